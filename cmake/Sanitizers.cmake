@@ -1,0 +1,10 @@
+# One sanitizer setting for every target, so that libraries and tests agree.
+if(VELMOR_SANITIZER STREQUAL "address")
+    add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
+elseif(VELMOR_SANITIZER STREQUAL "thread")
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=thread)
+elseif(NOT VELMOR_SANITIZER STREQUAL "")
+    message(FATAL_ERROR "VELMOR_SANITIZER must be empty, 'address' or 'thread'")
+endif()

@@ -1,0 +1,79 @@
+# Helpers that keep every framework area's CMakeLists.txt a few lines long.
+#
+# velmor_add_library(<Area> [RECURSE] [DEPS <targets>...] [PRIVATE_DEPS <targets>...])
+#   A static library VelmorXxx (alias Velmor::Xxx) from the *.cpp files of the calling folder
+#   (and its subfolders with RECURSE). <Area> is the path below Velmor, e.g. Core or Audio/DSP.
+#   Every library sees Source/Common and Source as include roots, so headers are included as
+#   "Velmor/Core/CCharString.h" or "Platform/Clipboard/CClipboard.h".
+#
+# velmor_add_test(<Area> LIBS <targets>... [DEPS <targets>...] [TSAN])
+#   One GoogleTest binary VelmorXxxTests from the *.cpp files of the calling folder and its
+#   subfolders. LIBS are linked whole, so classes that register themselves from static
+#   initialisers are never dropped by the linker. TSAN puts the binary into the ThreadSanitizer run.
+
+set(VELMOR_SOURCE_ROOT ${CMAKE_SOURCE_DIR}/Source)
+
+function(velmor_target_name area out)
+    string(REPLACE "/" "" flat ${area})
+    set(${out} Velmor${flat} PARENT_SCOPE)
+endfunction()
+
+# Framework libraries are always linked whole, wherever they are named, because the linker
+# refuses one library linked both whole and plain in one binary.
+macro(velmor_whole listVar)
+    set(_wrapped "")
+    foreach(_lib IN LISTS ${listVar})
+        if(_lib MATCHES "^Velmor")
+            list(APPEND _wrapped "$<LINK_LIBRARY:WHOLE_ARCHIVE,${_lib}>")
+        else()
+            list(APPEND _wrapped "${_lib}")
+        endif()
+    endforeach()
+    set(${listVar} ${_wrapped})
+endmacro()
+
+function(velmor_add_library area)
+    cmake_parse_arguments(ARG "RECURSE" "" "DEPS;PRIVATE_DEPS;SOURCES" ${ARGN})
+    velmor_target_name(${area} target)
+    if(ARG_RECURSE)
+        file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+    else()
+        file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+    endif()
+    list(APPEND sources ${ARG_SOURCES})
+    if(NOT sources)
+        # An area whose first classes are still to come builds as an empty library.
+        set(placeholder ${CMAKE_CURRENT_BINARY_DIR}/${target}Empty.cpp)
+        file(CONFIGURE OUTPUT ${placeholder} CONTENT "// ${target} has no sources yet\n")
+        set(sources ${placeholder})
+    endif()
+    add_library(${target} STATIC ${sources})
+    string(REPLACE "/" "::" aliasName ${area})
+    add_library(Velmor::${aliasName} ALIAS ${target})
+    target_include_directories(${target} PUBLIC ${VELMOR_SOURCE_ROOT}/Common ${VELMOR_SOURCE_ROOT})
+    velmor_whole(ARG_DEPS)
+    velmor_whole(ARG_PRIVATE_DEPS)
+    target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+    set_property(GLOBAL APPEND PROPERTY VELMOR_LIBRARIES ${target})
+endfunction()
+
+function(velmor_add_test area)
+    cmake_parse_arguments(ARG "TSAN" "" "LIBS;DEPS" ${ARGN})
+    velmor_target_name(${area} base)
+    set(target ${base}Tests)
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    if(NOT sources)
+        return()
+    endif()
+    add_executable(${target} ${sources})
+    velmor_whole(ARG_LIBS)
+    velmor_whole(ARG_DEPS)
+    target_link_libraries(${target} PRIVATE ${ARG_LIBS} ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+    target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/Tests)
+    add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
+    set_tests_properties(${target} PROPERTIES TIMEOUT 600)
+    if(ARG_TSAN)
+        set_tests_properties(${target} PROPERTIES LABELS tsan)
+        set_property(GLOBAL APPEND PROPERTY VELMOR_TSAN_TESTS ${target})
+    endif()
+endfunction()

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds every test under AddressSanitizer and UndefinedBehaviorSanitizer
+# and runs them, then builds the threading tests under ThreadSanitizer and runs those.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+
+jobs=$(nproc)
+common=(-G Ninja -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1" "-DCMAKE_C_FLAGS_DEBUG=-g -O1")
+
+cmake -S . -B build/asan "${common[@]}" -DVELMOR_SANITIZER=address >/dev/null
+cmake --build build/asan -j "$jobs"
+ctest --test-dir build/asan -j "$jobs" --output-on-failure
+
+cmake -S . -B build/tsan "${common[@]}" -DVELMOR_SANITIZER=thread >/dev/null
+cmake --build build/tsan -j "$jobs" --target velmor-tsan-tests
+# TSan's shadow memory needs the classic address layout on kernels with high mmap randomisation.
+setarch "$(uname -m)" -R ctest --test-dir build/tsan -L tsan -j "$jobs" --output-on-failure
