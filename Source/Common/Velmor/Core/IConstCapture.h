@@ -1,0 +1,18 @@
+#pragma once
+
+namespace Velmor::Core
+{
+
+class IEventProvider;
+
+/** The read side of an edit gesture: whether one is running and the events at its begin and end. */
+class IConstCapture
+{
+public:
+    virtual IEventProvider& GetBeginCaptureEventProvider() = 0;
+    virtual IEventProvider& GetEndCaptureEventProvider() = 0;
+    virtual bool IsCapturing() const = 0;
+    virtual ~IConstCapture() = default;
+};
+
+} // namespace Velmor::Core
