@@ -14,8 +14,8 @@ public:
     CCapture() = default;
     ~CCapture() override = default;
 
-    IEventProvider& GetBeginCaptureEventProvider() override { return mBeginCapture; }
-    IEventProvider& GetEndCaptureEventProvider() override { return mEndCapture; }
+    IEventProvider* GetBeginCaptureEventProvider() override { return &mBeginCapture; }
+    IEventProvider* GetEndCaptureEventProvider() override { return &mEndCapture; }
     bool IsCapturing() const override { return mCapturing; }
 
     void BeginCapture() override;

@@ -9,8 +9,9 @@ class IEventProvider;
 class IConstCapture
 {
 public:
-    virtual IEventProvider& GetBeginCaptureEventProvider() = 0;
-    virtual IEventProvider& GetEndCaptureEventProvider() = 0;
+    /** Owned by the object; never null. */
+    virtual IEventProvider* GetBeginCaptureEventProvider() = 0;
+    virtual IEventProvider* GetEndCaptureEventProvider() = 0;
     virtual bool IsCapturing() const = 0;
     virtual ~IConstCapture() = default;
 };

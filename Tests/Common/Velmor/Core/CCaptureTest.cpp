@@ -40,8 +40,8 @@ TEST(CCapture, NotifiesOnlyOnChangesOfState)
         Velmor::Core::TCommand<SGestureLog> end(&gestures, &SGestureLog::End);
         CCapture capture;
         EXPECT_FALSE(capture.IsCapturing());
-        capture.GetBeginCaptureEventProvider().AddListener(&begin);
-        capture.GetEndCaptureEventProvider().AddListener(&end);
+        capture.GetBeginCaptureEventProvider()->AddListener(&begin);
+        capture.GetEndCaptureEventProvider()->AddListener(&end);
         for (const char* call = c.calls; *call != '\0'; ++call)
         {
             if (*call == 'b')
