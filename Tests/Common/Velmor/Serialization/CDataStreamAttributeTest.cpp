@@ -1,0 +1,50 @@
+#include "CMapDataStream.h"
+#include "CTestRecord.h"
+
+#include "Velmor/Serialization/CReadDataStreamAttribute.h"
+#include "Velmor/Serialization/CWriteDataStreamAttribute.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace Velmor::Serialization;
+
+TEST(CDataStreamAttribute, NamedHoldersForwardUnderTheirName)
+{
+    const int context = 0;
+    CMapDataStream stream(true, &context);
+    CWriteDataStreamAttribute writer(stream, "level");
+    EXPECT_TRUE(writer.WriteDouble(0.25));
+    CWriteDataStreamAttribute objectWriter(stream, "record");
+    EXPECT_TRUE(objectWriter.WriteObject(CTestRecord(1.5, 3)));
+    EXPECT_NE(stream.Child("record"), nullptr);
+
+    CReadDataStreamAttribute reader(stream, "level");
+    double level = 0;
+    EXPECT_TRUE(reader.ReadDouble(level));
+    EXPECT_EQ(level, 0.25);
+    int wrongKind = 5;
+    EXPECT_FALSE(reader.ReadInt(wrongKind));
+    EXPECT_EQ(wrongKind, 5);
+    EXPECT_TRUE(reader.GetModeFlag());
+    EXPECT_EQ(reader.GetContext(), &context);
+
+    CTestRecord record;
+    EXPECT_TRUE(CReadDataStreamAttribute(stream, "record").ReadObject(record));
+    EXPECT_EQ(record, CTestRecord(1.5, 3));
+    EXPECT_FALSE(CReadDataStreamAttribute(stream, "absent").ReadObject(record));
+}
+
+TEST(CDataStreamAttribute, EmptyNameReadsAndWritesTheObjectStraightIntoTheStream)
+{
+    CMapDataStream stream;
+    EXPECT_TRUE(CWriteDataStreamAttribute(stream, "").WriteObject(CTestRecord(2.5, 4)));
+    EXPECT_EQ(stream.Size(), 2u);
+    EXPECT_TRUE(stream.Has("gain"));
+    EXPECT_TRUE(stream.Has("mode"));
+
+    CTestRecord record;
+    EXPECT_TRUE(CReadDataStreamAttribute(stream, "").ReadObject(record));
+    EXPECT_EQ(record, CTestRecord(2.5, 4));
+}

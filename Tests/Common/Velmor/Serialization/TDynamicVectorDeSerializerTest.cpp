@@ -1,0 +1,122 @@
+#include "CMapDataStream.h"
+#include "CTestRecord.h"
+
+#include "Velmor/Serialization/TDynamicVectorDeSerializer.h"
+#include "Velmor/Serialization/TVectorDeSerializer.h"
+#include "Velmor/Serialization/TVectorSerializer.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+using namespace Velmor::Serialization;
+
+namespace
+{
+
+CMapDataStream StoredDoubles(const std::vector<double>& values)
+{
+    CMapDataStream list;
+    EXPECT_TRUE(TVectorSerializer<std::vector<double>>(values, "v").SerializeTo(list));
+    return list;
+}
+
+} // namespace
+
+TEST(TVectorSerializer, WritesCountAndEveryElement)
+{
+    const std::vector<CTestRecord> records = {{1.0, 1}, {2.0, 2}};
+    CMapDataStream stream;
+    ASSERT_TRUE(stream.WriteObject("records", TVectorSerializer<std::vector<CTestRecord>>(records, "rec")));
+    int count = 0;
+    EXPECT_TRUE(stream.Child("records")->ReadInt("recCount", count));
+    EXPECT_EQ(count, 2);
+    CTestRecord second;
+    EXPECT_TRUE(stream.Child("records")->ReadObject("rec1", second));
+    EXPECT_EQ(second, CTestRecord(2.0, 2));
+}
+
+TEST(TVectorDeSerializer, ReadsOverTheCurrentSizeWhateverTheStoredCount)
+{
+    CMapDataStream list = StoredDoubles({1.5, 2.5, 3.5});
+    std::vector<double> shorter = {0, 0};
+    EXPECT_TRUE(TVectorDeSerializer<std::vector<double>>(shorter, "v").DeSerializeFrom(list));
+    EXPECT_EQ(shorter, std::vector<double>({1.5, 2.5}));
+
+    std::vector<double> longer = {0, 0, 0, 9};
+    EXPECT_FALSE(TVectorDeSerializer<std::vector<double>>(longer, "v").DeSerializeFrom(list));
+    EXPECT_EQ(longer, std::vector<double>({1.5, 2.5, 3.5, 9})) << "reading goes on after a failure";
+
+    CMapDataStream partial(true);
+    partial.WriteDouble("v1", 8.0);
+    std::vector<double> target = {1, 2};
+    EXPECT_TRUE(TVectorDeSerializer<std::vector<double>>(target, "v").DeSerializeFrom(partial));
+    EXPECT_EQ(target, std::vector<double>({1, 8}));
+}
+
+TEST(TDynamicVectorDeSerializer, ResizesToTheStoredCount)
+{
+    const std::vector<double> cases[] = {{}, {1.5}, {1.5, 2.5, 3.5}, {1, 2, 3, 4, 5, 6}};
+    for (const auto& stored : cases)
+    {
+        SCOPED_TRACE(::testing::PrintToString(stored));
+        CMapDataStream list = StoredDoubles(stored);
+        std::vector<double> target = {9, 9, 9};
+        EXPECT_TRUE(TDynamicVectorDeSerializer<std::vector<double>>(target, "v").DeSerializeFrom(list));
+        EXPECT_EQ(target, stored);
+    }
+}
+
+TEST(TDynamicVectorDeSerializer, AbsentCountFailsUnlessTheStreamIsPartial)
+{
+    for (bool partial : {false, true})
+    {
+        SCOPED_TRACE(partial ? "partial" : "complete");
+        CMapDataStream list(partial);
+        list.WriteDouble("v0", 5.0);
+        std::vector<double> target = {1, 2};
+        EXPECT_EQ(TDynamicVectorDeSerializer<std::vector<double>>(target, "v").DeSerializeFrom(list), partial);
+        EXPECT_EQ(target, partial ? std::vector<double>({5, 2}) : std::vector<double>({1, 2}));
+    }
+}
+
+TEST(TDynamicVectorDeSerializer, BadCountsFailBeforeTheVectorIsResized)
+{
+    const struct { const char* what; int count; int storedItems; } cases[] = {
+        {"negative", -3, 2},
+        {"huge", INT_MAX, 2},
+        {"above what is stored", 5, 4},
+    };
+    for (bool partial : {false, true})
+    {
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.what) + (partial ? " partial" : " complete"));
+            CMapDataStream list(partial);
+            list.WriteInt("vCount", c.count);
+            for (int i = 0; i < c.storedItems; ++i)
+                list.WriteDouble(("v" + std::to_string(i)).c_str(), 7.0);
+            std::vector<double> target = {1, 2};
+            EXPECT_FALSE(TDynamicVectorDeSerializer<std::vector<double>>(target, "v").DeSerializeFrom(list));
+            EXPECT_EQ(target, std::vector<double>({1, 2}));
+            EXPECT_LE(list.mReads, 3);
+        }
+    }
+}
+
+TEST(TDynamicVectorDeSerializer, MissingMiddleItemOfAGrowingVectorFailsOnlyOnCompleteStreams)
+{
+    for (bool partial : {false, true})
+    {
+        SCOPED_TRACE(partial ? "partial" : "complete");
+        CMapDataStream list(partial);
+        list.WriteInt("vCount", 4);
+        list.WriteDouble("v0", 10);
+        list.WriteDouble("v3", 13);
+        std::vector<double> target = {1};
+        EXPECT_EQ(TDynamicVectorDeSerializer<std::vector<double>>(target, "v").DeSerializeFrom(list), partial);
+        EXPECT_EQ(target, partial ? std::vector<double>({10, 0, 0, 13}) : std::vector<double>({1}));
+    }
+}
