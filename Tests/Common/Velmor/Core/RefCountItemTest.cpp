@@ -1,3 +1,4 @@
+#include "Velmor/Core/CCharString.h"
 #include "Velmor/Core/MTRefCountItem.h"
 #include "Velmor/Core/OwnedPtr.h"
 #include "Velmor/Core/RefCountItem.h"
@@ -63,6 +64,17 @@ TEST(RefCountItem, HandsOutThePointerItOwns)
     item->Release();
     item->Release();
     EXPECT_EQ(destroyed, 1);
+}
+
+TEST(RefCountItem, KeepsItsOwnCopyOfAText)
+{
+    char text[] = "shared";
+    RefCountItemPtr<const char*> holder(new RefCountItem<const char*, CCharString>(text));
+    text[0] = 'X';
+    EXPECT_STREQ(holder->GetItem(), "shared");
+    RefCountItemPtr<const char*> copy(holder);
+    EXPECT_EQ(copy->GetItem(), holder->GetItem());
+    EXPECT_EQ(holder->GetRefCount(), 2);
 }
 
 TEST(RefCountItemPtr, CopiesShareAndTheLastHolderReleases)
