@@ -1,8 +1,10 @@
 # Helpers that keep every framework area's CMakeLists.txt a few lines long.
 #
-# velmor_add_library(<Area> [RECURSE] [DEPS <targets>...] [PRIVATE_DEPS <targets>...])
+# velmor_add_library(<Area> [RECURSE] [SUBDIRS <folders>...] [DEPS <targets>...]
+#                    [PRIVATE_DEPS <targets>...] [SOURCES <files>...])
 #   A static library VelmorXxx (alias Velmor::Xxx) from the *.cpp files of the calling folder
-#   (and its subfolders with RECURSE). <Area> is the path below Velmor, e.g. Core or Audio/DSP.
+#   (and all its subfolders with RECURSE, or just the named SUBDIRS, whose namespaces belong to
+#   the same area, such as DataModel/Objects). <Area> is the path below Velmor, e.g. Core or Audio/DSP.
 #   Every library sees Source/Common and Source as include roots, so headers are included as
 #   "Velmor/Core/CCharString.h" or "Platform/Clipboard/CClipboard.h".
 #
@@ -33,13 +35,17 @@ macro(velmor_whole listVar)
 endmacro()
 
 function(velmor_add_library area)
-    cmake_parse_arguments(ARG "RECURSE" "" "DEPS;PRIVATE_DEPS;SOURCES" ${ARGN})
+    cmake_parse_arguments(ARG "RECURSE" "" "DEPS;PRIVATE_DEPS;SOURCES;SUBDIRS" ${ARGN})
     velmor_target_name(${area} target)
     if(ARG_RECURSE)
         file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
     else()
         file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
     endif()
+    foreach(sub IN LISTS ARG_SUBDIRS)
+        file(GLOB subSources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.c)
+        list(APPEND sources ${subSources})
+    endforeach()
     list(APPEND sources ${ARG_SOURCES})
     if(NOT sources)
         # An area whose first classes are still to come builds as an empty library.
