@@ -32,9 +32,9 @@ public:
 
     /** Answers the previous state. Notifications arriving while disabled are only counted and
         never replayed; enabling clears the count. */
-    bool SetNotificationsEnabled(bool enabled);
-    bool AreNotificationsEnabled() const { return mEnabled; }
-    int32_t GetSuppressedNotificationCount() const { return mSuppressed; }
+    virtual bool SetNotificationsEnabled(bool enabled);
+    virtual bool AreNotificationsEnabled() const { return mEnabled; }
+    virtual int32_t GetSuppressedNotificationCount() const { return mSuppressed; }
 
 private:
     struct SEntry
