@@ -242,28 +242,40 @@ bool CIniBaseDataObject::ReadString(const char* name, char*& value) const
     return value != nullptr;
 }
 
+// Text that is not Base64 (a hand-edited file) fails the read instead of handing over
+// nothing as if it had succeeded.
 bool CIniBaseDataObject::ReadBinary(const char* name, void*& data, int& size) const
 {
     CText text(ReadText(name));
-    if (!text)
+    if (!text || !CoreUtilities::IsValidBase64(text.get()))
         return false;
-    data = CoreUtilities::DecodeBase64(text.get(), size);
+    int decodedSize = 0;
+    std::uint8_t* decoded = CoreUtilities::DecodeBase64(text.get(), decodedSize);
+    if (decoded == nullptr)
+        return false;
+    data = decoded;
+    size = decodedSize;
     return true;
 }
 
 bool CIniBaseDataObject::ReadBinary(const char* name, void*& data, std::uint64_t& size) const
 {
     CText text(ReadText(name));
-    if (!text)
+    if (!text || !CoreUtilities::IsValidBase64(text.get()))
         return false;
-    data = CoreUtilities::DecodeBase64(text.get(), size);
+    std::uint64_t decodedSize = 0;
+    std::uint8_t* decoded = CoreUtilities::DecodeBase64(text.get(), decodedSize);
+    if (decoded == nullptr)
+        return false;
+    data = decoded;
+    size = decodedSize;
     return true;
 }
 
 bool CIniBaseDataObject::ReadBinaryInto(const char* name, void* buffer, std::uint64_t& size) const
 {
     CText text(ReadText(name));
-    if (!text)
+    if (!text || !CoreUtilities::IsValidBase64(text.get()))
         return false;
     const std::uint64_t needed = CoreUtilities::GetDecodedBase64Length(text.get(), std::strlen(text.get()));
     if (buffer == nullptr)

@@ -35,6 +35,7 @@ public:
     /** Sets value to null first; a present key gives a new[] copy of its text ("" for an
         empty value), an absent one false. */
     bool ReadString(const char* name, char*& value) const override;
+    /** Binary values are Base64 text; text that is not valid Base64 fails the read. */
     bool ReadBinary(const char* name, void*& data, int& size) const override;
     bool ReadBinary(const char* name, void*& data, std::uint64_t& size) const override;
     /** False, with the target not called, unless the nested section exists. */

@@ -337,12 +337,20 @@ TEST(CIniDataObject, BinaryValuesAndTheReadIntoProtocol)
     EXPECT_TRUE(ini.ReadBinaryInto("none", nullptr, noneSize));
     EXPECT_EQ(noneSize, 0u);
 
-    ASSERT_TRUE(ini.WriteString("garbage", "not base64"));
-    void* garbage = reinterpret_cast<void*>(1);
-    std::uint64_t garbageSize = 5;
-    EXPECT_TRUE(ini.ReadBinary("garbage", garbage, garbageSize));
-    EXPECT_EQ(garbage, nullptr);
-    EXPECT_EQ(garbageSize, 5u);
+    for (const char* garbage : {"not base64", "abc", "ab=c", "\xFF\xFE\xFD\xFC"})
+    {
+        SCOPED_TRACE(garbage);
+        ASSERT_TRUE(ini.WriteString("garbage", garbage));
+        void* kept = nullptr;
+        std::uint64_t keptSize = 5;
+        int keptIntSize = 6;
+        EXPECT_FALSE(ini.ReadBinary("garbage", kept, keptSize));
+        EXPECT_FALSE(ini.ReadBinary("garbage", kept, keptIntSize));
+        EXPECT_FALSE(ini.ReadBinaryInto("garbage", nullptr, keptSize));
+        EXPECT_EQ(kept, nullptr);
+        EXPECT_EQ(keptSize, 5u);
+        EXPECT_EQ(keptIntSize, 6);
+    }
 }
 
 TEST(CIniDataObject, AValueAndANestedObjectOfOneNameReplaceEachOther)
