@@ -1,0 +1,374 @@
+#include "Velmor/System/CMessageLoop.h"
+
+#include "Velmor/Core/CAutoLock.h"
+#include "Velmor/Core/TCommand.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace Velmor::System
+{
+
+/** One periodic timer. Period and watch are guarded by the timers lock; the entry's own lock is
+    held while its command runs. */
+class CMessageLoop::CTimerEntry
+{
+public:
+    CTimerEntry(Core::ICommand* timerCommand, uint64_t periodTicks) : period(periodTicks), command(timerCommand) {}
+
+    CPreciseCPUWatch watch;
+    uint64_t period;
+    Core::ICommand* command;
+    CCriticalSection lock;
+    std::atomic<bool> stopped{false}; // set once it has left the table; it must not run again
+};
+
+/** What a blocked Invoke waits for. */
+struct CMessageLoop::CInvokeWaiter
+{
+    CEvent done{false};
+    bool ran = false;
+};
+
+CMessageLoop::CCommandEntry::CCommandEntry(Core::ICommand* entryCommand, bool owned,
+                                           std::shared_ptr<CInvokeWaiter> invokeWaiter)
+    : command(entryCommand, owned && !invokeWaiter),
+      waiter(std::move(invokeWaiter)),
+      destroyAfterInvoke(owned && waiter)
+{
+}
+
+namespace
+{
+uint64_t PeriodTicks(const CPreciseCPUWatch& clock, int periodMs)
+{
+    return clock.MillisecondsToTicks(static_cast<double>(std::max(periodMs, 0)));
+}
+} // namespace
+
+CMessageLoop::CMessageLoop()
+    : mWakeEvent(false),
+      mStartedEvent(false),
+      mThread(new Core::TCommand<CMessageLoop>(this, &CMessageLoop::Run), true, false),
+      mTimerSerializer(this, true)
+{
+    mTimers.reserve(16);
+    mTimers.max_load_factor(1.0f);
+}
+
+CMessageLoop::~CMessageLoop()
+{
+    Stop();
+    Clear();
+}
+
+bool CMessageLoop::Start()
+{
+    if (mThreadAlive.load() && mKeepRunning.load())
+        return true;
+    if (mThreadNeedsJoin)
+    {
+        // The previous thread was stopped from inside and may still be finishing.
+        mThread.WaitForEnd(-1);
+        mThreadNeedsJoin = false;
+    }
+    {
+        Core::CAutoLock lock(mQueueLock);
+        mKeepRunning = true;
+    }
+    if (mThread.Start(-1.0f) != 0)
+    {
+        Core::CAutoLock lock(mQueueLock);
+        mKeepRunning = false;
+        return false;
+    }
+    mThreadNeedsJoin = true;
+    mStartedEvent.Wait(-1);
+    return true;
+}
+
+void CMessageLoop::Stop()
+{
+    CCommandQueue waiting;
+    {
+        Core::CAutoLock lock(mQueueLock);
+        mKeepRunning = false;
+        // Nobody would run these any more: hand the blocked callers their commands back.
+        for (auto it = mQueue.begin(); it != mQueue.end();)
+        {
+            auto next = std::next(it);
+            if (it->waiter)
+                waiting.splice(waiting.end(), mQueue, it);
+            it = next;
+        }
+    }
+    ReleaseWaiters(waiting);
+    mWakeEvent.Set();
+    if (IsCurrentThread() || !mThreadNeedsJoin)
+        return;
+    mThread.WaitForEnd(-1);
+    mThreadNeedsJoin = false;
+}
+
+bool CMessageLoop::IsRunning() const
+{
+    return mThreadAlive.load();
+}
+
+bool CMessageLoop::IsCurrentThread()
+{
+    return mLoopThreadId.load() == std::this_thread::get_id();
+}
+
+bool CMessageLoop::Invoke(Core::ICommand* command, bool destroyAfter)
+{
+    if (!command)
+        return false;
+    if (IsCurrentThread())
+    {
+        command->Execute();
+        if (destroyAfter)
+            delete command;
+        return true;
+    }
+    auto waiter = std::make_shared<CInvokeWaiter>();
+    {
+        Core::CAutoLock lock(mQueueLock);
+        if (!mKeepRunning)
+            return false;
+        mQueue.emplace_front(command, destroyAfter, waiter);
+    }
+    mWakeEvent.Set();
+    waiter->done.Wait(-1);
+    return waiter->ran;
+}
+
+bool CMessageLoop::Post(Core::ICommand* command, bool destroyAfter)
+{
+    if (!command)
+        return false;
+    {
+        Core::CAutoLock lock(mQueueLock);
+        mQueue.emplace_back(command, destroyAfter, nullptr);
+    }
+    mWakeEvent.Set();
+    return true;
+}
+
+void CMessageLoop::StartTimer(int periodMs, Core::ICommand* command)
+{
+    if (!command)
+        return;
+    {
+        Core::CAutoLock lock(mTimersLock);
+        const uint64_t now = CPreciseCPUWatch::GetCurrentTicks();
+        const auto found = mTimers.find(command);
+        if (found != mTimers.end())
+        {
+            const CTimerEntryPtr& entry = found->second;
+            entry->period = PeriodTicks(entry->watch, periodMs);
+            entry->watch.StartAt(now);
+            RemoveFromDueList(entry);
+        }
+        else
+        {
+            auto entry = std::make_shared<CTimerEntry>(command, 0);
+            entry->period = PeriodTicks(entry->watch, periodMs);
+            entry->watch.StartAt(now);
+            mTimers.emplace(command, std::move(entry));
+        }
+    }
+    mWakeEvent.Set();
+}
+
+void CMessageLoop::StopTimer(Core::ICommand* command, bool destroy)
+{
+    CTimerEntryPtr entry;
+    {
+        Core::CAutoLock lock(mTimersLock);
+        const auto found = mTimers.find(command);
+        if (found != mTimers.end())
+        {
+            entry = found->second;
+            mTimers.erase(found);
+            RemoveFromDueList(entry);
+            entry->stopped = true;
+        }
+    }
+    if (entry)
+    {
+        // Outside the timers lock, so a running command may still start and stop timers.
+        Core::CAutoLock running(entry->lock);
+    }
+    entry.reset();
+    if (destroy && command)
+        delete command;
+}
+
+CTimerSerializer& CMessageLoop::GetTimerSerializer()
+{
+    return mTimerSerializer;
+}
+
+int CMessageLoop::GetQueuedCommandCount()
+{
+    Core::CAutoLock lock(mQueueLock);
+    return static_cast<int>(mQueue.size());
+}
+
+bool CMessageLoop::HasTimer(Core::ICommand* command)
+{
+    Core::CAutoLock lock(mTimersLock);
+    return mTimers.count(command) != 0;
+}
+
+void CMessageLoop::Clear()
+{
+    CCommandQueue dropped;
+    {
+        Core::CAutoLock lock(mQueueLock);
+        dropped.swap(mQueue);
+    }
+    ReleaseWaiters(dropped);
+    dropped.clear(); // destroys the owned commands
+
+    CTimerTable timers;
+    {
+        Core::CAutoLock lock(mTimersLock);
+        timers.swap(mTimers);
+        mDue.clear();
+        for (auto& [command, entry] : timers)
+            entry->stopped = true;
+    }
+    for (auto& [command, entry] : timers)
+        Core::CAutoLock running(entry->lock);
+}
+
+void CMessageLoop::ReleaseWaiters(CCommandQueue& entries)
+{
+    for (CCommandEntry& entry : entries)
+    {
+        if (!entry.waiter)
+            continue;
+        entry.waiter->ran = false;
+        entry.waiter->done.Set();
+        entry.waiter.reset();
+    }
+}
+
+void CMessageLoop::RemoveFromDueList(const CTimerEntryPtr& entry)
+{
+    const auto found = std::find(mDue.begin(), mDue.end(), entry);
+    if (found != mDue.end())
+        mDue.erase(found);
+}
+
+void CMessageLoop::Run()
+{
+    mLoopThreadId = std::this_thread::get_id();
+    mThreadAlive = true;
+    mStartedEvent.Set();
+    for (;;)
+    {
+        mWakeEvent.Wait(mWaitTime);
+        bool stopping = false;
+        for (;;)
+        {
+            if (!mKeepRunning)
+            {
+                stopping = true;
+                break;
+            }
+            const bool ranCommand = RunOneCommand();
+            const bool ranTimer = RunOneDueTimer();
+            if (!ranCommand && !ranTimer)
+                break;
+        }
+        if (stopping || !mKeepRunning)
+            break;
+        mWaitTime = ComputeWaitTime();
+        if (!mKeepRunning)
+            break;
+    }
+    mStartedEvent.Reset();
+    mLoopThreadId = std::thread::id();
+    mThreadAlive = false;
+}
+
+bool CMessageLoop::RunOneCommand()
+{
+    CCommandQueue taken;
+    {
+        Core::CAutoLock lock(mQueueLock);
+        if (mQueue.empty())
+            return false;
+        taken.splice(taken.begin(), mQueue, mQueue.begin());
+    }
+    CCommandEntry& entry = taken.front();
+    Core::ICommand* command = entry.command.Get();
+    command->Execute();
+    if (const std::shared_ptr<CInvokeWaiter> waiter = std::move(entry.waiter))
+    {
+        if (entry.destroyAfterInvoke)
+            delete command;
+        waiter->ran = true;
+        waiter->done.Set();
+    }
+    return true; // leaving scope destroys an owned posted command
+}
+
+bool CMessageLoop::RunOneDueTimer()
+{
+    CTimerEntryPtr entry;
+    {
+        Core::CAutoLock lock(mTimersLock);
+        if (mDue.empty())
+            return false;
+        entry = std::move(mDue.front());
+        mDue.pop_front();
+        entry->watch.Start(); // the next period counts from this run
+    }
+    Core::CAutoLock running(entry->lock);
+    if (!entry->stopped)
+        entry->command->Execute();
+    return true;
+}
+
+int CMessageLoop::ComputeWaitTime()
+{
+    const uint64_t scanStart = CPreciseCPUWatch::GetCurrentTicks();
+    bool anyTimer = false;
+    uint64_t minimum = std::numeric_limits<uint64_t>::max();
+    CPreciseCPUWatch clock;
+    {
+        Core::CAutoLock lock(mTimersLock);
+        for (auto& [command, entry] : mTimers)
+        {
+            anyTimer = true;
+            const uint64_t now = CPreciseCPUWatch::GetCurrentTicks();
+            const uint64_t elapsed = entry->watch.GetElapsedTicks();
+            uint64_t remaining = entry->period > elapsed ? entry->period - elapsed : 0;
+            if (remaining == 0)
+            {
+                // Reads 0 elapsed while queued, so it is not found due twice.
+                entry->watch.ResetAt(now);
+                mDue.push_back(entry);
+            }
+            minimum = std::min(minimum, remaining + (now - scanStart));
+        }
+        if (!mDue.empty())
+            minimum = 0;
+    }
+    if (!anyTimer)
+        return -1;
+    const uint64_t now = CPreciseCPUWatch::GetCurrentTicks();
+    const uint64_t wakeAt = scanStart + minimum;
+    const uint64_t rest = wakeAt > now ? wakeAt - now : 0;
+    // Rounded up: waking early would only spin until the timer is due.
+    const double ms = std::ceil(clock.TicksToMilliseconds(rest));
+    return ms >= static_cast<double>(std::numeric_limits<int>::max()) ? std::numeric_limits<int>::max() : static_cast<int>(ms);
+}
+
+} // namespace Velmor::System

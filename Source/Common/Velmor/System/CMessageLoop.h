@@ -1,0 +1,110 @@
+#pragma once
+
+#include "Velmor/Core/ICommand.h"
+#include "Velmor/Core/TOwnership.h"
+#include "Velmor/System/CCommandThread.h"
+#include "Velmor/System/CCriticalSection.h"
+#include "Velmor/System/CEvent.h"
+#include "Velmor/System/CPreciseCPUWatch.h"
+#include "Velmor/System/CTimerSerializer.h"
+#include "Velmor/System/CWaitableEvent.h"
+#include "Velmor/System/IThreadInvoker.h"
+#include "Velmor/System/ITimerProvider.h"
+
+#include <atomic>
+#include <list>
+#include <memory>
+#include <thread>
+#include <unordered_map>
+
+namespace Velmor::System
+{
+
+/** A worker thread with a queue of commands and a table of periodic timers: a thread invoker and
+    a timer provider for any thread. Invoked commands run ahead of posted ones; posted commands
+    run in the order posted; timers are measured on the monotonic clock and their periods start
+    when their command starts. Commands may post, invoke, start and stop timers on their own loop.
+    Start and Stop belong to the loop's owner; everything else may be called from any thread. */
+class CMessageLoop : public IThreadInvoker, public ITimerProvider
+{
+public:
+    CMessageLoop();
+    /** Stops the thread, wakes blocked Invoke callers and drops everything queued. */
+    ~CMessageLoop() override;
+
+    CMessageLoop(const CMessageLoop&) = delete;
+    CMessageLoop& operator=(const CMessageLoop&) = delete;
+
+    /** Runs the command on the loop thread and returns once it has run (at once when called on
+        the loop thread). False when the loop is stopped, or is stopped or cleared before the
+        command's turn: the command has not run and stays the caller's. */
+    bool Invoke(Core::ICommand* command, bool destroyAfter) override;
+    /** Queues the command, also while the loop is stopped (it runs after the next Start). */
+    bool Post(Core::ICommand* command, bool destroyAfter) override;
+    bool IsCurrentThread() override;
+
+    /** A command that already has a timer is restarted with the new period. */
+    void StartTimer(int periodMs, Core::ICommand* command) override;
+    /** Returns only after a run of the command on the loop thread has ended (unless called from
+        that run). */
+    void StopTimer(Core::ICommand* command, bool destroy) override;
+
+    /** Starts the thread and returns once it runs; false when the thread cannot be created. */
+    bool Start();
+    /** Ends the thread and joins it; called on the loop thread, it returns at once and the thread
+        ends after the current command. Queued commands and timers stay for a later Start. */
+    void Stop();
+    bool IsRunning() const;
+
+    /** Multiplexes any number of timers onto one timer of this loop; use it on the loop thread. */
+    CTimerSerializer& GetTimerSerializer();
+
+    /** Commands waiting in the queue, invoked ones included. */
+    int GetQueuedCommandCount();
+    bool HasTimer(Core::ICommand* command);
+
+    /** Drops every queued command (owned ones destroyed, none run) and every timer (commands kept). */
+    void Clear();
+
+private:
+    class CTimerEntry;
+    struct CInvokeWaiter;
+    struct CCommandEntry
+    {
+        CCommandEntry(Core::ICommand* command, bool owned, std::shared_ptr<CInvokeWaiter> invokeWaiter);
+
+        Core::TOwnership<Core::ICommand> command;
+        // The blocked Invoke caller, if any; shared because the caller may return and leave
+        // while the event that woke it is still being set.
+        std::shared_ptr<CInvokeWaiter> waiter;
+        bool destroyAfterInvoke;
+    };
+    using CCommandQueue = std::list<CCommandEntry>;
+    using CTimerEntryPtr = std::shared_ptr<CTimerEntry>; // shared so a running entry outlives its StopTimer
+    using CTimerTable = std::unordered_map<Core::ICommand*, CTimerEntryPtr>;
+    using CDueList = std::list<CTimerEntryPtr>;
+
+    void Run();
+    bool RunOneCommand();
+    bool RunOneDueTimer();
+    int ComputeWaitTime();
+    void RemoveFromDueList(const CTimerEntryPtr& entry);
+    static void ReleaseWaiters(CCommandQueue& entries);
+
+    CCriticalSection mQueueLock;
+    CCommandQueue mQueue;
+    CTimerTable mTimers;
+    CDueList mDue;
+    CCriticalSection mTimersLock;
+    std::atomic<bool> mKeepRunning{false};
+    std::atomic<bool> mThreadAlive{false};
+    CWaitableEvent mWakeEvent;
+    CEvent mStartedEvent;
+    CCommandThread mThread;
+    bool mThreadNeedsJoin = false;
+    int mWaitTime = -1;
+    CTimerSerializer mTimerSerializer;
+    std::atomic<std::thread::id> mLoopThreadId{};
+};
+
+} // namespace Velmor::System

@@ -1,0 +1,51 @@
+#include "Velmor/System/CTimerCommandAdapter.h"
+
+namespace Velmor::System
+{
+
+CTimerCommandAdapter::CTimerCommandAdapter(ITimerProvider* provider, Core::ICommand* command, bool owned)
+    : mProvider(provider), mCommand(command, owned), mTimerCommand(new CTimerCommand(this, &CTimerCommandAdapter::OnTimer))
+{
+    if (mProvider)
+        mProvider->StartTimer(mRefreshTime, mTimerCommand);
+}
+
+CTimerCommandAdapter::~CTimerCommandAdapter()
+{
+    if (mProvider)
+        mProvider->StopTimer(mTimerCommand, true);
+    else
+        delete mTimerCommand;
+}
+
+void CTimerCommandAdapter::Execute()
+{
+    mPending.store(true, std::memory_order_release);
+}
+
+void CTimerCommandAdapter::SetRefreshTime(int ms)
+{
+    if (mProvider)
+        mProvider->StopTimer(mTimerCommand, true);
+    else
+        delete mTimerCommand;
+    mTimerCommand = new CTimerCommand(this, &CTimerCommandAdapter::OnTimer);
+    if (mProvider)
+        mProvider->StartTimer(ms, mTimerCommand);
+    mRefreshTime = ms;
+}
+
+int CTimerCommandAdapter::GetRefreshTime() const
+{
+    return mRefreshTime;
+}
+
+void CTimerCommandAdapter::OnTimer()
+{
+    if (!mEnabled || !mPending.exchange(false, std::memory_order_acq_rel))
+        return;
+    if (Core::ICommand* command = mCommand.Get())
+        command->Execute();
+}
+
+} // namespace Velmor::System
