@@ -1,10 +1,9 @@
 #pragma once
 
+#include "Velmor/Core/CCharString.h"
 #include "Velmor/Serialization/IDeSerialize.h"
 #include "Velmor/Serialization/IReadDataHolder.h"
 #include "Velmor/Serialization/IReadDataStream.h"
-
-#include <string>
 
 namespace Velmor::Serialization
 {
@@ -16,7 +15,7 @@ class CReadDataStreamAttribute : public virtual IReadDataHolder
 {
 public:
     CReadDataStreamAttribute(const IReadDataStream& stream, const char* name)
-        : mName(name != nullptr ? name : ""), mStream(&stream)
+        : mName(name), mStream(&stream)
     {
     }
 
@@ -32,7 +31,7 @@ public:
 
     bool ReadObject(IDeSerialize& target) const override
     {
-        if (mName.empty())
+        if (mName.IsEmpty())
             return target.DeSerializeFrom(*mStream);
         return mStream->ReadObject(Name(), target);
     }
@@ -40,9 +39,9 @@ public:
     const void* GetContext() const override { return mStream->GetContext(); }
 
 private:
-    const char* Name() const { return mName.c_str(); }
+    const char* Name() const { return mName.GetString(); }
 
-    std::string mName;
+    Core::CCharString mName;
     const IReadDataStream* mStream;
 };
 

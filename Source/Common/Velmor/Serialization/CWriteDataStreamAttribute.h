@@ -1,10 +1,9 @@
 #pragma once
 
+#include "Velmor/Core/CCharString.h"
 #include "Velmor/Serialization/ISerialize.h"
 #include "Velmor/Serialization/IWriteDataHolder.h"
 #include "Velmor/Serialization/IWriteDataStream.h"
-
-#include <string>
 
 namespace Velmor::Serialization
 {
@@ -16,7 +15,7 @@ class CWriteDataStreamAttribute : public virtual IWriteDataHolder
 {
 public:
     CWriteDataStreamAttribute(IWriteDataStream& stream, const char* name)
-        : mName(name != nullptr ? name : ""), mStream(&stream)
+        : mName(name), mStream(&stream)
     {
     }
 
@@ -30,15 +29,15 @@ public:
 
     bool WriteObject(const ISerialize& source) override
     {
-        if (mName.empty())
+        if (mName.IsEmpty())
             return source.SerializeTo(*mStream);
         return mStream->WriteObject(Name(), source);
     }
 
 private:
-    const char* Name() const { return mName.c_str(); }
+    const char* Name() const { return mName.GetString(); }
 
-    std::string mName;
+    Core::CCharString mName;
     IWriteDataStream* mStream;
 };
 

@@ -408,3 +408,34 @@ TEST(CXmlDataObject, ListWithACountTheDocumentCannotHoldFailsAndKeepsTheList)
         EXPECT_EQ(params, std::list<double>({9.0}));
     }
 }
+
+TEST(CXmlDataObject, TextAndSpecialNumbersSurviveAPrintAndParse)
+{
+    const char* texts[] = {"plain", "", "a<b>&c\"d'e", "&#x41; literally", "line\nbreak\tand tab",
+                           "caf\xC3\xA9 \xE2\x82\xAC", "  padded  "};
+    for (int mode : {int(CXmlDataObject::Attributes), int(CXmlDataObject::Elements), int(CXmlDataObject::TypedElements)})
+    {
+        CXmlDataObject object("Root", mode);
+        for (std::size_t i = 0; i < std::size(texts); ++i)
+            ASSERT_TRUE(object.WriteString(("t" + std::to_string(i)).c_str(), texts[i]));
+        object.WriteDouble("inf", std::numeric_limits<double>::infinity());
+        object.WriteFloat("ninf", -std::numeric_limits<float>::infinity());
+        object.WriteDouble("nan", std::numeric_limits<double>::quiet_NaN());
+
+        CXmlDataObject parsed("Root", mode);
+        ASSERT_TRUE(parsed.Parse(Printed(object).c_str()));
+        for (std::size_t i = 0; i < std::size(texts); ++i)
+        {
+            SCOPED_TRACE(std::to_string(mode) + ": " + texts[i]);
+            EXPECT_EQ(StringValue(parsed, ("t" + std::to_string(i)).c_str()), texts[i]);
+        }
+        double d = 0;
+        float f = 0;
+        EXPECT_TRUE(parsed.ReadDouble("inf", d));
+        EXPECT_EQ(d, std::numeric_limits<double>::infinity());
+        EXPECT_TRUE(parsed.ReadFloat("ninf", f));
+        EXPECT_EQ(f, -std::numeric_limits<float>::infinity());
+        EXPECT_TRUE(parsed.ReadDouble("nan", d));
+        EXPECT_TRUE(std::isnan(d));
+    }
+}

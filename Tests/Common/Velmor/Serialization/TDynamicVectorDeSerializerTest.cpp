@@ -1,6 +1,9 @@
 #include "CMapDataStream.h"
 #include "CTestRecord.h"
 
+#include "Velmor/Core/Array.h"
+#include "Velmor/Core/CStepGrowthStrategy.h"
+#include "Velmor/Core/TDynamicVector.h"
 #include "Velmor/Serialization/TDynamicVectorDeSerializer.h"
 #include "Velmor/Serialization/TVectorDeSerializer.h"
 #include "Velmor/Serialization/TVectorSerializer.h"
@@ -8,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -119,4 +123,54 @@ TEST(TDynamicVectorDeSerializer, MissingMiddleItemOfAGrowingVectorFailsOnlyOnCom
         EXPECT_EQ(TDynamicVectorDeSerializer<std::vector<double>>(target, "v").DeSerializeFrom(list), partial);
         EXPECT_EQ(target, partial ? std::vector<double>({10, 0, 0, 13}) : std::vector<double>({1}));
     }
+}
+
+TEST(TDynamicVectorDeSerializer, WorksOnFrameworkVectorsAndResetsSlotsReusedWithinTheCapacity)
+{
+    using Velmor::Core::Array;
+    using Velmor::Core::CStepGrowthStrategy;
+    using Velmor::Core::TDynamicVector;
+
+    using CStepVector = TDynamicVector<int, CStepGrowthStrategy>;
+    CStepVector stored(3);
+    stored[0] = 4;
+    stored[1] = 5;
+    stored[2] = 6;
+    CMapDataStream list;
+    ASSERT_TRUE(TVectorSerializer<CStepVector>(stored, "i").SerializeTo(list));
+
+    // Shrunk without giving memory back: the stale 8 and 9 must not show through.
+    TDynamicVector<int> target(4);
+    target[0] = 6;
+    target[1] = 7;
+    target[2] = 8;
+    target[3] = 9;
+    target.SetSize(1, false);
+    ASSERT_TRUE(TDynamicVectorDeSerializer<TDynamicVector<int>>(target, "i").DeSerializeFrom(list));
+    ASSERT_EQ(target.GetCount(), 3);
+    EXPECT_EQ(target[0], 4);
+    EXPECT_EQ(target[1], 5);
+    EXPECT_EQ(target[2], 6);
+
+    Array<int> array;
+    ASSERT_TRUE(TDynamicVectorDeSerializer<Array<int>>(array, "i").DeSerializeFrom(list));
+    ASSERT_EQ(array.GetCount(), 3);
+    EXPECT_EQ(array[2], 6);
+}
+
+TEST(TDynamicVectorDeSerializer, TextElementsReleaseWhatTheyReplace)
+{
+    CMapDataStream list;
+    list.WriteInt("tCount", 1);
+    list.WriteString("t0", "kept");
+    Velmor::Core::TDynamicVector<char*> texts(3);
+    for (int i = 0; i < 3; ++i)
+    {
+        texts[i] = new char[8];
+        std::snprintf(texts[i], 8, "old%d", i);
+    }
+    ASSERT_TRUE(TDynamicVectorDeSerializer<Velmor::Core::TDynamicVector<char*>>(texts, "t").DeSerializeFrom(list));
+    ASSERT_EQ(texts.GetCount(), 1);
+    EXPECT_STREQ(texts[0], "kept");
+    delete[] texts[0]; // the leak checker reports any text the reader dropped without releasing
 }

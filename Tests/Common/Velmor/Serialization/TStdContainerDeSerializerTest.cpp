@@ -1,6 +1,7 @@
 #include "CMapDataStream.h"
 #include "CTestRecord.h"
 
+#include "Velmor/Core/CCharString.h"
 #include "Velmor/Core/TIArgCommand.h"
 #include "Velmor/Serialization/TStdContainerDeSerializer.h"
 #include "Velmor/Serialization/TStdContainerSerializer.h"
@@ -213,4 +214,21 @@ TEST(TStdContainerDeSerializer, InitializerPreparesOnlyFreshElements)
     EXPECT_TRUE(reader.DeSerializeFrom(list));
     EXPECT_EQ(target, std::list<CTestRecord>({{0.5, 7}, {1.5, 99}, {2.5, 99}}));
     EXPECT_EQ(init.calls, 2);
+}
+
+TEST(TStdContainerDeSerializer, FrameworkStringsAreTextItems)
+{
+    using Velmor::Core::CCharString;
+    const std::list<CCharString> names = {"in", "", "out"};
+    CMapDataStream stream;
+    ASSERT_TRUE(stream.WriteObject("names", TStdContainerSerializer<std::list<CCharString>>(names, "n")));
+    char* text = nullptr;
+    ASSERT_TRUE(stream.Child("names")->ReadString("n2", text));
+    EXPECT_STREQ(text, "out");
+    delete[] text;
+
+    std::list<CCharString> read = {"x"};
+    TStdContainerDeSerializer<std::list<CCharString>> reader(read, "n");
+    EXPECT_TRUE(stream.ReadObject("names", reader));
+    EXPECT_EQ(read, names);
 }
