@@ -1,0 +1,122 @@
+#include "Velmor/Containers/AttributeReaders.h"
+
+#include "Velmor/Containers/IConstNamedAttributes.h"
+#include "Velmor/System/CFilePath.h"
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <locale.h>
+
+namespace Velmor::Containers
+{
+namespace
+{
+bool IsOneOf(const char* value, const char* a, const char* b)
+{
+    return value != nullptr && (std::strcmp(value, a) == 0 || std::strcmp(value, b) == 0);
+}
+
+/** strtol in base 10; the number of characters used. */
+int ParseDecimal(const char* text, int& out)
+{
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    out = value < INT_MIN ? INT_MIN : value > INT_MAX ? INT_MAX : static_cast<int>(value);
+    return static_cast<int>(end - text);
+}
+
+/** strtod in the classic locale, whatever the host application set; the number of characters used. */
+int ParseClassicDouble(const char* text, double& out)
+{
+    static const locale_t classic = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(0));
+    char* end = nullptr;
+    out = classic != static_cast<locale_t>(0) ? strtod_l(text, &end, classic) : std::strtod(text, &end);
+    return static_cast<int>(end - text);
+}
+} // namespace
+
+bool IsAttributeEqual(const IConstNamedAttributes& attributes, const char* name, const char* text)
+{
+    const char* value = attributes.GetValue(name);
+    if (value == nullptr || text == nullptr)
+        return value == text;
+    return std::strcmp(value, text) == 0;
+}
+
+bool IsAttributeTrue(const IConstNamedAttributes& attributes, const char* name)
+{
+    return IsOneOf(attributes.GetValue(name), "true", "1");
+}
+
+bool IsAttributeFalse(const IConstNamedAttributes& attributes, const char* name)
+{
+    return IsOneOf(attributes.GetValue(name), "false", "0");
+}
+
+int GetIntAttribute(const IConstNamedAttributes& attributes, const char* name, int defaultValue)
+{
+    const char* value = attributes.GetValue(name);
+    if (value == nullptr)
+        return defaultValue;
+    int number = 0;
+    if (ParseDecimal(value, number) > 0)
+        return number;
+    if (std::strcmp(value, "true") == 0)
+        return 1;
+    if (std::strcmp(value, "false") == 0)
+        return 0;
+    return defaultValue;
+}
+
+double GetDoubleAttribute(const IConstNamedAttributes& attributes, const char* name, double defaultValue)
+{
+    const char* value = attributes.GetValue(name);
+    if (value == nullptr)
+        return defaultValue;
+    double number = 0.0;
+    if (ParseClassicDouble(value, number) > 0)
+        return number;
+    if (std::strcmp(value, "true") == 0)
+        return 1.0;
+    if (std::strcmp(value, "false") == 0)
+        return 0.0;
+    return defaultValue;
+}
+
+float GetFloatAttribute(const IConstNamedAttributes& attributes, const char* name, float defaultValue)
+{
+    return static_cast<float>(GetDoubleAttribute(attributes, name, defaultValue));
+}
+
+CAttributeColor GetColorAttribute(const IConstNamedAttributes& attributes, const char* name,
+                                  CAttributeColor defaultColor)
+{
+    const char* value = attributes.GetValue(name);
+    if (value == nullptr || std::strchr(value, '#') == nullptr)
+        return defaultColor;
+    const unsigned long long number = std::strtoull(value + 1, nullptr, 16);
+    return CAttributeColor{static_cast<std::uint8_t>((number >> 16) & 0xFF),
+                           static_cast<std::uint8_t>((number >> 8) & 0xFF), static_cast<std::uint8_t>(number & 0xFF)};
+}
+
+char* GetPathAttribute(const IConstNamedAttributes& attributes, const char* name, const char* baseFolder)
+{
+    const char* value = attributes.GetValue(name);
+    if (value == nullptr)
+        return nullptr;
+    System::CFilePath path(value);
+    path.Normalize();
+    if (!path.IsAbsolute())
+    {
+        System::CFilePath joined(baseFolder);
+        joined.Append(path.GetPath());
+        joined.Normalize();
+        path = joined;
+    }
+    const std::size_t length = std::strlen(path.GetPath());
+    char* copy = new char[length + 1];
+    std::memcpy(copy, path.GetPath(), length + 1);
+    return copy;
+}
+} // namespace Velmor::Containers

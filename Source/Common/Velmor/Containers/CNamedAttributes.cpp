@@ -1,0 +1,145 @@
+#include "Velmor/Containers/CNamedAttributes.h"
+
+#include "Velmor/Containers/TStdConstValueIterator.h"
+
+namespace Velmor::Containers
+{
+namespace
+{
+constexpr std::size_t InitialBuckets = 16;
+
+/** Walks the value texts of the map, in the map's order. */
+class CValuesIterator final : public IConstValueIterator<const char*>
+{
+public:
+    explicit CValuesIterator(const CNamedAttributes::Map& map)
+        : mMap(map)
+        , mCurrent(map.end())
+    {
+    }
+    bool IsDone() const override { return mCurrent == mMap.end(); }
+    void Close() override { mCurrent = mMap.end(); }
+    void First() override { mCurrent = mMap.begin(); }
+    void Next() override
+    {
+        if (mCurrent != mMap.end())
+            ++mCurrent;
+    }
+    const char* GetValue() const override { return mCurrent != mMap.end() ? mCurrent->second.GetString() : nullptr; }
+
+private:
+    const CNamedAttributes::Map& mMap;
+    CNamedAttributes::Map::const_iterator mCurrent;
+};
+} // namespace
+
+std::size_t CNamedAttributes::CNameHash::operator()(std::string_view name) const noexcept
+{
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const char c : name)
+    {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ull;
+    }
+    return static_cast<std::size_t>(hash);
+}
+
+CNamedAttributes::CNamedAttributes()
+    : mMap(InitialBuckets)
+{
+    mMap.max_load_factor(1.0f);
+}
+
+CNamedAttributes::CNamedAttributes(const CNamedAttributes& other)
+    : CNamedAttributes()
+{
+    CopyFrom(other);
+}
+
+CNamedAttributes::CNamedAttributes(const IConstNamedAttributes& other)
+    : CNamedAttributes()
+{
+    CopyFrom(other);
+}
+
+CNamedAttributes& CNamedAttributes::operator=(const CNamedAttributes& other)
+{
+    return *this = static_cast<const IConstNamedAttributes&>(other);
+}
+
+CNamedAttributes& CNamedAttributes::operator=(const IConstNamedAttributes& other)
+{
+    if (&other != static_cast<const IConstNamedAttributes*>(this))
+    {
+        Clear();
+        CopyFrom(other);
+    }
+    return *this;
+}
+
+void CNamedAttributes::CopyFrom(const IConstNamedAttributes& other)
+{
+    const auto names = other.CreateNamesIterator();
+    if (!names)
+        return;
+    for (names->First(); !names->IsDone(); names->Next())
+    {
+        const char* name = names->GetValue();
+        SetValue(name, other.GetValue(name));
+    }
+}
+
+const char* CNamedAttributes::GetValue(const char* name) const
+{
+    if (name == nullptr)
+        return nullptr;
+    const auto found = mMap.find(std::string_view(name));
+    return found != mMap.end() ? found->second.GetString() : nullptr;
+}
+
+std::unique_ptr<IConstValueIterator<const char*>> CNamedAttributes::CreateNamesIterator() const
+{
+    return std::make_unique<TStdConstValueIterator<const char*, Map>>(mMap);
+}
+
+std::unique_ptr<IConstValueIterator<const char*>> CNamedAttributes::CreateValuesIterator() const
+{
+    return std::make_unique<CValuesIterator>(mMap);
+}
+
+void CNamedAttributes::SetValue(const char* name, const char* value)
+{
+    if (name == nullptr)
+        return;
+    const auto found = mMap.find(std::string_view(name));
+    if (found != mMap.end())
+    {
+        // The new value may point into the old one: copy before replacing.
+        const Core::CCharString copy(value != nullptr ? value : "");
+        found->second = copy;
+        return;
+    }
+    if (name[0] == '\0')
+        return;
+    mMap.emplace(name, Core::CCharString(value != nullptr ? value : ""));
+}
+
+void CNamedAttributes::RemoveValue(const char* name)
+{
+    if (name == nullptr)
+        return;
+    const auto found = mMap.find(std::string_view(name));
+    if (found != mMap.end())
+        mMap.erase(found);
+}
+
+void CNamedAttributes::Clear()
+{
+    mMap.clear();
+}
+
+int CNamedAttributes::GetCount() const
+{
+    return static_cast<int>(mMap.size());
+}
+} // namespace Velmor::Containers
