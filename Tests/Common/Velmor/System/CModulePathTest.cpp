@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <string>
 
@@ -27,9 +27,10 @@ TEST(CModulePath, DefaultIsTheBinaryTheFrameworkIsLinkedInto)
 
 TEST(CModulePath, FindsTheSharedLibraryHoldingAnAddress)
 {
-    const CModulePath path(reinterpret_cast<const void*>(&std::abort));
+    // A function of the C++ runtime, which no sanitizer replaces.
+    const CModulePath path(reinterpret_cast<const void*>(&std::terminate));
     ASSERT_NE(path.GetPath(), nullptr);
-    EXPECT_NE(std::string(path.GetPath()).find("libc"), std::string::npos) << path.GetPath();
+    EXPECT_NE(std::string(path.GetPath()).find("libstdc++"), std::string::npos) << path.GetPath();
 
     // The handle found leads back to the same module.
     const CModulePath again(path.GetHandle());
