@@ -1,9 +1,9 @@
 #include "Velmor/Containers/AttributeReaders.h"
 
 #include "Velmor/Containers/IConstNamedAttributes.h"
+#include "Velmor/Core/TextFunctions.h"
 #include "Velmor/System/CFilePath.h"
 
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <locale.h>
@@ -17,16 +17,8 @@ bool IsOneOf(const char* value, const char* a, const char* b)
     return value != nullptr && (std::strcmp(value, a) == 0 || std::strcmp(value, b) == 0);
 }
 
-/** strtol in base 10; the number of characters used. */
-int ParseDecimal(const char* text, int& out)
-{
-    char* end = nullptr;
-    const long value = std::strtol(text, &end, 10);
-    out = value < INT_MIN ? INT_MIN : value > INT_MAX ? INT_MAX : static_cast<int>(value);
-    return static_cast<int>(end - text);
-}
-
-/** strtod in the classic locale, whatever the host application set; the number of characters used. */
+/** strtod in the classic locale: the host application may have switched the process to a locale
+    with a decimal comma, but markup always writes a point. The number of characters used. */
 int ParseClassicDouble(const char* text, double& out)
 {
     static const locale_t classic = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(0));
@@ -38,10 +30,7 @@ int ParseClassicDouble(const char* text, double& out)
 
 bool IsAttributeEqual(const IConstNamedAttributes& attributes, const char* name, const char* text)
 {
-    const char* value = attributes.GetValue(name);
-    if (value == nullptr || text == nullptr)
-        return value == text;
-    return std::strcmp(value, text) == 0;
+    return Core::AreStringsEqual(attributes.GetValue(name), text);
 }
 
 bool IsAttributeTrue(const IConstNamedAttributes& attributes, const char* name)
@@ -60,7 +49,7 @@ int GetIntAttribute(const IConstNamedAttributes& attributes, const char* name, i
     if (value == nullptr)
         return defaultValue;
     int number = 0;
-    if (ParseDecimal(value, number) > 0)
+    if (Core::ParseInt(value, number, 10) > 0)
         return number;
     if (std::strcmp(value, "true") == 0)
         return 1;
