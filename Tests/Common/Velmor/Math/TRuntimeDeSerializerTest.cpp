@@ -1,0 +1,181 @@
+#include "Velmor/Serialization/TRuntimeDeSerializer.h"
+
+#include "Common/Velmor/Math/CTestDataStream.h"
+#include "Velmor/Math/CConstant.h"
+#include "Velmor/Math/CConstantBinaryFunction.h"
+#include "Velmor/Math/CConstantFunction.h"
+#include "Velmor/Serialization/CTypeSerializer.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+using namespace Velmor::Math;
+using Velmor::Math::Testing::CTestDataStream;
+using Velmor::Serialization::CTypeSerializer;
+using Velmor::Serialization::TRuntimeDeSerializer;
+
+namespace
+{
+/** A stream holding one typed record under "f". */
+CTestDataStream StoreRecord(const Velmor::Serialization::ITypeSerializable* object)
+{
+    CTestDataStream stream;
+    EXPECT_TRUE(stream.WriteObject("f", CTypeSerializer(object)));
+    return stream;
+}
+
+class CCountCreated final : public Velmor::Core::TIArgCommand<IFunction*>
+{
+public:
+    void Execute(IFunction* created) override
+    {
+        ++count;
+        last = created;
+    }
+    int count = 0;
+    IFunction* last = nullptr;
+};
+} // namespace
+
+TEST(TRuntimeDeSerializer, RecreatesTheStoredClassThroughTheRegistry)
+{
+    const CConstantFunction stored(3.5);
+    const CTestDataStream stream = StoreRecord(&stored);
+
+    CCountCreated created;
+    TRuntimeDeSerializer<IFunction> reader;
+    reader.SetOnCreated(&created);
+    ASSERT_TRUE(stream.ReadObject("f", reader));
+    const std::unique_ptr<IFunction> function(reader.Get());
+    ASSERT_NE(function, nullptr);
+    EXPECT_STREQ(function->GetTypeId(), CConstantFunction::ClassId);
+    EXPECT_EQ(function->Evaluate(0.0), 3.5);
+    EXPECT_EQ(created.count, 1);
+    EXPECT_EQ(created.last, function.get());
+}
+
+TEST(TRuntimeDeSerializer, UpdatesAnObjectOfTheSameClassInPlace)
+{
+    const CTestDataStream stream = StoreRecord(std::make_unique<CConstantFunction>(7.0).get());
+    CConstantFunction current(1.0);
+    IFunction* slot = &current;
+    TRuntimeDeSerializer<IFunction> reader(&slot);
+    ASSERT_TRUE(stream.ReadObject("f", reader));
+    EXPECT_EQ(slot, &current);
+    EXPECT_EQ(current.GetValue(), 7.0);
+}
+
+TEST(TRuntimeDeSerializer, MakesANewObjectForAnotherClassAndLeavesTheOldOneToItsOwner)
+{
+    const CTestDataStream stream = StoreRecord(std::make_unique<CConstantFunction>(7.0).get());
+    // Same class name as far as the slot knows, but a different class: a fresh object comes.
+    class COther final : public CConstantFunction
+    {
+    public:
+        const char* GetTypeId() const override { return "{other}"; }
+    } current;
+    IFunction* slot = &current;
+    TRuntimeDeSerializer<IFunction> reader(&slot);
+    ASSERT_TRUE(stream.ReadObject("f", reader));
+    ASSERT_NE(slot, &current);
+    const std::unique_ptr<IFunction> made(slot);
+    EXPECT_EQ(made->Evaluate(0.0), 7.0);
+}
+
+TEST(TRuntimeDeSerializer, NullRecordEmptiesTheSlot)
+{
+    const CTestDataStream stream = StoreRecord(nullptr);
+    CConstantFunction current(1.0);
+    IFunction* slot = &current;
+    TRuntimeDeSerializer<IFunction> reader(&slot);
+    EXPECT_TRUE(stream.ReadObject("f", reader));
+    EXPECT_EQ(slot, nullptr);
+}
+
+TEST(TRuntimeDeSerializer, FailsOnClassesTheRegistryDoesNotKnowForTheInterface)
+{
+    const char* const types[] = {CConstant::ClassId, CConstantBinaryFunction::ClassId, "{unknown}"};
+    for (const char* type : types)
+    {
+        SCOPED_TRACE(type);
+        CTestDataStream stream = StoreRecord(std::make_unique<CConstantFunction>(7.0).get());
+        stream.Child("f").Set("type", std::string(type));
+        CConstantFunction current(1.0);
+        IFunction* slot = &current;
+        TRuntimeDeSerializer<IFunction> reader(&slot);
+        EXPECT_FALSE(stream.ReadObject("f", reader));
+        EXPECT_EQ(slot, nullptr);
+    }
+}
+
+TEST(TRuntimeDeSerializer, ReadsContentStoredUnderThePlainName)
+{
+    CTestDataStream stream = StoreRecord(std::make_unique<CConstantFunction>(7.0).get());
+    CTestDataStream& record = stream.Child("f");
+    record.RenameChild(CTypeSerializer::GetContentName(CConstantFunction::ClassId).c_str(), "content");
+    TRuntimeDeSerializer<IFunction> reader;
+    ASSERT_TRUE(stream.ReadObject("f", reader));
+    const std::unique_ptr<IFunction> function(reader.Get());
+    ASSERT_NE(function, nullptr);
+    EXPECT_EQ(function->Evaluate(0.0), 7.0);
+}
+
+TEST(TRuntimeDeSerializer, ReleasesAHalfReadObject)
+{
+    // The content lacks "value", so the new constant cannot be read: nothing may leak.
+    CTestDataStream stream = StoreRecord(std::make_unique<CConstantFunction>(7.0).get());
+    stream.Child("f").Child(CTypeSerializer::GetContentName(CConstantFunction::ClassId).c_str()).Remove("value");
+    TRuntimeDeSerializer<IFunction> reader;
+    EXPECT_FALSE(stream.ReadObject("f", reader));
+    EXPECT_EQ(reader.Get(), nullptr);
+}
+
+TEST(TRuntimeDeSerializer, PartialRecordsUpdateThePresentObject)
+{
+    CTestDataStream stream(true);
+    stream.Child("f").Child(CTypeSerializer::GetContentName(CConstantFunction::ClassId).c_str()).Set("value", 5.0);
+
+    CConstantFunction current(1.0);
+    IFunction* slot = &current;
+    TRuntimeDeSerializer<IFunction> reader(&slot);
+    EXPECT_TRUE(stream.ReadObject("f", reader)) << "no isNull, no type, but a partial stream";
+    EXPECT_EQ(slot, &current);
+    EXPECT_EQ(current.GetValue(), 5.0);
+
+    TRuntimeDeSerializer<IFunction> emptyReader;
+    EXPECT_FALSE(stream.ReadObject("f", emptyReader)) << "nothing to update";
+
+    stream.SetModeFlag(false);
+    EXPECT_FALSE(stream.ReadObject("f", reader)) << "a full stream needs isNull";
+}
+
+TEST(TRuntimeDeSerializer, NullTargetFails)
+{
+    const CTestDataStream stream = StoreRecord(nullptr);
+    TRuntimeDeSerializer<IFunction> reader(static_cast<IFunction**>(nullptr));
+    EXPECT_FALSE(stream.ReadObject("f", reader));
+}
+
+TEST(TRuntimeDeSerializer, CopiesInAGrowingVectorKeepTheirOwnSlots)
+{
+    CTestDataStream stream;
+    for (int i = 0; i < 20; ++i)
+    {
+        const CConstant value(i);
+        ASSERT_TRUE(stream.WriteObject(("c" + std::to_string(i)).c_str(), CTypeSerializer(&value)));
+    }
+    std::vector<TRuntimeDeSerializer<IConstant>> readers;
+    for (int i = 0; i < 20; ++i)
+    {
+        readers.emplace_back();
+        ASSERT_TRUE(stream.ReadObject(("c" + std::to_string(i)).c_str(), readers.back()));
+    }
+    for (int i = 0; i < 20; ++i)
+    {
+        const std::unique_ptr<IConstant> constant(readers[i].Get());
+        ASSERT_NE(constant, nullptr);
+        EXPECT_EQ(constant->GetValue(), i);
+    }
+}
