@@ -19,8 +19,13 @@ public:
     {
     }
 
+    /** Whether the last read filled the holder (with an object or, for a null record, with
+        nothing), as opposed to a failure that the mode flag excused. */
+    bool WasRead() const noexcept { return mRead; }
+
     bool DeSerializeFrom(const IReadDataStream& stream) override
     {
+        mRead = false;
         // What the holder owns is ours to update in place.
         I* held = const_cast<I*>(mHolder.Get());
         const bool modeFlag = stream.GetModeFlag();
@@ -50,6 +55,7 @@ public:
         if (read)
         {
             mHolder.Set(result, true); // releases an owned previous object that was replaced
+            mRead = true;
             return true;
         }
         if (result != nullptr && result != held)
@@ -59,5 +65,6 @@ public:
 
 private:
     Core::TOwnershipWithClone<const I>& mHolder;
+    bool mRead = false;
 };
 } // namespace Velmor::Serialization

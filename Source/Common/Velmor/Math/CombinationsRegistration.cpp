@@ -1,0 +1,64 @@
+#include "Velmor/Math/CBinaryFunctionsCombination.h"
+#include "Velmor/Math/CConstant.h"
+#include "Velmor/Math/CConstantsCombination.h"
+#include "Velmor/Math/CFunctionsCombination.h"
+#include "Velmor/Math/TFunction.h"
+#include "Velmor/Runtime/CObjectsFactory.h"
+
+namespace Velmor::Math
+{
+namespace
+{
+IFunction* SharedIdentity() noexcept
+{
+    return TFunction<&FunctionsLibrary::Identity>::GetInstance();
+}
+IBinaryFunction* SharedAverage() noexcept
+{
+    return TBinaryFunction<&FunctionsLibrary::Average>::GetInstance();
+}
+} // namespace
+
+CFunctionsCombination::CFunctionsCombination()
+    : TNFunctionsCombination(SharedIdentity(), SharedIdentity(), SharedAverage(), false)
+{
+}
+
+IFunction* CFunctionsCombination::CreateDefaultItem() const
+{
+    return SharedIdentity()->Clone();
+}
+
+CBinaryFunctionsCombination::CBinaryFunctionsCombination()
+    : TNFunctionsCombination(SharedAverage(), SharedAverage(), SharedAverage(), false)
+{
+}
+
+IBinaryFunction* CBinaryFunctionsCombination::CreateDefaultItem() const
+{
+    return SharedAverage()->Clone();
+}
+
+CConstantsCombination::CConstantsCombination()
+    : TNFunctionsCombination(new CConstant(0.0), new CConstant(0.0), SharedAverage()->Clone(), true)
+{
+}
+
+IConstant* CConstantsCombination::CreateDefaultItem() const
+{
+    return new CConstant(0.0);
+}
+
+namespace
+{
+bool RegisterCombinations()
+{
+    bool registered = Runtime::RegisterClass<CFunctionsCombination, IFunction>();
+    registered = Runtime::RegisterClass<CBinaryFunctionsCombination, IBinaryFunction>() && registered;
+    registered = Runtime::RegisterClass<CConstantsCombination, IConstant>() && registered;
+    return registered;
+}
+
+[[maybe_unused]] const bool kRegistered = RegisterCombinations();
+} // namespace
+} // namespace Velmor::Math

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "Common/Velmor/Math/CTestDataStream.h"
+#include "Velmor/Serialization/CTypeSerializer.h"
+#include "Velmor/Serialization/TRuntimeDeSerializer.h"
+
+#include <memory>
+
+namespace Velmor::Math::Testing
+{
+/** Stores object as a typed record and re-creates it through the class registry. */
+template <class I>
+std::unique_ptr<I> RoundTrip(const I& object)
+{
+    CTestDataStream stream;
+    if (!stream.WriteObject("record", Serialization::CTypeSerializer(&object)))
+        return nullptr;
+    Serialization::TRuntimeDeSerializer<I> reader;
+    if (!stream.ReadObject("record", reader))
+        return nullptr;
+    return std::unique_ptr<I>(reader.Get());
+}
+} // namespace Velmor::Math::Testing
