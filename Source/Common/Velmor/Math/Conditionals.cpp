@@ -1,0 +1,56 @@
+#include "Velmor/Math/CBinaryFunctionsIf.h"
+#include "Velmor/Math/CConstant.h"
+#include "Velmor/Math/CConstantsIf.h"
+#include "Velmor/Math/CFunctionsIf.h"
+#include "Velmor/Math/TBinaryFunction.h"
+#include "Velmor/Math/TFunction.h"
+#include "Velmor/Runtime/CObjectsFactory.h"
+
+namespace Velmor::Math
+{
+namespace
+{
+IFunction* SharedIdentity() noexcept
+{
+    return TFunction<&FunctionsLibrary::Identity>::GetInstance();
+}
+IBinaryFunction* SharedAverage() noexcept
+{
+    return TBinaryFunction<&FunctionsLibrary::Average>::GetInstance();
+}
+} // namespace
+
+CConstantsIf::CConstantsIf() : TIfFunction(new CConstant(0.0), new CConstant(0.0), new CConstant(0.0), true) {}
+
+IConstant* CConstantsIf::CreateDefaultItem() const
+{
+    return new CConstant(0.0);
+}
+
+CFunctionsIf::CFunctionsIf() : TIfFunction(SharedIdentity(), SharedIdentity(), SharedIdentity(), false) {}
+
+IFunction* CFunctionsIf::CreateDefaultItem() const
+{
+    return SharedIdentity()->Clone();
+}
+
+CBinaryFunctionsIf::CBinaryFunctionsIf() : TIfFunction(SharedAverage(), SharedAverage(), SharedAverage(), false) {}
+
+IBinaryFunction* CBinaryFunctionsIf::CreateDefaultItem() const
+{
+    return SharedAverage()->Clone();
+}
+
+namespace
+{
+bool RegisterConditionals()
+{
+    bool registered = Runtime::RegisterClass<CConstantsIf, IConstant>();
+    registered = Runtime::RegisterClass<CFunctionsIf, IFunction>() && registered;
+    registered = Runtime::RegisterClass<CBinaryFunctionsIf, IBinaryFunction>() && registered;
+    return registered;
+}
+
+[[maybe_unused]] const bool kRegistered = RegisterConditionals();
+} // namespace
+} // namespace Velmor::Math
