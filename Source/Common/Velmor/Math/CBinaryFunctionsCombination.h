@@ -21,9 +21,7 @@ public:
     const char* GetTypeId() const override { return ClassId; }
     double Evaluate(double x, double y) const override
     {
-        const double first = mFunc1->Evaluate(x, y);
-        const double second = mFunc2->Evaluate(x, y);
-        return mCombineFunction->Evaluate(first, second);
+        return Combine(x, y);
     }
     /** Owns clones of all three. */
     IBinaryFunction* Clone() const override

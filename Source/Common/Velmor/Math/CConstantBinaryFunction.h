@@ -21,6 +21,7 @@ public:
     /** An absent value becomes 0 and fails, unless the stream's mode flag keeps it. */
     bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override;
 
+    double GetValue() const noexcept { return mValue; }
     void SetValue(double value) noexcept { mValue = value; }
 
 private:

@@ -21,9 +21,7 @@ public:
     const char* GetTypeId() const override { return ClassId; }
     double GetValue() const override
     {
-        const double first = mFunc1->GetValue();
-        const double second = mFunc2->GetValue();
-        return mCombineFunction->Evaluate(first, second);
+        return Combine();
     }
     /** Owns clones of all three. */
     IConstant* Clone() const override

@@ -21,9 +21,7 @@ public:
     const char* GetTypeId() const override { return ClassId; }
     double Evaluate(double x) const override
     {
-        const double first = mFunc1->Evaluate(x);
-        const double second = mFunc2->Evaluate(x);
-        return mCombineFunction->Evaluate(first, second);
+        return Combine(x);
     }
     /** Owns clones of all three. */
     IFunction* Clone() const override

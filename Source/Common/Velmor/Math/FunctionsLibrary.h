@@ -77,7 +77,15 @@ public:
     static double Sum(double x, double y) noexcept { return x + y; }
     static double Difference(double x, double y) noexcept { return x - y; }
     static double Product(double x, double y) noexcept { return x * y; }
-    static double Power(double x, double y) noexcept { return std::pow(x, y); }
+    /** pow of the C library; squares and cubes, frequent in curves, are multiplied out. */
+    static double Power(double x, double y) noexcept
+    {
+        if (y == 2.0)
+            return x * x;
+        if (y == 3.0)
+            return x * x * x;
+        return std::pow(x, y);
+    }
     static double Division(double x, double y) noexcept { return x / y; }
     /** The length of the vector (x, y), not a remainder. */
     static double Module(double x, double y) noexcept { return std::sqrt(x * x + y * y); }

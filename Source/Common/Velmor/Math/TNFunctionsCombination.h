@@ -1,12 +1,20 @@
 #pragma once
 
+#include "Velmor/Math/CConstant.h"
+#include "Velmor/Math/CConstantBinaryFunction.h"
+#include "Velmor/Math/CConstantFunction.h"
 #include "Velmor/Math/FunctionsLibrary.h"
 #include "Velmor/Math/IBinaryFunction.h"
 #include "Velmor/Math/TBinaryFunction.h"
+#include "Velmor/Math/TFunction.h"
 #include "Velmor/Serialization/CTypeSerializer.h"
 #include "Velmor/Serialization/IReadDataStream.h"
 #include "Velmor/Serialization/IWriteDataStream.h"
 #include "Velmor/Serialization/TRuntimeDeSerializer.h"
+
+#include <cstdint>
+#include <type_traits>
+#include <typeinfo>
 
 namespace Velmor::Math
 {
@@ -20,6 +28,7 @@ public:
     TNFunctionsCombination(I* func1, I* func2, IBinaryFunction* combineFunction, bool owned) noexcept
         : mFunc1(func1), mFunc2(func2), mCombineFunction(combineFunction), mOwned(owned)
     {
+        UpdateShortcuts();
     }
     TNFunctionsCombination(const TNFunctionsCombination&) = delete;
     TNFunctionsCombination& operator=(const TNFunctionsCombination&) = delete;
@@ -69,6 +78,7 @@ public:
         Take(mFunc2, func2.Get());
         Take(mCombineFunction, combine.Get());
         mOwned = true;
+        UpdateShortcuts();
         return (read1 && read2 && readCombine) || modeFlag;
     }
 
@@ -81,11 +91,110 @@ public:
     bool IsOwned() const noexcept { return mOwned; }
 
 protected:
+    // Formulas are trees of combinations evaluated per pixel and per sample. The commonest
+    // leaves (constants and the variables) and operations (arithmetic of the library) are
+    // recognized by their exact class when the parts are set and computed here directly, which
+    // spares most virtual calls; everything else is called as usual, with the same result.
+    enum class EOperand : std::uint8_t { Other, Constant, FirstVariable, SecondVariable };
+    enum class EOperation : std::uint8_t { Other, Sum, Difference, Product, Division, Power };
+
+    template <class... Arguments>
+    double Combine(Arguments... arguments) const
+    {
+        const double first = Operand(mFunc1, mKind1, arguments...);
+        const double second = Operand(mFunc2, mKind2, arguments...);
+        switch (mOperation)
+        {
+        case EOperation::Sum: return first + second;
+        case EOperation::Difference: return first - second;
+        case EOperation::Product: return first * second;
+        case EOperation::Division: return first / second;
+        case EOperation::Power: return FunctionsLibrary::Power(first, second);
+        default: return mCombineFunction->Evaluate(first, second);
+        }
+    }
+
     I* mFunc1;
     I* mFunc2;
     IBinaryFunction* mCombineFunction;
 
 private:
+    template <class... Arguments>
+    static double Operand(const I* operand, EOperand kind, Arguments... arguments)
+    {
+        if constexpr (std::is_same_v<I, IConstant>)
+            return kind == EOperand::Constant ? static_cast<const CConstant*>(operand)->CConstant::GetValue() : operand->GetValue();
+        else if constexpr (std::is_same_v<I, IFunction>)
+        {
+            switch (kind)
+            {
+            case EOperand::Constant: return static_cast<const CConstantFunction*>(operand)->GetValue();
+            case EOperand::FirstVariable: return (arguments, ...);
+            default: return operand->Evaluate(arguments...);
+            }
+        }
+        else
+        {
+            const double values[] = {arguments...};
+            switch (kind)
+            {
+            case EOperand::Constant: return static_cast<const CConstantBinaryFunction*>(operand)->GetValue();
+            case EOperand::FirstVariable: return values[0];
+            case EOperand::SecondVariable: return values[1];
+            default: return operand->Evaluate(arguments...);
+            }
+        }
+    }
+
+    static EOperand KindOf(const I* operand)
+    {
+        if (operand == nullptr)
+            return EOperand::Other;
+        const std::type_info& type = typeid(*operand);
+        if constexpr (std::is_same_v<I, IConstant>)
+            return type == typeid(CConstant) ? EOperand::Constant : EOperand::Other;
+        else if constexpr (std::is_same_v<I, IFunction>)
+        {
+            if (type == typeid(CConstantFunction))
+                return EOperand::Constant;
+            return type == typeid(TFunction<&FunctionsLibrary::Identity>) ? EOperand::FirstVariable : EOperand::Other;
+        }
+        else
+        {
+            if (type == typeid(CConstantBinaryFunction))
+                return EOperand::Constant;
+            if (type == typeid(TBinaryFunction<&FunctionsLibrary::X>))
+                return EOperand::FirstVariable;
+            return type == typeid(TBinaryFunction<&FunctionsLibrary::Y>) ? EOperand::SecondVariable : EOperand::Other;
+        }
+    }
+
+    static EOperation OperationOf(const IBinaryFunction* combineFunction)
+    {
+        using L = FunctionsLibrary;
+        if (combineFunction == nullptr)
+            return EOperation::Other;
+        const std::type_info& type = typeid(*combineFunction);
+        if (type == typeid(TBinaryFunction<&L::Sum>))
+            return EOperation::Sum;
+        if (type == typeid(TBinaryFunction<&L::Difference>))
+            return EOperation::Difference;
+        if (type == typeid(TBinaryFunction<&L::Product>))
+            return EOperation::Product;
+        if (type == typeid(TBinaryFunction<&L::Division>))
+            return EOperation::Division;
+        if (type == typeid(TBinaryFunction<&L::Power>))
+            return EOperation::Power;
+        return EOperation::Other;
+    }
+
+    void UpdateShortcuts()
+    {
+        mKind1 = KindOf(mFunc1);
+        mKind2 = KindOf(mFunc2);
+        mOperation = OperationOf(mCombineFunction);
+    }
+
     // Stores what a read left in a slot. An empty slot keeps the current operand, as an owned
     // copy when it was borrowed, since the combination owns everything after a read.
     template <class T>
@@ -114,5 +223,8 @@ private:
     }
 
     bool mOwned;
+    EOperand mKind1 = EOperand::Other;
+    EOperand mKind2 = EOperand::Other;
+    EOperation mOperation = EOperation::Other;
 };
 } // namespace Velmor::Math
