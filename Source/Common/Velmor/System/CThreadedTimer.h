@@ -1,0 +1,43 @@
+#pragma once
+
+#include "Velmor/Core/IEnable.h"
+#include "Velmor/System/CMTEventProvider.h"
+#include "Velmor/System/CMessageLoop.h"
+#include "Velmor/System/CTimerWithThreadSynchronization.h"
+#include "Velmor/System/IThreadInvoker.h"
+#include "Velmor/System/ITimerProvider.h"
+
+#include <atomic>
+
+namespace Velmor::System
+{
+
+/** A timer provider that counts its periods on a message loop of its own and runs the timer
+    commands on the invoker's thread, one hand-over per timer at a time. Disabled, the loop thread
+    is stopped and the timers stay registered. StartTimer, StopTimer, SetEnabled and teardown are
+    called on the invoker's thread; the invoker is borrowed and must outlive it. */
+class CThreadedTimer : public ITimerProvider, public virtual Core::IEnable
+{
+public:
+    CThreadedTimer(IThreadInvoker* invoker, bool enabled);
+    ~CThreadedTimer() override;
+
+    CThreadedTimer(const CThreadedTimer&) = delete;
+    CThreadedTimer& operator=(const CThreadedTimer&) = delete;
+
+    void StartTimer(int periodMs, Core::ICommand* command) override;
+    void StopTimer(Core::ICommand* command, bool destroy) override;
+
+    void SetEnabled(bool enabled) override;
+    bool IsEnabled() const override;
+    Core::IEventProvider* GetEnabledChangedEventProvider() override;
+
+private:
+    IThreadInvoker* mInvoker;
+    CMessageLoop mLoop;
+    CTimerWithThreadSynchronization mSynchronizedTimer;
+    std::atomic<bool> mEnabled;
+    CMTEventProvider mEnabledChanged;
+};
+
+} // namespace Velmor::System
