@@ -8,8 +8,8 @@ namespace Velmor::Serialization
 class IDeSerialize;
 
 /** Named, typed values to read. Every read answers whether the value was found and leaves the
-    target as it was when it was not. Text and binary reads hand over new[] buffers that the
-    caller releases with delete[].
+    target as it was when it was not. Text and binary reads hand over new[] buffers (char for
+    text, std::uint8_t for binary data) that the caller releases with delete[].
     The mode flag is true on streams holding only part of an object's values (undo differences):
     readers then treat an absent value as unchanged and still succeed. The context is null or
     points at the named attributes that name the purpose of the operation; nested streams inherit
