@@ -41,10 +41,10 @@ void AppendFolderList(CFolderList& list, const char* text, char separator)
     for (;;)
     {
         const size_t end = all.find(separator, start);
-        CFilePath piece(all.substr(start, end == std::string::npos ? std::string::npos : end - start).c_str());
-        piece.Normalize();
-        if (!piece.IsEmpty())
-            list.push_back(piece);
+        CFilePath folder(all.substr(start, end == std::string::npos ? std::string::npos : end - start).c_str());
+        folder.Normalize();
+        if (!folder.IsEmpty())
+            list.push_back(folder);
         if (end == std::string::npos)
             break;
         start = end + 1;

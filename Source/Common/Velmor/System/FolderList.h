@@ -14,7 +14,7 @@ using CFolderList = std::vector<CFilePath>;
 bool IsFolderListEmpty(const CFolderList& list);
 /** The path at index; an index out of range gives the first entry; null for an empty list. */
 const char* GetFolderListItem(const CFolderList& list, int index);
-/** Splits text at the separator, normalizes each piece and appends the pieces that are not empty. */
+/** Splits text at the separator, normalizes each part and appends those that are not empty. */
 void AppendFolderList(CFolderList& list, const char* text, char separator);
 /** Joins a relative path to the preferred folder, else to the first other folder that is accepted
     (any folder, or one where the joined path exists when mustExist is set). Returns the index of

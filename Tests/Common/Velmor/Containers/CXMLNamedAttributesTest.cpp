@@ -38,3 +38,14 @@ TEST(CXMLNamedAttributes, FirstUseFromSeveralThreads)
         thread.join();
     EXPECT_EQ(results, std::vector<int>(4, 1));
 }
+
+TEST(CXMLNamedAttributes, TextThatCannotBeConvertedIsNotAdded)
+{
+    CXMLNamedAttributes attributes;
+    ASSERT_TRUE(attributes.AddAttribute(u"bad", u"before"));
+    const char16_t loneSurrogate[] = {u'a', char16_t(0xD800), 0};
+    EXPECT_FALSE(attributes.AddAttribute(u"bad", loneSurrogate));
+    EXPECT_FALSE(attributes.AddAttribute(loneSurrogate, u"x"));
+    EXPECT_EQ(attributes.GetCount(), 1);
+    EXPECT_STREQ(attributes.GetValue("bad"), "before");
+}

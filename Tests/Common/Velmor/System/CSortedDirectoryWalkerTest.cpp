@@ -1,5 +1,7 @@
 #include "Velmor/System/CSortedDirectoryWalker.h"
 
+#include "Velmor/System/CDirectoryWalker.h"
+
 #include "Common/Velmor/System/CTemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -95,4 +97,30 @@ TEST(CSortedDirectoryWalker, FolderThatCannotBeOpenedIsEmpty)
     CSortedDirectoryWalker walker((folder / "missing").c_str(), 1);
     walker.First();
     EXPECT_TRUE(walker.IsDone());
+}
+
+TEST(CSortedDirectoryWalker, EqualNamesKeepTheFileSystemOrder)
+{
+    // Same base name and same position of the last dot: base-name order cannot tell them apart.
+    CTemporaryFolder folder;
+    const std::vector<std::string> names = {"x.zip", "x.abc", "x.md_", "x.txt", "x.b", "x.c"};
+    for (const std::string& name : names)
+        folder.MakeFile(name);
+
+    std::vector<std::string> fileSystemOrder;
+    Velmor::System::CDirectoryWalker plain(folder.Path().c_str());
+    for (plain.First(); !plain.IsDone(); plain.Next())
+    {
+        if (plain.GetValue()[0] == 'x')
+            fileSystemOrder.emplace_back(plain.GetValue());
+    }
+
+    CSortedDirectoryWalker sorted(folder.Path().c_str(), CSortedDirectoryWalker::BaseNameOrder);
+    std::vector<std::string> sortedOrder;
+    for (const std::string& name : Walk(sorted))
+    {
+        if (name[0] == 'x')
+            sortedOrder.push_back(name);
+    }
+    EXPECT_EQ(sortedOrder, fileSystemOrder);
 }

@@ -21,7 +21,7 @@ std::vector<std::string> Paths(const CFolderList& list)
 }
 } // namespace
 
-TEST(FolderList, AppendSplitsNormalizesAndSkipsEmptyPieces)
+TEST(FolderList, AppendSplitsNormalizesAndSkipsEmptyFolders)
 {
     CFolderList list;
     EXPECT_TRUE(IsFolderListEmpty(list));
