@@ -1,0 +1,197 @@
+#include "Velmor/DataModel/Objects/CParamValueToText.h"
+
+#include "Velmor/DataModel/Objects/ParamValueFunctions.h"
+#include "Velmor/DataModel/Objects/TextTemplate.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace Velmor::DataModel::Objects
+{
+
+namespace
+{
+constexpr const char* FallbackFormat = "%.2f";
+
+char* DetachText(Core::CCharString& text)
+{
+    char* result = text.Detach();
+    if (result == nullptr)
+    {
+        result = new char[1];
+        result[0] = '\0';
+    }
+    return result;
+}
+} // namespace
+
+CParamValueToText::CParamValueToText(const char* format, bool valueSuffix, const char* content)
+    : mContent(content), mValueSuffix(valueSuffix)
+{
+    StoreFormat(format);
+}
+
+CParamValueToText::CParamValueToText(const CParamValueToText& other)
+    : IParamValueToText(), mContent(other.mContent), mFormat(other.mFormat), mValueSuffix(other.mValueSuffix),
+      mSignificantDigits(other.mSignificantDigits), mDropTrailingZeros(other.mDropTrailingZeros),
+      mAddSpaceAfterValue(other.mAddSpaceAfterValue), mNumberFormat(other.mNumberFormat)
+{
+}
+
+void CParamValueToText::StoreFormat(const char* format)
+{
+    mFormat.Assign(format, true);
+    mNumberFormat = CNumberFormat::FromText(format, FallbackFormat);
+}
+
+IParamValueToText* CParamValueToText::Clone() const
+{
+    return new CParamValueToText(*this);
+}
+
+void CParamValueToText::ValueToText(char*& out, double value) const
+{
+    Core::CCharString result;
+    ExpandTextTemplate(mContent.GetString(), result, [&](const char* placeholder, int length, Core::CCharString& into) {
+        if (length != 7 || std::strncmp(placeholder, "{value}", 7) != 0)
+            return false;
+        FormatValue(into, value);
+        return true;
+    });
+    out = DetachText(result);
+}
+
+void CParamValueToText::FormatValue(Core::CCharString& string, double value) const
+{
+    double v = value;
+    if (mSignificantDigits > 0)
+        v = RoundToSignificantDigits(mSignificantDigits, v);
+
+    const char* prefix = "";
+    if (mValueSuffix && v > 0.0 && std::isfinite(v))
+    {
+        const int exponent = static_cast<int>(std::log10(v));
+        const int group = exponent / 3;
+        static const char* const prefixes[] = {"p", "u", "m", "", "k", "M", "G", "T"};
+        if (group >= -3 && group <= 4 && group != 0)
+        {
+            prefix = prefixes[group + 3];
+            v *= static_cast<double>(std::pow(10.0f, static_cast<float>(-3 * group)));
+        }
+    }
+
+    char buffer[CNumberFormat::BufferSize];
+    int length = mNumberFormat.Print(buffer, v);
+
+    if (mDropTrailingZeros && length > 0 && (std::strchr(buffer, '.') != nullptr || std::strchr(buffer, ',') != nullptr))
+    {
+        const int keep = (mSignificantDigits > 0 ? mSignificantDigits : 0) + 1;
+        while (length > keep && buffer[length - 1] == '0')
+            buffer[--length] = '\0';
+        if (length > 0 && (buffer[length - 1] == '.' || buffer[length - 1] == ','))
+            buffer[--length] = '\0';
+    }
+
+    string.Append(buffer, false);
+    if (mAddSpaceAfterValue)
+        string.Append(" ", false);
+    string.Append(prefix, false);
+}
+
+bool CParamValueToText::TextToValue(const char* text, double& out) const
+{
+    const bool result = ParseParamValueText(text, out, EParamType::Real);
+    if (!result || text == nullptr || !mValueSuffix)
+        return result;
+    const char* p = text;
+    while (*p != '\0' && std::strchr("0123456789.,+- ", *p) != nullptr)
+        ++p;
+    double factor = 1.0;
+    switch (*p)
+    {
+    case 'T': factor = 1e12; break;
+    case 'G': factor = 1e9; break;
+    case 'M': factor = 1e6; break;
+    case 'k': factor = 1e3; break;
+    case 'm': factor = 1e-3; break;
+    case 'u': factor = 1e-6; break;
+    case 'p': factor = 1e-9; break;
+    default: break;
+    }
+    out *= factor;
+    return result;
+}
+
+void CParamValueToText::SetContent(const char* content)
+{
+    if (mContent == (content != nullptr ? content : ""))
+        return;
+    mContent.Assign(content, true);
+    mChangeEvent.Notify();
+}
+
+void CParamValueToText::SetFormat(const char* format)
+{
+    if (mFormat == (format != nullptr ? format : ""))
+        return;
+    StoreFormat(format);
+    const char* derived = mFormat.GetLength() >= 3 ? mFormat.GetStringFrom(1) : "";
+    mValueFormat.Assign(IsValidValueFormat(derived) ? derived : "", true);
+    mChangeEvent.Notify();
+}
+
+void CParamValueToText::SetValueFormat(const char* valueFormat)
+{
+    const char* wanted = valueFormat != nullptr && IsValidValueFormat(valueFormat) ? valueFormat : "";
+    if (mValueFormat == wanted)
+        return;
+    if (wanted[0] == '\0')
+    {
+        mValueFormat.Clear(true);
+        StoreFormat("%.1f");
+    }
+    else
+    {
+        CNumberFormat parsed;
+        (void)parsed.ParseValueFormat(wanted); // checked by IsValidValueFormat
+        char rebuilt[16];
+        parsed.Rebuild(rebuilt);
+        mValueFormat.Assign(wanted, true);
+        StoreFormat(rebuilt);
+    }
+    mChangeEvent.Notify();
+}
+
+void CParamValueToText::SetValueSuffix(bool valueSuffix)
+{
+    if (mValueSuffix == valueSuffix)
+        return;
+    mValueSuffix = valueSuffix;
+    mChangeEvent.Notify();
+}
+
+void CParamValueToText::SetSignificantDigits(int digits)
+{
+    if (mSignificantDigits == digits)
+        return;
+    mSignificantDigits = digits;
+    mChangeEvent.Notify();
+}
+
+void CParamValueToText::SetDropTrailingZeros(bool drop)
+{
+    if (mDropTrailingZeros == drop)
+        return;
+    mDropTrailingZeros = drop;
+    mChangeEvent.Notify();
+}
+
+void CParamValueToText::SetAddSpaceAfterValue(bool addSpace)
+{
+    if (mAddSpaceAfterValue == addSpace)
+        return;
+    mAddSpaceAfterValue = addSpace;
+    mChangeEvent.Notify();
+}
+
+} // namespace Velmor::DataModel::Objects

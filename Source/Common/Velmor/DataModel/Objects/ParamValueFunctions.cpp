@@ -1,0 +1,88 @@
+#include "Velmor/DataModel/Objects/ParamValueFunctions.h"
+
+#include "Velmor/Core/TextFunctions.h"
+#include "Velmor/DataModel/Objects/CNumberFormat.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace Velmor::DataModel::Objects
+{
+
+double QuantizeParamValue(EParamType type, double value, double min, double max) noexcept
+{
+    if (IsTwoStateParamType(type))
+        return (max - min) * 0.5 < value - min ? max : min;
+    if (type == EParamType::Integer)
+        return RoundToSignificantDigits(-1, value);
+    return value;
+}
+
+double RoundToSignificantDigits(int digits, double value) noexcept
+{
+    if (value == -value || std::isnan(value))
+        return value;
+    if (value < 0)
+        return -RoundToSignificantDigits(digits, -value);
+    if (digits <= 0)
+        return std::floor(value + 0.5);
+    const int magnitude = static_cast<int>(std::log10(value) + 1.0);
+    const double scale = std::pow(10.0, digits - magnitude);
+    return std::floor(value * scale + 0.5) / scale;
+}
+
+bool ParseParamValueText(const char* text, double& out, EParamType type) noexcept
+{
+    if (text == nullptr)
+        return false;
+    if (type == EParamType::Integer || IsTwoStateParamType(type))
+    {
+        int integer = 0;
+        if (Core::ParseInt(text, integer, 10) > 0)
+        {
+            out = integer;
+            return true;
+        }
+        if (type == EParamType::Integer)
+            return false;
+        if (std::strcmp(text, "true") == 0 || std::strcmp(text, "yes") == 0)
+        {
+            out = 1.0;
+            return true;
+        }
+        if (std::strcmp(text, "false") == 0 || std::strcmp(text, "no") == 0)
+        {
+            out = 0.0;
+            return true;
+        }
+        return false;
+    }
+    double number = 0.0;
+    if (Core::ParseDouble(text, number) <= 0)
+        return false;
+    out = number;
+    return true;
+}
+
+const char* GetDefaultParamValueFormat(EParamType type) noexcept
+{
+    return type == EParamType::Integer || IsTwoStateParamType(type) ? "%.0f" : "%.2f";
+}
+
+void FormatParamValueDefault(char*& out, EParamType type, double value)
+{
+    char buffer[CNumberFormat::BufferSize];
+    const int length = CNumberFormat::FromText(GetDefaultParamValueFormat(type), "%.2f").Print(buffer, value);
+    out = new char[length + 1];
+    std::memcpy(out, buffer, length + 1);
+}
+
+bool IsValidValueFormat(const char* text) noexcept
+{
+    if (text == nullptr || text[0] == '\0')
+        return true;
+    CNumberFormat format;
+    return format.ParseValueFormat(text);
+}
+
+} // namespace Velmor::DataModel::Objects

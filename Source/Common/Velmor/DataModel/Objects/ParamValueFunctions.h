@@ -1,0 +1,32 @@
+#pragma once
+
+#include "Velmor/DataModel/Objects/EParamType.h"
+
+namespace Velmor::DataModel::Objects
+{
+
+/** Snaps a value to what the type can hold: two-state types to min or max (the midpoint gives
+    min), integers to the nearest integer (halves away from zero); no type clamps. */
+double QuantizeParamValue(EParamType type, double value, double min, double max) noexcept;
+
+/** Rounds to digits significant digits; digits <= 0 rounds to the nearest integer. Zero and NaN
+    come back unchanged. */
+double RoundToSignificantDigits(int digits, double value) noexcept;
+
+/** Reads a value of the type; out is written only on success. Two-state types also read
+    "true", "yes", "false" and "no". */
+bool ParseParamValueText(const char* text, double& out, EParamType type) noexcept;
+
+/** The type's default printf format: "%.0f" for boolean, integer and trigger, else "%.2f". */
+const char* GetDefaultParamValueFormat(EParamType type) noexcept;
+
+/** Prints the value with the type's default format; out receives a new[] text the caller
+    releases. */
+void FormatParamValueDefault(char*& out, EParamType type, double value);
+
+/** Whether text may stand between "%" and the end of a number format: flags, width, precision
+    and an optional conversion letter (".2", ".2f", "+08.3e"). Null and empty are valid (they
+    mean "no value format"). */
+bool IsValidValueFormat(const char* text) noexcept;
+
+} // namespace Velmor::DataModel::Objects
