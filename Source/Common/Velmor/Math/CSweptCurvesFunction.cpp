@@ -1,0 +1,313 @@
+#include "Velmor/Math/CSweptCurvesFunction.h"
+
+#include "Velmor/Math/CConstantFunction.h"
+#include "Velmor/Math/IFunction.h"
+#include "Velmor/Math/SweptHistory.h"
+#include "Velmor/Runtime/CObjectsFactory.h"
+#include "Velmor/Serialization/CTypeSerializer.h"
+#include "Velmor/Serialization/DataStreamItems.h"
+#include "Velmor/Serialization/IReadDataStream.h"
+#include "Velmor/Serialization/IWriteDataStream.h"
+#include "Velmor/Serialization/TDynamicVectorDeSerializer.h"
+#include "Velmor/Serialization/TRuntimeDeSerializer.h"
+#include "Velmor/Serialization/TVectorSerializer.h"
+
+#include <vector>
+
+namespace Velmor::Math
+{
+namespace
+{
+using CCurveReader = Serialization::TRuntimeDeSerializer<IFunction>;
+
+// Writes the curves ring in the list form, each slot as a typed record (null slots as null ones).
+class CCurvesWriter final : public Serialization::ISerialize
+{
+public:
+    explicit CCurvesWriter(const CSweptCurvesFunction::CCurvesRing& curves) : mCurves(curves) {}
+    bool SerializeTo(Serialization::IWriteDataStream& stream) const override
+    {
+        const int count = mCurves.GetCount();
+        bool written = stream.WriteInt(Serialization::GetListCountName("value").c_str(), count);
+        for (int i = 0; i < count; ++i)
+        {
+            const Serialization::CTypeSerializer record(mCurves[i]);
+            written = stream.WriteObject(Serialization::GetListItemName("value", i).c_str(), record) && written;
+        }
+        return written;
+    }
+
+private:
+    const CSweptCurvesFunction::CCurvesRing& mCurves;
+};
+
+// Reads the curves list into one typed reader per stored slot, each starting from the current
+// curve of its slot. The stored count is checked before any reader is made.
+class CCurvesListReader final : public Serialization::IDeSerialize
+{
+public:
+    CCurvesListReader(const CSweptCurvesFunction::CCurvesRing& curves, std::vector<CCurveReader>& readers)
+        : mCurves(curves), mReaders(readers)
+    {
+    }
+    bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override
+    {
+        const bool partial = stream.GetModeFlag();
+        int count = mCurves.GetCount();
+        if (!stream.ReadInt(Serialization::GetListCountName("value").c_str(), count) && !partial)
+            return false;
+        if (count < 0 || count > SweptHistory::MaxRingSize)
+            return false;
+        mReaders.resize(static_cast<std::size_t>(count));
+        for (int i = 0; i < count && i < mCurves.GetCount(); ++i)
+            mReaders[static_cast<std::size_t>(i)].Set(mCurves[i]);
+        bool all = true;
+        for (int i = 0; i < count; ++i)
+        {
+            const bool itemRead =
+                stream.ReadObject(Serialization::GetListItemName("value", i).c_str(), mReaders[static_cast<std::size_t>(i)]);
+            all = itemRead && all;
+        }
+        read = all || partial;
+        return read;
+    }
+    bool read = false;
+
+private:
+    const CSweptCurvesFunction::CCurvesRing& mCurves;
+    std::vector<CCurveReader>& mReaders;
+};
+} // namespace
+
+CSweptCurvesFunction::CSweptCurvesFunction() : mDefaultCurve(new CConstantFunction(0.0)) {}
+
+CSweptCurvesFunction::CSweptCurvesFunction(const CSweptCurvesFunction& other)
+    : mDefaultCurve(other.mDefaultCurve->Clone()), mTimes(other.mTimes), mCurrentIndex(other.mCurrentIndex),
+      mMask(other.mMask), mPointsCount(other.mPointsCount), mDuration(other.mDuration),
+      mPointsPerSecond(other.mPointsPerSecond)
+{
+    const int count = other.mCurves.GetCount();
+    mCurves.SetSize(count, true);
+    for (int i = 0; i < count; ++i)
+        mCurves[i] = other.mCurves[i] != nullptr ? other.mCurves[i]->Clone() : nullptr;
+}
+
+CSweptCurvesFunction::~CSweptCurvesFunction()
+{
+    ReleaseCurves(0);
+    delete mDefaultCurve;
+}
+
+void CSweptCurvesFunction::ReleaseCurves(int from)
+{
+    for (int i = from; i < mCurves.GetCount(); ++i)
+    {
+        delete mCurves[i];
+        mCurves[i] = nullptr;
+    }
+}
+
+void CSweptCurvesFunction::SetHistorySize(int size)
+{
+    const int ringSize = SweptHistory::GetRingSize(size);
+    ReleaseCurves(0);
+    mCurves.SetSize(0, true);
+    mTimes.SetSize(0, true);
+    mCurves.SetSize(ringSize, true);
+    mTimes.SetSize(ringSize, true);
+    for (int i = 0; i < ringSize; ++i)
+        mCurves[i] = nullptr;
+    mMask = ringSize - 1;
+    mCurrentIndex = -1;
+    mPointsCount = 0;
+}
+
+void CSweptCurvesFunction::SetDefaultValue(const IFunction& curve)
+{
+    IFunction* clone = curve.Clone();
+    delete mDefaultCurve;
+    mDefaultCurve = clone;
+}
+
+bool CSweptCurvesFunction::AddCurve(double time, const IFunction& curve)
+{
+    const int ringSize = mCurves.GetCount();
+    if (ringSize == 0 || mTimes.GetCount() != ringSize || time != time)
+        return false;
+    if (mCurrentIndex != -1 && !(time > mTimes[mCurrentIndex]))
+        return false;
+    mCurrentIndex = (mCurrentIndex + 1) & mMask;
+    if (mPointsCount < ringSize)
+        ++mPointsCount;
+    delete mCurves[mCurrentIndex];
+    mCurves[mCurrentIndex] = curve.Clone();
+    mTimes[mCurrentIndex] = time;
+    if (mPointsCount >= 2)
+        mPointsPerSecond = (mPointsCount - 1) / (time - mTimes[(mCurrentIndex - mPointsCount + 1) & mMask]);
+    return true;
+}
+
+double CSweptCurvesFunction::ValueAt(int position, double y) const
+{
+    const IFunction* curve = mCurves[position & mMask];
+    return curve != nullptr ? curve->Evaluate(y) : mDefaultCurve->Evaluate(y);
+}
+
+double CSweptCurvesFunction::Evaluate(double x, double y) const
+{
+    if (mPointsCount == 0)
+        return mDefaultCurve->Evaluate(y);
+    if (x >= 0.0)
+        return ValueAt(mCurrentIndex, y);
+    if (mPointsCount == 1)
+        return mDefaultCurve->Evaluate(y);
+    int i = 0;
+    if (!SweptHistory::FindBracket(mTimes, mCurrentIndex, mPointsCount, mMask, mPointsPerSecond, x, i))
+        return mDefaultCurve->Evaluate(y);
+    const double t = mTimes[mCurrentIndex] + x;
+    const double t0 = mTimes[i & mMask];
+    const double t1 = mTimes[(i + 1) & mMask];
+    const double a = ValueAt(i, y);
+    const double b = ValueAt(i + 1, y);
+    return a + (b - a) * (t - t0) / (t1 - t0);
+}
+
+bool CSweptCurvesFunction::SerializeTo(Serialization::IWriteDataStream& stream) const
+{
+    bool written = stream.WriteInt("version", 1);
+    written = stream.WriteObject("values", CCurvesWriter(mCurves)) && written;
+    written = stream.WriteObject("times", Serialization::TVectorSerializer<CTimesRing>(mTimes, "time")) && written;
+    written = stream.WriteInt("currentIndex", mCurrentIndex) && written;
+    written = stream.WriteInt("mask", mMask) && written;
+    written = stream.WriteInt("pointsCount", mPointsCount) && written;
+    written = stream.WriteDouble("duration", mDuration) && written;
+    written = stream.WriteDouble("pointsPerSecond", mPointsPerSecond) && written;
+    written = stream.WriteObject("defaultValue", Serialization::CTypeSerializer(mDefaultCurve)) && written;
+    return written;
+}
+
+namespace
+{
+bool ReadIntOrZero(const Serialization::IReadDataStream& stream, const char* name, int& value)
+{
+    const bool read = stream.ReadInt(name, value);
+    if (!read && !stream.GetModeFlag())
+        value = 0;
+    return read;
+}
+
+bool ReadDoubleOrZero(const Serialization::IReadDataStream& stream, const char* name, double& value)
+{
+    const bool read = stream.ReadDouble(name, value);
+    if (!read && !stream.GetModeFlag())
+        value = 0.0;
+    return read;
+}
+} // namespace
+
+bool CSweptCurvesFunction::DeSerializeFrom(const Serialization::IReadDataStream& stream)
+{
+    const bool partial = stream.GetModeFlag();
+    int version = 0;
+    static_cast<void>(stream.ReadInt("version", version));
+
+    // Each reader starts from the slot's curve, so a stored curve of the same class is read in
+    // place; curves of another class are created and replace the slot's curve below.
+    const int oldCount = mCurves.GetCount();
+    std::vector<CCurveReader> readers;
+    CCurvesListReader curvesReader(mCurves, readers);
+    const bool curvesRead = stream.ReadObject("values", curvesReader) && curvesReader.read;
+    if (curvesRead)
+    {
+        const int newCount = static_cast<int>(readers.size());
+        if (newCount < oldCount)
+            ReleaseCurves(newCount);
+        mCurves.SetSize(newCount, true);
+        for (int i = 0; i < newCount; ++i)
+        {
+            IFunction* read = readers[static_cast<std::size_t>(i)].Get();
+            if (i >= oldCount)
+                mCurves[i] = read;
+            else if (read != nullptr && read != mCurves[i])
+            {
+                delete mCurves[i];
+                mCurves[i] = read;
+            }
+        }
+    }
+    else
+    {
+        for (std::size_t i = 0; i < readers.size(); ++i)
+        {
+            IFunction* read = readers[i].Get();
+            if (read != nullptr && (static_cast<int>(i) >= oldCount || read != mCurves[static_cast<int>(i)]))
+                delete read;
+        }
+    }
+    bool allRead = curvesRead;
+
+    Serialization::TDynamicVectorDeSerializer<CTimesRing> timesReader(mTimes, "time");
+    const bool timesRead = stream.ReadObject("times", timesReader);
+    if (!timesRead && !partial)
+        mTimes.SetSize(0, true);
+    allRead = timesRead && allRead;
+
+    int currentIndex = mCurrentIndex;
+    int mask = mMask;
+    int pointsCount = mPointsCount;
+    allRead = ReadIntOrZero(stream, "currentIndex", currentIndex) && allRead;
+    allRead = ReadIntOrZero(stream, "mask", mask) && allRead;
+    allRead = ReadIntOrZero(stream, "pointsCount", pointsCount) && allRead;
+    allRead = ReadDoubleOrZero(stream, "duration", mDuration) && allRead;
+    allRead = ReadDoubleOrZero(stream, "pointsPerSecond", mPointsPerSecond) && allRead;
+
+    CCurveReader defaultReader(&mDefaultCurve);
+    IFunction* const oldDefault = mDefaultCurve;
+    const bool defaultRead = stream.ReadObject("defaultValue", defaultReader);
+    if (mDefaultCurve != oldDefault)
+    {
+        if (mDefaultCurve != nullptr)
+            delete oldDefault;
+        else if (!partial)
+        {
+            delete oldDefault;
+            mDefaultCurve = new CConstantFunction(0.0);
+        }
+        else
+            mDefaultCurve = oldDefault;
+    }
+    else if (!defaultRead && !partial)
+    {
+        delete mDefaultCurve;
+        mDefaultCurve = new CConstantFunction(0.0);
+    }
+    allRead = defaultRead && allRead;
+
+    if (!SweptHistory::IsConsistent(mCurves.GetCount(), mTimes.GetCount(), mask, currentIndex, pointsCount))
+    {
+        Discard();
+        return false;
+    }
+    mCurrentIndex = currentIndex;
+    mMask = mask;
+    mPointsCount = pointsCount;
+    return allRead || partial;
+}
+
+void CSweptCurvesFunction::Discard()
+{
+    ReleaseCurves(0);
+    mCurves.SetSize(0, true);
+    mTimes.SetSize(0, true);
+    mCurrentIndex = 0;
+    mMask = 0;
+    mPointsCount = 0;
+    delete mDefaultCurve;
+    mDefaultCurve = new CConstantFunction(0.0);
+}
+
+namespace
+{
+[[maybe_unused]] const bool kRegistered = Runtime::RegisterClass<CSweptCurvesFunction, IBinaryFunction>();
+} // namespace
+} // namespace Velmor::Math
