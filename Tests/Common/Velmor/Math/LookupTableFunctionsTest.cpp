@@ -3,13 +3,16 @@
 #include "Velmor/Math/TLUTFunction.h"
 
 #include "Common/Velmor/Serialization/CMapDataStream.h"
+#include "Velmor/CoreUtilities/TextCodecs.h"
 #include "Velmor/Runtime/CObjectsFactory.h"
+#include "Velmor/Serialization/CXmlDataObject.h"
 #include "Velmor/Serialization/CTypeSerializer.h"
 #include "Velmor/Serialization/TRuntimeDeSerializer.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace Velmor::Math;
@@ -28,9 +31,10 @@ void Fill(Table& table, const std::vector<typename Table::ValueType>& values, ty
     table.UpdateGuards();
 }
 
+// Through an XML document, as presets store curves.
 std::unique_ptr<IFunction> RoundTrip(const IFunction& function)
 {
-    CMapDataStream stream;
+    Velmor::Serialization::CXmlDataObject stream("Preset");
     if (!stream.WriteObject("curve", Velmor::Serialization::CTypeSerializer(&function)))
         return nullptr;
     Velmor::Serialization::TRuntimeDeSerializer<IFunction> reader;
@@ -82,7 +86,8 @@ TEST(TLUTFunction, StoredTablesReadBackWithTheirGuards)
     Fill(linear.GetTable(), {5.0, -5.0, 2.5}, 0.0, 100.0);
     CDoubleNearestLUTFunction nearest;
     Fill(nearest.GetTable(), {1.0, 2.0}, 0.0, 1.0);
-    const IFunction* functions[] = {&spline, &linear, &nearest};
+    const CFloatNearestLUTFunction empty;
+    const IFunction* functions[] = {&spline, &linear, &nearest, &empty};
     for (const IFunction* function : functions)
     {
         SCOPED_TRACE(function->GetTypeId());
@@ -128,6 +133,41 @@ TEST(TLUTFunction, RefusesInconsistentStoredTablesAndKeepsItsOwn)
         EXPECT_EQ(target.Evaluate(10.0), 9.0);
         EXPECT_EQ(target.Evaluate(20.0), 8.0);
     }
+}
+
+TEST(TLUTFunction, XmlPresetWithAShortenedPayloadIsRefused)
+{
+    CFloatSplineLUTFunction source;
+    Fill(source.GetTable(), {1.0f, 4.0f, 2.0f, 8.0f}, 0.0f, 3.0f);
+    Velmor::Serialization::CXmlDataObject document("Preset");
+    ASSERT_TRUE(document.WriteObject("curve", source));
+    char* printed = nullptr;
+    ASSERT_TRUE(document.Print(printed));
+    std::string xml(printed);
+    delete[] printed;
+
+    // Three floats where the count says four: valid Base64, wrong size.
+    const float three[] = {5.0f, 5.0f, 5.0f};
+    char* encoded = Velmor::CoreUtilities::EncodeBase64(three, sizeof(three));
+    const std::size_t start = xml.find("values=\"");
+    ASSERT_NE(start, std::string::npos);
+    const std::size_t end = xml.find('"', start + 8);
+    xml.replace(start + 8, end - start - 8, encoded);
+    delete[] encoded;
+
+    Velmor::Serialization::CXmlDataObject tampered("Preset");
+    ASSERT_TRUE(tampered.Parse(xml.c_str()));
+    CFloatSplineLUTFunction target;
+    Fill(target.GetTable(), {9.0f, 7.0f}, -1.0f, 1.0f);
+    EXPECT_FALSE(tampered.ReadObject("curve", target));
+    EXPECT_EQ(target.GetTable().GetCount(), 2);
+    EXPECT_EQ(target.Evaluate(-1.0), 9.0);
+    EXPECT_EQ(target.Evaluate(1.0), 7.0);
+
+    // The untouched document reads back the same curve.
+    CFloatSplineLUTFunction copy;
+    EXPECT_TRUE(document.ReadObject("curve", copy));
+    ExpectSameCurve(source, copy, 0.0, 3.0);
 }
 
 TEST(TLUTFunction, TableWithoutValuesTakesBoundsAndCountAndAnswersTheModeFlag)

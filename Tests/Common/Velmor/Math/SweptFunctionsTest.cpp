@@ -5,6 +5,7 @@
 #include "Velmor/Math/CConstantFunction.h"
 #include "Velmor/Math/IFunction.h"
 #include "Velmor/Serialization/CTypeSerializer.h"
+#include "Velmor/Serialization/CXmlDataObject.h"
 #include "Velmor/Serialization/TRuntimeDeSerializer.h"
 
 #include <gtest/gtest.h>
@@ -17,10 +18,11 @@ using namespace Velmor::Math;
 
 namespace
 {
+// Through an XML document, as presets store them.
 template <class I>
-std::unique_ptr<I> RoundTrip(const I& object, bool modeFlag = false)
+std::unique_ptr<I> RoundTrip(const I& object)
 {
-    CMapDataStream stream(modeFlag);
+    Velmor::Serialization::CXmlDataObject stream("Preset");
     if (!stream.WriteObject("record", Velmor::Serialization::CTypeSerializer(&object)))
         return nullptr;
     Velmor::Serialization::TRuntimeDeSerializer<I> reader;
