@@ -6,7 +6,7 @@
 namespace Velmor::Math
 {
 /** combineFunction(func1(x, y), func2(x, y)), func1 evaluated first. */
-class CBinaryFunctionsCombination : public TNFunctionsCombination<IBinaryFunction>
+class CBinaryFunctionsCombination final : public TNFunctionsCombination<IBinaryFunction>
 {
 public:
     static constexpr const char* ClassId = "{A8FBFEF4-0FFE-41a6-83AC-D8B94B84AABF}";
@@ -16,6 +16,7 @@ public:
     CBinaryFunctionsCombination(IBinaryFunction* func1, IBinaryFunction* func2, IBinaryFunction* combineFunction, bool owned) noexcept
         : TNFunctionsCombination(func1, func2, combineFunction, owned)
     {
+        mEvaluatesByCombine = true;
     }
 
     const char* GetTypeId() const override { return ClassId; }

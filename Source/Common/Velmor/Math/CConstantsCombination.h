@@ -6,7 +6,7 @@
 namespace Velmor::Math
 {
 /** combineFunction(value of func1, value of func2), func1 computed first. */
-class CConstantsCombination : public TNFunctionsCombination<IConstant>
+class CConstantsCombination final : public TNFunctionsCombination<IConstant>
 {
 public:
     static constexpr const char* ClassId = "{5145420A-1DCF-449e-8AC4-0006CF96D0F2}";
@@ -16,6 +16,7 @@ public:
     CConstantsCombination(IConstant* func1, IConstant* func2, IBinaryFunction* combineFunction, bool owned) noexcept
         : TNFunctionsCombination(func1, func2, combineFunction, owned)
     {
+        mEvaluatesByCombine = true;
     }
 
     const char* GetTypeId() const override { return ClassId; }

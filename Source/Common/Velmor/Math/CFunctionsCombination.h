@@ -6,7 +6,7 @@
 namespace Velmor::Math
 {
 /** combineFunction(func1(x), func2(x)), func1 evaluated first. */
-class CFunctionsCombination : public TNFunctionsCombination<IFunction>
+class CFunctionsCombination final : public TNFunctionsCombination<IFunction>
 {
 public:
     static constexpr const char* ClassId = "{FA439331-DF20-4e00-8922-1FEEE83F9B39}";
@@ -16,6 +16,7 @@ public:
     CFunctionsCombination(IFunction* func1, IFunction* func2, IBinaryFunction* combineFunction, bool owned) noexcept
         : TNFunctionsCombination(func1, func2, combineFunction, owned)
     {
+        mEvaluatesByCombine = true;
     }
 
     const char* GetTypeId() const override { return ClassId; }

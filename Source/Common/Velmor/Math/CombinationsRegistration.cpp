@@ -22,6 +22,7 @@ IBinaryFunction* SharedAverage() noexcept
 CFunctionsCombination::CFunctionsCombination()
     : TNFunctionsCombination(SharedIdentity(), SharedIdentity(), SharedAverage(), false)
 {
+    mEvaluatesByCombine = true;
 }
 
 IFunction* CFunctionsCombination::CreateDefaultItem() const
@@ -32,6 +33,7 @@ IFunction* CFunctionsCombination::CreateDefaultItem() const
 CBinaryFunctionsCombination::CBinaryFunctionsCombination()
     : TNFunctionsCombination(SharedAverage(), SharedAverage(), SharedAverage(), false)
 {
+    mEvaluatesByCombine = true;
 }
 
 IBinaryFunction* CBinaryFunctionsCombination::CreateDefaultItem() const
@@ -42,6 +44,7 @@ IBinaryFunction* CBinaryFunctionsCombination::CreateDefaultItem() const
 CConstantsCombination::CConstantsCombination()
     : TNFunctionsCombination(new CConstant(0.0), new CConstant(0.0), SharedAverage()->Clone(), true)
 {
+    mEvaluatesByCombine = true;
 }
 
 IConstant* CConstantsCombination::CreateDefaultItem() const

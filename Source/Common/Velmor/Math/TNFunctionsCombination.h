@@ -92,10 +92,11 @@ public:
 
 protected:
     // Formulas are trees of combinations evaluated per pixel and per sample. The commonest
-    // leaves (constants and the variables) and operations (arithmetic of the library) are
-    // recognized by their exact class when the parts are set and computed here directly, which
-    // spares most virtual calls; everything else is called as usual, with the same result.
-    enum class EOperand : std::uint8_t { Other, Constant, FirstVariable, SecondVariable };
+    // leaves (constants and the variables), nested combinations and operations (arithmetic of
+    // the library) are recognized by their exact class when the parts are set and computed here
+    // directly, which spares most virtual calls; everything else is called as usual, with the
+    // same result.
+    enum class EOperand : std::uint8_t { Other, Constant, FirstVariable, SecondVariable, Combination };
     enum class EOperation : std::uint8_t { Other, Sum, Difference, Product, Division, Power };
 
     template <class... Arguments>
@@ -117,11 +118,16 @@ protected:
     I* mFunc1;
     I* mFunc2;
     IBinaryFunction* mCombineFunction;
+    /** Set by the final classes whose value is exactly Combine, so that a parent may call it
+        without a virtual call. */
+    bool mEvaluatesByCombine = false;
 
 private:
     template <class... Arguments>
     static double Operand(const I* operand, EOperand kind, Arguments... arguments)
     {
+        if (kind == EOperand::Combination)
+            return static_cast<const TNFunctionsCombination*>(operand)->Combine(arguments...);
         if constexpr (std::is_same_v<I, IConstant>)
             return kind == EOperand::Constant ? static_cast<const CConstant*>(operand)->CConstant::GetValue() : operand->GetValue();
         else if constexpr (std::is_same_v<I, IFunction>)
@@ -150,6 +156,9 @@ private:
     {
         if (operand == nullptr)
             return EOperand::Other;
+        const auto* combination = dynamic_cast<const TNFunctionsCombination*>(operand);
+        if (combination != nullptr && combination->mEvaluatesByCombine)
+            return EOperand::Combination;
         const std::type_info& type = typeid(*operand);
         if constexpr (std::is_same_v<I, IConstant>)
             return type == typeid(CConstant) ? EOperand::Constant : EOperand::Other;
