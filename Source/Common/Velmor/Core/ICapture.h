@@ -10,6 +10,9 @@ namespace Velmor::Core
 class ICapture : public virtual IConstCapture
 {
 public:
+    static constexpr const char* InterfaceId = "{34B7CD13-56B2-453F-95B4-15D0EC4D71FE}";
+    static constexpr const char* InterfaceName = "Core::ICapture";
+
     virtual void BeginCapture() = 0;
     virtual void EndCapture() = 0;
 };

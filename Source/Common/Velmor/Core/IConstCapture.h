@@ -9,6 +9,9 @@ class IEventProvider;
 class IConstCapture
 {
 public:
+    static constexpr const char* InterfaceId = "{40047891-EDD1-426A-877A-93CEEF991585}";
+    static constexpr const char* InterfaceName = "Core::IConstCapture";
+
     /** Owned by the object; never null. */
     virtual IEventProvider* GetBeginCaptureEventProvider() = 0;
     virtual IEventProvider* GetEndCaptureEventProvider() = 0;

@@ -1,0 +1,298 @@
+#include "AllocationCounter.h"
+
+#include "Velmor/Core/CEventProvider.h"
+#include "Velmor/Core/TCommand.h"
+#include "Velmor/DataModel/CObjectInfo.h"
+#include "Velmor/DataModel/TCaptureObject.h"
+#include "Velmor/DataModel/TICaptureObjectWrapper.h"
+#include "Velmor/Runtime/TTypeInfo.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+using namespace Velmor;
+using DataModel::TCaptureObject;
+
+namespace
+{
+
+/** A number kind of its own, so the template is tested apart from any real info. */
+class INumberInfo : public virtual DataModel::IConstObjectInfo
+{
+public:
+    virtual double GetDefaultValue() const = 0;
+};
+
+class CNumberInfo : public DataModel::CObjectInfo, public virtual INumberInfo
+{
+public:
+    double GetDefaultValue() const override { return mDefault; }
+    double mDefault = 0.25;
+};
+
+class ITextInfo : public virtual DataModel::IConstObjectInfo
+{
+public:
+    virtual const char* GetDefaultValue() const = 0;
+};
+
+class CTextInfo : public DataModel::CObjectInfo, public virtual ITextInfo
+{
+public:
+    const char* GetDefaultValue() const override { return nullptr; }
+};
+
+} // namespace
+
+template <>
+struct Velmor::DataModel::TCaptureObjectKind<INumberInfo> : TCaptureObjectKind<Objects::IConstParamInfo>
+{
+};
+
+template <>
+struct Velmor::DataModel::TCaptureObjectKind<ITextInfo> : TCaptureObjectKind<Objects::IConstStringInfo>
+{
+};
+
+namespace
+{
+
+using CNumberObject = TCaptureObject<INumberInfo, CNumberInfo, Core::CEventProvider>;
+using CTextObject = TCaptureObject<ITextInfo, CTextInfo, Core::CEventProvider>;
+
+/** Records every event of an object, in order, as one letter each. */
+class CEventLog
+{
+public:
+    template <class TObject>
+    explicit CEventLog(TObject& object)
+    {
+        object.GetValueChangedEventProvider()->AddListener(&mChanged);
+        object.GetValueSetEvent().AddListener(&mSet);
+        object.GetBeginCaptureEventProvider()->AddListener(&mBegin);
+        object.GetEndCaptureEventProvider()->AddListener(&mEnd);
+    }
+    std::string log;
+
+private:
+    void Changed() { log += 'c'; }
+    void Set() { log += 's'; }
+    void Begin() { log += 'B'; }
+    void End() { log += 'E'; }
+    Core::TCommand<CEventLog> mChanged{this, &CEventLog::Changed};
+    Core::TCommand<CEventLog> mSet{this, &CEventLog::Set};
+    Core::TCommand<CEventLog> mBegin{this, &CEventLog::Begin};
+    Core::TCommand<CEventLog> mEnd{this, &CEventLog::End};
+};
+
+/** Counts its holders and records whether a listener ran while it was held. */
+class CCountingLock : public Core::ILock
+{
+public:
+    void Lock() override
+    {
+        ++depth;
+        ++acquisitions;
+    }
+    void Unlock() override { --depth; }
+    int depth = 0;
+    int acquisitions = 0;
+};
+
+class CDoubling : public CNumberObject
+{
+public:
+    using CNumberObject::CNumberObject;
+
+protected:
+    void DoSetValue(double value) override { CNumberObject::DoSetValue(2 * value); }
+};
+
+} // namespace
+
+TEST(TCaptureObject, StartsFromTheDefaultOfItsInfo)
+{
+    CNumberObject number;
+    EXPECT_EQ(number.GetValue(), 0.25);
+    EXPECT_FALSE(number.IsCapturing());
+    EXPECT_EQ(&number.GetObjectInfo(), static_cast<const DataModel::IConstObjectInfo*>(&number.GetInfoObject()));
+
+    // A null default text starts as the empty text, never as null.
+    CTextObject text;
+    ASSERT_NE(text.GetValue(), nullptr);
+    EXPECT_STREQ(text.GetValue(), "");
+}
+
+TEST(TCaptureObject, WritesNotifyChangeOnlyOnADifferenceAndValueSetAlways)
+{
+    const double nan = std::nan("");
+    const struct
+    {
+        const char* name;
+        double value;
+        double stored;
+        const char* events;
+    } cases[] = {
+        {"different", 1.5, 1.5, "cs"},
+        {"same", 0.25, 0.25, "s"},
+        {"nan", nan, 0.25, "s"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CNumberObject number;
+        CEventLog events(number);
+        number.SetValue(c.value);
+        EXPECT_EQ(number.GetValue(), c.stored);
+        EXPECT_EQ(events.log, c.events);
+    }
+}
+
+TEST(TCaptureObject, UpdateValueBypassesOverridesAndValueSet)
+{
+    CDoubling number;
+    CEventLog events(number);
+    number.SetValue(2.0);
+    EXPECT_EQ(number.GetValue(), 4.0);
+    EXPECT_EQ(events.log, "cs");
+    number.UpdateValue(5.0);
+    EXPECT_EQ(number.GetValue(), 5.0);
+    EXPECT_EQ(events.log, "csc");
+}
+
+TEST(TCaptureObject, CaptureIsAFlagNotACount)
+{
+    const struct
+    {
+        const char* calls;
+        const char* events;
+        bool capturing;
+    } cases[] = {
+        {"bbe", "BE", false},
+        {"e", "", false},
+        {"bebb", "BEB", true},
+        {"bee", "BE", false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.calls);
+        CNumberObject number;
+        CEventLog events(number);
+        for (const char* call = c.calls; *call != '\0'; ++call)
+        {
+            if (*call == 'b')
+                number.BeginCapture();
+            else
+                number.EndCapture();
+        }
+        EXPECT_EQ(events.log, c.events);
+        EXPECT_EQ(number.IsCapturing(), c.capturing);
+    }
+}
+
+TEST(TCaptureObject, WritesHoldTheLockAroundTheirListenersAndReadsDoNot)
+{
+    CCountingLock lock;
+    CNumberObject number(&lock);
+    EXPECT_EQ(number.GetLock(), &lock);
+    std::string depths;
+    struct SProbe
+    {
+        CCountingLock* lock;
+        std::string* depths;
+        void Run() { *depths += std::to_string(lock->depth); }
+    } probe{&lock, &depths};
+    Core::TCommand<SProbe> listener(&probe, &SProbe::Run);
+    number.GetValueChangedEventProvider()->AddListener(&listener);
+    number.GetValueSetEvent().AddListener(&listener);
+    number.GetBeginCaptureEventProvider()->AddListener(&listener);
+    number.GetEndCaptureEventProvider()->AddListener(&listener);
+
+    number.BeginCapture();
+    number.SetValue(3.0);
+    number.UpdateValue(4.0);
+    number.EndCapture();
+    EXPECT_EQ(depths, "11111");
+    EXPECT_EQ(lock.acquisitions, 4);
+    EXPECT_EQ(lock.depth, 0);
+
+    (void)number.GetValue();
+    (void)number.IsCapturing();
+    (void)number.GetInfo();
+    EXPECT_EQ(lock.acquisitions, 4);
+}
+
+TEST(TCaptureObject, NumberWritesAndTheirEventsAllocateNothing)
+{
+    CNumberObject number;
+    CEventLog events(number);
+    events.log.reserve(64);
+    DataModel::Testing::CAllocationCounter allocations;
+    number.BeginCapture();
+    for (int i = 0; i < 8; ++i)
+        number.SetValue(i * 0.5);
+    number.UpdateValue(-1.0);
+    number.EndCapture();
+    EXPECT_EQ(allocations.GetCount(), 0);
+    EXPECT_EQ(number.GetValue(), -1.0);
+}
+
+TEST(TCaptureObject, TextObjectsCompareByContentAndAcceptNull)
+{
+    CTextObject text;
+    CEventLog events(text);
+    std::string buffer = "abc";
+    text.SetValue(buffer.c_str());
+    text.SetValue(std::string("abc").c_str());
+    text.SetValue(nullptr);
+    EXPECT_EQ(text.GetValue(), nullptr);
+    EXPECT_EQ(events.log, "cssc" "s");
+}
+
+TEST(TCaptureObject, InterfacesAnswerTheirIdentifiers)
+{
+    using namespace DataModel;
+    using namespace DataModel::Objects;
+    using Runtime::TTypeInfo;
+    const struct
+    {
+        const Runtime::IRTTypeInfo& type;
+        const char* id;
+        const char* name;
+    } cases[] = {
+        {TTypeInfo<TIConstCaptureObject<double, IConstParamInfo>>::GetInstance(),
+         "{99671D9A-E4F3-4fd8-BCCD-6F28E23A6B3F}", "IConstCaptureParam"},
+        {TTypeInfo<TICaptureObject<double, IConstParamInfo>>::GetInstance(),
+         "{0EDF723E-2CF6-4a83-A57A-8BEA35A7C866}", "ICaptureParam"},
+        {TTypeInfo<TIConstCaptureObject<const char*, IConstStringInfo>>::GetInstance(),
+         "{30196F3F-B5D5-4571-930A-83D3F0E32D16}", "IConstCaptureString"},
+        {TTypeInfo<TICaptureObject<const char*, IConstStringInfo>>::GetInstance(),
+         "{1D41C51D-D802-4836-BFC9-14D33EDE6974}", "ICaptureString"},
+        {TTypeInfo<TIConstCaptureObject<const Math::IFunction&, IConstCurveInfo>>::GetInstance(),
+         "{AAFF14E1-90D5-4e7b-96A5-FB6FE8A42F04}", "IConstCaptureCurve"},
+        {TTypeInfo<TICaptureObject<const Math::IFunction&, IConstCurveInfo>>::GetInstance(),
+         "{AED469E0-03FF-49c1-B1C6-EE8EFB1A691B}", "ICaptureCurve"},
+        {TTypeInfo<TIConstCaptureObject<const Math::IBinaryFunction&, IConstSurfaceInfo>>::GetInstance(),
+         "{72BCFC64-1048-4321-BA13-3A56808BD2F3}", "IConstCaptureSurface"},
+        {TTypeInfo<TICaptureObject<const Math::IBinaryFunction&, IConstSurfaceInfo>>::GetInstance(),
+         "{98B642F9-935C-4f63-94FD-66A23E6E11B2}", "ICaptureSurface"},
+        {TTypeInfo<TIConstCaptureObject<const IDynamicPropertyValue&, IConstCustomPropertyInfo>>::GetInstance(),
+         "{3DBC9638-F75F-40c4-866D-74377031ECC8}", "IConstCaptureCustomProperty"},
+        {TTypeInfo<TICaptureObject<const IDynamicPropertyValue&, IConstCustomPropertyInfo>>::GetInstance(),
+         "{D6F430BF-27F2-4412-95D9-BFCACAB3FDDD}", "ICaptureCustomProperty"},
+        {TTypeInfo<TICaptureObjectWrapper<double, IConstParamInfo>>::GetInstance(),
+         "{0EDF723E-2CF6-4a83-A57A-8BEA35A7C866}", "ICaptureParam"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_STREQ(c.type.GetTypeId(), c.id);
+        EXPECT_STREQ(c.type.GetTypeName(), c.name);
+    }
+    EXPECT_STREQ(TTypeInfo<Core::IValueChangedEventProvider>::Id(), "{DC3A7CEB-F679-4717-9E05-43AA308C0208}");
+    EXPECT_STREQ(TTypeInfo<Core::IConstCapture>::Id(), "{40047891-EDD1-426A-877A-93CEEF991585}");
+    EXPECT_STREQ(TTypeInfo<Core::ICapture>::Id(), "{34B7CD13-56B2-453F-95B4-15D0EC4D71FE}");
+    EXPECT_STREQ(TTypeInfo<IConstObjectInfo>::Id(), "{F72B56FD-F79E-4C90-9E81-D9C03EF13B48}");
+}
