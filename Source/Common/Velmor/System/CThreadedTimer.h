@@ -29,6 +29,9 @@ public:
     void StopTimer(Core::ICommand* command, bool destroy) override;
 
     void SetEnabled(bool enabled) override;
+    /** The same as SetEnabled(true) and SetEnabled(false). */
+    void Start() { SetEnabled(true); }
+    void Stop() { SetEnabled(false); }
     bool IsEnabled() const override;
     Core::IEventProvider* GetEnabledChangedEventProvider() override;
 
