@@ -1,5 +1,6 @@
 #include "Velmor/Containers/AttributeReaders.h"
 
+#include "Velmor/Core/ClassicLocale.h"
 #include "Velmor/Containers/IConstNamedAttributes.h"
 #include "Velmor/Core/TextFunctions.h"
 #include "Velmor/System/CFilePath.h"
@@ -21,9 +22,8 @@ bool IsOneOf(const char* value, const char* a, const char* b)
     with a decimal comma, but markup always writes a point. The number of characters used. */
 int ParseClassicDouble(const char* text, double& out)
 {
-    static const locale_t classic = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(0));
     char* end = nullptr;
-    out = classic != static_cast<locale_t>(0) ? strtod_l(text, &end, classic) : std::strtod(text, &end);
+    out = Core::StringToDoubleClassic(text, &end);
     return static_cast<int>(end - text);
 }
 } // namespace

@@ -1,4 +1,5 @@
 #include "Velmor/Core/CCharString.h"
+#include "Velmor/Core/ClassicLocale.h"
 
 #include <cctype>
 #include <climits>
@@ -344,7 +345,7 @@ bool CCharString::ToInt(int& out, int base) const noexcept
     }
     const char* text = GetString();
     char* end = nullptr;
-    const long value = std::strtol(text, &end, base);
+    const long value = StringToLongClassic(text, &end, base);
     out = value > INT_MAX ? INT_MAX : (value < INT_MIN ? INT_MIN : static_cast<int>(value));
     return end != nullptr && end != text;
 }
@@ -353,7 +354,7 @@ bool CCharString::ToDouble(double& out) const noexcept
 {
     const char* text = GetString();
     char* end = nullptr;
-    out = std::strtod(text, &end);
+    out = StringToDoubleClassic(text, &end);
     return end != nullptr && end != text;
 }
 

@@ -1,6 +1,7 @@
 #include "Velmor/Core/TextFunctions.h"
 
 #include "Velmor/Core/CCharStringTokenizer.h"
+#include "Velmor/Core/ClassicLocale.h"
 
 #include <algorithm>
 #include <cctype>
@@ -103,7 +104,7 @@ int ParseInt(const char* s, int& out, int base) noexcept
         return 0;
     }
     char* end = nullptr;
-    out = Clamp(std::strtol(s, &end, base));
+    out = Clamp(StringToLongClassic(s, &end, base));
     return end == nullptr ? 0 : static_cast<int>(end - s);
 }
 
@@ -112,7 +113,7 @@ int ParseDouble(const char* s, double& out) noexcept
     if (s == nullptr)
         return 0;
     char* end = nullptr;
-    out = std::strtod(s, &end);
+    out = StringToDoubleClassic(s, &end);
     return end == nullptr ? 0 : static_cast<int>(end - s);
 }
 

@@ -1,5 +1,6 @@
 #include "Velmor/Serialization/CIniBaseDataObject.h"
 
+#include "Velmor/Core/ClassicLocale.h"
 #include "Velmor/CoreUtilities/TextCodecs.h"
 #include "Velmor/Serialization/CIniDocument.h"
 #include "Velmor/Serialization/IDeSerialize.h"
@@ -121,9 +122,8 @@ void ParseDouble(const char* text, double& value)
         ++first;
     if (*first == '\0')
         return;
-    static const locale_t classic = newlocale(LC_ALL_MASK, "C", locale_t{});
     // Overflow gives an infinity, underflow 0 or a subnormal, no number at all 0.
-    value = classic != locale_t{} ? strtod_l(first, nullptr, classic) : std::strtod(first, nullptr);
+    value = Core::StringToDoubleClassic(first, nullptr);
 }
 
 } // namespace

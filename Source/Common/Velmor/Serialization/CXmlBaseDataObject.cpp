@@ -1,5 +1,6 @@
 #include "Velmor/Serialization/CXmlBaseDataObject.h"
 
+#include "Velmor/Core/ClassicLocale.h"
 #include "Velmor/CoreUtilities/TextCodecs.h"
 #include "Velmor/Serialization/IDeSerialize.h"
 #include "Velmor/Serialization/ISerialize.h"
@@ -22,8 +23,7 @@ namespace
 // Numbers are text in the classic locale whatever the process locale is: the host owns it.
 locale_t ClassicLocale()
 {
-    static const locale_t locale = newlocale(LC_ALL_MASK, "C", locale_t(0));
-    return locale;
+    return Core::GetClassicLocale();
 }
 
 struct CNumberText
