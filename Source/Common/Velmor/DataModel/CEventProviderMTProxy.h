@@ -1,0 +1,54 @@
+#pragma once
+
+#include "Velmor/Core/TCommand.h"
+#include "Velmor/System/CMTEventProvider.h"
+
+#include <atomic>
+
+namespace Velmor::System
+{
+class IThreadInvoker;
+}
+
+namespace Velmor::DataModel
+{
+
+/** Re-emits the notifications of an event provider that lives on another thread. It listens to
+    the source from construction to teardown, attaching and detaching on the source's thread
+    through the source invoker (the constructing and the releasing thread wait for that and must
+    not hold a lock the source thread needs). Each source notification reaches this provider's
+    listeners on the target invoker's thread, posted once per notification and never merged; with
+    no target invoker, or when the notifying thread is the target thread, they run at once on the
+    notifying thread (inside the source's lock when the source is a CMTEventProvider).
+
+    Forwarding allocates nothing, so a source notified on the audio thread may be relayed as long
+    as the target invoker's Post allocates nothing either. A notification still queued on the
+    target thread when the proxy is released is dropped there. Source and both invokers are
+    borrowed and must outlive the proxy. */
+class CEventProviderMTProxy : public System::CMTEventProvider
+{
+public:
+    CEventProviderMTProxy(Core::IEventProvider& source, System::IThreadInvoker* targetInvoker,
+                          System::IThreadInvoker& sourceInvoker);
+    ~CEventProviderMTProxy() override;
+    CEventProviderMTProxy(const CEventProviderMTProxy&) = delete;
+    CEventProviderMTProxy& operator=(const CEventProviderMTProxy&) = delete;
+
+    /** The source's listener: forwards one notification. */
+    void OnSourceNotify();
+
+private:
+    class CRelay;
+
+    void AttachToSource();
+    void DetachFromSource();
+
+    System::IThreadInvoker* mSourceInvoker;
+    System::IThreadInvoker* mTargetInvoker;
+    Core::IEventProvider* mSource;
+    Core::TCommand<CEventProviderMTProxy> mSourceListener;
+    // What is posted to the target thread: it outlives the proxy while posts are queued.
+    CRelay* mRelay;
+};
+
+} // namespace Velmor::DataModel

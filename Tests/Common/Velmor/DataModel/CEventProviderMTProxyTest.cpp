@@ -1,0 +1,184 @@
+#include "Velmor/DataModel/CEventProviderMTProxy.h"
+
+#include "Common/Velmor/System/SchedulingFakes.h"
+#include "Velmor/Core/CEventProvider.h"
+#include "Velmor/System/CMTEventProvider.h"
+#include "Velmor/System/CMessageLoopThread.h"
+#include "Velmor/System/CMutexThreadInvoker.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+using Velmor::Core::CEventProvider;
+using Velmor::Core::ICommand;
+using Velmor::DataModel::CEventProviderMTProxy;
+using Velmor::System::CMessageLoopThread;
+using Velmor::System::CMTEventProvider;
+using Velmor::System::CMutexThreadInvoker;
+using Velmor::System::IThreadInvoker;
+using Velmor::System::Testing::CFunctionCommand;
+
+namespace
+{
+
+/** A target thread run by the test: posts wait until RunAll; whether the caller counts as the
+    target thread is up to the test. */
+class CTargetInvoker : public IThreadInvoker
+{
+public:
+    bool Invoke(ICommand* command, bool destroyAfter) override
+    {
+        command->Execute();
+        if (destroyAfter)
+            delete command;
+        return true;
+    }
+    bool Post(ICommand* command, bool destroyAfter) override
+    {
+        if (refuse)
+            return false;
+        queue.emplace_back(command, destroyAfter);
+        return true;
+    }
+    bool IsCurrentThread() override { return current; }
+    void RunAll()
+    {
+        auto pending = std::move(queue);
+        queue.clear();
+        for (auto& [command, owned] : pending)
+        {
+            command->Execute();
+            if (owned)
+                delete command;
+        }
+    }
+
+    std::vector<std::pair<ICommand*, bool>> queue;
+    bool current = false;
+    bool refuse = false;
+};
+
+/** A source that counts what reaches its listener list. */
+class CCountingSource : public CEventProvider
+{
+public:
+    using CEventProvider::AddListener; // the reference form lands in the pointer form
+    void AddListener(ICommand* listener) override
+    {
+        ++listeners;
+        CEventProvider::AddListener(listener);
+    }
+    void PurgeListener(ICommand* listener) override
+    {
+        listeners = 0;
+        CEventProvider::PurgeListener(listener);
+    }
+    int listeners = 0;
+};
+
+} // namespace
+
+TEST(CEventProviderMTProxy, WithoutATargetThreadListenersRunInsideTheSourceNotification)
+{
+    CCountingSource source;
+    CMutexThreadInvoker sourceThread;
+    int runs = 0;
+    CFunctionCommand listener([&] { ++runs; });
+    {
+        CEventProviderMTProxy proxy(source, nullptr, sourceThread);
+        EXPECT_EQ(source.listeners, 1); // attached before the constructor returned
+        proxy.AddListener(listener);
+        source.Notify();
+        EXPECT_EQ(runs, 1);
+        source.Notify();
+        EXPECT_EQ(runs, 2);
+    }
+    EXPECT_EQ(source.listeners, 0);
+    source.Notify(); // nothing of the released proxy is left in the source
+    EXPECT_EQ(runs, 2);
+}
+
+TEST(CEventProviderMTProxy, PostsEveryNotificationUnlessAlreadyOnTheTargetThread)
+{
+    CEventProvider source;
+    CMutexThreadInvoker sourceThread;
+    CTargetInvoker target;
+    int runs = 0;
+    CFunctionCommand listener([&] { ++runs; });
+    CEventProviderMTProxy proxy(source, &target, sourceThread);
+    proxy.AddListener(listener);
+
+    source.Notify();
+    source.Notify();
+    EXPECT_EQ(runs, 0);
+    EXPECT_EQ(target.queue.size(), 2u); // not merged
+    target.RunAll();
+    EXPECT_EQ(runs, 2);
+
+    target.current = true;
+    source.Notify();
+    EXPECT_EQ(runs, 3);
+    EXPECT_TRUE(target.queue.empty());
+
+    target.current = false;
+    target.refuse = true;
+    source.Notify(); // a refused post is lost, not run later
+    EXPECT_EQ(runs, 3);
+}
+
+TEST(CEventProviderMTProxy, APostStillQueuedWhenTheProxyIsReleasedDoesNothing)
+{
+    CEventProvider source;
+    CMutexThreadInvoker sourceThread;
+    CTargetInvoker target;
+    int runs = 0;
+    CFunctionCommand listener([&] { ++runs; });
+    auto proxy = std::make_unique<CEventProviderMTProxy>(source, &target, sourceThread);
+    proxy->AddListener(listener);
+    source.Notify();
+    source.Notify();
+    proxy.reset();
+    target.RunAll(); // the sanitizers report any touch of the released proxy
+    EXPECT_EQ(runs, 0);
+}
+
+TEST(CEventProviderMTProxy, RelaysNotificationsOfAnotherThreadToTheTargetThread)
+{
+    CMTEventProvider source;
+    CMessageLoopThread sourceThread;
+    CMessageLoopThread targetThread;
+    std::atomic<int> runs{0};
+    std::atomic<int> offTarget{0};
+    CFunctionCommand listener([&] {
+        if (!targetThread.IsCurrentThread())
+            ++offTarget;
+        ++runs;
+    });
+    constexpr int notifications = 200;
+    {
+        CEventProviderMTProxy proxy(source, &targetThread, sourceThread);
+        proxy.AddListener(listener);
+
+        std::thread writer([&] {
+            for (int i = 0; i < notifications; ++i)
+                source.Notify();
+        });
+        // Meanwhile other proxies come and go on the same source.
+        for (int i = 0; i < 20; ++i)
+            CEventProviderMTProxy passing(source, &targetThread, sourceThread);
+        writer.join();
+
+        CFunctionCommand drained;
+        targetThread.Invoke(&drained, false); // queued behind every relayed notification
+        EXPECT_EQ(runs.load(), notifications);
+        EXPECT_EQ(offTarget.load(), 0);
+    }
+    source.Notify();
+    CFunctionCommand drained;
+    targetThread.Invoke(&drained, false);
+    EXPECT_EQ(runs.load(), notifications);
+}
