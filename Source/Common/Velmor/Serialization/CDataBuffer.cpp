@@ -127,7 +127,9 @@ bool CDataBuffer::ReadBinary(void*& data, std::uint64_t& size) const
         size = 0;
         return true;
     }
-    data = CopyText(mBytes.get(), mSize);
+    auto* copy = new std::uint8_t[mSize];
+    std::memcpy(copy, mBytes.get(), mSize);
+    data = copy;
     size = mSize;
     return true;
 }
@@ -383,7 +385,7 @@ bool CDataBuffer::DeSerializeFrom(const IReadDataStream& stream)
         int size = 0;
         if (!stream.ReadBinary("value", data, size))
             return failed();
-        const std::unique_ptr<char[]> block(static_cast<char*>(data));
+        const std::unique_ptr<std::uint8_t[]> block(static_cast<std::uint8_t*>(data));
         if (size < 0)
             return failed();
         return WriteBinary(block.get(), static_cast<std::uint64_t>(size));

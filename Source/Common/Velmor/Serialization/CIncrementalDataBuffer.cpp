@@ -108,7 +108,7 @@ bool CIncrementalDataBuffer::ReadBinary(void*& data, std::uint64_t& size) const
     size = 0;
     if (mBytes != nullptr && mSize != 0)
     {
-        char* copy = new char[mSize];
+        auto* copy = new std::uint8_t[mSize];
         std::memcpy(copy, mBytes.get(), mSize);
         data = copy;
         size = mSize;

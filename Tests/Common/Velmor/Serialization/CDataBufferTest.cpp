@@ -60,7 +60,7 @@ int ReadableKinds(const CDataBuffer& buffer)
     delete[] text;
     if (buffer.ReadBinary(data, size))
         kinds |= 1 << kDataBytes;
-    delete[] static_cast<char*>(data);
+    delete[] static_cast<std::uint8_t*>(data);
     return kinds;
 }
 

@@ -2,6 +2,7 @@
 
 #include "CRecordingWriteStream.h"
 #include "Velmor/Serialization/CMemDataObjectWriter.h"
+#include "Velmor/Serialization/CXmlDataObject.h"
 
 #include <gtest/gtest.h>
 
@@ -319,4 +320,46 @@ TEST(CMemDataObject, CopyToWritesEveryValueAsItIs)
     lines.clear();
     EXPECT_FALSE(object.CopyTo(stream)); // a null text cannot be written as it is
     EXPECT_FALSE(CMemDataObjectWriter(nullptr).SerializeTo(stream));
+}
+
+TEST(CMemDataObject, SurvivesAnXmlDocument)
+{
+    CMemDataObject object;
+    object.WriteBool("bool", true);
+    object.WriteInt("int", -3);
+    object.WriteInt64("int64", (std::int64_t(1) << 50) + 1);
+    object.WriteFloat("float", 0.1f);
+    object.WriteDouble("double", 0.1);
+    object.WriteString("text", "a<b & \"c\"");
+    object.WriteString("empty", "");
+    object.WriteBinary("bytes", "\0\1\2\377", 4);
+    object.WriteObject("inner", Source([](IWriteDataStream& stream) { return stream.WriteInt("deep", 9); }));
+
+    CXmlDataObject document("Preset");
+    ASSERT_TRUE(document.WriteObject("memory", object));
+    char* text = nullptr;
+    ASSERT_TRUE(document.Print(text));
+    CXmlDataObject parsed("Other");
+    const bool parsedOk = parsed.Parse(text);
+    delete[] text;
+    ASSERT_TRUE(parsedOk);
+
+    CMemDataObject copy;
+    copy.WriteInt("stale", 1);
+    ASSERT_TRUE(parsed.ReadObject("memory", copy));
+    EXPECT_EQ(copy.GetSortedNames(), object.GetSortedNames());
+    for (const std::string& name : object.GetSortedNames())
+    {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(copy.GetBuffer(name.c_str())->GetType(), object.GetBuffer(name.c_str())->GetType());
+    }
+    EXPECT_TRUE(copy.GetBuffer("int64")->Equals((std::int64_t(1) << 50) + 1));
+    EXPECT_TRUE(copy.GetBuffer("float")->Equals(0.1f));
+    EXPECT_TRUE(copy.GetBuffer("double")->Equals(0.1));
+    EXPECT_EQ(ReadStringOr(copy, "text", ""), "a<b & \"c\"");
+    EXPECT_EQ(ReadStringOr(copy, "empty", "(absent)"), "");
+    EXPECT_TRUE(copy.GetBuffer("bytes")->Equals("\0\1\2\377", 4));
+    const auto inner = Nested(copy, "inner");
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(ReadIntOr(*inner, "deep", 0), 9);
 }
