@@ -1,0 +1,166 @@
+#include "Velmor/DataModel/Objects/CParamInfo.h"
+
+#include "Velmor/DataModel/Objects/CParamValueToText.h"
+#include "Velmor/DataModel/Objects/ParamValueFunctions.h"
+
+#include <cstring>
+
+namespace Velmor::DataModel::Objects
+{
+
+namespace
+{
+char* CopyUnit(const char* unit)
+{
+    if (unit == nullptr)
+        return nullptr;
+    const size_t length = std::strlen(unit);
+    char* copy = new char[length + 1];
+    std::memcpy(copy, unit, length + 1);
+    return copy;
+}
+
+IParamValueToText* DefaultConverter(EParamType type)
+{
+    return new CParamValueToText(GetDefaultParamValueFormat(type), false, "{value}");
+}
+
+/** Ordered inequality: NaN counts as no change. */
+bool Differs(double a, double b) noexcept
+{
+    return a < b || a > b;
+}
+} // namespace
+
+CParamInfo::CParamInfo() : CParamInfo(EParamType::Real, "", "", "", nullptr, 0.0, 0.0, 0.0)
+{
+}
+
+CParamInfo::CParamInfo(EParamType type, const char* name, const char* unit, const char* comment,
+                       IParamValueToText* valueToText, double min, double max, double defaultValue,
+                       IParamPositionMapper* mapper, const Runtime::IClonableNamedObjectsFactory* metadata)
+    : CObjectInfo(name, comment, metadata), mType(type), mUnit(CopyUnit(unit)), mMin(min), mMax(max),
+      mDefault(defaultValue), mLinearMapper(type, min, max),
+      mValueToText(valueToText != nullptr ? valueToText : DefaultConverter(type), true),
+      mPositionMapper(mapper != nullptr ? mapper : &mLinearMapper, mapper != nullptr)
+{
+}
+
+CParamInfo::CParamInfo(const CParamInfo& other)
+    : IConstObjectInfo(), IObjectInfo(), IConstParamInfo(), IParamInfo(), CObjectInfo(other), mType(other.mType),
+      mUnit(CopyUnit(other.mUnit)), mMin(other.mMin), mMax(other.mMax), mDefault(other.mDefault),
+      mLinearMapper(other.mType, other.mMin, other.mMax), mValueToText(other.GetValueToText()->Clone(), true),
+      mPositionMapper(other.GetPositionMapper()->Clone(), true)
+{
+}
+
+CParamInfo::CParamInfo(const IConstParamInfo& other)
+    : CObjectInfo(other), mType(other.GetType()), mUnit(CopyUnit(other.GetUnit())), mMin(other.GetMinValue()),
+      mMax(other.GetMaxValue()), mDefault(other.GetDefaultValue()), mLinearMapper(mType, mMin, mMax),
+      mValueToText(other.GetValueToText()->Clone(), true), mPositionMapper(other.GetPositionMapper()->Clone(), true)
+{
+}
+
+CParamInfo::~CParamInfo()
+{
+    delete[] mUnit;
+    mUnit = nullptr;
+    mValueToText.Reset();
+    mPositionMapper.Reset();
+}
+
+CParamInfo& CParamInfo::operator=(const CParamInfo& other)
+{
+    CopyFrom(static_cast<const IConstParamInfo&>(other));
+    return *this;
+}
+
+void CParamInfo::SetType(EParamType type)
+{
+    if (type == mType)
+        return;
+    mType = type;
+    mLinearMapper.SetType(type);
+    NotifyChange();
+}
+
+void CParamInfo::SetUnit(const char* unit)
+{
+    char* copy = CopyUnit(unit); // before freeing: unit may be our own
+    delete[] mUnit;
+    mUnit = copy;
+    NotifyChange();
+}
+
+void CParamInfo::SetMinValue(double value)
+{
+    if (!Differs(value, mMin))
+        return;
+    mMin = value;
+    mLinearMapper.SetMinValue(value);
+    NotifyChange();
+}
+
+void CParamInfo::SetDefaultValue(double value)
+{
+    if (!Differs(value, mDefault))
+        return;
+    mDefault = value;
+    NotifyChange();
+}
+
+void CParamInfo::SetMaxValue(double value)
+{
+    if (!Differs(value, mMax))
+        return;
+    mMax = value;
+    mLinearMapper.SetMaxValue(value);
+    NotifyChange();
+}
+
+void CParamInfo::SetValueToText(IParamValueToText* converter, bool owned)
+{
+    mValueToText.Set(converter, owned);
+    NotifyChange();
+}
+
+void CParamInfo::SetPositionMapper(IParamPositionMapper* mapper, bool owned)
+{
+    mPositionMapper.Set(mapper, owned);
+    NotifyChange();
+}
+
+void CParamInfo::CopyParamFields(const IConstParamInfo& other)
+{
+    // Clone first: other may be this info, whose converter and mapper are about to go.
+    IParamValueToText* converter = other.GetValueToText()->Clone();
+    IParamPositionMapper* mapper = other.GetPositionMapper()->Clone();
+    char* unit = CopyUnit(other.GetUnit());
+    mDefault = other.GetDefaultValue();
+    mMax = other.GetMaxValue();
+    mMin = other.GetMinValue();
+    mType = other.GetType();
+    mLinearMapper.SetMaxValue(mMax);
+    mLinearMapper.SetMinValue(mMin);
+    mLinearMapper.SetType(mType);
+    delete[] mUnit;
+    mUnit = unit;
+    mValueToText.Set(converter, true);
+    mPositionMapper.Set(mapper, true);
+}
+
+void CParamInfo::CopyFrom(const IConstParamInfo& other)
+{
+    CopyObjectInfo(other);
+    CopyParamFields(other);
+    NotifyChange();
+}
+
+void CParamInfo::CopyInfoFrom(const IConstParamInfo& other)
+{
+    AssignNameAndComment(other);
+    CopyParamFields(other);
+    NotifyChange();
+}
+
+} // namespace Velmor::DataModel::Objects

@@ -1,0 +1,256 @@
+#include "Velmor/Audio/Plugin/IMIDICCSetting.h"
+#include "Velmor/Core/TCommand.h"
+#include "Velmor/DataModel/Objects/CEnumToText.h"
+#include "Velmor/DataModel/Objects/CLogPositionMapper.h"
+#include "Velmor/DataModel/Objects/CParamInfo.h"
+#include "Velmor/DataModel/Objects/CParamValueToText.h"
+#include "Velmor/DataModel/Objects/MIDIControllerConversions.h"
+#include "Velmor/Math/FunctionsLibrary.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+using namespace Velmor;
+using namespace Velmor::DataModel::Objects;
+
+namespace
+{
+
+std::string TextOf(const IConstParamInfo& info, double value)
+{
+    char* text = nullptr;
+    info.GetValueToText()->ValueToText(text, value);
+    std::string result = text;
+    delete[] text;
+    return result;
+}
+
+struct SNotifyCounter
+{
+    explicit SNotifyCounter(const DataModel::IConstObjectInfo& info) : provider(*info.GetEventProvider())
+    {
+        provider.AddListener(command);
+    }
+    ~SNotifyCounter() { provider.PurgeListener(&command); }
+    int Take()
+    {
+        const int result = count;
+        count = 0;
+        return result;
+    }
+    void Increment() { ++count; }
+
+    Core::IEventProvider& provider;
+    int count = 0;
+    Core::TCommand<SNotifyCounter> command{this, &SNotifyCounter::Increment};
+};
+
+/** Counts its live instances, to see releases. */
+class CCountedConverter final : public IParamValueToText
+{
+public:
+    explicit CCountedConverter(int& alive) : mAlive(alive) { ++mAlive; }
+    ~CCountedConverter() override { --mAlive; }
+    void ValueToText(char*& out, double) const override { out = new char[1]{}; }
+    bool TextToValue(const char*, double&) const override { return false; }
+    IParamValueToText* Clone() const override { return new CCountedConverter(mAlive); }
+
+private:
+    int& mAlive;
+};
+
+class CSetting final : public Audio::Plugin::IMIDICCSetting
+{
+public:
+    CSetting(EParamValueCurve curve, double min, double max) : mCurve(curve), mMin(min), mMax(max) {}
+    EParamValueCurve GetCurve() const override { return mCurve; }
+    double GetMin() const override { return mMin; }
+    double GetMax() const override { return mMax; }
+
+private:
+    EParamValueCurve mCurve;
+    double mMin;
+    double mMax;
+};
+
+} // namespace
+
+TEST(CParamInfo, FreshInfoIsARealZeroRangeWithDefaultText)
+{
+    const CParamInfo info;
+    EXPECT_EQ(info.GetType(), EParamType::Real);
+    EXPECT_STREQ(info.GetUnit(), "");
+    EXPECT_STREQ(info.GetName(), "");
+    EXPECT_EQ(info.GetMinValue(), 0);
+    EXPECT_EQ(info.GetMaxValue(), 0);
+    EXPECT_EQ(info.GetDefaultValue(), 0);
+    const auto* converter = dynamic_cast<const CParamValueToText*>(info.GetValueToText());
+    ASSERT_NE(converter, nullptr);
+    EXPECT_STREQ(converter->GetFormat(), "%.2f");
+    EXPECT_STREQ(converter->GetContent(), "{value}");
+    EXPECT_EQ(TextOf(info, 1), "1.00");
+    EXPECT_NE(dynamic_cast<const CLinearPositionMapper*>(info.GetPositionMapper()), nullptr);
+
+    const CParamInfo boolean(EParamType::Boolean, "Bypass", nullptr, nullptr, nullptr, 0, 1, 0);
+    EXPECT_EQ(boolean.GetUnit(), nullptr);
+    EXPECT_EQ(TextOf(boolean, 1), "1");
+    EXPECT_STREQ(dynamic_cast<const CParamValueToText*>(boolean.GetValueToText())->GetFormat(), "%.0f");
+}
+
+TEST(CParamInfo, SettersNotifyOnlyOnRealChangesExceptUnit)
+{
+    CParamInfo info(EParamType::Real, "Gain", "dB", "", nullptr, -20, 20, 0);
+    SNotifyCounter counter(info);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+
+    info.SetMinValue(-20);
+    info.SetMaxValue(nan);
+    info.SetDefaultValue(nan);
+    info.SetType(EParamType::Real);
+    EXPECT_EQ(counter.Take(), 0);
+    EXPECT_EQ(info.GetMaxValue(), 20);
+
+    info.SetUnit("dB");
+    EXPECT_EQ(counter.Take(), 1);
+    info.SetUnit(info.GetUnit()); // its own text
+    EXPECT_STREQ(info.GetUnit(), "dB");
+    info.SetUnit(nullptr);
+    EXPECT_EQ(info.GetUnit(), nullptr);
+    EXPECT_EQ(counter.Take(), 2);
+
+    info.SetMinValue(-40);
+    info.SetMaxValue(40);
+    info.SetDefaultValue(3);
+    info.SetType(EParamType::Integer);
+    EXPECT_EQ(counter.Take(), 4);
+    // The embedded mapper followed the range and the type.
+    EXPECT_DOUBLE_EQ(info.GetPositionMapper()->ValueToPosition(0), 0.5);
+    EXPECT_DOUBLE_EQ(info.GetPositionMapper()->PositionToValue(0.51), 1);
+}
+
+TEST(CParamInfo, ConverterAndMapperAreReleasedOnlyWhenOwned)
+{
+    int alive = 0;
+    {
+        CParamInfo info(EParamType::Real, "x", "", "", new CCountedConverter(alive), 0, 1, 0);
+        EXPECT_EQ(alive, 1);
+        info.SetValueToText(new CCountedConverter(alive), true);
+        EXPECT_EQ(alive, 1); // the first owned one went exactly once
+
+        CCountedConverter borrowed(alive);
+        info.SetValueToText(&borrowed, false);
+        EXPECT_EQ(alive, 1);
+        info.SetValueToText(&borrowed, true);  // same pointer: only the flag changes
+        info.SetValueToText(&borrowed, false);
+        info.SetValueToText(new CCountedConverter(alive), true);
+        EXPECT_EQ(alive, 2); // the borrowed one is still alive
+    }
+    EXPECT_EQ(alive, 0);
+}
+
+TEST(CParamInfo, CopiesOwnClonedConvertersAndMappers)
+{
+    CParamInfo source(EParamType::Real, "Cutoff", "Hz", "Filter", nullptr, 0, 100, 50);
+    CParamInfo copy(source);
+    EXPECT_STREQ(copy.GetUnit(), "Hz");
+    EXPECT_NE(copy.GetValueToText(), source.GetValueToText());
+    EXPECT_NE(copy.GetPositionMapper(), source.GetPositionMapper());
+
+    // The copy maps through the clone taken at copy time; the source's embedded mapper follows.
+    copy.SetMaxValue(200);
+    source.SetMaxValue(200);
+    EXPECT_EQ(copy.GetMaxValue(), 200);
+    EXPECT_DOUBLE_EQ(copy.GetPositionMapper()->ValueToPosition(50), 0.5);
+    EXPECT_DOUBLE_EQ(source.GetPositionMapper()->ValueToPosition(50), 0.25);
+
+    CParamInfo logarithmic(EParamType::Real, "Freq", "Hz", "", nullptr, 20, 20000, 1000,
+                           new CLogPositionMapper(EParamType::Real, 20, 20000));
+    CParamInfo target;
+    SNotifyCounter counter(target);
+    target.CopyFrom(logarithmic);
+    EXPECT_EQ(counter.Take(), 1);
+    EXPECT_STREQ(target.GetName(), "Freq");
+    EXPECT_EQ(target.GetDefaultValue(), 1000);
+    EXPECT_NEAR(target.GetPositionMapper()->ValueToPosition(632.456), 0.5, 1e-4);
+
+    target.CopyFrom(static_cast<const IConstParamInfo&>(target)); // itself
+    EXPECT_STREQ(target.GetUnit(), "Hz");
+    EXPECT_NEAR(target.GetPositionMapper()->ValueToPosition(632.456), 0.5, 1e-4);
+    EXPECT_EQ(counter.Take(), 1);
+
+    const CParamInfo enumerated(EParamType::Integer, "Mode", nullptr, "", new CEnumToText("A;B", 0), 0, 1, 0);
+    target.CopyInfoFrom(enumerated);
+    EXPECT_EQ(counter.Take(), 1);
+    EXPECT_EQ(TextOf(target, 1), "B");
+    EXPECT_EQ(target.GetUnit(), nullptr);
+}
+
+TEST(ControllerConversions, SubRangeAndCurveWorkOnPositions)
+{
+    const CParamInfo linear(EParamType::Real, "Level", "", "", nullptr, 0, 100, 0);
+    const CSetting subRange(EParamValueCurve::Linear, 0, 10);
+    EXPECT_DOUBLE_EQ(ParamValueToNormalized(linear, subRange, 50), 1);
+    EXPECT_DOUBLE_EQ(ParamValueToNormalized(linear, subRange, 5), 0.5);
+    EXPECT_DOUBLE_EQ(ParamValueToNormalized(linear, subRange, -5), 0);
+    EXPECT_DOUBLE_EQ(NormalizedToParamValue(linear, subRange, 0.5), 5);
+    EXPECT_EQ(ParamValueToNormalized(linear, subRange, std::numeric_limits<double>::quiet_NaN()), 0);
+
+    // An empty sub-range does not divide.
+    const CSetting empty(EParamValueCurve::Linear, 20, 20);
+    EXPECT_DOUBLE_EQ(ParamValueToNormalized(linear, empty, 30), 0.1);
+    EXPECT_DOUBLE_EQ(ParamValueToNormalized(linear, empty, 10), 0);
+
+    const CSetting exp(EParamValueCurve::Exp, 0, 100);
+    for (double x : {0.0, 0.3, 0.5, 1.0})
+    {
+        SCOPED_TRACE(x);
+        const double value = NormalizedToParamValue(linear, exp, x);
+        EXPECT_NEAR(value, 100 * Math::FunctionsLibrary::NormExp(x), 1e-9);
+        EXPECT_NEAR(ParamValueToNormalized(linear, exp, value), x, 1e-9);
+    }
+
+    // On a logarithmic parameter the sub-range covers positions.
+    const CParamInfo frequency(EParamType::Real, "Freq", "Hz", "", nullptr, 10, 10000, 1000,
+                               new CLogPositionMapper(EParamType::Real, 10, 10000));
+    const CSetting decade(EParamValueCurve::Linear, 100, 1000);
+    EXPECT_NEAR(NormalizedToParamValue(frequency, decade, 0.5), std::sqrt(100.0 * 1000.0), 1e-6);
+}
+
+namespace
+{
+class CTaggedMetadata final : public Runtime::IClonableNamedObjectsFactory
+{
+public:
+    explicit CTaggedMetadata(int tag) : mTag(tag) {}
+    void* GetObject(const char*, const char*, void*) const override { return nullptr; }
+    bool HasObject(const char*, const char*) const override { return false; }
+    Containers::IConstValueIterator<const char*>* GetNames() const override { return nullptr; }
+    IClonableNamedObjectsFactory* Clone() const override { return new CTaggedMetadata(mTag); }
+    int mTag;
+};
+
+int TagOf(const IConstParamInfo& info)
+{
+    const auto* metadata = dynamic_cast<const CTaggedMetadata*>(info.GetMetadata());
+    return metadata != nullptr ? metadata->mTag : -1;
+}
+} // namespace
+
+TEST(CParamInfo, CopyInfoFromKeepsTheMetadataCopyFromReplacesIt)
+{
+    const CTaggedMetadata sourceMetadata(1);
+    const CTaggedMetadata targetMetadata(2);
+    const CParamInfo source(EParamType::Real, "a", "", "", nullptr, 0, 1, 0, nullptr, &sourceMetadata);
+
+    CParamInfo target(EParamType::Real, "b", "", "", nullptr, 0, 1, 0, nullptr, &targetMetadata);
+    target.CopyInfoFrom(source);
+    EXPECT_STREQ(target.GetName(), "a");
+    EXPECT_EQ(TagOf(target), 2);
+
+    target.CopyFrom(source);
+    EXPECT_EQ(TagOf(target), 1);
+    EXPECT_NE(target.GetMetadata(), source.GetMetadata());
+}
