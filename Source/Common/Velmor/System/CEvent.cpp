@@ -13,10 +13,10 @@ CEvent::~CEvent() = default;
 
 bool CEvent::Set()
 {
-    {
-        std::lock_guard<std::mutex> guard(mMutex);
-        mSignaled = true;
-    }
+    // Signalled under the mutex: a waiter that wakes may destroy the event at once (a one-off
+    // hand-over event on its stack), so Set must not touch it after the mutex is released.
+    std::lock_guard<std::mutex> guard(mMutex);
+    mSignaled = true;
     mCondition.notify_all();
     return true;
 }

@@ -13,10 +13,10 @@ CWaitableEvent::~CWaitableEvent() = default;
 
 bool CWaitableEvent::Set()
 {
-    {
-        std::lock_guard<std::mutex> guard(mMutex);
-        mSignaled = true;
-    }
+    // Signalled under the mutex: a waiter that wakes may destroy the event at once (a one-off
+    // hand-over event on its stack), so Set must not touch it after the mutex is released.
+    std::lock_guard<std::mutex> guard(mMutex);
+    mSignaled = true;
     mCondition.notify_one();
     return true;
 }

@@ -52,3 +52,17 @@ TEST(CEvent, HandsOverWhatTheOtherThreadWrote)
     EXPECT_EQ(result, 42);
     worker.join();
 }
+
+TEST(CEvent, WaiterMayDestroyTheEventAsSoonAsItWakes)
+{
+    // The one-off hand-over: the waiter owns the event and frees it once woken; Set must be done
+    // with it by then (ThreadSanitizer and AddressSanitizer watch the window).
+    for (int round = 0; round < 200; ++round)
+    {
+        auto* event = new CEvent(false);
+        std::thread setter([event] { event->Set(); });
+        EXPECT_TRUE(event->Wait(10000));
+        delete event;
+        setter.join();
+    }
+}

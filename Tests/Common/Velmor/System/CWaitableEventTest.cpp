@@ -67,3 +67,15 @@ TEST(CWaitableEvent, ReleasesOneOfSeveralWaitersPerSet)
         waiter.join();
     EXPECT_FALSE(wake.IsSet());
 }
+
+TEST(CWaitableEvent, WaiterMayDestroyTheEventAsSoonAsItWakes)
+{
+    for (int round = 0; round < 200; ++round)
+    {
+        auto* event = new CWaitableEvent(false);
+        std::thread setter([event] { event->Set(); });
+        EXPECT_TRUE(event->Wait(10000));
+        delete event;
+        setter.join();
+    }
+}
