@@ -7,7 +7,7 @@
 namespace Velmor::AppEngine::Formula
 {
 /** Runs the formula lexer alone over a text, for tools and tests; formulas themselves are lexed
-    inside CFormulaParser. Lexical errors are shown on the standard error stream, the broken input
+    inside CFormulaParser. Lexical errors are counted, never printed; the broken input
     is skipped and lexing goes on to the end of the text. */
 class CFormulaLexer final
 {

@@ -53,7 +53,7 @@ bool CFormulaParser::Parse(const char* text)
     if (length > std::numeric_limits<ANTLR3_UINT32>::max())
         return false;
 
-    // Read in place; the text also names the stream in the runtime's error display.
+    // Read in place; the text also names the stream.
     auto* bytes = reinterpret_cast<pANTLR3_UINT8>(const_cast<char*>(text));
     pANTLR3_INPUT_STREAM input =
         antlr3StringStreamNew(bytes, ANTLR3_ENC_8BIT, static_cast<ANTLR3_UINT32>(length), bytes);

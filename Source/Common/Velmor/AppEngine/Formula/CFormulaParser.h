@@ -10,7 +10,7 @@ namespace Velmor::AppEngine::Formula
 
     A formula is valid only when the parser reported no syntax error. Lexical errors do not count
     on their own: the lexer drops what it cannot read and the formula stands or falls on the tokens
-    that remain. Both kinds of error are shown on the standard error stream. */
+    that remain. Both kinds are only counted: nothing is printed, as the host's streams are not ours. */
 class CFormulaParser final
 {
 public:

@@ -17,6 +17,26 @@ tokens {
     NEGATE;
 }
 
+// Errors are counted by the recognizers and read by the caller; a plug-in shares its host's
+// process, so nothing is printed. The parser's constructor comes before its members, hence one
+// function for both, declared where the parser uses it.
+@lexer::members {
+void FormulaSilentError(pANTLR3_BASE_RECOGNIZER recognizer, pANTLR3_UINT8* tokenNames)
+{
+    (void)recognizer;
+    (void)tokenNames;
+}
+}
+
+@lexer::apifuncs {
+    ctx->pLexer->rec->displayRecognitionError = FormulaSilentError;
+}
+
+@parser::apifuncs {
+    void FormulaSilentError(pANTLR3_BASE_RECOGNIZER recognizer, pANTLR3_UINT8* tokenNames);
+    ctx->pParser->rec->displayRecognitionError = FormulaSilentError;
+}
+
 formula
     : logicalExpression EOF!
     ;

@@ -161,7 +161,10 @@ TEST(CFormulaLexer, ReportsBrokenInputAndGoesOn)
     {
         SCOPED_TRACE(c.text);
         std::vector<CFormulaToken> tokens;
-        EXPECT_GE(CFormulaLexer::Tokenize(c.text, tokens), 1);
+        testing::internal::CaptureStderr();
+        const int errors = CFormulaLexer::Tokenize(c.text, tokens);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), ""); // we share the host's process
+        EXPECT_GE(errors, 1);
         if (!c.types.empty())
         {
             EXPECT_EQ(TypesOf(tokens), c.types);

@@ -203,3 +203,23 @@ TEST(CFormulaParser, NullTextIsInvalidAndAParserCanBeReused)
     parser.Release();
     EXPECT_TRUE(parser.GetTree().IsNull());
 }
+
+TEST(CFormulaParser, CountsErrorsWithoutWritingToStandardError)
+{
+    // A plug-in shares the host's process and its standard error.
+    const struct
+    {
+        const char* text;
+        bool valid;
+    } cases[] = {{"1 +", false}, {"f(1 2)", false}, {"(1", false}, {"1 + 2 ?", true}, {"?", false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        CFormulaParser parser;
+        testing::internal::CaptureStderr();
+        const bool valid = parser.Parse(c.text);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(valid, c.valid);
+        EXPECT_GE(parser.GetSyntaxErrorCount() + parser.GetLexicalErrorCount(), 1);
+    }
+}
