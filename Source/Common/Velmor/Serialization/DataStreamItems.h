@@ -16,6 +16,9 @@
 namespace Velmor::Serialization
 {
 
+template <class I>
+class TRuntimeDeSerializer;
+
 /** The value name of a list item: the item name followed by the index in decimal. */
 inline std::string GetListItemName(const char* itemName, int index)
 {
@@ -104,6 +107,19 @@ struct TDataStreamItem
             delete[] const_cast<char*>(item);
             item = nullptr;
         }
+    }
+
+    /** Releases all that a read into a fresh element made, when the element is dropped before
+        it joins the container: its text, or the object a typed reader created in its slot. */
+    static void DiscardFresh(T& item)
+    {
+        if constexpr (requires { []<class I>(TRuntimeDeSerializer<I>&) {}(item); })
+        {
+            delete item.Get();
+            item.Set(nullptr);
+        }
+        else
+            Discard(item);
     }
 };
 

@@ -12,7 +12,8 @@ namespace Velmor::Serialization
     Counts come from outside: a negative count, or a count above the current size whose items
     the stream does not hold, fails before the vector is touched. Items beyond the current size
     are read into a side list first, the last one first, so that a huge count costs at most one
-    read. Without a stored count the read fails (vector unchanged) unless the stream holds
+    read; when they fail, all that their reads made (texts, objects of typed readers) is released.
+    Without a stored count the read fails (vector unchanged) unless the stream holds
     partial values, in which case the elements are read over the current size. */
 template <class Vector>
 class TDynamicVectorDeSerializer : public TVectorDeSerializer<Vector>
@@ -47,7 +48,7 @@ public:
         if (count != size && !ResizeVector(this->mVector, count))
         {
             for (Element& item : added)
-                Item::Discard(item);
+                Item::DiscardFresh(item);
             return false;
         }
         const bool ok = this->ReadInPlace(stream, count < size ? count : size);
@@ -65,7 +66,7 @@ private:
         Element last{};
         if (!Item::Read(stream, GetListItemName(this->mItemName, count - 1).c_str(), last))
         {
-            Item::Discard(last);
+            Item::DiscardFresh(last);
             return false;
         }
         for (int i = size; i < count - 1; ++i)
@@ -73,10 +74,10 @@ private:
             Element item{};
             if (!Item::Read(stream, GetListItemName(this->mItemName, i).c_str(), item) && !partial)
             {
-                Item::Discard(item);
-                Item::Discard(last);
+                Item::DiscardFresh(item);
+                Item::DiscardFresh(last);
                 for (Element& kept : added)
-                    Item::Discard(kept);
+                    Item::DiscardFresh(kept);
                 added.clear();
                 return false;
             }

@@ -5,6 +5,7 @@
 #include "Velmor/Math/CConstantBinaryFunction.h"
 #include "Velmor/Math/CConstantFunction.h"
 #include "Velmor/Serialization/CTypeSerializer.h"
+#include "Velmor/Serialization/TDynamicVectorDeSerializer.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 using namespace Velmor::Math;
 using Velmor::Math::Testing::CTestDataStream;
 using Velmor::Serialization::CTypeSerializer;
+using Velmor::Serialization::TDynamicVectorDeSerializer;
 using Velmor::Serialization::TRuntimeDeSerializer;
 
 namespace
@@ -177,5 +179,30 @@ TEST(TRuntimeDeSerializer, CopiesInAGrowingVectorKeepTheirOwnSlots)
         const std::unique_ptr<IConstant> constant(readers[i].Get());
         ASSERT_NE(constant, nullptr);
         EXPECT_EQ(constant->GetValue(), i);
+    }
+}
+
+TEST(TRuntimeDeSerializer, VectorsOfReadersThatFailReleaseTheObjectsTheyCreated)
+{
+    // Items 0 and 2 make new constants before the absent item 1 fails the list: the vector must
+    // come back as it was, and nothing the read made may leak.
+    CTestDataStream stream;
+    ASSERT_TRUE(stream.WriteInt("fCount", 3));
+    for (const char* name : {"f0", "f2"})
+        ASSERT_TRUE(stream.WriteObject(name, CTypeSerializer(std::make_unique<CConstantFunction>(2.0).get())));
+
+    std::vector<TRuntimeDeSerializer<IFunction>> vector;
+    EXPECT_FALSE(TDynamicVectorDeSerializer<decltype(vector)>(vector, "f").DeSerializeFrom(stream));
+    EXPECT_TRUE(vector.empty());
+
+    // Complete, the vector hands its objects over to its owner.
+    ASSERT_TRUE(stream.WriteObject("f1", CTypeSerializer(std::make_unique<CConstantFunction>(2.0).get())));
+    ASSERT_TRUE(TDynamicVectorDeSerializer<decltype(vector)>(vector, "f").DeSerializeFrom(stream));
+    ASSERT_EQ(vector.size(), 3u);
+    for (auto& reader : vector)
+    {
+        const std::unique_ptr<IFunction> function(reader.Get());
+        ASSERT_NE(function, nullptr);
+        EXPECT_EQ(function->Evaluate(0.0), 2.0);
     }
 }
