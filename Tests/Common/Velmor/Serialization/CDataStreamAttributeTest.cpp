@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 
 using namespace Velmor::Serialization;
@@ -47,4 +48,23 @@ TEST(CDataStreamAttribute, EmptyNameReadsAndWritesTheObjectStraightIntoTheStream
     CTestRecord record;
     EXPECT_TRUE(CReadDataStreamAttribute(stream, "").ReadObject(record));
     EXPECT_EQ(record, CTestRecord(2.5, 4));
+}
+
+TEST(CDataStreamAttribute, EmptyBinaryValuesPassThroughTheHolders)
+{
+    CMapDataStream stream;
+    EXPECT_TRUE(CWriteDataStreamAttribute(stream, "blob").WriteBinary(nullptr, 0));
+
+    void* data = nullptr;
+    std::uint64_t size = 7;
+    ASSERT_TRUE(CReadDataStreamAttribute(stream, "blob").ReadBinary(data, size));
+    const std::unique_ptr<std::uint8_t[]> owned(static_cast<std::uint8_t*>(data));
+    EXPECT_NE(data, nullptr) << "an empty value still hands over a buffer";
+    EXPECT_EQ(size, 0u);
+
+    std::uint8_t buffer[4] = {9, 9, 9, 9};
+    size = sizeof(buffer);
+    EXPECT_TRUE(stream.ReadBinaryInto("blob", buffer, size));
+    EXPECT_EQ(size, 0u);
+    EXPECT_EQ(buffer[0], 9);
 }

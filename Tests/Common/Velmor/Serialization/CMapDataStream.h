@@ -56,7 +56,8 @@ public:
         if (!Get(name, bytes))
             return false;
         auto* copy = new std::uint8_t[bytes.size() + 1];
-        std::memcpy(copy, bytes.data(), bytes.size());
+        if (!bytes.empty()) // an empty vector's data() may be null
+            std::memcpy(copy, bytes.data(), bytes.size());
         data = copy;
         size = bytes.size();
         return true;
@@ -80,7 +81,7 @@ public:
             size = bytes.size();
             return false;
         }
-        if (buffer != nullptr)
+        if (buffer != nullptr && !bytes.empty())
             std::memcpy(buffer, bytes.data(), bytes.size());
         size = bytes.size();
         return true;
