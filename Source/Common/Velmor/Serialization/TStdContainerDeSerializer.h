@@ -15,7 +15,8 @@ namespace Velmor::Serialization
     optional initializer, which is borrowed, has run on them).
     Counts come from outside: a negative count, or a count above the current size whose items
     the stream does not hold, fails before the list is touched. New items are read into a side
-    list first, the last one first, so that a huge count costs at most one read.
+    list first, the last one first, so that a huge count costs at most one read; when they fail,
+    all that their reads made (texts, objects of typed readers) is released.
     WasRead tells a list that was absent (the deserializer never ran) from one that failed. */
 template <class Container, class Element = typename Container::value_type>
 class TStdContainerDeSerializer : public virtual IDeSerialize
@@ -87,7 +88,7 @@ private:
         Element last{};
         if (!ReadFresh(stream, count - 1, last))
         {
-            Item::Discard(last);
+            Item::DiscardFresh(last);
             return false;
         }
         for (int i = size; i < count - 1; ++i)
@@ -95,10 +96,10 @@ private:
             Element item{};
             if (!ReadFresh(stream, i, item) && !partial)
             {
-                Item::Discard(item);
-                Item::Discard(last);
+                Item::DiscardFresh(item);
+                Item::DiscardFresh(last);
                 for (Element& kept : added)
-                    Item::Discard(kept);
+                    Item::DiscardFresh(kept);
                 return false;
             }
             added.push_back(std::move(item));

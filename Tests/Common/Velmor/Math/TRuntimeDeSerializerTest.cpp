@@ -6,9 +6,11 @@
 #include "Velmor/Math/CConstantFunction.h"
 #include "Velmor/Serialization/CTypeSerializer.h"
 #include "Velmor/Serialization/TDynamicVectorDeSerializer.h"
+#include "Velmor/Serialization/TStdContainerDeSerializer.h"
 
 #include <gtest/gtest.h>
 
+#include <list>
 #include <memory>
 #include <vector>
 
@@ -17,6 +19,7 @@ using Velmor::Math::Testing::CTestDataStream;
 using Velmor::Serialization::CTypeSerializer;
 using Velmor::Serialization::TDynamicVectorDeSerializer;
 using Velmor::Serialization::TRuntimeDeSerializer;
+using Velmor::Serialization::TStdContainerDeSerializer;
 
 namespace
 {
@@ -182,10 +185,10 @@ TEST(TRuntimeDeSerializer, CopiesInAGrowingVectorKeepTheirOwnSlots)
     }
 }
 
-TEST(TRuntimeDeSerializer, VectorsOfReadersThatFailReleaseTheObjectsTheyCreated)
+TEST(TRuntimeDeSerializer, ListsAndVectorsOfReadersThatFailReleaseTheObjectsTheyCreated)
 {
-    // Items 0 and 2 make new constants before the absent item 1 fails the list: the vector must
-    // come back as it was, and nothing the read made may leak.
+    // Items 0 and 2 make new constants before the absent item 1 fails the list: each container
+    // must come back as it was, and nothing the read made may leak.
     CTestDataStream stream;
     ASSERT_TRUE(stream.WriteInt("fCount", 3));
     for (const char* name : {"f0", "f2"})
@@ -194,6 +197,10 @@ TEST(TRuntimeDeSerializer, VectorsOfReadersThatFailReleaseTheObjectsTheyCreated)
     std::vector<TRuntimeDeSerializer<IFunction>> vector;
     EXPECT_FALSE(TDynamicVectorDeSerializer<decltype(vector)>(vector, "f").DeSerializeFrom(stream));
     EXPECT_TRUE(vector.empty());
+
+    std::list<TRuntimeDeSerializer<IFunction>> list;
+    EXPECT_FALSE(TStdContainerDeSerializer<decltype(list)>(list, "f").DeSerializeFrom(stream));
+    EXPECT_TRUE(list.empty());
 
     // Complete, the vector hands its objects over to its owner.
     ASSERT_TRUE(stream.WriteObject("f1", CTypeSerializer(std::make_unique<CConstantFunction>(2.0).get())));
