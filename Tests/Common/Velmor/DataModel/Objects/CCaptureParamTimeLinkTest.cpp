@@ -1,0 +1,36 @@
+#include "Velmor/DataModel/Objects/CCaptureParamTimeLink.h"
+
+#include "../LinkTestObjects.h"
+#include "ParamTestObjects.h"
+
+#include <gtest/gtest.h>
+
+using namespace Velmor::DataModel;
+using namespace Velmor::DataModel::Objects;
+using Testing::CManualTimer;
+using Testing::CTestParam;
+using Testing::SManualClock;
+
+TEST(CCaptureParamTimeLink, ClampedTargetStillEndsTheForwardedGesture)
+{
+    CManualTimer timer;
+    CTestParam source(0.0, 10.0, 0.0);
+    CTestParam destination(0.0, 4.0, 0.0);
+    CCaptureParamTimeLink link(&timer, &source, &destination);
+    link.SetTickSource(&SManualClock::Now);
+    link.SetDuration(100);
+    link.SetEnabled(true);
+
+    source.BeginCapture();
+    source.SetValue(8.0);
+    source.EndCapture();
+    SManualClock::Advance(50.0);
+    timer.Fire();
+    EXPECT_DOUBLE_EQ(destination.GetValue(), 4.0); // halfway to 8, which is the top of its range
+    EXPECT_TRUE(destination.IsCapturing());
+    SManualClock::Advance(50.0);
+    timer.Fire();
+    EXPECT_EQ(destination.GetValue(), 4.0);
+    EXPECT_FALSE(destination.IsCapturing());
+    EXPECT_FALSE(link.IsAnimating());
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "Velmor/Core/CEventProvider.h"
+#include "Velmor/DataModel/Objects/CParamInfo.h"
+#include "Velmor/DataModel/Objects/IConstParamInfo.h"
+#include "Velmor/DataModel/TCaptureObject.h"
+
+namespace Velmor::DataModel::Testing
+{
+
+/** A parameter of one thread that clamps its writes into its range, as model parameters do. */
+class CTestParam final : public TCaptureObject<Objects::IConstParamInfo, Objects::CParamInfo, Core::CEventProvider>
+{
+public:
+    CTestParam(double min, double max, double value)
+    {
+        GetInfoObject().SetMinValue(min);
+        GetInfoObject().SetMaxValue(max);
+        UpdateValue(value);
+    }
+
+    void SetRange(double min, double max)
+    {
+        GetInfoObject().SetMinValue(min);
+        GetInfoObject().SetMaxValue(max);
+    }
+
+protected:
+    void DoSetValue(double value) override
+    {
+        const Objects::CParamInfo& info = GetInfoObject();
+        if (value < info.GetMinValue())
+            value = info.GetMinValue();
+        if (!(value <= info.GetMaxValue()))
+            value = info.GetMaxValue();
+        TCaptureObject::DoSetValue(value);
+    }
+};
+
+} // namespace Velmor::DataModel::Testing
