@@ -1,7 +1,7 @@
 #include "Velmor/DataModel/Objects/CCaptureParamConnection.h"
 
 #include "../LinkTestObjects.h"
-#include "ParamTestObjects.h"
+#include "ModelTestObjects.h"
 #include "Velmor/Math/IFunction.h"
 
 #include <gtest/gtest.h>

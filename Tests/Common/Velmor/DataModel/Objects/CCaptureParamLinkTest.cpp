@@ -1,7 +1,7 @@
 #include "Velmor/DataModel/Objects/CCaptureParamLink.h"
 
 #include "../LinkTestObjects.h"
-#include "ParamTestObjects.h"
+#include "ModelTestObjects.h"
 #include "Velmor/Math/CConstantFunction.h"
 
 #include <gtest/gtest.h>

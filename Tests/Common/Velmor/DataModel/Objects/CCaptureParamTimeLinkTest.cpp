@@ -1,7 +1,7 @@
 #include "Velmor/DataModel/Objects/CCaptureParamTimeLink.h"
 
 #include "../LinkTestObjects.h"
-#include "ParamTestObjects.h"
+#include "ModelTestObjects.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "Velmor/DataModel/Objects/CMultipleCaptureParamLink.h"
 
 #include "../LinkTestObjects.h"
-#include "ParamTestObjects.h"
+#include "ModelTestObjects.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,16 @@
 #pragma once
 
 #include "Velmor/Core/CEventProvider.h"
+#include "Velmor/DataModel/Objects/CCurveInfo.h"
 #include "Velmor/DataModel/Objects/CParamInfo.h"
+#include "Velmor/DataModel/Objects/CStringInfo.h"
 #include "Velmor/DataModel/Objects/IConstParamInfo.h"
 #include "Velmor/DataModel/TCaptureObject.h"
 
 namespace Velmor::DataModel::Testing
 {
 
-/** A parameter of one thread that clamps its writes into its range, as model parameters do. */
+/** Model objects for tests. A parameter of one thread that clamps its writes into its range, as model parameters do. */
 class CTestParam final : public TCaptureObject<Objects::IConstParamInfo, Objects::CParamInfo, Core::CEventProvider>
 {
 public:
@@ -36,5 +38,8 @@ protected:
         TCaptureObject::DoSetValue(value);
     }
 };
+
+using CTestString = TCaptureObject<Objects::IConstStringInfo, Objects::CStringInfo, Core::CEventProvider>;
+using CTestCurve = TCaptureObject<Objects::IConstCurveInfo, Objects::CCurveInfo, Core::CEventProvider>;
 
 } // namespace Velmor::DataModel::Testing
