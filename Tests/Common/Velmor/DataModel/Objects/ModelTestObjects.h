@@ -4,6 +4,7 @@
 #include "Velmor/DataModel/Objects/CCurveInfo.h"
 #include "Velmor/DataModel/Objects/CParamInfo.h"
 #include "Velmor/DataModel/Objects/CStringInfo.h"
+#include "Velmor/DataModel/Objects/CSurfaceInfo.h"
 #include "Velmor/DataModel/Objects/IConstParamInfo.h"
 #include "Velmor/DataModel/TCaptureObject.h"
 
@@ -41,5 +42,12 @@ protected:
 
 using CTestString = TCaptureObject<Objects::IConstStringInfo, Objects::CStringInfo, Core::CEventProvider>;
 using CTestCurve = TCaptureObject<Objects::IConstCurveInfo, Objects::CCurveInfo, Core::CEventProvider>;
+using CTestSurface = TCaptureObject<Objects::IConstSurfaceInfo, Objects::CSurfaceInfo, Core::CEventProvider>;
+
+/** A real parameter info over [min, max] with a default. */
+inline Objects::CParamInfo MakeRealInfo(double min, double max, double defaultValue, const char* unit = nullptr)
+{
+    return Objects::CParamInfo(Objects::EParamType::Real, "axis", unit, nullptr, nullptr, min, max, defaultValue);
+}
 
 } // namespace Velmor::DataModel::Testing
