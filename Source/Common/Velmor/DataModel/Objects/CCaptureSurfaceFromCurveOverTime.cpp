@@ -1,0 +1,94 @@
+#include "Velmor/DataModel/Objects/CCaptureSurfaceFromCurveOverTime.h"
+
+#include "Velmor/Core/IEventProvider.h"
+#include "Velmor/DataModel/Objects/IConstCurveInfo.h"
+#include "Velmor/DataModel/Objects/RecordingOverTime.h"
+#include "Velmor/Math/CConstantFunction.h"
+#include "Velmor/System/ITimerProvider.h"
+
+namespace Velmor::DataModel::Objects
+{
+
+CCaptureSurfaceFromCurveOverTime::CCaptureSurfaceFromCurveOverTime(IConstCurve* source, System::ITimerProvider* timer)
+    : mTimer(timer)
+{
+    mInfoCommand.Set(this, &CCaptureSurfaceFromCurveOverTime::OnSourceInfoChanged);
+    if (source != nullptr)
+        Connect(source);
+    SetRefreshTime(100);
+    SetDuration(10000);
+    mStartTicks = mTickSource();
+    mWatch.StartAt(mStartTicks);
+}
+
+CCaptureSurfaceFromCurveOverTime::~CCaptureSurfaceFromCurveOverTime()
+{
+    CCaptureSurfaceFromCurveOverTime::Disconnect();
+    StopTickTimer(mTimer, mTickCommand);
+}
+
+void CCaptureSurfaceFromCurveOverTime::Connect(IConstCurve* source)
+{
+    if (mSource != nullptr)
+        mSource->GetObjectInfo().GetEventProvider()->PurgeListener(&mInfoCommand);
+    mSource = nullptr;
+    mHistory.SetDefaultValue(Math::CConstantFunction(0.0));
+    mValueChanged.Notify();
+    if (source == nullptr)
+        return;
+    mSource = source;
+    OnSourceInfoChanged();
+    mSource->GetObjectInfo().GetEventProvider()->AddListener(&mInfoCommand);
+}
+
+void CCaptureSurfaceFromCurveOverTime::Disconnect()
+{
+    Connect(nullptr);
+}
+
+void CCaptureSurfaceFromCurveOverTime::SetDuration(int milliseconds)
+{
+    mDurationMs = milliseconds;
+    mHistory.SetDuration(milliseconds * 0.001);
+    mHistory.SetHistorySize(HistorySize(milliseconds, mRefreshTimeMs));
+    mInfo.SetXInfo(MakeTimeAxis(milliseconds));
+    mValueChanged.Notify();
+}
+
+void CCaptureSurfaceFromCurveOverTime::SetRefreshTime(int milliseconds)
+{
+    mRefreshTimeMs = milliseconds < 1 ? 1 : milliseconds;
+    StopTickTimer(mTimer, mTickCommand);
+    mTickCommand = new Core::TCommand<CCaptureSurfaceFromCurveOverTime>(this, &CCaptureSurfaceFromCurveOverTime::Tick);
+    if (mTimer != nullptr)
+        mTimer->StartTimer(mRefreshTimeMs, mTickCommand);
+    mHistory.SetHistorySize(HistorySize(mDurationMs, mRefreshTimeMs));
+}
+
+void CCaptureSurfaceFromCurveOverTime::SetTickSource(TickSource source) noexcept
+{
+    mTickSource = source != nullptr ? source : &System::CPreciseCPUWatch::GetCurrentTicks;
+    mStartTicks = mTickSource();
+    mWatch.StartAt(mStartTicks);
+}
+
+void CCaptureSurfaceFromCurveOverTime::Tick()
+{
+    if (!mRunning || mSource == nullptr)
+        return;
+    const double seconds = mWatch.TicksToMilliseconds(mTickSource() - mStartTicks) * 0.001;
+    mHistory.AddCurve(seconds, mSource->GetValue());
+    mValueChanged.Notify();
+}
+
+void CCaptureSurfaceFromCurveOverTime::OnSourceInfoChanged()
+{
+    if (mSource == nullptr)
+        return;
+    const IConstCurveInfo& curve = mSource->GetInfo();
+    mHistory.SetDefaultValue(Math::CConstantFunction(curve.GetYInfo().GetDefaultValue()));
+    mInfo.SetYInfo(curve.GetXInfo());
+    mInfo.SetZInfo(curve.GetYInfo());
+}
+
+} // namespace Velmor::DataModel::Objects

@@ -1,0 +1,90 @@
+#include "Velmor/DataModel/Objects/CCurveFromParamOverTime.h"
+
+#include "Velmor/Core/IEventProvider.h"
+#include "Velmor/DataModel/Objects/CParamInfo.h"
+#include "Velmor/DataModel/Objects/RecordingOverTime.h"
+#include "Velmor/System/ITimerProvider.h"
+
+namespace Velmor::DataModel::Objects
+{
+
+CCurveFromParamOverTime::CCurveFromParamOverTime(IConstParam* source, System::ITimerProvider* timer)
+    : mTimer(timer)
+{
+    mInfoCommand.Set(this, &CCurveFromParamOverTime::OnSourceInfoChanged);
+    if (source != nullptr)
+        Connect(source);
+    SetRefreshTime(50);
+    SetDuration(10000);
+    mStartTicks = mTickSource();
+    mWatch.StartAt(mStartTicks);
+}
+
+CCurveFromParamOverTime::~CCurveFromParamOverTime()
+{
+    CCurveFromParamOverTime::Disconnect();
+    StopTickTimer(mTimer, mTickCommand);
+}
+
+void CCurveFromParamOverTime::Connect(IConstParam* source)
+{
+    if (mSource != nullptr)
+        mSource->GetObjectInfo().GetEventProvider()->PurgeListener(&mInfoCommand);
+    mSource = nullptr;
+    mHistory.SetDefaultValue(0.0);
+    if (source == nullptr)
+        return;
+    mSource = source;
+    OnSourceInfoChanged();
+    mSource->GetObjectInfo().GetEventProvider()->AddListener(&mInfoCommand);
+}
+
+void CCurveFromParamOverTime::Disconnect()
+{
+    Connect(nullptr);
+}
+
+void CCurveFromParamOverTime::SetDuration(int milliseconds)
+{
+    mDurationMs = milliseconds;
+    mHistory.SetDuration(milliseconds * 0.001);
+    mHistory.SetHistorySize(HistorySize(milliseconds, mRefreshTimeMs));
+    mInfo.SetXInfo(MakeTimeAxis(milliseconds));
+}
+
+void CCurveFromParamOverTime::SetRefreshTime(int milliseconds)
+{
+    mRefreshTimeMs = milliseconds < 1 ? 1 : milliseconds;
+    StopTickTimer(mTimer, mTickCommand);
+    mTickCommand = new Core::TCommand<CCurveFromParamOverTime>(this, &CCurveFromParamOverTime::Tick);
+    if (mTimer != nullptr)
+        mTimer->StartTimer(mRefreshTimeMs, mTickCommand);
+    mHistory.SetHistorySize(HistorySize(mDurationMs, mRefreshTimeMs));
+}
+
+void CCurveFromParamOverTime::SetTickSource(TickSource source) noexcept
+{
+    mTickSource = source != nullptr ? source : &System::CPreciseCPUWatch::GetCurrentTicks;
+    mStartTicks = mTickSource();
+    mWatch.StartAt(mStartTicks);
+}
+
+void CCurveFromParamOverTime::Tick()
+{
+    if (!mRunning || mSource == nullptr)
+        return;
+    const double seconds = mWatch.TicksToMilliseconds(mTickSource() - mStartTicks) * 0.001;
+    mHistory.AddPoint(seconds, mSource->GetValue());
+    mValueChanged.Notify();
+}
+
+void CCurveFromParamOverTime::OnSourceInfoChanged()
+{
+    if (mSource == nullptr)
+        return;
+    const IConstParamInfo& info = mSource->GetInfo();
+    mInfo.SetYInfo(info);
+    mHistory.SetDefaultValue(info.GetDefaultValue());
+}
+
+} // namespace Velmor::DataModel::Objects
