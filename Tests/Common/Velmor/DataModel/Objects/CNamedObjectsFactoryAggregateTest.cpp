@@ -1,0 +1,129 @@
+#include "Velmor/DataModel/Objects/CNamedObjectsFactoryAggregate.h"
+
+#include "Velmor/Containers/IConstValueIterator.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+using Velmor::Containers::IConstValueIterator;
+using Velmor::DataModel::Objects::CNamedObjectsFactoryAggregate;
+using Velmor::Runtime::IClonableNamedObjectsFactory;
+
+namespace
+{
+
+class CNameIterator : public IConstValueIterator<const char*>
+{
+public:
+    explicit CNameIterator(std::vector<std::string> names) : mNames(std::move(names)) {}
+    bool IsDone() const override { return mCursor >= mNames.size(); }
+    void Close() override { mCursor = mNames.size(); }
+    void First() override { mCursor = 0; }
+    void Next() override { ++mCursor; }
+    const char* GetValue() const override { return IsDone() ? nullptr : mNames[mCursor].c_str(); }
+
+private:
+    std::vector<std::string> mNames;
+    size_t mCursor = 0;
+};
+
+/** Answers its own tag (a new string) for the names it knows; counts the questions. */
+class CTaggedFactory : public IClonableNamedObjectsFactory
+{
+public:
+    CTaggedFactory(std::string tag, std::vector<std::string> names, int* asked = nullptr)
+        : mTag(std::move(tag)), mNames(std::move(names)), mAsked(asked)
+    {
+    }
+    void* GetObject(const char* name, const char*, void*) const override
+    {
+        if (mAsked)
+            ++*mAsked;
+        return Knows(name) ? new std::string(mTag) : nullptr;
+    }
+    bool HasObject(const char* name, const char*) const override
+    {
+        if (mAsked)
+            ++*mAsked;
+        return Knows(name);
+    }
+    IConstValueIterator<const char*>* GetNames() const override
+    {
+        return mNames.empty() ? nullptr : new CNameIterator(mNames);
+    }
+    IClonableNamedObjectsFactory* Clone() const override { return new CTaggedFactory(mTag + "'", mNames, mAsked); }
+
+private:
+    bool Knows(const char* name) const
+    {
+        for (const auto& known : mNames)
+            if (name != nullptr && known == name)
+                return true;
+        return false;
+    }
+    std::string mTag;
+    std::vector<std::string> mNames;
+    int* mAsked;
+};
+
+std::string Answer(const CNamedObjectsFactoryAggregate& factories, const char* name)
+{
+    std::unique_ptr<std::string> object(static_cast<std::string*>(factories.GetObject(name, "{id}", nullptr)));
+    return object ? *object : "-";
+}
+
+std::vector<std::string> Names(const IClonableNamedObjectsFactory& factories)
+{
+    std::vector<std::string> names;
+    std::unique_ptr<IConstValueIterator<const char*>> walk(factories.GetNames());
+    if (!walk)
+        return names;
+    for (walk->First(); !walk->IsDone(); walk->Next())
+        names.emplace_back(walk->GetValue());
+    return names;
+}
+
+} // namespace
+
+TEST(CNamedObjectsFactoryAggregate, TheFirstFactoryThatKnowsANameAnswers)
+{
+    int asked = 0;
+    CNamedObjectsFactoryAggregate factories;
+    factories.Add(new CTaggedFactory("a", {"x"}, &asked));
+    factories.Add(new CTaggedFactory("b", {"x", "y"}, &asked));
+    factories.Add(new CTaggedFactory("c", {}, &asked));
+    factories.Add(nullptr);
+    EXPECT_EQ(factories.GetCount(), 3u);
+
+    EXPECT_EQ(Answer(factories, "x"), "a");
+    EXPECT_EQ(Answer(factories, "y"), "b");
+    EXPECT_EQ(Answer(factories, "z"), "-");
+    EXPECT_TRUE(factories.HasObject("y", "{id}"));
+    EXPECT_FALSE(factories.HasObject("z", "{id}"));
+
+    asked = 0;
+    EXPECT_EQ(factories.GetObject(nullptr, "{id}", nullptr), nullptr);
+    EXPECT_EQ(factories.GetObject("x", nullptr, nullptr), nullptr);
+    EXPECT_FALSE(factories.HasObject("x", nullptr));
+    EXPECT_EQ(asked, 0);
+
+    EXPECT_EQ(Names(factories), (std::vector<std::string>{"x", "x", "y"}));
+    EXPECT_TRUE(Names(CNamedObjectsFactoryAggregate()).empty());
+}
+
+TEST(CNamedObjectsFactoryAggregate, ACloneOwnsClonesOfEveryFactoryInOrder)
+{
+    auto original = std::make_unique<CNamedObjectsFactoryAggregate>();
+    original->Add(new CTaggedFactory("a", {"x"}));
+    original->Add(new CTaggedFactory("b", {"y"}));
+    std::unique_ptr<IClonableNamedObjectsFactory> copy(original->Clone());
+    original.reset();
+    auto& aggregate = dynamic_cast<CNamedObjectsFactoryAggregate&>(*copy);
+    EXPECT_EQ(Answer(aggregate, "x"), "a'");
+    EXPECT_EQ(Answer(aggregate, "y"), "b'");
+    EXPECT_EQ(Names(aggregate), (std::vector<std::string>{"x", "y"}));
+}
