@@ -73,6 +73,7 @@ class TValueStorage<const I&, false>
 public:
     const I& Get() const noexcept { return *mHolder.Get(); }
     void Store(const I& value) { mHolder.Set(value.Clone(), true); }
+    void Adopt(const I* value, bool owned) noexcept { mHolder.Set(value, owned); }
 
 private:
     TOwnership<const I> mHolder;
@@ -101,6 +102,18 @@ public:
         mStorage.Store(value);
         mHasValue = true;
         mValueChanged.Notify();
+    }
+
+    /** Reference kinds only: holds the object itself (not a clone), owned or borrowed, and
+        notifies when Equals finds it different from the held one. Not null. */
+    template <class TObject>
+    void AdoptValue(const TObject* value, bool owned)
+    {
+        const bool changed = !IsEqual(*value);
+        mStorage.Adopt(value, owned);
+        mHasValue = true;
+        if (changed)
+            mValueChanged.Notify();
     }
 
     /** False while nothing is held. */
