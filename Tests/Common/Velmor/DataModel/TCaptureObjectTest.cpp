@@ -6,11 +6,16 @@
 #include "Velmor/DataModel/TCaptureObject.h"
 #include "Velmor/DataModel/TICaptureObjectWrapper.h"
 #include "Velmor/Runtime/TTypeInfo.h"
+#include "Velmor/System/CCriticalSection.h"
+#include "Velmor/System/CMTEventProvider.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <string>
+#include <thread>
+#include <vector>
 
 using namespace Velmor;
 using DataModel::TCaptureObject;
@@ -295,4 +300,52 @@ TEST(TCaptureObject, InterfacesAnswerTheirIdentifiers)
     EXPECT_STREQ(TTypeInfo<Core::IConstCapture>::Id(), "{40047891-EDD1-426A-877A-93CEEF991585}");
     EXPECT_STREQ(TTypeInfo<Core::ICapture>::Id(), "{34B7CD13-56B2-453F-95B4-15D0EC4D71FE}");
     EXPECT_STREQ(TTypeInfo<IConstObjectInfo>::Id(), "{F72B56FD-F79E-4C90-9E81-D9C03EF13B48}");
+}
+
+TEST(TCaptureObject, SharedObjectTakesConcurrentWritersAndUnlockedReaders)
+{
+    using CSharedNumber = TCaptureObject<INumberInfo, CNumberInfo, System::CMTEventProvider>;
+    System::CCriticalSection lock;
+    CSharedNumber number(&lock);
+    // Listeners run under the object's lock, so plain counters are safe.
+    struct SCounts
+    {
+        int set = 0;
+        int begins = 0;
+        void Set() { ++set; }
+        void Begin() { ++begins; }
+    } counts;
+    Core::TCommand<SCounts> onSet(&counts, &SCounts::Set);
+    Core::TCommand<SCounts> onBegin(&counts, &SCounts::Begin);
+    number.GetValueSetEvent().AddListener(&onSet);
+    number.GetBeginCaptureEventProvider()->AddListener(&onBegin);
+
+    constexpr int Writes = 2000;
+    std::atomic<int> writersLeft{2};
+    std::vector<std::thread> threads;
+    for (int writer = 0; writer < 2; ++writer)
+    {
+        threads.emplace_back([&, writer] {
+            for (int i = 0; i < Writes; ++i)
+            {
+                number.BeginCapture();
+                number.SetValue(writer + 1.0);
+                number.EndCapture();
+            }
+            writersLeft.fetch_sub(1);
+        });
+    }
+    threads.emplace_back([&] {
+        while (writersLeft.load() > 0)
+        {
+            const double value = number.GetValue();
+            EXPECT_TRUE(value == 0.25 || value == 1.0 || value == 2.0) << value;
+            (void)number.IsCapturing();
+        }
+    });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(counts.set, 2 * Writes);
+    EXPECT_GE(counts.begins, 1);
+    EXPECT_FALSE(number.IsCapturing());
 }
