@@ -1,0 +1,59 @@
+#include "Velmor/DataModel/Objects/CCaptureParamToStringLink.h"
+
+#include "ModelTestObjects.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace Velmor::DataModel;
+using namespace Velmor::DataModel::Objects;
+using Testing::CTestParam;
+using Testing::CTestString;
+
+namespace
+{
+std::string OwnText(const CTestParam& param)
+{
+    char* text = nullptr;
+    param.GetInfo().GetValueToText()->ValueToText(text, param.GetValue());
+    std::string result = text;
+    delete[] text;
+    return result;
+}
+} // namespace
+
+TEST(CCaptureParamToStringLink, ShowsTheParameterTextWithItsUnitOnceEnabled)
+{
+    CTestParam param(0.0, 10.0, 3.5);
+    param.GetInfoObject().SetUnit("dB");
+    CTestString text;
+    text.SetValue("untouched");
+    CCaptureParamToStringLink link(&param, &text);
+    EXPECT_STREQ(text.GetValue(), "untouched");
+
+    link.SetEnabled(true);
+    EXPECT_EQ(std::string(text.GetValue()), OwnText(param) + " dB");
+    param.SetValue(7.25);
+    EXPECT_EQ(std::string(text.GetValue()), OwnText(param) + " dB");
+
+    param.GetInfoObject().SetUnit("Hz");
+    EXPECT_EQ(std::string(text.GetValue()), OwnText(param) + " Hz");
+
+    link.SetEnabled(false);
+    param.GetInfoObject().SetUnit("ms");
+    EXPECT_EQ(std::string(text.GetValue()), OwnText(param) + " Hz");
+}
+
+TEST(CCaptureParamToStringLink, StopsFollowingADetachedSource)
+{
+    CTestParam param(0.0, 10.0, 1.0);
+    CTestString text;
+    CCaptureParamToStringLink link(&param, &text);
+    link.SetEnabled(true);
+    link.SetSource(nullptr);
+    const std::string before = text.GetValue();
+    param.SetValue(9.0);
+    param.GetInfoObject().SetUnit("x");
+    EXPECT_EQ(std::string(text.GetValue()), before);
+}
