@@ -2,6 +2,7 @@
 
 #include "Common/Velmor/System/SchedulingFakes.h"
 #include "Velmor/Core/CEventProvider.h"
+#include "Velmor/System/CEvent.h"
 #include "Velmor/System/CMTEventProvider.h"
 #include "Velmor/System/CMessageLoopThread.h"
 #include "Velmor/System/CMutexThreadInvoker.h"
@@ -24,6 +25,15 @@ using Velmor::System::Testing::CFunctionCommand;
 
 namespace
 {
+
+/** Returns once the loop has run everything posted before: a post goes behind them, whereas an
+    Invoke would jump the queue. */
+void DrainPosts(CMessageLoopThread& loop)
+{
+    auto done = std::make_shared<Velmor::System::CEvent>(false);
+    ASSERT_TRUE(loop.Post(new CFunctionCommand([done] { done->Set(); }), true));
+    ASSERT_TRUE(done->Wait(10000));
+}
 
 /** A target thread run by the test: posts wait until RunAll; whether the caller counts as the
     target thread is up to the test. */
@@ -172,13 +182,11 @@ TEST(CEventProviderMTProxy, RelaysNotificationsOfAnotherThreadToTheTargetThread)
             CEventProviderMTProxy passing(source, &targetThread, sourceThread);
         writer.join();
 
-        CFunctionCommand drained;
-        targetThread.Invoke(&drained, false); // queued behind every relayed notification
+        DrainPosts(targetThread);
         EXPECT_EQ(runs.load(), notifications);
         EXPECT_EQ(offTarget.load(), 0);
     }
     source.Notify();
-    CFunctionCommand drained;
-    targetThread.Invoke(&drained, false);
+    DrainPosts(targetThread);
     EXPECT_EQ(runs.load(), notifications);
 }
