@@ -1,0 +1,83 @@
+#pragma once
+
+#include "Velmor/DataModel/Objects/CMTCaptureCurve.h"
+#include "Velmor/DataModel/Objects/CMTCaptureCustomProperty.h"
+#include "Velmor/DataModel/Objects/CMTCaptureParam.h"
+#include "Velmor/DataModel/Objects/CMTCaptureString.h"
+#include "Velmor/DataModel/Objects/CMTCaptureSurface.h"
+#include "Velmor/DataModel/Objects/CNamedObjectsFactoryAggregate.h"
+#include "Velmor/Runtime/CDynamicObjectsDictionary.h"
+#include "Velmor/Runtime/IClonableNamedObjectsFactory.h"
+#include "Velmor/System/CMutexThreadInvoker.h"
+
+#include <memory>
+
+namespace Velmor::DataModel::Objects
+{
+
+/** The standard metadata of a model object info: named thread-safe model objects ("locked",
+    "max_slope", ...) that all share the invoker's lock, plus optional further factories that are
+    asked first. Objects are added while the owner is being built; the adders return the new
+    object (still owned here), or null when the name is taken. Copies re-create every object
+    from its info and current value; listeners are not copied.
+    Own objects are not yet handed out through GetObject (that needs thread-safe proxies); only
+    the further factories answer it. HasObject and FindObject see the own objects. */
+class CMTSharedMetadata : public Runtime::IClonableNamedObjectsFactory
+{
+public:
+    CMTSharedMetadata();
+    CMTSharedMetadata(const CMTSharedMetadata& other);
+    CMTSharedMetadata& operator=(const CMTSharedMetadata&) = delete;
+    ~CMTSharedMetadata() override;
+
+    void* GetObject(const char* name, const char* interfaceId, void* extra) const override;
+    /** The further factories first, then whether the own object of that name offers the
+        interface. */
+    bool HasObject(const char* name, const char* interfaceId) const override;
+    /** Own names first, then the further factories' names. */
+    Containers::IConstValueIterator<const char*>* GetNames() const override;
+    IClonableNamedObjectsFactory* Clone() const override;
+
+    /** Appends a clone of factory (null is ignored); it is consulted before the own objects. */
+    void AddMetadataFactory(const Runtime::IClonableNamedObjectsFactory& factory);
+
+    /** The own object registered under name, or null; stays owned here. */
+    const Runtime::IDynamicObject* FindObject(const char* name) const;
+    Core::ILock& GetLock() { return mInvoker.GetLock(); }
+
+    CMTCaptureParam* AddConstParam(const char* name, const IConstParamInfo& info);
+    CMTCaptureParam* AddParam(const char* name, const IConstParamInfo& info);
+    CMTCaptureString* AddConstString(const char* name, const IConstStringInfo& info);
+    CMTCaptureString* AddString(const char* name, const IConstStringInfo& info);
+    CMTCaptureCurve* AddConstCurve(const char* name, const IConstCurveInfo& info);
+    CMTCaptureCurve* AddCurve(const char* name, const IConstCurveInfo& info);
+    CMTCaptureSurface* AddConstSurface(const char* name, const IConstSurfaceInfo& info);
+    CMTCaptureSurface* AddSurface(const char* name, const IConstSurfaceInfo& info);
+    CMTCaptureCustomProperty* AddConstProperty(const char* name, const IConstCustomPropertyInfo& info);
+    CMTCaptureCustomProperty* AddProperty(const char* name, const IConstCustomPropertyInfo& info);
+
+    /** Read-only "locked", on (1). */
+    CMTCaptureParam* AddConstLockedParam();
+    /** Writable "locked". */
+    CMTCaptureParam* AddLockedParam(bool locked);
+    /** Writable "lock_context". */
+    CMTCaptureString* AddLockContextString(const char* text);
+    /** Read-only "persistence_context". */
+    CMTCaptureString* AddPersistenceContextString(const char* text);
+    /** Read-only "is_reference", yes (1). */
+    CMTCaptureParam* AddIsReferenceParam();
+    /** Read-only "max_slope" over 0..maximum, set to maximum. */
+    CMTCaptureParam* AddMaxSlopeParam(double maximum);
+
+private:
+    template <class CObject, class IInfo>
+    CObject* Add(const char* name, const IInfo& info, bool writable);
+    template <class CObject, class IInfo>
+    bool CopyEntry(const char* name, const Runtime::IDynamicObject& source);
+
+    mutable System::CMutexThreadInvoker mInvoker;
+    Runtime::CDynamicObjectsDictionary mObjects;
+    std::unique_ptr<CNamedObjectsFactoryAggregate> mFurtherFactories;
+};
+
+} // namespace Velmor::DataModel::Objects

@@ -1,0 +1,251 @@
+#include "Velmor/DataModel/Objects/CMTSharedMetadata.h"
+
+#include "Velmor/Containers/IConstValueIterator.h"
+#include "Velmor/DataModel/Objects/IParamValueToText.h"
+#include "Velmor/DataModel/TICaptureObject.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+using Velmor::Containers::IConstValueIterator;
+using Velmor::DataModel::TCaptureObjectKind;
+using Velmor::DataModel::TICaptureObject;
+using Velmor::DataModel::TIConstCaptureObject;
+using Velmor::DataModel::Objects::CMTSharedMetadata;
+using Velmor::DataModel::Objects::IConstParamInfo;
+using Velmor::DataModel::Objects::IConstStringInfo;
+using Velmor::Runtime::IClonableNamedObjectsFactory;
+
+namespace
+{
+
+using ParamKind = TCaptureObjectKind<IConstParamInfo>;
+using StringKind = TCaptureObjectKind<IConstStringInfo>;
+using IConstParam = TIConstCaptureObject<double, IConstParamInfo>;
+using IParam = TICaptureObject<double, IConstParamInfo>;
+using IConstString = TIConstCaptureObject<const char*, IConstStringInfo>;
+
+std::string TextOf(const IConstParam& param)
+{
+    char* text = nullptr;
+    param.GetInfo().GetValueToText()->ValueToText(text, param.GetValue());
+    std::string result = text != nullptr ? text : "";
+    delete[] text;
+    return result;
+}
+
+const IConstParam* ConstParam(const CMTSharedMetadata& metadata, const char* name)
+{
+    const auto* object = metadata.FindObject(name);
+    return object ? static_cast<const IConstParam*>(object->QueryInterface(ParamKind::ConstObjectId)) : nullptr;
+}
+
+IParam* WritableParam(const CMTSharedMetadata& metadata, const char* name)
+{
+    auto* object = const_cast<Velmor::Runtime::IDynamicObject*>(metadata.FindObject(name));
+    return object ? static_cast<IParam*>(object->QueryInterface(ParamKind::ObjectId)) : nullptr;
+}
+
+std::vector<std::string> Names(const IClonableNamedObjectsFactory& factory)
+{
+    std::vector<std::string> names;
+    std::unique_ptr<IConstValueIterator<const char*>> it(factory.GetNames());
+    if (it)
+        for (it->First(); !it->IsDone(); it->Next())
+            names.emplace_back(it->GetValue());
+    return names;
+}
+
+class CNameIterator : public IConstValueIterator<const char*>
+{
+public:
+    explicit CNameIterator(std::vector<std::string> names) : mNames(std::move(names)) {}
+    bool IsDone() const override { return mCursor >= mNames.size(); }
+    void Close() override { mCursor = mNames.size(); }
+    void First() override { mCursor = 0; }
+    void Next() override { ++mCursor; }
+    const char* GetValue() const override { return IsDone() ? nullptr : mNames[mCursor].c_str(); }
+
+private:
+    std::vector<std::string> mNames;
+    size_t mCursor = 0;
+};
+
+/** Knows one name and answers a new string holding its tag for it. */
+class CTaggedFactory : public IClonableNamedObjectsFactory
+{
+public:
+    CTaggedFactory(std::string name, std::string tag) : mName(std::move(name)), mTag(std::move(tag)) {}
+    void* GetObject(const char* name, const char*, void*) const override
+    {
+        return name != nullptr && mName == name ? new std::string(mTag) : nullptr;
+    }
+    bool HasObject(const char* name, const char*) const override { return name != nullptr && mName == name; }
+    IConstValueIterator<const char*>* GetNames() const override { return new CNameIterator({mName}); }
+    IClonableNamedObjectsFactory* Clone() const override { return new CTaggedFactory(mName, mTag); }
+
+private:
+    std::string mName;
+    std::string mTag;
+};
+
+} // namespace
+
+TEST(CMTSharedMetadata, StandardParamsCarryTheirInfoValueAndText)
+{
+    struct Case
+    {
+        const char* label;
+        void (*add)(CMTSharedMetadata&);
+        const char* name;
+        bool writable;
+        const char* infoName;
+        const char* comment;
+        double max;
+        double value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"const locked", [](CMTSharedMetadata& m) { m.AddConstLockedParam(); }, "locked", false, "Locked",
+         "Item is Locked when loading presets", 1, 1, "On"},
+        {"locked off", [](CMTSharedMetadata& m) { m.AddLockedParam(false); }, "locked", true, "Locked",
+         "If true, item is Locked when loading presets", 1, 0, "Off"},
+        {"locked on", [](CMTSharedMetadata& m) { m.AddLockedParam(true); }, "locked", true, "Locked",
+         "If true, item is Locked when loading presets", 1, 1, "On"},
+        {"is reference", [](CMTSharedMetadata& m) { m.AddIsReferenceParam(); }, "is_reference", false,
+         "Is Reference Type", "Object can be cloned without much memory usage", 1, 1, "Yes"},
+        {"max slope", [](CMTSharedMetadata& m) { m.AddMaxSlopeParam(10); }, "max_slope", false,
+         "Max Parameter Slope", "", 10, 10, "10.00"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        CMTSharedMetadata metadata;
+        c.add(metadata);
+        EXPECT_TRUE(metadata.HasObject(c.name, ParamKind::ConstObjectId) != c.writable);
+        EXPECT_EQ(metadata.HasObject(c.name, ParamKind::ObjectId), c.writable);
+        const IConstParam* param =
+            c.writable ? static_cast<const IConstParam*>(WritableParam(metadata, c.name)) : ConstParam(metadata, c.name);
+        ASSERT_NE(param, nullptr);
+        const IConstParamInfo& info = param->GetInfo();
+        EXPECT_STREQ(info.GetName(), c.infoName);
+        EXPECT_STREQ(info.GetComment(), c.comment);
+        EXPECT_STREQ(info.GetUnit(), "");
+        EXPECT_EQ(info.GetMinValue(), 0.0);
+        EXPECT_EQ(info.GetMaxValue(), c.max);
+        EXPECT_EQ(param->GetValue(), c.value);
+        EXPECT_EQ(TextOf(*param), c.text);
+    }
+}
+
+TEST(CMTSharedMetadata, ContextStringsHoldTheGivenTextWithTheirAccess)
+{
+    CMTSharedMetadata metadata;
+    ASSERT_NE(metadata.AddLockContextString("Preset;Undo"), nullptr);
+    ASSERT_NE(metadata.AddPersistenceContextString("Session"), nullptr);
+
+    EXPECT_TRUE(metadata.HasObject("lock_context", StringKind::ObjectId));
+    EXPECT_TRUE(metadata.HasObject("persistence_context", StringKind::ConstObjectId));
+    EXPECT_FALSE(metadata.HasObject("persistence_context", StringKind::ObjectId));
+    EXPECT_FALSE(metadata.HasObject("lock_context", ParamKind::ConstObjectId));
+    EXPECT_FALSE(metadata.HasObject("missing", StringKind::ConstObjectId));
+
+    const auto* persistence = static_cast<const IConstString*>(
+        metadata.FindObject("persistence_context")->QueryInterface(StringKind::ConstObjectId));
+    EXPECT_STREQ(persistence->GetValue(), "Session");
+    EXPECT_STREQ(persistence->GetInfo().GetName(), "Persistence Context");
+    const auto* lockContext = static_cast<const TICaptureObject<const char*, IConstStringInfo>*>(
+        metadata.FindObject("lock_context")->QueryInterface(StringKind::ObjectId));
+    EXPECT_STREQ(lockContext->GetValue(), "Preset;Undo");
+    EXPECT_STREQ(lockContext->GetInfo().GetName(), "Lock Context");
+}
+
+TEST(CMTSharedMetadata, TakenNameIsRefusedAndTheFirstObjectKept)
+{
+    CMTSharedMetadata metadata;
+    auto* first = metadata.AddLockedParam(false);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(metadata.AddConstLockedParam(), nullptr);
+    ASSERT_NE(metadata.AddLockContextString("x"), nullptr);
+    EXPECT_EQ(metadata.AddLockContextString("y"), nullptr);
+    EXPECT_EQ(WritableParam(metadata, "locked"), static_cast<IParam*>(first));
+    EXPECT_EQ(first->GetValue(), 0.0);
+}
+
+TEST(CMTSharedMetadata, CloneKeepsAccessAndCurrentValuesAndIsIndependent)
+{
+    CMTSharedMetadata source;
+    source.AddLockedParam(false)->SetValue(1.0);
+    source.AddLockContextString("Preset")->SetValue("Preset;Undo");
+    source.AddMaxSlopeParam(4)->SetValue(2.5);
+
+    std::unique_ptr<IClonableNamedObjectsFactory> cloned(source.Clone());
+    const auto& copy = dynamic_cast<const CMTSharedMetadata&>(*cloned);
+
+    IParam* locked = WritableParam(copy, "locked");
+    ASSERT_NE(locked, nullptr);
+    EXPECT_EQ(locked->GetValue(), 1.0);
+    EXPECT_STREQ(locked->GetInfo().GetComment(), "If true, item is Locked when loading presets");
+    EXPECT_TRUE(copy.HasObject("lock_context", StringKind::ObjectId));
+    const auto* slope = ConstParam(copy, "max_slope");
+    ASSERT_NE(slope, nullptr);
+    EXPECT_FALSE(copy.HasObject("max_slope", ParamKind::ObjectId));
+    EXPECT_EQ(slope->GetValue(), 2.5);
+    EXPECT_EQ(slope->GetInfo().GetMaxValue(), 4.0);
+
+    locked->SetValue(0.0);
+    EXPECT_EQ(WritableParam(source, "locked")->GetValue(), 1.0);
+}
+
+TEST(CMTSharedMetadata, FurtherFactoriesAnswerFirstAndNameLast)
+{
+    CMTSharedMetadata metadata;
+    metadata.AddLockedParam(false);
+    EXPECT_EQ(metadata.GetObject("locked", ParamKind::ObjectId, nullptr), nullptr);
+    EXPECT_EQ(Names(metadata), std::vector<std::string>{"locked"});
+
+    metadata.AddMetadataFactory(CTaggedFactory("locked", "loader"));
+    std::unique_ptr<std::string> answer(
+        static_cast<std::string*>(metadata.GetObject("locked", ParamKind::ObjectId, nullptr)));
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(*answer, "loader");
+    EXPECT_TRUE(metadata.HasObject("locked", "{any}"));
+    EXPECT_EQ(Names(metadata), (std::vector<std::string>{"locked", "locked"}));
+
+    std::unique_ptr<IClonableNamedObjectsFactory> copy(metadata.Clone());
+    std::unique_ptr<std::string> copied(static_cast<std::string*>(copy->GetObject("locked", "{any}", nullptr)));
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(*copied, "loader");
+}
+
+TEST(CMTSharedMetadata, CloneWhileAnotherThreadWritesSeesAWholeValue)
+{
+    CMTSharedMetadata source;
+    auto* locked = source.AddLockedParam(false);
+    auto* context = source.AddLockContextString("Preset");
+    std::atomic<bool> stop{false};
+    std::thread writer([&] {
+        for (int i = 0; !stop.load(); ++i)
+        {
+            locked->SetValue(i % 2);
+            context->SetValue(i % 2 ? "Preset;Undo" : "Preset");
+        }
+    });
+    for (int i = 0; i < 50; ++i)
+    {
+        std::unique_ptr<IClonableNamedObjectsFactory> copy(source.Clone());
+        const auto& metadata = dynamic_cast<const CMTSharedMetadata&>(*copy);
+        const double value = WritableParam(metadata, "locked")->GetValue();
+        EXPECT_TRUE(value == 0.0 || value == 1.0);
+        const std::string text = static_cast<const IConstString*>(
+            metadata.FindObject("lock_context")->QueryInterface(StringKind::ObjectId))->GetValue();
+        EXPECT_TRUE(text == "Preset" || text == "Preset;Undo") << text;
+    }
+    stop = true;
+    writer.join();
+}
