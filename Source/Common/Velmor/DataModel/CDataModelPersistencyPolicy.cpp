@@ -1,0 +1,146 @@
+#include "Velmor/DataModel/CDataModelPersistencyPolicy.h"
+
+#include "Velmor/Containers/IConstNamedAttributes.h"
+#include "Velmor/DataModel/IConstObjectInfo.h"
+#include "Velmor/DataModel/TIConstCaptureObject.h"
+#include "Velmor/Runtime/IClonableNamedObjectsFactory.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace Velmor::DataModel
+{
+
+namespace
+{
+
+using IConstParam = TIConstCaptureObject<double, Objects::IConstParamInfo>;
+using IConstString = TIConstCaptureObject<const char*, Objects::IConstStringInfo>;
+
+std::optional<double> ReadParamItem(const Runtime::INamedObjectsFactory& metadata, const char* name)
+{
+    std::unique_ptr<IConstParam> item(static_cast<IConstParam*>(metadata.GetObject(name, IConstParam::InterfaceId, nullptr)));
+    if (!item)
+        return std::nullopt;
+    return item->GetValue();
+}
+
+std::optional<std::string> ReadStringItem(const Runtime::INamedObjectsFactory& metadata, const char* name)
+{
+    std::unique_ptr<IConstString> item(
+        static_cast<IConstString*>(metadata.GetObject(name, IConstString::InterfaceId, nullptr)));
+    if (!item)
+        return std::nullopt;
+    const char* text = item->GetValue();
+    return std::string(text != nullptr ? text : "");
+}
+
+const char* GetSituation(const Containers::IConstNamedAttributes* context)
+{
+    return context != nullptr ? context->GetValue("ApplicativeContext") : nullptr;
+}
+
+bool IsNotPersistent(const Runtime::INamedObjectsFactory& metadata)
+{
+    std::optional<double> persistent = ReadParamItem(metadata, "persistent");
+    return persistent && *persistent == 0.0;
+}
+
+} // namespace
+
+CDataModelPersistencyPolicy& CDataModelPersistencyPolicy::GetInstance()
+{
+    static CDataModelPersistencyPolicy instance;
+    return instance;
+}
+
+bool CDataModelPersistencyPolicy::MatchesContextList(std::string_view situation, std::string_view list)
+{
+    bool exclusion = false;
+    if (!list.empty() && list.front() == '-')
+    {
+        exclusion = true;
+        list.remove_prefix(1);
+    }
+    else if (!list.empty() && list.front() == '+')
+    {
+        list.remove_prefix(1);
+    }
+
+    bool found = false;
+    if (!situation.empty() && !list.empty())
+    {
+        for (std::size_t start = 0;;)
+        {
+            std::size_t end = list.find(';', start);
+            std::string_view element = list.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+            if (element == situation)
+            {
+                found = true;
+                break;
+            }
+            if (end == std::string_view::npos)
+                break;
+            start = end + 1;
+        }
+    }
+    return exclusion ? !found : found;
+}
+
+bool CDataModelPersistencyPolicy::IsLockedInContext(const Containers::IConstNamedAttributes* context,
+                                                    const Runtime::INamedObjectsFactory& metadata)
+{
+    const char* situation = GetSituation(context);
+    if (situation == nullptr)
+        return false;
+    std::optional<std::string> lockContext = ReadStringItem(metadata, "lock_context");
+    return MatchesContextList(situation, lockContext ? std::string_view(*lockContext) : std::string_view("Preset"));
+}
+
+bool CDataModelPersistencyPolicy::ShouldSaveMetadataItem(const Containers::IConstNamedAttributes* context,
+                                                         const Runtime::INamedObjectsFactory& metadata,
+                                                         const char* itemName) const
+{
+    // A preset neither stores nor changes an object's lock.
+    if (itemName != nullptr && std::string_view(itemName) == "locked")
+        return !IsLockedInContext(context, metadata);
+    return true;
+}
+
+bool CDataModelPersistencyPolicy::ShouldSaveObject(const Containers::IConstNamedAttributes* context,
+                                                   const IConstObjectInfo* info) const
+{
+    const Runtime::INamedObjectsFactory* metadata = info != nullptr ? info->GetMetadata() : nullptr;
+    if (metadata == nullptr)
+        return true;
+    if (IsNotPersistent(*metadata))
+        return false;
+    const char* situation = GetSituation(context);
+    if (situation == nullptr)
+        return true;
+    std::optional<std::string> persistenceContext = ReadStringItem(*metadata, "persistence_context");
+    return !persistenceContext || MatchesContextList(situation, *persistenceContext);
+}
+
+bool CDataModelPersistencyPolicy::ShouldLoadObject(const Containers::IConstNamedAttributes* context,
+                                                   const IConstObjectInfo* info) const
+{
+    const Runtime::INamedObjectsFactory* metadata = info != nullptr ? info->GetMetadata() : nullptr;
+    if (metadata == nullptr)
+        return true;
+    if (IsNotPersistent(*metadata))
+        return false;
+    if (const char* situation = GetSituation(context))
+    {
+        std::optional<std::string> persistenceContext = ReadStringItem(*metadata, "persistence_context");
+        if (persistenceContext && !MatchesContextList(situation, *persistenceContext))
+            return false;
+    }
+    std::optional<double> locked = ReadParamItem(*metadata, "locked");
+    if (locked && *locked == 1.0)
+        return !IsLockedInContext(context, *metadata);
+    return true;
+}
+
+} // namespace Velmor::DataModel
