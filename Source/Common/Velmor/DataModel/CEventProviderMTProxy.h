@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Velmor/Core/TCommand.h"
+#include "Velmor/DataModel/CPostedRelay.h"
 #include "Velmor/System/CMTEventProvider.h"
 
 #include <atomic>
@@ -38,8 +39,6 @@ public:
     void OnSourceNotify();
 
 private:
-    class CRelay;
-
     void AttachToSource();
     void DetachFromSource();
 
@@ -47,8 +46,9 @@ private:
     System::IThreadInvoker* mTargetInvoker;
     Core::IEventProvider* mSource;
     Core::TCommand<CEventProviderMTProxy> mSourceListener;
+    Core::TCommand<CEventProviderMTProxy> mNotify;
     // What is posted to the target thread: it outlives the proxy while posts are queued.
-    CRelay* mRelay;
+    CPostedRelay* mRelay;
 };
 
 } // namespace Velmor::DataModel
