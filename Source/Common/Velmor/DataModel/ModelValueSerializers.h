@@ -1,0 +1,257 @@
+#pragma once
+
+#include "Velmor/Core/TIArgCommand.h"
+#include "Velmor/DataModel/IConstObjectInfo.h"
+#include "Velmor/DataModel/Objects/ICustomPropertyInit.h"
+#include "Velmor/DataModel/Objects/IConstCurveInfo.h"
+#include "Velmor/DataModel/Objects/IConstCustomPropertyInfo.h"
+#include "Velmor/DataModel/Objects/IConstParamInfo.h"
+#include "Velmor/DataModel/Objects/IConstStringInfo.h"
+#include "Velmor/DataModel/Objects/IConstSurfaceInfo.h"
+#include "Velmor/DataModel/Objects/IDynamicPropertyValue.h"
+#include "Velmor/DataModel/TICaptureObject.h"
+#include "Velmor/DataModel/TIConstCaptureObject.h"
+#include "Velmor/Math/IBinaryFunction.h"
+#include "Velmor/Math/IFunction.h"
+#include "Velmor/Runtime/IClonableNamedObjectsFactory.h"
+#include "Velmor/Serialization/CTypeDeSerializerTester.h"
+#include "Velmor/Serialization/CTypeSerializer.h"
+#include "Velmor/Serialization/IReadDataHolder.h"
+#include "Velmor/Serialization/IValueSerializable.h"
+#include "Velmor/Serialization/IWriteDataHolder.h"
+#include "Velmor/Serialization/TRuntimeDeSerializer.h"
+
+#include <memory>
+#include <type_traits>
+
+namespace Velmor::DataModel
+{
+
+/** The value type and info interface of a model object interface, read-only or writable. */
+template <class TObject>
+struct TModelObjectTraits;
+
+template <class T, class IInfo>
+struct TModelObjectTraits<TIConstCaptureObject<T, IInfo>>
+{
+    using ValueType = T;
+    using Info = IInfo;
+};
+
+template <class T, class IInfo>
+struct TModelObjectTraits<TICaptureObject<T, IInfo>> : TModelObjectTraits<TIConstCaptureObject<T, IInfo>>
+{
+};
+
+/** What the typed serializers need of curves, surfaces and custom properties: the stored value
+    interface, the info's default and the initializer a deserializer may own. Only custom
+    property initializers are connected to the info; the others only see new values. */
+template <class IInfo>
+struct TTypedValueKind;
+
+template <>
+struct TTypedValueKind<Objects::IConstCurveInfo>
+{
+    using Value = Math::IFunction;
+    using Init = Core::TIArgCommand<Math::IFunction*>;
+    static const Value* DefaultOf(const Objects::IConstCurveInfo& info) { return info.GetDefaultFunction(); }
+    static void Connect(Init&, const Objects::IConstCurveInfo&) {}
+};
+
+template <>
+struct TTypedValueKind<Objects::IConstSurfaceInfo>
+{
+    using Value = Math::IBinaryFunction;
+    using Init = Core::TIArgCommand<Math::IBinaryFunction*>;
+    static const Value* DefaultOf(const Objects::IConstSurfaceInfo& info) { return info.GetDefaultFunction(); }
+    static void Connect(Init&, const Objects::IConstSurfaceInfo&) {}
+};
+
+template <>
+struct TTypedValueKind<Objects::IConstCustomPropertyInfo>
+{
+    using Value = Objects::IDynamicPropertyValue;
+    using Init = Objects::ICustomPropertyInit;
+    static const Value* DefaultOf(const Objects::IConstCustomPropertyInfo& info) { return info.GetDefaultValue(); }
+    static void Connect(Init& init, const Objects::IConstCustomPropertyInfo& info) { init.Connect(&info); }
+};
+
+/** Writes the current value of a parameter (one double) or a string (one text) through the
+    holder it is given. The object is borrowed and must outlive the serializer. */
+template <class TObject>
+class ModelValueSerializer : public virtual Serialization::IValueSerialize
+{
+public:
+    explicit ModelValueSerializer(const TObject& object) noexcept : mObject(&object) {}
+
+    bool SerializeValue(Serialization::IWriteDataHolder& holder) const override
+    {
+        using ValueType = typename TModelObjectTraits<TObject>::ValueType;
+        if constexpr (std::is_same_v<ValueType, double>)
+            return holder.WriteDouble(mObject->GetValue());
+        else
+            return holder.WriteString(mObject->GetValue());
+    }
+
+private:
+    const TObject* mObject;
+};
+
+/** Reads a parameter or string back. A missing value resets the object to its info's default
+    and answers false, unless the stream is partial (mode flag set): then the value stays and
+    the answer is true. */
+template <class TObject>
+class ModelValueDeSerializer : public ModelValueSerializer<TObject>, public virtual Serialization::IValueSerializable
+{
+public:
+    explicit ModelValueDeSerializer(TObject& object) noexcept : ModelValueSerializer<TObject>(object), mObject(&object)
+    {
+    }
+
+    bool DeSerializeValue(const Serialization::IReadDataHolder& holder) override
+    {
+        using Traits = TModelObjectTraits<TObject>;
+        if constexpr (std::is_same_v<typename Traits::ValueType, double>)
+        {
+            double value = 0.0;
+            if (holder.ReadDouble(value))
+            {
+                mObject->SetValue(value);
+                return true;
+            }
+        }
+        else
+        {
+            char* text = nullptr;
+            if (holder.ReadString(text))
+            {
+                const std::unique_ptr<char[]> owned(text); // the object keeps its own copy
+                mObject->SetValue(owned.get());
+                return true;
+            }
+        }
+        const bool modeFlag = holder.GetModeFlag();
+        if (!modeFlag)
+            mObject->SetValue(TCaptureObjectKind<typename Traits::Info>::DefaultOf(mObject->GetInfo()));
+        return modeFlag;
+    }
+
+private:
+    TObject* mObject;
+};
+
+/** Writes the current value of a curve, surface or custom property as a typed record (its
+    class identifier and its own fields) in a nested object, so that a reader can re-create
+    the class. The object is borrowed and must outlive the serializer. */
+template <class TObject>
+class ModelTypedValueSerializer : public virtual Serialization::IValueSerialize
+{
+public:
+    explicit ModelTypedValueSerializer(const TObject& object) noexcept : mObject(&object) {}
+
+    bool SerializeValue(Serialization::IWriteDataHolder& holder) const override
+    {
+        const Serialization::CTypeSerializer record(&mObject->GetValue());
+        return holder.WriteObject(record);
+    }
+
+private:
+    const TObject* mObject;
+};
+
+/** Reads a curve, surface or custom property back from its typed record. A stored class other
+    than the current value's makes a new value of that class; a partial record without a class,
+    and any record of a reference object (metadata "is_reference" above 0), update a copy of
+    the current value, so fields the record lacks keep their current state. A missing,
+    unreadable or null record resets the object to its info's default unless the stream is
+    partial. Owns its initializer (may be null), which is connected to the object's info before
+    each read and sees every value the read creates. */
+template <class TObject>
+class ModelTypedValueDeSerializer : public ModelTypedValueSerializer<TObject>,
+                                    public virtual Serialization::IValueSerializable
+{
+public:
+    using Info = typename TModelObjectTraits<TObject>::Info;
+    using Kind = TTypedValueKind<Info>;
+    using Value = typename Kind::Value;
+    using Init = typename Kind::Init;
+
+    explicit ModelTypedValueDeSerializer(TObject& object, Init* init = nullptr) noexcept
+        : ModelTypedValueSerializer<TObject>(object), mObject(&object), mInit(init)
+    {
+    }
+
+    bool DeSerializeValue(const Serialization::IReadDataHolder& holder) override
+    {
+        Serialization::CTypeDeSerializerTester probe;
+        (void)holder.ReadObject(probe);
+        const bool partialWithoutClass =
+            probe.WasVisited() && probe.GetModeFlag() && !probe.HasType() && !probe.IsNull();
+
+        Value* seed = nullptr;
+        if (partialWithoutClass || IsReference(mObject->GetObjectInfo()))
+            seed = mObject->GetValue().Clone();
+
+        if (mInit != nullptr)
+            Kind::Connect(*mInit, mObject->GetInfo());
+
+        Value* result = seed;
+        Serialization::TRuntimeDeSerializer<Value> reader(&result, mInit.get());
+        const bool found = holder.ReadObject(reader);
+
+        const bool modeFlag = holder.GetModeFlag();
+        if (found && result != nullptr)
+        {
+            mObject->SetValue(*result);
+        }
+        else if (!modeFlag)
+        {
+            if (const Value* fallback = Kind::DefaultOf(mObject->GetInfo()))
+                mObject->SetValue(*fallback);
+        }
+
+        if (seed != result)
+            delete seed; // the read replaced or dropped the copy
+        delete result;
+        return found || modeFlag;
+    }
+
+private:
+    static bool IsReference(const IConstObjectInfo& info)
+    {
+        using IConstParam = TIConstCaptureObject<double, Objects::IConstParamInfo>;
+        const Runtime::IClonableNamedObjectsFactory* metadata = info.GetMetadata();
+        if (metadata == nullptr)
+            return false;
+        const std::unique_ptr<IConstParam> item(
+            static_cast<IConstParam*>(metadata->GetObject("is_reference", IConstParam::InterfaceId, nullptr)));
+        return item != nullptr && item->GetValue() > 0.0;
+    }
+
+    TObject* mObject;
+    std::unique_ptr<Init> mInit;
+};
+
+extern template class ModelValueSerializer<TIConstCaptureObject<double, Objects::IConstParamInfo>>;
+extern template class ModelValueSerializer<TICaptureObject<double, Objects::IConstParamInfo>>;
+extern template class ModelValueDeSerializer<TICaptureObject<double, Objects::IConstParamInfo>>;
+extern template class ModelValueSerializer<TIConstCaptureObject<const char*, Objects::IConstStringInfo>>;
+extern template class ModelValueSerializer<TICaptureObject<const char*, Objects::IConstStringInfo>>;
+extern template class ModelValueDeSerializer<TICaptureObject<const char*, Objects::IConstStringInfo>>;
+extern template class ModelTypedValueSerializer<TIConstCaptureObject<const Math::IFunction&, Objects::IConstCurveInfo>>;
+extern template class ModelTypedValueSerializer<TICaptureObject<const Math::IFunction&, Objects::IConstCurveInfo>>;
+extern template class ModelTypedValueDeSerializer<TICaptureObject<const Math::IFunction&, Objects::IConstCurveInfo>>;
+extern template class ModelTypedValueSerializer<
+    TIConstCaptureObject<const Math::IBinaryFunction&, Objects::IConstSurfaceInfo>>;
+extern template class ModelTypedValueSerializer<
+    TICaptureObject<const Math::IBinaryFunction&, Objects::IConstSurfaceInfo>>;
+extern template class ModelTypedValueDeSerializer<
+    TICaptureObject<const Math::IBinaryFunction&, Objects::IConstSurfaceInfo>>;
+extern template class ModelTypedValueSerializer<
+    TIConstCaptureObject<const Objects::IDynamicPropertyValue&, Objects::IConstCustomPropertyInfo>>;
+extern template class ModelTypedValueSerializer<
+    TICaptureObject<const Objects::IDynamicPropertyValue&, Objects::IConstCustomPropertyInfo>>;
+extern template class ModelTypedValueDeSerializer<
+    TICaptureObject<const Objects::IDynamicPropertyValue&, Objects::IConstCustomPropertyInfo>>;
+
+} // namespace Velmor::DataModel
