@@ -1,0 +1,223 @@
+#include "Velmor/DataModel/DynamicObjectBuilders.h"
+
+#include "Velmor/Core/ICapture.h"
+#include "Velmor/Core/IConstCapture.h"
+#include "Velmor/Core/IValueChangedEventProvider.h"
+#include "Velmor/Core/TOwnership.h"
+#include "Velmor/DataModel/IConstObjectInfo.h"
+#include "Velmor/DataModel/ModelValueSerializers.h"
+#include "Velmor/DataModel/Objects/ICustomPropertyInitFactory.h"
+
+#include <type_traits>
+
+namespace Velmor::DataModel
+{
+
+namespace
+{
+
+// The read-only objects group interface: groups are asked for last.
+constexpr const char* kConstObjectsGroupId = "{0779F8E6-34E0-4DA5-9307-ECC37BE0FA8A}";
+
+// Entries the builders add themselves.
+constexpr int kConstEntries = 5;
+constexpr int kWritableEntries = 4;
+
+template <class I>
+bool Add(Runtime::CDynamicObject& dynamic, I* interface, bool owned)
+{
+    return dynamic.AddInterface(new Core::TOwnership<I>(interface, owned), Runtime::TTypeInfo<I>::Id());
+}
+
+template <class T, class IInfo>
+Runtime::CDynamicObject* BuildConst(TIConstCaptureObject<T, IInfo>* object, bool owned, int extraCount)
+{
+    using IConstObject = TIConstCaptureObject<T, IInfo>;
+    if (object == nullptr)
+        return nullptr;
+    auto* dynamic = new Runtime::CDynamicObject(kConstEntries + extraCount);
+    Add<IConstObject>(*dynamic, object, owned);
+    Add<Core::IValueChangedEventProvider>(*dynamic, object, false);
+    Add<Core::IConstCapture>(*dynamic, object, false);
+    Add<const IConstObjectInfo>(*dynamic, &object->GetObjectInfo(), false);
+    Serialization::IValueSerialize* serializer = nullptr;
+    if constexpr (std::is_reference_v<T>)
+        serializer = new ModelTypedValueSerializer<IConstObject>(*object);
+    else
+        serializer = new ModelValueSerializer<IConstObject>(*object);
+    Add<Serialization::IValueSerialize>(*dynamic, serializer, true);
+    return dynamic;
+}
+
+template <class T, class IInfo>
+Runtime::CDynamicObject* Build(const CDynamicObjectContext& context, TICaptureObject<T, IInfo>* object, bool owned,
+                               int extraCount)
+{
+    using IConstObject = TIConstCaptureObject<T, IInfo>;
+    using IObject = TICaptureObject<T, IInfo>;
+    if (object == nullptr)
+        return nullptr;
+    // The read-only entry alone carries the caller's ownership.
+    Runtime::CDynamicObject* dynamic =
+        BuildConst(static_cast<IConstObject*>(object), owned, kWritableEntries + extraCount);
+    Add<IObject>(*dynamic, object, false);
+    Add<Core::ICapture>(*dynamic, object, false);
+    Serialization::IValueSerializable* deserializer = nullptr;
+    if constexpr (std::is_same_v<IInfo, Objects::IConstCustomPropertyInfo>)
+    {
+        Objects::ICustomPropertyInit* init =
+            context.propertyInitFactory != nullptr ? context.propertyInitFactory->CreateInit() : nullptr;
+        deserializer = new ModelTypedValueDeSerializer<IObject>(*object, init);
+    }
+    else if constexpr (std::is_reference_v<T>)
+    {
+        deserializer = new ModelTypedValueDeSerializer<IObject>(*object);
+    }
+    else
+    {
+        deserializer = new ModelValueDeSerializer<IObject>(*object);
+    }
+    if (Add<Serialization::IValueSerializable>(*dynamic, deserializer, true))
+        Add<Serialization::IValueDeSerialize>(*dynamic, deserializer, false);
+    return dynamic;
+}
+
+} // namespace
+
+Runtime::CDynamicObject* CreateConstObjectDynamicObject(const CDynamicObjectContext&, IConstCaptureParam* object,
+                                                        bool owned, int extraCount)
+{
+    return BuildConst(object, owned, extraCount);
+}
+
+Runtime::CDynamicObject* CreateConstObjectDynamicObject(const CDynamicObjectContext&, IConstCaptureString* object,
+                                                        bool owned, int extraCount)
+{
+    return BuildConst(object, owned, extraCount);
+}
+
+Runtime::CDynamicObject* CreateConstObjectDynamicObject(const CDynamicObjectContext&, IConstCaptureCurve* object,
+                                                        bool owned, int extraCount)
+{
+    return BuildConst(object, owned, extraCount);
+}
+
+Runtime::CDynamicObject* CreateConstObjectDynamicObject(const CDynamicObjectContext&, IConstCaptureSurface* object,
+                                                        bool owned, int extraCount)
+{
+    return BuildConst(object, owned, extraCount);
+}
+
+Runtime::CDynamicObject* CreateConstObjectDynamicObject(const CDynamicObjectContext&,
+                                                        IConstCaptureCustomProperty* object, bool owned, int extraCount)
+{
+    return BuildConst(object, owned, extraCount);
+}
+
+Runtime::CDynamicObject* CreateObjectDynamicObject(const CDynamicObjectContext& context, ICaptureParam* object,
+                                                   bool owned, int extraCount)
+{
+    return Build(context, object, owned, extraCount);
+}
+
+Runtime::CDynamicObject* CreateObjectDynamicObject(const CDynamicObjectContext& context, ICaptureString* object,
+                                                   bool owned, int extraCount)
+{
+    return Build(context, object, owned, extraCount);
+}
+
+Runtime::CDynamicObject* CreateObjectDynamicObject(const CDynamicObjectContext& context, ICaptureCurve* object,
+                                                   bool owned, int extraCount)
+{
+    return Build(context, object, owned, extraCount);
+}
+
+Runtime::CDynamicObject* CreateObjectDynamicObject(const CDynamicObjectContext& context, ICaptureSurface* object,
+                                                   bool owned, int extraCount)
+{
+    return Build(context, object, owned, extraCount);
+}
+
+Runtime::CDynamicObject* CreateObjectDynamicObject(const CDynamicObjectContext& context, ICaptureCustomProperty* object,
+                                                   bool owned, int extraCount)
+{
+    return Build(context, object, owned, extraCount);
+}
+
+Runtime::IDynamicObject* CreateDynamicObject(const CDynamicObjectContext& context, IConstCaptureParam* object,
+                                             bool owned, int extraCount)
+{
+    return CreateConstObjectDynamicObject(context, object, owned, extraCount);
+}
+
+Runtime::IDynamicObject* CreateDynamicObject(const CDynamicObjectContext& context, ICaptureParam* object, bool owned,
+                                             int extraCount)
+{
+    return CreateObjectDynamicObject(context, object, owned, extraCount);
+}
+
+Runtime::IDynamicObject* CreateDynamicObject(const CDynamicObjectContext& context, IConstCaptureString* object,
+                                             bool owned, int extraCount)
+{
+    return CreateConstObjectDynamicObject(context, object, owned, extraCount);
+}
+
+Runtime::IDynamicObject* CreateDynamicObject(const CDynamicObjectContext& context, ICaptureString* object, bool owned,
+                                             int extraCount)
+{
+    return CreateObjectDynamicObject(context, object, owned, extraCount);
+}
+
+Runtime::IDynamicObject* CreateDynamicObject(const CDynamicObjectContext& context, IConstCaptureCurve* object,
+                                             bool owned, int extraCount)
+{
+    return CreateConstObjectDynamicObject(context, object, owned, extraCount);
+}
+
+Runtime::IDynamicObject* CreateDynamicObject(const CDynamicObjectContext& context, ICaptureCurve* object, bool owned,
+                                             int extraCount)
+{
+    return CreateObjectDynamicObject(context, object, owned, extraCount);
+}
+
+Runtime::IDynamicObject* CreateDynamicObject(const CDynamicObjectContext& context, IConstCaptureSurface* object,
+                                             bool owned, int extraCount)
+{
+    return CreateConstObjectDynamicObject(context, object, owned, extraCount);
+}
+
+Runtime::IDynamicObject* CreateDynamicObject(const CDynamicObjectContext& context, ICaptureSurface* object, bool owned,
+                                             int extraCount)
+{
+    return CreateObjectDynamicObject(context, object, owned, extraCount);
+}
+
+Runtime::IDynamicObject* CreateDynamicObject(const CDynamicObjectContext& context, IConstCaptureCustomProperty* object,
+                                             bool owned, int extraCount)
+{
+    return CreateConstObjectDynamicObject(context, object, owned, extraCount);
+}
+
+Runtime::IDynamicObject* CreateDynamicObject(const CDynamicObjectContext& context, ICaptureCustomProperty* object,
+                                             bool owned, int extraCount)
+{
+    return CreateObjectDynamicObject(context, object, owned, extraCount);
+}
+
+const char* GetModelObjectTypeInfo(const Runtime::IDynamicObject* object)
+{
+    if (object == nullptr)
+        return nullptr;
+    const char* const kinds[] = {
+        IConstCaptureParam::InterfaceId,   IConstCaptureString::InterfaceId,         IConstCaptureCurve::InterfaceId,
+        IConstCaptureSurface::InterfaceId, IConstCaptureCustomProperty::InterfaceId, kConstObjectsGroupId,
+    };
+    for (const char* kind : kinds)
+    {
+        if (object->QueryInterface(kind) != nullptr)
+            return kind;
+    }
+    return nullptr;
+}
+
+} // namespace Velmor::DataModel

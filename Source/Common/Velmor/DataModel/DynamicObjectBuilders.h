@@ -1,0 +1,99 @@
+#pragma once
+
+#include "Velmor/DataModel/CDynamicObjectContext.h"
+#include "Velmor/DataModel/TICaptureObject.h"
+#include "Velmor/DataModel/TIConstCaptureObject.h"
+#include "Velmor/Runtime/CDynamicObject.h"
+
+namespace Velmor::Math
+{
+class IFunction;
+class IBinaryFunction;
+} // namespace Velmor::Math
+
+namespace Velmor::DataModel::Objects
+{
+class IConstParamInfo;
+class IConstStringInfo;
+class IConstCurveInfo;
+class IConstSurfaceInfo;
+class IConstCustomPropertyInfo;
+class IDynamicPropertyValue;
+} // namespace Velmor::DataModel::Objects
+
+namespace Velmor::DataModel
+{
+
+using IConstCaptureParam = TIConstCaptureObject<double, Objects::IConstParamInfo>;
+using ICaptureParam = TICaptureObject<double, Objects::IConstParamInfo>;
+using IConstCaptureString = TIConstCaptureObject<const char*, Objects::IConstStringInfo>;
+using ICaptureString = TICaptureObject<const char*, Objects::IConstStringInfo>;
+using IConstCaptureCurve = TIConstCaptureObject<const Math::IFunction&, Objects::IConstCurveInfo>;
+using ICaptureCurve = TICaptureObject<const Math::IFunction&, Objects::IConstCurveInfo>;
+using IConstCaptureSurface = TIConstCaptureObject<const Math::IBinaryFunction&, Objects::IConstSurfaceInfo>;
+using ICaptureSurface = TICaptureObject<const Math::IBinaryFunction&, Objects::IConstSurfaceInfo>;
+using IConstCaptureCustomProperty =
+    TIConstCaptureObject<const Objects::IDynamicPropertyValue&, Objects::IConstCustomPropertyInfo>;
+using ICaptureCustomProperty =
+    TICaptureObject<const Objects::IDynamicPropertyValue&, Objects::IConstCustomPropertyInfo>;
+
+/** Wrap a model object into a dynamic object that answers every interface identifier of its
+    kind, so that holders can read, observe, capture, save and restore it without knowing its
+    class. The read-only form offers the read-only object interface, the value-changed event,
+    the capture state, the info and a value serializer; the writable form adds the writable
+    object interface, capture and a value deserializer. With owned set, releasing the dynamic
+    object releases the model object, once. extraCount is how many interfaces the caller will
+    add afterwards (the object is sized for them). Every builder answers null for a null
+    object; the caller owns what it answers. Model thread. */
+Runtime::CDynamicObject* CreateConstObjectDynamicObject(const CDynamicObjectContext& context,
+                                                        IConstCaptureParam* object, bool owned, int extraCount);
+Runtime::CDynamicObject* CreateConstObjectDynamicObject(const CDynamicObjectContext& context,
+                                                        IConstCaptureString* object, bool owned, int extraCount);
+Runtime::CDynamicObject* CreateConstObjectDynamicObject(const CDynamicObjectContext& context,
+                                                        IConstCaptureCurve* object, bool owned, int extraCount);
+Runtime::CDynamicObject* CreateConstObjectDynamicObject(const CDynamicObjectContext& context,
+                                                        IConstCaptureSurface* object, bool owned, int extraCount);
+Runtime::CDynamicObject* CreateConstObjectDynamicObject(const CDynamicObjectContext& context,
+                                                        IConstCaptureCustomProperty* object, bool owned,
+                                                        int extraCount);
+
+/** A writable custom property's deserializer owns an initializer from the context's factory
+    when there is one. */
+Runtime::CDynamicObject* CreateObjectDynamicObject(const CDynamicObjectContext& context, ICaptureParam* object,
+                                                   bool owned, int extraCount);
+Runtime::CDynamicObject* CreateObjectDynamicObject(const CDynamicObjectContext& context, ICaptureString* object,
+                                                   bool owned, int extraCount);
+Runtime::CDynamicObject* CreateObjectDynamicObject(const CDynamicObjectContext& context, ICaptureCurve* object,
+                                                   bool owned, int extraCount);
+Runtime::CDynamicObject* CreateObjectDynamicObject(const CDynamicObjectContext& context, ICaptureSurface* object,
+                                                   bool owned, int extraCount);
+Runtime::CDynamicObject* CreateObjectDynamicObject(const CDynamicObjectContext& context, ICaptureCustomProperty* object,
+                                                   bool owned, int extraCount);
+
+Runtime::IDynamicObject* CreateDynamicObject(const CDynamicObjectContext& context, IConstCaptureParam* object,
+                                             bool owned, int extraCount = 0);
+Runtime::IDynamicObject* CreateDynamicObject(const CDynamicObjectContext& context, ICaptureParam* object, bool owned,
+                                             int extraCount = 0);
+Runtime::IDynamicObject* CreateDynamicObject(const CDynamicObjectContext& context, IConstCaptureString* object,
+                                             bool owned, int extraCount = 0);
+Runtime::IDynamicObject* CreateDynamicObject(const CDynamicObjectContext& context, ICaptureString* object, bool owned,
+                                             int extraCount = 0);
+Runtime::IDynamicObject* CreateDynamicObject(const CDynamicObjectContext& context, IConstCaptureCurve* object,
+                                             bool owned, int extraCount = 0);
+Runtime::IDynamicObject* CreateDynamicObject(const CDynamicObjectContext& context, ICaptureCurve* object, bool owned,
+                                             int extraCount = 0);
+Runtime::IDynamicObject* CreateDynamicObject(const CDynamicObjectContext& context, IConstCaptureSurface* object,
+                                             bool owned, int extraCount = 0);
+Runtime::IDynamicObject* CreateDynamicObject(const CDynamicObjectContext& context, ICaptureSurface* object, bool owned,
+                                             int extraCount = 0);
+Runtime::IDynamicObject* CreateDynamicObject(const CDynamicObjectContext& context, IConstCaptureCustomProperty* object,
+                                             bool owned, int extraCount = 0);
+Runtime::IDynamicObject* CreateDynamicObject(const CDynamicObjectContext& context, ICaptureCustomProperty* object,
+                                             bool owned, int extraCount = 0);
+
+/** The kind of a model object as the read-only interface identifier of that kind (parameter,
+    string, curve, surface, custom property, then objects group, asked in that order), or null
+    when the object is none of them or is null. */
+const char* GetModelObjectTypeInfo(const Runtime::IDynamicObject* object);
+
+} // namespace Velmor::DataModel
