@@ -274,6 +274,12 @@ void CopiesTheSourceAndRaisesItsChangesOnTheLocalThread()
     EXPECT_NE(proxy->GetObjectInfo().GetMetadata(), nullptr);
     EXPECT_EQ(events.infos.runs, 1);
     EXPECT_EQ(events.valuesSeen.size(), 1u);
+
+    // A read between the source's change and the posted refresh does not swallow the event.
+    setup.Write(4.0);
+    EXPECT_EQ(TKind::Read(proxy->GetValue()), 4.0);
+    setup.localThread.RunAll();
+    EXPECT_EQ(events.valuesSeen, (std::vector<double>{3.0, 4.0}));
 }
 
 template <class TKind>
@@ -497,8 +503,30 @@ TEST(TCaptureObjectMTProxy, ASourceNotificationAllocatesNothing)
     }
     EXPECT_EQ(setup.localThread.Pending(), 2u); // a refresh and a capture change; the end found nothing new
     setup.localThread.RunAll();
-    EXPECT_EQ(pushed->GetValue(), 2.0);
-    EXPECT_EQ(polled->GetValue(), 2.0);
+    {
+        // Nor does a parameter read: the copy is a number, the source thread runs it at once.
+        CAllocationCounter counter;
+        EXPECT_EQ(pushed->GetValue(), 2.0);
+        EXPECT_EQ(polled->GetValue(), 2.0);
+        EXPECT_EQ(counter.GetCount(), 0);
+    }
+}
+
+TEST(TCaptureObjectMTProxy, ASourceThreadThatRefusesToRunLeavesNoListenerBehind)
+{
+    Velmor::System::CMessageLoop stoppedLoop; // never started: it refuses every Invoke
+    CMTCaptureString source(nullptr);
+    source.SetValue("kept");
+    CLocalThread localThread;
+    {
+        CCaptureStringMTProxy proxy(source, &source, &localThread, stoppedLoop);
+        EXPECT_STREQ(proxy.GetValue(), "kept");
+        proxy.SetValue("lost"); // nothing runs on the source's side
+        EXPECT_STREQ(source.GetValue(), "kept");
+    }
+    source.SetValue("later"); // the sanitizers report any listener left of the released proxy
+    source.BeginCapture();
+    EXPECT_EQ(localThread.Pending(), 0u);
 }
 
 TEST(TCaptureObjectMTProxy, APostQueuedOnABlockedLocalLoopWhenTheProxyIsReleasedRunsNothingOfIt)
