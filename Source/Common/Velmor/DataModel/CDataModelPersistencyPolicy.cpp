@@ -47,6 +47,12 @@ bool IsNotPersistent(const Runtime::INamedObjectsFactory& metadata)
     return persistent && *persistent == 0.0;
 }
 
+// The object's metadata, or null when there is none (such objects always take part).
+const Runtime::INamedObjectsFactory* MetadataOf(const IConstObjectInfo* info)
+{
+    return info != nullptr ? info->GetMetadata() : nullptr;
+}
+
 } // namespace
 
 CDataModelPersistencyPolicy& CDataModelPersistencyPolicy::GetInstance()
@@ -108,35 +114,33 @@ bool CDataModelPersistencyPolicy::ShouldSaveMetadataItem(const Containers::ICons
     return true;
 }
 
+// Not persistent, or outside the situations its "persistence_context" lists.
+static bool IsExcluded(const Containers::IConstNamedAttributes* context, const Runtime::INamedObjectsFactory& metadata)
+{
+    if (IsNotPersistent(metadata))
+        return true;
+    const char* situation = GetSituation(context);
+    if (situation == nullptr)
+        return false;
+    std::optional<std::string> persistenceContext = ReadStringItem(metadata, "persistence_context");
+    return persistenceContext && !CDataModelPersistencyPolicy::MatchesContextList(situation, *persistenceContext);
+}
+
 bool CDataModelPersistencyPolicy::ShouldSaveObject(const Containers::IConstNamedAttributes* context,
                                                    const IConstObjectInfo* info) const
 {
-    const Runtime::INamedObjectsFactory* metadata = info != nullptr ? info->GetMetadata() : nullptr;
-    if (metadata == nullptr)
-        return true;
-    if (IsNotPersistent(*metadata))
-        return false;
-    const char* situation = GetSituation(context);
-    if (situation == nullptr)
-        return true;
-    std::optional<std::string> persistenceContext = ReadStringItem(*metadata, "persistence_context");
-    return !persistenceContext || MatchesContextList(situation, *persistenceContext);
+    const Runtime::INamedObjectsFactory* metadata = MetadataOf(info);
+    return metadata == nullptr || !IsExcluded(context, *metadata);
 }
 
 bool CDataModelPersistencyPolicy::ShouldLoadObject(const Containers::IConstNamedAttributes* context,
                                                    const IConstObjectInfo* info) const
 {
-    const Runtime::INamedObjectsFactory* metadata = info != nullptr ? info->GetMetadata() : nullptr;
+    const Runtime::INamedObjectsFactory* metadata = MetadataOf(info);
     if (metadata == nullptr)
         return true;
-    if (IsNotPersistent(*metadata))
+    if (IsExcluded(context, *metadata))
         return false;
-    if (const char* situation = GetSituation(context))
-    {
-        std::optional<std::string> persistenceContext = ReadStringItem(*metadata, "persistence_context");
-        if (persistenceContext && !MatchesContextList(situation, *persistenceContext))
-            return false;
-    }
     std::optional<double> locked = ReadParamItem(*metadata, "locked");
     if (locked && *locked == 1.0)
         return !IsLockedInContext(context, *metadata);

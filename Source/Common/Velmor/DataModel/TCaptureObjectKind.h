@@ -30,6 +30,9 @@ struct TCaptureObjectKind<Objects::IConstParamInfo>
     static constexpr const char* ConstObjectName = "IConstCaptureParam";
     static constexpr const char* ObjectId = "{0EDF723E-2CF6-4a83-A57A-8BEA35A7C866}";
     static constexpr const char* ObjectName = "ICaptureParam";
+    // The same object seen as a proxy of the read-only or the writable interface.
+    static constexpr const char* ConstProxyId = "{BAC12AE3-7DDA-424B-A108-5576161281A6}";
+    static constexpr const char* ProxyId = "{A8AA2B66-EB69-4C72-9AC9-37369F16311C}";
 
     template <class CInfo>
     static ValueType DefaultOf(const CInfo& info)
@@ -47,6 +50,9 @@ struct TCaptureObjectKind<Objects::IConstStringInfo>
     static constexpr const char* ConstObjectName = "IConstCaptureString";
     static constexpr const char* ObjectId = "{1D41C51D-D802-4836-BFC9-14D33EDE6974}";
     static constexpr const char* ObjectName = "ICaptureString";
+    // The same object seen as a proxy of the read-only or the writable interface.
+    static constexpr const char* ConstProxyId = "{38FB6757-9CDB-44F1-AAF0-873477AE0819}";
+    static constexpr const char* ProxyId = "{F1B8BEA2-6A67-4A55-8861-D6F8FC80CB85}";
 
     template <class CInfo>
     static ValueType DefaultOf(const CInfo& info)
@@ -65,6 +71,9 @@ struct TCaptureObjectKind<Objects::IConstCurveInfo>
     static constexpr const char* ConstObjectName = "IConstCaptureCurve";
     static constexpr const char* ObjectId = "{AED469E0-03FF-49c1-B1C6-EE8EFB1A691B}";
     static constexpr const char* ObjectName = "ICaptureCurve";
+    // The same object seen as a proxy of the read-only or the writable interface.
+    static constexpr const char* ConstProxyId = "{C4A61C8A-65F0-4933-8949-A12FDCE557FD}";
+    static constexpr const char* ProxyId = "{7DA8231B-9D60-4743-AF67-5D5DF1D40180}";
 
     template <class CInfo>
     static ValueType DefaultOf(const CInfo& info)
@@ -82,6 +91,9 @@ struct TCaptureObjectKind<Objects::IConstSurfaceInfo>
     static constexpr const char* ConstObjectName = "IConstCaptureSurface";
     static constexpr const char* ObjectId = "{98B642F9-935C-4f63-94FD-66A23E6E11B2}";
     static constexpr const char* ObjectName = "ICaptureSurface";
+    // The same object seen as a proxy of the read-only or the writable interface.
+    static constexpr const char* ConstProxyId = "{91338A77-B291-40CF-8C1F-05E09722D0B5}";
+    static constexpr const char* ProxyId = "{2492DF0E-0252-4F8E-9EBA-88F489CF775E}";
 
     template <class CInfo>
     static ValueType DefaultOf(const CInfo& info)
@@ -99,6 +111,9 @@ struct TCaptureObjectKind<Objects::IConstCustomPropertyInfo>
     static constexpr const char* ConstObjectName = "IConstCaptureCustomProperty";
     static constexpr const char* ObjectId = "{D6F430BF-27F2-4412-95D9-BFCACAB3FDDD}";
     static constexpr const char* ObjectName = "ICaptureCustomProperty";
+    // The same object seen as a proxy of the read-only or the writable interface.
+    static constexpr const char* ConstProxyId = "{EF6F657A-84DA-4B14-B207-16850C0956A4}";
+    static constexpr const char* ProxyId = "{2224A92F-9E26-465A-910E-FEF1186B5FF1}";
 
     template <class CInfo>
     static ValueType DefaultOf(const CInfo& info)

@@ -4,6 +4,7 @@
 #include "Velmor/DataModel/CObjectInfo.h"
 #include "Velmor/DataModel/Objects/CCaptureParam.h"
 #include "Velmor/DataModel/Objects/CCaptureString.h"
+#include "Velmor/DataModel/Objects/CMTSharedMetadata.h"
 #include "Velmor/Runtime/IClonableNamedObjectsFactory.h"
 
 #include <gtest/gtest.h>
@@ -182,6 +183,28 @@ TEST_F(CDataModelPersistencyPolicyTest, LockFlagIsNotStoredInLockedSituations)
     EXPECT_TRUE(policy.ShouldSaveMetadataItem(&preset, metadata, "max_slope"));
     EXPECT_TRUE(policy.ShouldLoadMetadataItem(&undo, metadata, "locked"));
     EXPECT_TRUE(policy.ShouldSaveMetadataItem(nullptr, metadata, "locked"));
+}
+
+// The standard metadata answers through thread-safe proxies; the policy reads them the same way.
+TEST(CDataModelPersistencyPolicy, ReadsTheStandardMetadata)
+{
+    Objects::CMTSharedMetadata metadata;
+    metadata.AddConstLockedParam();
+    metadata.AddLockContextString("Preset;Undo");
+    metadata.AddPersistenceContextString("-Init");
+    CObjectInfo info("object", "", &metadata);
+    const Situation situations[] = {{"Preset", true, false}, {"Undo", true, false}, {"Copy", true, true},
+                                    {"Init", false, false}, {nullptr, true, true}};
+    CDataModelPersistencyPolicy& policy = CDataModelPersistencyPolicy::GetInstance();
+    for (const Situation& situation : situations)
+    {
+        SCOPED_TRACE(situation.name != nullptr ? situation.name : "(no situation)");
+        Containers::CNamedAttributes context;
+        if (situation.name != nullptr)
+            context.SetValue("ApplicativeContext", situation.name);
+        EXPECT_EQ(policy.ShouldSaveObject(&context, &info), situation.save);
+        EXPECT_EQ(policy.ShouldLoadObject(&context, &info), situation.load);
+    }
 }
 
 // A derived policy that changes the save decision changes the load decision with it.

@@ -251,7 +251,9 @@ TEST(ModelTypedValueDeSerializer, CurveRecordsReplaceKeepOrResetTheFunction)
         curve.SetValue(Math::CConstantFunction(2.0));
         auto stream = MakeStream(c.modeFlag);
         if (c.record.present)
+        {
             ASSERT_TRUE(stream->WriteObject("curve", c.record));
+        }
 
         ModelTypedValueDeSerializer<ICurve> serializer(curve);
         EXPECT_EQ(serializer.DeSerializeValue(CReadDataStreamAttribute(*stream, "curve")), c.answer);

@@ -166,8 +166,7 @@ TEST(TDynamicVectorDeSerializer, TextElementsReleaseWhatTheyReplace)
     Velmor::Core::TDynamicVector<char*> texts(3);
     for (int i = 0; i < 3; ++i)
     {
-        texts[i] = new char[8];
-        std::snprintf(texts[i], 8, "old%d", i);
+        texts[i] = new char[5]{'o', 'l', 'd', static_cast<char>('0' + i), '\0'};
     }
     ASSERT_TRUE(TDynamicVectorDeSerializer<Velmor::Core::TDynamicVector<char*>>(texts, "t").DeSerializeFrom(list));
     ASSERT_EQ(texts.GetCount(), 1);

@@ -3,8 +3,10 @@
 #include "Velmor/Containers/TConstValueIteratorMux.h"
 #include "Velmor/Core/CAutoLock.h"
 #include "Velmor/DataModel/Objects/CEnumToText.h"
+#include "Velmor/DataModel/Objects/CNamedObjectsMTProxyFactory.h"
 #include "Velmor/DataModel/Objects/CParamInfo.h"
 #include "Velmor/DataModel/Objects/CStringInfo.h"
+#include "Velmor/DataModel/DynamicObjectBuilders.h"
 #include "Velmor/DataModel/TICaptureObject.h"
 #include "Velmor/Runtime/CDynamicObject.h"
 
@@ -92,43 +94,40 @@ CObject* CMTSharedMetadata::Add(const char* name, const IInfo& info, bool writab
     object->GetInfoObject().CopyFrom(info);
     object->SetValue(Kind::DefaultOf(object->GetInfoObject()));
 
-    auto* dynamic = new Runtime::CDynamicObject();
-    bool wrapped = false;
+    // Metadata objects need neither a persistency policy nor property initializers.
+    const CDynamicObjectContext context;
+    Runtime::IDynamicObject* dynamic = nullptr;
     if (writable)
-    {
-        using I = TICaptureObject<ValueType, IInfo>;
-        wrapped = dynamic->AddInterface(new Core::TOwnership<I>(object, true), Kind::ObjectId);
-    }
+        dynamic = CreateDynamicObject(context, static_cast<TICaptureObject<ValueType, IInfo>*>(object), true);
     else
+        dynamic = CreateDynamicObject(context, static_cast<TIConstCaptureObject<ValueType, IInfo>*>(object), true);
+    if (dynamic == nullptr)
     {
-        using I = TIConstCaptureObject<ValueType, IInfo>;
-        wrapped = dynamic->AddInterface(new Core::TOwnership<I>(object, true), Kind::ConstObjectId);
-    }
-    if (!wrapped || !mObjects.AddObject(name, dynamic, 1))
-    {
-        if (!wrapped)
-            delete dynamic;
+        delete object;
         return nullptr;
     }
+    if (!mObjects.AddObject(name, dynamic, 1))
+        return nullptr;
     return object;
 }
 
 void* CMTSharedMetadata::GetObject(const char* name, const char* interfaceId, void* extra) const
 {
     if (mFurtherFactories)
-        return mFurtherFactories->GetObject(name, interfaceId, extra);
-    return nullptr;
+    {
+        if (void* object = mFurtherFactories->GetObject(name, interfaceId, extra))
+            return object;
+    }
+    Core::CAutoLock lock(mInvoker.GetLock());
+    return CNamedObjectsMTProxyFactory(mObjects, mInvoker).GetObject(name, interfaceId, extra);
 }
 
 bool CMTSharedMetadata::HasObject(const char* name, const char* interfaceId) const
 {
-    if (name == nullptr || interfaceId == nullptr)
-        return false;
     if (mFurtherFactories && mFurtherFactories->HasObject(name, interfaceId))
         return true;
     Core::CAutoLock lock(mInvoker.GetLock());
-    const Runtime::IDynamicObject* object = mObjects.GetObject(name);
-    return object != nullptr && object->QueryInterface(interfaceId) != nullptr;
+    return CNamedObjectsMTProxyFactory(mObjects, mInvoker).HasObject(name, interfaceId);
 }
 
 Containers::IConstValueIterator<const char*>* CMTSharedMetadata::GetNames() const

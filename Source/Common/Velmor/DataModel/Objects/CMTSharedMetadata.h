@@ -20,8 +20,9 @@ namespace Velmor::DataModel::Objects
     asked first. Objects are added while the owner is being built; the adders return the new
     object (still owned here), or null when the name is taken. Copies re-create every object
     from its info and current value; listeners are not copied.
-    Own objects are not yet handed out through GetObject (that needs thread-safe proxies); only
-    the further factories answer it. HasObject and FindObject see the own objects. */
+    GetObject hands out the own objects only as thread-safe proxies (the extra argument is the
+    caller's thread invoker, or null for a proxy that refreshes when read); their calls run at
+    once under the shared lock. */
 class CMTSharedMetadata : public Runtime::IClonableNamedObjectsFactory
 {
 public:
@@ -31,8 +32,7 @@ public:
     ~CMTSharedMetadata() override;
 
     void* GetObject(const char* name, const char* interfaceId, void* extra) const override;
-    /** The further factories first, then whether the own object of that name offers the
-        interface. */
+    /** The further factories first, then whether a proxy of the own object can be made. */
     bool HasObject(const char* name, const char* interfaceId) const override;
     /** Own names first, then the further factories' names. */
     Containers::IConstValueIterator<const char*>* GetNames() const override;

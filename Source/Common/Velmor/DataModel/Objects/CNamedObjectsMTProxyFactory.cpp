@@ -6,12 +6,17 @@
 #include "Velmor/DataModel/CObjectInfo.h"
 #include "Velmor/DataModel/CPostedRelay.h"
 #include "Velmor/DataModel/IConstObjectInfo.h"
+#include "Velmor/DataModel/Objects/CaptureObjectMTProxies.h"
+#include "Velmor/DataModel/TICaptureObjectProxy.h"
 #include "Velmor/Runtime/CDynamicObjectsDictionary.h"
+#include "Velmor/Serialization/IValueSerializable.h"
 #include "Velmor/System/CMTEventProvider.h"
 #include "Velmor/System/IThreadInvoker.h"
 
 #include <atomic>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <unordered_map>
 
 namespace Velmor::DataModel::Objects
@@ -130,6 +135,89 @@ private:
     CEventProviderMTProxy mProxy;
 };
 
+/** Runs a callable; lives on the caller's stack for one Invoke. */
+template <class F>
+class TCallCommand : public Core::ICommand
+{
+public:
+    explicit TCallCommand(F& function) : mFunction(function) {}
+    void Execute() override { mFunction(); }
+
+private:
+    F& mFunction;
+};
+
+template <class F>
+void InvokeOn(System::IThreadInvoker& invoker, F&& function)
+{
+    TCallCommand<std::remove_reference_t<F>> command(function);
+    invoker.Invoke(&command, false);
+}
+
+/** Restores the value of an object of another thread: the read runs there, on the caller's
+    holder, while the caller waits. One call at a time. */
+class CValueDeSerializeProxy : public virtual Serialization::IValueDeSerialize
+{
+public:
+    CValueDeSerializeProxy(Serialization::IValueDeSerialize& target, System::IThreadInvoker& sourceInvoker)
+        : mTarget(&target), mSourceInvoker(&sourceInvoker)
+    {
+    }
+
+    bool DeSerializeValue(const Serialization::IReadDataHolder& holder) override
+    {
+        mPending = &holder;
+        InvokeOn(*mSourceInvoker, [this] {
+            if (mPending != nullptr)
+                mResult = mTarget->DeSerializeValue(*mPending);
+        });
+        return mResult;
+    }
+
+private:
+    Serialization::IValueDeSerialize* mTarget;
+    System::IThreadInvoker* mSourceInvoker;
+    const Serialization::IReadDataHolder* mPending = nullptr;
+    bool mResult = false;
+};
+
+/** Writes the value of an object of another thread, there, through the caller's holder. */
+class CValueSerializeProxy : public virtual Serialization::IValueSerialize
+{
+public:
+    CValueSerializeProxy(const Serialization::IValueSerialize& target, System::IThreadInvoker& sourceInvoker)
+        : mTarget(&target), mSourceInvoker(&sourceInvoker)
+    {
+    }
+
+    bool SerializeValue(Serialization::IWriteDataHolder& holder) const override
+    {
+        mPending = &holder;
+        InvokeOn(*mSourceInvoker, [this] {
+            if (mPending != nullptr)
+                mResult = mTarget->SerializeValue(*mPending);
+        });
+        return mResult;
+    }
+
+private:
+    const Serialization::IValueSerialize* mTarget;
+    System::IThreadInvoker* mSourceInvoker;
+    mutable Serialization::IWriteDataHolder* mPending = nullptr;
+    mutable bool mResult = false;
+};
+
+class CValueSerializableProxy : public CValueDeSerializeProxy,
+                                public CValueSerializeProxy,
+                                public virtual Serialization::IValueSerializable
+{
+public:
+    CValueSerializableProxy(Serialization::IValueSerializable& target, System::IThreadInvoker& sourceInvoker)
+        : CValueDeSerializeProxy(target, sourceInvoker), CValueSerializeProxy(target, sourceInvoker)
+    {
+    }
+};
+
 struct CProxyCreatorEntry
 {
     CNamedObjectsMTProxyFactory::Creator creator = nullptr;
@@ -164,6 +252,85 @@ void* CreateValueChangedProxy(Runtime::IDynamicObject& source, const char* inter
         new CValueChangedEventProviderMTProxy(*event, localInvoker, sourceInvoker));
 }
 
+template <class IInfo>
+struct TInfoClass;
+template <>
+struct TInfoClass<IConstParamInfo>
+{
+    using Type = CParamInfo;
+};
+template <>
+struct TInfoClass<IConstStringInfo>
+{
+    using Type = CStringInfo;
+};
+template <>
+struct TInfoClass<IConstCurveInfo>
+{
+    using Type = CCurveInfo;
+};
+template <>
+struct TInfoClass<IConstSurfaceInfo>
+{
+    using Type = CSurfaceInfo;
+};
+template <>
+struct TInfoClass<IConstCustomPropertyInfo>
+{
+    using Type = CCustomPropertyInfo;
+};
+
+/** The proxies of one kind of model object, read-only or writable. Each answers two
+    identifiers: the object interface and the proxy interface, one object either way. A writable
+    proxy is made only for a writable source. */
+template <class IInfo, bool Writable>
+struct TModelObjectProxies
+{
+    using Kind = TCaptureObjectKind<IInfo>;
+    using TIConst = TIConstCaptureObject<typename Kind::ValueType, IInfo>;
+    using TI = TICaptureObject<typename Kind::ValueType, IInfo>;
+    using CInfo = typename TInfoClass<IInfo>::Type;
+    using IObject = std::conditional_t<Writable, TI, TIConst>;
+    using IProxy = std::conditional_t<Writable, TICaptureObjectProxy<TIConst, TI>, TIConstCaptureObjectProxy<TIConst>>;
+    using CProxy = std::conditional_t<Writable, TCaptureObjectMTProxy<TI, TIConst, CInfo>,
+                                      TConstCaptureObjectMTProxy<TIConst, CInfo>>;
+
+    static constexpr const char* ObjectId = Writable ? Kind::ObjectId : Kind::ConstObjectId;
+    static constexpr const char* ProxyId = Writable ? Kind::ProxyId : Kind::ConstProxyId;
+
+    static void* Create(Runtime::IDynamicObject& source, const char* interfaceId,
+                        System::IThreadInvoker* localInvoker, System::IThreadInvoker& sourceInvoker)
+    {
+        const std::string_view requested(interfaceId);
+        const bool asProxy = requested == ProxyId;
+        if (!asProxy && requested != ObjectId)
+            return nullptr;
+        auto* object = static_cast<IObject*>(source.QueryInterface(ObjectId));
+        if (object == nullptr)
+            return nullptr;
+        CProxy* proxy;
+        if constexpr (Writable)
+            proxy = new CProxy(*object, object, localInvoker, sourceInvoker);
+        else
+            proxy = new CProxy(*object, localInvoker, sourceInvoker);
+        return asProxy ? static_cast<void*>(static_cast<IProxy*>(proxy)) : static_cast<void*>(static_cast<IObject*>(proxy));
+    }
+
+    static void Register(std::unordered_map<std::string, CProxyCreatorEntry>& registry)
+    {
+        registry.emplace(ObjectId, CProxyCreatorEntry{&Create, &DestroyAs<IObject>, ObjectId});
+        registry.emplace(ProxyId, CProxyCreatorEntry{&Create, &DestroyAs<IProxy>, ObjectId});
+    }
+};
+
+template <class I, class CProxy>
+void* CreateSerializationProxy(Runtime::IDynamicObject& source, const char* interfaceId, System::IThreadInvoker*,
+                               System::IThreadInvoker& sourceInvoker)
+{
+    auto* target = static_cast<I*>(source.QueryInterface(interfaceId));
+    return target != nullptr ? static_cast<I*>(new CProxy(*target, sourceInvoker)) : nullptr;
+}
+
 using CRegistry = std::unordered_map<std::string, CProxyCreatorEntry>;
 
 void Register(CRegistry& registry, const char* interfaceId, CProxyCreatorEntry entry)
@@ -176,6 +343,25 @@ void Register(CRegistry& registry, const char* interfaceId, CProxyCreatorEntry e
 CRegistry BuildRegistry()
 {
     CRegistry registry;
+    TModelObjectProxies<IConstParamInfo, true>::Register(registry);
+    TModelObjectProxies<IConstParamInfo, false>::Register(registry);
+    TModelObjectProxies<IConstStringInfo, true>::Register(registry);
+    TModelObjectProxies<IConstStringInfo, false>::Register(registry);
+    TModelObjectProxies<IConstCurveInfo, true>::Register(registry);
+    TModelObjectProxies<IConstCurveInfo, false>::Register(registry);
+    TModelObjectProxies<IConstSurfaceInfo, true>::Register(registry);
+    TModelObjectProxies<IConstSurfaceInfo, false>::Register(registry);
+    TModelObjectProxies<IConstCustomPropertyInfo, true>::Register(registry);
+    TModelObjectProxies<IConstCustomPropertyInfo, false>::Register(registry);
+    Register(registry, Serialization::IValueDeSerialize::InterfaceId,
+             {&CreateSerializationProxy<Serialization::IValueDeSerialize, CValueDeSerializeProxy>,
+              &DestroyAs<Serialization::IValueDeSerialize>, Serialization::IValueDeSerialize::InterfaceId});
+    Register(registry, Serialization::IValueSerialize::InterfaceId,
+             {&CreateSerializationProxy<Serialization::IValueSerialize, CValueSerializeProxy>,
+              &DestroyAs<Serialization::IValueSerialize>, Serialization::IValueSerialize::InterfaceId});
+    Register(registry, Serialization::IValueSerializable::InterfaceId,
+             {&CreateSerializationProxy<Serialization::IValueSerializable, CValueSerializableProxy>,
+              &DestroyAs<Serialization::IValueSerializable>, Serialization::IValueSerializable::InterfaceId});
     Register(registry, IConstObjectInfo::InterfaceId,
              {&CreateObjectInfoProxy, &DestroyAs<IConstObjectInfo>, IConstObjectInfo::InterfaceId});
     Register(registry, Core::IValueChangedEventProvider::InterfaceId,

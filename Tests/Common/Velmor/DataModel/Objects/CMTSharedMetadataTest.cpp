@@ -127,7 +127,7 @@ TEST(CMTSharedMetadata, StandardParamsCarryTheirInfoValueAndText)
         SCOPED_TRACE(c.label);
         CMTSharedMetadata metadata;
         c.add(metadata);
-        EXPECT_TRUE(metadata.HasObject(c.name, ParamKind::ConstObjectId) != c.writable);
+        EXPECT_TRUE(metadata.HasObject(c.name, ParamKind::ConstObjectId)); // writable ones read too
         EXPECT_EQ(metadata.HasObject(c.name, ParamKind::ObjectId), c.writable);
         const IConstParam* param =
             c.writable ? static_cast<const IConstParam*>(WritableParam(metadata, c.name)) : ConstParam(metadata, c.name);
@@ -206,7 +206,9 @@ TEST(CMTSharedMetadata, FurtherFactoriesAnswerFirstAndNameLast)
 {
     CMTSharedMetadata metadata;
     metadata.AddLockedParam(false);
-    EXPECT_EQ(metadata.GetObject("locked", ParamKind::ObjectId, nullptr), nullptr);
+    std::unique_ptr<IParam> own(static_cast<IParam*>(metadata.GetObject("locked", ParamKind::ObjectId, nullptr)));
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->GetValue(), 0.0);
     EXPECT_EQ(Names(metadata), std::vector<std::string>{"locked"});
 
     metadata.AddMetadataFactory(CTaggedFactory("locked", "loader"));
@@ -221,6 +223,31 @@ TEST(CMTSharedMetadata, FurtherFactoriesAnswerFirstAndNameLast)
     std::unique_ptr<std::string> copied(static_cast<std::string*>(copy->GetObject("locked", "{any}", nullptr)));
     ASSERT_NE(copied, nullptr);
     EXPECT_EQ(*copied, "loader");
+}
+
+TEST(CMTSharedMetadata, OwnObjectsAreHandedOutAsProxiesOfTheirAccess)
+{
+    CMTSharedMetadata constLocked;
+    constLocked.AddConstLockedParam();
+    EXPECT_TRUE(constLocked.HasObject("locked", ParamKind::ConstObjectId));
+    EXPECT_FALSE(constLocked.HasObject("locked", ParamKind::ObjectId));
+    EXPECT_EQ(constLocked.GetObject("locked", ParamKind::ObjectId, nullptr), nullptr);
+    std::unique_ptr<IConstParam> constProxy(
+        static_cast<IConstParam*>(constLocked.GetObject("locked", ParamKind::ConstObjectId, nullptr)));
+    ASSERT_NE(constProxy, nullptr);
+    EXPECT_NE(constProxy.get(), ConstParam(constLocked, "locked")); // a proxy, never the object
+    EXPECT_EQ(constProxy->GetValue(), 1.0);
+    EXPECT_EQ(TextOf(*constProxy), "On");
+
+    CMTSharedMetadata writable;
+    writable.AddLockedParam(false);
+    std::unique_ptr<IParam> proxy(static_cast<IParam*>(writable.GetObject("locked", ParamKind::ObjectId, nullptr)));
+    ASSERT_NE(proxy, nullptr);
+    EXPECT_EQ(TextOf(*proxy), "Off");
+    proxy->SetValue(1.0);
+    EXPECT_EQ(WritableParam(writable, "locked")->GetValue(), 1.0);
+    WritableParam(writable, "locked")->SetValue(0.0);
+    EXPECT_EQ(proxy->GetValue(), 0.0); // a proxy without a thread of its own reads when asked
 }
 
 TEST(CMTSharedMetadata, CloneWhileAnotherThreadWritesSeesAWholeValue)

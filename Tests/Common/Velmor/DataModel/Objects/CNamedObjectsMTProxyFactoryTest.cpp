@@ -3,6 +3,17 @@
 #include "Common/Velmor/System/SchedulingFakes.h"
 #include "Velmor/Core/IValueChangedEventProvider.h"
 #include "Velmor/DataModel/CObjectInfo.h"
+#include "Velmor/DataModel/DynamicObjectBuilders.h"
+#include "Velmor/DataModel/Objects/CMTCaptureCurve.h"
+#include "Velmor/DataModel/Objects/CMTCaptureCustomProperty.h"
+#include "Velmor/DataModel/Objects/CMTCaptureParam.h"
+#include "Velmor/DataModel/Objects/CMTCaptureString.h"
+#include "Velmor/DataModel/Objects/CMTCaptureSurface.h"
+#include "Velmor/DataModel/TICaptureObjectProxy.h"
+#include "Velmor/Serialization/CMemDataObject.h"
+#include "Velmor/Serialization/CReadDataStreamAttribute.h"
+#include "Velmor/Serialization/CWriteDataStreamAttribute.h"
+#include "Velmor/Serialization/IValueSerializable.h"
 #include "Velmor/DataModel/Objects/CCaptureParam.h"
 #include "Velmor/DataModel/Objects/CMTSharedMetadata.h"
 #include "Velmor/Runtime/CDynamicObject.h"
@@ -159,6 +170,117 @@ TEST_F(CNamedObjectsMTProxyFactoryTest, ValueChangedProxyRaisesSourceChangesOnTh
     local.RunAll();
     EXPECT_EQ(changes, 2); // one per source notification
     proxy->GetValueChangedEventProvider()->PurgeListener(&onChange);
+}
+
+// Which of the kind's four identifiers a read-only and a writable source answer, and that each
+// proxy is released through the interface its identifier names.
+template <class CObject, class IInfo>
+void CheckKindIdentifiers(const char* label)
+{
+    SCOPED_TRACE(label);
+    using Kind = TCaptureObjectKind<IInfo>;
+    using IConst = TIConstCaptureObject<typename Kind::ValueType, IInfo>;
+    using I = TICaptureObject<typename Kind::ValueType, IInfo>;
+    const CDynamicObjectContext context;
+    System::CMutexThreadInvoker invoker;
+    CObject readOnly(&invoker.GetLock());
+    CObject writable(&invoker.GetLock());
+    Runtime::CDynamicObjectsDictionary objects;
+    objects.AddObject("read-only", CreateDynamicObject(context, static_cast<IConst*>(&readOnly), false), 1);
+    objects.AddObject("writable", CreateDynamicObject(context, static_cast<I*>(&writable), false), 1);
+    CNamedObjectsMTProxyFactory factory(objects, invoker);
+
+    struct Case
+    {
+        const char* id;
+        bool fromReadOnly;
+    };
+    for (const Case& c : {Case{Kind::ConstObjectId, true}, Case{Kind::ConstProxyId, true}, Case{Kind::ObjectId, false},
+                          Case{Kind::ProxyId, false}})
+    {
+        SCOPED_TRACE(c.id);
+        void* fromReadOnly = factory.GetObject("read-only", c.id, nullptr);
+        EXPECT_EQ(fromReadOnly != nullptr, c.fromReadOnly);
+        EXPECT_EQ(factory.HasObject("read-only", c.id), c.fromReadOnly);
+        EXPECT_TRUE(factory.DestroyObject(fromReadOnly, c.id));
+        void* fromWritable = factory.GetObject("writable", c.id, nullptr);
+        EXPECT_NE(fromWritable, nullptr);
+        EXPECT_TRUE(factory.HasObject("writable", c.id));
+        EXPECT_TRUE(factory.DestroyObject(fromWritable, c.id));
+    }
+}
+
+TEST(CNamedObjectsMTProxyFactory, ModelObjectsGetProxiesOfTheirAccessOnly)
+{
+    CheckKindIdentifiers<CMTCaptureParam, IConstParamInfo>("parameter");
+    CheckKindIdentifiers<CMTCaptureString, IConstStringInfo>("string");
+    CheckKindIdentifiers<CMTCaptureCurve, IConstCurveInfo>("curve");
+    CheckKindIdentifiers<CMTCaptureSurface, IConstSurfaceInfo>("surface");
+    CheckKindIdentifiers<CMTCaptureCustomProperty, IConstCustomPropertyInfo>("custom property");
+}
+
+TEST(CNamedObjectsMTProxyFactory, ParamProxyInterfaceIsTheWritableProxy)
+{
+    using Kind = TCaptureObjectKind<IConstParamInfo>;
+    using IConstParam = TIConstCaptureObject<double, IConstParamInfo>;
+    using IParam = TICaptureObject<double, IConstParamInfo>;
+    using IParamProxy = TICaptureObjectProxy<IConstParam, IParam>;
+    System::CMutexThreadInvoker invoker;
+    CMTCaptureParam gain(&invoker.GetLock());
+    gain.GetInfoObject().CopyFrom(CParamInfo(EParamType::Real, "Gain", "dB", "", nullptr, -12.0, 12.0, 0.0));
+    Runtime::CDynamicObjectsDictionary objects;
+    objects.AddObject("gain", CreateDynamicObject(CDynamicObjectContext(), static_cast<IParam*>(&gain), false), 1);
+    CNamedObjectsMTProxyFactory factory(objects, invoker);
+
+    std::unique_ptr<IParamProxy> proxy(static_cast<IParamProxy*>(factory.GetObject("gain", Kind::ProxyId, nullptr)));
+    ASSERT_NE(proxy, nullptr);
+    EXPECT_STREQ(proxy->GetInfo().GetUnit(), "dB");
+    proxy->SetValue(6.0);
+    EXPECT_EQ(gain.GetValue(), 6.0);
+    proxy->SetUpdateEnabled(false);
+    gain.SetValue(-3.0);
+    EXPECT_EQ(proxy->GetValue(), 6.0); // paused: the last copy
+}
+
+TEST(CNamedObjectsMTProxyFactory, SerializationProxiesWriteAndReadLikeTheSource)
+{
+    System::CMutexThreadInvoker invoker;
+    CMTCaptureParam gain(&invoker.GetLock());
+    gain.GetInfoObject().CopyFrom(CParamInfo(EParamType::Real, "Gain", "", "", nullptr, 0.0, 1.0, 0.5));
+    gain.SetValue(0.25);
+    Runtime::CDynamicObjectsDictionary objects;
+    objects.AddObject("gain",
+                      CreateDynamicObject(CDynamicObjectContext(), static_cast<TICaptureObject<double, IConstParamInfo>*>(&gain), false),
+                      1);
+    CNamedObjectsMTProxyFactory factory(objects, invoker);
+
+    std::unique_ptr<Serialization::IValueSerialize> writer(static_cast<Serialization::IValueSerialize*>(
+        factory.GetObject("gain", Serialization::IValueSerialize::InterfaceId, nullptr)));
+    ASSERT_NE(writer, nullptr);
+    Serialization::CMemDataObject viaProxy;
+    Serialization::CMemDataObject direct;
+    Serialization::CWriteDataStreamAttribute viaProxyHolder(viaProxy, "value");
+    Serialization::CWriteDataStreamAttribute directHolder(direct, "value");
+    ASSERT_TRUE(writer->SerializeValue(viaProxyHolder));
+    const auto* own = static_cast<const Serialization::IValueSerialize*>(
+        objects.GetObject("gain")->QueryInterface(Serialization::IValueSerialize::InterfaceId));
+    ASSERT_TRUE(own->SerializeValue(directHolder));
+    double written = 0.0;
+    double expected = 1.0;
+    ASSERT_TRUE(viaProxy.ReadDouble("value", written));
+    ASSERT_TRUE(direct.ReadDouble("value", expected));
+    EXPECT_EQ(written, expected);
+
+    std::unique_ptr<Serialization::IValueSerializable> both(static_cast<Serialization::IValueSerializable*>(
+        factory.GetObject("gain", Serialization::IValueSerializable::InterfaceId, nullptr)));
+    ASSERT_NE(both, nullptr);
+    Serialization::CMemDataObject stored;
+    ASSERT_TRUE(stored.WriteDouble("value", 0.75));
+    EXPECT_TRUE(both->DeSerializeValue(Serialization::CReadDataStreamAttribute(stored, "value")));
+    EXPECT_EQ(gain.GetValue(), 0.75);
+    Serialization::CMemDataObject empty;
+    EXPECT_FALSE(both->DeSerializeValue(Serialization::CReadDataStreamAttribute(empty, "value")));
+    EXPECT_EQ(gain.GetValue(), 0.5); // a missing value restores the default
 }
 
 } // namespace
