@@ -5,6 +5,7 @@
 #include "Velmor/Core/ICommand.h"
 #include "Velmor/Core/IEventProvider.h"
 #include "Velmor/Core/TCommand.h"
+#include "Velmor/DataModel/CPostedRelay.h"
 #include "Velmor/DataModel/IConstObjectInfo.h"
 #include "Velmor/DataModel/TCaptureObjectMTProxyTraits.h"
 #include "Velmor/DataModel/TIConstCaptureObjectProxy.h"
@@ -57,7 +58,10 @@ public:
           mDisconnectCommand(this, &TConstCaptureObjectMTProxy::DisconnectFromSource)
     {
         if (mLocalInvoker != nullptr)
-            mRelay = new CPostRelay(mRefreshCommand, mCaptureChangedCommand);
+        {
+            mRefreshRelay = new CPostedRelay(mRefreshCommand);
+            mCaptureChangedRelay = new CPostedRelay(mCaptureChangedCommand);
+        }
         // A source thread that refuses (a stopped loop) runs nothing: connect here instead, so
         // that the proxy always holds a value and knows which listeners to remove.
         if (!RunOnSource(mConnectCommand))
@@ -70,11 +74,14 @@ public:
     {
         if (!RunOnSource(mDisconnectCommand))
             DisconnectFromSource(); // never leave listeners of a released proxy in the source
-        if (mRelay != nullptr)
+        // Each waits for its command running on the local thread; later posts do nothing.
+        for (CPostedRelay* relay : {mRefreshRelay, mCaptureChangedRelay})
         {
-            // Waits for a posted command running on the local thread; later ones do nothing.
-            mRelay->Detach();
-            mRelay->Release();
+            if (relay != nullptr)
+            {
+                relay->Detach();
+                relay->Release();
+            }
         }
     }
 
@@ -219,72 +226,6 @@ protected:
     System::CCriticalSection& GetLock() const noexcept { return mLock; }
 
 private:
-    /** What is posted to the local thread. The proxy holds one reference and every queued post
-        another, so a post that runs after the proxy is gone finds it detached and does nothing.
-        One object serves every post: posting allocates nothing. */
-    class CPostRelay
-    {
-    public:
-        CPostRelay(Core::ICommand& refresh, Core::ICommand& captureChanged)
-            : mRefresh(*this, refresh), mCaptureChanged(*this, captureChanged)
-        {
-        }
-        CPostRelay(const CPostRelay&) = delete;
-        CPostRelay& operator=(const CPostRelay&) = delete;
-
-        void PostRefresh(System::IThreadInvoker& invoker) noexcept { Post(invoker, mRefresh); }
-        void PostCaptureChanged(System::IThreadInvoker& invoker) noexcept { Post(invoker, mCaptureChanged); }
-
-        /** Waits for a posted command running on the local thread (recursive: a listener of the
-            proxy may release it). */
-        void Detach()
-        {
-            Core::CAutoLock guard(mGuard);
-            mAttached = false;
-        }
-        void Release() noexcept
-        {
-            if (mReferences.fetch_sub(1, std::memory_order_acq_rel) == 1)
-                delete this;
-        }
-
-    private:
-        class CPosted : public Core::ICommand
-        {
-        public:
-            CPosted(CPostRelay& relay, Core::ICommand& target) : mRelay(&relay), mTarget(&target) {}
-            void Execute() override { mRelay->Run(*mTarget); }
-
-        private:
-            CPostRelay* mRelay;
-            Core::ICommand* mTarget;
-        };
-
-        ~CPostRelay() = default;
-
-        void Post(System::IThreadInvoker& invoker, CPosted& posted) noexcept
-        {
-            mReferences.fetch_add(1, std::memory_order_relaxed);
-            if (!invoker.Post(&posted, false))
-                Release(); // refused: it will not run, and the proxy still holds its reference
-        }
-        void Run(Core::ICommand& target)
-        {
-            {
-                Core::CAutoLock guard(mGuard);
-                if (mAttached)
-                    target.Execute();
-            }
-            Release();
-        }
-
-        System::CCriticalSection mGuard;
-        bool mAttached = true;
-        std::atomic<int> mReferences{1};
-        CPosted mRefresh;
-        CPosted mCaptureChanged;
-    };
-
     // The source's listeners; they run on whichever thread notifies the source.
     void OnSourceValueChanged() noexcept
     {
@@ -292,22 +233,22 @@ private:
             return;
         mValueDirty.store(true);
         mValueChangePending.store(true);
-        if (mRelay != nullptr)
-            mRelay->PostRefresh(*mLocalInvoker);
+        if (mRefreshRelay != nullptr)
+            mRefreshRelay->PostTo(*mLocalInvoker);
     }
     void OnSourceInfoChanged() noexcept
     {
         mInfoDirty.store(true);
-        if (mRelay != nullptr)
-            mRelay->PostRefresh(*mLocalInvoker);
+        if (mRefreshRelay != nullptr)
+            mRefreshRelay->PostTo(*mLocalInvoker);
     }
     void OnSourceBeginCapture() noexcept { OnSourceCapture(true); }
     void OnSourceEndCapture() noexcept { OnSourceCapture(false); }
     void OnSourceCapture(bool capturing) noexcept
     {
         mSourceCaptured.store(capturing);
-        if (mCaptured.load() != capturing && mRelay != nullptr)
-            mRelay->PostCaptureChanged(*mLocalInvoker);
+        if (mCaptured.load() != capturing && mCaptureChangedRelay != nullptr)
+            mCaptureChangedRelay->PostTo(*mLocalInvoker);
     }
 
     /** Source thread, at construction. */
@@ -407,7 +348,9 @@ private:
     Core::TCommand<TConstCaptureObjectMTProxy> mDisconnectCommand;
     std::atomic<bool> mUpdatesEnabled{true};
     mutable System::CCriticalSection mLock;
-    CPostRelay* mRelay = nullptr;
+    // What is posted to the local thread in place of the proxy (null without a local thread).
+    CPostedRelay* mRefreshRelay = nullptr;
+    CPostedRelay* mCaptureChangedRelay = nullptr;
 };
 
 } // namespace Velmor::DataModel
