@@ -10,6 +10,11 @@ class IConstCurveInfo;
 class IConstSurfaceInfo;
 class IConstCustomPropertyInfo;
 class IDynamicPropertyValue;
+class CParamInfo;
+class CStringInfo;
+class CCurveInfo;
+class CSurfaceInfo;
+class CCustomPropertyInfo;
 } // namespace Velmor::DataModel::Objects
 
 namespace Velmor::DataModel
@@ -26,6 +31,7 @@ struct TCaptureObjectKind<Objects::IConstParamInfo>
 {
     using ValueType = double;
     using Equals = Objects::ParamFloatEquals;
+    using InfoClass = Objects::CParamInfo; // the info class that implements the info interface
     static constexpr const char* ConstObjectId = "{99671D9A-E4F3-4fd8-BCCD-6F28E23A6B3F}";
     static constexpr const char* ConstObjectName = "IConstCaptureParam";
     static constexpr const char* ObjectId = "{0EDF723E-2CF6-4a83-A57A-8BEA35A7C866}";
@@ -46,6 +52,7 @@ struct TCaptureObjectKind<Objects::IConstStringInfo>
 {
     using ValueType = const char*;
     using Equals = Objects::StringEquals;
+    using InfoClass = Objects::CStringInfo; // the info class that implements the info interface
     static constexpr const char* ConstObjectId = "{30196F3F-B5D5-4571-930A-83D3F0E32D16}";
     static constexpr const char* ConstObjectName = "IConstCaptureString";
     static constexpr const char* ObjectId = "{1D41C51D-D802-4836-BFC9-14D33EDE6974}";
@@ -67,6 +74,7 @@ struct TCaptureObjectKind<Objects::IConstCurveInfo>
 {
     using ValueType = const Math::IFunction&;
     using Equals = Objects::MathFunctionEquals;
+    using InfoClass = Objects::CCurveInfo; // the info class that implements the info interface
     static constexpr const char* ConstObjectId = "{AAFF14E1-90D5-4e7b-96A5-FB6FE8A42F04}";
     static constexpr const char* ConstObjectName = "IConstCaptureCurve";
     static constexpr const char* ObjectId = "{AED469E0-03FF-49c1-B1C6-EE8EFB1A691B}";
@@ -87,6 +95,7 @@ struct TCaptureObjectKind<Objects::IConstSurfaceInfo>
 {
     using ValueType = const Math::IBinaryFunction&;
     using Equals = Objects::MathBinaryFunctionEquals;
+    using InfoClass = Objects::CSurfaceInfo; // the info class that implements the info interface
     static constexpr const char* ConstObjectId = "{72BCFC64-1048-4321-BA13-3A56808BD2F3}";
     static constexpr const char* ConstObjectName = "IConstCaptureSurface";
     static constexpr const char* ObjectId = "{98B642F9-935C-4f63-94FD-66A23E6E11B2}";
@@ -107,6 +116,7 @@ struct TCaptureObjectKind<Objects::IConstCustomPropertyInfo>
 {
     using ValueType = const Objects::IDynamicPropertyValue&;
     using Equals = Objects::DynamicPropertyValueEquals;
+    using InfoClass = Objects::CCustomPropertyInfo; // the info class that implements the info interface
     static constexpr const char* ConstObjectId = "{3DBC9638-F75F-40c4-866D-74377031ECC8}";
     static constexpr const char* ConstObjectName = "IConstCaptureCustomProperty";
     static constexpr const char* ObjectId = "{D6F430BF-27F2-4412-95D9-BFCACAB3FDDD}";

@@ -252,34 +252,6 @@ void* CreateValueChangedProxy(Runtime::IDynamicObject& source, const char* inter
         new CValueChangedEventProviderMTProxy(*event, localInvoker, sourceInvoker));
 }
 
-template <class IInfo>
-struct TInfoClass;
-template <>
-struct TInfoClass<IConstParamInfo>
-{
-    using Type = CParamInfo;
-};
-template <>
-struct TInfoClass<IConstStringInfo>
-{
-    using Type = CStringInfo;
-};
-template <>
-struct TInfoClass<IConstCurveInfo>
-{
-    using Type = CCurveInfo;
-};
-template <>
-struct TInfoClass<IConstSurfaceInfo>
-{
-    using Type = CSurfaceInfo;
-};
-template <>
-struct TInfoClass<IConstCustomPropertyInfo>
-{
-    using Type = CCustomPropertyInfo;
-};
-
 /** The proxies of one kind of model object, read-only or writable. Each answers two
     identifiers: the object interface and the proxy interface, one object either way. A writable
     proxy is made only for a writable source. */
@@ -289,7 +261,7 @@ struct TModelObjectProxies
     using Kind = TCaptureObjectKind<IInfo>;
     using TIConst = TIConstCaptureObject<typename Kind::ValueType, IInfo>;
     using TI = TICaptureObject<typename Kind::ValueType, IInfo>;
-    using CInfo = typename TInfoClass<IInfo>::Type;
+    using CInfo = typename Kind::InfoClass;
     using IObject = std::conditional_t<Writable, TI, TIConst>;
     using IProxy = std::conditional_t<Writable, TICaptureObjectProxy<TIConst, TI>, TIConstCaptureObjectProxy<TIConst>>;
     using CProxy = std::conditional_t<Writable, TCaptureObjectMTProxy<TI, TIConst, CInfo>,
