@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Velmor/Serialization/DataBufferTypes.h"
 #include "Velmor/Serialization/IReadWriteDataHolder.h"
 #include "Velmor/Serialization/ISerializable.h"
+#include "Velmor/Serialization/TDataBufferValue.h"
 
 #include <cstdint>
 #include <memory>
@@ -16,8 +16,12 @@ class IWriteDataStream;
 /** One typed value held in memory: a scalar, a text, a byte block or a nested memory data
     object, which the buffer owns. Reads are strict: a value is read only as the kind it was
     written as. Writes into memory succeed, except a nested object whose source fails. */
-class CDataBuffer : public virtual IReadWriteDataHolder, public virtual ISerializable
+class CDataBuffer : public virtual IReadWriteDataHolder,
+                    public virtual ISerializable,
+                    private TDataBufferValue<CMemDataObject>
 {
+    using TValue = TDataBufferValue<CMemDataObject>;
+
 public:
     static constexpr const char* ClassId = "{E39EF26D-BED5-40a7-8E3F-F563B4FC5CCE}";
     static constexpr const char* InterfaceId = ClassId;
@@ -31,37 +35,37 @@ public:
     CDataBuffer& operator=(const CDataBuffer&) = delete;
 
     bool GetModeFlag() const override;
-    bool ReadBool(bool& value) const override;
-    bool ReadInt(int& value) const override;
-    bool ReadInt64(std::int64_t& value) const override;
-    bool ReadFloat(float& value) const override;
-    bool ReadDouble(double& value) const override;
+    bool ReadBool(bool& value) const override { return TValue::ReadBool(value); }
+    bool ReadInt(int& value) const override { return TValue::ReadInt(value); }
+    bool ReadInt64(std::int64_t& value) const override { return TValue::ReadInt64(value); }
+    bool ReadFloat(float& value) const override { return TValue::ReadFloat(value); }
+    bool ReadDouble(double& value) const override { return TValue::ReadDouble(value); }
     /** Hands over a new[] copy, or null for a null text. */
-    bool ReadString(char*& value) const override;
-    bool ReadBinary(void*& data, int& size) const override;
-    bool ReadBinary(void*& data, std::uint64_t& size) const override;
-    bool ReadObject(IDeSerialize& target) const override;
+    bool ReadString(char*& value) const override { return TValue::ReadString(value); }
+    bool ReadBinary(void*& data, int& size) const override { return TValue::ReadBinary(data, size); }
+    bool ReadBinary(void*& data, std::uint64_t& size) const override { return TValue::ReadBinary(data, size); }
+    bool ReadObject(IDeSerialize& target) const override { return TValue::ReadObject(target); }
     const void* GetContext() const override;
-    virtual bool ReadBinaryInto(void* buffer, std::uint64_t& size) const;
+    virtual bool ReadBinaryInto(void* buffer, std::uint64_t& size) const { return TValue::ReadBinaryInto(buffer, size); }
 
-    bool WriteBool(bool value) override;
-    bool WriteInt(int value) override;
-    bool WriteInt64(std::int64_t value) override;
-    bool WriteFloat(float value) override;
-    bool WriteDouble(double value) override;
-    bool WriteString(const char* value) override;
-    bool WriteBinary(const void* data, std::uint64_t size) override;
+    bool WriteBool(bool value) override { return TValue::WriteBool(value); }
+    bool WriteInt(int value) override { return TValue::WriteInt(value); }
+    bool WriteInt64(std::int64_t value) override { return TValue::WriteInt64(value); }
+    bool WriteFloat(float value) override { return TValue::WriteFloat(value); }
+    bool WriteDouble(double value) override { return TValue::WriteDouble(value); }
+    bool WriteString(const char* value) override { return TValue::WriteString(value); }
+    bool WriteBinary(const void* data, std::uint64_t size) override { return TValue::WriteBinary(data, size); }
     /** Writes over a nested object already held (values the source does not write stay);
         answers the source's result. */
     bool WriteObject(const ISerialize& source) override;
 
-    virtual bool Equals(bool value) const;
-    virtual bool Equals(int value) const;
-    virtual bool Equals(std::int64_t value) const;
-    virtual bool Equals(float value) const;
-    virtual bool Equals(double value) const;
-    virtual bool Equals(const char* value) const;
-    virtual bool Equals(const void* data, std::uint64_t size) const;
+    virtual bool Equals(bool value) const { return TValue::Equals(value); }
+    virtual bool Equals(int value) const { return TValue::Equals(value); }
+    virtual bool Equals(std::int64_t value) const { return TValue::Equals(value); }
+    virtual bool Equals(float value) const { return TValue::Equals(value); }
+    virtual bool Equals(double value) const { return TValue::Equals(value); }
+    virtual bool Equals(const char* value) const { return TValue::Equals(value); }
+    virtual bool Equals(const void* data, std::uint64_t size) const { return TValue::Equals(data, size); }
 
     /** "type" (the kind's name) and "value". */
     bool SerializeTo(IWriteDataStream& stream) const override;
@@ -77,27 +81,12 @@ public:
         streams of a partial stream are partial too. */
     void SetModeFlag(bool partial) noexcept { mModeFlag = partial; }
 
-    int GetType() const noexcept { return mType; }
-    std::uint64_t GetSize() const noexcept { return mSize; }
-    /** The nested object of kind Object, else null. */
-    CMemDataObject* GetObject() const noexcept { return mObject.get(); }
+    using TValue::GetObject; // the nested object of kind Object, else null
+    using TValue::GetSize;
+    using TValue::GetType;
 
 private:
-    void Release() noexcept;
-    bool HasScalar(int type) const noexcept;
-    template <class T>
-    bool ReadScalar(int type, T& value) const;
-    template <class T>
-    bool WriteScalar(int type, T value);
-    template <class T>
-    bool EqualsScalar(int type, T value) const;
-
     bool mModeFlag = false;
-    std::uint64_t mSize = 0;
-    int mType = kDataNone;
-    std::unique_ptr<unsigned char[]> mBytes;
-    std::unique_ptr<CMemDataObject> mObject;
-    const void* mContext;
 };
 
 } // namespace Velmor::Serialization
