@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Velmor/Core/TOwnershipWithClone.h"
 #include "Velmor/Math/IBinaryFunction.h"
+#include "Velmor/Math/TReplaceableFunction.h"
 
 namespace Velmor::Math
 {
@@ -20,19 +20,19 @@ public:
     CBinaryFunctionProxy(const CBinaryFunctionProxy& other) = default;
     CBinaryFunctionProxy& operator=(const CBinaryFunctionProxy& other) = default;
 
-    bool SerializeTo(Serialization::IWriteDataStream& stream) const override;
+    bool SerializeTo(Serialization::IWriteDataStream& stream) const override { return mFunction.SerializeTo(stream); }
     const char* GetTypeId() const override { return ClassId; }
     double Evaluate(double x, double y) const override { return mFunction->Evaluate(x, y); }
     IBinaryFunction* Clone() const override { return new CBinaryFunctionProxy(*this); }
     /** A missing or unreadable "value" falls back to the shared Average and fails, unless the
         stream's mode flag keeps the function; a null record also gives the Average. */
-    bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override;
+    bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override { return mFunction.DeSerializeFrom(stream); }
 
     const IBinaryFunction* GetFunction() const noexcept { return mFunction.Get(); }
     /** Replaces the function, releasing an owned previous one; null gives the shared Average. */
-    void SetFunction(const IBinaryFunction* function, bool owned) noexcept;
+    void SetFunction(const IBinaryFunction* function, bool owned) noexcept { mFunction.Set(function, owned); }
 
 private:
-    Core::TOwnershipWithClone<const IBinaryFunction> mFunction;
+    TReplaceableFunction<IBinaryFunction> mFunction;
 };
 } // namespace Velmor::Math

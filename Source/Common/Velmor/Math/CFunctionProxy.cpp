@@ -2,9 +2,6 @@
 
 #include "Velmor/Math/TFunction.h"
 #include "Velmor/Runtime/CObjectsFactory.h"
-#include "Velmor/Serialization/CTypeSerializer.h"
-#include "Velmor/Serialization/IWriteDataStream.h"
-#include "Velmor/Serialization/TOwnershipWithCloneTypeDeSerializer.h"
 
 namespace Velmor::Math
 {
@@ -16,34 +13,11 @@ const IFunction* SharedIdentity() noexcept
 }
 } // namespace
 
-CFunctionProxy::CFunctionProxy() noexcept : mFunction(SharedIdentity(), false) {}
+CFunctionProxy::CFunctionProxy() noexcept : mFunction(SharedIdentity()) {}
 
-CFunctionProxy::CFunctionProxy(const IFunction* function, bool owned) noexcept
+CFunctionProxy::CFunctionProxy(const IFunction* function, bool owned) noexcept : mFunction(SharedIdentity())
 {
-    SetFunction(function, owned);
-}
-
-void CFunctionProxy::SetFunction(const IFunction* function, bool owned) noexcept
-{
-    if (function == nullptr)
-        mFunction.Set(SharedIdentity(), false);
-    else
-        mFunction.Set(function, owned);
-}
-
-bool CFunctionProxy::SerializeTo(Serialization::IWriteDataStream& stream) const
-{
-    return stream.WriteObject("value", Serialization::CTypeSerializer(mFunction.Get()));
-}
-
-bool CFunctionProxy::DeSerializeFrom(const Serialization::IReadDataStream& stream)
-{
-    Serialization::TOwnershipWithCloneTypeDeSerializer<IFunction> reader(mFunction);
-    (void)stream.ReadObject("value", reader);
-    const bool modeFlag = stream.GetModeFlag();
-    if (mFunction.Get() == nullptr || (!reader.WasRead() && !modeFlag))
-        SetFunction(nullptr, false);
-    return reader.WasRead() || modeFlag;
+    mFunction.Set(function, owned);
 }
 
 namespace

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Velmor/Core/TOwnershipWithClone.h"
 #include "Velmor/Math/IFunction.h"
+#include "Velmor/Math/TReplaceableFunction.h"
 
 namespace Velmor::Math
 {
@@ -20,19 +20,19 @@ public:
     CFunctionProxy(const CFunctionProxy& other) = default;
     CFunctionProxy& operator=(const CFunctionProxy& other) = default;
 
-    bool SerializeTo(Serialization::IWriteDataStream& stream) const override;
+    bool SerializeTo(Serialization::IWriteDataStream& stream) const override { return mFunction.SerializeTo(stream); }
     const char* GetTypeId() const override { return ClassId; }
     double Evaluate(double x) const override { return mFunction->Evaluate(x); }
     IFunction* Clone() const override { return new CFunctionProxy(*this); }
     /** A missing or unreadable "value" falls back to the shared Identity and fails, unless the
         stream's mode flag keeps the function; a null record also gives the Identity. */
-    bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override;
+    bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override { return mFunction.DeSerializeFrom(stream); }
 
     const IFunction* GetFunction() const noexcept { return mFunction.Get(); }
     /** Replaces the function, releasing an owned previous one; null gives the shared Identity. */
-    void SetFunction(const IFunction* function, bool owned) noexcept;
+    void SetFunction(const IFunction* function, bool owned) noexcept { mFunction.Set(function, owned); }
 
 private:
-    Core::TOwnershipWithClone<const IFunction> mFunction;
+    TReplaceableFunction<IFunction> mFunction;
 };
 } // namespace Velmor::Math
