@@ -10,21 +10,19 @@ namespace Velmor::DataModel::Objects
 {
 
 CCaptureSurfaceFromCurveOverTime::CCaptureSurfaceFromCurveOverTime(IConstCurve* source, System::ITimerProvider* timer)
-    : mTimer(timer)
+    : mClock(timer, 100)
 {
     mInfoCommand.Set(this, &CCaptureSurfaceFromCurveOverTime::OnSourceInfoChanged);
     if (source != nullptr)
         Connect(source);
     SetRefreshTime(100);
     SetDuration(10000);
-    mStartTicks = mTickSource();
-    mWatch.StartAt(mStartTicks);
 }
 
 CCaptureSurfaceFromCurveOverTime::~CCaptureSurfaceFromCurveOverTime()
 {
     CCaptureSurfaceFromCurveOverTime::Disconnect();
-    StopTickTimer(mTimer, mTickCommand);
+    mClock.Stop();
 }
 
 void CCaptureSurfaceFromCurveOverTime::Connect(IConstCurve* source)
@@ -50,33 +48,22 @@ void CCaptureSurfaceFromCurveOverTime::SetDuration(int milliseconds)
 {
     mDurationMs = milliseconds;
     mHistory.SetDuration(milliseconds * 0.001);
-    mHistory.SetHistorySize(HistorySize(milliseconds, mRefreshTimeMs));
+    mHistory.SetHistorySize(HistorySize(milliseconds, mClock.GetPeriod()));
     mInfo.SetXInfo(MakeTimeAxis(milliseconds));
     mValueChanged.Notify();
 }
 
 void CCaptureSurfaceFromCurveOverTime::SetRefreshTime(int milliseconds)
 {
-    mRefreshTimeMs = milliseconds < 1 ? 1 : milliseconds;
-    StopTickTimer(mTimer, mTickCommand);
-    mTickCommand = new Core::TCommand<CCaptureSurfaceFromCurveOverTime>(this, &CCaptureSurfaceFromCurveOverTime::Tick);
-    if (mTimer != nullptr)
-        mTimer->StartTimer(mRefreshTimeMs, mTickCommand);
-    mHistory.SetHistorySize(HistorySize(mDurationMs, mRefreshTimeMs));
-}
-
-void CCaptureSurfaceFromCurveOverTime::SetTickSource(TickSource source) noexcept
-{
-    mTickSource = source != nullptr ? source : &System::CPreciseCPUWatch::GetCurrentTicks;
-    mStartTicks = mTickSource();
-    mWatch.StartAt(mStartTicks);
+    mClock.Start(milliseconds, new Core::TCommand<CCaptureSurfaceFromCurveOverTime>(this, &CCaptureSurfaceFromCurveOverTime::Tick));
+    mHistory.SetHistorySize(HistorySize(mDurationMs, mClock.GetPeriod()));
 }
 
 void CCaptureSurfaceFromCurveOverTime::Tick()
 {
     if (!mRunning || mSource == nullptr)
         return;
-    const double seconds = mWatch.TicksToMilliseconds(mTickSource() - mStartTicks) * 0.001;
+    const double seconds = mClock.GetSeconds();
     mHistory.AddCurve(seconds, mSource->GetValue());
     mValueChanged.Notify();
 }

@@ -7,7 +7,7 @@
 #include "Velmor/DataModel/TIConstCaptureObject.h"
 #include "Velmor/DataModel/TIConstCaptureObjectWrapper.h"
 #include "Velmor/Math/CSweptCurvesFunction.h"
-#include "Velmor/System/CPreciseCPUWatch.h"
+#include "Velmor/DataModel/Objects/RecordingOverTime.h"
 
 #include <cstdint>
 
@@ -33,7 +33,7 @@ class CCaptureSurfaceFromCurveOverTime
 {
 public:
     using IConstCurve = TIConstCaptureObject<const Math::IFunction&, IConstCurveInfo>;
-    using TickSource = uint64_t (*)();
+    using TickSource = CRecordingClock::TickSource;
 
     /** Records every 100 ms over 10 s. */
     CCaptureSurfaceFromCurveOverTime(IConstCurve* source, System::ITimerProvider* timer);
@@ -51,7 +51,7 @@ public:
     bool IsPaused() const noexcept { return !mRunning; }
     /** At least 1 ms; the recorded curves are discarded. */
     void SetRefreshTime(int milliseconds) override;
-    int GetRefreshTime() const override { return mRefreshTimeMs; }
+    int GetRefreshTime() const override { return mClock.GetPeriod(); }
 
     const IConstSurfaceInfo& GetInfo() const override { return mInfo; }
     const IConstObjectInfo& GetObjectInfo() const override { return mInfo; }
@@ -65,26 +65,21 @@ public:
     CSurfaceInfo& GetInfoObject() noexcept { return mInfo; }
     const Math::CSweptCurvesFunction& GetHistory() const noexcept { return mHistory; }
     /** For callers that drive time themselves: the time origin moves to the source's now. */
-    void SetTickSource(TickSource source) noexcept;
+    void SetTickSource(TickSource source) noexcept { mClock.SetTickSource(source); }
 
 private:
     void Tick();
     void OnSourceInfoChanged();
 
     IConstCurve* mSource = nullptr;
-    System::ITimerProvider* mTimer = nullptr;
-    Core::TCommand<CCaptureSurfaceFromCurveOverTime>* mTickCommand = nullptr; // destroyed by the timer provider
     Core::CEventProvider mValueChanged;
     Core::CEventProvider mBeginCapture;
     Core::CEventProvider mEndCapture;
     Math::CSweptCurvesFunction mHistory;
     CSurfaceInfo mInfo;
-    int mRefreshTimeMs = 100;
     int mDurationMs = 0;
     bool mRunning = true;
-    System::CPreciseCPUWatch mWatch;
-    TickSource mTickSource = &System::CPreciseCPUWatch::GetCurrentTicks;
-    uint64_t mStartTicks = 0;
+    CRecordingClock mClock;
     Core::TCommand<CCaptureSurfaceFromCurveOverTime> mInfoCommand;
 };
 

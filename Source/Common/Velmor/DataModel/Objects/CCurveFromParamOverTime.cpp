@@ -9,21 +9,19 @@ namespace Velmor::DataModel::Objects
 {
 
 CCurveFromParamOverTime::CCurveFromParamOverTime(IConstParam* source, System::ITimerProvider* timer)
-    : mTimer(timer)
+    : mClock(timer, 50)
 {
     mInfoCommand.Set(this, &CCurveFromParamOverTime::OnSourceInfoChanged);
     if (source != nullptr)
         Connect(source);
     SetRefreshTime(50);
     SetDuration(10000);
-    mStartTicks = mTickSource();
-    mWatch.StartAt(mStartTicks);
 }
 
 CCurveFromParamOverTime::~CCurveFromParamOverTime()
 {
     CCurveFromParamOverTime::Disconnect();
-    StopTickTimer(mTimer, mTickCommand);
+    mClock.Stop();
 }
 
 void CCurveFromParamOverTime::Connect(IConstParam* source)
@@ -48,32 +46,21 @@ void CCurveFromParamOverTime::SetDuration(int milliseconds)
 {
     mDurationMs = milliseconds;
     mHistory.SetDuration(milliseconds * 0.001);
-    mHistory.SetHistorySize(HistorySize(milliseconds, mRefreshTimeMs));
+    mHistory.SetHistorySize(HistorySize(milliseconds, mClock.GetPeriod()));
     mInfo.SetXInfo(MakeTimeAxis(milliseconds));
 }
 
 void CCurveFromParamOverTime::SetRefreshTime(int milliseconds)
 {
-    mRefreshTimeMs = milliseconds < 1 ? 1 : milliseconds;
-    StopTickTimer(mTimer, mTickCommand);
-    mTickCommand = new Core::TCommand<CCurveFromParamOverTime>(this, &CCurveFromParamOverTime::Tick);
-    if (mTimer != nullptr)
-        mTimer->StartTimer(mRefreshTimeMs, mTickCommand);
-    mHistory.SetHistorySize(HistorySize(mDurationMs, mRefreshTimeMs));
-}
-
-void CCurveFromParamOverTime::SetTickSource(TickSource source) noexcept
-{
-    mTickSource = source != nullptr ? source : &System::CPreciseCPUWatch::GetCurrentTicks;
-    mStartTicks = mTickSource();
-    mWatch.StartAt(mStartTicks);
+    mClock.Start(milliseconds, new Core::TCommand<CCurveFromParamOverTime>(this, &CCurveFromParamOverTime::Tick));
+    mHistory.SetHistorySize(HistorySize(mDurationMs, mClock.GetPeriod()));
 }
 
 void CCurveFromParamOverTime::Tick()
 {
     if (!mRunning || mSource == nullptr)
         return;
-    const double seconds = mWatch.TicksToMilliseconds(mTickSource() - mStartTicks) * 0.001;
+    const double seconds = mClock.GetSeconds();
     mHistory.AddPoint(seconds, mSource->GetValue());
     mValueChanged.Notify();
 }

@@ -7,7 +7,7 @@
 #include "Velmor/DataModel/TIConstCaptureObject.h"
 #include "Velmor/DataModel/TIConstCaptureObjectWrapper.h"
 #include "Velmor/Math/CSweptValues.h"
-#include "Velmor/System/CPreciseCPUWatch.h"
+#include "Velmor/DataModel/Objects/RecordingOverTime.h"
 
 #include <cstdint>
 
@@ -32,7 +32,7 @@ class CCurveFromParamOverTime : public virtual TIConstCaptureObjectWrapper<const
 {
 public:
     using IConstParam = TIConstCaptureObject<double, IConstParamInfo>;
-    using TickSource = uint64_t (*)();
+    using TickSource = CRecordingClock::TickSource;
 
     /** Samples every 50 ms over 10 s. */
     CCurveFromParamOverTime(IConstParam* source, System::ITimerProvider* timer);
@@ -50,7 +50,7 @@ public:
     bool IsPaused() const noexcept { return !mRunning; }
     /** At least 1 ms; the recorded samples are discarded. */
     void SetRefreshTime(int milliseconds) override;
-    int GetRefreshTime() const override { return mRefreshTimeMs; }
+    int GetRefreshTime() const override { return mClock.GetPeriod(); }
 
     const IConstCurveInfo& GetInfo() const override { return mInfo; }
     const IConstObjectInfo& GetObjectInfo() const override { return mInfo; }
@@ -64,26 +64,21 @@ public:
     CCurveInfo& GetInfoObject() noexcept { return mInfo; }
     const Math::CSweptValues& GetHistory() const noexcept { return mHistory; }
     /** For callers that drive time themselves: the time origin moves to the source's now. */
-    void SetTickSource(TickSource source) noexcept;
+    void SetTickSource(TickSource source) noexcept { mClock.SetTickSource(source); }
 
 private:
     void Tick();
     void OnSourceInfoChanged();
 
     IConstParam* mSource = nullptr;
-    System::ITimerProvider* mTimer = nullptr;
-    Core::TCommand<CCurveFromParamOverTime>* mTickCommand = nullptr; // destroyed by the timer provider
     Core::CEventProvider mValueChanged;
     Core::CEventProvider mBeginCapture;
     Core::CEventProvider mEndCapture;
     Math::CSweptValues mHistory;
     CCurveInfo mInfo;
-    int mRefreshTimeMs = 50;
     int mDurationMs = 0;
     bool mRunning = true;
-    System::CPreciseCPUWatch mWatch;
-    TickSource mTickSource = &System::CPreciseCPUWatch::GetCurrentTicks;
-    uint64_t mStartTicks = 0;
+    CRecordingClock mClock;
     Core::TCommand<CCurveFromParamOverTime> mInfoCommand;
 };
 

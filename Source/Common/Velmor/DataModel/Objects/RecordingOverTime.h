@@ -3,7 +3,10 @@
 #include "Velmor/Core/ICommand.h"
 #include "Velmor/Core/TCommand.h"
 #include "Velmor/DataModel/Objects/CParamInfo.h"
+#include "Velmor/System/CPreciseCPUWatch.h"
 #include "Velmor/System/ITimerProvider.h"
+
+#include <cstdint>
 
 namespace Velmor::DataModel::Objects
 {
@@ -22,17 +25,60 @@ inline int HistorySize(int durationMs, int periodMs)
     return durationMs > 0 ? durationMs / periodMs : 0;
 }
 
-/** Stops a tick command's timer and destroys the command (the provider does, when there is one). */
-template <class T>
-void StopTickTimer(System::ITimerProvider* timer, Core::TCommand<T>*& command)
+/** The sampling clock of a recording: a periodic timer of the given provider (none: the owner
+    ticks by hand) and the seconds since the time origin, in double precision, so that weeks of
+    running still separate samples a period apart. The provider is borrowed. */
+class CRecordingClock
 {
-    if (command == nullptr)
-        return;
-    if (timer != nullptr)
-        timer->StopTimer(command, true);
-    else
-        delete command;
-    command = nullptr;
-}
+public:
+    using TickSource = std::uint64_t (*)();
+
+    CRecordingClock(System::ITimerProvider* timer, int periodMs) noexcept : mTimer(timer), mPeriodMs(periodMs)
+    {
+        SetTickSource(nullptr);
+    }
+    ~CRecordingClock() { Stop(); }
+    CRecordingClock(const CRecordingClock&) = delete;
+    CRecordingClock& operator=(const CRecordingClock&) = delete;
+
+    /** Restarts the timer with tick (owned) every period, at least 1 ms. */
+    void Start(int periodMs, Core::ICommand* tick)
+    {
+        Stop();
+        mPeriodMs = periodMs < 1 ? 1 : periodMs;
+        mTick = tick;
+        if (mTimer != nullptr)
+            mTimer->StartTimer(mPeriodMs, mTick);
+    }
+    /** Stops the timer and destroys the tick command (the provider does, when there is one). */
+    void Stop()
+    {
+        if (mTick == nullptr)
+            return;
+        if (mTimer != nullptr)
+            mTimer->StopTimer(mTick, true);
+        else
+            delete mTick;
+        mTick = nullptr;
+    }
+    int GetPeriod() const noexcept { return mPeriodMs; }
+
+    /** The clock's ticks (null: the precise CPU watch); the time origin moves to its now. */
+    void SetTickSource(TickSource source) noexcept
+    {
+        mTickSource = source != nullptr ? source : &System::CPreciseCPUWatch::GetCurrentTicks;
+        mStartTicks = mTickSource();
+        mWatch.StartAt(mStartTicks);
+    }
+    double GetSeconds() const { return mWatch.TicksToMilliseconds(mTickSource() - mStartTicks) * 0.001; }
+
+private:
+    System::ITimerProvider* mTimer;
+    Core::ICommand* mTick = nullptr;
+    int mPeriodMs;
+    System::CPreciseCPUWatch mWatch;
+    TickSource mTickSource = nullptr;
+    std::uint64_t mStartTicks = 0;
+};
 
 } // namespace Velmor::DataModel::Objects
