@@ -64,7 +64,7 @@ struct Situation
 class CDataModelPersistencyPolicyTest : public ::testing::Test
 {
 protected:
-    void Check(const CTestMetadata& metadata, std::initializer_list<Situation> situations)
+    void Check(const Runtime::IClonableNamedObjectsFactory& metadata, std::initializer_list<Situation> situations)
     {
         CObjectInfo info("object", "", &metadata);
         for (const Situation& situation : situations)
@@ -186,25 +186,14 @@ TEST_F(CDataModelPersistencyPolicyTest, LockFlagIsNotStoredInLockedSituations)
 }
 
 // The standard metadata answers through thread-safe proxies; the policy reads them the same way.
-TEST(CDataModelPersistencyPolicy, ReadsTheStandardMetadata)
+TEST_F(CDataModelPersistencyPolicyTest, ReadsTheStandardMetadata)
 {
     Objects::CMTSharedMetadata metadata;
     metadata.AddConstLockedParam();
     metadata.AddLockContextString("Preset;Undo");
     metadata.AddPersistenceContextString("-Init");
-    CObjectInfo info("object", "", &metadata);
-    const Situation situations[] = {{"Preset", true, false}, {"Undo", true, false}, {"Copy", true, true},
-                                    {"Init", false, false}, {nullptr, true, true}};
-    CDataModelPersistencyPolicy& policy = CDataModelPersistencyPolicy::GetInstance();
-    for (const Situation& situation : situations)
-    {
-        SCOPED_TRACE(situation.name != nullptr ? situation.name : "(no situation)");
-        Containers::CNamedAttributes context;
-        if (situation.name != nullptr)
-            context.SetValue("ApplicativeContext", situation.name);
-        EXPECT_EQ(policy.ShouldSaveObject(&context, &info), situation.save);
-        EXPECT_EQ(policy.ShouldLoadObject(&context, &info), situation.load);
-    }
+    Check(metadata, {{"Preset", true, false}, {"Undo", true, false}, {"Copy", true, true}, {"Init", false, false},
+                     {nullptr, true, true}});
 }
 
 // A derived policy that changes the save decision changes the load decision with it.
