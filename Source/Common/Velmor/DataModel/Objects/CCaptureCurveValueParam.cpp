@@ -8,13 +8,10 @@ namespace Velmor::DataModel::Objects
 {
 
 CCaptureCurveValueParam::CCaptureCurveValueParam(IConstCurve* curve, IConstParam* x)
+    : mValueCommand(this, &CCaptureCurveValueParam::OnSourceValueChanged),
+      mInfoCommand(this, &CCaptureCurveValueParam::OnCurveInfoChanged),
+      mSources(2, mValueCommand, mBeginCapture, mEndCapture)
 {
-    mValueCommand.Set(this, &CCaptureCurveValueParam::OnSourceValueChanged);
-    mInfoCommand.Set(this, &CCaptureCurveValueParam::OnCurveInfoChanged);
-    mCurveBeginCommand.Set(this, &CCaptureCurveValueParam::OnCurveBeginCapture);
-    mCurveEndCommand.Set(this, &CCaptureCurveValueParam::OnCurveEndCapture);
-    mXBeginCommand.Set(this, &CCaptureCurveValueParam::OnXBeginCapture);
-    mXEndCommand.Set(this, &CCaptureCurveValueParam::OnXEndCapture);
     AttachCurve(curve);
     AttachXParam(x);
 }
@@ -40,56 +37,25 @@ double CCaptureCurveValueParam::GetValue() const
 void CCaptureCurveValueParam::AttachCurve(IConstCurve* curve)
 {
     if (mCurve != nullptr)
-    {
-        mCurve->GetValueChangedEventProvider()->PurgeListener(&mValueCommand);
-        mCurve->GetBeginCaptureEventProvider()->PurgeListener(&mCurveBeginCommand);
-        mCurve->GetEndCaptureEventProvider()->PurgeListener(&mCurveEndCommand);
         mCurve->GetObjectInfo().GetEventProvider()->PurgeListener(&mInfoCommand);
-        SetCaptured(mCurveCaptured, false); // a detached source's gesture no longer counts
-    }
+    mSources.Attach(0, curve);
     mCurve = curve;
     if (mCurve == nullptr)
         return;
     mInfo.CopyFrom(mCurve->GetInfo().GetYInfo());
-    mCurve->GetValueChangedEventProvider()->AddListener(&mValueCommand);
-    mCurve->GetBeginCaptureEventProvider()->AddListener(&mCurveBeginCommand);
-    mCurve->GetEndCaptureEventProvider()->AddListener(&mCurveEndCommand);
     mCurve->GetObjectInfo().GetEventProvider()->AddListener(&mInfoCommand);
 }
 
 void CCaptureCurveValueParam::AttachXParam(IConstParam* x)
 {
-    if (mX != nullptr)
-    {
-        mX->GetValueChangedEventProvider()->PurgeListener(&mValueCommand);
-        mX->GetBeginCaptureEventProvider()->PurgeListener(&mXBeginCommand);
-        mX->GetEndCaptureEventProvider()->PurgeListener(&mXEndCommand);
-        SetCaptured(mXCaptured, false);
-    }
+    mSources.Attach(1, x);
     mX = x;
-    if (mX == nullptr)
-        return;
-    mX->GetValueChangedEventProvider()->AddListener(&mValueCommand);
-    mX->GetBeginCaptureEventProvider()->AddListener(&mXBeginCommand);
-    mX->GetEndCaptureEventProvider()->AddListener(&mXEndCommand);
 }
 
 void CCaptureCurveValueParam::OnCurveInfoChanged()
 {
     if (mCurve != nullptr)
         mInfo.CopyFrom(mCurve->GetInfo().GetYInfo());
-}
-
-void CCaptureCurveValueParam::SetCaptured(bool& flag, bool captured)
-{
-    const bool wasCapturing = IsCapturing();
-    if (flag == captured)
-        return;
-    flag = captured;
-    if (captured && !wasCapturing)
-        mBeginCapture.Notify();
-    else if (!captured && wasCapturing && !IsCapturing())
-        mEndCapture.Notify();
 }
 
 } // namespace Velmor::DataModel::Objects

@@ -2,6 +2,7 @@
 
 #include "Velmor/Core/CEventProvider.h"
 #include "Velmor/Core/TCommand.h"
+#include "Velmor/DataModel/Objects/CCapturedSources.h"
 #include "Velmor/DataModel/Objects/CParamInfo.h"
 #include "Velmor/DataModel/TIConstCaptureObject.h"
 #include "Velmor/DataModel/TIConstCaptureObjectWrapper.h"
@@ -38,7 +39,7 @@ public:
     Core::IEventProvider* GetValueChangedEventProvider() override { return &mValueChanged; }
     Core::IEventProvider* GetBeginCaptureEventProvider() override { return &mBeginCapture; }
     Core::IEventProvider* GetEndCaptureEventProvider() override { return &mEndCapture; }
-    bool IsCapturing() const override { return mXCaptured || mCurveCaptured; }
+    bool IsCapturing() const override { return mSources.IsCapturing(); }
 
     void AttachCurve(IConstCurve* curve);
     void AttachXParam(IConstParam* x);
@@ -46,11 +47,6 @@ public:
 private:
     void OnSourceValueChanged() { mValueChanged.Notify(); }
     void OnCurveInfoChanged();
-    void OnCurveBeginCapture() { SetCaptured(mCurveCaptured, true); }
-    void OnCurveEndCapture() { SetCaptured(mCurveCaptured, false); }
-    void OnXBeginCapture() { SetCaptured(mXCaptured, true); }
-    void OnXEndCapture() { SetCaptured(mXCaptured, false); }
-    void SetCaptured(bool& flag, bool captured);
 
     Core::CEventProvider mValueChanged;
     Core::CEventProvider mBeginCapture;
@@ -58,14 +54,9 @@ private:
     IConstCurve* mCurve = nullptr;
     IConstParam* mX = nullptr;
     CParamInfo mInfo;
-    bool mXCaptured = false;
-    bool mCurveCaptured = false;
     Core::TCommand<CCaptureCurveValueParam> mValueCommand;
     Core::TCommand<CCaptureCurveValueParam> mInfoCommand;
-    Core::TCommand<CCaptureCurveValueParam> mCurveBeginCommand;
-    Core::TCommand<CCaptureCurveValueParam> mCurveEndCommand;
-    Core::TCommand<CCaptureCurveValueParam> mXBeginCommand;
-    Core::TCommand<CCaptureCurveValueParam> mXEndCommand;
+    CCapturedSources mSources; // the curve and x
 };
 
 } // namespace Velmor::DataModel::Objects

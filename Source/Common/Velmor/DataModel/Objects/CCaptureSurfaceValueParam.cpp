@@ -8,15 +8,10 @@ namespace Velmor::DataModel::Objects
 {
 
 CCaptureSurfaceValueParam::CCaptureSurfaceValueParam(IConstSurface* surface, IConstParam* x, IConstParam* y)
+    : mValueCommand(this, &CCaptureSurfaceValueParam::OnSourceValueChanged),
+      mInfoCommand(this, &CCaptureSurfaceValueParam::OnSurfaceInfoChanged),
+      mSources(3, mValueCommand, mBeginCapture, mEndCapture)
 {
-    mValueCommand.Set(this, &CCaptureSurfaceValueParam::OnSourceValueChanged);
-    mInfoCommand.Set(this, &CCaptureSurfaceValueParam::OnSurfaceInfoChanged);
-    mSurfaceBeginCommand.Set(this, &CCaptureSurfaceValueParam::OnSurfaceBeginCapture);
-    mSurfaceEndCommand.Set(this, &CCaptureSurfaceValueParam::OnSurfaceEndCapture);
-    mXBeginCommand.Set(this, &CCaptureSurfaceValueParam::OnXBeginCapture);
-    mXEndCommand.Set(this, &CCaptureSurfaceValueParam::OnXEndCapture);
-    mYBeginCommand.Set(this, &CCaptureSurfaceValueParam::OnYBeginCapture);
-    mYEndCommand.Set(this, &CCaptureSurfaceValueParam::OnYEndCapture);
     AttachSurface(surface);
     AttachXParam(x);
     AttachYParam(y);
@@ -44,67 +39,31 @@ double CCaptureSurfaceValueParam::GetValue() const
 void CCaptureSurfaceValueParam::AttachSurface(IConstSurface* surface)
 {
     if (mSurface != nullptr)
-    {
-        mSurface->GetValueChangedEventProvider()->PurgeListener(&mValueCommand);
-        mSurface->GetBeginCaptureEventProvider()->PurgeListener(&mSurfaceBeginCommand);
-        mSurface->GetEndCaptureEventProvider()->PurgeListener(&mSurfaceEndCommand);
         mSurface->GetObjectInfo().GetEventProvider()->PurgeListener(&mInfoCommand);
-        SetCaptured(mSurfaceCaptured, false); // a detached source's gesture no longer counts
-    }
+    mSources.Attach(0, surface);
     mSurface = surface;
     if (mSurface == nullptr)
         return;
     mInfo.CopyFrom(mSurface->GetInfo().GetZInfo());
-    mSurface->GetValueChangedEventProvider()->AddListener(&mValueCommand);
-    mSurface->GetBeginCaptureEventProvider()->AddListener(&mSurfaceBeginCommand);
-    mSurface->GetEndCaptureEventProvider()->AddListener(&mSurfaceEndCommand);
     mSurface->GetObjectInfo().GetEventProvider()->AddListener(&mInfoCommand);
 }
 
 void CCaptureSurfaceValueParam::AttachXParam(IConstParam* x)
 {
-    AttachParam(mX, x, mXCaptured, mXBeginCommand, mXEndCommand);
+    mSources.Attach(1, x);
+    mX = x;
 }
 
 void CCaptureSurfaceValueParam::AttachYParam(IConstParam* y)
 {
-    AttachParam(mY, y, mYCaptured, mYBeginCommand, mYEndCommand);
-}
-
-void CCaptureSurfaceValueParam::AttachParam(IConstParam*& held, IConstParam* param, bool& captured,
-                                            Core::ICommand& begin, Core::ICommand& end)
-{
-    if (held != nullptr)
-    {
-        held->GetValueChangedEventProvider()->PurgeListener(&mValueCommand);
-        held->GetBeginCaptureEventProvider()->PurgeListener(&begin);
-        held->GetEndCaptureEventProvider()->PurgeListener(&end);
-        SetCaptured(captured, false);
-    }
-    held = param;
-    if (held == nullptr)
-        return;
-    held->GetValueChangedEventProvider()->AddListener(&mValueCommand);
-    held->GetBeginCaptureEventProvider()->AddListener(&begin);
-    held->GetEndCaptureEventProvider()->AddListener(&end);
+    mSources.Attach(2, y);
+    mY = y;
 }
 
 void CCaptureSurfaceValueParam::OnSurfaceInfoChanged()
 {
     if (mSurface != nullptr)
         mInfo.CopyFrom(mSurface->GetInfo().GetZInfo());
-}
-
-void CCaptureSurfaceValueParam::SetCaptured(bool& flag, bool captured)
-{
-    const bool wasCapturing = IsCapturing();
-    if (flag == captured)
-        return;
-    flag = captured;
-    if (captured && !wasCapturing)
-        mBeginCapture.Notify();
-    else if (!captured && wasCapturing && !IsCapturing())
-        mEndCapture.Notify();
 }
 
 } // namespace Velmor::DataModel::Objects

@@ -2,6 +2,7 @@
 
 #include "Velmor/Core/CEventProvider.h"
 #include "Velmor/Core/TCommand.h"
+#include "Velmor/DataModel/Objects/CCapturedSources.h"
 #include "Velmor/DataModel/Objects/CParamInfo.h"
 #include "Velmor/DataModel/TIConstCaptureObject.h"
 #include "Velmor/DataModel/TIConstCaptureObjectWrapper.h"
@@ -37,7 +38,7 @@ public:
     Core::IEventProvider* GetValueChangedEventProvider() override { return &mValueChanged; }
     Core::IEventProvider* GetBeginCaptureEventProvider() override { return &mBeginCapture; }
     Core::IEventProvider* GetEndCaptureEventProvider() override { return &mEndCapture; }
-    bool IsCapturing() const override { return mXCaptured || mYCaptured || mSurfaceCaptured; }
+    bool IsCapturing() const override { return mSources.IsCapturing(); }
 
     void AttachSurface(IConstSurface* surface);
     void AttachXParam(IConstParam* x);
@@ -46,14 +47,6 @@ public:
 private:
     void OnSourceValueChanged() { mValueChanged.Notify(); }
     void OnSurfaceInfoChanged();
-    void OnSurfaceBeginCapture() { SetCaptured(mSurfaceCaptured, true); }
-    void OnSurfaceEndCapture() { SetCaptured(mSurfaceCaptured, false); }
-    void OnXBeginCapture() { SetCaptured(mXCaptured, true); }
-    void OnXEndCapture() { SetCaptured(mXCaptured, false); }
-    void OnYBeginCapture() { SetCaptured(mYCaptured, true); }
-    void OnYEndCapture() { SetCaptured(mYCaptured, false); }
-    void SetCaptured(bool& flag, bool captured);
-    void AttachParam(IConstParam*& held, IConstParam* param, bool& captured, Core::ICommand& begin, Core::ICommand& end);
 
     Core::CEventProvider mValueChanged;
     Core::CEventProvider mBeginCapture;
@@ -62,17 +55,9 @@ private:
     IConstParam* mX = nullptr;
     IConstParam* mY = nullptr;
     CParamInfo mInfo;
-    bool mXCaptured = false;
-    bool mYCaptured = false;
-    bool mSurfaceCaptured = false;
     Core::TCommand<CCaptureSurfaceValueParam> mValueCommand;
     Core::TCommand<CCaptureSurfaceValueParam> mInfoCommand;
-    Core::TCommand<CCaptureSurfaceValueParam> mSurfaceBeginCommand;
-    Core::TCommand<CCaptureSurfaceValueParam> mSurfaceEndCommand;
-    Core::TCommand<CCaptureSurfaceValueParam> mXBeginCommand;
-    Core::TCommand<CCaptureSurfaceValueParam> mXEndCommand;
-    Core::TCommand<CCaptureSurfaceValueParam> mYBeginCommand;
-    Core::TCommand<CCaptureSurfaceValueParam> mYEndCommand;
+    CCapturedSources mSources; // the surface, x and y
 };
 
 } // namespace Velmor::DataModel::Objects
