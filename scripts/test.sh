@@ -10,7 +10,8 @@ bash scripts/install-deps.sh
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 
 jobs=$(nproc)
-common=(-G Ninja -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1" "-DCMAKE_C_FLAGS_DEBUG=-g -O1")
+# Unoptimised: halves the compile time of the sanitizer builds, and the tests run in seconds anyway.
+common=(-G Ninja -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g -O0" "-DCMAKE_C_FLAGS_DEBUG=-g -O0")
 
 cmake -S . -B build/asan "${common[@]}" -DVELMOR_SANITIZER=address >/dev/null
 cmake --build build/asan -j "$jobs"
