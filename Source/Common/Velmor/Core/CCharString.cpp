@@ -381,7 +381,9 @@ bool CCharString::FormatV(const char* format, va_list arguments)
         AssignChars(kEmpty, 0, false);
         return false;
     }
-    // Formatted aside first: the arguments may point into this string's own buffer.
+    // Formatted aside first: the arguments may point into this string's own buffer. Numbers are
+    // written in the classic locale, as everywhere in the framework.
+    const CClassicLocaleScope classic;
     char local[512];
     va_list again;
     va_copy(again, arguments);

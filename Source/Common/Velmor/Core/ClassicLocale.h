@@ -17,4 +17,28 @@ double StringToDoubleClassic(const char* text, char** end) noexcept;
 /** strtol in the classic locale; end as strtol's. */
 long StringToLongClassic(const char* text, char** end, int base) noexcept;
 
+/** Switches the calling thread to the classic locale for its lifetime (printf and friends then
+    write "0.5" whatever the process locale); the thread's previous locale comes back after.
+    Takes no lock and allocates nothing. */
+class CClassicLocaleScope
+{
+public:
+    CClassicLocaleScope() noexcept
+    {
+        const locale_t classic = GetClassicLocale();
+        if (classic != static_cast<locale_t>(nullptr))
+            mPrevious = uselocale(classic);
+    }
+    ~CClassicLocaleScope()
+    {
+        if (mPrevious != static_cast<locale_t>(nullptr))
+            uselocale(mPrevious);
+    }
+    CClassicLocaleScope(const CClassicLocaleScope&) = delete;
+    CClassicLocaleScope& operator=(const CClassicLocaleScope&) = delete;
+
+private:
+    locale_t mPrevious = static_cast<locale_t>(nullptr);
+};
+
 } // namespace Velmor::Core

@@ -1,5 +1,7 @@
 #include "Velmor/DataModel/Objects/CNumberFormat.h"
 
+#include "Velmor/Core/ClassicLocale.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -115,7 +117,9 @@ int CNumberFormat::Print(char (&buffer)[BufferSize], double value) const noexcep
     Rebuild(format);
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    // The format was rebuilt above from checked pieces and converts exactly one double.
+    // The format was rebuilt above from checked pieces and converts exactly one double; the
+    // classic locale keeps the decimal point whatever locale the host chose.
+    const Core::CClassicLocaleScope classic;
     const int written = std::snprintf(buffer, BufferSize, format, value);
 #pragma GCC diagnostic pop
     if (written < 0)
