@@ -1,6 +1,7 @@
 #include "Velmor/DataModel/Objects/CaptureObjectMTProxies.h"
 
 #include "AllocationCounter.h"
+#include "Common/Velmor/DataModel/Objects/ModelTestObjects.h"
 #include "Common/Velmor/System/SchedulingFakes.h"
 #include "Velmor/DataModel/Objects/CMTCaptureCurve.h"
 #include "Velmor/DataModel/Objects/CMTCaptureCustomProperty.h"
@@ -34,6 +35,8 @@ using Velmor::System::CMessageLoopThread;
 using Velmor::System::CMutexThreadInvoker;
 using Velmor::System::IThreadInvoker;
 using Velmor::System::Testing::CFunctionCommand;
+
+using Velmor::DataModel::Testing::CNumberValue;
 
 namespace
 {
@@ -83,25 +86,6 @@ public:
 private:
     std::mutex mMutex;
     std::vector<std::pair<ICommand*, bool>> mQueue;
-};
-
-/** A property value that is one number; equal when the numbers are. */
-class CNumberValue final : public IDynamicPropertyValue
-{
-public:
-    explicit CNumberValue(double number) : number(number) {}
-    void* QueryInterface(const char*) override { return nullptr; }
-    const void* QueryInterface(const char*) const override { return nullptr; }
-    IDynamicPropertyValue* Clone() const override { return new CNumberValue(number); }
-    bool IsEqual(const IDynamicPropertyValue& other) const override
-    {
-        auto* same = dynamic_cast<const CNumberValue*>(&other);
-        return same != nullptr && same->number == number;
-    }
-    const char* GetTypeId() const override { return "{number}"; }
-    bool SerializeTo(Velmor::Serialization::IWriteDataStream&) const override { return true; }
-    bool DeSerializeFrom(const Velmor::Serialization::IReadDataStream&) override { return true; }
-    double number;
 };
 
 class CFakeMetadata final : public Velmor::Runtime::IClonableNamedObjectsFactory

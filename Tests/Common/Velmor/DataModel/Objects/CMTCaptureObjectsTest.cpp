@@ -3,6 +3,7 @@
 #include "Velmor/DataModel/Objects/CMTCaptureString.h"
 #include "Velmor/DataModel/Objects/CMTCaptureSurface.h"
 
+#include "Common/Velmor/DataModel/Objects/ModelTestObjects.h"
 #include "Common/Velmor/System/SchedulingFakes.h"
 #include "Velmor/DataModel/Objects/CEmptyDynamicPropertyValue.h"
 #include "Velmor/Math/CConstantFunction.h"
@@ -21,27 +22,10 @@ using Velmor::System::CCriticalSection;
 using Velmor::System::CEvent;
 using Velmor::System::Testing::CFunctionCommand;
 
+using Velmor::DataModel::Testing::CNumberValue;
+
 namespace
 {
-
-/** A property value that is one number; equal when the numbers are. */
-class CNumberValue final : public IDynamicPropertyValue
-{
-public:
-    explicit CNumberValue(int number) : number(number) {}
-    void* QueryInterface(const char*) override { return nullptr; }
-    const void* QueryInterface(const char*) const override { return nullptr; }
-    IDynamicPropertyValue* Clone() const override { return new CNumberValue(number); }
-    bool IsEqual(const IDynamicPropertyValue& other) const override
-    {
-        auto* same = dynamic_cast<const CNumberValue*>(&other);
-        return same != nullptr && same->number == number;
-    }
-    const char* GetTypeId() const override { return "{number}"; }
-    bool SerializeTo(Velmor::Serialization::IWriteDataStream&) const override { return true; }
-    bool DeSerializeFrom(const Velmor::Serialization::IReadDataStream&) override { return true; }
-    int number;
-};
 
 template <class TObject>
 struct SCounts

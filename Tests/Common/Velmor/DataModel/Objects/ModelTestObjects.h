@@ -6,6 +6,7 @@
 #include "Velmor/DataModel/Objects/CStringInfo.h"
 #include "Velmor/DataModel/Objects/CSurfaceInfo.h"
 #include "Velmor/DataModel/Objects/IConstParamInfo.h"
+#include "Velmor/DataModel/Objects/IDynamicPropertyValue.h"
 #include "Velmor/DataModel/TCaptureObject.h"
 
 namespace Velmor::DataModel::Testing
@@ -49,5 +50,25 @@ inline Objects::CParamInfo MakeRealInfo(double min, double max, double defaultVa
 {
     return Objects::CParamInfo(Objects::EParamType::Real, "axis", unit, nullptr, nullptr, min, max, defaultValue);
 }
+
+/** A custom property value that is one number; equal when the numbers are. */
+class CNumberValue final : public Objects::IDynamicPropertyValue
+{
+public:
+    explicit CNumberValue(double number) : number(number) {}
+    void* QueryInterface(const char*) override { return nullptr; }
+    const void* QueryInterface(const char*) const override { return nullptr; }
+    IDynamicPropertyValue* Clone() const override { return new CNumberValue(number); }
+    bool IsEqual(const IDynamicPropertyValue& other) const override
+    {
+        auto* same = dynamic_cast<const CNumberValue*>(&other);
+        return same != nullptr && same->number == number;
+    }
+    const char* GetTypeId() const override { return "{number}"; }
+    bool SerializeTo(Serialization::IWriteDataStream&) const override { return true; }
+    bool DeSerializeFrom(const Serialization::IReadDataStream&) override { return true; }
+
+    double number;
+};
 
 } // namespace Velmor::DataModel::Testing
