@@ -131,19 +131,10 @@ void CSweptCurvesFunction::SetDefaultValue(const IFunction& curve)
 
 bool CSweptCurvesFunction::AddCurve(double time, const IFunction& curve)
 {
-    const int ringSize = mCurves.GetCount();
-    if (ringSize == 0 || mTimes.GetCount() != ringSize || time != time)
+    if (!SweptHistory::Advance(mTimes, mCurves.GetCount(), time, mCurrentIndex, mPointsCount, mMask, mPointsPerSecond))
         return false;
-    if (mCurrentIndex != -1 && !(time > mTimes[mCurrentIndex]))
-        return false;
-    mCurrentIndex = (mCurrentIndex + 1) & mMask;
-    if (mPointsCount < ringSize)
-        ++mPointsCount;
     delete mCurves[mCurrentIndex];
     mCurves[mCurrentIndex] = curve.Clone();
-    mTimes[mCurrentIndex] = time;
-    if (mPointsCount >= 2)
-        mPointsPerSecond = (mPointsCount - 1) / (time - mTimes[(mCurrentIndex - mPointsCount + 1) & mMask]);
     return true;
 }
 
@@ -185,25 +176,6 @@ bool CSweptCurvesFunction::SerializeTo(Serialization::IWriteDataStream& stream) 
     written = stream.WriteObject("defaultValue", Serialization::CTypeSerializer(mDefaultCurve)) && written;
     return written;
 }
-
-namespace
-{
-bool ReadIntOrZero(const Serialization::IReadDataStream& stream, const char* name, int& value)
-{
-    const bool read = stream.ReadInt(name, value);
-    if (!read && !stream.GetModeFlag())
-        value = 0;
-    return read;
-}
-
-bool ReadDoubleOrZero(const Serialization::IReadDataStream& stream, const char* name, double& value)
-{
-    const bool read = stream.ReadDouble(name, value);
-    if (!read && !stream.GetModeFlag())
-        value = 0.0;
-    return read;
-}
-} // namespace
 
 bool CSweptCurvesFunction::DeSerializeFrom(const Serialization::IReadDataStream& stream)
 {
@@ -255,11 +227,11 @@ bool CSweptCurvesFunction::DeSerializeFrom(const Serialization::IReadDataStream&
     int currentIndex = mCurrentIndex;
     int mask = mMask;
     int pointsCount = mPointsCount;
-    allRead = ReadIntOrZero(stream, "currentIndex", currentIndex) && allRead;
-    allRead = ReadIntOrZero(stream, "mask", mask) && allRead;
-    allRead = ReadIntOrZero(stream, "pointsCount", pointsCount) && allRead;
-    allRead = ReadDoubleOrZero(stream, "duration", mDuration) && allRead;
-    allRead = ReadDoubleOrZero(stream, "pointsPerSecond", mPointsPerSecond) && allRead;
+    allRead = SweptHistory::ReadOrZero(stream, "currentIndex", currentIndex) && allRead;
+    allRead = SweptHistory::ReadOrZero(stream, "mask", mask) && allRead;
+    allRead = SweptHistory::ReadOrZero(stream, "pointsCount", pointsCount) && allRead;
+    allRead = SweptHistory::ReadOrZero(stream, "duration", mDuration) && allRead;
+    allRead = SweptHistory::ReadOrZero(stream, "pointsPerSecond", mPointsPerSecond) && allRead;
 
     CCurveReader defaultReader(&mDefaultCurve);
     IFunction* const oldDefault = mDefaultCurve;

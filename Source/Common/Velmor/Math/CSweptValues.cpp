@@ -7,8 +7,6 @@
 #include "Velmor/Serialization/TDynamicVectorDeSerializer.h"
 #include "Velmor/Serialization/TVectorSerializer.h"
 
-#include <type_traits>
-
 namespace Velmor::Math
 {
 void CSweptValues::SetHistorySize(int size)
@@ -27,18 +25,9 @@ void CSweptValues::SetHistorySize(int size)
 
 bool CSweptValues::AddPoint(double time, double value)
 {
-    const int ringSize = mValues.GetCount();
-    if (ringSize == 0 || mTimes.GetCount() != ringSize || time != time)
+    if (!SweptHistory::Advance(mTimes, mValues.GetCount(), time, mCurrentIndex, mPointsCount, mMask, mPointsPerSecond))
         return false;
-    if (mCurrentIndex != -1 && !(time > mTimes[mCurrentIndex]))
-        return false;
-    mCurrentIndex = (mCurrentIndex + 1) & mMask;
-    if (mPointsCount < ringSize)
-        ++mPointsCount;
     mValues[mCurrentIndex] = value;
-    mTimes[mCurrentIndex] = time;
-    if (mPointsCount >= 2)
-        mPointsPerSecond = (mPointsCount - 1) / (time - mTimes[(mCurrentIndex - mPointsCount + 1) & mMask]);
     return true;
 }
 
@@ -75,22 +64,6 @@ bool CSweptValues::SerializeTo(Serialization::IWriteDataStream& stream) const
     return written;
 }
 
-namespace
-{
-template <class T>
-bool ReadOrZero(const Serialization::IReadDataStream& stream, const char* name, T& value)
-{
-    bool read = false;
-    if constexpr (std::is_same_v<T, double>)
-        read = stream.ReadDouble(name, value);
-    else
-        read = stream.ReadInt(name, value);
-    if (!read && !stream.GetModeFlag())
-        value = T(0);
-    return read;
-}
-} // namespace
-
 bool CSweptValues::DeSerializeFrom(const Serialization::IReadDataStream& stream)
 {
     const bool partial = stream.GetModeFlag();
@@ -108,12 +81,12 @@ bool CSweptValues::DeSerializeFrom(const Serialization::IReadDataStream& stream)
     double duration = mDuration;
     double pointsPerSecond = mPointsPerSecond;
     double defaultValue = mDefaultValue;
-    allRead = ReadOrZero(stream, "currentIndex", currentIndex) && allRead;
-    allRead = ReadOrZero(stream, "mask", mask) && allRead;
-    allRead = ReadOrZero(stream, "pointsCount", pointsCount) && allRead;
-    allRead = ReadOrZero(stream, "duration", duration) && allRead;
-    allRead = ReadOrZero(stream, "pointsPerSecond", pointsPerSecond) && allRead;
-    allRead = ReadOrZero(stream, "defaultValue", defaultValue) && allRead;
+    allRead = SweptHistory::ReadOrZero(stream, "currentIndex", currentIndex) && allRead;
+    allRead = SweptHistory::ReadOrZero(stream, "mask", mask) && allRead;
+    allRead = SweptHistory::ReadOrZero(stream, "pointsCount", pointsCount) && allRead;
+    allRead = SweptHistory::ReadOrZero(stream, "duration", duration) && allRead;
+    allRead = SweptHistory::ReadOrZero(stream, "pointsPerSecond", pointsPerSecond) && allRead;
+    allRead = SweptHistory::ReadOrZero(stream, "defaultValue", defaultValue) && allRead;
 
     mDuration = duration;
     if (!SweptHistory::IsConsistent(values.GetCount(), times.GetCount(), mask, currentIndex, pointsCount))

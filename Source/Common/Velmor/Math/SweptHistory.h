@@ -1,8 +1,11 @@
 #pragma once
 
-#include <cstdint>
+#include "Velmor/Serialization/IReadDataStream.h"
 
-// Ring arithmetic shared by the recorded values and the recorded curves.
+#include <cstdint>
+#include <type_traits>
+
+// Ring arithmetic and stored-field reading shared by the recorded values and the recorded curves.
 namespace Velmor::Math::SweptHistory
 {
 /** Rings never get larger than this many points (a larger request is cut down to it). */
@@ -35,6 +38,43 @@ inline bool IsConsistent(int valuesLength, int timesLength, int mask, int curren
     if (currentIndex == -1)
         return pointsCount == 0;
     return currentIndex >= 0 && currentIndex <= mask;
+}
+
+/** Moves the newest position on for a point recorded at time, stores the time and updates the
+    recording rate; the caller then stores the point itself at newest. False (nothing changes)
+    when there is no ring yet (ringSize 0, or a times ring of another length) or the time is not
+    after the newest one (equal times and NaN included). */
+template <class Times>
+bool Advance(Times& times, int ringSize, double time, std::int32_t& newest, std::int32_t& pointsCount, std::int32_t mask,
+    double& pointsPerSecond) noexcept
+{
+    if (ringSize == 0 || times.GetCount() != ringSize || time != time)
+        return false;
+    if (newest != -1 && !(time > times[newest]))
+        return false;
+    newest = (newest + 1) & mask;
+    if (pointsCount < ringSize)
+        ++pointsCount;
+    times[newest] = time;
+    if (pointsCount >= 2)
+        pointsPerSecond = (pointsCount - 1) / (time - times[(newest - pointsCount + 1) & mask]);
+    return true;
+}
+
+/** Reads a stored number field (int or double); a missing one reads as 0 unless the stream's mode
+    flag keeps the current value. */
+template <class T>
+bool ReadOrZero(const Serialization::IReadDataStream& stream, const char* name, T& value)
+{
+    static_assert(std::is_same_v<T, int> || std::is_same_v<T, double>);
+    bool read = false;
+    if constexpr (std::is_same_v<T, double>)
+        read = stream.ReadDouble(name, value);
+    else
+        read = stream.ReadInt(name, value);
+    if (!read && !stream.GetModeFlag())
+        value = T(0);
+    return read;
 }
 
 /** Finds the recorded points i and i + 1 (positions, taken & mask to index the rings) whose
