@@ -20,11 +20,7 @@ public:
     static constexpr const char* ClassId = TLookupTableClassIds<Table>::Circular;
 
     TCircularLUTFunction() = default;
-    TCircularLUTFunction(const TCircularLUTFunction& other)
-        : mFunction(other.mFunction), mOffset(other.mOffset), mCurrentIndex(other.mCurrentIndex),
-          mCount(other.mCount), mLimit(other.mLimit)
-    {
-    }
+    TCircularLUTFunction(const TCircularLUTFunction& other) = default;
 
     TLUTFunction<Table>& GetFunction() noexcept { return mFunction; }
     const TLUTFunction<Table>& GetFunction() const noexcept { return mFunction; }
@@ -36,14 +32,14 @@ public:
     void SetCurrentIndex(int currentIndex) noexcept { mCurrentIndex = currentIndex; }
     void SetLimit(int limit) noexcept { mLimit = limit; }
 
-    int GetCount() const override { return mCount; }
+    /** The table's count: the ring is the table. */
+    int GetCount() const override { return mFunction.GetTable().GetCount(); }
     /** Resizes the ring (keeping the leading values); a currentIndex past the new end goes back
         to 0. Offset and limit stay. */
     bool SetCount(int count) override
     {
         if (!mFunction.GetTable().SetCount(count))
             return false;
-        mCount = count;
         if (mCurrentIndex >= count)
             mCurrentIndex = 0;
         return true;
@@ -54,7 +50,7 @@ public:
         bool written = stream.WriteObject("function", mFunction);
         written = stream.WriteInt("offset", mOffset) && written;
         written = stream.WriteInt("currentIndex", mCurrentIndex) && written;
-        written = stream.WriteInt("count", mCount) && written;
+        written = stream.WriteInt("count", GetCount()) && written;
         written = stream.WriteInt("limit", mLimit) && written;
         return written;
     }
@@ -103,7 +99,7 @@ public:
             return false;
         int offset = mOffset;
         int currentIndex = mCurrentIndex;
-        int count = mCount;
+        int count = GetCount();
         int limit = mLimit;
         bool allRead = stream.ReadInt("offset", offset);
         allRead = stream.ReadInt("currentIndex", currentIndex) && allRead;
@@ -117,7 +113,6 @@ public:
         mFunction = reader.function;
         mOffset = offset;
         mCurrentIndex = currentIndex;
-        mCount = count;
         mLimit = limit;
         return (functionRead && allRead) || partial;
     }
@@ -141,7 +136,6 @@ private:
     TLUTFunction<Table> mFunction;
     std::int32_t mOffset = 0;
     std::int32_t mCurrentIndex = 0;
-    std::int32_t mCount = 0;
     std::int32_t mLimit = 0;
 };
 

@@ -281,6 +281,16 @@ TEST(TCircularLUTFunction, StoredRingReadsBackAndBadIndexesAreRefused)
     EXPECT_EQ(target.GetCount(), 4);
 }
 
+TEST(TCircularLUTFunction, RingResizedThroughItsTableStoresAReadableRecord)
+{
+    CFloatLinearCircularLUTFunction source;
+    Fill(source.GetFunction().GetTable(), {1.0f, 5.0f, 2.0f}, 0.0f, 2.0f);
+    EXPECT_EQ(source.GetCount(), 3);
+    const auto read = RoundTrip(source);
+    ASSERT_NE(read, nullptr);
+    ExpectSameCurve(source, *read, 0.0, 2.0);
+}
+
 TEST(TDeprecatedCircularLUTFunction, ShiftsAndWrapsXOnceByTheRange)
 {
     CFloatSplineDeprecatedCircularLUTFunction ring;
