@@ -12,16 +12,19 @@ CEventProviderMTProxy::CEventProviderMTProxy(Core::IEventProvider& source, Syste
       mSource(&source),
       mSourceListener(this, &CEventProviderMTProxy::OnSourceNotify),
       mNotify(this, &CEventProviderMTProxy::Notify),
+      mAttach(this, &CEventProviderMTProxy::AttachToSource),
+      mDetach(this, &CEventProviderMTProxy::DetachFromSource),
       mRelay(new CPostedRelay(mNotify))
 {
-    mSourceInvoker->Invoke(new Core::TCommand<CEventProviderMTProxy>(this, &CEventProviderMTProxy::AttachToSource),
-                           true);
+    // A source thread that refuses (a stopped loop) runs nothing: attach here instead.
+    if (!mSourceInvoker->Invoke(&mAttach, false))
+        AttachToSource();
 }
 
 CEventProviderMTProxy::~CEventProviderMTProxy()
 {
-    mSourceInvoker->Invoke(new Core::TCommand<CEventProviderMTProxy>(this, &CEventProviderMTProxy::DetachFromSource),
-                           true);
+    if (!mSourceInvoker->Invoke(&mDetach, false))
+        DetachFromSource(); // never leave the listener of a released proxy in the source
     mRelay->Detach();
     mRelay->Release();
 }

@@ -17,7 +17,8 @@ namespace Velmor::DataModel
 /** Re-emits the notifications of an event provider that lives on another thread. It listens to
     the source from construction to teardown, attaching and detaching on the source's thread
     through the source invoker (the constructing and the releasing thread wait for that and must
-    not hold a lock the source thread needs). Each source notification reaches this provider's
+    not hold a lock the source thread needs); a source invoker that refuses to run them (a stopped
+    loop) leaves them to the calling thread. Each source notification reaches this provider's
     listeners on the target invoker's thread, posted once per notification and never merged; with
     no target invoker, or when the notifying thread is the target thread, they run at once on the
     notifying thread (inside the source's lock when the source is a CMTEventProvider).
@@ -47,6 +48,8 @@ private:
     Core::IEventProvider* mSource;
     Core::TCommand<CEventProviderMTProxy> mSourceListener;
     Core::TCommand<CEventProviderMTProxy> mNotify;
+    Core::TCommand<CEventProviderMTProxy> mAttach;
+    Core::TCommand<CEventProviderMTProxy> mDetach;
     // What is posted to the target thread: it outlives the proxy while posts are queued.
     CPostedRelay* mRelay;
 };

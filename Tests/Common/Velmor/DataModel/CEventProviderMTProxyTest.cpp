@@ -3,6 +3,7 @@
 #include "Common/Velmor/System/SchedulingFakes.h"
 #include "Velmor/Core/CEventProvider.h"
 #include "Velmor/System/CEvent.h"
+#include "Velmor/System/CMessageLoop.h"
 #include "Velmor/System/CMTEventProvider.h"
 #include "Velmor/System/CMessageLoopThread.h"
 #include "Velmor/System/CMutexThreadInvoker.h"
@@ -110,6 +111,24 @@ TEST(CEventProviderMTProxy, WithoutATargetThreadListenersRunInsideTheSourceNotif
     EXPECT_EQ(source.listeners, 0);
     source.Notify(); // nothing of the released proxy is left in the source
     EXPECT_EQ(runs, 2);
+}
+
+TEST(CEventProviderMTProxy, ASourceThreadThatRefusesToRunLeavesNoListenerBehind)
+{
+    CCountingSource source;
+    Velmor::System::CMessageLoop stoppedLoop; // never started: it refuses every Invoke
+    int runs = 0;
+    CFunctionCommand listener([&] { ++runs; });
+    {
+        CEventProviderMTProxy proxy(source, nullptr, stoppedLoop);
+        EXPECT_EQ(source.listeners, 1);
+        proxy.AddListener(listener);
+        source.Notify();
+        EXPECT_EQ(runs, 1);
+    }
+    EXPECT_EQ(source.listeners, 0);
+    source.Notify(); // the sanitizers report any listener left of the released proxy
+    EXPECT_EQ(runs, 1);
 }
 
 TEST(CEventProviderMTProxy, PostsEveryNotificationUnlessAlreadyOnTheTargetThread)
