@@ -28,11 +28,7 @@ public:
         mBeginCaptureCommand.Set(this, &TBaseCaptureObjectLink::OnSourceBeginCapture);
         mEndCaptureCommand.Set(this, &TBaseCaptureObjectLink::OnSourceEndCapture);
         SetSource(source);
-        OnDestinationDetach();
-        mDestination = destination;
-        OnDestinationAttach();
-        if (!mModifyOnly)
-            OnSourceValueChanged();
+        SetDestination(destination);
     }
 
     TBaseCaptureObjectLink(const TBaseCaptureObjectLink&) = delete;
