@@ -2,12 +2,11 @@
 #include "Velmor/Math/TDeprecatedCircularLUTFunction.h"
 #include "Velmor/Math/TLUTFunction.h"
 
+#include "Common/Velmor/Math/RoundTrip.h"
 #include "Common/Velmor/Serialization/CMapDataStream.h"
 #include "Velmor/CoreUtilities/TextCodecs.h"
 #include "Velmor/Runtime/CObjectsFactory.h"
 #include "Velmor/Serialization/CXmlDataObject.h"
-#include "Velmor/Serialization/CTypeSerializer.h"
-#include "Velmor/Serialization/TRuntimeDeSerializer.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +15,7 @@
 #include <vector>
 
 using namespace Velmor::Math;
+using Velmor::Math::Testing::XmlRoundTrip;
 
 namespace
 {
@@ -29,18 +29,6 @@ void Fill(Table& table, const std::vector<typename Table::ValueType>& values, ty
     for (std::size_t i = 0; i < values.size(); ++i)
         table.GetValues()[i] = values[i];
     table.UpdateGuards();
-}
-
-// Through an XML document, as presets store curves.
-std::unique_ptr<IFunction> RoundTrip(const IFunction& function)
-{
-    Velmor::Serialization::CXmlDataObject stream("Preset");
-    if (!stream.WriteObject("curve", Velmor::Serialization::CTypeSerializer(&function)))
-        return nullptr;
-    Velmor::Serialization::TRuntimeDeSerializer<IFunction> reader;
-    if (!stream.ReadObject("curve", reader))
-        return nullptr;
-    return std::unique_ptr<IFunction>(reader.Get());
 }
 
 // The nested "table" object a table function writes, for tampering.
@@ -91,7 +79,7 @@ TEST(TLUTFunction, StoredTablesReadBackWithTheirGuards)
     for (const IFunction* function : functions)
     {
         SCOPED_TRACE(function->GetTypeId());
-        const auto read = RoundTrip(*function);
+        const auto read = XmlRoundTrip<IFunction>(*function);
         ASSERT_NE(read, nullptr);
         EXPECT_STREQ(read->GetTypeId(), function->GetTypeId());
         ExpectSameCurve(*function, *read, -1.0, 100.0);
@@ -251,7 +239,7 @@ TEST(TCircularLUTFunction, StoredRingReadsBackAndBadIndexesAreRefused)
     source.SetOffset(1);
     source.SetCurrentIndex(2);
     source.SetLimit(1);
-    const auto read = RoundTrip(source);
+    const auto read = XmlRoundTrip<IFunction>(source);
     ASSERT_NE(read, nullptr);
     ExpectSameCurve(source, *read, 0.0, 3.0);
 
@@ -286,7 +274,7 @@ TEST(TCircularLUTFunction, RingResizedThroughItsTableStoresAReadableRecord)
     CFloatLinearCircularLUTFunction source;
     Fill(source.GetFunction().GetTable(), {1.0f, 5.0f, 2.0f}, 0.0f, 2.0f);
     EXPECT_EQ(source.GetCount(), 3);
-    const auto read = RoundTrip(source);
+    const auto read = XmlRoundTrip<IFunction>(source);
     ASSERT_NE(read, nullptr);
     ExpectSameCurve(source, *read, 0.0, 2.0);
 }
@@ -300,7 +288,7 @@ TEST(TDeprecatedCircularLUTFunction, ShiftsAndWrapsXOnceByTheRange)
     EXPECT_FLOAT_EQ(ring.Evaluate(7.0), 1.0f);
     EXPECT_FLOAT_EQ(ring.Evaluate(3.0), 7.0f);
 
-    const auto read = RoundTrip(ring);
+    const auto read = XmlRoundTrip<IFunction>(ring);
     ASSERT_NE(read, nullptr);
     ExpectSameCurve(ring, *read, 0.0, 10.0);
 

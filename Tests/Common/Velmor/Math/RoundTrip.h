@@ -2,6 +2,7 @@
 
 #include "Common/Velmor/Math/CTestDataStream.h"
 #include "Velmor/Serialization/CTypeSerializer.h"
+#include "Velmor/Serialization/CXmlDataObject.h"
 #include "Velmor/Serialization/TRuntimeDeSerializer.h"
 
 #include <memory>
@@ -13,6 +14,19 @@ template <class I>
 std::unique_ptr<I> RoundTrip(const I& object)
 {
     CTestDataStream stream;
+    if (!stream.WriteObject("record", Serialization::CTypeSerializer(&object)))
+        return nullptr;
+    Serialization::TRuntimeDeSerializer<I> reader;
+    if (!stream.ReadObject("record", reader))
+        return nullptr;
+    return std::unique_ptr<I>(reader.Get());
+}
+
+/** The same through an XML document, as presets store objects. */
+template <class I>
+std::unique_ptr<I> XmlRoundTrip(const I& object)
+{
+    Serialization::CXmlDataObject stream("Preset");
     if (!stream.WriteObject("record", Serialization::CTypeSerializer(&object)))
         return nullptr;
     Serialization::TRuntimeDeSerializer<I> reader;

@@ -1,12 +1,10 @@
 #include "Velmor/Math/CSweptCurvesFunction.h"
 #include "Velmor/Math/CSweptValues.h"
 
+#include "Common/Velmor/Math/RoundTrip.h"
 #include "Common/Velmor/Serialization/CMapDataStream.h"
 #include "Velmor/Math/CConstantFunction.h"
 #include "Velmor/Math/IFunction.h"
-#include "Velmor/Serialization/CTypeSerializer.h"
-#include "Velmor/Serialization/CXmlDataObject.h"
-#include "Velmor/Serialization/TRuntimeDeSerializer.h"
 
 #include <gtest/gtest.h>
 
@@ -15,22 +13,10 @@
 #include <memory>
 
 using namespace Velmor::Math;
+using Velmor::Math::Testing::XmlRoundTrip;
 
 namespace
 {
-// Through an XML document, as presets store them.
-template <class I>
-std::unique_ptr<I> RoundTrip(const I& object)
-{
-    Velmor::Serialization::CXmlDataObject stream("Preset");
-    if (!stream.WriteObject("record", Velmor::Serialization::CTypeSerializer(&object)))
-        return nullptr;
-    Velmor::Serialization::TRuntimeDeSerializer<I> reader;
-    if (!stream.ReadObject("record", reader))
-        return nullptr;
-    return std::unique_ptr<I>(reader.Get());
-}
-
 CSweptValues MakeThreePoints()
 {
     CSweptValues values;
@@ -112,7 +98,7 @@ TEST(CSweptValues, StoredHistoryReadsBack)
 {
     CSweptValues values = MakeThreePoints();
     values.SetDuration(3.0);
-    const auto read = RoundTrip<IFunction>(values);
+    const auto read = XmlRoundTrip<IFunction>(values);
     ASSERT_NE(read, nullptr);
     for (double x : {0.0, -0.5, -1.7, -2.0, -2.5})
         EXPECT_EQ(read->Evaluate(x), values.Evaluate(x)) << x;
@@ -202,7 +188,7 @@ TEST(CSweptCurvesFunction, StoredHistoryReadsBackWithNullSlots)
     surface.SetDefaultValue(Level(2.0));
     ASSERT_TRUE(surface.AddCurve(0.0, Level(1.0)));
     ASSERT_TRUE(surface.AddCurve(0.5, Level(3.0)));
-    const auto read = RoundTrip<IBinaryFunction>(surface);
+    const auto read = XmlRoundTrip<IBinaryFunction>(surface);
     ASSERT_NE(read, nullptr);
     for (double x : {0.0, -0.25, -0.5, -1.0})
         EXPECT_EQ(read->Evaluate(x, 0.0), surface.Evaluate(x, 0.0)) << x;
