@@ -22,20 +22,6 @@ CFunctionCommand* Appender(CLog& log, std::string text)
     return new CFunctionCommand([&log, text] { log.Add(text); });
 }
 
-// Waits for a condition that another thread makes true; the deadline only guards against a hang.
-template <class Condition>
-bool Eventually(Condition condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!condition())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::yield();
-    }
-    return true;
-}
-
 // Returns once everything posted to the loop so far has run.
 bool Drain(CMessageLoop& loop)
 {

@@ -17,20 +17,6 @@ using namespace Velmor::System::Testing;
 
 namespace
 {
-// Waits for a condition another thread makes true; the deadline only guards against a hang.
-template <class Condition>
-bool Eventually(Condition condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!condition())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::yield();
-    }
-    return true;
-}
-
 /** A task that keeps the pool's only worker busy until released. */
 struct CBlocker
 {
