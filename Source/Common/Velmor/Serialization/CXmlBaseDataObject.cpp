@@ -261,7 +261,7 @@ bool CXmlBaseDataObject::ReadBinaryInto(const char* name, void* buffer, std::uin
     const char* text = nullptr;
     FindText(name, text);
     if (text == nullptr)
-        return true;
+        text = ""; // an element without text holds an empty block
     if (!CoreUtilities::IsValidBase64(text))
         return false;
     const std::uint64_t needed = CoreUtilities::GetDecodedBase64Length(text, std::strlen(text));

@@ -285,6 +285,16 @@ TEST(CXmlDataObject, BinaryValuesAreBase64AndInvalidTextFailsTheRead)
     ASSERT_TRUE(object.ReadBinary("none", data, emptySize));
     EXPECT_EQ(emptySize, 0u);
     delete[] static_cast<std::uint8_t*>(data);
+
+    // An empty block read back from a file is an element without text: it reads as 0 bytes.
+    CXmlDataObject loaded("Root", CXmlDataObject::Elements);
+    ASSERT_TRUE(loaded.Parse("<Root><none/></Root>"));
+    std::uint64_t needed = 3;
+    EXPECT_TRUE(loaded.ReadBinaryInto("none", nullptr, needed));
+    EXPECT_EQ(needed, 0u);
+    bufferSize = sizeof buffer;
+    EXPECT_TRUE(loaded.ReadBinaryInto("none", buffer, bufferSize));
+    EXPECT_EQ(bufferSize, 0u);
 }
 
 TEST(CXmlDataObject, ParseAcceptsAnyRootAndFailsCleanly)
