@@ -1,19 +1,12 @@
 #include "Velmor/Serialization/CIniBaseDataObject.h"
 
-#include "Velmor/Core/ClassicLocale.h"
 #include "Velmor/CoreUtilities/TextCodecs.h"
 #include "Velmor/Serialization/CIniDocument.h"
 #include "Velmor/Serialization/IDeSerialize.h"
 #include "Velmor/Serialization/ISerialize.h"
+#include "Velmor/Serialization/TextValues.h"
 
-#include <charconv>
-#include <clocale>
-#include <cstdlib>
-#include <cstring>
-#include <locale.h>
-#include <limits>
 #include <memory>
-#include <system_error>
 #include <vector>
 
 namespace Velmor::Serialization
@@ -21,24 +14,7 @@ namespace Velmor::Serialization
 namespace
 {
 
-struct CDeleteArray
-{
-    void operator()(char* text) const { delete[] text; }
-};
-using CText = std::unique_ptr<char[], CDeleteArray>;
-
-char* CopyText(const char* text)
-{
-    const std::size_t length = std::strlen(text);
-    char* copy = new char[length + 1];
-    std::memcpy(copy, text, length + 1);
-    return copy;
-}
-
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+using CText = std::unique_ptr<char[]>;
 
 bool EqualNoCase(char a, char b)
 {
@@ -58,72 +34,14 @@ bool IsInSectionTree(const char* section, const std::string& root)
     return section[i] == '\0' || section[i] == '/';
 }
 
-// Numbers are written and read in the classic locale whatever the process locale is.
+// A found key's text read as a number; a missing key reads nothing.
 template <class T>
-bool FormatInteger(T value, char (&out)[32])
+bool ParseFound(const char* raw, T& value)
 {
-    const auto result = std::to_chars(out, out + sizeof out - 1, value);
-    if (result.ec != std::errc())
+    if (raw == nullptr)
         return false;
-    *result.ptr = '\0';
+    ParseNumberText(raw, value);
     return true;
-}
-
-bool FormatFloating(double value, int digits, char (&out)[32])
-{
-    const auto result = std::to_chars(out, out + sizeof out - 1, value, std::chars_format::general, digits);
-    if (result.ec != std::errc())
-        return false;
-    *result.ptr = '\0';
-    return true;
-}
-
-// Leading blanks are skipped and parsing stops at the first character that cannot go on;
-// text that does not begin with a number gives 0, an integer out of range the nearest limit.
-// Blank text leaves the value as it is.
-template <class T>
-void ParseInteger(const char* text, T& value)
-{
-    while (IsBlank(*text))
-        ++text;
-    if (*text == '\0')
-        return;
-    const bool negative = *text == '-';
-    if (*text == '+' || *text == '-')
-        ++text;
-    if (*text < '0' || *text > '9')
-    {
-        value = 0;
-        return;
-    }
-    // Parse the magnitude as unsigned so that the lowest value of T parses too.
-    unsigned long long magnitude = 0;
-    const auto result = std::from_chars(text, text + std::strlen(text), magnitude);
-    const unsigned long long maxMagnitude = static_cast<unsigned long long>(std::numeric_limits<T>::max());
-    if (magnitude == 0)
-        value = 0;
-    else if (negative)
-    {
-        if (result.ec == std::errc::result_out_of_range || magnitude > maxMagnitude + 1)
-            value = std::numeric_limits<T>::min();
-        else
-            value = static_cast<T>(-static_cast<long long>(magnitude - 1) - 1);
-    }
-    else if (result.ec == std::errc::result_out_of_range || magnitude > maxMagnitude)
-        value = std::numeric_limits<T>::max();
-    else
-        value = static_cast<T>(magnitude);
-}
-
-void ParseDouble(const char* text, double& value)
-{
-    const char* first = text;
-    while (IsBlank(*first))
-        ++first;
-    if (*first == '\0')
-        return;
-    // Overflow gives an infinity, underflow 0 or a subnormal, no number at all 0.
-    value = Core::StringToDoubleClassic(first, nullptr);
 }
 
 } // namespace
@@ -188,52 +106,27 @@ const void* CIniBaseDataObject::GetContext() const
 
 bool CIniBaseDataObject::ReadBool(const char* name, bool& value) const
 {
-    const char* raw = FindKey(name);
-    if (raw == nullptr)
-        return false;
-    // A boolean is read as a number: any number but 0 is true, text that is no number false.
-    long long number = value ? 1 : 0;
-    ParseInteger(raw, number);
-    value = number != 0;
-    return true;
+    return ParseFound(FindKey(name), value);
 }
 
 bool CIniBaseDataObject::ReadInt(const char* name, int& value) const
 {
-    const char* raw = FindKey(name);
-    if (raw == nullptr)
-        return false;
-    ParseInteger(raw, value);
-    return true;
+    return ParseFound(FindKey(name), value);
 }
 
 bool CIniBaseDataObject::ReadInt64(const char* name, std::int64_t& value) const
 {
-    const char* raw = FindKey(name);
-    if (raw == nullptr)
-        return false;
-    ParseInteger(raw, value);
-    return true;
+    return ParseFound(FindKey(name), value);
 }
 
 bool CIniBaseDataObject::ReadFloat(const char* name, float& value) const
 {
-    const char* raw = FindKey(name);
-    if (raw == nullptr)
-        return false;
-    double number = value;
-    ParseDouble(raw, number);
-    value = static_cast<float>(number);
-    return true;
+    return ParseFound(FindKey(name), value);
 }
 
 bool CIniBaseDataObject::ReadDouble(const char* name, double& value) const
 {
-    const char* raw = FindKey(name);
-    if (raw == nullptr)
-        return false;
-    ParseDouble(raw, value);
-    return true;
+    return ParseFound(FindKey(name), value);
 }
 
 bool CIniBaseDataObject::ReadString(const char* name, char*& value) const
@@ -242,54 +135,22 @@ bool CIniBaseDataObject::ReadString(const char* name, char*& value) const
     return value != nullptr;
 }
 
-// Text that is not Base64 (a hand-edited file) fails the read instead of handing over
-// nothing as if it had succeeded.
 bool CIniBaseDataObject::ReadBinary(const char* name, void*& data, int& size) const
 {
     CText text(ReadText(name));
-    if (!text || !CoreUtilities::IsValidBase64(text.get()))
-        return false;
-    int decodedSize = 0;
-    std::uint8_t* decoded = CoreUtilities::DecodeBase64(text.get(), decodedSize);
-    if (decoded == nullptr)
-        return false;
-    data = decoded;
-    size = decodedSize;
-    return true;
+    return text && DecodeBase64Text(text.get(), data, size);
 }
 
 bool CIniBaseDataObject::ReadBinary(const char* name, void*& data, std::uint64_t& size) const
 {
     CText text(ReadText(name));
-    if (!text || !CoreUtilities::IsValidBase64(text.get()))
-        return false;
-    std::uint64_t decodedSize = 0;
-    std::uint8_t* decoded = CoreUtilities::DecodeBase64(text.get(), decodedSize);
-    if (decoded == nullptr)
-        return false;
-    data = decoded;
-    size = decodedSize;
-    return true;
+    return text && DecodeBase64Text(text.get(), data, size);
 }
 
 bool CIniBaseDataObject::ReadBinaryInto(const char* name, void* buffer, std::uint64_t& size) const
 {
     CText text(ReadText(name));
-    if (!text || !CoreUtilities::IsValidBase64(text.get()))
-        return false;
-    const std::uint64_t needed = CoreUtilities::GetDecodedBase64Length(text.get(), std::strlen(text.get()));
-    if (buffer == nullptr)
-    {
-        size = needed;
-        return true;
-    }
-    if (size < needed)
-    {
-        size = needed;
-        return false;
-    }
-    size = needed == 0 ? 0 : CoreUtilities::DecodeBase64Into(buffer, text.get());
-    return true;
+    return text && DecodeBase64TextInto(text.get(), buffer, size);
 }
 
 bool CIniBaseDataObject::ReadObject(const char* name, IDeSerialize& target) const
@@ -318,26 +179,26 @@ bool CIniBaseDataObject::WriteBool(const char* name, bool value)
 
 bool CIniBaseDataObject::WriteInt(const char* name, int value)
 {
-    char text[32];
-    return FormatInteger(value, text) && WriteString(name, text);
+    char text[kNumberTextSize];
+    return FormatNumberText(value, text) && WriteString(name, text);
 }
 
 bool CIniBaseDataObject::WriteInt64(const char* name, std::int64_t value)
 {
-    char text[32];
-    return FormatInteger(value, text) && WriteString(name, text);
+    char text[kNumberTextSize];
+    return FormatNumberText(value, text) && WriteString(name, text);
 }
 
 bool CIniBaseDataObject::WriteFloat(const char* name, float value)
 {
-    char text[32];
-    return FormatFloating(static_cast<double>(value), 11, text) && WriteString(name, text);
+    char text[kNumberTextSize];
+    return FormatNumberText(static_cast<double>(value), 11, text) && WriteString(name, text);
 }
 
 bool CIniBaseDataObject::WriteDouble(const char* name, double value)
 {
-    char text[32];
-    return FormatFloating(value, 20, text) && WriteString(name, text);
+    char text[kNumberTextSize];
+    return FormatNumberText(value, 20, text) && WriteString(name, text);
 }
 
 bool CIniBaseDataObject::WriteString(const char* name, const char* value)

@@ -1,88 +1,19 @@
 #include "Velmor/Serialization/CXmlBaseDataObject.h"
 
-#include "Velmor/Core/ClassicLocale.h"
 #include "Velmor/CoreUtilities/TextCodecs.h"
 #include "Velmor/Serialization/IDeSerialize.h"
 #include "Velmor/Serialization/ISerialize.h"
+#include "Velmor/Serialization/TextValues.h"
 
 #include <tinyxml2.h>
 
-#include <charconv>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
-#include <limits>
-#include <locale.h>
 #include <memory>
 
 namespace Velmor::Serialization
 {
 namespace
 {
-
-// Numbers are text in the classic locale whatever the process locale is: the host owns it.
-locale_t ClassicLocale()
-{
-    return Core::GetClassicLocale();
-}
-
-struct CNumberText
-{
-    char text[64];
-    bool ok = false;
-};
-
-template <class T>
-CNumberText FormatInteger(T value)
-{
-    CNumberText out;
-    const auto result = std::to_chars(out.text, out.text + sizeof(out.text) - 1, value);
-    out.ok = result.ec == std::errc();
-    *(out.ok ? result.ptr : out.text) = '\0';
-    return out;
-}
-
-// The general form with that many significant digits, as printf's %.*g.
-CNumberText FormatReal(double value, int digits)
-{
-    CNumberText out;
-    const auto result = std::to_chars(out.text, out.text + sizeof(out.text) - 1, value, std::chars_format::general, digits);
-    out.ok = result.ec == std::errc();
-    *(out.ok ? result.ptr : out.text) = '\0';
-    return out;
-}
-
-bool IsBlank(const char* text)
-{
-    for (; *text != '\0'; ++text)
-    {
-        if (*text != ' ' && (*text < '\t' || *text > '\r'))
-            return false;
-    }
-    return true;
-}
-
-// Leading blanks skipped, parsing up to the first character that cannot continue the number,
-// 0 for text that is no number, the nearest limit beyond the range.
-std::int64_t ParseInteger(const char* text)
-{
-    const long long value = strtoll_l(text, nullptr, 10, ClassicLocale());
-    return static_cast<std::int64_t>(value);
-}
-
-int ClampToInt(std::int64_t value)
-{
-    if (value > INT_MAX)
-        return INT_MAX;
-    if (value < INT_MIN)
-        return INT_MIN;
-    return static_cast<int>(value);
-}
-
-double ParseReal(const char* text)
-{
-    return strtod_l(text, nullptr, ClassicLocale());
-}
 
 bool IsChildNamed(const tinyxml2::XMLElement* child, int mode, const char* name)
 {
@@ -92,14 +23,6 @@ bool IsChildNamed(const tinyxml2::XMLElement* child, int mode, const char* name)
         return valueName != nullptr && std::strcmp(valueName, name) == 0;
     }
     return std::strcmp(child->Name(), name) == 0;
-}
-
-char* CopyText(const char* text)
-{
-    const std::size_t length = std::strlen(text);
-    char* copy = new char[length + 1];
-    std::memcpy(copy, text, length + 1);
-    return copy;
 }
 
 } // namespace
@@ -164,8 +87,7 @@ bool CXmlBaseDataObject::ReadBool(const char* name, bool& value) const
     const char* text = nullptr;
     if (!FindText(name, text))
         return false;
-    if (text != nullptr && !IsBlank(text))
-        value = ParseInteger(text) != 0;
+    ParseNumberText(text, value);
     return true;
 }
 
@@ -174,8 +96,7 @@ bool CXmlBaseDataObject::ReadInt(const char* name, int& value) const
     const char* text = nullptr;
     if (!FindText(name, text))
         return false;
-    if (text != nullptr && !IsBlank(text))
-        value = ClampToInt(ParseInteger(text));
+    ParseNumberText(text, value);
     return true;
 }
 
@@ -184,8 +105,7 @@ bool CXmlBaseDataObject::ReadInt64(const char* name, std::int64_t& value) const
     const char* text = nullptr;
     if (!FindText(name, text))
         return false;
-    if (text != nullptr && !IsBlank(text))
-        value = ParseInteger(text);
+    ParseNumberText(text, value);
     return true;
 }
 
@@ -194,8 +114,7 @@ bool CXmlBaseDataObject::ReadFloat(const char* name, float& value) const
     const char* text = nullptr;
     if (!FindText(name, text))
         return false;
-    if (text != nullptr && !IsBlank(text))
-        value = static_cast<float>(ParseReal(text));
+    ParseNumberText(text, value);
     return true;
 }
 
@@ -204,8 +123,7 @@ bool CXmlBaseDataObject::ReadDouble(const char* name, double& value) const
     const char* text = nullptr;
     if (!FindText(name, text))
         return false;
-    if (text != nullptr && !IsBlank(text))
-        value = ParseReal(text);
+    ParseNumberText(text, value);
     return true;
 }
 
@@ -225,33 +143,16 @@ bool CXmlBaseDataObject::ReadBinary(const char* name, void*& data, std::uint64_t
         return false;
     const char* text = nullptr;
     FindText(name, text);
-    if (text == nullptr)
-        text = "";
-    if (!CoreUtilities::IsValidBase64(text))
-        return false;
-    std::uint64_t decodedSize = 0;
-    std::uint8_t* decoded = CoreUtilities::DecodeBase64(text, decodedSize);
-    if (decoded == nullptr)
-        return false;
-    data = decoded;
-    size = decodedSize;
-    return true;
+    return DecodeBase64Text(text, data, size);
 }
 
 bool CXmlBaseDataObject::ReadBinary(const char* name, void*& data, int& size) const
 {
-    void* decoded = nullptr;
-    std::uint64_t decodedSize = 0;
-    if (!ReadBinary(name, decoded, decodedSize))
+    if (!HasValue(name))
         return false;
-    if (decodedSize > std::uint64_t(INT_MAX))
-    {
-        delete[] static_cast<std::uint8_t*>(decoded);
-        return false;
-    }
-    data = decoded;
-    size = static_cast<int>(decodedSize);
-    return true;
+    const char* text = nullptr;
+    FindText(name, text);
+    return DecodeBase64Text(text, data, size);
 }
 
 bool CXmlBaseDataObject::ReadBinaryInto(const char* name, void* buffer, std::uint64_t& size) const
@@ -259,24 +160,8 @@ bool CXmlBaseDataObject::ReadBinaryInto(const char* name, void* buffer, std::uin
     if (!HasValue(name))
         return false;
     const char* text = nullptr;
-    FindText(name, text);
-    if (text == nullptr)
-        text = ""; // an element without text holds an empty block
-    if (!CoreUtilities::IsValidBase64(text))
-        return false;
-    const std::uint64_t needed = CoreUtilities::GetDecodedBase64Length(text, std::strlen(text));
-    if (buffer == nullptr)
-    {
-        size = needed;
-        return true;
-    }
-    if (size < needed)
-    {
-        size = needed;
-        return false;
-    }
-    size = CoreUtilities::DecodeBase64Into(buffer, text);
-    return true;
+    FindText(name, text); // an element without text holds an empty block
+    return DecodeBase64TextInto(text, buffer, size);
 }
 
 bool CXmlBaseDataObject::ReadObject(const char* name, IDeSerialize& target) const
@@ -313,26 +198,26 @@ bool CXmlBaseDataObject::WriteBool(const char* name, bool value)
 
 bool CXmlBaseDataObject::WriteInt(const char* name, int value)
 {
-    const CNumberText number = FormatInteger(value);
-    return number.ok && WriteText(name, "INTEGER", number.text);
+    char number[kNumberTextSize];
+    return FormatNumberText(value, number) && WriteText(name, "INTEGER", number);
 }
 
 bool CXmlBaseDataObject::WriteInt64(const char* name, std::int64_t value)
 {
-    const CNumberText number = FormatInteger(value);
-    return number.ok && WriteText(name, "INTEGER64", number.text);
+    char number[kNumberTextSize];
+    return FormatNumberText(value, number) && WriteText(name, "INTEGER64", number);
 }
 
 bool CXmlBaseDataObject::WriteFloat(const char* name, float value)
 {
-    const CNumberText number = FormatReal(static_cast<double>(value), 11);
-    return number.ok && WriteText(name, "FLOAT", number.text);
+    char number[kNumberTextSize];
+    return FormatNumberText(static_cast<double>(value), 11, number) && WriteText(name, "FLOAT", number);
 }
 
 bool CXmlBaseDataObject::WriteDouble(const char* name, double value)
 {
-    const CNumberText number = FormatReal(value, 20);
-    return number.ok && WriteText(name, "DOUBLE", number.text);
+    char number[kNumberTextSize];
+    return FormatNumberText(value, 20, number) && WriteText(name, "DOUBLE", number);
 }
 
 bool CXmlBaseDataObject::WriteString(const char* name, const char* value)
