@@ -18,6 +18,20 @@ CFilePath Joined(const CFilePath& folder, const CFilePath& path)
     joined.MakeAbsolute(folder.GetPath());
     return joined;
 }
+
+// The preferred folder is tried first, then the others in list order; -1 when none is accepted.
+template <class Accept>
+int FindFolder(const CFolderList& list, int preferredIndex, Accept accept)
+{
+    if (IsValidIndex(list, preferredIndex) && accept(preferredIndex))
+        return preferredIndex;
+    for (int index = 0; index < static_cast<int>(list.size()); ++index)
+    {
+        if (index != preferredIndex && accept(index))
+            return index;
+    }
+    return -1;
+}
 } // namespace
 
 bool IsFolderListEmpty(const CFolderList& list)
@@ -62,14 +76,7 @@ int ResolvePathInFolders(const CFolderList& list, CFilePath& path, bool mustExis
         path = joined;
         return true;
     };
-    if (IsValidIndex(list, preferredIndex) && accept(preferredIndex))
-        return preferredIndex;
-    for (int index = 0; index < static_cast<int>(list.size()); ++index)
-    {
-        if (index != preferredIndex && accept(index))
-            return index;
-    }
-    return -1;
+    return FindFolder(list, preferredIndex, accept);
 }
 
 int FindFolderOfPath(const CFolderList& list, CFilePath& path)
@@ -95,13 +102,6 @@ int FindFileInFolders(const CFolderList& list, CFilePath& path, int preferredInd
         path.Adopt(found);
         return true;
     };
-    if (IsValidIndex(list, preferredIndex) && search(preferredIndex))
-        return preferredIndex;
-    for (int index = 0; index < static_cast<int>(list.size()); ++index)
-    {
-        if (index != preferredIndex && search(index))
-            return index;
-    }
-    return -1;
+    return FindFolder(list, preferredIndex, search);
 }
 } // namespace Velmor::System
