@@ -1,9 +1,9 @@
 #pragma once
 
+#include "Velmor/Math/FunctionParts.h"
 #include "Velmor/Serialization/CTypeSerializer.h"
 #include "Velmor/Serialization/IReadDataStream.h"
 #include "Velmor/Serialization/IWriteDataStream.h"
-#include "Velmor/Serialization/TRuntimeDeSerializer.h"
 
 #include <cmath>
 
@@ -52,9 +52,11 @@ public:
             mValueIfFalse = mValueIfFalse->Clone();
             mOwnsParts = 1;
         }
-        const bool condition = ReadPart(stream, "func1", mCondition);
-        const bool valueIfTrue = ReadPart(stream, "func2", mValueIfTrue);
-        const bool valueIfFalse = ReadPart(stream, "func3", mValueIfFalse);
+        const bool owned = mOwnsParts == 1;
+        const auto makeDefault = [this] { return CreateDefaultItem(); };
+        const bool condition = ReadOwnedPart(stream, "func1", mCondition, owned, makeDefault);
+        const bool valueIfTrue = ReadOwnedPart(stream, "func2", mValueIfTrue, owned, makeDefault);
+        const bool valueIfFalse = ReadOwnedPart(stream, "func3", mValueIfFalse, owned, makeDefault);
         mOwnsParts = 1;
         return (condition && valueIfTrue && valueIfFalse) || modeFlag;
     }
@@ -75,29 +77,6 @@ protected:
     I* mValueIfFalse;
 
 private:
-    bool ReadPart(const Serialization::IReadDataStream& stream, const char* name, I*& part)
-    {
-        const bool owned = mOwnsParts == 1;
-        Serialization::TRuntimeDeSerializer<I> reader;
-        if (owned)
-            reader.Set(part);
-        const bool read = stream.ReadObject(name, reader);
-        if (!read && !stream.GetModeFlag())
-            reader.Set(CreateDefaultItem());
-        I* slot = reader.Get();
-        if (slot == nullptr)
-        {
-            // A null record keeps the part; a borrowed one becomes an owned copy.
-            if (!owned)
-                part = part->Clone();
-            return read;
-        }
-        if (owned && slot != part)
-            delete part;
-        part = slot;
-        return read;
-    }
-
     int mOwnsParts;
 };
 } // namespace Velmor::Math

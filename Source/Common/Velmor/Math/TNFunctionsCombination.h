@@ -3,6 +3,7 @@
 #include "Velmor/Math/CConstant.h"
 #include "Velmor/Math/CConstantBinaryFunction.h"
 #include "Velmor/Math/CConstantFunction.h"
+#include "Velmor/Math/FunctionParts.h"
 #include "Velmor/Math/FunctionsLibrary.h"
 #include "Velmor/Math/IBinaryFunction.h"
 #include "Velmor/Math/TBinaryFunction.h"
@@ -10,7 +11,6 @@
 #include "Velmor/Serialization/CTypeSerializer.h"
 #include "Velmor/Serialization/IReadDataStream.h"
 #include "Velmor/Serialization/IWriteDataStream.h"
-#include "Velmor/Serialization/TRuntimeDeSerializer.h"
 
 #include <cstdint>
 #include <type_traits>
@@ -55,28 +55,11 @@ public:
             mOwned = true;
         }
 
-        Serialization::TRuntimeDeSerializer<I> func1;
-        Serialization::TRuntimeDeSerializer<I> func2;
-        Serialization::TRuntimeDeSerializer<IBinaryFunction> combine;
-        if (mOwned)
-        {
-            func1.Set(mFunc1);
-            func2.Set(mFunc2);
-            combine.Set(mCombineFunction);
-        }
-        const bool read1 = stream.ReadObject("func1", func1);
-        const bool read2 = stream.ReadObject("func2", func2);
-        const bool readCombine = stream.ReadObject("combineFunction", combine);
-        if (!read1 && !modeFlag)
-            func1.Set(CreateDefaultItem());
-        if (!read2 && !modeFlag)
-            func2.Set(CreateDefaultItem());
-        if (!readCombine && !modeFlag)
-            combine.Set(TBinaryFunction<&FunctionsLibrary::Average>::GetInstance()->Clone());
-
-        Take(mFunc1, func1.Get());
-        Take(mFunc2, func2.Get());
-        Take(mCombineFunction, combine.Get());
+        const auto makeDefault = [this] { return CreateDefaultItem(); };
+        const bool read1 = ReadOwnedPart(stream, "func1", mFunc1, mOwned, makeDefault);
+        const bool read2 = ReadOwnedPart(stream, "func2", mFunc2, mOwned, makeDefault);
+        const bool readCombine = ReadOwnedPart(stream, "combineFunction", mCombineFunction, mOwned,
+            [] { return TBinaryFunction<&FunctionsLibrary::Average>::GetInstance()->Clone(); });
         mOwned = true;
         UpdateShortcuts();
         return (read1 && read2 && readCombine) || modeFlag;
@@ -202,22 +185,6 @@ private:
         mKind1 = KindOf(mFunc1);
         mKind2 = KindOf(mFunc2);
         mOperation = OperationOf(mCombineFunction);
-    }
-
-    // Stores what a read left in a slot. An empty slot keeps the current operand, as an owned
-    // copy when it was borrowed, since the combination owns everything after a read.
-    template <class T>
-    void Take(T*& operand, T* read)
-    {
-        if (read == nullptr)
-        {
-            if (!mOwned)
-                operand = operand->Clone();
-            return;
-        }
-        if (mOwned && read != operand)
-            delete operand;
-        operand = read;
     }
 
     void ReleaseOperands() noexcept
