@@ -163,22 +163,13 @@ void CMessageLoop::StartTimer(int periodMs, Core::ICommand* command)
         return;
     {
         Core::CAutoLock lock(mTimersLock);
-        const uint64_t now = CPreciseCPUWatch::GetCurrentTicks();
-        const auto found = mTimers.find(command);
-        if (found != mTimers.end())
-        {
-            const CTimerEntryPtr& entry = found->second;
-            entry->period = PeriodTicks(entry->watch, periodMs);
-            entry->watch.StartAt(now);
-            RemoveFromDueList(entry);
-        }
+        CTimerEntryPtr& entry = mTimers[command];
+        if (entry)
+            RemoveFromDueList(entry); // restarted: a pending run is dropped
         else
-        {
-            auto entry = std::make_shared<CTimerEntry>(command, 0);
-            entry->period = PeriodTicks(entry->watch, periodMs);
-            entry->watch.StartAt(now);
-            mTimers.emplace(command, std::move(entry));
-        }
+            entry = std::make_shared<CTimerEntry>(command, 0);
+        entry->period = PeriodTicks(entry->watch, periodMs);
+        entry->watch.Start();
     }
     mWakeEvent.Set();
 }
