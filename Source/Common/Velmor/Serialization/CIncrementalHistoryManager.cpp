@@ -74,19 +74,13 @@ void CIncrementalHistoryManager::SaveState()
         return;
 
     if (mCurrent != mSnapshots.end())
-    {
-        const auto redo = std::next(mCurrent);
-        mCount -= static_cast<int>(std::distance(redo, mSnapshots.end()));
-        mSnapshots.erase(redo, mSnapshots.end());
-    }
-    const int countBefore = mCount;
+        mSnapshots.erase(std::next(mCurrent), mSnapshots.end());
+    const bool full = mMaxDepth != -1 && GetCount() >= mMaxDepth;
     mSnapshots.push_back(std::move(snapshot));
     mCurrent = std::prev(mSnapshots.end());
-    ++mCount;
-    if (mMaxDepth != -1 && countBefore >= mMaxDepth)
+    if (full)
     {
         mSnapshots.pop_front();
-        --mCount;
         mSnapshots.front()->SetParent(nullptr);
     }
 
@@ -169,7 +163,6 @@ void CIncrementalHistoryManager::Clear()
     while (!mSnapshots.empty())
         mSnapshots.pop_back();
     mCurrent = mSnapshots.end();
-    mCount = 0;
     if (couldRedo)
         mCanRedoChanged.Notify();
     if (couldUndo)

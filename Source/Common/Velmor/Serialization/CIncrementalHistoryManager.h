@@ -42,7 +42,7 @@ public:
     /** The number of steps kept; -1 (the initial value) keeps all, 0 records nothing. */
     void SetMaxDepth(int depth) noexcept { mMaxDepth = depth; }
     void SetIncrementalRestore(bool incremental) noexcept { mIncrementalRestore = incremental; }
-    int GetCount() const noexcept { return mCount; }
+    int GetCount() const noexcept { return static_cast<int>(mSnapshots.size()); }
     /** The step the target is in, or null. */
     const CIncrementalMemDataObject* GetCurrentSnapshot() const;
 
@@ -60,7 +60,6 @@ private:
     Core::CEventProvider mCanRedoChanged;
     Core::CEventProvider mStateSaved;
     Containers::CNamedAttributes mContext;
-    int mCount = 0;
     int mMaxDepth = -1;
     bool mIncrementalRestore = false;
     bool mRestoring = false;
