@@ -10,18 +10,7 @@ using namespace Velmor::DataModel;
 using namespace Velmor::DataModel::Objects;
 using Testing::CTestParam;
 using Testing::CTestString;
-
-namespace
-{
-std::string OwnText(const CTestParam& param)
-{
-    char* text = nullptr;
-    param.GetInfo().GetValueToText()->ValueToText(text, param.GetValue());
-    std::string result = text;
-    delete[] text;
-    return result;
-}
-} // namespace
+using Testing::TextOf;
 
 TEST(CCaptureParamToStringLink, ShowsTheParameterTextWithItsUnitOnceEnabled)
 {
@@ -33,16 +22,16 @@ TEST(CCaptureParamToStringLink, ShowsTheParameterTextWithItsUnitOnceEnabled)
     EXPECT_STREQ(text.GetValue(), "untouched");
 
     link.SetEnabled(true);
-    EXPECT_EQ(std::string(text.GetValue()), OwnText(param) + " dB");
+    EXPECT_EQ(std::string(text.GetValue()), TextOf(param) + " dB");
     param.SetValue(7.25);
-    EXPECT_EQ(std::string(text.GetValue()), OwnText(param) + " dB");
+    EXPECT_EQ(std::string(text.GetValue()), TextOf(param) + " dB");
 
     param.GetInfoObject().SetUnit("Hz");
-    EXPECT_EQ(std::string(text.GetValue()), OwnText(param) + " Hz");
+    EXPECT_EQ(std::string(text.GetValue()), TextOf(param) + " Hz");
 
     link.SetEnabled(false);
     param.GetInfoObject().SetUnit("ms");
-    EXPECT_EQ(std::string(text.GetValue()), OwnText(param) + " Hz");
+    EXPECT_EQ(std::string(text.GetValue()), TextOf(param) + " Hz");
 }
 
 TEST(CCaptureParamToStringLink, StopsFollowingADetachedSource)

@@ -1,8 +1,7 @@
 #include "Velmor/DataModel/Objects/CMTSharedMetadata.h"
 
-#include "Velmor/Containers/IConstValueIterator.h"
-#include "Velmor/DataModel/Objects/IParamValueToText.h"
 #include "Velmor/DataModel/TICaptureObject.h"
+#include "ModelTestObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +15,9 @@ using Velmor::Containers::IConstValueIterator;
 using Velmor::DataModel::TCaptureObjectKind;
 using Velmor::DataModel::TICaptureObject;
 using Velmor::DataModel::TIConstCaptureObject;
+using Velmor::DataModel::Testing::CNameIterator;
+using Velmor::DataModel::Testing::Names;
+using Velmor::DataModel::Testing::TextOf;
 using Velmor::DataModel::Objects::CMTSharedMetadata;
 using Velmor::DataModel::Objects::IConstParamInfo;
 using Velmor::DataModel::Objects::IConstStringInfo;
@@ -30,15 +32,6 @@ using IConstParam = TIConstCaptureObject<double, IConstParamInfo>;
 using IParam = TICaptureObject<double, IConstParamInfo>;
 using IConstString = TIConstCaptureObject<const char*, IConstStringInfo>;
 
-std::string TextOf(const IConstParam& param)
-{
-    char* text = nullptr;
-    param.GetInfo().GetValueToText()->ValueToText(text, param.GetValue());
-    std::string result = text != nullptr ? text : "";
-    delete[] text;
-    return result;
-}
-
 const IConstParam* ConstParam(const CMTSharedMetadata& metadata, const char* name)
 {
     const auto* object = metadata.FindObject(name);
@@ -50,31 +43,6 @@ IParam* WritableParam(const CMTSharedMetadata& metadata, const char* name)
     auto* object = const_cast<Velmor::Runtime::IDynamicObject*>(metadata.FindObject(name));
     return object ? static_cast<IParam*>(object->QueryInterface(ParamKind::ObjectId)) : nullptr;
 }
-
-std::vector<std::string> Names(const IClonableNamedObjectsFactory& factory)
-{
-    std::vector<std::string> names;
-    std::unique_ptr<IConstValueIterator<const char*>> it(factory.GetNames());
-    if (it)
-        for (it->First(); !it->IsDone(); it->Next())
-            names.emplace_back(it->GetValue());
-    return names;
-}
-
-class CNameIterator : public IConstValueIterator<const char*>
-{
-public:
-    explicit CNameIterator(std::vector<std::string> names) : mNames(std::move(names)) {}
-    bool IsDone() const override { return mCursor >= mNames.size(); }
-    void Close() override { mCursor = mNames.size(); }
-    void First() override { mCursor = 0; }
-    void Next() override { ++mCursor; }
-    const char* GetValue() const override { return IsDone() ? nullptr : mNames[mCursor].c_str(); }
-
-private:
-    std::vector<std::string> mNames;
-    size_t mCursor = 0;
-};
 
 /** Knows one name and answers a new string holding its tag for it. */
 class CTaggedFactory : public IClonableNamedObjectsFactory

@@ -1,6 +1,6 @@
 #include "Velmor/DataModel/Objects/CNamedObjectsFactoryAggregate.h"
 
-#include "Velmor/Containers/IConstValueIterator.h"
+#include "ModelTestObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -10,26 +10,13 @@
 #include <vector>
 
 using Velmor::Containers::IConstValueIterator;
+using Velmor::DataModel::Testing::CNameIterator;
+using Velmor::DataModel::Testing::Names;
 using Velmor::DataModel::Objects::CNamedObjectsFactoryAggregate;
 using Velmor::Runtime::IClonableNamedObjectsFactory;
 
 namespace
 {
-
-class CNameIterator : public IConstValueIterator<const char*>
-{
-public:
-    explicit CNameIterator(std::vector<std::string> names) : mNames(std::move(names)) {}
-    bool IsDone() const override { return mCursor >= mNames.size(); }
-    void Close() override { mCursor = mNames.size(); }
-    void First() override { mCursor = 0; }
-    void Next() override { ++mCursor; }
-    const char* GetValue() const override { return IsDone() ? nullptr : mNames[mCursor].c_str(); }
-
-private:
-    std::vector<std::string> mNames;
-    size_t mCursor = 0;
-};
 
 /** Answers its own tag (a new string) for the names it knows; counts the questions. */
 class CTaggedFactory : public IClonableNamedObjectsFactory
@@ -74,17 +61,6 @@ std::string Answer(const CNamedObjectsFactoryAggregate& factories, const char* n
 {
     std::unique_ptr<std::string> object(static_cast<std::string*>(factories.GetObject(name, "{id}", nullptr)));
     return object ? *object : "-";
-}
-
-std::vector<std::string> Names(const IClonableNamedObjectsFactory& factories)
-{
-    std::vector<std::string> names;
-    std::unique_ptr<IConstValueIterator<const char*>> walk(factories.GetNames());
-    if (!walk)
-        return names;
-    for (walk->First(); !walk->IsDone(); walk->Next())
-        names.emplace_back(walk->GetValue());
-    return names;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "Velmor/Core/IEventProvider.h"
 #include "Velmor/DataModel/Objects/CEnumToText.h"
 #include "Velmor/DataModel/Objects/CParamDataToText.h"
+#include "ModelTestObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -9,17 +10,10 @@
 #include <string>
 
 using namespace Velmor::DataModel::Objects;
+using Velmor::DataModel::Testing::TextOf;
 
 namespace
 {
-
-std::string Show(const IParamValueToText& converter, double value)
-{
-    char* text = nullptr;
-    converter.ValueToText(text, value);
-    const std::unique_ptr<char[]> owned(text);
-    return text != nullptr ? text : "(null)";
-}
 
 CParamInfo MakeGainInfo()
 {
@@ -48,21 +42,21 @@ TEST(CParamDataToText, ExpandsTheParameterPlaceholders)
         SCOPED_TRACE(c.content);
         CParamDataToText converter("%.0f", false, c.content);
         converter.SetParamInfo(gain);
-        EXPECT_EQ(Show(converter, c.value), c.expected);
+        EXPECT_EQ(TextOf(converter, c.value), c.expected);
     }
 }
 
 TEST(CParamDataToText, UsesADefaultInfoUntilSetAndCopiesDoNotKeepIt)
 {
     CParamDataToText converter("%.1f", false, "{text_value} {unit}");
-    EXPECT_EQ(Show(converter, 10), "10.00 ");
+    EXPECT_EQ(TextOf(converter, 10), "10.00 ");
 
     CParamInfo delay(EParamType::Real, "Delay", "ms", "", new CParamValueToText("%.1f", false, "{value}"), 0, 100, 0);
     converter.SetParamInfo(delay);
-    EXPECT_EQ(Show(converter, 10), "10.0 ms");
+    EXPECT_EQ(TextOf(converter, 10), "10.0 ms");
 
     const std::unique_ptr<IParamValueToText> copy(converter.Clone());
-    EXPECT_EQ(Show(*copy, 10), "10.00 ");
+    EXPECT_EQ(TextOf(*copy, 10), "10.00 ");
 }
 
 TEST(CParamDataToText, SetParamInfoRaisesTheChangeEvent)

@@ -6,6 +6,7 @@
 #include "Velmor/DataModel/Objects/CParamValueToText.h"
 #include "Velmor/DataModel/Objects/MIDIControllerConversions.h"
 #include "Velmor/Math/FunctionsLibrary.h"
+#include "ModelTestObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -15,38 +16,11 @@
 
 using namespace Velmor;
 using namespace Velmor::DataModel::Objects;
+using Velmor::DataModel::Testing::SNotifyCounter;
+using Velmor::DataModel::Testing::TextOf;
 
 namespace
 {
-
-std::string TextOf(const IConstParamInfo& info, double value)
-{
-    char* text = nullptr;
-    info.GetValueToText()->ValueToText(text, value);
-    std::string result = text;
-    delete[] text;
-    return result;
-}
-
-struct SNotifyCounter
-{
-    explicit SNotifyCounter(const DataModel::IConstObjectInfo& info) : provider(*info.GetEventProvider())
-    {
-        provider.AddListener(command);
-    }
-    ~SNotifyCounter() { provider.PurgeListener(&command); }
-    int Take()
-    {
-        const int result = count;
-        count = 0;
-        return result;
-    }
-    void Increment() { ++count; }
-
-    Core::IEventProvider& provider;
-    int count = 0;
-    Core::TCommand<SNotifyCounter> command{this, &SNotifyCounter::Increment};
-};
 
 /** Counts its live instances, to see releases. */
 class CCountedConverter final : public IParamValueToText

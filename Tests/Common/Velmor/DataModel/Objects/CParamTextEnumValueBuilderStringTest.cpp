@@ -1,6 +1,7 @@
 #include "Velmor/DataModel/Objects/CParamInfo.h"
 #include "Velmor/DataModel/Objects/CParamTextEnumValueBuilderString.h"
 #include "Velmor/DataModel/Objects/CParamValueToText.h"
+#include "ModelTestObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -8,17 +9,10 @@
 #include <string>
 
 using namespace Velmor::DataModel::Objects;
+using Velmor::DataModel::Testing::TextOf;
 
 namespace
 {
-
-std::string Show(const IConstParamInfo& info, double value)
-{
-    char* text = nullptr;
-    info.GetValueToText()->ValueToText(text, value);
-    const std::unique_ptr<char[]> owned(text);
-    return text != nullptr ? text : "(null)";
-}
 
 CParamInfo MakeChoiceInfo()
 {
@@ -38,17 +32,17 @@ TEST(CParamTextEnumValueBuilderString, TextsBecomeTheParameterValueTexts)
 {
     CParamInfo info = MakeChoiceInfo();
     CParamTextEnumValueBuilderString builder(info, new CDefaultConverter());
-    EXPECT_EQ(Show(info, 1), "default");
+    EXPECT_EQ(TextOf(info, 1), "default");
     EXPECT_STREQ(builder.GetValue(), "");
 
     builder.SetValue("Low;Mid;High");
-    EXPECT_EQ(Show(info, 2), "High");
+    EXPECT_EQ(TextOf(info, 2), "High");
     double value = -1;
     EXPECT_TRUE(info.GetValueToText()->TextToValue("mid", value));
     EXPECT_EQ(value, 1);
 
     builder.SetValue("");
-    EXPECT_EQ(Show(info, 2), "default");
+    EXPECT_EQ(TextOf(info, 2), "default");
 }
 
 TEST(CParamTextEnumValueBuilderString, TextsFollowTheMinimumOnly)
@@ -57,11 +51,11 @@ TEST(CParamTextEnumValueBuilderString, TextsFollowTheMinimumOnly)
     CParamTextEnumValueBuilderString builder(info, nullptr);
     builder.SetValue("Low;Mid;High");
     info.SetMinValue(1);
-    EXPECT_EQ(Show(info, 1), "Low");
+    EXPECT_EQ(TextOf(info, 1), "Low");
     info.SetMaxValue(7);
-    EXPECT_EQ(Show(info, 3), "High");
+    EXPECT_EQ(TextOf(info, 3), "High");
     info.SetMinValue(0.6);
-    EXPECT_EQ(Show(info, 1), "Low");
+    EXPECT_EQ(TextOf(info, 1), "Low");
 }
 
 TEST(CParamTextEnumValueBuilderString, SameTextRebuildsOnceAndDisconnectStopsServing)
@@ -81,7 +75,7 @@ TEST(CParamTextEnumValueBuilderString, SameTextRebuildsOnceAndDisconnectStopsSer
     builder.Disconnect();
     builder.SetValue("C;D");
     EXPECT_STREQ(builder.GetValue(), "C;D");
-    EXPECT_EQ(Show(info, 0), "A");
+    EXPECT_EQ(TextOf(info, 0), "A");
 }
 
 TEST(CParamTextEnumValueBuilderString, WithoutDefaultAnEmptyListShowsOutOfBounds)
@@ -90,7 +84,7 @@ TEST(CParamTextEnumValueBuilderString, WithoutDefaultAnEmptyListShowsOutOfBounds
     CParamTextEnumValueBuilderString builder(info, nullptr);
     builder.SetValue("X");
     builder.SetValue("");
-    EXPECT_EQ(Show(info, 1), "Out Of Bounds");
+    EXPECT_EQ(TextOf(info, 1), "Out Of Bounds");
     double value = -1;
     EXPECT_TRUE(info.GetValueToText()->TextToValue("2", value));
     EXPECT_EQ(value, 2);
@@ -122,6 +116,6 @@ TEST(CParamTextEnumValueBuilderString, InfoKeepsWorkingConvertersAfterTheBuilder
                 builder.Disconnect();
         }
         // Under the address sanitizer a converter freed with the builder fails here.
-        EXPECT_EQ(Show(info, 1), c.shown);
+        EXPECT_EQ(TextOf(info, 1), c.shown);
     }
 }

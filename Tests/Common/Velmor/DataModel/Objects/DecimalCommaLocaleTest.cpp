@@ -8,6 +8,7 @@
 #include "Velmor/Math/FormulaBuilders.h"
 #include "Velmor/Math/IFunction.h"
 #include "Velmor/Serialization/CXmlDataObject.h"
+#include "ModelTestObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -48,15 +49,6 @@ private:
     bool mActive = false;
 };
 
-std::string Text(const IConstParamInfo& info, double value)
-{
-    char* text = nullptr;
-    info.GetValueToText()->ValueToText(text, value);
-    std::string result = text != nullptr ? text : "";
-    delete[] text;
-    return result;
-}
-
 TEST(DecimalCommaLocale, NumbersInTextKeepTheDecimalPoint)
 {
     CDecimalCommaLocale german;
@@ -66,7 +58,7 @@ TEST(DecimalCommaLocale, NumbersInTextKeepTheDecimalPoint)
         GTEST_SKIP() << "no locale with a decimal comma on this machine";
 
     const CParamInfo gain(EParamType::Real, "Gain", "", "", nullptr, 0.0, 1.0, 0.0);
-    EXPECT_EQ(Text(gain, 0.5), "0.50");
+    EXPECT_EQ(Testing::TextOf(gain, 0.5), "0.50");
     double read = 0.0;
     EXPECT_TRUE(gain.GetValueToText()->TextToValue("0.25", read));
     EXPECT_EQ(read, 0.25);

@@ -9,6 +9,7 @@
 #include "Velmor/Math/CConstantFunction.h"
 #include "Velmor/Math/IBinaryFunction.h"
 #include "Velmor/Math/IFunction.h"
+#include "ModelTestObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -16,29 +17,10 @@
 
 using namespace Velmor;
 using namespace Velmor::DataModel::Objects;
+using Velmor::DataModel::Testing::SNotifyCounter;
 
 namespace
 {
-
-struct SNotifyCounter
-{
-    explicit SNotifyCounter(const DataModel::IConstObjectInfo& info) : provider(*info.GetEventProvider())
-    {
-        provider.AddListener(command);
-    }
-    ~SNotifyCounter() { provider.PurgeListener(&command); }
-    int Take()
-    {
-        const int result = count;
-        count = 0;
-        return result;
-    }
-    void Increment() { ++count; }
-
-    Core::IEventProvider& provider;
-    int count = 0;
-    Core::TCommand<SNotifyCounter> command{this, &SNotifyCounter::Increment};
-};
 
 CParamInfo AxisWithDefault(double defaultValue)
 {

@@ -1,13 +1,24 @@
 #pragma once
 
+#include "Velmor/Containers/IConstValueIterator.h"
 #include "Velmor/Core/CEventProvider.h"
+#include "Velmor/Core/TCommand.h"
 #include "Velmor/DataModel/Objects/CCurveInfo.h"
 #include "Velmor/DataModel/Objects/CParamInfo.h"
 #include "Velmor/DataModel/Objects/CStringInfo.h"
 #include "Velmor/DataModel/Objects/CSurfaceInfo.h"
 #include "Velmor/DataModel/Objects/IConstParamInfo.h"
 #include "Velmor/DataModel/Objects/IDynamicPropertyValue.h"
+#include "Velmor/DataModel/Objects/IParamValueToText.h"
 #include "Velmor/DataModel/TCaptureObject.h"
+#include "Velmor/DataModel/TIConstCaptureObject.h"
+#include "Velmor/Runtime/IClonableNamedObjectsFactory.h"
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace Velmor::DataModel::Testing
 {
@@ -70,5 +81,75 @@ public:
 
     double number;
 };
+
+/** The converter's text of a value; "<null>" when it writes none. */
+inline std::string TextOf(const Objects::IParamValueToText& converter, double value)
+{
+    char* text = nullptr;
+    converter.ValueToText(text, value);
+    const std::unique_ptr<char[]> owned(text);
+    return text != nullptr ? text : "<null>";
+}
+
+/** The text the info's converter gives a value. */
+inline std::string TextOf(const Objects::IConstParamInfo& info, double value)
+{
+    return TextOf(*info.GetValueToText(), value);
+}
+
+/** A parameter's text of its own value. */
+inline std::string TextOf(const TIConstCaptureObject<double, Objects::IConstParamInfo>& param)
+{
+    return TextOf(param.GetInfo(), param.GetValue());
+}
+
+/** Counts the change notifications of an info; Take answers the count since the last Take. */
+struct SNotifyCounter
+{
+    explicit SNotifyCounter(const IConstObjectInfo& info) : provider(*info.GetEventProvider())
+    {
+        provider.AddListener(command);
+    }
+    ~SNotifyCounter() { provider.PurgeListener(&command); }
+    int Take()
+    {
+        const int result = count;
+        count = 0;
+        return result;
+    }
+    void Increment() { ++count; }
+
+    Core::IEventProvider& provider;
+    int count = 0;
+    Core::TCommand<SNotifyCounter> command{this, &SNotifyCounter::Increment};
+};
+
+/** Walks a list of names it holds. */
+class CNameIterator : public Containers::IConstValueIterator<const char*>
+{
+public:
+    explicit CNameIterator(std::vector<std::string> names) : mNames(std::move(names)) {}
+    bool IsDone() const override { return mCursor >= mNames.size(); }
+    void Close() override { mCursor = mNames.size(); }
+    void First() override { mCursor = 0; }
+    void Next() override { ++mCursor; }
+    const char* GetValue() const override { return IsDone() ? nullptr : mNames[mCursor].c_str(); }
+
+private:
+    std::vector<std::string> mNames;
+    std::size_t mCursor = 0;
+};
+
+/** The names a factory lists, in its order; none when it gives no iterator. */
+inline std::vector<std::string> Names(const Runtime::IClonableNamedObjectsFactory& factory)
+{
+    std::vector<std::string> names;
+    std::unique_ptr<Containers::IConstValueIterator<const char*>> walk(factory.GetNames());
+    if (!walk)
+        return names;
+    for (walk->First(); !walk->IsDone(); walk->Next())
+        names.emplace_back(walk->GetValue());
+    return names;
+}
 
 } // namespace Velmor::DataModel::Testing

@@ -4,6 +4,7 @@
 #include "Velmor/DataModel/Objects/CParamValueToText.h"
 #include "Velmor/DataModel/Objects/CRatioToText.h"
 #include "Velmor/DataModel/Objects/ParamValueFunctions.h"
+#include "ModelTestObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -14,18 +15,10 @@
 
 using namespace Velmor;
 using namespace Velmor::DataModel::Objects;
+using Velmor::DataModel::Testing::TextOf;
 
 namespace
 {
-
-std::string TextOf(const IParamValueToText& converter, double value)
-{
-    char* text = nullptr;
-    converter.ValueToText(text, value);
-    std::string result = text != nullptr ? text : "<null>";
-    delete[] text;
-    return result;
-}
 
 struct SCounter
 {
