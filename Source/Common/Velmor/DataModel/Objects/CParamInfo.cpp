@@ -3,23 +3,11 @@
 #include "Velmor/DataModel/Objects/CParamValueToText.h"
 #include "Velmor/DataModel/Objects/ParamValueFunctions.h"
 
-#include <cstring>
-
 namespace Velmor::DataModel::Objects
 {
 
 namespace
 {
-char* CopyUnit(const char* unit)
-{
-    if (unit == nullptr)
-        return nullptr;
-    const size_t length = std::strlen(unit);
-    char* copy = new char[length + 1];
-    std::memcpy(copy, unit, length + 1);
-    return copy;
-}
-
 IParamValueToText* DefaultConverter(EParamType type)
 {
     return new CParamValueToText(GetDefaultParamValueFormat(type), false, "{value}");
@@ -39,32 +27,31 @@ CParamInfo::CParamInfo() : CParamInfo(EParamType::Real, "", "", "", nullptr, 0.0
 CParamInfo::CParamInfo(EParamType type, const char* name, const char* unit, const char* comment,
                        IParamValueToText* valueToText, double min, double max, double defaultValue,
                        IParamPositionMapper* mapper, const Runtime::IClonableNamedObjectsFactory* metadata)
-    : CObjectInfo(name, comment, metadata), mType(type), mUnit(CopyUnit(unit)), mMin(min), mMax(max),
-      mDefault(defaultValue), mLinearMapper(type, min, max),
-      mValueToText(valueToText != nullptr ? valueToText : DefaultConverter(type), true),
+    : CObjectInfo(name, comment, metadata), mType(type), mMin(min), mMax(max), mDefault(defaultValue),
+      mLinearMapper(type, min, max), mValueToText(valueToText != nullptr ? valueToText : DefaultConverter(type), true),
       mPositionMapper(mapper != nullptr ? mapper : &mLinearMapper, mapper != nullptr)
 {
+    mUnit.Store(unit);
 }
 
 CParamInfo::CParamInfo(const CParamInfo& other)
     : IConstObjectInfo(), IObjectInfo(), IConstParamInfo(), IParamInfo(), CObjectInfo(other), mType(other.mType),
-      mUnit(CopyUnit(other.mUnit)), mMin(other.mMin), mMax(other.mMax), mDefault(other.mDefault),
-      mLinearMapper(other.mType, other.mMin, other.mMax), mValueToText(other.GetValueToText()->Clone(), true),
-      mPositionMapper(other.GetPositionMapper()->Clone(), true)
+      mMin(other.mMin), mMax(other.mMax), mDefault(other.mDefault), mLinearMapper(other.mType, other.mMin, other.mMax),
+      mValueToText(other.GetValueToText()->Clone(), true), mPositionMapper(other.GetPositionMapper()->Clone(), true)
 {
+    mUnit.Store(other.GetUnit());
 }
 
 CParamInfo::CParamInfo(const IConstParamInfo& other)
-    : CObjectInfo(other), mType(other.GetType()), mUnit(CopyUnit(other.GetUnit())), mMin(other.GetMinValue()),
-      mMax(other.GetMaxValue()), mDefault(other.GetDefaultValue()), mLinearMapper(mType, mMin, mMax),
+    : CObjectInfo(other), mType(other.GetType()), mMin(other.GetMinValue()), mMax(other.GetMaxValue()),
+      mDefault(other.GetDefaultValue()), mLinearMapper(mType, mMin, mMax),
       mValueToText(other.GetValueToText()->Clone(), true), mPositionMapper(other.GetPositionMapper()->Clone(), true)
 {
+    mUnit.Store(other.GetUnit());
 }
 
 CParamInfo::~CParamInfo()
 {
-    delete[] mUnit;
-    mUnit = nullptr;
     mValueToText.Reset();
     mPositionMapper.Reset();
 }
@@ -86,9 +73,7 @@ void CParamInfo::SetType(EParamType type)
 
 void CParamInfo::SetUnit(const char* unit)
 {
-    char* copy = CopyUnit(unit); // before freeing: unit may be our own
-    delete[] mUnit;
-    mUnit = copy;
+    mUnit.Store(unit); // copies before freeing: unit may be our own
     NotifyChange();
 }
 
@@ -135,7 +120,6 @@ void CParamInfo::CopyParamFields(const IConstParamInfo& other)
     // Clone first: other may be this info, whose converter and mapper are about to go.
     IParamValueToText* converter = other.GetValueToText()->Clone();
     IParamPositionMapper* mapper = other.GetPositionMapper()->Clone();
-    char* unit = CopyUnit(other.GetUnit());
     mDefault = other.GetDefaultValue();
     mMax = other.GetMaxValue();
     mMin = other.GetMinValue();
@@ -143,8 +127,7 @@ void CParamInfo::CopyParamFields(const IConstParamInfo& other)
     mLinearMapper.SetMaxValue(mMax);
     mLinearMapper.SetMinValue(mMin);
     mLinearMapper.SetType(mType);
-    delete[] mUnit;
-    mUnit = unit;
+    mUnit.Store(other.GetUnit());
     mValueToText.Set(converter, true);
     mPositionMapper.Set(mapper, true);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Velmor/Core/TOwnership.h"
+#include "Velmor/Core/TValue.h"
 #include "Velmor/DataModel/CObjectInfo.h"
 #include "Velmor/DataModel/Objects/CLinearPositionMapper.h"
 #include "Velmor/DataModel/Objects/IParamInfo.h"
@@ -31,7 +32,7 @@ public:
     CParamInfo& operator=(const CParamInfo& other);
 
     EParamType GetType() const override { return mType; }
-    const char* GetUnit() const override { return mUnit; }
+    const char* GetUnit() const override { return mUnit.Get(); }
     const IParamValueToText* GetValueToText() const override { return mValueToText.Get(); }
     const IParamPositionMapper* GetPositionMapper() const override { return mPositionMapper.Get(); }
     double GetMinValue() const override { return mMin; }
@@ -58,7 +59,7 @@ private:
     void CopyParamFields(const IConstParamInfo& other);
 
     EParamType mType;
-    char* mUnit = nullptr;
+    Core::TValueStorage<const char*> mUnit;
     double mMin;
     double mMax;
     double mDefault;

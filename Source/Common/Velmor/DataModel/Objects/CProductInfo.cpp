@@ -1,28 +1,14 @@
 #include "Velmor/DataModel/Objects/CProductInfo.h"
 
-#include <cstring>
-
 namespace Velmor::DataModel::Objects
 {
 
-namespace
-{
-char* CopyText(const char* text)
-{
-    if (text == nullptr)
-        return nullptr;
-    const size_t length = std::strlen(text);
-    char* copy = new char[length + 1];
-    std::memcpy(copy, text, length + 1);
-    return copy;
-}
-} // namespace
-
 CProductInfo::CProductInfo(const char* vendor, const char* name, const char* version, const char* rightsNotice,
                            const char* comment)
-    : CObjectInfo(name, comment, nullptr), mVendor(vendor), mVersion(CopyText(version)),
-      mRightsNotice(CopyText(rightsNotice))
+    : CObjectInfo(name, comment, nullptr), mVendor(vendor)
 {
+    mVersion.Store(version);
+    mRightsNotice.Store(rightsNotice);
 }
 
 CProductInfo::CProductInfo(const IConstProductInfo& other) : CObjectInfo(other)
@@ -36,11 +22,7 @@ CProductInfo::CProductInfo(const CProductInfo& other)
     CopyProductFields(other);
 }
 
-CProductInfo::~CProductInfo()
-{
-    delete[] mVersion;
-    delete[] mRightsNotice;
-}
+CProductInfo::~CProductInfo() = default;
 
 CProductInfo& CProductInfo::operator=(const CProductInfo& other)
 {
@@ -62,12 +44,8 @@ void CProductInfo::CopyProductFields(const IConstProductInfo& other)
         return;
     mVendor.Assign(other.GetVendor(), true);
     mShortName.Assign(other.GetShortName(), true);
-    char* version = CopyText(other.GetVersion());
-    char* rights = CopyText(other.GetRightsNotice());
-    delete[] mVersion;
-    delete[] mRightsNotice;
-    mVersion = version;
-    mRightsNotice = rights;
+    mVersion.Store(other.GetVersion());
+    mRightsNotice.Store(other.GetRightsNotice());
 }
 
 void CProductInfo::CopyFrom(const IConstProductInfo& other)

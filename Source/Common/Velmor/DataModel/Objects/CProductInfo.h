@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Velmor/Core/CCharString.h"
+#include "Velmor/Core/TValue.h"
 #include "Velmor/DataModel/CObjectInfo.h"
 #include "Velmor/DataModel/Objects/IConstProductInfo.h"
 
@@ -21,8 +22,8 @@ public:
 
     const char* GetVendor() const override { return mVendor; }
     const char* GetShortName() const override { return mShortName.IsEmpty() ? GetName() : mShortName.GetString(); }
-    const char* GetVersion() const override { return mVersion; }
-    const char* GetRightsNotice() const override { return mRightsNotice; }
+    const char* GetVersion() const override { return mVersion.Get(); }
+    const char* GetRightsNotice() const override { return mRightsNotice.Get(); }
 
     /** Notifies when the text changes. */
     void SetShortName(const char* shortName);
@@ -35,8 +36,8 @@ private:
     void CopyProductFields(const IConstProductInfo& other);
 
     Core::CCharString mVendor;
-    char* mVersion = nullptr;
-    char* mRightsNotice = nullptr;
+    Core::TValueStorage<const char*> mVersion;
+    Core::TValueStorage<const char*> mRightsNotice;
     Core::CCharString mShortName;
 };
 
