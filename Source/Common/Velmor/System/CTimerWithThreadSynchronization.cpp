@@ -77,14 +77,10 @@ CTimerWithThreadSynchronization::CTimerWithThreadSynchronization(ITimerProvider*
 CTimerWithThreadSynchronization::~CTimerWithThreadSynchronization()
 {
     mLifeline->owner.store(nullptr, std::memory_order_release);
-    // Unregister so the provider never ticks a released adapter.
+    // Unregister so the provider never ticks a released adapter (adapters exist only with a
+    // provider).
     for (auto& [command, adapter] : mAdapters)
-    {
-        if (mProvider)
-            mProvider->StopTimer(adapter, true);
-        else
-            delete adapter;
-    }
+        mProvider->StopTimer(adapter, true);
     mAdapters.clear();
 }
 
@@ -92,15 +88,10 @@ void CTimerWithThreadSynchronization::StartTimer(int periodMs, Core::ICommand* c
 {
     if (!command || !mProvider)
         return;
-    const auto found = mAdapters.find(command);
-    if (found != mAdapters.end())
-    {
-        mProvider->StartTimer(periodMs, found->second); // restarts it with the new period
-        return;
-    }
-    auto* adapter = new CThreadSyncCommandAdapter(command, *this);
-    mAdapters.emplace(command, adapter);
-    mProvider->StartTimer(periodMs, adapter);
+    const auto [found, added] = mAdapters.try_emplace(command, nullptr);
+    if (added)
+        found->second = new CThreadSyncCommandAdapter(command, *this);
+    mProvider->StartTimer(periodMs, found->second); // a running one restarts with the new period
 }
 
 void CTimerWithThreadSynchronization::StopTimer(Core::ICommand* command, bool destroy)
@@ -110,10 +101,7 @@ void CTimerWithThreadSynchronization::StopTimer(Core::ICommand* command, bool de
     {
         CThreadSyncCommandAdapter* adapter = found->second;
         mAdapters.erase(found);
-        if (mProvider)
-            mProvider->StopTimer(adapter, true);
-        else
-            delete adapter;
+        mProvider->StopTimer(adapter, true);
     }
     if (destroy && command)
         delete command;
