@@ -1,18 +1,10 @@
 #include "Velmor/Math/CBinaryFunctionProxy.h"
 
-#include "Velmor/Math/TBinaryFunction.h"
+#include "Velmor/Math/SharedFunctions.h"
 #include "Velmor/Runtime/CObjectsFactory.h"
 
 namespace Velmor::Math
 {
-namespace
-{
-const IBinaryFunction* SharedAverage() noexcept
-{
-    return TBinaryFunction<&FunctionsLibrary::Average>::GetInstance();
-}
-} // namespace
-
 CBinaryFunctionProxy::CBinaryFunctionProxy() noexcept : mFunction(SharedAverage()) {}
 
 CBinaryFunctionProxy::CBinaryFunctionProxy(const IBinaryFunction* function, bool owned) noexcept : mFunction(SharedAverage())

@@ -1,18 +1,10 @@
 #include "Velmor/Math/CFunctionProxy.h"
 
-#include "Velmor/Math/TFunction.h"
+#include "Velmor/Math/SharedFunctions.h"
 #include "Velmor/Runtime/CObjectsFactory.h"
 
 namespace Velmor::Math
 {
-namespace
-{
-const IFunction* SharedIdentity() noexcept
-{
-    return TFunction<&FunctionsLibrary::Identity>::GetInstance();
-}
-} // namespace
-
 CFunctionProxy::CFunctionProxy() noexcept : mFunction(SharedIdentity()) {}
 
 CFunctionProxy::CFunctionProxy(const IFunction* function, bool owned) noexcept : mFunction(SharedIdentity())

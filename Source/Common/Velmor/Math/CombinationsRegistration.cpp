@@ -2,23 +2,11 @@
 #include "Velmor/Math/CConstant.h"
 #include "Velmor/Math/CConstantsCombination.h"
 #include "Velmor/Math/CFunctionsCombination.h"
-#include "Velmor/Math/TFunction.h"
+#include "Velmor/Math/SharedFunctions.h"
 #include "Velmor/Runtime/CObjectsFactory.h"
 
 namespace Velmor::Math
 {
-namespace
-{
-IFunction* SharedIdentity() noexcept
-{
-    return TFunction<&FunctionsLibrary::Identity>::GetInstance();
-}
-IBinaryFunction* SharedAverage() noexcept
-{
-    return TBinaryFunction<&FunctionsLibrary::Average>::GetInstance();
-}
-} // namespace
-
 CFunctionsCombination::CFunctionsCombination()
     : TNFunctionsCombination(SharedIdentity(), SharedIdentity(), SharedAverage(), false)
 {

@@ -1,8 +1,7 @@
 #include "Velmor/Math/CBinaryFunctionComposition.h"
 #include "Velmor/Math/CConstant.h"
 #include "Velmor/Math/CConstantComposition.h"
-#include "Velmor/Math/TBinaryFunction.h"
-#include "Velmor/Math/TFunction.h"
+#include "Velmor/Math/SharedFunctions.h"
 #include "Velmor/Runtime/CObjectsFactory.h"
 #include "Velmor/Serialization/CTypeSerializer.h"
 #include "Velmor/Serialization/IWriteDataStream.h"
@@ -12,15 +11,6 @@ namespace Velmor::Math
 {
 namespace
 {
-IFunction* SharedIdentity() noexcept
-{
-    return TFunction<&FunctionsLibrary::Identity>::GetInstance();
-}
-IBinaryFunction* SharedAverage() noexcept
-{
-    return TBinaryFunction<&FunctionsLibrary::Average>::GetInstance();
-}
-
 /** Reads one part into its holder; true when it was read. Falls back to the given default
     (made only when needed) when the part is a null record, or was not read and the stream's
     mode flag is clear. */

@@ -2,24 +2,11 @@
 #include "Velmor/Math/CConstant.h"
 #include "Velmor/Math/CConstantsIf.h"
 #include "Velmor/Math/CFunctionsIf.h"
-#include "Velmor/Math/TBinaryFunction.h"
-#include "Velmor/Math/TFunction.h"
+#include "Velmor/Math/SharedFunctions.h"
 #include "Velmor/Runtime/CObjectsFactory.h"
 
 namespace Velmor::Math
 {
-namespace
-{
-IFunction* SharedIdentity() noexcept
-{
-    return TFunction<&FunctionsLibrary::Identity>::GetInstance();
-}
-IBinaryFunction* SharedAverage() noexcept
-{
-    return TBinaryFunction<&FunctionsLibrary::Average>::GetInstance();
-}
-} // namespace
-
 CConstantsIf::CConstantsIf() : TIfFunction(new CConstant(0.0), new CConstant(0.0), new CConstant(0.0), true) {}
 
 IConstant* CConstantsIf::CreateDefaultItem() const

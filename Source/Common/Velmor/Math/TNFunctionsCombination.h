@@ -6,6 +6,7 @@
 #include "Velmor/Math/FunctionParts.h"
 #include "Velmor/Math/FunctionsLibrary.h"
 #include "Velmor/Math/IBinaryFunction.h"
+#include "Velmor/Math/SharedFunctions.h"
 #include "Velmor/Math/TBinaryFunction.h"
 #include "Velmor/Math/TFunction.h"
 #include "Velmor/Serialization/CTypeSerializer.h"
@@ -59,7 +60,7 @@ public:
         const bool read1 = ReadOwnedPart(stream, "func1", mFunc1, mOwned, makeDefault);
         const bool read2 = ReadOwnedPart(stream, "func2", mFunc2, mOwned, makeDefault);
         const bool readCombine = ReadOwnedPart(stream, "combineFunction", mCombineFunction, mOwned,
-            [] { return TBinaryFunction<&FunctionsLibrary::Average>::GetInstance()->Clone(); });
+            [] { return SharedAverage()->Clone(); });
         mOwned = true;
         UpdateShortcuts();
         return (read1 && read2 && readCombine) || modeFlag;
