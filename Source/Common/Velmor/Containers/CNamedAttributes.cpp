@@ -1,6 +1,7 @@
 #include "Velmor/Containers/CNamedAttributes.h"
 
 #include "Velmor/Containers/TStdConstValueIterator.h"
+#include "Velmor/Containers/TStdMapIteration.h"
 
 namespace Velmor::Containers
 {
@@ -12,24 +13,15 @@ constexpr std::size_t InitialBuckets = 16;
 class CValuesIterator final : public IConstValueIterator<const char*>
 {
 public:
-    explicit CValuesIterator(const CNamedAttributes::Map& map)
-        : mMap(map)
-        , mCurrent(map.end())
-    {
-    }
-    bool IsDone() const override { return mCurrent == mMap.end(); }
-    void Close() override { mCurrent = mMap.end(); }
-    void First() override { mCurrent = mMap.begin(); }
-    void Next() override
-    {
-        if (mCurrent != mMap.end())
-            ++mCurrent;
-    }
-    const char* GetValue() const override { return mCurrent != mMap.end() ? mCurrent->second.GetString() : nullptr; }
+    explicit CValuesIterator(const CNamedAttributes::Map& map) : mWalk(map) {}
+    bool IsDone() const override { return mWalk.IsDone(); }
+    void Close() override { mWalk.Close(); }
+    void First() override { mWalk.First(); }
+    void Next() override { mWalk.Next(); }
+    const char* GetValue() const override { return mWalk.IsDone() ? nullptr : mWalk.Current()->second.GetString(); }
 
 private:
-    const CNamedAttributes::Map& mMap;
-    CNamedAttributes::Map::const_iterator mCurrent;
+    TStdMapWalk<const CNamedAttributes::Map, CNamedAttributes::Map::const_iterator> mWalk;
 };
 } // namespace
 
