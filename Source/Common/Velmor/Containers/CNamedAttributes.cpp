@@ -106,9 +106,8 @@ void CNamedAttributes::SetValue(const char* name, const char* value)
     const auto found = mMap.find(std::string_view(name));
     if (found != mMap.end())
     {
-        // The new value may point into the old one: copy before replacing.
-        const Core::CCharString copy(value != nullptr ? value : "");
-        found->second = copy;
+        // Assign copies a text that points into the old one before replacing it.
+        found->second = value != nullptr ? value : "";
         return;
     }
     if (name[0] == '\0')
