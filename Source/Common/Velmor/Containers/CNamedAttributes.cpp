@@ -2,6 +2,7 @@
 
 #include "Velmor/Containers/TStdConstValueIterator.h"
 #include "Velmor/Containers/TStdMapIteration.h"
+#include "Velmor/Runtime/TextHashMap.h"
 
 namespace Velmor::Containers
 {
@@ -27,13 +28,7 @@ private:
 
 std::size_t CNamedAttributes::CNameHash::operator()(std::string_view name) const noexcept
 {
-    std::uint64_t hash = 14695981039346656037ull;
-    for (const char c : name)
-    {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= 1099511628211ull;
-    }
-    return static_cast<std::size_t>(hash);
+    return static_cast<std::size_t>(Runtime::HashText(name));
 }
 
 CNamedAttributes::CNamedAttributes()

@@ -6,23 +6,27 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace Velmor::Runtime
 {
 
-/** 64-bit FNV-1a over the bytes of a NUL-terminated text (a null text hashes like ""). */
-constexpr std::uint64_t HashText(const char* text) noexcept
+/** 64-bit FNV-1a over the bytes of a text. */
+constexpr std::uint64_t HashText(std::string_view text) noexcept
 {
     std::uint64_t hash = 0xcbf29ce484222325ull;
-    if (text != nullptr)
+    for (const char c : text)
     {
-        for (; *text != '\0'; ++text)
-        {
-            hash ^= static_cast<unsigned char>(*text);
-            hash *= 0x100000001b3ull;
-        }
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 0x100000001b3ull;
     }
     return hash;
+}
+
+/** The same over a NUL-terminated text; a null text hashes like "". */
+constexpr std::uint64_t HashText(const char* text) noexcept
+{
+    return HashText(std::string_view(text != nullptr ? text : ""));
 }
 
 /** Hash of the framework's text-keyed maps; takes the owned key or a plain text for lookups. */
