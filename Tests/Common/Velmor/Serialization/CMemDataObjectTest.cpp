@@ -1,6 +1,7 @@
 #include "Velmor/Serialization/CMemDataObject.h"
 
 #include "CRecordingWriteStream.h"
+#include "StreamProbes.h"
 #include "Velmor/Serialization/CMemDataObjectWriter.h"
 #include "Velmor/Serialization/CXmlDataObject.h"
 
@@ -12,6 +13,7 @@
 
 using namespace Velmor::Serialization;
 using SerializationTests::CRecordingWriteStream;
+using StreamProbes::CWriteWith;
 
 namespace
 {
@@ -31,23 +33,6 @@ std::string ReadStringOr(const IReadDataStream& stream, const char* name, const 
     std::string value = text != nullptr ? text : "(null)";
     delete[] text;
     return value;
-}
-
-// Writes into the stream what a lambda gives it.
-template <class F>
-class CLambdaSource final : public ISerialize
-{
-public:
-    explicit CLambdaSource(F f) : mF(f) {}
-    bool SerializeTo(IWriteDataStream& stream) const override { return mF(stream); }
-
-private:
-    F mF;
-};
-template <class F>
-CLambdaSource<F> Source(F f)
-{
-    return CLambdaSource<F>(f);
 }
 
 // The stored form of an object, as SerializeTo writes it into memory.
@@ -116,7 +101,7 @@ TEST(CMemDataObject, StoresOneValuePerNonEmptyName)
 TEST(CMemDataObject, NestedObjectsKeepTheSourcesFailure)
 {
     CMemDataObject object(reinterpret_cast<const void*>(0x10));
-    const bool written = object.WriteObject("child", Source([](IWriteDataStream& stream) {
+    const bool written = object.WriteObject("child", CWriteWith([](IWriteDataStream& stream) {
         stream.WriteInt("part", 1);
         return false;
     }));
@@ -159,8 +144,8 @@ TEST(CMemDataObject, StoredFormRoundTripsEveryKindAndNesting)
     object.WriteString("text", "héllo");
     object.WriteString("null", nullptr);
     object.WriteBinary("bytes", "\0\1\2", 3);
-    object.WriteObject("inner", Source([](IWriteDataStream& stream) {
-        return stream.WriteInt("deep", 9) && stream.WriteObject("deeper", Source([](IWriteDataStream& s) {
+    object.WriteObject("inner", CWriteWith([](IWriteDataStream& stream) {
+        return stream.WriteInt("deep", 9) && stream.WriteObject("deeper", CWriteWith([](IWriteDataStream& s) {
                    return s.WriteString("leaf", "x");
                }));
     }));
@@ -215,7 +200,7 @@ TEST(CMemDataObject, AValueWithAnUnknownKindFailsAndStaysAsItWas)
     auto stored = StoredForm(source);
     // rewrite the stored kind of v as a name that is none of the nine
     CMemDataObject data;
-    data.WriteObject("v", Source([](IWriteDataStream& stream) {
+    data.WriteObject("v", CWriteWith([](IWriteDataStream& stream) {
         return stream.WriteString("type", "Text") && stream.WriteInt("value", 6);
     }));
     stored->WriteObject("data", CMemDataObjectWriter(&data));
@@ -236,13 +221,13 @@ TEST(CMemDataObject, AMalformedNameListFailsAndChangesNothing)
         CMemDataObject stored;
         const int count = c.count;
         const int names = c.stored;
-        stored.WriteObject("ids", Source([count, names](IWriteDataStream& stream) {
+        stored.WriteObject("ids", CWriteWith([count, names](IWriteDataStream& stream) {
             stream.WriteInt("idCount", count);
             for (int i = 0; i < names; ++i)
                 stream.WriteString(("id" + std::to_string(i)).c_str(), i == 0 ? "a" : "b");
             return true;
         }));
-        stored.WriteObject("data", Source([](IWriteDataStream&) { return true; }));
+        stored.WriteObject("data", CWriteWith([](IWriteDataStream&) { return true; }));
         CMemDataObject target;
         target.WriteInt("keep", 7);
         EXPECT_FALSE(target.DeSerializeFrom(stored));
@@ -266,12 +251,12 @@ TEST(CMemDataObject, APartialStreamChangesOnlyWhatItHolds)
     // the list names only position 1 ("b" in strcmp order) and adds "d" after the current names
     CMemDataObject partial;
     partial.SetModeFlag(true);
-    partial.WriteObject("ids", Source([](IWriteDataStream& stream) {
+    partial.WriteObject("ids", CWriteWith([](IWriteDataStream& stream) {
         return stream.WriteInt("idCount", 4) && stream.WriteString("id1", "b") && stream.WriteString("id3", "d");
     }));
-    partial.WriteObject("data", Source([](IWriteDataStream& stream) {
-        return stream.WriteObject("b", Source([](IWriteDataStream& s) { return s.WriteInt("value", 20); })) &&
-               stream.WriteObject("d", Source([](IWriteDataStream& s) {
+    partial.WriteObject("data", CWriteWith([](IWriteDataStream& stream) {
+        return stream.WriteObject("b", CWriteWith([](IWriteDataStream& s) { return s.WriteInt("value", 20); })) &&
+               stream.WriteObject("d", CWriteWith([](IWriteDataStream& s) {
                    return s.WriteString("type", "Int32") && s.WriteInt("value", 40);
                }));
     }));
@@ -291,7 +276,7 @@ TEST(CMemDataObject, APartialStreamChangesOnlyWhatItHolds)
 TEST(CMemDataObject, CopiesHoldTheirOwnNestedValues)
 {
     CMemDataObject original(reinterpret_cast<const void*>(0x20));
-    original.WriteObject("child", Source([](IWriteDataStream& stream) { return stream.WriteInt("v", 1); }));
+    original.WriteObject("child", CWriteWith([](IWriteDataStream& stream) { return stream.WriteInt("v", 1); }));
     original.WriteString("null", nullptr);
     original.WriteBinary("empty", nullptr, 0);
 
@@ -309,7 +294,7 @@ TEST(CMemDataObject, CopyToWritesEveryValueAsItIs)
 {
     CMemDataObject object;
     object.WriteInt("n", 3);
-    object.WriteObject("o", Source([](IWriteDataStream& stream) { return stream.WriteBool("f", false); }));
+    object.WriteObject("o", CWriteWith([](IWriteDataStream& stream) { return stream.WriteBool("f", false); }));
     std::vector<std::string> lines;
     CRecordingWriteStream stream(lines);
     EXPECT_TRUE(object.CopyTo(stream));
@@ -333,7 +318,7 @@ TEST(CMemDataObject, SurvivesAnXmlDocument)
     object.WriteString("text", "a<b & \"c\"");
     object.WriteString("empty", "");
     object.WriteBinary("bytes", "\0\1\2\377", 4);
-    object.WriteObject("inner", Source([](IWriteDataStream& stream) { return stream.WriteInt("deep", 9); }));
+    object.WriteObject("inner", CWriteWith([](IWriteDataStream& stream) { return stream.WriteInt("deep", 9); }));
 
     CXmlDataObject document("Preset");
     ASSERT_TRUE(document.WriteObject("memory", object));
