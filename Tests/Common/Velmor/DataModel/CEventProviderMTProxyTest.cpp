@@ -13,7 +13,6 @@
 #include <atomic>
 #include <memory>
 #include <thread>
-#include <vector>
 
 using Velmor::Core::CEventProvider;
 using Velmor::Core::ICommand;
@@ -21,8 +20,8 @@ using Velmor::DataModel::CEventProviderMTProxy;
 using Velmor::System::CMessageLoopThread;
 using Velmor::System::CMTEventProvider;
 using Velmor::System::CMutexThreadInvoker;
-using Velmor::System::IThreadInvoker;
 using Velmor::System::Testing::CFunctionCommand;
+using Velmor::System::Testing::CQueuedInvoker;
 
 namespace
 {
@@ -35,43 +34,6 @@ void DrainPosts(CMessageLoopThread& loop)
     ASSERT_TRUE(loop.Post(new CFunctionCommand([done] { done->Set(); }), true));
     ASSERT_TRUE(done->Wait(10000));
 }
-
-/** A target thread run by the test: posts wait until RunAll; whether the caller counts as the
-    target thread is up to the test. */
-class CTargetInvoker : public IThreadInvoker
-{
-public:
-    bool Invoke(ICommand* command, bool destroyAfter) override
-    {
-        command->Execute();
-        if (destroyAfter)
-            delete command;
-        return true;
-    }
-    bool Post(ICommand* command, bool destroyAfter) override
-    {
-        if (refuse)
-            return false;
-        queue.emplace_back(command, destroyAfter);
-        return true;
-    }
-    bool IsCurrentThread() override { return current; }
-    void RunAll()
-    {
-        auto pending = std::move(queue);
-        queue.clear();
-        for (auto& [command, owned] : pending)
-        {
-            command->Execute();
-            if (owned)
-                delete command;
-        }
-    }
-
-    std::vector<std::pair<ICommand*, bool>> queue;
-    bool current = false;
-    bool refuse = false;
-};
 
 /** A source that counts what reaches its listener list. */
 class CCountingSource : public CEventProvider
@@ -135,7 +97,8 @@ TEST(CEventProviderMTProxy, PostsEveryNotificationUnlessAlreadyOnTheTargetThread
 {
     CEventProvider source;
     CMutexThreadInvoker sourceThread;
-    CTargetInvoker target;
+    CQueuedInvoker target;
+    target.current = false;
     int runs = 0;
     CFunctionCommand listener([&] { ++runs; });
     CEventProviderMTProxy proxy(source, &target, sourceThread);
@@ -144,17 +107,17 @@ TEST(CEventProviderMTProxy, PostsEveryNotificationUnlessAlreadyOnTheTargetThread
     source.Notify();
     source.Notify();
     EXPECT_EQ(runs, 0);
-    EXPECT_EQ(target.queue.size(), 2u); // not merged
+    EXPECT_EQ(target.Pending(), 2u); // not merged
     target.RunAll();
     EXPECT_EQ(runs, 2);
 
     target.current = true;
     source.Notify();
     EXPECT_EQ(runs, 3);
-    EXPECT_TRUE(target.queue.empty());
+    EXPECT_EQ(target.Pending(), 0u);
 
     target.current = false;
-    target.refuse = true;
+    target.refusePosts = true;
     source.Notify(); // a refused post is lost, not run later
     EXPECT_EQ(runs, 3);
 }
@@ -163,7 +126,8 @@ TEST(CEventProviderMTProxy, APostStillQueuedWhenTheProxyIsReleasedDoesNothing)
 {
     CEventProvider source;
     CMutexThreadInvoker sourceThread;
-    CTargetInvoker target;
+    CQueuedInvoker target;
+    target.current = false;
     int runs = 0;
     CFunctionCommand listener([&] { ++runs; });
     auto proxy = std::make_unique<CEventProviderMTProxy>(source, &target, sourceThread);

@@ -102,7 +102,7 @@ public:
         mPosted.notify_all();
         return true;
     }
-    bool IsCurrentThread() override { return true; }
+    bool IsCurrentThread() override { return current; }
 
     size_t Pending()
     {
@@ -145,6 +145,8 @@ public:
     std::atomic<int> posts{0};
     int invokes = 0;
     std::atomic<bool> refusePosts{false};
+    /** Whether callers count as the invoker's thread. */
+    std::atomic<bool> current{true};
 
 private:
     std::mutex mMutex;
