@@ -11,6 +11,7 @@
 #include "Velmor/DataModel/Objects/IDynamicPropertyValue.h"
 #include "Velmor/DataModel/TICaptureObject.h"
 #include "Velmor/DataModel/TIConstCaptureObject.h"
+#include "Velmor/DataModel/TModelObjectTraits.h"
 #include "Velmor/Math/IBinaryFunction.h"
 #include "Velmor/Math/IFunction.h"
 #include "Velmor/Runtime/IClonableNamedObjectsFactory.h"
@@ -26,22 +27,6 @@
 
 namespace Velmor::DataModel
 {
-
-/** The value type and info interface of a model object interface, read-only or writable. */
-template <class TObject>
-struct TModelObjectTraits;
-
-template <class T, class IInfo>
-struct TModelObjectTraits<TIConstCaptureObject<T, IInfo>>
-{
-    using ValueType = T;
-    using Info = IInfo;
-};
-
-template <class T, class IInfo>
-struct TModelObjectTraits<TICaptureObject<T, IInfo>> : TModelObjectTraits<TIConstCaptureObject<T, IInfo>>
-{
-};
 
 /** What the typed serializers need of curves, surfaces and custom properties: the stored value
     interface, the info's default and the initializer a deserializer may own. Only custom

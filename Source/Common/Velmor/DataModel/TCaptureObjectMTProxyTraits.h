@@ -4,7 +4,7 @@
 #include "Velmor/Core/TValue.h"
 #include "Velmor/DataModel/Objects/ValueEquality.h"
 #include "Velmor/DataModel/TCaptureObjectKind.h"
-#include "Velmor/DataModel/TIConstCaptureObject.h"
+#include "Velmor/DataModel/TModelObjectTraits.h"
 
 #include <type_traits>
 
@@ -15,15 +15,12 @@ namespace Velmor::DataModel
     value type, the info interface and the cache that keeps the proxy's own copy of the value
     (a number, a text buffer of its own or a clone, compared by the kind's equality). */
 template <class TIConst>
-struct TCaptureObjectMTProxyTraits;
-
-template <class T, class TInfo>
-struct TCaptureObjectMTProxyTraits<TIConstCaptureObject<T, TInfo>>
+struct TCaptureObjectMTProxyTraits
 {
-    using ValueType = T;
-    using IInfo = TInfo;
-    using Kind = TCaptureObjectKind<TInfo>;
-    using CCache = Core::TValue<T, Core::CEventProvider, typename Kind::Equals>;
+    using ValueType = typename TModelObjectTraits<TIConst>::ValueType;
+    using IInfo = typename TModelObjectTraits<TIConst>::Info;
+    using Kind = TCaptureObjectKind<IInfo>;
+    using CCache = Core::TValue<ValueType, Core::CEventProvider, typename Kind::Equals>;
 
     /** After a write the proxy reads the source's value back, since the source may have kept
         something else (a clamped number). Functions are the exception: their equality is

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "Velmor/DataModel/TICaptureObject.h"
+#include "Velmor/DataModel/TIConstCaptureObject.h"
+
+namespace Velmor::DataModel
+{
+
+/** The value type and info interface of a model object interface, read-only or writable. */
+template <class TObject>
+struct TModelObjectTraits;
+
+template <class T, class IInfo>
+struct TModelObjectTraits<TIConstCaptureObject<T, IInfo>>
+{
+    using ValueType = T;
+    using Info = IInfo;
+};
+
+template <class T, class IInfo>
+struct TModelObjectTraits<TICaptureObject<T, IInfo>> : TModelObjectTraits<TIConstCaptureObject<T, IInfo>>
+{
+};
+
+} // namespace Velmor::DataModel
