@@ -2,6 +2,7 @@
 
 #include "Velmor/Math/CConstantFunction.h"
 #include "Velmor/Math/IFunction.h"
+#include "Velmor/Math/StoredValues.h"
 #include "Velmor/Math/SweptHistory.h"
 #include "Velmor/Runtime/CObjectsFactory.h"
 #include "Velmor/Serialization/CTypeSerializer.h"
@@ -227,11 +228,11 @@ bool CSweptCurvesFunction::DeSerializeFrom(const Serialization::IReadDataStream&
     int currentIndex = mCurrentIndex;
     int mask = mMask;
     int pointsCount = mPointsCount;
-    allRead = SweptHistory::ReadOrZero(stream, "currentIndex", currentIndex) && allRead;
-    allRead = SweptHistory::ReadOrZero(stream, "mask", mask) && allRead;
-    allRead = SweptHistory::ReadOrZero(stream, "pointsCount", pointsCount) && allRead;
-    allRead = SweptHistory::ReadOrZero(stream, "duration", mDuration) && allRead;
-    allRead = SweptHistory::ReadOrZero(stream, "pointsPerSecond", mPointsPerSecond) && allRead;
+    allRead = ReadIntOrFallBack(stream, "currentIndex", currentIndex, 0) && allRead;
+    allRead = ReadIntOrFallBack(stream, "mask", mask, 0) && allRead;
+    allRead = ReadIntOrFallBack(stream, "pointsCount", pointsCount, 0) && allRead;
+    allRead = ReadDoubleOrFallBack(stream, "duration", mDuration, 0.0) && allRead;
+    allRead = ReadDoubleOrFallBack(stream, "pointsPerSecond", mPointsPerSecond, 0.0) && allRead;
 
     CCurveReader defaultReader(&mDefaultCurve);
     IFunction* const oldDefault = mDefaultCurve;

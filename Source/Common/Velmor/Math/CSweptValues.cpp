@@ -1,5 +1,6 @@
 #include "Velmor/Math/CSweptValues.h"
 
+#include "Velmor/Math/StoredValues.h"
 #include "Velmor/Math/SweptHistory.h"
 #include "Velmor/Runtime/CObjectsFactory.h"
 #include "Velmor/Serialization/IReadDataStream.h"
@@ -81,12 +82,12 @@ bool CSweptValues::DeSerializeFrom(const Serialization::IReadDataStream& stream)
     double duration = mDuration;
     double pointsPerSecond = mPointsPerSecond;
     double defaultValue = mDefaultValue;
-    allRead = SweptHistory::ReadOrZero(stream, "currentIndex", currentIndex) && allRead;
-    allRead = SweptHistory::ReadOrZero(stream, "mask", mask) && allRead;
-    allRead = SweptHistory::ReadOrZero(stream, "pointsCount", pointsCount) && allRead;
-    allRead = SweptHistory::ReadOrZero(stream, "duration", duration) && allRead;
-    allRead = SweptHistory::ReadOrZero(stream, "pointsPerSecond", pointsPerSecond) && allRead;
-    allRead = SweptHistory::ReadOrZero(stream, "defaultValue", defaultValue) && allRead;
+    allRead = ReadIntOrFallBack(stream, "currentIndex", currentIndex, 0) && allRead;
+    allRead = ReadIntOrFallBack(stream, "mask", mask, 0) && allRead;
+    allRead = ReadIntOrFallBack(stream, "pointsCount", pointsCount, 0) && allRead;
+    allRead = ReadDoubleOrFallBack(stream, "duration", duration, 0.0) && allRead;
+    allRead = ReadDoubleOrFallBack(stream, "pointsPerSecond", pointsPerSecond, 0.0) && allRead;
+    allRead = ReadDoubleOrFallBack(stream, "defaultValue", defaultValue, 0.0) && allRead;
 
     mDuration = duration;
     if (!SweptHistory::IsConsistent(values.GetCount(), times.GetCount(), mask, currentIndex, pointsCount))

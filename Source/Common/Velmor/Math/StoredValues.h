@@ -17,4 +17,15 @@ inline bool ReadDoubleOrFallBack(const Serialization::IReadDataStream& stream, c
     value = fallback;
     return false;
 }
+
+/** The same for an int. */
+inline bool ReadIntOrFallBack(const Serialization::IReadDataStream& stream, const char* name, int& value, int fallback)
+{
+    if (stream.ReadInt(name, value))
+        return true;
+    if (stream.GetModeFlag())
+        return true;
+    value = fallback;
+    return false;
+}
 } // namespace Velmor::Math

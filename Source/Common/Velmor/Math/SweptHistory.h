@@ -1,11 +1,8 @@
 #pragma once
 
-#include "Velmor/Serialization/IReadDataStream.h"
-
 #include <cstdint>
-#include <type_traits>
 
-// Ring arithmetic and stored-field reading shared by the recorded values and the recorded curves.
+// Ring arithmetic shared by the recorded values and the recorded curves.
 namespace Velmor::Math::SweptHistory
 {
 /** Rings never get larger than this many points (a larger request is cut down to it). */
@@ -59,22 +56,6 @@ bool Advance(Times& times, int ringSize, double time, std::int32_t& newest, std:
     if (pointsCount >= 2)
         pointsPerSecond = (pointsCount - 1) / (time - times[(newest - pointsCount + 1) & mask]);
     return true;
-}
-
-/** Reads a stored number field (int or double); a missing one reads as 0 unless the stream's mode
-    flag keeps the current value. */
-template <class T>
-bool ReadOrZero(const Serialization::IReadDataStream& stream, const char* name, T& value)
-{
-    static_assert(std::is_same_v<T, int> || std::is_same_v<T, double>);
-    bool read = false;
-    if constexpr (std::is_same_v<T, double>)
-        read = stream.ReadDouble(name, value);
-    else
-        read = stream.ReadInt(name, value);
-    if (!read && !stream.GetModeFlag())
-        value = T(0);
-    return read;
 }
 
 /** Finds the recorded points i and i + 1 (positions, taken & mask to index the rings) whose
