@@ -7,8 +7,6 @@
 #include "Velmor/Math/IFunction.h"
 #include "Velmor/Math/TFunction.h"
 
-#include <memory>
-
 namespace Velmor::DataModel::Objects
 {
 namespace
@@ -118,10 +116,13 @@ double CMultipleCaptureParamLink::ComputeLinkValue() const
     double mixed = 0.0;
     if (mNormalized)
     {
-        std::unique_ptr<CCell[]> cells(new CCell[static_cast<size_t>(count)]);
-        for (int i = 0; i < count; ++i)
-            cells[static_cast<size_t>(i)].SetValue(Position(*GetSource(i)));
-        auto get = [&cells](int i) -> const Core::TIConstValue<double>* { return &cells[static_cast<size_t>(i)]; };
+        // One cell refilled for the position being read: a source write may run on the audio
+        // thread, so nothing is allocated per update.
+        CCell position;
+        auto get = [this, &position](int i) -> const Core::TIConstValue<double>* {
+            position.SetValue(Position(*GetSource(i)));
+            return &position;
+        };
         CIndexValues<decltype(get)> values(count, get);
         mixed = mMux(values);
     }

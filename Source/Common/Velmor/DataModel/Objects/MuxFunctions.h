@@ -6,7 +6,7 @@
 namespace Velmor::DataModel::Objects
 {
 
-/** The values a mux function combines. */
+/** The values a mux function combines; a value read is valid until the walk moves on. */
 using MuxValues = Containers::IConstValueIterator<const Core::TIConstValue<double>*>;
 
 /** Combines several values into one (multiple parameter links). */

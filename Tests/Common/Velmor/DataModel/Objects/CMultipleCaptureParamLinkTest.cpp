@@ -1,5 +1,6 @@
 #include "Velmor/DataModel/Objects/CMultipleCaptureParamLink.h"
 
+#include "../AllocationCounter.h"
 #include "../LinkTestObjects.h"
 #include "ModelTestObjects.h"
 
@@ -38,6 +39,28 @@ TEST(CMultipleCaptureParamLink, CombinesNormalizedSourcesIntoEveryTargetsRange)
         EXPECT_DOUBLE_EQ(unitTarget.GetValue(), c.expected);
         EXPECT_DOUBLE_EQ(wideTarget.GetValue(), 10.0 * c.expected);
     }
+}
+
+TEST(CMultipleCaptureParamLink, NormalizedSourceWritesReachTheTargetsWithoutAllocating)
+{
+    // Sources may be written on the audio thread.
+    CTestParam first(0.0, 10.0, 2.0);
+    CTestParam second(0.0, 1.0, 0.8);
+    CTestParam target(0.0, 100.0, 0.0);
+    CMultipleCaptureParamLink link;
+    link.SetNormalized(true);
+    link.SetMuxFunction(&MuxMean);
+    link.AddSource(&first);
+    link.AddSource(&second);
+    link.AddTarget(&target);
+    link.SetEnabled(true);
+    EXPECT_DOUBLE_EQ(target.GetValue(), 50.0);
+
+    Testing::CAllocationCounter allocations;
+    first.SetValue(6.0);
+    second.SetValue(0.2);
+    EXPECT_EQ(allocations.GetCount(), 0);
+    EXPECT_DOUBLE_EQ(target.GetValue(), 40.0);
 }
 
 TEST(CMultipleCaptureParamLink, ComparisonMuxOnPlainValues)
