@@ -2,6 +2,7 @@
 
 #include "Velmor/Core/IEventProvider.h"
 #include "Velmor/DataModel/Objects/IConstParamInfo.h"
+#include "Velmor/DataModel/Objects/ValueEquality.h"
 #include "Velmor/Math/FunctionsLibrary.h"
 #include "Velmor/Math/IFunction.h"
 
@@ -17,11 +18,6 @@ double Limit(double value, double min, double max)
     if (!(value >= min))
         value = min;
     return value;
-}
-
-bool Differ(double a, double b)
-{
-    return a < b || a > b;
 }
 } // namespace
 
@@ -241,7 +237,7 @@ void CCaptureParamConnection::Transfer(bool fromFirst)
     {
         const double mapped = Map(value, fromFirst);
         to->SetValue(mapped);
-        if (Differ(to->GetValue(), mapped) && mConstraint && mTransferDepth <= 1)
+        if (!ParamFloatEquals()(to->GetValue(), mapped) && mConstraint && mTransferDepth <= 1)
             Transfer(!fromFirst);
     }
     if (mFirst != nullptr && mSecond != nullptr)

@@ -3,6 +3,7 @@
 #include "Velmor/Core/IEventProvider.h"
 #include "Velmor/DataModel/IConstObjectInfo.h"
 #include "Velmor/DataModel/Objects/IConstParamInfo.h"
+#include "Velmor/DataModel/Objects/ValueEquality.h"
 #include "Velmor/Math/FunctionsLibrary.h"
 #include "Velmor/Math/TFunction.h"
 
@@ -110,7 +111,7 @@ void CCaptureParamLink::Update()
     if (source == nullptr)
         return;
     const double value = source->GetValue();
-    const bool unchanged = !(value < mLastSourceValue || value > mLastSourceValue);
+    const bool unchanged = ParamFloatEquals()(value, mLastSourceValue);
     IParam* destination = GetDestination();
     if (destination != nullptr && !(IsTransferOnModifyOnly() && unchanged))
     {

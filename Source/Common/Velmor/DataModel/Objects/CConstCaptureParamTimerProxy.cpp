@@ -1,6 +1,7 @@
 #include "Velmor/DataModel/Objects/CConstCaptureParamTimerProxy.h"
 
 #include "Velmor/Core/CAutoLock.h"
+#include "Velmor/DataModel/Objects/ValueEquality.h"
 #include "Velmor/System/ITimerProvider.h"
 
 namespace Velmor::DataModel::Objects
@@ -10,11 +11,6 @@ namespace
 {
 
 constexpr int DefaultRefreshTimeMs = 50;
-
-bool Differs(double a, double b) noexcept
-{
-    return a < b || a > b;
-}
 
 } // namespace
 
@@ -70,7 +66,7 @@ void CConstCaptureParamTimerProxy::SetUpdateEnabled(bool enabled)
 void CConstCaptureParamTimerProxy::Publish(double value, bool force)
 {
     const double shown = mCachedValue.exchange(value, std::memory_order_relaxed);
-    if (force || Differs(value, shown))
+    if (force || !ParamFloatEquals()(value, shown))
         mValueChanged.Notify();
 }
 

@@ -2,6 +2,7 @@
 
 #include "Velmor/DataModel/Objects/CParamValueToText.h"
 #include "Velmor/DataModel/Objects/ParamValueFunctions.h"
+#include "Velmor/DataModel/Objects/ValueEquality.h"
 
 namespace Velmor::DataModel::Objects
 {
@@ -11,12 +12,6 @@ namespace
 IParamValueToText* DefaultConverter(EParamType type)
 {
     return new CParamValueToText(GetDefaultParamValueFormat(type), false, "{value}");
-}
-
-/** Ordered inequality: NaN counts as no change. */
-bool Differs(double a, double b) noexcept
-{
-    return a < b || a > b;
 }
 } // namespace
 
@@ -79,7 +74,7 @@ void CParamInfo::SetUnit(const char* unit)
 
 void CParamInfo::SetMinValue(double value)
 {
-    if (!Differs(value, mMin))
+    if (ParamFloatEquals()(value, mMin))
         return;
     mMin = value;
     mLinearMapper.SetMinValue(value);
@@ -88,7 +83,7 @@ void CParamInfo::SetMinValue(double value)
 
 void CParamInfo::SetDefaultValue(double value)
 {
-    if (!Differs(value, mDefault))
+    if (ParamFloatEquals()(value, mDefault))
         return;
     mDefault = value;
     NotifyChange();
@@ -96,7 +91,7 @@ void CParamInfo::SetDefaultValue(double value)
 
 void CParamInfo::SetMaxValue(double value)
 {
-    if (!Differs(value, mMax))
+    if (ParamFloatEquals()(value, mMax))
         return;
     mMax = value;
     mLinearMapper.SetMaxValue(value);
