@@ -2,10 +2,9 @@
 
 #include "Velmor/Containers/IConstNamedAttributes.h"
 #include "Velmor/DataModel/IConstObjectInfo.h"
-#include "Velmor/DataModel/TIConstCaptureObject.h"
+#include "Velmor/DataModel/MetadataItems.h"
 #include "Velmor/Runtime/IClonableNamedObjectsFactory.h"
 
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -15,27 +14,6 @@ namespace Velmor::DataModel
 namespace
 {
 
-using IConstParam = TIConstCaptureObject<double, Objects::IConstParamInfo>;
-using IConstString = TIConstCaptureObject<const char*, Objects::IConstStringInfo>;
-
-std::optional<double> ReadParamItem(const Runtime::INamedObjectsFactory& metadata, const char* name)
-{
-    std::unique_ptr<IConstParam> item(static_cast<IConstParam*>(metadata.GetObject(name, IConstParam::InterfaceId, nullptr)));
-    if (!item)
-        return std::nullopt;
-    return item->GetValue();
-}
-
-std::optional<std::string> ReadStringItem(const Runtime::INamedObjectsFactory& metadata, const char* name)
-{
-    std::unique_ptr<IConstString> item(
-        static_cast<IConstString*>(metadata.GetObject(name, IConstString::InterfaceId, nullptr)));
-    if (!item)
-        return std::nullopt;
-    const char* text = item->GetValue();
-    return std::string(text != nullptr ? text : "");
-}
-
 const char* GetSituation(const Containers::IConstNamedAttributes* context)
 {
     return context != nullptr ? context->GetValue("ApplicativeContext") : nullptr;
@@ -43,7 +21,7 @@ const char* GetSituation(const Containers::IConstNamedAttributes* context)
 
 bool IsNotPersistent(const Runtime::INamedObjectsFactory& metadata)
 {
-    std::optional<double> persistent = ReadParamItem(metadata, "persistent");
+    std::optional<double> persistent = ReadMetadataNumber(metadata, "persistent");
     return persistent && *persistent == 0.0;
 }
 
@@ -100,7 +78,7 @@ bool CDataModelPersistencyPolicy::IsLockedInContext(const Containers::IConstName
     const char* situation = GetSituation(context);
     if (situation == nullptr)
         return false;
-    std::optional<std::string> lockContext = ReadStringItem(metadata, "lock_context");
+    std::optional<std::string> lockContext = ReadMetadataText(metadata, "lock_context");
     return MatchesContextList(situation, lockContext ? std::string_view(*lockContext) : std::string_view("Preset"));
 }
 
@@ -122,7 +100,7 @@ static bool IsExcluded(const Containers::IConstNamedAttributes* context, const R
     const char* situation = GetSituation(context);
     if (situation == nullptr)
         return false;
-    std::optional<std::string> persistenceContext = ReadStringItem(metadata, "persistence_context");
+    std::optional<std::string> persistenceContext = ReadMetadataText(metadata, "persistence_context");
     return persistenceContext && !CDataModelPersistencyPolicy::MatchesContextList(situation, *persistenceContext);
 }
 
@@ -141,7 +119,7 @@ bool CDataModelPersistencyPolicy::ShouldLoadObject(const Containers::IConstNamed
         return true;
     if (IsExcluded(context, *metadata))
         return false;
-    std::optional<double> locked = ReadParamItem(*metadata, "locked");
+    std::optional<double> locked = ReadMetadataNumber(*metadata, "locked");
     if (locked && *locked == 1.0)
         return !IsLockedInContext(context, *metadata);
     return true;

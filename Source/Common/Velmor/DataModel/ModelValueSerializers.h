@@ -2,6 +2,7 @@
 
 #include "Velmor/Core/TIArgCommand.h"
 #include "Velmor/DataModel/IConstObjectInfo.h"
+#include "Velmor/DataModel/MetadataItems.h"
 #include "Velmor/DataModel/Objects/ICustomPropertyInit.h"
 #include "Velmor/DataModel/Objects/IConstCurveInfo.h"
 #include "Velmor/DataModel/Objects/IConstCustomPropertyInfo.h"
@@ -23,6 +24,7 @@
 #include "Velmor/Serialization/TRuntimeDeSerializer.h"
 
 #include <memory>
+#include <optional>
 #include <type_traits>
 
 namespace Velmor::DataModel
@@ -204,13 +206,11 @@ public:
 private:
     static bool IsReference(const IConstObjectInfo& info)
     {
-        using IConstParam = TIConstCaptureObject<double, Objects::IConstParamInfo>;
         const Runtime::IClonableNamedObjectsFactory* metadata = info.GetMetadata();
         if (metadata == nullptr)
             return false;
-        const std::unique_ptr<IConstParam> item(
-            static_cast<IConstParam*>(metadata->GetObject("is_reference", IConstParam::InterfaceId, nullptr)));
-        return item != nullptr && item->GetValue() > 0.0;
+        const std::optional<double> isReference = ReadMetadataNumber(*metadata, "is_reference");
+        return isReference && *isReference > 0.0;
     }
 
     TObject* mObject;
