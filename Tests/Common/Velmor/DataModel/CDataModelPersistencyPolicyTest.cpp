@@ -1,58 +1,21 @@
 #include "Velmor/DataModel/CDataModelPersistencyPolicy.h"
 
+#include "MetadataTestObjects.h"
 #include "Velmor/Containers/CNamedAttributes.h"
 #include "Velmor/DataModel/CObjectInfo.h"
-#include "Velmor/DataModel/Objects/CCaptureParam.h"
-#include "Velmor/DataModel/Objects/CCaptureString.h"
 #include "Velmor/DataModel/Objects/CMTSharedMetadata.h"
 #include "Velmor/Runtime/IClonableNamedObjectsFactory.h"
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
-#include <variant>
 
 namespace Velmor::DataModel
 {
 namespace
 {
 
-using Objects::CCaptureParam;
-using Objects::CCaptureString;
-using Objects::CParamInfo;
-using IConstParam = TIConstCaptureObject<double, Objects::IConstParamInfo>;
-using IConstString = TIConstCaptureObject<const char*, Objects::IConstStringInfo>;
-
-// Metadata items as plain values; every request hands out a fresh model object, as the shared
-// metadata's proxies do.
-class CTestMetadata : public Runtime::IClonableNamedObjectsFactory
-{
-public:
-    std::map<std::string, std::variant<double, std::string>> items;
-
-    void* GetObject(const char* name, const char* interfaceId, void*) const override
-    {
-        auto found = items.find(name);
-        if (found == items.end())
-            return nullptr;
-        if (auto* number = std::get_if<double>(&found->second))
-        {
-            if (std::string_view(interfaceId) != IConstParam::InterfaceId)
-                return nullptr;
-            auto* param = new CCaptureParam();
-            param->GetInfoObject().CopyFrom(CParamInfo(Objects::EParamType::Real, "", "", "", nullptr, 0.0, 1.0, 0.0));
-            param->SetValue(*number);
-            return static_cast<IConstParam*>(param);
-        }
-        if (std::string_view(interfaceId) != IConstString::InterfaceId)
-            return nullptr;
-        return static_cast<IConstString*>(new CCaptureString(std::get<std::string>(found->second).c_str()));
-    }
-    bool HasObject(const char* name, const char*) const override { return items.count(name) != 0; }
-    Containers::IConstValueIterator<const char*>* GetNames() const override { return nullptr; }
-    IClonableNamedObjectsFactory* Clone() const override { return new CTestMetadata(*this); }
-};
+using Testing::CTestMetadata;
 
 struct Situation
 {

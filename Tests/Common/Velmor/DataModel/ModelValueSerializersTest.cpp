@@ -1,5 +1,6 @@
 #include "Velmor/DataModel/ModelValueSerializers.h"
 
+#include "MetadataTestObjects.h"
 #include "Velmor/DataModel/Objects/CCaptureCurve.h"
 #include "Velmor/DataModel/Objects/CCaptureCustomProperty.h"
 #include "Velmor/DataModel/Objects/CCaptureParam.h"
@@ -16,7 +17,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -131,32 +131,6 @@ const CPairValue& PairOf(const IProperty& property)
     static const CPairValue none(-1, -1);
     return pair != nullptr ? *pair : none;
 }
-
-/** Metadata that answers one read-only parameter, "is_reference", as a new object per call. */
-class CReferenceMetadata final : public Runtime::IClonableNamedObjectsFactory
-{
-public:
-    explicit CReferenceMetadata(double isReference) : mIsReference(isReference) {}
-
-    void* GetObject(const char* name, const char* interfaceId, void*) const override
-    {
-        if (std::strcmp(name, "is_reference") != 0 || !Runtime::AreIdsEqual(interfaceId, IConstParam::InterfaceId))
-            return nullptr;
-        auto* item = new CCaptureParam();
-        item->GetInfoObject().SetMaxValue(10.0);
-        item->SetValue(mIsReference);
-        return static_cast<IConstParam*>(item);
-    }
-    bool HasObject(const char* name, const char* interfaceId) const override
-    {
-        return std::strcmp(name, "is_reference") == 0 && Runtime::AreIdsEqual(interfaceId, IConstParam::InterfaceId);
-    }
-    Containers::IConstValueIterator<const char*>* GetNames() const override { return nullptr; }
-    IClonableNamedObjectsFactory* Clone() const override { return new CReferenceMetadata(mIsReference); }
-
-private:
-    double mIsReference;
-};
 
 } // namespace
 
@@ -306,7 +280,8 @@ TEST(ModelTypedValueDeSerializer, ReferencePropertyReadsIntoACopyOfItsValue)
     {
         SCOPED_TRACE(c.isReference);
         CCaptureCustomProperty property;
-        const CReferenceMetadata metadata(c.isReference);
+        Testing::CTestMetadata metadata;
+        metadata.items["is_reference"] = c.isReference;
         property.GetInfoObject().SetMetadata(&metadata);
         property.SetValue(CPairValue(1.0, 2.0));
 
