@@ -25,35 +25,18 @@ public:
     static constexpr int GuardCount = Interpolator::GuardsBefore + Interpolator::GuardsAfter;
 
     /** Count 0: only the guard entries, all 0. */
-    TLookupTable() : mStorage(GuardCount) { mFirst = mStorage.GetData(); }
+    TLookupTable() : mStorage(GuardCount) {}
 
     /** count values (0 until written) between min and max. */
     TLookupTable(int count, T min, T max) : mStorage(GuardCount), mMin(min), mMax(max)
     {
-        mFirst = mStorage.GetData();
         if (!SetCount(count))
             UpdateScale();
     }
 
-    TLookupTable(const TLookupTable& other)
-        : mCount(other.mCount), mStorage(other.mStorage), mMin(other.mMin), mMax(other.mMax), mScale(other.mScale)
-    {
-        mFirst = mStorage.GetData();
-    }
-
-    TLookupTable& operator=(const TLookupTable& other)
-    {
-        if (this != &other)
-        {
-            mStorage = other.mStorage;
-            mFirst = mStorage.GetData();
-            mCount = other.mCount;
-            mMin = other.mMin;
-            mMax = other.mMax;
-            mScale = other.mScale;
-        }
-        return *this;
-    }
+    // Declared so that a move copies too and never leaves a table without its storage.
+    TLookupTable(const TLookupTable&) = default;
+    TLookupTable& operator=(const TLookupTable&) = default;
 
     int GetCount() const override { return mCount; }
 
@@ -65,7 +48,6 @@ public:
             return false;
         if (!mStorage.SetSize(count + GuardCount, true))
             return false;
-        mFirst = mStorage.GetData();
         mCount = count;
         UpdateScale();
         return true;
@@ -86,10 +68,10 @@ public:
     }
 
     /** Value 0 (after the leading guards); writers call UpdateGuards when done. */
-    T* GetValues() noexcept { return mFirst + GuardsBefore; }
-    const T* GetValues() const noexcept { return mFirst + GuardsBefore; }
+    T* GetValues() noexcept { return mStorage.GetData() + GuardsBefore; }
+    const T* GetValues() const noexcept { return mStorage.GetData() + GuardsBefore; }
 
-    void UpdateGuards() noexcept { Interpolator::UpdateGuards(mFirst, mCount); }
+    void UpdateGuards() noexcept { Interpolator::UpdateGuards(mStorage.GetData(), mCount); }
 
     /** The interpolated value at x, x clamped to [min, max]; 0 for an empty table. A NaN x
         reads at min. */
@@ -115,7 +97,7 @@ public:
             position = T(0);
         else if (position > last)
             position = last;
-        return Interpolator::ReadAt(mFirst, position);
+        return Interpolator::ReadAt(mStorage.GetData(), position);
     }
 
 private:
@@ -125,10 +107,8 @@ private:
             mScale = static_cast<T>(mCount - 1) / (mMax - mMin);
     }
 
-    [[no_unique_address]] Interpolator mInterpolator;
     std::int32_t mCount = 0;
     TDynamicVector<T, CStepGrowthStrategy, TMemoryCopier> mStorage;
-    T* mFirst = nullptr;
     T mMin = T(0);
     T mMax = T(0);
     T mScale = T(0);
