@@ -1,13 +1,11 @@
 #include "Velmor/Containers/AttributeReaders.h"
 
-#include "Velmor/Core/ClassicLocale.h"
 #include "Velmor/Containers/IConstNamedAttributes.h"
 #include "Velmor/Core/TextFunctions.h"
 #include "Velmor/System/CFilePath.h"
 
 #include <cstdlib>
 #include <cstring>
-#include <locale.h>
 
 namespace Velmor::Containers
 {
@@ -16,15 +14,6 @@ namespace
 bool IsOneOf(const char* value, const char* a, const char* b)
 {
     return value != nullptr && (std::strcmp(value, a) == 0 || std::strcmp(value, b) == 0);
-}
-
-/** strtod in the classic locale: the host application may have switched the process to a locale
-    with a decimal comma, but markup always writes a point. The number of characters used. */
-int ParseClassicDouble(const char* text, double& out)
-{
-    char* end = nullptr;
-    out = Core::StringToDoubleClassic(text, &end);
-    return static_cast<int>(end - text);
 }
 } // namespace
 
@@ -64,7 +53,7 @@ double GetDoubleAttribute(const IConstNamedAttributes& attributes, const char* n
     if (value == nullptr)
         return defaultValue;
     double number = 0.0;
-    if (ParseClassicDouble(value, number) > 0)
+    if (Core::ParseDouble(value, number) > 0)
         return number;
     if (std::strcmp(value, "true") == 0)
         return 1.0;
@@ -103,9 +92,6 @@ char* GetPathAttribute(const IConstNamedAttributes& attributes, const char* name
         joined.Normalize();
         path = joined;
     }
-    const std::size_t length = std::strlen(path.GetPath());
-    char* copy = new char[length + 1];
-    std::memcpy(copy, path.GetPath(), length + 1);
-    return copy;
+    return Core::NewCharBuffer(path.GetPath());
 }
 } // namespace Velmor::Containers
