@@ -1,11 +1,11 @@
 #pragma once
 
 #include "Velmor/Core/DefaultEqualFunctor.h"
+#include "Velmor/Core/TextFunctions.h"
 #include "Velmor/Core/TIValue.h"
 #include "Velmor/Core/TOwnership.h"
 
 #include <atomic>
-#include <cstring>
 #include <type_traits>
 
 namespace Velmor::Core
@@ -49,14 +49,8 @@ public:
     const char* Get() const noexcept { return mText; }
     void Store(const char* text)
     {
-        char* copy = nullptr;
-        if (text != nullptr)
-        {
-            const size_t length = std::strlen(text);
-            copy = new char[length + 1];
-            std::memcpy(copy, text, length + 1);
-        }
         // Copy first: the new text may point into the old buffer.
+        char* copy = text != nullptr ? NewCharBuffer(text) : nullptr;
         delete[] mText;
         mText = copy;
     }

@@ -270,4 +270,12 @@ void FreeCharBuffer(char** buffer) noexcept
     *buffer = nullptr;
 }
 
+char* NewCharBuffer(std::string_view text)
+{
+    char* copy = new char[text.size() + 1];
+    std::memcpy(copy, text.data(), text.size());
+    copy[text.size()] = '\0';
+    return copy;
+}
+
 } // namespace Velmor::Core

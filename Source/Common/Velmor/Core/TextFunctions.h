@@ -2,6 +2,8 @@
 
 #include "Velmor/Core/CCharString.h"
 
+#include <string_view>
+
 namespace Velmor::Core
 {
 
@@ -49,5 +51,7 @@ void IntToString(const int& value, CCharString& out, bool allowShrink, bool fixe
 /** Owned character buffers: a new[]-allocated text held through a char* variable. */
 void InitCharBuffer(char** buffer) noexcept;
 void FreeCharBuffer(char** buffer) noexcept;
+/** A new[]-allocated copy of text followed by a NUL; the caller releases it with delete[]. */
+char* NewCharBuffer(std::string_view text);
 
 } // namespace Velmor::Core

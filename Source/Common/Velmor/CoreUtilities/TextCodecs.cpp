@@ -1,5 +1,7 @@
 #include "Velmor/CoreUtilities/TextCodecs.h"
 
+#include "Velmor/Core/TextFunctions.h"
+
 #include <climits>
 #include <cstring>
 #include <string>
@@ -11,13 +13,6 @@ namespace
 
 const char kStandardAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 const char kNameAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._";
-
-char* CopyToNewBuffer(const std::string& text)
-{
-    char* result = new char[text.size() + 1];
-    std::memcpy(result, text.c_str(), text.size() + 1);
-    return result;
-}
 
 // Writes the characters of every complete and the final partial group; padding is the caller's.
 std::string EncodeGroups(const std::uint8_t* bytes, std::uint64_t size, const char* alphabet, bool pad)
@@ -148,7 +143,7 @@ char* EncodeBase64(const void* data, std::uint64_t size)
 {
     if (data == nullptr)
         size = 0;
-    return CopyToNewBuffer(EncodeGroups(static_cast<const std::uint8_t*>(data), size, kStandardAlphabet, true));
+    return Core::NewCharBuffer(EncodeGroups(static_cast<const std::uint8_t*>(data), size, kStandardAlphabet, true));
 }
 
 char* EncodeBase64Name(const char* text, int length)
@@ -157,7 +152,7 @@ char* EncodeBase64Name(const char* text, int length)
         length = 0;
     else if (length < 0)
         length = static_cast<int>(std::strlen(text));
-    return CopyToNewBuffer(EncodeGroups(reinterpret_cast<const std::uint8_t*>(text), std::uint64_t(length), kNameAlphabet, false));
+    return Core::NewCharBuffer(EncodeGroups(reinterpret_cast<const std::uint8_t*>(text), std::uint64_t(length), kNameAlphabet, false));
 }
 
 std::uint64_t GetDecodedBase64Length(const char* text, std::uint64_t length)
@@ -253,7 +248,7 @@ char* EscapeXMLText(const char* text)
         }
         ++i;
     }
-    return CopyToNewBuffer(out);
+    return Core::NewCharBuffer(out);
 }
 
 char* UnescapeXMLText(const char* text)
@@ -298,7 +293,7 @@ char* UnescapeXMLText(const char* text)
     }
     if (out.empty())
         return nullptr;
-    return CopyToNewBuffer(out);
+    return Core::NewCharBuffer(out);
 }
 
 } // namespace Velmor::CoreUtilities

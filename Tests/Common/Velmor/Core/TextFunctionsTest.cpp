@@ -6,6 +6,7 @@
 #include <clocale>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 using namespace Velmor::Core;
 
@@ -216,4 +217,20 @@ TEST(TextFunctions, CharBuffersStartNullAndAreFreed)
     EXPECT_EQ(buffer, nullptr);
     InitCharBuffer(nullptr);
     FreeCharBuffer(nullptr);
+}
+
+TEST(TextFunctions, NewCharBufferCopiesAndTerminates)
+{
+    const char source[] = "abcdef";
+    char* whole = NewCharBuffer(source);
+    EXPECT_STREQ(whole, "abcdef");
+    EXPECT_NE(whole, source);
+    // A piece of a longer text gets its own NUL.
+    char* piece = NewCharBuffer(std::string_view(source + 1, 3));
+    EXPECT_STREQ(piece, "bcd");
+    char* empty = NewCharBuffer("");
+    EXPECT_STREQ(empty, "");
+    FreeCharBuffer(&whole);
+    FreeCharBuffer(&piece);
+    FreeCharBuffer(&empty);
 }
