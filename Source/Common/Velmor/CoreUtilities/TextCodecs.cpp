@@ -103,6 +103,23 @@ std::uint64_t DecodeGroups(std::uint8_t* out, const char* text, std::uint64_t le
     return written;
 }
 
+// A new buffer (at least one byte) with the decoded text; null for a null text, a length that is
+// not a multiple of 4, or more than limit decoded bytes.
+std::uint8_t* DecodeToNewBuffer(const char* text, std::uint64_t limit, std::uint64_t& size)
+{
+    if (text == nullptr)
+        return nullptr;
+    const std::uint64_t length = std::strlen(text);
+    if (length % 4 != 0)
+        return nullptr;
+    const std::uint64_t decodedLength = DecodedLengthOfGroups(text, length);
+    if (decodedLength > limit)
+        return nullptr;
+    auto* out = new std::uint8_t[decodedLength > 0 ? decodedLength : 1];
+    size = DecodeGroups(out, text, length);
+    return out;
+}
+
 int HexDigitValue(char c)
 {
     if (c >= '0' && c <= '9')
@@ -164,27 +181,15 @@ std::uint64_t GetDecodedBase64Length(const char* text, std::uint64_t length)
 
 std::uint8_t* DecodeBase64(const char* text, std::uint64_t& size)
 {
-    if (text == nullptr)
-        return nullptr;
-    const std::uint64_t length = std::strlen(text);
-    if (length % 4 != 0)
-        return nullptr;
-    const std::uint64_t decodedLength = DecodedLengthOfGroups(text, length);
-    auto* out = new std::uint8_t[decodedLength > 0 ? decodedLength : 1];
-    size = DecodeGroups(out, text, length);
-    return out;
+    return DecodeToNewBuffer(text, UINT64_MAX, size);
 }
 
 std::uint8_t* DecodeBase64(const char* text, int& size)
 {
-    if (text == nullptr)
-        return nullptr;
-    const std::uint64_t length = std::strlen(text);
-    if (length % 4 != 0 || DecodedLengthOfGroups(text, length) > std::uint64_t(INT_MAX))
-        return nullptr;
     std::uint64_t wideSize = 0;
-    std::uint8_t* out = DecodeBase64(text, wideSize);
-    size = static_cast<int>(wideSize);
+    std::uint8_t* out = DecodeToNewBuffer(text, std::uint64_t(INT_MAX), wideSize);
+    if (out != nullptr)
+        size = static_cast<int>(wideSize);
     return out;
 }
 
