@@ -1,6 +1,7 @@
 #include "Velmor/DataModel/Objects/CaptureObjectMTProxies.h"
 
 #include "AllocationCounter.h"
+#include "MetadataTestObjects.h"
 #include "Common/Velmor/DataModel/Objects/ModelTestObjects.h"
 #include "Common/Velmor/System/SchedulingFakes.h"
 #include "Velmor/DataModel/Objects/CMTCaptureCurve.h"
@@ -30,6 +31,7 @@
 using namespace Velmor::DataModel::Objects;
 using Velmor::Core::ICommand;
 using Velmor::DataModel::Testing::CAllocationCounter;
+using Velmor::DataModel::Testing::CTestMetadata;
 using Velmor::System::CEvent;
 using Velmor::System::CMessageLoopThread;
 using Velmor::System::CMutexThreadInvoker;
@@ -86,15 +88,6 @@ public:
 private:
     std::mutex mMutex;
     std::vector<std::pair<ICommand*, bool>> mQueue;
-};
-
-class CFakeMetadata final : public Velmor::Runtime::IClonableNamedObjectsFactory
-{
-public:
-    void* GetObject(const char*, const char*, void*) const override { return nullptr; }
-    bool HasObject(const char*, const char*) const override { return false; }
-    Velmor::Containers::IConstValueIterator<const char*>* GetNames() const override { return nullptr; }
-    IClonableNamedObjectsFactory* Clone() const override { return new CFakeMetadata(); }
 };
 
 // The five kinds differ only by their values: each makes the value of a number and reads a
@@ -247,7 +240,7 @@ void CopiesTheSourceAndRaisesItsChangesOnTheLocalThread()
 
     // Info changes reach the copy on the local thread, announced once; the copy refers to the
     // source's metadata object.
-    CFakeMetadata metadata;
+    CTestMetadata metadata;
     setup.source.GetInfoObject().SetName("Tone");
     setup.source.GetInfoObject().SetMetadata(&metadata);
     EXPECT_STREQ(proxy->GetInfo().GetName(), "Drive");
