@@ -273,7 +273,8 @@ void FreeCharBuffer(char** buffer) noexcept
 char* NewCharBuffer(std::string_view text)
 {
     char* copy = new char[text.size() + 1];
-    std::memcpy(copy, text.data(), text.size());
+    if (!text.empty())
+        std::memcpy(copy, text.data(), text.size()); // an empty view may have no data at all
     copy[text.size()] = '\0';
     return copy;
 }

@@ -1,5 +1,6 @@
 #include "Velmor/Serialization/CIniBaseDataObject.h"
 
+#include "Velmor/Core/TextFunctions.h"
 #include "Velmor/CoreUtilities/TextCodecs.h"
 #include "Velmor/Serialization/CIniDocument.h"
 #include "Velmor/Serialization/IDeSerialize.h"
@@ -74,7 +75,7 @@ char* CIniBaseDataObject::ReadText(const char* name) const
     if (raw == nullptr)
         return nullptr;
     char* text = CoreUtilities::UnescapeXMLText(raw);
-    return text != nullptr ? text : CopyText("");
+    return text != nullptr ? text : Core::NewCharBuffer("");
 }
 
 bool CIniBaseDataObject::SetKey(const char* name, const char* text)

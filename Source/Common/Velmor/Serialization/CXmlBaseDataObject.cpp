@@ -1,5 +1,6 @@
 #include "Velmor/Serialization/CXmlBaseDataObject.h"
 
+#include "Velmor/Core/TextFunctions.h"
 #include "Velmor/CoreUtilities/TextCodecs.h"
 #include "Velmor/Serialization/IDeSerialize.h"
 #include "Velmor/Serialization/ISerialize.h"
@@ -133,7 +134,7 @@ bool CXmlBaseDataObject::ReadString(const char* name, char*& value) const
         return false;
     const char* text = nullptr;
     FindText(name, text);
-    value = CopyText(text != nullptr ? text : "");
+    value = Core::NewCharBuffer(text != nullptr ? text : "");
     return true;
 }
 

@@ -128,14 +128,6 @@ void ParseNumberText(const char* text, double& value)
     value = Core::StringToDoubleClassic(text, nullptr);
 }
 
-char* CopyText(const char* text)
-{
-    const std::size_t length = std::strlen(text);
-    char* copy = new char[length + 1];
-    std::memcpy(copy, text, length + 1);
-    return copy;
-}
-
 bool DecodeBase64Text(const char* text, void*& data, std::uint64_t& size)
 {
     return DecodeBase64Block(text, data, size);

@@ -26,9 +26,6 @@ void ParseNumberText(const char* text, std::int64_t& value);
 void ParseNumberText(const char* text, float& value);
 void ParseNumberText(const char* text, double& value);
 
-/** A new[] copy of text. */
-char* CopyText(const char* text);
-
 /** Decodes stored Base64 text into a new[] block; null text is an empty block. Text that is not
     strict Base64 (a hand-edited file) or a size that does not fit fails and leaves data and size
     alone. */

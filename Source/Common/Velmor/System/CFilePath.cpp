@@ -1,5 +1,6 @@
 #include "Velmor/System/CFilePath.h"
 
+#include "Velmor/Core/TextFunctions.h"
 #include "Velmor/System/CDirectoryWalker.h"
 #include "Velmor/System/IFindFileCheck.h"
 
@@ -17,15 +18,6 @@ namespace Velmor::System
 {
 namespace
 {
-char* NewCopy(std::string_view text)
-{
-    char* copy = new char[text.size() + 1];
-    if (!text.empty())
-        std::memcpy(copy, text.data(), text.size());
-    copy[text.size()] = '\0';
-    return copy;
-}
-
 std::string NormalizedText(std::string text)
 {
     std::replace(text.begin(), text.end(), '\\', '/');
@@ -169,21 +161,21 @@ char* CFilePath::GetFolder() const
 {
     const std::string_view text(GetPath());
     const size_t slash = text.rfind('/');
-    return NewCopy(slash == std::string_view::npos ? std::string_view() : text.substr(0, slash + 1));
+    return Core::NewCharBuffer(slash == std::string_view::npos ? std::string_view() : text.substr(0, slash + 1));
 }
 
 char* CFilePath::GetExtension() const
 {
     const std::string_view text(GetPath());
     const size_t dot = text.rfind('.');
-    return NewCopy(dot == std::string_view::npos ? std::string_view() : text.substr(dot));
+    return Core::NewCharBuffer(dot == std::string_view::npos ? std::string_view() : text.substr(dot));
 }
 
 char* CFilePath::GetFileName() const
 {
     const std::string_view text(GetPath());
     const size_t slash = text.rfind('/');
-    return NewCopy(slash == std::string_view::npos ? text : text.substr(slash + 1));
+    return Core::NewCharBuffer(slash == std::string_view::npos ? text : text.substr(slash + 1));
 }
 
 char* CFilePath::GetFileNameWithoutExtension() const
@@ -193,7 +185,7 @@ char* CFilePath::GetFileNameWithoutExtension() const
     if (slash != std::string_view::npos)
         text.remove_prefix(slash + 1);
     const size_t dot = text.rfind('.');
-    return NewCopy(dot == std::string_view::npos ? text : text.substr(0, dot));
+    return Core::NewCharBuffer(dot == std::string_view::npos ? text : text.substr(0, dot));
 }
 
 void CFilePath::InsertBeforeExtension(const char* text)

@@ -1,5 +1,7 @@
 #include "Velmor/System/CModulePath.h"
 
+#include "Velmor/Core/TextFunctions.h"
+
 #include <cstring>
 #include <dlfcn.h>
 #include <sys/stat.h>
@@ -9,14 +11,6 @@ namespace Velmor::System
 {
 namespace
 {
-char* NewCopy(const char* text)
-{
-    const size_t length = std::strlen(text);
-    char* copy = new char[length + 1];
-    std::memcpy(copy, text, length + 1);
-    return copy;
-}
-
 /** The main executable's path from /proc/self/exe, new[]; null when it cannot be read. */
 char* ReadExecutablePath()
 {
@@ -77,7 +71,7 @@ void CModulePath::Init(CModuleHandle module)
         info.dli_fname[0] == '/')
     {
         mHandle.loadAddress = info.dli_fbase;
-        mPath = NewCopy(info.dli_fname);
+        mPath = Core::NewCharBuffer(info.dli_fname);
         return;
     }
     mHandle = module;

@@ -230,7 +230,10 @@ TEST(TextFunctions, NewCharBufferCopiesAndTerminates)
     EXPECT_STREQ(piece, "bcd");
     char* empty = NewCharBuffer("");
     EXPECT_STREQ(empty, "");
+    char* none = NewCharBuffer(std::string_view()); // no data pointer at all
+    EXPECT_STREQ(none, "");
     FreeCharBuffer(&whole);
     FreeCharBuffer(&piece);
     FreeCharBuffer(&empty);
+    FreeCharBuffer(&none);
 }

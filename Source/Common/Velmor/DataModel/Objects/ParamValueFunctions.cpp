@@ -73,8 +73,7 @@ void FormatParamValueDefault(char*& out, EParamType type, double value)
 {
     char buffer[CNumberFormat::BufferSize];
     const int length = CNumberFormat::FromText(GetDefaultParamValueFormat(type), "%.2f").Print(buffer, value);
-    out = new char[length + 1];
-    std::memcpy(out, buffer, length + 1);
+    out = Core::NewCharBuffer(std::string_view(buffer, static_cast<std::size_t>(length)));
 }
 
 bool IsValidValueFormat(const char* text) noexcept
