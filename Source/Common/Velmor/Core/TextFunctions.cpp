@@ -174,7 +174,8 @@ bool MatchWildcard(const char* text, const char* pattern, bool caseSensitive, ch
 
 bool IsInDelimitedList(const char* item, const char* list, char separator) noexcept
 {
-    if (IsEmptyString(item) || IsEmptyString(list))
+    // An item holding the separator spans several entries, so it is none of them.
+    if (IsEmptyString(item) || IsEmptyString(list) || std::strchr(item, separator) != nullptr)
         return false;
     const std::size_t itemLength = std::strlen(item);
     const std::size_t listLength = std::strlen(list);

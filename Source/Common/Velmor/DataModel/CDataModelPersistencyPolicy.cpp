@@ -1,12 +1,14 @@
 #include "Velmor/DataModel/CDataModelPersistencyPolicy.h"
 
 #include "Velmor/Containers/IConstNamedAttributes.h"
+#include "Velmor/Core/TextFunctions.h"
 #include "Velmor/DataModel/IConstObjectInfo.h"
 #include "Velmor/DataModel/MetadataItems.h"
 #include "Velmor/Runtime/IClonableNamedObjectsFactory.h"
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace Velmor::DataModel
 {
@@ -39,37 +41,14 @@ CDataModelPersistencyPolicy& CDataModelPersistencyPolicy::GetInstance()
     return instance;
 }
 
-bool CDataModelPersistencyPolicy::MatchesContextList(std::string_view situation, std::string_view list)
+bool CDataModelPersistencyPolicy::MatchesContextList(const char* situation, const char* list)
 {
-    bool exclusion = false;
-    if (!list.empty() && list.front() == '-')
-    {
-        exclusion = true;
-        list.remove_prefix(1);
-    }
-    else if (!list.empty() && list.front() == '+')
-    {
-        list.remove_prefix(1);
-    }
-
-    bool found = false;
-    if (!situation.empty() && !list.empty())
-    {
-        for (std::size_t start = 0;;)
-        {
-            std::size_t end = list.find(';', start);
-            std::string_view element = list.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-            if (element == situation)
-            {
-                found = true;
-                break;
-            }
-            if (end == std::string_view::npos)
-                break;
-            start = end + 1;
-        }
-    }
-    return exclusion ? !found : found;
+    if (list == nullptr)
+        list = "";
+    const bool exclusion = *list == '-';
+    if (exclusion || *list == '+')
+        ++list;
+    return Core::IsInDelimitedList(situation, list, ';') != exclusion;
 }
 
 bool CDataModelPersistencyPolicy::IsLockedInContext(const Containers::IConstNamedAttributes* context,
@@ -79,7 +58,7 @@ bool CDataModelPersistencyPolicy::IsLockedInContext(const Containers::IConstName
     if (situation == nullptr)
         return false;
     std::optional<std::string> lockContext = ReadMetadataText(metadata, "lock_context");
-    return MatchesContextList(situation, lockContext ? std::string_view(*lockContext) : std::string_view("Preset"));
+    return MatchesContextList(situation, lockContext ? lockContext->c_str() : "Preset");
 }
 
 bool CDataModelPersistencyPolicy::ShouldSaveMetadataItem(const Containers::IConstNamedAttributes* context,
@@ -101,7 +80,7 @@ static bool IsExcluded(const Containers::IConstNamedAttributes* context, const R
     if (situation == nullptr)
         return false;
     std::optional<std::string> persistenceContext = ReadMetadataText(metadata, "persistence_context");
-    return persistenceContext && !CDataModelPersistencyPolicy::MatchesContextList(situation, *persistenceContext);
+    return persistenceContext && !CDataModelPersistencyPolicy::MatchesContextList(situation, persistenceContext->c_str());
 }
 
 bool CDataModelPersistencyPolicy::ShouldSaveObject(const Containers::IConstNamedAttributes* context,

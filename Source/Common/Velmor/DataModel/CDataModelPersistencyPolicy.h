@@ -2,8 +2,6 @@
 
 #include "Velmor/DataModel/IDataModelPersistencyPolicy.h"
 
-#include <string_view>
-
 namespace Velmor::DataModel
 {
 
@@ -29,7 +27,7 @@ public:
     /** Whether situation is in list: ';'-separated elements, compared exactly (no trimming).
         A list starting with "-" excludes its elements instead (an empty exclusion list matches
         everything); a leading "+" is ignored. An empty situation is in no list. */
-    static bool MatchesContextList(std::string_view situation, std::string_view list);
+    static bool MatchesContextList(const char* situation, const char* list);
     /** Whether the context names a situation that the metadata's "lock_context" lists. */
     static bool IsLockedInContext(const Containers::IConstNamedAttributes* context,
                                   const Runtime::INamedObjectsFactory& metadata);

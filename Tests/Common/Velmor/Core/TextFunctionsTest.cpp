@@ -149,6 +149,7 @@ TEST(TextFunctions, IsInDelimitedListNeedsWholeEntries)
         {"b", "a,b,c", true}, {"b", "a,bc", false}, {"bc", "a,bc", true}, {"a", "ba,a", true},
         {"a", "a", true},     {"ab", "a", false},   {"", "a,,b", false},  {"a", "", false},
         {nullptr, "a", false}, {"a", nullptr, false}, {"c", "abc,c", true}, {"B", "a,b", false},
+        {"a,b", "a,b,c", false},
     };
     for (const auto& c : cases)
     {
