@@ -1,5 +1,6 @@
 #include "Velmor/DataModel/ModelValueSerializers.h"
 
+#include "Common/Velmor/Serialization/StreamProbes.h"
 #include "MetadataTestObjects.h"
 #include "Velmor/DataModel/Objects/CCaptureCurve.h"
 #include "Velmor/DataModel/Objects/CCaptureCustomProperty.h"
@@ -27,6 +28,7 @@ using namespace Velmor::DataModel::Objects;
 using Serialization::CMemDataObject;
 using Serialization::CReadDataStreamAttribute;
 using Serialization::CWriteDataStreamAttribute;
+using Serialization::StreamProbes::CWriteWith;
 
 namespace
 {
@@ -37,17 +39,6 @@ using IString = TICaptureObject<const char*, IConstStringInfo>;
 using ICurve = TICaptureObject<const Math::IFunction&, IConstCurveInfo>;
 using ISurface = TICaptureObject<const Math::IBinaryFunction&, IConstSurfaceInfo>;
 using IProperty = TICaptureObject<const IDynamicPropertyValue&, IConstCustomPropertyInfo>;
-
-/** Writes whatever the lambda writes, so that tests can store records by hand. */
-class CWriteWith final : public Serialization::ISerialize
-{
-public:
-    explicit CWriteWith(std::function<bool(Serialization::IWriteDataStream&)> write) : mWrite(std::move(write)) {}
-    bool SerializeTo(Serialization::IWriteDataStream& stream) const override { return mWrite(stream); }
-
-private:
-    std::function<bool(Serialization::IWriteDataStream&)> mWrite;
-};
 
 /** A typed record written by hand: "isNull" (-1 leaves it out), "type" (null leaves it out) and
     a content object holding "value" (NaN: an empty content object). */
