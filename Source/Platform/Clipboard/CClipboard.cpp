@@ -13,8 +13,7 @@ CClipboard& CClipboard::GetInstance()
     return instance;
 }
 
-CClipboard::CClipboard()
-    : mBackend(std::make_shared<CMemoryClipboard>())
+CClipboard::CClipboard() : mBackend(std::make_shared<CMemoryClipboard>())
 {
 }
 

@@ -3,8 +3,7 @@
 namespace Velmor::System
 {
 
-CClipboardTypesIterator::CClipboardTypesIterator(std::vector<std::string> typeNames)
-    : mTypeNames(std::move(typeNames))
+CClipboardTypesIterator::CClipboardTypesIterator(std::vector<std::string> typeNames) : mTypeNames(std::move(typeNames))
 {
 }
 

@@ -12,10 +12,7 @@ namespace
 class CSharedClipboardData final : public IClipboardData
 {
 public:
-    explicit CSharedClipboardData(std::shared_ptr<const std::vector<unsigned char>> bytes)
-        : mBytes(std::move(bytes))
-    {
-    }
+    explicit CSharedClipboardData(std::shared_ptr<const std::vector<unsigned char>> bytes) : mBytes(std::move(bytes)) {}
 
     const void* GetBytes() const override { return mBytes->data(); }
     int GetSize() const override { return static_cast<int>(mBytes->size()); }

@@ -59,8 +59,9 @@ TEST(CMemoryClipboard, KeepsTypesInFirstWrittenOrderAndReplacesData)
 
 TEST(CMemoryClipboard, GivesTypeNamesBackByteForByte)
 {
-    const char* const names[] = {"_TarnwickAudio_-[curves]-gain", "Gain", "gain", "with space",
-                                 "\xC3\xA9t\xC3\xA9", "{37B3E375-2258-4189-8507-350088B68F4C}"};
+    const char* const names[] = {
+        "_TarnwickAudio_-[curves]-gain",         "Gain", "gain", "with space", "\xC3\xA9t\xC3\xA9",
+        "{37B3E375-2258-4189-8507-350088B68F4C}"};
     CMemoryClipboard clipboard;
     for (const char* name : names)
         ASSERT_TRUE(SetText(clipboard, name, name));

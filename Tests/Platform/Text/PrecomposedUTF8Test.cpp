@@ -14,11 +14,14 @@ TEST(PrecomposedUTF8, ComposesCanonicalSequences)
     } cases[] = {
         {"", ""},
         {"plain ascii", "plain ascii"},
-        {"e\xCC\x81", "\xC3\xA9"},                      // e + combining acute
-        {"\xC3\xA9", "\xC3\xA9"},                        // already composed
-        {"A\xCC\x8A" "B", "\xC3\x85" "B"},               // A + ring above
-        {"\xE1\x84\x80\xE1\x85\xA1", "\xEA\xB0\x80"},    // Hangul jamo to syllable
-        {"\xEF\xAC\x81", "\xEF\xAC\x81"},                // ligature fi: compatibility, kept
+        {"e\xCC\x81", "\xC3\xA9"}, // e + combining acute
+        {"\xC3\xA9", "\xC3\xA9"},  // already composed
+        {"A\xCC\x8A"
+         "B",
+         "\xC3\x85"
+         "B"},                                        // A + ring above
+        {"\xE1\x84\x80\xE1\x85\xA1", "\xEA\xB0\x80"}, // Hangul jamo to syllable
+        {"\xEF\xAC\x81", "\xEF\xAC\x81"},             // ligature fi: compatibility, kept
     };
     for (const auto& c : cases)
     {

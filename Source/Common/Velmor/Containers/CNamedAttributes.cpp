@@ -31,20 +31,17 @@ std::size_t CNamedAttributes::CNameHash::operator()(std::string_view name) const
     return static_cast<std::size_t>(Runtime::HashText(name));
 }
 
-CNamedAttributes::CNamedAttributes()
-    : mMap(InitialBuckets)
+CNamedAttributes::CNamedAttributes() : mMap(InitialBuckets)
 {
     mMap.max_load_factor(1.0f);
 }
 
-CNamedAttributes::CNamedAttributes(const CNamedAttributes& other)
-    : CNamedAttributes()
+CNamedAttributes::CNamedAttributes(const CNamedAttributes& other) : CNamedAttributes()
 {
     CopyFrom(other);
 }
 
-CNamedAttributes::CNamedAttributes(const IConstNamedAttributes& other)
-    : CNamedAttributes()
+CNamedAttributes::CNamedAttributes(const IConstNamedAttributes& other) : CNamedAttributes()
 {
     CopyFrom(other);
 }

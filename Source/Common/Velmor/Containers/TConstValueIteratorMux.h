@@ -13,7 +13,8 @@ template <class T>
 class TConstValueIteratorMux : public TConstValueIteratorStdMux<T>
 {
 public:
-    TConstValueIteratorMux(std::unique_ptr<IConstValueIterator<T>> first, std::unique_ptr<IConstValueIterator<T>> second)
+    TConstValueIteratorMux(std::unique_ptr<IConstValueIterator<T>> first,
+                           std::unique_ptr<IConstValueIterator<T>> second)
     {
         this->Add(std::move(first));
         this->Add(std::move(second));

@@ -19,8 +19,7 @@ public:
 
     TConstValueIteratorStdMux() = default;
     explicit TConstValueIteratorStdMux(Iterators iterators)
-        : mIterators(std::move(iterators))
-        , mCursor(mIterators.size())
+        : mIterators(std::move(iterators)), mCursor(mIterators.size())
     {
     }
 

@@ -18,10 +18,7 @@ public:
     void Close() override { mWalk.Close(); }
     void First() override { mWalk.First(); }
     void Next() override { mWalk.Next(); }
-    const T* GetValue() const override
-    {
-        return mWalk.IsDone() ? nullptr : HeldPointer(mWalk.Current()->second);
-    }
+    const T* GetValue() const override { return mWalk.IsDone() ? nullptr : HeldPointer(mWalk.Current()->second); }
 
 private:
     TStdMapWalk<const Map, typename Map::const_iterator> mWalk;

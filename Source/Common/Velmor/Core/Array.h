@@ -23,10 +23,7 @@ public:
     {
     }
 
-    Array(const Array& other) : mLiveUpToCount(other.mLiveUpToCount), mAllocator(other.mAllocator)
-    {
-        CopyFrom(other);
-    }
+    Array(const Array& other) : mLiveUpToCount(other.mLiveUpToCount), mAllocator(other.mAllocator) { CopyFrom(other); }
 
     Array(Array&& other) noexcept { Swap(other); }
 

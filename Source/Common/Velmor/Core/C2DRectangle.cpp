@@ -12,8 +12,8 @@ namespace
 // Edges are computed wide so that rectangles near the integer limits do not overflow.
 int Narrow(std::int64_t value) noexcept
 {
-    return static_cast<int>(std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(),
-                                                      std::numeric_limits<int>::max()));
+    return static_cast<int>(
+        std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 } // namespace
 
@@ -42,8 +42,10 @@ C2DRectangle C2DRectangle::Intersect(const C2DRectangle& other) const noexcept
 {
     const std::int64_t left = std::max(origin.x, other.origin.x);
     const std::int64_t top = std::max(origin.y, other.origin.y);
-    const std::int64_t right = std::min(std::int64_t{origin.x} + size.width, std::int64_t{other.origin.x} + other.size.width);
-    const std::int64_t bottom = std::min(std::int64_t{origin.y} + size.height, std::int64_t{other.origin.y} + other.size.height);
+    const std::int64_t right =
+        std::min(std::int64_t{origin.x} + size.width, std::int64_t{other.origin.x} + other.size.width);
+    const std::int64_t bottom =
+        std::min(std::int64_t{origin.y} + size.height, std::int64_t{other.origin.y} + other.size.height);
     return C2DRectangle(Narrow(left), Narrow(top), Narrow(std::max<std::int64_t>(right - left, 0)),
                         Narrow(std::max<std::int64_t>(bottom - top, 0)));
 }

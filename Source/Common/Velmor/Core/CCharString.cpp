@@ -23,7 +23,10 @@ int LengthOf(const char* text) noexcept
     return length >= static_cast<std::size_t>(INT_MAX) ? -1 : static_cast<int>(length);
 }
 
-bool FitsInString(std::int64_t count) noexcept { return count >= 0 && count <= INT_MAX; }
+bool FitsInString(std::int64_t count) noexcept
+{
+    return count >= 0 && count <= INT_MAX;
+}
 } // namespace
 
 CCharString::CCharString(const char* text)
@@ -46,7 +49,9 @@ CCharString::CCharString(const CCharString& other)
         AssignChars(other.GetString(), other.GetLength(), true);
 }
 
-CCharString::CCharString(CCharString&& other) noexcept : mBuffer(std::move(other.mBuffer)) {}
+CCharString::CCharString(CCharString&& other) noexcept : mBuffer(std::move(other.mBuffer))
+{
+}
 
 CCharString& CCharString::operator=(const char* text)
 {
@@ -111,7 +116,10 @@ int CCharString::Adopt(char* buffer)
     return static_cast<int>(length);
 }
 
-char* CCharString::Detach() noexcept { return mBuffer.Detach(); }
+char* CCharString::Detach() noexcept
+{
+    return mBuffer.Detach();
+}
 
 char* CCharString::Duplicate() const
 {
@@ -410,13 +418,25 @@ bool CCharString::FormatV(const char* format, va_list arguments)
     return formatted;
 }
 
-bool CCharString::operator==(const CCharString& other) const noexcept { return CompareTo(other.GetString()) == 0; }
+bool CCharString::operator==(const CCharString& other) const noexcept
+{
+    return CompareTo(other.GetString()) == 0;
+}
 
-bool CCharString::operator==(const char* text) const noexcept { return CompareTo(text) == 0; }
+bool CCharString::operator==(const char* text) const noexcept
+{
+    return CompareTo(text) == 0;
+}
 
-bool CCharString::operator<(const CCharString& other) const noexcept { return CompareTo(other.GetString()) < 0; }
+bool CCharString::operator<(const CCharString& other) const noexcept
+{
+    return CompareTo(other.GetString()) < 0;
+}
 
-bool CCharString::operator<(const char* text) const noexcept { return CompareTo(text) < 0; }
+bool CCharString::operator<(const char* text) const noexcept
+{
+    return CompareTo(text) < 0;
+}
 
 int CCharString::CompareTo(const char* text) const noexcept
 {

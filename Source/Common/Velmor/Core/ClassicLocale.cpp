@@ -21,7 +21,7 @@ long StringToLongClassic(const char* text, char** end, int base) noexcept
 {
     const locale_t classic = GetClassicLocale();
     return classic != static_cast<locale_t>(nullptr) ? strtol_l(text, end, base, classic)
-                                                      : std::strtol(text, end, base);
+                                                     : std::strtol(text, end, base);
 }
 
 } // namespace Velmor::Core

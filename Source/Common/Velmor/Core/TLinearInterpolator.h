@@ -20,10 +20,7 @@ public:
         return storage[i] + (storage[i + 1] - storage[i]) * f;
     }
 
-    static void UpdateGuards(T* storage, int count) noexcept
-    {
-        storage[count] = count > 0 ? storage[count - 1] : T(0);
-    }
+    static void UpdateGuards(T* storage, int count) noexcept { storage[count] = count > 0 ? storage[count - 1] : T(0); }
 };
 
 } // namespace Velmor::Core

@@ -27,15 +27,9 @@ public:
         }
     }
 
-    TNCDynamicVector(const TNCDynamicVector& other) : mGrowth(other.mGrowth)
-    {
-        CopyExact(other);
-    }
+    TNCDynamicVector(const TNCDynamicVector& other) : mGrowth(other.mGrowth) { CopyExact(other); }
 
-    TNCDynamicVector(TNCDynamicVector&& other) noexcept : mGrowth(other.mGrowth)
-    {
-        Swap(other);
-    }
+    TNCDynamicVector(TNCDynamicVector&& other) noexcept : mGrowth(other.mGrowth) { Swap(other); }
 
     TNCDynamicVector& operator=(const TNCDynamicVector& other)
     {

@@ -13,10 +13,7 @@ public:
     static constexpr int GuardsAfter = 0;
 
     /** position lies in [0, count - 1]; storage starts with the leading guards. */
-    static T ReadAt(const T* storage, P position) noexcept
-    {
-        return storage[static_cast<int>(position + P(0.5))];
-    }
+    static T ReadAt(const T* storage, P position) noexcept { return storage[static_cast<int>(position + P(0.5))]; }
 
     static void UpdateGuards(T*, int) noexcept {}
 };

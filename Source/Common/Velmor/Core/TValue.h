@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Velmor/Core/DefaultEqualFunctor.h"
-#include "Velmor/Core/TextFunctions.h"
 #include "Velmor/Core/TIValue.h"
 #include "Velmor/Core/TOwnership.h"
+#include "Velmor/Core/TextFunctions.h"
 
 #include <atomic>
 #include <type_traits>

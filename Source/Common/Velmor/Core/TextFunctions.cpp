@@ -20,12 +20,21 @@ int Clamp(long value) noexcept
     return value > INT_MAX ? INT_MAX : (value < INT_MIN ? INT_MIN : static_cast<int>(value));
 }
 
-char FoldAscii(char c) noexcept { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char FoldAscii(char c) noexcept
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
-bool EndsAt(char c, char terminator) noexcept { return c == '\0' || (terminator != '\0' && c == terminator); }
+bool EndsAt(char c, char terminator) noexcept
+{
+    return c == '\0' || (terminator != '\0' && c == terminator);
+}
 } // namespace
 
-bool IsEmptyString(const char* s) noexcept { return s == nullptr || *s == '\0'; }
+bool IsEmptyString(const char* s) noexcept
+{
+    return s == nullptr || *s == '\0';
+}
 
 int GetStringLength(const char* s) noexcept
 {
@@ -155,8 +164,7 @@ bool MatchWildcard(const char* text, const char* pattern, bool caseSensitive, ch
             starText = text;
             continue;
         }
-        if (!EndsAt(p, terminator) &&
-            (p == '?' || p == *text || (!caseSensitive && FoldAscii(p) == FoldAscii(*text))))
+        if (!EndsAt(p, terminator) && (p == '?' || p == *text || (!caseSensitive && FoldAscii(p) == FoldAscii(*text))))
         {
             ++pattern;
             ++text;
@@ -192,8 +200,8 @@ bool IsInDelimitedList(const char* item, const char* list, char separator) noexc
     return false;
 }
 
-CCharString TransformByWildcards(const char* text, const CCharString& sourcePattern,
-                                 const CCharString& targetPattern, char wildcard, bool oneCharForEmptyParts)
+CCharString TransformByWildcards(const char* text, const CCharString& sourcePattern, const CCharString& targetPattern,
+                                 char wildcard, bool oneCharForEmptyParts)
 {
     CCharString result;
     const int textLength = GetStringLength(text);
@@ -267,7 +275,7 @@ void FreeCharBuffer(char** buffer) noexcept
 {
     if (buffer == nullptr)
         return;
-    delete[] *buffer;
+    delete[] * buffer;
     *buffer = nullptr;
 }
 

@@ -42,8 +42,8 @@ bool IsInDelimitedList(const char* item, const char* list, char separator) noexc
     targetPattern ("in3_gain", "in*_gain", "out*_level" gives "out3_level"). Meant for a text that
     matches sourcePattern. With oneCharForEmptyParts, a wildcard that directly follows another or
     ends the pattern takes exactly one character instead of being skipped. */
-CCharString TransformByWildcards(const char* text, const CCharString& sourcePattern,
-                                 const CCharString& targetPattern, char wildcard, bool oneCharForEmptyParts);
+CCharString TransformByWildcards(const char* text, const CCharString& sourcePattern, const CCharString& targetPattern,
+                                 char wildcard, bool oneCharForEmptyParts);
 
 /** Decimal text in the classic locale; fixedNotation has no effect on integers. */
 void IntToString(const int& value, CCharString& out, bool allowShrink, bool fixedNotation);

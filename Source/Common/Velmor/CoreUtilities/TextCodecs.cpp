@@ -90,8 +90,8 @@ std::uint64_t DecodeGroups(std::uint8_t* out, const char* text, std::uint64_t le
     std::uint64_t written = 0;
     for (std::uint64_t i = 0; i < length; i += 4)
     {
-        const std::uint32_t group = (SextetOf(text[i]) << 18) | (SextetOf(text[i + 1]) << 12)
-                                    | (SextetOf(text[i + 2]) << 6) | SextetOf(text[i + 3]);
+        const std::uint32_t group = (SextetOf(text[i]) << 18) | (SextetOf(text[i + 1]) << 12) |
+                                    (SextetOf(text[i + 2]) << 6) | SextetOf(text[i + 3]);
         out[written++] = std::uint8_t(group >> 16);
         if (text[i + 2] == '=' && text[i + 3] == '=')
             continue;
@@ -131,7 +131,11 @@ int HexDigitValue(char c)
     return -1;
 }
 
-enum class EReference { Byte, End };
+enum class EReference
+{
+    Byte,
+    End
+};
 
 // Decodes "&#..." at text (text[0] == '&', text[1] == '#', text[2] != 0). Byte: one byte and the
 // characters consumed; End: decoding stops here.
@@ -169,7 +173,8 @@ char* EncodeBase64Name(const char* text, int length)
         length = 0;
     else if (length < 0)
         length = static_cast<int>(std::strlen(text));
-    return Core::NewCharBuffer(EncodeGroups(reinterpret_cast<const std::uint8_t*>(text), std::uint64_t(length), kNameAlphabet, false));
+    return Core::NewCharBuffer(
+        EncodeGroups(reinterpret_cast<const std::uint8_t*>(text), std::uint64_t(length), kNameAlphabet, false));
 }
 
 std::uint64_t GetDecodedBase64Length(const char* text, std::uint64_t length)
@@ -232,24 +237,24 @@ char* EscapeXMLText(const char* text)
         const unsigned char c = static_cast<unsigned char>(text[i]);
         switch (c)
         {
-            case '"': out += "&quot;"; break;
-            case '&': out += "&amp;"; break;
-            case '\'': out += "&apos;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            default:
-                if (c >= 32)
-                {
-                    out += char(c);
-                }
-                else
-                {
-                    static const char kHex[] = "0123456789ABCDEF";
-                    out += "&#x";
-                    out += kHex[c >> 4];
-                    out += kHex[c & 15];
-                    out += ';';
-                }
+        case '"': out += "&quot;"; break;
+        case '&': out += "&amp;"; break;
+        case '\'': out += "&apos;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        default:
+            if (c >= 32)
+            {
+                out += char(c);
+            }
+            else
+            {
+                static const char kHex[] = "0123456789ABCDEF";
+                out += "&#x";
+                out += kHex[c >> 4];
+                out += kHex[c & 15];
+                out += ';';
+            }
         }
         ++i;
     }
@@ -260,8 +265,11 @@ char* UnescapeXMLText(const char* text)
 {
     if (text == nullptr || text[0] == '\0')
         return nullptr;
-    static const struct { const char* entity; char value; } kEntities[] = {
-        {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
+    static const struct
+    {
+        const char* entity;
+        char value;
+    } kEntities[] = {{"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
     std::string out;
     out.reserve(std::strlen(text));
     for (std::size_t i = 0; text[i] != '\0';)

@@ -3,7 +3,9 @@
 namespace Velmor::DataModel
 {
 
-CCaptureText::CCaptureText(const char* text) : mText(text != nullptr ? text : "") {}
+CCaptureText::CCaptureText(const char* text) : mText(text != nullptr ? text : "")
+{
+}
 
 CCaptureText::~CCaptureText() = default;
 

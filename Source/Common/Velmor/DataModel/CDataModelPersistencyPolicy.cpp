@@ -80,7 +80,8 @@ static bool IsExcluded(const Containers::IConstNamedAttributes* context, const R
     if (situation == nullptr)
         return false;
     std::optional<std::string> persistenceContext = ReadMetadataText(metadata, "persistence_context");
-    return persistenceContext && !CDataModelPersistencyPolicy::MatchesContextList(situation, persistenceContext->c_str());
+    return persistenceContext &&
+           !CDataModelPersistencyPolicy::MatchesContextList(situation, persistenceContext->c_str());
 }
 
 bool CDataModelPersistencyPolicy::ShouldSaveObject(const Containers::IConstNamedAttributes* context,

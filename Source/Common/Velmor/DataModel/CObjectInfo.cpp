@@ -11,14 +11,16 @@ const Runtime::IClonableNamedObjectsFactory* CloneOf(const Runtime::IClonableNam
 }
 } // namespace
 
-CObjectInfo::CObjectInfo(const char* name, const char* comment,
-                         const Runtime::IClonableNamedObjectsFactory* metadata)
+CObjectInfo::CObjectInfo(const char* name, const char* comment, const Runtime::IClonableNamedObjectsFactory* metadata)
     : mName(name), mComment(comment), mMetadata(CloneOf(metadata), true)
 {
 }
 
 CObjectInfo::CObjectInfo(const CObjectInfo& other)
-    : IConstObjectInfo(), IObjectInfo(), mName(other.mName), mComment(other.mComment),
+    : IConstObjectInfo(),
+      IObjectInfo(),
+      mName(other.mName),
+      mComment(other.mComment),
       mMetadata(CloneOf(other.GetMetadata()), true)
 {
 }

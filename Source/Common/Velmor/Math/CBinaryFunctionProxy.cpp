@@ -5,9 +5,12 @@
 
 namespace Velmor::Math
 {
-CBinaryFunctionProxy::CBinaryFunctionProxy() noexcept : mFunction(SharedAverage()) {}
+CBinaryFunctionProxy::CBinaryFunctionProxy() noexcept : mFunction(SharedAverage())
+{
+}
 
-CBinaryFunctionProxy::CBinaryFunctionProxy(const IBinaryFunction* function, bool owned) noexcept : mFunction(SharedAverage())
+CBinaryFunctionProxy::CBinaryFunctionProxy(const IBinaryFunction* function, bool owned) noexcept
+    : mFunction(SharedAverage())
 {
     mFunction.Set(function, owned);
 }

@@ -26,7 +26,10 @@ public:
     IBinaryFunction* Clone() const override { return new CBinaryFunctionProxy(*this); }
     /** A missing or unreadable "value" falls back to the shared Average and fails, unless the
         stream's mode flag keeps the function; a null record also gives the Average. */
-    bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override { return mFunction.DeSerializeFrom(stream); }
+    bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override
+    {
+        return mFunction.DeSerializeFrom(stream);
+    }
 
     const IBinaryFunction* GetFunction() const noexcept { return mFunction.Get(); }
     /** Replaces the function, releasing an owned previous one; null gives the shared Average. */

@@ -13,17 +13,15 @@ public:
 
     /** The shared Average in all three places, borrowed. */
     CBinaryFunctionsCombination();
-    CBinaryFunctionsCombination(IBinaryFunction* func1, IBinaryFunction* func2, IBinaryFunction* combineFunction, bool owned) noexcept
+    CBinaryFunctionsCombination(IBinaryFunction* func1, IBinaryFunction* func2, IBinaryFunction* combineFunction,
+                                bool owned) noexcept
         : TNFunctionsCombination(func1, func2, combineFunction, owned)
     {
         mEvaluatesByCombine = true;
     }
 
     const char* GetTypeId() const override { return ClassId; }
-    double Evaluate(double x, double y) const override
-    {
-        return Combine(x, y);
-    }
+    double Evaluate(double x, double y) const override { return Combine(x, y); }
     /** Owns clones of all three. */
     IBinaryFunction* Clone() const override
     {

@@ -14,7 +14,8 @@ public:
 
     /** The shared Average as all three parts, borrowed. */
     CBinaryFunctionsIf();
-    CBinaryFunctionsIf(IBinaryFunction* condition, IBinaryFunction* valueIfTrue, IBinaryFunction* valueIfFalse, bool ownsParts) noexcept
+    CBinaryFunctionsIf(IBinaryFunction* condition, IBinaryFunction* valueIfTrue, IBinaryFunction* valueIfFalse,
+                       bool ownsParts) noexcept
         : TIfFunction(condition, valueIfTrue, valueIfFalse, ownsParts)
     {
     }

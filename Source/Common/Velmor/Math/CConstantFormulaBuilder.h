@@ -7,6 +7,5 @@ namespace Velmor::Math
 {
 /** Compiles a formula without variables into a constant, computed anew at every GetValue. */
 class CConstantFormulaBuilder : public TLocalFormulaBuilder<IConstant>
-{
-};
+{};
 } // namespace Velmor::Math

@@ -20,10 +20,7 @@ public:
     }
 
     const char* GetTypeId() const override { return ClassId; }
-    double GetValue() const override
-    {
-        return Combine();
-    }
+    double GetValue() const override { return Combine(); }
     /** Owns clones of all three. */
     IConstant* Clone() const override
     {

@@ -13,8 +13,7 @@ CFunctionMTRefCountProxy::CFunctionMTRefCountProxy(IFunction* function)
     Hold(function);
 }
 
-CFunctionMTRefCountProxy::CFunctionMTRefCountProxy(const CFunctionMTRefCountProxy& other) noexcept
-    : mItem(other.mItem)
+CFunctionMTRefCountProxy::CFunctionMTRefCountProxy(const CFunctionMTRefCountProxy& other) noexcept : mItem(other.mItem)
 {
     if (mItem != nullptr)
         mItem->AddRef();

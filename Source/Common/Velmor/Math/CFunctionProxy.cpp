@@ -5,7 +5,9 @@
 
 namespace Velmor::Math
 {
-CFunctionProxy::CFunctionProxy() noexcept : mFunction(SharedIdentity()) {}
+CFunctionProxy::CFunctionProxy() noexcept : mFunction(SharedIdentity())
+{
+}
 
 CFunctionProxy::CFunctionProxy(const IFunction* function, bool owned) noexcept : mFunction(SharedIdentity())
 {

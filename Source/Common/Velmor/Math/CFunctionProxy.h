@@ -26,7 +26,10 @@ public:
     IFunction* Clone() const override { return new CFunctionProxy(*this); }
     /** A missing or unreadable "value" falls back to the shared Identity and fails, unless the
         stream's mode flag keeps the function; a null record also gives the Identity. */
-    bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override { return mFunction.DeSerializeFrom(stream); }
+    bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override
+    {
+        return mFunction.DeSerializeFrom(stream);
+    }
 
     const IFunction* GetFunction() const noexcept { return mFunction.Get(); }
     /** Replaces the function, releasing an owned previous one; null gives the shared Identity. */

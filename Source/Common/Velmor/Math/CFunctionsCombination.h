@@ -20,10 +20,7 @@ public:
     }
 
     const char* GetTypeId() const override { return ClassId; }
-    double Evaluate(double x) const override
-    {
-        return Combine(x);
-    }
+    double Evaluate(double x) const override { return Combine(x); }
     /** Owns clones of all three. */
     IFunction* Clone() const override
     {

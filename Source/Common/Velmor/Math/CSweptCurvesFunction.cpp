@@ -65,8 +65,8 @@ public:
         bool all = true;
         for (int i = 0; i < count; ++i)
         {
-            const bool itemRead =
-                stream.ReadObject(Serialization::GetListItemName("value", i).c_str(), mReaders[static_cast<std::size_t>(i)]);
+            const bool itemRead = stream.ReadObject(Serialization::GetListItemName("value", i).c_str(),
+                                                    mReaders[static_cast<std::size_t>(i)]);
             all = itemRead && all;
         }
         read = all || partial;
@@ -80,11 +80,17 @@ private:
 };
 } // namespace
 
-CSweptCurvesFunction::CSweptCurvesFunction() : mDefaultCurve(new CConstantFunction(0.0)) {}
+CSweptCurvesFunction::CSweptCurvesFunction() : mDefaultCurve(new CConstantFunction(0.0))
+{
+}
 
 CSweptCurvesFunction::CSweptCurvesFunction(const CSweptCurvesFunction& other)
-    : mDefaultCurve(other.mDefaultCurve->Clone()), mTimes(other.mTimes), mCurrentIndex(other.mCurrentIndex),
-      mMask(other.mMask), mPointsCount(other.mPointsCount), mDuration(other.mDuration),
+    : mDefaultCurve(other.mDefaultCurve->Clone()),
+      mTimes(other.mTimes),
+      mCurrentIndex(other.mCurrentIndex),
+      mMask(other.mMask),
+      mPointsCount(other.mPointsCount),
+      mDuration(other.mDuration),
       mPointsPerSecond(other.mPointsPerSecond)
 {
     const int count = other.mCurves.GetCount();

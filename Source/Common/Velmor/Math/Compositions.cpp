@@ -15,8 +15,8 @@ namespace
     (made only when needed) when the part is a null record, or was not read and the stream's
     mode flag is clear. */
 template <class I, class MakeDefault>
-bool ReadPart(const Serialization::IReadDataStream& stream, const char* name, Core::TOwnershipWithClone<const I>& holder,
-    MakeDefault makeDefault)
+bool ReadPart(const Serialization::IReadDataStream& stream, const char* name,
+              Core::TOwnershipWithClone<const I>& holder, MakeDefault makeDefault)
 {
     Serialization::TOwnershipWithCloneTypeDeSerializer<I> reader(holder);
     (void)stream.ReadObject(name, reader);
@@ -37,15 +37,15 @@ CBinaryFunctionComposition::CBinaryFunctionComposition() noexcept
 bool CBinaryFunctionComposition::SerializeTo(Serialization::IWriteDataStream& stream) const
 {
     const bool function = stream.WriteObject("function", Serialization::CTypeSerializer(mFunction.Get()));
-    const bool binaryFunction = stream.WriteObject("binaryFunction", Serialization::CTypeSerializer(mBinaryFunction.Get()));
+    const bool binaryFunction =
+        stream.WriteObject("binaryFunction", Serialization::CTypeSerializer(mBinaryFunction.Get()));
     return function && binaryFunction;
 }
 
 bool CBinaryFunctionComposition::DeSerializeFrom(const Serialization::IReadDataStream& stream)
 {
-    const bool function = ReadPart(stream, "function", mFunction, [] {
-        return std::pair<const IFunction*, bool>(SharedIdentity(), false);
-    });
+    const bool function = ReadPart(stream, "function", mFunction,
+                                   [] { return std::pair<const IFunction*, bool>(SharedIdentity(), false); });
     const bool binaryFunction = ReadPart(stream, "binaryFunction", mBinaryFunction, [] {
         return std::pair<const IBinaryFunction*, bool>(SharedAverage(), false);
     });
@@ -60,18 +60,17 @@ CConstantComposition::CConstantComposition()
 bool CConstantComposition::SerializeTo(Serialization::IWriteDataStream& stream) const
 {
     const bool function = stream.WriteObject("function", Serialization::CTypeSerializer(mFunction.Get()));
-    const bool constFunction = stream.WriteObject("constFunction", Serialization::CTypeSerializer(mConstFunction.Get()));
+    const bool constFunction =
+        stream.WriteObject("constFunction", Serialization::CTypeSerializer(mConstFunction.Get()));
     return function && constFunction;
 }
 
 bool CConstantComposition::DeSerializeFrom(const Serialization::IReadDataStream& stream)
 {
-    const bool function = ReadPart(stream, "function", mFunction, [] {
-        return std::pair<const IFunction*, bool>(SharedIdentity(), false);
-    });
-    const bool constFunction = ReadPart(stream, "constFunction", mConstFunction, [] {
-        return std::pair<const IConstant*, bool>(new CConstant(0.0), true);
-    });
+    const bool function = ReadPart(stream, "function", mFunction,
+                                   [] { return std::pair<const IFunction*, bool>(SharedIdentity(), false); });
+    const bool constFunction = ReadPart(stream, "constFunction", mConstFunction,
+                                        [] { return std::pair<const IConstant*, bool>(new CConstant(0.0), true); });
     return function && constFunction;
 }
 

@@ -7,21 +7,27 @@
 
 namespace Velmor::Math
 {
-CConstantsIf::CConstantsIf() : TIfFunction(new CConstant(0.0), new CConstant(0.0), new CConstant(0.0), true) {}
+CConstantsIf::CConstantsIf() : TIfFunction(new CConstant(0.0), new CConstant(0.0), new CConstant(0.0), true)
+{
+}
 
 IConstant* CConstantsIf::CreateDefaultItem() const
 {
     return new CConstant(0.0);
 }
 
-CFunctionsIf::CFunctionsIf() : TIfFunction(SharedIdentity(), SharedIdentity(), SharedIdentity(), false) {}
+CFunctionsIf::CFunctionsIf() : TIfFunction(SharedIdentity(), SharedIdentity(), SharedIdentity(), false)
+{
+}
 
 IFunction* CFunctionsIf::CreateDefaultItem() const
 {
     return SharedIdentity()->Clone();
 }
 
-CBinaryFunctionsIf::CBinaryFunctionsIf() : TIfFunction(SharedAverage(), SharedAverage(), SharedAverage(), false) {}
+CBinaryFunctionsIf::CBinaryFunctionsIf() : TIfFunction(SharedAverage(), SharedAverage(), SharedAverage(), false)
+{
+}
 
 IBinaryFunction* CBinaryFunctionsIf::CreateDefaultItem() const
 {

@@ -66,8 +66,9 @@ TIParametrizedFunction<IFunction>* CreateParametrizedFunctionFromFormula(const c
     return BuildParametrized<IFunction>(builder, formula);
 }
 
-TIParametrizedFunction<IBinaryFunction>* CreateParametrizedBinaryFunctionFromFormula(
-    const char* formula, const char* firstVariableName, const char* secondVariableName)
+TIParametrizedFunction<IBinaryFunction>* CreateParametrizedBinaryFunctionFromFormula(const char* formula,
+                                                                                     const char* firstVariableName,
+                                                                                     const char* secondVariableName)
 {
     CParametrizedBinaryFunctionFormulaBuilder builder(firstVariableName, secondVariableName);
     return BuildParametrized<IBinaryFunction>(builder, formula);

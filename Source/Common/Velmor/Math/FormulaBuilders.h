@@ -18,6 +18,7 @@ IFunction* CreateFunctionFromFormula(const char* formula, const char* variableNa
 /** Unknown names become parameters, bound later by name. */
 TIParametrizedFunction<IConstant>* CreateParametrizedConstantFromFormula(const char* formula);
 TIParametrizedFunction<IFunction>* CreateParametrizedFunctionFromFormula(const char* formula, const char* variableName);
-TIParametrizedFunction<IBinaryFunction>* CreateParametrizedBinaryFunctionFromFormula(
-    const char* formula, const char* firstVariableName, const char* secondVariableName);
+TIParametrizedFunction<IBinaryFunction>* CreateParametrizedBinaryFunctionFromFormula(const char* formula,
+                                                                                     const char* firstVariableName,
+                                                                                     const char* secondVariableName);
 } // namespace Velmor::Math

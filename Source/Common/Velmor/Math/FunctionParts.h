@@ -12,7 +12,7 @@ namespace Velmor::Math
     part becomes a copy. True when the record was read. */
 template <class I, class MakeDefault>
 bool ReadOwnedPart(const Serialization::IReadDataStream& stream, const char* name, I*& part, bool owned,
-    MakeDefault makeDefault)
+                   MakeDefault makeDefault)
 {
     Serialization::TRuntimeDeSerializer<I> reader;
     if (owned)

@@ -26,15 +26,15 @@ bool RegisterBinary()
 
 using L = FunctionsLibrary;
 
-[[maybe_unused]] const bool kUnaryRegistered = RegisterUnary<&L::Identity, &L::Negate, &L::Square,
-    &L::SquareRoot, &L::SignedSquare, &L::SignedSquareRoot, &L::NormSymSquare, &L::NormSymSquareRoot,
-    &L::Exp, &L::Log, &L::NormExp, &L::NormLog, &L::NormExp1, &L::NormLog1, &L::NormExp2, &L::NormLog2,
-    &L::NormExp3, &L::NormLog3, &L::TodB, &L::FromdB, &L::Not, &L::Cos, &L::Sin, &L::Tan, &L::Cosh,
-    &L::Sinh, &L::Tanh, &L::Floor, &L::Ceil, &L::Round, &L::Abs>();
+[[maybe_unused]] const bool kUnaryRegistered =
+    RegisterUnary<&L::Identity, &L::Negate, &L::Square, &L::SquareRoot, &L::SignedSquare, &L::SignedSquareRoot,
+                  &L::NormSymSquare, &L::NormSymSquareRoot, &L::Exp, &L::Log, &L::NormExp, &L::NormLog, &L::NormExp1,
+                  &L::NormLog1, &L::NormExp2, &L::NormLog2, &L::NormExp3, &L::NormLog3, &L::TodB, &L::FromdB, &L::Not,
+                  &L::Cos, &L::Sin, &L::Tan, &L::Cosh, &L::Sinh, &L::Tanh, &L::Floor, &L::Ceil, &L::Round, &L::Abs>();
 
-[[maybe_unused]] const bool kBinaryRegistered = RegisterBinary<&L::Average, &L::Max, &L::Min, &L::Sum,
-    &L::Difference, &L::Product, &L::Power, &L::Division, &L::Module, &L::Distance, &L::Equality,
-    &L::NotEqual, &L::LowerThan, &L::LowerThanEqual, &L::GreaterThan, &L::GreaterThanEqual, &L::And,
-    &L::Or, &L::Modulo, &L::X, &L::Y, &L::BitValue>();
+[[maybe_unused]] const bool kBinaryRegistered =
+    RegisterBinary<&L::Average, &L::Max, &L::Min, &L::Sum, &L::Difference, &L::Product, &L::Power, &L::Division,
+                   &L::Module, &L::Distance, &L::Equality, &L::NotEqual, &L::LowerThan, &L::LowerThanEqual,
+                   &L::GreaterThan, &L::GreaterThanEqual, &L::And, &L::Or, &L::Modulo, &L::X, &L::Y, &L::BitValue>();
 } // namespace
 } // namespace Velmor::Math

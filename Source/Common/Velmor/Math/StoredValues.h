@@ -8,7 +8,7 @@ namespace Velmor::Math
     current one; an absent one keeps it when the stream's mode flag is set (true), and otherwise
     falls back to fallback (false). */
 inline bool ReadDoubleOrFallBack(const Serialization::IReadDataStream& stream, const char* name, double& value,
-    double fallback)
+                                 double fallback)
 {
     if (stream.ReadDouble(name, value))
         return true;

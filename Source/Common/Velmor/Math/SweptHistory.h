@@ -42,8 +42,8 @@ inline bool IsConsistent(int valuesLength, int timesLength, int mask, int curren
     when there is no ring yet (ringSize 0, or a times ring of another length) or the time is not
     after the newest one (equal times and NaN included). */
 template <class Times>
-bool Advance(Times& times, int ringSize, double time, std::int32_t& newest, std::int32_t& pointsCount, std::int32_t mask,
-    double& pointsPerSecond) noexcept
+bool Advance(Times& times, int ringSize, double time, std::int32_t& newest, std::int32_t& pointsCount,
+             std::int32_t mask, double& pointsPerSecond) noexcept
 {
     if (ringSize == 0 || times.GetCount() != ringSize || time != time)
         return false;
@@ -63,7 +63,7 @@ bool Advance(Times& times, int ringSize, double time, std::int32_t& newest, std:
     position predicted by the recording rate. False when t lies before the oldest point. */
 template <class Times>
 bool FindBracket(const Times& times, int newest, int pointsCount, int mask, double pointsPerSecond, double x,
-    int& position) noexcept
+                 int& position) noexcept
 {
     const double t = times[newest] + x;
     const double estimate = pointsPerSecond * x + 0.5;

@@ -78,7 +78,8 @@ public:
         {
             const T first = static_cast<T>(current);
             const T end = static_cast<T>(mLimit);
-            const bool valid = current < mLimit ? position >= first && position < end : position >= first || position < end;
+            const bool valid =
+                current < mLimit ? position >= first && position < end : position >= first || position < end;
             if (!valid)
                 return static_cast<double>(table.GetValues()[current]);
         }

@@ -134,7 +134,8 @@ private:
             bool written = stream.WriteInt("itemCount", mAggregate.GetCount());
             for (int i = 0; i < mAggregate.GetCount(); ++i)
             {
-                const bool item = stream.WriteObject(ItemName(i).c_str(), Serialization::CTypeSerializer(mAggregate.mSlots[i]));
+                const bool item =
+                    stream.WriteObject(ItemName(i).c_str(), Serialization::CTypeSerializer(mAggregate.mSlots[i]));
                 written = written && item;
             }
             return written;

@@ -59,8 +59,8 @@ public:
         const auto makeDefault = [this] { return CreateDefaultItem(); };
         const bool read1 = ReadOwnedPart(stream, "func1", mFunc1, mOwned, makeDefault);
         const bool read2 = ReadOwnedPart(stream, "func2", mFunc2, mOwned, makeDefault);
-        const bool readCombine = ReadOwnedPart(stream, "combineFunction", mCombineFunction, mOwned,
-            [] { return SharedAverage()->Clone(); });
+        const bool readCombine =
+            ReadOwnedPart(stream, "combineFunction", mCombineFunction, mOwned, [] { return SharedAverage()->Clone(); });
         mOwned = true;
         UpdateShortcuts();
         return (read1 && read2 && readCombine) || modeFlag;
@@ -80,8 +80,23 @@ protected:
     // the library) are recognized by their exact class when the parts are set and computed here
     // directly, which spares most virtual calls; everything else is called as usual, with the
     // same result.
-    enum class EOperand : std::uint8_t { Other, Constant, FirstVariable, SecondVariable, Combination };
-    enum class EOperation : std::uint8_t { Other, Sum, Difference, Product, Division, Power };
+    enum class EOperand : std::uint8_t
+    {
+        Other,
+        Constant,
+        FirstVariable,
+        SecondVariable,
+        Combination
+    };
+    enum class EOperation : std::uint8_t
+    {
+        Other,
+        Sum,
+        Difference,
+        Product,
+        Division,
+        Power
+    };
 
     template <class... Arguments>
     double Combine(Arguments... arguments) const
@@ -113,7 +128,8 @@ private:
         if (kind == EOperand::Combination)
             return static_cast<const TNFunctionsCombination*>(operand)->Combine(arguments...);
         if constexpr (std::is_same_v<I, IConstant>)
-            return kind == EOperand::Constant ? static_cast<const CConstant*>(operand)->CConstant::GetValue() : operand->GetValue();
+            return kind == EOperand::Constant ? static_cast<const CConstant*>(operand)->CConstant::GetValue()
+                                              : operand->GetValue();
         else if constexpr (std::is_same_v<I, IFunction>)
         {
             switch (kind)

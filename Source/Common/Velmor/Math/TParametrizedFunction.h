@@ -17,8 +17,9 @@ namespace Velmor::Math
 {
 /** The value placeholder that matches interface I: a constant of that kind. */
 template <class I>
-using TConstantPlaceholder = std::conditional_t<std::is_same_v<I, IConstant>, CConstant,
-    std::conditional_t<std::is_same_v<I, IFunction>, CConstantFunction, CConstantBinaryFunction>>;
+using TConstantPlaceholder =
+    std::conditional_t<std::is_same_v<I, IConstant>, CConstant,
+                       std::conditional_t<std::is_same_v<I, IFunction>, CConstantFunction, CConstantBinaryFunction>>;
 
 /** The parametrized function of interface I (IConstant, IFunction or IBinaryFunction). It owns
     the built function, whose expression owns every placeholder; its tables only point at the

@@ -11,7 +11,8 @@ namespace Velmor::Math
 {
 /** The plain builder of interface I. */
 template <class I>
-using TPlainFormulaBuilder = std::conditional_t<std::is_same_v<I, IConstant>, CConstantFormulaBuilder,
+using TPlainFormulaBuilder = std::conditional_t<
+    std::is_same_v<I, IConstant>, CConstantFormulaBuilder,
     std::conditional_t<std::is_same_v<I, IFunction>, CFunctionFormulaBuilder, CBinaryFunctionFormulaBuilder>>;
 
 /** A builder that turns the names the language does not know into parameters of a target
@@ -79,10 +80,7 @@ private:
 class CParametrizedFunctionFormulaBuilder : public TParametrizedFunctionFormulaBuilder<IFunction>
 {
 public:
-    explicit CParametrizedFunctionFormulaBuilder(const char* variableName)
-    {
-        SetVariableName(variableName);
-    }
+    explicit CParametrizedFunctionFormulaBuilder(const char* variableName) { SetVariableName(variableName); }
 };
 
 /** The parametrized builder of a function of two variables. */

@@ -5,7 +5,6 @@
 #include "Velmor/Runtime/IDynamicObjectsDictionary.h"
 #include "Velmor/Runtime/TextHashMap.h"
 
-
 namespace Velmor::Runtime
 {
 

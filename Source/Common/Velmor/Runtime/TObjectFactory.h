@@ -14,7 +14,8 @@ class TObjectFactory final : public IObjectFactory
 public:
     void* CreateObject(const char* classId, const char* interfaceId) override
     {
-        if (!AreIdsEqual(classId, TTypeIds<C>::GetClassId()) || !AreIdsEqual(interfaceId, TTypeIds<I>::GetInterfaceId()))
+        if (!AreIdsEqual(classId, TTypeIds<C>::GetClassId()) ||
+            !AreIdsEqual(interfaceId, TTypeIds<I>::GetInterfaceId()))
             return nullptr;
         I* object = new C();
         return object;

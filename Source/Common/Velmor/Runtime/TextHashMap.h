@@ -41,7 +41,10 @@ struct CTextEqual
 {
     static const char* NotNull(const char* text) noexcept { return text != nullptr ? text : ""; }
     bool operator()(const std::string& a, const std::string& b) const noexcept { return a == b; }
-    bool operator()(const char* a, const std::string& b) const noexcept { return std::strcmp(NotNull(a), b.c_str()) == 0; }
+    bool operator()(const char* a, const std::string& b) const noexcept
+    {
+        return std::strcmp(NotNull(a), b.c_str()) == 0;
+    }
     bool operator()(const std::string& a, const char* b) const noexcept { return (*this)(b, a); }
 };
 
@@ -61,7 +64,10 @@ public:
         this->max_load_factor(1.0f);
     }
 
-    typename Base::iterator Find(const char* key) { return this->find(CTextEqual::NotNull(key), CTextHash(), CTextEqual()); }
+    typename Base::iterator Find(const char* key)
+    {
+        return this->find(CTextEqual::NotNull(key), CTextHash(), CTextEqual());
+    }
     typename Base::const_iterator Find(const char* key) const
     {
         return this->find(CTextEqual::NotNull(key), CTextHash(), CTextEqual());

@@ -46,17 +46,38 @@ bool CDataBuffer::SerializeTo(IWriteDataStream& stream) const
     switch (GetType())
     {
     case kDataObject: value = GetObject() != nullptr && stream.WriteObject("value", *GetObject()); break;
-    case kDataBool: { bool v = false; value = ReadBool(v) && stream.WriteBool("value", v); break; }
-    case kDataInt32: { int v = 0; value = ReadInt(v) && stream.WriteInt("value", v); break; }
-    case kDataFloat32: { float v = 0; value = ReadFloat(v) && stream.WriteFloat("value", v); break; }
-    case kDataFloat64: { double v = 0; value = ReadDouble(v) && stream.WriteDouble("value", v); break; }
-    case kDataInt64: { std::int64_t v = 0; value = ReadInt64(v) && stream.WriteInt64("value", v); break; }
-    case kDataString:
-        value = stream.WriteString("value", GetText());
+    case kDataBool:
+    {
+        bool v = false;
+        value = ReadBool(v) && stream.WriteBool("value", v);
         break;
-    case kDataBytes:
-        value = stream.WriteBinary("value", GetBlock(), GetBlockSize());
+    }
+    case kDataInt32:
+    {
+        int v = 0;
+        value = ReadInt(v) && stream.WriteInt("value", v);
         break;
+    }
+    case kDataFloat32:
+    {
+        float v = 0;
+        value = ReadFloat(v) && stream.WriteFloat("value", v);
+        break;
+    }
+    case kDataFloat64:
+    {
+        double v = 0;
+        value = ReadDouble(v) && stream.WriteDouble("value", v);
+        break;
+    }
+    case kDataInt64:
+    {
+        std::int64_t v = 0;
+        value = ReadInt64(v) && stream.WriteInt64("value", v);
+        break;
+    }
+    case kDataString: value = stream.WriteString("value", GetText()); break;
+    case kDataBytes: value = stream.WriteBinary("value", GetBlock(), GetBlockSize()); break;
     default: break;
     }
     return typed && value;
@@ -78,8 +99,9 @@ bool CDataBuffer::DeSerializeFrom(const IReadDataStream& stream)
             return false;
         type = GetType(); // a partial stream keeps the current kind
     }
-    const bool heldKind = GetType() == type && (type == kDataObject ? GetObject() != nullptr
-                                                                    : type == kDataString || type == kDataBytes || HasScalar(type));
+    const bool heldKind =
+        GetType() == type &&
+        (type == kDataObject ? GetObject() != nullptr : type == kDataString || type == kDataBytes || HasScalar(type));
     const auto failed = [&] {
         if (partial && heldKind)
             return true; // absent value: unchanged
@@ -95,11 +117,31 @@ bool CDataBuffer::DeSerializeFrom(const IReadDataStream& stream)
             SetNestedObject(std::make_unique<CMemDataObject>(GetNestedContext()));
         return stream.ReadObject("value", *GetObject()) || failed();
     }
-    case kDataBool: { bool v = false; return stream.ReadBool("value", v) ? WriteBool(v) : failed(); }
-    case kDataInt32: { int v = 0; return stream.ReadInt("value", v) ? WriteInt(v) : failed(); }
-    case kDataFloat32: { float v = 0; return stream.ReadFloat("value", v) ? WriteFloat(v) : failed(); }
-    case kDataFloat64: { double v = 0; return stream.ReadDouble("value", v) ? WriteDouble(v) : failed(); }
-    case kDataInt64: { std::int64_t v = 0; return stream.ReadInt64("value", v) ? WriteInt64(v) : failed(); }
+    case kDataBool:
+    {
+        bool v = false;
+        return stream.ReadBool("value", v) ? WriteBool(v) : failed();
+    }
+    case kDataInt32:
+    {
+        int v = 0;
+        return stream.ReadInt("value", v) ? WriteInt(v) : failed();
+    }
+    case kDataFloat32:
+    {
+        float v = 0;
+        return stream.ReadFloat("value", v) ? WriteFloat(v) : failed();
+    }
+    case kDataFloat64:
+    {
+        double v = 0;
+        return stream.ReadDouble("value", v) ? WriteDouble(v) : failed();
+    }
+    case kDataInt64:
+    {
+        std::int64_t v = 0;
+        return stream.ReadInt64("value", v) ? WriteInt64(v) : failed();
+    }
     case kDataString:
     {
         char* text = nullptr;
@@ -134,13 +176,32 @@ bool CDataBuffer::WriteTo(IWriteDataStream& stream, const char* name) const
     switch (GetType())
     {
     case kDataObject: return GetObject() != nullptr && stream.WriteObject(name, CMemDataObjectWriter(GetObject()));
-    case kDataBool: { bool v = false; return ReadBool(v) && stream.WriteBool(name, v); }
-    case kDataInt32: { int v = 0; return ReadInt(v) && stream.WriteInt(name, v); }
-    case kDataFloat32: { float v = 0; return ReadFloat(v) && stream.WriteFloat(name, v); }
-    case kDataFloat64: { double v = 0; return ReadDouble(v) && stream.WriteDouble(name, v); }
-    case kDataInt64: { std::int64_t v = 0; return ReadInt64(v) && stream.WriteInt64(name, v); }
-    case kDataString:
-        return GetText() != nullptr && stream.WriteString(name, GetText());
+    case kDataBool:
+    {
+        bool v = false;
+        return ReadBool(v) && stream.WriteBool(name, v);
+    }
+    case kDataInt32:
+    {
+        int v = 0;
+        return ReadInt(v) && stream.WriteInt(name, v);
+    }
+    case kDataFloat32:
+    {
+        float v = 0;
+        return ReadFloat(v) && stream.WriteFloat(name, v);
+    }
+    case kDataFloat64:
+    {
+        double v = 0;
+        return ReadDouble(v) && stream.WriteDouble(name, v);
+    }
+    case kDataInt64:
+    {
+        std::int64_t v = 0;
+        return ReadInt64(v) && stream.WriteInt64(name, v);
+    }
+    case kDataString: return GetText() != nullptr && stream.WriteString(name, GetText());
     case kDataBytes: return stream.WriteBinary(name, GetBlock(), GetBlockSize());
     default: return false;
     }

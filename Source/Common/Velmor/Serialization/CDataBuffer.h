@@ -46,7 +46,10 @@ public:
     bool ReadBinary(void*& data, std::uint64_t& size) const override { return TValue::ReadBinary(data, size); }
     bool ReadObject(IDeSerialize& target) const override { return TValue::ReadObject(target); }
     const void* GetContext() const override;
-    virtual bool ReadBinaryInto(void* buffer, std::uint64_t& size) const { return TValue::ReadBinaryInto(buffer, size); }
+    virtual bool ReadBinaryInto(void* buffer, std::uint64_t& size) const
+    {
+        return TValue::ReadBinaryInto(buffer, size);
+    }
 
     bool WriteBool(bool value) override { return TValue::WriteBool(value); }
     bool WriteInt(int value) override { return TValue::WriteInt(value); }

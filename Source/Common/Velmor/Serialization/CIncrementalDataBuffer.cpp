@@ -12,7 +12,8 @@ CIncrementalDataBuffer::CIncrementalDataBuffer(const void* context) noexcept : T
 
 CIncrementalDataBuffer::~CIncrementalDataBuffer() = default;
 
-bool CIncrementalDataBuffer::WriteObject(const ISerialize& source, const CIncrementalDataBuffer* parent, bool& unchanged)
+bool CIncrementalDataBuffer::WriteObject(const ISerialize& source, const CIncrementalDataBuffer* parent,
+                                         bool& unchanged)
 {
     CIncrementalMemDataObject* parentObject = parent != nullptr ? parent->GetObject() : nullptr;
     SetNestedObject(std::make_unique<CIncrementalMemDataObject>(parentObject, false, GetNestedContext()));

@@ -9,12 +9,14 @@
 namespace Velmor::Serialization
 {
 
-CIncrementalMemDataObject::CIncrementalMemDataObject(CIncrementalMemDataObject* parent, bool partial, const void* context)
+CIncrementalMemDataObject::CIncrementalMemDataObject(CIncrementalMemDataObject* parent, bool partial,
+                                                     const void* context)
     : mParent(parent), mUnchanged(parent != nullptr), mPartial(partial), mContext(context)
 {
 }
 
-CIncrementalMemDataObject::CIncrementalMemDataObject(const void* context) : CIncrementalMemDataObject(nullptr, false, context)
+CIncrementalMemDataObject::CIncrementalMemDataObject(const void* context)
+    : CIncrementalMemDataObject(nullptr, false, context)
 {
 }
 
@@ -198,7 +200,8 @@ bool CIncrementalMemDataObject::WriteObject(const char* name, const ISerialize& 
     CSharedDataBuffer* parentRecord = mParent != nullptr ? mParent->FindRecord(key.c_str()) : nullptr;
     auto buffer = std::make_unique<CIncrementalDataBuffer>(mContext);
     bool nestedUnchanged = false;
-    const bool written = buffer->WriteObject(source, parentRecord != nullptr ? &parentRecord->GetBuffer() : nullptr, nestedUnchanged);
+    const bool written =
+        buffer->WriteObject(source, parentRecord != nullptr ? &parentRecord->GetBuffer() : nullptr, nestedUnchanged);
     mUnchanged = mUnchanged && nestedUnchanged;
     if (nestedUnchanged && parentRecord != nullptr)
     {
@@ -275,8 +278,8 @@ void CIncrementalMemDataObject::Diff(const CIncrementalMemDataObject& from, cons
     out.mPartial = !complete;
 }
 
-bool CIncrementalMemDataObject::BuildDifference(const CIncrementalMemDataObject& from, const CIncrementalMemDataObject& to,
-                                                CIncrementalMemDataObject& out)
+bool CIncrementalMemDataObject::BuildDifference(const CIncrementalMemDataObject& from,
+                                                const CIncrementalMemDataObject& to, CIncrementalMemDataObject& out)
 {
     if (from.mParent != &to && to.mParent != &from)
         return false;

@@ -81,7 +81,8 @@ private:
     template <class T>
     bool WriteValue(const char* name, T value, bool (CIncrementalDataBuffer::*write)(T));
     bool WriteBytes(const char* name, const void* data, std::uint64_t size);
-    static void Diff(const CIncrementalMemDataObject& from, const CIncrementalMemDataObject& to, CIncrementalMemDataObject& out);
+    static void Diff(const CIncrementalMemDataObject& from, const CIncrementalMemDataObject& to,
+                     CIncrementalMemDataObject& out);
 
     CIncrementalMemDataObject* mParent;
     Map mValues;

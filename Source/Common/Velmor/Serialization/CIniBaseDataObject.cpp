@@ -48,10 +48,10 @@ bool ParseFound(const char* raw, T& value)
 } // namespace
 
 CIniBaseDataObject::CIniBaseDataObject(const char* parentSection, const char* valueName, CIniDocument& document)
-    : mValueName(valueName != nullptr ? valueName : "")
-    , mParentSection(parentSection != nullptr ? parentSection : "")
-    , mSection(mParentSection.empty() ? mValueName : mParentSection + "/" + mValueName)
-    , mDocument(document)
+    : mValueName(valueName != nullptr ? valueName : ""),
+      mParentSection(parentSection != nullptr ? parentSection : ""),
+      mSection(mParentSection.empty() ? mValueName : mParentSection + "/" + mValueName),
+      mDocument(document)
 {
 }
 

@@ -80,16 +80,14 @@ bool IsWellFormedIni(const std::string& text)
 
 namespace Detail
 {
-CIniDocumentHolder::CIniDocumentHolder()
-    : mHeldDocument(std::make_unique<CIniDocument>())
+CIniDocumentHolder::CIniDocumentHolder() : mHeldDocument(std::make_unique<CIniDocument>())
 {
 }
 
 CIniDocumentHolder::~CIniDocumentHolder() = default;
 } // namespace Detail
 
-CIniDataObject::CIniDataObject(const char* rootName)
-    : CIniBaseDataObject("", rootName, *mHeldDocument)
+CIniDataObject::CIniDataObject(const char* rootName) : CIniBaseDataObject("", rootName, *mHeldDocument)
 {
 }
 

@@ -19,10 +19,7 @@ namespace Velmor::Serialization
 class CIniDocument final : public CSimpleIniA
 {
 public:
-    CIniDocument()
-        : CSimpleIniA(/*isUtf8*/ false, /*multiKey*/ false, /*multiLine*/ false)
-    {
-    }
+    CIniDocument() : CSimpleIniA(/*isUtf8*/ false, /*multiKey*/ false, /*multiLine*/ false) {}
 };
 
 } // namespace Velmor::Serialization

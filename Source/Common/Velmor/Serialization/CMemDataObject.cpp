@@ -300,7 +300,8 @@ bool CMemDataObject::SerializeTo(IWriteDataStream& stream) const
     texts.reserve(names.size());
     for (const std::string& name : names)
         texts.push_back(name.c_str());
-    const bool ids = stream.WriteObject(kIdsName, TStdContainerSerializer<std::vector<const char*>>(texts, kIdItemName));
+    const bool ids =
+        stream.WriteObject(kIdsName, TStdContainerSerializer<std::vector<const char*>>(texts, kIdItemName));
     const bool data = stream.WriteObject(kDataName, CMemDataSerializer(*this));
     return ids && data;
 }
@@ -316,7 +317,7 @@ bool CMemDataObject::DeSerializeFrom(const IReadDataStream& stream)
     else if (partial && !reader.called)
         wanted = current; // a partial stream without a list keeps every name
     else
-        return false;     // a malformed or missing list changes nothing
+        return false; // a malformed or missing list changes nothing
 
     const std::unordered_set<std::string> keep(wanted.begin(), wanted.end());
     for (const std::string& name : current)

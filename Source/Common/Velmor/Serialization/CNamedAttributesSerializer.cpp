@@ -46,19 +46,15 @@ CPairs SortedPairs(const Containers::IConstNamedAttributes& attributes)
             pairs.push_back(CPair{name != nullptr ? name : "", value != nullptr ? value : ""});
         }
     }
-    std::sort(pairs.begin(), pairs.end(), [](const CPair& a, const CPair& b) {
-        return std::strcmp(a.name.c_str(), b.name.c_str()) < 0;
-    });
+    std::sort(pairs.begin(), pairs.end(),
+              [](const CPair& a, const CPair& b) { return std::strcmp(a.name.c_str(), b.name.c_str()) < 0; });
     return pairs;
 }
 
 class CPairWriter final : public ISerialize
 {
 public:
-    explicit CPairWriter(const CPair& pair)
-        : mPair(pair)
-    {
-    }
+    explicit CPairWriter(const CPair& pair) : mPair(pair) {}
     bool SerializeTo(IWriteDataStream& stream) const override
     {
         const bool name = stream.WriteString("name", mPair.name.c_str());
@@ -73,10 +69,7 @@ private:
 class CListWriter final : public ISerialize
 {
 public:
-    explicit CListWriter(const CPairs& pairs)
-        : mPairs(pairs)
-    {
-    }
+    explicit CListWriter(const CPairs& pairs) : mPairs(pairs) {}
     bool SerializeTo(IWriteDataStream& stream) const override
     {
         bool result = stream.WriteInt(CountName, static_cast<int>(mPairs.size()));
@@ -93,10 +86,7 @@ private:
 class CPairReader final : public IDeSerialize
 {
 public:
-    explicit CPairReader(CPair& pair)
-        : mPair(pair)
-    {
-    }
+    explicit CPairReader(CPair& pair) : mPair(pair) {}
     bool DeSerializeFrom(const IReadDataStream& stream) override
     {
         const bool name = ReadText(stream, "name", mPair.name);
@@ -122,10 +112,7 @@ private:
 class CListReader final : public IDeSerialize
 {
 public:
-    explicit CListReader(CPairs& pairs)
-        : mPairs(pairs)
-    {
-    }
+    explicit CListReader(CPairs& pairs) : mPairs(pairs) {}
     bool WasCalled() const { return mCalled; }
 
     bool DeSerializeFrom(const IReadDataStream& stream) override
@@ -180,8 +167,7 @@ bool CNamedAttributesSerializer::SerializeTo(IWriteDataStream& stream) const
     return stream.WriteObject(ListName, CListWriter(pairs));
 }
 
-CNamedAttributesDeSerializer::CNamedAttributesDeSerializer(Containers::INamedAttributes& target)
-    : mTarget(target)
+CNamedAttributesDeSerializer::CNamedAttributesDeSerializer(Containers::INamedAttributes& target) : mTarget(target)
 {
 }
 

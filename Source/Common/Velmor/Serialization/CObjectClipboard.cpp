@@ -91,8 +91,7 @@ bool LoadItem(System::IClipboard& clipboard, const char* typeName, CXmlDataObjec
 
 } // namespace
 
-CObjectClipboard::CObjectClipboard(System::IClipboard& clipboard)
-    : mClipboard(clipboard)
+CObjectClipboard::CObjectClipboard(System::IClipboard& clipboard) : mClipboard(clipboard)
 {
 }
 

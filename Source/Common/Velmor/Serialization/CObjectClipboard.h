@@ -11,7 +11,7 @@ namespace Velmor::System
 {
 class IClipboard;
 class IClipboardData;
-}
+} // namespace Velmor::System
 
 namespace Velmor::Serialization
 {

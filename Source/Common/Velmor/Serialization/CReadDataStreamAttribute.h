@@ -14,10 +14,7 @@ namespace Velmor::Serialization
 class CReadDataStreamAttribute : public virtual IReadDataHolder
 {
 public:
-    CReadDataStreamAttribute(const IReadDataStream& stream, const char* name)
-        : mName(name), mStream(&stream)
-    {
-    }
+    CReadDataStreamAttribute(const IReadDataStream& stream, const char* name) : mName(name), mStream(&stream) {}
 
     bool GetModeFlag() const override { return mStream->GetModeFlag(); }
     bool ReadBool(bool& value) const override { return mStream->ReadBool(Name(), value); }

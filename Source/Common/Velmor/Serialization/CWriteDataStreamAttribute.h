@@ -14,10 +14,7 @@ namespace Velmor::Serialization
 class CWriteDataStreamAttribute : public virtual IWriteDataHolder
 {
 public:
-    CWriteDataStreamAttribute(IWriteDataStream& stream, const char* name)
-        : mName(name), mStream(&stream)
-    {
-    }
+    CWriteDataStreamAttribute(IWriteDataStream& stream, const char* name) : mName(name), mStream(&stream) {}
 
     bool WriteBool(bool value) override { return mStream->WriteBool(Name(), value); }
     bool WriteInt(int value) override { return mStream->WriteInt(Name(), value); }

@@ -49,7 +49,8 @@ tinyxml2::XMLElement* CXmlBaseDataObject::FindChild(const char* name) const
         return nullptr;
     if (mMode != TypedElements)
         return mElement->FirstChildElement(name);
-    for (tinyxml2::XMLElement* child = mElement->FirstChildElement(); child != nullptr; child = child->NextSiblingElement())
+    for (tinyxml2::XMLElement* child = mElement->FirstChildElement(); child != nullptr;
+         child = child->NextSiblingElement())
     {
         if (IsChildNamed(child, mMode, name))
             return child;

@@ -26,7 +26,8 @@ inline constexpr std::uint64_t kDataObjectSize = sizeof(void*);
 /** The stored name of a kind, or null for a tag outside 0..8. */
 inline const char* GetDataTypeName(int type) noexcept
 {
-    static const char* const names[] = {"None", "Object", "Bool", "Int32", "Float32", "Float64", "String", "Bytes", "Int64"};
+    static const char* const names[] = {"None",    "Object", "Bool",  "Int32", "Float32",
+                                        "Float64", "String", "Bytes", "Int64"};
     return type >= 0 && type <= kDataInt64 ? names[type] : nullptr;
 }
 

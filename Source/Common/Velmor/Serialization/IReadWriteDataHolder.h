@@ -8,7 +8,6 @@ namespace Velmor::Serialization
 
 /** One unnamed value to read and write. */
 class IReadWriteDataHolder : public virtual IReadDataHolder, public virtual IWriteDataHolder
-{
-};
+{};
 
 } // namespace Velmor::Serialization

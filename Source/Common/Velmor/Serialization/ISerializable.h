@@ -8,7 +8,6 @@ namespace Velmor::Serialization
 
 /** An object that saves and restores itself through data streams. */
 class ISerializable : public virtual ISerialize, public virtual IDeSerialize
-{
-};
+{};
 
 } // namespace Velmor::Serialization

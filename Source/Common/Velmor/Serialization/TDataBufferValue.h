@@ -190,7 +190,10 @@ protected:
         mSize = kDataObjectSize;
         mType = kDataObject;
     }
-    bool HasScalar(int type) const noexcept { return mType == type && mSize == GetScalarSize(type) && mBytes != nullptr; }
+    bool HasScalar(int type) const noexcept
+    {
+        return mType == type && mSize == GetScalarSize(type) && mBytes != nullptr;
+    }
     bool HasData() const noexcept { return mBytes != nullptr && mSize != 0; }
     /** The stored text of kind String (null for a null text). */
     const char* GetText() const noexcept { return HasData() ? reinterpret_cast<const char*>(mBytes.get()) : nullptr; }

@@ -14,8 +14,7 @@ template <class I>
 class TOwnershipWithCloneTypeDeSerializer : public virtual IDeSerialize
 {
 public:
-    explicit TOwnershipWithCloneTypeDeSerializer(Core::TOwnershipWithClone<const I>& holder) noexcept
-        : mHolder(holder)
+    explicit TOwnershipWithCloneTypeDeSerializer(Core::TOwnershipWithClone<const I>& holder) noexcept : mHolder(holder)
     {
     }
 

@@ -26,7 +26,8 @@ public:
         for (const Element& item : mContainer)
         {
             // Every element is written, also after a failure.
-            const bool written = TDataStreamItem<Element>::Write(stream, GetListItemName(mItemName, index).c_str(), item);
+            const bool written =
+                TDataStreamItem<Element>::Write(stream, GetListItemName(mItemName, index).c_str(), item);
             result = result && written;
             ++index;
         }

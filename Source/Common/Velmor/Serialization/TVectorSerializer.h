@@ -21,7 +21,8 @@ public:
         bool result = stream.WriteInt(GetListCountName(mItemName).c_str(), count);
         for (int i = 0; i < count; ++i)
         {
-            const bool written = TDataStreamItem<Element>::Write(stream, GetListItemName(mItemName, i).c_str(), mVector[i]);
+            const bool written =
+                TDataStreamItem<Element>::Write(stream, GetListItemName(mItemName, i).c_str(), mVector[i]);
             result = result && written;
         }
         return result;

@@ -2,8 +2,7 @@
 
 namespace Velmor::System
 {
-CDirectoryWalker::CDirectoryWalker(const char* path)
-    : mPath(path)
+CDirectoryWalker::CDirectoryWalker(const char* path) : mPath(path)
 {
 }
 

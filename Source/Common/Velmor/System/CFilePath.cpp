@@ -90,8 +90,7 @@ bool HasBundleExtension(std::string_view name)
 }
 } // namespace
 
-CFilePath::CFilePath(const char* path)
-    : mPath(path)
+CFilePath::CFilePath(const char* path) : mPath(path)
 {
 }
 
@@ -293,8 +292,8 @@ bool CFilePath::FindFile(const char* folder, const char* name, char** foundPath,
         full.mPath.Append(entry, false);
         if (IsPackage(full.GetPath()))
         {
-            const bool matches = check != nullptr ? check->IsFileFound(folder, entry)
-                                                  : name != nullptr && std::strcmp(entry, name) == 0;
+            const bool matches =
+                check != nullptr ? check->IsFileFound(folder, entry) : name != nullptr && std::strcmp(entry, name) == 0;
             if (matches)
             {
                 *foundPath = full.mPath.Duplicate();

@@ -359,7 +359,8 @@ int CMessageLoop::ComputeWaitTime()
     const uint64_t rest = wakeAt > now ? wakeAt - now : 0;
     // Rounded up: waking early would only spin until the timer is due.
     const double ms = std::ceil(clock.TicksToMilliseconds(rest));
-    return ms >= static_cast<double>(std::numeric_limits<int>::max()) ? std::numeric_limits<int>::max() : static_cast<int>(ms);
+    return ms >= static_cast<double>(std::numeric_limits<int>::max()) ? std::numeric_limits<int>::max()
+                                                                      : static_cast<int>(ms);
 }
 
 } // namespace Velmor::System

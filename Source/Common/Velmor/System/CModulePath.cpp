@@ -16,8 +16,8 @@ char* ReadExecutablePath()
 {
     struct stat status;
     // The link's size is the path's length on Linux; fall back to a generous size when it is not given.
-    size_t size = lstat("/proc/self/exe", &status) == 0 && status.st_size > 0 ? static_cast<size_t>(status.st_size)
-                                                                               : 4096;
+    size_t size =
+        lstat("/proc/self/exe", &status) == 0 && status.st_size > 0 ? static_cast<size_t>(status.st_size) : 4096;
     for (int attempt = 0; attempt < 4; ++attempt, size *= 2)
     {
         char* buffer = new char[size + 1];

@@ -16,9 +16,7 @@ int LastDot(const char* s)
 } // namespace
 
 CSortedDirectoryWalker::CSortedDirectoryWalker(const char* path, int sortMode)
-    : mCursor(mEntries.end())
-    , mPath(path)
-    , mSortMode(sortMode)
+    : mCursor(mEntries.end()), mPath(path), mSortMode(sortMode)
 {
 }
 
@@ -52,9 +50,8 @@ void CSortedDirectoryWalker::First()
         mEntries.push_back(CEntry{Core::CCharString(walker.GetValue()), walker.IsFolder()});
     // std::list::sort is a stable merge sort.
     const int mode = mSortMode;
-    mEntries.sort([mode](const CEntry& a, const CEntry& b) {
-        return ComesBefore(a.name.GetString(), b.name.GetString(), mode);
-    });
+    mEntries.sort(
+        [mode](const CEntry& a, const CEntry& b) { return ComesBefore(a.name.GetString(), b.name.GetString(), mode); });
     mCursor = mEntries.begin();
 }
 

@@ -7,8 +7,7 @@
 namespace Velmor::System
 {
 
-CThread::CThread(ThreadFunction function, void* argument, bool startNow)
-    : mFunction(function), mArgument(argument)
+CThread::CThread(ThreadFunction function, void* argument, bool startNow) : mFunction(function), mArgument(argument)
 {
     if (startNow)
         Start(-1.0f);

@@ -4,7 +4,9 @@ namespace Velmor::System
 {
 
 CTimerCommandAdapter::CTimerCommandAdapter(ITimerProvider* provider, Core::ICommand* command, bool owned)
-    : mProvider(provider), mCommand(command, owned), mTimerCommand(new CTimerCommand(this, &CTimerCommandAdapter::OnTimer))
+    : mProvider(provider),
+      mCommand(command, owned),
+      mTimerCommand(new CTimerCommand(this, &CTimerCommandAdapter::OnTimer))
 {
     if (mProvider)
         mProvider->StartTimer(mRefreshTime, mTimerCommand);

@@ -12,7 +12,7 @@ char* AssignPrecomposedString(char** buffer, const char* utf8)
     // Converted before the old buffer goes: the text may live in it.
     char* converted = nullptr;
     ConvertToPrecomposedUTF8(utf8, &converted);
-    delete[] *buffer;
+    delete[] * buffer;
     *buffer = converted;
     return converted;
 }

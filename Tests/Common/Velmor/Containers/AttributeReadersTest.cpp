@@ -27,8 +27,8 @@ TEST(AttributeReaders, BooleansAndEquality)
         bool isTrue;
         bool isFalse;
     } cases[] = {
-        {"true", true, false}, {"1", true, false},   {"false", false, true}, {"0", false, true},
-        {"TRUE", false, false}, {"yes", false, false}, {"", false, false},    {nullptr, false, false},
+        {"true", true, false},  {"1", true, false},    {"false", false, true}, {"0", false, true},
+        {"TRUE", false, false}, {"yes", false, false}, {"", false, false},     {nullptr, false, false},
     };
     for (const auto& c : cases)
     {
@@ -54,9 +54,9 @@ TEST(AttributeReaders, Numbers)
         int intResult;
         double doubleResult;
     } cases[] = {
-        {"12px", 12, 12.0},    {"true", 1, 1.0},     {"false", 0, 0.0},   {"yes", -5, -5.5},
-        {"", -5, -5.5},        {nullptr, -5, -5.5},  {" -3", -3, -3.0},   {"2.75", 2, 2.75},
-        {"1e3", 1, 1000.0},    {"0x10", 0, 16.0},    {"+7", 7, 7.0},      {"99999999999", 2147483647, 99999999999.0},
+        {"12px", 12, 12.0}, {"true", 1, 1.0},    {"false", 0, 0.0}, {"yes", -5, -5.5},
+        {"", -5, -5.5},     {nullptr, -5, -5.5}, {" -3", -3, -3.0}, {"2.75", 2, 2.75},
+        {"1e3", 1, 1000.0}, {"0x10", 0, 16.0},   {"+7", 7, 7.0},    {"99999999999", 2147483647, 99999999999.0},
     };
     for (const auto& c : cases)
     {
@@ -76,12 +76,8 @@ TEST(AttributeReaders, Colors)
         const char* value; // null: absent
         CAttributeColor expected;
     } cases[] = {
-        {"#FF8000", {255, 128, 0}},
-        {"#ff8000", {255, 128, 0}},
-        {"#F80", {0, 15, 128}}, // no short form
-        {"red", {1, 2, 3}},
-        {nullptr, {1, 2, 3}},
-        {"#12FF8000", {255, 128, 0}}, // the low 24 bits
+        {"#FF8000", {255, 128, 0}}, {"#ff8000", {255, 128, 0}}, {"#F80", {0, 15, 128}},       // no short form
+        {"red", {1, 2, 3}},         {nullptr, {1, 2, 3}},       {"#12FF8000", {255, 128, 0}}, // the low 24 bits
         {"#", {0, 0, 0}},
     };
     for (const auto& c : cases)

@@ -16,11 +16,7 @@ namespace
 class CListIterator final : public IConstValueIterator<const char*>
 {
 public:
-    explicit CListIterator(std::vector<const char*> values)
-        : mValues(std::move(values))
-        , mIndex(mValues.size())
-    {
-    }
+    explicit CListIterator(std::vector<const char*> values) : mValues(std::move(values)), mIndex(mValues.size()) {}
     bool IsDone() const override { return mIndex >= mValues.size(); }
     void Close() override { mIndex = mValues.size(); }
     void First() override { mIndex = 0; }

@@ -1,6 +1,6 @@
+#include "Velmor/Containers/TStdIterator.h"
 #include "Velmor/Containers/TStdConstIterator.h"
 #include "Velmor/Containers/TStdConstValueIterator.h"
-#include "Velmor/Containers/TStdIterator.h"
 #include "Velmor/Core/TOwnership.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
+#include "Velmor/Core/C2DRectangle.h"
 #include "Velmor/Core/C2DDoubleVector.h"
 #include "Velmor/Core/C2DPoint.h"
-#include "Velmor/Core/C2DRectangle.h"
 
 #include <gtest/gtest.h>
 
@@ -87,14 +87,14 @@ TEST(C2DRectangle, SubtractCutsOnlyWhatLeavesARectangle)
     {
         C2DRectangle other, expected;
     } cases[] = {
-        {{5, -1, 10, 20}, {0, 0, 5, 10}},    // right part
-        {{-5, 0, 8, 10}, {3, 0, 7, 10}},     // left part
-        {{0, 6, 10, 4}, {0, 0, 10, 6}},      // bottom part
-        {{-1, -1, 12, 3}, {0, 2, 10, 8}},    // top part
-        {{-1, -1, 20, 20}, {0, 19, 10, 0}},  // all of it
-        {{3, 3, 2, 2}, {0, 0, 10, 10}},      // a hole: unchanged
-        {{5, 5, 10, 10}, {0, 0, 10, 10}},    // a corner: unchanged
-        {{20, 0, 5, 10}, {0, 0, 10, 10}},    // beside it
+        {{5, -1, 10, 20}, {0, 0, 5, 10}},   // right part
+        {{-5, 0, 8, 10}, {3, 0, 7, 10}},    // left part
+        {{0, 6, 10, 4}, {0, 0, 10, 6}},     // bottom part
+        {{-1, -1, 12, 3}, {0, 2, 10, 8}},   // top part
+        {{-1, -1, 20, 20}, {0, 19, 10, 0}}, // all of it
+        {{3, 3, 2, 2}, {0, 0, 10, 10}},     // a hole: unchanged
+        {{5, 5, 10, 10}, {0, 0, 10, 10}},   // a corner: unchanged
+        {{20, 0, 5, 10}, {0, 0, 10, 10}},   // beside it
     };
     for (const auto& c : cases)
     {

@@ -272,8 +272,14 @@ TEST(CCharString, NumberConversionReportsWhetherAnythingWasRead)
         bool read;
         int value;
     } ints[] = {
-        {"42", 10, true, 42}, {" -7x", 10, true, -7}, {"ff", 16, true, 255}, {"0x1A", 0, true, 26},
-        {"abc", 10, false, 0}, {"", 10, false, 0}, {"99999999999", 10, true, INT_MAX}, {"12", 99, false, 0},
+        {"42", 10, true, 42},
+        {" -7x", 10, true, -7},
+        {"ff", 16, true, 255},
+        {"0x1A", 0, true, 26},
+        {"abc", 10, false, 0},
+        {"", 10, false, 0},
+        {"99999999999", 10, true, INT_MAX},
+        {"12", 99, false, 0},
     };
     for (const auto& c : ints)
     {

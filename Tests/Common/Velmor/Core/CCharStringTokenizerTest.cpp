@@ -37,7 +37,7 @@ TEST(CCharStringTokenizer, SplitsIntoSeparatorsPlusOneTokensBothWays)
         const char* source;
         Tokens forward;
     } cases[] = {
-        {"a,,b", {"a", "", "b"}}, {",a", {"", "a"}}, {"a,", {"a", ""}}, {",", {"", ""}},
+        {"a,,b", {"a", "", "b"}}, {",a", {"", "a"}}, {"a,", {"a", ""}},    {",", {"", ""}},
         {"abc", {"abc"}},         {"", {}},          {",,", {"", "", ""}}, {"one,two,three", {"one", "two", "three"}},
     };
     for (const auto& c : cases)

@@ -1,7 +1,7 @@
+#include "Velmor/Core/RefCountItem.h"
 #include "Velmor/Core/CCharString.h"
 #include "Velmor/Core/MTRefCountItem.h"
 #include "Velmor/Core/OwnedPtr.h"
-#include "Velmor/Core/RefCountItem.h"
 #include "Velmor/Core/RefCountItemPtr.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
+#include "Velmor/Core/TDynamicVector.h"
 #include "Velmor/Core/CExpGrowthStrategy.h"
 #include "Velmor/Core/CStepGrowthStrategy.h"
-#include "Velmor/Core/TDynamicVector.h"
 #include "Velmor/Core/TMemoryCopier.h"
 #include "Velmor/Core/TNCDynamicVector.h"
 
@@ -35,7 +35,7 @@ TEST(CExpGrowthStrategy, FollowsTheThreeHalvesRuleInMultiplesOfFour)
     {
         int count, capacity, target;
     } cases[] = {
-        {1, 0, 4},   {5, 4, 8},   {0, 0, 0},   {5, 8, 8},   {4, 8, 4},    {0, 8, 0},
+        {1, 0, 4},    {5, 4, 8},  {0, 0, 0},     {5, 8, 8},  {4, 8, 4},   {0, 8, 0},
         {13, 12, 20}, {9, 8, 12}, {100, 8, 100}, {7, 12, 8}, {8, 12, 12}, {-1, 8, -1},
     };
     CExpGrowthStrategy growth;
@@ -59,8 +59,8 @@ TEST(CStepGrowthStrategy, GrowsByTheStepAndShrinksToTheExactCount)
     {
         int step, count, capacity, target;
     } cases[] = {
-        {1, 9, 10, 10}, {1, 8, 10, 8}, {1, 0, 10, 0}, {1, 11, 10, 11},
-        {4, 11, 10, 14}, {4, 20, 10, 20}, {4, 6, 10, 10}, {4, 5, 10, 5}, {1, -3, 10, -1},
+        {1, 9, 10, 10},  {1, 8, 10, 8},  {1, 0, 10, 0}, {1, 11, 10, 11}, {4, 11, 10, 14},
+        {4, 20, 10, 20}, {4, 6, 10, 10}, {4, 5, 10, 5}, {1, -3, 10, -1},
     };
     for (const auto& c : cases)
     {

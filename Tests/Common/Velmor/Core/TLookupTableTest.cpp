@@ -23,7 +23,7 @@ using TSpline = TLookupTable<T, TConstrainedSplineInterpolator<T, T>>;
 
 template <class Table>
 Table MakeTable(const std::vector<typename Table::ValueType>& values, typename Table::ValueType min,
-    typename Table::ValueType max)
+                typename Table::ValueType max)
 {
     Table table(static_cast<int>(values.size()), min, max);
     for (std::size_t i = 0; i < values.size(); ++i)

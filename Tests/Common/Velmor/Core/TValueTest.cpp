@@ -1,6 +1,6 @@
+#include "Velmor/Core/TValue.h"
 #include "Velmor/Core/CEventProvider.h"
 #include "Velmor/Core/TCommand.h"
-#include "Velmor/Core/TValue.h"
 
 #include <gtest/gtest.h>
 

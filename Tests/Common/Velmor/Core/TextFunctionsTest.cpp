@@ -60,8 +60,12 @@ TEST(TextFunctions, ParseAnswersTheCharactersUsed)
         const char* text;
         int base, used, value;
     } cases[] = {
-        {"12abc", 10, 2, 12}, {"abc", 10, 0, 0}, {"-0x10", 16, 5, -16}, {"  7", 10, 3, 7},
-        {"99999999999", 10, 11, INT_MAX}, {"5", 1, 0, 0},
+        {"12abc", 10, 2, 12},
+        {"abc", 10, 0, 0},
+        {"-0x10", 16, 5, -16},
+        {"  7", 10, 3, 7},
+        {"99999999999", 10, 11, INT_MAX},
+        {"5", 1, 0, 0},
     };
     for (const auto& c : cases)
     {
@@ -146,9 +150,9 @@ TEST(TextFunctions, IsInDelimitedListNeedsWholeEntries)
         const char *item, *list;
         bool found;
     } cases[] = {
-        {"b", "a,b,c", true}, {"b", "a,bc", false}, {"bc", "a,bc", true}, {"a", "ba,a", true},
-        {"a", "a", true},     {"ab", "a", false},   {"", "a,,b", false},  {"a", "", false},
-        {nullptr, "a", false}, {"a", nullptr, false}, {"c", "abc,c", true}, {"B", "a,b", false},
+        {"b", "a,b,c", true},    {"b", "a,bc", false},  {"bc", "a,bc", true}, {"a", "ba,a", true},
+        {"a", "a", true},        {"ab", "a", false},    {"", "a,,b", false},  {"a", "", false},
+        {nullptr, "a", false},   {"a", nullptr, false}, {"c", "abc,c", true}, {"B", "a,b", false},
         {"a,b", "a,b,c", false},
     };
     for (const auto& c : cases)

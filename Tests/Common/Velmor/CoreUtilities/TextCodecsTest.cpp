@@ -30,9 +30,17 @@ std::string Bytes(const std::uint8_t* data, std::uint64_t size)
 
 TEST(TextCodecs, Base64EncodesTheRfcVectorsAndDecodesThemBack)
 {
-    const struct { const char* plain; const char* encoded; } cases[] = {
-        {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"},
-        {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}};
+    const struct
+    {
+        const char* plain;
+        const char* encoded;
+    } cases[] = {{"", ""},
+                 {"f", "Zg=="},
+                 {"fo", "Zm8="},
+                 {"foo", "Zm9v"},
+                 {"foob", "Zm9vYg=="},
+                 {"fooba", "Zm9vYmE="},
+                 {"foobar", "Zm9vYmFy"}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.plain);
@@ -94,10 +102,13 @@ TEST(TextCodecs, Base64DecodingRefusesBadLengthsAndLeavesSizeAlone)
 
 TEST(TextCodecs, IsValidBase64AcceptsOnlyTheAlphabetWithTrailingPadding)
 {
-    const struct { const char* text; bool valid; } cases[] = {
-        {"", true}, {"Zm9v", true}, {"Zg==", true}, {"Zm8=", true}, {"ab+/", true},
-        {"Zm9*", false}, {"Z===", false}, {"Zg==Zg==", false}, {"Zm=v", false}, {"Zm 9", false},
-        {"ab._", false}};
+    const struct
+    {
+        const char* text;
+        bool valid;
+    } cases[] = {{"", true},      {"Zm9v", true},  {"Zg==", true},  {"Zm8=", true},
+                 {"ab+/", true},  {"Zm9*", false}, {"Z===", false}, {"Zg==Zg==", false},
+                 {"Zm=v", false}, {"Zm 9", false}, {"ab._", false}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.text);
@@ -120,12 +131,17 @@ TEST(TextCodecs, NameEncodingUsesTheNameAlphabetWithoutPadding)
     const char* guid = "{EC7456EE-AA8C-421c-B49E-3E5CA6519665}";
     const std::string name = CText(EncodeBase64Name(guid, -1)).Str();
     EXPECT_EQ(name.size(), (4 * std::strlen(guid) + 2) / 3);
-    EXPECT_EQ(name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._"), std::string::npos);
+    EXPECT_EQ(name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._"),
+              std::string::npos);
 }
 
 TEST(TextCodecs, EscapeXMLTextReplacesSpecialAndControlCharacters)
 {
-    const struct { const char* text; const char* escaped; } cases[] = {
+    const struct
+    {
+        const char* text;
+        const char* escaped;
+    } cases[] = {
         {"a<b", "a&lt;b"},
         {"\t", "&#x09;"},
         {"line\nbreak", "line&#x0A;break"},
@@ -151,7 +167,11 @@ TEST(TextCodecs, EscapeXMLTextReplacesSpecialAndControlCharacters)
 
 TEST(TextCodecs, UnescapeXMLTextDecodesEntitiesAndStopsAtMalformedReferences)
 {
-    const struct { const char* text; const char* plain; } cases[] = {
+    const struct
+    {
+        const char* text;
+        const char* plain;
+    } cases[] = {
         {"x &amp; y", "x & y"},
         {"a &#x41; b", "a A b"},
         {"&#65;&#x6a;&#X", "Aj"},
@@ -160,7 +180,8 @@ TEST(TextCodecs, UnescapeXMLTextDecodesEntitiesAndStopsAtMalformedReferences)
         {"&unknown;", "&unknown;"},
         {"&#x141;", "A"},
         {"ab&#x4G;cd", "ab"},
-        {"ab&#12;cd&#1a;", "ab\x0C" "cd"},
+        {"ab&#12;cd&#1a;", "ab\x0C"
+                           "cd"},
         {"ab&#x41", "ab"},
         {"ab&#x", "ab"},
         {"ab&#", "ab&#"},
@@ -181,10 +202,23 @@ TEST(TextCodecs, UnescapeXMLTextDecodesEntitiesAndStopsAtMalformedReferences)
 TEST(TextCodecs, EscapedUserTextUnescapesToItself)
 {
     // Texts a user may type, among them look-alikes of character references.
-    const char* texts[] = {
-        "plain", "a<b>&c", "&#xZZ; not hex", "&#x", "&#x41", "ends with &#x4", "&#x;",
-        "&#12;", "&#", "&amp;", "&#x100;", "\x01\x1F tab\there", "quote\" and '",
-        "caf\xC3\xA9 \xE2\x82\xAC", "&&&;;;", "&#x0;", "&#xG1;&#x41;"};
+    const char* texts[] = {"plain",
+                           "a<b>&c",
+                           "&#xZZ; not hex",
+                           "&#x",
+                           "&#x41",
+                           "ends with &#x4",
+                           "&#x;",
+                           "&#12;",
+                           "&#",
+                           "&amp;",
+                           "&#x100;",
+                           "\x01\x1F tab\there",
+                           "quote\" and '",
+                           "caf\xC3\xA9 \xE2\x82\xAC",
+                           "&&&;;;",
+                           "&#x0;",
+                           "&#xG1;&#x41;"};
     for (const char* text : texts)
     {
         SCOPED_TRACE(text);

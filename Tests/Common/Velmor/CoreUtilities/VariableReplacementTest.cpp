@@ -19,10 +19,7 @@ namespace
 class CMapAttributes final : public Velmor::Containers::INamedAttributes
 {
 public:
-    CMapAttributes(std::initializer_list<std::pair<const std::string, std::string>> entries)
-        : mMap(entries)
-    {
-    }
+    CMapAttributes(std::initializer_list<std::pair<const std::string, std::string>> entries) : mMap(entries) {}
     const char* GetValue(const char* name) const override
     {
         const auto found = name != nullptr ? mMap.find(name) : mMap.end();
@@ -48,9 +45,7 @@ private:
     {
     public:
         CIterator(const std::map<std::string, std::string>& map, bool names)
-            : mMap(map)
-            , mNames(names)
-            , mCurrent(map.end())
+            : mMap(map), mNames(names), mCurrent(map.end())
         {
         }
         bool IsDone() const override { return mCurrent == mMap.end(); }
@@ -76,19 +71,13 @@ TEST(VariableReplacement, ReplacesKnownNamesBetweenDelimiters)
         bool changed;
         const char* expected;
     } cases[] = {
-        {"w=$w$px", true, "w=10px"},
-        {"$a$-$b$", true, "1-2"},
-        {"$a$$b$", true, "12"},
-        {"$a$b$", true, "12"}, // the closing '$' of a opens b
-        {"$$", false, "$$"},
-        {"$x$", false, "$x$"},
-        {"$x$a$", true, "$x1"},
-        {"cost: $", false, "cost: $"},
-        {"plain", false, "plain"},
-        {"", false, ""},
+        {"w=$w$px", true, "w=10px"}, {"$a$-$b$", true, "1-2"},
+        {"$a$$b$", true, "12"},      {"$a$b$", true, "12"}, // the closing '$' of a opens b
+        {"$$", false, "$$"},         {"$x$", false, "$x$"},
+        {"$x$a$", true, "$x1"},      {"cost: $", false, "cost: $"},
+        {"plain", false, "plain"},   {"", false, ""},
         {"$long$", true, "$w$"}, // values are not replaced again
-        {"[$empty$]", true, "[]"},
-        {"$a$ and $x$ and $b$!", true, "1 and $x$ and 2!"},
+        {"[$empty$]", true, "[]"},   {"$a$ and $x$ and $b$!", true, "1 and $x$ and 2!"},
     };
     for (const auto& c : cases)
     {

@@ -53,19 +53,11 @@ TEST(CDataModelPersistencyPolicy, MatchesContextLists)
         bool matches;
     };
     const Case cases[] = {
-        {"Undo", "Preset;Undo", true},
-        {"Init", "Preset;Undo", false},
-        {"Undo", "Preset; Undo", false}, // no trimming
-        {"Preset", "-Preset", false},
-        {"Undo", "-Preset", true},
-        {"Undo", "+Undo", true},
+        {"Undo", "Preset;Undo", true},   {"Init", "Preset;Undo", false}, {"Undo", "Preset; Undo", false}, // no trimming
+        {"Preset", "-Preset", false},    {"Undo", "-Preset", true},      {"Undo", "+Undo", true},
         {"+Undo", "+Undo", false}, // only the first character decides
-        {"-Undo", "Preset;-Undo", true},
-        {"Pre", "Preset", false},
-        {"Preset", "", false},
-        {"Preset", "-", true},
-        {"", "Preset;;Undo", false},
-        {"", "-Preset", true},
+        {"-Undo", "Preset;-Undo", true}, {"Pre", "Preset", false},       {"Preset", "", false},
+        {"Preset", "-", true},           {"", "Preset;;Undo", false},    {"", "-Preset", true},
         {"undo", "Undo", false},
     };
     for (const Case& c : cases)
@@ -155,7 +147,10 @@ TEST_F(CDataModelPersistencyPolicyTest, ReadsTheStandardMetadata)
     metadata.AddConstLockedParam();
     metadata.AddLockContextString("Preset;Undo");
     metadata.AddPersistenceContextString("-Init");
-    Check(metadata, {{"Preset", true, false}, {"Undo", true, false}, {"Copy", true, true}, {"Init", false, false},
+    Check(metadata, {{"Preset", true, false},
+                     {"Undo", true, false},
+                     {"Copy", true, true},
+                     {"Init", false, false},
                      {nullptr, true, true}});
 }
 
@@ -171,7 +166,8 @@ TEST(CDataModelPersistencyPolicy, LoadingAMetadataItemFollowsAnOverriddenSaveDec
         }
     } policy;
     CTestMetadata metadata;
-    EXPECT_FALSE(static_cast<IDataModelPersistencyPolicy&>(policy).ShouldLoadMetadataItem(nullptr, metadata, "max_slope"));
+    EXPECT_FALSE(
+        static_cast<IDataModelPersistencyPolicy&>(policy).ShouldLoadMetadataItem(nullptr, metadata, "max_slope"));
 }
 
 } // namespace

@@ -3,8 +3,8 @@
 #include "Common/Velmor/System/SchedulingFakes.h"
 #include "Velmor/Core/CEventProvider.h"
 #include "Velmor/System/CEvent.h"
-#include "Velmor/System/CMessageLoop.h"
 #include "Velmor/System/CMTEventProvider.h"
+#include "Velmor/System/CMessageLoop.h"
 #include "Velmor/System/CMessageLoopThread.h"
 #include "Velmor/System/CMutexThreadInvoker.h"
 

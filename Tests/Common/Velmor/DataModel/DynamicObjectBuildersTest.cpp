@@ -161,30 +161,26 @@ TEST(CreateDynamicObject, WritableObjectsOfEveryKindAnswerBothSidesOfTheSameObje
         CCaptureCurve curve;
         curve.SetValue(Math::CConstantFunction(3.0));
         CCaptureCurve copy;
-        ExpectWritableEntries(curve, copy,
-                              [](const Math::IFunction& a, const Math::IFunction& b) {
-                                  return Runtime::AreIdsEqual(a.GetTypeId(), b.GetTypeId()) &&
-                                         a.Evaluate(1.0) == b.Evaluate(1.0);
-                              });
+        ExpectWritableEntries(curve, copy, [](const Math::IFunction& a, const Math::IFunction& b) {
+            return Runtime::AreIdsEqual(a.GetTypeId(), b.GetTypeId()) && a.Evaluate(1.0) == b.Evaluate(1.0);
+        });
     }
     {
         SCOPED_TRACE("surface");
         CCaptureSurface surface;
         surface.SetValue(Math::CConstantBinaryFunction(-2.0));
         CCaptureSurface copy;
-        ExpectWritableEntries(surface, copy,
-                              [](const Math::IBinaryFunction& a, const Math::IBinaryFunction& b) {
-                                  return Runtime::AreIdsEqual(a.GetTypeId(), b.GetTypeId()) &&
-                                         a.Evaluate(1.0, 2.0) == b.Evaluate(1.0, 2.0);
-                              });
+        ExpectWritableEntries(surface, copy, [](const Math::IBinaryFunction& a, const Math::IBinaryFunction& b) {
+            return Runtime::AreIdsEqual(a.GetTypeId(), b.GetTypeId()) && a.Evaluate(1.0, 2.0) == b.Evaluate(1.0, 2.0);
+        });
     }
     {
         SCOPED_TRACE("custom property");
         CCaptureCustomProperty property;
         CCaptureCustomProperty copy;
-        ExpectWritableEntries(property, copy,
-                              [](const IDynamicPropertyValue& a, const IDynamicPropertyValue& b)
-                              { return a.IsEqual(b); });
+        ExpectWritableEntries(property, copy, [](const IDynamicPropertyValue& a, const IDynamicPropertyValue& b) {
+            return a.IsEqual(b);
+        });
     }
 }
 

@@ -59,8 +59,9 @@ struct SRecord final : Serialization::ISerialize
         if (contentName != nullptr)
         {
             const double stored = value;
-            const CWriteWith content([stored](Serialization::IWriteDataStream& fields)
-                                     { return std::isnan(stored) || fields.WriteDouble("value", stored); });
+            const CWriteWith content([stored](Serialization::IWriteDataStream& fields) {
+                return std::isnan(stored) || fields.WriteDouble("value", stored);
+            });
             written = stream.WriteObject(contentName, content) && written;
         }
         return written;
@@ -197,8 +198,12 @@ TEST(ModelTypedValueDeSerializer, CurveRecordsReplaceKeepOrResetTheFunction)
         const char* typeId; // of the curve afterwards
         double atThree;
     } cases[] = {
-        {"another class replaces the function", false, {true, 0, Square::ClassId, squareContent.c_str()}, true,
-         Square::ClassId, 9.0},
+        {"another class replaces the function",
+         false,
+         {true, 0, Square::ClassId, squareContent.c_str()},
+         true,
+         Square::ClassId,
+         9.0},
         {"the same class is read", false, {true, 0, constant, constantContent.c_str(), 4.0}, true, constant, 4.0},
         {"plain content name", false, {true, 0, constant, "content", 5.0}, true, constant, 5.0},
         {"unknown class", false, {true, 0, "{00000000-0000-0000-0000-000000000000}"}, false, constant, 7.0},
@@ -250,17 +255,12 @@ TEST(ModelTypedValueDeSerializer, ReferencePropertyReadsIntoACopyOfItsValue)
     const std::string contentName = Serialization::CTypeSerializer::GetContentName(CPairValue::ClassId);
     CMemDataObject stream;
     ASSERT_TRUE(stream.WriteObject(
-        "value", CWriteWith(
-                     [&](Serialization::IWriteDataStream& record)
-                     {
-                         return record.WriteBool("isNull", false) && record.WriteString("type", CPairValue::ClassId) &&
-                                record.WriteObject(contentName.c_str(),
-                                                   CWriteWith(
-                                                       [](Serialization::IWriteDataStream& content)
-                                                       {
-                                                           return content.WriteDouble("a", 10.0); // "b" is not stored
-                                                       }));
-                     })));
+        "value", CWriteWith([&](Serialization::IWriteDataStream& record) {
+            return record.WriteBool("isNull", false) && record.WriteString("type", CPairValue::ClassId) &&
+                   record.WriteObject(contentName.c_str(), CWriteWith([](Serialization::IWriteDataStream& content) {
+                                          return content.WriteDouble("a", 10.0); // "b" is not stored
+                                      }));
+        })));
 
     const struct
     {

@@ -1,9 +1,9 @@
 #include "Velmor/DataModel/Objects/CaptureObjectMTProxies.h"
 
 #include "AllocationCounter.h"
-#include "MetadataTestObjects.h"
 #include "Common/Velmor/DataModel/Objects/ModelTestObjects.h"
 #include "Common/Velmor/System/SchedulingFakes.h"
+#include "MetadataTestObjects.h"
 #include "Velmor/DataModel/Objects/CMTCaptureCurve.h"
 #include "Velmor/DataModel/Objects/CMTCaptureCustomProperty.h"
 #include "Velmor/DataModel/Objects/CMTCaptureParam.h"
@@ -166,8 +166,7 @@ struct SCustomPropertyKind
 struct SEvents
 {
     template <class TProxy, class TRead>
-    SEvents(TProxy& proxy, TRead read)
-        : changed([&proxy, read, this] { valuesSeen.push_back(read(proxy.GetValue())); })
+    SEvents(TProxy& proxy, TRead read) : changed([&proxy, read, this] { valuesSeen.push_back(read(proxy.GetValue())); })
     {
         proxy.GetValueChangedEventProvider()->AddListener(changed);
         proxy.GetBeginCaptureEventProvider()->AddListener(begins);

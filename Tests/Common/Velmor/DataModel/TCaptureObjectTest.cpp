@@ -253,7 +253,8 @@ TEST(TCaptureObject, TextObjectsCompareByContentAndAcceptNull)
     text.SetValue(std::string("abc").c_str());
     text.SetValue(nullptr);
     EXPECT_EQ(text.GetValue(), nullptr);
-    EXPECT_EQ(events.log, "cssc" "s");
+    EXPECT_EQ(events.log, "cssc"
+                          "s");
 }
 
 TEST(TCaptureObject, InterfacesAnswerTheirIdentifiers)
@@ -269,8 +270,8 @@ TEST(TCaptureObject, InterfacesAnswerTheirIdentifiers)
     } cases[] = {
         {TTypeInfo<TIConstCaptureObject<double, IConstParamInfo>>::GetInstance(),
          "{99671D9A-E4F3-4fd8-BCCD-6F28E23A6B3F}", "IConstCaptureParam"},
-        {TTypeInfo<TICaptureObject<double, IConstParamInfo>>::GetInstance(),
-         "{0EDF723E-2CF6-4a83-A57A-8BEA35A7C866}", "ICaptureParam"},
+        {TTypeInfo<TICaptureObject<double, IConstParamInfo>>::GetInstance(), "{0EDF723E-2CF6-4a83-A57A-8BEA35A7C866}",
+         "ICaptureParam"},
         {TTypeInfo<TIConstCaptureObject<const char*, IConstStringInfo>>::GetInstance(),
          "{30196F3F-B5D5-4571-930A-83D3F0E32D16}", "IConstCaptureString"},
         {TTypeInfo<TICaptureObject<const char*, IConstStringInfo>>::GetInstance(),

@@ -207,8 +207,8 @@ TEST(TNFunctionsAggregate, BrokenListEmptiesTheAggregateUnlessPartial)
 TEST(TNFunctionsAggregate, RegistryMakesEveryAggregateEmptyAndBorrowing)
 {
     for (const char* id : {CFunctionsComposition::ClassId, TFunctionsOperation<&L::Sum>::ClassId,
-             TFunctionsOperation<&L::Difference>::ClassId, TFunctionsOperation<&L::Product>::ClassId,
-             TFunctionsOperation<&L::Division>::ClassId})
+                           TFunctionsOperation<&L::Difference>::ClassId, TFunctionsOperation<&L::Product>::ClassId,
+                           TFunctionsOperation<&L::Division>::ClassId})
     {
         SCOPED_TRACE(id);
         const std::unique_ptr<IFunction> made(Velmor::Runtime::CreateTypedObject<IFunction>(id));

@@ -14,9 +14,18 @@ using Velmor::Math::Testing::CTestDataStream;
 
 namespace
 {
-double ValueOf(const IConstant& c) { return c.GetValue(); }
-double ValueOf(const IFunction& f) { return f.Evaluate(123.0); }
-double ValueOf(const IBinaryFunction& f) { return f.Evaluate(-1.0, 7.0); }
+double ValueOf(const IConstant& c)
+{
+    return c.GetValue();
+}
+double ValueOf(const IFunction& f)
+{
+    return f.Evaluate(123.0);
+}
+double ValueOf(const IBinaryFunction& f)
+{
+    return f.Evaluate(-1.0, 7.0);
+}
 
 template <class C, class I>
 void ChecksAConstantKind()

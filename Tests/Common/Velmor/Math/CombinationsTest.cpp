@@ -51,16 +51,17 @@ TEST(CFunctionsCombination, CombinesTheOperandsFirstOperandFirst)
     EXPECT_EQ(CConstantsCombination().GetValue(), 0.0);
 
     CBinaryFunctionsCombination surface(TBinaryFunction<&L::X>::GetInstance(), TBinaryFunction<&L::Y>::GetInstance(),
-        TBinaryFunction<&L::Difference>::GetInstance(), false);
+                                        TBinaryFunction<&L::Difference>::GetInstance(), false);
     EXPECT_EQ(surface.Evaluate(1.0, 2.0), -1.0);
-    CConstantsCombination constant(new CConstant(2.0), new CConstant(5.0), TBinaryFunction<&L::Power>::GetInstance()->Clone(), true);
+    CConstantsCombination constant(new CConstant(2.0), new CConstant(5.0),
+                                   TBinaryFunction<&L::Power>::GetInstance()->Clone(), true);
     EXPECT_EQ(constant.GetValue(), 32.0);
 }
 
 TEST(CFunctionsCombination, ClonesStoresAndIsRecreated)
 {
     CFunctionsCombination combination(TFunction<&L::Square>::GetInstance(), new CConstantFunction(1.0),
-        TBinaryFunction<&L::Sum>::GetInstance(), false);
+                                      TBinaryFunction<&L::Sum>::GetInstance(), false);
     const std::unique_ptr<IFunction> clone(combination.Clone());
     EXPECT_TRUE(static_cast<CFunctionsCombination*>(clone.get())->IsOwned());
     EXPECT_NE(static_cast<CFunctionsCombination*>(clone.get())->GetFunc1(), TFunction<&L::Square>::GetInstance());
@@ -70,7 +71,8 @@ TEST(CFunctionsCombination, ClonesStoresAndIsRecreated)
     EXPECT_EQ(read->Evaluate(3.0), 10.0);
     delete combination.GetFunc2(); // borrowed by the combination
 
-    CConstantsCombination constant(new CConstant(2.0), new CConstant(5.0), TBinaryFunction<&L::Product>::GetInstance()->Clone(), true);
+    CConstantsCombination constant(new CConstant(2.0), new CConstant(5.0),
+                                   TBinaryFunction<&L::Product>::GetInstance()->Clone(), true);
     const std::unique_ptr<IConstant> readConstant = RoundTrip<IConstant>(constant);
     ASSERT_NE(readConstant, nullptr);
     EXPECT_EQ(readConstant->GetValue(), 10.0);
@@ -79,7 +81,7 @@ TEST(CFunctionsCombination, ClonesStoresAndIsRecreated)
 TEST(CFunctionsCombination, MissingCombineFunctionBecomesANewAverage)
 {
     CFunctionsCombination combination(TFunction<&L::Square>::GetInstance(), TFunction<&L::Negate>::GetInstance(),
-        TBinaryFunction<&L::Sum>::GetInstance(), false);
+                                      TBinaryFunction<&L::Sum>::GetInstance(), false);
     CTestDataStream stream;
     ASSERT_TRUE(combination.SerializeTo(stream));
     stream.Remove("combineFunction");
@@ -95,7 +97,7 @@ TEST(CFunctionsCombination, MissingCombineFunctionBecomesANewAverage)
 TEST(CFunctionsCombination, PartialStreamKeepsOperandsAndNullRecordsKeepThemOwned)
 {
     CFunctionsCombination combination(TFunction<&L::Square>::GetInstance(), TFunction<&L::Negate>::GetInstance(),
-        TBinaryFunction<&L::Sum>::GetInstance(), false);
+                                      TBinaryFunction<&L::Sum>::GetInstance(), false);
     CTestDataStream partial(true);
     EXPECT_TRUE(combination.DeSerializeFrom(partial));
     EXPECT_TRUE(combination.IsOwned());
@@ -103,7 +105,7 @@ TEST(CFunctionsCombination, PartialStreamKeepsOperandsAndNullRecordsKeepThemOwne
     EXPECT_EQ(combination.Evaluate(3.0), 6.0);
 
     CFunctionsCombination borrowing(TFunction<&L::Square>::GetInstance(), TFunction<&L::Negate>::GetInstance(),
-        TBinaryFunction<&L::Sum>::GetInstance(), false);
+                                    TBinaryFunction<&L::Sum>::GetInstance(), false);
     CTestDataStream nulls;
     for (const char* name : {"func1", "func2", "combineFunction"})
         ASSERT_TRUE(nulls.WriteObject(name, Velmor::Serialization::CTypeSerializer(nullptr)));
@@ -114,7 +116,8 @@ TEST(CFunctionsCombination, PartialStreamKeepsOperandsAndNullRecordsKeepThemOwne
 
 TEST(CBinaryFunctionComposition, AppliesTheFunctionToTheSurface)
 {
-    CBinaryFunctionComposition composition(TFunction<&L::Square>::GetInstance(), TBinaryFunction<&L::Sum>::GetInstance(), false);
+    CBinaryFunctionComposition composition(TFunction<&L::Square>::GetInstance(),
+                                           TBinaryFunction<&L::Sum>::GetInstance(), false);
     EXPECT_EQ(composition.Evaluate(1.0, 2.0), 9.0);
     EXPECT_EQ(CBinaryFunctionComposition().Evaluate(1.0, 2.0), 1.5);
 
@@ -158,13 +161,15 @@ TEST(Combinations, RegistryDefaults)
     const std::unique_ptr<IFunction> f(Velmor::Runtime::CreateTypedObject<IFunction>(CFunctionsCombination::ClassId));
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->Evaluate(2.0), 2.0);
-    const std::unique_ptr<IBinaryFunction> b(Velmor::Runtime::CreateTypedObject<IBinaryFunction>(CBinaryFunctionsCombination::ClassId));
+    const std::unique_ptr<IBinaryFunction> b(
+        Velmor::Runtime::CreateTypedObject<IBinaryFunction>(CBinaryFunctionsCombination::ClassId));
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->Evaluate(2.0, 4.0), 3.0);
     const std::unique_ptr<IConstant> c(Velmor::Runtime::CreateTypedObject<IConstant>(CConstantsCombination::ClassId));
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->GetValue(), 0.0);
-    const std::unique_ptr<IBinaryFunction> bc(Velmor::Runtime::CreateTypedObject<IBinaryFunction>(CBinaryFunctionComposition::ClassId));
+    const std::unique_ptr<IBinaryFunction> bc(
+        Velmor::Runtime::CreateTypedObject<IBinaryFunction>(CBinaryFunctionComposition::ClassId));
     ASSERT_NE(bc, nullptr);
     EXPECT_EQ(bc->Evaluate(2.0, 4.0), 3.0);
     const std::unique_ptr<IConstant> cc(Velmor::Runtime::CreateTypedObject<IConstant>(CConstantComposition::ClassId));

@@ -59,13 +59,14 @@ TEST(CFunctionsIf, EvaluatesThePartsAtTheSameArgument)
 {
     // if(x > 0, 1, -1) as built by hand.
     CFunctionsIf sign(TFunction<&L::Identity>::GetInstance()->Clone(), new CConstantFunction(1.0),
-        new CConstantFunction(-1.0), true);
+                      new CConstantFunction(-1.0), true);
     EXPECT_EQ(sign.Evaluate(0.5), 1.0);
     EXPECT_EQ(sign.Evaluate(0.0), -1.0);
     EXPECT_EQ(sign.Evaluate(-0.5), 1.0) << "the identity is not a comparison: -0.5 is true";
 
     CBinaryFunctionsIf pick(TBinaryFunction<&L::GreaterThan>::GetInstance()->Clone(),
-        TBinaryFunction<&L::X>::GetInstance()->Clone(), TBinaryFunction<&L::Y>::GetInstance()->Clone(), true);
+                            TBinaryFunction<&L::X>::GetInstance()->Clone(),
+                            TBinaryFunction<&L::Y>::GetInstance()->Clone(), true);
     EXPECT_EQ(pick.Evaluate(3.0, 2.0), 3.0);
     EXPECT_EQ(pick.Evaluate(1.0, 2.0), 2.0);
 }
@@ -75,7 +76,8 @@ TEST(CFunctionsIf, RegistryObjectsWorkBeforeAnyRead)
     const std::unique_ptr<IFunction> f(Velmor::Runtime::CreateTypedObject<IFunction>(CFunctionsIf::ClassId));
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->Evaluate(2.5), 2.5);
-    const std::unique_ptr<IBinaryFunction> b(Velmor::Runtime::CreateTypedObject<IBinaryFunction>(CBinaryFunctionsIf::ClassId));
+    const std::unique_ptr<IBinaryFunction> b(
+        Velmor::Runtime::CreateTypedObject<IBinaryFunction>(CBinaryFunctionsIf::ClassId));
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->Evaluate(1.0, 3.0), 2.0);
     const std::unique_ptr<IConstant> c(Velmor::Runtime::CreateTypedObject<IConstant>(CConstantsIf::ClassId));
@@ -86,7 +88,7 @@ TEST(CFunctionsIf, RegistryObjectsWorkBeforeAnyRead)
 TEST(CFunctionsIf, StoresAndReadsBackTheSameClass)
 {
     CFunctionsIf conditional(TFunction<&L::Sin>::GetInstance()->Clone(), TFunction<&L::Square>::GetInstance()->Clone(),
-        new CConstantFunction(7.0), true);
+                             new CConstantFunction(7.0), true);
     const std::unique_ptr<IFunction> read = RoundTrip<IFunction>(conditional);
     ASSERT_NE(read, nullptr);
     EXPECT_STREQ(read->GetTypeId(), CFunctionsIf::ClassId);
@@ -96,7 +98,7 @@ TEST(CFunctionsIf, StoresAndReadsBackTheSameClass)
     const std::unique_ptr<IFunction> clone(conditional.Clone());
     {
         CFunctionsIf temporary(TFunction<&L::Identity>::GetInstance()->Clone(), new CConstantFunction(1.0),
-            new CConstantFunction(2.0), true);
+                               new CConstantFunction(2.0), true);
         const std::unique_ptr<IFunction> survivor(temporary.Clone());
         EXPECT_EQ(survivor->Evaluate(0.0), 2.0);
     }
@@ -117,7 +119,7 @@ TEST(CFunctionsIf, MissingPartGetsTheDefaultAndReportsFailure)
 
     CTestDataStream binaryStream;
     const CBinaryFunctionsIf binaryStored(new CConstantBinaryFunction(1.0), new CConstantBinaryFunction(5.0),
-        new CConstantBinaryFunction(6.0), true);
+                                          new CConstantBinaryFunction(6.0), true);
     ASSERT_TRUE(binaryStored.SerializeTo(binaryStream));
     binaryStream.Remove("func2");
     CBinaryFunctionsIf binaryTarget;

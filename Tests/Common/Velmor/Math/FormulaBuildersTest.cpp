@@ -81,8 +81,9 @@ TEST(FormulaBuilders, ConstantsFollowTheLanguagesPrecedenceAndOperators)
 TEST(FormulaBuilders, RefusesWhatCannotBeGivenAValue)
 {
     const char* const formulas[] = {
-        "PI", "x", "x * 2", "'text'", "#2020-01-01#", "f()", "min(1)", "exp(1, 2)", "if(1, 2)",
-        "foo(1, 2, 3)", "if(1, 2, 3, 4)", "", "1 +", "--3", "3x", "1e5", "sqrt('a')", "if(1, 2, x)",
+        "PI",     "x",         "x * 2",    "'text'",       "#2020-01-01#",   "f()",
+        "min(1)", "exp(1, 2)", "if(1, 2)", "foo(1, 2, 3)", "if(1, 2, 3, 4)", "",
+        "1 +",    "--3",       "3x",       "1e5",          "sqrt('a')",      "if(1, 2, x)",
     };
     for (const char* formula : formulas)
     {
@@ -139,7 +140,8 @@ TEST(FormulaBuilders, NumbersIgnoreTheProcessLocale)
 {
     // A locale with a decimal comma, when the machine has one; the result must not change.
     const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
-    const bool switched = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr || std::setlocale(LC_NUMERIC, "fr_FR.UTF-8") != nullptr;
+    const bool switched =
+        std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr || std::setlocale(LC_NUMERIC, "fr_FR.UTF-8") != nullptr;
     const std::unique_ptr<IConstant> constant(CreateConstantFromFormula("12.25 + .5"));
     std::setlocale(LC_NUMERIC, previous.c_str());
     ASSERT_NE(constant, nullptr);
@@ -154,7 +156,8 @@ TEST(FormulaBuilders, NumbersIgnoreTheProcessLocale)
 
 TEST(TParametrizedFunction, ValueParametersShareTheirName)
 {
-    const std::unique_ptr<TIParametrizedFunction<IConstant>> constant(CreateParametrizedConstantFromFormula("gain * gain"));
+    const std::unique_ptr<TIParametrizedFunction<IConstant>> constant(
+        CreateParametrizedConstantFromFormula("gain * gain"));
     ASSERT_NE(constant, nullptr);
     EXPECT_EQ(constant->GetFunction()->GetValue(), 0.0);
     EXPECT_TRUE(constant->SetConstantParameter("gain", 3.0));
@@ -172,7 +175,7 @@ TEST(TParametrizedFunction, ValueParametersShareTheirName)
     const std::unique_ptr<TIParametrizedFunction<IConstant>> known(CreateParametrizedConstantFromFormula("pi * 2"));
     ASSERT_NE(known, nullptr);
     for (auto* iterator : {known->CreateConstantNamesIterator(), known->CreateFunctionNamesIterator(),
-             known->CreateBinaryFunctionNamesIterator()})
+                           known->CreateBinaryFunctionNamesIterator()})
     {
         std::unique_ptr<Velmor::Containers::IConstValueIterator<const char*>> owned(iterator);
         owned->First();
@@ -182,7 +185,8 @@ TEST(TParametrizedFunction, ValueParametersShareTheirName)
 
 TEST(TParametrizedFunction, FunctionParametersStartAsIdentityAndAverage)
 {
-    const std::unique_ptr<TIParametrizedFunction<IConstant>> shaped(CreateParametrizedConstantFromFormula("shape(0.5)"));
+    const std::unique_ptr<TIParametrizedFunction<IConstant>> shaped(
+        CreateParametrizedConstantFromFormula("shape(0.5)"));
     ASSERT_NE(shaped, nullptr);
     EXPECT_EQ(shaped->GetFunction()->GetValue(), 0.5);
     {
@@ -223,13 +227,16 @@ TEST(TParametrizedFunction, BuildersFallBackToParametersOnlyForUnknownNames)
     ASSERT_TRUE(gainEnv->SetConstantParameter("gain", 1.0));
     EXPECT_EQ(gainEnv->GetFunction()->Evaluate(0.7), 0.7);
 
-    const std::unique_ptr<TIParametrizedFunction<IFunction>> minOne(CreateParametrizedFunctionFromFormula("min(x)", "x"));
+    const std::unique_ptr<TIParametrizedFunction<IFunction>> minOne(
+        CreateParametrizedFunctionFromFormula("min(x)", "x"));
     ASSERT_NE(minOne, nullptr);
     EXPECT_EQ(Names<IFunction>(minOne->CreateFunctionNamesIterator()), std::set<std::string>{"min"});
-    const std::unique_ptr<TIParametrizedFunction<IFunction>> expTwo(CreateParametrizedFunctionFromFormula("exp(1, 2)", "x"));
+    const std::unique_ptr<TIParametrizedFunction<IFunction>> expTwo(
+        CreateParametrizedFunctionFromFormula("exp(1, 2)", "x"));
     ASSERT_NE(expTwo, nullptr);
     EXPECT_EQ(Names<IFunction>(expTwo->CreateBinaryFunctionNamesIterator()), std::set<std::string>{"exp"});
-    const std::unique_ptr<TIParametrizedFunction<IFunction>> ifTwo(CreateParametrizedFunctionFromFormula("if(1, 2)", "x"));
+    const std::unique_ptr<TIParametrizedFunction<IFunction>> ifTwo(
+        CreateParametrizedFunctionFromFormula("if(1, 2)", "x"));
     ASSERT_NE(ifTwo, nullptr);
     EXPECT_EQ(Names<IFunction>(ifTwo->CreateBinaryFunctionNamesIterator()), std::set<std::string>{"if"});
 

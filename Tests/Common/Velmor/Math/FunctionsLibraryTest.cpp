@@ -36,35 +36,52 @@ void ExpectSame(double actual, double expected, double tolerance)
 
 std::vector<IFunction*> AllUnaryInstances()
 {
-    return {TFunction<&L::Identity>::GetInstance(), TFunction<&L::Negate>::GetInstance(),
-        TFunction<&L::Square>::GetInstance(), TFunction<&L::SquareRoot>::GetInstance(),
-        TFunction<&L::SignedSquare>::GetInstance(), TFunction<&L::SignedSquareRoot>::GetInstance(),
-        TFunction<&L::NormSymSquare>::GetInstance(), TFunction<&L::NormSymSquareRoot>::GetInstance(),
-        TFunction<&L::Exp>::GetInstance(), TFunction<&L::Log>::GetInstance(),
-        TFunction<&L::NormExp>::GetInstance(), TFunction<&L::NormLog>::GetInstance(),
-        TFunction<&L::NormExp1>::GetInstance(), TFunction<&L::NormLog1>::GetInstance(),
-        TFunction<&L::NormExp2>::GetInstance(), TFunction<&L::NormLog2>::GetInstance(),
-        TFunction<&L::NormExp3>::GetInstance(), TFunction<&L::NormLog3>::GetInstance(),
-        TFunction<&L::TodB>::GetInstance(), TFunction<&L::FromdB>::GetInstance(),
-        TFunction<&L::Not>::GetInstance(), TFunction<&L::Cos>::GetInstance(), TFunction<&L::Sin>::GetInstance(),
-        TFunction<&L::Tan>::GetInstance(), TFunction<&L::Cosh>::GetInstance(), TFunction<&L::Sinh>::GetInstance(),
-        TFunction<&L::Tanh>::GetInstance(), TFunction<&L::Floor>::GetInstance(),
-        TFunction<&L::Ceil>::GetInstance(), TFunction<&L::Round>::GetInstance(), TFunction<&L::Abs>::GetInstance()};
+    return {TFunction<&L::Identity>::GetInstance(),
+            TFunction<&L::Negate>::GetInstance(),
+            TFunction<&L::Square>::GetInstance(),
+            TFunction<&L::SquareRoot>::GetInstance(),
+            TFunction<&L::SignedSquare>::GetInstance(),
+            TFunction<&L::SignedSquareRoot>::GetInstance(),
+            TFunction<&L::NormSymSquare>::GetInstance(),
+            TFunction<&L::NormSymSquareRoot>::GetInstance(),
+            TFunction<&L::Exp>::GetInstance(),
+            TFunction<&L::Log>::GetInstance(),
+            TFunction<&L::NormExp>::GetInstance(),
+            TFunction<&L::NormLog>::GetInstance(),
+            TFunction<&L::NormExp1>::GetInstance(),
+            TFunction<&L::NormLog1>::GetInstance(),
+            TFunction<&L::NormExp2>::GetInstance(),
+            TFunction<&L::NormLog2>::GetInstance(),
+            TFunction<&L::NormExp3>::GetInstance(),
+            TFunction<&L::NormLog3>::GetInstance(),
+            TFunction<&L::TodB>::GetInstance(),
+            TFunction<&L::FromdB>::GetInstance(),
+            TFunction<&L::Not>::GetInstance(),
+            TFunction<&L::Cos>::GetInstance(),
+            TFunction<&L::Sin>::GetInstance(),
+            TFunction<&L::Tan>::GetInstance(),
+            TFunction<&L::Cosh>::GetInstance(),
+            TFunction<&L::Sinh>::GetInstance(),
+            TFunction<&L::Tanh>::GetInstance(),
+            TFunction<&L::Floor>::GetInstance(),
+            TFunction<&L::Ceil>::GetInstance(),
+            TFunction<&L::Round>::GetInstance(),
+            TFunction<&L::Abs>::GetInstance()};
 }
 
 std::vector<IBinaryFunction*> AllBinaryInstances()
 {
-    return {TBinaryFunction<&L::Average>::GetInstance(), TBinaryFunction<&L::Max>::GetInstance(),
-        TBinaryFunction<&L::Min>::GetInstance(), TBinaryFunction<&L::Sum>::GetInstance(),
-        TBinaryFunction<&L::Difference>::GetInstance(), TBinaryFunction<&L::Product>::GetInstance(),
-        TBinaryFunction<&L::Power>::GetInstance(), TBinaryFunction<&L::Division>::GetInstance(),
-        TBinaryFunction<&L::Module>::GetInstance(), TBinaryFunction<&L::Distance>::GetInstance(),
-        TBinaryFunction<&L::Equality>::GetInstance(), TBinaryFunction<&L::NotEqual>::GetInstance(),
-        TBinaryFunction<&L::LowerThan>::GetInstance(), TBinaryFunction<&L::LowerThanEqual>::GetInstance(),
-        TBinaryFunction<&L::GreaterThan>::GetInstance(), TBinaryFunction<&L::GreaterThanEqual>::GetInstance(),
-        TBinaryFunction<&L::And>::GetInstance(), TBinaryFunction<&L::Or>::GetInstance(),
-        TBinaryFunction<&L::Modulo>::GetInstance(), TBinaryFunction<&L::X>::GetInstance(),
-        TBinaryFunction<&L::Y>::GetInstance(), TBinaryFunction<&L::BitValue>::GetInstance()};
+    return {TBinaryFunction<&L::Average>::GetInstance(),     TBinaryFunction<&L::Max>::GetInstance(),
+            TBinaryFunction<&L::Min>::GetInstance(),         TBinaryFunction<&L::Sum>::GetInstance(),
+            TBinaryFunction<&L::Difference>::GetInstance(),  TBinaryFunction<&L::Product>::GetInstance(),
+            TBinaryFunction<&L::Power>::GetInstance(),       TBinaryFunction<&L::Division>::GetInstance(),
+            TBinaryFunction<&L::Module>::GetInstance(),      TBinaryFunction<&L::Distance>::GetInstance(),
+            TBinaryFunction<&L::Equality>::GetInstance(),    TBinaryFunction<&L::NotEqual>::GetInstance(),
+            TBinaryFunction<&L::LowerThan>::GetInstance(),   TBinaryFunction<&L::LowerThanEqual>::GetInstance(),
+            TBinaryFunction<&L::GreaterThan>::GetInstance(), TBinaryFunction<&L::GreaterThanEqual>::GetInstance(),
+            TBinaryFunction<&L::And>::GetInstance(),         TBinaryFunction<&L::Or>::GetInstance(),
+            TBinaryFunction<&L::Modulo>::GetInstance(),      TBinaryFunction<&L::X>::GetInstance(),
+            TBinaryFunction<&L::Y>::GetInstance(),           TBinaryFunction<&L::BitValue>::GetInstance()};
 }
 } // namespace
 
@@ -215,8 +232,8 @@ TEST(FunctionsLibrary, PairsAreInversesOfEachOther)
             EXPECT_NEAR(p.inverse(p.f(x)), x, 1e-9) << x;
         }
     }
-    for (double (*f)(double) : {L::NormExp, L::NormExp1, L::NormExp2, L::NormExp3, L::NormLog, L::NormLog1,
-             L::NormLog2, L::NormLog3, L::NormSymSquare, L::NormSymSquareRoot})
+    for (double (*f)(double) : {L::NormExp, L::NormExp1, L::NormExp2, L::NormExp3, L::NormLog, L::NormLog1, L::NormLog2,
+                                L::NormLog3, L::NormSymSquare, L::NormSymSquareRoot})
     {
         EXPECT_NEAR(f(0.0), 0.0, 1e-15);
         EXPECT_NEAR(f(1.0), 1.0, 1e-15);
@@ -242,8 +259,7 @@ TEST(TFunction, EachClassHasItsOwnIdentifierAndIsRegistered)
     {
         SCOPED_TRACE(instance->GetTypeId());
         EXPECT_TRUE(ids.insert(instance->GetTypeId()).second) << "identifier used twice";
-        const std::unique_ptr<IFunction> created(
-            Velmor::Runtime::CreateTypedObject<IFunction>(instance->GetTypeId()));
+        const std::unique_ptr<IFunction> created(Velmor::Runtime::CreateTypedObject<IFunction>(instance->GetTypeId()));
         ASSERT_NE(created, nullptr);
         EXPECT_STREQ(created->GetTypeId(), instance->GetTypeId());
         EXPECT_EQ(created->Evaluate(0.3), instance->Evaluate(0.3));

@@ -21,7 +21,7 @@ namespace
 {
 template <class Table>
 void Fill(Table& table, const std::vector<typename Table::ValueType>& values, typename Table::ValueType min,
-    typename Table::ValueType max)
+          typename Table::ValueType max)
 {
     table.SetCount(static_cast<int>(values.size()));
     table.SetMin(min);
@@ -49,11 +49,17 @@ void ExpectSameCurve(const IFunction& a, const IFunction& b, double from, double
 
 TEST(TLUTFunction, RegistryMakesEveryTableFunctionEmpty)
 {
-    const char* classIds[] = {CFloatNearestLUTFunction::ClassId, CFloatLinearLUTFunction::ClassId,
-        CFloatSplineLUTFunction::ClassId, CDoubleNearestLUTFunction::ClassId, CDoubleLinearLUTFunction::ClassId,
-        CDoubleSplineLUTFunction::ClassId, CFloatNearestCircularLUTFunction::ClassId,
-        CFloatLinearCircularLUTFunction::ClassId, CFloatSplineCircularLUTFunction::ClassId,
-        CDoubleSplineCircularLUTFunction::ClassId, CFloatSplineDeprecatedCircularLUTFunction::ClassId};
+    const char* classIds[] = {CFloatNearestLUTFunction::ClassId,
+                              CFloatLinearLUTFunction::ClassId,
+                              CFloatSplineLUTFunction::ClassId,
+                              CDoubleNearestLUTFunction::ClassId,
+                              CDoubleLinearLUTFunction::ClassId,
+                              CDoubleSplineLUTFunction::ClassId,
+                              CFloatNearestCircularLUTFunction::ClassId,
+                              CFloatLinearCircularLUTFunction::ClassId,
+                              CFloatSplineCircularLUTFunction::ClassId,
+                              CDoubleSplineCircularLUTFunction::ClassId,
+                              CFloatSplineDeprecatedCircularLUTFunction::ClassId};
     for (const char* classId : classIds)
     {
         SCOPED_TRACE(classId);
@@ -187,7 +193,11 @@ TEST(TCircularLUTFunction, WrapsOnceByCountMinusOne)
     ring.SetOffset(3);
     ring.SetCurrentIndex(3);
     ring.SetLimit(3);
-    const struct { double x; double expected; } cases[] = {{0, 30}, {1, 0}, {2, 10}, {3, 20}, {4, 30}};
+    const struct
+    {
+        double x;
+        double expected;
+    } cases[] = {{0, 30}, {1, 0}, {2, 10}, {3, 20}, {4, 30}};
     for (const auto& c : cases)
         EXPECT_EQ(ring.Evaluate(c.x), c.expected) << c.x;
 }
@@ -197,7 +207,12 @@ TEST(TCircularLUTFunction, ShowsTheCurrentValueOutsideTheValidPart)
     CDoubleSplineCircularLUTFunction ring;
     ASSERT_TRUE(ring.SetCount(9));
     Fill(ring.GetFunction().GetTable(), {0, 1, 2, 3, 4, 5, 6, 7, 8}, 0.0, 8.0);
-    struct Case { int current; int limit; std::vector<int> valid; };
+    struct Case
+    {
+        int current;
+        int limit;
+        std::vector<int> valid;
+    };
     // x = max wraps to position 0, so x runs over positions 0 to 7.
     const Case cases[] = {{2, 5, {2, 3, 4}}, {6, 2, {6, 7, 0, 1}}, {4, 4, {0, 1, 2, 3, 4, 5, 6, 7}}};
     for (const Case& c : cases)
@@ -243,8 +258,12 @@ TEST(TCircularLUTFunction, StoredRingReadsBackAndBadIndexesAreRefused)
     ASSERT_NE(read, nullptr);
     ExpectSameCurve(source, *read, 0.0, 3.0);
 
-    const struct { const char* name; int value; } bad[] = {{"offset", 4}, {"offset", -1}, {"currentIndex", 4},
-        {"currentIndex", -2}, {"limit", 5}, {"limit", -1}, {"count", 5}, {"count", 3}};
+    const struct
+    {
+        const char* name;
+        int value;
+    } bad[] = {{"offset", 4}, {"offset", -1}, {"currentIndex", 4}, {"currentIndex", -2},
+               {"limit", 5},  {"limit", -1},  {"count", 5},        {"count", 3}};
     for (const auto& b : bad)
     {
         SCOPED_TRACE(testing::Message() << b.name << " " << b.value);

@@ -118,7 +118,9 @@ TEST(CFunctionMTRefCountProxy, ReadingLeavesEarlierClonesWithTheOldFunction)
 
     // Partial content updates a copy, never the shared function.
     CTestDataStream partial(true);
-    partial.Child("value").Child(Velmor::Serialization::CTypeSerializer::GetContentName(CConstantFunction::ClassId).c_str()).Set("value", 5.0);
+    partial.Child("value")
+        .Child(Velmor::Serialization::CTypeSerializer::GetContentName(CConstantFunction::ClassId).c_str())
+        .Set("value", 5.0);
     const std::unique_ptr<IFunction> beforePartial(proxy.Clone());
     ASSERT_TRUE(proxy.DeSerializeFrom(partial));
     EXPECT_EQ(proxy.Evaluate(0.0), 5.0);

@@ -37,7 +37,11 @@ CConstantFunction Level(double value)
 
 TEST(CSweptValues, RingSizesArePowersOfTwo)
 {
-    const struct { int requested; int size; } cases[] = {{0, 1}, {1, 2}, {2, 2}, {3, 4}, {5, 8}, {200, 256}, {256, 256}, {-4, 1}};
+    const struct
+    {
+        int requested;
+        int size;
+    } cases[] = {{0, 1}, {1, 2}, {2, 2}, {3, 4}, {5, 8}, {200, 256}, {256, 256}, {-4, 1}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.requested);
@@ -52,8 +56,12 @@ TEST(CSweptValues, RingSizesArePowersOfTwo)
 TEST(CSweptValues, InterpolatesBackFromTheNewestPoint)
 {
     const CSweptValues values = MakeThreePoints();
-    const struct { double x; double expected; } cases[] = {{0.0, 5.0}, {3.0, 5.0}, {-0.5, 4.0}, {-1.0, 3.0},
-        {-1.25, 2.5}, {-2.0, 1.0}, {-2.5, -7.0}, {-1e300, -7.0}};
+    const struct
+    {
+        double x;
+        double expected;
+    } cases[] = {{0.0, 5.0},   {3.0, 5.0},  {-0.5, 4.0},  {-1.0, 3.0},
+                 {-1.25, 2.5}, {-2.0, 1.0}, {-2.5, -7.0}, {-1e300, -7.0}};
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(values.Evaluate(c.x), c.expected) << c.x;
     EXPECT_EQ(values.Evaluate(std::numeric_limits<double>::quiet_NaN()), -7.0);
@@ -171,7 +179,11 @@ TEST(CSweptCurvesFunction, InterpolatesRecordedCurvesInTime)
     ASSERT_TRUE(surface.AddCurve(1.0, level));
     ASSERT_TRUE(surface.AddCurve(2.0, Level(5.0)));
     EXPECT_FALSE(surface.AddCurve(2.0, Level(8.0)));
-    const struct { double x; double expected; } cases[] = {{0.0, 5.0}, {-0.5, 4.0}, {-2.0, 1.0}, {-2.5, -1.0}};
+    const struct
+    {
+        double x;
+        double expected;
+    } cases[] = {{0.0, 5.0}, {-0.5, 4.0}, {-2.0, 1.0}, {-2.5, -1.0}};
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(surface.Evaluate(c.x, 0.7), c.expected) << c.x;
 

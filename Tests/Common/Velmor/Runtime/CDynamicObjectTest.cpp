@@ -32,7 +32,10 @@ TEST(CDynamicObject, RefusedHoldersAreDestroyedWithWhatTheyOwn)
         CDynamicObject object;
         EXPECT_TRUE(object.AddInterfaceAs<ICounted>(new CCounted, true));
         EXPECT_EQ(CCounted::alive, before + 1);
-        const struct { const char* id; } refused[] = {{ICounted::InterfaceId}, {""}, {nullptr}};
+        const struct
+        {
+            const char* id;
+        } refused[] = {{ICounted::InterfaceId}, {""}, {nullptr}};
         for (const auto& c : refused)
         {
             SCOPED_TRACE(c.id ? c.id : "(null)");
@@ -46,7 +49,11 @@ TEST(CDynamicObject, RefusedHoldersAreDestroyedWithWhatTheyOwn)
 
 TEST(CDynamicObject, SizesItsTableForTheExpectedInterfaces)
 {
-    const struct { int expected; int buckets; } cases[] = {{0, 4}, {1, 4}, {3, 4}, {4, 4}, {5, 8}, {8, 8}, {9, 16}, {-2, 4}};
+    const struct
+    {
+        int expected;
+        int buckets;
+    } cases[] = {{0, 4}, {1, 4}, {3, 4}, {4, 4}, {5, 8}, {8, 8}, {9, 16}, {-2, 4}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.expected);

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <set>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -87,7 +87,7 @@ TEST(CDynamicObjectsDictionary, AddsFindsAndRefusesATakenName)
 
     EXPECT_FALSE(f.dictionary->AddObject("a", f.Make("offered"), 1));
     EXPECT_EQ(f.destroyed, std::vector<std::string>{"offered"}); // an owned offer is destroyed at once
-    EXPECT_EQ(f.dictionary->GetObject("a"), first);               // and the present one is untouched
+    EXPECT_EQ(f.dictionary->GetObject("a"), first);              // and the present one is untouched
     EXPECT_EQ(f.log.added.size(), 1u);
 
     CTrackedObject borrowed(f.destroyed, "borrowed");

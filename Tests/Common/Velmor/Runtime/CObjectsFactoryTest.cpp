@@ -51,9 +51,13 @@ TEST(CObjectsFactory, CreatesARegisteredClassOnlyForItsRegisteredInterfaces)
     std::unique_ptr<IOther> other(CreateTypedObject<IOther>(CCounted::ClassId));
     EXPECT_NE(other, nullptr);
 
-    const struct { const char* classId; const char* interfaceId; } unknown[] = {
-        {CCounted::ClassId, FloatId},        // a class asked for an interface it does not offer
-        {FloatId, ICounted::InterfaceId},    // an interface asked of the wrong class
+    const struct
+    {
+        const char* classId;
+        const char* interfaceId;
+    } unknown[] = {
+        {CCounted::ClassId, FloatId},     // a class asked for an interface it does not offer
+        {FloatId, ICounted::InterfaceId}, // an interface asked of the wrong class
         {nullptr, ICounted::InterfaceId},
         {CCounted::ClassId, nullptr},
         {"{0b9d3c2e-55a1-4f60-9c33-7e0d2b6a1f03}", ICounted::InterfaceId}, // identifiers are case-sensitive

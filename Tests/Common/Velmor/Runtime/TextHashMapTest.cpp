@@ -6,7 +6,11 @@ using namespace Velmor::Runtime;
 
 TEST(TextHashMap, HashesWithFnv1a64)
 {
-    const struct { const char* text; std::uint64_t hash; } cases[] = {
+    const struct
+    {
+        const char* text;
+        std::uint64_t hash;
+    } cases[] = {
         {"", 0xcbf29ce484222325ull},
         {"a", 0xaf63dc4c8601ec8cull},
         {"foobar", 0x85944171f73967e8ull},

@@ -172,8 +172,11 @@ TEST(CDataBuffer, NestedObjectsAreReusedAndPassOnTheSourcesResult)
 
 TEST(CDataBuffer, WritesItsValueIntoAnotherStream)
 {
-    const struct { int kind; const char* line; } cases[] = {
-        {kDataInt32, "x=-7"}, {kDataString, "x=text"}, {kDataBytes, "x=bytes:3"}, {kDataBool, "x=true"}};
+    const struct
+    {
+        int kind;
+        const char* line;
+    } cases[] = {{kDataInt32, "x=-7"}, {kDataString, "x=text"}, {kDataBytes, "x=bytes:3"}, {kDataBool, "x=true"}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.line);

@@ -174,7 +174,7 @@ TEST(CIncrementalHistoryManager, UndoAndRedoRestoreWholeSteps)
     EXPECT_EQ(f.target.values["a"], 1);
     EXPECT_FALSE(f.history.CanUndo());
     EXPECT_EQ(f.counts.canUndo, 2); // became possible, then impossible
-    f.history.Undo();                // nothing to undo
+    f.history.Undo();               // nothing to undo
     EXPECT_EQ(f.target.reads, 2);
     f.history.Redo();
     EXPECT_EQ(f.target.values["a"], 2);

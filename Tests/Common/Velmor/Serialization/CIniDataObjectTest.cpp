@@ -79,7 +79,8 @@ int ReadIntOr(const IReadDataStream& stream, const char* name, int fallback)
 TEST(CIniDataObject, WritesObjectsAsSectionsAndReadsThemBackFromTheFile)
 {
     CIniDataObject ini("Settings");
-    CWriteWith window([](IWriteDataStream& s) { return s.WriteInt("width", 640) && s.WriteString("title", "My window"); });
+    CWriteWith window(
+        [](IWriteDataStream& s) { return s.WriteInt("width", 640) && s.WriteString("title", "My window"); });
     ASSERT_TRUE(ini.WriteInt("version", 2));
     ASSERT_TRUE(ini.WriteObject("window", window));
 

@@ -20,7 +20,10 @@ public:
     using Nested = std::shared_ptr<CMapDataStream>;
     using Value = std::variant<bool, int, std::int64_t, float, double, std::string, Bytes, Nested>;
 
-    explicit CMapDataStream(bool modeFlag = false, const void* context = nullptr) : mModeFlag(modeFlag), mContext(context) {}
+    explicit CMapDataStream(bool modeFlag = false, const void* context = nullptr)
+        : mModeFlag(modeFlag), mContext(context)
+    {
+    }
 
     bool GetModeFlag() const override { return mModeFlag; }
     const void* GetContext() const override { return mContext; }
@@ -92,7 +95,10 @@ public:
     bool WriteInt64(const char* name, std::int64_t value) override { return Put(name, value); }
     bool WriteFloat(const char* name, float value) override { return Put(name, value); }
     bool WriteDouble(const char* name, double value) override { return Put(name, value); }
-    bool WriteString(const char* name, const char* value) override { return Put(name, std::string(value ? value : "")); }
+    bool WriteString(const char* name, const char* value) override
+    {
+        return Put(name, std::string(value ? value : ""));
+    }
 
     bool WriteBinary(const char* name, const void* data, std::uint64_t size) override
     {

@@ -102,9 +102,9 @@ TEST(CMemDataObject, NestedObjectsKeepTheSourcesFailure)
 {
     CMemDataObject object(reinterpret_cast<const void*>(0x10));
     const bool written = object.WriteObject("child", CWriteWith([](IWriteDataStream& stream) {
-        stream.WriteInt("part", 1);
-        return false;
-    }));
+                                                stream.WriteInt("part", 1);
+                                                return false;
+                                            }));
     EXPECT_FALSE(written);
     auto child = Nested(object, "child"); // what the source wrote is kept
     ASSERT_NE(child, nullptr);
@@ -145,10 +145,11 @@ TEST(CMemDataObject, StoredFormRoundTripsEveryKindAndNesting)
     object.WriteString("null", nullptr);
     object.WriteBinary("bytes", "\0\1\2", 3);
     object.WriteObject("inner", CWriteWith([](IWriteDataStream& stream) {
-        return stream.WriteInt("deep", 9) && stream.WriteObject("deeper", CWriteWith([](IWriteDataStream& s) {
-                   return s.WriteString("leaf", "x");
-               }));
-    }));
+                           return stream.WriteInt("deep", 9) &&
+                                  stream.WriteObject("deeper", CWriteWith([](IWriteDataStream& s) {
+                                                         return s.WriteString("leaf", "x");
+                                                     }));
+                       }));
 
     const auto stored = StoredForm(object);
     CMemDataObject copy;
@@ -201,8 +202,8 @@ TEST(CMemDataObject, AValueWithAnUnknownKindFailsAndStaysAsItWas)
     // rewrite the stored kind of v as a name that is none of the nine
     CMemDataObject data;
     data.WriteObject("v", CWriteWith([](IWriteDataStream& stream) {
-        return stream.WriteString("type", "Text") && stream.WriteInt("value", 6);
-    }));
+                         return stream.WriteString("type", "Text") && stream.WriteInt("value", 6);
+                     }));
     stored->WriteObject("data", CMemDataObjectWriter(&data));
 
     CMemDataObject target;
@@ -213,7 +214,12 @@ TEST(CMemDataObject, AValueWithAnUnknownKindFailsAndStaysAsItWas)
 
 TEST(CMemDataObject, AMalformedNameListFailsAndChangesNothing)
 {
-    const struct { const char* what; int count; int stored; } cases[] = {
+    const struct
+    {
+        const char* what;
+        int count;
+        int stored;
+    } cases[] = {
         {"negative count", -1, 0}, {"count beyond the stored names", 1000000000, 2}, {"one name missing", 3, 2}};
     for (const auto& c : cases)
     {
@@ -222,11 +228,11 @@ TEST(CMemDataObject, AMalformedNameListFailsAndChangesNothing)
         const int count = c.count;
         const int names = c.stored;
         stored.WriteObject("ids", CWriteWith([count, names](IWriteDataStream& stream) {
-            stream.WriteInt("idCount", count);
-            for (int i = 0; i < names; ++i)
-                stream.WriteString(("id" + std::to_string(i)).c_str(), i == 0 ? "a" : "b");
-            return true;
-        }));
+                               stream.WriteInt("idCount", count);
+                               for (int i = 0; i < names; ++i)
+                                   stream.WriteString(("id" + std::to_string(i)).c_str(), i == 0 ? "a" : "b");
+                               return true;
+                           }));
         stored.WriteObject("data", CWriteWith([](IWriteDataStream&) { return true; }));
         CMemDataObject target;
         target.WriteInt("keep", 7);
@@ -252,14 +258,16 @@ TEST(CMemDataObject, APartialStreamChangesOnlyWhatItHolds)
     CMemDataObject partial;
     partial.SetModeFlag(true);
     partial.WriteObject("ids", CWriteWith([](IWriteDataStream& stream) {
-        return stream.WriteInt("idCount", 4) && stream.WriteString("id1", "b") && stream.WriteString("id3", "d");
-    }));
-    partial.WriteObject("data", CWriteWith([](IWriteDataStream& stream) {
-        return stream.WriteObject("b", CWriteWith([](IWriteDataStream& s) { return s.WriteInt("value", 20); })) &&
-               stream.WriteObject("d", CWriteWith([](IWriteDataStream& s) {
-                   return s.WriteString("type", "Int32") && s.WriteInt("value", 40);
-               }));
-    }));
+                            return stream.WriteInt("idCount", 4) && stream.WriteString("id1", "b") &&
+                                   stream.WriteString("id3", "d");
+                        }));
+    partial.WriteObject(
+        "data", CWriteWith([](IWriteDataStream& stream) {
+            return stream.WriteObject("b", CWriteWith([](IWriteDataStream& s) { return s.WriteInt("value", 20); })) &&
+                   stream.WriteObject("d", CWriteWith([](IWriteDataStream& s) {
+                                          return s.WriteString("type", "Int32") && s.WriteInt("value", 40);
+                                      }));
+        }));
     EXPECT_TRUE(target.DeSerializeFrom(partial));
     EXPECT_EQ(target.GetSortedNames(), (std::vector<std::string>{"a", "b", "c", "d"}));
     EXPECT_EQ(ReadIntOr(target, "a", 0), 1);

@@ -1,5 +1,5 @@
-#include "Velmor/Serialization/CNamedAttributesDeSerializer.h"
 #include "Velmor/Serialization/CNamedAttributesSerializer.h"
+#include "Velmor/Serialization/CNamedAttributesDeSerializer.h"
 
 #include "Velmor/Containers/CNamedAttributes.h"
 #include "Velmor/Serialization/IDeSerialize.h"
@@ -23,10 +23,7 @@ namespace
 class CTreeStream final : public IReadDataStream, public IWriteDataStream
 {
 public:
-    explicit CTreeStream(bool modeFlag = false)
-        : mModeFlag(modeFlag)
-    {
-    }
+    explicit CTreeStream(bool modeFlag = false) : mModeFlag(modeFlag) {}
 
     std::map<std::string, std::string> mValues;
     std::map<std::string, std::unique_ptr<CTreeStream>> mObjects;
@@ -141,7 +138,8 @@ TEST(CNamedAttributesSerializer, WritesItemsSortedByName)
     {
         SCOPED_TRACE(i);
         const CTreeStream& item = *list.mObjects["item" + std::to_string(i)];
-        EXPECT_EQ(item.mValues, (std::map<std::string, std::string>{{"name", expected[i][0]}, {"value", expected[i][1]}}));
+        EXPECT_EQ(item.mValues,
+                  (std::map<std::string, std::string>{{"name", expected[i][0]}, {"value", expected[i][1]}}));
     }
 
     CTreeStream empty;
@@ -170,10 +168,7 @@ TEST(CNamedAttributesDeSerializer, FailedReadLeavesTheTargetAsItWas)
     } cases[] = {
         {"no list", [](CTreeStream&) {}},
         {"no count", [](CTreeStream& s) { AddItem(s.Object("namedValues"), 0, "a", "1"); }},
-        {"negative count",
-         [](CTreeStream& s) {
-             s.Object("namedValues").mValues["itemCount"] = "-1";
-         }},
+        {"negative count", [](CTreeStream& s) { s.Object("namedValues").mValues["itemCount"] = "-1"; }},
         {"count beyond the items",
          [](CTreeStream& s) {
              CTreeStream& list = s.Object("namedValues");

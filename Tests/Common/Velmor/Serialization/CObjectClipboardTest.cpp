@@ -38,10 +38,7 @@ class TShape final : public IShape
 {
 public:
     static constexpr const char* ClassId = Id;
-    explicit TShape(int size = 0)
-        : mSize(size)
-    {
-    }
+    explicit TShape(int size = 0) : mSize(size) {}
     const char* GetTypeId() const override { return ClassId; }
     bool SerializeTo(IWriteDataStream& stream) const override { return stream.WriteInt(Name, mSize); }
     bool DeSerializeFrom(const IReadDataStream& stream) override { return stream.ReadInt(Name, mSize); }
@@ -60,7 +57,8 @@ using CSquare = TShape<SquareId, SideName>;
 using CCircle = TShape<CircleId, RadiusName>;
 using CUnknownShape = TShape<UnknownId, SideName>; // never registered
 
-const bool registered = Velmor::Runtime::RegisterClass<CSquare, IShape>() && Velmor::Runtime::RegisterClass<CCircle, IShape>();
+const bool registered =
+    Velmor::Runtime::RegisterClass<CSquare, IShape>() && Velmor::Runtime::RegisterClass<CCircle, IShape>();
 
 } // namespace ObjectClipboardTests
 
@@ -101,7 +99,10 @@ struct CPoint final : Velmor::Serialization::ISerializable
 {
     int x = 0;
     int y = 0;
-    bool SerializeTo(IWriteDataStream& stream) const override { return stream.WriteInt("x", x) && stream.WriteInt("y", y); }
+    bool SerializeTo(IWriteDataStream& stream) const override
+    {
+        return stream.WriteInt("x", x) && stream.WriteInt("y", y);
+    }
     bool DeSerializeFrom(const IReadDataStream& stream) override
     {
         const bool readX = stream.ReadInt("x", x);
@@ -132,8 +133,9 @@ TEST(CObjectClipboard, StoresFramedCompactXmlWithItsTerminatingNul)
     ASSERT_TRUE(objects.CopyTyped(CSquare(5), nullptr, "shapes"));
     ASSERT_TRUE(objects.CopyTyped(CCircle(7), "named", "shapes"));
 
-    EXPECT_EQ(TypeNames(clipboard), (std::vector<std::string>{"_TarnwickAudio_-[curves]-gain",
-                                                              Prefixed("shapes", SquareId), Prefixed("shapes", "named")}));
+    EXPECT_EQ(TypeNames(clipboard),
+              (std::vector<std::string>{"_TarnwickAudio_-[curves]-gain", Prefixed("shapes", SquareId),
+                                        Prefixed("shapes", "named")}));
     const std::string nul(1, '\0');
     EXPECT_EQ(StoredBytes(clipboard, "_TarnwickAudio_-[curves]-gain"),
               Declaration + "<ClipboardData><Data x=\"1\" y=\"-2\"/></ClipboardData>" + nul);
@@ -163,7 +165,7 @@ TEST(CObjectClipboard, PastesTheFirstMatchingObject)
         int x; // 0: nothing pasted
     } cases[] = {
         {nullptr, nullptr, 1}, {"second", nullptr, 2}, {nullptr, "other", 3},
-        {"first", "other", 3}, {"third", nullptr, 0}, {"first", "Other", 0},
+        {"first", "other", 3}, {"third", nullptr, 0},  {"first", "Other", 0},
     };
     for (const auto& c : cases)
     {
@@ -193,16 +195,11 @@ TEST(CObjectClipboard, HasObjectMatchesFramingDataTypeAndName)
         const char* dataType;
         bool found;
     } cases[] = {
-        {nullptr, nullptr, true},
-        {"gain", "curves", true},
-        {nullptr, "curves", true},
-        {"gain", nullptr, true},
-        {nullptr, "Curves", false},
-        {"Gain", "curves", false},
-        {"gain", "shapes", false},
-        {IShape::InterfaceId, "shapes", true}, // a class registered for the interface
-        {SquareId, nullptr, true},
-        {CircleId, nullptr, false},
+        {nullptr, nullptr, true},   {"gain", "curves", true},
+        {nullptr, "curves", true},  {"gain", nullptr, true},
+        {nullptr, "Curves", false}, {"Gain", "curves", false},
+        {"gain", "shapes", false},  {IShape::InterfaceId, "shapes", true}, // a class registered for the interface
+        {SquareId, nullptr, true},  {CircleId, nullptr, false},
         {"n", "a]-b", false}, // split at the first "]-"
         {"b]-n", "a", true},
     };
@@ -218,8 +215,10 @@ TEST(CObjectClipboard, HasObjectMatchesFramingDataTypeAndName)
 
 TEST(CObjectClipboard, TellsWhetherAnObjectFitsAnInterface)
 {
-    const std::string storedSquare = "<ClipboardData DataType=\"" + std::string(SquareId) + "\"><Data side=\"1\"/></ClipboardData>";
-    const std::string storedUnknown = "<ClipboardData DataType=\"" + std::string(UnknownId) + "\"><Data side=\"1\"/></ClipboardData>";
+    const std::string storedSquare =
+        "<ClipboardData DataType=\"" + std::string(SquareId) + "\"><Data side=\"1\"/></ClipboardData>";
+    const std::string storedUnknown =
+        "<ClipboardData DataType=\"" + std::string(UnknownId) + "\"><Data side=\"1\"/></ClipboardData>";
     const struct
     {
         const char* what;
@@ -230,14 +229,30 @@ TEST(CObjectClipboard, TellsWhetherAnObjectFitsAnInterface)
         {"empty", {}, nullptr, false},
         {"named after a registered class", {{Prefixed("shapes", CircleId), "<r/>"}}, nullptr, true},
         {"other data type", {{Prefixed("shapes", CircleId), "<r/>"}}, "curves", false},
-        {"named after the interface, registered class stored", {{Prefixed("shapes", IShape::InterfaceId), storedSquare}}, "shapes", true},
-        {"named after the interface, unknown class stored", {{Prefixed("shapes", IShape::InterfaceId), storedUnknown}}, nullptr, false},
-        {"named after the interface, no class stored", {{Prefixed("shapes", IShape::InterfaceId), "<r><Data/></r>"}}, nullptr, false},
+        {"named after the interface, registered class stored",
+         {{Prefixed("shapes", IShape::InterfaceId), storedSquare}},
+         "shapes",
+         true},
+        {"named after the interface, unknown class stored",
+         {{Prefixed("shapes", IShape::InterfaceId), storedUnknown}},
+         nullptr,
+         false},
+        {"named after the interface, no class stored",
+         {{Prefixed("shapes", IShape::InterfaceId), "<r><Data/></r>"}},
+         nullptr,
+         false},
         {"named after the interface, unreadable", {{Prefixed("shapes", IShape::InterfaceId), "<r"}}, nullptr, false},
         {"unknown class name", {{Prefixed("shapes", UnknownId), storedUnknown}}, nullptr, false},
-        {"any item qualifies", {{Prefixed("shapes", "plain"), "<r/>"}, {Prefixed("shapes", SquareId), "<r/>"}, {Prefixed("shapes", "x"), "<"}}, nullptr, true},
+        {"any item qualifies",
+         {{Prefixed("shapes", "plain"), "<r/>"},
+          {Prefixed("shapes", SquareId), "<r/>"},
+          {Prefixed("shapes", "x"), "<"}},
+         nullptr,
+         true},
         {"the interface-named item ends the walk",
-         {{Prefixed("shapes", IShape::InterfaceId), storedUnknown}, {Prefixed("shapes", SquareId), storedSquare}}, nullptr, false},
+         {{Prefixed("shapes", IShape::InterfaceId), storedUnknown}, {Prefixed("shapes", SquareId), storedSquare}},
+         nullptr,
+         false},
     };
     for (const auto& c : cases)
     {
@@ -261,7 +276,8 @@ TEST(CObjectClipboard, CreatesAnObjectOfTheStoredClassThenPastesIntoIt)
     ASSERT_TRUE(objects.CopyTyped(CCircle(9), IShape::InterfaceId, "shapes"));
     ASSERT_TRUE(objects.CopyTyped(CSquare(4), nullptr, "shapes"));
 
-    std::unique_ptr<IShape> circle(static_cast<IShape*>(objects.CreateObjectFromClipboard(IShape::InterfaceId, "shapes")));
+    std::unique_ptr<IShape> circle(
+        static_cast<IShape*>(objects.CreateObjectFromClipboard(IShape::InterfaceId, "shapes")));
     ASSERT_NE(circle, nullptr);
     EXPECT_STREQ(circle->GetTypeId(), CircleId);
     EXPECT_EQ(circle->GetSize(), 0); // not filled yet
@@ -302,7 +318,8 @@ TEST(CObjectClipboard, UnreadableClipboardDataLeavesTheTargetAlone)
         SCOPED_TRACE(c.what);
         CMemoryClipboard clipboard;
         ASSERT_TRUE(PutRaw(clipboard, type, c.bytes));
-        ASSERT_TRUE(PutRaw(clipboard, Prefixed("points", "later"), std::string("<r><Data x=\"1\" y=\"1\"/></r>") + '\0'));
+        ASSERT_TRUE(
+            PutRaw(clipboard, Prefixed("points", "later"), std::string("<r><Data x=\"1\" y=\"1\"/></r>") + '\0'));
         CObjectClipboard objects(clipboard);
 
         CPoint point = MakePoint(-1, -1);
@@ -324,7 +341,8 @@ TEST(CObjectClipboard, ReadsTextOnlyUpToTheNulAndNeverPastTheData)
     CMemoryClipboard clipboard;
     CObjectClipboard objects(clipboard);
     ASSERT_TRUE(PutRaw(clipboard, Prefixed("points", "exact"), "<r><Data x=\"3\" y=\"4\"/></r>")); // no NUL at all
-    ASSERT_TRUE(PutRaw(clipboard, Prefixed("points", "trailing"), std::string("<r><Data x=\"5\" y=\"6\"/></r>") + '\0' + "junk<<"));
+    ASSERT_TRUE(PutRaw(clipboard, Prefixed("points", "trailing"),
+                       std::string("<r><Data x=\"5\" y=\"6\"/></r>") + '\0' + "junk<<"));
 
     CPoint exact;
     EXPECT_TRUE(objects.Paste(exact, "exact", nullptr));
@@ -399,6 +417,7 @@ TEST(CObjectClipboard, ArbitraryBytesNeverCrashAPaste)
         CPoint point;
         (void)objects.Paste(point, nullptr, nullptr);
         (void)objects.HasCompatibleObject(IShape::InterfaceId, nullptr);
-        std::unique_ptr<IShape> shape(static_cast<IShape*>(objects.CreateObjectFromClipboard(IShape::InterfaceId, nullptr)));
+        std::unique_ptr<IShape> shape(
+            static_cast<IShape*>(objects.CreateObjectFromClipboard(IShape::InterfaceId, nullptr)));
     }
 }

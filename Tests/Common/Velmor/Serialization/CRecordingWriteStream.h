@@ -14,7 +14,8 @@ namespace SerializationTests
 class CRecordingWriteStream final : public Velmor::Serialization::IWriteDataStream
 {
 public:
-    explicit CRecordingWriteStream(std::vector<std::string>& lines, std::string prefix = {}, std::string failingName = {})
+    explicit CRecordingWriteStream(std::vector<std::string>& lines, std::string prefix = {},
+                                   std::string failingName = {})
         : mLines(lines), mPrefix(std::move(prefix)), mFailingName(std::move(failingName))
     {
     }

@@ -48,8 +48,8 @@ TEST(CTypeSerializer, WritesTypeAndContentUnderTheEncodedName)
     std::vector<std::string> lines;
     CRecordingWriteStream stream(lines);
     EXPECT_TRUE(CTypeSerializer(&value).SerializeTo(stream));
-    const std::vector<std::string> expected{
-        "isNull=false", std::string("type=") + ClassId, contentName + "{}", contentName + "/value=7"};
+    const std::vector<std::string> expected{"isNull=false", std::string("type=") + ClassId, contentName + "{}",
+                                            contentName + "/value=7"};
     EXPECT_EQ(lines, expected);
 }
 
@@ -70,8 +70,11 @@ TEST(CTypeSerializer, StopsAtTheFirstFailedWrite)
 {
     CTypedValue value(ClassId);
     const std::string contentName = CTypeSerializer::GetContentName(ClassId);
-    const struct { const char* failing; size_t written; } cases[] = {
-        {"isNull", 1}, {"type", 2}, {contentName.c_str(), 4}, {"value", 4}};
+    const struct
+    {
+        const char* failing;
+        size_t written;
+    } cases[] = {{"isNull", 1}, {"type", 2}, {contentName.c_str(), 4}, {"value", 4}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.failing);

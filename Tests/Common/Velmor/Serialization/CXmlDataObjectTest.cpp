@@ -70,8 +70,9 @@ TEST(CXmlDataObject, WritesValuesAsAttributesAndNestedObjectsAsChildren)
 {
     CXmlDataObject preset("Preset", CXmlDataObject::Attributes);
     ASSERT_TRUE(CPresetLike().SerializeTo(preset));
-    EXPECT_EQ(Printed(preset), std::string(kDeclaration)
-                                   + "<Preset version=\"4\" name=\"Lead\"><params pCount=\"2\" p0=\"0.5\" p1=\"1\"/></Preset>");
+    EXPECT_EQ(Printed(preset),
+              std::string(kDeclaration) +
+                  "<Preset version=\"4\" name=\"Lead\"><params pCount=\"2\" p0=\"0.5\" p1=\"1\"/></Preset>");
 
     CXmlDataObject empty("Root", CXmlDataObject::Attributes);
     EXPECT_EQ(Printed(empty), std::string(kDeclaration) + "<Root/>");
@@ -80,7 +81,12 @@ TEST(CXmlDataObject, WritesValuesAsAttributesAndNestedObjectsAsChildren)
 TEST(CXmlDataObject, NumbersUseTheClassicFormsWithFixedPrecision)
 {
     CXmlDataObject object("Root", CXmlDataObject::Attributes);
-    const struct { const char* name; std::function<bool()> write; const char* text; } cases[] = {
+    const struct
+    {
+        const char* name;
+        std::function<bool()> write;
+        const char* text;
+    } cases[] = {
         {"d01", [&] { return object.WriteDouble("d01", 0.1); }, "0.10000000000000000555"},
         {"f01", [&] { return object.WriteFloat("f01", 0.1f); }, "0.10000000149"},
         {"dHalf", [&] { return object.WriteDouble("dHalf", 0.5); }, "0.5"},
@@ -103,8 +109,13 @@ TEST(CXmlDataObject, NumbersUseTheClassicFormsWithFixedPrecision)
 
 TEST(CXmlDataObject, NumbersReadBackUnchanged)
 {
-    const double doubles[] = {0.1, -1.0 / 3.0, 1e-310, std::numeric_limits<double>::max(),
-                              std::numeric_limits<double>::min(), 123456789.123456789, -0.0};
+    const double doubles[] = {0.1,
+                              -1.0 / 3.0,
+                              1e-310,
+                              std::numeric_limits<double>::max(),
+                              std::numeric_limits<double>::min(),
+                              123456789.123456789,
+                              -0.0};
     const float floats[] = {0.1f, -1.0f / 3.0f, 1e-40f, std::numeric_limits<float>::max(), 3.14159274f};
     CXmlDataObject object("Root", CXmlDataObject::Attributes);
     for (double value : doubles)
@@ -131,7 +142,13 @@ TEST(CXmlDataObject, NumbersReadBackUnchanged)
 
 TEST(CXmlDataObject, TextThatDoesNotParseStillCountsAsFound)
 {
-    const struct { const char* text; int asInt; bool asBool; double asDouble; } cases[] = {
+    const struct
+    {
+        const char* text;
+        int asInt;
+        bool asBool;
+        double asDouble;
+    } cases[] = {
         {"12px", 12, true, 12.0},
         {"1.5", 1, true, 1.5},
         {"abc", 0, false, 0.0},
@@ -343,8 +360,9 @@ TEST(CXmlDataObject, ElementAndTypedElementLayouts)
     elements.WriteInt("count", 3);
     elements.WriteString("name", "a<b");
     elements.WriteObject("rec", CTestRecord(0.5, 2));
-    EXPECT_EQ(Printed(elements), std::string(kDeclaration)
-                                     + "<Root><count>3</count><name>a&lt;b</name><rec><gain>0.5</gain><mode>2</mode></rec></Root>");
+    EXPECT_EQ(Printed(elements),
+              std::string(kDeclaration) +
+                  "<Root><count>3</count><name>a&lt;b</name><rec><gain>0.5</gain><mode>2</mode></rec></Root>");
     EXPECT_EQ(StringValue(elements, "name"), "a<b");
     CTestRecord record;
     EXPECT_TRUE(elements.ReadObject("rec", record));
@@ -354,9 +372,10 @@ TEST(CXmlDataObject, ElementAndTypedElementLayouts)
     typed.WriteInt("n", 7);
     typed.WriteBool("b", true);
     typed.WriteObject("rec", CTestRecord(1.5, 3));
-    EXPECT_EQ(Printed(typed), std::string(kDeclaration)
-                                  + "<Root><INTEGER name=\"n\">7</INTEGER><BOOL name=\"b\">1</BOOL>"
-                                    "<OBJECT name=\"rec\"><DOUBLE name=\"gain\">1.5</DOUBLE><INTEGER name=\"mode\">3</INTEGER></OBJECT></Root>");
+    EXPECT_EQ(Printed(typed), std::string(kDeclaration) +
+                                  "<Root><INTEGER name=\"n\">7</INTEGER><BOOL name=\"b\">1</BOOL>"
+                                  "<OBJECT name=\"rec\"><DOUBLE name=\"gain\">1.5</DOUBLE><INTEGER "
+                                  "name=\"mode\">3</INTEGER></OBJECT></Root>");
     double asDouble = 0;
     EXPECT_TRUE(typed.ReadDouble("n", asDouble));
     EXPECT_EQ(asDouble, 7.0);
@@ -421,9 +440,11 @@ TEST(CXmlDataObject, ListWithACountTheDocumentCannotHoldFailsAndKeepsTheList)
 
 TEST(CXmlDataObject, TextAndSpecialNumbersSurviveAPrintAndParse)
 {
-    const char* texts[] = {"plain", "", "a<b>&c\"d'e", "&#x41; literally", "line\nbreak\tand tab",
-                           "caf\xC3\xA9 \xE2\x82\xAC", "  padded  "};
-    for (int mode : {int(CXmlDataObject::Attributes), int(CXmlDataObject::Elements), int(CXmlDataObject::TypedElements)})
+    const char* texts[] = {
+        "plain",     "", "a<b>&c\"d'e", "&#x41; literally", "line\nbreak\tand tab", "caf\xC3\xA9 \xE2\x82\xAC",
+        "  padded  "};
+    for (int mode :
+         {int(CXmlDataObject::Attributes), int(CXmlDataObject::Elements), int(CXmlDataObject::TypedElements)})
     {
         CXmlDataObject object("Root", mode);
         for (std::size_t i = 0; i < std::size(texts); ++i)

@@ -15,10 +15,7 @@ namespace Velmor::Serialization::StreamProbes
 class CWriteWith final : public ISerialize
 {
 public:
-    explicit CWriteWith(std::function<bool(IWriteDataStream&)> write)
-        : mWrite(std::move(write))
-    {
-    }
+    explicit CWriteWith(std::function<bool(IWriteDataStream&)> write) : mWrite(std::move(write)) {}
     bool SerializeTo(IWriteDataStream& stream) const override { return mWrite(stream); }
 
 private:
@@ -29,10 +26,7 @@ private:
 class CReadWith final : public IDeSerialize
 {
 public:
-    explicit CReadWith(std::function<bool(const IReadDataStream&)> read)
-        : mRead(std::move(read))
-    {
-    }
+    explicit CReadWith(std::function<bool(const IReadDataStream&)> read) : mRead(std::move(read)) {}
     bool DeSerializeFrom(const IReadDataStream& stream) override
     {
         ++mCalls;

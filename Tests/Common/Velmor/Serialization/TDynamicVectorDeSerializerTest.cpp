@@ -88,7 +88,12 @@ TEST(TDynamicVectorDeSerializer, AbsentCountFailsUnlessTheStreamIsPartial)
 
 TEST(TDynamicVectorDeSerializer, BadCountsFailBeforeTheVectorIsResized)
 {
-    const struct { const char* what; int count; int storedItems; } cases[] = {
+    const struct
+    {
+        const char* what;
+        int count;
+        int storedItems;
+    } cases[] = {
         {"negative", -3, 2},
         {"huge", INT_MAX, 2},
         {"above what is stored", 5, 4},

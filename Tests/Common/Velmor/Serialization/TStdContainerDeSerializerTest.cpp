@@ -78,8 +78,12 @@ TEST(TStdContainerSerializer, WritesCountThenItemsNamedInDecimal)
 
 TEST(TStdContainerDeSerializer, ReadsStoredCountOverExistingElements)
 {
-    const struct { std::list<int> stored; std::list<int> before; } cases[] = {
-        {{}, {7, 8, 9}},          // an empty list empties the target
+    const struct
+    {
+        std::list<int> stored;
+        std::list<int> before;
+    } cases[] = {
+        {{}, {7, 8, 9}},           // an empty list empties the target
         {{1, 2}, {7, 8, 9, 4, 5}}, // surplus elements are removed
         {{1, 2, 3}, {7}},          // missing ones are appended
         {{1, 2, 3}, {}},
@@ -119,7 +123,12 @@ TEST(TStdContainerDeSerializer, AbsentCountFailsOnCompleteStreamAndReadsInPlaceO
 
 TEST(TStdContainerDeSerializer, BadCountsFailAndLeaveTheListAsItWas)
 {
-    const struct { const char* what; int count; int storedItems; } cases[] = {
+    const struct
+    {
+        const char* what;
+        int count;
+        int storedItems;
+    } cases[] = {
         {"negative", -1, 2},
         {"very negative", INT_MIN, 0},
         {"huge", INT_MAX, 3},

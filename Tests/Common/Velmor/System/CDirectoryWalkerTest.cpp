@@ -31,8 +31,8 @@ TEST(CDirectoryWalker, ListsEveryEntryWithItsFolderFlag)
     std::filesystem::create_directory_symlink(folder / "sub", folder / "link");
 
     CDirectoryWalker walker(folder.Path().c_str());
-    const std::map<std::string, bool> expected = {
-        {".", true}, {"..", true}, {".hidden", false}, {"file.txt", false}, {"sub", true}, {"link", false}};
+    const std::map<std::string, bool> expected = {{".", true},         {"..", true},  {".hidden", false},
+                                                  {"file.txt", false}, {"sub", true}, {"link", false}};
     EXPECT_EQ(Walk(walker), expected);
 
     // A finished walk has closed the folder and describes no entry.

@@ -75,8 +75,8 @@ TEST(CFilePath, GoToParentFolder)
         const char* path;
         const char* expected;
     } cases[] = {
-        {"a/b", "a"}, {"/a", "/"}, {"a", "a/.."}, {"..", "../.."}, {"", ".."}, {"/a/b/", "/a"}, {"a/..", ".."},
-        {"x/../..", "../.."},
+        {"a/b", "a"}, {"/a", "/"},     {"a", "a/.."},  {"..", "../.."},
+        {"", ".."},   {"/a/b/", "/a"}, {"a/..", ".."}, {"x/../..", "../.."},
     };
     for (const auto& c : cases)
     {
@@ -272,10 +272,7 @@ namespace
 class CAcceptName final : public IFindFileCheck
 {
 public:
-    explicit CAcceptName(std::string name)
-        : mName(std::move(name))
-    {
-    }
+    explicit CAcceptName(std::string name) : mName(std::move(name)) {}
     bool IsFileFound(const char* folder, const char* entryName) override
     {
         ++mCalls;

@@ -37,12 +37,12 @@ TEST(CSortedDirectoryWalker, BaseNameOrderComparesNamesBeforeTheirLastDot)
     } cases[] = {
         {"Bass.preset", "Bass 2.preset", true}, // 4 bytes equal, shorter base first
         {"Bass 2.preset", "Bass.preset", false},
-        {"a", "a.txt", true},                   // no dot: whole names compared
+        {"a", "a.txt", true}, // no dot: whole names compared
         {"a.txt", "a", false},
         {"a.txt", "a.b.txt", true},
         {"a.b.txt", "a.txt", false},
         {"b.txt", "a.zip", false},
-        {"x.zip", "x.abc", false},              // equal bases and equal dots: neither first
+        {"x.zip", "x.abc", false}, // equal bases and equal dots: neither first
         {"x.abc", "x.zip", false},
         {"same", "same", false},
     };

@@ -34,7 +34,11 @@ TEST(CThreadInvokerSerializer, HandsPostsToTheTargetInOneBatchInPostingOrder)
     EXPECT_EQ(log.Items(), (std::vector<std::string>{"a", "b", "c"}));
 
     // A command posted from inside a batch joins that batch.
-    serializer.Post(new CFunctionCommand([&] { serializer.Post(Appender(log, "e"), true); log.Add("d"); }), true);
+    serializer.Post(new CFunctionCommand([&] {
+                        serializer.Post(Appender(log, "e"), true);
+                        log.Add("d");
+                    }),
+                    true);
     target.RunAll();
     EXPECT_EQ(log.Items(), (std::vector<std::string>{"a", "b", "c", "d", "e"}));
 }

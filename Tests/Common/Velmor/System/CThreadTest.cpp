@@ -33,8 +33,8 @@ void RecordRun(void* argument)
     if (run->thread == nullptr)
         return;
     run->wasCurrentThread = run->thread->IsCurrentThread();
-    run->handleMatched = Velmor::System::AreThreadHandlesEqual(run->thread->GetHandle(),
-                                                               Velmor::System::GetCurrentThreadHandle());
+    run->handleMatched =
+        Velmor::System::AreThreadHandlesEqual(run->thread->GetHandle(), Velmor::System::GetCurrentThreadHandle());
     sched_param parameters{};
     pthread_getschedparam(pthread_self(), &run->policy, &parameters);
     run->priority = parameters.sched_priority;

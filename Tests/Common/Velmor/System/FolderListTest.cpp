@@ -51,7 +51,9 @@ TEST(FolderList, ResolveWithoutExistenceTakesThePreferredOrFirstOtherFolder)
         int preferred;
         int expectedIndex;
         const char* expectedPath;
-    } cases[] = {{1, 1, "/nowhere/two/x.txt"}, {0, 0, "/nowhere/one/x.txt"}, {-1, 0, "/nowhere/one/x.txt"},
+    } cases[] = {{1, 1, "/nowhere/two/x.txt"},
+                 {0, 0, "/nowhere/one/x.txt"},
+                 {-1, 0, "/nowhere/one/x.txt"},
                  {7, 0, "/nowhere/one/x.txt"}};
     for (const auto& c : cases)
     {
@@ -74,7 +76,9 @@ TEST(FolderList, ResolveWithExistenceTakesTheFolderHoldingThePath)
 {
     CTemporaryFolder folder;
     CFolderList list;
-    AppendFolderList(list, (folder.MakeFolder("one") + ":" + folder.MakeFolder("two") + ":" + folder.MakeFolder("three")).c_str(), ':');
+    AppendFolderList(
+        list, (folder.MakeFolder("one") + ":" + folder.MakeFolder("two") + ":" + folder.MakeFolder("three")).c_str(),
+        ':');
     folder.MakeFile("two/x.txt");
     folder.MakeFile("three/x.txt");
 

@@ -13,9 +13,8 @@ TEST(ScaleThreadPriority, MapsZeroToOneOntoTheSchedulerRangeTruncating)
         float priority;
         int minimum, maximum, expected;
     } cases[] = {
-        {0.0f, 1, 99, 1},   {1.0f, 1, 99, 99},  {0.5f, 1, 99, 50},
-        {0.3f, 1, 99, 30},  {0.5f, 1, 32, 16},  {0.5f, 0, 0, 0},
-        {2.0f, 1, 99, 99},
+        {0.0f, 1, 99, 1},  {1.0f, 1, 99, 99}, {0.5f, 1, 99, 50}, {0.3f, 1, 99, 30},
+        {0.5f, 1, 32, 16}, {0.5f, 0, 0, 0},   {2.0f, 1, 99, 99},
     };
     for (const auto& c : cases)
     {

@@ -10,10 +10,11 @@ namespace
 {
 using E = EFormulaTokenType;
 // Read before the generated headers turn these names into macros.
-constexpr E kTokenTypes[] = {E::PARAM, E::NEGATE, E::STRING, E::OR, E::AND, E::EQUALS, E::NOTEQUALS,
-    E::LTH, E::LTEQ, E::GT, E::GTEQ, E::PLUS, E::MINUS, E::MULT, E::DIV, E::MOD, E::POW, E::NOT,
-    E::INTEGER, E::FLOAT, E::DATETIME, E::BOOLEAN, E::IDENT, E::EscapeSequence, E::UnicodeEscape,
-    E::HexDigit, E::WS, E::LPAREN, E::RPAREN, E::COMMA};
+constexpr E kTokenTypes[] = {E::PARAM,         E::NEGATE,   E::STRING,   E::OR,      E::AND,    E::EQUALS,
+                             E::NOTEQUALS,     E::LTH,      E::LTEQ,     E::GT,      E::GTEQ,   E::PLUS,
+                             E::MINUS,         E::MULT,     E::DIV,      E::MOD,     E::POW,    E::NOT,
+                             E::INTEGER,       E::FLOAT,    E::DATETIME, E::BOOLEAN, E::IDENT,  E::EscapeSequence,
+                             E::UnicodeEscape, E::HexDigit, E::WS,       E::LPAREN,  E::RPAREN, E::COMMA};
 } // namespace
 } // namespace Velmor::AppEngine::Formula
 
@@ -24,9 +25,10 @@ namespace Velmor::AppEngine::Formula
 {
 namespace
 {
-constexpr int kGeneratedTypes[] = {PARAM, NEGATE, STRING, OR, AND, EQUALS, NOTEQUALS, LTH, LTEQ, GT,
-    GTEQ, PLUS, MINUS, MULT, DIV, MOD, POW, NOT, INTEGER, FLOAT, DATETIME, BOOLEAN, IDENT,
-    EscapeSequence, UnicodeEscape, HexDigit, WS, T__31, T__32, T__33};
+constexpr int kGeneratedTypes[] = {
+    PARAM, NEGATE,         STRING,        OR,       AND, EQUALS, NOTEQUALS, LTH,     LTEQ,  GT,       GTEQ,
+    PLUS,  MINUS,          MULT,          DIV,      MOD, POW,    NOT,       INTEGER, FLOAT, DATETIME, BOOLEAN,
+    IDENT, EscapeSequence, UnicodeEscape, HexDigit, WS,  T__31,  T__32,     T__33};
 
 constexpr bool SameTokenTypes()
 {

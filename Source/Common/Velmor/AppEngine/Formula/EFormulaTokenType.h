@@ -12,8 +12,8 @@ enum class EFormulaTokenType : int
     EOR = 1,
     DOWN = 2,
     UP = 3,
-    PARAM = 4,   // imaginary: root of a named value
-    NEGATE = 5,  // imaginary: root of a negation
+    PARAM = 4,  // imaginary: root of a named value
+    NEGATE = 5, // imaginary: root of a negation
     STRING = 6,
     OR = 7,
     AND = 8,
@@ -38,9 +38,9 @@ enum class EFormulaTokenType : int
     EscapeSequence = 27, // parts of a STRING, never tokens of their own
     UnicodeEscape = 28,
     HexDigit = 29,
-    WS = 30,             // sent on the hidden channel
-    LPAREN = 31,         // the grammar's T__31, "("
-    RPAREN = 32,         // T__32, ")"
-    COMMA = 33,          // T__33, ","
+    WS = 30,     // sent on the hidden channel
+    LPAREN = 31, // the grammar's T__31, "("
+    RPAREN = 32, // T__32, ")"
+    COMMA = 33,  // T__33, ","
 };
 } // namespace Velmor::AppEngine::Formula

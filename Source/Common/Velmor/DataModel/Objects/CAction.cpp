@@ -5,7 +5,10 @@
 namespace Velmor::DataModel::Objects
 {
 
-CAction::CAction(Core::ICommand* command, bool owned) : mInfo(nullptr, nullptr, nullptr, false), mCommand(command, owned) {}
+CAction::CAction(Core::ICommand* command, bool owned)
+    : mInfo(nullptr, nullptr, nullptr, false), mCommand(command, owned)
+{
+}
 
 CAction::~CAction()
 {

@@ -13,8 +13,8 @@ namespace Velmor::DataModel::Objects
 class CActionInfo : public CObjectInfo, public virtual IActionInfo
 {
 public:
-    CActionInfo(const char* name = nullptr, const char* comment = nullptr,
-                const Graphics::I2DGraphics* icon = nullptr, bool iconOwned = false);
+    CActionInfo(const char* name = nullptr, const char* comment = nullptr, const Graphics::I2DGraphics* icon = nullptr,
+                bool iconOwned = false);
     CActionInfo(const CActionInfo&) = delete;
     CActionInfo& operator=(const CActionInfo&) = delete;
 

@@ -5,7 +5,9 @@
 namespace Velmor::DataModel::Objects
 {
 
-CCaptureCustomProperty::CCaptureCustomProperty(ICustomPropertyInitFactory* factory) : mFactory(factory) {}
+CCaptureCustomProperty::CCaptureCustomProperty(ICustomPropertyInitFactory* factory) : mFactory(factory)
+{
+}
 
 CCaptureCustomProperty::~CCaptureCustomProperty() = default;
 

@@ -16,7 +16,8 @@ namespace Velmor::DataModel::Objects
     factory at the first write that gets one) and then stored, even when it equals the held
     value; value-changed fires only for a value that differs by its own IsEqual. The object
     part is a virtual base (see CCaptureString). */
-class CCaptureCustomProperty : public virtual TCaptureObject<IConstCustomPropertyInfo, CCustomPropertyInfo, Core::CEventProvider>
+class CCaptureCustomProperty
+    : public virtual TCaptureObject<IConstCustomPropertyInfo, CCustomPropertyInfo, Core::CEventProvider>
 {
 public:
     /** The factory is borrowed and must outlive the object; null stores plain clones. */

@@ -8,8 +8,8 @@ namespace Velmor::DataModel::Objects
 
 /** A parameter that follows another over a duration (animated parameter links and the
     parameter animation). */
-class CCaptureParamTimeLink final
-    : public TCaptureNumberTimeLink<TIConstCaptureObject<double, IConstParamInfo>, TICaptureObject<double, IConstParamInfo>>
+class CCaptureParamTimeLink final : public TCaptureNumberTimeLink<TIConstCaptureObject<double, IConstParamInfo>,
+                                                                  TICaptureObject<double, IConstParamInfo>>
 {
 public:
     using TCaptureNumberTimeLink::TCaptureNumberTimeLink;

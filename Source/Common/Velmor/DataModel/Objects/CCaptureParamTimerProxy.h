@@ -11,10 +11,9 @@ namespace Velmor::DataModel::Objects
     the caller's thread (the timer's thread), and the proxy reports them at once, so the source's
     own notifications of them give no second event at the next tick. After a write the proxy
     shows the value the source really holds (the source may have clamped it). */
-class CCaptureParamTimerProxy
-    : public virtual TICaptureObjectTimerProxy<TIConstCaptureObject<double, IConstParamInfo>,
-                                               TICaptureObject<double, IConstParamInfo>>,
-      public CConstCaptureParamTimerProxy
+class CCaptureParamTimerProxy : public virtual TICaptureObjectTimerProxy<TIConstCaptureObject<double, IConstParamInfo>,
+                                                                         TICaptureObject<double, IConstParamInfo>>,
+                                public CConstCaptureParamTimerProxy
 {
 public:
     using ISource = TICaptureObject<double, IConstParamInfo>;

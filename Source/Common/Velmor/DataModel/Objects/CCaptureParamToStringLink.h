@@ -8,8 +8,8 @@
 namespace Velmor::DataModel::Objects
 {
 
-using CParamToStringLinkBase =
-    TBaseCaptureObjectLink<TIConstCaptureObject<double, IConstParamInfo>, TICaptureObject<const char*, IConstStringInfo>>;
+using CParamToStringLinkBase = TBaseCaptureObjectLink<TIConstCaptureObject<double, IConstParamInfo>,
+                                                      TICaptureObject<const char*, IConstStringInfo>>;
 
 /** A string that shows a parameter's value as text (by default the parameter's own text of
     the value followed by its unit). A change of the parameter's info or of the converter

@@ -7,8 +7,8 @@ namespace Velmor::DataModel::Objects
 {
 
 /** A string that follows another; the destination keeps its own copy of the text. */
-class CCaptureStringLink final
-    : public TCaptureObjectLink<TIConstCaptureObject<const char*, IConstStringInfo>, TICaptureObject<const char*, IConstStringInfo>>
+class CCaptureStringLink final : public TCaptureObjectLink<TIConstCaptureObject<const char*, IConstStringInfo>,
+                                                           TICaptureObject<const char*, IConstStringInfo>>
 {
 public:
     using TCaptureObjectLink::TCaptureObjectLink;

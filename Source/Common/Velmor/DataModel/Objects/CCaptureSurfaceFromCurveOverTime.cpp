@@ -55,7 +55,8 @@ void CCaptureSurfaceFromCurveOverTime::SetDuration(int milliseconds)
 
 void CCaptureSurfaceFromCurveOverTime::SetRefreshTime(int milliseconds)
 {
-    mClock.Start(milliseconds, new Core::TCommand<CCaptureSurfaceFromCurveOverTime>(this, &CCaptureSurfaceFromCurveOverTime::Tick));
+    mClock.Start(milliseconds,
+                 new Core::TCommand<CCaptureSurfaceFromCurveOverTime>(this, &CCaptureSurfaceFromCurveOverTime::Tick));
     mHistory.SetHistorySize(HistorySize(mDurationMs, mClock.GetPeriod()));
 }
 

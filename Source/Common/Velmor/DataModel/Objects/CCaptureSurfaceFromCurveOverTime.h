@@ -4,10 +4,10 @@
 #include "Velmor/Core/IRefreshTime.h"
 #include "Velmor/Core/TCommand.h"
 #include "Velmor/DataModel/Objects/CSurfaceInfo.h"
+#include "Velmor/DataModel/Objects/RecordingOverTime.h"
 #include "Velmor/DataModel/TIConstCaptureObject.h"
 #include "Velmor/DataModel/TIConstCaptureObjectWrapper.h"
 #include "Velmor/Math/CSweptCurvesFunction.h"
-#include "Velmor/DataModel/Objects/RecordingOverTime.h"
 
 #include <cstdint>
 

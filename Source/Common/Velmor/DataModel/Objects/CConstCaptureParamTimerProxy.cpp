@@ -14,8 +14,7 @@ constexpr int DefaultRefreshTimeMs = 50;
 
 } // namespace
 
-CConstCaptureParamTimerProxy::CConstCaptureParamTimerProxy(IConstSource& source,
-                                                           System::ITimerProvider& timerProvider)
+CConstCaptureParamTimerProxy::CConstCaptureParamTimerProxy(IConstSource& source, System::ITimerProvider& timerProvider)
     : mCachedValue(source.GetValue()),
       mConstSource(&source),
       mTimerProvider(&timerProvider),

@@ -8,8 +8,7 @@
 namespace Velmor::DataModel::Objects
 {
 
-CCurveFromParamOverTime::CCurveFromParamOverTime(IConstParam* source, System::ITimerProvider* timer)
-    : mClock(timer, 50)
+CCurveFromParamOverTime::CCurveFromParamOverTime(IConstParam* source, System::ITimerProvider* timer) : mClock(timer, 50)
 {
     mInfoCommand.Set(this, &CCurveFromParamOverTime::OnSourceInfoChanged);
     if (source != nullptr)

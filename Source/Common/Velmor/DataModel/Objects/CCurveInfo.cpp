@@ -12,15 +12,23 @@ CCurveInfo::CCurveInfo(const char* name, const char* comment) : CObjectInfo(name
 
 CCurveInfo::CCurveInfo(const char* name, const char* comment, const IConstParamInfo& xInfo,
                        const IConstParamInfo& yInfo, const Math::IFunction* defaultFunction)
-    : CObjectInfo(name, comment, nullptr), mXInfo(xInfo), mYInfo(yInfo),
+    : CObjectInfo(name, comment, nullptr),
+      mXInfo(xInfo),
+      mYInfo(yInfo),
       mDefaultFunction(defaultFunction != nullptr ? defaultFunction->Clone() : nullptr)
 {
     ListenToAxes();
 }
 
 CCurveInfo::CCurveInfo(const CCurveInfo& other)
-    : IConstObjectInfo(), IObjectInfo(), IConstCurveInfo(), ICurveInfo(), CObjectInfo(other), mXInfo(other.mXInfo),
-      mYInfo(other.mYInfo), mDefaultFunction(other.mDefaultFunction != nullptr ? other.mDefaultFunction->Clone() : nullptr)
+    : IConstObjectInfo(),
+      IObjectInfo(),
+      IConstCurveInfo(),
+      ICurveInfo(),
+      CObjectInfo(other),
+      mXInfo(other.mXInfo),
+      mYInfo(other.mYInfo),
+      mDefaultFunction(other.mDefaultFunction != nullptr ? other.mDefaultFunction->Clone() : nullptr)
 {
     ListenToAxes();
 }

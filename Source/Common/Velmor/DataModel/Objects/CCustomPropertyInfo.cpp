@@ -17,7 +17,10 @@ CCustomPropertyInfo::CCustomPropertyInfo(const IConstCustomPropertyInfo& other)
 }
 
 CCustomPropertyInfo::CCustomPropertyInfo(const CCustomPropertyInfo& other)
-    : IConstObjectInfo(), IObjectInfo(), IConstCustomPropertyInfo(), CObjectInfo(other),
+    : IConstObjectInfo(),
+      IObjectInfo(),
+      IConstCustomPropertyInfo(),
+      CObjectInfo(other),
       mDefaultValue(other.GetDefaultValue()->Clone())
 {
 }

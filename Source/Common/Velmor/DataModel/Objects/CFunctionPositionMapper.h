@@ -17,7 +17,8 @@ class CFunctionPositionMapper final : public IParamPositionMapper
 {
 public:
     /** Takes both functions over (pass clones of shared ones); null stands for the identity. */
-    CFunctionPositionMapper(EParamType type, Math::IFunction* curve, Math::IFunction* inverse, double min, double max) noexcept;
+    CFunctionPositionMapper(EParamType type, Math::IFunction* curve, Math::IFunction* inverse, double min,
+                            double max) noexcept;
     ~CFunctionPositionMapper() override;
     CFunctionPositionMapper(const CFunctionPositionMapper&) = delete;
     CFunctionPositionMapper& operator=(const CFunctionPositionMapper&) = delete;

@@ -5,8 +5,7 @@
 namespace Velmor::DataModel::Objects
 {
 
-CMTCaptureParam::CMTCaptureParam(Core::ILock* lock)
-    : CBase(lock), mInfoListener(this, &CMTCaptureParam::OnInfoChanged)
+CMTCaptureParam::CMTCaptureParam(Core::ILock* lock) : CBase(lock), mInfoListener(this, &CMTCaptureParam::OnInfoChanged)
 {
     GetValueHolder().SetValue(0.0);
     GetInfoObject().GetEventProvider()->AddListener(mInfoListener);

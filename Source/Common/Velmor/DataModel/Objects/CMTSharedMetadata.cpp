@@ -2,11 +2,11 @@
 
 #include "Velmor/Containers/TConstValueIteratorMux.h"
 #include "Velmor/Core/CAutoLock.h"
+#include "Velmor/DataModel/DynamicObjectBuilders.h"
 #include "Velmor/DataModel/Objects/CEnumToText.h"
 #include "Velmor/DataModel/Objects/CNamedObjectsMTProxyFactory.h"
 #include "Velmor/DataModel/Objects/CParamInfo.h"
 #include "Velmor/DataModel/Objects/CStringInfo.h"
-#include "Velmor/DataModel/DynamicObjectBuilders.h"
 #include "Velmor/DataModel/TICaptureObject.h"
 #include "Velmor/Runtime/CDynamicObject.h"
 
@@ -237,9 +237,9 @@ CMTCaptureString* CMTSharedMetadata::AddPersistenceContextString(const char* tex
 
 CMTCaptureParam* CMTSharedMetadata::AddIsReferenceParam()
 {
-    return AddConstParam("is_reference", MakeSwitchInfo("Is Reference Type",
-                                                         "Object can be cloned without much memory usage",
-                                                         "No;Yes", true));
+    return AddConstParam(
+        "is_reference",
+        MakeSwitchInfo("Is Reference Type", "Object can be cloned without much memory usage", "No;Yes", true));
 }
 
 CMTCaptureParam* CMTSharedMetadata::AddMaxSlopeParam(double maximum)

@@ -41,7 +41,9 @@ private:
 using CCell = Core::TValue<double, Core::CEventProvider, Core::DefaultEqualFunctor<double>>;
 } // namespace
 
-CMultipleCaptureParamLink::CMultipleCaptureParamLink() : mResponse(Identity(), false) {}
+CMultipleCaptureParamLink::CMultipleCaptureParamLink() : mResponse(Identity(), false)
+{
+}
 
 CMultipleCaptureParamLink::~CMultipleCaptureParamLink()
 {

@@ -7,8 +7,8 @@
 namespace Velmor::DataModel::Objects
 {
 
-using CMultipleStringLinkBase =
-    TMultipleCaptureObjectLink<TIConstCaptureObject<const char*, IConstStringInfo>, TICaptureObject<const char*, IConstStringInfo>>;
+using CMultipleStringLinkBase = TMultipleCaptureObjectLink<TIConstCaptureObject<const char*, IConstStringInfo>,
+                                                           TICaptureObject<const char*, IConstStringInfo>>;
 
 /** Drives several strings from several others: the targets receive the source texts joined by
     the separator (empty at start), in source order. */

@@ -270,8 +270,8 @@ struct TModelObjectProxies
     static constexpr const char* ObjectId = Writable ? Kind::ObjectId : Kind::ConstObjectId;
     static constexpr const char* ProxyId = Writable ? Kind::ProxyId : Kind::ConstProxyId;
 
-    static void* Create(Runtime::IDynamicObject& source, const char* interfaceId,
-                        System::IThreadInvoker* localInvoker, System::IThreadInvoker& sourceInvoker)
+    static void* Create(Runtime::IDynamicObject& source, const char* interfaceId, System::IThreadInvoker* localInvoker,
+                        System::IThreadInvoker& sourceInvoker)
     {
         const std::string_view requested(interfaceId);
         const bool asProxy = requested == ProxyId;
@@ -285,7 +285,8 @@ struct TModelObjectProxies
             proxy = new CProxy(*object, object, localInvoker, sourceInvoker);
         else
             proxy = new CProxy(*object, localInvoker, sourceInvoker);
-        return asProxy ? static_cast<void*>(static_cast<IProxy*>(proxy)) : static_cast<void*>(static_cast<IObject*>(proxy));
+        return asProxy ? static_cast<void*>(static_cast<IProxy*>(proxy))
+                       : static_cast<void*>(static_cast<IObject*>(proxy));
     }
 
     static void Register(std::unordered_map<std::string, CProxyCreatorEntry>& registry)

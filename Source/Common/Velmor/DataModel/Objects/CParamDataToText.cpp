@@ -15,7 +15,8 @@ namespace
 {
 bool IsPlaceholder(const char* placeholder, int length, const char* name)
 {
-    return static_cast<size_t>(length) == std::strlen(name) && std::strncmp(placeholder, name, static_cast<size_t>(length)) == 0;
+    return static_cast<size_t>(length) == std::strlen(name) &&
+           std::strncmp(placeholder, name, static_cast<size_t>(length)) == 0;
 }
 } // namespace
 
@@ -24,7 +25,9 @@ CParamDataToText::CParamDataToText(const char* format, bool valueSuffix, const c
 {
 }
 
-CParamDataToText::CParamDataToText(const CParamDataToText& other) : CParamValueToText(other) {}
+CParamDataToText::CParamDataToText(const CParamDataToText& other) : CParamValueToText(other)
+{
+}
 
 CParamDataToText::~CParamDataToText() = default;
 
@@ -44,7 +47,8 @@ void CParamDataToText::ValueToText(char*& out, double value) const
     out = result.Duplicate();
 }
 
-bool CParamDataToText::AppendPlaceholder(const char* placeholder, int length, Core::CCharString& into, double value) const
+bool CParamDataToText::AppendPlaceholder(const char* placeholder, int length, Core::CCharString& into,
+                                         double value) const
 {
     if (IsPlaceholder(placeholder, length, "{value}"))
         FormatValue(into, value);

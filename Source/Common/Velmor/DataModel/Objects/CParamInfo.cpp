@@ -22,25 +22,44 @@ CParamInfo::CParamInfo() : CParamInfo(EParamType::Real, "", "", "", nullptr, 0.0
 CParamInfo::CParamInfo(EParamType type, const char* name, const char* unit, const char* comment,
                        IParamValueToText* valueToText, double min, double max, double defaultValue,
                        IParamPositionMapper* mapper, const Runtime::IClonableNamedObjectsFactory* metadata)
-    : CObjectInfo(name, comment, metadata), mType(type), mMin(min), mMax(max), mDefault(defaultValue),
-      mLinearMapper(type, min, max), mValueToText(valueToText != nullptr ? valueToText : DefaultConverter(type), true),
+    : CObjectInfo(name, comment, metadata),
+      mType(type),
+      mMin(min),
+      mMax(max),
+      mDefault(defaultValue),
+      mLinearMapper(type, min, max),
+      mValueToText(valueToText != nullptr ? valueToText : DefaultConverter(type), true),
       mPositionMapper(mapper != nullptr ? mapper : &mLinearMapper, mapper != nullptr)
 {
     mUnit.Store(unit);
 }
 
 CParamInfo::CParamInfo(const CParamInfo& other)
-    : IConstObjectInfo(), IObjectInfo(), IConstParamInfo(), IParamInfo(), CObjectInfo(other), mType(other.mType),
-      mMin(other.mMin), mMax(other.mMax), mDefault(other.mDefault), mLinearMapper(other.mType, other.mMin, other.mMax),
-      mValueToText(other.GetValueToText()->Clone(), true), mPositionMapper(other.GetPositionMapper()->Clone(), true)
+    : IConstObjectInfo(),
+      IObjectInfo(),
+      IConstParamInfo(),
+      IParamInfo(),
+      CObjectInfo(other),
+      mType(other.mType),
+      mMin(other.mMin),
+      mMax(other.mMax),
+      mDefault(other.mDefault),
+      mLinearMapper(other.mType, other.mMin, other.mMax),
+      mValueToText(other.GetValueToText()->Clone(), true),
+      mPositionMapper(other.GetPositionMapper()->Clone(), true)
 {
     mUnit.Store(other.GetUnit());
 }
 
 CParamInfo::CParamInfo(const IConstParamInfo& other)
-    : CObjectInfo(other), mType(other.GetType()), mMin(other.GetMinValue()), mMax(other.GetMaxValue()),
-      mDefault(other.GetDefaultValue()), mLinearMapper(mType, mMin, mMax),
-      mValueToText(other.GetValueToText()->Clone(), true), mPositionMapper(other.GetPositionMapper()->Clone(), true)
+    : CObjectInfo(other),
+      mType(other.GetType()),
+      mMin(other.GetMinValue()),
+      mMax(other.GetMaxValue()),
+      mDefault(other.GetDefaultValue()),
+      mLinearMapper(mType, mMin, mMax),
+      mValueToText(other.GetValueToText()->Clone(), true),
+      mPositionMapper(other.GetPositionMapper()->Clone(), true)
 {
     mUnit.Store(other.GetUnit());
 }

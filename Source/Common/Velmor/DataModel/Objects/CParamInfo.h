@@ -21,9 +21,8 @@ public:
     /** Real, empty name, unit and comment, range and default 0. */
     CParamInfo();
     /** A given converter or mapper is taken over (owned); the metadata is cloned. */
-    CParamInfo(EParamType type, const char* name, const char* unit, const char* comment,
-               IParamValueToText* valueToText, double min, double max, double defaultValue,
-               IParamPositionMapper* mapper = nullptr,
+    CParamInfo(EParamType type, const char* name, const char* unit, const char* comment, IParamValueToText* valueToText,
+               double min, double max, double defaultValue, IParamPositionMapper* mapper = nullptr,
                const Runtime::IClonableNamedObjectsFactory* metadata = nullptr);
     /** The copies own clones of the source's converter and current mapper. */
     CParamInfo(const CParamInfo& other);

@@ -9,8 +9,12 @@
 namespace Velmor::DataModel::Objects
 {
 
-CParamTextEnumValueBuilderString::CParamTextEnumValueBuilderString(IParamInfo& info, IParamValueToText* defaultConverter)
-    : CCaptureString(nullptr), mEnumConverter(nullptr, 0), mDefaultConverter(defaultConverter, true), mInfo(&info),
+CParamTextEnumValueBuilderString::CParamTextEnumValueBuilderString(IParamInfo& info,
+                                                                   IParamValueToText* defaultConverter)
+    : CCaptureString(nullptr),
+      mEnumConverter(nullptr, 0),
+      mDefaultConverter(defaultConverter, true),
+      mInfo(&info),
       mInfoListener(this, &CParamTextEnumValueBuilderString::OnInfoChanged)
 {
     if (defaultConverter != nullptr)

@@ -32,9 +32,14 @@ CParamValueToText::CParamValueToText(const char* format, bool valueSuffix, const
 }
 
 CParamValueToText::CParamValueToText(const CParamValueToText& other)
-    : IParamValueToText(), mContent(other.mContent), mFormat(other.mFormat), mValueSuffix(other.mValueSuffix),
-      mSignificantDigits(other.mSignificantDigits), mDropTrailingZeros(other.mDropTrailingZeros),
-      mAddSpaceAfterValue(other.mAddSpaceAfterValue), mNumberFormat(other.mNumberFormat)
+    : IParamValueToText(),
+      mContent(other.mContent),
+      mFormat(other.mFormat),
+      mValueSuffix(other.mValueSuffix),
+      mSignificantDigits(other.mSignificantDigits),
+      mDropTrailingZeros(other.mDropTrailingZeros),
+      mAddSpaceAfterValue(other.mAddSpaceAfterValue),
+      mNumberFormat(other.mNumberFormat)
 {
 }
 
@@ -83,7 +88,8 @@ void CParamValueToText::FormatValue(Core::CCharString& string, double value) con
     char buffer[CNumberFormat::BufferSize];
     int length = mNumberFormat.Print(buffer, v);
 
-    if (mDropTrailingZeros && length > 0 && (std::strchr(buffer, '.') != nullptr || std::strchr(buffer, ',') != nullptr))
+    if (mDropTrailingZeros && length > 0 &&
+        (std::strchr(buffer, '.') != nullptr || std::strchr(buffer, ',') != nullptr))
     {
         const int keep = (mSignificantDigits > 0 ? mSignificantDigits : 0) + 1;
         while (length > keep && buffer[length - 1] == '0')

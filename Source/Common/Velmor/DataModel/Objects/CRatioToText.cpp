@@ -10,7 +10,8 @@ namespace Velmor::DataModel::Objects
 {
 
 CRatioToText::CRatioToText(const char* format, bool plainNumbersAreRatios)
-    : mFormat(format), mPlainNumbersAreRatios(plainNumbersAreRatios),
+    : mFormat(format),
+      mPlainNumbersAreRatios(plainNumbersAreRatios),
       mNumberFormat(CNumberFormat::FromText(format, "%.1f"))
 {
 }

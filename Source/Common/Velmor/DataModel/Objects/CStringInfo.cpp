@@ -9,7 +9,11 @@ CStringInfo::CStringInfo(const char* name, const char* comment, const char* defa
 }
 
 CStringInfo::CStringInfo(const CStringInfo& other)
-    : IConstObjectInfo(), IObjectInfo(), IConstStringInfo(), IStringInfo(), CObjectInfo(other),
+    : IConstObjectInfo(),
+      IObjectInfo(),
+      IConstStringInfo(),
+      IStringInfo(),
+      CObjectInfo(other),
       mDefaultValue(other.mDefaultValue)
 {
 }

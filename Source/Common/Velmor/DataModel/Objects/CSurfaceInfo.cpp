@@ -11,8 +11,14 @@ CSurfaceInfo::CSurfaceInfo(const char* name, const char* comment) : CObjectInfo(
 }
 
 CSurfaceInfo::CSurfaceInfo(const CSurfaceInfo& other)
-    : IConstObjectInfo(), IObjectInfo(), IConstSurfaceInfo(), ISurfaceInfo(), CObjectInfo(other),
-      mXInfo(other.mXInfo), mYInfo(other.mYInfo), mZInfo(other.mZInfo),
+    : IConstObjectInfo(),
+      IObjectInfo(),
+      IConstSurfaceInfo(),
+      ISurfaceInfo(),
+      CObjectInfo(other),
+      mXInfo(other.mXInfo),
+      mYInfo(other.mYInfo),
+      mZInfo(other.mZInfo),
       mDefaultFunction(other.mDefaultFunction != nullptr ? other.mDefaultFunction->Clone() : nullptr)
 {
     ListenToAxes();

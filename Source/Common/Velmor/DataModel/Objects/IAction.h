@@ -8,7 +8,6 @@ namespace Velmor::DataModel::Objects
 
 /** An action that can be enabled and disabled. */
 class IAction : public virtual IConstAction, public virtual Core::IEnable
-{
-};
+{};
 
 } // namespace Velmor::DataModel::Objects

@@ -13,7 +13,6 @@ class IDynamicPropertyValue;
     run on each fresh clone before the property stores it. */
 class ICustomPropertyInit : public virtual Core::TIConnect<const IConstCustomPropertyInfo*>,
                             public virtual Core::TIArgCommand<IDynamicPropertyValue*>
-{
-};
+{};
 
 } // namespace Velmor::DataModel::Objects

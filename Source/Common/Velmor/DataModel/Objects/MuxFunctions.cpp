@@ -90,27 +90,32 @@ double MuxNegMean(MuxValues& values)
 
 double MuxIncreasing(MuxValues& values)
 {
-    return Compare(values, [](double a, double b) { return a >= b; }, [](double a, double b) { return a < b; });
+    return Compare(
+        values, [](double a, double b) { return a >= b; }, [](double a, double b) { return a < b; });
 }
 
 double MuxNonDecreasing(MuxValues& values)
 {
-    return Compare(values, [](double a, double b) { return a > b; }, [](double a, double b) { return a <= b; });
+    return Compare(
+        values, [](double a, double b) { return a > b; }, [](double a, double b) { return a <= b; });
 }
 
 double MuxDecreasing(MuxValues& values)
 {
-    return Compare(values, [](double a, double b) { return a <= b; }, [](double a, double b) { return a > b; });
+    return Compare(
+        values, [](double a, double b) { return a <= b; }, [](double a, double b) { return a > b; });
 }
 
 double MuxNonIncreasing(MuxValues& values)
 {
-    return Compare(values, [](double a, double b) { return a < b; }, [](double a, double b) { return a >= b; });
+    return Compare(
+        values, [](double a, double b) { return a < b; }, [](double a, double b) { return a >= b; });
 }
 
 double MuxAllEqual(MuxValues& values)
 {
-    return Compare(values, [](double a, double b) { return a < b || a > b; }, [](double a, double b) { return a == b; });
+    return Compare(
+        values, [](double a, double b) { return a < b || a > b; }, [](double a, double b) { return a == b; });
 }
 
 MuxFunction ParseMuxFunction(const char* name) noexcept
@@ -120,8 +125,8 @@ MuxFunction ParseMuxFunction(const char* name) noexcept
         const char* name;
         MuxFunction function;
     } functions[] = {
-        {"max", &MuxMax}, {"min", &MuxMin}, {"mean", &MuxMean}, {"-max", &MuxNegMax},
-        {"-min", &MuxNegMin}, {"-mean", &MuxNegMean}, {"<", &MuxIncreasing}, {"<=", &MuxNonDecreasing},
+        {"max", &MuxMax},      {"min", &MuxMin},          {"mean", &MuxMean},    {"-max", &MuxNegMax},
+        {"-min", &MuxNegMin},  {"-mean", &MuxNegMean},    {"<", &MuxIncreasing}, {"<=", &MuxNonDecreasing},
         {">", &MuxDecreasing}, {">=", &MuxNonIncreasing}, {"=", &MuxAllEqual},
     };
     if (name != nullptr)

@@ -174,11 +174,11 @@ EParamValueCurve ParseParamValueCurve(const char* name) noexcept
     {
         const char* name;
         EParamValueCurve curve;
-    } names[] = {{"log3", EParamValueCurve::Log3}, {"log2", EParamValueCurve::Log2},
-                 {"log1", EParamValueCurve::Log1}, {"square_root", EParamValueCurve::SquareRoot},
-                 {"log", EParamValueCurve::Log},   {"exp", EParamValueCurve::Exp},
+    } names[] = {{"log3", EParamValueCurve::Log3},     {"log2", EParamValueCurve::Log2},
+                 {"log1", EParamValueCurve::Log1},     {"square_root", EParamValueCurve::SquareRoot},
+                 {"log", EParamValueCurve::Log},       {"exp", EParamValueCurve::Exp},
                  {"square", EParamValueCurve::Square}, {"exp1", EParamValueCurve::Exp1},
-                 {"exp2", EParamValueCurve::Exp2}, {"exp3", EParamValueCurve::Exp3}};
+                 {"exp2", EParamValueCurve::Exp2},     {"exp3", EParamValueCurve::Exp3}};
     for (const auto& entry : names)
         if (std::strcmp(name, entry.name) == 0)
             return entry.curve;

@@ -47,8 +47,7 @@ struct MathFunctionEquals
 
 struct MathBinaryFunctionEquals
 {
-    bool operator()(const Math::IBinaryFunction& newValue,
-                    const Math::IBinaryFunction& storedValue) const noexcept
+    bool operator()(const Math::IBinaryFunction& newValue, const Math::IBinaryFunction& storedValue) const noexcept
     {
         return &newValue == &storedValue;
     }

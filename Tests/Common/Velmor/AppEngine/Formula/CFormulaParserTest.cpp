@@ -71,33 +71,12 @@ TEST(CFormulaParser, BuildsTreesWithTheGrammarsPrecedenceAndAssociativity)
 TEST(CFormulaParser, RejectsSyntaxErrors)
 {
     const char* const cases[] = {
-        "",
-        "   ",
-        "1 +",
-        "* 2",
-        "--3",
-        "-not 3",
-        "not not 3",
-        "not -3",
-        "2 - - -3",
-        "f(,)",
-        "f(1,)",
-        "f(1 2)",
-        "(1",
-        "1)",
-        "()",
-        "x y",
-        "1 2",
-        "3x",
-        "1e5",
-        "x not",
-        "x 'a'",
-        "f(1)(2)",
-        "1 + 2,",
-        "(1 + 2",
-        "if(x > 0, 1, -1",
-        "1 OR 2",
-        "2 ** 3",
+        "",       "   ",       "1 +",    "* 2",      "--3",
+        "-not 3", "not not 3", "not -3", "2 - - -3", "f(,)",
+        "f(1,)",  "f(1 2)",    "(1",     "1)",       "()",
+        "x y",    "1 2",       "3x",     "1e5",      "x not",
+        "x 'a'",  "f(1)(2)",   "1 + 2,", "(1 + 2",   "if(x > 0, 1, -1",
+        "1 OR 2", "2 ** 3",
     };
     for (const char* text : cases)
     {
@@ -177,8 +156,8 @@ TEST(CFormulaParser, LiteralNodesHaveTheirTypes)
         const char* text;
         E type;
     } cases[] = {
-        {"7", E::INTEGER}, {"0.25", E::FLOAT}, {"'s'", E::STRING}, {"#d#", E::DATETIME},
-        {"true", E::BOOLEAN}, {"false", E::BOOLEAN}, {"f()", E::IDENT}, {"x", E::PARAM},
+        {"7", E::INTEGER},    {"0.25", E::FLOAT},    {"'s'", E::STRING}, {"#d#", E::DATETIME},
+        {"true", E::BOOLEAN}, {"false", E::BOOLEAN}, {"f()", E::IDENT},  {"x", E::PARAM},
     };
     for (const auto& c : cases)
     {

@@ -1,5 +1,5 @@
-#include "Velmor/Core/TCommand.h"
 #include "Velmor/DataModel/Objects/CAction.h"
+#include "Velmor/Core/TCommand.h"
 
 #include <gtest/gtest.h>
 

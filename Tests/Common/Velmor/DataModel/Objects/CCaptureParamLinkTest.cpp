@@ -21,7 +21,7 @@ TEST(CCaptureParamLink, MapsPlainOrNormalizedValuesAndMirrorsWhenReversed)
         double sourceValue;
         double expected;
     } cases[] = {
-        {true, false, 5.0, 150.0}, {true, true, 5.0, 150.0}, {true, true, 2.0, 180.0},
+        {true, false, 5.0, 150.0},  {true, true, 5.0, 150.0},     {true, true, 2.0, 180.0},
         {true, false, 10.0, 200.0}, {false, false, 120.0, 120.0}, {false, true, 120.0, 180.0},
     };
     for (const auto& c : cases)

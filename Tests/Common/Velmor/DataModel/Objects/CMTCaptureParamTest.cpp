@@ -52,9 +52,9 @@ TEST(CMTCaptureParam, WritesAreClampedIntoTheRangeAndNaNChangesNothing)
         bool changed;
     };
     const SCase cases[] = {
-        {0, 1, 0.5, 5, 1, true},     {0, 1, 0.5, -3, 0, true},   {0, 1, 0.5, 0.25, 0.25, true},
-        {0, 1, 0.5, 0.5, 0.5, false}, {0, 1, 0.5, nan, 0.5, false},
-        {2, 1, 1, 0, 1, false}, // minimum above maximum: always the maximum
+        {0, 1, 0.5, 5, 1, true},       {0, 1, 0.5, -3, 0, true},
+        {0, 1, 0.5, 0.25, 0.25, true}, {0, 1, 0.5, 0.5, 0.5, false},
+        {0, 1, 0.5, nan, 0.5, false},  {2, 1, 1, 0, 1, false}, // minimum above maximum: always the maximum
         {2, 1, 0, -7, 1, true},
     };
     for (const SCase& c : cases)

@@ -1,7 +1,7 @@
 #include "Velmor/DataModel/Objects/CMTSharedMetadata.h"
 
-#include "Velmor/DataModel/TICaptureObject.h"
 #include "ModelTestObjects.h"
+#include "Velmor/DataModel/TICaptureObject.h"
 
 #include <gtest/gtest.h>
 
@@ -15,12 +15,12 @@ using Velmor::Containers::IConstValueIterator;
 using Velmor::DataModel::TCaptureObjectKind;
 using Velmor::DataModel::TICaptureObject;
 using Velmor::DataModel::TIConstCaptureObject;
-using Velmor::DataModel::Testing::CNameIterator;
-using Velmor::DataModel::Testing::Names;
-using Velmor::DataModel::Testing::TextOf;
 using Velmor::DataModel::Objects::CMTSharedMetadata;
 using Velmor::DataModel::Objects::IConstParamInfo;
 using Velmor::DataModel::Objects::IConstStringInfo;
+using Velmor::DataModel::Testing::CNameIterator;
+using Velmor::DataModel::Testing::Names;
+using Velmor::DataModel::Testing::TextOf;
 using Velmor::Runtime::IClonableNamedObjectsFactory;
 
 namespace
@@ -87,8 +87,8 @@ TEST(CMTSharedMetadata, StandardParamsCarryTheirInfoValueAndText)
          "If true, item is Locked when loading presets", 1, 1, "On"},
         {"is reference", [](CMTSharedMetadata& m) { m.AddIsReferenceParam(); }, "is_reference", false,
          "Is Reference Type", "Object can be cloned without much memory usage", 1, 1, "Yes"},
-        {"max slope", [](CMTSharedMetadata& m) { m.AddMaxSlopeParam(10); }, "max_slope", false,
-         "Max Parameter Slope", "", 10, 10, "10.00"},
+        {"max slope", [](CMTSharedMetadata& m) { m.AddMaxSlopeParam(10); }, "max_slope", false, "Max Parameter Slope",
+         "", 10, 10, "10.00"},
     };
     for (const Case& c : cases)
     {
@@ -97,8 +97,8 @@ TEST(CMTSharedMetadata, StandardParamsCarryTheirInfoValueAndText)
         c.add(metadata);
         EXPECT_TRUE(metadata.HasObject(c.name, ParamKind::ConstObjectId)); // writable ones read too
         EXPECT_EQ(metadata.HasObject(c.name, ParamKind::ObjectId), c.writable);
-        const IConstParam* param =
-            c.writable ? static_cast<const IConstParam*>(WritableParam(metadata, c.name)) : ConstParam(metadata, c.name);
+        const IConstParam* param = c.writable ? static_cast<const IConstParam*>(WritableParam(metadata, c.name))
+                                              : ConstParam(metadata, c.name);
         ASSERT_NE(param, nullptr);
         const IConstParamInfo& info = param->GetInfo();
         EXPECT_STREQ(info.GetName(), c.infoName);
@@ -237,8 +237,9 @@ TEST(CMTSharedMetadata, CloneWhileAnotherThreadWritesSeesAWholeValue)
         const auto& metadata = dynamic_cast<const CMTSharedMetadata&>(*copy);
         const double value = WritableParam(metadata, "locked")->GetValue();
         EXPECT_TRUE(value == 0.0 || value == 1.0);
-        const std::string text = static_cast<const IConstString*>(
-            metadata.FindObject("lock_context")->QueryInterface(StringKind::ObjectId))->GetValue();
+        const std::string text =
+            static_cast<const IConstString*>(metadata.FindObject("lock_context")->QueryInterface(StringKind::ObjectId))
+                ->GetValue();
         EXPECT_TRUE(text == "Preset" || text == "Preset;Undo") << text;
     }
     stop = true;

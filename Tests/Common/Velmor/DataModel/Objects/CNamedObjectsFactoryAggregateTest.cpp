@@ -10,9 +10,9 @@
 #include <vector>
 
 using Velmor::Containers::IConstValueIterator;
+using Velmor::DataModel::Objects::CNamedObjectsFactoryAggregate;
 using Velmor::DataModel::Testing::CNameIterator;
 using Velmor::DataModel::Testing::Names;
-using Velmor::DataModel::Objects::CNamedObjectsFactoryAggregate;
 using Velmor::Runtime::IClonableNamedObjectsFactory;
 
 namespace

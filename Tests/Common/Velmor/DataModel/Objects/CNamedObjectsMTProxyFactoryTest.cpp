@@ -4,20 +4,20 @@
 #include "Velmor/Core/IValueChangedEventProvider.h"
 #include "Velmor/DataModel/CObjectInfo.h"
 #include "Velmor/DataModel/DynamicObjectBuilders.h"
+#include "Velmor/DataModel/Objects/CCaptureParam.h"
 #include "Velmor/DataModel/Objects/CMTCaptureCurve.h"
 #include "Velmor/DataModel/Objects/CMTCaptureCustomProperty.h"
 #include "Velmor/DataModel/Objects/CMTCaptureParam.h"
 #include "Velmor/DataModel/Objects/CMTCaptureString.h"
 #include "Velmor/DataModel/Objects/CMTCaptureSurface.h"
+#include "Velmor/DataModel/Objects/CMTSharedMetadata.h"
 #include "Velmor/DataModel/TICaptureObjectProxy.h"
+#include "Velmor/Runtime/CDynamicObject.h"
+#include "Velmor/Runtime/CDynamicObjectsDictionary.h"
 #include "Velmor/Serialization/CMemDataObject.h"
 #include "Velmor/Serialization/CReadDataStreamAttribute.h"
 #include "Velmor/Serialization/CWriteDataStreamAttribute.h"
 #include "Velmor/Serialization/IValueSerializable.h"
-#include "Velmor/DataModel/Objects/CCaptureParam.h"
-#include "Velmor/DataModel/Objects/CMTSharedMetadata.h"
-#include "Velmor/Runtime/CDynamicObject.h"
-#include "Velmor/Runtime/CDynamicObjectsDictionary.h"
 #include "Velmor/System/CMutexThreadInvoker.h"
 
 #include <gtest/gtest.h>
@@ -250,7 +250,8 @@ TEST(CNamedObjectsMTProxyFactory, SerializationProxiesWriteAndReadLikeTheSource)
     gain.SetValue(0.25);
     Runtime::CDynamicObjectsDictionary objects;
     objects.AddObject("gain",
-                      CreateDynamicObject(CDynamicObjectContext(), static_cast<TICaptureObject<double, IConstParamInfo>*>(&gain), false),
+                      CreateDynamicObject(CDynamicObjectContext(),
+                                          static_cast<TICaptureObject<double, IConstParamInfo>*>(&gain), false),
                       1);
     CNamedObjectsMTProxyFactory factory(objects, invoker);
 

@@ -1,8 +1,8 @@
+#include "Velmor/DataModel/Objects/CParamDataToText.h"
+#include "ModelTestObjects.h"
 #include "Velmor/Core/ICommand.h"
 #include "Velmor/Core/IEventProvider.h"
 #include "Velmor/DataModel/Objects/CEnumToText.h"
-#include "Velmor/DataModel/Objects/CParamDataToText.h"
-#include "ModelTestObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +17,8 @@ namespace
 
 CParamInfo MakeGainInfo()
 {
-    return CParamInfo(EParamType::Real, "Gain", "dB", "Input gain", new CParamValueToText("%.1f", false, "{value} dB!"), -24,
-                      24, 3);
+    return CParamInfo(EParamType::Real, "Gain", "dB", "Input gain", new CParamValueToText("%.1f", false, "{value} dB!"),
+                      -24, 24, 3);
 }
 
 } // namespace

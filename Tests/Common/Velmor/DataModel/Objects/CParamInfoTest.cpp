@@ -1,12 +1,12 @@
+#include "Velmor/DataModel/Objects/CParamInfo.h"
+#include "ModelTestObjects.h"
 #include "Velmor/Audio/Plugin/IMIDICCSetting.h"
 #include "Velmor/Core/TCommand.h"
 #include "Velmor/DataModel/Objects/CEnumToText.h"
 #include "Velmor/DataModel/Objects/CLogPositionMapper.h"
-#include "Velmor/DataModel/Objects/CParamInfo.h"
 #include "Velmor/DataModel/Objects/CParamValueToText.h"
 #include "Velmor/DataModel/Objects/MIDIControllerConversions.h"
 #include "Velmor/Math/FunctionsLibrary.h"
-#include "ModelTestObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -117,7 +117,7 @@ TEST(CParamInfo, ConverterAndMapperAreReleasedOnlyWhenOwned)
         CCountedConverter borrowed(alive);
         info.SetValueToText(&borrowed, false);
         EXPECT_EQ(alive, 1);
-        info.SetValueToText(&borrowed, true);  // same pointer: only the flag changes
+        info.SetValueToText(&borrowed, true); // same pointer: only the flag changes
         info.SetValueToText(&borrowed, false);
         info.SetValueToText(new CCountedConverter(alive), true);
         EXPECT_EQ(alive, 2); // the borrowed one is still alive

@@ -2,13 +2,13 @@
 // still be written and read with a point: parameter texts, formatted strings, formulas and
 // stored documents.
 
+#include "ModelTestObjects.h"
 #include "Velmor/Core/CCharString.h"
 #include "Velmor/DataModel/Objects/CParamInfo.h"
 #include "Velmor/DataModel/Objects/IParamValueToText.h"
 #include "Velmor/Math/FormulaBuilders.h"
 #include "Velmor/Math/IFunction.h"
 #include "Velmor/Serialization/CXmlDataObject.h"
-#include "ModelTestObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +42,10 @@ public:
         std::setlocale(LC_ALL, mPrevious.c_str());
         unsetenv("LOCPATH");
     }
-    bool IsActive() const { return mActive; }
+    bool IsActive() const
+    {
+        return mActive;
+    }
 
 private:
     std::string mPrevious;

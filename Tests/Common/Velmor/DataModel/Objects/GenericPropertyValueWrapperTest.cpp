@@ -33,7 +33,9 @@ TEST(GenericPropertyValueWrapper, ClonesShareTheObjectAndOnlySharersAreEqual)
 
     // The object lives while any sharer does.
     const Math::IFunction* shared = value.GetObject();
-    { CFunctionPropertyValue gone(&three); }
+    {
+        CFunctionPropertyValue gone(&three);
+    }
     std::unique_ptr<IDynamicPropertyValue> last(clone->Clone());
     clone.reset();
     EXPECT_EQ(static_cast<const Math::IFunction*>(last->QueryInterface(Math::IFunction::InterfaceId)), shared);
@@ -73,7 +75,8 @@ TEST(GenericPropertyValueWrapper, StoresAndRestoresTheObject)
         ASSERT_NE(target.GetObject(), nullptr);
         EXPECT_EQ(target.GetObject()->Evaluate(3), 9);
         EXPECT_FALSE(sharer->IsEqual(target)); // the old sharer keeps the old object
-        EXPECT_EQ(static_cast<const Math::IFunction*>(sharer->QueryInterface(Math::IFunction::InterfaceId))->Evaluate(3), 1);
+        EXPECT_EQ(
+            static_cast<const Math::IFunction*>(sharer->QueryInterface(Math::IFunction::InterfaceId))->Evaluate(3), 1);
     }
     // The same type reads into a fresh object, never into the shared one.
     {
@@ -85,7 +88,9 @@ TEST(GenericPropertyValueWrapper, StoresAndRestoresTheObject)
         std::unique_ptr<IDynamicPropertyValue> sharer(target.Clone());
         EXPECT_TRUE(target.DeSerializeFrom(document));
         EXPECT_EQ(target.GetObject()->Evaluate(0, 0), 5);
-        EXPECT_EQ(static_cast<const Math::IBinaryFunction*>(sharer->QueryInterface(Math::IBinaryFunction::InterfaceId))->Evaluate(0, 0), 2);
+        EXPECT_EQ(static_cast<const Math::IBinaryFunction*>(sharer->QueryInterface(Math::IBinaryFunction::InterfaceId))
+                      ->Evaluate(0, 0),
+                  2);
     }
     // A missing entry fails and leaves nothing.
     {
@@ -99,8 +104,8 @@ TEST(GenericPropertyValueWrapper, StoresAndRestoresTheObject)
 
 TEST(GenericPropertyValueWrapper, ValuesAreRegisteredUnderThePropertyValueInterface)
 {
-    for (const char* classId : {CFunctionPropertyValue::ClassId, CBinaryFunctionPropertyValue::ClassId,
-                                CEmptyDynamicPropertyValue::ClassId})
+    for (const char* classId :
+         {CFunctionPropertyValue::ClassId, CBinaryFunctionPropertyValue::ClassId, CEmptyDynamicPropertyValue::ClassId})
     {
         SCOPED_TRACE(classId);
         std::unique_ptr<IDynamicPropertyValue> value(Runtime::CreateTypedObject<IDynamicPropertyValue>(classId));

@@ -1,3 +1,4 @@
+#include "ModelTestObjects.h"
 #include "Velmor/Core/TCommand.h"
 #include "Velmor/DataModel/Objects/CActionInfo.h"
 #include "Velmor/DataModel/Objects/CCurveInfo.h"
@@ -9,7 +10,6 @@
 #include "Velmor/Math/CConstantFunction.h"
 #include "Velmor/Math/IBinaryFunction.h"
 #include "Velmor/Math/IFunction.h"
-#include "ModelTestObjects.h"
 
 #include <gtest/gtest.h>
 

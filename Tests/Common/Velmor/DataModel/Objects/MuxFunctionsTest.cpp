@@ -65,8 +65,8 @@ TEST(MuxFunctions, CombineValuesAsNamed)
         {">=", {1.0, 3.0}, 0.0},
         {"=", {2.0, 2.0, 2.0}, 1.0},
         {"=", {2.0, 2.0, 3.0}, 0.0},
-        {"<", {1.0, NaN, 3.0}, 0.0},   // the last pair holds a NaN
-        {"<", {NaN, 1.0, 2.0}, 1.0},   // a NaN before the last pair decides nothing
+        {"<", {1.0, NaN, 3.0}, 0.0}, // the last pair holds a NaN
+        {"<", {NaN, 1.0, 2.0}, 1.0}, // a NaN before the last pair decides nothing
         {"<", {3.0, NaN, 1.0, 2.0}, 1.0},
         {"nonsense", {1.0, 3.0}, 2.0}, // any other name is the mean
     };

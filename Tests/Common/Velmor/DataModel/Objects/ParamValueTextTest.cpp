@@ -1,10 +1,10 @@
+#include "ModelTestObjects.h"
 #include "Velmor/Core/TCommand.h"
 #include "Velmor/DataModel/Objects/CEnumToText.h"
 #include "Velmor/DataModel/Objects/CNumberFormat.h"
 #include "Velmor/DataModel/Objects/CParamValueToText.h"
 #include "Velmor/DataModel/Objects/CRatioToText.h"
 #include "Velmor/DataModel/Objects/ParamValueFunctions.h"
-#include "ModelTestObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -37,10 +37,10 @@ TEST(ParamValueFunctions, QuantizeSnapsByTypeWithoutClamping)
         EParamType type;
         double value, min, max, expected;
     } cases[] = {
-        {EParamType::Boolean, 0.5, 0, 1, 0},        {EParamType::Boolean, 0.5000001, 0, 1, 1},
-        {EParamType::Trigger, 0.9, 0, 1, 1},        {EParamType::Integer, 2.5, 0, 10, 3},
-        {EParamType::Integer, -2.5, -10, 10, -3},   {EParamType::Integer, 2.4999, 0, 10, 2},
-        {EParamType::Real, 12, 0, 10, 12},          {static_cast<EParamType>(7), 2.5, 0, 10, 2.5},
+        {EParamType::Boolean, 0.5, 0, 1, 0},      {EParamType::Boolean, 0.5000001, 0, 1, 1},
+        {EParamType::Trigger, 0.9, 0, 1, 1},      {EParamType::Integer, 2.5, 0, 10, 3},
+        {EParamType::Integer, -2.5, -10, 10, -3}, {EParamType::Integer, 2.4999, 0, 10, 2},
+        {EParamType::Real, 12, 0, 10, 12},        {static_cast<EParamType>(7), 2.5, 0, 10, 2.5},
     };
     for (const auto& c : cases)
     {
@@ -70,10 +70,10 @@ TEST(ParamValueFunctions, ParseReadsByType)
         bool ok;
         double expected;
     } cases[] = {
-        {"yes", EParamType::Boolean, true, 1}, {"no", EParamType::Boolean, true, 0},
+        {"yes", EParamType::Boolean, true, 1},  {"no", EParamType::Boolean, true, 0},
         {"true", EParamType::Trigger, true, 1}, {"Yes", EParamType::Boolean, false, 0},
-        {"2", EParamType::Boolean, true, 2},   {"1e3", EParamType::Real, true, 1000},
-        {"2.7", EParamType::Integer, true, 2}, {"abc", EParamType::Real, false, 0},
+        {"2", EParamType::Boolean, true, 2},    {"1e3", EParamType::Real, true, 1000},
+        {"2.7", EParamType::Integer, true, 2},  {"abc", EParamType::Real, false, 0},
         {"yes", EParamType::Integer, false, 0}, {"  -4.5", static_cast<EParamType>(9), true, -4.5},
     };
     for (const auto& c : cases)
@@ -94,8 +94,11 @@ TEST(ParamValueFunctions, FormatDefaultUsesTheTypeFormat)
         EParamType type;
         double value;
         const char* expected;
-    } cases[] = {{EParamType::Boolean, 1, "1"}, {EParamType::Real, 1, "1.00"}, {static_cast<EParamType>(7), 1, "1.00"},
-                 {EParamType::Integer, 2.6, "3"}, {EParamType::Real, 1e300, nullptr}};
+    } cases[] = {{EParamType::Boolean, 1, "1"},
+                 {EParamType::Real, 1, "1.00"},
+                 {static_cast<EParamType>(7), 1, "1.00"},
+                 {EParamType::Integer, 2.6, "3"},
+                 {EParamType::Real, 1e300, nullptr}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.value);
@@ -117,11 +120,10 @@ TEST(CNumberFormat, AcceptsOnlyOneNumberConversion)
         const char* format;
         const char* rebuilt; // null: refused
     } cases[] = {
-        {"%.2f", "%.2f"},   {"%f", "%f"},         {"%+08.3e", "%+08.3e"}, {"%--5g", "%-5g"},
-        {"%.f", "%.0f"},    {"%s", nullptr},      {"%n", nullptr},        {"%.2f%s", nullptr},
-        {"%*.2f", nullptr}, {"x%.2f", nullptr},   {"%.2f dB", nullptr},   {"%.999f", nullptr},
-        {"%100f", nullptr}, {"%ld", nullptr},     {"%", nullptr},         {"", nullptr},
-        {"%.2lf", nullptr}, {"%%", nullptr},      {"%1$f", nullptr},      {nullptr, nullptr},
+        {"%.2f", "%.2f"},     {"%f", "%f"},        {"%+08.3e", "%+08.3e"}, {"%--5g", "%-5g"},  {"%.f", "%.0f"},
+        {"%s", nullptr},      {"%n", nullptr},     {"%.2f%s", nullptr},    {"%*.2f", nullptr}, {"x%.2f", nullptr},
+        {"%.2f dB", nullptr}, {"%.999f", nullptr}, {"%100f", nullptr},     {"%ld", nullptr},   {"%", nullptr},
+        {"", nullptr},        {"%.2lf", nullptr},  {"%%", nullptr},        {"%1$f", nullptr},  {nullptr, nullptr},
     };
     for (const auto& c : cases)
     {
@@ -143,9 +145,9 @@ TEST(ParamValueFunctions, ValueFormatsMustBeTheMiddleOfANumberFormat)
     {
         const char* text;
         bool valid;
-    } cases[] = {{nullptr, true}, {"", true},       {".2", true},  {".2f", true},     {"+5.1e", true},
-                 {"#", true},     {"x", false},     {".2s", false}, {".2f%n", false}, {"5%s", false},
-                 {"-%n", false},  {".2f ", false},  {"0.%d", false}, {"..2", false}};
+    } cases[] = {{nullptr, true}, {"", true},      {".2", true},    {".2f", true},    {"+5.1e", true},
+                 {"#", true},     {"x", false},    {".2s", false},  {".2f%n", false}, {"5%s", false},
+                 {"-%n", false},  {".2f ", false}, {"0.%d", false}, {"..2", false}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.text != nullptr ? c.text : "<null>");
@@ -159,9 +161,15 @@ TEST(CParamValueToText, ExpandsTheContentTemplate)
     {
         const char* content;
         const char* expected;
-    } cases[] = {{"{value}", "3.14"},         {"{value} dB", "3.14 dB"}, {"a{{b", "a{b"},
-                 {"{x}", "{x}"},              {"{value", "{value"},      {"Gain {value", "Gain {value"},
-                 {"a{b{{c", "a{b{c"},         {"{{value}}", "{value}}"}, {"", ""},
+    } cases[] = {{"{value}", "3.14"},
+                 {"{value} dB", "3.14 dB"},
+                 {"a{{b", "a{b"},
+                 {"{x}", "{x}"},
+                 {"{value", "{value"},
+                 {"Gain {value", "Gain {value"},
+                 {"a{b{{c", "a{b{c"},
+                 {"{{value}}", "{value}}"},
+                 {"", ""},
                  {"{value}/{value}", "3.14/3.14"}};
     for (const auto& c : cases)
     {
@@ -183,24 +191,15 @@ TEST(CParamValueToText, FormatsWithPrefixesDigitsAndTrailingZeros)
         double value;
         const char* expected;
     } cases[] = {
-        {"%.1f", true, false, false, -1, 1500, "1.5k"},
-        {"%.1f", true, false, false, -1, 2e6, "2.0M"},
-        {"%.1f", true, false, false, -1, -1500, "-1500.0"},
-        {"%.1f", true, false, false, -1, 0, "0.0"},
-        {"%.1f", true, false, false, -1, 999, "999.0"},
-        {"%.1f", true, false, false, -1, 0.001, "1.0m"},
-        {"%.4f", true, false, false, -1, 0.0011, "0.0011"},
-        {"%.1f", true, false, false, -1, 1e-9, "1.0p"},
-        {"%.1f", true, true, false, -1, 1500, "1.5 k"},
-        {"%.1f", true, true, false, -1, 12, "12.0 "},
-        {"%.1f", true, false, false, -1, INFINITY, "inf"},
-        {"%.3f", false, false, true, -1, 2, "2"},
-        {"%.3f", false, false, true, -1, 2.5, "2.5"},
-        {"%.3f", false, false, true, -1, 100, "100"},
-        {"%.2f", false, false, true, -1, 10, "10"},
-        {"%.3f", false, false, true, 3, 1, "1.00"},
-        {"%.0f", false, false, true, -1, 100, "100"},
-        {"%.1f", false, false, false, 2, 567.8, "570.0"},
+        {"%.1f", true, false, false, -1, 1500, "1.5k"},     {"%.1f", true, false, false, -1, 2e6, "2.0M"},
+        {"%.1f", true, false, false, -1, -1500, "-1500.0"}, {"%.1f", true, false, false, -1, 0, "0.0"},
+        {"%.1f", true, false, false, -1, 999, "999.0"},     {"%.1f", true, false, false, -1, 0.001, "1.0m"},
+        {"%.4f", true, false, false, -1, 0.0011, "0.0011"}, {"%.1f", true, false, false, -1, 1e-9, "1.0p"},
+        {"%.1f", true, true, false, -1, 1500, "1.5 k"},     {"%.1f", true, true, false, -1, 12, "12.0 "},
+        {"%.1f", true, false, false, -1, INFINITY, "inf"},  {"%.3f", false, false, true, -1, 2, "2"},
+        {"%.3f", false, false, true, -1, 2.5, "2.5"},       {"%.3f", false, false, true, -1, 100, "100"},
+        {"%.2f", false, false, true, -1, 10, "10"},         {"%.3f", false, false, true, 3, 1, "1.00"},
+        {"%.0f", false, false, true, -1, 100, "100"},       {"%.1f", false, false, false, 2, 567.8, "570.0"},
     };
     for (const auto& c : cases)
     {
@@ -305,9 +304,9 @@ TEST(CParamValueToText, ReadsNumbersWithPrefixLetters)
         const char* text;
         bool ok;
         double expected;
-    } cases[] = {{true, "2.5k", true, 2500},  {true, "3m", true, 0.003},   {true, "12 kHz", true, 12000},
-                 {true, "12 Hz", true, 12},   {true, "1e3", true, 1000},   {true, "4G", true, 4e9},
-                 {false, "2.5k", true, 2.5},  {true, "Gain 3", false, 0}, {false, "Gain 3", false, 0}};
+    } cases[] = {{true, "2.5k", true, 2500}, {true, "3m", true, 0.003},  {true, "12 kHz", true, 12000},
+                 {true, "12 Hz", true, 12},  {true, "1e3", true, 1000},  {true, "4G", true, 4e9},
+                 {false, "2.5k", true, 2.5}, {true, "Gain 3", false, 0}, {false, "Gain 3", false, 0}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.text);
@@ -343,7 +342,12 @@ TEST(CEnumToText, ShowsAndReadsItems)
     {
         double value;
         const char* expected;
-    } shown[] = {{0, "Off"}, {1.4, "On"}, {2, "Out Of Bounds"}, {-0.6, "Out Of Bounds"}, {NaN, "Out Of Bounds"}, {1e300, "Out Of Bounds"}};
+    } shown[] = {{0, "Off"},
+                 {1.4, "On"},
+                 {2, "Out Of Bounds"},
+                 {-0.6, "Out Of Bounds"},
+                 {NaN, "Out Of Bounds"},
+                 {1e300, "Out Of Bounds"}};
     for (const auto& c : shown)
     {
         SCOPED_TRACE(c.value);
@@ -399,7 +403,7 @@ TEST(CRatioToText, ShowsAndReadsRatios)
         const char* text;
         bool ok;
         double expected;
-    } read[] = {{"oo:1", true, 0}, {"2:1", true, 0.5}, {"1:2", true, 2}, {"0:5", true, 0},
+    } read[] = {{"oo:1", true, 0},    {"2:1", true, 0.5}, {"1:2", true, 2}, {"0:5", true, 0},
                 {"3", true, 1.0 / 3}, {"0.5", true, 0.5}, {"x", false, 0}};
     for (const auto& c : read)
     {

@@ -141,10 +141,13 @@ TEST(EParamValueCurve, NamesAndFunctionPairs)
         const IFunction* function;
         const IFunction* inverse;
     } cases[] = {
-        {0, TFunction<&FunctionsLibrary::NormLog3>::GetInstance(), TFunction<&FunctionsLibrary::NormExp3>::GetInstance()},
-        {4, TFunction<&FunctionsLibrary::SquareRoot>::GetInstance(), TFunction<&FunctionsLibrary::Square>::GetInstance()},
+        {0, TFunction<&FunctionsLibrary::NormLog3>::GetInstance(),
+         TFunction<&FunctionsLibrary::NormExp3>::GetInstance()},
+        {4, TFunction<&FunctionsLibrary::SquareRoot>::GetInstance(),
+         TFunction<&FunctionsLibrary::Square>::GetInstance()},
         {7, TFunction<&FunctionsLibrary::NormExp>::GetInstance(), TFunction<&FunctionsLibrary::NormLog>::GetInstance()},
-        {12, TFunction<&FunctionsLibrary::NormExp3>::GetInstance(), TFunction<&FunctionsLibrary::NormLog3>::GetInstance()},
+        {12, TFunction<&FunctionsLibrary::NormExp3>::GetInstance(),
+         TFunction<&FunctionsLibrary::NormLog3>::GetInstance()},
         {3, identity, identity},
         {6, identity, identity},
         {9, identity, identity},
@@ -164,8 +167,8 @@ TEST(EParamValueCurve, NamesAndFunctionPairs)
     {
         const char* name;
         EParamValueCurve curve;
-    } names[] = {{"log3", EParamValueCurve::Log3}, {"square_root", EParamValueCurve::SquareRoot},
-                 {"exp", EParamValueCurve::Exp},   {"exp2", EParamValueCurve::Exp2},
+    } names[] = {{"log3", EParamValueCurve::Log3},    {"square_root", EParamValueCurve::SquareRoot},
+                 {"exp", EParamValueCurve::Exp},      {"exp2", EParamValueCurve::Exp2},
                  {nullptr, EParamValueCurve::Linear}, {"Exp", EParamValueCurve::Linear},
                  {"linear", EParamValueCurve::Linear}};
     for (const auto& n : names)

@@ -16,8 +16,8 @@ TEST(ValueEquality, NumbersAreEqualUnlessOrdered)
         double b;
         bool equal;
     } cases[] = {
-        {1.0, 1.0, true}, {1.0, 2.0, false}, {0.0, -0.0, true}, {nan, 1.0, true},
-        {1.0, nan, true}, {nan, nan, true}, {INFINITY, 1e308, false},
+        {1.0, 1.0, true}, {1.0, 2.0, false}, {0.0, -0.0, true},        {nan, 1.0, true},
+        {1.0, nan, true}, {nan, nan, true},  {INFINITY, 1e308, false},
     };
     for (const auto& c : cases)
     {
@@ -35,7 +35,7 @@ TEST(ValueEquality, TextsCompareByBytesAndNullOnlyEqualsNull)
         const char* b;
         bool equal;
     } cases[] = {
-        {"abc", copy.c_str(), true}, {"abc", "abd", false}, {"", nullptr, false},
+        {"abc", copy.c_str(), true}, {"abc", "abd", false},    {"", nullptr, false},
         {nullptr, "", false},        {nullptr, nullptr, true}, {"ab", "abc", false},
     };
     for (const auto& c : cases)
