@@ -30,8 +30,10 @@ class ISerializable;
 namespace Velmor::Audio::DSP
 {
 
+class IAudioStream;
 class IConstFilterProductInfo;
 class IConstFilterProperties;
+class IConstFilterPropertiesVariations;
 class IIOConfiguration;
 class IOutputDataSync;
 class IProcessInfo;
