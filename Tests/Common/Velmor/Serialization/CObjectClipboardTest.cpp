@@ -1,7 +1,7 @@
 #include "Velmor/Serialization/CObjectClipboard.h"
 
-#include "Common/Velmor/Serialization/StreamProbes.h"
 #include "Platform/Clipboard/CMemoryClipboard.h"
+#include "Support/StreamProbes.h"
 #include "Velmor/Core/CCharString.h"
 #include "Velmor/Runtime/CObjectsFactory.h"
 #include "Velmor/Serialization/ITypeSerializable.h"
@@ -17,9 +17,9 @@ using Velmor::Serialization::CObjectClipboard;
 using Velmor::Serialization::IReadDataStream;
 using Velmor::Serialization::ITypeSerializable;
 using Velmor::Serialization::IWriteDataStream;
-using Velmor::Serialization::StreamProbes::CReadWith;
-using Velmor::Serialization::StreamProbes::CWriteWith;
 using Velmor::System::CMemoryClipboard;
+using Velmor::Testing::CReadWith;
+using Velmor::Testing::CWriteWith;
 
 namespace ObjectClipboardTests
 {
