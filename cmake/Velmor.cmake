@@ -6,7 +6,7 @@
 #   (and all its subfolders with RECURSE, or just the named SUBDIRS, whose namespaces belong to
 #   the same area, such as DataModel/Objects). <Area> is the path below Velmor, e.g. Core or Audio/DSP.
 #   Every library sees Source/Common and Source as include roots, so headers are included as
-#   "Velmor/Core/CCharString.h" or "Platform/Clipboard/CClipboard.h".
+#   "Velmor/Core/CCharString.h" or "Platform/Text/PrecomposedUTF8.h".
 #
 # velmor_add_test(<Area> LIBS <targets>... [DEPS <targets>...] [TSAN])
 #   One GoogleTest binary VelmorXxxTests from the *.cpp files of the calling folder and its

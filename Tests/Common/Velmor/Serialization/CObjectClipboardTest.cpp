@@ -1,10 +1,10 @@
 #include "Velmor/Serialization/CObjectClipboard.h"
 
-#include "Platform/Clipboard/CMemoryClipboard.h"
 #include "Support/StreamProbes.h"
 #include "Velmor/Core/CCharString.h"
 #include "Velmor/Runtime/CObjectsFactory.h"
 #include "Velmor/Serialization/ITypeSerializable.h"
+#include "Velmor/System/CMemoryClipboard.h"
 
 #include <gtest/gtest.h>
 
