@@ -1,6 +1,6 @@
 #include "Velmor/DataModel/CEventProviderMTProxy.h"
 
-#include "Common/Velmor/System/SchedulingFakes.h"
+#include "Support/SchedulingFakes.h"
 #include "Velmor/Core/CEventProvider.h"
 #include "Velmor/System/CEvent.h"
 #include "Velmor/System/CMTEventProvider.h"
@@ -20,8 +20,8 @@ using Velmor::DataModel::CEventProviderMTProxy;
 using Velmor::System::CMessageLoopThread;
 using Velmor::System::CMTEventProvider;
 using Velmor::System::CMutexThreadInvoker;
-using Velmor::System::Testing::CFunctionCommand;
-using Velmor::System::Testing::CQueuedInvoker;
+using Velmor::Testing::CFunctionCommand;
+using Velmor::Testing::CQueuedInvoker;
 
 namespace
 {

@@ -1,9 +1,9 @@
 #include "Velmor/DataModel/Objects/CaptureObjectMTProxies.h"
 
-#include "AllocationCounter.h"
 #include "Common/Velmor/DataModel/Objects/ModelTestObjects.h"
-#include "Common/Velmor/System/SchedulingFakes.h"
 #include "MetadataTestObjects.h"
+#include "Support/AllocationCounter.h"
+#include "Support/SchedulingFakes.h"
 #include "Velmor/DataModel/Objects/CMTCaptureCurve.h"
 #include "Velmor/DataModel/Objects/CMTCaptureCustomProperty.h"
 #include "Velmor/DataModel/Objects/CMTCaptureParam.h"
@@ -30,13 +30,13 @@
 
 using namespace Velmor::DataModel::Objects;
 using Velmor::Core::ICommand;
-using Velmor::DataModel::Testing::CAllocationCounter;
 using Velmor::DataModel::Testing::CTestMetadata;
 using Velmor::System::CEvent;
 using Velmor::System::CMessageLoopThread;
 using Velmor::System::CMutexThreadInvoker;
 using Velmor::System::IThreadInvoker;
-using Velmor::System::Testing::CFunctionCommand;
+using Velmor::Testing::CAllocationCounter;
+using Velmor::Testing::CFunctionCommand;
 
 using Velmor::DataModel::Testing::CNumberValue;
 

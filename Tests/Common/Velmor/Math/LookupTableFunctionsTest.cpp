@@ -3,7 +3,7 @@
 #include "Velmor/Math/TLUTFunction.h"
 
 #include "Common/Velmor/Math/RoundTrip.h"
-#include "Common/Velmor/Serialization/CMapDataStream.h"
+#include "Support/CMemoryDataStream.h"
 #include "Velmor/CoreUtilities/TextCodecs.h"
 #include "Velmor/Runtime/CObjectsFactory.h"
 #include "Velmor/Serialization/CXmlDataObject.h"
@@ -16,6 +16,7 @@
 
 using namespace Velmor::Math;
 using Velmor::Math::Testing::XmlRoundTrip;
+using Velmor::Testing::CMemoryDataStream;
 
 namespace
 {
@@ -32,7 +33,7 @@ void Fill(Table& table, const std::vector<typename Table::ValueType>& values, ty
 }
 
 // The nested "table" object a table function writes, for tampering.
-CMapDataStream& TableOf(CMapDataStream& stream)
+CMemoryDataStream& TableOf(CMemoryDataStream& stream)
 {
     return *stream.Child("table");
 }
@@ -97,15 +98,15 @@ TEST(TLUTFunction, RefusesInconsistentStoredTablesAndKeepsItsOwn)
     CDoubleLinearLUTFunction source;
     Fill(source.GetTable(), {1.0, 2.0, 3.0}, 0.0, 2.0);
     const auto tamperings = {
-        +[](CMapDataStream& table) { table.WriteInt("valuesCount", 4); },
-        +[](CMapDataStream& table) { table.WriteInt("valuesCount", 2); },
-        +[](CMapDataStream& table) {
+        +[](CMemoryDataStream& table) { table.WriteInt("valuesCount", 4); },
+        +[](CMemoryDataStream& table) { table.WriteInt("valuesCount", 2); },
+        +[](CMemoryDataStream& table) {
             const double two[] = {1.0, 2.0};
             table.WriteBinary("values", two, sizeof(two));
         },
-        +[](CMapDataStream& table) { table.WriteBinary("values", "abc", 3); },
-        +[](CMapDataStream& table) { table.WriteInt("valuesCount", -3); },
-        +[](CMapDataStream& table) {
+        +[](CMemoryDataStream& table) { table.WriteBinary("values", "abc", 3); },
+        +[](CMemoryDataStream& table) { table.WriteInt("valuesCount", -3); },
+        +[](CMemoryDataStream& table) {
             table.WriteInt("valuesCount", 1 << 30);
             table.Remove("values");
         },
@@ -114,7 +115,7 @@ TEST(TLUTFunction, RefusesInconsistentStoredTablesAndKeepsItsOwn)
     for (auto tamper : tamperings)
     {
         SCOPED_TRACE(index++);
-        CMapDataStream stream;
+        CMemoryDataStream stream;
         ASSERT_TRUE(source.SerializeTo(stream));
         tamper(TableOf(stream));
 
@@ -171,7 +172,7 @@ TEST(TLUTFunction, TableWithoutValuesIsTakenOnlyFromAPartialStream)
     for (int storedCount : {4, 1 << 24})
     {
         SCOPED_TRACE(storedCount);
-        CMapDataStream stream;
+        CMemoryDataStream stream;
         CFloatLinearLUTFunction source;
         Fill(source.GetTable(), {1.0f, 2.0f, 3.0f, 4.0f}, 1.0f, 4.0f);
         ASSERT_TRUE(source.SerializeTo(stream));
@@ -187,7 +188,7 @@ TEST(TLUTFunction, TableWithoutValuesIsTakenOnlyFromAPartialStream)
         EXPECT_EQ(target.Evaluate(1.0), 8.0);
     }
 
-    CMapDataStream partial(true);
+    CMemoryDataStream partial(true);
     CFloatLinearLUTFunction source;
     Fill(source.GetTable(), {1.0f, 2.0f, 3.0f, 4.0f}, 1.0f, 4.0f);
     ASSERT_TRUE(source.SerializeTo(partial));
@@ -222,7 +223,7 @@ TEST(TLUTFunction, AFailedReadLeavesTheFunctionAsItWas)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.source.GetTypeId() << " without " << c.removed);
-        CMapDataStream stream;
+        CMemoryDataStream stream;
         ASSERT_TRUE(c.source.SerializeTo(stream));
         stream.Remove(c.removed);
 
@@ -326,7 +327,7 @@ TEST(TCircularLUTFunction, StoredRingReadsBackAndBadIndexesAreRefused)
     for (const auto& b : bad)
     {
         SCOPED_TRACE(testing::Message() << b.name << " " << b.value);
-        CMapDataStream stream;
+        CMemoryDataStream stream;
         ASSERT_TRUE(source.SerializeTo(stream));
         stream.WriteInt(b.name, b.value);
         CFloatSplineCircularLUTFunction target;
@@ -336,7 +337,7 @@ TEST(TCircularLUTFunction, StoredRingReadsBackAndBadIndexesAreRefused)
     }
 
     // A table whose block does not match its count refuses the whole ring.
-    CMapDataStream stream;
+    CMemoryDataStream stream;
     ASSERT_TRUE(source.SerializeTo(stream));
     stream.Child("function")->Child("table")->WriteInt("valuesCount", 3);
     stream.WriteInt("count", 3);
@@ -370,7 +371,7 @@ TEST(TDeprecatedCircularLUTFunction, ShiftsAndWrapsXOnceByTheRange)
     ASSERT_NE(read, nullptr);
     ExpectSameCurve(ring, *read, 0.0, 10.0);
 
-    CMapDataStream stream;
+    CMemoryDataStream stream;
     ASSERT_TRUE(ring.SerializeTo(stream));
     stream.Remove("offsetValue");
     CFloatSplineDeprecatedCircularLUTFunction partial;

@@ -1,12 +1,12 @@
 #include "Velmor/Serialization/CObjectClipboard.h"
 
 #include "CNestedRecord.h"
-#include "Common/Velmor/Serialization/StreamProbes.h"
-#include "Platform/Clipboard/CMemoryClipboard.h"
+#include "Support/StreamProbes.h"
 #include "Velmor/Core/CCharString.h"
 #include "Velmor/Runtime/CObjectsFactory.h"
 #include "Velmor/Serialization/CXmlDataObject.h"
 #include "Velmor/Serialization/ITypeSerializable.h"
+#include "Velmor/System/CMemoryClipboard.h"
 
 #include <gtest/gtest.h>
 
@@ -20,9 +20,9 @@ using Velmor::Serialization::CXmlDataObject;
 using Velmor::Serialization::IReadDataStream;
 using Velmor::Serialization::ITypeSerializable;
 using Velmor::Serialization::IWriteDataStream;
-using Velmor::Serialization::StreamProbes::CReadWith;
-using Velmor::Serialization::StreamProbes::CWriteWith;
 using Velmor::System::CMemoryClipboard;
+using Velmor::Testing::CReadWith;
+using Velmor::Testing::CWriteWith;
 
 namespace ObjectClipboardTests
 {

@@ -1,7 +1,7 @@
 #include "Velmor/System/CMessageLoop.h"
 #include "Velmor/System/CMessageLoopThread.h"
 
-#include "SchedulingFakes.h"
+#include "Support/SchedulingFakes.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <vector>
 
 using namespace Velmor::System;
-using namespace Velmor::System::Testing;
+using namespace Velmor::Testing;
 
 namespace
 {
