@@ -1,6 +1,6 @@
 #include "Velmor/Audio/DSP/CBackgroundProcessingState.h"
 
-#include "AllocationCounter.h"
+#include "Support/AllocationCounter.h"
 #include "TestFilter.h"
 #include "Velmor/Audio/DSP/CAudioStreams.h"
 #include "Velmor/Audio/DSP/CProcessContext.h"

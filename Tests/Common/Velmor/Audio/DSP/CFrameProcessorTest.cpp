@@ -1,6 +1,6 @@
 #include "Velmor/Audio/DSP/CFrameProcessor.h"
 
-#include "AllocationCounter.h"
+#include "Support/AllocationCounter.h"
 #include "Velmor/Audio/DSP/CAudioStreams.h"
 #include "Velmor/Audio/DSP/CFilterPropertiesVariations.h"
 
