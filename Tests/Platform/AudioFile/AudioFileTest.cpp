@@ -3,9 +3,10 @@
 #include "Platform/AudioFile/CFloatWavWriter.h"
 #include "Platform/AudioFile/Resampling.h"
 
+#include "Support/CTemporaryFolder.h"
+
 #include <gtest/gtest.h>
 #include <sndfile.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
@@ -22,21 +23,13 @@ namespace
 
 namespace fs = std::filesystem;
 
-/** A folder of its own per test, removed afterwards. */
+/** A folder of its own per test. */
 class AudioFileTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        mFolder = fs::temp_directory_path() / ("velmor-audiofile-" + std::to_string(::getpid()) + "-" + info->name());
-        fs::create_directories(mFolder);
-    }
-    void TearDown() override { fs::remove_all(mFolder); }
+    std::string PathOf(const char* name) const { return mFolder / name; }
 
-    std::string PathOf(const char* name) const { return (mFolder / name).string(); }
-
-    fs::path mFolder;
+    Testing::CTemporaryFolder mFolder;
 };
 
 std::vector<float> Ramp(size_t count, float step)

@@ -2,11 +2,6 @@
 
 #include "Velmor/Audio/DSP/CAudioData.h"
 
-#include <unistd.h>
-
-#include <filesystem>
-#include <string>
-
 namespace Velmor::Audio::Testing
 {
 
@@ -49,22 +44,5 @@ inline float Sample(DSP::IAudioData& data, int channel, int k)
     DSP::IAudioStream& stream = data.GetChannels().GetItem(channel);
     return stream.GetData()[k * stream.GetStride()];
 }
-
-/** A folder of its own for one test's files, removed with the object. */
-class CTemporaryFolder
-{
-public:
-    explicit CTemporaryFolder(const char* name)
-        : mPath(std::filesystem::temp_directory_path() /
-                ("velmor-audiodata-" + std::to_string(::getpid()) + "-" + name))
-    {
-        std::filesystem::create_directories(mPath);
-    }
-    ~CTemporaryFolder() { std::filesystem::remove_all(mPath); }
-    std::string operator/(const char* file) const { return (mPath / file).string(); }
-
-private:
-    std::filesystem::path mPath;
-};
 
 } // namespace Velmor::Audio::Testing

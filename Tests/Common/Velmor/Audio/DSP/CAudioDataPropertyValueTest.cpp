@@ -1,4 +1,5 @@
 #include "AudioDataTestData.h"
+#include "Support/CTemporaryFolder.h"
 
 #include "Velmor/Audio/DSP/AudioFileLoaders.h"
 #include "Velmor/Audio/DSP/CAudioDataPropertyValue.h"
@@ -42,7 +43,7 @@ const DSP::IAudioData* Presented(const IDynamicPropertyValue& value)
 
 TEST(AudioFileLoaders, ResamplingLoaderFollowsTheHostRateAndStoresTheSource)
 {
-    Testing::CTemporaryFolder folder("loaders");
+    Velmor::Testing::CTemporaryFolder folder;
     std::unique_ptr<CAudioData> file(Testing::MakeAudioData(1, 4800, 48000.0));
     const std::string path = folder / "ir.wav";
     ASSERT_TRUE(CAudioData::SaveToFile(path.c_str(), *file));

@@ -1,4 +1,5 @@
 #include "AudioDataTestData.h"
+#include "Support/CTemporaryFolder.h"
 
 #include "Velmor/Audio/DSP/AudioFileDecoding.h"
 #include "Velmor/Audio/DSP/AudioStreams.h"
@@ -20,7 +21,6 @@ namespace Velmor::Audio
 namespace
 {
 
-using Testing::CTemporaryFolder;
 using Testing::MakeAudioData;
 using Testing::MakeInterleavedAudioData;
 using Testing::Sample;
@@ -35,7 +35,7 @@ void ExpectSameAudio(DSP::IAudioData& actual, DSP::IAudioData& expected)
 
 TEST(CAudioData, FilesRoundTripAndAreReadByTheirExtension)
 {
-    CTemporaryFolder folder("files");
+    Velmor::Testing::CTemporaryFolder folder;
     std::unique_ptr<CAudioData> source(MakeInterleavedAudioData(2, 1000, 48000.0));
     const std::string wav = folder / "Voice.WAV";
     ASSERT_TRUE(CAudioData::SaveToFile(wav.c_str(), *source));
@@ -63,7 +63,7 @@ TEST(CAudioData, FilesRoundTripAndAreReadByTheirExtension)
 
 TEST(CAudioData, SavingNothingLeavesAHeaderOnlyFile)
 {
-    CTemporaryFolder folder("empty");
+    Velmor::Testing::CTemporaryFolder folder;
     std::unique_ptr<CAudioData> empty(MakeAudioData(1, 0, 44100.0));
     EXPECT_FALSE(CAudioData::SaveToFile((folder / "empty.wav").c_str(), *empty));
     EXPECT_TRUE(std::filesystem::exists(folder / "empty.wav"));
@@ -74,7 +74,7 @@ TEST(CAudioData, SavingNothingLeavesAHeaderOnlyFile)
 
 TEST(CAudioData, LoadingConvertsToTheTargetRate)
 {
-    CTemporaryFolder folder("rate");
+    Velmor::Testing::CTemporaryFolder folder;
     std::unique_ptr<CAudioData> source(MakeAudioData(2, 4800, 48000.0));
     ASSERT_TRUE(CAudioData::SaveToFile((folder / "a.wav").c_str(), *source));
     std::unique_ptr<CAudioData> converted(CAudioData::LoadFromFile((folder / "a.wav").c_str(), nullptr, 44100.0));
@@ -89,7 +89,7 @@ TEST(CAudioData, LoadingConvertsToTheTargetRate)
 
 TEST(ReadAudioFileWithPlatformDecoder, ConvertsAndKeepsChannelsApart)
 {
-    CTemporaryFolder folder("decoder");
+    Velmor::Testing::CTemporaryFolder folder;
     std::unique_ptr<CAudioData> source(MakeAudioData(2, 44100, 44100.0));
     ASSERT_TRUE(CAudioData::SaveToFile((folder / "stereo.wav").c_str(), *source));
     const std::string path = folder / "stereo.wav";
