@@ -241,3 +241,37 @@ TEST(CSweptCurvesFunction, ReadingIntoAnExistingHistoryReplacesItsCurves)
     stream.Child("values")->WriteInt("valueCount", 1 << 30);
     EXPECT_FALSE(target.DeSerializeFrom(stream));
 }
+
+TEST(CSweptCurvesFunction, AStoredCountWithoutItsItemsCostsOneRead)
+{
+    CSweptCurvesFunction surface;
+    surface.SetHistorySize(2);
+    ASSERT_TRUE(surface.AddCurve(1.0, Level(4.0)));
+    CSweptValues values = MakeThreePoints();
+    const struct
+    {
+        const char* list;
+        const char* countName;
+    } lists[] = {{"values", "valueCount"}, {"times", "timeCount"}};
+    for (const auto& list : lists)
+    {
+        SCOPED_TRACE(list.list);
+        CMapDataStream curvesStream;
+        ASSERT_TRUE(surface.SerializeTo(curvesStream));
+        CMapDataStream valuesStream;
+        ASSERT_TRUE(values.SerializeTo(valuesStream));
+        for (CMapDataStream* stream : {&curvesStream, &valuesStream})
+        {
+            CMapDataStream& stored = *stream->Child(list.list);
+            stored.WriteInt(list.countName, 1 << 20);
+            stored.mReads = 0;
+        }
+
+        CSweptCurvesFunction curvesTarget;
+        EXPECT_FALSE(curvesTarget.DeSerializeFrom(curvesStream));
+        EXPECT_LE(curvesStream.Child(list.list)->mReads, 2); // the count and the last item
+        CSweptValues valuesTarget;
+        EXPECT_FALSE(valuesTarget.DeSerializeFrom(valuesStream));
+        EXPECT_LE(valuesStream.Child(list.list)->mReads, 2);
+    }
+}
