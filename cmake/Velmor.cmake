@@ -10,10 +10,11 @@
 #
 # velmor_add_test(<Area> LIBS <targets>... [DEPS <targets>...] [TSAN])
 #   One GoogleTest binary VelmorXxxTests from the *.cpp files of the calling folder and its
-#   subfolders. LIBS are linked whole, so classes that register themselves from static
-#   initialisers are never dropped by the linker. Every test binary also links the shared test
-#   helpers of Tests/Support (Velmor::Testing, with the allocation counter's operator new).
-#   TSAN puts the binary into the ThreadSanitizer run.
+#   subfolders, except subfolders that have a CMakeLists.txt of their own (another area's tests).
+#   LIBS are linked whole, so classes that register themselves from static initialisers are never
+#   dropped by the linker. Every test binary also links the shared test helpers of Tests/Support
+#   (Velmor::Testing, with the allocation counter's operator new). TSAN puts the binary into the
+#   ThreadSanitizer run.
 
 set(VELMOR_SOURCE_ROOT ${CMAKE_SOURCE_DIR}/Source)
 
@@ -70,6 +71,12 @@ function(velmor_add_test area)
     velmor_target_name(${area} base)
     set(target ${base}Tests)
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    # A subfolder with a CMakeLists.txt of its own tests another area (AppEngine/Formula).
+    file(GLOB_RECURSE subLists ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+    foreach(subList IN LISTS subLists)
+        get_filename_component(subDir ${subList} DIRECTORY)
+        list(FILTER sources EXCLUDE REGEX "^${subDir}/")
+    endforeach()
     if(NOT sources)
         return()
     endif()

@@ -21,8 +21,18 @@ class IConstCustomPropertyInfo;
 class IDynamicPropertyValue;
 } // namespace Velmor::DataModel::Objects
 
+namespace Velmor::DataModel::Objects
+{
+class IConstAction;
+}
+
 namespace Velmor::DataModel
 {
+
+class IConstObjectsGroup;
+class IObjectsGroup;
+class IConstCollection;
+class ICollection;
 
 using IConstCaptureParam = TIConstCaptureObject<double, Objects::IConstParamInfo>;
 using ICaptureParam = TICaptureObject<double, Objects::IConstParamInfo>;
@@ -89,6 +99,21 @@ Runtime::IDynamicObject* CreateDynamicObject(const CDynamicObjectContext& contex
 Runtime::IDynamicObject* CreateDynamicObject(const CDynamicObjectContext& context, IConstCaptureCustomProperty* object,
                                              bool owned, int extraCount = 0);
 Runtime::IDynamicObject* CreateDynamicObject(const CDynamicObjectContext& context, ICaptureCustomProperty* object,
+                                             bool owned, int extraCount = 0);
+
+/** A group offers its group interface, value-changed event, capture state, info and a value
+    serializer of its members (with the context's persistency policy); the writable form adds
+    the writable group, capture and a value deserializer. */
+Runtime::IDynamicObject* CreateDynamicObject(const CDynamicObjectContext& context, IConstObjectsGroup* object,
+                                             bool owned, int extraCount = 0);
+Runtime::IDynamicObject* CreateDynamicObject(const CDynamicObjectContext& context, IObjectsGroup* object, bool owned,
+                                             int extraCount = 0);
+/** Collections offer only their collection interfaces, actions only IConstAction. */
+Runtime::IDynamicObject* CreateDynamicObject(const CDynamicObjectContext& context, IConstCollection* object, bool owned,
+                                             int extraCount = 0);
+Runtime::IDynamicObject* CreateDynamicObject(const CDynamicObjectContext& context, ICollection* object, bool owned,
+                                             int extraCount = 0);
+Runtime::IDynamicObject* CreateDynamicObject(const CDynamicObjectContext& context, Objects::IConstAction* object,
                                              bool owned, int extraCount = 0);
 
 /** The kind of a model object as the read-only interface identifier of that kind (parameter,
