@@ -158,6 +158,7 @@ public:
 
     /** Reads of values so far; the tests count them to show that a bad count stops a reader early. */
     int GetReadCount() const { return mReads; }
+    void ResetReadCount() { mReads = 0; }
 
 private:
     template <class T>

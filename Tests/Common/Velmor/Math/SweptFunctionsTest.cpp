@@ -242,3 +242,37 @@ TEST(CSweptCurvesFunction, ReadingIntoAnExistingHistoryReplacesItsCurves)
     stream.Child("values")->WriteInt("valueCount", 1 << 30);
     EXPECT_FALSE(target.DeSerializeFrom(stream));
 }
+
+TEST(CSweptCurvesFunction, AStoredCountWithoutItsItemsCostsOneRead)
+{
+    CSweptCurvesFunction surface;
+    surface.SetHistorySize(2);
+    ASSERT_TRUE(surface.AddCurve(1.0, Level(4.0)));
+    CSweptValues values = MakeThreePoints();
+    const struct
+    {
+        const char* list;
+        const char* countName;
+    } lists[] = {{"values", "valueCount"}, {"times", "timeCount"}};
+    for (const auto& list : lists)
+    {
+        SCOPED_TRACE(list.list);
+        CMemoryDataStream curvesStream;
+        ASSERT_TRUE(surface.SerializeTo(curvesStream));
+        CMemoryDataStream valuesStream;
+        ASSERT_TRUE(values.SerializeTo(valuesStream));
+        for (CMemoryDataStream* stream : {&curvesStream, &valuesStream})
+        {
+            CMemoryDataStream& stored = *stream->Child(list.list);
+            stored.WriteInt(list.countName, 1 << 20);
+            stored.ResetReadCount();
+        }
+
+        CSweptCurvesFunction curvesTarget;
+        EXPECT_FALSE(curvesTarget.DeSerializeFrom(curvesStream));
+        EXPECT_LE(curvesStream.Child(list.list)->GetReadCount(), 2); // the count and the last item
+        CSweptValues valuesTarget;
+        EXPECT_FALSE(valuesTarget.DeSerializeFrom(valuesStream));
+        EXPECT_LE(valuesStream.Child(list.list)->GetReadCount(), 2);
+    }
+}

@@ -1,8 +1,10 @@
 #include "Velmor/Serialization/CObjectClipboard.h"
 
+#include "CNestedRecord.h"
 #include "Support/StreamProbes.h"
 #include "Velmor/Core/CCharString.h"
 #include "Velmor/Runtime/CObjectsFactory.h"
+#include "Velmor/Serialization/CXmlDataObject.h"
 #include "Velmor/Serialization/ITypeSerializable.h"
 #include "Velmor/System/CMemoryClipboard.h"
 
@@ -14,6 +16,7 @@
 #include <vector>
 
 using Velmor::Serialization::CObjectClipboard;
+using Velmor::Serialization::CXmlDataObject;
 using Velmor::Serialization::IReadDataStream;
 using Velmor::Serialization::ITypeSerializable;
 using Velmor::Serialization::IWriteDataStream;
@@ -420,4 +423,19 @@ TEST(CObjectClipboard, ArbitraryBytesNeverCrashAPaste)
         std::unique_ptr<IShape> shape(
             static_cast<IShape*>(objects.CreateObjectFromClipboard(IShape::InterfaceId, nullptr)));
     }
+}
+
+TEST(CObjectClipboard, ObjectsNestedTooDeepToReadBackAreNotCopied)
+{
+    CMemoryClipboard clipboard;
+    CObjectClipboard objects(clipboard);
+    // "ClipboardData" and "Data" hold the outermost record.
+    const int deepest = CXmlDataObject::kMaxElementDepth - 2;
+    ASSERT_TRUE(objects.Copy(CNestedRecord(deepest), "curve", "curves"));
+    CNestedRecord pasted;
+    EXPECT_TRUE(objects.Paste(pasted, "curve", "curves"));
+    EXPECT_EQ(pasted.depth, deepest);
+
+    EXPECT_FALSE(objects.Copy(CNestedRecord(deepest + 1), "deep", "curves"));
+    EXPECT_FALSE(objects.HasObject("deep", "curves"));
 }

@@ -168,7 +168,10 @@ TEST_F(CNamedObjectsMTProxyFactoryTest, ValueChangedProxyRaisesSourceChangesOnTh
     param.SetValue(0.75);
     EXPECT_EQ(changes, 0);
     local.RunAll();
-    EXPECT_EQ(changes, 2); // one per source notification
+    EXPECT_EQ(changes, 1); // one for the notifications that arrived while it waited
+    param.SetValue(0.5);
+    local.RunAll();
+    EXPECT_EQ(changes, 2);
     proxy->GetValueChangedEventProvider()->PurgeListener(&onChange);
 }
 
