@@ -2,8 +2,8 @@
 #include "ModelTestObjects.h"
 #include "Velmor/Core/TCommand.h"
 #include "Velmor/DataModel/Objects/CEnumToText.h"
-#include "Velmor/DataModel/Objects/CLogPositionMapper.h"
 #include "Velmor/DataModel/Objects/CParamValueToText.h"
+#include "Velmor/DataModel/Objects/PositionMappers.h"
 
 #include <gtest/gtest.h>
 

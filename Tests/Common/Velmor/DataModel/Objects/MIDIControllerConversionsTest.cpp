@@ -1,8 +1,8 @@
 #include "Velmor/DataModel/Objects/MIDIControllerConversions.h"
 
 #include "Velmor/Audio/Plugin/IMIDICCSetting.h"
-#include "Velmor/DataModel/Objects/CLogPositionMapper.h"
 #include "Velmor/DataModel/Objects/CParamInfo.h"
+#include "Velmor/DataModel/Objects/PositionMappers.h"
 #include "Velmor/Math/FunctionsLibrary.h"
 
 #include <gtest/gtest.h>
