@@ -1,45 +1,21 @@
-#include "Velmor/Core/TOwnershipWithClone.h"
+#include "Velmor/Serialization/TOwnershipWithCloneTypeDeSerializer.h"
 
 #include "Support/CMemoryDataStream.h"
+#include "Velmor/Core/TOwnershipWithClone.h"
 #include "Velmor/Math/CConstantFunction.h"
-#include "Velmor/Serialization/CTypeDeSerializerTester.h"
 #include "Velmor/Serialization/CTypeSerializer.h"
-#include "Velmor/Serialization/TOwnershipWithCloneTypeDeSerializer.h"
 
 #include <gtest/gtest.h>
 
-#include <utility>
+#include <string>
 
+// The registered function objects of Math serve as stored classes.
 using namespace Velmor::Math;
 using Velmor::Core::TOwnershipWithClone;
-using Velmor::Serialization::CTypeDeSerializerTester;
 using Velmor::Serialization::CTypeSerializer;
 using Velmor::Serialization::TOwnershipWithCloneTypeDeSerializer;
 using Velmor::Testing::CMemoryDataStream;
 using Holder = TOwnershipWithClone<const IFunction>;
-
-TEST(TOwnershipWithClone, CopyingClonesAndOwnsTheClone)
-{
-    CConstantFunction borrowed(2.0);
-    Holder original(&borrowed, false);
-    Holder copy(original);
-    ASSERT_NE(copy.Get(), &borrowed);
-    EXPECT_TRUE(copy.IsOwned());
-    EXPECT_EQ(copy->Evaluate(0.0), 2.0);
-
-    Holder assigned;
-    assigned = copy;
-    ASSERT_NE(assigned.Get(), copy.Get());
-    EXPECT_EQ(assigned->Evaluate(0.0), 2.0);
-
-    Holder moved(std::move(assigned));
-    EXPECT_EQ(assigned.Get(), nullptr);
-    EXPECT_EQ(moved->Evaluate(0.0), 2.0);
-
-    Holder empty;
-    Holder emptyCopy(empty);
-    EXPECT_EQ(emptyCopy.Get(), nullptr);
-}
 
 TEST(TOwnershipWithCloneTypeDeSerializer, UpdatesAnOwnedObjectInPlace)
 {
@@ -101,29 +77,4 @@ TEST(TOwnershipWithCloneTypeDeSerializer, FailedReadKeepsTheHolderAndAnswersTheM
         EXPECT_EQ(holder.Get(), owned);
         EXPECT_EQ(owned->GetValue(), 1.0);
     }
-}
-
-TEST(CTypeDeSerializerTester, ProbesWithoutCreating)
-{
-    CMemoryDataStream stream;
-    const CConstantFunction stored(6.0);
-    ASSERT_TRUE(stream.WriteObject("f", CTypeSerializer(&stored)));
-
-    CTypeDeSerializerTester full;
-    EXPECT_TRUE(stream.ReadObject("f", full));
-    EXPECT_TRUE(full.WasVisited());
-    EXPECT_FALSE(full.GetModeFlag());
-    EXPECT_FALSE(full.HasIsNull()) << "only looked at on partial streams";
-    EXPECT_FALSE(full.HasType());
-
-    stream.SetModeFlag(true);
-    CTypeDeSerializerTester partial;
-    EXPECT_TRUE(stream.ReadObject("f", partial));
-    EXPECT_TRUE(partial.GetModeFlag());
-    EXPECT_TRUE(partial.HasIsNull());
-    EXPECT_TRUE(partial.HasType());
-
-    CTypeDeSerializerTester absent;
-    EXPECT_FALSE(stream.ReadObject("g", absent));
-    EXPECT_FALSE(absent.WasVisited());
 }

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace Velmor::Runtime
+namespace Velmor::Containers
 {
 
 /** 64-bit FNV-1a over the bytes of a text. */
@@ -75,4 +75,4 @@ public:
     bool Contains(const char* key) const { return Find(key) != this->end(); }
 };
 
-} // namespace Velmor::Runtime
+} // namespace Velmor::Containers

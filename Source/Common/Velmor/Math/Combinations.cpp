@@ -1,7 +1,6 @@
-#include "Velmor/Math/CBinaryFunctionsCombination.h"
+#include "Velmor/Math/Combinations.h"
+
 #include "Velmor/Math/CConstant.h"
-#include "Velmor/Math/CConstantsCombination.h"
-#include "Velmor/Math/CFunctionsCombination.h"
 #include "Velmor/Math/SharedFunctions.h"
 #include "Velmor/Runtime/CObjectsFactory.h"
 

@@ -1,4 +1,4 @@
-#include "Velmor/Containers/CXMLNamedAttributes.h"
+#include "Velmor/AppEngine/CXMLNamedAttributes.h"
 
 #include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/TransService.hpp>

@@ -1,8 +1,8 @@
-#include "Velmor/Runtime/TextHashMap.h"
+#include "Velmor/Containers/TextHashMap.h"
 
 #include <gtest/gtest.h>
 
-using namespace Velmor::Runtime;
+using namespace Velmor::Containers;
 
 TEST(TextHashMap, HashesWithFnv1a64)
 {
