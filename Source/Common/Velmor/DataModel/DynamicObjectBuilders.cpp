@@ -4,6 +4,7 @@
 #include "Velmor/Core/IConstCapture.h"
 #include "Velmor/Core/IValueChangedEventProvider.h"
 #include "Velmor/Core/TOwnership.h"
+#include "Velmor/DataModel/CCustomPropertyFileLoader.h"
 #include "Velmor/DataModel/IConstObjectInfo.h"
 #include "Velmor/DataModel/ModelValueSerializers.h"
 #include "Velmor/DataModel/Objects/ICustomPropertyInitFactory.h"
@@ -21,7 +22,7 @@ constexpr const char* kConstObjectsGroupId = "{0779F8E6-34E0-4DA5-9307-ECC37BE0F
 
 // Entries the builders add themselves.
 constexpr int kConstEntries = 5;
-constexpr int kWritableEntries = 4;
+constexpr int kWritableEntries = 5; // one more than needed except for custom properties (their file loader)
 
 template <class I>
 bool Add(Runtime::CDynamicObject& dynamic, I* interface, bool owned)
@@ -65,9 +66,12 @@ Runtime::CDynamicObject* Build(const CDynamicObjectContext& context, TICaptureOb
     Serialization::IValueSerializable* deserializer = nullptr;
     if constexpr (std::is_same_v<IInfo, Objects::IConstCustomPropertyInfo>)
     {
-        Objects::ICustomPropertyInit* init =
-            context.propertyInitFactory != nullptr ? context.propertyInitFactory->CreateInit() : nullptr;
-        deserializer = new ModelTypedValueDeSerializer<IObject>(*object, init);
+        // The file loader and the deserializer each own an initializer of their own.
+        auto makeInit = [&context]() -> Objects::ICustomPropertyInit* {
+            return context.propertyInitFactory != nullptr ? context.propertyInitFactory->CreateInit() : nullptr;
+        };
+        Add<IFileLoader>(*dynamic, new CCustomPropertyFileLoader(*object, makeInit()), true);
+        deserializer = new ModelTypedValueDeSerializer<IObject>(*object, makeInit());
     }
     else if constexpr (std::is_reference_v<T>)
     {

@@ -57,8 +57,8 @@ Runtime::CDynamicObject* CreateConstObjectDynamicObject(const CDynamicObjectCont
                                                         IConstCaptureCustomProperty* object, bool owned,
                                                         int extraCount);
 
-/** A writable custom property's deserializer owns an initializer from the context's factory
-    when there is one. */
+/** A writable custom property also offers an IFileLoader; its file loader and its deserializer
+    each own an initializer from the context's factory when there is one. */
 Runtime::CDynamicObject* CreateObjectDynamicObject(const CDynamicObjectContext& context, ICaptureParam* object,
                                                    bool owned, int extraCount);
 Runtime::CDynamicObject* CreateObjectDynamicObject(const CDynamicObjectContext& context, ICaptureString* object,
