@@ -10,6 +10,7 @@
 #include "Velmor/Audio/DSP/CProcessSetup.h"
 #include "Velmor/Audio/DSP/IFilter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <memory>
