@@ -9,6 +9,7 @@ packages=(
     libtinyxml2-dev libxerces-c-dev libboost-dev libutf8proc-dev libsimpleini-dev
     antlr3 libantlr3c-dev default-jre-headless
     libmuparser-dev
+    libfftw3-dev libzita-convolver-dev
     locales
 )
 
