@@ -10,6 +10,7 @@ packages=(
     antlr3 libantlr3c-dev default-jre-headless
     libmuparser-dev
     libsndfile1-dev libsamplerate0-dev
+    libfftw3-dev libzita-convolver-dev
     locales
 )
 
