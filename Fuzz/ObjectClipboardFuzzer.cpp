@@ -1,13 +1,13 @@
 // The object clipboard (text another application or a careless user put there): an item of any
 // type name and content is queried, pasted into a memory data object and re-created as a
 // function; what pastes is copied to another clipboard and pastes back without a change.
-#include "Platform/Clipboard/CMemoryClipboard.h"
 #include "Support/CByteReader.h"
 #include "Support/FuzzHarness.h"
 #include "Support/MemDataComparison.h"
 #include "Velmor/Math/IFunction.h"
 #include "Velmor/Serialization/CMemDataObject.h"
 #include "Velmor/Serialization/CObjectClipboard.h"
+#include "Velmor/System/CMemoryClipboard.h"
 
 #include <memory>
 #include <string>
