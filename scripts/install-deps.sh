@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the project builds, tests and benchmarks with.
+# Installs the Debian packages the project builds, tests and benchmarks with; with the argument
+# "fuzz", also clang and its libFuzzer runtime, which only scripts/fuzz.sh needs.
 # Idempotent: asks apt only for what is missing, and updates its lists only then.
 set -euo pipefail
 
@@ -13,6 +14,9 @@ packages=(
     libfftw3-dev libzita-convolver-dev
     locales
 )
+if [ "${1:-}" = "fuzz" ]; then
+    packages+=(clang-14 libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
