@@ -38,11 +38,12 @@ def listed_areas():
 
 
 def target_area(target):
-    """Velmor::AppEngine::Formula -> Source/Common/Velmor/AppEngine/Formula; None for other libraries."""
+    """Velmor::AppEngine::Formula -> Source/Common/Velmor/AppEngine/Formula, Velmor::Ext::VST3Plugin ->
+    Source/Ext/VST3Plugin; None for other libraries."""
     if not target.startswith("Velmor::"):
         return None
     parts = target.split("::")[1:]
-    if parts[0] == "Platform":
+    if parts[0] in ("Platform", "Ext"):
         return "/".join([SOURCE] + parts)
     return "/".join([SOURCE, "Common", "Velmor"] + parts)
 
