@@ -6,12 +6,14 @@
 #   (and all its subfolders with RECURSE, or just the named SUBDIRS, whose namespaces belong to
 #   the same area, such as DataModel/Objects). <Area> is the path below Velmor, e.g. Core or Audio/DSP.
 #   Every library sees Source/Common and Source as include roots, so headers are included as
-#   "Velmor/Core/CCharString.h" or "Platform/Clipboard/CClipboard.h".
+#   "Velmor/Core/CCharString.h" or "Platform/Text/PrecomposedUTF8.h".
 #
 # velmor_add_test(<Area> LIBS <targets>... [DEPS <targets>...] [TSAN])
 #   One GoogleTest binary VelmorXxxTests from the *.cpp files of the calling folder and its
 #   subfolders. LIBS are linked whole, so classes that register themselves from static
-#   initialisers are never dropped by the linker. TSAN puts the binary into the ThreadSanitizer run.
+#   initialisers are never dropped by the linker. Every test binary also links the shared test
+#   helpers of Tests/Support (Velmor::Testing, with the allocation counter's operator new).
+#   TSAN puts the binary into the ThreadSanitizer run.
 
 set(VELMOR_SOURCE_ROOT ${CMAKE_SOURCE_DIR}/Source)
 
@@ -74,7 +76,9 @@ function(velmor_add_test area)
     add_executable(${target} ${sources})
     velmor_whole(ARG_LIBS)
     velmor_whole(ARG_DEPS)
-    target_link_libraries(${target} PRIVATE ${ARG_LIBS} ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+    set(support Velmor::Testing)
+    velmor_whole(support)
+    target_link_libraries(${target} PRIVATE ${ARG_LIBS} ${ARG_DEPS} ${support} GTest::gtest GTest::gmock GTest::gtest_main)
     target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/Tests)
     add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
     set_tests_properties(${target} PROPERTIES TIMEOUT 600)

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace Velmor::System
+namespace Velmor::Platform::Text
 {
 
 namespace
@@ -37,4 +37,4 @@ bool ConvertToPrecomposedUTF8(const char* utf8, char** out)
     return true;
 }
 
-} // namespace Velmor::System
+} // namespace Velmor::Platform::Text

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-using Velmor::System::ConvertToPrecomposedUTF8;
+using Velmor::Platform::Text::ConvertToPrecomposedUTF8;
 
 TEST(PrecomposedUTF8, ComposesCanonicalSequences)
 {

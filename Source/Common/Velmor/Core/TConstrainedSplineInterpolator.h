@@ -14,12 +14,15 @@ public:
     static constexpr int GuardsBefore = 1;
     static constexpr int GuardsAfter = 2;
 
-    /** position lies in [0, count - 1]; storage starts with the leading guard. */
-    static T ReadAt(const T* storage, P position) noexcept
+    /** position lies in [0, last]; storage starts with the leading guard. The stored index is kept
+        at last + 1 at most, in case the position type cannot hold last exactly. */
+    static T ReadAt(const T* storage, P position, int last) noexcept
     {
         const P twoThirds = static_cast<P>(2.0 / 3.0);
         const P t = position + P(1);
-        const int i = static_cast<int>(t);
+        int i = static_cast<int>(t);
+        if (i > last + 1)
+            i = last + 1;
         const P f = t - static_cast<P>(i);
         const T y0 = storage[i - 1];
         const T y1 = storage[i];

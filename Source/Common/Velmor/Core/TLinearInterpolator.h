@@ -12,10 +12,13 @@ public:
     static constexpr int GuardsBefore = 0;
     static constexpr int GuardsAfter = 1;
 
-    /** position lies in [0, count - 1]; storage starts with the leading guards. */
-    static T ReadAt(const T* storage, P position) noexcept
+    /** position lies in [0, last]; storage starts with the leading guards. The index is kept at
+        last at most, in case the position type cannot hold last exactly. */
+    static T ReadAt(const T* storage, P position, int last) noexcept
     {
-        const int i = static_cast<int>(position);
+        int i = static_cast<int>(position);
+        if (i > last)
+            i = last;
         const P f = position - static_cast<P>(i);
         return storage[i] + (storage[i + 1] - storage[i]) * f;
     }

@@ -97,7 +97,7 @@ public:
             position = T(0);
         else if (position > last)
             position = last;
-        return Interpolator::ReadAt(mStorage.GetData(), position);
+        return Interpolator::ReadAt(mStorage.GetData(), position, mCount - 1);
     }
 
 private:

@@ -12,8 +12,13 @@ public:
     static constexpr int GuardsBefore = 0;
     static constexpr int GuardsAfter = 0;
 
-    /** position lies in [0, count - 1]; storage starts with the leading guards. */
-    static T ReadAt(const T* storage, P position) noexcept { return storage[static_cast<int>(position + P(0.5))]; }
+    /** position lies in [0, last]; storage starts with the leading guards. Rounded in double: a
+        float position past 2^23 plus 0.5 would round up to the next even number, past the end. */
+    static T ReadAt(const T* storage, P position, int last) noexcept
+    {
+        const int i = static_cast<int>(static_cast<double>(position) + 0.5);
+        return storage[i < last ? i : last];
+    }
 
     static void UpdateGuards(T*, int) noexcept {}
 };

@@ -18,15 +18,17 @@ namespace Velmor::DataModel
     the source from construction to teardown, attaching and detaching on the source's thread
     through the source invoker (the constructing and the releasing thread wait for that and must
     not hold a lock the source thread needs); a source invoker that refuses to run them (a stopped
-    loop) leaves them to the calling thread. Each source notification reaches this provider's
-    listeners on the target invoker's thread, posted once per notification and never merged; with
-    no target invoker, or when the notifying thread is the target thread, they run at once on the
-    notifying thread (inside the source's lock when the source is a CMTEventProvider).
+    loop) leaves them to the calling thread. Source notifications reach this provider's listeners
+    on the target invoker's thread: one post waits there at a time, and its run notifies once for
+    all the source notifications that arrived while it waited, so a stalled target thread never
+    collects a queue. With no target invoker, or when the notifying thread is the target thread,
+    they run at once on the notifying thread (inside the source's lock when the source is a
+    CMTEventProvider).
 
-    Forwarding allocates nothing, so a source notified on the audio thread may be relayed as long
-    as the target invoker's Post allocates nothing either. A notification still queued on the
-    target thread when the proxy is released is dropped there. Source and both invokers are
-    borrowed and must outlive the proxy. */
+    Forwarding allocates nothing, also into a message loop, so a source notified on the audio
+    thread may be relayed. A notification still queued on the target thread when the proxy is
+    released is dropped there. Source and both invokers are borrowed and must outlive the
+    proxy. */
 class CEventProviderMTProxy : public System::CMTEventProvider
 {
 public:

@@ -3,6 +3,7 @@
 #include "Velmor/Core/CAutoLock.h"
 #include "Velmor/Core/ICommand.h"
 #include "Velmor/System/CCriticalSection.h"
+#include "Velmor/System/CPostableCommand.h"
 #include "Velmor/System/IThreadInvoker.h"
 
 #include <atomic>
@@ -10,11 +11,13 @@
 namespace Velmor::DataModel
 {
 
-/** What a proxy posts to another thread in place of itself. The proxy holds one reference and
-    each queued post another, so a post that runs after the proxy is gone finds no target and
-    does nothing. One relay serves every post: posting allocates nothing. Create it with new;
-    the owner calls Detach, then Release, at teardown. */
-class CPostedRelay : public Core::ICommand
+/** What a proxy posts to another thread in place of itself. It waits there at most once:
+    notices that arrive while it waits add nothing, and its run serves them all, so a stalled
+    thread never collects a queue. The proxy holds one reference and the pending post another,
+    so a post that runs (or is dropped) after the proxy is gone finds no target and does
+    nothing. Posting allocates nothing, neither here nor in a message loop (it brings its own
+    queue place). Create it with new; the owner calls Detach, then Release, at teardown. */
+class CPostedRelay : public System::CPostableCommand
 {
 public:
     /** target is run by every post until Detach; it is borrowed. */
@@ -24,6 +27,8 @@ public:
 
     void Execute() override
     {
+        // Cleared before the target runs: a notice that arrives meanwhile posts again.
+        mPending.store(false, std::memory_order_release);
         {
             Core::CAutoLock guard(mGuard);
             if (mTarget != nullptr)
@@ -32,25 +37,36 @@ public:
         Release();
     }
 
-    /** Queues one run on invoker's thread; false when the invoker refused it. */
+    /** The invoker dropped the post unrun (a loop torn down or cleared). */
+    void Dropped() noexcept override
+    {
+        mPending.store(false, std::memory_order_release);
+        Release();
+    }
+
+    /** Queues one run on invoker's thread unless one is pending already; false when the
+        invoker refused it. */
     bool PostTo(System::IThreadInvoker& invoker)
     {
+        if (mPending.exchange(true, std::memory_order_acq_rel))
+            return true; // the pending run serves this notice too
         mReferences.fetch_add(1, std::memory_order_relaxed);
         if (invoker.Post(this, false))
             return true;
+        mPending.store(false, std::memory_order_release);
         Release(); // refused: it will not run
         return false;
     }
 
     /** Waits for a run in progress on the other thread (recursive: the target may release its
-        owner), then lets queued runs do nothing. */
+        owner), then lets a pending run do nothing. */
     void Detach()
     {
         Core::CAutoLock guard(mGuard);
         mTarget = nullptr;
     }
 
-    void Release()
+    void Release() noexcept
     {
         if (mReferences.fetch_sub(1, std::memory_order_acq_rel) == 1)
             delete this;
@@ -62,6 +78,7 @@ private:
     System::CCriticalSection mGuard;
     Core::ICommand* mTarget;
     std::atomic<int> mReferences{1};
+    std::atomic<bool> mPending{false};
 };
 
 } // namespace Velmor::DataModel

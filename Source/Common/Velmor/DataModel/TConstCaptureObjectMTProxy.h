@@ -24,11 +24,12 @@ namespace Velmor::DataModel
     own copies of the source's value and info, so the local thread never touches the source's
     members.
 
-    With a local invoker, each source notification posts a refresh (or a capture change) to the
-    local thread, where the proxy raises its own events; without one, nothing is pushed and the
+    With a local invoker, source notifications post a refresh (or a capture change) to the local
+    thread, where the proxy raises its own events; one of each waits there at a time and serves
+    every notification that arrives meanwhile. Without a local invoker, nothing is pushed and the
     events fire inside GetValue and IsCapturing on the reader's thread (a polled proxy). A source
-    notification costs flag writes and at most one post: nothing is allocated. A post still queued
-    when the proxy is released runs nothing of it.
+    notification costs flag writes and at most one post: nothing is allocated, also not by a
+    message loop it posts to. A post still queued when the proxy is released runs nothing of it.
 
     TIConst is the source's TIConstCaptureObject interface, CInfo the info class the proxy copies
     the source's info into; the copy refers to the source's metadata object. Source and invokers

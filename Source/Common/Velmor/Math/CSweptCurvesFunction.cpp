@@ -43,7 +43,10 @@ private:
 };
 
 // Reads the curves list into one typed reader per stored slot, each starting from the current
-// curve of its slot. The stored count is checked before any reader is made.
+// curve of its slot. The stored count is checked before any reader is made, and a count above the
+// ring's size must have its last item, read first, so that a huge count costs at most one read.
+// On a complete stream the reading stops at the first such new slot that fails. The readers hold
+// the slots read so far, in order; the owner keeps or releases what they made.
 class CCurvesListReader final : public Serialization::IDeSerialize
 {
 public:
@@ -54,19 +57,37 @@ public:
     bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override
     {
         const bool partial = stream.GetModeFlag();
-        int count = mCurves.GetCount();
+        const int size = mCurves.GetCount();
+        int count = size;
         if (!stream.ReadInt(Serialization::GetListCountName("value").c_str(), count) && !partial)
             return false;
         if (count < 0 || count > SweptHistory::MaxRingSize)
             return false;
-        mReaders.resize(static_cast<std::size_t>(count));
-        for (int i = 0; i < count && i < mCurves.GetCount(); ++i)
-            mReaders[static_cast<std::size_t>(i)].Set(mCurves[i]);
+        CCurveReader last;
+        if (count > size && !stream.ReadObject(Serialization::GetListItemName("value", count - 1).c_str(), last))
+        {
+            delete last.Get();
+            return false;
+        }
         bool all = true;
         for (int i = 0; i < count; ++i)
         {
-            const bool itemRead = stream.ReadObject(Serialization::GetListItemName("value", i).c_str(),
-                                                    mReaders[static_cast<std::size_t>(i)]);
+            if (i == count - 1 && count > size)
+            {
+                mReaders.push_back(last);
+                break;
+            }
+            CCurveReader reader;
+            if (i < size)
+                reader.Set(mCurves[i]);
+            const bool itemRead = stream.ReadObject(Serialization::GetListItemName("value", i).c_str(), reader);
+            if (!itemRead && i >= size && !partial)
+            {
+                delete reader.Get();
+                delete last.Get();
+                return false;
+            }
+            mReaders.push_back(reader);
             all = itemRead && all;
         }
         read = all || partial;

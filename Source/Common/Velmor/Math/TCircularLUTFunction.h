@@ -89,8 +89,8 @@ public:
     IFunction* Clone() const override { return new TCircularLUTFunction(*this); }
 
     /** Stored indexes must fit the stored ring (0 <= offset, currentIndex < count, 0 <= limit <=
-        count, count equal to the table's); otherwise, or when the table is inconsistent, the
-        read fails and nothing changes. */
+        count, count equal to the table's); otherwise, when the table is inconsistent, or when a
+        complete stream lacks one of the five values, the read fails and nothing changes. */
     bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override
     {
         const bool partial = stream.GetModeFlag();
@@ -111,11 +111,13 @@ public:
         if (count != reader.function.GetTable().GetCount() || offset < 0 || offset >= ringEnd || currentIndex < 0 ||
             currentIndex >= ringEnd || limit < 0 || limit > count)
             return false;
+        if (!(functionRead && allRead) && !partial)
+            return false;
         mFunction = reader.function;
         mOffset = offset;
         mCurrentIndex = currentIndex;
         mLimit = limit;
-        return (functionRead && allRead) || partial;
+        return true;
     }
 
 private:

@@ -39,15 +39,17 @@ public:
         return static_cast<double>(table.GetValue(at));
     }
     IFunction* Clone() const override { return new TDeprecatedCircularLUTFunction(*this); }
-    /** Both values must be present; no partial-read fallback. */
+    /** Both values must be present; no partial-read fallback. A failed read changes nothing. */
     bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override
     {
-        const bool tableRead = TLUTFunction<Table>::DeSerializeFrom(stream);
         float offsetValue = 0.0f;
-        const bool offsetRead = stream.ReadFloat("offsetValue", offsetValue);
-        if (offsetRead)
-            mOffsetValue = static_cast<T>(offsetValue);
-        return tableRead && offsetRead;
+        if (!stream.ReadFloat("offsetValue", offsetValue))
+            return false;
+        // The offset goes first: a failed table read leaves the table as it was, so nothing changes.
+        if (!TLUTFunction<Table>::DeSerializeFrom(stream))
+            return false;
+        mOffsetValue = static_cast<T>(offsetValue);
+        return true;
     }
 
 private:

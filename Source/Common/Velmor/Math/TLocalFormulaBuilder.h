@@ -17,10 +17,14 @@
 #include "Velmor/Math/FormulaNumbers.h"
 #include "Velmor/Math/TBinaryFunction.h"
 #include "Velmor/Math/TFunction.h"
+#include "Velmor/Math/TFunctionsOperation.h"
+#include "Velmor/Serialization/CXmlBaseDataObject.h"
 
 #include <cstring>
 #include <memory>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 namespace Velmor::Math
 {
@@ -28,7 +32,11 @@ namespace Velmor::Math
     IBinaryFunction): the parse of the formula language, then a walk of its tree that maps every
     node to an object of the library. Nothing is folded: each node becomes its own object.
     Builders live on the stack for one formula; every result is new and belongs to the caller,
-    and every failure is a null result, with nothing reported. */
+    and every failure is a null result, with nothing reported.
+    A built function nests at most kMaxDepth objects deep, so that it can be stored and read back
+    and its evaluation stays shallow. In functions of one variable a chain of one of the operators
+    + - * / becomes one fold of all its operands (same order, same result), so that long sums and
+    products are not nested at all. */
 template <class I>
 class TLocalFormulaBuilder
 {
@@ -36,13 +44,19 @@ public:
     using Node = AppEngine::Formula::CFormulaNode;
     using Type = AppEngine::Formula::EFormulaTokenType;
 
-    /** Null for a null text, a syntax error, or any node that cannot be built. */
+    /** The deepest nesting of objects in a built function, a leaf counting as 1. */
+    static constexpr int kMaxDepth = 24;
+    // Each level is stored as up to three nested elements; what holds the function needs the rest.
+    static_assert(3 * kMaxDepth + 24 <= Serialization::CXmlBaseDataObject::kMaxElementDepth);
+
+    /** Null for a null text, a syntax error, a formula nesting deeper than kMaxDepth, or any
+        node that cannot be built. */
     I* Build(const char* text)
     {
         if (text == nullptr)
             return nullptr;
         AppEngine::Formula::CFormulaParser parser;
-        if (!parser.Parse(text))
+        if (!parser.Parse(text) || !FitsDepth(parser.GetTree()))
             return nullptr;
         return BuildNode(parser.GetTree());
     }
@@ -50,6 +64,11 @@ public:
     I* BuildNode(const Node& node)
     {
         using L = FunctionsLibrary;
+        if constexpr (std::is_same_v<I, IFunction>)
+        {
+            if (IsFolded(node, 0))
+                return BuildFold(node);
+        }
         switch (node.GetType())
         {
         case Type::PARAM: return BuildParameter(node);
@@ -240,6 +259,75 @@ public:
         if (std::strcmp(name, "bitvalue") == 0)
             return Library<&L::BitValue>();
         return nullptr;
+    }
+
+    /** Whether the tree, built, nests at most kMaxDepth objects; walked without recursion, as
+        a chain of operators makes a tree as deep as the chain is long. */
+    static bool FitsDepth(const Node& root)
+    {
+        std::vector<std::pair<Node, int>> pending{{root, 1}};
+        while (!pending.empty())
+        {
+            const auto [node, depth] = pending.back();
+            pending.pop_back();
+            if (depth > kMaxDepth)
+                return false;
+            if (node.GetType() == Type::PARAM)
+                continue; // a leaf: its child is the name
+            for (int i = 0; i < node.GetChildCount(); ++i)
+            {
+                pending.emplace_back(node.GetChild(i), IsFolded(node, i) ? depth : depth + 1);
+            }
+        }
+        return true;
+    }
+
+    /** Whether the child at index is folded into parent: the left operand of the same chain
+        operator, in functions of one variable. */
+    static bool IsFolded(const Node& parent, int index)
+    {
+        if constexpr (std::is_same_v<I, IFunction>)
+        {
+            const Type type = parent.GetType();
+            const bool foldable = type == Type::PLUS || type == Type::MINUS || type == Type::MULT || type == Type::DIV;
+            const Node left = parent.GetChild(0);
+            return index == 0 && foldable && parent.GetChildCount() == 2 && left.GetType() == type &&
+                   left.GetChildCount() == 2;
+        }
+        else
+            return false;
+    }
+
+    /** The chain of one operator below node, built as one fold of its operands in order. */
+    I* BuildFold(const Node& node)
+    {
+        using L = FunctionsLibrary;
+        std::vector<Node> chain{node}; // from the last operator to the first
+        while (IsFolded(chain.back(), 0))
+            chain.push_back(chain.back().GetChild(0));
+
+        const int count = static_cast<int>(chain.size()) + 1;
+        std::unique_ptr<TNFunctionsAggregate<IFunction>> fold;
+        switch (node.GetType())
+        {
+        case Type::PLUS: fold = std::make_unique<TFunctionsOperation<&L::Sum>>(count, true); break;
+        case Type::MINUS: fold = std::make_unique<TFunctionsOperation<&L::Difference>>(count, true); break;
+        case Type::MULT: fold = std::make_unique<TFunctionsOperation<&L::Product>>(count, true); break;
+        default: fold = std::make_unique<TFunctionsOperation<&L::Division>>(count, true); break;
+        }
+        const auto place = [&fold](int index, IFunction* operand) {
+            if (operand == nullptr)
+                return false;
+            fold->SetFunction(index, operand);
+            return true;
+        };
+        if (!place(0, BuildNode(chain.back().GetChild(0))))
+            return nullptr;
+        int index = 1;
+        for (auto link = chain.rbegin(); link != chain.rend(); ++link)
+            if (!place(index++, BuildNode(link->GetChild(1))))
+                return nullptr;
+        return fold.release();
     }
 
 protected:

@@ -19,7 +19,9 @@ bool CIncrementalDataBuffer::WriteObject(const ISerialize& source, const CIncrem
     SetNestedObject(std::make_unique<CIncrementalMemDataObject>(parentObject, false, GetNestedContext()));
     CIncrementalMemDataObject& object = *GetObject();
     const bool written = source.SerializeTo(object);
-    unchanged = object.IsUnchanged();
+    // Only written values are compared: a nested object that left out a value its parent holds
+    // has changed, and sharing the parent's record would bring the value back.
+    unchanged = object.IsUnchanged() && parentObject != nullptr && object.GetCount() == parentObject->GetCount();
     return written;
 }
 

@@ -21,8 +21,8 @@ public:
     ~CIncrementalDataBuffer();
 
     /** Builds a nested object over the parent buffer's nested object (when it holds one) and
-        runs the source on it; unchanged tells whether every value it wrote equals the parent's.
-        Answers the source's result. */
+        runs the source on it; unchanged tells whether it wrote as many values as the parent's
+        object holds, each equal to the parent's. Answers the source's result. */
     bool WriteObject(const ISerialize& source, const CIncrementalDataBuffer* parent, bool& unchanged);
     /** Holds a nested object made elsewhere (the differences between two snapshots). */
     void SetObject(std::unique_ptr<CIncrementalMemDataObject> object);

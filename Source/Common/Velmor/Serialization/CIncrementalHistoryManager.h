@@ -39,8 +39,9 @@ public:
     Core::IEventProvider* GetCanUndoChangedEventProvider() override;
     Core::IEventProvider* GetStateSavedEventProvider() override;
 
-    /** The number of steps kept; -1 (the initial value) keeps all, 0 records nothing. */
-    void SetMaxDepth(int depth) noexcept { mMaxDepth = depth; }
+    /** The number of steps kept; -1 (the initial value, and any lower depth) keeps all, 0 records
+        nothing. */
+    void SetMaxDepth(int depth) noexcept { mMaxDepth = depth < -1 ? -1 : depth; }
     void SetIncrementalRestore(bool incremental) noexcept { mIncrementalRestore = incremental; }
     int GetCount() const noexcept { return static_cast<int>(mSnapshots.size()); }
     /** The step the target is in, or null. */

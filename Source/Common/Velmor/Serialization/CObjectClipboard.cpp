@@ -1,10 +1,10 @@
 #include "Velmor/Serialization/CObjectClipboard.h"
 
-#include "Platform/Clipboard/IClipboard.h"
 #include "Velmor/Core/CCharString.h"
 #include "Velmor/Runtime/CObjectsFactory.h"
 #include "Velmor/Serialization/CXmlDataObject.h"
 #include "Velmor/Serialization/ITypeSerializable.h"
+#include "Velmor/System/IClipboard.h"
 
 #include <climits>
 #include <cstring>

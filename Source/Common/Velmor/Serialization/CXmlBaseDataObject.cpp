@@ -58,6 +58,15 @@ tinyxml2::XMLElement* CXmlBaseDataObject::FindChild(const char* name) const
     return nullptr;
 }
 
+bool CXmlBaseDataObject::CanNestChild() const
+{
+    int depth = 1; // the child
+    for (const tinyxml2::XMLNode* node = mElement; node != nullptr && node->ToElement() != nullptr;
+         node = node->Parent())
+        ++depth;
+    return depth <= kMaxElementDepth;
+}
+
 bool CXmlBaseDataObject::FindText(const char* name, const char*& text) const
 {
     text = nullptr;
@@ -185,6 +194,8 @@ bool CXmlBaseDataObject::WriteText(const char* name, const char* kind, const cha
         mElement->SetAttribute(name, text);
         return true;
     }
+    if (!CanNestChild())
+        return false;
     tinyxml2::XMLElement* child = mElement->GetDocument()->NewElement(mMode == TypedElements ? kind : name);
     if (mMode == TypedElements)
         child->SetAttribute("name", name);
@@ -237,7 +248,7 @@ bool CXmlBaseDataObject::WriteBinary(const char* name, const void* data, std::ui
 
 bool CXmlBaseDataObject::WriteObject(const char* name, const ISerialize& source)
 {
-    if (mElement == nullptr || name == nullptr)
+    if (mElement == nullptr || name == nullptr || !CanNestChild())
         return false;
     RemoveValue(name);
     tinyxml2::XMLElement* child = mElement->GetDocument()->NewElement(mMode == TypedElements ? "OBJECT" : name);

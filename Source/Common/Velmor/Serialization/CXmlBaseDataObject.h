@@ -19,7 +19,9 @@ namespace Velmor::Serialization
     Numbers are written in the classic locale (booleans 1 and 0, floats with 11 and doubles with
     20 significant digits). A present value whose text does not parse reads as 0 and still counts
     as found; empty text leaves the target as it was.
-    The element is borrowed from its document; a null element fails every read and write. */
+    The element is borrowed from its document; a null element fails every read and write.
+    A write that would nest elements deeper than kMaxElementDepth fails and adds nothing, so that
+    every document written reads back. */
 class CXmlBaseDataObject : public virtual IReadWriteDataStream
 {
 public:
@@ -29,6 +31,9 @@ public:
         Elements = 1,
         TypedElements = 2,
     };
+
+    /** The deepest nesting of elements, the root counting as 1, that the parser reads back. */
+    static constexpr int kMaxElementDepth = 98;
 
     CXmlBaseDataObject(tinyxml2::XMLElement* element, int mode, const void* context, bool modeFlag);
 
@@ -73,6 +78,7 @@ protected:
 
 private:
     tinyxml2::XMLElement* FindChild(const char* name) const;
+    bool CanNestChild() const;
     // The text of a value: found tells whether the value exists, text is null when it has none.
     bool FindText(const char* name, const char*& text) const;
     bool WriteText(const char* name, const char* kind, const char* text);

@@ -2,10 +2,73 @@
 
 #include <tinyxml2.h>
 
+#include <cstdio>
 #include <cstring>
 
 namespace Velmor::Serialization
 {
+namespace
+{
+// The parser turns a raw carriage return into a line feed and drops text made only of white
+// space, so both are printed as character references, which it reads back as they were.
+class CRoundTripPrinter final : public tinyxml2::XMLPrinter
+{
+public:
+    explicit CRoundTripPrinter(std::FILE* file, bool compact) : XMLPrinter(file, compact) {}
+
+    bool Visit(const tinyxml2::XMLText& text) override
+    {
+        const char* value = text.Value();
+        mBlankText =
+            !text.CData() && value != nullptr && *value != '\0' && std::strspn(value, " \t\n\r") == std::strlen(value);
+        if (mBlankText)
+            SealElementIfJustOpened(); // the '>' must not take the place of the first character
+        const bool result = XMLPrinter::Visit(text);
+        mBlankText = false;
+        return result;
+    }
+
+protected:
+    void Write(const char* data, std::size_t size) override
+    {
+        if (mBlankText && size > 0)
+        {
+            mBlankText = false;
+            WriteReference(*data);
+            ++data;
+            --size;
+        }
+        std::size_t start = 0;
+        for (std::size_t i = 0; i < size; ++i)
+        {
+            if (data[i] != '\r')
+                continue;
+            XMLPrinter::Write(data + start, i - start);
+            WriteReference('\r');
+            start = i + 1;
+        }
+        XMLPrinter::Write(data + start, size - start);
+    }
+
+    void Putc(char ch) override
+    {
+        if (ch == '\r')
+            WriteReference(ch);
+        else
+            XMLPrinter::Putc(ch);
+    }
+
+private:
+    void WriteReference(char ch)
+    {
+        char reference[8];
+        const int length = std::snprintf(reference, sizeof reference, "&#%d;", static_cast<unsigned char>(ch));
+        XMLPrinter::Write(reference, static_cast<std::size_t>(length));
+    }
+
+    bool mBlankText = false;
+};
+} // namespace
 
 CXmlDataObject::CXmlDataObject(const char* rootName, int mode)
     : CXmlDocHolder(), CXmlBaseDataObject(nullptr, mode, nullptr, false)
@@ -54,12 +117,20 @@ bool CXmlDataObject::LoadFile(const char* path)
 
 bool CXmlDataObject::SaveFile(const char* path) const
 {
-    return path != nullptr && mDocument->SaveFile(path, false) == tinyxml2::XML_SUCCESS;
+    if (path == nullptr)
+        return false;
+    std::FILE* file = std::fopen(path, "w");
+    if (file == nullptr)
+        return false;
+    CRoundTripPrinter printer(file, false);
+    mDocument->Print(&printer);
+    const bool written = std::ferror(file) == 0;
+    return std::fclose(file) == 0 && written;
 }
 
 bool CXmlDataObject::Print(char*& out) const
 {
-    tinyxml2::XMLPrinter printer(nullptr, true);
+    CRoundTripPrinter printer(nullptr, true);
     mDocument->Print(&printer);
     const int size = printer.CStrSize(); // includes the terminating NUL
     out = new char[size > 0 ? size : 1];

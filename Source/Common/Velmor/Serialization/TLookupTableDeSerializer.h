@@ -15,8 +15,10 @@ namespace Velmor::Serialization
     "valuesCount" keeps the current one when the stream holds partial values and is 0 otherwise.
     Stored data is checked before anything changes: a negative or oversized count, or a "values"
     block whose size is not the count of values, rejects the whole record and leaves the table as
-    it was (false). A record without "values" still takes the bounds and the count (new values
-    0) and answers the mode flag. The table is borrowed and must outlive the reader. */
+    it was (false). A complete record that lacks "min", "max" or "values" fails and leaves the
+    table as it was too, so a stated count costs nothing before its values are seen; a partial
+    record without "values" takes the bounds and the count (new values 0) and answers true.
+    The table is borrowed and must outlive the reader. */
 template <class Table>
 class TLookupTableDeSerializer : public IDeSerialize
 {
@@ -51,6 +53,8 @@ public:
         std::uint64_t size = 0;
         const bool valuesRead = stream.ReadBinary("values", data, size);
         const std::unique_ptr<std::uint8_t[]> block(static_cast<std::uint8_t*>(data));
+        if (!partial && !(minRead && maxRead && valuesRead))
+            return false;
         if (count < 0 || count > MaxStoredCount ||
             (valuesRead && size != static_cast<std::uint64_t>(count) * sizeof(T)))
         {
@@ -78,9 +82,7 @@ public:
                 values[i] = T(0);
         }
         mTable.UpdateGuards();
-        if (minRead && maxRead && valuesRead)
-            return true;
-        return partial;
+        return true;
     }
 
 private:

@@ -42,20 +42,22 @@ void ParseInteger(const char* text, T& value)
         value = 0;
         return;
     }
-    // Parse the magnitude as unsigned so that the lowest value of T parses too.
+    // Parse the magnitude as unsigned so that the lowest value of T parses too. A magnitude
+    // beyond 64 bits leaves it untouched (0), so the range error is tested first.
     unsigned long long magnitude = 0;
     const auto result = std::from_chars(text, text + std::strlen(text), magnitude);
+    const bool outOfRange = result.ec == std::errc::result_out_of_range;
     const unsigned long long maxMagnitude = static_cast<unsigned long long>(std::numeric_limits<T>::max());
-    if (magnitude == 0)
-        value = 0;
-    else if (negative)
+    if (negative)
     {
-        if (result.ec == std::errc::result_out_of_range || magnitude > maxMagnitude + 1)
+        if (outOfRange || magnitude > maxMagnitude + 1)
             value = std::numeric_limits<T>::min();
+        else if (magnitude == 0)
+            value = 0;
         else
             value = static_cast<T>(-static_cast<long long>(magnitude - 1) - 1);
     }
-    else if (result.ec == std::errc::result_out_of_range || magnitude > maxMagnitude)
+    else if (outOfRange || magnitude > maxMagnitude)
         value = std::numeric_limits<T>::max();
     else
         value = static_cast<T>(magnitude);

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
+#include <utility>
 
 namespace Velmor::System
 {
@@ -40,6 +42,51 @@ CMessageLoop::CCommandEntry::CCommandEntry(Core::ICommand* entryCommand, bool ow
 {
 }
 
+void CMessageLoop::CCommandQueue::PushBack(Detail::CQueueNode& node) noexcept
+{
+    node.previous = mLast;
+    node.next = nullptr;
+    (mLast != nullptr ? mLast->next : mFirst) = &node;
+    mLast = &node;
+    node.queued = true;
+    ++mCount;
+}
+
+void CMessageLoop::CCommandQueue::PushFront(Detail::CQueueNode& node) noexcept
+{
+    node.previous = nullptr;
+    node.next = mFirst;
+    (mFirst != nullptr ? mFirst->previous : mLast) = &node;
+    mFirst = &node;
+    node.queued = true;
+    ++mCount;
+}
+
+Detail::CQueueNode* CMessageLoop::CCommandQueue::PopFront() noexcept
+{
+    Detail::CQueueNode* node = mFirst;
+    if (node != nullptr)
+        Remove(*node);
+    return node;
+}
+
+void CMessageLoop::CCommandQueue::Remove(Detail::CQueueNode& node) noexcept
+{
+    (node.previous != nullptr ? node.previous->next : mFirst) = node.next;
+    (node.next != nullptr ? node.next->previous : mLast) = node.previous;
+    node.previous = nullptr;
+    node.next = nullptr;
+    node.queued = false;
+    --mCount;
+}
+
+void CMessageLoop::CCommandQueue::Swap(CCommandQueue& other) noexcept
+{
+    std::swap(mFirst, other.mFirst);
+    std::swap(mLast, other.mLast);
+    std::swap(mCount, other.mCount);
+}
+
 namespace
 {
 uint64_t PeriodTicks(const CPreciseCPUWatch& clock, int periodMs)
@@ -61,7 +108,7 @@ CMessageLoop::CMessageLoop()
 CMessageLoop::~CMessageLoop()
 {
     Stop();
-    Clear();
+    Clear(); // also tells the postable commands still queued, which may hold themselves alive for it
 }
 
 bool CMessageLoop::Start()
@@ -96,15 +143,19 @@ void CMessageLoop::Stop()
         Core::CAutoLock lock(mQueueLock);
         mKeepRunning = false;
         // Nobody would run these any more: hand the blocked callers their commands back.
-        for (auto it = mQueue.begin(); it != mQueue.end();)
+        for (Detail::CQueueNode* node = mQueue.GetFirst(); node != nullptr;)
         {
-            auto next = std::next(it);
-            if (it->waiter)
-                waiting.splice(waiting.end(), mQueue, it);
-            it = next;
+            Detail::CQueueNode* next = node->next;
+            if (node->postable == nullptr && static_cast<CCommandEntry*>(node)->waiter)
+            {
+                mQueue.Remove(*node);
+                waiting.PushBack(*node);
+            }
+            node = next;
         }
     }
     ReleaseWaiters(waiting);
+    DropAll(waiting); // commands of Invoke callers are never owned here
     mWakeEvent.Set();
     if (IsCurrentThread() || !mThreadNeedsJoin)
         return;
@@ -134,11 +185,12 @@ bool CMessageLoop::Invoke(Core::ICommand* command, bool destroyAfter)
         return true;
     }
     auto waiter = std::make_shared<CInvokeWaiter>();
+    auto entry = std::make_unique<CCommandEntry>(command, destroyAfter, waiter);
     {
         Core::CAutoLock lock(mQueueLock);
         if (!mKeepRunning)
             return false;
-        mQueue.emplace_front(command, destroyAfter, waiter);
+        mQueue.PushFront(*entry.release());
     }
     mWakeEvent.Set();
     waiter->done.Wait(-1);
@@ -149,9 +201,21 @@ bool CMessageLoop::Post(Core::ICommand* command, bool destroyAfter)
 {
     if (!command)
         return false;
+    auto* postable = destroyAfter ? nullptr : dynamic_cast<CPostableCommand*>(command);
+    if (postable != nullptr)
+    {
+        {
+            Core::CAutoLock lock(mQueueLock);
+            if (!postable->mQueueNode.queued)
+                mQueue.PushBack(postable->mQueueNode);
+        }
+        mWakeEvent.Set();
+        return true;
+    }
+    auto entry = std::make_unique<CCommandEntry>(command, destroyAfter, nullptr);
     {
         Core::CAutoLock lock(mQueueLock);
-        mQueue.emplace_back(command, destroyAfter, nullptr);
+        mQueue.PushBack(*entry.release());
     }
     mWakeEvent.Set();
     return true;
@@ -206,7 +270,7 @@ CTimerSerializer& CMessageLoop::GetTimerSerializer()
 int CMessageLoop::GetQueuedCommandCount()
 {
     Core::CAutoLock lock(mQueueLock);
-    return static_cast<int>(mQueue.size());
+    return mQueue.GetCount();
 }
 
 bool CMessageLoop::HasTimer(Core::ICommand* command)
@@ -220,10 +284,10 @@ void CMessageLoop::Clear()
     CCommandQueue dropped;
     {
         Core::CAutoLock lock(mQueueLock);
-        dropped.swap(mQueue);
+        dropped.Swap(mQueue);
     }
     ReleaseWaiters(dropped);
-    dropped.clear(); // destroys the owned commands
+    DropAll(dropped);
 
     CTimerTable timers;
     {
@@ -239,13 +303,27 @@ void CMessageLoop::Clear()
 
 void CMessageLoop::ReleaseWaiters(CCommandQueue& entries)
 {
-    for (CCommandEntry& entry : entries)
+    for (Detail::CQueueNode* node = entries.GetFirst(); node != nullptr; node = node->next)
     {
+        if (node->postable != nullptr)
+            continue;
+        auto& entry = *static_cast<CCommandEntry*>(node);
         if (!entry.waiter)
             continue;
         entry.waiter->ran = false;
         entry.waiter->done.Set();
         entry.waiter.reset();
+    }
+}
+
+void CMessageLoop::DropAll(CCommandQueue& entries) noexcept
+{
+    while (Detail::CQueueNode* node = entries.PopFront())
+    {
+        if (node->postable != nullptr)
+            node->postable->Dropped();
+        else
+            delete static_cast<CCommandEntry*>(node); // destroys an owned command
     }
 }
 
@@ -290,19 +368,26 @@ void CMessageLoop::Run()
 
 bool CMessageLoop::RunOneCommand()
 {
-    CCommandQueue taken;
+    Detail::CQueueNode* node = nullptr;
     {
         Core::CAutoLock lock(mQueueLock);
-        if (mQueue.empty())
-            return false;
-        taken.splice(taken.begin(), mQueue, mQueue.begin());
+        node = mQueue.PopFront();
     }
-    CCommandEntry& entry = taken.front();
-    Core::ICommand* command = entry.command.Get();
-    command->Execute();
-    if (const std::shared_ptr<CInvokeWaiter> waiter = std::move(entry.waiter))
+    if (node == nullptr)
+        return false;
+    if (node->postable != nullptr)
     {
-        if (entry.destroyAfterInvoke)
+        // Out of the queue before it runs, so that it may be posted again meanwhile; it may also
+        // destroy itself, so nothing of it is touched afterwards.
+        node->postable->Execute();
+        return true;
+    }
+    const std::unique_ptr<CCommandEntry> entry(static_cast<CCommandEntry*>(node));
+    Core::ICommand* command = entry->command.Get();
+    command->Execute();
+    if (const std::shared_ptr<CInvokeWaiter> waiter = std::move(entry->waiter))
+    {
+        if (entry->destroyAfterInvoke)
             delete command;
         waiter->ran = true;
         waiter->done.Set();

@@ -5,9 +5,11 @@
 #include "Velmor/System/CCommandThread.h"
 #include "Velmor/System/CCriticalSection.h"
 #include "Velmor/System/CEvent.h"
+#include "Velmor/System/CPostableCommand.h"
 #include "Velmor/System/CPreciseCPUWatch.h"
 #include "Velmor/System/CTimerSerializer.h"
 #include "Velmor/System/CWaitableEvent.h"
+#include "Velmor/System/Detail/CQueueNode.h"
 #include "Velmor/System/IThreadInvoker.h"
 #include "Velmor/System/ITimerProvider.h"
 
@@ -39,7 +41,9 @@ public:
         the loop thread). False when the loop is stopped, or is stopped or cleared before the
         command's turn: the command has not run and stays the caller's. */
     bool Invoke(Core::ICommand* command, bool destroyAfter) override;
-    /** Queues the command, also while the loop is stopped (it runs after the next Start). */
+    /** Queues the command, also while the loop is stopped (it runs after the next Start). A
+        CPostableCommand posted without destroyAfter is queued in its own place, without
+        allocating, and only when it does not wait already. */
     bool Post(Core::ICommand* command, bool destroyAfter) override;
     bool IsCurrentThread() override;
 
@@ -63,13 +67,15 @@ public:
     int GetQueuedCommandCount();
     bool HasTimer(Core::ICommand* command);
 
-    /** Drops every queued command (owned ones destroyed, none run) and every timer (commands kept). */
+    /** Drops every queued command (owned ones destroyed, postable ones told, none run) and every
+        timer (commands kept). */
     void Clear();
 
 private:
     class CTimerEntry;
     struct CInvokeWaiter;
-    struct CCommandEntry
+    /** The loop's own queue node for a command that brings none. */
+    struct CCommandEntry : Detail::CQueueNode
     {
         CCommandEntry(Core::ICommand* command, bool owned, std::shared_ptr<CInvokeWaiter> invokeWaiter);
 
@@ -79,7 +85,23 @@ private:
         std::shared_ptr<CInvokeWaiter> waiter;
         bool destroyAfterInvoke;
     };
-    using CCommandQueue = std::list<CCommandEntry>;
+    /** Intrusive, so that a postable command is queued without allocating. */
+    class CCommandQueue
+    {
+    public:
+        void PushBack(Detail::CQueueNode& node) noexcept;
+        void PushFront(Detail::CQueueNode& node) noexcept;
+        Detail::CQueueNode* PopFront() noexcept;
+        void Remove(Detail::CQueueNode& node) noexcept;
+        Detail::CQueueNode* GetFirst() const noexcept { return mFirst; }
+        int GetCount() const noexcept { return mCount; }
+        void Swap(CCommandQueue& other) noexcept;
+
+    private:
+        Detail::CQueueNode* mFirst = nullptr;
+        Detail::CQueueNode* mLast = nullptr;
+        int mCount = 0;
+    };
     using CTimerEntryPtr = std::shared_ptr<CTimerEntry>; // shared so a running entry outlives its StopTimer
     using CTimerTable = std::unordered_map<Core::ICommand*, CTimerEntryPtr>;
     using CDueList = std::list<CTimerEntryPtr>;
@@ -90,6 +112,7 @@ private:
     int ComputeWaitTime();
     void RemoveFromDueList(const CTimerEntryPtr& entry);
     static void ReleaseWaiters(CCommandQueue& entries);
+    static void DropAll(CCommandQueue& entries) noexcept;
 
     CCriticalSection mQueueLock;
     CCommandQueue mQueue;

@@ -11,7 +11,8 @@ char* AssignPrecomposedString(char** buffer, const char* utf8)
         return nullptr;
     // Converted before the old buffer goes: the text may live in it.
     char* converted = nullptr;
-    ConvertToPrecomposedUTF8(utf8, &converted);
+    // Invalid UTF-8 becomes an empty text, which is what the caller gets either way.
+    (void)Platform::Text::ConvertToPrecomposedUTF8(utf8, &converted);
     delete[] * buffer;
     *buffer = converted;
     return converted;

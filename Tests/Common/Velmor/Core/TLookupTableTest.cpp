@@ -152,6 +152,25 @@ TEST(TLookupTable, ReadsStayInsideTheStorageForAnyInput)
     EXPECT_EQ(table.ReadAtPosition(-1e9), 1.0);
 }
 
+TEST(TLookupTable, LargeFloatTablesReadTheirLastValueAtMax)
+{
+    // From 2^23 on, float positions are whole numbers and adding 0.5 rounds to the even one, so
+    // the nearest read at the last odd position would go one past the end; from 2^24 + 2 on the
+    // last position itself is not a float and rounds up past the end.
+    const int nearestCount = (1 << 23) + 2;
+    TNearest<float> nearest(nearestCount, 0.0f, static_cast<float>(nearestCount - 1));
+    nearest.GetValues()[nearestCount - 2] = 1.0f;
+    nearest.GetValues()[nearestCount - 1] = 2.0f;
+    EXPECT_EQ(nearest.GetValue(nearest.GetMax()), 2.0f);
+    EXPECT_EQ(nearest.ReadAtPosition(static_cast<float>(nearestCount)), 2.0f);
+
+    const int linearCount = (1 << 24) + 4;
+    TLinear<float> linear(linearCount, 0.0f, 1.0f);
+    linear.GetValues()[linearCount - 1] = 3.0f;
+    linear.UpdateGuards();
+    EXPECT_EQ(linear.GetValue(1.0f), 3.0f);
+}
+
 TEST(TLookupTable, SetCountKeepsLeadingValuesAndRefusesNegativeCounts)
 {
     auto table = MakeTable<TSpline<float>>({1.0f, 2.0f, 3.0f}, 0.0f, 2.0f);

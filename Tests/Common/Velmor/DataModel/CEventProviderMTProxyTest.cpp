@@ -1,6 +1,6 @@
 #include "Velmor/DataModel/CEventProviderMTProxy.h"
 
-#include "Common/Velmor/System/SchedulingFakes.h"
+#include "Support/SchedulingFakes.h"
 #include "Velmor/Core/CEventProvider.h"
 #include "Velmor/System/CEvent.h"
 #include "Velmor/System/CMTEventProvider.h"
@@ -20,8 +20,8 @@ using Velmor::DataModel::CEventProviderMTProxy;
 using Velmor::System::CMessageLoopThread;
 using Velmor::System::CMTEventProvider;
 using Velmor::System::CMutexThreadInvoker;
-using Velmor::System::Testing::CFunctionCommand;
-using Velmor::System::Testing::CQueuedInvoker;
+using Velmor::Testing::CFunctionCommand;
+using Velmor::Testing::CQueuedInvoker;
 
 namespace
 {
@@ -93,7 +93,7 @@ TEST(CEventProviderMTProxy, ASourceThreadThatRefusesToRunLeavesNoListenerBehind)
     EXPECT_EQ(runs, 1);
 }
 
-TEST(CEventProviderMTProxy, PostsEveryNotificationUnlessAlreadyOnTheTargetThread)
+TEST(CEventProviderMTProxy, PostsOneNoticeAtATimeUnlessAlreadyOnTheTargetThread)
 {
     CEventProvider source;
     CMutexThreadInvoker sourceThread;
@@ -107,7 +107,11 @@ TEST(CEventProviderMTProxy, PostsEveryNotificationUnlessAlreadyOnTheTargetThread
     source.Notify();
     source.Notify();
     EXPECT_EQ(runs, 0);
-    EXPECT_EQ(target.Pending(), 2u); // not merged
+    EXPECT_EQ(target.Pending(), 1u); // the waiting notice serves both
+    target.RunAll();
+    EXPECT_EQ(runs, 1);
+    source.Notify(); // once run, the next notification posts again
+    EXPECT_EQ(target.Pending(), 1u);
     target.RunAll();
     EXPECT_EQ(runs, 2);
 
@@ -120,6 +124,11 @@ TEST(CEventProviderMTProxy, PostsEveryNotificationUnlessAlreadyOnTheTargetThread
     target.refusePosts = true;
     source.Notify(); // a refused post is lost, not run later
     EXPECT_EQ(runs, 3);
+    target.refusePosts = false;
+    source.Notify(); // and blocks no later one
+    EXPECT_EQ(target.Pending(), 1u);
+    target.RunAll();
+    EXPECT_EQ(runs, 4);
 }
 
 TEST(CEventProviderMTProxy, APostStillQueuedWhenTheProxyIsReleasedDoesNothing)
@@ -166,10 +175,31 @@ TEST(CEventProviderMTProxy, RelaysNotificationsOfAnotherThreadToTheTargetThread)
         writer.join();
 
         DrainPosts(targetThread);
-        EXPECT_EQ(runs.load(), notifications);
+        // Notifications that arrive while a notice waits are served by it.
+        EXPECT_GE(runs.load(), 1);
+        EXPECT_LE(runs.load(), notifications);
         EXPECT_EQ(offTarget.load(), 0);
     }
+    const int runsOfTheProxy = runs.load();
     source.Notify();
     DrainPosts(targetThread);
-    EXPECT_EQ(runs.load(), notifications);
+    EXPECT_EQ(runs.load(), runsOfTheProxy);
+}
+
+TEST(CEventProviderMTProxy, ANoticeQueuedOnATargetLoopThatIsDestroyedIsReleased)
+{
+    CEventProvider source;
+    CMutexThreadInvoker sourceThread;
+    int runs = 0;
+    CFunctionCommand listener([&] { ++runs; });
+    {
+        Velmor::System::CMessageLoop target; // not started: the notice stays queued
+        {
+            CEventProviderMTProxy proxy(source, &target, sourceThread);
+            proxy.AddListener(listener);
+            source.Notify();
+            EXPECT_EQ(target.GetQueuedCommandCount(), 1);
+        }
+    }
+    EXPECT_EQ(runs, 0); // the leak checker reports a notice left unreleased
 }

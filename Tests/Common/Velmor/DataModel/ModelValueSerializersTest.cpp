@@ -1,7 +1,7 @@
 #include "Velmor/DataModel/ModelValueSerializers.h"
 
-#include "Common/Velmor/Serialization/StreamProbes.h"
 #include "MetadataTestObjects.h"
+#include "Support/StreamProbes.h"
 #include "Velmor/DataModel/Objects/CCaptureCurve.h"
 #include "Velmor/DataModel/Objects/CCaptureCustomProperty.h"
 #include "Velmor/DataModel/Objects/CCaptureParam.h"
@@ -28,7 +28,7 @@ using namespace Velmor::DataModel::Objects;
 using Serialization::CMemDataObject;
 using Serialization::CReadDataStreamAttribute;
 using Serialization::CWriteDataStreamAttribute;
-using Serialization::StreamProbes::CWriteWith;
+using Velmor::Testing::CWriteWith;
 
 namespace
 {
@@ -271,7 +271,7 @@ TEST(ModelTypedValueDeSerializer, ReferencePropertyReadsIntoACopyOfItsValue)
     {
         SCOPED_TRACE(c.isReference);
         CCaptureCustomProperty property;
-        Testing::CTestMetadata metadata;
+        DataModel::Testing::CTestMetadata metadata;
         metadata.items["is_reference"] = c.isReference;
         property.GetInfoObject().SetMetadata(&metadata);
         property.SetValue(CPairValue(1.0, 2.0));

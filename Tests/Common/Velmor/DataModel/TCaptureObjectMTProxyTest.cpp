@@ -1,9 +1,9 @@
 #include "Velmor/DataModel/Objects/CaptureObjectMTProxies.h"
 
-#include "AllocationCounter.h"
 #include "Common/Velmor/DataModel/Objects/ModelTestObjects.h"
-#include "Common/Velmor/System/SchedulingFakes.h"
 #include "MetadataTestObjects.h"
+#include "Support/AllocationCounter.h"
+#include "Support/SchedulingFakes.h"
 #include "Velmor/DataModel/Objects/CMTCaptureCurve.h"
 #include "Velmor/DataModel/Objects/CMTCaptureCustomProperty.h"
 #include "Velmor/DataModel/Objects/CMTCaptureParam.h"
@@ -30,13 +30,13 @@
 
 using namespace Velmor::DataModel::Objects;
 using Velmor::Core::ICommand;
-using Velmor::DataModel::Testing::CAllocationCounter;
 using Velmor::DataModel::Testing::CTestMetadata;
 using Velmor::System::CEvent;
 using Velmor::System::CMessageLoopThread;
 using Velmor::System::CMutexThreadInvoker;
 using Velmor::System::IThreadInvoker;
-using Velmor::System::Testing::CFunctionCommand;
+using Velmor::Testing::CAllocationCounter;
+using Velmor::Testing::CFunctionCommand;
 
 using Velmor::DataModel::Testing::CNumberValue;
 
@@ -224,7 +224,7 @@ void CopiesTheSourceAndRaisesItsChangesOnTheLocalThread()
     setup.source.EndCapture();
     EXPECT_TRUE(events.valuesSeen.empty()); // nothing until the local thread runs
     EXPECT_TRUE(proxy->IsCapturing());
-    EXPECT_EQ(setup.localThread.Pending(), 3u); // one post per notification
+    EXPECT_EQ(setup.localThread.Pending(), 2u); // one refresh, one capture change
     setup.localThread.RunAll();
     EXPECT_EQ(events.valuesSeen, std::vector<double>{3.0}); // read inside the event
     EXPECT_EQ(events.ends.runs, 1);
@@ -364,7 +364,7 @@ void APostQueuedWhenTheProxyIsReleasedRunsNothingOfIt()
         setup.Write(2.0);
         setup.source.BeginCapture();
         setup.source.GetInfoObject().SetName("Tone");
-        EXPECT_EQ(setup.localThread.Pending(), 3u);
+        EXPECT_EQ(setup.localThread.Pending(), 2u); // the value's refresh serves the info too
     }
     setup.localThread.RunAll(); // the sanitizers report any touch of the released proxy
     EXPECT_EQ(changes, 0);
@@ -533,6 +533,51 @@ TEST(TCaptureObjectMTProxy, APostQueuedOnABlockedLocalLoopWhenTheProxyIsReleased
     release.Set();
     DrainPosts(localLoop); // the sanitizers report any touch of the released proxy
     EXPECT_EQ(raised.load(), 0);
+}
+
+TEST(TCaptureObjectMTProxy, WritesWhileTheLocalLoopStallsAllocateNothingAndLeaveOneRefresh)
+{
+    CMessageLoopThread localLoop;
+    CMutexThreadInvoker sourceThread;
+    CMTCaptureParam source(&sourceThread.GetLock());
+    source.GetInfoObject().SetMaxValue(1000.0);
+    std::atomic<int> raised{0};
+    CFunctionCommand listener([&] { ++raised; });
+    std::unique_ptr<CCaptureParamMTProxy> proxy;
+    RunOn(localLoop, [&] {
+        proxy = std::make_unique<CCaptureParamMTProxy>(source, &source, &localLoop, sourceThread);
+        proxy->GetValueChangedEventProvider()->AddListener(listener);
+    });
+
+    CEvent stalled;
+    CEvent resume;
+    ASSERT_TRUE(localLoop.Post(new CFunctionCommand([&] {
+                                   stalled.Set();
+                                   resume.Wait(10000);
+                               }),
+                               true));
+    ASSERT_TRUE(stalled.Wait(10000));
+    constexpr int writes = 1000;
+    int64_t allocations = -1;
+    std::thread audio([&] {
+        CAllocationCounter counter;
+        for (int i = 1; i <= writes; ++i)
+            source.SetValue(i);
+        allocations = counter.GetCount();
+    });
+    audio.join();
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(localLoop.GetQueuedCommandCount(), 1);
+
+    resume.Set();
+    DrainPosts(localLoop);
+    EXPECT_EQ(raised.load(), 1);
+    double shown = 0;
+    RunOn(localLoop, [&] {
+        shown = proxy->GetValue();
+        proxy.reset();
+    });
+    EXPECT_EQ(shown, writes);
 }
 
 TEST(TCaptureObjectMTProxy, RaisesValueChangedOnTheLocalLoopWhereReadingItGivesTheNewValue)

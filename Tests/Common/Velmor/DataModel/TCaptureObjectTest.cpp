@@ -1,4 +1,4 @@
-#include "AllocationCounter.h"
+#include "Support/AllocationCounter.h"
 
 #include "Velmor/Core/CEventProvider.h"
 #include "Velmor/Core/TCommand.h"
@@ -234,7 +234,7 @@ TEST(TCaptureObject, NumberWritesAndTheirEventsAllocateNothing)
     CNumberObject number;
     CEventLog events(number);
     events.log.reserve(64);
-    DataModel::Testing::CAllocationCounter allocations;
+    Velmor::Testing::CAllocationCounter allocations;
     number.BeginCapture();
     for (int i = 0; i < 8; ++i)
         number.SetValue(i * 0.5);

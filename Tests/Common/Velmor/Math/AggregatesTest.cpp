@@ -10,8 +10,8 @@
 #include <memory>
 
 using namespace Velmor::Math;
-using Velmor::Math::Testing::CTestDataStream;
 using Velmor::Math::Testing::RoundTrip;
+using Velmor::Testing::CMemoryDataStream;
 using L = FunctionsLibrary;
 
 namespace
@@ -138,7 +138,7 @@ TEST(TNFunctionsAggregate, ReadingMoreItemsAddsSlotsAndNullItemsKeepOrLeaveEmpty
     TFunctionsOperation<&L::Sum> stored(3, true);
     stored.SetFunction(0, new CConstantFunction(1.0));
     stored.SetFunction(2, new CConstantFunction(4.0));
-    CTestDataStream stream;
+    CMemoryDataStream stream;
     ASSERT_TRUE(stored.SerializeTo(stream));
 
     int destroyed = 0;
@@ -160,7 +160,7 @@ TEST(TNFunctionsAggregate, ReadingMoreItemsAddsSlotsAndNullItemsKeepOrLeaveEmpty
     replaced.SetFunction(0, new CCountedFunction(7.0, destroyed));
     TFunctionsOperation<&L::Sum> source(1, true);
     source.SetFunction(0, TFunction<&L::Square>::GetInstance()->Clone());
-    CTestDataStream other;
+    CMemoryDataStream other;
     ASSERT_TRUE(source.SerializeTo(other));
     ASSERT_TRUE(replaced.DeSerializeFrom(other));
     EXPECT_EQ(destroyed, 1);
@@ -179,9 +179,9 @@ TEST(TNFunctionsAggregate, BrokenListEmptiesTheAggregateUnlessPartial)
     TFunctionsOperation<&L::Sum> stored(2, true);
     stored.SetFunction(0, new CConstantFunction(1.0));
     stored.SetFunction(1, new CConstantFunction(2.0));
-    CTestDataStream stream;
+    CMemoryDataStream stream;
     ASSERT_TRUE(stored.SerializeTo(stream));
-    stream.Child("functions").Child("item1").Set("type", std::string("{unknown}"));
+    stream.MakeChild("functions").MakeChild("item1").Set("type", std::string("{unknown}"));
 
     for (const bool modeFlag : {false, true})
     {
@@ -194,13 +194,13 @@ TEST(TNFunctionsAggregate, BrokenListEmptiesTheAggregateUnlessPartial)
     }
 
     // A count the stream does not back fails at the first missing item.
-    CTestDataStream huge;
-    huge.Child("functions").Set("itemCount", std::int64_t(2000000000));
+    CMemoryDataStream huge;
+    huge.MakeChild("functions").Set("itemCount", 2000000000);
     TFunctionsOperation<&L::Sum> target;
     EXPECT_FALSE(target.DeSerializeFrom(huge));
     EXPECT_EQ(target.GetCount(), 0);
-    CTestDataStream negative;
-    negative.Child("functions").Set("itemCount", std::int64_t(-1));
+    CMemoryDataStream negative;
+    negative.MakeChild("functions").Set("itemCount", -1);
     EXPECT_FALSE(target.DeSerializeFrom(negative));
 }
 

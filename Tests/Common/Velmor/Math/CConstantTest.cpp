@@ -2,7 +2,7 @@
 #include "Velmor/Math/CConstantBinaryFunction.h"
 #include "Velmor/Math/CConstantFunction.h"
 
-#include "Common/Velmor/Math/CTestDataStream.h"
+#include "Support/CMemoryDataStream.h"
 #include "Velmor/Runtime/CObjectsFactory.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 #include <memory>
 
 using namespace Velmor::Math;
-using Velmor::Math::Testing::CTestDataStream;
+using Velmor::Testing::CMemoryDataStream;
 
 namespace
 {
@@ -39,18 +39,18 @@ void ChecksAConstantKind()
     EXPECT_EQ(ValueOf(*clone), 2.5) << "a clone shares nothing";
     EXPECT_STREQ(clone->GetTypeId(), C::ClassId);
 
-    CTestDataStream stream;
+    CMemoryDataStream stream;
     ASSERT_TRUE(constant.SerializeTo(stream));
     C readBack;
     EXPECT_TRUE(readBack.DeSerializeFrom(stream));
     EXPECT_EQ(ValueOf(readBack), 4.0);
 
     // Absent value: default and failure, or kept and success on a partial stream.
-    CTestDataStream empty;
+    CMemoryDataStream empty;
     EXPECT_FALSE(readBack.DeSerializeFrom(empty));
     EXPECT_EQ(ValueOf(readBack), 0.0);
     readBack.SetValue(9.0);
-    CTestDataStream partial(true);
+    CMemoryDataStream partial(true);
     EXPECT_TRUE(readBack.DeSerializeFrom(partial));
     EXPECT_EQ(ValueOf(readBack), 9.0);
 

@@ -16,8 +16,8 @@
 #include <vector>
 
 using namespace Velmor::Math;
-using Velmor::Math::Testing::CTestDataStream;
 using Velmor::Math::Testing::RoundTrip;
+using Velmor::Testing::CMemoryDataStream;
 using L = FunctionsLibrary;
 
 namespace
@@ -82,7 +82,7 @@ TEST(CFunctionsCombination, MissingCombineFunctionBecomesANewAverage)
 {
     CFunctionsCombination combination(TFunction<&L::Square>::GetInstance(), TFunction<&L::Negate>::GetInstance(),
                                       TBinaryFunction<&L::Sum>::GetInstance(), false);
-    CTestDataStream stream;
+    CMemoryDataStream stream;
     ASSERT_TRUE(combination.SerializeTo(stream));
     stream.Remove("combineFunction");
 
@@ -98,7 +98,7 @@ TEST(CFunctionsCombination, PartialStreamKeepsOperandsAndNullRecordsKeepThemOwne
 {
     CFunctionsCombination combination(TFunction<&L::Square>::GetInstance(), TFunction<&L::Negate>::GetInstance(),
                                       TBinaryFunction<&L::Sum>::GetInstance(), false);
-    CTestDataStream partial(true);
+    CMemoryDataStream partial(true);
     EXPECT_TRUE(combination.DeSerializeFrom(partial));
     EXPECT_TRUE(combination.IsOwned());
     EXPECT_NE(combination.GetFunc1(), TFunction<&L::Square>::GetInstance());
@@ -106,7 +106,7 @@ TEST(CFunctionsCombination, PartialStreamKeepsOperandsAndNullRecordsKeepThemOwne
 
     CFunctionsCombination borrowing(TFunction<&L::Square>::GetInstance(), TFunction<&L::Negate>::GetInstance(),
                                     TBinaryFunction<&L::Sum>::GetInstance(), false);
-    CTestDataStream nulls;
+    CMemoryDataStream nulls;
     for (const char* name : {"func1", "func2", "combineFunction"})
         ASSERT_TRUE(nulls.WriteObject(name, Velmor::Serialization::CTypeSerializer(nullptr)));
     EXPECT_TRUE(borrowing.DeSerializeFrom(nulls));
@@ -125,11 +125,11 @@ TEST(CBinaryFunctionComposition, AppliesTheFunctionToTheSurface)
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(read->Evaluate(1.0, 2.0), 9.0);
 
-    CTestDataStream empty;
+    CMemoryDataStream empty;
     EXPECT_FALSE(composition.DeSerializeFrom(empty));
     EXPECT_EQ(composition.GetFunction(), TFunction<&L::Identity>::GetInstance());
     EXPECT_EQ(composition.GetBinaryFunction(), TBinaryFunction<&L::Average>::GetInstance());
-    CTestDataStream partial(true);
+    CMemoryDataStream partial(true);
     EXPECT_TRUE(composition.DeSerializeFrom(partial));
 }
 
@@ -142,7 +142,7 @@ TEST(CConstantComposition, ComputesAndFailsWithoutAConstantEvenOnPartialStreams)
     EXPECT_EQ(read->GetValue(), 9.0);
     composition = CConstantComposition(TFunction<&L::Square>::GetInstance()->Clone(), new CConstant(3.0), true);
 
-    CTestDataStream stream(true);
+    CMemoryDataStream stream(true);
     const CConstantComposition defaults;
     ASSERT_TRUE(defaults.SerializeTo(stream));
     stream.Remove("constFunction");

@@ -15,8 +15,8 @@
 #include <memory>
 
 using namespace Velmor::Math;
-using Velmor::Math::Testing::CTestDataStream;
 using Velmor::Math::Testing::RoundTrip;
+using Velmor::Testing::CMemoryDataStream;
 using L = FunctionsLibrary;
 
 namespace
@@ -107,7 +107,7 @@ TEST(CFunctionsIf, StoresAndReadsBackTheSameClass)
 
 TEST(CFunctionsIf, MissingPartGetsTheDefaultAndReportsFailure)
 {
-    CTestDataStream stream;
+    CMemoryDataStream stream;
     const CFunctionsIf stored(new CConstantFunction(1.0), new CConstantFunction(5.0), new CConstantFunction(6.0), true);
     ASSERT_TRUE(stored.SerializeTo(stream));
     stream.Remove("func2");
@@ -117,7 +117,7 @@ TEST(CFunctionsIf, MissingPartGetsTheDefaultAndReportsFailure)
     EXPECT_NE(target.GetValueIfTrue(), TFunction<&L::Identity>::GetInstance()) << "a new default, never the shared one";
     EXPECT_EQ(target.Evaluate(3.5), 3.5);
 
-    CTestDataStream binaryStream;
+    CMemoryDataStream binaryStream;
     const CBinaryFunctionsIf binaryStored(new CConstantBinaryFunction(1.0), new CConstantBinaryFunction(5.0),
                                           new CConstantBinaryFunction(6.0), true);
     ASSERT_TRUE(binaryStored.SerializeTo(binaryStream));
@@ -126,7 +126,7 @@ TEST(CFunctionsIf, MissingPartGetsTheDefaultAndReportsFailure)
     EXPECT_FALSE(binaryTarget.DeSerializeFrom(binaryStream));
     EXPECT_EQ(binaryTarget.Evaluate(1.0, 4.0), 2.5);
 
-    CTestDataStream constantStream;
+    CMemoryDataStream constantStream;
     const CConstantsIf constantStored(new CConstant(1.0), new CConstant(5.0), new CConstant(6.0), true);
     ASSERT_TRUE(constantStored.SerializeTo(constantStream));
     constantStream.Remove("func2");
@@ -135,7 +135,7 @@ TEST(CFunctionsIf, MissingPartGetsTheDefaultAndReportsFailure)
     EXPECT_EQ(constantTarget.GetValue(), 0.0);
 
     // Null parts keep the borrowed shared parts as owned copies.
-    CTestDataStream nulls;
+    CMemoryDataStream nulls;
     for (const char* name : {"func1", "func2", "func3"})
         ASSERT_TRUE(nulls.WriteObject(name, Velmor::Serialization::CTypeSerializer(nullptr)));
     CFunctionsIf borrowing;

@@ -4,11 +4,15 @@
 #include "Velmor/Math/CConstantFunction.h"
 #include "Velmor/Math/TBinaryFunction.h"
 #include "Velmor/Math/TFunction.h"
+#include "Velmor/Math/TLocalFormulaBuilder.h"
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <clocale>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -26,6 +30,85 @@ std::set<std::string> Names(Velmor::Containers::IConstValueIterator<const char*>
     for (owned->First(); !owned->IsDone(); owned->Next())
         names.insert(owned->GetValue());
     return names;
+}
+
+// Formulas come from files; compiling one must not need more than a small thread stack.
+void RunOnSmallStack(std::function<void()> work)
+{
+    pthread_attr_t attributes;
+    ASSERT_EQ(pthread_attr_init(&attributes), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attributes, 512 * 1024), 0);
+    pthread_t thread;
+    const auto run = [](void* argument) -> void* {
+        (*static_cast<std::function<void()>*>(argument))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attributes, run, &work), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+}
+
+std::string Repeated(const std::string& text, int count)
+{
+    std::string result;
+    for (int i = 0; i < count; ++i)
+        result += text;
+    return result;
+}
+
+// Text applied count times around inner: Nested("sin(", "x", ")", 2) is sin(sin(x)).
+std::string Nested(const std::string& open, const std::string& inner, const std::string& close, int count)
+{
+    return Repeated(open, count) + inner + Repeated(close, count);
+}
+
+// A function stored as a typed record below levels nested objects, as a state holds its curves.
+template <class I>
+struct CHeldFunction : Velmor::Serialization::ISerializable
+{
+    CHeldFunction(int levelsBelow, const I* stored, std::unique_ptr<I>& readBack)
+        : levels(levelsBelow), function(stored), result(readBack)
+    {
+    }
+    bool SerializeTo(Velmor::Serialization::IWriteDataStream& stream) const override
+    {
+        if (levels > 0)
+            return stream.WriteObject("holder", CHeldFunction(levels - 1, function, result));
+        return stream.WriteObject("record", Velmor::Serialization::CTypeSerializer(function));
+    }
+    bool DeSerializeFrom(const Velmor::Serialization::IReadDataStream& stream) override
+    {
+        if (levels > 0)
+        {
+            CHeldFunction inner(levels - 1, function, result);
+            return stream.ReadObject("holder", inner);
+        }
+        Velmor::Serialization::TRuntimeDeSerializer<I> reader;
+        const bool read = stream.ReadObject("record", reader);
+        result.reset(reader.Get());
+        return read;
+    }
+    int levels;
+    const I* function;
+    std::unique_ptr<I>& result;
+};
+
+// Through the printed text of a state, whose parser limits how deep a document may nest.
+template <class I>
+std::unique_ptr<I> StoredInAState(const I& function, int levels)
+{
+    std::unique_ptr<I> result;
+    Velmor::Serialization::CXmlDataObject state("Preset");
+    if (!state.WriteObject("model", CHeldFunction<I>(levels, &function, result)))
+        return nullptr;
+    char* text = nullptr;
+    state.Print(text);
+    const std::unique_ptr<char[]> printed(text);
+    Velmor::Serialization::CXmlDataObject loaded("Root");
+    CHeldFunction<I> reader(levels, nullptr, result);
+    if (!loaded.Parse(printed.get()) || !loaded.ReadObject("model", reader))
+        return nullptr;
+    return std::move(result);
 }
 } // namespace
 
@@ -270,4 +353,74 @@ TEST(TParametrizedFunction, SurfacesOfTwoNamedVariables)
         CreateParametrizedBinaryFunctionFromFormula("v", "v", "v"));
     ASSERT_NE(sameNames, nullptr);
     EXPECT_EQ(sameNames->GetFunction()->Evaluate(1.0, 2.0), 1.0) << "the first variable wins";
+}
+
+TEST(FormulaBuilders, HostileFormulasAreRefusedOnASmallStack)
+{
+    const int depth = TLocalFormulaBuilder<IFunction>::kMaxDepth;
+    const std::string longSum = "x" + Repeated("+x", 19999);
+    RunOnSmallStack([&] {
+        for (const std::string& formula :
+             {Nested("(", "x", ")", 5000), Nested("-(", "x", ")", 5000), Nested("sin(", "x", ")", 5000),
+              Nested("if(1,", "x", ",0)", 2000), Nested("max(x,", "x", ")", 2000), "x" + Repeated("+x-x", 2500),
+              "x" + Repeated("^x", 5000), Nested("sin(", "x", ")", depth), "x" + Repeated("<x", depth)})
+        {
+            SCOPED_TRACE(formula.substr(0, 40));
+            EXPECT_EQ(std::unique_ptr<IFunction>(CreateFunctionFromFormula(formula.c_str(), "x")), nullptr);
+            EXPECT_EQ(std::unique_ptr<TIParametrizedFunction<IFunction>>(
+                          CreateParametrizedFunctionFromFormula(formula.c_str(), "x")),
+                      nullptr);
+        }
+        // The constant and surface builders nest every chain.
+        const std::string ones = "1" + Repeated("+1", 4999);
+        EXPECT_EQ(std::unique_ptr<IConstant>(CreateConstantFromFormula(ones.c_str())), nullptr);
+        EXPECT_EQ(std::unique_ptr<TIParametrizedFunction<IBinaryFunction>>(
+                      CreateParametrizedBinaryFunctionFromFormula(longSum.c_str(), "x", "y")),
+                  nullptr);
+
+        // Chains of one operator in a curve are folded: any length compiles, evaluates and is released.
+        std::unique_ptr<IFunction> sum(CreateFunctionFromFormula(longSum.c_str(), "x"));
+        ASSERT_NE(sum, nullptr);
+        EXPECT_EQ(sum->Evaluate(1.0), 20000.0);
+    });
+}
+
+TEST(FormulaBuilders, DeepestAndLongestFormulasStoreAndLoad)
+{
+    const int depth = TLocalFormulaBuilder<IFunction>::kMaxDepth;
+    double sines = 0.5;
+    for (int i = 0; i < depth - 1; ++i)
+        sines = std::sin(sines);
+    // Folded chains keep the left-to-right order and so the rounding of the nested form.
+    const struct
+    {
+        std::string formula;
+        double x;
+        double expected;
+    } cases[] = {
+        {Nested("sin(", "x", ")", depth - 1), 0.5, sines},
+        {Nested("-(", "x", ")", depth - 1), 2.0, -2.0},
+        {"x" + Repeated("+x", 49), 1.0, 50.0},
+        {"x" + Repeated("*x", 999) + "-x" + Repeated("/x", 99), 1.0, 0.0},
+        {"0.1" + Repeated("+0.2", 9) + "-x", 0.0, 0.1 + 0.2 + 0.2 + 0.2 + 0.2 + 0.2 + 0.2 + 0.2 + 0.2 + 0.2},
+        {"1-2-3", 0.0, -4.0},
+        // Alternating operators are not folded: as deep as the chain is long.
+        {"x" + Repeated("+x-1", (depth - 2) / 2), 3.0, 3.0 + (depth - 2) / 2 * 2.0},
+    };
+    for (const auto& item : cases)
+    {
+        SCOPED_TRACE(item.formula.substr(0, 60));
+        std::unique_ptr<IFunction> function(CreateFunctionFromFormula(item.formula.c_str(), "x"));
+        ASSERT_NE(function, nullptr);
+        EXPECT_EQ(function->Evaluate(item.x), item.expected);
+        // Twenty levels of objects around the function, as a state holds a curve of a model.
+        const std::unique_ptr<IFunction> loaded = StoredInAState(*function, 20);
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(loaded->Evaluate(item.x), item.expected);
+    }
+    std::unique_ptr<IConstant> constant(CreateConstantFromFormula(Nested("-(", "1", ")", depth - 1).c_str()));
+    ASSERT_NE(constant, nullptr);
+    const std::unique_ptr<IConstant> loaded = StoredInAState(*constant, 20);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->GetValue(), -1.0);
 }

@@ -1,6 +1,6 @@
 #include "Velmor/Math/FunctionsLibrary.h"
 
-#include "Common/Velmor/Math/CTestDataStream.h"
+#include "Support/CMemoryDataStream.h"
 #include "Velmor/Math/TBinaryFunction.h"
 #include "Velmor/Math/TFunction.h"
 #include "Velmor/Runtime/CObjectsFactory.h"
@@ -294,11 +294,11 @@ TEST(TFunction, SharedInstanceIsOneObjectAndClonesAreNew)
 
 TEST(TFunction, StoresOnlyItsClass)
 {
-    Velmor::Math::Testing::CTestDataStream content;
+    Velmor::Testing::CMemoryDataStream content;
     EXPECT_TRUE(TFunction<&L::Exp>::GetInstance()->SerializeTo(content));
-    EXPECT_EQ(content.GetValueCount(), 0u);
+    EXPECT_EQ(content.Size(), 0u);
 
-    Velmor::Math::Testing::CTestDataStream stream;
+    Velmor::Testing::CMemoryDataStream stream;
     ASSERT_TRUE(stream.WriteObject("f", Velmor::Serialization::CTypeSerializer(TFunction<&L::Exp>::GetInstance())));
     Velmor::Serialization::TRuntimeDeSerializer<IFunction> reader;
     ASSERT_TRUE(stream.ReadObject("f", reader));

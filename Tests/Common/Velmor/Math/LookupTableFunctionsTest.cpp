@@ -3,7 +3,7 @@
 #include "Velmor/Math/TLUTFunction.h"
 
 #include "Common/Velmor/Math/RoundTrip.h"
-#include "Common/Velmor/Serialization/CMapDataStream.h"
+#include "Support/CMemoryDataStream.h"
 #include "Velmor/CoreUtilities/TextCodecs.h"
 #include "Velmor/Runtime/CObjectsFactory.h"
 #include "Velmor/Serialization/CXmlDataObject.h"
@@ -16,6 +16,7 @@
 
 using namespace Velmor::Math;
 using Velmor::Math::Testing::XmlRoundTrip;
+using Velmor::Testing::CMemoryDataStream;
 
 namespace
 {
@@ -32,7 +33,7 @@ void Fill(Table& table, const std::vector<typename Table::ValueType>& values, ty
 }
 
 // The nested "table" object a table function writes, for tampering.
-CMapDataStream& TableOf(CMapDataStream& stream)
+CMemoryDataStream& TableOf(CMemoryDataStream& stream)
 {
     return *stream.Child("table");
 }
@@ -97,15 +98,15 @@ TEST(TLUTFunction, RefusesInconsistentStoredTablesAndKeepsItsOwn)
     CDoubleLinearLUTFunction source;
     Fill(source.GetTable(), {1.0, 2.0, 3.0}, 0.0, 2.0);
     const auto tamperings = {
-        +[](CMapDataStream& table) { table.WriteInt("valuesCount", 4); },
-        +[](CMapDataStream& table) { table.WriteInt("valuesCount", 2); },
-        +[](CMapDataStream& table) {
+        +[](CMemoryDataStream& table) { table.WriteInt("valuesCount", 4); },
+        +[](CMemoryDataStream& table) { table.WriteInt("valuesCount", 2); },
+        +[](CMemoryDataStream& table) {
             const double two[] = {1.0, 2.0};
             table.WriteBinary("values", two, sizeof(two));
         },
-        +[](CMapDataStream& table) { table.WriteBinary("values", "abc", 3); },
-        +[](CMapDataStream& table) { table.WriteInt("valuesCount", -3); },
-        +[](CMapDataStream& table) {
+        +[](CMemoryDataStream& table) { table.WriteBinary("values", "abc", 3); },
+        +[](CMemoryDataStream& table) { table.WriteInt("valuesCount", -3); },
+        +[](CMemoryDataStream& table) {
             table.WriteInt("valuesCount", 1 << 30);
             table.Remove("values");
         },
@@ -114,7 +115,7 @@ TEST(TLUTFunction, RefusesInconsistentStoredTablesAndKeepsItsOwn)
     for (auto tamper : tamperings)
     {
         SCOPED_TRACE(index++);
-        CMapDataStream stream;
+        CMemoryDataStream stream;
         ASSERT_TRUE(source.SerializeTo(stream));
         tamper(TableOf(stream));
 
@@ -164,24 +165,83 @@ TEST(TLUTFunction, XmlPresetWithAShortenedPayloadIsRefused)
     ExpectSameCurve(source, copy, 0.0, 3.0);
 }
 
-TEST(TLUTFunction, TableWithoutValuesTakesBoundsAndCountAndAnswersTheModeFlag)
+TEST(TLUTFunction, TableWithoutValuesIsTakenOnlyFromAPartialStream)
 {
-    for (bool modeFlag : {false, true})
+    // A complete record that states a count without its values is refused before the table is
+    // resized, however large the count.
+    for (int storedCount : {4, 1 << 24})
     {
-        SCOPED_TRACE(modeFlag);
-        CMapDataStream stream(modeFlag);
+        SCOPED_TRACE(storedCount);
+        CMemoryDataStream stream;
         CFloatLinearLUTFunction source;
         Fill(source.GetTable(), {1.0f, 2.0f, 3.0f, 4.0f}, 1.0f, 4.0f);
         ASSERT_TRUE(source.SerializeTo(stream));
         TableOf(stream).Remove("values");
+        TableOf(stream).WriteInt("valuesCount", storedCount);
 
         CFloatLinearLUTFunction target;
-        Fill(target.GetTable(), {7.0f, 7.0f}, 0.0f, 1.0f);
-        EXPECT_EQ(target.DeSerializeFrom(stream), modeFlag);
-        EXPECT_EQ(target.GetTable().GetCount(), 4);
-        EXPECT_EQ(target.GetTable().GetMin(), 1.0f);
-        EXPECT_EQ(target.GetTable().GetMax(), 4.0f);
-        EXPECT_EQ(target.GetTable().GetValues()[3], 0.0f);
+        Fill(target.GetTable(), {7.0f, 8.0f}, 0.0f, 1.0f);
+        EXPECT_FALSE(target.DeSerializeFrom(stream));
+        EXPECT_EQ(target.GetTable().GetCount(), 2);
+        EXPECT_EQ(target.GetTable().GetMin(), 0.0f);
+        EXPECT_EQ(target.GetTable().GetMax(), 1.0f);
+        EXPECT_EQ(target.Evaluate(1.0), 8.0);
+    }
+
+    CMemoryDataStream partial(true);
+    CFloatLinearLUTFunction source;
+    Fill(source.GetTable(), {1.0f, 2.0f, 3.0f, 4.0f}, 1.0f, 4.0f);
+    ASSERT_TRUE(source.SerializeTo(partial));
+    TableOf(partial).Remove("values");
+    CFloatLinearLUTFunction target;
+    Fill(target.GetTable(), {7.0f, 7.0f}, 0.0f, 1.0f);
+    EXPECT_TRUE(target.DeSerializeFrom(partial));
+    EXPECT_EQ(target.GetTable().GetCount(), 4);
+    EXPECT_EQ(target.GetTable().GetMin(), 1.0f);
+    EXPECT_EQ(target.GetTable().GetMax(), 4.0f);
+    EXPECT_EQ(target.GetTable().GetValues()[3], 0.0f);
+}
+
+TEST(TLUTFunction, AFailedReadLeavesTheFunctionAsItWas)
+{
+    CFloatSplineDeprecatedCircularLUTFunction deprecated;
+    Fill(deprecated.GetTable(), {1.0f, 5.0f, 2.0f, 8.0f}, 0.0f, 3.0f);
+    deprecated.SetOffsetValue(1.0f);
+    CFloatNearestCircularLUTFunction ring;
+    ASSERT_TRUE(ring.SetCount(4));
+    Fill(ring.GetFunction().GetTable(), {1.0f, 5.0f, 2.0f, 8.0f}, 0.0f, 3.0f);
+    ring.SetOffset(1);
+    ring.SetCurrentIndex(1);
+    ring.SetLimit(1);
+
+    // Each record is complete but for one value; the targets hold a smaller table of their own.
+    const struct
+    {
+        const IFunction& source;
+        const char* removed;
+    } cases[] = {{deprecated, "offsetValue"}, {ring, "offset"}, {ring, "limit"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.source.GetTypeId() << " without " << c.removed);
+        CMemoryDataStream stream;
+        ASSERT_TRUE(c.source.SerializeTo(stream));
+        stream.Remove(c.removed);
+
+        std::unique_ptr<IFunction> target(c.source.Clone());
+        if (auto* asDeprecated = dynamic_cast<CFloatSplineDeprecatedCircularLUTFunction*>(target.get()))
+            Fill(asDeprecated->GetTable(), {9.0f, 6.0f}, 0.0f, 1.0f);
+        else
+        {
+            auto& asRing = dynamic_cast<CFloatNearestCircularLUTFunction&>(*target);
+            ASSERT_TRUE(asRing.SetCount(2));
+            Fill(asRing.GetFunction().GetTable(), {9.0f, 6.0f}, 0.0f, 1.0f);
+            asRing.SetOffset(0);
+            asRing.SetCurrentIndex(0);
+            asRing.SetLimit(0);
+        }
+        const std::unique_ptr<IFunction> before(target->Clone());
+        EXPECT_FALSE(target->DeSerializeFrom(stream));
+        ExpectSameCurve(*before, *target, 0.0, 3.0);
     }
 }
 
@@ -267,7 +327,7 @@ TEST(TCircularLUTFunction, StoredRingReadsBackAndBadIndexesAreRefused)
     for (const auto& b : bad)
     {
         SCOPED_TRACE(testing::Message() << b.name << " " << b.value);
-        CMapDataStream stream;
+        CMemoryDataStream stream;
         ASSERT_TRUE(source.SerializeTo(stream));
         stream.WriteInt(b.name, b.value);
         CFloatSplineCircularLUTFunction target;
@@ -277,7 +337,7 @@ TEST(TCircularLUTFunction, StoredRingReadsBackAndBadIndexesAreRefused)
     }
 
     // A table whose block does not match its count refuses the whole ring.
-    CMapDataStream stream;
+    CMemoryDataStream stream;
     ASSERT_TRUE(source.SerializeTo(stream));
     stream.Child("function")->Child("table")->WriteInt("valuesCount", 3);
     stream.WriteInt("count", 3);
@@ -311,7 +371,7 @@ TEST(TDeprecatedCircularLUTFunction, ShiftsAndWrapsXOnceByTheRange)
     ASSERT_NE(read, nullptr);
     ExpectSameCurve(ring, *read, 0.0, 10.0);
 
-    CMapDataStream stream;
+    CMemoryDataStream stream;
     ASSERT_TRUE(ring.SerializeTo(stream));
     stream.Remove("offsetValue");
     CFloatSplineDeprecatedCircularLUTFunction partial;

@@ -13,8 +13,8 @@
 #include <thread>
 
 using namespace Velmor::Math;
-using Velmor::Math::Testing::CTestDataStream;
 using Velmor::Math::Testing::RoundTrip;
+using Velmor::Testing::CMemoryDataStream;
 using L = FunctionsLibrary;
 
 TEST(CFunctionProxy, WithoutAFunctionActsAsTheSharedIdentity)
@@ -59,18 +59,18 @@ TEST(CFunctionProxy, StoresItsFunctionAndIsRecreated)
 TEST(CFunctionProxy, MissingValueFallsBackUnlessTheStreamIsPartial)
 {
     CFunctionProxy proxy(new CConstantFunction(2.5), true);
-    CTestDataStream empty;
+    CMemoryDataStream empty;
     EXPECT_FALSE(proxy.DeSerializeFrom(empty));
     EXPECT_EQ(proxy.GetFunction(), TFunction<&L::Identity>::GetInstance());
 
     CConstantFunction borrowed(7.0);
     proxy.SetFunction(&borrowed, false);
-    CTestDataStream partial(true);
+    CMemoryDataStream partial(true);
     EXPECT_TRUE(proxy.DeSerializeFrom(partial));
     EXPECT_EQ(proxy.GetFunction(), &borrowed);
 
     // A null record also gives the default.
-    CTestDataStream nullRecord;
+    CMemoryDataStream nullRecord;
     ASSERT_TRUE(nullRecord.WriteObject("value", Velmor::Serialization::CTypeSerializer(nullptr)));
     proxy.DeSerializeFrom(nullRecord);
     EXPECT_EQ(proxy.GetFunction(), TFunction<&L::Identity>::GetInstance());
@@ -109,7 +109,7 @@ TEST(CFunctionMTRefCountProxy, ReadingLeavesEarlierClonesWithTheOldFunction)
     CFunctionMTRefCountProxy proxy(new CConstantFunction(1.0));
     const std::unique_ptr<IFunction> before(proxy.Clone());
 
-    CTestDataStream stream;
+    CMemoryDataStream stream;
     CFunctionMTRefCountProxy source(new CConstantFunction(2.0));
     ASSERT_TRUE(source.SerializeTo(stream));
     ASSERT_TRUE(proxy.DeSerializeFrom(stream));
@@ -117,20 +117,20 @@ TEST(CFunctionMTRefCountProxy, ReadingLeavesEarlierClonesWithTheOldFunction)
     EXPECT_EQ(before->Evaluate(0.0), 1.0);
 
     // Partial content updates a copy, never the shared function.
-    CTestDataStream partial(true);
-    partial.Child("value")
-        .Child(Velmor::Serialization::CTypeSerializer::GetContentName(CConstantFunction::ClassId).c_str())
+    CMemoryDataStream partial(true);
+    partial.MakeChild("value")
+        .MakeChild(Velmor::Serialization::CTypeSerializer::GetContentName(CConstantFunction::ClassId).c_str())
         .Set("value", 5.0);
     const std::unique_ptr<IFunction> beforePartial(proxy.Clone());
     ASSERT_TRUE(proxy.DeSerializeFrom(partial));
     EXPECT_EQ(proxy.Evaluate(0.0), 5.0);
     EXPECT_EQ(beforePartial->Evaluate(0.0), 2.0);
 
-    CTestDataStream empty;
+    CMemoryDataStream empty;
     EXPECT_FALSE(proxy.DeSerializeFrom(empty));
     EXPECT_EQ(proxy.GetFunction(), nullptr);
     CFunctionMTRefCountProxy kept(new CConstantFunction(4.0));
-    CTestDataStream emptyPartial(true);
+    CMemoryDataStream emptyPartial(true);
     EXPECT_TRUE(kept.DeSerializeFrom(emptyPartial));
     EXPECT_EQ(kept.Evaluate(0.0), 4.0);
 }

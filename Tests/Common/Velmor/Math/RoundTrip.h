@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Common/Velmor/Math/CTestDataStream.h"
+#include "Support/CMemoryDataStream.h"
 #include "Velmor/Serialization/CTypeSerializer.h"
 #include "Velmor/Serialization/CXmlDataObject.h"
 #include "Velmor/Serialization/TRuntimeDeSerializer.h"
@@ -13,7 +13,7 @@ namespace Velmor::Math::Testing
 template <class I>
 std::unique_ptr<I> RoundTrip(const I& object)
 {
-    CTestDataStream stream;
+    ::Velmor::Testing::CMemoryDataStream stream;
     if (!stream.WriteObject("record", Serialization::CTypeSerializer(&object)))
         return nullptr;
     Serialization::TRuntimeDeSerializer<I> reader;

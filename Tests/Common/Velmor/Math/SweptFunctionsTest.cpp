@@ -2,7 +2,7 @@
 #include "Velmor/Math/CSweptValues.h"
 
 #include "Common/Velmor/Math/RoundTrip.h"
-#include "Common/Velmor/Serialization/CMapDataStream.h"
+#include "Support/CMemoryDataStream.h"
 #include "Velmor/Math/CConstantFunction.h"
 #include "Velmor/Math/IFunction.h"
 
@@ -14,6 +14,7 @@
 
 using namespace Velmor::Math;
 using Velmor::Math::Testing::XmlRoundTrip;
+using Velmor::Testing::CMemoryDataStream;
 
 namespace
 {
@@ -120,14 +121,14 @@ TEST(CSweptValues, StoredHistoryReadsBack)
 TEST(CSweptValues, InconsistentStoredHistoriesAreDiscarded)
 {
     const auto tamperings = {
-        +[](CMapDataStream& s) { s.WriteInt("mask", 0); },
-        +[](CMapDataStream& s) { s.WriteInt("mask", 7); },
-        +[](CMapDataStream& s) { s.Child("times")->WriteInt("timeCount", 2); },
-        +[](CMapDataStream& s) { s.WriteInt("currentIndex", 4); },
-        +[](CMapDataStream& s) { s.WriteInt("currentIndex", -2); },
-        +[](CMapDataStream& s) { s.WriteInt("pointsCount", 5); },
-        +[](CMapDataStream& s) { s.WriteInt("pointsCount", -1); },
-        +[](CMapDataStream& s) {
+        +[](CMemoryDataStream& s) { s.WriteInt("mask", 0); },
+        +[](CMemoryDataStream& s) { s.WriteInt("mask", 7); },
+        +[](CMemoryDataStream& s) { s.Child("times")->WriteInt("timeCount", 2); },
+        +[](CMemoryDataStream& s) { s.WriteInt("currentIndex", 4); },
+        +[](CMemoryDataStream& s) { s.WriteInt("currentIndex", -2); },
+        +[](CMemoryDataStream& s) { s.WriteInt("pointsCount", 5); },
+        +[](CMemoryDataStream& s) { s.WriteInt("pointsCount", -1); },
+        +[](CMemoryDataStream& s) {
             s.WriteInt("currentIndex", -1);
             s.WriteInt("pointsCount", 2);
         },
@@ -136,7 +137,7 @@ TEST(CSweptValues, InconsistentStoredHistoriesAreDiscarded)
     for (auto tamper : tamperings)
     {
         SCOPED_TRACE(index++);
-        CMapDataStream stream;
+        CMemoryDataStream stream;
         ASSERT_TRUE(MakeThreePoints().SerializeTo(stream));
         tamper(stream);
         CSweptValues target = MakeThreePoints();
@@ -150,14 +151,14 @@ TEST(CSweptValues, InconsistentStoredHistoriesAreDiscarded)
 
 TEST(CSweptValues, VersionAndModeFlagDecideTheResult)
 {
-    CMapDataStream stream;
+    CMemoryDataStream stream;
     ASSERT_TRUE(MakeThreePoints().SerializeTo(stream));
     stream.Remove("version");
     CSweptValues target;
     EXPECT_FALSE(target.DeSerializeFrom(stream));
     EXPECT_EQ(target.Evaluate(-0.5), 4.0);
 
-    CMapDataStream partial(true);
+    CMemoryDataStream partial(true);
     ASSERT_TRUE(MakeThreePoints().SerializeTo(partial));
     partial.Remove("version");
     partial.Remove("defaultValue");
@@ -206,7 +207,7 @@ TEST(CSweptCurvesFunction, StoredHistoryReadsBackWithNullSlots)
         EXPECT_EQ(read->Evaluate(x, 0.0), surface.Evaluate(x, 0.0)) << x;
 
     // Without "version" the read still succeeds; a discarded history falls back to a constant 0.
-    CMapDataStream stream;
+    CMemoryDataStream stream;
     ASSERT_TRUE(surface.SerializeTo(stream));
     stream.Remove("version");
     CSweptCurvesFunction target;
@@ -223,7 +224,7 @@ TEST(CSweptCurvesFunction, ReadingIntoAnExistingHistoryReplacesItsCurves)
     CSweptCurvesFunction source;
     source.SetHistorySize(2);
     ASSERT_TRUE(source.AddCurve(1.0, Level(4.0)));
-    CMapDataStream stream;
+    CMemoryDataStream stream;
     ASSERT_TRUE(source.SerializeTo(stream));
 
     CSweptCurvesFunction target;
@@ -240,4 +241,38 @@ TEST(CSweptCurvesFunction, ReadingIntoAnExistingHistoryReplacesItsCurves)
     EXPECT_FALSE(target.DeSerializeFrom(stream));
     stream.Child("values")->WriteInt("valueCount", 1 << 30);
     EXPECT_FALSE(target.DeSerializeFrom(stream));
+}
+
+TEST(CSweptCurvesFunction, AStoredCountWithoutItsItemsCostsOneRead)
+{
+    CSweptCurvesFunction surface;
+    surface.SetHistorySize(2);
+    ASSERT_TRUE(surface.AddCurve(1.0, Level(4.0)));
+    CSweptValues values = MakeThreePoints();
+    const struct
+    {
+        const char* list;
+        const char* countName;
+    } lists[] = {{"values", "valueCount"}, {"times", "timeCount"}};
+    for (const auto& list : lists)
+    {
+        SCOPED_TRACE(list.list);
+        CMemoryDataStream curvesStream;
+        ASSERT_TRUE(surface.SerializeTo(curvesStream));
+        CMemoryDataStream valuesStream;
+        ASSERT_TRUE(values.SerializeTo(valuesStream));
+        for (CMemoryDataStream* stream : {&curvesStream, &valuesStream})
+        {
+            CMemoryDataStream& stored = *stream->Child(list.list);
+            stored.WriteInt(list.countName, 1 << 20);
+            stored.ResetReadCount();
+        }
+
+        CSweptCurvesFunction curvesTarget;
+        EXPECT_FALSE(curvesTarget.DeSerializeFrom(curvesStream));
+        EXPECT_LE(curvesStream.Child(list.list)->GetReadCount(), 2); // the count and the last item
+        CSweptValues valuesTarget;
+        EXPECT_FALSE(valuesTarget.DeSerializeFrom(valuesStream));
+        EXPECT_LE(valuesStream.Child(list.list)->GetReadCount(), 2);
+    }
 }

@@ -1,6 +1,6 @@
 #include "Velmor/Core/TOwnershipWithClone.h"
 
-#include "Common/Velmor/Math/CTestDataStream.h"
+#include "Support/CMemoryDataStream.h"
 #include "Velmor/Math/CConstantFunction.h"
 #include "Velmor/Serialization/CTypeDeSerializerTester.h"
 #include "Velmor/Serialization/CTypeSerializer.h"
@@ -12,10 +12,10 @@
 
 using namespace Velmor::Math;
 using Velmor::Core::TOwnershipWithClone;
-using Velmor::Math::Testing::CTestDataStream;
 using Velmor::Serialization::CTypeDeSerializerTester;
 using Velmor::Serialization::CTypeSerializer;
 using Velmor::Serialization::TOwnershipWithCloneTypeDeSerializer;
+using Velmor::Testing::CMemoryDataStream;
 using Holder = TOwnershipWithClone<const IFunction>;
 
 TEST(TOwnershipWithClone, CopyingClonesAndOwnsTheClone)
@@ -43,7 +43,7 @@ TEST(TOwnershipWithClone, CopyingClonesAndOwnsTheClone)
 
 TEST(TOwnershipWithCloneTypeDeSerializer, UpdatesAnOwnedObjectInPlace)
 {
-    CTestDataStream stream;
+    CMemoryDataStream stream;
     const CConstantFunction stored(6.0);
     ASSERT_TRUE(stream.WriteObject("f", CTypeSerializer(&stored)));
 
@@ -57,7 +57,7 @@ TEST(TOwnershipWithCloneTypeDeSerializer, UpdatesAnOwnedObjectInPlace)
 
 TEST(TOwnershipWithCloneTypeDeSerializer, NeverTouchesABorrowedObject)
 {
-    CTestDataStream stream;
+    CMemoryDataStream stream;
     const CConstantFunction stored(6.0);
     ASSERT_TRUE(stream.WriteObject("f", CTypeSerializer(&stored)));
 
@@ -73,8 +73,10 @@ TEST(TOwnershipWithCloneTypeDeSerializer, NeverTouchesABorrowedObject)
     // A partial record without a class updates a copy of a borrowed object.
     CConstantFunction borrowedAgain(1.0);
     Holder partialHolder(&borrowedAgain, false);
-    CTestDataStream partial(true);
-    partial.Child("f").Child(CTypeSerializer::GetContentName(CConstantFunction::ClassId).c_str()).Set("value", 8.0);
+    CMemoryDataStream partial(true);
+    partial.MakeChild("f")
+        .MakeChild(CTypeSerializer::GetContentName(CConstantFunction::ClassId).c_str())
+        .Set("value", 8.0);
     TOwnershipWithCloneTypeDeSerializer<IFunction> partialReader(partialHolder);
     ASSERT_TRUE(partial.ReadObject("f", partialReader));
     EXPECT_NE(partialHolder.Get(), &borrowedAgain);
@@ -87,10 +89,10 @@ TEST(TOwnershipWithCloneTypeDeSerializer, FailedReadKeepsTheHolderAndAnswersTheM
     for (const bool modeFlag : {false, true})
     {
         SCOPED_TRACE(modeFlag);
-        CTestDataStream stream(modeFlag);
+        CMemoryDataStream stream(modeFlag);
         const CConstantFunction stored(6.0);
         ASSERT_TRUE(stream.WriteObject("f", CTypeSerializer(&stored)));
-        stream.Child("f").Set("type", std::string("{unknown}"));
+        stream.MakeChild("f").Set("type", std::string("{unknown}"));
 
         auto* owned = new CConstantFunction(1.0);
         Holder holder(owned, true);
@@ -103,7 +105,7 @@ TEST(TOwnershipWithCloneTypeDeSerializer, FailedReadKeepsTheHolderAndAnswersTheM
 
 TEST(CTypeDeSerializerTester, ProbesWithoutCreating)
 {
-    CTestDataStream stream;
+    CMemoryDataStream stream;
     const CConstantFunction stored(6.0);
     ASSERT_TRUE(stream.WriteObject("f", CTypeSerializer(&stored)));
 

@@ -1,6 +1,6 @@
 #include "Velmor/Serialization/TRuntimeDeSerializer.h"
 
-#include "Common/Velmor/Math/CTestDataStream.h"
+#include "Support/CMemoryDataStream.h"
 #include "Velmor/Math/CConstant.h"
 #include "Velmor/Math/CConstantBinaryFunction.h"
 #include "Velmor/Math/CConstantFunction.h"
@@ -15,18 +15,18 @@
 #include <vector>
 
 using namespace Velmor::Math;
-using Velmor::Math::Testing::CTestDataStream;
 using Velmor::Serialization::CTypeSerializer;
 using Velmor::Serialization::TDynamicVectorDeSerializer;
 using Velmor::Serialization::TRuntimeDeSerializer;
 using Velmor::Serialization::TStdContainerDeSerializer;
+using Velmor::Testing::CMemoryDataStream;
 
 namespace
 {
 /** A stream holding one typed record under "f". */
-CTestDataStream StoreRecord(const Velmor::Serialization::ITypeSerializable* object)
+CMemoryDataStream StoreRecord(const Velmor::Serialization::ITypeSerializable* object)
 {
-    CTestDataStream stream;
+    CMemoryDataStream stream;
     EXPECT_TRUE(stream.WriteObject("f", CTypeSerializer(object)));
     return stream;
 }
@@ -47,7 +47,7 @@ public:
 TEST(TRuntimeDeSerializer, RecreatesTheStoredClassThroughTheRegistry)
 {
     const CConstantFunction stored(3.5);
-    const CTestDataStream stream = StoreRecord(&stored);
+    const CMemoryDataStream stream = StoreRecord(&stored);
 
     CCountCreated created;
     TRuntimeDeSerializer<IFunction> reader;
@@ -63,7 +63,7 @@ TEST(TRuntimeDeSerializer, RecreatesTheStoredClassThroughTheRegistry)
 
 TEST(TRuntimeDeSerializer, UpdatesAnObjectOfTheSameClassInPlace)
 {
-    const CTestDataStream stream = StoreRecord(std::make_unique<CConstantFunction>(7.0).get());
+    const CMemoryDataStream stream = StoreRecord(std::make_unique<CConstantFunction>(7.0).get());
     CConstantFunction current(1.0);
     IFunction* slot = &current;
     TRuntimeDeSerializer<IFunction> reader(&slot);
@@ -74,7 +74,7 @@ TEST(TRuntimeDeSerializer, UpdatesAnObjectOfTheSameClassInPlace)
 
 TEST(TRuntimeDeSerializer, MakesANewObjectForAnotherClassAndLeavesTheOldOneToItsOwner)
 {
-    const CTestDataStream stream = StoreRecord(std::make_unique<CConstantFunction>(7.0).get());
+    const CMemoryDataStream stream = StoreRecord(std::make_unique<CConstantFunction>(7.0).get());
     // Same class name as far as the slot knows, but a different class: a fresh object comes.
     class COther final : public CConstantFunction
     {
@@ -91,7 +91,7 @@ TEST(TRuntimeDeSerializer, MakesANewObjectForAnotherClassAndLeavesTheOldOneToIts
 
 TEST(TRuntimeDeSerializer, NullRecordEmptiesTheSlot)
 {
-    const CTestDataStream stream = StoreRecord(nullptr);
+    const CMemoryDataStream stream = StoreRecord(nullptr);
     CConstantFunction current(1.0);
     IFunction* slot = &current;
     TRuntimeDeSerializer<IFunction> reader(&slot);
@@ -105,8 +105,8 @@ TEST(TRuntimeDeSerializer, FailsOnClassesTheRegistryDoesNotKnowForTheInterface)
     for (const char* type : types)
     {
         SCOPED_TRACE(type);
-        CTestDataStream stream = StoreRecord(std::make_unique<CConstantFunction>(7.0).get());
-        stream.Child("f").Set("type", std::string(type));
+        CMemoryDataStream stream = StoreRecord(std::make_unique<CConstantFunction>(7.0).get());
+        stream.MakeChild("f").Set("type", std::string(type));
         CConstantFunction current(1.0);
         IFunction* slot = &current;
         TRuntimeDeSerializer<IFunction> reader(&slot);
@@ -117,8 +117,8 @@ TEST(TRuntimeDeSerializer, FailsOnClassesTheRegistryDoesNotKnowForTheInterface)
 
 TEST(TRuntimeDeSerializer, ReadsContentStoredUnderThePlainName)
 {
-    CTestDataStream stream = StoreRecord(std::make_unique<CConstantFunction>(7.0).get());
-    CTestDataStream& record = stream.Child("f");
+    CMemoryDataStream stream = StoreRecord(std::make_unique<CConstantFunction>(7.0).get());
+    CMemoryDataStream& record = stream.MakeChild("f");
     record.RenameChild(CTypeSerializer::GetContentName(CConstantFunction::ClassId).c_str(), "content");
     TRuntimeDeSerializer<IFunction> reader;
     ASSERT_TRUE(stream.ReadObject("f", reader));
@@ -130,8 +130,10 @@ TEST(TRuntimeDeSerializer, ReadsContentStoredUnderThePlainName)
 TEST(TRuntimeDeSerializer, ReleasesAHalfReadObject)
 {
     // The content lacks "value", so the new constant cannot be read: nothing may leak.
-    CTestDataStream stream = StoreRecord(std::make_unique<CConstantFunction>(7.0).get());
-    stream.Child("f").Child(CTypeSerializer::GetContentName(CConstantFunction::ClassId).c_str()).Remove("value");
+    CMemoryDataStream stream = StoreRecord(std::make_unique<CConstantFunction>(7.0).get());
+    stream.MakeChild("f")
+        .MakeChild(CTypeSerializer::GetContentName(CConstantFunction::ClassId).c_str())
+        .Remove("value");
     TRuntimeDeSerializer<IFunction> reader;
     EXPECT_FALSE(stream.ReadObject("f", reader));
     EXPECT_EQ(reader.Get(), nullptr);
@@ -139,8 +141,10 @@ TEST(TRuntimeDeSerializer, ReleasesAHalfReadObject)
 
 TEST(TRuntimeDeSerializer, PartialRecordsUpdateThePresentObject)
 {
-    CTestDataStream stream(true);
-    stream.Child("f").Child(CTypeSerializer::GetContentName(CConstantFunction::ClassId).c_str()).Set("value", 5.0);
+    CMemoryDataStream stream(true);
+    stream.MakeChild("f")
+        .MakeChild(CTypeSerializer::GetContentName(CConstantFunction::ClassId).c_str())
+        .Set("value", 5.0);
 
     CConstantFunction current(1.0);
     IFunction* slot = &current;
@@ -158,14 +162,14 @@ TEST(TRuntimeDeSerializer, PartialRecordsUpdateThePresentObject)
 
 TEST(TRuntimeDeSerializer, NullTargetFails)
 {
-    const CTestDataStream stream = StoreRecord(nullptr);
+    const CMemoryDataStream stream = StoreRecord(nullptr);
     TRuntimeDeSerializer<IFunction> reader(static_cast<IFunction**>(nullptr));
     EXPECT_FALSE(stream.ReadObject("f", reader));
 }
 
 TEST(TRuntimeDeSerializer, CopiesInAGrowingVectorKeepTheirOwnSlots)
 {
-    CTestDataStream stream;
+    CMemoryDataStream stream;
     for (int i = 0; i < 20; ++i)
     {
         const CConstant value(i);
@@ -189,7 +193,7 @@ TEST(TRuntimeDeSerializer, ListsAndVectorsOfReadersThatFailReleaseTheObjectsThey
 {
     // Items 0 and 2 make new constants before the absent item 1 fails the list: each container
     // must come back as it was, and nothing the read made may leak.
-    CTestDataStream stream;
+    CMemoryDataStream stream;
     ASSERT_TRUE(stream.WriteInt("fCount", 3));
     for (const char* name : {"f0", "f2"})
         ASSERT_TRUE(stream.WriteObject(name, CTypeSerializer(std::make_unique<CConstantFunction>(2.0).get())));

@@ -1,6 +1,6 @@
 #include "Velmor/Serialization/CDataBuffer.h"
 
-#include "CRecordingWriteStream.h"
+#include "Support/CRecordingWriteStream.h"
 #include "Velmor/Runtime/CObjectsFactory.h"
 #include "Velmor/Serialization/CMemDataObject.h"
 
@@ -12,7 +12,7 @@
 #include <memory>
 
 using namespace Velmor::Serialization;
-using SerializationTests::CRecordingWriteStream;
+using Velmor::Testing::CRecordingWriteStream;
 
 namespace
 {

@@ -1,5 +1,5 @@
-#include "CMapDataStream.h"
 #include "CTestRecord.h"
+#include "Support/CMemoryDataStream.h"
 
 #include "Velmor/Serialization/CReadDataStreamAttribute.h"
 #include "Velmor/Serialization/CWriteDataStreamAttribute.h"
@@ -10,11 +10,12 @@
 #include <memory>
 
 using namespace Velmor::Serialization;
+using Velmor::Testing::CMemoryDataStream;
 
 TEST(CDataStreamAttribute, NamedHoldersForwardUnderTheirName)
 {
     const int context = 0;
-    CMapDataStream stream(true, &context);
+    CMemoryDataStream stream(true, &context);
     CWriteDataStreamAttribute writer(stream, "level");
     EXPECT_TRUE(writer.WriteDouble(0.25));
     CWriteDataStreamAttribute objectWriter(stream, "record");
@@ -39,7 +40,7 @@ TEST(CDataStreamAttribute, NamedHoldersForwardUnderTheirName)
 
 TEST(CDataStreamAttribute, EmptyNameReadsAndWritesTheObjectStraightIntoTheStream)
 {
-    CMapDataStream stream;
+    CMemoryDataStream stream;
     EXPECT_TRUE(CWriteDataStreamAttribute(stream, "").WriteObject(CTestRecord(2.5, 4)));
     EXPECT_EQ(stream.Size(), 2u);
     EXPECT_TRUE(stream.Has("gain"));
@@ -52,7 +53,7 @@ TEST(CDataStreamAttribute, EmptyNameReadsAndWritesTheObjectStraightIntoTheStream
 
 TEST(CDataStreamAttribute, EmptyBinaryValuesPassThroughTheHolders)
 {
-    CMapDataStream stream;
+    CMemoryDataStream stream;
     EXPECT_TRUE(CWriteDataStreamAttribute(stream, "blob").WriteBinary(nullptr, 0));
 
     void* data = nullptr;

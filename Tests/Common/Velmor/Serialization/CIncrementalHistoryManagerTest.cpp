@@ -4,6 +4,7 @@
 #include "Velmor/Core/TCommand.h"
 #include "Velmor/Serialization/CIncrementalDataBuffer.h"
 #include "Velmor/Serialization/CIncrementalMemDataObject.h"
+#include "Velmor/Serialization/CMemDataObject.h"
 #include "Velmor/Serialization/IReadDataStream.h"
 #include "Velmor/Serialization/ISerializable.h"
 #include "Velmor/Serialization/IWriteDataStream.h"
@@ -210,6 +211,13 @@ TEST(CIncrementalHistoryManager, KeepsAtMostTheMaximumDepth)
     none.Save(1);
     EXPECT_EQ(none.history.GetCount(), 0);
     EXPECT_EQ(none.counts.saved, 0);
+
+    // A depth below -1 is no depth at all: the history keeps every step.
+    CHistoryFixture unlimited;
+    unlimited.history.SetMaxDepth(-5);
+    for (int a = 1; a <= 3; ++a)
+        unlimited.Save(a);
+    EXPECT_EQ(unlimited.history.GetCount(), 3);
 }
 
 TEST(CIncrementalHistoryManager, IncrementalUndoHandsOverOnlyWhatChanged)
@@ -329,4 +337,46 @@ TEST(CIncrementalHistoryManager, AStepSharesEveryValueThatDidNotChange)
     ASSERT_NE(secondNested, nullptr);
     EXPECT_EQ(secondNested->GetBuffer("x"), firstNested->GetBuffer("x"));
     EXPECT_NE(secondNested->GetBuffer("y"), firstNested->GetBuffer("y"));
+}
+
+TEST(CIncrementalHistoryManager, IncrementalRestoreOfAMemoryDataObjectBringsBackRemovedValues)
+{
+    // The memory data object stores its values in one nested object, so a step that removes a
+    // value writes fewer values there than the step before holds.
+    using CState = std::map<std::string, int>;
+    const CState states[] = {{{"a", 5}, {"b", 2}}, {{"a", 5}}, {}, {{"a", 6}}};
+    CMemDataObject target;
+    CIncrementalHistoryManager history(&target);
+    history.SetIncrementalRestore(true);
+    for (const CState& state : states)
+    {
+        target.RemoveAll();
+        for (const auto& [name, value] : state)
+            ASSERT_TRUE(target.WriteInt(name.c_str(), value));
+        history.SaveState();
+    }
+    ASSERT_EQ(history.GetCount(), 4);
+
+    auto expectState = [&target](const CState& state) {
+        EXPECT_EQ(target.GetCount(), static_cast<int>(state.size()));
+        for (const auto& [name, value] : state)
+        {
+            SCOPED_TRACE(name);
+            int read = 0;
+            EXPECT_TRUE(target.ReadInt(name.c_str(), read)); // fails for a value without its type
+            EXPECT_EQ(read, value);
+        }
+    };
+    for (int step = 2; step >= 0; --step)
+    {
+        SCOPED_TRACE(testing::Message() << "undo to " << step);
+        history.Undo();
+        expectState(states[step]);
+    }
+    for (int step = 1; step <= 3; ++step)
+    {
+        SCOPED_TRACE(testing::Message() << "redo to " << step);
+        history.Redo();
+        expectState(states[step]);
+    }
 }

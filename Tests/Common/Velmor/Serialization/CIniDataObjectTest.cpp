@@ -1,6 +1,6 @@
 #include "Velmor/Serialization/CIniDataObject.h"
 
-#include "Common/Velmor/Serialization/StreamProbes.h"
+#include "Support/StreamProbes.h"
 
 #include <gtest/gtest.h>
 
@@ -18,9 +18,9 @@
 using Velmor::Serialization::CIniDataObject;
 using Velmor::Serialization::IReadDataStream;
 using Velmor::Serialization::IWriteDataStream;
-using Velmor::Serialization::StreamProbes::CReadWith;
-using Velmor::Serialization::StreamProbes::CWriteWith;
-using Velmor::Serialization::StreamProbes::ReadText;
+using Velmor::Testing::CReadWith;
+using Velmor::Testing::CWriteWith;
+using Velmor::Testing::ReadText;
 
 namespace
 {

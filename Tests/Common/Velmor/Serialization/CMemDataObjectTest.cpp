@@ -1,7 +1,7 @@
 #include "Velmor/Serialization/CMemDataObject.h"
 
-#include "CRecordingWriteStream.h"
-#include "StreamProbes.h"
+#include "Support/CRecordingWriteStream.h"
+#include "Support/StreamProbes.h"
 #include "Velmor/Serialization/CMemDataObjectWriter.h"
 #include "Velmor/Serialization/CXmlDataObject.h"
 
@@ -12,8 +12,8 @@
 #include <string>
 
 using namespace Velmor::Serialization;
-using SerializationTests::CRecordingWriteStream;
-using StreamProbes::CWriteWith;
+using Velmor::Testing::CRecordingWriteStream;
+using Velmor::Testing::CWriteWith;
 
 namespace
 {

@@ -1,10 +1,12 @@
 #include "Velmor/Serialization/CObjectClipboard.h"
 
-#include "Common/Velmor/Serialization/StreamProbes.h"
-#include "Platform/Clipboard/CMemoryClipboard.h"
+#include "CNestedRecord.h"
+#include "Support/StreamProbes.h"
 #include "Velmor/Core/CCharString.h"
 #include "Velmor/Runtime/CObjectsFactory.h"
+#include "Velmor/Serialization/CXmlDataObject.h"
 #include "Velmor/Serialization/ITypeSerializable.h"
+#include "Velmor/System/CMemoryClipboard.h"
 
 #include <gtest/gtest.h>
 
@@ -14,12 +16,13 @@
 #include <vector>
 
 using Velmor::Serialization::CObjectClipboard;
+using Velmor::Serialization::CXmlDataObject;
 using Velmor::Serialization::IReadDataStream;
 using Velmor::Serialization::ITypeSerializable;
 using Velmor::Serialization::IWriteDataStream;
-using Velmor::Serialization::StreamProbes::CReadWith;
-using Velmor::Serialization::StreamProbes::CWriteWith;
 using Velmor::System::CMemoryClipboard;
+using Velmor::Testing::CReadWith;
+using Velmor::Testing::CWriteWith;
 
 namespace ObjectClipboardTests
 {
@@ -420,4 +423,19 @@ TEST(CObjectClipboard, ArbitraryBytesNeverCrashAPaste)
         std::unique_ptr<IShape> shape(
             static_cast<IShape*>(objects.CreateObjectFromClipboard(IShape::InterfaceId, nullptr)));
     }
+}
+
+TEST(CObjectClipboard, ObjectsNestedTooDeepToReadBackAreNotCopied)
+{
+    CMemoryClipboard clipboard;
+    CObjectClipboard objects(clipboard);
+    // "ClipboardData" and "Data" hold the outermost record.
+    const int deepest = CXmlDataObject::kMaxElementDepth - 2;
+    ASSERT_TRUE(objects.Copy(CNestedRecord(deepest), "curve", "curves"));
+    CNestedRecord pasted;
+    EXPECT_TRUE(objects.Paste(pasted, "curve", "curves"));
+    EXPECT_EQ(pasted.depth, deepest);
+
+    EXPECT_FALSE(objects.Copy(CNestedRecord(deepest + 1), "deep", "curves"));
+    EXPECT_FALSE(objects.HasObject("deep", "curves"));
 }

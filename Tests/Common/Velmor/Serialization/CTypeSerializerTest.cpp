@@ -1,13 +1,13 @@
 #include "Velmor/Serialization/CTypeSerializer.h"
 
-#include "CRecordingWriteStream.h"
+#include "Support/CRecordingWriteStream.h"
 #include "Velmor/Serialization/ITypeSerializable.h"
 #include "Velmor/Serialization/IWriteDataStream.h"
 
 #include <gtest/gtest.h>
 
 using namespace Velmor::Serialization;
-using SerializationTests::CRecordingWriteStream;
+using Velmor::Testing::CRecordingWriteStream;
 
 namespace
 {

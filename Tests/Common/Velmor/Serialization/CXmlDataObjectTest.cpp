@@ -1,3 +1,4 @@
+#include "CNestedRecord.h"
 #include "CTestRecord.h"
 
 #include "Velmor/Serialization/CXmlDataObject.h"
@@ -440,9 +441,20 @@ TEST(CXmlDataObject, ListWithACountTheDocumentCannotHoldFailsAndKeepsTheList)
 
 TEST(CXmlDataObject, TextAndSpecialNumbersSurviveAPrintAndParse)
 {
-    const char* texts[] = {
-        "plain",     "", "a<b>&c\"d'e", "&#x41; literally", "line\nbreak\tand tab", "caf\xC3\xA9 \xE2\x82\xAC",
-        "  padded  "};
+    const char* texts[] = {"plain",
+                           "",
+                           "a<b>&c\"d'e",
+                           "&#x41; literally",
+                           "line\nbreak\tand tab",
+                           "caf\xC3\xA9 \xE2\x82\xAC",
+                           "  padded  ",
+                           "\r",
+                           "\r\n",
+                           "\n\r",
+                           "a\rb\r\nc\n\rd\r",
+                           " ",
+                           "\t",
+                           "\n \t\r\n"};
     for (int mode :
          {int(CXmlDataObject::Attributes), int(CXmlDataObject::Elements), int(CXmlDataObject::TypedElements)})
     {
@@ -455,10 +467,19 @@ TEST(CXmlDataObject, TextAndSpecialNumbersSurviveAPrintAndParse)
 
         CXmlDataObject parsed("Root", mode);
         ASSERT_TRUE(parsed.Parse(Printed(object).c_str()));
+        char path[] = "/tmp/VelmorXmlDataObjectXXXXXX";
+        const int fd = mkstemp(path);
+        ASSERT_GE(fd, 0);
+        close(fd);
+        ASSERT_TRUE(object.SaveFile(path));
+        CXmlDataObject loaded("Root", mode);
+        EXPECT_TRUE(loaded.LoadFile(path));
+        std::remove(path);
         for (std::size_t i = 0; i < std::size(texts); ++i)
         {
             SCOPED_TRACE(std::to_string(mode) + ": " + texts[i]);
             EXPECT_EQ(StringValue(parsed, ("t" + std::to_string(i)).c_str()), texts[i]);
+            EXPECT_EQ(StringValue(loaded, ("t" + std::to_string(i)).c_str()), texts[i]);
         }
         double d = 0;
         float f = 0;
@@ -468,5 +489,32 @@ TEST(CXmlDataObject, TextAndSpecialNumbersSurviveAPrintAndParse)
         EXPECT_EQ(f, -std::numeric_limits<float>::infinity());
         EXPECT_TRUE(parsed.ReadDouble("nan", d));
         EXPECT_TRUE(std::isnan(d));
+    }
+}
+
+TEST(CXmlDataObject, NestingIsRefusedWhereTheDocumentCouldNoLongerBeRead)
+{
+    for (int mode :
+         {int(CXmlDataObject::Attributes), int(CXmlDataObject::Elements), int(CXmlDataObject::TypedElements)})
+    {
+        SCOPED_TRACE(mode);
+        // Below the root: the records, and in the element layouts the value of the innermost one.
+        const int deepest = CXmlDataObject::kMaxElementDepth - (mode == CXmlDataObject::Attributes ? 2 : 3);
+        CXmlDataObject fits("Preset", mode);
+        ASSERT_TRUE(fits.WriteObject("outer", CNestedRecord(deepest)));
+        CXmlDataObject copy(fits);
+        CNestedRecord record;
+        EXPECT_TRUE(copy.ReadObject("outer", record));
+        EXPECT_EQ(record.depth, deepest);
+
+        CXmlDataObject tooDeep("Preset", mode);
+        EXPECT_TRUE(tooDeep.WriteInt("version", 4));
+        EXPECT_FALSE(tooDeep.WriteObject("outer", CNestedRecord(deepest + 1)));
+        // What was written stays readable: the failed write cannot cost the rest of the state.
+        CXmlDataObject reread("Root", mode);
+        ASSERT_TRUE(reread.Parse(Printed(tooDeep).c_str()));
+        int version = 0;
+        EXPECT_TRUE(reread.ReadInt("version", version));
+        EXPECT_EQ(version, 4);
     }
 }

@@ -1,5 +1,5 @@
-#include "CMapDataStream.h"
 #include "CTestRecord.h"
+#include "Support/CMemoryDataStream.h"
 
 #include "Velmor/Core/Array.h"
 #include "Velmor/Core/CStepGrowthStrategy.h"
@@ -16,13 +16,14 @@
 #include <vector>
 
 using namespace Velmor::Serialization;
+using Velmor::Testing::CMemoryDataStream;
 
 namespace
 {
 
-CMapDataStream StoredDoubles(const std::vector<double>& values)
+CMemoryDataStream StoredDoubles(const std::vector<double>& values)
 {
-    CMapDataStream list;
+    CMemoryDataStream list;
     EXPECT_TRUE(TVectorSerializer<std::vector<double>>(values, "v").SerializeTo(list));
     return list;
 }
@@ -32,7 +33,7 @@ CMapDataStream StoredDoubles(const std::vector<double>& values)
 TEST(TVectorSerializer, WritesCountAndEveryElement)
 {
     const std::vector<CTestRecord> records = {{1.0, 1}, {2.0, 2}};
-    CMapDataStream stream;
+    CMemoryDataStream stream;
     ASSERT_TRUE(stream.WriteObject("records", TVectorSerializer<std::vector<CTestRecord>>(records, "rec")));
     int count = 0;
     EXPECT_TRUE(stream.Child("records")->ReadInt("recCount", count));
@@ -44,7 +45,7 @@ TEST(TVectorSerializer, WritesCountAndEveryElement)
 
 TEST(TVectorDeSerializer, ReadsOverTheCurrentSizeWhateverTheStoredCount)
 {
-    CMapDataStream list = StoredDoubles({1.5, 2.5, 3.5});
+    CMemoryDataStream list = StoredDoubles({1.5, 2.5, 3.5});
     std::vector<double> shorter = {0, 0};
     EXPECT_TRUE(TVectorDeSerializer<std::vector<double>>(shorter, "v").DeSerializeFrom(list));
     EXPECT_EQ(shorter, std::vector<double>({1.5, 2.5}));
@@ -53,7 +54,7 @@ TEST(TVectorDeSerializer, ReadsOverTheCurrentSizeWhateverTheStoredCount)
     EXPECT_FALSE(TVectorDeSerializer<std::vector<double>>(longer, "v").DeSerializeFrom(list));
     EXPECT_EQ(longer, std::vector<double>({1.5, 2.5, 3.5, 9})) << "reading goes on after a failure";
 
-    CMapDataStream partial(true);
+    CMemoryDataStream partial(true);
     partial.WriteDouble("v1", 8.0);
     std::vector<double> target = {1, 2};
     EXPECT_TRUE(TVectorDeSerializer<std::vector<double>>(target, "v").DeSerializeFrom(partial));
@@ -66,7 +67,7 @@ TEST(TDynamicVectorDeSerializer, ResizesToTheStoredCount)
     for (const auto& stored : cases)
     {
         SCOPED_TRACE(::testing::PrintToString(stored));
-        CMapDataStream list = StoredDoubles(stored);
+        CMemoryDataStream list = StoredDoubles(stored);
         std::vector<double> target = {9, 9, 9};
         EXPECT_TRUE(TDynamicVectorDeSerializer<std::vector<double>>(target, "v").DeSerializeFrom(list));
         EXPECT_EQ(target, stored);
@@ -78,7 +79,7 @@ TEST(TDynamicVectorDeSerializer, AbsentCountFailsUnlessTheStreamIsPartial)
     for (bool partial : {false, true})
     {
         SCOPED_TRACE(partial ? "partial" : "complete");
-        CMapDataStream list(partial);
+        CMemoryDataStream list(partial);
         list.WriteDouble("v0", 5.0);
         std::vector<double> target = {1, 2};
         EXPECT_EQ(TDynamicVectorDeSerializer<std::vector<double>>(target, "v").DeSerializeFrom(list), partial);
@@ -103,14 +104,14 @@ TEST(TDynamicVectorDeSerializer, BadCountsFailBeforeTheVectorIsResized)
         for (const auto& c : cases)
         {
             SCOPED_TRACE(std::string(c.what) + (partial ? " partial" : " complete"));
-            CMapDataStream list(partial);
+            CMemoryDataStream list(partial);
             list.WriteInt("vCount", c.count);
             for (int i = 0; i < c.storedItems; ++i)
                 list.WriteDouble(("v" + std::to_string(i)).c_str(), 7.0);
             std::vector<double> target = {1, 2};
             EXPECT_FALSE(TDynamicVectorDeSerializer<std::vector<double>>(target, "v").DeSerializeFrom(list));
             EXPECT_EQ(target, std::vector<double>({1, 2}));
-            EXPECT_LE(list.mReads, 3);
+            EXPECT_LE(list.GetReadCount(), 3);
         }
     }
 }
@@ -120,7 +121,7 @@ TEST(TDynamicVectorDeSerializer, MissingMiddleItemOfAGrowingVectorFailsOnlyOnCom
     for (bool partial : {false, true})
     {
         SCOPED_TRACE(partial ? "partial" : "complete");
-        CMapDataStream list(partial);
+        CMemoryDataStream list(partial);
         list.WriteInt("vCount", 4);
         list.WriteDouble("v0", 10);
         list.WriteDouble("v3", 13);
@@ -141,7 +142,7 @@ TEST(TDynamicVectorDeSerializer, WorksOnFrameworkVectorsAndResetsSlotsReusedWith
     stored[0] = 4;
     stored[1] = 5;
     stored[2] = 6;
-    CMapDataStream list;
+    CMemoryDataStream list;
     ASSERT_TRUE(TVectorSerializer<CStepVector>(stored, "i").SerializeTo(list));
 
     // Shrunk without giving memory back: the stale 8 and 9 must not show through.
@@ -165,7 +166,7 @@ TEST(TDynamicVectorDeSerializer, WorksOnFrameworkVectorsAndResetsSlotsReusedWith
 
 TEST(TDynamicVectorDeSerializer, TextElementsReleaseWhatTheyReplace)
 {
-    CMapDataStream list;
+    CMemoryDataStream list;
     list.WriteInt("tCount", 1);
     list.WriteString("t0", "kept");
     Velmor::Core::TDynamicVector<char*> texts(3);

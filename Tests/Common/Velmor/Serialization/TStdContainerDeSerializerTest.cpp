@@ -1,5 +1,5 @@
-#include "CMapDataStream.h"
 #include "CTestRecord.h"
+#include "Support/CMemoryDataStream.h"
 
 #include "Velmor/Core/CCharString.h"
 #include "Velmor/Core/TIArgCommand.h"
@@ -14,6 +14,7 @@
 #include <string>
 
 using namespace Velmor::Serialization;
+using Velmor::Testing::CMemoryDataStream;
 
 namespace
 {
@@ -45,9 +46,9 @@ struct CTextList
     std::list<char*> items;
 };
 
-CMapDataStream WriteIntList(const std::list<int>& values, bool modeFlag = false)
+CMemoryDataStream WriteIntList(const std::list<int>& values, bool modeFlag = false)
 {
-    CMapDataStream stream(modeFlag);
+    CMemoryDataStream stream(modeFlag);
     EXPECT_TRUE(stream.WriteObject("list", TStdContainerSerializer<std::list<int>>(values, "item")));
     return stream;
 }
@@ -57,9 +58,9 @@ CMapDataStream WriteIntList(const std::list<int>& values, bool modeFlag = false)
 TEST(TStdContainerSerializer, WritesCountThenItemsNamedInDecimal)
 {
     const std::list<int> values = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
-    CMapDataStream stream;
+    CMemoryDataStream stream;
     ASSERT_TRUE(stream.WriteObject("params", TStdContainerSerializer<std::list<int>>(values, "p")));
-    const CMapDataStream* list = stream.Child("params");
+    const CMemoryDataStream* list = stream.Child("params");
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->Size(), 12u);
     int value = -1;
@@ -91,7 +92,7 @@ TEST(TStdContainerDeSerializer, ReadsStoredCountOverExistingElements)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(::testing::PrintToString(c.stored) + " into " + ::testing::PrintToString(c.before));
-        CMapDataStream stream = WriteIntList(c.stored);
+        CMemoryDataStream stream = WriteIntList(c.stored);
         std::list<int> target = c.before;
         TStdContainerDeSerializer<std::list<int>> reader(target, "item");
         EXPECT_TRUE(stream.ReadObject("list", reader));
@@ -105,8 +106,8 @@ TEST(TStdContainerDeSerializer, AbsentCountFailsOnCompleteStreamAndReadsInPlaceO
     for (bool partial : {false, true})
     {
         SCOPED_TRACE(partial ? "partial" : "complete");
-        CMapDataStream stream(partial);
-        CMapDataStream list(partial);
+        CMemoryDataStream stream(partial);
+        CMemoryDataStream list(partial);
         list.WriteInt("item1", 42); // no itemCount, no item0
         std::list<int> target = {7, 8, 9};
         TStdContainerDeSerializer<std::list<int>> reader(target, "item");
@@ -117,7 +118,7 @@ TEST(TStdContainerDeSerializer, AbsentCountFailsOnCompleteStreamAndReadsInPlaceO
 
     std::list<int> target = {1};
     TStdContainerDeSerializer<std::list<int>> reader(target, "item");
-    EXPECT_FALSE(CMapDataStream().ReadObject("list", reader));
+    EXPECT_FALSE(CMemoryDataStream().ReadObject("list", reader));
     EXPECT_FALSE(reader.WasRead()) << "an absent list never runs the reader";
 }
 
@@ -139,7 +140,7 @@ TEST(TStdContainerDeSerializer, BadCountsFailAndLeaveTheListAsItWas)
         for (const auto& c : cases)
         {
             SCOPED_TRACE(std::string(c.what) + (partial ? " partial" : " complete"));
-            CMapDataStream list(partial);
+            CMemoryDataStream list(partial);
             list.WriteInt("itemCount", c.count);
             for (int i = 0; i < c.storedItems; ++i)
                 list.WriteString(("item" + std::to_string(i)).c_str(), "new");
@@ -147,14 +148,14 @@ TEST(TStdContainerDeSerializer, BadCountsFailAndLeaveTheListAsItWas)
             TStdContainerDeSerializer<std::list<char*>> reader(target.items, "item");
             EXPECT_FALSE(reader.DeSerializeFrom(list));
             EXPECT_EQ(target.Strings(), std::list<std::string>({"a", "b"}));
-            EXPECT_LE(list.mReads, 3) << "the count must be checked before looping over it";
+            EXPECT_LE(list.GetReadCount(), 3) << "the count must be checked before looping over it";
         }
     }
 }
 
 TEST(TStdContainerDeSerializer, FailedElementReadsKeepWhatWasReadBeforeThem)
 {
-    CMapDataStream list;
+    CMemoryDataStream list;
     list.WriteInt("itemCount", 3);
     list.WriteInt("item0", 10);
     list.WriteString("item1", "not an int");
@@ -167,7 +168,7 @@ TEST(TStdContainerDeSerializer, FailedElementReadsKeepWhatWasReadBeforeThem)
 
 TEST(TStdContainerDeSerializer, PartialStreamAppendsFreshElementsForAbsentItems)
 {
-    CMapDataStream list(true);
+    CMemoryDataStream list(true);
     list.WriteInt("itemCount", 4);
     list.WriteInt("item3", 33);
     std::list<int> target = {1, 2};
@@ -180,7 +181,7 @@ TEST(TStdContainerDeSerializer, TextAndObjectElementsRoundTrip)
 {
     CTextList texts = {"alpha", "", "gamma"};
     const std::list<CTestRecord> records = {{0.5, 1}, {-2.25, 7}};
-    CMapDataStream stream;
+    CMemoryDataStream stream;
     ASSERT_TRUE(stream.WriteObject("texts", TStdContainerSerializer<std::list<char*>>(texts.items, "t")));
     ASSERT_TRUE(stream.WriteObject("records", TStdContainerSerializer<std::list<CTestRecord>>(records, "r")));
 
@@ -213,7 +214,7 @@ TEST(TStdContainerDeSerializer, InitializerPreparesOnlyFreshElements)
         bool SerializeTo(IWriteDataStream& stream) const override { return stream.WriteDouble("gain", gain); }
         double gain;
     };
-    CMapDataStream list;
+    CMemoryDataStream list;
     list.WriteInt("rCount", 3);
     for (int i = 0; i < 3; ++i)
         list.WriteObject(("r" + std::to_string(i)).c_str(), CGainOnly(i + 0.5));
@@ -229,7 +230,7 @@ TEST(TStdContainerDeSerializer, FrameworkStringsAreTextItems)
 {
     using Velmor::Core::CCharString;
     const std::list<CCharString> names = {"in", "", "out"};
-    CMapDataStream stream;
+    CMemoryDataStream stream;
     ASSERT_TRUE(stream.WriteObject("names", TStdContainerSerializer<std::list<CCharString>>(names, "n")));
     char* text = nullptr;
     ASSERT_TRUE(stream.Child("names")->ReadString("n2", text));

@@ -1,6 +1,6 @@
 #include "Velmor/System/CDirectoryWalker.h"
 
-#include "Common/Velmor/System/CTemporaryFolder.h"
+#include "Support/CTemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 
 using Velmor::System::CDirectoryWalker;
-using Velmor::System::Testing::CTemporaryFolder;
+using Velmor::Testing::CTemporaryFolder;
 
 namespace
 {

@@ -2,7 +2,7 @@
 
 #include "Velmor/System/IFindFileCheck.h"
 
-#include "Common/Velmor/System/CTemporaryFolder.h"
+#include "Support/CTemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 
 using Velmor::System::CFilePath;
 using Velmor::System::IFindFileCheck;
-using Velmor::System::Testing::CTemporaryFolder;
+using Velmor::Testing::CTemporaryFolder;
 
 namespace
 {

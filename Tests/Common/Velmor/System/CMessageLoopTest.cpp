@@ -1,7 +1,8 @@
 #include "Velmor/System/CMessageLoop.h"
 #include "Velmor/System/CMessageLoopThread.h"
+#include "Velmor/System/CPostableCommand.h"
 
-#include "SchedulingFakes.h"
+#include "Support/SchedulingFakes.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@
 #include <vector>
 
 using namespace Velmor::System;
-using namespace Velmor::System::Testing;
+using namespace Velmor::Testing;
 
 namespace
 {
@@ -29,6 +30,21 @@ bool Drain(CMessageLoop& loop)
     loop.Post(new CFunctionCommand([&] { done.Set(); }), true);
     return done.WaitFor();
 }
+
+/** Logs its runs; counts how often a loop dropped it. */
+class CLoggingPostable : public CPostableCommand
+{
+public:
+    CLoggingPostable(CLog& log, std::string text) : mLog(log), mText(std::move(text)) {}
+    void Execute() override { mLog.Add(mText); }
+    void Dropped() noexcept override { ++dropped; }
+
+    std::atomic<int> dropped{0};
+
+private:
+    CLog& mLog;
+    std::string mText;
+};
 
 } // namespace
 
@@ -206,6 +222,43 @@ TEST(CMessageLoop, PostedCommandsAreDestroyedAfterRunningOrWhenCleared)
     }
     EXPECT_TRUE(droppedDestroyed);
     EXPECT_EQ(droppedRuns, 0);
+}
+
+TEST(CMessageLoop, APostableCommandWaitsOnceInPostingOrder)
+{
+    CMessageLoop loop;
+    CLog log;
+    CLoggingPostable postable(log, "p");
+    EXPECT_TRUE(loop.Post(Appender(log, "a"), true));
+    EXPECT_TRUE(loop.Post(&postable, false));
+    EXPECT_TRUE(loop.Post(Appender(log, "b"), true));
+    EXPECT_TRUE(loop.Post(&postable, false)); // waits already
+    EXPECT_EQ(loop.GetQueuedCommandCount(), 3);
+    ASSERT_TRUE(loop.Start());
+    ASSERT_TRUE(Drain(loop));
+    EXPECT_TRUE(loop.Post(&postable, false)); // out of the queue once run: queued again
+    ASSERT_TRUE(Drain(loop));
+    EXPECT_EQ(log.Items(), (std::vector<std::string>{"a", "p", "b", "p"}));
+    EXPECT_EQ(postable.dropped, 0);
+}
+
+TEST(CMessageLoop, PostableCommandsStillQueuedAreToldWhenClearedOrDestroyed)
+{
+    CLog log;
+    CLoggingPostable cleared(log, "cleared");
+    CLoggingPostable destroyed(log, "destroyed");
+    {
+        CMessageLoop loop;
+        loop.Post(&cleared, false);
+        loop.Clear();
+        EXPECT_EQ(cleared.dropped, 1);
+        loop.Post(&cleared, false); // a dropped command may be posted again
+        loop.Post(&destroyed, false);
+        loop.Post(&destroyed, false);
+    }
+    EXPECT_EQ(cleared.dropped, 2);
+    EXPECT_EQ(destroyed.dropped, 1);
+    EXPECT_TRUE(log.Items().empty());
 }
 
 TEST(CMessageLoop, RunsTimersPeriodicallyBetweenQueuedCommands)

@@ -2,7 +2,7 @@
 
 #include "Velmor/System/CDirectoryWalker.h"
 
-#include "Common/Velmor/System/CTemporaryFolder.h"
+#include "Support/CTemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <vector>
 
 using Velmor::System::CSortedDirectoryWalker;
-using Velmor::System::Testing::CTemporaryFolder;
+using Velmor::Testing::CTemporaryFolder;
 
 namespace
 {

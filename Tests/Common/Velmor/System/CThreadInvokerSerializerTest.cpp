@@ -1,6 +1,6 @@
 #include "Velmor/System/CThreadInvokerSerializer.h"
 
-#include "SchedulingFakes.h"
+#include "Support/SchedulingFakes.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <vector>
 
 using namespace Velmor::System;
-using namespace Velmor::System::Testing;
+using namespace Velmor::Testing;
 
 namespace
 {

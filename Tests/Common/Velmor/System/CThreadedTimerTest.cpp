@@ -1,11 +1,11 @@
 #include "Velmor/System/CThreadedTimer.h"
 
-#include "SchedulingFakes.h"
+#include "Support/SchedulingFakes.h"
 
 #include <gtest/gtest.h>
 
 using namespace Velmor::System;
-using namespace Velmor::System::Testing;
+using namespace Velmor::Testing;
 
 // The test thread plays the target thread: it runs the hand-overs the loop posts to the queue.
 

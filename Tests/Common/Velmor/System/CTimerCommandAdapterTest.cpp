@@ -1,13 +1,13 @@
 #include "Velmor/System/CTimerCommandAdapter.h"
 
-#include "SchedulingFakes.h"
+#include "Support/SchedulingFakes.h"
 
 #include <gtest/gtest.h>
 
 #include <thread>
 
 using namespace Velmor::System;
-using namespace Velmor::System::Testing;
+using namespace Velmor::Testing;
 
 TEST(CTimerCommandAdapter, RunsTheCommandAtMostOncePerTick)
 {

@@ -1,6 +1,6 @@
 #include "Velmor/System/CWorkerThreadsPool.h"
 
-#include "SchedulingFakes.h"
+#include "Support/SchedulingFakes.h"
 #include "Velmor/System/Threads.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@
 #include <vector>
 
 using namespace Velmor::System;
-using namespace Velmor::System::Testing;
+using namespace Velmor::Testing;
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include "Velmor/System/FolderList.h"
 
-#include "Common/Velmor/System/CTemporaryFolder.h"
+#include "Support/CTemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <vector>
 
 using namespace Velmor::System;
-using Velmor::System::Testing::CTemporaryFolder;
+using Velmor::Testing::CTemporaryFolder;
 
 namespace
 {

@@ -1,5 +1,6 @@
 #include "Velmor/AppEngine/Formula/CFormulaParser.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <limits>
@@ -39,6 +40,29 @@ constexpr bool SameTokenTypes()
     return true;
 }
 static_assert(SameTokenTypes(), "EFormulaTokenType must follow the grammar's token types");
+
+// The deepest nesting of parentheses among the tokens. A closing one without an opening one
+// nests nothing: the parser drops it only at the top level.
+int ParenthesesNesting(pANTLR3_COMMON_TOKEN_STREAM tokens)
+{
+    pANTLR3_VECTOR all = tokens->getTokens(tokens);
+    if (all == nullptr)
+        return 0;
+    int depth = 0;
+    int deepest = 0;
+    for (ANTLR3_UINT32 i = 0; i < all->count; ++i)
+    {
+        auto* token = static_cast<pANTLR3_COMMON_TOKEN>(all->get(all, i));
+        if (token == nullptr)
+            continue;
+        const ANTLR3_UINT32 type = token->getType(token);
+        if (type == T__31)
+            deepest = std::max(deepest, ++depth);
+        else if (type == T__32 && depth > 0)
+            --depth;
+    }
+    return deepest;
+}
 } // namespace
 
 CFormulaParser::~CFormulaParser()
@@ -84,6 +108,9 @@ bool CFormulaParser::Parse(const char* text)
     }
     mParser = parser;
 
+    // Lexed ahead of the parse, which then reads from the same buffer.
+    if (ParenthesesNesting(tokens) > kMaxNesting)
+        return false;
     FormulaParser_formula_return result = parser->formula(parser);
     mSyntaxErrors = static_cast<int>(parser->pParser->rec->state->errorCount);
     mLexicalErrors = static_cast<int>(lexer->pLexer->rec->state->errorCount);

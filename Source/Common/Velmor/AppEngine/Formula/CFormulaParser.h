@@ -14,13 +14,18 @@ namespace Velmor::AppEngine::Formula
 class CFormulaParser final
 {
 public:
+    /** Parentheses (grouping and calls) nest at most this deep; the parse recurses once per level
+        and a formula must never exhaust a thread's stack. */
+    static constexpr int kMaxNesting = 32;
+
     CFormulaParser() = default;
     ~CFormulaParser();
     CFormulaParser(const CFormulaParser&) = delete;
     CFormulaParser& operator=(const CFormulaParser&) = delete;
 
     /** Parses text, which must stay unchanged while this parse lives (it is read in place).
-        Answers whether the text is a valid formula; a null text is not parsed and is invalid. */
+        Answers whether the text is a valid formula; a null text is not parsed and is invalid, and
+        so is a text nesting parentheses deeper than kMaxNesting (refused before it is parsed). */
     [[nodiscard]] bool Parse(const char* text);
 
     /** The tree of the last parse: null before any parse, after a null text and when the parse

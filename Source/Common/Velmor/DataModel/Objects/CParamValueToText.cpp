@@ -3,8 +3,10 @@
 #include "Velmor/DataModel/Objects/ParamValueFunctions.h"
 #include "Velmor/DataModel/Objects/TextTemplate.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 
 namespace Velmor::DataModel::Objects
 {
@@ -22,6 +24,25 @@ char* DetachText(Core::CCharString& text)
         result[0] = '\0';
     }
     return result;
+}
+
+/** Drops the zeros after the separator of the mantissa, keeping at least digits + 1 characters
+    of it; an exponent ("e+10") keeps its digits. Answers the new length. */
+int DropTrailingZeros(char* text, int length, int digits) noexcept
+{
+    const char* exponent = std::strpbrk(text, "eE");
+    const int mantissaLength = exponent != nullptr ? static_cast<int>(exponent - text) : length;
+    const std::string_view mantissa(text, static_cast<std::size_t>(mantissaLength));
+    if (mantissa.find_first_of(".,") == std::string_view::npos)
+        return length;
+    const int keep = std::clamp(digits, 0, CNumberFormat::BufferSize) + 1;
+    int end = mantissaLength;
+    while (end > keep && text[end - 1] == '0')
+        --end;
+    if (end > 0 && (text[end - 1] == '.' || text[end - 1] == ','))
+        --end;
+    std::memmove(text + end, text + mantissaLength, static_cast<std::size_t>(length - mantissaLength) + 1);
+    return length - (mantissaLength - end);
 }
 } // namespace
 
@@ -88,15 +109,8 @@ void CParamValueToText::FormatValue(Core::CCharString& string, double value) con
     char buffer[CNumberFormat::BufferSize];
     int length = mNumberFormat.Print(buffer, v);
 
-    if (mDropTrailingZeros && length > 0 &&
-        (std::strchr(buffer, '.') != nullptr || std::strchr(buffer, ',') != nullptr))
-    {
-        const int keep = (mSignificantDigits > 0 ? mSignificantDigits : 0) + 1;
-        while (length > keep && buffer[length - 1] == '0')
-            buffer[--length] = '\0';
-        if (length > 0 && (buffer[length - 1] == '.' || buffer[length - 1] == ','))
-            buffer[--length] = '\0';
-    }
+    if (mDropTrailingZeros && length > 0)
+        length = DropTrailingZeros(buffer, length, mSignificantDigits);
 
     string.Append(buffer, false);
     if (mAddSpaceAfterValue)

@@ -3,6 +3,7 @@
 #include "Velmor/Core/TextFunctions.h"
 #include "Velmor/DataModel/Objects/CNumberFormat.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -20,15 +21,21 @@ double QuantizeParamValue(EParamType type, double value, double min, double max)
 
 double RoundToSignificantDigits(int digits, double value) noexcept
 {
-    if (value == -value || std::isnan(value))
+    if (value == -value || !std::isfinite(value))
         return value;
     if (value < 0)
         return -RoundToSignificantDigits(digits, -value);
     if (digits <= 0)
         return std::floor(value + 0.5);
+    digits = std::min(digits, MaxSignificantDigits); // a double holds no more
     const int magnitude = static_cast<int>(std::log10(value) + 1.0);
-    const double scale = std::pow(10.0, digits - magnitude);
-    return std::floor(value * scale + 0.5) / scale;
+    // Scaled in two steps, because 10^shift overflows for values near the smallest doubles.
+    const int shift = digits - magnitude;
+    const int firstShift = std::min(shift, 300);
+    const double first = std::pow(10.0, firstShift);
+    const double second = std::pow(10.0, shift - firstShift);
+    const double rounded = std::floor(value * first * second + 0.5) / second / first;
+    return std::isfinite(rounded) ? rounded : value; // rounding up past the largest double
 }
 
 bool ParseParamValueText(const char* text, double& out, EParamType type) noexcept

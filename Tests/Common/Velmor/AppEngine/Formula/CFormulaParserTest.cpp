@@ -202,3 +202,20 @@ TEST(CFormulaParser, CountsErrorsWithoutWritingToStandardError)
         EXPECT_GE(parser.GetSyntaxErrorCount() + parser.GetLexicalErrorCount(), 1);
     }
 }
+
+TEST(CFormulaParser, RefusesParenthesesNestedDeeperThanItsLimit)
+{
+    using Velmor::AppEngine::Formula::CFormulaParser;
+    const auto nested = [](int count, const std::string& inner) {
+        return std::string(static_cast<std::size_t>(count), '(') + inner + std::string(count, ')');
+    };
+    CFormulaParser parser;
+    EXPECT_TRUE(parser.Parse(nested(CFormulaParser::kMaxNesting, "x").c_str()));
+    EXPECT_TRUE(parser.Parse(("')))' + " + nested(CFormulaParser::kMaxNesting, "'((('")).c_str()));
+    for (const std::string& formula :
+         {nested(CFormulaParser::kMaxNesting + 1, "x"), nested(100000, "x"), "f" + nested(100000, "x")})
+    {
+        EXPECT_FALSE(parser.Parse(formula.c_str()));
+        EXPECT_TRUE(parser.GetTree().IsNull());
+    }
+}

@@ -1,6 +1,6 @@
 #include "Velmor/Audio/DSP/CBaseCoreDSPFilter.h"
 
-#include "AllocationCounter.h"
+#include "Support/AllocationCounter.h"
 #include "TestFilter.h"
 #include "Velmor/Audio/DSP/CAudioStreams.h"
 #include "Velmor/Audio/DSP/CFilterPropertiesVariations.h"

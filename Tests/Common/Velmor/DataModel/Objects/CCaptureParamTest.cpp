@@ -1,4 +1,4 @@
-#include "Common/Velmor/DataModel/AllocationCounter.h"
+#include "Support/AllocationCounter.h"
 
 #include "Velmor/Core/TCommand.h"
 #include "Velmor/DataModel/Objects/CCaptureParam.h"
@@ -139,7 +139,7 @@ TEST(CCaptureParam, WritesAndGesturesAllocateNothing)
     CCaptureParam param;
     SetRange(param, 0, 1);
     CParamEvents events(param);
-    Velmor::DataModel::Testing::CAllocationCounter allocations;
+    Velmor::Testing::CAllocationCounter allocations;
     param.BeginCapture();
     for (int i = 0; i < 16; ++i)
         param.SetValue(i / 8.0);

@@ -1,7 +1,7 @@
 #include "Velmor/DataModel/Objects/CCaptureParamTimerProxy.h"
 
-#include "Common/Velmor/DataModel/AllocationCounter.h"
-#include "Common/Velmor/System/SchedulingFakes.h"
+#include "Support/AllocationCounter.h"
+#include "Support/SchedulingFakes.h"
 #include "Velmor/Core/CEventProvider.h"
 #include "Velmor/DataModel/Objects/CMTCaptureParam.h"
 
@@ -18,9 +18,9 @@
 using Velmor::DataModel::Objects::CCaptureParamTimerProxy;
 using Velmor::DataModel::Objects::CConstCaptureParamTimerProxy;
 using Velmor::DataModel::Objects::CMTCaptureParam;
-using Velmor::DataModel::Testing::CAllocationCounter;
-using Velmor::System::Testing::CFunctionCommand;
-using Velmor::System::Testing::CManualTimerProvider;
+using Velmor::Testing::CAllocationCounter;
+using Velmor::Testing::CFunctionCommand;
+using Velmor::Testing::CManualTimerProvider;
 
 namespace
 {

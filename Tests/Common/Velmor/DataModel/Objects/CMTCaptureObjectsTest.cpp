@@ -4,7 +4,7 @@
 #include "Velmor/DataModel/Objects/CMTCaptureSurface.h"
 
 #include "Common/Velmor/DataModel/Objects/ModelTestObjects.h"
-#include "Common/Velmor/System/SchedulingFakes.h"
+#include "Support/SchedulingFakes.h"
 #include "Velmor/DataModel/Objects/CEmptyDynamicPropertyValue.h"
 #include "Velmor/Math/CConstantFunction.h"
 #include "Velmor/System/CCriticalSection.h"
@@ -20,7 +20,7 @@
 using namespace Velmor::DataModel::Objects;
 using Velmor::System::CCriticalSection;
 using Velmor::System::CEvent;
-using Velmor::System::Testing::CFunctionCommand;
+using Velmor::Testing::CFunctionCommand;
 
 using Velmor::DataModel::Testing::CNumberValue;
 

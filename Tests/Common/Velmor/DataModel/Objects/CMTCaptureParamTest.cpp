@@ -1,7 +1,7 @@
 #include "Velmor/DataModel/Objects/CMTCaptureParam.h"
 
-#include "Common/Velmor/DataModel/AllocationCounter.h"
-#include "Common/Velmor/System/SchedulingFakes.h"
+#include "Support/AllocationCounter.h"
+#include "Support/SchedulingFakes.h"
 #include "Velmor/System/CCriticalSection.h"
 
 #include <gtest/gtest.h>
@@ -12,9 +12,9 @@
 #include <thread>
 
 using Velmor::DataModel::Objects::CMTCaptureParam;
-using Velmor::DataModel::Testing::CAllocationCounter;
 using Velmor::System::CCriticalSection;
-using Velmor::System::Testing::CFunctionCommand;
+using Velmor::Testing::CAllocationCounter;
+using Velmor::Testing::CFunctionCommand;
 
 namespace
 {

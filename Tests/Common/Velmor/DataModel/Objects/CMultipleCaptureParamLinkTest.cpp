@@ -1,16 +1,16 @@
 #include "Velmor/DataModel/Objects/CMultipleCaptureParamLink.h"
 
-#include "../AllocationCounter.h"
 #include "../LinkTestObjects.h"
 #include "ModelTestObjects.h"
+#include "Support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
 using namespace Velmor;
 using namespace Velmor::DataModel;
 using namespace Velmor::DataModel::Objects;
-using Testing::CCallback;
-using Testing::CTestParam;
+using DataModel::Testing::CCallback;
+using DataModel::Testing::CTestParam;
 
 TEST(CMultipleCaptureParamLink, CombinesNormalizedSourcesIntoEveryTargetsRange)
 {
@@ -56,7 +56,7 @@ TEST(CMultipleCaptureParamLink, NormalizedSourceWritesReachTheTargetsWithoutAllo
     link.SetEnabled(true);
     EXPECT_DOUBLE_EQ(target.GetValue(), 50.0);
 
-    Testing::CAllocationCounter allocations;
+    Velmor::Testing::CAllocationCounter allocations;
     first.SetValue(6.0);
     second.SetValue(0.2);
     EXPECT_EQ(allocations.GetCount(), 0);

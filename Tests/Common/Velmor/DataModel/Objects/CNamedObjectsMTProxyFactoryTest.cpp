@@ -1,6 +1,6 @@
 #include "Velmor/DataModel/Objects/CNamedObjectsMTProxyFactory.h"
 
-#include "Common/Velmor/System/SchedulingFakes.h"
+#include "Support/SchedulingFakes.h"
 #include "Velmor/Core/IValueChangedEventProvider.h"
 #include "Velmor/DataModel/CObjectInfo.h"
 #include "Velmor/DataModel/DynamicObjectBuilders.h"
@@ -31,8 +31,8 @@ namespace
 {
 
 using System::CMutexThreadInvoker;
-using System::Testing::CFunctionCommand;
-using System::Testing::CQueuedInvoker;
+using Velmor::Testing::CFunctionCommand;
+using Velmor::Testing::CQueuedInvoker;
 
 // The local thread, run by hand; the source's notifications come from elsewhere.
 class CLocalInvoker : public CQueuedInvoker
@@ -168,7 +168,10 @@ TEST_F(CNamedObjectsMTProxyFactoryTest, ValueChangedProxyRaisesSourceChangesOnTh
     param.SetValue(0.75);
     EXPECT_EQ(changes, 0);
     local.RunAll();
-    EXPECT_EQ(changes, 2); // one per source notification
+    EXPECT_EQ(changes, 1); // one for the notifications that arrived while it waited
+    param.SetValue(0.5);
+    local.RunAll();
+    EXPECT_EQ(changes, 2);
     proxy->GetValueChangedEventProvider()->PurgeListener(&onChange);
 }
 

@@ -61,6 +61,35 @@ TEST(ParamValueFunctions, RoundToSignificantDigits)
     EXPECT_TRUE(std::isnan(RoundToSignificantDigits(3, NaN)));
 }
 
+TEST(ParamValueFunctions, RoundToSignificantDigitsKeepsWhatItCannotRound)
+{
+    constexpr double Infinity = std::numeric_limits<double>::infinity();
+    constexpr double Largest = std::numeric_limits<double>::max();
+    constexpr double Smallest = std::numeric_limits<double>::denorm_min();
+    const struct
+    {
+        int digits;
+        double value;
+        double expected;
+    } cases[] = {
+        {3, Infinity, Infinity},
+        {3, -Infinity, -Infinity},
+        {0, Infinity, Infinity},
+        {400, 1.5, 1.5},
+        {std::numeric_limits<int>::max(), 1.5, 1.5},
+        {MaxSignificantDigits, 0.1, 0.1},
+        {1, Largest, Largest}, // 2e308 is out of range
+        {6, Largest, 1.79769e308},
+        {3, Smallest, Smallest},
+        {2, 1.23456e-310, 1e-310}, // below 0.1 fewer digits stay, as for any value
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.digits << " digits of " << c.value);
+        EXPECT_DOUBLE_EQ(RoundToSignificantDigits(c.digits, c.value), c.expected);
+    }
+}
+
 TEST(ParamValueFunctions, ParseReadsByType)
 {
     const struct
@@ -209,6 +238,64 @@ TEST(CParamValueToText, FormatsWithPrefixesDigitsAndTrailingZeros)
         converter.SetDropTrailingZeros(c.dropZeros);
         converter.SetSignificantDigits(c.digits);
         EXPECT_EQ(TextOf(converter, c.value), c.expected);
+    }
+}
+
+TEST(CParamValueToText, SignificantDigitsOutOfRangeShowTheValue)
+{
+    const struct
+    {
+        int digits;
+        bool dropZeros;
+        double value;
+        const char* expected;
+    } cases[] = {
+        {3, false, INFINITY, "inf"},
+        {3, true, -INFINITY, "-inf"},
+        {400, false, 1.5, "1.50"},
+        {std::numeric_limits<int>::max(), true, 1.5, "1.50"},
+        {std::numeric_limits<int>::max(), true, 12.25, "12.25"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.expected);
+        CParamValueToText converter("%.2f", false, "{value}");
+        converter.SetSignificantDigits(c.digits);
+        converter.SetDropTrailingZeros(c.dropZeros);
+        EXPECT_EQ(TextOf(converter, c.value), c.expected);
+    }
+}
+
+TEST(CParamValueToText, DroppingZerosKeepsTheExponentAndReadsBack)
+{
+    const struct
+    {
+        const char* format;
+        int digits;
+        double value;
+        const char* expected;
+    } cases[] = {
+        {"%e", -1, 1e10, "1e+10"},
+        {"%.3e", -1, 1500, "1.5e+03"},
+        {"%.2E", -1, -2.5e-7, "-2.5E-07"},
+        {"%.3e", -1, 1e100, "1e+100"},
+        {"%e", -1, 0, "0e+00"},
+        {"%e", 3, 1e10, "1.00e+10"},
+        {"%.1e", -1, 120, "1.2e+02"},
+        {"%.4f", -1, 1e10, "10000000000"},
+        {"%e", -1, 1.5e-300, "1.5e-300"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.expected);
+        CParamValueToText converter(c.format, false, "{value}");
+        converter.SetSignificantDigits(c.digits);
+        converter.SetDropTrailingZeros(true);
+        const std::string text = TextOf(converter, c.value);
+        EXPECT_EQ(text, c.expected);
+        double back = -1;
+        EXPECT_TRUE(converter.TextToValue(text.c_str(), back));
+        EXPECT_DOUBLE_EQ(back, c.value);
     }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/Clipboard/IClipboard.h"
+#include "Velmor/System/IClipboard.h"
 
 #include <memory>
 #include <mutex>

@@ -1,4 +1,4 @@
-#include "Platform/Clipboard/CMemoryClipboard.h"
+#include "Velmor/System/CMemoryClipboard.h"
 
 #include <gtest/gtest.h>
 

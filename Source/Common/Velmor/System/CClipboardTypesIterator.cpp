@@ -1,4 +1,4 @@
-#include "Platform/Clipboard/CClipboardTypesIterator.h"
+#include "Velmor/System/CClipboardTypesIterator.h"
 
 namespace Velmor::System
 {

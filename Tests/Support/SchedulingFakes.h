@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-namespace Velmor::System::Testing
+namespace Velmor::Testing
 {
 
 /** A command that runs a function; counts its runs and its destruction. */
@@ -48,7 +48,7 @@ private:
 
 /** A timer provider driven by hand: Tick runs a registered command once. Restarting a command
     replaces its period, as a message loop does; StopTimer with destroy deletes the command. */
-class CManualTimerProvider : public ITimerProvider
+class CManualTimerProvider : public System::ITimerProvider
 {
 public:
     void StartTimer(int periodMs, Core::ICommand* command) override
@@ -79,7 +79,7 @@ public:
 };
 
 /** A thread invoker whose thread is the test itself: posts wait in a queue until RunAll. */
-class CQueuedInvoker : public IThreadInvoker
+class CQueuedInvoker : public System::IThreadInvoker
 {
 public:
     ~CQueuedInvoker() override { DropAll(); }
@@ -215,4 +215,4 @@ private:
     std::vector<std::string> mItems;
 };
 
-} // namespace Velmor::System::Testing
+} // namespace Velmor::Testing

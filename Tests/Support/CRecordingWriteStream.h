@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-namespace SerializationTests
+namespace Velmor::Testing
 {
 
 /** A write stream that records each write as "path=value" (nested objects as "name/..." and a
     line "name{}" for the object itself), and answers false for writes of one chosen name. */
-class CRecordingWriteStream final : public Velmor::Serialization::IWriteDataStream
+class CRecordingWriteStream final : public Serialization::IWriteDataStream
 {
 public:
     explicit CRecordingWriteStream(std::vector<std::string>& lines, std::string prefix = {},
@@ -30,7 +30,7 @@ public:
     {
         return Record(name, "bytes:" + std::to_string(size));
     }
-    bool WriteObject(const char* name, const Velmor::Serialization::ISerialize& source) override
+    bool WriteObject(const char* name, const Serialization::ISerialize& source) override
     {
         const bool recorded = Record(std::string(name) + "{}", "");
         CRecordingWriteStream nested(mLines, mPrefix + name + "/", mFailingName);
@@ -50,4 +50,4 @@ private:
     std::string mFailingName;
 };
 
-} // namespace SerializationTests
+} // namespace Velmor::Testing

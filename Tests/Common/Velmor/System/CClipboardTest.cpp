@@ -1,6 +1,6 @@
-#include "Platform/Clipboard/CClipboard.h"
+#include "Velmor/System/CClipboard.h"
 
-#include "Platform/Clipboard/CMemoryClipboard.h"
+#include "Velmor/System/CMemoryClipboard.h"
 
 #include <gtest/gtest.h>
 

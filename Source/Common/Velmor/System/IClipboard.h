@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Platform/Clipboard/IClipboardData.h"
 #include "Velmor/Containers/IConstValueIterator.h"
+#include "Velmor/System/IClipboardData.h"
 
 #include <memory>
 

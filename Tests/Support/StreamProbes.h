@@ -8,26 +8,26 @@
 #include <functional>
 #include <string>
 
-namespace Velmor::Serialization::StreamProbes
+namespace Velmor::Testing
 {
 
 /** An object whose SerializeTo runs the given function. */
-class CWriteWith final : public ISerialize
+class CWriteWith final : public Serialization::ISerialize
 {
 public:
-    explicit CWriteWith(std::function<bool(IWriteDataStream&)> write) : mWrite(std::move(write)) {}
-    bool SerializeTo(IWriteDataStream& stream) const override { return mWrite(stream); }
+    explicit CWriteWith(std::function<bool(Serialization::IWriteDataStream&)> write) : mWrite(std::move(write)) {}
+    bool SerializeTo(Serialization::IWriteDataStream& stream) const override { return mWrite(stream); }
 
 private:
-    std::function<bool(IWriteDataStream&)> mWrite;
+    std::function<bool(Serialization::IWriteDataStream&)> mWrite;
 };
 
 /** An object whose DeSerializeFrom runs the given function and counts its calls. */
-class CReadWith final : public IDeSerialize
+class CReadWith final : public Serialization::IDeSerialize
 {
 public:
-    explicit CReadWith(std::function<bool(const IReadDataStream&)> read) : mRead(std::move(read)) {}
-    bool DeSerializeFrom(const IReadDataStream& stream) override
+    explicit CReadWith(std::function<bool(const Serialization::IReadDataStream&)> read) : mRead(std::move(read)) {}
+    bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override
     {
         ++mCalls;
         return mRead(stream);
@@ -35,13 +35,13 @@ public:
     int GetCalls() const { return mCalls; }
 
 private:
-    std::function<bool(const IReadDataStream&)> mRead;
+    std::function<bool(const Serialization::IReadDataStream&)> mRead;
     int mCalls = 0;
 };
 
 /** Reads a text value into a std::string; "<absent>" when the read fails, "<null>" when it
     succeeds with no buffer. */
-inline std::string ReadText(const IReadDataStream& stream, const char* name)
+inline std::string ReadText(const Serialization::IReadDataStream& stream, const char* name)
 {
     char* text = nullptr;
     if (!stream.ReadString(name, text))
@@ -56,4 +56,4 @@ inline std::string ReadText(const IReadDataStream& stream, const char* name)
     return result;
 }
 
-} // namespace Velmor::Serialization::StreamProbes
+} // namespace Velmor::Testing

@@ -1,6 +1,6 @@
-#include "Platform/Clipboard/CMemoryClipboard.h"
+#include "Velmor/System/CMemoryClipboard.h"
 
-#include "Platform/Clipboard/CClipboardTypesIterator.h"
+#include "Velmor/System/CClipboardTypesIterator.h"
 
 #include <climits>
 

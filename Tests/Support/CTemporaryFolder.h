@@ -7,7 +7,7 @@
 #include <string>
 #include <system_error>
 
-namespace Velmor::System::Testing
+namespace Velmor::Testing
 {
 /** A fresh folder under the system's temporary folder, removed with all its contents at the end
     of the test. */
@@ -50,4 +50,4 @@ public:
 private:
     std::string mPath;
 };
-} // namespace Velmor::System::Testing
+} // namespace Velmor::Testing

@@ -4,6 +4,7 @@
 #include "Velmor/Serialization/IReadWriteDataStream.h"
 #include "Velmor/Serialization/ISerialize.h"
 
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -11,19 +12,26 @@
 #include <variant>
 #include <vector>
 
-// A typed in-memory stream for the tests of the stream templates: a read succeeds only for a
-// value of the same kind, as in the memory encoding.
-class CMapDataStream : public Velmor::Serialization::IReadWriteDataStream
+namespace Velmor::Testing
+{
+
+/** A readable and writable stream held in memory as a tree of named values. A read succeeds
+    only for a value of the kind it asks for, as in the memory encoding, so a reader that asks
+    for another kind than its writer wrote fails here too. Nested objects share the mode flag
+    and context of the stream they are read from. */
+class CMemoryDataStream : public Serialization::IReadWriteDataStream
 {
 public:
     using Bytes = std::vector<std::uint8_t>;
-    using Nested = std::shared_ptr<CMapDataStream>;
+    using Nested = std::shared_ptr<CMemoryDataStream>;
     using Value = std::variant<bool, int, std::int64_t, float, double, std::string, Bytes, Nested>;
 
-    explicit CMapDataStream(bool modeFlag = false, const void* context = nullptr)
+    explicit CMemoryDataStream(bool modeFlag = false, const void* context = nullptr)
         : mModeFlag(modeFlag), mContext(context)
     {
     }
+
+    void SetModeFlag(bool modeFlag) { mModeFlag = modeFlag; }
 
     bool GetModeFlag() const override { return mModeFlag; }
     const void* GetContext() const override { return mContext; }
@@ -66,11 +74,13 @@ public:
         return true;
     }
 
-    bool ReadObject(const char* name, Velmor::Serialization::IDeSerialize& target) const override
+    bool ReadObject(const char* name, Serialization::IDeSerialize& target) const override
     {
         Nested nested;
         if (!Get(name, nested))
             return false;
+        nested->mModeFlag = mModeFlag;
+        nested->mContext = mContext;
         return target.DeSerializeFrom(*nested);
     }
 
@@ -106,26 +116,49 @@ public:
         return Put(name, Bytes(bytes, bytes + size));
     }
 
-    bool WriteObject(const char* name, const Velmor::Serialization::ISerialize& source) override
+    bool WriteObject(const char* name, const Serialization::ISerialize& source) override
     {
-        auto nested = std::make_shared<CMapDataStream>(mModeFlag, mContext);
+        auto nested = std::make_shared<CMemoryDataStream>(mModeFlag, mContext);
         Put(name, nested);
         return source.SerializeTo(*nested);
     }
 
+    /** Stores a value by hand, to build streams a writer would not make. */
+    void Set(const char* name, Value value) { mValues[name] = std::move(value); }
     bool Has(const char* name) const { return mValues.count(name) != 0; }
+    void Remove(const char* name) { mValues.erase(name); }
     std::size_t Size() const { return mValues.size(); }
-    CMapDataStream* Child(const char* name) const
+
+    /** The nested object of that name; null when there is none. */
+    CMemoryDataStream* Child(const char* name) const
     {
         auto it = mValues.find(name);
         if (it == mValues.end() || !std::holds_alternative<Nested>(it->second))
             return nullptr;
         return std::get<Nested>(it->second).get();
     }
-    void Remove(const char* name) { mValues.erase(name); }
+    /** The nested object of that name, made (replacing any value of that name) when absent. */
+    CMemoryDataStream& MakeChild(const char* name)
+    {
+        if (CMemoryDataStream* existing = Child(name))
+            return *existing;
+        auto nested = std::make_shared<CMemoryDataStream>(mModeFlag, mContext);
+        mValues[name] = nested;
+        return *nested;
+    }
+    void RenameChild(const char* from, const char* to)
+    {
+        auto found = mValues.find(from);
+        if (found == mValues.end() || !std::holds_alternative<Nested>(found->second))
+            return;
+        Value moved = std::move(found->second);
+        mValues.erase(found);
+        mValues[to] = std::move(moved);
+    }
 
-    // Reads of values; the tests count them to show that a bad count stops the reading early.
-    mutable int mReads = 0;
+    /** Reads of values so far; the tests count them to show that a bad count stops a reader early. */
+    int GetReadCount() const { return mReads; }
+    void ResetReadCount() { mReads = 0; }
 
 private:
     template <class T>
@@ -146,7 +179,11 @@ private:
         return true;
     }
 
-    bool mModeFlag;
-    const void* mContext;
+    // Mutable: a nested object takes its parent's flag and context when it is read.
+    mutable bool mModeFlag;
+    mutable const void* mContext;
     std::map<std::string, Value> mValues;
+    mutable int mReads = 0;
 };
+
+} // namespace Velmor::Testing
