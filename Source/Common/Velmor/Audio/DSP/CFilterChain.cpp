@@ -29,6 +29,7 @@ CFilterChain::CFilterChain(int reservedCount) : CAggregateFilter(reservedCount)
 CFilterChain::CFilterChain(const CFilterChain& other)
     : IFilter(),
       CAggregateFilter(other),
+      mSubFilterCounts(other.mSubFilterCounts),
       mIntermediateStreams(other.mIntermediateStreams),
       mChannelsCount(other.mChannelsCount),
       mInputsCount(other.mInputsCount),
@@ -46,12 +47,16 @@ IFilter* CFilterChain::Clone() const
 
 int CFilterChain::GetSubFilterInputsCount(int index) const noexcept
 {
+    if (index >= 0 && index < static_cast<int>(mSubFilterCounts.size()))
+        return mSubFilterCounts[static_cast<std::size_t>(index)].inputs;
     const IFilter* filter = GetFilterItem(index).GetFilter();
     return filter != nullptr ? filter->GetCurrentIOConfiguration().GetInputs().GetCount() : 0;
 }
 
 int CFilterChain::GetSubFilterOutputsCount(int index) const noexcept
 {
+    if (index >= 0 && index < static_cast<int>(mSubFilterCounts.size()))
+        return mSubFilterCounts[static_cast<std::size_t>(index)].outputs;
     const IFilter* filter = GetFilterItem(index).GetFilter();
     return filter != nullptr ? filter->GetCurrentIOConfiguration().GetOutputs().GetCount() : 0;
 }
@@ -59,6 +64,9 @@ int CFilterChain::GetSubFilterOutputsCount(int index) const noexcept
 void CFilterChain::Init(const CProcessSetup& setup, double sampleRate)
 {
     CAggregateFilter::Init(setup, sampleRate);
+    mSubFilterCounts.clear();
+    for (int i = 0; i < GetFiltersCount(); ++i)
+        mSubFilterCounts.push_back(SChannelCounts{GetSubFilterInputsCount(i), GetSubFilterOutputsCount(i)});
     const IIOConfiguration& configuration = GetCurrentIOConfiguration();
     mInputsCount = configuration.GetInputs().GetCount();
     mOutputsCount = configuration.GetOutputs().GetCount();

@@ -4,6 +4,8 @@
 #include "Velmor/Audio/DSP/CDynamicAudioStream.h"
 #include "Velmor/Containers/TVectorMapper.h"
 
+#include <vector>
+
 namespace Velmor::Audio::DSP
 {
 
@@ -53,6 +55,14 @@ private:
     int GetSubFilterInputsCount(int index) const noexcept;
     int GetSubFilterOutputsCount(int index) const noexcept;
 
+    /** Each sub-filter's input and output counts, taken at Init (they change only there). */
+    struct SChannelCounts
+    {
+        int inputs = 0;
+        int outputs = 0;
+    };
+
+    std::vector<SChannelCounts> mSubFilterCounts;
     CStreams mIntermediateStreams;
     CStreamMap mInputMap;
     CStreamMap mOutputMap;
