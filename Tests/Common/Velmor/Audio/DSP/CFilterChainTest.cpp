@@ -115,8 +115,7 @@ TEST(CFilterChain, SilentInputSkipsSubFiltersWhoseTailHasPassedAndRunsEverything
         Velmor::Testing::CAllocationCounter allocations;
         EXPECT_EQ(chain.ProcessIfActive(silent.context), sounds);
         EXPECT_EQ(allocations.GetCount(), 0);
-        if (!sounds)
-            EXPECT_TRUE(silent.outStreams[0].IsSilent());
+        EXPECT_TRUE(sounds || silent.outStreams[0].IsSilent());
     }
     EXPECT_EQ(first->mSkipped, 4);
     EXPECT_EQ(second->mSkipped, 2);
@@ -198,9 +197,13 @@ TEST(CFilterChain, AnEnableParameterBypassesASubFilterWithFadesAndNoClick)
     {
         largestStep = std::max(largestStep, std::fabs(out[k] - out[k - 1]));
         if (k < half)
+        {
             ASSERT_LE(out[k], out[k - 1]) << k;
+        }
         else if (k > half)
+        {
             ASSERT_GE(out[k], out[k - 1]) << k;
+        }
     }
     EXPECT_LE(largestStep, 0.5f / 960.0f + 1e-6f);
 }
