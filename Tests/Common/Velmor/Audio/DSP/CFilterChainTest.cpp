@@ -243,3 +243,36 @@ TEST(CFilterChain, ACloneProcessesLikeItsOriginalAfterTheOriginalIsGone)
     for (int k = 2; k < 8; ++k)
         EXPECT_FLOAT_EQ(block.out[0][k], 2.0f * block.in[0][k - 2]);
 }
+
+TEST(CFilterChain, BlocksWithParameterVariationsAllocateNothing)
+{
+    CFilterChain chain(2);
+    chain.AddFilter(new COutputsFilter(), true);
+    chain.ExportLastFilterParams("A ");
+    chain.AddFilter(new CGainFilter(1), true);
+    chain.ExportLastFilterParams("B ");
+    chain.AddFilterEnableParam("B On", true);
+    CProcessSetup setup = BlockSetup(64);
+    setup.variationsCount = 1;
+    chain.Init(setup, 48000.0);
+    CFilterPropertiesVariations variations;
+    variations.SetDefaults(chain, 1);
+    SChannels block(1, 1, 64, Ramp);
+    block.context.variations = &variations;
+
+    for (bool silent : {false, true})
+    {
+        SCOPED_TRACE(silent);
+        variations.GetNextSet().GetParams().SetValue(2, silent ? 0.5 : 1.5);
+        variations.GetNextSet().GetDirtyFlags(0).GetItem(2).SetDirty();
+        Velmor::Testing::CAllocationCounter allocations;
+        variations.ComputeIncrements(64, nullptr);
+        if (silent)
+            chain.ProcessIfActive(block.context);
+        else
+            chain.Process(block.context);
+        variations.ApplyChanges(true);
+        EXPECT_EQ(allocations.GetCount(), 0);
+    }
+    variations.ReleaseValues();
+}

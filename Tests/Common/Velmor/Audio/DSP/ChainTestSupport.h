@@ -174,6 +174,8 @@ public:
         mCurves.SetCount(1);
         mCurves.SetValue(0, mCurve);
         mCurveFlags.SetSize(1, false);
+        mValues.reserve(8); // recording the values of a block allocates nothing
+        mFlags.reserve(8);
     }
     COutputsFilter(const COutputsFilter& other)
         : IFilter(),
