@@ -38,11 +38,12 @@ def listed_areas():
 
 
 def target_area(target):
-    """Velmor::AppEngine::Formula -> Source/Common/Velmor/AppEngine/Formula; None for other libraries."""
+    """Velmor::AppEngine::Formula -> Source/Common/Velmor/AppEngine/Formula; None for other libraries.
+    Platform layers and products live beside the framework: Velmor::Plugins::Kordrax -> Source/Plugins/Kordrax."""
     if not target.startswith("Velmor::"):
         return None
     parts = target.split("::")[1:]
-    if parts[0] == "Platform":
+    if parts[0] in ("Platform", "Plugins"):
         return "/".join([SOURCE] + parts)
     return "/".join([SOURCE, "Common", "Velmor"] + parts)
 
