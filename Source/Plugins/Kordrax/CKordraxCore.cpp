@@ -192,6 +192,10 @@ CKordraxCore::CKordraxCore(const CKordraxCore& other)
       mWet(other.mWet),
       mDry(other.mDry),
       mProcessInfo(other.mProcessInfo),
+      mSamplesPerMs(other.mSamplesPerMs),
+      mRadiansPerHz(other.mRadiansPerHz),
+      mSideChainNorm(other.mSideChainNorm),
+      mMainInputs(other.mMainInputs),
       mDisplayRefresh(other.mDisplayRefresh),
       mEnvelope(other.mEnvelope),
       mTransfer(other.mTransfer),
@@ -202,6 +206,8 @@ CKordraxCore::CKordraxCore(const CKordraxCore& other)
       mPrivateValues(other.mPrivateValues),
       mDisplayCurve(other.mDisplayCurve)
 {
+    // A copy goes on where its source stands, ramps included, even before its own Init.
+    std::copy(&other.mRamp[0][0], &other.mRamp[0][0] + 3 * ParamsCount, &mRamp[0][0]);
     for (int i = 0; i < CurvesCount; ++i)
         mCurveFlags[i] = other.mCurveFlags[i];
     ConnectOutputCurves();
