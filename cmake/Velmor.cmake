@@ -6,14 +6,16 @@
 #   (and all its subfolders with RECURSE, or just the named SUBDIRS, whose namespaces belong to
 #   the same area, such as DataModel/Objects). <Area> is the path below Velmor, e.g. Core or Audio/DSP.
 #   Every library sees Source/Common and Source as include roots, so headers are included as
-#   "Velmor/Core/CCharString.h" or "Platform/Text/PrecomposedUTF8.h".
+#   "Velmor/Core/CCharString.h" or "Platform/Text/PrecomposedUTF8.h"; scripts/check-includes.py
+#   allows only the headers of the areas named in DEPS and PRIVATE_DEPS (and what their DEPS
+#   reach), plus interfaces (I*.h) of any area.
 #
 # velmor_add_test(<Area> LIBS <targets>... [DEPS <targets>...] [TSAN])
 #   One GoogleTest binary VelmorXxxTests from the *.cpp files of the calling folder and its
-#   subfolders. LIBS are linked whole, so classes that register themselves from static
-#   initialisers are never dropped by the linker. Every test binary also links the shared test
-#   helpers of Tests/Support (Velmor::Testing, with the allocation counter's operator new).
-#   TSAN puts the binary into the ThreadSanitizer run.
+#   subfolders, except those with a CMakeLists.txt of their own. LIBS are linked whole, so
+#   classes that register themselves from static initialisers are never dropped by the linker.
+#   Every test binary also links the shared test helpers of Tests/Support (Velmor::Testing, with
+#   the allocation counter's operator new). TSAN puts the binary into the ThreadSanitizer run.
 
 set(VELMOR_SOURCE_ROOT ${CMAKE_SOURCE_DIR}/Source)
 
@@ -70,6 +72,12 @@ function(velmor_add_test area)
     velmor_target_name(${area} base)
     set(target ${base}Tests)
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    # A subfolder with its own CMakeLists.txt holds the tests of another area (AppEngine/Formula).
+    file(GLOB_RECURSE nestedLists CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+    foreach(list IN LISTS nestedLists)
+        get_filename_component(nested ${list} DIRECTORY)
+        list(FILTER sources EXCLUDE REGEX "^${nested}/")
+    endforeach()
     if(NOT sources)
         return()
     endif()

@@ -1,16 +1,22 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the project builds, tests and benchmarks with.
+# Installs the Debian packages the project builds, tests and benchmarks with; with the argument
+# "fuzz", also clang and its libFuzzer runtime, which only scripts/fuzz.sh needs.
 # Idempotent: asks apt only for what is missing, and updates its lists only then.
 set -euo pipefail
 
 packages=(
-    build-essential cmake ninja-build ccache pkg-config
+    build-essential cmake ninja-build ccache pkg-config python3
     libgtest-dev libgmock-dev libbenchmark-dev
     libtinyxml2-dev libxerces-c-dev libboost-dev libutf8proc-dev libsimpleini-dev
     antlr3 libantlr3c-dev default-jre-headless
     libmuparser-dev
+    libsndfile1-dev libsamplerate0-dev
+    libfftw3-dev libzita-convolver-dev
     locales
 )
+if [ "${1:-}" = "fuzz" ]; then
+    packages+=(clang-14 libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -6,6 +6,9 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 
+# Each area includes only what its CMakeLists.txt says it uses; checked before anything is built.
+python3 scripts/check-includes.py
+
 # A fresh clone in another folder still hits the compiler cache: paths are hashed relative to it.
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 

@@ -2,7 +2,7 @@
 
 #include "Velmor/Containers/TStdConstValueIterator.h"
 #include "Velmor/Containers/TStdMapIteration.h"
-#include "Velmor/Runtime/TextHashMap.h"
+#include "Velmor/Containers/TextHashMap.h"
 
 namespace Velmor::Containers
 {
@@ -28,7 +28,7 @@ private:
 
 std::size_t CNamedAttributes::CNameHash::operator()(std::string_view name) const noexcept
 {
-    return static_cast<std::size_t>(Runtime::HashText(name));
+    return static_cast<std::size_t>(HashText(name));
 }
 
 CNamedAttributes::CNamedAttributes() : mMap(InitialBuckets)

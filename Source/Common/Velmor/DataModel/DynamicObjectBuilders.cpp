@@ -4,9 +4,14 @@
 #include "Velmor/Core/IConstCapture.h"
 #include "Velmor/Core/IValueChangedEventProvider.h"
 #include "Velmor/Core/TOwnership.h"
+#include "Velmor/DataModel/CCustomPropertyFileLoader.h"
+#include "Velmor/DataModel/ICollection.h"
 #include "Velmor/DataModel/IConstObjectInfo.h"
+#include "Velmor/DataModel/IObjectsGroup.h"
 #include "Velmor/DataModel/ModelValueSerializers.h"
+#include "Velmor/DataModel/Objects/IConstAction.h"
 #include "Velmor/DataModel/Objects/ICustomPropertyInitFactory.h"
+#include "Velmor/DataModel/ObjectsGroupContentSerializers.h"
 
 #include <type_traits>
 
@@ -16,12 +21,9 @@ namespace Velmor::DataModel
 namespace
 {
 
-// The read-only objects group interface: groups are asked for last.
-constexpr const char* kConstObjectsGroupId = "{0779F8E6-34E0-4DA5-9307-ECC37BE0FA8A}";
-
 // Entries the builders add themselves.
 constexpr int kConstEntries = 5;
-constexpr int kWritableEntries = 4;
+constexpr int kWritableEntries = 5; // one more than needed except for custom properties (their file loader)
 
 template <class I>
 bool Add(Runtime::CDynamicObject& dynamic, I* interface, bool owned)
@@ -65,9 +67,12 @@ Runtime::CDynamicObject* Build(const CDynamicObjectContext& context, TICaptureOb
     Serialization::IValueSerializable* deserializer = nullptr;
     if constexpr (std::is_same_v<IInfo, Objects::IConstCustomPropertyInfo>)
     {
-        Objects::ICustomPropertyInit* init =
-            context.propertyInitFactory != nullptr ? context.propertyInitFactory->CreateInit() : nullptr;
-        deserializer = new ModelTypedValueDeSerializer<IObject>(*object, init);
+        // The file loader and the deserializer each own an initializer of their own.
+        auto makeInit = [&context]() -> Objects::ICustomPropertyInit* {
+            return context.propertyInitFactory != nullptr ? context.propertyInitFactory->CreateInit() : nullptr;
+        };
+        Add<IFileLoader>(*dynamic, new CCustomPropertyFileLoader(*object, makeInit()), true);
+        deserializer = new ModelTypedValueDeSerializer<IObject>(*object, makeInit());
     }
     else if constexpr (std::is_reference_v<T>)
     {
@@ -204,13 +209,74 @@ Runtime::IDynamicObject* CreateDynamicObject(const CDynamicObjectContext& contex
     return CreateObjectDynamicObject(context, object, owned, extraCount);
 }
 
+Runtime::IDynamicObject* CreateDynamicObject(const CDynamicObjectContext& context, IConstObjectsGroup* object,
+                                             bool owned, int extraCount)
+{
+    if (object == nullptr)
+        return nullptr;
+    auto* dynamic = new Runtime::CDynamicObject(kConstEntries + extraCount);
+    Add<IConstObjectsGroup>(*dynamic, object, owned);
+    Add<Core::IValueChangedEventProvider>(*dynamic, object, false);
+    Add<Core::IConstCapture>(*dynamic, object, false);
+    Add<const IConstObjectInfo>(*dynamic, &object->GetInfo(), false);
+    Add<Serialization::IValueSerialize>(
+        *dynamic, new CObjectsGroupContentValueSerializer(*object, context.persistencyPolicy), true);
+    return dynamic;
+}
+
+Runtime::IDynamicObject* CreateDynamicObject(const CDynamicObjectContext& context, IObjectsGroup* object, bool owned,
+                                             int extraCount)
+{
+    if (object == nullptr)
+        return nullptr;
+    auto* dynamic = static_cast<Runtime::CDynamicObject*>(
+        CreateDynamicObject(context, static_cast<IConstObjectsGroup*>(object), owned, kWritableEntries + extraCount));
+    Add<IObjectsGroup>(*dynamic, object, false);
+    Add<Core::ICapture>(*dynamic, object, false);
+    auto* deserializer = new CObjectsGroupContentValueDeSerializer(*object, context.persistencyPolicy);
+    if (Add<Serialization::IValueSerializable>(*dynamic, deserializer, true))
+        Add<Serialization::IValueDeSerialize>(*dynamic, deserializer, false);
+    return dynamic;
+}
+
+Runtime::IDynamicObject* CreateDynamicObject(const CDynamicObjectContext&, IConstCollection* object, bool owned,
+                                             int extraCount)
+{
+    if (object == nullptr)
+        return nullptr;
+    auto* dynamic = new Runtime::CDynamicObject(1 + extraCount);
+    Add<IConstCollection>(*dynamic, object, owned);
+    return dynamic;
+}
+
+Runtime::IDynamicObject* CreateDynamicObject(const CDynamicObjectContext&, ICollection* object, bool owned,
+                                             int extraCount)
+{
+    if (object == nullptr)
+        return nullptr;
+    auto* dynamic = new Runtime::CDynamicObject(2 + extraCount);
+    Add<IConstCollection>(*dynamic, object, false);
+    Add<ICollection>(*dynamic, object, owned);
+    return dynamic;
+}
+
+Runtime::IDynamicObject* CreateDynamicObject(const CDynamicObjectContext&, Objects::IConstAction* object, bool owned,
+                                             int extraCount)
+{
+    if (object == nullptr)
+        return nullptr;
+    auto* dynamic = new Runtime::CDynamicObject(1 + extraCount);
+    Add<Objects::IConstAction>(*dynamic, object, owned);
+    return dynamic;
+}
+
 const char* GetModelObjectTypeInfo(const Runtime::IDynamicObject* object)
 {
     if (object == nullptr)
         return nullptr;
     const char* const kinds[] = {
         IConstCaptureParam::InterfaceId,   IConstCaptureString::InterfaceId,         IConstCaptureCurve::InterfaceId,
-        IConstCaptureSurface::InterfaceId, IConstCaptureCustomProperty::InterfaceId, kConstObjectsGroupId,
+        IConstCaptureSurface::InterfaceId, IConstCaptureCustomProperty::InterfaceId, IConstObjectsGroup::InterfaceId,
     };
     for (const char* kind : kinds)
     {

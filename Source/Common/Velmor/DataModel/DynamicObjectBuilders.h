@@ -21,8 +21,18 @@ class IConstCustomPropertyInfo;
 class IDynamicPropertyValue;
 } // namespace Velmor::DataModel::Objects
 
+namespace Velmor::DataModel::Objects
+{
+class IConstAction;
+}
+
 namespace Velmor::DataModel
 {
+
+class IConstObjectsGroup;
+class IObjectsGroup;
+class IConstCollection;
+class ICollection;
 
 using IConstCaptureParam = TIConstCaptureObject<double, Objects::IConstParamInfo>;
 using ICaptureParam = TICaptureObject<double, Objects::IConstParamInfo>;
@@ -57,8 +67,8 @@ Runtime::CDynamicObject* CreateConstObjectDynamicObject(const CDynamicObjectCont
                                                         IConstCaptureCustomProperty* object, bool owned,
                                                         int extraCount);
 
-/** A writable custom property's deserializer owns an initializer from the context's factory
-    when there is one. */
+/** A writable custom property also offers an IFileLoader; its file loader and its deserializer
+    each own an initializer from the context's factory when there is one. */
 Runtime::CDynamicObject* CreateObjectDynamicObject(const CDynamicObjectContext& context, ICaptureParam* object,
                                                    bool owned, int extraCount);
 Runtime::CDynamicObject* CreateObjectDynamicObject(const CDynamicObjectContext& context, ICaptureString* object,
@@ -89,6 +99,21 @@ Runtime::IDynamicObject* CreateDynamicObject(const CDynamicObjectContext& contex
 Runtime::IDynamicObject* CreateDynamicObject(const CDynamicObjectContext& context, IConstCaptureCustomProperty* object,
                                              bool owned, int extraCount = 0);
 Runtime::IDynamicObject* CreateDynamicObject(const CDynamicObjectContext& context, ICaptureCustomProperty* object,
+                                             bool owned, int extraCount = 0);
+
+/** A group offers its group interface, value-changed event, capture state, info and a value
+    serializer of its members (with the context's persistency policy); the writable form adds
+    the writable group, capture and a value deserializer. */
+Runtime::IDynamicObject* CreateDynamicObject(const CDynamicObjectContext& context, IConstObjectsGroup* object,
+                                             bool owned, int extraCount = 0);
+Runtime::IDynamicObject* CreateDynamicObject(const CDynamicObjectContext& context, IObjectsGroup* object, bool owned,
+                                             int extraCount = 0);
+/** Collections offer only their collection interfaces, actions only IConstAction. */
+Runtime::IDynamicObject* CreateDynamicObject(const CDynamicObjectContext& context, IConstCollection* object, bool owned,
+                                             int extraCount = 0);
+Runtime::IDynamicObject* CreateDynamicObject(const CDynamicObjectContext& context, ICollection* object, bool owned,
+                                             int extraCount = 0);
+Runtime::IDynamicObject* CreateDynamicObject(const CDynamicObjectContext& context, Objects::IConstAction* object,
                                              bool owned, int extraCount = 0);
 
 /** The kind of a model object as the read-only interface identifier of that kind (parameter,

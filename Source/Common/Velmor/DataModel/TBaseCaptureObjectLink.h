@@ -75,9 +75,10 @@ public:
         RunEnableSequence();
     }
 
-    /** Leaves a gesture that the link opened on the destination open. */
+    /** Ends a gesture that the link opened on the destination first: no begin without its end. */
     void Disconnect() override
     {
+        EndOpenDestinationGesture();
         SetDestination(nullptr);
         SetSource(nullptr);
     }

@@ -1,6 +1,6 @@
-#include "Velmor/Math/CBinaryFunctionComposition.h"
+#include "Velmor/Math/Compositions.h"
+
 #include "Velmor/Math/CConstant.h"
-#include "Velmor/Math/CConstantComposition.h"
 #include "Velmor/Math/SharedFunctions.h"
 #include "Velmor/Runtime/CObjectsFactory.h"
 #include "Velmor/Serialization/CTypeSerializer.h"

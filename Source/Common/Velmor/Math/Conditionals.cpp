@@ -1,7 +1,6 @@
-#include "Velmor/Math/CBinaryFunctionsIf.h"
+#include "Velmor/Math/Conditionals.h"
+
 #include "Velmor/Math/CConstant.h"
-#include "Velmor/Math/CConstantsIf.h"
-#include "Velmor/Math/CFunctionsIf.h"
 #include "Velmor/Math/SharedFunctions.h"
 #include "Velmor/Runtime/CObjectsFactory.h"
 

@@ -1,40 +1,80 @@
 #include "Velmor/Math/FunctionsLibrary.h"
 
+#include "Velmor/Math/FunctionsLibraryTable.h"
 #include "Velmor/Math/TBinaryFunction.h"
 #include "Velmor/Math/TFunction.h"
 #include "Velmor/Runtime/CObjectsFactory.h"
+
+#include <array>
+#include <iterator>
+#include <utility>
 
 namespace Velmor::Math
 {
 namespace
 {
-template <UnaryLibraryFunction... Fs>
-bool RegisterUnary()
+constexpr std::size_t kUnaryCount = std::size(kUnaryLibraryFunctions);
+constexpr std::size_t kBinaryCount = std::size(kBinaryLibraryFunctions);
+
+template <UnaryLibraryFunction F>
+IFunction* NewUnary()
+{
+    return TFunction<F>::GetInstance()->Clone();
+}
+
+template <BinaryLibraryFunction F>
+IBinaryFunction* NewBinary()
+{
+    return TBinaryFunction<F>::GetInstance()->Clone();
+}
+
+template <std::size_t... Is>
+bool RegisterUnary(std::index_sequence<Is...>)
 {
     bool registered = true;
-    ((registered = Runtime::RegisterClass<TFunction<Fs>, IFunction>() && registered), ...);
+    ((registered = Runtime::RegisterClass<TFunction<kUnaryLibraryFunctions[Is].function>, IFunction>() && registered),
+     ...);
     return registered;
 }
 
-template <BinaryLibraryFunction... Fs>
-bool RegisterBinary()
+template <std::size_t... Is>
+bool RegisterBinary(std::index_sequence<Is...>)
 {
     bool registered = true;
-    ((registered = Runtime::RegisterClass<TBinaryFunction<Fs>, IBinaryFunction>() && registered), ...);
+    ((registered = Runtime::RegisterClass<TBinaryFunction<kBinaryLibraryFunctions[Is].function>, IBinaryFunction>() &&
+                   registered),
+     ...);
     return registered;
 }
 
-using L = FunctionsLibrary;
+// The makers, in the order of the rows.
+template <std::size_t... Is>
+constexpr auto UnaryMakers(std::index_sequence<Is...>)
+{
+    return std::array<IFunction* (*)(), sizeof...(Is)>{&NewUnary<kUnaryLibraryFunctions[Is].function>...};
+}
 
-[[maybe_unused]] const bool kUnaryRegistered =
-    RegisterUnary<&L::Identity, &L::Negate, &L::Square, &L::SquareRoot, &L::SignedSquare, &L::SignedSquareRoot,
-                  &L::NormSymSquare, &L::NormSymSquareRoot, &L::Exp, &L::Log, &L::NormExp, &L::NormLog, &L::NormExp1,
-                  &L::NormLog1, &L::NormExp2, &L::NormLog2, &L::NormExp3, &L::NormLog3, &L::TodB, &L::FromdB, &L::Not,
-                  &L::Cos, &L::Sin, &L::Tan, &L::Cosh, &L::Sinh, &L::Tanh, &L::Floor, &L::Ceil, &L::Round, &L::Abs>();
+template <std::size_t... Is>
+constexpr auto BinaryMakers(std::index_sequence<Is...>)
+{
+    return std::array<IBinaryFunction* (*)(), sizeof...(Is)>{&NewBinary<kBinaryLibraryFunctions[Is].function>...};
+}
 
-[[maybe_unused]] const bool kBinaryRegistered =
-    RegisterBinary<&L::Average, &L::Max, &L::Min, &L::Sum, &L::Difference, &L::Product, &L::Power, &L::Division,
-                   &L::Module, &L::Distance, &L::Equality, &L::NotEqual, &L::LowerThan, &L::LowerThanEqual,
-                   &L::GreaterThan, &L::GreaterThanEqual, &L::And, &L::Or, &L::Modulo, &L::X, &L::Y, &L::BitValue>();
+[[maybe_unused]] const bool kUnaryRegistered = RegisterUnary(std::make_index_sequence<kUnaryCount>());
+[[maybe_unused]] const bool kBinaryRegistered = RegisterBinary(std::make_index_sequence<kBinaryCount>());
 } // namespace
+
+IFunction* NewFormulaLibraryFunction(const char* formulaName)
+{
+    static constexpr auto makers = UnaryMakers(std::make_index_sequence<kUnaryCount>());
+    const SUnaryLibraryEntry* entry = FindFormulaEntry(kUnaryLibraryFunctions, formulaName);
+    return entry != nullptr ? makers[static_cast<std::size_t>(entry - kUnaryLibraryFunctions)]() : nullptr;
+}
+
+IBinaryFunction* NewFormulaLibraryBinaryFunction(const char* formulaName)
+{
+    static constexpr auto makers = BinaryMakers(std::make_index_sequence<kBinaryCount>());
+    const SBinaryLibraryEntry* entry = FindFormulaEntry(kBinaryLibraryFunctions, formulaName);
+    return entry != nullptr ? makers[static_cast<std::size_t>(entry - kBinaryLibraryFunctions)]() : nullptr;
+}
 } // namespace Velmor::Math

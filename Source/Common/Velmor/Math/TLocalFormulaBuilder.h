@@ -2,18 +2,12 @@
 
 #include "Velmor/AppEngine/Formula/CFormulaNode.h"
 #include "Velmor/AppEngine/Formula/CFormulaParser.h"
-#include "Velmor/Math/CBinaryFunctionComposition.h"
-#include "Velmor/Math/CBinaryFunctionsCombination.h"
-#include "Velmor/Math/CBinaryFunctionsIf.h"
 #include "Velmor/Math/CConstant.h"
 #include "Velmor/Math/CConstantBinaryFunction.h"
-#include "Velmor/Math/CConstantComposition.h"
 #include "Velmor/Math/CConstantFunction.h"
-#include "Velmor/Math/CConstantsCombination.h"
-#include "Velmor/Math/CConstantsIf.h"
-#include "Velmor/Math/CFunctionsCombination.h"
-#include "Velmor/Math/CFunctionsComposition.h"
-#include "Velmor/Math/CFunctionsIf.h"
+#include "Velmor/Math/Combinations.h"
+#include "Velmor/Math/Compositions.h"
+#include "Velmor/Math/Conditionals.h"
 #include "Velmor/Math/FormulaNumbers.h"
 #include "Velmor/Math/TBinaryFunction.h"
 #include "Velmor/Math/TFunction.h"
@@ -220,46 +214,9 @@ public:
     }
 
     /** A new clone of the library function the language names so, or null. */
-    static IFunction* LibraryUnaryFunction(const char* name)
-    {
-        using L = FunctionsLibrary;
-        struct Entry
-        {
-            const char* name;
-            IFunction* (*make)();
-        };
-        static constexpr Entry entries[] = {
-            {"exp", [] { return TFunction<&L::Exp>::GetInstance()->Clone(); }},
-            {"log", [] { return TFunction<&L::Log>::GetInstance()->Clone(); }},
-            {"cosh", [] { return TFunction<&L::Cosh>::GetInstance()->Clone(); }},
-            {"sinh", [] { return TFunction<&L::Sinh>::GetInstance()->Clone(); }},
-            {"tanh", [] { return TFunction<&L::Tanh>::GetInstance()->Clone(); }},
-            {"sqrt", [] { return TFunction<&L::SquareRoot>::GetInstance()->Clone(); }},
-            {"cos", [] { return TFunction<&L::Cos>::GetInstance()->Clone(); }},
-            {"sin", [] { return TFunction<&L::Sin>::GetInstance()->Clone(); }},
-            {"tan", [] { return TFunction<&L::Tan>::GetInstance()->Clone(); }},
-            {"floor", [] { return TFunction<&L::Floor>::GetInstance()->Clone(); }},
-            {"ceil", [] { return TFunction<&L::Ceil>::GetInstance()->Clone(); }},
-            {"round", [] { return TFunction<&L::Round>::GetInstance()->Clone(); }},
-            {"abs", [] { return TFunction<&L::Abs>::GetInstance()->Clone(); }},
-        };
-        for (const Entry& entry : entries)
-            if (std::strcmp(entry.name, name) == 0)
-                return entry.make();
-        return nullptr;
-    }
+    static IFunction* LibraryUnaryFunction(const char* name) { return NewFormulaLibraryFunction(name); }
 
-    static IBinaryFunction* LibraryBinaryFunction(const char* name)
-    {
-        using L = FunctionsLibrary;
-        if (std::strcmp(name, "min") == 0)
-            return Library<&L::Min>();
-        if (std::strcmp(name, "max") == 0)
-            return Library<&L::Max>();
-        if (std::strcmp(name, "bitvalue") == 0)
-            return Library<&L::BitValue>();
-        return nullptr;
-    }
+    static IBinaryFunction* LibraryBinaryFunction(const char* name) { return NewFormulaLibraryBinaryFunction(name); }
 
     /** Whether the tree, built, nests at most kMaxDepth objects; walked without recursion, as
         a chain of operators makes a tree as deep as the chain is long. */

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Velmor/Containers/TStdConstValueIterator.h"
+#include "Velmor/Containers/TextHashMap.h"
 #include "Velmor/Math/CBinaryFunctionProxy.h"
 #include "Velmor/Math/CConstant.h"
 #include "Velmor/Math/CConstantBinaryFunction.h"
@@ -8,7 +9,6 @@
 #include "Velmor/Math/CFunctionProxy.h"
 #include "Velmor/Math/IConstant.h"
 #include "Velmor/Math/TIParametrizedFunction.h"
-#include "Velmor/Runtime/TextHashMap.h"
 
 #include <type_traits>
 #include <vector>
@@ -100,9 +100,9 @@ public:
     }
 
 private:
-    using ConstantsMap = Runtime::TTextHashMap<std::vector<CConstantPlaceholder*>>;
-    using FunctionsMap = Runtime::TTextHashMap<std::vector<CFunctionProxy*>>;
-    using BinaryFunctionsMap = Runtime::TTextHashMap<std::vector<CBinaryFunctionProxy*>>;
+    using ConstantsMap = Containers::TTextHashMap<std::vector<CConstantPlaceholder*>>;
+    using FunctionsMap = Containers::TTextHashMap<std::vector<CFunctionProxy*>>;
+    using BinaryFunctionsMap = Containers::TTextHashMap<std::vector<CBinaryFunctionProxy*>>;
 
     // One clone for all proxies of the name, owned by the first.
     template <class Map, class F>

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "Velmor/Containers/TextHashMap.h"
 #include "Velmor/Core/IVoid.h"
 #include "Velmor/Core/TOwnership.h"
 #include "Velmor/Runtime/IDynamicObject.h"
-#include "Velmor/Runtime/TextHashMap.h"
 
 #include <memory>
 
@@ -52,7 +52,7 @@ private:
 
     bool AddHolder(Core::IVoid* holder, void* pointer, const char* interfaceId);
 
-    TTextHashMap<SInterface> mInterfaces;
+    Containers::TTextHashMap<SInterface> mInterfaces;
 };
 
 } // namespace Velmor::Runtime

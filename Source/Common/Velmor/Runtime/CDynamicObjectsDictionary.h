@@ -1,9 +1,9 @@
 #pragma once
 
+#include "Velmor/Containers/TextHashMap.h"
 #include "Velmor/Core/TArgEventProvider.h"
 #include "Velmor/Core/TOwnership.h"
 #include "Velmor/Runtime/IDynamicObjectsDictionary.h"
-#include "Velmor/Runtime/TextHashMap.h"
 
 namespace Velmor::Runtime
 {
@@ -14,7 +14,7 @@ class CDynamicObjectsDictionary : public virtual IDynamicObjectsDictionary
 {
 public:
     using Holder = Core::TOwnership<IDynamicObject>;
-    using Map = TTextHashMap<Holder>;
+    using Map = Containers::TTextHashMap<Holder>;
 
     CDynamicObjectsDictionary();
     ~CDynamicObjectsDictionary() override;

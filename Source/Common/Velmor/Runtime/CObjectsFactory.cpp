@@ -11,9 +11,9 @@ CObjectsFactory& CObjectsFactory::GetInstance()
 
 std::string CObjectsFactory::MakeKey(const char* classId, const char* interfaceId)
 {
-    std::string key(CTextEqual::NotNull(classId));
+    std::string key(Containers::CTextEqual::NotNull(classId));
     key += '-';
-    key += CTextEqual::NotNull(interfaceId);
+    key += Containers::CTextEqual::NotNull(interfaceId);
     return key;
 }
 

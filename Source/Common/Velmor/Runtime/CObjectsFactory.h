@@ -1,7 +1,7 @@
 #pragma once
 
+#include "Velmor/Containers/TextHashMap.h"
 #include "Velmor/Runtime/TObjectFactory.h"
-#include "Velmor/Runtime/TextHashMap.h"
 #include "Velmor/Runtime/TypeIds.h"
 
 namespace Velmor::Runtime
@@ -30,7 +30,7 @@ public:
 private:
     CObjectsFactory() = default;
 
-    TTextHashMap<IObjectFactory*> mFactories;
+    Containers::TTextHashMap<IObjectFactory*> mFactories;
 };
 
 bool RegisterObjectFactory(const char* classId, const char* interfaceId, IObjectFactory* factory);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Velmor/Runtime/TextHashMap.h"
+#include "Velmor/Containers/TextHashMap.h"
 #include "Velmor/Serialization/IReadWriteDataStream.h"
 
 #include <cstdint>
@@ -73,7 +73,7 @@ public:
     int GetCount() const noexcept { return static_cast<int>(mValues.size()); }
 
 private:
-    using Map = Runtime::TTextHashMap<CSharedDataBuffer*>;
+    using Map = Containers::TTextHashMap<CSharedDataBuffer*>;
 
     CSharedDataBuffer* FindRecord(const char* name) const;
     /** Stores one reference of the record under name (the caller's reference moves in). */

@@ -7,6 +7,7 @@
 #include "Velmor/Serialization/ISerialize.h"
 #include "Velmor/Serialization/TextValues.h"
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -238,8 +239,26 @@ bool CIniBaseDataObject::WriteObject(const char* name, const ISerialize& source)
     if (mDocument.SetValue(mSection.c_str(), nullptr, nullptr) < 0 ||
         mDocument.SetValue(NestedSection(name).c_str(), nullptr, nullptr) < 0)
         return false;
+    const std::string nested = NestedSection(name);
     CIniBaseDataObject stream(mSection.c_str(), name, mDocument);
-    return source.SerializeTo(stream);
+    const bool written = source.SerializeTo(stream);
+    // An object that wrote nothing leaves no section, so that reading it answers false.
+    // Empty children have already removed themselves, so any section below it holds data.
+    if (IsEmptySection(nested))
+        mDocument.Delete(nested.c_str(), nullptr);
+    return written;
+}
+
+bool CIniBaseDataObject::IsEmptySection(const std::string& section) const
+{
+    if (mDocument.GetSectionSize(section.c_str()) > 0)
+        return false;
+    CIniDocument::TNamesDepend sections;
+    mDocument.GetAllSections(sections);
+    for (const auto& entry : sections)
+        if (IsInSectionTree(entry.pItem, section) && section.size() != std::strlen(entry.pItem))
+            return false;
+    return true;
 }
 
 bool CIniBaseDataObject::RemoveValue(const char* name)

@@ -54,8 +54,8 @@ public:
     /** An empty or null text is stored as an empty value and reads back as "". */
     bool WriteString(const char* name, const char* value) override;
     bool WriteBinary(const char* name, const void* data, std::uint64_t size) override;
-    /** Replaces whatever N held with a fresh section, which stays even when the source
-        writes nothing. */
+    /** Replaces whatever N held with a fresh section; a source that writes nothing leaves no
+        section behind. */
     bool WriteObject(const char* name, const ISerialize& source) override;
 
     /** Removes the key N and the nested object N with everything nested below it. */
@@ -76,6 +76,8 @@ private:
     char* ReadText(const char* name) const;
     bool SetKey(const char* name, const char* text);
     void RemoveSectionTree(const std::string& section);
+    /** The section holds no key and has no section below it. */
+    bool IsEmptySection(const std::string& section) const;
 
     std::string mValueName;
     std::string mParentSection;

@@ -76,6 +76,13 @@ CMemDataObject::CMemDataObject(const CMemDataObject& other) : mModeFlag(other.mM
     {
         if (buffer->GetType() == kDataString && buffer->GetSize() == 0)
             WriteString(name.c_str(), nullptr); // a null text writes nothing through WriteTo
+        else if (buffer->GetType() == kDataNone)
+        {
+            // A name read without a value (stored kind "None") stays a name without a value.
+            auto empty = std::make_unique<CDataBuffer>(0, mContext);
+            empty->SetModeFlag(mModeFlag);
+            mValues.emplace(name, std::move(empty));
+        }
         else
             buffer->WriteTo(*this, name.c_str());
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Velmor/Runtime/TextHashMap.h"
+#include "Velmor/Containers/TextHashMap.h"
 #include "Velmor/Serialization/CDataBuffer.h"
 #include "Velmor/Serialization/IDeSerialize.h"
 #include "Velmor/Serialization/IReadWriteDataStream.h"
@@ -106,7 +106,7 @@ private:
     bool Store(const char* name, Write write);
 
     bool mModeFlag = false;
-    Runtime::TTextHashMap<std::unique_ptr<CDataBuffer>> mValues;
+    Containers::TTextHashMap<std::unique_ptr<CDataBuffer>> mValues;
     const void* mContext;
 };
 

@@ -4,6 +4,7 @@
 #include "Velmor/Core/IValueChangedEventProvider.h"
 #include "Velmor/DataModel/IConstObjectInfo.h"
 #include "Velmor/DataModel/Objects/CCaptureCurve.h"
+#include "Velmor/DataModel/IFileLoader.h"
 #include "Velmor/DataModel/Objects/CCaptureCustomProperty.h"
 #include "Velmor/DataModel/Objects/CCaptureParam.h"
 #include "Velmor/DataModel/Objects/CCaptureString.h"
@@ -209,13 +210,14 @@ TEST(CreateDynamicObject, WritableCustomPropertyGetsItsInitializerFromTheContext
         const CDynamicObjectContext context;
         const std::unique_ptr<Runtime::IDynamicObject> dynamic(CreateDynamicObject(context, &property, false));
         ASSERT_NE(Query<Serialization::IValueDeSerialize>(*dynamic), nullptr);
+        EXPECT_NE(Query<IFileLoader>(*dynamic), nullptr);
         Serialization::CMemDataObject empty;
         EXPECT_FALSE(Query<Serialization::IValueDeSerialize>(*dynamic)->DeSerializeValue(
             Serialization::CReadDataStreamAttribute(empty, "value")));
     }
 
-    // With one, the initializer is connected to the info, sees each value the read creates, and
-    // dies with the dynamic object.
+    // With one, the deserializer's initializer is connected to the info, sees each value the read
+    // creates, and dies with the dynamic object; the file loader has an initializer of its own.
     SInitLog log;
     CLoggingInitFactory factory(log);
     CDynamicObjectContext context;
@@ -225,10 +227,10 @@ TEST(CreateDynamicObject, WritableCustomPropertyGetsItsInitializerFromTheContext
     Serialization::CMemDataObject stream;
     {
         const std::unique_ptr<Runtime::IDynamicObject> dynamic(CreateDynamicObject(context, &target, false));
-        EXPECT_EQ(log.made, 1);
+        EXPECT_EQ(log.made, 2);
         const std::unique_ptr<Runtime::IDynamicObject> sourceDynamic(
             CreateDynamicObject(context, static_cast<IConstCaptureCustomProperty*>(&source), false));
-        EXPECT_EQ(log.made, 1); // read-only objects take no initializer
+        EXPECT_EQ(log.made, 2); // read-only objects take no initializer
         Serialization::CWriteDataStreamAttribute out(stream, "value");
         ASSERT_TRUE(Query<Serialization::IValueSerialize>(*sourceDynamic)->SerializeValue(out));
 
@@ -238,7 +240,7 @@ TEST(CreateDynamicObject, WritableCustomPropertyGetsItsInitializerFromTheContext
         EXPECT_EQ(log.connected[0], &target.GetInfo());
         EXPECT_EQ(log.valuesSeen, 1);
     }
-    EXPECT_EQ(log.released, 1);
+    EXPECT_EQ(log.released, 2);
 }
 
 TEST(GetModelObjectTypeInfo, AnswersTheFirstKindInOrderAndNullForOthers)

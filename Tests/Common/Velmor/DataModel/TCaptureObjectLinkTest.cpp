@@ -161,23 +161,32 @@ TEST(TCaptureObjectLink, WithoutCaptureForwardingTracksGesturesButLeavesTheDesti
     EXPECT_EQ(destination.ends, 0);
 }
 
-TEST(TCaptureObjectLink, DisconnectLeavesAForwardedGestureOpen)
+TEST(TCaptureObjectLink, DisconnectEndsAForwardedGesture)
 {
-    CTestNumber source;
-    CTestNumber destination;
-    CNumberLink link(&source, &destination);
-    link.SetEnabled(true);
-    source.BeginCapture();
+    for (const bool forward : {true, false})
+    {
+        SCOPED_TRACE(forward);
+        CTestNumber source;
+        CTestNumber destination;
+        CNumberLink link(&source, &destination);
+        link.SetCaptureForwarding(forward);
+        link.SetEnabled(true);
+        source.BeginCapture();
+        if (!forward)
+            destination.BeginCapture(); // a gesture of its own: ended too, as disabling does
 
-    link.Disconnect();
-    EXPECT_TRUE(destination.IsCapturing());
-    EXPECT_EQ(link.GetSource(), nullptr);
-    EXPECT_EQ(link.GetDestination(), nullptr);
-    EXPECT_TRUE(link.IsEnabled());
-    source.SetValue(4.0);
-    source.EndCapture();
-    EXPECT_EQ(destination.GetValue(), 0.0);
-    EXPECT_TRUE(destination.IsCapturing());
+        link.Disconnect();
+        EXPECT_FALSE(destination.IsCapturing());
+        EXPECT_FALSE(link.IsDestinationGestureOpen());
+        EXPECT_EQ(link.GetSource(), nullptr);
+        EXPECT_EQ(link.GetDestination(), nullptr);
+        EXPECT_TRUE(link.IsEnabled());
+        const int ends = destination.ends;
+        source.SetValue(4.0);
+        source.EndCapture();
+        EXPECT_EQ(destination.GetValue(), 0.0);
+        EXPECT_EQ(destination.ends, ends);
+    }
 }
 
 TEST(TCaptureObjectLink, GestureWithoutDestinationChangesNothing)

@@ -1,4 +1,4 @@
-#include "Velmor/Math/CFunctionsComposition.h"
+#include "Velmor/Math/Compositions.h"
 #include "Velmor/Math/TFunctionsOperation.h"
 
 #include "Common/Velmor/Math/RoundTrip.h"

@@ -1,8 +1,5 @@
-#include "Velmor/Math/CBinaryFunctionComposition.h"
-#include "Velmor/Math/CBinaryFunctionsCombination.h"
-#include "Velmor/Math/CConstantComposition.h"
-#include "Velmor/Math/CConstantsCombination.h"
-#include "Velmor/Math/CFunctionsCombination.h"
+#include "Velmor/Math/Combinations.h"
+#include "Velmor/Math/Compositions.h"
 
 #include "Common/Velmor/Math/RoundTrip.h"
 #include "Velmor/Math/CConstant.h"

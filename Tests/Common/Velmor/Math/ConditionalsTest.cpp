@@ -1,6 +1,4 @@
-#include "Velmor/Math/CBinaryFunctionsIf.h"
-#include "Velmor/Math/CConstantsIf.h"
-#include "Velmor/Math/CFunctionsIf.h"
+#include "Velmor/Math/Conditionals.h"
 
 #include "Common/Velmor/Math/RoundTrip.h"
 #include "Velmor/Math/CConstant.h"

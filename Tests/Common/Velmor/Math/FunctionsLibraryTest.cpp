@@ -1,6 +1,7 @@
 #include "Velmor/Math/FunctionsLibrary.h"
 
 #include "Support/CMemoryDataStream.h"
+#include "Velmor/Math/FunctionsLibraryTable.h"
 #include "Velmor/Math/TBinaryFunction.h"
 #include "Velmor/Math/TFunction.h"
 #include "Velmor/Runtime/CObjectsFactory.h"
@@ -274,6 +275,36 @@ TEST(TFunction, EachClassHasItsOwnIdentifierAndIsRegistered)
         EXPECT_EQ(created->Evaluate(0.3, 0.7), instance->Evaluate(0.3, 0.7));
         EXPECT_EQ(Velmor::Runtime::CreateTypedObject<IFunction>(instance->GetTypeId()), nullptr);
     }
+}
+
+TEST(FunctionsLibraryTable, FormulaNamesAreDistinctAndMakeTheirRowsFunction)
+{
+    std::set<std::string> names;
+    for (const SUnaryLibraryEntry& entry : kUnaryLibraryFunctions)
+    {
+        if (entry.formulaName == nullptr)
+            continue;
+        SCOPED_TRACE(entry.formulaName);
+        EXPECT_TRUE(names.insert(entry.formulaName).second) << "name used twice";
+        const std::unique_ptr<IFunction> made(NewFormulaLibraryFunction(entry.formulaName));
+        ASSERT_NE(made, nullptr);
+        EXPECT_STREQ(made->GetTypeId(), entry.classId);
+        EXPECT_EQ(made->Evaluate(0.3), entry.function(0.3));
+    }
+    for (const SBinaryLibraryEntry& entry : kBinaryLibraryFunctions)
+    {
+        if (entry.formulaName == nullptr)
+            continue;
+        SCOPED_TRACE(entry.formulaName);
+        EXPECT_TRUE(names.insert(entry.formulaName).second) << "name used twice";
+        const std::unique_ptr<IBinaryFunction> made(NewFormulaLibraryBinaryFunction(entry.formulaName));
+        ASSERT_NE(made, nullptr);
+        EXPECT_STREQ(made->GetTypeId(), entry.classId);
+        EXPECT_EQ(made->Evaluate(0.3, 0.7), entry.function(0.3, 0.7));
+    }
+    EXPECT_EQ(NewFormulaLibraryFunction("min"), nullptr) << "a name of the other kind";
+    EXPECT_EQ(NewFormulaLibraryBinaryFunction("exp"), nullptr);
+    EXPECT_EQ(NewFormulaLibraryFunction("nosuch"), nullptr);
 }
 
 TEST(TFunction, SharedInstanceIsOneObjectAndClonesAreNew)

@@ -399,18 +399,27 @@ TEST(CIniDataObject, ARewrittenObjectKeepsNothingOfItsOldContents)
     EXPECT_EQ(SaveText(ini, "rewrite").find("deeper"), std::string::npos);
 }
 
-TEST(CIniDataObject, AnObjectThatWritesNothingStillReadsBack)
+TEST(CIniDataObject, AnObjectThatWritesNothingLeavesNoSection)
 {
     CIniDataObject ini("Root");
     CWriteWith nothing([](IWriteDataStream&) { return true; });
+    CWriteWith onlyEmptyChild([&](IWriteDataStream& s) { return s.WriteObject("inner", nothing); });
+    CWriteWith keeps([&](IWriteDataStream& s) { return s.WriteObject("inner", nothing) && s.WriteInt("x", 1); });
     ASSERT_TRUE(ini.WriteObject("empty", nothing));
-    EXPECT_TRUE(ini.HasValue("empty"));
+    ASSERT_TRUE(ini.WriteObject("outer", onlyEmptyChild));
+    ASSERT_TRUE(ini.WriteObject("kept", keeps));
+    EXPECT_FALSE(ini.HasValue("empty"));
+    EXPECT_FALSE(ini.HasValue("outer"));
+    EXPECT_TRUE(ini.HasValue("kept"));
 
     CIniDataObject loaded("Root");
     ReloadInto(ini, loaded, "emptyobject");
     CReadWith reader([](const IReadDataStream&) { return true; });
-    EXPECT_TRUE(loaded.ReadObject("empty", reader));
-    EXPECT_EQ(reader.GetCalls(), 1);
+    EXPECT_FALSE(loaded.ReadObject("empty", reader));
+    EXPECT_FALSE(loaded.ReadObject("outer", reader));
+    EXPECT_EQ(reader.GetCalls(), 0);
+    EXPECT_TRUE(loaded.ReadObject("kept", reader));
+    EXPECT_EQ(SaveText(ini, "emptyobjecttext").find("empty"), std::string::npos);
 }
 
 TEST(CIniDataObject, RemoveValueAndRemoveAllStayInsideTheirObject)

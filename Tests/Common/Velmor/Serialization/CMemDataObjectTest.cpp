@@ -298,6 +298,32 @@ TEST(CMemDataObject, CopiesHoldTheirOwnNestedValues)
     EXPECT_NE(copy.GetBuffer("child")->GetObject(), original.GetBuffer("child")->GetObject());
 }
 
+TEST(CMemDataObject, CopyKeepsANameReadWithoutAValue)
+{
+    CMemDataObject stored;
+    stored.WriteObject("ids", CWriteWith([](IWriteDataStream& stream) {
+                           return stream.WriteInt("idCount", 2) && stream.WriteString("id0", "gap") &&
+                                  stream.WriteString("id1", "v");
+                       }));
+    stored.WriteObject("data", CWriteWith([](IWriteDataStream& stream) {
+                           return stream.WriteObject("gap", CWriteWith([](IWriteDataStream& value) {
+                                                         return value.WriteString("type", "None");
+                                                     })) &&
+                                  stream.WriteObject("v", CWriteWith([](IWriteDataStream& value) {
+                                                         return value.WriteString("type", "Int32") &&
+                                                                value.WriteInt("value", 4);
+                                                     }));
+                       }));
+    CMemDataObject original;
+    ASSERT_TRUE(original.DeSerializeFrom(stored));
+    ASSERT_TRUE(original.HasValue("gap"));
+
+    const CMemDataObject copy(original);
+    EXPECT_EQ(copy.GetSortedNames(), original.GetSortedNames());
+    EXPECT_EQ(copy.GetBuffer("gap")->GetType(), kDataNone);
+    EXPECT_TRUE(copy.GetBuffer("v")->Equals(4));
+}
+
 TEST(CMemDataObject, CopyToWritesEveryValueAsItIs)
 {
     CMemDataObject object;

@@ -7,13 +7,11 @@ namespace Velmor::Audio::MIDI
 
 class IConstMIDIEvent;
 
-/** A receiver of MIDI events. */
+/** A receiver of MIDI events; each call answers true when the events were accepted. */
 class IMIDITarget
 {
 public:
-    /** True when the event was taken. */
     virtual bool ReceiveEvent(const IConstMIDIEvent& event) = 0;
-    /** True when every event was taken. */
     virtual bool ReceiveEvents(const Containers::IConstVector<IConstMIDIEvent>& events) = 0;
     virtual ~IMIDITarget() = default;
 };

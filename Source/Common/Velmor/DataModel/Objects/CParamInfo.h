@@ -3,10 +3,10 @@
 #include "Velmor/Core/TOwnership.h"
 #include "Velmor/Core/TValue.h"
 #include "Velmor/DataModel/CObjectInfo.h"
-#include "Velmor/DataModel/Objects/CLinearPositionMapper.h"
 #include "Velmor/DataModel/Objects/IParamInfo.h"
 #include "Velmor/DataModel/Objects/IParamPositionMapper.h"
 #include "Velmor/DataModel/Objects/IParamValueToText.h"
+#include "Velmor/DataModel/Objects/PositionMappers.h"
 
 namespace Velmor::DataModel::Objects
 {

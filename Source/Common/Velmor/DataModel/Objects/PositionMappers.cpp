@@ -1,6 +1,5 @@
-#include "Velmor/DataModel/Objects/CFunctionPositionMapper.h"
-#include "Velmor/DataModel/Objects/CLinearPositionMapper.h"
-#include "Velmor/DataModel/Objects/CLogPositionMapper.h"
+#include "Velmor/DataModel/Objects/PositionMappers.h"
+
 #include "Velmor/DataModel/Objects/EParamValueCurve.h"
 #include "Velmor/DataModel/Objects/ParamValueFunctions.h"
 #include "Velmor/Math/FunctionsLibrary.h"

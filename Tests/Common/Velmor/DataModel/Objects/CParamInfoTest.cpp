@@ -1,13 +1,9 @@
 #include "Velmor/DataModel/Objects/CParamInfo.h"
 #include "ModelTestObjects.h"
-#include "Velmor/Audio/Plugin/IMIDICCSetting.h"
-#include "Velmor/Core/CEventProvider.h"
 #include "Velmor/Core/TCommand.h"
 #include "Velmor/DataModel/Objects/CEnumToText.h"
-#include "Velmor/DataModel/Objects/CLogPositionMapper.h"
 #include "Velmor/DataModel/Objects/CParamValueToText.h"
-#include "Velmor/DataModel/Objects/MIDIControllerConversions.h"
-#include "Velmor/Math/FunctionsLibrary.h"
+#include "Velmor/DataModel/Objects/PositionMappers.h"
 
 #include <gtest/gtest.h>
 
@@ -35,36 +31,6 @@ public:
 
 private:
     int& mAlive;
-};
-
-class CSetting final : public Audio::Plugin::IMIDICCSetting
-{
-public:
-    CSetting(EParamValueCurve curve, double min, double max) : mCurve(curve), mMin(min), mMax(max) {}
-    EParamValueCurve GetCurve() const override { return mCurve; }
-    double GetMin() const override { return mMin; }
-    double GetMax() const override { return mMax; }
-    // The conversions read only the three above.
-    void SetMIDIEnabled(bool) override {}
-    bool IsMIDIEnabled() const override { return false; }
-    int GetType() const override { return 0; }
-    void SetType(int) override {}
-    int GetChannel() const override { return 0; }
-    void SetChannel(int) override {}
-    int GetNumber() const override { return 0; }
-    void SetNumber(int) override {}
-    void SetAutomationEnabled(bool) override {}
-    bool IsAutomationEnabled() const override { return false; }
-    void SetCurve(EParamValueCurve) override {}
-    void SetMin(double) override {}
-    void SetMax(double) override {}
-    Core::IEventProvider& GetChangedEvent() override { return mChanged; }
-
-private:
-    EParamValueCurve mCurve;
-    double mMin;
-    double mMax;
-    Core::CEventProvider mChanged;
 };
 
 } // namespace
@@ -177,37 +143,6 @@ TEST(CParamInfo, CopiesOwnClonedConvertersAndMappers)
     EXPECT_EQ(counter.Take(), 1);
     EXPECT_EQ(TextOf(target, 1), "B");
     EXPECT_EQ(target.GetUnit(), nullptr);
-}
-
-TEST(ControllerConversions, SubRangeAndCurveWorkOnPositions)
-{
-    const CParamInfo linear(EParamType::Real, "Level", "", "", nullptr, 0, 100, 0);
-    const CSetting subRange(EParamValueCurve::Linear, 0, 10);
-    EXPECT_DOUBLE_EQ(ParamValueToNormalized(linear, subRange, 50), 1);
-    EXPECT_DOUBLE_EQ(ParamValueToNormalized(linear, subRange, 5), 0.5);
-    EXPECT_DOUBLE_EQ(ParamValueToNormalized(linear, subRange, -5), 0);
-    EXPECT_DOUBLE_EQ(NormalizedToParamValue(linear, subRange, 0.5), 5);
-    EXPECT_EQ(ParamValueToNormalized(linear, subRange, std::numeric_limits<double>::quiet_NaN()), 0);
-
-    // An empty sub-range does not divide.
-    const CSetting empty(EParamValueCurve::Linear, 20, 20);
-    EXPECT_DOUBLE_EQ(ParamValueToNormalized(linear, empty, 30), 0.1);
-    EXPECT_DOUBLE_EQ(ParamValueToNormalized(linear, empty, 10), 0);
-
-    const CSetting exp(EParamValueCurve::Exp, 0, 100);
-    for (double x : {0.0, 0.3, 0.5, 1.0})
-    {
-        SCOPED_TRACE(x);
-        const double value = NormalizedToParamValue(linear, exp, x);
-        EXPECT_NEAR(value, 100 * Math::FunctionsLibrary::NormExp(x), 1e-9);
-        EXPECT_NEAR(ParamValueToNormalized(linear, exp, value), x, 1e-9);
-    }
-
-    // On a logarithmic parameter the sub-range covers positions.
-    const CParamInfo frequency(EParamType::Real, "Freq", "Hz", "", nullptr, 10, 10000, 1000,
-                               new CLogPositionMapper(EParamType::Real, 10, 10000));
-    const CSetting decade(EParamValueCurve::Linear, 100, 1000);
-    EXPECT_NEAR(NormalizedToParamValue(frequency, decade, 0.5), std::sqrt(100.0 * 1000.0), 1e-6);
 }
 
 namespace

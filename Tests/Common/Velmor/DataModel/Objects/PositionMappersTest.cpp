@@ -1,6 +1,4 @@
-#include "Velmor/DataModel/Objects/CFunctionPositionMapper.h"
-#include "Velmor/DataModel/Objects/CLinearPositionMapper.h"
-#include "Velmor/DataModel/Objects/CLogPositionMapper.h"
+#include "Velmor/DataModel/Objects/PositionMappers.h"
 #include "Velmor/DataModel/Objects/EParamValueCurve.h"
 #include "Velmor/Math/FunctionsLibrary.h"
 #include "Velmor/Math/TFunction.h"

@@ -1,0 +1,92 @@
+// Mono convolution at 48 kHz: ours against zita-convolver with the same block size and response.
+#include "Platform/Convolver/TwoStageFFTConvolver.h"
+
+#include <benchmark/benchmark.h>
+#include <zita-convolver.h>
+
+#include <chrono>
+#include <cmath>
+#include <random>
+#include <thread>
+#include <vector>
+
+namespace
+{
+constexpr int kSampleRate = 48000;
+
+std::vector<float> DecayingNoise(int length)
+{
+    std::mt19937 random(1);
+    std::uniform_real_distribution<float> value(-1.0f, 1.0f);
+    std::vector<float> response(static_cast<size_t>(length));
+    for (int i = 0; i < length; ++i)
+        response[static_cast<size_t>(i)] = value(random) * std::exp(-3.0f * float(i) / float(length));
+    return response;
+}
+
+// The tail block the convolver module picks for long responses.
+int TailBlockFor(int head)
+{
+    return head >= 512 ? 16384 : head >= 64 ? 4096 : 2048;
+}
+
+void Settings(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"seconds", "block"});
+    for (int seconds : {1, 5})
+        for (int block : {64, 512})
+            b->Args({seconds, block});
+    b->UseRealTime();
+}
+
+void BM_TwoStageFFTConvolver(benchmark::State& state)
+{
+    const int length = static_cast<int>(state.range(0)) * kSampleRate;
+    const int block = static_cast<int>(state.range(1));
+    const auto response = DecayingNoise(length);
+    Velmor::Platform::Convolver::TwoStageFFTConvolver convolver;
+    if (!convolver.Init(block, TailBlockFor(block), response.data(), length, 1))
+        state.SkipWithError("init failed");
+    std::vector<float> audio = DecayingNoise(block);
+    for (auto _ : state)
+    {
+        convolver.Process(audio.data(), audio.data(), block);
+        benchmark::DoNotOptimize(audio.data());
+    }
+    state.SetItemsProcessed(state.iterations() * block);
+}
+BENCHMARK(BM_TwoStageFFTConvolver)->Apply(Settings);
+
+void BM_Ref_ZitaConvolver(benchmark::State& state)
+{
+    const int length = static_cast<int>(state.range(0)) * kSampleRate;
+    const int block = static_cast<int>(state.range(1));
+    auto response = DecayingNoise(length);
+    Convproc convolver;
+    if (convolver.configure(1, 1, static_cast<uint32_t>(length), static_cast<uint32_t>(block),
+                            static_cast<uint32_t>(std::max(block, int(Convproc::MINPART))), Convproc::MAXPART, 0.0f) != 0
+        || convolver.impdata_create(0, 0, 1, response.data(), 0, length) != 0
+        || convolver.start_process(0, 0) != 0)
+    {
+        state.SkipWithError("zita-convolver could not start");
+        return;
+    }
+    const auto input = DecayingNoise(block);
+    for (auto _ : state)
+    {
+        std::copy(input.begin(), input.end(), convolver.inpdata(0));
+        convolver.process(true); // waits for its background levels: all work is counted
+        benchmark::DoNotOptimize(convolver.outdata(0));
+    }
+    state.SetItemsProcessed(state.iterations() * block);
+    // Its level threads see the stop request only when woken by a process call.
+    convolver.stop_process();
+    for (int tries = 0; tries < 10000 && !convolver.check_stop(); ++tries)
+    {
+        convolver.process(false);
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    convolver.cleanup();
+}
+BENCHMARK(BM_Ref_ZitaConvolver)->Apply(Settings);
+} // namespace

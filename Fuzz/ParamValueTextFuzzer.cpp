@@ -1,0 +1,101 @@
+// Parameter value texts (typed by users; formats and enum texts come from model files): any text
+// is read by a converter set up from the input; a value that reads shows as text, and that text
+// reads back to a value that shows the same text. Every value, infinities and NaN included,
+// shows as some text, and typed parsing by parameter type takes any text.
+#include "Support/CByteReader.h"
+#include "Support/FuzzHarness.h"
+#include "Velmor/DataModel/Objects/CEnumToText.h"
+#include "Velmor/DataModel/Objects/CParamDataToText.h"
+#include "Velmor/DataModel/Objects/CParamValueToText.h"
+#include "Velmor/DataModel/Objects/CRatioToText.h"
+#include "Velmor/DataModel/Objects/EParamType.h"
+#include "Velmor/DataModel/Objects/ParamValueFunctions.h"
+
+#include <limits>
+#include <memory>
+#include <string>
+
+using namespace Velmor;
+using namespace Velmor::DataModel::Objects;
+
+namespace
+{
+std::string Show(const IParamValueToText& converter, double value)
+{
+    char* text = nullptr;
+    converter.ValueToText(text, value);
+    if (text == nullptr)
+        Fuzz::Fail("ParamValueText", "a value shows as no text");
+    const std::unique_ptr<char[]> owned(text);
+    return text;
+}
+
+std::unique_ptr<IParamValueToText> MakeConverter(Fuzz::CByteReader& reader)
+{
+    static const char* const contents[] = {"", "{value}", "{value} dB", "Gain {value}", "{value}%"};
+    const std::uint8_t kind = reader.Byte();
+    switch (kind % 4)
+    {
+    case 0:
+    case 1:
+    {
+        const std::string format = reader.Text(12);
+        const bool suffix = reader.Bool();
+        const char* content = contents[reader.Byte() % std::size(contents)];
+        std::unique_ptr<CParamValueToText> converter;
+        if (kind % 4 == 0)
+            converter = std::make_unique<CParamValueToText>(format.c_str(), suffix, content);
+        else
+            converter = std::make_unique<CParamDataToText>(format.c_str(), suffix, content);
+        if (reader.Bool())
+            converter->SetValueFormat(reader.Text(8).c_str());
+        converter->SetSignificantDigits(static_cast<int>(reader.Byte()) - 2);
+        converter->SetDropTrailingZeros(reader.Bool());
+        converter->SetAddSpaceAfterValue(reader.Bool());
+        return converter;
+    }
+    case 2:
+    {
+        const std::string texts = reader.Text(48);
+        const int offset = static_cast<int>(static_cast<std::int8_t>(reader.Byte()));
+        auto converter = std::make_unique<CEnumToText>(texts.c_str(), offset);
+        converter->SetCaseSensitive(reader.Bool());
+        return converter;
+    }
+    default:
+    {
+        const std::string format = reader.Text(12);
+        return std::make_unique<CRatioToText>(format.c_str(), reader.Bool());
+    }
+    }
+}
+} // namespace
+
+VELMOR_FUZZ_TARGET(ParamValueText)
+{
+    Fuzz::CByteReader reader(data, size);
+    const std::unique_ptr<IParamValueToText> converter = MakeConverter(reader);
+    const double raw = reader.Value<double>();
+    const std::string typed = reader.Rest();
+
+    for (double value : {raw, std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                         std::numeric_limits<double>::quiet_NaN(), 0.0, -0.0, 1e300, 5e-324})
+        Show(*converter, value);
+    for (EParamType type : {EParamType::Boolean, EParamType::Integer, EParamType::Real, EParamType::Trigger})
+    {
+        double parsed = 0;
+        (void)ParseParamValueText(typed.c_str(), parsed, type);
+    }
+
+    double value = 0;
+    if (!converter->TextToValue(typed.c_str(), value))
+        return 0;
+    const std::string shown = Show(*converter, value);
+    double valueBack = 0;
+    if (!converter->TextToValue(shown.c_str(), valueBack))
+        Fuzz::Fail("ParamValueText", ("the shown text \"" + shown + "\" does not read back").c_str());
+    const std::string shownBack = Show(*converter, valueBack);
+    if (shownBack != shown)
+        Fuzz::Fail("ParamValueText", ("\"" + shown + "\" reads back as a value shown \"" + shownBack + "\"").c_str());
+    return 0;
+}

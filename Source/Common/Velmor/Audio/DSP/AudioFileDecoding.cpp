@@ -1,0 +1,71 @@
+#include "Velmor/Audio/DSP/AudioFileDecoding.h"
+
+#include "Platform/AudioFile/CAudioFileReader.h"
+#include "Platform/AudioFile/Resampling.h"
+#include "Velmor/Audio/DSP/CAudioData.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace Velmor::Audio
+{
+
+CAudioData* ReadAudioFileWithPlatformDecoder(const char* path, double sampleRate)
+{
+    namespace AudioFile = Platform::AudioFile;
+    AudioFile::CAudioFileReader reader;
+    if (!reader.Open(path))
+        return nullptr;
+    const int channels = reader.GetChannels();
+    const double fileRate = reader.GetSampleRate();
+    const std::int64_t length = reader.GetFramesCount();
+    if (length <= 0 || !(fileRate > 0.0) || channels > CAudioData::kMaxChannels)
+        return nullptr;
+    const double clientRate = sampleRate > 0.0 ? sampleRate : fileRate;
+    const double frames = double(length) * (clientRate / fileRate);
+    if (!(frames < double(CAudioData::kMaxSamples)) || length > CAudioData::kMaxSamples ||
+        length * channels > CAudioData::kMaxSamples)
+        return nullptr;
+    const std::int64_t frameCount = std::int64_t(frames);
+
+    // Decode at the file's rate, 1024 frames at a time; what the file does not deliver stays 0.
+    std::vector<float> decoded(size_t(length * channels), 0.0f);
+    std::int64_t position = 0;
+    while (position < length)
+    {
+        const std::int64_t read =
+            reader.Read(decoded.data() + position * channels, std::min<std::int64_t>(1024, length - position));
+        if (read <= 0)
+            break;
+        position += read;
+    }
+    reader.Close();
+
+    std::vector<float> converted;
+    const std::vector<float>* frames32 = &decoded;
+    if (clientRate != fileRate)
+    {
+        converted.assign(size_t(std::max<std::int64_t>(frameCount, 1) * channels), 0.0f);
+        std::int64_t produced = 0;
+        if (!AudioFile::ResampleInterleaved(decoded.data(), length, converted.data(), frameCount, channels,
+                                            clientRate / fileRate, AudioFile::EResampleQuality::MediumSinc, produced))
+            return nullptr;
+        frames32 = &converted;
+    }
+
+    auto data = std::make_unique<CAudioData>();
+    data->SetSampleRate(clientRate);
+    data->SetSamplesCount(frameCount);
+    data->SetChannelsCount(channels);
+    for (int c = 0; c < channels; ++c)
+    {
+        float* buffer = new float[size_t(frameCount > 0 ? frameCount : 1)]();
+        for (std::int64_t k = 0; k < frameCount; ++k)
+            buffer[k] = (*frames32)[size_t(k * channels + c)];
+        data->GetChannel(c) = DSP::CAudioStream(buffer, int(frameCount), 0, 1, true);
+    }
+    return data.release();
+}
+
+} // namespace Velmor::Audio

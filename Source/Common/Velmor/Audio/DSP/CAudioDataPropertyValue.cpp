@@ -1,0 +1,168 @@
+#include "Velmor/Audio/DSP/CAudioDataPropertyValue.h"
+
+#include "Velmor/Audio/DSP/AudioStreams.h"
+#include "Velmor/Audio/DSP/CAudioData.h"
+#include "Velmor/Runtime/CObjectsFactory.h"
+#include "Velmor/Serialization/IReadDataStream.h"
+#include "Velmor/Serialization/IWriteDataStream.h"
+
+namespace Velmor::Audio
+{
+
+CAudioDataPropertyValue::CAudioDataPropertyValue(DSP::IAudioData* data, bool autoResample) : mAutoResample(autoResample)
+{
+    if (data != nullptr)
+    {
+        mSource = new CHolder(data);
+        mCurrent = data;
+        mSampleRate = data->GetSampleRate();
+    }
+}
+
+CAudioDataPropertyValue::~CAudioDataPropertyValue()
+{
+    ReleaseHolders();
+}
+
+void CAudioDataPropertyValue::ReleaseHolders() noexcept
+{
+    if (mSource != nullptr)
+        mSource->Release();
+    if (mResampled != nullptr)
+        mResampled->Release();
+    mSource = nullptr;
+    mResampled = nullptr;
+    mCurrent = nullptr;
+}
+
+DSP::IAudioData* CAudioDataPropertyValue::GetSourceAudioData() const noexcept
+{
+    return mSource != nullptr ? mSource->GetItem() : nullptr;
+}
+
+void* CAudioDataPropertyValue::QueryInterface(const char* interfaceId)
+{
+    return const_cast<void*>(static_cast<const CAudioDataPropertyValue*>(this)->QueryInterface(interfaceId));
+}
+
+const void* CAudioDataPropertyValue::QueryInterface(const char* interfaceId) const
+{
+    if (Runtime::AreIdsEqual(interfaceId, ClassId))
+        return this;
+    if (Runtime::AreIdsEqual(interfaceId, DSP::IAudioData::InterfaceId))
+        return mCurrent;
+    if (Runtime::AreIdsEqual(interfaceId, DSP::ISampleRate::InterfaceId) && mAutoResample)
+        return static_cast<const DSP::ISampleRate*>(this);
+    return nullptr;
+}
+
+DataModel::Objects::IDynamicPropertyValue* CAudioDataPropertyValue::Clone() const
+{
+    auto* clone = new CAudioDataPropertyValue();
+    clone->mSampleRate = mSampleRate;
+    clone->mAutoResample = mAutoResample;
+    clone->mSource = mSource;
+    clone->mResampled = mResampled;
+    clone->mCurrent = mCurrent;
+    if (mSource != nullptr)
+        mSource->AddRef();
+    if (mResampled != nullptr)
+        mResampled->AddRef();
+    return clone;
+}
+
+bool CAudioDataPropertyValue::IsEqual(const IDynamicPropertyValue& other) const
+{
+    const auto* value = static_cast<const CAudioDataPropertyValue*>(other.QueryInterface(ClassId));
+    if (value == nullptr)
+        return false;
+    if (mCurrent == nullptr || value->mCurrent == nullptr)
+        return mCurrent == nullptr && value->mCurrent == nullptr;
+    // Comparing reads the samples only; the streams ask for write access to find them.
+    return mCurrent->GetSampleRate() == value->mCurrent->GetSampleRate() &&
+           mCurrent->GetSamplesCount() == value->mCurrent->GetSamplesCount() &&
+           DSP::AreAudioStreamVectorsEqual(mCurrent->GetChannels(), value->mCurrent->GetChannels(), -1);
+}
+
+bool CAudioDataPropertyValue::SerializeTo(Serialization::IWriteDataStream& stream) const
+{
+    stream.WriteBool("autoResample", mAutoResample); // not counted
+    DSP::IAudioData* source = GetSourceAudioData();
+    const bool isNull = stream.WriteBool("isNull", source == nullptr);
+    const bool data = source == nullptr || CAudioData::Serialize(stream, *source);
+    return isNull && data;
+}
+
+bool CAudioDataPropertyValue::DeSerializeFrom(const Serialization::IReadDataStream& stream)
+{
+    const bool partial = stream.GetModeFlag();
+    bool autoResample = mAutoResample;
+    const bool flagFound = stream.ReadBool("autoResample", autoResample) || partial;
+    bool isNull = GetSourceAudioData() == nullptr;
+    const bool nullFound = stream.ReadBool("isNull", isNull) || partial;
+    std::unique_ptr<CAudioData> data;
+    bool result = flagFound && nullFound;
+    if (!isNull)
+    {
+        data.reset(CAudioData::DeSerialize(stream, GetSourceAudioData()));
+        result = data != nullptr;
+    }
+    if (!result)
+        return false; // a malformed record changes nothing
+
+    ReleaseHolders();
+    mAutoResample = autoResample;
+    if (data != nullptr)
+    {
+        mCurrent = data.get();
+        mSource = new CHolder(data.release());
+        if (mSampleRate == 0.0 || !mAutoResample)
+            mSampleRate = mCurrent->GetSampleRate();
+        UpdatePresentedData();
+    }
+    return true;
+}
+
+void CAudioDataPropertyValue::SetSampleRate(double sampleRate)
+{
+    if (sampleRate == mSampleRate)
+        return;
+    mSampleRate = sampleRate;
+    UpdatePresentedData();
+}
+
+void CAudioDataPropertyValue::UpdatePresentedData()
+{
+    DSP::IAudioData* source = GetSourceAudioData();
+    if (source == nullptr)
+        return;
+    if (mSampleRate == 0.0 || mSampleRate == source->GetSampleRate())
+    {
+        if (mResampled != nullptr)
+            mResampled->Release();
+        mResampled = nullptr;
+        mCurrent = source;
+        return;
+    }
+    if (mResampled != nullptr)
+    {
+        if (mResampled->GetItem()->GetSampleRate() == mSampleRate)
+        {
+            mCurrent = mResampled->GetItem();
+            return;
+        }
+        mResampled->Release();
+        mResampled = nullptr;
+    }
+    CAudioData* resampled = CAudioData::Resample(*source, 1, mSampleRate);
+    mResampled = resampled != nullptr ? new CHolder(resampled) : nullptr;
+    mCurrent = resampled;
+}
+
+namespace
+{
+[[maybe_unused]] const bool kRegistered =
+    Runtime::RegisterClass<CAudioDataPropertyValue, DataModel::Objects::IDynamicPropertyValue>();
+} // namespace
+
+} // namespace Velmor::Audio

@@ -1,0 +1,231 @@
+#include "Velmor/Audio/DSP/CBackgroundProcessingState.h"
+
+#include "Velmor/Audio/DSP/AudioStreams.h"
+#include "Velmor/Audio/DSP/CAudioStreams.h"
+#include "Velmor/Audio/DSP/CProcessContext.h"
+#include "Velmor/Core/CAutoLock.h"
+#include "Velmor/System/CWorkerThreadsPool.h"
+#include "Velmor/System/IPoolWorkerTask.h"
+
+#include <algorithm>
+
+namespace Velmor::Audio::DSP
+{
+
+namespace
+{
+constexpr int kDefaultStreamSize = 256;
+
+/** The process-wide pool of the background jobs: one thread per logical processor. */
+System::CWorkerThreadsPool& GetBackgroundPool()
+{
+    static System::CWorkerThreadsPool pool(-1, 0.5f);
+    return pool;
+}
+} // namespace
+
+CBackgroundProcessingState::~CBackgroundProcessingState()
+{
+    ReleaseProcessor();
+    {
+        Core::CAutoLock lock(mInputLock);
+        mPendingValues.ReleaseValues();
+        mWorkingValues.ReleaseValues();
+    }
+    ClearTasks();
+}
+
+void CBackgroundProcessingState::Setup(int channels, int blockSize, int factor)
+{
+    channels = std::max(channels, 0);
+    const long long product = static_cast<long long>(blockSize) * factor;
+    const int size = product > 0 && product <= INT32_MAX ? static_cast<int>(product) : kDefaultStreamSize;
+    Core::CAutoLock lock(mInputLock);
+    mFactor = factor;
+    mAccumulation.SetSize(channels, true);
+    mWorkingStreams.SetSize(channels, true);
+    mViews.SetCount(channels);
+    for (int i = 0; i < channels; ++i)
+    {
+        mAccumulation[i].SetSize(size, false);
+        mWorkingStreams[i].SetSize(size, false);
+    }
+    mAccumulatedCount = 0;
+    mWorkingSamplesCount = 0;
+    mGapPending = false;
+}
+
+void CBackgroundProcessingState::CopyParams(const IFilter& filter)
+{
+    Core::CAutoLock lock(mInputLock);
+    mPendingValues.Resize(filter);
+    mWorkingValues.Resize(filter);
+}
+
+void CBackgroundProcessingState::PostTask(Core::ICommand& command)
+{
+    PostTask(command, GetBackgroundPool());
+}
+
+void CBackgroundProcessingState::PostTask(Core::ICommand& command, System::CWorkerThreadsPool& pool)
+{
+    if (mTask == nullptr)
+        mTask = pool.CreateTask(&command, false);
+}
+
+void CBackgroundProcessingState::ReleaseProcessor()
+{
+    delete mTask;
+    mTask = nullptr;
+}
+
+bool CBackgroundProcessingState::UpdateParamsValues(const IConstFilterProperties& values) noexcept
+{
+    Core::CAutoLock lock(mInputLock);
+    return mPendingValues.CopyDirtyFrom(values);
+}
+
+bool CBackgroundProcessingState::HasPendingChanges() noexcept
+{
+    Core::CAutoLock lock(mInputLock);
+    return HasChanges(mPendingValues);
+}
+
+void CBackgroundProcessingState::RequestReset() noexcept
+{
+    Core::CAutoLock lock(mInputLock);
+    mResetRequested = true;
+}
+
+int CBackgroundProcessingState::GetLimitLocked(int samplesCount) const noexcept
+{
+    const long long wanted = static_cast<long long>(samplesCount) * mFactor;
+    long long limit = std::clamp<long long>(wanted, 0, INT32_MAX);
+    if (mAccumulation.GetCount() > 0)
+        limit = std::max<long long>(limit, mAccumulation[0].GetCapacity());
+    return static_cast<int>(limit);
+}
+
+bool CBackgroundProcessingState::MarkGap(int n) noexcept
+{
+    if (n <= 0)
+        return false;
+    Core::CAutoLock lock(mInputLock);
+    mGapPending = true;
+    // Counted, not written: bounded by the room the streams hold so a take stays within it.
+    const int room = mAccumulation.GetCount() > 0 ? mAccumulation[0].GetCapacity() : 0;
+    mAccumulatedCount = static_cast<int>(std::min<long long>(static_cast<long long>(mAccumulatedCount) + n, room));
+    return true;
+}
+
+bool CBackgroundProcessingState::PushInput(const CProcessContext& context) noexcept
+{
+    const int n = context.samplesCount;
+    if (context.inputs == nullptr || context.inputs->GetCount() == 0 || n <= 0)
+        return false;
+    Core::CAutoLock lock(mInputLock);
+    const int limit = GetLimitLocked(n);
+    int start = mAccumulatedCount;
+    if (mGapPending)
+    {
+        start = 0;
+        mGapPending = false;
+    }
+    long long end = static_cast<long long>(start) + n;
+    if (end > limit)
+    {
+        start = 0;
+        end = n;
+    }
+    const int channels = mAccumulation.GetCount();
+    for (int i = 0; i < channels; ++i)
+    {
+        // Within the room sized at Setup this only moves the count.
+        if (!mAccumulation[i].SetSize(static_cast<int>(end), false))
+            return false;
+        mViews[i].SetView(mAccumulation[i].GetDataForWriting(), n, start, 1, false);
+    }
+    CAudioStreams views(channels, mViews.GetData());
+    CopyAudioStreams(*context.inputs, views, n);
+    mAccumulatedCount = static_cast<int>(end);
+    return true;
+}
+
+void CBackgroundProcessingState::SwapResults()
+{
+    Core::CAutoLock lock(mInputLock);
+    mWorkingValues = mPendingValues;
+    mResetTaken = mResetRequested;
+    mPendingValues.ClearDirtyFlags();
+    mResetRequested = false;
+
+    const int channels = mAccumulation.GetCount();
+    int count = mAccumulatedCount;
+    if (channels > 0)
+        count = std::min(count, std::max(mAccumulation[0].GetSize(), mAccumulation[0].GetCapacity()));
+    mWorkingSamplesCount = count;
+    if (mWorkingStreams.GetCount() < channels)
+        mWorkingStreams.SetSize(channels, false);
+    for (int i = 0; i < channels; ++i)
+    {
+        CDynamicAudioStream& working = mWorkingStreams[i];
+        working.SetSize(count, false);
+        float* target = working.GetDataForWriting();
+        const int held = std::min(count, mAccumulation[i].GetSize());
+        const float* source = mAccumulation[i].GetData();
+        std::copy_n(source, held, target);
+        // Samples a gap only counted were never written: they are silence.
+        std::fill_n(target + held, count - held, 0.0f);
+    }
+    mGapTaken = mGapPending;
+    mAccumulatedCount = 0;
+}
+
+void CBackgroundProcessingState::ReleaseWorkingValues() noexcept
+{
+    // The holders' counts are not atomic: released under the lock the audio side shares them in.
+    Core::CAutoLock lock(mInputLock);
+    mWorkingValues.ReleaseValues();
+}
+
+int CBackgroundProcessingState::GetAccumulatedSamplesCount() noexcept
+{
+    Core::CAutoLock lock(mInputLock);
+    return mAccumulatedCount;
+}
+
+void CBackgroundProcessingState::SetTasksCount(int count)
+{
+    Core::CAutoLock lock(mResultsLock);
+    mTasks.SetCapacity(std::max(count, mTasks.GetCount()));
+}
+
+bool CBackgroundProcessingState::AddTask(void* argument, TaskFunction function) noexcept
+{
+    const int count = mTasks.GetCount();
+    if (count >= mTasks.GetCapacity())
+        return false;
+    mTasks.SetCount(count + 1);
+    mTasks[count] = {argument, function};
+    return true;
+}
+
+void CBackgroundProcessingState::ClearTasks()
+{
+    // Made outside the lock; the capacity only changes on the model thread (SetTasksCount).
+    Core::Array<STask> pending;
+    pending.SetCapacity(mTasks.GetCapacity());
+    {
+        Core::CAutoLock lock(mResultsLock);
+        const int count = std::min(mTasks.GetCount(), pending.GetCapacity());
+        pending.SetCount(count);
+        for (int i = 0; i < count; ++i)
+            pending[i] = mTasks[i];
+        mTasks.SetCount(0);
+    }
+    for (int i = 0; i < pending.GetCount(); ++i)
+        if (pending[i].function != nullptr)
+            pending[i].function(pending[i].argument);
+}
+
+} // namespace Velmor::Audio::DSP

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "Velmor/Audio/DSP/CAudioStream.h"
+#include "Velmor/Audio/DSP/CDynamicAudioStream.h"
+#include "Velmor/Audio/DSP/CFilterProperties.h"
+#include "Velmor/Core/Array.h"
+#include "Velmor/CoreUtilities/TDynamicCollection.h"
+#include "Velmor/System/CCriticalSection.h"
+
+#include <cstdint>
+
+namespace Velmor::Core
+{
+class ICommand;
+}
+namespace Velmor::System
+{
+class IPoolWorkerTask;
+class CWorkerThreadsPool;
+} // namespace Velmor::System
+
+namespace Velmor::Audio::DSP
+{
+
+class IFilter;
+struct CProcessContext;
+
+/** What a module shares with its background job (spectrum analysis, impulse preparation). The
+    audio side pushes input and new values under the input lock; the job takes them into its own
+    working copies under that lock and works without it. Objects the audio side retires are
+    queued as deferred calls (room reserved with SetTasksCount beforehand) and run by the job,
+    the next initialisation or the teardown, never on the audio thread. */
+class CBackgroundProcessingState
+{
+public:
+    using CStreams = CoreUtilities::TDynamicCollection<CDynamicAudioStream, IAudioStream>;
+    using TaskFunction = void (*)(void* argument);
+
+    CBackgroundProcessingState() = default;
+    CBackgroundProcessingState(const CBackgroundProcessingState&) = delete;
+    CBackgroundProcessingState& operator=(const CBackgroundProcessingState&) = delete;
+    /** Releases the task (waiting for a running job), then runs the deferred calls left. */
+    ~CBackgroundProcessingState();
+
+    /** [model thread, not processing] channels streams of blockSize × factor samples (256 when
+        that is not positive) for both sides; counts back to 0. */
+    void Setup(int channels, int blockSize, int factor);
+    /** [model thread] Sizes both value sets to the filter's inputs. */
+    void CopyParams(const IFilter& filter);
+    /** [model thread] A task on the shared background pool running command (not owned) on each
+        trigger; nothing when one exists. The pool form is for owners of a pool of their own. */
+    void PostTask(Core::ICommand& command);
+    void PostTask(Core::ICommand& command, System::CWorkerThreadsPool& pool);
+    /** Releases the task, waiting for a running job. */
+    void ReleaseProcessor();
+    /** The task, to trigger it; null when none. */
+    System::IPoolWorkerTask* GetTask() const noexcept { return mTask; }
+
+    /** [audio thread] Takes every flagged value into the pending set; true when any was. */
+    bool UpdateParamsValues(const IConstFilterProperties& values) noexcept;
+    bool HasPendingChanges() noexcept;
+    void RequestReset() noexcept;
+    /** [audio thread] n skipped samples: a gap that the next push starts over from. */
+    bool MarkGap(int n) noexcept;
+    /** [audio thread] Appends the block's input; false without inputs or samples. */
+    bool PushInput(const CProcessContext& context) noexcept;
+
+    /** [background] Takes the accumulated input and the pending values into the working copies.
+        The samples handed over never exceed what the accumulation streams hold room for; those
+        a gap stood for read as zeros. */
+    void SwapResults();
+    /** [background] Drops the working set's items once the job is done with them. */
+    void ReleaseWorkingValues() noexcept;
+
+    CStreams& GetWorkingStreams() noexcept { return mWorkingStreams; }
+    int GetWorkingSamplesCount() const noexcept { return mWorkingSamplesCount; }
+    bool WasGapTaken() const noexcept { return mGapTaken; }
+    bool WasResetTaken() const noexcept { return mResetTaken; }
+    const CFilterProperties& GetWorkingValues() const noexcept { return mWorkingValues; }
+    int GetAccumulatedSamplesCount() noexcept;
+
+    /** Room for count deferred calls (never below the calls held). */
+    void SetTasksCount(int count);
+    /** [audio thread] Queues a call; the caller holds the results lock. False, queuing nothing,
+        when the reserved room is full: the caller keeps its object and tries again later. */
+    [[nodiscard]] bool AddTask(void* argument, TaskFunction function) noexcept;
+    /** Runs and drops every queued call, in order, outside the results lock. */
+    void ClearTasks();
+    System::CCriticalSection& GetResultsLock() noexcept { return mResultsLock; }
+
+private:
+    struct STask
+    {
+        void* argument = nullptr;
+        TaskFunction function = nullptr;
+    };
+
+    int GetLimitLocked(int samplesCount) const noexcept;
+
+    CStreams mWorkingStreams;
+    int mWorkingSamplesCount = 0;
+    bool mGapTaken = false;
+    CFilterProperties mWorkingValues;
+    bool mResetTaken = false;
+    System::CCriticalSection mResultsLock;
+    System::IPoolWorkerTask* mTask = nullptr;
+    System::CCriticalSection mInputLock;
+    CStreams mAccumulation;
+    int mAccumulatedCount = 0;
+    bool mGapPending = false;
+    CFilterProperties mPendingValues;
+    bool mResetRequested = false;
+    Core::Array<STask> mTasks;
+    Core::Array<CAudioStream> mViews;
+    int mFactor = 1;
+};
+
+} // namespace Velmor::Audio::DSP

@@ -1,0 +1,211 @@
+#include "Velmor/Audio/DSP/CBaseCoreDSPFilter.h"
+
+#include "Velmor/Audio/DSP/AudioStreams.h"
+#include "Velmor/Audio/DSP/CEmptyStreams.h"
+#include "Velmor/Audio/DSP/CFilterProperties.h"
+#include "Velmor/Audio/DSP/CParamsValues.h"
+#include "Velmor/Audio/DSP/CProcessContext.h"
+#include "Velmor/Audio/DSP/CProcessSetup.h"
+#include "Velmor/Audio/DSP/IConstFilterPropertiesVariations.h"
+#include "Velmor/Audio/DSP/IIOConfiguration.h"
+#include "Velmor/Audio/DSP/IInputInfo.h"
+#include "Velmor/Audio/DSP/IOConfigurations.h"
+#include "Velmor/Audio/DSP/IOutputInfo.h"
+#include "Velmor/Audio/DSP/IProcessInfo.h"
+#include "Velmor/Containers/TPointersValueVector.h"
+#include "Velmor/Containers/ValueVector.h"
+#include "Velmor/Core/CDirty.h"
+#include "Velmor/DataModel/Objects/IDynamicPropertyValue.h"
+#include "Velmor/Math/IBinaryFunction.h"
+#include "Velmor/Math/IFunction.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace Velmor::Audio::DSP
+{
+
+namespace
+{
+
+using CDirtyFlags = CoreUtilities::TDynamicCollection<Core::CDirty, Core::IDirty>;
+
+// The shared empty lists, made once per process on first use and never changed.
+const CParamsValues& NoOutputParams()
+{
+    static const CParamsValues values;
+    return values;
+}
+const CParamsValues& NoPrivateOutputParams()
+{
+    static const CParamsValues values;
+    return values;
+}
+template <int Kind>
+CDirtyFlags& NoDirtyFlags()
+{
+    static CDirtyFlags flags;
+    return flags;
+}
+
+} // namespace
+
+CBaseCoreDSPFilter::CBaseCoreDSPFilter(const CBaseCoreDSPFilter& other)
+    : IFilter(),
+      mSampleRate(other.mSampleRate),
+      mTailSize(other.mTailSize),
+      mLatency(other.mLatency),
+      mBypassed(other.mBypassed),
+      mInputChannelsCount(other.mInputChannelsCount),
+      mOutputChannelsCount(other.mOutputChannelsCount),
+      mInputParamsInfo(other.mInputParamsInfo),
+      mInputStringsInfo(other.mInputStringsInfo),
+      mInputCurvesInfo(other.mInputCurvesInfo),
+      mInputSurfacesInfo(other.mInputSurfacesInfo),
+      mInputPropertiesInfo(other.mInputPropertiesInfo),
+      mOutputParamsInfo(other.mOutputParamsInfo),
+      mPrivateOutputParamsInfo(other.mPrivateOutputParamsInfo),
+      mOutputStringsInfo(other.mOutputStringsInfo),
+      mOutputCurvesInfo(other.mOutputCurvesInfo),
+      mOutputSurfacesInfo(other.mOutputSurfacesInfo),
+      mOutputPropertiesInfo(other.mOutputPropertiesInfo),
+      mSilenceCount(other.mSilenceCount),
+      mProcessed(other.mProcessed),
+      mIOConfigurationIndex(other.mIOConfigurationIndex)
+{
+}
+
+CBaseCoreDSPFilter::~CBaseCoreDSPFilter() = default;
+
+void CBaseCoreDSPFilter::Init(const CProcessSetup& setup, double sampleRate)
+{
+    mIOConfigurationIndex = setup.ioConfigurationIndex;
+    const IIOConfiguration& configuration = GetCurrentIOConfiguration();
+    const int inputs = configuration.GetInputs().GetCount();
+    const int outputs = configuration.GetOutputs().GetCount();
+    mInputChannelsCount = std::min(setup.inputChannelsCount < 0 ? inputs : setup.inputChannelsCount, inputs);
+    mOutputChannelsCount = std::min(setup.outputChannelsCount < 0 ? outputs : setup.outputChannelsCount, outputs);
+    mSampleRate = sampleRate;
+    OnInit(setup, sampleRate);
+    if (setup.resetToDefaults)
+    {
+        CFilterProperties defaults;
+        defaults.SetDefaults(*this);
+        SetInputParamsValues(defaults);
+        defaults.ReleaseValues();
+    }
+    mSilenceCount = 0;
+    mProcessed = false;
+    OnReset();
+}
+
+void CBaseCoreDSPFilter::SetInputParamsValues(const IConstFilterProperties& values) noexcept
+{
+    if (HasChanges(values, static_cast<int>(EFilterPropertyKind::Params)))
+        OnInputParamsChange(values.GetParamsValues());
+}
+
+const IIOConfiguration& CBaseCoreDSPFilter::GetCurrentIOConfiguration() const
+{
+    return GetIOConfigurationAt(GetProcessInfo(), mIOConfigurationIndex);
+}
+
+void CBaseCoreDSPFilter::Process(const CProcessContext& context) noexcept
+{
+    mSilenceCount = 0;
+    if (context.samplesCount > 0)
+        mProcessed = true;
+    if (context.inputs != nullptr && context.outputs != nullptr)
+        PreProcess(context.inputs, context.outputs, context.samplesCount, context.variations);
+    OnProcess(context);
+}
+
+bool CBaseCoreDSPFilter::ProcessIfActive(const CProcessContext& context) noexcept
+{
+    if (context.outputs == nullptr)
+        return false;
+    const std::int64_t samples = std::max(context.samplesCount, 0);
+    const bool active = mTailSize < 0 || (mSilenceCount < mTailSize && mProcessed) || AlwaysProcess();
+    const std::int64_t largest = std::numeric_limits<std::int64_t>::max();
+    mSilenceCount = mSilenceCount > largest - samples ? largest : mSilenceCount + samples;
+    if (active)
+    {
+        // Silence the module can read, whatever tiny values the caller's inputs held.
+        CEmptyStreams silence(GetCurrentIOConfiguration().GetInputs().GetCount(), context.samplesCount);
+        CProcessContext silent = context;
+        silent.inputs = &silence;
+        PreProcess(silent.inputs, silent.outputs, silent.samplesCount, silent.variations);
+        OnProcess(silent);
+        return true;
+    }
+    if (context.variations != nullptr)
+        SetInputParamsValues(context.variations->GetCurrent());
+    OnSilence(context.samplesCount);
+    SilenceAudioStreams(*context.outputs);
+    if (context.variations != nullptr)
+        SetInputParamsValues(context.variations->GetNext());
+    return false;
+}
+
+void CBaseCoreDSPFilter::UpdateOutputParams()
+{
+    OnUpdateOutputParams();
+    OnOutputParamsUpdated();
+}
+
+const Containers::IConstValueVector<double>& CBaseCoreDSPFilter::GetOutputParamsValues() const
+{
+    return NoOutputParams();
+}
+
+const Containers::IConstValueVector<double>& CBaseCoreDSPFilter::GetPrivateOutputParamsValues() const
+{
+    return NoPrivateOutputParams();
+}
+
+const Containers::IConstValueVector<const char*>& CBaseCoreDSPFilter::GetOutputStringsValues() const
+{
+    static const Containers::ValueVector<const char*, Core::CCharString> values;
+    return values;
+}
+
+IFilter::IDirtyFlags& CBaseCoreDSPFilter::GetOutputStringsDirtyFlags()
+{
+    return NoDirtyFlags<1>();
+}
+
+const Containers::IConstValueVector<const Math::IFunction&>& CBaseCoreDSPFilter::GetOutputCurvesValues() const
+{
+    static const Containers::TPointersValueVector<Math::IFunction> values;
+    return values;
+}
+
+IFilter::IDirtyFlags& CBaseCoreDSPFilter::GetOutputCurvesDirtyFlags()
+{
+    return NoDirtyFlags<2>();
+}
+
+const Containers::IConstValueVector<const Math::IBinaryFunction&>& CBaseCoreDSPFilter::GetOutputSurfacesValues() const
+{
+    static const Containers::TPointersValueVector<Math::IBinaryFunction> values;
+    return values;
+}
+
+IFilter::IDirtyFlags& CBaseCoreDSPFilter::GetOutputSurfacesDirtyFlags()
+{
+    return NoDirtyFlags<3>();
+}
+
+const Containers::IConstValueVector<const DataModel::Objects::IDynamicPropertyValue&>&
+CBaseCoreDSPFilter::GetOutputPropertiesValues() const
+{
+    static const Containers::TPointersValueVector<DataModel::Objects::IDynamicPropertyValue> values;
+    return values;
+}
+
+IFilter::IDirtyFlags& CBaseCoreDSPFilter::GetOutputPropertiesDirtyFlags()
+{
+    return NoDirtyFlags<4>();
+}
+
+} // namespace Velmor::Audio::DSP

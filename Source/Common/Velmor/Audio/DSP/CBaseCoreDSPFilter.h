@@ -1,0 +1,130 @@
+#pragma once
+
+#include "Velmor/Audio/DSP/FilterDescriptions.h"
+#include "Velmor/Audio/DSP/IFilter.h"
+
+#include <cstdint>
+
+namespace Velmor::Audio::DSP
+{
+
+/** The base of every processing module: keeps sample rate, channel counts, tail, latency and
+    the bypass flag, owns the eleven description collections (filled by the module's constructor
+    and fixed afterwards), decides whether a block of silent input still needs processing, and
+    reduces a module to its hooks. Takes no lock: its owner serialises the calls (IFilter). The
+    block path allocates nothing. A module's Clone is its copy constructor, which copies this
+    base's whole state. */
+class CBaseCoreDSPFilter : public virtual IFilter
+{
+public:
+    CBaseCoreDSPFilter() = default;
+    CBaseCoreDSPFilter(const CBaseCoreDSPFilter& other);
+    CBaseCoreDSPFilter& operator=(const CBaseCoreDSPFilter&) = delete;
+    ~CBaseCoreDSPFilter() override;
+
+    void Init(const CProcessSetup& setup, double sampleRate) override;
+
+    const IParamInfos& GetInputParamsInfo() const override { return mInputParamsInfo; }
+    const IStringInfos& GetInputStringsInfo() const override { return mInputStringsInfo; }
+    const ICurveInfos& GetInputCurvesInfo() const override { return mInputCurvesInfo; }
+    const ISurfaceInfos& GetInputSurfacesInfo() const override { return mInputSurfacesInfo; }
+    const IPropertyInfos& GetInputPropertiesInfo() const override { return mInputPropertiesInfo; }
+    /** Calls OnInputParamsChange when a parameter is flagged; the other kinds are the module's. */
+    void SetInputParamsValues(const IConstFilterProperties& values) noexcept override;
+
+    const IIOConfiguration& GetCurrentIOConfiguration() const override;
+    int GetTailSize() const override { return mTailSize; }
+    int GetLatency() const override { return mLatency; }
+
+    void Process(const CProcessContext& context) noexcept override;
+    bool ProcessIfActive(const CProcessContext& context) noexcept override;
+    void Reset() override { OnReset(); }
+
+    bool HandlesBypass() const override { return false; }
+    void SetBypass(bool bypassed) override { mBypassed = bypassed; }
+
+    Serialization::ISerializable* GetInternalState() override { return nullptr; }
+    IOutputDataSync* GetOutputDataSync() override { return nullptr; }
+    void UpdateOutputParams() override;
+    void UpdateOutputObjects() override {}
+
+    // Output descriptions are the module's; the value and flag lists are shared empty ones
+    // until a module with outputs of a kind overrides them with lists sized like its infos.
+    const IParamInfos& GetOutputParamsInfo() const override { return mOutputParamsInfo; }
+    const Containers::IConstValueVector<double>& GetOutputParamsValues() const override;
+    const IParamInfos& GetPrivateOutputParamsInfo() const override { return mPrivateOutputParamsInfo; }
+    const Containers::IConstValueVector<double>& GetPrivateOutputParamsValues() const override;
+    const IStringInfos& GetOutputStringsInfo() const override { return mOutputStringsInfo; }
+    const Containers::IConstValueVector<const char*>& GetOutputStringsValues() const override;
+    IDirtyFlags& GetOutputStringsDirtyFlags() override;
+    const ICurveInfos& GetOutputCurvesInfo() const override { return mOutputCurvesInfo; }
+    const Containers::IConstValueVector<const Math::IFunction&>& GetOutputCurvesValues() const override;
+    IDirtyFlags& GetOutputCurvesDirtyFlags() override;
+    const ISurfaceInfos& GetOutputSurfacesInfo() const override { return mOutputSurfacesInfo; }
+    const Containers::IConstValueVector<const Math::IBinaryFunction&>& GetOutputSurfacesValues() const override;
+    IDirtyFlags& GetOutputSurfacesDirtyFlags() override;
+    const IPropertyInfos& GetOutputPropertiesInfo() const override { return mOutputPropertiesInfo; }
+    const Containers::IConstValueVector<const DataModel::Objects::IDynamicPropertyValue&>&
+    GetOutputPropertiesValues() const override;
+    IDirtyFlags& GetOutputPropertiesDirtyFlags() override;
+
+    int GetIOConfigurationIndex() const noexcept { return mIOConfigurationIndex; }
+    int GetInputChannelsCount() const noexcept { return mInputChannelsCount; }
+    int GetOutputChannelsCount() const noexcept { return mOutputChannelsCount; }
+    double GetSampleRate() const noexcept { return mSampleRate; }
+    bool IsBypassed() const noexcept { return mBypassed; }
+    /** Samples of silent input since the last Process. */
+    std::int64_t GetSilenceCount() const noexcept { return mSilenceCount; }
+    /** Process ran a non-empty block since the last Init. */
+    bool HasProcessed() const noexcept { return mProcessed; }
+
+protected:
+    /** [audio thread] One value per input parameter, in description order. */
+    virtual void OnInputParamsChange(const Containers::IConstValueVector<double>& values) noexcept {}
+    /** [audio thread] A skipped block of samplesCount samples; state may be cleared here. */
+    virtual void OnSilence(int samplesCount) noexcept {}
+    virtual void OnUpdateOutputParams() {}
+    /** Right after OnUpdateOutputParams: restart measuring periods. */
+    virtual void OnOutputParamsUpdated() {}
+    virtual void OnInit(const CProcessSetup& setup, double sampleRate) {}
+    virtual void OnReset() {}
+    /** [audio thread] */
+    virtual void OnProcess(const CProcessContext& context) noexcept {}
+    /** True makes every silent block processed. */
+    virtual bool AlwaysProcess() const noexcept { return false; }
+    /** [audio thread] Before OnProcess, when the block has inputs and outputs. */
+    virtual void PreProcess(Containers::IVector<IAudioStream>* inputs, Containers::IVector<IAudioStream>* outputs,
+                            int samplesCount, const IConstFilterPropertiesVariations* variations) noexcept
+    {
+    }
+
+    /** Whole-collection copies for module constructors. */
+    void SetInputParamsInfo(const IParamInfos& infos) { CopyDescriptions(mInputParamsInfo, infos); }
+    void SetOutputParamsInfo(const IParamInfos& infos) { CopyDescriptions(mOutputParamsInfo, infos); }
+    void SetOutputCurvesInfo(const ICurveInfos& infos) { CopyDescriptions(mOutputCurvesInfo, infos); }
+
+    double mSampleRate = 0.0;
+    int mTailSize = 0;
+    int mLatency = 0;
+    bool mBypassed = false;
+    int mInputChannelsCount = 0;
+    int mOutputChannelsCount = 0;
+    CParamInfos mInputParamsInfo;
+    CStringInfos mInputStringsInfo;
+    CCurveInfos mInputCurvesInfo;
+    CSurfaceInfos mInputSurfacesInfo;
+    CCustomPropertyInfos mInputPropertiesInfo;
+    CParamInfos mOutputParamsInfo;
+    CParamInfos mPrivateOutputParamsInfo;
+    CStringInfos mOutputStringsInfo;
+    CCurveInfos mOutputCurvesInfo;
+    CSurfaceInfos mOutputSurfacesInfo;
+    CCustomPropertyInfos mOutputPropertiesInfo;
+
+private:
+    std::int64_t mSilenceCount = 0;
+    bool mProcessed = false;
+    int mIOConfigurationIndex = -1;
+};
+
+} // namespace Velmor::Audio::DSP

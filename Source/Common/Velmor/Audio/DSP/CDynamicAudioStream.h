@@ -1,0 +1,46 @@
+#pragma once
+
+#include "Velmor/Audio/DSP/IAudioStream.h"
+#include "Velmor/Core/CStepGrowthStrategy.h"
+#include "Velmor/Core/TDynamicVector.h"
+#include "Velmor/Core/TMemoryCopier.h"
+
+namespace Velmor::Audio::DSP
+{
+
+/** A contiguous stream owning a growable sample buffer (scratch and accumulation streams).
+    Sized on the model thread; SetSize within the capacity allocates nothing. Any change of the
+    silent flag zeroes the samples, at once or, with lazy clearing, at the next data access. */
+class CDynamicAudioStream : public virtual IAudioStream
+{
+public:
+    CDynamicAudioStream() = default;
+    CDynamicAudioStream(const CDynamicAudioStream& other);
+    /** Takes the source's size (shrinking allowed), samples and flags. */
+    CDynamicAudioStream& operator=(const CDynamicAudioStream& other);
+
+    const float* GetData() noexcept override;
+    float* GetDataForWriting() noexcept override;
+    int GetSize() const noexcept override { return mSamples.GetCount(); }
+    int GetStride() const noexcept override { return 1; }
+    bool IsSilent() const noexcept override { return mSilent; }
+    void SetSilent(bool silent) noexcept override;
+
+    /** Growing first makes the stream not silent (which zeroes it); the first samples are kept.
+        False when the buffer cannot be had. */
+    bool SetSize(int count, bool allowShrink);
+    int GetCapacity() const noexcept { return mSamples.GetCapacity(); }
+    /** Zeroes every sample now, dropping a pending clear; the silent flag stays. */
+    void Clear() noexcept;
+    void SetLazyClear(bool lazy) noexcept { mLazyClear = lazy; }
+
+private:
+    void ClearPending() noexcept;
+
+    bool mLazyClear = false;
+    Core::TDynamicVector<float, Core::CStepGrowthStrategy, Core::TMemoryCopier> mSamples;
+    bool mSilent = false;
+    bool mClearPending = false;
+};
+
+} // namespace Velmor::Audio::DSP

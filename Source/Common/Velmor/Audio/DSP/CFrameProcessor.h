@@ -1,0 +1,161 @@
+#pragma once
+
+#include "Velmor/Audio/DSP/CProcessContext.h"
+#include "Velmor/Audio/DSP/Detail/FlushToZero.h"
+#include "Velmor/Audio/DSP/IAudioStream.h"
+#include "Velmor/Audio/DSP/IConstFilterProperties.h"
+#include "Velmor/Audio/DSP/IConstFilterPropertiesVariations.h"
+#include "Velmor/Core/Array.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <type_traits>
+
+namespace Velmor::Audio::DSP
+{
+
+/** Turns a block of float streams into frames, one sample of every channel at a time, for a
+    module that computes per sample (T is double, or float for the gain module). The module owns
+    one as a member, sizes it in OnInit and runs it from OnProcess:
+
+        if (mFrames.BeginBlock(*this, context)) { mFrames.ProcessBlock(*this, context); ... }
+
+    The module provides, all noexcept:
+        void ProcessFrame(T* frame);                       // the frame in place
+        void SetParamsIncrements(const Containers::IConstValueVector<double>& increments, int slot);
+        void StepParams(int slot);                         // folds slot into slot - 1
+        void UpdateControl();                              // control-rate update
+    The block loop allocates nothing and calls nothing virtual per sample. */
+template <class T>
+class CFrameProcessor
+{
+public:
+    struct CFrameLayout
+    {
+        int inputsCount = 0;
+        int outputsCount = 0;
+        /** The control-rate update runs every 2^shift samples. */
+        int controlShift = 0;
+    };
+
+    explicit CFrameProcessor(const CFrameLayout& layout) : mControlMask((1 << (layout.controlShift & 31)) - 1)
+    {
+        SetChannelsCount(layout.inputsCount, layout.outputsCount);
+    }
+    CFrameProcessor(const CFrameProcessor& other) = default;
+    CFrameProcessor& operator=(const CFrameProcessor& other) = default;
+
+    /** [model thread] Frame of max(inputs, outputs) samples; new samples and cursors are zeroed,
+        capacity only grows. */
+    void SetChannelsCount(int inputs, int outputs)
+    {
+        inputs = std::max(inputs, 0);
+        outputs = std::max(outputs, 0);
+        mFrame.SetCount(std::max(inputs, outputs));
+        mInputs.SetCount(inputs);
+        mOutputs.SetCount(outputs);
+    }
+
+    int GetInputsCount() const noexcept { return mInputs.GetCount(); }
+    int GetOutputsCount() const noexcept { return mOutputs.GetCount(); }
+    int GetControlMask() const noexcept { return mControlMask; }
+    T* GetFrame() noexcept { return mFrame.GetData(); }
+
+    /** [audio thread] False, touching nothing, when the block lacks streams the frame needs.
+        Otherwise hands the block's start values and parameter increments to the module and
+        points the cursors at the streams (output streams lose their silent flag). */
+    template <class Module>
+    bool BeginBlock(Module& module, const CProcessContext& context) noexcept
+    {
+        if (!HasStreams(context.inputs, mInputs.GetCount()) || !HasStreams(context.outputs, mOutputs.GetCount()))
+            return false;
+        if (context.variations != nullptr)
+        {
+            module.SetInputParamsValues(context.variations->GetCurrent());
+            const IConstFilterPropertiesVariations::IIncrements& increments =
+                context.variations->GetIncrements(static_cast<int>(EFilterPropertyKind::Params));
+            for (int j = 0; j < increments.GetCount(); ++j)
+                module.SetParamsIncrements(increments.GetItem(j), j + 1);
+        }
+        for (int i = 0; i < mInputs.GetCount(); ++i)
+        {
+            IAudioStream& stream = context.inputs->GetItem(i);
+            mInputs[i] = {stream.GetData(), stream.GetStride(), 0};
+        }
+        for (int i = 0; i < mOutputs.GetCount(); ++i)
+        {
+            IAudioStream& stream = context.outputs->GetItem(i);
+            mOutputs[i] = {stream.GetDataForWriting(), stream.GetStride(), 0};
+        }
+        return true;
+    }
+
+    /** [audio thread] The block loop over the context's samples, after BeginBlock answered true. */
+    template <class Module>
+    void ProcessBlock(Module& module, const CProcessContext& context) noexcept
+    {
+        int steps = 0;
+        if (context.variations != nullptr)
+            steps = context.variations->GetIncrements(static_cast<int>(EFilterPropertyKind::Params)).GetCount();
+        const int inputs = mInputs.GetCount();
+        const int outputs = mOutputs.GetCount();
+        T* frame = mFrame.GetData();
+        SCursor* in = mInputs.GetData();
+        SOutputCursor* out = mOutputs.GetData();
+        for (int i = 0; i < context.samplesCount; ++i)
+        {
+            for (int j = 0; j < inputs; ++j)
+            {
+                frame[j] = in[j].data != nullptr ? static_cast<T>(in[j].data[in[j].position]) : T(0);
+                in[j].position += in[j].stride;
+            }
+            for (int j = inputs; j < outputs; ++j)
+                frame[j] = T(0);
+            module.ProcessFrame(frame);
+            for (int j = 0; j < outputs; ++j)
+            {
+                if (out[j].data != nullptr)
+                {
+                    if constexpr (std::is_same_v<T, float>)
+                        out[j].data[out[j].position] = frame[j];
+                    else
+                        out[j].data[out[j].position] = Detail::NarrowAndFlush(frame[j]);
+                }
+                out[j].position += out[j].stride;
+            }
+            if (steps > 0)
+            {
+                for (int slot = steps; slot >= 1; --slot)
+                    module.StepParams(slot);
+                if ((i & mControlMask) == 0)
+                    module.UpdateControl();
+            }
+        }
+    }
+
+private:
+    struct SCursor
+    {
+        const float* data = nullptr;
+        int stride = 0;
+        std::int64_t position = 0;
+    };
+    struct SOutputCursor
+    {
+        float* data = nullptr;
+        int stride = 0;
+        std::int64_t position = 0;
+    };
+
+    static bool HasStreams(Containers::IVector<IAudioStream>* streams, int needed) noexcept
+    {
+        return needed == 0 || (streams != nullptr && streams->GetCount() >= needed);
+    }
+
+    Core::Array<T> mFrame;
+    Core::Array<SCursor> mInputs;
+    Core::Array<SOutputCursor> mOutputs;
+    int mControlMask;
+};
+
+} // namespace Velmor::Audio::DSP

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <bit>
+#include <cstdint>
+
+namespace Velmor::Audio::DSP::Detail
+{
+
+/** A float whose exponent bits are all zero (a zero or a denormal) becomes +0, so nothing
+    downstream runs on denormals. */
+inline float FlushToZero(float value) noexcept
+{
+    return (std::bit_cast<std::uint32_t>(value) & 0x7F800000u) == 0 ? 0.0f : value;
+}
+
+/** A double narrowed to float, then flushed. */
+inline float NarrowAndFlush(double value) noexcept
+{
+    return FlushToZero(static_cast<float>(value));
+}
+
+} // namespace Velmor::Audio::DSP::Detail

@@ -1,0 +1,320 @@
+#include "Velmor/Audio/DSP/Filters/ButterworthFilters.h"
+
+#include "Velmor/Audio/DSP/CFilterProductInfo.h"
+#include "Velmor/Audio/DSP/Filters/CBiquadFilter.h"
+#include "Velmor/Audio/DSP/Filters/Detail/ModuleDescriptions.h"
+#include "Velmor/Core/CCharString.h"
+#include "Velmor/DataModel/Objects/CEnumToText.h"
+#include "Velmor/DataModel/Objects/PositionMappers.h"
+#include "Velmor/DataModel/Objects/CMTSharedMetadata.h"
+#include "Velmor/Math/FunctionsLibrary.h"
+#include "Velmor/Math/TFunction.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace Velmor::Audio::DSP::Filters
+{
+
+using namespace DataModel::Objects;
+using Math::FunctionsLibrary;
+
+namespace
+{
+
+const CCurveInfos& CurvesTable()
+{
+    static const CCurveInfos table = [] {
+        CCurveInfos infos(2);
+        infos[0] =
+            Detail::MakeFrequencyCurve("Frequency Response (Gain)", "Gain", "dB", FunctionsLibrary::FromdB(-40.0),
+                                       FunctionsLibrary::FromdB(40.0), FunctionsLibrary::FromdB(0.0));
+        infos[1] = Detail::MakeFrequencyCurve("Frequency Response (Gain dB)", "Gain", "dB", -40.0, 40.0, 0.0);
+        return infos;
+    }();
+    return table;
+}
+
+CParamInfos MakeParams(int slopeSteps)
+{
+    CParamInfos infos(2);
+    infos[0] = CParamInfo(EParamType::Real, "Frequency", "Hz", nullptr, Detail::MakeFrequencyText(), 20.0, 22000.0,
+                          20.0, new CLogPositionMapper(EParamType::Real, 20.0, 22000.0));
+    Core::CCharString texts("0");
+    for (int i = 1; i <= slopeSteps; ++i)
+    {
+        Core::CCharString step;
+        step.Format(";%d", 6 * i);
+        texts.Append(step, false);
+    }
+    CMTSharedMetadata metadata;
+    metadata.AddMaxSlopeParam(std::max((slopeSteps + 1) * 10.0 / 3.0, 200.0 / 3.0));
+    infos[1] = CParamInfo(EParamType::Integer, "Slope", "dB/oct", nullptr, new CEnumToText(texts.GetString(), 0), 0.0,
+                          slopeSteps, 0.0, nullptr, &metadata);
+    return infos;
+}
+
+} // namespace
+
+CButterworthFilter::CButterworthFilter(const CConfig& config, bool highPass)
+    : mHighPass(highPass),
+      mFrames({std::max(config.channelsCount, 1), std::max(config.channelsCount, 1), 0}),
+      mProcessInfo(std::max(config.channelsCount, 1)),
+      mProc(std::max(config.channelsCount, 1), std::max(config.slopeSteps, 0)),
+      mSlopeSteps(std::max(config.slopeSteps, 0))
+{
+    SetInputParamsInfo(MakeParams(mSlopeSteps));
+    SetOutputCurvesInfo(CurvesTable());
+    BindResponseCurves();
+}
+
+CButterworthFilter::CButterworthFilter(const CButterworthFilter& other)
+    : IFilter(),
+      CBaseCoreDSPFilter(other),
+      mHighPass(other.mHighPass),
+      mFrames(other.mFrames),
+      mProcessInfo(other.mProcessInfo),
+      mProc(other.mProc),
+      mRadiansPerHz(other.mRadiansPerHz),
+      mSlopeSteps(other.mSlopeSteps),
+      mCascadeResponse(other.mCascadeResponse)
+{
+    BindResponseCurves();
+    for (int i = 0; i < mCurveFlags.GetCount(); ++i)
+        mCurveFlags[i].ClearDirty();
+}
+
+CButterworthLowPassFilter::CButterworthLowPassFilter(const CConfig& config) : CButterworthFilter(config, false)
+{
+    mInputParamsInfo[0].SetDefaultValue(22000.0);
+}
+
+const IConstFilterProductInfo& CButterworthLowPassFilter::GetProductInfo() const
+{
+    static const CFilterProductInfo info(Detail::kVendor, "Butterworth LP Filter", "1.1", Detail::kRightsNotice);
+    return info;
+}
+
+const IConstFilterProductInfo& CButterworthHighPassFilter::GetProductInfo() const
+{
+    static const CFilterProductInfo info(Detail::kVendor, "Butterworth HP Filter", "1.1", Detail::kRightsNotice);
+    return info;
+}
+
+void CButterworthFilter::BindResponseCurves()
+{
+    mCurveValues.SetCount(2);
+    mCurveValues.SetPointer(0, &mCascadeResponse);
+    mCurveValues.SetPointer(1, &mDbResponse);
+    mDbResponse.SetFunction(0, &mCascadeResponse);
+    mDbResponse.SetFunction(1, Math::TFunction<&FunctionsLibrary::TodB>::GetInstance());
+    for (int i = 0; i < mCurveFlags.GetCount(); ++i)
+        mCurveFlags[i].SetDirty();
+}
+
+void CButterworthFilter::UpdateOutputObjects()
+{
+    if (!mResponseChanged)
+        return;
+    mResponseChanged = false;
+    if (UpdateResponse())
+    {
+        mCurveFlags[0].SetDirty();
+        mCurveFlags[1].SetDirty();
+    }
+}
+
+bool CButterworthFilter::UpdateResponse() noexcept
+{
+    const double inverseRate = mSampleRate != 0.0 ? 1.0 / mSampleRate : 0.0;
+    const auto& sections = mProc.GetSections();
+    const int count = sections.GetCount();
+    auto& biquads = mCascadeResponse.biquads;
+    bool changed = false;
+    if (biquads.GetCount() != count)
+    {
+        biquads.SetSize(count, true);
+        changed = true;
+    }
+    for (int k = 0; k < count; ++k)
+    {
+        Functions::CBiquadGain& gain = biquads[k];
+        if (gain.invSampleRate != inverseRate)
+        {
+            gain.invSampleRate = inverseRate;
+            changed = true;
+        }
+        const Algorithm::TBiquadCoefficients<double>& c = sections[k];
+        if (gain.b0 != c.b0 || gain.b1 != c.b1 || gain.b2 != c.b2 || gain.a1 != c.a1 || gain.a2 != c.a2)
+        {
+            gain.b0 = c.b0;
+            gain.b1 = c.b1;
+            gain.b2 = c.b2;
+            gain.a1 = c.a1;
+            gain.a2 = c.a2;
+            changed = true;
+        }
+    }
+    Functions::CMonoQuadGain& odd = mCascadeResponse.oddFilter;
+    if (odd.invSampleRate != inverseRate)
+    {
+        odd.invSampleRate = inverseRate;
+        changed = changed || mProc.mOdd != 0;
+    }
+    if (mCascadeResponse.useOddStage != (mProc.mOdd != 0))
+    {
+        mCascadeResponse.useOddStage = mProc.mOdd != 0;
+        changed = true;
+    }
+    const double* first = mProc.mFirstOrder;
+    if (mCascadeResponse.useOddStage && (odd.b0 != first[0] || odd.b1 != first[1] || odd.a1 != first[2]))
+    {
+        odd.b0 = first[0];
+        odd.b1 = first[1];
+        odd.a1 = first[2];
+        changed = true;
+    }
+    return changed;
+}
+
+void CButterworthFilter::OnInputParamsChange(const Containers::IConstValueVector<double>& values) noexcept
+{
+    if (mSampleRate == 0.0 || values.GetCount() < 2)
+        return;
+    mOmega[0] = values.GetValue(0) * mRadiansPerHz;
+    mSlope[0] = values.GetValue(1);
+    Design();
+}
+
+void CButterworthFilter::SetParamsIncrements(const Containers::IConstValueVector<double>& increments, int slot) noexcept
+{
+    if (slot < 1 || slot > 2 || increments.GetCount() < 2)
+        return;
+    mOmega[slot] = increments.GetValue(0) * mRadiansPerHz;
+    mSlope[slot] = increments.GetValue(1);
+}
+
+void CButterworthFilter::StepParams(int slot) noexcept
+{
+    if (slot < 1 || slot > 2)
+        return;
+    mOmega[slot - 1] += mOmega[slot];
+    mSlope[slot - 1] += mSlope[slot];
+}
+
+void CButterworthFilter::Design() noexcept
+{
+    // Orders beyond the configured steps would outgrow the arrays sized off the audio thread.
+    const double s = std::clamp(mSlope[0], 0.0, static_cast<double>(mSlopeSteps));
+    const double orderCeiling = std::ceil(s);
+    const int order = static_cast<int>(orderCeiling);
+    const int sections = order / 2;
+    const int odd = order & 1;
+    mProc.GetSections().SetCount(sections);
+    mProc.mOdd = odd;
+    const double d = orderCeiling - s;
+    if (odd != 0)
+    {
+        mProc.mLastWeight = 0.0;
+        mProc.mFirstOrderWeight = 1.0 - d;
+    }
+    else
+    {
+        mProc.mLastWeight = 1.0 - d;
+        mProc.mFirstOrderWeight = d;
+    }
+    auto& states = mProc.GetStates();
+    for (int c = 0; c < states.GetCount(); ++c)
+        states[c].SetOrder(2 * sections + odd);
+
+    const double omega = std::min(mOmega[0], CBiquadFilter::kMaxAngularFrequency);
+    const double sw = std::sin(omega);
+    const double cw = std::cos(omega);
+    if (s > 0.0)
+        mProc.mAngleStep = std::numbers::pi / s;
+    for (int k = 0; k < sections; ++k)
+    {
+        const double alpha = std::sin((k + 0.5) * mProc.mAngleStep) * sw;
+        const double m = 1.0 / (1.0 + alpha);
+        Algorithm::TBiquadCoefficients<double>& c = mProc.GetSections()[k];
+        if (mHighPass)
+        {
+            c.b0 = c.b2 = m * (1.0 + cw) * 0.5;
+            c.b1 = -m * (1.0 + cw);
+        }
+        else
+        {
+            c.b0 = c.b2 = m * (1.0 - cw) * 0.5;
+            c.b1 = m * (1.0 - cw);
+        }
+        c.a1 = 2.0 * m * cw;
+        c.a2 = m * (alpha - 1.0);
+    }
+    const double g = 1.0 / (1.0 + sw + cw);
+    if (mHighPass)
+    {
+        mProc.mFirstOrder[0] = g * (1.0 + cw);
+        mProc.mFirstOrder[1] = -g * (1.0 + cw);
+    }
+    else
+    {
+        mProc.mFirstOrder[0] = mProc.mFirstOrder[1] = g * sw;
+    }
+    mProc.mFirstOrder[2] = g * (1.0 - sw + cw);
+    mResponseChanged = true;
+}
+
+void CButterworthFilter::ProcessFrame(double* frame) noexcept
+{
+    auto& states = mProc.GetStates();
+    const int count = states.GetCount();
+    for (int c = 0; c < count; ++c)
+        frame[c] = mProc.Process(states[c], frame[c]);
+}
+
+void CButterworthFilter::OnSilence(int samplesCount) noexcept
+{
+    if (samplesCount > 0)
+        OnReset();
+}
+
+void CButterworthFilter::OnInit(const CProcessSetup& setup, double sampleRate)
+{
+    if (sampleRate != 0.0)
+        mRadiansPerHz = 2.0 * std::numbers::pi / sampleRate;
+    mFrames.SetChannelsCount(GetInputChannelsCount(), GetOutputChannelsCount());
+    auto& states = mProc.GetStates();
+    const int channels = std::max(std::min(GetInputChannelsCount(), GetOutputChannelsCount()), 0);
+    states.SetCount(channels);
+    states.SetCapacity(channels);
+    const int sections = mSlopeSteps / 2;
+    mProc.GetSections().SetCount(sections);
+    mProc.GetSections().SetCapacity(sections);
+    for (int c = 0; c < channels; ++c)
+        states[c].SetOrderAndClear(2 * sections + mProc.mOdd);
+}
+
+void CButterworthFilter::OnReset()
+{
+    auto& states = mProc.GetStates();
+    for (int c = 0; c < states.GetCount(); ++c)
+    {
+        // Zeroed in place: this also runs on the audio thread (OnSilence).
+        Algorithm::CBiquadCascadeState& state = states[c];
+        for (int k = 0; k < state.GetSectionsCount(); ++k)
+            state.GetSection(k) = Algorithm::SBiquadState();
+        state.GetFirstOrder() = Algorithm::SFirstOrderState();
+    }
+}
+
+void CButterworthFilter::OnProcess(const CProcessContext& context) noexcept
+{
+    if (!mFrames.BeginBlock(*this, context))
+        return;
+    mFrames.ProcessBlock(*this, context);
+    if (context.variations != nullptr)
+        SetInputParamsValues(context.variations->GetNext());
+}
+
+} // namespace Velmor::Audio::DSP::Filters

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "Velmor/Audio/DSP/Algorithm/ButterworthFilterProc.h"
+#include "Velmor/Audio/DSP/CBaseCoreDSPFilter.h"
+#include "Velmor/Audio/DSP/CFrameProcessor.h"
+#include "Velmor/Audio/DSP/CProcessInfo.h"
+#include "Velmor/Audio/DSP/Functions/CFilterCascadeGainResponse.h"
+#include "Velmor/Containers/TPointersValueVector.h"
+#include "Velmor/Core/CDirty.h"
+#include "Velmor/CoreUtilities/TDynamicCollection.h"
+#include "Velmor/Math/Compositions.h"
+
+namespace Velmor::Audio::DSP::Filters
+{
+
+/** A Butterworth filter of selectable slope, 6 dB/oct per step up to the configured number of
+    steps (also the largest order): order N is N / 2 biquads plus a first-order section for odd
+    N. While "Slope" moves the filter runs through fractional orders, blending the last biquad
+    and the first-order section in and out, so the response changes without clicks. Publishes the
+    designed cascade's magnitude, linear and in dB. The low-pass and high-pass differ only in
+    their design formulas. */
+class CButterworthFilter : public CBaseCoreDSPFilter
+{
+public:
+    struct CConfig
+    {
+        int channelsCount = 1;
+        int slopeSteps = 20;
+    };
+
+    const IProcessInfo& GetProcessInfo() const override { return mProcessInfo; }
+    void UpdateOutputObjects() override;
+    const Containers::IConstValueVector<const Math::IFunction&>& GetOutputCurvesValues() const override
+    {
+        return mCurveValues;
+    }
+    IDirtyFlags& GetOutputCurvesDirtyFlags() override { return mCurveFlags; }
+
+    const Algorithm::ButterworthFilterProc<double>& GetDesign() const noexcept { return mProc; }
+
+protected:
+    CButterworthFilter(const CConfig& config, bool highPass);
+    CButterworthFilter(const CButterworthFilter& other);
+
+    void OnInputParamsChange(const Containers::IConstValueVector<double>& values) noexcept override;
+    void OnSilence(int samplesCount) noexcept override;
+    void OnInit(const CProcessSetup& setup, double sampleRate) override;
+    void OnReset() override;
+    void OnProcess(const CProcessContext& context) noexcept override;
+
+private:
+    friend class CFrameProcessor<double>;
+    void SetParamsIncrements(const Containers::IConstValueVector<double>& increments, int slot) noexcept;
+    void StepParams(int slot) noexcept;
+    void UpdateControl() noexcept { Design(); }
+    void ProcessFrame(double* frame) noexcept;
+    void Design() noexcept;
+    bool UpdateResponse() noexcept;
+    void BindResponseCurves();
+
+    bool mHighPass;
+    CFrameProcessor<double> mFrames;
+    CProcessInfo mProcessInfo;
+    Algorithm::ButterworthFilterProc<double> mProc;
+    double mRadiansPerHz = 0.0;
+    /** Level 0 holds the angular frequency and the fractional order, levels 1 and 2 their
+        per-sample increments. */
+    double mOmega[3] = {0.0, 0.0, 0.0};
+    double mSlope[3] = {0.0, 0.0, 0.0};
+    int mSlopeSteps;
+    Functions::CFilterCascadeGainResponse mCascadeResponse;
+    Math::CFunctionsComposition mDbResponse{2, false};
+    bool mResponseChanged = false;
+    CoreUtilities::TDynamicCollection<Core::CDirty, Core::IDirty> mCurveFlags{2};
+    Containers::TPointersValueVector<Math::IFunction> mCurveValues;
+};
+
+/** "Butterworth LP Filter"; its "Frequency" defaults to 22000 Hz. */
+class CButterworthLowPassFilter final : public CButterworthFilter
+{
+public:
+    explicit CButterworthLowPassFilter(const CConfig& config);
+    IFilter* Clone() const override { return new CButterworthLowPassFilter(*this); }
+    const IConstFilterProductInfo& GetProductInfo() const override;
+};
+
+/** "Butterworth HP Filter"; its "Frequency" defaults to 20 Hz. */
+class CButterworthHighPassFilter final : public CButterworthFilter
+{
+public:
+    explicit CButterworthHighPassFilter(const CConfig& config) : CButterworthFilter(config, true) {}
+    IFilter* Clone() const override { return new CButterworthHighPassFilter(*this); }
+    const IConstFilterProductInfo& GetProductInfo() const override;
+};
+
+} // namespace Velmor::Audio::DSP::Filters

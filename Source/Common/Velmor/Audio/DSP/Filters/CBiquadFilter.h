@@ -1,0 +1,78 @@
+#pragma once
+
+#include "Velmor/Audio/DSP/Algorithm/BiquadFiltersCascadeProc.h"
+#include "Velmor/Audio/DSP/Algorithm/CBiquadCascadeState.h"
+#include "Velmor/Audio/DSP/CBaseCoreDSPFilter.h"
+#include "Velmor/Audio/DSP/CFrameProcessor.h"
+#include "Velmor/Audio/DSP/CProcessInfo.h"
+#include "Velmor/Audio/DSP/Functions/FrequencyResponses.h"
+#include "Velmor/Containers/TPointersValueVector.h"
+#include "Velmor/Core/Array.h"
+#include "Velmor/Core/CDirty.h"
+#include "Velmor/CoreUtilities/TDynamicCollection.h"
+#include "Velmor/Math/Compositions.h"
+
+#include <numbers>
+
+namespace Velmor::Audio::DSP::Filters
+{
+
+/** The base of the equalizer modules made of one second-order section: it runs the section per
+    sample in double precision with one state per channel, clears it on reset and silence, and
+    publishes the section's gain (linear and dB) and phase as curves. A derived module supplies
+    its parameters and the design of the five coefficients; its OnProcess drives mFrames with
+    itself as the module, so the per-sample hooks are plain calls. The curves are brought up to
+    date on the model side from a copy of the coefficients. */
+class CBiquadFilter : public CBaseCoreDSPFilter
+{
+public:
+    struct CConfig
+    {
+        int channelsCount = 1;
+    };
+
+    const IProcessInfo& GetProcessInfo() const override { return mProcessInfo; }
+    void UpdateOutputObjects() override;
+    const Containers::IConstValueVector<const Math::IFunction&>& GetOutputCurvesValues() const override
+    {
+        return mCurveValues;
+    }
+    IDirtyFlags& GetOutputCurvesDirtyFlags() override { return mCurveFlags; }
+
+    const Algorithm::TBiquadCoefficients<double>& GetCoefficients() const noexcept { return mCoefficients; }
+
+    /** Designs never reach half the sample rate: at and above it the sections lose their
+        stability or divide by zero. */
+    static constexpr double kMaxNormalizedFrequency = 0.49;
+    static constexpr double kMaxAngularFrequency = 2.0 * std::numbers::pi * kMaxNormalizedFrequency;
+
+protected:
+    explicit CBiquadFilter(const CConfig& config);
+    CBiquadFilter(const CBiquadFilter& other);
+
+    void OnSilence(int samplesCount) noexcept override;
+    void OnInit(const CProcessSetup& setup, double sampleRate) override;
+    void OnReset() override;
+
+    /** [audio thread] The section on frame samples below the number of states. */
+    void ProcessFrame(double* frame) noexcept;
+
+    CFrameProcessor<double> mFrames;
+    Algorithm::TBiquadCoefficients<double> mCoefficients;
+    double mInverseSampleRate = 0.0;
+    bool mCoefficientsChanged = false;
+
+private:
+    void BindResponseCurves();
+    void ClearStates() noexcept;
+
+    CProcessInfo mProcessInfo;
+    Core::Array<Algorithm::SBiquadState> mStates;
+    Functions::CBiquadGain mGainResponse;
+    Math::CFunctionsComposition mDbResponse{2, false};
+    Functions::CBiquadPhaseShift mPhaseResponse;
+    CoreUtilities::TDynamicCollection<Core::CDirty, Core::IDirty> mCurveFlags{3};
+    Containers::TPointersValueVector<Math::IFunction> mCurveValues;
+};
+
+} // namespace Velmor::Audio::DSP::Filters

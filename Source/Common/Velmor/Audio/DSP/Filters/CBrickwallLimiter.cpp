@@ -1,0 +1,173 @@
+#include "Velmor/Audio/DSP/Filters/CBrickwallLimiter.h"
+
+#include "Velmor/Audio/DSP/CFilterProductInfo.h"
+#include "Velmor/Core/TLinearInterpolator.h"
+#include "Velmor/Core/TLookupTable.h"
+#include "Velmor/Math/FunctionsLibrary.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Velmor::Audio::DSP::Filters
+{
+
+using namespace DataModel::Objects;
+using Math::FunctionsLibrary;
+
+namespace
+{
+
+constexpr double kMinusLn10 = -2.302585092994046;
+
+const CParamInfos& ParamsTable()
+{
+    static const CParamInfos table = [] {
+        CParamInfos infos(2);
+        infos[0] = CParamInfo(EParamType::Real, "Decay Time", "ms", nullptr, nullptr, 0.0, 5000.0, 800.0);
+        infos[1] = CParamInfo(EParamType::Real, "Knee", "dB", nullptr, nullptr, 0.0, 30.0, 0.0);
+        return infos;
+    }();
+    return table;
+}
+
+const CParamInfos& AttenuationTable()
+{
+    static const CParamInfos table = [] {
+        CParamInfos infos(1);
+        infos[0] = CParamInfo(EParamType::Real, "Attenuation", "dB", nullptr, nullptr, -60.0, 0.0, 0.0);
+        return infos;
+    }();
+    return table;
+}
+
+using CAttenuationLookup = Core::TLookupTable<double, Core::TLinearInterpolator<double, double>>;
+
+/** Gain to dB over [0.001, 1], so the display needs no logarithm. */
+const CAttenuationLookup& AttenuationLookup()
+{
+    static const CAttenuationLookup table = [] {
+        constexpr int count = 2048;
+        const double min = FunctionsLibrary::FromdB(-60.0);
+        const double max = FunctionsLibrary::FromdB(0.0);
+        CAttenuationLookup lookup(count, min, max);
+        double* values = lookup.GetValues();
+        for (int i = 0; i < count; ++i)
+            values[i] = FunctionsLibrary::TodB(min + (max - min) * i / (count - 1));
+        lookup.UpdateGuards();
+        return lookup;
+    }();
+    return table;
+}
+
+} // namespace
+
+CBrickwallLimiter::CBrickwallLimiter(const CConfig& config)
+    : mFrames({std::max(config.channelsCount, 1), std::max(config.channelsCount, 1), 0}),
+      mProcessInfo(std::max(config.channelsCount, 1))
+{
+    mFollower.channels.resize(static_cast<std::size_t>(std::max(config.channelsCount, 1)));
+    SetInputParamsInfo(ParamsTable());
+    if (config.privateAttenuation)
+        CopyDescriptions(mPrivateOutputParamsInfo, AttenuationTable());
+    else
+        SetOutputParamsInfo(AttenuationTable());
+    AttenuationLookup();
+}
+
+const IConstFilterProductInfo& CBrickwallLimiter::GetProductInfo() const
+{
+    static const CFilterProductInfo info(Detail::kVendor, "Brickwall Limiter", "1", Detail::kRightsNotice);
+    return info;
+}
+
+const Containers::IConstValueVector<double>& CBrickwallLimiter::GetOutputParamsValues() const
+{
+    return mOutputParamsInfo.GetCount() > 0 ? mValues : CBaseCoreDSPFilter::GetOutputParamsValues();
+}
+
+const Containers::IConstValueVector<double>& CBrickwallLimiter::GetPrivateOutputParamsValues() const
+{
+    return mPrivateOutputParamsInfo.GetCount() > 0 ? mValues : CBaseCoreDSPFilter::GetPrivateOutputParamsValues();
+}
+
+void CBrickwallLimiter::OnInputParamsChange(const Containers::IConstValueVector<double>& values) noexcept
+{
+    if (mSampleRate == 0.0 || values.GetCount() < 2)
+        return;
+    mDecay[0] = values.GetValue(0) * 0.001 * mSampleRate;
+    mKneeStart[0] = FunctionsLibrary::FromdB(-values.GetValue(1));
+    UpdateControl();
+}
+
+void CBrickwallLimiter::UpdateControl() noexcept
+{
+    mLawKneeStart = mKneeStart[0];
+    mFollower.holdLength = 0;
+    mFollower.releaseLength = static_cast<int>(mDecay[0]);
+    mFollower.releaseCoefficient = mDecay[0] != 0.0 ? std::exp(kMinusLn10 / mDecay[0]) : 0.0;
+    mFollower.attackCoefficient = 0.0;
+    mTailSize = static_cast<int>(mDecay[0] * 4.0 + 0.5);
+}
+
+void CBrickwallLimiter::SetParamsIncrements(const Containers::IConstValueVector<double>& increments, int slot) noexcept
+{
+    if (slot < 1 || slot > 2 || increments.GetCount() < 2)
+        return;
+    mDecay[slot] = increments.GetValue(0) * 0.001 * mSampleRate;
+    mKneeStart[slot] = FunctionsLibrary::FromdB(-increments.GetValue(1));
+}
+
+void CBrickwallLimiter::StepParams(int slot) noexcept
+{
+    if (slot < 1 || slot > 2)
+        return;
+    mDecay[slot - 1] += mDecay[slot];
+    mKneeStart[slot - 1] *= mKneeStart[slot];
+}
+
+void CBrickwallLimiter::ProcessFrame(double* frame) noexcept
+{
+    const int count = static_cast<int>(mFollower.channels.size());
+    double m = 0.0;
+    for (int c = 0; c < count; ++c)
+        m = std::max(m, mFollower.Step(mFollower.channels[static_cast<std::size_t>(c)], std::fabs(frame[c])));
+    const double a = mLawKneeStart;
+    double gain = 1.0;
+    if (m > 2.0 - a)
+        gain = 1.0 / m;
+    else if (m > a)
+        gain = (m + (m - a) * (m - a) / (4.0 * (a - 1.0))) / m;
+    mGain = gain;
+    for (int c = 0; c < count; ++c)
+        frame[c] = Detail::FlushTiny(frame[c] * gain);
+}
+
+void CBrickwallLimiter::OnUpdateOutputParams()
+{
+    mValues.SetValue(0, AttenuationLookup().GetValue(mGain));
+}
+
+void CBrickwallLimiter::OnInit(const CProcessSetup& setup, double sampleRate)
+{
+    mFrames.SetChannelsCount(GetInputChannelsCount(), GetOutputChannelsCount());
+    mFollower.channels.resize(
+        static_cast<std::size_t>(std::max({GetInputChannelsCount(), GetOutputChannelsCount(), 0})));
+    mFollower.channels.shrink_to_fit();
+}
+
+void CBrickwallLimiter::OnReset()
+{
+    mFollower.Reset();
+    mGain = 1.0;
+}
+
+void CBrickwallLimiter::OnProcess(const CProcessContext& context) noexcept
+{
+    if (!mFrames.BeginBlock(*this, context))
+        return;
+    mFrames.ProcessBlock(*this, context);
+    if (context.variations != nullptr)
+        SetInputParamsValues(context.variations->GetNext());
+}
+
+} // namespace Velmor::Audio::DSP::Filters

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "Velmor/Audio/DSP/CBaseCoreDSPFilter.h"
+#include "Velmor/Audio/DSP/CFrameProcessor.h"
+#include "Velmor/Audio/DSP/CParamsValues.h"
+#include "Velmor/Audio/DSP/CProcessInfo.h"
+#include "Velmor/Audio/DSP/Filters/PeakEnvelopeProc.h"
+
+namespace Velmor::Audio::DSP::Filters
+{
+
+/** Keeps every output sample within ±1.0 without look-ahead or latency: an instantaneous-attack
+    peak follower that releases over "Decay Time", a gain of 1 / peak above the knee and a
+    quadratic soft knee of "Knee" dB below it. Reports its gain reduction as "Attenuation" (dB),
+    a public or private output by construction; the model side reads it without a lock. */
+class CBrickwallLimiter final : public CBaseCoreDSPFilter
+{
+public:
+    struct CConfig
+    {
+        int channelsCount = 1;
+        bool privateAttenuation = true;
+    };
+
+    explicit CBrickwallLimiter(const CConfig& config);
+    CBrickwallLimiter(const CBrickwallLimiter& other) = default;
+
+    IFilter* Clone() const override { return new CBrickwallLimiter(*this); }
+    const IConstFilterProductInfo& GetProductInfo() const override;
+    const IProcessInfo& GetProcessInfo() const override { return mProcessInfo; }
+    const Containers::IConstValueVector<double>& GetOutputParamsValues() const override;
+    const Containers::IConstValueVector<double>& GetPrivateOutputParamsValues() const override;
+
+    double GetGain() const noexcept { return mGain; }
+
+protected:
+    void OnInputParamsChange(const Containers::IConstValueVector<double>& values) noexcept override;
+    void OnUpdateOutputParams() override;
+    void OnInit(const CProcessSetup& setup, double sampleRate) override;
+    void OnReset() override;
+    void OnProcess(const CProcessContext& context) noexcept override;
+
+private:
+    friend class CFrameProcessor<double>;
+    void SetParamsIncrements(const Containers::IConstValueVector<double>& increments, int slot) noexcept;
+    void StepParams(int slot) noexcept;
+    void UpdateControl() noexcept;
+    void ProcessFrame(double* frame) noexcept;
+
+    CFrameProcessor<double> mFrames;
+    CProcessInfo mProcessInfo;
+    /** Level 0 holds the decay length in samples and the knee start as a linear level, levels 1
+        and 2 their per-sample changes (the knee start's multiplied). */
+    double mDecay[3] = {0.0, 0.0, 0.0};
+    double mKneeStart[3] = {1.0, 1.0, 1.0};
+    PeakEnvelopeProc mFollower;
+    double mLawKneeStart = 1.0;
+    double mGain = 1.0;
+    CParamsValues mValues{1};
+};
+
+} // namespace Velmor::Audio::DSP::Filters

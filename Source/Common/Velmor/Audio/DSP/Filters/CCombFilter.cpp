@@ -1,0 +1,193 @@
+#include "Velmor/Audio/DSP/Filters/CCombFilter.h"
+
+#include "Velmor/Audio/DSP/CFilterProductInfo.h"
+#include "Velmor/Audio/DSP/Filters/Detail/ModuleDescriptions.h"
+#include "Velmor/DataModel/Objects/PositionMappers.h"
+#include "Velmor/Math/FunctionsLibrary.h"
+#include "Velmor/Math/TFunction.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Velmor::Audio::DSP::Filters
+{
+
+using namespace DataModel::Objects;
+using Math::FunctionsLibrary;
+
+namespace
+{
+
+const CParamInfos& ParamsTable()
+{
+    static const CParamInfos table = [] {
+        CParamInfos infos(2);
+        infos[0] = CParamInfo(EParamType::Real, "Freq", "Hz", nullptr, Detail::MakeFrequencyText(), 20.0, 22000.0, 20.0,
+                              new CLogPositionMapper(EParamType::Real, 20.0, 22000.0));
+        infos[1] =
+            CParamInfo(EParamType::Real, "Mix", "%", nullptr, Detail::MakeNumberText("%+.0f"), -100.0, 100.0, 0.0);
+        return infos;
+    }();
+    return table;
+}
+
+const CCurveInfos& CurvesTable()
+{
+    static const CCurveInfos table = [] {
+        CCurveInfos infos(2);
+        infos[0] = Detail::MakeFrequencyCurve("Frequency Response (Gain)", "Gain", nullptr, 0.0, 2.0, 1.0);
+        infos[1] = Detail::MakeFrequencyCurve("Frequency Response (Gain dB)", "Gain", "dB", -40.0, 40.0, 0.0);
+        return infos;
+    }();
+    return table;
+}
+
+// ln 10 as a single-precision constant: the glide approaches its target tenfold in 50 ms.
+constexpr double kGlideLog = 2.3025851249694824;
+
+} // namespace
+
+CCombFilter::CCombFilter(const CConfig& config)
+    : mProcessInfo(std::max(config.channelsCount, 1)),
+      mLines(static_cast<std::size_t>(std::max(config.channelsCount, 1))),
+      mFrames({std::max(config.channelsCount, 1), std::max(config.channelsCount, 1), 0})
+{
+    for (Core::TCircularBuffer<double>& line : mLines)
+        line.SetSize(1);
+    SetInputParamsInfo(ParamsTable());
+    SetOutputCurvesInfo(CurvesTable());
+    BindCurves();
+}
+
+CCombFilter::CCombFilter(const CCombFilter& other)
+    : IFilter(),
+      CBaseCoreDSPFilter(other),
+      mProcessInfo(other.mProcessInfo),
+      mDry(other.mDry),
+      mWet(other.mWet),
+      mDelayInteger(other.mDelayInteger),
+      mDelayFraction(other.mDelayFraction),
+      mLines(other.mLines),
+      mFrames(other.mFrames),
+      mResponse(other.mResponse)
+{
+    BindCurves();
+}
+
+void CCombFilter::BindCurves()
+{
+    mDbResponse.SetFunction(0, &mResponse);
+    mDbResponse.SetFunction(1, Math::TFunction<&FunctionsLibrary::TodB>::GetInstance());
+    mCurveValues.SetCount(2);
+    mCurveValues.SetPointer(0, &mResponse);
+    mCurveValues.SetPointer(1, &mDbResponse);
+}
+
+const IConstFilterProductInfo& CCombFilter::GetProductInfo() const
+{
+    static const CFilterProductInfo info(Detail::kVendor, "Comb Filter", "1.0", Detail::kRightsNotice);
+    return info;
+}
+
+void CCombFilter::UpdateOutputObjects()
+{
+    if (mResponse.dry == mDry && mResponse.wet == mWet && mResponse.delay == mTargetDelay)
+        return;
+    mResponse.dry = mDry;
+    mResponse.wet = mWet;
+    mResponse.delay = mTargetDelay;
+    mCurveFlags[0].SetDirty();
+    mCurveFlags[1].SetDirty();
+}
+
+void CCombFilter::OnInputParamsChange(const Containers::IConstValueVector<double>& values) noexcept
+{
+    if (mSampleRate == 0.0 || values.GetCount() < 2)
+        return;
+    mPhi[0] = values.GetValue(0) / mSampleRate;
+    mMix[0] = values.GetValue(1) * 0.01;
+    UpdateControl();
+}
+
+void CCombFilter::UpdateControl() noexcept
+{
+    if (mPhi[0] != 0.0)
+        mTargetDelay = 1.0 / mPhi[0];
+    mWet = mMix[0];
+    mDry = 1.0;
+}
+
+void CCombFilter::SetParamsIncrements(const Containers::IConstValueVector<double>& increments, int slot) noexcept
+{
+    if (slot < 1 || slot > 2 || increments.GetCount() < 2 || mSampleRate == 0.0)
+        return;
+    mPhi[slot] = increments.GetValue(0) / mSampleRate;
+    mMix[slot] = increments.GetValue(1) * 0.01;
+}
+
+void CCombFilter::StepParams(int slot) noexcept
+{
+    if (slot < 1 || slot > 2)
+        return;
+    mPhi[slot - 1] += mPhi[slot];
+    mMix[slot - 1] += mMix[slot];
+}
+
+void CCombFilter::OnInit(const CProcessSetup& setup, double sampleRate)
+{
+    mFrames.SetChannelsCount(GetInputChannelsCount(), GetOutputChannelsCount());
+    const int lines = std::max(std::min(GetInputChannelsCount(), GetOutputChannelsCount()), 0);
+    mLines.resize(static_cast<std::size_t>(lines));
+    mLines.shrink_to_fit();
+    const int longest = static_cast<int>(0.05 * sampleRate + 0.5);
+    for (Core::TCircularBuffer<double>& line : mLines)
+        line.SetSize(std::max(longest + 1, 2));
+    mResponse.invSampleRate = sampleRate != 0.0 ? 1.0 / sampleRate : 0.0;
+    mGlide = sampleRate != 0.0 ? 1.0 - std::exp(-kGlideLog / (0.05 * sampleRate)) : 1.0;
+}
+
+void CCombFilter::OnReset()
+{
+    for (Core::TCircularBuffer<double>& line : mLines)
+        std::fill(line.GetData(), line.GetData() + line.GetCount(), 0.0);
+    mDelay = mTargetDelay;
+    mDelayInteger = static_cast<int>(mDelay);
+    mDelayFraction = mDelay - mDelayInteger;
+    mTailSize = mDelayInteger;
+}
+
+void CCombFilter::ProcessFrame(double* frame) noexcept
+{
+    mDelay = Detail::FlushTiny(mDelay + (mTargetDelay - mDelay) * mGlide);
+    const int delay = static_cast<int>(mDelay);
+    const double fraction = mDelay - delay;
+    mDelayInteger = delay;
+    mDelayFraction = fraction;
+    const int count = static_cast<int>(mLines.size());
+    for (int c = 0; c < count; ++c)
+    {
+        Core::TCircularBuffer<double>& line = mLines[static_cast<std::size_t>(c)];
+        double* data = line.GetData();
+        const int mask = line.GetMask();
+        const int position = (line.GetPosition() + 1) & mask;
+        line.SetPosition(position);
+        const double x = frame[c];
+        data[position] = x;
+        const double y0 = data[(position - delay) & mask];
+        const double y1 = data[(position - delay - 1) & mask];
+        frame[c] = mDry * x + mWet * (y0 + (y1 - y0) * fraction);
+    }
+}
+
+void CCombFilter::OnProcess(const CProcessContext& context) noexcept
+{
+    if (!mFrames.BeginBlock(*this, context))
+        return;
+    mFrames.ProcessBlock(*this, context);
+    if (context.variations != nullptr)
+        SetInputParamsValues(context.variations->GetNext());
+    // The base decides from the tail whether silent blocks still need the module.
+    mTailSize = static_cast<int>(mDelay);
+}
+
+} // namespace Velmor::Audio::DSP::Filters

@@ -1,0 +1,120 @@
+#include "Velmor/Audio/DSP/Filters/CGain.h"
+
+#include "Velmor/Audio/DSP/CFilterProductInfo.h"
+#include "Velmor/Audio/DSP/Detail/FlushToZero.h"
+#include "Velmor/Audio/DSP/Filters/Detail/ModuleDescriptions.h"
+#include "Velmor/Math/FunctionsLibrary.h"
+
+#include <algorithm>
+
+namespace Velmor::Audio::DSP::Filters
+{
+
+using namespace DataModel::Objects;
+using Math::FunctionsLibrary;
+
+namespace
+{
+
+const CCurveInfos& CurvesTable()
+{
+    static const CCurveInfos table = [] {
+        CCurveInfos infos(2);
+        infos[0] =
+            Detail::MakeFrequencyCurve("Frequency Response (Gain)", "Gain", "dB", FunctionsLibrary::FromdB(-40.0),
+                                       FunctionsLibrary::FromdB(40.0), FunctionsLibrary::FromdB(0.0));
+        infos[1] = Detail::MakeFrequencyCurve("Frequency Response (Phase)", "Phase", nullptr, 0.0, 1.0, 0.0);
+        return infos;
+    }();
+    return table;
+}
+
+} // namespace
+
+CGain::CGain(const CConfig& config)
+    : mFrames({std::max(config.channelsCount, 1), std::max(config.channelsCount, 1), 0}),
+      mProcessInfo(std::max(config.channelsCount, 1))
+{
+    CParamInfos params(1);
+    params[0] = CParamInfo(EParamType::Real, "Gain", "dB", nullptr, Detail::MakeNumberText(config.format),
+                           config.minGain, config.maxGain, 0.0);
+    SetInputParamsInfo(params);
+    SetOutputCurvesInfo(CurvesTable());
+    BindCurves();
+}
+
+CGain::CGain(const CGain& other)
+    : IFilter(),
+      CBaseCoreDSPFilter(other),
+      mFrames(other.mFrames),
+      mGainResponse(other.mGainResponse),
+      mProcessInfo(other.mProcessInfo)
+{
+    BindCurves();
+}
+
+void CGain::BindCurves()
+{
+    mCurveValues.SetCount(2);
+    mCurveValues.SetPointer(0, &mGainResponse);
+    mCurveValues.SetPointer(1, &mPhaseResponse);
+}
+
+const IConstFilterProductInfo& CGain::GetProductInfo() const
+{
+    static const CFilterProductInfo info(Detail::kVendor, "Gain", "2.0", Detail::kRightsNotice);
+    return info;
+}
+
+void CGain::UpdateOutputObjects()
+{
+    const double gain = mLinearGain;
+    if (mGainResponse.GetValue() != gain)
+    {
+        mGainResponse.SetValue(gain);
+        mCurveFlags[0].SetDirty();
+    }
+    mPhaseResponse.SetValue(0.0);
+}
+
+void CGain::OnInputParamsChange(const Containers::IConstValueVector<double>& values) noexcept
+{
+    if (mSampleRate != 0.0 && values.GetCount() == 1)
+        mLinearGain = static_cast<float>(FunctionsLibrary::FromdB(values.GetValue(0)));
+}
+
+void CGain::OnInit(const CProcessSetup& setup, double sampleRate)
+{
+    mFrames.SetChannelsCount(GetInputChannelsCount(), GetOutputChannelsCount());
+}
+
+void CGain::OnProcess(const CProcessContext& context) noexcept
+{
+    if (!mFrames.BeginBlock(*this, context))
+        return;
+    mFrames.ProcessBlock(*this, context);
+    if (context.variations != nullptr)
+        SetInputParamsValues(context.variations->GetNext());
+}
+
+void CGain::SetParamsIncrements(const Containers::IConstValueVector<double>& increments, int slot) noexcept
+{
+    if (slot >= 1 && slot <= 2 && increments.GetCount() == 1)
+        mLevels[slot] = static_cast<float>(FunctionsLibrary::FromdB(increments.GetValue(0)));
+}
+
+void CGain::StepParams(int slot) noexcept
+{
+    if (slot >= 1 && slot <= 2)
+        mLevels[slot - 1] *= mLevels[slot];
+}
+
+void CGain::ProcessFrame(float* frame) noexcept
+{
+    const float gain = mLinearGain;
+    const int outputs = mFrames.GetOutputsCount();
+    for (int c = 0; c < outputs; ++c)
+        frame[c] = DSP::Detail::FlushToZero(frame[c] * gain);
+}
+
+} // namespace Velmor::Audio::DSP::Filters

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "Velmor/Audio/DSP/CBaseCoreDSPFilter.h"
+#include "Velmor/Audio/DSP/CFrameProcessor.h"
+#include "Velmor/Audio/DSP/CProcessInfo.h"
+#include "Velmor/Containers/TPointersValueVector.h"
+#include "Velmor/Core/CDirty.h"
+#include "Velmor/CoreUtilities/TDynamicCollection.h"
+#include "Velmor/Math/CConstantFunction.h"
+
+namespace Velmor::Audio::DSP::Filters
+{
+
+/** Multiplies every channel by one gain in dB, ramped geometrically (a straight line in dB)
+    within a block. Publishes a flat gain curve and a zero phase curve so that a chain can fold
+    the gain into the equalizer curves it shows. The only module that computes in single
+    precision. */
+class CGain final : public CBaseCoreDSPFilter
+{
+public:
+    struct CConfig
+    {
+        int channelsCount = 1;
+        double minGain = -60.0;
+        double maxGain = 60.0;
+        const char* format = "%+.2f";
+    };
+
+    explicit CGain(const CConfig& config);
+    CGain(const CGain& other);
+
+    IFilter* Clone() const override { return new CGain(*this); }
+    const IConstFilterProductInfo& GetProductInfo() const override;
+    const IProcessInfo& GetProcessInfo() const override { return mProcessInfo; }
+    void UpdateOutputObjects() override;
+    const Containers::IConstValueVector<const Math::IFunction&>& GetOutputCurvesValues() const override
+    {
+        return mCurveValues;
+    }
+    IDirtyFlags& GetOutputCurvesDirtyFlags() override { return mCurveFlags; }
+
+    float GetLinearGain() const noexcept { return mLinearGain; }
+
+protected:
+    void OnInputParamsChange(const Containers::IConstValueVector<double>& values) noexcept override;
+    void OnInit(const CProcessSetup& setup, double sampleRate) override;
+    void OnProcess(const CProcessContext& context) noexcept override;
+
+private:
+    friend class CFrameProcessor<float>;
+    void SetParamsIncrements(const Containers::IConstValueVector<double>& increments, int slot) noexcept;
+    void StepParams(int slot) noexcept;
+    void UpdateControl() noexcept {}
+    void ProcessFrame(float* frame) noexcept;
+    void BindCurves();
+
+    CFrameProcessor<float> mFrames;
+    /** Level 0 is the gain itself, levels 1 and 2 the per-sample factors of the ramps. */
+    float mLevels[3] = {1.0f, 1.0f, 1.0f};
+    float& mLinearGain = mLevels[0];
+    Math::CConstantFunction mGainResponse{1.0};
+    Math::CConstantFunction mPhaseResponse{0.0};
+    Containers::TPointersValueVector<Math::IFunction> mCurveValues;
+    CoreUtilities::TDynamicCollection<Core::CDirty, Core::IDirty> mCurveFlags{2};
+    CProcessInfo mProcessInfo;
+};
+
+} // namespace Velmor::Audio::DSP::Filters

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "Velmor/Audio/DSP/Filters/CBiquadFilter.h"
+
+namespace Velmor::Audio::DSP::Filters
+{
+
+/** The bell band of an equalizer ("Peak Filter"): boosts or cuts around "Frequency" by "Gain"
+    over "Bandwidth" (the section's quality factor is 1 / bandwidth). Frequency and bandwidth
+    ramp linearly and the gain linearly in dB, redesigned on every sample. */
+class CPeakFilter final : public CBiquadFilter
+{
+public:
+    explicit CPeakFilter(const CConfig& config);
+    CPeakFilter(const CPeakFilter& other) = default;
+
+    IFilter* Clone() const override { return new CPeakFilter(*this); }
+    const IConstFilterProductInfo& GetProductInfo() const override;
+
+protected:
+    void OnInputParamsChange(const Containers::IConstValueVector<double>& values) noexcept override;
+    void OnProcess(const CProcessContext& context) noexcept override;
+
+private:
+    friend class CFrameProcessor<double>;
+    void SetParamsIncrements(const Containers::IConstValueVector<double>& increments, int slot) noexcept;
+    void StepParams(int slot) noexcept;
+    void UpdateControl() noexcept { Design(); }
+    void Design() noexcept;
+
+    /** Level 0 holds w0, half the bandwidth and the amplitude A = 10^(gain/40); levels 1 and 2
+        their per-sample changes (A's multiplied). */
+    double mW0[3] = {0.0, 0.0, 0.0};
+    double mHalfBandwidth[3] = {0.5, 0.0, 0.0};
+    double mAmplitude[3] = {1.0, 1.0, 1.0};
+};
+
+} // namespace Velmor::Audio::DSP::Filters

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "Velmor/Audio/DSP/CBaseCoreDSPFilter.h"
+#include "Velmor/Audio/DSP/CParamsValues.h"
+#include "Velmor/Audio/DSP/CProcessInfo.h"
+#include "Velmor/Audio/DSP/Filters/PeakEnvelopeProc.h"
+
+namespace Velmor::Audio::DSP::Filters
+{
+
+/** A level meter of N inputs and no outputs. Per channel it follows the peak ("Peak"), holds it
+    for a while before letting it fall at a set speed ("Peak Hold"), remembers the largest peak
+    ("Peak Max") and whether a sample went above full scale ("Clipped"), all published as output
+    parameters in dB. Parameters apply at block boundaries; the model side reads the levels
+    without a lock through UpdateOutputParams. */
+class CPeakMeter final : public CBaseCoreDSPFilter
+{
+public:
+    struct CConfig
+    {
+        int channelsCount = 1;
+        double minLevel = -60.0;
+        double maxLevel = 0.0;
+        double maxPeakLevel = 10.0;
+        bool privateOutputs = true;
+    };
+
+    explicit CPeakMeter(const CConfig& config);
+    CPeakMeter(const CPeakMeter& other) = default;
+
+    IFilter* Clone() const override { return new CPeakMeter(*this); }
+    const IConstFilterProductInfo& GetProductInfo() const override;
+    const IProcessInfo& GetProcessInfo() const override { return mProcessInfo; }
+    void UpdateOutputParams() override;
+    const Containers::IConstValueVector<double>& GetOutputParamsValues() const override;
+    const Containers::IConstValueVector<double>& GetPrivateOutputParamsValues() const override;
+
+protected:
+    void OnInputParamsChange(const Containers::IConstValueVector<double>& values) noexcept override;
+    void OnReset() override;
+    void OnProcess(const CProcessContext& context) noexcept override;
+
+private:
+    struct SChannel
+    {
+        PeakEnvelopeProc::SChannel peak;
+        bool clipped = false;
+        double maximum = 0.0;
+        PeakEnvelopeProc::SChannel hold;
+    };
+
+    void UpdateTailSize() noexcept;
+
+    CProcessInfo mProcessInfo;
+    // The peak follower.
+    double mReleaseCoefficient = 0.0;
+    double mAttackCoefficient = 0.0;
+    int mHoldLength = 0;
+    int mReleaseLength = 0;
+    // The meter-hold follower (its attack is instantaneous).
+    double mHoldReleaseCoefficient = 0.0;
+    int mMeterHoldLength = 0;
+    int mSamplesPer20dB = 0;
+    std::vector<SChannel> mChannels;
+    bool mClipResetState = false;
+    bool mMaxResetState = false;
+    double mMinLevel;
+    double mMaxLevel;
+    double mMaxPeakLevel;
+    CParamsValues mValues;
+};
+
+} // namespace Velmor::Audio::DSP::Filters

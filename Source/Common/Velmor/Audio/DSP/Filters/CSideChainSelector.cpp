@@ -1,0 +1,99 @@
+#include "Velmor/Audio/DSP/Filters/CSideChainSelector.h"
+
+#include "Velmor/Audio/DSP/AudioStreams.h"
+#include "Velmor/Audio/DSP/CFilterProductInfo.h"
+#include "Velmor/Audio/DSP/CProcessContext.h"
+#include "Velmor/Audio/DSP/Filters/Detail/ModuleDescriptions.h"
+#include "Velmor/Audio/DSP/IConstFilterProperties.h"
+#include "Velmor/Audio/DSP/IConstFilterPropertiesVariations.h"
+
+#include <algorithm>
+
+namespace Velmor::Audio::DSP::Filters
+{
+
+using namespace DataModel::Objects;
+
+namespace
+{
+
+const CParamInfos& ParamsTable()
+{
+    static const CParamInfos table = [] {
+        CParamInfos infos(1);
+        infos[0] = CParamInfo(EParamType::Boolean, "Side Chain", nullptr, nullptr, nullptr, 0.0, 1.0, 0.0);
+        return infos;
+    }();
+    return table;
+}
+
+/** 2i channels each way in a "Main" and an "Aux" bus of i channels. */
+CIOConfiguration MakeConfiguration(int i, const char* name)
+{
+    const CBusInfo busses[2] = {CBusInfo("Main", 0, i), CBusInfo("Aux", i, i)};
+    return CIOConfiguration(2 * i, 2 * i, name, nullptr, nullptr, 2, 2, busses, busses);
+}
+
+} // namespace
+
+CSideChainSelector::CSideChainSelector(const CConfig& config)
+{
+    const int n = std::max(config.channelsCount, 1);
+    const CBusInfo busses[2] = {CBusInfo("Main", 0, n), CBusInfo("Aux", n, n)};
+    mProcessInfo = CProcessInfo(2 * n, 2 * n, nullptr, nullptr, 2, 2, busses, busses);
+    if (n > 1)
+    {
+        mProcessInfo.GetConfigurations().SetSize(n, true);
+        for (int i = 1; i <= n; ++i)
+            mProcessInfo.GetConfigurations()[i - 1] = MakeConfiguration(i, nullptr);
+    }
+    SetInputParamsInfo(ParamsTable());
+}
+
+CSideChainSelector::CSideChainSelector(const CSideChainSelector& other)
+    : IFilter(), CBaseCoreDSPFilter(other), mProcessInfo(other.mProcessInfo), mSelected(other.mSelected)
+{
+}
+
+const IConstFilterProductInfo& CSideChainSelector::GetProductInfo() const
+{
+    static const CFilterProductInfo info(Detail::kVendor, "Side Chain selector", "1.0", Detail::kRightsNotice);
+    return info;
+}
+
+void CSideChainSelector::OnInputParamsChange(const Containers::IConstValueVector<double>& values) noexcept
+{
+    if (values.GetCount() > 0)
+        mSelected = values.GetValue(0) > 0.5;
+}
+
+void CSideChainSelector::OnProcess(const CProcessContext& context) noexcept
+{
+    if (context.variations != nullptr)
+        SetInputParamsValues(context.variations->GetCurrent());
+    Containers::IVector<IAudioStream>* inputs = context.inputs;
+    Containers::IVector<IAudioStream>* outputs = context.outputs;
+    if (inputs != nullptr && outputs != nullptr)
+    {
+        if (IsBypassed() || mSelected)
+        {
+            CopyAudioStreams(*inputs, *outputs, context.samplesCount);
+        }
+        else
+        {
+            const int half = GetCurrentIOConfiguration().GetInputs().GetCount() / 2;
+            // Only the streams the block really has are touched.
+            for (int i = 0; i < half && i < inputs->GetCount(); ++i)
+            {
+                if (i < outputs->GetCount())
+                    CopyAudioStream(inputs->GetItem(i), outputs->GetItem(i), context.samplesCount);
+                if (half + i < outputs->GetCount())
+                    CopyAudioStream(inputs->GetItem(i), outputs->GetItem(half + i), context.samplesCount);
+            }
+        }
+    }
+    if (context.variations != nullptr)
+        SetInputParamsValues(context.variations->GetNext());
+}
+
+} // namespace Velmor::Audio::DSP::Filters

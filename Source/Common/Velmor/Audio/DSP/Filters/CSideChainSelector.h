@@ -1,0 +1,40 @@
+#pragma once
+
+#include "Velmor/Audio/DSP/CBaseCoreDSPFilter.h"
+#include "Velmor/Audio/DSP/CProcessInfo.h"
+
+namespace Velmor::Audio::DSP::Filters
+{
+
+/** Chooses what a dynamics stage listens to. Streams are N main channels, then N side-chain
+    channels; the main ones always pass. The side-chain outputs carry the main inputs while "Side
+    Chain" is off, the side-chain inputs while it is on (and while bypassed). Copies streams only
+    and keeps no signal state. */
+class CSideChainSelector final : public CBaseCoreDSPFilter
+{
+public:
+    struct CConfig
+    {
+        int channelsCount = 1;
+    };
+
+    explicit CSideChainSelector(const CConfig& config);
+    CSideChainSelector(const CSideChainSelector& other);
+
+    IFilter* Clone() const override { return new CSideChainSelector(*this); }
+    const IConstFilterProductInfo& GetProductInfo() const override;
+    const IProcessInfo& GetProcessInfo() const override { return mProcessInfo; }
+    bool HandlesBypass() const override { return true; }
+
+    bool IsSideChainSelected() const noexcept { return mSelected; }
+
+protected:
+    void OnInputParamsChange(const Containers::IConstValueVector<double>& values) noexcept override;
+    void OnProcess(const CProcessContext& context) noexcept override;
+
+private:
+    CProcessInfo mProcessInfo;
+    bool mSelected = false;
+};
+
+} // namespace Velmor::Audio::DSP::Filters

@@ -1,0 +1,206 @@
+#include "Velmor/Audio/DSP/Filters/DynamicsFilters.h"
+
+#include "Velmor/Audio/DSP/CFilterProductInfo.h"
+#include "Velmor/DataModel/Objects/PositionMappers.h"
+#include "Velmor/DataModel/Objects/CRatioToText.h"
+#include "Velmor/Math/FunctionsLibrary.h"
+#include "Velmor/Math/TFunction.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Velmor::Audio::DSP::Filters
+{
+
+using namespace DataModel::Objects;
+using Math::FunctionsLibrary;
+
+namespace
+{
+
+enum EParam
+{
+    Threshold,
+    Ratio,
+    Attack,
+    Release,
+    ParamsCount
+};
+
+constexpr double kMinusLn10 = -2.302585092994046;
+
+/** Attack and release knobs: 1001^p − 1 ms at position p. */
+CParamInfo TimeParam(const char* name, double defaultValue)
+{
+    auto* mapper = new CFunctionPositionMapper(EParamType::Real, Math::TFunction<&FunctionsLibrary::NormExp3>().Clone(),
+                                               Math::TFunction<&FunctionsLibrary::NormLog3>().Clone(), 0.0, 1000.0);
+    return CParamInfo(EParamType::Real, name, "ms", nullptr, Detail::MakeNumberText("%.1f"), 0.0, 1000.0, defaultValue,
+                      mapper);
+}
+
+const CParamInfos& GateParams()
+{
+    static const CParamInfos table = [] {
+        CParamInfos infos(ParamsCount);
+        infos[Threshold] =
+            CParamInfo(EParamType::Real, "Threshold", "dB", nullptr, Detail::MakeNumberText("%.1f"), -80.0, 0.0, -60.0);
+        infos[Ratio] =
+            CParamInfo(EParamType::Real, "Ratio", nullptr, nullptr, new CRatioToText("%.1f", false), 1.0, 30.0, 1.0);
+        infos[Attack] = TimeParam("Attack", 10.0);
+        infos[Release] = TimeParam("Release", 400.0);
+        return infos;
+    }();
+    return table;
+}
+
+const CParamInfos& CompressorParams()
+{
+    static const CParamInfos table = [] {
+        CParamInfos infos(ParamsCount);
+        infos[Threshold] =
+            CParamInfo(EParamType::Real, "Threshold", "dB", nullptr, Detail::MakeNumberText("%.1f"), -60.0, 0.0, 0.0);
+        infos[Ratio] = CParamInfo(EParamType::Real, "Ratio", nullptr, nullptr, new CRatioToText("%.2f", true), 0.0, 1.0,
+                                  1.0, new CLinearPositionMapper(EParamType::Real, 1.0, 0.0));
+        infos[Attack] = TimeParam("Attack", 10.0);
+        infos[Release] = TimeParam("Release", 400.0);
+        return infos;
+    }();
+    return table;
+}
+
+const CParamInfos& GainReductionTable()
+{
+    static const CParamInfos table = [] {
+        CParamInfos infos(1);
+        infos[0] = CParamInfo(EParamType::Real, "GR", "dB", nullptr, nullptr, -60.0, 0.0, 0.0);
+        return infos;
+    }();
+    return table;
+}
+
+double Coefficient(double length) noexcept
+{
+    return length != 0.0 ? std::exp(kMinusLn10 / length) : 0.0;
+}
+
+} // namespace
+
+CPeakDynamicsFilter::CPeakDynamicsFilter(int channelsCount, bool gate)
+    : mGate(gate),
+      mFrames({std::max(channelsCount, 1), std::max(channelsCount, 1), 0}),
+      mProcessInfo(std::max(channelsCount, 1))
+{
+    mFollower.channels.resize(static_cast<std::size_t>(std::max(channelsCount, 1)));
+    SetInputParamsInfo(gate ? GateParams() : CompressorParams());
+    CopyDescriptions(mPrivateOutputParamsInfo, GainReductionTable());
+}
+
+CSimpleGate::CSimpleGate(int channelsCount) : CPeakDynamicsFilter(channelsCount, true)
+{
+}
+
+CSimpleCompressor::CSimpleCompressor(int channelsCount) : CPeakDynamicsFilter(channelsCount, false)
+{
+}
+
+const IConstFilterProductInfo& CSimpleGate::GetProductInfo() const
+{
+    static const CFilterProductInfo info(Detail::kVendor, "Gate", "1.0", Detail::kRightsNotice);
+    return info;
+}
+
+const IConstFilterProductInfo& CSimpleCompressor::GetProductInfo() const
+{
+    static const CFilterProductInfo info(Detail::kVendor, "Compressor", "1.0", Detail::kRightsNotice);
+    return info;
+}
+
+void CPeakDynamicsFilter::OnInputParamsChange(const Containers::IConstValueVector<double>& values) noexcept
+{
+    if (mSampleRate == 0.0 || values.GetCount() < ParamsCount)
+        return;
+    mAttack[0] = values.GetValue(Attack) * 0.001 * mSampleRate;
+    mRelease[0] = values.GetValue(Release) * 0.001 * mSampleRate;
+    mThreshold[0] = FunctionsLibrary::FromdB(values.GetValue(Threshold));
+    mRatio[0] = values.GetValue(Ratio);
+    UpdateControl();
+}
+
+void CPeakDynamicsFilter::UpdateControl() noexcept
+{
+    mFollower.holdLength = 0;
+    mFollower.releaseLength = static_cast<int>(mRelease[0]);
+    mFollower.releaseCoefficient = Coefficient(mRelease[0]);
+    mFollower.attackCoefficient = Coefficient(mAttack[0]);
+    mExponent = mRatio[0] - 1.0;
+    mLawThreshold = mThreshold[0];
+    mTailSize = 4 * mFollower.releaseLength + mFollower.holdLength;
+}
+
+void CPeakDynamicsFilter::SetParamsIncrements(const Containers::IConstValueVector<double>& increments,
+                                              int slot) noexcept
+{
+    if (slot < 1 || slot > 2 || increments.GetCount() < ParamsCount)
+        return;
+    mThreshold[slot] = FunctionsLibrary::FromdB(increments.GetValue(Threshold));
+    mRatio[slot] = increments.GetValue(Ratio);
+    mAttack[slot] = increments.GetValue(Attack) * 0.001 * mSampleRate;
+    mRelease[slot] = increments.GetValue(Release) * 0.001 * mSampleRate;
+}
+
+void CPeakDynamicsFilter::StepParams(int slot) noexcept
+{
+    if (slot < 1 || slot > 2)
+        return;
+    mThreshold[slot - 1] *= mThreshold[slot];
+    mRatio[slot - 1] += mRatio[slot];
+    mAttack[slot - 1] += mAttack[slot];
+    mRelease[slot - 1] += mRelease[slot];
+}
+
+void CPeakDynamicsFilter::ProcessFrame(double* frame) noexcept
+{
+    const int count = static_cast<int>(mFollower.channels.size());
+    double m = 0.0;
+    for (int c = 0; c < count; ++c)
+        m = std::max(m, mFollower.Step(mFollower.channels[static_cast<std::size_t>(c)], std::fabs(frame[c])));
+    double gain = 1.0;
+    if (mGate ? m < mLawThreshold : m > mLawThreshold)
+        gain = std::pow(m / mLawThreshold, mExponent);
+    mGain = gain;
+    for (int c = 0; c < count; ++c)
+        frame[c] = Detail::FlushTiny(frame[c] * gain);
+}
+
+void CPeakDynamicsFilter::OnUpdateOutputParams()
+{
+    double reduction = 0.0;
+    if (mExponent != 0.0)
+        reduction = mGain > 0.0 ? std::clamp(20.0 * std::log10(mGain), -60.0, 0.0) : -60.0;
+    mValues.SetValue(0, reduction);
+}
+
+void CPeakDynamicsFilter::OnInit(const CProcessSetup& setup, double sampleRate)
+{
+    mFrames.SetChannelsCount(GetInputChannelsCount(), GetOutputChannelsCount());
+    mFollower.channels.resize(
+        static_cast<std::size_t>(std::max({GetInputChannelsCount(), GetOutputChannelsCount(), 0})));
+    mFollower.channels.shrink_to_fit();
+}
+
+void CPeakDynamicsFilter::OnReset()
+{
+    mFollower.Reset();
+    mGain = 1.0;
+}
+
+void CPeakDynamicsFilter::OnProcess(const CProcessContext& context) noexcept
+{
+    if (!mFrames.BeginBlock(*this, context))
+        return;
+    mFrames.ProcessBlock(*this, context);
+    if (context.variations != nullptr)
+        SetInputParamsValues(context.variations->GetNext());
+}
+
+} // namespace Velmor::Audio::DSP::Filters

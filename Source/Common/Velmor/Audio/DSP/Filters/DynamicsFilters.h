@@ -1,0 +1,77 @@
+#pragma once
+
+#include "Velmor/Audio/DSP/CBaseCoreDSPFilter.h"
+#include "Velmor/Audio/DSP/CFrameProcessor.h"
+#include "Velmor/Audio/DSP/CParamsValues.h"
+#include "Velmor/Audio/DSP/CProcessInfo.h"
+#include "Velmor/Audio/DSP/Filters/PeakEnvelopeProc.h"
+
+namespace Velmor::Audio::DSP::Filters
+{
+
+/** What the gate and the compressor share: a peak follower on every channel of the frame, one
+    hard-kneed gain law driven by the loudest envelope, that gain applied to every channel, and
+    the gain in dB published as the private output "GR". They differ in their parameter tables
+    and in which side of the threshold the law acts on. Detection runs over all channels that
+    reach the module. The model side reads the gain without a lock. */
+class CPeakDynamicsFilter : public CBaseCoreDSPFilter
+{
+public:
+    const IProcessInfo& GetProcessInfo() const override { return mProcessInfo; }
+    const Containers::IConstValueVector<double>& GetPrivateOutputParamsValues() const override { return mValues; }
+
+    double GetGain() const noexcept { return mGain; }
+
+protected:
+    CPeakDynamicsFilter(int channelsCount, bool gate);
+    CPeakDynamicsFilter(const CPeakDynamicsFilter& other) = default;
+
+    void OnInputParamsChange(const Containers::IConstValueVector<double>& values) noexcept override;
+    void OnUpdateOutputParams() override;
+    void OnInit(const CProcessSetup& setup, double sampleRate) override;
+    void OnReset() override;
+    void OnProcess(const CProcessContext& context) noexcept override;
+
+private:
+    friend class CFrameProcessor<double>;
+    void SetParamsIncrements(const Containers::IConstValueVector<double>& increments, int slot) noexcept;
+    void StepParams(int slot) noexcept;
+    void UpdateControl() noexcept;
+    void ProcessFrame(double* frame) noexcept;
+
+    bool mGate;
+    CFrameProcessor<double> mFrames;
+    CProcessInfo mProcessInfo;
+    /** Level 0 holds the values (threshold as a linear gain, ratio, attack and release lengths in
+        samples), levels 1 and 2 their per-sample changes (the threshold's multiplied). */
+    double mThreshold[3] = {1.0, 1.0, 1.0};
+    double mRatio[3] = {1.0, 0.0, 0.0};
+    double mAttack[3] = {0.0, 0.0, 0.0};
+    double mRelease[3] = {0.0, 0.0, 0.0};
+    PeakEnvelopeProc mFollower;
+    double mExponent = 1.0;
+    double mLawThreshold = 1.0;
+    double mGain = 1.0;
+    CParamsValues mValues{1};
+};
+
+/** "Gate": lowers a level m below the threshold to threshold × (m / threshold)^ratio. */
+class CSimpleGate final : public CPeakDynamicsFilter
+{
+public:
+    explicit CSimpleGate(int channelsCount);
+    IFilter* Clone() const override { return new CSimpleGate(*this); }
+    const IConstFilterProductInfo& GetProductInfo() const override;
+};
+
+/** "Compressor": brings a level m above the threshold to threshold × (m / threshold)^v, v the
+    "Ratio" value (the inverse of the ratio; 0 is "oo:1"). */
+class CSimpleCompressor final : public CPeakDynamicsFilter
+{
+public:
+    explicit CSimpleCompressor(int channelsCount);
+    IFilter* Clone() const override { return new CSimpleCompressor(*this); }
+    const IConstFilterProductInfo& GetProductInfo() const override;
+};
+
+} // namespace Velmor::Audio::DSP::Filters

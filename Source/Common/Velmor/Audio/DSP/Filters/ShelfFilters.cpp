@@ -1,0 +1,118 @@
+#include "Velmor/Audio/DSP/Filters/ShelfFilters.h"
+
+#include "Velmor/Audio/DSP/CFilterProductInfo.h"
+#include "Velmor/Audio/DSP/Filters/Detail/ModuleDescriptions.h"
+#include "Velmor/DataModel/Objects/PositionMappers.h"
+#include "Velmor/Math/FunctionsLibrary.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace Velmor::Audio::DSP::Filters
+{
+
+using namespace DataModel::Objects;
+using Math::FunctionsLibrary;
+
+namespace
+{
+
+const CParamInfos& ParamsTable()
+{
+    static const CParamInfos table = [] {
+        CParamInfos infos(2);
+        infos[0] = CParamInfo(EParamType::Real, "Frequency", "Hz", nullptr, Detail::MakeFrequencyText(), 10.0, 22000.0,
+                              500.0, new CLogPositionMapper(EParamType::Real, 10.0, 22000.0));
+        infos[1] =
+            CParamInfo(EParamType::Real, "Gain", "dB", nullptr, Detail::MakeNumberText("%+.1f"), -40.0, 40.0, 0.0);
+        return infos;
+    }();
+    return table;
+}
+
+constexpr double kTwoPi = 2.0 * std::numbers::pi;
+
+} // namespace
+
+CShelfFilter::CShelfFilter(const CConfig& config, bool high) : CBiquadFilter(config), mHigh(high)
+{
+    SetInputParamsInfo(ParamsTable());
+}
+
+void CShelfFilter::OnInputParamsChange(const Containers::IConstValueVector<double>& values) noexcept
+{
+    if (mSampleRate == 0.0 || values.GetCount() < 2)
+        return;
+    mW0[0] = values.GetValue(0) * kTwoPi * mInverseSampleRate;
+    mU[0] = FunctionsLibrary::FromdB(values.GetValue(1) * 0.25);
+    Design();
+}
+
+void CShelfFilter::OnProcess(const CProcessContext& context) noexcept
+{
+    if (!mFrames.BeginBlock(*this, context))
+        return;
+    mFrames.ProcessBlock(*this, context);
+    if (context.variations != nullptr)
+        SetInputParamsValues(context.variations->GetNext());
+}
+
+void CShelfFilter::SetParamsIncrements(const Containers::IConstValueVector<double>& increments, int slot) noexcept
+{
+    if (slot < 1 || slot > 2 || increments.GetCount() < 2)
+        return;
+    mW0[slot] = increments.GetValue(0) * kTwoPi * mInverseSampleRate;
+    mU[slot] = FunctionsLibrary::FromdB(increments.GetValue(1) * 0.25);
+}
+
+void CShelfFilter::StepParams(int slot) noexcept
+{
+    if (slot < 1 || slot > 2)
+        return;
+    mW0[slot - 1] += mW0[slot];
+    mU[slot - 1] *= mU[slot];
+}
+
+void CShelfFilter::Design() noexcept
+{
+    const double u = mU[0];
+    const double a = u * u;
+    const double w0 = std::min(mW0[0], kMaxAngularFrequency);
+    const double cw = std::cos(w0);
+    const double k = u * std::numbers::sqrt2 * std::sin(w0);
+    Algorithm::TBiquadCoefficients<double>& c = mCoefficients;
+    if (mHigh)
+    {
+        const double a0 = (a + 1.0) - (a - 1.0) * cw + k;
+        c.b0 = a * ((a + 1.0) + (a - 1.0) * cw + k) / a0;
+        c.b1 = -2.0 * a * ((a - 1.0) + (a + 1.0) * cw) / a0;
+        c.b2 = a * ((a + 1.0) + (a - 1.0) * cw - k) / a0;
+        c.a1 = -2.0 * ((a - 1.0) - (a + 1.0) * cw) / a0;
+        c.a2 = (k - ((a + 1.0) - (a - 1.0) * cw)) / a0;
+    }
+    else
+    {
+        const double a0 = (a + 1.0) + (a - 1.0) * cw + k;
+        c.b0 = a * ((a + 1.0) - (a - 1.0) * cw + k) / a0;
+        c.b1 = 2.0 * a * ((a - 1.0) - (a + 1.0) * cw) / a0;
+        c.b2 = a * ((a + 1.0) - (a - 1.0) * cw - k) / a0;
+        c.a1 = 2.0 * ((a - 1.0) + (a + 1.0) * cw) / a0;
+        c.a2 = (k - ((a + 1.0) + (a - 1.0) * cw)) / a0;
+    }
+    mCoefficientsChanged = true;
+}
+
+const IConstFilterProductInfo& CHighShelfFilter::GetProductInfo() const
+{
+    static const CFilterProductInfo info(Detail::kVendor, "High Shelf Filter", "1.0", Detail::kRightsNotice);
+    return info;
+}
+
+const IConstFilterProductInfo& CLowShelfFilter::GetProductInfo() const
+{
+    static const CFilterProductInfo info(Detail::kVendor, "Low Shelf Filter", "1.0", Detail::kRightsNotice);
+    return info;
+}
+
+} // namespace Velmor::Audio::DSP::Filters

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "Velmor/Audio/DSP/Filters/CBiquadFilter.h"
+
+namespace Velmor::Audio::DSP::Filters
+{
+
+/** What the two shelving filters share: "Frequency" and "Gain", the corner as an angular
+    frequency, the shelf amplitude u = 10^(gain/80) and their ramps (the frequency linear in Hz,
+    the gain linear in dB, redesigned on every sample). */
+class CShelfFilter : public CBiquadFilter
+{
+public:
+    double GetAngularFrequency() const noexcept { return mW0[0]; }
+
+protected:
+    CShelfFilter(const CConfig& config, bool high);
+    CShelfFilter(const CShelfFilter& other) = default;
+
+    void OnInputParamsChange(const Containers::IConstValueVector<double>& values) noexcept override;
+    void OnProcess(const CProcessContext& context) noexcept override;
+
+private:
+    friend class CFrameProcessor<double>;
+    void SetParamsIncrements(const Containers::IConstValueVector<double>& increments, int slot) noexcept;
+    void StepParams(int slot) noexcept;
+    void UpdateControl() noexcept { Design(); }
+    void Design() noexcept;
+
+    bool mHigh;
+    /** Level 0 holds the values, levels 1 and 2 the per-sample changes (added for w0,
+        multiplied for u). */
+    double mW0[3] = {0.0, 0.0, 0.0};
+    double mU[3] = {1.0, 1.0, 1.0};
+};
+
+/** Raises or lowers everything above a corner frequency ("High Shelf Filter"). */
+class CHighShelfFilter final : public CShelfFilter
+{
+public:
+    explicit CHighShelfFilter(const CConfig& config) : CShelfFilter(config, true) {}
+    IFilter* Clone() const override { return new CHighShelfFilter(*this); }
+    const IConstFilterProductInfo& GetProductInfo() const override;
+};
+
+/** Raises or lowers everything below a corner frequency ("Low Shelf Filter"). */
+class CLowShelfFilter final : public CShelfFilter
+{
+public:
+    explicit CLowShelfFilter(const CConfig& config) : CShelfFilter(config, false) {}
+    IFilter* Clone() const override { return new CLowShelfFilter(*this); }
+    const IConstFilterProductInfo& GetProductInfo() const override;
+};
+
+} // namespace Velmor::Audio::DSP::Filters

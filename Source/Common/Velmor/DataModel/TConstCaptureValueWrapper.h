@@ -1,0 +1,84 @@
+#pragma once
+
+#include "Velmor/Core/CCapture.h"
+#include "Velmor/Core/CEventProvider.h"
+#include "Velmor/DataModel/Detail/ValueWrapperConversions.h"
+#include "Velmor/DataModel/TIConstCaptureObject.h"
+
+#include <memory>
+#include <type_traits>
+
+namespace Velmor::DataModel
+{
+
+/** Publishes one value of an owner object, read through a const member function returning T,
+    as a read-only parameter (IInfo = IConstParamInfo) or string (IInfo = IConstStringInfo)
+    with an info of its own (CInfo). The owner knows nothing of it and is never polled: the
+    value-changed event is the one handed in (an owner-side event), else one of the wrapper's
+    own that fires only after writes through the writable form. Likewise the capture state is
+    the one handed in, else a private CCapture. The owner, a provider and a capture handed in
+    are borrowed and must outlive the wrapper; a null owner reads the info's default. The
+    creator fills the info (GetInfoForChange) before publishing the wrapper. One thread. */
+template <class Owner, class IInfo, class CInfo, class T>
+class TConstCaptureValueWrapper
+    : public virtual TIConstCaptureObject<typename TCaptureObjectKind<IInfo>::ValueType, IInfo>
+{
+public:
+    using ValueType = typename TCaptureObjectKind<IInfo>::ValueType;
+    using Getter = T (Owner::*)() const;
+
+    TConstCaptureValueWrapper(const Owner* owner, Getter getter, Core::IEventProvider* valueChanged = nullptr,
+                              Core::IConstCapture* capture = nullptr)
+        : mOwner(owner), mGetter(getter), mValueChanged(valueChanged), mCapture(capture)
+    {
+        if (mValueChanged == nullptr)
+        {
+            mOwnEvent = std::make_unique<Core::CEventProvider>();
+            mValueChanged = mOwnEvent.get();
+        }
+        if (mCapture == nullptr)
+        {
+            mOwnCapture = std::make_unique<Core::CCapture>();
+            mCapture = mOwnCapture.get();
+        }
+    }
+    TConstCaptureValueWrapper(const TConstCaptureValueWrapper&) = delete;
+    TConstCaptureValueWrapper& operator=(const TConstCaptureValueWrapper&) = delete;
+
+    Core::IEventProvider* GetValueChangedEventProvider() override { return mValueChanged; }
+
+    ValueType GetValue() const override
+    {
+        if (mOwner == nullptr || mGetter == nullptr)
+            return TCaptureObjectKind<IInfo>::DefaultOf(mInfo);
+        if constexpr (std::is_same_v<ValueType, double>)
+            return Detail::ToParamValue((mOwner->*mGetter)());
+        else
+            return (mOwner->*mGetter)();
+    }
+
+    const IInfo& GetInfo() const override { return mInfo; }
+    const IConstObjectInfo& GetObjectInfo() const override { return mInfo; }
+    Core::IEventProvider* GetBeginCaptureEventProvider() override { return mCapture->GetBeginCaptureEventProvider(); }
+    Core::IEventProvider* GetEndCaptureEventProvider() override { return mCapture->GetEndCaptureEventProvider(); }
+    bool IsCapturing() const override { return mCapture->IsCapturing(); }
+
+    /** For the creator, before the wrapper is published. */
+    CInfo& GetInfoForChange() noexcept { return mInfo; }
+
+protected:
+    /** The wrapper's own provider, or null when one was handed in. */
+    Core::CEventProvider* GetOwnEvent() const noexcept { return mOwnEvent.get(); }
+    Core::CCapture* GetOwnCapture() const noexcept { return mOwnCapture.get(); }
+
+private:
+    std::unique_ptr<Core::CEventProvider> mOwnEvent;
+    std::unique_ptr<Core::CCapture> mOwnCapture;
+    CInfo mInfo;
+    const Owner* mOwner;
+    Getter mGetter;
+    Core::IEventProvider* mValueChanged;
+    Core::IConstCapture* mCapture;
+};
+
+} // namespace Velmor::DataModel

@@ -1,0 +1,151 @@
+#include "Platform/FFT/TRealFFT.h"
+
+#include <fftw3.h>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+namespace Velmor::Platform::FFT
+{
+namespace
+{
+// FFTW's planner is not thread-safe; executing a plan is.
+std::mutex& PlannerLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+template <class T>
+struct SFFTW;
+
+template <>
+struct SFFTW<double>
+{
+    using Plan = fftw_plan;
+    using Complex = fftw_complex;
+    static Plan Forward(int n, double* in, Complex* out)
+    {
+        return fftw_plan_dft_r2c_1d(n, in, out, FFTW_ESTIMATE | FFTW_UNALIGNED);
+    }
+    static Plan Inverse(int n, Complex* in, double* out)
+    {
+        return fftw_plan_dft_c2r_1d(n, in, out, FFTW_ESTIMATE | FFTW_UNALIGNED | FFTW_DESTROY_INPUT);
+    }
+    static void Run(Plan plan, double* in, Complex* out) { fftw_execute_dft_r2c(plan, in, out); }
+    static void Run(Plan plan, Complex* in, double* out) { fftw_execute_dft_c2r(plan, in, out); }
+    static void Destroy(Plan plan) { fftw_destroy_plan(plan); }
+};
+
+template <>
+struct SFFTW<float>
+{
+    using Plan = fftwf_plan;
+    using Complex = fftwf_complex;
+    static Plan Forward(int n, float* in, Complex* out)
+    {
+        return fftwf_plan_dft_r2c_1d(n, in, out, FFTW_ESTIMATE | FFTW_UNALIGNED);
+    }
+    static Plan Inverse(int n, Complex* in, float* out)
+    {
+        return fftwf_plan_dft_c2r_1d(n, in, out, FFTW_ESTIMATE | FFTW_UNALIGNED | FFTW_DESTROY_INPUT);
+    }
+    static void Run(Plan plan, float* in, Complex* out) { fftwf_execute_dft_r2c(plan, in, out); }
+    static void Run(Plan plan, Complex* in, float* out) { fftwf_execute_dft_c2r(plan, in, out); }
+    static void Destroy(Plan plan) { fftwf_destroy_plan(plan); }
+};
+} // namespace
+
+template <class T>
+struct TRealFFT<T>::SPlans
+{
+    using F = SFFTW<T>;
+    typename F::Plan forward = nullptr;
+    typename F::Plan inverse = nullptr;
+    // The c2r transform destroys its input, and the r2c one needs a writable input pointer.
+    std::vector<T> real;
+    std::vector<Complex> bins;
+
+    ~SPlans()
+    {
+        std::lock_guard<std::mutex> guard(PlannerLock());
+        if (forward != nullptr)
+            F::Destroy(forward);
+        if (inverse != nullptr)
+            F::Destroy(inverse);
+    }
+};
+
+template <class T>
+TRealFFT<T>::TRealFFT() noexcept = default;
+
+template <class T>
+TRealFFT<T>::~TRealFFT() = default;
+
+template <class T>
+bool TRealFFT<T>::Init(int size)
+{
+    if (size == mSize && mPlans)
+        return true;
+    mPlans.reset();
+    mSize = 0;
+    if (size < 2 || size % 2 != 0)
+        return false;
+
+    auto plans = std::make_unique<SPlans>();
+    plans->real.assign(static_cast<size_t>(size), T(0));
+    plans->bins.assign(static_cast<size_t>(size / 2 + 1), Complex());
+    auto* bins = reinterpret_cast<typename SFFTW<T>::Complex*>(plans->bins.data());
+    {
+        std::lock_guard<std::mutex> guard(PlannerLock());
+        plans->forward = SFFTW<T>::Forward(size, plans->real.data(), bins);
+        plans->inverse = SFFTW<T>::Inverse(size, bins, plans->real.data());
+    }
+    if (plans->forward == nullptr || plans->inverse == nullptr)
+        return false;
+    mPlans = std::move(plans);
+    mSize = size;
+    return true;
+}
+
+template <class T>
+void TRealFFT<T>::Forward(const T* input, Complex* bins) noexcept
+{
+    if (!mPlans)
+        return;
+    // An out-of-place real-to-complex transform leaves its input as it was.
+    SFFTW<T>::Run(mPlans->forward, const_cast<T*>(input), reinterpret_cast<typename SFFTW<T>::Complex*>(bins));
+}
+
+template <class T>
+void TRealFFT<T>::Inverse(const Complex* bins, T* output) noexcept
+{
+    if (!mPlans)
+        return;
+    std::copy_n(bins, mSize / 2 + 1, mPlans->bins.data());
+    SFFTW<T>::Run(mPlans->inverse, reinterpret_cast<typename SFFTW<T>::Complex*>(mPlans->bins.data()), output);
+}
+
+template <class T>
+void TRealFFT<T>::ForwardPacked(T* values) noexcept
+{
+    if (!mPlans)
+        return;
+    std::copy_n(values, mSize, mPlans->real.data());
+    auto* bins = reinterpret_cast<typename SFFTW<T>::Complex*>(mPlans->bins.data());
+    SFFTW<T>::Run(mPlans->forward, mPlans->real.data(), bins);
+    const int half = mSize / 2;
+    values[0] = mPlans->bins[0].real();
+    values[1] = mPlans->bins[static_cast<size_t>(half)].real();
+    for (int k = 1; k < half; ++k)
+    {
+        values[2 * k] = mPlans->bins[static_cast<size_t>(k)].real();
+        values[2 * k + 1] = -mPlans->bins[static_cast<size_t>(k)].imag();
+    }
+}
+
+template class TRealFFT<float>;
+template class TRealFFT<double>;
+} // namespace Velmor::Platform::FFT

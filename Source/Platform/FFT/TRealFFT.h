@@ -1,0 +1,50 @@
+#pragma once
+
+#include <complex>
+#include <memory>
+
+namespace Velmor::Platform::FFT
+{
+/** A real FFT of one even size N over FFTW, in float or double.
+
+    Plans are made by Init, off the audio thread; every transform after that allocates nothing and
+    may run on any thread (one transform at a time per object). Buffers may have any alignment.
+
+    Two layouts:
+    - complex: N/2 + 1 bins, bin k = sum x[j] e^(-2 pi i j k / N); Inverse is unscaled (a forward
+      and inverse pass multiplies by N);
+    - packed, in place on N values: a[0] = bin 0, a[1] = bin N/2 (both real), then a[2k], a[2k+1]
+      for bin k, 0 < k < N/2, with the imaginary part as sum x[j] sin(2 pi j k / N) (the sign the
+      analyzer's tables were made with). */
+template <class T>
+class TRealFFT final
+{
+public:
+    using Complex = std::complex<T>;
+
+    TRealFFT() noexcept;
+    ~TRealFFT();
+    TRealFFT(const TRealFFT&) = delete;
+    TRealFFT& operator=(const TRealFFT&) = delete;
+
+    /** Makes the plans for size N (even, at least 2); false for a bad size, leaving no plan.
+        The same size again does nothing. [model thread] */
+    [[nodiscard]] bool Init(int size);
+    int GetSize() const noexcept { return mSize; }
+
+    /** N samples to N/2 + 1 bins. The input is not changed. [any thread] */
+    void Forward(const T* input, Complex* bins) noexcept;
+    /** N/2 + 1 bins to N samples, unscaled. The bins are not changed. [any thread] */
+    void Inverse(const Complex* bins, T* output) noexcept;
+    /** Forward transform of N values in place, in the packed layout. [any thread] */
+    void ForwardPacked(T* values) noexcept;
+
+private:
+    struct SPlans;
+    int mSize = 0;
+    std::unique_ptr<SPlans> mPlans;
+};
+
+extern template class TRealFFT<float>;
+extern template class TRealFFT<double>;
+} // namespace Velmor::Platform::FFT

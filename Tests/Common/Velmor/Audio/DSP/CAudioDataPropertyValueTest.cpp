@@ -1,0 +1,152 @@
+#include "AudioDataTestData.h"
+#include "Support/CTemporaryFolder.h"
+
+#include "Velmor/Audio/DSP/AudioFileLoaders.h"
+#include "Velmor/Audio/DSP/CAudioDataPropertyValue.h"
+#include "Velmor/DataModel/Objects/CMTSharedMetadata.h"
+#include "Velmor/Runtime/CObjectsFactory.h"
+#include "Velmor/Serialization/CMemDataObject.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace Velmor::Audio
+{
+namespace
+{
+
+using DataModel::Objects::IDynamicPropertyValue;
+using DataModel::Objects::IDynamicPropertyValueLoader;
+
+/** Sets the host rate on every new value, as the plug-in's property initializer does. */
+class CHostRateHook final : public IDynamicPropertyValueLoader::IValueHook
+{
+public:
+    void Execute(IDynamicPropertyValue* value) override
+    {
+        if (auto* rate = static_cast<DSP::ISampleRate*>(value->QueryInterface(DSP::ISampleRate::InterfaceId)))
+            rate->SetSampleRate(44100.0);
+    }
+};
+
+std::unique_ptr<IDynamicPropertyValue> Load(IDynamicPropertyValueLoader& loader, const std::string& path)
+{
+    CHostRateHook hook;
+    return std::unique_ptr<IDynamicPropertyValue>(loader.LoadValue(path.c_str(), &hook));
+}
+
+const DSP::IAudioData* Presented(const IDynamicPropertyValue& value)
+{
+    return static_cast<const DSP::IAudioData*>(value.QueryInterface(DSP::IAudioData::InterfaceId));
+}
+
+TEST(AudioFileLoaders, ResamplingLoaderFollowsTheHostRateAndStoresTheSource)
+{
+    Velmor::Testing::CTemporaryFolder folder;
+    std::unique_ptr<CAudioData> file(Testing::MakeAudioData(1, 4800, 48000.0));
+    const std::string path = folder / "ir.wav";
+    ASSERT_TRUE(CAudioData::SaveToFile(path.c_str(), *file));
+
+    CAudioFilePropertyLoader resampling;
+    std::unique_ptr<IDynamicPropertyValue> value = Load(resampling, path);
+    ASSERT_NE(value, nullptr);
+    ASSERT_NE(Presented(*value), nullptr);
+    EXPECT_EQ(Presented(*value)->GetSampleRate(), 44100.0);
+    auto& audio = static_cast<CAudioDataPropertyValue&>(*value);
+    EXPECT_EQ(audio.GetSampleRate(), 44100.0);
+    Serialization::CMemDataObject stored;
+    ASSERT_TRUE(value->SerializeTo(stored));
+    double storedRate = 0.0;
+    EXPECT_TRUE(stored.ReadDouble("sampleRate", storedRate));
+    EXPECT_EQ(storedRate, 48000.0);
+
+    // Back to the source's rate drops the copy; the same rate twice converts once.
+    const DSP::IAudioData* resampled = audio.GetAudioData();
+    audio.SetSampleRate(44100.0);
+    EXPECT_EQ(audio.GetAudioData(), resampled);
+    audio.SetSampleRate(48000.0);
+    EXPECT_EQ(audio.GetAudioData(), audio.GetSourceAudioData());
+
+    CAudioFilePropertyLoaderNoResample keeping;
+    std::unique_ptr<IDynamicPropertyValue> kept = Load(keeping, path);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->QueryInterface(DSP::ISampleRate::InterfaceId), nullptr);
+    EXPECT_EQ(Presented(*kept)->GetSampleRate(), 48000.0);
+
+    EXPECT_EQ(Load(resampling, folder / "absent.wav"), nullptr);
+}
+
+TEST(CAudioDataPropertyValue, ClonesShareTheirDataAndCompareBySamples)
+{
+    auto* first = new CAudioDataPropertyValue(Testing::MakeAudioData(2, 100, 48000.0), true);
+    first->SetSampleRate(44100.0);
+    std::unique_ptr<IDynamicPropertyValue> clone(first->Clone());
+    const DSP::IAudioData* shared = Presented(*clone);
+    EXPECT_EQ(shared, first->GetAudioData());
+    delete first;
+    EXPECT_EQ(Presented(*clone)->GetSampleRate(), 44100.0);
+    EXPECT_EQ(Presented(*clone)->GetChannels().GetCount(), 2);
+
+    const CAudioDataPropertyValue none;
+    const CAudioDataPropertyValue otherNone;
+    const CAudioDataPropertyValue same(Testing::MakeAudioData(2, 100, 48000.0), true);
+    const CAudioDataPropertyValue sameAgain(Testing::MakeInterleavedAudioData(2, 100, 48000.0), false);
+    const CAudioDataPropertyValue shorter(Testing::MakeAudioData(2, 99, 48000.0), true);
+    EXPECT_TRUE(none.IsEqual(otherNone));
+    EXPECT_FALSE(none.IsEqual(same));
+    EXPECT_TRUE(same.IsEqual(sameAgain));
+    EXPECT_FALSE(same.IsEqual(shorter));
+    EXPECT_EQ(Presented(none), nullptr);
+}
+
+TEST(CAudioDataPropertyValue, ReadsStoredValuesAndKeepsItselfOnAMalformedOne)
+{
+    std::unique_ptr<IDynamicPropertyValue> made(
+        Runtime::CreateTypedObject<IDynamicPropertyValue>(CAudioDataPropertyValue::ClassId));
+    ASSERT_NE(made, nullptr);
+    auto& value = static_cast<CAudioDataPropertyValue&>(*made);
+    EXPECT_EQ(value.GetSampleRate(), 0.0);
+    EXPECT_TRUE(value.IsAutoResample());
+
+    const CAudioDataPropertyValue source(Testing::MakeAudioData(1, 200, 32000.0), false);
+    Serialization::CMemDataObject stored;
+    ASSERT_TRUE(source.SerializeTo(stored));
+    ASSERT_TRUE(value.DeSerializeFrom(stored));
+    EXPECT_FALSE(value.IsAutoResample());
+    EXPECT_EQ(value.GetSampleRate(), 32000.0);
+    EXPECT_TRUE(value.IsEqual(source));
+
+    Serialization::CMemDataObject broken(stored);
+    broken.WriteInt64("samplesCount", 1000);
+    broken.WriteBool("autoResample", true);
+    EXPECT_FALSE(value.DeSerializeFrom(broken));
+    EXPECT_TRUE(value.IsEqual(source));
+    EXPECT_FALSE(value.IsAutoResample());
+
+    Serialization::CMemDataObject nothing;
+    nothing.WriteBool("autoResample", true);
+    nothing.WriteBool("isNull", true);
+    ASSERT_TRUE(value.DeSerializeFrom(nothing));
+    EXPECT_EQ(Presented(value), nullptr);
+}
+
+TEST(AudioFileLoaders, MetadataOffersOneKindOfLoaderPerAudioExtension)
+{
+    DataModel::Objects::CMTSharedMetadata metadata;
+    AddAudioFileLoaders(metadata, true);
+    std::unique_ptr<IDynamicPropertyValueLoader> mp3(static_cast<IDynamicPropertyValueLoader*>(
+        metadata.GetObject("mp3_file_loader", IDynamicPropertyValueLoader::InterfaceId, nullptr)));
+    ASSERT_NE(mp3, nullptr);
+    EXPECT_NE(dynamic_cast<CAudioFilePropertyLoader*>(mp3.get()), nullptr);
+    EXPECT_EQ(metadata.GetObject("ogg_file_loader", IDynamicPropertyValueLoader::InterfaceId, nullptr), nullptr);
+
+    DataModel::Objects::CMTSharedMetadata keeping;
+    AddAudioFileLoaders(keeping, false);
+    std::unique_ptr<IDynamicPropertyValueLoader> aif(static_cast<IDynamicPropertyValueLoader*>(
+        keeping.GetObject("aif_file_loader", IDynamicPropertyValueLoader::InterfaceId, nullptr)));
+    EXPECT_NE(dynamic_cast<CAudioFilePropertyLoaderNoResample*>(aif.get()), nullptr);
+}
+
+} // namespace
+} // namespace Velmor::Audio

@@ -1,0 +1,166 @@
+#include "Velmor/Audio/DSP/CBackgroundProcessingState.h"
+
+#include "Support/AllocationCounter.h"
+#include "TestFilter.h"
+#include "Velmor/Audio/DSP/CAudioStreams.h"
+#include "Velmor/Audio/DSP/CProcessContext.h"
+#include "Velmor/Core/CAutoLock.h"
+#include "Velmor/Core/TCommand.h"
+#include "Velmor/System/CWorkerThreadsPool.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace Velmor::Audio::DSP;
+
+namespace
+{
+
+/** One channel block of n samples of value. */
+struct SInput
+{
+    SInput(int n, float value) : samples(n, value), stream{CAudioStream(samples.data(), n)}, streams(1, stream)
+    {
+        context.inputs = &streams;
+        context.samplesCount = n;
+    }
+    std::vector<float> samples;
+    CAudioStream stream[1];
+    CAudioStreams streams;
+    CProcessContext context;
+};
+
+} // namespace
+
+TEST(CBackgroundProcessingState, PushesAccumulateUpToTheLimit)
+{
+    CBackgroundProcessingState state;
+    state.Setup(2, 512, 4);
+    SInput block(512, 0.5f);
+    for (int i = 1; i <= 4; ++i)
+    {
+        ASSERT_TRUE(state.PushInput(block.context));
+        EXPECT_EQ(state.GetAccumulatedSamplesCount(), 512 * i);
+    }
+    Velmor::Testing::CAllocationCounter allocations;
+    ASSERT_TRUE(state.PushInput(block.context));
+    EXPECT_EQ(allocations.GetCount(), 0);
+    EXPECT_EQ(state.GetAccumulatedSamplesCount(), 512);
+
+    state.SwapResults();
+    ASSERT_EQ(state.GetWorkingSamplesCount(), 512);
+    // The one input channel feeds both accumulation channels.
+    EXPECT_EQ(state.GetWorkingStreams()[1].GetData()[511], 0.5f);
+    EXPECT_EQ(state.GetAccumulatedSamplesCount(), 0);
+
+    CProcessContext empty;
+    EXPECT_FALSE(state.PushInput(empty));
+}
+
+TEST(CBackgroundProcessingState, GapSamplesAreTakenAsZerosWithinTheRoomHeld)
+{
+    CBackgroundProcessingState state;
+    state.Setup(1, 64, 2);
+    SInput block(64, 1.0f);
+    ASSERT_TRUE(state.PushInput(block.context));
+    EXPECT_TRUE(state.MarkGap(32));
+    EXPECT_FALSE(state.MarkGap(0));
+    state.SwapResults();
+    EXPECT_TRUE(state.WasGapTaken());
+    ASSERT_EQ(state.GetWorkingSamplesCount(), 96);
+    const float* taken = state.GetWorkingStreams()[0].GetData();
+    EXPECT_EQ(taken[63], 1.0f);
+    EXPECT_EQ(taken[64], 0.0f);
+    EXPECT_EQ(taken[95], 0.0f);
+
+    // A long gap never counts past the 128 samples the streams hold.
+    ASSERT_TRUE(state.MarkGap(100000));
+    state.SwapResults();
+    EXPECT_EQ(state.GetWorkingSamplesCount(), 128);
+    EXPECT_EQ(state.GetWorkingStreams()[0].GetData()[127], 0.0f);
+
+    // A push after a gap starts over.
+    ASSERT_TRUE(state.MarkGap(16));
+    ASSERT_TRUE(state.PushInput(block.context));
+    EXPECT_EQ(state.GetAccumulatedSamplesCount(), 64);
+}
+
+TEST(CBackgroundProcessingState, PendingValuesAndResetReachTheJob)
+{
+    const Testing::CTestFilter filter;
+    CBackgroundProcessingState state;
+    state.Setup(1, 16, 1);
+    state.CopyParams(filter);
+    CFilterProperties values;
+    values.Resize(filter);
+    values.GetParams().SetValue(0, 0.5);
+    EXPECT_FALSE(state.UpdateParamsValues(values));
+    EXPECT_FALSE(state.HasPendingChanges());
+
+    values.GetDirtyFlags(0).GetItem(0).SetDirty();
+    EXPECT_TRUE(state.UpdateParamsValues(values));
+    EXPECT_TRUE(state.HasPendingChanges());
+    state.RequestReset();
+    state.SwapResults();
+    EXPECT_TRUE(state.WasResetTaken());
+    EXPECT_EQ(state.GetWorkingValues().GetParamsValues().GetValue(0), 0.5);
+    EXPECT_TRUE(HasChanges(state.GetWorkingValues()));
+    EXPECT_FALSE(state.HasPendingChanges());
+    state.SwapResults();
+    EXPECT_FALSE(state.WasResetTaken());
+}
+
+TEST(CBackgroundProcessingState, DeferredCallsRunOnceInOrderAndNeverAllocateWhenQueued)
+{
+    CBackgroundProcessingState state;
+    state.SetTasksCount(2);
+    std::vector<int> ran;
+    ran.reserve(8);
+    auto record = [](void* argument) { static_cast<std::vector<int>*>(argument)->push_back(1); };
+    auto recordTwo = [](void* argument) { static_cast<std::vector<int>*>(argument)->push_back(2); };
+    {
+        Velmor::Testing::CAllocationCounter allocations;
+        Velmor::Core::CAutoLock lock(state.GetResultsLock());
+        EXPECT_TRUE(state.AddTask(&ran, record));
+        EXPECT_TRUE(state.AddTask(&ran, recordTwo));
+        EXPECT_FALSE(state.AddTask(&ran, record)); // full: the caller retries later
+        EXPECT_EQ(allocations.GetCount(), 0);
+    }
+    state.ClearTasks();
+    EXPECT_EQ(ran, (std::vector<int>{1, 2}));
+    state.ClearTasks();
+    EXPECT_EQ(ran.size(), 2u);
+    {
+        Velmor::Core::CAutoLock lock(state.GetResultsLock());
+        EXPECT_TRUE(state.AddTask(&ran, recordTwo));
+    }
+    // The teardown runs what is left.
+    {
+        CBackgroundProcessingState owner;
+        owner.SetTasksCount(1);
+        Velmor::Core::CAutoLock lock(owner.GetResultsLock());
+        EXPECT_TRUE(owner.AddTask(&ran, record));
+    }
+    EXPECT_EQ(ran.back(), 1);
+    state.ClearTasks();
+    EXPECT_EQ(ran, (std::vector<int>{1, 2, 1, 2}));
+}
+
+TEST(CBackgroundProcessingState, PostTaskKeepsTheFirstTask)
+{
+    Velmor::System::CWorkerThreadsPool pool(0, -1.0f);
+    CBackgroundProcessingState state;
+    struct SJob
+    {
+        void Run() {}
+    } job;
+    Velmor::Core::TCommand<SJob> first(&job, &SJob::Run), second(&job, &SJob::Run);
+    state.PostTask(first, pool);
+    Velmor::System::IPoolWorkerTask* task = state.GetTask();
+    ASSERT_NE(task, nullptr);
+    state.PostTask(second, pool);
+    EXPECT_EQ(state.GetTask(), task);
+    state.ReleaseProcessor();
+    EXPECT_EQ(state.GetTask(), nullptr);
+}

@@ -1,0 +1,144 @@
+#include "Velmor/Audio/DSP/CFrameProcessor.h"
+
+#include "Support/AllocationCounter.h"
+#include "Velmor/Audio/DSP/CAudioStreams.h"
+#include "Velmor/Audio/DSP/CFilterPropertiesVariations.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <vector>
+
+using namespace Velmor::Audio::DSP;
+
+namespace
+{
+
+/** Sums its inputs into every output, times a ramped gain; counts its control updates. */
+struct SSumModule
+{
+    void SetInputParamsValues(const IConstFilterProperties& values) noexcept
+    {
+        gain[0] = values.GetParamsValues().GetValue(0);
+    }
+    void SetParamsIncrements(const Velmor::Containers::IConstValueVector<double>& increments, int slot) noexcept
+    {
+        gain[slot] = increments.GetValue(0);
+    }
+    void StepParams(int slot) noexcept { gain[slot - 1] += gain[slot]; }
+    void UpdateControl() noexcept { ++controlUpdates; }
+    void ProcessFrame(double* frame) noexcept
+    {
+        double sum = 0.0;
+        for (int i = 0; i < inputs; ++i)
+            sum += frame[i];
+        for (int i = 0; i < outputs; ++i)
+            frame[i] = sum * gain[0];
+    }
+
+    int inputs = 0;
+    int outputs = 0;
+    double gain[2] = {1.0, 0.0};
+    int controlUpdates = 0;
+};
+
+CProcessContext MakeContext(CAudioStreams* inputs, CAudioStreams* outputs, int n)
+{
+    CProcessContext context;
+    context.inputs = inputs;
+    context.outputs = outputs;
+    context.samplesCount = n;
+    return context;
+}
+
+} // namespace
+
+TEST(CFrameProcessor, MissingStreamsSkipTheBlock)
+{
+    CFrameProcessor<double> frames({2, 1, 0});
+    SSumModule module{2, 1};
+    float in[4] = {1, 1, 1, 1}, out[4] = {9, 9, 9, 9};
+    CAudioStream one[] = {CAudioStream(in, 4)};
+    CAudioStream output[] = {CAudioStream(out, 4)};
+    CAudioStreams inputs(1, one), outputs(1, output);
+    EXPECT_FALSE(frames.BeginBlock(module, MakeContext(&inputs, &outputs, 4)));
+    EXPECT_FALSE(frames.BeginBlock(module, MakeContext(nullptr, &outputs, 4)));
+    EXPECT_EQ(out[0], 9.0f);
+}
+
+TEST(CFrameProcessor, GathersInterleavedChannelsOfOneInstant)
+{
+    CFrameProcessor<double> frames({2, 1, 0});
+    SSumModule module{2, 1};
+    float stereo[6] = {1, 10, 2, 20, 3, 30};
+    float out[3] = {};
+    CAudioStream channels[] = {CAudioStream(stereo, 3, 0, 2), CAudioStream(stereo, 3, 1, 2)};
+    CAudioStream output[] = {CAudioStream(out, 3)};
+    CAudioStreams inputs(2, channels), outputs(1, output);
+    const CProcessContext context = MakeContext(&inputs, &outputs, 3);
+    ASSERT_TRUE(frames.BeginBlock(module, context));
+    frames.ProcessBlock(module, context);
+    EXPECT_EQ(out[0], 11.0f);
+    EXPECT_EQ(out[1], 22.0f);
+    EXPECT_EQ(out[2], 33.0f);
+}
+
+TEST(CFrameProcessor, DenormalResultsAreWrittenAsPositiveZero)
+{
+    CFrameProcessor<double> frames({1, 2, 0});
+    SSumModule module{1, 2};
+    module.gain[0] = 1e-40; // 1 × 1e-40 is a float denormal
+    float in[1] = {1.0f}, left[1] = {9}, right[1] = {9};
+    CAudioStream input[] = {CAudioStream(in, 1)};
+    CAudioStream output[] = {CAudioStream(left, 1), CAudioStream(right, 1)};
+    CAudioStreams inputs(1, input), outputs(2, output);
+    const CProcessContext context = MakeContext(&inputs, &outputs, 1);
+    ASSERT_TRUE(frames.BeginBlock(module, context));
+    frames.ProcessBlock(module, context);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(left[0]), 0u);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(right[0]), 0u);
+}
+
+TEST(CFrameProcessor, RampsOnlyWithVariationsAndUpdatesControlEverySample)
+{
+    CFilterPropertiesVariations variations;
+    variations.GetCurrentSet().Resize(1, 0, 0, 0, 0);
+    variations.GetNextSet().Resize(1, 0, 0, 0, 0);
+    variations.GetCurrentSet().GetParams().SetValue(0, 0.0);
+    variations.GetCurrentSet().GetDirtyFlags(0).GetItem(0).SetDirty();
+    variations.GetNextSet().GetParams().SetValue(0, 1.0);
+    variations.GetNextSet().GetDirtyFlags(0).GetItem(0).SetDirty();
+    variations.ComputeIncrements(4, nullptr);
+
+    std::vector<float> in(4, 1.0f), out(4, 9.0f);
+    CAudioStream input[] = {CAudioStream(in.data(), 4)};
+    CAudioStream output[] = {CAudioStream(out.data(), 4)};
+    CAudioStreams inputs(1, input), outputs(1, output);
+    CProcessContext context = MakeContext(&inputs, &outputs, 4);
+
+    CFrameProcessor<double> frames({1, 1, 0});
+    SSumModule module{1, 1};
+    ASSERT_TRUE(frames.BeginBlock(module, context));
+    frames.ProcessBlock(module, context);
+    EXPECT_EQ(module.controlUpdates, 0);
+
+    context.variations = &variations;
+    Velmor::Testing::CAllocationCounter allocations;
+    ASSERT_TRUE(frames.BeginBlock(module, context));
+    frames.ProcessBlock(module, context);
+    EXPECT_EQ(allocations.GetCount(), 0);
+    EXPECT_EQ(module.controlUpdates, 4);
+    EXPECT_EQ(out, (std::vector<float>{0.0f, 0.25f, 0.5f, 0.75f}));
+    EXPECT_DOUBLE_EQ(module.gain[0], 1.0);
+}
+
+TEST(CFrameProcessor, GrowingZeroesNewFrameSamples)
+{
+    CFrameProcessor<float> frames({1, 1, 0});
+    frames.GetFrame()[0] = 5.0f;
+    frames.SetChannelsCount(2, 2);
+    EXPECT_EQ(frames.GetFrame()[0], 5.0f);
+    EXPECT_EQ(frames.GetFrame()[1], 0.0f);
+    EXPECT_EQ(frames.GetInputsCount(), 2);
+    EXPECT_EQ(CFrameProcessor<float>({1, 1, 3}).GetControlMask(), 7);
+}

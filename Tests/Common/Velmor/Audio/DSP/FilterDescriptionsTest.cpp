@@ -1,0 +1,76 @@
+#include "Velmor/Audio/DSP/FilterDescriptions.h"
+
+#include "TestFilter.h"
+#include "Velmor/Audio/DSP/CFilterProperties.h"
+
+#include <gtest/gtest.h>
+
+using namespace Velmor::Audio::DSP;
+using Velmor::DataModel::Objects::EParamType;
+
+TEST(FilterDescriptions, GrownParametersAreEmptyRealOnes)
+{
+    CParamInfos params;
+    ASSERT_TRUE(params.SetSize(2, false));
+    for (int i = 0; i < 2; ++i)
+    {
+        const auto& info = params.GetItem(i);
+        EXPECT_EQ(info.GetType(), EParamType::Real);
+        EXPECT_STREQ(info.GetName(), "");
+        EXPECT_EQ(info.GetMinValue(), 0.0);
+        EXPECT_EQ(info.GetMaxValue(), 0.0);
+        EXPECT_EQ(info.GetDefaultValue(), 0.0);
+    }
+    ASSERT_TRUE(params.SetSize(0, false));
+    EXPECT_EQ(params.GetCount(), 0);
+    EXPECT_EQ(params.GetCapacity(), 2);
+}
+
+TEST(FilterDescriptions, CopiesAreDeep)
+{
+    CStringInfos strings;
+    strings.SetSize(1, false);
+    strings[0] = Velmor::DataModel::Objects::CStringInfo("Label", nullptr, "default");
+    CStringInfos copy(strings);
+    copy[0].SetName("Other");
+    EXPECT_STREQ(strings.GetItem(0).GetName(), "Label");
+
+    CStringInfos filled;
+    CopyDescriptions(
+        filled,
+        static_cast<const Velmor::Containers::IConstVector<Velmor::DataModel::Objects::IConstStringInfo>&>(strings));
+    ASSERT_EQ(filled.GetCount(), 1);
+    EXPECT_STREQ(filled.GetItem(0).GetDefaultValue(), "default");
+}
+
+namespace
+{
+/** The test module with a string input. */
+class CLabelledFilter : public Testing::CTestFilter
+{
+public:
+    CLabelledFilter()
+    {
+        mInputStringsInfo.SetSize(1, false);
+        mInputStringsInfo[0] = Velmor::DataModel::Objects::CStringInfo("Label", nullptr, "none");
+        mInputCurvesInfo.SetSize(1, false);
+    }
+};
+} // namespace
+
+TEST(CFilterProperties, DefaultsFollowTheDescriptionsAndAreFlagged)
+{
+    CLabelledFilter filter;
+    CFilterProperties properties;
+    properties.SetDefaults(filter);
+    EXPECT_EQ(properties.GetParamsValues().GetValue(0), 1.0);
+    ASSERT_NE(properties.GetStrings().GetValue(0), nullptr);
+    EXPECT_STREQ(properties.GetStrings().GetValue(0)->GetItem(), "none");
+    // The curve holds its own copy of the description's default function.
+    ASSERT_NE(properties.GetCurves().GetValue(0), nullptr);
+    EXPECT_NE(&properties.GetCurves().GetValue(0)->GetItem(),
+              filter.GetInputCurvesInfo().GetItem(0).GetDefaultFunction());
+    EXPECT_TRUE(properties.GetDirtyFlags(1).GetItem(0).IsDirty());
+    EXPECT_TRUE(properties.GetDirtyFlags(2).GetItem(0).IsDirty());
+    properties.ReleaseValues();
+}

@@ -1,0 +1,185 @@
+#include "Velmor/Audio/DSP/Filters/ButterworthFilters.h"
+
+#include "ModuleHarness.h"
+#include "Velmor/DataModel/Objects/IConstParamInfo.h"
+#include "Velmor/DataModel/Objects/IParamValueToText.h"
+#include "Velmor/Math/IFunction.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+using namespace Velmor::Audio::DSP;
+using namespace Velmor::Audio::DSP::Filters;
+using namespace Velmor::Audio::DSP::Testing;
+
+namespace
+{
+
+constexpr double kRate = 48000.0;
+
+std::unique_ptr<CButterworthFilter> Make(bool highPass, int steps = 20)
+{
+    if (highPass)
+        return std::make_unique<CButterworthHighPassFilter>(CButterworthFilter::CConfig{1, steps});
+    return std::make_unique<CButterworthLowPassFilter>(CButterworthFilter::CConfig{1, steps});
+}
+
+/** The bilinear Butterworth: |H|² = 1 / (1 + (Ω/Ωc)^2N), Ω = tan(πf/fs), high-pass mirrored. */
+double Analytic(bool highPass, int order, double f, double fc, double fs)
+{
+    double ratio = std::tan(std::numbers::pi * f / fs) / std::tan(std::numbers::pi * fc / fs);
+    if (highPass)
+        ratio = 1.0 / ratio;
+    return 1.0 / std::sqrt(1.0 + std::pow(ratio, 2.0 * order));
+}
+
+} // namespace
+
+TEST(ButterworthFilters, DesignsTheSectionsOfTheBilinearButterworth)
+{
+    auto filter = Make(false);
+    InitModule(*filter, kRate);
+    ApplyParams(*filter, {1000.0, 1.0});
+    const auto& design = filter->GetDesign();
+    EXPECT_EQ(design.GetSections().GetCount(), 0);
+    EXPECT_NEAR(design.mFirstOrder[0], 0.061512, 1e-6);
+    EXPECT_NEAR(design.mFirstOrder[1], 0.061512, 1e-6);
+    EXPECT_NEAR(design.mFirstOrder[2], 0.876976, 1e-6);
+
+    ApplyParams(*filter, {1000.0, 2.0});
+    ASSERT_EQ(design.GetSections().GetCount(), 1);
+    const auto& s = design.GetSections()[0];
+    EXPECT_NEAR(s.b0, 0.003916, 1e-6);
+    EXPECT_NEAR(s.b1, 0.007832, 1e-6);
+    EXPECT_NEAR(s.a1, 1.815341, 1e-6);
+    EXPECT_NEAR(s.a2, -0.831006, 1e-6);
+    // The first-order section is designed whatever the order.
+    EXPECT_NEAR(design.mFirstOrder[2], 0.876976, 1e-6);
+}
+
+TEST(ButterworthFilters, MagnitudeFollowsTheAnalyticResponse)
+{
+    for (const bool highPass : {false, true})
+        for (const int order : {1, 2, 3, 4, 5})
+        {
+            SCOPED_TRACE(testing::Message() << (highPass ? "HP " : "LP ") << order);
+            auto filter = Make(highPass);
+            InitModule(*filter, kRate);
+            ApplyParams(*filter, {2000.0, static_cast<double>(order)});
+            filter->UpdateOutputObjects();
+            const std::vector<float> h = ImpulseResponse(*filter, 8192);
+            for (const double f : {100.0, 500.0, 1000.0, 2000.0, 3000.0, 6000.0, 12000.0})
+            {
+                SCOPED_TRACE(f);
+                const double expected = Analytic(highPass, order, f, 2000.0, kRate);
+                if (TodB(expected) > -100.0) // the float output's floor
+                    EXPECT_NEAR(TodB(MagnitudeAt(h, f, kRate)), TodB(expected), 0.02);
+                EXPECT_NEAR(TodB(filter->GetOutputCurvesValues().GetValue(0).Evaluate(f)), TodB(expected), 1e-6);
+                EXPECT_NEAR(filter->GetOutputCurvesValues().GetValue(1).Evaluate(f), TodB(expected), 1e-6);
+            }
+        }
+}
+
+TEST(ButterworthFilters, SlopeIsSixDecibelsPerOctavePerStep)
+{
+    for (const int steps : {1, 2, 7, 20})
+    {
+        SCOPED_TRACE(steps);
+        auto filter = Make(true);
+        InitModule(*filter, kRate);
+        ApplyParams(*filter, {4000.0, static_cast<double>(steps)});
+        filter->UpdateOutputObjects();
+        const auto& gain = filter->GetOutputCurvesValues().GetValue(1);
+        // Far below the corner of a high-pass, where warping is negligible.
+        EXPECT_NEAR(gain.Evaluate(200.0) - gain.Evaluate(100.0), 6.02 * steps, 0.01 * steps);
+    }
+}
+
+TEST(ButterworthFilters, SlopeZeroIsTransparentAndDefaultsAreTheEdges)
+{
+    for (const bool highPass : {false, true})
+    {
+        auto filter = Make(highPass);
+        EXPECT_EQ(filter->GetInputParamsInfo().GetItem(0).GetDefaultValue(), highPass ? 20.0 : 22000.0);
+        InitModule(*filter, kRate);
+        ApplyParams(*filter, {1000.0, 0.0});
+        std::vector<float> input(300);
+        for (std::size_t i = 0; i < input.size(); ++i)
+            input[i] = static_cast<float>(std::sin(0.3 * static_cast<double>(i)));
+        EXPECT_EQ(RunMono(*filter, input), input);
+    }
+    // "Slope" shows 0 to 120 in steps of 6.
+    auto filter = Make(false);
+    const auto* text = filter->GetInputParamsInfo().GetItem(1).GetValueToText();
+    char* out = nullptr;
+    text->ValueToText(out, 20.0);
+    EXPECT_STREQ(out, "120");
+    delete[] out;
+}
+
+TEST(ButterworthFilters, SlopeRampBlendsFractionalOrdersWithoutJumps)
+{
+    auto filter = Make(false);
+    InitModule(*filter, kRate);
+    ApplyParams(*filter, {3000.0, 4.0});
+    CRamp ramp(*filter);
+    ramp.SetStart({3000.0, 4.0});
+    SBlock block(1, 1, 200);
+    float previous = 0.0f;
+    double largestStep = 0.0;
+    for (int b = 0; b < 5; ++b)
+    {
+        for (int i = 0; i < 200; ++i)
+            block.in[0][i] = static_cast<float>(std::sin(0.02 * (200 * b + i)));
+        // Slope 4 → 2 over two blocks, through 3.5 (w = v = 0.5) and 2.5 (w = 0, v = 0.5).
+        block.context.variations = &ramp.To({3000.0, b < 2 ? 4.0 - b - 1.0 : 2.0}, 200);
+        filter->Process(block.context);
+        ramp.Commit();
+        for (int i = 0; i < 200; ++i)
+        {
+            if (b + i > 0)
+                largestStep = std::max(largestStep, static_cast<double>(std::fabs(block.out[0][i] - previous)));
+            previous = block.out[0][i];
+        }
+    }
+    EXPECT_LT(largestStep, 0.03); // the input's own steps are 0.02
+    EXPECT_EQ(filter->GetDesign().GetSections().GetCount(), 1);
+    EXPECT_EQ(filter->GetDesign().mFirstOrderWeight, 0.0);
+}
+
+TEST(ButterworthFilters, DesignsAtOrAboveHalfTheSampleRateStayStable)
+{
+    for (const double rate : {32000.0, 22050.0})
+        for (const bool highPass : {false, true})
+        {
+            SCOPED_TRACE(testing::Message() << rate << (highPass ? " HP" : " LP"));
+            auto filter = Make(highPass);
+            InitModule(*filter, rate);
+            for (const double slope : {1.0, 2.5, 20.0})
+            {
+                ApplyParams(*filter, {22000.0, slope});
+                filter->Reset();
+                const std::vector<float> h = ImpulseResponse(*filter, 8192);
+                for (float v : h)
+                    ASSERT_TRUE(std::isfinite(v));
+                EXPECT_LT(std::fabs(h.back()), 1e-6f) << slope;
+            }
+        }
+}
+
+TEST(ButterworthFilters, CurveFlagsRiseOncePerDesign)
+{
+    auto filter = Make(false);
+    InitModule(*filter, kRate);
+    auto& flags = filter->GetOutputCurvesDirtyFlags();
+    ApplyParams(*filter, {1000.0, 6.0});
+    filter->UpdateOutputObjects();
+    EXPECT_TRUE(flags.GetItem(0).IsDirty());
+    flags.GetItem(0).ClearDirty();
+    flags.GetItem(1).ClearDirty();
+    filter->UpdateOutputObjects();
+    EXPECT_FALSE(flags.GetItem(0).IsDirty());
+    EXPECT_FALSE(flags.GetItem(1).IsDirty());
+}

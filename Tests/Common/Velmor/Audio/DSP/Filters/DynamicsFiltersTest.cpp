@@ -1,0 +1,180 @@
+#include "Velmor/Audio/DSP/Filters/DynamicsFilters.h"
+#include "Velmor/Audio/DSP/Filters/CBrickwallLimiter.h"
+
+#include "ModuleHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace Velmor::Audio::DSP;
+using namespace Velmor::Audio::DSP::Filters;
+using namespace Velmor::Audio::DSP::Testing;
+
+namespace
+{
+
+/** The output of a steady level after the follower settled (attack 0 ms). */
+float SteadyOutput(IFilter& filter, float level)
+{
+    const std::vector<float> out = RunMono(filter, std::vector<float>(64, level), 64);
+    return out.back();
+}
+
+} // namespace
+
+TEST(CSimpleGate, StaticCurveExpandsBelowTheThreshold)
+{
+    for (const double ratio : {1.0, 2.0, 30.0})
+        for (const float level : {0.01f, 0.05f, 0.1f, 0.5f})
+        {
+            SCOPED_TRACE(testing::Message() << ratio << " " << level);
+            CSimpleGate gate(1);
+            InitModule(gate, 48000.0);
+            ApplyParams(gate, {-20.0, ratio, 0.0, 100.0});
+            const double expected = level >= 0.1f ? level : 0.1 * std::pow(level / 0.1, ratio);
+            EXPECT_NEAR(SteadyOutput(gate, level), expected, 1e-6 + 1e-5 * expected);
+        }
+}
+
+TEST(CSimpleCompressor, StaticCurveCompressesAboveTheThreshold)
+{
+    for (const double inverseRatio : {1.0, 0.5, 0.25, 0.0})
+        for (const float level : {0.05f, 0.1f, 0.4f, 1.0f})
+        {
+            SCOPED_TRACE(testing::Message() << inverseRatio << " " << level);
+            CSimpleCompressor compressor(1);
+            InitModule(compressor, 48000.0);
+            ApplyParams(compressor, {-20.0, inverseRatio, 0.0, 100.0});
+            const double expected = level <= 0.1f ? level : 0.1 * std::pow(level / 0.1, inverseRatio);
+            EXPECT_NEAR(SteadyOutput(compressor, level), expected, 1e-6);
+        }
+    // At its defaults (0 dB, 1:1) everything below full scale passes.
+    CSimpleCompressor compressor(1);
+    InitModule(compressor, 48000.0);
+    EXPECT_FLOAT_EQ(SteadyOutput(compressor, 0.9f), 0.9f);
+}
+
+TEST(DynamicsFilters, GainReductionTailAndTimes)
+{
+    const struct
+    {
+        bool gate;
+        std::vector<double> params;
+        float level;
+        double reduction;
+    } cases[] = {
+        {true, {-20.0, 1.0, 0.0, 0.0}, 0.01f, 0.0},   // ratio 1: always 0 dB
+        {true, {-20.0, 2.0, 0.0, 0.0}, 0.0f, -60.0},  // silence: gain 0
+        {false, {-20.0, 0.0, 0.0, 0.0}, 1.0f, -20.0}, // oo:1 brings 0 dB to -20 dB
+        {false, {-20.0, 0.5, 0.0, 0.0}, 0.05f, 0.0},  // below threshold
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.gate << " " << c.level);
+        std::unique_ptr<CPeakDynamicsFilter> filter;
+        if (c.gate)
+            filter = std::make_unique<CSimpleGate>(1);
+        else
+            filter = std::make_unique<CSimpleCompressor>(1);
+        InitModule(*filter, 48000.0);
+        ApplyParams(*filter, c.params);
+        SteadyOutput(*filter, c.level);
+        filter->UpdateOutputParams();
+        EXPECT_NEAR(filter->GetPrivateOutputParamsValues().GetValue(0), c.reduction, 1e-9);
+        EXPECT_EQ(filter->GetTailSize(), 0);
+    }
+
+    CSimpleCompressor compressor(1);
+    InitModule(compressor, 44100.0);
+    EXPECT_EQ(compressor.GetTailSize(), 70560); // 4 × 400 ms
+    // "Release" 0: the envelope falls to the input at once.
+    ApplyParams(compressor, {-20.0, 0.0, 0.0, 0.0});
+    std::vector<float> input(8, 1.0f);
+    input[4] = input[5] = input[6] = input[7] = 0.05f;
+    const std::vector<float> out = RunMono(compressor, input, 8);
+    EXPECT_NEAR(out[3], 0.1f, 1e-6);
+    EXPECT_NEAR(out[4], 0.05f, 1e-6);
+}
+
+TEST(DynamicsFilters, SeparateOutputsSilenceAndOneGainForAllChannels)
+{
+    CSimpleCompressor compressor(2);
+    CProcessSetup setup;
+    setup.resetToDefaults = true;
+    setup.inputChannelsCount = 1;
+    compressor.Init(setup, 48000.0);
+    ApplyParams(compressor, {-20.0, 0.0, 0.0, 100.0});
+    SBlock block(2, 2, 4);
+    block.in[0].assign(4, 0.5f);
+    block.in[1].assign(4, 0.9f); // not an input in this configuration
+    block.out[1].assign(4, 7.0f);
+    compressor.Process(block.context);
+    EXPECT_NEAR(block.out[0][3], 0.1f, 1e-6);
+    EXPECT_EQ(block.out[1][3], 0.0f);
+}
+
+TEST(CBrickwallLimiter, NeverExceedsFullScale)
+{
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> sample(-4.0f, 4.0f);
+    std::uniform_real_distribution<double> knee(0.0, 30.0), decay(0.0, 5000.0);
+    for (int round = 0; round < 20; ++round)
+    {
+        CBrickwallLimiter limiter({2, true});
+        InitModule(limiter, 48000.0);
+        ApplyParams(limiter, {round == 0 ? 0.0 : decay(random), round == 1 ? 0.0 : knee(random)});
+        CRamp ramp(limiter);
+        SBlock block(2, 2, 256);
+        for (int b = 0; b < 8; ++b)
+        {
+            for (auto& channel : block.in)
+                for (float& v : channel)
+                    v = sample(random) * (b % 3 == 0 ? 0.1f : 1.0f);
+            block.context.variations = &ramp.To({decay(random), knee(random)}, 256);
+            limiter.Process(block.context);
+            ramp.Commit();
+            for (const auto& channel : block.out)
+                for (float v : channel)
+                    ASSERT_LE(std::fabs(v), 1.0f) << "round " << round;
+        }
+    }
+}
+
+TEST(CBrickwallLimiter, CeilingKneeAndAttenuation)
+{
+    // Peaks of 2.0 land exactly on 1.0; both channels take the louder one's gain.
+    CBrickwallLimiter limiter({2, true});
+    InitModule(limiter, 48000.0);
+    EXPECT_EQ(limiter.GetTailSize(), 153600);
+    SBlock block(2, 2, 4);
+    block.in[0] = {2.0f, -2.0f, 0.5f, 0.0f};
+    block.in[1] = {1.0f, 0.5f, 0.25f, 0.0f};
+    limiter.Process(block.context);
+    EXPECT_EQ(block.out[0][0], 1.0f);
+    EXPECT_EQ(block.out[0][1], -1.0f);
+    EXPECT_EQ(block.out[1][0], 0.5f);
+    limiter.UpdateOutputParams();
+    EXPECT_NEAR(limiter.GetPrivateOutputParamsValues().GetValue(0), -6.02, 0.01);
+    EXPECT_EQ(limiter.GetOutputParamsValues().GetCount(), 0);
+
+    // Below the knee the level passes, at 2 − a it reaches the ceiling.
+    const double a = std::pow(10.0, -1.5);
+    const struct
+    {
+        double knee, level, expected;
+    } cases[] = {{0.0, 1.0, 1.0},      {0.0, 0.5, 0.5},  {30.0, 0.03, 0.03},
+                 {30.0, 2.0 - a, 1.0}, {30.0, 3.0, 1.0}, {30.0, 1.0, 1.0 + (1.0 - a) * (1.0 - a) / (4.0 * (a - 1.0))}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.knee << " " << c.level);
+        CBrickwallLimiter kneed({1, false});
+        InitModule(kneed, 48000.0);
+        ApplyParams(kneed, {0.0, c.knee});
+        EXPECT_NEAR(SteadyOutput(kneed, static_cast<float>(c.level)), c.expected, 1e-6);
+        EXPECT_EQ(kneed.GetTailSize(), 0);
+        kneed.UpdateOutputParams();
+        EXPECT_EQ(kneed.GetOutputParamsValues().GetCount(), 1);
+        EXPECT_EQ(kneed.GetPrivateOutputParamsValues().GetCount(), 0);
+    }
+}

@@ -1,0 +1,124 @@
+#include "Velmor/Audio/DSP/Filters/CGain.h"
+#include "Velmor/Audio/DSP/Filters/CSideChainSelector.h"
+
+#include "ModuleHarness.h"
+#include "Velmor/Core/IDirty.h"
+#include "Velmor/Math/IFunction.h"
+
+#include <gtest/gtest.h>
+
+using namespace Velmor::Audio::DSP;
+using namespace Velmor::Audio::DSP::Filters;
+using namespace Velmor::Audio::DSP::Testing;
+
+TEST(CGain, ScalesByTheGainInDecibels)
+{
+    const struct
+    {
+        double dB;
+        float in, out;
+    } cases[] = {{0.0, 0.7f, 0.7f}, {-40.0, 0.5f, 0.005f}, {6.0, 1.0f, 1.9952623f}, {-40.0, 1e-37f, 0.0f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.dB);
+        CGain gain({2, -40.0, 40.0, "%+.1f"});
+        InitModule(gain, 48000.0);
+        ApplyParams(gain, {c.dB});
+        SBlock block(2, 2, 4);
+        for (auto& channel : block.in)
+            channel.assign(4, c.in);
+        gain.Process(block.context);
+        for (const auto& channel : block.out)
+            for (float v : channel)
+                EXPECT_FLOAT_EQ(v, c.out);
+    }
+}
+
+TEST(CGain, RampsGeometricallyAndEndsOnTheTarget)
+{
+    CGain gain({1});
+    InitModule(gain, 48000.0);
+    ApplyParams(gain, {-20.0});
+    CRamp ramp(gain);
+    ramp.SetStart({-20.0});
+    SBlock block(1, 1, 4);
+    block.in[0].assign(4, 1.0f);
+    block.context.variations = &ramp.To({0.0}, 4);
+    gain.Process(block.context);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_NEAR(block.out[0][k], std::pow(10.0, -1.0) * std::pow(10.0, 5.0 * k / 20.0), 1e-6) << k;
+    EXPECT_EQ(gain.GetLinearGain(), 1.0f);
+}
+
+TEST(CGain, SkipsBlocksWithoutStreamsAndIgnoresValuesBeforeInit)
+{
+    CGain gain({1});
+    ApplyParams(gain, {-6.0});
+    EXPECT_EQ(gain.GetLinearGain(), 1.0f);
+    InitModule(gain, 48000.0);
+    ApplyParams(gain, {-6.0});
+
+    SBlock block(1, 1, 4);
+    block.out[0].assign(4, 9.0f);
+    block.context.outputs = nullptr;
+    CRamp ramp(gain);
+    block.context.variations = &ramp.To({12.0}, 4);
+    gain.Process(block.context);
+    EXPECT_EQ(block.out[0][0], 9.0f);
+    EXPECT_FLOAT_EQ(gain.GetLinearGain(), 0.50118721f);
+
+    gain.UpdateOutputObjects();
+    auto& flags = gain.GetOutputCurvesDirtyFlags();
+    EXPECT_TRUE(flags.GetItem(0).IsDirty());
+    EXPECT_NEAR(gain.GetOutputCurvesValues().GetValue(0).Evaluate(5000.0), 0.501, 0.001);
+    EXPECT_EQ(gain.GetOutputCurvesValues().GetValue(1).Evaluate(5000.0), 0.0);
+    flags.GetItem(0).ClearDirty();
+    gain.UpdateOutputObjects();
+    EXPECT_FALSE(flags.GetItem(0).IsDirty());
+}
+
+TEST(CSideChainSelector, RoutesMainOrKeyToTheSideChainOutputs)
+{
+    const struct
+    {
+        int channels;
+        double value;
+        bool bypassed;
+        std::vector<float> expected; // first sample of every output
+    } cases[] = {
+        {1, 0.0, false, {1, 1}},         {1, 1.0, false, {1, 2}}, {1, 0.5, false, {1, 1}},
+        {1, 0.51, false, {1, 2}},        {1, 0.0, true, {1, 2}},  {2, 0.0, false, {1, 11, 1, 11}},
+        {2, 1.0, false, {1, 11, 2, 12}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.channels << " " << c.value << " " << c.bypassed);
+        CSideChainSelector selector({c.channels});
+        EXPECT_EQ(selector.GetProcessInfo().GetIOConfigurations().GetCount(), c.channels > 1 ? c.channels : 0);
+        InitModule(selector, 48000.0);
+        ApplyParams(selector, {c.value});
+        selector.SetBypass(c.bypassed);
+        const int n = 2 * c.channels;
+        SBlock block(n, n, 4);
+        // Main channels 1, 11, …; side-chain channels 2, 12, …
+        for (int i = 0; i < n; ++i)
+            block.in[i].assign(4, static_cast<float>((i < c.channels ? 1 : 2) + 10 * (i % c.channels)));
+        selector.Process(block.context);
+        for (int i = 0; i < n; ++i)
+            EXPECT_EQ(block.out[i][3], c.expected[i]) << i;
+    }
+}
+
+TEST(CSideChainSelector, SilentMainMarksBothOutputsSilent)
+{
+    CSideChainSelector selector({1});
+    InitModule(selector, 48000.0);
+    SBlock block(2, 2, 4);
+    block.inStreams[0].SetSilent(true);
+    block.in[1].assign(4, 0.5f);
+    block.out[0].assign(4, 3.0f);
+    block.out[1].assign(4, 3.0f);
+    selector.Process(block.context);
+    EXPECT_TRUE(block.outStreams[0].IsSilent());
+    EXPECT_TRUE(block.outStreams[1].IsSilent());
+}

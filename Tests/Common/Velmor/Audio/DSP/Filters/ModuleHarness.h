@@ -1,0 +1,139 @@
+#pragma once
+
+// Runs processing modules on plain sample buffers: blocks of streams over vectors, parameter
+// application and ramps, impulse responses and their magnitude at a frequency.
+
+#include "Velmor/Audio/DSP/CAudioStreams.h"
+#include "Velmor/Audio/DSP/CFilterProperties.h"
+#include "Velmor/Audio/DSP/CFilterPropertiesVariations.h"
+#include "Velmor/Audio/DSP/CProcessContext.h"
+#include "Velmor/Audio/DSP/CProcessSetup.h"
+#include "Velmor/Audio/DSP/IFilter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <memory>
+#include <numbers>
+#include <vector>
+
+namespace Velmor::Audio::DSP::Testing
+{
+
+/** inputs × n and outputs × n samples with streams and a context over them. */
+struct SBlock
+{
+    SBlock(int inputsCount, int outputsCount, int n)
+        : in(inputsCount, std::vector<float>(n, 0.0f)), out(outputsCount, std::vector<float>(n, 0.0f))
+    {
+        for (auto& channel : in)
+            inStreams.emplace_back(channel.data(), n);
+        for (auto& channel : out)
+            outStreams.emplace_back(channel.data(), n);
+        inputs = std::make_unique<CAudioStreams>(inputsCount, inStreams.data());
+        outputs = std::make_unique<CAudioStreams>(outputsCount, outStreams.data());
+        context.inputs = inputs.get();
+        context.outputs = outputs.get();
+        context.samplesCount = n;
+    }
+    std::vector<std::vector<float>> in, out;
+    std::vector<CAudioStream> inStreams, outStreams;
+    std::unique_ptr<CAudioStreams> inputs, outputs;
+    CProcessContext context;
+};
+
+inline void InitModule(IFilter& filter, double sampleRate, int maxBlockSize = 256)
+{
+    CProcessSetup setup;
+    setup.resetToDefaults = true;
+    setup.maxBlockSize = maxBlockSize;
+    setup.variationsCount = 1;
+    filter.Init(setup, sampleRate);
+}
+
+/** Applies every parameter value at once (all flagged). */
+inline void ApplyParams(IFilter& filter, const std::vector<double>& values)
+{
+    CFilterProperties properties;
+    properties.SetDefaults(filter);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        properties.GetParams().SetValue(static_cast<int>(i), values[i]);
+    filter.SetInputParamsValues(properties);
+    properties.ReleaseValues();
+}
+
+/** A block-by-block parameter ramp as a chain drives it: the block's start values, the values it
+    ends on and the per-sample increments between them. */
+class CRamp
+{
+public:
+    explicit CRamp(IFilter& filter) { mVariations.SetDefaults(filter, 1); }
+    /** Moves the current values to start (flagged) without increments. */
+    void SetStart(const std::vector<double>& values)
+    {
+        for (std::size_t i = 0; i < values.size(); ++i)
+        {
+            mVariations.GetCurrentSet().GetParams().SetValue(static_cast<int>(i), values[i]);
+            mVariations.GetCurrentSet().GetDirtyFlags(0).GetItem(static_cast<int>(i)).SetDirty();
+        }
+    }
+    /** Targets for the next block of n samples. */
+    const IConstFilterPropertiesVariations& To(const std::vector<double>& values, int n)
+    {
+        for (std::size_t i = 0; i < values.size(); ++i)
+        {
+            mVariations.GetNextSet().GetParams().SetValue(static_cast<int>(i), values[i]);
+            mVariations.GetNextSet().GetDirtyFlags(0).GetItem(static_cast<int>(i)).SetDirty();
+        }
+        mVariations.ComputeIncrements(n, nullptr);
+        return mVariations;
+    }
+    /** After the block: the end values become the current ones. */
+    void Commit() { mVariations.ApplyChanges(true); }
+    ~CRamp() { mVariations.ReleaseValues(); }
+
+private:
+    CFilterPropertiesVariations mVariations;
+};
+
+/** The module's output of channel 0 for a mono input, processed in blocks. */
+inline std::vector<float> RunMono(IFilter& filter, const std::vector<float>& input, int blockSize = 256)
+{
+    std::vector<float> output;
+    output.reserve(input.size());
+    SBlock block(1, 1, blockSize);
+    for (std::size_t start = 0; start < input.size(); start += static_cast<std::size_t>(blockSize))
+    {
+        const int n = static_cast<int>(std::min<std::size_t>(blockSize, input.size() - start));
+        std::copy_n(input.begin() + static_cast<std::ptrdiff_t>(start), n, block.in[0].begin());
+        block.context.samplesCount = n;
+        block.inStreams[0].SetSilent(false);
+        filter.Process(block.context);
+        output.insert(output.end(), block.out[0].begin(), block.out[0].begin() + n);
+    }
+    return output;
+}
+
+inline std::vector<float> ImpulseResponse(IFilter& filter, int length)
+{
+    std::vector<float> impulse(static_cast<std::size_t>(length), 0.0f);
+    impulse[0] = 1.0f;
+    return RunMono(filter, impulse);
+}
+
+/** |Σ h[n]·e^(−jωn)| at frequency f. */
+inline double MagnitudeAt(const std::vector<float>& h, double frequency, double sampleRate)
+{
+    std::complex<double> sum = 0.0;
+    const double w = 2.0 * std::numbers::pi * frequency / sampleRate;
+    for (std::size_t n = 0; n < h.size(); ++n)
+        sum += static_cast<double>(h[n]) * std::polar(1.0, -w * static_cast<double>(n));
+    return std::abs(sum);
+}
+
+inline double TodB(double x)
+{
+    return 20.0 * std::log10(x);
+}
+
+} // namespace Velmor::Audio::DSP::Testing
