@@ -1,8 +1,8 @@
 #include "Velmor/Audio/DSP/CFilterProperties.h"
 
 #include "Velmor/Audio/DSP/IFilter.h"
-#include "Velmor/Core/OwnedPtr.h"
 #include "Velmor/Core/MTRefCountItem.h"
+#include "Velmor/Core/OwnedPtr.h"
 #include "Velmor/DataModel/Objects/IConstCurveInfo.h"
 #include "Velmor/DataModel/Objects/IConstCustomPropertyInfo.h"
 #include "Velmor/DataModel/Objects/IConstParamInfo.h"
@@ -186,6 +186,13 @@ void CFilterProperties::SetString(int index, const char* text)
 {
     mStrings.GetHolder(index).Reset(new Core::MTRefCountItem<const char*, Core::CCharString>(text));
     mFlags[1][index].SetDirty();
+}
+
+void CFilterProperties::SetCustomProperty(int index, DataModel::Objects::IDynamicPropertyValue* value)
+{
+    mProperties.GetHolder(index).Reset(
+        value != nullptr ? new TOwnedItem<DataModel::Objects::IDynamicPropertyValue>(value) : nullptr);
+    mFlags[4][index].SetDirty();
 }
 
 } // namespace Velmor::Audio::DSP

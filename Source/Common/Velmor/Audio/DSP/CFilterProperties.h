@@ -57,6 +57,8 @@ public:
 
     /** Stores a new holder with a copy of text and flags it. */
     void SetString(int index, const char* text);
+    /** Stores a new holder owning value (may be null for none) and flags it. */
+    void SetCustomProperty(int index, DataModel::Objects::IDynamicPropertyValue* value);
 
     CDynamicParamsValues& GetParams() noexcept { return mParams; }
     const CDynamicParamsValues& GetParams() const noexcept { return mParams; }

@@ -101,9 +101,8 @@ public:
             }
         }
 
-        const int points = sampleRate > 0.0 && mSize > 0
-                               ? static_cast<int>(mSize * maxFrequency / sampleRate + 0.5) + 1
-                               : 0;
+        const int points =
+            sampleRate > 0.0 && mSize > 0 ? static_cast<int>(mSize * maxFrequency / sampleRate + 0.5) + 1 : 0;
         if (points != mInstant.GetCount())
         {
             mNewData = true;
@@ -140,8 +139,7 @@ public:
         std::fill(mAccumulator.begin(), mAccumulator.end(), TPower(0));
         const int frames = GetFramesCount();
         for (int i = 0; i < frames; ++i)
-            mFrames[static_cast<std::size_t>(i)].position =
-                (-i * mSize) / frames - static_cast<int>(mSize * mPhase);
+            mFrames[static_cast<std::size_t>(i)].position = (-i * mSize) / frames - static_cast<int>(mSize * mPhase);
         mSamplesSinceUpdate = 0;
         mNewData = true;
     }
@@ -203,8 +201,8 @@ public:
                 strongest = std::max(strongest, static_cast<float>(p));
             strongest = std::max(strongest, static_cast<float>(floorPower));
             const double level = 20.0 * std::log10(static_cast<double>(strongest));
-            threshold = std::max(threshold,
-                                 std::pow(10.0, ((level - 2.0 * mFloor) * mRelThreshold + 2.0 * mFloor) / 20.0));
+            threshold =
+                std::max(threshold, std::pow(10.0, ((level - 2.0 * mFloor) * mRelThreshold + 2.0 * mFloor) / 20.0));
         }
         const double decay = mPeakDecay * mSamplesSinceUpdate;
         const int points = std::min(mInstant.GetCount(), static_cast<int>(mAccumulator.size()));

@@ -6,8 +6,7 @@
 namespace Velmor::Audio::DSP::Filters
 {
 
-CBgFFTConvolver::CBgFFTConvolver()
-    : mCommand(this, &CBgFFTConvolver::RunTail)
+CBgFFTConvolver::CBgFFTConvolver() : mCommand(this, &CBgFFTConvolver::RunTail)
 {
     mTask = System::GetHighPriorityWorkerThreadsPool().CreateWaitableTask(&mCommand, false);
 }

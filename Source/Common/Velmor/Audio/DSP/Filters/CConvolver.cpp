@@ -48,8 +48,8 @@ const CParamInfos& ParamsTable()
         infos[7] = real("IR Fade In", "%", 0.0, 100.0, 0.0, "%.1f");
         infos[8] = real("IR Fade In Rate", "%", -100.0, 100.0, 0.0, "%.0f");
         // Measured from the end of the response: the control sits at its right end at 0 %.
-        infos[9] = real("IR Fade Out", "%", 0.0, 100.0, 0.0, "%.0f",
-                        new CLinearPositionMapper(EParamType::Real, 100.0, 0.0));
+        infos[9] =
+            real("IR Fade Out", "%", 0.0, 100.0, 0.0, "%.0f", new CLinearPositionMapper(EParamType::Real, 100.0, 0.0));
         infos[10] = real("IR Fade Out Rate", "%", -100.0, 100.0, 0.0, "%.0f");
         return infos;
     }();
@@ -85,14 +85,12 @@ const CCurveInfos& CurvesTable()
 {
     static const CCurveInfos table = [] {
         CCurveInfos infos(2);
-        infos[0] = CCurveInfo("Waveform", nullptr, CParamInfo(EParamType::Real, "time", nullptr, nullptr, nullptr,
-                                                              0.0, 1.0, 0.0),
-                              CParamInfo(EParamType::Real, "value", nullptr, nullptr, nullptr, -1.0, 1.0, 0.0),
-                              nullptr);
-        infos[1] = CCurveInfo("Spectrum", nullptr, CParamInfo(EParamType::Real, "frequency", nullptr, nullptr,
-                                                              nullptr, 20.0, 22000.0, 0.0),
-                              CParamInfo(EParamType::Real, "value", nullptr, nullptr, nullptr, 0.0, 1.0, 1.0),
-                              nullptr);
+        infos[0] = CCurveInfo(
+            "Waveform", nullptr, CParamInfo(EParamType::Real, "time", nullptr, nullptr, nullptr, 0.0, 1.0, 0.0),
+            CParamInfo(EParamType::Real, "value", nullptr, nullptr, nullptr, -1.0, 1.0, 0.0), nullptr);
+        infos[1] = CCurveInfo("Spectrum", nullptr,
+                              CParamInfo(EParamType::Real, "frequency", nullptr, nullptr, nullptr, 20.0, 22000.0, 0.0),
+                              CParamInfo(EParamType::Real, "value", nullptr, nullptr, nullptr, 0.0, 1.0, 1.0), nullptr);
         return infos;
     }();
     return table;
@@ -113,9 +111,7 @@ const Math::IFunction& CConvolver::GetOneCurve()
 }
 
 CConvolver::CConvolver(int channelsCount)
-    : mCommand(this, &CConvolver::PrepareImpulseResponse),
-      mProcessInfo(std::max(channelsCount, 1)),
-      mPrivateValues(1)
+    : mCommand(this, &CConvolver::PrepareImpulseResponse), mProcessInfo(std::max(channelsCount, 1)), mPrivateValues(1)
 {
     SetInputParamsInfo(ParamsTable());
     CopyDescriptions(mInputPropertiesInfo, PropertiesTable());
@@ -236,6 +232,12 @@ void CConvolver::UpdateOutputObjects()
         Trigger();
 }
 
+bool CConvolver::IsSetPending()
+{
+    Core::CAutoLock lock(mState.GetResultsLock());
+    return mPublished != mAcknowledged;
+}
+
 void CConvolver::ReleaseTasks()
 {
     for (System::IWaitablePoolWorkerTask* task : mTasks)
@@ -247,8 +249,8 @@ void CConvolver::OnInit(const CProcessSetup& setup, double sampleRate)
 {
     mState.ReleaseProcessor();
     ReleaseTasks();
-    const int channels = std::min(std::max(GetInputChannelsCount(), GetOutputChannelsCount()),
-                                  mProcessInfo.GetInputs().GetCount());
+    const int channels =
+        std::min(std::max(GetInputChannelsCount(), GetOutputChannelsCount()), mProcessInfo.GetInputs().GetCount());
     bool changed = channels != static_cast<int>(mSets[mActiveSet].size()) || sampleRate != mSampleRate0;
     mSampleRate0 = sampleRate;
     const int head = setup.maxBlockSize > 0 ? setup.maxBlockSize : 512;

@@ -71,6 +71,8 @@ public:
     /** For inspection when no block runs: the set feeding the output. */
     const std::vector<CConvolverPtr>& GetActiveSet() const noexcept { return mSets[mActiveSet]; }
     bool IsCrossFading() const noexcept { return mCrossFadeGain != 1.0f; }
+    /** A prepared set waits for the audio thread. [any thread] */
+    bool IsSetPending();
 
 protected:
     void OnInit(const CProcessSetup& setup, double sampleRate) override;

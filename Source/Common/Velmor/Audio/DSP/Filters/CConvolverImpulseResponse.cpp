@@ -188,8 +188,7 @@ void CConvolver::PrepareImpulseResponse()
     }
 
     const SSettings settings = ReadSettings(working.GetParamsValues());
-    const auto* source =
-        static_cast<const IAudioData*>(property->GetItem().QueryInterface(IAudioData::InterfaceId));
+    const auto* source = static_cast<const IAudioData*>(property->GetItem().QueryInterface(IAudioData::InterfaceId));
     const int channels = mJobChannels;
 
     // The response in use: the property's own data, a resampled copy, or a shaped working copy.
@@ -348,9 +347,8 @@ void CConvolver::PrepareImpulseResponse()
             curve->SetSharedAudioData(property);
         curve->SetMaxSamplesCount(irLength);
         waveform = new Math::CFunctionMTRefCountProxy(curve);
-        spectrum = ir->GetChannels().GetCount() > 0 && longest >= 1
-                       ? NewSpectrumCurve(*ir, longest, mJobSampleRate)
-                       : GetOneCurve().Clone();
+        spectrum = ir->GetChannels().GetCount() > 0 && longest >= 1 ? NewSpectrumCurve(*ir, longest, mJobSampleRate)
+                                                                    : GetOneCurve().Clone();
     }
     else
     {

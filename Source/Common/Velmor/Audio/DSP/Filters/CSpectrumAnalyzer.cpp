@@ -122,7 +122,7 @@ CSpectrumAnalyzer::CSpectrumAnalyzer(const CSpectrumAnalyzer& other)
     : CBaseCoreDSPFilter(other),
       mProcessInfo(other.mProcessInfo),
       mCommand(this, &CSpectrumAnalyzer::ProcessBackground),
-      mAnalyzers(other.mAnalyzers),
+      mAnalyzers(other.mAnalyzers.size()),
       mOutputs(other.mOutputs.size(), nullptr),
       mOutputFlags(other.mOutputFlags),
       mMinFrequency(other.mMinFrequency),
@@ -134,6 +134,10 @@ CSpectrumAnalyzer::CSpectrumAnalyzer(const CSpectrumAnalyzer& other)
       mJobSampleRate(other.mJobSampleRate),
       mJobChannels(other.mJobChannels)
 {
+    // The source's job may be changing its analyzers right now, so the copy starts from fresh ones
+    // with the same phases; it is configured by its own values after its Init anyway.
+    for (std::size_t i = 0; i < mAnalyzers.size(); ++i)
+        mAnalyzers[i].SetPhase(other.mAnalyzers[i].GetPhase());
     (void)mOutputValues.SetCount(static_cast<int>(mOutputs.size()));
     InitOutputs();
 }
@@ -227,8 +231,7 @@ void CSpectrumAnalyzer::OnInit(const CProcessSetup& setup, double sampleRate)
 void CSpectrumAnalyzer::OnProcess(const CProcessContext& context) noexcept
 {
     mTailSize = mJobTail.load(std::memory_order_relaxed);
-    if (context.inputs != nullptr && !mSumChannels &&
-        context.inputs->GetCount() < static_cast<int>(mAnalyzers.size()))
+    if (context.inputs != nullptr && !mSumChannels && context.inputs->GetCount() < static_cast<int>(mAnalyzers.size()))
         return;
     bool changed = false;
     if (context.variations != nullptr)
@@ -257,8 +260,8 @@ bool CSpectrumAnalyzer::ReadParams(const IConstFilterProperties& values, CAnalys
     settings.fftSize = scaled > (power + power / 2) / 2 ? power : power / 2;
     settings.attackSamples = static_cast<int>(0.001 * fs * params.GetValue(Attack));
     settings.releaseSamples = static_cast<int>(fs * 0.001 * params.GetValue(Release));
-    settings.overlapCount = static_cast<int>(
-        std::max(settings.fftSize * (params.GetValue(Speed) * 0.095 + 1.0) / fs, 1.0) + 0.5);
+    settings.overlapCount =
+        static_cast<int>(std::max(settings.fftSize * (params.GetValue(Speed) * 0.095 + 1.0) / fs, 1.0) + 0.5);
     settings.relThreshold = params.GetValue(RelThreshold) * 0.01;
     settings.absThreshold = params.GetValue(AbsThreshold);
     settings.peakDecay = params.GetValue(PeakReset) / fs;
