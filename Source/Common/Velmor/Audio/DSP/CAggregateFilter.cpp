@@ -1,0 +1,557 @@
+#include "Velmor/Audio/DSP/CAggregateFilter.h"
+
+#include "Velmor/Audio/DSP/CFilterBypassManager.h"
+#include "Velmor/Audio/DSP/CProcessSetup.h"
+#include "Velmor/Audio/DSP/IIOConfiguration.h"
+#include "Velmor/Audio/DSP/IInputInfo.h"
+#include "Velmor/Audio/DSP/IOConfigurations.h"
+#include "Velmor/Audio/DSP/IOutputInfo.h"
+#include "Velmor/DataModel/Objects/IDynamicPropertyValue.h"
+#include "Velmor/Math/IBinaryFunction.h"
+#include "Velmor/Math/IFunction.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace Velmor::Audio::DSP
+{
+
+namespace
+{
+
+/** Points every entry of list whose source is a key of pairs at the matching value. */
+template <class I>
+void Repoint(
+    Containers::TConstVectorMapper<I>& list,
+    const std::vector<std::pair<const Containers::IConstVector<I>*, const Containers::IConstVector<I>*>>& pairs)
+{
+    for (int i = 0; i < list.GetCount(); ++i)
+    {
+        const Containers::IConstVector<I>* source = list.GetEntry(i).source;
+        for (const auto& [from, to] : pairs)
+            if (source == from)
+            {
+                list.SetSource(i, *to);
+                break;
+            }
+    }
+}
+
+bool IsDirtyAt(const Containers::IVector<Core::IDirty>& flags, int index) noexcept
+{
+    return index >= 0 && index < flags.GetCount() && flags.GetItem(index).IsDirty();
+}
+
+void SetDirtyAt(Containers::IVector<Core::IDirty>& flags, int index, bool dirty) noexcept
+{
+    if (index < 0 || index >= flags.GetCount())
+        return;
+    if (dirty)
+        flags.GetItem(index).SetDirty();
+    else
+        flags.GetItem(index).ClearDirty();
+}
+
+/** Slots 0 .. count - 1 of target take the item's own values, flagged as refresh says; later
+    flags are cleared (the scratch keeps the largest count of any sub-filter). */
+template <class Values, class OwnValues>
+void MapOwnValues(Values& target, const OwnValues& own, Containers::IVector<Core::IDirty>& flags, int count,
+                  bool refresh) noexcept
+{
+    const int values = std::min({count, target.GetCount(), own.GetCount()});
+    for (int j = 0; j < values; ++j)
+        target.SetValue(j, own.GetValue(j));
+    for (int j = 0; j < flags.GetCount(); ++j)
+        SetDirtyAt(flags, j, j < count && refresh);
+}
+
+} // namespace
+
+// ---- Sub-filter items ----
+
+CAggregateFilter::CFilterItem::CFilterItem() = default;
+
+CAggregateFilter::CFilterItem::CFilterItem(const CFilterItem& other)
+    : mEnableParamIndex(other.mEnableParamIndex),
+      mParamMappers(other.mParamMappers),
+      mPropertiesMap(other.mPropertiesMap),
+      mRefreshAll(other.mRefreshAll),
+      mBypassed(other.mBypassed),
+      mEnableTest(other.mEnableTest)
+{
+    if (const IFilter* filter = other.mFilter.Get())
+    {
+        mFilter.Set(filter->Clone(), true);
+        // Fresh holders: the copy may run on another thread than the original.
+        if (mFilter.Get() != nullptr)
+            mOwnValues.SetDefaults(*mFilter.Get());
+    }
+    if (other.mBypassManager)
+    {
+        mBypassManager = std::make_unique<CFilterBypassManager>(*other.mBypassManager);
+        mBypassManager->SetProcessor(mFilter.Get());
+    }
+}
+
+CAggregateFilter::CFilterItem::~CFilterItem()
+{
+    mBypassManager.reset();
+    mOwnValues.ReleaseValues();
+}
+
+CFilterBypassManager& CAggregateFilter::CFilterItem::EnsureBypassManager()
+{
+    if (!mBypassManager)
+        mBypassManager = std::make_unique<CFilterBypassManager>();
+    return *mBypassManager;
+}
+
+void CAggregateFilter::CFilterItem::SetFilter(IFilter* filter, bool owned)
+{
+    mFilter.Set(filter, owned);
+    mParamMappers.clear();
+    mPropertiesMap.clear();
+    if (filter == nullptr)
+        return;
+    const IFilter::IParamInfos& params = filter->GetInputParamsInfo();
+    mParamMappers.resize(static_cast<std::size_t>(params.GetCount()));
+    for (int j = 0; j < params.GetCount(); ++j)
+        mParamMappers[static_cast<std::size_t>(j)].offset = params.GetItem(j).GetDefaultValue();
+    mPropertiesMap.assign(static_cast<std::size_t>(filter->GetInputPropertiesInfo().GetCount()), -1);
+    mOwnValues.ReleaseValues();
+    mOwnValues.SetDefaults(*filter);
+}
+
+void CAggregateFilter::CFilterItem::Process(const CProcessContext& context) noexcept
+{
+    IFilter* filter = mFilter.Get();
+    if (filter == nullptr)
+        return;
+    if (mBypassManager)
+        mBypassManager->Process(context);
+    else
+        filter->Process(context);
+}
+
+bool CAggregateFilter::CFilterItem::ProcessIfActive(const CProcessContext& context) noexcept
+{
+    IFilter* filter = mFilter.Get();
+    if (filter == nullptr)
+        return false;
+    if (mBypassManager)
+        return mBypassManager->ProcessIfActive(context);
+    return filter->ProcessIfActive(context);
+}
+
+void CAggregateFilter::CFilterItem::MapProperties(const IConstFilterProperties& source,
+                                                  CFilterProperties& target) noexcept
+{
+    const IFilter* filter = mFilter.Get();
+    if (filter == nullptr)
+        return;
+    const Containers::IConstValueVector<double>& sourceParams = source.GetParamsValues();
+
+    // The switch follows the enable parameter at every hand-over, changed or not.
+    if (mEnableParamIndex >= 0 && mBypassManager && mEnableParamIndex < sourceParams.GetCount())
+    {
+        const double value = sourceParams.GetValue(mEnableParamIndex);
+        const bool on = mEnableTest != nullptr ? mEnableTest(value) : value >= 0.5;
+        mBypassed = !on;
+        mBypassManager->SetBypass(mBypassed);
+    }
+
+    const int paramsCount = static_cast<int>(mParamMappers.size());
+    CDynamicParamsValues& params = target.GetParams();
+    if (params.GetCount() != paramsCount && !params.SetCount(paramsCount))
+        return;
+    const Containers::IVector<Core::IDirty>& sourceParamFlags =
+        source.GetDirtyFlags(static_cast<int>(EFilterPropertyKind::Params));
+    Containers::IVector<Core::IDirty>& paramFlags = target.GetDirtyFlags(static_cast<int>(EFilterPropertyKind::Params));
+    for (int j = 0; j < paramsCount; ++j)
+    {
+        const CFilterParamMapper& mapper = mParamMappers[static_cast<std::size_t>(j)];
+        const int s = mapper.sourceIndex;
+        if (s >= 0 && s < sourceParams.GetCount())
+        {
+            params.SetValue(j, sourceParams.GetValue(s) * mapper.scale + mapper.offset);
+            SetDirtyAt(paramFlags, j, IsDirtyAt(sourceParamFlags, s));
+        }
+        else
+        {
+            params.SetValue(j, mapper.offset);
+            SetDirtyAt(paramFlags, j, mRefreshAll);
+        }
+    }
+    for (int j = paramsCount; j < paramFlags.GetCount(); ++j)
+        SetDirtyAt(paramFlags, j, false);
+
+    MapOwnValues(target.GetStrings(), mOwnValues.GetStrings(),
+                 target.GetDirtyFlags(static_cast<int>(EFilterPropertyKind::Strings)),
+                 filter->GetInputStringsInfo().GetCount(), mRefreshAll);
+    MapOwnValues(target.GetCurves(), mOwnValues.GetCurves(),
+                 target.GetDirtyFlags(static_cast<int>(EFilterPropertyKind::Curves)),
+                 filter->GetInputCurvesInfo().GetCount(), mRefreshAll);
+    MapOwnValues(target.GetSurfaces(), mOwnValues.GetSurfaces(),
+                 target.GetDirtyFlags(static_cast<int>(EFilterPropertyKind::Surfaces)),
+                 filter->GetInputSurfacesInfo().GetCount(), mRefreshAll);
+
+    // Custom properties come from the aggregate where exported, else from the item.
+    const int propertiesCount = filter->GetInputPropertiesInfo().GetCount();
+    Containers::IValueVector<IPropertyItem*>& properties = target.GetCustomProperties();
+    const Containers::IConstValueVector<IPropertyItem*>& sourceProperties = source.GetCustomProperties();
+    const Containers::IVector<Core::IDirty>& sourcePropertyFlags =
+        source.GetDirtyFlags(static_cast<int>(EFilterPropertyKind::CustomProperties));
+    Containers::IVector<Core::IDirty>& propertyFlags =
+        target.GetDirtyFlags(static_cast<int>(EFilterPropertyKind::CustomProperties));
+    const int mapped = std::min({propertiesCount, properties.GetCount(), static_cast<int>(mPropertiesMap.size())});
+    for (int j = 0; j < mapped; ++j)
+    {
+        const int m = mPropertiesMap[static_cast<std::size_t>(j)];
+        if (m >= 0 && m < sourceProperties.GetCount())
+        {
+            properties.SetValue(j, sourceProperties.GetValue(m));
+            SetDirtyAt(propertyFlags, j, IsDirtyAt(sourcePropertyFlags, m));
+        }
+        else
+        {
+            if (j < mOwnValues.GetCustomProperties().GetCount())
+                properties.SetValue(j, mOwnValues.GetCustomProperties().GetValue(j));
+            SetDirtyAt(propertyFlags, j, mRefreshAll);
+        }
+    }
+    for (int j = mapped; j < propertyFlags.GetCount(); ++j)
+        SetDirtyAt(propertyFlags, j, false);
+
+    mRefreshAll = false;
+}
+
+void CAggregateFilter::CFilterItem::MapVariations(const IConstFilterPropertiesVariations& source,
+                                                  CFilterPropertiesVariations& target) noexcept
+{
+    MapProperties(source.GetCurrent(), target.GetCurrentSet());
+    MapProperties(source.GetNext(), target.GetNextSet());
+
+    // Increments are differences: scaled, never offset.
+    const IConstFilterPropertiesVariations::IIncrements& sourceIncrements =
+        source.GetIncrements(static_cast<int>(EFilterPropertyKind::Params));
+    CFilterPropertiesVariations::CIncrements& increments =
+        target.GetIncrementsOf(static_cast<int>(EFilterPropertyKind::Params));
+    const int entries = sourceIncrements.GetCount();
+    const int count = static_cast<int>(mParamMappers.size());
+    if (!increments.SetSize(entries, false))
+        return;
+    for (int k = 0; k < entries; ++k)
+    {
+        CDynamicParamsValues& entry = increments[k];
+        if (entry.GetCount() != count && !entry.SetCount(count))
+        {
+            increments.SetSize(k, false);
+            break;
+        }
+        const Containers::IConstValueVector<double>& from = sourceIncrements.GetItem(k);
+        for (int i = 0; i < count; ++i)
+        {
+            const CFilterParamMapper& mapper = mParamMappers[static_cast<std::size_t>(i)];
+            const int s = mapper.sourceIndex;
+            entry.SetValue(i, s >= 0 && s < from.GetCount() ? from.GetValue(s) * mapper.scale : 0.0);
+        }
+    }
+    CFilterPropertiesVariations::TrimZeroIncrements(increments);
+    for (int kind = 1; kind < kFilterPropertyKindsCount; ++kind)
+        target.GetIncrementsOf(kind).SetSize(0, false);
+}
+
+// ---- The aggregate ----
+
+CAggregateFilter::CAggregateFilter(int reservedCount)
+{
+    mItems.reserve(static_cast<std::size_t>(std::max(reservedCount, 0)));
+}
+
+CAggregateFilter::CAggregateFilter(const CAggregateFilter& other)
+    : IFilter(),
+      mScratchValues(other.mScratchValues),
+      mScratchVariations(other.mScratchVariations),
+      mBypassed(other.mBypassed),
+      mOwnParams(other.mOwnParams),
+      mOwnStrings(other.mOwnStrings),
+      mOwnCurves(other.mOwnCurves),
+      mOwnSurfaces(other.mOwnSurfaces),
+      mOwnProperties(other.mOwnProperties),
+      mProcessInfo(other.mProcessInfo),
+      mAutomaticLayout(other.mAutomaticLayout),
+      mIOConfigurationIndex(other.mIOConfigurationIndex),
+      mProductInfo(other.mProductInfo),
+      mBypassRampDuration(other.mBypassRampDuration),
+      mInputParams(other.mInputParams),
+      mInputProperties(other.mInputProperties),
+      mOutputParams(other.mOutputParams),
+      mPrivateOutputParams(other.mPrivateOutputParams),
+      mOutputStrings(other.mOutputStrings),
+      mOutputCurves(other.mOutputCurves),
+      mOutputSurfaces(other.mOutputSurfaces),
+      mOutputProperties(other.mOutputProperties),
+      mPrivateOutputValues(other.mPrivateOutputValues),
+      mOutputValues(other.mOutputValues),
+      mOutputStringFlags(other.mOutputStringFlags),
+      mOutputCurveFlags(other.mOutputCurveFlags),
+      mOutputSurfaceFlags(other.mOutputSurfaceFlags),
+      mOutputPropertyFlags(other.mOutputPropertyFlags),
+      mInputChannelsCount(other.mInputChannelsCount),
+      mOutputChannelsCount(other.mOutputChannelsCount)
+{
+    mItems.reserve(other.mItems.capacity());
+    for (const std::unique_ptr<CFilterItem>& item : other.mItems)
+        mItems.push_back(std::make_unique<CFilterItem>(*item));
+    RepointLists(other);
+
+    // Object values come from the clones; own entries wait for the derived class.
+    mOutputStringValues.SetCount(other.mOutputStringValues.GetCount());
+    mOutputCurveValues.SetCount(other.mOutputCurveValues.GetCount());
+    mOutputSurfaceValues.SetCount(other.mOutputSurfaceValues.GetCount());
+    mOutputPropertyValues.SetCount(other.mOutputPropertyValues.GetCount());
+    UpdateOutputObjectsValues(false);
+}
+
+CAggregateFilter::~CAggregateFilter()
+{
+    mScratchValues.ReleaseValues();
+    mScratchVariations.ReleaseValues();
+}
+
+void CAggregateFilter::RepointLists(const CAggregateFilter& other)
+{
+    using namespace DataModel::Objects;
+    std::vector<std::pair<const IParamInfos*, const IParamInfos*>> params{{&other.mOwnParams, &mOwnParams}};
+    std::vector<std::pair<const IStringInfos*, const IStringInfos*>> strings{{&other.mOwnStrings, &mOwnStrings}};
+    std::vector<std::pair<const ICurveInfos*, const ICurveInfos*>> curves{{&other.mOwnCurves, &mOwnCurves}};
+    std::vector<std::pair<const ISurfaceInfos*, const ISurfaceInfos*>> surfaces{{&other.mOwnSurfaces, &mOwnSurfaces}};
+    std::vector<std::pair<const IPropertyInfos*, const IPropertyInfos*>> properties{
+        {&other.mOwnProperties, &mOwnProperties}};
+    for (std::size_t k = 0; k < mItems.size() && k < other.mItems.size(); ++k)
+    {
+        const IFilter* from = other.mItems[k]->GetFilter();
+        const IFilter* to = mItems[k]->GetFilter();
+        if (from == nullptr || to == nullptr)
+            continue;
+        params.emplace_back(&from->GetInputParamsInfo(), &to->GetInputParamsInfo());
+        params.emplace_back(&from->GetOutputParamsInfo(), &to->GetOutputParamsInfo());
+        params.emplace_back(&from->GetPrivateOutputParamsInfo(), &to->GetPrivateOutputParamsInfo());
+        strings.emplace_back(&from->GetOutputStringsInfo(), &to->GetOutputStringsInfo());
+        curves.emplace_back(&from->GetOutputCurvesInfo(), &to->GetOutputCurvesInfo());
+        surfaces.emplace_back(&from->GetOutputSurfacesInfo(), &to->GetOutputSurfacesInfo());
+        properties.emplace_back(&from->GetInputPropertiesInfo(), &to->GetInputPropertiesInfo());
+        properties.emplace_back(&from->GetOutputPropertiesInfo(), &to->GetOutputPropertiesInfo());
+    }
+    Repoint(mInputParams, params);
+    Repoint(mOutputParams.infos, params);
+    Repoint(mPrivateOutputParams.infos, params);
+    Repoint(mOutputStrings.infos, strings);
+    Repoint(mOutputCurves.infos, curves);
+    Repoint(mOutputSurfaces.infos, surfaces);
+    Repoint(mInputProperties, properties);
+    Repoint(mOutputProperties.infos, properties);
+}
+
+const IIOConfiguration& CAggregateFilter::GetCurrentIOConfiguration() const
+{
+    return GetIOConfigurationAt(mProcessInfo, mIOConfigurationIndex);
+}
+
+void CAggregateFilter::Init(const CProcessSetup& setup, double sampleRate)
+{
+    mSampleRate = sampleRate;
+    mIOConfigurationIndex = setup.ioConfigurationIndex;
+    const IIOConfiguration& configuration = GetCurrentIOConfiguration();
+    mInputChannelsCount =
+        setup.inputChannelsCount < 0 ? configuration.GetInputs().GetCount() : setup.inputChannelsCount;
+    mOutputChannelsCount =
+        setup.outputChannelsCount < 0 ? configuration.GetOutputs().GetCount() : setup.outputChannelsCount;
+
+    for (int k = 0; k < GetFiltersCount(); ++k)
+    {
+        CFilterItem& item = *mItems[static_cast<std::size_t>(k)];
+        IFilter* filter = item.GetFilter();
+        if (filter == nullptr)
+            continue;
+        item.mRefreshAll = true;
+        CProcessSetup subSetup = setup;
+        subSetup.ioConfigurationIndex = -1;
+        GetSubFilterSetup(subSetup, k);
+        filter->Init(subSetup, sampleRate);
+        if (item.mBypassManager)
+        {
+            item.mBypassManager->Init(filter, setup.maxBlockSize, sampleRate);
+            item.mBypassManager->SetFadeTime(mBypassRampDuration);
+        }
+    }
+    SizeScratchVariations(setup.variationsCount);
+
+    if (setup.resetToDefaults)
+    {
+        CFilterProperties defaults;
+        defaults.SetDefaults(*this);
+        SetInputParamsValues(defaults);
+        defaults.ReleaseValues();
+    }
+}
+
+void CAggregateFilter::SizeScratchVariations(int entries)
+{
+    const int count = std::max(entries, 1);
+    int counts[kFilterPropertyKindsCount];
+    for (int kind = 0; kind < kFilterPropertyKindsCount; ++kind)
+        counts[kind] = mScratchValues.GetCount(kind);
+    counts[0] = std::max(counts[0], mScratchValues.GetParams().GetCapacity());
+    for (CFilterProperties* set : {&mScratchVariations.GetCurrentSet(), &mScratchVariations.GetNextSet()})
+        set->Resize(counts[0], counts[1], counts[2], counts[3], counts[4]);
+    for (int kind = 0; kind < kFilterPropertyKindsCount; ++kind)
+    {
+        CFilterPropertiesVariations::CIncrements& increments = mScratchVariations.GetIncrementsOf(kind);
+        increments.SetSize(count, false);
+        if (kind == static_cast<int>(EFilterPropertyKind::Params))
+            for (int i = 0; i < count; ++i)
+                if (increments[i].GetCapacity() < counts[0])
+                    increments[i].SetCount(counts[0]);
+        increments.SetSize(0, false);
+    }
+}
+
+void CAggregateFilter::GetSubFilterSetup(CProcessSetup& setup, int index) const
+{
+    if (index < 0 || index >= GetFiltersCount())
+        return;
+    const IFilter* filter = GetFilterItem(index).GetFilter();
+    if (filter == nullptr)
+        return;
+    const IIOConfiguration& configuration = GetCurrentIOConfiguration();
+    if (setup.inputChannelsCount < 0)
+        setup.inputChannelsCount = configuration.GetInputs().GetCount();
+    if (setup.outputChannelsCount < 0)
+        setup.outputChannelsCount = configuration.GetOutputs().GetCount();
+    ApplyClosestIOConfiguration(filter->GetProcessInfo(), setup);
+}
+
+void CAggregateFilter::SetInputParamsValues(const IConstFilterProperties& values) noexcept
+{
+    for (const std::unique_ptr<CFilterItem>& item : mItems)
+    {
+        IFilter* filter = item->GetFilter();
+        if (filter == nullptr)
+            continue;
+        item->MapProperties(values, mScratchValues);
+        filter->SetInputParamsValues(mScratchValues);
+        // The scratch keeps nothing alive between calls.
+        mScratchValues.ReleaseValues();
+    }
+}
+
+const IConstFilterPropertiesVariations*
+CAggregateFilter::MapSubFilterVariations(int index, const IConstFilterPropertiesVariations& source) noexcept
+{
+    mItems[static_cast<std::size_t>(index)]->MapVariations(source, mScratchVariations);
+    return &mScratchVariations;
+}
+
+void CAggregateFilter::Reset()
+{
+    for (const std::unique_ptr<CFilterItem>& item : mItems)
+    {
+        if (IFilter* filter = item->GetFilter())
+            filter->Reset();
+        if (item->mBypassManager)
+            item->mBypassManager->Reset();
+    }
+}
+
+void CAggregateFilter::SetProductInfo(const IConstFilterProductInfo& info)
+{
+    mProductInfo.CopyFrom(info);
+}
+
+void CAggregateFilter::SetProcessInfo(const IProcessInfo& info)
+{
+    mProcessInfo = CProcessInfo(info);
+    mAutomaticLayout = false;
+}
+
+void CAggregateFilter::UpdateOutputParams()
+{
+    for (const std::unique_ptr<CFilterItem>& item : mItems)
+        if (IFilter* filter = item->GetFilter())
+            filter->UpdateOutputParams();
+    const auto gather = [this](const std::vector<MappedFilterItem>& map, CDynamicParamsValues& values, bool isPrivate) {
+        const int count = std::min(static_cast<int>(map.size()), values.GetCount());
+        for (int i = 0; i < count; ++i)
+        {
+            const MappedFilterItem& source = map[static_cast<std::size_t>(i)];
+            if (source.filterIndex < 0 || source.filterIndex >= GetFiltersCount())
+                continue;
+            const IFilter* filter = GetFilterItem(source.filterIndex).GetFilter();
+            if (filter == nullptr)
+                continue;
+            const Containers::IConstValueVector<double>& from =
+                isPrivate ? filter->GetPrivateOutputParamsValues() : filter->GetOutputParamsValues();
+            if (source.index >= 0 && source.index < from.GetCount())
+                values.SetValue(i, from.GetValue(source.index));
+        }
+    };
+    gather(mOutputParams.map, mOutputValues, false);
+    gather(mPrivateOutputParams.map, mPrivateOutputValues, true);
+}
+
+void CAggregateFilter::UpdateOutputObjects()
+{
+    for (const std::unique_ptr<CFilterItem>& item : mItems)
+        if (IFilter* filter = item->GetFilter())
+            filter->UpdateOutputObjects();
+    UpdateOutputObjectsValues(true);
+}
+
+void CAggregateFilter::UpdateOutputObjectsValues(bool moveFlags)
+{
+    // Each value is the sub-filter's object itself; a set sub-filter flag moves to the aggregate.
+    const auto gather = [this, moveFlags](const std::vector<MappedFilterItem>& map, auto& values, CDirtyFlags& flags,
+                                          auto valuesOf, auto flagsOf) {
+        const int count = std::min(static_cast<int>(map.size()), values.GetCount());
+        for (int i = 0; i < count; ++i)
+        {
+            const MappedFilterItem& source = map[static_cast<std::size_t>(i)];
+            if (source.filterIndex < 0 || source.filterIndex >= GetFiltersCount())
+                continue;
+            IFilter* filter = GetFilterItem(source.filterIndex).GetFilter();
+            if (filter == nullptr)
+                continue;
+            const auto& from = valuesOf(*filter);
+            if (source.index < 0 || source.index >= from.GetCount())
+                continue;
+            values.SetValue(i, from.GetValue(source.index));
+            if (!moveFlags)
+                continue;
+            IDirtyFlags& sourceFlags = flagsOf(*filter);
+            if (IsDirtyAt(sourceFlags, source.index))
+            {
+                SetDirtyAt(flags, i, true);
+                sourceFlags.GetItem(source.index).ClearDirty();
+            }
+        }
+    };
+    gather(
+        mOutputStrings.map, mOutputStringValues, mOutputStringFlags,
+        [](IFilter& f) -> decltype(auto) { return f.GetOutputStringsValues(); },
+        [](IFilter& f) -> decltype(auto) { return f.GetOutputStringsDirtyFlags(); });
+    gather(
+        mOutputCurves.map, mOutputCurveValues, mOutputCurveFlags,
+        [](IFilter& f) -> decltype(auto) { return f.GetOutputCurvesValues(); },
+        [](IFilter& f) -> decltype(auto) { return f.GetOutputCurvesDirtyFlags(); });
+    gather(
+        mOutputSurfaces.map, mOutputSurfaceValues, mOutputSurfaceFlags,
+        [](IFilter& f) -> decltype(auto) { return f.GetOutputSurfacesValues(); },
+        [](IFilter& f) -> decltype(auto) { return f.GetOutputSurfacesDirtyFlags(); });
+    gather(
+        mOutputProperties.map, mOutputPropertyValues, mOutputPropertyFlags,
+        [](IFilter& f) -> decltype(auto) { return f.GetOutputPropertiesValues(); },
+        [](IFilter& f) -> decltype(auto) { return f.GetOutputPropertiesDirtyFlags(); });
+}
+
+} // namespace Velmor::Audio::DSP

@@ -1,0 +1,312 @@
+#pragma once
+
+#include "Velmor/Audio/DSP/CDynamicParamsValues.h"
+#include "Velmor/Audio/DSP/CFilterProductInfo.h"
+#include "Velmor/Audio/DSP/CFilterProperties.h"
+#include "Velmor/Audio/DSP/CFilterPropertiesVariations.h"
+#include "Velmor/Audio/DSP/CProcessInfo.h"
+#include "Velmor/Audio/DSP/FilterDescriptions.h"
+#include "Velmor/Audio/DSP/IFilter.h"
+#include "Velmor/Containers/TConstVectorMapper.h"
+#include "Velmor/Containers/TPointersValueVector.h"
+#include "Velmor/Containers/ValueVector.h"
+#include "Velmor/Core/CDirty.h"
+#include "Velmor/Core/TOwnership.h"
+
+#include <memory>
+#include <vector>
+
+namespace Velmor::Runtime
+{
+class IClonableNamedObjectsFactory;
+}
+
+namespace Velmor::Audio::DSP
+{
+
+class CFilterBypassManager;
+
+/** A processor made of sub-filters. It initialises, resets and feeds them, hands each its input
+    values through per-parameter mappers, gathers their outputs, and shows its caller one set of
+    descriptions assembled from chosen sub-filter entries and entries of its own. How the
+    sub-filters are wired (Process, ProcessIfActive, latency, tail) is the derived class's.
+    Sub-filters are added and exported once, in the derived class's constructor, before the
+    first Init; nothing is removed. Takes no lock: its owner serialises all calls. Value
+    hand-over and output gathering allocate nothing. */
+class CAggregateFilter : public virtual IFilter
+{
+public:
+    /** How an aggregate input parameter drives one sub-filter parameter: value × scale + offset,
+        or the offset alone without a source. */
+    struct CFilterParamMapper
+    {
+        int sourceIndex = -1;
+        double scale = 1.0;
+        double offset = 0.0;
+    };
+
+    /** Where an aggregate output comes from: the item and the index in that sub-filter's list
+        of the same kind; -1, -1 for the aggregate's own outputs. */
+    struct MappedFilterItem
+    {
+        int filterIndex = 0;
+        int index = 0;
+    };
+
+    /** Answers whether a sub-filter is on for its enable parameter's value. */
+    using EnableTest = bool (*)(double value);
+
+    /** One sub-filter with its parameter mappers, its custom-property map, the values of its
+        inputs that nothing exports, and its optional bypass manager. */
+    class CFilterItem
+    {
+    public:
+        CFilterItem();
+        /** Clones the sub-filter (the copy owns the clone) and duplicates the bypass manager. */
+        CFilterItem(const CFilterItem& other);
+        CFilterItem& operator=(const CFilterItem&) = delete;
+        ~CFilterItem();
+
+        /** Resets the mappers to the sub-filter's defaults, unmaps its properties and takes its
+            default values as the item's own. */
+        void SetFilter(IFilter* filter, bool owned);
+        IFilter* GetFilter() noexcept { return mFilter.Get(); }
+        const IFilter* GetFilter() const noexcept { return mFilter.Get(); }
+
+        /** [audio thread] Through the bypass manager when there is one. */
+        void Process(const CProcessContext& context) noexcept;
+        bool ProcessIfActive(const CProcessContext& context) noexcept;
+
+        /** Computes this sub-filter's input values from the aggregate's into target and updates
+            the bypass state from the enable parameter. */
+        void MapProperties(const IConstFilterProperties& source, CFilterProperties& target) noexcept;
+        /** The same for one block's start and end values and parameter increments. */
+        void MapVariations(const IConstFilterPropertiesVariations& source,
+                           CFilterPropertiesVariations& target) noexcept;
+
+        int GetEnableParamIndex() const noexcept { return mEnableParamIndex; }
+        CFilterBypassManager* GetBypassManager() noexcept { return mBypassManager.get(); }
+        const CFilterBypassManager* GetBypassManager() const noexcept { return mBypassManager.get(); }
+        bool IsBypassed() const noexcept { return mBypassed; }
+        const std::vector<CFilterParamMapper>& GetParamMappers() const noexcept { return mParamMappers; }
+        const std::vector<int>& GetPropertiesMap() const noexcept { return mPropertiesMap; }
+
+    private:
+        friend class CAggregateFilter;
+
+        CFilterBypassManager& EnsureBypassManager();
+
+        int mEnableParamIndex = -1;
+        std::unique_ptr<CFilterBypassManager> mBypassManager;
+        std::vector<CFilterParamMapper> mParamMappers;
+        std::vector<int> mPropertiesMap;
+        bool mRefreshAll = true;
+        bool mBypassed = false;
+        EnableTest mEnableTest = nullptr;
+        CFilterProperties mOwnValues;
+        Core::TOwnership<IFilter> mFilter;
+    };
+
+    /** reservedCount: the sub-filters the derived class will add. */
+    explicit CAggregateFilter(int reservedCount);
+    ~CAggregateFilter() override;
+    CAggregateFilter& operator=(const CAggregateFilter&) = delete;
+
+    const IConstFilterProductInfo& GetProductInfo() const override { return mProductInfo; }
+    void Init(const CProcessSetup& setup, double sampleRate) override;
+
+    const IParamInfos& GetInputParamsInfo() const override { return mInputParams; }
+    const IStringInfos& GetInputStringsInfo() const override { return mInputStrings; }
+    const ICurveInfos& GetInputCurvesInfo() const override { return mInputCurves; }
+    const ISurfaceInfos& GetInputSurfacesInfo() const override { return mInputSurfaces; }
+    const IPropertyInfos& GetInputPropertiesInfo() const override { return mInputProperties; }
+    void SetInputParamsValues(const IConstFilterProperties& values) noexcept override;
+
+    const IProcessInfo& GetProcessInfo() const override { return mProcessInfo; }
+    const IIOConfiguration& GetCurrentIOConfiguration() const override;
+
+    void Reset() override;
+    bool HandlesBypass() const override { return false; }
+    /** Stored only: no sub-filter is bypassed by it. */
+    void SetBypass(bool bypassed) override { mBypassed = bypassed; }
+
+    Serialization::ISerializable* GetInternalState() override { return nullptr; }
+    IOutputDataSync* GetOutputDataSync() override { return nullptr; }
+    void UpdateOutputParams() override;
+    void UpdateOutputObjects() override;
+
+    const IParamInfos& GetOutputParamsInfo() const override { return mOutputParams.infos; }
+    const Containers::IConstValueVector<double>& GetOutputParamsValues() const override { return mOutputValues; }
+    const IParamInfos& GetPrivateOutputParamsInfo() const override { return mPrivateOutputParams.infos; }
+    const Containers::IConstValueVector<double>& GetPrivateOutputParamsValues() const override
+    {
+        return mPrivateOutputValues;
+    }
+    const IStringInfos& GetOutputStringsInfo() const override { return mOutputStrings.infos; }
+    const Containers::IConstValueVector<const char*>& GetOutputStringsValues() const override
+    {
+        return mOutputStringValues;
+    }
+    IDirtyFlags& GetOutputStringsDirtyFlags() override { return mOutputStringFlags; }
+    const ICurveInfos& GetOutputCurvesInfo() const override { return mOutputCurves.infos; }
+    const Containers::IConstValueVector<const Math::IFunction&>& GetOutputCurvesValues() const override
+    {
+        return mOutputCurveValues;
+    }
+    IDirtyFlags& GetOutputCurvesDirtyFlags() override { return mOutputCurveFlags; }
+    const ISurfaceInfos& GetOutputSurfacesInfo() const override { return mOutputSurfaces.infos; }
+    const Containers::IConstValueVector<const Math::IBinaryFunction&>& GetOutputSurfacesValues() const override
+    {
+        return mOutputSurfaceValues;
+    }
+    IDirtyFlags& GetOutputSurfacesDirtyFlags() override { return mOutputSurfaceFlags; }
+    const IPropertyInfos& GetOutputPropertiesInfo() const override { return mOutputProperties.infos; }
+    const Containers::IConstValueVector<const DataModel::Objects::IDynamicPropertyValue&>&
+    GetOutputPropertiesValues() const override
+    {
+        return mOutputPropertyValues;
+    }
+    IDirtyFlags& GetOutputPropertiesDirtyFlags() override { return mOutputPropertyFlags; }
+
+    /** Copies every field of the given product info. */
+    virtual void SetProductInfo(const IConstFilterProductInfo& info);
+    /** Takes a copy of the layout and stops following the sub-filters' layouts for good. */
+    virtual void SetProcessInfo(const IProcessInfo& info);
+    /** Adjusts in place the setup Init passes to sub-filter index: missing channel counts from
+        the aggregate's configuration, then the sub-filter's closest configuration. */
+    virtual void GetSubFilterSetup(CProcessSetup& setup, int index) const;
+
+    // Building, in the derived class's constructor. Every operation appends; -1 is a refusal
+    // that changes nothing. Item indices count sub-filters in the order they were added.
+
+    /** Adds a sub-filter (not null); borrowed ones must outlive the aggregate. Answers its item
+        index. */
+    int AddFilter(IFilter* filter, bool owned);
+    /** A new boolean input parameter ("Off;On") that switches the last sub-filter on at 0.5 and
+        above. */
+    int AddFilterEnableParam(const char* name, bool defaultOn,
+                             const Runtime::IClonableNamedObjectsFactory* metadata = nullptr);
+    /** Input parameter paramIndex switches the last sub-filter (test null: on at 0.5 and above);
+        ignored when it already has an enable parameter. */
+    void SetFilterEnableParam(int paramIndex, EnableTest test);
+    /** Keeps the last sub-filter bypassed until an enable parameter switches it on. */
+    void BypassLastFilter();
+    /** An input parameter of the aggregate's own (a copy of info). */
+    int AddParam(const DataModel::Objects::IConstParamInfo& info);
+    /** Exports a sub-filter parameter one to one, under its own description or a copy of info. */
+    int ExportFilterParam(int itemIndex, int paramIndex, const DataModel::Objects::IConstParamInfo* info);
+    /** The same under a copy named prefix + name + suffix, with metadata looked up first. */
+    int ExportFilterParam(int itemIndex, int paramIndex, const char* prefix, const char* suffix,
+                          const Runtime::IClonableNamedObjectsFactory* metadata);
+    int ExportLastFilterParam(int paramIndex, const DataModel::Objects::IConstParamInfo* info = nullptr);
+    int ExportLastFilterParam(int paramIndex, const char* prefix, const char* suffix,
+                              const Runtime::IClonableNamedObjectsFactory* metadata);
+    /** Every parameter of the last sub-filter; answers the last new index. */
+    int ExportLastFilterParams(const char* prefix = nullptr, const char* suffix = nullptr,
+                               const Runtime::IClonableNamedObjectsFactory* metadata = nullptr);
+    /** Fixes a parameter of the last sub-filter at value, exported or not; answers the item. */
+    int SetLastFilterParamValue(int paramIndex, double value);
+    int ExportLastFilterProperty(int propertyIndex, const DataModel::Objects::IConstCustomPropertyInfo* info = nullptr);
+    int ExportLastFilterProperties(const char* prefix = nullptr, const char* suffix = nullptr);
+    int ExportLastFilterOutputParam(int index, const DataModel::Objects::IConstParamInfo* info = nullptr);
+    int ExportLastFilterOutputParams(const char* prefix = nullptr, const char* suffix = nullptr);
+    int ExportLastFilterPrivateOutputParam(int index, const DataModel::Objects::IConstParamInfo* info = nullptr);
+    int ExportLastFilterPrivateOutputParams(const char* prefix = nullptr, const char* suffix = nullptr);
+    int ExportLastFilterOutputCurve(int index, const DataModel::Objects::IConstCurveInfo* info = nullptr);
+    int ExportLastFilterOutputCurves(const char* prefix = nullptr, const char* suffix = nullptr);
+    /** An output curve of the aggregate's own. Its value is info's default function (info must
+        live until the derived class stores its own function in the curve values). */
+    int AddOutputCurve(const DataModel::Objects::IConstCurveInfo& info);
+
+    int GetFiltersCount() const noexcept { return static_cast<int>(mItems.size()); }
+    CFilterItem& GetFilterItem(int index) noexcept { return *mItems[static_cast<std::size_t>(index)]; }
+    const CFilterItem& GetFilterItem(int index) const noexcept { return *mItems[static_cast<std::size_t>(index)]; }
+    const MappedFilterItem& GetOutputCurveSource(int index) const noexcept { return mOutputCurves.map[index]; }
+    double GetBypassRampDuration() const noexcept { return mBypassRampDuration; }
+    void SetBypassRampDuration(double milliseconds) noexcept { mBypassRampDuration = milliseconds; }
+    int GetInputChannelsCount() const noexcept { return mInputChannelsCount; }
+    int GetOutputChannelsCount() const noexcept { return mOutputChannelsCount; }
+    double GetSampleRate() const noexcept { return mSampleRate; }
+    bool IsBypassed() const noexcept { return mBypassed; }
+
+protected:
+    /** An independent copy: sub-filters cloned, lists re-pointed to the copy's own descriptions
+        and clones. Init it before processing. */
+    CAggregateFilter(const CAggregateFilter& other);
+
+    /** [audio thread] Maps the block's variations onto sub-filter index; valid until
+        ReleaseSubFilterVariations. */
+    const IConstFilterPropertiesVariations*
+    MapSubFilterVariations(int index, const IConstFilterPropertiesVariations& source) noexcept;
+    void ReleaseSubFilterVariations() noexcept { mScratchVariations.ReleaseValues(); }
+
+    /** Own output curve values, for the derived class to store its functions (and set flags). */
+    Containers::TPointersValueVector<Math::IFunction>& GetOwnOutputCurvesValues() noexcept
+    {
+        return mOutputCurveValues;
+    }
+
+private:
+    template <class I>
+    struct TOutputList
+    {
+        Containers::TConstVectorMapper<I> infos;
+        std::vector<MappedFilterItem> map;
+    };
+    using CDirtyFlags = CoreUtilities::TDynamicCollection<Core::CDirty, Core::IDirty>;
+
+    CFilterItem* GetLastItem() noexcept { return mItems.empty() ? nullptr : mItems.back().get(); }
+    IFilter* GetLastFilter() noexcept;
+    int AppendInputParam(const IParamInfos& source, int index, const DataModel::Objects::IConstParamInfo* info);
+    DataModel::Objects::CParamInfo MakeNamedCopy(const DataModel::Objects::IConstParamInfo& info, const char* prefix,
+                                                 const char* suffix,
+                                                 const Runtime::IClonableNamedObjectsFactory* metadata) const;
+    int ExportOutputParam(TOutputList<DataModel::Objects::IConstParamInfo>& list, CDynamicParamsValues& values,
+                          bool privateList, int index, const DataModel::Objects::IConstParamInfo* info);
+    void SizeScratchVariations(int entries);
+    void RepointLists(const CAggregateFilter& other);
+    /** Output strings, curves, surfaces and properties from the sub-filters; moveFlags moves set
+        sub-filter flags to the aggregate. */
+    void UpdateOutputObjectsValues(bool moveFlags);
+
+    std::vector<std::unique_ptr<CFilterItem>> mItems;
+    CFilterProperties mScratchValues;
+    CFilterPropertiesVariations mScratchVariations;
+    bool mBypassed = false;
+    CParamInfos mOwnParams;
+    CStringInfos mOwnStrings;
+    CCurveInfos mOwnCurves;
+    CSurfaceInfos mOwnSurfaces;
+    CCustomPropertyInfos mOwnProperties;
+    CProcessInfo mProcessInfo;
+    bool mAutomaticLayout = true;
+    int mIOConfigurationIndex = -1;
+    CFilterProductInfo mProductInfo;
+    double mBypassRampDuration = 20.0;
+    Containers::TConstVectorMapper<DataModel::Objects::IConstParamInfo> mInputParams;
+    Containers::TConstVectorMapper<DataModel::Objects::IConstStringInfo> mInputStrings;
+    Containers::TConstVectorMapper<DataModel::Objects::IConstCurveInfo> mInputCurves;
+    Containers::TConstVectorMapper<DataModel::Objects::IConstSurfaceInfo> mInputSurfaces;
+    Containers::TConstVectorMapper<DataModel::Objects::IConstCustomPropertyInfo> mInputProperties;
+    TOutputList<DataModel::Objects::IConstParamInfo> mOutputParams;
+    TOutputList<DataModel::Objects::IConstParamInfo> mPrivateOutputParams;
+    TOutputList<DataModel::Objects::IConstStringInfo> mOutputStrings;
+    TOutputList<DataModel::Objects::IConstCurveInfo> mOutputCurves;
+    TOutputList<DataModel::Objects::IConstSurfaceInfo> mOutputSurfaces;
+    TOutputList<DataModel::Objects::IConstCustomPropertyInfo> mOutputProperties;
+    CDynamicParamsValues mPrivateOutputValues;
+    CDynamicParamsValues mOutputValues;
+    Containers::ValueVector<const char*, Core::CCharString> mOutputStringValues;
+    Containers::TPointersValueVector<Math::IFunction> mOutputCurveValues;
+    Containers::TPointersValueVector<Math::IBinaryFunction> mOutputSurfaceValues;
+    Containers::TPointersValueVector<DataModel::Objects::IDynamicPropertyValue> mOutputPropertyValues;
+    CDirtyFlags mOutputStringFlags;
+    CDirtyFlags mOutputCurveFlags;
+    CDirtyFlags mOutputSurfaceFlags;
+    CDirtyFlags mOutputPropertyFlags;
+    int mInputChannelsCount = 0;
+    int mOutputChannelsCount = 0;
+    double mSampleRate = 0.0;
+};
+
+} // namespace Velmor::Audio::DSP

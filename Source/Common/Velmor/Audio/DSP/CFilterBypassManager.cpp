@@ -1,0 +1,420 @@
+#include "Velmor/Audio/DSP/CFilterBypassManager.h"
+
+#include "Velmor/Audio/DSP/AudioStreams.h"
+#include "Velmor/Audio/DSP/CDummyMidiTarget.h"
+#include "Velmor/Audio/DSP/CEmptyStreams.h"
+#include "Velmor/Audio/DSP/CProcessContext.h"
+#include "Velmor/Audio/DSP/IFilter.h"
+#include "Velmor/Audio/DSP/IIOConfiguration.h"
+#include "Velmor/Audio/DSP/IInputInfo.h"
+#include "Velmor/Audio/DSP/IOConfigurations.h"
+#include "Velmor/Audio/DSP/IOutputInfo.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace Velmor::Audio::DSP
+{
+
+namespace
+{
+
+// The reciprocal of 0.001f: milliseconds times the sample rate, so a fade lasts its fade time.
+constexpr double kStepScale = 999.999952502551;
+
+/** Sample k of a stream for reading; silence and missing data read as 0. */
+float ReadSample(IAudioStream& stream, const float* data, int k) noexcept
+{
+    if (data == nullptr || k >= stream.GetSize())
+        return 0.0f;
+    return data[static_cast<std::ptrdiff_t>(k) * stream.GetStride()];
+}
+
+} // namespace
+
+CFilterBypassManager::CFilterBypassManager(const CFilterBypassManager& other)
+    : mSampleRate(other.mSampleRate),
+      mState(other.mState),
+      mMix(other.mMix),
+      mStep(other.mStep),
+      mFadeTime(other.mFadeTime),
+      mActive(other.mActive),
+      mProcessor(other.mProcessor),
+      mDryLines(other.mDryLines),
+      mDryMap(other.mDryMap),
+      mLatency(other.mLatency),
+      mProcessed(other.mProcessed)
+{
+}
+
+int CFilterBypassManager::GetInputsCount() const noexcept
+{
+    return mProcessor != nullptr ? mProcessor->GetCurrentIOConfiguration().GetInputs().GetCount() : 0;
+}
+
+int CFilterBypassManager::GetOutputsCount() const noexcept
+{
+    return mProcessor != nullptr ? mProcessor->GetCurrentIOConfiguration().GetOutputs().GetCount() : 0;
+}
+
+void CFilterBypassManager::Init(IFilter* processor, int maxBlockSize, double sampleRate)
+{
+    mProcessor = processor;
+    if (mProcessor != nullptr)
+        mProcessor->SetBypass(!mActive);
+    mSampleRate = sampleRate;
+    mLatency = mProcessor != nullptr ? std::max(mProcessor->GetLatency(), 0) : 0;
+
+    const int inputs = GetInputsCount();
+    const int outputs = GetOutputsCount();
+    const int channels = std::max(inputs, outputs);
+    if (channels > mScratch.GetCount())
+        mScratch.SetSize(channels, false);
+    mDryLines.SetSize(inputs, true);
+    mDryMap.SetSize(channels, true);
+
+    if (maxBlockSize < 1)
+    {
+        for (int i = 0; i < mDryLines.GetCount(); ++i)
+            mDryLines[i].SetSize(mLatency, true);
+    }
+    else
+    {
+        for (int i = 0; i < mScratch.GetCount(); ++i)
+            mScratch[i].SetSize(maxBlockSize, false);
+        for (int i = 0; i < mDryLines.GetCount(); ++i)
+            mDryLines[i].SetSize(maxBlockSize + mLatency, false);
+    }
+    SilenceAudioStreams(mDryLines);
+
+    UpdateStep();
+    mState = kSteady;
+    mMix = mActive ? 1.0f : 0.0f;
+    mProcessed = false;
+}
+
+void CFilterBypassManager::UpdateStep() noexcept
+{
+    if (mFadeTime <= 0.0 || mSampleRate <= 0.0)
+    {
+        mStep = 0.0f;
+        mState = kSteady;
+        return;
+    }
+    double step = kStepScale / (mSampleRate * mFadeTime);
+    if (mLatency >= 1 && 1.0 / mLatency < step)
+        step = 1.0 / mLatency;
+    const float magnitude = static_cast<float>(step);
+    mStep = mActive ? magnitude : -magnitude;
+    if (mStep == 0.0f)
+        mState = kSteady;
+}
+
+void CFilterBypassManager::SetFadeTime(double milliseconds) noexcept
+{
+    mFadeTime = milliseconds;
+    UpdateStep();
+}
+
+void CFilterBypassManager::SetBypass(bool bypass) noexcept
+{
+    if (mProcessor != nullptr)
+        mProcessor->SetBypass(bypass);
+    if (mActive == !bypass)
+        return;
+    mActive = !bypass;
+    mStep = -mStep;
+    if (mStep == 0.0f || mState != kSteady || !mProcessed)
+        return;
+    if (bypass)
+    {
+        mState = kOutputFade;
+        mMix = 1.0f;
+    }
+    else
+    {
+        mState = kInputFade;
+        mMix = 0.0f;
+    }
+}
+
+void CFilterBypassManager::Reset() noexcept
+{
+    mState = kSteady;
+    mMix = mActive ? 1.0f : 0.0f;
+    mProcessed = false;
+}
+
+void CFilterBypassManager::CheckLatency() noexcept
+{
+    const int latency = std::max(mProcessor->GetLatency(), 0);
+    if (latency == mLatency)
+        return;
+    mLatency = latency;
+    UpdateStep();
+}
+
+CFilterBypassManager::CStreams& CFilterBypassManager::PrepareScratch(int count, int n, bool silence) noexcept
+{
+    // Within the sizes Init gave nothing allocates; a larger block grows the streams here.
+    mScratch.SetSize(count, false);
+    for (int i = 0; i < count; ++i)
+    {
+        CDynamicAudioStream& stream = mScratch[i];
+        stream.SetSize(n, false);
+        if (silence)
+            SilenceAudioStream(stream);
+        else
+            stream.SetSilent(false);
+    }
+    return mScratch;
+}
+
+CFilterBypassManager::IStreams& CFilterBypassManager::ComputeDry(IStreams& inputs, int n) noexcept
+{
+    IStreams* dry = &inputs;
+    const int latency = mLatency;
+    if (latency > 0)
+    {
+        const int inputsCount = inputs.GetCount();
+        for (int d = 0; d < mDryLines.GetCount(); ++d)
+        {
+            CDynamicAudioStream& line = mDryLines[d];
+            const int held = line.GetSize();
+            if (held > latency)
+            {
+                float* data = line.GetDataForWriting();
+                std::memmove(data, data + (held - latency), static_cast<std::size_t>(latency) * sizeof(float));
+            }
+            if (!line.SetSize(latency + n, false))
+                continue;
+            float* data = line.GetDataForWriting();
+            if (held < latency)
+            {
+                // Too little history: what there is ends the first latency samples, zeros before.
+                std::memmove(data + (latency - held), data, static_cast<std::size_t>(held) * sizeof(float));
+                std::fill_n(data, latency - held, 0.0f);
+            }
+            float* block = data + latency;
+            if (d < inputsCount && !inputs.GetItem(d).IsSilent())
+            {
+                IAudioStream& input = inputs.GetItem(d);
+                const float* source = input.GetData();
+                for (int k = 0; k < n; ++k)
+                    block[k] = ReadSample(input, source, k);
+            }
+            else
+            {
+                std::fill_n(block, n, 0.0f);
+            }
+        }
+        dry = &mDryLines;
+    }
+    const int dryCount = dry->GetCount();
+    int channels = dryCount;
+    int inputChannels = GetInputsCount();
+    int outputChannels = GetOutputsCount();
+    if (mProcessor != nullptr)
+    {
+        const IIOConfiguration& configuration = mProcessor->GetCurrentIOConfiguration();
+        if (configuration.GetInputBusses().GetCount() > 0)
+        {
+            inputChannels = GetInputBusChannelsCount(configuration, 0);
+            channels = std::min(channels, inputChannels);
+        }
+        if (configuration.GetOutputBusses().GetCount() > 0)
+        {
+            outputChannels = GetOutputBusChannelsCount(configuration, 0);
+            channels = std::min(channels, outputChannels);
+        }
+    }
+
+    if (inputChannels == 1 && outputChannels > 1 && dryCount > 0)
+    {
+        // A mono input spreads over every output.
+        const int count = std::min(outputChannels, mDryMap.GetSize());
+        for (int i = 0; i < count; ++i)
+            mDryMap.SetEntry(i, *dry, 0);
+        mDryMap.SetVisibleCount(count);
+        return mDryMap;
+    }
+    if (channels == dryCount)
+        return *dry;
+    const int count = std::min(channels, mDryMap.GetSize());
+    for (int i = 0; i < count; ++i)
+        mDryMap.SetEntry(i, *dry, i);
+    mDryMap.SetVisibleCount(count);
+    return mDryMap;
+}
+
+void CFilterBypassManager::Process(const CProcessContext& context) noexcept
+{
+    const int n = std::max(context.samplesCount, 0);
+    if (n > 0)
+        mProcessed = true;
+    if (mProcessor == nullptr)
+        return;
+    if (mProcessor->HandlesBypass())
+    {
+        mProcessor->Process(context);
+        return;
+    }
+    CheckLatency();
+
+    CProcessContext inner = context;
+    CDummyMidiTarget dropEvents;
+    if (context.midiTarget != nullptr && !mActive)
+    {
+        if (context.midiEvents != nullptr)
+            context.midiTarget->ReceiveEvents(*context.midiEvents);
+        inner.midiEvents = nullptr;
+        inner.midiTarget = &dropEvents;
+    }
+
+    const int inputsCount = GetInputsCount();
+    const int outputsCount = GetOutputsCount();
+    CEmptyStreams silence(inputsCount, n);
+    IStreams& dry = ComputeDry(context.inputs != nullptr ? *context.inputs : silence, n);
+
+    switch (mState)
+    {
+    case kInputFade:
+    {
+        CStreams& scratch = PrepareScratch(std::max(outputsCount, inputsCount), n, true);
+        const bool running = context.inputs != nullptr
+                                 ? CrossFadeAudioStreams(silence, *context.inputs, scratch, n, mMix, -1, mStep)
+                                 : CrossFadeAudioStreams(silence, silence, scratch, n, mMix, -1, mStep);
+        inner.inputs = &scratch;
+        inner.outputs = &scratch;
+        mProcessor->Process(inner);
+        if (!running)
+        {
+            if (mStep >= 0.0f)
+            {
+                mState = kOutputFade;
+                mMix = 0.0f;
+            }
+            else
+            {
+                mState = kSteady;
+            }
+        }
+        if (context.outputs != nullptr)
+            CopyOrClearAudioStreams(dry, *context.outputs, n);
+        break;
+    }
+    case kOutputFade:
+    {
+        CStreams& scratch = PrepareScratch(outputsCount, n, false);
+        inner.inputs = context.inputs != nullptr ? context.inputs : &silence;
+        inner.outputs = &scratch;
+        mProcessor->Process(inner);
+        const bool running =
+            context.outputs != nullptr && CrossFadeAudioStreams(dry, scratch, *context.outputs, n, mMix, -1, mStep);
+        if (!running)
+        {
+            if (mStep >= 0.0f)
+            {
+                mState = kSteady;
+            }
+            else
+            {
+                mState = kInputFade;
+                mMix = 1.0f;
+            }
+        }
+        break;
+    }
+    default:
+        if (mActive)
+        {
+            mProcessor->Process(inner);
+        }
+        else
+        {
+            inner.inputs = &silence;
+            inner.outputs = &PrepareScratch(outputsCount, n, false);
+            mProcessor->ProcessIfActive(inner);
+            if (context.outputs != nullptr)
+                CopyOrClearAudioStreams(dry, *context.outputs, n);
+        }
+        break;
+    }
+}
+
+bool CFilterBypassManager::ProcessIfActive(const CProcessContext& context) noexcept
+{
+    if (mProcessor == nullptr)
+        return false;
+    if (mProcessor->HandlesBypass())
+        return mProcessor->ProcessIfActive(context);
+    const int n = std::max(context.samplesCount, 0);
+    CheckLatency();
+
+    CProcessContext inner = context;
+    CDummyMidiTarget dropEvents;
+    if (context.midiTarget != nullptr && !mActive)
+    {
+        if (context.midiEvents != nullptr)
+            context.midiTarget->ReceiveEvents(*context.midiEvents);
+        inner.midiEvents = nullptr;
+        inner.midiTarget = &dropEvents;
+    }
+
+    const int outputsCount = GetOutputsCount();
+    CEmptyStreams silence(GetInputsCount(), n);
+    IStreams& dry = ComputeDry(silence, n);
+
+    // After an input fade this block runs as in the steady state, whatever state it led to.
+    const bool inputFade = mState == kInputFade;
+    if (inputFade)
+    {
+        // The processor hears only silence, so its input fade passes at once.
+        mMix = std::clamp(mMix + static_cast<float>(n) * mStep, 0.0f, 1.0f);
+        if (mStep >= 0.0f && (mStep <= 0.0f || mMix >= 1.0f))
+        {
+            mState = kOutputFade;
+            mMix = 0.0f;
+        }
+        else if (mStep < 0.0f && mMix <= 0.0f)
+        {
+            mState = kSteady;
+        }
+    }
+
+    bool result = false;
+    if (!inputFade && mState == kOutputFade)
+    {
+        CStreams& scratch = PrepareScratch(outputsCount, n, false);
+        inner.outputs = &scratch;
+        result = mProcessor->ProcessIfActive(inner);
+        const bool running =
+            context.outputs != nullptr && CrossFadeAudioStreams(dry, scratch, *context.outputs, n, mMix, -1, mStep);
+        if (!running)
+        {
+            if (mStep >= 0.0f)
+            {
+                mState = kSteady;
+            }
+            else
+            {
+                mState = kInputFade;
+                mMix = 1.0f;
+            }
+        }
+    }
+    else if (!mActive)
+    {
+        inner.outputs = &PrepareScratch(outputsCount, n, false);
+        result = mProcessor->ProcessIfActive(inner);
+        if (context.outputs != nullptr)
+            CopyOrClearAudioStreams(dry, *context.outputs, n);
+    }
+    else
+    {
+        result = mProcessor->ProcessIfActive(inner);
+    }
+    return result;
+}
+
+} // namespace Velmor::Audio::DSP

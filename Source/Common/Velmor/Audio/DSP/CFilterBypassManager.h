@@ -1,0 +1,89 @@
+#pragma once
+
+#include "Velmor/Audio/DSP/CDynamicAudioStream.h"
+#include "Velmor/Containers/TVectorMapper.h"
+#include "Velmor/CoreUtilities/TDynamicCollection.h"
+
+namespace Velmor::Audio::DSP
+{
+
+class IFilter;
+struct CProcessContext;
+
+/** Switches one processor between processing and bypass without clicks. The caller runs the
+    manager instead of the processor; per block the output is the processor's, the input
+    delayed by the processor's latency (dry), or a cross-fade between them. Switching on first
+    fades the processor's input in while the output stays dry, then cross-fades the output;
+    switching off runs the same phases backwards. A bypassed processor keeps running on silence
+    so its state decays. The processor is borrowed. Everything but construction runs on the
+    audio thread or under the owner's processing lock; no lock inside. Buffers are sized by
+    Init; blocks up to its maximum size allocate nothing. */
+class CFilterBypassManager
+{
+public:
+    /** Steady (processing or bypassed), processor input fading, output cross-fading. */
+    enum EState
+    {
+        kInputFade = 0,
+        kOutputFade = 1,
+        kSteady = 2,
+    };
+
+    CFilterBypassManager() = default;
+    /** Copies the state and the dry history; the scratch streams start empty and the processor
+        is the same until Init or SetProcessor names another. */
+    CFilterBypassManager(const CFilterBypassManager& other);
+    CFilterBypassManager& operator=(const CFilterBypassManager&) = delete;
+
+    /** Takes the processor (may be null), tells it the bypass state and sizes the buffers for
+        blocks of up to maxBlockSize samples (below 1: unknown). Ends any fade. */
+    void Init(IFilter* processor, int maxBlockSize, double sampleRate);
+    /** A copy's manager follows the copied processor. */
+    void SetProcessor(IFilter* processor) noexcept { mProcessor = processor; }
+    /** Fade time in milliseconds; 0 switches at once. A running fade goes on at the new speed. */
+    void SetFadeTime(double milliseconds) noexcept;
+    /** Always forwarded to the processor; a change starts a fade once a block was processed. */
+    void SetBypass(bool bypass) noexcept;
+    void Reset() noexcept;
+
+    /** [audio thread] */
+    void Process(const CProcessContext& context) noexcept;
+    /** [audio thread] A block of silent input; answers what the processor's ProcessIfActive did. */
+    bool ProcessIfActive(const CProcessContext& context) noexcept;
+
+    /** The processor's latency seen at the last check. */
+    int GetLatency() const noexcept { return mLatency; }
+    bool IsActive() const noexcept { return mActive; }
+    EState GetState() const noexcept { return static_cast<EState>(mState); }
+    float GetMix() const noexcept { return mMix; }
+    float GetStep() const noexcept { return mStep; }
+    double GetFadeTime() const noexcept { return mFadeTime; }
+
+private:
+    using CStreams = CoreUtilities::TDynamicCollection<CDynamicAudioStream, IAudioStream>;
+    using IStreams = Containers::IVector<IAudioStream>;
+
+    void UpdateStep() noexcept;
+    void CheckLatency() noexcept;
+    /** count scratch streams of n samples each; silenced when asked. */
+    CStreams& PrepareScratch(int count, int n, bool silence) noexcept;
+    /** Feeds the delay lines with the block and answers the dry signal as the outputs see it. */
+    IStreams& ComputeDry(IStreams& inputs, int n) noexcept;
+    int GetInputsCount() const noexcept;
+    int GetOutputsCount() const noexcept;
+
+    CStreams mScratch;
+    double mSampleRate = 0.0;
+    int mState = kSteady;
+    float mMix = 0.0f;
+    float mStep = 0.0f;
+    double mFadeTime = 0.0;
+    bool mActive = true;
+    IFilter* mProcessor = nullptr;
+    CStreams mDryLines;
+    Containers::TVectorMapper<IAudioStream> mDryMap;
+    int mLatency = 0;
+    bool mProcessed = false;
+};
+
+} // namespace Velmor::Audio::DSP

@@ -1,0 +1,256 @@
+#include "Velmor/Audio/DSP/CFilterChain.h"
+
+#include "Velmor/Audio/DSP/AudioStreams.h"
+#include "Velmor/Audio/DSP/CEmptyStreams.h"
+#include "Velmor/Audio/DSP/CProcessContext.h"
+#include "Velmor/Audio/DSP/CProcessSetup.h"
+#include "Velmor/Audio/DSP/IIOConfiguration.h"
+#include "Velmor/Audio/DSP/IInputInfo.h"
+#include "Velmor/Audio/DSP/IOutputInfo.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
+namespace Velmor::Audio::DSP
+{
+
+namespace
+{
+
+constexpr int kDefaultBlockSize = 256;
+
+} // namespace
+
+CFilterChain::CFilterChain(int reservedCount) : CAggregateFilter(reservedCount)
+{
+}
+
+CFilterChain::CFilterChain(const CFilterChain& other)
+    : IFilter(),
+      CAggregateFilter(other),
+      mSubFilterCounts(other.mSubFilterCounts),
+      mIntermediateStreams(other.mIntermediateStreams),
+      mChannelsCount(other.mChannelsCount),
+      mInputsCount(other.mInputsCount),
+      mOutputsCount(other.mOutputsCount)
+{
+    // Sized now so a copy never grows them while processing; pointed at streams per block.
+    mInputMap.SetSize(mChannelsCount, true);
+    mOutputMap.SetSize(mChannelsCount, true);
+}
+
+IFilter* CFilterChain::Clone() const
+{
+    return new CFilterChain(*this);
+}
+
+int CFilterChain::GetSubFilterInputsCount(int index) const noexcept
+{
+    if (index >= 0 && index < static_cast<int>(mSubFilterCounts.size()))
+        return mSubFilterCounts[static_cast<std::size_t>(index)].inputs;
+    const IFilter* filter = GetFilterItem(index).GetFilter();
+    return filter != nullptr ? filter->GetCurrentIOConfiguration().GetInputs().GetCount() : 0;
+}
+
+int CFilterChain::GetSubFilterOutputsCount(int index) const noexcept
+{
+    if (index >= 0 && index < static_cast<int>(mSubFilterCounts.size()))
+        return mSubFilterCounts[static_cast<std::size_t>(index)].outputs;
+    const IFilter* filter = GetFilterItem(index).GetFilter();
+    return filter != nullptr ? filter->GetCurrentIOConfiguration().GetOutputs().GetCount() : 0;
+}
+
+void CFilterChain::Init(const CProcessSetup& setup, double sampleRate)
+{
+    CAggregateFilter::Init(setup, sampleRate);
+    mSubFilterCounts.clear();
+    for (int i = 0; i < GetFiltersCount(); ++i)
+        mSubFilterCounts.push_back(SChannelCounts{GetSubFilterInputsCount(i), GetSubFilterOutputsCount(i)});
+    const IIOConfiguration& configuration = GetCurrentIOConfiguration();
+    mInputsCount = configuration.GetInputs().GetCount();
+    mOutputsCount = configuration.GetOutputs().GetCount();
+    int channels = std::max(mInputsCount, mOutputsCount);
+    for (int i = 0; i < GetFiltersCount(); ++i)
+        channels = std::max({channels, GetSubFilterInputsCount(i), GetSubFilterOutputsCount(i)});
+    mChannelsCount = channels;
+
+    mInputMap.SetSize(mChannelsCount, true);
+    mOutputMap.SetSize(mChannelsCount, true);
+    mIntermediateStreams.SetSize(std::max(0, mChannelsCount - std::min(mInputsCount, mOutputsCount)), true);
+    const int blockSize = setup.maxBlockSize < 0 ? kDefaultBlockSize : setup.maxBlockSize;
+    for (int i = 0; i < mIntermediateStreams.GetCount(); ++i)
+        mIntermediateStreams[i].SetSize(blockSize, false);
+}
+
+int CFilterChain::GetTailSize() const
+{
+    std::int64_t tail = 0;
+    for (int i = 0; i < GetFiltersCount(); ++i)
+    {
+        const IFilter* filter = GetFilterItem(i).GetFilter();
+        if (filter == nullptr)
+            continue;
+        const int size = filter->GetTailSize();
+        if (size < 0)
+            return -1;
+        tail += size;
+    }
+    return static_cast<int>(std::min<std::int64_t>(tail, INT_MAX));
+}
+
+int CFilterChain::GetLatency() const
+{
+    std::int64_t latency = 0;
+    for (int i = 0; i < GetFiltersCount(); ++i)
+        if (const IFilter* filter = GetFilterItem(i).GetFilter())
+            latency += std::max(filter->GetLatency(), 0);
+    return static_cast<int>(std::min<std::int64_t>(latency, INT_MAX));
+}
+
+int CFilterChain::GetSubFilterChannelsCount(int index) const
+{
+    return std::min(GetSubFilterOutputsCount(index), GetOutputChannelsCount());
+}
+
+void CFilterChain::MapSide(CStreamMap& map, IStreams* streams, int count, IStreams& missing) noexcept
+{
+    // Channels below count are the block's own (silence stands in for any the caller did not
+    // give), the others intermediate streams.
+    const int available = streams != nullptr ? streams->GetCount() : 0;
+    const int size = std::min(mChannelsCount, map.GetSize());
+    for (int i = 0; i < size; ++i)
+    {
+        if (i < count)
+        {
+            if (i < available)
+                map.SetEntry(i, *streams, i);
+            else
+                map.SetEntry(i, missing, 0);
+        }
+        else if (i - count < mIntermediateStreams.GetCount())
+        {
+            map.SetEntry(i, mIntermediateStreams, i - count);
+        }
+        else
+        {
+            map.SetEntry(i, missing, 0);
+        }
+    }
+    map.SetVisibleCount(size);
+}
+
+void CFilterChain::MapStreams(const CProcessContext& context, bool inputsFromOutputs, IStreams& missing) noexcept
+{
+    const int n = std::max(context.samplesCount, 0);
+    for (int i = 0; i < mIntermediateStreams.GetCount(); ++i)
+    {
+        CDynamicAudioStream& stream = mIntermediateStreams[i];
+        stream.SetSize(n, false);
+        ClearAudioStream(stream, n);
+    }
+    if (mChannelsCount == 0)
+        return;
+    if (inputsFromOutputs)
+        MapSide(mInputMap, context.outputs, mOutputsCount, missing);
+    else
+        MapSide(mInputMap, context.inputs, mInputsCount, missing);
+    MapSide(mOutputMap, context.outputs, mOutputsCount, missing);
+}
+
+void CFilterChain::ProcessSubFilter(int index, const CProcessContext& context) noexcept
+{
+    CProcessContext inner = context;
+    inner.variations = context.variations != nullptr ? MapSubFilterVariations(index, *context.variations) : nullptr;
+    if (mChannelsCount == 0)
+    {
+        inner.inputs = context.outputs;
+        inner.outputs = context.outputs;
+    }
+    else
+    {
+        mInputMap.SetVisibleCount(GetSubFilterInputsCount(index));
+        mOutputMap.SetVisibleCount(GetSubFilterOutputsCount(index));
+        inner.inputs = &mInputMap;
+        inner.outputs = &mOutputMap;
+    }
+    GetFilterItem(index).Process(inner);
+    mInputMap.SetVisibleCount(mChannelsCount);
+    mOutputMap.SetVisibleCount(mChannelsCount);
+    if (inner.variations != nullptr)
+        ReleaseSubFilterVariations();
+
+    const int n = std::max(context.samplesCount, 0);
+    for (int j = std::max(GetSubFilterChannelsCount(index), 0); j < mInputMap.GetCount() && j < mOutputMap.GetCount();
+         ++j)
+        CopyAudioStream(mInputMap.GetItem(j), mOutputMap.GetItem(j), n);
+}
+
+void CFilterChain::Process(const CProcessContext& context) noexcept
+{
+    const int n = std::max(context.samplesCount, 0);
+    if (GetFiltersCount() == 0)
+    {
+        // Nothing to run: the input goes through rather than leaving the outputs stale.
+        if (context.outputs != nullptr)
+        {
+            CEmptyStreams none(0, n);
+            CopyOrClearAudioStreams(context.inputs != nullptr ? *context.inputs : none, *context.outputs, n);
+        }
+        return;
+    }
+    CEmptyStreams missing(1, n);
+    MapStreams(context, false, missing);
+    for (int i = 0; i < GetFiltersCount(); ++i)
+    {
+        if (i == 1 && mChannelsCount > 0)
+            MapSide(mInputMap, context.outputs, mOutputsCount, missing);
+        ProcessSubFilter(i, context);
+    }
+}
+
+bool CFilterChain::ProcessIfActive(const CProcessContext& context) noexcept
+{
+    const int n = std::max(context.samplesCount, 0);
+    if (GetFiltersCount() == 0)
+    {
+        if (context.outputs != nullptr)
+            for (int j = 0; j < context.outputs->GetCount(); ++j)
+                ClearAudioStream(context.outputs->GetItem(j), n);
+        return false;
+    }
+    CEmptyStreams missing(1, n);
+    MapStreams(context, true, missing);
+
+    // Leading sub-filters whose tail has passed skip with silent outputs; from the first that
+    // still sounds on, everything runs on its output.
+    bool active = false;
+    int i = 0;
+    while (i < GetFiltersCount() && !active)
+    {
+        CProcessContext inner = context;
+        inner.variations = context.variations != nullptr ? MapSubFilterVariations(i, *context.variations) : nullptr;
+        if (mChannelsCount == 0)
+        {
+            inner.outputs = context.outputs;
+        }
+        else
+        {
+            mOutputMap.SetVisibleCount(GetSubFilterOutputsCount(i));
+            inner.outputs = &mOutputMap;
+        }
+        active = GetFilterItem(i).ProcessIfActive(inner);
+        mOutputMap.SetVisibleCount(mChannelsCount);
+        if (inner.variations != nullptr)
+            ReleaseSubFilterVariations();
+        if (i == 0)
+            for (int j = std::max(GetSubFilterChannelsCount(0), 0); j < mOutputMap.GetCount(); ++j)
+                ClearAudioStream(mOutputMap.GetItem(j), n);
+        ++i;
+    }
+    for (; i < GetFiltersCount(); ++i)
+        ProcessSubFilter(i, context);
+    return active;
+}
+
+} // namespace Velmor::Audio::DSP

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "Velmor/Audio/DSP/CAggregateFilter.h"
+#include "Velmor/Audio/DSP/CDynamicAudioStream.h"
+#include "Velmor/Containers/TVectorMapper.h"
+
+#include <vector>
+
+namespace Velmor::Audio::DSP
+{
+
+/** Runs its sub-filters one after the other on one set of channels: each reads what the one
+    before wrote, in place from the second on. Channels that exist neither in the chain's inputs
+    nor its outputs (a side chain feeding a later sub-filter) live in intermediate streams;
+    channels a sub-filter does not produce pass through. Latency and tail are sums. While the
+    input is silent, leading sub-filters whose tail has passed are skipped. Routing re-points
+    stream maps and copies only pass-through channels; buffers are sized by Init, so blocks up
+    to its maximum allocate nothing. Init and Clone never run during processing; no lock. */
+class CFilterChain : public CAggregateFilter
+{
+public:
+    explicit CFilterChain(int reservedCount);
+    IFilter* Clone() const override;
+
+    void Init(const CProcessSetup& setup, double sampleRate) override;
+    /** -1 as soon as one sub-filter's tail is endless. */
+    int GetTailSize() const override;
+    /** Bypassed sub-filters count too: their managers delay the dry signal as much. */
+    int GetLatency() const override;
+    void Process(const CProcessContext& context) noexcept override;
+    /** True when some sub-filter still sounded. */
+    bool ProcessIfActive(const CProcessContext& context) noexcept override;
+
+    /** The leading channels sub-filter index produces; the rest pass through. Default: its
+        outputs, at most the chain's output channels. */
+    virtual int GetSubFilterChannelsCount(int index) const;
+    int GetChannelsCount() const noexcept { return mChannelsCount; }
+    int GetIntermediateStreamsCount() const noexcept { return mIntermediateStreams.GetCount(); }
+
+protected:
+    /** Copies the sub-filters (cloned), the intermediate streams and the layout. */
+    CFilterChain(const CFilterChain& other);
+
+private:
+    using CStreams = CoreUtilities::TDynamicCollection<CDynamicAudioStream, IAudioStream>;
+    using IStreams = Containers::IVector<IAudioStream>;
+    using CStreamMap = Containers::TVectorMapper<IAudioStream>;
+
+    /** Sizes and clears the intermediate streams and points both maps at the block's streams:
+        the input map at the inputs (or, when inputsFromOutputs, at the outputs). */
+    void MapStreams(const CProcessContext& context, bool inputsFromOutputs, IStreams& missing) noexcept;
+    void MapSide(CStreamMap& map, IStreams* streams, int count, IStreams& missing) noexcept;
+    /** Runs sub-filter index with Process on the maps, then passes its unproduced channels on. */
+    void ProcessSubFilter(int index, const CProcessContext& context) noexcept;
+    int GetSubFilterInputsCount(int index) const noexcept;
+    int GetSubFilterOutputsCount(int index) const noexcept;
+
+    /** Each sub-filter's input and output counts, taken at Init (they change only there). */
+    struct SChannelCounts
+    {
+        int inputs = 0;
+        int outputs = 0;
+    };
+
+    std::vector<SChannelCounts> mSubFilterCounts;
+    CStreams mIntermediateStreams;
+    CStreamMap mInputMap;
+    CStreamMap mOutputMap;
+    int mChannelsCount = 0;
+    int mInputsCount = 0;
+    int mOutputsCount = 0;
+};
+
+} // namespace Velmor::Audio::DSP

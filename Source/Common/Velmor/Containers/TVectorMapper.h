@@ -1,0 +1,65 @@
+#pragma once
+
+#include "Velmor/Containers/IVector.h"
+#include "Velmor/Core/CStepGrowthStrategy.h"
+#include "Velmor/Core/TDynamicVector.h"
+#include "Velmor/Core/TMemoryCopier.h"
+
+namespace Velmor::Containers
+{
+
+/** A writable vector whose elements live in other vectors (V, a vector of I): entry k names a
+    source and an index in it, re-pointed freely. The visible count may be set below the
+    allocated entries without freeing them, so routing per block allocates nothing. Sources are
+    borrowed. No lock. */
+template <class I, class V = IVector<I>>
+class TVectorMapper : public virtual IVector<I>
+{
+public:
+    struct SEntry
+    {
+        V* source = nullptr;
+        int index = 0;
+    };
+
+    int GetCount() const override { return mVisible; }
+    const I& GetItem(int index) const override
+    {
+        const SEntry& entry = mEntries[index];
+        return static_cast<const V*>(entry.source)->GetItem(entry.index);
+    }
+    I& GetItem(int index) override
+    {
+        SEntry& entry = mEntries[index];
+        return entry.source->GetItem(entry.index);
+    }
+
+    /** Allocates count entries (new ones empty) and shows them all. */
+    bool SetSize(int count, bool allowShrink)
+    {
+        const int old = mEntries.GetCount();
+        if (!mEntries.SetSize(count, allowShrink))
+            return false;
+        for (int i = old; i < count; ++i)
+            mEntries[i] = SEntry{};
+        mVisible = count;
+        return true;
+    }
+    int GetSize() const noexcept { return mEntries.GetCount(); }
+
+    /** Shows the first count entries, at most the allocated ones. */
+    void SetVisibleCount(int count) noexcept
+    {
+        const int size = mEntries.GetCount();
+        mVisible = count < 0 ? 0 : (count > size ? size : count);
+    }
+
+    /** Entry index (below the allocated size) shows element sourceIndex of source. */
+    void SetEntry(int index, V& source, int sourceIndex) noexcept { mEntries[index] = SEntry{&source, sourceIndex}; }
+
+private:
+    Core::TDynamicVector<SEntry, Core::CStepGrowthStrategy, Core::TMemoryCopier> mEntries;
+    int mVisible = 0;
+};
+
+} // namespace Velmor::Containers

@@ -1,0 +1,315 @@
+#include "Velmor/Audio/DSP/CAggregateFilter.h"
+
+#include "ChainTestSupport.h"
+#include "Velmor/Audio/DSP/CFilterBypassManager.h"
+#include "Velmor/Audio/DSP/CFilterChain.h"
+#include "Velmor/Audio/DSP/CProcessSetup.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace Velmor::Audio::DSP;
+using namespace Velmor::Audio::DSP::Testing;
+using Velmor::DataModel::Objects::CCurveInfo;
+using Velmor::DataModel::Objects::CParamInfo;
+using Velmor::DataModel::Objects::EParamType;
+
+namespace
+{
+
+CParamInfo MakeParam(const char* name, double defaultValue)
+{
+    return CParamInfo(EParamType::Real, name, "", "", nullptr, 0.0, 4.0, defaultValue);
+}
+
+/** Hands the aggregate its defaults with the given parameter values, all flagged. */
+void HandOver(IFilter& aggregate, const std::vector<std::pair<int, double>>& changes, bool flagAll = true)
+{
+    CFilterProperties values;
+    values.SetDefaults(aggregate);
+    if (!flagAll)
+        values.ClearDirtyFlags();
+    for (const auto& [index, value] : changes)
+    {
+        values.GetParams().SetValue(index, value);
+        values.GetDirtyFlags(0).GetItem(index).SetDirty();
+    }
+    aggregate.SetInputParamsValues(values);
+    values.ReleaseValues();
+}
+
+} // namespace
+
+TEST(CAggregateFilter, RefusedBuildingOperationsAnswerMinusOneAndAddNothing)
+{
+    CFilterChain chain(2);
+    EXPECT_EQ(chain.ExportLastFilterParam(0), -1);
+    EXPECT_EQ(chain.ExportLastFilterParams("X "), -1);
+    EXPECT_EQ(chain.AddFilterEnableParam("On", true), -1);
+    EXPECT_EQ(chain.SetLastFilterParamValue(0, 1.0), -1);
+    EXPECT_EQ(chain.ExportLastFilterOutputCurve(0), -1);
+
+    chain.AddFilter(new COutputsFilter(), true);
+    const struct
+    {
+        const char* what;
+        int result;
+    } refusals[] = {
+        {"param index", chain.ExportLastFilterParam(2)},
+        {"item index", chain.ExportFilterParam(1, 0, nullptr)},
+        {"negative item", chain.ExportFilterParam(-1, 0, "P ", nullptr, nullptr)},
+        {"fixed value index", chain.SetLastFilterParamValue(5, 1.0)},
+        {"property index", chain.ExportLastFilterProperty(0)},
+        {"output index", chain.ExportLastFilterOutputParam(2)},
+        {"private output index", chain.ExportLastFilterPrivateOutputParam(1)},
+        {"curve index", chain.ExportLastFilterOutputCurve(1)},
+    };
+    for (const auto& r : refusals)
+    {
+        SCOPED_TRACE(r.what);
+        EXPECT_EQ(r.result, -1);
+    }
+    EXPECT_EQ(chain.GetInputParamsInfo().GetCount(), 0);
+    EXPECT_EQ(chain.GetOutputParamsInfo().GetCount(), 0);
+
+    EXPECT_EQ(chain.AddFilterEnableParam("On", true), 0);
+    EXPECT_EQ(chain.AddFilterEnableParam("Again", true), -1);
+    chain.SetFilterEnableParam(0, [](double value) { return value > 3.0; });
+    EXPECT_EQ(chain.GetInputParamsInfo().GetCount(), 1);
+    EXPECT_EQ(chain.GetFilterItem(0).GetEnableParamIndex(), 0);
+    const auto& info = dynamic_cast<const CParamInfo&>(chain.GetInputParamsInfo().GetItem(0));
+    EXPECT_EQ(info.GetType(), EParamType::Boolean);
+    EXPECT_EQ(info.GetDefaultValue(), 1.0);
+    EXPECT_EQ(info.GetMaxValue(), 1.0);
+}
+
+TEST(CAggregateFilter, ExportsShowTheSubFilterDescriptionsOrNamedCopies)
+{
+    auto* filter = new COutputsFilter();
+    CFilterChain chain(1);
+    chain.AddFilter(filter, true);
+    EXPECT_EQ(chain.ExportLastFilterParams(), 1);
+    EXPECT_EQ(&chain.GetInputParamsInfo().GetItem(0), &filter->GetInputParamsInfo().GetItem(0));
+
+    const struct
+    {
+        const char* prefix;
+        const char* suffix;
+        const char* name;
+    } cases[] = {{"Pre ", nullptr, "Pre Gain"}, {nullptr, " 2", "Gain 2"}, {"In ", " L", "In Gain L"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const int index = chain.ExportLastFilterParam(0, c.prefix, c.suffix, nullptr);
+        EXPECT_STREQ(chain.GetInputParamsInfo().GetItem(index).GetName(), c.name);
+        EXPECT_NE(&chain.GetInputParamsInfo().GetItem(index), &filter->GetInputParamsInfo().GetItem(0));
+    }
+    EXPECT_STREQ(filter->GetInputParamsInfo().GetItem(0).GetName(), "Gain");
+
+    // An own description changes only what is shown: the value is still the sub-filter's.
+    const CParamInfo own = MakeParam("My Level", 0.0);
+    EXPECT_EQ(chain.ExportLastFilterOutputParam(0, &own), 0);
+    EXPECT_EQ(chain.ExportLastFilterOutputParam(0), 1);
+    EXPECT_EQ(chain.ExportLastFilterPrivateOutputParams("P "), 0);
+    filter->Outputs().SetValue(0, 0.625);
+    filter->PrivateOutputs().SetValue(0, 0.125);
+    chain.UpdateOutputParams();
+    EXPECT_STREQ(chain.GetOutputParamsInfo().GetItem(0).GetName(), "My Level");
+    EXPECT_STREQ(chain.GetPrivateOutputParamsInfo().GetItem(0).GetName(), "P Meter");
+    EXPECT_EQ(chain.GetOutputParamsValues().GetValue(0), 0.625);
+    EXPECT_EQ(chain.GetOutputParamsValues().GetValue(1), 0.625);
+    EXPECT_EQ(chain.GetPrivateOutputParamsValues().GetValue(0), 0.125);
+}
+
+TEST(CAggregateFilter, HandOverMapsExportedFixedAndUnexportedParameters)
+{
+    auto* filter = new COutputsFilter(); // Gain (default 1), Mix (default 0.25)
+    CFilterChain chain(1);
+    chain.AddFilter(filter, true);
+    const CParamInfo own = MakeParam("Drive", 1.5);
+    const int first = chain.ExportLastFilterParam(0, &own);
+    chain.Init(CProcessSetup{true}, 48000.0);
+    // The aggregate's default reaches the sub-filter, not the sub-filter's own.
+    EXPECT_EQ(filter->mValues, (std::vector<double>{1.5, 0.25}));
+
+    // Unexported values are flagged once after Init, exported ones as the caller flags them.
+    HandOver(chain, {{first, 2.0}}, false);
+    EXPECT_EQ(filter->mValues, (std::vector<double>{2.0, 0.25}));
+    EXPECT_EQ(filter->mFlags, (std::vector<bool>{true, false}));
+    HandOver(chain, {}, false);
+    EXPECT_EQ(filter->mFlags, (std::vector<bool>{false, false}));
+
+    // A second export of the same parameter takes over; a fixed value ignores every export.
+    const int second = chain.ExportLastFilterParam(0);
+    HandOver(chain, {{first, 3.0}, {second, 0.5}});
+    EXPECT_EQ(filter->mValues[0], 0.5);
+    EXPECT_EQ(chain.SetLastFilterParamValue(0, 1.25), 0);
+    HandOver(chain, {{first, 3.0}, {second, 0.5}});
+    EXPECT_EQ(filter->mValues[0], 1.25);
+    EXPECT_EQ(chain.GetInputParamsInfo().GetCount(), 2);
+}
+
+TEST(CAggregateFilter, EnableParameterSwitchesTheBypassManagerAtEveryHandOver)
+{
+    CFilterChain chain(2);
+    chain.AddFilter(new CGainFilter(1), true);
+    const int enable = chain.AddFilterEnableParam("On", true);
+    chain.AddFilter(new CGainFilter(1), true);
+    chain.SetFilterEnableParam(enable, [](double value) { return value < 0.25; });
+    chain.Init(CProcessSetup{}, 48000.0);
+    const struct
+    {
+        double value;
+        bool firstBypassed;
+        bool secondBypassed;
+    } cases[] = {{0.49, true, true}, {0.5, false, true}, {0.0, true, false}, {1.0, false, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.value);
+        HandOver(chain, {{enable, c.value}}, false);
+        EXPECT_EQ(chain.GetFilterItem(0).IsBypassed(), c.firstBypassed);
+        EXPECT_EQ(chain.GetFilterItem(0).GetBypassManager()->IsActive(), !c.firstBypassed);
+        EXPECT_EQ(chain.GetFilterItem(1).IsBypassed(), c.secondBypassed);
+    }
+    chain.SetBypass(true);
+    EXPECT_TRUE(chain.GetFilterItem(0).GetBypassManager()->IsActive());
+    EXPECT_FALSE(dynamic_cast<const CGainFilter&>(*chain.GetFilterItem(0).GetFilter()).IsBypassed());
+}
+
+TEST(CAggregateFilter, VariationsAreScaledWithoutOffsetAndTrimmedWhenNothingMoves)
+{
+    auto* filter = new COutputsFilter();
+    CFilterChain chain(1);
+    const int own = chain.AddParam(MakeParam("Unused", 0.0));
+    chain.AddFilter(filter, true);
+    const int gain = chain.ExportLastFilterParam(0);
+    chain.Init(CProcessSetup{}, 48000.0);
+    CAggregateFilter::CFilterItem& item = chain.GetFilterItem(0);
+
+    const struct
+    {
+        int moved;
+        std::size_t entries;
+    } cases[] = {{gain, 1}, {own, 0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.moved);
+        CFilterPropertiesVariations source;
+        source.SetDefaults(chain, 1);
+        source.GetNextSet().GetParams().SetValue(c.moved, 3.0);
+        source.GetNextSet().GetDirtyFlags(0).GetItem(c.moved).SetDirty();
+        source.ComputeIncrements(100, nullptr);
+        CFilterPropertiesVariations target;
+        target.Resize(*filter, 1);
+        item.MapVariations(source, target);
+        const auto& increments = target.GetIncrements(0);
+        ASSERT_EQ(static_cast<std::size_t>(increments.GetCount()), c.entries);
+        if (c.entries > 0)
+        {
+            EXPECT_DOUBLE_EQ(increments.GetItem(0).GetValue(0), 0.02); // (3 - 1) / 100
+            EXPECT_EQ(increments.GetItem(0).GetValue(1), 0.0);
+        }
+        EXPECT_EQ(target.GetNext().GetParamsValues().GetValue(1), 0.25);
+        source.ReleaseValues();
+        target.ReleaseValues();
+    }
+}
+
+TEST(CAggregateFilter, OutputGatheringMovesChangeFlagsAndLeavesOwnCurvesAlone)
+{
+    auto* filter = new COutputsFilter();
+    CFilterChain chain(1);
+    chain.AddFilter(filter, true);
+    EXPECT_EQ(chain.ExportLastFilterOutputCurves("Pre "), 0);
+    const Velmor::Math::CConstantFunction ownFunction(7.0);
+    const CCurveInfo ownInfo("Sum", nullptr, MakeParam("x", 0.0), MakeParam("y", 0.0), &ownFunction);
+    EXPECT_EQ(chain.AddOutputCurve(ownInfo), 1);
+    EXPECT_STREQ(chain.GetOutputCurvesInfo().GetItem(0).GetName(), "Pre Response");
+    EXPECT_TRUE(chain.GetOutputCurvesDirtyFlags().GetItem(1).IsDirty());
+    const Velmor::Math::IFunction* ownValue = &chain.GetOutputCurvesValues().GetValue(1);
+
+    filter->CurveFlags()[0].SetDirty();
+    chain.UpdateOutputObjects();
+    EXPECT_EQ(&chain.GetOutputCurvesValues().GetValue(0), &filter->Curve());
+    EXPECT_EQ(&chain.GetOutputCurvesValues().GetValue(1), ownValue);
+    EXPECT_FALSE(filter->CurveFlags()[0].IsDirty());
+    EXPECT_TRUE(chain.GetOutputCurvesDirtyFlags().GetItem(0).IsDirty());
+    chain.GetOutputCurvesDirtyFlags().GetItem(0).ClearDirty();
+    chain.UpdateOutputObjects();
+    EXPECT_FALSE(chain.GetOutputCurvesDirtyFlags().GetItem(0).IsDirty());
+}
+
+TEST(CAggregateFilter, ACopyRefersOnlyToItsOwnDescriptionsAndClones)
+{
+    auto original = std::make_unique<CFilterChain>(1); // fewer than added: growing must not clone
+    original->AddFilter(new COutputsFilter(), true);
+    original->ExportLastFilterParams();
+    original->ExportLastFilterParam(1, "Own ", nullptr, nullptr);
+    original->AddFilterEnableParam("On", true);
+    original->ExportLastFilterOutputParams();
+    original->ExportLastFilterPrivateOutputParam(0);
+    original->ExportLastFilterOutputCurves();
+    const IFilter* firstFilter = original->GetFilterItem(0).GetFilter();
+    original->AddFilter(new COutputsFilter(), true);
+    original->ExportLastFilterParams("B ");
+    EXPECT_EQ(original->GetFilterItem(0).GetFilter(), firstFilter);
+    EXPECT_EQ(&original->GetInputParamsInfo().GetItem(0), &firstFilter->GetInputParamsInfo().GetItem(0));
+
+    std::set<const void*> originalObjects;
+    const auto collect = [&originalObjects](const auto& list) {
+        for (int i = 0; i < list.GetCount(); ++i)
+            originalObjects.insert(&list.GetItem(i));
+    };
+    collect(original->GetInputParamsInfo());
+    collect(original->GetOutputParamsInfo());
+    collect(original->GetPrivateOutputParamsInfo());
+    collect(original->GetOutputCurvesInfo());
+
+    std::unique_ptr<IFilter> copy(original->Clone());
+    const auto check = [&originalObjects](const auto& list, int count) {
+        ASSERT_EQ(list.GetCount(), count);
+        for (int i = 0; i < list.GetCount(); ++i)
+            EXPECT_EQ(originalObjects.count(&list.GetItem(i)), 0u) << i;
+    };
+    check(copy->GetInputParamsInfo(), 6);
+    check(copy->GetOutputParamsInfo(), 2);
+    check(copy->GetPrivateOutputParamsInfo(), 1);
+    check(copy->GetOutputCurvesInfo(), 1);
+    auto& copied = dynamic_cast<CFilterChain&>(*copy);
+    EXPECT_NE(copied.GetFilterItem(0).GetFilter(), firstFilter);
+    ASSERT_NE(copied.GetFilterItem(0).GetBypassManager(), nullptr);
+
+    original.reset();
+    EXPECT_STREQ(copy->GetInputParamsInfo().GetItem(2).GetName(), "Own Mix");
+    EXPECT_STREQ(copy->GetInputParamsInfo().GetItem(5).GetName(), "B Mix");
+    HandOver(*copy, {{3, 0.0}}); // the copy's manager drives the clone, not the gone original
+    EXPECT_TRUE(copied.GetFilterItem(0).GetFilter()->GetCurrentIOConfiguration().GetInputs().GetCount() == 1);
+    EXPECT_TRUE(dynamic_cast<COutputsFilter*>(copied.GetFilterItem(0).GetFilter())->IsBypassed());
+}
+
+TEST(CAggregateFilter, InitGivesEverySubFilterTheClosestConfigurationAndTakesMissingCountsFromItsOwn)
+{
+    CFilterChain chain(2);
+    chain.AddFilter(new CGainFilter(2), true); // alternatives 1/1 and 2/2
+    chain.AddFilter(new CGainFilter(1), true);
+    EXPECT_EQ(chain.GetProcessInfo().GetInputs().GetCount(), 2); // the layout followed the widest
+    const struct
+    {
+        int inputs;
+        int configuration;
+        int firstInputs;
+    } cases[] = {{-1, -1, 2}, {1, 5, 1}, {2, -1, 2}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.inputs);
+        CProcessSetup setup;
+        setup.inputChannelsCount = c.inputs;
+        setup.outputChannelsCount = c.inputs;
+        setup.ioConfigurationIndex = c.configuration;
+        chain.Init(setup, 48000.0);
+        EXPECT_EQ(chain.GetInputChannelsCount(), c.inputs < 0 ? 2 : c.inputs);
+        const auto& first = dynamic_cast<const CGainFilter&>(*chain.GetFilterItem(0).GetFilter());
+        EXPECT_EQ(first.GetInputChannelsCount(), c.firstInputs);
+    }
+}

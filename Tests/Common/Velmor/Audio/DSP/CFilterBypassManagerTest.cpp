@@ -1,0 +1,292 @@
+#include "Velmor/Audio/DSP/CFilterBypassManager.h"
+
+#include "ChainTestSupport.h"
+#include "Support/AllocationCounter.h"
+#include "Velmor/Audio/MIDI/IMIDITarget.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+
+using namespace Velmor::Audio::DSP;
+using namespace Velmor::Audio::DSP::Testing;
+
+namespace
+{
+
+float Ramp(int, int k)
+{
+    return 1.0f + static_cast<float>(k);
+}
+
+/** Runs blocks of n samples of a continuous ramp (sample value = 1 + its time) through the
+    manager and answers the output of channel 0. */
+std::vector<float> RunRamp(CFilterBypassManager& manager, int blocks, int n, int& time)
+{
+    std::vector<float> result;
+    for (int b = 0; b < blocks; ++b)
+    {
+        SChannels block(1, 1, n);
+        for (int k = 0; k < n; ++k)
+            block.in[0][k] = 1.0f + static_cast<float>(time + k);
+        manager.Process(block.context);
+        const std::vector<float> out = block.Output(0);
+        result.insert(result.end(), out.begin(), out.end());
+        time += n;
+    }
+    return result;
+}
+
+} // namespace
+
+TEST(CFilterBypassManager, StepFollowsFadeTimeAndIsNeverFasterThanTheLatency)
+{
+    const struct
+    {
+        double sampleRate;
+        double fadeMs;
+        int latency;
+        float step;
+    } cases[] = {
+        {48000.0, 20.0, 0, 1.0f / 960.0f},
+        {48000.0, 20.0, 2048, 1.0f / 2048.0f},
+        {48000.0, 20.0, 100, 1.0f / 960.0f},
+        {44100.0, 10.0, 0, 1.0f / 441.0f},
+        {48000.0, 0.0, 0, 0.0f},
+        {0.0, 20.0, 0, 0.0f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.latency);
+        CDelayFilter filter(c.latency);
+        CFilterBypassManager manager;
+        manager.Init(&filter, 256, c.sampleRate);
+        manager.SetFadeTime(c.fadeMs);
+        EXPECT_FLOAT_EQ(manager.GetStep(), c.step);
+        manager.SetBypass(true);
+        EXPECT_FLOAT_EQ(manager.GetStep(), -c.step);
+    }
+}
+
+TEST(CFilterBypassManager, WithoutFadesTheBypassedOutputIsTheInputDelayedByTheLatency)
+{
+    CDelayFilter filter(3);
+    CFilterBypassManager manager;
+    manager.Init(&filter, 64, 48000.0);
+    int time = 0;
+    RunRamp(manager, 1, 5, time);
+    manager.SetBypass(true);
+    EXPECT_EQ(manager.GetState(), CFilterBypassManager::kSteady);
+    // Blocks shorter than the latency and longer ones: the dry signal stays aligned.
+    const std::vector<float> out = RunRamp(manager, 3, 2, time);
+    const std::vector<float> more = RunRamp(manager, 1, 7, time);
+    std::vector<float> all = out;
+    all.insert(all.end(), more.begin(), more.end());
+    for (std::size_t k = 0; k < all.size(); ++k)
+        EXPECT_FLOAT_EQ(all[k], 1.0f + static_cast<float>(5 + k) - 3.0f) << k;
+}
+
+TEST(CFilterBypassManager, SwitchesBeforeTheFirstBlockOrToTheSameStateDoNotFade)
+{
+    CDelayFilter filter(0);
+    CFilterBypassManager manager;
+    manager.Init(&filter, 64, 48000.0);
+    manager.SetFadeTime(20.0);
+    const int callsAfterInit = filter.mBypassCalls;
+
+    manager.SetBypass(true);
+    EXPECT_EQ(manager.GetState(), CFilterBypassManager::kSteady);
+    EXPECT_FALSE(manager.IsActive());
+    EXPECT_TRUE(filter.IsBypassed());
+
+    manager.SetBypass(true);
+    EXPECT_EQ(filter.mBypassCalls, callsAfterInit + 2);
+    EXPECT_EQ(manager.GetState(), CFilterBypassManager::kSteady);
+    EXPECT_LT(manager.GetStep(), 0.0f);
+}
+
+TEST(CFilterBypassManager, ReversingInTheMiddleOfAFadeContinuesFromTheCurrentMix)
+{
+    CTestFilter filter(1);
+    CFilterBypassManager manager;
+    manager.Init(&filter, 480, 48000.0);
+    manager.SetFadeTime(20.0);
+    int time = 0;
+    RunRamp(manager, 1, 16, time);
+
+    manager.SetBypass(true);
+    EXPECT_EQ(manager.GetState(), CFilterBypassManager::kOutputFade);
+    RunRamp(manager, 1, 480, time);
+    EXPECT_NEAR(manager.GetMix(), 0.5f, 1e-3f);
+
+    manager.SetBypass(false);
+    EXPECT_EQ(manager.GetState(), CFilterBypassManager::kOutputFade);
+    EXPECT_NEAR(manager.GetMix(), 0.5f, 1e-3f);
+    RunRamp(manager, 1, 479, time);
+    EXPECT_EQ(manager.GetState(), CFilterBypassManager::kOutputFade);
+    RunRamp(manager, 1, 2, time);
+    EXPECT_EQ(manager.GetState(), CFilterBypassManager::kSteady);
+    EXPECT_TRUE(manager.IsActive());
+}
+
+TEST(CFilterBypassManager, FullSwitchOffAndOnIsSmoothAllocatesNothingAndLeavesNoDenormals)
+{
+    // The processed signal is the input times 3; the dry signal is the input.
+    CGainFilter filter(1, 0, 3.0);
+    CFilterBypassManager manager;
+    manager.Init(&filter, 64, 48000.0);
+    manager.SetFadeTime(20.0);
+    const int n = 64;
+    SChannels block(1, 1, n, [](int, int) { return 0.25f; });
+    manager.Process(block.context);
+
+    std::vector<float> out;
+    std::vector<int> states;
+    out.reserve(80 * n);
+    states.reserve(80);
+    Velmor::Testing::CAllocationCounter allocations;
+    manager.SetBypass(true);
+    for (int b = 0; b < 40; ++b)
+    {
+        manager.Process(block.context);
+        out.insert(out.end(), block.out[0].begin(), block.out[0].end());
+        states.push_back(manager.GetState());
+    }
+    manager.SetBypass(false);
+    for (int b = 0; b < 40; ++b)
+    {
+        manager.Process(block.context);
+        out.insert(out.end(), block.out[0].begin(), block.out[0].end());
+        states.push_back(manager.GetState());
+    }
+    EXPECT_EQ(allocations.GetCount(), 0);
+
+    // Each half: 960 samples of output fade, 960 of input fade (dry either way), then steady.
+    EXPECT_NEAR(out.front(), 0.75f, 1e-3f);
+    EXPECT_FLOAT_EQ(out[959 + 10], 0.25f);
+    EXPECT_FLOAT_EQ(out[40 * n - 1], 0.25f);
+    EXPECT_FLOAT_EQ(out[40 * n + 959], 0.25f); // the processor's input is still fading in
+    EXPECT_FLOAT_EQ(out[80 * n - 1], 0.75f);
+    EXPECT_EQ(states[39], CFilterBypassManager::kSteady);
+    EXPECT_EQ(states[79], CFilterBypassManager::kSteady);
+    float largestStep = 0.0f;
+    for (std::size_t k = 1; k < out.size(); ++k)
+        largestStep = std::max(largestStep, std::fabs(out[k] - out[k - 1]));
+    EXPECT_LE(largestStep, 0.5f / 960.0f + 1e-6f);
+
+    // A fade towards a silent processor over a tiny signal flushes what would be subnormal.
+    filter.mGain = 0.0;
+    SChannels tiny(1, 1, n, [](int, int) { return 2e-38f; });
+    manager.SetBypass(true);
+    for (int b = 0; b < 20; ++b)
+    {
+        manager.Process(tiny.context);
+        for (float sample : tiny.out[0])
+            EXPECT_NE(std::fpclassify(sample), FP_SUBNORMAL);
+    }
+}
+
+TEST(CFilterBypassManager, MonoInputWithTwoOutputsBypassedCarriesChannelZeroOnBoth)
+{
+    CTestFilter filter(2);
+    filter.GetWritableProcessInfo() = CProcessInfo(1, 2);
+    CFilterBypassManager manager;
+    manager.Init(&filter, 16, 48000.0);
+    manager.SetBypass(true);
+    SChannels block(1, 2, 16, Ramp);
+    manager.Process(block.context);
+    EXPECT_EQ(block.Output(0), block.in[0]);
+    EXPECT_EQ(block.Output(1), block.in[0]);
+}
+
+TEST(CFilterBypassManager, AProcessorThatHandlesBypassIsNeverCrossFaded)
+{
+    CDelayFilter filter(2, true);
+    CFilterBypassManager manager;
+    manager.Init(&filter, 16, 48000.0);
+    manager.SetFadeTime(20.0);
+    int time = 0;
+    RunRamp(manager, 1, 16, time);
+    manager.SetBypass(true);
+    const std::vector<float> out = RunRamp(manager, 1, 16, time);
+    for (int k = 0; k < 16; ++k)
+        EXPECT_FLOAT_EQ(out[k], 17.0f + static_cast<float>(k)); // its own undelayed bypass
+}
+
+namespace
+{
+
+/** Two events that are never read: only the list's identity matters. */
+class CUnreadEvents : public Velmor::Containers::IConstVector<Velmor::Audio::MIDI::IConstMIDIEvent>
+{
+public:
+    int GetCount() const override { return 2; }
+    const Velmor::Audio::MIDI::IConstMIDIEvent& GetItem(int) const override { std::abort(); }
+};
+
+class CRecordingTarget : public Velmor::Audio::MIDI::IMIDITarget
+{
+public:
+    bool ReceiveEvent(const Velmor::Audio::MIDI::IConstMIDIEvent&) override { return ++mSingles > 0; }
+    bool ReceiveEvents(const Velmor::Containers::IConstVector<Velmor::Audio::MIDI::IConstMIDIEvent>& events) override
+    {
+        mReceived = &events;
+        return true;
+    }
+    int mSingles = 0;
+    const void* mReceived = nullptr;
+};
+
+/** Remembers the MIDI the processor was given. */
+class CMidiWatcher : public CTestFilter
+{
+public:
+    CMidiWatcher() : CTestFilter(1) {}
+    const void* mEvents = nullptr;
+    Velmor::Audio::MIDI::IMIDITarget* mTarget = nullptr;
+
+protected:
+    void OnProcess(const CProcessContext& context) noexcept override
+    {
+        mEvents = context.midiEvents;
+        mTarget = context.midiTarget;
+    }
+};
+
+} // namespace
+
+TEST(CFilterBypassManager, WhileBypassedIncomingMidiGoesStraightToTheTargetAndTheProcessorSendsNowhere)
+{
+    CMidiWatcher filter;
+    CFilterBypassManager manager;
+    manager.Init(&filter, 16, 48000.0);
+    CUnreadEvents events;
+    CRecordingTarget target;
+    SChannels block(1, 1, 16, Ramp);
+    block.context.midiEvents = &events;
+    block.context.midiTarget = &target;
+
+    manager.Process(block.context);
+    EXPECT_EQ(filter.mEvents, &events);
+    EXPECT_EQ(filter.mTarget, &target);
+    EXPECT_EQ(target.mReceived, nullptr);
+
+    manager.SetBypass(true);
+    filter.SetAlwaysProcess(true);
+    manager.Process(block.context);
+    EXPECT_EQ(target.mReceived, &events);
+    EXPECT_EQ(filter.mEvents, nullptr);
+    EXPECT_NE(filter.mTarget, &target);
+    EXPECT_NE(filter.mTarget, nullptr);
+}
+
+TEST(CFilterBypassManager, WithoutAProcessorNothingIsWrittenAndSilenceAnswersFalse)
+{
+    CFilterBypassManager manager;
+    manager.Init(nullptr, 16, 48000.0);
+    SChannels block(1, 1, 16, Ramp);
+    manager.Process(block.context);
+    EXPECT_EQ(block.out[0], std::vector<float>(16, 9.0f));
+    EXPECT_FALSE(manager.ProcessIfActive(block.context));
+}

@@ -1,0 +1,278 @@
+#include "Velmor/Audio/DSP/CFilterChain.h"
+
+#include "ChainTestSupport.h"
+#include "Support/AllocationCounter.h"
+#include "Velmor/Audio/DSP/CFilterBypassManager.h"
+#include "Velmor/Audio/DSP/CProcessSetup.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace Velmor::Audio::DSP;
+using namespace Velmor::Audio::DSP::Testing;
+
+namespace
+{
+
+float Ramp(int c, int k)
+{
+    return 0.001f * static_cast<float>(k + 1) + static_cast<float>(c);
+}
+
+CProcessSetup BlockSetup(int maxBlockSize)
+{
+    CProcessSetup setup;
+    setup.maxBlockSize = maxBlockSize;
+    return setup;
+}
+
+/** A two-input, one-output module: main plus side chain. */
+class CMixFilter : public CGainFilter
+{
+public:
+    CMixFilter() { GetWritableProcessInfo() = CProcessInfo(2, 1); }
+    IFilter* Clone() const override { return new CMixFilter(*this); }
+
+protected:
+    void OnProcess(const CProcessContext& context) noexcept override
+    {
+        IAudioStream& main = context.inputs->GetItem(0);
+        IAudioStream& side = context.inputs->GetItem(1);
+        const float* a = main.GetData();
+        const float* b = side.GetData();
+        float* out = context.outputs->GetItem(0).GetDataForWriting();
+        for (int k = 0; k < context.samplesCount; ++k)
+            out[k] = a[k * main.GetStride()] + b[k * side.GetStride()];
+    }
+};
+
+} // namespace
+
+TEST(CFilterChain, TwoProcessorsRunInSeriesOnBlocksOfAnySizeWithoutAllocating)
+{
+    CFilterChain chain(2);
+    chain.AddFilter(new CGainFilter(1, 0, 2.0), true);
+    chain.AddFilter(new CGainFilter(1, 0, 3.0), true);
+    chain.Init(BlockSetup(512), 48000.0);
+    EXPECT_EQ(chain.GetChannelsCount(), 1);
+    EXPECT_EQ(chain.GetIntermediateStreamsCount(), 0);
+    for (int n : {1, 2, 7, 255, 256, 512})
+    {
+        SCOPED_TRACE(n);
+        SChannels block(1, 1, n, Ramp);
+        Velmor::Testing::CAllocationCounter allocations;
+        chain.Process(block.context);
+        EXPECT_EQ(allocations.GetCount(), 0);
+        for (int k = 0; k < n; ++k)
+            ASSERT_FLOAT_EQ(block.out[0][k], 6.0f * block.in[0][k]);
+    }
+}
+
+TEST(CFilterChain, LatencyAndTailAreSumsAndAnEndlessTailWins)
+{
+    const struct
+    {
+        std::vector<int> tails;
+        int tail;
+    } cases[] = {{{}, 0}, {{10, 20}, 30}, {{10, -1, 20}, -1}, {{-1}, -1}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.tail);
+        CFilterChain chain(4);
+        for (int tail : c.tails)
+            chain.AddFilter(new CGainFilter(1, tail), true);
+        EXPECT_EQ(chain.GetTailSize(), c.tail);
+    }
+
+    CFilterChain chain(3);
+    chain.AddFilter(new CDelayFilter(3), true);
+    chain.AddFilter(new CDelayFilter(5), true);
+    chain.AddFilterEnableParam("On", false);
+    chain.Init(BlockSetup(64), 48000.0);
+    EXPECT_EQ(chain.GetLatency(), 8); // the bypassed one counts: its dry signal is delayed as much
+}
+
+TEST(CFilterChain, SilentInputSkipsSubFiltersWhoseTailHasPassedAndRunsEverythingAfterOneThatSounds)
+{
+    auto* first = new CGainFilter(1, 0);
+    auto* second = new CGainFilter(1, 300);
+    auto* third = new CGainFilter(1, 0);
+    CFilterChain chain(3);
+    chain.AddFilter(first, true);
+    chain.AddFilter(second, true);
+    chain.AddFilter(third, true);
+    chain.Init(BlockSetup(256), 48000.0);
+    SChannels block(1, 1, 256, Ramp);
+    chain.Process(block.context);
+
+    // Blocks after the input fell silent: the second still sounds for 300 samples.
+    const bool expected[] = {true, true, false, false};
+    for (bool sounds : expected)
+    {
+        SCOPED_TRACE(first->mSkipped);
+        SChannels silent(1, 1, 256);
+        Velmor::Testing::CAllocationCounter allocations;
+        EXPECT_EQ(chain.ProcessIfActive(silent.context), sounds);
+        EXPECT_EQ(allocations.GetCount(), 0);
+        EXPECT_TRUE(sounds || silent.outStreams[0].IsSilent());
+    }
+    EXPECT_EQ(first->mSkipped, 4);
+    EXPECT_EQ(second->mSkipped, 2);
+    EXPECT_EQ(third->mProcessed, 3); // the block with signal, then the two the second sounded in
+    EXPECT_EQ(third->mSkipped, 2);
+}
+
+TEST(CFilterChain, ASideChainInputReachesALaterTwoInputSubFilterThroughAnIntermediateStream)
+{
+    for (int maxBlockSize : {64, -1})
+    {
+        SCOPED_TRACE(maxBlockSize);
+        CFilterChain chain(2);
+        chain.SetProcessInfo(CProcessInfo(2, 1));
+        chain.AddFilter(new CGainFilter(1, 0, 2.0), true);
+        chain.AddFilter(new CMixFilter(), true);
+        chain.Init(BlockSetup(maxBlockSize), 48000.0);
+        EXPECT_EQ(chain.GetChannelsCount(), 2);
+        EXPECT_EQ(chain.GetIntermediateStreamsCount(), 1);
+
+        // Without a size from the host the intermediate streams hold 256 samples.
+        SChannels block(2, 1, 64, Ramp);
+        Velmor::Testing::CAllocationCounter allocations;
+        chain.Process(block.context);
+        EXPECT_EQ(allocations.GetCount(), 0);
+        for (int k = 0; k < 64; ++k)
+            ASSERT_FLOAT_EQ(block.out[0][k], 2.0f * block.in[0][k] + block.in[1][k]);
+    }
+}
+
+TEST(CFilterChain, AnEnableParameterBypassesASubFilterWithFadesAndNoClick)
+{
+    CFilterChain chain(1);
+    chain.AddFilter(new CGainFilter(1), true);
+    chain.SetLastFilterParamValue(0, 3.0);
+    const int enable = chain.AddFilterEnableParam("Gain On", true);
+    chain.Init(BlockSetup(64), 48000.0);
+
+    CFilterProperties values;
+    values.SetDefaults(chain);
+    chain.SetInputParamsValues(values);
+    SChannels block(1, 1, 64, [](int, int) { return 0.25f; });
+    chain.Process(block.context);
+    EXPECT_FLOAT_EQ(block.out[0][63], 0.75f);
+
+    std::vector<float> out;
+    out.reserve(90 * 64);
+    values.ClearDirtyFlags();
+    values.GetParams().SetValue(enable, 0.0);
+    values.GetDirtyFlags(0).GetItem(enable).SetDirty();
+    Velmor::Testing::CAllocationCounter allocations;
+    chain.SetInputParamsValues(values);
+    for (int b = 0; b < 45; ++b)
+    {
+        chain.Process(block.context);
+        out.insert(out.end(), block.out[0].begin(), block.out[0].end());
+    }
+    values.GetParams().SetValue(enable, 1.0);
+    chain.SetInputParamsValues(values);
+    for (int b = 0; b < 45; ++b)
+    {
+        chain.Process(block.context);
+        out.insert(out.end(), block.out[0].begin(), block.out[0].end());
+    }
+    EXPECT_EQ(allocations.GetCount(), 0);
+
+    // 20 ms at 48 kHz: the output cross-fades over 960 samples; then the processor's input
+    // fades out over 960 more while the output stays dry. Switching on runs backwards.
+    EXPECT_FALSE(chain.GetFilterItem(0).IsBypassed());
+    const std::size_t half = 45 * 64;
+    EXPECT_NEAR(out[479], 0.5f, 1e-3f);
+    EXPECT_FLOAT_EQ(out[960 + 64], 0.25f);
+    EXPECT_FLOAT_EQ(out[half + 959], 0.25f);
+    EXPECT_GT(out[half + 960 + 479], 0.4f);
+    EXPECT_LT(out[half + 960 + 479], 0.6f);
+    EXPECT_FLOAT_EQ(out.back(), 0.75f);
+    float largestStep = 0.0f;
+    for (std::size_t k = 1; k < out.size(); ++k)
+    {
+        largestStep = std::max(largestStep, std::fabs(out[k] - out[k - 1]));
+        if (k < half)
+        {
+            ASSERT_LE(out[k], out[k - 1]) << k;
+        }
+        else if (k > half)
+        {
+            ASSERT_GE(out[k], out[k - 1]) << k;
+        }
+    }
+    EXPECT_LE(largestStep, 0.5f / 960.0f + 1e-6f);
+}
+
+TEST(CFilterChain, AChainWithoutSubFiltersPassesItsInputOnAndSilenceAsSilence)
+{
+    CFilterChain chain(0);
+    chain.SetProcessInfo(CProcessInfo(1, 1));
+    chain.Init(BlockSetup(16), 48000.0);
+    SChannels block(1, 1, 16, Ramp);
+    chain.Process(block.context);
+    EXPECT_EQ(block.Output(0), block.in[0]);
+    EXPECT_FALSE(chain.ProcessIfActive(block.context));
+    EXPECT_EQ(block.Output(0), std::vector<float>(16, 0.0f));
+}
+
+TEST(CFilterChain, ACloneProcessesLikeItsOriginalAfterTheOriginalIsGone)
+{
+    auto chain = std::make_unique<CFilterChain>(2);
+    chain->AddFilter(new CGainFilter(1, 0, 1.0), true);
+    chain->ExportLastFilterParams("A ");
+    chain->AddFilter(new CDelayFilter(2), true);
+    chain->AddFilterEnableParam("Delay On", true);
+    chain->Init(BlockSetup(32), 48000.0);
+    std::unique_ptr<IFilter> clone(chain->Clone());
+    chain.reset();
+
+    clone->Init(BlockSetup(32), 48000.0);
+    CFilterProperties values;
+    values.SetDefaults(*clone);
+    values.GetParams().SetValue(0, 2.0);
+    clone->SetInputParamsValues(values);
+    EXPECT_STREQ(clone->GetInputParamsInfo().GetItem(0).GetName(), "A Gain");
+    EXPECT_EQ(clone->GetLatency(), 2);
+    SChannels block(1, 1, 8, Ramp);
+    clone->Process(block.context);
+    for (int k = 2; k < 8; ++k)
+        EXPECT_FLOAT_EQ(block.out[0][k], 2.0f * block.in[0][k - 2]);
+}
+
+TEST(CFilterChain, BlocksWithParameterVariationsAllocateNothing)
+{
+    CFilterChain chain(2);
+    chain.AddFilter(new COutputsFilter(), true);
+    chain.ExportLastFilterParams("A ");
+    chain.AddFilter(new CGainFilter(1), true);
+    chain.ExportLastFilterParams("B ");
+    chain.AddFilterEnableParam("B On", true);
+    CProcessSetup setup = BlockSetup(64);
+    setup.variationsCount = 1;
+    chain.Init(setup, 48000.0);
+    CFilterPropertiesVariations variations;
+    variations.SetDefaults(chain, 1);
+    SChannels block(1, 1, 64, Ramp);
+    block.context.variations = &variations;
+
+    for (bool silent : {false, true})
+    {
+        SCOPED_TRACE(silent);
+        variations.GetNextSet().GetParams().SetValue(2, silent ? 0.5 : 1.5);
+        variations.GetNextSet().GetDirtyFlags(0).GetItem(2).SetDirty();
+        Velmor::Testing::CAllocationCounter allocations;
+        variations.ComputeIncrements(64, nullptr);
+        if (silent)
+            chain.ProcessIfActive(block.context);
+        else
+            chain.Process(block.context);
+        variations.ApplyChanges(true);
+        EXPECT_EQ(allocations.GetCount(), 0);
+    }
+    variations.ReleaseValues();
+}
