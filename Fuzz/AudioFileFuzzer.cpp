@@ -42,7 +42,8 @@ void CheckRoundTrip(const SInterleavedAudio& audio, const char* reader)
     if (back.channels != audio.channels || back.sampleRate != audio.sampleRate ||
         back.totalSamples != audio.totalSamples)
         Fuzz::Fail("AudioFile", (what + "a written file reads back with another layout").c_str());
-    if (std::memcmp(back.samples.data(), audio.samples.data(), audio.samples.size() * sizeof(float)) != 0)
+    if (!audio.samples.empty() &&
+        std::memcmp(back.samples.data(), audio.samples.data(), audio.samples.size() * sizeof(float)) != 0)
         Fuzz::Fail("AudioFile", (what + "a written file reads back other samples").c_str());
 }
 
