@@ -361,25 +361,28 @@ CAudioData* CAudioData::DeSerialize(const Serialization::IReadDataStream& stream
             continue;
         }
         const long long needed = CAudioStream::GetBufferLength(int(n), 0, stride);
-        const std::int64_t allocated = std::int64_t(stride) * n;
-        if (needed < 0 || allocated > kMaxSamples)
+        if (needed < 0)
             return nullptr;
+        // The stored samples are checked before anything is allocated for them, so that a huge
+        // stated increment costs no more than the samples the record holds.
         std::int64_t stored = 0;
-        std::unique_ptr<float[]> samples = ReadFloats(stream, ChannelKey(i, "Samples").c_str(), stored);
-        std::unique_ptr<float[]> own(new float[size_t(allocated)]());
-        if (samples != nullptr)
+        std::unique_ptr<float[]> own = ReadFloats(stream, ChannelKey(i, "Samples").c_str(), stored);
+        if (own != nullptr)
         {
             if (stored < needed)
                 return nullptr;
-            std::memcpy(own.get(), samples.get(), size_t(std::min<std::int64_t>(stored, allocated)) * sizeof(float));
         }
         else
         {
+            // Taken from the default: without stored samples the increment describes no layout,
+            // so the copy is packed.
             const float* source = fallback != nullptr ? fallback->GetData() : nullptr;
             if (source == nullptr || fallback->GetSize() < n)
                 return nullptr;
+            stride = 1;
+            own.reset(new float[size_t(n)]);
             for (std::int64_t k = 0; k < n; ++k)
-                own[size_t(k * stride)] = source[k * fallback->GetStride()];
+                own[size_t(k)] = source[k * fallback->GetStride()];
         }
         result->GetChannel(i) = CAudioStream(own.release(), int(n), 0, stride, true);
     }
