@@ -12,6 +12,7 @@
 #include "Velmor/DataModel/Objects/EParamType.h"
 #include "Velmor/DataModel/Objects/ParamValueFunctions.h"
 
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <string>
@@ -39,6 +40,8 @@ struct SConverter
     bool readsBack = true;
     // An enumeration shows values outside its texts as this, and reads typed numbers as values.
     const char* outOfBounds = nullptr;
+    // True where numbers show with SI prefixes (see the check at the end).
+    bool prefixes = false;
 };
 
 SConverter MakeConverter(Fuzz::CByteReader& reader)
@@ -67,6 +70,7 @@ SConverter MakeConverter(Fuzz::CByteReader& reader)
         };
         SConverter made;
         made.readsBack = content.rfind("{value}", 0) == 0;
+        made.prefixes = suffix;
         if (kind % 4 == 0)
         {
             auto converter = std::make_unique<CParamValueToText>(format.c_str(), suffix, content.c_str());
@@ -134,7 +138,16 @@ VELMOR_FUZZ_TARGET(ParamValueText)
         Fuzz::Fail("ParamValueText", ("the shown text \"" + shown + "\" does not read back").c_str());
     }
     const std::string shownBack = Show(converter, valueBack);
-    if (shownBack != shown)
+    if (shownBack == shown)
+        return 0;
+    // A prefix is chosen from the value before it is printed, so a text may show once with the
+    // prefix of the value it was read from ("1000.00 G" shows back as "1.00 T", "0.00 u" as "0.00",
+    // 1e15 and above as plain digits). That second text must stand for the same value and show as
+    // itself.
+    double valueAgain = 0;
+    if (!made.prefixes || !converter.TextToValue(shownBack.c_str(), valueAgain) ||
+        !(valueAgain == valueBack || std::fabs(valueAgain - valueBack) <= 1e-12 * std::fabs(valueBack)) ||
+        Show(converter, valueAgain) != shownBack)
         Fuzz::Fail("ParamValueText", ("\"" + shown + "\" reads back as a value shown \"" + shownBack + "\"").c_str());
     return 0;
 }
