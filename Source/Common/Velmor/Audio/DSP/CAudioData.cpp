@@ -364,27 +364,30 @@ CAudioData* CAudioData::DeSerialize(const Serialization::IReadDataStream& stream
         if (needed < 0)
             return nullptr;
         // The stored samples are checked before anything is allocated for them, so that a huge
-        // stated increment costs no more than the samples the record holds.
+        // stated increment costs no more than the samples the record holds. Each channel gets
+        // its samples packed into a buffer of its own: a strided channel alone in a short buffer
+        // would pass for part of an interleaved buffer with its neighbours in memory, and be
+        // read past its end as one.
         std::int64_t stored = 0;
-        std::unique_ptr<float[]> own = ReadFloats(stream, ChannelKey(i, "Samples").c_str(), stored);
-        if (own != nullptr)
+        const std::unique_ptr<float[]> samples = ReadFloats(stream, ChannelKey(i, "Samples").c_str(), stored);
+        const float* source = samples.get();
+        int sourceStride = stride;
+        if (source != nullptr)
         {
             if (stored < needed)
                 return nullptr;
         }
         else
         {
-            // Taken from the default: without stored samples the increment describes no layout,
-            // so the copy is packed.
-            const float* source = fallback != nullptr ? fallback->GetData() : nullptr;
+            source = fallback != nullptr ? fallback->GetData() : nullptr;
             if (source == nullptr || fallback->GetSize() < n)
                 return nullptr;
-            stride = 1;
-            own.reset(new float[size_t(n)]);
-            for (std::int64_t k = 0; k < n; ++k)
-                own[size_t(k)] = source[k * fallback->GetStride()];
+            sourceStride = fallback->GetStride();
         }
-        result->GetChannel(i) = CAudioStream(own.release(), int(n), 0, stride, true);
+        std::unique_ptr<float[]> own(new float[size_t(n)]);
+        for (std::int64_t k = 0; k < n; ++k)
+            own[size_t(k)] = source[k * sourceStride];
+        result->GetChannel(i) = CAudioStream(own.release(), int(n), 0, 1, true);
     }
     return result.release();
 }

@@ -298,6 +298,36 @@ TEST(CAudioData, SeparateChannelsCostWhatTheRecordHolds)
     }
 }
 
+// Channels stored apart with a wide increment and one sample each hold one float each. Read back,
+// they must not pass for one interleaved buffer because their buffers happen to lie close in
+// memory: written again, that buffer would be read far past each channel's end.
+TEST(CAudioData, SeparateChannelsStayApartWhenWrittenAgain)
+{
+    constexpr int kChannels = 3;
+    Serialization::CMemDataObject stored;
+    ASSERT_TRUE(stored.WriteInt("channelsCount", kChannels));
+    ASSERT_TRUE(stored.WriteInt64("samplesCount", 1));
+    ASSERT_TRUE(stored.WriteDouble("sampleRate", 48000.0));
+    ASSERT_TRUE(stored.WriteBool("interleaved", false));
+    for (int i = 0; i < kChannels; ++i)
+    {
+        const float sample = 0.5f + float(i);
+        const std::string channel = "audioChannel" + std::to_string(i);
+        ASSERT_TRUE(stored.WriteInt((channel + "Increment").c_str(), 1 << 20));
+        ASSERT_TRUE(stored.WriteBinary((channel + "Samples").c_str(), &sample, sizeof sample));
+    }
+    std::unique_ptr<CAudioData> read(CAudioData::DeSerialize(stored, nullptr));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(DSP::GetInterleavedBuffer(read->GetChannels(), nullptr), nullptr);
+
+    Serialization::CMemDataObject written;
+    ASSERT_TRUE(CAudioData::Serialize(written, *read));
+    std::unique_ptr<CAudioData> again(CAudioData::DeSerialize(written, nullptr));
+    ASSERT_NE(again, nullptr);
+    ExpectSameAudio(*again, *read);
+    EXPECT_EQ(again->GetChannel(2).GetData()[0], 2.5f);
+}
+
 TEST(CAudioData, LenientReadingTakesWhatIsMissingFromTheDefault)
 {
     std::unique_ptr<CAudioData> fallback(MakeAudioData(1, 50, 8000.0));
