@@ -338,6 +338,8 @@ CAudioData* CAudioData::DeSerialize(const Serialization::IReadDataStream& stream
     }
 
     float* shared = buffer.get();
+    int largestStride = 0;
+    int largestOffset = 0;
     for (int i = 0; i < channels; ++i)
     {
         IAudioStream* fallback = lenient && i < defaults->GetCount() ? &defaults->GetItem(i) : nullptr;
@@ -355,6 +357,8 @@ CAudioData* CAudioData::DeSerialize(const Serialization::IReadDataStream& stream
             const long long needed = offset >= 0 ? CAudioStream::GetBufferLength(int(n), offset, stride) : -1;
             if (needed < 0 || needed > bufferLength)
                 return nullptr;
+            largestStride = std::max(largestStride, stride);
+            largestOffset = std::max(largestOffset, offset);
             result->GetChannel(i) = CAudioStream(shared, int(n), offset, stride, i == 0);
             if (i == 0)
                 buffer.release(); // channel 0 owns it now
@@ -389,6 +393,12 @@ CAudioData* CAudioData::DeSerialize(const Serialization::IReadDataStream& stream
             own[size_t(k)] = source[k * sourceStride];
         result->GetChannel(i) = CAudioStream(own.release(), int(n), 0, 1, true);
     }
+    // Channels of one buffer whose offsets all lie below the largest increment count as one
+    // interleaved buffer, which spans the largest increment times the samples, past the largest
+    // offset: channels with differing increments may claim more than the buffer holds.
+    if (shared != nullptr && largestOffset < largestStride &&
+        std::int64_t(largestStride) * (n - 1) + largestOffset + 1 > bufferLength)
+        return nullptr;
     return result.release();
 }
 

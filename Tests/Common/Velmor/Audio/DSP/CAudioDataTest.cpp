@@ -328,6 +328,40 @@ TEST(CAudioData, SeparateChannelsStayApartWhenWrittenAgain)
     EXPECT_EQ(again->GetChannel(2).GetData()[0], 2.5f);
 }
 
+// Channels of one stored buffer with increments 4 and 2 at offsets 0 and 1: each fits in 21 floats,
+// but together they are one interleaved buffer of 4 × 5 + 1 + 1 = 22 floats, which is what is
+// written again; a buffer shorter than that is refused.
+TEST(CAudioData, InterleavedChannelsMustFitTheBufferTheyMakeTogether)
+{
+    for (const int floats : {21, 22, 30})
+    {
+        SCOPED_TRACE(floats);
+        std::vector<float> samples(static_cast<size_t>(floats));
+        for (size_t k = 0; k < samples.size(); ++k)
+            samples[k] = float(k);
+        Serialization::CMemDataObject stored;
+        ASSERT_TRUE(stored.WriteInt("channelsCount", 2));
+        ASSERT_TRUE(stored.WriteInt64("samplesCount", 6));
+        ASSERT_TRUE(stored.WriteDouble("sampleRate", 48000.0));
+        ASSERT_TRUE(stored.WriteBool("interleaved", true));
+        ASSERT_TRUE(stored.WriteBinary("samples", samples.data(), samples.size() * sizeof(float)));
+        ASSERT_TRUE(stored.WriteInt("audioChannel0Increment", 4));
+        ASSERT_TRUE(stored.WriteInt("audioChannel0Offset", 0));
+        ASSERT_TRUE(stored.WriteInt("audioChannel1Increment", 2));
+        ASSERT_TRUE(stored.WriteInt("audioChannel1Offset", 1));
+        std::unique_ptr<CAudioData> read(CAudioData::DeSerialize(stored, nullptr));
+        ASSERT_EQ(read != nullptr, floats >= 22);
+        if (read == nullptr)
+            continue;
+        Serialization::CMemDataObject written;
+        ASSERT_TRUE(CAudioData::Serialize(written, *read));
+        std::unique_ptr<CAudioData> again(CAudioData::DeSerialize(written, nullptr));
+        ASSERT_NE(again, nullptr);
+        ExpectSameAudio(*again, *read);
+        EXPECT_EQ(again->GetChannel(1).GetData()[2 * 5], 11.0f);
+    }
+}
+
 TEST(CAudioData, LenientReadingTakesWhatIsMissingFromTheDefault)
 {
     std::unique_ptr<CAudioData> fallback(MakeAudioData(1, 50, 8000.0));
