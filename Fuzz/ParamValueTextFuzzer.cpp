@@ -40,8 +40,11 @@ struct SConverter
     bool readsBack = true;
     // An enumeration shows values outside its texts as this, and reads typed numbers as values.
     const char* outOfBounds = nullptr;
-    // True where numbers show with SI prefixes (see the check at the end).
-    bool prefixes = false;
+    // True where the text shown for a value read from a shown text may differ once, for the same
+    // value: an SI prefix is chosen from the value before it is printed ("1000.00 G" shows back
+    // as "1.00 T", "0.00 u" as "0.00", 1e15 and above as plain digits), and a ratio printed as
+    // one ("1.0:1") shows back as "1:1".
+    bool settlesOnce = false;
 };
 
 SConverter MakeConverter(Fuzz::CByteReader& reader)
@@ -70,7 +73,7 @@ SConverter MakeConverter(Fuzz::CByteReader& reader)
         };
         SConverter made;
         made.readsBack = content.rfind("{value}", 0) == 0;
-        made.prefixes = suffix;
+        made.settlesOnce = suffix;
         if (kind % 4 == 0)
         {
             auto converter = std::make_unique<CParamValueToText>(format.c_str(), suffix, content.c_str());
@@ -101,7 +104,10 @@ SConverter MakeConverter(Fuzz::CByteReader& reader)
     default:
     {
         const std::string format = reader.Text(12);
-        return {std::make_unique<CRatioToText>(format.c_str(), reader.Bool())};
+        SConverter made;
+        made.converter = std::make_unique<CRatioToText>(format.c_str(), reader.Bool());
+        made.settlesOnce = true;
+        return made;
     }
     }
 }
@@ -140,12 +146,10 @@ VELMOR_FUZZ_TARGET(ParamValueText)
     const std::string shownBack = Show(converter, valueBack);
     if (shownBack == shown)
         return 0;
-    // A prefix is chosen from the value before it is printed, so a text may show once with the
-    // prefix of the value it was read from ("1000.00 G" shows back as "1.00 T", "0.00 u" as "0.00",
-    // 1e15 and above as plain digits). That second text must stand for the same value and show as
+    // Where the text may settle once, the second text must stand for the same value and show as
     // itself.
     double valueAgain = 0;
-    if (!made.prefixes || !converter.TextToValue(shownBack.c_str(), valueAgain) ||
+    if (!made.settlesOnce || !converter.TextToValue(shownBack.c_str(), valueAgain) ||
         !(valueAgain == valueBack || std::fabs(valueAgain - valueBack) <= 1e-12 * std::fabs(valueBack)) ||
         Show(converter, valueAgain) != shownBack)
         Fuzz::Fail("ParamValueText", ("\"" + shown + "\" reads back as a value shown \"" + shownBack + "\"").c_str());
