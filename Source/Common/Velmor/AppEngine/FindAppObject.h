@@ -20,11 +20,11 @@ namespace Velmor::AppEngine
 template <class T>
 struct TAppObjectKindWord;
 
-#define VELMOR_APP_OBJECT_KIND_WORD(Type, Word)                                                                        \
+#define VELMOR_APP_OBJECT_KIND_WORD(Type, Text)                                                                        \
     template <>                                                                                                        \
     struct TAppObjectKindWord<Type>                                                                                    \
     {                                                                                                                  \
-        static constexpr const char* Word = Word;                                                                      \
+        static constexpr const char* Word = Text;                                                                      \
     };
 VELMOR_APP_OBJECT_KIND_WORD(DataModel::Objects::IConstParamInfo, "parameter info")
 VELMOR_APP_OBJECT_KIND_WORD(DataModel::ICaptureParam, "parameter")
