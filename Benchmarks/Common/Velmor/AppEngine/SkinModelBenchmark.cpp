@@ -98,8 +98,12 @@ void BM_SkinModel_AddParam(benchmark::State& state)
         AppEngine::CSkinModel model(&timer, &invoker);
         for (int i = 0; i < kParams; ++i)
             benchmark::DoNotOptimize(model.AddParam(IdOf("p", i).c_str(), params[i].get(), nullptr, false));
-        objects = static_cast<AppEngine::CAppObjectsDictionary&>(model.GetObjects()).GetCount();
         state.PauseTiming();
+        objects = 0;
+        std::unique_ptr<Containers::IConstValueIterator<const char*>> names(model.GetObjects().CreateNamesIterator());
+        for (names->First(); !names->IsDone(); names->Next())
+            ++objects;
+        names.reset();
         model.Clear();
         state.ResumeTiming();
     }
