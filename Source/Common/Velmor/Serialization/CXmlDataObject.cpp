@@ -148,4 +148,9 @@ bool CXmlDataObject::Print(char*& out) const
     return true;
 }
 
+const char* CXmlDataObject::GetRootName() const
+{
+    return mElement != nullptr ? mElement->Name() : nullptr;
+}
+
 } // namespace Velmor::Serialization
