@@ -89,8 +89,15 @@ public:
     IEventProvider* GetValueChangedEventProvider() override { return &mValueChanged; }
     T GetValue() const override { return mStorage.Get(); }
 
+    /** A NaN is never stored, not even as the first value: a cell holding one would count
+        every later number as equal and never change again. */
     void SetValue(T value) override
     {
+        if constexpr (std::is_floating_point_v<T>)
+        {
+            if (value != value)
+                return;
+        }
         if (IsEqual(value))
             return;
         mStorage.Store(value);

@@ -55,11 +55,8 @@ TEST(TValue, NotifiesOnlyWhenTheNumberChanges)
         double expected;
         int notifications;
     } cases[] = {
-        {"same", 2.0, 2.0, 2.0, 1},
-        {"other", 2.0, 3.0, 3.0, 2},
-        {"negative zero", 0.0, -0.0, 0.0, 1},
-        {"nan", 2.0, nan, 2.0, 1},
-        {"infinity", 2.0, INFINITY, INFINITY, 2},
+        {"same", 2.0, 2.0, 2.0, 1}, {"other", 2.0, 3.0, 3.0, 2},     {"negative zero", 0.0, -0.0, 0.0, 1},
+        {"nan", 2.0, nan, 2.0, 1},  {"nan first", nan, 3.0, 3.0, 1}, {"infinity", 2.0, INFINITY, INFINITY, 2},
     };
     for (const auto& c : cases)
     {

@@ -1,6 +1,7 @@
 #include "Velmor/DataModel/Objects/MIDIControllerConversions.h"
 
 #include "Velmor/Audio/Plugin/IMIDICCSetting.h"
+#include "Velmor/Core/CEventProvider.h"
 #include "Velmor/DataModel/Objects/CParamInfo.h"
 #include "Velmor/DataModel/Objects/PositionMappers.h"
 #include "Velmor/Math/FunctionsLibrary.h"
@@ -23,11 +24,27 @@ public:
     EParamValueCurve GetCurve() const override { return mCurve; }
     double GetMin() const override { return mMin; }
     double GetMax() const override { return mMax; }
+    // The conversions read only the three above.
+    void SetMIDIEnabled(bool) override {}
+    bool IsMIDIEnabled() const override { return false; }
+    int GetType() const override { return 0; }
+    void SetType(int) override {}
+    int GetChannel() const override { return 0; }
+    void SetChannel(int) override {}
+    int GetNumber() const override { return 0; }
+    void SetNumber(int) override {}
+    void SetAutomationEnabled(bool) override {}
+    bool IsAutomationEnabled() const override { return false; }
+    void SetCurve(EParamValueCurve) override {}
+    void SetMin(double) override {}
+    void SetMax(double) override {}
+    Core::IEventProvider& GetChangedEvent() override { return mChanged; }
 
 private:
     EParamValueCurve mCurve;
     double mMin;
     double mMax;
+    Core::CEventProvider mChanged;
 };
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "Velmor/DataModel/Objects/MuxFunctions.h"
 
 #include "Velmor/Core/CEventProvider.h"
-#include "Velmor/Core/TValue.h"
+#include "Velmor/Core/TIConstValue.h"
 
 #include <gtest/gtest.h>
 
@@ -15,13 +15,26 @@ using namespace Velmor::DataModel::Objects;
 
 namespace
 {
+/** A fixed number, NaN included (a value cell refuses to store one). */
+class CNumber final : public Core::TIConstValue<double>
+{
+public:
+    explicit CNumber(double value) : mValue(value) {}
+    Core::IEventProvider* GetValueChangedEventProvider() override { return &mChanged; }
+    double GetValue() const override { return mValue; }
+
+private:
+    double mValue;
+    Core::CEventProvider mChanged;
+};
+
 class CNumbers final : public MuxValues
 {
 public:
     explicit CNumbers(std::vector<double> numbers)
     {
         for (double number : numbers)
-            mCells.emplace_back().SetValue(number);
+            mCells.emplace_back(number);
     }
     bool IsDone() const override { return mIndex >= mCells.size(); }
     void Close() override { mIndex = mCells.size(); }
@@ -30,7 +43,7 @@ public:
     const Core::TIConstValue<double>* GetValue() const override { return &mCells[mIndex]; }
 
 private:
-    std::deque<Core::TValue<double, Core::CEventProvider>> mCells;
+    std::deque<CNumber> mCells;
     size_t mIndex = 0;
 };
 
