@@ -4,10 +4,10 @@
 #include <benchmark/benchmark.h>
 #include <zita-convolver.h>
 
-#include <chrono>
 #include <cmath>
+#include <map>
 #include <random>
-#include <thread>
+#include <utility>
 #include <vector>
 
 namespace
@@ -57,16 +57,30 @@ void BM_TwoStageFFTConvolver(benchmark::State& state)
 }
 BENCHMARK(BM_TwoStageFFTConvolver)->Apply(Settings);
 
+// One running convolver per setting for the whole program: stopping and destroying one races
+// with its level threads, so they are left running until exit.
+Convproc* ZitaConvolverFor(int length, int block)
+{
+    static std::map<std::pair<int, int>, Convproc*> running;
+    Convproc*& convolver = running[{length, block}];
+    if (convolver != nullptr)
+        return convolver;
+    auto response = DecayingNoise(length);
+    auto* made = new Convproc;
+    if (made->configure(1, 1, static_cast<uint32_t>(length), static_cast<uint32_t>(block),
+                        static_cast<uint32_t>(std::max(block, int(Convproc::MINPART))), Convproc::MAXPART, 0.0f) != 0 ||
+        made->impdata_create(0, 0, 1, response.data(), 0, length) != 0 || made->start_process(0, 0) != 0)
+        return nullptr;
+    convolver = made;
+    return convolver;
+}
+
 void BM_Ref_ZitaConvolver(benchmark::State& state)
 {
     const int length = static_cast<int>(state.range(0)) * kSampleRate;
     const int block = static_cast<int>(state.range(1));
-    auto response = DecayingNoise(length);
-    Convproc convolver;
-    if (convolver.configure(1, 1, static_cast<uint32_t>(length), static_cast<uint32_t>(block),
-                            static_cast<uint32_t>(std::max(block, int(Convproc::MINPART))), Convproc::MAXPART, 0.0f) != 0
-        || convolver.impdata_create(0, 0, 1, response.data(), 0, length) != 0
-        || convolver.start_process(0, 0) != 0)
+    Convproc* convolver = ZitaConvolverFor(length, block);
+    if (convolver == nullptr)
     {
         state.SkipWithError("zita-convolver could not start");
         return;
@@ -74,19 +88,11 @@ void BM_Ref_ZitaConvolver(benchmark::State& state)
     const auto input = DecayingNoise(block);
     for (auto _ : state)
     {
-        std::copy(input.begin(), input.end(), convolver.inpdata(0));
-        convolver.process(true); // waits for its background levels: all work is counted
-        benchmark::DoNotOptimize(convolver.outdata(0));
+        std::copy(input.begin(), input.end(), convolver->inpdata(0));
+        convolver->process(true); // waits for its background levels: all work is counted
+        benchmark::DoNotOptimize(convolver->outdata(0));
     }
     state.SetItemsProcessed(state.iterations() * block);
-    // Its level threads see the stop request only when woken by a process call.
-    convolver.stop_process();
-    for (int tries = 0; tries < 10000 && !convolver.check_stop(); ++tries)
-    {
-        convolver.process(false);
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
-    }
-    convolver.cleanup();
 }
 BENCHMARK(BM_Ref_ZitaConvolver)->Apply(Settings);
 } // namespace

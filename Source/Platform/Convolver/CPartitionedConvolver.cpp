@@ -27,7 +27,7 @@ void MultiplyAdd(const std::complex<float>* x, const std::complex<float>* h, con
 
 bool CPartitionedConvolver::Init(int blockSize, const float* response, int length, int stride)
 {
-    mBlockSize = mBins = mPartitions = mPosition = mNewest = 0;
+    mBlockSize = mBins = mStride = mPartitions = mPosition = mNewest = 0;
     for (auto* table : {&mResponse, &mHistory, &mPast, &mCurrent})
         table->clear();
     for (auto* buffer : {&mBlock, &mResult, &mOverlap})
@@ -36,13 +36,14 @@ bool CPartitionedConvolver::Init(int blockSize, const float* response, int lengt
         return false;
     mBlockSize = blockSize;
     mBins = blockSize + 1;
+    mStride = (mBins + 7) / 8 * 8;
     mScale = 1.0f / static_cast<float>(2 * blockSize);
     if (response == nullptr || length <= 0)
         return true; // no partitions: silence
     stride = std::max(stride, 1);
 
     mPartitions = (length + blockSize - 1) / blockSize;
-    const size_t spectra = static_cast<size_t>(mPartitions) * static_cast<size_t>(mBins);
+    const size_t spectra = static_cast<size_t>(mPartitions) * static_cast<size_t>(mStride);
     mResponse.assign(spectra, Complex());
     mHistory.assign(spectra, Complex());
     mPast.assign(static_cast<size_t>(mBins), Complex());
@@ -51,13 +52,14 @@ bool CPartitionedConvolver::Init(int blockSize, const float* response, int lengt
     mResult.assign(static_cast<size_t>(2 * blockSize), 0.0f);
     mOverlap.assign(static_cast<size_t>(blockSize), 0.0f);
 
-    std::vector<float> segment(static_cast<size_t>(2 * blockSize), 0.0f);
+    Samples segment(static_cast<size_t>(2 * blockSize), 0.0f);
     for (int k = 0; k < mPartitions; ++k)
     {
         std::fill(segment.begin(), segment.end(), 0.0f);
         const int count = std::min(blockSize, length - k * blockSize);
         for (int i = 0; i < count; ++i)
-            segment[static_cast<size_t>(i)] = response[static_cast<size_t>(k * blockSize + i) * static_cast<size_t>(stride)];
+            segment[static_cast<size_t>(i)] =
+                response[static_cast<size_t>(k * blockSize + i) * static_cast<size_t>(stride)];
         mFFT.Forward(segment.data(), Spectrum(mResponse, k));
     }
     return true;
@@ -84,7 +86,8 @@ void CPartitionedConvolver::Process(const float* input, float* output, int n) no
         MultiplyAdd(x, first, mPast.data(), mCurrent.data(), mBins);
         mFFT.Inverse(mCurrent.data(), mResult.data());
         for (int i = 0; i < count; ++i)
-            output[i] = mResult[static_cast<size_t>(mPosition + i)] * mScale + mOverlap[static_cast<size_t>(mPosition + i)];
+            output[i] =
+                mResult[static_cast<size_t>(mPosition + i)] * mScale + mOverlap[static_cast<size_t>(mPosition + i)];
 
         mPosition += count;
         input += count;
@@ -132,6 +135,7 @@ void CPartitionedConvolver::CopyFrom(const CPartitionedConvolver& other)
         (void)mFFT.Init(0); // the other has no plans either: stay silent
     mBlockSize = other.mBlockSize;
     mBins = other.mBins;
+    mStride = other.mStride;
     mPartitions = other.mPartitions;
     mPosition = other.mPosition;
     mNewest = other.mNewest;

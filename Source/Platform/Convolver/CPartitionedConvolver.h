@@ -24,25 +24,28 @@ public:
 
 private:
     using Complex = std::complex<float>;
+    using Spectra = std::vector<Complex, FFT::TAlignedAllocator<Complex>>;
+    using Samples = std::vector<float, FFT::TAlignedAllocator<float>>;
     void CompleteBlock() noexcept;
-    Complex* Spectrum(std::vector<Complex>& table, int index) noexcept
+    Complex* Spectrum(Spectra& table, int index) noexcept
     {
-        return table.data() + static_cast<size_t>(index) * static_cast<size_t>(mBins);
+        return table.data() + static_cast<size_t>(index) * static_cast<size_t>(mStride);
     }
 
     int mBlockSize = 0;
     int mBins = 0;
+    int mStride = 0; // bins rounded up so that every spectrum starts aligned
     int mPartitions = 0;
-    int mPosition = 0;      // samples of the current block already taken
-    int mNewest = 0;        // ring index of the newest completed input spectrum
-    float mScale = 0.0f;    // 1 / FFT size
+    int mPosition = 0;   // samples of the current block already taken
+    int mNewest = 0;     // ring index of the newest completed input spectrum
+    float mScale = 0.0f; // 1 / FFT size
     FFT::TRealFFT<float> mFFT;
-    std::vector<Complex> mResponse;  // partition k at k × bins
-    std::vector<Complex> mHistory;   // ring of the spectra of the last completed input blocks
-    std::vector<Complex> mPast;      // what the completed blocks add to the current one
-    std::vector<Complex> mCurrent;   // scratch: spectrum of the current block
-    std::vector<float> mBlock;       // current input block, zero-padded to the FFT size
-    std::vector<float> mResult;      // scratch: last inverse transform
-    std::vector<float> mOverlap;     // second half of the previous block's result
+    Spectra mResponse; // partition k at k × bins
+    Spectra mHistory;  // ring of the spectra of the last completed input blocks
+    Spectra mPast;     // what the completed blocks add to the current one
+    Spectra mCurrent;  // scratch: spectrum of the current block
+    Samples mBlock;    // current input block, zero-padded to the FFT size
+    Samples mResult;   // scratch: last inverse transform
+    Samples mOverlap;  // second half of the previous block's result
 };
 } // namespace Velmor::Platform::Convolver

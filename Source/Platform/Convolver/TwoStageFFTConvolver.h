@@ -6,10 +6,14 @@
 
 namespace Velmor::Platform::Convolver
 {
-/** Zero-latency convolution of one channel in two stages: a head of small blocks (the head block
-    size) over the first two tail blocks of the response, computed in the calling thread, and a tail
-    of large blocks over the rest, whose result is needed only two tail blocks after its input
-    arrived, so its work can run in the background.
+/** Zero-latency convolution of one channel in two stages: a head over the first two tail blocks of
+    the response, computed in the calling thread, and a tail of large blocks (the tail block size)
+    over the rest, whose result is needed only two tail blocks after its input arrived, so its work
+    can run in the background.
+
+    The head itself has two parts: blocks of the head block size over the first 8 head blocks,
+    convolved as each call comes, and blocks of 8 head blocks over the rest, convolved whenever one
+    is complete and played during the next one. That keeps the work per sample low for long heads.
 
     The tail work runs between two hooks that Process calls: StartBackgroundProcessing after the
     input of a completed tail block is queued, WaitForBackgroundProcessing before the previous
@@ -47,10 +51,16 @@ protected:
 
 private:
     int mLength = 0;
+    int mMiddleBlockSize = 0;
+    int mMiddlePosition = 0;
+    bool mHasMiddle = false;
     int mTailBlockSize = 0;
     int mTailPosition = 0;
     bool mHasTail = false;
     CPartitionedConvolver mHead;
+    CPartitionedConvolver mMiddle;
+    std::vector<float> mMiddleInput;  // the middle block being filled
+    std::vector<float> mMiddleOutput; // the middle part's share of the current block
     CPartitionedConvolver mTail;
     std::vector<float> mTailInput;  // the tail block being filled
     std::vector<float> mTailQueued; // the last completed block, for the background work

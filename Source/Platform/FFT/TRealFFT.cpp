@@ -3,6 +3,7 @@
 #include <fftw3.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -26,17 +27,16 @@ struct SFFTW<double>
 {
     using Plan = fftw_plan;
     using Complex = fftw_complex;
-    static Plan Forward(int n, double* in, Complex* out)
-    {
-        return fftw_plan_dft_r2c_1d(n, in, out, FFTW_ESTIMATE | FFTW_UNALIGNED);
-    }
+    static Plan Forward(int n, double* in, Complex* out) { return fftw_plan_dft_r2c_1d(n, in, out, FFTW_ESTIMATE); }
     static Plan Inverse(int n, Complex* in, double* out)
     {
-        return fftw_plan_dft_c2r_1d(n, in, out, FFTW_ESTIMATE | FFTW_UNALIGNED | FFTW_DESTROY_INPUT);
+        return fftw_plan_dft_c2r_1d(n, in, out, FFTW_ESTIMATE | FFTW_DESTROY_INPUT);
     }
     static void Run(Plan plan, double* in, Complex* out) { fftw_execute_dft_r2c(plan, in, out); }
     static void Run(Plan plan, Complex* in, double* out) { fftw_execute_dft_c2r(plan, in, out); }
     static void Destroy(Plan plan) { fftw_destroy_plan(plan); }
+    static void* Allocate(size_t bytes) { return fftw_malloc(bytes); }
+    static void Free(void* memory) { fftw_free(memory); }
 };
 
 template <>
@@ -44,18 +44,24 @@ struct SFFTW<float>
 {
     using Plan = fftwf_plan;
     using Complex = fftwf_complex;
-    static Plan Forward(int n, float* in, Complex* out)
-    {
-        return fftwf_plan_dft_r2c_1d(n, in, out, FFTW_ESTIMATE | FFTW_UNALIGNED);
-    }
+    static Plan Forward(int n, float* in, Complex* out) { return fftwf_plan_dft_r2c_1d(n, in, out, FFTW_ESTIMATE); }
     static Plan Inverse(int n, Complex* in, float* out)
     {
-        return fftwf_plan_dft_c2r_1d(n, in, out, FFTW_ESTIMATE | FFTW_UNALIGNED | FFTW_DESTROY_INPUT);
+        return fftwf_plan_dft_c2r_1d(n, in, out, FFTW_ESTIMATE | FFTW_DESTROY_INPUT);
     }
     static void Run(Plan plan, float* in, Complex* out) { fftwf_execute_dft_r2c(plan, in, out); }
     static void Run(Plan plan, Complex* in, float* out) { fftwf_execute_dft_c2r(plan, in, out); }
     static void Destroy(Plan plan) { fftwf_destroy_plan(plan); }
+    static void* Allocate(size_t bytes) { return fftwf_malloc(bytes); }
+    static void Free(void* memory) { fftwf_free(memory); }
 };
+
+// Plans are made on SIMD-aligned buffers; a caller's buffer of another alignment goes through
+// the plan's own buffers instead.
+bool IsAligned(const void* pointer) noexcept
+{
+    return fftw_alignment_of(reinterpret_cast<double*>(const_cast<void*>(pointer))) == 0;
+}
 } // namespace
 
 template <class T>
@@ -64,12 +70,15 @@ struct TRealFFT<T>::SPlans
     using F = SFFTW<T>;
     typename F::Plan forward = nullptr;
     typename F::Plan inverse = nullptr;
-    // The c2r transform destroys its input, and the r2c one needs a writable input pointer.
-    std::vector<T> real;
-    std::vector<Complex> bins;
+    // Aligned, so that the plans may use SIMD; the c2r transform destroys its input, so inverse
+    // transforms always start from a copy here.
+    T* real = nullptr;
+    Complex* bins = nullptr;
 
     ~SPlans()
     {
+        F::Free(real);
+        F::Free(bins);
         std::lock_guard<std::mutex> guard(PlannerLock());
         if (forward != nullptr)
             F::Destroy(forward);
@@ -95,13 +104,18 @@ bool TRealFFT<T>::Init(int size)
         return false;
 
     auto plans = std::make_unique<SPlans>();
-    plans->real.assign(static_cast<size_t>(size), T(0));
-    plans->bins.assign(static_cast<size_t>(size / 2 + 1), Complex());
-    auto* bins = reinterpret_cast<typename SFFTW<T>::Complex*>(plans->bins.data());
+    const size_t binCount = static_cast<size_t>(size / 2 + 1);
+    plans->real = static_cast<T*>(SFFTW<T>::Allocate(sizeof(T) * static_cast<size_t>(size)));
+    plans->bins = static_cast<Complex*>(SFFTW<T>::Allocate(sizeof(Complex) * binCount));
+    if (plans->real == nullptr || plans->bins == nullptr || !IsAligned(plans->real) || !IsAligned(plans->bins))
+        return false;
+    std::fill_n(plans->real, size, T(0));
+    std::fill_n(plans->bins, binCount, Complex());
+    auto* bins = reinterpret_cast<typename SFFTW<T>::Complex*>(plans->bins);
     {
         std::lock_guard<std::mutex> guard(PlannerLock());
-        plans->forward = SFFTW<T>::Forward(size, plans->real.data(), bins);
-        plans->inverse = SFFTW<T>::Inverse(size, bins, plans->real.data());
+        plans->forward = SFFTW<T>::Forward(size, plans->real, bins);
+        plans->inverse = SFFTW<T>::Inverse(size, bins, plans->real);
     }
     if (plans->forward == nullptr || plans->inverse == nullptr)
         return false;
@@ -115,8 +129,16 @@ void TRealFFT<T>::Forward(const T* input, Complex* bins) noexcept
 {
     if (!mPlans)
         return;
-    // An out-of-place real-to-complex transform leaves its input as it was.
-    SFFTW<T>::Run(mPlans->forward, const_cast<T*>(input), reinterpret_cast<typename SFFTW<T>::Complex*>(bins));
+    using FC = typename SFFTW<T>::Complex;
+    if (IsAligned(input) && IsAligned(bins))
+    {
+        // An out-of-place real-to-complex transform leaves its input as it was.
+        SFFTW<T>::Run(mPlans->forward, const_cast<T*>(input), reinterpret_cast<FC*>(bins));
+        return;
+    }
+    std::copy_n(input, mSize, mPlans->real);
+    SFFTW<T>::Run(mPlans->forward, mPlans->real, reinterpret_cast<FC*>(mPlans->bins));
+    std::copy_n(mPlans->bins, mSize / 2 + 1, bins);
 }
 
 template <class T>
@@ -124,8 +146,15 @@ void TRealFFT<T>::Inverse(const Complex* bins, T* output) noexcept
 {
     if (!mPlans)
         return;
-    std::copy_n(bins, mSize / 2 + 1, mPlans->bins.data());
-    SFFTW<T>::Run(mPlans->inverse, reinterpret_cast<typename SFFTW<T>::Complex*>(mPlans->bins.data()), output);
+    using FC = typename SFFTW<T>::Complex;
+    std::copy_n(bins, mSize / 2 + 1, mPlans->bins);
+    if (IsAligned(output))
+    {
+        SFFTW<T>::Run(mPlans->inverse, reinterpret_cast<FC*>(mPlans->bins), output);
+        return;
+    }
+    SFFTW<T>::Run(mPlans->inverse, reinterpret_cast<FC*>(mPlans->bins), mPlans->real);
+    std::copy_n(mPlans->real, mSize, output);
 }
 
 template <class T>
@@ -133,9 +162,9 @@ void TRealFFT<T>::ForwardPacked(T* values) noexcept
 {
     if (!mPlans)
         return;
-    std::copy_n(values, mSize, mPlans->real.data());
-    auto* bins = reinterpret_cast<typename SFFTW<T>::Complex*>(mPlans->bins.data());
-    SFFTW<T>::Run(mPlans->forward, mPlans->real.data(), bins);
+    std::copy_n(values, mSize, mPlans->real);
+    auto* bins = reinterpret_cast<typename SFFTW<T>::Complex*>(mPlans->bins);
+    SFFTW<T>::Run(mPlans->forward, mPlans->real, bins);
     const int half = mSize / 2;
     values[0] = mPlans->bins[0].real();
     values[1] = mPlans->bins[static_cast<size_t>(half)].real();

@@ -1,14 +1,17 @@
 #pragma once
 
 #include <complex>
+#include <cstddef>
 #include <memory>
+#include <new>
 
 namespace Velmor::Platform::FFT
 {
 /** A real FFT of one even size N over FFTW, in float or double.
 
     Plans are made by Init, off the audio thread; every transform after that allocates nothing and
-    may run on any thread (one transform at a time per object). Buffers may have any alignment.
+    may run on any thread (one transform at a time per object). Buffers may have any alignment;
+    those aligned to 64 bytes (see TAlignedAllocator) are transformed in place of a copy.
 
     Two layouts:
     - complex: N/2 + 1 bins, bin k = sum x[j] e^(-2 pi i j k / N); Inverse is unscaled (a forward
@@ -16,6 +19,26 @@ namespace Velmor::Platform::FFT
     - packed, in place on N values: a[0] = bin 0, a[1] = bin N/2 (both real), then a[2k], a[2k+1]
       for bin k, 0 < k < N/2, with the imaginary part as sum x[j] sin(2 pi j k / N) (the sign the
       analyzer's tables were made with). */
+/** Allocates on 64-byte boundaries, as the SIMD transforms want their buffers. */
+template <class T>
+struct TAlignedAllocator
+{
+    using value_type = T;
+    static constexpr std::align_val_t kAlignment{64};
+    TAlignedAllocator() noexcept = default;
+    template <class U>
+    TAlignedAllocator(const TAlignedAllocator<U>&) noexcept
+    {
+    }
+    T* allocate(std::size_t count) { return static_cast<T*>(::operator new(count * sizeof(T), kAlignment)); }
+    void deallocate(T* memory, std::size_t) noexcept { ::operator delete(memory, kAlignment); }
+    template <class U>
+    bool operator==(const TAlignedAllocator<U>&) const noexcept
+    {
+        return true;
+    }
+};
+
 template <class T>
 class TRealFFT final
 {

@@ -91,14 +91,15 @@ TEST(TwoStageFFTConvolver, EqualsDirectConvolutionForAnyPartitioningAndCallLengt
     {
         int head, tail, length, stride, maxCall;
     } cases[] = {
-        {64, 512, 100, 1, 64},    // head only, shorter than one head block
-        {64, 512, 1024, 1, 200},  // exactly two tail blocks: no background stage
-        {64, 512, 1025, 2, 37},   // one sample of background stage, interleaved response
-        {16, 256, 3000, 1, 1},    // sample by sample
-        {512, 1024, 5000, 3, 1500},
-        {64, 128, 4097, 1, 4096}, // calls longer than a tail block
-        {100, 300, 2000, 1, 333}, // sizes that are not powers of two
-        {32, 32, 700, 1, 50},     // head and tail blocks alike
+        {64, 512, 100, 1, 64},                                // head only, shorter than one head block
+        {64, 512, 1024, 1, 200},                              // exactly two tail blocks: no background stage
+        {64, 512, 1025, 2, 37},                               // one sample of background stage, interleaved response
+        {16, 256, 3000, 1, 1},                                // sample by sample
+        {512, 1024, 5000, 3, 1500}, {64, 128, 4097, 1, 4096}, // calls longer than a tail block
+        {100, 300, 2000, 1, 333},                             // sizes that are not powers of two
+        {32, 32, 700, 1, 50},                                 // head and tail blocks alike
+        {100, 1000, 5000, 1, 777}, // a middle part with a partial last block, calls across all boundaries
+        {64, 4096, 9000, 1, 64},   // the convolver module's blocks for a head of 64
     };
     unsigned seed = 1;
     for (const auto& c : cases)
@@ -147,7 +148,7 @@ TEST(TwoStageFFTConvolver, ResetClearsHistoryAndKeepsResponse)
     const auto signal = Random(3000, 8);
     const auto expected = DirectConvolution(signal, response, 2000, 1);
     TwoStageFFTConvolver convolver;
-    ASSERT_TRUE(convolver.Init(64, 256, response.data(), 2000, 1));
+    ASSERT_TRUE(convolver.Init(16, 256, response.data(), 2000, 1));
     (void)RunInPlace(convolver, Random(999, 9), 3, 100); // leaves history and half-filled blocks
     convolver.Reset();
     ExpectClose(RunInPlace(convolver, signal, 4, 100), expected);
@@ -159,7 +160,7 @@ TEST(TwoStageFFTConvolver, CopyTakesResponseAndHistory)
     const auto signal = Random(4000, 12);
     const auto expected = DirectConvolution(signal, response, 1500, 1);
     TwoStageFFTConvolver original;
-    ASSERT_TRUE(original.Init(32, 128, response.data(), 1500, 1));
+    ASSERT_TRUE(original.Init(32, 512, response.data(), 1500, 1));
     std::vector<float> first(signal.begin(), signal.begin() + 1234);
     original.Process(first.data(), first.data(), static_cast<int>(first.size()));
 
