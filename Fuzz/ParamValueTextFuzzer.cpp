@@ -6,6 +6,7 @@
 #include "Support/FuzzHarness.h"
 #include "Velmor/DataModel/Objects/CEnumToText.h"
 #include "Velmor/DataModel/Objects/CParamDataToText.h"
+#include "Velmor/DataModel/Objects/CParamInfo.h"
 #include "Velmor/DataModel/Objects/CParamValueToText.h"
 #include "Velmor/DataModel/Objects/CRatioToText.h"
 #include "Velmor/DataModel/Objects/EParamType.h"
@@ -30,7 +31,17 @@ std::string Show(const IParamValueToText& converter, double value)
     return text;
 }
 
-std::unique_ptr<IParamValueToText> MakeConverter(Fuzz::CByteReader& reader)
+struct SConverter
+{
+    std::unique_ptr<IParamValueToText> converter;
+    // False where the shown text is not meant to read back: a content without "{value}" shows
+    // no number, and one with words before it is not stripped when text is read.
+    bool readsBack = true;
+    // An enumeration shows values outside its texts as this, and reads typed numbers as values.
+    const char* outOfBounds = nullptr;
+};
+
+SConverter MakeConverter(Fuzz::CByteReader& reader)
 {
     static const char* const contents[] = {"", "{value}", "{value} dB", "Gain {value}", "{value}%"};
     const std::uint8_t kind = reader.Byte();
@@ -41,18 +52,39 @@ std::unique_ptr<IParamValueToText> MakeConverter(Fuzz::CByteReader& reader)
     {
         const std::string format = reader.Text(12);
         const bool suffix = reader.Bool();
-        const char* content = contents[reader.Byte() % std::size(contents)];
-        std::unique_ptr<CParamValueToText> converter;
+        const std::string content = contents[reader.Byte() % std::size(contents)];
+        const bool setValueFormat = reader.Bool();
+        const std::string valueFormat = setValueFormat ? reader.Text(8) : std::string();
+        const int digits = static_cast<int>(reader.Byte()) - 2;
+        const bool dropZeros = reader.Bool();
+        const bool addSpace = reader.Bool();
+        auto configure = [&](CParamValueToText& converter) {
+            if (setValueFormat)
+                converter.SetValueFormat(valueFormat.c_str());
+            converter.SetSignificantDigits(digits);
+            converter.SetDropTrailingZeros(dropZeros);
+            converter.SetAddSpaceAfterValue(addSpace);
+        };
+        SConverter made;
+        made.readsBack = content.rfind("{value}", 0) == 0;
         if (kind % 4 == 0)
-            converter = std::make_unique<CParamValueToText>(format.c_str(), suffix, content);
-        else
-            converter = std::make_unique<CParamDataToText>(format.c_str(), suffix, content);
-        if (reader.Bool())
-            converter->SetValueFormat(reader.Text(8).c_str());
-        converter->SetSignificantDigits(static_cast<int>(reader.Byte()) - 2);
-        converter->SetDropTrailingZeros(reader.Bool());
-        converter->SetAddSpaceAfterValue(reader.Bool());
-        return converter;
+        {
+            auto converter = std::make_unique<CParamValueToText>(format.c_str(), suffix, content.c_str());
+            configure(*converter);
+            made.converter = std::move(converter);
+            return made;
+        }
+        // A data converter reads through its held info's converter; as in a parameter viewer,
+        // that one has the same number rules as the shown text.
+        auto converter = std::make_unique<CParamDataToText>(format.c_str(), suffix, content.c_str());
+        configure(*converter);
+        auto numbers = std::make_unique<CParamValueToText>(format.c_str(), suffix, content.c_str());
+        configure(*numbers);
+        CParamInfo info;
+        info.SetValueToText(numbers.release(), true);
+        converter->SetParamInfo(info);
+        made.converter = std::move(converter);
+        return made;
     }
     case 2:
     {
@@ -60,12 +92,12 @@ std::unique_ptr<IParamValueToText> MakeConverter(Fuzz::CByteReader& reader)
         const int offset = static_cast<int>(static_cast<std::int8_t>(reader.Byte()));
         auto converter = std::make_unique<CEnumToText>(texts.c_str(), offset);
         converter->SetCaseSensitive(reader.Bool());
-        return converter;
+        return {std::move(converter), true, "Out Of Bounds"};
     }
     default:
     {
         const std::string format = reader.Text(12);
-        return std::make_unique<CRatioToText>(format.c_str(), reader.Bool());
+        return {std::make_unique<CRatioToText>(format.c_str(), reader.Bool())};
     }
     }
 }
@@ -74,13 +106,14 @@ std::unique_ptr<IParamValueToText> MakeConverter(Fuzz::CByteReader& reader)
 VELMOR_FUZZ_TARGET(ParamValueText)
 {
     Fuzz::CByteReader reader(data, size);
-    const std::unique_ptr<IParamValueToText> converter = MakeConverter(reader);
+    const SConverter made = MakeConverter(reader);
+    const IParamValueToText& converter = *made.converter;
     const double raw = reader.Value<double>();
     const std::string typed = reader.Rest();
 
     for (double value : {raw, std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
                          std::numeric_limits<double>::quiet_NaN(), 0.0, -0.0, 1e300, 5e-324})
-        Show(*converter, value);
+        Show(converter, value);
     for (EParamType type : {EParamType::Boolean, EParamType::Integer, EParamType::Real, EParamType::Trigger})
     {
         double parsed = 0;
@@ -88,13 +121,19 @@ VELMOR_FUZZ_TARGET(ParamValueText)
     }
 
     double value = 0;
-    if (!converter->TextToValue(typed.c_str(), value))
+    if (!converter.TextToValue(typed.c_str(), value))
         return 0;
-    const std::string shown = Show(*converter, value);
+    const std::string shown = Show(converter, value);
+    if (!made.readsBack)
+        return 0;
     double valueBack = 0;
-    if (!converter->TextToValue(shown.c_str(), valueBack))
+    if (!converter.TextToValue(shown.c_str(), valueBack))
+    {
+        if (made.outOfBounds != nullptr && shown == made.outOfBounds)
+            return 0;
         Fuzz::Fail("ParamValueText", ("the shown text \"" + shown + "\" does not read back").c_str());
-    const std::string shownBack = Show(*converter, valueBack);
+    }
+    const std::string shownBack = Show(converter, valueBack);
     if (shownBack != shown)
         Fuzz::Fail("ParamValueText", ("\"" + shown + "\" reads back as a value shown \"" + shownBack + "\"").c_str());
     return 0;

@@ -7,8 +7,6 @@
 #include "Velmor/Serialization/CMemDataObject.h"
 #include "Velmor/Serialization/CXmlDataObject.h"
 
-#include <tinyxml2.h>
-
 #include <memory>
 #include <string>
 
@@ -35,14 +33,6 @@ VELMOR_FUZZ_TARGET(XmlDataObject)
     CXmlDataObject document("Root", mode);
     if (!document.Parse(reinterpret_cast<const char*>(data) + (size - remaining), static_cast<std::int64_t>(remaining)))
         return 0;
-
-    // Text beside the root element is accepted by the parser but printed into a document that no
-    // longer parses; known and left to the reader's owners, so such input stops here for now.
-    tinyxml2::XMLDocument plain;
-    plain.Parse(reinterpret_cast<const char*>(data) + (size - remaining), remaining);
-    for (const tinyxml2::XMLNode* node = plain.FirstChild(); node != nullptr; node = node->NextSibling())
-        if (node->ToText() != nullptr)
-            return 0;
 
     const std::string printed = PrintOrFail(document);
     CXmlDataObject reparsed("Root", mode);

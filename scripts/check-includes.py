@@ -38,11 +38,13 @@ def listed_areas():
 
 
 def target_area(target):
-    """Velmor::AppEngine::Formula -> Source/Common/Velmor/AppEngine/Formula; None for other libraries."""
+    """Velmor::AppEngine::Formula -> Source/Common/Velmor/AppEngine/Formula; None for other libraries.
+    Platform layers, wrappers and products live beside the framework: Velmor::Ext::VST3Plugin ->
+    Source/Ext/VST3Plugin, Velmor::Plugins::Kordrax -> Source/Plugins/Kordrax."""
     if not target.startswith("Velmor::"):
         return None
     parts = target.split("::")[1:]
-    if parts[0] == "Platform":
+    if parts[0] in ("Platform", "Ext", "Plugins"):
         return "/".join([SOURCE] + parts)
     return "/".join([SOURCE, "Common", "Velmor"] + parts)
 

@@ -6,5 +6,5 @@ namespace Velmor::Math
     double, whatever the process's locale: the process is shared with a host and other plug-ins,
     so the locale is never switched. False when the text starts with nothing convertible; a value
     beyond the double range gives infinity. */
-bool ParseFormulaNumber(const char* text, double& value) noexcept;
+[[nodiscard]] bool ParseFormulaNumber(const char* text, double& value) noexcept;
 } // namespace Velmor::Math

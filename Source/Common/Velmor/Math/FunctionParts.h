@@ -11,8 +11,8 @@ namespace Velmor::Math
     it; a null record keeps it. Afterwards the part is owned whatever the result: a kept borrowed
     part becomes a copy. True when the record was read. */
 template <class I, class MakeDefault>
-bool ReadOwnedPart(const Serialization::IReadDataStream& stream, const char* name, I*& part, bool owned,
-                   MakeDefault makeDefault)
+[[nodiscard]] bool ReadOwnedPart(const Serialization::IReadDataStream& stream, const char* name, I*& part, bool owned,
+                                 MakeDefault makeDefault)
 {
     Serialization::TRuntimeDeSerializer<I> reader;
     if (owned)

@@ -101,11 +101,13 @@ void CIncrementalHistoryManager::Restore(int direction)
     {
         CIncrementalMemDataObject difference(GetSnapshotContext());
         CIncrementalMemDataObject::BuildDifference(**from, **mCurrent, difference);
-        mTarget->DeSerializeFrom(difference);
+        // The history moves whatever the target makes of the step: a value it cannot read keeps
+        // its current one, and the next undo or redo starts from the stored step again.
+        (void)mTarget->DeSerializeFrom(difference);
     }
     else
     {
-        mTarget->DeSerializeFrom(**mCurrent);
+        (void)mTarget->DeSerializeFrom(**mCurrent);
     }
     if (direction < 0)
     {

@@ -92,6 +92,13 @@ CXmlDataObject::CXmlDataObject(const CXmlDataObject& other)
 
 bool CXmlDataObject::TakeRootAfterLoad(bool loaded)
 {
+    // Text outside the root element is not XML; the parser lets it through, but the document
+    // would print into one that no longer parses, so it is refused here.
+    for (const tinyxml2::XMLNode* node = mDocument->FirstChild(); loaded && node != nullptr; node = node->NextSibling())
+        if (node->ToText() != nullptr)
+            loaded = false;
+    if (!loaded)
+        mDocument->Clear();
     mElement = loaded ? mDocument->FirstChildElement() : nullptr;
     return mElement != nullptr;
 }

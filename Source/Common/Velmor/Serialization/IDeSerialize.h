@@ -10,7 +10,7 @@ class IDeSerialize
 {
 public:
     /** Reads what it knows; a value absent from the stream keeps its current state. */
-    virtual bool DeSerializeFrom(const IReadDataStream& stream) = 0;
+    [[nodiscard]] virtual bool DeSerializeFrom(const IReadDataStream& stream) = 0;
     virtual ~IDeSerialize() = default;
 };
 

@@ -18,20 +18,20 @@ class IReadDataStream
 {
 public:
     virtual bool GetModeFlag() const = 0;
-    virtual bool ReadBool(const char* name, bool& value) const = 0;
-    virtual bool ReadInt(const char* name, int& value) const = 0;
-    virtual bool ReadInt64(const char* name, std::int64_t& value) const = 0;
-    virtual bool ReadFloat(const char* name, float& value) const = 0;
-    virtual bool ReadDouble(const char* name, double& value) const = 0;
-    virtual bool ReadString(const char* name, char*& value) const = 0;
-    virtual bool ReadBinary(const char* name, void*& data, int& size) const = 0;
-    virtual bool ReadBinary(const char* name, void*& data, std::uint64_t& size) const = 0;
+    [[nodiscard]] virtual bool ReadBool(const char* name, bool& value) const = 0;
+    [[nodiscard]] virtual bool ReadInt(const char* name, int& value) const = 0;
+    [[nodiscard]] virtual bool ReadInt64(const char* name, std::int64_t& value) const = 0;
+    [[nodiscard]] virtual bool ReadFloat(const char* name, float& value) const = 0;
+    [[nodiscard]] virtual bool ReadDouble(const char* name, double& value) const = 0;
+    [[nodiscard]] virtual bool ReadString(const char* name, char*& value) const = 0;
+    [[nodiscard]] virtual bool ReadBinary(const char* name, void*& data, int& size) const = 0;
+    [[nodiscard]] virtual bool ReadBinary(const char* name, void*& data, std::uint64_t& size) const = 0;
     /** The target reads itself from the nested object of that name; false (target not called)
         when there is none. */
-    virtual bool ReadObject(const char* name, IDeSerialize& target) const = 0;
+    [[nodiscard]] virtual bool ReadObject(const char* name, IDeSerialize& target) const = 0;
     /** A null buffer only sets size to the bytes held (true). A buffer smaller than that: size
         becomes the bytes needed, nothing is written, false. Otherwise fills it and sets size. */
-    virtual bool ReadBinaryInto(const char* name, void* buffer, std::uint64_t& size) const = 0;
+    [[nodiscard]] virtual bool ReadBinaryInto(const char* name, void* buffer, std::uint64_t& size) const = 0;
     virtual const void* GetContext() const = 0;
     virtual ~IReadDataStream() = default;
 };

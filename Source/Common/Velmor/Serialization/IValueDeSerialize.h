@@ -14,7 +14,7 @@ public:
 
     /** Whether a value was taken; a value the holder lacks counts as taken only on a partial
         stream (its mode flag set). */
-    virtual bool DeSerializeValue(const IReadDataHolder& holder) = 0;
+    [[nodiscard]] virtual bool DeSerializeValue(const IReadDataHolder& holder) = 0;
     virtual ~IValueDeSerialize() = default;
 };
 

@@ -21,7 +21,7 @@ namespace
 int ReadIntOr(const IReadDataStream& stream, const char* name, int fallback)
 {
     int value = fallback;
-    stream.ReadInt(name, value);
+    (void)stream.ReadInt(name, value); // absent: the fallback stays
     return value;
 }
 

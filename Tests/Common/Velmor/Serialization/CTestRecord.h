@@ -19,7 +19,7 @@ struct CTestRecord : public virtual Velmor::Serialization::ISerializable
 
     bool DeSerializeFrom(const Velmor::Serialization::IReadDataStream& stream) override
     {
-        stream.ReadInt("mode", mode);
+        (void)stream.ReadInt("mode", mode); // optional: an absent mode keeps the current one
         return stream.ReadDouble("gain", gain) || stream.GetModeFlag();
     }
 

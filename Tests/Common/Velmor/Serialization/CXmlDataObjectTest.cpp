@@ -328,7 +328,9 @@ TEST(CXmlDataObject, ParseAcceptsAnyRootAndFailsCleanly)
     ASSERT_TRUE(object.Parse(text.c_str(), 10));
     EXPECT_TRUE(object.HasValue("v"));
 
-    for (const char* bad : {"", "<unclosed>", "<a><b></a>", "no xml at all", "<?xml version=\"1.0\"?>"})
+    // Text beside the root element is not XML either, and would not print back into a document.
+    for (const char* bad : {"", "<unclosed>", "<a><b></a>", "no xml at all", "<?xml version=\"1.0\"?>", "x<A v=\"1\"/>",
+                            "<A v=\"1\"/>x", "<?xml version=\"1.0\"?>\n1<A v=\"1\"/>", "<A v=\"1\"/><![CDATA[x]]>"})
     {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(object.Parse(bad));

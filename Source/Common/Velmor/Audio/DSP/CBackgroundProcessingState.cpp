@@ -183,7 +183,6 @@ void CBackgroundProcessingState::SwapResults()
 
 void CBackgroundProcessingState::ReleaseWorkingValues() noexcept
 {
-    // The holders' counts are not atomic: released under the lock the audio side shares them in.
     Core::CAutoLock lock(mInputLock);
     mWorkingValues.ReleaseValues();
 }

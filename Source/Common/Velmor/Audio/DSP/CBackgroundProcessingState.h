@@ -84,6 +84,8 @@ public:
     /** [audio thread] Queues a call; the caller holds the results lock. False, queuing nothing,
         when the reserved room is full: the caller keeps its object and tries again later. */
     [[nodiscard]] bool AddTask(void* argument, TaskFunction function) noexcept;
+    /** Calls AddTask can still queue; the caller holds the results lock. */
+    int GetTasksRoom() const noexcept { return mTasks.GetCapacity() - mTasks.GetCount(); }
     /** Runs and drops every queued call, in order, outside the results lock. */
     void ClearTasks();
     System::CCriticalSection& GetResultsLock() noexcept { return mResultsLock; }

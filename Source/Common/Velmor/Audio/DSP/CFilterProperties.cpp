@@ -1,8 +1,8 @@
 #include "Velmor/Audio/DSP/CFilterProperties.h"
 
 #include "Velmor/Audio/DSP/IFilter.h"
+#include "Velmor/Core/MTRefCountItem.h"
 #include "Velmor/Core/OwnedPtr.h"
-#include "Velmor/Core/RefCountItem.h"
 #include "Velmor/DataModel/Objects/IConstCurveInfo.h"
 #include "Velmor/DataModel/Objects/IConstCustomPropertyInfo.h"
 #include "Velmor/DataModel/Objects/IConstParamInfo.h"
@@ -21,7 +21,7 @@ namespace
 {
 
 template <class I>
-using TOwnedItem = Core::RefCountItem<const I&, Core::OwnedPtr<I>>;
+using TOwnedItem = Core::MTRefCountItem<const I&, Core::OwnedPtr<I>>;
 
 /** A new holder with a clone of value; empty (null) without a value. */
 template <class I>
@@ -123,7 +123,7 @@ void CFilterProperties::SetDefaults(const IFilter& filter)
     const IFilter::IStringInfos& strings = filter.GetInputStringsInfo();
     for (int i = 0; i < strings.GetCount(); ++i)
         mStrings.GetHolder(i).Reset(
-            new Core::RefCountItem<const char*, Core::CCharString>(strings.GetItem(i).GetDefaultValue()));
+            new Core::MTRefCountItem<const char*, Core::CCharString>(strings.GetItem(i).GetDefaultValue()));
     const IFilter::ICurveInfos& curves = filter.GetInputCurvesInfo();
     for (int i = 0; i < curves.GetCount(); ++i)
         mCurves.GetHolder(i).Reset(NewCloneItem(curves.GetItem(i).GetDefaultFunction()));
@@ -184,8 +184,15 @@ void CFilterProperties::ClearDirtyFlags() noexcept
 
 void CFilterProperties::SetString(int index, const char* text)
 {
-    mStrings.GetHolder(index).Reset(new Core::RefCountItem<const char*, Core::CCharString>(text));
+    mStrings.GetHolder(index).Reset(new Core::MTRefCountItem<const char*, Core::CCharString>(text));
     mFlags[1][index].SetDirty();
+}
+
+void CFilterProperties::SetCustomProperty(int index, DataModel::Objects::IDynamicPropertyValue* value)
+{
+    mProperties.GetHolder(index).Reset(
+        value != nullptr ? new TOwnedItem<DataModel::Objects::IDynamicPropertyValue>(value) : nullptr);
+    mFlags[4][index].SetDirty();
 }
 
 } // namespace Velmor::Audio::DSP

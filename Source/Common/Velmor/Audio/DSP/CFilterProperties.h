@@ -12,10 +12,10 @@ namespace Velmor::Audio::DSP
 class IFilter;
 
 /** One value per input of a processor with a change flag each. Strings, curves, surfaces and
-    properties sit in shared holders (several sets may hold one); holders made here count
-    references without atomics, so every set sharing them belongs to one owner that serialises
-    its use. Copies share the holders. Sizing allocates; copying changed values and clearing
-    flags do not. */
+    properties sit in shared holders (several sets may hold one, on different threads: a module's
+    background job shares the audio side's items); holders made here count references
+    atomically, and the values they hold are never changed while shared. Copies share the
+    holders. Sizing allocates; copying changed values and clearing flags do not. */
 class CFilterProperties : public virtual IFilterProperties
 {
 public:
@@ -57,6 +57,8 @@ public:
 
     /** Stores a new holder with a copy of text and flags it. */
     void SetString(int index, const char* text);
+    /** Stores a new holder owning value (may be null for none) and flags it. */
+    void SetCustomProperty(int index, DataModel::Objects::IDynamicPropertyValue* value);
 
     CDynamicParamsValues& GetParams() noexcept { return mParams; }
     const CDynamicParamsValues& GetParams() const noexcept { return mParams; }

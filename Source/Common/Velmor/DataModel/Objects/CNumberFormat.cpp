@@ -90,7 +90,7 @@ CNumberFormat CNumberFormat::FromText(const char* text, const char* fallback) no
 {
     CNumberFormat format;
     if (!format.Parse(text))
-        format.Parse(fallback);
+        (void)format.Parse(fallback); // a fallback that does not parse either leaves the default format
     return format;
 }
 

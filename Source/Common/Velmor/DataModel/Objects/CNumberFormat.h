@@ -18,10 +18,10 @@ public:
 
     /** Parses a whole format such as "%.2f"; false (and this format unchanged) when the text
         is anything else. */
-    bool Parse(const char* format) noexcept;
+    [[nodiscard]] bool Parse(const char* format) noexcept;
     /** Parses the middle of a format without its "%" (".2", "+08.3e"); a missing conversion
         means 'f'. The empty text is valid and gives "%f". */
-    bool ParseValueFormat(const char* valueFormat) noexcept;
+    [[nodiscard]] bool ParseValueFormat(const char* valueFormat) noexcept;
 
     /** The format given by text, or else the one given by fallback (a well-formed literal). */
     static CNumberFormat FromText(const char* text, const char* fallback) noexcept;

@@ -1,5 +1,6 @@
 #include "Velmor/DataModel/Objects/CParamValueToText.h"
 
+#include "Velmor/Core/TextFunctions.h"
 #include "Velmor/DataModel/Objects/ParamValueFunctions.h"
 #include "Velmor/DataModel/Objects/TextTemplate.h"
 
@@ -120,10 +121,16 @@ void CParamValueToText::FormatValue(Core::CCharString& string, double value) con
 
 bool CParamValueToText::TextToValue(const char* text, double& out) const
 {
-    const bool result = ParseParamValueText(text, out, EParamType::Real);
-    if (!result || text == nullptr || !mValueSuffix)
-        return result;
-    const char* p = text;
+    double number = 0.0;
+    const int used = Core::ParseDouble(text, number);
+    if (used <= 0)
+        return false;
+    out = number;
+    if (!mValueSuffix)
+        return true;
+    // The prefix letter follows the number, so the scan starts after all the number used: an
+    // exponent format shows 1.5e10 as "1.50e+01 G", whose 'e' is not the end of the number.
+    const char* p = text + used;
     while (*p != '\0' && std::strchr("0123456789.,+- ", *p) != nullptr)
         ++p;
     double factor = 1.0;
@@ -139,7 +146,7 @@ bool CParamValueToText::TextToValue(const char* text, double& out) const
     default: break;
     }
     out *= factor;
-    return result;
+    return true;
 }
 
 void CParamValueToText::SetContent(const char* content)

@@ -10,7 +10,7 @@ public:
     /** out receives a new[] text that the caller releases; always produces a text. */
     virtual void ValueToText(char*& out, double value) const = 0;
     /** True when the text was understood; out is meaningful only then. */
-    virtual bool TextToValue(const char* text, double& out) const = 0;
+    [[nodiscard]] virtual bool TextToValue(const char* text, double& out) const = 0;
     /** A new converter owned by the caller. */
     virtual IParamValueToText* Clone() const = 0;
     virtual ~IParamValueToText() = default;

@@ -19,7 +19,7 @@ double RoundToSignificantDigits(int digits, double value) noexcept;
 
 /** Reads a value of the type; out is written only on success. Two-state types also read
     "true", "yes", "false" and "no". */
-bool ParseParamValueText(const char* text, double& out, EParamType type) noexcept;
+[[nodiscard]] bool ParseParamValueText(const char* text, double& out, EParamType type) noexcept;
 
 /** The type's default printf format: "%.0f" for boolean, integer and trigger, else "%.2f". */
 const char* GetDefaultParamValueFormat(EParamType type) noexcept;

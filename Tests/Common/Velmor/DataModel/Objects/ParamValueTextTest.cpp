@@ -407,6 +407,37 @@ TEST(CParamValueToText, ReadsNumbersWithPrefixLetters)
     }
 }
 
+TEST(CParamValueToText, PrefixedExponentTextsReadBack)
+{
+    // The prefix letter comes after the exponent, which the scan for it must pass over.
+    const struct
+    {
+        const char* format;
+        int digits;
+        bool space;
+        double value;
+        const char* expected;
+    } cases[] = {
+        {"%.2e", 3, true, 1.5e10, "1.50e+01 G"},
+        {"%e", -1, false, 2500, "2.500000e+00k"},
+        {"%.1E", -1, false, 0.00042, "4.2E-01m"},
+        {"%.1e", -1, true, 3e-9, "3.0e-03 u"},
+        {"%.1g", -1, false, 2e7, "2e+01M"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.expected);
+        CParamValueToText converter(c.format, true, "{value}");
+        converter.SetSignificantDigits(c.digits);
+        converter.SetAddSpaceAfterValue(c.space);
+        const std::string text = TextOf(converter, c.value);
+        EXPECT_EQ(text, c.expected);
+        double back = -1;
+        EXPECT_TRUE(converter.TextToValue(text.c_str(), back));
+        EXPECT_DOUBLE_EQ(back, c.value);
+    }
+}
+
 TEST(CParamValueToText, CloneFormatsLikeItsSourceWithoutValueFormat)
 {
     CParamValueToText source("%.2f", true, "{value}Hz");

@@ -1,0 +1,128 @@
+#pragma once
+
+#include "Velmor/Audio/DSP/CBackgroundProcessingState.h"
+#include "Velmor/Audio/DSP/CBaseCoreDSPFilter.h"
+#include "Velmor/Audio/DSP/CDynamicAudioStream.h"
+#include "Velmor/Audio/DSP/CParamsValues.h"
+#include "Velmor/Audio/DSP/CProcessInfo.h"
+#include "Velmor/Audio/DSP/Filters/CConvolverProcessCommand.h"
+#include "Velmor/Containers/TPointersValueVector.h"
+#include "Velmor/Core/CDirty.h"
+#include "Velmor/Core/TCommand.h"
+#include "Velmor/CoreUtilities/TDynamicCollection.h"
+
+#include <atomic>
+#include <vector>
+
+namespace Velmor::Math
+{
+class IFunction;
+}
+namespace Velmor::System
+{
+class IWaitablePoolWorkerTask;
+}
+
+namespace Velmor::Audio::DSP::Filters
+{
+
+/** Convolves every channel with an impulse response taken from its one input property and
+    reshaped by eleven parameters (shift, window, reversal, fades, normalisation, gain, dry/wet).
+    A background job prepares one convolver per channel and the "Waveform" and "Spectrum" curves
+    and hands them over under the results lock; the audio thread takes a new set at a block
+    boundary and cross-fades to it over 40 ms; channels run in parallel on the processing pool.
+    Replaced convolvers and curves are freed by the next job, never on the audio thread. */
+class CConvolver final : public CBaseCoreDSPFilter
+{
+public:
+    using CConvolverPtr = Platform::Convolver::TwoStageFFTConvolver*;
+
+    explicit CConvolver(int channelsCount);
+    /** Same descriptions and values; no response until initialised and given its inputs. */
+    CConvolver(const CConvolver& other);
+    CConvolver& operator=(const CConvolver&) = delete;
+    ~CConvolver() override;
+
+    IFilter* Clone() const override { return new CConvolver(*this); }
+    const IConstFilterProductInfo& GetProductInfo() const override;
+    /** Queues the flagged values for the preparation and triggers it. [audio thread] */
+    void SetInputParamsValues(const IConstFilterProperties& values) noexcept override;
+    const IProcessInfo& GetProcessInfo() const override { return mProcessInfo; }
+    /** The longest response of the active set. */
+    int GetTailSize() const override;
+    void UpdateOutputParams() override;
+    void UpdateOutputObjects() override;
+    const Containers::IConstValueVector<double>& GetPrivateOutputParamsValues() const override
+    {
+        return mPrivateValues;
+    }
+    const Containers::IConstValueVector<const Math::IFunction&>& GetOutputCurvesValues() const override
+    {
+        return mOutputValues;
+    }
+    IDirtyFlags& GetOutputCurvesDirtyFlags() override { return mOutputFlags; }
+
+    /** The background preparation of the response. [background pool] */
+    void PrepareImpulseResponse();
+
+    /** The tail block size for a head block size and a response length. */
+    static int GetTailBlockSize(int headBlockSize, int length) noexcept;
+
+    /** For inspection when no block runs: the set feeding the output. */
+    const std::vector<CConvolverPtr>& GetActiveSet() const noexcept { return mSets[mActiveSet]; }
+    bool IsCrossFading() const noexcept { return mCrossFadeGain != 1.0f; }
+    /** A prepared set waits for the audio thread. [any thread] */
+    bool IsSetPending();
+
+protected:
+    void OnInit(const CProcessSetup& setup, double sampleRate) override;
+    void OnReset() override;
+    void OnProcess(const CProcessContext& context) noexcept override;
+
+private:
+    void Trigger() noexcept;
+    void TakeOverLocked(bool crossFade) noexcept;
+    void RunCommands(int count) noexcept;
+    void UpdateTailSize() noexcept;
+    void ReleaseTasks();
+    static void DeleteConvolver(void* convolver);
+    /** The process-wide curves shown without a response: waveform 0, spectrum 1. */
+    static const Math::IFunction& GetZeroCurve();
+    static const Math::IFunction& GetOneCurve();
+    static void DeleteCurve(void* curve);
+
+    Core::TCommand<CConvolver> mCommand;
+    CBackgroundProcessingState mState;
+    double mSampleRate0 = 0.0;
+    int mHeadBlockSize = 0;
+    // Under the results lock.
+    std::vector<CConvolverPtr> mHandOver;
+    int mPublished = 0;
+    Math::IFunction* mPendingSpectrum = nullptr;
+    Math::IFunction* mPendingWaveform = nullptr;
+    std::atomic<int> mIRLength{0};
+    CProcessInfo mProcessInfo;
+    // Audio thread (and OnInit).
+    std::vector<CConvolverPtr> mSets[2];
+    int mActiveSet = 0;
+    float mCrossFadeGain = 1.0f;
+    float mCrossFadeStep = 0.0f;
+    int mAcknowledged = 0;
+    std::vector<CDynamicAudioStream> mScratch;
+    std::vector<CConvolverProcessCommand> mCommands;
+    std::vector<System::IWaitablePoolWorkerTask*> mTasks;
+    std::vector<char> mTriggered;
+    bool mProcessedBlock = false;
+    std::atomic<int> mActiveTail{0};
+    // Model side.
+    CParamsValues mPrivateValues;
+    CoreUtilities::TDynamicCollection<Core::CDirty, Core::IDirty> mOutputFlags{2};
+    Math::IFunction* mOutputs[2] = {nullptr, nullptr};
+    Containers::TPointersValueVector<Math::IFunction> mOutputValues;
+    // Set by OnInit while no preparation runs, then only read by it.
+    double mJobSampleRate = 0.0;
+    int mJobHeadBlockSize = 0;
+    int mJobChannels = 0;
+};
+
+} // namespace Velmor::Audio::DSP::Filters

@@ -1,0 +1,420 @@
+#include "Velmor/Audio/DSP/Filters/CSpectrumAnalyzer.h"
+
+#include "Velmor/Audio/DSP/CFilterProductInfo.h"
+#include "Velmor/Audio/DSP/CProcessContext.h"
+#include "Velmor/Audio/DSP/CProcessSetup.h"
+#include "Velmor/Audio/DSP/Filters/Detail/ModuleDescriptions.h"
+#include "Velmor/Audio/DSP/IAudioStream.h"
+#include "Velmor/Audio/DSP/IConstFilterPropertiesVariations.h"
+#include "Velmor/Core/CAutoLock.h"
+#include "Velmor/Core/CCharString.h"
+#include "Velmor/Math/CConstantFunction.h"
+#include "Velmor/Math/CFunctionMTRefCountProxy.h"
+#include "Velmor/Math/TLUTFunction.h"
+#include "Velmor/System/IPoolWorkerTask.h"
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+namespace Velmor::Audio::DSP::Filters
+{
+
+using namespace DataModel::Objects;
+
+namespace
+{
+
+enum EParam
+{
+    Precision,
+    Speed,
+    Attack,
+    Release,
+    PeakReset,
+    AbsThreshold,
+    RelThreshold,
+    ParamsCount
+};
+
+constexpr double kEmptyLevel = -200.0;
+constexpr double kAnalysedMaxFrequency = 22000.0;
+
+const CParamInfos& ParamsTable()
+{
+    static const CParamInfos table = [] {
+        CParamInfos infos(ParamsCount);
+        infos[Precision] = CParamInfo(EParamType::Integer, "Precision", nullptr,
+                                      "Precision of the audio to frequencies transform.", nullptr, 1.0, 10.0, 7.0);
+        infos[Speed] = CParamInfo(EParamType::Real, "Speed", "%", nullptr, nullptr, 0.0, 200.0, 100.0);
+        infos[Attack] = CParamInfo(EParamType::Real, "Attack", "ms", nullptr, nullptr, 0.0, 5000.0, 0.0);
+        infos[Release] = CParamInfo(EParamType::Real, "Release", "ms", nullptr, nullptr, 0.0, 5000.0, 300.0);
+        infos[PeakReset] = CParamInfo(EParamType::Real, "Peak Reset", "dB/s", nullptr, nullptr, 0.0, 60.0, 0.0);
+        infos[AbsThreshold] =
+            CParamInfo(EParamType::Real, "Abs Threshold", "dB", nullptr, nullptr, -120.0, 0.0, -120.0);
+        infos[RelThreshold] = CParamInfo(EParamType::Real, "Rel Threshold", "%", nullptr, nullptr, 0.0, 100.0, 0.0);
+        return infos;
+    }();
+    return table;
+}
+
+const Math::CConstantFunction& EmptySpectrum()
+{
+    static const Math::CConstantFunction curve(kEmptyLevel);
+    return curve;
+}
+
+void DeleteCurve(void* curve)
+{
+    delete static_cast<Math::IFunction*>(curve);
+}
+
+Math::IFunction* NewCurve(const Math::CDoubleSplineTable& table)
+{
+    return new Math::CFunctionMTRefCountProxy(new Math::TLUTFunction<Math::CDoubleSplineTable>(table));
+}
+
+} // namespace
+
+CSpectrumAnalyzer::CSpectrumAnalyzer(const CConfig& config)
+    : mProcessInfo(std::max(config.channelsCount, 1), 0),
+      mCommand(this, &CSpectrumAnalyzer::ProcessBackground),
+      mMinFrequency(config.minFrequency),
+      mMaxFrequency(config.maxFrequency),
+      mMinGain(config.minGain),
+      mSumChannels(config.sumChannels && config.channelsCount != 1),
+      mRandomPhase(config.phase < 0.0),
+      mChannelsCount(std::max(config.channelsCount, 1))
+{
+    mAnalyzers.resize(mSumChannels ? 1 : static_cast<std::size_t>(mChannelsCount));
+    for (CAnalyzer& analyzer : mAnalyzers)
+        analyzer.SetPhase(std::min(config.phase, 1.0));
+
+    SetInputParamsInfo(ParamsTable());
+    const bool numbered = !mSumChannels && mChannelsCount != 1;
+    const int described = numbered ? mChannelsCount : 1;
+    CCurveInfos curves(2 * described);
+    const CParamInfo gain(EParamType::Real, "Gain", "dB", nullptr, nullptr, mMinGain, 0.0, mMinGain);
+    const CParamInfo instantX(EParamType::Real, "Frequency", "Hz", nullptr, nullptr, mMinFrequency, mMaxFrequency,
+                              mMinFrequency);
+    const CParamInfo maxX(EParamType::Real, "Frequency", "Hz", nullptr, nullptr, 10.0, 22000.0, 10.0);
+    for (int c = 0; c < described; ++c)
+    {
+        Core::CCharString instantName("Instant Spectrum");
+        Core::CCharString maxName("Max Spectrum");
+        if (numbered)
+        {
+            instantName.Format("Instant Spectrum(%d)", c + 1);
+            maxName.Format("Max Spectrum(%d)", c + 1);
+        }
+        curves[2 * c] = CCurveInfo(instantName.GetString(), nullptr, instantX, gain, nullptr);
+        curves[2 * c + 1] = CCurveInfo(maxName.GetString(), nullptr, maxX, gain, nullptr);
+    }
+    SetOutputCurvesInfo(curves);
+
+    mOutputs.assign(2 * static_cast<std::size_t>(mChannelsCount), nullptr);
+    (void)mOutputValues.SetCount(2 * mChannelsCount);
+    mOutputFlags.SetSize(2 * mChannelsCount, false);
+    InitOutputs();
+}
+
+CSpectrumAnalyzer::CSpectrumAnalyzer(const CSpectrumAnalyzer& other)
+    : CBaseCoreDSPFilter(other),
+      mProcessInfo(other.mProcessInfo),
+      mCommand(this, &CSpectrumAnalyzer::ProcessBackground),
+      mAnalyzers(other.mAnalyzers.size()),
+      mOutputs(other.mOutputs.size(), nullptr),
+      mOutputFlags(other.mOutputFlags),
+      mMinFrequency(other.mMinFrequency),
+      mMaxFrequency(other.mMaxFrequency),
+      mMinGain(other.mMinGain),
+      mSumChannels(other.mSumChannels),
+      mRandomPhase(other.mRandomPhase),
+      mChannelsCount(other.mChannelsCount),
+      mJobSampleRate(other.mJobSampleRate),
+      mJobChannels(other.mJobChannels)
+{
+    // The source's job may be changing its analyzers right now, so the copy starts from fresh ones
+    // with the same phases; it is configured by its own values after its Init anyway.
+    for (std::size_t i = 0; i < mAnalyzers.size(); ++i)
+        mAnalyzers[i].SetPhase(other.mAnalyzers[i].GetPhase());
+    (void)mOutputValues.SetCount(static_cast<int>(mOutputs.size()));
+    InitOutputs();
+}
+
+CSpectrumAnalyzer::~CSpectrumAnalyzer()
+{
+    mState.ReleaseProcessor();
+    for (Math::IFunction* curve : mPendingInstant)
+        delete curve;
+    for (Math::IFunction* curve : mPendingMax)
+        delete curve;
+    for (Math::IFunction* curve : mOutputs)
+        if (curve != mEmptyCurve)
+            delete curve;
+    delete mEmptyCurve;
+}
+
+void CSpectrumAnalyzer::InitOutputs()
+{
+    if (mEmptyCurve == nullptr)
+        mEmptyCurve = EmptySpectrum().Clone();
+    for (std::size_t i = 0; i < mOutputs.size(); ++i)
+    {
+        mOutputs[i] = mEmptyCurve;
+        mOutputValues.SetPointer(static_cast<int>(i), mEmptyCurve);
+    }
+    std::mt19937 random(0);
+    const float r = static_cast<float>(random()) * 0x1p-32f;
+    for (CAnalyzer& analyzer : mAnalyzers)
+    {
+        analyzer.SetFloor(kEmptyLevel);
+        if (mRandomPhase)
+            analyzer.SetPhase(r);
+    }
+    mState.SetTasksCount(128);
+}
+
+const IConstFilterProductInfo& CSpectrumAnalyzer::GetProductInfo() const
+{
+    static const CFilterProductInfo info(Detail::kVendor, "Spectrum Analyzer", "1.0", Detail::kRightsNotice,
+                                         "Spectrum Analyzer");
+    return info;
+}
+
+void CSpectrumAnalyzer::Trigger() noexcept
+{
+    if (System::IPoolWorkerTask* task = mState.GetTask())
+        task->Trigger();
+}
+
+void CSpectrumAnalyzer::SetInputParamsValues(const IConstFilterProperties& values) noexcept
+{
+    if (mState.UpdateParamsValues(values))
+        Trigger();
+}
+
+void CSpectrumAnalyzer::OnSilence(int samplesCount) noexcept
+{
+    mTailSize = mJobTail.load(std::memory_order_relaxed);
+    (void)mState.MarkGap(samplesCount);
+}
+
+void CSpectrumAnalyzer::OnReset()
+{
+    mState.RequestReset();
+}
+
+void CSpectrumAnalyzer::OnInit(const CProcessSetup& setup, double sampleRate)
+{
+    mState.ReleaseProcessor();
+    mJobSampleRate = sampleRate;
+    mJobChannels = GetInputChannelsCount();
+    if (!mSumChannels)
+        mAnalyzers.resize(static_cast<std::size_t>(mJobChannels));
+    mState.Setup(mJobChannels, setup.maxBlockSize, 2);
+    mState.CopyParams(*this);
+    mState.ClearTasks();
+    {
+        Core::CAutoLock lock(mState.GetResultsLock());
+        for (Math::IFunction*& curve : mPendingInstant)
+            delete curve;
+        for (Math::IFunction*& curve : mPendingMax)
+            delete curve;
+        mPendingInstant.assign(mAnalyzers.size(), nullptr);
+        mPendingMax.assign(mAnalyzers.size(), nullptr);
+        mResultsReady = false;
+    }
+    mState.PostTask(mCommand);
+}
+
+void CSpectrumAnalyzer::OnProcess(const CProcessContext& context) noexcept
+{
+    mTailSize = mJobTail.load(std::memory_order_relaxed);
+    if (context.inputs != nullptr && !mSumChannels && context.inputs->GetCount() < static_cast<int>(mAnalyzers.size()))
+        return;
+    bool changed = false;
+    if (context.variations != nullptr)
+    {
+        changed = mState.UpdateParamsValues(context.variations->GetCurrent());
+        changed = mState.UpdateParamsValues(context.variations->GetNext()) || changed;
+    }
+    if (mState.PushInput(context) || changed)
+        Trigger();
+}
+
+bool CSpectrumAnalyzer::ReadParams(const IConstFilterProperties& values, CAnalysisSettings& settings) const noexcept
+{
+    const double fs = mJobSampleRate;
+    const Containers::IConstValueVector<double>& params = values.GetParamsValues();
+    if (fs == 0.0 || !HasChanges(values) || params.GetCount() < ParamsCount)
+        return false;
+    const int precision = std::clamp(static_cast<int>(params.GetValue(Precision)), 1, 10);
+    const int reference = 1 << (precision + 4);
+    const int scaled = static_cast<int>(fs * (1.0 / 44100.0) * reference + 0.5);
+    int power = 1;
+    while (power < scaled && power < (1 << 30))
+        power <<= 1;
+    if (scaled == 1)
+        power = 2;
+    settings.fftSize = scaled > (power + power / 2) / 2 ? power : power / 2;
+    settings.attackSamples = static_cast<int>(0.001 * fs * params.GetValue(Attack));
+    settings.releaseSamples = static_cast<int>(fs * 0.001 * params.GetValue(Release));
+    settings.overlapCount =
+        static_cast<int>(std::max(settings.fftSize * (params.GetValue(Speed) * 0.095 + 1.0) / fs, 1.0) + 0.5);
+    settings.relThreshold = params.GetValue(RelThreshold) * 0.01;
+    settings.absThreshold = params.GetValue(AbsThreshold);
+    settings.peakDecay = params.GetValue(PeakReset) / fs;
+    return true;
+}
+
+void CSpectrumAnalyzer::Retire(Math::IFunction* curve, std::vector<Math::IFunction*>& overflow)
+{
+    if (curve == nullptr || curve == mEmptyCurve)
+        return;
+    if (!mState.AddTask(curve, &DeleteCurve))
+        overflow.push_back(curve);
+}
+
+void CSpectrumAnalyzer::ProcessBackground()
+{
+    mState.SwapResults();
+    if (mState.WasResetTaken())
+        for (CAnalyzer& analyzer : mAnalyzers)
+            analyzer.Restart();
+
+    CAnalysisSettings settings;
+    if (ReadParams(mState.GetWorkingValues(), settings))
+    {
+        for (CAnalyzer& analyzer : mAnalyzers)
+        {
+            analyzer.Setup(settings.fftSize, settings.overlapCount, mJobSampleRate, settings.attackSamples,
+                           settings.releaseSamples, kAnalysedMaxFrequency);
+            analyzer.SetAbsThreshold(std::pow(10.0, settings.absThreshold / 10.0));
+            analyzer.SetRelThreshold(settings.relThreshold);
+            analyzer.SetPeakDecay(settings.peakDecay);
+        }
+        if (!mAnalyzers.empty())
+        {
+            const CAnalyzer& first = mAnalyzers.front();
+            const double floorPart = std::fabs(first.GetFloor()) * 0.05 * first.GetReleaseSamples();
+            int tail = std::max(0, static_cast<int>(floorPart));
+            if (settings.peakDecay > 0.00001)
+                tail = std::max(static_cast<int>(floorPart),
+                                static_cast<int>(std::fabs(first.GetFloor()) * (1.0 / settings.peakDecay)));
+            mJobTail.store(tail + 2 * first.GetFFTSize(), std::memory_order_relaxed);
+        }
+    }
+
+    const int n = mState.GetWorkingSamplesCount();
+    if (n > 0)
+    {
+        CBackgroundProcessingState::CStreams& streams = mState.GetWorkingStreams();
+        if (mState.WasGapTaken())
+        {
+            for (CAnalyzer& analyzer : mAnalyzers)
+                analyzer.AddSilence(n);
+        }
+        else if (mSumChannels && !mAnalyzers.empty())
+        {
+            const int channels = streams.GetCount();
+            const float factor = channels > 0 ? 1.0f / static_cast<float>(channels) : 1.0f;
+            for (int j = 0; j < n; ++j)
+            {
+                float sum = 0.0f;
+                for (int c = 0; c < channels; ++c)
+                    sum += streams[c].GetData()[j];
+                mAnalyzers.front().AddSample(sum * factor);
+            }
+        }
+        else
+        {
+            const int count = std::min(static_cast<int>(mAnalyzers.size()), streams.GetCount());
+            for (int i = 0; i < count; ++i)
+            {
+                const float* data = streams[i].GetData();
+                CAnalyzer& analyzer = mAnalyzers[static_cast<std::size_t>(i)];
+                for (int j = 0; j < n; ++j)
+                    analyzer.AddSample(data[j]);
+            }
+        }
+    }
+
+    // New curves are built outside the lock and only swapped in under it.
+    std::vector<Math::IFunction*> instant(mAnalyzers.size(), nullptr);
+    std::vector<Math::IFunction*> maximum(mAnalyzers.size(), nullptr);
+    for (std::size_t i = 0; i < mAnalyzers.size(); ++i)
+    {
+        if (!mAnalyzers[i].UpdateSpectrum())
+            continue;
+        instant[i] = NewCurve(mAnalyzers[i].GetInstantTable());
+        maximum[i] = NewCurve(mAnalyzers[i].GetMaxTable());
+    }
+    std::vector<Math::IFunction*> overflow;
+    {
+        Core::CAutoLock lock(mState.GetResultsLock());
+        const std::size_t count = std::min(instant.size(), mPendingInstant.size());
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            if (instant[i] != nullptr)
+            {
+                Retire(mPendingInstant[i], overflow);
+                mPendingInstant[i] = std::exchange(instant[i], nullptr);
+            }
+            if (maximum[i] != nullptr)
+            {
+                Retire(mPendingMax[i], overflow);
+                mPendingMax[i] = std::exchange(maximum[i], nullptr);
+            }
+        }
+        mResultsReady = true;
+    }
+    for (Math::IFunction* curve : overflow)
+        delete curve;
+    for (std::size_t i = 0; i < instant.size(); ++i)
+    {
+        delete instant[i];
+        delete maximum[i];
+    }
+    mState.ClearTasks();
+}
+
+void CSpectrumAnalyzer::UpdateOutputObjects()
+{
+    std::vector<Math::IFunction*> overflow;
+    {
+        Core::CAutoLock lock(mState.GetResultsLock());
+        const int analyzers = static_cast<int>(mPendingInstant.size());
+        auto replace = [&](int entry, Math::IFunction* curve) {
+            if (entry >= static_cast<int>(mOutputs.size()))
+            {
+                Retire(curve, overflow);
+                return;
+            }
+            Retire(mOutputs[static_cast<std::size_t>(entry)], overflow);
+            mOutputs[static_cast<std::size_t>(entry)] = curve;
+            mOutputValues.SetPointer(entry, curve);
+            mOutputFlags[entry].SetDirty();
+        };
+        if (mResultsReady)
+        {
+            for (int i = 0; i < analyzers; ++i)
+            {
+                if (Math::IFunction* curve = std::exchange(mPendingInstant[static_cast<std::size_t>(i)], nullptr))
+                    replace(2 * i, curve);
+                if (Math::IFunction* curve = std::exchange(mPendingMax[static_cast<std::size_t>(i)], nullptr))
+                    replace(2 * i + 1, curve);
+            }
+            mResultsReady = false;
+        }
+        if (!mSumChannels)
+            for (int c = analyzers; c < mChannelsCount; ++c)
+                for (int entry : {2 * c, 2 * c + 1})
+                    if (mOutputs[static_cast<std::size_t>(entry)] != mEmptyCurve)
+                        replace(entry, mEmptyCurve);
+    }
+    for (Math::IFunction* curve : overflow)
+        delete curve;
+}
+
+} // namespace Velmor::Audio::DSP::Filters

@@ -1,0 +1,124 @@
+#pragma once
+
+#include "Velmor/Audio/DSP/Algorithm/TFFTAnalyzer.h"
+#include "Velmor/Audio/DSP/CBackgroundProcessingState.h"
+#include "Velmor/Audio/DSP/CBaseCoreDSPFilter.h"
+#include "Velmor/Audio/DSP/CProcessInfo.h"
+#include "Velmor/Containers/TPointersValueVector.h"
+#include "Velmor/Core/CDirty.h"
+#include "Velmor/Core/TCommand.h"
+#include "Velmor/CoreUtilities/TDynamicCollection.h"
+#include "Velmor/Math/LookupTableTypes.h"
+
+#include <atomic>
+#include <vector>
+
+namespace Velmor::Math
+{
+class IFunction;
+}
+
+namespace Velmor::Audio::DSP::Filters
+{
+
+/** A spectrum analyzer of N inputs and no outputs, publishing per analysed signal an "Instant
+    Spectrum" and a held "Max Spectrum" curve in dB. The audio thread only queues samples and
+    values and triggers a background job; the job analyses, builds new curve objects and hands
+    them over under the results lock; the model side takes them in UpdateOutputObjects. Replaced
+    curves are freed later by the deferred calls, never on the audio thread. */
+class CSpectrumAnalyzer final : public CBaseCoreDSPFilter
+{
+public:
+    struct CConfig
+    {
+        int channelsCount = 1;
+        double minFrequency = 20.0;
+        double maxFrequency = 22000.0;
+        double minGain = -120.0;
+        /** Analyse the mean of all channels (with more than one channel). */
+        bool sumChannels = false;
+        /** Delay of the first frame as a fraction of the FFT size (at most 1); negative: random. */
+        double phase = 0.0;
+    };
+
+    /** What the job derives from the input values. */
+    struct CAnalysisSettings
+    {
+        int fftSize = 0;
+        int attackSamples = 0;
+        int releaseSamples = 0;
+        int overlapCount = 0;
+        double absThreshold = 0.0;
+        double relThreshold = 0.0;
+        double peakDecay = 0.0;
+    };
+
+    using CAnalyzer = Algorithm::TFFTAnalyzer<float, double, Math::CDoubleSplineTable>;
+
+    explicit CSpectrumAnalyzer(const CConfig& config);
+    CSpectrumAnalyzer(const CSpectrumAnalyzer& other);
+    CSpectrumAnalyzer& operator=(const CSpectrumAnalyzer&) = delete;
+    ~CSpectrumAnalyzer() override;
+
+    IFilter* Clone() const override { return new CSpectrumAnalyzer(*this); }
+    const IConstFilterProductInfo& GetProductInfo() const override;
+    /** Queues the flagged values for the job and triggers it. [audio thread] */
+    void SetInputParamsValues(const IConstFilterProperties& values) noexcept override;
+    const IProcessInfo& GetProcessInfo() const override { return mProcessInfo; }
+    int GetTailSize() const override { return mJobTail.load(std::memory_order_relaxed); }
+    /** Takes the curves the job handed over. [model thread] */
+    void UpdateOutputObjects() override;
+    const Containers::IConstValueVector<const Math::IFunction&>& GetOutputCurvesValues() const override
+    {
+        return mOutputValues;
+    }
+    IDirtyFlags& GetOutputCurvesDirtyFlags() override { return mOutputFlags; }
+
+    /** The job's settings from its working values; false when nothing changed or without a
+        sample rate. */
+    [[nodiscard]] bool ReadParams(const IConstFilterProperties& values, CAnalysisSettings& settings) const noexcept;
+
+    /** The job's analyzers, for inspection when no job runs. */
+    const std::vector<CAnalyzer>& GetAnalyzers() const noexcept { return mAnalyzers; }
+
+protected:
+    void OnSilence(int samplesCount) noexcept override;
+    void OnInit(const CProcessSetup& setup, double sampleRate) override;
+    void OnReset() override;
+    void OnProcess(const CProcessContext& context) noexcept override;
+
+private:
+    /** The background job. [pool thread] */
+    void ProcessBackground();
+    void InitOutputs();
+    void Trigger() noexcept;
+    /** Queues a replaced curve for deletion, or keeps it in overflow when the queue is full;
+        the caller holds the results lock. */
+    void Retire(Math::IFunction* curve, std::vector<Math::IFunction*>& overflow);
+
+    CProcessInfo mProcessInfo;
+    CBackgroundProcessingState mState;
+    Core::TCommand<CSpectrumAnalyzer> mCommand;
+    std::vector<CAnalyzer> mAnalyzers;
+    // Under the results lock.
+    std::vector<Math::IFunction*> mPendingInstant;
+    std::vector<Math::IFunction*> mPendingMax;
+    bool mResultsReady = false;
+    // Model side.
+    std::vector<Math::IFunction*> mOutputs;
+    Containers::TPointersValueVector<Math::IFunction> mOutputValues;
+    CoreUtilities::TDynamicCollection<Core::CDirty, Core::IDirty> mOutputFlags;
+    Math::IFunction* mEmptyCurve = nullptr;
+    double mMinFrequency;
+    double mMaxFrequency;
+    double mMinGain;
+    bool mSumChannels;
+    bool mRandomPhase;
+    int mChannelsCount;
+    // Set by OnInit while no job runs, then only read by the job.
+    double mJobSampleRate = 0.0;
+    int mJobChannels = 0;
+    std::atomic<int> mJobTail{0};
+};
+
+} // namespace Velmor::Audio::DSP::Filters

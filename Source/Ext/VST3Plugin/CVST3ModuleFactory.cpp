@@ -1,0 +1,90 @@
+#include "Ext/VST3Plugin/CVST3ModuleFactory.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace VelmorExt::VST3Plugin
+{
+
+using namespace Velmor::Platform::VST3;
+
+namespace
+{
+
+template <std::size_t N>
+void CopyText(char (&target)[N], const std::string& text) noexcept
+{
+    std::memset(target, 0, N);
+    std::memcpy(target, text.data(), std::min(text.size(), N - 1));
+}
+
+} // namespace
+
+const char* GetSubCategoriesOfCategory(int category) noexcept
+{
+    static const char* const subCategories[] = {"Fx",
+                                                "Instrument",
+                                                "",
+                                                "Fx|Analyzer",
+                                                "Fx|Dynamics",
+                                                "Fx|EQ",
+                                                "Fx|Filter",
+                                                "Fx|Distortion",
+                                                "Fx|Delay",
+                                                "Fx|Reverb",
+                                                "Fx|Modulation",
+                                                "Fx",
+                                                "Fx|Generator",
+                                                "Fx",
+                                                "Fx"};
+    if (category < 0 || category >= static_cast<int>(std::size(subCategories)))
+        return "";
+    return subCategories[category];
+}
+
+void CVST3ModuleFactory::Describe()
+{
+    SVST3PluginClass plugin;
+    if (mDescribe != nullptr)
+        mDescribe(plugin);
+
+    CopyText(mFactoryInfo.vendor, plugin.vendor);
+    mFactoryInfo.flags = kUnicode;
+
+    std::memcpy(mClassInfo.cid, plugin.classId.data(), 16);
+    mClassInfo.cardinality = kManyInstances;
+    CopyText(mClassInfo.category, kVstAudioEffectClass);
+    CopyText(mClassInfo.name, plugin.name);
+    mClassInfo.classFlags = 0;
+    CopyText(mClassInfo.subCategories, GetSubCategoriesOfCategory(plugin.category));
+    CopyText(mClassInfo.vendor, plugin.vendor);
+    CopyText(mClassInfo.version, plugin.version);
+    CopyText(mClassInfo.sdkVersion, "VST 3.6.13");
+    mCreate = plugin.create;
+    mDescribed = true;
+}
+
+IPluginFactory* CVST3ModuleFactory::GetPluginFactory()
+{
+    std::lock_guard lock(mMutex);
+    if (mFactory != nullptr)
+    {
+        mFactory->addRef();
+        return mFactory;
+    }
+    if (!mDescribed)
+        Describe();
+    if (mCreate == nullptr)
+        return nullptr;
+    mFactory = new CPluginFactory(mFactoryInfo);
+    mFactory->SetOwnerSlot(&mFactory);
+    if (!mFactory->RegisterClass(mClassInfo, mCreate))
+    {
+        mFactory->release();
+        return nullptr;
+    }
+    return mFactory;
+}
+
+} // namespace VelmorExt::VST3Plugin

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+#include "Platform/VST3/CPluginFactory.h"
+
+namespace VelmorExt::VST3Plugin
+{
+
+/** What a product tells the bundle about its one plug-in class: the fixed 16-byte class
+    identifier, the texts of its description, its product category (an index into the
+    sub-category table) and the function that makes a new component. */
+struct SVST3PluginClass
+{
+    Velmor::Platform::VST3::InterfaceId classId{};
+    std::string vendor;
+    std::string name;
+    std::string version;
+    int category = -1;
+    Velmor::Platform::VST3::CPluginFactory::CreateFunction create = nullptr;
+};
+
+} // namespace VelmorExt::VST3Plugin

@@ -1,0 +1,587 @@
+#include "Plugins/Kordrax/CKordraxCore.h"
+
+#include "Velmor/Audio/DSP/CFilterProductInfo.h"
+#include "Velmor/Audio/DSP/Filters/CBiquadFilter.h"
+#include "Velmor/DataModel/Objects/CEnumToText.h"
+#include "Velmor/DataModel/Objects/CMTSharedMetadata.h"
+#include "Velmor/DataModel/Objects/CParamValueToText.h"
+#include "Velmor/DataModel/Objects/PositionMappers.h"
+#include "Velmor/Math/FunctionsLibrary.h"
+#include "Velmor/Math/TFunction.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+
+namespace PluginsFilters
+{
+
+using namespace Velmor::DataModel::Objects;
+using namespace Velmor::Audio::DSP;
+using Velmor::Math::FunctionsLibrary;
+
+namespace
+{
+
+constexpr const char* kVendor = "Tarnwick Audio";
+constexpr const char* kRightsNotice = "Copyright (c) Tarnwick Audio. All rights reserved.";
+constexpr double kLn10 = 2.302585092994046;
+constexpr int kMaxShiftSections = CKordraxCore::kMaxShiftOrder / 2;
+
+inline double Flush(double value) noexcept
+{
+    return ((std::bit_cast<std::uint64_t>(value) >> 52) & 0x7FF) <= 1 ? 0.0 : value;
+}
+
+CParamValueToText* Text(const char* format)
+{
+    return new CParamValueToText(format, false, "{value}");
+}
+
+CParamInfo Real(const char* name, const char* unit, double min, double max, double defaultValue,
+                const char* format = nullptr, IParamPositionMapper* mapper = nullptr)
+{
+    return CParamInfo(EParamType::Real, name, unit, nullptr, format != nullptr ? Text(format) : nullptr, min, max,
+                      defaultValue, mapper);
+}
+
+CParamInfo Enum(EParamType type, const char* name, double min, double max, double defaultValue, const char* texts,
+                int offset)
+{
+    return CParamInfo(type, name, nullptr, nullptr, new CEnumToText(texts, offset), min, max, defaultValue);
+}
+
+CParamInfo Time(const char* name, double max, double defaultValue)
+{
+    auto* mapper =
+        new CFunctionPositionMapper(EParamType::Real, Velmor::Math::TFunction<&FunctionsLibrary::NormExp3>().Clone(),
+                                    Velmor::Math::TFunction<&FunctionsLibrary::NormLog3>().Clone(), 0.0, max);
+    return Real(name, "ms", 0.0, max, defaultValue, "%.1f", mapper);
+}
+
+const CParamInfos& ParamsTable()
+{
+    static const CParamInfos table = [] {
+        using P = CKordraxCore;
+        CParamInfos infos(P::ParamsCount);
+        infos[P::DynRange] = Real("Dyn Range", "%", 0.0, 100.0, 0.0, "%.0f");
+        infos[P::DynAttack] = Time("Dyn Attack", 500.0, 5.0);
+        infos[P::DynRelease] = Time("Dyn Release", 5000.0, 1000.0);
+        infos[P::DynAttackShape] = Real("Dyn Attack Shape", "%", -100.0, 100.0, 0.0, "%+.0f");
+        infos[P::DynReleaseShape] = Real("Dyn Release Shape", "%", -100.0, 100.0, 0.0, "%+.0f");
+        infos[P::DynThreshold] = Real("Dyn Threshold", "%", 0.0, 100.0, 0.0, "%.0f");
+        infos[P::DynCeiling] = Real("Dyn Ceiling", "%", 0.0, 100.0, 100.0, "%.0f");
+        infos[P::Oversample] = Enum(EParamType::Integer, "Oversample", 0.0, 2.0, 0.0, "None;2x;4x", 0);
+        auto* frequencyText = new CParamValueToText("%.2f", true, "{value}");
+        frequencyText->SetSignificantDigits(3);
+        frequencyText->SetDropTrailingZeros(true);
+        frequencyText->SetAddSpaceAfterValue(true);
+        infos[P::ShiftFreq] = CParamInfo(EParamType::Real, "Shift Freq", "Hz", nullptr, frequencyText, 20.0, 22000.0,
+                                         20.0, new CLogPositionMapper(EParamType::Real, 20.0, 22000.0));
+        CMTSharedMetadata slope;
+        slope.AddMaxSlopeParam(500.0);
+        infos[P::ShiftAmount] = CParamInfo(EParamType::Integer, "Shift Amount", nullptr, nullptr, nullptr, 0.0, 100.0,
+                                           0.0, nullptr, &slope);
+        const char* names[] = {"X+ Down", "Y+ Down", "X+ Up", "Y+ Up", "Y+ Max",
+                               "X- Down", "Y- Down", "X- Up", "Y- Up", "Y- Max"};
+        const double defaults[] = {0.0, 0.0, 1.0, 1.0, 1.0};
+        for (int i = 0; i < 5; ++i)
+        {
+            infos[P::XPlusDown + i] = Real(names[i], nullptr, 0.0, 1.0, defaults[i]);
+            infos[P::XMinusDown + i] = Real(names[5 + i], nullptr, -1.0, 0.0, -defaults[i] + 0.0);
+        }
+        infos[P::Symmetric] = Enum(EParamType::Boolean, "Symmetric", 0.0, 1.0, 1.0, "No;Yes", 0);
+        infos[P::Smooth] = Real("Smooth", "%", 0.0, 100.0, 0.0, "%.0f");
+        infos[P::Rectify] = Real("Rectify", "%", 0.0, 100.0, 0.0, "%.0f");
+        infos[P::BitDepth] = Enum(EParamType::Integer, "Bit Depth", 1.0, 32.0, 32.0,
+                                  "1 bit;2 bits;3 bits;4 bits;5 bits;6 bits;7 bits;8 bits;9 bits;10 bits;11 bits;"
+                                  "12 bits;13 bits;14 bits;15 bits;16 bits;17 bits;18 bits;19 bits;20 bits;21 bits;"
+                                  "22 bits;23 bits;24 bits;25 bits;26 bits;27 bits;28 bits;29 bits;30 bits;31 bits;Off",
+                                  1);
+        infos[P::ShapeMix] = Real("Shape Mix", "%", 0.0, 100.0, 100.0, "%.0f");
+        infos[P::Drive] = Real("Drive", nullptr, 0.0, 11.0, 0.0, "%.1f");
+        infos[P::Decimation] =
+            Enum(EParamType::Integer, "Decimation", 0.0, 8.0, 0.0, "None;2x;4x;8x;16x;32x;64x;128x;256x", 0);
+        infos[P::AntiAlias] =
+            Enum(EParamType::Integer, "Anti Alias", 0.0, 6.0, 0.0, "None;Weak;Light;Normal;Medium;Strong;Full", 0);
+        infos[P::Mix] = Real("Mix", "%", 0.0, 100.0, 100.0, "%.0f");
+        return infos;
+    }();
+    return table;
+}
+
+const CParamInfos& PrivateOutputsTable()
+{
+    static const CParamInfos table = [] {
+        CParamInfos infos(2);
+        infos[0] = Real("Dyn Level", "%", 0.0, 100.0, 0.0);
+        infos[1] = Real("Dist Level", "%", 0.0, 100.0, 0.0);
+        return infos;
+    }();
+    return table;
+}
+
+CCurveInfo Curve(const char* name, const char* xName, const char* xUnit, double xMin, double xMax, const char* yName,
+                 double yMin, double yMax)
+{
+    const CParamInfo x(EParamType::Real, xName, xUnit, nullptr, nullptr, xMin, xMax, 0.0);
+    const CParamInfo y(EParamType::Real, yName, nullptr, nullptr, nullptr, yMin, yMax, 0.0);
+    return CCurveInfo(name, nullptr, x, y, nullptr);
+}
+
+const CCurveInfos& CurvesTable()
+{
+    static const CCurveInfos table = [] {
+        CCurveInfos infos(CKordraxCore::CurvesCount);
+        infos[CKordraxCore::InputWaveform] = Curve("Input Waveform", "time", "s", -0.2, 0.0, "value", -1.0, 1.0);
+        infos[CKordraxCore::InputValues] = Curve("Input Values", nullptr, nullptr, -1.0, 1.0, "count", 0.0, 1.0);
+        infos[CKordraxCore::Response] = Curve("Response", "In", nullptr, -1.0, 1.0, "Out", -1.0, 1.0);
+        infos[CKordraxCore::FullResponse] = Curve("Full Response", "In", nullptr, -1.0, 1.0, "Out", -1.0, 1.0);
+        infos[CKordraxCore::OutputValues] = Curve("Output Values", nullptr, nullptr, -1.0, 1.0, "count", 0.0, 1.0);
+        return infos;
+    }();
+    return table;
+}
+
+CProcessInfo MakeProcessInfo(int n)
+{
+    const CBusInfo busses[] = {CBusInfo(nullptr, 0, n), CBusInfo("Side Chain", n, n)};
+    CProcessInfo info(2 * n, n, nullptr, nullptr, 2, 0, busses, nullptr);
+    if (n >= 2)
+    {
+        info.GetConfigurations().SetSize(n, true);
+        for (int i = 1; i <= n; ++i)
+        {
+            const CBusInfo alternative[] = {CBusInfo(nullptr, 0, i), CBusInfo("Side Chain", 0, i)};
+            info.GetConfigurations()[i - 1] =
+                CIOConfiguration(2 * i, i, nullptr, nullptr, nullptr, 2, 0, alternative, nullptr);
+        }
+    }
+    return info;
+}
+
+double EnvelopeCoefficient(double length) noexcept
+{
+    // A ramp towards 0 ms may end a rounding error below 0: that is an instant step too.
+    return length > 0.0 ? 1.0 - std::exp(-kLn10 / length) : 1.0;
+}
+
+} // namespace
+
+CKordraxCore::CKordraxCore(int channelsCount)
+    : mFrames({2 * std::max(channelsCount, 1), std::max(channelsCount, 1), 0}),
+      mWet(std::max(channelsCount, 1), 2),
+      mDry(std::max(channelsCount, 1), 2),
+      mProcessInfo(MakeProcessInfo(std::max(channelsCount, 1))),
+      mChannelsCount(std::max(channelsCount, 1)),
+      mDecimators(static_cast<std::size_t>(std::max(channelsCount, 1))),
+      mPhaseShift(std::max(channelsCount, 1), kMaxShiftOrder)
+{
+    SetInputParamsInfo(ParamsTable());
+    CopyDescriptions(mPrivateOutputParamsInfo, PrivateOutputsTable());
+    SetOutputCurvesInfo(CurvesTable());
+    ConnectOutputCurves();
+}
+
+CKordraxCore::CKordraxCore(const CKordraxCore& other)
+    : IFilter(),
+      CBaseCoreDSPFilter(other),
+      mFrames(other.mFrames),
+      mWet(other.mWet),
+      mDry(other.mDry),
+      mProcessInfo(other.mProcessInfo),
+      mSamplesPerMs(other.mSamplesPerMs),
+      mRadiansPerHz(other.mRadiansPerHz),
+      mSideChainNorm(other.mSideChainNorm),
+      mMainInputs(other.mMainInputs),
+      mDisplayRefresh(other.mDisplayRefresh),
+      mEnvelope(other.mEnvelope),
+      mTransfer(other.mTransfer),
+      mEnvelopeValue(other.mEnvelopeValue),
+      mChannelsCount(other.mChannelsCount),
+      mDecimators(other.mDecimators),
+      mPhaseShift(other.mPhaseShift),
+      mPrivateValues(other.mPrivateValues),
+      mDisplayCurve(other.mDisplayCurve)
+{
+    // A copy goes on where its source stands, ramps included, even before its own Init.
+    std::copy(&other.mRamp[0][0], &other.mRamp[0][0] + 3 * ParamsCount, &mRamp[0][0]);
+    for (int i = 0; i < CurvesCount; ++i)
+        mCurveFlags[i] = other.mCurveFlags[i];
+    ConnectOutputCurves();
+}
+
+CKordraxCore::~CKordraxCore() = default;
+
+const IConstFilterProductInfo& CKordraxCore::GetProductInfo() const
+{
+    static const CFilterProductInfo info(kVendor, "KordraxCore", "1.0", kRightsNotice);
+    return info;
+}
+
+int CKordraxCore::GetTailSize() const
+{
+    return static_cast<int>(2.0 * mSampleRate + 0.5);
+}
+
+const IFilter::IParamInfos& CKordraxCore::GetPrivateOutputParamsInfo() const
+{
+    return PrivateOutputsTable();
+}
+
+void CKordraxCore::ConnectOutputCurves()
+{
+    mCurveValues.SetCount(CurvesCount);
+    mCurveValues.SetPointer(InputWaveform, &mPublishedWaveform);
+    mCurveValues.SetPointer(InputValues, &mPublishedInputHistogram.GetDisplay());
+    mCurveValues.SetPointer(Response, &mDisplayCurve);
+    mCurveValues.SetPointer(FullResponse, &mTransfer);
+    mCurveValues.SetPointer(OutputValues, &mPublishedOutputHistogram.GetDisplay());
+    for (CHistogram* histogram :
+         {&mInputHistogram, &mOutputHistogram, &mPublishedInputHistogram, &mPublishedOutputHistogram})
+    {
+        histogram->SetRange(-1.0f, 1.0f);
+        (void)histogram->SetCount(kHistogramBins);
+        histogram->ClearRing();
+    }
+}
+
+// ---- parameters ----
+
+void CKordraxCore::ConvertParamValues(const Velmor::Containers::IConstValueVector<double>& values, int slot) noexcept
+{
+    if (values.GetCount() != ParamsCount || slot < 0 || slot > 2)
+        return;
+    double* out = mRamp[slot];
+    for (int i = 0; i < ParamsCount; ++i)
+    {
+        const double v = values.GetValue(i);
+        switch (i)
+        {
+        case DynRange:
+        case DynThreshold:
+        case DynCeiling:
+        case Smooth:
+        case ShapeMix:
+        case Mix: out[i] = v * 0.01; break;
+        case DynAttack:
+        case DynRelease: out[i] = v * mSamplesPerMs; break;
+        case DynAttackShape:
+        case DynReleaseShape: out[i] = v * 0.01 + (slot == 0 ? 1.0 : 0.0); break;
+        case ShiftFreq: out[i] = v * mRadiansPerHz; break;
+        case XMinusDown:
+        case YMinusDown:
+        case XMinusUp:
+        case YMinusUp:
+        case YMinusMax: out[i] = -v; break;
+        case Rectify: out[i] = v * -0.02; break;
+        case Drive: out[i] = std::pow(10.0, (-6.0 * v) * 0.05); break;
+        default: out[i] = v; break;
+        }
+    }
+}
+
+void CKordraxCore::AdvanceRamp(int slot) noexcept
+{
+    if (slot < 0 || slot > 1)
+        return;
+    double* values = mRamp[slot];
+    const double* steps = mRamp[slot + 1];
+    const double drive = values[Drive] * steps[Drive];
+    for (int i = 0; i < ParamsCount; ++i)
+        values[i] += steps[i];
+    // The drive gain moves geometrically: a straight line in decibels.
+    values[Drive] = drive;
+}
+
+void CKordraxCore::ShapeCurve(Velmor::Audio::DSP::Functions::CAsymWaveShapingFunction& curve,
+                              double drive) const noexcept
+{
+    const double* v = mRamp[0];
+    curve.GetPositiveFunction().SetShape(v[XPlusDown], v[YPlusDown], v[XPlusUp], v[YPlusUp], v[Smooth], drive,
+                                         v[YPlusMax]);
+    if (v[Symmetric] <= 0.5)
+        curve.GetNegativeFunction().SetShape(v[XMinusDown], v[YMinusDown], v[XMinusUp], v[YMinusUp], v[Smooth], drive,
+                                             v[YMinusMax]);
+    else
+        curve.GetNegativeFunction() = curve.GetPositiveFunction();
+}
+
+void CKordraxCore::UpdateDerivedState() noexcept
+{
+    const double* v = mRamp[0];
+    mEnvelope.attackCoefficient = EnvelopeCoefficient(v[DynAttack]);
+    mEnvelope.attackExponent = v[DynAttackShape];
+    mEnvelope.releaseCoefficient = EnvelopeCoefficient(v[DynRelease]);
+    mEnvelope.releaseExponent = v[DynReleaseShape];
+    mEnvelope.outputScale = v[ShapeMix];
+    // 1 << (bits − 1) as a 32-bit integer: 32 bits wrap to the "no quantization" marker.
+    const int bits = std::clamp(static_cast<int>(v[BitDepth] + 0.5), 1, 32);
+    const auto scale = static_cast<std::int32_t>(static_cast<std::uint32_t>(1) << (bits - 1));
+    mTransfer.SetQuantizerScale(static_cast<double>(static_cast<float>(scale)));
+    mTransfer.SetRectifyFactor(1.0 + v[Rectify]);
+    ShapeCurve(mTransfer.GetCurve(), v[Drive]);
+    mEnvelope.range = v[DynRange];
+    mEnvelope.threshold = v[DynThreshold];
+    mEnvelope.ceiling = v[DynCeiling];
+    DesignPhaseShift();
+}
+
+void CKordraxCore::DesignPhaseShift() noexcept
+{
+    auto& proc = mPhaseShift;
+    // The cascade's arrays hold order 100; a ramp must not round past it.
+    const double e = std::clamp(mRamp[0][ShiftAmount], 0.0, static_cast<double>(kMaxShiftOrder));
+    const double orderCeiling = std::ceil(e);
+    const int g = static_cast<int>(orderCeiling);
+    const int sections = std::min(g / 2, kMaxShiftSections);
+    auto& coefficients = proc.GetSections();
+    if (coefficients.GetCount() != sections)
+        (void)coefficients.SetCount(sections);
+    proc.mOdd = g & 1;
+    const double f = orderCeiling - e;
+    if (proc.mOdd != 0)
+    {
+        proc.mLastWeight = 0.0;
+        proc.mFirstOrderWeight = 1.0 - f;
+    }
+    else
+    {
+        proc.mLastWeight = 1.0 - f;
+        proc.mFirstOrderWeight = f;
+    }
+    auto& states = proc.GetStates();
+    for (int c = 0; c < states.GetCount(); ++c)
+        states[c].SetOrder(2 * sections + proc.mOdd);
+    // Above half the rate the sections' damping turns negative and they lose their stability.
+    const double omega = std::clamp(mRamp[0][ShiftFreq], 0.0, Filters::CBiquadFilter::kMaxAngularFrequency);
+    const double s = std::sin(omega);
+    const double c = std::cos(omega);
+    if (e > 0.0)
+        proc.mAngleStep = std::numbers::pi / e;
+    for (int j = 0; j < sections; ++j)
+    {
+        const double t = std::sin((j + 0.5) * proc.mAngleStep) * s;
+        const double u = 1.0 / (1.0 + t);
+        Algorithm::TBiquadCoefficients<double>& section = coefficients[j];
+        section.b0 = (1.0 - t) * u;
+        section.b1 = -2.0 * c * u;
+        section.b2 = (1.0 + t) * u;
+        section.a1 = 2.0 * c * u;
+        section.a2 = -(1.0 - t) * u;
+    }
+    // Designed whatever the order: a fractional order below an even one fades this section out,
+    // and it must be the allpass of the current frequency while it does.
+    const double k = (s - 1.0 - c) / (s + 1.0 + c);
+    proc.mFirstOrder[0] = k;
+    proc.mFirstOrder[1] = 1.0;
+    proc.mFirstOrder[2] = -k;
+}
+
+void CKordraxCore::OnInputParamsChange(const Velmor::Containers::IConstValueVector<double>& values) noexcept
+{
+    if (mSampleRate == 0.0)
+        return;
+    ConvertParamValues(values, 0);
+    const int stages = std::clamp(static_cast<int>(mRamp[0][Oversample] + 0.5), 0, 2);
+    for (COversamplingFilterBank* bank : {&mWet, &mDry})
+    {
+        const int old = bank->GetStageCount();
+        bank->SetStageCount(stages);
+        for (int s = old; s < bank->GetStageCount(); ++s)
+            bank->GetStage(s).Reset();
+        for (int s = 0; s < bank->GetStageCount(); ++s)
+        {
+            bank->GetStage(s).up.Design(3, true);
+            bank->GetStage(s).down.Design(3, true);
+        }
+    }
+    mDisplayRefresh = mRamp[0][ShapeMix] != mEnvelope.outputScale;
+    UpdateDerivedState();
+    const int decimation = static_cast<int>(mRamp[0][Decimation] + 0.5);
+    const int antiAlias = static_cast<int>(mRamp[0][AntiAlias] + 0.5);
+    for (CDecimatorChannel& decimator : mDecimators)
+    {
+        decimator.SetStageCount(decimation);
+        decimator.SetAntiAlias(antiAlias);
+    }
+    ShapeCurve(mDisplayCurve, 1.0);
+}
+
+// ---- life cycle ----
+
+void CKordraxCore::OnInit(const CProcessSetup& setup, double sampleRate)
+{
+    const int inputs = GetInputChannelsCount();
+    const int outputs = std::max(GetOutputChannelsCount(), 0);
+    mFrames.SetChannelsCount(inputs, outputs);
+    mMainInputs = GetCurrentIOConfiguration().GetInputs().GetCount() / 2;
+
+    auto& states = mPhaseShift.GetStates();
+    states.SetCount(outputs);
+    auto& sections = mPhaseShift.GetSections();
+    (void)sections.SetCapacity(kMaxShiftSections);
+    (void)sections.SetCount(kMaxShiftSections);
+    for (int c = 0; c < outputs; ++c)
+        states[c].SetOrderAndClear(kMaxShiftOrder + mPhaseShift.mOdd);
+
+    mChannelsCount = outputs;
+    mDecimators.resize(static_cast<std::size_t>(outputs));
+    mWet.Setup(outputs, 2);
+    mDry.Setup(outputs, 2);
+
+    mSamplesPerMs = 0.001 * sampleRate;
+    if (sampleRate != 0.0)
+        mRadiansPerHz = 2.0 * std::numbers::pi / sampleRate;
+
+    const int span = static_cast<int>(0.2 * sampleRate);
+    mInputHistogram.SetWindow(outputs * span);
+    mOutputHistogram.SetWindow(outputs * span);
+
+    (void)mWaveform.SetCount(std::max(span, 0));
+    auto& table = mWaveform.GetFunction().GetTable();
+    table.SetMin(-0.2f);
+    table.SetMax(0.0f);
+    mWaveform.SetLimit(mWaveform.GetCurrentIndex());
+
+    mSideChainNorm = inputs > mMainInputs ? 1.0 / (inputs - mMainInputs) : 0.0;
+}
+
+void CKordraxCore::OnReset()
+{
+    for (CDecimatorChannel& decimator : mDecimators)
+        decimator.Reset();
+    mEnvelopeValue = 0.0;
+    for (COversamplingFilterBank* bank : {&mWet, &mDry})
+        for (int s = 0; s < bank->GetStageCount(); ++s)
+            bank->GetStage(s).Reset();
+    for (CHistogram* histogram : {&mInputHistogram, &mOutputHistogram})
+    {
+        histogram->ClearBins();
+        histogram->ClearRing();
+    }
+}
+
+// ---- processing ----
+
+void CKordraxCore::OnProcess(const CProcessContext& context) noexcept
+{
+    if (context.inputs != nullptr && GetInputChannelsCount() > 0 && context.samplesCount > 0)
+        mDisplayRefresh = false;
+    if (!mFrames.BeginBlock(*this, context))
+        return;
+    mFrames.ProcessBlock(*this, context);
+    if (context.variations != nullptr)
+        SetInputParamsValues(context.variations->GetNext());
+}
+
+void CKordraxCore::UpdateEnvelope(double level) noexcept
+{
+    const double x = std::fabs(level);
+    double e = mEnvelopeValue;
+    if (x > e)
+    {
+        e = std::min(e + mEnvelope.attackCoefficient * std::pow(x - e, mEnvelope.attackExponent), x);
+    }
+    else
+    {
+        const double next = e - mEnvelope.releaseCoefficient * std::pow(e - x, mEnvelope.releaseExponent);
+        e = next >= 0.0 ? next : 0.0;
+    }
+    e = Flush(e);
+    mEnvelopeValue = e;
+    const double span = mEnvelope.ceiling - mEnvelope.threshold;
+    double t = 0.0;
+    if (span != 0.0)
+        t = std::max(std::min((e - mEnvelope.threshold) / span, 1.0), 0.0);
+    else
+        t = e >= mEnvelope.threshold ? 1.0 : 0.0; // a step at the threshold
+    mTransfer.SetShapeMix((t * mEnvelope.range + 1.0 - mEnvelope.range) * mEnvelope.outputScale);
+}
+
+void CKordraxCore::ProcessFrame(double* frame) noexcept
+{
+    const int main = mMainInputs;
+    const int inputs = mFrames.GetInputsCount();
+    double level = 0.0;
+    for (int j = main; j < inputs; ++j)
+        level += std::fabs(frame[j]);
+    UpdateEnvelope(level * mSideChainNorm);
+
+    const double mix = mRamp[0][Mix];
+    const int wetDepth = mWet.GetStageCount();
+    const int dryDepth = mDry.GetStageCount();
+    const int channels = std::min(mChannelsCount, mPhaseShift.GetStates().GetCount());
+    double waveform = 0.0;
+    for (int i = 0; i < channels; ++i)
+    {
+        double x = mPhaseShift.Process(mPhaseShift.GetState(i), frame[i]);
+        waveform += x;
+        mInputHistogram.Add(static_cast<float>(x));
+        mWet.Process(x, i, wetDepth, [this](double& sample) noexcept { sample = mTransfer.Evaluate(sample); });
+        mOutputHistogram.Add(static_cast<float>(x));
+        mDecimators[static_cast<std::size_t>(i)].Process(x);
+        x = Flush(x);
+        if (mix < 1.0)
+        {
+            double dry = frame[i];
+            mDry.ProcessDry(dry, i, dryDepth);
+            x = (x - dry) * mix + dry;
+        }
+        frame[i] = x;
+    }
+
+    auto& table = mWaveform.GetFunction().GetTable();
+    const int size = table.GetCount();
+    if (size > 0)
+    {
+        int position = mWaveform.GetCurrentIndex();
+        table.GetValues()[position] = static_cast<float>(waveform * mSideChainNorm);
+        if (++position >= size)
+            position = 0;
+        mWaveform.SetCurrentIndex(position);
+        mWaveform.SetLimit(position);
+    }
+}
+
+// ---- outputs, model side ----
+
+void CKordraxCore::OnUpdateOutputParams()
+{
+    mPrivateValues.SetValue(0, std::clamp(mEnvelopeValue * 100.0, 0.0, 100.0));
+    mPrivateValues.SetValue(1, std::clamp(mTransfer.GetShapeMix() * 100.0, 0.0, 100.0));
+}
+
+void CKordraxCore::OnOutputParamsUpdated()
+{
+    for (CHistogram* histogram : {&mInputHistogram, &mOutputHistogram})
+    {
+        const float largest = histogram->GetLargestBin();
+        histogram->GetDisplayScale().SetValue(largest != 0.0f ? 1.0 / largest : 0.0);
+    }
+    mWaveform.SetOffset(mWaveform.GetCurrentIndex());
+    if (mDisplayRefresh)
+        mTransfer.SetShapeMix(mEnvelope.outputScale);
+    mDisplayRefresh = false;
+}
+
+void CKordraxCore::UpdateOutputObjects()
+{
+    const std::pair<CHistogram*, CHistogram*> histograms[] = {{&mInputHistogram, &mPublishedInputHistogram},
+                                                              {&mOutputHistogram, &mPublishedOutputHistogram}};
+    for (const auto& [source, target] : histograms)
+    {
+        target->GetBins().GetTable() = source->GetBins().GetTable();
+        target->GetDisplayScale().SetValue(source->GetDisplayScale().GetValue());
+    }
+    mPublishedWaveform.GetFunction().GetTable() = mWaveform.GetFunction().GetTable();
+    mPublishedWaveform.SetCurrentIndex(mWaveform.GetCurrentIndex());
+    mPublishedWaveform.SetLimit(mWaveform.GetCurrentIndex());
+    mPublishedWaveform.SetOffset(mWaveform.GetOffset());
+    for (int i = 0; i < CurvesCount; ++i)
+        mCurveFlags[i].SetDirty();
+}
+
+} // namespace PluginsFilters

@@ -1,0 +1,177 @@
+#pragma once
+
+#include "Plugins/Kordrax/CDecimatorChannel.h"
+#include "Plugins/Kordrax/COversamplingFilterBank.h"
+#include "Plugins/Kordrax/CTransferFunction.h"
+#include "Velmor/Audio/DSP/Algorithm/ButterworthFilterProc.h"
+#include "Velmor/Audio/DSP/Algorithm/ShapedEnvelopeProc.h"
+#include "Velmor/Audio/DSP/CBaseCoreDSPFilter.h"
+#include "Velmor/Audio/DSP/CFrameProcessor.h"
+#include "Velmor/Audio/DSP/CParamsValues.h"
+#include "Velmor/Audio/DSP/CProcessInfo.h"
+#include "Velmor/Audio/DSP/Functions/CAsymWaveShapingFunction.h"
+#include "Velmor/Containers/TPointersValueVector.h"
+#include "Velmor/Core/CDirty.h"
+#include "Velmor/CoreUtilities/TDynamicCollection.h"
+#include "Velmor/Math/TCircularLUTFunction.h"
+#include "Velmor/Math/THistogram.h"
+
+#include <vector>
+
+namespace PluginsFilters
+{
+
+/** The distortion core: per channel an allpass phase shift, a wave shaper whose amount follows
+    an envelope of the side chain, run at 1, 2 or 4 times the rate, sample-rate reduction and a
+    dry/wet mix whose dry path gets the same oversampling filters. Inputs are N main channels then
+    N side-chain channels; outputs N. Publishes the envelope and the effective distortion amount
+    as private outputs, and the input waveform, both value histograms and the transfer curves as
+    output curves, written by the audio thread and copied without a lock on the model side. */
+class CKordraxCore : public Velmor::Audio::DSP::CBaseCoreDSPFilter
+{
+public:
+    using CTransferFunction = PluginsFilters::CTransferFunction;
+    using CDecimatorChannel = PluginsFilters::CDecimatorChannel;
+    using CHistogram = Velmor::Math::THistogram<Velmor::Math::CFloatNearestTable>;
+
+    enum EParam
+    {
+        DynRange,
+        DynAttack,
+        DynRelease,
+        DynAttackShape,
+        DynReleaseShape,
+        DynThreshold,
+        DynCeiling,
+        Oversample,
+        ShiftFreq,
+        ShiftAmount,
+        XPlusDown,
+        YPlusDown,
+        XPlusUp,
+        YPlusUp,
+        YPlusMax,
+        XMinusDown,
+        YMinusDown,
+        XMinusUp,
+        YMinusUp,
+        YMinusMax,
+        Symmetric,
+        Smooth,
+        Rectify,
+        BitDepth,
+        ShapeMix,
+        Drive,
+        Decimation,
+        AntiAlias,
+        Mix,
+        ParamsCount
+    };
+    enum ECurve
+    {
+        InputWaveform,
+        InputValues,
+        Response,
+        FullResponse,
+        OutputValues,
+        CurvesCount
+    };
+    static constexpr int kHistogramBins = 151;
+    static constexpr int kMaxShiftOrder = 100;
+
+    explicit CKordraxCore(int channelsCount);
+    CKordraxCore(const CKordraxCore& other);
+    ~CKordraxCore() override;
+
+    Velmor::Audio::DSP::IFilter* Clone() const override { return new CKordraxCore(*this); }
+    const Velmor::Audio::DSP::IConstFilterProductInfo& GetProductInfo() const override;
+    const Velmor::Audio::DSP::IProcessInfo& GetProcessInfo() const override { return mProcessInfo; }
+    /** Two seconds. */
+    int GetTailSize() const override;
+    void UpdateOutputObjects() override;
+    const IParamInfos& GetPrivateOutputParamsInfo() const override;
+    const Velmor::Containers::IConstValueVector<double>& GetPrivateOutputParamsValues() const override
+    {
+        return mPrivateValues;
+    }
+    const Velmor::Containers::IConstValueVector<const Velmor::Math::IFunction&>& GetOutputCurvesValues() const override
+    {
+        return mCurveValues;
+    }
+    IDirtyFlags& GetOutputCurvesDirtyFlags() override { return mCurveFlags; }
+
+    /** The processing transfer function, the very object published as "Full Response". */
+    const CTransferFunction& GetTransferFunction() const noexcept { return mTransfer; }
+    double GetEnvelope() const noexcept { return mEnvelopeValue; }
+    const Velmor::Audio::DSP::Algorithm::ShapedEnvelopeProc<double>& GetEnvelopeSettings() const noexcept
+    {
+        return mEnvelope;
+    }
+    /** Ramp slot 0: the current parameter values in internal units. */
+    const double* GetInternalValues() const noexcept { return mRamp[0]; }
+    const Velmor::Audio::DSP::Algorithm::ButterworthFilterProc<double>& GetPhaseShift() const noexcept
+    {
+        return mPhaseShift;
+    }
+    int GetOversamplingStages() const noexcept { return mWet.GetStageCount(); }
+    const CHistogram& GetInputHistogram() const noexcept { return mInputHistogram; }
+    const CHistogram& GetOutputHistogram() const noexcept { return mOutputHistogram; }
+
+protected:
+    void OnInputParamsChange(const Velmor::Containers::IConstValueVector<double>& values) noexcept override;
+    void OnUpdateOutputParams() override;
+    void OnOutputParamsUpdated() override;
+    void OnInit(const Velmor::Audio::DSP::CProcessSetup& setup, double sampleRate) override;
+    void OnReset() override;
+    void OnProcess(const Velmor::Audio::DSP::CProcessContext& context) noexcept override;
+
+private:
+    friend class Velmor::Audio::DSP::CFrameProcessor<double>;
+    // The frame driver's hooks.
+    void SetParamsIncrements(const Velmor::Containers::IConstValueVector<double>& increments, int slot) noexcept
+    {
+        ConvertParamValues(increments, slot);
+    }
+    void StepParams(int slot) noexcept { AdvanceRamp(slot - 1); }
+    void UpdateControl() noexcept { UpdateDerivedState(); }
+    void ProcessFrame(double* frame) noexcept;
+
+    void ConvertParamValues(const Velmor::Containers::IConstValueVector<double>& values, int slot) noexcept;
+    void AdvanceRamp(int slot) noexcept;
+    void UpdateDerivedState() noexcept;
+    void DesignPhaseShift() noexcept;
+    void UpdateEnvelope(double level) noexcept;
+    void ShapeCurve(Velmor::Audio::DSP::Functions::CAsymWaveShapingFunction& curve, double drive) const noexcept;
+    void ConnectOutputCurves();
+
+    Velmor::Audio::DSP::CFrameProcessor<double> mFrames;
+    COversamplingFilterBank mWet;
+    COversamplingFilterBank mDry;
+    CHistogram mInputHistogram;
+    CHistogram mOutputHistogram;
+    Velmor::Audio::DSP::CProcessInfo mProcessInfo;
+    /** Slot 0: values in internal units; slots 1 and 2: their per-sample increments. */
+    double mRamp[3][ParamsCount] = {};
+    double mSamplesPerMs = 0.0;
+    double mRadiansPerHz = 0.0;
+    double mSideChainNorm = 0.0;
+    int mMainInputs = 0;
+    bool mDisplayRefresh = true;
+    /** Its outputScale is "Shape Mix". */
+    Velmor::Audio::DSP::Algorithm::ShapedEnvelopeProc<double> mEnvelope;
+    CTransferFunction mTransfer;
+    double mEnvelopeValue = 0.0;
+    int mChannelsCount = 0;
+    std::vector<CDecimatorChannel> mDecimators;
+    Velmor::Audio::DSP::Algorithm::ButterworthFilterProc<double> mPhaseShift;
+    Velmor::Audio::DSP::CParamsValues mPrivateValues{2};
+    Velmor::Math::CFloatNearestCircularLUTFunction mWaveform;
+    Velmor::Math::CFloatNearestCircularLUTFunction mPublishedWaveform;
+    Velmor::Audio::DSP::Functions::CAsymWaveShapingFunction mDisplayCurve;
+    CHistogram mPublishedInputHistogram;
+    CHistogram mPublishedOutputHistogram;
+    Velmor::CoreUtilities::TDynamicCollection<Velmor::Core::CDirty, Velmor::Core::IDirty> mCurveFlags{CurvesCount};
+    Velmor::Containers::TPointersValueVector<Velmor::Math::IFunction> mCurveValues;
+};
+
+} // namespace PluginsFilters

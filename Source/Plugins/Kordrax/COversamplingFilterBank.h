@@ -1,0 +1,63 @@
+#pragma once
+
+#include "Plugins/Kordrax/COversamplingStage.h"
+#include "Velmor/Core/Array.h"
+
+namespace PluginsFilters
+{
+
+/** Stages of oversampling by 2 that run one sample at a time by recursion: stage count − 1 works
+    at the base rate, stage 0 at the highest. Every stage up to the capacity given at construction
+    stays constructed, so changing the count on the processing thread allocates nothing and a
+    stage that comes back keeps its design and state. No lock. */
+class COversamplingFilterBank
+{
+public:
+    COversamplingFilterBank(int channels, int maxStages);
+
+    /** [model thread] count stages (growing beyond the capacity constructs more), each Setup
+        with order 6 and channels. */
+    void Setup(int channels, int stagesCount);
+    /** Changes the count only; within the capacity nothing is built, destroyed or cleared. */
+    void SetStageCount(int count) noexcept;
+
+    int GetStageCount() const noexcept { return mStages.GetCount(); }
+    int GetCapacity() const noexcept { return mStages.GetCapacity(); }
+    COversamplingStage& GetStage(int index) noexcept { return mStages[index]; }
+
+    /** [processing thread] x of channel through the first depth stages: up-sampled, inner applied
+        to every sample at the highest rate, then decimated. Depth 0 applies inner to x alone. */
+    template <class Inner>
+    void Process(double& x, int channel, int depth, Inner&& inner) noexcept
+    {
+        if (depth <= 0)
+        {
+            inner(x);
+            return;
+        }
+        COversamplingStage& stage = mStages[depth - 1];
+        CPolyphaseHalfbandFilter::ChannelState& upState = stage.up.GetChannelState(channel);
+        CPolyphaseHalfbandFilter::ChannelState& downState = stage.down.GetChannelState(channel);
+        double s0 = x;
+        double s1 = 0.0;
+        stage.up.Process(upState, s0);
+        stage.up.Process(upState, s1);
+        Process(s0, channel, depth - 1, inner);
+        Process(s1, channel, depth - 1, inner);
+        stage.down.Process(downState, s0);
+        stage.down.Process(downState, s1);
+        x = s0;
+    }
+
+    /** The same filtering without an inner operation: the dry path that stays aligned with a wet
+        path run through a bank of the same design. */
+    void ProcessDry(double& x, int channel, int depth) noexcept
+    {
+        Process(x, channel, depth, [](double&) noexcept {});
+    }
+
+private:
+    Velmor::Core::Array<COversamplingStage> mStages{false};
+};
+
+} // namespace PluginsFilters

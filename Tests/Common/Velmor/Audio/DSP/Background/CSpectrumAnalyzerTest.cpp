@@ -1,0 +1,249 @@
+#include "Velmor/Audio/DSP/Filters/CSpectrumAnalyzer.h"
+
+#include "../Filters/ModuleHarness.h"
+#include "BackgroundTestSupport.h"
+#include "Support/AllocationCounter.h"
+#include "Velmor/Math/CConstantFunction.h"
+#include "Velmor/Math/IFunction.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <numbers>
+#include <thread>
+
+namespace Velmor::Audio::DSP::Filters
+{
+namespace
+{
+
+using Testing::SBlock;
+
+enum
+{
+    Precision,
+    Speed,
+    Attack,
+    Release,
+    PeakReset,
+    AbsThreshold,
+    RelThreshold
+};
+
+std::vector<double> Defaults()
+{
+    return {7.0, 100.0, 0.0, 300.0, 0.0, -120.0, 0.0};
+}
+
+bool IsEmpty(const Math::IFunction& curve)
+{
+    const auto* constant = dynamic_cast<const Math::CConstantFunction*>(&curve);
+    return constant != nullptr && constant->GetValue() == -200.0;
+}
+
+/** Feeds a sine to every channel block by block, at about the pace of a host, until the
+    instant curve of entry shows a level at frequency (the first spectra may show the floor). */
+bool FeedSineUntilShown(IFilter& analyzer, double frequency, double sampleRate, int channels = 1, int entry = 0)
+{
+    SBlock block(channels, 0, 256);
+    int start = 0;
+    return Testing::WaitUntil([&] {
+        for (int c = 0; c < channels; ++c)
+            for (int k = 0; k < 256; ++k)
+                block.in[c][k] =
+                    static_cast<float>(std::sin(2.0 * std::numbers::pi * frequency * (start + k) / sampleRate));
+        start += 256;
+        analyzer.Process(block.context);
+        analyzer.UpdateOutputObjects();
+        return analyzer.GetOutputCurvesValues().GetValue(entry).Evaluate(frequency) > -100.0;
+    });
+}
+
+TEST(CSpectrumAnalyzer, SettingsFollowSampleRatePrecisionAndSpeed)
+{
+    struct SCase
+    {
+        double sampleRate;
+        double precision;
+        double speed;
+        int fftSize;
+        int overlaps;
+    } cases[] = {
+        {44100.0, 7.0, 100.0, 2048, 1},   {44100.0, 1.0, 100.0, 32, 1},     {44100.0, 10.0, 0.0, 16384, 1},
+        {44100.0, 10.0, 100.0, 16384, 4}, {44100.0, 10.0, 200.0, 16384, 7}, {48000.0, 7.0, 100.0, 2048, 1},
+        {96000.0, 7.0, 100.0, 4096, 1},   {88200.0, 10.0, 0.0, 32768, 1},   {22050.0, 7.0, 100.0, 1024, 1},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.sampleRate << " Hz, precision " << c.precision << ", speed " << c.speed);
+        CSpectrumAnalyzer analyzer({});
+        Testing::InitModule(analyzer, c.sampleRate);
+        CFilterProperties values;
+        values.SetDefaults(analyzer);
+        values.GetParams().SetValue(Precision, c.precision);
+        values.GetParams().SetValue(Speed, c.speed);
+        CSpectrumAnalyzer::CAnalysisSettings settings;
+        ASSERT_TRUE(analyzer.ReadParams(values, settings));
+        EXPECT_EQ(settings.fftSize, c.fftSize);
+        EXPECT_EQ(settings.overlapCount, c.overlaps);
+        values.ClearDirtyFlags();
+        EXPECT_FALSE(analyzer.ReadParams(values, settings)) << "nothing changed";
+        values.ReleaseValues();
+    }
+}
+
+TEST(CSpectrumAnalyzer, AnalyzerSetupGivesPointsCoefficientsAndAxis)
+{
+    CSpectrumAnalyzer::CAnalyzer analyzer;
+    analyzer.Setup(2048, 1, 44100.0, 0, 13230, 22000.0);
+    EXPECT_EQ(analyzer.GetInstantTable().GetCount(), 1023);
+    EXPECT_NEAR(analyzer.GetReleaseCoefficient(), 0.4902, 1e-4);
+    EXPECT_EQ(analyzer.GetAttackCoefficient(), 0.0f);
+    // Point k lies at bin k's frequency.
+    EXPECT_DOUBLE_EQ(analyzer.GetInstantTable().GetMax(), 1022 * 44100.0 / 2048);
+
+    CSpectrumAnalyzer::CAnalyzer high;
+    high.Setup(4096, 1, 96000.0, 0, 0, 22000.0);
+    EXPECT_EQ(high.GetInstantTable().GetCount(), 940);
+    // Frames are staggered evenly over the FFT size.
+    CSpectrumAnalyzer::CAnalyzer overlapped;
+    overlapped.Setup(16384, 4, 44100.0, 0, 0, 22000.0);
+    ASSERT_EQ(overlapped.GetFramesCount(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(overlapped.GetFrames()[static_cast<std::size_t>(i)].position, -i * 4096);
+}
+
+TEST(CSpectrumAnalyzer, SineShowsItsPeakAtItsBin)
+{
+    constexpr double fs = 44100.0;
+    constexpr int bin = 100;
+    const double frequency = bin * fs / 2048.0;
+    CSpectrumAnalyzer analyzer({});
+    Testing::InitModule(analyzer, fs);
+    ASSERT_TRUE(FeedSineUntilShown(analyzer, frequency, fs));
+    const Math::IFunction& instant = analyzer.GetOutputCurvesValues().GetValue(0);
+    int strongest = bin - 10;
+    for (int k = bin - 10; k <= bin + 10; ++k)
+        if (instant.Evaluate(k * fs / 2048.0) > instant.Evaluate(strongest * fs / 2048.0))
+            strongest = k;
+    EXPECT_EQ(strongest, bin);
+    // A full-scale sine at a bin centre: power 1/4 after the window's gain, so -6 dB.
+    EXPECT_NEAR(instant.Evaluate(frequency), -6.02, 0.1);
+    EXPECT_GE(analyzer.GetOutputCurvesValues().GetValue(1).Evaluate(frequency), instant.Evaluate(frequency) - 1e-9);
+    EXPECT_TRUE(analyzer.GetOutputCurvesDirtyFlags().GetItem(0).IsDirty());
+    EXPECT_EQ(analyzer.GetTailSize(), 136396);
+}
+
+TEST(CSpectrumAnalyzer, TailCountsPeakDecay)
+{
+    CSpectrumAnalyzer analyzer({});
+    Testing::InitModule(analyzer, 44100.0);
+    std::vector<double> values = Defaults();
+    values[PeakReset] = 60.0;
+    Testing::ApplyParams(analyzer, values);
+    EXPECT_TRUE(Testing::WaitUntil([&] { return analyzer.GetTailSize() == 151096; }));
+}
+
+TEST(CSpectrumAnalyzer, CurveNamesFollowChannelsAndSumming)
+{
+    struct SCase
+    {
+        int channels;
+        bool sum;
+        std::vector<const char*> names;
+    } cases[] = {
+        {1, false, {"Instant Spectrum", "Max Spectrum"}},
+        {3, true, {"Instant Spectrum", "Max Spectrum"}},
+        {2, false, {"Instant Spectrum(1)", "Max Spectrum(1)", "Instant Spectrum(2)", "Max Spectrum(2)"}},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.channels << " channels, summing " << c.sum);
+        CSpectrumAnalyzer::CConfig config;
+        config.channelsCount = c.channels;
+        config.sumChannels = c.sum;
+        CSpectrumAnalyzer analyzer(config);
+        const auto& infos = analyzer.GetOutputCurvesInfo();
+        ASSERT_EQ(infos.GetCount(), static_cast<int>(c.names.size()));
+        for (int i = 0; i < infos.GetCount(); ++i)
+            EXPECT_STREQ(infos.GetItem(i).GetName(), c.names[static_cast<std::size_t>(i)]);
+        EXPECT_EQ(analyzer.GetOutputCurvesValues().GetCount(), 2 * c.channels);
+        EXPECT_EQ(analyzer.GetCurrentIOConfiguration().GetOutputs().GetCount(), 0);
+    }
+}
+
+TEST(CSpectrumAnalyzer, SummedChannelsFeedOneAnalyzer)
+{
+    CSpectrumAnalyzer::CConfig config;
+    config.channelsCount = 3;
+    config.sumChannels = true;
+    CSpectrumAnalyzer analyzer(config);
+    Testing::InitModule(analyzer, 44100.0);
+    ASSERT_TRUE(FeedSineUntilShown(analyzer, 100 * 44100.0 / 2048.0, 44100.0, 3));
+    // The mean of three equal sines is the sine itself.
+    EXPECT_NEAR(analyzer.GetOutputCurvesValues().GetValue(0).Evaluate(100 * 44100.0 / 2048.0), -6.02, 0.1);
+    EXPECT_TRUE(IsEmpty(analyzer.GetOutputCurvesValues().GetValue(2)));
+}
+
+TEST(CSpectrumAnalyzer, CloneAnalysesOnItsOwn)
+{
+    CSpectrumAnalyzer analyzer({});
+    Testing::InitModule(analyzer, 44100.0);
+    std::unique_ptr<IFilter> clone(analyzer.Clone());
+    Testing::InitModule(*clone, 44100.0);
+    ASSERT_TRUE(FeedSineUntilShown(*clone, 1000.0, 44100.0));
+    analyzer.UpdateOutputObjects();
+    EXPECT_EQ(analyzer.GetOutputCurvesValues().GetValue(0).Evaluate(1000.0), -200.0);
+}
+
+TEST(CSpectrumAnalyzer, AudioThreadNeitherAllocatesNorWaitsForTheJob)
+{
+    CSpectrumAnalyzer analyzer({});
+    Testing::InitModule(analyzer, 44100.0);
+    SBlock block(1, 0, 256);
+    for (int k = 0; k < 256; ++k)
+        block.in[0][k] = static_cast<float>(std::sin(0.1 * k));
+    Velmor::Testing::CAllocationCounter counter;
+    for (int i = 0; i < 64; ++i)
+        analyzer.Process(block.context);
+    analyzer.ProcessIfActive(block.context);
+    EXPECT_EQ(counter.GetCount(), 0);
+}
+
+TEST(CSpectrumAnalyzer, CurvesCrossThreadsWhileAudioRuns)
+{
+    // An audio thread processes while this thread takes and reads curves and the job publishes.
+    CSpectrumAnalyzer::CConfig config;
+    config.channelsCount = 2;
+    CSpectrumAnalyzer analyzer(config);
+    Testing::InitModule(analyzer, 44100.0);
+    std::atomic<bool> done{false};
+    std::thread audio([&] {
+        Testing::CRamp ramp(analyzer);
+        SBlock block(2, 0, 256);
+        for (int i = 0; i < 400; ++i)
+        {
+            for (int k = 0; k < 256; ++k)
+                block.in[0][k] = block.in[1][k] = static_cast<float>(std::sin(0.05 * (i * 256 + k)));
+            std::vector<double> values = Defaults();
+            values[Precision] = 5.0 + (i / 50) % 3;
+            block.context.variations = &ramp.To(values, 256);
+            analyzer.Process(block.context);
+            ramp.Commit();
+        }
+        done = true;
+    });
+    double sum = 0.0;
+    while (!done)
+    {
+        analyzer.UpdateOutputObjects();
+        for (int i = 0; i < 4; ++i)
+            sum += analyzer.GetOutputCurvesValues().GetValue(i).Evaluate(1000.0);
+    }
+    audio.join();
+    EXPECT_TRUE(std::isfinite(sum));
+}
+
+} // namespace
+} // namespace Velmor::Audio::DSP::Filters

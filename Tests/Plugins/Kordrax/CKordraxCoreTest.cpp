@@ -1,0 +1,519 @@
+#include "Plugins/Kordrax/CKordraxCore.h"
+#include "Support/AllocationCounter.h"
+#include "Velmor/Audio/DSP/CAudioStreams.h"
+#include "Velmor/Audio/DSP/CFilterProperties.h"
+#include "Velmor/Audio/DSP/CFilterPropertiesVariations.h"
+#include "Velmor/Audio/DSP/CProcessSetup.h"
+#include "Velmor/Audio/DSP/IConstFilterProductInfo.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using namespace Velmor::Audio::DSP;
+using PluginsFilters::CKordraxCore;
+using P = CKordraxCore;
+
+/** One block of main and side-chain input and one output, over vectors. */
+struct SBlock
+{
+    explicit SBlock(int n) : in(2, std::vector<float>(n, 0.0f)), out(n, 0.0f)
+    {
+        for (auto& channel : in)
+            inStreams.emplace_back(channel.data(), n);
+        outStreams.emplace_back(out.data(), n);
+        inputs = std::make_unique<CAudioStreams>(2, inStreams.data());
+        outputs = std::make_unique<CAudioStreams>(1, outStreams.data());
+        context.inputs = inputs.get();
+        context.outputs = outputs.get();
+        context.samplesCount = n;
+    }
+    std::vector<std::vector<float>> in;
+    std::vector<float> out;
+    std::vector<CAudioStream> inStreams, outStreams;
+    std::unique_ptr<CAudioStreams> inputs, outputs;
+    CProcessContext context;
+};
+
+std::vector<double> Defaults(const IFilter& filter)
+{
+    std::vector<double> values;
+    for (int i = 0; i < filter.GetInputParamsInfo().GetCount(); ++i)
+        values.push_back(filter.GetInputParamsInfo().GetItem(i).GetDefaultValue());
+    return values;
+}
+
+void Init(IFilter& filter, double rate)
+{
+    CProcessSetup setup;
+    setup.resetToDefaults = true;
+    setup.maxBlockSize = 256;
+    setup.variationsCount = 1;
+    filter.Init(setup, rate);
+}
+
+void Apply(IFilter& filter, const std::vector<double>& values)
+{
+    CFilterProperties properties;
+    properties.SetDefaults(filter);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        properties.GetParams().SetValue(static_cast<int>(i), values[i]);
+    filter.SetInputParamsValues(properties);
+    properties.ReleaseValues();
+}
+
+std::vector<double> With(const IFilter& filter, std::initializer_list<std::pair<int, double>> changes)
+{
+    std::vector<double> values = Defaults(filter);
+    for (const auto& [index, value] : changes)
+        values[static_cast<std::size_t>(index)] = value;
+    return values;
+}
+
+/** The output for a main input and a side-chain input (0 when empty), in blocks of 256. */
+std::vector<float> RunCore(IFilter& filter, const std::vector<float>& main, const std::vector<float>& side = {})
+{
+    std::vector<float> output;
+    SBlock block(256);
+    for (std::size_t start = 0; start < main.size(); start += 256)
+    {
+        const int n = static_cast<int>(std::min<std::size_t>(256, main.size() - start));
+        for (int i = 0; i < n; ++i)
+        {
+            block.in[0][i] = main[start + i];
+            block.in[1][i] = side.empty() ? 0.0f : side[start + i];
+        }
+        block.context.samplesCount = n;
+        filter.Process(block.context);
+        output.insert(output.end(), block.out.begin(), block.out.begin() + n);
+    }
+    return output;
+}
+
+std::vector<float> Sine(double frequency, double rate, int n, double amplitude = 0.5)
+{
+    std::vector<float> x(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        x[i] = static_cast<float>(amplitude * std::sin(2.0 * std::numbers::pi * frequency * i / rate));
+    return x;
+}
+
+std::string Text(const IFilter& filter, int index, double value)
+{
+    const auto* converter = filter.GetInputParamsInfo().GetItem(index).GetValueToText();
+    if (converter == nullptr)
+        return "(default)";
+    char* out = nullptr;
+    converter->ValueToText(out, value);
+    std::string text = out != nullptr ? out : "";
+    delete[] out;
+    return text;
+}
+
+TEST(CKordraxCore, DescribesItsParametersInOrder)
+{
+    CKordraxCore core(1);
+    const struct
+    {
+        const char* name;
+        Velmor::DataModel::Objects::EParamType type;
+        const char* unit;
+        double min, max, defaultValue;
+    } rows[] = {
+        {"Dyn Range", Velmor::DataModel::Objects::EParamType::Real, "%", 0, 100, 0},
+        {"Dyn Attack", Velmor::DataModel::Objects::EParamType::Real, "ms", 0, 500, 5},
+        {"Dyn Release", Velmor::DataModel::Objects::EParamType::Real, "ms", 0, 5000, 1000},
+        {"Dyn Attack Shape", Velmor::DataModel::Objects::EParamType::Real, "%", -100, 100, 0},
+        {"Dyn Release Shape", Velmor::DataModel::Objects::EParamType::Real, "%", -100, 100, 0},
+        {"Dyn Threshold", Velmor::DataModel::Objects::EParamType::Real, "%", 0, 100, 0},
+        {"Dyn Ceiling", Velmor::DataModel::Objects::EParamType::Real, "%", 0, 100, 100},
+        {"Oversample", Velmor::DataModel::Objects::EParamType::Integer, "", 0, 2, 0},
+        {"Shift Freq", Velmor::DataModel::Objects::EParamType::Real, "Hz", 20, 22000, 20},
+        {"Shift Amount", Velmor::DataModel::Objects::EParamType::Integer, "", 0, 100, 0},
+        {"X+ Down", Velmor::DataModel::Objects::EParamType::Real, "", 0, 1, 0},
+        {"Y+ Down", Velmor::DataModel::Objects::EParamType::Real, "", 0, 1, 0},
+        {"X+ Up", Velmor::DataModel::Objects::EParamType::Real, "", 0, 1, 1},
+        {"Y+ Up", Velmor::DataModel::Objects::EParamType::Real, "", 0, 1, 1},
+        {"Y+ Max", Velmor::DataModel::Objects::EParamType::Real, "", 0, 1, 1},
+        {"X- Down", Velmor::DataModel::Objects::EParamType::Real, "", -1, 0, 0},
+        {"Y- Down", Velmor::DataModel::Objects::EParamType::Real, "", -1, 0, 0},
+        {"X- Up", Velmor::DataModel::Objects::EParamType::Real, "", -1, 0, -1},
+        {"Y- Up", Velmor::DataModel::Objects::EParamType::Real, "", -1, 0, -1},
+        {"Y- Max", Velmor::DataModel::Objects::EParamType::Real, "", -1, 0, -1},
+        {"Symmetric", Velmor::DataModel::Objects::EParamType::Boolean, "", 0, 1, 1},
+        {"Smooth", Velmor::DataModel::Objects::EParamType::Real, "%", 0, 100, 0},
+        {"Rectify", Velmor::DataModel::Objects::EParamType::Real, "%", 0, 100, 0},
+        {"Bit Depth", Velmor::DataModel::Objects::EParamType::Integer, "", 1, 32, 32},
+        {"Shape Mix", Velmor::DataModel::Objects::EParamType::Real, "%", 0, 100, 100},
+        {"Drive", Velmor::DataModel::Objects::EParamType::Real, "", 0, 11, 0},
+        {"Decimation", Velmor::DataModel::Objects::EParamType::Integer, "", 0, 8, 0},
+        {"Anti Alias", Velmor::DataModel::Objects::EParamType::Integer, "", 0, 6, 0},
+        {"Mix", Velmor::DataModel::Objects::EParamType::Real, "%", 0, 100, 100},
+    };
+    const auto& infos = core.GetInputParamsInfo();
+    ASSERT_EQ(infos.GetCount(), static_cast<int>(std::size(rows)));
+    for (int i = 0; i < infos.GetCount(); ++i)
+    {
+        SCOPED_TRACE(rows[i].name);
+        const auto& info = infos.GetItem(i);
+        EXPECT_STREQ(info.GetName(), rows[i].name);
+        EXPECT_EQ(info.GetType(), rows[i].type);
+        EXPECT_STREQ(info.GetUnit() != nullptr ? info.GetUnit() : "", rows[i].unit);
+        EXPECT_EQ(info.GetMinValue(), rows[i].min);
+        EXPECT_EQ(info.GetMaxValue(), rows[i].max);
+        EXPECT_EQ(info.GetDefaultValue(), rows[i].defaultValue);
+    }
+    const struct
+    {
+        int index;
+        double value;
+        const char* text;
+    } texts[] = {{P::DynRange, 42.4, "42"}, {P::DynAttack, 5, "5.0"},     {P::DynAttackShape, 12, "+12"},
+                 {P::Oversample, 2, "4x"},  {P::ShiftAmount, 7, "7"},     {P::Symmetric, 0, "No"},
+                 {P::BitDepth, 1, "1 bit"}, {P::BitDepth, 16, "16 bits"}, {P::BitDepth, 32, "Off"},
+                 {P::Drive, 3.25, "3.2"},   {P::Decimation, 8, "256x"},   {P::AntiAlias, 6, "Full"},
+                 {P::Mix, 100, "100"}};
+    for (const auto& t : texts)
+        EXPECT_EQ(Text(core, t.index, t.value), t.text) << t.index;
+
+    // The knobs of the envelope times follow the library's exponential curve.
+    const auto* mapper = infos.GetItem(P::DynRelease).GetPositionMapper();
+    ASSERT_NE(mapper, nullptr);
+    EXPECT_NEAR(mapper->PositionToValue(1.0), 5000.0, 1e-6);
+    EXPECT_NEAR(mapper->ValueToPosition(mapper->PositionToValue(0.3)), 0.3, 1e-9);
+
+    ASSERT_EQ(core.GetPrivateOutputParamsInfo().GetCount(), 2);
+    EXPECT_STREQ(core.GetPrivateOutputParamsInfo().GetItem(0).GetName(), "Dyn Level");
+    EXPECT_STREQ(core.GetPrivateOutputParamsInfo().GetItem(1).GetName(), "Dist Level");
+    const char* curves[] = {"Input Waveform", "Input Values", "Response", "Full Response", "Output Values"};
+    ASSERT_EQ(core.GetOutputCurvesInfo().GetCount(), 5);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_STREQ(core.GetOutputCurvesInfo().GetItem(i).GetName(), curves[i]);
+    EXPECT_EQ(&core.GetOutputCurvesValues().GetValue(P::FullResponse),
+              static_cast<const Velmor::Math::IFunction*>(&core.GetTransferFunction()));
+}
+
+TEST(CKordraxCore, DescribesItsBussesProductAndTail)
+{
+    CKordraxCore mono(1);
+    EXPECT_EQ(mono.GetProcessInfo().GetInputs().GetCount(), 2);
+    EXPECT_EQ(mono.GetProcessInfo().GetOutputs().GetCount(), 1);
+    ASSERT_EQ(mono.GetProcessInfo().GetInputBusses().GetCount(), 2);
+    EXPECT_STREQ(mono.GetProcessInfo().GetInputBusses().GetItem(1).GetName(), "Side Chain");
+    EXPECT_EQ(mono.GetProcessInfo().GetInputBusses().GetItem(1).GetFirstChannel(), 1);
+    EXPECT_EQ(mono.GetProcessInfo().GetIOConfigurations().GetCount(), 0);
+    EXPECT_EQ(CKordraxCore(2).GetProcessInfo().GetIOConfigurations().GetCount(), 2);
+    EXPECT_STREQ(mono.GetProductInfo().GetName(), "KordraxCore");
+    EXPECT_STREQ(mono.GetProductInfo().GetVendor(), "Tarnwick Audio");
+    Init(mono, 44100.0);
+    EXPECT_EQ(mono.GetTailSize(), 88200);
+}
+
+TEST(CKordraxCore, PassesTheSignalAtDefaultsAndDryAtMixZero)
+{
+    const double rate = 48000.0;
+    const std::vector<float> input = Sine(997.0, rate, 2000, 0.8);
+    CKordraxCore core(1);
+    Init(core, rate);
+    EXPECT_EQ(RunCore(core, input), input); // every stage is the identity
+
+    Apply(core, With(core, {{P::Mix, 0.0}, {P::Drive, 11.0}, {P::BitDepth, 2.0}}));
+    EXPECT_EQ(RunCore(core, input), input);
+
+    // Oversampled, the dry path goes through the same filters as the wet one: at the defaults the
+    // wet result is then the dry one.
+    for (double oversample : {1.0, 2.0})
+    {
+        SCOPED_TRACE(oversample);
+        CKordraxCore dry(1), wet(1);
+        Init(dry, rate);
+        Init(wet, rate);
+        Apply(dry, With(dry, {{P::Oversample, oversample}, {P::Mix, 0.0}, {P::Drive, 11.0}}));
+        Apply(wet, With(wet, {{P::Oversample, oversample}}));
+        const std::vector<float> dryOut = RunCore(dry, input);
+        EXPECT_EQ(dryOut, RunCore(wet, input));
+        EXPECT_NE(dryOut, input);
+    }
+}
+
+TEST(CKordraxCore, FollowsTheSideChainWithItsEnvelope)
+{
+    const double rate = 1000.0;
+    const std::vector<float> main(64, 0.5f);
+    const struct
+    {
+        double range, threshold, ceiling, attack, sideLevel, expectedMix;
+    } cases[] = {
+        {0, 0, 100, 5, 0.9, 1.0},                                 // no range: the shape mix alone
+        {100, 0, 100, 0, 0.0, 0.0},                               // silent side chain, full range: no distortion
+        {100, 0, 100, 0, 0.25, 0.25}, {100, 0, 100, 0, 2.0, 1.0}, // above the ceiling
+        {100, 50, 50, 0, 0.3, 0.0},                               // ceiling at the threshold: a step, below it
+        {100, 50, 50, 0, 0.5, 1.0},                               // at it
+        {100, 50, 50, 0, 0.7, 1.0},                               // above it
+        {50, 20, 60, 0, 0.4, 0.75},                               // half the range, half way up
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.range << " " << c.threshold << " " << c.ceiling << " " << c.sideLevel);
+        CKordraxCore core(1);
+        Init(core, rate);
+        Apply(core, With(core, {{P::DynRange, c.range},
+                                {P::DynThreshold, c.threshold},
+                                {P::DynCeiling, c.ceiling},
+                                {P::DynAttack, c.attack}}));
+        const std::vector<float> out =
+            RunCore(core, main, std::vector<float>(main.size(), static_cast<float>(c.sideLevel)));
+        EXPECT_NEAR(core.GetTransferFunction().GetShapeMix(), c.expectedMix, 1e-6);
+        for (float x : out)
+            ASSERT_TRUE(std::isfinite(x));
+        core.UpdateOutputParams();
+        EXPECT_NEAR(core.GetPrivateOutputParamsValues().GetValue(1), 100.0 * c.expectedMix, 1e-4);
+        EXPECT_NEAR(core.GetPrivateOutputParamsValues().GetValue(0), std::min(100.0 * c.sideLevel, 100.0),
+                    1e-3 + 100.0 * (c.attack > 0));
+    }
+
+    // Release shape −100 %: a constant fall by the release coefficient, even from a level held.
+    CKordraxCore core(1);
+    Init(core, rate);
+    Apply(core, With(core, {{P::DynAttack, 0.0}, {P::DynRelease, 10.0}, {P::DynReleaseShape, -100.0}}));
+    (void)RunCore(core, std::vector<float>{0.0f}, std::vector<float>{0.8f});
+    EXPECT_NEAR(core.GetEnvelope(), 0.8, 1e-6);
+    (void)RunCore(core, std::vector<float>{0.0f}, std::vector<float>{0.8f}); // equal level: a release step
+    const double step = 1.0 - std::exp(-std::log(10.0) / 10.0);
+    EXPECT_NEAR(core.GetEnvelope(), 0.8 - step, 1e-6);
+    (void)RunCore(core, std::vector<float>(100, 0.0f), std::vector<float>(100, 0.0f));
+    EXPECT_EQ(core.GetEnvelope(), 0.0);
+}
+
+TEST(CKordraxCore, ShiftsThePhaseWithoutChangingTheLevel)
+{
+    const double rate = 48000.0;
+    const double f = 1000.0;
+    // One first-order section delays a sine at its frequency by a quarter period.
+    {
+        CKordraxCore core(1);
+        Init(core, rate);
+        Apply(core, With(core, {{P::ShiftAmount, 1.0}, {P::ShiftFreq, f}}));
+        const std::vector<float> out = RunCore(core, Sine(f, rate, 4800, 1.0));
+        for (int n = 4000; n < 4800; n += 37)
+            EXPECT_NEAR(out[n], -std::cos(2.0 * std::numbers::pi * f * n / rate), 1e-3) << n;
+    }
+    for (double amount : {2.0, 3.0, 17.0, 100.0})
+    {
+        SCOPED_TRACE(amount);
+        CKordraxCore core(1);
+        Init(core, rate);
+        Apply(core, With(core, {{P::ShiftAmount, amount}, {P::ShiftFreq, 3000.0}}));
+        EXPECT_EQ(core.GetPhaseShift().GetSections().GetCount(), static_cast<int>(amount) / 2);
+        const std::vector<float> out = RunCore(core, Sine(f, rate, 24000, 1.0));
+        float peak = 0.0f;
+        for (std::size_t n = 20000; n < out.size(); ++n)
+            peak = std::max(peak, std::fabs(out[n]));
+        EXPECT_NEAR(peak, 1.0f, 2e-3);
+    }
+}
+
+TEST(CKordraxCore, FadesTheFirstOrderSectionOfTheCurrentFrequencyDuringARamp)
+{
+    // From order 2 down to 1 the first-order section fades in before any odd order designed it;
+    // far below "Shift Freq" every section passes a sine unchanged, so the level must hold.
+    const double rate = 48000.0;
+    CKordraxCore core(1);
+    Init(core, rate);
+    const std::vector<double> start = With(core, {{P::ShiftAmount, 2.0}, {P::ShiftFreq, 15000.0}});
+    Apply(core, start);
+    const std::vector<float> input = Sine(50.0, rate, 4096, 1.0);
+    (void)RunCore(core, std::vector<float>(input.begin(), input.begin() + 2048));
+
+    CFilterPropertiesVariations variations;
+    variations.SetDefaults(core, 1);
+    for (std::size_t i = 0; i < start.size(); ++i)
+    {
+        variations.GetCurrentSet().GetParams().SetValue(static_cast<int>(i), start[i]);
+        variations.GetNextSet().GetParams().SetValue(static_cast<int>(i), start[i]);
+    }
+    variations.GetNextSet().GetParams().SetValue(P::ShiftAmount, 1.0);
+    variations.GetNextSet().GetDirtyFlags(0).GetItem(P::ShiftAmount).SetDirty();
+    variations.ComputeIncrements(2048, nullptr);
+    SBlock block(2048);
+    std::copy(input.begin() + 2048, input.end(), block.in[0].begin());
+    block.context.variations = &variations;
+    core.Process(block.context);
+    variations.ReleaseValues();
+    for (int n = 0; n < 2048; ++n)
+        ASSERT_NEAR(block.out[n], input[2048 + n], 0.02) << n;
+}
+
+TEST(CKordraxCore, OutputStaysFiniteAndNormalWhateverTheSettings)
+{
+    CKordraxCore probe(1);
+    const std::vector<double> defaults = Defaults(probe);
+    std::vector<double> lowest, highest;
+    for (int i = 0; i < P::ParamsCount; ++i)
+    {
+        lowest.push_back(probe.GetInputParamsInfo().GetItem(i).GetMinValue());
+        highest.push_back(probe.GetInputParamsInfo().GetItem(i).GetMaxValue());
+    }
+    const std::vector<std::vector<double>> settings = {
+        lowest,
+        highest,
+        With(probe, {{P::Drive, 11},
+                     {P::BitDepth, 1},
+                     {P::Rectify, 100},
+                     {P::Oversample, 2},
+                     {P::Decimation, 8},
+                     {P::AntiAlias, 6},
+                     {P::Mix, 37}}),
+        With(probe, {{P::ShiftFreq, 22000}, {P::ShiftAmount, 100}, {P::Oversample, 2}}),
+        With(probe, {{P::ShiftFreq, 20}, {P::ShiftAmount, 99}}),
+        With(probe, {{P::DynRange, 100},
+                     {P::DynThreshold, 40},
+                     {P::DynCeiling, 40},
+                     {P::DynAttack, 0},
+                     {P::DynRelease, 0},
+                     {P::DynAttackShape, -100},
+                     {P::DynReleaseShape, 100}}),
+        With(probe, {{P::XPlusDown, 1},
+                     {P::YPlusDown, 0},
+                     {P::XPlusUp, 1},
+                     {P::YPlusUp, 1},
+                     {P::Symmetric, 0},
+                     {P::XMinusDown, -1},
+                     {P::YMinusDown, -1},
+                     {P::XMinusUp, 0},
+                     {P::YMinusUp, 0},
+                     {P::Smooth, 100},
+                     {P::BitDepth, 31},
+                     {P::Drive, 11}}),
+        With(probe, {{P::XPlusDown, 0.5},
+                     {P::YPlusDown, 1},
+                     {P::XPlusUp, 0.5},
+                     {P::YPlusUp, 0},
+                     {P::YPlusMax, 0},
+                     {P::Smooth, 100},
+                     {P::BitDepth, 30},
+                     {P::ShapeMix, 50}}),
+    };
+    for (double rate : {22050.0, 44100.0, 48000.0, 192000.0})
+        for (std::size_t s = 0; s < settings.size(); ++s)
+        {
+            SCOPED_TRACE(testing::Message() << rate << " Hz, settings " << s);
+            CKordraxCore core(1);
+            Init(core, rate);
+            Apply(core, settings[s]);
+            std::vector<float> main = Sine(1234.5, rate, 4096, 8.0);
+            for (std::size_t i = 0; i < main.size(); i += 97)
+                main[i] = 0.0f; // steps, and a decay into silence at the end
+            main.insert(main.end(), 8192, 0.0f);
+            const std::vector<float> out = RunCore(core, main, Sine(3.0, rate, static_cast<int>(main.size()), 3.0));
+            for (std::size_t i = 0; i < out.size(); ++i)
+                ASSERT_TRUE(std::isfinite(out[i]) && (out[i] == 0.0f || std::fabs(out[i]) >= FLT_MIN))
+                    << i << ": " << out[i];
+        }
+}
+
+TEST(CKordraxCore, ProcessesRampsAndSettingChangesWithoutAllocating)
+{
+    CKordraxCore core(1);
+    Init(core, 48000.0);
+    std::vector<double> from = Defaults(core);
+    std::vector<double> to = With(core, {{P::ShiftAmount, 100},
+                                         {P::Drive, 6},
+                                         {P::Oversample, 2},
+                                         {P::Decimation, 5},
+                                         {P::AntiAlias, 4},
+                                         {P::Mix, 50},
+                                         {P::DynRange, 80},
+                                         {P::Symmetric, 0}});
+    CFilterPropertiesVariations variations;
+    variations.SetDefaults(core, 1);
+    SBlock block(256);
+    const std::vector<float> sine = Sine(440.0, 48000.0, 256);
+    std::copy(sine.begin(), sine.end(), block.in[0].begin());
+    block.context.variations = &variations;
+    Velmor::Testing::CAllocationCounter counter;
+    for (int round = 0; round < 6; ++round)
+    {
+        const std::vector<double>& target = round % 2 == 0 ? to : from;
+        for (std::size_t i = 0; i < target.size(); ++i)
+        {
+            variations.GetNextSet().GetParams().SetValue(static_cast<int>(i), target[i]);
+            variations.GetNextSet().GetDirtyFlags(0).GetItem(static_cast<int>(i)).SetDirty();
+        }
+        variations.ComputeIncrements(256, nullptr);
+        core.Process(block.context);
+        variations.ApplyChanges(true);
+    }
+    EXPECT_EQ(counter.GetCount(), 0);
+    variations.ReleaseValues();
+    for (float x : block.out)
+        EXPECT_TRUE(std::isfinite(x));
+}
+
+TEST(CKordraxCore, CountsValuesInSlidingHistograms)
+{
+    CKordraxCore core(1);
+    Init(core, 1000.0); // a window of 200 values
+    std::vector<float> input(300, 1.0f);
+    input.insert(input.end(), {-1.0f, 0.0f});
+    (void)RunCore(core, input);
+    const float* bins = core.GetInputHistogram().GetBins().GetTable().GetValues();
+    EXPECT_EQ(bins[150], 198.0f);
+    EXPECT_EQ(bins[0], 1.0f);
+    EXPECT_EQ(bins[75], 1.0f);
+    float total = 0.0f;
+    for (int b = 0; b < CKordraxCore::kHistogramBins; ++b)
+        total += core.GetOutputHistogram().GetBins().GetTable().GetValues()[b];
+    EXPECT_EQ(total, 200.0f);
+
+    core.UpdateOutputParams();
+    core.UpdateOutputObjects();
+    EXPECT_NEAR(core.GetOutputCurvesValues().GetValue(P::InputValues).Evaluate(1.0), 1.0, 1e-6);
+    EXPECT_NEAR(core.GetOutputCurvesValues().GetValue(P::InputValues).Evaluate(0.0), 1.0 / 198.0, 1e-6);
+    EXPECT_EQ(core.GetOutputCurvesValues().GetValue(P::InputWaveform).Evaluate(-0.1), 1.0); // the last 0.2 s
+
+    core.Reset();
+    for (int b = 0; b < CKordraxCore::kHistogramBins; ++b)
+        ASSERT_EQ(core.GetInputHistogram().GetBins().GetTable().GetValues()[b], 0.0f);
+    EXPECT_EQ(core.GetEnvelope(), 0.0);
+}
+
+TEST(CKordraxCore, ShowsANewShapeMixAtTheSecondRefreshWhileSilent)
+{
+    CKordraxCore core(1);
+    Init(core, 48000.0);
+    core.UpdateOutputParams();
+    Apply(core, With(core, {{P::ShapeMix, 40.0}}));
+    core.UpdateOutputParams();
+    EXPECT_NEAR(core.GetPrivateOutputParamsValues().GetValue(1), 100.0, 1e-9);
+    core.UpdateOutputParams();
+    EXPECT_NEAR(core.GetPrivateOutputParamsValues().GetValue(1), 40.0, 1e-9);
+    EXPECT_NEAR(core.GetTransferFunction().GetShapeMix(), 0.4, 1e-12);
+}
+
+TEST(CKordraxCore, ACloneSoundsLikeItsSource)
+{
+    CKordraxCore core(1);
+    Init(core, 48000.0);
+    Apply(core, With(core, {{P::Drive, 4},
+                            {P::ShiftAmount, 5},
+                            {P::Oversample, 1},
+                            {P::Decimation, 2},
+                            {P::DynRange, 50},
+                            {P::XPlusDown, 0.3},
+                            {P::YPlusDown, 0.6}}));
+    (void)RunCore(core, Sine(300.0, 48000.0, 1000));
+    std::unique_ptr<IFilter> clone(core.Clone());
+    const std::vector<float> next = Sine(700.0, 48000.0, 1000);
+    EXPECT_EQ(RunCore(*clone, next), RunCore(core, next));
+}
+
+} // namespace

@@ -1,0 +1,194 @@
+#include "Plugins/Kordrax/COversamplingFilterBank.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <numbers>
+#include <vector>
+
+namespace
+{
+
+using namespace PluginsFilters;
+
+/** A bank as the core designs it: stages of order 3, steep family. */
+COversamplingFilterBank MakeBank(int channels, int stages)
+{
+    COversamplingFilterBank bank(channels, 2);
+    bank.Setup(channels, 2);
+    bank.SetStageCount(stages);
+    for (int s = 0; s < stages; ++s)
+    {
+        bank.GetStage(s).up.Design(3, true);
+        bank.GetStage(s).down.Design(3, true);
+    }
+    return bank;
+}
+
+/** gain · (A(z²) + z⁻¹·B(z²)) of a designed filter at a frequency normalised to its own rate. */
+double AnalyticMagnitude(const CPolyphaseHalfbandFilter& filter, double normalised)
+{
+    const std::complex<double> z1 = std::polar(1.0, -2.0 * std::numbers::pi * normalised);
+    const std::complex<double> z2 = z1 * z1;
+    auto chain = [&](const Velmor::Core::Array<double>& coefficients) {
+        std::complex<double> h = 1.0;
+        for (int k = 0; k < coefficients.GetCount(); ++k)
+            h *= (coefficients[k] + z2) / (1.0 + coefficients[k] * z2);
+        return h;
+    };
+    return std::abs(filter.GetOutputGain() *
+                    (chain(filter.GetCoefficientsA()) + z1 * chain(filter.GetCoefficientsB())));
+}
+
+double Dft(const std::vector<double>& x, std::size_t from, double normalised)
+{
+    std::complex<double> sum = 0.0;
+    for (std::size_t n = from; n < x.size(); ++n)
+        sum += x[n] * std::polar(1.0, -2.0 * std::numbers::pi * normalised * static_cast<double>(n));
+    return 2.0 * std::abs(sum) / static_cast<double>(x.size() - from);
+}
+
+double dB(double ratio)
+{
+    return 20.0 * std::log10(ratio);
+}
+
+TEST(COversamplingFilterBank, KeepsASinesLevelAndAttenuatesItsImages)
+{
+    const double rate = 48000.0;
+    const double f = 1000.0;
+    for (int depth : {1, 2})
+    {
+        SCOPED_TRACE(depth);
+        COversamplingFilterBank bank = MakeBank(1, depth);
+        const int factor = 1 << depth;
+        std::vector<double> in, out, inner;
+        for (int n = 0; n < 4800 * 3; ++n)
+        {
+            double x = std::sin(2.0 * std::numbers::pi * f * n / rate);
+            in.push_back(x);
+            bank.Process(x, 0, depth, [&](double& v) noexcept { inner.push_back(v); });
+            out.push_back(x);
+        }
+        // Whole periods of the sine and of its images after a settling time.
+        const std::size_t settle = 4800;
+        EXPECT_NEAR(dB(Dft(out, settle, f / rate) / Dft(in, settle, f / rate)), 0.0, 0.1);
+
+        const double fastRate = rate * factor;
+        const double signal = Dft(inner, settle * factor, f / fastRate);
+        EXPECT_NEAR(dB(signal), 0.0, 0.1);
+        // Images of the zero-stuffing: rate − f at the first stage, and 2·rate ± f at the second.
+        std::vector<double> images = {rate - f};
+        if (depth == 2)
+            images.insert(images.end(), {2 * rate - f, 2 * rate + f});
+        for (double image : images)
+        {
+            SCOPED_TRACE(image);
+            // What the interpolators' designs imply: each stage's up filter at its own rate, relative
+            // to its passband (the stuffed zero halves what its gain of 2 restores).
+            double expected = 1.0;
+            for (int s = depth - 1, stageRate = 2; s >= 0; --s, stageRate *= 2)
+            {
+                const CPolyphaseHalfbandFilter& up = bank.GetStage(s).up;
+                expected *= AnalyticMagnitude(up, image / (rate * stageRate)) / AnalyticMagnitude(up, 0.0);
+            }
+            const double measured = Dft(inner, settle * factor, image / fastRate) / signal;
+            EXPECT_LT(dB(expected), -60.0);
+            EXPECT_NEAR(dB(measured), dB(expected), 1.0);
+        }
+    }
+}
+
+TEST(COversamplingFilterBank, DesignsFromTheTables)
+{
+    CPolyphaseHalfbandFilter filter(1, 6);
+    CPolyphaseHalfbandFilter reference(1, 6);
+    const struct
+    {
+        int order;
+        bool steep;
+        int expectedOrder;
+    } cases[] = {{7, true, 4}, {12, false, 4}, {0, false, 4}, {0, true, 0}, {6, true, 6}, {2, false, 2}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.order << (c.steep ? " steep" : " gentle"));
+        filter.Design(c.order, c.steep);
+        reference.Design(c.expectedOrder, c.steep);
+        ASSERT_EQ(filter.GetCoefficientsA().GetCount(), c.expectedOrder);
+        ASSERT_EQ(filter.GetCoefficientsB().GetCount(), c.expectedOrder);
+        for (int k = 0; k < c.expectedOrder; ++k)
+        {
+            EXPECT_EQ(filter.GetCoefficientsA()[k], reference.GetCoefficientsA()[k]);
+            EXPECT_EQ(filter.GetCoefficientsB()[k], reference.GetCoefficientsB()[k]);
+        }
+    }
+    filter.Design(1, true);
+    reference.Design(1, false);
+    EXPECT_EQ(filter.GetCoefficientsA()[0], reference.GetCoefficientsA()[0]);
+    EXPECT_EQ(filter.GetCoefficientsB()[0], reference.GetCoefficientsB()[0]);
+
+    // Every design is a halfband: gain 1 at DC and half power at a quarter of its rate.
+    for (bool steep : {false, true})
+        for (int order = 1; order <= 6; ++order)
+        {
+            SCOPED_TRACE(testing::Message() << order << steep);
+            filter.Design(order, steep);
+            EXPECT_NEAR(AnalyticMagnitude(filter, 0.0), 1.0, 1e-12);
+            EXPECT_NEAR(dB(AnalyticMagnitude(filter, 0.25)), -3.0103, 1e-3);
+        }
+}
+
+TEST(COversamplingFilterBank, PassesConstantsAndSilenceExactly)
+{
+    for (int depth : {0, 1, 2})
+    {
+        SCOPED_TRACE(depth);
+        COversamplingFilterBank bank = MakeBank(1, depth);
+        int innerCalls = 0;
+        double x = 0.0;
+        for (int n = 0; n < 2000; ++n)
+        {
+            x = 0.6;
+            bank.Process(x, 0, depth, [&](double&) noexcept { ++innerCalls; });
+        }
+        EXPECT_EQ(innerCalls, 2000 << depth);
+        EXPECT_NEAR(x, 0.6, 1e-9); // unity DC gain of each up/down pair
+
+        // Once the input stops, the states decay to exact zeros, never through denormals.
+        for (int n = 0; n < 100000; ++n)
+        {
+            x = 0.0;
+            bank.ProcessDry(x, 0, depth);
+        }
+        EXPECT_EQ(x, 0.0);
+        for (int s = 0; s < depth; ++s)
+            for (CPolyphaseHalfbandFilter* filter : {&bank.GetStage(s).up, &bank.GetStage(s).down})
+            {
+                const auto& state = filter->GetChannelState(0);
+                EXPECT_EQ(state.delayedB, 0.0);
+                for (int k = 0; k < state.sectionsA.GetCount(); ++k)
+                    EXPECT_EQ(state.sectionsA[k].y0, 0.0);
+            }
+    }
+}
+
+TEST(COversamplingFilterBank, StagesKeepTheirStateOutsideTheActiveRangeAndChannelsStayApart)
+{
+    COversamplingFilterBank bank = MakeBank(2, 2);
+    for (double x : {0.9, -0.4, 0.2, 0.7})
+        bank.ProcessDry(x, 1, 2);
+    const double kept = bank.GetStage(1).up.GetChannelState(1).sectionsA[0].y1;
+    ASSERT_NE(kept, 0.0);
+    for (int s = 0; s < 2; ++s)
+        EXPECT_EQ(bank.GetStage(s).up.GetChannelState(0).sectionsA[0].y1, 0.0); // channel 0 untouched
+
+    bank.SetStageCount(1);
+    EXPECT_EQ(bank.GetStageCount(), 1);
+    bank.SetStageCount(5); // no further stage was built
+    EXPECT_EQ(bank.GetStageCount(), 2);
+    EXPECT_EQ(bank.GetStage(1).up.GetChannelState(1).sectionsA[0].y1, kept);
+    EXPECT_TRUE(bank.GetStage(1).up.IsSteep());
+}
+
+} // namespace

@@ -1,0 +1,179 @@
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Platform/AudioFile/AudioFileReading.h"
+#include "Platform/AudioFile/CFloatWavWriter.h"
+#include "Support/CTemporaryFolder.h"
+
+namespace
+{
+
+using Velmor::Testing::CTemporaryFolder;
+namespace AudioFile = Velmor::Platform::AudioFile;
+
+struct SRun
+{
+    int exitCode = -1;
+    std::string output; // stdout and stderr together
+};
+
+SRun RunRender(const std::string& arguments, const std::string& bundle = TEST_GAIN_BUNDLE)
+{
+    const std::string command =
+        std::string(VST3_RENDER) + (bundle.empty() ? "" : " --plugin '" + bundle + "'") + " " + arguments + " 2>&1";
+    SRun run;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return run;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof(buffer), pipe) != nullptr)
+        run.output += buffer;
+    const int status = pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+std::string WriteWav(const CTemporaryFolder& folder, const std::string& name, const std::vector<float>& samples,
+                     int channels = 1)
+{
+    const std::string path = folder / name;
+    AudioFile::CFloatWavWriter writer;
+    EXPECT_TRUE(writer.Open(path.c_str(), channels, 48000));
+    writer.Write(samples.data(), samples.size());
+    EXPECT_TRUE(writer.Close());
+    return path;
+}
+
+std::vector<float> ReadMono(const std::string& path)
+{
+    AudioFile::SInterleavedAudio audio;
+    EXPECT_TRUE(AudioFile::ReadWavFile(path.c_str(), audio));
+    EXPECT_EQ(audio.channels, 1);
+    EXPECT_EQ(audio.sampleRate, 48000u);
+    return audio.samples;
+}
+
+std::vector<char> ReadBytes(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// The test plug-in delays by 4 samples (reported latency) and echoes 6 samples later (reported tail).
+TEST(VST3Render, CompensatesLatencyAndPlaysOutTheTailAtAnyBlockSize)
+{
+    CTemporaryFolder folder;
+    std::vector<float> input(16, 0.0f);
+    input[0] = 1.0f;
+    input[10] = 0.25f;
+    const std::string in = WriteWav(folder, "in.wav", input);
+    std::vector<float> expected(22, 0.0f);
+    for (std::size_t n = 0; n < input.size(); ++n)
+    {
+        expected[n] += 2.0f * input[n];
+        expected[n + 6] += 2.0f * 0.5f * input[n];
+    }
+    for (int block : {1, 3, 16, 512})
+    {
+        SCOPED_TRACE(block);
+        const std::string out = folder / ("out" + std::to_string(block) + ".wav");
+        const SRun run = RunRender("--param 'Gain=6.020599913279624' --param Echo=0.5 --block " +
+                                   std::to_string(block) + " " + in + " " + out);
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        const std::vector<float> output = ReadMono(out);
+        ASSERT_EQ(output.size(), expected.size());
+        for (std::size_t n = 0; n < expected.size(); ++n)
+            EXPECT_NEAR(output[n], expected[n], 1e-5) << "sample " << n;
+    }
+}
+
+TEST(VST3Render, MixesAStereoInputToMono)
+{
+    CTemporaryFolder folder;
+    const std::string in = WriteWav(folder, "in.wav", {1.0f, 0.0f, 0.5f, 0.5f}, 2);
+    const std::string out = folder / "out.wav";
+    const SRun run = RunRender(in + " " + out);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::vector<float> output = ReadMono(out);
+    ASSERT_EQ(output.size(), 8u);
+    EXPECT_FLOAT_EQ(output[0], 0.5f);
+    EXPECT_FLOAT_EQ(output[1], 0.5f);
+}
+
+TEST(VST3Render, ListsParametersWithPlainRanges)
+{
+    const SRun run = RunRender("--list-params");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output, "id\ttitle\tunits\tmin\tmax\tdefault\tsteps\tflags\n"
+                          "0\tGain\tdB\t-40\t20\t0\t0\tautomate\n"
+                          "1\tEcho\t\t0\t1\t0\t0\tautomate\n");
+}
+
+TEST(VST3Render, StateSavedLoadsIntoANewInstanceAndSavesTheSameBytes)
+{
+    CTemporaryFolder folder;
+    const std::string in = WriteWav(folder, "in.wav", {1.0f, -0.5f});
+    const std::string first = folder / "first.state";
+    const std::string second = folder / "second.state";
+    ASSERT_EQ(RunRender("--param Gain=-20 --save-state " + first + " " + in + " " + (folder / "a.wav")).exitCode, 0);
+    const SRun run =
+        RunRender("--load-state " + first + " --save-state " + second + " " + in + " " + (folder / "b.wav"));
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(ReadBytes(first).size(), 16u);
+    EXPECT_EQ(ReadBytes(first), ReadBytes(second));
+    const std::vector<float> output = ReadMono(folder / "b.wav");
+    ASSERT_GE(output.size(), 2u);
+    EXPECT_NEAR(output[0], 0.1f, 1e-6);
+    EXPECT_NEAR(output[1], -0.05f, 1e-6);
+}
+
+TEST(VST3Render, RefusesBadInputWithAMessage)
+{
+    CTemporaryFolder folder;
+    const std::string in = WriteWav(folder, "in.wav", {1.0f});
+    const std::string out = folder / "out.wav";
+    const std::string shortState = folder / "short.state";
+    std::ofstream(shortState) << "abc";
+    const std::string notWav = folder / "not.wav";
+    std::ofstream(notWav) << "RIFF but not really";
+    const struct
+    {
+        std::string arguments;
+        std::string bundle;
+        std::string message;
+    } cases[] = {
+        {in + " " + out, "", "no plug-in bundle given"},
+        {in + " " + out, folder / "Missing.vst3", "no bundle folder"},
+        {in + " " + out, folder.Path(), "the bundle has no"},
+        {(folder / "absent.wav") + " " + out, TEST_GAIN_BUNDLE, "cannot read"},
+        {notWav + " " + out, TEST_GAIN_BUNDLE, "cannot read"},
+        {in, TEST_GAIN_BUNDLE, "expected IN.wav and OUT.wav"},
+        {"--param Volume=1 " + in + " " + out, TEST_GAIN_BUNDLE, "no parameter \"Volume\""},
+        {"--param Gain=loud " + in + " " + out, TEST_GAIN_BUNDLE, "is no number"},
+        {"--param Gain=30 " + in + " " + out, TEST_GAIN_BUNDLE, "takes values from"},
+        {"--param Gain " + in + " " + out, TEST_GAIN_BUNDLE, "Title=value"},
+        {"--block 0 " + in + " " + out, TEST_GAIN_BUNDLE, "--block needs"},
+        {"--block 2.5 " + in + " " + out, TEST_GAIN_BUNDLE, "--block needs"},
+        {"--load-state " + shortState + " " + in + " " + out, TEST_GAIN_BUNDLE, "refused the state"},
+        {"--load-state " + (folder / "none.state") + " " + in + " " + out, TEST_GAIN_BUNDLE, "cannot open"},
+        {"--frobnicate " + in + " " + out, TEST_GAIN_BUNDLE, "unknown option"},
+        {in + " " + (folder / "no/such/folder/out.wav"), TEST_GAIN_BUNDLE, "cannot create"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.arguments);
+        const SRun run = RunRender(c.arguments, c.bundle);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+    }
+}
+
+} // namespace

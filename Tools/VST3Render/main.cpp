@@ -1,0 +1,645 @@
+// vst3-render: loads a VST3 bundle as a Linux host does and renders a WAV file through its plug-in
+// into a mono 32-bit float WAV file, latency compensated, with the plug-in's tail played out.
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "HostObjects.h"
+#include "Platform/AudioFile/AudioFileReading.h"
+#include "Platform/AudioFile/CFloatWavWriter.h"
+#include "Platform/VST3/IAudioProcessor.h"
+#include "Platform/VST3/IComponent.h"
+#include "Platform/VST3/IConnectionPoint.h"
+#include "Platform/VST3/IEditController.h"
+#include "Platform/VST3/IPluginFactory3.h"
+#include "Platform/VST3/SpeakerArrangements.h"
+
+namespace
+{
+
+using namespace Velmor::Platform::VST3;
+using namespace Velmor::Tools::VST3Render;
+namespace AudioFile = Velmor::Platform::AudioFile;
+
+constexpr const char* kUsage =
+    "usage: vst3-render --plugin BUNDLE.vst3 [options] IN.wav OUT.wav\n"
+    "       vst3-render --plugin BUNDLE.vst3 --list-params\n"
+    "options:\n"
+    "  --param \"Title=value\"   set a parameter to a plain value from the first block (repeatable)\n"
+    "  --list-params           list id, title, units, plain range, default, steps and flags, then stop\n"
+    "  --load-state FILE       give the plug-in this state before rendering\n"
+    "  --save-state FILE       write the plug-in's state after rendering\n"
+    "  --block N               block size in samples (1 to 65536, default 512)\n"
+    "A multi-channel input is mixed to mono.\n";
+
+// A tail the plug-in calls infinite is played out for this many seconds.
+constexpr double kInfiniteTailSeconds = 10.0;
+
+struct SOptions
+{
+    std::string bundle;
+    std::string input;
+    std::string output;
+    std::vector<std::pair<std::string, std::string>> params;
+    std::string loadState;
+    std::string saveState;
+    bool listParams = false;
+    int blockSize = 512;
+};
+
+bool Fail(const std::string& message)
+{
+    std::fprintf(stderr, "vst3-render: %s\n", message.c_str());
+    return false;
+}
+
+bool ParseDouble(const std::string& text, double& value)
+{
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    return ec == std::errc() && ptr == end && std::isfinite(value);
+}
+
+bool ParseOptions(int argc, char** argv, SOptions& options)
+{
+    std::vector<std::string> positional;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string arg = argv[i];
+        auto next = [&](std::string& target) {
+            if (i + 1 >= argc)
+                return Fail(arg + " needs a value");
+            target = argv[++i];
+            return true;
+        };
+        if (arg == "--plugin")
+        {
+            if (!next(options.bundle))
+                return false;
+        }
+        else if (arg == "--param")
+        {
+            std::string text;
+            if (!next(text))
+                return false;
+            const auto equals = text.rfind('=');
+            if (equals == std::string::npos || equals == 0)
+                return Fail("--param needs \"Title=value\", got \"" + text + "\"");
+            options.params.emplace_back(text.substr(0, equals), text.substr(equals + 1));
+        }
+        else if (arg == "--list-params")
+            options.listParams = true;
+        else if (arg == "--load-state")
+        {
+            if (!next(options.loadState))
+                return false;
+        }
+        else if (arg == "--save-state")
+        {
+            if (!next(options.saveState))
+                return false;
+        }
+        else if (arg == "--block")
+        {
+            std::string text;
+            double value = 0.0;
+            if (!next(text))
+                return false;
+            if (!ParseDouble(text, value) || value != std::floor(value) || value < 1 || value > 65536)
+                return Fail("--block needs a whole number from 1 to 65536, got \"" + text + "\"");
+            options.blockSize = static_cast<int>(value);
+        }
+        else if (arg == "--help" || arg == "-h")
+        {
+            std::fputs(kUsage, stdout);
+            std::exit(0);
+        }
+        else if (arg.size() > 1 && arg[0] == '-')
+            return Fail("unknown option " + arg);
+        else
+            positional.push_back(arg);
+    }
+    if (options.bundle.empty())
+        return Fail("no plug-in bundle given (--plugin BUNDLE.vst3)");
+    if (options.listParams)
+        return positional.empty() || Fail("--list-params takes no files");
+    if (positional.size() != 2)
+        return Fail("expected IN.wav and OUT.wav");
+    options.input = positional[0];
+    options.output = positional[1];
+    return true;
+}
+
+std::string ToUTF8(const char16* text, std::size_t capacity)
+{
+    std::string result;
+    for (std::size_t i = 0; i < capacity && text[i] != 0; ++i)
+    {
+        char32_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < capacity && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+        if (c < 0x80)
+            result += static_cast<char>(c);
+        else if (c < 0x800)
+        {
+            result += static_cast<char>(0xC0 | (c >> 6));
+            result += static_cast<char>(0x80 | (c & 0x3F));
+        }
+        else if (c < 0x10000)
+        {
+            result += static_cast<char>(0xE0 | (c >> 12));
+            result += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            result += static_cast<char>(0x80 | (c & 0x3F));
+        }
+        else
+        {
+            result += static_cast<char>(0xF0 | (c >> 18));
+            result += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            result += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            result += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return result;
+}
+
+template <typename T>
+T* Query(FUnknown* object)
+{
+    void* obj = nullptr;
+    if (object == nullptr || object->queryInterface(T::iid.data(), &obj) != kResultOk)
+        return nullptr;
+    return static_cast<T*>(obj);
+}
+
+/** The loaded module and the plug-in's objects, torn down in host order on destruction. */
+class CPluginHost
+{
+public:
+    ~CPluginHost() { Unload(); }
+
+    bool Load(const std::string& bundlePath)
+    {
+        namespace fs = std::filesystem;
+        const fs::path bundle = fs::path(bundlePath).lexically_normal();
+        const std::string stem = (bundle.has_filename() ? bundle : bundle.parent_path()).stem().string();
+        const fs::path binary = bundle / "Contents" / "x86_64-linux" / (stem + ".so");
+        if (!fs::is_directory(bundle))
+            return Fail("no bundle folder " + bundle.string());
+        if (!fs::is_regular_file(binary))
+            return Fail("the bundle has no " + binary.string());
+        mModule = dlopen(binary.c_str(), RTLD_LAZY | RTLD_LOCAL);
+        if (mModule == nullptr)
+            return Fail(std::string("cannot load the plug-in: ") + dlerror());
+        auto moduleEntry = reinterpret_cast<bool (*)(void*)>(dlsym(mModule, "ModuleEntry"));
+        auto getFactory = reinterpret_cast<IPluginFactory* (*)()>(dlsym(mModule, "GetPluginFactory"));
+        mModuleExit = reinterpret_cast<bool (*)()>(dlsym(mModule, "ModuleExit"));
+        if (moduleEntry == nullptr || getFactory == nullptr)
+            return Fail("the plug-in exports no ModuleEntry or GetPluginFactory");
+        if (!moduleEntry(mModule))
+            return Fail("the plug-in's ModuleEntry failed");
+        mEntered = true;
+        mFactory = getFactory();
+        if (mFactory == nullptr)
+            return Fail("the plug-in gives no factory");
+        if (auto* factory3 = Query<IPluginFactory3>(mFactory))
+        {
+            factory3->setHostContext(&mHostApplication);
+            factory3->release();
+        }
+        return CreateInstance();
+    }
+
+    IComponent* Component() const noexcept { return mComponent; }
+    IAudioProcessor* Processor() const noexcept { return mProcessor; }
+    IEditController* Controller() const noexcept { return mController; }
+
+private:
+    bool CreateInstance()
+    {
+        TUID cid{};
+        bool found = false;
+        for (int32 i = 0; i < mFactory->countClasses() && !found; ++i)
+        {
+            PClassInfo info{};
+            if (mFactory->getClassInfo(i, &info) == kResultOk && std::strcmp(info.category, kVstAudioEffectClass) == 0)
+            {
+                std::memcpy(cid, info.cid, 16);
+                found = true;
+            }
+        }
+        if (!found)
+            return Fail("the plug-in's factory has no audio effect class");
+        void* obj = nullptr;
+        if (mFactory->createInstance(cid, IComponent::iid.data(), &obj) != kResultOk || obj == nullptr)
+            return Fail("the plug-in's component cannot be created");
+        mComponent = static_cast<IComponent*>(obj);
+        if (mComponent->initialize(&mHostApplication) != kResultOk)
+        {
+            mComponent->release();
+            mComponent = nullptr;
+            return Fail("the plug-in's component failed to initialize");
+        }
+        mProcessor = Query<IAudioProcessor>(mComponent);
+        if (mProcessor == nullptr)
+            return Fail("the plug-in's component has no audio processor");
+
+        mController = Query<IEditController>(mComponent);
+        if (mController == nullptr)
+        {
+            TUID controllerId{};
+            if (mComponent->getControllerClassId(controllerId) == kResultOk &&
+                mFactory->createInstance(controllerId, IEditController::iid.data(), &obj) == kResultOk &&
+                obj != nullptr)
+            {
+                mController = static_cast<IEditController*>(obj);
+                if (mController->initialize(&mHostApplication) != kResultOk)
+                {
+                    mController->release();
+                    mController = nullptr;
+                    return Fail("the plug-in's controller failed to initialize");
+                }
+                mSeparateController = true;
+                Connect();
+            }
+        }
+        if (mController == nullptr)
+            return Fail("the plug-in has no edit controller");
+        mController->setComponentHandler(&mHandler);
+        return SyncControllerToComponent();
+    }
+
+    void Connect()
+    {
+        mComponentPoint = Query<IConnectionPoint>(mComponent);
+        mControllerPoint = Query<IConnectionPoint>(mController);
+        if (mComponentPoint != nullptr && mControllerPoint != nullptr)
+        {
+            mComponentPoint->connect(mControllerPoint);
+            mControllerPoint->connect(mComponentPoint);
+        }
+    }
+
+public:
+    /** Gives the controller the component's current state. */
+    bool SyncControllerToComponent()
+    {
+        if (!mSeparateController)
+            return true;
+        CMemoryStream stream;
+        if (mComponent->getState(&stream) != kResultOk)
+            return true; // nothing to share
+        stream.seek(0, IBStream::kIBSeekSet, nullptr);
+        mController->setComponentState(&stream);
+        return true;
+    }
+
+private:
+    void Unload()
+    {
+        if (mComponentPoint != nullptr && mControllerPoint != nullptr)
+        {
+            mComponentPoint->disconnect(mControllerPoint);
+            mControllerPoint->disconnect(mComponentPoint);
+        }
+        for (FUnknown* point : {static_cast<FUnknown*>(mComponentPoint), static_cast<FUnknown*>(mControllerPoint)})
+            if (point != nullptr)
+                point->release();
+        mComponentPoint = mControllerPoint = nullptr;
+        if (mProcessor != nullptr)
+            mProcessor->release();
+        mProcessor = nullptr;
+        if (mComponent != nullptr)
+        {
+            mComponent->terminate();
+        }
+        if (mController != nullptr)
+        {
+            if (mSeparateController)
+                mController->terminate();
+            mController->release();
+            mController = nullptr;
+        }
+        if (mComponent != nullptr)
+            mComponent->release();
+        mComponent = nullptr;
+        if (mFactory != nullptr)
+            mFactory->release();
+        mFactory = nullptr;
+        if (mEntered && mModuleExit != nullptr)
+            mModuleExit();
+        mEntered = false;
+        if (mModule != nullptr)
+            dlclose(mModule);
+        mModule = nullptr;
+    }
+
+    void* mModule = nullptr;
+    bool mEntered = false;
+    bool (*mModuleExit)() = nullptr;
+    IPluginFactory* mFactory = nullptr;
+    IComponent* mComponent = nullptr;
+    IAudioProcessor* mProcessor = nullptr;
+    IEditController* mController = nullptr;
+    bool mSeparateController = false;
+    IConnectionPoint* mComponentPoint = nullptr;
+    IConnectionPoint* mControllerPoint = nullptr;
+    CHostApplication mHostApplication;
+    CComponentHandler mHandler;
+};
+
+void ListParams(IEditController& controller)
+{
+    std::printf("id\ttitle\tunits\tmin\tmax\tdefault\tsteps\tflags\n");
+    for (int32 i = 0; i < controller.getParameterCount(); ++i)
+    {
+        ParameterInfo info{};
+        if (controller.getParameterInfo(i, info) != kResultOk)
+            continue;
+        std::string flags;
+        const std::pair<int32, const char*> names[] = {
+            {ParameterInfo::kCanAutomate, "automate"}, {ParameterInfo::kIsReadOnly, "read-only"},
+            {ParameterInfo::kIsWrapAround, "wrap"},    {ParameterInfo::kIsList, "list"},
+            {ParameterInfo::kIsHidden, "hidden"},      {ParameterInfo::kIsProgramChange, "program-change"},
+            {ParameterInfo::kIsBypass, "bypass"}};
+        for (const auto& [flag, name] : names)
+            if ((info.flags & flag) != 0)
+                flags += (flags.empty() ? "" : ",") + std::string(name);
+        std::printf("%u\t%s\t%s\t%g\t%g\t%g\t%d\t%s\n", info.id, ToUTF8(info.title, 128).c_str(),
+                    ToUTF8(info.units, 128).c_str(), controller.normalizedParamToPlain(info.id, 0.0),
+                    controller.normalizedParamToPlain(info.id, 1.0),
+                    controller.normalizedParamToPlain(info.id, info.defaultNormalizedValue), info.stepCount,
+                    flags.empty() ? "-" : flags.c_str());
+    }
+}
+
+/** The normalized values of the --param options, by parameter id. */
+bool ResolveParams(IEditController& controller, const SOptions& options,
+                   std::vector<std::pair<ParamID, ParamValue>>& changes)
+{
+    for (const auto& [title, text] : options.params)
+    {
+        std::optional<ParameterInfo> found;
+        for (int32 i = 0; i < controller.getParameterCount() && !found; ++i)
+        {
+            ParameterInfo info{};
+            if (controller.getParameterInfo(i, info) == kResultOk && ToUTF8(info.title, 128) == title)
+                found = info;
+        }
+        if (!found)
+            return Fail("the plug-in has no parameter \"" + title + "\" (see --list-params)");
+        double plain = 0.0;
+        if (!ParseDouble(text, plain))
+            return Fail("\"" + text + "\" is no number, for parameter \"" + title + "\"");
+        const double low = controller.normalizedParamToPlain(found->id, 0.0);
+        const double high = controller.normalizedParamToPlain(found->id, 1.0);
+        if (plain < std::min(low, high) || plain > std::max(low, high))
+            return Fail("\"" + title + "\" takes values from " + std::to_string(std::min(low, high)) + " to " +
+                        std::to_string(std::max(low, high)) + ", got " + text);
+        changes.emplace_back(found->id, std::clamp(controller.plainParamToNormalized(found->id, plain), 0.0, 1.0));
+    }
+    return true;
+}
+
+bool ReadFile(const std::string& path, std::vector<char>& bytes)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return Fail("cannot open " + path);
+    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    return !file.bad() || Fail("cannot read " + path);
+}
+
+bool WriteFile(const std::string& path, const std::vector<char>& bytes)
+{
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    file.close();
+    return !file.fail() || Fail("cannot write " + path);
+}
+
+bool LoadState(CPluginHost& host, const std::string& path)
+{
+    std::vector<char> bytes;
+    if (!ReadFile(path, bytes))
+        return false;
+    CMemoryStream stream(std::move(bytes));
+    if (host.Component()->setState(&stream) != kResultOk)
+        return Fail("the plug-in refused the state in " + path);
+    return host.SyncControllerToComponent();
+}
+
+bool SaveState(CPluginHost& host, const std::string& path)
+{
+    CMemoryStream stream;
+    if (host.Component()->getState(&stream) != kResultOk)
+        return Fail("the plug-in did not give its state");
+    return WriteFile(path, stream.GetBytes());
+}
+
+/** Sets up mono buses, renders every input sample plus latency and tail, and keeps the output
+    from the latency on. */
+bool Render(CPluginHost& host, const std::vector<float>& input, double sampleRate, int blockSize,
+            const std::vector<std::pair<ParamID, ParamValue>>& changes, std::vector<float>& output)
+{
+    IComponent& component = *host.Component();
+    IAudioProcessor& processor = *host.Processor();
+    const int32 inputBuses = component.getBusCount(kAudio, kInput);
+    const int32 outputBuses = component.getBusCount(kAudio, kOutput);
+    if (outputBuses < 1)
+        return Fail("the plug-in has no audio output");
+
+    std::vector<SpeakerArrangement> inArrangements(static_cast<std::size_t>(inputBuses), SpeakerArr::kEmpty);
+    std::vector<SpeakerArrangement> outArrangements(static_cast<std::size_t>(outputBuses), SpeakerArr::kEmpty);
+    if (inputBuses > 0)
+        inArrangements[0] = SpeakerArr::kMono;
+    outArrangements[0] = SpeakerArr::kMono;
+    processor.setBusArrangements(inArrangements.data(), inputBuses, outArrangements.data(), outputBuses);
+
+    // Buffers for every bus the plug-in has, as hosts give; only the main buses carry audio.
+    auto makeBuses = [&](BusDirection dir, int32 count, std::vector<std::vector<float>>& storage,
+                         std::vector<std::vector<float*>>& pointers, std::vector<AudioBusBuffers>& buses) {
+        buses.resize(static_cast<std::size_t>(count));
+        pointers.resize(static_cast<std::size_t>(count));
+        for (int32 b = 0; b < count; ++b)
+        {
+            SpeakerArrangement arrangement = SpeakerArr::kEmpty;
+            processor.getBusArrangement(dir, b, arrangement);
+            const int32 channels = SpeakerArr::GetChannelCount(arrangement);
+            for (int32 c = 0; c < channels; ++c)
+            {
+                storage.emplace_back(static_cast<std::size_t>(blockSize), 0.0f);
+                pointers[static_cast<std::size_t>(b)].push_back(storage.back().data());
+            }
+            buses[static_cast<std::size_t>(b)].numChannels = channels;
+            buses[static_cast<std::size_t>(b)].channelBuffers32 = pointers[static_cast<std::size_t>(b)].data();
+            component.activateBus(kAudio, dir, b, b == 0 ? 1 : 0);
+        }
+    };
+    std::vector<std::vector<float>> inStorage, outStorage;
+    inStorage.reserve(64);
+    outStorage.reserve(64);
+    std::vector<std::vector<float*>> inPointers, outPointers;
+    std::vector<AudioBusBuffers> inBuses, outBuses;
+    makeBuses(kInput, inputBuses, inStorage, inPointers, inBuses);
+    makeBuses(kOutput, outputBuses, outStorage, outPointers, outBuses);
+    if (outBuses[0].numChannels < 1)
+        return Fail("the plug-in's main output has no channel");
+
+    if (processor.canProcessSampleSize(kSample32) != kResultOk)
+        return Fail("the plug-in cannot process 32-bit samples");
+    ProcessSetup setup{kOffline, kSample32, blockSize, sampleRate};
+    if (processor.setupProcessing(setup) != kResultOk)
+        return Fail("the plug-in refused the processing setup");
+    if (component.setActive(1) != kResultOk)
+        return Fail("the plug-in failed to activate");
+    processor.setProcessing(1);
+
+    const uint32 latency = processor.getLatencySamples();
+    const uint32 tailSamples = processor.getTailSamples();
+    const auto tail = tailSamples == kInfiniteTail ? static_cast<std::size_t>(sampleRate * kInfiniteTailSeconds)
+                                                   : static_cast<std::size_t>(tailSamples);
+    const std::size_t total = input.size() + latency + tail;
+    output.clear();
+    output.reserve(input.size() + tail);
+
+    CParameterChanges inputChanges;
+    CParameterChanges outputChanges;
+    CEventList inputEvents(0);
+    CEventList outputEvents(2048);
+    for (const auto& [id, value] : changes)
+    {
+        int32 index = 0;
+        if (IParamValueQueue* queue = inputChanges.addParameterData(id, index))
+            queue->addPoint(0, value, index);
+        host.Controller()->setParamNormalized(id, value);
+    }
+
+    ProcessContext context{};
+    context.sampleRate = sampleRate;
+    ProcessData data;
+    data.processMode = kOffline;
+    data.symbolicSampleSize = kSample32;
+    data.numInputs = inputBuses;
+    data.numOutputs = outputBuses;
+    data.inputs = inBuses.empty() ? nullptr : inBuses.data();
+    data.outputs = outBuses.data();
+    data.inputParameterChanges = &inputChanges;
+    data.outputParameterChanges = &outputChanges;
+    data.inputEvents = &inputEvents;
+    data.outputEvents = &outputEvents;
+    data.processContext = &context;
+
+    for (std::size_t start = 0; start < total; start += static_cast<std::size_t>(blockSize))
+    {
+        const auto count =
+            static_cast<int32>(std::min<std::size_t>(static_cast<std::size_t>(blockSize), total - start));
+        data.numSamples = count;
+        for (AudioBusBuffers& bus : inBuses)
+        {
+            for (int32 c = 0; c < bus.numChannels; ++c)
+                for (int32 n = 0; n < count; ++n)
+                {
+                    const std::size_t at = start + static_cast<std::size_t>(n);
+                    const bool main = &bus == &inBuses[0];
+                    bus.channelBuffers32[c][n] = main && at < input.size() ? input[at] : 0.0f;
+                }
+            bus.silenceFlags = 0;
+        }
+        for (AudioBusBuffers& bus : outBuses)
+            bus.silenceFlags = 0;
+        context.projectTimeSamples = static_cast<TSamples>(start);
+        context.continousTimeSamples = static_cast<TSamples>(start);
+        context.state = ProcessContext::kContTimeValid;
+        if (processor.process(data) != kResultOk)
+            return Fail("the plug-in failed to process a block");
+        for (int32 n = 0; n < count; ++n)
+            if (start + static_cast<std::size_t>(n) >= latency)
+                output.push_back(outBuses[0].channelBuffers32[0][n]);
+        inputChanges.Clear();
+        outputChanges.Clear();
+        outputEvents.Clear();
+    }
+    processor.setProcessing(0);
+    component.setActive(0);
+    return true;
+}
+
+bool ReadMonoInput(const std::string& path, std::vector<float>& mono, std::uint32_t& sampleRate)
+{
+    AudioFile::SInterleavedAudio audio;
+    if (!AudioFile::ReadWavFile(path.c_str(), audio))
+        return Fail("cannot read " + path + " as a WAV file");
+    const auto channels = static_cast<std::size_t>(audio.channels);
+    mono.assign(audio.samples.size() / channels, 0.0f);
+    for (std::size_t frame = 0; frame < mono.size(); ++frame)
+    {
+        float sum = 0.0f;
+        for (std::size_t c = 0; c < channels; ++c)
+            sum += audio.samples[frame * channels + c];
+        mono[frame] = sum / static_cast<float>(channels);
+    }
+    sampleRate = audio.sampleRate;
+    return true;
+}
+
+bool WriteMonoOutput(const std::string& path, const std::vector<float>& samples, std::uint32_t sampleRate)
+{
+    AudioFile::CFloatWavWriter writer;
+    if (!writer.Open(path.c_str(), 1, sampleRate))
+        return Fail("cannot create " + path);
+    if (writer.Write(samples.data(), samples.size()) != samples.size() || !writer.Close())
+        return Fail("cannot write " + path);
+    return true;
+}
+
+bool Run(int argc, char** argv)
+{
+    SOptions options;
+    if (!ParseOptions(argc, argv, options))
+    {
+        std::fputs(kUsage, stderr);
+        return false;
+    }
+    std::vector<float> input;
+    std::uint32_t sampleRate = 0;
+    if (!options.listParams && !ReadMonoInput(options.input, input, sampleRate))
+        return false;
+
+    CPluginHost host;
+    if (!host.Load(options.bundle))
+        return false;
+    if (options.listParams)
+    {
+        ListParams(*host.Controller());
+        return true;
+    }
+    if (!options.loadState.empty() && !LoadState(host, options.loadState))
+        return false;
+    std::vector<std::pair<ParamID, ParamValue>> changes;
+    if (!ResolveParams(*host.Controller(), options, changes))
+        return false;
+    std::vector<float> output;
+    if (!Render(host, input, sampleRate, options.blockSize, changes, output))
+        return false;
+    if (!options.saveState.empty() && !SaveState(host, options.saveState))
+        return false;
+    return WriteMonoOutput(options.output, output, sampleRate);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return Run(argc, argv) ? 0 : 1;
+}
