@@ -161,6 +161,9 @@ void WritePreset(const std::string& path, const std::string& body = "")
 class AudioPluginInternalsTest : public ::testing::Test
 {
 protected:
+    // The internals' loop reads the adapters until it is stopped.
+    ~AudioPluginInternalsTest() override { internals.reset(); }
+
     void Create(const char* format = "Test", CAudioPluginOptions options = {})
     {
         CAudioPluginCreationInfo info;
