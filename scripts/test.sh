@@ -14,7 +14,8 @@ export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 
 jobs=$(nproc)
 # Unoptimised: halves the compile time of the sanitizer builds, and the tests run in seconds anyway.
-common=(-G Ninja -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g -O0" "-DCMAKE_C_FLAGS_DEBUG=-g -O0")
+# Line tables only (-g1): sanitizer reports still name file and line, and compiling takes a third less.
+common=(-G Ninja -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g1 -O0" "-DCMAKE_C_FLAGS_DEBUG=-g1 -O0")
 
 cmake -S . -B build/asan "${common[@]}" -DVELMOR_SANITIZER=address >/dev/null
 cmake --build build/asan -j "$jobs"

@@ -30,6 +30,12 @@ constexpr const char* kRightsNotice = "Copyright (c) Tarnwick Audio. All rights 
 constexpr double kLn10 = 2.302585092994046;
 constexpr int kMaxShiftSections = CKordraxCore::kMaxShiftOrder / 2;
 
+/** pow, skipping the call for the linear shape (exponent 1), the default of both envelope shapes. */
+inline double ShapedStep(double distance, double exponent) noexcept
+{
+    return exponent == 1.0 ? distance : std::pow(distance, exponent);
+}
+
 inline double Flush(double value) noexcept
 {
     return ((std::bit_cast<std::uint64_t>(value) >> 52) & 0x7FF) <= 1 ? 0.0 : value;
@@ -483,11 +489,11 @@ void CKordraxCore::UpdateEnvelope(double level) noexcept
     double e = mEnvelopeValue;
     if (x > e)
     {
-        e = std::min(e + mEnvelope.attackCoefficient * std::pow(x - e, mEnvelope.attackExponent), x);
+        e = std::min(e + mEnvelope.attackCoefficient * ShapedStep(x - e, mEnvelope.attackExponent), x);
     }
     else
     {
-        const double next = e - mEnvelope.releaseCoefficient * std::pow(e - x, mEnvelope.releaseExponent);
+        const double next = e - mEnvelope.releaseCoefficient * ShapedStep(e - x, mEnvelope.releaseExponent);
         e = next >= 0.0 ? next : 0.0;
     }
     e = Flush(e);

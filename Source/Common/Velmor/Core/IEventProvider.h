@@ -10,6 +10,9 @@ class ICommand;
 class IEventProvider
 {
 public:
+    static constexpr const char* InterfaceId = "{BC06277B-720E-490E-A863-C52138618F0B}";
+    static constexpr const char* InterfaceName = "Core::IEventProvider";
+
     virtual void AddListener(ICommand* listener) = 0;
     virtual void AddListener(ICommand& listener) = 0;
     /** Removes an entry of the listener; with destroy, also destroys it and nulls the pointer. */

@@ -8,18 +8,19 @@ namespace Velmor::DataModel
 
 /** The writable form of TConstCaptureValueWrapper: SetValue converts the value to TSet and
     calls the owner's setter (no comparison and no range check), then notifies the wrapper's own
-    provider, if it has one. Booleans are true when the value is not 0 (a NaN writes false);
+    provider, if it has one. Getter and setter may be members of bases of Owner. Booleans are true when the value is not 0 (a NaN writes false);
     integers and enumerations (TSet int) are truncated toward zero and saturate at the 32-bit
     range, and a NaN writes nothing. Gestures go to the capture handed in, else the private one. */
-template <class Owner, class IInfo, class CInfo, class T, class TSet>
-class TCaptureValueWrapper : public TConstCaptureValueWrapper<Owner, IInfo, CInfo, T>,
+template <class Owner, class IInfo, class CInfo, class T, class TSet, class GetterOwner = Owner,
+          class SetterOwner = Owner>
+class TCaptureValueWrapper : public TConstCaptureValueWrapper<Owner, IInfo, CInfo, T, GetterOwner>,
                              public virtual TICaptureObject<typename TCaptureObjectKind<IInfo>::ValueType, IInfo>
 {
-    using Base = TConstCaptureValueWrapper<Owner, IInfo, CInfo, T>;
+    using Base = TConstCaptureValueWrapper<Owner, IInfo, CInfo, T, GetterOwner>;
 
 public:
     using ValueType = typename Base::ValueType;
-    using Setter = void (Owner::*)(TSet);
+    using Setter = void (SetterOwner::*)(TSet);
 
     TCaptureValueWrapper(Owner* owner, typename Base::Getter getter, Setter setter,
                          Core::IEventProvider* valueChanged = nullptr, Core::ICapture* capture = nullptr)
@@ -39,11 +40,11 @@ public:
                 TSet converted{};
                 if (!Detail::FromParamValue(value, converted))
                     return; // a NaN: the owner keeps its value
-                (mOwner->*mSetter)(converted);
+                (static_cast<SetterOwner*>(mOwner)->*mSetter)(converted);
             }
             else
             {
-                (mOwner->*mSetter)(value);
+                (static_cast<SetterOwner*>(mOwner)->*mSetter)(value);
             }
         }
         if (Core::CEventProvider* own = Base::GetOwnEvent())

@@ -18,14 +18,15 @@ namespace Velmor::DataModel
     own that fires only after writes through the writable form. Likewise the capture state is
     the one handed in, else a private CCapture. The owner, a provider and a capture handed in
     are borrowed and must outlive the wrapper; a null owner reads the info's default. The
-    creator fills the info (GetInfoForChange) before publishing the wrapper. One thread. */
-template <class Owner, class IInfo, class CInfo, class T>
+    creator fills the info (GetInfoForChange) before publishing the wrapper. The getter may be a
+    member of a base of Owner (GetterOwner), virtual bases included. One thread. */
+template <class Owner, class IInfo, class CInfo, class T, class GetterOwner = Owner>
 class TConstCaptureValueWrapper
     : public virtual TIConstCaptureObject<typename TCaptureObjectKind<IInfo>::ValueType, IInfo>
 {
 public:
     using ValueType = typename TCaptureObjectKind<IInfo>::ValueType;
-    using Getter = T (Owner::*)() const;
+    using Getter = T (GetterOwner::*)() const;
 
     TConstCaptureValueWrapper(const Owner* owner, Getter getter, Core::IEventProvider* valueChanged = nullptr,
                               Core::IConstCapture* capture = nullptr)
@@ -52,9 +53,9 @@ public:
         if (mOwner == nullptr || mGetter == nullptr)
             return TCaptureObjectKind<IInfo>::DefaultOf(mInfo);
         if constexpr (std::is_same_v<ValueType, double>)
-            return Detail::ToParamValue((mOwner->*mGetter)());
+            return Detail::ToParamValue((AsGetterOwner()->*mGetter)());
         else
-            return (mOwner->*mGetter)();
+            return (AsGetterOwner()->*mGetter)();
     }
 
     const IInfo& GetInfo() const override { return mInfo; }
@@ -72,6 +73,8 @@ protected:
     Core::CCapture* GetOwnCapture() const noexcept { return mOwnCapture.get(); }
 
 private:
+    const GetterOwner* AsGetterOwner() const noexcept { return mOwner; }
+
     std::unique_ptr<Core::CEventProvider> mOwnEvent;
     std::unique_ptr<Core::CCapture> mOwnCapture;
     CInfo mInfo;

@@ -114,6 +114,12 @@ bool CXmlDataObject::Parse(const char* text, std::int64_t size)
     return TakeRootAfterLoad(mDocument->Parse(text, length) == tinyxml2::XML_SUCCESS);
 }
 
+const char* CXmlDataObject::GetRootName() const
+{
+    const tinyxml2::XMLElement* root = mDocument->RootElement();
+    return root != nullptr && root->Name() != nullptr ? root->Name() : "";
+}
+
 bool CXmlDataObject::LoadFile(const char* path)
 {
     mDocument->Clear();

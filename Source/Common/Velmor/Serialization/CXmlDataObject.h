@@ -28,6 +28,8 @@ public:
     bool SaveFile(const char* path) const;
     /** Hands over a new[] copy of the document printed compact, on one line. */
     bool Print(char*& out) const;
+    /** The root element's name; "" when the document has none. */
+    const char* GetRootName() const;
 
 private:
     bool TakeRootAfterLoad(bool loaded);

@@ -14,6 +14,9 @@ class IParamPositionMapper;
 class IConstParamInfo : public virtual IConstObjectInfo
 {
 public:
+    static constexpr const char* InterfaceId = "{DFBF1DCC-A091-49ea-A2A0-6A347FDEB201}";
+    static constexpr const char* InterfaceName = "DataModel::Objects::IConstParamInfo";
+
     virtual EParamType GetType() const = 0;
     /** Null when the parameter has no unit. */
     virtual const char* GetUnit() const = 0;

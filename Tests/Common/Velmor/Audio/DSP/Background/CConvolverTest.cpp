@@ -375,9 +375,12 @@ TEST(CConvolver, CurvesShowWaveformAndSpectrum)
     values[Mix] = 0.0;
     Give(convolver, NewResponse({std::vector<float>(1000, 0.01f)}, 44100.0), values);
     ASSERT_TRUE(TakeNewSet(convolver));
+    // The set and its curves are handed over by separate steps of the background run: wait for the
+    // waveform of this response, not just for any published curve.
     ASSERT_TRUE(Testing::WaitUntil([&] {
         convolver.UpdateOutputObjects();
-        return convolver.GetOutputCurvesDirtyFlags().GetItem(1).IsDirty();
+        return convolver.GetOutputCurvesDirtyFlags().GetItem(1).IsDirty()
+            && std::abs(convolver.GetOutputCurvesValues().GetValue(0).Evaluate(0.0) - 1.0) <= 1e-6;
     }));
     // Only the dry impulse is left: a flat spectrum of 1 and a waveform starting at 1.
     for (double f : {0.0, 1000.0, 10000.0, 21000.0})

@@ -1,0 +1,60 @@
+// Model states (the "model" part of plug-in states, presets and undo steps): any XML text is read
+// as a state, complete or partial; what reads is written, read back and written again without a
+// change, and a copy writes the same.
+#include "Support/CByteReader.h"
+#include "Support/FuzzHarness.h"
+#include "Support/MemDataComparison.h"
+#include "Velmor/AppEngine/CModelState.h"
+#include "Velmor/Serialization/CMemDataObject.h"
+#include "Velmor/Serialization/CXmlDataObject.h"
+
+#include <string>
+
+using namespace Velmor;
+
+namespace
+{
+void Check(const Serialization::CMemDataObject& expected, const Serialization::CMemDataObject& actual, const char* what)
+{
+    const std::string difference = Fuzz::DescribeDifference(expected, actual);
+    if (!difference.empty())
+        Fuzz::Fail("ModelState", (std::string(what) + " " + difference).c_str());
+}
+} // namespace
+
+VELMOR_FUZZ_TARGET(ModelState)
+{
+    Fuzz::CByteReader reader(data, size);
+    const bool partial = reader.Bool();
+    const std::size_t remaining = reader.GetRemaining();
+    Serialization::CXmlDataObject document("Root");
+    if (!document.Parse(reinterpret_cast<const char*>(data) + (size - remaining), static_cast<std::int64_t>(remaining)))
+        return 0;
+    // The memory form carries the mode flag; the readers meet both.
+    Serialization::CMemDataObject input;
+    if (!input.DeSerializeFrom(document))
+        return 0;
+    input.SetModeFlag(partial);
+
+    AppEngine::CModelState state;
+    if (!state.DeSerializeFrom(input))
+        return 0;
+
+    Serialization::CMemDataObject stored;
+    if (!state.SerializeTo(stored))
+        Fuzz::Fail("ModelState", "a state that read does not write");
+    AppEngine::CModelState readBack;
+    if (!readBack.DeSerializeFrom(stored))
+        Fuzz::Fail("ModelState", "a written state does not read back");
+    Serialization::CMemDataObject again;
+    if (!readBack.SerializeTo(again))
+        Fuzz::Fail("ModelState", "a state read back does not write");
+    Check(stored, again, "read back:");
+
+    const AppEngine::CModelState copy(state);
+    Serialization::CMemDataObject copied;
+    if (!copy.SerializeTo(copied))
+        Fuzz::Fail("ModelState", "a copy does not write");
+    Check(stored, copied, "copy:");
+    return 0;
+}

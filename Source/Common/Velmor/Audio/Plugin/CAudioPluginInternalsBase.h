@@ -1,0 +1,327 @@
+#pragma once
+
+#include "Velmor/Audio/DSP/CFilterBypassManager.h"
+#include "Velmor/Audio/DSP/CFilterProductInfo.h"
+#include "Velmor/Audio/DSP/CFilterPropertiesVariations.h"
+#include "Velmor/Audio/DSP/COutputDataSync.h"
+#include "Velmor/Audio/DSP/CParamsValues.h"
+#include "Velmor/Audio/DSP/IAudioInit.h"
+#include "Velmor/Audio/DSP/IFilter.h"
+#include "Velmor/Audio/Plugin/CAudioPluginCreationInfo.h"
+#include "Velmor/Audio/Plugin/CGUIConnections.h"
+#include "Velmor/Audio/Plugin/CMIDIController.h"
+#include "Velmor/Audio/Plugin/CPackageInfo.h"
+#include "Velmor/Audio/Plugin/Detail/CPresetList.h"
+#include "Velmor/Audio/Plugin/Detail/IPresetFileLoader.h"
+#include "Velmor/Audio/Plugin/Folder.h"
+#include "Velmor/Audio/Plugin/IPresetsManager.h"
+#include "Velmor/Audio/Plugin/TConstMTCaptureObjectFactories.h"
+#include "Velmor/Audio/Plugin/TMTRefCountCaptureObjectFactories.h"
+#include "Velmor/Containers/TConstVectorMux.h"
+#include "Velmor/Core/CCharString.h"
+#include "Velmor/Core/TCommand.h"
+#include "Velmor/Core/TValue.h"
+#include "Velmor/DataModel/Objects/CCurveInfo.h"
+#include "Velmor/DataModel/Objects/CCustomPropertyInfo.h"
+#include "Velmor/DataModel/Objects/CMTCaptureParam.h"
+#include "Velmor/DataModel/Objects/CParamInfo.h"
+#include "Velmor/DataModel/Objects/CStringInfo.h"
+#include "Velmor/DataModel/Objects/CSurfaceInfo.h"
+#include "Velmor/Serialization/ISerializable.h"
+#include "Velmor/System/CCriticalSection.h"
+#include "Velmor/System/CLockableBool.h"
+#include "Velmor/System/CMTEventProvider.h"
+#include "Velmor/System/CMessageLoop.h"
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace Velmor::Audio::MIDI
+{
+class IConstMIDIEvent;
+class IMIDIEvent;
+} // namespace Velmor::Audio::MIDI
+
+namespace Velmor::Audio::Plugin
+{
+
+class CAudioPluginDefaultSettings;
+class IAudioPluginDataPath;
+
+/** The format-independent plug-in around one processor: its own "Bypass" parameter before the
+    processor's inputs, the hand-over of input values and objects to the audio thread and of
+    outputs back, MIDI program changes and learned controllers, the plug-in state, presets and
+    a message loop with the periodic tasks. A format wrapper embeds it and drives it from the
+    host's threads: SetupProcessing and the state and preset calls on the main thread,
+    BeginProcessCall ... EndProcessCall on the audio thread. */
+class CAudioPluginInternalsBase : public virtual Serialization::ISerializable,
+                                  public virtual IPresetsManager,
+                                  private Detail::IPresetFileLoader
+{
+public:
+    /** The process-wide package paths and global settings shared by every instance. */
+    class IStaticSettings
+    {
+    public:
+        /** Only the first call hands the lists to the global settings and loads them. */
+        virtual void Init(const DSP::IFilter::IParamInfos& inputs, const DSP::IFilter::IParamInfos& outputs) = 0;
+        virtual CAudioPluginDefaultSettings& GetSettings() = 0;
+        virtual const IAudioPluginDataPath& GetPaths() const = 0;
+        virtual ~IStaticSettings() = default;
+    };
+
+    using IParamAdapters = IPluginGUIConnections::IParams;
+    using CInputStrings = TMTRefCountCaptureObjectFactories<DataModel::Objects::IConstStringInfo>;
+    using CInputCurves = TMTRefCountCaptureObjectFactories<DataModel::Objects::IConstCurveInfo>;
+    using CInputSurfaces = TMTRefCountCaptureObjectFactories<DataModel::Objects::IConstSurfaceInfo>;
+    using CInputProperties = TMTRefCountCaptureObjectFactories<DataModel::Objects::IConstCustomPropertyInfo>;
+    using COutputStrings = TConstMTCaptureObjectFactories<DataModel::Objects::IConstStringInfo>;
+    using COutputCurves = TConstMTCaptureObjectFactories<DataModel::Objects::IConstCurveInfo>;
+    using COutputSurfaces = TConstMTCaptureObjectFactories<DataModel::Objects::IConstSurfaceInfo>;
+    using COutputProperties = TConstMTCaptureObjectFactories<DataModel::Objects::IConstCustomPropertyInfo>;
+    template <class T>
+    using TCell = Core::TValue<T, System::CMTEventProvider>;
+
+    /** The channel, number and value of a received control change. */
+    struct CCCRecord
+    {
+        int channel = 0;
+        int number = 0;
+        int value = 0;
+    };
+
+    /** Takes over the processor and the GUI of the record; config must outlive the instance. */
+    CAudioPluginInternalsBase(const CAudioPluginCreationInfo& info, const char* formatName, IStaticSettings& config);
+    CAudioPluginInternalsBase(const CAudioPluginInternalsBase&) = delete;
+    CAudioPluginInternalsBase& operator=(const CAudioPluginInternalsBase&) = delete;
+    ~CAudioPluginInternalsBase() override;
+
+    // Host connections and lifetime.
+    /** inputParams: the host's adapters, "Bypass" first. Every argument may be null. */
+    void SetHostConnections(IParamAdapters* inputParams, IParamAdapters* outputParams, Core::ICommand* dirtyListener,
+                            Core::ICommand* outputsRefreshed);
+    /** Stops the loop and its tasks and releases the processor; idempotent. */
+    void Shutdown();
+    const DSP::IConstFilterProductInfo& GetProductInfo() const;
+    System::ITimerProvider& GetTimerProvider() { return mMessageLoop; }
+    const CGUIConnections& GetConnections() const noexcept { return mConnections; }
+
+    // Processing.
+    void SetupProcessing(const DSP::CProcessSetup& setup, double sampleRate);
+    /** [audio thread] */
+    void BeginProcessCall() noexcept;
+    void EndProcessCall() noexcept;
+    void LockProcessing() noexcept;
+    void UnlockProcessing() noexcept;
+    /** [audio thread] The variations to hand to the processor with the block; null when no input
+        changed. */
+    DSP::CFilterPropertiesVariations* UpdateInputs(int samplesCount) noexcept;
+    /** [audio thread] After the processor ran. */
+    void AdvanceOutputSync(int samplesCount) noexcept;
+    /** [audio thread] False when the output-objects lock was busy and wait was false. */
+    bool PublishOutputObjects(bool wait) noexcept;
+    /** The idle refresh; the caller holds the activity lock. */
+    void RefreshOutputs();
+    /** [audio thread] True when the event was a control change taken for learned parameters;
+        record is filled then. */
+    bool ReceiveMIDIEvent(const MIDI::IConstMIDIEvent& event, CCCRecord& record) noexcept;
+    /** [audio thread] */
+    void AdvanceEditGestures(int samplesCount) noexcept;
+    /** [audio thread] True when output i's controller value is to be sent; event is filled. */
+    bool MakeOutputCCEvent(int outputIndex, MIDI::IMIDIEvent& event) noexcept;
+    /** Loads the preset of a MIDI bank and program; nothing when it maps to none. */
+    void LoadProgram(int bank, int program);
+
+    [[nodiscard]] bool SerializeState(Serialization::IWriteDataStream& stream) const;
+    [[nodiscard]] bool DeSerializeState(const Serialization::IReadDataStream& stream);
+    void ResetToInitState();
+    void ResetInputObjectsToDefaults();
+
+    /** What a format drives around the processor. */
+    DSP::IFilter* GetDSP() noexcept { return mDSP.get(); }
+    DSP::CFilterBypassManager& GetBypassManager() noexcept { return mBypassManager; }
+    DSP::CFilterPropertiesVariations& GetPropertiesVariations() noexcept { return mVariations; }
+    /** The processor's own sync, or the internals' one. */
+    DSP::IOutputDataSync& GetOutputDataSync() noexcept;
+    bool IsOutputObjectsPending() const noexcept { return mOutputObjectsPending.load(std::memory_order_relaxed); }
+    void SetOutputObjectsPending(bool pending) noexcept
+    {
+        mOutputObjectsPending.store(pending, std::memory_order_relaxed);
+    }
+    CMIDIController& GetMIDIController() noexcept { return mMIDIController; }
+    const DSP::IFilter::IParamInfos& GetInputParamsInfo() const noexcept { return mInputParamsInfo; }
+    const DSP::IFilter::IParamInfos& GetOutputParamsInfo() const noexcept { return mDSPOutputParamsInfo; }
+    CInputStrings& GetInputStrings() noexcept { return mInputStrings; }
+    CInputCurves& GetInputCurves() noexcept { return mInputCurves; }
+    CInputSurfaces& GetInputSurfaces() noexcept { return mInputSurfaces; }
+    CInputProperties& GetInputProperties() noexcept { return mInputProperties; }
+    COutputStrings& GetOutputStrings() noexcept { return mOutputStrings; }
+    COutputCurves& GetOutputCurves() noexcept { return mOutputCurves; }
+    TCell<int>& GetProgramChangeChannel() noexcept { return mProgramChangeChannel; }
+    TCell<bool>& GetUseGlobalInputCC() noexcept { return mUseGlobalInputCC; }
+    TCell<bool>& GetUseGlobalOutputCC() noexcept { return mUseGlobalOutputCC; }
+    const TCell<double>& GetSampleRate() const noexcept { return mSampleRate; }
+    const TCell<double>& GetMaxBlockSize() const noexcept { return mMaxBlockSize; }
+    const TCell<int>& GetInputChannels() const noexcept { return mInputChannels; }
+    const TCell<int>& GetOutputChannels() const noexcept { return mOutputChannels; }
+    const TCell<int>& GetInputBusses() const noexcept { return mInputBusses; }
+    const TCell<int>& GetOutputBusses() const noexcept { return mOutputBusses; }
+    double GetSlopeLimit(int index) const noexcept { return mSlopeLimits.GetValue(index); }
+    int GetCountdownStart() const noexcept { return mCountdownStart; }
+    int GetCurrentMIDIBank() const noexcept { return mBank.load(std::memory_order_relaxed); }
+    const CAudioPluginOptions& GetOptions() const noexcept { return mOptions; }
+    int GetStartPresetMode() const noexcept { return mOptions.startPresetMode; }
+    Core::IEventProvider& GetStateChangedEvent() noexcept { return mStateChanged; }
+    /** The deferred check the GUI runs when the options ask for it. */
+    Core::ICommand& GetDeferredCheck() noexcept { return mDeferredCheck; }
+    bool IsShutDown() const noexcept { return mShutDown; }
+
+    // Periodic tasks, public so a caller can run one tick at once.
+    void RunIdleTask();
+    void RunProgramChangeTask();
+    void RunReleaseTask();
+    void RunDeferredCheck();
+
+    // The plug-in state.
+    bool SerializeTo(Serialization::IWriteDataStream& stream) const override;
+    /** Always true: a missing value takes its default (or stays, with the stream's mode flag). */
+    bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override;
+
+    // Presets.
+    const Containers::IConstVector<IPreset>& GetFactoryPresets() const override { return mFactoryPresets; }
+    const IFolder<int>& GetFactoryPresetsTree() const override { return mFactoryTree; }
+    const Containers::IConstVector<IPreset>& GetUserPresets() const override { return mUserPresets; }
+    const IFolder<int>& GetUserPresetsTree() const override { return mUserTree; }
+    void RescanPresets() override;
+    char* GetCurrentPresetName() const override;
+    char* GetCurrentPresetPath() const override;
+    int GetCurrentPresetIndex() const override { return mPresetIndex.load(std::memory_order_relaxed); }
+    void LoadPreviousPreset() override { LoadPresetAtIndex(GetCurrentPresetIndex() - 1); }
+    void LoadNextPreset() override { LoadPresetAtIndex(GetCurrentPresetIndex() + 1); }
+    Core::IEventProvider& GetPresetChangedEvent() override { return mPresetChanged; }
+    void SetCurrentPresetPath(const char* path) override;
+    [[nodiscard]] bool SavePresetFile(const char* path, const char* context) override;
+    [[nodiscard]] bool LoadPresetFile(const char* path, const char* context) override;
+    [[nodiscard]] bool SaveDefaultPreset() override;
+    bool LoadInitState() override;
+    void DeleteDefaultPreset() override;
+
+    bool LoadPresetFileAt(const char* path, const char* context, int index) override;
+    void LoadPresetAtIndex(int index);
+    void SetCurrentPresetIndex(int index);
+    void UpdateCurrentPresetIndex();
+    const std::vector<int>& GetBankStarts() const noexcept { return mBankStarts; }
+
+private:
+    class CBypassList final : public DSP::IFilter::IParamInfos
+    {
+    public:
+        int GetCount() const override { return 1; }
+        const DataModel::Objects::IConstParamInfo& GetItem(int) const override { return info; }
+        DataModel::Objects::CParamInfo info;
+    };
+    class CPrivateOutputs;
+
+    DSP::CFilterProperties* CollectInputChanges() noexcept;
+    void SetDSPValues(const DSP::IConstFilterProperties& values) noexcept;
+    void UpdateDSPOutputParams() noexcept;
+    bool HasInputObjects() const noexcept;
+    bool HasOutputObjects() const noexcept;
+    void AdvanceOwnGestures(int samplesCount) noexcept;
+    void ResolveStartPresetMode();
+    void NotifyStateChanged() { mStateChanged.Notify(); }
+    void OnInputCCSettingsChanged();
+    void OnOutputCCSettingsChanged();
+    void OnRefreshRateChanged();
+    void StopTask(Core::ICommand*& task);
+    void ForEachInputFactoryEvent(Core::ICommand* listener, bool add);
+    DSP::CAudioInitContext MakeAudioInitContext() const noexcept;
+    void ReadPresetIdentity(const Serialization::IReadDataStream& stream);
+    int FindRootOf(System::CFilePath& path) const;
+
+    bool mFirstBlockDone = false;
+    std::unique_ptr<DSP::IFilter> mDSP;
+    std::unique_ptr<IPluginGUI> mGUI;
+    DSP::CFilterBypassManager mBypassManager;
+    CBypassList mBypassList;
+    Containers::TConstVectorMux<DataModel::Objects::IConstParamInfo> mInputParamsInfo;
+    const DSP::IFilter::IParamInfos& mDSPOutputParamsInfo;
+    CGUIConnections mConnections;
+    CMIDIController mMIDIController;
+    TCell<bool> mUseGlobalInputCC;
+    TCell<bool> mUseGlobalOutputCC;
+    TCell<int> mProgramChangeChannel;
+    TCell<int> mInputChannels;
+    TCell<int> mOutputChannels;
+    TCell<int> mInputBusses;
+    TCell<int> mOutputBusses;
+    TCell<double> mSampleRate;
+    TCell<double> mMaxBlockSize;
+    std::vector<int> mEditCountdowns;
+    int mCountdownStart = 1;
+    std::vector<int> mLastOutputCC;
+    // The bank is written by the audio thread and by the presets manager.
+    std::atomic<int> mBank{0};
+    std::atomic<int> mBankMSB{-1};
+    std::atomic<int> mBankLSB{-1};
+    std::atomic<int> mProgram{-1};
+    std::atomic<int> mProgramPending{0};
+    std::atomic<int> mBankPending{0};
+    IStaticSettings& mConfig;
+    DSP::CFilterPropertiesVariations mVariations;
+    DSP::CParamsValues mSlopeLimits;
+    std::atomic<bool> mOutputObjectsPending{false};
+    std::unique_ptr<CPackageInfo> mPackageInfo;
+    Core::CCharString mPresetName;
+    Core::CCharString mPresetPath;
+    std::atomic<int> mPresetIndex{-1};
+    System::CCriticalSection mInputObjectsLock;
+    System::CCriticalSection mProcessingLock;
+    bool mMultiThreadProtection = false;
+    System::CCriticalSection mOutputObjectsLock;
+    mutable System::CCriticalSection mPresetsLock;
+    System::CMTEventProvider mPresetChanged;
+    CInputCurves mInputCurves;
+    CInputStrings mInputStrings;
+    CInputSurfaces mInputSurfaces;
+    CInputProperties mInputProperties;
+    std::vector<std::unique_ptr<DataModel::Objects::CMTCaptureParam>> mPrivateOutputs;
+    std::unique_ptr<CPrivateOutputs> mPrivateOutputsView;
+    COutputCurves mOutputCurves;
+    COutputStrings mOutputStrings;
+    COutputSurfaces mOutputSurfaces;
+    COutputProperties mOutputProperties;
+    Core::TCommand<CAudioPluginInternalsBase> mInputCCListener;
+    Core::TCommand<CAudioPluginInternalsBase> mOutputCCListener;
+    Core::TCommand<CAudioPluginInternalsBase> mRefreshRateListener;
+    Core::ICommand* mDirtyListener = nullptr;
+    DSP::COutputDataSync mOutputDataSync;
+    Detail::CPresetList mFactoryPresets;
+    Folder<int, int> mFactoryTree{"Factory Presets"};
+    Detail::CPresetList mUserPresets;
+    Folder<int, int> mUserTree{"User Presets"};
+    std::vector<int> mBankStarts;
+    CXMLPresetFile* mDefaultPreset = nullptr;
+    bool mDSPHasFullValues = false;
+    CAudioPluginOptions mOptions;
+    std::unique_ptr<DSP::CFilterProductInfo> mProductInfo;
+    IParamAdapters* mInputAdapters = nullptr;
+    System::CMessageLoop mMessageLoop;
+    Core::ICommand* mReleaseTask = nullptr;
+    Core::ICommand* mProgramChangeTask = nullptr;
+    Core::TCommand<CAudioPluginInternalsBase> mDeferredCheck;
+    Core::TCommand<CAudioPluginInternalsBase> mStateChangedCommand;
+    System::CMTEventProvider mStateChanged;
+    std::atomic<bool> mProcessed{false};
+    System::CLockableBool mActivityLock{true};
+    Core::ICommand* mIdleTask = nullptr;
+    int mIdleCounter = 0;
+    std::atomic<Core::ICommand*> mOutputsRefreshed{nullptr};
+    bool mShutDown = false;
+    std::atomic<bool> mRestoring{false};
+    std::atomic<bool> mSetupDone{false};
+    Core::CCharString mFormatName;
+};
+
+} // namespace Velmor::Audio::Plugin

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "Ext/VST3Plugin/CVST3ParamAdapter.h"
+#include "Velmor/Containers/IVector.h"
+
+#include <deque>
+
+namespace Velmor::Audio::Plugin
+{
+class IMIDICCSetting;
+}
+
+// The controller's two collections of parameter adapters, handed to the internals: the inputs as
+// writable parameter objects, the outputs as read-only ones. Each is built once; the adapters
+// never move.
+namespace VelmorExt::VST3Plugin
+{
+
+using CWritableParam = Velmor::DataModel::TICaptureObject<double, Velmor::DataModel::Objects::IConstParamInfo>;
+using CConstParam = Velmor::DataModel::TIConstCaptureObject<double, Velmor::DataModel::Objects::IConstParamInfo>;
+using CParamInfos = Velmor::Containers::IConstVector<Velmor::DataModel::Objects::IConstParamInfo>;
+using CMIDICCSettings = Velmor::Containers::IConstVector<Velmor::Audio::Plugin::IMIDICCSetting>;
+
+/** The input adapters: adapter j describes params j, has the identifier firstIdentifier + j and
+    converts through settings j (the parameter's range when settings is null or shorter). */
+class CVST3ParamsAdapter final : public Velmor::Containers::IVector<CWritableParam>
+{
+public:
+    CVST3ParamsAdapter(const CParamInfos& params, const CMIDICCSettings* settings,
+                       Velmor::Platform::VST3::ParamID firstIdentifier);
+
+    int GetCount() const override { return static_cast<int>(mAdapters.size()); }
+    const CWritableParam& GetItem(int index) const override { return mAdapters[static_cast<std::size_t>(index)]; }
+    CWritableParam& GetItem(int index) override { return mAdapters[static_cast<std::size_t>(index)]; }
+    CVST3ParamAdapter& GetAdapter(int index) noexcept { return mAdapters[static_cast<std::size_t>(index)]; }
+    const CVST3ParamAdapter& GetAdapter(int index) const noexcept { return mAdapters[static_cast<std::size_t>(index)]; }
+
+    /** Every adapter reports the edits of the plug-in's GUI to this handler (null: none). */
+    void SetComponentHandler(Velmor::Platform::VST3::IComponentHandler* handler) noexcept;
+
+private:
+    std::deque<CVST3ParamAdapter> mAdapters;
+};
+
+/** The output adapters, built like the inputs. Outputs are read-only for the host: their values
+    reach it as the block's output parameter changes, never through the component handler, so
+    these adapters are never given one. */
+class CConstVST3ParamsAdapter final : public Velmor::Containers::IConstVector<CConstParam>
+{
+public:
+    CConstVST3ParamsAdapter(const CParamInfos& params, const CMIDICCSettings* settings,
+                            Velmor::Platform::VST3::ParamID firstIdentifier);
+
+    int GetCount() const override { return static_cast<int>(mAdapters.size()); }
+    const CConstParam& GetItem(int index) const override { return mAdapters[static_cast<std::size_t>(index)]; }
+    CVST3ParamAdapter& GetAdapter(int index) noexcept { return mAdapters[static_cast<std::size_t>(index)]; }
+    const CVST3ParamAdapter& GetAdapter(int index) const noexcept { return mAdapters[static_cast<std::size_t>(index)]; }
+
+private:
+    std::deque<CVST3ParamAdapter> mAdapters;
+};
+
+} // namespace VelmorExt::VST3Plugin

@@ -1,0 +1,228 @@
+#include <gtest/gtest.h>
+
+#include "Ext/VST3Plugin/CVST3ParamsAdapter.h"
+#include "Ext/VST3Plugin/VST3TestObjects.h"
+#include "Platform/VST3/IComponentHandler.h"
+#include "Velmor/Audio/Plugin/CMIDICCSetting.h"
+#include "Velmor/Core/ICommand.h"
+#include "Velmor/DataModel/Objects/CParamInfo.h"
+
+#include <cmath>
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace VelmorExt::VST3Plugin
+{
+namespace
+{
+
+namespace VST3 = Velmor::Platform::VST3;
+using Velmor::Audio::Plugin::CMIDICCSetting;
+using Velmor::Audio::Plugin::IMIDICCSetting;
+using Velmor::DataModel::Objects::CParamInfo;
+using Velmor::DataModel::Objects::EParamType;
+using Velmor::DataModel::Objects::IConstParamInfo;
+
+class CHandler final : public Testing::TUncounted<VST3::IComponentHandler>
+{
+public:
+    VST3::tresult beginEdit(VST3::ParamID id) override { return Log("begin", id); }
+    VST3::tresult performEdit(VST3::ParamID id, VST3::ParamValue value) override
+    {
+        values.push_back(value);
+        return Log("perform", id);
+    }
+    VST3::tresult endEdit(VST3::ParamID id) override { return Log("end", id); }
+    VST3::tresult restartComponent(VST3::int32) override { return VST3::kResultOk; }
+
+    std::vector<std::string> calls;
+    std::vector<double> values;
+
+private:
+    VST3::tresult Log(const char* what, VST3::ParamID id)
+    {
+        calls.push_back(std::string(what) + " " + std::to_string(id));
+        return VST3::kResultOk;
+    }
+};
+
+class CCounter final : public Velmor::Core::ICommand
+{
+public:
+    void Execute() override { ++count; }
+    int count = 0;
+};
+
+struct SObserved
+{
+    explicit SObserved(CVST3ParamAdapter& adapter)
+    {
+        adapter.GetValueChangedEventProvider()->AddListener(changed);
+        adapter.GetBeginCaptureEventProvider()->AddListener(begun);
+        adapter.GetEndCaptureEventProvider()->AddListener(ended);
+    }
+    CCounter changed, begun, ended;
+};
+
+template <class T, class I>
+class TList final : public Velmor::Containers::IConstVector<I>
+{
+public:
+    int GetCount() const override { return static_cast<int>(items.size()); }
+    const I& GetItem(int index) const override { return items[static_cast<std::size_t>(index)]; }
+    std::deque<T> items;
+};
+
+CParamInfo Gain()
+{
+    return CParamInfo(EParamType::Real, "In Gain", "dB", "", nullptr, -20.0, 20.0, 0.0);
+}
+
+TEST(CVST3ParamAdapter, GestureReachesTheHostOnceAsBeginPerformEnd)
+{
+    CVST3ParamAdapter adapter;
+    adapter.Init(7, Gain(), nullptr);
+    CHandler handler;
+    adapter.SetComponentHandler(&handler);
+    SObserved observed(adapter);
+
+    adapter.EndCapture(); // no gesture open
+    adapter.BeginCapture();
+    adapter.BeginCapture();
+    EXPECT_TRUE(adapter.IsCapturing());
+    adapter.SetValue(10.0);
+    adapter.SetValue(10.0); // sent again, but not a change
+    adapter.EndCapture();
+    adapter.EndCapture();
+
+    const std::vector<std::string> expected = {"begin 7", "perform 7", "perform 7", "end 7"};
+    EXPECT_EQ(handler.calls, expected);
+    ASSERT_EQ(handler.values.size(), 2u);
+    EXPECT_DOUBLE_EQ(handler.values[0], 0.75);
+    EXPECT_EQ(observed.changed.count, 1);
+    EXPECT_EQ(observed.begun.count, 1);
+    EXPECT_EQ(observed.ended.count, 1);
+    EXPECT_FALSE(adapter.IsCapturing());
+}
+
+TEST(CVST3ParamAdapter, EndEditGoesToTheHandlerThatHadTheBeginEdit)
+{
+    CVST3ParamAdapter adapter;
+    adapter.Init(3, Gain(), nullptr);
+    SObserved observed(adapter);
+    CHandler first;
+    CHandler second;
+
+    adapter.BeginCapture(); // no handler yet
+    adapter.SetComponentHandler(&first);
+    adapter.EndCapture();
+    EXPECT_TRUE(first.calls.empty()) << "no endEdit without its beginEdit";
+
+    adapter.BeginCapture();
+    adapter.SetComponentHandler(&second);
+    adapter.EndCapture();
+    EXPECT_EQ(first.calls, std::vector<std::string>({"begin 3", "end 3"}));
+    EXPECT_TRUE(second.calls.empty());
+
+    // Without a handler the value and the events still follow.
+    adapter.SetComponentHandler(nullptr);
+    adapter.BeginCapture();
+    adapter.SetValue(-20.0);
+    adapter.EndCapture();
+    EXPECT_EQ(adapter.GetValue(), -20.0);
+    EXPECT_EQ(observed.changed.count, 1);
+    EXPECT_EQ(observed.begun.count, 3);
+    EXPECT_EQ(observed.ended.count, 3);
+}
+
+TEST(CVST3ParamAdapter, HostValuesConvertThroughTheCCSettingAndAreNotEchoed)
+{
+    const struct
+    {
+        double min, max, normalized, plain;
+    } cases[] = {
+        {-10.0, 10.0, 0.0, -10.0}, {-10.0, 10.0, 1.0, 10.0}, {-10.0, 10.0, 0.25, -5.0},
+        {5.0, 5.0, 0.3, 5.0},      {5.0, 5.0, 1.0, 5.0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.min << " " << c.max << " " << c.normalized);
+        CMIDICCSetting setting;
+        setting.SetMin(c.min);
+        setting.SetMax(c.max);
+        CVST3ParamAdapter adapter;
+        adapter.Init(1, Gain(), &setting);
+        CHandler handler;
+        adapter.SetComponentHandler(&handler);
+        adapter.SetPlainValue(c.min == c.max ? -1.0 : 1.0); // start away from every case's result
+        adapter.SetNormalizedValue(c.normalized);
+        EXPECT_NEAR(adapter.GetValue(), c.plain, 1e-12);
+        EXPECT_NEAR(adapter.ToPlain(c.normalized), c.plain, 1e-12);
+        EXPECT_TRUE(handler.calls.empty());
+    }
+}
+
+TEST(CVST3ParamAdapter, SameNormalizedValueOrNotANumberChangesNothing)
+{
+    CVST3ParamAdapter adapter;
+    adapter.Init(0, Gain(), nullptr);
+    SObserved observed(adapter);
+    adapter.SetPlainValue(1.0 / 3.0);
+    ASSERT_EQ(observed.changed.count, 1);
+
+    adapter.SetNormalizedValue(adapter.GetNormalizedValue());
+    adapter.SetNormalizedValue(std::nan(""));
+    adapter.SetPlainValue(1.0 / 3.0);
+    EXPECT_EQ(adapter.GetValue(), 1.0 / 3.0);
+    EXPECT_EQ(observed.changed.count, 1);
+
+    adapter.SetNormalizedValue(1.0);
+    EXPECT_EQ(adapter.GetValue(), 20.0);
+    EXPECT_EQ(observed.changed.count, 2);
+}
+
+TEST(CVST3ParamsAdapter, AdaptersTakeTheirDescriptionDefaultIdentifierAndSetting)
+{
+    TList<CParamInfo, IConstParamInfo> params;
+    params.items.push_back(Gain());
+    params.items.emplace_back(EParamType::Boolean, "Limiter", "", "", nullptr, 0.0, 1.0, 1.0);
+    params.items.emplace_back(EParamType::Real, "Mix", "%", "", nullptr, 0.0, 100.0, 25.0);
+    TList<CMIDICCSetting, IMIDICCSetting> settings; // fewer settings than parameters
+    settings.items.emplace_back().SetMin(-20.0);
+    settings.items.back().SetMax(0.0);
+    settings.items.emplace_back().SetMin(0.0);
+    settings.items.back().SetMax(1.0);
+
+    CVST3ParamsAdapter inputs(params, &settings, 0);
+    ASSERT_EQ(inputs.GetCount(), 3);
+    const struct
+    {
+        VST3::ParamID id;
+        double value, normalizedDefault;
+    } expected[] = {{0, 0.0, 1.0}, {1, 1.0, 1.0}, {2, 25.0, 0.25}};
+    for (int j = 0; j < 3; ++j)
+    {
+        SCOPED_TRACE(j);
+        const CVST3ParamAdapter& adapter = inputs.GetAdapter(j);
+        EXPECT_EQ(adapter.GetIdentifier(), expected[j].id);
+        EXPECT_EQ(inputs.GetItem(j).GetValue(), expected[j].value);
+        EXPECT_STREQ(inputs.GetItem(j).GetInfo().GetName(), params.items[static_cast<std::size_t>(j)].GetName());
+        EXPECT_DOUBLE_EQ(adapter.GetDefaultNormalizedValue(), expected[j].normalizedDefault);
+    }
+
+    CHandler handler;
+    inputs.SetComponentHandler(&handler);
+    inputs.GetItem(2).SetValue(50.0);
+    EXPECT_EQ(handler.calls, std::vector<std::string>({"perform 2"}));
+
+    CConstVST3ParamsAdapter outputs(params, nullptr, 3);
+    ASSERT_EQ(outputs.GetCount(), 3);
+    EXPECT_EQ(outputs.GetAdapter(0).GetIdentifier(), 3u);
+    EXPECT_EQ(outputs.GetItem(2).GetValue(), 25.0);
+    outputs.GetAdapter(1).SetValue(0.0); // an output has no handler: nothing reaches the host
+    EXPECT_EQ(handler.calls.size(), 1u);
+}
+
+} // namespace
+} // namespace VelmorExt::VST3Plugin

@@ -1,0 +1,803 @@
+#include "Plugins/Kordrax/CKordrax.h"
+#include "Support/AllocationCounter.h"
+#include "Velmor/Audio/DSP/CAudioData.h"
+#include "Velmor/Audio/DSP/CAudioDataPropertyValue.h"
+#include "Velmor/Audio/DSP/CAudioStreams.h"
+#include "Velmor/Audio/DSP/CFilterBypassManager.h"
+#include "Velmor/Audio/DSP/CFilterProperties.h"
+#include "Velmor/Audio/DSP/CFilterPropertiesVariations.h"
+#include "Velmor/Audio/DSP/CProcessSetup.h"
+#include "Velmor/DataModel/Objects/IConstParamInfo.h"
+#include "Velmor/DataModel/TICaptureObject.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <numbers>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+using namespace Velmor::Audio::DSP;
+using PluginsFilters::CKordrax;
+using Velmor::Audio::CAudioData;
+using Velmor::Audio::CAudioDataPropertyValue;
+using Velmor::DataModel::Objects::EParamType;
+using Velmor::DataModel::Objects::IConstParamInfo;
+
+// Parameter indices the tests drive.
+enum
+{
+    kSideChain = 1,
+    kGateRatio = 3,
+    kCompRatio = 7,
+    kPreEnable = 11,
+    kPreLowCutFrequency = 12,
+    kPreLowCutSlope = 13,
+    kPreP1Frequency = 16,
+    kPreP1Gain = 18,
+    kPreP2Gain = 21,
+    kPreHighCutFrequency = 27,
+    kPreHighCutSlope = 28,
+    kPreCombMix = 30,
+    kPreGain = 31,
+    kPreAnalysis = 32,
+    kKordraxion = 33,
+    kDynRange = 34,
+    kOversample = 41,
+    kDrive = 59,
+    kPostP1Gain = 71,
+    kPostCombMix = 83,
+    kPostAnalysis = 85,
+    kLimiter = 87,
+    kParamsCount = 92
+};
+// Top-chain items, in processing order.
+enum
+{
+    kInputMeterItem = 1,
+    kSelectorExternalItem = 2,
+    kSelectorInputItem = 3,
+    kGateItem = 4,
+    kSelectorGateItem = 5,
+    kCompressorItem = 6,
+    kCompressorMeterItem = 8,
+    kSelectorCompItem = 9,
+    kPreItem = 10,
+    kSelectorPreampItem = 11,
+    kCoreItem = 12,
+    kCoreGainItem = 13,
+    kCoreMeterItem = 14,
+    kPostItem = 15,
+    kLimiterItem = 17,
+    kOutputMeterItem = 18
+};
+// Section items.
+enum
+{
+    kLowCutItem = 0,
+    kPeak2Item = 3,
+    kCombItem = 7,
+    kAnalyzerItem = 10,
+    kSectionMeterItem = 11
+};
+constexpr int kDynLevelOutput = 8;
+
+/** One block of main and side-chain input and one output, over vectors. */
+struct SBlock
+{
+    explicit SBlock(int n) : in(2, std::vector<float>(n, 0.0f)), out(n, 0.0f)
+    {
+        for (auto& channel : in)
+            inStreams.emplace_back(channel.data(), n);
+        outStreams.emplace_back(out.data(), n);
+        inputs = std::make_unique<CAudioStreams>(2, inStreams.data());
+        outputs = std::make_unique<CAudioStreams>(1, outStreams.data());
+        context.inputs = inputs.get();
+        context.outputs = outputs.get();
+        context.samplesCount = n;
+    }
+    std::vector<std::vector<float>> in;
+    std::vector<float> out;
+    std::vector<CAudioStream> inStreams, outStreams;
+    std::unique_ptr<CAudioStreams> inputs, outputs;
+    CProcessContext context;
+};
+
+constexpr int kBlock = 256;
+
+void Init(IFilter& filter, double rate)
+{
+    CProcessSetup setup;
+    setup.resetToDefaults = true;
+    setup.maxBlockSize = kBlock;
+    setup.variationsCount = 1;
+    filter.Init(setup, rate);
+}
+
+std::vector<double> Defaults(const IFilter& filter)
+{
+    std::vector<double> values;
+    for (int i = 0; i < filter.GetInputParamsInfo().GetCount(); ++i)
+        values.push_back(filter.GetInputParamsInfo().GetItem(i).GetDefaultValue());
+    return values;
+}
+
+std::vector<double> With(const IFilter& filter, std::initializer_list<std::pair<int, double>> changes)
+{
+    std::vector<double> values = Defaults(filter);
+    for (const auto& [index, value] : changes)
+        values[static_cast<std::size_t>(index)] = value;
+    return values;
+}
+
+void Apply(IFilter& filter, const std::vector<double>& values)
+{
+    CFilterProperties properties;
+    properties.SetDefaults(filter);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        properties.GetParams().SetValue(static_cast<int>(i), values[i]);
+    filter.SetInputParamsValues(properties);
+    properties.ReleaseValues();
+}
+
+/** The output for a main input and a side-chain input (silent when empty), in blocks. */
+std::vector<float> RunChain(IFilter& filter, const std::vector<float>& main, const std::vector<float>& side = {})
+{
+    std::vector<float> output;
+    SBlock block(kBlock);
+    for (std::size_t start = 0; start < main.size(); start += kBlock)
+    {
+        const int n = static_cast<int>(std::min<std::size_t>(kBlock, main.size() - start));
+        for (int i = 0; i < n; ++i)
+        {
+            block.in[0][i] = main[start + i];
+            block.in[1][i] = side.empty() ? 0.0f : side[start + i];
+        }
+        block.context.samplesCount = n;
+        filter.Process(block.context);
+        output.insert(output.end(), block.out.begin(), block.out.begin() + n);
+    }
+    return output;
+}
+
+std::vector<float> Sine(double frequency, double rate, int n, double amplitude)
+{
+    std::vector<float> x(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        x[i] = static_cast<float>(amplitude * std::sin(2.0 * std::numbers::pi * frequency * i / rate));
+    return x;
+}
+
+std::vector<float> Noise(int n, double amplitude, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> uniform(-amplitude, amplitude);
+    std::vector<float> x(static_cast<std::size_t>(n));
+    for (float& v : x)
+        v = static_cast<float>(uniform(random));
+    return x;
+}
+
+std::string Text(const IFilter& filter, int index, double value)
+{
+    const auto* converter = filter.GetInputParamsInfo().GetItem(index).GetValueToText();
+    if (converter == nullptr)
+        return "(none)";
+    char* out = nullptr;
+    converter->ValueToText(out, value);
+    std::string text = out != nullptr ? out : "";
+    delete[] out;
+    return text;
+}
+
+bool IsActive(const CAggregateFilter& chain, int item)
+{
+    const CFilterBypassManager* manager = chain.GetFilterItem(item).GetBypassManager();
+    return manager == nullptr || manager->IsActive();
+}
+
+/** A response of n samples at the given rate, a decaying noise, handed over as the model does. */
+CAudioDataPropertyValue* NewResponse(int n, double rate)
+{
+    auto* data = new CAudioData();
+    data->SetChannelsCount(1);
+    data->SetSampleRate(rate);
+    data->SetSamplesCount(n);
+    auto* samples = new float[static_cast<std::size_t>(n)];
+    const std::vector<float> noise = Noise(n, 1.0, 7);
+    for (int i = 0; i < n; ++i)
+        samples[i] = noise[static_cast<std::size_t>(i)] * static_cast<float>(std::exp(-6.0 * i / n));
+    data->GetChannel(0) = CAudioStream(samples, n, 0, 1, true);
+    return new CAudioDataPropertyValue(data, false);
+}
+
+bool WaitUntil(const std::function<bool()>& condition)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+enum EType
+{
+    B,
+    I,
+    R
+};
+enum ELock
+{
+    F, // read-only, on
+    W  // writable
+};
+
+TEST(CKordrax, DescribesItsNinetyTwoParametersInOrder)
+{
+    const struct
+    {
+        const char* name;
+        EType type;
+        const char* unit;
+        double min, max, defaultValue;
+        const char* defaultText;
+        ELock lock;
+    } rows[] = {
+        {"In Gain", R, "dB", -40, 40, 0, "+0.0", F},
+        {"Side Chain", I, nullptr, 0, 4, 0, "Input", W},
+        {"G Threshold", R, "dB", -80, 0, -60, "-60.0", W},
+        {"G Ratio", R, nullptr, 1, 30, 1, "1:1", W},
+        {"G Attack", R, "ms", 0, 1000, 10, "10.0", W},
+        {"G Release", R, "ms", 0, 1000, 400, "400.0", W},
+        {"C Threshold", R, "dB", -60, 0, 0, "0.0", W},
+        {"C Ratio", R, nullptr, 0, 1, 1, "1:1", W},
+        {"C Attack", R, "ms", 0, 1000, 10, "10.0", W},
+        {"C Release", R, "ms", 0, 1000, 400, "400.0", W},
+        {"Makeup Gain", R, "dB", -40, 40, 0, "+0.0", W},
+        {"Pre Enable", B, nullptr, 0, 1, 1, "On", W},
+        {"Pre LC Frequency", R, "Hz", 20, 22000, 20, "20.0 ", W},
+        {"Pre LC Slope", I, "dB/oct", 0, 20, 0, "0", W},
+        {"Pre LS Frequency", R, "Hz", 20, 22000, 125, "125 ", W},
+        {"Pre LS Gain", R, "dB", -40, 40, 0, "+0.0", W},
+        {"Pre P1 Frequency", R, "Hz", 20, 22000, 250, "250 ", W},
+        {"Pre P1 Bandwidth", R, "Oct", 0.01, 10, 1, "1.00 ", W},
+        {"Pre P1 Gain", R, "dB", -40, 40, 0, "+0.0", W},
+        {"Pre P2 Frequency", R, "Hz", 20, 22000, 500, "500 ", W},
+        {"Pre P2 Bandwidth", R, "Oct", 0.01, 10, 1, "1.00 ", W},
+        {"Pre P2 Gain", R, "dB", -40, 40, 0, "+0.0", W},
+        {"Pre P3 Frequency", R, "Hz", 20, 22000, 1000, "1.00 k", W},
+        {"Pre P3 Bandwidth", R, "Oct", 0.01, 10, 1, "1.00 ", W},
+        {"Pre P3 Gain", R, "dB", -40, 40, 0, "+0.0", W},
+        {"Pre HS Frequency", R, "Hz", 20, 22000, 2000, "2.00 k", W},
+        {"Pre HS Gain", R, "dB", -40, 40, 0, "+0.0", W},
+        {"Pre HC Frequency", R, "Hz", 20, 22000, 22000, "22.0 k", W},
+        {"Pre HC Slope", I, "dB/oct", 0, 20, 0, "0", W},
+        {"Pre Comb Frequency", R, "Hz", 20, 22000, 4000, "4.00 k", W},
+        {"Pre Comb Mix", R, "%", -100, 100, 0, "+0", W},
+        {"Pre Gain", R, "dB", -40, 40, 0, "+0.0", W},
+        {"Pre Analysis", B, nullptr, 0, 1, 0, "Off", W},
+        {"Kordraxion", B, nullptr, 0, 1, 1, "On", W},
+        {"Dyn Range", R, "%", 0, 100, 0, "0", W},
+        {"Dyn Attack", R, "ms", 0, 500, 5, "5.0", W},
+        {"Dyn Release", R, "ms", 0, 5000, 1000, "1000.0", W},
+        {"Dyn Attack Shape", R, "%", -100, 100, 0, "+0", W},
+        {"Dyn Release Shape", R, "%", -100, 100, 0, "+0", W},
+        {"Dyn Threshold", R, "%", 0, 100, 0, "0", W},
+        {"Dyn Ceiling", R, "%", 0, 100, 100, "100", W},
+        {"Oversample", I, nullptr, 0, 2, 0, "None", W},
+        {"Shift Freq", R, "Hz", 20, 22000, 20, "20.0 ", W},
+        {"Shift Amount", I, nullptr, 0, 100, 0, "0", W},
+        {"X+ Down", R, nullptr, 0, 1, 0, "0.00", W},
+        {"Y+ Down", R, nullptr, 0, 1, 0, "0.00", W},
+        {"X+ Up", R, nullptr, 0, 1, 1, "1.00", W},
+        {"Y+ Up", R, nullptr, 0, 1, 1, "1.00", W},
+        {"Y+ Max", R, nullptr, 0, 1, 1, "1.00", W},
+        {"X- Down", R, nullptr, -1, 0, 0, "0.00", W},
+        {"Y- Down", R, nullptr, -1, 0, 0, "0.00", W},
+        {"X- Up", R, nullptr, -1, 0, -1, "-1.00", W},
+        {"Y- Up", R, nullptr, -1, 0, -1, "-1.00", W},
+        {"Y- Max", R, nullptr, -1, 0, -1, "-1.00", W},
+        {"Symmetric", B, nullptr, 0, 1, 1, "Yes", W},
+        {"Smooth", R, "%", 0, 100, 0, "0", W},
+        {"Rectify", R, "%", 0, 100, 0, "0", W},
+        {"Bit Depth", I, nullptr, 1, 32, 32, "Off", W},
+        {"Shape Mix", R, "%", 0, 100, 100, "100", W},
+        {"Drive", R, nullptr, 0, 11, 0, "0.0", W},
+        {"Decimation", I, nullptr, 0, 8, 0, "None", W},
+        {"Anti Alias", I, nullptr, 0, 6, 0, "None", W},
+        {"Mix", R, "%", 0, 100, 100, "100", W},
+        {"Gain", R, "dB", -40, 40, 0, "+0.0", W},
+        {"Post Enable", B, nullptr, 0, 1, 1, "On", W},
+        {"Post LC Frequency", R, "Hz", 20, 22000, 20, "20.0 ", W},
+        {"Post LC Slope", I, "dB/oct", 0, 20, 0, "0", W},
+        {"Post LS Frequency", R, "Hz", 20, 22000, 125, "125 ", W},
+        {"Post LS Gain", R, "dB", -40, 40, 0, "+0.0", W},
+        {"Post P1 Frequency", R, "Hz", 20, 22000, 250, "250 ", W},
+        {"Post P1 Bandwidth", R, "Oct", 0.01, 10, 1, "1.00 ", W},
+        {"Post P1 Gain", R, "dB", -40, 40, 0, "+0.0", W},
+        {"Post P2 Frequency", R, "Hz", 20, 22000, 500, "500 ", W},
+        {"Post P2 Bandwidth", R, "Oct", 0.01, 10, 1, "1.00 ", W},
+        {"Post P2 Gain", R, "dB", -40, 40, 0, "+0.0", W},
+        {"Post P3 Frequency", R, "Hz", 20, 22000, 1000, "1.00 k", W},
+        {"Post P3 Bandwidth", R, "Oct", 0.01, 10, 1, "1.00 ", W},
+        {"Post P3 Gain", R, "dB", -40, 40, 0, "+0.0", W},
+        {"Post HS Frequency", R, "Hz", 20, 22000, 2000, "2.00 k", W},
+        {"Post HS Gain", R, "dB", -40, 40, 0, "+0.0", W},
+        {"Post HC Frequency", R, "Hz", 20, 22000, 22000, "22.0 k", W},
+        {"Post HC Slope", I, "dB/oct", 0, 20, 0, "0", W},
+        {"Post Comb Frequency", R, "Hz", 20, 22000, 4000, "4.00 k", W},
+        {"Post Comb Mix", R, "%", -100, 100, 0, "+0", W},
+        {"Post Gain", R, "dB", -40, 40, 0, "+0.0", W},
+        {"Post Analysis", B, nullptr, 0, 1, 0, "Off", W},
+        {"Out Gain", R, "dB", -40, 40, 0, "+0.0", F},
+        {"Limiter", B, nullptr, 0, 1, 1, "On", F},
+        {"Pre IR Mix", R, "%", 0, 100, 100, "100", W},
+        {"Pre IR Shift", R, "Oct", -2, 2, 0, "+0.00", W},
+        {"Post IR Mix", R, "%", 0, 100, 100, "100", W},
+        {"Post IR Shift", R, "Oct", -2, 2, 0, "+0.00", W},
+    };
+    const EParamType types[] = {EParamType::Boolean, EParamType::Integer, EParamType::Real};
+    using ParamKind = Velmor::DataModel::TCaptureObjectKind<IConstParamInfo>;
+
+    CKordrax product({1, true});
+    const auto& infos = product.GetInputParamsInfo();
+    ASSERT_EQ(infos.GetCount(), static_cast<int>(std::size(rows)));
+    for (int i = 0; i < infos.GetCount(); ++i)
+    {
+        const auto& row = rows[i];
+        const IConstParamInfo& info = infos.GetItem(i);
+        SCOPED_TRACE(std::to_string(i) + " " + row.name);
+        EXPECT_STREQ(info.GetName(), row.name);
+        EXPECT_EQ(info.GetType(), types[row.type]);
+        EXPECT_STREQ(info.GetUnit() != nullptr ? info.GetUnit() : "", row.unit != nullptr ? row.unit : "");
+        EXPECT_DOUBLE_EQ(info.GetMinValue(), row.min);
+        EXPECT_DOUBLE_EQ(info.GetMaxValue(), row.max);
+        EXPECT_DOUBLE_EQ(info.GetDefaultValue(), row.defaultValue);
+        EXPECT_EQ(Text(product, i, row.defaultValue), row.defaultText);
+        const auto* metadata = info.GetMetadata();
+        ASSERT_NE(metadata, nullptr);
+        EXPECT_TRUE(metadata->HasObject("locked", ParamKind::ConstObjectId));
+        EXPECT_EQ(metadata->HasObject("locked", ParamKind::ObjectId), row.lock == W);
+    }
+    EXPECT_EQ(Text(product, kSideChain, 4.0), "External");
+    EXPECT_EQ(Text(product, kPreP1Frequency, 15000.0), "15.0 k");
+}
+
+TEST(CKordrax, PublishesMetersDynamicsCurvesAndResponsesInOrder)
+{
+    CKordrax product({1, true});
+    const char* outputs[] = {"Peak",      "Peak Hold",      "G GR",        "GR",         "Peak",     "Peak Hold",
+                             "Pre Peak",  "Pre Peak Hold",  "Dyn Level",   "Dist Level", "Peak",     "Peak Hold",
+                             "Post Peak", "Post Peak Hold", "Attenuation", "Peak",       "Peak Hold"};
+    ASSERT_EQ(product.GetPrivateOutputParamsInfo().GetCount(), static_cast<int>(std::size(outputs)));
+    for (int i = 0; i < product.GetPrivateOutputParamsInfo().GetCount(); ++i)
+        EXPECT_STREQ(product.GetPrivateOutputParamsInfo().GetItem(i).GetName(), outputs[i]) << i;
+    EXPECT_EQ(product.GetOutputParamsInfo().GetCount(), 0);
+
+    std::vector<std::string> curves = {"Input EQ"};
+    for (int i = 0; i < 8; ++i)
+        curves.push_back("Pre Frequency Response (Gain dB)");
+    curves.push_back("Pre Instant Spectrum");
+    for (const char* name : {"Input Waveform", "Input Values", "Response", "Full Response", "Output Values"})
+        curves.push_back(name);
+    curves.push_back("Input EQ");
+    for (int i = 0; i < 8; ++i)
+        curves.push_back("Post Frequency Response (Gain dB)");
+    curves.push_back("Post Instant Spectrum");
+    ASSERT_EQ(product.GetOutputCurvesInfo().GetCount(), static_cast<int>(curves.size()));
+    for (int i = 0; i < product.GetOutputCurvesInfo().GetCount(); ++i)
+        EXPECT_EQ(product.GetOutputCurvesInfo().GetItem(i).GetName(), curves[static_cast<std::size_t>(i)]) << i;
+    EXPECT_EQ(product.GetPreEQCurveIndex(), 0);
+    EXPECT_EQ(product.GetPostEQCurveIndex(), 15);
+
+    ASSERT_EQ(product.GetInputPropertiesInfo().GetCount(), 2);
+    EXPECT_STREQ(product.GetInputPropertiesInfo().GetItem(0).GetName(), "Pre ");
+    EXPECT_STREQ(product.GetInputPropertiesInfo().GetItem(1).GetName(), "Post ");
+
+    // Main and side-chain inputs, one output; everything runs on one set of channels.
+    const auto& layout = product.GetProcessInfo();
+    EXPECT_EQ(layout.GetInputs().GetCount(), 2);
+    EXPECT_EQ(layout.GetOutputs().GetCount(), 1);
+    ASSERT_EQ(layout.GetInputBusses().GetCount(), 2);
+    EXPECT_STREQ(layout.GetInputBusses().GetItem(1).GetName(), "Side Chain");
+    EXPECT_EQ(layout.GetIOConfigurations().GetCount(), 0);
+    EXPECT_EQ(product.GetFiltersCount(), 19);
+    EXPECT_EQ(product.GetPreSection().chain.GetFiltersCount(), 12);
+}
+
+TEST(CKordrax, PassesASineUnchangedAtDefaultSettings)
+{
+    // Every equalizer band, the dynamics and the analyzers are off and the core's curve is the
+    // identity; the convolvers hold no response. What is left are float rounding and the
+    // core's double-precision path, so a tight tolerance holds once the first block has passed.
+    for (const double rate : {44100.0, 48000.0})
+    {
+        SCOPED_TRACE(rate);
+        CKordrax product({1, true});
+        Init(product, rate);
+        const std::vector<float> input = Sine(1000.0, rate, 8 * kBlock, 0.5);
+        const std::vector<float> output = RunChain(product, input);
+        for (std::size_t n = kBlock; n < input.size(); ++n)
+            ASSERT_NEAR(output[n], input[n], 1e-4) << n;
+    }
+}
+
+TEST(CKordrax, SideChainSourceReachesTheCore)
+{
+    // The core's envelope follows whatever arrives on the side-chain channel.
+    const struct
+    {
+        double source;
+        bool loudMain;
+        bool loudSide;
+        bool expectLevel;
+    } cases[] = {
+        {4, false, true, true}, {4, true, false, false}, {0, false, true, false}, {0, true, false, true},
+        {1, true, false, true}, {2, true, false, true},  {3, true, false, true},  {3, false, true, false},
+    };
+    const double rate = 48000.0;
+    CKordrax product({1, true});
+    Init(product, rate);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.source << " " << c.loudMain << " " << c.loudSide);
+        Apply(product, With(product, {{kSideChain, c.source}}));
+        product.Reset();
+        const std::vector<float> loud = Sine(300.0, rate, 16 * kBlock, 0.8);
+        const std::vector<float> silent(loud.size(), 0.0f);
+        (void)RunChain(product, c.loudMain ? loud : silent, c.loudSide ? loud : silent);
+        product.UpdateOutputParams();
+        const double level = product.GetPrivateOutputParamsValues().GetValue(kDynLevelOutput);
+        if (c.expectLevel)
+            EXPECT_GT(level, 40.0);
+        else
+            EXPECT_LT(level, 1e-3);
+    }
+}
+
+TEST(CKordrax, NeutralSettingsBypassTheirModules)
+{
+    struct SCheck
+    {
+        bool section; // inside the pre section, else the top chain
+        int item;
+        bool active;
+    };
+    const struct
+    {
+        const char* what;
+        std::vector<std::pair<int, double>> values;
+        std::vector<SCheck> checks;
+    } cases[] = {
+        {"defaults",
+         {},
+         {{false, kGateItem, false},
+          {false, kCompressorItem, false},
+          {true, kLowCutItem, false},
+          {true, kPeak2Item, false},
+          {true, kCombItem, false},
+          {true, kAnalyzerItem, false},
+          {false, kCoreItem, true},
+          {false, kLimiterItem, true},
+          {false, kSelectorInputItem, true},
+          {false, kSelectorExternalItem, false},
+          {false, kSelectorGateItem, false},
+          {false, kSelectorCompItem, false},
+          {false, kSelectorPreampItem, false},
+          {true, kSectionMeterItem, true},
+          {false, kInputMeterItem, true}}},
+        {"moved off neutral",
+         {{kGateRatio, 2},
+          {kCompRatio, 0.5},
+          {kPreLowCutSlope, 2},
+          {kPreP2Gain, 3},
+          {kPreCombMix, -50},
+          {kPreAnalysis, 1}},
+         {{false, kGateItem, true},
+          {false, kCompressorItem, true},
+          {true, kLowCutItem, true},
+          {true, kPeak2Item, true},
+          {true, kCombItem, true},
+          {true, kAnalyzerItem, true}}},
+        {"undefined values count as neutral",
+         {{kGateRatio, NAN}, {kPreP2Gain, NAN}},
+         {{false, kGateItem, false}, {true, kPeak2Item, false}}},
+        {"switched off",
+         {{kKordraxion, 0}, {kLimiter, 0}, {kPreEnable, 0}},
+         {{false, kCoreItem, false},
+          {false, kCoreGainItem, false},
+          {false, kCoreMeterItem, false},
+          {false, kLimiterItem, false},
+          {false, kPreItem, false},
+          {false, kPostItem, true}}},
+        {"external side chain",
+         {{kSideChain, 4}},
+         {{false, kSelectorExternalItem, true}, {false, kSelectorInputItem, false}}},
+        {"side chain after the compressor",
+         {{kSideChain, 2}},
+         {{false, kSelectorCompItem, true}, {false, kSelectorInputItem, false}}},
+    };
+    CKordrax product({1, true});
+    Init(product, 48000.0);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<double> values = Defaults(product);
+        for (const auto& [index, value] : c.values)
+            values[static_cast<std::size_t>(index)] = value;
+        Apply(product, values);
+        for (const SCheck& check : c.checks)
+        {
+            SCOPED_TRACE(testing::Message() << (check.section ? "section item " : "item ") << check.item);
+            const CAggregateFilter& chain =
+                check.section ? static_cast<const CAggregateFilter&>(product.GetPreSection().chain) : product;
+            EXPECT_EQ(IsActive(chain, check.item), check.active);
+        }
+    }
+}
+
+TEST(CKordrax, DisabledMetersStayBypassedButTheCoreMeterFollowsKordraxion)
+{
+    CKordrax product({1, false});
+    Init(product, 48000.0);
+    for (const double on : {1.0, 0.0, 1.0})
+    {
+        SCOPED_TRACE(on);
+        Apply(product, With(product, {{kKordraxion, on}}));
+        for (const int item : {kInputMeterItem, kCompressorMeterItem, kOutputMeterItem})
+            EXPECT_FALSE(IsActive(product, item)) << item;
+        EXPECT_FALSE(IsActive(product.GetPreSection().chain, kSectionMeterItem));
+        EXPECT_FALSE(IsActive(product.GetPostSection().chain, kSectionMeterItem));
+        EXPECT_EQ(IsActive(product, kCoreMeterItem), on == 1.0);
+    }
+}
+
+/** Hands over values with only the given parameters flagged as changed, as a host's edit does. */
+void Change(IFilter& filter, std::vector<double>& values, std::initializer_list<std::pair<int, double>> changes)
+{
+    CFilterProperties properties;
+    properties.SetDefaults(filter);
+    for (const auto& [index, value] : changes)
+        values[static_cast<std::size_t>(index)] = value;
+    for (std::size_t i = 0; i < values.size(); ++i)
+        properties.GetParams().SetValue(static_cast<int>(i), values[i]);
+    for (int kind = 0; kind < kFilterPropertyKindsCount; ++kind)
+        for (int i = 0; i < properties.GetDirtyFlags(kind).GetCount(); ++i)
+            properties.GetDirtyFlags(kind).GetItem(i).ClearDirty();
+    for (const auto& change : changes)
+        properties.GetDirtyFlags(0).GetItem(change.first).SetDirty();
+    filter.SetInputParamsValues(properties);
+    properties.ReleaseValues();
+}
+
+TEST(CKordrax, InputEQCurveComposesTheSectionResponsesAndFlagsChangesOnce)
+{
+    CKordrax product({1, true});
+    Init(product, 48000.0);
+    // The convolvers publish their first (empty) spectrum from a background job.
+    ASSERT_TRUE(WaitUntil([&] {
+        return product.GetPreSection().convolver.IsSetPending() && product.GetPostSection().convolver.IsSetPending();
+    }));
+    (void)RunChain(product, std::vector<float>(kBlock, 0.0f));
+    product.UpdateOutputObjects();
+    auto& flags = product.GetOutputCurvesDirtyFlags();
+    const int pre = product.GetPreEQCurveIndex();
+    const int post = product.GetPostEQCurveIndex();
+    const auto settle = [&] {
+        (void)RunChain(product, std::vector<float>(kBlock, 0.0f));
+        flags.GetItem(pre).ClearDirty();
+        flags.GetItem(post).ClearDirty();
+        product.UpdateOutputObjects();
+    };
+    const auto& curves = product.GetOutputCurvesValues();
+    std::vector<double> values = Defaults(product);
+
+    Change(product, values, {{kPreP1Frequency, 250.0}, {kPreP1Gain, 6.0}, {kPreGain, 3.0}, {kPostP1Gain, -12.0}});
+    settle();
+    EXPECT_TRUE(flags.GetItem(pre).IsDirty());
+    EXPECT_TRUE(flags.GetItem(post).IsDirty());
+    EXPECT_NEAR(curves.GetValue(pre).Evaluate(250.0), 9.0, 0.05);
+    EXPECT_NEAR(curves.GetValue(pre).Evaluate(20000.0), 3.0, 0.05);
+    EXPECT_NEAR(curves.GetValue(post).Evaluate(250.0), -12.0, 0.05);
+    EXPECT_NEAR(curves.GetValue(post).Evaluate(20000.0), 0.0, 0.05);
+
+    settle();
+    EXPECT_FALSE(flags.GetItem(pre).IsDirty());
+    EXPECT_FALSE(flags.GetItem(post).IsDirty());
+
+    // Only the section whose module changed is flagged.
+    Change(product, values, {{kPostP1Gain, -6.0}});
+    settle();
+    EXPECT_FALSE(flags.GetItem(pre).IsDirty());
+    EXPECT_TRUE(flags.GetItem(post).IsDirty());
+    EXPECT_NEAR(curves.GetValue(post).Evaluate(250.0), -6.0, 0.05);
+}
+
+TEST(CKordrax, CloneRunsOnItsOwnModules)
+{
+    const double rate = 48000.0;
+    CKordrax source({1, true});
+    Init(source, rate);
+    const std::vector<double> values = With(source, {{kDrive, 6.0},
+                                                     {kPreLowCutSlope, 2.0},
+                                                     {kPreLowCutFrequency, 200.0},
+                                                     {kPreCombMix, 40.0},
+                                                     {kGateRatio, 3.0},
+                                                     {kOversample, 1.0}});
+    Apply(source, values);
+    std::unique_ptr<IFilter> copy(source.Clone());
+    ASSERT_EQ(copy->GetInputParamsInfo().GetCount(), kParamsCount);
+    Init(*copy, rate);
+    Apply(*copy, values);
+    // Reset jumps glides (the comb's delay) to their targets in every instance alike.
+    source.Reset();
+    copy->Reset();
+    const std::vector<float> input = Noise(4 * kBlock, 0.5, 3);
+    EXPECT_EQ(RunChain(source, input), RunChain(*copy, input));
+
+    // Changing the copy leaves the source as it was.
+    Apply(*copy, With(source, {{kDrive, 0.0}}));
+    source.Reset();
+    copy->Reset();
+    EXPECT_NE(RunChain(source, input), RunChain(*copy, input));
+    source.Reset();
+    CKordrax fresh({1, true});
+    Init(fresh, rate);
+    Apply(fresh, values);
+    fresh.Reset();
+    EXPECT_EQ(RunChain(source, input), RunChain(fresh, input));
+}
+
+bool IsFiniteNormal(float x)
+{
+    const int kind = std::fpclassify(x);
+    return kind == FP_ZERO || kind == FP_NORMAL;
+}
+
+TEST(CKordrax, OutputStaysFiniteAndNormalWhateverTheSettings)
+{
+    CKordrax probe({1, true});
+    std::vector<double> lowest, highest;
+    for (int i = 0; i < kParamsCount; ++i)
+    {
+        lowest.push_back(probe.GetInputParamsInfo().GetItem(i).GetMinValue());
+        highest.push_back(probe.GetInputParamsInfo().GetItem(i).GetMaxValue());
+    }
+    // Every section on at once, with its filters at their sharpest.
+    std::vector<double> steep = highest;
+    steep[kPreLowCutFrequency] = 22000.0;
+    steep[kPreHighCutFrequency] = 20.0;
+    std::vector<double> everything = With(probe, {{kGateRatio, 30},
+                                                  {kCompRatio, 0},
+                                                  {kPreLowCutSlope, 20},
+                                                  {kPreHighCutSlope, 20},
+                                                  {kPreP1Gain, 40},
+                                                  {kPreCombMix, -100},
+                                                  {kPostCombMix, 100},
+                                                  {kPreAnalysis, 1},
+                                                  {kPostAnalysis, 1},
+                                                  {kOversample, 2},
+                                                  {kDrive, 11},
+                                                  {kDynRange, 100}});
+    const struct
+    {
+        const char* what;
+        std::vector<double> values;
+    } settings[] = {
+        {"defaults", Defaults(probe)}, {"minima", lowest}, {"maxima", highest}, {"steep filters", steep},
+        {"everything on", everything},
+    };
+    const std::vector<float> loud = Noise(4 * kBlock, 1.0, 11);
+    std::vector<float> quiet = Noise(2 * kBlock, 1e-30, 12);
+    std::vector<float> input = loud;
+    input.insert(input.end(), quiet.begin(), quiet.end());
+    input.resize(input.size() + 2 * kBlock, 0.0f);
+
+    for (const double rate : {22050.0, 44100.0, 48000.0, 192000.0})
+    {
+        CKordrax product({1, true});
+        Init(product, rate);
+        std::vector<double> previous = Defaults(product);
+        for (const auto& setting : settings)
+        {
+            SCOPED_TRACE(testing::Message() << rate << " Hz, " << setting.what);
+            // A block ramping from the previous setting, then blocks standing on this one.
+            CFilterPropertiesVariations variations;
+            variations.SetDefaults(product, 1);
+            for (int i = 0; i < kParamsCount; ++i)
+            {
+                variations.GetCurrentSet().GetParams().SetValue(i, previous[static_cast<std::size_t>(i)]);
+                variations.GetNextSet().GetParams().SetValue(i, setting.values[static_cast<std::size_t>(i)]);
+                variations.GetNextSet().GetDirtyFlags(0).GetItem(i).SetDirty();
+            }
+            variations.ComputeIncrements(kBlock, nullptr);
+            SBlock ramp(kBlock);
+            std::copy(loud.begin(), loud.begin() + kBlock, ramp.in[0].begin());
+            std::copy(loud.begin(), loud.begin() + kBlock, ramp.in[1].begin());
+            ramp.context.variations = &variations;
+            product.Process(ramp.context);
+            variations.ReleaseValues();
+            for (int n = 0; n < kBlock; ++n)
+                ASSERT_TRUE(IsFiniteNormal(ramp.out[n])) << "ramp " << n << ": " << ramp.out[n];
+
+            Apply(product, setting.values);
+            const std::vector<float> output = RunChain(product, input, input);
+            for (std::size_t n = 0; n < output.size(); ++n)
+                ASSERT_TRUE(IsFiniteNormal(output[n])) << n << ": " << output[n];
+            previous = setting.values;
+        }
+    }
+}
+
+TEST(CKordrax, BlocksAllocateNothingWithEverySectionOn)
+{
+    const double rate = 48000.0;
+    CKordrax product({1, true});
+    Init(product, rate);
+    const std::vector<double> values = With(product, {{kGateRatio, 4},
+                                                      {kCompRatio, 0.3},
+                                                      {kPreLowCutSlope, 4},
+                                                      {kPreHighCutSlope, 4},
+                                                      {kPreP1Gain, 6},
+                                                      {kPreCombMix, 30},
+                                                      {kPostCombMix, -30},
+                                                      {kPreAnalysis, 1},
+                                                      {kPostAnalysis, 1},
+                                                      {kOversample, 2},
+                                                      {kDrive, 5},
+                                                      {kDynRange, 50}});
+    {
+        CFilterProperties properties;
+        properties.SetDefaults(product);
+        for (int i = 0; i < kParamsCount; ++i)
+            properties.GetParams().SetValue(i, values[static_cast<std::size_t>(i)]);
+        properties.SetCustomProperty(0, NewResponse(4800, rate));
+        properties.SetCustomProperty(1, NewResponse(4800, rate));
+        product.SetInputParamsValues(properties);
+        properties.ReleaseValues();
+    }
+    auto& pre = product.GetPreSection().convolver;
+    auto& post = product.GetPostSection().convolver;
+    ASSERT_TRUE(WaitUntil([&] { return pre.IsSetPending() && post.IsSetPending(); }));
+
+    SBlock block(kBlock);
+    const std::vector<float> noise = Noise(kBlock, 0.5, 5);
+    std::copy(noise.begin(), noise.end(), block.in[0].begin());
+    std::copy(noise.begin(), noise.end(), block.in[1].begin());
+    CFilterPropertiesVariations variations;
+    variations.SetDefaults(product, 1);
+    for (int i = 0; i < kParamsCount; ++i)
+    {
+        variations.GetCurrentSet().GetParams().SetValue(i, values[static_cast<std::size_t>(i)]);
+        variations.GetNextSet().GetParams().SetValue(i, values[static_cast<std::size_t>(i)]);
+    }
+    variations.GetNextSet().GetParams().SetValue(kDrive, 8.0);
+    variations.GetNextSet().GetDirtyFlags(0).GetItem(kDrive).SetDirty();
+    variations.ComputeIncrements(kBlock, nullptr);
+
+    Velmor::Testing::CAllocationCounter counter;
+    for (int i = 0; i < 8; ++i)
+        product.Process(block.context);
+    block.context.variations = &variations;
+    product.Process(block.context);
+    block.context.variations = nullptr;
+    for (auto& channel : block.in)
+        std::fill(channel.begin(), channel.end(), 0.0f);
+    for (int i = 0; i < 4; ++i)
+        (void)product.ProcessIfActive(block.context);
+    EXPECT_EQ(counter.GetCount(), 0);
+    variations.ReleaseValues();
+}
+
+} // namespace
