@@ -294,7 +294,7 @@ void CVST3Plug::ReportLatencyChange()
         mController->RestartComponent();
 }
 
-void CVST3Plug::CollectParameterEvents(IParameterChanges* changes) noexcept
+bool CVST3Plug::CollectParameterEvents(IParameterChanges* changes) noexcept
 {
     bool added = false;
     const int32 queues = changes != nullptr ? changes->getParameterCount() : 0;
@@ -351,7 +351,7 @@ void CVST3Plug::CollectParameterEvents(IParameterChanges* changes) noexcept
             added = mMIDIBuffer.Add(mScratchEvent) || added;
         }
     }
-    (void)added;
+    return added;
 }
 
 void CVST3Plug::PointStreams(AudioBusBuffers* buses, int32 busCount, bool input, int samplesCount) noexcept
@@ -403,10 +403,11 @@ tresult CVST3Plug::process(ProcessData& data)
     DSP::IFilter& dsp = *internals.GetDSP();
     internals.BeginProcessCall();
 
-    CollectParameterEvents(data.inputParameterChanges);
+    const bool parameterEvents = CollectParameterEvents(data.inputParameterChanges);
     internals.GetBypassManager().SetBypass(mController->IsBypassed());
     (void)mMIDIBuffer.AddHostEvents(data.inputEvents);
-    mMIDIBuffer.SortByTime(); // stable: host events stay after the parameter events of their offset
+    if (parameterEvents)          // the host's own events come sorted
+        mMIDIBuffer.SortByTime(); // stable: host events stay after the parameter events of their offset
 
     CAudioPluginInternalsBase::CCCRecord record;
     bool learned = false;

@@ -93,7 +93,8 @@ private:
     void Construct();
     void ApplyProcessingSetup();
     void ReadTailAndLatency() noexcept;
-    void CollectParameterEvents(Velmor::Platform::VST3::IParameterChanges* changes) noexcept;
+    /** True when parameter points became MIDI events. */
+    bool CollectParameterEvents(Velmor::Platform::VST3::IParameterChanges* changes) noexcept;
     void PointStreams(Velmor::Platform::VST3::AudioBusBuffers* buses, int32 busCount, bool input,
                       int samplesCount) noexcept;
     void ProcessOutputs(Velmor::Platform::VST3::IParameterChanges* outputChanges, bool forceRefresh,

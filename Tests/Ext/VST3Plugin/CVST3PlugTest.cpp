@@ -18,8 +18,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace VelmorExt::VST3Plugin
@@ -67,6 +70,7 @@ public:
     };
     std::vector<SEvent> midi;
     double gain = 1.0;
+    void SetLatency(int latency) { mLatency = latency; }
 
 protected:
     void OnInputParamsChange(const Velmor::Containers::IConstValueVector<double>& values) noexcept override
@@ -178,11 +182,17 @@ public:
     tresult beginEdit(ParamID) override { return ++edits, kResultOk; }
     tresult performEdit(ParamID, ParamValue) override { return ++edits, kResultOk; }
     tresult endEdit(ParamID) override { return ++edits, kResultOk; }
-    tresult restartComponent(int32 flags) override { return restarts.push_back(flags), kResultOk; }
+    tresult restartComponent(int32 flags) override
+    {
+        restarts.fetch_add(1);
+        lastRestart.store(flags);
+        return kResultOk;
+    }
 
     int references = 1;
     int edits = 0;
-    std::vector<int32> restarts;
+    std::atomic<int> restarts{0}; // from the internals' loop thread
+    std::atomic<int32> lastRestart{0};
 };
 
 class CQueue final : public Testing::TUncounted<IParamValueQueue>
@@ -523,6 +533,33 @@ TEST_F(VST3PlugTest, StateSavedLoadedIntoANewInstanceAndSavedAgainGivesTheSameBy
     CMemoryStream bad(std::vector<char>{4, 0, 0, 0, 'a', 'b'});
     EXPECT_EQ(other->setState(&bad), kInvalidArgument);
     other->release();
+}
+
+} // namespace
+} // namespace VelmorExt::VST3Plugin
+
+namespace VelmorExt::VST3Plugin
+{
+namespace
+{
+
+TEST_F(VST3PlugTest, LatencyChangesSeenByBlocksAreReportedOnceFromTheLoop)
+{
+    CHandler handler;
+    controller->setComponentHandler(&handler);
+    Setup();
+    Processor().SetLatency(32);
+    Block(64, 0.5f);
+    Processor().SetLatency(48);
+    Block(64, 0.5f); // a second change before the report task ran
+    EXPECT_EQ(plug->getLatencySamples(), 48u);
+    EXPECT_EQ(handler.restarts.load(), 0); // never from the block
+    for (int i = 0; i < 200 && handler.restarts.load() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    EXPECT_EQ(handler.restarts.load(), 1);
+    EXPECT_EQ(handler.lastRestart.load(), kLatencyChanged);
+    plug->terminate();
 }
 
 } // namespace
