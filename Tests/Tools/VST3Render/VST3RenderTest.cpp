@@ -1,7 +1,9 @@
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -177,3 +179,48 @@ TEST(VST3Render, RefusesBadInputWithAMessage)
 }
 
 } // namespace
+
+// The product through its bundle: a mono render at the defaults, and "In Gain" at -20 dB acting as
+// a 0.1 input scale ahead of the rest of the chain.
+TEST(VST3Render, ProductBundleRendersAndItsInputGainScalesTheInput)
+{
+    CTemporaryFolder folder;
+    setenv("HOME", folder.Path().c_str(), 1); // the plug-in's user folders stay in the test's folder
+    // The host unloads the bundle at exit, which leaves the framework's immortal function singletons
+    // and the FFT library's plan cache unreachable: not leaks of the render itself.
+    const char* options = std::getenv("ASAN_OPTIONS");
+    setenv("ASAN_OPTIONS", (std::string(options != nullptr ? options : "") + ":detect_leaks=0").c_str(), 1);
+    std::vector<float> input(4800);
+    for (std::size_t n = 0; n < input.size(); ++n)
+        input[n] = 0.5f * static_cast<float>(std::sin(2.0 * M_PI * 220.0 * static_cast<double>(n) / 48000.0));
+    std::vector<float> scaled(input);
+    for (float& sample : scaled)
+        sample *= 0.1f;
+    const std::string in = WriteWav(folder, "in.wav", input);
+    const std::string inScaled = WriteWav(folder, "scaled.wav", scaled);
+    const std::string out = folder / "out.wav";
+    const std::string outGain = folder / "gain.wav";
+    const std::string outScaled = folder / "outScaled.wav";
+
+    SRun run = RunRender(in + " " + out, KORDRAX_BUNDLE);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::vector<float> rendered = ReadMono(out);
+    ASSERT_GE(rendered.size(), input.size());
+    float peak = 0.0f;
+    for (float sample : rendered)
+    {
+        ASSERT_TRUE(std::isfinite(sample));
+        peak = std::max(peak, std::fabs(sample));
+    }
+    EXPECT_GT(peak, 1e-3f);
+
+    run = RunRender("--param 'In Gain=-20' " + in + " " + outGain, KORDRAX_BUNDLE);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    run = RunRender(inScaled + " " + outScaled, KORDRAX_BUNDLE);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::vector<float> withGain = ReadMono(outGain);
+    const std::vector<float> withScaledInput = ReadMono(outScaled);
+    ASSERT_EQ(withGain.size(), withScaledInput.size());
+    for (std::size_t n = 0; n < withGain.size(); ++n)
+        ASSERT_NEAR(withGain[n], withScaledInput[n], 1e-5) << "sample " << n;
+}

@@ -1,0 +1,462 @@
+#include "Ext/VST3Plugin/CVST3Controller.h"
+
+#include "Platform/VST3/IComponentHandler.h"
+#include "Platform/VST3/IComponentHandler2.h"
+#include "Velmor/Audio/Plugin/CAudioPluginInternalsBase.h"
+#include "Velmor/Core/AbbreviateString.h"
+#include "Velmor/DataModel/Objects/IParamValueToText.h"
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace VelmorExt::VST3Plugin
+{
+
+using namespace Velmor::Platform::VST3;
+using Velmor::DataModel::Objects::EParamType;
+using Velmor::DataModel::Objects::IConstParamInfo;
+
+namespace
+{
+
+void CopyText(String128 target, const char* text) noexcept
+{
+    int i = 0;
+    for (; text != nullptr && text[i] != 0 && i < 127; ++i)
+        target[i] = static_cast<TChar>(static_cast<unsigned char>(text[i]));
+    target[i] = 0;
+}
+
+std::string Fitted(const char* text, int maxLength)
+{
+    Velmor::Core::CCharString result;
+    Velmor::Core::AbbreviateString(result, Velmor::Core::CCharString(text != nullptr ? text : ""), maxLength, nullptr,
+                                   false);
+    return result.GetString();
+}
+
+int32 StepCount(const IConstParamInfo& info) noexcept
+{
+    switch (info.GetType())
+    {
+    case EParamType::Boolean:
+    case EParamType::Trigger: return 1;
+    case EParamType::Integer: return static_cast<int32>(info.GetMaxValue() - info.GetMinValue());
+    default: return 0;
+    }
+}
+
+/** UTF-16 to UTF-8; false for a lone surrogate. */
+bool ToUTF8(const TChar* text, std::string& out)
+{
+    out.clear();
+    for (int i = 0; text[i] != 0 && i < 128; ++i)
+    {
+        std::uint32_t c = text[i];
+        if (c >= 0xD800 && c < 0xDC00)
+        {
+            const std::uint32_t low = (i + 1 < 128) ? text[i + 1] : 0;
+            if (low < 0xDC00 || low >= 0xE000)
+                return false;
+            c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+            ++i;
+        }
+        else if (c >= 0xDC00 && c < 0xE000)
+            return false;
+        if (c < 0x80)
+            out += static_cast<char>(c);
+        else if (c < 0x800)
+        {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+        else if (c < 0x10000)
+        {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+        else
+        {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+CVST3Controller::CVST3Controller(Velmor::Audio::Plugin::CAudioPluginInternalsBase& internals,
+                                 Velmor::Core::ICommand* latencyCheck)
+    : mControllerValues(kChannels * kControllersPerChannel, 0.0),
+      mProgramChangeValues(kChannels, 0.0),
+      mInternals(&internals),
+      mInputs(internals.GetInputParamsInfo(), &internals.GetMIDIController().GetInputCCSettings(), 0),
+      mOutputs(internals.GetOutputParamsInfo(), &internals.GetMIDIController().GetOutputCCSettings(),
+               static_cast<ParamID>(internals.GetInputParamsInfo().GetCount())),
+      mOutputsRefreshed(this, &CVST3Controller::OnOutputsRefreshed),
+      mDirty(this, &CVST3Controller::MarkDirty),
+      mLatencyCheck(latencyCheck)
+{
+    mInternals->SetHostConnections(&mInputs, nullptr, &mDirty, &mOutputsRefreshed);
+    const int32 io = mInputs.GetCount() + mOutputs.GetCount();
+    mFirstControllerId = io + 1 + kChannels;
+    mFirstProgramChangeId = io + 1;
+}
+
+CVST3Controller::~CVST3Controller()
+{
+    setComponentHandler(nullptr);
+}
+
+tresult CVST3Controller::queryInterface(const TUID iid, void** obj)
+{
+    if (IsSameId(iid, FUnknown::iid) || IsSameId(iid, IEditController::iid))
+        *obj = static_cast<IEditController*>(this);
+    else if (IsSameId(iid, IMidiMapping::iid))
+        *obj = static_cast<IMidiMapping*>(this);
+    else if (IsSameId(iid, IUnitInfo::iid))
+        *obj = static_cast<IUnitInfo*>(this);
+    else
+    {
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    addRef();
+    return kResultOk;
+}
+
+uint32 CVST3Controller::addRef()
+{
+    return static_cast<uint32>(mRefCount.fetch_add(1) + 1);
+}
+
+uint32 CVST3Controller::release()
+{
+    const int32 count = mRefCount.fetch_sub(1) - 1;
+    if (count == 0)
+        delete this;
+    return static_cast<uint32>(count);
+}
+
+tresult CVST3Controller::initialize(FUnknown*)
+{
+    return kResultOk;
+}
+
+tresult CVST3Controller::terminate()
+{
+    setComponentHandler(nullptr);
+    return kResultOk;
+}
+
+tresult CVST3Controller::setComponentState(IBStream*)
+{
+    return kNotImplemented;
+}
+
+tresult CVST3Controller::setState(IBStream*)
+{
+    return kNotImplemented;
+}
+
+tresult CVST3Controller::getState(IBStream*)
+{
+    return kNotImplemented;
+}
+
+int32 CVST3Controller::getParameterCount()
+{
+    return mInputs.GetCount() + mOutputs.GetCount() + kMappingParams;
+}
+
+tresult CVST3Controller::getParameterInfo(int32 index, ParameterInfo& info)
+{
+    std::memset(&info, 0, sizeof(info));
+    info.id = static_cast<ParamID>(index);
+    info.flags = ParameterInfo::kCanAutomate;
+    const int32 inputs = mInputs.GetCount();
+    const int32 outputs = mOutputs.GetCount();
+    if (index < 0)
+        return kResultFalse;
+    if (index < inputs + outputs)
+    {
+        const bool isOutput = index >= inputs;
+        const CVST3ParamAdapter& adapter = isOutput ? mOutputs.GetAdapter(index - inputs) : mInputs.GetAdapter(index);
+        const IConstParamInfo& param = adapter.GetInfo();
+        const std::string name = param.GetName() != nullptr ? param.GetName() : "";
+        CopyText(info.title, Fitted((isOutput ? "OUT:" + name : name).c_str(), 128).c_str());
+        CopyText(info.shortTitle, Fitted(name.c_str(), 8).c_str());
+        CopyText(info.units, param.GetUnit());
+        info.stepCount = StepCount(param);
+        info.defaultNormalizedValue = adapter.GetDefaultNormalizedValue();
+        if (isOutput)
+            info.flags = ParameterInfo::kIsReadOnly; // values come from the plug-in, never from automation
+        else if (index == 0)
+            info.flags |= ParameterInfo::kIsBypass;
+        return kResultOk;
+    }
+    const int32 m = index - inputs - outputs;
+    if (m == 0)
+    {
+        CopyText(info.title, "Factory Preset");
+        CopyText(info.shortTitle, "Preset");
+        info.flags = ParameterInfo::kIsProgramChange;
+    }
+    else if (m <= kChannels)
+    {
+        CopyText(info.title, "MIDI Program Change");
+        CopyText(info.shortTitle, "MIDI PC");
+        info.stepCount = 127;
+        info.unitId = m;
+        info.flags = ParameterInfo::kIsProgramChange | ParameterInfo::kIsList;
+    }
+    else if (m < kMappingParams)
+    {
+        CopyText(info.title, "MIDI Controller");
+        CopyText(info.shortTitle, "MIDI Ctrl");
+        info.flags = ParameterInfo::kNoFlags;
+    }
+    else
+        return kResultFalse;
+    return kResultOk;
+}
+
+CVST3ParamAdapter* CVST3Controller::FindAdapter(ParamID id) noexcept
+{
+    const auto inputs = static_cast<ParamID>(mInputs.GetCount());
+    if (id < inputs)
+        return &mInputs.GetAdapter(static_cast<int>(id));
+    if (id - inputs < static_cast<ParamID>(mOutputs.GetCount()))
+        return &mOutputs.GetAdapter(static_cast<int>(id - inputs));
+    return nullptr;
+}
+
+tresult CVST3Controller::getParamStringByValue(ParamID id, ParamValue normalized, String128 string)
+{
+    CVST3ParamAdapter* adapter = FindAdapter(id);
+    if (adapter == nullptr || adapter->GetInfo().GetValueToText() == nullptr)
+        return kResultFalse;
+    char* text = nullptr;
+    adapter->GetInfo().GetValueToText()->ValueToText(text, adapter->ToPlain(normalized));
+    std::unique_ptr<char[]> owned(text);
+    CopyText(string, text);
+    return kResultOk;
+}
+
+tresult CVST3Controller::getParamValueByString(ParamID id, TChar* string, ParamValue& normalized)
+{
+    CVST3ParamAdapter* adapter = FindAdapter(id);
+    std::string text;
+    if (adapter == nullptr || string == nullptr || adapter->GetInfo().GetValueToText() == nullptr ||
+        !ToUTF8(string, text) || text.empty())
+        return kResultFalse;
+    double plain = 0.0;
+    if (!adapter->GetInfo().GetValueToText()->TextToValue(text.c_str(), plain))
+        return kResultFalse;
+    normalized = adapter->ToNormalized(plain);
+    return kResultOk;
+}
+
+ParamValue CVST3Controller::normalizedParamToPlain(ParamID id, ParamValue normalized)
+{
+    if (CVST3ParamAdapter* adapter = FindAdapter(id))
+        return adapter->ToPlain(normalized);
+    if (id == static_cast<ParamID>(mFirstProgramChangeId - 1))
+        return normalized * 127.0;
+    return normalized;
+}
+
+ParamValue CVST3Controller::plainParamToNormalized(ParamID id, ParamValue plain)
+{
+    if (CVST3ParamAdapter* adapter = FindAdapter(id))
+        return adapter->ToNormalized(plain);
+    if (id == static_cast<ParamID>(mFirstProgramChangeId - 1))
+        return plain * 0.007874015748031496;
+    return plain;
+}
+
+ParamValue CVST3Controller::getParamNormalized(ParamID id)
+{
+    if (CVST3ParamAdapter* adapter = FindAdapter(id))
+        return adapter->GetNormalizedValue();
+    int channel = 0;
+    int controller = 0;
+    if (GetProgramChangeChannelOfParam(id, channel))
+        return mProgramChangeValues[static_cast<std::size_t>(channel)];
+    if (GetMIDIControllerOfParam(id, channel, controller))
+        return mControllerValues[static_cast<std::size_t>(channel * kControllersPerChannel + controller)];
+    return 0.0;
+}
+
+tresult CVST3Controller::setParamNormalized(ParamID id, ParamValue value)
+{
+    if (CVST3ParamAdapter* adapter = FindAdapter(id))
+    {
+        adapter->SetNormalizedValue(value);
+        return kResultOk;
+    }
+    int channel = 0;
+    int controller = 0;
+    if (id == static_cast<ParamID>(mFirstProgramChangeId - 1))
+        return kResultOk;
+    if (GetProgramChangeChannelOfParam(id, channel))
+        mProgramChangeValues[static_cast<std::size_t>(channel)] = value;
+    else if (GetMIDIControllerOfParam(id, channel, controller))
+        mControllerValues[static_cast<std::size_t>(channel * kControllersPerChannel + controller)] = value;
+    else
+        return kResultFalse;
+    return kResultOk;
+}
+
+tresult CVST3Controller::setComponentHandler(IComponentHandler* handler)
+{
+    if (handler == mHandler.load())
+        return kResultOk;
+    if (handler != nullptr)
+        handler->addRef();
+    mInputs.SetComponentHandler(handler);
+    IComponentHandler* old = mHandler.exchange(handler);
+    if (old != nullptr)
+        old->release();
+    void* handler2 = nullptr;
+    if (handler != nullptr && handler->queryInterface(IComponentHandler2::iid.data(), &handler2) != kResultOk)
+        handler2 = nullptr;
+    if (IComponentHandler2* old2 = mHandler2.exchange(static_cast<IComponentHandler2*>(handler2)))
+        old2->release();
+    return kResultOk;
+}
+
+IPlugView* CVST3Controller::createView(FIDString)
+{
+    return nullptr; // no editor view without the plug-in's GUI
+}
+
+tresult CVST3Controller::getMidiControllerAssignment(int32, int16 channel, CtrlNumber controller, ParamID& id)
+{
+    if (channel < 0 || channel >= kChannels || controller < 0 || controller >= kControllersPerChannel)
+        return kResultFalse;
+    id = static_cast<ParamID>(mFirstControllerId + kControllersPerChannel * channel + controller);
+    return kResultOk;
+}
+
+tresult CVST3Controller::getUnitInfo(int32 index, UnitInfo& info)
+{
+    if (index < 0 || index > kChannels)
+        return kResultFalse;
+    std::memset(&info, 0, sizeof(info));
+    info.id = index;
+    if (index == 0)
+    {
+        info.parentUnitId = kNoParentUnitId;
+        CopyText(info.name, "Main Unit");
+        info.programListId = kFactoryListId;
+    }
+    else
+    {
+        info.parentUnitId = kRootUnitId;
+        CopyText(info.name, "MIDI Program Change");
+        info.programListId = index;
+    }
+    return kResultOk;
+}
+
+tresult CVST3Controller::getProgramListInfo(int32 index, ProgramListInfo& info)
+{
+    if (index != 0)
+        return kResultFalse;
+    std::memset(&info, 0, sizeof(info));
+    info.id = kFactoryListId;
+    CopyText(info.name, "Factory Presets");
+    return kResultOk;
+}
+
+tresult CVST3Controller::getProgramName(ProgramListID listId, int32 index, String128 name)
+{
+    if (listId != kFactoryListId)
+        return kResultFalse;
+    if (mInternals != nullptr && index >= 0 && index < mInternals->GetFactoryPresets().GetCount())
+        CopyText(name, "Program");
+    return kResultOk;
+}
+
+tresult CVST3Controller::getProgramInfo(ProgramListID, int32, CString, String128)
+{
+    return kNotImplemented;
+}
+
+tresult CVST3Controller::hasProgramPitchNames(ProgramListID, int32)
+{
+    return kNotImplemented;
+}
+
+tresult CVST3Controller::getProgramPitchName(ProgramListID, int32, int16, String128)
+{
+    return kNotImplemented;
+}
+
+tresult CVST3Controller::selectUnit(UnitID unitId)
+{
+    return unitId == 0 ? kResultOk : kResultFalse;
+}
+
+tresult CVST3Controller::getUnitByBus(MediaType, BusDirection, int32, int32 channel, UnitID& unitId)
+{
+    unitId = channel + 1;
+    return kResultOk;
+}
+
+tresult CVST3Controller::setUnitProgramData(int32, int32, IBStream*)
+{
+    return kNotImplemented;
+}
+
+bool CVST3Controller::GetMIDIControllerOfParam(ParamID id, int& channel, int& controller) const noexcept
+{
+    const std::int64_t i = static_cast<std::int64_t>(id) - mFirstControllerId;
+    if (i < 0 || i >= kChannels * kControllersPerChannel)
+        return false;
+    channel = static_cast<int>(i / kControllersPerChannel);
+    controller = static_cast<int>(i % kControllersPerChannel);
+    return true;
+}
+
+bool CVST3Controller::GetProgramChangeChannelOfParam(ParamID id, int& channel) const noexcept
+{
+    const std::int64_t i = static_cast<std::int64_t>(id) - mFirstProgramChangeId;
+    if (i < 0 || i >= kChannels)
+        return false;
+    channel = static_cast<int>(i);
+    return true;
+}
+
+void CVST3Controller::RestartComponent()
+{
+    if (IComponentHandler* handler = mHandler.load())
+        handler->restartComponent(kLatencyChanged);
+}
+
+void CVST3Controller::OnOutputsRefreshed()
+{
+    if (mLatencyCheck != nullptr)
+        mLatencyCheck->Execute();
+    // Only stored: the host hears output values from the blocks' output parameter changes.
+    auto* dsp = mInternals != nullptr ? mInternals->GetDSP() : nullptr;
+    if (dsp == nullptr)
+        return;
+    const auto& values = dsp->GetOutputParamsValues();
+    for (int i = 0; i < mOutputs.GetCount() && i < values.GetCount(); ++i)
+        mOutputs.GetAdapter(i).SetPlainValue(values.GetValue(i));
+}
+
+void CVST3Controller::MarkDirty()
+{
+    if (IComponentHandler2* handler = mHandler2.load())
+        handler->setDirty(true);
+}
+
+} // namespace VelmorExt::VST3Plugin

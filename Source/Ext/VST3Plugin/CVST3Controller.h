@@ -1,0 +1,140 @@
+#pragma once
+
+#include "Ext/VST3Plugin/CVST3ParamsAdapter.h"
+#include "Platform/VST3/IEditController.h"
+#include "Platform/VST3/IMidiMapping.h"
+#include "Platform/VST3/IUnitInfo.h"
+#include "Velmor/Core/TCommand.h"
+
+#include <atomic>
+#include <vector>
+
+namespace Velmor::Audio::Plugin
+{
+class CAudioPluginInternalsBase;
+}
+
+namespace Velmor::Platform::VST3
+{
+class IComponentHandler2;
+}
+
+namespace VelmorExt::VST3Plugin
+{
+
+/** The plug-in's edit controller, handed out by the component: the host's parameter list (the
+    internals' inputs, the read-only outputs, a "Factory Preset" program change, 16 "MIDI Program
+    Change" and 2080 "MIDI Controller" parameters), the parameter adapters given to the internals,
+    the MIDI-mapping values and the relay of dirty marks to the host. Output values reach the host
+    only as the block's output parameter changes; the idle refresh stores them. Main thread, except
+    the marked calls. */
+class CVST3Controller final : public Velmor::Platform::VST3::IEditController,
+                              public Velmor::Platform::VST3::IMidiMapping,
+                              public Velmor::Platform::VST3::IUnitInfo
+{
+public:
+    using tresult = Velmor::Platform::VST3::tresult;
+    using int32 = Velmor::Platform::VST3::int32;
+    using ParamID = Velmor::Platform::VST3::ParamID;
+    using ParamValue = Velmor::Platform::VST3::ParamValue;
+
+    static constexpr int kChannels = 16;
+    static constexpr int kControllersPerChannel = 130;
+    static constexpr int kMappingParams = 1 + kChannels + kChannels * kControllersPerChannel;
+    static constexpr Velmor::Platform::VST3::ProgramListID kFactoryListId = 0x66616374; // 'fact'
+
+    /** latencyCheck (may be null) runs before every idle-time output refresh. One reference, the
+        caller's. */
+    CVST3Controller(Velmor::Audio::Plugin::CAudioPluginInternalsBase& internals, Velmor::Core::ICommand* latencyCheck);
+    CVST3Controller(const CVST3Controller&) = delete;
+    CVST3Controller& operator=(const CVST3Controller&) = delete;
+
+    // FUnknown
+    tresult queryInterface(const Velmor::Platform::VST3::TUID iid, void** obj) override;
+    Velmor::Platform::VST3::uint32 addRef() override;
+    Velmor::Platform::VST3::uint32 release() override;
+
+    // IPluginBase
+    tresult initialize(Velmor::Platform::VST3::FUnknown* context) override;
+    tresult terminate() override;
+
+    // IEditController
+    tresult setComponentState(Velmor::Platform::VST3::IBStream* state) override;
+    tresult setState(Velmor::Platform::VST3::IBStream* state) override;
+    tresult getState(Velmor::Platform::VST3::IBStream* state) override;
+    int32 getParameterCount() override;
+    tresult getParameterInfo(int32 paramIndex, Velmor::Platform::VST3::ParameterInfo& info) override;
+    tresult getParamStringByValue(ParamID id, ParamValue valueNormalized,
+                                  Velmor::Platform::VST3::String128 string) override;
+    tresult getParamValueByString(ParamID id, Velmor::Platform::VST3::TChar* string,
+                                  ParamValue& valueNormalized) override;
+    ParamValue normalizedParamToPlain(ParamID id, ParamValue valueNormalized) override;
+    ParamValue plainParamToNormalized(ParamID id, ParamValue plainValue) override;
+    ParamValue getParamNormalized(ParamID id) override;
+    tresult setParamNormalized(ParamID id, ParamValue value) override;
+    tresult setComponentHandler(Velmor::Platform::VST3::IComponentHandler* handler) override;
+    Velmor::Platform::VST3::IPlugView* createView(Velmor::Platform::VST3::FIDString name) override;
+
+    // IMidiMapping
+    tresult getMidiControllerAssignment(int32 busIndex, Velmor::Platform::VST3::int16 channel,
+                                        Velmor::Platform::VST3::CtrlNumber midiControllerNumber, ParamID& id) override;
+
+    // IUnitInfo
+    int32 getUnitCount() override { return kChannels + 1; }
+    tresult getUnitInfo(int32 unitIndex, Velmor::Platform::VST3::UnitInfo& info) override;
+    int32 getProgramListCount() override { return 1; }
+    tresult getProgramListInfo(int32 listIndex, Velmor::Platform::VST3::ProgramListInfo& info) override;
+    tresult getProgramName(Velmor::Platform::VST3::ProgramListID listId, int32 programIndex,
+                           Velmor::Platform::VST3::String128 name) override;
+    tresult getProgramInfo(Velmor::Platform::VST3::ProgramListID listId, int32 programIndex,
+                           Velmor::Platform::VST3::CString attributeId,
+                           Velmor::Platform::VST3::String128 attributeValue) override;
+    tresult hasProgramPitchNames(Velmor::Platform::VST3::ProgramListID listId, int32 programIndex) override;
+    tresult getProgramPitchName(Velmor::Platform::VST3::ProgramListID listId, int32 programIndex,
+                                Velmor::Platform::VST3::int16 midiPitch,
+                                Velmor::Platform::VST3::String128 name) override;
+    Velmor::Platform::VST3::UnitID getSelectedUnit() override { return 0; }
+    tresult selectUnit(Velmor::Platform::VST3::UnitID unitId) override;
+    tresult getUnitByBus(Velmor::Platform::VST3::MediaType type, Velmor::Platform::VST3::BusDirection dir,
+                         int32 busIndex, int32 channel, Velmor::Platform::VST3::UnitID& unitId) override;
+    tresult setUnitProgramData(int32 listOrUnitId, int32 programIndex, Velmor::Platform::VST3::IBStream* data) override;
+
+    // What the component uses.
+    /** [audio thread] */
+    bool IsBypassed() const noexcept { return mInputs.GetAdapter(0).GetValue() > 0.5; }
+    /** [audio thread] channel 0 ... 15, controller 0 ... 129. */
+    bool GetMIDIControllerOfParam(ParamID id, int& channel, int& controller) const noexcept;
+    /** [audio thread] channel 0 ... 15. */
+    bool GetProgramChangeChannelOfParam(ParamID id, int& channel) const noexcept;
+    /** Reports a latency change to the host's handler, when one is held. [main or loop thread] */
+    void RestartComponent();
+    CVST3ParamsAdapter& GetInputAdapters() noexcept { return mInputs; }
+    CConstVST3ParamsAdapter& GetOutputAdapters() noexcept { return mOutputs; }
+    /** The component's internals are going: later calls answer without them. */
+    void DetachInternals() noexcept { mInternals = nullptr; }
+    int GetInputCount() const noexcept { return mInputs.GetCount(); }
+    int GetOutputCount() const noexcept { return mOutputs.GetCount(); }
+
+private:
+    ~CVST3Controller();
+    void OnOutputsRefreshed();
+    void MarkDirty();
+    /** The adapter of an input or output identifier, null for any other. */
+    CVST3ParamAdapter* FindAdapter(ParamID id) noexcept;
+
+    std::atomic<Velmor::Platform::VST3::IComponentHandler*> mHandler{nullptr};
+    std::atomic<Velmor::Platform::VST3::IComponentHandler2*> mHandler2{nullptr};
+    std::atomic<int32> mRefCount{1};
+    std::vector<double> mControllerValues;
+    std::vector<double> mProgramChangeValues;
+    Velmor::Audio::Plugin::CAudioPluginInternalsBase* mInternals;
+    CVST3ParamsAdapter mInputs;
+    CConstVST3ParamsAdapter mOutputs;
+    int32 mFirstProgramChangeId = 0;
+    int32 mFirstControllerId = 0;
+    Velmor::Core::TCommand<CVST3Controller> mOutputsRefreshed;
+    Velmor::Core::TCommand<CVST3Controller> mDirty;
+    Velmor::Core::ICommand* mLatencyCheck;
+};
+
+} // namespace VelmorExt::VST3Plugin

@@ -1,0 +1,536 @@
+#include "Ext/VST3Plugin/CVST3Plug.h"
+
+#include "Ext/VST3Plugin/CVST3Controller.h"
+#include "Ext/VST3Plugin/CVST3MIDITarget.h"
+#include "Ext/VST3Plugin/CVST3TransportInfo.h"
+#include "Ext/VST3Plugin/VST3StateFraming.h"
+#include "Platform/VST3/IParamValueQueue.h"
+#include "Platform/VST3/IParameterChanges.h"
+#include "Velmor/Audio/DSP/AudioStreams.h"
+#include "Velmor/Audio/DSP/CAudioStreams.h"
+#include "Velmor/Audio/DSP/CProcessContext.h"
+#include "Velmor/Audio/DSP/IBusInfo.h"
+#include "Velmor/Audio/DSP/IIOConfiguration.h"
+#include "Velmor/Audio/DSP/IOutputDataSync.h"
+#include "Velmor/Audio/DSP/IProcessInfo.h"
+#include "Velmor/Audio/MIDI/MIDIEventFunctions.h"
+#include "Velmor/Audio/Plugin/CAudioPluginInternals.h"
+#include "Velmor/Audio/Plugin/CMIDICCMessage.h"
+#include "Velmor/Audio/Plugin/IMIDICCSetting.h"
+#include "Velmor/Audio/Plugin/IPluginStateSerializer.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace VelmorExt::VST3Plugin
+{
+
+using namespace Velmor::Platform::VST3;
+namespace DSP = Velmor::Audio::DSP;
+namespace MIDI = Velmor::Audio::MIDI;
+using Velmor::Audio::Plugin::CAudioPluginInternalsBase;
+
+namespace
+{
+
+constexpr int kLatencyReportPeriodMs = 100;
+
+bool operator==(const DSP::CProcessSetup& a, const DSP::CProcessSetup& b) noexcept
+{
+    return a.resetToDefaults == b.resetToDefaults && a.maxBlockSize == b.maxBlockSize &&
+           a.variationsCount == b.variationsCount && a.ioConfigurationIndex == b.ioConfigurationIndex &&
+           a.inputChannelsCount == b.inputChannelsCount && a.outputChannelsCount == b.outputChannelsCount;
+}
+
+int MIDIValue(double value) noexcept
+{
+    return std::clamp(static_cast<int>(value * 127.0 + 0.5), 0, 127);
+}
+
+} // namespace
+
+/** The internals' state as the framing reads and writes it. */
+class CVST3Plug::CStateSerializer final : public Velmor::Audio::Plugin::IPluginStateSerializer
+{
+public:
+    explicit CStateSerializer(CAudioPluginInternalsBase& internals) noexcept : mInternals(internals) {}
+    bool SerializeState(Velmor::Serialization::IWriteDataStream& stream) override
+    {
+        return mInternals.SerializeState(stream);
+    }
+    bool DeSerializeState(const Velmor::Serialization::IReadDataStream& stream) override
+    {
+        return mInternals.DeSerializeState(stream);
+    }
+
+private:
+    CAudioPluginInternalsBase& mInternals;
+};
+
+CVST3Plug::CVST3Plug(const Velmor::Audio::Plugin::CAudioPluginCreationInfo& info)
+    : mLatencyCheck(this, &CVST3Plug::CheckLatency),
+      mLatencyReport(this, &CVST3Plug::ReportLatencyChange),
+      mInternals(std::make_unique<Velmor::Audio::Plugin::CAudioPluginInternals>(info, "VST3"))
+{
+    Construct();
+}
+
+CVST3Plug::CVST3Plug(const Velmor::Audio::Plugin::CAudioPluginCreationInfo& info,
+                     CAudioPluginInternalsBase::IStaticSettings& config)
+    : mLatencyCheck(this, &CVST3Plug::CheckLatency),
+      mLatencyReport(this, &CVST3Plug::ReportLatencyChange),
+      mInternals(std::make_unique<CAudioPluginInternalsBase>(info, "VST3", config))
+{
+    Construct();
+}
+
+void CVST3Plug::Construct()
+{
+    mRequestedSetup.variationsCount = 2;
+    mRequestedSetup.resetToDefaults = true;
+    DSP::IFilter& dsp = *mInternals->GetDSP();
+    mBuses = std::make_unique<CVST3Buses>(dsp.GetProcessInfo());
+    mController = new CVST3Controller(*mInternals, &mLatencyCheck);
+    mRequestedSetup.ioConfigurationIndex = dsp.GetProcessInfo().GetConfigurationIndex();
+    mInternals->SetupProcessing(mRequestedSetup, mAppliedSampleRate);
+    ReadTailAndLatency();
+    const DSP::IIOConfiguration& configuration = dsp.GetCurrentIOConfiguration();
+    mInputStreams.resize(static_cast<std::size_t>(configuration.GetInputs().GetCount()));
+    mOutputStreams.resize(static_cast<std::size_t>(configuration.GetOutputs().GetCount()));
+    mAppliedSetup = mRequestedSetup;
+    mInternals->GetTimerProvider().StartTimer(kLatencyReportPeriodMs, &mLatencyReport);
+    mTimerStarted = true;
+}
+
+CVST3Plug::~CVST3Plug()
+{
+    if (mTimerStarted)
+        mInternals->GetTimerProvider().StopTimer(&mLatencyReport, false);
+    mInternals->Shutdown();
+    mController->DetachInternals();
+    mController->release();
+    mController = nullptr;
+}
+
+tresult CVST3Plug::queryInterface(const TUID iid, void** obj)
+{
+    if (IsSameId(iid, FUnknown::iid) || IsSameId(iid, IPluginBase::iid) || IsSameId(iid, IComponent::iid))
+    {
+        *obj = static_cast<IComponent*>(this);
+        addRef();
+        return kResultOk;
+    }
+    if (IsSameId(iid, IAudioProcessor::iid))
+    {
+        *obj = static_cast<IAudioProcessor*>(this);
+        addRef();
+        return kResultOk;
+    }
+    if (IsSameId(iid, IEditController::iid))
+        return mController->queryInterface(iid, obj);
+    *obj = nullptr;
+    return kNoInterface;
+}
+
+uint32 CVST3Plug::addRef()
+{
+    return static_cast<uint32>(mRefCount.fetch_add(1) + 1);
+}
+
+uint32 CVST3Plug::release()
+{
+    const int32 count = mRefCount.fetch_sub(1) - 1;
+    if (count == 0)
+        delete this;
+    return static_cast<uint32>(count);
+}
+
+tresult CVST3Plug::initialize(FUnknown*)
+{
+    return kResultOk; // the host context is not kept
+}
+
+tresult CVST3Plug::terminate()
+{
+    // A single-component host may never terminate the controller on its own.
+    return mController->terminate();
+}
+
+tresult CVST3Plug::getControllerClassId(TUID)
+{
+    return kNotImplemented;
+}
+
+tresult CVST3Plug::setIoMode(IoMode)
+{
+    return kNotImplemented;
+}
+
+int32 CVST3Plug::getBusCount(MediaType type, BusDirection dir)
+{
+    return mBuses->GetBusCount(type, dir);
+}
+
+tresult CVST3Plug::getBusInfo(MediaType type, BusDirection dir, int32 index, BusInfo& bus)
+{
+    return mBuses->GetBusInfo(type, dir, index, bus);
+}
+
+tresult CVST3Plug::getRoutingInfo(RoutingInfo&, RoutingInfo&)
+{
+    return kNotImplemented;
+}
+
+tresult CVST3Plug::activateBus(MediaType type, BusDirection dir, int32 index, TBool state)
+{
+    return mBuses->ActivateBus(type, dir, index, state != 0);
+}
+
+tresult CVST3Plug::setActive(TBool state)
+{
+    mActive = state != 0;
+    if (mActive)
+        ApplyProcessingSetup();
+    return kResultOk;
+}
+
+tresult CVST3Plug::setState(IBStream* state)
+{
+    CStateSerializer serializer(*mInternals);
+    return ReadVST3State(state, serializer);
+}
+
+tresult CVST3Plug::getState(IBStream* state)
+{
+    CStateSerializer serializer(*mInternals);
+    return WriteVST3State(state, serializer);
+}
+
+tresult CVST3Plug::setBusArrangements(SpeakerArrangement* inputs, int32 numIns, SpeakerArrangement* outputs,
+                                      int32 numOuts)
+{
+    if (numIns < 0 || numOuts < 0 || (numIns > 0 && inputs == nullptr) || (numOuts > 0 && outputs == nullptr))
+        return kInvalidArgument;
+    const CVST3Buses::EArrangementFit fit =
+        mBuses->SetBusArrangements(inputs, numIns, outputs, numOuts, mRequestedSetup);
+    if (fit == CVST3Buses::EArrangementFit::None)
+        return kResultFalse;
+    if (mActive)
+        ApplyProcessingSetup();
+    return fit == CVST3Buses::EArrangementFit::Exact ? kResultOk : kResultFalse;
+}
+
+tresult CVST3Plug::getBusArrangement(BusDirection dir, int32 index, SpeakerArrangement& arr)
+{
+    return mBuses->GetBusArrangement(dir, index, arr);
+}
+
+tresult CVST3Plug::canProcessSampleSize(int32 symbolicSampleSize)
+{
+    return symbolicSampleSize == kSample32 ? kResultOk : kResultFalse;
+}
+
+uint32 CVST3Plug::getLatencySamples()
+{
+    return static_cast<uint32>(mLatency.load());
+}
+
+uint32 CVST3Plug::getTailSamples()
+{
+    return static_cast<uint32>(mTail.load());
+}
+
+tresult CVST3Plug::setupProcessing(ProcessSetup& setup)
+{
+    mRequestedSetup.maxBlockSize = setup.maxSamplesPerBlock;
+    mRequestedSampleRate = setup.sampleRate;
+    ApplyProcessingSetup();
+    return setup.symbolicSampleSize == kSample32 ? kResultOk : kResultFalse;
+}
+
+tresult CVST3Plug::setProcessing(TBool state)
+{
+    if (state != 0)
+        mInternals->GetDSP()->Reset();
+    return kResultOk;
+}
+
+void CVST3Plug::ReadTailAndLatency() noexcept
+{
+    const DSP::IFilter& dsp = *mInternals->GetDSP();
+    mTail.store(dsp.GetTailSize());
+    mLatency.store(dsp.GetLatency());
+}
+
+void CVST3Plug::ApplyProcessingSetup()
+{
+    if (mRequestedSampleRate == 0.0)
+        return;
+    if (mRequestedSampleRate == mAppliedSampleRate && mRequestedSetup == mAppliedSetup)
+        return;
+    mAppliedSampleRate = mRequestedSampleRate;
+    mAppliedSetup = mRequestedSetup;
+    mRequestedSetup.resetToDefaults = false;
+    mInternals->SetupProcessing(mRequestedSetup, mRequestedSampleRate);
+    ReadTailAndLatency();
+    const DSP::IIOConfiguration& configuration = mInternals->GetDSP()->GetCurrentIOConfiguration();
+    mInputStreams.resize(static_cast<std::size_t>(configuration.GetInputs().GetCount()));
+    mOutputStreams.resize(static_cast<std::size_t>(configuration.GetOutputs().GetCount()));
+}
+
+void CVST3Plug::CheckLatency()
+{
+    const DSP::IFilter& dsp = *mInternals->GetDSP();
+    mTail.store(dsp.GetTailSize());
+    const int32 latency = dsp.GetLatency();
+    if (mLatency.exchange(latency) != latency)
+        mLatencyChanged.exchange(1);
+}
+
+void CVST3Plug::ReportLatencyChange()
+{
+    int32 expected = 1;
+    if (mLatencyChanged.compare_exchange_strong(expected, 0))
+        mController->RestartComponent();
+}
+
+bool CVST3Plug::CollectParameterEvents(IParameterChanges* changes) noexcept
+{
+    bool added = false;
+    const int32 queues = changes != nullptr ? changes->getParameterCount() : 0;
+    CVST3ParamsAdapter& inputs = mController->GetInputAdapters();
+    for (int32 q = 0; q < queues; ++q)
+    {
+        IParamValueQueue* queue = changes->getParameterData(q);
+        if (queue == nullptr)
+            continue;
+        const ParamID id = queue->getParameterId();
+        const int32 points = queue->getPointCount();
+        int32 offset = 0;
+        ParamValue value = 0.0;
+        if (points > 0 && queue->getPoint(points - 1, offset, value) == kResultOk &&
+            id < static_cast<ParamID>(inputs.GetCount()))
+            inputs.GetAdapter(static_cast<int>(id)).SetNormalizedValue(value);
+        int channel = 0;
+        int controller = 0;
+        const bool isController = mController->GetMIDIControllerOfParam(id, channel, controller);
+        if (!isController && !mController->GetProgramChangeChannelOfParam(id, channel))
+            continue;
+        for (int32 p = 0; p < points; ++p)
+        {
+            if (queue->getPoint(p, offset, value) != kResultOk)
+                continue;
+            mScratchEvent.SetTime(offset);
+            mScratchEvent.SetSize(3);
+            if (!isController)
+            {
+                MIDI::SetMessageType(mScratchEvent, MIDI::kMIDIProgramChange);
+                MIDI::SetChannel(mScratchEvent, channel + 1);
+                MIDI::SetProgramNumber(mScratchEvent, MIDIValue(value));
+            }
+            else if (controller == 129)
+            {
+                MIDI::SetMessageType(mScratchEvent, MIDI::kMIDIPitchBend);
+                MIDI::SetChannel(mScratchEvent, channel + 1);
+                const int t = std::clamp(static_cast<int>(value * 16384.0), 0, 16383);
+                MIDI::SetPitchBend(mScratchEvent, t - 8192);
+            }
+            else if (controller == 128)
+            {
+                MIDI::SetMessageType(mScratchEvent, MIDI::kMIDIChannelPressure);
+                MIDI::SetChannel(mScratchEvent, channel + 1);
+                MIDI::SetChannelPressure(mScratchEvent, MIDIValue(value));
+            }
+            else
+            {
+                MIDI::SetMessageType(mScratchEvent, MIDI::kMIDIControlChange);
+                MIDI::SetChannel(mScratchEvent, channel + 1);
+                MIDI::SetControllerNumber(mScratchEvent, controller);
+                MIDI::SetControllerValue(mScratchEvent, MIDIValue(value));
+            }
+            added = mMIDIBuffer.Add(mScratchEvent) || added;
+        }
+    }
+    return added;
+}
+
+void CVST3Plug::PointStreams(AudioBusBuffers* buses, int32 busCount, bool input, int samplesCount) noexcept
+{
+    const DSP::IIOConfiguration& configuration = mInternals->GetDSP()->GetCurrentIOConfiguration();
+    const auto& configBuses = input ? configuration.GetInputBusses() : configuration.GetOutputBusses();
+    const auto& busEntries = input ? mBuses->GetInputBuses() : mBuses->GetOutputBuses();
+    std::vector<DSP::CAudioStream>& streams = input ? mInputStreams : mOutputStreams;
+    float* dummy = input ? &mInputDummy : &mOutputDummy;
+    const int count = static_cast<int>(streams.size());
+    const auto setDummy = [&](int e) noexcept {
+        streams[static_cast<std::size_t>(e)].SetView(dummy, samplesCount, 0, 0, input);
+    };
+    const int n = std::min(buses != nullptr ? busCount : 0, configBuses.GetCount());
+    int e = 0;
+    mInputDummy = 0.0f;
+    for (int b = 0; b < n; ++b)
+    {
+        const int ch = configBuses.GetItem(b).GetChannelsCount();
+        const AudioBusBuffers& bus = buses[b];
+        const bool active =
+            !input || (b < static_cast<int>(busEntries.size()) && busEntries[static_cast<std::size_t>(b)].active);
+        int taken = 0;
+        if (active && bus.channelBuffers32 != nullptr && ch > 0 && e < count && bus.numChannels > 0)
+        {
+            for (; taken < ch && taken < bus.numChannels && e < count; ++taken, ++e)
+            {
+                float* data = bus.channelBuffers32[taken];
+                if (data == nullptr)
+                    setDummy(e);
+                else
+                {
+                    const bool silent = taken < 64 && (bus.silenceFlags >> taken & 1u) != 0;
+                    streams[static_cast<std::size_t>(e)].SetView(data, samplesCount, 0, 1, silent);
+                }
+            }
+        }
+        for (; taken < ch && e < count; ++taken, ++e)
+            setDummy(e);
+    }
+    for (; e < count; ++e)
+        setDummy(e);
+}
+
+tresult CVST3Plug::process(ProcessData& data)
+{
+    const int samples = std::max(0, static_cast<int>(data.numSamples));
+    CAudioPluginInternalsBase& internals = *mInternals;
+    DSP::IFilter& dsp = *internals.GetDSP();
+    internals.BeginProcessCall();
+
+    const bool parameterEvents = CollectParameterEvents(data.inputParameterChanges);
+    internals.GetBypassManager().SetBypass(mController->IsBypassed());
+    (void)mMIDIBuffer.AddHostEvents(data.inputEvents);
+    if (parameterEvents)          // the host's own events come sorted
+        mMIDIBuffer.SortByTime(); // stable: host events stay after the parameter events of their offset
+
+    CAudioPluginInternalsBase::CCCRecord record;
+    bool learned = false;
+    const auto& events = mMIDIBuffer.GetEvents();
+    for (int i = 0; i < events.GetCount(); ++i)
+        learned = internals.ReceiveMIDIEvent(events.GetItem(i), record) || learned;
+    if (learned)
+        internals.GetMIDIController().GetLastMessage().Set({record.channel, record.number, record.value}, true);
+    internals.AdvanceEditGestures(samples);
+
+    PointStreams(data.inputs, data.numInputs, true, samples);
+    PointStreams(data.outputs, data.numOutputs, false, samples);
+    DSP::CAudioStreams inputs(static_cast<int>(mInputStreams.size()), mInputStreams.data());
+    DSP::CAudioStreams outputs(static_cast<int>(mOutputStreams.size()), mOutputStreams.data());
+
+    DSP::CFilterPropertiesVariations* variations = internals.UpdateInputs(samples);
+    const bool silent = DSP::AreAudioStreamsSilent(inputs, 1e-10f);
+    CVST3TransportInfo transport(data.processContext);
+    CVST3MIDITarget target(data.outputEvents);
+    DSP::CProcessContext context;
+    context.inputs = &inputs;
+    context.outputs = &outputs;
+    context.samplesCount = samples;
+    context.variations = variations;
+    context.midiEvents = &events;
+    context.midiTarget = &target;
+    context.transportInfo = data.processContext != nullptr ? &transport : nullptr;
+
+    internals.LockProcessing();
+    if (inputs.GetCount() > 0 && silent)
+        (void)internals.GetBypassManager().ProcessIfActive(context);
+    else
+        internals.GetBypassManager().Process(context);
+    internals.UnlockProcessing();
+    internals.AdvanceOutputSync(samples);
+    if (variations != nullptr)
+        variations->ApplyChanges(true);
+    mMIDIBuffer.Clear();
+
+    ProcessOutputs(data.outputParameterChanges, samples == 0, &target);
+    if (dsp.GetCurrentIOConfiguration().GetOutputs().GetCount() == 0)
+        PassThroughAudio(data);
+    mTail.store(dsp.GetTailSize());
+    internals.EndProcessCall();
+
+    const int32 latency = internals.GetBypassManager().GetLatency();
+    if (mLatency.exchange(latency) != latency)
+        mLatencyChanged.exchange(1);
+
+    const auto& configBuses = dsp.GetCurrentIOConfiguration().GetOutputBusses();
+    const int n = std::min(data.outputs != nullptr ? data.numOutputs : 0, configBuses.GetCount());
+    for (int b = 0; b < n; ++b)
+    {
+        AudioBusBuffers& bus = data.outputs[b];
+        for (int j = configBuses.GetItem(b).GetChannelsCount(); j < bus.numChannels; ++j)
+        {
+            if (bus.channelBuffers32 != nullptr && bus.channelBuffers32[j] != nullptr)
+                std::fill_n(bus.channelBuffers32[j], samples, 0.0f);
+            if (j < 64)
+                bus.silenceFlags |= uint64{1} << j;
+        }
+    }
+    return kResultOk;
+}
+
+void CVST3Plug::ProcessOutputs(IParameterChanges* outputChanges, bool forceRefresh, MIDI::IMIDITarget* target) noexcept
+{
+    CAudioPluginInternalsBase& internals = *mInternals;
+    DSP::IFilter& dsp = *internals.GetDSP();
+    DSP::IOutputDataSync& sync = internals.GetOutputDataSync();
+    if (sync.IsDue() || forceRefresh)
+    {
+        sync.Reset();
+        internals.LockProcessing();
+        dsp.UpdateOutputParams();
+        internals.UnlockProcessing();
+        const auto& values = dsp.GetOutputParamsValues();
+        CConstVST3ParamsAdapter& adapters = mController->GetOutputAdapters();
+        const int count = std::min(adapters.GetCount(), values.GetCount());
+        for (int i = 0; i < count; ++i)
+        {
+            CVST3ParamAdapter& adapter = adapters.GetAdapter(i);
+            adapter.SetPlainValue(values.GetValue(i));
+            // The host hears outputs only from the block's own output changes.
+            int32 queueIndex = 0;
+            int32 pointIndex = 0;
+            if (outputChanges != nullptr)
+                if (IParamValueQueue* queue = outputChanges->addParameterData(adapter.GetIdentifier(), queueIndex))
+                    (void)queue->addPoint(0, adapter.GetNormalizedValue(), pointIndex);
+            if (target != nullptr && internals.MakeOutputCCEvent(i, mScratchEvent))
+                (void)target->ReceiveEvent(mScratchEvent);
+        }
+        internals.SetOutputObjectsPending(!internals.PublishOutputObjects(false));
+        if (internals.IsOutputObjectsPending())
+            internals.SetOutputObjectsPending(!internals.PublishOutputObjects(false));
+    }
+    else if (internals.IsOutputObjectsPending())
+        internals.SetOutputObjectsPending(!internals.PublishOutputObjects(false));
+}
+
+void CVST3Plug::PassThroughAudio(ProcessData& data) noexcept
+{
+    const int samples = std::max(0, static_cast<int>(data.numSamples));
+    if (data.outputs == nullptr)
+        return;
+    const int32 ins = data.inputs != nullptr ? data.numInputs : 0;
+    for (int32 b = 0; b < data.numOutputs; ++b)
+    {
+        AudioBusBuffers& out = data.outputs[b];
+        if (out.channelBuffers32 == nullptr)
+            continue;
+        int copied = 0;
+        if (b < ins && data.inputs[b].channelBuffers32 != nullptr)
+        {
+            const AudioBusBuffers& in = data.inputs[b];
+            for (; copied < std::min(in.numChannels, out.numChannels); ++copied)
+                if (out.channelBuffers32[copied] != nullptr && in.channelBuffers32[copied] != nullptr)
+                    std::copy_n(in.channelBuffers32[copied], samples, out.channelBuffers32[copied]);
+        }
+        for (int j = copied; j < out.numChannels; ++j)
+            if (out.channelBuffers32[j] != nullptr)
+                std::fill_n(out.channelBuffers32[j], samples, 0.0f);
+    }
+}
+
+} // namespace VelmorExt::VST3Plugin

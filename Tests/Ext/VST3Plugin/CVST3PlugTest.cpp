@@ -1,0 +1,566 @@
+#include "Ext/VST3Plugin/CVST3Plug.h"
+#include "Ext/VST3Plugin/CVST3Controller.h"
+#include "Ext/VST3Plugin/VST3TestObjects.h"
+#include "Platform/VST3/IComponentHandler.h"
+#include "Platform/VST3/IConnectionPoint.h"
+#include "Platform/VST3/IParamValueQueue.h"
+#include "Platform/VST3/IParameterChanges.h"
+#include "Support/AllocationCounter.h"
+#include "Support/CTemporaryFolder.h"
+#include "Velmor/Audio/DSP/CBaseCoreDSPFilter.h"
+#include "Velmor/Audio/DSP/CFilterProductInfo.h"
+#include "Velmor/Audio/DSP/CProcessContext.h"
+#include "Velmor/Audio/DSP/CProcessInfo.h"
+#include "Velmor/Audio/DSP/IAudioStream.h"
+#include "Velmor/Audio/MIDI/MIDIEventFunctions.h"
+#include "Velmor/Audio/Plugin/CAudioPluginDefaultSettings.h"
+#include "Velmor/Audio/Plugin/IAudioPluginDataPath.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace VelmorExt::VST3Plugin
+{
+namespace
+{
+
+using namespace Velmor::Platform::VST3;
+namespace DSP = Velmor::Audio::DSP;
+namespace MIDI = Velmor::Audio::MIDI;
+namespace Plugin = Velmor::Audio::Plugin;
+using Testing::CMemoryStream;
+using Velmor::DataModel::Objects::CParamInfo;
+using Velmor::DataModel::Objects::EParamType;
+
+/** Mono gain ("Gain" 0 ... 2, an integer "Mode" 1 ... 8) with one output "Level" that follows the
+    gain; records the MIDI events it was handed. */
+class CGainProcessor final : public DSP::CBaseCoreDSPFilter
+{
+public:
+    CGainProcessor() : mProcessInfo(1)
+    {
+        mInputParamsInfo.SetSize(2, false);
+        mInputParamsInfo[0] = CParamInfo(EParamType::Real, "Gain", "dB", "", nullptr, 0.0, 2.0, 1.0);
+        mInputParamsInfo[1] = CParamInfo(EParamType::Integer, "Mode", "", "", nullptr, 1.0, 8.0, 3.0);
+        mOutputParamsInfo.SetSize(1, false);
+        mOutputParamsInfo[0] = CParamInfo(EParamType::Real, "Level", "", "", nullptr, 0.0, 2.0, 0.0);
+        midi.reserve(64);
+    }
+    CGainProcessor(const CGainProcessor&) = default;
+
+    IFilter* Clone() const override { return new CGainProcessor(*this); }
+    const DSP::IConstFilterProductInfo& GetProductInfo() const override
+    {
+        static const DSP::CFilterProductInfo info("Maker", "Gain");
+        return info;
+    }
+    const DSP::IProcessInfo& GetProcessInfo() const override { return mProcessInfo; }
+    const Velmor::Containers::IConstValueVector<double>& GetOutputParamsValues() const override { return mLevel; }
+
+    struct SEvent
+    {
+        double time;
+        int type, channel, data;
+    };
+    std::vector<SEvent> midi;
+    double gain = 1.0;
+    void SetLatency(int latency) { mLatency = latency; }
+
+protected:
+    void OnInputParamsChange(const Velmor::Containers::IConstValueVector<double>& values) noexcept override
+    {
+        gain = values.GetValue(0);
+    }
+    void PreProcess(Velmor::Containers::IVector<DSP::IAudioStream>*, Velmor::Containers::IVector<DSP::IAudioStream>*,
+                    int, const DSP::IConstFilterPropertiesVariations* variations) noexcept override
+    {
+        if (variations != nullptr)
+            gain = variations->GetNext().GetParamsValues().GetValue(0); // no ramp: the block's end value
+    }
+    void OnUpdateOutputParams() override { mLevel.value = gain; }
+    void OnProcess(const DSP::CProcessContext& context) noexcept override
+    {
+        if (context.midiEvents != nullptr)
+            for (int i = 0; i < context.midiEvents->GetCount() && midi.size() < midi.capacity(); ++i)
+            {
+                const MIDI::IConstMIDIEvent& e = context.midiEvents->GetItem(i);
+                const int type = MIDI::GetMessageType(e);
+                const int data = type == MIDI::kMIDIPitchBend         ? MIDI::GetPitchBend(e)
+                                 : type == MIDI::kMIDIControlChange   ? MIDI::GetControllerValue(e)
+                                 : type == MIDI::kMIDIProgramChange   ? MIDI::GetProgramNumber(e)
+                                 : type == MIDI::kMIDIChannelPressure ? MIDI::GetChannelPressure(e)
+                                                                      : -1;
+                midi.push_back({e.GetTime(), type, MIDI::GetChannel(e), data});
+            }
+        if (context.inputs == nullptr || context.outputs == nullptr || context.inputs->GetCount() == 0 ||
+            context.outputs->GetCount() == 0)
+            return;
+        DSP::IAudioStream& in = context.inputs->GetItem(0);
+        DSP::IAudioStream& out = context.outputs->GetItem(0);
+        const float* source = in.GetData();
+        float* target = out.GetDataForWriting();
+        for (int k = 0; k < context.samplesCount; ++k)
+            target[k * out.GetStride()] = static_cast<float>(source[k * in.GetStride()] * gain);
+    }
+
+private:
+    class CLevel final : public Velmor::Containers::IConstValueVector<double>
+    {
+    public:
+        int GetCount() const override { return 1; }
+        double GetValue(int) const override { return value; }
+        double value = 0.0;
+    };
+    DSP::CProcessInfo mProcessInfo;
+    CLevel mLevel;
+};
+
+class CTestPaths final : public Plugin::IAudioPluginDataPath
+{
+public:
+    explicit CTestPaths(const std::string& root)
+        : factory(root + "/factory/"), user(root + "/user/"), prefs(root + "/prefs/"), global(prefs + "global.pref")
+    {
+        for (const std::string& folder : {factory, user, prefs})
+            std::filesystem::create_directories(folder);
+    }
+    const char* GetModelFilePath() const override { return ""; }
+    const char* GetSharedModelFilePath() const override { return ""; }
+    const char* GetGlobalModelFilePath() const override { return ""; }
+    const char* GetManualFilePath() const override { return ""; }
+    const char* GetAboutFilePath() const override { return ""; }
+    const char* GetDefaultSkinFilePath() const override { return ""; }
+    const char* GetDataFolderPath() const override { return ""; }
+    const char* GetFactoryPresetsFolderPath() const override { return factory.c_str(); }
+    const char* GetSkinsFolderPath() const override { return ""; }
+    const char* GetLegalFolderPath() const override { return ""; }
+    const char* GetGlobalPreferencesFilePath() const override { return global.c_str(); }
+    const char* GetPreferencesFolderPath() const override { return prefs.c_str(); }
+    const char* GetUserDataFolderPath() const override { return ""; }
+    const char* GetUserPresetsFolderPath() const override { return user.c_str(); }
+    const char* GetUserSkinsFolderPath() const override { return ""; }
+    const char* GetPackageIdentifier() const override { return "test"; }
+
+    std::string factory, user, prefs, global;
+};
+
+class CTestConfig final : public Plugin::CAudioPluginInternalsBase::IStaticSettings
+{
+public:
+    explicit CTestConfig(const std::string& root) : paths(root), settings(paths) {}
+    void Init(const DSP::IFilter::IParamInfos& inputs, const DSP::IFilter::IParamInfos& outputs) override
+    {
+        if (!initialized)
+            settings.SetParamInfos(inputs, outputs);
+        initialized = true;
+    }
+    Plugin::CAudioPluginDefaultSettings& GetSettings() override { return settings; }
+    const Plugin::IAudioPluginDataPath& GetPaths() const override { return paths; }
+
+    CTestPaths paths;
+    Plugin::CAudioPluginDefaultSettings settings;
+    bool initialized = false;
+};
+
+/** A counted handler that records what reaches it. */
+class CHandler final : public IComponentHandler
+{
+public:
+    tresult queryInterface(const TUID, void** obj) override
+    {
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 addRef() override { return static_cast<uint32>(++references); }
+    uint32 release() override { return static_cast<uint32>(--references); }
+    tresult beginEdit(ParamID) override { return ++edits, kResultOk; }
+    tresult performEdit(ParamID, ParamValue) override { return ++edits, kResultOk; }
+    tresult endEdit(ParamID) override { return ++edits, kResultOk; }
+    tresult restartComponent(int32 flags) override
+    {
+        restarts.fetch_add(1);
+        lastRestart.store(flags);
+        return kResultOk;
+    }
+
+    int references = 1;
+    int edits = 0;
+    std::atomic<int> restarts{0}; // from the internals' loop thread
+    std::atomic<int32> lastRestart{0};
+};
+
+class CQueue final : public Testing::TUncounted<IParamValueQueue>
+{
+public:
+    explicit CQueue(ParamID identifier = 0) : id(identifier) { points.reserve(16); }
+    ParamID getParameterId() override { return id; }
+    int32 getPointCount() override { return static_cast<int32>(points.size()); }
+    tresult getPoint(int32 index, int32& offset, ParamValue& value) override
+    {
+        if (index < 0 || index >= getPointCount())
+            return kResultFalse;
+        offset = points[static_cast<std::size_t>(index)].first;
+        value = points[static_cast<std::size_t>(index)].second;
+        return kResultOk;
+    }
+    tresult addPoint(int32 offset, ParamValue value, int32& index) override
+    {
+        if (points.size() == points.capacity())
+            return kResultFalse;
+        index = getPointCount();
+        points.emplace_back(offset, value);
+        return kResultOk;
+    }
+    ParamID id;
+    std::vector<std::pair<int32, ParamValue>> points;
+};
+
+class CChanges final : public Testing::TUncounted<IParameterChanges>
+{
+public:
+    CChanges() { queues.reserve(16); }
+    int32 getParameterCount() override { return static_cast<int32>(queues.size()); }
+    IParamValueQueue* getParameterData(int32 index) override
+    {
+        return index >= 0 && index < getParameterCount() ? &queues[static_cast<std::size_t>(index)] : nullptr;
+    }
+    IParamValueQueue* addParameterData(const ParamID& id, int32& index) override
+    {
+        for (std::size_t i = 0; i < queues.size(); ++i)
+            if (queues[i].id == id)
+                return index = static_cast<int32>(i), &queues[i];
+        if (queues.size() == queues.capacity())
+            return nullptr;
+        index = getParameterCount();
+        return &queues.emplace_back(id);
+    }
+    void Add(ParamID id, std::vector<std::pair<int32, ParamValue>> points)
+    {
+        int32 index = 0;
+        IParamValueQueue* queue = addParameterData(id, index);
+        for (const auto& [offset, value] : points)
+            queue->addPoint(offset, value, index);
+    }
+    std::vector<CQueue> queues;
+};
+
+std::string Narrow(const String128& text)
+{
+    std::string out;
+    for (int i = 0; i < 128 && text[i] != 0; ++i)
+        out += static_cast<char>(text[i]);
+    return out;
+}
+
+class VST3PlugTest : public ::testing::Test
+{
+protected:
+    VST3PlugTest()
+    {
+        plug = Create();
+        void* obj = nullptr;
+        EXPECT_EQ(plug->queryInterface(IEditController::iid.data(), &obj), kResultOk);
+        controller = static_cast<CVST3Controller*>(static_cast<IEditController*>(obj));
+    }
+    ~VST3PlugTest() override
+    {
+        controller->release();
+        plug->release();
+    }
+
+    CVST3Plug* Create()
+    {
+        Plugin::CAudioPluginCreationInfo info;
+        info.filter = new CGainProcessor;
+        return new CVST3Plug(info, config);
+    }
+    CGainProcessor& Processor(CVST3Plug* p = nullptr)
+    {
+        return *dynamic_cast<CGainProcessor*>((p != nullptr ? p : plug)->GetInternals().GetDSP());
+    }
+
+    void Setup(int32 sampleSize = kSample32)
+    {
+        ProcessSetup setup{kRealtime, sampleSize, 64, 48000.0};
+        setupResult = plug->setupProcessing(setup);
+        plug->setActive(true);
+        plug->setProcessing(true);
+    }
+
+    /** One block of n samples of the input value into a two-channel output bus. */
+    void Block(int n, float input, CChanges* changes = nullptr, Testing::CEventList* events = nullptr)
+    {
+        in.assign(static_cast<std::size_t>(n), input);
+        out.assign(static_cast<std::size_t>(n), 7.0f);
+        extra.assign(static_cast<std::size_t>(n), 7.0f);
+        float* inPointers[] = {in.data()};
+        float* outPointers[] = {out.data(), extra.data()};
+        AudioBusBuffers inBus;
+        inBus.numChannels = 1;
+        inBus.channelBuffers32 = inPointers;
+        AudioBusBuffers outBus;
+        outBus.numChannels = 2;
+        outBus.channelBuffers32 = outPointers;
+        ProcessData data;
+        data.numSamples = n;
+        data.numInputs = 1;
+        data.numOutputs = 1;
+        data.inputs = &inBus;
+        data.outputs = &outBus;
+        data.inputParameterChanges = changes;
+        outputChanges.queues.clear();
+        data.outputParameterChanges = &outputChanges;
+        data.inputEvents = events;
+        EXPECT_EQ(plug->process(data), kResultOk);
+        silenceFlags = outBus.silenceFlags;
+    }
+
+    Velmor::Testing::CTemporaryFolder folder;
+    CTestConfig config{folder.Path()};
+    CVST3Plug* plug = nullptr;
+    CVST3Controller* controller = nullptr;
+    tresult setupResult = kResultFalse;
+    std::vector<float> in, out, extra;
+    CChanges outputChanges;
+    uint64 silenceFlags = 0;
+};
+
+// I = 3 ("Bypass", "Gain", "Mode"), O = 1 ("Level").
+TEST_F(VST3PlugTest, ParameterListDescribesInputsOutputsAndTheMIDIMappingParameters)
+{
+    ASSERT_EQ(controller->getParameterCount(), 3 + 1 + 2097);
+    const struct
+    {
+        int32 index;
+        tresult result;
+        const char* title;
+        const char* shortTitle;
+        int32 steps;
+        double defaultValue;
+        int32 unit;
+        int32 flags;
+    } cases[] = {
+        {0, kResultOk, "Bypass", "Bypass", 1, 0.0, 0, ParameterInfo::kCanAutomate | ParameterInfo::kIsBypass},
+        {1, kResultOk, "Gain", "Gain", 0, 0.5, 0, ParameterInfo::kCanAutomate},
+        {2, kResultOk, "Mode", "Mode", 7, 2.0 / 7.0, 0, ParameterInfo::kCanAutomate},
+        {3, kResultOk, "OUT:Level", "Level", 0, 0.0, 0, ParameterInfo::kIsReadOnly},
+        {4, kResultOk, "Factory Preset", "Preset", 0, 0.0, 0, ParameterInfo::kIsProgramChange},
+        {5, kResultOk, "MIDI Program Change", "MIDI PC", 127, 0.0, 1,
+         ParameterInfo::kIsProgramChange | ParameterInfo::kIsList},
+        {20, kResultOk, "MIDI Program Change", "MIDI PC", 127, 0.0, 16,
+         ParameterInfo::kIsProgramChange | ParameterInfo::kIsList},
+        {21, kResultOk, "MIDI Controller", "MIDI Ctrl", 0, 0.0, 0, 0},
+        {2100, kResultOk, "MIDI Controller", "MIDI Ctrl", 0, 0.0, 0, 0},
+        {2101, kResultFalse, "", "", 0, 0.0, 0, ParameterInfo::kCanAutomate},
+        {-1, kResultFalse, "", "", 0, 0.0, 0, ParameterInfo::kCanAutomate},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.index);
+        ParameterInfo info;
+        std::memset(&info, 0x55, sizeof(info));
+        EXPECT_EQ(controller->getParameterInfo(c.index, info), c.result);
+        EXPECT_EQ(info.id, static_cast<ParamID>(c.index));
+        EXPECT_EQ(Narrow(info.title), c.title);
+        EXPECT_EQ(Narrow(info.shortTitle), c.shortTitle);
+        EXPECT_EQ(info.stepCount, c.steps);
+        EXPECT_NEAR(info.defaultNormalizedValue, c.defaultValue, 1e-12);
+        EXPECT_EQ(info.unitId, c.unit);
+        EXPECT_EQ(info.flags, c.flags);
+    }
+    ParameterInfo gain{};
+    ASSERT_EQ(controller->getParameterInfo(1, gain), kResultOk);
+    EXPECT_EQ(Narrow(gain.units), "dB");
+}
+
+TEST_F(VST3PlugTest, MIDIMappingUnitsAndUnknownIdentifiers)
+{
+    ParamID id = 0;
+    EXPECT_EQ(controller->getMidiControllerAssignment(0, 2, 7, id), kResultOk);
+    EXPECT_EQ(id, 3u + 1u + 17u + 267u);
+    EXPECT_EQ(controller->getMidiControllerAssignment(0, 2, 130, id), kResultFalse);
+    EXPECT_EQ(controller->getMidiControllerAssignment(0, 16, 0, id), kResultFalse);
+
+    UnitInfo unit{};
+    EXPECT_EQ(controller->getUnitInfo(0, unit), kResultOk);
+    EXPECT_EQ(unit.parentUnitId, kNoParentUnitId);
+    EXPECT_EQ(Narrow(unit.name), "Main Unit");
+    EXPECT_EQ(controller->getUnitInfo(16, unit), kResultOk);
+    EXPECT_EQ(unit.programListId, 16);
+    for (int32 index : {-1, 17, 1000})
+        EXPECT_EQ(controller->getUnitInfo(index, unit), kResultFalse) << index;
+
+    // A "MIDI Controller" value is kept by the controller only.
+    EXPECT_EQ(controller->setParamNormalized(id, 0.25), kResultOk);
+    EXPECT_EQ(controller->getParamNormalized(id), 0.25);
+    EXPECT_TRUE(Processor().midi.empty());
+    EXPECT_EQ(controller->setParamNormalized(5000, 0.5), kResultFalse);
+    EXPECT_EQ(controller->setParamNormalized(0x80000000u, 0.5), kResultFalse);
+    EXPECT_EQ(controller->normalizedParamToPlain(0x80000000u, 0.3), 0.3);
+    EXPECT_EQ(controller->normalizedParamToPlain(4, 1.0), 127.0);
+    EXPECT_DOUBLE_EQ(controller->normalizedParamToPlain(1, 0.25), 0.5);
+    EXPECT_EQ(controller->createView("editor"), nullptr);
+
+    String128 text{};
+    EXPECT_EQ(controller->getParamStringByValue(4, 0.0, text), kResultFalse);
+    EXPECT_EQ(controller->getParamStringByValue(1, 0.25, text), kResultOk);
+    ParamValue normalized = -1.0;
+    EXPECT_EQ(controller->getParamValueByString(1, text, normalized), kResultOk);
+    EXPECT_NEAR(normalized, 0.25, 1e-6);
+}
+
+TEST_F(VST3PlugTest, InterfacesAndSampleSizes)
+{
+    void* obj = reinterpret_cast<void*>(1);
+    EXPECT_EQ(plug->queryInterface(IConnectionPoint::iid.data(), &obj), kNoInterface);
+    EXPECT_EQ(obj, nullptr);
+    EXPECT_EQ(plug->queryInterface(IAudioProcessor::iid.data(), &obj), kResultOk);
+    EXPECT_EQ(obj, static_cast<IAudioProcessor*>(plug));
+    plug->release();
+    EXPECT_EQ(plug->canProcessSampleSize(kSample32), kResultOk);
+    EXPECT_EQ(plug->canProcessSampleSize(kSample64), kResultFalse);
+    Setup(kSample64);
+    EXPECT_EQ(setupResult, kResultFalse);
+    EXPECT_EQ(plug->GetInternals().GetSampleRate().GetValue(), 48000.0); // applied all the same
+}
+
+TEST_F(VST3PlugTest, BlocksApplyHostValuesSendOutputsAsChangesAndNeverCallTheHandlerFromProcess)
+{
+    CHandler handler;
+    controller->setComponentHandler(&handler);
+    Setup();
+    CChanges changes;
+    changes.Add(1, {{0, 1.0}, {3, 0.9}, {5, 0.25}}); // only the last point counts: gain 0.5
+    Block(64, 0.5f, &changes);
+    Block(64, 0.5f);
+    for (float sample : out)
+        EXPECT_FLOAT_EQ(sample, 0.25f);
+    for (float sample : extra)
+        EXPECT_EQ(sample, 0.0f); // the configuration's one channel: the host's second is cleared
+    EXPECT_EQ(silenceFlags & 2u, 2u);
+
+    Block(0, 0.0f); // an empty block refreshes the outputs
+    ASSERT_EQ(outputChanges.queues.size(), 1u);
+    EXPECT_EQ(outputChanges.queues[0].id, 3u);
+    ASSERT_EQ(outputChanges.queues[0].points.size(), 1u);
+    EXPECT_DOUBLE_EQ(outputChanges.queues[0].points[0].second, 0.25);
+    EXPECT_DOUBLE_EQ(controller->getParamNormalized(3), 0.25);
+    EXPECT_EQ(handler.edits, 0);
+
+    Velmor::Testing::CAllocationCounter allocations;
+    Block(64, 0.5f, &changes);
+    EXPECT_EQ(allocations.GetCount(), 0);
+    plug->terminate();
+}
+
+TEST_F(VST3PlugTest, MappingParameterPointsBecomeMIDIEventsInTimeOrder)
+{
+    Setup();
+    const ParamID controllers = 3 + 1 + 17;
+    const ParamID programs = 3 + 1 + 1;
+    CChanges changes;
+    changes.Add(controllers + 130 * 2 + 7, {{0, 0.5}, {64, 1.0}});     // CC 7, channel 3
+    changes.Add(controllers + 129, {{10, 0.0}, {11, 0.5}, {12, 1.0}}); // pitch bend, channel 1
+    changes.Add(controllers + 128, {{20, 0.004}, {21, 0.003}});        // pressure, channel 1
+    changes.Add(programs + 15, {{5, 1.0}});                            // program, channel 16
+    Testing::CEventList events;
+    Event note{};
+    note.type = Event::kNoteOnEvent;
+    note.sampleOffset = 11;
+    note.noteOn.channel = 0;
+    note.noteOn.pitch = 60;
+    note.noteOn.velocity = 1.0f;
+    events.events.push_back(note);
+    Block(128, 0.5f, &changes, &events);
+
+    const struct
+    {
+        double time;
+        int type, channel, data;
+    } expected[] = {
+        {0, MIDI::kMIDIControlChange, 3, 64},   {5, MIDI::kMIDIProgramChange, 16, 127},
+        {10, MIDI::kMIDIPitchBend, 1, -8192},   {11, MIDI::kMIDIPitchBend, 1, 0},
+        {11, MIDI::kMIDINoteOn, 1, -1},         {12, MIDI::kMIDIPitchBend, 1, 8191},
+        {20, MIDI::kMIDIChannelPressure, 1, 1}, {21, MIDI::kMIDIChannelPressure, 1, 0},
+        {64, MIDI::kMIDIControlChange, 3, 127},
+    };
+    const auto& seen = Processor().midi;
+    ASSERT_EQ(seen.size(), std::size(expected));
+    for (std::size_t i = 0; i < seen.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(seen[i].time, expected[i].time);
+        EXPECT_EQ(seen[i].type, expected[i].type);
+        EXPECT_EQ(seen[i].channel, expected[i].channel);
+        EXPECT_EQ(seen[i].data, expected[i].data);
+    }
+}
+
+TEST_F(VST3PlugTest, BypassAutomationReachesTheBlockAndTerminateDropsTheHandler)
+{
+    CHandler handler;
+    controller->setComponentHandler(&handler);
+    EXPECT_EQ(handler.references, 2);
+    Setup();
+    CChanges changes;
+    changes.Add(0, {{0, 1.0}});
+    Block(64, 0.5f, &changes);
+    EXPECT_TRUE(controller->IsBypassed());
+    EXPECT_EQ(plug->terminate(), kResultOk);
+    EXPECT_EQ(handler.references, 1);
+}
+
+TEST_F(VST3PlugTest, StateSavedLoadedIntoANewInstanceAndSavedAgainGivesTheSameBytes)
+{
+    Setup();
+    controller->setParamNormalized(1, 0.75);
+    CMemoryStream first;
+    ASSERT_EQ(plug->getState(&first), kResultOk);
+
+    CVST3Plug* other = Create();
+    CMemoryStream reader(first.data);
+    EXPECT_EQ(other->setState(&reader), kResultOk);
+    CMemoryStream second;
+    EXPECT_EQ(other->getState(&second), kResultOk);
+    EXPECT_EQ(first.data, second.data);
+
+    CMemoryStream bad(std::vector<char>{4, 0, 0, 0, 'a', 'b'});
+    EXPECT_EQ(other->setState(&bad), kInvalidArgument);
+    other->release();
+}
+
+} // namespace
+} // namespace VelmorExt::VST3Plugin
+
+namespace VelmorExt::VST3Plugin
+{
+namespace
+{
+
+TEST_F(VST3PlugTest, LatencyChangesSeenByBlocksAreReportedOnceFromTheLoop)
+{
+    CHandler handler;
+    controller->setComponentHandler(&handler);
+    Setup();
+    Processor().SetLatency(32);
+    Block(64, 0.5f);
+    Processor().SetLatency(48);
+    Block(64, 0.5f); // a second change before the report task ran
+    EXPECT_EQ(plug->getLatencySamples(), 48u);
+    EXPECT_EQ(handler.restarts.load(), 0); // never from the block
+    for (int i = 0; i < 200 && handler.restarts.load() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    EXPECT_EQ(handler.restarts.load(), 1);
+    EXPECT_EQ(handler.lastRestart.load(), kLatencyChanged);
+    plug->terminate();
+}
+
+} // namespace
+} // namespace VelmorExt::VST3Plugin
