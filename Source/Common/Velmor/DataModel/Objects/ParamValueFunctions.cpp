@@ -31,6 +31,14 @@ double RoundToSignificantDigits(int digits, double value) noexcept
     const int magnitude = static_cast<int>(std::log10(value) + 1.0);
     // Scaled in two steps, because 10^shift overflows for values near the smallest doubles.
     const int shift = digits - magnitude;
+    if (shift < 0)
+    {
+        // Divided by the power, which is exact up to 10^22, rather than multiplied by its inexact
+        // reciprocal, so that a rounded value is the double nearest to its digits.
+        const double power = std::pow(10.0, -shift);
+        const double rounded = std::floor(value / power + 0.5) * power;
+        return std::isfinite(rounded) ? rounded : value;
+    }
     const int firstShift = std::min(shift, 300);
     const double first = std::pow(10.0, firstShift);
     const double second = std::pow(10.0, shift - firstShift);

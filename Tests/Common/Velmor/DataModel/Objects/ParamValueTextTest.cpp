@@ -61,6 +61,25 @@ TEST(ParamValueFunctions, RoundToSignificantDigits)
     EXPECT_TRUE(std::isnan(RoundToSignificantDigits(3, NaN)));
 }
 
+TEST(ParamValueFunctions, RoundingLargeValuesGivesTheNearestDouble)
+{
+    // Values above the digits kept are divided by an exact power of ten: multiplying by its
+    // inexact reciprocal shows 1e18 rounded to 2 digits as 999999999999999872.
+    const struct
+    {
+        int digits;
+        double value;
+        double expected;
+    } cases[] = {
+        {2, 1e18, 1e18}, {3, 1.23456789e18, 1.23e18}, {1, 7e22, 7e22}, {4, 98765.4321, 98770}, {2, 3.3e200, 3.3e200},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.digits << " digits of " << c.value);
+        EXPECT_EQ(RoundToSignificantDigits(c.digits, c.value), c.expected);
+    }
+}
+
 TEST(ParamValueFunctions, RoundToSignificantDigitsKeepsWhatItCannotRound)
 {
     constexpr double Infinity = std::numeric_limits<double>::infinity();
