@@ -10,12 +10,15 @@
 #include "Velmor/Audio/Plugin/Detail/TMIDICCSettingVector.h"
 #include "Velmor/DataModel/Objects/CParamInfo.h"
 
+#include <unistd.h>
+
 #include <deque>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <system_error>
 
 using namespace Velmor;
 using namespace Velmor::Audio::Plugin;
@@ -45,7 +48,14 @@ struct SPackage
         Platform::UserFolders::SetHomeFolderForTesting(home.c_str());
         paths = std::make_unique<CAudioPluginDllFilePaths>(&info, (home + "/Kordrax.so").c_str());
     }
-    std::string home = (std::filesystem::temp_directory_path() / "velmor-fuzz-global-pref").string();
+    ~SPackage()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(home, ignored);
+    }
+    // One home per process: fuzzing jobs and test replays of other worktrees run at the same time.
+    std::string home =
+        (std::filesystem::temp_directory_path() / ("velmor-fuzz-global-pref-" + std::to_string(::getpid()))).string();
     CPackageInfo info{"Tarnwick Audio", "Tarnwick's Kordrax"};
     std::unique_ptr<CAudioPluginDllFilePaths> paths;
 };

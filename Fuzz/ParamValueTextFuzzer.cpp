@@ -12,6 +12,7 @@
 #include "Velmor/DataModel/Objects/EParamType.h"
 #include "Velmor/DataModel/Objects/ParamValueFunctions.h"
 
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <string>
@@ -39,6 +40,11 @@ struct SConverter
     bool readsBack = true;
     // An enumeration shows values outside its texts as this, and reads typed numbers as values.
     const char* outOfBounds = nullptr;
+    // True where the text shown for a value read from a shown text may differ once, for the same
+    // value: an SI prefix is chosen from the value before it is printed ("1000.00 G" shows back
+    // as "1.00 T", "0.00 u" as "0.00", 1e15 and above as plain digits), and a ratio printed as
+    // one ("1.0:1") shows back as "1:1".
+    bool settlesOnce = false;
 };
 
 SConverter MakeConverter(Fuzz::CByteReader& reader)
@@ -67,6 +73,7 @@ SConverter MakeConverter(Fuzz::CByteReader& reader)
         };
         SConverter made;
         made.readsBack = content.rfind("{value}", 0) == 0;
+        made.settlesOnce = suffix;
         if (kind % 4 == 0)
         {
             auto converter = std::make_unique<CParamValueToText>(format.c_str(), suffix, content.c_str());
@@ -97,7 +104,10 @@ SConverter MakeConverter(Fuzz::CByteReader& reader)
     default:
     {
         const std::string format = reader.Text(12);
-        return {std::make_unique<CRatioToText>(format.c_str(), reader.Bool())};
+        SConverter made;
+        made.converter = std::make_unique<CRatioToText>(format.c_str(), reader.Bool());
+        made.settlesOnce = true;
+        return made;
     }
     }
 }
@@ -134,7 +144,14 @@ VELMOR_FUZZ_TARGET(ParamValueText)
         Fuzz::Fail("ParamValueText", ("the shown text \"" + shown + "\" does not read back").c_str());
     }
     const std::string shownBack = Show(converter, valueBack);
-    if (shownBack != shown)
+    if (shownBack == shown)
+        return 0;
+    // Where the text may settle once, the second text must stand for the same value and show as
+    // itself.
+    double valueAgain = 0;
+    if (!made.settlesOnce || !converter.TextToValue(shownBack.c_str(), valueAgain) ||
+        !(valueAgain == valueBack || std::fabs(valueAgain - valueBack) <= 1e-12 * std::fabs(valueBack)) ||
+        Show(converter, valueAgain) != shownBack)
         Fuzz::Fail("ParamValueText", ("\"" + shown + "\" reads back as a value shown \"" + shownBack + "\"").c_str());
     return 0;
 }

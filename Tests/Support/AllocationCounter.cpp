@@ -14,6 +14,7 @@
 namespace
 {
 thread_local std::int64_t tAllocations = 0;
+thread_local std::int64_t tAllocatedBytes = 0;
 
 template <class Function>
 Function Next(const char* symbol) noexcept
@@ -38,51 +39,64 @@ std::int64_t Velmor::Testing::GetThreadAllocationCount() noexcept
     return tAllocations;
 }
 
+std::int64_t Velmor::Testing::GetThreadAllocatedBytes() noexcept
+{
+    return tAllocatedBytes;
+}
+
 void* operator new(std::size_t size)
 {
     static const PlainNew next = Next<PlainNew>("_Znwm");
     ++tAllocations;
+    tAllocatedBytes += std::int64_t(size);
     return next(size);
 }
 void* operator new[](std::size_t size)
 {
     static const PlainNew next = Next<PlainNew>("_Znam");
     ++tAllocations;
+    tAllocatedBytes += std::int64_t(size);
     return next(size);
 }
 void* operator new(std::size_t size, const std::nothrow_t& tag) noexcept
 {
     static const NothrowNew next = Next<NothrowNew>("_ZnwmRKSt9nothrow_t");
     ++tAllocations;
+    tAllocatedBytes += std::int64_t(size);
     return next(size, tag);
 }
 void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept
 {
     static const NothrowNew next = Next<NothrowNew>("_ZnamRKSt9nothrow_t");
     ++tAllocations;
+    tAllocatedBytes += std::int64_t(size);
     return next(size, tag);
 }
 void* operator new(std::size_t size, std::align_val_t alignment)
 {
     static const AlignedNew next = Next<AlignedNew>("_ZnwmSt11align_val_t");
     ++tAllocations;
+    tAllocatedBytes += std::int64_t(size);
     return next(size, alignment);
 }
 void* operator new[](std::size_t size, std::align_val_t alignment)
 {
     static const AlignedNew next = Next<AlignedNew>("_ZnamSt11align_val_t");
     ++tAllocations;
+    tAllocatedBytes += std::int64_t(size);
     return next(size, alignment);
 }
 void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t& tag) noexcept
 {
     static const AlignedNothrowNew next = Next<AlignedNothrowNew>("_ZnwmSt11align_val_tRKSt9nothrow_t");
     ++tAllocations;
+    tAllocatedBytes += std::int64_t(size);
     return next(size, alignment, tag);
 }
 void* operator new[](std::size_t size, std::align_val_t alignment, const std::nothrow_t& tag) noexcept
 {
     static const AlignedNothrowNew next = Next<AlignedNothrowNew>("_ZnamSt11align_val_tRKSt9nothrow_t");
     ++tAllocations;
+    tAllocatedBytes += std::int64_t(size);
     return next(size, alignment, tag);
 }

@@ -2,6 +2,7 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -90,8 +91,24 @@ bool ReadWhole(const char* path, bool (*acceptFormat)(int), SInterleavedAudio& o
     }
     if (ok)
     {
-        result.samples.resize(result.totalSamples);
-        ok = sf_readf_float(file, result.samples.data(), info.frames) == info.frames;
+        // The frame count is only the header's word: the samples are read in pieces, so that a
+        // file stating more than it holds costs what it holds before it is refused.
+        constexpr sf_count_t kPieceFrames = 65536;
+        const std::size_t channels = std::size_t(info.channels);
+        result.samples.reserve(std::size_t(std::min<std::uint64_t>(result.totalSamples, kPieceFrames * channels)));
+        sf_count_t read = 0;
+        while (read < info.frames)
+        {
+            const sf_count_t wanted = std::min(kPieceFrames, info.frames - read);
+            const std::size_t before = result.samples.size();
+            result.samples.resize(before + std::size_t(wanted) * channels);
+            const sf_count_t got = sf_readf_float(file, result.samples.data() + before, wanted);
+            result.samples.resize(before + std::size_t(got > 0 ? got : 0) * channels);
+            if (got <= 0)
+                break;
+            read += got;
+        }
+        ok = read == info.frames;
     }
     sf_close(file);
     if (!ok)

@@ -3,6 +3,7 @@
 #include "Platform/AudioFile/CFloatWavWriter.h"
 #include "Platform/AudioFile/Resampling.h"
 
+#include "Support/AllocationCounter.h"
 #include "Support/CTemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -241,6 +242,29 @@ TEST_F(AudioFileTest, CutAndGarbageFilesFailWithNothingRead)
         float buffer[16];
         EXPECT_EQ(reader.Read(buffer, 8), 0);
     }
+}
+
+// The header's frame count is only its word: a file stating 2^26 frames while holding 2000 must
+// be refused at the cost of what it holds, not of what it states (512 MB here).
+TEST_F(AudioFileTest, AStatedLengthCostsOnlyWhatTheFileHolds)
+{
+    const std::string flac = PathOf("long.flac");
+    ASSERT_TRUE(WriteWithLibrary(flac, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 2, 44100, Ramp(2 * 2000, 1.0f / 128.0f)));
+    std::vector<unsigned char> bytes = FileBytes(flac);
+    // "fLaC", a block header, then the stream info, whose 36-bit total starts in the low nibble of
+    // its byte 13.
+    ASSERT_GT(bytes.size(), 26u);
+    ASSERT_EQ(std::memcmp(bytes.data(), "fLaC", 4), 0);
+    bytes[21] &= 0xF0;
+    const unsigned char total[] = {0x04, 0x00, 0x00, 0x00};
+    std::memcpy(&bytes[22], total, sizeof total);
+    WriteBytes(flac, bytes);
+
+    const Testing::CAllocationCounter allocations;
+    SInterleavedAudio audio;
+    EXPECT_FALSE(ReadFlacFile(flac.c_str(), audio));
+    EXPECT_LT(allocations.GetBytes(), 16 << 20);
+    EXPECT_TRUE(audio.samples.empty());
 }
 
 TEST_F(AudioFileTest, ReaderDecodesAnyKnownFormatInPieces)

@@ -104,7 +104,15 @@ bool CIniDataObject::LoadFile(const char* path)
     if (!IsWellFormedIni(text.substr(start)))
         return false;
     RemoveAll();
-    return GetDocument().LoadData(text.data() + start, text.size() - start) >= 0;
+    // A repeated section adds its keys to the first one. An empty section name ("[]") stands for
+    // the keys before any section, which are saved without a header: when there are none, the
+    // empty section is dropped, or it would save as blank lines that load as nothing.
+    CIniDocument& document = GetDocument();
+    if (document.LoadData(text.data() + start, text.size() - start) < 0)
+        return false;
+    if (document.GetSectionSize("") == 0)
+        document.Delete("", nullptr);
+    return true;
 }
 
 bool CIniDataObject::SaveFile(const char* path) const

@@ -10,7 +10,8 @@ namespace Velmor::Serialization
 namespace
 {
 // The parser turns a raw carriage return into a line feed and drops text made only of white
-// space, so both are printed as character references, which it reads back as they were.
+// space (every character isspace() knows, form feed and vertical tab too), so both are printed
+// as character references, which it reads back as they were.
 class CRoundTripPrinter final : public tinyxml2::XMLPrinter
 {
 public:
@@ -19,8 +20,8 @@ public:
     bool Visit(const tinyxml2::XMLText& text) override
     {
         const char* value = text.Value();
-        mBlankText =
-            !text.CData() && value != nullptr && *value != '\0' && std::strspn(value, " \t\n\r") == std::strlen(value);
+        mBlankText = !text.CData() && value != nullptr && *value != '\0' &&
+                     std::strspn(value, " \t\n\v\f\r") == std::strlen(value);
         if (mBlankText)
             SealElementIfJustOpened(); // the '>' must not take the place of the first character
         const bool result = XMLPrinter::Visit(text);

@@ -466,6 +466,42 @@ TEST(CIniDataObject, LoadingReplacesTheRootAndAddsOtherSections)
     EXPECT_EQ(text.find("\xEF\xBB\xBF"), std::string::npos);
 }
 
+TEST(CIniDataObject, RepeatedAndEmptySectionsSaveAsTheyLoad)
+{
+    // A repeated section adds its keys to the first (a repeated key keeps its last value); an
+    // empty section name stands for the keys before any section. Saved and loaded again, such a
+    // file must save the same text and keep every value.
+    const struct
+    {
+        const char* what;
+        const char* text;
+        int a;
+        int b;
+    } cases[] = {
+        {"a repeated section", "[Root]\na = 1\n[Other]\nx = 1\n[root]\nb = 2\n", 1, 2},
+        {"a repeated key", "[Root]\na = 1\nb = 5\n[Root]\nb = 2\n", 1, 2},
+        {"an empty section name", "[]\n\n[Root]\na = 1\nb = 2\n", 1, 2},
+        {"an empty section name between sections", "[Root]\na = 1\n[]\n[Root/x]\nb = 2\n[Root]\nb = 2\n", 1, 2},
+        {"an empty section name with keys", "g = 0\n[Root]\na = 1\n[]\nh = 3\n[Root]\nb = 2\n", 1, 2},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CTempFile file("sections");
+        file.Write(c.text);
+        CIniDataObject loaded("Root");
+        ASSERT_TRUE(loaded.LoadFile(file.Path()));
+        EXPECT_EQ(ReadIntOr(loaded, "a", 0), c.a);
+        EXPECT_EQ(ReadIntOr(loaded, "b", 0), c.b);
+        const std::string saved = SaveText(loaded, "sections1");
+        CIniDataObject reloaded("Root");
+        ReloadInto(loaded, reloaded, "sections2");
+        EXPECT_EQ(SaveText(reloaded, "sections3"), saved);
+        EXPECT_EQ(ReadIntOr(reloaded, "a", 0), c.a);
+        EXPECT_EQ(ReadIntOr(reloaded, "b", 0), c.b);
+    }
+}
+
 TEST(CIniDataObject, AFileThatCannotBeReadLeavesTheDocumentAsItWas)
 {
     const struct

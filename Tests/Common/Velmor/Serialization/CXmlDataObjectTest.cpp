@@ -456,7 +456,10 @@ TEST(CXmlDataObject, TextAndSpecialNumbersSurviveAPrintAndParse)
                            "a\rb\r\nc\n\rd\r",
                            " ",
                            "\t",
-                           "\n \t\r\n"};
+                           "\n \t\r\n",
+                           "\f",
+                           "\v",
+                           "\f\v \t"};
     for (int mode :
          {int(CXmlDataObject::Attributes), int(CXmlDataObject::Elements), int(CXmlDataObject::TypedElements)})
     {

@@ -338,6 +338,8 @@ CAudioData* CAudioData::DeSerialize(const Serialization::IReadDataStream& stream
     }
 
     float* shared = buffer.get();
+    int largestStride = 0;
+    int largestOffset = 0;
     for (int i = 0; i < channels; ++i)
     {
         IAudioStream* fallback = lenient && i < defaults->GetCount() ? &defaults->GetItem(i) : nullptr;
@@ -355,34 +357,48 @@ CAudioData* CAudioData::DeSerialize(const Serialization::IReadDataStream& stream
             const long long needed = offset >= 0 ? CAudioStream::GetBufferLength(int(n), offset, stride) : -1;
             if (needed < 0 || needed > bufferLength)
                 return nullptr;
+            largestStride = std::max(largestStride, stride);
+            largestOffset = std::max(largestOffset, offset);
             result->GetChannel(i) = CAudioStream(shared, int(n), offset, stride, i == 0);
             if (i == 0)
                 buffer.release(); // channel 0 owns it now
             continue;
         }
         const long long needed = CAudioStream::GetBufferLength(int(n), 0, stride);
-        const std::int64_t allocated = std::int64_t(stride) * n;
-        if (needed < 0 || allocated > kMaxSamples)
+        if (needed < 0)
             return nullptr;
+        // The stored samples are checked before anything is allocated for them, so that a huge
+        // stated increment costs no more than the samples the record holds. Each channel gets
+        // its samples packed into a buffer of its own: a strided channel alone in a short buffer
+        // would pass for part of an interleaved buffer with its neighbours in memory, and be
+        // read past its end as one.
         std::int64_t stored = 0;
-        std::unique_ptr<float[]> samples = ReadFloats(stream, ChannelKey(i, "Samples").c_str(), stored);
-        std::unique_ptr<float[]> own(new float[size_t(allocated)]());
-        if (samples != nullptr)
+        const std::unique_ptr<float[]> samples = ReadFloats(stream, ChannelKey(i, "Samples").c_str(), stored);
+        const float* source = samples.get();
+        int sourceStride = stride;
+        if (source != nullptr)
         {
             if (stored < needed)
                 return nullptr;
-            std::memcpy(own.get(), samples.get(), size_t(std::min<std::int64_t>(stored, allocated)) * sizeof(float));
         }
         else
         {
-            const float* source = fallback != nullptr ? fallback->GetData() : nullptr;
+            source = fallback != nullptr ? fallback->GetData() : nullptr;
             if (source == nullptr || fallback->GetSize() < n)
                 return nullptr;
-            for (std::int64_t k = 0; k < n; ++k)
-                own[size_t(k * stride)] = source[k * fallback->GetStride()];
+            sourceStride = fallback->GetStride();
         }
-        result->GetChannel(i) = CAudioStream(own.release(), int(n), 0, stride, true);
+        std::unique_ptr<float[]> own(new float[size_t(n)]);
+        for (std::int64_t k = 0; k < n; ++k)
+            own[size_t(k)] = source[k * sourceStride];
+        result->GetChannel(i) = CAudioStream(own.release(), int(n), 0, 1, true);
     }
+    // Channels of one buffer whose offsets all lie below the largest increment count as one
+    // interleaved buffer, which spans the largest increment times the samples, past the largest
+    // offset: channels with differing increments may claim more than the buffer holds.
+    if (shared != nullptr && largestOffset < largestStride &&
+        std::int64_t(largestStride) * (n - 1) + largestOffset + 1 > bufferLength)
+        return nullptr;
     return result.release();
 }
 

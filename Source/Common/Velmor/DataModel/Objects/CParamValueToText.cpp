@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -103,7 +104,10 @@ void CParamValueToText::FormatValue(Core::CCharString& string, double value) con
         if (group >= -3 && group <= 4 && group != 0)
         {
             prefix = prefixes[group + 3];
-            v *= static_cast<double>(std::pow(10.0f, static_cast<float>(-3 * group)));
+            // Scaled by an exact power of ten in double: a single-precision factor shows 1500 as
+            // 1.500000071 with enough digits, and a shown text would drift each time it is read.
+            const double power = std::pow(10.0, 3 * std::abs(group));
+            v = group > 0 ? v / power : v * power;
         }
     }
 
@@ -133,19 +137,18 @@ bool CParamValueToText::TextToValue(const char* text, double& out) const
     const char* p = text + used;
     while (*p != '\0' && std::strchr("0123456789.,+- ", *p) != nullptr)
         ++p;
-    double factor = 1.0;
+    // Small prefixes divide by the exact power of ten, as showing multiplies by it.
     switch (*p)
     {
-    case 'T': factor = 1e12; break;
-    case 'G': factor = 1e9; break;
-    case 'M': factor = 1e6; break;
-    case 'k': factor = 1e3; break;
-    case 'm': factor = 1e-3; break;
-    case 'u': factor = 1e-6; break;
-    case 'p': factor = 1e-9; break;
+    case 'T': out *= 1e12; break;
+    case 'G': out *= 1e9; break;
+    case 'M': out *= 1e6; break;
+    case 'k': out *= 1e3; break;
+    case 'm': out /= 1e3; break;
+    case 'u': out /= 1e6; break;
+    case 'p': out /= 1e9; break;
     default: break;
     }
-    out *= factor;
     return true;
 }
 

@@ -1,4 +1,5 @@
 #include "AudioDataTestData.h"
+#include "Support/AllocationCounter.h"
 #include "Support/CTemporaryFolder.h"
 
 #include "Velmor/Audio/DSP/AudioFileDecoding.h"
@@ -248,6 +249,116 @@ TEST(CAudioData, MalformedRecordsAreRefused)
             for (int i = 0; i < lenient->GetChannelsCount(); ++i)
                 EXPECT_GE(lenient->GetChannel(i).GetSize(), 0);
         }
+    }
+}
+
+// A separate channel's increment is stated by the record: reading it may cost no more than the
+// samples the record holds, and a channel keeps only the floats up to its last sample.
+TEST(CAudioData, SeparateChannelsCostWhatTheRecordHolds)
+{
+    constexpr std::int64_t kSamples = 4;
+    const struct
+    {
+        const char* name;
+        int increment;
+        std::int64_t storedFloats;
+        bool accepted;
+    } cases[] = {
+        {"huge increment, four floats stored", 100000, 4, false},
+        {"huge increment, one float short", 100000, 3 * 100000, false},
+        {"samples up to the last one", 1000, 3 * 1000 + 1, true},
+        {"more samples than needed", 3, 20, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<float> samples(size_t(c.storedFloats));
+        for (size_t k = 0; k < samples.size(); ++k)
+            samples[k] = float(k) * 0.25f;
+        Serialization::CMemDataObject stored;
+        ASSERT_TRUE(stored.WriteInt("channelsCount", 1));
+        ASSERT_TRUE(stored.WriteInt64("samplesCount", kSamples));
+        ASSERT_TRUE(stored.WriteDouble("sampleRate", 48000.0));
+        ASSERT_TRUE(stored.WriteBool("interleaved", false));
+        ASSERT_TRUE(stored.WriteInt("audioChannel0Increment", c.increment));
+        ASSERT_TRUE(stored.WriteBinary("audioChannel0Samples", samples.data(), samples.size() * sizeof(float)));
+
+        const Velmor::Testing::CAllocationCounter allocations;
+        std::unique_ptr<CAudioData> read(CAudioData::DeSerialize(stored, nullptr));
+        // Two copies of the stored bytes (the stream's and the floats) and a little bookkeeping.
+        EXPECT_LE(allocations.GetBytes(), 2 * c.storedFloats * std::int64_t(sizeof(float)) + 4096);
+        ASSERT_EQ(read != nullptr, c.accepted);
+        if (!c.accepted)
+            continue;
+        ASSERT_EQ(read->GetChannelsCount(), 1);
+        auto& channel = read->GetChannel(0);
+        ASSERT_EQ(channel.GetSize(), kSamples);
+        for (int k = 0; k < kSamples; ++k)
+            EXPECT_EQ(channel.GetData()[k * channel.GetStride()], samples[size_t(k * c.increment)]);
+    }
+}
+
+// Channels stored apart with a wide increment and one sample each hold one float each. Read back,
+// they must not pass for one interleaved buffer because their buffers happen to lie close in
+// memory: written again, that buffer would be read far past each channel's end.
+TEST(CAudioData, SeparateChannelsStayApartWhenWrittenAgain)
+{
+    constexpr int kChannels = 3;
+    Serialization::CMemDataObject stored;
+    ASSERT_TRUE(stored.WriteInt("channelsCount", kChannels));
+    ASSERT_TRUE(stored.WriteInt64("samplesCount", 1));
+    ASSERT_TRUE(stored.WriteDouble("sampleRate", 48000.0));
+    ASSERT_TRUE(stored.WriteBool("interleaved", false));
+    for (int i = 0; i < kChannels; ++i)
+    {
+        const float sample = 0.5f + float(i);
+        const std::string channel = "audioChannel" + std::to_string(i);
+        ASSERT_TRUE(stored.WriteInt((channel + "Increment").c_str(), 1 << 20));
+        ASSERT_TRUE(stored.WriteBinary((channel + "Samples").c_str(), &sample, sizeof sample));
+    }
+    std::unique_ptr<CAudioData> read(CAudioData::DeSerialize(stored, nullptr));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(DSP::GetInterleavedBuffer(read->GetChannels(), nullptr), nullptr);
+
+    Serialization::CMemDataObject written;
+    ASSERT_TRUE(CAudioData::Serialize(written, *read));
+    std::unique_ptr<CAudioData> again(CAudioData::DeSerialize(written, nullptr));
+    ASSERT_NE(again, nullptr);
+    ExpectSameAudio(*again, *read);
+    EXPECT_EQ(again->GetChannel(2).GetData()[0], 2.5f);
+}
+
+// Channels of one stored buffer with increments 4 and 2 at offsets 0 and 1: each fits in 21 floats,
+// but together they are one interleaved buffer of 4 × 5 + 1 + 1 = 22 floats, which is what is
+// written again; a buffer shorter than that is refused.
+TEST(CAudioData, InterleavedChannelsMustFitTheBufferTheyMakeTogether)
+{
+    for (const int floats : {21, 22, 30})
+    {
+        SCOPED_TRACE(floats);
+        std::vector<float> samples(static_cast<size_t>(floats));
+        for (size_t k = 0; k < samples.size(); ++k)
+            samples[k] = float(k);
+        Serialization::CMemDataObject stored;
+        ASSERT_TRUE(stored.WriteInt("channelsCount", 2));
+        ASSERT_TRUE(stored.WriteInt64("samplesCount", 6));
+        ASSERT_TRUE(stored.WriteDouble("sampleRate", 48000.0));
+        ASSERT_TRUE(stored.WriteBool("interleaved", true));
+        ASSERT_TRUE(stored.WriteBinary("samples", samples.data(), samples.size() * sizeof(float)));
+        ASSERT_TRUE(stored.WriteInt("audioChannel0Increment", 4));
+        ASSERT_TRUE(stored.WriteInt("audioChannel0Offset", 0));
+        ASSERT_TRUE(stored.WriteInt("audioChannel1Increment", 2));
+        ASSERT_TRUE(stored.WriteInt("audioChannel1Offset", 1));
+        std::unique_ptr<CAudioData> read(CAudioData::DeSerialize(stored, nullptr));
+        ASSERT_EQ(read != nullptr, floats >= 22);
+        if (read == nullptr)
+            continue;
+        Serialization::CMemDataObject written;
+        ASSERT_TRUE(CAudioData::Serialize(written, *read));
+        std::unique_ptr<CAudioData> again(CAudioData::DeSerialize(written, nullptr));
+        ASSERT_NE(again, nullptr);
+        ExpectSameAudio(*again, *read);
+        EXPECT_EQ(again->GetChannel(1).GetData()[2 * 5], 11.0f);
     }
 }
 

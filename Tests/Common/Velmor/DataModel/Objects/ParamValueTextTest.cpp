@@ -407,6 +407,36 @@ TEST(CParamValueToText, ReadsNumbersWithPrefixLetters)
     }
 }
 
+TEST(CParamValueToText, PrefixedTextsKeepEveryShownDigit)
+{
+    // With many digits shown, the scaling for a prefix must not add digits of its own, and a shown
+    // text must read back to a value that shows the same text.
+    const struct
+    {
+        const char* format;
+        double value;
+        const char* expected;
+    } cases[] = {
+        {"%.9f", 1500, "1.500000000k"},
+        {"%.6f", 666666.032, "666.666032k"},
+        {"%.9f", 123456789012.0, "123.456789012G"},
+        {"%.9f", 4.2e13, "42.000000000T"},
+        {"%.9f", 0.000123456789, "0.123456789m"},
+        {"%.9f", 2.5e-7, "0.250000000u"},
+        {"%.12f", 4.4e-10, "0.440000000000p"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.expected);
+        const CParamValueToText converter(c.format, true, "{value}");
+        const std::string text = TextOf(converter, c.value);
+        EXPECT_EQ(text, c.expected);
+        double back = -1;
+        ASSERT_TRUE(converter.TextToValue(text.c_str(), back));
+        EXPECT_EQ(TextOf(converter, back), text);
+    }
+}
+
 TEST(CParamValueToText, PrefixedExponentTextsReadBack)
 {
     // The prefix letter comes after the exponent, which the scan for it must pass over.
