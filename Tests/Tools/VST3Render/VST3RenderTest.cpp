@@ -178,21 +178,92 @@ TEST(VST3Render, RefusesBadInputWithAMessage)
     }
 }
 
+// The product's renders keep the plug-in's user folders in the test's folder, and skip the leak check:
+// the host unloads the bundle at exit, which leaves the framework's immortal function singletons and
+// the FFT library's plan cache unreachable, not leaks of the render itself.
+void UseProductEnvironment(const CTemporaryFolder& folder)
+{
+    setenv("HOME", folder.Path().c_str(), 1);
+    const char* options = std::getenv("ASAN_OPTIONS");
+    const std::string current = options != nullptr ? options : "";
+    if (current.find("detect_leaks=0") == std::string::npos)
+        setenv("ASAN_OPTIONS", (current + ":detect_leaks=0").c_str(), 1);
+}
+
+std::vector<float> Sine(std::size_t length, float amplitude)
+{
+    std::vector<float> samples(length);
+    for (std::size_t n = 0; n < length; ++n)
+        samples[n] = amplitude * static_cast<float>(std::sin(2.0 * M_PI * 220.0 * static_cast<double>(n) / 48000.0));
+    return samples;
+}
+
+float Peak(const std::vector<float>& samples)
+{
+    float peak = 0.0f;
+    for (float sample : samples)
+        peak = std::max(peak, std::isfinite(sample) ? std::fabs(sample) : INFINITY);
+    return peak;
+}
+
 } // namespace
+
+// A loud input with the gains up: the limiter holds every sample at or under full scale, and
+// without it the same render goes over, so the bound is the limiter's doing.
+TEST(VST3Render, ProductLimiterKeepsEverySampleAtOrUnderFullScale)
+{
+    CTemporaryFolder folder;
+    UseProductEnvironment(folder);
+    const std::string in = WriteWav(folder, "in.wav", Sine(9600, 4.0f));
+    const std::string gains = "--param 'In Gain=20' --param 'Out Gain=20' ";
+    const std::string limited = folder / "limited.wav";
+    SRun run = RunRender(gains + "--param Limiter=1 " + in + " " + limited, KORDRAX_BUNDLE);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::vector<float> output = ReadMono(limited);
+    ASSERT_GE(output.size(), 9600u);
+    EXPECT_LE(Peak(output), 1.0f);
+    EXPECT_GT(Peak(output), 0.5f) << "limited, not silenced";
+
+    const std::string open = folder / "open.wav";
+    run = RunRender(gains + "--param Limiter=0 " + in + " " + open, KORDRAX_BUNDLE);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_GT(Peak(ReadMono(open)), 1.0f);
+}
+
+// Settings away from the defaults survive save, load into a new instance and save again byte for
+// byte, and the loaded instance renders as the one that saved (at -20 dB in, not at the defaults).
+TEST(VST3Render, ProductStateLoadsIntoANewInstanceAndSavesTheSameBytes)
+{
+    CTemporaryFolder folder;
+    UseProductEnvironment(folder);
+    const std::string in = WriteWav(folder, "in.wav", Sine(4800, 0.5f));
+    const std::string first = folder / "first.state";
+    const std::string second = folder / "second.state";
+    SRun run = RunRender("--param 'In Gain=-20' --param Limiter=0 --param 'Out Gain=3.5' --save-state " + first + " " +
+                             in + " " + (folder / "a.wav"),
+                         KORDRAX_BUNDLE);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    run = RunRender("--load-state " + first + " --save-state " + second + " " + in + " " + (folder / "b.wav"),
+                    KORDRAX_BUNDLE);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::vector<char> saved = ReadBytes(first);
+    EXPECT_FALSE(saved.empty());
+    EXPECT_EQ(saved, ReadBytes(second));
+
+    const std::vector<float> a = ReadMono(folder / "a.wav");
+    const std::vector<float> b = ReadMono(folder / "b.wav");
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t n = 0; n < a.size(); ++n)
+        ASSERT_NEAR(a[n], b[n], 1e-6) << "sample " << n;
+}
 
 // The product through its bundle: a mono render at the defaults, and "In Gain" at -20 dB acting as
 // a 0.1 input scale ahead of the rest of the chain.
 TEST(VST3Render, ProductBundleRendersAndItsInputGainScalesTheInput)
 {
     CTemporaryFolder folder;
-    setenv("HOME", folder.Path().c_str(), 1); // the plug-in's user folders stay in the test's folder
-    // The host unloads the bundle at exit, which leaves the framework's immortal function singletons
-    // and the FFT library's plan cache unreachable: not leaks of the render itself.
-    const char* options = std::getenv("ASAN_OPTIONS");
-    setenv("ASAN_OPTIONS", (std::string(options != nullptr ? options : "") + ":detect_leaks=0").c_str(), 1);
-    std::vector<float> input(4800);
-    for (std::size_t n = 0; n < input.size(); ++n)
-        input[n] = 0.5f * static_cast<float>(std::sin(2.0 * M_PI * 220.0 * static_cast<double>(n) / 48000.0));
+    UseProductEnvironment(folder);
+    const std::vector<float> input = Sine(4800, 0.5f);
     std::vector<float> scaled(input);
     for (float& sample : scaled)
         sample *= 0.1f;
