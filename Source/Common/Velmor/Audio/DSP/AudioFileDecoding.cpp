@@ -19,28 +19,37 @@ CAudioData* ReadAudioFileWithPlatformDecoder(const char* path, double sampleRate
         return nullptr;
     const int channels = reader.GetChannels();
     const double fileRate = reader.GetSampleRate();
-    const std::int64_t length = reader.GetFramesCount();
+    std::int64_t length = reader.GetFramesCount();
     if (length <= 0 || !(fileRate > 0.0) || channels > CAudioData::kMaxChannels)
         return nullptr;
-    const double clientRate = sampleRate > 0.0 ? sampleRate : fileRate;
-    const double frames = double(length) * (clientRate / fileRate);
-    if (!(frames < double(CAudioData::kMaxSamples)) || length > CAudioData::kMaxSamples ||
-        length * channels > CAudioData::kMaxSamples)
+    if (length > CAudioData::kMaxSamples || length * channels > CAudioData::kMaxSamples)
         return nullptr;
-    const std::int64_t frameCount = std::int64_t(frames);
 
-    // Decode at the file's rate, 1024 frames at a time; what the file does not deliver stays 0.
-    std::vector<float> decoded(size_t(length * channels), 0.0f);
+    // Decoded at the file's rate, 1024 frames at a time. The length is only the header's word: the
+    // buffer grows with what the file delivers, and a file that delivers fewer frames than it
+    // states gives what it delivered, so that a stated length costs no more than the file holds.
+    std::vector<float> decoded;
+    decoded.reserve(size_t(std::min<std::int64_t>(length, 65536) * channels));
+    std::vector<float> piece(size_t(1024 * channels));
     std::int64_t position = 0;
     while (position < length)
     {
-        const std::int64_t read =
-            reader.Read(decoded.data() + position * channels, std::min<std::int64_t>(1024, length - position));
+        const std::int64_t read = reader.Read(piece.data(), std::min<std::int64_t>(1024, length - position));
         if (read <= 0)
             break;
+        decoded.insert(decoded.end(), piece.begin(), piece.begin() + read * channels);
         position += read;
     }
     reader.Close();
+    if (position == 0)
+        return nullptr;
+    length = position;
+
+    const double clientRate = sampleRate > 0.0 ? sampleRate : fileRate;
+    const double frames = double(length) * (clientRate / fileRate);
+    if (!(frames < double(CAudioData::kMaxSamples)))
+        return nullptr;
+    const std::int64_t frameCount = std::int64_t(frames);
 
     std::vector<float> converted;
     const std::vector<float>* frames32 = &decoded;

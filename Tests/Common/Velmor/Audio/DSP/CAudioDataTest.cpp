@@ -113,6 +113,23 @@ TEST(ReadAudioFileWithPlatformDecoder, ConvertsAndKeepsChannelsApart)
     EXPECT_EQ(ReadAudioFileWithPlatformDecoder((folder / "empty.wav").c_str(), 0.0), nullptr);
 }
 
+// A FLAC stream info that states 2^24 frames (64 MB of samples) in a file of 42 bytes that holds
+// none: the stated length is the header's word and may not cost more than the file holds.
+TEST(ReadAudioFileWithPlatformDecoder, AStatedLengthCostsOnlyWhatTheFileHolds)
+{
+    const unsigned char header[] = {'f',  'L',  'a',  'C',  0x00, 0x00, 0x00, 0x22, 0x10, 0x00, 0x10, 0x00, 0x00, 0x00,
+                                    0x33, 0x00, 0x00, 0x33, 0x01, 0xF4, 0x00, 0xF0, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00,
+                                    0x5A, 0x26, 0x7C, 0x1E, 0x3F, 0x30, 0x61, 0x6F, 0x68, 0x3D, 0xCA, 0xCB, 0xCB, 0x04};
+    Velmor::Testing::CTemporaryFolder folder;
+    const std::string path = folder / "stated.flac";
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(header), sizeof header);
+
+    const Velmor::Testing::CAllocationCounter allocations;
+    std::unique_ptr<CAudioData> read(ReadAudioFileWithPlatformDecoder(path.c_str(), 0.0));
+    EXPECT_LT(allocations.GetBytes(), 16 << 20);
+    EXPECT_EQ(read, nullptr);
+}
+
 TEST(CAudioData, ResamplesInterleavedAndSeparateChannels)
 {
     const double ratio = 44100.0 / 48000.0;
