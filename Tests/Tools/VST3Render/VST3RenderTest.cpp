@@ -1,72 +1,20 @@
-#include <sys/wait.h>
-
-#include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "Platform/AudioFile/AudioFileReading.h"
-#include "Platform/AudioFile/CFloatWavWriter.h"
-#include "Support/CTemporaryFolder.h"
+#include "RenderRuns.h"
 
 namespace
 {
 
-using Velmor::Testing::CTemporaryFolder;
-namespace AudioFile = Velmor::Platform::AudioFile;
-
-struct SRun
-{
-    int exitCode = -1;
-    std::string output; // stdout and stderr together
-};
+using namespace Velmor::Testing;
 
 SRun RunRender(const std::string& arguments, const std::string& bundle = TEST_GAIN_BUNDLE)
 {
-    const std::string command =
-        std::string(VST3_RENDER) + (bundle.empty() ? "" : " --plugin '" + bundle + "'") + " " + arguments + " 2>&1";
-    SRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return run;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof(buffer), pipe) != nullptr)
-        run.output += buffer;
-    const int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
-
-std::string WriteWav(const CTemporaryFolder& folder, const std::string& name, const std::vector<float>& samples,
-                     int channels = 1)
-{
-    const std::string path = folder / name;
-    AudioFile::CFloatWavWriter writer;
-    EXPECT_TRUE(writer.Open(path.c_str(), channels, 48000));
-    writer.Write(samples.data(), samples.size());
-    EXPECT_TRUE(writer.Close());
-    return path;
-}
-
-std::vector<float> ReadMono(const std::string& path)
-{
-    AudioFile::SInterleavedAudio audio;
-    EXPECT_TRUE(AudioFile::ReadWavFile(path.c_str(), audio));
-    EXPECT_EQ(audio.channels, 1);
-    EXPECT_EQ(audio.sampleRate, 48000u);
-    return audio.samples;
-}
-
-std::vector<char> ReadBytes(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    return RunRenderHost(bundle, arguments);
 }
 
 // The test plug-in delays by 4 samples (reported latency) and echoes 6 samples later (reported tail).
@@ -180,19 +128,62 @@ TEST(VST3Render, RefusesBadInputWithAMessage)
 
 } // namespace
 
+// A loud input with the gains up: the limiter holds every sample at or under full scale, and
+// without it the same render goes over, so the bound is the limiter's doing.
+TEST(VST3Render, ProductLimiterKeepsEverySampleAtOrUnderFullScale)
+{
+    CTemporaryFolder folder;
+    UseProductEnvironment(folder);
+    const std::string in = WriteWav(folder, "in.wav", Sine(9600, 4.0f));
+    const std::string gains = "--param 'In Gain=20' --param 'Out Gain=20' ";
+    const std::string limited = folder / "limited.wav";
+    SRun run = RunRender(gains + "--param Limiter=1 " + in + " " + limited, KORDRAX_BUNDLE);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::vector<float> output = ReadMono(limited);
+    ASSERT_GE(output.size(), 9600u);
+    EXPECT_LE(Peak(output), 1.0f);
+    EXPECT_GT(Peak(output), 0.5f) << "limited, not silenced";
+
+    const std::string open = folder / "open.wav";
+    run = RunRender(gains + "--param Limiter=0 " + in + " " + open, KORDRAX_BUNDLE);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_GT(Peak(ReadMono(open)), 1.0f);
+}
+
+// Settings away from the defaults survive save, load into a new instance and save again byte for
+// byte, and the loaded instance renders as the one that saved (at -20 dB in, not at the defaults).
+TEST(VST3Render, ProductStateLoadsIntoANewInstanceAndSavesTheSameBytes)
+{
+    CTemporaryFolder folder;
+    UseProductEnvironment(folder);
+    const std::string in = WriteWav(folder, "in.wav", Sine(4800, 0.5f));
+    const std::string first = folder / "first.state";
+    const std::string second = folder / "second.state";
+    SRun run = RunRender("--param 'In Gain=-20' --param Limiter=0 --param 'Out Gain=3.5' --save-state " + first + " " +
+                             in + " " + (folder / "a.wav"),
+                         KORDRAX_BUNDLE);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    run = RunRender("--load-state " + first + " --save-state " + second + " " + in + " " + (folder / "b.wav"),
+                    KORDRAX_BUNDLE);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::vector<char> saved = ReadBytes(first);
+    EXPECT_FALSE(saved.empty());
+    EXPECT_EQ(saved, ReadBytes(second));
+
+    const std::vector<float> a = ReadMono(folder / "a.wav");
+    const std::vector<float> b = ReadMono(folder / "b.wav");
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t n = 0; n < a.size(); ++n)
+        ASSERT_NEAR(a[n], b[n], 1e-6) << "sample " << n;
+}
+
 // The product through its bundle: a mono render at the defaults, and "In Gain" at -20 dB acting as
 // a 0.1 input scale ahead of the rest of the chain.
 TEST(VST3Render, ProductBundleRendersAndItsInputGainScalesTheInput)
 {
     CTemporaryFolder folder;
-    setenv("HOME", folder.Path().c_str(), 1); // the plug-in's user folders stay in the test's folder
-    // The host unloads the bundle at exit, which leaves the framework's immortal function singletons
-    // and the FFT library's plan cache unreachable: not leaks of the render itself.
-    const char* options = std::getenv("ASAN_OPTIONS");
-    setenv("ASAN_OPTIONS", (std::string(options != nullptr ? options : "") + ":detect_leaks=0").c_str(), 1);
-    std::vector<float> input(4800);
-    for (std::size_t n = 0; n < input.size(); ++n)
-        input[n] = 0.5f * static_cast<float>(std::sin(2.0 * M_PI * 220.0 * static_cast<double>(n) / 48000.0));
+    UseProductEnvironment(folder);
+    const std::vector<float> input = Sine(4800, 0.5f);
     std::vector<float> scaled(input);
     for (float& sample : scaled)
         sample *= 0.1f;
