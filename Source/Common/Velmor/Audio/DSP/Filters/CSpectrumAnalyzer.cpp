@@ -1,6 +1,7 @@
 #include "Velmor/Audio/DSP/Filters/CSpectrumAnalyzer.h"
 
 #include "Velmor/Audio/DSP/CFilterProductInfo.h"
+#include "Velmor/Audio/DSP/CFilterProperties.h"
 #include "Velmor/Audio/DSP/CProcessContext.h"
 #include "Velmor/Audio/DSP/CProcessSetup.h"
 #include "Velmor/Audio/DSP/Filters/Detail/ModuleDescriptions.h"
@@ -36,6 +37,8 @@ enum EParam
     RelThreshold,
     ParamsCount
 };
+
+static_assert(ParamsCount == 7, "mKnownParams holds one value per input parameter");
 
 constexpr double kEmptyLevel = -200.0;
 constexpr double kAnalysedMaxFrequency = 22000.0;
@@ -91,6 +94,8 @@ CSpectrumAnalyzer::CSpectrumAnalyzer(const CConfig& config)
         analyzer.SetPhase(std::min(config.phase, 1.0));
 
     SetInputParamsInfo(ParamsTable());
+    for (int i = 0; i < ParamsCount; ++i)
+        mKnownParams[static_cast<std::size_t>(i)] = ParamsTable()[i].GetDefaultValue();
     const bool numbered = !mSumChannels && mChannelsCount != 1;
     const int described = numbered ? mChannelsCount : 1;
     CCurveInfos curves(2 * described);
@@ -132,7 +137,8 @@ CSpectrumAnalyzer::CSpectrumAnalyzer(const CSpectrumAnalyzer& other)
       mRandomPhase(other.mRandomPhase),
       mChannelsCount(other.mChannelsCount),
       mJobSampleRate(other.mJobSampleRate),
-      mJobChannels(other.mJobChannels)
+      mJobChannels(other.mJobChannels),
+      mKnownParams(other.mKnownParams)
 {
     // The source's job may be changing its analyzers right now, so the copy starts from fresh ones
     // with the same phases; it is configured by its own values after its Init anyway.
@@ -188,8 +194,17 @@ void CSpectrumAnalyzer::Trigger() noexcept
         task->Trigger();
 }
 
+void CSpectrumAnalyzer::KeepParams(const IConstFilterProperties& values) noexcept
+{
+    const Containers::IConstValueVector<double>& params = values.GetParamsValues();
+    const int count = std::min<int>(params.GetCount(), ParamsCount);
+    for (int i = 0; i < count; ++i)
+        mKnownParams[static_cast<std::size_t>(i)] = params.GetValue(i);
+}
+
 void CSpectrumAnalyzer::SetInputParamsValues(const IConstFilterProperties& values) noexcept
 {
+    KeepParams(values);
     if (mState.UpdateParamsValues(values))
         Trigger();
 }
@@ -225,6 +240,17 @@ void CSpectrumAnalyzer::OnInit(const CProcessSetup& setup, double sampleRate)
         mPendingMax.assign(mAnalyzers.size(), nullptr);
         mResultsReady = false;
     }
+    // The job tells the tail only once it ran; a host asking right after Init gets it now.
+    CFilterProperties known;
+    known.Resize(ParamsCount, 0, 0, 0, 0);
+    for (int i = 0; i < ParamsCount; ++i)
+    {
+        known.GetParams().SetValue(i, mKnownParams[static_cast<std::size_t>(i)]);
+        known.GetDirtyFlags(static_cast<int>(EFilterPropertyKind::Params)).GetItem(i).SetDirty();
+    }
+    CAnalysisSettings settings;
+    if (ReadParams(known, settings))
+        mJobTail.store(ComputeTail(settings), std::memory_order_relaxed);
     mState.PostTask(mCommand);
 }
 
@@ -236,6 +262,7 @@ void CSpectrumAnalyzer::OnProcess(const CProcessContext& context) noexcept
     bool changed = false;
     if (context.variations != nullptr)
     {
+        KeepParams(context.variations->GetNext());
         changed = mState.UpdateParamsValues(context.variations->GetCurrent());
         changed = mState.UpdateParamsValues(context.variations->GetNext()) || changed;
     }
@@ -268,6 +295,17 @@ bool CSpectrumAnalyzer::ReadParams(const IConstFilterProperties& values, CAnalys
     return true;
 }
 
+int CSpectrumAnalyzer::ComputeTail(const CAnalysisSettings& settings) noexcept
+{
+    // Every analyzer's floor stays at the empty level.
+    const double floor = std::fabs(kEmptyLevel);
+    const double floorPart = floor * 0.05 * settings.releaseSamples;
+    int tail = std::max(0, static_cast<int>(floorPart));
+    if (settings.peakDecay > 0.00001)
+        tail = std::max(static_cast<int>(floorPart), static_cast<int>(floor * (1.0 / settings.peakDecay)));
+    return tail + 2 * settings.fftSize;
+}
+
 void CSpectrumAnalyzer::Retire(Math::IFunction* curve, std::vector<Math::IFunction*>& overflow)
 {
     if (curve == nullptr || curve == mEmptyCurve)
@@ -295,15 +333,7 @@ void CSpectrumAnalyzer::ProcessBackground()
             analyzer.SetPeakDecay(settings.peakDecay);
         }
         if (!mAnalyzers.empty())
-        {
-            const CAnalyzer& first = mAnalyzers.front();
-            const double floorPart = std::fabs(first.GetFloor()) * 0.05 * first.GetReleaseSamples();
-            int tail = std::max(0, static_cast<int>(floorPart));
-            if (settings.peakDecay > 0.00001)
-                tail = std::max(static_cast<int>(floorPart),
-                                static_cast<int>(std::fabs(first.GetFloor()) * (1.0 / settings.peakDecay)));
-            mJobTail.store(tail + 2 * first.GetFFTSize(), std::memory_order_relaxed);
-        }
+            mJobTail.store(ComputeTail(settings), std::memory_order_relaxed);
     }
 
     const int n = mState.GetWorkingSamplesCount();

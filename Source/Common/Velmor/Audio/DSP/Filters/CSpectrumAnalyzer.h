@@ -10,6 +10,7 @@
 #include "Velmor/CoreUtilities/TDynamicCollection.h"
 #include "Velmor/Math/LookupTableTypes.h"
 
+#include <array>
 #include <atomic>
 #include <vector>
 
@@ -77,6 +78,8 @@ public:
     /** The job's settings from its working values; false when nothing changed or without a
         sample rate. */
     [[nodiscard]] bool ReadParams(const IConstFilterProperties& values, CAnalysisSettings& settings) const noexcept;
+    /** Samples the display keeps moving after the input stopped, for the settings in force. */
+    [[nodiscard]] static int ComputeTail(const CAnalysisSettings& settings) noexcept;
 
     /** The job's analyzers, for inspection when no job runs. */
     const std::vector<CAnalyzer>& GetAnalyzers() const noexcept { return mAnalyzers; }
@@ -92,6 +95,8 @@ private:
     void ProcessBackground();
     void InitOutputs();
     void Trigger() noexcept;
+    /** Keeps the latest parameter values, so Init can tell the tail without waiting for the job. */
+    void KeepParams(const IConstFilterProperties& values) noexcept;
     /** Queues a replaced curve for deletion, or keeps it in overflow when the queue is full;
         the caller holds the results lock. */
     void Retire(Math::IFunction* curve, std::vector<Math::IFunction*>& overflow);
@@ -119,6 +124,8 @@ private:
     double mJobSampleRate = 0.0;
     int mJobChannels = 0;
     std::atomic<int> mJobTail{0};
+    // Written by the audio side, read by OnInit while nothing processes.
+    std::array<double, 7> mKnownParams{};
 };
 
 } // namespace Velmor::Audio::DSP::Filters

@@ -145,6 +145,29 @@ TEST(CSpectrumAnalyzer, TailCountsPeakDecay)
     EXPECT_TRUE(Testing::WaitUntil([&] { return analyzer.GetTailSize() == 151096; }));
 }
 
+TEST(CSpectrumAnalyzer, TailIsKnownRightAfterInitWithoutWaitingForTheJob)
+{
+    struct SCase
+    {
+        double sampleRate;
+        double peakReset;
+        int tail;
+    } cases[] = {
+        {44100.0, 0.0, 136396},  // 200 dB over the release's 5 %, plus two frames
+        {44100.0, 60.0, 151096}, // the peak decay is longer
+        {96000.0, 0.0, 296192},
+    };
+    for (const SCase& c : cases)
+    {
+        CSpectrumAnalyzer analyzer({});
+        std::vector<double> values = Defaults();
+        values[PeakReset] = c.peakReset;
+        Testing::ApplyParams(analyzer, values);
+        Testing::InitModule(analyzer, c.sampleRate);
+        EXPECT_EQ(analyzer.GetTailSize(), c.tail) << c.sampleRate << " Hz, " << c.peakReset << " dB/s";
+    }
+}
+
 TEST(CSpectrumAnalyzer, CurveNamesFollowChannelsAndSumming)
 {
     struct SCase
