@@ -126,7 +126,9 @@ void BM_InputFactories_TakeChanged(benchmark::State& state)
         curve.SetValue(++n);
         inputs.stringFactories->GetFactory(0).SetValue(n % 2 ? "a" : "b");
         inputs.curveFactories->GetFactory(0).SetValue(curve);
-        table.AddConnection({n, 0, 0, 0, 0});
+        // One connection that changes: a growing table would time its own copies, not the hand-over.
+        (void)table.RemoveConnections({-1, -1, -1, -1, 0});
+        (void)table.AddConnection({n % 2, 0, 0, 0, 0});
         inputs.propertyFactories->GetFactory(0).SetValue(table);
         state.ResumeTiming();
         benchmark::DoNotOptimize(inputs.Take());
