@@ -294,12 +294,19 @@ TEST_F(AudioPluginInternalsTest, ProcessPathAllocatesNothingAfterTheFirstBlock)
     internals->GetMIDIController().GetInputCCSettings().GetItem(1).SetMIDIEnabled(true);
     (void)Block(64, &events);
 
-    internals->GetInputStrings().GetFactory(0).SetValue("changed"); // the model's copy, made before
+    // The model's copies are made before; the blocks only hand them over.
+    internals->GetInputStrings().GetFactory(0).SetValue("changed");
+    internals->GetInputCurves().GetFactory(0).SetValue(Math::CConstantFunction(0.5));
+    internals->GetInputSurfaces().GetFactory(0).SetValue(Math::CConstantBinaryFunction(0.5));
+    internals->GetInputProperties().GetFactory(0).SetValue(CRateValue(0.5));
     adapters->GetItem(1).SetValue(0.3);
+    const int destroyed = CRateValue::DestroyedOn(std::this_thread::get_id());
     Velmor::Testing::CAllocationCounter counter;
     for (int i = 0; i < 8; ++i)
         (void)Block(64, &events);
     EXPECT_EQ(counter.GetCount(), 0);
+    EXPECT_EQ(CRateValue::DestroyedOn(std::this_thread::get_id()), destroyed) << "the replaced value was freed";
+    CRateValue::DestroyedOn({});
     EXPECT_STREQ(lastName, "changed");
 }
 
@@ -795,23 +802,43 @@ TEST_F(AudioPluginInternalsTest, LoopTasksRunBesideProcessCalls)
 {
     for (int i = 0; i < 3; ++i)
         WritePreset(PresetPath(config.paths.factory, "F" + std::to_string(i)), " inputParams=\"\"");
+    config.settings.SetProgramChangeChannel(0);
     Create();
     Setup(48000.0, 64);
+    Testing::CEventCounter presetChanges(internals->GetPresetChangedEvent());
+
+    // The audio thread asks for program changes; the loop loads them and releases replaced
+    // values while blocks run and the model side writes.
     std::atomic<bool> stop{false};
     std::thread audio([&] {
-        while (!stop.load())
-            (void)Block(64);
+        std::vector<MIDI::CMIDIEvent> storage(1);
+        MIDI::SetMessageType(storage[0], MIDI::kMIDIProgramChange);
+        struct CEvents final : Containers::IConstVector<MIDI::IConstMIDIEvent>
+        {
+            std::vector<MIDI::CMIDIEvent>* items;
+            int GetCount() const override { return static_cast<int>(items->size()); }
+            const MIDI::IConstMIDIEvent& GetItem(int i) const override { return (*items)[static_cast<size_t>(i)]; }
+        } events;
+        events.items = &storage;
+        for (int block = 0; !stop.load(); ++block)
+        {
+            MIDI::SetProgramNumber(storage[0], block / 20 % 3);
+            (void)Block(64, block % 20 == 0 ? &events : nullptr);
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
     });
-    for (int i = 0; i < 20; ++i)
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; presetChanges.Get() < 6 && std::chrono::steady_clock::now() - start < std::chrono::seconds(5); ++i)
     {
         internals->GetInputStrings().GetFactory(0).SetValue(i % 2 == 0 ? "even" : "odd");
-        adapters->GetItem(1).SetValue(i * 0.05);
-        internals->LoadNextPreset();
-        internals->RunReleaseTask();
+        internals->GetInputCurves().GetFactory(0).SetValue(Math::CConstantFunction(i * 0.01));
+        internals->GetInputProperties().GetFactory(0).SetValue(CRateValue(i * 0.01));
+        adapters->GetItem(1).SetValue(i % 10 * 0.1);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     stop.store(true);
     audio.join();
+    EXPECT_GE(presetChanges.Get(), 6);
     EXPECT_GE(internals->GetCurrentPresetIndex(), 0);
 }
 

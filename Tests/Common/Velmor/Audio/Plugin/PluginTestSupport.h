@@ -21,6 +21,7 @@
 #include "Velmor/Runtime/CObjectsFactory.h"
 #include "Velmor/Serialization/IReadDataStream.h"
 #include "Velmor/Serialization/IWriteDataStream.h"
+#include "Velmor/System/CCriticalSection.h"
 #include "Velmor/System/CMessageLoop.h"
 
 #include <atomic>
@@ -131,7 +132,8 @@ public:
     int inits = 0;
 };
 
-/** The host's parameter adapters. */
+/** The host's parameter adapters, safe to write from several threads (the host's, the loop's
+    preset loads). */
 class CAdapters final : public CAudioPluginInternalsBase::IParamAdapters
 {
     using Item = DataModel::TICaptureObject<double, DataModel::Objects::IConstParamInfo>;
@@ -141,7 +143,7 @@ public:
     {
         for (int i = 0; i < infos.GetCount(); ++i)
         {
-            auto param = std::make_unique<DataModel::Objects::CMTCaptureParam>();
+            auto param = std::make_unique<DataModel::Objects::CMTCaptureParam>(&mLock);
             param->GetInfoObject().CopyFrom(infos.GetItem(i));
             param->SetValue(infos.GetItem(i).GetDefaultValue());
             params.push_back(std::move(param));
@@ -151,6 +153,7 @@ public:
     const Item& GetItem(int index) const override { return *params[static_cast<size_t>(index)]; }
     Item& GetItem(int index) override { return *params[static_cast<size_t>(index)]; }
 
+    System::CCriticalSection mLock; // before the parameters, which use it until they go
     std::vector<std::unique_ptr<DataModel::Objects::CMTCaptureParam>> params;
 };
 
@@ -167,6 +170,20 @@ public:
     CRateValue() = default;
     explicit CRateValue(double level, double rate = 0.0) : level(level), rate(rate) {}
     CRateValue(const CRateValue&) = default;
+    ~CRateValue() override
+    {
+        if (std::this_thread::get_id() == Watched().load())
+            DestroyedOnWatched().fetch_add(1);
+    }
+
+    /** How many values were destroyed on the thread since it became the watched one (the
+        default id stops watching). */
+    static int DestroyedOn(std::thread::id thread)
+    {
+        if (Watched().exchange(thread) != thread)
+            DestroyedOnWatched().store(0);
+        return DestroyedOnWatched().load();
+    }
 
     void* QueryInterface(const char* id) override
     {
@@ -217,6 +234,16 @@ public:
 
 private:
     static bool Is(const char* a, const char* b) { return std::string_view(a) == b; }
+    static std::atomic<std::thread::id>& Watched()
+    {
+        static std::atomic<std::thread::id> thread{};
+        return thread;
+    }
+    static std::atomic<int>& DestroyedOnWatched()
+    {
+        static std::atomic<int> count{0};
+        return count;
+    }
 };
 
 inline const bool kRateValueRegistered =
