@@ -12,8 +12,7 @@ void CAudioPluginCustomPropertyInit::Execute(DataModel::Objects::IDynamicPropert
     if (value == nullptr)
         return;
     const DSP::CAudioInitSetup context = mInternals.GetProcessingContext();
-    PluginHost::SetProcessorHostContextFromModel(value, mInfo, mInternals.GetPluginModel().GetGlobalModel(),
-                                                 &context);
+    PluginHost::SetProcessorHostContextFromModel(value, mInfo, mInternals.GetPluginModel().GetGlobalModel(), &context);
 }
 
 } // namespace Velmor::Audio::Plugin

@@ -11,8 +11,8 @@
 #include "Velmor/Audio/Plugin/CDSPStateProperty.h"
 #include "Velmor/Audio/Plugin/IAudioPluginDataPath.h"
 #include "Velmor/Audio/Plugin/IMetadataConnect.h"
-#include "Velmor/Audio/Plugin/IPreferencesConnect.h"
 #include "Velmor/Audio/Plugin/IPluginGUI.h"
+#include "Velmor/Audio/Plugin/IPreferencesConnect.h"
 #include "Velmor/Audio/Plugin/PresetFolderScan.h"
 #include "Velmor/Audio/Plugin/ProcessorHostContext.h"
 #include "Velmor/DataModel/MetadataItems.h"
@@ -417,7 +417,8 @@ void CAudioPluginInternalsBase::DisconnectHostedValues()
         Core::IRefCountItem<const DataModel::Objects::IDynamicPropertyValue&>* item =
             mInputProperties.GetFactory(i).AcquireValueItem();
         auto& value = const_cast<DataModel::Objects::IDynamicPropertyValue&>(item->GetItem());
-        if (auto* preferences = static_cast<IPreferencesConnect*>(value.QueryInterface(IPreferencesConnect::InterfaceId)))
+        if (auto* preferences =
+                static_cast<IPreferencesConnect*>(value.QueryInterface(IPreferencesConnect::InterfaceId)))
             preferences->Disconnect();
         if (auto* metadata = static_cast<IMetadataConnect*>(value.QueryInterface(IMetadataConnect::InterfaceId)))
             metadata->Disconnect();

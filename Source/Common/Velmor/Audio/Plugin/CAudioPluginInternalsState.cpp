@@ -163,7 +163,8 @@ public:
             const std::string key = ItemKey("obj", i);
             if (!DataModel::SerializeObjectMetadata(stream, key.c_str(), &factory.GetObjectInfo(), &Policy()))
                 continue;
-            const std::unique_ptr<std::remove_pointer_t<typename TFactories::Factory::Created>> copy(factory.CreateValue());
+            const std::unique_ptr<std::remove_pointer_t<typename TFactories::Factory::Created>> copy(
+                factory.CreateValue());
             ok &= stream.WriteObject(key.c_str(), Serialization::CTypeSerializer(copy.get()));
         }
         return ok;
@@ -304,8 +305,8 @@ bool CAudioPluginInternalsBase::SerializeTo(Serialization::IWriteDataStream& str
     const bool inputDefault = mUseGlobalInputCC.GetValue();
     ok &= stream.WriteBool("MIDIInputDefault", inputDefault);
     if (!inputDefault)
-        ok &= stream.WriteObject("MIDIInputSettings",
-                                 TMIDISettingsSerializer(self->mMIDIController.GetInputSettings()));
+        ok &=
+            stream.WriteObject("MIDIInputSettings", TMIDISettingsSerializer(self->mMIDIController.GetInputSettings()));
     const bool outputDefault = mUseGlobalOutputCC.GetValue();
     ok &= stream.WriteBool("MIDIOutputDefault", outputDefault);
     if (!outputDefault)

@@ -139,7 +139,9 @@ IPluginModelLoader& GetDefaultPluginModelLoader()
     return loader;
 }
 
-CAudioPluginModel::CAudioPluginModel(RegisterPluginModelObjects registration) : mRegistration(registration) {}
+CAudioPluginModel::CAudioPluginModel(RegisterPluginModelObjects registration) : mRegistration(registration)
+{
+}
 
 CAudioPluginModel::~CAudioPluginModel()
 {

@@ -90,8 +90,7 @@ public:
 
     /** Runs function on the held object under the lock; nothing while none is held. */
     template <class F>
-    void VisitValue(F&& function) const
-        requires(!std::is_same_v<T, const char*>)
+    void VisitValue(F&& function) const requires(!std::is_same_v<T, const char*>)
     {
         LockExternal();
         if (mCell.HasValue())

@@ -12,9 +12,9 @@
 #include "Velmor/Audio/MIDI/MIDIEventFunctions.h"
 #include "Velmor/Audio/Plugin/CAudioPluginDefaultSettings.h"
 #include "Velmor/Audio/Plugin/CAudioPluginInternalsBase.h"
+#include "Velmor/Audio/Plugin/CGUIConnections.h"
 #include "Velmor/Audio/Plugin/IAudioPluginDataPath.h"
 #include "Velmor/Audio/Plugin/IMIDICCSetting.h"
-#include "Velmor/Audio/Plugin/CGUIConnections.h"
 #include "Velmor/Audio/Plugin/TAudioPluginConfig.h"
 #include "Velmor/Containers/CNamedAttributes.h"
 #include "Velmor/DataModel/Objects/CMTCaptureParam.h"
@@ -34,6 +34,7 @@
 #include <string>
 #include <thread>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace Velmor::Audio::Plugin
@@ -187,7 +188,10 @@ protected:
         return std::unique_ptr<std::remove_pointer_t<typename TFactories::Factory::Created>>(
             factories.GetFactory(0).CreateValue());
     }
-    double CurveValue() { return dynamic_cast<Math::CConstantFunction&>(*Current(internals->GetInputCurves())).GetValue(); }
+    double CurveValue()
+    {
+        return dynamic_cast<Math::CConstantFunction&>(*Current(internals->GetInputCurves())).GetValue();
+    }
     double SurfaceValue()
     {
         return dynamic_cast<Math::CConstantBinaryFunction&>(*Current(internals->GetInputSurfaces())).GetValue();
@@ -537,6 +541,54 @@ TEST_F(AudioPluginInternalsTest, ProgramChangeLoadsOnTheLoopAndAControlChangeWit
     EXPECT_EQ(internals->GetCurrentPresetIndex(), 2);
 }
 
+TEST_F(AudioPluginInternalsTest, BankSelectAndProgramChangeLoadTheirPresetOnTheLoop)
+{
+    for (int i = 0; i < 10; ++i)
+        WritePreset(PresetPath(config.paths.factory, "F" + std::to_string(i)));
+    for (int i = 0; i < 3; ++i)
+        WritePreset(PresetPath(config.paths.user + "A/", "a" + std::to_string(i)));
+    for (int i = 0; i < 2; ++i)
+        WritePreset(PresetPath(config.paths.user + "B/", "b" + std::to_string(i)));
+    for (int i = 0; i < 4; ++i)
+        WritePreset(PresetPath(config.paths.user, "u" + std::to_string(i)));
+    config.settings.SetProgramChangeChannel(5);
+    Create();
+    const struct
+    {
+        int msb, lsb, channel, program, index;
+    } cases[] = {
+        {-1, 2, 5, 1, 14},  // LSB alone: bank 2 (B), its second preset
+        {0, 3, 5, 0, 15},   // MSB 0, LSB 3: bank 3, the files of the user folder
+        {-1, -1, 5, 2, 17}, // no bank select: the current preset's bank (3) again
+        {-1, -1, 4, 0, 17}, // another channel is ignored
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "program " << c.program << " on channel " << c.channel);
+        CAudioPluginInternalsBase::CCCRecord record;
+        for (const auto& [number, value] : {std::pair{0, c.msb}, std::pair{32, c.lsb}})
+        {
+            if (value < 0)
+                continue;
+            MIDI::CMIDIEvent bank;
+            MIDI::SetMessageType(bank, MIDI::kMIDIControlChange);
+            MIDI::SetChannel(bank, c.channel);
+            MIDI::SetControllerNumber(bank, number);
+            MIDI::SetControllerValue(bank, value);
+            (void)internals->ReceiveMIDIEvent(bank, record);
+        }
+        MIDI::CMIDIEvent program;
+        MIDI::SetMessageType(program, MIDI::kMIDIProgramChange);
+        MIDI::SetChannel(program, c.channel);
+        MIDI::SetProgramNumber(program, c.program);
+        (void)internals->ReceiveMIDIEvent(program, record);
+        for (int i = 0; i < 100 && internals->GetCurrentPresetIndex() != c.index; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(120)); // no other load follows
+        EXPECT_EQ(internals->GetCurrentPresetIndex(), c.index);
+    }
+}
+
 TEST_F(AudioPluginInternalsTest, IdleRefreshStartsAfterOneAndAHalfSecondsWithoutBlocks)
 {
     Create();
@@ -582,14 +634,14 @@ TEST_F(AudioPluginInternalsTest, StateWritesEveryKeyInOrderAndReadsThemBack)
         if (line.find('/') == std::string::npos)
             keys.push_back(line.substr(0, line.find_first_of("={")));
     }
-    EXPECT_EQ(keys, (std::vector<std::string>{"version", "progName", "currentPresetFilePath", "currentPresetFileRoot",
-                                              "MIDIInputDefault", "MIDIInputSettings", "MIDIOutputDefault",
-                                              "MIDIOutputSettings", "MIDIProgramChangeChannel", "inputParams",
-                                              "inputStrings", "inputCurves", "inputSurfaces",
-                                              "inputCustomProperties", "model"}));
-    for (const char* expected : {"MIDIInputSettings/settingCount=3", "MIDIInputSettings/setting2{}",
-                                 "inputParams/p2.meta{}", "inputCurves/obj0/type=", "inputCustomProperties/count=1",
-                                 "model/model/state{}"})
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{"version", "progName", "currentPresetFilePath", "currentPresetFileRoot",
+                                        "MIDIInputDefault", "MIDIInputSettings", "MIDIOutputDefault",
+                                        "MIDIOutputSettings", "MIDIProgramChangeChannel", "inputParams", "inputStrings",
+                                        "inputCurves", "inputSurfaces", "inputCustomProperties", "model"}));
+    for (const char* expected :
+         {"MIDIInputSettings/settingCount=3", "MIDIInputSettings/setting2{}", "inputParams/p2.meta{}",
+          "inputCurves/obj0/type=", "inputCustomProperties/count=1", "model/model/state{}"})
         EXPECT_NE(all.find(expected), std::string::npos) << expected << " in\n" << all;
 
     Serialization::CXmlDataObject document("Preset");

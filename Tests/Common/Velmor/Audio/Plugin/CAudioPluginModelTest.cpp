@@ -1,9 +1,9 @@
+#include "Velmor/Audio/Plugin/CAudioPluginModel.h"
 #include "PluginTestSupport.h"
 #include "Support/CRecordingWriteStream.h"
-#include "Support/StreamProbes.h"
 #include "Support/CTemporaryFolder.h"
+#include "Support/StreamProbes.h"
 #include "Velmor/AppEngine/ISkinModel.h"
-#include "Velmor/Audio/Plugin/CAudioPluginModel.h"
 #include "Velmor/Audio/Plugin/CGUIConnections.h"
 #include "Velmor/Serialization/CMemDataObject.h"
 #include "Velmor/Serialization/CXmlDataObject.h"
@@ -165,9 +165,10 @@ TEST_F(AudioPluginModelTest, StateIsOneEntryNamedAfterThePluginModel)
 
         // An entry of another name leaves the model at its defaults, unless the stream is partial.
         Serialization::CMemDataObject other;
-        ASSERT_TRUE(other.WriteObject("Renamed", Velmor::Testing::CWriteWith([](Serialization::IWriteDataStream& nested) {
-            return nested.WriteInt("x", 1);
-        })));
+        ASSERT_TRUE(
+            other.WriteObject("Renamed", Velmor::Testing::CWriteWith([](Serialization::IWriteDataStream& nested) {
+                                  return nested.WriteInt("x", 1);
+                              })));
         other.SetModeFlag(true);
         EXPECT_TRUE(holder->DeSerializeFrom(other));
         EXPECT_EQ(Read(*holder, gain), 0.75);

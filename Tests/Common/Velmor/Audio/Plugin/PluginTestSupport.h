@@ -267,8 +267,8 @@ class CHandModelLoader final : public IPluginModelLoader
 {
 public:
     bool LoadPluginModel(const char* path, AppEngine::ISkinModel& model, const IPluginGUIConnections&,
-                         CoreUtilities::CMemMessageLog& log, Core::ICommand*, Core::ICommand*,
-                         AppEngine::ISkinModel*, AppEngine::ISkinModel*, RegisterPluginModelObjects) override
+                         CoreUtilities::CMemMessageLog& log, Core::ICommand*, Core::ICommand*, AppEngine::ISkinModel*,
+                         AppEngine::ISkinModel*, RegisterPluginModelObjects) override
     {
         ++pluginModels;
         model.SetName(modelName.c_str());
