@@ -14,6 +14,9 @@ struct CAudioInitContext
     int outputBussesCount = 0;
 };
 
+/** The name the host-context hand-over uses for the same record. */
+using CAudioInitSetup = CAudioInitContext;
+
 /** Something (a custom property value hosting a processor) that prepares itself for a
     processing context. */
 class IAudioInit

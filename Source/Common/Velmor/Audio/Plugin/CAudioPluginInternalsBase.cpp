@@ -6,10 +6,15 @@
 #include "Velmor/Audio/DSP/ISampleRate.h"
 #include "Velmor/Audio/MIDI/IMIDIEvent.h"
 #include "Velmor/Audio/MIDI/MIDIEventFunctions.h"
+#include "Velmor/Audio/Plugin/CAudioPluginCustomPropertyInit.h"
 #include "Velmor/Audio/Plugin/CAudioPluginDefaultSettings.h"
+#include "Velmor/Audio/Plugin/CDSPStateProperty.h"
 #include "Velmor/Audio/Plugin/IAudioPluginDataPath.h"
+#include "Velmor/Audio/Plugin/IMetadataConnect.h"
 #include "Velmor/Audio/Plugin/IPluginGUI.h"
+#include "Velmor/Audio/Plugin/IPreferencesConnect.h"
 #include "Velmor/Audio/Plugin/PresetFolderScan.h"
+#include "Velmor/Audio/Plugin/ProcessorHostContext.h"
 #include "Velmor/DataModel/MetadataItems.h"
 #include "Velmor/DataModel/Objects/CEnumToText.h"
 #include "Velmor/DataModel/Objects/CMTSharedMetadata.h"
@@ -124,7 +129,9 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginCreationI
       mGUI(info.gui),
       mInputParamsInfo(mBypassList, mDSP->GetInputParamsInfo()),
       mDSPOutputParamsInfo(mDSP->GetOutputParamsInfo()),
+      mModel(info.registerModelObjects),
       mMIDIController(mInputParamsInfo.GetCount(), mDSP->GetOutputParamsInfo().GetCount()),
+      mHistory(this),
       mConfig(config),
       mSlopeLimits(mDSP->GetInputParamsInfo().GetCount()),
       mPresetName("Default Settings"),
@@ -142,6 +149,7 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginCreationI
       mOptions(info.options),
       mDeferredCheck(this, &CAudioPluginInternalsBase::RunDeferredCheck),
       mStateChangedCommand(this, &CAudioPluginInternalsBase::NotifyStateChanged),
+      mInitFactory(*this),
       mFormatName(formatName)
 {
     // The bypass parameter; its "locked" metadata keeps it out of preset loads.
@@ -182,6 +190,17 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginCreationI
     }
     mPrivateOutputsView = std::make_unique<CPrivateOutputs>(mPrivateOutputs);
 
+    // Every copy a custom property factory makes gets the processing context; so does the
+    // value it holds now (no model is loaded yet, and no setup has run).
+    for (int i = 0; i < mInputProperties.GetCount(); ++i)
+    {
+        auto& factory = mInputProperties.GetFactory(i);
+        factory.SetPostCreateCallback(new CAudioPluginCustomPropertyInit(*this, &factory.GetInfo()));
+        DataModel::Objects::IDynamicPropertyValue* copy = factory.CreateValue();
+        PluginHost::SetProcessorHostContextFromModel(copy, &factory.GetInfo(), mModel.GetGlobalModel(), nullptr);
+        factory.AdoptValue(copy);
+    }
+
     CAudioPluginDefaultSettings& settings = mConfig.GetSettings();
     settings.GetInputCCSettingsChangedEvent().AddListener(&mInputCCListener);
     settings.GetOutputCCSettingsChangedEvent().AddListener(&mOutputCCListener);
@@ -192,6 +211,8 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginCreationI
 
     mVariations.Resize(*mDSP, 2);
     mVariations.SetDefaults(*mDSP, 2);
+    mHistory.SetMaxDepth(mOptions.undoHistoryDepth);
+    mHistory.SetIncrementalRestore(true);
 
     settings.SetDefaultOutputRefreshRate(info.defaultRefreshRate);
     mConfig.Init(mInputParamsInfo, mDSPOutputParamsInfo);
@@ -223,6 +244,7 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginCreationI
     ForEachInputFactoryEvent(&mStateChangedCommand, true);
     if (mGUI)
         mGUI->GetStateChangedEvent().AddListener(&mStateChangedCommand);
+    mModel.GetStateChangedEvent().AddListener(&mStateChangedCommand);
 
     mIdleTask = MakeTask(this, &CAudioPluginInternalsBase::RunIdleTask);
     mMessageLoop.StartTimer(kIdlePeriodMs, mIdleTask);
@@ -355,7 +377,9 @@ void CAudioPluginInternalsBase::SetHostConnections(IParamAdapters* inputParams, 
     fields.outputCurves = &mOutputCurves;
     fields.outputSurfaces = &mOutputSurfaces;
     fields.outputProperties = &mOutputProperties;
+    fields.pluginModel = &mModel;
     fields.pluginSerializable = this;
+    fields.historyManager = &mHistory;
     fields.midiController = &mMIDIController;
     fields.defaultSettings = &mConfig.GetSettings();
     fields.inputMIDIUseDefault = &mUseGlobalInputCC;
@@ -369,14 +393,54 @@ void CAudioPluginInternalsBase::SetHostConnections(IParamAdapters* inputParams, 
     fields.periodicCommand = mOptions.customPropertiesRefreshedByEditor || mOptions.programChangesAppliedByEditor
                                  ? &mDeferredCheck
                                  : nullptr;
+    fields.customPropertyInitFactory = &mInitFactory;
+    fields.customPropertyFactory =
+        mDSP->GetInternalState() != nullptr ? static_cast<ICustomPropertyFactory*>(this) : nullptr;
     mInputAdapters = inputParams;
 
+    // A model file that fails to load leaves the plug-in without that model.
+    mModel.SetConnections(&mConnections);
     if (mGUI)
         mGUI->SetConnections(&mConnections);
     mDirtyListener = dirtyListener;
     if (dirtyListener != nullptr)
         ForEachInputFactoryEvent(dirtyListener, true);
     mOutputsRefreshed.store(outputsRefreshed, std::memory_order_release);
+}
+
+void CAudioPluginInternalsBase::DisconnectHostedValues()
+{
+    // Values hosting a plug-in let go of the model's objects and their info's metadata before
+    // the models go.
+    for (int i = 0; i < mInputProperties.GetCount(); ++i)
+    {
+        Core::IRefCountItem<const DataModel::Objects::IDynamicPropertyValue&>* item =
+            mInputProperties.GetFactory(i).AcquireValueItem();
+        auto& value = const_cast<DataModel::Objects::IDynamicPropertyValue&>(item->GetItem());
+        if (auto* preferences =
+                static_cast<IPreferencesConnect*>(value.QueryInterface(IPreferencesConnect::InterfaceId)))
+            preferences->Disconnect();
+        if (auto* metadata = static_cast<IMetadataConnect*>(value.QueryInterface(IMetadataConnect::InterfaceId)))
+            metadata->Disconnect();
+        item->Release();
+    }
+    for (int i = 0; i < mOutputProperties.GetCount(); ++i)
+        mOutputProperties.GetFactory(i).VisitValue([](const DataModel::Objects::IDynamicPropertyValue& held) {
+            auto& value = const_cast<DataModel::Objects::IDynamicPropertyValue&>(held);
+            if (auto* preferences =
+                    static_cast<IPreferencesConnect*>(value.QueryInterface(IPreferencesConnect::InterfaceId)))
+                preferences->Disconnect();
+        });
+}
+
+DataModel::Objects::ICustomPropertyInit* CAudioPluginInternalsBase::CAudioCustomPropInitFactory::CreateInit()
+{
+    return new CAudioPluginCustomPropertyInit(mInternals);
+}
+
+DataModel::Objects::CCaptureCustomProperty* CAudioPluginInternalsBase::CreateCustomProperty()
+{
+    return mDSP ? new CDSPStateProperty(*mDSP, mProcessingLock) : nullptr;
 }
 
 void CAudioPluginInternalsBase::StopTask(Core::ICommand*& task)
@@ -399,6 +463,7 @@ void CAudioPluginInternalsBase::Shutdown()
     if (mDirtyListener != nullptr)
         ForEachInputFactoryEvent(mDirtyListener, false);
     ForEachInputFactoryEvent(&mStateChangedCommand, false);
+    DisconnectHostedValues();
     mOutputsRefreshed.store(nullptr, std::memory_order_release);
     if (mGUI)
     {
@@ -415,6 +480,9 @@ void CAudioPluginInternalsBase::Shutdown()
         mInputProperties.GetFactory(i).UnbindReleaseThread();
     RunReleaseTask();
     mOptions.customPropertiesRefreshedByEditor = bound;
+
+    mModel.GetStateChangedEvent().PurgeListener(&mStateChangedCommand);
+    mModel.SetConnections(nullptr);
     mShutDown = true;
 }
 
@@ -446,9 +514,9 @@ void CAudioPluginInternalsBase::UpdateDSPOutputParams() noexcept
     UnlockProcessing();
 }
 
-DSP::CAudioInitContext CAudioPluginInternalsBase::MakeAudioInitContext() const noexcept
+DSP::CAudioInitSetup CAudioPluginInternalsBase::GetProcessingContext() const noexcept
 {
-    DSP::CAudioInitContext context;
+    DSP::CAudioInitSetup context;
     context.sampleRate = mSampleRate.GetValue();
     context.maxBlockSize = RoundToInt(mMaxBlockSize.GetValue());
     context.inputChannelsCount = mInputChannels.GetValue();
@@ -525,7 +593,7 @@ void CAudioPluginInternalsBase::SetupProcessing(const DSP::CProcessSetup& setup,
         }
         if (init != nullptr)
         {
-            init->Init(MakeAudioInitContext());
+            init->Init(GetProcessingContext());
             changed = true;
         }
         if (changed)

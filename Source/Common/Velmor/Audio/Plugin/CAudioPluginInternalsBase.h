@@ -8,12 +8,14 @@
 #include "Velmor/Audio/DSP/IAudioInit.h"
 #include "Velmor/Audio/DSP/IFilter.h"
 #include "Velmor/Audio/Plugin/CAudioPluginCreationInfo.h"
+#include "Velmor/Audio/Plugin/CAudioPluginModel.h"
 #include "Velmor/Audio/Plugin/CGUIConnections.h"
 #include "Velmor/Audio/Plugin/CMIDIController.h"
 #include "Velmor/Audio/Plugin/CPackageInfo.h"
 #include "Velmor/Audio/Plugin/Detail/CPresetList.h"
 #include "Velmor/Audio/Plugin/Detail/IPresetFileLoader.h"
 #include "Velmor/Audio/Plugin/Folder.h"
+#include "Velmor/Audio/Plugin/ICustomPropertyFactory.h"
 #include "Velmor/Audio/Plugin/IPresetsManager.h"
 #include "Velmor/Audio/Plugin/TConstMTCaptureObjectFactories.h"
 #include "Velmor/Audio/Plugin/TMTRefCountCaptureObjectFactories.h"
@@ -27,6 +29,8 @@
 #include "Velmor/DataModel/Objects/CParamInfo.h"
 #include "Velmor/DataModel/Objects/CStringInfo.h"
 #include "Velmor/DataModel/Objects/CSurfaceInfo.h"
+#include "Velmor/DataModel/Objects/ICustomPropertyInitFactory.h"
+#include "Velmor/Serialization/CIncrementalHistoryManager.h"
 #include "Velmor/Serialization/ISerializable.h"
 #include "Velmor/System/CCriticalSection.h"
 #include "Velmor/System/CLockableBool.h"
@@ -52,14 +56,29 @@ class IAudioPluginDataPath;
 /** The format-independent plug-in around one processor: its own "Bypass" parameter before the
     processor's inputs, the hand-over of input values and objects to the audio thread and of
     outputs back, MIDI program changes and learned controllers, the plug-in state, presets and
-    a message loop with the periodic tasks. A format wrapper embeds it and drives it from the
-    host's threads: SetupProcessing and the state and preset calls on the main thread,
-    BeginProcessCall ... EndProcessCall on the audio thread. */
+    a message loop with the periodic tasks, the plug-in's application models and an undo
+    history. A format wrapper embeds it and drives it from the host's threads: SetupProcessing
+    and the state and preset calls on the main thread, BeginProcessCall ... EndProcessCall on
+    the audio thread. */
 class CAudioPluginInternalsBase : public virtual Serialization::ISerializable,
                                   public virtual IPresetsManager,
+                                  public virtual ICustomPropertyFactory,
                                   private Detail::IPresetFileLoader
 {
 public:
+    /** Makes the initializers that hand new custom property values the plug-in's processing
+        context; the plug-in model's states use it through the connections record. */
+    class CAudioCustomPropInitFactory final : public DataModel::Objects::ICustomPropertyInitFactory
+    {
+    public:
+        explicit CAudioCustomPropInitFactory(CAudioPluginInternalsBase& internals) : mInternals(internals) {}
+        /** A new initializer without info, owned by the caller. */
+        DataModel::Objects::ICustomPropertyInit* CreateInit() override;
+
+    private:
+        CAudioPluginInternalsBase& mInternals;
+    };
+
     /** The process-wide package paths and global settings shared by every instance. */
     class IStaticSettings
     {
@@ -137,6 +156,8 @@ public:
     [[nodiscard]] bool DeSerializeState(const Serialization::IReadDataStream& stream);
     void ResetToInitState();
     void ResetInputObjectsToDefaults();
+    /** The processor's internal state as a new custom property owned by the caller. */
+    DataModel::Objects::CCaptureCustomProperty* CreateCustomProperty() override;
 
     /** What a format drives around the processor. */
     DSP::IFilter* GetDSP() noexcept { return mDSP.get(); }
@@ -158,6 +179,13 @@ public:
     CInputProperties& GetInputProperties() noexcept { return mInputProperties; }
     COutputStrings& GetOutputStrings() noexcept { return mOutputStrings; }
     COutputCurves& GetOutputCurves() noexcept { return mOutputCurves; }
+    COutputSurfaces& GetOutputSurfaces() noexcept { return mOutputSurfaces; }
+    COutputProperties& GetOutputProperties() noexcept { return mOutputProperties; }
+    CAudioPluginModel& GetPluginModel() noexcept { return mModel; }
+    Serialization::CIncrementalHistoryManager& GetHistoryManager() noexcept { return mHistory; }
+    DataModel::Objects::ICustomPropertyInitFactory& GetCustomPropertyInitFactory() noexcept { return mInitFactory; }
+    /** The setup cells as a hosted processor gets them, integers rounded. */
+    DSP::CAudioInitSetup GetProcessingContext() const noexcept;
     TCell<int>& GetProgramChangeChannel() noexcept { return mProgramChangeChannel; }
     TCell<bool>& GetUseGlobalInputCC() noexcept { return mUseGlobalInputCC; }
     TCell<bool>& GetUseGlobalOutputCC() noexcept { return mUseGlobalOutputCC; }
@@ -236,7 +264,20 @@ private:
     void OnRefreshRateChanged();
     void StopTask(Core::ICommand*& task);
     void ForEachInputFactoryEvent(Core::ICommand* listener, bool add);
-    DSP::CAudioInitContext MakeAudioInitContext() const noexcept;
+    /** Strings, curves, surfaces, then custom properties, each in list order. */
+    template <class F>
+    void ForEachInputFactory(F&& function)
+    {
+        for (int i = 0; i < mInputStrings.GetCount(); ++i)
+            function(mInputStrings.GetFactory(i));
+        for (int i = 0; i < mInputCurves.GetCount(); ++i)
+            function(mInputCurves.GetFactory(i));
+        for (int i = 0; i < mInputSurfaces.GetCount(); ++i)
+            function(mInputSurfaces.GetFactory(i));
+        for (int i = 0; i < mInputProperties.GetCount(); ++i)
+            function(mInputProperties.GetFactory(i));
+    }
+    void DisconnectHostedValues();
     void ReadPresetIdentity(const Serialization::IReadDataStream& stream);
     int FindRootOf(System::CFilePath& path) const;
 
@@ -248,6 +289,7 @@ private:
     Containers::TConstVectorMux<DataModel::Objects::IConstParamInfo> mInputParamsInfo;
     const DSP::IFilter::IParamInfos& mDSPOutputParamsInfo;
     CGUIConnections mConnections;
+    CAudioPluginModel mModel;
     CMIDIController mMIDIController;
     TCell<bool> mUseGlobalInputCC;
     TCell<bool> mUseGlobalOutputCC;
@@ -268,6 +310,7 @@ private:
     std::atomic<int> mProgram{-1};
     std::atomic<int> mProgramPending{0};
     std::atomic<int> mBankPending{0};
+    Serialization::CIncrementalHistoryManager mHistory;
     IStaticSettings& mConfig;
     DSP::CFilterPropertiesVariations mVariations;
     DSP::CParamsValues mSlopeLimits;
@@ -321,6 +364,7 @@ private:
     bool mShutDown = false;
     std::atomic<bool> mRestoring{false};
     std::atomic<bool> mSetupDone{false};
+    CAudioCustomPropInitFactory mInitFactory;
     Core::CCharString mFormatName;
 };
 

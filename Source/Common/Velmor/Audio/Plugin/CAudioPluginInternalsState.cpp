@@ -1,20 +1,29 @@
 // The plug-in state and the presets of the internals.
 #include "Velmor/Audio/Plugin/CAudioPluginDefaultSettings.h"
 #include "Velmor/Audio/Plugin/CAudioPluginInternalsBase.h"
+#include "Velmor/Audio/Plugin/CCustomPropertyValuePostCreateCallback.h"
 #include "Velmor/Audio/Plugin/IAudioPluginDataPath.h"
 #include "Velmor/Audio/Plugin/IPluginGUI.h"
 #include "Velmor/Audio/Plugin/PresetFolderScan.h"
 #include "Velmor/Containers/CNamedAttributes.h"
 #include "Velmor/Core/TextFunctions.h"
 #include "Velmor/DataModel/CDataModelPersistencyPolicy.h"
+#include "Velmor/DataModel/ObjectValues.h"
+#include "Velmor/Math/IBinaryFunction.h"
+#include "Velmor/Math/IFunction.h"
 #include "Velmor/Serialization/CEmptyDataObject.h"
 #include "Velmor/Serialization/CXmlDataObject.h"
 #include "Velmor/Serialization/IReadDataStream.h"
 #include "Velmor/Serialization/IWriteDataStream.h"
+#include "Velmor/Serialization/TRuntimeDeSerializer.h"
+#include "Velmor/Serialization/TVectorDeSerializer.h"
+#include "Velmor/Serialization/TVectorSerializer.h"
 #include "Velmor/System/FolderList.h"
 
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <type_traits>
 
 namespace Velmor::Audio::Plugin
 {
@@ -42,6 +51,11 @@ std::string ItemKey(const char* prefix, int index)
     return std::string(prefix) + std::to_string(index);
 }
 
+const DataModel::IDataModelPersistencyPolicy& Policy()
+{
+    return DataModel::CDataModelPersistencyPolicy::GetInstance();
+}
+
 /** "inputParams": "count", then p0, p1, ... over the host's adapters. */
 class CInputParamsSerializer final : public Serialization::ISerializable
 {
@@ -50,14 +64,13 @@ public:
 
     bool SerializeTo(Serialization::IWriteDataStream& stream) const override
     {
-        const auto* context = ContextOf(stream.GetContext());
-        const auto& policy = DataModel::CDataModelPersistencyPolicy::GetInstance();
         bool ok = stream.WriteInt("count", mParams.GetCount());
         for (int i = 0; i < mParams.GetCount(); ++i)
         {
             const auto& param = mParams.GetItem(i);
-            if (policy.ShouldSaveObject(context, &param.GetObjectInfo()))
-                ok &= stream.WriteDouble(ItemKey("p", i).c_str(), param.GetValue());
+            const std::string key = ItemKey("p", i);
+            if (DataModel::SerializeObjectMetadata(stream, key.c_str(), &param.GetObjectInfo(), &Policy()))
+                ok &= stream.WriteDouble(key.c_str(), param.GetValue());
         }
         return ok;
     }
@@ -66,17 +79,16 @@ public:
     {
         if (mParams.GetCount() == 0)
             return true;
-        const auto* context = ContextOf(stream.GetContext());
-        const auto& policy = DataModel::CDataModelPersistencyPolicy::GetInstance();
         int count = 0;
         const bool found = stream.ReadInt("count", count);
         for (int i = 0; i < mParams.GetCount(); ++i)
         {
             auto& param = mParams.GetItem(i);
-            if (!policy.ShouldLoadObject(context, &param.GetObjectInfo()))
+            const std::string key = ItemKey("p", i);
+            if (!DataModel::DeSerializeObjectMetadata(stream, key.c_str(), &param.GetObjectInfo(), &Policy()))
                 continue;
             double value = 0.0;
-            if (stream.ReadDouble(ItemKey("p", i).c_str(), value))
+            if (stream.ReadDouble(key.c_str(), value))
                 param.SetValue(value);
             else if (!stream.GetModeFlag())
                 param.SetValue(param.GetInfo().GetDefaultValue());
@@ -96,16 +108,15 @@ public:
 
     bool SerializeTo(Serialization::IWriteDataStream& stream) const override
     {
-        const auto* context = ContextOf(stream.GetContext());
-        const auto& policy = DataModel::CDataModelPersistencyPolicy::GetInstance();
         bool ok = stream.WriteInt("count", mStrings.GetCount());
         for (int i = 0; i < mStrings.GetCount(); ++i)
         {
             auto& factory = mStrings.GetFactory(i);
-            if (!policy.ShouldSaveObject(context, &factory.GetObjectInfo()))
+            const std::string key = ItemKey("s", i);
+            if (!DataModel::SerializeObjectMetadata(stream, key.c_str(), &factory.GetObjectInfo(), &Policy()))
                 continue;
             char* text = factory.CreateValue();
-            ok &= stream.WriteString(ItemKey("s", i).c_str(), text != nullptr ? text : "");
+            ok &= stream.WriteString(key.c_str(), text != nullptr ? text : "");
             delete[] text;
         }
         return ok;
@@ -113,17 +124,16 @@ public:
 
     bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override
     {
-        const auto* context = ContextOf(stream.GetContext());
-        const auto& policy = DataModel::CDataModelPersistencyPolicy::GetInstance();
         int count = 0;
         const bool found = stream.ReadInt("count", count);
         for (int i = 0; i < mStrings.GetCount(); ++i)
         {
             auto& factory = mStrings.GetFactory(i);
-            if (!policy.ShouldLoadObject(context, &factory.GetObjectInfo()))
+            const std::string key = ItemKey("s", i);
+            if (!DataModel::DeSerializeObjectMetadata(stream, key.c_str(), &factory.GetObjectInfo(), &Policy()))
                 continue;
             char* text = nullptr;
-            if (stream.ReadString(ItemKey("s", i).c_str(), text))
+            if (stream.ReadString(key.c_str(), text))
                 factory.AdoptValue(text);
             else if (!stream.GetModeFlag())
                 factory.SetValue(DataModel::TCaptureObjectKind<DataModel::Objects::IConstStringInfo>::DefaultOf(
@@ -136,11 +146,114 @@ private:
     CAudioPluginInternalsBase::CInputStrings& mStrings;
 };
 
-/** The "model" entry: empty until the model holder writes its record. */
-class CEmptyObject final : public Serialization::ISerialize
+/** "inputCurves", "inputSurfaces", "inputCustomProperties": "count", then obj0, obj1, ... each a
+    typed record of a copy of the factory's value. */
+template <class TFactories>
+class TInputObjectsSerializer final : public Serialization::ISerialize
 {
 public:
-    bool SerializeTo(Serialization::IWriteDataStream&) const override { return true; }
+    explicit TInputObjectsSerializer(TFactories& factories) : mFactories(factories) {}
+
+    bool SerializeTo(Serialization::IWriteDataStream& stream) const override
+    {
+        bool ok = stream.WriteInt("count", mFactories.GetCount());
+        for (int i = 0; i < mFactories.GetCount(); ++i)
+        {
+            auto& factory = mFactories.GetFactory(i);
+            const std::string key = ItemKey("obj", i);
+            if (!DataModel::SerializeObjectMetadata(stream, key.c_str(), &factory.GetObjectInfo(), &Policy()))
+                continue;
+            const std::unique_ptr<std::remove_pointer_t<typename TFactories::Factory::Created>> copy(
+                factory.CreateValue());
+            ok &= stream.WriteObject(key.c_str(), Serialization::CTypeSerializer(copy.get()));
+        }
+        return ok;
+    }
+
+private:
+    TFactories& mFactories;
+};
+
+/** Reads the typed records back: the stored class decides what is created (through the class
+    registry), except for reference objects, whose content is read into a copy of the current
+    value. A missing or unreadable item takes the info's default; a stored null keeps the value. */
+template <class TFactories>
+class TInputObjectsDeSerializer final : public Serialization::IDeSerialize
+{
+    using IValue = std::remove_pointer_t<typename TFactories::Factory::Created>;
+
+public:
+    explicit TInputObjectsDeSerializer(TFactories& factories,
+                                       DataModel::Objects::ICustomPropertyInit* postCreate = nullptr)
+        : mFactories(factories), mPostCreate(postCreate)
+    {
+    }
+
+    bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override
+    {
+        const bool partial = stream.GetModeFlag();
+        int count = 0;
+        const bool found = stream.ReadInt("count", count);
+        for (int i = 0; i < mFactories.GetCount(); ++i)
+        {
+            auto& factory = mFactories.GetFactory(i);
+            const std::string key = ItemKey("obj", i);
+            if (!DataModel::DeSerializeObjectMetadata(stream, key.c_str(), &factory.GetObjectInfo(), &Policy()))
+                continue;
+            IValue* copy = nullptr;
+            if (partial || DataModel::IsReferenceObject(&factory.GetObjectInfo()))
+                copy = factory.CreateValue();
+            IValue* value = copy;
+            Core::TIArgCommand<IValue*>* created = nullptr;
+            if constexpr (std::is_same_v<IValue, DataModel::Objects::IDynamicPropertyValue>)
+                if (mPostCreate != nullptr)
+                {
+                    mPostCreate->Connect(&factory.GetInfo());
+                    created = mPostCreate;
+                }
+            Serialization::TRuntimeDeSerializer<IValue> reader(&value, created);
+            const bool read = stream.ReadObject(key.c_str(), reader);
+            if (!read)
+            {
+                // A partial stream that lacks the item keeps the value as it is.
+                if (value != copy)
+                    delete value;
+                delete copy;
+                if (!partial)
+                    factory.SetValue(TFactories::Factory::Kind::DefaultOf(factory.GetInfoObject()));
+                continue;
+            }
+            if (value != copy)
+                delete copy;
+            if (value != nullptr)
+                factory.AdoptValue(value);
+        }
+        return found || partial;
+    }
+
+private:
+    TFactories& mFactories;
+    DataModel::Objects::ICustomPropertyInit* mPostCreate;
+};
+
+/** A list of MIDI CC settings: settingCount, then setting0, setting1, ... The reader keeps the
+    instance's length. */
+template <class TSettings>
+class TMIDISettingsSerializer final : public Serialization::ISerializable
+{
+public:
+    explicit TMIDISettingsSerializer(TSettings& settings) : mSettings(settings) {}
+    bool SerializeTo(Serialization::IWriteDataStream& stream) const override
+    {
+        return Serialization::TVectorSerializer<TSettings>(mSettings, "setting").SerializeTo(stream);
+    }
+    bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override
+    {
+        return Serialization::TVectorDeSerializer<TSettings>(mSettings, "setting").DeSerializeFrom(stream);
+    }
+
+private:
+    TSettings& mSettings;
 };
 
 /** Runs a plug-in GUI's state through WriteObject and ReadObject. */
@@ -189,14 +302,28 @@ bool CAudioPluginInternalsBase::SerializeTo(Serialization::IWriteDataStream& str
         mPresetsLock.Unlock();
     }
     auto* self = const_cast<CAudioPluginInternalsBase*>(this);
-    ok &= stream.WriteBool("MIDIInputDefault", mUseGlobalInputCC.GetValue());
-    ok &= stream.WriteBool("MIDIOutputDefault", mUseGlobalOutputCC.GetValue());
+    const bool inputDefault = mUseGlobalInputCC.GetValue();
+    ok &= stream.WriteBool("MIDIInputDefault", inputDefault);
+    if (!inputDefault)
+        ok &=
+            stream.WriteObject("MIDIInputSettings", TMIDISettingsSerializer(self->mMIDIController.GetInputSettings()));
+    const bool outputDefault = mUseGlobalOutputCC.GetValue();
+    ok &= stream.WriteBool("MIDIOutputDefault", outputDefault);
+    if (!outputDefault)
+        ok &= stream.WriteObject("MIDIOutputSettings",
+                                 TMIDISettingsSerializer(self->mMIDIController.GetOutputSettings()));
     if (!preset)
         ok &= stream.WriteInt("MIDIProgramChangeChannel", mProgramChangeChannel.GetValue());
     if (mInputAdapters != nullptr && mInputAdapters->GetCount() > 0)
         ok &= stream.WriteObject("inputParams", CInputParamsSerializer(*mInputAdapters));
     if (mInputStrings.GetCount() > 0)
         ok &= stream.WriteObject("inputStrings", CInputStringsSerializer(self->mInputStrings));
+    if (mInputCurves.GetCount() > 0)
+        ok &= stream.WriteObject("inputCurves", TInputObjectsSerializer(self->mInputCurves));
+    if (mInputSurfaces.GetCount() > 0)
+        ok &= stream.WriteObject("inputSurfaces", TInputObjectsSerializer(self->mInputSurfaces));
+    if (mInputProperties.GetCount() > 0)
+        ok &= stream.WriteObject("inputCustomProperties", TInputObjectsSerializer(self->mInputProperties));
     if (mMultiThreadProtection && mDSP)
         if (Serialization::ISerializable* internal = self->mDSP->GetInternalState())
         {
@@ -204,7 +331,8 @@ bool CAudioPluginInternalsBase::SerializeTo(Serialization::IWriteDataStream& str
             ok &= stream.WriteObject("internalDSPState", *internal);
             self->UnlockProcessing();
         }
-    ok &= stream.WriteObject("model", CEmptyObject());
+    // Without a loaded model the entry is written empty.
+    ok &= stream.WriteObject("model", mModel);
     if (mGUI)
         ok &= stream.WriteObject("GUI", CGUIState(*mGUI));
     return ok;
@@ -268,14 +396,14 @@ bool CAudioPluginInternalsBase::DeSerializeFrom(const Serialization::IReadDataSt
     std::fill(mLastOutputCC.begin(), mLastOutputCC.end(), -1);
     if (mGUI)
         mGUI->BeginStateLoad();
+    mModel.SetEnabled(false);
     int version = 0;
     if (!stream.ReadInt("version", version))
         version = 0;
     if (mInputAdapters != nullptr)
         for (int i = 0; i < mInputAdapters->GetCount(); ++i)
             mInputAdapters->GetItem(i).BeginCapture();
-    for (int i = 0; i < mInputStrings.GetCount(); ++i)
-        mInputStrings.GetFactory(i).BeginCapture();
+    ForEachInputFactory([](auto& factory) { factory.BeginCapture(); });
 
     if (!IsSituation(context, "Preset") && !IsSituation(context, "Init"))
         ReadPresetIdentity(stream);
@@ -286,11 +414,21 @@ bool CAudioPluginInternalsBase::DeSerializeFrom(const Serialization::IReadDataSt
     mUseGlobalInputCC.SetValue(useDefault);
     if (useDefault)
         settings.GetInputCCSettings(mMIDIController.GetInputCCSettings());
+    else
+    {
+        TMIDISettingsSerializer inputs(mMIDIController.GetInputSettings());
+        (void)stream.ReadObject("MIDIInputSettings", inputs);
+    }
     useDefault = mUseGlobalOutputCC.GetValue();
     (void)stream.ReadBool("MIDIOutputDefault", useDefault);
     mUseGlobalOutputCC.SetValue(useDefault);
     if (useDefault)
         settings.GetOutputCCSettings(mMIDIController.GetOutputCCSettings());
+    else
+    {
+        TMIDISettingsSerializer outputs(mMIDIController.GetOutputSettings());
+        (void)stream.ReadObject("MIDIOutputSettings", outputs);
+    }
 
     if (!IsSituation(context, "Preset"))
     {
@@ -316,6 +454,18 @@ bool CAudioPluginInternalsBase::DeSerializeFrom(const Serialization::IReadDataSt
             if (!stream.ReadObject("inputStrings", strings) && !partial)
                 (void)strings.DeSerializeFrom(empty);
         }
+        auto readObjects = [&](const char* key, auto& factories, DataModel::Objects::ICustomPropertyInit* postCreate) {
+            if (factories.GetCount() == 0)
+                return;
+            TInputObjectsDeSerializer reader(factories, postCreate);
+            if (!stream.ReadObject(key, reader) && !partial)
+                (void)reader.DeSerializeFrom(empty);
+        };
+        readObjects("inputCurves", mInputCurves, nullptr);
+        readObjects("inputSurfaces", mInputSurfaces, nullptr);
+        const DSP::CAudioInitSetup processing = GetProcessingContext();
+        CCustomPropertyValuePostCreateCallback postCreate(mModel, &processing);
+        readObjects("inputCustomProperties", mInputProperties, &postCreate);
     }
     else
         ResetInputObjectsToDefaults();
@@ -329,15 +479,18 @@ bool CAudioPluginInternalsBase::DeSerializeFrom(const Serialization::IReadDataSt
             UnlockProcessing();
         }
 
+    if (!stream.ReadObject("model", mModel) && !partial)
+        (void)mModel.DeSerializeFrom(empty);
     if (mGUI)
     {
         CGUIState gui(*mGUI);
         if (!stream.ReadObject("GUI", gui) && !partial)
             (void)gui.DeSerializeFrom(empty);
-        mGUI->EndStateLoad();
     }
-    for (int i = 0; i < mInputStrings.GetCount(); ++i)
-        mInputStrings.GetFactory(i).EndCapture();
+    mModel.SetEnabled(true);
+    if (mGUI)
+        mGUI->EndStateLoad();
+    ForEachInputFactory([](auto& factory) { factory.EndCapture(); });
     if (mInputAdapters != nullptr)
         for (int i = 0; i < mInputAdapters->GetCount(); ++i)
             mInputAdapters->GetItem(i).EndCapture();

@@ -28,6 +28,12 @@ public:
     /** Offered to listeners; the controller never raises it itself. */
     Core::IEventProvider& GetEventProvider() override { return mEvent; }
 
+    /** The settings by their class, for the plug-in state. */
+    Detail::TMIDICCSettingVector<CInputMIDICCSetting>& GetInputSettings() noexcept { return mInputs; }
+    const Detail::TMIDICCSettingVector<CInputMIDICCSetting>& GetInputSettings() const noexcept { return mInputs; }
+    Detail::TMIDICCSettingVector<CMIDICCSetting>& GetOutputSettings() noexcept { return mOutputs; }
+    const Detail::TMIDICCSettingVector<CMIDICCSetting>& GetOutputSettings() const noexcept { return mOutputs; }
+
     /** Where the processing stores each block's last control change (forced). */
     CMIDICCMessage& GetLastMessage() noexcept { return mLastMessage; }
 

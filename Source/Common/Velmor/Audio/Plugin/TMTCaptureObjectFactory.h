@@ -8,6 +8,7 @@
 #include "Velmor/System/CMTEventProvider.h"
 
 #include <atomic>
+#include <type_traits>
 
 namespace Velmor::Audio::Plugin
 {
@@ -86,6 +87,16 @@ public:
     }
 
     bool HasChanged() const noexcept { return mChanged.load(std::memory_order_acquire); }
+
+    /** Runs function on the held object under the lock; nothing while none is held. */
+    template <class F>
+    void VisitValue(F&& function) const requires(!std::is_same_v<T, const char*>)
+    {
+        LockExternal();
+        if (mCell.HasValue())
+            function(mCell.Get());
+        UnlockExternal();
+    }
 
     /** Set once by the collection, before the factory is handed out; null does no locking. */
     void SetExternalLock(Core::ILock* lock) noexcept { mExternalLock = lock; }

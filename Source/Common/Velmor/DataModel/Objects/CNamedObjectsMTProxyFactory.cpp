@@ -361,7 +361,7 @@ const CProxyCreatorEntry* FindEntry(const char* interfaceId)
 
 } // namespace
 
-CNamedObjectsMTProxyFactory::CNamedObjectsMTProxyFactory(const Runtime::CDynamicObjectsDictionary& objects,
+CNamedObjectsMTProxyFactory::CNamedObjectsMTProxyFactory(const Runtime::IConstDynamicObjectsDictionary& objects,
                                                          System::IThreadInvoker& sourceInvoker)
     : mObjects(&objects), mSourceInvoker(&sourceInvoker)
 {

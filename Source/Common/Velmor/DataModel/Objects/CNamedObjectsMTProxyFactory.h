@@ -5,6 +5,7 @@
 namespace Velmor::Runtime
 {
 class CDynamicObjectsDictionary;
+class IConstDynamicObjectsDictionary;
 class IDynamicObject;
 } // namespace Velmor::Runtime
 
@@ -33,7 +34,7 @@ public:
     /** Releases a non-null proxy through the interface interfaceId names. */
     using Destroyer = void (*)(void* object);
 
-    CNamedObjectsMTProxyFactory(const Runtime::CDynamicObjectsDictionary& objects,
+    CNamedObjectsMTProxyFactory(const Runtime::IConstDynamicObjectsDictionary& objects,
                                 System::IThreadInvoker& sourceInvoker);
 
     /** A new proxy, owned by the caller (release it with DestroyObject or through the
@@ -50,7 +51,7 @@ public:
     bool DestroyObject(void* object, const char* interfaceId) const;
 
 private:
-    const Runtime::CDynamicObjectsDictionary* mObjects;
+    const Runtime::IConstDynamicObjectsDictionary* mObjects;
     System::IThreadInvoker* mSourceInvoker;
 };
 

@@ -1,7 +1,10 @@
+#include "PluginTestSupport.h"
 #include "Support/AllocationCounter.h"
+#include "Support/CRecordingWriteStream.h"
 #include "Support/CTemporaryFolder.h"
 #include "Velmor/Audio/DSP/CBaseCoreDSPFilter.h"
 #include "Velmor/Audio/DSP/CFilterProductInfo.h"
+#include "Velmor/Audio/DSP/CParamsValues.h"
 #include "Velmor/Audio/DSP/CProcessContext.h"
 #include "Velmor/Audio/DSP/CProcessInfo.h"
 #include "Velmor/Audio/DSP/CProcessSetup.h"
@@ -9,11 +12,16 @@
 #include "Velmor/Audio/MIDI/MIDIEventFunctions.h"
 #include "Velmor/Audio/Plugin/CAudioPluginDefaultSettings.h"
 #include "Velmor/Audio/Plugin/CAudioPluginInternalsBase.h"
+#include "Velmor/Audio/Plugin/CGUIConnections.h"
 #include "Velmor/Audio/Plugin/IAudioPluginDataPath.h"
 #include "Velmor/Audio/Plugin/IMIDICCSetting.h"
+#include "Velmor/Audio/Plugin/TAudioPluginConfig.h"
 #include "Velmor/Containers/CNamedAttributes.h"
 #include "Velmor/DataModel/Objects/CMTCaptureParam.h"
 #include "Velmor/DataModel/Objects/CMTSharedMetadata.h"
+#include "Velmor/DataModel/Objects/ICustomPropertyInit.h"
+#include "Velmor/Math/CConstantBinaryFunction.h"
+#include "Velmor/Math/CConstantFunction.h"
 #include "Velmor/Serialization/CXmlDataObject.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +33,8 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace Velmor::Audio::Plugin
@@ -36,18 +46,33 @@ using DataModel::Objects::CMTCaptureParam;
 using DataModel::Objects::CParamInfo;
 using DataModel::Objects::EParamType;
 
-/** A gain with a slope-limited "Gain" parameter and a "Name" string; no audio channels. */
+/** A gain with a slope-limited "Gain" parameter, a "Mode" with writable metadata, a "Name"
+    string, a "Shape" curve, a "Field" surface, a "Rate" custom property that follows the
+    sample rate, a "Level" output that reports the gain, and a latency; no audio channels. */
 class CGainProcessor final : public DSP::CBaseCoreDSPFilter
 {
 public:
     CGainProcessor() : mProcessInfo(0)
     {
-        DataModel::Objects::CMTSharedMetadata metadata;
-        metadata.AddMaxSlopeParam(1000.0);
-        mInputParamsInfo.SetSize(1, false);
-        mInputParamsInfo[0] = CParamInfo(EParamType::Real, "Gain", "", "", nullptr, 0.0, 1.0, 1.0, nullptr, &metadata);
+        using namespace DataModel::Objects;
+        CMTSharedMetadata slope;
+        slope.AddMaxSlopeParam(1000.0);
+        CMTSharedMetadata locked;
+        locked.AddLockedParam(false);
+        mInputParamsInfo.SetSize(2, false);
+        mInputParamsInfo[0] = CParamInfo(EParamType::Real, "Gain", "", "", nullptr, 0.0, 1.0, 1.0, nullptr, &slope);
+        mInputParamsInfo[1] = CParamInfo(EParamType::Integer, "Mode", "", "", nullptr, 0.0, 4.0, 2.0, nullptr, &locked);
         mInputStringsInfo.SetSize(1, false);
-        mInputStringsInfo[0] = DataModel::Objects::CStringInfo("Name", "", "init");
+        mInputStringsInfo[0] = CStringInfo("Name", "", "init");
+        mInputCurvesInfo.SetSize(1, false);
+        mInputCurvesInfo[0] = CCurveInfo("Shape");
+        mInputSurfacesInfo.SetSize(1, false);
+        mInputSurfacesInfo[0] = CSurfaceInfo("Field");
+        mInputPropertiesInfo.SetSize(1, false);
+        mInputPropertiesInfo[0] = CCustomPropertyInfo(Testing::CRateInfo());
+        mOutputParamsInfo.SetSize(1, false);
+        mOutputParamsInfo[0] = CParamInfo(EParamType::Real, "Level", "", "", nullptr, 0.0, 1.0, 0.0);
+        mLatency = 16;
     }
     CGainProcessor(const CGainProcessor& other) = default;
 
@@ -58,6 +83,7 @@ public:
         return info;
     }
     const DSP::IProcessInfo& GetProcessInfo() const override { return mProcessInfo; }
+    const Containers::IConstValueVector<double>& GetOutputParamsValues() const override { return mOutputs; }
     double gain = -1.0;
 
 protected:
@@ -65,85 +91,16 @@ protected:
     {
         gain = values.GetValue(0);
     }
+    void OnUpdateOutputParams() override { mOutputs.SetValue(0, gain); }
 
 private:
     DSP::CProcessInfo mProcessInfo;
+    DSP::CParamsValues mOutputs{1};
 };
 
-class CTestPaths final : public IAudioPluginDataPath
-{
-public:
-    explicit CTestPaths(const std::string& root)
-        : factory(root + "/factory/"),
-          user(root + "/user/"),
-          prefs(root + "/prefs/"),
-          global(root + "/prefs/global.pref")
-    {
-        std::filesystem::create_directories(factory);
-        std::filesystem::create_directories(user);
-        std::filesystem::create_directories(prefs);
-    }
-    const char* GetModelFilePath() const override { return ""; }
-    const char* GetSharedModelFilePath() const override { return ""; }
-    const char* GetGlobalModelFilePath() const override { return ""; }
-    const char* GetManualFilePath() const override { return ""; }
-    const char* GetAboutFilePath() const override { return ""; }
-    const char* GetDefaultSkinFilePath() const override { return ""; }
-    const char* GetDataFolderPath() const override { return ""; }
-    const char* GetFactoryPresetsFolderPath() const override { return factory.c_str(); }
-    const char* GetSkinsFolderPath() const override { return ""; }
-    const char* GetLegalFolderPath() const override { return ""; }
-    const char* GetGlobalPreferencesFilePath() const override { return global.c_str(); }
-    const char* GetPreferencesFolderPath() const override { return prefs.c_str(); }
-    const char* GetUserDataFolderPath() const override { return ""; }
-    const char* GetUserPresetsFolderPath() const override { return user.c_str(); }
-    const char* GetUserSkinsFolderPath() const override { return ""; }
-    const char* GetPackageIdentifier() const override { return "test"; }
-
-    std::string factory, user, prefs, global;
-};
-
-class CTestConfig final : public CAudioPluginInternalsBase::IStaticSettings
-{
-public:
-    explicit CTestConfig(const std::string& root) : paths(root), settings(paths) {}
-    void Init(const DSP::IFilter::IParamInfos& inputs, const DSP::IFilter::IParamInfos& outputs) override
-    {
-        if (initialized)
-            return;
-        initialized = true;
-        settings.SetParamInfos(inputs, outputs);
-    }
-    CAudioPluginDefaultSettings& GetSettings() override { return settings; }
-    const IAudioPluginDataPath& GetPaths() const override { return paths; }
-
-    CTestPaths paths;
-    CAudioPluginDefaultSettings settings;
-    bool initialized = false;
-};
-
-/** The host's parameter adapters. */
-class CAdapters final : public CAudioPluginInternalsBase::IParamAdapters
-{
-    using Item = DataModel::TICaptureObject<double, DataModel::Objects::IConstParamInfo>;
-
-public:
-    explicit CAdapters(const DSP::IFilter::IParamInfos& infos)
-    {
-        for (int i = 0; i < infos.GetCount(); ++i)
-        {
-            auto param = std::make_unique<CMTCaptureParam>();
-            param->GetInfoObject().CopyFrom(infos.GetItem(i));
-            param->SetValue(infos.GetItem(i).GetDefaultValue());
-            params.push_back(std::move(param));
-        }
-    }
-    int GetCount() const override { return static_cast<int>(params.size()); }
-    const Item& GetItem(int index) const override { return *params[static_cast<size_t>(index)]; }
-    Item& GetItem(int index) override { return *params[static_cast<size_t>(index)]; }
-
-    std::vector<std::unique_ptr<CMTCaptureParam>> params;
-};
+using Testing::CAdapters;
+using Testing::CRateValue;
+using Testing::CTestConfig;
 
 class CCounterCommand final : public Core::ICommand
 {
@@ -172,6 +129,11 @@ protected:
         info.options = options;
         internals = std::make_unique<CAudioPluginInternalsBase>(info, format, config);
         adapters = std::make_unique<CAdapters>(internals->GetInputParamsInfo());
+        if (withModel)
+        {
+            config.paths.AddModelFiles();
+            internals->GetPluginModel().SetLoader(&loader);
+        }
         internals->SetHostConnections(adapters.get(), nullptr, nullptr, &refreshed);
     }
 
@@ -219,8 +181,37 @@ protected:
 
     std::string PresetPath(const std::string& folder, const std::string& name) { return folder + name + ".preset"; }
 
-    Testing::CTemporaryFolder folder;
+    /** The current value of a factory of objects, copied. */
+    template <class TFactories>
+    auto Current(TFactories& factories)
+    {
+        return std::unique_ptr<std::remove_pointer_t<typename TFactories::Factory::Created>>(
+            factories.GetFactory(0).CreateValue());
+    }
+    double CurveValue()
+    {
+        return dynamic_cast<Math::CConstantFunction&>(*Current(internals->GetInputCurves())).GetValue();
+    }
+    double SurfaceValue()
+    {
+        return dynamic_cast<Math::CConstantBinaryFunction&>(*Current(internals->GetInputSurfaces())).GetValue();
+    }
+    CRateValue Property() { return dynamic_cast<CRateValue&>(*Current(internals->GetInputProperties())); }
+    double ModelGain()
+    {
+        double value = -1.0;
+        Testing::RunOn(*internals->GetPluginModel().GetLoaderThread(), [&] { value = loader.lastGain->GetValue(); });
+        return value;
+    }
+    void SetModelGain(double value)
+    {
+        Testing::RunOn(*internals->GetPluginModel().GetLoaderThread(), [&] { loader.lastGain->SetValue(value); });
+    }
+
+    Velmor::Testing::CTemporaryFolder folder;
     CTestConfig config{folder.Path()};
+    Testing::CHandModelLoader loader;
+    bool withModel = false;
     CGainProcessor* processor = nullptr;
     CCounterCommand refreshed;
     std::unique_ptr<CAudioPluginInternalsBase> internals;
@@ -243,7 +234,7 @@ TEST_F(AudioPluginInternalsTest, BypassComesFirstAndTheFormatNameDecidesTheProgr
         SCOPED_TRACE(c.format);
         Create(c.format);
         const auto& inputs = internals->GetInputParamsInfo();
-        ASSERT_EQ(inputs.GetCount(), 2);
+        ASSERT_EQ(inputs.GetCount(), 3);
         EXPECT_STREQ(inputs.GetItem(0).GetName(), "Bypass");
         EXPECT_EQ(inputs.GetItem(0).GetDefaultValue(), 0.0);
         EXPECT_STREQ(inputs.GetItem(1).GetName(), "Gain");
@@ -307,12 +298,19 @@ TEST_F(AudioPluginInternalsTest, ProcessPathAllocatesNothingAfterTheFirstBlock)
     internals->GetMIDIController().GetInputCCSettings().GetItem(1).SetMIDIEnabled(true);
     (void)Block(64, &events);
 
-    internals->GetInputStrings().GetFactory(0).SetValue("changed"); // the model's copy, made before
+    // The model's copies are made before; the blocks only hand them over.
+    internals->GetInputStrings().GetFactory(0).SetValue("changed");
+    internals->GetInputCurves().GetFactory(0).SetValue(Math::CConstantFunction(0.5));
+    internals->GetInputSurfaces().GetFactory(0).SetValue(Math::CConstantBinaryFunction(0.5));
+    internals->GetInputProperties().GetFactory(0).SetValue(CRateValue(0.5));
     adapters->GetItem(1).SetValue(0.3);
+    const int destroyed = CRateValue::DestroyedOn(std::this_thread::get_id());
     Velmor::Testing::CAllocationCounter counter;
     for (int i = 0; i < 8; ++i)
         (void)Block(64, &events);
     EXPECT_EQ(counter.GetCount(), 0);
+    EXPECT_EQ(CRateValue::DestroyedOn(std::this_thread::get_id()), destroyed) << "the replaced value was freed";
+    CRateValue::DestroyedOn({});
     EXPECT_STREQ(lastName, "changed");
 }
 
@@ -543,6 +541,54 @@ TEST_F(AudioPluginInternalsTest, ProgramChangeLoadsOnTheLoopAndAControlChangeWit
     EXPECT_EQ(internals->GetCurrentPresetIndex(), 2);
 }
 
+TEST_F(AudioPluginInternalsTest, BankSelectAndProgramChangeLoadTheirPresetOnTheLoop)
+{
+    for (int i = 0; i < 10; ++i)
+        WritePreset(PresetPath(config.paths.factory, "F" + std::to_string(i)));
+    for (int i = 0; i < 3; ++i)
+        WritePreset(PresetPath(config.paths.user + "A/", "a" + std::to_string(i)));
+    for (int i = 0; i < 2; ++i)
+        WritePreset(PresetPath(config.paths.user + "B/", "b" + std::to_string(i)));
+    for (int i = 0; i < 4; ++i)
+        WritePreset(PresetPath(config.paths.user, "u" + std::to_string(i)));
+    config.settings.SetProgramChangeChannel(5);
+    Create();
+    const struct
+    {
+        int msb, lsb, channel, program, index;
+    } cases[] = {
+        {-1, 2, 5, 1, 14},  // LSB alone: bank 2 (B), its second preset
+        {0, 3, 5, 0, 15},   // MSB 0, LSB 3: bank 3, the files of the user folder
+        {-1, -1, 5, 2, 17}, // no bank select: the current preset's bank (3) again
+        {-1, -1, 4, 0, 17}, // another channel is ignored
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "program " << c.program << " on channel " << c.channel);
+        CAudioPluginInternalsBase::CCCRecord record;
+        for (const auto& [number, value] : {std::pair{0, c.msb}, std::pair{32, c.lsb}})
+        {
+            if (value < 0)
+                continue;
+            MIDI::CMIDIEvent bank;
+            MIDI::SetMessageType(bank, MIDI::kMIDIControlChange);
+            MIDI::SetChannel(bank, c.channel);
+            MIDI::SetControllerNumber(bank, number);
+            MIDI::SetControllerValue(bank, value);
+            (void)internals->ReceiveMIDIEvent(bank, record);
+        }
+        MIDI::CMIDIEvent program;
+        MIDI::SetMessageType(program, MIDI::kMIDIProgramChange);
+        MIDI::SetChannel(program, c.channel);
+        MIDI::SetProgramNumber(program, c.program);
+        (void)internals->ReceiveMIDIEvent(program, record);
+        for (int i = 0; i < 100 && internals->GetCurrentPresetIndex() != c.index; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(120)); // no other load follows
+        EXPECT_EQ(internals->GetCurrentPresetIndex(), c.index);
+    }
+}
+
 TEST_F(AudioPluginInternalsTest, IdleRefreshStartsAfterOneAndAHalfSecondsWithoutBlocks)
 {
     Create();
@@ -561,27 +607,290 @@ TEST_F(AudioPluginInternalsTest, IdleRefreshStartsAfterOneAndAHalfSecondsWithout
     EXPECT_EQ(refreshed.count.load(), count);
 }
 
+TEST_F(AudioPluginInternalsTest, StateWritesEveryKeyInOrderAndReadsThemBack)
+{
+    withModel = true;
+    Create();
+    internals->GetUseGlobalInputCC().SetValue(false);
+    internals->GetUseGlobalOutputCC().SetValue(false);
+    internals->GetMIDIController().GetInputCCSettings().GetItem(2).SetNumber(21);
+    internals->GetMIDIController().GetOutputCCSettings().GetItem(0).SetNumber(30);
+    adapters->GetItem(1).SetValue(0.25);
+    adapters->GetItem(2).SetValue(3.0);
+    internals->GetInputStrings().GetFactory(0).SetValue("kept");
+    internals->GetInputCurves().GetFactory(0).SetValue(Math::CConstantFunction(0.5));
+    internals->GetInputSurfaces().GetFactory(0).SetValue(Math::CConstantBinaryFunction(0.3));
+    internals->GetInputProperties().GetFactory(0).SetValue(CRateValue(0.7));
+    SetModelGain(0.6);
+
+    std::vector<std::string> lines;
+    Velmor::Testing::CRecordingWriteStream recording(lines);
+    ASSERT_TRUE(internals->SerializeTo(recording));
+    std::vector<std::string> keys;
+    std::string all;
+    for (const std::string& line : lines)
+    {
+        all += line + "\n";
+        if (line.find('/') == std::string::npos)
+            keys.push_back(line.substr(0, line.find_first_of("={")));
+    }
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{"version", "progName", "currentPresetFilePath", "currentPresetFileRoot",
+                                        "MIDIInputDefault", "MIDIInputSettings", "MIDIOutputDefault",
+                                        "MIDIOutputSettings", "MIDIProgramChangeChannel", "inputParams", "inputStrings",
+                                        "inputCurves", "inputSurfaces", "inputCustomProperties", "model"}));
+    for (const char* expected :
+         {"MIDIInputSettings/settingCount=3", "MIDIInputSettings/setting2{}", "inputParams/p2.meta{}",
+          "inputCurves/obj0/type=", "inputCustomProperties/count=1", "model/model/state{}"})
+        EXPECT_NE(all.find(expected), std::string::npos) << expected << " in\n" << all;
+
+    Serialization::CXmlDataObject document("Preset");
+    ASSERT_TRUE(internals->SerializeState(document));
+    internals->GetMIDIController().GetInputCCSettings().GetItem(2).SetNumber(1);
+    internals->GetMIDIController().GetOutputCCSettings().GetItem(0).SetNumber(2);
+    adapters->GetItem(1).SetValue(0.9);
+    adapters->GetItem(2).SetValue(0.0);
+    internals->GetInputStrings().GetFactory(0).SetValue("other");
+    internals->GetInputCurves().GetFactory(0).SetValue(Math::CConstantFunction(0.1));
+    internals->GetInputSurfaces().GetFactory(0).SetValue(Math::CConstantBinaryFunction(0.1));
+    internals->GetInputProperties().GetFactory(0).SetValue(CRateValue(0.1));
+    SetModelGain(0.1);
+    ASSERT_TRUE(internals->DeSerializeState(document));
+    EXPECT_EQ(internals->GetMIDIController().GetInputCCSettings().GetItem(2).GetNumber(), 21);
+    EXPECT_EQ(internals->GetMIDIController().GetOutputCCSettings().GetItem(0).GetNumber(), 30);
+    EXPECT_EQ(adapters->GetItem(1).GetValue(), 0.25);
+    EXPECT_EQ(adapters->GetItem(2).GetValue(), 3.0);
+    EXPECT_EQ(CurveValue(), 0.5);
+    EXPECT_EQ(SurfaceValue(), 0.3);
+    EXPECT_EQ(Property().level, 0.7);
+    EXPECT_EQ(ModelGain(), 0.6);
+
+    // Following the global settings again: stored settings are ignored.
+    internals->GetUseGlobalInputCC().SetValue(true);
+    Serialization::CXmlDataObject following("Preset");
+    ASSERT_TRUE(internals->SerializeState(following));
+    internals->GetMIDIController().GetInputCCSettings().GetItem(2).SetNumber(5);
+    ASSERT_TRUE(internals->DeSerializeState(document));
+    EXPECT_EQ(internals->GetMIDIController().GetInputCCSettings().GetItem(2).GetNumber(), 21);
+    char* text = nullptr;
+    ASSERT_TRUE(following.Print(text));
+    EXPECT_EQ(std::string(text).find("MIDIInputSettings"), std::string::npos);
+    delete[] text;
+}
+
+TEST_F(AudioPluginInternalsTest, MissingNullAndUnknownObjectsInAState)
+{
+    withModel = true;
+    Create();
+    const struct
+    {
+        const char* body;
+        double curve; // -1: the value set before the read stays
+        double model;
+    } cases[] = {
+        // obj0 absent: the default; the model entry absent: the model's defaults.
+        {"<inputCurves count=\"1\"/>", 0.0, 0.25},
+        // A stored null keeps the value.
+        {"<inputCurves count=\"1\"><obj0 isNull=\"1\"/></inputCurves><model/>", -1.0, 0.25},
+        // A class the registry does not know: the default.
+        {"<inputCurves count=\"1\"><obj0 isNull=\"0\" type=\"{00000000-0000-0000-0000-000000000000}\"/></inputCurves>",
+         0.0, 0.25},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.body);
+        internals->GetInputCurves().GetFactory(0).SetValue(Math::CConstantFunction(0.9));
+        SetModelGain(0.9);
+        Serialization::CXmlDataObject document("Preset");
+        ASSERT_TRUE(document.Parse((std::string("<Preset version=\"4\">") + c.body + "</Preset>").c_str()));
+        ASSERT_TRUE(internals->DeSerializeFrom(document));
+        EXPECT_EQ(CurveValue(), c.curve < 0.0 ? 0.9 : c.curve);
+        EXPECT_EQ(ModelGain(), c.model);
+    }
+
+    // Version 2 resets the objects to their defaults and ignores what is stored.
+    internals->GetInputStrings().GetFactory(0).SetValue("set");
+    internals->GetInputCurves().GetFactory(0).SetValue(Math::CConstantFunction(0.9));
+    Serialization::CXmlDataObject old("Preset");
+    ASSERT_TRUE(old.Parse("<Preset version=\"2\"><inputStrings count=\"1\" s0=\"stored\"/></Preset>"));
+    ASSERT_TRUE(internals->DeSerializeFrom(old));
+    char* name = internals->GetInputStrings().GetFactory(0).CreateValue();
+    EXPECT_STREQ(name, "init");
+    delete[] name;
+    EXPECT_EQ(CurveValue(), 0.0);
+}
+
+TEST_F(AudioPluginInternalsTest, AFailedWriteOfTheModelFailsTheState)
+{
+    withModel = true;
+    Create();
+    std::vector<std::string> lines;
+    Velmor::Testing::CRecordingWriteStream failing(lines, {}, "state");
+    EXPECT_FALSE(internals->SerializeTo(failing));
+    EXPECT_FALSE(internals->SerializeState(failing));
+}
+
+TEST_F(AudioPluginInternalsTest, CustomPropertyValuesFollowTheProcessingContext)
+{
+    Create();
+    Setup(48000.0, 100);
+    EXPECT_EQ(Property().rate, 48000.0);
+
+    // A value set from the model side is prepared before the processor can see it.
+    internals->GetInputProperties().GetFactory(0).SetValue(CRateValue(0.3, 22050.0));
+    EXPECT_EQ(Property().rate, 48000.0);
+    EXPECT_EQ(Property().maxBlockSize, 100);
+
+    // So is a value that a state read creates.
+    Serialization::CXmlDataObject document("Preset");
+    ASSERT_TRUE(internals->SerializeState(document));
+    Setup(96000.0, 64);
+    internals->GetInputProperties().GetFactory(0).SetValue(CRateValue(0.1));
+    ASSERT_TRUE(internals->DeSerializeState(document));
+    EXPECT_EQ(Property().level, 0.3);
+    EXPECT_EQ(Property().rate, 96000.0);
+    EXPECT_EQ(Property().maxBlockSize, 64);
+
+    // Shutting down lets the held value go of the model's objects.
+    const int disconnects = CRateValue::Disconnects().load();
+    internals->Shutdown();
+    EXPECT_GT(CRateValue::Disconnects().load(), disconnects);
+}
+
+TEST_F(AudioPluginInternalsTest, ConnectionsRecordOffersTheModelHistoryAndInitializers)
+{
+    Create();
+    const CGUIConnections& record = internals->GetConnections();
+    EXPECT_EQ(record.GetPluginModel(), &internals->GetPluginModel());
+    EXPECT_EQ(record.GetHistoryManager(), &internals->GetHistoryManager());
+    EXPECT_EQ(record.GetCustomPropertyInitFactory(), &internals->GetCustomPropertyInitFactory());
+    EXPECT_EQ(record.GetCustomPropertyFactory(), nullptr) << "the processor has no internal state";
+    EXPECT_EQ(record.GetPeriodicCommand(), nullptr);
+
+    std::unique_ptr<DataModel::Objects::ICustomPropertyInit> init(record.GetCustomPropertyInitFactory()->CreateInit());
+    ASSERT_NE(init, nullptr);
+    Setup(44100.0, 32);
+    CRateValue value(0.2);
+    init->Execute(&value);
+    init->Execute(nullptr);
+    EXPECT_EQ(value.rate, 44100.0);
+    EXPECT_EQ(value.maxBlockSize, 32);
+
+    // One undo step brings the parameters back.
+    Serialization::IHistoryManager& history = *record.GetHistoryManager();
+    history.SaveState();
+    adapters->GetItem(1).SetValue(0.4);
+    history.SaveState();
+    ASSERT_TRUE(history.CanUndo());
+    history.Undo();
+    EXPECT_EQ(adapters->GetItem(1).GetValue(), 1.0);
+    history.Redo();
+    EXPECT_EQ(adapters->GetItem(1).GetValue(), 0.4);
+}
+
+/** The package paths of a process-wide configuration in a folder of its own. */
+class CSharedPaths final : public IAudioPluginDataPath
+{
+public:
+    explicit CSharedPaths(const IPackageInfo*) : mPaths(mFolder.Path()) { mPaths.AddModelFiles(); }
+    const char* GetModelFilePath() const override { return mPaths.GetModelFilePath(); }
+    const char* GetSharedModelFilePath() const override { return mPaths.GetSharedModelFilePath(); }
+    const char* GetGlobalModelFilePath() const override { return mPaths.GetGlobalModelFilePath(); }
+    const char* GetManualFilePath() const override { return ""; }
+    const char* GetAboutFilePath() const override { return ""; }
+    const char* GetDefaultSkinFilePath() const override { return ""; }
+    const char* GetDataFolderPath() const override { return ""; }
+    const char* GetFactoryPresetsFolderPath() const override { return mPaths.GetFactoryPresetsFolderPath(); }
+    const char* GetSkinsFolderPath() const override { return ""; }
+    const char* GetLegalFolderPath() const override { return ""; }
+    const char* GetGlobalPreferencesFilePath() const override { return mPaths.GetGlobalPreferencesFilePath(); }
+    const char* GetPreferencesFolderPath() const override { return mPaths.GetPreferencesFolderPath(); }
+    const char* GetUserDataFolderPath() const override { return ""; }
+    const char* GetUserPresetsFolderPath() const override { return mPaths.GetUserPresetsFolderPath(); }
+    const char* GetUserSkinsFolderPath() const override { return ""; }
+    const char* GetPackageIdentifier() const override { return "shared"; }
+
+private:
+    Velmor::Testing::CTemporaryFolder mFolder;
+    Testing::CTestPaths mPaths;
+};
+
+TEST(AudioPluginInternalsSharing, TwoInstancesShareTheConfigurationAndTheLoaderThread)
+{
+    auto& config = TAudioPluginConfig<CSharedPaths>::GetInstance(nullptr);
+    EXPECT_EQ(&TAudioPluginConfig<CSharedPaths>::GetInstance(nullptr), &config);
+    Testing::CHandModelLoader loader;
+    std::unique_ptr<CAudioPluginInternalsBase> instances[2];
+    std::unique_ptr<CAdapters> adapters[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        CAudioPluginCreationInfo info;
+        info.filter = new CGainProcessor;
+        instances[i] = std::make_unique<CAudioPluginInternalsBase>(info, "Test", config);
+        adapters[i] = std::make_unique<CAdapters>(instances[i]->GetInputParamsInfo());
+        instances[i]->GetPluginModel().SetLoader(&loader);
+        instances[i]->SetHostConnections(adapters[i].get(), nullptr, nullptr, nullptr);
+    }
+    EXPECT_EQ(instances[0]->GetConnections().GetDefaultSettings(), instances[1]->GetConnections().GetDefaultSettings());
+    EXPECT_EQ(instances[0]->GetConnections().GetDataPath(), instances[1]->GetConnections().GetDataPath());
+    CAudioPluginModel& first = instances[0]->GetPluginModel();
+    CAudioPluginModel& second = instances[1]->GetPluginModel();
+    ASSERT_NE(first.GetLoaderThread(), nullptr);
+    EXPECT_EQ(first.GetLoaderThread(), second.GetLoaderThread());
+    EXPECT_NE(first.GetModel(), second.GetModel());
+    EXPECT_EQ(first.GetSharedModel(), second.GetSharedModel());
+    EXPECT_EQ(loader.modelFiles.load(), 2);
+
+    // A shut-down instance gives its models back; the other keeps the shared ones.
+    const std::string shared = config.GetPaths().GetSharedModelFilePath();
+    instances[0].reset();
+    EXPECT_EQ(CAudioPluginModel::GetSharedModelUseCount(shared.c_str()), 1);
+    EXPECT_NE(second.GetSharedModel(), nullptr);
+    instances[1].reset();
+    EXPECT_EQ(CAudioPluginModel::GetSharedModelUseCount(shared.c_str()), 0);
+}
+
 TEST_F(AudioPluginInternalsTest, LoopTasksRunBesideProcessCalls)
 {
     for (int i = 0; i < 3; ++i)
         WritePreset(PresetPath(config.paths.factory, "F" + std::to_string(i)), " inputParams=\"\"");
+    config.settings.SetProgramChangeChannel(0);
     Create();
     Setup(48000.0, 64);
+    Testing::CEventCounter presetChanges(internals->GetPresetChangedEvent());
+
+    // The audio thread asks for program changes; the loop loads them and releases replaced
+    // values while blocks run and the model side writes.
     std::atomic<bool> stop{false};
     std::thread audio([&] {
-        while (!stop.load())
-            (void)Block(64);
+        std::vector<MIDI::CMIDIEvent> storage(1);
+        MIDI::SetMessageType(storage[0], MIDI::kMIDIProgramChange);
+        struct CEvents final : Containers::IConstVector<MIDI::IConstMIDIEvent>
+        {
+            std::vector<MIDI::CMIDIEvent>* items;
+            int GetCount() const override { return static_cast<int>(items->size()); }
+            const MIDI::IConstMIDIEvent& GetItem(int i) const override { return (*items)[static_cast<size_t>(i)]; }
+        } events;
+        events.items = &storage;
+        for (int block = 0; !stop.load(); ++block)
+        {
+            MIDI::SetProgramNumber(storage[0], block / 20 % 3);
+            (void)Block(64, block % 20 == 0 ? &events : nullptr);
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
     });
-    for (int i = 0; i < 20; ++i)
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; presetChanges.Get() < 6 && std::chrono::steady_clock::now() - start < std::chrono::seconds(5); ++i)
     {
         internals->GetInputStrings().GetFactory(0).SetValue(i % 2 == 0 ? "even" : "odd");
-        adapters->GetItem(1).SetValue(i * 0.05);
-        internals->LoadNextPreset();
-        internals->RunReleaseTask();
+        internals->GetInputCurves().GetFactory(0).SetValue(Math::CConstantFunction(i * 0.01));
+        internals->GetInputProperties().GetFactory(0).SetValue(CRateValue(i * 0.01));
+        adapters->GetItem(1).SetValue(i % 10 * 0.1);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     stop.store(true);
     audio.join();
+    EXPECT_GE(presetChanges.Get(), 6);
     EXPECT_GE(internals->GetCurrentPresetIndex(), 0);
 }
 

@@ -1,0 +1,164 @@
+// Plug-in states holding instance MIDI settings, curves, surfaces and custom properties: any
+// document is loaded as a host state; what loads is written, read back and written again, and
+// both writes must be the same text.
+#include "Support/FuzzHarness.h"
+#include "Velmor/Audio/DSP/CBaseCoreDSPFilter.h"
+#include "Velmor/Audio/DSP/CFilterProductInfo.h"
+#include "Velmor/Audio/DSP/CProcessInfo.h"
+#include "Velmor/Audio/Plugin/CAudioPluginDefaultSettings.h"
+#include "Velmor/Audio/Plugin/CAudioPluginInternalsBase.h"
+#include "Velmor/Audio/Plugin/IAudioPluginDataPath.h"
+#include "Velmor/DataModel/Objects/CMTCaptureParam.h"
+#include "Velmor/DataModel/Objects/CMTSharedMetadata.h"
+#include "Velmor/Serialization/CXmlDataObject.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace Velmor;
+using namespace Velmor::Audio;
+
+namespace
+{
+class CProcessor final : public DSP::CBaseCoreDSPFilter
+{
+public:
+    CProcessor() : mProcessInfo(0)
+    {
+        using namespace DataModel::Objects;
+        CMTSharedMetadata locked;
+        locked.AddLockedParam(false);
+        mInputParamsInfo.SetSize(1, false);
+        mInputParamsInfo[0] = CParamInfo(EParamType::Real, "Gain", "", "", nullptr, 0.0, 1.0, 1.0, nullptr, &locked);
+        mInputCurvesInfo.SetSize(2, false);
+        mInputCurvesInfo[0] = CCurveInfo("Shape");
+        CMTSharedMetadata reference;
+        reference.AddIsReferenceParam();
+        mInputCurvesInfo[1] = CCurveInfo("Held");
+        mInputCurvesInfo[1].SetMetadata(&reference);
+        mInputSurfacesInfo.SetSize(1, false);
+        mInputSurfacesInfo[0] = CSurfaceInfo("Field");
+        mInputPropertiesInfo.SetSize(1, false);
+        mInputPropertiesInfo[0] = CCustomPropertyInfo("Data");
+        mOutputParamsInfo.SetSize(1, false);
+        mOutputParamsInfo[0] = CParamInfo(EParamType::Real, "Level", "", "", nullptr, 0.0, 1.0, 0.0);
+    }
+    CProcessor(const CProcessor& other) = default;
+    IFilter* Clone() const override { return new CProcessor(*this); }
+    const DSP::IConstFilterProductInfo& GetProductInfo() const override
+    {
+        static const DSP::CFilterProductInfo info("Maker", "Fuzz");
+        return info;
+    }
+    const DSP::IProcessInfo& GetProcessInfo() const override { return mProcessInfo; }
+
+private:
+    DSP::CProcessInfo mProcessInfo;
+};
+
+class CPaths final : public Plugin::IAudioPluginDataPath
+{
+public:
+    const char* GetModelFilePath() const override { return ""; }
+    const char* GetSharedModelFilePath() const override { return ""; }
+    const char* GetGlobalModelFilePath() const override { return ""; }
+    const char* GetManualFilePath() const override { return ""; }
+    const char* GetAboutFilePath() const override { return ""; }
+    const char* GetDefaultSkinFilePath() const override { return ""; }
+    const char* GetDataFolderPath() const override { return ""; }
+    const char* GetFactoryPresetsFolderPath() const override { return "/nonexistent/factory/"; }
+    const char* GetSkinsFolderPath() const override { return ""; }
+    const char* GetLegalFolderPath() const override { return ""; }
+    const char* GetGlobalPreferencesFilePath() const override { return "/nonexistent/global.pref"; }
+    const char* GetPreferencesFolderPath() const override { return ""; }
+    const char* GetUserDataFolderPath() const override { return ""; }
+    const char* GetUserPresetsFolderPath() const override { return "/nonexistent/user/"; }
+    const char* GetUserSkinsFolderPath() const override { return ""; }
+    const char* GetPackageIdentifier() const override { return "fuzz"; }
+};
+
+class CConfig final : public Plugin::CAudioPluginInternalsBase::IStaticSettings
+{
+public:
+    CConfig() : mSettings(mPaths) {}
+    void Init(const DSP::IFilter::IParamInfos& inputs, const DSP::IFilter::IParamInfos& outputs) override
+    {
+        mSettings.SetParamInfos(inputs, outputs);
+    }
+    Plugin::CAudioPluginDefaultSettings& GetSettings() override { return mSettings; }
+    const Plugin::IAudioPluginDataPath& GetPaths() const override { return mPaths; }
+
+private:
+    CPaths mPaths;
+    Plugin::CAudioPluginDefaultSettings mSettings;
+};
+
+class CAdapters final : public Plugin::CAudioPluginInternalsBase::IParamAdapters
+{
+    using Item = DataModel::TICaptureObject<double, DataModel::Objects::IConstParamInfo>;
+
+public:
+    explicit CAdapters(const DSP::IFilter::IParamInfos& infos)
+    {
+        for (int i = 0; i < infos.GetCount(); ++i)
+        {
+            mParams.push_back(std::make_unique<DataModel::Objects::CMTCaptureParam>());
+            mParams.back()->GetInfoObject().CopyFrom(infos.GetItem(i));
+        }
+    }
+    int GetCount() const override { return static_cast<int>(mParams.size()); }
+    const Item& GetItem(int index) const override { return *mParams[static_cast<size_t>(index)]; }
+    Item& GetItem(int index) override { return *mParams[static_cast<size_t>(index)]; }
+
+private:
+    std::vector<std::unique_ptr<DataModel::Objects::CMTCaptureParam>> mParams;
+};
+
+struct CPlugin
+{
+    CPlugin()
+    {
+        Plugin::CAudioPluginCreationInfo info;
+        info.filter = new CProcessor;
+        internals = std::make_unique<Plugin::CAudioPluginInternalsBase>(info, "Fuzz", config);
+        adapters = std::make_unique<CAdapters>(internals->GetInputParamsInfo());
+        internals->SetHostConnections(adapters.get(), nullptr, nullptr, nullptr);
+    }
+    CConfig config;
+    std::unique_ptr<Plugin::CAudioPluginInternalsBase> internals;
+    std::unique_ptr<CAdapters> adapters;
+};
+
+std::string WriteState(Plugin::CAudioPluginInternalsBase& internals)
+{
+    Serialization::CXmlDataObject document("Preset");
+    // A value whose class writes nothing back is not a fault of the state: the text still
+    // has to come back the same.
+    (void)internals.SerializeTo(document);
+    char* text = nullptr;
+    if (!document.Print(text))
+        Fuzz::Fail("PluginStateObjects", "a written state does not print");
+    std::string result(text);
+    delete[] text;
+    return result;
+}
+} // namespace
+
+VELMOR_FUZZ_TARGET(PluginStateObjects)
+{
+    static CPlugin plugin;
+    Serialization::CXmlDataObject input("Preset");
+    if (!input.Parse(reinterpret_cast<const char*>(data), static_cast<std::int64_t>(size)))
+        return 0;
+    (void)plugin.internals->DeSerializeFrom(input);
+    const std::string first = WriteState(*plugin.internals);
+    Serialization::CXmlDataObject document("Preset");
+    if (!document.Parse(first.c_str()))
+        Fuzz::Fail("PluginStateObjects", "a written state does not parse");
+    if (!plugin.internals->DeSerializeFrom(document))
+        Fuzz::Fail("PluginStateObjects", "a written state does not read back");
+    if (WriteState(*plugin.internals) != first)
+        Fuzz::Fail("PluginStateObjects", "a state read back writes differently");
+    return 0;
+}
