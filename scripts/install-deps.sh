@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project builds, tests and benchmarks with; with the argument
 # "fuzz", also clang and its libFuzzer runtime, which only scripts/fuzz.sh needs; with "scanner", also
-# ardour, whose VST3 scanner the bundle test runs where it is installed (83 packages, about 55 MB
-# to download and 213 MB installed, about 75 s).
+# ardour, whose VST3 scanner scripts/test.sh runs on the bundles as an outside host (83 packages,
+# about 55 MB to download and 213 MB installed, about 60 to 75 s).
 # Idempotent: asks apt only for what is missing, and updates its lists only then.
 set -euo pipefail
 

@@ -4,7 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/install-deps.sh
+# With ardour's VST3 scanner, which checks the product's bundle as an outside host.
+bash scripts/install-deps.sh scanner
 
 # Each area includes only what its CMakeLists.txt says it uses; checked before anything is built.
 python3 scripts/check-includes.py
@@ -17,7 +18,12 @@ jobs=$(nproc)
 # Line tables only (-g1): sanitizer reports still name file and line, and compiling takes a third less.
 common=(-G Ninja -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g1 -O0" "-DCMAKE_C_FLAGS_DEBUG=-g1 -O0")
 
-cmake -S . -B build/asan "${common[@]}" -DVELMOR_SANITIZER=address >/dev/null
+# The scanner is not sanitizer-built: it scans the Release bundle, built as scripts/run.sh builds it.
+cmake -S . -B build/run -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMOR_BUILD_TESTS=OFF >/dev/null
+cmake --build build/run -j "$jobs" --target KordraxVST3
+
+cmake -S . -B build/asan "${common[@]}" -DVELMOR_SANITIZER=address -DVELMOR_SCANNED_BUNDLE="$PWD/build/run/Kordrax.vst3" \
+    >/dev/null
 cmake --build build/asan -j "$jobs"
 ctest --test-dir build/asan -j "$jobs" --output-on-failure
 

@@ -1,5 +1,6 @@
 #include "Ext/VST3Plugin/CVST3Controller.h"
 
+#include "Ext/VST3Plugin/VST3Strings.h"
 #include "Platform/VST3/IComponentHandler.h"
 #include "Platform/VST3/IComponentHandler2.h"
 #include "Velmor/Audio/Plugin/CAudioPluginInternalsBase.h"
@@ -20,14 +21,6 @@ using Velmor::DataModel::Objects::IConstParamInfo;
 namespace
 {
 
-void CopyText(String128 target, const char* text) noexcept
-{
-    int i = 0;
-    for (; text != nullptr && text[i] != 0 && i < 127; ++i)
-        target[i] = static_cast<TChar>(static_cast<unsigned char>(text[i]));
-    target[i] = 0;
-}
-
 std::string Fitted(const char* text, int maxLength)
 {
     Velmor::Core::CCharString result;
@@ -45,47 +38,6 @@ int32 StepCount(const IConstParamInfo& info) noexcept
     case EParamType::Integer: return static_cast<int32>(info.GetMaxValue() - info.GetMinValue());
     default: return 0;
     }
-}
-
-/** UTF-16 to UTF-8; false for a lone surrogate. */
-bool ToUTF8(const TChar* text, std::string& out)
-{
-    out.clear();
-    for (int i = 0; text[i] != 0 && i < 128; ++i)
-    {
-        std::uint32_t c = text[i];
-        if (c >= 0xD800 && c < 0xDC00)
-        {
-            const std::uint32_t low = (i + 1 < 128) ? text[i + 1] : 0;
-            if (low < 0xDC00 || low >= 0xE000)
-                return false;
-            c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
-            ++i;
-        }
-        else if (c >= 0xDC00 && c < 0xE000)
-            return false;
-        if (c < 0x80)
-            out += static_cast<char>(c);
-        else if (c < 0x800)
-        {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-        else if (c < 0x10000)
-        {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-        else
-        {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return true;
 }
 
 } // namespace
@@ -189,9 +141,9 @@ tresult CVST3Controller::getParameterInfo(int32 index, ParameterInfo& info)
         const CVST3ParamAdapter& adapter = isOutput ? mOutputs.GetAdapter(index - inputs) : mInputs.GetAdapter(index);
         const IConstParamInfo& param = adapter.GetInfo();
         const std::string name = param.GetName() != nullptr ? param.GetName() : "";
-        CopyText(info.title, Fitted((isOutput ? "OUT:" + name : name).c_str(), 128).c_str());
-        CopyText(info.shortTitle, Fitted(name.c_str(), 8).c_str());
-        CopyText(info.units, param.GetUnit());
+        CopyToVST3String(info.title, Fitted((isOutput ? "OUT:" + name : name).c_str(), 128).c_str());
+        CopyToVST3String(info.shortTitle, Fitted(name.c_str(), 8).c_str());
+        CopyToVST3String(info.units, param.GetUnit());
         info.stepCount = StepCount(param);
         info.defaultNormalizedValue = adapter.GetDefaultNormalizedValue();
         if (isOutput)
@@ -203,22 +155,22 @@ tresult CVST3Controller::getParameterInfo(int32 index, ParameterInfo& info)
     const int32 m = index - inputs - outputs;
     if (m == 0)
     {
-        CopyText(info.title, "Factory Preset");
-        CopyText(info.shortTitle, "Preset");
+        CopyToVST3String(info.title, "Factory Preset");
+        CopyToVST3String(info.shortTitle, "Preset");
         info.flags = ParameterInfo::kIsProgramChange;
     }
     else if (m <= kChannels)
     {
-        CopyText(info.title, "MIDI Program Change");
-        CopyText(info.shortTitle, "MIDI PC");
+        CopyToVST3String(info.title, "MIDI Program Change");
+        CopyToVST3String(info.shortTitle, "MIDI PC");
         info.stepCount = 127;
         info.unitId = m;
         info.flags = ParameterInfo::kIsProgramChange | ParameterInfo::kIsList;
     }
     else if (m < kMappingParams)
     {
-        CopyText(info.title, "MIDI Controller");
-        CopyText(info.shortTitle, "MIDI Ctrl");
+        CopyToVST3String(info.title, "MIDI Controller");
+        CopyToVST3String(info.shortTitle, "MIDI Ctrl");
         info.flags = ParameterInfo::kNoFlags;
     }
     else
@@ -244,7 +196,7 @@ tresult CVST3Controller::getParamStringByValue(ParamID id, ParamValue normalized
     char* text = nullptr;
     adapter->GetInfo().GetValueToText()->ValueToText(text, adapter->ToPlain(normalized));
     std::unique_ptr<char[]> owned(text);
-    CopyText(string, text);
+    CopyToVST3String(string, text);
     return kResultOk;
 }
 
@@ -253,7 +205,7 @@ tresult CVST3Controller::getParamValueByString(ParamID id, TChar* string, ParamV
     CVST3ParamAdapter* adapter = FindAdapter(id);
     std::string text;
     if (adapter == nullptr || string == nullptr || adapter->GetInfo().GetValueToText() == nullptr ||
-        !ToUTF8(string, text) || text.empty())
+        !VST3StringToUTF8(string, text) || text.empty())
         return kResultFalse;
     double plain = 0.0;
     if (!adapter->GetInfo().GetValueToText()->TextToValue(text.c_str(), plain))
@@ -353,13 +305,13 @@ tresult CVST3Controller::getUnitInfo(int32 index, UnitInfo& info)
     if (index == 0)
     {
         info.parentUnitId = kNoParentUnitId;
-        CopyText(info.name, "Main Unit");
+        CopyToVST3String(info.name, "Main Unit");
         info.programListId = kFactoryListId;
     }
     else
     {
         info.parentUnitId = kRootUnitId;
-        CopyText(info.name, "MIDI Program Change");
+        CopyToVST3String(info.name, "MIDI Program Change");
         info.programListId = index;
     }
     return kResultOk;
@@ -371,7 +323,7 @@ tresult CVST3Controller::getProgramListInfo(int32 index, ProgramListInfo& info)
         return kResultFalse;
     std::memset(&info, 0, sizeof(info));
     info.id = kFactoryListId;
-    CopyText(info.name, "Factory Presets");
+    CopyToVST3String(info.name, "Factory Presets");
     return kResultOk;
 }
 
@@ -380,7 +332,7 @@ tresult CVST3Controller::getProgramName(ProgramListID listId, int32 index, Strin
     if (listId != kFactoryListId)
         return kResultFalse;
     if (mInternals != nullptr && index >= 0 && index < mInternals->GetFactoryPresets().GetCount())
-        CopyText(name, "Program");
+        CopyToVST3String(name, "Program");
     return kResultOk;
 }
 

@@ -62,7 +62,19 @@ void CVST3ModuleFactory::Describe()
     CopyText(mClassInfo.version, plugin.version);
     CopyText(mClassInfo.sdkVersion, "VST 3.6.13");
     mCreate = plugin.create;
+    mRelease = plugin.releaseModule;
     mDescribed = true;
+}
+
+void CVST3ModuleFactory::ReleaseModule()
+{
+    void (*release)() = nullptr;
+    {
+        std::lock_guard lock(mMutex);
+        release = mRelease;
+    }
+    if (release != nullptr)
+        release();
 }
 
 IPluginFactory* CVST3ModuleFactory::GetPluginFactory()

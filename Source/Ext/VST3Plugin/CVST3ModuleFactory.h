@@ -27,6 +27,9 @@ public:
     /** The current factory with one more reference for the caller, or a new one with its first;
         null when the product describes no create function. */
     Velmor::Platform::VST3::IPluginFactory* GetPluginFactory();
+    /** Runs the product's release of the module's process-wide resources, when it was
+        described; for the host's last ModuleExit, after its last instance went. */
+    void ReleaseModule();
 
 private:
     void Describe();
@@ -37,6 +40,7 @@ private:
     Velmor::Platform::VST3::PFactoryInfo mFactoryInfo{};
     Velmor::Platform::VST3::PClassInfo2 mClassInfo{};
     Velmor::Platform::VST3::CPluginFactory::CreateFunction mCreate = nullptr;
+    void (*mRelease)() = nullptr;
     Velmor::Platform::VST3::CPluginFactory* mFactory = nullptr; // no reference of its own
 };
 

@@ -1,6 +1,8 @@
 #include "Ext/VST3Plugin/CVST3ParamAdapter.h"
 
 #include "Platform/VST3/IComponentHandler.h"
+#include "Platform/VST3/IParamValueQueue.h"
+#include "Platform/VST3/IParameterChanges.h"
 #include "Velmor/DataModel/Objects/IParamPositionMapper.h"
 #include "Velmor/DataModel/Objects/MIDIControllerConversions.h"
 
@@ -12,12 +14,45 @@ namespace VelmorExt::VST3Plugin
 namespace VST3 = Velmor::Platform::VST3;
 namespace Objects = Velmor::DataModel::Objects;
 
+CVST3EditRoute::EWay CVST3EditRoute::GetWay() const noexcept
+{
+    const std::thread::id self = std::this_thread::get_id();
+    if (self == mBlockThread.load(std::memory_order_acquire))
+        return EWay::Block;
+    if (self == mHostThread.load(std::memory_order_acquire))
+        return EWay::Host;
+    return EWay::Deferred;
+}
+
+void CVST3EditRoute::BeginBlock(VST3::IParameterChanges* outputs) noexcept
+{
+    mOutputs = outputs;
+    mOffset = 0;
+    mBlockThread.store(std::this_thread::get_id(), std::memory_order_release);
+}
+
+void CVST3EditRoute::EndBlock() noexcept
+{
+    mBlockThread.store(std::thread::id(), std::memory_order_release);
+    mOutputs = nullptr;
+}
+
+bool CVST3EditRoute::AddBlockPoint(VST3::ParamID id, double normalized) noexcept
+{
+    if (mOutputs == nullptr)
+        return false;
+    VST3::int32 index = 0;
+    VST3::IParamValueQueue* queue = mOutputs->addParameterData(id, index);
+    return queue != nullptr && queue->addPoint(mOffset, normalized, index) == VST3::kResultOk;
+}
+
 void CVST3ParamAdapter::Init(ParamID identifier, const IConstParamInfo& info,
-                             const Velmor::Audio::Plugin::IMIDICCSetting* setting)
+                             const Velmor::Audio::Plugin::IMIDICCSetting* setting, CVST3EditRoute* route)
 {
     mIdentifier = identifier;
     mInfo.CopyFrom(info);
     mSetting = setting;
+    mRoute = route;
     mValue.store(mInfo.GetDefaultValue(), std::memory_order_release);
 }
 
@@ -54,11 +89,35 @@ void CVST3ParamAdapter::Store(double plain)
         mValueChanged.Notify();
 }
 
+void CVST3ParamAdapter::CloseHostGesture() noexcept
+{
+    if (VST3::IComponentHandler* handler = mEditHandler.exchange(nullptr, std::memory_order_acq_rel))
+        handler->endEdit(mIdentifier);
+}
+
 void CVST3ParamAdapter::SetValue(double plain)
 {
     const double old = mValue.exchange(plain, std::memory_order_acq_rel);
-    if (VST3::IComponentHandler* handler = mHandler.load(std::memory_order_acquire))
-        handler->performEdit(mIdentifier, ToNormalized(plain));
+    switch (GetWay())
+    {
+    case CVST3EditRoute::EWay::Block:
+        if (!mRoute->AddBlockPoint(mIdentifier, ToNormalized(plain)))
+            MarkPendingOutput();
+        break;
+    case CVST3EditRoute::EWay::Host:
+        if (VST3::IComponentHandler* handler = mHandler.load(std::memory_order_acquire))
+        {
+            // Hosts take a performEdit only inside a gesture: an edit outside one gets its own.
+            const bool inGesture = mEditHandler.load(std::memory_order_acquire) == handler;
+            if (!inGesture)
+                handler->beginEdit(mIdentifier);
+            handler->performEdit(mIdentifier, ToNormalized(plain));
+            if (!inGesture)
+                handler->endEdit(mIdentifier);
+        }
+        break;
+    case CVST3EditRoute::EWay::Deferred: MarkPendingOutput(); break;
+    }
     if (old != plain)
         mValueChanged.Notify();
 }
@@ -77,22 +136,33 @@ void CVST3ParamAdapter::SetPlainValue(double plain)
 
 void CVST3ParamAdapter::BeginCapture()
 {
-    if (mCapturing.exchange(1, std::memory_order_acq_rel) == 1)
+    const bool host = GetWay() == CVST3EditRoute::EWay::Host;
+    const int bit = host ? kHostGesture : kBlockGesture;
+    const int before = mCapturing.fetch_or(bit, std::memory_order_acq_rel);
+    if ((before & bit) != 0)
         return;
-    VST3::IComponentHandler* handler = mHandler.load(std::memory_order_acquire);
-    if (handler != nullptr)
-        handler->beginEdit(mIdentifier);
-    mEditHandler.store(handler, std::memory_order_release);
-    mBeginCapture.Notify();
+    if (host)
+    {
+        VST3::IComponentHandler* handler = mHandler.load(std::memory_order_acquire);
+        if (handler != nullptr)
+            handler->beginEdit(mIdentifier);
+        mEditHandler.store(handler, std::memory_order_release);
+    }
+    if (before == 0)
+        mBeginCapture.Notify();
 }
 
 void CVST3ParamAdapter::EndCapture()
 {
-    if (mCapturing.exchange(0, std::memory_order_acq_rel) != 1)
+    const bool host = GetWay() == CVST3EditRoute::EWay::Host;
+    const int bit = host ? kHostGesture : kBlockGesture;
+    const int before = mCapturing.fetch_and(~bit, std::memory_order_acq_rel);
+    if ((before & bit) == 0)
         return;
-    if (VST3::IComponentHandler* handler = mEditHandler.exchange(nullptr, std::memory_order_acq_rel))
-        handler->endEdit(mIdentifier);
-    mEndCapture.Notify();
+    if (host)
+        CloseHostGesture();
+    if ((before & ~bit) == 0)
+        mEndCapture.Notify();
 }
 
 } // namespace VelmorExt::VST3Plugin

@@ -6,6 +6,7 @@
 #include "Velmor/System/CMTEventProvider.h"
 
 #include <atomic>
+#include <thread>
 
 namespace Velmor::Audio::Plugin
 {
@@ -15,21 +16,62 @@ class IMIDICCSetting;
 namespace Velmor::Platform::VST3
 {
 class IComponentHandler;
+class IParameterChanges;
 }
 
 namespace VelmorExt::VST3Plugin
 {
 
+/** Where the framework's edits of the input adapters go, chosen by the calling thread. On the
+    thread that runs the current block they become points of the block's output parameter
+    changes, which the host hands on to the controller; on the thread that gave the host's
+    handler (the host's main thread, also the GUI's) they go to the handler; from any other
+    thread (the internals' loop, a preset load) they wait for the next block. So the host's
+    handler is never called from the audio thread or the loop, and the audio thread allocates
+    nothing for an edit. */
+class CVST3EditRoute final
+{
+public:
+    enum class EWay
+    {
+        Block,
+        Host,
+        Deferred
+    };
+
+    EWay GetWay() const noexcept;
+    /** The calling thread is the one the handler may be called from. [main thread] */
+    void SetHostThread() noexcept { mHostThread.store(std::this_thread::get_id(), std::memory_order_release); }
+    /** The calling thread runs a block whose output changes take the edits, at offset 0 until
+        SetBlockOffset. [audio thread] */
+    void BeginBlock(Velmor::Platform::VST3::IParameterChanges* outputs) noexcept;
+    void SetBlockOffset(Velmor::Platform::VST3::int32 offset) noexcept { mOffset = offset; }
+    void EndBlock() noexcept;
+    /** False when the block has no output changes or they took no more. [block thread] */
+    bool AddBlockPoint(Velmor::Platform::VST3::ParamID id, double normalized) noexcept;
+
+private:
+    std::atomic<std::thread::id> mBlockThread{};
+    std::atomic<std::thread::id> mHostThread{};
+    Velmor::Platform::VST3::IParameterChanges* mOutputs = nullptr;
+    Velmor::Platform::VST3::int32 mOffset = 0;
+};
+
 /** One host parameter as the framework's writable parameter object. It keeps the plain value
     and its own copy of the parameter's description, and converts to and from the host's
     normalized values through the parameter's MIDI CC setting (curve and sub-range) and the
     description's position mapper; without a setting, over the description's whole range.
-    Framework edits (SetValue inside BeginCapture ... EndCapture) go to the host's component
-    handler as beginEdit, performEdit and endEdit, each endEdit to the handler that had the
-    beginEdit; host values (SetNormalizedValue) and output values (SetPlainValue) go nowhere.
-    The value is one atomic double; the capture flag changes by atomic exchange, so a gesture
-    begins and ends once even when threads race. The handler and the setting are borrowed.
-    Built once by its collection, which sets it up with Init before sharing it. */
+    Framework edits (SetValue inside BeginCapture ... EndCapture) take the way of their thread
+    (CVST3EditRoute; without a route, the handler's): to the host's component handler as
+    beginEdit, performEdit and endEdit, every performEdit inside a beginEdit ... endEdit of the
+    same handler and each endEdit to the handler that had the beginEdit; or as the block's
+    output changes, without gestures, which those changes cannot carry. A gesture of each way is
+    counted apart, so a learned controller's gesture on the audio thread neither opens nor
+    closes one that the GUI holds with the host; the capture events follow their union. Host
+    values (SetNormalizedValue) and output values (SetPlainValue) go nowhere. The value is one
+    atomic double; the capture bits change atomically, so a gesture begins and ends once even
+    when threads race. The handler, the setting and the route are borrowed. Built once by its
+    collection, which sets it up with Init before sharing it. */
 class CVST3ParamAdapter final
     : public virtual Velmor::DataModel::TICaptureObject<double, Velmor::DataModel::Objects::IConstParamInfo>
 {
@@ -42,8 +84,12 @@ public:
     CVST3ParamAdapter& operator=(const CVST3ParamAdapter&) = delete;
 
     /** Copies the description and takes its default as the value. [main thread, before use] */
-    void Init(ParamID identifier, const IConstParamInfo& info, const Velmor::Audio::Plugin::IMIDICCSetting* setting);
+    void Init(ParamID identifier, const IConstParamInfo& info, const Velmor::Audio::Plugin::IMIDICCSetting* setting,
+              CVST3EditRoute* route = nullptr);
     void SetComponentHandler(Velmor::Platform::VST3::IComponentHandler* handler) noexcept;
+    /** Sends the endEdit of a gesture open with the host now, before its handler goes; the
+        gesture itself stays open for the framework. [main thread] */
+    void CloseHostGesture() noexcept;
 
     Velmor::Core::IEventProvider* GetValueChangedEventProvider() override { return &mValueChanged; }
     double GetValue() const override { return mValue.load(std::memory_order_acquire); }
@@ -53,7 +99,7 @@ public:
     void SetValue(double plain) override;
     void BeginCapture() override;
     void EndCapture() override;
-    bool IsCapturing() const override { return mCapturing.load(std::memory_order_acquire) == 1; }
+    bool IsCapturing() const override { return mCapturing.load(std::memory_order_acquire) != 0; }
     Velmor::Core::IEventProvider* GetBeginCaptureEventProvider() override { return &mBeginCapture; }
     Velmor::Core::IEventProvider* GetEndCaptureEventProvider() override { return &mEndCapture; }
 
@@ -68,8 +114,18 @@ public:
     void SetNormalizedValue(double normalized);
     /** An output value: stored, notified when it changed, nothing sent. */
     void SetPlainValue(double plain);
+    /** True once for an edit that is still to go out with a block. */
+    bool TakePendingOutput() noexcept { return mPendingOutput.exchange(false, std::memory_order_acq_rel); }
+    void MarkPendingOutput() noexcept { mPendingOutput.store(true, std::memory_order_release); }
 
 private:
+    static constexpr int kHostGesture = 1;
+    static constexpr int kBlockGesture = 2;
+
+    CVST3EditRoute::EWay GetWay() const noexcept
+    {
+        return mRoute != nullptr ? mRoute->GetWay() : CVST3EditRoute::EWay::Host;
+    }
     void Store(double plain);
 
     ParamID mIdentifier = 0;
@@ -78,10 +134,12 @@ private:
     std::atomic<Velmor::Platform::VST3::IComponentHandler*> mEditHandler{nullptr};
     Velmor::DataModel::Objects::CParamInfo mInfo;
     const Velmor::Audio::Plugin::IMIDICCSetting* mSetting = nullptr;
+    CVST3EditRoute* mRoute = nullptr;
     Velmor::System::CMTEventProvider mValueChanged;
     Velmor::System::CMTEventProvider mBeginCapture;
     Velmor::System::CMTEventProvider mEndCapture;
-    std::atomic<int> mCapturing{0};
+    std::atomic<int> mCapturing{0}; // kHostGesture | kBlockGesture
+    std::atomic<bool> mPendingOutput{false};
     std::atomic<double> mValue{0.0};
 };
 

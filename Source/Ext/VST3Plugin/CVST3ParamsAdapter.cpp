@@ -9,13 +9,13 @@ namespace
 {
 
 void Build(std::deque<CVST3ParamAdapter>& adapters, const CParamInfos& params, const CMIDICCSettings* settings,
-           Velmor::Platform::VST3::ParamID firstIdentifier)
+           Velmor::Platform::VST3::ParamID firstIdentifier, CVST3EditRoute* route)
 {
     for (int j = 0; j < params.GetCount(); ++j)
     {
         const bool hasSetting = settings != nullptr && j < settings->GetCount();
         adapters.emplace_back().Init(firstIdentifier + static_cast<Velmor::Platform::VST3::ParamID>(j),
-                                     params.GetItem(j), hasSetting ? &settings->GetItem(j) : nullptr);
+                                     params.GetItem(j), hasSetting ? &settings->GetItem(j) : nullptr, route);
     }
 }
 
@@ -24,19 +24,31 @@ void Build(std::deque<CVST3ParamAdapter>& adapters, const CParamInfos& params, c
 CVST3ParamsAdapter::CVST3ParamsAdapter(const CParamInfos& params, const CMIDICCSettings* settings,
                                        Velmor::Platform::VST3::ParamID firstIdentifier)
 {
-    Build(mAdapters, params, settings, firstIdentifier);
+    Build(mAdapters, params, settings, firstIdentifier, &mRoute);
 }
 
 void CVST3ParamsAdapter::SetComponentHandler(Velmor::Platform::VST3::IComponentHandler* handler) noexcept
 {
+    mRoute.SetHostThread();
     for (CVST3ParamAdapter& adapter : mAdapters)
+    {
+        adapter.CloseHostGesture();
         adapter.SetComponentHandler(handler);
+    }
+}
+
+void CVST3ParamsAdapter::BeginBlock(Velmor::Platform::VST3::IParameterChanges* outputs) noexcept
+{
+    mRoute.BeginBlock(outputs);
+    for (CVST3ParamAdapter& adapter : mAdapters)
+        if (adapter.TakePendingOutput() && !mRoute.AddBlockPoint(adapter.GetIdentifier(), adapter.GetNormalizedValue()))
+            adapter.MarkPendingOutput();
 }
 
 CConstVST3ParamsAdapter::CConstVST3ParamsAdapter(const CParamInfos& params, const CMIDICCSettings* settings,
                                                  Velmor::Platform::VST3::ParamID firstIdentifier)
 {
-    Build(mAdapters, params, settings, firstIdentifier);
+    Build(mAdapters, params, settings, firstIdentifier, nullptr);
 }
 
 } // namespace VelmorExt::VST3Plugin

@@ -22,7 +22,9 @@ using CParamInfos = Velmor::Containers::IConstVector<Velmor::DataModel::Objects:
 using CMIDICCSettings = Velmor::Containers::IConstVector<Velmor::Audio::Plugin::IMIDICCSetting>;
 
 /** The input adapters: adapter j describes params j, has the identifier firstIdentifier + j and
-    converts through settings j (the parameter's range when settings is null or shorter). */
+    converts through settings j (the parameter's range when settings is null or shorter). Their
+    framework edits take the ways of one route (CVST3EditRoute), which the component opens for
+    each block. */
 class CVST3ParamsAdapter final : public Velmor::Containers::IVector<CWritableParam>
 {
 public:
@@ -35,10 +37,20 @@ public:
     CVST3ParamAdapter& GetAdapter(int index) noexcept { return mAdapters[static_cast<std::size_t>(index)]; }
     const CVST3ParamAdapter& GetAdapter(int index) const noexcept { return mAdapters[static_cast<std::size_t>(index)]; }
 
-    /** Every adapter reports the edits of the plug-in's GUI to this handler (null: none). */
+    /** Every adapter reports the edits of the plug-in's GUI to this handler (null: none); the
+        calling thread is the one it may be called from. Gestures still open with the previous
+        handler get their endEdit first. [main thread] */
     void SetComponentHandler(Velmor::Platform::VST3::IComponentHandler* handler) noexcept;
 
+    /** Edits on the calling thread go to these output changes until EndBlock; the edits made
+        on other threads since the last block go first, at offset 0. [audio thread] */
+    void BeginBlock(Velmor::Platform::VST3::IParameterChanges* outputs) noexcept;
+    /** The sample offset of the edits made from now on. [audio thread] */
+    void SetBlockOffset(Velmor::Platform::VST3::int32 offset) noexcept { mRoute.SetBlockOffset(offset); }
+    void EndBlock() noexcept { mRoute.EndBlock(); }
+
 private:
+    CVST3EditRoute mRoute;
     std::deque<CVST3ParamAdapter> mAdapters;
 };
 

@@ -402,6 +402,9 @@ tresult CVST3Plug::process(ProcessData& data)
     CAudioPluginInternalsBase& internals = *mInternals;
     DSP::IFilter& dsp = *internals.GetDSP();
     internals.BeginProcessCall();
+    // Edits made on this thread from here on (learned controllers) go out with this block.
+    CVST3ParamsAdapter& inputAdapters = mController->GetInputAdapters();
+    inputAdapters.BeginBlock(data.outputParameterChanges);
 
     const bool parameterEvents = CollectParameterEvents(data.inputParameterChanges);
     internals.GetBypassManager().SetBypass(mController->IsBypassed());
@@ -413,7 +416,12 @@ tresult CVST3Plug::process(ProcessData& data)
     bool learned = false;
     const auto& events = mMIDIBuffer.GetEvents();
     for (int i = 0; i < events.GetCount(); ++i)
-        learned = internals.ReceiveMIDIEvent(events.GetItem(i), record) || learned;
+    {
+        const auto& event = events.GetItem(i);
+        inputAdapters.SetBlockOffset(std::clamp(static_cast<int32>(event.GetTime()), 0, std::max(samples - 1, 0)));
+        learned = internals.ReceiveMIDIEvent(event, record) || learned;
+    }
+    inputAdapters.SetBlockOffset(std::max(samples - 1, 0));
     if (learned)
         internals.GetMIDIController().GetLastMessage().Set({record.channel, record.number, record.value}, true);
     internals.AdvanceEditGestures(samples);
@@ -451,6 +459,7 @@ tresult CVST3Plug::process(ProcessData& data)
     if (dsp.GetCurrentIOConfiguration().GetOutputs().GetCount() == 0)
         PassThroughAudio(data);
     mTail.store(dsp.GetTailSize());
+    inputAdapters.EndBlock();
     internals.EndProcessCall();
 
     const int32 latency = internals.GetBypassManager().GetLatency();

@@ -19,6 +19,9 @@ std::mutex& PlannerLock()
     return lock;
 }
 
+// The plans alive, both precisions; changed under the planner lock.
+int gLivePlans = 0;
+
 template <class T>
 struct SFFTW;
 
@@ -84,6 +87,7 @@ struct TRealFFT<T>::SPlans
             F::Destroy(forward);
         if (inverse != nullptr)
             F::Destroy(inverse);
+        gLivePlans -= (forward != nullptr ? 1 : 0) + (inverse != nullptr ? 1 : 0);
     }
 };
 
@@ -116,6 +120,7 @@ bool TRealFFT<T>::Init(int size)
         std::lock_guard<std::mutex> guard(PlannerLock());
         plans->forward = SFFTW<T>::Forward(size, plans->real, bins);
         plans->inverse = SFFTW<T>::Inverse(size, bins, plans->real);
+        gLivePlans += (plans->forward != nullptr ? 1 : 0) + (plans->inverse != nullptr ? 1 : 0);
     }
     if (plans->forward == nullptr || plans->inverse == nullptr)
         return false;
@@ -177,4 +182,14 @@ void TRealFFT<T>::ForwardPacked(T* values) noexcept
 
 template class TRealFFT<float>;
 template class TRealFFT<double>;
+
+bool ReleasePlannerMemory()
+{
+    std::lock_guard<std::mutex> guard(PlannerLock());
+    if (gLivePlans != 0)
+        return false;
+    fftw_cleanup();
+    fftwf_cleanup();
+    return true;
+}
 } // namespace Velmor::Platform::FFT

@@ -70,4 +70,9 @@ private:
 
 extern template class TRealFFT<float>;
 extern template class TRealFFT<double>;
+
+/** Gives back the memory FFTW's planners keep between plans (their tables and what they have
+    learnt), when no plan is alive; false, and nothing released, while one is. For a module that
+    is about to be unloaded. [any thread] */
+bool ReleasePlannerMemory();
 } // namespace Velmor::Platform::FFT

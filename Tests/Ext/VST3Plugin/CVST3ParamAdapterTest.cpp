@@ -9,7 +9,9 @@
 
 #include <cmath>
 #include <deque>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace VelmorExt::VST3Plugin
@@ -213,15 +215,154 @@ TEST(CVST3ParamsAdapter, AdaptersTakeTheirDescriptionDefaultIdentifierAndSetting
 
     CHandler handler;
     inputs.SetComponentHandler(&handler);
-    inputs.GetItem(2).SetValue(50.0);
-    EXPECT_EQ(handler.calls, std::vector<std::string>({"perform 2"}));
+    inputs.GetItem(2).SetValue(50.0); // outside a gesture: one of its own
+    EXPECT_EQ(handler.calls, std::vector<std::string>({"begin 2", "perform 2", "end 2"}));
 
     CConstVST3ParamsAdapter outputs(params, nullptr, 3);
     ASSERT_EQ(outputs.GetCount(), 3);
     EXPECT_EQ(outputs.GetAdapter(0).GetIdentifier(), 3u);
     EXPECT_EQ(outputs.GetItem(2).GetValue(), 25.0);
     outputs.GetAdapter(1).SetValue(0.0); // an output has no handler: nothing reaches the host
-    EXPECT_EQ(handler.calls.size(), 1u);
+    EXPECT_EQ(handler.calls.size(), 3u);
+}
+
+/** A handler that records each call with the thread it came from. */
+class CThreadHandler final : public Testing::TUncounted<VST3::IComponentHandler>
+{
+public:
+    VST3::tresult beginEdit(VST3::ParamID id) override { return Log("begin", id); }
+    VST3::tresult performEdit(VST3::ParamID id, VST3::ParamValue) override { return Log("perform", id); }
+    VST3::tresult endEdit(VST3::ParamID id) override { return Log("end", id); }
+    VST3::tresult restartComponent(VST3::int32) override { return Log("restart", 0); }
+
+    std::vector<std::string> Calls()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return calls;
+    }
+    /** The calls that came from another thread than the given one. */
+    int CallsOffThread(std::thread::id thread)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        int count = 0;
+        for (std::thread::id caller : threads)
+            count += caller != thread ? 1 : 0;
+        return count;
+    }
+
+private:
+    VST3::tresult Log(const char* what, VST3::ParamID id)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        calls.push_back(std::string(what) + " " + std::to_string(id));
+        threads.push_back(std::this_thread::get_id());
+        return VST3::kResultOk;
+    }
+    std::mutex mutex;
+    std::vector<std::string> calls;
+    std::vector<std::thread::id> threads;
+};
+
+template <class Function>
+void OnOtherThread(Function function)
+{
+    std::thread thread(function);
+    thread.join();
+}
+
+// The handler hears only edits made on its own thread; a block's edits go out as its output
+// changes at their offsets, edits of other threads with the next block; the gestures of the
+// two ways never open or close each other.
+TEST(CVST3ParamsAdapter, EditsTakeTheWayOfTheirThread)
+{
+    TList<CParamInfo, IConstParamInfo> params;
+    params.items.push_back(Gain());
+    params.items.push_back(Gain());
+    CVST3ParamsAdapter inputs(params, nullptr, 0);
+    CThreadHandler handler;
+    inputs.SetComponentHandler(&handler);
+    CVST3ParamAdapter& gain = inputs.GetAdapter(1);
+    SObserved observed(gain);
+    const std::thread::id main = std::this_thread::get_id();
+
+    gain.BeginCapture(); // the GUI's gesture with the host
+    Testing::CChanges changes;
+    OnOtherThread([&] {
+        inputs.BeginBlock(&changes);
+        inputs.SetBlockOffset(10);
+        gain.BeginCapture(); // a learned controller's
+        gain.SetValue(10.0);
+        inputs.SetBlockOffset(20);
+        gain.SetValue(20.0);
+        gain.EndCapture();
+        inputs.EndBlock();
+    });
+    EXPECT_TRUE(gain.IsCapturing()) << "the GUI's gesture is still open";
+    ASSERT_EQ(changes.queues.size(), 1u);
+    EXPECT_EQ(changes.queues[0].id, 1u);
+    const std::vector<std::pair<VST3::int32, VST3::ParamValue>> points = {{10, 0.75}, {20, 1.0}};
+    EXPECT_EQ(changes.queues[0].points, points);
+    gain.SetValue(0.0);
+    gain.EndCapture();
+    EXPECT_FALSE(gain.IsCapturing());
+    EXPECT_EQ(handler.Calls(), std::vector<std::string>({"begin 1", "perform 1", "end 1"}));
+    EXPECT_EQ(observed.begun.count, 1);
+    EXPECT_EQ(observed.ended.count, 1);
+
+    // Another thread (the internals' loop) between blocks: the value waits for the next block.
+    OnOtherThread([&] {
+        gain.BeginCapture();
+        gain.SetValue(-20.0);
+        gain.EndCapture();
+    });
+    EXPECT_EQ(gain.GetValue(), -20.0);
+    Testing::CChanges next;
+    Testing::CChanges after;
+    OnOtherThread([&] {
+        inputs.BeginBlock(&next);
+        inputs.EndBlock();
+        inputs.BeginBlock(&after);
+        inputs.EndBlock();
+    });
+    ASSERT_EQ(next.queues.size(), 1u);
+    EXPECT_EQ(next.queues[0].id, 1u);
+    EXPECT_EQ(next.queues[0].points, (std::vector<std::pair<VST3::int32, VST3::ParamValue>>{{0, 0.0}}));
+    EXPECT_TRUE(after.queues.empty()) << "sent once";
+    // A block without output changes keeps the edit for the next one that has them.
+    OnOtherThread([&] { gain.SetValue(20.0); });
+    OnOtherThread([&] {
+        inputs.BeginBlock(nullptr);
+        inputs.EndBlock();
+        inputs.BeginBlock(&after);
+        inputs.EndBlock();
+    });
+    ASSERT_EQ(after.queues.size(), 1u);
+    EXPECT_EQ(after.queues[0].points, (std::vector<std::pair<VST3::int32, VST3::ParamValue>>{{0, 1.0}}));
+
+    EXPECT_EQ(handler.Calls().size(), 3u);
+    EXPECT_EQ(handler.CallsOffThread(main), 0);
+    EXPECT_EQ(observed.begun.count, 2);
+    EXPECT_EQ(observed.ended.count, 2);
+}
+
+// A gesture open with the host when its handler goes is closed on that handler first, and later
+// edits of the same gesture open their own with the new one.
+TEST(CVST3ParamsAdapter, HandlerChangeClosesTheGestureOnTheHandlerThatHadIt)
+{
+    TList<CParamInfo, IConstParamInfo> params;
+    params.items.push_back(Gain());
+    CVST3ParamsAdapter inputs(params, nullptr, 0);
+    CThreadHandler first;
+    CThreadHandler second;
+    inputs.SetComponentHandler(&first);
+    CVST3ParamAdapter& gain = inputs.GetAdapter(0);
+    gain.BeginCapture();
+    inputs.SetComponentHandler(&second);
+    EXPECT_EQ(first.Calls(), std::vector<std::string>({"begin 0", "end 0"}));
+    gain.SetValue(5.0);
+    gain.EndCapture();
+    EXPECT_EQ(second.Calls(), std::vector<std::string>({"begin 0", "perform 0", "end 0"}));
+    EXPECT_EQ(first.Calls().size(), 2u);
 }
 
 } // namespace

@@ -14,13 +14,17 @@
 #include "Velmor/Audio/DSP/IAudioStream.h"
 #include "Velmor/Audio/MIDI/MIDIEventFunctions.h"
 #include "Velmor/Audio/Plugin/CAudioPluginDefaultSettings.h"
+#include "Velmor/Audio/Plugin/IMIDICCSetting.h"
+#include "Velmor/Audio/Plugin/IMIDIController.h"
 #include "Velmor/Audio/Plugin/IAudioPluginDataPath.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,6 +38,7 @@ using namespace Velmor::Platform::VST3;
 namespace DSP = Velmor::Audio::DSP;
 namespace MIDI = Velmor::Audio::MIDI;
 namespace Plugin = Velmor::Audio::Plugin;
+using Testing::CChanges;
 using Testing::CMemoryStream;
 using Velmor::DataModel::Objects::CParamInfo;
 using Velmor::DataModel::Objects::EParamType;
@@ -195,60 +200,52 @@ public:
     std::atomic<int32> lastRestart{0};
 };
 
-class CQueue final : public Testing::TUncounted<IParamValueQueue>
+/** A handler that records each call with the thread it came from. */
+class CThreadHandler final : public Testing::TUncounted<IComponentHandler>
 {
 public:
-    explicit CQueue(ParamID identifier = 0) : id(identifier) { points.reserve(16); }
-    ParamID getParameterId() override { return id; }
-    int32 getPointCount() override { return static_cast<int32>(points.size()); }
-    tresult getPoint(int32 index, int32& offset, ParamValue& value) override
+    tresult beginEdit(ParamID id) override { return Log("begin", id); }
+    tresult performEdit(ParamID id, ParamValue) override { return Log("perform", id); }
+    tresult endEdit(ParamID id) override { return Log("end", id); }
+    tresult restartComponent(int32) override { return Log("restart", 0); }
+
+    std::vector<std::string> Calls()
     {
-        if (index < 0 || index >= getPointCount())
-            return kResultFalse;
-        offset = points[static_cast<std::size_t>(index)].first;
-        value = points[static_cast<std::size_t>(index)].second;
+        std::lock_guard<std::mutex> lock(mutex);
+        return calls;
+    }
+    int CallsOffThread(std::thread::id thread)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return static_cast<int>(std::count_if(threads.begin(), threads.end(), [&](auto t) { return t != thread; }));
+    }
+
+private:
+    tresult Log(const char* what, ParamID id)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        calls.push_back(std::string(what) + " " + std::to_string(id));
+        threads.push_back(std::this_thread::get_id());
         return kResultOk;
     }
-    tresult addPoint(int32 offset, ParamValue value, int32& index) override
-    {
-        if (points.size() == points.capacity())
-            return kResultFalse;
-        index = getPointCount();
-        points.emplace_back(offset, value);
-        return kResultOk;
-    }
-    ParamID id;
-    std::vector<std::pair<int32, ParamValue>> points;
+    std::mutex mutex;
+    std::vector<std::string> calls;
+    std::vector<std::thread::id> threads;
 };
 
-class CChanges final : public Testing::TUncounted<IParameterChanges>
+class CCounter final : public Velmor::Core::ICommand
 {
 public:
-    CChanges() { queues.reserve(16); }
-    int32 getParameterCount() override { return static_cast<int32>(queues.size()); }
-    IParamValueQueue* getParameterData(int32 index) override
-    {
-        return index >= 0 && index < getParameterCount() ? &queues[static_cast<std::size_t>(index)] : nullptr;
-    }
-    IParamValueQueue* addParameterData(const ParamID& id, int32& index) override
-    {
-        for (std::size_t i = 0; i < queues.size(); ++i)
-            if (queues[i].id == id)
-                return index = static_cast<int32>(i), &queues[i];
-        if (queues.size() == queues.capacity())
-            return nullptr;
-        index = getParameterCount();
-        return &queues.emplace_back(id);
-    }
-    void Add(ParamID id, std::vector<std::pair<int32, ParamValue>> points)
-    {
-        int32 index = 0;
-        IParamValueQueue* queue = addParameterData(id, index);
-        for (const auto& [offset, value] : points)
-            queue->addPoint(offset, value, index);
-    }
-    std::vector<CQueue> queues;
+    void Execute() override { count.fetch_add(1); }
+    std::atomic<int> count{0};
 };
+
+template <class Function>
+void OnAudioThread(Function function)
+{
+    std::thread thread(function);
+    thread.join();
+}
 
 std::string Narrow(const String128& text)
 {
@@ -314,7 +311,7 @@ protected:
         data.inputs = &inBus;
         data.outputs = &outBus;
         data.inputParameterChanges = changes;
-        outputChanges.queues.clear();
+        outputChanges.Clear();
         data.outputParameterChanges = &outputChanges;
         data.inputEvents = events;
         EXPECT_EQ(plug->process(data), kResultOk);
@@ -456,6 +453,79 @@ TEST_F(VST3PlugTest, BlocksApplyHostValuesSendOutputsAsChangesAndNeverCallTheHan
     Velmor::Testing::CAllocationCounter allocations;
     Block(64, 0.5f, &changes);
     EXPECT_EQ(allocations.GetCount(), 0);
+    plug->terminate();
+}
+
+// A learned controller moves "Gain" from the audio thread: the edit goes out as the block's
+// output change at the event's offset, its gesture ends by the blocks or, with the host stopped,
+// by the internals' idle loop, and the host's handler hears nothing of it. A gesture the GUI
+// holds on the same parameter meanwhile reaches the handler whole, from the main thread only.
+TEST_F(VST3PlugTest, LearnedControllerEditsGoOutWithTheBlockAndNeverReachTheHandlerOffTheMainThread)
+{
+    CThreadHandler handler;
+    controller->setComponentHandler(&handler);
+    Setup();
+    Plugin::IMIDICCSetting& setting = plug->GetInternals().GetMIDIController().GetInputCCSettings().GetItem(1);
+    setting.SetMIDIEnabled(true);
+    setting.SetType(0);
+    setting.SetChannel(0);
+    setting.SetNumber(7);
+    setting.SetMin(0.0);
+    setting.SetMax(2.0);
+    CVST3ParamAdapter& gain = controller->GetInputAdapters().GetAdapter(1);
+    CCounter begun, ended;
+    gain.GetBeginCaptureEventProvider()->AddListener(begun);
+    gain.GetEndCaptureEventProvider()->AddListener(ended);
+
+    Testing::CEventList events;
+    Event cc{};
+    cc.type = Event::kLegacyMIDICCOutEvent;
+    cc.sampleOffset = 5;
+    cc.midiCCOut.controlNumber = 7;
+    cc.midiCCOut.value = 127;
+    events.events.push_back(cc);
+    const int countdownBlocks = (48000 / 2 + 64) / 64 + 1;
+
+    gain.BeginCapture(); // the GUI's gesture
+    std::vector<std::pair<int32, ParamValue>> sent;
+    std::int64_t allocations = -1;
+    bool capturedAfterCC = false;
+    OnAudioThread([&] {
+        Block(64, 0.5f);
+        Velmor::Testing::CAllocationCounter counter;
+        Block(64, 0.5f, nullptr, &events);
+        allocations = counter.GetCount();
+        for (const Testing::CQueue& queue : outputChanges.queues)
+            if (queue.id == 1)
+                sent = queue.points;
+        capturedAfterCC = gain.IsCapturing();
+        for (int i = 0; i < countdownBlocks; ++i)
+            Block(64, 0.5f);
+    });
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(sent, (std::vector<std::pair<int32, ParamValue>>{{5, 1.0}}));
+    EXPECT_TRUE(capturedAfterCC);
+    EXPECT_EQ(gain.GetValue(), 2.0);
+    EXPECT_FLOAT_EQ(out[0], 1.0f);
+    EXPECT_TRUE(gain.IsCapturing()) << "the controller's gesture ended; the GUI's is still open";
+    gain.EndCapture();
+    EXPECT_FALSE(gain.IsCapturing());
+    EXPECT_EQ(handler.Calls(), std::vector<std::string>({"begin 1", "end 1"}));
+    EXPECT_EQ(begun.count.load(), 1);
+    EXPECT_EQ(ended.count.load(), 1);
+
+    // The host stops after a learned edit: the idle loop ends the gesture, quietly too.
+    cc.midiCCOut.value = 0;
+    events.events.assign(1, cc);
+    OnAudioThread([&] { Block(64, 0.5f, nullptr, &events); });
+    EXPECT_TRUE(gain.IsCapturing());
+    for (int i = 0; i < 500 && gain.IsCapturing(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(gain.IsCapturing());
+    EXPECT_EQ(gain.GetValue(), 0.0);
+    EXPECT_EQ(ended.count.load(), 2);
+    EXPECT_EQ(handler.Calls().size(), 2u);
+    EXPECT_EQ(handler.CallsOffThread(std::this_thread::get_id()), 0);
     plug->terminate();
 }
 

@@ -254,7 +254,9 @@ TEST(CMIDIInputBuffer, SortsByTimeKeepingTheOrderOfEqualTimes)
         const MIDI::IConstMIDIEvent& b = buffer.GetEvents().GetItem(i);
         ASSERT_LE(a.GetTime(), b.GetTime()) << i;
         if (a.GetTime() == b.GetTime())
+        {
             ASSERT_LE(a.GetData()[1], b.GetData()[1]) << i;
+        }
     }
 }
 

@@ -2,9 +2,12 @@
 
 #include "Platform/VST3/IBStream.h"
 #include "Platform/VST3/IEventList.h"
+#include "Platform/VST3/IParamValueQueue.h"
+#include "Platform/VST3/IParameterChanges.h"
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 // Host objects for the wrapper's tests: not reference-counted, living on the test's stack.
@@ -107,6 +110,93 @@ public:
     int failingWrite = 0; // 1-based; 0 for none
     int shortWrite = 0;   // 1-based: that write takes half the bytes and still answers kResultOk
     bool failReads = false;
+};
+
+using SPoints = std::vector<std::pair<VST3::int32, VST3::ParamValue>>;
+
+/** The points of one parameter, in the room its points vector has. */
+class CQueue final : public TUncounted<VST3::IParamValueQueue>
+{
+public:
+    explicit CQueue(VST3::ParamID identifier = 0, SPoints room = {}) : id(identifier), points(std::move(room))
+    {
+        if (points.capacity() == 0)
+            points.reserve(16);
+    }
+    VST3::ParamID getParameterId() override { return id; }
+    VST3::int32 getPointCount() override { return static_cast<VST3::int32>(points.size()); }
+    VST3::tresult getPoint(VST3::int32 index, VST3::int32& offset, VST3::ParamValue& value) override
+    {
+        if (index < 0 || index >= getPointCount())
+            return VST3::kResultFalse;
+        offset = points[static_cast<std::size_t>(index)].first;
+        value = points[static_cast<std::size_t>(index)].second;
+        return VST3::kResultOk;
+    }
+    VST3::tresult addPoint(VST3::int32 offset, VST3::ParamValue value, VST3::int32& index) override
+    {
+        if (points.size() == points.capacity())
+            return VST3::kResultFalse;
+        index = getPointCount();
+        points.emplace_back(offset, value);
+        return VST3::kResultOk;
+    }
+    VST3::ParamID id;
+    SPoints points;
+};
+
+/** The queues of one block, in a fixed room made up front, so that a plug-in adding its output
+    changes allocates nothing here; a parameter added again gets its queue back. */
+class CChanges final : public TUncounted<VST3::IParameterChanges>
+{
+public:
+    static constexpr std::size_t kRoom = 16;
+
+    CChanges()
+    {
+        queues.reserve(kRoom);
+        mSpare.reserve(kRoom);
+        for (std::size_t i = 0; i < kRoom; ++i)
+            mSpare.emplace_back().reserve(16);
+    }
+    VST3::int32 getParameterCount() override { return static_cast<VST3::int32>(queues.size()); }
+    VST3::IParamValueQueue* getParameterData(VST3::int32 index) override
+    {
+        return index >= 0 && index < getParameterCount() ? &queues[static_cast<std::size_t>(index)] : nullptr;
+    }
+    VST3::IParamValueQueue* addParameterData(const VST3::ParamID& id, VST3::int32& index) override
+    {
+        for (std::size_t i = 0; i < queues.size(); ++i)
+            if (queues[i].id == id)
+                return index = static_cast<VST3::int32>(i), &queues[i];
+        if (queues.size() == queues.capacity() || mSpare.empty())
+            return nullptr;
+        index = getParameterCount();
+        SPoints room = std::move(mSpare.back());
+        mSpare.pop_back();
+        return &queues.emplace_back(id, std::move(room));
+    }
+    void Add(VST3::ParamID id, SPoints points)
+    {
+        VST3::int32 index = 0;
+        VST3::IParamValueQueue* queue = addParameterData(id, index);
+        for (const auto& [offset, value] : points)
+            queue->addPoint(offset, value, index);
+    }
+    /** Empties the list for the next block, keeping the room. */
+    void Clear()
+    {
+        for (CQueue& queue : queues)
+        {
+            queue.points.clear();
+            mSpare.push_back(std::move(queue.points));
+        }
+        queues.clear();
+    }
+    std::vector<CQueue> queues;
+
+private:
+    std::vector<SPoints> mSpare;
 };
 
 } // namespace VelmorExt::VST3Plugin::Testing

@@ -109,4 +109,25 @@ TEST(TRealFFT, ResizingKeepsTransformsRight)
         EXPECT_NEAR(impulse[1], -1.0, 1e-12);
     }
 }
+
+// A module about to be unloaded gives the planners' memory back, only once no plan is alive; the
+// planners work as before after it.
+TEST(TRealFFT, PlannerMemoryIsReleasedOnlyWithoutLivePlans)
+{
+    const std::vector<double> x = RandomSignal(64, 7);
+    std::vector<std::complex<double>> before(33), after(33);
+    {
+        TRealFFT<double> fft;
+        ASSERT_TRUE(fft.Init(64));
+        TRealFFT<float> single;
+        ASSERT_TRUE(single.Init(32));
+        EXPECT_FALSE(ReleasePlannerMemory());
+        fft.Forward(x.data(), before.data());
+    }
+    EXPECT_TRUE(ReleasePlannerMemory());
+    TRealFFT<double> fft;
+    ASSERT_TRUE(fft.Init(64));
+    fft.Forward(x.data(), after.data());
+    EXPECT_EQ(before, after);
+}
 } // namespace Velmor::Platform::FFT

@@ -90,8 +90,7 @@ protected:
     void SetUp() override
     {
         setenv("HOME", mHome.Path().c_str(), 1); // the plug-in's user folders stay in the test's folder
-        // Kept loaded: unloading leaves the framework's immortal singletons unreachable for the leak check.
-        mModule = dlopen(KORDRAX_SO, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+        mModule = dlopen(KORDRAX_SO, RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(mModule, nullptr) << dlerror();
         auto moduleEntry = reinterpret_cast<bool (*)(void*)>(dlsym(mModule, "ModuleEntry"));
         auto getFactory = reinterpret_cast<IPluginFactory* (*)()>(dlsym(mModule, "GetPluginFactory"));
@@ -106,7 +105,9 @@ protected:
         if (mFactory != nullptr)
             mFactory->release();
         if (mEntered)
+        {
             EXPECT_TRUE(reinterpret_cast<bool (*)()>(dlsym(mModule, "ModuleExit"))());
+        }
         if (mModule != nullptr)
             dlclose(mModule);
     }

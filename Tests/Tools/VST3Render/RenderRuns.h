@@ -72,16 +72,11 @@ inline std::vector<char> ReadBytes(const std::string& path)
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-// The product's renders keep the plug-in's user folders in the test's folder, and skip the leak check:
-// the host unloads the bundle at exit, which leaves the framework's immortal function singletons and
-// the FFT library's plan cache unreachable, not leaks of the render itself.
+// The product's renders keep the plug-in's user folders in the test's folder. The leak check stays on:
+// the host unloads the bundle at exit, after which nothing of it may be left allocated.
 inline void UseProductEnvironment(const CTemporaryFolder& folder)
 {
     setenv("HOME", folder.Path().c_str(), 1);
-    const char* options = std::getenv("ASAN_OPTIONS");
-    const std::string current = options != nullptr ? options : "";
-    if (current.find("detect_leaks=0") == std::string::npos)
-        setenv("ASAN_OPTIONS", (current + ":detect_leaks=0").c_str(), 1);
 }
 
 inline std::vector<float> Sine(std::size_t length, float amplitude)

@@ -1,20 +1,25 @@
 #!/usr/bin/env bash
-# Scans a bundle with ardour's VST3 scanner and checks what it found: exit 0, and the cache entry
-# with the test plug-in's name, vendor, category and one mono main bus each way.
-# usage: scan-bundle.sh SCANNER BUNDLE.vst3
+# Scans a bundle with ardour's VST3 scanner as an outside host and checks what it found: exit 0,
+# and each expected attribute (name, vendor, category, buses, ...) in the cache entry it reports.
+# usage: scan-bundle.sh SCANNER BUNDLE.vst3 'attribute="value"'...
 set -euo pipefail
 scanner=$1
 bundle=$2
+shift 2
+if [ ! -d "$bundle" ]; then
+    echo "no bundle at $bundle (scripts/test.sh builds it)"
+    exit 1
+fi
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
-output=$(HOME="$home" LD_LIBRARY_PATH="$(dirname "$scanner")" "$scanner" -f -v "$bundle" 2>&1) || {
-    echo "$output"
-    echo "scanner failed with exit code $?"
-    exit 1
-}
+status=0
+output=$(HOME="$home" LD_LIBRARY_PATH="$(dirname "$scanner")" timeout 60 "$scanner" -f -v "$bundle" 2>&1) || status=$?
 echo "$output"
-for expected in 'name="Test Gain"' 'vendor="Velmor Tests"' 'category="Fx|Distortion"' 'sdk-version="VST 3.6.13"' \
-    'n_inputs="1"' 'n_outputs="1"' 'uid="6A1B2C3D4E5F40718293A4B5C6D7E8F9"'; do
+if [ "$status" -ne 0 ]; then
+    echo "scanner failed with exit code $status"
+    exit 1
+fi
+for expected in "$@"; do
     if ! grep -qF "$expected" <<<"$output"; then
         echo "missing in the scanner's report: $expected"
         exit 1

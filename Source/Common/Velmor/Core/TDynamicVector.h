@@ -31,13 +31,21 @@ public:
 
     TDynamicVector(TDynamicVector&& other) noexcept : Base(std::move(other)) {}
 
+    /** Copies into the storage it has when that is large enough, so that publishing a table of
+        the same size (as the audio thread does) allocates nothing. */
     TDynamicVector& operator=(const TDynamicVector& other)
     {
-        if (this != &other)
+        if (this == &other)
+            return *this;
+        if (other.mCount <= this->mCapacity)
         {
-            TDynamicVector copy(other);
-            this->Swap(copy);
+            Copier<T>::Copy(this->mData, other.mData, other.mCount);
+            this->mCount = other.mCount;
+            this->mGrowth = other.mGrowth;
+            return *this;
         }
+        TDynamicVector copy(other);
+        this->Swap(copy);
         return *this;
     }
 

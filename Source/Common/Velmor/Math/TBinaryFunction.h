@@ -15,8 +15,9 @@ public:
 
     static TBinaryFunction* GetInstance()
     {
-        static TBinaryFunction* const instance = new TBinaryFunction();
-        return instance;
+        // An object of static storage, not an immortal one: a module that is unloaded takes it along.
+        static TBinaryFunction instance;
+        return &instance;
     }
 
     bool SerializeTo(Serialization::IWriteDataStream&) const override { return true; }

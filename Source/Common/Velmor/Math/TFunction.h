@@ -7,7 +7,8 @@ namespace Velmor::Math
 {
 /** Library function F of one variable as a function object. It has no state: it stores nothing
     and reads nothing. GetInstance is the shared instance, made on first use (from any thread)
-    and never released; hold it borrowed, or Clone it to own one. */
+    and kept until the program, or the module holding it, ends; hold it borrowed, or Clone it to
+    own one. */
 template <UnaryLibraryFunction F>
 class TFunction final : public IFunction
 {
@@ -17,8 +18,9 @@ public:
 
     static TFunction* GetInstance()
     {
-        static TFunction* const instance = new TFunction();
-        return instance;
+        // An object of static storage, not an immortal one: a module that is unloaded takes it along.
+        static TFunction instance;
+        return &instance;
     }
 
     bool SerializeTo(Serialization::IWriteDataStream&) const override { return true; }

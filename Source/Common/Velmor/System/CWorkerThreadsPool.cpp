@@ -162,6 +162,15 @@ IWaitablePoolWorkerTask* CWorkerThreadsPool::CreateWaitableTask(Core::ICommand* 
     return task;
 }
 
+bool CWorkerThreadsPool::StopThreadsIfIdle()
+{
+    Core::CAutoLock poolLock(mPoolLock);
+    if (mTasks != nullptr)
+        return false;
+    StopAllThreads();
+    return true;
+}
+
 int CWorkerThreadsPool::GetThreadCount()
 {
     Core::CAutoLock lock(mPoolLock);
@@ -315,6 +324,12 @@ CWorkerThreadsPool& GetHighPriorityWorkerThreadsPool()
 {
     static CWorkerThreadsPool pool(std::max(GetLogicalCPUCount() - 1, 0), 1.0f);
     return pool;
+}
+
+bool StopProcessWideWorkerThreads()
+{
+    const bool defaultStopped = GetDefaultWorkerThreadsPool().StopThreadsIfIdle();
+    return GetHighPriorityWorkerThreadsPool().StopThreadsIfIdle() && defaultStopped;
 }
 
 } // namespace Velmor::System

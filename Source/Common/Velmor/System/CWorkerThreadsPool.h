@@ -43,6 +43,10 @@ public:
     virtual IPoolWorkerTask* CreateTask(Core::ICommand* command, bool owned);
     virtual IWaitablePoolWorkerTask* CreateWaitableTask(Core::ICommand* command, bool owned);
 
+    /** Joins the worker threads when no task is registered (as a module does before it is
+        unloaded); false, and nothing stopped, while a task is. */
+    bool StopThreadsIfIdle();
+
     int GetSize() const { return mSize; }
     int GetThreadCount();
     /** Takes no lock, so a running task may ask too. */
@@ -153,5 +157,7 @@ CWorkerThreadsPool& GetDefaultWorkerThreadsPool();
 /** The process-wide pool of urgent background work: one thread fewer than the logical processors
     (none on a single processor), priority 1. */
 CWorkerThreadsPool& GetHighPriorityWorkerThreadsPool();
+/** StopThreadsIfIdle on both process-wide pools; false while either has a task. */
+bool StopProcessWideWorkerThreads();
 
 } // namespace Velmor::System

@@ -16,7 +16,9 @@ std::atomic<int> gModuleEntries{0};
 #define VELMOR_VST3_EXPORT extern "C" __attribute__((visibility("default")))
 
 // Linux hosts call ModuleEntry with the dlopen handle before GetPluginFactory, and ModuleExit
-// before dlclose; only the first entry and the matching last exit count.
+// before dlclose; only the first entry and the matching last exit count. The last exit joins the
+// module's process-wide threads and frees its caches, so that the host can unload it and load it
+// again.
 VELMOR_VST3_EXPORT bool ModuleEntry(void*)
 {
     gModuleEntries.fetch_add(1);
@@ -31,6 +33,8 @@ VELMOR_VST3_EXPORT bool ModuleExit()
         if (entries <= 0)
             return false; // more exits than entries
     } while (!gModuleEntries.compare_exchange_weak(entries, entries - 1));
+    if (entries == 1)
+        gModuleFactory.ReleaseModule();
     return true;
 }
 

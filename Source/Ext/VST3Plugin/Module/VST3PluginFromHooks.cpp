@@ -3,6 +3,7 @@
 #include "Ext/VST3Plugin/CVST3Plug.h"
 #include "Ext/VST3Plugin/VST3PluginHooks.h"
 #include "Velmor/Audio/DSP/CFilterProductInfo.h"
+#include "Velmor/Audio/DSP/ProcessResources.h"
 #include "Velmor/Audio/Plugin/CAudioPluginCreationInfo.h"
 #include "Velmor/Audio/Plugin/PluginEntryHooks.h"
 
@@ -35,6 +36,11 @@ const char* Text(const char* text)
     return text != nullptr ? text : "";
 }
 
+void ReleaseModule()
+{
+    (void)Velmor::Audio::DSP::ReleaseProcessResources(); // what is still in use stays
+}
+
 } // namespace
 
 void DescribeVST3PluginClass(SVST3PluginClass& plugin)
@@ -46,6 +52,7 @@ void DescribeVST3PluginClass(SVST3PluginClass& plugin)
     plugin.version = Text(product.GetVersion());
     plugin.category = product.GetCategory();
     plugin.create = &CreatePlug;
+    plugin.releaseModule = &ReleaseModule;
 }
 
 } // namespace VelmorExt::VST3Plugin

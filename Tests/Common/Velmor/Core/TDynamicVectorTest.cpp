@@ -4,6 +4,8 @@
 #include "Velmor/Core/TMemoryCopier.h"
 #include "Velmor/Core/TNCDynamicVector.h"
 
+#include "Support/AllocationCounter.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -133,6 +135,34 @@ TEST(TDynamicVector, CopiesClassElementsByAssignment)
 
     copy = vector;
     EXPECT_EQ(copy[0], "changed");
+}
+
+// A table published every block is assigned to one of its size: no allocation on the audio thread.
+TEST(TDynamicVector, AssignmentReusesStorageThatIsLargeEnough)
+{
+    TDynamicVector<float, CStepGrowthStrategy, TMemoryCopier> source;
+    TDynamicVector<float, CStepGrowthStrategy, TMemoryCopier> target;
+    ASSERT_TRUE(source.SetSize(3, true));
+    source[0] = 1.0f;
+    source[1] = 2.0f;
+    source[2] = 3.0f;
+    target = source;
+    source[1] = 5.0f;
+    {
+        Velmor::Testing::CAllocationCounter allocations;
+        target = source;
+        EXPECT_EQ(allocations.GetCount(), 0);
+    }
+    EXPECT_EQ(target.GetCount(), 3);
+    EXPECT_EQ(target[1], 5.0f);
+    ASSERT_TRUE(source.SetSize(1, true));
+    target = source;
+    EXPECT_EQ(target.GetCount(), 1);
+    EXPECT_EQ(target[0], 1.0f);
+    ASSERT_TRUE(source.SetSize(10, true));
+    target = source; // too large for the storage it had
+    EXPECT_EQ(target.GetCount(), 10);
+    EXPECT_EQ(target[0], 1.0f);
 }
 
 TEST(TDynamicVector, AddAppendsEvenAnElementOfItsOwn)

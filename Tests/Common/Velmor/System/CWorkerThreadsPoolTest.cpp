@@ -112,6 +112,18 @@ TEST(CWorkerThreadsPool, RemovingTheLastTaskEndsTheThreadsAndANewTaskStartsOneAg
     EXPECT_EQ(third.runs, 1);
 }
 
+TEST(CWorkerThreadsPool, StopsItsThreadsForAnUnloadOnlyWhenNoTaskIsLeft)
+{
+    CWorkerThreadsPool pool(2, -1.0f);
+    CFunctionCommand command;
+    std::unique_ptr<IPoolWorkerTask> task(pool.CreateTask(&command, false));
+    EXPECT_FALSE(pool.StopThreadsIfIdle());
+    EXPECT_EQ(pool.GetThreadCount(), 1);
+    task.reset();
+    EXPECT_TRUE(pool.StopThreadsIfIdle());
+    EXPECT_EQ(pool.GetThreadCount(), 0);
+}
+
 TEST(CWorkerThreadsPool, RunIfPendingTakesTheWorkAndTheWorkerFindsNothing)
 {
     CWorkerThreadsPool pool(1, -1.0f);

@@ -3,6 +3,7 @@
 #include "Velmor/Audio/DSP/AudioStreams.h"
 #include "Velmor/Audio/DSP/CAudioStreams.h"
 #include "Velmor/Audio/DSP/CProcessContext.h"
+#include "Velmor/Audio/DSP/ProcessResources.h"
 #include "Velmor/Core/CAutoLock.h"
 #include "Velmor/System/CWorkerThreadsPool.h"
 #include "Velmor/System/IPoolWorkerTask.h"
@@ -15,13 +16,6 @@ namespace Velmor::Audio::DSP
 namespace
 {
 constexpr int kDefaultStreamSize = 256;
-
-/** The process-wide pool of the background jobs: one thread per logical processor. */
-System::CWorkerThreadsPool& GetBackgroundPool()
-{
-    static System::CWorkerThreadsPool pool(-1, 0.5f);
-    return pool;
-}
 } // namespace
 
 CBackgroundProcessingState::~CBackgroundProcessingState()
@@ -64,7 +58,7 @@ void CBackgroundProcessingState::CopyParams(const IFilter& filter)
 
 void CBackgroundProcessingState::PostTask(Core::ICommand& command)
 {
-    PostTask(command, GetBackgroundPool());
+    PostTask(command, GetBackgroundProcessingPool());
 }
 
 void CBackgroundProcessingState::PostTask(Core::ICommand& command, System::CWorkerThreadsPool& pool)
