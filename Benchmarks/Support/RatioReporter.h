@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace VelmorBench
 {
 
@@ -40,6 +42,8 @@ inline bool AddRatio(const std::string& label, const std::string& measured, cons
 class CRatioReporter final : public benchmark::ConsoleReporter
 {
 public:
+    explicit CRatioReporter(OutputOptions options) : ConsoleReporter(options) {}
+
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
@@ -133,20 +137,40 @@ private:
     std::map<std::string, SSeconds> mTimes;
 };
 
+inline bool IsFlagTrue(const char* value)
+{
+    return std::strcmp(value, "true") == 0 || std::strcmp(value, "yes") == 0 || std::strcmp(value, "1") == 0;
+}
+
 /** The library's own main with the ratio table after the console report; other output
-    formats get the library's reporter alone. */
+    formats get the library's reporter alone. Colour and tabular counters follow the library's
+    flags and defaults (colour on a terminal). */
 inline int RunWithRatios(int argc, char** argv)
 {
     bool console = true;
+    bool color = isatty(STDOUT_FILENO) != 0;
+    bool tabular = false;
     for (int i = 1; i < argc; ++i)
-        if (std::strncmp(argv[i], "--benchmark_format=", 19) == 0 && std::strcmp(argv[i] + 19, "console") != 0)
+    {
+        const char* arg = argv[i];
+        if (std::strncmp(arg, "--benchmark_format=", 19) == 0 && std::strcmp(arg + 19, "console") != 0)
             console = false;
+        else if (std::strncmp(arg, "--benchmark_color=", 18) == 0 && std::strcmp(arg + 18, "auto") != 0)
+            color = IsFlagTrue(arg + 18);
+        else if (std::strncmp(arg, "--benchmark_counters_tabular=", 29) == 0)
+            tabular = IsFlagTrue(arg + 29);
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     if (console)
     {
-        CRatioReporter reporter;
+        int options = benchmark::ConsoleReporter::OO_None;
+        if (color)
+            options |= benchmark::ConsoleReporter::OO_Color;
+        if (tabular)
+            options |= benchmark::ConsoleReporter::OO_Tabular;
+        CRatioReporter reporter(static_cast<benchmark::ConsoleReporter::OutputOptions>(options));
         benchmark::RunSpecifiedBenchmarks(&reporter);
     }
     else
