@@ -118,7 +118,11 @@ void BM_InputFactories_TakeChanged(benchmark::State& state)
 {
     SInputs inputs;
     Math::CConstantFunction curve(1.0);
-    Audio::MIDI::CMIDIRoutingTable table;
+    // Two one-connection tables in turn: a table growing by one connection a block made each
+    // write copy all earlier ones, and the run never ended.
+    Audio::MIDI::CMIDIRoutingTable tables[2];
+    tables[0].AddConnection({1, 0, 0, 0, 0});
+    tables[1].AddConnection({2, 0, 0, 0, 0});
     int n = 0;
     for (auto _ : state)
     {
@@ -126,10 +130,7 @@ void BM_InputFactories_TakeChanged(benchmark::State& state)
         curve.SetValue(++n);
         inputs.stringFactories->GetFactory(0).SetValue(n % 2 ? "a" : "b");
         inputs.curveFactories->GetFactory(0).SetValue(curve);
-        // One connection that changes: a growing table would time its own copies, not the hand-over.
-        (void)table.RemoveConnections({-1, -1, -1, -1, 0});
-        (void)table.AddConnection({n % 2, 0, 0, 0, 0});
-        inputs.propertyFactories->GetFactory(0).SetValue(table);
+        inputs.propertyFactories->GetFactory(0).SetValue(tables[n % 2]);
         state.ResumeTiming();
         benchmark::DoNotOptimize(inputs.Take());
     }

@@ -1,0 +1,822 @@
+// The VST3 wrapper: process over the internals it drives, the product through its bundle (loaded
+// with dlopen, as a host does) and through the wrapper linked in, beside the product's chain run
+// directly, the state saved and restored through the component, and the time from loading the
+// module to the first processed block. Ratios are printed after the report.
+#include "Ext/VST3Plugin/CVST3Plug.h"
+#include "Platform/VST3/Event.h"
+#include "Platform/VST3/IAudioProcessor.h"
+#include "Platform/VST3/IBStream.h"
+#include "Platform/VST3/IComponent.h"
+#include "Platform/VST3/IEventList.h"
+#include "Platform/VST3/IParamValueQueue.h"
+#include "Platform/VST3/IParameterChanges.h"
+#include "Platform/VST3/IPluginFactory.h"
+#include "Platform/VST3/PluginFactoryInfo.h"
+#include "Platform/VST3/ProcessTypes.h"
+#include "Platform/VST3/SpeakerArrangements.h"
+#include "Support/PluginBenchmarkSupport.h"
+#include "Support/RatioReporter.h"
+#include "Velmor/Serialization/CXmlDataObject.h"
+
+#include <benchmark/benchmark.h>
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using namespace VelmorBench;
+namespace VST3 = Velmor::Platform::VST3;
+using VST3::int32;
+using VST3::tresult;
+using Clock = std::chrono::steady_clock;
+
+constexpr double kRate = 48000.0;
+constexpr int kProductBlock = 256;
+constexpr int kPointsPerQueue = 10; // ten parameters of ten points: 100 points a block
+constexpr int kEventsPerBlock = 64;
+
+void Repeated(benchmark::internal::Benchmark* b)
+{
+    b->Repetitions(3)->ReportAggregatesOnly(true);
+}
+
+double Seconds(Clock::time_point from, Clock::time_point to)
+{
+    return std::chrono::duration<double>(to - from).count();
+}
+
+// ---- host objects: fixed room reserved up front, nothing counted ----
+
+template <class Interface>
+class TUncounted : public Interface
+{
+public:
+    tresult queryInterface(const VST3::TUID, void** obj) override
+    {
+        *obj = nullptr;
+        return VST3::kNoInterface;
+    }
+    VST3::uint32 addRef() override { return 1; }
+    VST3::uint32 release() override { return 1; }
+};
+
+class CQueue final : public TUncounted<VST3::IParamValueQueue>
+{
+public:
+    explicit CQueue(VST3::ParamID identifier) : id(identifier) { points.reserve(16); }
+    VST3::ParamID getParameterId() override { return id; }
+    int32 getPointCount() override { return static_cast<int32>(points.size()); }
+    tresult getPoint(int32 index, int32& offset, VST3::ParamValue& value) override
+    {
+        if (index < 0 || index >= getPointCount())
+            return VST3::kResultFalse;
+        offset = points[static_cast<std::size_t>(index)].first;
+        value = points[static_cast<std::size_t>(index)].second;
+        return VST3::kResultOk;
+    }
+    tresult addPoint(int32 offset, VST3::ParamValue value, int32& index) override
+    {
+        if (points.size() == points.capacity())
+            return VST3::kResultFalse;
+        index = getPointCount();
+        points.emplace_back(offset, value);
+        return VST3::kResultOk;
+    }
+    VST3::ParamID id;
+    std::vector<std::pair<int32, VST3::ParamValue>> points;
+};
+
+class CChanges final : public TUncounted<VST3::IParameterChanges>
+{
+public:
+    CChanges() { queues.reserve(256); }
+    int32 getParameterCount() override { return static_cast<int32>(queues.size()); }
+    VST3::IParamValueQueue* getParameterData(int32 index) override
+    {
+        return index >= 0 && index < getParameterCount() ? &queues[static_cast<std::size_t>(index)] : nullptr;
+    }
+    VST3::IParamValueQueue* addParameterData(const VST3::ParamID& id, int32& index) override
+    {
+        for (std::size_t i = 0; i < queues.size(); ++i)
+            if (queues[i].id == id)
+                return index = static_cast<int32>(i), &queues[i];
+        if (queues.size() == queues.capacity())
+            return nullptr;
+        index = getParameterCount();
+        return &queues.emplace_back(id);
+    }
+    std::vector<CQueue> queues;
+};
+
+class CEventList final : public TUncounted<VST3::IEventList>
+{
+public:
+    CEventList() { events.reserve(2048); }
+    int32 getEventCount() override { return static_cast<int32>(events.size()); }
+    tresult getEvent(int32 index, VST3::Event& e) override
+    {
+        if (index < 0 || index >= getEventCount())
+            return VST3::kInvalidArgument;
+        e = events[static_cast<std::size_t>(index)];
+        return VST3::kResultOk;
+    }
+    tresult addEvent(VST3::Event& e) override
+    {
+        if (events.size() == events.capacity())
+            return VST3::kResultFalse;
+        events.push_back(e);
+        return VST3::kResultOk;
+    }
+    std::vector<VST3::Event> events;
+};
+
+class CMemoryStream final : public TUncounted<VST3::IBStream>
+{
+public:
+    tresult read(void* buffer, int32 numBytes, int32* numBytesRead) override
+    {
+        if (numBytes < 0)
+            return VST3::kResultFalse;
+        const std::size_t left = data.size() - std::min(position, data.size());
+        const std::size_t n = std::min(left, static_cast<std::size_t>(numBytes));
+        if (n > 0)
+            std::memcpy(buffer, data.data() + position, n);
+        position += n;
+        if (numBytesRead != nullptr)
+            *numBytesRead = static_cast<int32>(n);
+        return VST3::kResultOk;
+    }
+    tresult write(void* buffer, int32 numBytes, int32* numBytesWritten) override
+    {
+        if (numBytes < 0)
+            return VST3::kResultFalse;
+        const char* bytes = static_cast<const char*>(buffer);
+        data.insert(data.end(), bytes, bytes + numBytes);
+        position = data.size();
+        if (numBytesWritten != nullptr)
+            *numBytesWritten = numBytes;
+        return VST3::kResultOk;
+    }
+    tresult seek(VST3::int64 pos, int32 mode, VST3::int64* result) override
+    {
+        if (mode != kIBSeekSet || pos < 0)
+            return VST3::kResultFalse;
+        position = static_cast<std::size_t>(pos);
+        if (result != nullptr)
+            *result = pos;
+        return VST3::kResultOk;
+    }
+    tresult tell(VST3::int64* pos) override
+    {
+        if (pos != nullptr)
+            *pos = static_cast<VST3::int64>(position);
+        return VST3::kResultOk;
+    }
+    void Rewind() { position = 0; }
+    void Clear()
+    {
+        data.clear();
+        position = 0;
+    }
+
+    std::vector<char> data;
+    std::size_t position = 0;
+};
+
+/** 100 points over the block for host parameters 1 ... 10, and 64 note ons and offs. */
+void FillBlockEvents(CChanges& changes, CEventList& events, int block, int round)
+{
+    changes.queues.clear();
+    for (int p = 1; p <= kChangedParams; ++p)
+    {
+        int32 index = 0;
+        VST3::IParamValueQueue* queue = changes.addParameterData(static_cast<VST3::ParamID>(p), index);
+        for (int k = 0; k < kPointsPerQueue; ++k)
+            (void)queue->addPoint(block * k / kPointsPerQueue, ((round + k) & 1) != 0 ? 0.75 : 0.25, index);
+    }
+    events.events.clear();
+    for (int i = 0; i < kEventsPerBlock; ++i)
+    {
+        VST3::Event e{};
+        e.sampleOffset = block * i / kEventsPerBlock;
+        if ((i & 1) == 0)
+        {
+            e.type = VST3::Event::kNoteOnEvent;
+            e.noteOn.pitch = static_cast<VST3::int16>(36 + i / 2);
+            e.noteOn.velocity = 0.8f;
+            e.noteOn.noteId = -1;
+        }
+        else
+        {
+            e.type = VST3::Event::kNoteOffEvent;
+            e.noteOff.pitch = static_cast<VST3::int16>(36 + i / 2);
+            e.noteOff.noteId = -1;
+        }
+        (void)events.addEvent(e);
+    }
+}
+
+/** One plug-in instance as a host drives it: main buses mono, the others left inactive, 32-bit
+    samples, real time. The component is the caller's; the processor reference is our own. */
+class CHostedPlug
+{
+public:
+    CHostedPlug(VST3::IComponent* component, int block, double rate) : mComponent(component), mBlock(block)
+    {
+        void* obj = nullptr;
+        if (component->queryInterface(VST3::IAudioProcessor::iid.data(), &obj) != VST3::kResultOk || obj == nullptr)
+            return;
+        mProcessor = static_cast<VST3::IAudioProcessor*>(obj);
+        MakeBuses(VST3::kInput, mInStorage, mInPointers, mInBuses);
+        MakeBuses(VST3::kOutput, mOutStorage, mOutPointers, mOutBuses);
+        if (mOutBuses.empty() || mOutBuses[0].numChannels < 1)
+            return;
+        VST3::ProcessSetup setup{VST3::kRealtime, VST3::kSample32, block, rate};
+        if (mProcessor->setupProcessing(setup) != VST3::kResultOk || component->setActive(1) != VST3::kResultOk)
+            return;
+        mProcessor->setProcessing(1);
+        if (!mInBuses.empty())
+            for (int k = 0; k < block; ++k)
+                mInBuses[0].channelBuffers32[0][k] = static_cast<float>(0.5 * std::sin(0.05 * k));
+        mData.processMode = VST3::kRealtime;
+        mData.symbolicSampleSize = VST3::kSample32;
+        mData.numSamples = block;
+        mData.numInputs = static_cast<int32>(mInBuses.size());
+        mData.numOutputs = static_cast<int32>(mOutBuses.size());
+        mData.inputs = mInBuses.empty() ? nullptr : mInBuses.data();
+        mData.outputs = mOutBuses.data();
+        mData.inputParameterChanges = &inputChanges;
+        mData.outputParameterChanges = &mOutputChanges;
+        mData.inputEvents = &inputEvents;
+        mData.outputEvents = &mOutputEvents;
+        mReady = true;
+    }
+    CHostedPlug(const CHostedPlug&) = delete;
+    CHostedPlug& operator=(const CHostedPlug&) = delete;
+    ~CHostedPlug()
+    {
+        if (mProcessor == nullptr)
+            return;
+        if (mReady)
+        {
+            mProcessor->setProcessing(0);
+            mComponent->setActive(0);
+        }
+        mProcessor->release();
+    }
+
+    bool IsReady() const noexcept { return mReady; }
+    bool Process() noexcept
+    {
+        for (VST3::AudioBusBuffers& bus : mInBuses)
+            bus.silenceFlags = 0;
+        for (VST3::AudioBusBuffers& bus : mOutBuses)
+            bus.silenceFlags = 0;
+        mOutputChanges.queues.clear();
+        mOutputEvents.events.clear();
+        return mProcessor->process(mData) == VST3::kResultOk;
+    }
+    const float* Output() const noexcept { return mOutBuses[0].channelBuffers32[0]; }
+    /** The next blocks take these lists instead of the host's own. */
+    void UseInputs(CChanges* changes, CEventList* events) noexcept
+    {
+        mData.inputParameterChanges = changes;
+        mData.inputEvents = events;
+    }
+
+    CChanges inputChanges;
+    CEventList inputEvents;
+
+private:
+    void MakeBuses(VST3::BusDirection dir, std::vector<std::vector<float>>& storage,
+                   std::vector<std::vector<float*>>& pointers, std::vector<VST3::AudioBusBuffers>& buses)
+    {
+        const int32 count = mComponent->getBusCount(VST3::kAudio, dir);
+        std::vector<VST3::SpeakerArrangement> arrangements(static_cast<std::size_t>(count), VST3::SpeakerArr::kEmpty);
+        if (count > 0)
+            arrangements[0] = VST3::SpeakerArr::kMono;
+        if (dir == VST3::kInput)
+            mInArrangements = arrangements;
+        else
+            mProcessor->setBusArrangements(mInArrangements.data(), static_cast<int32>(mInArrangements.size()),
+                                           arrangements.data(), count);
+        buses.resize(static_cast<std::size_t>(count));
+        pointers.resize(static_cast<std::size_t>(count));
+        storage.reserve(64);
+        for (int32 b = 0; b < count; ++b)
+        {
+            VST3::SpeakerArrangement arrangement = VST3::SpeakerArr::kEmpty;
+            mProcessor->getBusArrangement(dir, b, arrangement);
+            const int32 channels = VST3::SpeakerArr::GetChannelCount(arrangement);
+            for (int32 c = 0; c < channels; ++c)
+            {
+                storage.emplace_back(static_cast<std::size_t>(mBlock), 0.0f);
+                pointers[static_cast<std::size_t>(b)].push_back(storage.back().data());
+            }
+            buses[static_cast<std::size_t>(b)].numChannels = channels;
+            buses[static_cast<std::size_t>(b)].channelBuffers32 = pointers[static_cast<std::size_t>(b)].data();
+            mComponent->activateBus(VST3::kAudio, dir, b, b == 0 ? 1 : 0);
+        }
+    }
+
+    VST3::IComponent* mComponent;
+    VST3::IAudioProcessor* mProcessor = nullptr;
+    int mBlock;
+    bool mReady = false;
+    std::vector<VST3::SpeakerArrangement> mInArrangements;
+    std::vector<std::vector<float>> mInStorage, mOutStorage;
+    std::vector<std::vector<float*>> mInPointers, mOutPointers;
+    std::vector<VST3::AudioBusBuffers> mInBuses, mOutBuses;
+    CChanges mOutputChanges;
+    CEventList mOutputEvents;
+    VST3::ProcessData mData;
+};
+
+/** The wrapper linked in, around the given processor, over settings in a temporary folder. */
+struct SLinkedPlug
+{
+    SLinkedPlug(DSP::IFilter* processor, int block) : config(folder.Path())
+    {
+        Velmor::Audio::Plugin::CAudioPluginCreationInfo info;
+        info.filter = processor;
+        plug = new VelmorExt::VST3Plugin::CVST3Plug(info, config);
+        plug->initialize(nullptr);
+        host = std::make_unique<CHostedPlug>(static_cast<VST3::IComponent*>(plug), block, kRate);
+    }
+    ~SLinkedPlug()
+    {
+        host.reset();
+        plug->terminate();
+        plug->release();
+    }
+
+    CTempFolder folder;
+    CBenchConfig config;
+    VelmorExt::VST3Plugin::CVST3Plug* plug = nullptr;
+    std::unique_ptr<CHostedPlug> host;
+};
+
+// ---- process over the internals ----
+
+/** Args: block size, 1 for 100 parameter points and 64 MIDI events a block. */
+void BM_VST3_Process(benchmark::State& state)
+{
+    const int block = static_cast<int>(state.range(0));
+    const bool busy = state.range(1) != 0;
+    SLinkedPlug linked(new CPassThroughProcessor, block);
+    if (!linked.host->IsReady())
+    {
+        state.SkipWithError("the plug-in did not start");
+        return;
+    }
+    CHostedPlug& host = *linked.host;
+    // Two prepared blocks taken in turn, so every block moves the ten parameters.
+    CChanges changes[2];
+    CEventList events[2];
+    for (int i = 0; i < 2; ++i)
+        FillBlockEvents(changes[i], events[i], block, i);
+    int round = 0;
+    for (int i = 0; i < 4; ++i)
+        (void)host.Process();
+    for (auto _ : state)
+    {
+        if (busy)
+        {
+            round ^= 1;
+            host.UseInputs(&changes[round], &events[round]);
+        }
+        benchmark::DoNotOptimize(host.Process());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * block);
+}
+BENCHMARK(BM_VST3_Process)->ArgsProduct({{64, 256}, {0, 1}})->Apply(Repeated);
+
+/** The internals as the wrapper drives them, with the same processor; with events, ten host
+    parameters changed and 64 MIDI events a block. */
+void BM_Internals_Block(benchmark::State& state)
+{
+    const int block = static_cast<int>(state.range(0));
+    const bool busy = state.range(1) != 0;
+    CTempFolder folder;
+    CInternalsRig rig(new CPassThroughProcessor, folder.Path(), block);
+    const CMIDIEvents events(kEventsPerBlock, block);
+    const int changed = busy ? kChangedParams : 0;
+    const CMIDIEvents* midi = busy ? &events : nullptr;
+    for (int i = 0; i < 4; ++i)
+        rig.Block(block, changed, midi);
+    for (auto _ : state)
+    {
+        rig.Block(block, changed, midi);
+        benchmark::DoNotOptimize(rig.out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * block);
+}
+BENCHMARK(BM_Internals_Block)->ArgsProduct({{64, 256}, {0, 1}})->Apply(Repeated);
+
+const bool gProcessRatios =
+    AddRatio("VST3 process / internals, block 64, bare", "BM_VST3_Process/64/0", "BM_Internals_Block/64/0") &&
+    AddRatio("VST3 process / internals, block 64, 100 points + 64 events", "BM_VST3_Process/64/1",
+             "BM_Internals_Block/64/1") &&
+    AddRatio("VST3 process / internals, block 256, bare", "BM_VST3_Process/256/0", "BM_Internals_Block/256/0") &&
+    AddRatio("VST3 process / internals, block 256, 100 points + 64 events", "BM_VST3_Process/256/1",
+             "BM_Internals_Block/256/1");
+
+// ---- the product through its bundle ----
+
+/** The bundle's user folders stay in a temporary home for the whole run. */
+void UseTemporaryHome()
+{
+    static const CTempFolder home("velmor-bench-home");
+    static const bool set = setenv("HOME", home.Path().c_str(), 1) == 0;
+    (void)set;
+}
+
+/** A loaded module with its factory and the product's class. */
+struct SModule
+{
+    /** False with a message in error when something failed. */
+    bool Load(const std::string& bundle)
+    {
+        UseTemporaryHome();
+        const std::string so = bundle + "/Contents/x86_64-linux/Kordrax.so";
+        handle = dlopen(so.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (handle == nullptr)
+            return Fail(dlerror());
+        auto moduleEntry = reinterpret_cast<bool (*)(void*)>(dlsym(handle, "ModuleEntry"));
+        auto getFactory = reinterpret_cast<VST3::IPluginFactory* (*)()>(dlsym(handle, "GetPluginFactory"));
+        if (moduleEntry == nullptr || getFactory == nullptr || !moduleEntry(handle))
+            return Fail("the module did not enter");
+        entered = true;
+        factory = getFactory();
+        if (factory == nullptr)
+            return Fail("no factory");
+        VST3::PClassInfo info{};
+        if (factory->getClassInfo(0, &info) != VST3::kResultOk)
+            return Fail("no class");
+        std::memcpy(classId, info.cid, sizeof(classId));
+        return true;
+    }
+    /** The component, initialized; null on failure. */
+    VST3::IComponent* Create()
+    {
+        void* obj = nullptr;
+        if (factory->createInstance(classId, VST3::IComponent::iid.data(), &obj) != VST3::kResultOk || obj == nullptr)
+            return nullptr;
+        auto* component = static_cast<VST3::IComponent*>(obj);
+        component->initialize(nullptr);
+        return component;
+    }
+    static void Destroy(VST3::IComponent* component)
+    {
+        if (component == nullptr)
+            return;
+        component->terminate();
+        component->release();
+    }
+    /** The module stays mapped: a host would close it, but its singletons would then need the
+        exit order of a real host to be measured fairly, which is not what is timed here. */
+    void Leave()
+    {
+        if (factory != nullptr)
+            factory->release();
+        factory = nullptr;
+        if (entered)
+            reinterpret_cast<bool (*)()>(dlsym(handle, "ModuleExit"))();
+        entered = false;
+    }
+    bool Fail(const char* message)
+    {
+        error = message != nullptr ? message : "failed";
+        return false;
+    }
+
+    void* handle = nullptr;
+    bool entered = false;
+    VST3::IPluginFactory* factory = nullptr;
+    VST3::TUID classId{};
+    std::string error;
+};
+
+/** The bundle loaded once for the whole run. */
+SModule* SharedModule()
+{
+    static SModule module;
+    static const bool loaded = module.Load(KORDRAX_BUNDLE);
+    return loaded ? &module : nullptr;
+}
+
+/** The product's chain run directly as the bundle runs it: mono with its side-chain input silent. */
+struct SChainRig
+{
+    explicit SChainRig(int block) : product(NewKordrax()), in(2, std::vector<float>(block)), out(block)
+    {
+        for (int k = 0; k < block; ++k)
+            in[0][k] = static_cast<float>(0.5 * std::sin(0.05 * k));
+        for (auto& channel : in)
+            inStreams.emplace_back(channel.data(), block);
+        outStreams.emplace_back(out.data(), block);
+        inputs = std::make_unique<DSP::CAudioStreams>(2, inStreams.data());
+        outputs = std::make_unique<DSP::CAudioStreams>(1, outStreams.data());
+        context.inputs = inputs.get();
+        context.outputs = outputs.get();
+        context.samplesCount = block;
+        DSP::CProcessSetup setup;
+        setup.resetToDefaults = true;
+        setup.maxBlockSize = block;
+        setup.variationsCount = 1;
+        product->Init(setup, kRate);
+    }
+
+    std::unique_ptr<PluginsFilters::CKordrax> product;
+    std::vector<std::vector<float>> in;
+    std::vector<float> out;
+    std::vector<DSP::CAudioStream> inStreams, outStreams;
+    std::unique_ptr<DSP::CAudioStreams> inputs, outputs;
+    DSP::CProcessContext context;
+};
+
+void SetRealTimeCounter(benchmark::State& state, int block)
+{
+    state.SetItemsProcessed(state.iterations() * block);
+    state.counters["xRealTime"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * block / kRate, benchmark::Counter::kIsRate);
+}
+
+void BM_Kordrax_Bundle(benchmark::State& state)
+{
+    SModule* module = SharedModule();
+    if (module == nullptr)
+    {
+        state.SkipWithError("the bundle did not load");
+        return;
+    }
+    VST3::IComponent* component = module->Create();
+    if (component == nullptr)
+    {
+        state.SkipWithError("no instance");
+        return;
+    }
+    {
+        CHostedPlug host(component, kProductBlock, kRate);
+        if (!host.IsReady())
+            state.SkipWithError("the plug-in did not start");
+        for (int i = 0; host.IsReady() && i < 16; ++i)
+            (void)host.Process();
+        for (auto _ : state)
+        {
+            benchmark::DoNotOptimize(host.Process());
+            benchmark::ClobberMemory();
+        }
+    }
+    SModule::Destroy(component);
+    SetRealTimeCounter(state, kProductBlock);
+}
+BENCHMARK(BM_Kordrax_Bundle)->Apply(Repeated);
+
+void BM_Kordrax_LinkedWrapper(benchmark::State& state)
+{
+    SLinkedPlug linked(NewKordrax(), kProductBlock);
+    if (!linked.host->IsReady())
+    {
+        state.SkipWithError("the plug-in did not start");
+        return;
+    }
+    for (int i = 0; i < 16; ++i)
+        (void)linked.host->Process();
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(linked.host->Process());
+        benchmark::ClobberMemory();
+    }
+    SetRealTimeCounter(state, kProductBlock);
+}
+BENCHMARK(BM_Kordrax_LinkedWrapper)->Apply(Repeated);
+
+/** The reference: the product's chain alone. */
+void BM_Kordrax_Chain(benchmark::State& state)
+{
+    SChainRig chain(kProductBlock);
+    for (int i = 0; i < 16; ++i)
+        chain.product->Process(chain.context);
+    for (auto _ : state)
+    {
+        chain.product->Process(chain.context);
+        benchmark::DoNotOptimize(chain.out.data());
+        benchmark::ClobberMemory();
+    }
+    SetRealTimeCounter(state, kProductBlock);
+}
+BENCHMARK(BM_Kordrax_Chain)->Apply(Repeated);
+
+const bool gProductRatios =
+    AddRatio("product via bundle / chain directly (block 256)", "BM_Kordrax_Bundle", "BM_Kordrax_Chain") &&
+    AddRatio("product via linked wrapper / chain directly", "BM_Kordrax_LinkedWrapper", "BM_Kordrax_Chain");
+
+// ---- state through the component ----
+
+void BM_Kordrax_Bundle_StateSaveRestore(benchmark::State& state)
+{
+    SModule* module = SharedModule();
+    VST3::IComponent* component = module != nullptr ? module->Create() : nullptr;
+    if (component == nullptr)
+    {
+        state.SkipWithError("no instance");
+        return;
+    }
+    CMemoryStream stream;
+    stream.data.reserve(1 << 20);
+    std::size_t bytes = 0;
+    for (auto _ : state)
+    {
+        stream.Clear();
+        if (component->getState(&stream) != VST3::kResultOk)
+        {
+            state.SkipWithError("getState failed");
+            break;
+        }
+        bytes = stream.data.size();
+        stream.Rewind();
+        if (component->setState(&stream) != VST3::kResultOk)
+        {
+            state.SkipWithError("setState failed");
+            break;
+        }
+    }
+    SModule::Destroy(component);
+    state.counters["stateBytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_Kordrax_Bundle_StateSaveRestore)->Unit(benchmark::kMicrosecond)->Apply(Repeated);
+
+/** The reference: the product's state written to XML text and read back by the internals alone. */
+void BM_Internals_StateXMLRoundTrip(benchmark::State& state)
+{
+    CTempFolder folder;
+    CInternalsRig rig(NewKordrax(), folder.Path(), kProductBlock);
+    std::size_t bytes = 0;
+    for (auto _ : state)
+    {
+        Velmor::Serialization::CXmlDataObject written("Preset");
+        char* text = nullptr;
+        if (!rig.internals->SerializeState(written) || !written.Print(text))
+        {
+            state.SkipWithError("the state was not written");
+            break;
+        }
+        bytes = std::strlen(text);
+        Velmor::Serialization::CXmlDataObject read("Preset");
+        const bool ok = read.Parse(text, static_cast<std::int64_t>(bytes)) && rig.internals->DeSerializeState(read);
+        delete[] text;
+        if (!ok)
+        {
+            state.SkipWithError("the state was not read");
+            break;
+        }
+    }
+    state.counters["stateBytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_Internals_StateXMLRoundTrip)->Unit(benchmark::kMicrosecond)->Apply(Repeated);
+
+const bool gStateRatios = AddRatio("state save + restore via bundle / internals XML round trip",
+                                   "BM_Kordrax_Bundle_StateSaveRestore", "BM_Internals_StateXMLRoundTrip");
+
+// ---- from loading the module to the first block ----
+
+/** The phases of one start, summed over the iterations as counters in microseconds. */
+struct SPhases
+{
+    double load = 0.0, create = 0.0, setup = 0.0, first = 0.0;
+    void Report(benchmark::State& state) const
+    {
+        const auto average = [](double seconds) {
+            return benchmark::Counter(seconds * 1e6, benchmark::Counter::kAvgIterations);
+        };
+        if (load > 0.0)
+            state.counters["load_us"] = average(load);
+        state.counters["create_us"] = average(create);
+        state.counters["setup_us"] = average(setup);
+        state.counters["firstBlock_us"] = average(first);
+    }
+};
+
+/** Create instance and initialize, then the setup and activation, then one block; false on failure. */
+bool StartAndProcess(SModule& module, SPhases& phases, Clock::time_point& end)
+{
+    const auto start = Clock::now();
+    VST3::IComponent* component = module.Create();
+    if (component == nullptr)
+        return false;
+    const auto created = Clock::now();
+    bool ok = false;
+    {
+        CHostedPlug host(component, kProductBlock, kRate);
+        const auto setUp = Clock::now();
+        ok = host.IsReady() && host.Process();
+        end = Clock::now();
+        phases.create += Seconds(start, created);
+        phases.setup += Seconds(created, setUp);
+        phases.first += Seconds(setUp, end);
+    }
+    SModule::Destroy(component);
+    return ok;
+}
+
+/** A fresh copy of the bundle each time, so that every load maps, relocates and initialises the
+    module anew, as a host's first load does. */
+void BM_Kordrax_Bundle_LoadToFirstBlock(benchmark::State& state)
+{
+    CTempFolder copies("velmor-bench-bundles");
+    SPhases phases;
+    int n = 0;
+    for (auto _ : state)
+    {
+        const std::string bundle = copies.Path() + "/" + std::to_string(++n) + "/Kordrax.vst3";
+        std::filesystem::create_directories(bundle);
+        std::filesystem::copy(KORDRAX_BUNDLE, bundle, std::filesystem::copy_options::recursive);
+        SModule module;
+        const auto start = Clock::now();
+        if (!module.Load(bundle))
+        {
+            state.SkipWithError(module.error.c_str());
+            break;
+        }
+        phases.load += Seconds(start, Clock::now());
+        Clock::time_point end;
+        if (!StartAndProcess(module, phases, end))
+        {
+            state.SkipWithError("the plug-in did not start");
+            break;
+        }
+        state.SetIterationTime(Seconds(start, end));
+        module.Leave();
+        std::filesystem::remove_all(copies.Path() + "/" + std::to_string(n));
+    }
+    phases.Report(state);
+}
+BENCHMARK(BM_Kordrax_Bundle_LoadToFirstBlock)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(8)
+    ->Apply(Repeated);
+
+/** With the module already loaded, as for a second instance. */
+void BM_Kordrax_Bundle_CreateToFirstBlock(benchmark::State& state)
+{
+    SModule* module = SharedModule();
+    if (module == nullptr)
+    {
+        state.SkipWithError("the bundle did not load");
+        return;
+    }
+    SPhases phases;
+    for (auto _ : state)
+    {
+        const auto start = Clock::now();
+        Clock::time_point end;
+        if (!StartAndProcess(*module, phases, end))
+        {
+            state.SkipWithError("the plug-in did not start");
+            break;
+        }
+        state.SetIterationTime(Seconds(start, end));
+    }
+    phases.Report(state);
+}
+BENCHMARK(BM_Kordrax_Bundle_CreateToFirstBlock)->Unit(benchmark::kMillisecond)->UseManualTime()->Apply(Repeated);
+
+/** The reference: the product's chain built, set up and run for one block. */
+void BM_Kordrax_Chain_CreateToFirstBlock(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        const auto start = Clock::now();
+        auto chain = std::make_unique<SChainRig>(kProductBlock);
+        chain->product->Process(chain->context);
+        benchmark::DoNotOptimize(chain->out.data());
+        state.SetIterationTime(Seconds(start, Clock::now()));
+    }
+}
+BENCHMARK(BM_Kordrax_Chain_CreateToFirstBlock)->Unit(benchmark::kMillisecond)->UseManualTime()->Apply(Repeated);
+
+const bool gStartRatios = AddRatio("bundle load to first block / chain create to first block",
+                                   "BM_Kordrax_Bundle_LoadToFirstBlock", "BM_Kordrax_Chain_CreateToFirstBlock") &&
+                          AddRatio("bundle create to first block (loaded) / chain", "BM_Kordrax_Bundle_CreateToFirstBlock",
+                                   "BM_Kordrax_Chain_CreateToFirstBlock");
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return VelmorBench::RunWithRatios(argc, argv);
+}
