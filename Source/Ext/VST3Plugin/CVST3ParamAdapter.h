@@ -49,12 +49,17 @@ public:
     void EndBlock() noexcept;
     /** False when the block has no output changes or they took no more. [block thread] */
     bool AddBlockPoint(Velmor::Platform::VST3::ParamID id, double normalized) noexcept;
+    /** Some adapter holds an edit for a later block. [any thread] */
+    void MarkPending() noexcept { mAnyPending.store(true, std::memory_order_release); }
+    /** Whether one was marked since the last call; saves a block the walk over every adapter. */
+    bool TakePending() noexcept { return mAnyPending.exchange(false, std::memory_order_acq_rel); }
 
 private:
     std::atomic<std::thread::id> mBlockThread{};
     std::atomic<std::thread::id> mHostThread{};
     Velmor::Platform::VST3::IParameterChanges* mOutputs = nullptr;
     Velmor::Platform::VST3::int32 mOffset = 0;
+    std::atomic<bool> mAnyPending{false};
 };
 
 /** One host parameter as the framework's writable parameter object. It keeps the plain value
@@ -116,7 +121,13 @@ public:
     void SetPlainValue(double plain);
     /** True once for an edit that is still to go out with a block. */
     bool TakePendingOutput() noexcept { return mPendingOutput.exchange(false, std::memory_order_acq_rel); }
-    void MarkPendingOutput() noexcept { mPendingOutput.store(true, std::memory_order_release); }
+    void MarkPendingOutput() noexcept
+    {
+        // The adapter's own mark first: a block that takes the route's mark then finds it.
+        mPendingOutput.store(true, std::memory_order_release);
+        if (mRoute != nullptr)
+            mRoute->MarkPending();
+    }
 
 private:
     static constexpr int kHostGesture = 1;

@@ -40,6 +40,8 @@ void CVST3ParamsAdapter::SetComponentHandler(Velmor::Platform::VST3::IComponentH
 void CVST3ParamsAdapter::BeginBlock(Velmor::Platform::VST3::IParameterChanges* outputs) noexcept
 {
     mRoute.BeginBlock(outputs);
+    if (!mRoute.TakePending())
+        return;
     for (CVST3ParamAdapter& adapter : mAdapters)
         if (adapter.TakePendingOutput() && !mRoute.AddBlockPoint(adapter.GetIdentifier(), adapter.GetNormalizedValue()))
             adapter.MarkPendingOutput();
