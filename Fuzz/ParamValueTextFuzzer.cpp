@@ -43,7 +43,8 @@ struct SConverter
     // True where the text shown for a value read from a shown text may differ once, for the same
     // value: an SI prefix is chosen from the value before it is printed ("1000.00 G" shows back
     // as "1.00 T", "0.00 u" as "0.00", 1e15 and above as plain digits), and a ratio printed as
-    // one ("1.0:1") shows back as "1:1".
+    // one ("1.0:1") shows back as "1:1". An enumeration reads a text as the first item that
+    // matches it, so of two items that differ only in case the second shows back as the first.
     bool settlesOnce = false;
 };
 
@@ -99,7 +100,7 @@ SConverter MakeConverter(Fuzz::CByteReader& reader)
         const int offset = static_cast<int>(static_cast<std::int8_t>(reader.Byte()));
         auto converter = std::make_unique<CEnumToText>(texts.c_str(), offset);
         converter->SetCaseSensitive(reader.Bool());
-        return {std::move(converter), true, "Out Of Bounds"};
+        return {std::move(converter), true, "Out Of Bounds", true};
     }
     default:
     {
@@ -134,15 +135,13 @@ VELMOR_FUZZ_TARGET(ParamValueText)
     if (!converter.TextToValue(typed.c_str(), value))
         return 0;
     const std::string shown = Show(converter, value);
-    if (!made.readsBack)
+    // The out-of-bounds text stands for no value: it may not read at all, or read as an item whose
+    // text matches it ("OUT OF BOUNDS" where case does not count).
+    if (!made.readsBack || (made.outOfBounds != nullptr && shown == made.outOfBounds))
         return 0;
     double valueBack = 0;
     if (!converter.TextToValue(shown.c_str(), valueBack))
-    {
-        if (made.outOfBounds != nullptr && shown == made.outOfBounds)
-            return 0;
         Fuzz::Fail("ParamValueText", ("the shown text \"" + shown + "\" does not read back").c_str());
-    }
     const std::string shownBack = Show(converter, valueBack);
     if (shownBack == shown)
         return 0;
