@@ -4,6 +4,7 @@
 // shows as some text, and typed parsing by parameter type takes any text.
 #include "Support/CByteReader.h"
 #include "Support/FuzzHarness.h"
+#include "Velmor/Core/TextFunctions.h"
 #include "Velmor/DataModel/Objects/CEnumToText.h"
 #include "Velmor/DataModel/Objects/CParamDataToText.h"
 #include "Velmor/DataModel/Objects/CParamInfo.h"
@@ -13,6 +14,7 @@
 #include "Velmor/DataModel/Objects/ParamValueFunctions.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
@@ -47,6 +49,19 @@ struct SConverter
     // matches it, so of two items that differ only in case the second shows back as the first.
     bool settlesOnce = false;
 };
+
+// The SI prefix letter after the number of a shown text, as the converter reads it, or 0.
+char PrefixOf(const std::string& text)
+{
+    double number = 0;
+    const int used = Core::ParseDouble(text.c_str(), number);
+    if (used <= 0)
+        return 0;
+    const char* p = text.c_str() + used;
+    while (*p != '\0' && std::strchr("0123456789.,+- ", *p) != nullptr)
+        ++p;
+    return *p != '\0' && std::strchr("TGMkmup", *p) != nullptr ? *p : 0;
+}
 
 SConverter MakeConverter(Fuzz::CByteReader& reader)
 {
@@ -145,11 +160,14 @@ VELMOR_FUZZ_TARGET(ParamValueText)
     const std::string shownBack = Show(converter, valueBack);
     if (shownBack == shown)
         return 0;
-    // Where the text may settle once, the second text must stand for the same value and show as
-    // itself.
+    // Where the text may settle once, the second text must show as itself and stand for the same
+    // value, unless its prefix differs: the number read with the first prefix may lie outside
+    // that prefix's range and show at another scale, with the digits that scale and the format
+    // keep ("0.001p" reads as 1e-12, the lower end of the range, which shows as "0.000").
     double valueAgain = 0;
     if (!made.settlesOnce || !converter.TextToValue(shownBack.c_str(), valueAgain) ||
-        !(valueAgain == valueBack || std::fabs(valueAgain - valueBack) <= 1e-12 * std::fabs(valueBack)) ||
+        !(valueAgain == valueBack || std::fabs(valueAgain - valueBack) <= 1e-12 * std::fabs(valueBack) ||
+          PrefixOf(shown) != PrefixOf(shownBack)) ||
         Show(converter, valueAgain) != shownBack)
         Fuzz::Fail("ParamValueText", ("\"" + shown + "\" reads back as a value shown \"" + shownBack + "\"").c_str());
     return 0;

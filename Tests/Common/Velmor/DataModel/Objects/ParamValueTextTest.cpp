@@ -335,6 +335,7 @@ TEST(CParamValueToText, RoundedTextsReadBackUnchanged)
         {"%.10e", false, 1, 5.814644e-318, "1.0000002307e-317"},
         {"%.2f", false, 2, 9.99e36, "9999999999999999538762658202121142272.00"},
         {"%.54f", true, 17, 2001.9999999999998, "2.001999999999999779731751914368942379951477050781250000k"},
+        {"%.54f", true, 16, 4027686.8996874127, "4.027686899687413557558102183975279331207275390625000000M"},
         {"%.20e", true, 3, 1.23456e-7, "1.19999999999999995559e-01u"}, // fewer digits below 0.1
     };
     for (const auto& c : cases)
@@ -508,6 +509,10 @@ TEST(CParamValueToText, PrefixedTextsKeepEveryShownDigit)
         {"%.9f", 0.000123456789, "0.123456789m"},
         {"%.9f", 2.5e-7, "0.250000000u"},
         {"%.12f", 4.4e-10, "0.440000000000p"},
+        // Read back as the double next to the product of number and prefix that shows the same.
+        {"%.16f", 0.00048874617433032684, "0.4887461743303269m"},
+        {"%.16f", 4.8221460405966705e-10, "0.4822146040596670p"},
+        {"%.3f", 1.3661830869686147e-12, "0.001p"}, // 1e-12 itself shows as "0.000"
     };
     for (const auto& c : cases)
     {
