@@ -4,6 +4,7 @@
 // shows as some text, and typed parsing by parameter type takes any text.
 #include "Support/CByteReader.h"
 #include "Support/FuzzHarness.h"
+#include "Velmor/Core/TextFunctions.h"
 #include "Velmor/DataModel/Objects/CEnumToText.h"
 #include "Velmor/DataModel/Objects/CParamDataToText.h"
 #include "Velmor/DataModel/Objects/CParamInfo.h"
@@ -13,6 +14,7 @@
 #include "Velmor/DataModel/Objects/ParamValueFunctions.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
@@ -43,9 +45,23 @@ struct SConverter
     // True where the text shown for a value read from a shown text may differ once, for the same
     // value: an SI prefix is chosen from the value before it is printed ("1000.00 G" shows back
     // as "1.00 T", "0.00 u" as "0.00", 1e15 and above as plain digits), and a ratio printed as
-    // one ("1.0:1") shows back as "1:1".
+    // one ("1.0:1") shows back as "1:1". An enumeration reads a text as the first item that
+    // matches it, so of two items that differ only in case the second shows back as the first.
     bool settlesOnce = false;
 };
+
+// The SI prefix letter after the number of a shown text, as the converter reads it, or 0.
+char PrefixOf(const std::string& text)
+{
+    double number = 0;
+    const int used = Core::ParseDouble(text.c_str(), number);
+    if (used <= 0)
+        return 0;
+    const char* p = text.c_str() + used;
+    while (*p != '\0' && std::strchr("0123456789.,+- ", *p) != nullptr)
+        ++p;
+    return *p != '\0' && std::strchr("TGMkmup", *p) != nullptr ? *p : 0;
+}
 
 SConverter MakeConverter(Fuzz::CByteReader& reader)
 {
@@ -99,7 +115,7 @@ SConverter MakeConverter(Fuzz::CByteReader& reader)
         const int offset = static_cast<int>(static_cast<std::int8_t>(reader.Byte()));
         auto converter = std::make_unique<CEnumToText>(texts.c_str(), offset);
         converter->SetCaseSensitive(reader.Bool());
-        return {std::move(converter), true, "Out Of Bounds"};
+        return {std::move(converter), true, "Out Of Bounds", true};
     }
     default:
     {
@@ -134,23 +150,24 @@ VELMOR_FUZZ_TARGET(ParamValueText)
     if (!converter.TextToValue(typed.c_str(), value))
         return 0;
     const std::string shown = Show(converter, value);
-    if (!made.readsBack)
+    // The out-of-bounds text stands for no value: it may not read at all, or read as an item whose
+    // text matches it ("OUT OF BOUNDS" where case does not count).
+    if (!made.readsBack || (made.outOfBounds != nullptr && shown == made.outOfBounds))
         return 0;
     double valueBack = 0;
     if (!converter.TextToValue(shown.c_str(), valueBack))
-    {
-        if (made.outOfBounds != nullptr && shown == made.outOfBounds)
-            return 0;
         Fuzz::Fail("ParamValueText", ("the shown text \"" + shown + "\" does not read back").c_str());
-    }
     const std::string shownBack = Show(converter, valueBack);
     if (shownBack == shown)
         return 0;
-    // Where the text may settle once, the second text must stand for the same value and show as
-    // itself.
+    // Where the text may settle once, the second text must show as itself and stand for the same
+    // value, unless its prefix differs: the number read with the first prefix may lie outside
+    // that prefix's range and show at another scale, with the digits that scale and the format
+    // keep ("0.001p" reads as 1e-12, the lower end of the range, which shows as "0.000").
     double valueAgain = 0;
     if (!made.settlesOnce || !converter.TextToValue(shownBack.c_str(), valueAgain) ||
-        !(valueAgain == valueBack || std::fabs(valueAgain - valueBack) <= 1e-12 * std::fabs(valueBack)) ||
+        !(valueAgain == valueBack || std::fabs(valueAgain - valueBack) <= 1e-12 * std::fabs(valueBack) ||
+          PrefixOf(shown) != PrefixOf(shownBack)) ||
         Show(converter, valueAgain) != shownBack)
         Fuzz::Fail("ParamValueText", ("\"" + shown + "\" reads back as a value shown \"" + shownBack + "\"").c_str());
     return 0;

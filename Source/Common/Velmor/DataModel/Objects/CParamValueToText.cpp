@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string_view>
 
 namespace Velmor::DataModel::Objects
@@ -89,13 +90,13 @@ void CParamValueToText::ValueToText(char*& out, double value) const
     out = DetachText(result);
 }
 
-void CParamValueToText::FormatValue(Core::CCharString& string, double value) const
+double CParamValueToText::ToShownNumber(double value, const char*& prefix) const noexcept
 {
     double v = value;
     if (mSignificantDigits > 0)
         v = RoundToSignificantDigits(mSignificantDigits, v);
 
-    const char* prefix = "";
+    prefix = "";
     if (mValueSuffix && v > 0.0 && std::isfinite(v))
     {
         const int exponent = static_cast<int>(std::log10(v));
@@ -110,6 +111,13 @@ void CParamValueToText::FormatValue(Core::CCharString& string, double value) con
             v = group > 0 ? v / power : v * power;
         }
     }
+    return v;
+}
+
+void CParamValueToText::FormatValue(Core::CCharString& string, double value) const
+{
+    const char* prefix = "";
+    const double v = ToShownNumber(value, prefix);
 
     char buffer[CNumberFormat::BufferSize];
     int length = mNumberFormat.Print(buffer, v);
@@ -147,7 +155,41 @@ bool CParamValueToText::TextToValue(const char* text, double& out) const
     case 'm': out /= 1e3; break;
     case 'u': out /= 1e6; break;
     case 'p': out /= 1e9; break;
-    default: break;
+    default: return true;
+    }
+    // Scaling there and back is not exact, nor is rounding to significant digits one to one, so
+    // the product may show as a number next to the one read, and each edit would move the last
+    // digit of a long text on. Of the doubles next to the product, the nearest that prints as
+    // the number read does, with the same prefix, is taken; without one the product stands. The
+    // doubles next to a power of ten take a different prefix where log10 gives the power itself:
+    // "0.001p" reads as 1e-12, which shows as "0.000" and reads as 0.
+    char wanted[CNumberFormat::BufferSize];
+    mNumberFormat.Print(wanted, number);
+    const char letter = *p;
+    auto showsAsRead = [&](double candidate) {
+        const char* prefix = "";
+        const double shown = ToShownNumber(candidate, prefix);
+        char printed[CNumberFormat::BufferSize];
+        mNumberFormat.Print(printed, shown);
+        return *prefix == letter && std::strcmp(printed, wanted) == 0;
+    };
+    if (!std::isfinite(out) || showsAsRead(out))
+        return true;
+    const double product = out;
+    double below = product;
+    double above = product;
+    for (int step = 0; step < 16; ++step)
+    {
+        below = std::nextafter(below, 0.0);
+        above = std::nextafter(above, std::numeric_limits<double>::infinity());
+        for (const double candidate : {below, above})
+        {
+            if (std::isfinite(candidate) && showsAsRead(candidate))
+            {
+                out = candidate;
+                return true;
+            }
+        }
     }
     return true;
 }

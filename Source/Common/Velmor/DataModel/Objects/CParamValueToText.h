@@ -51,6 +51,8 @@ public:
 
 private:
     void StoreFormat(const char* format);
+    /** The number printed for a value, rounded and scaled for its prefix, which it sets. */
+    double ToShownNumber(double value, const char*& prefix) const noexcept;
 
     Core::CCharString mContent;
     Core::CCharString mFormat;

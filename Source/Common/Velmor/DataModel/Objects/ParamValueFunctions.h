@@ -12,9 +12,10 @@ double QuantizeParamValue(EParamType type, double value, double min, double max)
 /** The most significant digits a double holds; larger counts round to as many. */
 constexpr int MaxSignificantDigits = 17;
 
-/** Rounds to digits significant digits; digits <= 0 rounds to the nearest integer. Zero, NaN and
-    infinities come back unchanged, as does a value that rounding would take past the largest
-    double. */
+/** Rounds to digits significant digits, halves up on the value's exact digits, to the double
+    nearest the digits kept, so that rounding again changes nothing; digits <= 0 rounds to the
+    nearest integer. Zero, NaN and infinities come back unchanged, as does a value that rounding
+    would take past the largest double. */
 double RoundToSignificantDigits(int digits, double value) noexcept;
 
 /** Reads a value of the type; out is written only on success. Two-state types also read

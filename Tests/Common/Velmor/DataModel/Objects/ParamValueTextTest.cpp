@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iomanip>
 #include <limits>
 #include <memory>
 #include <string>
@@ -77,6 +78,39 @@ TEST(ParamValueFunctions, RoundingLargeValuesGivesTheNearestDouble)
     {
         SCOPED_TRACE(testing::Message() << c.digits << " digits of " << c.value);
         EXPECT_EQ(RoundToSignificantDigits(c.digits, c.value), c.expected);
+    }
+}
+
+TEST(ParamValueFunctions, RoundingGivesTheDoubleNearestToTheKeptDigitsAndSettles)
+{
+    // Scaling by 10^155 and back is inexact: 8.4e-140 kept to 17 digits came back as
+    // 8.40000000000000256e-140, and each further rounding moved it on. Integers above 2^52 and the
+    // double just below one half were also moved by adding one half before the floor.
+    const struct
+    {
+        int digits;
+        double value;
+        double expected;
+    } cases[] = {
+        {17, 8.4e-140, 8.4e-140},
+        {17, 0.1, 0.1},
+        {17, 1.2345678901234567e-300, 1.234567890123457e-300},
+        {16, 3.0000000000000004e200, 3e200},
+        {3, 9.996e-100, 1e-99},
+        {17, 5e-324, 5e-324},
+        {1, 5.814644e-318, 1e-317}, // too coarse a double for log10 to see a power of ten
+        {3, 1.25e-5, 1.3e-5},
+        {2, 0.125, 0.13}, // an exact half rounds up
+        {0, 0.49999999999999994, 0},
+        {0, 4503599627370497.0, 4503599627370497.0},
+        {-1, 2.5, 3},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.digits << " digits of " << std::setprecision(17) << c.value);
+        const double rounded = RoundToSignificantDigits(c.digits, c.value);
+        EXPECT_EQ(rounded, c.expected);
+        EXPECT_EQ(RoundToSignificantDigits(c.digits, rounded), rounded);
     }
 }
 
@@ -285,6 +319,38 @@ TEST(CParamValueToText, SignificantDigitsOutOfRangeShowTheValue)
     }
 }
 
+TEST(CParamValueToText, RoundedTextsReadBackUnchanged)
+{
+    // A value kept to some significant digits shows a text that reads back as a value showing
+    // the same text, however many digits the format prints.
+    const struct
+    {
+        const char* format;
+        bool suffix;
+        int digits;
+        double value;
+        const char* expected;
+    } cases[] = {
+        {"%.17e", false, 255, 8.4e-140, "8.40000000000000070e-140"},
+        {"%.10e", false, 1, 5.814644e-318, "1.0000002307e-317"},
+        {"%.2f", false, 2, 9.99e36, "9999999999999999538762658202121142272.00"},
+        {"%.54f", true, 17, 2001.9999999999998, "2.001999999999999779731751914368942379951477050781250000k"},
+        {"%.54f", true, 16, 4027686.8996874127, "4.027686899687413557558102183975279331207275390625000000M"},
+        {"%.20e", true, 3, 1.23456e-7, "1.19999999999999995559e-01u"}, // fewer digits below 0.1
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.expected);
+        CParamValueToText converter(c.format, c.suffix, "{value}");
+        converter.SetSignificantDigits(c.digits);
+        const std::string text = TextOf(converter, c.value);
+        EXPECT_EQ(text, c.expected);
+        double back = -1;
+        ASSERT_TRUE(converter.TextToValue(text.c_str(), back));
+        EXPECT_EQ(TextOf(converter, back), text);
+    }
+}
+
 TEST(CParamValueToText, DroppingZerosKeepsTheExponentAndReadsBack)
 {
     const struct
@@ -443,6 +509,10 @@ TEST(CParamValueToText, PrefixedTextsKeepEveryShownDigit)
         {"%.9f", 0.000123456789, "0.123456789m"},
         {"%.9f", 2.5e-7, "0.250000000u"},
         {"%.12f", 4.4e-10, "0.440000000000p"},
+        // Read back as the double next to the product of number and prefix that shows the same.
+        {"%.16f", 0.00048874617433032684, "0.4887461743303269m"},
+        {"%.16f", 4.8221460405966705e-10, "0.4822146040596670p"},
+        {"%.3f", 1.3661830869686147e-12, "0.001p"}, // 1e-12 itself shows as "0.000"
     };
     for (const auto& c : cases)
     {
