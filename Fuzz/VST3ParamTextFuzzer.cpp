@@ -120,7 +120,8 @@ VELMOR_FUZZ_TARGET(VST3ParamText)
     const auto id = static_cast<VST3::ParamID>(data[0] % (io + 3)); // past the outputs: not a value text
     // The host's buffer: 128 units and, unlike a host's, no zero after them when the input fills them.
     std::vector<VST3::TChar> units((size - 1) / 2);
-    std::memcpy(units.data(), data + 1, units.size() * sizeof(VST3::TChar));
+    if (!units.empty()) // an empty vector's data may be null, which memcpy must not get
+        std::memcpy(units.data(), data + 1, units.size() * sizeof(VST3::TChar));
     if (units.size() > 128)
         units.resize(128);
     units.resize(std::max<std::size_t>(units.size(), 1));

@@ -1,12 +1,12 @@
 #include "Velmor/Audio/DSP/Filters/CBrickwallLimiter.h"
 
 #include "Velmor/Audio/DSP/CFilterProductInfo.h"
-#include "Velmor/Core/TLinearInterpolator.h"
-#include "Velmor/Core/TLookupTable.h"
 #include "Velmor/Math/FunctionsLibrary.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <type_traits>
 
 namespace Velmor::Audio::DSP::Filters
 {
@@ -40,22 +40,44 @@ const CParamInfos& AttenuationTable()
     return table;
 }
 
-using CAttenuationLookup = Core::TLookupTable<double, Core::TLinearInterpolator<double, double>>;
+/** Gain to dB over [0.001, 1], so the display needs no logarithm. Its values sit in the object
+    itself, with nothing to free: a loop thread still refreshing the outputs while the process
+    exits reads valid values after static destruction began, where a heap table would be gone. */
+class CAttenuationLookup
+{
+public:
+    CAttenuationLookup() noexcept
+    {
+        for (int i = 0; i < kCount; ++i)
+            mValues[static_cast<std::size_t>(i)] = FunctionsLibrary::TodB(kMin + (kMax - kMin) * i / (kCount - 1));
+    }
 
-/** Gain to dB over [0.001, 1], so the display needs no logarithm. */
+    /** Linear between the two values around the gain, which is held inside the range (NaN at its
+        low end). */
+    double GetValue(double gain) const noexcept
+    {
+        if (gain > kMax)
+            gain = kMax;
+        else if (!(gain >= kMin))
+            gain = kMin;
+        const double position = (gain - kMin) * ((kCount - 1) / (kMax - kMin));
+        const int i = std::min(static_cast<int>(position), kCount - 2);
+        const double f = position - i;
+        const double a = mValues[static_cast<std::size_t>(i)];
+        return a + (mValues[static_cast<std::size_t>(i) + 1] - a) * f;
+    }
+
+private:
+    static constexpr int kCount = 2048;
+    static constexpr double kMin = 0.001; // -60 dB
+    static constexpr double kMax = 1.0;
+    std::array<double, kCount> mValues{};
+};
+static_assert(std::is_trivially_destructible_v<CAttenuationLookup>);
+
 const CAttenuationLookup& AttenuationLookup()
 {
-    static const CAttenuationLookup table = [] {
-        constexpr int count = 2048;
-        const double min = FunctionsLibrary::FromdB(-60.0);
-        const double max = FunctionsLibrary::FromdB(0.0);
-        CAttenuationLookup lookup(count, min, max);
-        double* values = lookup.GetValues();
-        for (int i = 0; i < count; ++i)
-            values[i] = FunctionsLibrary::TodB(min + (max - min) * i / (count - 1));
-        lookup.UpdateGuards();
-        return lookup;
-    }();
+    static const CAttenuationLookup table;
     return table;
 }
 
