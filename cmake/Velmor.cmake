@@ -19,6 +19,27 @@
 
 set(VELMOR_SOURCE_ROOT ${CMAKE_SOURCE_DIR}/Source)
 
+# The sanitizer builds of the test run compile libraries and test binaries as unity builds: a batch
+# of sources shares one parse of the framework and GoogleTest headers and one copy of their template
+# instances, which is most of a file's compile time. Other builds (Release, fuzzing) compile file by
+# file, which also keeps every source compiling on its own. A file that cannot share a batch sets
+# SKIP_UNITY_BUILD_INCLUSION; areas still changing daily, and their tests, build file by file.
+if(VELMOR_SANITIZER STREQUAL "address" OR VELMOR_SANITIZER STREQUAL "thread")
+    set(_unityDefault ON)
+else()
+    set(_unityDefault OFF)
+endif()
+option(VELMOR_UNITY_BUILD "Compile the framework libraries and the tests as unity builds" ${_unityDefault})
+# 0 puts each target's sources into one batch, which shows every name clash at once.
+set(VELMOR_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch")
+set(VELMOR_FILE_BY_FILE_AREAS Audio/Plugin Ext/VST3Plugin)
+
+function(velmor_unity target area)
+    if(VELMOR_UNITY_BUILD AND NOT area IN_LIST VELMOR_FILE_BY_FILE_AREAS)
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VELMOR_UNITY_BATCH_SIZE})
+    endif()
+endfunction()
+
 function(velmor_target_name area out)
     string(REPLACE "/" "" flat ${area})
     set(${out} Velmor${flat} PARENT_SCOPE)
@@ -58,6 +79,7 @@ function(velmor_add_library area)
         set(sources ${placeholder})
     endif()
     add_library(${target} STATIC ${sources})
+    velmor_unity(${target} ${area})
     string(REPLACE "/" "::" aliasName ${area})
     add_library(Velmor::${aliasName} ALIAS ${target})
     target_include_directories(${target} PUBLIC ${VELMOR_SOURCE_ROOT}/Common ${VELMOR_SOURCE_ROOT})
@@ -82,6 +104,13 @@ function(velmor_add_test area)
         return()
     endif()
     add_executable(${target} ${sources})
+    velmor_unity(${target} ${area})
+    get_target_property(unity ${target} UNITY_BUILD)
+    if(unity AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        # A batch includes each test file like a header, where a fixture in an anonymous namespace
+        # would draw this warning; in a test file it is fine.
+        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
     velmor_whole(ARG_LIBS)
     velmor_whole(ARG_DEPS)
     set(support Velmor::Testing)
