@@ -16,6 +16,8 @@
 #   classes that register themselves from static initialisers are never dropped by the linker.
 #   Every test binary also links the shared test helpers of Tests/Support (Velmor::Testing, with
 #   the allocation counter's operator new). TSAN puts the binary into the ThreadSanitizer run.
+#
+# Both compile as unity builds in the sanitizer builds (see VELMOR_UNITY_BUILD below).
 
 set(VELMOR_SOURCE_ROOT ${CMAKE_SOURCE_DIR}/Source)
 
@@ -36,7 +38,67 @@ set(VELMOR_FILE_BY_FILE_AREAS Audio/Plugin Ext/VST3Plugin)
 
 function(velmor_unity target area)
     if(VELMOR_UNITY_BUILD AND NOT area IN_LIST VELMOR_FILE_BY_FILE_AREAS)
-        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VELMOR_UNITY_BATCH_SIZE})
+        # At the end of the folder, after its CMakeLists.txt has marked the files to leave out.
+        # (A deferred call reads its arguments when it runs, so the target name goes in as text.)
+        cmake_language(EVAL CODE "cmake_language(DEFER CALL velmor_write_unity_batches ${target})")
+    endif()
+endfunction()
+
+# The batches include their sources by paths below the include roots (Tests, Source/Common, Source),
+# not by absolute paths as CMake's own UNITY_BUILD does: __FILE__ and the batch text then stay the
+# same in every clone, so the compiler cache hits across clones (CCACHE_BASEDIR).
+function(velmor_write_unity_batches target)
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(sourceDir ${target} SOURCE_DIR)
+    set(batches "")
+    set(text "")
+    set(count 0)
+    foreach(source IN LISTS sources)
+        get_filename_component(path ${source} ABSOLUTE BASE_DIR ${sourceDir})
+        if(NOT path MATCHES "\\.cpp$")
+            continue()
+        endif()
+        get_source_file_property(skip ${path} SKIP_UNITY_BUILD_INCLUSION)
+        get_source_file_property(options ${path} COMPILE_OPTIONS)
+        get_source_file_property(definitions ${path} COMPILE_DEFINITIONS)
+        if(skip OR options OR definitions)
+            continue()
+        endif()
+        foreach(root ${CMAKE_SOURCE_DIR}/Tests ${VELMOR_SOURCE_ROOT}/Common ${VELMOR_SOURCE_ROOT} "")
+            if(root STREQUAL "")
+                set(include ${path})
+                break()
+            endif()
+            string(FIND "${path}" "${root}/" at)
+            if(at EQUAL 0)
+                file(RELATIVE_PATH include ${root} ${path})
+                break()
+            endif()
+        endforeach()
+        string(APPEND text "#include \"${include}\"\n")
+        set_source_files_properties(${path} PROPERTIES HEADER_FILE_ONLY ON)
+        math(EXPR count "${count} + 1")
+        if(count EQUAL VELMOR_UNITY_BATCH_SIZE)
+            list(LENGTH batches index)
+            set(batch ${CMAKE_CURRENT_BINARY_DIR}/${target}Unity/batch${index}.cpp)
+            file(CONFIGURE OUTPUT ${batch} CONTENT "${text}" @ONLY)
+            list(APPEND batches ${batch})
+            set(text "")
+            set(count 0)
+        endif()
+    endforeach()
+    if(count GREATER 0)
+        list(LENGTH batches index)
+        set(batch ${CMAKE_CURRENT_BINARY_DIR}/${target}Unity/batch${index}.cpp)
+        file(CONFIGURE OUTPUT ${batch} CONTENT "${text}" @ONLY)
+        list(APPEND batches ${batch})
+    endif()
+    target_sources(${target} PRIVATE ${batches})
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        # A batch includes each test file like a header, where a fixture in an anonymous namespace
+        # would draw this warning; in a test file it is fine.
+        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
     endif()
 endfunction()
 
@@ -105,12 +167,6 @@ function(velmor_add_test area)
     endif()
     add_executable(${target} ${sources})
     velmor_unity(${target} ${area})
-    get_target_property(unity ${target} UNITY_BUILD)
-    if(unity AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-        # A batch includes each test file like a header, where a fixture in an anonymous namespace
-        # would draw this warning; in a test file it is fine.
-        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
-    endif()
     velmor_whole(ARG_LIBS)
     velmor_whole(ARG_DEPS)
     set(support Velmor::Testing)
