@@ -16,8 +16,85 @@
 #   classes that register themselves from static initialisers are never dropped by the linker.
 #   Every test binary also links the shared test helpers of Tests/Support (Velmor::Testing, with
 #   the allocation counter's operator new). TSAN puts the binary into the ThreadSanitizer run.
+#
+# Both compile as unity builds in the sanitizer builds (see VELMOR_UNITY_BUILD below).
 
 set(VELMOR_SOURCE_ROOT ${CMAKE_SOURCE_DIR}/Source)
+
+# The sanitizer builds of the test run compile libraries and test binaries as unity builds: a batch
+# of sources shares one parse of the framework and GoogleTest headers and one copy of their template
+# instances, which is most of a file's compile time. Other builds (Release, fuzzing) compile file by
+# file, which also keeps every source compiling on its own. A file that cannot share a batch sets
+# SKIP_UNITY_BUILD_INCLUSION; areas still changing daily, and their tests, build file by file.
+if(VELMOR_SANITIZER STREQUAL "address" OR VELMOR_SANITIZER STREQUAL "thread")
+    set(_unityDefault ON)
+else()
+    set(_unityDefault OFF)
+endif()
+option(VELMOR_UNITY_BUILD "Compile the framework libraries and the tests as unity builds" ${_unityDefault})
+# 0 puts each target's sources into one batch, which shows every name clash at once.
+set(VELMOR_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch")
+set(VELMOR_FILE_BY_FILE_AREAS Audio/Plugin Ext/VST3Plugin)
+
+function(velmor_unity target area)
+    if(VELMOR_UNITY_BUILD AND NOT area IN_LIST VELMOR_FILE_BY_FILE_AREAS)
+        # At the end of the folder, after its CMakeLists.txt has marked the files to leave out.
+        # (A deferred call reads its arguments when it runs, so the target name goes in as text.)
+        cmake_language(EVAL CODE "cmake_language(DEFER CALL velmor_write_unity_batches ${target})")
+    endif()
+endfunction()
+
+# The batches include their sources by paths below the include roots (Tests, Source/Common, Source),
+# not by absolute paths as CMake's own UNITY_BUILD does: __FILE__ and the batch text then stay the
+# same in every clone, so the compiler cache hits across clones (CCACHE_BASEDIR).
+function(velmor_write_unity_batches target)
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(sourceDir ${target} SOURCE_DIR)
+    set(includes "")
+    foreach(source IN LISTS sources)
+        get_filename_component(path ${source} ABSOLUTE BASE_DIR ${sourceDir})
+        get_source_file_property(skip ${path} SKIP_UNITY_BUILD_INCLUSION)
+        get_source_file_property(options ${path} COMPILE_OPTIONS)
+        get_source_file_property(definitions ${path} COMPILE_DEFINITIONS)
+        if(NOT path MATCHES "\\.cpp$" OR skip OR options OR definitions)
+            continue()
+        endif()
+        set(include ${path})
+        foreach(root ${CMAKE_SOURCE_DIR}/Tests ${VELMOR_SOURCE_ROOT}/Common ${VELMOR_SOURCE_ROOT})
+            string(FIND "${path}" "${root}/" at)
+            if(at EQUAL 0)
+                file(RELATIVE_PATH include ${root} ${path})
+                break()
+            endif()
+        endforeach()
+        list(APPEND includes "${include}")
+        set_source_files_properties(${path} PROPERTIES HEADER_FILE_ONLY ON)
+    endforeach()
+    set(batches "")
+    set(text "")
+    set(count 0)
+    list(LENGTH includes left)
+    foreach(include IN LISTS includes)
+        string(APPEND text "#include \"${include}\"\n")
+        math(EXPR count "${count} + 1")
+        math(EXPR left "${left} - 1")
+        if(count EQUAL VELMOR_UNITY_BATCH_SIZE OR left EQUAL 0)
+            list(LENGTH batches index)
+            set(batch ${CMAKE_CURRENT_BINARY_DIR}/${target}Unity/batch${index}.cpp)
+            file(CONFIGURE OUTPUT ${batch} CONTENT "${text}" @ONLY)
+            list(APPEND batches ${batch})
+            set(text "")
+            set(count 0)
+        endif()
+    endforeach()
+    target_sources(${target} PRIVATE ${batches})
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        # A batch includes each test file like a header, where a fixture in an anonymous namespace
+        # would draw this warning; in a test file it is fine.
+        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
+endfunction()
 
 function(velmor_target_name area out)
     string(REPLACE "/" "" flat ${area})
@@ -58,6 +135,7 @@ function(velmor_add_library area)
         set(sources ${placeholder})
     endif()
     add_library(${target} STATIC ${sources})
+    velmor_unity(${target} ${area})
     string(REPLACE "/" "::" aliasName ${area})
     add_library(Velmor::${aliasName} ALIAS ${target})
     target_include_directories(${target} PUBLIC ${VELMOR_SOURCE_ROOT}/Common ${VELMOR_SOURCE_ROOT})
@@ -82,6 +160,7 @@ function(velmor_add_test area)
         return()
     endif()
     add_executable(${target} ${sources})
+    velmor_unity(${target} ${area})
     velmor_whole(ARG_LIBS)
     velmor_whole(ARG_DEPS)
     set(support Velmor::Testing)

@@ -151,7 +151,7 @@ const CCurveInfos& CurvesTable()
     return table;
 }
 
-CProcessInfo MakeProcessInfo(int n)
+CProcessInfo MakeCoreProcessInfo(int n)
 {
     const CBusInfo busses[] = {CBusInfo(nullptr, 0, n), CBusInfo("Side Chain", n, n)};
     CProcessInfo info(2 * n, n, nullptr, nullptr, 2, 0, busses, nullptr);
@@ -180,7 +180,7 @@ CKordraxCore::CKordraxCore(int channelsCount)
     : mFrames({2 * std::max(channelsCount, 1), std::max(channelsCount, 1), 0}),
       mWet(std::max(channelsCount, 1), 2),
       mDry(std::max(channelsCount, 1), 2),
-      mProcessInfo(MakeProcessInfo(std::max(channelsCount, 1))),
+      mProcessInfo(MakeCoreProcessInfo(std::max(channelsCount, 1))),
       mChannelsCount(std::max(channelsCount, 1)),
       mDecimators(static_cast<std::size_t>(std::max(channelsCount, 1))),
       mPhaseShift(std::max(channelsCount, 1), kMaxShiftOrder)

@@ -50,7 +50,7 @@ constexpr SRow kGentle[] = {
 };
 
 /** Biased exponent 0 or 1 (below 2^-1021, denormals included) becomes +0. */
-inline double Flush(double value) noexcept
+inline double FlushToZero(double value) noexcept
 {
     return ((std::bit_cast<std::uint64_t>(value) >> 52) & 0x7FF) <= 1 ? 0.0 : value;
 }
@@ -67,7 +67,7 @@ inline double RunAllpassChain(const double* coefficients, int count, CPolyphaseH
         s.x0 = v;
         s.y2 = s.y1;
         s.y1 = s.y0;
-        v = Flush((v - s.y2) * coefficients[k] + s.x2);
+        v = FlushToZero((v - s.y2) * coefficients[k] + s.x2);
         s.y0 = v;
     }
     return v;
@@ -124,8 +124,8 @@ void CPolyphaseHalfbandFilter::Process(ChannelState& state, double& sample) cons
     const int m = std::min(mCoefficientsB.GetCount(), state.sectionsB.GetCount());
     const double in = sample;
     const double a = RunAllpassChain(mCoefficientsA.GetData(), n, state.sectionsA.GetData(), in);
-    sample = Flush((a + state.delayedB) * mOutputGain);
-    state.delayedB = Flush(RunAllpassChain(mCoefficientsB.GetData(), m, state.sectionsB.GetData(), in));
+    sample = FlushToZero((a + state.delayedB) * mOutputGain);
+    state.delayedB = FlushToZero(RunAllpassChain(mCoefficientsB.GetData(), m, state.sectionsB.GetData(), in));
 }
 
 void CPolyphaseHalfbandFilter::ResetChannel(ChannelState& state) noexcept

@@ -58,7 +58,7 @@ const IConstObjectInfo& InfoOf(IConst& object)
 }
 
 template <class F>
-void ForEachName(const Runtime::INamedObjectsFactory& metadata, F&& action)
+void ForEachMetadataName(const Runtime::INamedObjectsFactory& metadata, F&& action)
 {
     std::unique_ptr<Containers::IConstValueIterator<const char*>> names(metadata.GetNames());
     if (names == nullptr)
@@ -460,7 +460,7 @@ bool CSkinModel::AddMetadataObjects(const std::string& id, const Runtime::IClona
     if (metadata == nullptr)
         return true;
     bool ok = true;
-    ForEachName(*metadata, [&](const char* name) {
+    ForEachMetadataName(*metadata, [&](const char* name) {
         const std::string subId = id + ".meta." + name;
         if (!Includes(exposure, subId))
             return;

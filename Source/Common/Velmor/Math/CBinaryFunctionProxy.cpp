@@ -17,6 +17,6 @@ CBinaryFunctionProxy::CBinaryFunctionProxy(const IBinaryFunction* function, bool
 
 namespace
 {
-[[maybe_unused]] const bool kRegistered = Runtime::RegisterClass<CBinaryFunctionProxy, IBinaryFunction>();
+[[maybe_unused]] const bool kBinaryProxyRegistered = Runtime::RegisterClass<CBinaryFunctionProxy, IBinaryFunction>();
 } // namespace
 } // namespace Velmor::Math

@@ -18,6 +18,6 @@ bool CConstant::DeSerializeFrom(const Serialization::IReadDataStream& stream)
 
 namespace
 {
-[[maybe_unused]] const bool kRegistered = Runtime::RegisterClass<CConstant, IConstant>();
+[[maybe_unused]] const bool kConstantRegistered = Runtime::RegisterClass<CConstant, IConstant>();
 } // namespace
 } // namespace Velmor::Math

@@ -18,6 +18,7 @@ bool CConstantBinaryFunction::DeSerializeFrom(const Serialization::IReadDataStre
 
 namespace
 {
-[[maybe_unused]] const bool kRegistered = Runtime::RegisterClass<CConstantBinaryFunction, IBinaryFunction>();
+[[maybe_unused]] const bool kConstantBinaryRegistered =
+    Runtime::RegisterClass<CConstantBinaryFunction, IBinaryFunction>();
 } // namespace
 } // namespace Velmor::Math

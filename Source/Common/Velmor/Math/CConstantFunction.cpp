@@ -18,6 +18,6 @@ bool CConstantFunction::DeSerializeFrom(const Serialization::IReadDataStream& st
 
 namespace
 {
-[[maybe_unused]] const bool kRegistered = Runtime::RegisterClass<CConstantFunction, IFunction>();
+[[maybe_unused]] const bool kConstantFunctionRegistered = Runtime::RegisterClass<CConstantFunction, IFunction>();
 } // namespace
 } // namespace Velmor::Math

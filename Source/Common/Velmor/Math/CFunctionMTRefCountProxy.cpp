@@ -72,6 +72,6 @@ bool CFunctionMTRefCountProxy::DeSerializeFrom(const Serialization::IReadDataStr
 
 namespace
 {
-[[maybe_unused]] const bool kRegistered = Runtime::RegisterClass<CFunctionMTRefCountProxy, IFunction>();
+[[maybe_unused]] const bool kMTRefCountProxyRegistered = Runtime::RegisterClass<CFunctionMTRefCountProxy, IFunction>();
 } // namespace
 } // namespace Velmor::Math

@@ -16,6 +16,6 @@ CFunctionProxy::CFunctionProxy(const IFunction* function, bool owned) noexcept :
 
 namespace
 {
-[[maybe_unused]] const bool kRegistered = Runtime::RegisterClass<CFunctionProxy, IFunction>();
+[[maybe_unused]] const bool kProxyRegistered = Runtime::RegisterClass<CFunctionProxy, IFunction>();
 } // namespace
 } // namespace Velmor::Math

@@ -308,6 +308,6 @@ void CSweptCurvesFunction::Discard()
 
 namespace
 {
-[[maybe_unused]] const bool kRegistered = Runtime::RegisterClass<CSweptCurvesFunction, IBinaryFunction>();
+[[maybe_unused]] const bool kSweptCurvesRegistered = Runtime::RegisterClass<CSweptCurvesFunction, IBinaryFunction>();
 } // namespace
 } // namespace Velmor::Math

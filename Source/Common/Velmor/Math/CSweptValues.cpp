@@ -117,6 +117,6 @@ void CSweptValues::Discard()
 
 namespace
 {
-[[maybe_unused]] const bool kRegistered = Runtime::RegisterClass<CSweptValues, IFunction>();
+[[maybe_unused]] const bool kSweptValuesRegistered = Runtime::RegisterClass<CSweptValues, IFunction>();
 } // namespace
 } // namespace Velmor::Math

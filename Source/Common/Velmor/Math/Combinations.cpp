@@ -49,6 +49,6 @@ bool RegisterCombinations()
     return registered;
 }
 
-[[maybe_unused]] const bool kRegistered = RegisterCombinations();
+[[maybe_unused]] const bool kCombinationsRegistered = RegisterCombinations();
 } // namespace
 } // namespace Velmor::Math

@@ -83,6 +83,6 @@ bool RegisterCompositions()
     return registered;
 }
 
-[[maybe_unused]] const bool kRegistered = RegisterCompositions();
+[[maybe_unused]] const bool kCompositionsRegistered = RegisterCompositions();
 } // namespace
 } // namespace Velmor::Math

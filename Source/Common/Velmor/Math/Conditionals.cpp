@@ -43,6 +43,6 @@ bool RegisterConditionals()
     return registered;
 }
 
-[[maybe_unused]] const bool kRegistered = RegisterConditionals();
+[[maybe_unused]] const bool kConditionalsRegistered = RegisterConditionals();
 } // namespace
 } // namespace Velmor::Math

@@ -18,6 +18,6 @@ bool RegisterAggregates()
     return registered;
 }
 
-[[maybe_unused]] const bool kRegistered = RegisterAggregates();
+[[maybe_unused]] const bool kAggregatesRegistered = RegisterAggregates();
 } // namespace
 } // namespace Velmor::Math

@@ -24,6 +24,6 @@ bool RegisterLookupTableFunctions()
     return registered;
 }
 
-[[maybe_unused]] const bool kRegistered = RegisterLookupTableFunctions();
+[[maybe_unused]] const bool kLookupTablesRegistered = RegisterLookupTableFunctions();
 } // namespace
 } // namespace Velmor::Math

@@ -137,7 +137,7 @@ public:
     int disconnects = 0;
 };
 
-struct SModel
+struct SSkinModelFixture
 {
     Testing::CManualTimerProvider timer;
     Testing::CQueuedInvoker invoker;
@@ -260,7 +260,7 @@ TEST(CSkinModel, RegistersTheSubObjectsOfEachOwnerKindInOrder)
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.kind);
-        SModel fixture;
+        SSkinModelFixture fixture;
         CAddedIds added(fixture.model.GetObjects());
         EXPECT_TRUE(c.add(fixture.model));
         EXPECT_EQ(added.ids, c.expected);
@@ -270,7 +270,7 @@ TEST(CSkinModel, RegistersTheSubObjectsOfEachOwnerKindInOrder)
 
 TEST(CSkinModel, MetadataItemsAreRegisteredAsFullObjectsOfTheirKind)
 {
-    SModel fixture;
+    SSkinModelFixture fixture;
     DataModel::Objects::CMTSharedMetadata metadata;
     metadata.AddLockedParam(false);
     metadata.AddPersistenceContextString("Preset");
@@ -307,7 +307,7 @@ TEST(CSkinModel, ExposureDecidesWhatIsBuilt)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.exposed);
-        SModel fixture;
+        SSkinModelFixture fixture;
         CSkinModelExposure exposure;
         exposure.AddObjectId(c.exposed);
         CAddedIds added(fixture.model.GetObjects());
@@ -318,7 +318,7 @@ TEST(CSkinModel, ExposureDecidesWhatIsBuilt)
 
 TEST(CSkinModel, ATakenIdFailsAndReportsOnceAndTheOwnedObjectGoesWithClear)
 {
-    SModel fixture;
+    SSkinModelFixture fixture;
     int deleted = 0;
     auto* first = new CCountedParam(&deleted);
     ASSERT_TRUE(fixture.model.AddParam("gain", first, nullptr, true));
@@ -345,7 +345,7 @@ TEST(CSkinModel, ATakenIdFailsAndReportsOnceAndTheOwnedObjectGoesWithClear)
 
 TEST(CSkinModel, ReadOnlyFieldsFollowTheParameterInfo)
 {
-    SModel fixture;
+    SSkinModelFixture fixture;
     auto* param = new CCaptureParam;
     param->GetInfoObject().CopyFrom(CParamInfo(EParamType::Real, "Gain", "dB", "", nullptr, -24.0, 12.0, 0.0));
     ASSERT_TRUE(fixture.model.AddParam("gain", param, nullptr, true));
@@ -372,7 +372,7 @@ TEST(CSkinModel, ReadOnlyFieldsFollowTheParameterInfo)
 
 TEST(CSkinModel, WritableFieldsEditThePlainParameterInfo)
 {
-    SModel fixture;
+    SSkinModelFixture fixture;
     auto* param = new CCaptureParam;
     param->GetInfoObject().CopyFrom(CParamInfo(EParamType::Real, "Gain", "dB", "", nullptr, -24.0, 12.0, 0.0));
     ASSERT_TRUE(fixture.model.AddCaptureParam("gain", param, nullptr, true));
@@ -404,7 +404,7 @@ TEST(CSkinModel, WritableFieldsEditThePlainParameterInfo)
 
 TEST(CSkinModel, CaptureActionsAndCapturingFollowTheOwnersGesture)
 {
-    SModel fixture;
+    SSkinModelFixture fixture;
     auto* string = new DataModel::Objects::CCaptureString("abc");
     ASSERT_TRUE(fixture.model.AddString("s", string, nullptr, true));
     auto* begin = Find<DataModel::Objects::IConstAction>(fixture.model, "s.BeginCapture");
@@ -435,7 +435,7 @@ TEST(CSkinModel, CaptureActionsAndCapturingFollowTheOwnersGesture)
 
 TEST(CSkinModel, RunningFollowsTheAction)
 {
-    SModel fixture;
+    SSkinModelFixture fixture;
     double seen = -1.0;
     DataModel::IConstCaptureParam* running = nullptr;
     auto* action = new DataModel::Objects::CAction(new CFunctionCommand([&] { seen = running->GetValue(); }), true);
@@ -455,7 +455,7 @@ TEST(CSkinModel, EnablingRefreshesProxiesThenResumesPausedObjects)
 {
     CCaptureParam source;
     source.GetInfoObject().SetMaxValue(1.0);
-    SModel fixture;
+    SSkinModelFixture fixture;
     std::vector<std::string> log;
     CPausable pausable(log);
     fixture.model.AddPausable(&pausable, false);
@@ -501,7 +501,7 @@ TEST(CSkinModel, EnablingRefreshesProxiesThenResumesPausedObjects)
 
 TEST(CSkinModel, ClearDeletesAdoptedObjectsNewestFirst)
 {
-    SModel fixture;
+    SSkinModelFixture fixture;
     std::vector<int> order;
     for (int i = 0; i < 3; ++i)
         fixture.model.AdoptObject(new CDestroyProbe([&order, i] { order.push_back(i); }));
@@ -517,7 +517,7 @@ TEST(CSkinModel, ClearDeletesAdoptedObjectsNewestFirst)
 TEST(CSkinModel, DisconnectablesAndCollectionsAreDisconnected)
 {
     CCountCollection hidden;
-    SModel fixture;
+    SSkinModelFixture fixture;
     auto* collection = new CCountCollection;
     CSkinModelExposure excluding;
     excluding.AddObjectId("other");
@@ -535,7 +535,7 @@ TEST(CSkinModel, RemoveObjectTouchesOnlyTheDictionariesHoldingTheId)
 {
     CCaptureParam shown, kept; // borrowed objects outlive the model
     shown.GetInfoObject().SetMaxValue(1.0);
-    SModel fixture;
+    SSkinModelFixture fixture;
     ASSERT_TRUE(fixture.model.AddParam("shown", &shown, nullptr, false));
     ASSERT_TRUE(fixture.model.AddParam("kept", &kept, nullptr, false));
     ASSERT_TRUE(fixture.model.AddPersistentObject("shown", nullptr, true));
@@ -569,7 +569,7 @@ TEST(CSkinModel, MetadataValueChangesReachTheStateEventsOnTheModelThread)
     DataModel::Objects::CMTSharedMetadata metadata;
     metadata.AddLockedParam(false);
     CCaptureParam param;
-    SModel fixture;
+    SSkinModelFixture fixture;
     param.GetInfoObject().SetMetadata(&metadata);
     ASSERT_TRUE(fixture.model.AddParam("p", &param, nullptr, false));
     ASSERT_TRUE(fixture.model.AddPersistentObject("p", nullptr, false));
@@ -589,7 +589,7 @@ TEST(CSkinModel, MetadataValueChangesReachTheStateEventsOnTheModelThread)
 
 TEST(CSkinModel, ScriptEngineIsMadeOnceAndGoesWithClear)
 {
-    SModel fixture;
+    SSkinModelFixture fixture;
     EXPECT_EQ(fixture.model.GetScriptEngine(), nullptr);
     CEngineFactory factory;
     EXPECT_EQ(fixture.model.SetScriptEngineFactory(&factory), nullptr);
@@ -608,7 +608,7 @@ TEST(CSkinModel, ScriptEngineIsMadeOnceAndGoesWithClear)
 TEST(CSkinModel, SavesAndRestoresItsStateAsOneObject)
 {
     CCaptureParam gain;
-    SModel fixture;
+    SSkinModelFixture fixture;
     gain.GetInfoObject().CopyFrom(CParamInfo(EParamType::Real, "Gain", "", "", nullptr, 0.0, 1.0, 0.25));
     ASSERT_TRUE(fixture.model.AddParam("gain", &gain, nullptr, false));
     ASSERT_TRUE(fixture.model.AddPersistentObject("gain", nullptr, true));

@@ -13,7 +13,7 @@ using namespace Velmor;
 namespace
 {
 
-struct SModel final
+struct SListenedModel final
 {
 public:
     Testing::CManualTimerProvider timer;
@@ -30,7 +30,7 @@ TEST(ListenToMetadataValues, RunsTheCommandsOnTheModelThreadWhenAValueChanges)
     DataModel::Objects::CParamInfo info;
     info.SetMetadata(&metadata);
 
-    SModel fixture;
+    SListenedModel fixture;
     fixture.invoker.current = false; // the values change on another thread than the model's
     Testing::CFunctionCommand first, second;
     AppEngine::ListenToMetadataValues(fixture.model, info, &first, &second);
@@ -63,7 +63,7 @@ TEST(ListenToMetadataValues, WithoutCommandsNothingIsFollowed)
     DataModel::Objects::CParamInfo info;
     info.SetMetadata(&metadata);
 
-    SModel fixture;
+    SListenedModel fixture;
     fixture.invoker.current = false;
     AppEngine::ListenToMetadataValues(fixture.model, info, nullptr, nullptr);
     auto* item = static_cast<DataModel::ICaptureParam*>(

@@ -14,11 +14,11 @@ namespace
 using CListener = TIArgCommand<int>;
 
 // Appends its name and the argument to a shared log, then runs an optional action.
-class CNamedListener : public CListener
+class CNamedArgListener : public CListener
 {
 public:
-    CNamedListener(std::string& log, char name) : mLog(log), mName(name) {}
-    ~CNamedListener() override
+    CNamedArgListener(std::string& log, char name) : mLog(log), mName(name) {}
+    ~CNamedArgListener() override
     {
         if (mDestroyed != nullptr)
             *mDestroyed = true;
@@ -44,7 +44,7 @@ TEST(TArgEventProvider, NestedNotificationReachesLaterListenersBeforeTheOuterOne
 {
     std::string log;
     TArgEventProvider<int> provider;
-    CNamedListener a(log, 'A'), b(log, 'B'), c(log, 'C');
+    CNamedArgListener a(log, 'A'), b(log, 'B'), c(log, 'C');
     a.mAction = [&](int argument) {
         if (argument == 1)
             provider.Notify(2);
@@ -62,8 +62,8 @@ TEST(TArgEventProvider, RemovalInANestedPassFixesTheOuterPass)
     // the listener the outer pass is running.
     std::string log;
     TArgEventProvider<int> provider;
-    CNamedListener b(log, 'B'), c(log, 'C');
-    auto* a = new CNamedListener(log, 'A');
+    CNamedArgListener b(log, 'B'), c(log, 'C');
+    auto* a = new CNamedArgListener(log, 'A');
     CListener* aPointer = a;
     CListener* bPointer = &b;
     a->mAction = [&](int argument) {
@@ -89,8 +89,8 @@ TEST(TArgEventProvider, RemoveTakesEveryEntryAndDestroysWhenAsked)
     std::string log;
     bool destroyed = false;
     TArgEventProvider<int> provider;
-    CNamedListener b(log, 'B');
-    auto* a = new CNamedListener(log, 'A');
+    CNamedArgListener b(log, 'B');
+    auto* a = new CNamedArgListener(log, 'A');
     a->mDestroyed = &destroyed;
     CListener* aPointer = a;
     provider.AddListener(a);

@@ -16,7 +16,7 @@ using Velmor::Core::TValue;
 namespace
 {
 
-struct SCounter
+struct SValueCounter
 {
     int count = 0;
     void Count() { ++count; }
@@ -63,8 +63,8 @@ TEST(TValue, NotifiesOnlyWhenTheNumberChanges)
         SCOPED_TRACE(c.name);
         TValue<double, CEventProvider> value;
         EXPECT_FALSE(value.HasValue());
-        SCounter changes;
-        TCommand<SCounter> listener(&changes, &SCounter::Count);
+        SValueCounter changes;
+        TCommand<SValueCounter> listener(&changes, &SValueCounter::Count);
         value.GetValueChangedEventProvider()->AddListener(&listener);
         value.SetValue(c.first);
         value.SetValue(c.second);
@@ -76,8 +76,8 @@ TEST(TValue, NotifiesOnlyWhenTheNumberChanges)
 TEST(TValue, FirstWriteNotifiesEvenWhenEqualToTheInitialContent)
 {
     TValue<double, CEventProvider> value;
-    SCounter changes;
-    TCommand<SCounter> listener(&changes, &SCounter::Count);
+    SValueCounter changes;
+    TCommand<SValueCounter> listener(&changes, &SValueCounter::Count);
     value.GetValueChangedEventProvider()->AddListener(&listener);
     EXPECT_FALSE(value.IsEqual(0.0));
     value.SetValue(0.0);
@@ -107,8 +107,8 @@ TEST(TValue, KeepsItsOwnCopyOfATextAndAcceptsNull)
         }
     };
     TValue<const char*, CEventProvider, STextEquals> value;
-    SCounter changes;
-    TCommand<SCounter> listener(&changes, &SCounter::Count);
+    SValueCounter changes;
+    TCommand<SValueCounter> listener(&changes, &SValueCounter::Count);
     value.GetValueChangedEventProvider()->AddListener(&listener);
 
     std::string buffer = "abc";
@@ -134,8 +134,8 @@ TEST(TValue, HoldsAClonePerWriteAndReleasesTheOldOne)
 {
     {
         TValue<const CThing&, CEventProvider, SSameThing> value;
-        SCounter changes;
-        TCommand<SCounter> listener(&changes, &SCounter::Count);
+        SValueCounter changes;
+        TCommand<SValueCounter> listener(&changes, &SValueCounter::Count);
         value.GetValueChangedEventProvider()->AddListener(&listener);
 
         CThing first(1);

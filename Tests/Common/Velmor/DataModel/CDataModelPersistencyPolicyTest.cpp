@@ -15,7 +15,7 @@ namespace Velmor::DataModel
 namespace
 {
 
-using Testing::CTestMetadata;
+using Velmor::DataModel::Testing::CTestMetadata;
 
 struct Situation
 {

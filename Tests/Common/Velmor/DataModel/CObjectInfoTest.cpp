@@ -41,10 +41,10 @@ int TagOf(const CObjectInfo& info)
 }
 
 /** Counts the change notifications of one info. */
-struct SNotifyCounter
+struct SInfoNotifyCounter
 {
-    explicit SNotifyCounter(CObjectInfo& info) : mInfo(info) { mInfo.GetEventProvider()->AddListener(mCommand); }
-    ~SNotifyCounter() { mInfo.GetEventProvider()->PurgeListener(&mCommand); }
+    explicit SInfoNotifyCounter(CObjectInfo& info) : mInfo(info) { mInfo.GetEventProvider()->AddListener(mCommand); }
+    ~SInfoNotifyCounter() { mInfo.GetEventProvider()->PurgeListener(&mCommand); }
     int Take()
     {
         const int result = mCount;
@@ -54,7 +54,7 @@ struct SNotifyCounter
 
     CObjectInfo& mInfo;
     int mCount = 0;
-    Core::TCommand<SNotifyCounter> mCommand{this, &SNotifyCounter::Increment};
+    Core::TCommand<SInfoNotifyCounter> mCommand{this, &SInfoNotifyCounter::Increment};
     void Increment() { ++mCount; }
 };
 
@@ -98,7 +98,7 @@ TEST(CObjectInfo, EverySetterAndCopyNotifiesOnceEvenWithoutChange)
     CFakeMetadata mine(alive, 3);
     CObjectInfo source("Drive", "Amount", &mine);
     CObjectInfo info("Drive", "Amount", nullptr);
-    SNotifyCounter counter(info);
+    SInfoNotifyCounter counter(info);
 
     info.SetName("Drive");
     EXPECT_EQ(counter.Take(), 1);

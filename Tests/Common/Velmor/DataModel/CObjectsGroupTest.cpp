@@ -24,7 +24,7 @@ using namespace Velmor::DataModel;
 using Objects::CCaptureParam;
 using Objects::CParamInfo;
 using Objects::EParamType;
-using Testing::CCallback;
+using Velmor::DataModel::Testing::CCallback;
 
 namespace
 {

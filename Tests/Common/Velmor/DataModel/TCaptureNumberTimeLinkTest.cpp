@@ -9,10 +9,10 @@
 
 using namespace Velmor;
 using namespace Velmor::DataModel;
-using Testing::CCallback;
-using Testing::CManualTimer;
-using Testing::CTestNumber;
-using Testing::SManualClock;
+using Velmor::DataModel::Testing::CCallback;
+using Velmor::DataModel::Testing::CManualTimer;
+using Velmor::DataModel::Testing::CTestNumber;
+using Velmor::DataModel::Testing::SManualClock;
 
 namespace
 {
@@ -26,7 +26,7 @@ std::unique_ptr<CNumberTimeLink> MakeLink(CManualTimer& timer, CTestNumber& sour
     return link;
 }
 
-void AdvanceAndFire(CManualTimer& timer, double ms)
+void AdvanceTimeAndFire(CManualTimer& timer, double ms)
 {
     SManualClock::Advance(ms);
     timer.Fire();
@@ -56,7 +56,7 @@ TEST(TCaptureNumberTimeLink, MovesTheDestinationInStepsAndEndsTheGestureAfterThe
     for (int i = 0; i < 5; ++i)
     {
         EXPECT_TRUE(destination.IsCapturing());
-        AdvanceAndFire(timer, 50.0);
+        AdvanceTimeAndFire(timer, 50.0);
     }
     ASSERT_EQ(seen.size(), 5u);
     for (size_t i = 0; i < seen.size(); ++i)
@@ -65,7 +65,7 @@ TEST(TCaptureNumberTimeLink, MovesTheDestinationInStepsAndEndsTheGestureAfterThe
     EXPECT_FALSE(destination.IsCapturing());
     EXPECT_EQ(destination.ends, 1);
 
-    AdvanceAndFire(timer, 50.0);
+    AdvanceTimeAndFire(timer, 50.0);
     EXPECT_EQ(seen.size(), 5u);
 }
 
@@ -80,7 +80,7 @@ TEST(TCaptureNumberTimeLink, EndsTheGestureWhenTheDestinationCannotReachTheTarge
     source.SetValue(1.0);
     source.EndCapture();
     for (int i = 0; i < 6; ++i)
-        AdvanceAndFire(timer, 50.0);
+        AdvanceTimeAndFire(timer, 50.0);
 
     EXPECT_EQ(destination.GetValue(), 0.5);
     EXPECT_FALSE(link->IsAnimating());
@@ -96,7 +96,7 @@ TEST(TCaptureNumberTimeLink, ZeroDurationMovesAtOnceAndShorteningFinishesARunnin
     auto link = MakeLink(timer, source, destination);
 
     source.SetValue(1.0);
-    AdvanceAndFire(timer, 50.0);
+    AdvanceTimeAndFire(timer, 50.0);
     EXPECT_NEAR(destination.GetValue(), 0.2, 1e-9);
     link->SetDuration(0);
     EXPECT_EQ(destination.GetValue(), 1.0);
@@ -139,7 +139,7 @@ TEST(TCaptureNumberTimeLink, OwnWritesAreMarkedAsStepping)
     destination.GetValueChangedEventProvider()->AddListener(check);
 
     source.SetValue(1.0);
-    AdvanceAndFire(timer, 125.0);
+    AdvanceTimeAndFire(timer, 125.0);
     destination.SetValue(0.1);
     EXPECT_EQ(stepping, 1);
     EXPECT_EQ(others, 1);
@@ -155,10 +155,10 @@ TEST(TCaptureNumberTimeLink, GestureBegunDuringTheAnimationLeavesBeginsAndEndsBa
     source.BeginCapture();
     source.SetValue(1.0);
     source.EndCapture();
-    AdvanceAndFire(timer, 50.0);
+    AdvanceTimeAndFire(timer, 50.0);
     source.BeginCapture(); // the destination is still in the first gesture
     EXPECT_EQ(destination.begins, 1);
-    AdvanceAndFire(timer, 250.0);
+    AdvanceTimeAndFire(timer, 250.0);
     source.EndCapture();
     EXPECT_FALSE(destination.IsCapturing());
     EXPECT_EQ(destination.begins, 1);

@@ -12,8 +12,8 @@
 
 using namespace Velmor;
 using namespace Velmor::DataModel;
-using Testing::CCallback;
-using Testing::CTestNumber;
+using Velmor::DataModel::Testing::CCallback;
+using Velmor::DataModel::Testing::CTestNumber;
 
 namespace
 {

@@ -387,7 +387,7 @@ void ForEveryKind(TTest test)
 
 /** Returns once the loop has run everything posted before: a post goes behind them, whereas an
     Invoke would jump the queue. */
-void DrainPosts(CMessageLoopThread& loop)
+void DrainProxyPosts(CMessageLoopThread& loop)
 {
     auto done = std::make_shared<CEvent>(false);
     ASSERT_TRUE(loop.Post(new CFunctionCommand([done] { done->Set(); }), true));
@@ -531,7 +531,7 @@ TEST(TCaptureObjectMTProxy, APostQueuedOnABlockedLocalLoopWhenTheProxyIsReleased
         EXPECT_EQ(localLoop.GetQueuedCommandCount(), 2);
     }
     release.Set();
-    DrainPosts(localLoop); // the sanitizers report any touch of the released proxy
+    DrainProxyPosts(localLoop); // the sanitizers report any touch of the released proxy
     EXPECT_EQ(raised.load(), 0);
 }
 
@@ -570,7 +570,7 @@ TEST(TCaptureObjectMTProxy, WritesWhileTheLocalLoopStallsAllocateNothingAndLeave
     EXPECT_EQ(localLoop.GetQueuedCommandCount(), 1);
 
     resume.Set();
-    DrainPosts(localLoop);
+    DrainProxyPosts(localLoop);
     EXPECT_EQ(raised.load(), 1);
     double shown = 0;
     RunOn(localLoop, [&] {
@@ -599,14 +599,14 @@ TEST(TCaptureObjectMTProxy, RaisesValueChangedOnTheLocalLoopWhereReadingItGivesT
     });
 
     RunOn(sourceLoop, [&] { source.SetValue("warm"); });
-    DrainPosts(localLoop);
+    DrainProxyPosts(localLoop);
     EXPECT_EQ(seen, std::vector<std::string>{"warm"});
 
     RunOn(localLoop, [&] { proxy->SetValue("hot"); });
     std::string kept;
     RunOn(sourceLoop, [&] { kept = source.GetValue(); });
     EXPECT_EQ(kept, "hot");
-    DrainPosts(localLoop);
+    DrainProxyPosts(localLoop);
     EXPECT_EQ(seen, (std::vector<std::string>{"warm", "hot"}));
     EXPECT_EQ(offLocal, 0);
 
@@ -652,7 +652,7 @@ TEST(TCaptureObjectMTProxy, ASourceWrittenOnItsThreadIsReadOnOthersWithoutRaces)
         ++polledReads;
     }
     writer.join();
-    DrainPosts(localLoop);
+    DrainProxyPosts(localLoop);
 
     EXPECT_STREQ(polled.GetValue(), "v200");
     std::string last;
@@ -693,7 +693,7 @@ TEST(TCaptureObjectMTProxy, WritesThroughTheProxyRaceWritesOfAnotherThreadWithou
             proxy->IsCapturing();
         });
     writer.join();
-    DrainPosts(localLoop);
+    DrainProxyPosts(localLoop);
 
     double shown = -1;
     bool capturing = true;

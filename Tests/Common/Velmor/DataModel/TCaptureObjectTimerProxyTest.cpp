@@ -14,8 +14,8 @@
 
 using namespace Velmor;
 using namespace Velmor::DataModel;
-using Testing::CCallback;
-using Testing::CManualTimer;
+using Velmor::DataModel::Testing::CCallback;
+using Velmor::DataModel::Testing::CManualTimer;
 
 namespace
 {
@@ -59,7 +59,7 @@ struct SProxyEvents
 
 TEST(TConstCaptureObjectTimerProxy, PublishesTheNetChangeOfEachTick)
 {
-    Testing::CTestString source;
+    Velmor::DataModel::Testing::CTestString source;
     CManualTimer timer;
     CConstStringProxy proxy(source, timer);
     SProxyEvents events(proxy, proxy);
@@ -96,7 +96,7 @@ TEST(TConstCaptureObjectTimerProxy, PublishesTheNetChangeOfEachTick)
 
 TEST(TConstCaptureObjectTimerProxy, PausedOrHeldProxiesCatchUpLater)
 {
-    Testing::CTestString source;
+    Velmor::DataModel::Testing::CTestString source;
     CManualTimer timer;
     CConstStringProxy proxy(source, timer);
     SProxyEvents events(proxy, proxy);
@@ -123,7 +123,7 @@ TEST(TConstCaptureObjectTimerProxy, PausedOrHeldProxiesCatchUpLater)
 
 TEST(TCaptureObjectTimerProxy, WritesAndGesturesReachTheSourceAtOnce)
 {
-    Testing::CTestString source;
+    Velmor::DataModel::Testing::CTestString source;
     source.SetValue("same");
     CManualTimer timer;
     CStringProxy proxy(source, timer);
@@ -154,7 +154,7 @@ TEST(TCaptureObjectTimerProxy, WritesAndGesturesReachTheSourceAtOnce)
 
 TEST(TCaptureObjectTimerProxy, ReadsACloneOfTheSourcesObject)
 {
-    Testing::CTestCurve source;
+    Velmor::DataModel::Testing::CTestCurve source;
     Math::CConstantFunction first(1.0);
     source.SetValue(first);
     CManualTimer timer;
@@ -173,7 +173,7 @@ TEST(TCaptureObjectTimerProxy, ReadsACloneOfTheSourcesObject)
 
 TEST(TConstCaptureObjectTimerProxy, LeavesNothingOnTheSourceWhenDestroyed)
 {
-    Testing::CTestString source;
+    Velmor::DataModel::Testing::CTestString source;
     CManualTimer timer;
     {
         CConstStringProxy proxy(source, timer);

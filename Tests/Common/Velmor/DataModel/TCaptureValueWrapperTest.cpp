@@ -19,7 +19,7 @@ using Objects::CParamInfo;
 using Objects::CStringInfo;
 using Objects::IConstParamInfo;
 using Objects::IConstStringInfo;
-using Testing::CCallback;
+using Velmor::DataModel::Testing::CCallback;
 
 namespace
 {

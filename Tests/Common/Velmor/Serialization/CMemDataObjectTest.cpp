@@ -18,7 +18,7 @@ using Velmor::Testing::CWriteWith;
 namespace
 {
 
-int ReadIntOr(const IReadDataStream& stream, const char* name, int fallback)
+int ReadMemIntOr(const IReadDataStream& stream, const char* name, int fallback)
 {
     int value = fallback;
     (void)stream.ReadInt(name, value); // absent: the fallback stays
@@ -81,7 +81,7 @@ TEST(CMemDataObject, StoresOneValuePerNonEmptyName)
     object.WriteInt("n", 4);
     double asDouble = 0;
     EXPECT_FALSE(object.ReadDouble("n", asDouble)); // no conversion between kinds
-    EXPECT_EQ(ReadIntOr(object, "n", 0), 4);
+    EXPECT_EQ(ReadMemIntOr(object, "n", 0), 4);
     EXPECT_FALSE(object.ReadInt("missing", number));
     EXPECT_FALSE(object.ReadInt(nullptr, number));
 
@@ -108,7 +108,7 @@ TEST(CMemDataObject, NestedObjectsKeepTheSourcesFailure)
     EXPECT_FALSE(written);
     auto child = Nested(object, "child"); // what the source wrote is kept
     ASSERT_NE(child, nullptr);
-    EXPECT_EQ(ReadIntOr(*child, "part", 0), 1);
+    EXPECT_EQ(ReadMemIntOr(*child, "part", 0), 1);
     EXPECT_EQ(object.GetBuffer("child")->GetObject()->GetContext(), reinterpret_cast<const void*>(0x10));
 }
 
@@ -121,7 +121,7 @@ TEST(CMemDataObject, StoresSortedNamesThenTheValues)
     const auto stored = StoredForm(object);
     const auto ids = Nested(*stored, "ids");
     ASSERT_NE(ids, nullptr);
-    EXPECT_EQ(ReadIntOr(*ids, "idCount", -1), 3);
+    EXPECT_EQ(ReadMemIntOr(*ids, "idCount", -1), 3);
     EXPECT_EQ(ReadStringOr(*ids, "id0", ""), "a");
     EXPECT_EQ(ReadStringOr(*ids, "id1", ""), "b");
     EXPECT_EQ(ReadStringOr(*ids, "id2", ""), "c");
@@ -130,7 +130,7 @@ TEST(CMemDataObject, StoresSortedNamesThenTheValues)
     const auto b = Nested(*data, "b");
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(ReadStringOr(*b, "type", ""), "Int32");
-    EXPECT_EQ(ReadIntOr(*b, "value", 0), 2);
+    EXPECT_EQ(ReadMemIntOr(*b, "value", 0), 2);
 }
 
 TEST(CMemDataObject, StoredFormRoundTripsEveryKindAndNesting)
@@ -168,7 +168,7 @@ TEST(CMemDataObject, StoredFormRoundTripsEveryKindAndNesting)
     EXPECT_TRUE(copy.GetBuffer("null")->Equals(static_cast<const char*>(nullptr)));
     const auto inner = Nested(copy, "inner");
     ASSERT_NE(inner, nullptr);
-    EXPECT_EQ(ReadIntOr(*inner, "deep", 0), 9);
+    EXPECT_EQ(ReadMemIntOr(*inner, "deep", 0), 9);
     const auto deeper = Nested(*inner, "deeper");
     ASSERT_NE(deeper, nullptr);
     EXPECT_EQ(ReadStringOr(*deeper, "leaf", ""), "x");
@@ -190,8 +190,8 @@ TEST(CMemDataObject, ReadingRemovesUnlistedValuesAndUpdatesOthersInPlace)
     EXPECT_TRUE(target.DeSerializeFrom(*stored));
     EXPECT_FALSE(target.HasValue("x"));
     EXPECT_EQ(target.GetBuffer("y"), y);
-    EXPECT_EQ(ReadIntOr(target, "y", 0), 20);
-    EXPECT_EQ(ReadIntOr(target, "z", 0), 30);
+    EXPECT_EQ(ReadMemIntOr(target, "y", 0), 20);
+    EXPECT_EQ(ReadMemIntOr(target, "z", 0), 30);
 }
 
 TEST(CMemDataObject, AValueWithAnUnknownKindFailsAndStaysAsItWas)
@@ -209,7 +209,7 @@ TEST(CMemDataObject, AValueWithAnUnknownKindFailsAndStaysAsItWas)
     CMemDataObject target;
     target.WriteInt("v", 1);
     EXPECT_FALSE(target.DeSerializeFrom(*stored));
-    EXPECT_EQ(ReadIntOr(target, "v", 0), 1);
+    EXPECT_EQ(ReadMemIntOr(target, "v", 0), 1);
 }
 
 TEST(CMemDataObject, AMalformedNameListFailsAndChangesNothing)
@@ -238,13 +238,13 @@ TEST(CMemDataObject, AMalformedNameListFailsAndChangesNothing)
         target.WriteInt("keep", 7);
         EXPECT_FALSE(target.DeSerializeFrom(stored));
         EXPECT_EQ(target.GetSortedNames(), std::vector<std::string>{"keep"});
-        EXPECT_EQ(ReadIntOr(target, "keep", 0), 7);
+        EXPECT_EQ(ReadMemIntOr(target, "keep", 0), 7);
     }
     CMemDataObject withoutIds;
     CMemDataObject target;
     target.WriteInt("keep", 7);
     EXPECT_FALSE(target.DeSerializeFrom(withoutIds));
-    EXPECT_EQ(ReadIntOr(target, "keep", 0), 7);
+    EXPECT_EQ(ReadMemIntOr(target, "keep", 0), 7);
 }
 
 TEST(CMemDataObject, APartialStreamChangesOnlyWhatItHolds)
@@ -270,10 +270,10 @@ TEST(CMemDataObject, APartialStreamChangesOnlyWhatItHolds)
         }));
     EXPECT_TRUE(target.DeSerializeFrom(partial));
     EXPECT_EQ(target.GetSortedNames(), (std::vector<std::string>{"a", "b", "c", "d"}));
-    EXPECT_EQ(ReadIntOr(target, "a", 0), 1);
-    EXPECT_EQ(ReadIntOr(target, "b", 0), 20);
-    EXPECT_EQ(ReadIntOr(target, "c", 0), 3);
-    EXPECT_EQ(ReadIntOr(target, "d", 0), 40);
+    EXPECT_EQ(ReadMemIntOr(target, "a", 0), 1);
+    EXPECT_EQ(ReadMemIntOr(target, "b", 0), 20);
+    EXPECT_EQ(ReadMemIntOr(target, "c", 0), 3);
+    EXPECT_EQ(ReadMemIntOr(target, "d", 0), 40);
 
     CMemDataObject empty;
     empty.SetModeFlag(true);
@@ -294,7 +294,7 @@ TEST(CMemDataObject, CopiesHoldTheirOwnNestedValues)
     original.GetBuffer("child")->GetObject()->WriteInt("v", 2);
     const auto child = Nested(copy, "child");
     ASSERT_NE(child, nullptr);
-    EXPECT_EQ(ReadIntOr(*child, "v", 0), 1);
+    EXPECT_EQ(ReadMemIntOr(*child, "v", 0), 1);
     EXPECT_NE(copy.GetBuffer("child")->GetObject(), original.GetBuffer("child")->GetObject());
 }
 
@@ -380,5 +380,5 @@ TEST(CMemDataObject, SurvivesAnXmlDocument)
     EXPECT_TRUE(copy.GetBuffer("bytes")->Equals("\0\1\2\377", 4));
     const auto inner = Nested(copy, "inner");
     ASSERT_NE(inner, nullptr);
-    EXPECT_EQ(ReadIntOr(*inner, "deep", 0), 9);
+    EXPECT_EQ(ReadMemIntOr(*inner, "deep", 0), 9);
 }

@@ -12,7 +12,7 @@ using namespace Velmor::Testing;
 
 namespace
 {
-CFunctionCommand* Appender(CLog& log, std::string text, bool* destroyed = nullptr)
+CFunctionCommand* TrackedAppender(CLog& log, std::string text, bool* destroyed = nullptr)
 {
     return new CFunctionCommand([&log, text] { log.Add(text); }, destroyed);
 }
@@ -24,9 +24,9 @@ TEST(CThreadInvokerSerializer, HandsPostsToTheTargetInOneBatchInPostingOrder)
     CThreadInvokerSerializer serializer(&target, nullptr, 50);
     serializer.Start();
     CLog log;
-    EXPECT_TRUE(serializer.Post(Appender(log, "a"), true));
-    EXPECT_TRUE(serializer.Post(Appender(log, "b"), true));
-    EXPECT_TRUE(serializer.Post(Appender(log, "c"), true));
+    EXPECT_TRUE(serializer.Post(TrackedAppender(log, "a"), true));
+    EXPECT_TRUE(serializer.Post(TrackedAppender(log, "b"), true));
+    EXPECT_TRUE(serializer.Post(TrackedAppender(log, "c"), true));
     EXPECT_EQ(target.posts, 1);
     EXPECT_TRUE(log.Items().empty());
 
@@ -35,7 +35,7 @@ TEST(CThreadInvokerSerializer, HandsPostsToTheTargetInOneBatchInPostingOrder)
 
     // A command posted from inside a batch joins that batch.
     serializer.Post(new CFunctionCommand([&] {
-                        serializer.Post(Appender(log, "e"), true);
+                        serializer.Post(TrackedAppender(log, "e"), true);
                         log.Add("d");
                     }),
                     true);
@@ -48,7 +48,7 @@ TEST(CThreadInvokerSerializer, PostsWaitWhileStoppedAndRunAfterStart)
     CQueuedInvoker target;
     CThreadInvokerSerializer serializer(&target, nullptr, 50);
     CLog log;
-    serializer.Post(Appender(log, "early"), true);
+    serializer.Post(TrackedAppender(log, "early"), true);
     target.RunAll();
     EXPECT_TRUE(log.Items().empty());
 
@@ -57,7 +57,7 @@ TEST(CThreadInvokerSerializer, PostsWaitWhileStoppedAndRunAfterStart)
     EXPECT_EQ(log.Items(), (std::vector<std::string>{"early"}));
 
     serializer.Stop();
-    serializer.Post(Appender(log, "kept"), true);
+    serializer.Post(TrackedAppender(log, "kept"), true);
     target.RunAll();
     EXPECT_EQ(log.Items().size(), 1u);
     serializer.Start();
@@ -77,12 +77,12 @@ TEST(CThreadInvokerSerializer, FlushRefusesPostsRunsWhatIsPendingAndDropsTheRest
     serializer.Flush();
     EXPECT_TRUE(refused);
     EXPECT_EQ(lateCommand.runs, 0);
-    EXPECT_TRUE(serializer.Post(Appender(log, "after"), true));
+    EXPECT_TRUE(serializer.Post(TrackedAppender(log, "after"), true));
 
     // Stopped, a flush runs nothing and drops what waits; owned commands are destroyed.
     serializer.Stop();
     bool destroyed = false;
-    serializer.Post(Appender(log, "dropped", &destroyed), true);
+    serializer.Post(TrackedAppender(log, "dropped", &destroyed), true);
     serializer.Flush();
     EXPECT_TRUE(destroyed);
     target.DropAll();
@@ -113,10 +113,10 @@ TEST(CThreadInvokerSerializer, InPeriodicModeTheTimerRunsTheBatches)
     CManualTimerProvider provider;
     CThreadInvokerSerializer serializer(&target, &provider, 40);
     CLog log;
-    serializer.Post(Appender(log, "a"), true);
+    serializer.Post(TrackedAppender(log, "a"), true);
     serializer.Start();
     EXPECT_EQ(provider.PeriodOf(&serializer), 40);
-    serializer.Post(Appender(log, "b"), true);
+    serializer.Post(TrackedAppender(log, "b"), true);
     EXPECT_EQ(target.posts, 0);
     provider.Tick(&serializer);
     EXPECT_EQ(log.Items(), (std::vector<std::string>{"a", "b"}));
@@ -128,7 +128,7 @@ TEST(CThreadInvokerSerializer, InPeriodicModeTheTimerRunsTheBatches)
     // A refresh time of 0 leaves the timer for one posted batch per burst.
     serializer.SetRefreshTime(0);
     EXPECT_FALSE(provider.Has(&serializer));
-    serializer.Post(Appender(log, "c"), true);
+    serializer.Post(TrackedAppender(log, "c"), true);
     EXPECT_EQ(target.posts, 1);
     target.RunAll();
     EXPECT_EQ(log.Items().back(), "c");

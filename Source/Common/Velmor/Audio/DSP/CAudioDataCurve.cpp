@@ -124,7 +124,7 @@ bool CAudioDataCurve::DeSerializeFrom(const Serialization::IReadDataStream& stre
 
 namespace
 {
-[[maybe_unused]] const bool kRegistered = Runtime::RegisterClass<CAudioDataCurve, Math::IFunction>();
+[[maybe_unused]] const bool kCurveRegistered = Runtime::RegisterClass<CAudioDataCurve, Math::IFunction>();
 } // namespace
 
 } // namespace Velmor::Audio

@@ -161,7 +161,7 @@ void CAudioDataPropertyValue::UpdatePresentedData()
 
 namespace
 {
-[[maybe_unused]] const bool kRegistered =
+[[maybe_unused]] const bool kPropertyValueRegistered =
     Runtime::RegisterClass<CAudioDataPropertyValue, DataModel::Objects::IDynamicPropertyValue>();
 } // namespace
 

@@ -17,7 +17,7 @@ const Math::IFunction* Identity()
 }
 
 /** Into [min, max]; a NaN gives the minimum. */
-double Limit(double value, double min, double max)
+double LimitToRange(double value, double min, double max)
 {
     if (value > max)
         value = max;
@@ -119,7 +119,7 @@ void CCaptureParamLink::Update()
         {
             const IConstParamInfo& to = destination->GetInfo();
             const double target = Map(value) - Map(mLastSourceValue) + destination->GetValue();
-            destination->SetValue(Limit(target, to.GetMinValue(), to.GetMaxValue()));
+            destination->SetValue(LimitToRange(target, to.GetMinValue(), to.GetMaxValue()));
         }
         else
         {

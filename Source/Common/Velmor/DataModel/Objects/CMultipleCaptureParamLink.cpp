@@ -11,7 +11,7 @@ namespace Velmor::DataModel::Objects
 {
 namespace
 {
-const Math::IFunction* Identity()
+const Math::IFunction* IdentityResponse()
 {
     return Math::TFunction<&Math::FunctionsLibrary::Identity>::GetInstance();
 }
@@ -41,7 +41,7 @@ private:
 using CCell = Core::TValue<double, Core::CEventProvider, Core::DefaultEqualFunctor<double>>;
 } // namespace
 
-CMultipleCaptureParamLink::CMultipleCaptureParamLink() : mResponse(Identity(), false)
+CMultipleCaptureParamLink::CMultipleCaptureParamLink() : mResponse(IdentityResponse(), false)
 {
 }
 
@@ -78,7 +78,7 @@ void CMultipleCaptureParamLink::SetResponseFunction(const Math::IFunction* funct
 {
     if (function == nullptr)
     {
-        function = Identity();
+        function = IdentityResponse();
         owned = false;
     }
     mResponse.Set(function, owned);

@@ -19,9 +19,9 @@ namespace
 {
 
 /** Two channels of n samples for inputs and for outputs, and a context over them. */
-struct SBlock
+struct SCoreBlock
 {
-    explicit SBlock(int n, float input = 0.5f)
+    explicit SCoreBlock(int n, float input = 0.5f)
         : in(2, std::vector<float>(n, input)),
           out(2, std::vector<float>(n, 9.0f)),
           inStreams{CAudioStream(in[0].data(), n), CAudioStream(in[1].data(), n)},
@@ -64,7 +64,7 @@ TEST(CBaseCoreDSPFilter, TailDecidesHowManySilentBlocksAreProcessed)
         SCOPED_TRACE(c.tail);
         CTestFilter filter(2, c.tail);
         InitDefault(filter);
-        SBlock block(256);
+        SCoreBlock block(256);
         filter.Process(block.context);
         for (std::size_t i = 0; i < c.processed.size(); ++i)
         {
@@ -80,7 +80,7 @@ TEST(CBaseCoreDSPFilter, IdleBlockClearsOutputsAndSeesStartThenEndValues)
 {
     CTestFilter filter;
     InitDefault(filter);
-    SBlock block(64);
+    SCoreBlock block(64);
     filter.Process(block.context);
 
     CFilterPropertiesVariations variations;
@@ -112,7 +112,7 @@ TEST(CBaseCoreDSPFilter, SilentBlocksAfterInitAreIdleUnlessAlwaysProcessed)
         CTestFilter filter(2, 100000);
         filter.SetAlwaysProcess(always);
         InitDefault(filter);
-        SBlock block(32);
+        SCoreBlock block(32);
         EXPECT_EQ(filter.ProcessIfActive(block.context), always);
 
         // An empty Process resets the counter but is not processing.
@@ -127,9 +127,9 @@ TEST(CBaseCoreDSPFilter, ActiveSilentBlockReadsConstantZeroInputs)
 {
     CTestFilter filter(2, -1);
     InitDefault(filter);
-    SBlock loud(16, 0.5f);
+    SCoreBlock loud(16, 0.5f);
     filter.Process(loud.context);
-    SBlock tiny(16, 1e-30f);
+    SCoreBlock tiny(16, 1e-30f);
     filter.mEvents.clear();
     EXPECT_TRUE(filter.ProcessIfActive(tiny.context));
     EXPECT_EQ(filter.mEvents, Events{"process:0"});
@@ -185,7 +185,7 @@ TEST(CBaseCoreDSPFilter, CloneStartsInTheSourceState)
     setup.ioConfigurationIndex = 1;
     setup.inputChannelsCount = 1;
     filter.Init(setup, 48000.0);
-    SBlock block(128);
+    SCoreBlock block(128);
     filter.Process(block.context);
     filter.ProcessIfActive(block.context);
     filter.SetBypass(true);
@@ -219,7 +219,7 @@ TEST(CBaseCoreDSPFilter, BlockPathAllocatesNothing)
 {
     CTestFilter filter(2, 512);
     InitDefault(filter);
-    SBlock block(256);
+    SCoreBlock block(256);
     CFilterPropertiesVariations variations;
     variations.Resize(filter, 2);
     variations.GetNextSet().GetParams().SetValue(0, 0.5);

@@ -15,7 +15,7 @@ using namespace Velmor::Audio::DSP::Testing;
 namespace
 {
 
-float Ramp(int c, int k)
+float ChainRamp(int c, int k)
 {
     return 0.001f * static_cast<float>(k + 1) + static_cast<float>(c);
 }
@@ -60,7 +60,7 @@ TEST(CFilterChain, TwoProcessorsRunInSeriesOnBlocksOfAnySizeWithoutAllocating)
     for (int n : {1, 2, 7, 255, 256, 512})
     {
         SCOPED_TRACE(n);
-        SChannels block(1, 1, n, Ramp);
+        SChannels block(1, 1, n, ChainRamp);
         Velmor::Testing::CAllocationCounter allocations;
         chain.Process(block.context);
         EXPECT_EQ(allocations.GetCount(), 0);
@@ -103,7 +103,7 @@ TEST(CFilterChain, SilentInputSkipsSubFiltersWhoseTailHasPassedAndRunsEverything
     chain.AddFilter(second, true);
     chain.AddFilter(third, true);
     chain.Init(BlockSetup(256), 48000.0);
-    SChannels block(1, 1, 256, Ramp);
+    SChannels block(1, 1, 256, ChainRamp);
     chain.Process(block.context);
 
     // Blocks after the input fell silent: the second still sounds for 300 samples.
@@ -137,7 +137,7 @@ TEST(CFilterChain, ASideChainInputReachesALaterTwoInputSubFilterThroughAnInterme
         EXPECT_EQ(chain.GetIntermediateStreamsCount(), 1);
 
         // Without a size from the host the intermediate streams hold 256 samples.
-        SChannels block(2, 1, 64, Ramp);
+        SChannels block(2, 1, 64, ChainRamp);
         Velmor::Testing::CAllocationCounter allocations;
         chain.Process(block.context);
         EXPECT_EQ(allocations.GetCount(), 0);
@@ -213,7 +213,7 @@ TEST(CFilterChain, AChainWithoutSubFiltersPassesItsInputOnAndSilenceAsSilence)
     CFilterChain chain(0);
     chain.SetProcessInfo(CProcessInfo(1, 1));
     chain.Init(BlockSetup(16), 48000.0);
-    SChannels block(1, 1, 16, Ramp);
+    SChannels block(1, 1, 16, ChainRamp);
     chain.Process(block.context);
     EXPECT_EQ(block.Output(0), block.in[0]);
     EXPECT_FALSE(chain.ProcessIfActive(block.context));
@@ -238,7 +238,7 @@ TEST(CFilterChain, ACloneProcessesLikeItsOriginalAfterTheOriginalIsGone)
     clone->SetInputParamsValues(values);
     EXPECT_STREQ(clone->GetInputParamsInfo().GetItem(0).GetName(), "A Gain");
     EXPECT_EQ(clone->GetLatency(), 2);
-    SChannels block(1, 1, 8, Ramp);
+    SChannels block(1, 1, 8, ChainRamp);
     clone->Process(block.context);
     for (int k = 2; k < 8; ++k)
         EXPECT_FLOAT_EQ(block.out[0][k], 2.0f * block.in[0][k - 2]);
@@ -257,7 +257,7 @@ TEST(CFilterChain, BlocksWithParameterVariationsAllocateNothing)
     chain.Init(setup, 48000.0);
     CFilterPropertiesVariations variations;
     variations.SetDefaults(chain, 1);
-    SChannels block(1, 1, 64, Ramp);
+    SChannels block(1, 1, 64, ChainRamp);
     block.context.variations = &variations;
 
     for (bool silent : {false, true})

@@ -46,7 +46,7 @@ TEST(FilterDescriptions, CopiesAreDeep)
 namespace
 {
 /** The test module with a string input. */
-class CLabelledFilter : public Testing::CTestFilter
+class CLabelledFilter : public Velmor::Audio::DSP::Testing::CTestFilter
 {
 public:
     CLabelledFilter()

@@ -11,8 +11,8 @@
 using namespace Velmor;
 using namespace Velmor::DataModel;
 using namespace Velmor::DataModel::Objects;
-using Testing::CTestCurve;
-using Testing::CTestString;
+using Velmor::DataModel::Testing::CTestCurve;
+using Velmor::DataModel::Testing::CTestString;
 
 TEST(CCaptureCurveLink, DestinationKeepsItsOwnCopyOfTheSourceCurve)
 {

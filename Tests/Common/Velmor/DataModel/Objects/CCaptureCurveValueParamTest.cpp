@@ -14,11 +14,11 @@
 using namespace Velmor;
 using namespace Velmor::DataModel;
 using namespace Velmor::DataModel::Objects;
-using Testing::CCallback;
-using Testing::CTestCurve;
-using Testing::CTestParam;
-using Testing::CTestSurface;
-using Testing::MakeRealInfo;
+using Velmor::DataModel::Testing::CCallback;
+using Velmor::DataModel::Testing::CTestCurve;
+using Velmor::DataModel::Testing::CTestParam;
+using Velmor::DataModel::Testing::CTestSurface;
+using Velmor::DataModel::Testing::MakeRealInfo;
 
 namespace
 {

@@ -9,8 +9,8 @@
 using namespace Velmor;
 using namespace Velmor::DataModel;
 using namespace Velmor::DataModel::Objects;
-using Testing::CCallback;
-using Testing::CTestParam;
+using Velmor::DataModel::Testing::CCallback;
+using Velmor::DataModel::Testing::CTestParam;
 
 TEST(CCaptureParamLink, MapsPlainOrNormalizedValuesAndMirrorsWhenReversed)
 {

@@ -7,9 +7,9 @@
 
 using namespace Velmor::DataModel;
 using namespace Velmor::DataModel::Objects;
-using Testing::CManualTimer;
-using Testing::CTestParam;
-using Testing::SManualClock;
+using Velmor::DataModel::Testing::CManualTimer;
+using Velmor::DataModel::Testing::CTestParam;
+using Velmor::DataModel::Testing::SManualClock;
 
 TEST(CCaptureParamTimeLink, ClampedTargetStillEndsTheForwardedGesture)
 {

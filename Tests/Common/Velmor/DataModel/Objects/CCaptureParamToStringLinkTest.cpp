@@ -8,9 +8,9 @@
 
 using namespace Velmor::DataModel;
 using namespace Velmor::DataModel::Objects;
-using Testing::CTestParam;
-using Testing::CTestString;
-using Testing::TextOf;
+using Velmor::DataModel::Testing::CTestParam;
+using Velmor::DataModel::Testing::CTestString;
+using Velmor::DataModel::Testing::TextOf;
 
 TEST(CCaptureParamToStringLink, ShowsTheParameterTextWithItsUnitOnceEnabled)
 {

@@ -9,10 +9,10 @@
 using namespace Velmor;
 using namespace Velmor::DataModel;
 using namespace Velmor::DataModel::Objects;
-using Testing::CManualTimer;
-using Testing::CTestCurve;
-using Testing::MakeRealInfo;
-using Testing::SManualClock;
+using Velmor::DataModel::Testing::CManualTimer;
+using Velmor::DataModel::Testing::CTestCurve;
+using Velmor::DataModel::Testing::MakeRealInfo;
+using Velmor::DataModel::Testing::SManualClock;
 
 TEST(CCaptureSurfaceFromCurveOverTime, AxesFollowTheSourceCurve)
 {

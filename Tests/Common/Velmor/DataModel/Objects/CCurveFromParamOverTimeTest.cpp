@@ -8,11 +8,11 @@
 using namespace Velmor;
 using namespace Velmor::DataModel;
 using namespace Velmor::DataModel::Objects;
-using Testing::CCallback;
-using Testing::CManualTimer;
-using Testing::CTestParam;
-using Testing::MakeRealInfo;
-using Testing::SManualClock;
+using Velmor::DataModel::Testing::CCallback;
+using Velmor::DataModel::Testing::CManualTimer;
+using Velmor::DataModel::Testing::CTestParam;
+using Velmor::DataModel::Testing::MakeRealInfo;
+using Velmor::DataModel::Testing::SManualClock;
 
 namespace
 {

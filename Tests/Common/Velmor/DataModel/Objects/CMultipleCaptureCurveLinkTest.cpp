@@ -11,7 +11,7 @@
 using namespace Velmor;
 using namespace Velmor::DataModel;
 using namespace Velmor::DataModel::Objects;
-using Testing::CTestCurve;
+using Velmor::DataModel::Testing::CTestCurve;
 
 TEST(CMultipleCaptureCurveLink, TargetsReceiveTheSumOfTheSourceCurves)
 {

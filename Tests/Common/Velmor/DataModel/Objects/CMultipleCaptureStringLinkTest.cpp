@@ -6,7 +6,7 @@
 
 using namespace Velmor::DataModel;
 using namespace Velmor::DataModel::Objects;
-using Testing::CTestString;
+using Velmor::DataModel::Testing::CTestString;
 
 TEST(CMultipleCaptureStringLink, JoinsTheSourceTextsWithTheSeparator)
 {

@@ -19,10 +19,10 @@ namespace
 {
 
 /** Answers its own tag (a new string) for the names it knows; counts the questions. */
-class CTaggedFactory : public IClonableNamedObjectsFactory
+class CTaggedMemberFactory : public IClonableNamedObjectsFactory
 {
 public:
-    CTaggedFactory(std::string tag, std::vector<std::string> names, int* asked = nullptr)
+    CTaggedMemberFactory(std::string tag, std::vector<std::string> names, int* asked = nullptr)
         : mTag(std::move(tag)), mNames(std::move(names)), mAsked(asked)
     {
     }
@@ -42,7 +42,10 @@ public:
     {
         return mNames.empty() ? nullptr : new CNameIterator(mNames);
     }
-    IClonableNamedObjectsFactory* Clone() const override { return new CTaggedFactory(mTag + "'", mNames, mAsked); }
+    IClonableNamedObjectsFactory* Clone() const override
+    {
+        return new CTaggedMemberFactory(mTag + "'", mNames, mAsked);
+    }
 
 private:
     bool Knows(const char* name) const
@@ -69,9 +72,9 @@ TEST(CNamedObjectsFactoryAggregate, TheFirstFactoryThatKnowsANameAnswers)
 {
     int asked = 0;
     CNamedObjectsFactoryAggregate factories;
-    factories.Add(new CTaggedFactory("a", {"x"}, &asked));
-    factories.Add(new CTaggedFactory("b", {"x", "y"}, &asked));
-    factories.Add(new CTaggedFactory("c", {}, &asked));
+    factories.Add(new CTaggedMemberFactory("a", {"x"}, &asked));
+    factories.Add(new CTaggedMemberFactory("b", {"x", "y"}, &asked));
+    factories.Add(new CTaggedMemberFactory("c", {}, &asked));
     factories.Add(nullptr);
     EXPECT_EQ(factories.GetCount(), 3u);
 
@@ -94,8 +97,8 @@ TEST(CNamedObjectsFactoryAggregate, TheFirstFactoryThatKnowsANameAnswers)
 TEST(CNamedObjectsFactoryAggregate, ACloneOwnsClonesOfEveryFactoryInOrder)
 {
     auto original = std::make_unique<CNamedObjectsFactoryAggregate>();
-    original->Add(new CTaggedFactory("a", {"x"}));
-    original->Add(new CTaggedFactory("b", {"y"}));
+    original->Add(new CTaggedMemberFactory("a", {"x"}));
+    original->Add(new CTaggedMemberFactory("b", {"y"}));
     std::unique_ptr<IClonableNamedObjectsFactory> copy(original->Clone());
     original.reset();
     auto& aggregate = dynamic_cast<CNamedObjectsFactoryAggregate&>(*copy);

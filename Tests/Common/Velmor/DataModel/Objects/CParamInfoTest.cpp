@@ -158,7 +158,7 @@ public:
     int mTag;
 };
 
-int TagOf(const IConstParamInfo& info)
+int ParamTagOf(const IConstParamInfo& info)
 {
     const auto* metadata = dynamic_cast<const CTaggedMetadata*>(info.GetMetadata());
     return metadata != nullptr ? metadata->mTag : -1;
@@ -174,9 +174,9 @@ TEST(CParamInfo, CopyInfoFromKeepsTheMetadataCopyFromReplacesIt)
     CParamInfo target(EParamType::Real, "b", "", "", nullptr, 0, 1, 0, nullptr, &targetMetadata);
     target.CopyInfoFrom(source);
     EXPECT_STREQ(target.GetName(), "a");
-    EXPECT_EQ(TagOf(target), 2);
+    EXPECT_EQ(ParamTagOf(target), 2);
 
     target.CopyFrom(source);
-    EXPECT_EQ(TagOf(target), 1);
+    EXPECT_EQ(ParamTagOf(target), 1);
     EXPECT_NE(target.GetMetadata(), source.GetMetadata());
 }

@@ -47,23 +47,23 @@ public:
 };
 
 /** A property value with one number; a tag marks what an initializer did to it. */
-class CNumberValue : public IDynamicPropertyValue
+class CStoredNumberValue : public IDynamicPropertyValue
 {
 public:
-    explicit CNumberValue(int number) : number(number) {}
+    explicit CStoredNumberValue(int number) : number(number) {}
     void* QueryInterface(const char*) override { return nullptr; }
     const void* QueryInterface(const char*) const override { return nullptr; }
     IDynamicPropertyValue* Clone() const override
     {
         if (failClone)
             return nullptr;
-        auto* clone = new CNumberValue(number);
+        auto* clone = new CStoredNumberValue(number);
         clone->tag = tag;
         return clone;
     }
     bool IsEqual(const IDynamicPropertyValue& other) const override
     {
-        const auto* value = dynamic_cast<const CNumberValue*>(&other);
+        const auto* value = dynamic_cast<const CStoredNumberValue*>(&other);
         return value != nullptr && value->number == number;
     }
     const char* GetTypeId() const override { return "{00000000-0000-0000-0000-00000000C0DE}"; }
@@ -84,7 +84,7 @@ public:
     void Execute(IDynamicPropertyValue* value) override
     {
         mLog += 'X';
-        static_cast<CNumberValue*>(value)->tag = ++mRuns;
+        static_cast<CStoredNumberValue*>(value)->tag = ++mRuns;
     }
 
 private:
@@ -105,9 +105,9 @@ public:
     int failures = 0;
 };
 
-const CNumberValue& Held(CCaptureCustomProperty& property)
+const CStoredNumberValue& Held(CCaptureCustomProperty& property)
 {
-    return dynamic_cast<const CNumberValue&>(property.GetValue());
+    return dynamic_cast<const CStoredNumberValue&>(property.GetValue());
 }
 
 } // namespace
@@ -211,11 +211,11 @@ TEST(CCaptureCustomProperty, WithoutInitializerStoresClonesOfChangedValues)
     CCaptureCustomProperty property;
     EXPECT_NE(&property.GetValue(), property.GetInfo().GetDefaultValue());
     CEvents events(property);
-    CNumberValue one(1);
+    CStoredNumberValue one(1);
     property.SetValue(one);
     EXPECT_NE(&property.GetValue(), &one);
     const IDynamicPropertyValue* held = &property.GetValue();
-    property.SetValue(CNumberValue(1));
+    property.SetValue(CStoredNumberValue(1));
     EXPECT_EQ(&property.GetValue(), held);
     EXPECT_EQ(events.log, "css");
 }
@@ -229,14 +229,14 @@ TEST(CCaptureCustomProperty, InitializerPreparesEveryWriteAndChangeFollowsIsEqua
     CEvents events(property);
 
     // The first factory call gives nothing: the plain rule applies and the next write asks again.
-    property.SetValue(CNumberValue(1));
+    property.SetValue(CStoredNumberValue(1));
     EXPECT_EQ(factory.log, "F");
-    property.SetValue(CNumberValue(1));
+    property.SetValue(CStoredNumberValue(1));
     EXPECT_EQ(factory.log, "FFCX");
     EXPECT_EQ(Held(property).tag, 1);
-    property.SetValue(CNumberValue(1));
+    property.SetValue(CStoredNumberValue(1));
     EXPECT_EQ(Held(property).tag, 2);
-    property.SetValue(CNumberValue(3));
+    property.SetValue(CStoredNumberValue(3));
     EXPECT_EQ(Held(property).number, 3);
     EXPECT_EQ(factory.log, "FFCXXX");
     EXPECT_EQ(events.log, "cssscs");
@@ -246,9 +246,9 @@ TEST(CCaptureCustomProperty, AValueThatCannotBeClonedLeavesTheHeldOne)
 {
     CInitFactory factory;
     CCaptureCustomProperty property(&factory);
-    property.SetValue(CNumberValue(2));
+    property.SetValue(CStoredNumberValue(2));
     CEvents events(property);
-    CNumberValue broken(5);
+    CStoredNumberValue broken(5);
     broken.failClone = true;
     property.SetValue(broken);
     EXPECT_EQ(Held(property).number, 2);

@@ -61,7 +61,7 @@ TEST(DecimalCommaLocale, NumbersInTextKeepTheDecimalPoint)
         GTEST_SKIP() << "no locale with a decimal comma on this machine";
 
     const CParamInfo gain(EParamType::Real, "Gain", "", "", nullptr, 0.0, 1.0, 0.0);
-    EXPECT_EQ(Testing::TextOf(gain, 0.5), "0.50");
+    EXPECT_EQ(Velmor::DataModel::Testing::TextOf(gain, 0.5), "0.50");
     double read = 0.0;
     EXPECT_TRUE(gain.GetValueToText()->TextToValue("0.25", read));
     EXPECT_EQ(read, 0.25);

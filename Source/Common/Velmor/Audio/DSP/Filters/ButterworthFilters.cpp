@@ -23,7 +23,7 @@ using Math::FunctionsLibrary;
 namespace
 {
 
-const CCurveInfos& CurvesTable()
+const CCurveInfos& ButterworthCurves()
 {
     static const CCurveInfos table = [] {
         CCurveInfos infos(2);
@@ -65,7 +65,7 @@ CButterworthFilter::CButterworthFilter(const CConfig& config, bool highPass)
       mSlopeSteps(std::max(config.slopeSteps, 0))
 {
     SetInputParamsInfo(MakeParams(mSlopeSteps));
-    SetOutputCurvesInfo(CurvesTable());
+    SetOutputCurvesInfo(ButterworthCurves());
     BindResponseCurves();
 }
 

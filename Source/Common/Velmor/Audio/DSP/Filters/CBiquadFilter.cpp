@@ -14,7 +14,7 @@ using Math::FunctionsLibrary;
 namespace
 {
 
-const CCurveInfos& CurvesTable()
+const CCurveInfos& BiquadCurves()
 {
     static const CCurveInfos table = [] {
         CCurveInfos infos(3);
@@ -48,7 +48,7 @@ CBiquadFilter::CBiquadFilter(const CConfig& config)
       mProcessInfo(std::max(config.channelsCount, 1))
 {
     mStates.SetCount(std::max(config.channelsCount, 1));
-    SetOutputCurvesInfo(CurvesTable());
+    SetOutputCurvesInfo(BiquadCurves());
     BindResponseCurves();
 }
 

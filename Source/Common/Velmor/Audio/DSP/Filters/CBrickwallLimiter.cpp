@@ -17,9 +17,9 @@ using Math::FunctionsLibrary;
 namespace
 {
 
-constexpr double kMinusLn10 = -2.302585092994046;
+constexpr double kLimiterMinusLn10 = -2.302585092994046;
 
-const CParamInfos& ParamsTable()
+const CParamInfos& LimiterParams()
 {
     static const CParamInfos table = [] {
         CParamInfos infos(2);
@@ -88,7 +88,7 @@ CBrickwallLimiter::CBrickwallLimiter(const CConfig& config)
       mProcessInfo(std::max(config.channelsCount, 1))
 {
     mFollower.channels.resize(static_cast<std::size_t>(std::max(config.channelsCount, 1)));
-    SetInputParamsInfo(ParamsTable());
+    SetInputParamsInfo(LimiterParams());
     if (config.privateAttenuation)
         CopyDescriptions(mPrivateOutputParamsInfo, AttenuationTable());
     else
@@ -126,7 +126,7 @@ void CBrickwallLimiter::UpdateControl() noexcept
     mLawKneeStart = mKneeStart[0];
     mFollower.holdLength = 0;
     mFollower.releaseLength = static_cast<int>(mDecay[0]);
-    mFollower.releaseCoefficient = mDecay[0] != 0.0 ? std::exp(kMinusLn10 / mDecay[0]) : 0.0;
+    mFollower.releaseCoefficient = mDecay[0] != 0.0 ? std::exp(kLimiterMinusLn10 / mDecay[0]) : 0.0;
     mFollower.attackCoefficient = 0.0;
     mTailSize = static_cast<int>(mDecay[0] * 4.0 + 0.5);
 }

@@ -18,7 +18,7 @@ using Math::FunctionsLibrary;
 namespace
 {
 
-const CParamInfos& ParamsTable()
+const CParamInfos& CombParams()
 {
     static const CParamInfos table = [] {
         CParamInfos infos(2);
@@ -31,7 +31,7 @@ const CParamInfos& ParamsTable()
     return table;
 }
 
-const CCurveInfos& CurvesTable()
+const CCurveInfos& CombCurves()
 {
     static const CCurveInfos table = [] {
         CCurveInfos infos(2);
@@ -54,8 +54,8 @@ CCombFilter::CCombFilter(const CConfig& config)
 {
     for (Core::TCircularBuffer<double>& line : mLines)
         line.SetSize(1);
-    SetInputParamsInfo(ParamsTable());
-    SetOutputCurvesInfo(CurvesTable());
+    SetInputParamsInfo(CombParams());
+    SetOutputCurvesInfo(CombCurves());
     BindCurves();
 }
 

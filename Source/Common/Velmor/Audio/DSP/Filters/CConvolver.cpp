@@ -27,7 +27,7 @@ using namespace DataModel::Objects;
 namespace
 {
 
-const CParamInfos& ParamsTable()
+const CParamInfos& ConvolverParams()
 {
     static const CParamInfos table = [] {
         CParamInfos infos(11);
@@ -81,7 +81,7 @@ const CParamInfos& PrivateOutputsTable()
     return table;
 }
 
-const CCurveInfos& CurvesTable()
+const CCurveInfos& ConvolverCurves()
 {
     static const CCurveInfos table = [] {
         CCurveInfos infos(2);
@@ -113,10 +113,10 @@ const Math::IFunction& CConvolver::GetOneCurve()
 CConvolver::CConvolver(int channelsCount)
     : mCommand(this, &CConvolver::PrepareImpulseResponse), mProcessInfo(std::max(channelsCount, 1)), mPrivateValues(1)
 {
-    SetInputParamsInfo(ParamsTable());
+    SetInputParamsInfo(ConvolverParams());
     CopyDescriptions(mInputPropertiesInfo, PropertiesTable());
     CopyDescriptions(mPrivateOutputParamsInfo, PrivateOutputsTable());
-    SetOutputCurvesInfo(CurvesTable());
+    SetOutputCurvesInfo(ConvolverCurves());
     mOutputs[0] = GetZeroCurve().Clone();
     mOutputs[1] = GetOneCurve().Clone();
     (void)mOutputValues.SetCount(2);

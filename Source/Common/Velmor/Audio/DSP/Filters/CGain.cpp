@@ -16,7 +16,7 @@ using Math::FunctionsLibrary;
 namespace
 {
 
-const CCurveInfos& CurvesTable()
+const CCurveInfos& GainCurves()
 {
     static const CCurveInfos table = [] {
         CCurveInfos infos(2);
@@ -39,7 +39,7 @@ CGain::CGain(const CConfig& config)
     params[0] = CParamInfo(EParamType::Real, "Gain", "dB", nullptr, Detail::MakeNumberText(config.format),
                            config.minGain, config.maxGain, 0.0);
     SetInputParamsInfo(params);
-    SetOutputCurvesInfo(CurvesTable());
+    SetOutputCurvesInfo(GainCurves());
     BindCurves();
 }
 

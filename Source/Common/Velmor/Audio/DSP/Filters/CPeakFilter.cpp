@@ -18,7 +18,7 @@ using Math::FunctionsLibrary;
 namespace
 {
 
-const CParamInfos& ParamsTable()
+const CParamInfos& PeakParams()
 {
     static const CParamInfos table = [] {
         CParamInfos infos(3);
@@ -33,13 +33,13 @@ const CParamInfos& ParamsTable()
     return table;
 }
 
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
+constexpr double kPeakTwoPi = 2.0 * std::numbers::pi;
 
 } // namespace
 
 CPeakFilter::CPeakFilter(const CConfig& config) : CBiquadFilter(config)
 {
-    SetInputParamsInfo(ParamsTable());
+    SetInputParamsInfo(PeakParams());
 }
 
 const IConstFilterProductInfo& CPeakFilter::GetProductInfo() const
@@ -52,7 +52,7 @@ void CPeakFilter::OnInputParamsChange(const Containers::IConstValueVector<double
 {
     if (mSampleRate == 0.0 || values.GetCount() < 3)
         return;
-    mW0[0] = values.GetValue(0) * kTwoPi * mInverseSampleRate;
+    mW0[0] = values.GetValue(0) * kPeakTwoPi * mInverseSampleRate;
     mHalfBandwidth[0] = values.GetValue(1) * 0.5;
     mAmplitude[0] = FunctionsLibrary::FromdB(values.GetValue(2) * 0.5);
     Design();
@@ -71,7 +71,7 @@ void CPeakFilter::SetParamsIncrements(const Containers::IConstValueVector<double
 {
     if (slot < 1 || slot > 2 || increments.GetCount() < 3)
         return;
-    mW0[slot] = increments.GetValue(0) * kTwoPi * mInverseSampleRate;
+    mW0[slot] = increments.GetValue(0) * kPeakTwoPi * mInverseSampleRate;
     mHalfBandwidth[slot] = increments.GetValue(1) * 0.5;
     mAmplitude[slot] = FunctionsLibrary::FromdB(increments.GetValue(2) * 0.5);
 }

@@ -18,28 +18,28 @@ using namespace DataModel::Objects;
 namespace
 {
 
-enum EParam
+enum EMeterParam
 {
-    Attack,
+    MeterAttack,
     Hold,
-    Release,
+    MeterRelease,
     MeterHold,
     HoldResetSpeed,
     ClipReset,
     MaxPeakReset,
-    ParamsCount
+    MeterParamsCount
 };
 
-const CParamInfos& ParamsTable()
+const CParamInfos& MeterParams()
 {
     static const CParamInfos table = [] {
-        CParamInfos infos(ParamsCount);
+        CParamInfos infos(MeterParamsCount);
         auto time = [](const char* name, double max, double value) {
             return CParamInfo(EParamType::Real, name, "ms", nullptr, Detail::MakeNumberText("%.0f"), 0.0, max, value);
         };
-        infos[Attack] = time("Attack", 1000.0, 0.0);
+        infos[MeterAttack] = time("Attack", 1000.0, 0.0);
         infos[Hold] = time("Hold", 500.0, 0.0);
-        infos[Release] = time("Release", 3000.0, 400.0);
+        infos[MeterRelease] = time("Release", 3000.0, 400.0);
         infos[MeterHold] = time("Meter Hold", 3000.0, 1500.0);
         infos[HoldResetSpeed] = CParamInfo(EParamType::Real, "Hold Reset Speed", "dB/s", nullptr,
                                            Detail::MakeNumberText("%.0f"), 0.0, 60.0, 15.0);
@@ -73,7 +73,7 @@ CPeakMeter::CPeakMeter(const CConfig& config)
       mMaxPeakLevel(config.maxPeakLevel),
       mValues(4 * std::max(config.channelsCount, 1))
 {
-    SetInputParamsInfo(ParamsTable());
+    SetInputParamsInfo(MeterParams());
     const int n = std::max(config.channelsCount, 1);
     CParamInfos outputs(4 * n);
     for (int i = 0; i < n; ++i)
@@ -121,12 +121,12 @@ const Containers::IConstValueVector<double>& CPeakMeter::GetPrivateOutputParamsV
 void CPeakMeter::OnInputParamsChange(const Containers::IConstValueVector<double>& values) noexcept
 {
     const double fs = mSampleRate;
-    if (fs == 0.0 || values.GetCount() < ParamsCount)
+    if (fs == 0.0 || values.GetCount() < MeterParamsCount)
         return;
-    const double attack = values.GetValue(Attack);
+    const double attack = values.GetValue(MeterAttack);
     mAttackCoefficient = attack * fs * 0.001 != 0.0 ? std::exp(kMinusThousandLn10 / (attack * fs)) : 0.0;
     mHoldLength = static_cast<int>(values.GetValue(Hold) * 0.001 * fs + 0.5);
-    const double release = values.GetValue(Release);
+    const double release = values.GetValue(MeterRelease);
     const double releaseLength = release * fs * 0.001;
     mReleaseLength = static_cast<int>(releaseLength);
     mReleaseCoefficient = releaseLength != 0.0 ? std::exp(kMinusThousandLn10 / (release * fs)) : 0.0;

@@ -17,7 +17,7 @@ using namespace DataModel::Objects;
 namespace
 {
 
-const CParamInfos& ParamsTable()
+const CParamInfos& SideChainParams()
 {
     static const CParamInfos table = [] {
         CParamInfos infos(1);
@@ -47,7 +47,7 @@ CSideChainSelector::CSideChainSelector(const CConfig& config)
         for (int i = 1; i <= n; ++i)
             mProcessInfo.GetConfigurations()[i - 1] = MakeConfiguration(i, nullptr);
     }
-    SetInputParamsInfo(ParamsTable());
+    SetInputParamsInfo(SideChainParams());
 }
 
 CSideChainSelector::CSideChainSelector(const CSideChainSelector& other)

@@ -26,32 +26,32 @@ using namespace DataModel::Objects;
 namespace
 {
 
-enum EParam
+enum EAnalyzerParam
 {
     Precision,
     Speed,
-    Attack,
-    Release,
+    AnalyzerAttack,
+    AnalyzerRelease,
     PeakReset,
     AbsThreshold,
     RelThreshold,
-    ParamsCount
+    AnalyzerParamsCount
 };
 
-static_assert(ParamsCount == 7, "mKnownParams holds one value per input parameter");
+static_assert(AnalyzerParamsCount == 7, "mKnownParams holds one value per input parameter");
 
 constexpr double kEmptyLevel = -200.0;
 constexpr double kAnalysedMaxFrequency = 22000.0;
 
-const CParamInfos& ParamsTable()
+const CParamInfos& AnalyzerParams()
 {
     static const CParamInfos table = [] {
-        CParamInfos infos(ParamsCount);
+        CParamInfos infos(AnalyzerParamsCount);
         infos[Precision] = CParamInfo(EParamType::Integer, "Precision", nullptr,
                                       "Precision of the audio to frequencies transform.", nullptr, 1.0, 10.0, 7.0);
         infos[Speed] = CParamInfo(EParamType::Real, "Speed", "%", nullptr, nullptr, 0.0, 200.0, 100.0);
-        infos[Attack] = CParamInfo(EParamType::Real, "Attack", "ms", nullptr, nullptr, 0.0, 5000.0, 0.0);
-        infos[Release] = CParamInfo(EParamType::Real, "Release", "ms", nullptr, nullptr, 0.0, 5000.0, 300.0);
+        infos[AnalyzerAttack] = CParamInfo(EParamType::Real, "Attack", "ms", nullptr, nullptr, 0.0, 5000.0, 0.0);
+        infos[AnalyzerRelease] = CParamInfo(EParamType::Real, "Release", "ms", nullptr, nullptr, 0.0, 5000.0, 300.0);
         infos[PeakReset] = CParamInfo(EParamType::Real, "Peak Reset", "dB/s", nullptr, nullptr, 0.0, 60.0, 0.0);
         infos[AbsThreshold] =
             CParamInfo(EParamType::Real, "Abs Threshold", "dB", nullptr, nullptr, -120.0, 0.0, -120.0);
@@ -93,9 +93,9 @@ CSpectrumAnalyzer::CSpectrumAnalyzer(const CConfig& config)
     for (CAnalyzer& analyzer : mAnalyzers)
         analyzer.SetPhase(std::min(config.phase, 1.0));
 
-    SetInputParamsInfo(ParamsTable());
-    for (int i = 0; i < ParamsCount; ++i)
-        mKnownParams[static_cast<std::size_t>(i)] = ParamsTable()[i].GetDefaultValue();
+    SetInputParamsInfo(AnalyzerParams());
+    for (int i = 0; i < AnalyzerParamsCount; ++i)
+        mKnownParams[static_cast<std::size_t>(i)] = AnalyzerParams()[i].GetDefaultValue();
     const bool numbered = !mSumChannels && mChannelsCount != 1;
     const int described = numbered ? mChannelsCount : 1;
     CCurveInfos curves(2 * described);
@@ -197,7 +197,7 @@ void CSpectrumAnalyzer::Trigger() noexcept
 void CSpectrumAnalyzer::KeepParams(const IConstFilterProperties& values) noexcept
 {
     const Containers::IConstValueVector<double>& params = values.GetParamsValues();
-    const int count = std::min<int>(params.GetCount(), ParamsCount);
+    const int count = std::min<int>(params.GetCount(), AnalyzerParamsCount);
     for (int i = 0; i < count; ++i)
         mKnownParams[static_cast<std::size_t>(i)] = params.GetValue(i);
 }
@@ -242,8 +242,8 @@ void CSpectrumAnalyzer::OnInit(const CProcessSetup& setup, double sampleRate)
     }
     // The job tells the tail only once it ran; a host asking right after Init gets it now.
     CFilterProperties known;
-    known.Resize(ParamsCount, 0, 0, 0, 0);
-    for (int i = 0; i < ParamsCount; ++i)
+    known.Resize(AnalyzerParamsCount, 0, 0, 0, 0);
+    for (int i = 0; i < AnalyzerParamsCount; ++i)
     {
         known.GetParams().SetValue(i, mKnownParams[static_cast<std::size_t>(i)]);
         known.GetDirtyFlags(static_cast<int>(EFilterPropertyKind::Params)).GetItem(i).SetDirty();
@@ -274,7 +274,7 @@ bool CSpectrumAnalyzer::ReadParams(const IConstFilterProperties& values, CAnalys
 {
     const double fs = mJobSampleRate;
     const Containers::IConstValueVector<double>& params = values.GetParamsValues();
-    if (fs == 0.0 || !HasChanges(values) || params.GetCount() < ParamsCount)
+    if (fs == 0.0 || !HasChanges(values) || params.GetCount() < AnalyzerParamsCount)
         return false;
     const int precision = std::clamp(static_cast<int>(params.GetValue(Precision)), 1, 10);
     const int reference = 1 << (precision + 4);
@@ -285,8 +285,8 @@ bool CSpectrumAnalyzer::ReadParams(const IConstFilterProperties& values, CAnalys
     if (scaled == 1)
         power = 2;
     settings.fftSize = scaled > (power + power / 2) / 2 ? power : power / 2;
-    settings.attackSamples = static_cast<int>(0.001 * fs * params.GetValue(Attack));
-    settings.releaseSamples = static_cast<int>(fs * 0.001 * params.GetValue(Release));
+    settings.attackSamples = static_cast<int>(0.001 * fs * params.GetValue(AnalyzerAttack));
+    settings.releaseSamples = static_cast<int>(fs * 0.001 * params.GetValue(AnalyzerRelease));
     settings.overlapCount =
         static_cast<int>(std::max(settings.fftSize * (params.GetValue(Speed) * 0.095 + 1.0) / fs, 1.0) + 0.5);
     settings.relThreshold = params.GetValue(RelThreshold) * 0.01;

@@ -18,7 +18,7 @@ using Math::FunctionsLibrary;
 namespace
 {
 
-const CParamInfos& ParamsTable()
+const CParamInfos& ShelfParams()
 {
     static const CParamInfos table = [] {
         CParamInfos infos(2);
@@ -37,7 +37,7 @@ constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
 CShelfFilter::CShelfFilter(const CConfig& config, bool high) : CBiquadFilter(config), mHigh(high)
 {
-    SetInputParamsInfo(ParamsTable());
+    SetInputParamsInfo(ShelfParams());
 }
 
 void CShelfFilter::OnInputParamsChange(const Containers::IConstValueVector<double>& values) noexcept

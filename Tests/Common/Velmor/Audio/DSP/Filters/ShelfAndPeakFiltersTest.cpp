@@ -17,7 +17,7 @@ using namespace Velmor::Audio::DSP::Testing;
 namespace
 {
 
-constexpr double kRate = 48000.0;
+constexpr double kShelfRate = 48000.0;
 
 // The analog prototypes, taken through the bilinear transform with the corner prewarped: at
 // normalized analog frequency Ω = tan(w/2) / tan(w0/2).
@@ -58,7 +58,7 @@ TEST(ShelfFilters, MagnitudeFollowsTheAnalyticShelvesInSoundAndCurve)
                 filter = std::make_unique<CHighShelfFilter>(CBiquadFilter::CConfig{1});
             else
                 filter = std::make_unique<CLowShelfFilter>(CBiquadFilter::CConfig{1});
-            InitModule(*filter, kRate);
+            InitModule(*filter, kShelfRate);
             ApplyParams(*filter, {1000.0, gain});
             filter->UpdateOutputObjects();
             const std::vector<float> h = ImpulseResponse(*filter, 8192);
@@ -67,8 +67,8 @@ TEST(ShelfFilters, MagnitudeFollowsTheAnalyticShelvesInSoundAndCurve)
             for (const double f : kFrequencies)
             {
                 SCOPED_TRACE(f);
-                const double expected = AnalyticShelf(high, f, 1000.0, gain, kRate);
-                EXPECT_NEAR(TodB(MagnitudeAt(h, f, kRate)), TodB(expected), 0.01);
+                const double expected = AnalyticShelf(high, f, 1000.0, gain, kShelfRate);
+                EXPECT_NEAR(TodB(MagnitudeAt(h, f, kShelfRate)), TodB(expected), 0.01);
                 EXPECT_NEAR(curve.Evaluate(f), expected, 1e-9 * expected);
                 EXPECT_NEAR(curvedB.Evaluate(f), TodB(expected), 1e-9);
             }
@@ -85,15 +85,15 @@ TEST(CPeakFilter, MagnitudeFollowsTheAnalyticBellInSoundAndCurve)
     {
         SCOPED_TRACE(testing::Message() << c.gain << " dB, " << c.bandwidth);
         CPeakFilter filter({1});
-        InitModule(filter, kRate);
+        InitModule(filter, kShelfRate);
         ApplyParams(filter, {1000.0, c.bandwidth, c.gain});
         filter.UpdateOutputObjects();
         const std::vector<float> h = ImpulseResponse(filter, 16384);
         for (const double f : kFrequencies)
         {
             SCOPED_TRACE(f);
-            const double expected = AnalyticPeak(f, 1000.0, c.bandwidth, c.gain, kRate);
-            EXPECT_NEAR(TodB(MagnitudeAt(h, f, kRate)), TodB(expected), 0.02);
+            const double expected = AnalyticPeak(f, 1000.0, c.bandwidth, c.gain, kShelfRate);
+            EXPECT_NEAR(TodB(MagnitudeAt(h, f, kShelfRate)), TodB(expected), 0.02);
             EXPECT_NEAR(filter.GetOutputCurvesValues().GetValue(0).Evaluate(f), expected, 1e-9 * expected);
         }
     }
@@ -144,8 +144,8 @@ TEST(BiquadFilters, DesignsAtOrAboveHalfTheSampleRateStayStable)
 TEST(BiquadFilters, RampEndsOnTheTargetDesignAndKeepsTheSignal)
 {
     CPeakFilter ramped({1}), direct({1});
-    InitModule(ramped, kRate);
-    InitModule(direct, kRate);
+    InitModule(ramped, kShelfRate);
+    InitModule(direct, kShelfRate);
     ApplyParams(ramped, {500.0, 1.0, -6.0});
     ApplyParams(direct, {2000.0, 2.0, 9.0});
 
@@ -177,7 +177,7 @@ TEST(BiquadFilters, ChannelsCurvesAndStateHandling)
     CProcessSetup setup;
     setup.resetToDefaults = true;
     setup.inputChannelsCount = 1;
-    filter.Init(setup, kRate);
+    filter.Init(setup, kShelfRate);
     ApplyParams(filter, {1000.0, 12.0});
     filter.UpdateOutputObjects();
     auto& flags = filter.GetOutputCurvesDirtyFlags();
