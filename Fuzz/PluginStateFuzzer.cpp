@@ -3,6 +3,7 @@
 // and both writes must be the same text.
 #include "Support/CTemporaryFile.h"
 #include "Support/FuzzHarness.h"
+#include "Support/PluginHarnessSupport.h"
 #include "Velmor/Audio/DSP/CBaseCoreDSPFilter.h"
 #include "Velmor/Audio/DSP/CFilterProductInfo.h"
 #include "Velmor/Audio/DSP/CProcessInfo.h"
@@ -46,64 +47,6 @@ private:
     DSP::CProcessInfo mProcessInfo;
 };
 
-class CPaths final : public Plugin::IAudioPluginDataPath
-{
-public:
-    const char* GetModelFilePath() const override { return ""; }
-    const char* GetSharedModelFilePath() const override { return ""; }
-    const char* GetGlobalModelFilePath() const override { return ""; }
-    const char* GetManualFilePath() const override { return ""; }
-    const char* GetAboutFilePath() const override { return ""; }
-    const char* GetDefaultSkinFilePath() const override { return ""; }
-    const char* GetDataFolderPath() const override { return ""; }
-    const char* GetFactoryPresetsFolderPath() const override { return "/nonexistent/factory/"; }
-    const char* GetSkinsFolderPath() const override { return ""; }
-    const char* GetLegalFolderPath() const override { return ""; }
-    const char* GetGlobalPreferencesFilePath() const override { return "/nonexistent/global.pref"; }
-    const char* GetPreferencesFolderPath() const override { return ""; }
-    const char* GetUserDataFolderPath() const override { return ""; }
-    const char* GetUserPresetsFolderPath() const override { return "/nonexistent/user/"; }
-    const char* GetUserSkinsFolderPath() const override { return ""; }
-    const char* GetPackageIdentifier() const override { return "fuzz"; }
-};
-
-class CConfig final : public Plugin::CAudioPluginInternalsBase::IStaticSettings
-{
-public:
-    CConfig() : mSettings(mPaths) {}
-    void Init(const DSP::IFilter::IParamInfos& inputs, const DSP::IFilter::IParamInfos& outputs) override
-    {
-        mSettings.SetParamInfos(inputs, outputs);
-    }
-    Plugin::CAudioPluginDefaultSettings& GetSettings() override { return mSettings; }
-    const Plugin::IAudioPluginDataPath& GetPaths() const override { return mPaths; }
-
-private:
-    CPaths mPaths;
-    Plugin::CAudioPluginDefaultSettings mSettings;
-};
-
-class CAdapters final : public Plugin::CAudioPluginInternalsBase::IParamAdapters
-{
-    using Item = DataModel::TICaptureObject<double, DataModel::Objects::IConstParamInfo>;
-
-public:
-    explicit CAdapters(const DSP::IFilter::IParamInfos& infos)
-    {
-        for (int i = 0; i < infos.GetCount(); ++i)
-        {
-            mParams.push_back(std::make_unique<DataModel::Objects::CMTCaptureParam>());
-            mParams.back()->GetInfoObject().CopyFrom(infos.GetItem(i));
-        }
-    }
-    int GetCount() const override { return static_cast<int>(mParams.size()); }
-    const Item& GetItem(int index) const override { return *mParams[static_cast<size_t>(index)]; }
-    Item& GetItem(int index) override { return *mParams[static_cast<size_t>(index)]; }
-
-private:
-    std::vector<std::unique_ptr<DataModel::Objects::CMTCaptureParam>> mParams;
-};
-
 struct CPlugin
 {
     CPlugin()
@@ -111,12 +54,12 @@ struct CPlugin
         Plugin::CAudioPluginCreationInfo info;
         info.filter = new CProcessor;
         internals = std::make_unique<Plugin::CAudioPluginInternalsBase>(info, "Fuzz", config);
-        adapters = std::make_unique<CAdapters>(internals->GetInputParamsInfo());
+        adapters = std::make_unique<Fuzz::CPluginAdapters>(internals->GetInputParamsInfo());
         internals->SetHostConnections(adapters.get(), nullptr, nullptr, nullptr);
     }
-    CConfig config;
+    Fuzz::CPluginConfig config;
     std::unique_ptr<Plugin::CAudioPluginInternalsBase> internals;
-    std::unique_ptr<CAdapters> adapters;
+    std::unique_ptr<Fuzz::CPluginAdapters> adapters;
 };
 
 std::string WriteState(Plugin::CAudioPluginInternalsBase& internals)

@@ -8,6 +8,7 @@
 #include "Ext/VST3Plugin/VST3Strings.h"
 #include "Plugins/Kordrax/CKordrax.h"
 #include "Support/FuzzHarness.h"
+#include "Support/PluginHarnessSupport.h"
 #include "Velmor/Audio/Plugin/CAudioPluginDefaultSettings.h"
 #include "Velmor/Audio/Plugin/IAudioPluginDataPath.h"
 
@@ -23,43 +24,6 @@ namespace VST3 = Velmor::Platform::VST3;
 namespace
 {
 
-class CPaths final : public Plugin::IAudioPluginDataPath
-{
-public:
-    const char* GetModelFilePath() const override { return ""; }
-    const char* GetSharedModelFilePath() const override { return ""; }
-    const char* GetGlobalModelFilePath() const override { return ""; }
-    const char* GetManualFilePath() const override { return ""; }
-    const char* GetAboutFilePath() const override { return ""; }
-    const char* GetDefaultSkinFilePath() const override { return ""; }
-    const char* GetDataFolderPath() const override { return ""; }
-    const char* GetFactoryPresetsFolderPath() const override { return "/nonexistent/factory/"; }
-    const char* GetSkinsFolderPath() const override { return ""; }
-    const char* GetLegalFolderPath() const override { return ""; }
-    const char* GetGlobalPreferencesFilePath() const override { return "/nonexistent/global.pref"; }
-    const char* GetPreferencesFolderPath() const override { return ""; }
-    const char* GetUserDataFolderPath() const override { return ""; }
-    const char* GetUserPresetsFolderPath() const override { return "/nonexistent/user/"; }
-    const char* GetUserSkinsFolderPath() const override { return ""; }
-    const char* GetPackageIdentifier() const override { return "fuzz"; }
-};
-
-class CConfig final : public Plugin::CAudioPluginInternalsBase::IStaticSettings
-{
-public:
-    CConfig() : mSettings(mPaths) {}
-    void Init(const DSP::IFilter::IParamInfos& inputs, const DSP::IFilter::IParamInfos& outputs) override
-    {
-        mSettings.SetParamInfos(inputs, outputs);
-    }
-    Plugin::CAudioPluginDefaultSettings& GetSettings() override { return mSettings; }
-    const Plugin::IAudioPluginDataPath& GetPaths() const override { return mPaths; }
-
-private:
-    CPaths mPaths;
-    Plugin::CAudioPluginDefaultSettings mSettings;
-};
-
 /** The product's component and controller, made once: its parameters' own value texts. */
 struct CPlugin
 {
@@ -73,7 +37,7 @@ struct CPlugin
         plug->queryInterface(VST3::IEditController::iid.data(), &obj);
         controller = static_cast<VelmorExt::VST3Plugin::CVST3Controller*>(static_cast<VST3::IEditController*>(obj));
     }
-    CConfig config;
+    Fuzz::CPluginConfig config;
     VelmorExt::VST3Plugin::CVST3Plug* plug = nullptr; // kept for the whole run
     VelmorExt::VST3Plugin::CVST3Controller* controller = nullptr;
 };
