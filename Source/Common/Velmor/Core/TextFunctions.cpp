@@ -9,6 +9,8 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <locale>
+#include <sstream>
 
 namespace Velmor::Core
 {
@@ -263,6 +265,17 @@ void IntToString(const int& value, CCharString& out, bool allowShrink, bool fixe
     const auto converted = std::to_chars(digits, digits + sizeof digits - 1, value);
     *converted.ptr = '\0';
     out.Assign(digits, allowShrink);
+}
+
+void DoubleToString(const double& value, CCharString& out, bool allowShrink, bool fixedNotation)
+{
+    std::ostringstream stream;
+    stream.imbue(std::locale::classic());
+    stream.precision(20);
+    if (fixedNotation)
+        stream << std::fixed;
+    stream << value;
+    out.Assign(stream.str().c_str(), allowShrink);
 }
 
 void InitCharBuffer(char** buffer) noexcept

@@ -47,6 +47,9 @@ CCharString TransformByWildcards(const char* text, const CCharString& sourcePatt
 
 /** Decimal text in the classic locale; fixedNotation has no effect on integers. */
 void IntToString(const int& value, CCharString& out, bool allowShrink, bool fixedNotation);
+/** Twenty significant digits in the classic locale, in general notation ("0.1" gives
+    0.10000000000000000555, 1e+300 stays short) unless fixedNotation asks for digits after the point. */
+void DoubleToString(const double& value, CCharString& out, bool allowShrink, bool fixedNotation);
 
 /** Owned character buffers: a new[]-allocated text held through a char* variable. */
 void InitCharBuffer(char** buffer) noexcept;

@@ -2,6 +2,7 @@
 
 #include "Velmor/Containers/INamedAttributes.h"
 
+#include <climits>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -12,6 +13,14 @@ namespace Velmor::CoreUtilities
 bool ReplaceDelimitedVariables(const Containers::IConstNamedAttributes& resolver, Core::CCharString& text,
                                char delimiter)
 {
+    bool tooLong = false;
+    return ReplaceDelimitedVariables(resolver, text, delimiter, static_cast<std::size_t>(INT_MAX) - 1, tooLong);
+}
+
+bool ReplaceDelimitedVariables(const Containers::IConstNamedAttributes& resolver, Core::CCharString& text,
+                               char delimiter, std::size_t maxLength, bool& tooLong)
+{
+    tooLong = false;
     const std::string_view source(text.GetString());
     std::size_t open = source.find(delimiter);
     if (open == std::string_view::npos)
@@ -26,14 +35,26 @@ bool ReplaceDelimitedVariables(const Containers::IConstNamedAttributes& resolver
         const char* value = resolver.GetValue(name.c_str());
         if (value == nullptr)
             continue;
-        if (open > copied) // a name may start at the closing delimiter of one just replaced
-            output.append(source.substr(copied, open - copied));
-        output.append(value);
+        const std::string_view inserted(value);
+        // A name may start at the closing delimiter of one just replaced: nothing to keep then.
+        const std::size_t kept = open > copied ? open - copied : 0;
+        if (output.size() + kept + inserted.size() > maxLength)
+        {
+            tooLong = true;
+            return false;
+        }
+        output.append(source.substr(copied, kept));
+        output.append(inserted);
         copied = close + 1;
         changed = true;
     }
     if (!changed)
         return false;
+    if (output.size() + (source.size() - copied) > maxLength)
+    {
+        tooLong = true;
+        return false;
+    }
     output.append(source.substr(copied));
     text = output.c_str();
     return true;

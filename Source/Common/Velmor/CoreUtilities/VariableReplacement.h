@@ -2,6 +2,8 @@
 
 #include "Velmor/Core/CCharString.h"
 
+#include <cstddef>
+
 namespace Velmor::Containers
 {
 class IConstNamedAttributes;
@@ -15,6 +17,10 @@ namespace Velmor::CoreUtilities
     next, so "$a$-$b$" gives a's value, '-', b's value. True when the text changed. */
 bool ReplaceDelimitedVariables(const Containers::IConstNamedAttributes& resolver, Core::CCharString& text,
                                char delimiter);
+/** The same, refusing to build a text longer than maxLength bytes: then the text is left as it
+    was, tooLong is set and the answer is false. */
+bool ReplaceDelimitedVariables(const Containers::IConstNamedAttributes& resolver, Core::CCharString& text,
+                               char delimiter, std::size_t maxLength, bool& tooLong);
 
 /** ReplaceDelimitedVariables on every value of the attributes; true when any value changed. */
 bool ReplaceVariablesInAttributes(const Containers::IConstNamedAttributes& resolver,

@@ -1,10 +1,10 @@
 #include "Velmor/Audio/Plugin/PluginFolders.h"
 
-#include "Platform/UserFolders/UserFolders.h"
 #include "Velmor/Core/CCharString.h"
 #include "Velmor/Core/TextFunctions.h"
 #include "Velmor/System/CFilePath.h"
 #include "Velmor/System/CModulePath.h"
+#include "Velmor/System/UserFolders.h"
 
 #include <cstring>
 #include <memory>
@@ -90,13 +90,13 @@ char* CreateSubFolders(const char* base, const char* subFolder, const char* name
 
 char* GetModulePreferencesFolder(const char* maker, const char* modulePath)
 {
-    CText preferences(Platform::UserFolders::GetUserPreferencesPath());
+    CText preferences(System::GetUserPreferencesPath());
     return preferences ? CreateSubFolders(preferences.get(), maker, ModuleName(modulePath).c_str()) : nullptr;
 }
 
 char* GetUserDocumentsSubFolder(const char* maker, const char* subFolder)
 {
-    CText documents(Platform::UserFolders::GetUserDocumentsPath());
+    CText documents(System::GetUserDocumentsPath());
     return documents ? CreateSubFolders(documents.get(), maker, subFolder) : nullptr;
 }
 

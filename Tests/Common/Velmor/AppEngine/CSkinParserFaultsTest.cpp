@@ -1,0 +1,295 @@
+// Markup is outside input, and a host waits while a model file is read: no file may crash or hang
+// the reader, and nothing it reads may reach outside the files it names.
+
+#include "ParserTestSupport.h"
+#include "Support/CTemporaryFolder.h"
+#include "Velmor/AppEngine/CSkinParser.h"
+#include "Velmor/CoreUtilities/CMemMessageLog.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace Velmor::AppEngine
+{
+namespace
+{
+using Testing::CEventRecorder;
+using Testing::FormatLog;
+using Testing::WriteFile;
+
+struct SFaultFixture
+{
+    SFaultFixture()
+    {
+        recorder.Handle(parser, {"R", "E", "F", "I"});
+        WriteFile(folder / "other.xml", "<E v='other'/>");
+    }
+    bool ParseMain(const std::string& xml)
+    {
+        WriteFile(folder / "main.xml", xml);
+        return parser.ParseFile((folder / "main.xml").c_str());
+    }
+    std::string Messages() const
+    {
+        std::string text = FormatLog(log);
+        for (std::size_t at; (at = text.find(folder.Path())) != std::string::npos;)
+            text.replace(at, folder.Path().size(), "~");
+        return text;
+    }
+
+    Velmor::Testing::CTemporaryFolder folder;
+    CoreUtilities::CMemMessageLog log;
+    CSkinParser parser{&log};
+    CEventRecorder recorder;
+};
+
+TEST(SkinParserFaults, IncludeLoopsAreRefusedWithFileAndLine)
+{
+    {
+        SFaultFixture f;
+        EXPECT_FALSE(f.ParseMain("<R>\n<INCLUDE file='main.xml'/><E/></R>"));
+        EXPECT_EQ(f.recorder.Joined(), "R() E() /E /R");
+        EXPECT_EQ(f.Messages(), "E:'~/main.xml' is already being read: the INCLUDE at line 2 of '~/main.xml' would "
+                                "read it again and is refused");
+    }
+    {
+        SFaultFixture f;
+        WriteFile(f.folder / "b.xml", "<I><INCLUDE file='main.xml'/></I>");
+        EXPECT_FALSE(f.ParseMain("<R><INCLUDE file='b.xml'/><E/></R>"));
+        EXPECT_EQ(f.recorder.Joined(), "R() I() /I E() /E /R");
+        EXPECT_EQ(f.Messages(), "E:'~/main.xml' is already being read: the INCLUDE at line 1 of '~/b.xml' would read "
+                                "it again and is refused");
+    }
+    {
+        // A chain of distinct files is bounded too.
+        SFaultFixture f;
+        CSkinParser::CLimits limits;
+        limits.maxIncludeDepth = 3;
+        f.parser.SetLimits(limits);
+        for (int i = 1; i < 5; ++i)
+            WriteFile(f.folder / ("f" + std::to_string(i) + ".xml"),
+                      "<I><INCLUDE file='f" + std::to_string(i + 1) + ".xml'/></I>");
+        WriteFile(f.folder / "f5.xml", "<E/>");
+        EXPECT_FALSE(f.ParseMain("<R><INCLUDE file='f1.xml'/></R>"));
+        EXPECT_EQ(f.recorder.Joined(), "R() I() I() /I /I /R");
+        EXPECT_EQ(f.Messages(), "E:'~/f3.xml': the INCLUDE at line 1 of '~/f2.xml' is nested more than 3 levels deep "
+                                "and is refused");
+    }
+    {
+        // A "content" text that includes itself through a variable.
+        SFaultFixture f;
+        EXPECT_FALSE(f.ParseMain("<R><VARIABLE id='v' value='&lt;INCLUDE content=\"$v$\"/&gt;'/>"
+                                 "<INCLUDE content='$v$'/><E/></R>"));
+        EXPECT_EQ(f.recorder.Joined(), "R() E() /E /R");
+        EXPECT_EQ(f.Messages(), "E:Line 1 of '~/main.xml': the INCLUDE of content is nested more than 24 levels deep "
+                                "and is refused");
+    }
+}
+
+TEST(SkinParserFaults, DefinitionLoopsAreBounded)
+{
+    SFaultFixture f;
+    EXPECT_FALSE(f.ParseMain("<R><DEFINE><A2 base_type='B2'/><B2 base_type='C2'/><C2 base_type='A2'/></DEFINE>"
+                             "<A2><E/></A2><F/></R>"));
+    EXPECT_EQ(f.recorder.Joined(), "R() E() /E F() /F /R");
+    EXPECT_EQ(f.Messages(), "E:A2: its definition leads through more than 32 definitions (base_type loops back); the "
+                            "element is not handled");
+}
+
+// Forty variables, each holding "$v$$v$" of the previous one.
+std::string DoublingVariables(const char* name, int count)
+{
+    std::string xml = std::string("<VARIABLE id='") + name + "0' value='0123456789abcdef'/>";
+    for (int i = 1; i <= count; ++i)
+    {
+        const std::string previous = "$" + std::string(name) + std::to_string(i - 1) + "$";
+        xml += "<VARIABLE id='" + std::string(name) + std::to_string(i) + "' value='" + previous + previous + "'/>";
+    }
+    return xml;
+}
+
+TEST(SkinParserFaults, ExpansionIsBounded)
+{
+    const struct
+    {
+        const char* name;
+        std::string xml;
+        const char* message;
+    } cases[] = {
+        {"a template that uses itself twice", "<TEMPLATE id='T'><E/><T/><T/></TEMPLATE><T/>",
+         "E:The markup expands to more than 100000 elements; the parse stops"},
+        {"nested REPEATs",
+         "<REPEAT count='1000'><REPEAT count='1000'><REPEAT count='1000'><F/></REPEAT></REPEAT></REPEAT>",
+         "E:The markup expands to more than 100000 elements; the parse stops"},
+        {"an empty REPEAT of two thousand million iterations", "<REPEAT count='2147483647'></REPEAT>",
+         "E:The markup expands to more than 100000 elements; the parse stops"},
+        {"variables that double", DoublingVariables("v", 40),
+         "E:Line 1: 'VARIABLE': the value of 'value' grows beyond 4194304 bytes when its variables are substituted; "
+         "the parse stops"},
+        {"a parameter that doubles",
+         DoublingVariables("w", 17) + "<TEMPLATE id='T'><E v='$p$$p$$p$'/></TEMPLATE><T p='$w17$'/>",
+         "E:'T': a parameter substitution grows a value beyond 4194304 bytes; the parse stops"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SFaultFixture f;
+        CSkinParser::CLimits limits;
+        limits.maxElements = 100000;
+        f.parser.SetLimits(limits);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(f.ParseMain("<R>" + c.xml + "<E/></R>"));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+        // The template's recursion warnings may come first; the parse stops with the one error.
+        const std::string messages = f.Messages();
+        EXPECT_EQ(f.log.GetMessageCount(0), 1);
+        ASSERT_GE(messages.size(), std::string(c.message).size());
+        EXPECT_EQ(messages.substr(messages.size() - std::string(c.message).size()), c.message);
+        // The parse ended as usual: the parser reads the next file cleanly.
+        f.log.Clear();
+        f.recorder.events.clear();
+        EXPECT_TRUE(f.ParseMain("<R><E v='$v1$'/></R>"));
+        EXPECT_EQ(f.recorder.Joined(), "R() E(v=$v1$) /E /R");
+        EXPECT_EQ(f.Messages(), "");
+    }
+}
+
+TEST(SkinParserFaults, EntitiesAndDocumentTypesReachNothingOutside)
+{
+    const struct
+    {
+        const char* name;
+        std::string xml;
+        bool result;
+        const char* events;
+    } cases[] = {
+        {"an external entity brings in no other file",
+         "<!DOCTYPE R [<!ENTITY ext SYSTEM 'other.xml'>]><R>&ext;<E/></R>", false, "R()"},
+        {"an external DTD named by URL is not fetched",
+         "<!DOCTYPE R SYSTEM 'http://127.0.0.1:9/none.dtd'><R><E/></R>", true, "R() E() /E /R"},
+        {"nested internal entities stop at the expansion limit",
+         "<!DOCTYPE R [<!ENTITY a 'aaaaaaaaaa'><!ENTITY b '&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;'>"
+         "<!ENTITY c '&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;'><!ENTITY d '&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;'>"
+         "<!ENTITY e '&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;'><!ENTITY f '&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;'>]>"
+         "<R><E v='&f;'/></R>",
+         false, "R()"},
+        {"predefined entities and character references still work", "<R><E v='&amp;&lt;&#65;&#x42;&quot;'/></R>",
+         true, "R() E(v=&<AB\") /E /R"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SFaultFixture f;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(f.ParseMain(c.xml), c.result) << f.Messages();
+        // No fetch, no hang: the reader's own cost of ten thousand entity expansions is some seconds
+        // in a sanitizer build.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+        EXPECT_EQ(f.recorder.Joined(), c.events);
+        if (!c.result)
+            EXPECT_EQ(f.Messages().rfind("E:Fatal error line 1: ", 0), 0u) << f.Messages();
+    }
+}
+
+TEST(SkinParserFaults, OnlyRegularFilesAreIncluded)
+{
+    SFaultFixture f;
+    ASSERT_EQ(mkfifo((f.folder / "pipe").c_str(), 0600), 0);
+    f.folder.MakeFolder("folder");
+    EXPECT_FALSE(f.parser.FileExists((f.folder / "pipe").c_str()));
+    EXPECT_FALSE(f.parser.FileExists((f.folder / "folder").c_str()));
+    EXPECT_FALSE(f.parser.FileExists("/dev/zero"));
+    EXPECT_FALSE(f.ParseMain("<R><INCLUDE file='pipe'/><INCLUDE_ONCE file='folder'/><INCLUDE file='/dev/zero'/>"
+                             "<INCLUDE file='pipe' ignore_missing='true'/><E/></R>"));
+    EXPECT_EQ(f.recorder.Joined(), "R() E() /E /R");
+    EXPECT_EQ(f.Messages(), "E:~/pipe: file does not exist | E:~/folder: file does not exist | E:/dev/zero: file does "
+                            "not exist");
+}
+
+TEST(SkinParserFaults, NumbersAreRangeChecked)
+{
+    const struct
+    {
+        const char* attributes;
+        const char* messages;
+    } cases[] = {
+        {"count='0/0'", "E:Line 1:'0/0' is an invalid formula."},
+        {"count='3000000000'", "E:Line 1:'3000000000' is an invalid formula."},
+        {"count='100000*100000'", "E:Line 1:'100000*100000' is an invalid formula."},
+        {"count='1' start='-100000*100000'", "E:Line 1:'-100000*100000' is an invalid formula."},
+        {"count='-2147483648'", ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.attributes);
+        SFaultFixture f;
+        EXPECT_EQ(f.ParseMain(std::string("<R><REPEAT ") + c.attributes + "><E/></REPEAT></R>"),
+                  std::string(c.messages).empty());
+        EXPECT_EQ(f.Messages(), c.messages);
+        EXPECT_EQ(f.recorder.Joined(), std::string(c.attributes).find("start") != std::string::npos ? "R() E() /E /R"
+                                                                                                     : "R() /R");
+    }
+}
+
+#ifdef VELMOR_TEST_LOCPATH
+// Switches the process to German, as a host might, and back.
+class CDecimalCommaProcess
+{
+public:
+    CDecimalCommaProcess()
+    {
+        setenv("LOCPATH", VELMOR_TEST_LOCPATH, 1);
+        const char* current = std::setlocale(LC_ALL, nullptr);
+        mPrevious = current != nullptr ? current : "C";
+        mActive = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+    }
+    ~CDecimalCommaProcess()
+    {
+        std::setlocale(LC_ALL, mPrevious.c_str());
+        unsetenv("LOCPATH");
+    }
+    bool IsActive() const { return mActive; }
+
+private:
+    std::string mPrevious;
+    bool mActive = false;
+};
+
+TEST(SkinParserFaults, ParsingLeavesTheProcessLocaleAlone)
+{
+    CDecimalCommaProcess german;
+    if (!german.IsActive())
+        GTEST_SKIP() << "no de_DE locale";
+    SFaultFixture f;
+    double number = 0;
+    std::string localeInside;
+    std::string printedInside;
+    f.recorder.onBegin = [&](const std::string& name, const Containers::IConstNamedAttributes& attributes) {
+        if (name != "E")
+            return;
+        EXPECT_TRUE(f.parser.GetNumberAttribute(attributes, "n", &number));
+        localeInside = std::setlocale(LC_ALL, nullptr);
+        char text[16];
+        std::snprintf(text, sizeof text, "%.1f", 0.5);
+        printedInside = text;
+    };
+    EXPECT_TRUE(f.ParseMain("<R><VARIABLE id='v' formula='1/4'/><E n='0.5' v='$v$'/></R>"));
+    EXPECT_EQ(number, 0.5);
+    EXPECT_EQ(localeInside, "de_DE.UTF-8");
+    EXPECT_EQ(printedInside, "0.5"); // the parsing thread reads and writes numbers classically
+    EXPECT_EQ(f.recorder.events.at(1), "E(n=0.5 v=0.25)");
+    EXPECT_STREQ(std::setlocale(LC_ALL, nullptr), "de_DE.UTF-8");
+    char after[16];
+    std::snprintf(after, sizeof after, "%.1f", 0.5);
+    EXPECT_STREQ(after, "0,5");
+}
+#endif
+} // namespace
+} // namespace Velmor::AppEngine
