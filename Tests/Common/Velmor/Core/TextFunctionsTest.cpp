@@ -211,6 +211,35 @@ TEST(TextFunctions, IntToStringIgnoresTheLocale)
     std::setlocale(LC_ALL, saved.c_str());
 }
 
+TEST(TextFunctions, DoubleToStringWritesTwentyDigitsWhateverTheLocale)
+{
+    const char* previous = std::setlocale(LC_ALL, nullptr);
+    const std::string saved = previous != nullptr ? previous : "C";
+    std::setlocale(LC_ALL, "de_DE.UTF-8"); // a decimal comma, when installed
+    const struct
+    {
+        double value;
+        bool fixed;
+        const char* text;
+    } cases[] = {
+        {1.0 / 3.0, false, "0.33333333333333331483"},
+        {0.1, false, "0.10000000000000000555"},
+        {2.0, false, "2"},
+        {-2.5, false, "-2.5"},
+        {1e300, false, "1.0000000000000000525e+300"},
+        {1e10, false, "10000000000"},
+        {0.5, true, "0.50000000000000000000"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        CCharString out("previous");
+        DoubleToString(c.value, out, true, c.fixed);
+        EXPECT_EQ(out, c.text);
+    }
+    std::setlocale(LC_ALL, saved.c_str());
+}
+
 TEST(TextFunctions, CharBuffersStartNullAndAreFreed)
 {
     char* buffer = reinterpret_cast<char*>(0x1);

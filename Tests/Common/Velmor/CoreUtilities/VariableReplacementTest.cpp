@@ -92,6 +92,30 @@ TEST(VariableReplacement, ReplacesKnownNamesBetweenDelimiters)
     EXPECT_STREQ(percent.GetString(), "1/2");
 }
 
+TEST(VariableReplacement, RefusesToBuildBeyondTheLimit)
+{
+    const CMapAttributes resolver{{"a", "12345"}, {"e", ""}};
+    const struct
+    {
+        const char* text;
+        std::size_t limit;
+        bool tooLong;
+        const char* expected;
+    } cases[] = {
+        {"$a$$a$", 10, false, "1234512345"}, {"$a$$a$", 9, true, "$a$$a$"}, {"x$a$y", 7, false, "x12345y"},
+        {"x$a$y", 6, true, "x$a$y"},         {"$e$$e$abc", 3, false, "abc"}, {"plain text", 1, false, "plain text"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.text) + " " + std::to_string(c.limit));
+        CCharString text(c.text);
+        bool tooLong = !c.tooLong;
+        EXPECT_EQ(ReplaceDelimitedVariables(resolver, text, '$', c.limit, tooLong), std::string(c.expected) != c.text);
+        EXPECT_EQ(tooLong, c.tooLong);
+        EXPECT_STREQ(text.GetString(), c.expected);
+    }
+}
+
 TEST(VariableReplacement, ReplacesInEveryAttributeValue)
 {
     const CMapAttributes resolver{{"size", "12"}, {"color", "#FF0000"}};
