@@ -36,13 +36,7 @@ struct SFaultFixture
         WriteFile(folder / "main.xml", xml);
         return parser.ParseFile((folder / "main.xml").c_str());
     }
-    std::string Messages() const
-    {
-        std::string text = FormatLog(log);
-        for (std::size_t at; (at = text.find(folder.Path())) != std::string::npos;)
-            text.replace(at, folder.Path().size(), "~");
-        return text;
-    }
+    std::string Messages() const { return Testing::WithFolderAsTilde(FormatLog(log), folder.Path()); }
 
     Velmor::Testing::CTemporaryFolder folder;
     CoreUtilities::CMemMessageLog log;

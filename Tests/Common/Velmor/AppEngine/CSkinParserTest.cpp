@@ -70,14 +70,8 @@ void RunFileCases(const std::vector<SFileCase>& cases)
             WriteFile(folder / path, text);
         SParserFixture f;
         EXPECT_EQ(f.parser.ParseFile((folder / "main.xml").c_str()), c.result);
-        std::string events = f.recorder.Joined();
-        std::string messages = FormatLog(f.log);
-        // Paths of the temporary folder read as "~".
-        for (std::string* text : {&events, &messages})
-            for (std::size_t at; (at = text->find(folder.Path())) != std::string::npos;)
-                text->replace(at, folder.Path().size(), "~");
-        EXPECT_EQ(events, c.events);
-        EXPECT_EQ(messages, c.messages);
+        EXPECT_EQ(Testing::WithFolderAsTilde(f.recorder.Joined(), folder.Path()), c.events);
+        EXPECT_EQ(Testing::WithFolderAsTilde(FormatLog(f.log), folder.Path()), c.messages);
     }
 }
 

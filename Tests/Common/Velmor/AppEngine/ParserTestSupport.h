@@ -103,6 +103,14 @@ inline std::string FormatLog(const CoreUtilities::CMemMessageLog& log)
     return text;
 }
 
+/** The text with every occurrence of the folder's path written "~". */
+inline std::string WithFolderAsTilde(std::string text, const std::string& folder)
+{
+    for (std::size_t at; !folder.empty() && (at = text.find(folder)) != std::string::npos;)
+        text.replace(at, folder.size(), "~");
+    return text;
+}
+
 inline void WriteFile(const std::string& path, const std::string& text)
 {
     std::ofstream(path, std::ios::binary) << text;
