@@ -635,9 +635,15 @@ bool CSkinParser::BeginElement(const char* name, const char* usedName,
         return true;
     }
 
-    Containers::CNamedAttributes values(attributes);
-    if (!SubstituteVariables(values))
-        return false;
+    // Most elements refer to no variable: they go on as they are, without a copy.
+    std::optional<Containers::CNamedAttributes> substituted;
+    if (HoldsDelimiter(attributes))
+    {
+        substituted.emplace(attributes);
+        if (!SubstituteVariables(*substituted))
+            return false;
+    }
+    const Containers::IConstNamedAttributes& values = substituted ? *substituted : attributes;
 
     if (CTemplateRootNode* found = mTemplateParser.GetTemplates().FindRoot(name))
     {
@@ -790,6 +796,15 @@ bool CSkinParser::DispatchElementEnd(const char* name, bool& handled)
         return true;
     handled = true;
     return found->second->Execute();
+}
+
+bool CSkinParser::HoldsDelimiter(const Containers::IConstNamedAttributes& attributes)
+{
+    const auto values = attributes.CreateValuesIterator();
+    for (values->First(); !values->IsDone(); values->Next())
+        if (std::strchr(values->GetValue(), '$') != nullptr)
+            return true;
+    return false;
 }
 
 bool CSkinParser::SubstituteVariables(Containers::CNamedAttributes& attributes)

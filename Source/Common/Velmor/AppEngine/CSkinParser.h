@@ -178,6 +178,7 @@ private:
     bool BeginElement(const char* name, const char* usedName, const Containers::IConstNamedAttributes& attributes,
                       bool applyRootRule, int chain, bool& rejected);
     bool EndElement(const char* name, int chain);
+    static bool HoldsDelimiter(const Containers::IConstNamedAttributes& attributes);
     bool SubstituteVariables(Containers::CNamedAttributes& attributes);
     bool PlayInstance(IParsedTemplateInstance& instance, const char* name);
     void PopLocalVariables();

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -190,6 +191,46 @@ TEST(SkinParserFaults, EntitiesAndDocumentTypesReachNothingOutside)
         if (!c.result)
             EXPECT_EQ(f.Messages().rfind("E:Fatal error line 1: ", 0), 0u) << f.Messages();
     }
+}
+
+// The deepest markup the default limits let through, on the stack some hosts give their threads.
+TEST(SkinParserFaults, DefaultLimitsFitASmallThreadStack)
+{
+    struct SJob
+    {
+        std::string xml;
+        bool result = true;
+        std::string messages;
+    };
+    std::string nested;
+    for (int i = 0; i < 60; ++i)
+        nested += "<F>";
+    nested += "<T/>";
+    for (int i = 0; i < 60; ++i)
+        nested += "</F>";
+    SJob job;
+    // A template whose replay recurses through nested elements until the nesting limit stops it.
+    job.xml = "<R><TEMPLATE id='T'><E><F><T/></F></E></TEMPLATE><REPEAT count='2'><REPEAT count='2'>" + nested +
+              "</REPEAT></REPEAT></R>";
+    const auto run = [](void* argument) -> void* {
+        SJob& work = *static_cast<SJob*>(argument);
+        CoreUtilities::CMemMessageLog log;
+        CSkinParser parser(&log);
+        CEventRecorder recorder;
+        recorder.Handle(parser, {"R", "E", "F"});
+        work.result = parser.ParseString(work.xml.c_str());
+        work.messages = FormatLog(log);
+        return nullptr;
+    };
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, 512 * 1024);
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(&thread, &attributes, run, &job), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+    EXPECT_FALSE(job.result);
+    EXPECT_EQ(job.messages, "E:Line 1: 'T': elements are nested more than 200 levels deep; the parse stops");
 }
 
 TEST(SkinParserFaults, OnlyRegularFilesAreIncluded)
