@@ -208,10 +208,13 @@ TEST(SkinParserFaults, DefaultLimitsFitASmallThreadStack)
     nested += "<T/>";
     for (int i = 0; i < 60; ++i)
         nested += "</F>";
-    SJob job;
+    SJob jobs[2];
     // A template whose replay recurses through nested elements until the nesting limit stops it.
-    job.xml = "<R><TEMPLATE id='T'><E><F><T/></F></E></TEMPLATE><REPEAT count='2'><REPEAT count='2'>" + nested +
-              "</REPEAT></REPEAT></R>";
+    jobs[0].xml = "<R><TEMPLATE id='T'><E><F><T/></F></E></TEMPLATE><REPEAT count='2'><REPEAT count='2'>" + nested +
+                  "</REPEAT></REPEAT></R>";
+    // Readers inside readers, as deep as includes may go.
+    jobs[1].xml = "<R><VARIABLE id='v' value='&lt;F&gt;&lt;INCLUDE content=\"$v$\"/&gt;&lt;/F&gt;'/>"
+                  "<INCLUDE content='$v$'/></R>";
     const auto run = [](void* argument) -> void* {
         SJob& work = *static_cast<SJob*>(argument);
         CoreUtilities::CMemMessageLog log;
@@ -222,15 +225,20 @@ TEST(SkinParserFaults, DefaultLimitsFitASmallThreadStack)
         work.messages = FormatLog(log);
         return nullptr;
     };
-    pthread_attr_t attributes;
-    pthread_attr_init(&attributes);
-    pthread_attr_setstacksize(&attributes, 512 * 1024);
-    pthread_t thread;
-    ASSERT_EQ(pthread_create(&thread, &attributes, run, &job), 0);
-    pthread_join(thread, nullptr);
-    pthread_attr_destroy(&attributes);
-    EXPECT_FALSE(job.result);
-    EXPECT_EQ(job.messages, "E:Line 1: 'T': elements are nested more than 200 levels deep; the parse stops");
+    for (SJob& job : jobs)
+    {
+        pthread_attr_t attributes;
+        pthread_attr_init(&attributes);
+        pthread_attr_setstacksize(&attributes, 512 * 1024);
+        pthread_t thread;
+        ASSERT_EQ(pthread_create(&thread, &attributes, run, &job), 0);
+        pthread_join(thread, nullptr);
+        pthread_attr_destroy(&attributes);
+        EXPECT_FALSE(job.result);
+    }
+    EXPECT_EQ(jobs[0].messages, "E:Line 1: 'T': elements are nested more than 200 levels deep; the parse stops");
+    EXPECT_EQ(jobs[1].messages, "E:Line 1 of '': the INCLUDE of content is nested more than 24 levels deep and is "
+                                "refused");
 }
 
 TEST(SkinParserFaults, OnlyRegularFilesAreIncluded)

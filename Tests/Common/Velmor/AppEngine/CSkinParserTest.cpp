@@ -348,6 +348,8 @@ TEST(SkinParser, FailureMessages)
         {"<R><REPEAT index_list='a' count='3'><E/></REPEAT></R>", true,
          "W:REPEAT: index_list attribute overrides count attribute"},
         {"<R><X/></R>", true, "I:Skipping 'X': unknown tag"},
+        {"<!DOCTYPE R [<!ATTLIST R a CDATA #IMPLIED><!ATTLIST R a CDATA #IMPLIED>]><R/>", true,
+         "W:1: attribute 'a' has already been declared for element 'R' ()"},
         {"<R build_time_script_include='s.as'/>", false,
          "E:build_time_script_include: scripts are not available, '" + (folder / "s.as") + "' is not loaded"},
         {"<R><VARIABLE id='s' script='1+1'/></R>", false,
