@@ -12,6 +12,7 @@
 #include "Velmor/Core/TArgReturnCommand.h"
 #include "Velmor/Core/TReturnCommand.h"
 #include "Velmor/CoreUtilities/CMemMessageLog.h"
+#include "Velmor/Serialization/CMemDataObject.h"
 
 #include <pthread.h>
 #include <unistd.h>
@@ -46,7 +47,8 @@ AppEngine::CSkinParser::CLimits FuzzLimits()
 }
 
 /** The parser of one pass with the handlers a loader would have: COLLECT records its content and
-    replays it twice when it ends, N reads a number and expands a text. */
+    replays it twice when it ends, N reads a number and expands a text, SAVE carries the parser's
+    state to another parser that reads the markup of its "use". */
 class CMarkupPass
 {
 public:
@@ -58,6 +60,7 @@ public:
         mParser.RegisterElementBeginHandler("COLLECT", new Begin(this, &CMarkupPass::BeginCollect));
         mParser.RegisterElementEndHandler("COLLECT", new End(this, &CMarkupPass::EndCollect));
         mParser.RegisterElementBeginHandler("N", new Begin(this, &CMarkupPass::BeginNumber));
+        mParser.RegisterElementBeginHandler("SAVE", new Begin(this, &CMarkupPass::BeginSave));
     }
 
     AppEngine::CSkinParserToXmlString& Parser() { return mParser; }
@@ -90,6 +93,24 @@ private:
         mParser.ExpandText(attributes.GetValue("code"), &text);
         delete[] text;
         return read;
+    }
+
+    /** The parser's state, carried to another parser that reads a use of everything it holds. */
+    bool BeginSave(const Containers::IConstNamedAttributes& attributes)
+    {
+        Serialization::CMemDataObject stored;
+        const std::unique_ptr<AppEngine::CSkinParser::CPublicState> state(mParser.CreatePublicState(15));
+        if (!state->SerializeTo(stored))
+            Velmor::Fuzz::Fail("Markup", "the public state was not written");
+        CoreUtilities::CMemMessageLog log;
+        AppEngine::CSkinParser other(&log);
+        other.SetLimits(mParser.GetLimits());
+        const std::unique_ptr<AppEngine::CSkinParser::CPublicState> copy(other.CreatePublicState(15));
+        if (!copy->DeSerializeFrom(stored))
+            Velmor::Fuzz::Fail("Markup", "the public state was not read back");
+        const char* use = attributes.GetValue("use");
+        other.ParseString(use != nullptr ? use : "<E/>");
+        return true;
     }
 
     CoreUtilities::CMemMessageLog mLog;
