@@ -2,9 +2,11 @@
 #include "Support/CTemporaryFolder.h"
 #include "Velmor/AppEngine/CSkinParser.h"
 #include "Velmor/AppEngine/CSkinParserToXmlString.h"
+#include "Velmor/AppEngine/IBuildTimeScriptEngine.h"
 #include "Velmor/AppEngine/IParsedTemplate.h"
 #include "Velmor/AppEngine/IParsedTemplateInstance.h"
 #include "Velmor/Containers/CNamedAttributes.h"
+#include "Velmor/Core/TextFunctions.h"
 #include "Velmor/CoreUtilities/CMemMessageLog.h"
 #include "Velmor/Serialization/CMemDataObject.h"
 
@@ -241,6 +243,61 @@ TEST(SkinParserServices, PathLookups)
     fresh.SetRootFilePath(root.c_str());
     EXPECT_EQ(text(fresh.FindStatePathAttribute(attributes, stateX, 2)), "null");
     EXPECT_EQ(FormatLog(log), "");
+}
+} // namespace
+} // namespace Velmor::AppEngine
+
+namespace Velmor::AppEngine
+{
+namespace
+{
+// An engine that writes down its calls; "fail" as an expression fails.
+class CScriptEngineProbe final : public IBuildTimeScriptEngine
+{
+public:
+    void Initialize(Core::IMessageLog*) override { calls += "init "; }
+    void Shutdown() override { calls += "shutdown"; }
+    bool AddScriptFile(const char* path, Core::IMessageLog*) override
+    {
+        calls += "add:" + std::string(path) + " ";
+        return true;
+    }
+    bool BuildScripts(Core::IMessageLog*) override
+    {
+        calls += "build ";
+        return true;
+    }
+    bool EvaluateString(const char* expression, char** result, Core::IMessageLog* log) override
+    {
+        calls += "eval:" + std::string(expression) + " ";
+        if (std::string(expression) == "fail")
+        {
+            log->Log(0, "script failed", 0);
+            *result = nullptr;
+            return false;
+        }
+        *result = Core::NewCharBuffer(std::string("<") + expression + ">");
+        return true;
+    }
+    std::string calls;
+};
+
+TEST(SkinParserServices, BuildTimeScriptsGoToTheEngine)
+{
+    CoreUtilities::CMemMessageLog log;
+    CSkinParser parser(&log);
+    CScriptEngineProbe engine;
+    parser.SetBuildTimeScriptEngine(&engine);
+    parser.SetRootElementName("R");
+    parser.SetRootFilePath("/skins");
+    CEventRecorder handled;
+    handled.Handle(parser, {"E"});
+    EXPECT_FALSE(parser.ParseString("<R build_time_script_include='s.as'><VARIABLE id='a' script='1+1' formula='3'/>"
+                                    "<VARIABLE id='b' value='kept'/><VARIABLE id='b' script='fail' override='1'/>"
+                                    "<E a='$a$' b='$b$'/></R>"));
+    EXPECT_EQ(engine.calls, "init add:/skins/s.as build eval:1+1 eval:fail shutdown");
+    EXPECT_EQ(handled.Joined(), "E(a=<1+1> b=kept) /E");
+    EXPECT_EQ(FormatLog(log), "I:Skipping 'R': unknown tag | E:script failed");
 }
 } // namespace
 } // namespace Velmor::AppEngine
