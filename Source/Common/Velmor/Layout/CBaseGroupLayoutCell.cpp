@@ -86,6 +86,15 @@ void CBaseGroupLayoutCell::SetVMargin(int margin)
     Update();
 }
 
+void CBaseGroupLayoutCell::UpdateSize()
+{
+    if (!IsSizeDirty())
+        return;
+    ComputeContentSize(true);
+    SetSize(GetFittedSize());
+    ClearSizeDirty();
+}
+
 Core::C2DSize CBaseGroupLayoutCell::GetChildLayoutSize(const CLayoutElement& element, bool measuring)
 {
     ILayoutCell* child = element.mCell;

@@ -28,6 +28,9 @@ public:
     int GetHMargin() const override { return mHMargin; }
     void SetVMargin(int margin) override;
     int GetVMargin() const override { return mVMargin; }
+    /** Measures the content when the size is dirty; the size is the content size on the axes
+        that fit it, else the explicit size, limits applied. */
+    void UpdateSize() override;
     virtual void ComputeContentSize(bool resetSpacing) = 0;
     /** The child's size for measuring and placing: re-measured first when measuring, a
         relatively sized dimension counted at its minimum while measuring, then scaled. */

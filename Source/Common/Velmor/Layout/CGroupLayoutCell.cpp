@@ -146,15 +146,6 @@ void CGroupLayoutCell::Clear()
     Update();
 }
 
-void CGroupLayoutCell::UpdateSize()
-{
-    if (!IsSizeDirty())
-        return;
-    ComputeContentSize(true);
-    SetSize(GetFittedSize());
-    ClearSizeDirty();
-}
-
 void CGroupLayoutCell::UpdateVisibility()
 {
     for (CLayoutElement& element : mChildren)

@@ -34,7 +34,6 @@ public:
     ILayoutCell* GetInsertionPoint() const override;
 
     void Clear() override;
-    void UpdateSize() override;
     void UpdateVisibility() override;
     void Place(const Core::C2DDoubleVector& absolute, const Core::C2DPoint& local) override;
     void SetLayoutEnabled(bool enabled, bool update) override;

@@ -214,15 +214,6 @@ void CTableLayoutCell::Clear()
     Update();
 }
 
-void CTableLayoutCell::UpdateSize()
-{
-    if (!IsSizeDirty())
-        return;
-    ComputeContentSize(true);
-    SetSize(GetFittedSize());
-    ClearSizeDirty();
-}
-
 void CTableLayoutCell::UpdateVisibility()
 {
     ForEachCell([](CLayoutElement& element) { element.mCell->UpdateVisibility(); });

@@ -44,7 +44,8 @@ void CParamTextControl::SetValue(const char* text)
         const Objects::IConstParamInfo& info = mWritable->GetInfo();
         value = std::max(value, info.GetMinValue());
         value = std::min(value, info.GetMaxValue());
-        mWritable->SetValue(value);
+        if (std::isfinite(value)) // an infinite bound makes no value either
+            mWritable->SetValue(value);
     }
     RaiseValueChanged();
     Update();
