@@ -2,7 +2,9 @@
 // columns, stacks, reflowing groups and tables with any sizes, margins, spacings, limits, flex,
 // relative sizes, scalings and offsets, values that are not finite among them, is laid out
 // without a crash or undefined behaviour; laying it out again with nothing changed changes
-// nothing; leaves destroyed while in their groups leave them.
+// nothing (checked while every size and position stays well inside the 32-bit range: near its
+// ends the pixel arithmetic saturates, and a saturated pass need not repeat itself); leaves
+// destroyed while in their groups leave them.
 #include "Support/CByteReader.h"
 #include "Support/FuzzHarness.h"
 #include "Velmor/Layout/CGroupLayoutCell.h"
@@ -10,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -182,18 +185,47 @@ std::vector<SPlacement> Snapshot(const std::vector<SNode>& nodes)
     return placements;
 }
 
+/** Far from where the pixel arithmetic saturates. */
+bool Moderate(const std::vector<SPlacement>& placements)
+{
+    constexpr int kLimit = 1 << 24;
+    auto moderate = [](int value) { return value > -kLimit && value < kLimit; };
+    for (const SPlacement& placement : placements)
+    {
+        if (!moderate(placement.size.width) || !moderate(placement.size.height) || !moderate(placement.position.x) ||
+            !moderate(placement.position.y))
+            return false;
+    }
+    return true;
+}
+
 bool Same(double a, double b)
 {
     return a == b || (std::isnan(a) && std::isnan(b));
 }
 
-void ExpectStable(const std::vector<SPlacement>& before, const std::vector<SPlacement>& after)
+void ExpectStable(const std::vector<SNode>& nodes, const std::vector<SPlacement>& before,
+                  const std::vector<SPlacement>& after)
 {
     for (std::size_t i = 0; i < before.size(); ++i)
     {
         if (!(before[i].size == after[i].size) || !(before[i].position == after[i].position) ||
             !Same(before[i].absolute.x, after[i].absolute.x) || !Same(before[i].absolute.y, after[i].absolute.y))
+        {
+            for (std::size_t k = 0; k < nodes.size(); ++k)
+            {
+                const ILayoutCell* parent = nodes[k].cell->GetParent();
+                std::size_t parentIndex = 0;
+                while (parentIndex < nodes.size() && nodes[parentIndex].cell != parent)
+                    ++parentIndex;
+                std::fprintf(stderr, "%zu%s %s parent %zu: size %d x %d at %d, %d -> size %d x %d at %d, %d\n", k,
+                             k == i ? " *" : "", nodes[k].leaf ? "leaf" : (dynamic_cast<CTableLayoutCell*>(nodes[k].cell) ? "table" : "group"),
+                             parentIndex, before[k].size.width, before[k].size.height, before[k].position.x,
+                             before[k].position.y, after[k].size.width, after[k].size.height, after[k].position.x,
+                             after[k].position.y);
+            }
             Fuzz::Fail("LayoutTree", "a second layout with nothing changed moved or resized a cell");
+        }
     }
 }
 
@@ -213,7 +245,8 @@ VELMOR_FUZZ_TARGET(LayoutTree)
     root->SetLayoutEnabled(true, true);
     const std::vector<SPlacement> first = Snapshot(nodes);
     root->Update();
-    ExpectStable(first, Snapshot(nodes));
+    if (Moderate(first))
+        ExpectStable(nodes, first, Snapshot(nodes));
 
     // Changes through the setters the published parameters use, then a second check.
     while (!reader.IsEmpty())
@@ -245,6 +278,7 @@ VELMOR_FUZZ_TARGET(LayoutTree)
     root->Update();
     const std::vector<SPlacement> changed = Snapshot(nodes);
     root->Update();
-    ExpectStable(changed, Snapshot(nodes));
+    if (Moderate(changed))
+        ExpectStable(nodes, changed, Snapshot(nodes));
     return 0;
 }

@@ -91,8 +91,17 @@ void CBaseGroupLayoutCell::UpdateSize()
     if (!IsSizeDirty())
         return;
     ComputeContentSize(true);
+    mChildrenResized = false;
     SetSize(GetFittedSize());
     ClearSizeDirty();
+}
+
+void CBaseGroupLayoutCell::RemeasureResizedChildren()
+{
+    if (!mChildrenResized)
+        return;
+    mChildrenResized = false;
+    ComputeContentSize(true);
 }
 
 Core::C2DSize CBaseGroupLayoutCell::GetChildLayoutSize(const CLayoutElement& element, bool measuring)

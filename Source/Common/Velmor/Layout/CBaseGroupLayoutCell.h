@@ -48,6 +48,11 @@ protected:
     void SetContentSize(const Core::C2DSize& size) noexcept { mContentSize = size; }
     /** The size the group takes from its content or its explicit size. */
     Core::C2DSize GetFittedSize() const noexcept;
+    /** A placement that resized children (flex, relative sizes) marks it; the next placement
+        measures the children again first unless a measurement came in between, so that free
+        space is always shared from the measured sizes and repeated placements do not drift. */
+    void SetChildrenResized() noexcept { mChildrenResized = true; }
+    void RemeasureResizedChildren();
 
 private:
     void OnOptionsChanged() { Update(); }
@@ -61,6 +66,7 @@ private:
     bool mFitWidth = true;
     bool mFitHeight = true;
     Core::C2DSize mContentSize;
+    bool mChildrenResized = false;
 };
 
 } // namespace Velmor::Layout

@@ -383,6 +383,7 @@ void CGroupLayoutCell::Place(const Core::C2DDoubleVector& absolute, const Core::
     suspended.reserve(mChildren.size());
     for (CLayoutElement& element : mChildren)
         suspended.emplace_back(element.mCell, element.mCell->EnableNotifications(false));
+    RemeasureResizedChildren();
 
     const bool stack = mLayoutType == static_cast<int32_t>(ELayoutType::Stack);
     const Core::C2DSize size = GetSize();
@@ -409,7 +410,10 @@ void CGroupLayoutCell::Place(const Core::C2DDoubleVector& absolute, const Core::
         }
     }
     if (changed)
+    {
+        SetChildrenResized();
         ComputeContentSize(false);
+    }
 
     switch (static_cast<ELayoutType>(mLayoutType))
     {
@@ -469,6 +473,7 @@ void CGroupLayoutCell::DistributeFlex(const SAxis& axis, double flexTotal)
         {
             // The child's own limits still apply; what they refuse is not given to others.
             SetScaledSize(element->mCell, wanted);
+            SetChildrenResized();
             changed = true;
         }
     }
@@ -505,6 +510,7 @@ void CGroupLayoutCell::DistributeStackFlex(double flexTotal)
         if (!(wanted == scaled))
         {
             SetScaledSize(element->mCell, wanted);
+            SetChildrenResized();
             changed = true;
         }
     }
@@ -663,6 +669,8 @@ void CGroupLayoutCell::PlaceReflow(const SAxis& axis)
     outer.ApplyPosition();
     for (const SPlaced& entry : placed)
     {
+        if (!(ScaledSize(entry.cell) == entry.proxy->GetSize()))
+            SetChildrenResized();
         SetScaledSize(entry.cell, entry.proxy->GetSize());
         const Core::C2DPoint proxyPosition = entry.proxy->GetPosition();
         const Core::C2DPoint linePosition = entry.line->GetPosition();

@@ -294,6 +294,7 @@ void CTableLayoutCell::Place(const Core::C2DDoubleVector& absolute, const Core::
     ForEachCell([&suspended](CLayoutElement& element) {
         suspended.emplace_back(element.mCell, element.mCell->EnableNotifications(false));
     });
+    RemeasureResizedChildren();
 
     if (static_cast<std::size_t>(mColumnCount) != mColumnWidths.size() ||
         static_cast<std::size_t>(mRowCount) != mRowHeights.size())
@@ -336,6 +337,7 @@ void CTableLayoutCell::Place(const Core::C2DDoubleVector& absolute, const Core::
                 if (!(wanted == scaled))
                 {
                     SetScaledSize(element.mCell, wanted);
+                    SetChildrenResized();
                     changed = true;
                 }
                 columnFlex[column] = std::max(columnFlex[column], cellOptions.GetFlexValue());
@@ -402,6 +404,7 @@ void CTableLayoutCell::Place(const Core::C2DDoubleVector& absolute, const Core::
                 if (!(wanted == scaled))
                 {
                     SetScaledSize(element.mCell, wanted);
+                    SetChildrenResized();
                     changed = true;
                 }
                 ++column;

@@ -1,6 +1,7 @@
 #include "Velmor/AppEngine/ControlConnectCommands.h"
 
 #include "Velmor/AppEngine/CAppObjectsDictionary.h"
+#include "Velmor/Core/TCommand.h"
 #include "Velmor/CoreUtilities/CMemMessageLog.h"
 #include "Velmor/DataModel/CDynamicObjectContext.h"
 #include "Velmor/DataModel/DynamicObjectBuilders.h"
@@ -161,6 +162,20 @@ TEST(ControlConnectCommands, AViewerConfigurationConnectsToAParameterInfo)
     EXPECT_FALSE(wrong.Execute());
     EXPECT_EQ(model.Errors(), (std::vector<std::string>{"title: Unknown parameter info identifier (wrong object type)."}));
     ruler.Disconnect();
+}
+
+TEST(ControlConnectCommands, TheUnloadDisconnectCommandEndsAnOpenGesture)
+{
+    SControlModel model;
+    CParamControl knob;
+    CParamControlConnectCommand connect(model.objects, knob, &CParamControl::Connect, "gain");
+    ASSERT_TRUE(connect.Execute());
+    Core::TCommand<Core::IDisconnect> disconnect(&knob, &Core::IDisconnect::Disconnect);
+    knob.BeginCapture();
+    ASSERT_TRUE(model.gain.IsCapturing());
+    disconnect.Execute(); // the skin unloads in the middle of a drag
+    EXPECT_FALSE(model.gain.IsCapturing());
+    EXPECT_EQ(knob.GetParam(), nullptr);
 }
 
 } // namespace

@@ -215,3 +215,38 @@ TEST(GroupLayout, InsertionPointAndRemoval)
 
 } // namespace
 } // namespace Velmor::Layout
+
+namespace Velmor::Layout
+{
+namespace
+{
+
+TEST(GroupLayout, RepeatedPlacementsShareFreeSpaceFromTheMeasuredSizes)
+{
+    // A limit refuses part of the shrinking, so the content stays wider than the row: placing
+    // again must not shrink the other child a little more each time.
+    CGroupLayoutCell column(0, 0, 0, 0, 0, static_cast<int32_t>(ELayoutType::Vertical));
+    auto* row = new CGroupLayoutCell(80, 10, 0, 0, 0, static_cast<int32_t>(ELayoutType::Horizontal));
+    row->SetFit(false, false);
+    auto* limited = new Testing::CNaturalCell(50, 10);
+    limited->SetMinSize({50, -1});
+    auto* free = new Testing::CNaturalCell(50, 10);
+    CLayoutOptions flexible;
+    flexible.SetFlex(1.0f);
+    row->AddCell(limited, flexible, 1);
+    row->AddCell(free, flexible, 1);
+    column.AddCell(row, CLayoutOptions(), 1);
+    column.SetLayoutEnabled(true, true);
+    ASSERT_EQ(free->GetSize().width, 40);
+    for (int pass = 0; pass < 3; ++pass)
+    {
+        column.Update();
+        row->ApplyPosition();
+        row->SetOffset({pass + 1, 0});
+    }
+    EXPECT_EQ(free->GetSize().width, 40);
+    EXPECT_EQ(limited->GetSize().width, 50);
+}
+
+} // namespace
+} // namespace Velmor::Layout

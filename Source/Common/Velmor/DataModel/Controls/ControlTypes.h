@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Velmor/DataModel/DynamicObjectBuilders.h"
+#include "Velmor/DataModel/Objects/IConstParamInfo.h"
 
 namespace Velmor::DataModel::Controls
 {

@@ -131,3 +131,28 @@ TEST(ParamTextControl, GesturesReachTheParameterAndDisconnectingStopsWrites)
 
 } // namespace
 } // namespace Velmor::DataModel::Controls
+
+#include "Velmor/CoreUtilities/CMemMessageLog.h"
+#include "Velmor/DataModel/Controls/ParamTextFormat.h"
+
+namespace Velmor::DataModel::Controls
+{
+namespace
+{
+
+TEST(ParamText, AnInvalidValueFormatIsReportedAndChangesNothing)
+{
+    auto param = Testing::MakeParam(Objects::EParamType::Real, 0, 10, 2.5);
+    CParamTextViewer viewer(param.get());
+    viewer.GetConverter().SetContent("{value}");
+    CoreUtilities::CMemMessageLog log;
+    EXPECT_TRUE(ApplyValueFormat(viewer.GetConverter(), "PARAM_TEXT", ".3", &log));
+    EXPECT_STREQ(viewer.GetValue(), "2.500") << "the format change updates the text";
+    EXPECT_FALSE(ApplyValueFormat(viewer.GetConverter(), "PARAM_TEXT", "%n%s", &log));
+    EXPECT_STREQ(viewer.GetValue(), "2.500");
+    ASSERT_EQ(log.GetMessageCount(1), 1);
+    EXPECT_STREQ(log.GetEntries()[0].text.GetString(), "PARAM_TEXT, '%n%s' : Invalid value format. Using default.");
+}
+
+} // namespace
+} // namespace Velmor::DataModel::Controls
