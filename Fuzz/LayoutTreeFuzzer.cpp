@@ -2,9 +2,10 @@
 // columns, stacks, reflowing groups and tables with any sizes, margins, spacings, limits, flex,
 // relative sizes, scalings and offsets, values that are not finite among them, is laid out
 // without a crash or undefined behaviour; laying it out again with nothing changed changes
-// nothing (checked while every size and position stays well inside the 32-bit range: near its
-// ends the pixel arithmetic saturates, and a saturated pass need not repeat itself); leaves
-// destroyed while in their groups leave them.
+// nothing (checked while every size and position stays well inside the 32-bit range, where the
+// pixel arithmetic does not saturate, and in trees without reflow: a reflowing group wraps at its
+// current width, which its previous pass set, so it settles over passes); leaves destroyed while
+// in their groups leave them.
 #include "Support/CByteReader.h"
 #include "Support/FuzzHarness.h"
 #include "Velmor/Layout/CGroupLayoutCell.h"
@@ -185,9 +186,15 @@ std::vector<SPlacement> Snapshot(const std::vector<SNode>& nodes)
     return placements;
 }
 
-/** Far from where the pixel arithmetic saturates. */
-bool Moderate(const std::vector<SPlacement>& placements)
+/** Far from where the pixel arithmetic saturates, and without reflow. */
+bool Moderate(const std::vector<SNode>& nodes, const std::vector<SPlacement>& placements)
 {
+    for (const SNode& node : nodes)
+    {
+        auto* group = dynamic_cast<CGroupLayoutCell*>(node.cell);
+        if (group != nullptr && group->IsReflow())
+            return false;
+    }
     constexpr int kLimit = 1 << 24;
     auto moderate = [](int value) { return value > -kLimit && value < kLimit; };
     for (const SPlacement& placement : placements)
@@ -218,6 +225,10 @@ void ExpectStable(const std::vector<SNode>& nodes, const std::vector<SPlacement>
                 std::size_t parentIndex = 0;
                 while (parentIndex < nodes.size() && nodes[parentIndex].cell != parent)
                     ++parentIndex;
+                auto* group = dynamic_cast<CGroupLayoutCell*>(nodes[k].cell);
+                std::fprintf(stderr, "%s%s%s ", nodes[k].cell->IsDisplayed() ? "" : "hidden ",
+                             group != nullptr && group->IsReflow() ? "reflow " : "",
+                             group != nullptr ? (group->GetLayoutType() == ELayoutType::Horizontal ? "row " : group->GetLayoutType() == ELayoutType::Vertical ? "column " : "other ") : "");
                 std::fprintf(stderr, "%zu%s %s parent %zu: size %d x %d at %d, %d -> size %d x %d at %d, %d\n", k,
                              k == i ? " *" : "", nodes[k].leaf ? "leaf" : (dynamic_cast<CTableLayoutCell*>(nodes[k].cell) ? "table" : "group"),
                              parentIndex, before[k].size.width, before[k].size.height, before[k].position.x,
@@ -245,7 +256,7 @@ VELMOR_FUZZ_TARGET(LayoutTree)
     root->SetLayoutEnabled(true, true);
     const std::vector<SPlacement> first = Snapshot(nodes);
     root->Update();
-    if (Moderate(first))
+    if (Moderate(nodes, first))
         ExpectStable(nodes, first, Snapshot(nodes));
 
     // Changes through the setters the published parameters use, then a second check.
@@ -278,7 +289,7 @@ VELMOR_FUZZ_TARGET(LayoutTree)
     root->Update();
     const std::vector<SPlacement> changed = Snapshot(nodes);
     root->Update();
-    if (Moderate(changed))
+    if (Moderate(nodes, changed))
         ExpectStable(nodes, changed, Snapshot(nodes));
     return 0;
 }

@@ -481,6 +481,7 @@ void CGroupLayoutCell::DistributeFlex(const SAxis& axis, double flexTotal)
     {
         const double base = axis.vertical ? static_cast<double>(mSpacing) : mSpacingInUse;
         mSpacingInUse = base + (mSpacingFlex * ratio + remainder) / (displayed - 1);
+        SetChildrenResized(); // the gaps grew: the next placement starts from the measured spacing
         ComputeContentSize(false);
     }
     else if (changed)

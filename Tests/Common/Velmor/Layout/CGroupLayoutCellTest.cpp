@@ -248,5 +248,25 @@ TEST(GroupLayout, RepeatedPlacementsShareFreeSpaceFromTheMeasuredSizes)
     EXPECT_EQ(limited->GetSize().width, 50);
 }
 
+TEST(GroupLayout, RepeatedPlacementsStartTheGapsFromTheSpacing)
+{
+    // An explicit position keeps the content narrower than the row after the gaps took their
+    // share; placing again must not widen the gaps once more.
+    CGroupLayoutCell row(100, 10, 0, 0, 0, static_cast<int32_t>(ELayoutType::Horizontal));
+    row.SetFit(false, false);
+    row.SetSpacingFlex(1.0);
+    row.AddCell(new Testing::CNaturalCell(10, 10), CLayoutOptions(), 1);
+    CLayoutOptions placed;
+    placed.SetHPosition(20);
+    row.AddCell(new Testing::CNaturalCell(10, 10), placed, 1);
+    auto* last = new Testing::CNaturalCell(10, 10);
+    row.AddCell(last, CLayoutOptions(), 1);
+    row.SetLayoutEnabled(true, true);
+    ASSERT_EQ(last->GetPosition().x, 60);
+    row.ApplyPosition();
+    row.ApplyPosition();
+    EXPECT_EQ(last->GetPosition().x, 60);
+}
+
 } // namespace
 } // namespace Velmor::Layout
