@@ -110,6 +110,22 @@ TEST(LayoutCell, AChildDestroyedInAGroupLeavesItFirst)
     EXPECT_EQ(root.GetInsertionPoint(), kept.get());
 }
 
+TEST(LayoutCell, ANestedGroupDestroyedInItsParentTakesItsChildrenAlong)
+{
+    CGroupLayoutCell root(0, 0, 0, 0, 0, static_cast<int32_t>(ELayoutType::Vertical));
+    root.AddCell(new CNaturalCell(10, 10), CLayoutOptions(), 1);
+    auto nested = std::make_unique<CGroupLayoutCell>(0, 0, 0, 0, 0, static_cast<int32_t>(ELayoutType::Horizontal));
+    nested->AddCell(new CNaturalCell(30, 5), CLayoutOptions(), 1);
+    CNaturalCell borrowed(7, 7);
+    nested->AddCell(&borrowed, CLayoutOptions(), 0);
+    root.AddCell(nested.get(), CLayoutOptions(), 0);
+    root.SetLayoutEnabled(true, true);
+    ASSERT_EQ(root.GetSize(), C2DSize(37, 17));
+    nested.reset();
+    EXPECT_EQ(root.GetSize(), C2DSize(10, 10));
+    EXPECT_EQ(borrowed.GetParent(), nullptr);
+}
+
 TEST(LayoutCell, AGroupDestroyedBeforeItsBorrowedChildLetsItGo)
 {
     CNaturalCell child(10, 10);
