@@ -15,6 +15,8 @@ struct CGroupLayoutCell::SAxis
     bool vertical;
 
     int Main(const Core::C2DSize& size) const noexcept { return vertical ? size.height : size.width; }
+    int64_t MainMargin(const CBaseGroupLayoutCell& group) const { return vertical ? group.GetVMargin() : group.GetHMargin(); }
+    int64_t CrossMargin(const CBaseGroupLayoutCell& group) const { return vertical ? group.GetHMargin() : group.GetVMargin(); }
     int Cross(const Core::C2DSize& size) const noexcept { return vertical ? size.width : size.height; }
     bool MainPositionSet(const CLayoutOptions& o) const noexcept
     {
@@ -253,8 +255,8 @@ void CGroupLayoutCell::ComputeContentSize(bool resetSpacing)
 
 void CGroupLayoutCell::MeasureLine(const SAxis& axis, bool measuring)
 {
-    const int64_t mainMargin = axis.vertical ? GetVMargin() : GetHMargin();
-    const int64_t crossMargin = axis.vertical ? GetHMargin() : GetVMargin();
+    const int64_t mainMargin = axis.MainMargin(*this);
+    const int64_t crossMargin = axis.CrossMargin(*this);
     int64_t main = mainMargin;
     int64_t cross = 0;
     int lastGap = 0;
@@ -283,8 +285,8 @@ void CGroupLayoutCell::MeasureLine(const SAxis& axis, bool measuring)
 
 void CGroupLayoutCell::MeasureReflow(const SAxis& axis, bool measuring)
 {
-    const int64_t mainMargin = axis.vertical ? GetVMargin() : GetHMargin();
-    const int64_t crossMargin = axis.vertical ? GetHMargin() : GetVMargin();
+    const int64_t mainMargin = axis.MainMargin(*this);
+    const int64_t crossMargin = axis.CrossMargin(*this);
     const bool fit = axis.vertical ? IsFitHeight() : IsFitWidth();
     const bool fixed = axis.vertical ? IsHeightFixed() : IsWidthFixed();
     int64_t available;
@@ -526,8 +528,8 @@ void CGroupLayoutCell::PlaceChild(ILayoutCell* cell, const Core::C2DPoint& p)
 
 void CGroupLayoutCell::PlaceLine(const SAxis& axis)
 {
-    const int64_t mainMargin = axis.vertical ? GetVMargin() : GetHMargin();
-    const int64_t crossMargin = axis.vertical ? GetHMargin() : GetVMargin();
+    const int64_t mainMargin = axis.MainMargin(*this);
+    const int64_t crossMargin = axis.CrossMargin(*this);
     const int64_t groupMain = axis.Main(GetSize());
     const int64_t contentMain = axis.Main(GetContentSize());
     const int64_t groupCross = axis.Cross(GetSize());
@@ -611,8 +613,8 @@ void CGroupLayoutCell::PlaceStack()
 
 void CGroupLayoutCell::PlaceReflow(const SAxis& axis)
 {
-    const int mainMargin = axis.vertical ? GetVMargin() : GetHMargin();
-    const int crossMargin = axis.vertical ? GetHMargin() : GetVMargin();
+    const int64_t mainMargin = axis.MainMargin(*this);
+    const int crossMargin = static_cast<int>(axis.CrossMargin(*this));
     const Core::C2DSize size = GetSize();
     // The lines are laid out by temporary groups: an outer group across the lines, one line
     // group per wrapped line and one fixed proxy per child.
