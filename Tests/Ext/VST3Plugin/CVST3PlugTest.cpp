@@ -23,7 +23,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <cstring>
 #include <filesystem>
+#include <limits>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -589,7 +592,9 @@ TEST_F(VST3PlugTest, BypassAutomationReachesTheBlockAndTerminateDropsTheHandler)
 TEST_F(VST3PlugTest, StateSavedLoadedIntoANewInstanceAndSavedAgainGivesTheSameBytes)
 {
     Setup();
-    controller->setParamNormalized(1, 0.75);
+    CChanges changes;
+    changes.Add(1, {{0, 0.75}});
+    Block(64, 0.5f, &changes);
     CMemoryStream first;
     ASSERT_EQ(plug->getState(&first), kResultOk);
 
@@ -630,6 +635,85 @@ TEST_F(VST3PlugTest, LatencyChangesSeenByBlocksAreReportedOnceFromTheLoop)
     EXPECT_EQ(handler.restarts.load(), 1);
     EXPECT_EQ(handler.lastRestart.load(), kLatencyChanged);
     plug->terminate();
+}
+
+} // namespace
+} // namespace VelmorExt::VST3Plugin
+
+namespace VelmorExt::VST3Plugin
+{
+namespace
+{
+
+// ---- What hosts do between and around the blocks ----
+
+/** The state block with the stored text of input parameter index replaced: what a user editing
+    a saved state by hand gives the host. */
+std::vector<char> WithParamText(const std::vector<char>& state, int index, const std::string& text)
+{
+    std::string xml(state.data() + sizeof(int32));
+    const std::size_t section = xml.find("<inputParams");
+    const std::string key = " p" + std::to_string(index) + "=\"";
+    const std::size_t at = xml.find(key, section);
+    EXPECT_NE(at, std::string::npos) << xml;
+    const std::size_t from = at + key.size();
+    xml.replace(from, xml.find('"', from) - from, text);
+    const auto n = static_cast<int32>(xml.size() + 1);
+    std::vector<char> bytes(sizeof n);
+    std::memcpy(bytes.data(), &n, sizeof n);
+    bytes.insert(bytes.end(), xml.begin(), xml.end());
+    bytes.push_back('\0');
+    return bytes;
+}
+
+/** The plain "Gain" the plug-in holds. */
+double GainOf(CVST3Plug* p)
+{
+    void* obj = nullptr;
+    EXPECT_EQ(p->queryInterface(IEditController::iid.data(), &obj), kResultOk);
+    auto* c = static_cast<CVST3Controller*>(static_cast<IEditController*>(obj));
+    const double value = c->GetInputAdapters().GetAdapter(1).GetValue();
+    c->release();
+    return value;
+}
+
+// A state edited by hand: every value ends inside its parameter's range ("Gain" 0 ... 2, default
+// 1), a value that is not a number keeps the default, and the output stays finite.
+TEST_F(VST3PlugTest, StateValuesAreLimitedToTheirRangeAndUnreadableOnesKeepTheDefault)
+{
+    Setup();
+    CMemoryStream saved;
+    ASSERT_EQ(plug->getState(&saved), kResultOk);
+    const struct
+    {
+        const char* text;
+        double expected;
+    } cases[] = {
+        {"1e300", 2.0}, {"-120", 0.0}, {"inf", 2.0}, {"-inf", 0.0}, {"nan", 1.0}, {"abc", 1.0}, {"0.25", 0.25},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        CVST3Plug* other = Create();
+        ProcessSetup setup{kRealtime, kSample32, 64, 48000.0};
+        other->setupProcessing(setup);
+        other->setActive(true);
+        CMemoryStream edited(WithParamText(saved.data, 1, c.text));
+        EXPECT_EQ(other->setState(&edited), kResultOk);
+        EXPECT_EQ(GainOf(other), c.expected);
+        std::swap(plug, other);
+        Block(64, 0.5f);
+        std::swap(plug, other);
+        EXPECT_FLOAT_EQ(out[0], static_cast<float>(0.5 * c.expected));
+        CMemoryStream again;
+        ASSERT_EQ(other->getState(&again), kResultOk);
+        CVST3Plug* third = Create();
+        CMemoryStream reader(again.data);
+        EXPECT_EQ(third->setState(&reader), kResultOk);
+        EXPECT_EQ(GainOf(third), c.expected);
+        third->release();
+        other->release();
+    }
 }
 
 } // namespace

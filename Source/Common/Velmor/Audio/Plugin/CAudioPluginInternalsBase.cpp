@@ -640,10 +640,14 @@ DSP::CFilterProperties* CAudioPluginInternalsBase::CollectInputChanges() noexcep
         Containers::IValueVector<double>& values = next.GetParamsValues();
         Containers::IVector<Core::IDirty>& flags = next.GetDirtyFlags(0);
         const int count = std::min(params, mInputAdapters->GetCount() - 1);
+        const DSP::IFilter::IParamInfos& infos = mDSP->GetInputParamsInfo();
         for (int i = 0; i < count; ++i)
         {
-            const double value = mInputAdapters->GetItem(i + 1).GetValue();
+            // The last guard before the DSP: whatever an adapter was given, the DSP gets a value
+            // of the parameter's range, and a NaN changes nothing.
             const double held = values.GetValue(i);
+            const double value =
+                DataModel::Objects::LimitToParamRange(infos.GetItem(i), mInputAdapters->GetItem(i + 1).GetValue(), held);
             if (value < held || value > held)
             {
                 values.SetValue(i, value);
