@@ -1,6 +1,7 @@
 #include "Ext/VST3Plugin/CVST3Controller.h"
 
 #include "Ext/VST3Plugin/VST3Strings.h"
+#include "Platform/VST3/ComponentTypes.h"
 #include "Platform/VST3/IComponentHandler.h"
 #include "Platform/VST3/IComponentHandler2.h"
 #include "Velmor/Audio/Plugin/CAudioPluginInternalsBase.h"
@@ -288,9 +289,9 @@ IPlugView* CVST3Controller::createView(FIDString)
     return nullptr; // no editor view without the plug-in's GUI
 }
 
-tresult CVST3Controller::getMidiControllerAssignment(int32, int16 channel, CtrlNumber controller, ParamID& id)
+tresult CVST3Controller::getMidiControllerAssignment(int32 busIndex, int16 channel, CtrlNumber controller, ParamID& id)
 {
-    if (channel < 0 || channel >= kChannels || controller < 0 || controller >= kControllersPerChannel)
+    if (busIndex != 0 || channel < 0 || channel >= kChannels || controller < 0 || controller >= kControllersPerChannel)
         return kResultFalse;
     id = static_cast<ParamID>(mFirstControllerId + kControllersPerChannel * channel + controller);
     return kResultOk;
@@ -329,10 +330,10 @@ tresult CVST3Controller::getProgramListInfo(int32 index, ProgramListInfo& info)
 
 tresult CVST3Controller::getProgramName(ProgramListID listId, int32 index, String128 name)
 {
-    if (listId != kFactoryListId)
-        return kResultFalse;
-    if (mInternals != nullptr && index >= 0 && index < mInternals->GetFactoryPresets().GetCount())
-        CopyToVST3String(name, "Program");
+    if (listId != kFactoryListId || mInternals == nullptr || index < 0 ||
+        index >= mInternals->GetFactoryPresets().GetCount())
+        return kResultFalse; // no such program: the host gets no name to show
+    CopyToVST3String(name, "Program");
     return kResultOk;
 }
 
@@ -356,8 +357,11 @@ tresult CVST3Controller::selectUnit(UnitID unitId)
     return unitId == 0 ? kResultOk : kResultFalse;
 }
 
-tresult CVST3Controller::getUnitByBus(MediaType, BusDirection, int32, int32 channel, UnitID& unitId)
+tresult CVST3Controller::getUnitByBus(MediaType type, BusDirection dir, int32 busIndex, int32 channel, UnitID& unitId)
 {
+    // Only the channels of the one event input bus have units: their program changes.
+    if (type != kEvent || dir != kInput || busIndex != 0 || channel < 0 || channel >= kChannels)
+        return kResultFalse;
     unitId = channel + 1;
     return kResultOk;
 }

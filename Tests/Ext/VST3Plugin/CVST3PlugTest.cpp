@@ -716,5 +716,40 @@ TEST_F(VST3PlugTest, StateValuesAreLimitedToTheirRangeAndUnreadableOnesKeepTheDe
     }
 }
 
+// What does not exist is answered as not existing.
+TEST_F(VST3PlugTest, ProgramNamesUnitsAndMIDIMappingOfWhatDoesNotExistAnswerFalse)
+{
+    String128 name{};
+    EXPECT_EQ(controller->getProgramName(CVST3Controller::kFactoryListId, 0, name), kResultFalse);
+    EXPECT_EQ(controller->getProgramName(CVST3Controller::kFactoryListId, -1, name), kResultFalse);
+    EXPECT_EQ(controller->getProgramName(5, 0, name), kResultFalse);
+
+    const struct
+    {
+        MediaType type;
+        BusDirection direction;
+        int32 bus, channel;
+        tresult result;
+        UnitID unit;
+    } buses[] = {
+        {kEvent, kInput, 0, 0, kResultOk, 1},      {kEvent, kInput, 0, 15, kResultOk, 16},
+        {kEvent, kInput, 0, 16, kResultFalse, -1}, {kEvent, kInput, 0, 40, kResultFalse, -1},
+        {kEvent, kInput, 0, -1, kResultFalse, -1}, {kEvent, kInput, 1, 0, kResultFalse, -1},
+        {kEvent, kOutput, 0, 0, kResultFalse, -1}, {kAudio, kInput, 0, 0, kResultFalse, -1},
+    };
+    for (const auto& b : buses)
+    {
+        SCOPED_TRACE(::testing::Message() << b.type << " " << b.direction << " " << b.bus << " " << b.channel);
+        UnitID unit = -1;
+        EXPECT_EQ(controller->getUnitByBus(b.type, b.direction, b.bus, b.channel, unit), b.result);
+        EXPECT_EQ(unit, b.unit);
+    }
+
+    ParamID id = 0;
+    EXPECT_EQ(controller->getMidiControllerAssignment(0, 0, 7, id), kResultOk);
+    for (int32 bus : {1, -1, 40})
+        EXPECT_EQ(controller->getMidiControllerAssignment(bus, 0, 7, id), kResultFalse) << bus;
+}
+
 } // namespace
 } // namespace VelmorExt::VST3Plugin
