@@ -66,6 +66,13 @@ CVST3Controller::~CVST3Controller()
     setComponentHandler(nullptr);
 }
 
+void CVST3Controller::DetachInternals() noexcept
+{
+    mInternals = nullptr;
+    mInputs.DetachSettings();
+    mOutputs.DetachSettings();
+}
+
 tresult CVST3Controller::queryInterface(const TUID iid, void** obj)
 {
     if (IsSameId(iid, FUnknown::iid) || IsSameId(iid, IEditController::iid))

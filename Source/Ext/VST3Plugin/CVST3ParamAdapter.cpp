@@ -51,7 +51,7 @@ void CVST3ParamAdapter::Init(ParamID identifier, const IConstParamInfo& info,
 {
     mIdentifier = identifier;
     mInfo.CopyFrom(info);
-    mSetting = setting;
+    mSetting.store(setting, std::memory_order_release);
     mRoute = route;
     mValue.store(mInfo.GetDefaultValue(), std::memory_order_release);
 }
@@ -63,8 +63,8 @@ void CVST3ParamAdapter::SetComponentHandler(VST3::IComponentHandler* handler) no
 
 double CVST3ParamAdapter::ToNormalized(double plain) const noexcept
 {
-    if (mSetting != nullptr)
-        return Objects::ParamValueToNormalized(mInfo, *mSetting, plain);
+    if (const auto* setting = mSetting.load(std::memory_order_acquire))
+        return Objects::ParamValueToNormalized(mInfo, *setting, plain);
     const Objects::IParamPositionMapper& mapper = *mInfo.GetPositionMapper();
     const double lo = mapper.ValueToPosition(mInfo.GetMinValue());
     const double hi = mapper.ValueToPosition(mInfo.GetMaxValue());
@@ -74,8 +74,8 @@ double CVST3ParamAdapter::ToNormalized(double plain) const noexcept
 
 double CVST3ParamAdapter::ToPlain(double normalized) const noexcept
 {
-    if (mSetting != nullptr)
-        return Objects::NormalizedToParamValue(mInfo, *mSetting, normalized);
+    if (const auto* setting = mSetting.load(std::memory_order_acquire))
+        return Objects::NormalizedToParamValue(mInfo, *setting, normalized);
     const Objects::IParamPositionMapper& mapper = *mInfo.GetPositionMapper();
     const double lo = mapper.ValueToPosition(mInfo.GetMinValue());
     const double hi = mapper.ValueToPosition(mInfo.GetMaxValue());

@@ -96,6 +96,10 @@ public:
         gesture itself stays open for the framework. [main thread] */
     void CloseHostGesture() noexcept;
 
+    /** Forgets the CC setting: conversions then use the description's range. For a controller
+        that outlives the component that owned the settings. [main thread] */
+    void DetachSetting() noexcept { mSetting.store(nullptr, std::memory_order_release); }
+
     Velmor::Core::IEventProvider* GetValueChangedEventProvider() override { return &mValueChanged; }
     double GetValue() const override { return mValue.load(std::memory_order_acquire); }
     const IConstParamInfo& GetInfo() const override { return mInfo; }
@@ -144,7 +148,7 @@ private:
     // The handler that was sent the open gesture's beginEdit, null when none was.
     std::atomic<Velmor::Platform::VST3::IComponentHandler*> mEditHandler{nullptr};
     Velmor::DataModel::Objects::CParamInfo mInfo;
-    const Velmor::Audio::Plugin::IMIDICCSetting* mSetting = nullptr;
+    std::atomic<const Velmor::Audio::Plugin::IMIDICCSetting*> mSetting{nullptr};
     CVST3EditRoute* mRoute = nullptr;
     Velmor::System::CMTEventProvider mValueChanged;
     Velmor::System::CMTEventProvider mBeginCapture;

@@ -42,6 +42,9 @@ public:
         handler get their endEdit first. [main thread] */
     void SetComponentHandler(Velmor::Platform::VST3::IComponentHandler* handler) noexcept;
 
+    /** Every adapter forgets its CC setting (CVST3ParamAdapter::DetachSetting). */
+    void DetachSettings() noexcept;
+
     /** Edits on the calling thread go to these output changes until EndBlock; the edits made
         on other threads since the last block go first, at offset 0. [audio thread] */
     void BeginBlock(Velmor::Platform::VST3::IParameterChanges* outputs) noexcept;
@@ -67,6 +70,8 @@ public:
     const CConstParam& GetItem(int index) const override { return mAdapters[static_cast<std::size_t>(index)]; }
     CVST3ParamAdapter& GetAdapter(int index) noexcept { return mAdapters[static_cast<std::size_t>(index)]; }
     const CVST3ParamAdapter& GetAdapter(int index) const noexcept { return mAdapters[static_cast<std::size_t>(index)]; }
+    /** Every adapter forgets its CC setting (CVST3ParamAdapter::DetachSetting). */
+    void DetachSettings() noexcept;
 
 private:
     std::deque<CVST3ParamAdapter> mAdapters;

@@ -751,5 +751,35 @@ TEST_F(VST3PlugTest, ProgramNamesUnitsAndMIDIMappingOfWhatDoesNotExistAnswerFals
         EXPECT_EQ(controller->getMidiControllerAssignment(bus, 0, 7, id), kResultFalse) << bus;
 }
 
+// The host releases the component first and goes on asking its controller: the controller
+// answers from what it still holds, never from what the component freed.
+TEST(VST3PlugLifetime, ControllerOutlivingItsComponentAnswersSafely)
+{
+    Velmor::Testing::CTemporaryFolder folder;
+    CTestConfig config(folder.Path());
+    Plugin::CAudioPluginCreationInfo info;
+    info.filter = new CGainProcessor;
+    auto* plug = new CVST3Plug(info, config);
+    void* obj = nullptr;
+    ASSERT_EQ(plug->queryInterface(IEditController::iid.data(), &obj), kResultOk);
+    auto* controller = static_cast<IEditController*>(obj);
+    plug->release();
+
+    String128 text{};
+    EXPECT_EQ(controller->getParamStringByValue(1, 0.5, text), kResultOk);
+    EXPECT_EQ(Narrow(text).empty(), false);
+    EXPECT_DOUBLE_EQ(controller->normalizedParamToPlain(1, 0.5), 1.0);
+    EXPECT_DOUBLE_EQ(controller->plainParamToNormalized(1, 1.0), 0.5);
+    EXPECT_EQ(controller->setParamNormalized(1, 0.75), kResultOk);
+    EXPECT_DOUBLE_EQ(controller->getParamNormalized(1), 0.75);
+    ParameterInfo parameter{};
+    EXPECT_EQ(controller->getParameterInfo(1, parameter), kResultOk);
+    EXPECT_DOUBLE_EQ(parameter.defaultNormalizedValue, 0.5);
+    ParamValue normalized = 0.0;
+    EXPECT_EQ(controller->getParamValueByString(1, text, normalized), kResultOk);
+    EXPECT_EQ(controller->terminate(), kResultOk);
+    controller->release();
+}
+
 } // namespace
 } // namespace VelmorExt::VST3Plugin
