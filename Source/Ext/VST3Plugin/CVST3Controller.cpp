@@ -226,6 +226,7 @@ ParamValue CVST3Controller::normalizedParamToPlain(ParamID id, ParamValue normal
 {
     if (CVST3ParamAdapter* adapter = FindAdapter(id))
         return adapter->ToPlain(normalized);
+    normalized = LimitNormalized(normalized, getParamNormalized(id));
     if (id == static_cast<ParamID>(mFirstProgramChangeId - 1))
         return normalized * 127.0;
     return normalized;
@@ -265,9 +266,15 @@ tresult CVST3Controller::setParamNormalized(ParamID id, ParamValue value)
     if (id == static_cast<ParamID>(mFirstProgramChangeId - 1))
         return kResultOk;
     if (GetProgramChangeChannelOfParam(id, channel))
-        mProgramChangeValues[static_cast<std::size_t>(channel)] = value;
+    {
+        double& stored = mProgramChangeValues[static_cast<std::size_t>(channel)];
+        stored = LimitNormalized(value, stored);
+    }
     else if (GetMIDIControllerOfParam(id, channel, controller))
-        mControllerValues[static_cast<std::size_t>(channel * kControllersPerChannel + controller)] = value;
+    {
+        double& stored = mControllerValues[static_cast<std::size_t>(channel * kControllersPerChannel + controller)];
+        stored = LimitNormalized(value, stored);
+    }
     else
         return kResultFalse;
     return kResultOk;

@@ -74,12 +74,15 @@ double CVST3ParamAdapter::ToNormalized(double plain) const noexcept
 
 double CVST3ParamAdapter::ToPlain(double normalized) const noexcept
 {
+    if (normalized != normalized)
+        return GetValue();
+    normalized = LimitNormalized(normalized, 0.0);
     if (const auto* setting = mSetting.load(std::memory_order_acquire))
         return Objects::NormalizedToParamValue(mInfo, *setting, normalized);
     const Objects::IParamPositionMapper& mapper = *mInfo.GetPositionMapper();
     const double lo = mapper.ValueToPosition(mInfo.GetMinValue());
     const double hi = mapper.ValueToPosition(mInfo.GetMaxValue());
-    return mapper.PositionToValue(lo + (hi - lo) * normalized);
+    return Objects::LimitToParamRange(mInfo, mapper.PositionToValue(lo + (hi - lo) * normalized), GetValue());
 }
 
 void CVST3ParamAdapter::Store(double plain)
@@ -124,7 +127,10 @@ void CVST3ParamAdapter::SetValue(double plain)
 
 void CVST3ParamAdapter::SetNormalizedValue(double normalized)
 {
-    if (std::isnan(normalized) || normalized == GetNormalizedValue())
+    if (std::isnan(normalized))
+        return;
+    normalized = LimitNormalized(normalized, 0.0);
+    if (normalized == GetNormalizedValue())
         return;
     Store(ToPlain(normalized));
 }

@@ -22,6 +22,14 @@ class IParameterChanges;
 namespace VelmorExt::VST3Plugin
 {
 
+/** A host's normalized value as every conversion takes it: limited to 0 ... 1, a NaN giving
+    current. Hosts and fuzzers send anything; this is the one place that decides what of it
+    counts. */
+constexpr double LimitNormalized(double normalized, double current) noexcept
+{
+    return normalized != normalized ? current : (normalized < 0.0 ? 0.0 : (normalized > 1.0 ? 1.0 : normalized));
+}
+
 /** Where the framework's edits of the input adapters go, chosen by the calling thread. On the
     thread that runs the current block they become points of the block's output parameter
     changes, which the host hands on to the controller; on the thread that gave the host's
@@ -114,12 +122,14 @@ public:
 
     ParamID GetIdentifier() const noexcept { return mIdentifier; }
     double ToNormalized(double plain) const noexcept;
+    /** normalized is limited first (LimitNormalized, a NaN giving the current value). */
     double ToPlain(double normalized) const noexcept;
     double GetNormalizedValue() const noexcept { return ToNormalized(GetValue()); }
     /** The host's reset value: the description's own default, normalized. */
     double GetDefaultNormalizedValue() const noexcept { return ToNormalized(mInfo.GetDefaultValue()); }
-    /** A host value: nothing when it is what the adapter already has or not a number; the plain
-        value stored and notified when it changes. Nothing goes back to the host. */
+    /** A host value: nothing when it is not a number or, limited to 0 ... 1, what the adapter
+        already has; the plain value stored and notified when it changes. Nothing goes back to
+        the host. */
     void SetNormalizedValue(double normalized);
     /** An output value: stored, notified when it changed, nothing sent. */
     void SetPlainValue(double plain);

@@ -310,7 +310,8 @@ bool CVST3Plug::CollectParameterEvents(IParameterChanges* changes) noexcept
         ParamValue value = 0.0;
         if (points > 0 && queue->getPoint(points - 1, offset, value) == kResultOk &&
             id < static_cast<ParamID>(inputs.GetCount()))
-            inputs.GetAdapter(static_cast<int>(id)).SetNormalizedValue(value);
+            inputs.GetAdapter(static_cast<int>(id)).SetNormalizedValue(value); // limits it
+
         int channel = 0;
         int controller = 0;
         const bool isController = mController->GetMIDIControllerOfParam(id, channel, controller);
@@ -318,8 +319,10 @@ bool CVST3Plug::CollectParameterEvents(IParameterChanges* changes) noexcept
             continue;
         for (int32 p = 0; p < points; ++p)
         {
-            if (queue->getPoint(p, offset, value) != kResultOk)
+            // A NaN point keeps the controller where it is: no event.
+            if (queue->getPoint(p, offset, value) != kResultOk || value != value)
                 continue;
+            value = LimitNormalized(value, 0.0);
             mScratchEvent.SetTime(offset);
             mScratchEvent.SetSize(3);
             if (!isController)

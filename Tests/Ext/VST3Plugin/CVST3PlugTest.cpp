@@ -716,6 +716,58 @@ TEST_F(VST3PlugTest, StateValuesAreLimitedToTheirRangeAndUnreadableOnesKeepTheDe
     }
 }
 
+// Hosts and fuzzers send points outside 0 ... 1: each is limited before any conversion, and a NaN
+// keeps the current value.
+TEST_F(VST3PlugTest, HostPointsOutsideZeroToOneAreLimitedAndNaNKeepsTheCurrentValue)
+{
+    Setup();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct
+    {
+        double point, gain;
+    } gains[] = {{0.25, 0.5}, {1e10, 2.0}, {nan, 2.0}, {1e300, 2.0}, {-1.0, 0.0}, {inf, 2.0}, {-inf, 0.0}};
+    for (const auto& g : gains)
+    {
+        SCOPED_TRACE(g.point);
+        CChanges changes;
+        changes.Add(1, {{0, g.point}});
+        Block(64, 0.5f, &changes);
+        EXPECT_EQ(controller->GetInputAdapters().GetAdapter(1).GetValue(), g.gain);
+        EXPECT_FLOAT_EQ(out[63], static_cast<float>(0.5 * g.gain));
+    }
+
+    const ParamID controllers = 3 + 1 + 17;
+    CChanges changes;
+    changes.Add(controllers + 7, {{0, inf}, {1, 1e300}, {2, -inf}, {3, nan}, {4, -1e300}});
+    changes.Add(controllers + 129, {{5, inf}, {6, nan}, {7, -1e300}});
+    Processor().midi.clear();
+    Block(64, 0.5f, &changes);
+    const auto& seen = Processor().midi;
+    ASSERT_EQ(seen.size(), 6u);
+    const int expected[] = {127, 127, 0, 0, 8191, -8192};
+    for (std::size_t i = 0; i < seen.size(); ++i)
+        EXPECT_EQ(seen[i].data, expected[i]) << i;
+
+    // The controller's side: the same limits.
+    EXPECT_EQ(controller->setParamNormalized(1, 1e300), kResultOk);
+    EXPECT_EQ(controller->getParamNormalized(1), 1.0);
+    EXPECT_EQ(controller->setParamNormalized(1, nan), kResultOk);
+    EXPECT_EQ(controller->getParamNormalized(1), 1.0);
+    EXPECT_EQ(controller->normalizedParamToPlain(1, 7.0), 2.0);
+    EXPECT_EQ(controller->normalizedParamToPlain(1, -inf), 0.0);
+    EXPECT_TRUE(std::isfinite(controller->normalizedParamToPlain(1, nan)));
+    EXPECT_EQ(controller->normalizedParamToPlain(2, 1e300), 8.0);
+    EXPECT_EQ(controller->setParamNormalized(controllers + 7, 5.0), kResultOk);
+    EXPECT_EQ(controller->getParamNormalized(controllers + 7), 1.0);
+    EXPECT_EQ(controller->setParamNormalized(controllers + 7, nan), kResultOk);
+    EXPECT_EQ(controller->getParamNormalized(controllers + 7), 1.0);
+    String128 text{};
+    EXPECT_EQ(controller->getParamStringByValue(1, inf, text), kResultOk);
+    EXPECT_EQ(Narrow(text).find("nan"), std::string::npos) << Narrow(text);
+    EXPECT_EQ(Narrow(text).find("inf"), std::string::npos) << Narrow(text);
+}
+
 // What does not exist is answered as not existing.
 TEST_F(VST3PlugTest, ProgramNamesUnitsAndMIDIMappingOfWhatDoesNotExistAnswerFalse)
 {
