@@ -244,7 +244,7 @@ ParamValue CVST3Controller::plainParamToNormalized(ParamID id, ParamValue plain)
 ParamValue CVST3Controller::getParamNormalized(ParamID id)
 {
     if (CVST3ParamAdapter* adapter = FindAdapter(id))
-        return adapter->GetNormalizedValue();
+        return adapter->GetHostValue();
     int channel = 0;
     int controller = 0;
     if (GetProgramChangeChannelOfParam(id, channel))
@@ -256,9 +256,11 @@ ParamValue CVST3Controller::getParamNormalized(ParamID id)
 
 tresult CVST3Controller::setParamNormalized(ParamID id, ParamValue value)
 {
+    // The host's view only: the processing takes the host's values from the blocks, where the
+    // host sends them too, at their sample offsets.
     if (CVST3ParamAdapter* adapter = FindAdapter(id))
     {
-        adapter->SetNormalizedValue(value);
+        adapter->SetHostValue(value);
         return kResultOk;
     }
     int channel = 0;

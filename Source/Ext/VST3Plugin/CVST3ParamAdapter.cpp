@@ -87,9 +87,21 @@ double CVST3ParamAdapter::ToPlain(double normalized) const noexcept
 
 void CVST3ParamAdapter::Store(double plain)
 {
+    ForgetHostValue();
     const double old = mValue.exchange(plain, std::memory_order_acq_rel);
     if (old != plain)
         mValueChanged.Notify();
+}
+
+void CVST3ParamAdapter::SetHostValue(double normalized) noexcept
+{
+    mHostValue.store(LimitNormalized(normalized, GetHostValue()), std::memory_order_release);
+}
+
+double CVST3ParamAdapter::GetHostValue() const noexcept
+{
+    const double value = mHostValue.load(std::memory_order_acquire);
+    return value == kNoHostValue ? GetNormalizedValue() : value;
 }
 
 void CVST3ParamAdapter::CloseHostGesture() noexcept
@@ -100,6 +112,7 @@ void CVST3ParamAdapter::CloseHostGesture() noexcept
 
 void CVST3ParamAdapter::SetValue(double plain)
 {
+    ForgetHostValue(); // the plug-in's own word
     const double old = mValue.exchange(plain, std::memory_order_acq_rel);
     switch (GetWay())
     {
@@ -129,9 +142,13 @@ void CVST3ParamAdapter::SetNormalizedValue(double normalized)
 {
     if (std::isnan(normalized))
         return;
+    mPendingOutput.store(false, std::memory_order_release);
     normalized = LimitNormalized(normalized, 0.0);
     if (normalized == GetNormalizedValue())
+    {
+        ForgetHostValue();
         return;
+    }
     Store(ToPlain(normalized));
 }
 

@@ -81,8 +81,10 @@ private:
     output changes, without gestures, which those changes cannot carry. A gesture of each way is
     counted apart, so a learned controller's gesture on the audio thread neither opens nor
     closes one that the GUI holds with the host; the capture events follow their union. Host
-    values (SetNormalizedValue) and output values (SetPlainValue) go nowhere. The value is one
-    atomic double; the capture bits change atomically, so a gesture begins and ends once even
+    values (SetNormalizedValue) and output values (SetPlainValue) go nowhere. The controller's
+    own value for the host (SetHostValue, from setParamNormalized) is kept apart from the value
+    the processing reads, which only the blocks' changes and the plug-in itself set. The value is
+    one atomic double; the capture bits change atomically, so a gesture begins and ends once even
     when threads race. The handler, the setting and the route are borrowed. Built once by its
     collection, which sets it up with Init before sharing it. */
 class CVST3ParamAdapter final
@@ -127,10 +129,17 @@ public:
     double GetNormalizedValue() const noexcept { return ToNormalized(GetValue()); }
     /** The host's reset value: the description's own default, normalized. */
     double GetDefaultNormalizedValue() const noexcept { return ToNormalized(mInfo.GetDefaultValue()); }
-    /** A host value: nothing when it is not a number or, limited to 0 ... 1, what the adapter
-        already has; the plain value stored and notified when it changes. Nothing goes back to
-        the host. */
+    /** A host value from a block: nothing when it is not a number; limited to 0 ... 1; the plain
+        value stored and notified when it changes. It is the host's newest word: a framework edit
+        still waiting to go out is dropped, and the controller's value follows. Nothing goes back
+        to the host. */
     void SetNormalizedValue(double normalized);
+    /** The controller's value for the host (setParamNormalized): stored apart, limited to 0 ... 1
+        (a NaN keeps it); the processing never reads it. */
+    void SetHostValue(double normalized) noexcept;
+    /** What the controller answers the host (getParamNormalized): its own value until the
+        processing side changes the adapter, then the adapter's. */
+    double GetHostValue() const noexcept;
     /** An output value: stored, notified when it changed, nothing sent. */
     void SetPlainValue(double plain);
     /** True once for an edit that is still to go out with a block. */
@@ -152,6 +161,9 @@ private:
         return mRoute != nullptr ? mRoute->GetWay() : CVST3EditRoute::EWay::Host;
     }
     void Store(double plain);
+    void ForgetHostValue() noexcept { mHostValue.store(kNoHostValue, std::memory_order_release); }
+
+    static constexpr double kNoHostValue = -1.0;
 
     ParamID mIdentifier = 0;
     std::atomic<Velmor::Platform::VST3::IComponentHandler*> mHandler{nullptr};
@@ -166,6 +178,7 @@ private:
     std::atomic<int> mCapturing{0}; // kHostGesture | kBlockGesture
     std::atomic<bool> mPendingOutput{false};
     std::atomic<double> mValue{0.0};
+    std::atomic<double> mHostValue{kNoHostValue}; // normalized, or kNoHostValue
 };
 
 } // namespace VelmorExt::VST3Plugin

@@ -37,6 +37,13 @@ void CVST3ParamsAdapter::SetComponentHandler(Velmor::Platform::VST3::IComponentH
     }
 }
 
+void CVST3ParamsAdapter::DropPendingEdits() noexcept
+{
+    (void)mRoute.TakePending();
+    for (CVST3ParamAdapter& adapter : mAdapters)
+        (void)adapter.TakePendingOutput();
+}
+
 void CVST3ParamsAdapter::DetachSettings() noexcept
 {
     for (CVST3ParamAdapter& adapter : mAdapters)

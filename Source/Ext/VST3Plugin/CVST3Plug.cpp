@@ -93,6 +93,9 @@ void CVST3Plug::Construct()
     mController = new CVST3Controller(*mInternals, &mLatencyCheck);
     mRequestedSetup.ioConfigurationIndex = dsp.GetProcessInfo().GetConfigurationIndex();
     mInternals->SetupProcessing(mRequestedSetup, mAppliedSampleRate);
+    // The initial state is what the host reads from the controller anyway: sent back as output
+    // changes it would overwrite what a host sets before the first block.
+    mController->GetInputAdapters().DropPendingEdits();
     ReadTailAndLatency();
     const DSP::IIOConfiguration& configuration = dsp.GetCurrentIOConfiguration();
     mInputStreams.resize(static_cast<std::size_t>(configuration.GetInputs().GetCount()));
@@ -405,11 +408,12 @@ tresult CVST3Plug::process(ProcessData& data)
     CAudioPluginInternalsBase& internals = *mInternals;
     DSP::IFilter& dsp = *internals.GetDSP();
     internals.BeginProcessCall();
+    // The host's changes first: they overrule edits still waiting to go out, which would
+    // otherwise reach the host as output changes ahead of its own values and come back.
+    const bool parameterEvents = CollectParameterEvents(data.inputParameterChanges);
     // Edits made on this thread from here on (learned controllers) go out with this block.
     CVST3ParamsAdapter& inputAdapters = mController->GetInputAdapters();
     inputAdapters.BeginBlock(data.outputParameterChanges);
-
-    const bool parameterEvents = CollectParameterEvents(data.inputParameterChanges);
     internals.GetBypassManager().SetBypass(mController->IsBypassed());
     (void)mMIDIBuffer.AddHostEvents(data.inputEvents);
     if (parameterEvents)          // the host's own events come sorted

@@ -768,6 +768,53 @@ TEST_F(VST3PlugTest, HostPointsOutsideZeroToOneAreLimitedAndNaNKeepsTheCurrentVa
     EXPECT_EQ(Narrow(text).find("inf"), std::string::npos) << Narrow(text);
 }
 
+// A host that sets parameters after creating the plug-in and before its first block (scripts,
+// templates, batch renders) keeps them: the state loaded at creation is sent nowhere, and the
+// host's own changes of a block come before any output change.
+TEST_F(VST3PlugTest, SettingsGivenBeforeTheFirstBlockAreKeptAndNothingStaleIsSentBack)
+{
+    Setup();
+    CChanges changes;
+    changes.Add(1, {{0, 0.25}});
+    changes.Add(2, {{0, 1.0}});
+    Block(64, 0.5f, &changes);
+    EXPECT_EQ(controller->GetInputAdapters().GetAdapter(1).GetValue(), 0.5);
+    EXPECT_EQ(controller->GetInputAdapters().GetAdapter(2).GetValue(), 8.0);
+    EXPECT_FLOAT_EQ(out[63], 0.25f);
+    for (const Testing::CQueue& queue : outputChanges.queues)
+    {
+        SCOPED_TRACE(queue.id);
+        EXPECT_GE(queue.id, 3u) << "an input parameter was sent back to the host";
+    }
+    Block(64, 0.5f);
+    for (const Testing::CQueue& queue : outputChanges.queues)
+        EXPECT_GE(queue.id, 3u) << queue.id;
+}
+
+// The controller's values are the host's view: what the processing hears comes only from the
+// blocks' parameter changes, sample-accurately.
+TEST_F(VST3PlugTest, ControllerValuesReachTheProcessingOnlyThroughTheBlocks)
+{
+    Setup();
+    EXPECT_EQ(controller->setParamNormalized(1, 0.25), kResultOk);
+    EXPECT_EQ(controller->getParamNormalized(1), 0.25);
+    Block(64, 0.5f);
+    EXPECT_FLOAT_EQ(out[63], 0.5f); // the default gain 1 still
+    CChanges changes;
+    changes.Add(1, {{0, 0.25}});
+    Block(64, 0.5f, &changes);
+    EXPECT_FLOAT_EQ(out[63], 0.25f);
+    EXPECT_EQ(controller->getParamNormalized(1), 0.25);
+
+    // A value the plug-in itself changes (a state) is what the controller answers from then on.
+    CMemoryStream saved;
+    ASSERT_EQ(plug->getState(&saved), kResultOk);
+    controller->setParamNormalized(1, 1.0);
+    CMemoryStream reader(saved.data);
+    ASSERT_EQ(plug->setState(&reader), kResultOk);
+    EXPECT_EQ(controller->getParamNormalized(1), 0.25);
+}
+
 // What does not exist is answered as not existing.
 TEST_F(VST3PlugTest, ProgramNamesUnitsAndMIDIMappingOfWhatDoesNotExistAnswerFalse)
 {
