@@ -100,7 +100,9 @@ private:
     bool mInvert = false;
 };
 
-class CBytes final : public IBStream
+/** A host object living in the harness, not reference-counted. */
+template <class Interface>
+class THostObject : public Interface
 {
 public:
     tresult queryInterface(const TUID, void** obj) override
@@ -110,6 +112,11 @@ public:
     }
     uint32 addRef() override { return 1; }
     uint32 release() override { return 1; }
+};
+
+class CBytes final : public THostObject<IBStream>
+{
+public:
     tresult read(void* buffer, int32 numBytes, int32* numBytesRead) override
     {
         if (numBytes < 0)
@@ -142,16 +149,9 @@ public:
     std::size_t position = 0;
 };
 
-class CQueue final : public IParamValueQueue
+class CQueue final : public THostObject<IParamValueQueue>
 {
 public:
-    tresult queryInterface(const TUID, void** obj) override
-    {
-        *obj = nullptr;
-        return kNoInterface;
-    }
-    uint32 addRef() override { return 1; }
-    uint32 release() override { return 1; }
     ParamID getParameterId() override { return id; }
     int32 getPointCount() override { return static_cast<int32>(points.size()); }
     tresult getPoint(int32 index, int32& offset, ParamValue& value) override
@@ -172,16 +172,9 @@ public:
     std::vector<std::pair<int32, ParamValue>> points;
 };
 
-class CChangeList final : public IParameterChanges
+class CChangeList final : public THostObject<IParameterChanges>
 {
 public:
-    tresult queryInterface(const TUID, void** obj) override
-    {
-        *obj = nullptr;
-        return kNoInterface;
-    }
-    uint32 addRef() override { return 1; }
-    uint32 release() override { return 1; }
     int32 getParameterCount() override { return static_cast<int32>(queues.size()); }
     IParamValueQueue* getParameterData(int32 index) override
     {
