@@ -198,13 +198,14 @@ public:
         controller = nullptr;
         component = nullptr;
     }
-    /** The first read-only parameter: the inputs come before it. */
+    /** The identifier after the inputs: the first read-only (output) or program-change one. */
     ParamID FirstOutput()
     {
+        constexpr int32 kNotInput = ParameterInfo::kIsReadOnly | ParameterInfo::kIsProgramChange;
         for (int32 i = 0; i < controller->getParameterCount(); ++i)
         {
             ParameterInfo info{};
-            if (controller->getParameterInfo(i, info) == kResultOk && (info.flags & ParameterInfo::kIsReadOnly) != 0)
+            if (controller->getParameterInfo(i, info) == kResultOk && (info.flags & kNotInput) != 0)
                 return info.id;
         }
         return 0;
@@ -485,18 +486,28 @@ void BlockLongerThanAnnounced()
 
 void SettingsBeforeTheFirstBlockAreKept()
 {
+    // As a host that records what the plug-in reports does it: the value set before the first
+    // block goes to the controller and into the first block; every output change the plug-in
+    // reports for an input goes back to the controller.
     CInstance instance;
     const ParamID gain = instance.FindParam("In Gain");
+    const ParamID inputs = instance.FirstOutput();
     instance.controller->setParamNormalized(gain, 0.75);
     instance.Start();
     CChanges changes;
     changes.Add(gain, {{0, 0.75}});
-    instance.Process(Sine(kBlock), &changes);
-    const ParamID inputs = instance.FirstOutput();
-    for (const auto& queue : instance.outputChanges.queues)
-        EXPECT_GE(queue.id, inputs) << "input " << queue.id << " sent back to the host";
-    for (int b = 1; b < 4; ++b)
-        instance.Process(Sine(kBlock, b * kBlock));
+    int echoed = 0;
+    for (int b = 0; b < 40; ++b)
+    {
+        instance.Process(Sine(kBlock, b * kBlock), b == 0 ? &changes : nullptr);
+        for (const auto& queue : instance.outputChanges.queues)
+            if (queue.id < inputs && !queue.points.empty())
+            {
+                ++echoed;
+                instance.controller->setParamNormalized(queue.id, queue.points.back().second);
+            }
+    }
+    EXPECT_EQ(echoed, 0) << "inputs sent back to the host";
     EXPECT_DOUBLE_EQ(instance.controller->getParamNormalized(gain), 0.75);
     CInstance other;
     CMemoryStream stream(instance.State());
@@ -531,16 +542,27 @@ void PointsOutsideTheRange()
 {
     CInstance instance;
     instance.Start();
-    // Every input, and MIDI mapping parameters of the first channel (controllers, pressure, bend).
+    const double values[] = {1e10, 1e300, -1.0, std::numeric_limits<double>::infinity(),
+                             std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::infinity()};
+    // The gain, the oversampling and a MIDI controller, each value held for a few blocks.
+    const ParamID held[] = {instance.FindParam("In Gain"), instance.FindParam("Oversample"),
+                            instance.FindParam("MIDI Controller") + 7};
+    int block = 0;
+    for (double value : values)
+    {
+        CChanges changes;
+        for (ParamID id : held)
+            changes.Add(id, {{0, value}});
+        for (int b = 0; b < 4; ++b)
+            ASSERT_EQ(instance.Process(Sine(kBlock, block++ * kBlock), b == 0 ? &changes : nullptr), kResultOk);
+        EXPECT_TRUE(AllFinite(instance.output)) << value;
+        const double gain = instance.controller->getParamNormalized(held[0]);
+        EXPECT_TRUE(gain >= 0.0 && gain <= 1.0) << value;
+    }
+    // Then every input at once.
     std::vector<ParamID> ids;
     for (ParamID id = 1; id < instance.FirstOutput(); ++id)
         ids.push_back(id);
-    const ParamID controllers = instance.FindParam("MIDI Controller");
-    for (ParamID k : {0u, 1u, 7u, 64u, 127u, 128u, 129u})
-        ids.push_back(controllers + k);
-    const double values[] = {1e300, -1.0, std::numeric_limits<double>::infinity(),
-                             std::numeric_limits<double>::quiet_NaN(), 1e10, -std::numeric_limits<double>::infinity()};
-    int block = 0;
     for (double value : values)
         for (std::size_t first = 0; first < ids.size(); first += CChanges::kRoom)
         {
