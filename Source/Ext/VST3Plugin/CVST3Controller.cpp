@@ -1,6 +1,7 @@
 #include "Ext/VST3Plugin/CVST3Controller.h"
 
 #include "Ext/VST3Plugin/VST3Strings.h"
+#include "Platform/VST3/ComponentTypes.h"
 #include "Platform/VST3/IComponentHandler.h"
 #include "Platform/VST3/IComponentHandler2.h"
 #include "Velmor/Audio/Plugin/CAudioPluginInternalsBase.h"
@@ -63,6 +64,13 @@ CVST3Controller::CVST3Controller(Velmor::Audio::Plugin::CAudioPluginInternalsBas
 CVST3Controller::~CVST3Controller()
 {
     setComponentHandler(nullptr);
+}
+
+void CVST3Controller::DetachInternals() noexcept
+{
+    mInternals = nullptr;
+    mInputs.DetachSettings();
+    mOutputs.DetachSettings();
 }
 
 tresult CVST3Controller::queryInterface(const TUID iid, void** obj)
@@ -218,6 +226,7 @@ ParamValue CVST3Controller::normalizedParamToPlain(ParamID id, ParamValue normal
 {
     if (CVST3ParamAdapter* adapter = FindAdapter(id))
         return adapter->ToPlain(normalized);
+    normalized = LimitNormalized(normalized, getParamNormalized(id));
     if (id == static_cast<ParamID>(mFirstProgramChangeId - 1))
         return normalized * 127.0;
     return normalized;
@@ -235,7 +244,7 @@ ParamValue CVST3Controller::plainParamToNormalized(ParamID id, ParamValue plain)
 ParamValue CVST3Controller::getParamNormalized(ParamID id)
 {
     if (CVST3ParamAdapter* adapter = FindAdapter(id))
-        return adapter->GetNormalizedValue();
+        return adapter->GetHostValue();
     int channel = 0;
     int controller = 0;
     if (GetProgramChangeChannelOfParam(id, channel))
@@ -247,9 +256,11 @@ ParamValue CVST3Controller::getParamNormalized(ParamID id)
 
 tresult CVST3Controller::setParamNormalized(ParamID id, ParamValue value)
 {
+    // The host's view only: the processing takes the host's values from the blocks, where the
+    // host sends them too, at their sample offsets.
     if (CVST3ParamAdapter* adapter = FindAdapter(id))
     {
-        adapter->SetNormalizedValue(value);
+        adapter->SetHostValue(value);
         return kResultOk;
     }
     int channel = 0;
@@ -257,9 +268,15 @@ tresult CVST3Controller::setParamNormalized(ParamID id, ParamValue value)
     if (id == static_cast<ParamID>(mFirstProgramChangeId - 1))
         return kResultOk;
     if (GetProgramChangeChannelOfParam(id, channel))
-        mProgramChangeValues[static_cast<std::size_t>(channel)] = value;
+    {
+        double& stored = mProgramChangeValues[static_cast<std::size_t>(channel)];
+        stored = LimitNormalized(value, stored);
+    }
     else if (GetMIDIControllerOfParam(id, channel, controller))
-        mControllerValues[static_cast<std::size_t>(channel * kControllersPerChannel + controller)] = value;
+    {
+        double& stored = mControllerValues[static_cast<std::size_t>(channel * kControllersPerChannel + controller)];
+        stored = LimitNormalized(value, stored);
+    }
     else
         return kResultFalse;
     return kResultOk;
@@ -288,9 +305,9 @@ IPlugView* CVST3Controller::createView(FIDString)
     return nullptr; // no editor view without the plug-in's GUI
 }
 
-tresult CVST3Controller::getMidiControllerAssignment(int32, int16 channel, CtrlNumber controller, ParamID& id)
+tresult CVST3Controller::getMidiControllerAssignment(int32 busIndex, int16 channel, CtrlNumber controller, ParamID& id)
 {
-    if (channel < 0 || channel >= kChannels || controller < 0 || controller >= kControllersPerChannel)
+    if (busIndex != 0 || channel < 0 || channel >= kChannels || controller < 0 || controller >= kControllersPerChannel)
         return kResultFalse;
     id = static_cast<ParamID>(mFirstControllerId + kControllersPerChannel * channel + controller);
     return kResultOk;
@@ -329,10 +346,10 @@ tresult CVST3Controller::getProgramListInfo(int32 index, ProgramListInfo& info)
 
 tresult CVST3Controller::getProgramName(ProgramListID listId, int32 index, String128 name)
 {
-    if (listId != kFactoryListId)
-        return kResultFalse;
-    if (mInternals != nullptr && index >= 0 && index < mInternals->GetFactoryPresets().GetCount())
-        CopyToVST3String(name, "Program");
+    if (listId != kFactoryListId || mInternals == nullptr || index < 0 ||
+        index >= mInternals->GetFactoryPresets().GetCount())
+        return kResultFalse; // no such program: the host gets no name to show
+    CopyToVST3String(name, "Program");
     return kResultOk;
 }
 
@@ -356,8 +373,11 @@ tresult CVST3Controller::selectUnit(UnitID unitId)
     return unitId == 0 ? kResultOk : kResultFalse;
 }
 
-tresult CVST3Controller::getUnitByBus(MediaType, BusDirection, int32, int32 channel, UnitID& unitId)
+tresult CVST3Controller::getUnitByBus(MediaType type, BusDirection dir, int32 busIndex, int32 channel, UnitID& unitId)
 {
+    // Only the channels of the one event input bus have units: their program changes.
+    if (type != kEvent || dir != kInput || busIndex != 0 || channel < 0 || channel >= kChannels)
+        return kResultFalse;
     unitId = channel + 1;
     return kResultOk;
 }

@@ -26,8 +26,10 @@ namespace VelmorExt::VST3Plugin
     internals' inputs, the read-only outputs, a "Factory Preset" program change, 16 "MIDI Program
     Change" and 2080 "MIDI Controller" parameters), the parameter adapters given to the internals,
     the MIDI-mapping values and the relay of dirty marks to the host. Output values reach the host
-    only as the block's output parameter changes; the idle refresh stores them. Main thread, except
-    the marked calls. */
+    only as the block's output parameter changes; the idle refresh stores them. The values the host
+    sets here are its own view (getParamNormalized answers them): the processing hears only the
+    blocks' parameter changes. A controller that outlives its component answers from what it holds.
+    Main thread, except the marked calls. */
 class CVST3Controller final : public Velmor::Platform::VST3::IEditController,
                               public Velmor::Platform::VST3::IMidiMapping,
                               public Velmor::Platform::VST3::IUnitInfo
@@ -110,8 +112,9 @@ public:
     void RestartComponent();
     CVST3ParamsAdapter& GetInputAdapters() noexcept { return mInputs; }
     CConstVST3ParamsAdapter& GetOutputAdapters() noexcept { return mOutputs; }
-    /** The component's internals are going: later calls answer without them. */
-    void DetachInternals() noexcept { mInternals = nullptr; }
+    /** The component's internals are going: later calls answer without them, and the adapters
+        forget the CC settings the internals own. */
+    void DetachInternals() noexcept;
     int GetInputCount() const noexcept { return mInputs.GetCount(); }
     int GetOutputCount() const noexcept { return mOutputs.GetCount(); }
 

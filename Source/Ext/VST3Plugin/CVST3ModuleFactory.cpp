@@ -80,23 +80,23 @@ void CVST3ModuleFactory::ReleaseModule()
 IPluginFactory* CVST3ModuleFactory::GetPluginFactory()
 {
     std::lock_guard lock(mMutex);
-    if (mFactory != nullptr)
-    {
-        mFactory->addRef();
+    // A factory whose last release is running on another thread is still in the slot until its
+    // destructor gets this lock: it is not handed out, a new one takes its place.
+    if (mFactory != nullptr && mFactory->TryAddRef())
         return mFactory;
-    }
     if (!mDescribed)
         Describe();
     if (mCreate == nullptr)
         return nullptr;
-    mFactory = new CPluginFactory(mFactoryInfo);
-    mFactory->SetOwnerSlot(&mFactory);
-    if (!mFactory->RegisterClass(mClassInfo, mCreate))
+    auto* factory = new CPluginFactory(mFactoryInfo);
+    if (!factory->RegisterClass(mClassInfo, mCreate))
     {
-        mFactory->release();
+        factory->release(); // not in the slot yet: its destructor does not take the lock
         return nullptr;
     }
-    return mFactory;
+    factory->SetOwnerSlot(&mFactory, mMutex);
+    mFactory = factory;
+    return factory;
 }
 
 } // namespace VelmorExt::VST3Plugin

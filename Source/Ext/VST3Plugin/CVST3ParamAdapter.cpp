@@ -51,7 +51,7 @@ void CVST3ParamAdapter::Init(ParamID identifier, const IConstParamInfo& info,
 {
     mIdentifier = identifier;
     mInfo.CopyFrom(info);
-    mSetting = setting;
+    mSetting.store(setting, std::memory_order_release);
     mRoute = route;
     mValue.store(mInfo.GetDefaultValue(), std::memory_order_release);
 }
@@ -63,8 +63,8 @@ void CVST3ParamAdapter::SetComponentHandler(VST3::IComponentHandler* handler) no
 
 double CVST3ParamAdapter::ToNormalized(double plain) const noexcept
 {
-    if (mSetting != nullptr)
-        return Objects::ParamValueToNormalized(mInfo, *mSetting, plain);
+    if (const auto* setting = mSetting.load(std::memory_order_acquire))
+        return Objects::ParamValueToNormalized(mInfo, *setting, plain);
     const Objects::IParamPositionMapper& mapper = *mInfo.GetPositionMapper();
     const double lo = mapper.ValueToPosition(mInfo.GetMinValue());
     const double hi = mapper.ValueToPosition(mInfo.GetMaxValue());
@@ -74,19 +74,34 @@ double CVST3ParamAdapter::ToNormalized(double plain) const noexcept
 
 double CVST3ParamAdapter::ToPlain(double normalized) const noexcept
 {
-    if (mSetting != nullptr)
-        return Objects::NormalizedToParamValue(mInfo, *mSetting, normalized);
+    if (normalized != normalized)
+        return GetValue();
+    normalized = LimitNormalized(normalized, 0.0);
+    if (const auto* setting = mSetting.load(std::memory_order_acquire))
+        return Objects::NormalizedToParamValue(mInfo, *setting, normalized);
     const Objects::IParamPositionMapper& mapper = *mInfo.GetPositionMapper();
     const double lo = mapper.ValueToPosition(mInfo.GetMinValue());
     const double hi = mapper.ValueToPosition(mInfo.GetMaxValue());
-    return mapper.PositionToValue(lo + (hi - lo) * normalized);
+    return Objects::LimitToParamRange(mInfo, mapper.PositionToValue(lo + (hi - lo) * normalized), GetValue());
 }
 
 void CVST3ParamAdapter::Store(double plain)
 {
+    ForgetHostValue();
     const double old = mValue.exchange(plain, std::memory_order_acq_rel);
     if (old != plain)
         mValueChanged.Notify();
+}
+
+void CVST3ParamAdapter::SetHostValue(double normalized) noexcept
+{
+    mHostValue.store(LimitNormalized(normalized, GetHostValue()), std::memory_order_release);
+}
+
+double CVST3ParamAdapter::GetHostValue() const noexcept
+{
+    const double value = mHostValue.load(std::memory_order_acquire);
+    return value == kNoHostValue ? GetNormalizedValue() : value;
 }
 
 void CVST3ParamAdapter::CloseHostGesture() noexcept
@@ -97,6 +112,7 @@ void CVST3ParamAdapter::CloseHostGesture() noexcept
 
 void CVST3ParamAdapter::SetValue(double plain)
 {
+    ForgetHostValue(); // the plug-in's own word
     const double old = mValue.exchange(plain, std::memory_order_acq_rel);
     switch (GetWay())
     {
@@ -124,8 +140,15 @@ void CVST3ParamAdapter::SetValue(double plain)
 
 void CVST3ParamAdapter::SetNormalizedValue(double normalized)
 {
-    if (std::isnan(normalized) || normalized == GetNormalizedValue())
+    if (std::isnan(normalized))
         return;
+    mPendingOutput.store(false, std::memory_order_release);
+    normalized = LimitNormalized(normalized, 0.0);
+    if (normalized == GetNormalizedValue())
+    {
+        ForgetHostValue();
+        return;
+    }
     Store(ToPlain(normalized));
 }
 

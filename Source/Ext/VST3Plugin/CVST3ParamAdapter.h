@@ -22,6 +22,14 @@ class IParameterChanges;
 namespace VelmorExt::VST3Plugin
 {
 
+/** A host's normalized value as every conversion takes it: limited to 0 ... 1, a NaN giving
+    current. Hosts and fuzzers send anything; this is the one place that decides what of it
+    counts. */
+constexpr double LimitNormalized(double normalized, double current) noexcept
+{
+    return normalized != normalized ? current : (normalized < 0.0 ? 0.0 : (normalized > 1.0 ? 1.0 : normalized));
+}
+
 /** Where the framework's edits of the input adapters go, chosen by the calling thread. On the
     thread that runs the current block they become points of the block's output parameter
     changes, which the host hands on to the controller; on the thread that gave the host's
@@ -73,8 +81,10 @@ private:
     output changes, without gestures, which those changes cannot carry. A gesture of each way is
     counted apart, so a learned controller's gesture on the audio thread neither opens nor
     closes one that the GUI holds with the host; the capture events follow their union. Host
-    values (SetNormalizedValue) and output values (SetPlainValue) go nowhere. The value is one
-    atomic double; the capture bits change atomically, so a gesture begins and ends once even
+    values (SetNormalizedValue) and output values (SetPlainValue) go nowhere. The controller's
+    own value for the host (SetHostValue, from setParamNormalized) is kept apart from the value
+    the processing reads, which only the blocks' changes and the plug-in itself set. The value is
+    one atomic double; the capture bits change atomically, so a gesture begins and ends once even
     when threads race. The handler, the setting and the route are borrowed. Built once by its
     collection, which sets it up with Init before sharing it. */
 class CVST3ParamAdapter final
@@ -96,6 +106,10 @@ public:
         gesture itself stays open for the framework. [main thread] */
     void CloseHostGesture() noexcept;
 
+    /** Forgets the CC setting: conversions then use the description's range. For a controller
+        that outlives the component that owned the settings. [main thread] */
+    void DetachSetting() noexcept { mSetting.store(nullptr, std::memory_order_release); }
+
     Velmor::Core::IEventProvider* GetValueChangedEventProvider() override { return &mValueChanged; }
     double GetValue() const override { return mValue.load(std::memory_order_acquire); }
     const IConstParamInfo& GetInfo() const override { return mInfo; }
@@ -110,13 +124,22 @@ public:
 
     ParamID GetIdentifier() const noexcept { return mIdentifier; }
     double ToNormalized(double plain) const noexcept;
+    /** normalized is limited first (LimitNormalized, a NaN giving the current value). */
     double ToPlain(double normalized) const noexcept;
     double GetNormalizedValue() const noexcept { return ToNormalized(GetValue()); }
     /** The host's reset value: the description's own default, normalized. */
     double GetDefaultNormalizedValue() const noexcept { return ToNormalized(mInfo.GetDefaultValue()); }
-    /** A host value: nothing when it is what the adapter already has or not a number; the plain
-        value stored and notified when it changes. Nothing goes back to the host. */
+    /** A host value from a block: nothing when it is not a number; limited to 0 ... 1; the plain
+        value stored and notified when it changes. It is the host's newest word: a framework edit
+        still waiting to go out is dropped, and the controller's value follows. Nothing goes back
+        to the host. */
     void SetNormalizedValue(double normalized);
+    /** The controller's value for the host (setParamNormalized): stored apart, limited to 0 ... 1
+        (a NaN keeps it); the processing never reads it. */
+    void SetHostValue(double normalized) noexcept;
+    /** What the controller answers the host (getParamNormalized): its own value until the
+        processing side changes the adapter, then the adapter's. */
+    double GetHostValue() const noexcept;
     /** An output value: stored, notified when it changed, nothing sent. */
     void SetPlainValue(double plain);
     /** True once for an edit that is still to go out with a block. */
@@ -138,13 +161,16 @@ private:
         return mRoute != nullptr ? mRoute->GetWay() : CVST3EditRoute::EWay::Host;
     }
     void Store(double plain);
+    void ForgetHostValue() noexcept { mHostValue.store(kNoHostValue, std::memory_order_release); }
+
+    static constexpr double kNoHostValue = -1.0;
 
     ParamID mIdentifier = 0;
     std::atomic<Velmor::Platform::VST3::IComponentHandler*> mHandler{nullptr};
     // The handler that was sent the open gesture's beginEdit, null when none was.
     std::atomic<Velmor::Platform::VST3::IComponentHandler*> mEditHandler{nullptr};
     Velmor::DataModel::Objects::CParamInfo mInfo;
-    const Velmor::Audio::Plugin::IMIDICCSetting* mSetting = nullptr;
+    std::atomic<const Velmor::Audio::Plugin::IMIDICCSetting*> mSetting{nullptr};
     CVST3EditRoute* mRoute = nullptr;
     Velmor::System::CMTEventProvider mValueChanged;
     Velmor::System::CMTEventProvider mBeginCapture;
@@ -152,6 +178,7 @@ private:
     std::atomic<int> mCapturing{0}; // kHostGesture | kBlockGesture
     std::atomic<bool> mPendingOutput{false};
     std::atomic<double> mValue{0.0};
+    std::atomic<double> mHostValue{kNoHostValue}; // normalized, or kNoHostValue
 };
 
 } // namespace VelmorExt::VST3Plugin

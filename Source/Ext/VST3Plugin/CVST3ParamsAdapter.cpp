@@ -37,6 +37,19 @@ void CVST3ParamsAdapter::SetComponentHandler(Velmor::Platform::VST3::IComponentH
     }
 }
 
+void CVST3ParamsAdapter::DropPendingEdits() noexcept
+{
+    (void)mRoute.TakePending();
+    for (CVST3ParamAdapter& adapter : mAdapters)
+        (void)adapter.TakePendingOutput();
+}
+
+void CVST3ParamsAdapter::DetachSettings() noexcept
+{
+    for (CVST3ParamAdapter& adapter : mAdapters)
+        adapter.DetachSetting();
+}
+
 void CVST3ParamsAdapter::BeginBlock(Velmor::Platform::VST3::IParameterChanges* outputs) noexcept
 {
     mRoute.BeginBlock(outputs);
@@ -51,6 +64,12 @@ CConstVST3ParamsAdapter::CConstVST3ParamsAdapter(const CParamInfos& params, cons
                                                  Velmor::Platform::VST3::ParamID firstIdentifier)
 {
     Build(mAdapters, params, settings, firstIdentifier, nullptr);
+}
+
+void CConstVST3ParamsAdapter::DetachSettings() noexcept
+{
+    for (CVST3ParamAdapter& adapter : mAdapters)
+        adapter.DetachSetting();
 }
 
 } // namespace VelmorExt::VST3Plugin

@@ -42,8 +42,15 @@ public:
         handler get their endEdit first. [main thread] */
     void SetComponentHandler(Velmor::Platform::VST3::IComponentHandler* handler) noexcept;
 
+    /** Forgets the edits waiting for a block: values the host never needs to hear (the state
+        loaded at creation). [main thread, before the first block] */
+    void DropPendingEdits() noexcept;
+    /** Every adapter forgets its CC setting (CVST3ParamAdapter::DetachSetting). */
+    void DetachSettings() noexcept;
+
     /** Edits on the calling thread go to these output changes until EndBlock; the edits made
-        on other threads since the last block go first, at offset 0. [audio thread] */
+        on other threads since the last block go at offset 0. Called after the block's host
+        changes are taken, which drop the edits they overrule. [audio thread] */
     void BeginBlock(Velmor::Platform::VST3::IParameterChanges* outputs) noexcept;
     /** The sample offset of the edits made from now on. [audio thread] */
     void SetBlockOffset(Velmor::Platform::VST3::int32 offset) noexcept { mRoute.SetBlockOffset(offset); }
@@ -67,6 +74,8 @@ public:
     const CConstParam& GetItem(int index) const override { return mAdapters[static_cast<std::size_t>(index)]; }
     CVST3ParamAdapter& GetAdapter(int index) noexcept { return mAdapters[static_cast<std::size_t>(index)]; }
     const CVST3ParamAdapter& GetAdapter(int index) const noexcept { return mAdapters[static_cast<std::size_t>(index)]; }
+    /** Every adapter forgets its CC setting (CVST3ParamAdapter::DetachSetting). */
+    void DetachSettings() noexcept;
 
 private:
     std::deque<CVST3ParamAdapter> mAdapters;

@@ -93,6 +93,9 @@ void CVST3Plug::Construct()
     mController = new CVST3Controller(*mInternals, &mLatencyCheck);
     mRequestedSetup.ioConfigurationIndex = dsp.GetProcessInfo().GetConfigurationIndex();
     mInternals->SetupProcessing(mRequestedSetup, mAppliedSampleRate);
+    // The initial state is what the host reads from the controller anyway: sent back as output
+    // changes it would overwrite what a host sets before the first block.
+    mController->GetInputAdapters().DropPendingEdits();
     ReadTailAndLatency();
     const DSP::IIOConfiguration& configuration = dsp.GetCurrentIOConfiguration();
     mInputStreams.resize(static_cast<std::size_t>(configuration.GetInputs().GetCount()));
@@ -310,7 +313,8 @@ bool CVST3Plug::CollectParameterEvents(IParameterChanges* changes) noexcept
         ParamValue value = 0.0;
         if (points > 0 && queue->getPoint(points - 1, offset, value) == kResultOk &&
             id < static_cast<ParamID>(inputs.GetCount()))
-            inputs.GetAdapter(static_cast<int>(id)).SetNormalizedValue(value);
+            inputs.GetAdapter(static_cast<int>(id)).SetNormalizedValue(value); // limits it
+
         int channel = 0;
         int controller = 0;
         const bool isController = mController->GetMIDIControllerOfParam(id, channel, controller);
@@ -318,8 +322,10 @@ bool CVST3Plug::CollectParameterEvents(IParameterChanges* changes) noexcept
             continue;
         for (int32 p = 0; p < points; ++p)
         {
-            if (queue->getPoint(p, offset, value) != kResultOk)
+            // A NaN point keeps the controller where it is: no event.
+            if (queue->getPoint(p, offset, value) != kResultOk || value != value)
                 continue;
+            value = LimitNormalized(value, 0.0);
             mScratchEvent.SetTime(offset);
             mScratchEvent.SetSize(3);
             if (!isController)
@@ -402,11 +408,12 @@ tresult CVST3Plug::process(ProcessData& data)
     CAudioPluginInternalsBase& internals = *mInternals;
     DSP::IFilter& dsp = *internals.GetDSP();
     internals.BeginProcessCall();
+    // The host's changes first: they overrule edits still waiting to go out, which would
+    // otherwise reach the host as output changes ahead of its own values and come back.
+    const bool parameterEvents = CollectParameterEvents(data.inputParameterChanges);
     // Edits made on this thread from here on (learned controllers) go out with this block.
     CVST3ParamsAdapter& inputAdapters = mController->GetInputAdapters();
     inputAdapters.BeginBlock(data.outputParameterChanges);
-
-    const bool parameterEvents = CollectParameterEvents(data.inputParameterChanges);
     internals.GetBypassManager().SetBypass(mController->IsBypassed());
     (void)mMIDIBuffer.AddHostEvents(data.inputEvents);
     if (parameterEvents)          // the host's own events come sorted

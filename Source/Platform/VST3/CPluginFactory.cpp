@@ -39,7 +39,10 @@ CPluginFactory::CPluginFactory(const PFactoryInfo& info) : mInfo(info)
 
 CPluginFactory::~CPluginFactory()
 {
-    if (mOwnerSlot != nullptr && *mOwnerSlot == this)
+    if (mOwnerSlot == nullptr)
+        return;
+    std::lock_guard lock(*mOwnerSlotLock);
+    if (*mOwnerSlot == this)
         *mOwnerSlot = nullptr;
 }
 
@@ -88,6 +91,15 @@ tresult CPluginFactory::queryInterface(const TUID interfaceId, void** obj)
 uint32 CPluginFactory::addRef()
 {
     return mRefCount.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+bool CPluginFactory::TryAddRef() noexcept
+{
+    uint32 count = mRefCount.load(std::memory_order_relaxed);
+    while (count != 0)
+        if (mRefCount.compare_exchange_weak(count, count + 1, std::memory_order_relaxed))
+            return true;
+    return false;
 }
 
 uint32 CPluginFactory::release()

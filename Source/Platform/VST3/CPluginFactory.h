@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <mutex>
 #include <vector>
 
 #include "Platform/VST3/IPluginFactory3.h"
@@ -28,8 +29,17 @@ public:
     /** A UTF-16 class: getClassInfo and getClassInfo2 answer kResultFalse for it. */
     bool RegisterClass(const PClassInfoW& info, CreateFunction create, void* context = nullptr);
 
-    /** A pointer that refers to this factory without a reference, cleared when it is destroyed. */
-    void SetOwnerSlot(CPluginFactory** slot) noexcept { mOwnerSlot = slot; }
+    /** A pointer that refers to this factory without a reference, cleared when it is destroyed.
+        The slot is cleared under slotLock, which its owner also holds while it reads the slot, so
+        a factory being destroyed on another thread is never handed out (see TryAddRef). */
+    void SetOwnerSlot(CPluginFactory** slot, std::mutex& slotLock) noexcept
+    {
+        mOwnerSlot = slot;
+        mOwnerSlotLock = &slotLock;
+    }
+    /** Adds a reference unless the last one is already gone (the factory is being destroyed);
+        false then, and the caller must not use the factory. */
+    bool TryAddRef() noexcept;
 
     tresult queryInterface(const TUID interfaceId, void** obj) override;
     uint32 addRef() override;
@@ -60,6 +70,7 @@ private:
     std::vector<SClass> mClasses;
     std::atomic<uint32> mRefCount{1};
     CPluginFactory** mOwnerSlot = nullptr;
+    std::mutex* mOwnerSlotLock = nullptr;
 };
 
 } // namespace Velmor::Platform::VST3

@@ -23,7 +23,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <cstring>
 #include <filesystem>
+#include <limits>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -589,7 +592,9 @@ TEST_F(VST3PlugTest, BypassAutomationReachesTheBlockAndTerminateDropsTheHandler)
 TEST_F(VST3PlugTest, StateSavedLoadedIntoANewInstanceAndSavedAgainGivesTheSameBytes)
 {
     Setup();
-    controller->setParamNormalized(1, 0.75);
+    CChanges changes;
+    changes.Add(1, {{0, 0.75}});
+    Block(64, 0.5f, &changes);
     CMemoryStream first;
     ASSERT_EQ(plug->getState(&first), kResultOk);
 
@@ -630,6 +635,249 @@ TEST_F(VST3PlugTest, LatencyChangesSeenByBlocksAreReportedOnceFromTheLoop)
     EXPECT_EQ(handler.restarts.load(), 1);
     EXPECT_EQ(handler.lastRestart.load(), kLatencyChanged);
     plug->terminate();
+}
+
+} // namespace
+} // namespace VelmorExt::VST3Plugin
+
+namespace VelmorExt::VST3Plugin
+{
+namespace
+{
+
+// ---- What hosts do between and around the blocks ----
+
+/** The state block with the stored text of input parameter index replaced: what a user editing
+    a saved state by hand gives the host. */
+std::vector<char> WithParamText(const std::vector<char>& state, int index, const std::string& text)
+{
+    std::string xml(state.data() + sizeof(int32));
+    const std::size_t section = xml.find("<inputParams");
+    const std::string key = " p" + std::to_string(index) + "=\"";
+    const std::size_t at = xml.find(key, section);
+    EXPECT_NE(at, std::string::npos) << xml;
+    const std::size_t from = at + key.size();
+    xml.replace(from, xml.find('"', from) - from, text);
+    const auto n = static_cast<int32>(xml.size() + 1);
+    std::vector<char> bytes(sizeof n);
+    std::memcpy(bytes.data(), &n, sizeof n);
+    bytes.insert(bytes.end(), xml.begin(), xml.end());
+    bytes.push_back('\0');
+    return bytes;
+}
+
+/** The plain "Gain" the plug-in holds. */
+double GainOf(CVST3Plug* p)
+{
+    void* obj = nullptr;
+    EXPECT_EQ(p->queryInterface(IEditController::iid.data(), &obj), kResultOk);
+    auto* c = static_cast<CVST3Controller*>(static_cast<IEditController*>(obj));
+    const double value = c->GetInputAdapters().GetAdapter(1).GetValue();
+    c->release();
+    return value;
+}
+
+// A state edited by hand: every value ends inside its parameter's range ("Gain" 0 ... 2, default
+// 1), a value that is not a number keeps the default, and the output stays finite.
+TEST_F(VST3PlugTest, StateValuesAreLimitedToTheirRangeAndUnreadableOnesKeepTheDefault)
+{
+    Setup();
+    CMemoryStream saved;
+    ASSERT_EQ(plug->getState(&saved), kResultOk);
+    const struct
+    {
+        const char* text;
+        double expected;
+    } cases[] = {
+        {"1e300", 2.0}, {"-120", 0.0}, {"inf", 2.0}, {"-inf", 0.0}, {"nan", 1.0}, {"abc", 1.0}, {"0.25", 0.25},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        CVST3Plug* other = Create();
+        ProcessSetup setup{kRealtime, kSample32, 64, 48000.0};
+        other->setupProcessing(setup);
+        other->setActive(true);
+        CMemoryStream edited(WithParamText(saved.data, 1, c.text));
+        EXPECT_EQ(other->setState(&edited), kResultOk);
+        EXPECT_EQ(GainOf(other), c.expected);
+        std::swap(plug, other);
+        Block(64, 0.5f);
+        std::swap(plug, other);
+        EXPECT_FLOAT_EQ(out[0], static_cast<float>(0.5 * c.expected));
+        CMemoryStream again;
+        ASSERT_EQ(other->getState(&again), kResultOk);
+        CVST3Plug* third = Create();
+        CMemoryStream reader(again.data);
+        EXPECT_EQ(third->setState(&reader), kResultOk);
+        EXPECT_EQ(GainOf(third), c.expected);
+        third->release();
+        other->release();
+    }
+}
+
+// Hosts and fuzzers send points outside 0 ... 1: each is limited before any conversion, and a NaN
+// keeps the current value.
+TEST_F(VST3PlugTest, HostPointsOutsideZeroToOneAreLimitedAndNaNKeepsTheCurrentValue)
+{
+    Setup();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct
+    {
+        double point, gain;
+    } gains[] = {{0.25, 0.5}, {1e10, 2.0}, {nan, 2.0}, {1e300, 2.0}, {-1.0, 0.0}, {inf, 2.0}, {-inf, 0.0}};
+    for (const auto& g : gains)
+    {
+        SCOPED_TRACE(g.point);
+        CChanges changes;
+        changes.Add(1, {{0, g.point}});
+        Block(64, 0.5f, &changes);
+        EXPECT_EQ(controller->GetInputAdapters().GetAdapter(1).GetValue(), g.gain);
+        EXPECT_FLOAT_EQ(out[63], static_cast<float>(0.5 * g.gain));
+    }
+
+    const ParamID controllers = 3 + 1 + 17;
+    CChanges changes;
+    changes.Add(controllers + 7, {{0, inf}, {1, 1e300}, {2, -inf}, {3, nan}, {4, -1e300}});
+    changes.Add(controllers + 129, {{5, inf}, {6, nan}, {7, -1e300}});
+    Processor().midi.clear();
+    Block(64, 0.5f, &changes);
+    const auto& seen = Processor().midi;
+    ASSERT_EQ(seen.size(), 6u);
+    const int expected[] = {127, 127, 0, 0, 8191, -8192};
+    for (std::size_t i = 0; i < seen.size(); ++i)
+        EXPECT_EQ(seen[i].data, expected[i]) << i;
+
+    // The controller's side: the same limits.
+    EXPECT_EQ(controller->setParamNormalized(1, 1e300), kResultOk);
+    EXPECT_EQ(controller->getParamNormalized(1), 1.0);
+    EXPECT_EQ(controller->setParamNormalized(1, nan), kResultOk);
+    EXPECT_EQ(controller->getParamNormalized(1), 1.0);
+    EXPECT_EQ(controller->normalizedParamToPlain(1, 7.0), 2.0);
+    EXPECT_EQ(controller->normalizedParamToPlain(1, -inf), 0.0);
+    EXPECT_TRUE(std::isfinite(controller->normalizedParamToPlain(1, nan)));
+    EXPECT_EQ(controller->normalizedParamToPlain(2, 1e300), 8.0);
+    EXPECT_EQ(controller->setParamNormalized(controllers + 7, 5.0), kResultOk);
+    EXPECT_EQ(controller->getParamNormalized(controllers + 7), 1.0);
+    EXPECT_EQ(controller->setParamNormalized(controllers + 7, nan), kResultOk);
+    EXPECT_EQ(controller->getParamNormalized(controllers + 7), 1.0);
+    String128 text{};
+    EXPECT_EQ(controller->getParamStringByValue(1, inf, text), kResultOk);
+    EXPECT_EQ(Narrow(text).find("nan"), std::string::npos) << Narrow(text);
+    EXPECT_EQ(Narrow(text).find("inf"), std::string::npos) << Narrow(text);
+}
+
+// A host that sets parameters after creating the plug-in and before its first block (scripts,
+// templates, batch renders) keeps them: the state loaded at creation is sent nowhere, and the
+// host's own changes of a block come before any output change.
+TEST_F(VST3PlugTest, SettingsGivenBeforeTheFirstBlockAreKeptAndNothingStaleIsSentBack)
+{
+    Setup();
+    CChanges changes;
+    changes.Add(1, {{0, 0.25}});
+    changes.Add(2, {{0, 1.0}});
+    Block(64, 0.5f, &changes);
+    EXPECT_EQ(controller->GetInputAdapters().GetAdapter(1).GetValue(), 0.5);
+    EXPECT_EQ(controller->GetInputAdapters().GetAdapter(2).GetValue(), 8.0);
+    EXPECT_FLOAT_EQ(out[63], 0.25f);
+    for (const Testing::CQueue& queue : outputChanges.queues)
+    {
+        SCOPED_TRACE(queue.id);
+        EXPECT_GE(queue.id, 3u) << "an input parameter was sent back to the host";
+    }
+    Block(64, 0.5f);
+    for (const Testing::CQueue& queue : outputChanges.queues)
+        EXPECT_GE(queue.id, 3u) << queue.id;
+}
+
+// The controller's values are the host's view: what the processing hears comes only from the
+// blocks' parameter changes, sample-accurately.
+TEST_F(VST3PlugTest, ControllerValuesReachTheProcessingOnlyThroughTheBlocks)
+{
+    Setup();
+    EXPECT_EQ(controller->setParamNormalized(1, 0.25), kResultOk);
+    EXPECT_EQ(controller->getParamNormalized(1), 0.25);
+    Block(64, 0.5f);
+    EXPECT_FLOAT_EQ(out[63], 0.5f); // the default gain 1 still
+    CChanges changes;
+    changes.Add(1, {{0, 0.25}});
+    Block(64, 0.5f, &changes);
+    EXPECT_FLOAT_EQ(out[63], 0.25f);
+    EXPECT_EQ(controller->getParamNormalized(1), 0.25);
+
+    // A value the plug-in itself changes (a state) is what the controller answers from then on.
+    CMemoryStream saved;
+    ASSERT_EQ(plug->getState(&saved), kResultOk);
+    controller->setParamNormalized(1, 1.0);
+    CMemoryStream reader(saved.data);
+    ASSERT_EQ(plug->setState(&reader), kResultOk);
+    EXPECT_EQ(controller->getParamNormalized(1), 0.25);
+}
+
+// What does not exist is answered as not existing.
+TEST_F(VST3PlugTest, ProgramNamesUnitsAndMIDIMappingOfWhatDoesNotExistAnswerFalse)
+{
+    String128 name{};
+    EXPECT_EQ(controller->getProgramName(CVST3Controller::kFactoryListId, 0, name), kResultFalse);
+    EXPECT_EQ(controller->getProgramName(CVST3Controller::kFactoryListId, -1, name), kResultFalse);
+    EXPECT_EQ(controller->getProgramName(5, 0, name), kResultFalse);
+
+    const struct
+    {
+        MediaType type;
+        BusDirection direction;
+        int32 bus, channel;
+        tresult result;
+        UnitID unit;
+    } buses[] = {
+        {kEvent, kInput, 0, 0, kResultOk, 1},      {kEvent, kInput, 0, 15, kResultOk, 16},
+        {kEvent, kInput, 0, 16, kResultFalse, -1}, {kEvent, kInput, 0, 40, kResultFalse, -1},
+        {kEvent, kInput, 0, -1, kResultFalse, -1}, {kEvent, kInput, 1, 0, kResultFalse, -1},
+        {kEvent, kOutput, 0, 0, kResultFalse, -1}, {kAudio, kInput, 0, 0, kResultFalse, -1},
+    };
+    for (const auto& b : buses)
+    {
+        SCOPED_TRACE(::testing::Message() << b.type << " " << b.direction << " " << b.bus << " " << b.channel);
+        UnitID unit = -1;
+        EXPECT_EQ(controller->getUnitByBus(b.type, b.direction, b.bus, b.channel, unit), b.result);
+        EXPECT_EQ(unit, b.unit);
+    }
+
+    ParamID id = 0;
+    EXPECT_EQ(controller->getMidiControllerAssignment(0, 0, 7, id), kResultOk);
+    for (int32 bus : {1, -1, 40})
+        EXPECT_EQ(controller->getMidiControllerAssignment(bus, 0, 7, id), kResultFalse) << bus;
+}
+
+// The host releases the component first and goes on asking its controller: the controller
+// answers from what it still holds, never from what the component freed.
+TEST(VST3PlugLifetime, ControllerOutlivingItsComponentAnswersSafely)
+{
+    Velmor::Testing::CTemporaryFolder folder;
+    CTestConfig config(folder.Path());
+    Plugin::CAudioPluginCreationInfo info;
+    info.filter = new CGainProcessor;
+    auto* plug = new CVST3Plug(info, config);
+    void* obj = nullptr;
+    ASSERT_EQ(plug->queryInterface(IEditController::iid.data(), &obj), kResultOk);
+    auto* controller = static_cast<IEditController*>(obj);
+    plug->release();
+
+    String128 text{};
+    EXPECT_EQ(controller->getParamStringByValue(1, 0.5, text), kResultOk);
+    EXPECT_EQ(Narrow(text).empty(), false);
+    EXPECT_DOUBLE_EQ(controller->normalizedParamToPlain(1, 0.5), 1.0);
+    EXPECT_DOUBLE_EQ(controller->plainParamToNormalized(1, 1.0), 0.5);
+    EXPECT_EQ(controller->setParamNormalized(1, 0.75), kResultOk);
+    EXPECT_DOUBLE_EQ(controller->getParamNormalized(1), 0.75);
+    ParameterInfo parameter{};
+    EXPECT_EQ(controller->getParameterInfo(1, parameter), kResultOk);
+    EXPECT_DOUBLE_EQ(parameter.defaultNormalizedValue, 0.5);
+    ParamValue normalized = 0.0;
+    EXPECT_EQ(controller->getParamValueByString(1, text, normalized), kResultOk);
+    EXPECT_EQ(controller->terminate(), kResultOk);
+    controller->release();
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -196,9 +197,10 @@ TEST(CPluginFactory, CreatesOnlyKnownClassesWithKnownInterfaces)
 
 TEST(CPluginFactory, LastReleaseClearsItsOwnerSlot)
 {
+    std::mutex lock;
     CPluginFactory* slot = MakeFactory();
-    slot->SetOwnerSlot(&slot);
-    slot->addRef();
+    slot->SetOwnerSlot(&slot, lock);
+    EXPECT_TRUE(slot->TryAddRef());
     slot->release();
     EXPECT_NE(slot, nullptr);
     slot->release();

@@ -10,6 +10,7 @@
 #include "Velmor/Serialization/IWriteDataStream.h"
 #include "Velmor/System/CFilePath.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -175,8 +176,16 @@ void CAudioPluginDefaultSettings::GetOutputCCSettings(ISettings& settings) const
     mOutputLock.Unlock();
 }
 
+double CAudioPluginDefaultSettings::LimitOutputRefreshRate(double rate) noexcept
+{
+    return std::clamp(rate, kMinOutputRefreshRate, kMaxOutputRefreshRate);
+}
+
 void CAudioPluginDefaultSettings::SetOutputRefreshRate(double rate)
 {
+    if (std::isnan(rate))
+        return;
+    rate = LimitOutputRefreshRate(rate);
     const double stored = mRefreshRate.load(std::memory_order_relaxed);
     if (!(rate < stored) && !(rate > stored))
         return;
@@ -261,10 +270,12 @@ bool CAudioPluginDefaultSettings::DeSerializeFrom(const Serialization::IReadData
     if (version > 2)
     {
         double rate = GetOutputRefreshRate();
-        // A rate that is not a finite number of refreshes per second is not taken.
+        // A rate that is not a finite number of refreshes per second is not taken; one far too
+        // small or large is limited, so the refresh period (sample rate / rate) stays a sane
+        // count of samples.
         const bool read = stream.ReadDouble("outputRefreshRate", rate) && std::isfinite(rate) && rate >= 0.0;
         if (read)
-            mRefreshRate.store(rate, std::memory_order_relaxed);
+            mRefreshRate.store(LimitOutputRefreshRate(rate), std::memory_order_relaxed);
         ok = read && ok;
     }
     else

@@ -40,6 +40,11 @@ public:
     CAudioPluginDefaultSettings& operator=(const CAudioPluginDefaultSettings&) = delete;
     ~CAudioPluginDefaultSettings() override;
 
+    /** The output refresh rates taken, in refreshes per second. */
+    static constexpr double kMinOutputRefreshRate = 1.0;
+    static constexpr double kMaxOutputRefreshRate = 1000.0;
+    static double LimitOutputRefreshRate(double rate) noexcept;
+
     /** Copies the infos and sizes both lists to them, with factory values. */
     void SetParamInfos(const IParamInfos& inputs, const IParamInfos& outputs);
     void SetDefaultOutputRefreshRate(double rate) { mDefaultRefreshRate.store(rate, std::memory_order_relaxed); }
@@ -49,6 +54,7 @@ public:
     void SetSkinFile(const char* path) override;
     void SetInputCCSettings(const ISettings& settings) override;
     void SetOutputCCSettings(const ISettings& settings) override;
+    /** Limited to kMinOutputRefreshRate ... kMaxOutputRefreshRate; a NaN changes nothing. */
     void SetOutputRefreshRate(double rate) override;
     void SetProgramChangeChannel(int channel) override { mProgramChangeChannel.store(channel); }
     char* GetSkinFile() const override;

@@ -211,6 +211,13 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginCreationI
 
     mVariations.Resize(*mDSP, 2);
     mVariations.SetDefaults(*mDSP, 2);
+    const DSP::IFilter::IParamInfos& dspInputs = mDSP->GetInputParamsInfo();
+    for (int i = 0; i < dspInputs.GetCount(); ++i)
+    {
+        const double min = dspInputs.GetItem(i).GetMinValue();
+        const double max = dspInputs.GetItem(i).GetMaxValue();
+        mInputRanges.emplace_back(std::min(min, max), std::max(min, max));
+    }
     mHistory.SetMaxDepth(mOptions.undoHistoryDepth);
     mHistory.SetIncrementalRestore(true);
 
@@ -639,11 +646,16 @@ DSP::CFilterProperties* CAudioPluginInternalsBase::CollectInputChanges() noexcep
     {
         Containers::IValueVector<double>& values = next.GetParamsValues();
         Containers::IVector<Core::IDirty>& flags = next.GetDirtyFlags(0);
-        const int count = std::min(params, mInputAdapters->GetCount() - 1);
+        const int count =
+            std::min({params, mInputAdapters->GetCount() - 1, static_cast<int>(mInputRanges.size())});
         for (int i = 0; i < count; ++i)
         {
-            const double value = mInputAdapters->GetItem(i + 1).GetValue();
+            // The last guard before the DSP: whatever an adapter was given, the DSP gets a value
+            // of the parameter's range, and a NaN changes nothing.
             const double held = values.GetValue(i);
+            const double given = mInputAdapters->GetItem(i + 1).GetValue();
+            const auto [lo, hi] = mInputRanges[static_cast<std::size_t>(i)];
+            const double value = given != given ? held : std::clamp(given, lo, hi);
             if (value < held || value > held)
             {
                 values.SetValue(i, value);

@@ -39,6 +39,7 @@
 
 #include <atomic>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace Velmor::Audio::MIDI
@@ -303,6 +304,8 @@ private:
     std::vector<int> mEditCountdowns;
     int mCountdownStart = 1;
     std::vector<int> mLastOutputCC;
+    // Each DSP input's range, read once: every block limits the adapters' values to it.
+    std::vector<std::pair<double, double>> mInputRanges;
     // The bank is written by the audio thread and by the presets manager.
     std::atomic<int> mBank{0};
     std::atomic<int> mBankMSB{-1};

@@ -6,9 +6,11 @@
 #include "Velmor/Audio/Plugin/IPluginGUI.h"
 #include "Velmor/Audio/Plugin/PresetFolderScan.h"
 #include "Velmor/Containers/CNamedAttributes.h"
+#include "Velmor/Core/ClassicLocale.h"
 #include "Velmor/Core/TextFunctions.h"
 #include "Velmor/DataModel/CDataModelPersistencyPolicy.h"
 #include "Velmor/DataModel/ObjectValues.h"
+#include "Velmor/DataModel/Objects/MIDIControllerConversions.h"
 #include "Velmor/Math/IBinaryFunction.h"
 #include "Velmor/Math/IFunction.h"
 #include "Velmor/Serialization/CEmptyDataObject.h"
@@ -21,6 +23,7 @@
 #include "Velmor/System/FolderList.h"
 
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -56,6 +59,31 @@ const DataModel::IDataModelPersistencyPolicy& Policy()
     return DataModel::CDataModelPersistencyPolicy::GetInstance();
 }
 
+/** The stored value of key, when there is one, as the parameter can hold it: limited to its
+    range; a NaN or a text that is no number (a hand-edited state or preset) gives the default.
+    A text stream reads such text as 0, so its text is looked at; a typed stream holds no text
+    for a number. */
+bool ReadParamValue(const Serialization::IReadDataStream& stream, const char* key,
+                    const DataModel::Objects::IConstParamInfo& info, double& value)
+{
+    if (!stream.ReadDouble(key, value))
+        return false;
+    char* text = nullptr;
+    if (stream.ReadString(key, text) && text != nullptr)
+    {
+        const std::unique_ptr<char[]> owned(text);
+        const char* start = text;
+        while (*start == ' ' || *start == '\t' || *start == '\n' || *start == '\r')
+            ++start;
+        char* end = nullptr;
+        (void)Core::StringToDoubleClassic(start, &end);
+        if (end == start)
+            value = std::numeric_limits<double>::quiet_NaN();
+    }
+    value = DataModel::Objects::LimitToParamRange(info, value, info.GetDefaultValue());
+    return true;
+}
+
 /** "inputParams": "count", then p0, p1, ... over the host's adapters. */
 class CInputParamsSerializer final : public Serialization::ISerializable
 {
@@ -88,7 +116,7 @@ public:
             if (!DataModel::DeSerializeObjectMetadata(stream, key.c_str(), &param.GetObjectInfo(), &Policy()))
                 continue;
             double value = 0.0;
-            if (stream.ReadDouble(key.c_str(), value))
+            if (ReadParamValue(stream, key.c_str(), param.GetInfo(), value))
                 param.SetValue(value);
             else if (!stream.GetModeFlag())
                 param.SetValue(param.GetInfo().GetDefaultValue());

@@ -49,9 +49,15 @@ const Math::IFunction* CCurveInfo::GetDefaultFunction() const
 {
     if (mDefaultFunction != nullptr)
         return mDefaultFunction;
-    if (mCachedDefault == nullptr)
-        mCachedDefault = new Math::CConstantFunction(mYInfo.GetDefaultValue());
-    return mCachedDefault;
+    Math::IFunction* cached = mCachedDefault.load(std::memory_order_acquire);
+    if (cached != nullptr)
+        return cached;
+    auto* made = new Math::CConstantFunction(mYInfo.GetDefaultValue());
+    // A reader that lost the race takes the winner's function and drops its own.
+    if (mCachedDefault.compare_exchange_strong(cached, made, std::memory_order_acq_rel))
+        return made;
+    delete made;
+    return cached;
 }
 
 void CCurveInfo::SetXInfo(const IConstParamInfo& info)
@@ -90,8 +96,7 @@ void CCurveInfo::CopyFrom(const IConstCurveInfo& other)
 
 void CCurveInfo::OnAxisInfoChanged()
 {
-    delete mCachedDefault;
-    mCachedDefault = nullptr;
+    delete mCachedDefault.exchange(nullptr);
     NotifyChange();
 }
 
@@ -110,8 +115,7 @@ void CCurveInfo::StopListeningToAxes()
 
 void CCurveInfo::DropDefaults()
 {
-    delete mCachedDefault;
-    mCachedDefault = nullptr;
+    delete mCachedDefault.exchange(nullptr);
     delete mDefaultFunction;
     mDefaultFunction = nullptr;
 }

@@ -5,13 +5,15 @@
 #include "Velmor/DataModel/Objects/CParamInfo.h"
 #include "Velmor/DataModel/Objects/ICurveInfo.h"
 
+#include <atomic>
+
 namespace Velmor::DataModel::Objects
 {
 
 /** The description of a curve: its two axis infos and a default function. Without an explicit
     default the default is a constant of the y default, made on demand and dropped whenever an
-    axis changes. A change of either axis raises the curve info's change event. One thread at a
-    time. */
+    axis changes. A change of either axis raises the curve info's change event. Changed on one
+    thread at a time; the default may be read from several at once. */
 class CCurveInfo : public CObjectInfo, public virtual ICurveInfo
 {
 public:
@@ -44,7 +46,9 @@ private:
     CParamInfo mYInfo;
     Core::TCommand<CCurveInfo> mAxisListener{this, &CCurveInfo::OnAxisInfoChanged};
     Math::IFunction* mDefaultFunction = nullptr;
-    mutable Math::IFunction* mCachedDefault = nullptr;
+    // Made by the first reader; readers may be on several threads (a product's static
+    // description read by instances created at once), so it is set once, atomically.
+    mutable std::atomic<Math::IFunction*> mCachedDefault{nullptr};
 };
 
 } // namespace Velmor::DataModel::Objects

@@ -40,9 +40,15 @@ const Math::IBinaryFunction* CSurfaceInfo::GetDefaultFunction() const
 {
     if (mDefaultFunction != nullptr)
         return mDefaultFunction;
-    if (mCachedDefault == nullptr)
-        mCachedDefault = new Math::CConstantBinaryFunction(mZInfo.GetDefaultValue());
-    return mCachedDefault;
+    Math::IBinaryFunction* cached = mCachedDefault.load(std::memory_order_acquire);
+    if (cached != nullptr)
+        return cached;
+    auto* made = new Math::CConstantBinaryFunction(mZInfo.GetDefaultValue());
+    // A reader that lost the race takes the winner's function and drops its own.
+    if (mCachedDefault.compare_exchange_strong(cached, made, std::memory_order_acq_rel))
+        return made;
+    delete made;
+    return cached;
 }
 
 void CSurfaceInfo::SetDefaultFunction(const Math::IBinaryFunction& function)
@@ -72,8 +78,7 @@ void CSurfaceInfo::CopyFrom(const IConstSurfaceInfo& other)
 
 void CSurfaceInfo::OnAxisInfoChanged()
 {
-    delete mCachedDefault;
-    mCachedDefault = nullptr;
+    delete mCachedDefault.exchange(nullptr);
     NotifyChange();
 }
 
@@ -94,8 +99,7 @@ void CSurfaceInfo::StopListeningToAxes()
 
 void CSurfaceInfo::DropDefaults()
 {
-    delete mCachedDefault;
-    mCachedDefault = nullptr;
+    delete mCachedDefault.exchange(nullptr);
     delete mDefaultFunction;
     mDefaultFunction = nullptr;
 }

@@ -5,6 +5,8 @@
 #include "Velmor/DataModel/Objects/CParamInfo.h"
 #include "Velmor/DataModel/Objects/ISurfaceInfo.h"
 
+#include <atomic>
+
 namespace Velmor::DataModel::Objects
 {
 
@@ -47,7 +49,9 @@ private:
     CParamInfo mZInfo;
     Core::TCommand<CSurfaceInfo> mAxisListener{this, &CSurfaceInfo::OnAxisInfoChanged};
     Math::IBinaryFunction* mDefaultFunction = nullptr;
-    mutable Math::IBinaryFunction* mCachedDefault = nullptr;
+    // Made by the first reader; readers may be on several threads (a product's static
+    // description read by instances created at once), so it is set once, atomically.
+    mutable std::atomic<Math::IBinaryFunction*> mCachedDefault{nullptr};
 };
 
 } // namespace Velmor::DataModel::Objects

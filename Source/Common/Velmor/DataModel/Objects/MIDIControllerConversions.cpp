@@ -11,16 +11,44 @@
 namespace Velmor::DataModel::Objects
 {
 
+namespace
+{
+
+/** The setting's sub-range as positions, each end limited to the info's range: a setting read
+    from a file may hold any numbers. */
+void SubRangePositions(const IConstParamInfo& info, const Audio::Plugin::IMIDICCSetting& setting, double& lo,
+                       double& hi) noexcept
+{
+    const IParamPositionMapper& mapper = *info.GetPositionMapper();
+    lo = mapper.ValueToPosition(LimitToParamRange(info, setting.GetMin(), info.GetMinValue()));
+    hi = mapper.ValueToPosition(LimitToParamRange(info, setting.GetMax(), info.GetMaxValue()));
+}
+
+} // namespace
+
+double LimitToParamRange(const IConstParamInfo& info, double value, double fallback) noexcept
+{
+    if (std::isnan(value))
+        return fallback;
+    const double min = info.GetMinValue();
+    const double max = info.GetMaxValue();
+    const double lo = min < max ? min : max;
+    const double hi = min < max ? max : min;
+    return value < lo ? lo : (value > hi ? hi : value);
+}
+
 double NormalizedToParamValue(const IConstParamInfo& info, const Audio::Plugin::IMIDICCSetting& setting,
                               double normalized) noexcept
 {
     const Math::IFunction* curve = nullptr;
     const Math::IFunction* inverse = nullptr;
     GetParamValueCurveFunctions(setting.GetCurve(), curve, inverse);
-    const IParamPositionMapper& mapper = *info.GetPositionMapper();
-    const double lo = mapper.ValueToPosition(setting.GetMin());
-    const double hi = mapper.ValueToPosition(setting.GetMax());
-    return mapper.PositionToValue(lo + (hi - lo) * curve->Evaluate(normalized));
+    double lo = 0.0;
+    double hi = 0.0;
+    SubRangePositions(info, setting, lo, hi);
+    const double t = std::isnan(normalized) ? 0.0 : (normalized < 0.0 ? 0.0 : (normalized > 1.0 ? 1.0 : normalized));
+    const double value = info.GetPositionMapper()->PositionToValue(lo + (hi - lo) * curve->Evaluate(t));
+    return LimitToParamRange(info, value, info.GetDefaultValue());
 }
 
 double ParamValueToNormalized(const IConstParamInfo& info, const Audio::Plugin::IMIDICCSetting& setting,
@@ -30,8 +58,9 @@ double ParamValueToNormalized(const IConstParamInfo& info, const Audio::Plugin::
     const Math::IFunction* inverse = nullptr;
     GetParamValueCurveFunctions(setting.GetCurve(), curve, inverse);
     const IParamPositionMapper& mapper = *info.GetPositionMapper();
-    const double lo = mapper.ValueToPosition(setting.GetMin());
-    const double hi = mapper.ValueToPosition(setting.GetMax());
+    double lo = 0.0;
+    double hi = 0.0;
+    SubRangePositions(info, setting, lo, hi);
     double t = mapper.ValueToPosition(value) - lo;
     if (lo < hi || lo > hi)
         t /= hi - lo;

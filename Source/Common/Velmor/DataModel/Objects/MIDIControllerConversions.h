@@ -14,10 +14,16 @@ class IConstParamInfo;
 // setting's response curve shapes the travel between the positions of its sub-range, on top
 // of the info's position mapper. Both read the info and the setting afresh and keep nothing.
 
-/** The normalized value is not clamped. */
+/** A value limited to the info's range; a NaN gives fallback. What reaches a parameter from a
+    state, a preset, a MIDI setting or a host passes here, so nothing outside the range (and
+    nothing that is not a finite number) reaches the processing. */
+double LimitToParamRange(const IConstParamInfo& info, double value, double fallback) noexcept;
+
+/** The normalized value is limited to [0, 1] (a NaN counts as 0) and the setting's sub-range to
+    the info's range (a NaN end is the info's), so the result always lies in the info's range. */
 double NormalizedToParamValue(const IConstParamInfo& info, const Audio::Plugin::IMIDICCSetting& setting,
                               double normalized) noexcept;
-/** The result lies in [0, 1]. */
+/** The result lies in [0, 1]; the setting's sub-range is limited as above. */
 double ParamValueToNormalized(const IConstParamInfo& info, const Audio::Plugin::IMIDICCSetting& setting,
                               double value) noexcept;
 

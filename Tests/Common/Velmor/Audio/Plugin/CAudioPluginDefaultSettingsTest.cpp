@@ -162,6 +162,10 @@ TEST(CAudioPluginDefaultSettings, DamagedFilesKeepFactoryValuesAndLengths)
         {"version 2", "<GlobalSettings version=\"2\" outputRefreshRate=\"20\"/>", -1, 50.0, 0, false},
         {"bad rate", "<GlobalSettings version=\"4\" programChangeChannel=\"3\" outputRefreshRate=\"nan\"/>", 3, 50.0, 0,
          false},
+        // A refresh period of sample rate / rate must stay a count of samples: rates are limited.
+        {"tiny rate", "<GlobalSettings version=\"4\" outputRefreshRate=\"1e-300\"/>", -1, 1.0, 0, false},
+        {"zero rate", "<GlobalSettings version=\"4\" outputRefreshRate=\"0\"/>", -1, 1.0, 0, false},
+        {"huge rate", "<GlobalSettings version=\"4\" outputRefreshRate=\"1e300\"/>", -1, 1000.0, 0, false},
         {"more items than parameters",
          "<GlobalSettings version=\"4\"><inputCCSettings itemCount=\"999999\"><item0 version=\"3\" number=\"77\" "
          "midiEnabled=\"1\" min=\"inf\"/><item7 number=\"5\"/></inputCCSettings></GlobalSettings>",

@@ -79,3 +79,36 @@ TEST(MIDIControllerConversions, SubRangeAndCurveWorkOnPositions)
     const CSetting decade(EParamValueCurve::Linear, 100, 1000);
     EXPECT_NEAR(NormalizedToParamValue(frequency, decade, 0.5), std::sqrt(100.0 * 1000.0), 1e-6);
 }
+
+// A setting read from a state, a preset or "global.pref" may hold any range: conversions stay
+// inside the parameter's own, so a host's point never becomes a value the parameter cannot hold.
+TEST(MIDIControllerConversions, SettingRangesAndResultsStayInsideTheParameterRange)
+{
+    const CParamInfo gain(EParamType::Real, "Gain", "dB", "", nullptr, -40, 40, 0);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct
+    {
+        const char* name;
+        double min, max, normalized, expected;
+    } cases[] = {
+        {"maximum far above", -40, 1e300, 0.5, 0},
+        {"maximum far above, full scale", -40, 1e300, 1, 40},
+        {"minimum far below", -1e300, 40, 0, -40},
+        {"infinite range", -inf, inf, 0.25, -20},
+        {"NaN range is the parameter's", nan, nan, 0.75, 20},
+        {"sub-range kept", -20, 20, 0.5, 0},
+        {"normalized above 1", -40, 40, 5, 40},
+        {"normalized below 0", -40, 40, -1, -40},
+        {"normalized NaN gives a value in range", -40, 40, nan, -40},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const CSetting setting(EParamValueCurve::Linear, c.min, c.max);
+        const double value = NormalizedToParamValue(gain, setting, c.normalized);
+        EXPECT_NEAR(value, c.expected, 1e-9);
+        const double back = ParamValueToNormalized(gain, setting, value);
+        EXPECT_TRUE(back >= 0 && back <= 1) << back;
+    }
+}

@@ -13,7 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
+#include <utility>
+#include <vector>
 
 using namespace Velmor;
 using namespace Velmor::DataModel::Objects;
@@ -87,6 +91,40 @@ TEST(CCurveInfo, ExplicitDefaultIsACloneOfTheGivenFunction)
     EXPECT_EQ(info.GetDefaultFunction()->Evaluate(0), 2);
     CCurveInfo copy(info);
     EXPECT_EQ(copy.GetDefaultFunction()->Evaluate(0), 2);
+}
+
+// A shared description (a product's static curve info) is read by the first instances of a
+// process created on several threads at once: its made-on-demand default is made once, and every
+// reader gets that one function.
+TEST(CCurveInfo, DefaultMadeOnDemandIsMadeOnceForReadersOnSeveralThreads)
+{
+    constexpr int kThreads = 6;
+    for (int round = 0; round < 20; ++round)
+    {
+        const CCurveInfo curve("Curve", "", AxisWithDefault(0), AxisWithDefault(2), nullptr);
+        CSurfaceInfo surface("Surface", "");
+        surface.SetZInfo(AxisWithDefault(3));
+        std::atomic<int> ready{0};
+        std::vector<const void*> curves(kThreads), surfaces(kThreads);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([&, t] {
+                ready.fetch_add(1);
+                while (ready.load() < kThreads)
+                    std::this_thread::yield();
+                curves[static_cast<std::size_t>(t)] = curve.GetDefaultFunction();
+                surfaces[static_cast<std::size_t>(t)] = std::as_const(surface).GetDefaultFunction();
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+        for (int t = 0; t < kThreads; ++t)
+        {
+            EXPECT_EQ(curves[static_cast<std::size_t>(t)], curve.GetDefaultFunction());
+            EXPECT_EQ(surfaces[static_cast<std::size_t>(t)], surface.GetDefaultFunction());
+        }
+        EXPECT_EQ(curve.GetDefaultFunction()->Evaluate(1), 2);
+        EXPECT_EQ(surface.GetDefaultFunction()->Evaluate(1, 1), 3);
+    }
 }
 
 TEST(CSurfaceInfo, AxisChangesReachTheSurfaceAndItsDefault)
