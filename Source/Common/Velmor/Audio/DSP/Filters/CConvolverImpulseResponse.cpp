@@ -189,6 +189,9 @@ void CConvolver::PrepareImpulseResponse()
 
     const SSettings settings = ReadSettings(working.GetParamsValues());
     const auto* source = static_cast<const IAudioData*>(property->GetItem().QueryInterface(IAudioData::InterfaceId));
+    // A response without samples means no convolution, at every rate: nothing to resample.
+    if (source != nullptr && (source->GetSamplesCount() <= 0 || source->GetChannels().GetCount() == 0))
+        source = nullptr;
     const int channels = mJobChannels;
 
     // The response in use: the property's own data, a resampled copy, or a shaped working copy.

@@ -367,6 +367,30 @@ TEST(CConvolver, WithoutResponseAudioPassesAndCurvesAreConstant)
     EXPECT_EQ(convolver.GetTailSize(), 0);
 }
 
+TEST(CConvolver, AnEmptyResponseMeansNoConvolutionAtEveryRate)
+{
+    for (const double rate : {8000.0, 44100.0, 48000.0, 96000.0, 192000.0})
+        for (const bool autoResample : {true, false})
+        {
+            SCOPED_TRACE(testing::Message() << rate << (autoResample ? " resampled" : " as stored"));
+            CConvolver convolver(1);
+            ASSERT_TRUE(InitAndSettle(convolver, rate, 64));
+            // As a state brings it: the property follows the host rate when it resamples.
+            auto* property = new CAudioDataPropertyValue(NewResponse({{}}, 48000.0), autoResample);
+            if (autoResample)
+                property->SetSampleRate(rate);
+            CFilterProperties properties;
+            properties.SetDefaults(convolver);
+            properties.SetCustomProperty(0, property);
+            convolver.SetInputParamsValues(properties);
+            properties.ReleaseValues();
+            ASSERT_TRUE(TakeNewSet(convolver));
+            const auto input = Random(640, 3u);
+            EXPECT_EQ(RunBlocks(convolver, {input}, 64)[0], input);
+            EXPECT_EQ(convolver.GetTailSize(), 0);
+        }
+}
+
 TEST(CConvolver, CurvesShowWaveformAndSpectrum)
 {
     CConvolver convolver(1);
