@@ -460,9 +460,14 @@ void CKordraxCore::OnReset()
     for (CDecimatorChannel& decimator : mDecimators)
         decimator.Reset();
     mEnvelopeValue = 0.0;
+    // Every signal state, the phase shift and the stages out of use included: a reset is how a
+    // host clears whatever an earlier signal left behind.
     for (COversamplingFilterBank* bank : {&mWet, &mDry})
-        for (int s = 0; s < bank->GetStageCount(); ++s)
+        for (int s = 0; s < bank->GetCapacity(); ++s)
             bank->GetStage(s).Reset();
+    auto& states = mPhaseShift.GetStates();
+    for (int c = 0; c < states.GetCount(); ++c)
+        ClearPhaseShift(states[c]);
     for (CHistogram* histogram : {&mInputHistogram, &mOutputHistogram})
     {
         histogram->ClearBins();
@@ -471,6 +476,28 @@ void CKordraxCore::OnReset()
 }
 
 // ---- processing ----
+
+void CKordraxCore::ClearPhaseShift(Velmor::Audio::DSP::Algorithm::CBiquadCascadeState& state) noexcept
+{
+    for (int k = 0; k < state.GetSectionsCount(); ++k)
+        state.GetSection(k) = Algorithm::SBiquadState();
+    state.GetFirstOrder() = Algorithm::SFirstOrderState();
+}
+
+void CKordraxCore::ClearChannel(int channel) noexcept
+{
+    ClearPhaseShift(mPhaseShift.GetState(channel));
+    for (COversamplingFilterBank* bank : {&mWet, &mDry})
+        for (int s = 0; s < bank->GetCapacity(); ++s)
+        {
+            COversamplingStage& stage = bank->GetStage(s);
+            if (channel < stage.up.GetChannelStates().GetCount())
+                CPolyphaseHalfbandFilter::ResetChannel(stage.up.GetChannelState(channel));
+            if (channel < stage.down.GetChannelStates().GetCount())
+                CPolyphaseHalfbandFilter::ResetChannel(stage.down.GetChannelState(channel));
+        }
+    mDecimators[static_cast<std::size_t>(channel)].Clear();
+}
 
 void CKordraxCore::OnProcess(const CProcessContext& context) noexcept
 {
@@ -535,6 +562,13 @@ void CKordraxCore::ProcessFrame(double* frame) noexcept
             double dry = frame[i];
             mDry.ProcessDry(dry, i, dryDepth);
             x = (x - dry) * mix + dry;
+        }
+        if (!std::isfinite(x))
+        {
+            // A value out of range would stay in the recursive states for good: start them
+            // again and give silence for this sample.
+            ClearChannel(i);
+            x = 0.0;
         }
         frame[i] = x;
     }

@@ -140,6 +140,9 @@ private:
     void AdvanceRamp(int slot) noexcept;
     void UpdateDerivedState() noexcept;
     void DesignPhaseShift() noexcept;
+    static void ClearPhaseShift(Velmor::Audio::DSP::Algorithm::CBiquadCascadeState& state) noexcept;
+    /** Clears every signal state of one channel, without allocating. */
+    void ClearChannel(int channel) noexcept;
     void UpdateEnvelope(double level) noexcept;
     void ShapeCurve(Velmor::Audio::DSP::Functions::CAsymWaveShapingFunction& curve, double drive) const noexcept;
     void ConnectOutputCurves();

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <numbers>
 #include <random>
@@ -52,7 +53,12 @@ enum
     kKordraxion = 33,
     kDynRange = 34,
     kOversample = 41,
+    kShiftFreq = 42,
+    kShiftAmount = 43,
     kDrive = 59,
+    kDecimation = 60,
+    kAntiAlias = 61,
+    kCoreMix = 62,
     kPostP1Gain = 71,
     kPostCombMix = 83,
     kPostAnalysis = 85,
@@ -748,6 +754,90 @@ TEST(CKordrax, OutputStaysFiniteAndNormalWhateverTheSettings)
                 ASSERT_TRUE(IsFiniteNormal(output[n])) << n << ": " << output[n];
             previous = setting.values;
         }
+    }
+}
+
+/** Settings whose recursive states a bad sample could reach: the phase shift alone, the whole
+    core, and every section module besides. */
+std::vector<std::pair<const char*, std::vector<double>>> StatefulSettings(const IFilter& probe)
+{
+    return {
+        {"phase shift", With(probe, {{kShiftAmount, 1}})},
+        {"whole core", With(probe, {{kShiftAmount, 100},
+                                    {kShiftFreq, 300},
+                                    {kOversample, 2},
+                                    {kDrive, 4},
+                                    {kDecimation, 2},
+                                    {kAntiAlias, 6},
+                                    {kCoreMix, 50},
+                                    {kDynRange, 100}})},
+        {"every module", With(probe, {{kShiftAmount, 7},
+                                      {kOversample, 1},
+                                      {kGateRatio, 4},
+                                      {kCompRatio, 0.3},
+                                      {kPreLowCutSlope, 4},
+                                      {kPreHighCutSlope, 4},
+                                      {kPreP1Gain, 6},
+                                      {kPreCombMix, 30},
+                                      {kPostP1Gain, -6},
+                                      {kPostCombMix, -30},
+                                      {kPreAnalysis, 1},
+                                      {kPostAnalysis, 1}})},
+    };
+}
+
+TEST(CKordrax, ANonFiniteInputSampleLeavesNoTraceOnceFiniteInputReturns)
+{
+    constexpr double rate = 48000.0;
+    const std::vector<float> noise = Noise(static_cast<int>(rate), 0.5, 21);
+    CKordrax probe({1, true});
+    for (const auto& [what, values] : StatefulSettings(probe))
+        for (const float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                                -std::numeric_limits<float>::infinity()})
+        {
+            SCOPED_TRACE(testing::Message() << what << ", " << bad);
+            CKordrax product({1, true});
+            CKordrax reference({1, true});
+            for (CKordrax* filter : {&product, &reference})
+            {
+                Init(*filter, rate);
+                Apply(*filter, values);
+            }
+            std::vector<float> poisoned = noise;
+            poisoned[1000] = bad;
+            std::vector<float> zeroed = noise;
+            zeroed[1000] = 0.0f;
+            const std::vector<float> output = RunChain(product, poisoned, poisoned);
+            const std::vector<float> expected = RunChain(reference, zeroed, zeroed);
+            for (std::size_t n = 0; n < output.size(); ++n)
+                ASSERT_TRUE(std::isfinite(output[n])) << n;
+            // Within the tail the output is the one of the same input without the bad sample.
+            for (std::size_t n = output.size() / 2; n < output.size(); ++n)
+                ASSERT_NEAR(output[n], expected[n], 1e-6) << n;
+        }
+}
+
+TEST(CKordrax, ResetClearsEveryState)
+{
+    constexpr double rate = 44100.0;
+    const std::vector<float> first = Noise(8 * kBlock, 0.8, 31);
+    const std::vector<float> second = Noise(8 * kBlock, 0.8, 32);
+    CKordrax probe({1, true});
+    for (const auto& [what, values] : StatefulSettings(probe))
+    {
+        SCOPED_TRACE(what);
+        CKordrax used({1, true});
+        CKordrax fresh({1, true});
+        for (CKordrax* filter : {&used, &fresh})
+        {
+            Init(*filter, rate);
+            Apply(*filter, values);
+        }
+        (void)RunChain(used, first, first);
+        // After a reset nothing of what came before may be heard.
+        used.Reset();
+        fresh.Reset();
+        EXPECT_EQ(RunChain(used, second, second), RunChain(fresh, second, second));
     }
 }
 
