@@ -35,6 +35,8 @@ public:
 
     int GetStageCount() const noexcept { return mStageCount; }
     bool HasAntiAlias() const noexcept { return mAntiAlias; }
+    /** Stage k halves the rate of stage k − 1; stage 0 works at the channel's rate. */
+    const COversamplingStage& GetStage(int k) const noexcept { return mStages[k]; }
 
 private:
     void Emit(int stage, double value) noexcept;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -39,6 +40,32 @@ inline double ShapedStep(double distance, double exponent) noexcept
 inline double Flush(double value) noexcept
 {
     return ((std::bit_cast<std::uint64_t>(value) >> 52) & 0x7FF) <= 1 ? 0.0 : value;
+}
+
+/** ln 10^6: a pole rings down by 120 dB in this many time constants. */
+constexpr double kRingDownConstants = 13.815510557964274;
+
+/** Samples per time constant of a pole of the given radius. */
+double TimeConstant(double radius) noexcept
+{
+    // The designs keep every pole inside the unit circle; one on it would ring for good.
+    return radius < 1.0 ? 1.0 / (1.0 - radius) : 1e9;
+}
+
+/** The slowest pole of a halfband filter, in samples of the rate it runs at: its sections work
+    in z^-2, so a coefficient a is a pole of radius sqrt(a) per sample. */
+double HalfbandTimeConstant(const CPolyphaseHalfbandFilter& filter) noexcept
+{
+    double largest = 0.0;
+    for (const Velmor::Core::Array<double>* coefficients : {&filter.GetCoefficientsA(), &filter.GetCoefficientsB()})
+        for (int k = 0; k < coefficients->GetCount(); ++k)
+            largest = std::max(largest, std::fabs((*coefficients)[k]));
+    return TimeConstant(std::sqrt(largest));
+}
+
+double StageTimeConstant(const COversamplingStage& stage) noexcept
+{
+    return std::max(HalfbandTimeConstant(stage.up), HalfbandTimeConstant(stage.down));
 }
 
 CParamValueToText* Text(const char* format)
@@ -210,7 +237,8 @@ CKordraxCore::CKordraxCore(const CKordraxCore& other)
       mDecimators(other.mDecimators),
       mPhaseShift(other.mPhaseShift),
       mPrivateValues(other.mPrivateValues),
-      mDisplayCurve(other.mDisplayCurve)
+      mDisplayCurve(other.mDisplayCurve),
+      mAudibleTail(other.mAudibleTail.load(std::memory_order_relaxed))
 {
     // A copy goes on where its source stands, ramps included, even before its own Init.
     std::copy(&other.mRamp[0][0], &other.mRamp[0][0] + 3 * ParamsCount, &mRamp[0][0]);
@@ -386,6 +414,52 @@ void CKordraxCore::DesignPhaseShift() noexcept
     proc.mFirstOrder[2] = -k;
 }
 
+void CKordraxCore::UpdateAudibleTail() noexcept
+{
+    double tail = 0.0;
+
+    // Phase shift: the slowest pole rings longest, after the group delays of all sections.
+    const auto& sections = mPhaseShift.GetSections();
+    double slowest = 0.0;
+    double sum = 0.0;
+    for (int j = 0; j < sections.GetCount(); ++j)
+    {
+        const double tau = TimeConstant(std::sqrt(std::fabs(sections[j].a2)));
+        slowest = std::max(slowest, tau);
+        sum += tau;
+    }
+    if (mPhaseShift.mFirstOrderWeight != 0.0)
+    {
+        const double tau = TimeConstant(std::fabs(mPhaseShift.mFirstOrder[2]));
+        slowest = std::max(slowest, tau);
+        sum += tau;
+    }
+    if (slowest > 0.0)
+        tail += kRingDownConstants * slowest + 2.0 * sum;
+
+    // Oversampling: stage s of n runs at 2^(n − s) times the rate, an up and a down filter.
+    const int stages = mWet.GetStageCount();
+    for (int s = 0; s < stages; ++s)
+        tail += 2.0 * kRingDownConstants * StageTimeConstant(mWet.GetStage(s)) / static_cast<double>(1 << (stages - s));
+
+    // Decimation: a held value lasts 2^N samples; stage k's filters run at 1 / 2^k of the rate.
+    if (!mDecimators.empty())
+    {
+        const CDecimatorChannel& decimator = mDecimators.front();
+        const int depth = decimator.GetStageCount();
+        if (depth > 0)
+            tail += static_cast<double>(1 << depth);
+        if (decimator.HasAntiAlias())
+            for (int k = 0; k < depth; ++k)
+                tail +=
+                    2.0 * kRingDownConstants * StageTimeConstant(decimator.GetStage(k)) * static_cast<double>(1 << k);
+    }
+
+    const int samples = static_cast<int>(std::min(std::ceil(tail), static_cast<double>(INT_MAX)));
+    mTailSize = samples;
+    mAudibleTail.store(samples, std::memory_order_relaxed);
+}
+
 void CKordraxCore::OnInputParamsChange(const Velmor::Containers::IConstValueVector<double>& values) noexcept
 {
     if (mSampleRate == 0.0)
@@ -414,6 +488,7 @@ void CKordraxCore::OnInputParamsChange(const Velmor::Containers::IConstValueVect
         decimator.SetAntiAlias(antiAlias);
     }
     ShapeCurve(mDisplayCurve, 1.0);
+    UpdateAudibleTail();
 }
 
 // ---- life cycle ----

@@ -16,6 +16,7 @@
 #include "Velmor/Math/TCircularLUTFunction.h"
 #include "Velmor/Math/THistogram.h"
 
+#include <atomic>
 #include <vector>
 
 namespace PluginsFilters
@@ -88,6 +89,9 @@ public:
     const Velmor::Audio::DSP::IProcessInfo& GetProcessInfo() const override { return mProcessInfo; }
     /** Two seconds. */
     int GetTailSize() const override;
+    /** How long the phase shift, the oversampling filters and the decimator can still ring
+        with their current settings: 0 while none of them is in use. */
+    int GetAudibleTailSize() const override { return mAudibleTail.load(std::memory_order_relaxed); }
     void UpdateOutputObjects() override;
     const IParamInfos& GetPrivateOutputParamsInfo() const override;
     const Velmor::Containers::IConstValueVector<double>& GetPrivateOutputParamsValues() const override
@@ -140,6 +144,8 @@ private:
     void AdvanceRamp(int slot) noexcept;
     void UpdateDerivedState() noexcept;
     void DesignPhaseShift() noexcept;
+    /** The audible tail of the current design, also the span the core keeps working on silence. */
+    void UpdateAudibleTail() noexcept;
     static void ClearPhaseShift(Velmor::Audio::DSP::Algorithm::CBiquadCascadeState& state) noexcept;
     /** Clears every signal state of one channel, without allocating. */
     void ClearChannel(int channel) noexcept;
@@ -175,6 +181,7 @@ private:
     CHistogram mPublishedOutputHistogram;
     Velmor::CoreUtilities::TDynamicCollection<Velmor::Core::CDirty, Velmor::Core::IDirty> mCurveFlags{CurvesCount};
     Velmor::Containers::TPointersValueVector<Velmor::Math::IFunction> mCurveValues;
+    std::atomic<int> mAudibleTail{0};
 };
 
 } // namespace PluginsFilters

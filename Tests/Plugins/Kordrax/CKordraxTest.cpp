@@ -841,6 +841,50 @@ TEST(CKordrax, ResetClearsEveryState)
     }
 }
 
+TEST(CKordrax, ReportsAsTailWhatCanStillSound)
+{
+    constexpr double rate = 48000.0;
+    CKordrax probe({1, true});
+    const struct
+    {
+        const char* what;
+        std::vector<double> values;
+        int exactTail; // -1: only bounded by what is heard
+    } rows[] = {
+        {"defaults", Defaults(probe), 0},
+        {"meters, analyzers, limiter and dynamics",
+         With(probe, {{kGateRatio, 4}, {kCompRatio, 0.3}, {kPreAnalysis, 1}, {kPostAnalysis, 1}}), 0},
+        {"oversampling", With(probe, {{kOversample, 2}, {kDrive, 3}}), -1},
+        {"first-order phase shift", With(probe, {{kShiftAmount, 1}}), -1},
+        {"steep phase shift", With(probe, {{kShiftAmount, 40}, {kShiftFreq, 200}}), -1},
+        {"filtered decimation", With(probe, {{kDecimation, 4}, {kAntiAlias, 6}}), -1},
+        {"comb and every module", StatefulSettings(probe)[2].second, -1},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        CKordrax product({1, true});
+        Init(product, rate);
+        Apply(product, row.values);
+        (void)RunChain(product, std::vector<float>(kBlock, 0.0f)); // fades of switched modules end
+        const int tail = product.GetTailSize();
+        if (row.exactTail >= 0)
+            EXPECT_EQ(tail, row.exactTail);
+        ASSERT_GE(tail, 0);
+        ASSERT_LT(tail, static_cast<int>(2.0 * rate)) << "nothing here rings for seconds";
+        // What sounds after the input ends, played with ordinary blocks: nothing beyond the tail.
+        std::vector<float> input = Noise(static_cast<int>(0.1 * rate), 0.5, 41);
+        const std::size_t end = input.size();
+        input.resize(end + static_cast<std::size_t>(tail) + static_cast<std::size_t>(0.2 * rate), 0.0f);
+        const std::vector<float> output = RunChain(product, input, input);
+        std::size_t last = 0;
+        for (std::size_t n = end; n < output.size(); ++n)
+            if (std::fabs(output[n]) > 1e-5f)
+                last = n - end + 1;
+        EXPECT_LE(static_cast<int>(last), tail);
+    }
+}
+
 TEST(CKordrax, BlocksAllocateNothingWithEverySectionOn)
 {
     const double rate = 48000.0;
