@@ -117,7 +117,9 @@ public:
     {
         return mPhaseShift;
     }
-    int GetOversamplingStages() const noexcept { return mWet.GetStageCount(); }
+    int GetOversamplingStages() const noexcept { return mWet[mActiveBanks].GetStageCount(); }
+    /** A change of "Oversample" is being faded in. */
+    bool IsSwitchingOversampling() const noexcept { return mSwitchPhase != kSwitchDone; }
     const CHistogram& GetInputHistogram() const noexcept { return mInputHistogram; }
     const CHistogram& GetOutputHistogram() const noexcept { return mOutputHistogram; }
 
@@ -144,6 +146,11 @@ private:
     void AdvanceRamp(int slot) noexcept;
     void UpdateDerivedState() noexcept;
     void DesignPhaseShift() noexcept;
+    /** Takes the stage count of "Oversample"; once audio ran, through a fade to fresh banks. */
+    void SetOversampling(int stages) noexcept;
+    /** One channel through the wet banks, or the dry ones without shaping, fading between the
+        banks of the previous and the new stage count while a switch runs. */
+    void ProcessBanks(double& x, int channel, bool wet) noexcept;
     /** The audible tail of the current design, also the span the core keeps working on silence. */
     void UpdateAudibleTail() noexcept;
     static void ClearPhaseShift(Velmor::Audio::DSP::Algorithm::CBiquadCascadeState& state) noexcept;
@@ -154,8 +161,11 @@ private:
     void ConnectOutputCurves();
 
     Velmor::Audio::DSP::CFrameProcessor<double> mFrames;
-    COversamplingFilterBank mWet;
-    COversamplingFilterBank mDry;
+    /** Two wet and two dry banks: the ones in use (index mActiveBanks) and, while a change of
+        "Oversample" fades in, the ones of the previous stage count. */
+    COversamplingFilterBank mWet[2];
+    COversamplingFilterBank mDry[2];
+    int mActiveBanks = 0;
     CHistogram mInputHistogram;
     CHistogram mOutputHistogram;
     Velmor::Audio::DSP::CProcessInfo mProcessInfo;
@@ -182,6 +192,19 @@ private:
     Velmor::CoreUtilities::TDynamicCollection<Velmor::Core::CDirty, Velmor::Core::IDirty> mCurveFlags{CurvesCount};
     Velmor::Containers::TPointersValueVector<Velmor::Math::IFunction> mCurveValues;
     std::atomic<int> mAudibleTail{0};
+    // Switching the stage count: the new banks' input fades in while the old banks are heard,
+    // then the output fades across; each phase lasts mSwitchLength samples.
+    enum ESwitchPhase
+    {
+        kSwitchInput,
+        kSwitchOutput,
+        kSwitchDone
+    };
+    int mSwitchPhase = kSwitchDone;
+    int mSwitchPosition = 0;
+    int mSwitchLength = 1;
+    /** Audio ran since the last Init or reset: a new stage count must not click. */
+    bool mSounded = false;
 };
 
 } // namespace PluginsFilters
