@@ -190,7 +190,11 @@ tresult CVST3Plug::setActive(TBool state)
 {
     mActive = state != 0;
     if (mActive)
+    {
         ApplyProcessingSetup();
+        // Activation starts the processing afresh: nothing of an earlier signal stays.
+        mInternals->GetDSP()->Reset();
+    }
     return kResultOk;
 }
 

@@ -14,9 +14,9 @@
 #include "Velmor/Audio/DSP/IAudioStream.h"
 #include "Velmor/Audio/MIDI/MIDIEventFunctions.h"
 #include "Velmor/Audio/Plugin/CAudioPluginDefaultSettings.h"
+#include "Velmor/Audio/Plugin/IAudioPluginDataPath.h"
 #include "Velmor/Audio/Plugin/IMIDICCSetting.h"
 #include "Velmor/Audio/Plugin/IMIDIController.h"
-#include "Velmor/Audio/Plugin/IAudioPluginDataPath.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +24,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -75,6 +76,7 @@ public:
     };
     std::vector<SEvent> midi;
     double gain = 1.0;
+    int resets = 0;
     void SetLatency(int latency) { mLatency = latency; }
 
 protected:
@@ -89,6 +91,7 @@ protected:
             gain = variations->GetNext().GetParamsValues().GetValue(0); // no ramp: the block's end value
     }
     void OnUpdateOutputParams() override { mLevel.value = gain; }
+    void OnReset() override { ++resets; }
     void OnProcess(const DSP::CProcessContext& context) noexcept override
     {
         if (context.midiEvents != nullptr)
@@ -410,6 +413,28 @@ TEST_F(VST3PlugTest, MIDIMappingUnitsAndUnknownIdentifiers)
     ParamValue normalized = -1.0;
     EXPECT_EQ(controller->getParamValueByString(1, text, normalized), kResultOk);
     EXPECT_NEAR(normalized, 0.25, 1e-6);
+}
+
+TEST_F(VST3PlugTest, ActivatingOrStartingProcessingAgainResetsTheProcessing)
+{
+    Setup();
+    Block(16, 0.5f);
+    const struct
+    {
+        const char* what;
+        std::function<void()> cycle;
+    } cycles[] = {
+        {"setProcessing", [&] { plug->setProcessing(false), plug->setProcessing(true); }},
+        {"setActive", [&] { plug->setProcessing(false), plug->setActive(false), plug->setActive(true); }},
+    };
+    for (const auto& c : cycles)
+    {
+        SCOPED_TRACE(c.what);
+        const int before = Processor().resets;
+        c.cycle();
+        EXPECT_GT(Processor().resets, before) << "every state from before is gone";
+        Block(16, 0.5f);
+    }
 }
 
 TEST_F(VST3PlugTest, InterfacesAndSampleSizes)
