@@ -165,10 +165,11 @@ void CAudioDataPropertyValue::UpdatePresentedData()
     mCurrent = resampled;
 }
 
-bool CAudioDataPropertyValue::HasOnlyFiniteSamples(DSP::IAudioData& data)
+bool CAudioDataPropertyValue::HasOnlyFiniteSamples(const DSP::IAudioData& data)
 {
     const std::int64_t count = data.GetSamplesCount();
-    auto& channels = data.GetChannels();
+    // Reading only: the streams' read access is not const.
+    auto& channels = const_cast<DSP::IAudioData&>(data).GetChannels();
     for (int c = 0; c < channels.GetCount(); ++c)
     {
         DSP::IAudioStream& stream = channels.GetItem(c);

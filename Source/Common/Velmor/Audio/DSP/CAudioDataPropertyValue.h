@@ -59,7 +59,7 @@ public:
     bool IsAutoResample() const noexcept { return mAutoResample; }
 
     /** Every sample of every channel is a finite number. */
-    static bool HasOnlyFiniteSamples(DSP::IAudioData& data);
+    static bool HasOnlyFiniteSamples(const DSP::IAudioData& data);
 
 private:
     void UpdatePresentedData();

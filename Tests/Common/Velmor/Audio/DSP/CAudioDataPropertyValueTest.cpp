@@ -160,6 +160,19 @@ TEST(CAudioDataPropertyValue, RefusesStoredDataWithASampleThatIsNotFinite)
     }
 }
 
+TEST(AudioFileLoaders, RefuseAFileWithASampleThatIsNotFinite)
+{
+    Velmor::Testing::CTemporaryFolder folder;
+    std::unique_ptr<CAudioData> file(Testing::MakeAudioData(1, 480, 48000.0));
+    file->GetChannel(0).GetDataForWriting()[100] = std::numeric_limits<float>::infinity();
+    const std::string path = folder / "bad.wav";
+    ASSERT_TRUE(CAudioData::SaveToFile(path.c_str(), *file));
+    CAudioFilePropertyLoader resampling;
+    CAudioFilePropertyLoaderNoResample keeping;
+    EXPECT_EQ(Load(resampling, path), nullptr);
+    EXPECT_EQ(Load(keeping, path), nullptr);
+}
+
 TEST(CAudioDataPropertyValue, AnEmptySourceStaysEmptyAtEveryRate)
 {
     for (const double rate : {8000.0, 44100.0, 96000.0, 192000.0})
