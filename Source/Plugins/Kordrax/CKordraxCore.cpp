@@ -42,6 +42,8 @@ inline double Flush(double value) noexcept
     return ((std::bit_cast<std::uint64_t>(value) >> 52) & 0x7FF) <= 1 ? 0.0 : value;
 }
 
+constexpr double kLongestTailSeconds = 30.0;
+
 /** ln 10^6: a pole rings down by 120 dB in this many time constants. */
 constexpr double kRingDownConstants = 13.815510557964274;
 
@@ -463,7 +465,10 @@ void CKordraxCore::UpdateAudibleTail() noexcept
                     2.0 * kRingDownConstants * StageTimeConstant(decimator.GetStage(k)) * static_cast<double>(1 << k);
     }
 
-    const int samples = static_cast<int>(std::min(std::ceil(tail), static_cast<double>(INT_MAX)));
+    // A design out of bounds (a pole on the unit circle, a value that is not a number) would
+    // ring for good; no setting in range rings for half a minute.
+    const double longest = std::min(kLongestTailSeconds * mSampleRate, static_cast<double>(INT_MAX));
+    const int samples = static_cast<int>(tail >= 0.0 && tail < longest ? std::ceil(tail) : longest);
     mTailSize = samples;
     mAudibleTail.store(samples, std::memory_order_relaxed);
 }
