@@ -885,6 +885,40 @@ TEST(CKordrax, ReportsAsTailWhatCanStillSound)
     }
 }
 
+TEST(CKordrax, SilentBlocksPlayTheTailOut)
+{
+    // Without meters nothing but the sounding modules keeps the chain busy on silent blocks.
+    constexpr double rate = 48000.0;
+    CKordrax probe({1, false});
+    const std::vector<float> input = Noise(4 * kBlock, 0.5, 51);
+    for (const auto& [what, values] :
+         {std::pair{"phase shift", With(probe, {{kShiftAmount, 1}})},
+          std::pair{"oversampling and decimation", With(probe, {{kOversample, 2}, {kDecimation, 3}, {kAntiAlias, 3}})}})
+    {
+        SCOPED_TRACE(what);
+        CKordrax played({1, false});
+        CKordrax flagged({1, false});
+        for (CKordrax* filter : {&played, &flagged})
+        {
+            Init(*filter, rate);
+            Apply(*filter, values);
+            (void)RunChain(*filter, input, input);
+        }
+        ASSERT_GT(played.GetTailSize(), 0);
+        const int blocks = played.GetTailSize() / kBlock + 2;
+        SBlock silent(kBlock);
+        for (int b = 0; b < blocks; ++b)
+        {
+            played.Process(silent.context);
+            const std::vector<float> expected = silent.out;
+            (void)flagged.ProcessIfActive(silent.context);
+            // Past the tail only what is below hearing may be left out.
+            for (int n = 0; n < kBlock; ++n)
+                ASSERT_NEAR(silent.out[n], expected[n], 1e-5) << "block " << b << ", sample " << n;
+        }
+    }
+}
+
 TEST(CKordrax, BlocksAllocateNothingWithEverySectionOn)
 {
     const double rate = 48000.0;
