@@ -112,6 +112,8 @@ TEST(KordraxRender, EqualsTheChainRunDirectly)
         const std::size_t length = rendered.size();
         ASSERT_GE(length, input.size());
         EXPECT_LE(length, input.size() + 48000);
+        if (c.settings.empty())
+            EXPECT_EQ(length, input.size()) << "nothing sounds after the input at the defaults";
         const std::vector<float> direct = RunDirectly(input, c.settings, 256, length);
         ASSERT_EQ(direct.size(), length);
         EXPECT_GT(Peak(direct), 0.05f);
