@@ -78,6 +78,14 @@ public:
     double gain = 1.0;
     int resets = 0;
     void SetLatency(int latency) { mLatency = latency; }
+    /** Keeps working for tail samples on silence, of which audible ones can still be heard. */
+    void SetTail(int tail, int audible)
+    {
+        mTailSize = tail;
+        audibleTail = audible;
+    }
+    int GetAudibleTailSize() const override { return audibleTail; }
+    int audibleTail = 0;
 
 protected:
     void OnInputParamsChange(const Velmor::Containers::IConstValueVector<double>& values) noexcept override
@@ -435,6 +443,14 @@ TEST_F(VST3PlugTest, ActivatingOrStartingProcessingAgainResetsTheProcessing)
         EXPECT_GT(Processor().resets, before) << "every state from before is gone";
         Block(16, 0.5f);
     }
+}
+
+TEST_F(VST3PlugTest, TheTailAHostPlaysOutIsWhatCanStillBeHeard)
+{
+    Setup();
+    Processor().SetTail(48000, 300);
+    Block(16, 0.5f);
+    EXPECT_EQ(plug->getTailSamples(), 300u);
 }
 
 TEST_F(VST3PlugTest, InterfacesAndSampleSizes)
