@@ -1,9 +1,12 @@
 // vst3-render: loads a VST3 bundle as a Linux host does and renders a WAV file through its plug-in
-// into a mono 32-bit float WAV file, latency compensated, with the plug-in's tail played out.
+// into a mono 32-bit float WAV file, latency compensated, with the plug-in's tail played out, and
+// says what it rendered.
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -45,6 +48,15 @@ constexpr const char* kUsage =
 
 // A tail the plug-in calls infinite is played out for this many seconds.
 constexpr double kInfiniteTailSeconds = 10.0;
+
+/** What a render did, for the summary. */
+struct SRenderReport
+{
+    uint32 latency = 0;
+    std::size_t tail = 0;
+    bool infiniteTail = false;
+    double seconds = 0.0;
+};
 
 struct SOptions
 {
@@ -448,10 +460,13 @@ bool SaveState(CPluginHost& host, const std::string& path)
 }
 
 /** Sets up mono buses, renders every input sample plus latency and tail, and keeps the output
-    from the latency on. */
+    from the latency on. The tail is asked for once the input has been played, when the settings
+    given are in force. */
 bool Render(CPluginHost& host, const std::vector<float>& input, double sampleRate, int blockSize,
-            const std::vector<std::pair<ParamID, ParamValue>>& changes, std::vector<float>& output)
+            const std::vector<std::pair<ParamID, ParamValue>>& changes, std::vector<float>& output,
+            SRenderReport& report)
 {
+    const auto started = std::chrono::steady_clock::now();
     IComponent& component = *host.Component();
     IAudioProcessor& processor = *host.Processor();
     const int32 inputBuses = component.getBusCount(kAudio, kInput);
@@ -506,12 +521,10 @@ bool Render(CPluginHost& host, const std::vector<float>& input, double sampleRat
     processor.setProcessing(1);
 
     const uint32 latency = processor.getLatencySamples();
-    const uint32 tailSamples = processor.getTailSamples();
-    const auto tail = tailSamples == kInfiniteTail ? static_cast<std::size_t>(sampleRate * kInfiniteTailSeconds)
-                                                   : static_cast<std::size_t>(tailSamples);
-    const std::size_t total = input.size() + latency + tail;
+    std::size_t total = input.size() + latency;
+    bool tailKnown = false;
     output.clear();
-    output.reserve(input.size() + tail);
+    output.reserve(input.size());
 
     CParameterChanges inputChanges;
     CParameterChanges outputChanges;
@@ -540,8 +553,22 @@ bool Render(CPluginHost& host, const std::vector<float>& input, double sampleRat
     data.outputEvents = &outputEvents;
     data.processContext = &context;
 
-    for (std::size_t start = 0; start < total; start += static_cast<std::size_t>(blockSize))
+    // Blocks end where the input and latency end, so the tail is asked for right there.
+    for (std::size_t start = 0;; start += static_cast<std::size_t>(data.numSamples))
     {
+        if (start >= total)
+        {
+            if (tailKnown)
+                break;
+            const uint32 tailSamples = processor.getTailSamples();
+            report.infiniteTail = tailSamples == kInfiniteTail;
+            report.tail = report.infiniteTail ? static_cast<std::size_t>(sampleRate * kInfiniteTailSeconds)
+                                              : static_cast<std::size_t>(tailSamples);
+            total += report.tail;
+            tailKnown = true;
+            if (start >= total)
+                break;
+        }
         const auto count =
             static_cast<int32>(std::min<std::size_t>(static_cast<std::size_t>(blockSize), total - start));
         data.numSamples = count;
@@ -572,14 +599,24 @@ bool Render(CPluginHost& host, const std::vector<float>& input, double sampleRat
     }
     processor.setProcessing(0);
     component.setActive(0);
+    report.latency = latency;
+    report.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     return true;
 }
 
-bool ReadMonoInput(const std::string& path, std::vector<float>& mono, std::uint32_t& sampleRate)
+bool ReadMonoInput(const std::string& path, std::vector<float>& mono, std::uint32_t& sampleRate, int& channelsCount)
 {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (!fs::exists(path, error))
+        return Fail("no input file " + path);
+    if (fs::is_directory(path, error))
+        return Fail("the input " + path + " is a folder, not a WAV file");
+    if (!std::ifstream(path, std::ios::binary))
+        return Fail("cannot open the input " + path + ": " + std::strerror(errno));
     AudioFile::SInterleavedAudio audio;
     if (!AudioFile::ReadWavFile(path.c_str(), audio))
-        return Fail("cannot read " + path + " as a WAV file");
+        return Fail("cannot read " + path + " as a WAV file (damaged, or not a WAV file)");
     const auto channels = static_cast<std::size_t>(audio.channels);
     mono.assign(audio.samples.size() / channels, 0.0f);
     for (std::size_t frame = 0; frame < mono.size(); ++frame)
@@ -590,6 +627,7 @@ bool ReadMonoInput(const std::string& path, std::vector<float>& mono, std::uint3
         mono[frame] = sum / static_cast<float>(channels);
     }
     sampleRate = audio.sampleRate;
+    channelsCount = audio.channels;
     return true;
 }
 
@@ -603,6 +641,38 @@ bool WriteMonoOutput(const std::string& path, const std::vector<float>& samples,
     return true;
 }
 
+std::string Seconds(std::size_t samples, double sampleRate)
+{
+    char text[64];
+    std::snprintf(text, sizeof(text), "%.3f s", sampleRate > 0.0 ? static_cast<double>(samples) / sampleRate : 0.0);
+    return text;
+}
+
+void PrintSummary(const SOptions& options, std::size_t inputSamples, int channels, std::uint32_t sampleRate,
+                  const std::vector<float>& output, const SRenderReport& report)
+{
+    float peak = 0.0f;
+    for (const float sample : output)
+        peak = std::max(peak, std::fabs(sample));
+    const double rate = sampleRate;
+    std::printf("vst3-render: rendered %s to %s\n", options.input.c_str(), options.output.c_str());
+    std::printf("  input:       %zu samples (%s) at %u Hz, %d channel%s%s\n", inputSamples,
+                Seconds(inputSamples, rate).c_str(), sampleRate, channels, channels == 1 ? "" : "s",
+                channels == 1 ? "" : " mixed to mono");
+    std::printf("  output:      %zu samples (%s), mono 32-bit float\n", output.size(),
+                Seconds(output.size(), rate).c_str());
+    std::printf("  latency:     %u samples (%s), compensated\n", report.latency, Seconds(report.latency, rate).c_str());
+    std::printf("  tail played: %zu samples (%s)%s\n", report.tail, Seconds(report.tail, rate).c_str(),
+                report.infiniteTail ? ", the plug-in's tail is endless" : "");
+    if (peak > 0.0f)
+        std::printf("  peak level:  %.2f dBFS\n", 20.0 * std::log10(static_cast<double>(peak)));
+    else
+        std::printf("  peak level:  silent\n");
+    const double audio = rate > 0.0 ? static_cast<double>(inputSamples + report.tail) / rate : 0.0;
+    std::printf("  time taken:  %.3f s (%.1f times real time)\n", report.seconds,
+                report.seconds > 0.0 ? audio / report.seconds : 0.0);
+}
+
 bool Run(int argc, char** argv)
 {
     SOptions options;
@@ -613,7 +683,8 @@ bool Run(int argc, char** argv)
     }
     std::vector<float> input;
     std::uint32_t sampleRate = 0;
-    if (!options.listParams && !ReadMonoInput(options.input, input, sampleRate))
+    int channels = 0;
+    if (!options.listParams && !ReadMonoInput(options.input, input, sampleRate, channels))
         return false;
 
     CPluginHost host;
@@ -630,11 +701,15 @@ bool Run(int argc, char** argv)
     if (!ResolveParams(*host.Controller(), options, changes))
         return false;
     std::vector<float> output;
-    if (!Render(host, input, sampleRate, options.blockSize, changes, output))
+    SRenderReport report;
+    if (!Render(host, input, sampleRate, options.blockSize, changes, output, report))
         return false;
     if (!options.saveState.empty() && !SaveState(host, options.saveState))
         return false;
-    return WriteMonoOutput(options.output, output, sampleRate);
+    if (!WriteMonoOutput(options.output, output, sampleRate))
+        return false;
+    PrintSummary(options, input.size(), channels, sampleRate, output, report);
+    return true;
 }
 
 } // namespace

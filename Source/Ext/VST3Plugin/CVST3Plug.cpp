@@ -193,7 +193,11 @@ tresult CVST3Plug::setActive(TBool state)
 {
     mActive = state != 0;
     if (mActive)
+    {
         ApplyProcessingSetup();
+        // Activation starts the processing afresh: nothing of an earlier signal stays.
+        mInternals->GetDSP()->Reset();
+    }
     return kResultOk;
 }
 
@@ -261,7 +265,7 @@ tresult CVST3Plug::setProcessing(TBool state)
 void CVST3Plug::ReadTailAndLatency() noexcept
 {
     const DSP::IFilter& dsp = *mInternals->GetDSP();
-    mTail.store(dsp.GetTailSize());
+    mTail.store(dsp.GetAudibleTailSize());
     mLatency.store(dsp.GetLatency());
 }
 
@@ -284,7 +288,7 @@ void CVST3Plug::ApplyProcessingSetup()
 void CVST3Plug::CheckLatency()
 {
     const DSP::IFilter& dsp = *mInternals->GetDSP();
-    mTail.store(dsp.GetTailSize());
+    mTail.store(dsp.GetAudibleTailSize());
     const int32 latency = dsp.GetLatency();
     if (mLatency.exchange(latency) != latency)
         mLatencyChanged.exchange(1);
@@ -465,7 +469,7 @@ tresult CVST3Plug::process(ProcessData& data)
     ProcessOutputs(data.outputParameterChanges, samples == 0, &target);
     if (dsp.GetCurrentIOConfiguration().GetOutputs().GetCount() == 0)
         PassThroughAudio(data);
-    mTail.store(dsp.GetTailSize());
+    mTail.store(dsp.GetAudibleTailSize());
     inputAdapters.EndBlock();
     internals.EndProcessCall();
 

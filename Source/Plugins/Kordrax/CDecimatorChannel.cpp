@@ -14,9 +14,17 @@ void CDecimatorChannel::Reset()
 {
     for (int k = 0; k < kMaxStages; ++k)
     {
-        mStages[k].Reset();
         (void)mInputRings[k].SetSize(2);
         (void)mOutputRings[k].SetSize(256 >> k);
+    }
+    Clear();
+}
+
+void CDecimatorChannel::Clear() noexcept
+{
+    for (int k = 0; k < kMaxStages; ++k)
+    {
+        mStages[k].Reset();
         for (Velmor::Core::TCircularBuffer<double>* ring : {&mInputRings[k], &mOutputRings[k]})
         {
             std::fill_n(ring->GetData(), ring->GetCount(), 0.0);

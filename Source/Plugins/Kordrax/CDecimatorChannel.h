@@ -22,6 +22,8 @@ public:
 
     /** Clears every filter, ring position and counter, so no earlier value is read again. */
     void Reset();
+    /** The same within the rings' current sizes: allocates nothing. */
+    void Clear() noexcept;
     /** Stages that leave use get their counters cleared; the rest keep their state. */
     void SetStageCount(int count) noexcept;
     /** Level 0 is plain sample-and-hold; levels 1 to 6 design the filters at that order (gentle
@@ -33,6 +35,8 @@ public:
 
     int GetStageCount() const noexcept { return mStageCount; }
     bool HasAntiAlias() const noexcept { return mAntiAlias; }
+    /** Stage k halves the rate of stage k − 1; stage 0 works at the channel's rate. */
+    const COversamplingStage& GetStage(int k) const noexcept { return mStages[k]; }
 
 private:
     void Emit(int stage, double value) noexcept;

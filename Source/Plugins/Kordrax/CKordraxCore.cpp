@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -39,6 +40,34 @@ inline double ShapedStep(double distance, double exponent) noexcept
 inline double Flush(double value) noexcept
 {
     return ((std::bit_cast<std::uint64_t>(value) >> 52) & 0x7FF) <= 1 ? 0.0 : value;
+}
+
+constexpr double kLongestTailSeconds = 30.0;
+
+/** ln 10^6: a pole rings down by 120 dB in this many time constants. */
+constexpr double kRingDownConstants = 13.815510557964274;
+
+/** Samples per time constant of a pole of the given radius. */
+double TimeConstant(double radius) noexcept
+{
+    // The designs keep every pole inside the unit circle; one on it would ring for good.
+    return radius < 1.0 ? 1.0 / (1.0 - radius) : 1e9;
+}
+
+/** The slowest pole of a halfband filter, in samples of the rate it runs at: its sections work
+    in z^-2, so a coefficient a is a pole of radius sqrt(a) per sample. */
+double HalfbandTimeConstant(const CPolyphaseHalfbandFilter& filter) noexcept
+{
+    double largest = 0.0;
+    for (const Velmor::Core::Array<double>* coefficients : {&filter.GetCoefficientsA(), &filter.GetCoefficientsB()})
+        for (int k = 0; k < coefficients->GetCount(); ++k)
+            largest = std::max(largest, std::fabs((*coefficients)[k]));
+    return TimeConstant(std::sqrt(largest));
+}
+
+double StageTimeConstant(const COversamplingStage& stage) noexcept
+{
+    return std::max(HalfbandTimeConstant(stage.up), HalfbandTimeConstant(stage.down));
 }
 
 CParamValueToText* Text(const char* format)
@@ -178,8 +207,10 @@ double EnvelopeCoefficient(double length) noexcept
 
 CKordraxCore::CKordraxCore(int channelsCount)
     : mFrames({2 * std::max(channelsCount, 1), std::max(channelsCount, 1), 0}),
-      mWet(std::max(channelsCount, 1), 2),
-      mDry(std::max(channelsCount, 1), 2),
+      mWet{COversamplingFilterBank(std::max(channelsCount, 1), 2),
+           COversamplingFilterBank(std::max(channelsCount, 1), 2)},
+      mDry{COversamplingFilterBank(std::max(channelsCount, 1), 2),
+           COversamplingFilterBank(std::max(channelsCount, 1), 2)},
       mProcessInfo(MakeCoreProcessInfo(std::max(channelsCount, 1))),
       mChannelsCount(std::max(channelsCount, 1)),
       mDecimators(static_cast<std::size_t>(std::max(channelsCount, 1))),
@@ -195,8 +226,9 @@ CKordraxCore::CKordraxCore(const CKordraxCore& other)
     : IFilter(),
       CBaseCoreDSPFilter(other),
       mFrames(other.mFrames),
-      mWet(other.mWet),
-      mDry(other.mDry),
+      mWet{other.mWet[0], other.mWet[1]},
+      mDry{other.mDry[0], other.mDry[1]},
+      mActiveBanks(other.mActiveBanks),
       mProcessInfo(other.mProcessInfo),
       mSamplesPerMs(other.mSamplesPerMs),
       mRadiansPerHz(other.mRadiansPerHz),
@@ -210,7 +242,12 @@ CKordraxCore::CKordraxCore(const CKordraxCore& other)
       mDecimators(other.mDecimators),
       mPhaseShift(other.mPhaseShift),
       mPrivateValues(other.mPrivateValues),
-      mDisplayCurve(other.mDisplayCurve)
+      mDisplayCurve(other.mDisplayCurve),
+      mAudibleTail(other.mAudibleTail.load(std::memory_order_relaxed)),
+      mSwitchPhase(other.mSwitchPhase),
+      mSwitchPosition(other.mSwitchPosition),
+      mSwitchLength(other.mSwitchLength),
+      mSounded(other.mSounded)
 {
     // A copy goes on where its source stands, ramps included, even before its own Init.
     std::copy(&other.mRamp[0][0], &other.mRamp[0][0] + 3 * ParamsCount, &mRamp[0][0]);
@@ -386,24 +423,106 @@ void CKordraxCore::DesignPhaseShift() noexcept
     proc.mFirstOrder[2] = -k;
 }
 
-void CKordraxCore::OnInputParamsChange(const Velmor::Containers::IConstValueVector<double>& values) noexcept
+void CKordraxCore::UpdateAudibleTail() noexcept
 {
-    if (mSampleRate == 0.0)
-        return;
-    ConvertParamValues(values, 0);
-    const int stages = std::clamp(static_cast<int>(mRamp[0][Oversample] + 0.5), 0, 2);
-    for (COversamplingFilterBank* bank : {&mWet, &mDry})
+    double tail = 0.0;
+
+    // Phase shift: the slowest pole rings longest, after the group delays of all sections.
+    const auto& sections = mPhaseShift.GetSections();
+    double slowest = 0.0;
+    double sum = 0.0;
+    for (int j = 0; j < sections.GetCount(); ++j)
     {
-        const int old = bank->GetStageCount();
-        bank->SetStageCount(stages);
-        for (int s = old; s < bank->GetStageCount(); ++s)
-            bank->GetStage(s).Reset();
+        const double tau = TimeConstant(std::sqrt(std::fabs(sections[j].a2)));
+        slowest = std::max(slowest, tau);
+        sum += tau;
+    }
+    if (mPhaseShift.mFirstOrderWeight != 0.0)
+    {
+        const double tau = TimeConstant(std::fabs(mPhaseShift.mFirstOrder[2]));
+        slowest = std::max(slowest, tau);
+        sum += tau;
+    }
+    if (slowest > 0.0)
+        tail += kRingDownConstants * slowest + 2.0 * sum;
+
+    // Oversampling: stage s of n runs at 2^(n − s) times the rate, an up and a down filter.
+    COversamplingFilterBank& wet = mWet[mActiveBanks];
+    const int stages = wet.GetStageCount();
+    for (int s = 0; s < stages; ++s)
+        tail += 2.0 * kRingDownConstants * StageTimeConstant(wet.GetStage(s)) / static_cast<double>(1 << (stages - s));
+
+    // Decimation: a held value lasts 2^N samples; stage k's filters run at 1 / 2^k of the rate.
+    if (!mDecimators.empty())
+    {
+        const CDecimatorChannel& decimator = mDecimators.front();
+        const int depth = decimator.GetStageCount();
+        if (depth > 0)
+            tail += static_cast<double>(1 << depth);
+        if (decimator.HasAntiAlias())
+            for (int k = 0; k < depth; ++k)
+                tail +=
+                    2.0 * kRingDownConstants * StageTimeConstant(decimator.GetStage(k)) * static_cast<double>(1 << k);
+    }
+
+    // A design out of bounds (a pole on the unit circle, a value that is not a number) would
+    // ring for good; no setting in range rings for half a minute.
+    const double longest = std::min(kLongestTailSeconds * mSampleRate, static_cast<double>(INT_MAX));
+    const int samples = static_cast<int>(tail >= 0.0 && tail < longest ? std::ceil(tail) : longest);
+    mTailSize = samples;
+    mAudibleTail.store(samples, std::memory_order_relaxed);
+}
+
+void CKordraxCore::SetOversampling(int stages) noexcept
+{
+    if (!mSounded)
+    {
+        // Nothing was heard yet: the banks in use take the count; stages coming into use start
+        // from silence.
+        mSwitchPhase = kSwitchDone;
+        for (COversamplingFilterBank* bank : {&mWet[mActiveBanks], &mDry[mActiveBanks]})
+        {
+            const int old = bank->GetStageCount();
+            bank->SetStageCount(stages);
+            for (int s = old; s < bank->GetStageCount(); ++s)
+                bank->GetStage(s).Reset();
+        }
+    }
+    else if (mSwitchPhase == kSwitchInput && stages == mWet[mActiveBanks ^ 1].GetStageCount())
+    {
+        // Back to the count still heard before anything of the new one was: the switch is off.
+        mActiveBanks ^= 1;
+        mSwitchPhase = kSwitchDone;
+    }
+    else if (stages != mWet[mActiveBanks].GetStageCount())
+    {
+        // Every stage changes its rate or comes into use: the new count runs on the other banks
+        // from silence, beside the banks in use, and takes over through a fade. A change during
+        // a fade starts it again from the banks in use.
+        mActiveBanks ^= 1;
+        for (COversamplingFilterBank* bank : {&mWet[mActiveBanks], &mDry[mActiveBanks]})
+        {
+            bank->SetStageCount(stages);
+            for (int s = 0; s < bank->GetCapacity(); ++s)
+                bank->GetStage(s).Reset();
+        }
+        mSwitchPhase = kSwitchInput;
+        mSwitchPosition = 0;
+    }
+    for (COversamplingFilterBank* bank : {&mWet[0], &mWet[1], &mDry[0], &mDry[1]})
         for (int s = 0; s < bank->GetStageCount(); ++s)
         {
             bank->GetStage(s).up.Design(3, true);
             bank->GetStage(s).down.Design(3, true);
         }
-    }
+}
+
+void CKordraxCore::OnInputParamsChange(const Velmor::Containers::IConstValueVector<double>& values) noexcept
+{
+    if (mSampleRate == 0.0)
+        return;
+    ConvertParamValues(values, 0);
+    SetOversampling(std::clamp(static_cast<int>(mRamp[0][Oversample] + 0.5), 0, 2));
     mDisplayRefresh = mRamp[0][ShapeMix] != mEnvelope.outputScale;
     UpdateDerivedState();
     const int decimation = static_cast<int>(mRamp[0][Decimation] + 0.5);
@@ -414,6 +533,7 @@ void CKordraxCore::OnInputParamsChange(const Velmor::Containers::IConstValueVect
         decimator.SetAntiAlias(antiAlias);
     }
     ShapeCurve(mDisplayCurve, 1.0);
+    UpdateAudibleTail();
 }
 
 // ---- life cycle ----
@@ -435,8 +555,12 @@ void CKordraxCore::OnInit(const CProcessSetup& setup, double sampleRate)
 
     mChannelsCount = outputs;
     mDecimators.resize(static_cast<std::size_t>(outputs));
-    mWet.Setup(outputs, 2);
-    mDry.Setup(outputs, 2);
+    for (COversamplingFilterBank* bank : {&mWet[0], &mWet[1], &mDry[0], &mDry[1]})
+        bank->Setup(outputs, 2);
+    mSounded = false;
+    mSwitchPhase = kSwitchDone;
+    // A few milliseconds per phase, long enough for the filters of a fresh bank to settle.
+    mSwitchLength = std::max(static_cast<int>(0.005 * sampleRate + 0.5), 256);
 
     mSamplesPerMs = 0.001 * sampleRate;
     if (sampleRate != 0.0)
@@ -460,9 +584,16 @@ void CKordraxCore::OnReset()
     for (CDecimatorChannel& decimator : mDecimators)
         decimator.Reset();
     mEnvelopeValue = 0.0;
-    for (COversamplingFilterBank* bank : {&mWet, &mDry})
-        for (int s = 0; s < bank->GetStageCount(); ++s)
+    // Every signal state, the phase shift and the stages out of use included: a reset is how a
+    // host clears whatever an earlier signal left behind.
+    for (COversamplingFilterBank* bank : {&mWet[0], &mWet[1], &mDry[0], &mDry[1]})
+        for (int s = 0; s < bank->GetCapacity(); ++s)
             bank->GetStage(s).Reset();
+    mSwitchPhase = kSwitchDone;
+    mSounded = false;
+    auto& states = mPhaseShift.GetStates();
+    for (int c = 0; c < states.GetCount(); ++c)
+        ClearPhaseShift(states[c]);
     for (CHistogram* histogram : {&mInputHistogram, &mOutputHistogram})
     {
         histogram->ClearBins();
@@ -472,6 +603,28 @@ void CKordraxCore::OnReset()
 
 // ---- processing ----
 
+void CKordraxCore::ClearPhaseShift(Velmor::Audio::DSP::Algorithm::CBiquadCascadeState& state) noexcept
+{
+    for (int k = 0; k < state.GetSectionsCount(); ++k)
+        state.GetSection(k) = Algorithm::SBiquadState();
+    state.GetFirstOrder() = Algorithm::SFirstOrderState();
+}
+
+void CKordraxCore::ClearChannel(int channel) noexcept
+{
+    ClearPhaseShift(mPhaseShift.GetState(channel));
+    for (COversamplingFilterBank* bank : {&mWet[0], &mWet[1], &mDry[0], &mDry[1]})
+        for (int s = 0; s < bank->GetCapacity(); ++s)
+        {
+            COversamplingStage& stage = bank->GetStage(s);
+            if (channel < stage.up.GetChannelStates().GetCount())
+                CPolyphaseHalfbandFilter::ResetChannel(stage.up.GetChannelState(channel));
+            if (channel < stage.down.GetChannelStates().GetCount())
+                CPolyphaseHalfbandFilter::ResetChannel(stage.down.GetChannelState(channel));
+        }
+    mDecimators[static_cast<std::size_t>(channel)].Clear();
+}
+
 void CKordraxCore::OnProcess(const CProcessContext& context) noexcept
 {
     if (context.inputs != nullptr && GetInputChannelsCount() > 0 && context.samplesCount > 0)
@@ -479,6 +632,8 @@ void CKordraxCore::OnProcess(const CProcessContext& context) noexcept
     if (!mFrames.BeginBlock(*this, context))
         return;
     mFrames.ProcessBlock(*this, context);
+    if (context.samplesCount > 0)
+        mSounded = true;
     if (context.variations != nullptr)
         SetInputParamsValues(context.variations->GetNext());
 }
@@ -507,6 +662,36 @@ void CKordraxCore::UpdateEnvelope(double level) noexcept
     mTransfer.SetShapeMix((t * mEnvelope.range + 1.0 - mEnvelope.range) * mEnvelope.outputScale);
 }
 
+void CKordraxCore::ProcessBanks(double& x, int channel, bool wet) noexcept
+{
+    COversamplingFilterBank* banks = wet ? mWet : mDry;
+    auto shape = [this, wet](double& sample) noexcept {
+        if (wet)
+            sample = mTransfer.Evaluate(sample);
+    };
+    COversamplingFilterBank& current = banks[mActiveBanks];
+    if (mSwitchPhase == kSwitchDone)
+    {
+        current.Process(x, channel, current.GetStageCount(), shape);
+        return;
+    }
+    COversamplingFilterBank& previous = banks[mActiveBanks ^ 1];
+    double heard = x;
+    previous.Process(heard, channel, previous.GetStageCount(), shape);
+    const double gain = static_cast<double>(mSwitchPosition + 1) / static_cast<double>(mSwitchLength);
+    if (mSwitchPhase == kSwitchInput)
+    {
+        // The fresh banks get their input faded in, so they start without a step.
+        double faded = x * gain;
+        current.Process(faded, channel, current.GetStageCount(), shape);
+        x = heard;
+        return;
+    }
+    double next = x;
+    current.Process(next, channel, current.GetStageCount(), shape);
+    x = heard + (next - heard) * gain;
+}
+
 void CKordraxCore::ProcessFrame(double* frame) noexcept
 {
     const int main = mMainInputs;
@@ -517,8 +702,6 @@ void CKordraxCore::ProcessFrame(double* frame) noexcept
     UpdateEnvelope(level * mSideChainNorm);
 
     const double mix = mRamp[0][Mix];
-    const int wetDepth = mWet.GetStageCount();
-    const int dryDepth = mDry.GetStageCount();
     const int channels = std::min(mChannelsCount, mPhaseShift.GetStates().GetCount());
     double waveform = 0.0;
     for (int i = 0; i < channels; ++i)
@@ -526,17 +709,30 @@ void CKordraxCore::ProcessFrame(double* frame) noexcept
         double x = mPhaseShift.Process(mPhaseShift.GetState(i), frame[i]);
         waveform += x;
         mInputHistogram.Add(static_cast<float>(x));
-        mWet.Process(x, i, wetDepth, [this](double& sample) noexcept { sample = mTransfer.Evaluate(sample); });
+        ProcessBanks(x, i, true);
         mOutputHistogram.Add(static_cast<float>(x));
         mDecimators[static_cast<std::size_t>(i)].Process(x);
         x = Flush(x);
         if (mix < 1.0)
         {
             double dry = frame[i];
-            mDry.ProcessDry(dry, i, dryDepth);
+            ProcessBanks(dry, i, false);
             x = (x - dry) * mix + dry;
         }
+        if (!std::isfinite(x))
+        {
+            // A value out of range would stay in the recursive states for good: start them
+            // again and give silence for this sample.
+            ClearChannel(i);
+            x = 0.0;
+        }
         frame[i] = x;
+    }
+
+    if (mSwitchPhase != kSwitchDone && ++mSwitchPosition >= mSwitchLength)
+    {
+        mSwitchPosition = 0;
+        mSwitchPhase = mSwitchPhase == kSwitchInput ? kSwitchOutput : kSwitchDone;
     }
 
     auto& table = mWaveform.GetFunction().GetTable();

@@ -16,6 +16,7 @@
 #include "Velmor/Math/TCircularLUTFunction.h"
 #include "Velmor/Math/THistogram.h"
 
+#include <atomic>
 #include <vector>
 
 namespace PluginsFilters
@@ -88,6 +89,9 @@ public:
     const Velmor::Audio::DSP::IProcessInfo& GetProcessInfo() const override { return mProcessInfo; }
     /** Two seconds. */
     int GetTailSize() const override;
+    /** How long the phase shift, the oversampling filters and the decimator can still ring
+        with their current settings: 0 while none of them is in use. */
+    int GetAudibleTailSize() const override { return mAudibleTail.load(std::memory_order_relaxed); }
     void UpdateOutputObjects() override;
     const IParamInfos& GetPrivateOutputParamsInfo() const override;
     const Velmor::Containers::IConstValueVector<double>& GetPrivateOutputParamsValues() const override
@@ -113,7 +117,9 @@ public:
     {
         return mPhaseShift;
     }
-    int GetOversamplingStages() const noexcept { return mWet.GetStageCount(); }
+    int GetOversamplingStages() const noexcept { return mWet[mActiveBanks].GetStageCount(); }
+    /** A change of "Oversample" is being faded in. */
+    bool IsSwitchingOversampling() const noexcept { return mSwitchPhase != kSwitchDone; }
     const CHistogram& GetInputHistogram() const noexcept { return mInputHistogram; }
     const CHistogram& GetOutputHistogram() const noexcept { return mOutputHistogram; }
 
@@ -140,13 +146,26 @@ private:
     void AdvanceRamp(int slot) noexcept;
     void UpdateDerivedState() noexcept;
     void DesignPhaseShift() noexcept;
+    /** Takes the stage count of "Oversample"; once audio ran, through a fade to fresh banks. */
+    void SetOversampling(int stages) noexcept;
+    /** One channel through the wet banks, or the dry ones without shaping, fading between the
+        banks of the previous and the new stage count while a switch runs. */
+    void ProcessBanks(double& x, int channel, bool wet) noexcept;
+    /** The audible tail of the current design, also the span the core keeps working on silence. */
+    void UpdateAudibleTail() noexcept;
+    static void ClearPhaseShift(Velmor::Audio::DSP::Algorithm::CBiquadCascadeState& state) noexcept;
+    /** Clears every signal state of one channel, without allocating. */
+    void ClearChannel(int channel) noexcept;
     void UpdateEnvelope(double level) noexcept;
     void ShapeCurve(Velmor::Audio::DSP::Functions::CAsymWaveShapingFunction& curve, double drive) const noexcept;
     void ConnectOutputCurves();
 
     Velmor::Audio::DSP::CFrameProcessor<double> mFrames;
-    COversamplingFilterBank mWet;
-    COversamplingFilterBank mDry;
+    /** Two wet and two dry banks: the ones in use (index mActiveBanks) and, while a change of
+        "Oversample" fades in, the ones of the previous stage count. */
+    COversamplingFilterBank mWet[2];
+    COversamplingFilterBank mDry[2];
+    int mActiveBanks = 0;
     CHistogram mInputHistogram;
     CHistogram mOutputHistogram;
     Velmor::Audio::DSP::CProcessInfo mProcessInfo;
@@ -172,6 +191,20 @@ private:
     CHistogram mPublishedOutputHistogram;
     Velmor::CoreUtilities::TDynamicCollection<Velmor::Core::CDirty, Velmor::Core::IDirty> mCurveFlags{CurvesCount};
     Velmor::Containers::TPointersValueVector<Velmor::Math::IFunction> mCurveValues;
+    std::atomic<int> mAudibleTail{0};
+    // Switching the stage count: the new banks' input fades in while the old banks are heard,
+    // then the output fades across; each phase lasts mSwitchLength samples.
+    enum ESwitchPhase
+    {
+        kSwitchInput,
+        kSwitchOutput,
+        kSwitchDone
+    };
+    int mSwitchPhase = kSwitchDone;
+    int mSwitchPosition = 0;
+    int mSwitchLength = 1;
+    /** Audio ran since the last Init or reset: a new stage count must not click. */
+    bool mSounded = false;
 };
 
 } // namespace PluginsFilters

@@ -14,9 +14,9 @@
 #include "Velmor/Audio/DSP/IAudioStream.h"
 #include "Velmor/Audio/MIDI/MIDIEventFunctions.h"
 #include "Velmor/Audio/Plugin/CAudioPluginDefaultSettings.h"
+#include "Velmor/Audio/Plugin/IAudioPluginDataPath.h"
 #include "Velmor/Audio/Plugin/IMIDICCSetting.h"
 #include "Velmor/Audio/Plugin/IMIDIController.h"
-#include "Velmor/Audio/Plugin/IAudioPluginDataPath.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +26,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <mutex>
 #include <string>
@@ -78,7 +79,16 @@ public:
     };
     std::vector<SEvent> midi;
     double gain = 1.0;
+    int resets = 0;
     void SetLatency(int latency) { mLatency = latency; }
+    /** Keeps working for tail samples on silence, of which audible ones can still be heard. */
+    void SetTail(int tail, int audible)
+    {
+        mTailSize = tail;
+        audibleTail = audible;
+    }
+    int GetAudibleTailSize() const override { return audibleTail; }
+    int audibleTail = 0;
 
 protected:
     void OnInputParamsChange(const Velmor::Containers::IConstValueVector<double>& values) noexcept override
@@ -92,6 +102,7 @@ protected:
             gain = variations->GetNext().GetParamsValues().GetValue(0); // no ramp: the block's end value
     }
     void OnUpdateOutputParams() override { mLevel.value = gain; }
+    void OnReset() override { ++resets; }
     void OnProcess(const DSP::CProcessContext& context) noexcept override
     {
         if (context.midiEvents != nullptr)
@@ -413,6 +424,36 @@ TEST_F(VST3PlugTest, MIDIMappingUnitsAndUnknownIdentifiers)
     ParamValue normalized = -1.0;
     EXPECT_EQ(controller->getParamValueByString(1, text, normalized), kResultOk);
     EXPECT_NEAR(normalized, 0.25, 1e-6);
+}
+
+TEST_F(VST3PlugTest, ActivatingOrStartingProcessingAgainResetsTheProcessing)
+{
+    Setup();
+    Block(16, 0.5f);
+    const struct
+    {
+        const char* what;
+        std::function<void()> cycle;
+    } cycles[] = {
+        {"setProcessing", [&] { plug->setProcessing(false), plug->setProcessing(true); }},
+        {"setActive", [&] { plug->setProcessing(false), plug->setActive(false), plug->setActive(true); }},
+    };
+    for (const auto& c : cycles)
+    {
+        SCOPED_TRACE(c.what);
+        const int before = Processor().resets;
+        c.cycle();
+        EXPECT_GT(Processor().resets, before) << "every state from before is gone";
+        Block(16, 0.5f);
+    }
+}
+
+TEST_F(VST3PlugTest, TheTailAHostPlaysOutIsWhatCanStillBeHeard)
+{
+    Setup();
+    Processor().SetTail(48000, 300);
+    Block(16, 0.5f);
+    EXPECT_EQ(plug->getTailSamples(), 300u);
 }
 
 TEST_F(VST3PlugTest, InterfacesAndSampleSizes)

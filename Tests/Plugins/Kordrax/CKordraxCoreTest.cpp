@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <memory>
@@ -517,3 +518,82 @@ TEST(CKordraxCore, ACloneSoundsLikeItsSource)
 }
 
 } // namespace
+
+namespace
+{
+
+/** The largest distance of y from the span between a and b, sample by sample. */
+double LargestDeviation(const std::vector<float>& y, const std::vector<float>& a, const std::vector<float>& b,
+                        std::size_t from)
+{
+    double largest = 0.0;
+    for (std::size_t n = from; n < y.size(); ++n)
+    {
+        const double low = std::min(a[n], b[n]);
+        const double high = std::max(a[n], b[n]);
+        largest = std::max({largest, low - y[n], y[n] - high});
+    }
+    return largest;
+}
+
+/** How much farther y moves in one sample than a and b do at the same place: a jump from one
+    to the other shows here even when every sample is one of theirs. */
+double LargestExtraStep(const std::vector<float>& y, const std::vector<float>& a, const std::vector<float>& b)
+{
+    double largest = 0.0;
+    for (std::size_t n = 1; n < y.size(); ++n)
+    {
+        const double steady = std::max(std::fabs(a[n] - a[n - 1]), std::fabs(b[n] - b[n - 1]));
+        largest = std::max(largest, std::fabs(y[n] - y[n - 1]) - steady);
+    }
+    return largest;
+}
+
+} // namespace
+
+TEST(CKordraxCore, SwitchingOversamplingWhileAudioPlaysStaysBetweenBothSteadyStates)
+{
+    const struct
+    {
+        int from, to;
+    } switches[] = {{0, 1}, {0, 2}, {1, 2}, {2, 1}, {2, 0}, {1, 0}};
+    for (const double rate : {44100.0, 96000.0})
+        for (const auto& s : switches)
+        {
+            SCOPED_TRACE(testing::Message() << rate << " Hz, " << s.from << " -> " << s.to);
+            CKordraxCore switched(1);
+            CKordraxCore before(1);
+            CKordraxCore after(1);
+            const auto values = [&](int stages) {
+                return With(switched, {{P::Oversample, stages}, {P::Drive, 4}, {P::Mix, 70}});
+            };
+            for (auto [core, stages] : {std::pair{&switched, s.from}, {&before, s.from}, {&after, s.to}})
+            {
+                Init(*core, rate);
+                Apply(*core, values(stages));
+            }
+            // Two tones (997 and 3100 Hz at 44.1 kHz), the higher one where the paths' different
+            // delays show most; the filters scale with the rate, so do the tones.
+            std::vector<float> input = Sine(0.0226 * rate, rate, static_cast<int>(0.1 * rate), 0.4);
+            const std::vector<float> high = Sine(0.0703 * rate, rate, static_cast<int>(0.1 * rate), 0.4);
+            for (std::size_t n = 0; n < input.size(); ++n)
+                input[n] += high[n];
+            const std::size_t at = input.size() / 2 / 256 * 256;
+            const std::vector<float> head(input.begin(), input.begin() + static_cast<std::ptrdiff_t>(at));
+            const std::vector<float> rest(input.begin() + static_cast<std::ptrdiff_t>(at), input.end());
+            std::vector<float> output = RunCore(switched, head);
+            Apply(switched, values(s.to));
+            EXPECT_TRUE(switched.IsSwitchingOversampling());
+            const std::vector<float> tail = RunCore(switched, rest);
+            output.insert(output.end(), tail.begin(), tail.end());
+            const std::vector<float> a = RunCore(before, input);
+            const std::vector<float> b = RunCore(after, input);
+            EXPECT_LT(LargestDeviation(output, a, b, 0), 1e-3) << "never outside both";
+            EXPECT_LT(LargestExtraStep(output, a, b), 1e-2) << "no jump from one to the other";
+            EXPECT_FALSE(switched.IsSwitchingOversampling());
+            EXPECT_EQ(switched.GetOversamplingStages(), s.to);
+            // Once the fade is over the new stage count sounds as if it had always been on.
+            for (std::size_t n = output.size() - output.size() / 8; n < output.size(); ++n)
+                ASSERT_NEAR(output[n], b[n], 1e-4) << n;
+        }
+}

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <numbers>
 #include <random>
@@ -52,7 +53,12 @@ enum
     kKordraxion = 33,
     kDynRange = 34,
     kOversample = 41,
+    kShiftFreq = 42,
+    kShiftAmount = 43,
     kDrive = 59,
+    kDecimation = 60,
+    kAntiAlias = 61,
+    kCoreMix = 62,
     kPostP1Gain = 71,
     kPostCombMix = 83,
     kPostAnalysis = 85,
@@ -747,6 +753,168 @@ TEST(CKordrax, OutputStaysFiniteAndNormalWhateverTheSettings)
             for (std::size_t n = 0; n < output.size(); ++n)
                 ASSERT_TRUE(IsFiniteNormal(output[n])) << n << ": " << output[n];
             previous = setting.values;
+        }
+    }
+}
+
+/** Settings whose recursive states a bad sample could reach: the phase shift alone, the whole
+    core, and every section module besides. */
+std::vector<std::pair<const char*, std::vector<double>>> StatefulSettings(const IFilter& probe)
+{
+    return {
+        {"phase shift", With(probe, {{kShiftAmount, 1}})},
+        {"whole core", With(probe, {{kShiftAmount, 100},
+                                    {kShiftFreq, 300},
+                                    {kOversample, 2},
+                                    {kDrive, 4},
+                                    {kDecimation, 2},
+                                    {kAntiAlias, 6},
+                                    {kCoreMix, 50},
+                                    {kDynRange, 100}})},
+        {"every module", With(probe, {{kShiftAmount, 7},
+                                      {kOversample, 1},
+                                      {kGateRatio, 4},
+                                      {kCompRatio, 0.3},
+                                      {kPreLowCutSlope, 4},
+                                      {kPreHighCutSlope, 4},
+                                      {kPreP1Gain, 6},
+                                      {kPreCombMix, 30},
+                                      {kPostP1Gain, -6},
+                                      {kPostCombMix, -30},
+                                      {kPreAnalysis, 1},
+                                      {kPostAnalysis, 1}})},
+    };
+}
+
+TEST(CKordrax, ANonFiniteInputSampleLeavesNoTraceOnceFiniteInputReturns)
+{
+    constexpr double rate = 48000.0;
+    const std::vector<float> noise = Noise(static_cast<int>(rate), 0.5, 21);
+    CKordrax probe({1, true});
+    for (const auto& [what, values] : StatefulSettings(probe))
+        for (const float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                                -std::numeric_limits<float>::infinity()})
+        {
+            SCOPED_TRACE(testing::Message() << what << ", " << bad);
+            CKordrax product({1, true});
+            CKordrax reference({1, true});
+            for (CKordrax* filter : {&product, &reference})
+            {
+                Init(*filter, rate);
+                Apply(*filter, values);
+            }
+            std::vector<float> poisoned = noise;
+            poisoned[1000] = bad;
+            std::vector<float> zeroed = noise;
+            zeroed[1000] = 0.0f;
+            const std::vector<float> output = RunChain(product, poisoned, poisoned);
+            const std::vector<float> expected = RunChain(reference, zeroed, zeroed);
+            for (std::size_t n = 0; n < output.size(); ++n)
+                ASSERT_TRUE(std::isfinite(output[n])) << n;
+            // Within the tail the output is the one of the same input without the bad sample.
+            for (std::size_t n = output.size() / 2; n < output.size(); ++n)
+                ASSERT_NEAR(output[n], expected[n], 1e-6) << n;
+        }
+}
+
+TEST(CKordrax, ResetClearsEveryState)
+{
+    constexpr double rate = 44100.0;
+    const std::vector<float> first = Noise(8 * kBlock, 0.8, 31);
+    const std::vector<float> second = Noise(8 * kBlock, 0.8, 32);
+    CKordrax probe({1, true});
+    for (const auto& [what, values] : StatefulSettings(probe))
+    {
+        SCOPED_TRACE(what);
+        CKordrax used({1, true});
+        CKordrax fresh({1, true});
+        for (CKordrax* filter : {&used, &fresh})
+        {
+            Init(*filter, rate);
+            Apply(*filter, values);
+        }
+        (void)RunChain(used, first, first);
+        // After a reset nothing of what came before may be heard.
+        used.Reset();
+        fresh.Reset();
+        EXPECT_EQ(RunChain(used, second, second), RunChain(fresh, second, second));
+    }
+}
+
+TEST(CKordrax, ReportsAsTailWhatCanStillSound)
+{
+    constexpr double rate = 48000.0;
+    CKordrax probe({1, true});
+    const struct
+    {
+        const char* what;
+        std::vector<double> values;
+        int exactTail; // -1: only bounded by what is heard
+    } rows[] = {
+        {"defaults", Defaults(probe), 0},
+        {"meters, analyzers, limiter and dynamics",
+         With(probe, {{kGateRatio, 4}, {kCompRatio, 0.3}, {kPreAnalysis, 1}, {kPostAnalysis, 1}}), 0},
+        {"oversampling", With(probe, {{kOversample, 2}, {kDrive, 3}}), -1},
+        {"first-order phase shift", With(probe, {{kShiftAmount, 1}}), -1},
+        {"steep phase shift", With(probe, {{kShiftAmount, 40}, {kShiftFreq, 200}}), -1},
+        {"filtered decimation", With(probe, {{kDecimation, 4}, {kAntiAlias, 6}}), -1},
+        {"comb and every module", StatefulSettings(probe)[2].second, -1},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        CKordrax product({1, true});
+        Init(product, rate);
+        Apply(product, row.values);
+        (void)RunChain(product, std::vector<float>(kBlock, 0.0f)); // fades of switched modules end
+        const int tail = product.GetTailSize();
+        if (row.exactTail >= 0)
+            EXPECT_EQ(tail, row.exactTail);
+        ASSERT_GE(tail, 0);
+        ASSERT_LT(tail, static_cast<int>(2.0 * rate)) << "nothing here rings for seconds";
+        // What sounds after the input ends, played with ordinary blocks: nothing beyond the tail.
+        std::vector<float> input = Noise(static_cast<int>(0.1 * rate), 0.5, 41);
+        const std::size_t end = input.size();
+        input.resize(end + static_cast<std::size_t>(tail) + static_cast<std::size_t>(0.2 * rate), 0.0f);
+        const std::vector<float> output = RunChain(product, input, input);
+        std::size_t last = 0;
+        for (std::size_t n = end; n < output.size(); ++n)
+            if (std::fabs(output[n]) > 1e-5f)
+                last = n - end + 1;
+        EXPECT_LE(static_cast<int>(last), tail);
+    }
+}
+
+TEST(CKordrax, SilentBlocksPlayTheTailOut)
+{
+    // Without meters nothing but the sounding modules keeps the chain busy on silent blocks.
+    constexpr double rate = 48000.0;
+    CKordrax probe({1, false});
+    const std::vector<float> input = Noise(4 * kBlock, 0.5, 51);
+    for (const auto& [what, values] :
+         {std::pair{"phase shift", With(probe, {{kShiftAmount, 1}})},
+          std::pair{"oversampling and decimation", With(probe, {{kOversample, 2}, {kDecimation, 3}, {kAntiAlias, 3}})}})
+    {
+        SCOPED_TRACE(what);
+        CKordrax played({1, false});
+        CKordrax flagged({1, false});
+        for (CKordrax* filter : {&played, &flagged})
+        {
+            Init(*filter, rate);
+            Apply(*filter, values);
+            (void)RunChain(*filter, input, input);
+        }
+        ASSERT_GT(played.GetTailSize(), 0);
+        const int blocks = played.GetTailSize() / kBlock + 2;
+        SBlock silent(kBlock);
+        for (int b = 0; b < blocks; ++b)
+        {
+            played.Process(silent.context);
+            const std::vector<float> expected = silent.out;
+            (void)flagged.ProcessIfActive(silent.context);
+            // Past the tail only what is below hearing may be left out.
+            for (int n = 0; n < kBlock; ++n)
+                ASSERT_NEAR(silent.out[n], expected[n], 1e-5) << "block " << b << ", sample " << n;
         }
     }
 }

@@ -108,9 +108,12 @@ TEST(KordraxRender, EqualsTheChainRunDirectly)
         const SRun run = RunRenderHost(KORDRAX_BUNDLE, arguments + " " + in + " " + out);
         ASSERT_EQ(run.exitCode, 0) << run.output;
         const std::vector<float> rendered = ReadMono(out);
-        // The input and a second after it: the tail the host plays out after that is near silence.
-        const std::size_t length = input.size() + 48000;
-        ASSERT_GE(rendered.size(), length);
+        // The input and the tail the plug-in reported, no more than a second after it.
+        const std::size_t length = rendered.size();
+        ASSERT_GE(length, input.size());
+        EXPECT_LE(length, input.size() + 48000);
+        if (c.settings.empty())
+            EXPECT_EQ(length, input.size()) << "nothing sounds after the input at the defaults";
         const std::vector<float> direct = RunDirectly(input, c.settings, 256, length);
         ASSERT_EQ(direct.size(), length);
         EXPECT_GT(Peak(direct), 0.05f);

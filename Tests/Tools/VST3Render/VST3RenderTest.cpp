@@ -85,6 +85,25 @@ TEST(VST3Render, StateSavedLoadsIntoANewInstanceAndSavesTheSameBytes)
     EXPECT_NEAR(output[1], -0.05f, 1e-6);
 }
 
+TEST(VST3Render, SaysWhatItRendered)
+{
+    CTemporaryFolder folder;
+    const std::string in = WriteWav(folder, "in.wav", std::vector<float>(96, 0.25f), 2);
+    const std::string out = folder / "out.wav";
+    const SRun run = RunRender("--param Echo=0.5 " + in + " " + out);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    // 48 frames; the test plug-in reports a latency of 4 and a tail of 6; its gain is 1 and the
+    // echo adds half of the input on top: a peak of 0.375.
+    for (const std::string line :
+         {"vst3-render: rendered " + in + " to " + out,
+          std::string("  input:       48 samples (0.001 s) at 48000 Hz, 2 channels mixed to mono"),
+          std::string("  output:      54 samples (0.001 s), mono 32-bit float"),
+          std::string("  latency:     4 samples (0.000 s), compensated"),
+          std::string("  tail played: 6 samples (0.000 s)"), std::string("  peak level:  -8.52 dBFS"),
+          std::string("  time taken:  ")})
+        EXPECT_NE(run.output.find(line), std::string::npos) << line << " in\n" << run.output;
+}
+
 TEST(VST3Render, RefusesBadInputWithAMessage)
 {
     CTemporaryFolder folder;
@@ -103,8 +122,9 @@ TEST(VST3Render, RefusesBadInputWithAMessage)
         {in + " " + out, "", "no plug-in bundle given"},
         {in + " " + out, folder / "Missing.vst3", "no bundle folder"},
         {in + " " + out, folder.Path(), "the bundle has no"},
-        {(folder / "absent.wav") + " " + out, TEST_GAIN_BUNDLE, "cannot read"},
-        {notWav + " " + out, TEST_GAIN_BUNDLE, "cannot read"},
+        {(folder / "absent.wav") + " " + out, TEST_GAIN_BUNDLE, "no input file " + (folder / "absent.wav")},
+        {folder.Path() + " " + out, TEST_GAIN_BUNDLE, "is a folder, not a WAV file"},
+        {notWav + " " + out, TEST_GAIN_BUNDLE, "cannot read " + notWav + " as a WAV file"},
         {in, TEST_GAIN_BUNDLE, "expected IN.wav and OUT.wav"},
         {"--param Volume=1 " + in + " " + out, TEST_GAIN_BUNDLE, "no parameter \"Volume\""},
         {"--param Gain=loud " + in + " " + out, TEST_GAIN_BUNDLE, "is no number"},

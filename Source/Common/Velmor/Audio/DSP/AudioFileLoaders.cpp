@@ -6,6 +6,8 @@
 #include "Velmor/DataModel/Objects/TClassObjectFactory.h"
 #include "Velmor/Runtime/CObjectsFactory.h"
 
+#include <memory>
+
 namespace Velmor::Audio
 {
 
@@ -19,10 +21,11 @@ constexpr const char* kLoaderNames[] = {"wav_file_loader", "flac_file_loader", "
 DataModel::Objects::IDynamicPropertyValue*
 LoadAudioValue(const char* path, IDynamicPropertyValueLoader::IValueHook* hook, bool autoResample)
 {
-    CAudioData* data = CAudioData::LoadFromFile(path, nullptr, -1.0);
-    if (data == nullptr)
+    std::unique_ptr<CAudioData> data(CAudioData::LoadFromFile(path, nullptr, -1.0));
+    // A file with a sample that is not a finite number is refused like one that does not read.
+    if (data == nullptr || !CAudioDataPropertyValue::HasOnlyFiniteSamples(*data))
         return nullptr;
-    auto* value = new CAudioDataPropertyValue(data, autoResample);
+    auto* value = new CAudioDataPropertyValue(data.release(), autoResample);
     if (hook != nullptr)
         hook->Execute(value);
     return value;

@@ -6,6 +6,10 @@
 #include "Velmor/Serialization/IReadDataStream.h"
 #include "Velmor/Serialization/IWriteDataStream.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
 namespace Velmor::Audio
 {
 
@@ -105,7 +109,8 @@ bool CAudioDataPropertyValue::DeSerializeFrom(const Serialization::IReadDataStre
     if (!isNull)
     {
         data.reset(CAudioData::DeSerialize(stream, GetSourceAudioData()));
-        result = data != nullptr;
+        // A sample that is not a finite number would make everything convolved with it NaN.
+        result = data != nullptr && HasOnlyFiniteSamples(*data);
     }
     if (!result)
         return false; // a malformed record changes nothing
@@ -136,7 +141,8 @@ void CAudioDataPropertyValue::UpdatePresentedData()
     DSP::IAudioData* source = GetSourceAudioData();
     if (source == nullptr)
         return;
-    if (mSampleRate == 0.0 || mSampleRate == source->GetSampleRate())
+    // An empty response stays empty: resampling would invent samples.
+    if (mSampleRate == 0.0 || mSampleRate == source->GetSampleRate() || source->GetSamplesCount() <= 0)
     {
         if (mResampled != nullptr)
             mResampled->Release();
@@ -157,6 +163,23 @@ void CAudioDataPropertyValue::UpdatePresentedData()
     CAudioData* resampled = CAudioData::Resample(*source, 1, mSampleRate);
     mResampled = resampled != nullptr ? new CHolder(resampled) : nullptr;
     mCurrent = resampled;
+}
+
+bool CAudioDataPropertyValue::HasOnlyFiniteSamples(const DSP::IAudioData& data)
+{
+    const std::int64_t count = data.GetSamplesCount();
+    // Reading only: the streams' read access is not const.
+    auto& channels = const_cast<DSP::IAudioData&>(data).GetChannels();
+    for (int c = 0; c < channels.GetCount(); ++c)
+    {
+        DSP::IAudioStream& stream = channels.GetItem(c);
+        const float* samples = stream.GetData();
+        const std::int64_t n = std::min<std::int64_t>(count, stream.GetSize());
+        for (std::int64_t k = 0; samples != nullptr && k < n; ++k)
+            if (!std::isfinite(samples[k * stream.GetStride()]))
+                return false;
+    }
+    return true;
 }
 
 namespace

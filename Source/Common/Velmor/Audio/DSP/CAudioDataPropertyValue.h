@@ -46,7 +46,8 @@ public:
     const char* GetTypeId() const override { return ClassId; }
     /** "autoResample", "isNull" and the source data's own values. */
     bool SerializeTo(Serialization::IWriteDataStream& stream) const override;
-    /** A failed read leaves the value as it was. */
+    /** A failed read, or data holding a sample that is not a finite number, leaves the value
+        as it was. */
     bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override;
 
     double GetSampleRate() const override { return mSampleRate; }
@@ -56,6 +57,9 @@ public:
     DSP::IAudioData* GetAudioData() const noexcept { return mCurrent; }
     DSP::IAudioData* GetSourceAudioData() const noexcept;
     bool IsAutoResample() const noexcept { return mAutoResample; }
+
+    /** Every sample of every channel is a finite number. */
+    static bool HasOnlyFiniteSamples(const DSP::IAudioData& data);
 
 private:
     void UpdatePresentedData();

@@ -2,6 +2,7 @@
 
 #include "Velmor/Audio/DSP/AudioStreams.h"
 #include "Velmor/Audio/DSP/CEmptyStreams.h"
+#include "Velmor/Audio/DSP/CFilterBypassManager.h"
 #include "Velmor/Audio/DSP/CProcessContext.h"
 #include "Velmor/Audio/DSP/CProcessSetup.h"
 #include "Velmor/Audio/DSP/IIOConfiguration.h"
@@ -88,10 +89,15 @@ int CFilterChain::GetTailSize() const
     std::int64_t tail = 0;
     for (int i = 0; i < GetFiltersCount(); ++i)
     {
-        const IFilter* filter = GetFilterItem(i).GetFilter();
+        const CFilterItem& item = GetFilterItem(i);
+        const IFilter* filter = item.GetFilter();
         if (filter == nullptr)
             continue;
-        const int size = filter->GetTailSize();
+        // A sub-filter switched off, once its fade is over, adds nothing that can still sound.
+        const CFilterBypassManager* manager = item.GetBypassManager();
+        if (manager != nullptr && !manager->IsActive() && manager->GetState() == CFilterBypassManager::kSteady)
+            continue;
+        const int size = filter->GetAudibleTailSize();
         if (size < 0)
             return -1;
         tail += size;

@@ -23,7 +23,8 @@ public:
     IFilter* Clone() const override;
 
     void Init(const CProcessSetup& setup, double sampleRate) override;
-    /** -1 as soon as one sub-filter's tail is endless. */
+    /** What can still sound: the sum of the audible tails of the sub-filters that are not
+        switched off; -1 as soon as one of them is endless. */
     int GetTailSize() const override;
     /** Bypassed sub-filters count too: their managers delay the dry signal as much. */
     int GetLatency() const override;

@@ -25,7 +25,8 @@ namespace Velmor::Audio::DSP
         void SetParamsIncrements(const Containers::IConstValueVector<double>& increments, int slot);
         void StepParams(int slot);                         // folds slot into slot - 1
         void UpdateControl();                              // control-rate update
-    The block loop allocates nothing and calls nothing virtual per sample. */
+    An infinite or not-a-number input sample enters the frame as 0. The block loop allocates
+    nothing and calls nothing virtual per sample. */
 template <class T>
 class CFrameProcessor
 {
@@ -106,7 +107,8 @@ public:
         {
             for (int j = 0; j < inputs; ++j)
             {
-                frame[j] = in[j].data != nullptr ? static_cast<T>(in[j].data[in[j].position]) : T(0);
+                frame[j] =
+                    in[j].data != nullptr ? static_cast<T>(Detail::FiniteOrZero(in[j].data[in[j].position])) : T(0);
                 in[j].position += in[j].stride;
             }
             for (int j = inputs; j < outputs; ++j)

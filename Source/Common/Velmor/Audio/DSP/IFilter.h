@@ -73,7 +73,8 @@ public:
     virtual const IProcessInfo& GetProcessInfo() const = 0;
     /** The configuration chosen at Init; the default one for an index out of range. */
     virtual const IIOConfiguration& GetCurrentIOConfiguration() const = 0;
-    /** Samples of output after the input fell silent; -1 for an endless tail. */
+    /** Samples for which the processor keeps working after its input fell silent; -1 for an
+        endless tail. */
     virtual int GetTailSize() const = 0;
     virtual int GetLatency() const = 0;
 
@@ -118,6 +119,11 @@ public:
     virtual const Containers::IConstValueVector<const DataModel::Objects::IDynamicPropertyValue&>&
     GetOutputPropertiesValues() const = 0;
     virtual IDirtyFlags& GetOutputPropertiesDirtyFlags() = 0;
+
+    /** Samples of output that can still sound after the input fell silent, what a host plays
+        out; -1 for an endless tail. Work that changes no output sample (a display's decay, an
+        envelope that scales silence) is not part of it. */
+    virtual int GetAudibleTailSize() const { return GetTailSize(); }
 
     virtual ~IFilter() = default;
 };

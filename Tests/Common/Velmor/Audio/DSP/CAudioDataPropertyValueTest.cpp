@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 
 namespace Velmor::Audio
@@ -129,6 +130,59 @@ TEST(CAudioDataPropertyValue, ReadsStoredValuesAndKeepsItselfOnAMalformedOne)
     nothing.WriteBool("isNull", true);
     ASSERT_TRUE(value.DeSerializeFrom(nothing));
     EXPECT_EQ(Presented(value), nullptr);
+}
+
+TEST(CAudioDataPropertyValue, RefusesStoredDataWithASampleThatIsNotFinite)
+{
+    const CAudioDataPropertyValue previous(Testing::MakeAudioData(1, 200, 48000.0), false);
+    Serialization::CMemDataObject good;
+    ASSERT_TRUE(previous.SerializeTo(good));
+    const float bad[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                         -std::numeric_limits<float>::infinity()};
+    for (const float sample : bad)
+    {
+        SCOPED_TRACE(sample);
+        for (const int at : {0, 77, 299})
+        {
+            // Two channels, the bad sample in the second.
+            std::unique_ptr<CAudioData> data(Testing::MakeAudioData(2, 300, 44100.0));
+            data->GetChannel(1).GetDataForWriting()[at] = sample;
+            const CAudioDataPropertyValue poisoned(data.release(), true);
+            Serialization::CMemDataObject stored;
+            ASSERT_TRUE(poisoned.SerializeTo(stored));
+
+            CAudioDataPropertyValue value;
+            ASSERT_TRUE(value.DeSerializeFrom(good));
+            EXPECT_FALSE(value.DeSerializeFrom(stored));
+            EXPECT_TRUE(value.IsEqual(previous)) << "the value keeps what it held";
+            EXPECT_FALSE(value.IsAutoResample());
+        }
+    }
+}
+
+TEST(AudioFileLoaders, RefuseAFileWithASampleThatIsNotFinite)
+{
+    Velmor::Testing::CTemporaryFolder folder;
+    std::unique_ptr<CAudioData> file(Testing::MakeAudioData(1, 480, 48000.0));
+    file->GetChannel(0).GetDataForWriting()[100] = std::numeric_limits<float>::infinity();
+    const std::string path = folder / "bad.wav";
+    ASSERT_TRUE(CAudioData::SaveToFile(path.c_str(), *file));
+    CAudioFilePropertyLoader resampling;
+    CAudioFilePropertyLoaderNoResample keeping;
+    EXPECT_EQ(Load(resampling, path), nullptr);
+    EXPECT_EQ(Load(keeping, path), nullptr);
+}
+
+TEST(CAudioDataPropertyValue, AnEmptySourceStaysEmptyAtEveryRate)
+{
+    for (const double rate : {8000.0, 44100.0, 96000.0, 192000.0})
+    {
+        SCOPED_TRACE(rate);
+        CAudioDataPropertyValue value(Testing::MakeAudioData(1, 0, 48000.0), true);
+        value.SetSampleRate(rate);
+        ASSERT_NE(Presented(value), nullptr);
+        EXPECT_EQ(Presented(value)->GetSamplesCount(), 0);
+    }
 }
 
 TEST(AudioFileLoaders, MetadataOffersOneKindOfLoaderPerAudioExtension)

@@ -69,7 +69,7 @@ TEST(CFilterChain, TwoProcessorsRunInSeriesOnBlocksOfAnySizeWithoutAllocating)
     }
 }
 
-TEST(CFilterChain, LatencyAndTailAreSumsAndAnEndlessTailWins)
+TEST(CFilterChain, LatencyAndAudibleTailAreSumsAndAnEndlessTailWins)
 {
     const struct
     {
@@ -83,6 +83,29 @@ TEST(CFilterChain, LatencyAndTailAreSumsAndAnEndlessTailWins)
         for (int tail : c.tails)
             chain.AddFilter(new CGainFilter(1, tail), true);
         EXPECT_EQ(chain.GetTailSize(), c.tail);
+    }
+
+    // Only what can still sound: neither a switched-off sub-filter nor a tail of work that
+    // changes no output sample (a display's decay) counts.
+    class CDisplayFilter final : public CGainFilter
+    {
+    public:
+        CDisplayFilter() : CGainFilter(1, 300) {}
+        IFilter* Clone() const override { return new CDisplayFilter(*this); }
+        int GetAudibleTailSize() const override { return 0; }
+    };
+    {
+        CFilterChain sounding(3);
+        sounding.AddFilter(new CGainFilter(1, 100), true);
+        sounding.AddFilter(new CGainFilter(1, 200), true);
+        sounding.AddFilterEnableParam("On", false);
+        auto* display = new CDisplayFilter();
+        sounding.AddFilter(display, true);
+        CProcessSetup setup = BlockSetup(64);
+        setup.resetToDefaults = true; // the switch follows its default, off
+        sounding.Init(setup, 48000.0);
+        EXPECT_EQ(display->GetTailSize(), 300);
+        EXPECT_EQ(sounding.GetTailSize(), 100);
     }
 
     CFilterChain chain(3);

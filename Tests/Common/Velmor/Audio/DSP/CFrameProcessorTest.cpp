@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <limits>
 #include <vector>
 
 using namespace Velmor::Audio::DSP;
@@ -27,13 +28,14 @@ struct SSumModule
     }
     void StepParams(int slot) noexcept { gain[slot - 1] += gain[slot]; }
     void UpdateControl() noexcept { ++controlUpdates; }
-    void ProcessFrame(double* frame) noexcept
+    template <class T>
+    void ProcessFrame(T* frame) noexcept
     {
         double sum = 0.0;
         for (int i = 0; i < inputs; ++i)
             sum += frame[i];
         for (int i = 0; i < outputs; ++i)
-            frame[i] = sum * gain[0];
+            frame[i] = static_cast<T>(sum * gain[0]);
     }
 
     int inputs = 0;
@@ -97,6 +99,38 @@ TEST(CFrameProcessor, DenormalResultsAreWrittenAsPositiveZero)
     frames.ProcessBlock(module, context);
     EXPECT_EQ(std::bit_cast<std::uint32_t>(left[0]), 0u);
     EXPECT_EQ(std::bit_cast<std::uint32_t>(right[0]), 0u);
+}
+
+TEST(CFrameProcessor, InputSamplesThatAreNotFiniteEnterTheFrameAsZero)
+{
+    for (const bool single : {false, true})
+    {
+        SCOPED_TRACE(single ? "float frames" : "double frames");
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        const float inf = std::numeric_limits<float>::infinity();
+        float in[6] = {1.0f, nan, inf, -inf, std::numeric_limits<float>::max(), -2.0f};
+        float out[6] = {};
+        CAudioStream input[] = {CAudioStream(in, 6)};
+        CAudioStream output[] = {CAudioStream(out, 6)};
+        CAudioStreams inputs(1, input), outputs(1, output);
+        const CProcessContext context = MakeContext(&inputs, &outputs, 6);
+        SSumModule module{1, 1};
+        if (single)
+        {
+            CFrameProcessor<float> frames({1, 1, 0});
+            ASSERT_TRUE(frames.BeginBlock(module, context));
+            frames.ProcessBlock(module, context);
+        }
+        else
+        {
+            CFrameProcessor<double> frames({1, 1, 0});
+            ASSERT_TRUE(frames.BeginBlock(module, context));
+            frames.ProcessBlock(module, context);
+        }
+        const float expected[6] = {1.0f, 0.0f, 0.0f, 0.0f, std::numeric_limits<float>::max(), -2.0f};
+        for (int k = 0; k < 6; ++k)
+            EXPECT_EQ(out[k], expected[k]) << k;
+    }
 }
 
 TEST(CFrameProcessor, RampsOnlyWithVariationsAndUpdatesControlEverySample)

@@ -13,6 +13,13 @@ inline float FlushToZero(float value) noexcept
     return (std::bit_cast<std::uint32_t>(value) & 0x7F800000u) == 0 ? 0.0f : value;
 }
 
+/** An infinite or not-a-number float (all exponent bits set) becomes +0, so that one bad input
+    sample cannot stay in a recursive state for good. */
+inline float FiniteOrZero(float value) noexcept
+{
+    return (std::bit_cast<std::uint32_t>(value) & 0x7F800000u) == 0x7F800000u ? 0.0f : value;
+}
+
 /** A double narrowed to float, then flushed. */
 inline float NarrowAndFlush(double value) noexcept
 {

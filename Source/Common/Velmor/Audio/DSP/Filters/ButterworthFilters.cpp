@@ -66,6 +66,7 @@ CButterworthFilter::CButterworthFilter(const CConfig& config, bool highPass)
 {
     SetInputParamsInfo(MakeParams(mSlopeSteps));
     SetOutputCurvesInfo(ButterworthCurves());
+    ReserveResponseSections();
     BindResponseCurves();
 }
 
@@ -80,6 +81,7 @@ CButterworthFilter::CButterworthFilter(const CButterworthFilter& other)
       mSlopeSteps(other.mSlopeSteps),
       mCascadeResponse(other.mCascadeResponse)
 {
+    ReserveResponseSections();
     BindResponseCurves();
     for (int i = 0; i < mCurveFlags.GetCount(); ++i)
         mCurveFlags[i].ClearDirty();
@@ -100,6 +102,16 @@ const IConstFilterProductInfo& CButterworthHighPassFilter::GetProductInfo() cons
 {
     static const CFilterProductInfo info(Detail::kVendor, "Butterworth HP Filter", "1.1", Detail::kRightsNotice);
     return info;
+}
+
+void CButterworthFilter::ReserveResponseSections()
+{
+    // The output refresh may run inside a processing call: room for the steepest slope now, so
+    // copying a design of any order never allocates there.
+    auto& biquads = mCascadeResponse.biquads;
+    const int count = biquads.GetCount();
+    biquads.SetSize(std::max(mSlopeSteps / 2, count), false);
+    biquads.SetSize(count, false);
 }
 
 void CButterworthFilter::BindResponseCurves()
@@ -134,7 +146,7 @@ bool CButterworthFilter::UpdateResponse() noexcept
     bool changed = false;
     if (biquads.GetCount() != count)
     {
-        biquads.SetSize(count, true);
+        biquads.SetSize(count, false);
         changed = true;
     }
     for (int k = 0; k < count; ++k)

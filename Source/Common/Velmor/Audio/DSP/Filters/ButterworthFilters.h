@@ -56,6 +56,7 @@ private:
     void ProcessFrame(double* frame) noexcept;
     void Design() noexcept;
     bool UpdateResponse() noexcept;
+    void ReserveResponseSections();
     void BindResponseCurves();
 
     bool mHighPass;

@@ -5,6 +5,7 @@
 #include "Velmor/Audio/DSP/Algorithm/TFFT.h"
 #include "Velmor/Audio/DSP/CAudioData.h"
 #include "Velmor/Audio/DSP/CAudioDataCurve.h"
+#include "Velmor/Audio/DSP/CAudioDataPropertyValue.h"
 #include "Velmor/Audio/DSP/Filters/CBgFFTConvolver.h"
 #include "Velmor/Audio/DSP/Filters/CConvolver.h"
 #include "Velmor/Audio/DSP/Filters/CMixFunction.h"
@@ -189,6 +190,16 @@ void CConvolver::PrepareImpulseResponse()
 
     const SSettings settings = ReadSettings(working.GetParamsValues());
     const auto* source = static_cast<const IAudioData*>(property->GetItem().QueryInterface(IAudioData::InterfaceId));
+    // A response without samples means no convolution, at every rate: nothing to resample.
+    if (source != nullptr && (source->GetSamplesCount() <= 0 || source->GetChannels().GetCount() == 0))
+        source = nullptr;
+    // One with a sample that is not a finite number is refused: the set in use stays.
+    if (source != nullptr && !CAudioDataPropertyValue::HasOnlyFiniteSamples(*source))
+    {
+        mState.ReleaseWorkingValues();
+        mState.ClearTasks();
+        return;
+    }
     const int channels = mJobChannels;
 
     // The response in use: the property's own data, a resampled copy, or a shaped working copy.

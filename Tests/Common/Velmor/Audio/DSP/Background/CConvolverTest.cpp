@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <limits>
 #include <random>
 #include <thread>
 
@@ -367,6 +369,49 @@ TEST(CConvolver, WithoutResponseAudioPassesAndCurvesAreConstant)
     EXPECT_EQ(convolver.GetTailSize(), 0);
 }
 
+TEST(CConvolver, AnEmptyResponseMeansNoConvolutionAtEveryRate)
+{
+    for (const double rate : {8000.0, 44100.0, 48000.0, 96000.0, 192000.0})
+        for (const bool autoResample : {true, false})
+        {
+            SCOPED_TRACE(testing::Message() << rate << (autoResample ? " resampled" : " as stored"));
+            CConvolver convolver(1);
+            ASSERT_TRUE(InitAndSettle(convolver, rate, 64));
+            // As a state brings it: the property follows the host rate when it resamples.
+            auto* property = new CAudioDataPropertyValue(NewResponse({{}}, 48000.0), autoResample);
+            if (autoResample)
+                property->SetSampleRate(rate);
+            CFilterProperties properties;
+            properties.SetDefaults(convolver);
+            properties.SetCustomProperty(0, property);
+            convolver.SetInputParamsValues(properties);
+            properties.ReleaseValues();
+            ASSERT_TRUE(TakeNewSet(convolver));
+            const auto input = Random(640, 3u);
+            EXPECT_EQ(RunBlocks(convolver, {input}, 64)[0], input);
+            EXPECT_EQ(convolver.GetTailSize(), 0);
+        }
+}
+
+TEST(CConvolver, AResponseWithASampleThatIsNotFiniteIsRefusedAndTheOneInUseStays)
+{
+    CConvolver convolver(1);
+    ASSERT_TRUE(InitAndSettle(convolver, 48000.0, 64));
+    Give(convolver, NewResponse({{0.5f, 0.25f}}, 48000.0), Plain());
+    ASSERT_TRUE(TakeNewSet(convolver));
+    Give(convolver, NewResponse({{0.5f, std::numeric_limits<float>::quiet_NaN(), 1.0f}}, 48000.0), Plain());
+    // Nothing is handed over: a later response still is, so the refused one must be done by then.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(convolver.IsSetPending());
+    const auto input = Random(640, 4u);
+    const auto output = RunBlocks(convolver, {input}, 64)[0];
+    const auto expected = Convolve(input, {0.5f, 0.25f});
+    for (std::size_t n = 0; n < output.size(); ++n)
+        ASSERT_NEAR(output[n], expected[n], 1e-5) << n;
+    Give(convolver, NewResponse({{1.0f}}, 48000.0), Plain());
+    EXPECT_TRUE(TakeNewSet(convolver));
+}
+
 TEST(CConvolver, CurvesShowWaveformAndSpectrum)
 {
     CConvolver convolver(1);
@@ -379,8 +424,8 @@ TEST(CConvolver, CurvesShowWaveformAndSpectrum)
     // waveform of this response, not just for any published curve.
     ASSERT_TRUE(Testing::WaitUntil([&] {
         convolver.UpdateOutputObjects();
-        return convolver.GetOutputCurvesDirtyFlags().GetItem(1).IsDirty()
-            && std::abs(convolver.GetOutputCurvesValues().GetValue(0).Evaluate(0.0) - 1.0) <= 1e-6;
+        return convolver.GetOutputCurvesDirtyFlags().GetItem(1).IsDirty() &&
+               std::abs(convolver.GetOutputCurvesValues().GetValue(0).Evaluate(0.0) - 1.0) <= 1e-6;
     }));
     // Only the dry impulse is left: a flat spectrum of 1 and a waveform starting at 1.
     for (double f : {0.0, 1000.0, 10000.0, 21000.0})

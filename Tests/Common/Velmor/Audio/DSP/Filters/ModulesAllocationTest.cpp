@@ -19,7 +19,7 @@ using namespace Velmor::Audio::DSP;
 using namespace Velmor::Audio::DSP::Filters;
 using namespace Velmor::Audio::DSP::Testing;
 
-TEST(ProcessingModules, BlocksRampsAndSilenceAllocateNothing)
+TEST(ProcessingModules, BlocksRampsSilenceAndOutputRefreshAllocateNothing)
 {
     std::vector<std::unique_ptr<IFilter>> modules;
     modules.push_back(std::make_unique<CGain>(CGain::CConfig{2}));
@@ -55,13 +55,22 @@ TEST(ProcessingModules, BlocksRampsAndSilenceAllocateNothing)
         filter.Process(block.context); // warms shared statics
         ramp.Commit();
 
+        // The output refresh may run inside a processing call, after the block.
+        auto refresh = [&filter] {
+            filter.UpdateOutputParams();
+            filter.UpdateOutputObjects();
+        };
+        refresh();
+
         SBlock silent(2, 2, 256);
         Velmor::Testing::CAllocationCounter allocations;
         block.context.variations = &ramp.To(defaults, 256);
         filter.Process(block.context);
+        refresh();
         ramp.Commit();
         block.context.variations = &ramp.To(top, 256);
         filter.Process(block.context);
+        refresh();
         ramp.Commit();
         block.context.variations = nullptr;
         filter.ProcessIfActive(silent.context);
