@@ -3,6 +3,11 @@
 #include <cairo-ft.h>
 #include <fontconfig/fontconfig.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#define VELMOR_LEAK_CHECKED 1
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <mutex>
@@ -33,6 +38,19 @@ std::mutex& FontConfigLock()
     return lock;
 }
 
+// Loads fontconfig's configuration once. Fontconfig 2.14 keeps part of what it parses there
+// without a reference; that memory is its own and lives as long as the process.
+void EnsureFontConfig()
+{
+    static const bool loaded = [] {
+#if VELMOR_LEAK_CHECKED
+        __lsan::ScopedDisabler fontconfigOwnLoss;
+#endif
+        return FcInit() == FcTrue;
+    }();
+    (void)loaded;
+}
+
 std::vector<std::string>& RegisteredFiles()
 {
     static std::vector<std::string> files;
@@ -46,6 +64,7 @@ CNativeFont* CreateFont(const char* family, double pointSize, bool italic, bool 
     if (family == nullptr || *family == '\0')
         return nullptr;
     std::lock_guard<std::mutex> guard(FontConfigLock());
+    EnsureFontConfig();
     FcPattern* pattern = FcPatternCreate();
     if (pattern == nullptr)
         return nullptr;
@@ -109,11 +128,18 @@ bool IsBold(const CNativeFont* font) { return font != nullptr && font->bold; }
 
 cairo_font_face_t* GetCairoFontFace(const CNativeFont* font) { return font != nullptr ? font->face : nullptr; }
 
+void LoadFontConfiguration()
+{
+    std::lock_guard<std::mutex> guard(FontConfigLock());
+    EnsureFontConfig();
+}
+
 bool RegisterFontFile(const char* path)
 {
     if (path == nullptr || *path == '\0')
         return false;
     std::lock_guard<std::mutex> guard(FontConfigLock());
+    EnsureFontConfig();
     // Scan first: a file fontconfig cannot read as a font is refused.
     FcFontSet* scanned = FcFontSetCreate();
     FcStrSet* dirs = FcStrSetCreate();
@@ -142,6 +168,10 @@ void UnregisterFontFile(const char* path)
     files.erase(it);
     // Fontconfig cannot remove one file: the application set is rebuilt from the rest.
     FcConfigAppFontClear(nullptr);
+#if VELMOR_LEAK_CHECKED
+    // Fontconfig 2.14 loses the character sets of fonts it scans a second time; they are its own.
+    __lsan::ScopedDisabler fontconfigOwnLoss;
+#endif
     for (const std::string& file : files)
         FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(file.c_str()));
 }

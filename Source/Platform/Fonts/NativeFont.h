@@ -24,6 +24,9 @@ bool IsBold(const CNativeFont* font);
 /** The cairo face, owned by the font. */
 cairo_font_face_t* GetCairoFontFace(const CNativeFont* font);
 
+/** Loads the font configuration once; every font look-up does it first. */
+void LoadFontConfiguration();
+
 /** Makes the fonts of a file available to the process; false when it holds none. */
 bool RegisterFontFile(const char* path);
 /** Withdraws a file registered before; nothing for others. */

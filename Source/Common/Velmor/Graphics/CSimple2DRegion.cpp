@@ -15,7 +15,7 @@ cairo_rectangle_int_t ToCairo(const Core::C2DRectangle& r)
 
 Core::C2DRectangle BoundsOf(const cairo_region_t* region)
 {
-    if (region == nullptr)
+    if (region == nullptr || cairo_region_is_empty(region))
         return Core::C2DRectangle();
     cairo_rectangle_int_t e;
     cairo_region_get_extents(region, &e);
