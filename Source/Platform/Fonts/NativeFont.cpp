@@ -140,6 +140,10 @@ bool RegisterFontFile(const char* path)
         return false;
     std::lock_guard<std::mutex> guard(FontConfigLock());
     EnsureFontConfig();
+#if VELMOR_LEAK_CHECKED
+    // Fontconfig 2.14 loses the character sets of fonts it scans a second time; they are its own.
+    __lsan::ScopedDisabler fontconfigOwnLoss;
+#endif
     // Scan first: a file fontconfig cannot read as a font is refused.
     FcFontSet* scanned = FcFontSetCreate();
     FcStrSet* dirs = FcStrSetCreate();
