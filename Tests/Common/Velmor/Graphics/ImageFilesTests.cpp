@@ -1,3 +1,5 @@
+#include "GraphicsTestSupport.h"
+
 #include "Velmor/Graphics/CSharedBitmap.h"
 #include "Velmor/Graphics/ImageFiles.h"
 
@@ -18,45 +20,8 @@ namespace
 {
 
 using Core::C2DSize;
-
-// Writes a PNG with libpng: rows of packed samples as the colour type and depth want them.
-struct SPNGFixture
-{
-    int width;
-    int height;
-    int bitDepth;
-    int colorType;
-    bool interlaced = false;
-    std::vector<std::vector<uint8_t>> rows;
-    std::vector<png_color> palette;
-    std::vector<uint8_t> paletteAlpha;
-};
-
-void WritePNG(const std::string& path, const SPNGFixture& f)
-{
-    FILE* file = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    png_init_io(png, file);
-    png_set_IHDR(png, info, f.width, f.height, f.bitDepth, f.colorType,
-                 f.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    if (!f.palette.empty())
-        png_set_PLTE(png, info, f.palette.data(), static_cast<int>(f.palette.size()));
-    if (!f.paletteAlpha.empty())
-        png_set_tRNS(png, info, f.paletteAlpha.data(), static_cast<int>(f.paletteAlpha.size()), nullptr);
-    png_write_info(png, info);
-    if (f.bitDepth == 16)
-        png_set_swap(png); // our rows hold little-endian samples
-    std::vector<png_bytep> rows;
-    for (const auto& row : f.rows)
-        rows.push_back(const_cast<png_bytep>(row.data()));
-    png_write_image(png, rows.data());
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    std::fclose(file);
-}
+using Testing::SPNGFixture;
+using Testing::WritePNG;
 
 // Rewrites the IHDR chunk's size and its CRC, so that only the size is wrong.
 void SetPNGSize(std::vector<uint8_t>& bytes, uint32_t width, uint32_t height)
