@@ -4,8 +4,14 @@
 #include <fontconfig/fontconfig.h>
 
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
 #define VELMOR_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELMOR_LEAK_CHECKED 1
+#endif
+#endif
+#if VELMOR_LEAK_CHECKED
+#include <sanitizer/lsan_interface.h>
 #endif
 
 #include <algorithm>
