@@ -69,13 +69,7 @@ TEST(DrawablesTests, RectangleFramesAndColourFillsDrawTheirPixels)
     C2DRectangleGraphics frame;
     frame.Draw(*canvas.surface); // size (0, 0): nothing
     frame.SetSize(C2DSize(4, 3));
-    struct SRedraw
-    {
-        C2DRectangle last;
-        void Take(const C2DRectangle& r) { last = r; }
-    } redraw;
-    Core::TArgCommand<SRedraw, const C2DRectangle&> listener(&redraw, &SRedraw::Take);
-    frame.GetRedrawEvent().AddListener(listener);
+    Testing::CRedrawCounter redraw(frame);
     frame.SetColor(255, 0, 0);
     EXPECT_EQ(redraw.last, C2DRectangle(0, 0, 4, 3));
     frame.Draw(*canvas.surface);
@@ -88,7 +82,6 @@ TEST(DrawablesTests, RectangleFramesAndColourFillsDrawTheirPixels)
             const bool ring = x < 4 && y < 3 && (x == 0 || x == 3 || y == 0 || y == 2);
             EXPECT_EQ(canvas.At(x, y), ring ? 0xFFFF0000u : 0u) << x << ", " << y;
         }
-    frame.GetRedrawEvent().PurgeListener(&listener);
 
     Testing::SCanvas filled(3, 3);
     CColorDrawer color(0, 0, 255, false);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "Velmor/Core/TArgCommand.h"
 #include "Velmor/Graphics/CSharedBitmap.h"
+#include "Velmor/Graphics/I2DGraphics.h"
 #include "Velmor/Graphics/CairoBridges.h"
 #include "Velmor/Graphics/IDrawSurface.h"
 
@@ -48,6 +50,28 @@ struct SCanvas
 };
 
 constexpr uint32_t kOpaqueBlack = 0xFF000000u;
+
+/** Counts a drawable's redraw notifications, and keeps the last rectangle, while it lives. */
+class CRedrawCounter
+{
+public:
+    explicit CRedrawCounter(I2DGraphics& graphics) : mGraphics(graphics) { mGraphics.GetRedrawEvent().AddListener(mListener); }
+    ~CRedrawCounter() { mGraphics.GetRedrawEvent().PurgeListener(&mListener); }
+    CRedrawCounter(const CRedrawCounter&) = delete;
+    CRedrawCounter& operator=(const CRedrawCounter&) = delete;
+
+    int count = 0;
+    Core::C2DRectangle last;
+
+private:
+    void Take(const Core::C2DRectangle& rectangle)
+    {
+        ++count;
+        last = rectangle;
+    }
+    I2DGraphics& mGraphics;
+    Core::TArgCommand<CRedrawCounter, const Core::C2DRectangle&> mListener{this, &CRedrawCounter::Take};
+};
 
 // Writes a PNG with libpng: rows of packed samples as the colour type and depth want them.
 struct SPNGFixture

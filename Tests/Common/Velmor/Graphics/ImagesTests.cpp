@@ -126,19 +126,11 @@ TEST(ImagesTests, FilmStripsPlaceTheirFrames)
     EXPECT_EQ(canvas.At(0, 0), 0xFF00000Au);
     EXPECT_EQ(canvas.At(39, 39), 0xFF00000Au);
 
-    int redraws = 0;
-    struct SCount
-    {
-        int* count;
-        void Take(const C2DRectangle&) { ++*count; }
-    } counter{&redraws};
-    Core::TArgCommand<SCount, const C2DRectangle&> listener(&counter, &SCount::Take);
-    drawer.GetRedrawEvent().AddListener(listener);
+    Testing::CRedrawCounter redraws(drawer);
     drawer.SetImageIndex(1); // the same picture: nothing visible changes
-    EXPECT_EQ(redraws, 0);
+    EXPECT_EQ(redraws.count, 0);
     drawer.SetFrameIndex(11);
-    EXPECT_EQ(redraws, 1);
-    drawer.GetRedrawEvent().PurgeListener(&listener);
+    EXPECT_EQ(redraws.count, 1);
 
     // A frame count from the skin below 1 acts as 1.
     drawer.SetFrameIndex(0);

@@ -206,19 +206,11 @@ TEST_F(TextDrawerTests, OpacityOnlyForTransparentDrawers)
     EXPECT_FALSE(drawer.SetOpacity(0.5));
     drawer.SetTransparent(true);
     EXPECT_TRUE(drawer.SetOpacity(0.5));
-    int redraws = 0;
-    struct SCount
-    {
-        int* count;
-        void Take(const C2DRectangle&) { ++*count; }
-    } counter{&redraws};
-    Core::TArgCommand<SCount, const C2DRectangle&> listener(&counter, &SCount::Take);
-    drawer.GetRedrawEvent().AddListener(listener);
+    Testing::CRedrawCounter redraws(drawer);
     drawer.SetTextFormat(drawer.GetTextFormat());
-    EXPECT_EQ(redraws, 1);
+    EXPECT_EQ(redraws.count, 1);
     drawer.SetTextColor(SRGBColor{});
-    EXPECT_EQ(redraws, 1);
-    drawer.GetRedrawEvent().PurgeListener(&listener);
+    EXPECT_EQ(redraws.count, 1);
 }
 
 } // namespace
