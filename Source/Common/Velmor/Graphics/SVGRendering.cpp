@@ -140,7 +140,7 @@ void DrawSVGShapes(IDrawSurface& surface, const PS::SImage& image)
     }
 }
 
-int RoundHalfAway(double value) { return static_cast<int>(std::round(value)); }
+int RoundToUnits(double value) { return static_cast<int>(std::round(value)); }
 
 } // namespace
 
@@ -396,11 +396,11 @@ void CSVGSourceGraphics::FitSizeToSource()
 {
     RebuildImage(false);
     const IConstSVGImage* image = mPicture.GetImage();
-    const Core::C2DSize natural = image != nullptr ? Core::C2DSize(RoundHalfAway(image->GetWidth()), RoundHalfAway(image->GetHeight()))
+    const Core::C2DSize natural = image != nullptr ? Core::C2DSize(RoundToUnits(image->GetWidth()), RoundToUnits(image->GetHeight()))
                                                    : Core::C2DSize();
     mPicture.SetSize(natural);
-    SetSize(Core::C2DSize(static_cast<int>(RoundHalfAway(natural.width * mScale) + 2 * mHMargin),
-                          static_cast<int>(RoundHalfAway(natural.height * mScale) + 2 * mVMargin)));
+    SetSize(Core::C2DSize(static_cast<int>(RoundToUnits(natural.width * mScale) + 2 * mHMargin),
+                          static_cast<int>(RoundToUnits(natural.height * mScale) + 2 * mVMargin)));
 }
 
 } // namespace Velmor::Graphics

@@ -127,6 +127,30 @@ TEST(FontTests, FontsDescribeTheirNativeFontAndHandItOver)
     EXPECT_NE(defaultFont.GetNativeFont(), nullptr);
 }
 
+TEST(FontTests, NativeFontsTakeBoldOnlyAtSevenHundred)
+{
+    struct SCase
+    {
+        int weight;
+        bool italic;
+        bool bold;
+    };
+    for (const SCase& c : {SCase{700, true, true}, SCase{600, false, false}, SCase{400, true, false}})
+    {
+        CFontDescription d;
+        d.SetFace("DejaVu Sans");
+        d.SetWeight(c.weight);
+        d.SetItalic(c.italic);
+        std::unique_ptr<Platform::Fonts::CNativeFont, void (*)(Platform::Fonts::CNativeFont*)> font(
+            CreateNativeFont(d), Platform::Fonts::ReleaseFont);
+        ASSERT_NE(font, nullptr);
+        EXPECT_EQ(Platform::Fonts::IsBold(font.get()), c.bold) << c.weight;
+        EXPECT_EQ(Platform::Fonts::IsItalic(font.get()), c.italic) << c.weight;
+    }
+    FillFontDescription(nullptr, *std::make_unique<CFontDescription>());
+    EXPECT_EQ(GetNativeFontSize(nullptr, nullptr), 0.0);
+}
+
 class TextTests : public ::testing::Test
 {
 protected:
