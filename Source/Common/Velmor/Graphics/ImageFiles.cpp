@@ -138,6 +138,17 @@ void ExitOnJPEGError(j_common_ptr info)
 
 void IgnoreJPEGMessage(j_common_ptr) {}
 
+// A progressive file may hold any number of scans, each a pass over the whole picture: a small
+// file could keep the decoder busy for minutes. No encoder writes more than a few dozen.
+constexpr int kMaxJPEGScans = 256;
+
+void LimitJPEGScans(j_common_ptr info)
+{
+    auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
+    if (decompress->input_scan_number > kMaxJPEGScans)
+        std::longjmp(reinterpret_cast<SJPEGError*>(info->err)->jump, 1);
+}
+
 BitmapContextRef DecodeJPEG(const uint8_t* data, size_t size)
 {
     if (data == nullptr || size == 0)
@@ -155,6 +166,9 @@ BitmapContextRef DecodeJPEG(const uint8_t* data, size_t size)
         return nullptr;
     }
     jpeg_create_decompress(&info);
+    jpeg_progress_mgr progress{};
+    progress.progress_monitor = LimitJPEGScans;
+    info.progress = &progress;
     info.mem->max_memory_to_use = kMaxBitmapBytes;
     jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
     jpeg_read_header(&info, TRUE);

@@ -10,6 +10,7 @@
 #include <png.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <vector>
@@ -176,6 +177,55 @@ void WriteJPEG(const std::string& path, int width, int height)
     jpeg_finish_compress(&info);
     jpeg_destroy_compress(&info);
     std::fclose(file);
+}
+
+// A grey progressive JPEG of the given number of successive-approximation levels: one scan per
+// level for DC and one per level and coefficient for AC, 64 × levels scans in all.
+std::vector<uint8_t> ProgressiveJPEG(int levels)
+{
+    std::vector<jpeg_scan_info> scans;
+    for (int al = levels - 1; al >= 0; --al)
+        scans.push_back(jpeg_scan_info{1, {0}, 0, 0, al == levels - 1 ? 0 : al + 1, al});
+    for (int al = levels - 1; al >= 0; --al)
+        for (int k = 1; k < 64; ++k)
+            scans.push_back(jpeg_scan_info{1, {0}, k, k, al == levels - 1 ? 0 : al + 1, al});
+    jpeg_compress_struct info;
+    jpeg_error_mgr error;
+    info.err = jpeg_std_error(&error);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = 16;
+    info.image_height = 16;
+    info.input_components = 1;
+    info.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&info);
+    info.scan_info = scans.data();
+    info.num_scans = static_cast<int>(scans.size());
+    jpeg_start_compress(&info, TRUE);
+    std::vector<uint8_t> row(16, 128);
+    while (info.next_scanline < info.image_height)
+    {
+        JSAMPROW p = row.data();
+        jpeg_write_scanlines(&info, &p, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::vector<uint8_t> bytes(buffer, buffer + size);
+    std::free(buffer);
+    return bytes;
+}
+
+// A small file with hundreds of scans must not keep the decoder busy: it is refused.
+TEST_F(ImageFilesTests, JPEGFilesWithEndlessScansAreRefused)
+{
+    const std::vector<uint8_t> few = ProgressiveJPEG(2);   // 128 scans
+    const std::vector<uint8_t> many = ProgressiveJPEG(5);  // 320 scans
+    BitmapContextRef loaded = LoadJPEGData(few.data(), few.size(), nullptr);
+    EXPECT_NE(loaded, nullptr);
+    FreeBitmapContext(loaded);
+    EXPECT_EQ(LoadJPEGData(many.data(), many.size(), nullptr), nullptr);
 }
 
 // The loader follows the extension of the last path component, compared in lower case.
