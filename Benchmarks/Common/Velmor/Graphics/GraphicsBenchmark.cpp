@@ -132,11 +132,18 @@ void BM_CairoTexts(benchmark::State& state)
 }
 BENCHMARK(BM_CairoTexts);
 
+// A translucent picture: cairo skips painting a picture it knows to be clear.
+void FillPicture(uint32_t* words)
+{
+    for (int i = 0; i < 48 * 48; ++i)
+        words[i] = 0x80402010u + static_cast<uint32_t>(i % 16);
+}
+
 void BM_SurfaceBitmaps(benchmark::State& state)
 {
     CDIBBitmap target(Core::C2DSize(kSide, kSide), 32);
     CDIBBitmap picture(Core::C2DSize(48, 48), 32);
-    picture.Clear();
+    FillPicture(static_cast<uint32_t*>(picture.GetPixels()));
     std::unique_ptr<IDrawSurface> surface(target.CreateDrawSurface());
     for (auto _ : state)
         for (int i = 0; i < 100; ++i)
@@ -149,6 +156,9 @@ void BM_CairoBitmaps(benchmark::State& state)
 {
     cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kSide, kSide);
     cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 48, 48);
+    cairo_surface_flush(picture);
+    FillPicture(reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(picture)));
+    cairo_surface_mark_dirty(picture);
     cairo_t* cr = cairo_create(target);
     for (auto _ : state)
         for (int i = 0; i < 100; ++i)
@@ -174,6 +184,7 @@ void BM_CairoBitmapsWrapped(benchmark::State& state)
 {
     cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kSide, kSide);
     std::vector<uint32_t> pixels(48 * 48, 0);
+    FillPicture(pixels.data());
     cairo_t* cr = cairo_create(target);
     for (auto _ : state)
         for (int i = 0; i < 100; ++i)
