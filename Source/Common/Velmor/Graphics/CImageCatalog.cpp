@@ -57,7 +57,7 @@ void CImageElement::DrawClipped(IDrawSurface& surface, const Core::C2DRectangle&
 void CImageElement::DrawPlaced(IDrawSurface& surface, const Core::C2DRectangle& placement,
                                const Core::C2DPoint& position, double opacity)
 {
-    if (mPicture == nullptr)
+    if (mPicture == nullptr || (mPicture->GetPixels() == nullptr && mPicture->GetNativeHandle() == nullptr))
         return;
     surface.SaveState();
     surface.GetTransform().Translate(position.x, position.y);

@@ -1,5 +1,6 @@
 #include "Velmor/Graphics/DrawingHelpers.h"
 
+#include "Velmor/Graphics/IBitmap.h"
 #include "Velmor/Graphics/IDrawClipping.h"
 #include "Velmor/Graphics/IDrawPath.h"
 #include "Velmor/Graphics/IDrawPatternSelect.h"
@@ -65,9 +66,15 @@ void StrokeRectangle(IDrawSurface& surface, const Core::C2DRectangle& r)
 namespace
 {
 
+// A bitmap without pixels cannot become the source: painting would spread the previous source
+// over the whole part instead.
+bool CanDrawFrom(const IBitmap& bitmap) { return bitmap.GetPixels() != nullptr || bitmap.GetNativeHandle() != nullptr; }
+
 void DrawPart(IDrawSurface& surface, const IBitmap& bitmap, const Core::C2DPoint& from, const Core::C2DPoint& to,
               const Core::C2DSize& size, const double* alpha)
 {
+    if (!CanDrawFrom(bitmap))
+        return;
     surface.SaveState();
     surface.GetTransform().Translate(to.x, to.y);
     surface.GetSource().SetBitmap(bitmap, from.x, from.y, kExtendNone, kFilterBilinear);
@@ -100,7 +107,7 @@ void DrawBitmapPartWithAlpha(IDrawSurface& surface, const IBitmap& bitmap, const
 void DrawBitmap(IDrawSurface& surface, const IBitmap& bitmap, const Core::C2DRectangle& src,
                 const Core::C2DRectangle& dst, PatternFilter filter, double opacity)
 {
-    if (src.GetWidth() == 0 || src.GetHeight() == 0)
+    if (src.GetWidth() == 0 || src.GetHeight() == 0 || !CanDrawFrom(bitmap))
         return;
     surface.SaveState();
     surface.GetTransform().Translate(dst.GetX(), dst.GetY());

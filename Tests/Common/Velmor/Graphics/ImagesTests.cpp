@@ -163,6 +163,30 @@ TEST(ImagesTests, TiledAndStretchedPictures)
     EXPECT_FALSE(graphics.IsTransparent());
 }
 
+// A picture that failed to load has no pixels: nothing is drawn, not the previous source.
+TEST(ImagesTests, PicturesWithoutPixelsDrawNothing)
+{
+    Testing::SCanvas canvas(4, 4);
+    canvas.surface->GetSource().SetRGB(1, 0, 0);
+    CImageGraphics graphics;
+    graphics.SetSize(C2DSize(4, 4));
+    for (int mode : {0, 1, 2})
+    {
+        graphics.SetFillMode(mode);
+        graphics.Draw(*canvas.surface);
+    }
+    const CSharedBitmap empty;
+    CMultiFilmStripDrawer strip;
+    strip.GetCatalog().SetImagesCount(1);
+    strip.GetCatalog().SetImage(0, &empty, nullptr);
+    strip.SetSize(C2DSize(4, 4));
+    strip.Draw(*canvas.surface);
+    DrawBitmap(*canvas.surface, empty, C2DRectangle(0, 0, 1, 1), C2DRectangle(0, 0, 4, 4), kFilterBilinear, 1.0);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(canvas.At(x, y), 0u) << x << ", " << y;
+}
+
 TEST(ImagesTests, BitmapOperations)
 {
     CDIBBitmap source(C2DSize(3, 2), 32);
