@@ -76,6 +76,11 @@ private:
 // Writes a PNG with libpng: rows of packed samples as the colour type and depth want them.
 struct SPNGFixture
 {
+    SPNGFixture(int w, int h, int depth, int type, bool isInterlaced, std::vector<std::vector<uint8_t>> pictureRows)
+        : width(w), height(h), bitDepth(depth), colorType(type), interlaced(isInterlaced), rows(std::move(pictureRows))
+    {
+    }
+
     int width;
     int height;
     int bitDepth;

@@ -251,7 +251,9 @@ TEST_F(ImageFilesTests, TheExtensionOfTheFileNameChoosesTheLoader)
         BitmapContextRef context = LoadImageFile(c.name.empty() ? "" : (mFolder / c.name).c_str(), &transparent);
         EXPECT_EQ(context != nullptr, c.loads) << c.name;
         if (c.loads)
+        {
             EXPECT_EQ(transparent, c.transparent) << c.name;
+        }
         FreeBitmapContext(context);
     }
     CBitmap photo(LoadImageFile((mFolder / "photo.jpg").c_str(), nullptr));
