@@ -1,5 +1,6 @@
 #include "GraphicsTestSupport.h"
 
+#include "Velmor/Core/AbbreviateString.h"
 #include "Velmor/Core/CEventProvider.h"
 #include "Velmor/Core/TArgCommand.h"
 #include "Velmor/Core/TValue.h"
@@ -176,22 +177,34 @@ TEST_F(TextDrawerTests, FitModesShortenToTheWidth)
         cairo_get_current_point(cr, &x, &y);
         return x;
     };
+    // The shortened texts, found here by the rules themselves: drop characters from the end until
+    // the rounded width fits (with "..." counted in mode 2), or ask for abbreviations one
+    // character shorter each round.
+    const std::string full = "Distortion";
+    const auto fits = [&](const std::string& text) { return static_cast<int>(width(text.c_str()) + 0.5) <= available; };
+    std::string truncated = full, ellipsis = full, abbreviated = full;
+    while (!truncated.empty() && !fits(truncated))
+        truncated.pop_back();
+    do
+        ellipsis.pop_back();
+    while (!ellipsis.empty() && !fits(ellipsis + "..."));
+    ellipsis += "...";
+    do
+    {
+        Core::CCharString shorter;
+        Core::AbbreviateString(shorter, Core::CCharString(full.c_str()), static_cast<int>(abbreviated.size()) - 1,
+                               nullptr, true);
+        abbreviated = shorter.GetString() != nullptr ? shorter.GetString() : "";
+    } while (!abbreviated.empty() && !fits(abbreviated));
+    EXPECT_EQ(truncated, "Distor");
     struct SCase
     {
         int mode;
-        const char* expected;
+        std::string expected;
     };
-    for (const SCase& c : {SCase{1, "Distor"}, SCase{2, nullptr}, SCase{0, "Distortion"}, SCase{7, "Distortion"},
-                           SCase{-1, "Distortion"}})
-    {
-        const double drawn = drawnWidth(c.mode);
-        if (c.expected != nullptr)
-            EXPECT_NEAR(drawn, width(c.expected), 1.5) << c.mode;
-        else
-            EXPECT_LE(static_cast<int>(drawn + 0.5), available + 1) << c.mode;
-    }
-    const double abbreviated = drawnWidth(3);
-    EXPECT_LE(static_cast<int>(abbreviated + 0.5), available + 1);
+    for (const SCase& c : {SCase{1, truncated}, SCase{2, ellipsis}, SCase{3, abbreviated}, SCase{0, full},
+                           SCase{7, full}, SCase{-1, full}})
+        EXPECT_NEAR(drawnWidth(c.mode), width(c.expected.c_str()), 1e-9) << c.mode << " " << c.expected;
     // A text that fits is drawn unchanged in every mode, without "...".
     drawer.SetSize(C2DSize(500, 30));
     for (int mode : {1, 2, 3})
