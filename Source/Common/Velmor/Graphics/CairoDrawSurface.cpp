@@ -76,6 +76,17 @@ public:
     }
 };
 
+// ASCII text is already in composed form: it reaches cairo as it stands, without a copy.
+const char* Composed(char** buffer, const char* text)
+{
+    if (text == nullptr)
+        return nullptr;
+    for (const char* p = text; *p != '\0'; ++p)
+        if ((static_cast<unsigned char>(*p) & 0x80) != 0)
+            return System::AssignPrecomposedString(buffer, text);
+    return text;
+}
+
 bool IsUsable(cairo_pattern_t* pattern)
 {
     if (pattern == nullptr)
@@ -156,9 +167,7 @@ void CairoPath::RelCurveTo(double dx1, double dy1, double dx2, double dy2, doubl
 
 void CairoPath::Text(const char* text)
 {
-    if (text == nullptr)
-        return;
-    if (const char* composed = System::AssignPrecomposedString(&mText, text))
+    if (const char* composed = Composed(&mText, text))
         cairo_text_path(mContext, composed);
 }
 
@@ -311,7 +320,7 @@ void CairoDrawSurface::DetachContext()
 
 const char* CairoDrawSurface::Compose(const char* text)
 {
-    return text != nullptr ? System::AssignPrecomposedString(&mText, text) : nullptr;
+    return Composed(&mText, text);
 }
 
 void CairoDrawSurface::Paint() { cairo_paint(mContext); }

@@ -188,6 +188,8 @@ TEST_F(TextTests, LineExtentsAreAscentPlusDescentWhateverTheText)
         EXPECT_EQ(h, line.height);
     }
     EXPECT_EQ(s.GetFont().GetTextExtents("", kTextBoundaries).width, 0.0);
+    // Text reaches cairo composed: "e" with a combining acute measures as the precomposed letter.
+    EXPECT_EQ(s.GetFont().GetTextExtents("e\xCC\x81", kTextBoundaries), s.GetFont().GetTextExtents("\xC3\xA9", kTextBoundaries));
     EXPECT_LT(s.GetFont().GetTextExtents("ace", kTextBoundaries).height,
               s.GetFont().GetTextExtents("Hg", kTextBoundaries).height);
     // "j" reaches left of its origin: a negative x and a width beyond the advance.
