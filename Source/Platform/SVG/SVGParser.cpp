@@ -669,6 +669,8 @@ void ParsePathData(std::string_view d, CPathBuilder& path)
 
 struct SGradientDef
 {
+    std::string href;     // a gradient whose stops and unset attributes this one takes
+    unsigned given = 0;   // bits of kGiven* for the attributes written on the element
     bool radial = false;
     bool userSpace = false;
     SXform transform;
@@ -677,6 +679,8 @@ struct SGradientDef
     std::string cx = "50%", cy = "50%", r = "50%", fx, fy;
     std::vector<SGradientStop> stops;
 };
+
+constexpr unsigned kGivenUnits = 1, kGivenTransform = 2, kGivenSpread = 4, kGivenCoordinates = 8;
 
 struct SPendingShape
 {
@@ -716,15 +720,28 @@ void CParser::Gradient(const tinyxml2::XMLElement& element, bool radial)
         return;
     SGradientDef def;
     def.radial = radial;
+    for (const char* name : {"xlink:href", "href"})
+        if (const char* href = element.Attribute(name); href != nullptr && href[0] == '#')
+            def.href = href + 1;
     if (const char* units = element.Attribute("gradientUnits"))
+    {
         def.userSpace = std::strcmp(units, "userSpaceOnUse") == 0;
+        def.given |= kGivenUnits;
+    }
     if (const char* transform = element.Attribute("gradientTransform"))
+    {
         ParseTransform(transform, def.transform);
+        def.given |= kGivenTransform;
+    }
     if (const char* spread = element.Attribute("spreadMethod"))
+    {
         def.spread = std::strcmp(spread, "reflect") == 0 ? 1 : std::strcmp(spread, "repeat") == 0 ? 2 : 0;
+        def.given |= kGivenSpread;
+    }
     for (const char* name : {"x1", "y1", "x2", "y2", "cx", "cy", "r", "fx", "fy"})
         if (const char* value = element.Attribute(name))
         {
+            def.given |= kGivenCoordinates;
             std::string& field = std::strcmp(name, "x1") == 0   ? def.x1
                                  : std::strcmp(name, "y1") == 0 ? def.y1
                                  : std::strcmp(name, "x2") == 0 ? def.x2
@@ -939,7 +956,40 @@ bool CParser::Resolve(const SPaintSpec& spec, double opacity, const SPendingShap
     const auto it = mGradients.find(spec.id);
     if (it == mGradients.end())
         return true; // an unknown gradient paints nothing
-    const SGradientDef& def = it->second;
+    // Stops and attributes not written on the gradient come from the ones it refers to.
+    SGradientDef def = it->second;
+    std::string next = def.href;
+    for (int depth = 0; depth < 8 && !next.empty(); ++depth)
+    {
+        const auto referred = mGradients.find(next);
+        if (referred == mGradients.end())
+            break;
+        const SGradientDef& other = referred->second;
+        if (def.stops.empty())
+            def.stops = other.stops;
+        if ((def.given & kGivenUnits) == 0 && (other.given & kGivenUnits) != 0)
+        {
+            def.userSpace = other.userSpace;
+            def.given |= kGivenUnits;
+        }
+        if ((def.given & kGivenTransform) == 0 && (other.given & kGivenTransform) != 0)
+        {
+            def.transform = other.transform;
+            def.given |= kGivenTransform;
+        }
+        if ((def.given & kGivenSpread) == 0 && (other.given & kGivenSpread) != 0)
+        {
+            def.spread = other.spread;
+            def.given |= kGivenSpread;
+        }
+        if ((def.given & kGivenCoordinates) == 0 && (other.given & kGivenCoordinates) != 0 && other.radial == def.radial)
+        {
+            def.x1 = other.x1, def.y1 = other.y1, def.x2 = other.x2, def.y2 = other.y2;
+            def.cx = other.cx, def.cy = other.cy, def.r = other.r, def.fx = other.fx, def.fy = other.fy;
+            def.given |= kGivenCoordinates;
+        }
+        next = other.href;
+    }
     auto gradient = std::make_shared<SGradient>();
     gradient->spread = def.spread;
     for (SGradientStop stop : def.stops)

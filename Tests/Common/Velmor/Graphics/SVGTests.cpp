@@ -137,12 +137,20 @@ TEST_F(SVGTests, ShapesAndGradientsMatchAnIndependentRenderer)
                       "<rect x='2' y='44' width='92' height='16' fill='url(#rep)'/>"
                       "<rect x='2' y='64' width='92' height='16' style='fill:url(#ref)'/>",
          nullptr},
+        // Stops taken from a referred gradient, as drawing programs write them.
+        {"referred", "<defs><linearGradient id='stops'><stop offset='0' stop-color='#208040'/>"
+                     "<stop offset='1' stop-color='#f0e020'/></linearGradient>"
+                     "<linearGradient id='use' xlink:href='#stops' gradientUnits='userSpaceOnUse' x1='0' y1='0' "
+                     "x2='0' y2='80'/></defs><rect x='4' y='4' width='88' height='74' fill='url(#use)'/>",
+         nullptr},
         {"focal", focalOurs, focalReference},
     };
     for (const SCase& c : cases)
     {
         const std::string markup =
-            std::string("<svg xmlns='http://www.w3.org/2000/svg' width='96' height='82'>") + c.body + "</svg>";
+            std::string("<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
+                        "width='96' height='82'>") +
+            c.body + "</svg>";
         const std::string path = Write((std::string(c.name) + ".svg").c_str(), markup);
         CBitmap ours(RenderSVGFileToBitmap(path.c_str(), nullptr, 1.0));
         ASSERT_EQ(ours.GetSize(), C2DSize(96, 82)) << c.name;
@@ -151,8 +159,9 @@ TEST_F(SVGTests, ShapesAndGradientsMatchAnIndependentRenderer)
             c.referenceBody == nullptr
                 ? path
                 : Write((std::string(c.name) + "-reference.svg").c_str(),
-                        std::string("<svg xmlns='http://www.w3.org/2000/svg' width='96' height='82'>") + c.referenceBody +
-                            "</svg>");
+                        std::string("<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
+                                    "width='96' height='82'>") +
+                            c.referenceBody + "</svg>");
         GError* error = nullptr;
         RsvgHandle* handle = rsvg_handle_new_from_file(referencePath.c_str(), &error);
         ASSERT_NE(handle, nullptr) << c.name;
