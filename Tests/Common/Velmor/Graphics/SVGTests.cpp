@@ -119,7 +119,9 @@ TEST_F(SVGTests, ShapesAndGradientsMatchAnIndependentRenderer)
                    "<path d='M44 40 Q60 30 76 40 T92 56 L44 60 Z' fill='orange'/>"
                    "<path d='M4 64 A12 8 30 1 1 28 70' fill='purple'/>"
                    "<polygon points='40,66 70,78 40,78 70,66' fill='navy' fill-rule='evenodd'/>"
-                   "<g transform='translate(70 60) rotate(30)'><rect width='12' height='6' fill='teal'/></g>",
+                   "<g transform='translate(70 60) rotate(30)'><rect width='12' height='6' fill='teal'/></g>"
+                   "<rect x='84' y='2' width='10' height='8' fill='crimson'/>"
+                   "<rect x='84' y='12' width='10' height='8' fill='lightgoldenrodyellow' stroke='darkslateblue'/>",
          nullptr},
         {"gradients", "<defs><linearGradient id='l' x1='0' y1='0' x2='1' y2='1'>"
                       "<stop offset='0' stop-color='red'/><stop offset='0.5' stop-color='yellow' stop-opacity='0.5'/>"
