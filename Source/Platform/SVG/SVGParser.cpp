@@ -1115,7 +1115,8 @@ std::unique_ptr<SImage> CParser::Parse(const tinyxml2::XMLElement& root)
     mViewHeight = hasViewBox ? vb[3] : height;
     SAttributes attributes;
     ReadAttributes(root, attributes);
-    // The viewBox fills the given size (centred, aspect kept, unless "none").
+    // The viewBox fills the given size: aspect kept and aligned as asked (centred and whole by
+    // default), or stretched for "none".
     if (hasViewBox)
     {
         if (width <= 0)
@@ -1124,12 +1125,21 @@ std::unique_ptr<SImage> CParser::Parse(const tinyxml2::XMLElement& root)
             height = vb[3];
         double sx = width / vb[2], sy = height / vb[3];
         double tx = -vb[0] * sx, ty = -vb[1] * sy;
-        const char* aspect = root.Attribute("preserveAspectRatio");
-        if (aspect == nullptr || std::strstr(aspect, "none") == nullptr)
+        const std::string_view aspect = root.Attribute("preserveAspectRatio") != nullptr
+                                            ? std::string_view(root.Attribute("preserveAspectRatio"))
+                                            : std::string_view("xMidYMid meet");
+        if (aspect.find("none") == std::string_view::npos)
         {
-            const double s = std::min(sx, sy);
-            tx = -vb[0] * s + (width - vb[2] * s) / 2;
-            ty = -vb[1] * s + (height - vb[3] * s) / 2;
+            const double s = aspect.find("slice") != std::string_view::npos ? std::max(sx, sy) : std::min(sx, sy);
+            const auto place = [&](std::string_view minName, std::string_view maxName, double room) {
+                if (aspect.find(minName) != std::string_view::npos)
+                    return 0.0;
+                if (aspect.find(maxName) != std::string_view::npos)
+                    return room;
+                return room / 2;
+            };
+            tx = -vb[0] * s + place("xMin", "xMax", width - vb[2] * s);
+            ty = -vb[1] * s + place("YMin", "YMax", height - vb[3] * s);
             sx = sy = s;
         }
         SXform view;

@@ -79,6 +79,35 @@ TEST_F(SVGTests, FilesRenderAtTheScaleWithinTheBound)
     EXPECT_EQ(loaded.GetSize(), C2DSize(10, 11));
 }
 
+// A 10 × 10 view box in a 20 × 10 picture: where its square lands.
+TEST_F(SVGTests, ViewBoxesAreAlignedAsAsked)
+{
+    struct SCase
+    {
+        const char* aspect;
+        int firstInked, lastInked;
+    };
+    for (const SCase& c : {SCase{nullptr, 5, 14}, SCase{"xMinYMin", 0, 9}, SCase{"xMaxYMax meet", 10, 19},
+                           SCase{"none", 0, 19}, SCase{"xMidYMid slice", 0, 19}})
+    {
+        const std::string aspect = c.aspect != nullptr ? std::string(" preserveAspectRatio='") + c.aspect + "'" : "";
+        const std::string path = Write("view.svg", "<svg width='20' height='10' viewBox='0 0 10 10'" + aspect +
+                                                       "><rect width='10' height='10' fill='black'/></svg>");
+        CBitmap bitmap(RenderSVGFileToBitmap(path.c_str(), nullptr, 1.0));
+        ASSERT_EQ(bitmap.GetSize(), C2DSize(20, 10));
+        const auto* words = static_cast<const uint32_t*>(bitmap.GetPixels());
+        int first = -1, last = -1;
+        for (int x = 0; x < 20; ++x)
+            if (words[5 * 20 + x] == 0xFF000000u)
+            {
+                first = first < 0 ? x : first;
+                last = x;
+            }
+        EXPECT_EQ(first, c.firstInked) << (c.aspect != nullptr ? c.aspect : "default");
+        EXPECT_EQ(last, c.lastInked) << (c.aspect != nullptr ? c.aspect : "default");
+    }
+}
+
 TEST_F(SVGTests, ShapesWithNumbersThatAreNotFiniteAreDropped)
 {
     const std::string path = Write("bad.svg", "<svg width='8' height='8'>"
