@@ -231,8 +231,15 @@ cairo_t* CreateCairoContextForNativeContext(BitmapContextRef context, int width,
     const bool scaled = m.a != 0.0 && m.d != 0.0;
     if (scaled)
         PB::ScaleCTM(context, 1.0 / sx, 1.0 / sy);
-    (void)width;
-    (void)height;
+    // A negative side is taken from the clip box of the context (in its unscaled user space).
+    if (width < 0 || height < 0)
+    {
+        const PB::SRect box = PB::GetClipBoundingBox(context);
+        if (width < 0)
+            width = static_cast<int>(box.x + box.width);
+        if (height < 0)
+            height = static_cast<int>(box.y + box.height);
+    }
     cairo_surface_t* surface = CreateCairoSurfaceForContext(context);
     if (surface == nullptr)
         return nullptr;
@@ -241,6 +248,16 @@ cairo_t* CreateCairoContextForNativeContext(BitmapContextRef context, int width,
     // scale: a user unit is a point of the view while the pixels stay device pixels.
     if (cr != nullptr && scaled)
         cairo_surface_set_device_scale(surface, sx, sy);
+    if (cr != nullptr)
+    {
+        // Drawing stays inside the view's own width and height.
+        cairo_matrix_t matrix;
+        cairo_get_matrix(cr, &matrix);
+        cairo_identity_matrix(cr);
+        cairo_rectangle(cr, 0, 0, std::max(width, 0), std::max(height, 0));
+        cairo_clip(cr);
+        cairo_set_matrix(cr, &matrix);
+    }
     cairo_surface_destroy(surface);
     return cr;
 }

@@ -360,5 +360,25 @@ TEST(CairoDrawSurfaceTests, AnAdaptedSurfaceTurnsTheNativeScaleIntoDeviceScale)
     FreeBitmapContext(context);
 }
 
+// A view draws inside its own size; a negative side comes from the clip box of its context.
+TEST(CairoDrawSurfaceTests, AnAdaptedSurfaceStaysInsideTheViewsSize)
+{
+    BitmapContextRef context = CreateFlippedBitmapContext(C2DSize(200, 100), 32);
+    Platform::Bitmap::ScaleCTM(context, 2.0, 2.0);
+    Platform::Bitmap::ClipToRect(context, Platform::Bitmap::SRect{0, 0, 100, 30});
+    {
+        std::unique_ptr<IAdaptedDrawSurface> surface(CAdaptedCairoSurface::Create(context, 40, -1));
+        ASSERT_NE(surface, nullptr);
+        surface->GetSource().SetRGB(0, 0, 0);
+        surface->Paint();
+        EXPECT_EQ(GetClipRectangle(*surface), C2DRectangle(0, 0, 40, 30));
+    }
+    const auto* words = static_cast<const uint32_t*>(GetBitmapContextData(context));
+    EXPECT_EQ(words[59 * 200 + 79], Testing::kOpaqueBlack);
+    EXPECT_EQ(words[59 * 200 + 80], 0u);
+    EXPECT_EQ(words[60 * 200 + 79], 0u);
+    FreeBitmapContext(context);
+}
+
 } // namespace
 } // namespace Velmor::Graphics
