@@ -477,7 +477,8 @@ public:
     }
     void Flush(bool closed)
     {
-        if (mPoints.size() >= 2)
+        // A start point alone draws nothing: a path needs one segment.
+        if (mPoints.size() >= 8)
         {
             SPath path;
             path.points = mPoints;
