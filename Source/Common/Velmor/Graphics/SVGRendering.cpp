@@ -14,6 +14,7 @@
 
 #include "Platform/SVG/SVGParser.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -140,7 +141,13 @@ void DrawSVGShapes(IDrawSurface& surface, const PS::SImage& image)
     }
 }
 
-int RoundToUnits(double value) { return static_cast<int>(std::round(value)); }
+// Sizes that come from markup: rounded, and held within what a bitmap may be (NaN as 0), so that
+// no conversion to int overflows.
+int RoundToUnits(double value)
+{
+    const double rounded = std::round(value);
+    return rounded >= 0.0 ? static_cast<int>(std::min(rounded, static_cast<double>(kMaxBitmapSide))) : 0;
+}
 
 } // namespace
 
@@ -399,8 +406,8 @@ void CSVGSourceGraphics::FitSizeToSource()
     const Core::C2DSize natural = image != nullptr ? Core::C2DSize(RoundToUnits(image->GetWidth()), RoundToUnits(image->GetHeight()))
                                                    : Core::C2DSize();
     mPicture.SetSize(natural);
-    SetSize(Core::C2DSize(static_cast<int>(RoundToUnits(natural.width * mScale) + 2 * mHMargin),
-                          static_cast<int>(RoundToUnits(natural.height * mScale) + 2 * mVMargin)));
+    SetSize(Core::C2DSize(RoundToUnits(std::trunc(RoundToUnits(natural.width * mScale) + 2 * mHMargin)),
+                          RoundToUnits(std::trunc(RoundToUnits(natural.height * mScale) + 2 * mVMargin))));
 }
 
 } // namespace Velmor::Graphics

@@ -259,6 +259,24 @@ TEST_F(SVGTests, InlineDocumentsFollowSizeScaleAndMargins)
     EXPECT_EQ(fitted.GetSize(), C2DSize(86, 42));
 }
 
+// Sizes from markup are bounded before they become integers.
+TEST_F(SVGTests, FittingToAHugePictureStaysWithinTheBound)
+{
+    CSVGSourceGraphics graphics;
+    Containers::CNamedAttributes attributes;
+    attributes.SetValue("viewBox", "0 0 40 20");
+    graphics.SetSource("<rect width='40' height='8888888820'/>", attributes);
+    graphics.SetScale(3.0);
+    graphics.FitSizeToSource();
+    EXPECT_EQ(graphics.GetSize(), C2DSize(120, 60)); // the view box gives the size
+    CSVGSourceGraphics unsized;
+    unsized.SetSource("<rect width='40' height='8888888820'/>", Containers::CNamedAttributes());
+    unsized.SetScale(2.0);
+    unsized.SetHMargin(1e300);
+    unsized.FitSizeToSource();
+    EXPECT_EQ(unsized.GetSize(), C2DSize(kMaxBitmapSide, kMaxBitmapSide));
+}
+
 TEST_F(SVGTests, HitTestsAndTransparencyFollowTheCachedPicture)
 {
     struct SCase
