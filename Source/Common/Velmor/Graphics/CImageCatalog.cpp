@@ -72,12 +72,12 @@ void CImageElement::DrawPlaced(IDrawSurface& surface, const Core::C2DRectangle& 
 
 int CNormalImageElement::AlphaFor(double opacity) const
 {
-    return opacity >= 1.0 ? -1 : static_cast<int>(opacity * 255 + 0.5);
+    return opacity >= 1.0 ? -1 : SaturatingInt(opacity * 255 + 0.5);
 }
 
 int CAlphaImageElement::AlphaFor(double opacity) const
 {
-    return static_cast<int>(mAlpha * opacity + 0.5) & 0xFF;
+    return SaturatingInt(mAlpha * opacity + 0.5) & 0xFF;
 }
 
 CImageCatalog::CImageCatalog(int count) : mElements(static_cast<size_t>(std::max(count, 0)), nullptr) {}

@@ -91,7 +91,7 @@ void CImageGraphics::Draw(IDrawSurface& surface)
             DrawBitmapPart(surface, mStretchCache, Core::C2DPoint(), Core::C2DPoint(), mSize);
         else
             DrawBitmapPartWithAlpha(surface, mStretchCache, Core::C2DPoint(), Core::C2DPoint(), mSize,
-                                    static_cast<int>(mOpacity * 255 + 0.5));
+                                    SaturatingInt(mOpacity * 255 + 0.5));
         break;
     default:
         mCatalog.DrawImage(0, surface, area, Core::C2DPoint(), mOpacity);

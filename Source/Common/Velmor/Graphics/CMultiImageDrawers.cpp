@@ -1,5 +1,7 @@
 #include "Velmor/Graphics/CMultiImageDrawers.h"
 
+#include "Velmor/Graphics/DrawingHelpers.h"
+
 #include <algorithm>
 
 namespace Velmor::Graphics
@@ -46,9 +48,9 @@ void CMultiFilmStripDrawer::Draw(IDrawSurface& surface)
     const Core::C2DSize strip = mCatalog.GetImageSize(mImageIndex);
     Core::C2DRectangle placement(Core::C2DPoint(), mSize);
     if (mVertical != 0)
-        placement.SetY(static_cast<int>(static_cast<double>(mFrameIndex) * strip.height / FrameCount()));
+        placement.SetY(SaturatingInt(static_cast<double>(mFrameIndex) * strip.height / FrameCount()));
     else
-        placement.SetX(static_cast<int>(static_cast<double>(mFrameIndex) * strip.width / FrameCount()));
+        placement.SetX(SaturatingInt(static_cast<double>(mFrameIndex) * strip.width / FrameCount()));
     mCatalog.DrawImagePlaced(mImageIndex, surface, placement, Core::C2DPoint(), mOpacity);
 }
 
@@ -59,9 +61,9 @@ bool CMultiFilmStripDrawer::HitTest(const Core::C2DPoint& point)
     const Core::C2DSize strip = mCatalog.GetImageSize(mImageIndex);
     Core::C2DPoint inStrip = point;
     if (mVertical != 0)
-        inStrip.y += static_cast<int>(static_cast<int64_t>(strip.height) * mFrameIndex / FrameCount());
+        inStrip.y = SaturatingInt(static_cast<double>(inStrip.y) + static_cast<double>(strip.height) * mFrameIndex / FrameCount());
     else
-        inStrip.x += static_cast<int>(static_cast<int64_t>(strip.width) * mFrameIndex / FrameCount());
+        inStrip.x = SaturatingInt(static_cast<double>(inStrip.x) + static_cast<double>(strip.width) * mFrameIndex / FrameCount());
     return mCatalog.HitTest(mImageIndex, inStrip, Core::C2DPoint(), 0.2);
 }
 

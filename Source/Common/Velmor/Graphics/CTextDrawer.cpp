@@ -20,7 +20,7 @@ namespace Velmor::Graphics
 namespace
 {
 
-int RoundHalfAway(double value) { return static_cast<int>(std::round(value)); }
+int RoundHalfAway(double value) { return SaturatingInt(std::round(value)); }
 
 double LineWidth(IDrawSurface& surface, const std::string& text)
 {
@@ -46,12 +46,13 @@ Core::C2DSize GetTextBoxSize(const Core::C2DDoubleRectangle& extents, const CTex
 {
     const int w = RoundHalfAway(extents.width + 3);
     const int h = RoundHalfAway(extents.height + 3);
-    if (format.rotation == 0.0)
+    // A rotation that is not finite (from a skin) draws unturned.
+    if (format.rotation == 0.0 || !std::isfinite(format.rotation))
         return Core::C2DSize(w, h);
     const float a = static_cast<float>(format.rotation) * static_cast<float>(M_PI / 180.0);
     const double c = std::fabs(std::cos(a));
     const double s = std::fabs(std::sin(a));
-    return Core::C2DSize(static_cast<int>(c * w + 0.5 + s * h), static_cast<int>(c * h + 0.5 + s * w));
+    return Core::C2DSize(SaturatingInt(c * w + 0.5 + s * h), SaturatingInt(c * h + 0.5 + s * w));
 }
 
 void DrawTextInRectangle(IDrawSurface& surface, const char* text, const Core::C2DRectangle& box,
@@ -62,7 +63,7 @@ void DrawTextInRectangle(IDrawSurface& surface, const char* text, const Core::C2
     transform.Translate(box.GetX(), box.GetY());
     const double W = box.GetWidth(), H = box.GetHeight();
     double aw = W, ah = H;
-    const double r = format.rotation;
+    const double r = std::isfinite(format.rotation) ? format.rotation : 0.0;
     if (r != 0.0)
     {
         const double c = std::cos(r * M_PI / 180.0), s = std::sin(r * M_PI / 180.0);

@@ -9,6 +9,7 @@
 #include "Velmor/Graphics/IDrawTransform.h"
 
 #include <cmath>
+#include <limits>
 
 namespace Velmor::Graphics
 {
@@ -26,6 +27,17 @@ void SelectSourceColor(IDrawSurface& surface, uint8_t r, uint8_t g, uint8_t b, d
 }
 
 void SelectPenStyle(IDrawSurface&, uint32_t) {}
+
+int SaturatingInt(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value <= static_cast<double>(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    if (value >= static_cast<double>(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    return static_cast<int>(value);
+}
 
 void DrawLine(IDrawSurface& surface, const Core::C2DPoint& a, const Core::C2DPoint& b)
 {

@@ -13,6 +13,10 @@ class IDrawSurface;
 
 // Helpers every drawer shares. They change the surface's path, source and clip as stated.
 
+/** value converted to int without overflow: NaN gives 0, the ends of the range saturate. Values
+    such as opacities and frame positions come from skins and models. */
+int SaturatingInt(double value);
+
 /** Each byte × 1/255 in single precision; alpha ≥ 1 selects an opaque colour. */
 void SelectSourceColor(IDrawSurface& surface, uint8_t r, uint8_t g, uint8_t b, double alpha);
 /** Lines are drawn solid whatever the style. */

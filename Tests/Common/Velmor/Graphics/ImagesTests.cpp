@@ -187,6 +187,40 @@ TEST(ImagesTests, PicturesWithoutPixelsDrawNothing)
             EXPECT_EQ(canvas.At(x, y), 0u) << x << ", " << y;
 }
 
+// Opacities and frame positions come from skins and models: any double is drawn without overflow.
+TEST(ImagesTests, OutlandishOpacitiesAndFramesDrawSafely)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    auto picture = Picture(4, 8);
+    Testing::SCanvas canvas(4, 4);
+    for (double opacity : {nan, std::numeric_limits<double>::infinity(), -1e300, 1e300, 0.5})
+    {
+        CImageGraphics graphics;
+        graphics.SetAlphaImage(picture.get(), nullptr, 200);
+        graphics.SetSize(C2DSize(4, 4));
+        graphics.SetOpacity(opacity);
+        for (int mode : {0, 1, 2})
+        {
+            graphics.SetFillMode(mode);
+            graphics.Draw(*canvas.surface);
+        }
+        CImageCatalog catalog(1);
+        catalog.SetImage(0, picture.get(), nullptr);
+        catalog.DrawImage(0, *canvas.surface, C2DRectangle(0, 0, 4, 4), C2DPoint(), opacity);
+    }
+    CMultiFilmStripDrawer strip;
+    strip.GetCatalog().SetImagesCount(1);
+    strip.GetCatalog().SetImage(0, picture.get(), nullptr);
+    strip.SetFrameCount(2);
+    strip.SetSize(C2DSize(4, 4));
+    for (int frame : {std::numeric_limits<int>::max(), std::numeric_limits<int>::min(), 1})
+    {
+        strip.SetFrameIndex(frame);
+        strip.Draw(*canvas.surface);
+        EXPECT_EQ(strip.HitTest(C2DPoint(1, 1)), frame == 1);
+    }
+}
+
 TEST(ImagesTests, BitmapOperations)
 {
     CDIBBitmap source(C2DSize(3, 2), 32);

@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace Velmor::Graphics
 {
@@ -81,6 +82,10 @@ TEST_F(TextDrawerTests, RotatedBoxesAreTheBoundsOfTheTurnedBox)
     EXPECT_EQ(GetTextBoxSize(e, format), C2DSize(40, 24));
     format.rotation = 45;
     EXPECT_EQ(GetTextBoxSize(e, format), C2DSize(45, 45));
+    // A rotation from a skin that is not finite draws unturned.
+    format.rotation = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(GetTextBoxSize(e, format), C2DSize(40, 24));
+    EXPECT_EQ(GetTextBoxSize(C2DDoubleRectangle(0, 0, 1e300, 1e300), CTextFormat()).width, std::numeric_limits<int>::max());
 }
 
 TEST_F(TextDrawerTests, AlignmentsPlaceTheLineBox)

@@ -1,6 +1,7 @@
 #include "Velmor/DataModel/GUIWidgets/CMultiBitmapLinearDrawer.h"
 
 #include "Velmor/Graphics/CMultiImageDrawers.h"
+#include "Velmor/Graphics/DrawingHelpers.h"
 
 #include <algorithm>
 
@@ -17,7 +18,7 @@ int CMultiBitmapLinearDrawer::RangeLength() const
 
 int CMultiBitmapLinearDrawer::FilledLength() const
 {
-    return static_cast<int>(static_cast<float>(RangeLength()) * mValue + 0.5f);
+    return Graphics::SaturatingInt(static_cast<float>(RangeLength()) * mValue + 0.5f);
 }
 
 void CMultiBitmapLinearDrawer::Draw(Graphics::IDrawSurface& surface)
@@ -66,7 +67,7 @@ bool CMultiBitmapLinearDrawer::HitTest(const C2DPoint& point)
     if (mHorizontal)
     {
         const int w = mUnselected.GetImageSize(mImageIndex).width;
-        const int t = static_cast<int>(static_cast<float>(w) * mValue + 0.5f);
+        const int t = Graphics::SaturatingInt(static_cast<float>(w) * mValue + 0.5f);
         selected = point.x < t;
     }
     else

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 
 namespace Velmor::DataModel::GUIWidgets
@@ -85,6 +86,12 @@ TEST(CMultiBitmapLinearDrawerTests, AHorizontalMeterFillsFromTheLeft)
     EXPECT_EQ(m.DrawnAlong(true), Runs({{100, kUnselected}}));
     m.meter.SetValue(1.0f);
     EXPECT_EQ(m.DrawnAlong(true), Runs({{100, kSelected}}));
+    // A value that is not a number fills nothing of the range.
+    m.meter.SetStartMargin(0);
+    m.meter.SetEndMargin(0);
+    m.meter.SetValue(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(m.meter.GetFillRectangle().GetWidth(), 0);
+    EXPECT_FALSE(m.meter.HitTest(C2DPoint(-1, 0)));
 }
 
 // The vertical hit test follows what is drawn: the fill grows from the bottom.
