@@ -14,6 +14,8 @@ packages=(
     libmuparser-dev
     libsndfile1-dev libsamplerate0-dev
     libfftw3-dev libzita-convolver-dev
+    libcairo2-dev libpng-dev libjpeg62-turbo-dev libfontconfig-dev libfreetype-dev fonts-dejavu-core
+    librsvg2-dev
     locales
 )
 if [ "${1:-}" = "fuzz" ]; then

@@ -1,4 +1,5 @@
 #include "ModelTestObjects.h"
+#include "Velmor/Core/CEventProvider.h"
 #include "Velmor/Core/TCommand.h"
 #include "Velmor/DataModel/Objects/CActionInfo.h"
 #include "Velmor/DataModel/Objects/CCurveInfo.h"
@@ -27,14 +28,26 @@ CParamInfo AxisWithDefault(double defaultValue)
     return CParamInfo(EParamType::Real, "axis", "", "", nullptr, -10, 10, defaultValue);
 }
 
+// An icon that draws nothing: only its lifetime matters here.
 class CIcon final : public Graphics::I2DGraphics
 {
 public:
     explicit CIcon(int& alive) : mAlive(alive) { ++mAlive; }
     ~CIcon() override { --mAlive; }
 
+    void Draw(Graphics::IDrawSurface&) override {}
+    bool HitTest(const Core::C2DPoint&) override { return false; }
+    bool SetOpacity(double) override { return false; }
+    Core::C2DSize GetSize() const override { return Core::C2DSize(); }
+    Core::IEventProvider& GetSizeChangedEvent() override { return mSizeEvent; }
+    void SetSize(const Core::C2DSize&) override {}
+    Core::TArgEventProvider<const Core::C2DRectangle&>& GetRedrawEvent() override { return mRedrawEvent; }
+    bool IsTransparent() override { return true; }
+
 private:
     int& mAlive;
+    Core::CEventProvider mSizeEvent;
+    Core::TArgEventProvider<const Core::C2DRectangle&> mRedrawEvent;
 };
 
 } // namespace

@@ -1,0 +1,58 @@
+// Font files that skins register: any bytes are registered as a font file; when fontconfig takes
+// them, a font of the file's family measures and draws a text on a small bitmap, and the file is
+// unregistered again.
+#include "Support/CTemporaryFile.h"
+#include "Support/FuzzHarness.h"
+#include "Velmor/Graphics/CFont.h"
+#include "Velmor/Graphics/CSharedBitmap.h"
+#include "Velmor/Graphics/CairoBridges.h"
+#include "Velmor/Graphics/FontHelpers.h"
+#include "Velmor/Graphics/IDrawFont.h"
+#include "Velmor/Graphics/IDrawPath.h"
+#include "Velmor/Graphics/IDrawSurface.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+using namespace Velmor;
+using namespace Velmor::Graphics;
+
+VELMOR_FUZZ_TARGET(FontFile)
+{
+    const Fuzz::CTemporaryFile file("font.ttf");
+    if (!file.Write(data, size))
+        return 0;
+    if (!RegisterFontFile(file.GetPath()))
+        return 0;
+    std::string family = "sans-serif";
+    int count = 0;
+    if (FcPattern* pattern = FcFreeTypeQuery(reinterpret_cast<const FcChar8*>(file.GetPath()), 0, nullptr, &count))
+    {
+        FcChar8* name = nullptr;
+        if (FcPatternGetString(pattern, FC_FAMILY, 0, &name) == FcResultMatch)
+            family = reinterpret_cast<const char*>(name);
+        FcPatternDestroy(pattern);
+    }
+    CFontDescription description;
+    description.SetFace(family.c_str());
+    description.SetSize(14, 0);
+    CFont font(description);
+    const Core::C2DDoubleRectangle extents = MeasureText("Kordrax \xC3\xA9 \xE2\x82\xAC", &font, nullptr);
+    if (!std::isfinite(extents.width) || !std::isfinite(extents.height) || extents.width < 0.0)
+        Fuzz::Fail("FontFile", "a text measures to a non-finite or negative size");
+    CDIBBitmap bitmap(Core::C2DSize(64, 24), 32);
+    std::unique_ptr<IDrawSurface> surface(bitmap.CreateDrawSurface());
+    if (surface != nullptr)
+    {
+        surface->GetFont().SelectFont(&font);
+        surface->GetPath().MoveTo(2, 18);
+        surface->WriteText("Kordrax");
+        surface->GetPath().Text("AV");
+        surface->FillPath();
+    }
+    UnregisterFontFile(file.GetPath());
+    return 0;
+}

@@ -1,0 +1,125 @@
+#include "Velmor/DataModel/GUIWidgets/CMultiBitmapLinearDrawer.h"
+
+#include "Velmor/Graphics/CMultiImageDrawers.h"
+
+#include <algorithm>
+
+namespace Velmor::DataModel::GUIWidgets
+{
+
+using Core::C2DPoint;
+using Core::C2DRectangle;
+
+int CMultiBitmapLinearDrawer::RangeLength() const
+{
+    return (mHorizontal ? mSize.width : mSize.height) - mStartMargin - mEndMargin;
+}
+
+int CMultiBitmapLinearDrawer::FilledLength() const
+{
+    return static_cast<int>(static_cast<float>(RangeLength()) * mValue + 0.5f);
+}
+
+void CMultiBitmapLinearDrawer::Draw(Graphics::IDrawSurface& surface)
+{
+    const Graphics::CImageCatalog& s = mReverse ? mUnselected : mSelected;
+    const Graphics::CImageCatalog& u = mReverse ? mSelected : mUnselected;
+    const int w = mSize.width, h = mSize.height, m1 = mStartMargin, m2 = mEndMargin;
+    const int length = RangeLength(), f = FilledLength();
+    auto draw = [&](const Graphics::CImageCatalog& catalog, const C2DRectangle& clip, const C2DPoint& at) {
+        catalog.DrawImage(mImageIndex, surface, clip, at, mOpacity);
+    };
+    if (mHorizontal)
+    {
+        draw(mValue != 0.0f ? s : u, C2DRectangle(0, 0, m1, h), C2DPoint(0, 0));
+        const int pictureWidth = s.GetImageSize(mImageIndex).width;
+        draw(s, C2DRectangle(pictureWidth - w + m1, 0, f, h), C2DPoint(m1, 0));
+        draw(u, C2DRectangle(m1 + f, 0, length - f, h), C2DPoint(m1 + f, 0));
+        draw(mValue == 1.0f ? s : u, C2DRectangle(w - m2, 0, m2, h), C2DPoint(w - m2, 0));
+    }
+    else
+    {
+        draw(mValue == 1.0f ? s : u, C2DRectangle(0, 0, w, m2), C2DPoint(0, 0));
+        draw(u, C2DRectangle(0, m2, w, length - f), C2DPoint(0, m2));
+        draw(s, C2DRectangle(0, h - m1 - f, w, f), C2DPoint(0, h - m1 - f));
+        draw(mValue != 0.0f ? s : u, C2DRectangle(0, h - m1, w, m1), C2DPoint(0, h - m1));
+    }
+}
+
+bool CMultiBitmapLinearDrawer::ShowsSelectedAt(const C2DPoint& point) const
+{
+    const int f = FilledLength();
+    const int m1 = mStartMargin, m2 = mEndMargin;
+    const int along = mHorizontal ? point.x : mSize.height - 1 - point.y; // from the start of the range
+    if (along < m1)
+        return mValue != 0.0f;
+    if (along < m1 + f)
+        return true;
+    if (along < (mHorizontal ? mSize.width : mSize.height) - m2)
+        return false;
+    return mValue == 1.0f;
+}
+
+bool CMultiBitmapLinearDrawer::HitTest(const C2DPoint& point)
+{
+    bool selected = false;
+    if (mHorizontal)
+    {
+        const int w = mUnselected.GetImageSize(mImageIndex).width;
+        const int t = static_cast<int>(static_cast<float>(w) * mValue + 0.5f);
+        selected = point.x < t;
+    }
+    else
+    {
+        // The rule by picture height disagrees with the drawing: the parts as drawn decide.
+        selected = ShowsSelectedAt(point) != mReverse;
+    }
+    return (selected ? mSelected : mUnselected).HitTest(mImageIndex, point, C2DPoint(), 0.2);
+}
+
+bool CMultiBitmapLinearDrawer::SetOpacity(double opacity)
+{
+    mOpacity = opacity;
+    return true;
+}
+
+bool CMultiBitmapLinearDrawer::IsTransparent()
+{
+    return mUnselected.IsTransparent(mImageIndex) || mSelected.IsTransparent(mImageIndex);
+}
+
+#define VELMOR_METER_SETTER(Name, Type, field)                                                                         \
+    void CMultiBitmapLinearDrawer::Name(Type value)                                                                    \
+    {                                                                                                                  \
+        if (value == field)                                                                                            \
+            return;                                                                                                    \
+        field = value;                                                                                                 \
+        RedrawAll();                                                                                                   \
+    }
+VELMOR_METER_SETTER(SetValue, float, mValue)
+VELMOR_METER_SETTER(SetImageIndex, int, mImageIndex)
+VELMOR_METER_SETTER(SetReverse, bool, mReverse)
+VELMOR_METER_SETTER(SetOrientation, bool, mHorizontal)
+VELMOR_METER_SETTER(SetStartMargin, int, mStartMargin)
+VELMOR_METER_SETTER(SetEndMargin, int, mEndMargin)
+#undef VELMOR_METER_SETTER
+
+Core::C2DSize CMultiBitmapLinearDrawer::GetMaxImageSize() const
+{
+    const Core::C2DSize a = Graphics::GetMaxImageSize(mUnselected);
+    const Core::C2DSize b = Graphics::GetMaxImageSize(mSelected);
+    return Core::C2DSize(std::max(a.width, b.width), std::max(a.height, b.height));
+}
+
+C2DRectangle CMultiBitmapLinearDrawer::GetFillRectangle() const
+{
+    const int f = FilledLength();
+    const int w = mSize.width, h = mSize.height;
+    const int forward = f + (mValue != 0.0f ? mStartMargin : 0) + (mValue == 1.0f ? mEndMargin : 0);
+    const int backward = f + (mValue != 1.0f ? mStartMargin : 0) + (mValue == 0.0f ? mEndMargin : 0);
+    if (mHorizontal)
+        return mReverse ? C2DRectangle(w - backward, 0, backward, h) : C2DRectangle(0, 0, forward, h);
+    return mReverse ? C2DRectangle(0, 0, w, h - backward) : C2DRectangle(0, h - forward, w, forward);
+}
+
+} // namespace Velmor::DataModel::GUIWidgets

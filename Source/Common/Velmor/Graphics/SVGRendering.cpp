@@ -1,0 +1,406 @@
+#include "Velmor/Graphics/SVGRendering.h"
+
+#include "Velmor/Core/TextFunctions.h"
+#include "Velmor/CoreUtilities/TextCodecs.h"
+#include "Velmor/Graphics/IDrawPath.h"
+#include "Velmor/Graphics/IDrawPattern.h"
+#include "Velmor/Graphics/IDrawPatternFactory.h"
+#include "Velmor/Graphics/IDrawPatternSelect.h"
+#include "Velmor/Graphics/IDrawSettings.h"
+#include "Velmor/Graphics/IDrawSurface.h"
+#include "Velmor/Graphics/IDrawTransform.h"
+#include "Velmor/Graphics/IGradientDrawPattern.h"
+#include "Velmor/Graphics/IRGBPixelAccess.h"
+
+#include "Platform/SVG/SVGParser.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace Velmor::Graphics
+{
+
+namespace PS = Platform::SVG;
+
+namespace
+{
+
+double Channel(uint32_t color, int shift) { return ((color >> shift) & 0xFF) / 255.0; }
+
+/** Selects the paint as source; answers a pattern for the caller to delete, or null. */
+IDrawPattern* SelectSVGPaint(IDrawSurface& surface, const PS::SPaint& paint, double opacity)
+{
+    if (paint.type == PS::kPaintColor)
+    {
+        surface.GetSource().SetRGBA(Channel(paint.color, 0), Channel(paint.color, 8), Channel(paint.color, 16),
+                                    ((paint.color >> 24) & 0xFF) * opacity / 255.0);
+        return nullptr;
+    }
+    if ((paint.type != PS::kPaintLinearGradient && paint.type != PS::kPaintRadialGradient) || paint.gradient == nullptr)
+        return nullptr;
+    const PS::SGradient& g = *paint.gradient;
+    // Gradient space to user space; a matrix that cannot be inverted counts as the identity.
+    double xx = 1, yx = 0, xy = 0, yy = 1, x0 = 0, y0 = 0;
+    const double det = static_cast<double>(g.xform[0]) * g.xform[3] - static_cast<double>(g.xform[2]) * g.xform[1];
+    if (det <= -1e-6 || det >= 1e-6)
+    {
+        const double inv = 1.0 / det;
+        xx = g.xform[3] * inv;
+        yx = -g.xform[1] * inv;
+        xy = -g.xform[2] * inv;
+        yy = g.xform[0] * inv;
+        x0 = (static_cast<double>(g.xform[2]) * g.xform[5] - static_cast<double>(g.xform[3]) * g.xform[4]) * inv;
+        y0 = (static_cast<double>(g.xform[1]) * g.xform[4] - static_cast<double>(g.xform[0]) * g.xform[5]) * inv;
+    }
+    IGradientDrawPattern* pattern = nullptr;
+    if (paint.type == PS::kPaintLinearGradient)
+        pattern = surface.GetPatterns().NewLinearGradient(x0, y0, xy + x0, yy + y0);
+    else
+    {
+        const double cx = x0, cy = y0;
+        const double r = std::sqrt(xy * xy + yy * yy);
+        double fx = xx * g.fx + xy * g.fy, fy = yx * g.fx + yy * g.fy;
+        double dx = fx - cx, dy = fy - cy;
+        if (r > 0 && dx * dx + dy * dy > r * r)
+        {
+            // The focal point is pulled just inside the circle, on the same side.
+            if (dx * dx >= dy * dy)
+            {
+                const double k = dy / dx;
+                double s = std::sqrt(0.999 * r * r / (1 + k * k));
+                if (fx < cx)
+                    s = -s;
+                fx = cx + s;
+                fy = cy + k * s;
+            }
+            else
+            {
+                const double k = dx / dy;
+                double s = std::sqrt(0.999 * r * r / (1 + k * k));
+                if (fy < cy)
+                    s = -s;
+                fx = cx + k * s;
+                fy = cy + s;
+            }
+        }
+        pattern = surface.GetPatterns().NewRadialGradient(fx, fy, 0, cx, cy, r);
+    }
+    if (pattern == nullptr)
+        return nullptr;
+    for (const PS::SGradientStop& stop : g.stops)
+        pattern->AddColorStopRGBA(stop.offset, Channel(stop.color, 0), Channel(stop.color, 8), Channel(stop.color, 16),
+                                  ((stop.color >> 24) & 0xFF) * opacity / 255.0);
+    pattern->SetExtend(g.spread == 1 ? kExtendReflect : g.spread == 2 ? kExtendRepeat : kExtendPad);
+    pattern->SelectAsSource();
+    return pattern;
+}
+
+void DrawSVGShapes(IDrawSurface& surface, const PS::SImage& image)
+{
+    IDrawPath& path = surface.GetPath();
+    for (const PS::SShape& shape : image.shapes)
+    {
+        if ((shape.flags & 1) == 0 || (shape.fill.type == PS::kPaintNone && shape.stroke.type == PS::kPaintNone))
+            continue;
+        if (shape.fillRule == 0 || shape.fillRule == 1)
+            surface.GetSettings().SetFillRule(shape.fillRule);
+        path.Clear();
+        for (const PS::SPath& p : shape.paths)
+        {
+            path.NewSubPath();
+            const size_t count = p.points.size() / 2;
+            if (count >= 2)
+            {
+                path.MoveTo(p.points[0], p.points[1]);
+                for (size_t i = 0; i + 3 < count; i += 3)
+                {
+                    const float* q = &p.points[2 * (i + 1)];
+                    path.CurveTo(q[0], q[1], q[2], q[3], q[4], q[5]);
+                }
+            }
+            if (p.closed)
+                path.Close();
+        }
+        if (shape.fill.type != PS::kPaintNone)
+        {
+            IDrawPattern* pattern = SelectSVGPaint(surface, shape.fill, shape.opacity);
+            surface.FillPath();
+            delete pattern;
+        }
+        if (shape.stroke.type != PS::kPaintNone)
+        {
+            surface.GetSettings().SetLineWidth(shape.strokeWidth);
+            IDrawPattern* pattern = SelectSVGPaint(surface, shape.stroke, shape.opacity);
+            surface.StrokePath();
+            delete pattern;
+        }
+        path.Clear();
+    }
+}
+
+int RoundToUnits(double value) { return static_cast<int>(std::round(value)); }
+
+} // namespace
+
+CSVGImage::CSVGImage(std::unique_ptr<PS::SImage> image) : mImage(std::move(image)) {}
+
+CSVGImage::~CSVGImage() = default;
+
+CSVGImage* CSVGImage::Create(const char* text) { return text != nullptr ? Create(text, std::strlen(text)) : nullptr; }
+
+CSVGImage* CSVGImage::Create(const char* text, size_t length)
+{
+    std::unique_ptr<PS::SImage> image = PS::ParseSVG(text, length);
+    return image != nullptr ? new CSVGImage(std::move(image)) : nullptr;
+}
+
+double CSVGImage::GetWidth() const { return mImage != nullptr ? mImage->width : 0.0; }
+
+double CSVGImage::GetHeight() const { return mImage != nullptr ? mImage->height : 0.0; }
+
+void CSVGImage::Draw(IDrawSurface& surface) const
+{
+    if (mImage != nullptr)
+        DrawSVGShapes(surface, *mImage);
+}
+
+BitmapContextRef RenderSVGFileToBitmap(const char* path, bool* transparent, double scale)
+{
+    if (transparent != nullptr)
+        *transparent = true;
+    if (path == nullptr)
+        return nullptr;
+    std::vector<char> bytes;
+    if (FILE* file = std::fopen(path, "rb"))
+    {
+        char buffer[16384];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof(buffer), file)) > 0;)
+        {
+            bytes.insert(bytes.end(), buffer, buffer + n);
+            if (bytes.size() > static_cast<size_t>(kMaxBitmapBytes))
+                break;
+        }
+        std::fclose(file);
+    }
+    else
+        return nullptr;
+    std::unique_ptr<CSVGImage> image(CSVGImage::Create(bytes.data(), bytes.size()));
+    if (image == nullptr)
+        return nullptr;
+    const double w = std::round(image->GetWidth() * scale), h = std::round(image->GetHeight() * scale);
+    // Sizes come from the file and the skin: checked before anything is made.
+    if (!(w >= 1) || !(h >= 1) || w > kMaxBitmapSide || h > kMaxBitmapSide)
+        return nullptr;
+    BitmapContextRef context = CreateFlippedBitmapContext(Core::C2DSize(static_cast<int>(w), static_cast<int>(h)), 32);
+    if (context == nullptr)
+        return nullptr;
+    CBitmapAdapter adapter(context);
+    std::unique_ptr<IDrawSurface> surface(adapter.CreateDrawSurface());
+    if (surface == nullptr)
+        return nullptr; // the adapter frees the context
+    surface->GetTransform().Scale(w / image->GetWidth(), h / image->GetHeight());
+    image->Draw(*surface);
+    surface.reset();
+    return adapter.Detach();
+}
+
+// ---- CSVGGraphics
+
+void CSVGGraphics::SetImage(IConstSVGImage* image)
+{
+    mImage.reset(image);
+    mDirty = true;
+}
+
+void CSVGGraphics::Draw(IDrawSurface& surface)
+{
+    if (mImage == nullptr)
+        return;
+    if (mImage->GetWidth() > 0 && mImage->GetHeight() > 0)
+        surface.GetTransform().Scale(mSize.width / mImage->GetWidth(), mSize.height / mImage->GetHeight());
+    mImage->Draw(surface);
+}
+
+void CSVGGraphics::UpdateCache()
+{
+    if (!mDirty && mCache.GetSize() == mSize)
+        return;
+    mCache.Resize(mSize);
+    mCache.Clear();
+    {
+        std::unique_ptr<IDrawSurface> surface(mCache.CreateDrawSurface());
+        if (surface == nullptr)
+        {
+            mDirty = false;
+            mTransparent = true;
+            return;
+        }
+        if (mImage != nullptr)
+            Draw(*surface);
+    }
+    mDirty = false;
+    mTransparent = true;
+    const auto* words = static_cast<const uint32_t*>(mCache.GetPixels());
+    if (words == nullptr)
+        return;
+    mTransparent = false;
+    const size_t count = static_cast<size_t>(mSize.width) * mSize.height;
+    for (size_t i = 0; i < count; ++i)
+        if ((words[i] >> 24) < 255)
+        {
+            mTransparent = true;
+            break;
+        }
+}
+
+bool CSVGGraphics::HitTest(const Core::C2DPoint& point)
+{
+    UpdateCache();
+    if (point.x < 0 || point.y < 0 || point.x >= mSize.width || point.y >= mSize.height)
+        return false;
+    std::unique_ptr<IRGBPixelAccess> access(mCache.CreatePixelAccess());
+    if (access == nullptr)
+        return false;
+    const SRGBColor c = access->GetPixel(point);
+    const int grey = (c.r + 2 * c.g + c.b) / 4;
+    return static_cast<float>(grey) * 0.003921569f > 0.2f;
+}
+
+bool CSVGGraphics::IsTransparent()
+{
+    UpdateCache();
+    return mTransparent;
+}
+
+// ---- CSVGSourceGraphics
+
+void CSVGSourceGraphics::SetSource(const char* markup, const Containers::CNamedAttributes& attributes)
+{
+    mSource = markup != nullptr ? markup : "";
+    mAttributes = attributes;
+    mNeedsRebuild = true;
+    RedrawAll();
+}
+
+#define VELMOR_SVG_SETTER(Name, field)                                                                                 \
+    void CSVGSourceGraphics::Name(double value)                                                                        \
+    {                                                                                                                  \
+        if (value == field || std::isnan(value))                                                                       \
+            return;                                                                                                    \
+        field = value;                                                                                                 \
+        mNeedsRebuild = true;                                                                                          \
+        RedrawAll();                                                                                                   \
+    }
+VELMOR_SVG_SETTER(SetScale, mScale)
+VELMOR_SVG_SETTER(SetHMargin, mHMargin)
+VELMOR_SVG_SETTER(SetVMargin, mVMargin)
+#undef VELMOR_SVG_SETTER
+
+void CSVGSourceGraphics::SetSize(const Core::C2DSize& size)
+{
+    if (size == mSize)
+        return;
+    mNeedsRebuild = true;
+    const auto inner = [](int side, double margin) {
+        const double v = std::trunc(side - 2 * margin);
+        return v > 0 && v < 2147483647.0 ? static_cast<int>(v) : 0;
+    };
+    mPicture.SetSize(Core::C2DSize(inner(size.width, mHMargin), inner(size.height, mVMargin)));
+    C2DGraphicsBase::SetSize(size);
+    RedrawAll();
+}
+
+std::string CSVGSourceGraphics::BuildDocument(bool withSize) const
+{
+    std::string document = "<svg";
+    auto names = mAttributes.CreateNamesIterator();
+    auto values = mAttributes.CreateValuesIterator();
+    bool hasViewBox = false;
+    for (names->First(), values->First(); !names->IsDone() && !values->IsDone(); names->Next(), values->Next())
+    {
+        const char* name = names->GetValue();
+        const char* value = values->GetValue();
+        if (std::strcmp(name, "viewBox") == 0 && value != nullptr && *value != '\0')
+            hasViewBox = true;
+        char* escaped = CoreUtilities::EscapeXMLText(value);
+        document += ' ';
+        document += name;
+        document += "=\"";
+        document += escaped != nullptr ? escaped : "";
+        document += '"';
+        Core::FreeCharBuffer(&escaped);
+    }
+    if (withSize)
+    {
+        double w = 0, h = 0;
+        if (mScale > 0)
+        {
+            w = std::round(mSize.width / mScale);
+            h = std::round(mSize.height / mScale);
+        }
+        const double W = w - 2 * mHMargin / (mScale > 0 ? mScale : 1.0);
+        const double H = h - 2 * mVMargin / (mScale > 0 ? mScale : 1.0);
+        char text[160];
+        std::snprintf(text, sizeof(text), " width=\"%f\" height=\"%f\"", W, H);
+        document += text;
+        if (!hasViewBox)
+        {
+            std::snprintf(text, sizeof(text), " viewBox=\"0 0 %f %f\"", W, H);
+            document += text;
+        }
+    }
+    document += ">\n";
+    document += mSource.GetString() != nullptr ? mSource.GetString() : "";
+    document += "</svg>\n";
+    return document;
+}
+
+void CSVGSourceGraphics::RebuildImage(bool withSize)
+{
+    if (!mNeedsRebuild)
+        return;
+    const std::string document = BuildDocument(withSize);
+    mPicture.SetImage(CSVGImage::Create(document.c_str(), document.size()));
+    mPicture.NotifyRedraw();
+    mNeedsRebuild = false;
+}
+
+void CSVGSourceGraphics::Draw(IDrawSurface& surface)
+{
+    RebuildImage(true);
+    surface.GetTransform().Translate(mHMargin, mVMargin);
+    mPicture.Draw(surface);
+}
+
+bool CSVGSourceGraphics::HitTest(const Core::C2DPoint& point)
+{
+    RebuildImage(true);
+    return mPicture.HitTest(point);
+}
+
+bool CSVGSourceGraphics::SetOpacity(double)
+{
+    RebuildImage(true);
+    return false;
+}
+
+bool CSVGSourceGraphics::IsTransparent()
+{
+    RebuildImage(true);
+    return mPicture.IsTransparent();
+}
+
+void CSVGSourceGraphics::FitSizeToSource()
+{
+    RebuildImage(false);
+    const IConstSVGImage* image = mPicture.GetImage();
+    const Core::C2DSize natural = image != nullptr ? Core::C2DSize(RoundToUnits(image->GetWidth()), RoundToUnits(image->GetHeight()))
+                                                   : Core::C2DSize();
+    mPicture.SetSize(natural);
+    SetSize(Core::C2DSize(static_cast<int>(RoundToUnits(natural.width * mScale) + 2 * mHMargin),
+                          static_cast<int>(RoundToUnits(natural.height * mScale) + 2 * mVMargin)));
+}
+
+} // namespace Velmor::Graphics

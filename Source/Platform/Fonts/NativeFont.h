@@ -1,0 +1,35 @@
+#pragma once
+
+typedef struct _cairo_font_face cairo_font_face_t;
+
+namespace Velmor::Platform::Fonts
+{
+
+/** A font: a face matched by fontconfig at a point size with its traits, drawn through a cairo
+    FreeType face. Reference counted (atomically); immutable. */
+class CNativeFont;
+
+/** The closest face to the family (UTF-8) and traits; null for a null or empty family. */
+CNativeFont* CreateFont(const char* family, double pointSize, bool italic, bool bold);
+/** The interface font (fontconfig's "sans-serif") at its default size of 13 points. */
+CNativeFont* CreateUIFont();
+CNativeFont* RetainFont(CNativeFont* font);
+void ReleaseFont(CNativeFont* font);
+
+double GetFontSize(const CNativeFont* font);
+/** The family of the matched face, UTF-8; "" for null. */
+const char* GetFamilyName(const CNativeFont* font);
+bool IsItalic(const CNativeFont* font);
+bool IsBold(const CNativeFont* font);
+/** The cairo face, owned by the font. */
+cairo_font_face_t* GetCairoFontFace(const CNativeFont* font);
+
+/** Loads the font configuration once; every font look-up does it first. */
+void LoadFontConfiguration();
+
+/** Makes the fonts of a file available to the process; false when it holds none. */
+bool RegisterFontFile(const char* path);
+/** Withdraws a file registered before; nothing for others. */
+void UnregisterFontFile(const char* path);
+
+} // namespace Velmor::Platform::Fonts

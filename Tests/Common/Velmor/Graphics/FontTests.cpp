@@ -1,0 +1,266 @@
+#include "GraphicsTestSupport.h"
+
+#include "Velmor/Core/TCommand.h"
+#include "Velmor/Graphics/CFont.h"
+#include "Velmor/Graphics/CFontManager.h"
+#include "Velmor/Graphics/DrawingHelpers.h"
+#include "Velmor/Graphics/IDrawFont.h"
+#include "Velmor/Graphics/IDrawPath.h"
+#include "Velmor/Graphics/IDrawPatternSelect.h"
+
+#include "Platform/Fonts/NativeFont.h"
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+namespace Velmor::Graphics
+{
+namespace
+{
+
+constexpr const char* kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+struct SCounter
+{
+    int count = 0;
+    void Count() { ++count; }
+};
+
+TEST(FontTests, DescriptionsCompareByFaceSizeWeightAndSlant)
+{
+    struct SCase
+    {
+        int size1, mode1, size2, mode2;
+        bool same;
+    };
+    for (const SCase& c : {SCase{16, 0, 12, 1, true}, SCase{15, 0, 12, 1, true}, SCase{17, 0, 12, 1, false},
+                           SCase{12, 1, 12, 1, true}, SCase{16, 0, 16, 0, true}, SCase{16, 0, 15, 0, false}})
+    {
+        CFontDescription a, b;
+        a.SetFace("DejaVu Sans");
+        b.SetFace("DejaVu Sans");
+        a.SetSize(c.size1, c.mode1);
+        b.SetSize(c.size2, c.mode2);
+        EXPECT_EQ(IsSameFont(a, b), c.same) << c.size1 << "/" << c.mode1 << " vs " << c.size2 << "/" << c.mode2;
+    }
+    CFontDescription a, b;
+    b.SetQuality(3);
+    b.SetUnderline(true);
+    b.SetStrikeOut(true);
+    EXPECT_TRUE(IsSameFont(a, b));
+    b.SetWeight(700);
+    EXPECT_FALSE(IsSameFont(a, b));
+    EXPECT_EQ(HashFontDescription(CFontDescription()), 0xcbf29ce44fd0bfc1ull);
+    EXPECT_EQ(PixelsToPoints(16), 12);
+    EXPECT_EQ(PixelsToPoints(15), 12);
+}
+
+TEST(FontTests, SettersAndCopiesNotifyOnlyRealChanges)
+{
+    CFontDescription d;
+    SCounter counter;
+    Core::TCommand<SCounter> command(&counter, &SCounter::Count);
+    d.GetChangeEvent().AddListener(command);
+    d.SetSize(12, 1);
+    d.SetSize(12, 1);
+    EXPECT_EQ(counter.count, 1);
+    d.SetSize(12, 0);
+    EXPECT_EQ(counter.count, 2);
+    CFontDescription onlyQuality(d);
+    onlyQuality.SetQuality(3);
+    d.CopyFrom(onlyQuality);
+    EXPECT_EQ(counter.count, 2);
+    EXPECT_EQ(d.GetQuality(), 1);
+    CFontDescription bold(d);
+    bold.SetWeight(700);
+    d.CopyFrom(bold);
+    EXPECT_EQ(counter.count, 3);
+    EXPECT_EQ(d.GetWeight(), 700);
+    d.GetChangeEvent().PurgeListener(&command);
+}
+
+TEST(FontTests, SharedFontsShareOneNativeFont)
+{
+    CFontManager manager;
+    CFontDescription d;
+    d.SetFace("DejaVu Sans");
+    d.SetSize(12, 1);
+    auto* first = new CSharedFont(manager, d);
+    auto* second = new CSharedFont(manager, d);
+    Platform::Fonts::CNativeFont* font = first->GetNativeFont();
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(second->GetNativeFont(), font);
+    EXPECT_EQ(manager.GetCachedCount(), 1u);
+    delete first;
+    EXPECT_EQ(std::string(Platform::Fonts::GetFamilyName(second->GetNativeFont())), "DejaVu Sans");
+    // A changed description gives the old font back and takes another.
+    second->GetDescription().SetSize(20, 1);
+    EXPECT_EQ(Platform::Fonts::GetFontSize(second->GetNativeFont()), 20.0);
+    EXPECT_EQ(manager.GetCachedCount(), 1u);
+    delete second;
+    EXPECT_EQ(manager.GetCachedCount(), 0u);
+}
+
+TEST(FontTests, FontsDescribeTheirNativeFontAndHandItOver)
+{
+    CFontDescription d;
+    d.SetFace("DejaVu Sans");
+    d.SetSize(16, 0);
+    d.SetWeight(700);
+    d.SetItalic(true);
+    CFont font(d);
+    EXPECT_EQ(font.GetPointSize(nullptr), 12.0);
+    CFont filled(Platform::Fonts::RetainFont(font.GetNativeFont()));
+    EXPECT_STREQ(filled.GetDescription().GetFace(), "DejaVu Sans");
+    EXPECT_EQ(filled.GetDescription().GetSize(), 12);
+    EXPECT_EQ(filled.GetDescription().GetWeight(), 700);
+    EXPECT_TRUE(filled.GetDescription().IsItalic());
+    EXPECT_EQ(filled.GetDescription().GetQuality(), 2);
+    Platform::Fonts::CNativeFont* detached = filled.DetachNativeFont();
+    EXPECT_EQ(filled.GetNativeFont(), nullptr);
+    Platform::Fonts::ReleaseFont(detached);
+
+    IFont& defaultFont = CFontManager::GetInstance().GetDefaultFont();
+    std::unique_ptr<IFont> clone(defaultFont.Clone());
+    clone->GetDescription().SetSize(40, 1);
+    EXPECT_NE(defaultFont.GetDescription().GetSize(), 40);
+    EXPECT_NE(defaultFont.GetNativeFont(), nullptr);
+}
+
+TEST(FontTests, NativeFontsTakeBoldOnlyAtSevenHundred)
+{
+    struct SCase
+    {
+        int weight;
+        bool italic;
+        bool bold;
+    };
+    for (const SCase& c : {SCase{700, true, true}, SCase{600, false, false}, SCase{400, true, false}})
+    {
+        CFontDescription d;
+        d.SetFace("DejaVu Sans");
+        d.SetWeight(c.weight);
+        d.SetItalic(c.italic);
+        std::unique_ptr<Platform::Fonts::CNativeFont, void (*)(Platform::Fonts::CNativeFont*)> font(
+            CreateNativeFont(d), Platform::Fonts::ReleaseFont);
+        ASSERT_NE(font, nullptr);
+        EXPECT_EQ(Platform::Fonts::IsBold(font.get()), c.bold) << c.weight;
+        EXPECT_EQ(Platform::Fonts::IsItalic(font.get()), c.italic) << c.weight;
+    }
+    FillFontDescription(nullptr, *std::make_unique<CFontDescription>());
+    EXPECT_EQ(GetNativeFontSize(nullptr, nullptr), 0.0);
+}
+
+class TextTests : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(RegisterFontFile(kDejaVuSans)); }
+
+    // DejaVu Sans by file, 20 points, metric hinting off: extents are stable.
+    void Select(IDrawSurface& surface)
+    {
+        cairo_t* cr = static_cast<cairo_t*>(surface.QueryInterface(kCairoContextInterfaceId));
+        cairo_font_options_t* options = cairo_font_options_create();
+        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+        cairo_set_font_options(cr, options);
+        cairo_font_options_destroy(options);
+        surface.GetFont().SelectFontFace("DejaVu Sans", kFontSlantNormal, kFontWeightNormal);
+        surface.GetFont().SetFontSize(20);
+    }
+};
+
+TEST_F(TextTests, LineExtentsAreAscentPlusDescentWhateverTheText)
+{
+    Testing::SCanvas canvas(10, 10);
+    IDrawSurface& s = *canvas.surface;
+    Select(s);
+    cairo_font_extents_t fe;
+    cairo_font_extents(static_cast<cairo_t*>(s.QueryInterface(kCairoContextInterfaceId)), &fe);
+    for (const char* text : {"ace", "Hg", "", "\xC3\xA9t\xC3\xA9"})
+    {
+        const Core::C2DDoubleRectangle line = s.GetFont().GetTextExtents(text, kTextAsTypographicLine);
+        EXPECT_DOUBLE_EQ(line.y, -fe.ascent) << text;
+        EXPECT_DOUBLE_EQ(line.height, fe.ascent + fe.descent) << text;
+        double w = 0, h = 0;
+        s.GetFont().GetTextSize(text, kTextAsTypographicLine, w, h);
+        EXPECT_EQ(w, line.width);
+        EXPECT_EQ(h, line.height);
+    }
+    EXPECT_EQ(s.GetFont().GetTextExtents("", kTextBoundaries).width, 0.0);
+    EXPECT_LT(s.GetFont().GetTextExtents("ace", kTextBoundaries).height,
+              s.GetFont().GetTextExtents("Hg", kTextBoundaries).height);
+    // "j" reaches left of its origin: a negative x and a width beyond the advance.
+    const Core::C2DDoubleRectangle j = s.GetFont().GetTextExtents("j", kTextBoundaries);
+    cairo_text_extents_t te;
+    cairo_text_extents(static_cast<cairo_t*>(s.QueryInterface(kCairoContextInterfaceId)), "j", &te);
+    EXPECT_LT(j.x, 0.0);
+    EXPECT_DOUBLE_EQ(j.width, te.x_advance - te.x_bearing);
+}
+
+TEST_F(TextTests, TextIsDrawnAndMeasuredWithoutASurface)
+{
+    Testing::SCanvas canvas(120, 40);
+    IDrawSurface& s = *canvas.surface;
+    s.GetSource().SetRGB(1, 1, 1);
+    s.Paint();
+    Select(s);
+    s.GetSource().SetRGB(0, 0, 0);
+    s.GetPath().MoveTo(4, 28);
+    s.WriteText("Kordrax \xC3\xA9");
+    canvas.Snapshot("text");
+    int inked = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 120; ++x)
+            inked += (canvas.At(x, y) & 0xFF) < 128;
+    EXPECT_GT(inked, 50);
+
+    CFontDescription d;
+    d.SetFace("DejaVu Sans");
+    d.SetSize(20, 1);
+    CFont font(d);
+    const Core::C2DDoubleRectangle measured = MeasureText("Kordrax", &font, nullptr);
+    EXPECT_GT(measured.width, 60.0);
+    EXPECT_LT(measured.y, -15.0);
+}
+
+TEST_F(TextTests, QualityThreeTurnsAntialiasingOffAndFiveLeavesIt)
+{
+    Testing::SCanvas canvas(4, 4);
+    IDrawSurface& s = *canvas.surface;
+    cairo_t* cr = static_cast<cairo_t*>(s.QueryInterface(kCairoContextInterfaceId));
+    auto antialias = [cr] {
+        cairo_font_options_t* options = cairo_font_options_create();
+        cairo_get_font_options(cr, options);
+        const cairo_antialias_t a = cairo_font_options_get_antialias(options);
+        cairo_font_options_destroy(options);
+        return a;
+    };
+    CFontDescription d;
+    d.SetFace("DejaVu Sans");
+    d.SetQuality(3);
+    CFont font(d);
+    s.GetFont().SelectFont(&font);
+    EXPECT_EQ(antialias(), CAIRO_ANTIALIAS_NONE);
+    font.GetDescription().SetQuality(5);
+    s.GetFont().SelectFont(&font);
+    EXPECT_EQ(antialias(), CAIRO_ANTIALIAS_NONE);
+    s.GetFont().SelectFont(static_cast<const IFont*>(nullptr));
+    EXPECT_EQ(cairo_status(cr), CAIRO_STATUS_SUCCESS);
+}
+
+TEST_F(TextTests, FontFilesRegisterAndUnregister)
+{
+    EXPECT_FALSE(RegisterFontFile("/nonexistent/font.ttf"));
+    EXPECT_FALSE(RegisterFontFile("/etc/hostname"));
+    EXPECT_TRUE(RegisterFontFile("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf"));
+    UnregisterFontFile("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf");
+    UnregisterFontFile("/never/registered.ttf");
+    // The files registered earlier stay.
+    std::unique_ptr<Platform::Fonts::CNativeFont, void (*)(Platform::Fonts::CNativeFont*)> font(
+        Platform::Fonts::CreateFont("DejaVu Sans", 12, false, false), Platform::Fonts::ReleaseFont);
+    EXPECT_STREQ(Platform::Fonts::GetFamilyName(font.get()), "DejaVu Sans");
+}
+
+} // namespace
+} // namespace Velmor::Graphics

@@ -1,0 +1,175 @@
+#include "GraphicsTestSupport.h"
+
+#include "Velmor/Graphics/CGraphicResourcesManager.h"
+#include "Velmor/Graphics/CairoDrawSurface.h"
+#include "Velmor/Graphics/IRGBPixelAccess.h"
+
+#include "Platform/Bitmap/BitmapContext.h"
+
+#include "Support/CTemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace Velmor::Graphics
+{
+namespace
+{
+
+using Core::C2DPoint;
+using Core::C2DSize;
+using Testing::SPNGFixture;
+
+// Pictures of a skin: an opaque 4 × 2 picture (left half black, right half white), one with a
+// transparent pixel, and a mask.
+class GraphicResourcesTests : public ::testing::Test
+{
+protected:
+    GraphicResourcesTests()
+    {
+        std::vector<uint8_t> row;
+        for (int x = 0; x < 4; ++x)
+            row.insert(row.end(), {uint8_t(x < 2 ? 0 : 255), uint8_t(x < 2 ? 0 : 255), uint8_t(x < 2 ? 0 : 255), 255});
+        Testing::WritePNG(mFolder / "opaque.png", SPNGFixture{4, 2, 8, PNG_COLOR_TYPE_RGB_ALPHA, false, {row, row}});
+        std::vector<uint8_t> holed = row;
+        holed[3] = 0;
+        Testing::WritePNG(mFolder / "holed.png", SPNGFixture{4, 2, 8, PNG_COLOR_TYPE_RGB_ALPHA, false, {holed, row}});
+    }
+
+    std::string Path(const char* name) { return mFolder / name; }
+
+    Velmor::Testing::CTemporaryFolder mFolder;
+    CGraphicResourcesManager mManager;
+};
+
+TEST_F(GraphicResourcesTests, PicturesAreSharedByNameAndScale)
+{
+    const std::string opaque = Path("opaque.png");
+    std::unique_ptr<ISharedBitmap> a(mManager.GetImageBitmap(opaque.c_str(), nullptr, 1.0));
+    std::unique_ptr<ISharedBitmap> b(mManager.GetImageBitmap(opaque.c_str(), nullptr, 1.0));
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->GetPixels(), b->GetPixels());
+    EXPECT_EQ(a->GetShareCount(), 3);
+    std::unique_ptr<ISharedBitmap> twice(mManager.GetImageBitmap(opaque.c_str(), nullptr, 2.0));
+    EXPECT_EQ(twice->GetSize(), C2DSize(8, 4));
+    EXPECT_EQ(mManager.GetPictureCount(), 2u);
+    EXPECT_EQ(mManager.GetPictureMemory(), 4 * 2 * 4 + 8 * 4 * 4);
+    // A skin scale of 1000 asks for a picture beyond the bound: null, remembered.
+    EXPECT_EQ(mManager.GetImageBitmap(opaque.c_str(), nullptr, 5000.0), nullptr);
+}
+
+TEST_F(GraphicResourcesTests, FailuresAreRememberedUntilAForcedPurge)
+{
+    const std::string later = Path("later.png");
+    EXPECT_EQ(mManager.GetImageBitmap(later.c_str(), nullptr, 1.0), nullptr);
+    std::filesystem::copy_file(Path("opaque.png"), later);
+    EXPECT_EQ(mManager.GetImageBitmap(later.c_str(), nullptr, 1.0), nullptr);
+    mManager.PurgeResources(false);
+    EXPECT_EQ(mManager.GetImageBitmap(later.c_str(), nullptr, 1.0), nullptr);
+    mManager.PurgeResources(true);
+    std::unique_ptr<ISharedBitmap> found(mManager.GetImageBitmap(later.c_str(), nullptr, 1.0));
+    EXPECT_NE(found, nullptr);
+    EXPECT_EQ(mManager.GetImageBitmap(nullptr, nullptr, 1.0), nullptr);
+    EXPECT_EQ(mManager.GetImageBitmap("", nullptr, 1.0), nullptr);
+}
+
+TEST_F(GraphicResourcesTests, MasksAndJoinedPictures)
+{
+    const std::string opaque = Path("opaque.png"), holed = Path("holed.png");
+    EXPECT_EQ(mManager.GetAlphaMaskBitmap(opaque.c_str(), 1.0), nullptr);
+    std::unique_ptr<ISharedBitmap> alpha(mManager.GetAlphaMaskBitmap(holed.c_str(), 1.0));
+    ASSERT_NE(alpha, nullptr);
+    EXPECT_EQ(alpha->GetBitsPerPixel(), 8);
+    std::unique_ptr<IRGBPixelAccess> access(alpha->CreatePixelAccess());
+    EXPECT_EQ(access->GetPixel(C2DPoint(0, 0)).r, 0);
+    EXPECT_EQ(access->GetPixel(C2DPoint(1, 0)).r, 255);
+
+    std::unique_ptr<ISharedBitmap> grey(mManager.GetMaskBitmap(opaque.c_str(), 1.0));
+    ASSERT_NE(grey, nullptr);
+    EXPECT_EQ(grey->GetBitsPerPixel(), 8);
+
+    bool transparent = true;
+    const std::string missing = Path("missing.png");
+    std::unique_ptr<ISharedBitmap> first(mManager.GetJoinedImageBitmap(opaque.c_str(), missing.c_str(), &transparent, 1.0));
+    ASSERT_NE(first, nullptr);
+    EXPECT_FALSE(transparent);
+    const size_t pictures = mManager.GetPictureCount();
+    std::unique_ptr<ISharedBitmap> joined(mManager.GetJoinedImageBitmap(holed.c_str(), opaque.c_str(), &transparent, 1.0));
+    ASSERT_NE(joined, nullptr);
+    EXPECT_TRUE(transparent);
+    EXPECT_EQ(mManager.GetPictureCount(), pictures + 1);
+    // The opaque picture's black half becomes transparent in the joined one.
+    const auto* words = static_cast<const uint32_t*>(joined->GetPixels());
+    EXPECT_EQ(words[0], 0u);
+    EXPECT_EQ(words[3], 0xFFFFFFFFu);
+}
+
+TEST_F(GraphicResourcesTests, PurgesKeepWhatIsStillShared)
+{
+    const std::string opaque = Path("opaque.png"), holed = Path("holed.png");
+    std::unique_ptr<ISharedBitmap> held(mManager.GetImageBitmap(opaque.c_str(), nullptr, 1.0));
+    delete mManager.GetImageBitmap(holed.c_str(), nullptr, 1.0);
+    EXPECT_EQ(mManager.GetPictureMemory(), 64);
+    mManager.SetMemoryBudget(100);
+    mManager.PurgeIfOverBudget();
+    EXPECT_EQ(mManager.GetPictureCount(), 2u);
+    mManager.SetMemoryBudget(0);
+    mManager.PurgeIfOverBudget();
+    EXPECT_EQ(mManager.GetPictureCount(), 1u);
+    EXPECT_EQ(mManager.GetPictureMemory(), 32);
+    mManager.PurgeResources(true);
+    EXPECT_EQ(mManager.GetPictureMemory(), 0);
+    EXPECT_NE(held->GetPixels(), nullptr);
+}
+
+TEST_F(GraphicResourcesTests, ClientProxiesShareTheOwnersPictures)
+{
+    const std::string opaque = Path("opaque.png");
+    {
+        CGraphicResourcesManagerProxy client(mManager);
+        bool transparent = true;
+        std::unique_ptr<ISharedBitmap> a(client.GetImageBitmap(opaque.c_str(), &transparent, 1.0));
+        ASSERT_NE(a, nullptr);
+        EXPECT_FALSE(transparent);
+        std::unique_ptr<ISharedBitmap> b(client.GetImageBitmap(opaque.c_str(), nullptr, 1.0));
+        EXPECT_EQ(a->GetPixels(), b->GetPixels());
+        EXPECT_EQ(mManager.GetPictureCount(), 1u);
+        std::unique_ptr<ISharedBitmap> share(a->Share());
+        EXPECT_EQ(share->GetShareCount(), a->GetShareCount());
+    }
+    // The client's teardown freed what only it used, in the owner too.
+    EXPECT_EQ(mManager.GetPictureCount(), 0u);
+}
+
+TEST_F(GraphicResourcesTests, ResourceDrawablesRefetchAndHitTestInBitmapPixels)
+{
+    const std::string opaque = Path("opaque.png");
+    std::unique_ptr<I2DGraphics> graphics(mManager.CreateImageGraphics(opaque.c_str(), 1.0, 1.0));
+    ASSERT_NE(graphics, nullptr);
+    graphics->SetSize(C2DSize(4, 2));
+    EXPECT_FALSE(graphics->IsTransparent());
+    EXPECT_FALSE(graphics->HitTest(C2DPoint(0, 0))); // black
+    EXPECT_TRUE(graphics->HitTest(C2DPoint(3, 1)));  // white
+    EXPECT_FALSE(graphics->HitTest(C2DPoint(4, 0)));
+
+    // Drawn at device scale 2 it fetches the picture at twice the scale; points in the drawable's
+    // coordinates still find their pixels.
+    BitmapContextRef context = CreateFlippedBitmapContext(C2DSize(8, 4), 32);
+    Platform::Bitmap::ScaleCTM(context, 2.0, 2.0);
+    {
+        std::unique_ptr<IAdaptedDrawSurface> surface(CAdaptedCairoSurface::Create(context, 4, 2));
+        graphics->Draw(*surface);
+    }
+    EXPECT_EQ(mManager.GetPictureCount(), 2u);
+    for (int x = 0; x < 4; ++x)
+        EXPECT_EQ(graphics->HitTest(C2DPoint(x, 1)), x >= 2) << x;
+    const auto* words = static_cast<const uint32_t*>(GetBitmapContextData(context));
+    EXPECT_EQ(words[0], 0xFF000000u);
+    EXPECT_EQ(words[7], 0xFFFFFFFFu);
+    FreeBitmapContext(context);
+    EXPECT_EQ(mManager.CreateImageGraphics(Path("none.png").c_str(), 1.0, 1.0), nullptr);
+}
+
+} // namespace
+} // namespace Velmor::Graphics
