@@ -1,0 +1,460 @@
+#include "Velmor/GUI/CLightWidgetAdapter.h"
+
+#include "Velmor/GUI/Private/BackendEvents.h"
+#include "Velmor/GUI/Private/CTranslatedMouseEvent.h"
+#include "Velmor/Graphics/CCairoBitmap.h"
+#include "Velmor/Graphics/IDrawPath.h"
+#include "Velmor/Graphics/IDrawSettings.h"
+#include "Velmor/Graphics/IDrawSurface.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace Velmor::GUI
+{
+
+namespace
+{
+
+/** Sends one handler to a light widget with the event in the widget's coordinates. */
+template <class Handler>
+void SendTo(CLightWidget& widget, IMouseEvent& event, Handler handler)
+{
+    Private::CTranslatedMouseEvent translated(event);
+    const Core::C2DPoint origin = widget.GetAbsolutePosition();
+    translated.offset = Core::C2DVector(-origin.x, -origin.y);
+    (widget.GetMouseTarget().*handler)(translated);
+}
+
+Core::C2DPoint InWidget(CLightWidget& widget, IMouseEvent& event)
+{
+    const Core::C2DPoint origin = widget.GetAbsolutePosition();
+    const Core::C2DPoint position = event.GetPosition();
+    return Core::C2DPoint(position.x - origin.x, position.y - origin.y);
+}
+
+Core::C2DRectangle Union(const Core::C2DRectangle& a, const Core::C2DRectangle& b)
+{
+    if (a.GetWidth() <= 0 || a.GetHeight() <= 0)
+        return b;
+    const int left = std::min(a.GetX(), b.GetX());
+    const int top = std::min(a.GetY(), b.GetY());
+    const int right = std::max(a.GetX() + a.GetWidth(), b.GetX() + b.GetWidth());
+    const int bottom = std::max(a.GetY() + a.GetHeight(), b.GetY() + b.GetHeight());
+    return Core::C2DRectangle(left, top, right - left, bottom - top);
+}
+
+} // namespace
+
+CLightWidgetAdapter::CLightWidgetAdapter(Private::IGUIBackend& backend, CLightWidget* root, bool owned)
+    : mBackend(backend), mRoot(root, owned)
+{
+    if (mRoot.Get() != nullptr)
+        mRoot->SetHost(this, &mManager);
+}
+
+CLightWidgetAdapter::~CLightWidgetAdapter()
+{
+    if (CLightWidget* root = mRoot.Get())
+        root->SetHost(nullptr, nullptr);
+    mRoot.Reset();
+    Destroy();
+}
+
+bool CLightWidgetAdapter::Create(Core::C2DPoint position, std::uintptr_t foreignParent)
+{
+    Destroy();
+    Private::SBackendWindowParams params;
+    const Core::C2DSize size = mRoot.Get() != nullptr ? mRoot->GetSize() : Core::C2DSize();
+    params.frame = {position.x, position.y, size.width, size.height};
+    params.foreignParent = foreignParent;
+    mWindow = mBackend.CreateWindow(params);
+    if (mWindow == 0)
+        return false;
+    mBackend.ShowWindow(mWindow, true);
+    mDirty = Core::C2DRectangle(0, 0, size.width, size.height);
+    return true;
+}
+
+void CLightWidgetAdapter::Destroy()
+{
+    if (mWindow == 0)
+        return;
+    mManager.SetFocus(nullptr);
+    mHovered = nullptr;
+    mManager.mCapture = nullptr;
+    mBackend.DestroyWindow(mWindow);
+    mWindow = 0;
+}
+
+bool CLightWidgetAdapter::IsVisible()
+{
+    return mWindow != 0 && mBackend.IsWindowShown(mWindow);
+}
+
+void CLightWidgetAdapter::Invalidate(const Core::C2DRectangle& rectangle)
+{
+    mDirty = Union(mDirty, rectangle);
+}
+
+bool CLightWidgetAdapter::Redraw()
+{
+    if (mWindow == 0 || mRoot.Get() == nullptr || mDirty.GetWidth() <= 0 || mDirty.GetHeight() <= 0)
+        return false;
+    cairo_surface_t* buffer = mBackend.GetBackBuffer(mWindow);
+    if (buffer == nullptr)
+        return false;
+    const Core::C2DRectangle dirty = mDirty;
+    mDirty = Core::C2DRectangle();
+    Graphics::CCairoBitmap bitmap(buffer);
+    std::unique_ptr<Graphics::IDrawSurface> surface(bitmap.CreateDrawSurface());
+    if (!surface)
+        return false;
+    surface->GetPath().Clear();
+    surface->GetPath().Rectangle(dirty.GetX(), dirty.GetY(), dirty.GetWidth(), dirty.GetHeight());
+    surface->ClipWithPath();
+    // What lies behind a transparent tree is nothing: the dirty area starts clear.
+    surface->SaveState();
+    surface->GetSettings().SetBlendMode(0);
+    surface->Paint();
+    surface->RestoreState();
+    mRoot->DrawRecursive(*surface);
+    surface->FlushToNative();
+    surface.reset();
+    const Private::SBackendRect rect{dirty.GetX(), dirty.GetY(), dirty.GetWidth(), dirty.GetHeight()};
+    mBackend.Present(mWindow, &rect, 1);
+    return true;
+}
+
+void CLightWidgetAdapter::OnInput(const Private::SBackendInput& input)
+{
+    if (input.window != mWindow)
+        return;
+    if (input.kind == Private::EBackendInput::kFocusIn)
+    {
+        SetFocus(true);
+        return;
+    }
+    if (input.kind == Private::EBackendInput::kFocusOut)
+    {
+        SetFocus(false);
+        return;
+    }
+    mDispatcher.Dispatch(input);
+}
+
+void CLightWidgetAdapter::SetFocus(bool focus)
+{
+    if (focus == mHasFocus)
+        return;
+    mHasFocus = focus;
+    Private::CDummyEvent event;
+    if (focus)
+    {
+        if (mWindow != 0)
+            mBackend.FocusWindow(mWindow);
+        mKeyboardRouter.OnFocusGained(event);
+    }
+    else
+        mKeyboardRouter.OnFocusLost(event);
+}
+
+bool CLightWidgetAdapter::AcceptsMouseAt(Core::C2DPoint point)
+{
+    return FindWidgetAt(point, ESearch::kWidget) != nullptr;
+}
+
+CLightWidget* CLightWidgetAdapter::FindWidgetAt(Core::C2DPoint point, ESearch search)
+{
+    CLightWidget* root = mRoot.Get();
+    if (root == nullptr || !root->IsVisible())
+        return nullptr;
+    const Core::C2DPoint position = root->GetPosition();
+    return FindIn(*root, Core::C2DPoint(point.x - position.x, point.y - position.y), search);
+}
+
+CLightWidget* CLightWidgetAdapter::FindIn(CLightWidget& widget, Core::C2DPoint point, ESearch search)
+{
+    for (int i = widget.GetChildCount() - 1; i >= 0; --i)
+    {
+        CLightWidget* child = widget.GetChild(i);
+        if (child == nullptr || !child->IsShown())
+            continue;
+        const Core::C2DPoint origin = child->GetPosition();
+        const Core::C2DSize size = child->GetSize();
+        if (point.x < origin.x || point.y < origin.y || point.x >= origin.x + size.width || point.y >= origin.y + size.height)
+            continue;
+        if (CLightWidget* found = FindIn(*child, Core::C2DPoint(point.x - origin.x, point.y - origin.y), search))
+            return found;
+    }
+    if (!widget.IsEnabled() || !widget.IsMouseSensitive() || !widget.HitTest(point))
+        return nullptr;
+    if (search == ESearch::kFocusable && !widget.AcceptsFocus())
+        return nullptr;
+    return &widget;
+}
+
+void CLightWidgetAdapter::ClearContent()
+{
+    CLightWidget* former = mManager.mFocus;
+    mManager.mFocus = nullptr;
+    if (former != nullptr)
+    {
+        Private::CDummyEvent event;
+        former->GetKeyboardTarget().OnFocusLost(event);
+    }
+    if (mHasFocus)
+        SetFocus(false);
+    mHovered = nullptr;
+    if (CLightWidget* root = mRoot.Get())
+        root->RemoveAllChildren();
+}
+
+int CLightWidgetAdapter::GetDropTypeCount(const char* type) const
+{
+    for (const auto& entry : mDropTypes)
+        if (entry.first == type)
+            return entry.second;
+    return 0;
+}
+
+void CLightWidgetAdapter::RegisterDropType(const char* type, bool add)
+{
+    if (type == nullptr)
+        return;
+    auto found = std::find_if(mDropTypes.begin(), mDropTypes.end(), [type](const auto& entry) { return entry.first == type; });
+    if (add)
+    {
+        if (found == mDropTypes.end())
+            mDropTypes.emplace_back(type, 1);
+        else
+            ++found->second;
+    }
+    else if (found != mDropTypes.end() && --found->second == 0)
+        mDropTypes.erase(found);
+}
+
+// ---- input manager
+
+CLightWidget* CLightWidgetAdapter::CInputManager::SetFocus(CLightWidget* widget)
+{
+    CLightWidget* previous = mFocus;
+    mFocus = widget;
+    if (previous != widget && previous != nullptr)
+    {
+        Private::CDummyEvent event;
+        previous->GetKeyboardTarget().OnFocusLost(event);
+    }
+    if (mHost.HasFocus() != (widget != nullptr))
+        // The view takes the keyboard, or gives it up when no light widget has the focus any more.
+        mHost.SetFocus(widget != nullptr);
+    else if (widget != nullptr && widget != previous)
+    {
+        Private::CDummyEvent event;
+        widget->GetKeyboardTarget().OnFocusGained(event);
+    }
+    return previous;
+}
+
+CLightWidget* CLightWidgetAdapter::CInputManager::SetCapture(CLightWidget* widget)
+{
+    CLightWidget* previous = mCapture;
+    mCapture = widget;
+    return previous;
+}
+
+void CLightWidgetAdapter::CInputManager::ForgetWidget(CLightWidget* widget)
+{
+    if (widget == nullptr)
+        return;
+    if (mFocus == widget)
+        mFocus = nullptr;
+    if (mCapture == widget)
+        mCapture = nullptr;
+    if (mHost.mHovered == widget)
+        mHost.mHovered = nullptr;
+}
+
+// ---- mouse router
+
+void CLightWidgetAdapter::CMouseRouter::Press(IMouseEvent& event, bool right)
+{
+    CLightWidget* widget = mHost.FindWidgetAt(event.GetPosition(), ESearch::kWidget);
+    mHost.mManager.SetCapture(widget);
+    if (widget == nullptr)
+        return;
+    SendTo(*widget, event, right ? &IMouseTarget::OnRightButtonDown : &IMouseTarget::OnLeftButtonDown);
+    // The handler may have removed the widget: ask the tree again.
+    if (mHost.mManager.GetCapture() != widget || widget->AcceptsFocus())
+        return;
+    if (CLightWidget* focusable = mHost.FindWidgetAt(event.GetPosition(), ESearch::kFocusable))
+        focusable->SetFocus(true);
+}
+
+void CLightWidgetAdapter::CMouseRouter::Release(IMouseEvent& event, bool right)
+{
+    CLightWidget* capture = mHost.mManager.GetCapture();
+    CLightWidget* widget = capture != nullptr ? capture : mHost.FindWidgetAt(event.GetPosition(), ESearch::kWidget);
+    if (widget != nullptr)
+    {
+        SendTo(*widget, event, right ? &IMouseTarget::OnRightButtonUp : &IMouseTarget::OnLeftButtonUp);
+        if (widget == capture && mHost.mManager.GetCapture() == capture)
+            SendTo(*widget, event, right ? &IMouseTarget::OnRightClick : &IMouseTarget::OnLeftClick);
+    }
+    if (!event.IsAnyButtonDown())
+        mHost.mManager.SetCapture(nullptr);
+}
+
+void CLightWidgetAdapter::CMouseRouter::OnLeftDoubleClick(IMouseEvent& event)
+{
+    if (CLightWidget* widget = mHost.FindWidgetAt(event.GetPosition(), ESearch::kWidget))
+        SendTo(*widget, event, &IMouseTarget::OnLeftDoubleClick);
+}
+
+void CLightWidgetAdapter::CMouseRouter::OnRightDoubleClick(IMouseEvent& event)
+{
+    CLightWidget* widget = mHost.mManager.GetCapture();
+    if (widget == nullptr)
+        widget = mHost.FindWidgetAt(event.GetPosition(), ESearch::kWidget);
+    if (widget != nullptr)
+        SendTo(*widget, event, &IMouseTarget::OnRightDoubleClick);
+}
+
+void CLightWidgetAdapter::CMouseRouter::OnMouseEnter(IMouseEvent& event)
+{
+    mHost.mHovered = nullptr;
+    CLightWidget* widget = mHost.FindWidgetAt(event.GetPosition(), ESearch::kWidget);
+    if (widget == nullptr)
+        return;
+    SendTo(*widget, event, &IMouseTarget::OnMouseEnter);
+    mHost.mHovered = widget;
+    if (!widget->AcceptsFocus())
+        if (CLightWidget* focusable = mHost.FindWidgetAt(event.GetPosition(), ESearch::kFocusable))
+            if (focusable->IsAutoFocus())
+                focusable->SetFocus(true);
+}
+
+void CLightWidgetAdapter::CMouseRouter::OnMouseHover(IMouseEvent& event)
+{
+    CLightWidget* capture = mHost.mManager.GetCapture();
+    CLightWidget* widget = capture != nullptr ? capture : mHost.FindWidgetAt(event.GetPosition(), ESearch::kWidget);
+    if (widget != nullptr && widget == capture && widget->IsMouseOver() && !widget->HitTest(InWidget(*widget, event)))
+    {
+        SendTo(*widget, event, &IMouseTarget::OnMouseLeave);
+        mHost.mHovered = nullptr;
+    }
+    if (mHost.mHovered != nullptr && mHost.mHovered != widget)
+    {
+        CLightWidget* left = mHost.mHovered;
+        mHost.mHovered = nullptr;
+        Private::CDummyEvent leave;
+        left->GetMouseTarget().OnMouseLeave(leave);
+    }
+    else if (widget != nullptr && widget == mHost.mHovered)
+    {
+        SendTo(*widget, event, &IMouseTarget::OnMouseHover);
+        return;
+    }
+    if (widget == nullptr)
+    {
+        mHost.mHovered = nullptr;
+        return;
+    }
+    if (widget == capture && !widget->HitTest(InWidget(*widget, event)))
+    {
+        SendTo(*widget, event, &IMouseTarget::OnMouseHover);
+        return;
+    }
+    mHost.mHovered = widget;
+    SendTo(*widget, event, &IMouseTarget::OnMouseEnter);
+}
+
+void CLightWidgetAdapter::CMouseRouter::OnMouseTrack(IMouseEvent& event)
+{
+    if (CLightWidget* widget = mHost.FindWidgetAt(event.GetPosition(), ESearch::kWidget))
+        SendTo(*widget, event, &IMouseTarget::OnMouseTrack);
+}
+
+void CLightWidgetAdapter::CMouseRouter::OnMouseLeave(IEvent& event)
+{
+    if (mHost.mDispatcher.GetButtons() == 0)
+        mHost.mManager.SetCapture(nullptr);
+    if (CLightWidget* hovered = mHost.mHovered)
+    {
+        mHost.mHovered = nullptr;
+        hovered->GetMouseTarget().OnMouseLeave(event);
+    }
+}
+
+bool CLightWidgetAdapter::CMouseRouter::OnMouseMove(IMouseEvent& event)
+{
+    CLightWidget* capture = mHost.mManager.GetCapture();
+    if (capture == nullptr)
+        return false;
+    if (mHost.mHovered == nullptr && capture->HitTest(InWidget(*capture, event)))
+    {
+        mHost.mHovered = capture;
+        SendTo(*capture, event, &IMouseTarget::OnMouseEnter);
+        if (mHost.mManager.GetCapture() != capture)
+            return false;
+    }
+    Private::CTranslatedMouseEvent translated(event);
+    const Core::C2DPoint origin = capture->GetAbsolutePosition();
+    translated.offset = Core::C2DVector(-origin.x, -origin.y);
+    const bool handled = capture->GetMouseTarget().OnMouseMove(translated);
+    if (mHost.mManager.GetCapture() != capture)
+        return handled;
+    if (mHost.mHovered != nullptr && capture->IsMouseOver() && !capture->HitTest(InWidget(*capture, event)))
+    {
+        Private::CDummyEvent leave;
+        capture->GetMouseTarget().OnMouseLeave(leave);
+        mHost.mHovered = nullptr;
+    }
+    return handled;
+}
+
+void CLightWidgetAdapter::CMouseRouter::OnMouseWheel(IMouseWheelEvent& event)
+{
+    if (CLightWidget* focus = mHost.mManager.GetFocus())
+        focus->GetMouseTarget().OnMouseWheel(event);
+}
+
+// ---- keyboard router
+
+void CLightWidgetAdapter::CKeyboardRouter::OnKeyDown(IKeyEvent& event)
+{
+    if (CLightWidget* focus = mHost.mManager.GetFocus())
+        focus->GetKeyboardTarget().OnKeyDown(event);
+}
+
+void CLightWidgetAdapter::CKeyboardRouter::OnKeyUp(IKeyEvent& event)
+{
+    if (CLightWidget* focus = mHost.mManager.GetFocus())
+        focus->GetKeyboardTarget().OnKeyUp(event);
+}
+
+void CLightWidgetAdapter::CKeyboardRouter::OnCharacter(IKeyEvent& event)
+{
+    if (CLightWidget* focus = mHost.mManager.GetFocus())
+        focus->GetKeyboardTarget().OnCharacter(event);
+}
+
+bool CLightWidgetAdapter::CKeyboardRouter::HandlesKey(IKeyEvent& event)
+{
+    CLightWidget* focus = mHost.mManager.GetFocus();
+    return focus != nullptr && focus->GetKeyboardTarget().HandlesKey(event);
+}
+
+void CLightWidgetAdapter::CKeyboardRouter::OnFocusGained(IEvent& event)
+{
+    if (CLightWidget* focus = mHost.mManager.GetFocus())
+        focus->GetKeyboardTarget().OnFocusGained(event);
+}
+
+void CLightWidgetAdapter::CKeyboardRouter::OnFocusLost(IEvent&)
+{
+    mHost.mManager.SetFocus(nullptr);
+    mHost.mManager.SetCapture(nullptr);
+}
+
+} // namespace Velmor::GUI

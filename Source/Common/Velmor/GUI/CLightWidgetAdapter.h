@@ -1,0 +1,141 @@
+#pragma once
+
+#include "Velmor/Core/TOwnership.h"
+#include "Velmor/GUI/CLightWidget.h"
+#include "Velmor/GUI/Private/CNativeInputDispatcher.h"
+#include "Velmor/GUI/Private/IGUIBackend.h"
+
+namespace Velmor::GUI
+{
+
+/** The native host of a light-widget tree: one backend window sized to the root, into whose back
+    buffer the tree is drawn, whose input is routed to the light widget it concerns (with focus,
+    capture and hover), and whose dirty area grows with the tree's redraw requests. GUI thread. */
+class CLightWidgetAdapter final : public ILightWidgetHost, private Private::INativeInputClient
+{
+public:
+    CLightWidgetAdapter(Private::IGUIBackend& backend, CLightWidget* root, bool owned);
+    ~CLightWidgetAdapter() override;
+    CLightWidgetAdapter(const CLightWidgetAdapter&) = delete;
+    CLightWidgetAdapter& operator=(const CLightWidgetAdapter&) = delete;
+
+    /** Makes the window at the position with the root's size, shown. */
+    bool Create(Core::C2DPoint position, std::uintptr_t foreignParent = 0);
+    void Destroy();
+    Private::BackendWindow GetWindow() const { return mWindow; }
+    CLightWidget* GetRootLightWidget() { return mRoot.Get(); }
+
+    /** Backend input of this window (the owner of the backend's sink hands it on). */
+    void OnInput(const Private::SBackendInput& input);
+    /** A view above this one took the mouse. */
+    void CoveredByOtherView(const Private::SBackendInput& input) { mDispatcher.CoveredByOtherView(input); }
+
+    void Invalidate(const Core::C2DRectangle& rectangle) override;
+    bool IsVisible() override;
+    /** Draws the dirty area into the back buffer and presents it; false when there was nothing. */
+    bool Redraw();
+    Core::C2DRectangle GetDirtyRectangle() const { return mDirty; }
+
+    IInputManager& GetInputManager() { return mManager; }
+    /** The view's keyboard focus. */
+    bool HasFocus() const { return mHasFocus; }
+    void SetFocus(bool focus);
+    CLightWidget* GetHovered() const { return mHovered; }
+    /** Input nobody took, handed on to the platform (for a plug-in: the host). */
+    int GetDefaultProcCount() const { return mDefaultProcs; }
+    /** Drops focus and hover and removes the root's children. */
+    void ClearContent();
+    int GetDropTypeCount(const char* type) const;
+    void RegisterDropType(const char* type, bool add);
+
+private:
+    class CInputManager final : public IInputManager
+    {
+    public:
+        explicit CInputManager(CLightWidgetAdapter& host) : mHost(host) {}
+        CLightWidget* SetFocus(CLightWidget* widget) override;
+        CLightWidget* GetFocus() override { return mFocus; }
+        CLightWidget* SetCapture(CLightWidget* widget) override;
+        CLightWidget* GetCapture() override { return mCapture; }
+        bool IsCapture(CLightWidget* widget) override { return widget == mCapture; }
+        void ForgetWidget(CLightWidget* widget) override;
+
+        CLightWidget* mFocus = nullptr;
+        CLightWidget* mCapture = nullptr;
+
+    private:
+        CLightWidgetAdapter& mHost;
+    };
+
+    class CMouseRouter final : public IMouseTarget
+    {
+    public:
+        explicit CMouseRouter(CLightWidgetAdapter& host) : mHost(host) {}
+        void OnLeftButtonDown(IMouseEvent& event) override { Press(event, false); }
+        void OnLeftButtonUp(IMouseEvent& event) override { Release(event, false); }
+        void OnLeftClick(IMouseEvent&) override {}
+        void OnLeftDoubleClick(IMouseEvent& event) override;
+        void OnRightButtonDown(IMouseEvent& event) override { Press(event, true); }
+        void OnRightButtonUp(IMouseEvent& event) override { Release(event, true); }
+        void OnRightClick(IMouseEvent&) override {}
+        void OnRightDoubleClick(IMouseEvent& event) override;
+        void OnMouseEnter(IMouseEvent& event) override;
+        void OnMouseHover(IMouseEvent& event) override;
+        void OnMouseTrack(IMouseEvent& event) override;
+        void OnMouseLeave(IEvent& event) override;
+        bool OnMouseMove(IMouseEvent& event) override;
+        void OnMouseWheel(IMouseWheelEvent& event) override;
+
+    private:
+        void Press(IMouseEvent& event, bool right);
+        void Release(IMouseEvent& event, bool right);
+        CLightWidgetAdapter& mHost;
+    };
+
+    class CKeyboardRouter final : public IKeyboardTarget
+    {
+    public:
+        explicit CKeyboardRouter(CLightWidgetAdapter& host) : mHost(host) {}
+        void OnKeyDown(IKeyEvent& event) override;
+        void OnKeyUp(IKeyEvent& event) override;
+        void OnCharacter(IKeyEvent& event) override;
+        bool HandlesKey(IKeyEvent& event) override;
+        void OnFocusGained(IEvent& event) override;
+        void OnFocusLost(IEvent& event) override;
+
+    private:
+        CLightWidgetAdapter& mHost;
+    };
+
+    // INativeInputClient
+    IMouseTarget& GetNativeMouseTarget() override { return mMouseRouter; }
+    IKeyboardTarget& GetNativeKeyboardTarget() override { return mKeyboardRouter; }
+    bool AcceptsMouseAt(Core::C2DPoint point) override;
+    bool KeyFiltersAccept(IKeyEvent&, bool) override { return false; }
+    void NotifyKeyFilters(IKeyEvent&, bool) override {}
+    void DefaultProc(INativeEvent&) override { ++mDefaultProcs; }
+    void OnMouseOverChanged(bool) override {}
+
+    enum class ESearch
+    {
+        kWidget,
+        kFocusable,
+    };
+    CLightWidget* FindWidgetAt(Core::C2DPoint point, ESearch search);
+    static CLightWidget* FindIn(CLightWidget& widget, Core::C2DPoint point, ESearch search);
+
+    Private::IGUIBackend& mBackend;
+    Core::TOwnership<CLightWidget> mRoot;
+    CInputManager mManager{*this};
+    CMouseRouter mMouseRouter{*this};
+    CKeyboardRouter mKeyboardRouter{*this};
+    Private::CNativeInputDispatcher mDispatcher{*this};
+    Private::BackendWindow mWindow = 0;
+    CLightWidget* mHovered = nullptr;
+    bool mHasFocus = false;
+    Core::C2DRectangle mDirty;
+    int mDefaultProcs = 0;
+    std::vector<std::pair<std::string, int>> mDropTypes;
+};
+
+} // namespace Velmor::GUI
