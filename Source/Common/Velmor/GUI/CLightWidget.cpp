@@ -54,6 +54,9 @@ CLightWidget::~CLightWidget()
 void CLightWidget::ForgetSubtree(IInputManager& manager, CLightWidget& widget)
 {
     manager.ForgetWidget(&widget);
+    for (IDragDropTarget* target : widget.mDropTargets.GetItems())
+        for (const std::string& type : target->GetSupportedTypes())
+            manager.RegisterDropType(type.c_str(), false);
     for (auto& child : widget.mChildren)
         if (child.Get() != nullptr)
             ForgetSubtree(manager, *child.Get());
@@ -305,12 +308,69 @@ void CLightWidget::SetHost(ILightWidgetHost* host, IInputManager* manager)
     }
     mHost = host;
     mManager = manager;
+    if (manager != nullptr)
+    {
+        RegisterSubtreeDropTypes(*manager, *this);
+        manager->OnTreeChanged();
+    }
+}
+
+void CLightWidget::RegisterSubtreeDropTypes(IInputManager& manager, CLightWidget& widget)
+{
+    for (IDragDropTarget* target : widget.mDropTargets.GetItems())
+        for (const std::string& type : target->GetSupportedTypes())
+            manager.RegisterDropType(type.c_str(), true);
+    for (auto& child : widget.mChildren)
+        if (child.Get() != nullptr)
+            RegisterSubtreeDropTypes(manager, *child.Get());
+}
+
+bool CLightWidget::AddDropTarget(IDragDropTarget& target)
+{
+    if (!mDropTargets.Add(target))
+        return false;
+    if (IInputManager* manager = GetInputManager())
+    {
+        for (const std::string& type : target.GetSupportedTypes())
+            manager->RegisterDropType(type.c_str(), true);
+        manager->OnTreeChanged();
+    }
+    return true;
+}
+
+bool CLightWidget::RemoveDropTarget(IDragDropTarget& target)
+{
+    if (!mDropTargets.Remove(target))
+        return false;
+    if (IInputManager* manager = GetInputManager())
+    {
+        for (const std::string& type : target.GetSupportedTypes())
+            manager->RegisterDropType(type.c_str(), false);
+        manager->OnTreeChanged();
+    }
+    return true;
+}
+
+bool CLightWidget::HasDropTarget(const IDragDropTarget* target) const
+{
+    for (const IDragDropTarget* item : mDropTargets.GetItems())
+        if (item == target)
+            return true;
+    return false;
+}
+
+IDragDropTarget* CLightWidget::FindDropTarget(Core::C2DPoint point)
+{
+    if (!HitTest(point))
+        return nullptr;
+    return FindAcceptingDropTarget(mDropTargets, point);
 }
 
 void CLightWidget::AddChild(CLightWidget& child, bool owned, CLightWidget* after)
 {
     if (child.IsAncestorOf(this))
         return;
+    const bool wasChild = child.mParent == this;
     child.SetParent(this, owned, after);
     if (child.mParent != this)
         return;
@@ -318,6 +378,10 @@ void CLightWidget::AddChild(CLightWidget& child, bool owned, CLightWidget* after
         if (entry.Get() == &child)
         {
             entry.Set(&child, owned);
+            // SetParent forgot a child that stays: its drop types count again. A new child was
+            // inserted and registered by the call SetParent made.
+            if (IInputManager* manager = wasChild ? GetInputManager() : nullptr)
+                RegisterSubtreeDropTypes(*manager, child);
             return;
         }
     auto position = mChildren.end();
@@ -329,6 +393,11 @@ void CLightWidget::AddChild(CLightWidget& child, bool owned, CLightWidget* after
                 break;
             }
     mChildren.emplace(position, &child, owned);
+    if (IInputManager* manager = GetInputManager())
+    {
+        RegisterSubtreeDropTypes(*manager, child);
+        manager->OnTreeChanged();
+    }
     child.InvalidateAll();
 }
 

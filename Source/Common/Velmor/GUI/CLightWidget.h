@@ -9,6 +9,7 @@
 #include "Velmor/Core/TCommand.h"
 #include "Velmor/Core/TOwnership.h"
 #include "Velmor/GUI/CInputTargets.h"
+#include "Velmor/GUI/DragDrop.h"
 #include "Velmor/GUI/IEvent.h"
 #include "Velmor/Graphics/I2DGraphics.h"
 
@@ -44,8 +45,13 @@ public:
     virtual CLightWidget* SetCapture(CLightWidget* widget) = 0;
     virtual CLightWidget* GetCapture() = 0;
     virtual bool IsCapture(CLightWidget* widget) = 0;
-    /** Drops every reference the host keeps to the widget (focus, capture, hovered). */
+    /** Drops every reference the host keeps to the widget (focus, capture, hovered, the drop
+        target's lookup). */
     virtual void ForgetWidget(CLightWidget* widget) = 0;
+    virtual void RegisterDropType(const char* type, bool add) = 0;
+    /** A widget joined or left the tree, or a drop target left a widget: lookups made before
+        may name what is gone. */
+    virtual void OnTreeChanged() = 0;
     virtual ~IInputManager() = default;
 };
 
@@ -124,6 +130,13 @@ public:
     int GetChildCount() const { return static_cast<int>(mChildren.size()); }
     CLightWidget* GetChild(int index);
 
+    // Drag and drop
+    bool AddDropTarget(IDragDropTarget& target);
+    bool RemoveDropTarget(IDragDropTarget& target);
+    /** The last added target accepting a drop at the point, null outside the widget. */
+    IDragDropTarget* FindDropTarget(Core::C2DPoint point);
+    bool HasDropTarget(const IDragDropTarget* target) const;
+
     // Drawing
     void Invalidate(const Core::C2DRectangle& rectangle);
     void InvalidateAll();
@@ -193,6 +206,7 @@ private:
     void DrawContent(Graphics::IDrawSurface& surface);
     void ReleaseCache();
     static void ForgetSubtree(IInputManager& manager, CLightWidget& widget);
+    static void RegisterSubtreeDropTypes(IInputManager& manager, CLightWidget& widget);
     bool IsAncestorOf(const CLightWidget* widget) const;
 
     std::list<Core::TOwnership<CLightWidget>> mChildren;
@@ -224,6 +238,7 @@ private:
     int mBitmapDraws = 0;
     bool mDrewOffscreen = false;
     bool mTearingDown = false;
+    TDragDropList<IDragDropTarget> mDropTargets;
 };
 
 } // namespace Velmor::GUI

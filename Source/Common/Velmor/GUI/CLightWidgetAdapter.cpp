@@ -194,6 +194,26 @@ CLightWidget* CLightWidgetAdapter::FindIn(CLightWidget& widget, Core::C2DPoint p
     return &widget;
 }
 
+CLightWidget* CLightWidgetAdapter::FindDropTargetIn(CLightWidget& widget, Core::C2DPoint point, IDragDropTarget*& target)
+{
+    for (int i = widget.GetChildCount() - 1; i >= 0; --i)
+    {
+        CLightWidget* child = widget.GetChild(i);
+        if (child == nullptr || !child->IsShown())
+            continue;
+        const Core::C2DPoint origin = child->GetPosition();
+        const Core::C2DSize size = child->GetSize();
+        if (point.x < origin.x || point.y < origin.y || point.x >= origin.x + size.width || point.y >= origin.y + size.height)
+            continue;
+        if (CLightWidget* found = FindDropTargetIn(*child, Core::C2DPoint(point.x - origin.x, point.y - origin.y), target))
+            return found;
+    }
+    if (!widget.IsEnabled())
+        return nullptr;
+    target = widget.FindDropTarget(point);
+    return target != nullptr ? &widget : nullptr;
+}
+
 void CLightWidgetAdapter::ClearContent()
 {
     CLightWidget* former = mManager.mFocus;
@@ -267,12 +287,159 @@ void CLightWidgetAdapter::CInputManager::ForgetWidget(CLightWidget* widget)
 {
     if (widget == nullptr)
         return;
+    mHost.mDropTarget.Forget(widget);
     if (mFocus == widget)
         mFocus = nullptr;
     if (mCapture == widget)
         mCapture = nullptr;
     if (mHost.mHovered == widget)
         mHost.mHovered = nullptr;
+}
+
+// ---- drop target
+
+CLightWidgetAdapter::CDropTarget::CLookup CLightWidgetAdapter::CDropTarget::Lookup(Core::C2DPoint point)
+{
+    if (mDragging && mCache.valid && mCache.point == point && mCache.widget != nullptr && mCache.target != nullptr)
+        return mCache;
+    CLookup lookup;
+    lookup.point = point;
+    lookup.valid = true;
+    CLightWidget* root = mHost.mRoot.Get();
+    if (root != nullptr && root->IsVisible())
+    {
+        const Core::C2DPoint origin = root->GetPosition();
+        lookup.widget = FindDropTargetIn(*root, Core::C2DPoint(point.x - origin.x, point.y - origin.y), lookup.target);
+    }
+    if (lookup.widget == nullptr)
+        lookup.target = nullptr;
+    mCache = lookup;
+    return lookup;
+}
+
+void CLightWidgetAdapter::CDropTarget::Forget(CLightWidget* widget)
+{
+    ClearLookup();
+    if (widget == mWidget)
+    {
+        // Gone during the drag: it gets no leave, and the next move enters what lies below.
+        mWidget = nullptr;
+        mTarget = nullptr;
+    }
+}
+
+void CLightWidgetAdapter::CDropTarget::OnTreeChanged()
+{
+    ClearLookup();
+    if (mWidget != nullptr && !mWidget->HasDropTarget(mTarget))
+    {
+        // The target left its widget during the drag and may be gone: no leave for it.
+        mWidget = nullptr;
+        mTarget = nullptr;
+    }
+}
+
+bool CLightWidgetAdapter::CDropTarget::AcceptsDropAt(Core::C2DPoint point)
+{
+    return Lookup(point).target != nullptr;
+}
+
+std::vector<std::string> CLightWidgetAdapter::CDropTarget::GetSupportedTypes()
+{
+    std::vector<std::string> types;
+    for (const auto& entry : mHost.mDropTypes)
+        types.push_back(entry.first);
+    std::sort(types.begin(), types.end());
+    return types;
+}
+
+namespace
+{
+template <class Call>
+std::int32_t CallTranslated(CLightWidget& widget, IMouseEvent& event, Call call)
+{
+    Private::CTranslatedMouseEvent translated(event);
+    const Core::C2DPoint origin = widget.GetAbsolutePosition();
+    translated.offset = Core::C2DVector(-origin.x, -origin.y);
+    return call(translated);
+}
+} // namespace
+
+std::int32_t CLightWidgetAdapter::CDropTarget::OnDragEnter(System::IClipboard& data, IMouseEvent& event, std::int32_t offered)
+{
+    mDragging = true;
+    const CLookup lookup = Lookup(event.GetPosition());
+    mWidget = lookup.widget;
+    mTarget = lookup.target;
+    if (mWidget == nullptr || mTarget == nullptr)
+        return 0;
+    IDragDropTarget* target = mTarget;
+    return CallTranslated(*mWidget, event, [&](IMouseEvent& e) { return target->OnDragEnter(data, e, offered); });
+}
+
+std::int32_t CLightWidgetAdapter::CDropTarget::Track(System::IClipboard& data, IMouseEvent& event, std::int32_t offered, bool prepare)
+{
+    const CLookup lookup = Lookup(event.GetPosition());
+    bool entered = false;
+    std::int32_t result = 0;
+    if (lookup.widget != mWidget || lookup.target != mTarget)
+    {
+        if (mTarget != nullptr)
+            mTarget->OnDragLeave();
+        mWidget = lookup.widget;
+        mTarget = lookup.target;
+        if (mWidget != nullptr && mTarget != nullptr)
+        {
+            IDragDropTarget* target = mTarget;
+            result = CallTranslated(*mWidget, event, [&](IMouseEvent& e) { return target->OnDragEnter(data, e, offered); });
+            entered = true;
+        }
+    }
+    if (mWidget == nullptr || mTarget == nullptr)
+        return 0;
+    IDragDropTarget* target = mTarget;
+    if (prepare)
+        return CallTranslated(*mWidget, event, [&](IMouseEvent& e) { return target->OnPrepareDrop(data, e, offered); });
+    if (entered)
+        return result;
+    return CallTranslated(*mWidget, event, [&](IMouseEvent& e) { return target->OnDragOver(data, e, offered); });
+}
+
+std::int32_t CLightWidgetAdapter::CDropTarget::OnDragOver(System::IClipboard& data, IMouseEvent& event, std::int32_t offered)
+{
+    return Track(data, event, offered, false);
+}
+
+std::int32_t CLightWidgetAdapter::CDropTarget::OnPrepareDrop(System::IClipboard& data, IMouseEvent& event, std::int32_t offered)
+{
+    return Track(data, event, offered, true);
+}
+
+void CLightWidgetAdapter::CDropTarget::OnDragLeave()
+{
+    if (mTarget != nullptr)
+        mTarget->OnDragLeave();
+    mDragging = false;
+    mWidget = nullptr;
+    mTarget = nullptr;
+    ClearLookup();
+}
+
+std::int32_t CLightWidgetAdapter::CDropTarget::OnDrop(System::IClipboard& data, IMouseEvent& event, std::int32_t offered)
+{
+    mCache = {};
+    Lookup(event.GetPosition());
+    std::int32_t result = 0;
+    if (mWidget != nullptr && mTarget != nullptr)
+    {
+        IDragDropTarget* target = mTarget;
+        result = CallTranslated(*mWidget, event, [&](IMouseEvent& e) { return target->OnDrop(data, e, offered); });
+    }
+    mDragging = false;
+    mWidget = nullptr;
+    mTarget = nullptr;
+    ClearLookup();
+    return result;
 }
 
 // ---- mouse router

@@ -47,6 +47,8 @@ public:
     void ClearContent();
     int GetDropTypeCount(const char* type) const;
     void RegisterDropType(const char* type, bool add);
+    /** The tree's drop targets as one, for the platform's drags. */
+    IDragDropTarget& GetDropTarget() { return mDropTarget; }
 
 private:
     class CInputManager final : public IInputManager
@@ -59,12 +61,49 @@ private:
         CLightWidget* GetCapture() override { return mCapture; }
         bool IsCapture(CLightWidget* widget) override { return widget == mCapture; }
         void ForgetWidget(CLightWidget* widget) override;
+        void RegisterDropType(const char* type, bool add) override { mHost.RegisterDropType(type, add); }
+        void OnTreeChanged() override { mHost.mDropTarget.OnTreeChanged(); }
 
         CLightWidget* mFocus = nullptr;
         CLightWidget* mCapture = nullptr;
 
     private:
         CLightWidgetAdapter& mHost;
+    };
+
+    /** Stands for every drop target of the tree towards the platform. */
+    class CDropTarget final : public IDragDropTarget
+    {
+    public:
+        explicit CDropTarget(CLightWidgetAdapter& host) : mHost(host) {}
+        bool AcceptsDropAt(Core::C2DPoint point) override;
+        std::vector<std::string> GetSupportedTypes() override;
+        std::int32_t OnDragEnter(System::IClipboard& data, IMouseEvent& event, std::int32_t offered) override;
+        std::int32_t OnDragOver(System::IClipboard& data, IMouseEvent& event, std::int32_t offered) override;
+        void OnDragLeave() override;
+        std::int32_t OnPrepareDrop(System::IClipboard& data, IMouseEvent& event, std::int32_t offered) override;
+        std::int32_t OnDrop(System::IClipboard& data, IMouseEvent& event, std::int32_t offered) override;
+        /** Forgets the cached lookup: the tree changed, so it may name a freed widget. */
+        void ClearLookup() { mCache = {}; }
+        void Forget(CLightWidget* widget);
+        void OnTreeChanged();
+
+    private:
+        struct CLookup
+        {
+            CLightWidget* widget = nullptr;
+            IDragDropTarget* target = nullptr;
+            Core::C2DPoint point;
+            bool valid = false;
+        };
+        CLookup Lookup(Core::C2DPoint point);
+        std::int32_t Track(System::IClipboard& data, IMouseEvent& event, std::int32_t offered, bool prepare);
+
+        CLightWidgetAdapter& mHost;
+        bool mDragging = false;
+        CLightWidget* mWidget = nullptr;
+        IDragDropTarget* mTarget = nullptr;
+        CLookup mCache;
     };
 
     class CMouseRouter final : public IMouseTarget
@@ -123,9 +162,11 @@ private:
     };
     CLightWidget* FindWidgetAt(Core::C2DPoint point, ESearch search);
     static CLightWidget* FindIn(CLightWidget& widget, Core::C2DPoint point, ESearch search);
+    static CLightWidget* FindDropTargetIn(CLightWidget& widget, Core::C2DPoint point, IDragDropTarget*& target);
 
     Private::IGUIBackend& mBackend;
     Core::TOwnership<CLightWidget> mRoot;
+    CDropTarget mDropTarget{*this};
     CInputManager mManager{*this};
     CMouseRouter mMouseRouter{*this};
     CKeyboardRouter mKeyboardRouter{*this};

@@ -2,6 +2,7 @@
 
 #include "Platform/HeadlessGUI/CHeadlessBackend.h"
 #include "Velmor/GUI/CLightWidgetAdapter.h"
+#include "Velmor/System/CMemoryClipboard.h"
 
 #include <gtest/gtest.h>
 
@@ -274,6 +275,68 @@ TEST(LightWidgetHostTest, DropTypeRegistrationsCount)
     EXPECT_EQ(tree.host->GetDropTypeCount("public.file-url"), 0);
     tree.host->RegisterDropType("public.file-url", false);
     EXPECT_EQ(tree.host->GetDropTypeCount("public.file-url"), 0);
+}
+
+} // namespace
+} // namespace Velmor::GUI
+
+namespace Velmor::GUI
+{
+namespace
+{
+
+/** A drop target that counts its calls; freed with its widget. */
+class CCountingTarget : public CDragDropTargetBase
+{
+public:
+    std::vector<std::string> GetSupportedTypes() override { return {"public.file-url"}; }
+    std::int32_t OnDragEnter(System::IClipboard&, IMouseEvent&, std::int32_t) override { return ++calls, DragDropOperation::kCopy; }
+    std::int32_t OnDragOver(System::IClipboard&, IMouseEvent&, std::int32_t) override { return ++calls, DragDropOperation::kCopy; }
+    void OnDragLeave() override { ++calls; }
+    int calls = 0;
+};
+
+class CDropWidget : public CColorWidget
+{
+public:
+    CDropWidget(const char* name, Core::C2DRectangle rect) : CColorWidget(name, nullptr, rect) { AddDropTarget(target); }
+    ~CDropWidget() override { RemoveDropTarget(target); }
+    CCountingTarget target;
+};
+
+TEST(LightWidgetHostTest, DropLookupForgetsWidgetsThatLeaveDuringADrag)
+{
+    CHostTree tree;
+    auto* dropZone = new CDropWidget("zone", {10, 10, 50, 40});
+    tree.a->AddChild(*dropZone, true, nullptr);
+    EXPECT_EQ(tree.host->GetDropTypeCount("public.file-url"), 1);
+    EXPECT_EQ(tree.host->GetDropTarget().GetSupportedTypes(), std::vector<std::string>{"public.file-url"});
+
+    System::CMemoryClipboard data;
+    SBackendInput input;
+    input.x = 25;
+    input.y = 25;
+    Private::CBackendMouseEvent event(input, Core::C2DPoint(25, 25), 0);
+    IDragDropTarget& target = tree.host->GetDropTarget();
+    EXPECT_EQ(target.OnDragEnter(data, event, DragDropOperation::kCopy), DragDropOperation::kCopy);
+    EXPECT_EQ(target.OnDragOver(data, event, DragDropOperation::kCopy), DragDropOperation::kCopy);
+    EXPECT_EQ(dropZone->target.calls, 2);
+
+    delete dropZone; // a handler rebuilt the tree during the drag
+    EXPECT_EQ(tree.host->GetDropTypeCount("public.file-url"), 0);
+    EXPECT_EQ(target.OnDragOver(data, event, DragDropOperation::kCopy), DragDropOperation::kNone);
+    EXPECT_FALSE(target.AcceptsDropAt(Core::C2DPoint(25, 25)));
+    target.OnDragLeave();
+
+    // A target taken from a widget that stays: the next move does not reach it either.
+    auto* second = new CDropWidget("second", {10, 10, 50, 40});
+    tree.a->AddChild(*second, true, nullptr);
+    EXPECT_EQ(target.OnDragEnter(data, event, DragDropOperation::kCopy), DragDropOperation::kCopy);
+    second->RemoveDropTarget(second->target);
+    const int calls = second->target.calls;
+    EXPECT_EQ(target.OnDragOver(data, event, DragDropOperation::kCopy), DragDropOperation::kNone);
+    EXPECT_EQ(second->target.calls, calls);
+    second->AddDropTarget(second->target);
 }
 
 } // namespace
