@@ -288,6 +288,8 @@ void CLightWidgetAdapter::CInputManager::ForgetWidget(CLightWidget* widget)
     if (widget == nullptr)
         return;
     mHost.mDropTarget.Forget(widget);
+    for (CWidgetWatch* watch : mHost.mWatches)
+        watch->Forget(widget);
     if (mFocus == widget)
         mFocus = nullptr;
     if (mCapture == widget)
@@ -493,7 +495,10 @@ void CLightWidgetAdapter::CMouseRouter::OnMouseEnter(IMouseEvent& event)
     CLightWidget* widget = mHost.FindWidgetAt(event.GetPosition(), ESearch::kWidget);
     if (widget == nullptr)
         return;
+    const CWidgetWatch watch(mHost, widget);
     SendTo(*widget, event, &IMouseTarget::OnMouseEnter);
+    if (!watch.IsAlive())
+        return;
     mHost.mHovered = widget;
     if (!widget->AcceptsFocus())
         if (CLightWidget* focusable = mHost.FindWidgetAt(event.GetPosition(), ESearch::kFocusable))
@@ -505,10 +510,13 @@ void CLightWidgetAdapter::CMouseRouter::OnMouseHover(IMouseEvent& event)
 {
     CLightWidget* capture = mHost.mManager.GetCapture();
     CLightWidget* widget = capture != nullptr ? capture : mHost.FindWidgetAt(event.GetPosition(), ESearch::kWidget);
+    const CWidgetWatch watch(mHost, widget);
     if (widget != nullptr && widget == capture && widget->IsMouseOver() && !widget->HitTest(InWidget(*widget, event)))
     {
         SendTo(*widget, event, &IMouseTarget::OnMouseLeave);
         mHost.mHovered = nullptr;
+        if (!watch.IsAlive())
+            return;
     }
     if (mHost.mHovered != nullptr && mHost.mHovered != widget)
     {
@@ -516,6 +524,9 @@ void CLightWidgetAdapter::CMouseRouter::OnMouseHover(IMouseEvent& event)
         mHost.mHovered = nullptr;
         Private::CDummyEvent leave;
         left->GetMouseTarget().OnMouseLeave(leave);
+        if (widget != nullptr && !watch.IsAlive())
+            return;
+        capture = mHost.mManager.GetCapture();
     }
     else if (widget != nullptr && widget == mHost.mHovered)
     {

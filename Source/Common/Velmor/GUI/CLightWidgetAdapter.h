@@ -5,6 +5,9 @@
 #include "Velmor/GUI/Private/CNativeInputDispatcher.h"
 #include "Velmor/GUI/Private/IGUIBackend.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace Velmor::GUI
 {
 
@@ -155,6 +158,27 @@ private:
     void DefaultProc(INativeEvent&) override { ++mDefaultProcs; }
     void OnMouseOverChanged(bool) override {}
 
+    /** A widget the router is working with across a handler call, which may destroy it: the
+        host clears the watch when it forgets the widget. */
+    class CWidgetWatch
+    {
+    public:
+        CWidgetWatch(CLightWidgetAdapter& host, CLightWidget* widget) : mHost(host), mWidget(widget) { host.mWatches.push_back(this); }
+        ~CWidgetWatch() { std::erase(mHost.mWatches, this); }
+        CWidgetWatch(const CWidgetWatch&) = delete;
+        CWidgetWatch& operator=(const CWidgetWatch&) = delete;
+        bool IsAlive() const { return mWidget != nullptr; }
+        void Forget(CLightWidget* widget)
+        {
+            if (widget == mWidget)
+                mWidget = nullptr;
+        }
+
+    private:
+        CLightWidgetAdapter& mHost;
+        CLightWidget* mWidget;
+    };
+
     enum class ESearch
     {
         kWidget,
@@ -177,6 +201,7 @@ private:
     Core::C2DRectangle mDirty;
     int mDefaultProcs = 0;
     std::vector<std::pair<std::string, int>> mDropTypes;
+    std::vector<CWidgetWatch*> mWatches;
 };
 
 } // namespace Velmor::GUI

@@ -341,3 +341,38 @@ TEST(LightWidgetHostTest, DropLookupForgetsWidgetsThatLeaveDuringADrag)
 
 } // namespace
 } // namespace Velmor::GUI
+
+namespace Velmor::GUI
+{
+namespace
+{
+
+/** Goes away when the mouse leaves it, as a pop-up's handler may. */
+class CVanishingWidget : public CColorWidget
+{
+public:
+    CVanishingWidget(std::vector<std::string>* log, Core::C2DRectangle rect) : CColorWidget("V", log, rect) {}
+    void OnMouseLeave(IEvent&) override { delete this; }
+};
+
+TEST(LightWidgetHostTest, AHandlerMayDestroyItsWidgetWhileTheRouterWorksWithIt)
+{
+    for (bool captured : {true, false})
+    {
+        CHostTree tree;
+        auto* vanishing = new CVanishingWidget(&tree.log, {10, 60, 30, 30});
+        tree.root->AddChild(*vanishing, true, nullptr);
+        tree.MoveTo(20, 70);
+        if (captured)
+            tree.Down(20, 70);
+        tree.MoveTo(120, 30, captured ? std::uint32_t(Private::kBackendButtonLeft) : 0u);
+        EXPECT_EQ(tree.root->GetChildCount(), 2);
+        EXPECT_EQ(tree.host->GetHovered(), captured ? nullptr : tree.b);
+        EXPECT_EQ(tree.host->GetInputManager().GetCapture(), nullptr);
+        if (captured)
+            tree.Up(120, 30);
+    }
+}
+
+} // namespace
+} // namespace Velmor::GUI
