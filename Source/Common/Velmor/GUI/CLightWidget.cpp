@@ -421,7 +421,7 @@ bool CLightWidget::RemoveChild(CLightWidget& child)
 void CLightWidget::RemoveAllChildren()
 {
     IInputManager* manager = GetInputManager();
-    std::list<Core::TOwnership<CLightWidget>> children;
+    std::vector<Core::TOwnership<CLightWidget>> children;
     children.swap(mChildren);
     for (auto& entry : children)
     {
@@ -448,13 +448,6 @@ void CLightWidget::BringToFront()
     parent->AddChild(*this, owned, nullptr);
 }
 
-CLightWidget* CLightWidget::GetChild(int index)
-{
-    for (auto& entry : mChildren)
-        if (index-- == 0)
-            return entry.Get();
-    return nullptr;
-}
 
 void CLightWidget::Invalidate(const Core::C2DRectangle& rectangle)
 {

@@ -13,7 +13,7 @@
 #include "Velmor/GUI/IEvent.h"
 #include "Velmor/Graphics/I2DGraphics.h"
 
-#include <list>
+#include <vector>
 #include <memory>
 
 namespace Velmor::Graphics
@@ -128,7 +128,7 @@ public:
     void RemoveAllChildren();
     void BringToFront();
     int GetChildCount() const { return static_cast<int>(mChildren.size()); }
-    CLightWidget* GetChild(int index);
+    CLightWidget* GetChild(int index) { return index >= 0 && index < GetChildCount() ? mChildren[index].Get() : nullptr; }
 
     // Drag and drop
     bool AddDropTarget(IDragDropTarget& target);
@@ -209,7 +209,7 @@ private:
     static void RegisterSubtreeDropTypes(IInputManager& manager, CLightWidget& widget);
     bool IsAncestorOf(const CLightWidget* widget) const;
 
-    std::list<Core::TOwnership<CLightWidget>> mChildren;
+    std::vector<Core::TOwnership<CLightWidget>> mChildren;
     bool mShown = true;
     bool mEnabled = true;
     bool mMouseSensitive = true;

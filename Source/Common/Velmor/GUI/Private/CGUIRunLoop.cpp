@@ -53,13 +53,18 @@ bool CGUIRunLoop::Post(std::unique_ptr<CRunLoopItem> item)
 {
     if (!item)
         return false;
+    bool wasEmpty = false;
     {
         std::lock_guard<std::mutex> lock(mPostLock);
         if (mClosing)
             return false;
+        wasEmpty = mPosted.empty();
         mPosted.push_back(std::move(item));
     }
-    Wake();
+    // A queue that holds items has its wake-up written already, or the loop is running it and
+    // wakes itself for what is left (RunPosted).
+    if (wasEmpty)
+        Wake();
     return true;
 }
 
@@ -164,6 +169,8 @@ int CGUIRunLoop::RunPosted()
         }
         item->Run();
     }
+    if (GetPostedCount() > 0)
+        Wake();
     return ran;
 }
 
