@@ -68,10 +68,11 @@ public:
     std::uint64_t lastSerial = 0;
     CGUIRunLoop* loop = nullptr;
 
-    /** Runs the record with that serial if it is still pending. */
-    void RunOne(std::uint64_t serial)
+    /** Runs the record with that serial if it is still pending; without run, only retires it
+        (the loop went away with its callback unrun). */
+    void Finish(std::uint64_t serial, bool run)
     {
-        std::lock_guard<std::recursive_mutex> run(runLock);
+        std::lock_guard<std::recursive_mutex> running(runLock);
         CInvokeRecord record{};
         {
             std::lock_guard<std::mutex> set(setLock);
@@ -83,26 +84,9 @@ public:
             record = *found;
             pending.erase(found);
         }
-        record.command->Execute();
-        Retire(record, true);
-    }
-
-    /** The loop went away with the record's callback unrun. */
-    void Drop(std::uint64_t serial)
-    {
-        std::lock_guard<std::recursive_mutex> run(runLock);
-        CInvokeRecord record{};
-        {
-            std::lock_guard<std::mutex> set(setLock);
-            auto found = pending.begin();
-            while (found != pending.end() && found->serial != serial)
-                ++found;
-            if (found == pending.end())
-                return;
-            record = *found;
-            pending.erase(found);
-        }
-        Retire(record, false);
+        if (run)
+            record.command->Execute();
+        Retire(record, run);
     }
 };
 
@@ -121,12 +105,12 @@ public:
     ~CInvokeCallback() override
     {
         if (!mRan)
-            mState->Drop(mSerial);
+            mState->Finish(mSerial, false);
     }
     void Run() override
     {
         mRan = true;
-        mState->RunOne(mSerial);
+        mState->Finish(mSerial, true);
     }
 
 private:

@@ -110,13 +110,8 @@ void CNativeInputDispatcher::Motion(const SBackendInput& input)
         target.OnMouseEnter(event);
         mClient.OnMouseOverChanged(true);
     }
-    else if (!accepts && mMouseOver)
-    {
-        mMouseOver = false;
-        CDummyEvent leave;
-        target.OnMouseLeave(leave);
-        mClient.OnMouseOverChanged(false);
-    }
+    else if (!accepts)
+        LeaveWidget();
     if (input.kind != EBackendInput::kMotion)
         return;
     const bool dragging = (mButtons & (kBackendButtonLeft | kBackendButtonRight)) != 0;
@@ -132,6 +127,11 @@ void CNativeInputDispatcher::Motion(const SBackendInput& input)
 void CNativeInputDispatcher::Leave(const SBackendInput& input)
 {
     mPressedInside = (input.buttons & (kBackendButtonLeft | kBackendButtonRight | kBackendButtonMiddle)) != 0;
+    LeaveWidget();
+}
+
+void CNativeInputDispatcher::LeaveWidget()
+{
     if (!mMouseOver)
         return;
     mMouseOver = false;
@@ -151,12 +151,7 @@ void CNativeInputDispatcher::CoveredByOtherView(const SBackendInput& input)
         CBackendMouseEvent event(input, point, mButtons);
         mClient.GetNativeMouseTarget().OnMouseHover(event);
     }
-    if (!mMouseOver)
-        return;
-    mMouseOver = false;
-    CDummyEvent leave;
-    mClient.GetNativeMouseTarget().OnMouseLeave(leave);
-    mClient.OnMouseOverChanged(false);
+    LeaveWidget();
 }
 
 void CNativeInputDispatcher::KeyDown(const SBackendInput& input)

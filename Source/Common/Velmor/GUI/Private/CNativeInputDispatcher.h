@@ -52,6 +52,7 @@ private:
     void ButtonUp(const SBackendInput& input);
     void Motion(const SBackendInput& input);
     void Leave(const SBackendInput& input);
+    void LeaveWidget();
     void KeyDown(const SBackendInput& input);
     void KeyUp(const SBackendInput& input);
     void Modifiers(const SBackendInput& input);
