@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -266,6 +269,42 @@ TEST_F(GUIRunLoopTest, SelfRepostingItemDoesNotStarveTimers)
     EXPECT_EQ(again.runs, 1);
     EXPECT_EQ(tick.runs, 1);
     invoker.DiscardPending();
+}
+
+} // namespace
+} // namespace Velmor::GUI::Private
+
+namespace Velmor::GUI::Private
+{
+namespace
+{
+
+TEST_F(GUIRunLoopTest, InvokeWaitsForTheGUIThreadSoAGUIThreadWaitingOnTheCallerStallsBoth)
+{
+    // Kept as it is: Invoke returns only once the GUI thread ran the command. A GUI thread that
+    // meanwhile waits for the invoking thread (as a model loader that invokes and is waited for
+    // does) stalls both; here the wait has a deadline, so the stall shows and then clears.
+    CGUIThreadInvoker invoker;
+    invoker.SetRunLoop(&loop);
+    std::mutex lock;
+    std::condition_variable signal;
+    bool callerDone = false;
+    Velmor::Testing::CFunctionCommand command;
+    std::thread caller([&] {
+        invoker.Invoke(&command, false);
+        std::lock_guard<std::mutex> guard(lock);
+        callerDone = true;
+        signal.notify_all();
+    });
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        const bool finished = signal.wait_for(guard, std::chrono::milliseconds(100), [&] { return callerDone; });
+        EXPECT_FALSE(finished) << "the caller cannot finish while the GUI thread waits for it";
+    }
+    while (command.runs == 0)
+        loop.RunOnce(10);
+    caller.join();
+    EXPECT_TRUE(callerDone);
 }
 
 } // namespace
