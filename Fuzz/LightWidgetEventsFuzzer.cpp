@@ -7,6 +7,7 @@
 #include "Platform/HeadlessGUI/CHeadlessBackend.h"
 #include "Velmor/GUI/CLightWidgetAdapter.h"
 #include "Velmor/GUI/Private/BackendEvents.h"
+#include "Velmor/GUI/Private/CDragSession.h"
 #include "Velmor/Graphics/C2DGraphicsBase.h"
 #include "Velmor/System/CMemoryClipboard.h"
 
@@ -37,9 +38,12 @@ public:
         SetPosition(rect.GetOrigin());
         ConnectGraphics();
         mUser.SetTarget(this);
+        source.SetAllowedOperations(3);
+        AddDragSource(source);
     }
     ~CFuzzWidget() override
     {
+        RemoveDragSource(source);
         if (mHasTarget)
             RemoveDropTarget(mTarget);
         DisconnectGraphics();
@@ -52,8 +56,9 @@ public:
     void OnMouseLeave(IEvent&) override { mOnEvent(*this, 3); }
     bool OnMouseMove(IMouseEvent&) override
     {
-        mOnEvent(*this, 4);
-        return true;
+        const bool handled = (++mMoves & 1) != 0; // every other move is left to the drag sources
+        mOnEvent(*this, 4);                        // which may destroy this widget
+        return handled;
     }
     void ToggleTarget()
     {
@@ -70,6 +75,10 @@ private:
     std::function<void(CFuzzWidget&, int)> mOnEvent;
     CFuzzTarget mTarget;
     bool mHasTarget = false;
+    int mMoves = 0;
+
+public:
+    CDragDropSourceBase source;
 };
 
 bool InTree(CLightWidget& widget, const CLightWidget* wanted)
@@ -140,7 +149,9 @@ VELMOR_FUZZ_TARGET(LightWidgetEvents)
         if (i % 2 == 0)
             child->ToggleTarget();
     }
+    Private::CDragSession session;
     CLightWidgetAdapter host(backend, root, true);
+    host.SetDragSession(&session);
     host.Create({0, 0});
     System::CMemoryClipboard dragData;
 

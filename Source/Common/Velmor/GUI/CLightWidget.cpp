@@ -54,6 +54,8 @@ CLightWidget::~CLightWidget()
 void CLightWidget::ForgetSubtree(IInputManager& manager, CLightWidget& widget)
 {
     manager.ForgetWidget(&widget);
+    for (IDragDropSource* source : widget.mDragSources.GetItems())
+        manager.ForgetDragSource(source);
     for (IDragDropTarget* target : widget.mDropTargets.GetItems())
         for (const std::string& type : target->GetSupportedTypes())
             manager.RegisterDropType(type.c_str(), false);
@@ -349,6 +351,22 @@ bool CLightWidget::RemoveDropTarget(IDragDropTarget& target)
         manager->OnTreeChanged();
     }
     return true;
+}
+
+bool CLightWidget::RemoveDragSource(IDragDropSource& source)
+{
+    if (!mDragSources.Remove(source))
+        return false;
+    if (IInputManager* manager = GetInputManager())
+        manager->ForgetDragSource(&source);
+    return true;
+}
+
+IDragDropSource* CLightWidget::FindDragSource(Core::C2DPoint point)
+{
+    if (!HitTest(point))
+        return nullptr;
+    return GUI::FindDragSource(mDragSources, point);
 }
 
 bool CLightWidget::HasDropTarget(const IDragDropTarget* target) const

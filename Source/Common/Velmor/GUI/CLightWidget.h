@@ -52,6 +52,7 @@ public:
     /** A widget joined or left the tree, or a drop target left a widget: lookups made before
         may name what is gone. */
     virtual void OnTreeChanged() = 0;
+    virtual void ForgetDragSource(IDragDropSource* source) = 0;
     virtual ~IInputManager() = default;
 };
 
@@ -131,6 +132,10 @@ public:
     CLightWidget* GetChild(int index) { return index >= 0 && index < GetChildCount() ? mChildren[index].Get() : nullptr; }
 
     // Drag and drop
+    bool AddDragSource(IDragDropSource& source) { return mDragSources.Add(source); }
+    bool RemoveDragSource(IDragDropSource& source);
+    /** The last added source that can drag at the point, null outside the widget. */
+    IDragDropSource* FindDragSource(Core::C2DPoint point);
     bool AddDropTarget(IDragDropTarget& target);
     bool RemoveDropTarget(IDragDropTarget& target);
     /** The last added target accepting a drop at the point, null outside the widget. */
@@ -239,6 +244,7 @@ private:
     bool mDrewOffscreen = false;
     bool mTearingDown = false;
     TDragDropList<IDragDropTarget> mDropTargets;
+    TDragDropList<IDragDropSource> mDragSources;
 };
 
 } // namespace Velmor::GUI

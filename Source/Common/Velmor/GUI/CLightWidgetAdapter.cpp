@@ -49,12 +49,16 @@ Core::C2DRectangle Union(const Core::C2DRectangle& a, const Core::C2DRectangle& 
 CLightWidgetAdapter::CLightWidgetAdapter(Private::IGUIBackend& backend, CLightWidget* root, bool owned)
     : mBackend(backend), mRoot(root, owned)
 {
+    mDragHandler.GetSources().Add(mDragSource);
+    mDragHandler.GetTargets().Add(mDropTarget);
     if (mRoot.Get() != nullptr)
         mRoot->SetHost(this, &mManager);
 }
 
 CLightWidgetAdapter::~CLightWidgetAdapter()
 {
+    if (mSession != nullptr)
+        mSession->Forget(&mDragHandler, &mDragSource);
     if (CLightWidget* root = mRoot.Get())
         root->SetHost(nullptr, nullptr);
     mRoot.Reset();
@@ -140,7 +144,32 @@ void CLightWidgetAdapter::OnInput(const Private::SBackendInput& input)
         SetFocus(false);
         return;
     }
+    if (mSession != nullptr && mSession->IsActive() &&
+        (input.kind == Private::EBackendInput::kMotion || (input.kind == Private::EBackendInput::kButtonUp && input.button == 0)))
+    {
+        // A drag owns the mouse until the button is released.
+        Private::CBackendMouseEvent event(input, Core::C2DPoint(input.x, input.y), input.buttons);
+        if (input.kind == Private::EBackendInput::kMotion)
+            mSession->Move(&mDragHandler, event);
+        else
+            mSession->Release(&mDragHandler, event);
+        return;
+    }
     mDispatcher.Dispatch(input);
+}
+
+void CLightWidgetAdapter::OnLeftButton(IMouseEvent& event, bool down)
+{
+    if (down)
+        mDragHandler.OnMouseDown(event);
+    else
+        mDragHandler.OnMouseUp();
+}
+
+void CLightWidgetAdapter::OnUnhandledDrag(IMouseEvent& event)
+{
+    if (mSession != nullptr && mSession->OnMouseDragged(mDragHandler, event))
+        mManager.SetCapture(nullptr); // the drag has the mouse now; nobody is told
 }
 
 void CLightWidgetAdapter::SetFocus(bool focus)
@@ -288,6 +317,7 @@ void CLightWidgetAdapter::CInputManager::ForgetWidget(CLightWidget* widget)
     if (widget == nullptr)
         return;
     mHost.mDropTarget.Forget(widget);
+    mHost.mDragSource.Forget(nullptr, widget);
     for (CWidgetWatch* watch : mHost.mWatches)
         watch->Forget(widget);
     if (mFocus == widget)
@@ -296,6 +326,97 @@ void CLightWidgetAdapter::CInputManager::ForgetWidget(CLightWidget* widget)
         mCapture = nullptr;
     if (mHost.mHovered == widget)
         mHost.mHovered = nullptr;
+}
+
+// ---- drag source
+
+CLightWidget* CLightWidgetAdapter::FindDragSourceIn(CLightWidget& widget, Core::C2DPoint point, IDragDropSource*& source)
+{
+    for (int i = widget.GetChildCount() - 1; i >= 0; --i)
+    {
+        CLightWidget* child = widget.GetChild(i);
+        if (child == nullptr || !child->IsShown())
+            continue;
+        const Core::C2DPoint origin = child->GetPosition();
+        const Core::C2DSize size = child->GetSize();
+        if (point.x < origin.x || point.y < origin.y || point.x >= origin.x + size.width || point.y >= origin.y + size.height)
+            continue;
+        if (CLightWidget* found = FindDragSourceIn(*child, Core::C2DPoint(point.x - origin.x, point.y - origin.y), source))
+            return found;
+    }
+    if (!widget.IsEnabled())
+        return nullptr;
+    source = widget.FindDragSource(point);
+    return source != nullptr ? &widget : nullptr;
+}
+
+CLightWidget* CLightWidgetAdapter::CDragSource::Find(Core::C2DPoint point, IDragDropSource*& source)
+{
+    source = nullptr;
+    CLightWidget* root = mHost.mRoot.Get();
+    if (root == nullptr || !root->IsVisible())
+        return nullptr;
+    const Core::C2DPoint origin = root->GetPosition();
+    return FindDragSourceIn(*root, Core::C2DPoint(point.x - origin.x, point.y - origin.y), source);
+}
+
+bool CLightWidgetAdapter::CDragSource::CanDragAt(Core::C2DPoint point)
+{
+    IDragDropSource* source = nullptr;
+    return Find(point, source) != nullptr;
+}
+
+std::int32_t CLightWidgetAdapter::CDragSource::OnDragStart(IMouseEvent& event)
+{
+    mWidget = Find(event.GetPosition(), mSource);
+    if (mWidget == nullptr || mSource == nullptr)
+    {
+        mWidget = nullptr;
+        mSource = nullptr;
+        return 0;
+    }
+    Private::CTranslatedMouseEvent translated(event);
+    const Core::C2DPoint origin = mWidget->GetAbsolutePosition();
+    translated.offset = Core::C2DVector(-origin.x, -origin.y);
+    return mSource->OnDragStart(translated);
+}
+
+std::vector<std::string> CLightWidgetAdapter::CDragSource::GetSupportedTypes()
+{
+    return mSource != nullptr ? mSource->GetSupportedTypes() : std::vector<std::string>();
+}
+
+bool CLightWidgetAdapter::CDragSource::SaveDataForType(System::IClipboard& clipboard, const char* type)
+{
+    return mSource != nullptr && mSource->SaveDataForType(clipboard, type);
+}
+
+bool CLightWidgetAdapter::CDragSource::HasDataForType(const char* type)
+{
+    return mSource != nullptr && mSource->HasDataForType(type);
+}
+
+std::int32_t CLightWidgetAdapter::CDragSource::SetDragOperation(std::int32_t operation)
+{
+    return mSource != nullptr ? mSource->SetDragOperation(operation) : 0;
+}
+
+void CLightWidgetAdapter::CDragSource::OnDragEnd(std::int32_t operation)
+{
+    IDragDropSource* source = mSource;
+    mSource = nullptr;
+    mWidget = nullptr;
+    if (source != nullptr)
+        source->OnDragEnd(operation);
+}
+
+void CLightWidgetAdapter::CDragSource::Forget(IDragDropSource* source, CLightWidget* widget)
+{
+    if ((source != nullptr && source == mSource) || (widget != nullptr && widget == mWidget))
+    {
+        mSource = nullptr;
+        mWidget = nullptr;
+    }
 }
 
 // ---- drop target

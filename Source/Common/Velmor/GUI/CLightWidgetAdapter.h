@@ -2,6 +2,7 @@
 
 #include "Velmor/Core/TOwnership.h"
 #include "Velmor/GUI/CLightWidget.h"
+#include "Velmor/GUI/Private/CDragSession.h"
 #include "Velmor/GUI/Private/CNativeInputDispatcher.h"
 #include "Velmor/GUI/Private/IGUIBackend.h"
 
@@ -52,6 +53,8 @@ public:
     void RegisterDropType(const char* type, bool add);
     /** The tree's drop targets as one, for the platform's drags. */
     IDragDropTarget& GetDropTarget() { return mDropTarget; }
+    /** The GUI thread's drag session, shared by the hosts between which things are dragged. */
+    void SetDragSession(Private::CDragSession* session) { mSession = session; }
 
 private:
     class CInputManager final : public IInputManager
@@ -66,12 +69,35 @@ private:
         void ForgetWidget(CLightWidget* widget) override;
         void RegisterDropType(const char* type, bool add) override { mHost.RegisterDropType(type, add); }
         void OnTreeChanged() override { mHost.mDropTarget.OnTreeChanged(); }
+        void ForgetDragSource(IDragDropSource* source) override { mHost.mDragSource.Forget(source, nullptr); }
 
         CLightWidget* mFocus = nullptr;
         CLightWidget* mCapture = nullptr;
 
     private:
         CLightWidgetAdapter& mHost;
+    };
+
+    /** Stands for every drag source of the tree towards the platform. */
+    class CDragSource final : public IDragDropSource
+    {
+    public:
+        explicit CDragSource(CLightWidgetAdapter& host) : mHost(host) {}
+        std::vector<std::string> GetSupportedTypes() override;
+        bool SaveDataForType(System::IClipboard& clipboard, const char* type) override;
+        bool CanDragAt(Core::C2DPoint point) override;
+        bool HasDataForType(const char* type) override;
+        std::int32_t OnDragStart(IMouseEvent& event) override;
+        std::int32_t SetDragOperation(std::int32_t operation) override;
+        void OnDragEnd(std::int32_t operation) override;
+        /** A source or widget that goes away during a drag is dropped from it. */
+        void Forget(IDragDropSource* source, CLightWidget* widget);
+
+    private:
+        CLightWidget* Find(Core::C2DPoint point, IDragDropSource*& source);
+        CLightWidgetAdapter& mHost;
+        CLightWidget* mWidget = nullptr;
+        IDragDropSource* mSource = nullptr;
     };
 
     /** Stands for every drop target of the tree towards the platform. */
@@ -157,6 +183,8 @@ private:
     void NotifyKeyFilters(IKeyEvent&, bool) override {}
     void DefaultProc(INativeEvent&) override { ++mDefaultProcs; }
     void OnMouseOverChanged(bool) override {}
+    void OnUnhandledDrag(IMouseEvent& event) override;
+    void OnLeftButton(IMouseEvent& event, bool down) override;
 
     /** A widget the router is working with across a handler call, which may destroy it: the
         host clears the watch when it forgets the widget. */
@@ -187,10 +215,14 @@ private:
     CLightWidget* FindWidgetAt(Core::C2DPoint point, ESearch search);
     static CLightWidget* FindIn(CLightWidget& widget, Core::C2DPoint point, ESearch search);
     static CLightWidget* FindDropTargetIn(CLightWidget& widget, Core::C2DPoint point, IDragDropTarget*& target);
+    static CLightWidget* FindDragSourceIn(CLightWidget& widget, Core::C2DPoint point, IDragDropSource*& source);
 
     Private::IGUIBackend& mBackend;
     Core::TOwnership<CLightWidget> mRoot;
     CDropTarget mDropTarget{*this};
+    CDragSource mDragSource{*this};
+    Private::CDragDropHandler mDragHandler;
+    Private::CDragSession* mSession = nullptr;
     CInputManager mManager{*this};
     CMouseRouter mMouseRouter{*this};
     CKeyboardRouter mKeyboardRouter{*this};

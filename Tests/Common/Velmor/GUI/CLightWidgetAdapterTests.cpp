@@ -2,7 +2,10 @@
 
 #include "Platform/HeadlessGUI/CHeadlessBackend.h"
 #include "Velmor/GUI/CLightWidgetAdapter.h"
+#include "Velmor/GUI/Private/ClipboardFormats.h"
 #include "Velmor/System/CMemoryClipboard.h"
+
+#include "Support/SchedulingFakes.h"
 
 #include <gtest/gtest.h>
 
@@ -371,6 +374,108 @@ TEST(LightWidgetHostTest, AHandlerMayDestroyItsWidgetWhileTheRouterWorksWithIt)
         EXPECT_EQ(tree.host->GetInputManager().GetCapture(), nullptr);
         if (captured)
             tree.Up(120, 30);
+    }
+}
+
+} // namespace
+} // namespace Velmor::GUI
+
+
+namespace Velmor::GUI
+{
+namespace
+{
+
+class CPresetProvider : public IClipboardDataProvider
+{
+public:
+    std::vector<std::string> GetSupportedTypes() override { return {Private::GetTextClipboardFormat()}; }
+    bool SaveDataForType(System::IClipboard& clipboard, const char*) override { return Private::SetClipboardText(clipboard, "Crunch"); }
+};
+
+class CPresetReceiver : public IClipboardDataReceiver
+{
+public:
+    std::vector<std::string> GetSupportedTypes() override { return {Private::GetTextClipboardFormat()}; }
+    bool CanLoadData(System::IClipboard& clipboard) override { return Private::ClipboardHasText(clipboard); }
+    bool LoadData(System::IClipboard& clipboard) override { return Private::GetClipboardText(clipboard, received); }
+    std::string received;
+};
+
+/** A widget that leaves drags to its drag sources. */
+class CDraggableWidget : public CColorWidget
+{
+public:
+    CDraggableWidget(std::vector<std::string>* log, Core::C2DRectangle rect) : CColorWidget("D", log, rect)
+    {
+        source.AddDataProvider(provider);
+        source.SetAllowedOperations(DragDropOperation::kCopy | DragDropOperation::kMove);
+        source.AddMoveCommand(removeOriginal);
+        AddDragSource(source);
+    }
+    ~CDraggableWidget() override { RemoveDragSource(source); }
+    bool OnMouseMove(IMouseEvent&) override { return false; }
+    CPresetProvider provider;
+    CDragDropSourceBase source;
+    Velmor::Testing::CFunctionCommand removeOriginal;
+};
+
+class CDropZoneWidget : public CColorWidget
+{
+public:
+    CDropZoneWidget(std::vector<std::string>* log, Core::C2DRectangle rect) : CColorWidget("Z", log, rect)
+    {
+        target.AddReceiver(receiver, DragDropOperation::kCopy | DragDropOperation::kMove);
+        AddDropTarget(target);
+    }
+    ~CDropZoneWidget() override { RemoveDropTarget(target); }
+    CPresetReceiver receiver;
+    CDragDropTargetBase target;
+};
+
+TEST(LightWidgetHostTest, DragsGoFromASourceInOneHostToATargetInAnother)
+{
+    for (bool alt : {false, true})
+    {
+        Private::CDragSession session;
+        CHostTree from;
+        CHostTree to;
+        auto* draggable = new CDraggableWidget(&from.log, {10, 60, 30, 30});
+        from.root->AddChild(*draggable, true, nullptr);
+        auto* zone = new CDropZoneWidget(&to.log, {10, 60, 30, 30});
+        to.root->AddChild(*zone, true, nullptr);
+        from.host->SetDragSession(&session);
+        to.host->SetDragSession(&session);
+
+        from.Down(20, 70);
+        from.MoveTo(21, 71, Private::kBackendButtonLeft);
+        EXPECT_FALSE(session.IsActive()) << "within 2 pixels";
+        from.MoveTo(30, 75, Private::kBackendButtonLeft);
+        ASSERT_TRUE(session.IsActive());
+        EXPECT_TRUE(draggable->source.IsDragging());
+        EXPECT_EQ(from.host->GetInputManager().GetCapture(), nullptr) << "the drag has the mouse";
+
+        SBackendInput over;
+        over.kind = EBackendInput::kMotion;
+        over.window = to.host->GetWindow();
+        over.x = 20;
+        over.y = 70;
+        over.buttons = Private::kBackendButtonLeft;
+        over.modifiers = alt ? std::uint32_t(Private::kBackendModifierAlt) : 0u;
+        to.host->OnInput(over);
+        EXPECT_TRUE(zone->target.IsDraggingOver());
+        SBackendInput release = over;
+        release.kind = EBackendInput::kButtonUp;
+        release.button = 0;
+        release.buttons = 0;
+        to.host->OnInput(release);
+
+        EXPECT_FALSE(session.IsActive());
+        EXPECT_EQ(zone->receiver.received, "Crunch");
+        EXPECT_EQ(draggable->removeOriginal.runs, alt ? 0 : 1) << "a move removes the original, a copy does not";
+        EXPECT_FALSE(draggable->source.IsDragging());
+        from.host->SetDragSession(nullptr);
+        to.host->SetDragSession(nullptr);
     }
 }
 

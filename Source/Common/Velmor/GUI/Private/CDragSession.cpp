@@ -92,6 +92,17 @@ std::int32_t CDragSession::Release(CDragDropHandler* over, IMouseEvent& event)
     return operation;
 }
 
+void CDragSession::Forget(CDragDropHandler* handler, IDragDropSource* source)
+{
+    if (handler != nullptr && handler == mOver)
+        mOver = nullptr;
+    if (source != nullptr && source == mSource)
+    {
+        mSource = nullptr;
+        mOffered = 0;
+    }
+}
+
 void CDragSession::Cancel()
 {
     if (!IsActive())

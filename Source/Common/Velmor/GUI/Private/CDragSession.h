@@ -54,6 +54,8 @@ public:
     std::int32_t Release(CDragDropHandler* over, IMouseEvent& event);
     /** Ends without a drop (Escape, the source's widget going away). */
     void Cancel();
+    /** A widget's handler or a source goes away: the session no longer reaches it. */
+    void Forget(CDragDropHandler* handler, IDragDropSource* source);
 
 private:
     void LeaveCurrent();

@@ -55,9 +55,11 @@ void CNativeInputDispatcher::ButtonDown(const SBackendInput& input)
         return;
     }
     mButtons |= 1u << static_cast<std::uint32_t>(input.button);
+    CBackendMouseEvent event(input, Core::C2DPoint(input.x, input.y), mButtons);
+    if (input.button == 0)
+        mClient.OnLeftButton(event, true);
     if (count % 2 == 0)
         return; // the second press of a double click
-    CBackendMouseEvent event(input, Core::C2DPoint(input.x, input.y), mButtons);
     if (input.button == 0)
         mClient.GetNativeMouseTarget().OnLeftButtonDown(event);
     else
@@ -77,6 +79,8 @@ void CNativeInputDispatcher::ButtonUp(const SBackendInput& input)
     mButtons &= ~bit;
     const std::int32_t count = mClicks.GetCount(input.button);
     CBackendMouseEvent event(input, Core::C2DPoint(input.x, input.y), mButtons);
+    if (input.button == 0)
+        mClient.OnLeftButton(event, false);
     IMouseTarget& target = mClient.GetNativeMouseTarget();
     if (input.button == 0)
     {
@@ -118,7 +122,8 @@ void CNativeInputDispatcher::Motion(const SBackendInput& input)
     if (dragging)
     {
         target.OnMouseHover(event);
-        target.OnMouseMove(event);
+        if (!target.OnMouseMove(event))
+            mClient.OnUnhandledDrag(event);
     }
     else if (accepts)
         target.OnMouseHover(event);

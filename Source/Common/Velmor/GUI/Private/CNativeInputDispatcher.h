@@ -27,6 +27,11 @@ public:
     virtual void DefaultProc(INativeEvent& event) = 0;
     /** The mouse-over flag changed. */
     virtual void OnMouseOverChanged(bool over) = 0;
+    /** A left or right drag that the mouse target did not handle: the widget may start a drag of
+        its drag sources. */
+    virtual void OnUnhandledDrag(IMouseEvent&) {}
+    /** Every left press and release, before the targets see it (drag sources note the press). */
+    virtual void OnLeftButton(IMouseEvent&, bool) {}
     virtual ~INativeInputClient() = default;
 };
 
