@@ -33,6 +33,26 @@ Core::C2DPoint InWidget(CLightWidget& widget, IMouseEvent& event)
     return Core::C2DPoint(position.x - origin.x, position.y - origin.y);
 }
 
+/** The topmost widget under the point, children before their parent, that accept takes: shown
+    children whose rectangle holds the point are searched from the last (topmost) to the first. */
+template <class Accept>
+CLightWidget* FindUnder(CLightWidget& widget, Core::C2DPoint point, const Accept& accept)
+{
+    for (int i = widget.GetChildCount() - 1; i >= 0; --i)
+    {
+        CLightWidget* child = widget.GetChild(i);
+        if (child == nullptr || !child->IsShown())
+            continue;
+        const Core::C2DPoint origin = child->GetPosition();
+        const Core::C2DSize size = child->GetSize();
+        if (point.x < origin.x || point.y < origin.y || point.x >= origin.x + size.width || point.y >= origin.y + size.height)
+            continue;
+        if (CLightWidget* found = FindUnder(*child, Core::C2DPoint(point.x - origin.x, point.y - origin.y), accept))
+            return found;
+    }
+    return accept(widget, point) ? &widget : nullptr;
+}
+
 Core::C2DRectangle Union(const Core::C2DRectangle& a, const Core::C2DRectangle& b)
 {
     if (a.GetWidth() <= 0 || a.GetHeight() <= 0)
@@ -204,43 +224,18 @@ CLightWidget* CLightWidgetAdapter::FindWidgetAt(Core::C2DPoint point, ESearch se
 
 CLightWidget* CLightWidgetAdapter::FindIn(CLightWidget& widget, Core::C2DPoint point, ESearch search)
 {
-    for (int i = widget.GetChildCount() - 1; i >= 0; --i)
-    {
-        CLightWidget* child = widget.GetChild(i);
-        if (child == nullptr || !child->IsShown())
-            continue;
-        const Core::C2DPoint origin = child->GetPosition();
-        const Core::C2DSize size = child->GetSize();
-        if (point.x < origin.x || point.y < origin.y || point.x >= origin.x + size.width || point.y >= origin.y + size.height)
-            continue;
-        if (CLightWidget* found = FindIn(*child, Core::C2DPoint(point.x - origin.x, point.y - origin.y), search))
-            return found;
-    }
-    if (!widget.IsEnabled() || !widget.IsMouseSensitive() || !widget.HitTest(point))
-        return nullptr;
-    if (search == ESearch::kFocusable && !widget.AcceptsFocus())
-        return nullptr;
-    return &widget;
+    return FindUnder(widget, point, [search](CLightWidget& w, Core::C2DPoint p) {
+        return w.IsEnabled() && w.IsMouseSensitive() && w.HitTest(p) && (search != ESearch::kFocusable || w.AcceptsFocus());
+    });
 }
 
 CLightWidget* CLightWidgetAdapter::FindDropTargetIn(CLightWidget& widget, Core::C2DPoint point, IDragDropTarget*& target)
 {
-    for (int i = widget.GetChildCount() - 1; i >= 0; --i)
-    {
-        CLightWidget* child = widget.GetChild(i);
-        if (child == nullptr || !child->IsShown())
-            continue;
-        const Core::C2DPoint origin = child->GetPosition();
-        const Core::C2DSize size = child->GetSize();
-        if (point.x < origin.x || point.y < origin.y || point.x >= origin.x + size.width || point.y >= origin.y + size.height)
-            continue;
-        if (CLightWidget* found = FindDropTargetIn(*child, Core::C2DPoint(point.x - origin.x, point.y - origin.y), target))
-            return found;
-    }
-    if (!widget.IsEnabled())
-        return nullptr;
-    target = widget.FindDropTarget(point);
-    return target != nullptr ? &widget : nullptr;
+    target = nullptr;
+    return FindUnder(widget, point, [&target](CLightWidget& w, Core::C2DPoint p) {
+        target = w.IsEnabled() ? w.FindDropTarget(p) : nullptr;
+        return target != nullptr;
+    });
 }
 
 void CLightWidgetAdapter::ClearContent()
@@ -332,22 +327,11 @@ void CLightWidgetAdapter::CInputManager::ForgetWidget(CLightWidget* widget)
 
 CLightWidget* CLightWidgetAdapter::FindDragSourceIn(CLightWidget& widget, Core::C2DPoint point, IDragDropSource*& source)
 {
-    for (int i = widget.GetChildCount() - 1; i >= 0; --i)
-    {
-        CLightWidget* child = widget.GetChild(i);
-        if (child == nullptr || !child->IsShown())
-            continue;
-        const Core::C2DPoint origin = child->GetPosition();
-        const Core::C2DSize size = child->GetSize();
-        if (point.x < origin.x || point.y < origin.y || point.x >= origin.x + size.width || point.y >= origin.y + size.height)
-            continue;
-        if (CLightWidget* found = FindDragSourceIn(*child, Core::C2DPoint(point.x - origin.x, point.y - origin.y), source))
-            return found;
-    }
-    if (!widget.IsEnabled())
-        return nullptr;
-    source = widget.FindDragSource(point);
-    return source != nullptr ? &widget : nullptr;
+    source = nullptr;
+    return FindUnder(widget, point, [&source](CLightWidget& w, Core::C2DPoint p) {
+        source = w.IsEnabled() ? w.FindDragSource(p) : nullptr;
+        return source != nullptr;
+    });
 }
 
 CLightWidget* CLightWidgetAdapter::CDragSource::Find(Core::C2DPoint point, IDragDropSource*& source)
