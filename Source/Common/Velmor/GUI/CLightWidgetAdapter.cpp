@@ -1,0 +1,743 @@
+#include "Velmor/GUI/CLightWidgetAdapter.h"
+
+#include "Velmor/GUI/Private/BackendEvents.h"
+#include "Velmor/GUI/Private/CTranslatedMouseEvent.h"
+#include "Velmor/Graphics/CCairoBitmap.h"
+#include "Velmor/Graphics/IDrawPath.h"
+#include "Velmor/Graphics/IDrawSettings.h"
+#include "Velmor/Graphics/IDrawSurface.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace Velmor::GUI
+{
+
+namespace
+{
+
+/** Sends one handler to a light widget with the event in the widget's coordinates. */
+template <class Handler>
+void SendTo(CLightWidget& widget, IMouseEvent& event, Handler handler)
+{
+    Private::CTranslatedMouseEvent translated(event);
+    const Core::C2DPoint origin = widget.GetAbsolutePosition();
+    translated.offset = Core::C2DVector(-origin.x, -origin.y);
+    (widget.GetMouseTarget().*handler)(translated);
+}
+
+Core::C2DPoint InWidget(CLightWidget& widget, IMouseEvent& event)
+{
+    const Core::C2DPoint origin = widget.GetAbsolutePosition();
+    const Core::C2DPoint position = event.GetPosition();
+    return Core::C2DPoint(position.x - origin.x, position.y - origin.y);
+}
+
+/** The topmost widget under the point, children before their parent, that accept takes: shown
+    children whose rectangle holds the point are searched from the last (topmost) to the first. */
+template <class Accept>
+CLightWidget* FindUnder(CLightWidget& widget, Core::C2DPoint point, const Accept& accept)
+{
+    for (int i = widget.GetChildCount() - 1; i >= 0; --i)
+    {
+        CLightWidget* child = widget.GetChild(i);
+        if (child == nullptr || !child->IsShown())
+            continue;
+        const Core::C2DPoint origin = child->GetPosition();
+        const Core::C2DSize size = child->GetSize();
+        if (point.x < origin.x || point.y < origin.y || point.x >= origin.x + size.width || point.y >= origin.y + size.height)
+            continue;
+        if (CLightWidget* found = FindUnder(*child, Core::C2DPoint(point.x - origin.x, point.y - origin.y), accept))
+            return found;
+    }
+    return accept(widget, point) ? &widget : nullptr;
+}
+
+Core::C2DRectangle Union(const Core::C2DRectangle& a, const Core::C2DRectangle& b)
+{
+    if (a.GetWidth() <= 0 || a.GetHeight() <= 0)
+        return b;
+    const int left = std::min(a.GetX(), b.GetX());
+    const int top = std::min(a.GetY(), b.GetY());
+    const int right = std::max(a.GetX() + a.GetWidth(), b.GetX() + b.GetWidth());
+    const int bottom = std::max(a.GetY() + a.GetHeight(), b.GetY() + b.GetHeight());
+    return Core::C2DRectangle(left, top, right - left, bottom - top);
+}
+
+} // namespace
+
+CLightWidgetAdapter::CLightWidgetAdapter(Private::IGUIBackend& backend, CLightWidget* root, bool owned)
+    : mBackend(backend), mRoot(root, owned)
+{
+    mDragHandler.GetSources().Add(mDragSource);
+    mDragHandler.GetTargets().Add(mDropTarget);
+    if (mRoot.Get() != nullptr)
+        mRoot->SetHost(this, &mManager);
+}
+
+CLightWidgetAdapter::~CLightWidgetAdapter()
+{
+    if (mSession != nullptr)
+        mSession->Forget(&mDragHandler, &mDragSource);
+    if (CLightWidget* root = mRoot.Get())
+        root->SetHost(nullptr, nullptr);
+    mRoot.Reset();
+    Destroy();
+}
+
+bool CLightWidgetAdapter::Create(Core::C2DPoint position, std::uintptr_t foreignParent)
+{
+    Destroy();
+    Private::SBackendWindowParams params;
+    const Core::C2DSize size = mRoot.Get() != nullptr ? mRoot->GetSize() : Core::C2DSize();
+    params.frame = {position.x, position.y, size.width, size.height};
+    params.foreignParent = foreignParent;
+    mWindow = mBackend.CreateWindow(params);
+    if (mWindow == 0)
+        return false;
+    mBackend.ShowWindow(mWindow, true);
+    mDirty = Core::C2DRectangle(0, 0, size.width, size.height);
+    return true;
+}
+
+void CLightWidgetAdapter::Destroy()
+{
+    if (mWindow == 0)
+        return;
+    mManager.SetFocus(nullptr);
+    mHovered = nullptr;
+    mManager.mCapture = nullptr;
+    mBackend.DestroyWindow(mWindow);
+    mWindow = 0;
+}
+
+bool CLightWidgetAdapter::IsVisible()
+{
+    return mWindow != 0 && mBackend.IsWindowShown(mWindow);
+}
+
+void CLightWidgetAdapter::Invalidate(const Core::C2DRectangle& rectangle)
+{
+    mDirty = Union(mDirty, rectangle);
+}
+
+bool CLightWidgetAdapter::Redraw()
+{
+    if (mWindow == 0 || mRoot.Get() == nullptr || mDirty.GetWidth() <= 0 || mDirty.GetHeight() <= 0)
+        return false;
+    cairo_surface_t* buffer = mBackend.GetBackBuffer(mWindow);
+    if (buffer == nullptr)
+        return false;
+    const Core::C2DRectangle dirty = mDirty;
+    mDirty = Core::C2DRectangle();
+    Graphics::CCairoBitmap bitmap(buffer);
+    std::unique_ptr<Graphics::IDrawSurface> surface(bitmap.CreateDrawSurface());
+    if (!surface)
+        return false;
+    surface->GetPath().Clear();
+    surface->GetPath().Rectangle(dirty.GetX(), dirty.GetY(), dirty.GetWidth(), dirty.GetHeight());
+    surface->ClipWithPath();
+    // What lies behind a transparent tree is nothing: the dirty area starts clear.
+    surface->SaveState();
+    surface->GetSettings().SetBlendMode(0);
+    surface->Paint();
+    surface->RestoreState();
+    mRoot->DrawRecursive(*surface);
+    surface->FlushToNative();
+    surface.reset();
+    const Private::SBackendRect rect{dirty.GetX(), dirty.GetY(), dirty.GetWidth(), dirty.GetHeight()};
+    mBackend.Present(mWindow, &rect, 1);
+    return true;
+}
+
+void CLightWidgetAdapter::OnInput(const Private::SBackendInput& input)
+{
+    if (input.window != mWindow)
+        return;
+    if (input.kind == Private::EBackendInput::kFocusIn)
+    {
+        SetFocus(true);
+        return;
+    }
+    if (input.kind == Private::EBackendInput::kFocusOut)
+    {
+        SetFocus(false);
+        return;
+    }
+    if (mSession != nullptr && mSession->IsActive() &&
+        (input.kind == Private::EBackendInput::kMotion || (input.kind == Private::EBackendInput::kButtonUp && input.button == 0)))
+    {
+        // A drag owns the mouse until the button is released.
+        Private::CBackendMouseEvent event(input, Core::C2DPoint(input.x, input.y), input.buttons);
+        if (input.kind == Private::EBackendInput::kMotion)
+            mSession->Move(&mDragHandler, event);
+        else
+            mSession->Release(&mDragHandler, event);
+        return;
+    }
+    mDispatcher.Dispatch(input);
+}
+
+void CLightWidgetAdapter::OnLeftButton(IMouseEvent& event, bool down)
+{
+    if (down)
+        mDragHandler.OnMouseDown(event);
+    else
+        mDragHandler.OnMouseUp();
+}
+
+void CLightWidgetAdapter::OnUnhandledDrag(IMouseEvent& event)
+{
+    if (mSession != nullptr && mSession->OnMouseDragged(mDragHandler, event))
+        mManager.SetCapture(nullptr); // the drag has the mouse now; nobody is told
+}
+
+void CLightWidgetAdapter::SetFocus(bool focus)
+{
+    if (focus == mHasFocus)
+        return;
+    mHasFocus = focus;
+    Private::CDummyEvent event;
+    if (focus)
+    {
+        if (mWindow != 0)
+            mBackend.FocusWindow(mWindow);
+        mKeyboardRouter.OnFocusGained(event);
+    }
+    else
+        mKeyboardRouter.OnFocusLost(event);
+}
+
+bool CLightWidgetAdapter::AcceptsMouseAt(Core::C2DPoint point)
+{
+    return FindWidgetAt(point, ESearch::kWidget) != nullptr;
+}
+
+CLightWidget* CLightWidgetAdapter::FindWidgetAt(Core::C2DPoint point, ESearch search)
+{
+    CLightWidget* root = mRoot.Get();
+    if (root == nullptr || !root->IsVisible())
+        return nullptr;
+    const Core::C2DPoint position = root->GetPosition();
+    return FindIn(*root, Core::C2DPoint(point.x - position.x, point.y - position.y), search);
+}
+
+CLightWidget* CLightWidgetAdapter::FindIn(CLightWidget& widget, Core::C2DPoint point, ESearch search)
+{
+    return FindUnder(widget, point, [search](CLightWidget& w, Core::C2DPoint p) {
+        return w.IsEnabled() && w.IsMouseSensitive() && w.HitTest(p) && (search != ESearch::kFocusable || w.AcceptsFocus());
+    });
+}
+
+CLightWidget* CLightWidgetAdapter::FindDropTargetIn(CLightWidget& widget, Core::C2DPoint point, IDragDropTarget*& target)
+{
+    target = nullptr;
+    return FindUnder(widget, point, [&target](CLightWidget& w, Core::C2DPoint p) {
+        target = w.IsEnabled() ? w.FindDropTarget(p) : nullptr;
+        return target != nullptr;
+    });
+}
+
+void CLightWidgetAdapter::ClearContent()
+{
+    CLightWidget* former = mManager.mFocus;
+    mManager.mFocus = nullptr;
+    if (former != nullptr)
+    {
+        Private::CDummyEvent event;
+        former->GetKeyboardTarget().OnFocusLost(event);
+    }
+    if (mHasFocus)
+        SetFocus(false);
+    mHovered = nullptr;
+    if (CLightWidget* root = mRoot.Get())
+        root->RemoveAllChildren();
+}
+
+int CLightWidgetAdapter::GetDropTypeCount(const char* type) const
+{
+    for (const auto& entry : mDropTypes)
+        if (entry.first == type)
+            return entry.second;
+    return 0;
+}
+
+void CLightWidgetAdapter::RegisterDropType(const char* type, bool add)
+{
+    if (type == nullptr)
+        return;
+    auto found = std::find_if(mDropTypes.begin(), mDropTypes.end(), [type](const auto& entry) { return entry.first == type; });
+    if (add)
+    {
+        if (found == mDropTypes.end())
+            mDropTypes.emplace_back(type, 1);
+        else
+            ++found->second;
+    }
+    else if (found != mDropTypes.end() && --found->second == 0)
+        mDropTypes.erase(found);
+}
+
+// ---- input manager
+
+CLightWidget* CLightWidgetAdapter::CInputManager::SetFocus(CLightWidget* widget)
+{
+    CLightWidget* previous = mFocus;
+    mFocus = widget;
+    if (previous != widget && previous != nullptr)
+    {
+        Private::CDummyEvent event;
+        previous->GetKeyboardTarget().OnFocusLost(event);
+    }
+    if (mHost.HasFocus() != (widget != nullptr))
+        // The view takes the keyboard, or gives it up when no light widget has the focus any more.
+        mHost.SetFocus(widget != nullptr);
+    else if (widget != nullptr && widget != previous)
+    {
+        Private::CDummyEvent event;
+        widget->GetKeyboardTarget().OnFocusGained(event);
+    }
+    return previous;
+}
+
+CLightWidget* CLightWidgetAdapter::CInputManager::SetCapture(CLightWidget* widget)
+{
+    CLightWidget* previous = mCapture;
+    mCapture = widget;
+    return previous;
+}
+
+void CLightWidgetAdapter::CInputManager::ForgetWidget(CLightWidget* widget)
+{
+    if (widget == nullptr)
+        return;
+    mHost.mDropTarget.Forget(widget);
+    mHost.mDragSource.Forget(nullptr, widget);
+    for (CWidgetWatch* watch : mHost.mWatches)
+        watch->Forget(widget);
+    if (mFocus == widget)
+        mFocus = nullptr;
+    if (mCapture == widget)
+        mCapture = nullptr;
+    if (mHost.mHovered == widget)
+        mHost.mHovered = nullptr;
+}
+
+// ---- drag source
+
+CLightWidget* CLightWidgetAdapter::FindDragSourceIn(CLightWidget& widget, Core::C2DPoint point, IDragDropSource*& source)
+{
+    source = nullptr;
+    return FindUnder(widget, point, [&source](CLightWidget& w, Core::C2DPoint p) {
+        source = w.IsEnabled() ? w.FindDragSource(p) : nullptr;
+        return source != nullptr;
+    });
+}
+
+CLightWidget* CLightWidgetAdapter::CDragSource::Find(Core::C2DPoint point, IDragDropSource*& source)
+{
+    source = nullptr;
+    CLightWidget* root = mHost.mRoot.Get();
+    if (root == nullptr || !root->IsVisible())
+        return nullptr;
+    const Core::C2DPoint origin = root->GetPosition();
+    return FindDragSourceIn(*root, Core::C2DPoint(point.x - origin.x, point.y - origin.y), source);
+}
+
+bool CLightWidgetAdapter::CDragSource::CanDragAt(Core::C2DPoint point)
+{
+    IDragDropSource* source = nullptr;
+    return Find(point, source) != nullptr;
+}
+
+std::int32_t CLightWidgetAdapter::CDragSource::OnDragStart(IMouseEvent& event)
+{
+    mWidget = Find(event.GetPosition(), mSource);
+    if (mWidget == nullptr || mSource == nullptr)
+    {
+        mWidget = nullptr;
+        mSource = nullptr;
+        return 0;
+    }
+    Private::CTranslatedMouseEvent translated(event);
+    const Core::C2DPoint origin = mWidget->GetAbsolutePosition();
+    translated.offset = Core::C2DVector(-origin.x, -origin.y);
+    return mSource->OnDragStart(translated);
+}
+
+std::vector<std::string> CLightWidgetAdapter::CDragSource::GetSupportedTypes()
+{
+    return mSource != nullptr ? mSource->GetSupportedTypes() : std::vector<std::string>();
+}
+
+bool CLightWidgetAdapter::CDragSource::SaveDataForType(System::IClipboard& clipboard, const char* type)
+{
+    return mSource != nullptr && mSource->SaveDataForType(clipboard, type);
+}
+
+bool CLightWidgetAdapter::CDragSource::HasDataForType(const char* type)
+{
+    return mSource != nullptr && mSource->HasDataForType(type);
+}
+
+std::int32_t CLightWidgetAdapter::CDragSource::SetDragOperation(std::int32_t operation)
+{
+    return mSource != nullptr ? mSource->SetDragOperation(operation) : 0;
+}
+
+void CLightWidgetAdapter::CDragSource::OnDragEnd(std::int32_t operation)
+{
+    IDragDropSource* source = mSource;
+    mSource = nullptr;
+    mWidget = nullptr;
+    if (source != nullptr)
+        source->OnDragEnd(operation);
+}
+
+void CLightWidgetAdapter::CDragSource::Forget(IDragDropSource* source, CLightWidget* widget)
+{
+    if ((source != nullptr && source == mSource) || (widget != nullptr && widget == mWidget))
+    {
+        mSource = nullptr;
+        mWidget = nullptr;
+    }
+}
+
+// ---- drop target
+
+CLightWidgetAdapter::CDropTarget::CLookup CLightWidgetAdapter::CDropTarget::Lookup(Core::C2DPoint point)
+{
+    if (mDragging && mCache.valid && mCache.point == point && mCache.widget != nullptr && mCache.target != nullptr)
+        return mCache;
+    CLookup lookup;
+    lookup.point = point;
+    lookup.valid = true;
+    CLightWidget* root = mHost.mRoot.Get();
+    if (root != nullptr && root->IsVisible())
+    {
+        const Core::C2DPoint origin = root->GetPosition();
+        lookup.widget = FindDropTargetIn(*root, Core::C2DPoint(point.x - origin.x, point.y - origin.y), lookup.target);
+    }
+    if (lookup.widget == nullptr)
+        lookup.target = nullptr;
+    mCache = lookup;
+    return lookup;
+}
+
+void CLightWidgetAdapter::CDropTarget::Forget(CLightWidget* widget)
+{
+    ClearLookup();
+    if (widget == mWidget)
+    {
+        // Gone during the drag: it gets no leave, and the next move enters what lies below.
+        mWidget = nullptr;
+        mTarget = nullptr;
+    }
+}
+
+void CLightWidgetAdapter::CDropTarget::OnTreeChanged()
+{
+    ClearLookup();
+    if (mWidget != nullptr && !mWidget->HasDropTarget(mTarget))
+    {
+        // The target left its widget during the drag and may be gone: no leave for it.
+        mWidget = nullptr;
+        mTarget = nullptr;
+    }
+}
+
+bool CLightWidgetAdapter::CDropTarget::AcceptsDropAt(Core::C2DPoint point)
+{
+    return Lookup(point).target != nullptr;
+}
+
+std::vector<std::string> CLightWidgetAdapter::CDropTarget::GetSupportedTypes()
+{
+    std::vector<std::string> types;
+    for (const auto& entry : mHost.mDropTypes)
+        types.push_back(entry.first);
+    std::sort(types.begin(), types.end());
+    return types;
+}
+
+namespace
+{
+template <class Call>
+std::int32_t CallTranslated(CLightWidget& widget, IMouseEvent& event, Call call)
+{
+    Private::CTranslatedMouseEvent translated(event);
+    const Core::C2DPoint origin = widget.GetAbsolutePosition();
+    translated.offset = Core::C2DVector(-origin.x, -origin.y);
+    return call(translated);
+}
+} // namespace
+
+std::int32_t CLightWidgetAdapter::CDropTarget::OnDragEnter(System::IClipboard& data, IMouseEvent& event, std::int32_t offered)
+{
+    mDragging = true;
+    const CLookup lookup = Lookup(event.GetPosition());
+    mWidget = lookup.widget;
+    mTarget = lookup.target;
+    if (mWidget == nullptr || mTarget == nullptr)
+        return 0;
+    IDragDropTarget* target = mTarget;
+    return CallTranslated(*mWidget, event, [&](IMouseEvent& e) { return target->OnDragEnter(data, e, offered); });
+}
+
+std::int32_t CLightWidgetAdapter::CDropTarget::Track(System::IClipboard& data, IMouseEvent& event, std::int32_t offered, bool prepare)
+{
+    const CLookup lookup = Lookup(event.GetPosition());
+    bool entered = false;
+    std::int32_t result = 0;
+    if (lookup.widget != mWidget || lookup.target != mTarget)
+    {
+        if (mTarget != nullptr)
+            mTarget->OnDragLeave();
+        mWidget = lookup.widget;
+        mTarget = lookup.target;
+        if (mWidget != nullptr && mTarget != nullptr)
+        {
+            IDragDropTarget* target = mTarget;
+            result = CallTranslated(*mWidget, event, [&](IMouseEvent& e) { return target->OnDragEnter(data, e, offered); });
+            entered = true;
+        }
+    }
+    if (mWidget == nullptr || mTarget == nullptr)
+        return 0;
+    IDragDropTarget* target = mTarget;
+    if (prepare)
+        return CallTranslated(*mWidget, event, [&](IMouseEvent& e) { return target->OnPrepareDrop(data, e, offered); });
+    if (entered)
+        return result;
+    return CallTranslated(*mWidget, event, [&](IMouseEvent& e) { return target->OnDragOver(data, e, offered); });
+}
+
+std::int32_t CLightWidgetAdapter::CDropTarget::OnDragOver(System::IClipboard& data, IMouseEvent& event, std::int32_t offered)
+{
+    return Track(data, event, offered, false);
+}
+
+std::int32_t CLightWidgetAdapter::CDropTarget::OnPrepareDrop(System::IClipboard& data, IMouseEvent& event, std::int32_t offered)
+{
+    return Track(data, event, offered, true);
+}
+
+void CLightWidgetAdapter::CDropTarget::OnDragLeave()
+{
+    if (mTarget != nullptr)
+        mTarget->OnDragLeave();
+    mDragging = false;
+    mWidget = nullptr;
+    mTarget = nullptr;
+    ClearLookup();
+}
+
+std::int32_t CLightWidgetAdapter::CDropTarget::OnDrop(System::IClipboard& data, IMouseEvent& event, std::int32_t offered)
+{
+    mCache = {};
+    Lookup(event.GetPosition());
+    std::int32_t result = 0;
+    if (mWidget != nullptr && mTarget != nullptr)
+    {
+        IDragDropTarget* target = mTarget;
+        result = CallTranslated(*mWidget, event, [&](IMouseEvent& e) { return target->OnDrop(data, e, offered); });
+    }
+    mDragging = false;
+    mWidget = nullptr;
+    mTarget = nullptr;
+    ClearLookup();
+    return result;
+}
+
+// ---- mouse router
+
+void CLightWidgetAdapter::CMouseRouter::Press(IMouseEvent& event, bool right)
+{
+    CLightWidget* widget = mHost.FindWidgetAt(event.GetPosition(), ESearch::kWidget);
+    mHost.mManager.SetCapture(widget);
+    if (widget == nullptr)
+        return;
+    SendTo(*widget, event, right ? &IMouseTarget::OnRightButtonDown : &IMouseTarget::OnLeftButtonDown);
+    // The handler may have removed the widget: ask the tree again.
+    if (mHost.mManager.GetCapture() != widget || widget->AcceptsFocus())
+        return;
+    if (CLightWidget* focusable = mHost.FindWidgetAt(event.GetPosition(), ESearch::kFocusable))
+        focusable->SetFocus(true);
+}
+
+void CLightWidgetAdapter::CMouseRouter::Release(IMouseEvent& event, bool right)
+{
+    CLightWidget* capture = mHost.mManager.GetCapture();
+    CLightWidget* widget = capture != nullptr ? capture : mHost.FindWidgetAt(event.GetPosition(), ESearch::kWidget);
+    if (widget != nullptr)
+    {
+        SendTo(*widget, event, right ? &IMouseTarget::OnRightButtonUp : &IMouseTarget::OnLeftButtonUp);
+        if (widget == capture && mHost.mManager.GetCapture() == capture)
+            SendTo(*widget, event, right ? &IMouseTarget::OnRightClick : &IMouseTarget::OnLeftClick);
+    }
+    if (!event.IsAnyButtonDown())
+        mHost.mManager.SetCapture(nullptr);
+}
+
+void CLightWidgetAdapter::CMouseRouter::OnLeftDoubleClick(IMouseEvent& event)
+{
+    if (CLightWidget* widget = mHost.FindWidgetAt(event.GetPosition(), ESearch::kWidget))
+        SendTo(*widget, event, &IMouseTarget::OnLeftDoubleClick);
+}
+
+void CLightWidgetAdapter::CMouseRouter::OnRightDoubleClick(IMouseEvent& event)
+{
+    CLightWidget* widget = mHost.mManager.GetCapture();
+    if (widget == nullptr)
+        widget = mHost.FindWidgetAt(event.GetPosition(), ESearch::kWidget);
+    if (widget != nullptr)
+        SendTo(*widget, event, &IMouseTarget::OnRightDoubleClick);
+}
+
+void CLightWidgetAdapter::CMouseRouter::OnMouseEnter(IMouseEvent& event)
+{
+    mHost.mHovered = nullptr;
+    CLightWidget* widget = mHost.FindWidgetAt(event.GetPosition(), ESearch::kWidget);
+    if (widget == nullptr)
+        return;
+    const CWidgetWatch watch(mHost, widget);
+    SendTo(*widget, event, &IMouseTarget::OnMouseEnter);
+    if (!watch.IsAlive())
+        return;
+    mHost.mHovered = widget;
+    if (!widget->AcceptsFocus())
+        if (CLightWidget* focusable = mHost.FindWidgetAt(event.GetPosition(), ESearch::kFocusable))
+            if (focusable->IsAutoFocus())
+                focusable->SetFocus(true);
+}
+
+void CLightWidgetAdapter::CMouseRouter::OnMouseHover(IMouseEvent& event)
+{
+    CLightWidget* capture = mHost.mManager.GetCapture();
+    CLightWidget* widget = capture != nullptr ? capture : mHost.FindWidgetAt(event.GetPosition(), ESearch::kWidget);
+    const CWidgetWatch watch(mHost, widget);
+    if (widget != nullptr && widget == capture && widget->IsMouseOver() && !widget->HitTest(InWidget(*widget, event)))
+    {
+        SendTo(*widget, event, &IMouseTarget::OnMouseLeave);
+        mHost.mHovered = nullptr;
+        if (!watch.IsAlive())
+            return;
+    }
+    if (mHost.mHovered != nullptr && mHost.mHovered != widget)
+    {
+        CLightWidget* left = mHost.mHovered;
+        mHost.mHovered = nullptr;
+        Private::CDummyEvent leave;
+        left->GetMouseTarget().OnMouseLeave(leave);
+        if (widget != nullptr && !watch.IsAlive())
+            return;
+        capture = mHost.mManager.GetCapture();
+    }
+    else if (widget != nullptr && widget == mHost.mHovered)
+    {
+        SendTo(*widget, event, &IMouseTarget::OnMouseHover);
+        return;
+    }
+    if (widget == nullptr)
+    {
+        mHost.mHovered = nullptr;
+        return;
+    }
+    if (widget == capture && !widget->HitTest(InWidget(*widget, event)))
+    {
+        SendTo(*widget, event, &IMouseTarget::OnMouseHover);
+        return;
+    }
+    mHost.mHovered = widget;
+    SendTo(*widget, event, &IMouseTarget::OnMouseEnter);
+}
+
+void CLightWidgetAdapter::CMouseRouter::OnMouseTrack(IMouseEvent& event)
+{
+    if (CLightWidget* widget = mHost.FindWidgetAt(event.GetPosition(), ESearch::kWidget))
+        SendTo(*widget, event, &IMouseTarget::OnMouseTrack);
+}
+
+void CLightWidgetAdapter::CMouseRouter::OnMouseLeave(IEvent& event)
+{
+    if (mHost.mDispatcher.GetButtons() == 0)
+        mHost.mManager.SetCapture(nullptr);
+    if (CLightWidget* hovered = mHost.mHovered)
+    {
+        mHost.mHovered = nullptr;
+        hovered->GetMouseTarget().OnMouseLeave(event);
+    }
+}
+
+bool CLightWidgetAdapter::CMouseRouter::OnMouseMove(IMouseEvent& event)
+{
+    CLightWidget* capture = mHost.mManager.GetCapture();
+    if (capture == nullptr)
+        return false;
+    if (mHost.mHovered == nullptr && capture->HitTest(InWidget(*capture, event)))
+    {
+        mHost.mHovered = capture;
+        SendTo(*capture, event, &IMouseTarget::OnMouseEnter);
+        if (mHost.mManager.GetCapture() != capture)
+            return false;
+    }
+    Private::CTranslatedMouseEvent translated(event);
+    const Core::C2DPoint origin = capture->GetAbsolutePosition();
+    translated.offset = Core::C2DVector(-origin.x, -origin.y);
+    const bool handled = capture->GetMouseTarget().OnMouseMove(translated);
+    if (mHost.mManager.GetCapture() != capture)
+        return handled;
+    if (mHost.mHovered != nullptr && capture->IsMouseOver() && !capture->HitTest(InWidget(*capture, event)))
+    {
+        Private::CDummyEvent leave;
+        capture->GetMouseTarget().OnMouseLeave(leave);
+        mHost.mHovered = nullptr;
+    }
+    return handled;
+}
+
+void CLightWidgetAdapter::CMouseRouter::OnMouseWheel(IMouseWheelEvent& event)
+{
+    if (CLightWidget* focus = mHost.mManager.GetFocus())
+        focus->GetMouseTarget().OnMouseWheel(event);
+}
+
+// ---- keyboard router
+
+void CLightWidgetAdapter::CKeyboardRouter::OnKeyDown(IKeyEvent& event)
+{
+    if (CLightWidget* focus = mHost.mManager.GetFocus())
+        focus->GetKeyboardTarget().OnKeyDown(event);
+}
+
+void CLightWidgetAdapter::CKeyboardRouter::OnKeyUp(IKeyEvent& event)
+{
+    if (CLightWidget* focus = mHost.mManager.GetFocus())
+        focus->GetKeyboardTarget().OnKeyUp(event);
+}
+
+void CLightWidgetAdapter::CKeyboardRouter::OnCharacter(IKeyEvent& event)
+{
+    if (CLightWidget* focus = mHost.mManager.GetFocus())
+        focus->GetKeyboardTarget().OnCharacter(event);
+}
+
+bool CLightWidgetAdapter::CKeyboardRouter::HandlesKey(IKeyEvent& event)
+{
+    CLightWidget* focus = mHost.mManager.GetFocus();
+    return focus != nullptr && focus->GetKeyboardTarget().HandlesKey(event);
+}
+
+void CLightWidgetAdapter::CKeyboardRouter::OnFocusGained(IEvent& event)
+{
+    if (CLightWidget* focus = mHost.mManager.GetFocus())
+        focus->GetKeyboardTarget().OnFocusGained(event);
+}
+
+void CLightWidgetAdapter::CKeyboardRouter::OnFocusLost(IEvent&)
+{
+    mHost.mManager.SetFocus(nullptr);
+    mHost.mManager.SetCapture(nullptr);
+}
+
+} // namespace Velmor::GUI

@@ -1,0 +1,239 @@
+#pragma once
+
+#include "Velmor/Core/TOwnership.h"
+#include "Velmor/GUI/CLightWidget.h"
+#include "Velmor/GUI/Private/CDragSession.h"
+#include "Velmor/GUI/Private/CNativeInputDispatcher.h"
+#include "Velmor/GUI/Private/IGUIBackend.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace Velmor::GUI
+{
+
+/** The native host of a light-widget tree: one backend window sized to the root, into whose back
+    buffer the tree is drawn, whose input is routed to the light widget it concerns (with focus,
+    capture and hover), and whose dirty area grows with the tree's redraw requests. GUI thread. */
+class CLightWidgetAdapter final : public ILightWidgetHost, private Private::INativeInputClient
+{
+public:
+    CLightWidgetAdapter(Private::IGUIBackend& backend, CLightWidget* root, bool owned);
+    ~CLightWidgetAdapter() override;
+    CLightWidgetAdapter(const CLightWidgetAdapter&) = delete;
+    CLightWidgetAdapter& operator=(const CLightWidgetAdapter&) = delete;
+
+    /** Makes the window at the position with the root's size, shown. */
+    bool Create(Core::C2DPoint position, std::uintptr_t foreignParent = 0);
+    void Destroy();
+    Private::BackendWindow GetWindow() const { return mWindow; }
+    CLightWidget* GetRootLightWidget() { return mRoot.Get(); }
+
+    /** Backend input of this window (the owner of the backend's sink hands it on). */
+    void OnInput(const Private::SBackendInput& input);
+    /** A view above this one took the mouse. */
+    void CoveredByOtherView(const Private::SBackendInput& input) { mDispatcher.CoveredByOtherView(input); }
+
+    void Invalidate(const Core::C2DRectangle& rectangle) override;
+    bool IsVisible() override;
+    /** Draws the dirty area into the back buffer and presents it; false when there was nothing. */
+    bool Redraw();
+    Core::C2DRectangle GetDirtyRectangle() const { return mDirty; }
+
+    IInputManager& GetInputManager() { return mManager; }
+    /** The view's keyboard focus. */
+    bool HasFocus() const { return mHasFocus; }
+    void SetFocus(bool focus);
+    CLightWidget* GetHovered() const { return mHovered; }
+    /** Input nobody took, handed on to the platform (for a plug-in: the host). */
+    int GetDefaultProcCount() const { return mDefaultProcs; }
+    /** Drops focus and hover and removes the root's children. */
+    void ClearContent();
+    int GetDropTypeCount(const char* type) const;
+    void RegisterDropType(const char* type, bool add);
+    /** The tree's drop targets as one, for the platform's drags. */
+    IDragDropTarget& GetDropTarget() { return mDropTarget; }
+    /** The GUI thread's drag session, shared by the hosts between which things are dragged. */
+    void SetDragSession(Private::CDragSession* session) { mSession = session; }
+
+private:
+    class CInputManager final : public IInputManager
+    {
+    public:
+        explicit CInputManager(CLightWidgetAdapter& host) : mHost(host) {}
+        CLightWidget* SetFocus(CLightWidget* widget) override;
+        CLightWidget* GetFocus() override { return mFocus; }
+        CLightWidget* SetCapture(CLightWidget* widget) override;
+        CLightWidget* GetCapture() override { return mCapture; }
+        bool IsCapture(CLightWidget* widget) override { return widget == mCapture; }
+        void ForgetWidget(CLightWidget* widget) override;
+        void RegisterDropType(const char* type, bool add) override { mHost.RegisterDropType(type, add); }
+        void OnTreeChanged() override { mHost.mDropTarget.OnTreeChanged(); }
+        void ForgetDragSource(IDragDropSource* source) override { mHost.mDragSource.Forget(source, nullptr); }
+
+        CLightWidget* mFocus = nullptr;
+        CLightWidget* mCapture = nullptr;
+
+    private:
+        CLightWidgetAdapter& mHost;
+    };
+
+    /** Stands for every drag source of the tree towards the platform. */
+    class CDragSource final : public IDragDropSource
+    {
+    public:
+        explicit CDragSource(CLightWidgetAdapter& host) : mHost(host) {}
+        std::vector<std::string> GetSupportedTypes() override;
+        bool SaveDataForType(System::IClipboard& clipboard, const char* type) override;
+        bool CanDragAt(Core::C2DPoint point) override;
+        bool HasDataForType(const char* type) override;
+        std::int32_t OnDragStart(IMouseEvent& event) override;
+        std::int32_t SetDragOperation(std::int32_t operation) override;
+        void OnDragEnd(std::int32_t operation) override;
+        /** A source or widget that goes away during a drag is dropped from it. */
+        void Forget(IDragDropSource* source, CLightWidget* widget);
+
+    private:
+        CLightWidget* Find(Core::C2DPoint point, IDragDropSource*& source);
+        CLightWidgetAdapter& mHost;
+        CLightWidget* mWidget = nullptr;
+        IDragDropSource* mSource = nullptr;
+    };
+
+    /** Stands for every drop target of the tree towards the platform. */
+    class CDropTarget final : public IDragDropTarget
+    {
+    public:
+        explicit CDropTarget(CLightWidgetAdapter& host) : mHost(host) {}
+        bool AcceptsDropAt(Core::C2DPoint point) override;
+        std::vector<std::string> GetSupportedTypes() override;
+        std::int32_t OnDragEnter(System::IClipboard& data, IMouseEvent& event, std::int32_t offered) override;
+        std::int32_t OnDragOver(System::IClipboard& data, IMouseEvent& event, std::int32_t offered) override;
+        void OnDragLeave() override;
+        std::int32_t OnPrepareDrop(System::IClipboard& data, IMouseEvent& event, std::int32_t offered) override;
+        std::int32_t OnDrop(System::IClipboard& data, IMouseEvent& event, std::int32_t offered) override;
+        /** Forgets the cached lookup: the tree changed, so it may name a freed widget. */
+        void ClearLookup() { mCache = {}; }
+        void Forget(CLightWidget* widget);
+        void OnTreeChanged();
+
+    private:
+        struct CLookup
+        {
+            CLightWidget* widget = nullptr;
+            IDragDropTarget* target = nullptr;
+            Core::C2DPoint point;
+            bool valid = false;
+        };
+        CLookup Lookup(Core::C2DPoint point);
+        std::int32_t Track(System::IClipboard& data, IMouseEvent& event, std::int32_t offered, bool prepare);
+
+        CLightWidgetAdapter& mHost;
+        bool mDragging = false;
+        CLightWidget* mWidget = nullptr;
+        IDragDropTarget* mTarget = nullptr;
+        CLookup mCache;
+    };
+
+    class CMouseRouter final : public IMouseTarget
+    {
+    public:
+        explicit CMouseRouter(CLightWidgetAdapter& host) : mHost(host) {}
+        void OnLeftButtonDown(IMouseEvent& event) override { Press(event, false); }
+        void OnLeftButtonUp(IMouseEvent& event) override { Release(event, false); }
+        void OnLeftClick(IMouseEvent&) override {}
+        void OnLeftDoubleClick(IMouseEvent& event) override;
+        void OnRightButtonDown(IMouseEvent& event) override { Press(event, true); }
+        void OnRightButtonUp(IMouseEvent& event) override { Release(event, true); }
+        void OnRightClick(IMouseEvent&) override {}
+        void OnRightDoubleClick(IMouseEvent& event) override;
+        void OnMouseEnter(IMouseEvent& event) override;
+        void OnMouseHover(IMouseEvent& event) override;
+        void OnMouseTrack(IMouseEvent& event) override;
+        void OnMouseLeave(IEvent& event) override;
+        bool OnMouseMove(IMouseEvent& event) override;
+        void OnMouseWheel(IMouseWheelEvent& event) override;
+
+    private:
+        void Press(IMouseEvent& event, bool right);
+        void Release(IMouseEvent& event, bool right);
+        CLightWidgetAdapter& mHost;
+    };
+
+    class CKeyboardRouter final : public IKeyboardTarget
+    {
+    public:
+        explicit CKeyboardRouter(CLightWidgetAdapter& host) : mHost(host) {}
+        void OnKeyDown(IKeyEvent& event) override;
+        void OnKeyUp(IKeyEvent& event) override;
+        void OnCharacter(IKeyEvent& event) override;
+        bool HandlesKey(IKeyEvent& event) override;
+        void OnFocusGained(IEvent& event) override;
+        void OnFocusLost(IEvent& event) override;
+
+    private:
+        CLightWidgetAdapter& mHost;
+    };
+
+    // INativeInputClient
+    IMouseTarget& GetNativeMouseTarget() override { return mMouseRouter; }
+    IKeyboardTarget& GetNativeKeyboardTarget() override { return mKeyboardRouter; }
+    bool AcceptsMouseAt(Core::C2DPoint point) override;
+    bool KeyFiltersAccept(IKeyEvent&, bool) override { return false; }
+    void NotifyKeyFilters(IKeyEvent&, bool) override {}
+    void DefaultProc(INativeEvent&) override { ++mDefaultProcs; }
+    void OnMouseOverChanged(bool) override {}
+    void OnUnhandledDrag(IMouseEvent& event) override;
+    void OnLeftButton(IMouseEvent& event, bool down) override;
+
+    /** A widget the router is working with across a handler call, which may destroy it: the
+        host clears the watch when it forgets the widget. */
+    class CWidgetWatch
+    {
+    public:
+        CWidgetWatch(CLightWidgetAdapter& host, CLightWidget* widget) : mHost(host), mWidget(widget) { host.mWatches.push_back(this); }
+        ~CWidgetWatch() { std::erase(mHost.mWatches, this); }
+        CWidgetWatch(const CWidgetWatch&) = delete;
+        CWidgetWatch& operator=(const CWidgetWatch&) = delete;
+        bool IsAlive() const { return mWidget != nullptr; }
+        void Forget(CLightWidget* widget)
+        {
+            if (widget == mWidget)
+                mWidget = nullptr;
+        }
+
+    private:
+        CLightWidgetAdapter& mHost;
+        CLightWidget* mWidget;
+    };
+
+    enum class ESearch
+    {
+        kWidget,
+        kFocusable,
+    };
+    CLightWidget* FindWidgetAt(Core::C2DPoint point, ESearch search);
+    static CLightWidget* FindIn(CLightWidget& widget, Core::C2DPoint point, ESearch search);
+    static CLightWidget* FindDropTargetIn(CLightWidget& widget, Core::C2DPoint point, IDragDropTarget*& target);
+    static CLightWidget* FindDragSourceIn(CLightWidget& widget, Core::C2DPoint point, IDragDropSource*& source);
+
+    Private::IGUIBackend& mBackend;
+    Core::TOwnership<CLightWidget> mRoot;
+    CDropTarget mDropTarget{*this};
+    CDragSource mDragSource{*this};
+    Private::CDragDropHandler mDragHandler;
+    Private::CDragSession* mSession = nullptr;
+    CInputManager mManager{*this};
+    CMouseRouter mMouseRouter{*this};
+    CKeyboardRouter mKeyboardRouter{*this};
+    Private::CNativeInputDispatcher mDispatcher{*this};
+    Private::BackendWindow mWindow = 0;
+    CLightWidget* mHovered = nullptr;
+    bool mHasFocus = false;
+    Core::C2DRectangle mDirty;
+    int mDefaultProcs = 0;
+    std::vector<std::pair<std::string, int>> mDropTypes;
+    std::vector<CWidgetWatch*> mWatches;
+};
+
+} // namespace Velmor::GUI

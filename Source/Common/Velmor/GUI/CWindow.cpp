@@ -1,0 +1,159 @@
+#include "Velmor/GUI/CWindow.h"
+
+#include "Velmor/GUI/IKeyboardTarget.h"
+#include "Velmor/GUI/Private/BackendEvents.h"
+#include "Velmor/GUI/Private/CGUIRunLoop.h"
+
+namespace Velmor::GUI
+{
+
+CWindow::CWindow(Private::IGUIBackend& backend) : mBackend(backend) {}
+
+CWindow::~CWindow()
+{
+    EndModal();
+    DestroyNative(false);
+}
+
+bool CWindow::Create(std::uintptr_t foreignParent)
+{
+    DestroyNative(false);
+    mLoop = Private::CGUIRunLoop::GetCurrent();
+    if (mLoop == nullptr)
+        return false;
+    Private::SBackendWindowParams params;
+    params.frame = {mPosition.x, mPosition.y, mSize.width, mSize.height};
+    params.foreignParent = foreignParent;
+    params.title = mTitle;
+    mWindow = mBackend.CreateWindow(params);
+    if (mWindow == 0)
+        return false;
+    mInvoker.SetRunLoop(mLoop);
+    mTimers.SetRunLoop(mLoop);
+    if (!OnCreate())
+    {
+        DestroyNative(false);
+        return false;
+    }
+    mCreatedEvent.Notify();
+    mBackend.ShowWindow(mWindow, mShown);
+    return mWindow != 0;
+}
+
+void CWindow::Destroy()
+{
+    DestroyNative(false);
+}
+
+void CWindow::DestroyNative(bool userClose)
+{
+    if (mWindow == 0)
+        return;
+    const Private::BackendWindow window = mWindow;
+    mWindow = 0;
+    if (userClose)
+        mUserCloseEvent.Notify();
+    mInvoker.DiscardPending();
+    mInvoker.SetRunLoop(nullptr);
+    mTimers.SetRunLoop(nullptr); // kept, and scheduled again when the window is made again
+    EndModal();
+    mBackend.DestroyWindow(window);
+    mDestroyedEvent.Notify();
+}
+
+void CWindow::SetTitle(const std::string& title)
+{
+    mTitle = title;
+    if (mWindow != 0)
+        mBackend.SetWindowTitle(mWindow, title);
+}
+
+void CWindow::SetPosition(Core::C2DPoint position)
+{
+    mPosition = position;
+    if (mWindow != 0)
+        mBackend.SetWindowFrame(mWindow, {mPosition.x, mPosition.y, mSize.width, mSize.height});
+}
+
+void CWindow::SetSize(Core::C2DSize size)
+{
+    mSize = Core::C2DSize(size.width < 0 ? 0 : size.width, size.height < 0 ? 0 : size.height);
+    if (mWindow != 0)
+        mBackend.SetWindowFrame(mWindow, {mPosition.x, mPosition.y, mSize.width, mSize.height});
+}
+
+void CWindow::Show(bool show)
+{
+    mShown = show;
+    if (mWindow != 0)
+        mBackend.ShowWindow(mWindow, show);
+}
+
+void CWindow::DoModal()
+{
+    if (mWindow == 0 || mLoop == nullptr || mInModal)
+        return;
+    mInModal = true;
+    Private::CGUIRunLoop* loop = mLoop;
+    loop->RunUntil([this] { return !mInModal; });
+}
+
+void CWindow::EndModal()
+{
+    if (!mInModal)
+        return;
+    mInModal = false;
+    if (mLoop != nullptr)
+        mLoop->Wake();
+}
+
+void CWindow::CloseRequested()
+{
+    if (mHideOnClose)
+    {
+        Show(false);
+        EndModal();
+        return;
+    }
+    DestroyNative(true);
+}
+
+void CWindow::OnInput(const Private::SBackendInput& input)
+{
+    if (mWindow == 0 || input.window != mWindow)
+        return;
+    switch (input.kind)
+    {
+        case Private::EBackendInput::kCloseRequest:
+            CloseRequested();
+            break;
+        case Private::EBackendInput::kFrameChanged:
+            mPosition = Core::C2DPoint(input.rect.x, input.rect.y);
+            mSize = Core::C2DSize(input.rect.width, input.rect.height);
+            mFrameChangedEvent.Notify();
+            break;
+        case Private::EBackendInput::kKeyDown:
+        case Private::EBackendInput::kKeyUp:
+        {
+            const bool down = input.kind == Private::EBackendInput::kKeyDown;
+            if (down && input.key == Keys::kVirtualKeyEsc && mCloseOnEscape)
+            {
+                DestroyNative(false);
+                break;
+            }
+            Private::CBackendKeyEvent event(input);
+            if (mKeyboardTarget != nullptr && mKeyboardTarget->HandlesKey(event))
+            {
+                if (down)
+                    mKeyboardTarget->OnKeyDown(event);
+                else
+                    mKeyboardTarget->OnKeyUp(event);
+            }
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+} // namespace Velmor::GUI

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "Velmor/Core/C2DPoint.h"
+#include "Velmor/Core/C2DSize.h"
+#include "Velmor/Core/CEventProvider.h"
+#include "Velmor/GUI/Private/CGUIThreadInvoker.h"
+#include "Velmor/GUI/Private/CGUITimerProvider.h"
+#include "Velmor/GUI/Private/IGUIBackend.h"
+
+#include <string>
+
+namespace Velmor::GUI
+{
+
+class IKeyboardTarget;
+
+/** A top-level window (or one inside a foreign parent, such as a host's editor window) on a
+    backend window. Title, position, size and the shown flag are kept before the backend window
+    exists and applied when it is made. The close protocol: a user's close request hides a
+    hide-on-close window and ends its modal loop; any other window reports the user close, drops
+    its pending commands and is destroyed; Escape destroys a close-on-Escape window before its
+    keyboard target sees the key. Modal loops run the GUI thread's own run loop, so timers and
+    posts go on inside them. GUI thread only. */
+class CWindow
+{
+public:
+    explicit CWindow(Private::IGUIBackend& backend);
+    virtual ~CWindow();
+    CWindow(const CWindow&) = delete;
+    CWindow& operator=(const CWindow&) = delete;
+
+    /** Makes the backend window on the calling thread, which becomes the window's GUI thread
+        (it must have a run loop). False when the backend refuses or OnCreate does. */
+    bool Create(std::uintptr_t foreignParent = 0);
+    void Destroy();
+    bool IsCreated() const { return mWindow != 0; }
+    Private::BackendWindow GetNativeHandle() const { return mWindow; }
+
+    void SetTitle(const std::string& title);
+    const std::string& GetTitle() const { return mTitle; }
+    void SetPosition(Core::C2DPoint position);
+    Core::C2DPoint GetPosition() const { return mPosition; }
+    void SetSize(Core::C2DSize size);
+    Core::C2DSize GetSize() const { return mSize; }
+    void Show(bool show);
+    bool IsShown() const { return mShown; }
+    void SetCloseOnEscape(bool close) { mCloseOnEscape = close; }
+    void SetHideOnClose(bool hide) { mHideOnClose = hide; }
+    void SetKeyboardTarget(IKeyboardTarget* target) { mKeyboardTarget = target; }
+
+    /** Runs the window's modal loop until EndModal or the window closes; returns at once without
+        a backend window. */
+    void DoModal();
+    void EndModal();
+    bool IsInModalLoop() const { return mInModal; }
+
+    /** Backend input of this window. */
+    void OnInput(const Private::SBackendInput& input);
+
+    Core::CEventProvider& GetUserCloseEvent() { return mUserCloseEvent; }
+    Core::CEventProvider& GetCreatedEvent() { return mCreatedEvent; }
+    Core::CEventProvider& GetDestroyedEvent() { return mDestroyedEvent; }
+    Core::CEventProvider& GetFrameChangedEvent() { return mFrameChangedEvent; }
+    System::IThreadInvoker& GetThreadInvoker() { return mInvoker; }
+    System::ITimerProvider& GetTimerProvider() { return mTimers; }
+
+protected:
+    /** False makes the creation fail. */
+    virtual bool OnCreate() { return true; }
+
+private:
+    void CloseRequested();
+    void DestroyNative(bool userClose);
+
+    Private::IGUIBackend& mBackend;
+    Private::BackendWindow mWindow = 0;
+    Private::CGUIThreadInvoker mInvoker;
+    Private::CGUITimerProvider mTimers;
+    Private::CGUIRunLoop* mLoop = nullptr;
+    std::string mTitle;
+    Core::C2DPoint mPosition;
+    Core::C2DSize mSize{100, 100};
+    bool mShown = false;
+    bool mCloseOnEscape = false;
+    bool mHideOnClose = false;
+    bool mInModal = false;
+    IKeyboardTarget* mKeyboardTarget = nullptr;
+    Core::CEventProvider mUserCloseEvent;
+    Core::CEventProvider mCreatedEvent;
+    Core::CEventProvider mDestroyedEvent;
+    Core::CEventProvider mFrameChangedEvent;
+};
+
+} // namespace Velmor::GUI

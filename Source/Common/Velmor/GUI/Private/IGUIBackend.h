@@ -1,0 +1,142 @@
+#pragma once
+
+#include "Velmor/GUI/Private/IGUIClock.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+typedef struct _cairo_surface cairo_surface_t;
+
+namespace Velmor::GUI::Private
+{
+
+/** A backend window: 0 is none. */
+using BackendWindow = std::uint64_t;
+
+/** Pixels, y growing downwards; a window's frame is in screen coordinates (or in its foreign
+    parent's), everything else in the window's own. */
+struct SBackendRect
+{
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+};
+
+/** Bits of SBackendInput::modifiers, by modifier index: Alt (Mod1), Shift, Cmd (Super, Mod4),
+    Ctrl (Control). */
+enum : std::uint32_t
+{
+    kBackendModifierAlt = 1u << 0,
+    kBackendModifierShift = 1u << 1,
+    kBackendModifierCmd = 1u << 2,
+    kBackendModifierCtrl = 1u << 3,
+};
+
+/** Bits of SBackendInput::buttons, by button index: left, right, middle. */
+enum : std::uint32_t
+{
+    kBackendButtonLeft = 1u << 0,
+    kBackendButtonRight = 1u << 1,
+    kBackendButtonMiddle = 1u << 2,
+};
+
+enum class EBackendInput : std::int32_t
+{
+    kButtonDown,
+    kButtonUp,
+    kMotion,
+    kWheel,
+    kKeyDown,
+    kKeyUp,
+    kModifiers,    // modifiers holds the new set; the portable layer derives the key events
+    kEnter,
+    kLeave,
+    kFocusIn,
+    kFocusOut,
+    kCloseRequest, // the user asked to close the window
+    kFrameChanged, // rect holds the new frame
+    kExpose,       // rect needs drawing
+};
+
+/** One time-stamped input event as a backend reports it. The backend counts no clicks: the
+    portable layer does, for every backend alike. */
+struct SBackendInput
+{
+    EBackendInput kind = EBackendInput::kMotion;
+    BackendWindow window = 0;
+    std::int64_t timeMs = 0; // on the backend's clock
+    std::int32_t x = 0;      // window coordinates
+    std::int32_t y = 0;
+    std::int32_t button = -1;      // 0 left, 1 right, 2 middle, 3 any other
+    std::uint32_t buttons = 0;     // held after the event
+    std::uint32_t modifiers = 0;   // held after the event
+    double wheelX = 0.0;
+    double wheelY = 0.0;
+    std::int32_t key = 38;         // the toolkit's virtual key (0 a character key, 38 none)
+    std::u32string characters;     // what the key produced, as code points
+    SBackendRect rect;
+};
+
+class IBackendInputSink
+{
+public:
+    virtual void OnBackendInput(const SBackendInput& input) = 0;
+    virtual ~IBackendInputSink() = default;
+};
+
+struct SBackendWindowParams
+{
+    SBackendRect frame;
+    /** A window of the backend to be a child of (0: none). */
+    BackendWindow parent = 0;
+    /** A foreign native window to embed into, such as a host's editor window (0: none). */
+    std::uintptr_t foreignParent = 0;
+    bool decorated = true;
+    std::string title;
+};
+
+struct SBackendMessageBox
+{
+    std::int32_t kind = 0; // 0 none, 1 information, 2 error, 3 warning
+    std::string title;
+    std::string text;
+    std::vector<std::string> buttons; // at most four are shown
+    std::int32_t timeoutSeconds = 0;  // below 1: none
+};
+
+/** What the toolkit needs of a display system. Called on the GUI thread only. */
+class IGUIBackend
+{
+public:
+    /** 0 when the window cannot be made. */
+    virtual BackendWindow CreateWindow(const SBackendWindowParams& params) = 0;
+    virtual void DestroyWindow(BackendWindow window) = 0;
+    virtual bool IsWindow(BackendWindow window) = 0;
+    virtual void SetWindowFrame(BackendWindow window, const SBackendRect& frame) = 0;
+    virtual SBackendRect GetWindowFrame(BackendWindow window) = 0;
+    virtual void ShowWindow(BackendWindow window, bool show) = 0;
+    virtual bool IsWindowShown(BackendWindow window) = 0;
+    virtual void SetWindowTitle(BackendWindow window, const std::string& title) = 0;
+    virtual void RaiseWindow(BackendWindow window) = 0;
+    virtual void FocusWindow(BackendWindow window) = 0;
+    /** The window's back buffer: a 32-bit premultiplied ARGB cairo image surface of the window's
+        size, owned by the backend and replaced when the window is resized. */
+    virtual cairo_surface_t* GetBackBuffer(BackendWindow window) = 0;
+    /** Shows the drawn rectangles of the back buffer on the screen. */
+    virtual void Present(BackendWindow window, const SBackendRect* rects, int count) = 0;
+    virtual void SetCursor(BackendWindow window, std::int32_t kind) = 0;
+    virtual SBackendRect GetScreenBounds() = 0;
+    /** The answered button index, -1 when closed without one or timed out, 0 without buttons. */
+    virtual std::int32_t ShowMessageBox(const SBackendMessageBox& box) = 0;
+    virtual void SetInputSink(IBackendInputSink* sink) = 0;
+    /** The descriptor the run loop watches for display events (-1: none), and the call that
+        reads them and hands them to the sink. */
+    virtual int GetDescriptor() = 0;
+    virtual void DispatchEvents() = 0;
+    virtual IGUIClock& GetClock() = 0;
+    virtual ~IGUIBackend() = default;
+};
+
+} // namespace Velmor::GUI::Private

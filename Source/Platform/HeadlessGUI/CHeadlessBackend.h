@@ -1,0 +1,101 @@
+#pragma once
+
+#include "Velmor/GUI/Private/IGUIBackend.h"
+
+#include <deque>
+#include <map>
+
+namespace Velmor::Platform::HeadlessGUI
+{
+
+using GUI::Private::BackendWindow;
+using GUI::Private::SBackendInput;
+using GUI::Private::SBackendRect;
+
+/** A clock that moves only when told. */
+class CManualClock final : public GUI::Private::IGUIClock
+{
+public:
+    std::int64_t GetNowMs() override { return mNow; }
+    void Advance(std::int64_t ms) { mNow += ms; }
+    void Set(std::int64_t now) { mNow = now; }
+
+private:
+    std::int64_t mNow = 1'000'000;
+};
+
+/** A display in memory: windows are records with a cairo image surface each; input is injected
+    by the caller; message boxes answer from a script and are recorded. */
+class CHeadlessBackend final : public GUI::Private::IGUIBackend
+{
+public:
+    struct CWindow
+    {
+        GUI::Private::SBackendWindowParams params;
+        SBackendRect frame;
+        bool shown = false;
+        std::string title;
+        std::int32_t cursor = 0;
+        cairo_surface_t* backBuffer = nullptr;
+        std::vector<SBackendRect> presented; // every presented rectangle, in order
+        int raises = 0;
+    };
+
+    CHeadlessBackend();
+    ~CHeadlessBackend() override;
+    CHeadlessBackend(const CHeadlessBackend&) = delete;
+    CHeadlessBackend& operator=(const CHeadlessBackend&) = delete;
+
+    BackendWindow CreateWindow(const GUI::Private::SBackendWindowParams& params) override;
+    void DestroyWindow(BackendWindow window) override;
+    bool IsWindow(BackendWindow window) override;
+    void SetWindowFrame(BackendWindow window, const SBackendRect& frame) override;
+    SBackendRect GetWindowFrame(BackendWindow window) override;
+    void ShowWindow(BackendWindow window, bool show) override;
+    bool IsWindowShown(BackendWindow window) override;
+    void SetWindowTitle(BackendWindow window, const std::string& title) override;
+    void RaiseWindow(BackendWindow window) override;
+    void FocusWindow(BackendWindow window) override;
+    cairo_surface_t* GetBackBuffer(BackendWindow window) override;
+    void Present(BackendWindow window, const SBackendRect* rects, int count) override;
+    void SetCursor(BackendWindow window, std::int32_t kind) override;
+    SBackendRect GetScreenBounds() override { return mScreen; }
+    std::int32_t ShowMessageBox(const GUI::Private::SBackendMessageBox& box) override;
+    void SetInputSink(GUI::Private::IBackendInputSink* sink) override { mSink = sink; }
+    int GetDescriptor() override { return -1; }
+    /** Hands every queued input to the sink, in order. */
+    void DispatchEvents() override;
+    GUI::Private::IGUIClock& GetClock() override { return mClock; }
+
+    CManualClock& GetManualClock() { return mClock; }
+    /** Queues the input; an input without a time gets the clock's present time. */
+    void Inject(SBackendInput input);
+    /** Queues and dispatches at once. */
+    void Send(SBackendInput input);
+    int GetQueuedInputCount() const { return static_cast<int>(mQueue.size()); }
+
+    void SetScreenBounds(const SBackendRect& screen) { mScreen = screen; }
+    /** Answers of the coming message boxes, first first; without one a box answers -1. */
+    void ScriptMessageBoxAnswer(std::int32_t answer) { mAnswers.push_back(answer); }
+    const std::vector<GUI::Private::SBackendMessageBox>& GetShownMessageBoxes() const { return mShownBoxes; }
+
+    const CWindow* FindWindow(BackendWindow window) const;
+    BackendWindow GetFocusedWindow() const { return mFocused; }
+    int GetWindowCount() const { return static_cast<int>(mWindows.size()); }
+
+private:
+    CWindow* Find(BackendWindow window);
+    void ResizeBackBuffer(CWindow& window);
+
+    CManualClock mClock;
+    std::map<BackendWindow, CWindow> mWindows;
+    BackendWindow mLastWindow = 0;
+    BackendWindow mFocused = 0;
+    SBackendRect mScreen{0, 0, 1920, 1080};
+    std::deque<SBackendInput> mQueue;
+    GUI::Private::IBackendInputSink* mSink = nullptr;
+    std::deque<std::int32_t> mAnswers;
+    std::vector<GUI::Private::SBackendMessageBox> mShownBoxes;
+};
+
+} // namespace Velmor::Platform::HeadlessGUI

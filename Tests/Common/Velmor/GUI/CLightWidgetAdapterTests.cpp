@@ -1,0 +1,483 @@
+#include "LightWidgetTestSupport.h"
+
+#include "Platform/HeadlessGUI/CHeadlessBackend.h"
+#include "Velmor/GUI/CLightWidgetAdapter.h"
+#include "Velmor/GUI/Private/ClipboardFormats.h"
+#include "Velmor/System/CMemoryClipboard.h"
+
+#include "Support/SchedulingFakes.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace Velmor::GUI
+{
+namespace
+{
+
+using Platform::HeadlessGUI::CHeadlessBackend;
+using Private::EBackendInput;
+using Private::SBackendInput;
+using TestWidgets::CColorWidget;
+using TestWidgets::Join;
+
+/** A 200 × 100 root that takes no mouse itself, with A (10, 10, 50, 40) and B (100, 10, 50, 40);
+    B holds C (0, 0, 20, 20). Input is handed to the host as the backend reports it. */
+struct CHostTree
+{
+    CHostTree()
+    {
+        root = new CColorWidget("root", &log, {0, 0, 200, 100}, 20, 20, 30, false);
+        a = new CColorWidget("A", &log, {10, 10, 50, 40}, 200, 60, 40);
+        b = new CColorWidget("B", &log, {100, 10, 50, 40}, 40, 160, 90);
+        c = new CColorWidget("C", &log, {0, 0, 20, 20}, 230, 220, 60);
+        root->AddChild(*a, true, nullptr);
+        root->AddChild(*b, true, nullptr);
+        b->AddChild(*c, true, nullptr);
+        host = std::make_unique<CLightWidgetAdapter>(backend, root, true);
+        host->Create({0, 0});
+    }
+
+    void Send(EBackendInput kind, int x, int y, int button = -1, std::uint32_t buttons = 0)
+    {
+        SBackendInput input;
+        input.kind = kind;
+        input.window = host->GetWindow();
+        input.x = x;
+        input.y = y;
+        input.button = button;
+        input.buttons = buttons;
+        input.timeMs = (time += step);
+        host->OnInput(input);
+    }
+    void Down(int x, int y, int button = 0) { Send(EBackendInput::kButtonDown, x, y, button); }
+    void Up(int x, int y, int button = 0) { Send(EBackendInput::kButtonUp, x, y, button); }
+    void MoveTo(int x, int y, std::uint32_t buttons = 0) { Send(EBackendInput::kMotion, x, y, -1, buttons); }
+    void Key(int key, std::u32string characters)
+    {
+        SBackendInput input;
+        input.kind = EBackendInput::kKeyDown;
+        input.window = host->GetWindow();
+        input.key = key;
+        input.characters = std::move(characters);
+        host->OnInput(input);
+    }
+
+    std::vector<std::string> log;
+    CHeadlessBackend backend;
+    CColorWidget* root;
+    CColorWidget* a;
+    CColorWidget* b;
+    CColorWidget* c;
+    std::unique_ptr<CLightWidgetAdapter> host;
+    std::int64_t time = 1000;
+    std::int64_t step = 1000;
+};
+
+TEST(LightWidgetHostTest, RoutingSequences)
+{
+    struct CCase
+    {
+        const char* name;
+        std::function<void(CHostTree&)> act;
+        const char* expected;
+    };
+    const std::vector<CCase> cases = {
+        {"a click in the child's coordinates",
+         [](CHostTree& t) {
+             t.a->withPositions = true;
+             t.Down(15, 20);
+             t.Up(15, 20);
+         },
+         "A.focus A.ldown@5,10 A.lup@5,10 A.lclick@5,10"},
+        {"the left and top edges belong to the child", [](CHostTree& t) { t.Down(100, 10); t.Up(100, 10); },
+         "C.focus C.ldown C.lup C.lclick"},
+        {"the right and bottom edges do not", [](CHostTree& t) { t.Down(120, 30); t.Up(120, 30); },
+         "B.focus B.ldown B.lup B.lclick"},
+        {"press on A, drag out, release over B",
+         [](CHostTree& t) {
+             t.MoveTo(15, 15);
+             t.Down(15, 15);
+             t.MoveTo(30, 30, Private::kBackendButtonLeft);
+             t.MoveTo(120, 30, Private::kBackendButtonLeft);
+             t.MoveTo(125, 30, Private::kBackendButtonLeft);
+             t.Up(125, 30);
+         },
+         "A.enter A.hover A.focus A.ldown A.hover A.move A.leave A.hover A.move A.hover A.move A.lup A.lclick"},
+        {"moving from A to B", [](CHostTree& t) { t.MoveTo(15, 15); t.MoveTo(20, 15); t.MoveTo(140, 40); t.MoveTo(5, 5); },
+         "A.enter A.hover A.hover A.leave B.enter B.leave"},
+        {"a non-focusable widget passes the focus to the focusable one below",
+         [](CHostTree& t) {
+             t.c->SetAcceptFocus(false);
+             t.Down(105, 15);
+         },
+         "C.ldown B.focus"},
+        {"a double click",
+         [](CHostTree& t) {
+             t.step = 100;
+             t.Down(15, 15);
+             t.Up(15, 15);
+             t.Down(15, 15);
+             t.Up(15, 15);
+         },
+         "A.focus A.ldown A.lup A.lclick A.lup A.ldouble"},
+        {"keys go to the focus; Return nobody takes also as character 10",
+         [](CHostTree& t) {
+             t.Down(15, 15);
+             t.Key(9, U"");
+             t.a->handlesKeys = false;
+             t.Key(1, U"\r");
+         },
+         "A.focus A.ldown A.key9"},
+        {"the wheel goes to the focus", [](CHostTree& t) { t.Down(15, 15); t.Send(EBackendInput::kWheel, 150, 90); },
+         "A.focus A.ldown A.wheel"},
+    };
+    for (const CCase& test : cases)
+    {
+        CHostTree tree;
+        test.act(tree);
+        EXPECT_EQ(Join(tree.log), test.expected) << test.name;
+    }
+}
+
+TEST(LightWidgetHostTest, CaptureRules)
+{
+    {
+        CHostTree tree;
+        tree.Down(15, 15);
+        EXPECT_EQ(tree.host->GetInputManager().GetCapture(), tree.a);
+        tree.Down(5, 5, 1); // an empty spot
+        EXPECT_EQ(tree.host->GetInputManager().GetCapture(), nullptr);
+        EXPECT_EQ(tree.host->GetInputManager().GetFocus(), tree.a) << "an empty spot moves no focus";
+    }
+    {
+        CHostTree tree;
+        tree.Down(15, 15, 0);
+        tree.Down(15, 15, 1);
+        tree.Up(15, 15, 0);
+        EXPECT_EQ(tree.host->GetInputManager().GetCapture(), tree.a) << "the right button is still held";
+        tree.Up(15, 15, 1);
+        EXPECT_EQ(tree.host->GetInputManager().GetCapture(), nullptr);
+    }
+    {
+        CHostTree tree;
+        tree.Down(15, 15);
+        tree.Send(EBackendInput::kLeave, 300, 15, -1, Private::kBackendButtonLeft);
+        EXPECT_EQ(tree.host->GetInputManager().GetCapture(), tree.a) << "leaving with a button held";
+    }
+}
+
+TEST(LightWidgetHostTest, KeyNobodyTakesGoesToTheDefaultAndReturnAlsoAsCharacter)
+{
+    CHostTree tree;
+    tree.Down(15, 15);
+    tree.a->handlesKeys = false;
+    tree.Key(1, U"\r");
+    EXPECT_EQ(tree.host->GetDefaultProcCount(), 1);
+    tree.a->handlesKeys = true;
+    tree.log.clear();
+    tree.Key(1, U"\r");
+    EXPECT_EQ(Join(tree.log), "A.key1 A.key0");
+    EXPECT_EQ(tree.host->GetDefaultProcCount(), 1);
+}
+
+TEST(LightWidgetHostTest, StateFollowsEnabledHoverAndFocus)
+{
+    CHostTree tree;
+    struct
+    {
+        const char* name;
+        std::function<void(CHostTree&)> act;
+        EWidgetState expected;
+    } const steps[] = {
+        {"start", [](CHostTree&) {}, kWidgetStateNormal},
+        {"hovered", [](CHostTree& t) { t.MoveTo(15, 15); }, kWidgetStateHover},
+        {"pressed: hover wins over focus", [](CHostTree& t) { t.Down(15, 15); t.Up(15, 15); }, kWidgetStateHover},
+        {"left with the focus", [](CHostTree& t) { t.MoveTo(5, 5); }, kWidgetStateFocus},
+        {"disabled", [](CHostTree& t) { t.a->SetEnabled(false); }, kWidgetStateDisabled},
+        {"disabled and hovered", [](CHostTree& t) { t.MoveTo(15, 15); }, kWidgetStateDisabled},
+        {"enabled again: focus", [](CHostTree& t) { t.a->SetEnabled(true); }, kWidgetStateFocus},
+        {"focus given up", [](CHostTree& t) { t.a->SetFocus(false); }, kWidgetStateNormal},
+    };
+    for (const auto& step : steps)
+    {
+        step.act(tree);
+        EXPECT_EQ(tree.a->GetState(), step.expected) << step.name;
+    }
+}
+
+TEST(LightWidgetHostTest, GivingUpTheLightFocusGivesUpTheViewFocus)
+{
+    CHostTree tree;
+    tree.Down(15, 15);
+    ASSERT_TRUE(tree.host->HasFocus());
+    tree.a->SetFocus(false);
+    EXPECT_FALSE(tree.host->HasFocus());
+    EXPECT_EQ(tree.host->GetInputManager().GetFocus(), nullptr);
+    // Keys then go to the platform again.
+    tree.Key(9, U"\t");
+    EXPECT_EQ(tree.host->GetDefaultProcCount(), 1);
+}
+
+TEST(LightWidgetHostTest, ACoveringViewLeavesTheHoveredLightWidget)
+{
+    CHostTree tree;
+    tree.MoveTo(15, 15);
+    ASSERT_EQ(tree.a->GetState(), kWidgetStateHover);
+    SBackendInput input;
+    input.window = tree.host->GetWindow();
+    input.x = 16;
+    input.y = 15;
+    tree.log.clear();
+    tree.host->CoveredByOtherView(input);
+    EXPECT_EQ(Join(tree.log), "A.hover A.leave");
+    EXPECT_EQ(tree.a->GetState(), kWidgetStateNormal);
+    EXPECT_EQ(tree.host->GetHovered(), nullptr);
+}
+
+TEST(LightWidgetHostTest, ClearContentDropsFocusAndHoverAndChildren)
+{
+    CHostTree tree;
+    tree.MoveTo(15, 15);
+    tree.Down(15, 15);
+    tree.log.clear();
+    tree.host->ClearContent();
+    EXPECT_EQ(Join(tree.log), "A.unfocus");
+    EXPECT_EQ(tree.host->GetHovered(), nullptr);
+    EXPECT_EQ(tree.host->GetInputManager().GetFocus(), nullptr);
+    EXPECT_EQ(tree.host->GetInputManager().GetCapture(), nullptr);
+    EXPECT_EQ(tree.root->GetChildCount(), 0);
+    EXPECT_FALSE(tree.host->HasFocus());
+}
+
+TEST(LightWidgetHostTest, RemovedWidgetsAreForgottenByTheHost)
+{
+    CHostTree tree;
+    tree.MoveTo(105, 15);
+    tree.Down(105, 15);
+    ASSERT_EQ(tree.host->GetInputManager().GetCapture(), tree.c);
+    delete tree.b; // owned by the root, taken away with C inside it
+    EXPECT_EQ(tree.root->GetChildCount(), 1);
+    EXPECT_EQ(tree.host->GetInputManager().GetCapture(), nullptr);
+    EXPECT_EQ(tree.host->GetInputManager().GetFocus(), nullptr);
+    EXPECT_EQ(tree.host->GetHovered(), nullptr);
+    tree.MoveTo(106, 16, Private::kBackendButtonLeft);
+    tree.Up(106, 16);
+}
+
+TEST(LightWidgetHostTest, DropTypeRegistrationsCount)
+{
+    CHostTree tree;
+    tree.host->RegisterDropType("public.file-url", true);
+    tree.host->RegisterDropType("public.file-url", true);
+    tree.host->RegisterDropType("public.file-url", false);
+    EXPECT_EQ(tree.host->GetDropTypeCount("public.file-url"), 1);
+    tree.host->RegisterDropType("public.file-url", false);
+    EXPECT_EQ(tree.host->GetDropTypeCount("public.file-url"), 0);
+    tree.host->RegisterDropType("public.file-url", false);
+    EXPECT_EQ(tree.host->GetDropTypeCount("public.file-url"), 0);
+}
+
+} // namespace
+} // namespace Velmor::GUI
+
+namespace Velmor::GUI
+{
+namespace
+{
+
+/** A drop target that counts its calls; freed with its widget. */
+class CCountingTarget : public CDragDropTargetBase
+{
+public:
+    std::vector<std::string> GetSupportedTypes() override { return {"public.file-url"}; }
+    std::int32_t OnDragEnter(System::IClipboard&, IMouseEvent&, std::int32_t) override { return ++calls, DragDropOperation::kCopy; }
+    std::int32_t OnDragOver(System::IClipboard&, IMouseEvent&, std::int32_t) override { return ++calls, DragDropOperation::kCopy; }
+    void OnDragLeave() override { ++calls; }
+    int calls = 0;
+};
+
+class CDropWidget : public CColorWidget
+{
+public:
+    CDropWidget(const char* name, Core::C2DRectangle rect) : CColorWidget(name, nullptr, rect) { AddDropTarget(target); }
+    ~CDropWidget() override { RemoveDropTarget(target); }
+    CCountingTarget target;
+};
+
+TEST(LightWidgetHostTest, DropLookupForgetsWidgetsThatLeaveDuringADrag)
+{
+    CHostTree tree;
+    auto* dropZone = new CDropWidget("zone", {10, 10, 50, 40});
+    tree.a->AddChild(*dropZone, true, nullptr);
+    EXPECT_EQ(tree.host->GetDropTypeCount("public.file-url"), 1);
+    EXPECT_EQ(tree.host->GetDropTarget().GetSupportedTypes(), std::vector<std::string>{"public.file-url"});
+
+    System::CMemoryClipboard data;
+    SBackendInput input;
+    input.x = 25;
+    input.y = 25;
+    Private::CBackendMouseEvent event(input, Core::C2DPoint(25, 25), 0);
+    IDragDropTarget& target = tree.host->GetDropTarget();
+    EXPECT_EQ(target.OnDragEnter(data, event, DragDropOperation::kCopy), DragDropOperation::kCopy);
+    EXPECT_EQ(target.OnDragOver(data, event, DragDropOperation::kCopy), DragDropOperation::kCopy);
+    EXPECT_EQ(dropZone->target.calls, 2);
+
+    delete dropZone; // a handler rebuilt the tree during the drag
+    EXPECT_EQ(tree.host->GetDropTypeCount("public.file-url"), 0);
+    EXPECT_EQ(target.OnDragOver(data, event, DragDropOperation::kCopy), DragDropOperation::kNone);
+    EXPECT_FALSE(target.AcceptsDropAt(Core::C2DPoint(25, 25)));
+    target.OnDragLeave();
+
+    // A target taken from a widget that stays: the next move does not reach it either.
+    auto* second = new CDropWidget("second", {10, 10, 50, 40});
+    tree.a->AddChild(*second, true, nullptr);
+    EXPECT_EQ(target.OnDragEnter(data, event, DragDropOperation::kCopy), DragDropOperation::kCopy);
+    second->RemoveDropTarget(second->target);
+    const int calls = second->target.calls;
+    EXPECT_EQ(target.OnDragOver(data, event, DragDropOperation::kCopy), DragDropOperation::kNone);
+    EXPECT_EQ(second->target.calls, calls);
+    second->AddDropTarget(second->target);
+}
+
+} // namespace
+} // namespace Velmor::GUI
+
+namespace Velmor::GUI
+{
+namespace
+{
+
+/** Goes away when the mouse leaves it, as a pop-up's handler may. */
+class CVanishingWidget : public CColorWidget
+{
+public:
+    CVanishingWidget(std::vector<std::string>* log, Core::C2DRectangle rect) : CColorWidget("V", log, rect) {}
+    void OnMouseLeave(IEvent&) override { delete this; }
+};
+
+TEST(LightWidgetHostTest, AHandlerMayDestroyItsWidgetWhileTheRouterWorksWithIt)
+{
+    for (bool captured : {true, false})
+    {
+        CHostTree tree;
+        auto* vanishing = new CVanishingWidget(&tree.log, {10, 60, 30, 30});
+        tree.root->AddChild(*vanishing, true, nullptr);
+        tree.MoveTo(20, 70);
+        if (captured)
+            tree.Down(20, 70);
+        tree.MoveTo(120, 30, captured ? std::uint32_t(Private::kBackendButtonLeft) : 0u);
+        EXPECT_EQ(tree.root->GetChildCount(), 2);
+        EXPECT_EQ(tree.host->GetHovered(), captured ? nullptr : tree.b);
+        EXPECT_EQ(tree.host->GetInputManager().GetCapture(), nullptr);
+        if (captured)
+            tree.Up(120, 30);
+    }
+}
+
+} // namespace
+} // namespace Velmor::GUI
+
+
+namespace Velmor::GUI
+{
+namespace
+{
+
+class CPresetProvider : public IClipboardDataProvider
+{
+public:
+    std::vector<std::string> GetSupportedTypes() override { return {Private::GetTextClipboardFormat()}; }
+    bool SaveDataForType(System::IClipboard& clipboard, const char*) override { return Private::SetClipboardText(clipboard, "Crunch"); }
+};
+
+class CPresetReceiver : public IClipboardDataReceiver
+{
+public:
+    std::vector<std::string> GetSupportedTypes() override { return {Private::GetTextClipboardFormat()}; }
+    bool CanLoadData(System::IClipboard& clipboard) override { return Private::ClipboardHasText(clipboard); }
+    bool LoadData(System::IClipboard& clipboard) override { return Private::GetClipboardText(clipboard, received); }
+    std::string received;
+};
+
+/** A widget that leaves drags to its drag sources. */
+class CDraggableWidget : public CColorWidget
+{
+public:
+    CDraggableWidget(std::vector<std::string>* log, Core::C2DRectangle rect) : CColorWidget("D", log, rect)
+    {
+        source.AddDataProvider(provider);
+        source.SetAllowedOperations(DragDropOperation::kCopy | DragDropOperation::kMove);
+        source.AddMoveCommand(removeOriginal);
+        AddDragSource(source);
+    }
+    ~CDraggableWidget() override { RemoveDragSource(source); }
+    bool OnMouseMove(IMouseEvent&) override { return false; }
+    CPresetProvider provider;
+    CDragDropSourceBase source;
+    Velmor::Testing::CFunctionCommand removeOriginal;
+};
+
+class CDropZoneWidget : public CColorWidget
+{
+public:
+    CDropZoneWidget(std::vector<std::string>* log, Core::C2DRectangle rect) : CColorWidget("Z", log, rect)
+    {
+        target.AddReceiver(receiver, DragDropOperation::kCopy | DragDropOperation::kMove);
+        AddDropTarget(target);
+    }
+    ~CDropZoneWidget() override { RemoveDropTarget(target); }
+    CPresetReceiver receiver;
+    CDragDropTargetBase target;
+};
+
+TEST(LightWidgetHostTest, DragsGoFromASourceInOneHostToATargetInAnother)
+{
+    for (bool alt : {false, true})
+    {
+        Private::CDragSession session;
+        CHostTree from;
+        CHostTree to;
+        auto* draggable = new CDraggableWidget(&from.log, {10, 60, 30, 30});
+        from.root->AddChild(*draggable, true, nullptr);
+        auto* zone = new CDropZoneWidget(&to.log, {10, 60, 30, 30});
+        to.root->AddChild(*zone, true, nullptr);
+        from.host->SetDragSession(&session);
+        to.host->SetDragSession(&session);
+
+        from.Down(20, 70);
+        from.MoveTo(21, 71, Private::kBackendButtonLeft);
+        EXPECT_FALSE(session.IsActive()) << "within 2 pixels";
+        from.MoveTo(30, 75, Private::kBackendButtonLeft);
+        ASSERT_TRUE(session.IsActive());
+        EXPECT_TRUE(draggable->source.IsDragging());
+        EXPECT_EQ(from.host->GetInputManager().GetCapture(), nullptr) << "the drag has the mouse";
+
+        SBackendInput over;
+        over.kind = EBackendInput::kMotion;
+        over.window = to.host->GetWindow();
+        over.x = 20;
+        over.y = 70;
+        over.buttons = Private::kBackendButtonLeft;
+        over.modifiers = alt ? std::uint32_t(Private::kBackendModifierAlt) : 0u;
+        to.host->OnInput(over);
+        EXPECT_TRUE(zone->target.IsDraggingOver());
+        SBackendInput release = over;
+        release.kind = EBackendInput::kButtonUp;
+        release.button = 0;
+        release.buttons = 0;
+        to.host->OnInput(release);
+
+        EXPECT_FALSE(session.IsActive());
+        EXPECT_EQ(zone->receiver.received, "Crunch");
+        EXPECT_EQ(draggable->removeOriginal.runs, alt ? 0 : 1) << "a move removes the original, a copy does not";
+        EXPECT_FALSE(draggable->source.IsDragging());
+        from.host->SetDragSession(nullptr);
+        to.host->SetDragSession(nullptr);
+    }
+}
+
+} // namespace
+} // namespace Velmor::GUI

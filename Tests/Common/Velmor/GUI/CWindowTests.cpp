@@ -1,0 +1,143 @@
+#include "Platform/HeadlessGUI/CHeadlessBackend.h"
+#include "Velmor/GUI/CWindow.h"
+#include "Velmor/GUI/Private/CGUIRunLoop.h"
+
+#include "Support/SchedulingFakes.h"
+
+#include <gtest/gtest.h>
+
+namespace Velmor::GUI
+{
+namespace
+{
+
+using Velmor::Testing::CFunctionCommand;
+
+struct CWindowFixture
+{
+    CWindowFixture()
+    {
+        window.GetUserCloseEvent().AddListener(userClose);
+        window.GetDestroyedEvent().AddListener(destroyed);
+    }
+    ~CWindowFixture()
+    {
+        window.GetUserCloseEvent().PurgeListener(&userClose);
+        window.GetDestroyedEvent().PurgeListener(&destroyed);
+    }
+    Private::SBackendInput Input(Private::EBackendInput kind, int key = 38)
+    {
+        Private::SBackendInput input;
+        input.kind = kind;
+        input.window = window.GetNativeHandle();
+        input.key = key;
+        return input;
+    }
+    Platform::HeadlessGUI::CHeadlessBackend backend;
+    Private::CGUIRunLoop loop{&backend.GetClock()};
+    CWindow window{backend};
+    CFunctionCommand userClose;
+    CFunctionCommand destroyed;
+};
+
+TEST(WindowTest, GeometryIsKeptBeforeCreation)
+{
+    CWindowFixture f;
+    f.window.SetTitle("Kordrax");
+    f.window.SetPosition({30, 40});
+    f.window.SetSize({640, 480});
+    f.window.Show(true);
+    ASSERT_TRUE(f.window.Create());
+    const auto* record = f.backend.FindWindow(f.window.GetNativeHandle());
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->frame.x, 30);
+    EXPECT_EQ(record->frame.y, 40);
+    EXPECT_EQ(record->frame.width, 640);
+    EXPECT_EQ(record->title, "Kordrax");
+    EXPECT_TRUE(record->shown);
+    f.window.SetSize({320, 200});
+    EXPECT_EQ(f.backend.GetWindowFrame(f.window.GetNativeHandle()).width, 320);
+}
+
+TEST(WindowTest, CloseProtocol)
+{
+    struct
+    {
+        const char* name;
+        bool hideOnClose;
+        bool closeOnEscape;
+        Private::EBackendInput kind;
+        int key;
+        bool created;
+        bool shown;
+        int userCloses;
+    } const cases[] = {
+        {"user close", false, false, Private::EBackendInput::kCloseRequest, 38, false, false, 1},
+        {"hide on close", true, false, Private::EBackendInput::kCloseRequest, 38, true, false, 0},
+        {"Escape with close on Escape", false, true, Private::EBackendInput::kKeyDown, Keys::kVirtualKeyEsc, false, false, 0},
+        {"Escape without", false, false, Private::EBackendInput::kKeyDown, Keys::kVirtualKeyEsc, true, true, 0},
+    };
+    for (const auto& c : cases)
+    {
+        CWindowFixture f;
+        f.window.SetHideOnClose(c.hideOnClose);
+        f.window.SetCloseOnEscape(c.closeOnEscape);
+        f.window.Show(true);
+        ASSERT_TRUE(f.window.Create());
+        const auto native = f.window.GetNativeHandle();
+        f.window.OnInput(f.Input(c.kind, c.key));
+        EXPECT_EQ(f.window.IsCreated(), c.created) << c.name;
+        EXPECT_EQ(f.backend.IsWindow(native), c.created) << c.name;
+        EXPECT_EQ(f.backend.IsWindowShown(native), c.shown) << c.name;
+        EXPECT_EQ(f.userClose.runs, c.userCloses) << c.name;
+        EXPECT_EQ(f.destroyed.runs, c.created ? 0 : 1) << c.name;
+    }
+}
+
+TEST(WindowTest, ModalLoopsEndByEndModalAndByClose)
+{
+    for (int way = 0; way < 3; ++way)
+    {
+        CWindowFixture f;
+        f.window.SetHideOnClose(way == 2);
+        ASSERT_TRUE(f.window.Create());
+        int ticks = 0;
+        CFunctionCommand tick([&] { ++ticks; });
+        f.window.GetTimerProvider().StartTimer(10, &tick);
+        // Steps posted to the window run inside its modal loop: time passes, then the loop ends.
+        int steps = 0;
+        CFunctionCommand step([&] {
+            f.backend.GetManualClock().Advance(10);
+            if (++steps < 5)
+                f.window.GetThreadInvoker().Post(&step, false);
+            else if (way == 0)
+                f.window.EndModal();
+            else
+                f.window.OnInput(f.Input(Private::EBackendInput::kCloseRequest));
+        });
+        ASSERT_TRUE(f.window.GetThreadInvoker().Post(&step, false));
+        f.window.DoModal();
+        EXPECT_FALSE(f.window.IsInModalLoop());
+        EXPECT_EQ(steps, 5);
+        EXPECT_GE(ticks, 4) << "timers fire inside the modal loop";
+        EXPECT_EQ(f.window.IsCreated(), way != 1);
+        f.window.GetTimerProvider().StopTimer(&tick, false);
+    }
+}
+
+TEST(WindowTest, PendingCommandsAreDroppedWithTheWindowAndPostsFailAfterwards)
+{
+    CWindowFixture f;
+    ASSERT_TRUE(f.window.Create());
+    bool destroyed = false;
+    ASSERT_TRUE(f.window.GetThreadInvoker().Post(new CFunctionCommand({}, &destroyed), true));
+    f.window.Destroy();
+    EXPECT_TRUE(destroyed);
+    CFunctionCommand later;
+    EXPECT_FALSE(f.window.GetThreadInvoker().Post(&later, false));
+    f.loop.RunPending();
+    EXPECT_EQ(later.runs, 0);
+}
+
+} // namespace
+} // namespace Velmor::GUI
