@@ -196,6 +196,8 @@ void CPeakMeter::OnProcess(const CProcessContext& context) noexcept
             // The hold follower cannot reach its release within this block, so it only holds:
             // its envelope is the running maximum of the peaks (its attack is instantaneous) and
             // its counter restarts at the last rise. Reduced per block, to the same values.
+            // A local copy of the peak state stays in registers through the loop.
+            PeakEnvelopeProc::SChannel follower = channel.peak;
             double held = channel.hold.envelope;
             int lastRise = -1;
             double maximum = channel.maximum;
@@ -204,7 +206,7 @@ void CPeakMeter::OnProcess(const CProcessContext& context) noexcept
             {
                 const double x = std::fabs(static_cast<double>(data[static_cast<std::ptrdiff_t>(k) * stride]));
                 const double peak =
-                    PeakEnvelopeProc::Step(channel.peak, x, mAttackCoefficient, mReleaseCoefficient, mHoldLength);
+                    PeakEnvelopeProc::Step(follower, x, mAttackCoefficient, mReleaseCoefficient, mHoldLength);
                 clipped = clipped || x > 1.0;
                 maximum = peak > maximum ? peak : maximum;
                 if (peak > held)
@@ -213,6 +215,7 @@ void CPeakMeter::OnProcess(const CProcessContext& context) noexcept
                     lastRise = k;
                 }
             }
+            channel.peak = follower;
             channel.clipped = clipped;
             channel.maximum = maximum;
             if (lastRise >= 0)
