@@ -99,6 +99,34 @@ TEST(CGain, AtUnityPassesSamplesAsTheFrameLoopDoesWhateverTheBuffersShare)
         }
 }
 
+TEST(CGain, AtUnityPassesInterleavedSamples)
+{
+    // Two channels interleaved in one buffer: into a second buffer the copy strides, in place
+    // the channels' spans overlap and the frame loop runs.
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<float> input = {0.5f, -inf, std::numeric_limits<float>::denorm_min(), 0.25f, -0.0f, 1e20f};
+    const std::vector<float> cleaned = {0.5f, 0.0f, 0.0f, 0.25f, 0.0f, 1e20f};
+    for (const bool inPlace : {false, true})
+    {
+        SCOPED_TRACE(inPlace ? "in place" : "into a second buffer");
+        CGain gain({2});
+        InitModule(gain, 48000.0);
+        ApplyParams(gain, {0.0});
+        SBlock block(2, 2, 3);
+        std::vector<float> source = input;
+        std::vector<float> target(6, 9.0f);
+        float* written = inPlace ? source.data() : target.data();
+        for (int j = 0; j < 2; ++j)
+        {
+            block.inStreams[j] = CAudioStream(source.data(), 3, j, 2);
+            block.outStreams[j] = CAudioStream(written, 3, j, 2);
+        }
+        gain.Process(block.context);
+        for (int k = 0; k < 6; ++k)
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(written[k]), std::bit_cast<std::uint32_t>(cleaned[k])) << k;
+    }
+}
+
 TEST(CGain, SkipsBlocksWithoutStreamsAndIgnoresValuesBeforeInit)
 {
     CGain gain({1});
