@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -916,6 +917,120 @@ TEST(CKordrax, SilentBlocksPlayTheTailOut)
             for (int n = 0; n < kBlock; ++n)
                 ASSERT_NEAR(silent.out[n], expected[n], 1e-5) << "block " << b << ", sample " << n;
         }
+    }
+}
+
+/** FNV-1a over the bits of every output sample and every published meter value. */
+struct SFingerprint
+{
+    void Add(const void* data, std::size_t size)
+    {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < size; ++i)
+            hash = (hash ^ bytes[i]) * 0x100000001B3ull;
+    }
+    std::uint64_t hash = 0xCBF29CE484222325ull;
+};
+
+TEST(CKordrax, RendersTheSameSamplesAndMetersAsItAlwaysHas)
+{
+    // Fingerprints recorded from the per-sample gain and meter loops: whatever makes the chain
+    // faster must leave every output bit and every published meter value as they were. The input
+    // mixes a sine, a clipping burst, silence long enough for the meters to fall, denormals and
+    // non-finite samples; blocks vary in size and some carry gain ramps that end at 0 dB.
+    enum
+    {
+        kInGain = 0,
+        kMakeupGain = 10,
+        kCoreGain = 63,
+        kPostGain = 84,
+        kOutGain = 86
+    };
+    const int gains[] = {kInGain, kMakeupGain, kPreGain, kCoreGain, kPostGain, kOutGain};
+    const struct
+    {
+        const char* what;
+        bool meters;
+        std::vector<std::pair<int, double>> values;
+        double rampFrom; // the gains' start in dB for the ramped blocks; 0 for none
+        std::uint64_t expected;
+    } cases[] = {
+        {"defaults", true, {}, 0.0, 0xf934024a5e33c391ull},
+        {"defaults, meters off", false, {}, 0.0, 0x5ec4383fca3b2cafull},
+        {"gains ramp back to 0 dB", true, {}, 6.0, 0x761a3bb7114cb77dull},
+        {"gains ramp down to 0 dB from below", true, {}, -9.0, 0x807279f7759d41a4ull},
+        {"drive at 4x", true, {{kOversample, 2}, {kDrive, 5}}, 0.0, 0xb79e96623fe3acd5ull},
+        {"dynamics and gains off unity", true, {{kGateRatio, 4}, {kCompRatio, 0.3}, {kPreGain, 3}, {kPostP1Gain, 4}},
+         0.0, 0x82da57e1f22dc3afull},
+    };
+    const double rate = 48000.0;
+    const int total = 125000;
+    std::vector<float> input = Sine(220.0, rate, total, 0.5);
+    const std::vector<float> noise = Noise(total, 0.2, 11);
+    for (int i = 0; i < total; ++i)
+        input[i] += noise[i];
+    for (int i = 12000; i < 14000; ++i)
+        input[i] *= 3.0f; // clips
+    std::fill(input.begin() + 30000, input.begin() + 110000, 0.0f); // longer than the meters' hold
+    for (int i = 110000; i < 110100; ++i)
+        input[i] = std::numeric_limits<float>::denorm_min() * static_cast<float>(i - 110050);
+    input[115000] = std::numeric_limits<float>::quiet_NaN();
+    input[115300] = std::numeric_limits<float>::infinity();
+    input[115600] = -0.0f;
+    const int sizes[] = {256, 100, 1, 256, 37, 256};
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CKordrax product({1, c.meters});
+        Init(product, rate);
+        std::vector<double> values = Defaults(product);
+        for (const auto& [index, value] : c.values)
+            values[static_cast<std::size_t>(index)] = value;
+        Apply(product, values);
+        CFilterPropertiesVariations variations;
+        variations.SetDefaults(product, 1);
+        SBlock block(kBlock);
+        SFingerprint fingerprint;
+        int start = 0;
+        for (int b = 0; start < total; ++b)
+        {
+            const int n = std::min(sizes[b % std::size(sizes)], total - start);
+            std::copy(input.begin() + start, input.begin() + start + n, block.in[0].begin());
+            std::copy(input.begin() + start, input.begin() + start + n, block.in[1].begin());
+            block.context.samplesCount = n;
+            // Every 40th block ramps the gains from rampFrom to 0 dB; the next one holds 0 dB
+            // through a ramp of no slope.
+            block.context.variations = nullptr;
+            if (c.rampFrom != 0.0 && b % 40 < 2)
+            {
+                for (int i = 0; i < kParamsCount; ++i)
+                {
+                    variations.GetCurrentSet().GetParams().SetValue(i, values[static_cast<std::size_t>(i)]);
+                    variations.GetNextSet().GetParams().SetValue(i, values[static_cast<std::size_t>(i)]);
+                }
+                for (const int gain : gains)
+                {
+                    variations.GetCurrentSet().GetParams().SetValue(gain, b % 40 == 0 ? c.rampFrom : 0.0);
+                    variations.GetNextSet().GetDirtyFlags(0).GetItem(gain).SetDirty();
+                }
+                variations.ComputeIncrements(n, nullptr);
+                block.context.variations = &variations;
+            }
+            product.Process(block.context);
+            product.UpdateOutputParams();
+            fingerprint.Add(block.out.data(), sizeof(float) * static_cast<std::size_t>(n));
+            const auto& meters = product.GetPrivateOutputParamsValues();
+            for (int i = 0; i < meters.GetCount(); ++i)
+            {
+                const double value = meters.GetValue(i);
+                fingerprint.Add(&value, sizeof value);
+            }
+            start += n;
+        }
+        block.context.variations = nullptr;
+        variations.ReleaseValues();
+        EXPECT_EQ(fingerprint.hash, c.expected) << std::hex << "0x" << fingerprint.hash;
     }
 }
 

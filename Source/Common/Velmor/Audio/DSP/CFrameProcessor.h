@@ -8,7 +8,9 @@
 #include "Velmor/Core/Array.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <type_traits>
 
 namespace Velmor::Audio::DSP
@@ -135,6 +137,48 @@ public:
         }
     }
 
+    /** [audio thread] After BeginBlock answered true, the block loop of a module that leaves
+        every sample as it is: each output gets its input as the frame loop would pass it (not
+        finite or denormal reads +0), one channel at a time in a loop the compiler vectorises.
+        Answers false, writing nothing, when an output overlaps another channel's input: the
+        frame loop's order then matters. */
+    bool PassBlock(const CProcessContext& context) noexcept
+    {
+        const int n = context.samplesCount;
+        const int inputs = mInputs.GetCount();
+        const int outputs = mOutputs.GetCount();
+        for (int j = 0; j < outputs; ++j)
+            for (int k = 0; k < inputs; ++k)
+                if (Overlap(mOutputs[j], mInputs[k], n) && (k != j || !SameCursor(mOutputs[j], mInputs[k])))
+                    return false;
+        for (int j = 0; j < outputs; ++j)
+        {
+            float* out = mOutputs[j].data;
+            if (out == nullptr)
+                continue;
+            const std::ptrdiff_t outStride = mOutputs[j].stride;
+            const float* in = j < inputs ? mInputs[j].data : nullptr;
+            if (in == nullptr)
+            {
+                for (int i = 0; i < n; ++i)
+                    out[i * outStride] = 0.0f;
+                continue;
+            }
+            const std::ptrdiff_t inStride = mInputs[j].stride;
+            if (inStride == 1 && outStride == 1)
+            {
+                for (int i = 0; i < n; ++i)
+                    out[i] = Detail::FlushToZero(Detail::FiniteOrZero(in[i]));
+            }
+            else
+            {
+                for (int i = 0; i < n; ++i)
+                    out[i * outStride] = Detail::FlushToZero(Detail::FiniteOrZero(in[i * inStride]));
+            }
+        }
+        return true;
+    }
+
 private:
     struct SCursor
     {
@@ -148,6 +192,28 @@ private:
         int stride = 0;
         std::int64_t position = 0;
     };
+
+    template <class A, class B>
+    static bool Overlap(const A& a, const B& b, int n) noexcept
+    {
+        if (a.data == nullptr || b.data == nullptr || n <= 0)
+            return false;
+        // Byte ranges as addresses, so that no pointer is formed outside a stream.
+        const auto span = [n](const auto& c) {
+            const auto first = reinterpret_cast<std::uintptr_t>(c.data);
+            const auto last = first + static_cast<std::uintptr_t>(static_cast<std::ptrdiff_t>(n - 1) * c.stride *
+                                                                  static_cast<std::ptrdiff_t>(sizeof(float)));
+            return std::pair{std::min(first, last), std::max(first, last) + sizeof(float)};
+        };
+        const auto [a0, a1] = span(a);
+        const auto [b0, b1] = span(b);
+        return a0 < b1 && b0 < a1;
+    }
+    template <class A, class B>
+    static bool SameCursor(const A& a, const B& b) noexcept
+    {
+        return static_cast<const void*>(a.data) == static_cast<const void*>(b.data) && a.stride == b.stride;
+    }
 
     static bool HasStreams(Containers::IVector<IAudioStream>* streams, int needed) noexcept
     {

@@ -2,6 +2,7 @@
 
 #include "Velmor/Audio/DSP/CFilterProductInfo.h"
 #include "Velmor/Audio/DSP/Detail/FlushToZero.h"
+#include "Velmor/Audio/DSP/IConstFilterPropertiesVariations.h"
 #include "Velmor/Audio/DSP/Filters/Detail/ModuleDescriptions.h"
 #include "Velmor/Math/FunctionsLibrary.h"
 
@@ -92,9 +93,20 @@ void CGain::OnProcess(const CProcessContext& context) noexcept
 {
     if (!mFrames.BeginBlock(*this, context))
         return;
-    mFrames.ProcessBlock(*this, context);
+    if (!IsUnityThroughout(context) || !mFrames.PassBlock(context))
+        mFrames.ProcessBlock(*this, context);
     if (context.variations != nullptr)
         SetInputParamsValues(context.variations->GetNext());
+}
+
+bool CGain::IsUnityThroughout(const CProcessContext& context) const noexcept
+{
+    // The frame loop steps slot s into s - 1 for every slot up to the increments' count: with
+    // every level it touches at exactly 1, the gain stays 1 and each sample passes unchanged.
+    int steps = 0;
+    if (context.variations != nullptr)
+        steps = context.variations->GetIncrements(static_cast<int>(EFilterPropertyKind::Params)).GetCount();
+    return mLevels[0] == 1.0f && (steps < 1 || mLevels[1] == 1.0f) && (steps < 2 || mLevels[2] == 1.0f);
 }
 
 void CGain::SetParamsIncrements(const Containers::IConstValueVector<double>& increments, int slot) noexcept

@@ -48,6 +48,8 @@ protected:
 
 private:
     friend class CFrameProcessor<float>;
+    /** The block leaves every sample as it is: a gain of 1 that no ramp moves. */
+    bool IsUnityThroughout(const CProcessContext& context) const noexcept;
     void SetParamsIncrements(const Containers::IConstValueVector<double>& increments, int slot) noexcept;
     void StepParams(int slot) noexcept;
     void UpdateControl() noexcept {}

@@ -190,7 +190,44 @@ void CPeakMeter::OnProcess(const CProcessContext& context) noexcept
         if (data == nullptr)
             continue;
         const int stride = stream.GetStride();
-        for (int k = 0; k < context.samplesCount; ++k)
+        const int n = context.samplesCount;
+        if (n > 0 && channel.hold.holdCounter <= mMeterHoldLength - n)
+        {
+            // The hold follower cannot reach its release within this block, so it only holds:
+            // its envelope is the running maximum of the peaks (its attack is instantaneous) and
+            // its counter restarts at the last rise. Reduced per block, to the same values.
+            // A local copy of the peak state stays in registers through the loop.
+            PeakEnvelopeProc::SChannel follower = channel.peak;
+            double held = channel.hold.envelope;
+            int lastRise = -1;
+            double maximum = channel.maximum;
+            bool clipped = channel.clipped;
+            for (int k = 0; k < n; ++k)
+            {
+                const double x = std::fabs(static_cast<double>(data[static_cast<std::ptrdiff_t>(k) * stride]));
+                const double peak =
+                    PeakEnvelopeProc::Step(follower, x, mAttackCoefficient, mReleaseCoefficient, mHoldLength);
+                clipped = clipped || x > 1.0;
+                maximum = peak > maximum ? peak : maximum;
+                if (peak > held)
+                {
+                    held = peak;
+                    lastRise = k;
+                }
+            }
+            channel.peak = follower;
+            channel.clipped = clipped;
+            channel.maximum = maximum;
+            if (lastRise >= 0)
+            {
+                channel.hold.envelope = held;
+                channel.hold.holdCounter = n - 1 - lastRise;
+            }
+            else
+                channel.hold.holdCounter += n;
+            continue;
+        }
+        for (int k = 0; k < n; ++k)
         {
             const double x = std::fabs(static_cast<double>(data[static_cast<std::ptrdiff_t>(k) * stride]));
             const double peak =

@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
+#include <limits>
+
 using namespace Velmor::Audio::DSP;
 using namespace Velmor::Audio::DSP::Filters;
 using namespace Velmor::Audio::DSP::Testing;
@@ -48,6 +52,79 @@ TEST(CGain, RampsGeometricallyAndEndsOnTheTarget)
     for (int k = 0; k < 4; ++k)
         EXPECT_NEAR(block.out[0][k], std::pow(10.0, -1.0) * std::pow(10.0, 5.0 * k / 20.0), 1e-6) << k;
     EXPECT_EQ(gain.GetLinearGain(), 1.0f);
+}
+
+TEST(CGain, AtUnityPassesSamplesAsTheFrameLoopDoesWhateverTheBuffersShare)
+{
+    // At 0 dB the samples are copied rather than multiplied; the copy must still clean what
+    // the frame loop cleans and, when an output is another channel's input, keep its order.
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<float> channels[2] = {
+        {std::numeric_limits<float>::quiet_NaN(), inf, -inf, std::numeric_limits<float>::denorm_min(), -0.0f, 0.7f},
+        {-1e30f, 0.25f, -0.0f, -std::numeric_limits<float>::denorm_min(), 1.0f, -inf}};
+    const std::vector<float> cleaned[2] = {{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.7f}, {-1e30f, 0.25f, 0.0f, 0.0f, 1.0f, 0.0f}};
+    const struct
+    {
+        const char* what;
+        int target[2]; // the input buffer each output writes into; -1 for its own
+    } cases[] = {{"own buffers", {-1, -1}}, {"in place", {0, 1}}, {"crossed", {1, 0}}};
+    for (const bool ramp : {false, true})
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(testing::Message() << c.what << (ramp ? ", flat ramp" : ""));
+            CGain gain({2});
+            InitModule(gain, 48000.0);
+            ApplyParams(gain, {0.0});
+            SBlock block(2, 2, 6);
+            for (int j = 0; j < 2; ++j)
+            {
+                block.in[j] = channels[j];
+                block.inStreams[j] = CAudioStream(block.in[j].data(), 6);
+                if (c.target[j] >= 0)
+                    block.outStreams[j] = CAudioStream(block.in[c.target[j]].data(), 6);
+            }
+            CRamp flat(gain);
+            flat.SetStart({0.0});
+            if (ramp)
+                block.context.variations = &flat.To({0.0}, 6);
+            gain.Process(block.context);
+            for (int j = 0; j < 2; ++j)
+            {
+                const std::vector<float>& written = c.target[j] >= 0 ? block.in[c.target[j]] : block.out[j];
+                const std::vector<float>& expected = cleaned[j];
+                for (int k = 0; k < 6; ++k)
+                    EXPECT_EQ(std::bit_cast<std::uint32_t>(written[k]), std::bit_cast<std::uint32_t>(expected[k]))
+                        << "output " << j << ", sample " << k;
+            }
+        }
+}
+
+TEST(CGain, AtUnityPassesInterleavedSamples)
+{
+    // Two channels interleaved in one buffer: into a second buffer the copy strides, in place
+    // the channels' spans overlap and the frame loop runs.
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<float> input = {0.5f, -inf, std::numeric_limits<float>::denorm_min(), 0.25f, -0.0f, 1e20f};
+    const std::vector<float> cleaned = {0.5f, 0.0f, 0.0f, 0.25f, 0.0f, 1e20f};
+    for (const bool inPlace : {false, true})
+    {
+        SCOPED_TRACE(inPlace ? "in place" : "into a second buffer");
+        CGain gain({2});
+        InitModule(gain, 48000.0);
+        ApplyParams(gain, {0.0});
+        SBlock block(2, 2, 3);
+        std::vector<float> source = input;
+        std::vector<float> target(6, 9.0f);
+        float* written = inPlace ? source.data() : target.data();
+        for (int j = 0; j < 2; ++j)
+        {
+            block.inStreams[j] = CAudioStream(source.data(), 3, j, 2);
+            block.outStreams[j] = CAudioStream(written, 3, j, 2);
+        }
+        gain.Process(block.context);
+        for (int k = 0; k < 6; ++k)
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(written[k]), std::bit_cast<std::uint32_t>(cleaned[k])) << k;
+    }
 }
 
 TEST(CGain, SkipsBlocksWithoutStreamsAndIgnoresValuesBeforeInit)
