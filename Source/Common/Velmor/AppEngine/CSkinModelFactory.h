@@ -1,0 +1,159 @@
+#pragma once
+
+#include "Velmor/AppEngine/CSkinModelExposure.h"
+#include "Velmor/AppEngine/CSkinParser.h"
+#include "Velmor/AppEngine/ICustomAppModel.h"
+#include "Velmor/Containers/CNamedAttributes.h"
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace Velmor::Core
+{
+class IMessageLog;
+}
+namespace Velmor::DataModel
+{
+class CObjectInfo;
+namespace Objects
+{
+class CParamInfo;
+class CParamTextEnumValueBuilderString;
+class CParamValueToText;
+} // namespace Objects
+} // namespace Velmor::DataModel
+
+namespace Velmor::AppEngine
+{
+
+class CModelState;
+class IAppObjectsDictionary;
+class IAppScriptEngine;
+class ISkinModel;
+
+/** Turns a model file (root element "MODEL") into the objects of a skin model: a pre-parse pass
+    collects the ids the file needs, the parse pass creates the objects whose ids are required and
+    queues the commands that resolve ids, and the end of MODEL runs those commands in build
+    stages and enables the model. Every message goes to the log. One load, one thread; no lock. */
+class CSkinModelFactory : public virtual ICustomAppModel
+{
+public:
+    using Command = Core::TIReturnCommand<bool>;
+    using Attributes = Containers::IConstNamedAttributes;
+
+    CSkinModelFactory(Core::IMessageLog* log, CSkinParser* parser, ISkinModel* model, ISkinModel* parent);
+    ~CSkinModelFactory() override;
+    CSkinModelFactory(const CSkinModelFactory&) = delete;
+    CSkinModelFactory& operator=(const CSkinModelFactory&) = delete;
+
+    bool RegisterActionFactory(const char* name, ICustomActionFactory* factory, bool owned) override;
+    bool UnregisterActionFactory(const char* name);
+    bool RegisterModelActionFactory(const char* name, ICustomActionFactory* factory, bool owned);
+    void SetDefine(const char* name, const char* value) override;
+    void SetScriptEngineFactory(IAppScriptEngineFactory* factory) override;
+
+    void SetParentModel(ISkinModel* parent);
+    void SetStateToRestore(CModelState* state) { mStateToRestore = state; }
+    IAppScriptEngine* GetScriptEngine();
+    IAppScriptEngine* GetScriptEngineIfCreated() const;
+
+    bool PreParseModel(const char* path);
+    bool ParseModel(const char* path, bool preParseFirst);
+
+    void RegisterModelElements();
+    void RegisterModelPreParseElements();
+    void CopyDefinesToParser();
+
+    /** Every ';'-separated item of the list into the set (the required ids when null). */
+    void AddObjectIdList(const char* list, ISkinModelExposure* set);
+    void AddPersistentObjectId(const char* id);
+    void RequireObjectFromAttribute(const Attributes& attributes, const char* name);
+    const CSkinModelExposure& GetPersistentObjectIds() const { return mPersistentIds; }
+
+    /** Queued for the build stage that links objects; owned from now on. */
+    void AddLinkCommand(Command* command);
+    void AddPostBuildCommand(Command* command);
+
+    // Attribute readers shared by the element handlers and the skin language.
+    bool ReadObjectInfoAttributes(DataModel::CObjectInfo& info, const Attributes& attributes, const char* prefix);
+    bool ReadSubObjectInfoAttributes(DataModel::CObjectInfo& info, const Attributes& attributes, const char* name);
+    bool ReadParamInfoAttributes(DataModel::Objects::CParamInfo& info, const Attributes& attributes,
+                                 const char* name);
+    bool ReadValueFormatAttributes(DataModel::Objects::CParamValueToText& valueToText, const Attributes& attributes);
+    /** Reads into the info and prepares the objects that serve it (enumeration texts), which
+        AddPendingParamObjects registers once the info's owner is in the model. */
+    bool ReadParamAttributes(DataModel::Objects::CParamInfo& info, const Attributes& attributes, const char* prefix);
+    bool AddPendingParamObjects();
+
+    /** The whole file into buffer (new[], zero-terminated; an empty file gives ""). */
+    static bool LoadFileAttribute(const char* path, char*& buffer, Core::IMessageLog* log);
+    /** The reset at the end of every build. */
+    void Clean();
+
+    ISkinModel& GetModel() const { return *mModel; }
+    IAppObjectsDictionary& GetObjects() const { return *mObjects; }
+    ISkinModelExposure& GetRequiredObjectIds() const { return *mRequiredIds; }
+    ISkinModelExposure& GetScriptObjectIds() const { return *mScriptIds; }
+    Core::IMessageLog* GetMessageLog() const { return mLog; }
+    CSkinParser& GetParser() const { return *mParser; }
+
+private:
+    struct CActionFactoryEntry;
+    using ActionFactories = std::unordered_map<std::string, std::unique_ptr<CActionFactoryEntry>>;
+
+    void Log(int kind, const std::string& text) const;
+    void LogElement(int kind, const std::string& text) const;
+    /** Steps 1 and 2 shared by the object-creating elements: false in create when nothing is to be
+        created; the answer is the element's answer in that case. */
+    bool CheckObjectId(const Attributes& attributes, const char* emptyMessage, const char*& id, bool& create) const;
+    void RegisterFlags(const Attributes& attributes, const char* id);
+    bool RegisterActionFactoryIn(ActionFactories& map, const char* name, ICustomActionFactory* factory, bool owned);
+    bool RunPreParse(const char* path);
+    void TakeIdSetsFrom(ISkinModel* source);
+
+    template <bool (CSkinModelFactory::*Method)(const Attributes&)>
+    void OnBegin(const char* name);
+    template <bool (CSkinModelFactory::*Method)()>
+    void OnEnd(const char* name);
+
+    // Parse pass.
+    bool BeginModel(const Attributes& attributes);
+    bool BuildModel();
+    bool CreateParam(const Attributes& attributes);
+    bool CreateString(const Attributes& attributes);
+    bool CreateProperty(const Attributes& attributes);
+    bool AddPersistentObjects(const Attributes& attributes);
+    bool AddScriptObjects(const Attributes& attributes);
+
+    // Pre-parse pass.
+    bool CollectModelName(const Attributes& attributes);
+    bool CollectObjectId(const Attributes& attributes);
+    bool CollectIdLists(const Attributes& attributes);
+
+    CModelState* mStateToRestore = nullptr;
+    std::vector<std::unique_ptr<Command>> mPreLinkCommands;
+    std::vector<std::unique_ptr<Command>> mCollectionCountCommands;
+    std::vector<std::unique_ptr<Command>> mLinkCommands;
+    std::vector<std::unique_ptr<Command>> mPostBuildCommands;
+    CSkinModelExposure mPersistentIds;
+    Core::IMessageLog* mLog;
+    CSkinParser* mParser;
+    ISkinModel* mModel;
+    ISkinModel* mParent;
+    IAppObjectsDictionary* mObjects = nullptr;
+    ISkinModelExposure* mRequiredIds = nullptr;
+    ISkinModelExposure* mScriptIds = nullptr;
+    bool mPreParsed = false;
+    Containers::CNamedAttributes mDefines;
+    std::unordered_map<std::string, int> mScriptLoads;
+    ActionFactories mCustomActionFactories;
+    ActionFactories mModelActionFactories;
+    bool mEnableAfterBuild = true;
+    bool mTrialBuild = false;
+    std::unique_ptr<DataModel::Objects::CParamTextEnumValueBuilderString> mPendingEnumBuilder;
+    std::string mPendingEnumId;
+};
+
+} // namespace Velmor::AppEngine
