@@ -12,6 +12,7 @@
 #include "Velmor/DataModel/Objects/CParamTextEnumValueBuilderString.h"
 #include "Velmor/Runtime/IDynamicObject.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cstdio>
 #include <memory>
@@ -230,6 +231,12 @@ void CSkinModelFactory::RegisterModelElements()
 {
     OnBegin<&CSkinModelFactory::BeginModel>("MODEL");
     OnEnd<&CSkinModelFactory::BuildModel>("MODEL");
+    OnBegin<&CSkinModelFactory::CreateParamLink>("PARAM_LINK");
+    OnBegin<&CSkinModelFactory::CreateParamToStringLink>("PARAM_TO_STRING_LINK");
+    OnBegin<&CSkinModelFactory::CreateCurveLink>("CURVE_LINK");
+    OnBegin<&CSkinModelFactory::CreateSurfaceLink>("SURFACE_LINK");
+    OnBegin<&CSkinModelFactory::CreateStringLink>("STRING_LINK");
+    OnBegin<&CSkinModelFactory::CreatePropertyLink>("PROPERTY_LINK");
     OnBegin<&CSkinModelFactory::CreateParam>("PARAM");
     OnBegin<&CSkinModelFactory::CreateString>("STRING");
     OnBegin<&CSkinModelFactory::CreateProperty>("PROPERTY");
@@ -241,6 +248,9 @@ void CSkinModelFactory::RegisterModelElements()
 void CSkinModelFactory::RegisterModelPreParseElements()
 {
     OnBegin<&CSkinModelFactory::CollectModelName>("MODEL");
+    for (const char* name :
+         {"PARAM_LINK", "PARAM_TO_STRING_LINK", "CURVE_LINK", "SURFACE_LINK", "STRING_LINK", "PROPERTY_LINK"})
+        OnBegin<&CSkinModelFactory::CollectLinkIds>(name);
     for (const char* name : {"PARAM", "STRING", "PROPERTY"})
         OnBegin<&CSkinModelFactory::CollectObjectId>(name);
     for (const char* name : {"PERSISTENT_PARAMS", "PERSISTENT_OBJECTS", "EXPOSED_OBJECTS", "REQUIRED_OBJECTS"})
@@ -266,11 +276,12 @@ bool CSkinModelFactory::BeginModel(const Attributes& attributes)
         auto* refreshed = object != nullptr ? Runtime::QueryInterfaceAs<Core::IRefreshTime>(*object) : nullptr;
         if (refreshed == nullptr)
             return;
+        // A period of 0 would keep the model-loading thread busy: below 1 ms counts as 1 ms.
         const int own = Containers::GetIntAttribute(attributes, (std::string(id) + "_refresh_time").c_str(), -1);
         if (own != -1)
-            refreshed->SetRefreshTime(own);
+            refreshed->SetRefreshTime(std::max(own, 1));
         else if (period != -1)
-            refreshed->SetRefreshTime(period);
+            refreshed->SetRefreshTime(std::max(period, 1));
     });
     if (const char* id = attributes.GetValue("id"); id != nullptr)
         mModel->SetName(id);

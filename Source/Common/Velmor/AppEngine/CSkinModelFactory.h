@@ -12,11 +12,14 @@
 
 namespace Velmor::Core
 {
+class IEnable;
+class IEventProvider;
 class IMessageLog;
-}
+} // namespace Velmor::Core
 namespace Velmor::DataModel
 {
 class CObjectInfo;
+class IReverse;
 namespace Objects
 {
 class CParamInfo;
@@ -87,6 +90,13 @@ public:
     bool ReadParamAttributes(DataModel::Objects::CParamInfo& info, const Attributes& attributes, const char* prefix);
     bool AddPendingParamObjects();
 
+    /** <prefix>reverse and <prefix>enabled, each with its <id>.<prefix><name> sub-object when that
+        id is required. */
+    bool ReadReverseAttribute(DataModel::IReverse& object, const Attributes& attributes, const char* prefix);
+    bool ReadEnabledAttribute(Core::IEnable& object, const Attributes& attributes, const char* prefix);
+    /** "from" and "to"; false with an error naming the missing one. */
+    bool ReadLinkEndpoints(const Attributes& attributes, std::string& from, std::string& to);
+
     /** The whole file into buffer (new[], zero-terminated; an empty file gives ""). */
     static bool LoadFileAttribute(const char* path, char*& buffer, Core::IMessageLog* log);
     /** The reset at the end of every build. */
@@ -127,7 +137,25 @@ private:
     bool AddPersistentObjects(const Attributes& attributes);
     bool AddScriptObjects(const Attributes& attributes);
 
+    bool CreateParamLink(const Attributes& attributes);
+    bool CreateParamToStringLink(const Attributes& attributes);
+    bool CreateCurveLink(const Attributes& attributes);
+    bool CreateSurfaceLink(const Attributes& attributes);
+    bool CreateStringLink(const Attributes& attributes);
+    bool CreatePropertyLink(const Attributes& attributes);
+    template <class Link>
+    bool CreateSingleLink(const Attributes& attributes);
+    /** Registers the link with the model and queues its two connect commands. */
+    template <class Link>
+    bool QueueLink(Link& link, const std::string& from, const std::string& to, const Attributes& attributes);
+    /** A boolean <id>.<prefix><setting> over the owner's getter and setter, when required. */
+    template <class Owner, class GetterOwner = Owner>
+    bool AddSwitchObject(const Attributes& attributes, const char* prefix, const char* setting, const char* texts,
+                         Owner& owner, bool (GetterOwner::*getter)() const, void (Owner::*setter)(bool),
+                         Core::IEventProvider* changed);
+
     // Pre-parse pass.
+    bool CollectLinkIds(const Attributes& attributes);
     bool CollectModelName(const Attributes& attributes);
     bool CollectObjectId(const Attributes& attributes);
     bool CollectIdLists(const Attributes& attributes);

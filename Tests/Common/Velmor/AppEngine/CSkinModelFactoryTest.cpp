@@ -359,3 +359,143 @@ TEST_F(ModelFactoryTest, ActionFactoryNamesAreTakenOnce)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(ModelFactoryTest, ParameterLinksMapValues)
+{
+    struct Case
+    {
+        const char* link;
+        const char* source;
+        const char* destination;
+        double set;
+        double expected;
+    };
+    const Case cases[] = {
+        {"normalized='true' reverse='true'", "max='10'", "min='100' max='200'", 2, 180},
+        {"reverse='1'", "max='1'", "max='1'", 0.25, 0.75},
+        {"formula='2*y' variable='y'", "max='1'", "max='1'", 0.25, 0.5},
+        {"formula='2*x' response_curve='square'", "max='1'", "max='1'", 0.25, 0.5},
+        {"response_curve='square'", "max='1'", "max='1'", 0.5, 0.25},
+        {"mode='diff' normalized='1'", "max='1' default='0.5'", "max='1' default='0.95'", 0.6, 1},
+        {"mode='diff' normalized='1'", "max='1' default='0.5'", "max='1' default='0.2'", 0.6, 0.3},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.link);
+        model.Clear();
+        log.Clear();
+        // The link comes first: ids resolve only once the whole file is read.
+        ASSERT_TRUE(LoadAll(std::string("<MODEL><PARAM_LINK from='a' to='b' ") + c.link + "/><PARAM id='a' " +
+                            c.source + "/><PARAM id='b' " + c.destination + "/></MODEL>"))
+            << FormatLog(log);
+        Param("a")->SetValue(c.set);
+        EXPECT_NEAR(Param("b")->GetValue(), c.expected, 1e-12);
+    }
+}
+
+TEST_F(ModelFactoryTest, ModifyTriggerAndCaptureForwarding)
+{
+    ASSERT_TRUE(LoadAll("<MODEL><PARAM id='a' max='1' default='0.5'/><PARAM id='b' max='1' default='0.1'/>"
+                        "<PARAM id='c' max='1'/>"
+                        "<PARAM_LINK from='a' to='b' trigger_condition='modify' capture_enabled='0'/>"
+                        "<PARAM_LINK from='a' to='c'/></MODEL>"));
+    EXPECT_EQ(Param("b")->GetValue(), 0.1); // untouched until the source changes
+    EXPECT_EQ(Param("c")->GetValue(), 0.5);
+    Param("a")->BeginCapture();
+    EXPECT_FALSE(Param("b")->IsCapturing());
+    EXPECT_TRUE(Param("c")->IsCapturing());
+    Param("a")->SetValue(0.7);
+    Param("a")->EndCapture();
+    EXPECT_EQ(Param("b")->GetValue(), 0.7);
+    EXPECT_FALSE(Param("c")->IsCapturing());
+}
+
+TEST_F(ModelFactoryTest, LinkFaultsAreReported)
+{
+    struct Case
+    {
+        const char* element;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"<PARAM_LINK/>", "E:PARAM_LINK: invalid link, missing to attribute."},
+        {"<PARAM_LINK to='b'/>", "E:PARAM_LINK: invalid link, missing from attribute."},
+        {"<STRING_LINK from='s'/>", "E:STRING_LINK: invalid link, missing to attribute."},
+        {"<PARAM_LINK from='a' to='s'/>", "E:s: Unknown parameter identifier (wrong object type)."},
+        {"<PARAM_LINK from='nothing' to='b'/>", "E:nothing: Unknown identifier (object does not exist)."},
+        {"<PARAM_LINK from='a' to='b' formula='2*'/>", "E:Cannot create curve for link, invalid formula."},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.element);
+        model.Clear();
+        log.Clear();
+        EXPECT_FALSE(LoadAll(std::string("<MODEL><PARAM id='a' max='9'/><PARAM id='b' max='9'/><STRING id='s'/>") +
+                             c.element + "<PARAM id='x' max='9'/><PARAM id='y' max='9'/>" +
+                             "<PARAM_LINK from='x' to='y'/></MODEL>"));
+        EXPECT_NE(FormatLog(log).find(c.message), std::string::npos) << FormatLog(log);
+        // The model still works.
+        EXPECT_TRUE(model.IsEnabled());
+        Param("x")->SetValue(3);
+        EXPECT_EQ(Param("y")->GetValue(), 3);
+    }
+}
+
+TEST_F(ModelFactoryTest, LinkSubObjects)
+{
+    ASSERT_TRUE(LoadRestricted("<MODEL><REQUIRED_OBJECTS object_ids='l.enabled;l.reverse'/>"
+                               "<PARAM id='a' max='1'/><PARAM id='b' max='1'/>"
+                               "<PARAM_LINK id='l' from='a' to='b' reverse='true'/>"
+                               "<PARAM_LINK from='a' to='b' enabled='no'/></MODEL>"))
+        << FormatLog(log);
+    ASSERT_TRUE(Has("a")); // referenced only by the links
+    EXPECT_FALSE(Has("l.mode"));
+    auto* enabled = Param("l.enabled");
+    auto* reverse = Param("l.reverse");
+    ASSERT_NE(enabled, nullptr);
+    ASSERT_NE(reverse, nullptr);
+    EXPECT_EQ(enabled->GetValue(), 1);
+    EXPECT_EQ(reverse->GetValue(), 1);
+    EXPECT_EQ(reverse->GetInfo().GetDefaultValue(), 1);
+    EXPECT_STREQ(enabled->GetInfo().GetName(), "l.enabled");
+
+    int notified = 0;
+    Testing::CFunctionCommand count([&] { ++notified; });
+    enabled->GetValueChangedEventProvider()->AddListener(&count);
+    enabled->SetValue(0);
+    EXPECT_EQ(enabled->GetValue(), 0);
+    EXPECT_GE(notified, 1);
+    Param("a")->SetValue(0.25);
+    EXPECT_EQ(Param("b")->GetValue(), 0.25); // the second link, not disabled by "no", still works
+    enabled->GetValueChangedEventProvider()->PurgeListener(&count);
+}
+
+TEST_F(ModelFactoryTest, LinksOfTheOtherKinds)
+{
+    ASSERT_TRUE(LoadAll("<MODEL><PARAM id='p' max='10'/><STRING id='s' default='one'/><STRING id='t'/>"
+                        "<STRING id='shown'/><STRING_LINK from='s' to='t'/>"
+                        "<PARAM_TO_STRING_LINK from='p' to='shown' value_format='.2' content='{value}'/></MODEL>"))
+        << FormatLog(log);
+    EXPECT_STREQ(String("t")->GetValue(), "one");
+    String("s")->SetValue("two");
+    EXPECT_STREQ(String("t")->GetValue(), "two");
+    Param("p")->SetValue(2.5);
+    EXPECT_STREQ(String("shown")->GetValue(), "2.50");
+}
+
+TEST_F(ModelFactoryTest, RefreshPeriodsBelowOneMillisecondCountAsOne)
+{
+    DataModel::Objects::CCaptureParam source;
+    auto* proxy = new DataModel::Objects::CCaptureParamTimerProxy(source, timer);
+    ASSERT_TRUE(model.AddParamTimerProxy("a", proxy, nullptr, true));
+    ASSERT_TRUE(LoadAll("<MODEL refresh_time_ms='0'/>"));
+    EXPECT_EQ(proxy->GetRefreshTime(), 1);
+    ASSERT_TRUE(LoadAll("<MODEL a_refresh_time='-5'/>"));
+    EXPECT_EQ(proxy->GetRefreshTime(), 1);
+    model.Clear();
+}
+
+} // namespace

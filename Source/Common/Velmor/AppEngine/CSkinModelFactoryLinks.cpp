@@ -1,0 +1,195 @@
+// The single links between model objects and the switch attributes that publish their settings.
+
+#include "Velmor/AppEngine/CSkinModelFactory.h"
+
+#include "Velmor/AppEngine/ISkinModel.h"
+#include "Velmor/AppEngine/TConnectCommand.h"
+#include "Velmor/Containers/AttributeReaders.h"
+#include "Velmor/DataModel/IReverse.h"
+#include "Velmor/DataModel/Objects/CCaptureCurveLink.h"
+#include "Velmor/DataModel/Objects/CCaptureCustomPropertyLink.h"
+#include "Velmor/DataModel/Objects/CCaptureParamLink.h"
+#include "Velmor/DataModel/Objects/CCaptureParamToStringLink.h"
+#include "Velmor/DataModel/Objects/CCaptureStringLink.h"
+#include "Velmor/DataModel/Objects/CCaptureSurfaceLink.h"
+#include "Velmor/DataModel/Objects/CEnumToText.h"
+#include "Velmor/DataModel/Objects/CParamInfo.h"
+#include "Velmor/DataModel/TCaptureValueWrapper.h"
+#include "Velmor/Math/FormulaBuilders.h"
+#include "Velmor/Math/IFunction.h"
+
+#include <cstring>
+#include <string>
+
+namespace Velmor::AppEngine
+{
+
+namespace
+{
+
+using DataModel::Objects::CParamInfo;
+using DataModel::Objects::EParamType;
+
+template <class Owner, class GetterOwner>
+using TBoolWrapper =
+    DataModel::TCaptureValueWrapper<Owner, DataModel::Objects::IConstParamInfo, CParamInfo, bool, bool, GetterOwner>;
+
+bool IsTrueText(const char* text)
+{
+    return text != nullptr && (std::strcmp(text, "true") == 0 || std::strcmp(text, "1") == 0);
+}
+
+std::string Text(const char* text)
+{
+    return text != nullptr ? text : "";
+}
+
+} // namespace
+
+template <class Owner, class GetterOwner>
+bool CSkinModelFactory::AddSwitchObject(const Attributes& attributes, const char* prefix, const char* setting,
+                                        const char* texts, Owner& owner, bool (GetterOwner::*getter)() const,
+                                        void (Owner::*setter)(bool), Core::IEventProvider* changed)
+{
+    const char* id = attributes.GetValue("id");
+    const std::string name = Text(prefix) + setting;
+    const std::string subId = Text(id) + "." + name;
+    if (id == nullptr || *id == '\0' || !mRequiredIds->IsObjectIdIncluded(subId.c_str()))
+        return true;
+    auto* wrapper = new TBoolWrapper<Owner, GetterOwner>(&owner, getter, setter, changed);
+    CParamInfo& info = wrapper->GetInfoForChange();
+    info.SetType(EParamType::Boolean);
+    info.SetMinValue(0);
+    info.SetMaxValue(1);
+    info.SetValueToText(new DataModel::Objects::CEnumToText(texts, 0), true);
+    info.SetDefaultValue((static_cast<const GetterOwner&>(owner).*getter)() ? 1 : 0);
+    info.SetName(subId.c_str());
+    const bool read = ReadSubObjectInfoAttributes(info, attributes, name.c_str());
+    return mModel->AddParam(subId.c_str(), wrapper, mRequiredIds, true) && read;
+}
+
+bool CSkinModelFactory::ReadReverseAttribute(DataModel::IReverse& object, const Attributes& attributes,
+                                             const char* prefix)
+{
+    object.SetReverse(IsTrueText(attributes.GetValue((Text(prefix) + "reverse").c_str())));
+    return AddSwitchObject<DataModel::IReverse>(attributes, prefix, "reverse", "normal;reverse", object,
+                                                &DataModel::IReverse::IsReverse, &DataModel::IReverse::SetReverse,
+                                                object.GetReverseEventProvider());
+}
+
+bool CSkinModelFactory::ReadEnabledAttribute(Core::IEnable& object, const Attributes& attributes, const char* prefix)
+{
+    object.SetEnabled(!Containers::IsAttributeFalse(attributes, (Text(prefix) + "enabled").c_str()));
+    return AddSwitchObject<Core::IEnable, Core::IConstEnable>(attributes, prefix, "enabled", "disabled;enabled", object,
+                                          &Core::IConstEnable::IsEnabled, &Core::IEnable::SetEnabled,
+                                          object.GetEnabledChangedEventProvider());
+}
+
+bool CSkinModelFactory::ReadLinkEndpoints(const Attributes& attributes, std::string& from, std::string& to)
+{
+    from = Text(attributes.GetValue("from"));
+    to = Text(attributes.GetValue("to"));
+    if (!from.empty() && !to.empty())
+        return true;
+    Log(0, std::string(mParser->GetCurrentElementName()) + ": invalid link, missing " + (!to.empty() ? "from" : "to") +
+               " attribute.");
+    return false;
+}
+
+template <class Link>
+bool CSkinModelFactory::QueueLink(Link& link, const std::string& from, const std::string& to,
+                                  const Attributes& attributes)
+{
+    using Source = std::remove_pointer_t<decltype(link.GetSource())>;
+    using Destination = std::remove_pointer_t<decltype(link.GetDestination())>;
+    mModel->AddPausable(&link, true);
+    AddLinkCommand(new TConnectCommand<Link, Source>(*mObjects, link, &Link::SetSource, from.c_str()));
+    AddLinkCommand(new TConnectCommand<Link, Destination>(*mObjects, link, &Link::SetDestination, to.c_str()));
+    link.SetTransferOnModifyOnly(Containers::IsAttributeEqual(attributes, "trigger_condition", "modify"));
+    link.SetCaptureForwarding(!Containers::IsAttributeFalse(attributes, "capture_enabled"));
+    return true;
+}
+
+bool CSkinModelFactory::CreateParamLink(const Attributes& attributes)
+{
+    std::string from, to;
+    if (!ReadLinkEndpoints(attributes, from, to))
+        return false;
+    auto* link = new DataModel::Objects::CCaptureParamLink(nullptr, nullptr);
+    QueueLink(*link, from, to, attributes);
+    link->SetDiffMode(Containers::IsAttributeEqual(attributes, "mode", "diff"));
+    bool ok = true;
+    if (const char* formula = attributes.GetValue("formula"); formula != nullptr)
+    {
+        const char* variable = attributes.GetValue("variable");
+        if (Math::IFunction* function = Math::CreateFunctionFromFormula(formula, variable != nullptr ? variable : "x"))
+            link->SetMappingFunction(function, true);
+        else
+        {
+            Log(0, "Cannot create curve for link, invalid formula.");
+            ok = false;
+        }
+    }
+    else
+        link->SetResponseCurve(DataModel::Objects::ParseParamValueCurve(attributes.GetValue("response_curve")));
+    ok = ReadReverseAttribute(*link, attributes, nullptr) && ok;
+    ok = ReadEnabledAttribute(*link, attributes, nullptr) && ok;
+    link->SetNormalized(Containers::IsAttributeTrue(attributes, "normalized"));
+    if (ok)
+        ok = AddSwitchObject<DataModel::Objects::CCaptureParamLink>(
+            attributes, nullptr, "mode", "normal;diff", *link, &DataModel::Objects::CCaptureParamLink::IsDiffMode,
+            &DataModel::Objects::CCaptureParamLink::SetDiffMode, nullptr);
+    return ok;
+}
+
+template <class Link>
+bool CSkinModelFactory::CreateSingleLink(const Attributes& attributes)
+{
+    std::string from, to;
+    if (!ReadLinkEndpoints(attributes, from, to))
+        return false;
+    auto* link = new Link(nullptr, nullptr);
+    QueueLink(*link, from, to, attributes);
+    const bool ok = ReadEnabledAttribute(*link, attributes, nullptr);
+    if constexpr (std::is_same_v<Link, DataModel::Objects::CCaptureParamToStringLink>)
+        ReadValueFormatAttributes(link->GetConverter(), attributes);
+    return ok;
+}
+
+bool CSkinModelFactory::CreateParamToStringLink(const Attributes& attributes)
+{
+    return CreateSingleLink<DataModel::Objects::CCaptureParamToStringLink>(attributes);
+}
+
+bool CSkinModelFactory::CreateCurveLink(const Attributes& attributes)
+{
+    return CreateSingleLink<DataModel::Objects::CCaptureCurveLink>(attributes);
+}
+
+bool CSkinModelFactory::CreateSurfaceLink(const Attributes& attributes)
+{
+    return CreateSingleLink<DataModel::Objects::CCaptureSurfaceLink>(attributes);
+}
+
+bool CSkinModelFactory::CreateStringLink(const Attributes& attributes)
+{
+    return CreateSingleLink<DataModel::Objects::CCaptureStringLink>(attributes);
+}
+
+bool CSkinModelFactory::CreatePropertyLink(const Attributes& attributes)
+{
+    return CreateSingleLink<DataModel::Objects::CCaptureCustomPropertyLink>(attributes);
+}
+
+bool CSkinModelFactory::CollectLinkIds(const Attributes& attributes)
+{
+    std::string from, to;
+    if (ReadLinkEndpoints(attributes, from, to))
+    {
+        mRequiredIds->AddObjectId(from.c_str());
+        mRequiredIds->AddObjectId(to.c_str());
+    }
+    return true;
+}
+
+} // namespace Velmor::AppEngine
