@@ -233,9 +233,13 @@ void CSkinModelFactory::RegisterModelElements()
     OnEnd<&CSkinModelFactory::BuildModel>("MODEL");
     OnBegin<&CSkinModelFactory::CreateParamLink>("PARAM_LINK");
     OnBegin<&CSkinModelFactory::CreateParamToStringLink>("PARAM_TO_STRING_LINK");
+    OnBegin<&CSkinModelFactory::CreateParamMultiLink>("PARAM_MULTI_LINK");
+    OnBegin<&CSkinModelFactory::CreateParamConnection>("PARAM_CONNECTION");
     OnBegin<&CSkinModelFactory::CreateCurveLink>("CURVE_LINK");
     OnBegin<&CSkinModelFactory::CreateSurfaceLink>("SURFACE_LINK");
+    OnBegin<&CSkinModelFactory::CreateCurveMultiLink>("CURVE_MULTI_LINK");
     OnBegin<&CSkinModelFactory::CreateStringLink>("STRING_LINK");
+    OnBegin<&CSkinModelFactory::CreateStringMultiLink>("STRING_MULTI_LINK");
     OnBegin<&CSkinModelFactory::CreatePropertyLink>("PROPERTY_LINK");
     OnBegin<&CSkinModelFactory::CreateParam>("PARAM");
     OnBegin<&CSkinModelFactory::CreateString>("STRING");
@@ -251,6 +255,9 @@ void CSkinModelFactory::RegisterModelPreParseElements()
     for (const char* name :
          {"PARAM_LINK", "PARAM_TO_STRING_LINK", "CURVE_LINK", "SURFACE_LINK", "STRING_LINK", "PROPERTY_LINK"})
         OnBegin<&CSkinModelFactory::CollectLinkIds>(name);
+    for (const char* name : {"PARAM_MULTI_LINK", "CURVE_MULTI_LINK", "STRING_MULTI_LINK"})
+        OnBegin<&CSkinModelFactory::CollectMultiLinkIds>(name);
+    OnBegin<&CSkinModelFactory::CollectConnectionIds>("PARAM_CONNECTION");
     for (const char* name : {"PARAM", "STRING", "PROPERTY"})
         OnBegin<&CSkinModelFactory::CollectObjectId>(name);
     for (const char* name : {"PERSISTENT_PARAMS", "PERSISTENT_OBJECTS", "EXPOSED_OBJECTS", "REQUIRED_OBJECTS"})

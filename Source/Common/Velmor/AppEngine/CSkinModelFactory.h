@@ -154,8 +154,20 @@ private:
                          Owner& owner, bool (GetterOwner::*getter)() const, void (Owner::*setter)(bool),
                          Core::IEventProvider* changed);
 
+    bool CreateParamMultiLink(const Attributes& attributes);
+    bool CreateCurveMultiLink(const Attributes& attributes);
+    bool CreateStringMultiLink(const Attributes& attributes);
+    template <class Link>
+    bool ReadMultiLinkAttributes(const Attributes& attributes, Link& link);
+    /** True with the bound when the attribute holds a number; a warning for other text. */
+    bool ReadTriggerBound(const Attributes& attributes, const char* name, double& bound);
+    bool ReadConnectionEndpoints(const Attributes& attributes, std::string& first, std::string& second);
+    bool CreateParamConnection(const Attributes& attributes);
+
     // Pre-parse pass.
     bool CollectLinkIds(const Attributes& attributes);
+    bool CollectMultiLinkIds(const Attributes& attributes);
+    bool CollectConnectionIds(const Attributes& attributes);
     bool CollectModelName(const Attributes& attributes);
     bool CollectObjectId(const Attributes& attributes);
     bool CollectIdLists(const Attributes& attributes);

@@ -2,6 +2,7 @@
 
 #include "Velmor/AppEngine/CSkinModelFactory.h"
 
+#include "Velmor/AppEngine/IAppObjectsDictionary.h"
 #include "Velmor/AppEngine/ISkinModel.h"
 #include "Velmor/AppEngine/TConnectCommand.h"
 #include "Velmor/Containers/AttributeReaders.h"

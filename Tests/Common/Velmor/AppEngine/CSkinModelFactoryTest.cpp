@@ -7,7 +7,10 @@
 #include "Velmor/AppEngine/ICustomActionFactory.h"
 #include "Velmor/Core/IRefreshTime.h"
 #include "Velmor/CoreUtilities/CMemMessageLog.h"
+#include "Velmor/DataModel/Objects/CCaptureCurve.h"
 #include "Velmor/DataModel/Objects/CCaptureParamTimerProxy.h"
+#include "Velmor/Math/FormulaBuilders.h"
+#include "Velmor/Math/IFunction.h"
 #include "Velmor/DataModel/Objects/CCaptureParam.h"
 #include "Velmor/DataModel/Objects/IParamInfo.h"
 #include "Velmor/Runtime/IDynamicObject.h"
@@ -496,6 +499,147 @@ TEST_F(ModelFactoryTest, RefreshPeriodsBelowOneMillisecondCountAsOne)
     ASSERT_TRUE(LoadAll("<MODEL a_refresh_time='-5'/>"));
     EXPECT_EQ(proxy->GetRefreshTime(), 1);
     model.Clear();
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(ModelFactoryTest, MultiLinkMuxFunctions)
+{
+    struct Case
+    {
+        const char* attributes;
+        double a, b, c;
+        double expected;
+    };
+    const Case cases[] = {
+        {"", 1, 2, 6, 3},
+        {"mux_function='max'", 1, 5, 2, 5},
+        {"mux_function='-min'", 1, 5, 2, -1},
+        {"mux_function='-mean'", 0.2, 0.4, 0.3, -0.3},
+        {"mux_function='&lt;'", 1, 2, 2, 0},
+        {"mux_function='&lt;'", 1, 2, 3, 1},
+        {"mux_function='&lt;='", 1, 2, 2, 1},
+        {"mux_function='='", 2, 2, 2, 1},
+        {"mux_function='-mean' normalized='1'", 0.2, 0.4, 0.3, -10}, // limited to 0: the minimum
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.attributes);
+        model.Clear();
+        log.Clear();
+        const std::string params = "<PARAM id='a' min='-10' max='10' default='" + std::to_string(c.a) +
+                                   "'/><PARAM id='b' min='-10' max='10' default='" + std::to_string(c.b) +
+                                   "'/><PARAM id='c' min='-10' max='10' default='" + std::to_string(c.c) +
+                                   "'/><PARAM id='d' min='-10' max='10'/>";
+        ASSERT_TRUE(LoadAll("<MODEL>" + params + "<PARAM_MULTI_LINK from='a;b;c' to='d' " + c.attributes +
+                            "/></MODEL>"))
+            << FormatLog(log);
+        EXPECT_NEAR(Param("d")->GetValue(), c.expected, 1e-9);
+    }
+}
+
+TEST_F(ModelFactoryTest, MultiLinkRadioGroup)
+{
+    ASSERT_TRUE(LoadAll("<MODEL><PARAM id='a' type='boolean' default='1'/><PARAM id='b' type='boolean'/>"
+                        "<PARAM id='c' type='boolean'/><PARAM_MULTI_LINK from='a;b;c' to='a;b;c' mux_function='max' "
+                        "normalized='true' reverse='true' trigger_min='1'/></MODEL>"))
+        << FormatLog(log);
+    Param("b")->SetValue(1);
+    EXPECT_EQ(Param("a")->GetValue(), 0);
+    EXPECT_EQ(Param("b")->GetValue(), 1);
+    EXPECT_EQ(Param("c")->GetValue(), 0);
+    Param("b")->SetValue(0);
+    EXPECT_EQ(Param("a")->GetValue(), 0);
+    EXPECT_EQ(Param("c")->GetValue(), 0);
+}
+
+TEST_F(ModelFactoryTest, MultiLinkTriggerGatesAreDoubles)
+{
+    // A gate written 0.1 lets a source at 0.1 through; text that is no number leaves the gate off.
+    ASSERT_TRUE(LoadAll("<MODEL><PARAM id='a' max='1'/><PARAM id='b' max='1'/><PARAM id='c' max='1'/>"
+                        "<PARAM id='d' max='1'/><PARAM_MULTI_LINK from='a' to='b' trigger_min='0.1'/>"
+                        "<PARAM_MULTI_LINK from='c' to='d' trigger_min='O.5'/></MODEL>"))
+        << FormatLog(log);
+    Param("a")->SetValue(0.1);
+    EXPECT_EQ(Param("b")->GetValue(), 0.1);
+    Param("a")->SetValue(0.05);
+    EXPECT_EQ(Param("b")->GetValue(), 0.1); // below the gate
+    Param("c")->SetValue(0.2);
+    EXPECT_EQ(Param("d")->GetValue(), 0.2);
+    EXPECT_NE(FormatLog(log).find("W:PARAM_MULTI_LINK, 'O.5' : invalid trigger_min, the gate stays off."),
+              std::string::npos)
+        << FormatLog(log);
+}
+
+TEST_F(ModelFactoryTest, CurveAndStringMultiLinks)
+{
+    const char* formulas[] = {"10*x", "x", "2"};
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(model.AddCurve(("f" + std::to_string(i + 1)).c_str(),
+                                   new DataModel::Objects::CCaptureCurve(
+                                       Math::CreateFunctionFromFormula(formulas[i], "x"), true),
+                                   nullptr, true));
+    ASSERT_TRUE(model.AddCurve("g", new DataModel::Objects::CCaptureCurve, nullptr, true));
+    ASSERT_TRUE(model.AddCurve("sum", new DataModel::Objects::CCaptureCurve, nullptr, true));
+    ASSERT_TRUE(LoadAll("<MODEL><CURVE_MULTI_LINK from='f1;f2;f3' to='g' mux_function='-'/>"
+                        "<CURVE_MULTI_LINK from='f1;f2' to='sum'/>"
+                        "<STRING id='s1' default='a'/><STRING id='s2'/><STRING id='s3' default='c'/><STRING id='t'/>"
+                        "<STRING_MULTI_LINK from='s1;s2;s3' to='t' separator=', '/></MODEL>"))
+        << FormatLog(log);
+    auto curve = [&](const char* id) {
+        return AppEngine::FindAppObject<DataModel::ICaptureCurve>(model.GetObjects(), id, false);
+    };
+    EXPECT_DOUBLE_EQ(curve("g")->GetValue().Evaluate(3), 30 - 3 - 2);
+    EXPECT_DOUBLE_EQ(curve("sum")->GetValue().Evaluate(3), 33);
+    EXPECT_STREQ(String("t")->GetValue(), "a, , c");
+    String("s2")->SetValue("b");
+    EXPECT_STREQ(String("t")->GetValue(), "a, b, c");
+    model.Clear();
+}
+
+TEST_F(ModelFactoryTest, MultiLinkListEndingWithSeparatorFailsAtLinkTime)
+{
+    EXPECT_FALSE(LoadAll("<MODEL><PARAM id='a'/><PARAM id='b'/><PARAM_MULTI_LINK from='a;' to='b'/></MODEL>"));
+    EXPECT_NE(FormatLog(log).find("E:: Unknown identifier (object does not exist)."), std::string::npos)
+        << FormatLog(log);
+}
+
+TEST_F(ModelFactoryTest, ParameterConnections)
+{
+    struct Case
+    {
+        const char* attributes;
+        const char* first;
+        const char* second;
+        bool setFirst;
+        double set;
+        double expectedFirst, expectedSecond;
+    };
+    const Case cases[] = {
+        {"normalized='true'", "max='10'", "min='100' max='200'", true, 5, 5, 150},
+        {"normalized='true'", "max='10'", "min='100' max='200'", false, 120, 2, 120},
+        {"", "max='10'", "max='1'", true, 5, 1, 1},
+        {"constraint='false'", "max='10'", "max='1'", true, 5, 5, 1},
+        {"", "max='1'", "max='1'", false, 0.3, 0.3, 0.3},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.attributes);
+        model.Clear();
+        log.Clear();
+        ASSERT_TRUE(LoadAll(std::string("<MODEL><PARAM id='p' ") + c.first + "/><PARAM id='q' " + c.second +
+                            "/><PARAM_CONNECTION id1='p' id2='q' " + c.attributes + "/></MODEL>"))
+            << FormatLog(log);
+        (c.setFirst ? Param("p") : Param("q"))->SetValue(c.set);
+        EXPECT_NEAR(Param("p")->GetValue(), c.expectedFirst, 1e-9);
+        EXPECT_NEAR(Param("q")->GetValue(), c.expectedSecond, 1e-9);
+    }
+    log.Clear();
+    EXPECT_FALSE(LoadAll("<MODEL><PARAM_CONNECTION id1='p'/></MODEL>"));
+    EXPECT_NE(FormatLog(log).find("E:PARAM_CONNECTION: invalid connection, missing id2 attribute."), std::string::npos);
 }
 
 } // namespace
