@@ -244,6 +244,7 @@ void CSkinModelFactory::RegisterModelElements()
     OnBegin<&CSkinModelFactory::CreateParam>("PARAM");
     OnBegin<&CSkinModelFactory::CreateString>("STRING");
     OnBegin<&CSkinModelFactory::CreateProperty>("PROPERTY");
+    OnBegin<&CSkinModelFactory::CreateConstPropertySelector>("CONST_PROPERTY_SELECTOR");
     OnBegin<&CSkinModelFactory::AddPersistentObjects>("PERSISTENT_PARAMS");
     OnBegin<&CSkinModelFactory::AddPersistentObjects>("PERSISTENT_OBJECTS");
     OnBegin<&CSkinModelFactory::AddScriptObjects>("EXPOSED_OBJECTS");
@@ -260,7 +261,8 @@ void CSkinModelFactory::RegisterModelPreParseElements()
     OnBegin<&CSkinModelFactory::CollectConnectionIds>("PARAM_CONNECTION");
     for (const char* name : {"PARAM", "STRING", "PROPERTY"})
         OnBegin<&CSkinModelFactory::CollectObjectId>(name);
-    for (const char* name : {"PERSISTENT_PARAMS", "PERSISTENT_OBJECTS", "EXPOSED_OBJECTS", "REQUIRED_OBJECTS"})
+    for (const char* name :
+         {"CONST_PROPERTY_SELECTOR", "PERSISTENT_PARAMS", "PERSISTENT_OBJECTS", "EXPOSED_OBJECTS", "REQUIRED_OBJECTS"})
         OnBegin<&CSkinModelFactory::CollectIdLists>(name);
 }
 

@@ -163,6 +163,7 @@ private:
     bool ReadTriggerBound(const Attributes& attributes, const char* name, double& bound);
     bool ReadConnectionEndpoints(const Attributes& attributes, std::string& first, std::string& second);
     bool CreateParamConnection(const Attributes& attributes);
+    bool CreateConstPropertySelector(const Attributes& attributes);
 
     // Pre-parse pass.
     bool CollectLinkIds(const Attributes& attributes);

@@ -643,3 +643,78 @@ TEST_F(ModelFactoryTest, ParameterConnections)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(ModelFactoryTest, APropertySelectorNobodyNeedsCreatesNothingAndSucceeds)
+{
+    EXPECT_TRUE(LoadRestricted("<MODEL><PROPERTY id='p'/><CONST_PROPERTY_SELECTOR id='sel' object_ids='p'/></MODEL>"))
+        << FormatLog(log);
+    EXPECT_FALSE(Has("sel"));
+    EXPECT_EQ(log.GetMessageCount(0), 0);
+}
+
+TEST_F(ModelFactoryTest, PropertySelector)
+{
+    EXPECT_FALSE(LoadAll("<MODEL><REQUIRED_OBJECTS object_ids='sel.selected_index'/>"
+                         "<PROPERTY id='p0' name='zero'/><PROPERTY id='p1' name='one'/><PARAM id='x'/>"
+                         "<PROPERTY id='p2' name='two'/>"
+                         "<CONST_PROPERTY_SELECTOR id='sel' object_ids='p0;p1;x;p2' selected_index.name='Which'/>"
+                         "<CONST_PROPERTY_SELECTOR id='empty'/></MODEL>"));
+    const std::string text = FormatLog(log);
+    EXPECT_NE(text.find("E:x: Unknown read only custom property identifier (wrong object type)."), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("E:Cannot create property selector, custom_prop_ids field is empty."), std::string::npos)
+        << text;
+
+    auto* selector =
+        AppEngine::FindAppObject<DataModel::IConstCaptureCustomProperty>(model.GetObjects(), "sel", false);
+    auto* index = Param("sel.selected_index");
+    ASSERT_NE(selector, nullptr);
+    ASSERT_NE(index, nullptr);
+    EXPECT_STREQ(index->GetInfo().GetName(), "Which");
+    EXPECT_EQ(index->GetInfo().GetMinValue(), -1);
+    EXPECT_EQ(index->GetInfo().GetMaxValue(), 3); // four ids listed
+    EXPECT_EQ(index->GetValue(), -1);
+    EXPECT_STREQ(selector->GetInfo().GetName(), "");
+
+    int changes = 0, begins = 0, ends = 0;
+    Testing::CFunctionCommand onChange([&] { ++changes; });
+    Testing::CFunctionCommand onBegin([&] { ++begins; });
+    Testing::CFunctionCommand onEnd([&] { ++ends; });
+    selector->GetValueChangedEventProvider()->AddListener(&onChange);
+    selector->GetBeginCaptureEventProvider()->AddListener(&onBegin);
+    selector->GetEndCaptureEventProvider()->AddListener(&onEnd);
+
+    index->SetValue(5); // clamped: the third source found, p2
+    EXPECT_EQ(index->GetValue(), 2);
+    EXPECT_STREQ(selector->GetInfo().GetName(), "two");
+    EXPECT_EQ(changes, 1);
+    index->SetValue(2);
+    EXPECT_EQ(changes, 1); // the same index notifies nothing
+
+    auto* p2 = AppEngine::FindAppObject<DataModel::ICaptureCustomProperty>(model.GetObjects(), "p2", false);
+    p2->BeginCapture();
+    EXPECT_EQ(begins, 1);
+    index->SetValue(0); // p0 is not being edited: the gesture ends for the selector's listeners
+    EXPECT_EQ(ends, 1);
+    EXPECT_STREQ(selector->GetInfo().GetName(), "zero");
+    p2->EndCapture();
+    EXPECT_EQ(ends, 1);
+
+    index->SetValue(-7);
+    EXPECT_EQ(index->GetValue(), -1);
+    EXPECT_STREQ(selector->GetInfo().GetName(), "");
+
+    selector->GetValueChangedEventProvider()->PurgeListener(&onChange);
+    selector->GetBeginCaptureEventProvider()->PurgeListener(&onBegin);
+    selector->GetEndCaptureEventProvider()->PurgeListener(&onEnd);
+    index->SetValue(1);
+    model.DisconnectAll();
+    EXPECT_EQ(index->GetValue(), -1);
+    index->SetValue(1);
+    EXPECT_EQ(index->GetValue(), -1); // no sources left
+}
+
+} // namespace
