@@ -242,6 +242,7 @@ void CSkinModelFactory::RegisterModelElements()
     OnBegin<&CSkinModelFactory::CreateStringMultiLink>("STRING_MULTI_LINK");
     OnBegin<&CSkinModelFactory::CreatePropertyLink>("PROPERTY_LINK");
     OnBegin<&CSkinModelFactory::CreateParam>("PARAM");
+    OnBegin<&CSkinModelFactory::CreateFormulaParam>("FORMULA_PARAM");
     OnBegin<&CSkinModelFactory::CreateString>("STRING");
     OnBegin<&CSkinModelFactory::CreateProperty>("PROPERTY");
     OnBegin<&CSkinModelFactory::CreateConstPropertySelector>("CONST_PROPERTY_SELECTOR");
@@ -259,6 +260,7 @@ void CSkinModelFactory::RegisterModelPreParseElements()
     for (const char* name : {"PARAM_MULTI_LINK", "CURVE_MULTI_LINK", "STRING_MULTI_LINK"})
         OnBegin<&CSkinModelFactory::CollectMultiLinkIds>(name);
     OnBegin<&CSkinModelFactory::CollectConnectionIds>("PARAM_CONNECTION");
+    OnBegin<&CSkinModelFactory::CollectFormulaIds>("FORMULA_PARAM");
     for (const char* name : {"PARAM", "STRING", "PROPERTY"})
         OnBegin<&CSkinModelFactory::CollectObjectId>(name);
     for (const char* name :

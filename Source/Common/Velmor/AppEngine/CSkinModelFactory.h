@@ -164,11 +164,16 @@ private:
     bool ReadConnectionEndpoints(const Attributes& attributes, std::string& first, std::string& second);
     bool CreateParamConnection(const Attributes& attributes);
     bool CreateConstPropertySelector(const Attributes& attributes);
+    bool CreateFormulaParam(const Attributes& attributes);
+    /** One binding command per variable name of the formula, parameters, then curves, then surfaces. */
+    template <class TObject>
+    void QueueFormulaVariables(TObject& object);
 
     // Pre-parse pass.
     bool CollectLinkIds(const Attributes& attributes);
     bool CollectMultiLinkIds(const Attributes& attributes);
     bool CollectConnectionIds(const Attributes& attributes);
+    bool CollectFormulaIds(const Attributes& attributes);
     bool CollectModelName(const Attributes& attributes);
     bool CollectObjectId(const Attributes& attributes);
     bool CollectIdLists(const Attributes& attributes);

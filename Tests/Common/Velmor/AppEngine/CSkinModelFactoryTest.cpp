@@ -718,3 +718,96 @@ TEST_F(ModelFactoryTest, PropertySelector)
 }
 
 } // namespace
+
+namespace
+{
+
+DataModel::IConstCaptureParam* ConstParam(CSkinModel& model, const char* id)
+{
+    return AppEngine::FindAppObject<DataModel::IConstCaptureParam>(model.GetObjects(), id, false);
+}
+
+TEST_F(ModelFactoryTest, FormulaParametersFollowTheirVariables)
+{
+    ASSERT_TRUE(LoadAll("<MODEL><FORMULA_PARAM id='f' formula='2*a' max='1'/><PARAM id='a' max='9'/>"
+                        "<FORMULA_PARAM id='k' formula='5' max='1'/></MODEL>"))
+        << FormatLog(log);
+    auto* f = ConstParam(model, "f");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(Param("f"), nullptr); // read-only
+    int changes = 0;
+    Testing::CFunctionCommand count([&] { ++changes; });
+    f->GetValueChangedEventProvider()->AddListener(&count);
+    Param("a")->SetValue(0.25);
+    EXPECT_EQ(f->GetValue(), 0.5);
+    Param("a")->SetValue(3);
+    EXPECT_EQ(f->GetValue(), 6); // not clamped to its own range
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(ConstParam(model, "k")->GetValue(), 5);
+    f->GetValueChangedEventProvider()->PurgeListener(&count);
+}
+
+TEST_F(ModelFactoryTest, FormulaVariablesUnboundAndCaptured)
+{
+    EXPECT_FALSE(LoadAll("<MODEL><PARAM id='a' max='9'/><PARAM id='b' max='9'/>"
+                         "<FORMULA_PARAM id='f' formula='a+b+missing+1'/></MODEL>"));
+    EXPECT_NE(FormatLog(log).find("E:missing: Unknown identifier (object does not exist)."), std::string::npos)
+        << FormatLog(log);
+    auto* f = ConstParam(model, "f");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->GetValue(), 1); // the unbound name reads 0
+    int begins = 0, ends = 0;
+    Testing::CFunctionCommand onBegin([&] { ++begins; });
+    Testing::CFunctionCommand onEnd([&] { ++ends; });
+    f->GetBeginCaptureEventProvider()->AddListener(&onBegin);
+    f->GetEndCaptureEventProvider()->AddListener(&onEnd);
+    Param("a")->BeginCapture();
+    Param("b")->BeginCapture();
+    Param("a")->EndCapture();
+    EXPECT_EQ(begins, 1);
+    EXPECT_EQ(ends, 0);
+    Param("b")->EndCapture();
+    EXPECT_EQ(ends, 1);
+    f->GetBeginCaptureEventProvider()->PurgeListener(&onBegin);
+    f->GetEndCaptureEventProvider()->PurgeListener(&onEnd);
+}
+
+TEST_F(ModelFactoryTest, FormulaObjectsNeverUseThemselves)
+{
+    struct Case
+    {
+        const char* formulas;
+        const char* message;
+        double f;
+    };
+    // The binding that closes the loop is refused; in the chain it is h's use of f, so f reads 0
+    // there: h = 0, g = h + a = 2, f = g + 1 = 3.
+    const Case cases[] = {
+        {"<FORMULA_PARAM id='f' formula='f+1'/>", "E:f: a formula cannot use itself, the variable stays unbound.", 1},
+        {"<FORMULA_PARAM id='f' formula='g+1'/><FORMULA_PARAM id='g' formula='h+a'/>"
+         "<FORMULA_PARAM id='h' formula='f*2'/>",
+         "E:f: a formula cannot use itself, the variable stays unbound.", 3},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.formulas);
+        model.Clear();
+        log.Clear();
+        EXPECT_FALSE(LoadAll(std::string("<MODEL><PARAM id='a' max='9'/>") + c.formulas + "</MODEL>"));
+        EXPECT_NE(FormatLog(log).find(c.message), std::string::npos) << FormatLog(log);
+        Param("a")->SetValue(2); // a change travels once through the chain and stops
+        EXPECT_EQ(ConstParam(model, "f")->GetValue(), c.f);
+    }
+}
+
+TEST_F(ModelFactoryTest, FormulaErrorsComeBeforeTheRequiredCheck)
+{
+    EXPECT_FALSE(LoadRestricted("<MODEL><FORMULA_PARAM id='loose' formula='2*'/></MODEL>"));
+    EXPECT_NE(FormatLog(log).find("E:loose: cannot create object (invalid formula)"), std::string::npos)
+        << FormatLog(log);
+    log.Clear();
+    EXPECT_FALSE(LoadAll("<MODEL><FORMULA_PARAM formula='1'/></MODEL>"));
+    EXPECT_NE(FormatLog(log).find("E:Cannot create param, id field is empty."), std::string::npos) << FormatLog(log);
+}
+
+} // namespace
