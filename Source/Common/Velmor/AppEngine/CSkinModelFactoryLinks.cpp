@@ -9,6 +9,7 @@
 #include "Velmor/DataModel/IReverse.h"
 #include "Velmor/DataModel/Objects/CCaptureCurveLink.h"
 #include "Velmor/DataModel/Objects/CCaptureCustomPropertyLink.h"
+#include "Velmor/DataModel/Objects/CCaptureParamConnection.h"
 #include "Velmor/DataModel/Objects/CCaptureParamLink.h"
 #include "Velmor/DataModel/Objects/CCaptureParamToStringLink.h"
 #include "Velmor/DataModel/Objects/CCaptureStringLink.h"
@@ -68,6 +69,12 @@ bool CSkinModelFactory::AddSwitchObject(const Attributes& attributes, const char
     const bool read = ReadSubObjectInfoAttributes(info, attributes, name.c_str());
     return mModel->AddParam(subId.c_str(), wrapper, mRequiredIds, true) && read;
 }
+
+// The connections publish their mode the same way (CSkinModelFactoryMultiLinks.cpp).
+template bool CSkinModelFactory::AddSwitchObject<DataModel::Objects::CCaptureParamConnection>(
+    const Attributes&, const char*, const char*, const char*, DataModel::Objects::CCaptureParamConnection&,
+    bool (DataModel::Objects::CCaptureParamConnection::*)() const,
+    void (DataModel::Objects::CCaptureParamConnection::*)(bool), Core::IEventProvider*);
 
 bool CSkinModelFactory::ReadReverseAttribute(DataModel::IReverse& object, const Attributes& attributes,
                                              const char* prefix)
