@@ -389,17 +389,10 @@ void CSkinModelFactory::AddObjectIdList(const char* list, ISkinModelExposure* se
     if (list == nullptr)
         return;
     ISkinModelExposure& target = set != nullptr ? *set : *mRequiredIds;
-    const std::string text(list);
-    for (std::size_t start = 0;;)
-    {
-        const std::size_t end = text.find(';', start);
-        const std::string item = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    ForEachListItem(list, [&](const std::string& item) {
         if (!item.empty())
             target.AddObjectId(item.c_str());
-        if (end == std::string::npos)
-            break;
-        start = end + 1;
-    }
+    });
 }
 
 void CSkinModelFactory::AddPersistentObjectId(const char* id)

@@ -16,6 +16,10 @@ class IEnable;
 class IEventProvider;
 class IMessageLog;
 } // namespace Velmor::Core
+namespace Velmor::Math
+{
+class IFunction;
+}
 namespace Velmor::DataModel
 {
 class CObjectInfo;
@@ -97,6 +101,21 @@ public:
     /** "from" and "to"; false with an error naming the missing one. */
     bool ReadLinkEndpoints(const Attributes& attributes, std::string& from, std::string& to);
 
+    /** Calls visit with every item of a ';'-separated list, empty ones included, untrimmed. */
+    template <class Visit>
+    static void ForEachListItem(const char* list, Visit visit)
+    {
+        const std::string text(list != nullptr ? list : "");
+        for (std::size_t start = 0;;)
+        {
+            const std::size_t end = text.find(';', start);
+            visit(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+            if (end == std::string::npos)
+                return;
+            start = end + 1;
+        }
+    }
+
     /** The whole file into buffer (new[], zero-terminated; an empty file gives ""). */
     static bool LoadFileAttribute(const char* path, char*& buffer, Core::IMessageLog* log);
     /** The reset at the end of every build. */
@@ -145,6 +164,10 @@ private:
     bool CreatePropertyLink(const Attributes& attributes);
     template <class Link>
     bool CreateSingleLink(const Attributes& attributes);
+    /** "formula" (with "variable") through setFunction, else "response_curve". */
+    template <class Link>
+    bool ReadLinkMapping(const Attributes& attributes, Link& link,
+                         void (Link::*setFunction)(const Math::IFunction*, bool));
     /** Registers the link with the model and queues its two connect commands. */
     template <class Link>
     bool QueueLink(Link& link, const std::string& from, const std::string& to, const Attributes& attributes);

@@ -137,11 +137,7 @@ bool CSkinModelFactory::ReadObjectInfoAttributes(DataModel::CObjectInfo& info, c
     }
     if (const char* types = value("load_file_types"); types != nullptr && *types != '\0')
     {
-        const std::string list(types);
-        for (std::size_t start = 0;;)
-        {
-            const std::size_t end = list.find(';', start);
-            const std::string item = list.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        ForEachListItem(types, [&](const std::string& item) {
             const std::string key = item == "*.*" ? "ANY" : item.rfind("*.", 0) == 0 ? item.substr(2) : item;
             const std::string attribute = Prefixed(prefix, (key + "_file_loader").c_str());
             const char* loader = attributes.GetValue(attribute.c_str());
@@ -160,10 +156,7 @@ bool CSkinModelFactory::ReadObjectInfoAttributes(DataModel::CObjectInfo& info, c
                 Log(0, std::string(loader) + ": invalid file loader type");
                 ok = false;
             }
-            if (end == std::string::npos)
-                break;
-            start = end + 1;
-        }
+        });
     }
     if (any)
         info.SetMetadata(&metadata);

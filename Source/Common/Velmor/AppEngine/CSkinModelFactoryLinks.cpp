@@ -12,6 +12,7 @@
 #include "Velmor/DataModel/Objects/CCaptureParamConnection.h"
 #include "Velmor/DataModel/Objects/CCaptureParamLink.h"
 #include "Velmor/DataModel/Objects/CCaptureParamToStringLink.h"
+#include "Velmor/DataModel/Objects/CMultipleCaptureParamLink.h"
 #include "Velmor/DataModel/Objects/CCaptureStringLink.h"
 #include "Velmor/DataModel/Objects/CCaptureSurfaceLink.h"
 #include "Velmor/DataModel/Objects/CEnumToText.h"
@@ -118,6 +119,31 @@ bool CSkinModelFactory::QueueLink(Link& link, const std::string& from, const std
     return true;
 }
 
+template <class Link>
+bool CSkinModelFactory::ReadLinkMapping(const Attributes& attributes, Link& link,
+                                        void (Link::*setFunction)(const Math::IFunction*, bool))
+{
+    const char* formula = attributes.GetValue("formula");
+    if (formula == nullptr)
+    {
+        link.SetResponseCurve(DataModel::Objects::ParseParamValueCurve(attributes.GetValue("response_curve")));
+        return true;
+    }
+    const char* variable = attributes.GetValue("variable");
+    Math::IFunction* function = Math::CreateFunctionFromFormula(formula, variable != nullptr ? variable : "x");
+    if (function == nullptr)
+    {
+        Log(0, "Cannot create curve for link, invalid formula.");
+        return false;
+    }
+    (link.*setFunction)(function, true);
+    return true;
+}
+
+template bool CSkinModelFactory::ReadLinkMapping<DataModel::Objects::CMultipleCaptureParamLink>(
+    const Attributes&, DataModel::Objects::CMultipleCaptureParamLink&,
+    void (DataModel::Objects::CMultipleCaptureParamLink::*)(const Math::IFunction*, bool));
+
 bool CSkinModelFactory::CreateParamLink(const Attributes& attributes)
 {
     std::string from, to;
@@ -126,20 +152,7 @@ bool CSkinModelFactory::CreateParamLink(const Attributes& attributes)
     auto* link = new DataModel::Objects::CCaptureParamLink(nullptr, nullptr);
     QueueLink(*link, from, to, attributes);
     link->SetDiffMode(Containers::IsAttributeEqual(attributes, "mode", "diff"));
-    bool ok = true;
-    if (const char* formula = attributes.GetValue("formula"); formula != nullptr)
-    {
-        const char* variable = attributes.GetValue("variable");
-        if (Math::IFunction* function = Math::CreateFunctionFromFormula(formula, variable != nullptr ? variable : "x"))
-            link->SetMappingFunction(function, true);
-        else
-        {
-            Log(0, "Cannot create curve for link, invalid formula.");
-            ok = false;
-        }
-    }
-    else
-        link->SetResponseCurve(DataModel::Objects::ParseParamValueCurve(attributes.GetValue("response_curve")));
+    bool ok = ReadLinkMapping(attributes, *link, &DataModel::Objects::CCaptureParamLink::SetMappingFunction);
     ok = ReadReverseAttribute(*link, attributes, nullptr) && ok;
     ok = ReadEnabledAttribute(*link, attributes, nullptr) && ok;
     link->SetNormalized(Containers::IsAttributeTrue(attributes, "normalized"));

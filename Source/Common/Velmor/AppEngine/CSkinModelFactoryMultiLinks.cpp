@@ -67,15 +67,9 @@ bool CSkinModelFactory::ReadMultiLinkAttributes(const Attributes& attributes, Li
         return false;
     auto queue = [&](const std::string& list, auto method, auto* kind) {
         using Object = std::remove_pointer_t<decltype(kind)>;
-        for (std::size_t start = 0;;)
-        {
-            const std::size_t end = list.find(';', start);
-            const std::string id = list.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        ForEachListItem(list.c_str(), [&](const std::string& id) {
             AddLinkCommand(new TConnectCommand<Link, Object>(*mObjects, link, method, id.c_str()));
-            if (end == std::string::npos)
-                break;
-            start = end + 1;
-        }
+        });
     };
     queue(from, &Link::AddSource, static_cast<Source*>(nullptr));
     queue(to, &Link::AddTarget, static_cast<Destination*>(nullptr));
@@ -112,19 +106,7 @@ bool CSkinModelFactory::CreateParamMultiLink(const Attributes& attributes)
     auto* link = new CMultipleCaptureParamLink();
     mModel->AddPausable(link, true);
     bool ok = ReadMultiLinkAttributes(attributes, *link);
-    if (const char* formula = attributes.GetValue("formula"); formula != nullptr)
-    {
-        const char* variable = attributes.GetValue("variable");
-        if (Math::IFunction* function = Math::CreateFunctionFromFormula(formula, variable != nullptr ? variable : "x"))
-            link->SetResponseFunction(function, true);
-        else
-        {
-            Log(0, "Cannot create curve for link, invalid formula.");
-            ok = false;
-        }
-    }
-    else
-        link->SetResponseCurve(DataModel::Objects::ParseParamValueCurve(attributes.GetValue("response_curve")));
+    ok = ReadLinkMapping(attributes, *link, &CMultipleCaptureParamLink::SetResponseFunction) && ok;
     link->SetMuxFunction(DataModel::Objects::ParseMuxFunction(attributes.GetValue("mux_function")));
     link->SetNormalized(Containers::IsAttributeTrue(attributes, "normalized"));
     ok = ReadReverseAttribute(*link, attributes, nullptr) && ok;

@@ -55,20 +55,11 @@ bool CSkinModelFactory::CreateConstPropertySelector(const Attributes& attributes
         return false;
     }
     int count = 0;
-    const std::string list(ids);
-    for (std::size_t start = 0;; ++count)
-    {
-        const std::size_t end = list.find(';', start);
-        const std::string item = list.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    ForEachListItem(ids, [&](const std::string& item) {
         AddLinkCommand(new TConnectCommand<CPropertySelector, CPropertySelector::ISource>(
             *mObjects, *selector, &CPropertySelector::AddSource, item.c_str()));
-        if (end == std::string::npos)
-        {
-            ++count;
-            break;
-        }
-        start = end + 1;
-    }
+        ++count;
+    });
     const std::string subId = std::string(id) + ".selected_index";
     if (!mRequiredIds->IsObjectIdIncluded(subId.c_str()))
         return true;
