@@ -243,6 +243,8 @@ void CSkinModelFactory::RegisterModelElements()
     OnBegin<&CSkinModelFactory::CreatePropertyLink>("PROPERTY_LINK");
     OnBegin<&CSkinModelFactory::CreateParam>("PARAM");
     OnBegin<&CSkinModelFactory::CreateFormulaParam>("FORMULA_PARAM");
+    OnBegin<&CSkinModelFactory::CreateFormulaCurve>("FORMULA_CURVE");
+    OnBegin<&CSkinModelFactory::CreateFormulaSurface>("FORMULA_SURFACE");
     OnBegin<&CSkinModelFactory::CreateString>("STRING");
     OnBegin<&CSkinModelFactory::CreateProperty>("PROPERTY");
     OnBegin<&CSkinModelFactory::CreateConstPropertySelector>("CONST_PROPERTY_SELECTOR");
@@ -260,7 +262,8 @@ void CSkinModelFactory::RegisterModelPreParseElements()
     for (const char* name : {"PARAM_MULTI_LINK", "CURVE_MULTI_LINK", "STRING_MULTI_LINK"})
         OnBegin<&CSkinModelFactory::CollectMultiLinkIds>(name);
     OnBegin<&CSkinModelFactory::CollectConnectionIds>("PARAM_CONNECTION");
-    OnBegin<&CSkinModelFactory::CollectFormulaIds>("FORMULA_PARAM");
+    for (const char* name : {"FORMULA_PARAM", "FORMULA_CURVE", "FORMULA_SURFACE"})
+        OnBegin<&CSkinModelFactory::CollectFormulaIds>(name);
     for (const char* name : {"PARAM", "STRING", "PROPERTY"})
         OnBegin<&CSkinModelFactory::CollectObjectId>(name);
     for (const char* name :

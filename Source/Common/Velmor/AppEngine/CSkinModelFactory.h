@@ -26,8 +26,10 @@ class CObjectInfo;
 class IReverse;
 namespace Objects
 {
+class CCurveInfo;
 class CParamInfo;
 class CParamTextEnumValueBuilderString;
+class CSurfaceInfo;
 class CParamValueToText;
 } // namespace Objects
 } // namespace Velmor::DataModel
@@ -188,6 +190,12 @@ private:
     bool CreateParamConnection(const Attributes& attributes);
     bool CreateConstPropertySelector(const Attributes& attributes);
     bool CreateFormulaParam(const Attributes& attributes);
+    bool CreateFormulaCurve(const Attributes& attributes);
+    bool CreateFormulaSurface(const Attributes& attributes);
+    /** An axis of a curve or surface from the prefixed parameter attributes. */
+    bool ReadAxisAttributes(const Attributes& attributes, const char* prefix, DataModel::Objects::CParamInfo& axis);
+    bool ReadFormulaCurveInfo(const Attributes& attributes, DataModel::Objects::CCurveInfo& info);
+    bool ReadFormulaSurfaceInfo(const Attributes& attributes, DataModel::Objects::CSurfaceInfo& info);
     /** One binding command per variable name of the formula, parameters, then curves, then surfaces. */
     template <class TObject>
     void QueueFormulaVariables(TObject& object);

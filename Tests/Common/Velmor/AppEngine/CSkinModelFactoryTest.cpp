@@ -811,3 +811,49 @@ TEST_F(ModelFactoryTest, FormulaErrorsComeBeforeTheRequiredCheck)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(ModelFactoryTest, FormulaCurvesAndSurfaces)
+{
+    EXPECT_FALSE(LoadAll("<MODEL><PARAM id='a' max='9' default='3'/><PARAM id='x' max='9' default='5'/>"
+                         "<FORMULA_CURVE id='c' formula='a*x' x_max='10' y_min='-1' y_name='Gain'/>"
+                         "<FORMULA_CURVE id='t' variable='u' formula='u+x'/>"
+                         "<FORMULA_CURVE id='g' formula='missing(x)+1'/>"
+                         "<FORMULA_CURVE id='self' formula='self(x)+1'/>"
+                         "<FORMULA_SURFACE id='s' formula='x*y+a' z_max='4'/>"
+                         "<FORMULA_SURFACE id='avg' formula='nothing(x, y)'/>"
+                         "<FORMULA_CURVE id='nested' formula='c(x)*2'/></MODEL>"));
+    const std::string text = FormatLog(log);
+    EXPECT_NE(text.find("E:self: a formula cannot use itself, the variable stays unbound."), std::string::npos)
+        << text;
+    auto curve = [&](const char* id) {
+        return AppEngine::FindAppObject<DataModel::IConstCaptureCurve>(model.GetObjects(), id, false);
+    };
+    auto surface = [&](const char* id) {
+        return AppEngine::FindAppObject<DataModel::IConstCaptureSurface>(model.GetObjects(), id, false);
+    };
+    ASSERT_NE(curve("c"), nullptr);
+    EXPECT_EQ(curve("c")->GetValue().Evaluate(2), 6);
+    EXPECT_EQ(curve("c")->GetInfo().GetXInfo().GetMaxValue(), 10);
+    EXPECT_EQ(curve("c")->GetInfo().GetYInfo().GetMinValue(), -1);
+    EXPECT_STREQ(curve("c")->GetInfo().GetYInfo().GetName(), "Gain");
+    EXPECT_EQ(curve("t")->GetValue().Evaluate(1), 6);      // x is the parameter x here
+    EXPECT_EQ(curve("g")->GetValue().Evaluate(2), 3);      // an unbound curve is the identity
+    EXPECT_EQ(curve("self")->GetValue().Evaluate(2), 3);   // refused: keeps the identity
+    EXPECT_EQ(surface("s")->GetValue().Evaluate(2, 3), 9);
+    EXPECT_EQ(surface("s")->GetInfo().GetZInfo().GetMaxValue(), 4);
+    EXPECT_EQ(surface("avg")->GetValue().Evaluate(2, 4), 3); // an unbound surface is the average
+    EXPECT_EQ(curve("nested")->GetValue().Evaluate(2), 12);
+
+    int changes = 0;
+    Testing::CFunctionCommand count([&] { ++changes; });
+    curve("nested")->GetValueChangedEventProvider()->AddListener(&count);
+    Param("a")->SetValue(4); // a → c → nested, one notification each step
+    EXPECT_EQ(curve("nested")->GetValue().Evaluate(2), 16);
+    EXPECT_EQ(changes, 1);
+    curve("nested")->GetValueChangedEventProvider()->PurgeListener(&count);
+}
+
+} // namespace
