@@ -9,6 +9,7 @@
 #include "Velmor/Core/IRefreshTime.h"
 #include "Velmor/Core/TArgReturnCommand.h"
 #include "Velmor/Core/TReturnCommand.h"
+#include "Velmor/DataModel/Objects/CCaptureString.h"
 #include "Velmor/DataModel/Objects/CParamTextEnumValueBuilderString.h"
 #include "Velmor/Runtime/IDynamicObject.h"
 

@@ -26,6 +26,7 @@ class CObjectInfo;
 class IReverse;
 namespace Objects
 {
+class CCaptureString;
 class CCurveInfo;
 class CParamInfo;
 class CParamTextEnumValueBuilderString;
@@ -231,6 +232,8 @@ private:
     bool mTrialBuild = false;
     std::unique_ptr<DataModel::Objects::CParamTextEnumValueBuilderString> mPendingEnumBuilder;
     std::string mPendingEnumId;
+    std::unique_ptr<DataModel::Objects::CCaptureString> mPendingValueFormat;
+    std::string mPendingValueFormatId;
 };
 
 } // namespace Velmor::AppEngine

@@ -70,6 +70,27 @@ private:
     std::string mClassId;
 };
 
+/** <id>.value_format: the number format of a parameter's text as a writable string. The
+    converter belongs to the parameter's enumeration builder, which the model releases later. */
+class CValueFormatString final : public DataModel::Objects::CCaptureString
+{
+public:
+    explicit CValueFormatString(DataModel::Objects::CParamValueToText& converter)
+        : CCaptureString(converter.GetValueFormat()), mConverter(converter)
+    {
+    }
+
+protected:
+    void StoreText(const char* text) override
+    {
+        CCaptureString::StoreText(text);
+        mConverter.SetValueFormat(text != nullptr ? text : "");
+    }
+
+private:
+    DataModel::Objects::CParamValueToText& mConverter;
+};
+
 bool IsValidValueFormat(const char* text)
 {
     return std::all_of(text, text + std::strlen(text),
@@ -244,6 +265,18 @@ bool CSkinModelFactory::ReadParamAttributes(DataModel::Objects::CParamInfo& info
     builder->GetInfoObject().SetName("Enum Values");
 
     const char* id = attributes.GetValue("id");
+    const std::string formatId = std::string(id != nullptr ? id : "") + "." + name("value_format");
+    mPendingValueFormat.reset();
+    if (id != nullptr && *id != '\0' && mRequiredIds->IsObjectIdIncluded(formatId.c_str()))
+    {
+        auto format = std::make_unique<CValueFormatString>(*valueToText);
+        format->GetInfoObject().SetName(formatId.c_str());
+        ok = ReadSubObjectInfoAttributes(format->GetInfoObject(), attributes, name("value_format").c_str()) && ok;
+        format->GetInfoObject().SetDefaultValue(valueToText->GetValueFormat());
+        mPendingValueFormat = std::move(format);
+        mPendingValueFormatId = formatId;
+    }
+
     const std::string enumId = std::string(id != nullptr ? id : "") + "." + name("enum_values");
     mPendingEnumBuilder.reset(builder.release());
     mPendingEnumId.clear();
@@ -262,12 +295,15 @@ bool CSkinModelFactory::AddPendingParamObjects()
     if (mPendingEnumBuilder == nullptr)
         return true;
     auto* builder = mPendingEnumBuilder.release();
+    bool ok = true;
     if (mPendingEnumId.empty())
-    {
         mModel->AddDisconnectable(builder, true);
-        return true;
-    }
-    return mModel->AddDisconnectableString(mPendingEnumId.c_str(), builder, mRequiredIds, true);
+    else
+        ok = mModel->AddDisconnectableString(mPendingEnumId.c_str(), builder, mRequiredIds, true);
+    // The format string writes into the builder's converter: registered after it, released before.
+    if (mPendingValueFormat != nullptr)
+        ok = mModel->AddString(mPendingValueFormatId.c_str(), mPendingValueFormat.release(), mRequiredIds, true) && ok;
+    return ok;
 }
 
 bool CSkinModelFactory::CreateParam(const Attributes& attributes)

@@ -8,6 +8,7 @@
 #include "Velmor/AppEngine/TFunctionToCaptureObjectAdapter.h"
 #include "Velmor/AppEngine/TParametrizedCaptureObject.h"
 #include "Velmor/Containers/IConstValueIterator.h"
+#include "Velmor/DataModel/Objects/CCaptureString.h"
 #include "Velmor/DataModel/Objects/CConstantToCaptureParamAdapter.h"
 #include "Velmor/DataModel/Objects/CCurveInfo.h"
 #include "Velmor/DataModel/Objects/CParamTextEnumValueBuilderString.h"
@@ -113,6 +114,7 @@ bool CSkinModelFactory::ReadAxisAttributes(const Attributes& attributes, const c
     // texts travel as the copy's own converter.
     DataModel::Objects::CParamInfo read(axis);
     const bool ok = ReadParamAttributes(read, attributes, prefix);
+    mPendingValueFormat.reset();
     mPendingEnumBuilder.reset();
     mPendingEnumId.clear();
     axis.CopyFrom(read);

@@ -857,3 +857,30 @@ TEST_F(ModelFactoryTest, FormulaCurvesAndSurfaces)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(ModelFactoryTest, ValueFormatAndEnumerationSubObjects)
+{
+    ASSERT_TRUE(LoadRestricted("<MODEL><REQUIRED_OBJECTS object_ids='p.value_format;e.enum_values'/>"
+                               "<PARAM id='p' max='9' value_format='.3' value_format.name='Format'/>"
+                               "<PARAM id='e' type='enumeration' enum_values='a;b' max='1'/></MODEL>"))
+        << FormatLog(log);
+    auto* format = String("p.value_format");
+    ASSERT_NE(format, nullptr);
+    EXPECT_STREQ(format->GetValue(), ".3");
+    EXPECT_STREQ(format->GetInfo().GetDefaultValue(), ".3");
+    EXPECT_STREQ(format->GetInfo().GetName(), "Format");
+    EXPECT_EQ(Text("p", 1.23456), "1.235");
+    format->SetValue(".1");
+    EXPECT_EQ(Text("p", 1.23456), "1.2");
+
+    auto* texts = String("e.enum_values");
+    ASSERT_NE(texts, nullptr);
+    EXPECT_EQ(Text("e", 1), "b");
+    texts->SetValue("off;on");
+    EXPECT_EQ(Text("e", 1), "on");
+}
+
+} // namespace
