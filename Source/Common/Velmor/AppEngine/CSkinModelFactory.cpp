@@ -300,6 +300,7 @@ bool CSkinModelFactory::BeginModel(const Attributes& attributes)
     });
     if (const char* id = attributes.GetValue("id"); id != nullptr)
         mModel->SetName(id);
+    AddAliveObject();
     return true;
 }
 

@@ -153,6 +153,8 @@ private:
     // Parse pass.
     bool BeginModel(const Attributes& attributes);
     bool BuildModel();
+    /** The built-in "alive" parameter over the model's enabled state, when required. */
+    void AddAliveObject();
     bool CreateParam(const Attributes& attributes);
     bool CreateString(const Attributes& attributes);
     bool CreateProperty(const Attributes& attributes);

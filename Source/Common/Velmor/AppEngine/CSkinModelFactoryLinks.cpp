@@ -94,6 +94,23 @@ bool CSkinModelFactory::ReadEnabledAttribute(Core::IEnable& object, const Attrib
                                           object.GetEnabledChangedEventProvider());
 }
 
+void CSkinModelFactory::AddAliveObject()
+{
+    // Writing 0 disables the model, which pauses its links and timers.
+    if (mParent != nullptr || !mRequiredIds->IsObjectIdIncluded("alive") || mObjects->GetObject("alive") != nullptr)
+        return;
+    auto* alive = new TBoolWrapper<Core::IEnable, Core::IConstEnable>(
+        mModel, &Core::IConstEnable::IsEnabled, &Core::IEnable::SetEnabled, mModel->GetEnabledChangedEventProvider());
+    CParamInfo& info = alive->GetInfoForChange();
+    info.SetType(EParamType::Boolean);
+    info.SetName("alive");
+    info.SetMinValue(0);
+    info.SetMaxValue(1);
+    info.SetValueToText(new DataModel::Objects::CEnumToText("asleep;alive", 0), true);
+    info.SetDefaultValue(1);
+    mModel->AddParam("alive", alive, mRequiredIds, true);
+}
+
 bool CSkinModelFactory::ReadLinkEndpoints(const Attributes& attributes, std::string& from, std::string& to)
 {
     from = Text(attributes.GetValue("from"));

@@ -2,6 +2,7 @@
 
 #include "ParserTestSupport.h"
 #include "Support/SchedulingFakes.h"
+#include "Velmor/AppEngine/CModelState.h"
 #include "Velmor/AppEngine/CSkinModel.h"
 #include "Velmor/AppEngine/FindAppObject.h"
 #include "Velmor/AppEngine/ICustomActionFactory.h"
@@ -881,6 +882,80 @@ TEST_F(ModelFactoryTest, ValueFormatAndEnumerationSubObjects)
     EXPECT_EQ(Text("e", 1), "b");
     texts->SetValue("off;on");
     EXPECT_EQ(Text("e", 1), "on");
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(ModelFactoryTest, AliveFollowsTheModel)
+{
+    ASSERT_TRUE(LoadRestricted("<MODEL><REQUIRED_OBJECTS object_ids='alive'/><PARAM id='a' max='9'/>"
+                               "<PARAM id='b' max='9'/><PARAM_LINK from='a' to='b'/></MODEL>"))
+        << FormatLog(log);
+    auto* alive = Param("alive");
+    ASSERT_NE(alive, nullptr);
+    EXPECT_EQ(alive->GetValue(), 1);
+    alive->SetValue(0); // asleep: the link is paused
+    EXPECT_FALSE(model.IsEnabled());
+    Param("a")->SetValue(4);
+    EXPECT_EQ(Param("b")->GetValue(), 0);
+    model.SetEnabled(true); // awake again: the link catches up
+    EXPECT_EQ(alive->GetValue(), 1);
+    EXPECT_EQ(Param("b")->GetValue(), 4);
+}
+
+TEST_F(ModelFactoryTest, LinkIdsWithIndexesRequireTheirPrefixes)
+{
+    ASSERT_TRUE(LoadRestricted("<MODEL><PARAM_LINK from='x[2].value' to='y'/><PARAM id='x'/><PARAM id='x[2]'/>"
+                               "<PARAM id='x[2].value'/><PARAM id='x[3].value'/><PARAM id='y'/></MODEL>"))
+        << FormatLog(log);
+    for (const char* id : {"x", "x[2]", "x[2].value", "y"})
+        EXPECT_TRUE(Has(id)) << id;
+    EXPECT_FALSE(Has("x[3].value"));
+}
+
+TEST_F(ModelFactoryTest, AStateToRestoreIsRestoredAtTheEndOfTheBuild)
+{
+    const std::string text = "<MODEL><PARAM id='a' max='9' persistent='true'/><STRING id='s' persistent='1'/></MODEL>";
+    ASSERT_TRUE(LoadAll(text));
+    Param("a")->SetValue(7);
+    String("s")->SetValue("kept");
+    AppEngine::CModelState state;
+    model.CaptureState(state, nullptr, false);
+
+    Testing::CManualTimerProvider otherTimer;
+    Testing::CQueuedInvoker otherInvoker;
+    CSkinModel other(&otherTimer, &otherInvoker, nullptr, &log);
+    CSkinParser otherParser(&log);
+    CSkinModelFactory otherFactory(&log, &otherParser, &other, nullptr);
+    otherFactory.SetStateToRestore(&state);
+    const std::string path = Write(text, "other.model");
+    ASSERT_TRUE(otherFactory.ParseModel(path.c_str(), true));
+    EXPECT_EQ(AppEngine::FindAppObject<DataModel::ICaptureParam>(other.GetObjects(), "a", false)->GetValue(), 7);
+    EXPECT_STREQ(AppEngine::FindAppObject<DataModel::ICaptureString>(other.GetObjects(), "s", false)->GetValue(),
+                 "kept");
+}
+
+TEST_F(ModelFactoryTest, ANestedModelIsFoundThroughItsParent)
+{
+    Testing::CManualTimerProvider childTimer;
+    Testing::CQueuedInvoker childInvoker;
+    CSkinModel child(&childTimer, &childInvoker, nullptr, &log);
+    CSkinParser childParser(&log);
+    ASSERT_TRUE(LoadAll("<MODEL><PARAM id='outer' max='9'/></MODEL>"));
+    {
+        CSkinModelFactory childFactory(&log, &childParser, &child, &model);
+        const std::string path =
+            Write("<MODEL><PARAM id='inner' max='9'/><PARAM_LINK from='outer' to='inner'/></MODEL>", "child.model");
+        ASSERT_TRUE(childFactory.ParseModel(path.c_str(), false)) << FormatLog(log);
+    }
+    EXPECT_NE(model.GetObjects().GetObject("inner"), nullptr); // the parent's dictionary finds it
+    Param("outer")->SetValue(5);
+    EXPECT_EQ(AppEngine::FindAppObject<DataModel::ICaptureParam>(child.GetObjects(), "inner", false)->GetValue(), 5);
+    child.DisconnectAll();
+    model.DisconnectAll();
 }
 
 } // namespace
