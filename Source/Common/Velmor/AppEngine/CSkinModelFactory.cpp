@@ -244,7 +244,9 @@ void CSkinModelFactory::RegisterModelElements()
     OnBegin<&CSkinModelFactory::CreatePropertyLink>("PROPERTY_LINK");
     OnBegin<&CSkinModelFactory::CreateParam>("PARAM");
     OnBegin<&CSkinModelFactory::CreateFormulaParam>("FORMULA_PARAM");
+    OnBegin<&CSkinModelFactory::CreateCurve>("CURVE");
     OnBegin<&CSkinModelFactory::CreateFormulaCurve>("FORMULA_CURVE");
+    OnBegin<&CSkinModelFactory::CreateSurface>("SURFACE");
     OnBegin<&CSkinModelFactory::CreateFormulaSurface>("FORMULA_SURFACE");
     OnBegin<&CSkinModelFactory::CreateString>("STRING");
     OnBegin<&CSkinModelFactory::CreateProperty>("PROPERTY");
@@ -265,7 +267,7 @@ void CSkinModelFactory::RegisterModelPreParseElements()
     OnBegin<&CSkinModelFactory::CollectConnectionIds>("PARAM_CONNECTION");
     for (const char* name : {"FORMULA_PARAM", "FORMULA_CURVE", "FORMULA_SURFACE"})
         OnBegin<&CSkinModelFactory::CollectFormulaIds>(name);
-    for (const char* name : {"PARAM", "STRING", "PROPERTY"})
+    for (const char* name : {"PARAM", "CURVE", "SURFACE", "STRING", "PROPERTY"})
         OnBegin<&CSkinModelFactory::CollectObjectId>(name);
     for (const char* name :
          {"CONST_PROPERTY_SELECTOR", "PERSISTENT_PARAMS", "PERSISTENT_OBJECTS", "EXPOSED_OBJECTS", "REQUIRED_OBJECTS"})

@@ -192,13 +192,15 @@ private:
     bool ReadConnectionEndpoints(const Attributes& attributes, std::string& first, std::string& second);
     bool CreateParamConnection(const Attributes& attributes);
     bool CreateConstPropertySelector(const Attributes& attributes);
+    bool CreateCurve(const Attributes& attributes);
+    bool CreateSurface(const Attributes& attributes);
     bool CreateFormulaParam(const Attributes& attributes);
     bool CreateFormulaCurve(const Attributes& attributes);
     bool CreateFormulaSurface(const Attributes& attributes);
     /** An axis of a curve or surface from the prefixed parameter attributes. */
     bool ReadAxisAttributes(const Attributes& attributes, const char* prefix, DataModel::Objects::CParamInfo& axis);
-    bool ReadFormulaCurveInfo(const Attributes& attributes, DataModel::Objects::CCurveInfo& info);
-    bool ReadFormulaSurfaceInfo(const Attributes& attributes, DataModel::Objects::CSurfaceInfo& info);
+    bool ReadCurveAxes(const Attributes& attributes, DataModel::Objects::CCurveInfo& info);
+    bool ReadSurfaceAxes(const Attributes& attributes, DataModel::Objects::CSurfaceInfo& info);
     /** One binding command per variable name of the formula, parameters, then curves, then surfaces. */
     template <class TObject>
     void QueueFormulaVariables(TObject& object);

@@ -121,7 +121,7 @@ bool CSkinModelFactory::ReadAxisAttributes(const Attributes& attributes, const c
     return ok;
 }
 
-bool CSkinModelFactory::ReadFormulaCurveInfo(const Attributes& attributes, DataModel::Objects::CCurveInfo& info)
+bool CSkinModelFactory::ReadCurveAxes(const Attributes& attributes, DataModel::Objects::CCurveInfo& info)
 {
     DataModel::Objects::CParamInfo x(info.GetXInfo());
     DataModel::Objects::CParamInfo y(info.GetYInfo());
@@ -132,7 +132,7 @@ bool CSkinModelFactory::ReadFormulaCurveInfo(const Attributes& attributes, DataM
     return ok;
 }
 
-bool CSkinModelFactory::ReadFormulaSurfaceInfo(const Attributes& attributes, DataModel::Objects::CSurfaceInfo& info)
+bool CSkinModelFactory::ReadSurfaceAxes(const Attributes& attributes, DataModel::Objects::CSurfaceInfo& info)
 {
     DataModel::Objects::CParamInfo x(info.GetXInfo());
     DataModel::Objects::CParamInfo y(info.GetYInfo());
@@ -167,7 +167,7 @@ bool CSkinModelFactory::CreateFormulaCurve(const Attributes& attributes)
     if (!mRequiredIds->IsObjectIdIncluded(id))
         return true;
     auto* object = new CFormulaCurve(function.release());
-    const bool read = ReadFormulaCurveInfo(attributes, object->GetInfoObject());
+    const bool read = ReadCurveAxes(attributes, object->GetInfoObject());
     if (!mModel->AddDisconnectableConstCurve(id, object, mRequiredIds, true))
         return false;
     RegisterFlags(attributes, id);
@@ -197,7 +197,7 @@ bool CSkinModelFactory::CreateFormulaSurface(const Attributes& attributes)
     if (!mRequiredIds->IsObjectIdIncluded(id))
         return true;
     auto* object = new CFormulaSurface(function.release());
-    const bool read = ReadFormulaSurfaceInfo(attributes, object->GetInfoObject());
+    const bool read = ReadSurfaceAxes(attributes, object->GetInfoObject());
     if (!mModel->AddDisconnectableConstSurface(id, object, mRequiredIds, true))
         return false;
     RegisterFlags(attributes, id);

@@ -959,3 +959,32 @@ TEST_F(ModelFactoryTest, ANestedModelIsFoundThroughItsParent)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(ModelFactoryTest, CurvesAndSurfacesStartAsTheirLastAxisDefault)
+{
+    EXPECT_FALSE(LoadAll("<MODEL><CURVE id='plain'/><CURVE id='half' name='Half' y_max='1' y_default='0.5' x_max='10'"
+                         " persistent='true'/><SURFACE id='s' z_default='2' z_max='3'/><CURVE/>"
+                         "<SURFACE id='s' persistent='true'/></MODEL>"));
+    const std::string text = FormatLog(log);
+    EXPECT_NE(text.find("E:Cannot create curve, id field is empty."), std::string::npos) << text;
+    auto curve = [&](const char* id) {
+        return AppEngine::FindAppObject<DataModel::ICaptureCurve>(model.GetObjects(), id, false);
+    };
+    auto* surface = AppEngine::FindAppObject<DataModel::ICaptureSurface>(model.GetObjects(), "s", false);
+    ASSERT_NE(curve("plain"), nullptr);
+    EXPECT_EQ(curve("plain")->GetValue().Evaluate(3), 0);
+    EXPECT_EQ(curve("plain")->GetInfo().GetXInfo().GetMaxValue(), 0);
+    EXPECT_EQ(curve("half")->GetValue().Evaluate(3), 0.5);
+    EXPECT_EQ(curve("half")->GetInfo().GetDefaultFunction()->Evaluate(7), 0.5);
+    EXPECT_EQ(curve("half")->GetInfo().GetXInfo().GetMaxValue(), 10);
+    EXPECT_STREQ(curve("half")->GetInfo().GetName(), "Half");
+    EXPECT_NE(model.GetPersistentObjects().GetObject("half"), nullptr);
+    ASSERT_NE(surface, nullptr);
+    EXPECT_EQ(surface->GetValue().Evaluate(-1, 5), 2);
+    EXPECT_NE(model.GetPersistentObjects().GetObject("s"), nullptr); // the duplicate still names the id
+}
+
+} // namespace
