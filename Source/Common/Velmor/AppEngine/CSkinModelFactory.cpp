@@ -245,8 +245,10 @@ void CSkinModelFactory::RegisterModelElements()
     OnBegin<&CSkinModelFactory::CreateParam>("PARAM");
     OnBegin<&CSkinModelFactory::CreateFormulaParam>("FORMULA_PARAM");
     OnBegin<&CSkinModelFactory::CreateCurve>("CURVE");
+    OnBegin<&CSkinModelFactory::CreateCurveValueParam>("CURVE_VALUE_PARAM");
     OnBegin<&CSkinModelFactory::CreateFormulaCurve>("FORMULA_CURVE");
     OnBegin<&CSkinModelFactory::CreateSurface>("SURFACE");
+    OnBegin<&CSkinModelFactory::CreateSurfaceValueParam>("SURFACE_VALUE_PARAM");
     OnBegin<&CSkinModelFactory::CreateFormulaSurface>("FORMULA_SURFACE");
     OnBegin<&CSkinModelFactory::CreateString>("STRING");
     OnBegin<&CSkinModelFactory::CreateProperty>("PROPERTY");
@@ -265,6 +267,8 @@ void CSkinModelFactory::RegisterModelPreParseElements()
     for (const char* name : {"PARAM_MULTI_LINK", "CURVE_MULTI_LINK", "STRING_MULTI_LINK"})
         OnBegin<&CSkinModelFactory::CollectMultiLinkIds>(name);
     OnBegin<&CSkinModelFactory::CollectConnectionIds>("PARAM_CONNECTION");
+    for (const char* name : {"CURVE_VALUE_PARAM", "SURFACE_VALUE_PARAM"})
+        OnBegin<&CSkinModelFactory::CollectValueParamIds>(name);
     for (const char* name : {"FORMULA_PARAM", "FORMULA_CURVE", "FORMULA_SURFACE"})
         OnBegin<&CSkinModelFactory::CollectFormulaIds>(name);
     for (const char* name : {"PARAM", "CURVE", "SURFACE", "STRING", "PROPERTY"})

@@ -5,6 +5,7 @@
 #include "Velmor/AppEngine/ICustomAppModel.h"
 #include "Velmor/Containers/CNamedAttributes.h"
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -26,7 +27,9 @@ class CObjectInfo;
 class IReverse;
 namespace Objects
 {
+class CCaptureCurveValueParam;
 class CCaptureString;
+class CCaptureSurfaceValueParam;
 class CCurveInfo;
 class CParamInfo;
 class CParamTextEnumValueBuilderString;
@@ -192,6 +195,18 @@ private:
     bool ReadConnectionEndpoints(const Attributes& attributes, std::string& first, std::string& second);
     bool CreateParamConnection(const Attributes& attributes);
     bool CreateConstPropertySelector(const Attributes& attributes);
+    bool CreateCurveValueParam(const Attributes& attributes);
+    bool CreateSurfaceValueParam(const Attributes& attributes);
+    /** Takes the object; registers it and queues its source, then its position parameters. */
+    template <class TObject>
+    bool CreateValueParam(const Attributes& attributes, const char* kind, TObject* object,
+                          std::initializer_list<const char*> sourceIds);
+    void QueueValueParamSource(DataModel::Objects::CCaptureCurveValueParam& object, const char* id);
+    void QueueValueParamSource(DataModel::Objects::CCaptureSurfaceValueParam& object, const char* id);
+    void QueuePositionParam(DataModel::Objects::CCaptureCurveValueParam& object, const char* id,
+                            const char* attribute);
+    void QueuePositionParam(DataModel::Objects::CCaptureSurfaceValueParam& object, const char* id,
+                            const char* attribute);
     bool CreateCurve(const Attributes& attributes);
     bool CreateSurface(const Attributes& attributes);
     bool CreateFormulaParam(const Attributes& attributes);
@@ -210,6 +225,7 @@ private:
     bool CollectMultiLinkIds(const Attributes& attributes);
     bool CollectConnectionIds(const Attributes& attributes);
     bool CollectFormulaIds(const Attributes& attributes);
+    bool CollectValueParamIds(const Attributes& attributes);
     bool CollectModelName(const Attributes& attributes);
     bool CollectObjectId(const Attributes& attributes);
     bool CollectIdLists(const Attributes& attributes);

@@ -988,3 +988,45 @@ TEST_F(ModelFactoryTest, CurvesAndSurfacesStartAsTheirLastAxisDefault)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(ModelFactoryTest, ValueAtPositionParameters)
+{
+    EXPECT_FALSE(LoadAll("<MODEL><PARAM id='x' max='1' default='0.25'/><PARAM id='y' max='1'/>"
+                         "<FORMULA_CURVE id='c' formula='2*x' y_max='2' y_name='Gain'/>"
+                         "<FORMULA_SURFACE id='s' formula='x+10*y'/>"
+                         "<CURVE_VALUE_PARAM id='v' curve_id='c' x_param_id='x'/>"
+                         "<SURFACE_VALUE_PARAM id='w' surface_id='s' x_param_id='x' y_param_id='y'/>"
+                         "<SURFACE_VALUE_PARAM id='half' surface_id='s' x_param_id='x'/></MODEL>"));
+    EXPECT_NE(FormatLog(log).find("E:Cannot create surface, an id field is missing."), std::string::npos)
+        << FormatLog(log);
+    auto* v = ConstParam(model, "v");
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(Param("v"), nullptr); // read-only
+    EXPECT_EQ(v->GetValue(), 0.5);
+    EXPECT_EQ(v->GetInfo().GetMaxValue(), 2);
+    EXPECT_STREQ(v->GetInfo().GetName(), "Gain");
+    int changes = 0;
+    Testing::CFunctionCommand count([&] { ++changes; });
+    v->GetValueChangedEventProvider()->AddListener(&count);
+    Param("x")->SetValue(0.5);
+    EXPECT_EQ(v->GetValue(), 1);
+    EXPECT_EQ(changes, 1);
+    v->GetValueChangedEventProvider()->PurgeListener(&count);
+    Param("y")->SetValue(0.5);
+    EXPECT_EQ(ConstParam(model, "w")->GetValue(), 5.5);
+    EXPECT_EQ(ConstParam(model, "half")->GetValue(), 0); // no y parameter: its default
+}
+
+TEST_F(ModelFactoryTest, AValueParameterNobodyNamesIsNotCreated)
+{
+    EXPECT_TRUE(LoadRestricted("<MODEL><CURVE id='c'/><PARAM id='x'/>"
+                               "<CURVE_VALUE_PARAM id='v' curve_id='c' x_param_id='x'/></MODEL>"))
+        << FormatLog(log);
+    EXPECT_FALSE(Has("v"));
+    EXPECT_TRUE(Has("c")); // its sources are required by the pre-parse all the same
+}
+
+} // namespace
