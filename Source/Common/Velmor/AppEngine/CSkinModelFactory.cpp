@@ -241,9 +241,11 @@ void CSkinModelFactory::RegisterModelElements()
     OnBegin<&CSkinModelFactory::CreateCurveMultiLink>("CURVE_MULTI_LINK");
     OnBegin<&CSkinModelFactory::CreateStringLink>("STRING_LINK");
     OnBegin<&CSkinModelFactory::CreateStringMultiLink>("STRING_MULTI_LINK");
+    OnBegin<&CSkinModelFactory::CreateParamAnimatedLink>("PARAM_ANIMATED_LINK");
     OnBegin<&CSkinModelFactory::CreatePropertyLink>("PROPERTY_LINK");
     OnBegin<&CSkinModelFactory::CreateParam>("PARAM");
     OnBegin<&CSkinModelFactory::CreateFormulaParam>("FORMULA_PARAM");
+    OnBegin<&CSkinModelFactory::CreateParamAnimator>("PARAM_ANIMATOR");
     OnBegin<&CSkinModelFactory::CreateCurve>("CURVE");
     OnBegin<&CSkinModelFactory::CreateCurveValueParam>("CURVE_VALUE_PARAM");
     OnBegin<&CSkinModelFactory::CreateFormulaCurve>("FORMULA_CURVE");
@@ -262,11 +264,13 @@ void CSkinModelFactory::RegisterModelPreParseElements()
 {
     OnBegin<&CSkinModelFactory::CollectModelName>("MODEL");
     for (const char* name :
-         {"PARAM_LINK", "PARAM_TO_STRING_LINK", "CURVE_LINK", "SURFACE_LINK", "STRING_LINK", "PROPERTY_LINK"})
+         {"PARAM_LINK", "PARAM_TO_STRING_LINK", "CURVE_LINK", "SURFACE_LINK", "STRING_LINK", "PARAM_ANIMATED_LINK",
+          "PROPERTY_LINK"})
         OnBegin<&CSkinModelFactory::CollectLinkIds>(name);
     for (const char* name : {"PARAM_MULTI_LINK", "CURVE_MULTI_LINK", "STRING_MULTI_LINK"})
         OnBegin<&CSkinModelFactory::CollectMultiLinkIds>(name);
     OnBegin<&CSkinModelFactory::CollectConnectionIds>("PARAM_CONNECTION");
+    OnBegin<&CSkinModelFactory::CollectSourceParamIds>("PARAM_ANIMATOR");
     for (const char* name : {"CURVE_VALUE_PARAM", "SURFACE_VALUE_PARAM"})
         OnBegin<&CSkinModelFactory::CollectValueParamIds>(name);
     for (const char* name : {"FORMULA_PARAM", "FORMULA_CURVE", "FORMULA_SURFACE"})

@@ -16,6 +16,7 @@ namespace Velmor::Core
 class IEnable;
 class IEventProvider;
 class IMessageLog;
+class IRefreshTime;
 } // namespace Velmor::Core
 namespace Velmor::Math
 {
@@ -104,6 +105,9 @@ public:
         id is required. */
     bool ReadReverseAttribute(DataModel::IReverse& object, const Attributes& attributes, const char* prefix);
     bool ReadEnabledAttribute(Core::IEnable& object, const Attributes& attributes, const char* prefix);
+    /** The period (at least 1 ms) with its <id>.<name> sub-object when required; name null:
+        "refresh_time_ms". */
+    bool ReadRefreshTimeAttribute(Core::IRefreshTime& object, const Attributes& attributes, const char* name);
     /** "from" and "to"; false with an error naming the missing one. */
     bool ReadLinkEndpoints(const Attributes& attributes, std::string& from, std::string& to);
 
@@ -195,6 +199,8 @@ private:
     bool ReadConnectionEndpoints(const Attributes& attributes, std::string& first, std::string& second);
     bool CreateParamConnection(const Attributes& attributes);
     bool CreateConstPropertySelector(const Attributes& attributes);
+    bool CreateParamAnimatedLink(const Attributes& attributes);
+    bool CreateParamAnimator(const Attributes& attributes);
     bool CreateCurveValueParam(const Attributes& attributes);
     bool CreateSurfaceValueParam(const Attributes& attributes);
     /** Takes the object; registers it and queues its source, then its position parameters. */
@@ -226,6 +232,7 @@ private:
     bool CollectConnectionIds(const Attributes& attributes);
     bool CollectFormulaIds(const Attributes& attributes);
     bool CollectValueParamIds(const Attributes& attributes);
+    bool CollectSourceParamIds(const Attributes& attributes);
     bool CollectModelName(const Attributes& attributes);
     bool CollectObjectId(const Attributes& attributes);
     bool CollectIdLists(const Attributes& attributes);

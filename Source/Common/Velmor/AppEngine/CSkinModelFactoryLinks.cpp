@@ -11,6 +11,7 @@
 #include "Velmor/DataModel/Objects/CCaptureCustomPropertyLink.h"
 #include "Velmor/DataModel/Objects/CCaptureParamConnection.h"
 #include "Velmor/DataModel/Objects/CCaptureParamLink.h"
+#include "Velmor/DataModel/Objects/CCaptureParamTimeLink.h"
 #include "Velmor/DataModel/Objects/CCaptureParamToStringLink.h"
 #include "Velmor/DataModel/Objects/CMultipleCaptureParamLink.h"
 #include "Velmor/DataModel/Objects/CCaptureStringLink.h"
@@ -160,6 +161,10 @@ bool CSkinModelFactory::ReadLinkMapping(const Attributes& attributes, Link& link
 template bool CSkinModelFactory::ReadLinkMapping<DataModel::Objects::CMultipleCaptureParamLink>(
     const Attributes&, DataModel::Objects::CMultipleCaptureParamLink&,
     void (DataModel::Objects::CMultipleCaptureParamLink::*)(const Math::IFunction*, bool));
+
+// The animated links are queued the same way (CSkinModelFactoryAnimations.cpp).
+template bool CSkinModelFactory::QueueLink<DataModel::Objects::CCaptureParamTimeLink>(
+    DataModel::Objects::CCaptureParamTimeLink&, const std::string&, const std::string&, const Attributes&);
 
 bool CSkinModelFactory::CreateParamLink(const Attributes& attributes)
 {
