@@ -217,6 +217,10 @@ private:
     bool CreateSurface(const Attributes& attributes);
     bool CreateFormulaParam(const Attributes& attributes);
     bool CreateFormulaCurve(const Attributes& attributes);
+    /** The shared steps of FORMULA_CURVE and FORMULA_SURFACE; takes the compiled function. */
+    template <class TObject, class TFunction, class ReadInfo, class Add>
+    bool CreateFormulaFunctionObject(const Attributes& attributes, const char* kind, TFunction* compiled,
+                                     ReadInfo readInfo, Add add);
     bool CreateFormulaSurface(const Attributes& attributes);
     /** An axis of a curve or surface from the prefixed parameter attributes. */
     bool ReadAxisAttributes(const Attributes& attributes, const char* prefix, DataModel::Objects::CParamInfo& axis);

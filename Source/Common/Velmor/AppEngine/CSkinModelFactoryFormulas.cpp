@@ -146,63 +146,60 @@ bool CSkinModelFactory::ReadSurfaceAxes(const Attributes& attributes, DataModel:
     return ok;
 }
 
-bool CSkinModelFactory::CreateFormulaCurve(const Attributes& attributes)
+template <class TObject, class TFunction, class ReadInfo, class Add>
+bool CSkinModelFactory::CreateFormulaFunctionObject(const Attributes& attributes, const char* kind,
+                                                    TFunction* compiled, ReadInfo readInfo, Add add)
 {
-    const char* formula = attributes.GetValue("formula");
-    auto* compiled = formula != nullptr ? Math::CreateParametrizedFunctionFromFormula(
-                                              formula, AttributeOr(attributes, "variable", "x"))
-                                        : nullptr;
-    std::unique_ptr<Math::TIParametrizedFunction<Math::IFunction>> function(compiled);
+    std::unique_ptr<TFunction> function(compiled);
     const char* id = attributes.GetValue("id");
     if (id == nullptr || *id == '\0')
     {
-        Log(0, "Cannot create curve, id field is empty.");
+        Log(0, std::string("Cannot create ") + kind + ", id field is empty.");
         return false;
     }
     if (function == nullptr || function->GetFunction() == nullptr)
     {
-        Log(0, "Cannot create curve, invalid formula.");
+        Log(0, std::string("Cannot create ") + kind + ", invalid formula.");
         return false;
     }
     if (!mRequiredIds->IsObjectIdIncluded(id))
         return true;
-    auto* object = new CFormulaCurve(function.release());
-    const bool read = ReadCurveAxes(attributes, object->GetInfoObject());
-    if (!mModel->AddDisconnectableConstCurve(id, object, mRequiredIds, true))
+    auto* object = new TObject(function.release());
+    const bool read = readInfo(object->GetInfoObject());
+    if (!add(id, object))
         return false;
     RegisterFlags(attributes, id);
     QueueFormulaVariables(*object);
     return read;
 }
 
+bool CSkinModelFactory::CreateFormulaCurve(const Attributes& attributes)
+{
+    const char* formula = attributes.GetValue("formula");
+    return CreateFormulaFunctionObject<CFormulaCurve>(
+        attributes, "curve",
+        formula != nullptr
+            ? Math::CreateParametrizedFunctionFromFormula(formula, AttributeOr(attributes, "variable", "x"))
+            : nullptr,
+        [&](DataModel::Objects::CCurveInfo& info) { return ReadCurveAxes(attributes, info); },
+        [&](const char* id, CFormulaCurve* object) {
+            return mModel->AddDisconnectableConstCurve(id, object, mRequiredIds, true);
+        });
+}
+
 bool CSkinModelFactory::CreateFormulaSurface(const Attributes& attributes)
 {
     const char* formula = attributes.GetValue("formula");
-    auto* compiled = formula != nullptr ? Math::CreateParametrizedBinaryFunctionFromFormula(
-                                              formula, AttributeOr(attributes, "x_variable", "x"),
-                                              AttributeOr(attributes, "y_variable", "y"))
-                                        : nullptr;
-    std::unique_ptr<Math::TIParametrizedFunction<Math::IBinaryFunction>> function(compiled);
-    const char* id = attributes.GetValue("id");
-    if (id == nullptr || *id == '\0')
-    {
-        Log(0, "Cannot create surface, id field is empty.");
-        return false;
-    }
-    if (function == nullptr || function->GetFunction() == nullptr)
-    {
-        Log(0, "Cannot create surface, invalid formula.");
-        return false;
-    }
-    if (!mRequiredIds->IsObjectIdIncluded(id))
-        return true;
-    auto* object = new CFormulaSurface(function.release());
-    const bool read = ReadSurfaceAxes(attributes, object->GetInfoObject());
-    if (!mModel->AddDisconnectableConstSurface(id, object, mRequiredIds, true))
-        return false;
-    RegisterFlags(attributes, id);
-    QueueFormulaVariables(*object);
-    return read;
+    return CreateFormulaFunctionObject<CFormulaSurface>(
+        attributes, "surface",
+        formula != nullptr ? Math::CreateParametrizedBinaryFunctionFromFormula(
+                                 formula, AttributeOr(attributes, "x_variable", "x"),
+                                 AttributeOr(attributes, "y_variable", "y"))
+                           : nullptr,
+        [&](DataModel::Objects::CSurfaceInfo& info) { return ReadSurfaceAxes(attributes, info); },
+        [&](const char* id, CFormulaSurface* object) {
+            return mModel->AddDisconnectableConstSurface(id, object, mRequiredIds, true);
+        });
 }
 
 bool CSkinModelFactory::CollectFormulaIds(const Attributes& attributes)
