@@ -247,9 +247,11 @@ void CSkinModelFactory::RegisterModelElements()
     OnBegin<&CSkinModelFactory::CreateFormulaParam>("FORMULA_PARAM");
     OnBegin<&CSkinModelFactory::CreateParamAnimator>("PARAM_ANIMATOR");
     OnBegin<&CSkinModelFactory::CreateCurve>("CURVE");
+    OnBegin<&CSkinModelFactory::CreateCurveFromParamOverTime>("CURVE_FROM_PARAM_OVER_TIME");
     OnBegin<&CSkinModelFactory::CreateCurveValueParam>("CURVE_VALUE_PARAM");
     OnBegin<&CSkinModelFactory::CreateFormulaCurve>("FORMULA_CURVE");
     OnBegin<&CSkinModelFactory::CreateSurface>("SURFACE");
+    OnBegin<&CSkinModelFactory::CreateSurfaceFromCurveOverTime>("SURFACE_FROM_CURVE_OVER_TIME");
     OnBegin<&CSkinModelFactory::CreateSurfaceValueParam>("SURFACE_VALUE_PARAM");
     OnBegin<&CSkinModelFactory::CreateFormulaSurface>("FORMULA_SURFACE");
     OnBegin<&CSkinModelFactory::CreateString>("STRING");
@@ -270,7 +272,9 @@ void CSkinModelFactory::RegisterModelPreParseElements()
     for (const char* name : {"PARAM_MULTI_LINK", "CURVE_MULTI_LINK", "STRING_MULTI_LINK"})
         OnBegin<&CSkinModelFactory::CollectMultiLinkIds>(name);
     OnBegin<&CSkinModelFactory::CollectConnectionIds>("PARAM_CONNECTION");
-    OnBegin<&CSkinModelFactory::CollectSourceParamIds>("PARAM_ANIMATOR");
+    for (const char* name : {"PARAM_ANIMATOR", "CURVE_FROM_PARAM_OVER_TIME"})
+        OnBegin<&CSkinModelFactory::CollectSourceParamIds>(name);
+    OnBegin<&CSkinModelFactory::CollectSourceCurveIds>("SURFACE_FROM_CURVE_OVER_TIME");
     for (const char* name : {"CURVE_VALUE_PARAM", "SURFACE_VALUE_PARAM"})
         OnBegin<&CSkinModelFactory::CollectValueParamIds>(name);
     for (const char* name : {"FORMULA_PARAM", "FORMULA_CURVE", "FORMULA_SURFACE"})

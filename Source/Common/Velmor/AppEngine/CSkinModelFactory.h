@@ -201,6 +201,12 @@ private:
     bool CreateConstPropertySelector(const Attributes& attributes);
     bool CreateParamAnimatedLink(const Attributes& attributes);
     bool CreateParamAnimator(const Attributes& attributes);
+    bool CreateCurveFromParamOverTime(const Attributes& attributes);
+    bool CreateSurfaceFromCurveOverTime(const Attributes& attributes);
+    /** The shared steps of the two recording elements; add registers the object read-only. */
+    template <class TObject, class TSource, class TView>
+    bool CreateOverTime(const Attributes& attributes, const char* emptyIdMessage, const char* sourceAttribute,
+                        bool (ISkinModel::*add)(const char*, TView*, const ISkinModelExposure*, bool));
     bool CreateCurveValueParam(const Attributes& attributes);
     bool CreateSurfaceValueParam(const Attributes& attributes);
     /** Takes the object; registers it and queues its source, then its position parameters. */
@@ -237,6 +243,7 @@ private:
     bool CollectFormulaIds(const Attributes& attributes);
     bool CollectValueParamIds(const Attributes& attributes);
     bool CollectSourceParamIds(const Attributes& attributes);
+    bool CollectSourceCurveIds(const Attributes& attributes);
     bool CollectModelName(const Attributes& attributes);
     bool CollectObjectId(const Attributes& attributes);
     bool CollectIdLists(const Attributes& attributes);

@@ -1,5 +1,5 @@
-// PARAM_ANIMATED_LINK and PARAM_ANIMATOR: parameters that glide on the model's timer, and the
-// refresh-time switch they share with the other timer-driven elements.
+// PARAM_ANIMATED_LINK and PARAM_ANIMATOR (parameters that glide on the model's timer), the curves
+// and surfaces that record a source over time, and the refresh-time switch they share.
 
 #include "Velmor/AppEngine/CSkinModelFactory.h"
 
@@ -9,6 +9,8 @@
 #include "Velmor/Containers/AttributeReaders.h"
 #include "Velmor/Core/IRefreshTime.h"
 #include "Velmor/DataModel/Objects/CCaptureParamAnimation.h"
+#include "Velmor/DataModel/Objects/CCaptureSurfaceFromCurveOverTime.h"
+#include "Velmor/DataModel/Objects/CCurveFromParamOverTime.h"
 #include "Velmor/DataModel/Objects/CCaptureParamTimeLink.h"
 #include "Velmor/DataModel/Objects/CParamInfo.h"
 #include "Velmor/DataModel/TCaptureValueWrapper.h"
@@ -114,6 +116,63 @@ bool CSkinModelFactory::CreateParamAnimator(const Attributes& attributes)
 bool CSkinModelFactory::CollectSourceParamIds(const Attributes& attributes)
 {
     RequireObjectFromAttribute(attributes, "param_id");
+    CollectObjectId(attributes);
+    return true;
+}
+
+} // namespace Velmor::AppEngine
+
+namespace Velmor::AppEngine
+{
+
+template <class TObject, class TSource, class TView>
+bool CSkinModelFactory::CreateOverTime(const Attributes& attributes, const char* emptyIdMessage,
+                                       const char* sourceAttribute,
+                                       bool (ISkinModel::*add)(const char*, TView*, const ISkinModelExposure*, bool))
+{
+    const char* id = attributes.GetValue("id");
+    if (id == nullptr || *id == '\0')
+    {
+        if (emptyIdMessage != nullptr)
+            Log(0, emptyIdMessage);
+        return false;
+    }
+    if (!mRequiredIds->IsObjectIdIncluded(id))
+        return true;
+    auto* object = new TObject(nullptr, mModel->GetTimerProvider());
+    object->SetDuration(Containers::GetIntAttribute(attributes, "duration_ms", 5000));
+    const bool period = ReadRefreshTimeAttribute(*object, attributes, nullptr);
+    object->GetInfoObject().SetComment(attributes.GetValue("comment"));
+    object->GetInfoObject().SetName(attributes.GetValue("name"));
+    object->SetPaused(Containers::IsAttributeTrue(attributes, "paused"));
+    if (!(mModel->*add)(id, object, mRequiredIds, true))
+        return false;
+    RegisterFlags(attributes, id);
+    AddLinkCommand(new TConnectByRefCommand<TObject, TSource>(*mObjects, *object, &TObject::Connect,
+                                                              attributes.GetValue(sourceAttribute)));
+    if (!period)
+        return false;
+    return AddSwitchObject<TObject>(attributes, nullptr, "paused", "running;paused", *object, &TObject::IsPaused,
+                                    &TObject::SetPaused, nullptr);
+}
+
+bool CSkinModelFactory::CreateCurveFromParamOverTime(const Attributes& attributes)
+{
+    using C = DataModel::Objects::CCurveFromParamOverTime;
+    return CreateOverTime<C, C::IConstParam>(attributes, "Cannot create curve, id field is empty.", "param_id",
+                                             &ISkinModel::AddDisconnectableConstCurve);
+}
+
+bool CSkinModelFactory::CreateSurfaceFromCurveOverTime(const Attributes& attributes)
+{
+    using C = DataModel::Objects::CCaptureSurfaceFromCurveOverTime;
+    return CreateOverTime<C, C::IConstCurve>(attributes, nullptr, "curve_id",
+                                             &ISkinModel::AddDisconnectableConstSurface);
+}
+
+bool CSkinModelFactory::CollectSourceCurveIds(const Attributes& attributes)
+{
+    RequireObjectFromAttribute(attributes, "curve_id");
     CollectObjectId(attributes);
     return true;
 }

@@ -10,6 +10,8 @@
 #include "Velmor/DataModel/Objects/CCaptureCurveLink.h"
 #include "Velmor/DataModel/Objects/CCaptureCustomPropertyLink.h"
 #include "Velmor/DataModel/Objects/CCaptureParamConnection.h"
+#include "Velmor/DataModel/Objects/CCaptureSurfaceFromCurveOverTime.h"
+#include "Velmor/DataModel/Objects/CCurveFromParamOverTime.h"
 #include "Velmor/DataModel/Objects/CCaptureParamLink.h"
 #include "Velmor/DataModel/Objects/CCaptureParamTimeLink.h"
 #include "Velmor/DataModel/Objects/CCaptureParamToStringLink.h"
@@ -77,6 +79,16 @@ template bool CSkinModelFactory::AddSwitchObject<DataModel::Objects::CCapturePar
     const Attributes&, const char*, const char*, const char*, DataModel::Objects::CCaptureParamConnection&,
     bool (DataModel::Objects::CCaptureParamConnection::*)() const,
     void (DataModel::Objects::CCaptureParamConnection::*)(bool), Core::IEventProvider*);
+
+// The recording curves and surfaces publish their paused switch the same way.
+template bool CSkinModelFactory::AddSwitchObject<DataModel::Objects::CCurveFromParamOverTime>(
+    const Attributes&, const char*, const char*, const char*, DataModel::Objects::CCurveFromParamOverTime&,
+    bool (DataModel::Objects::CCurveFromParamOverTime::*)() const,
+    void (DataModel::Objects::CCurveFromParamOverTime::*)(bool), Core::IEventProvider*);
+template bool CSkinModelFactory::AddSwitchObject<DataModel::Objects::CCaptureSurfaceFromCurveOverTime>(
+    const Attributes&, const char*, const char*, const char*, DataModel::Objects::CCaptureSurfaceFromCurveOverTime&,
+    bool (DataModel::Objects::CCaptureSurfaceFromCurveOverTime::*)() const,
+    void (DataModel::Objects::CCaptureSurfaceFromCurveOverTime::*)(bool), Core::IEventProvider*);
 
 bool CSkinModelFactory::ReadReverseAttribute(DataModel::IReverse& object, const Attributes& attributes,
                                              const char* prefix)

@@ -1096,3 +1096,36 @@ TEST_F(ModelFactoryTest, AnimatorsGlideTheirParameter)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(ModelFactoryTest, CurvesAndSurfacesOverTime)
+{
+    EXPECT_FALSE(LoadRestricted("<MODEL><REQUIRED_OBJECTS object_ids='h.paused;h.refresh_time_ms'/>"
+                                "<PARAM id='p' max='5' name='Level'/><CURVE id='c'/>"
+                                "<CURVE_FROM_PARAM_OVER_TIME id='h' param_id='p' duration_ms='2000' name='History'"
+                                " paused.name='Hold' refresh_time_ms='0'/>"
+                                "<SURFACE_FROM_CURVE_OVER_TIME id='s' curve_id='c' paused='true' exposed='1'/>"
+                                "<CURVE_FROM_PARAM_OVER_TIME param_id='p'/></MODEL>"));
+    EXPECT_NE(FormatLog(log).find("E:Cannot create curve, id field is empty."), std::string::npos) << FormatLog(log);
+    auto* history = AppEngine::FindAppObject<DataModel::IConstCaptureCurve>(model.GetObjects(), "h", false);
+    ASSERT_NE(history, nullptr);
+    EXPECT_STREQ(history->GetInfo().GetName(), "History");
+    EXPECT_DOUBLE_EQ(history->GetInfo().GetXInfo().GetMinValue(), -2);
+    EXPECT_EQ(history->GetInfo().GetXInfo().GetMaxValue(), 0);
+    EXPECT_STREQ(history->GetInfo().GetYInfo().GetName(), "Level"); // the source's info, once bound
+    EXPECT_EQ(Param("h.refresh_time_ms")->GetValue(), 1);
+    auto* paused = Param("h.paused");
+    ASSERT_NE(paused, nullptr);
+    EXPECT_STREQ(paused->GetInfo().GetName(), "Hold");
+    EXPECT_EQ(paused->GetValue(), 0);
+    paused->SetValue(1);
+    EXPECT_EQ(paused->GetValue(), 1);
+    auto* surface = AppEngine::FindAppObject<DataModel::IConstCaptureSurface>(model.GetObjects(), "s", false);
+    ASSERT_NE(surface, nullptr);
+    EXPECT_FALSE(Has("s.paused")); // not required
+    EXPECT_NE(model.GetExposedObjects().GetObject("s"), nullptr);
+}
+
+} // namespace
