@@ -91,6 +91,8 @@ public:
     void SetRootElementName(const char* name);
     /** Visible to every later substitution of the current (or next) parse; removed at its end. */
     void SetVariable(const char* name, const char* value);
+    /** The variables as they stand now (set ones, and a running parse's own). */
+    const Containers::IConstNamedAttributes& GetVariables() const { return mVariables; }
 
     bool ParseFile(const char* path);
     bool ParseString(const char* xml);

@@ -1,0 +1,199 @@
+// Model files: the input is the text of one model file, built into a skin model through both passes
+// on a hand-driven timer and a queued invoker, ticked a few times, its state captured and written.
+// The written state is read back and must write the same; it is restored into two further models
+// built from the same text, which must then capture the same state (restoring is deterministic),
+// unless timer-driven objects make the result depend on the clock.
+// Finally the models are disconnected and cleared, so the sanitizers watch the links' teardown.
+#include "Support/FuzzHarness.h"
+#include "Support/MemDataComparison.h"
+#include "Support/CTemporaryFile.h"
+#include "Velmor/AppEngine/CModelState.h"
+#include "Velmor/AppEngine/CSkinModel.h"
+#include "Velmor/AppEngine/CSkinModelFactory.h"
+#include "Velmor/AppEngine/CSkinParser.h"
+#include "Velmor/Core/ICommand.h"
+#include "Velmor/CoreUtilities/CMemMessageLog.h"
+#include "Velmor/Serialization/CMemDataObject.h"
+#include "Velmor/System/IThreadInvoker.h"
+#include "Velmor/System/ITimerProvider.h"
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace Velmor;
+
+namespace
+{
+
+class CHandTimer final : public System::ITimerProvider
+{
+public:
+    void StartTimer(int periodMs, Core::ICommand* command) override { mTimers[command] = periodMs; }
+    void StopTimer(Core::ICommand* command, bool destroy) override
+    {
+        mTimers.erase(command);
+        if (destroy)
+            delete command;
+    }
+    bool HasTimers() const { return !mTimers.empty(); }
+    void TickAll()
+    {
+        std::vector<Core::ICommand*> commands;
+        for (const auto& [command, period] : mTimers)
+            commands.push_back(command);
+        for (Core::ICommand* command : commands)
+            if (mTimers.count(command) != 0) // an earlier tick may have stopped it
+                command->Execute();
+    }
+
+private:
+    std::map<Core::ICommand*, int> mTimers;
+};
+
+class CQueue final : public System::IThreadInvoker
+{
+public:
+    ~CQueue() override { Drop(); }
+    bool Invoke(Core::ICommand* command, bool destroyAfter) override
+    {
+        command->Execute();
+        if (destroyAfter)
+            delete command;
+        return true;
+    }
+    bool Post(Core::ICommand* command, bool destroyAfter) override
+    {
+        mQueue.emplace_back(command, destroyAfter);
+        return true;
+    }
+    bool IsCurrentThread() override { return true; }
+    void RunAll()
+    {
+        for (int budget = 1000; budget > 0 && !mQueue.empty(); --budget)
+        {
+            const auto [command, destroy] = mQueue.front();
+            mQueue.pop_front();
+            command->Execute();
+            if (destroy)
+                delete command;
+        }
+    }
+    void Drop()
+    {
+        for (const auto& [command, destroy] : mQueue)
+            if (destroy)
+                delete command;
+        mQueue.clear();
+    }
+
+private:
+    std::deque<std::pair<Core::ICommand*, bool>> mQueue;
+};
+
+AppEngine::CSkinParser::CLimits FuzzLimits()
+{
+    AppEngine::CSkinParser::CLimits limits;
+    limits.maxElements = 5000;
+    limits.maxValueBytes = 4 << 20;
+    limits.maxValueLength = 64 << 10;
+    limits.maxIncludeDepth = 4;
+    limits.maxElementDepth = 40;
+    return limits;
+}
+
+/** One model built from the file as the plug-in builds its own: pre-parse, then every object. */
+struct CBuiltModel
+{
+    explicit CBuiltModel(const char* path)
+    {
+        parser.SetLimits(FuzzLimits());
+        AppEngine::CSkinModelFactory factory(&log, &parser, &model, nullptr);
+        factory.PreParseModel(path);
+        built = factory.ParseModel(path, true);
+    }
+    ~CBuiltModel()
+    {
+        model.DisconnectAll();
+        model.Clear();
+        invoker.Drop();
+    }
+    void Tick()
+    {
+        for (int i = 0; i < 3; ++i)
+        {
+            timer.TickAll();
+            invoker.RunAll();
+        }
+    }
+    bool Capture(Serialization::CMemDataObject& stored)
+    {
+        AppEngine::CModelState state;
+        model.CaptureState(state, nullptr, false);
+        return state.SerializeTo(stored);
+    }
+
+    CHandTimer timer;
+    CQueue invoker;
+    CoreUtilities::CMemMessageLog log;
+    AppEngine::CSkinModel model{&timer, &invoker, nullptr, &log};
+    AppEngine::CSkinParser parser{&log};
+    bool built = false;
+};
+
+void Check(const Serialization::CMemDataObject& expected, const Serialization::CMemDataObject& actual,
+           const char* what)
+{
+    const std::string difference = Fuzz::DescribeDifference(expected, actual);
+    if (!difference.empty())
+        Fuzz::Fail("ModelFile", (std::string(what) + " " + difference).c_str());
+}
+
+bool Restore(CBuiltModel& target, const Serialization::CMemDataObject& stored)
+{
+    AppEngine::CModelState state;
+    if (!state.DeSerializeFrom(stored))
+        return false;
+    target.model.RestoreState(state);
+    target.Tick();
+    return true;
+}
+
+} // namespace
+
+VELMOR_FUZZ_TARGET(ModelFile)
+{
+    Fuzz::CTemporaryFile file("model.model");
+    if (!file.Write(data, size))
+        return 0;
+    CBuiltModel first(file.GetPath());
+    first.Tick();
+    Serialization::CMemDataObject stored;
+    if (!first.Capture(stored))
+        Fuzz::Fail("ModelFile", "a captured state does not write");
+
+    AppEngine::CModelState readBack;
+    if (!readBack.DeSerializeFrom(stored))
+        Fuzz::Fail("ModelFile", "a written state does not read back");
+    Serialization::CMemDataObject again;
+    if (!readBack.SerializeTo(again))
+        Fuzz::Fail("ModelFile", "a state read back does not write");
+    Check(stored, again, "state read back:");
+
+    CBuiltModel second(file.GetPath());
+    CBuiltModel third(file.GetPath());
+    if (!Restore(second, stored) || !Restore(third, stored))
+        Fuzz::Fail("ModelFile", "a written state does not restore");
+    Serialization::CMemDataObject fromSecond;
+    Serialization::CMemDataObject fromThird;
+    if (!second.Capture(fromSecond) || !third.Capture(fromThird))
+        Fuzz::Fail("ModelFile", "a restored state does not write");
+    // Objects on a timer (animated links, animators) glide by the real clock, so two restores agree
+    // only without them.
+    if (!second.timer.HasTimers() && !third.timer.HasTimers())
+        Check(fromSecond, fromThird, "restored twice:");
+    return 0;
+}
