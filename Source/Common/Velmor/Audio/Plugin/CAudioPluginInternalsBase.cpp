@@ -770,39 +770,7 @@ bool CAudioPluginInternalsBase::ReceiveMIDIEvent(const MIDI::IConstMIDIEvent& ev
 {
     const int type = MIDI::GetMessageType(event);
     const int channel = MIDI::GetChannel(event);
-    const int programChannel = mProgramChangeChannel.GetValue();
-    if (programChannel != -1 && (programChannel == 0 || programChannel == channel))
-    {
-        if (type == MIDI::kMIDIProgramChange)
-        {
-            mProgram.store(MIDI::GetProgramNumber(event));
-            int expected = 1;
-            if (mBankPending.compare_exchange_strong(expected, 0))
-            {
-                const int msb = mBankMSB.load();
-                const int lsb = mBankLSB.load();
-                mBank.store(msb == -1 ? lsb : (lsb == -1 ? msb : msb * 128 + lsb));
-                mBankMSB.store(-1);
-                mBankLSB.store(-1);
-            }
-            mProgramPending.exchange(1);
-        }
-        else if (type == MIDI::kMIDIControlChange)
-        {
-            mProgramPending.exchange(0);
-            const int number = MIDI::GetControllerNumber(event);
-            if (number == 0)
-            {
-                mBankMSB.store(MIDI::GetControllerValue(event));
-                mBankPending.store(1);
-            }
-            else if (number == 32)
-            {
-                mBankLSB.store(MIDI::GetControllerValue(event));
-                mBankPending.store(1);
-            }
-        }
-    }
+    mProgramChanges.Receive(event, mProgramChangeChannel.GetValue());
     if (mInputAdapters == nullptr || type != MIDI::kMIDIControlChange)
         return false;
 
@@ -870,24 +838,13 @@ void CAudioPluginInternalsBase::LoadProgram(int bank, int program)
     if (bank < 0 || program < 0)
         return;
     mPresetsLock.Lock();
-    int start = 0;
-    int end = 0;
-    const int factoryCount = mFactoryPresets.GetCount();
-    if (bank == 0)
-        end = factoryCount;
-    else
-    {
+    // A user bank is looked up in the folders as they are now.
+    if (bank != 0)
         RescanPresets();
-        const int banks = static_cast<int>(mBankStarts.size());
-        if (bank <= banks)
-        {
-            start = mBankStarts[static_cast<size_t>(bank - 1)];
-            end = bank == banks ? factoryCount + mUserPresets.GetCount() : mBankStarts[static_cast<size_t>(bank)];
-        }
-    }
+    const int index = Detail::CProgramChangeTracker::FindPresetIndex(bank, program, mFactoryPresets.GetCount(),
+                                                                     mUserPresets.GetCount(), mBankStarts);
     mPresetsLock.Unlock();
-    const int index = start + program;
-    if (index < end)
+    if (index >= 0)
         LoadPresetAtIndex(index);
 }
 
@@ -940,9 +897,10 @@ void CAudioPluginInternalsBase::RunIdleTask()
 
 void CAudioPluginInternalsBase::RunProgramChangeTask()
 {
-    int expected = 1;
-    if (mProgramPending.compare_exchange_strong(expected, 0))
-        LoadProgram(mBank.load(), mProgram.load());
+    int bank = 0;
+    int program = 0;
+    if (mProgramChanges.TakePending(bank, program))
+        LoadProgram(bank, program);
 }
 
 void CAudioPluginInternalsBase::RunReleaseTask()

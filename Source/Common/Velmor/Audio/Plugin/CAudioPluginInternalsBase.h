@@ -13,6 +13,7 @@
 #include "Velmor/Audio/Plugin/CMIDIController.h"
 #include "Velmor/Audio/Plugin/CPackageInfo.h"
 #include "Velmor/Audio/Plugin/Detail/CPresetList.h"
+#include "Velmor/Audio/Plugin/Detail/CProgramChangeTracker.h"
 #include "Velmor/Audio/Plugin/Detail/IPresetFileLoader.h"
 #include "Velmor/Audio/Plugin/Folder.h"
 #include "Velmor/Audio/Plugin/ICustomPropertyFactory.h"
@@ -198,7 +199,7 @@ public:
     const TCell<int>& GetOutputBusses() const noexcept { return mOutputBusses; }
     double GetSlopeLimit(int index) const noexcept { return mSlopeLimits.GetValue(index); }
     int GetCountdownStart() const noexcept { return mCountdownStart; }
-    int GetCurrentMIDIBank() const noexcept { return mBank.load(std::memory_order_relaxed); }
+    int GetCurrentMIDIBank() const noexcept { return mProgramChanges.GetBank(); }
     const CAudioPluginOptions& GetOptions() const noexcept { return mOptions; }
     int GetStartPresetMode() const noexcept { return mOptions.startPresetMode; }
     Core::IEventProvider& GetStateChangedEvent() noexcept { return mStateChanged; }
@@ -306,13 +307,7 @@ private:
     std::vector<int> mLastOutputCC;
     // Each DSP input's range, read once: every block limits the adapters' values to it.
     std::vector<std::pair<double, double>> mInputRanges;
-    // The bank is written by the audio thread and by the presets manager.
-    std::atomic<int> mBank{0};
-    std::atomic<int> mBankMSB{-1};
-    std::atomic<int> mBankLSB{-1};
-    std::atomic<int> mProgram{-1};
-    std::atomic<int> mProgramPending{0};
-    std::atomic<int> mBankPending{0};
+    Detail::CProgramChangeTracker mProgramChanges;
     Serialization::CIncrementalHistoryManager mHistory;
     IStaticSettings& mConfig;
     DSP::CFilterPropertiesVariations mVariations;

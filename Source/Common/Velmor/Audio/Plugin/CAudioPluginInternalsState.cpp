@@ -609,9 +609,9 @@ void CAudioPluginInternalsBase::SetCurrentPresetIndex(int index)
     mPresetIndex.store(index);
     const int factoryCount = mFactoryPresets.GetCount();
     const int userCount = mUserPresets.GetCount();
+    mProgramChanges.SetBank(Detail::CProgramChangeTracker::FindBankOf(index, factoryCount, userCount, mBankStarts));
     if (index < 0)
     {
-        mBank.store(0);
         if (mPresetPath.GetLength() > 0)
         {
             char* name = FileNameWithoutExtension(mPresetPath.GetString());
@@ -620,20 +620,9 @@ void CAudioPluginInternalsBase::SetCurrentPresetIndex(int index)
         }
     }
     else if (index < factoryCount)
-    {
-        mBank.store(0);
         mPresetName = mFactoryPresets.GetFile(index).GetName();
-    }
     else if (index - factoryCount < userCount)
-    {
         mPresetName = mUserPresets.GetFile(index - factoryCount).GetName();
-        int bank = 0;
-        while (bank < static_cast<int>(mBankStarts.size()) && mBankStarts[static_cast<size_t>(bank)] <= index)
-            ++bank;
-        mBank.store(bank);
-    }
-    else
-        mBank.store(0);
     mPresetsLock.Unlock();
     mPresetChanged.Notify();
 }
