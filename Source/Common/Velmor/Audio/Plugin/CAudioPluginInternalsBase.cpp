@@ -13,7 +13,6 @@
 #include "Velmor/Audio/Plugin/IMetadataConnect.h"
 #include "Velmor/Audio/Plugin/IPluginGUI.h"
 #include "Velmor/Audio/Plugin/IPreferencesConnect.h"
-#include "Velmor/Audio/Plugin/PresetFolderScan.h"
 #include "Velmor/Audio/Plugin/ProcessorHostContext.h"
 #include "Velmor/DataModel/MetadataItems.h"
 #include "Velmor/DataModel/Objects/CEnumToText.h"
@@ -134,7 +133,7 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginCreationI
       mHistory(this),
       mConfig(config),
       mSlopeLimits(mDSP->GetInputParamsInfo().GetCount()),
-      mPresetName("Default Settings"),
+      mPresets(config.GetPaths(), *this, mProgramChanges),
       mInputCurves(mDSP->GetInputCurvesInfo(), &mInputObjectsLock),
       mInputStrings(mDSP->GetInputStringsInfo(), &mInputObjectsLock),
       mInputSurfaces(mDSP->GetInputSurfacesInfo(), &mInputObjectsLock),
@@ -229,9 +228,9 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginCreationI
     if (DSP::IOutputDataSync* own = mDSP->GetOutputDataSync())
         own->SetRefreshRate(settings.GetOutputRefreshRate());
 
-    ScanPresetFolder(mConfig.GetPaths().GetFactoryPresetsFolderPath(), mFactoryTree, mFactoryPresets, this, 0, nullptr);
-    ResolveStartPresetMode();
-    RescanPresets();
+    mPresets.ScanFactory();
+    mOptions.startPresetMode = mPresets.ResolveStartPresetMode(mOptions.startPresetMode);
+    mPresets.Rescan();
 
     mMultiThreadProtection = mDSP->GetInternalState() != nullptr;
     mMessageLoop.Start();
@@ -275,24 +274,6 @@ CAudioPluginInternalsBase::~CAudioPluginInternalsBase()
     settings.GetInputCCSettingsChangedEvent().PurgeListener(&mInputCCListener);
     settings.GetOutputCCSettingsChangedEvent().PurgeListener(&mOutputCCListener);
     settings.GetOutputRefreshRateChangedEvent().PurgeListener(&mRefreshRateListener);
-}
-
-void CAudioPluginInternalsBase::ResolveStartPresetMode()
-{
-    if (mOptions.startPresetMode != 2)
-        return;
-    mOptions.startPresetMode = 0;
-    const char* folder = mConfig.GetPaths().GetFactoryPresetsFolderPath();
-    for (int i = mFactoryPresets.GetCount() - 1; i >= 0; --i)
-    {
-        const CXMLPresetFile& preset = mFactoryPresets.GetFile(i);
-        if (!Core::AreStringsEqual(preset.GetName(), "Default"))
-            continue;
-        System::CFilePath relative = preset.GetPath();
-        if (relative.MakeRelative(folder) && Core::FindInString(relative.GetPath(), "Factory", 0) == 0)
-            mOptions.startPresetMode = 1;
-        return;
-    }
 }
 
 void CAudioPluginInternalsBase::ForEachInputFactoryEvent(Core::ICommand* listener, bool add)
@@ -835,15 +816,7 @@ bool CAudioPluginInternalsBase::MakeOutputCCEvent(int outputIndex, MIDI::IMIDIEv
 
 void CAudioPluginInternalsBase::LoadProgram(int bank, int program)
 {
-    if (bank < 0 || program < 0)
-        return;
-    mPresetsLock.Lock();
-    // A user bank is looked up in the folders as they are now.
-    if (bank != 0)
-        RescanPresets();
-    const int index = Detail::CProgramChangeTracker::FindPresetIndex(bank, program, mFactoryPresets.GetCount(),
-                                                                     mUserPresets.GetCount(), mBankStarts);
-    mPresetsLock.Unlock();
+    const int index = mPresets.FindProgram(bank, program);
     if (index >= 0)
         LoadPresetAtIndex(index);
 }

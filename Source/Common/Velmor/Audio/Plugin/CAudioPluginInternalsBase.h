@@ -12,7 +12,7 @@
 #include "Velmor/Audio/Plugin/CGUIConnections.h"
 #include "Velmor/Audio/Plugin/CMIDIController.h"
 #include "Velmor/Audio/Plugin/CPackageInfo.h"
-#include "Velmor/Audio/Plugin/Detail/CPresetList.h"
+#include "Velmor/Audio/Plugin/Detail/CPresetStore.h"
 #include "Velmor/Audio/Plugin/Detail/CProgramChangeTracker.h"
 #include "Velmor/Audio/Plugin/Detail/IPresetFileLoader.h"
 #include "Velmor/Audio/Plugin/Folder.h"
@@ -219,18 +219,18 @@ public:
     bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override;
 
     // Presets.
-    const Containers::IConstVector<IPreset>& GetFactoryPresets() const override { return mFactoryPresets; }
-    const IFolder<int>& GetFactoryPresetsTree() const override { return mFactoryTree; }
-    const Containers::IConstVector<IPreset>& GetUserPresets() const override { return mUserPresets; }
-    const IFolder<int>& GetUserPresetsTree() const override { return mUserTree; }
-    void RescanPresets() override;
-    char* GetCurrentPresetName() const override;
-    char* GetCurrentPresetPath() const override;
-    int GetCurrentPresetIndex() const override { return mPresetIndex.load(std::memory_order_relaxed); }
+    const Containers::IConstVector<IPreset>& GetFactoryPresets() const override { return mPresets.GetFactoryPresets(); }
+    const IFolder<int>& GetFactoryPresetsTree() const override { return mPresets.GetFactoryTree(); }
+    const Containers::IConstVector<IPreset>& GetUserPresets() const override { return mPresets.GetUserPresets(); }
+    const IFolder<int>& GetUserPresetsTree() const override { return mPresets.GetUserTree(); }
+    void RescanPresets() override { mPresets.Rescan(); }
+    char* GetCurrentPresetName() const override { return mPresets.GetCurrentName(); }
+    char* GetCurrentPresetPath() const override { return mPresets.GetCurrentPath(); }
+    int GetCurrentPresetIndex() const override { return mPresets.GetCurrentIndex(); }
     void LoadPreviousPreset() override { LoadPresetAtIndex(GetCurrentPresetIndex() - 1); }
     void LoadNextPreset() override { LoadPresetAtIndex(GetCurrentPresetIndex() + 1); }
-    Core::IEventProvider& GetPresetChangedEvent() override { return mPresetChanged; }
-    void SetCurrentPresetPath(const char* path) override;
+    Core::IEventProvider& GetPresetChangedEvent() override { return mPresets.GetChangedEvent(); }
+    void SetCurrentPresetPath(const char* path) override { mPresets.SetCurrentPath(path); }
     [[nodiscard]] bool SavePresetFile(const char* path, const char* context) override;
     [[nodiscard]] bool LoadPresetFile(const char* path, const char* context) override;
     [[nodiscard]] bool SaveDefaultPreset() override;
@@ -238,10 +238,10 @@ public:
     void DeleteDefaultPreset() override;
 
     bool LoadPresetFileAt(const char* path, const char* context, int index) override;
-    void LoadPresetAtIndex(int index);
-    void SetCurrentPresetIndex(int index);
-    void UpdateCurrentPresetIndex();
-    const std::vector<int>& GetBankStarts() const noexcept { return mBankStarts; }
+    void LoadPresetAtIndex(int index) { mPresets.LoadAtIndex(index); }
+    void SetCurrentPresetIndex(int index) { mPresets.SetCurrentIndex(index); }
+    void UpdateCurrentPresetIndex() { mPresets.UpdateCurrentIndex(); }
+    const std::vector<int>& GetBankStarts() const noexcept { return mPresets.GetBankStarts(); }
 
 private:
     class CBypassList final : public DSP::IFilter::IParamInfos
@@ -259,7 +259,6 @@ private:
     bool HasInputObjects() const noexcept;
     bool HasOutputObjects() const noexcept;
     void AdvanceOwnGestures(int samplesCount) noexcept;
-    void ResolveStartPresetMode();
     void NotifyStateChanged() { mStateChanged.Notify(); }
     void OnInputCCSettingsChanged();
     void OnOutputCCSettingsChanged();
@@ -280,8 +279,6 @@ private:
             function(mInputProperties.GetFactory(i));
     }
     void DisconnectHostedValues();
-    void ReadPresetIdentity(const Serialization::IReadDataStream& stream);
-    int FindRootOf(System::CFilePath& path) const;
 
     bool mFirstBlockDone = false;
     std::unique_ptr<DSP::IFilter> mDSP;
@@ -312,17 +309,13 @@ private:
     IStaticSettings& mConfig;
     DSP::CFilterPropertiesVariations mVariations;
     DSP::CParamsValues mSlopeLimits;
+    Detail::CPresetStore mPresets;
     std::atomic<bool> mOutputObjectsPending{false};
     std::unique_ptr<CPackageInfo> mPackageInfo;
-    Core::CCharString mPresetName;
-    Core::CCharString mPresetPath;
-    std::atomic<int> mPresetIndex{-1};
     System::CCriticalSection mInputObjectsLock;
     System::CCriticalSection mProcessingLock;
     bool mMultiThreadProtection = false;
     System::CCriticalSection mOutputObjectsLock;
-    mutable System::CCriticalSection mPresetsLock;
-    System::CMTEventProvider mPresetChanged;
     CInputCurves mInputCurves;
     CInputStrings mInputStrings;
     CInputSurfaces mInputSurfaces;
@@ -338,12 +331,6 @@ private:
     Core::TCommand<CAudioPluginInternalsBase> mRefreshRateListener;
     Core::ICommand* mDirtyListener = nullptr;
     DSP::COutputDataSync mOutputDataSync;
-    Detail::CPresetList mFactoryPresets;
-    Folder<int, int> mFactoryTree{"Factory Presets"};
-    Detail::CPresetList mUserPresets;
-    Folder<int, int> mUserTree{"User Presets"};
-    std::vector<int> mBankStarts;
-    CXMLPresetFile* mDefaultPreset = nullptr;
     bool mDSPHasFullValues = false;
     CAudioPluginOptions mOptions;
     std::unique_ptr<DSP::CFilterProductInfo> mProductInfo;

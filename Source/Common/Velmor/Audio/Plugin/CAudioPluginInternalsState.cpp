@@ -296,20 +296,6 @@ private:
     IPluginGUI& mGUI;
 };
 
-System::CFolderList PresetRoots(const IAudioPluginDataPath& paths)
-{
-    System::CFolderList roots;
-    roots.emplace_back(paths.GetFactoryPresetsFolderPath());
-    roots.emplace_back(paths.GetUserPresetsFolderPath());
-    for (System::CFilePath& root : roots)
-        root.Normalize();
-    return roots;
-}
-
-char* FileNameWithoutExtension(const char* path)
-{
-    return System::CFilePath(path).GetFileNameWithoutExtension();
-}
 } // namespace
 
 // The plug-in state.
@@ -319,16 +305,7 @@ bool CAudioPluginInternalsBase::SerializeTo(Serialization::IWriteDataStream& str
     bool ok = stream.WriteInt("version", 4);
     const bool preset = IsSituation(stream.GetContext(), "Preset");
     if (!preset)
-    {
-        mPresetsLock.Lock();
-        ok &= stream.WriteString("progName", mPresetName.GetString());
-        System::CFilePath path(mPresetPath.GetString());
-        const int root = path.IsEmpty() ? -1 : System::FindFolderOfPath(PresetRoots(mConfig.GetPaths()), path);
-        path.ConvertBackslashes();
-        ok &= stream.WriteString("currentPresetFilePath", path.GetPath());
-        ok &= stream.WriteInt("currentPresetFileRoot", root);
-        mPresetsLock.Unlock();
-    }
+        ok &= mPresets.WriteIdentity(stream);
     auto* self = const_cast<CAudioPluginInternalsBase*>(this);
     const bool inputDefault = mUseGlobalInputCC.GetValue();
     ok &= stream.WriteBool("MIDIInputDefault", inputDefault);
@@ -366,56 +343,6 @@ bool CAudioPluginInternalsBase::SerializeTo(Serialization::IWriteDataStream& str
     return ok;
 }
 
-void CAudioPluginInternalsBase::ReadPresetIdentity(const Serialization::IReadDataStream& stream)
-{
-    bool pathChanged = false;
-    bool nameChanged = false;
-    mPresetsLock.Lock();
-    char* name = nullptr;
-    if (stream.ReadString("progName", name))
-    {
-        nameChanged = !Core::AreStringsEqual(name, mPresetName.GetString());
-        mPresetName = name;
-        delete[] name;
-    }
-    char* read = nullptr;
-    if (stream.ReadString("currentPresetFilePath", read))
-    {
-        const System::CFolderList roots = PresetRoots(mConfig.GetPaths());
-        System::CFilePath current(mPresetPath.GetString());
-        int rootIndex = current.IsEmpty() ? -1 : System::FindFolderOfPath(roots, current);
-        (void)stream.ReadInt("currentPresetFileRoot", rootIndex);
-        System::CFilePath path(read);
-        delete[] read;
-        path.Normalize();
-        System::CFilePath resolved = path;
-        if (!resolved.IsEmpty() && !resolved.IsAbsolute())
-            System::ResolvePathInFolders(roots, resolved, false, rootIndex >= 0 && rootIndex < 2 ? rootIndex : 0);
-        if (!resolved.IsEmpty() && mOptions.startPresetMode != 0 && !System::CFilePath::Exists(resolved.GetPath()))
-        {
-            System::CFolderList factory;
-            factory.emplace_back(mConfig.GetPaths().GetFactoryPresetsFolderPath());
-            factory.back().Append("Factory Presets");
-            factory.back().Normalize();
-            System::CFilePath retry = path;
-            if (System::ResolvePathInFolders(factory, retry, true, 0) >= 0)
-                resolved = retry;
-        }
-        pathChanged = !Core::AreStringsEqual(resolved.GetPath(), mPresetPath.GetString());
-        mPresetPath = resolved.GetPath();
-    }
-    else if (!stream.GetModeFlag())
-    {
-        pathChanged = mPresetPath.GetLength() > 0;
-        mPresetPath = "";
-    }
-    mPresetsLock.Unlock();
-    if (pathChanged)
-        UpdateCurrentPresetIndex();
-    else if (nameChanged)
-        mPresetChanged.Notify();
-}
-
 bool CAudioPluginInternalsBase::DeSerializeFrom(const Serialization::IReadDataStream& stream)
 {
     const bool partial = stream.GetModeFlag();
@@ -434,7 +361,7 @@ bool CAudioPluginInternalsBase::DeSerializeFrom(const Serialization::IReadDataSt
     ForEachInputFactory([](auto& factory) { factory.BeginCapture(); });
 
     if (!IsSituation(context, "Preset") && !IsSituation(context, "Init"))
-        ReadPresetIdentity(stream);
+        mPresets.ReadIdentity(stream, mOptions.startPresetMode != 0);
 
     CAudioPluginDefaultSettings& settings = mConfig.GetSettings();
     bool useDefault = mUseGlobalInputCC.GetValue();
@@ -530,126 +457,6 @@ bool CAudioPluginInternalsBase::DeSerializeFrom(const Serialization::IReadDataSt
 
 // Presets.
 
-int CAudioPluginInternalsBase::FindRootOf(System::CFilePath& path) const
-{
-    return System::FindFolderOfPath(PresetRoots(mConfig.GetPaths()), path);
-}
-
-void CAudioPluginInternalsBase::RescanPresets()
-{
-    mPresetsLock.Lock();
-    mUserPresets.Clear();
-    mUserTree.Clear();
-    mBankStarts.clear();
-    const int factoryCount = mFactoryPresets.GetCount();
-    ScanPresetFolder(mConfig.GetPaths().GetUserPresetsFolderPath(), mUserTree, mUserPresets, this, factoryCount,
-                     &mBankStarts);
-    mDefaultPreset = nullptr;
-    const auto& items = mUserTree.GetItems();
-    for (int i = 0; i < items.GetCount() && mDefaultPreset == nullptr; ++i)
-    {
-        CXMLPresetFile& file = mUserPresets.GetFile(items.GetItem(i));
-        if (Core::AreStringsEqual(file.GetName(), "Default"))
-            mDefaultPreset = &file;
-    }
-    for (int i = factoryCount - 1; i >= 0 && mDefaultPreset == nullptr; --i)
-        if (Core::AreStringsEqual(mFactoryPresets.GetFile(i).GetName(), "Default"))
-            mDefaultPreset = &mFactoryPresets.GetFile(i);
-    mPresetsLock.Unlock();
-    UpdateCurrentPresetIndex();
-}
-
-char* CAudioPluginInternalsBase::GetCurrentPresetName() const
-{
-    mPresetsLock.Lock();
-    char* copy = Core::NewCharBuffer(mPresetName.GetString());
-    mPresetsLock.Unlock();
-    return copy;
-}
-
-char* CAudioPluginInternalsBase::GetCurrentPresetPath() const
-{
-    mPresetsLock.Lock();
-    char* copy = Core::NewCharBuffer(mPresetPath.GetString());
-    mPresetsLock.Unlock();
-    return copy;
-}
-
-void CAudioPluginInternalsBase::SetCurrentPresetPath(const char* path)
-{
-    mPresetsLock.Lock();
-    mPresetPath = path != nullptr ? path : "";
-    UpdateCurrentPresetIndex();
-    mPresetsLock.Unlock();
-}
-
-void CAudioPluginInternalsBase::UpdateCurrentPresetIndex()
-{
-    int index = -1;
-    mPresetsLock.Lock();
-    if (mPresetPath.GetLength() > 0)
-    {
-        System::CFilePath relative(mPresetPath.GetString());
-        const int root = FindRootOf(relative);
-        const Detail::CPresetList* list = root == 0 ? &mFactoryPresets : (root == 1 ? &mUserPresets : nullptr);
-        for (int i = 0; list != nullptr && i < list->GetCount(); ++i)
-            if (Core::AreStringsEqual(list->GetFile(i).GetPath().GetPath(), mPresetPath.GetString()))
-            {
-                index = list->GetFile(i).GetIndex();
-                break;
-            }
-    }
-    mPresetsLock.Unlock();
-    SetCurrentPresetIndex(index);
-}
-
-void CAudioPluginInternalsBase::SetCurrentPresetIndex(int index)
-{
-    mPresetsLock.Lock();
-    mPresetIndex.store(index);
-    const int factoryCount = mFactoryPresets.GetCount();
-    const int userCount = mUserPresets.GetCount();
-    mProgramChanges.SetBank(Detail::CProgramChangeTracker::FindBankOf(index, factoryCount, userCount, mBankStarts));
-    if (index < 0)
-    {
-        if (mPresetPath.GetLength() > 0)
-        {
-            char* name = FileNameWithoutExtension(mPresetPath.GetString());
-            mPresetName = name != nullptr ? name : "";
-            delete[] name;
-        }
-    }
-    else if (index < factoryCount)
-        mPresetName = mFactoryPresets.GetFile(index).GetName();
-    else if (index - factoryCount < userCount)
-        mPresetName = mUserPresets.GetFile(index - factoryCount).GetName();
-    mPresetsLock.Unlock();
-    mPresetChanged.Notify();
-}
-
-void CAudioPluginInternalsBase::LoadPresetAtIndex(int index)
-{
-    mPresetsLock.Lock();
-    const int factoryCount = mFactoryPresets.GetCount();
-    const int total = factoryCount + mUserPresets.GetCount();
-    int target = index;
-    if (index >= total)
-        target = 0;
-    else if (index < 0)
-        target = total > 0 ? total - 1 : 0;
-    if (target < factoryCount)
-        (void)mFactoryPresets.GetFile(target).Load();
-    else if (target - factoryCount < mUserPresets.GetCount())
-        (void)mUserPresets.GetFile(target - factoryCount).Load();
-    else
-    {
-        mPresetsLock.Unlock();
-        SetCurrentPresetIndex(target);
-        return;
-    }
-    mPresetsLock.Unlock();
-}
-
 bool CAudioPluginInternalsBase::LoadPresetFileAt(const char* path, const char* context, int index)
 {
     Containers::CNamedAttributes attributes;
@@ -659,15 +466,9 @@ bool CAudioPluginInternalsBase::LoadPresetFileAt(const char* path, const char* c
     // Any other document is not a preset: reading it would reset every value.
     if (path == nullptr || !document.LoadFile(path) || !Core::AreStringsEqual(document.GetRootName(), "Preset"))
         return false;
-    mPresetsLock.Lock();
-    mPresetPath = path;
-    mPresetsLock.Unlock();
-    if (index < 0)
-        UpdateCurrentPresetIndex();
-    else
-        SetCurrentPresetIndex(index);
+    mPresets.AdoptLoadedFile(path, index);
     const bool result = DeSerializeFrom(document);
-    mPresetChanged.Notify();
+    mPresets.NotifyChanged();
     return result;
 }
 
@@ -688,42 +489,27 @@ bool CAudioPluginInternalsBase::SavePresetFile(const char* path, const char* con
     saved = saved && document.SaveFile(path);
     // The current preset becomes the file only once it exists.
     if (saved)
-    {
-        mPresetsLock.Lock();
-        char* name = FileNameWithoutExtension(path);
-        mPresetName = name != nullptr ? name : "";
-        delete[] name;
-        mPresetPath = path;
-        mPresetsLock.Unlock();
-    }
+        mPresets.AdoptSavedFile(path);
     RescanPresets();
-    mPresetChanged.Notify();
+    mPresets.NotifyChanged();
     return saved;
 }
 
 bool CAudioPluginInternalsBase::SaveDefaultPreset()
 {
-    System::CFilePath path(mConfig.GetPaths().GetUserPresetsFolderPath());
-    path.Append("Default.preset");
-    return SavePresetFile(path.GetPath(), "Init");
+    return SavePresetFile(mPresets.GetUserDefaultPath().GetPath(), "Init");
 }
 
 bool CAudioPluginInternalsBase::LoadInitState()
 {
-    mPresetsLock.Lock();
-    CXMLPresetFile* preset = mDefaultPreset;
-    const bool loaded = preset != nullptr && preset->LoadWithContext("Init");
-    mPresetsLock.Unlock();
-    if (!loaded)
+    if (!mPresets.LoadDefault())
         ResetToInitState();
     return true;
 }
 
 void CAudioPluginInternalsBase::DeleteDefaultPreset()
 {
-    System::CFilePath path(mConfig.GetPaths().GetUserPresetsFolderPath());
-    path.Append("Default.preset");
-    std::remove(path.GetPath());
+    std::remove(mPresets.GetUserDefaultPath().GetPath());
     RescanPresets();
 }
 
