@@ -14,15 +14,18 @@
 #include "Velmor/Audio/Plugin/IPluginGUI.h"
 #include "Velmor/Audio/Plugin/IPreferencesConnect.h"
 #include "Velmor/Audio/Plugin/ProcessorHostContext.h"
+#include "Velmor/Containers/CNamedAttributes.h"
 #include "Velmor/DataModel/MetadataItems.h"
 #include "Velmor/DataModel/Objects/CEnumToText.h"
 #include "Velmor/DataModel/Objects/CMTSharedMetadata.h"
 #include "Velmor/DataModel/Objects/IDynamicPropertyValue.h"
 #include "Velmor/DataModel/Objects/MIDIControllerConversions.h"
 #include "Velmor/Runtime/IDynamicObject.h"
+#include "Velmor/Serialization/CXmlDataObject.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace Velmor::Audio::Plugin
 {
@@ -142,6 +145,8 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginCreationI
       mOutputStrings(mDSP->GetOutputStringsInfo(), mDSP->GetOutputStringsValues(), &mOutputObjectsLock),
       mOutputSurfaces(mDSP->GetOutputSurfacesInfo(), mDSP->GetOutputSurfacesValues(), &mOutputObjectsLock),
       mOutputProperties(mDSP->GetOutputPropertiesInfo(), mDSP->GetOutputPropertiesValues(), &mOutputObjectsLock),
+      mState({mInputStrings, mInputCurves, mInputSurfaces, mInputProperties, mMIDIController, mUseGlobalInputCC,
+              mUseGlobalOutputCC, mProgramChangeChannel, config.GetSettings(), mPresets, mModel}),
       mInputCCListener(this, &CAudioPluginInternalsBase::OnInputCCSettingsChanged),
       mOutputCCListener(this, &CAudioPluginInternalsBase::OnOutputCCSettingsChanged),
       mRefreshRateListener(this, &CAudioPluginInternalsBase::OnRefreshRateChanged),
@@ -912,20 +917,39 @@ void CAudioPluginInternalsBase::ResetToInitState()
 
 void CAudioPluginInternalsBase::ResetInputObjectsToDefaults()
 {
-    using DataModel::TCaptureObjectKind;
-    for (int i = 0; i < mInputStrings.GetCount(); ++i)
-        mInputStrings.GetFactory(i).SetValue(TCaptureObjectKind<DataModel::Objects::IConstStringInfo>::DefaultOf(
-            mInputStrings.GetFactory(i).GetInfoObject()));
-    for (int i = 0; i < mInputCurves.GetCount(); ++i)
-        mInputCurves.GetFactory(i).SetValue(TCaptureObjectKind<DataModel::Objects::IConstCurveInfo>::DefaultOf(
-            mInputCurves.GetFactory(i).GetInfoObject()));
-    for (int i = 0; i < mInputSurfaces.GetCount(); ++i)
-        mInputSurfaces.GetFactory(i).SetValue(TCaptureObjectKind<DataModel::Objects::IConstSurfaceInfo>::DefaultOf(
-            mInputSurfaces.GetFactory(i).GetInfoObject()));
-    for (int i = 0; i < mInputProperties.GetCount(); ++i)
-        mInputProperties.GetFactory(i).SetValue(
-            TCaptureObjectKind<DataModel::Objects::IConstCustomPropertyInfo>::DefaultOf(
-                mInputProperties.GetFactory(i).GetInfoObject()));
+    mState.ResetInputObjects();
+}
+
+// The plug-in state.
+
+Detail::CStateSerializer::CCall CAudioPluginInternalsBase::MakeStateCall() const
+{
+    Detail::CStateSerializer::CCall call;
+    call.adapters = mInputAdapters;
+    call.gui = mGUI.get();
+    call.internalState = mMultiThreadProtection && mDSP ? mDSP->GetInternalState() : nullptr;
+    // Locked only around the internal state, which is there only with the protection.
+    call.processingLock = const_cast<System::CCriticalSection*>(&mProcessingLock);
+    call.processing = GetProcessingContext();
+    call.lookInFactory = mOptions.startPresetMode != 0;
+    call.takeGlobalChannel = !Core::AreStringsEqual(mFormatName.GetString(), "SelfBuiltin");
+    return call;
+}
+
+bool CAudioPluginInternalsBase::SerializeTo(Serialization::IWriteDataStream& stream) const
+{
+    return mState.Write(stream, MakeStateCall());
+}
+
+bool CAudioPluginInternalsBase::DeSerializeFrom(const Serialization::IReadDataStream& stream)
+{
+    mRestoring.store(true);
+    std::fill(mLastOutputCC.begin(), mLastOutputCC.end(), -1);
+    const bool internalRead = mState.Read(stream, MakeStateCall());
+    if (internalRead && mDirtyListener != nullptr)
+        mDirtyListener->Execute();
+    mRestoring.store(false);
+    return true;
 }
 
 bool CAudioPluginInternalsBase::SerializeState(Serialization::IWriteDataStream& stream) const
@@ -936,6 +960,64 @@ bool CAudioPluginInternalsBase::SerializeState(Serialization::IWriteDataStream& 
 bool CAudioPluginInternalsBase::DeSerializeState(const Serialization::IReadDataStream& stream)
 {
     return DeSerializeFrom(stream);
+}
+
+// Presets.
+
+bool CAudioPluginInternalsBase::LoadPresetFileAt(const char* path, const char* context, int index)
+{
+    Containers::CNamedAttributes attributes;
+    attributes.SetValue("ApplicativeContext", context != nullptr ? context : "Preset");
+    Serialization::CXmlDataObject document("Preset");
+    document.SetContext(static_cast<const Containers::IConstNamedAttributes*>(&attributes));
+    // Any other document is not a preset: reading it would reset every value.
+    if (path == nullptr || !document.LoadFile(path) || !Core::AreStringsEqual(document.GetRootName(), "Preset"))
+        return false;
+    mPresets.AdoptLoadedFile(path, index);
+    const bool result = DeSerializeFrom(document);
+    mPresets.NotifyChanged();
+    return result;
+}
+
+bool CAudioPluginInternalsBase::LoadPresetFile(const char* path, const char* context)
+{
+    return LoadPresetFileAt(path, context, -1);
+}
+
+bool CAudioPluginInternalsBase::SavePresetFile(const char* path, const char* context)
+{
+    if (path == nullptr)
+        return false;
+    Containers::CNamedAttributes attributes;
+    attributes.SetValue("ApplicativeContext", context != nullptr ? context : "Preset");
+    Serialization::CXmlDataObject document("Preset");
+    document.SetContext(static_cast<const Containers::IConstNamedAttributes*>(&attributes));
+    bool saved = !mOptions.stateSavingEnabled || SerializeTo(document);
+    saved = saved && document.SaveFile(path);
+    // The current preset becomes the file only once it exists.
+    if (saved)
+        mPresets.AdoptSavedFile(path);
+    RescanPresets();
+    mPresets.NotifyChanged();
+    return saved;
+}
+
+bool CAudioPluginInternalsBase::SaveDefaultPreset()
+{
+    return SavePresetFile(mPresets.GetUserDefaultPath().GetPath(), "Init");
+}
+
+bool CAudioPluginInternalsBase::LoadInitState()
+{
+    if (!mPresets.LoadDefault())
+        ResetToInitState();
+    return true;
+}
+
+void CAudioPluginInternalsBase::DeleteDefaultPreset()
+{
+    std::remove(mPresets.GetUserDefaultPath().GetPath());
+    RescanPresets();
 }
 
 } // namespace Velmor::Audio::Plugin

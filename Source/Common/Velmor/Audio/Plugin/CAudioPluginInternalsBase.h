@@ -14,6 +14,7 @@
 #include "Velmor/Audio/Plugin/CPackageInfo.h"
 #include "Velmor/Audio/Plugin/Detail/CPresetStore.h"
 #include "Velmor/Audio/Plugin/Detail/CProgramChangeTracker.h"
+#include "Velmor/Audio/Plugin/Detail/CStateSerializer.h"
 #include "Velmor/Audio/Plugin/Detail/IPresetFileLoader.h"
 #include "Velmor/Audio/Plugin/Folder.h"
 #include "Velmor/Audio/Plugin/ICustomPropertyFactory.h"
@@ -265,19 +266,7 @@ private:
     void OnRefreshRateChanged();
     void StopTask(Core::ICommand*& task);
     void ForEachInputFactoryEvent(Core::ICommand* listener, bool add);
-    /** Strings, curves, surfaces, then custom properties, each in list order. */
-    template <class F>
-    void ForEachInputFactory(F&& function)
-    {
-        for (int i = 0; i < mInputStrings.GetCount(); ++i)
-            function(mInputStrings.GetFactory(i));
-        for (int i = 0; i < mInputCurves.GetCount(); ++i)
-            function(mInputCurves.GetFactory(i));
-        for (int i = 0; i < mInputSurfaces.GetCount(); ++i)
-            function(mInputSurfaces.GetFactory(i));
-        for (int i = 0; i < mInputProperties.GetCount(); ++i)
-            function(mInputProperties.GetFactory(i));
-    }
+    Detail::CStateSerializer::CCall MakeStateCall() const;
     void DisconnectHostedValues();
 
     bool mFirstBlockDone = false;
@@ -326,6 +315,7 @@ private:
     COutputStrings mOutputStrings;
     COutputSurfaces mOutputSurfaces;
     COutputProperties mOutputProperties;
+    Detail::CStateSerializer mState;
     Core::TCommand<CAudioPluginInternalsBase> mInputCCListener;
     Core::TCommand<CAudioPluginInternalsBase> mOutputCCListener;
     Core::TCommand<CAudioPluginInternalsBase> mRefreshRateListener;

@@ -1,34 +1,35 @@
-// The plug-in state and the presets of the internals.
+#include "Velmor/Audio/Plugin/Detail/CStateSerializer.h"
+
 #include "Velmor/Audio/Plugin/CAudioPluginDefaultSettings.h"
-#include "Velmor/Audio/Plugin/CAudioPluginInternalsBase.h"
+#include "Velmor/Audio/Plugin/CAudioPluginModel.h"
 #include "Velmor/Audio/Plugin/CCustomPropertyValuePostCreateCallback.h"
-#include "Velmor/Audio/Plugin/IAudioPluginDataPath.h"
+#include "Velmor/Audio/Plugin/CMIDIController.h"
+#include "Velmor/Audio/Plugin/Detail/CPresetStore.h"
 #include "Velmor/Audio/Plugin/IPluginGUI.h"
-#include "Velmor/Audio/Plugin/PresetFolderScan.h"
 #include "Velmor/Containers/CNamedAttributes.h"
 #include "Velmor/Core/ClassicLocale.h"
 #include "Velmor/Core/TextFunctions.h"
 #include "Velmor/DataModel/CDataModelPersistencyPolicy.h"
 #include "Velmor/DataModel/ObjectValues.h"
+#include "Velmor/DataModel/Objects/IConstParamInfo.h"
+#include "Velmor/DataModel/TICaptureObject.h"
 #include "Velmor/DataModel/Objects/MIDIControllerConversions.h"
 #include "Velmor/Math/IBinaryFunction.h"
 #include "Velmor/Math/IFunction.h"
 #include "Velmor/Serialization/CEmptyDataObject.h"
-#include "Velmor/Serialization/CXmlDataObject.h"
 #include "Velmor/Serialization/IReadDataStream.h"
 #include "Velmor/Serialization/IWriteDataStream.h"
 #include "Velmor/Serialization/TRuntimeDeSerializer.h"
 #include "Velmor/Serialization/TVectorDeSerializer.h"
 #include "Velmor/Serialization/TVectorSerializer.h"
-#include "Velmor/System/FolderList.h"
+#include "Velmor/System/CCriticalSection.h"
 
-#include <cstdio>
 #include <limits>
 #include <memory>
 #include <string>
 #include <type_traits>
 
-namespace Velmor::Audio::Plugin
+namespace Velmor::Audio::Plugin::Detail
 {
 
 namespace
@@ -88,7 +89,7 @@ bool ReadParamValue(const Serialization::IReadDataStream& stream, const char* ke
 class CInputParamsSerializer final : public Serialization::ISerializable
 {
 public:
-    explicit CInputParamsSerializer(CAudioPluginInternalsBase::IParamAdapters& params) : mParams(params) {}
+    explicit CInputParamsSerializer(CStateSerializer::IParamAdapters& params) : mParams(params) {}
 
     bool SerializeTo(Serialization::IWriteDataStream& stream) const override
     {
@@ -125,14 +126,14 @@ public:
     }
 
 private:
-    CAudioPluginInternalsBase::IParamAdapters& mParams;
+    CStateSerializer::IParamAdapters& mParams;
 };
 
 /** "inputStrings": "count", then s0, s1, ... over the input string factories. */
 class CInputStringsSerializer final : public Serialization::ISerializable
 {
 public:
-    explicit CInputStringsSerializer(CAudioPluginInternalsBase::CInputStrings& strings) : mStrings(strings) {}
+    explicit CInputStringsSerializer(CStateSerializer::CInputStrings& strings) : mStrings(strings) {}
 
     bool SerializeTo(Serialization::IWriteDataStream& stream) const override
     {
@@ -171,7 +172,7 @@ public:
     }
 
 private:
-    CAudioPluginInternalsBase::CInputStrings& mStrings;
+    CStateSerializer::CInputStrings& mStrings;
 };
 
 /** "inputCurves", "inputSurfaces", "inputCustomProperties": "count", then obj0, obj1, ... each a
@@ -284,6 +285,32 @@ private:
     TSettings& mSettings;
 };
 
+/** Strings, curves, surfaces, then custom properties, each in list order. */
+template <class F>
+void ForEachInputFactory(const CStateSerializer::CSources& sources, F&& function)
+{
+    for (int i = 0; i < sources.strings.GetCount(); ++i)
+        function(sources.strings.GetFactory(i));
+    for (int i = 0; i < sources.curves.GetCount(); ++i)
+        function(sources.curves.GetFactory(i));
+    for (int i = 0; i < sources.surfaces.GetCount(); ++i)
+        function(sources.surfaces.GetFactory(i));
+    for (int i = 0; i < sources.properties.GetCount(); ++i)
+        function(sources.properties.GetFactory(i));
+}
+
+/** Runs the processor's internal state under the processing lock. */
+template <class F>
+auto UnderLock(System::CCriticalSection* lock, F&& function)
+{
+    if (lock != nullptr)
+        lock->Lock();
+    auto result = function();
+    if (lock != nullptr)
+        lock->Unlock();
+    return result;
+}
+
 /** Runs a plug-in GUI's state through WriteObject and ReadObject. */
 class CGUIState final : public Serialization::ISerializable
 {
@@ -298,114 +325,103 @@ private:
 
 } // namespace
 
-// The plug-in state.
-
-bool CAudioPluginInternalsBase::SerializeTo(Serialization::IWriteDataStream& stream) const
+bool CStateSerializer::Write(Serialization::IWriteDataStream& stream, const CCall& call) const
 {
+    const CSources& s = mSources;
     bool ok = stream.WriteInt("version", 4);
     const bool preset = IsSituation(stream.GetContext(), "Preset");
     if (!preset)
-        ok &= mPresets.WriteIdentity(stream);
-    auto* self = const_cast<CAudioPluginInternalsBase*>(this);
-    const bool inputDefault = mUseGlobalInputCC.GetValue();
+        ok &= s.presets.WriteIdentity(stream);
+    const bool inputDefault = s.useGlobalInputCC.GetValue();
     ok &= stream.WriteBool("MIDIInputDefault", inputDefault);
     if (!inputDefault)
-        ok &=
-            stream.WriteObject("MIDIInputSettings", TMIDISettingsSerializer(self->mMIDIController.GetInputSettings()));
-    const bool outputDefault = mUseGlobalOutputCC.GetValue();
+        ok &= stream.WriteObject("MIDIInputSettings", TMIDISettingsSerializer(s.midi.GetInputSettings()));
+    const bool outputDefault = s.useGlobalOutputCC.GetValue();
     ok &= stream.WriteBool("MIDIOutputDefault", outputDefault);
     if (!outputDefault)
-        ok &= stream.WriteObject("MIDIOutputSettings",
-                                 TMIDISettingsSerializer(self->mMIDIController.GetOutputSettings()));
+        ok &= stream.WriteObject("MIDIOutputSettings", TMIDISettingsSerializer(s.midi.GetOutputSettings()));
     if (!preset)
-        ok &= stream.WriteInt("MIDIProgramChangeChannel", mProgramChangeChannel.GetValue());
-    if (mInputAdapters != nullptr && mInputAdapters->GetCount() > 0)
-        ok &= stream.WriteObject("inputParams", CInputParamsSerializer(*mInputAdapters));
-    if (mInputStrings.GetCount() > 0)
-        ok &= stream.WriteObject("inputStrings", CInputStringsSerializer(self->mInputStrings));
-    if (mInputCurves.GetCount() > 0)
-        ok &= stream.WriteObject("inputCurves", TInputObjectsSerializer(self->mInputCurves));
-    if (mInputSurfaces.GetCount() > 0)
-        ok &= stream.WriteObject("inputSurfaces", TInputObjectsSerializer(self->mInputSurfaces));
-    if (mInputProperties.GetCount() > 0)
-        ok &= stream.WriteObject("inputCustomProperties", TInputObjectsSerializer(self->mInputProperties));
-    if (mMultiThreadProtection && mDSP)
-        if (Serialization::ISerializable* internal = self->mDSP->GetInternalState())
-        {
-            self->LockProcessing();
-            ok &= stream.WriteObject("internalDSPState", *internal);
-            self->UnlockProcessing();
-        }
+        ok &= stream.WriteInt("MIDIProgramChangeChannel", s.programChangeChannel.GetValue());
+    if (call.adapters != nullptr && call.adapters->GetCount() > 0)
+        ok &= stream.WriteObject("inputParams", CInputParamsSerializer(*call.adapters));
+    if (s.strings.GetCount() > 0)
+        ok &= stream.WriteObject("inputStrings", CInputStringsSerializer(s.strings));
+    if (s.curves.GetCount() > 0)
+        ok &= stream.WriteObject("inputCurves", TInputObjectsSerializer(s.curves));
+    if (s.surfaces.GetCount() > 0)
+        ok &= stream.WriteObject("inputSurfaces", TInputObjectsSerializer(s.surfaces));
+    if (s.properties.GetCount() > 0)
+        ok &= stream.WriteObject("inputCustomProperties", TInputObjectsSerializer(s.properties));
+    if (call.internalState != nullptr)
+        ok &= UnderLock(call.processingLock,
+                        [&] { return stream.WriteObject("internalDSPState", *call.internalState); });
     // Without a loaded model the entry is written empty.
-    ok &= stream.WriteObject("model", mModel);
-    if (mGUI)
-        ok &= stream.WriteObject("GUI", CGUIState(*mGUI));
+    ok &= stream.WriteObject("model", s.model);
+    if (call.gui != nullptr)
+        ok &= stream.WriteObject("GUI", CGUIState(*call.gui));
     return ok;
 }
 
-bool CAudioPluginInternalsBase::DeSerializeFrom(const Serialization::IReadDataStream& stream)
+bool CStateSerializer::Read(const Serialization::IReadDataStream& stream, const CCall& call)
 {
+    const CSources& s = mSources;
     const bool partial = stream.GetModeFlag();
     const void* context = stream.GetContext();
-    mRestoring.store(true);
-    std::fill(mLastOutputCC.begin(), mLastOutputCC.end(), -1);
-    if (mGUI)
-        mGUI->BeginStateLoad();
-    mModel.SetEnabled(false);
+    if (call.gui != nullptr)
+        call.gui->BeginStateLoad();
+    s.model.SetEnabled(false);
     int version = 0;
     if (!stream.ReadInt("version", version))
         version = 0;
-    if (mInputAdapters != nullptr)
-        for (int i = 0; i < mInputAdapters->GetCount(); ++i)
-            mInputAdapters->GetItem(i).BeginCapture();
-    ForEachInputFactory([](auto& factory) { factory.BeginCapture(); });
+    if (call.adapters != nullptr)
+        for (int i = 0; i < call.adapters->GetCount(); ++i)
+            call.adapters->GetItem(i).BeginCapture();
+    ForEachInputFactory(s, [](auto& factory) { factory.BeginCapture(); });
 
     if (!IsSituation(context, "Preset") && !IsSituation(context, "Init"))
-        mPresets.ReadIdentity(stream, mOptions.startPresetMode != 0);
+        s.presets.ReadIdentity(stream, call.lookInFactory);
 
-    CAudioPluginDefaultSettings& settings = mConfig.GetSettings();
-    bool useDefault = mUseGlobalInputCC.GetValue();
+    bool useDefault = s.useGlobalInputCC.GetValue();
     (void)stream.ReadBool("MIDIInputDefault", useDefault);
-    mUseGlobalInputCC.SetValue(useDefault);
+    s.useGlobalInputCC.SetValue(useDefault);
     if (useDefault)
-        settings.GetInputCCSettings(mMIDIController.GetInputCCSettings());
+        s.settings.GetInputCCSettings(s.midi.GetInputCCSettings());
     else
     {
-        TMIDISettingsSerializer inputs(mMIDIController.GetInputSettings());
+        TMIDISettingsSerializer inputs(s.midi.GetInputSettings());
         (void)stream.ReadObject("MIDIInputSettings", inputs);
     }
-    useDefault = mUseGlobalOutputCC.GetValue();
+    useDefault = s.useGlobalOutputCC.GetValue();
     (void)stream.ReadBool("MIDIOutputDefault", useDefault);
-    mUseGlobalOutputCC.SetValue(useDefault);
+    s.useGlobalOutputCC.SetValue(useDefault);
     if (useDefault)
-        settings.GetOutputCCSettings(mMIDIController.GetOutputCCSettings());
+        s.settings.GetOutputCCSettings(s.midi.GetOutputCCSettings());
     else
     {
-        TMIDISettingsSerializer outputs(mMIDIController.GetOutputSettings());
+        TMIDISettingsSerializer outputs(s.midi.GetOutputSettings());
         (void)stream.ReadObject("MIDIOutputSettings", outputs);
     }
 
     if (!IsSituation(context, "Preset"))
     {
-        int channel = mProgramChangeChannel.GetValue();
-        if (!stream.ReadInt("MIDIProgramChangeChannel", channel) && !partial &&
-            !Core::AreStringsEqual(mFormatName.GetString(), "SelfBuiltin"))
-            channel = settings.GetProgramChangeChannel();
-        mProgramChangeChannel.SetValue(channel);
+        int channel = s.programChangeChannel.GetValue();
+        if (!stream.ReadInt("MIDIProgramChangeChannel", channel) && !partial && call.takeGlobalChannel)
+            channel = s.settings.GetProgramChangeChannel();
+        s.programChangeChannel.SetValue(channel);
     }
 
     const Serialization::CEmptyDataObject empty(partial, context);
-    if (mInputAdapters != nullptr && mInputAdapters->GetCount() > 0)
+    if (call.adapters != nullptr && call.adapters->GetCount() > 0)
     {
-        CInputParamsSerializer params(*mInputAdapters);
+        CInputParamsSerializer params(*call.adapters);
         if (!stream.ReadObject("inputParams", params) && !partial)
             (void)params.DeSerializeFrom(empty);
     }
     if (version > 2 || partial)
     {
-        if (mInputStrings.GetCount() > 0)
+        if (s.strings.GetCount() > 0)
         {
-            CInputStringsSerializer strings(mInputStrings);
+            CInputStringsSerializer strings(s.strings);
             if (!stream.ReadObject("inputStrings", strings) && !partial)
                 (void)strings.DeSerializeFrom(empty);
         }
@@ -416,101 +432,43 @@ bool CAudioPluginInternalsBase::DeSerializeFrom(const Serialization::IReadDataSt
             if (!stream.ReadObject(key, reader) && !partial)
                 (void)reader.DeSerializeFrom(empty);
         };
-        readObjects("inputCurves", mInputCurves, nullptr);
-        readObjects("inputSurfaces", mInputSurfaces, nullptr);
-        const DSP::CAudioInitSetup processing = GetProcessingContext();
-        CCustomPropertyValuePostCreateCallback postCreate(mModel, &processing);
-        readObjects("inputCustomProperties", mInputProperties, &postCreate);
+        readObjects("inputCurves", s.curves, nullptr);
+        readObjects("inputSurfaces", s.surfaces, nullptr);
+        CCustomPropertyValuePostCreateCallback postCreate(s.model, &call.processing);
+        readObjects("inputCustomProperties", s.properties, &postCreate);
     }
     else
-        ResetInputObjectsToDefaults();
+        ResetInputObjects();
 
     bool internalRead = false;
-    if (mMultiThreadProtection && mDSP && (version > 3 || partial))
-        if (Serialization::ISerializable* internal = mDSP->GetInternalState())
-        {
-            LockProcessing();
-            internalRead = stream.ReadObject("internalDSPState", *internal);
-            UnlockProcessing();
-        }
+    if (call.internalState != nullptr && (version > 3 || partial))
+        internalRead = UnderLock(call.processingLock,
+                                 [&] { return stream.ReadObject("internalDSPState", *call.internalState); });
 
-    if (!stream.ReadObject("model", mModel) && !partial)
-        (void)mModel.DeSerializeFrom(empty);
-    if (mGUI)
+    if (!stream.ReadObject("model", s.model) && !partial)
+        (void)s.model.DeSerializeFrom(empty);
+    if (call.gui != nullptr)
     {
-        CGUIState gui(*mGUI);
+        CGUIState gui(*call.gui);
         if (!stream.ReadObject("GUI", gui) && !partial)
             (void)gui.DeSerializeFrom(empty);
     }
-    mModel.SetEnabled(true);
-    if (mGUI)
-        mGUI->EndStateLoad();
-    ForEachInputFactory([](auto& factory) { factory.EndCapture(); });
-    if (mInputAdapters != nullptr)
-        for (int i = 0; i < mInputAdapters->GetCount(); ++i)
-            mInputAdapters->GetItem(i).EndCapture();
-    if (internalRead && mDirtyListener != nullptr)
-        mDirtyListener->Execute();
-    mRestoring.store(false);
-    return true;
+    s.model.SetEnabled(true);
+    if (call.gui != nullptr)
+        call.gui->EndStateLoad();
+    ForEachInputFactory(s, [](auto& factory) { factory.EndCapture(); });
+    if (call.adapters != nullptr)
+        for (int i = 0; i < call.adapters->GetCount(); ++i)
+            call.adapters->GetItem(i).EndCapture();
+    return internalRead;
 }
 
-// Presets.
-
-bool CAudioPluginInternalsBase::LoadPresetFileAt(const char* path, const char* context, int index)
+void CStateSerializer::ResetInputObjects()
 {
-    Containers::CNamedAttributes attributes;
-    attributes.SetValue("ApplicativeContext", context != nullptr ? context : "Preset");
-    Serialization::CXmlDataObject document("Preset");
-    document.SetContext(static_cast<const Containers::IConstNamedAttributes*>(&attributes));
-    // Any other document is not a preset: reading it would reset every value.
-    if (path == nullptr || !document.LoadFile(path) || !Core::AreStringsEqual(document.GetRootName(), "Preset"))
-        return false;
-    mPresets.AdoptLoadedFile(path, index);
-    const bool result = DeSerializeFrom(document);
-    mPresets.NotifyChanged();
-    return result;
+    ForEachInputFactory(mSources, [](auto& factory) {
+        using TFactory = std::remove_reference_t<decltype(factory)>;
+        factory.SetValue(TFactory::Kind::DefaultOf(factory.GetInfoObject()));
+    });
 }
 
-bool CAudioPluginInternalsBase::LoadPresetFile(const char* path, const char* context)
-{
-    return LoadPresetFileAt(path, context, -1);
-}
-
-bool CAudioPluginInternalsBase::SavePresetFile(const char* path, const char* context)
-{
-    if (path == nullptr)
-        return false;
-    Containers::CNamedAttributes attributes;
-    attributes.SetValue("ApplicativeContext", context != nullptr ? context : "Preset");
-    Serialization::CXmlDataObject document("Preset");
-    document.SetContext(static_cast<const Containers::IConstNamedAttributes*>(&attributes));
-    bool saved = !mOptions.stateSavingEnabled || SerializeTo(document);
-    saved = saved && document.SaveFile(path);
-    // The current preset becomes the file only once it exists.
-    if (saved)
-        mPresets.AdoptSavedFile(path);
-    RescanPresets();
-    mPresets.NotifyChanged();
-    return saved;
-}
-
-bool CAudioPluginInternalsBase::SaveDefaultPreset()
-{
-    return SavePresetFile(mPresets.GetUserDefaultPath().GetPath(), "Init");
-}
-
-bool CAudioPluginInternalsBase::LoadInitState()
-{
-    if (!mPresets.LoadDefault())
-        ResetToInitState();
-    return true;
-}
-
-void CAudioPluginInternalsBase::DeleteDefaultPreset()
-{
-    std::remove(mPresets.GetUserDefaultPath().GetPath());
-    RescanPresets();
-}
-
-} // namespace Velmor::Audio::Plugin
+} // namespace Velmor::Audio::Plugin::Detail
