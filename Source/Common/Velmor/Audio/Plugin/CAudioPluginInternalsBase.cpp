@@ -34,8 +34,6 @@ using DataModel::Objects::IConstParamInfo;
 
 namespace
 {
-constexpr int kIdlePeriodMs = 50;
-constexpr int kIdleTicksBeforeRefresh = 1500;
 constexpr int kReleasePeriodMs = 100;
 constexpr int kProgramChangePeriodMs = 50;
 
@@ -238,14 +236,13 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginCreationI
     mPresets.Rescan();
 
     mMultiThreadProtection = mDSP->GetInternalState() != nullptr;
-    mMessageLoop.Start();
+    mTasks.Start();
     if (HasInputObjects())
     {
         if (mOptions.customPropertiesRefreshedByEditor)
             for (int i = 0; i < mInputProperties.GetCount(); ++i)
                 mInputProperties.GetFactory(i).BindReleaseThread(System::GetCurrentThreadHandle());
-        mReleaseTask = MakeTask(this, &CAudioPluginInternalsBase::RunReleaseTask);
-        mMessageLoop.StartTimer(kReleasePeriodMs, mReleaseTask);
+        mTasks.Add(kReleasePeriodMs, MakeTask(this, &CAudioPluginInternalsBase::RunReleaseTask));
     }
 
     const DSP::IIOConfiguration& configuration = DSP::GetCurrentIOConfiguration(mDSP->GetProcessInfo());
@@ -257,12 +254,10 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginCreationI
         mGUI->GetStateChangedEvent().AddListener(&mStateChangedCommand);
     mModel.GetStateChangedEvent().AddListener(&mStateChangedCommand);
 
-    mIdleTask = MakeTask(this, &CAudioPluginInternalsBase::RunIdleTask);
-    mMessageLoop.StartTimer(kIdlePeriodMs, mIdleTask);
+    mTasks.Add(Detail::CPeriodicTasks::kIdlePeriodMs, MakeTask(this, &CAudioPluginInternalsBase::RunIdleTask));
     if (!mOptions.programChangesAppliedByEditor)
     {
-        mProgramChangeTask = MakeTask(this, &CAudioPluginInternalsBase::RunProgramChangeTask);
-        mMessageLoop.StartTimer(kProgramChangePeriodMs, mProgramChangeTask);
+        mTasks.Add(kProgramChangePeriodMs, MakeTask(this, &CAudioPluginInternalsBase::RunProgramChangeTask));
     }
 
     if (!Core::AreStringsEqual(formatName, "SelfBuiltin"))
@@ -436,22 +431,11 @@ DataModel::Objects::CCaptureCustomProperty* CAudioPluginInternalsBase::CreateCus
     return mDSP ? new CDSPStateProperty(*mDSP, mProcessingLock) : nullptr;
 }
 
-void CAudioPluginInternalsBase::StopTask(Core::ICommand*& task)
-{
-    if (task == nullptr)
-        return;
-    mMessageLoop.StopTimer(task, true);
-    task = nullptr;
-}
-
 void CAudioPluginInternalsBase::Shutdown()
 {
     if (mShutDown)
         return;
-    StopTask(mReleaseTask);
-    StopTask(mIdleTask);
-    StopTask(mProgramChangeTask);
-    mMessageLoop.Stop();
+    mTasks.Stop();
 
     if (mDirtyListener != nullptr)
         ForEachInputFactoryEvent(mDirtyListener, false);
@@ -521,9 +505,7 @@ DSP::CAudioInitSetup CAudioPluginInternalsBase::GetProcessingContext() const noe
 
 void CAudioPluginInternalsBase::SetupProcessing(const DSP::CProcessSetup& setup, double sampleRate)
 {
-    mProcessed.store(true);
-    mActivityLock.Lock();
-    mActivityLock.SetValue(true);
+    mTasks.BeginActivity(std::memory_order_seq_cst);
 
     mSampleRate.SetValue(sampleRate);
     const int maxBlockSize = std::max(setup.maxBlockSize, 0);
@@ -606,21 +588,17 @@ void CAudioPluginInternalsBase::SetupProcessing(const DSP::CProcessSetup& setup,
     (void)PublishOutputObjects(true);
     std::fill(mLastOutputCC.begin(), mLastOutputCC.end(), -1);
     mSetupDone.store(true);
-    mActivityLock.Unlock();
-    mProcessed.store(true);
+    mTasks.EndActivity(std::memory_order_seq_cst);
 }
 
 void CAudioPluginInternalsBase::BeginProcessCall() noexcept
 {
-    mProcessed.store(true, std::memory_order_relaxed);
-    mActivityLock.Lock();
-    mActivityLock.SetValue(true);
+    mTasks.BeginActivity();
 }
 
 void CAudioPluginInternalsBase::EndProcessCall() noexcept
 {
-    mActivityLock.Unlock();
-    mProcessed.store(true, std::memory_order_relaxed);
+    mTasks.EndActivity();
 }
 
 DSP::CFilterProperties* CAudioPluginInternalsBase::CollectInputChanges() noexcept
@@ -837,40 +815,14 @@ void CAudioPluginInternalsBase::RunIdleTask()
 {
     if (mOutputsRefreshed.load(std::memory_order_acquire) == nullptr || !mSetupDone.load() || mRestoring.load())
         return;
-    if (mProcessed.exchange(false))
-    {
-        mIdleCounter = 0;
-        if (mActivityLock.GetValue())
-            return;
-    }
-    else if (mActivityLock.GetValue())
-    {
-        ++mIdleCounter;
-        if (mIdleCounter * kIdlePeriodMs >= kIdleTicksBeforeRefresh && mActivityLock.TryLock())
-        {
-            mIdleCounter = 0;
-            mActivityLock.SetValue(false);
-            mActivityLock.Unlock();
-        }
-        if (mActivityLock.GetValue())
-            return;
-    }
-    else
-        mIdleCounter = 0;
-
-    if (!mActivityLock.TryLock())
+    if (!mTasks.BeginIdle())
         return;
-    if (mActivityLock.GetValue())
-    {
-        mActivityLock.Unlock();
-        return;
-    }
     const int n = static_cast<int>(mSampleRate.GetValue() * 0.05);
     if (mDSP->GetOutputDataSync() == nullptr)
         mOutputDataSync.Advance(n);
     AdvanceOwnGestures(n);
     RefreshOutputs();
-    mActivityLock.Unlock();
+    mTasks.EndIdle();
 }
 
 void CAudioPluginInternalsBase::RunProgramChangeTask()

@@ -12,6 +12,7 @@
 #include "Velmor/Audio/Plugin/CGUIConnections.h"
 #include "Velmor/Audio/Plugin/CMIDIController.h"
 #include "Velmor/Audio/Plugin/CPackageInfo.h"
+#include "Velmor/Audio/Plugin/Detail/CPeriodicTasks.h"
 #include "Velmor/Audio/Plugin/Detail/CPresetStore.h"
 #include "Velmor/Audio/Plugin/Detail/CProgramChangeTracker.h"
 #include "Velmor/Audio/Plugin/Detail/CStateSerializer.h"
@@ -126,7 +127,7 @@ public:
     /** Stops the loop and its tasks and releases the processor; idempotent. */
     void Shutdown();
     const DSP::IConstFilterProductInfo& GetProductInfo() const;
-    System::ITimerProvider& GetTimerProvider() { return mMessageLoop; }
+    System::ITimerProvider& GetTimerProvider() { return mTasks.GetLoop(); }
     const CGUIConnections& GetConnections() const noexcept { return mConnections; }
 
     // Processing.
@@ -264,7 +265,6 @@ private:
     void OnInputCCSettingsChanged();
     void OnOutputCCSettingsChanged();
     void OnRefreshRateChanged();
-    void StopTask(Core::ICommand*& task);
     void ForEachInputFactoryEvent(Core::ICommand* listener, bool add);
     Detail::CStateSerializer::CCall MakeStateCall() const;
     void DisconnectHostedValues();
@@ -325,16 +325,10 @@ private:
     CAudioPluginOptions mOptions;
     std::unique_ptr<DSP::CFilterProductInfo> mProductInfo;
     IParamAdapters* mInputAdapters = nullptr;
-    System::CMessageLoop mMessageLoop;
-    Core::ICommand* mReleaseTask = nullptr;
-    Core::ICommand* mProgramChangeTask = nullptr;
+    Detail::CPeriodicTasks mTasks;
     Core::TCommand<CAudioPluginInternalsBase> mDeferredCheck;
     Core::TCommand<CAudioPluginInternalsBase> mStateChangedCommand;
     System::CMTEventProvider mStateChanged;
-    std::atomic<bool> mProcessed{false};
-    System::CLockableBool mActivityLock{true};
-    Core::ICommand* mIdleTask = nullptr;
-    int mIdleCounter = 0;
     std::atomic<Core::ICommand*> mOutputsRefreshed{nullptr};
     bool mShutDown = false;
     std::atomic<bool> mRestoring{false};
