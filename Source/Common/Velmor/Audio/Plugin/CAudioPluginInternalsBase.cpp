@@ -84,44 +84,11 @@ void MarkAll(Containers::IVector<Core::IDirty>& flags) noexcept
         flags.GetItem(i).SetDirty();
 }
 
-template <class TFactories, class TValues>
-void ShareChangedOutputs(TFactories& factories, const TValues& values,
-                         Containers::IVector<Core::IDirty>& flags) noexcept
-{
-    const int count = std::min(factories.GetCount(), flags.GetCount());
-    for (int i = 0; i < count; ++i)
-    {
-        Core::IDirty& flag = flags.GetItem(i);
-        if (!flag.IsDirty())
-            continue;
-        flag.ClearDirty();
-        factories.GetFactory(i).ShareValue(values.GetValue(i));
-    }
-}
-
 int RoundToInt(double value) noexcept
 {
     return static_cast<int>(value + 0.5);
 }
 } // namespace
-
-/** The private output parameters as the model sees them. */
-class CAudioPluginInternalsBase::CPrivateOutputs final : public IParamAdapters
-{
-    using Item = DataModel::TICaptureObject<double, IConstParamInfo>;
-
-public:
-    explicit CPrivateOutputs(std::vector<std::unique_ptr<DataModel::Objects::CMTCaptureParam>>& params)
-        : mParams(params)
-    {
-    }
-    int GetCount() const override { return static_cast<int>(mParams.size()); }
-    const Item& GetItem(int index) const override { return *mParams[static_cast<size_t>(index)]; }
-    Item& GetItem(int index) override { return *mParams[static_cast<size_t>(index)]; }
-
-private:
-    std::vector<std::unique_ptr<DataModel::Objects::CMTCaptureParam>>& mParams;
-};
 
 CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginCreationInfo& info, const char* formatName,
                                                      IStaticSettings& config)
@@ -139,10 +106,7 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginCreationI
       mInputStrings(mDSP->GetInputStringsInfo(), &mInputObjectsLock),
       mInputSurfaces(mDSP->GetInputSurfacesInfo(), &mInputObjectsLock),
       mInputProperties(mDSP->GetInputPropertiesInfo(), &mInputObjectsLock),
-      mOutputCurves(mDSP->GetOutputCurvesInfo(), mDSP->GetOutputCurvesValues(), &mOutputObjectsLock),
-      mOutputStrings(mDSP->GetOutputStringsInfo(), mDSP->GetOutputStringsValues(), &mOutputObjectsLock),
-      mOutputSurfaces(mDSP->GetOutputSurfacesInfo(), mDSP->GetOutputSurfacesValues(), &mOutputObjectsLock),
-      mOutputProperties(mDSP->GetOutputPropertiesInfo(), mDSP->GetOutputPropertiesValues(), &mOutputObjectsLock),
+      mOutputs(*mDSP),
       mState({mInputStrings, mInputCurves, mInputSurfaces, mInputProperties, mMIDIController, mUseGlobalInputCC,
               mUseGlobalOutputCC, mProgramChangeChannel, config.GetSettings(), mPresets, mModel}),
       mInputCCListener(this, &CAudioPluginInternalsBase::OnInputCCSettingsChanged),
@@ -182,15 +146,6 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginCreationI
         mPackageInfo = std::make_unique<CPackageInfo>(*info.packageInfo);
     mConnections.SetFormatName(formatName);
 
-    const DSP::IFilter::IParamInfos& privateInfos = mDSP->GetPrivateOutputParamsInfo();
-    for (int i = 0; i < privateInfos.GetCount(); ++i)
-    {
-        auto param = std::make_unique<DataModel::Objects::CMTCaptureParam>();
-        param->GetInfoObject().CopyFrom(privateInfos.GetItem(i));
-        param->SetValue(privateInfos.GetItem(i).GetDefaultValue());
-        mPrivateOutputs.push_back(std::move(param));
-    }
-    mPrivateOutputsView = std::make_unique<CPrivateOutputs>(mPrivateOutputs);
 
     // Every copy a custom property factory makes gets the processing context; so does the
     // value it holds now (no model is loaded yet, and no setup has run).
@@ -227,7 +182,7 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginCreationI
     mConfig.Init(mInputParamsInfo, mDSPOutputParamsInfo);
     settings.GetInputCCSettings(mMIDIController.GetInputCCSettings());
     settings.GetOutputCCSettings(mMIDIController.GetOutputCCSettings());
-    mOutputDataSync.SetRefreshRate(settings.GetOutputRefreshRate());
+    mOutputs.GetOwnSync().SetRefreshRate(settings.GetOutputRefreshRate());
     if (DSP::IOutputDataSync* own = mDSP->GetOutputDataSync())
         own->SetRefreshRate(settings.GetOutputRefreshRate());
 
@@ -318,17 +273,10 @@ bool CAudioPluginInternalsBase::HasInputObjects() const noexcept
            0;
 }
 
-bool CAudioPluginInternalsBase::HasOutputObjects() const noexcept
-{
-    return mOutputStrings.GetCount() + mOutputCurves.GetCount() + mOutputSurfaces.GetCount() +
-               mOutputProperties.GetCount() >
-           0;
-}
-
 DSP::IOutputDataSync& CAudioPluginInternalsBase::GetOutputDataSync() noexcept
 {
     DSP::IOutputDataSync* own = mDSP ? mDSP->GetOutputDataSync() : nullptr;
-    return own != nullptr ? *own : mOutputDataSync;
+    return own != nullptr ? *own : mOutputs.GetOwnSync();
 }
 
 const DSP::IConstFilterProductInfo& CAudioPluginInternalsBase::GetProductInfo() const
@@ -360,11 +308,11 @@ void CAudioPluginInternalsBase::SetHostConnections(IParamAdapters* inputParams, 
     fields.inputSurfaces = &mInputSurfaces;
     fields.inputProperties = &mInputProperties;
     fields.outputParams = outputParams;
-    fields.privateOutputParams = mPrivateOutputsView.get();
-    fields.outputStrings = &mOutputStrings;
-    fields.outputCurves = &mOutputCurves;
-    fields.outputSurfaces = &mOutputSurfaces;
-    fields.outputProperties = &mOutputProperties;
+    fields.privateOutputParams = &mOutputs.GetPrivateOutputs();
+    fields.outputStrings = &mOutputs.GetStrings();
+    fields.outputCurves = &mOutputs.GetCurves();
+    fields.outputSurfaces = &mOutputs.GetSurfaces();
+    fields.outputProperties = &mOutputs.GetProperties();
     fields.pluginModel = &mModel;
     fields.pluginSerializable = this;
     fields.historyManager = &mHistory;
@@ -412,13 +360,7 @@ void CAudioPluginInternalsBase::DisconnectHostedValues()
             metadata->Disconnect();
         item->Release();
     }
-    for (int i = 0; i < mOutputProperties.GetCount(); ++i)
-        mOutputProperties.GetFactory(i).VisitValue([](const DataModel::Objects::IDynamicPropertyValue& held) {
-            auto& value = const_cast<DataModel::Objects::IDynamicPropertyValue&>(held);
-            if (auto* preferences =
-                    static_cast<IPreferencesConnect*>(value.QueryInterface(IPreferencesConnect::InterfaceId)))
-                preferences->Disconnect();
-        });
+    mOutputs.DisconnectPreferences();
 }
 
 DataModel::Objects::ICustomPropertyInit* CAudioPluginInternalsBase::CAudioCustomPropInitFactory::CreateInit()
@@ -512,7 +454,7 @@ void CAudioPluginInternalsBase::SetupProcessing(const DSP::CProcessSetup& setup,
     mMaxBlockSize.SetValue(maxBlockSize);
     mCountdownStart = static_cast<int>(0.5 * sampleRate + maxBlockSize);
     mVariations.Resize(*mDSP, setup.variationsCount);
-    mOutputDataSync.SetSampleRate(sampleRate);
+    mOutputs.GetOwnSync().SetSampleRate(sampleRate);
 
     if (setup.resetToDefaults)
         LoadInitState();
@@ -674,7 +616,7 @@ DSP::CFilterPropertiesVariations* CAudioPluginInternalsBase::UpdateInputs(int sa
 void CAudioPluginInternalsBase::AdvanceOutputSync(int samplesCount) noexcept
 {
     if (mDSP->GetOutputDataSync() == nullptr)
-        mOutputDataSync.Advance(samplesCount);
+        mOutputs.GetOwnSync().Advance(samplesCount);
     AdvanceEditGestures(samplesCount);
 }
 
@@ -704,28 +646,7 @@ void CAudioPluginInternalsBase::RefreshOutputs()
 
 bool CAudioPluginInternalsBase::PublishOutputObjects(bool wait) noexcept
 {
-    const Containers::IConstValueVector<double>& privateValues = mDSP->GetPrivateOutputParamsValues();
-    for (size_t i = 0; i < mPrivateOutputs.size(); ++i)
-        mPrivateOutputs[i]->SetValue(privateValues.GetValue(static_cast<int>(i)));
-    if (!HasOutputObjects())
-        return true;
-    if (wait)
-        mOutputObjectsLock.Lock();
-    else if (!mOutputObjectsLock.TryLock())
-        return false;
-    LockProcessing();
-    mDSP->UpdateOutputObjects();
-    UnlockProcessing();
-    ShareChangedOutputs(mOutputStrings, mDSP->GetOutputStringsValues(), mDSP->GetOutputStringsDirtyFlags());
-    ShareChangedOutputs(mOutputCurves, mDSP->GetOutputCurvesValues(), mDSP->GetOutputCurvesDirtyFlags());
-    ShareChangedOutputs(mOutputSurfaces, mDSP->GetOutputSurfacesValues(), mDSP->GetOutputSurfacesDirtyFlags());
-    ShareChangedOutputs(mOutputProperties, mDSP->GetOutputPropertiesValues(), mDSP->GetOutputPropertiesDirtyFlags());
-    mOutputObjectsLock.Unlock();
-    mOutputStrings.PublishChanges();
-    mOutputCurves.PublishChanges();
-    mOutputSurfaces.PublishChanges();
-    mOutputProperties.PublishChanges();
-    return true;
+    return mOutputs.Publish(*mDSP, ProcessingLock(), wait);
 }
 
 // MIDI.
@@ -819,7 +740,7 @@ void CAudioPluginInternalsBase::RunIdleTask()
         return;
     const int n = static_cast<int>(mSampleRate.GetValue() * 0.05);
     if (mDSP->GetOutputDataSync() == nullptr)
-        mOutputDataSync.Advance(n);
+        mOutputs.GetOwnSync().Advance(n);
     AdvanceOwnGestures(n);
     RefreshOutputs();
     mTasks.EndIdle();

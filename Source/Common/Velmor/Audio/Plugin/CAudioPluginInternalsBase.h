@@ -12,6 +12,7 @@
 #include "Velmor/Audio/Plugin/CGUIConnections.h"
 #include "Velmor/Audio/Plugin/CMIDIController.h"
 #include "Velmor/Audio/Plugin/CPackageInfo.h"
+#include "Velmor/Audio/Plugin/Detail/COutputPublisher.h"
 #include "Velmor/Audio/Plugin/Detail/CPeriodicTasks.h"
 #include "Velmor/Audio/Plugin/Detail/CPresetStore.h"
 #include "Velmor/Audio/Plugin/Detail/CProgramChangeTracker.h"
@@ -169,11 +170,8 @@ public:
     DSP::CFilterPropertiesVariations& GetPropertiesVariations() noexcept { return mVariations; }
     /** The processor's own sync, or the internals' one. */
     DSP::IOutputDataSync& GetOutputDataSync() noexcept;
-    bool IsOutputObjectsPending() const noexcept { return mOutputObjectsPending.load(std::memory_order_relaxed); }
-    void SetOutputObjectsPending(bool pending) noexcept
-    {
-        mOutputObjectsPending.store(pending, std::memory_order_relaxed);
-    }
+    bool IsOutputObjectsPending() const noexcept { return mOutputs.IsPending(); }
+    void SetOutputObjectsPending(bool pending) noexcept { mOutputs.SetPending(pending); }
     CMIDIController& GetMIDIController() noexcept { return mMIDIController; }
     const DSP::IFilter::IParamInfos& GetInputParamsInfo() const noexcept { return mInputParamsInfo; }
     const DSP::IFilter::IParamInfos& GetOutputParamsInfo() const noexcept { return mDSPOutputParamsInfo; }
@@ -181,10 +179,10 @@ public:
     CInputCurves& GetInputCurves() noexcept { return mInputCurves; }
     CInputSurfaces& GetInputSurfaces() noexcept { return mInputSurfaces; }
     CInputProperties& GetInputProperties() noexcept { return mInputProperties; }
-    COutputStrings& GetOutputStrings() noexcept { return mOutputStrings; }
-    COutputCurves& GetOutputCurves() noexcept { return mOutputCurves; }
-    COutputSurfaces& GetOutputSurfaces() noexcept { return mOutputSurfaces; }
-    COutputProperties& GetOutputProperties() noexcept { return mOutputProperties; }
+    COutputStrings& GetOutputStrings() noexcept { return mOutputs.GetStrings(); }
+    COutputCurves& GetOutputCurves() noexcept { return mOutputs.GetCurves(); }
+    COutputSurfaces& GetOutputSurfaces() noexcept { return mOutputs.GetSurfaces(); }
+    COutputProperties& GetOutputProperties() noexcept { return mOutputs.GetProperties(); }
     CAudioPluginModel& GetPluginModel() noexcept { return mModel; }
     Serialization::CIncrementalHistoryManager& GetHistoryManager() noexcept { return mHistory; }
     DataModel::Objects::ICustomPropertyInitFactory& GetCustomPropertyInitFactory() noexcept { return mInitFactory; }
@@ -253,13 +251,13 @@ private:
         const DataModel::Objects::IConstParamInfo& GetItem(int) const override { return info; }
         DataModel::Objects::CParamInfo info;
     };
-    class CPrivateOutputs;
 
     DSP::CFilterProperties* CollectInputChanges() noexcept;
     void SetDSPValues(const DSP::IConstFilterProperties& values) noexcept;
     void UpdateDSPOutputParams() noexcept;
     bool HasInputObjects() const noexcept;
-    bool HasOutputObjects() const noexcept;
+    /** The processing lock when the processor needs one. */
+    System::CCriticalSection* ProcessingLock() noexcept { return mMultiThreadProtection ? &mProcessingLock : nullptr; }
     void AdvanceOwnGestures(int samplesCount) noexcept;
     void NotifyStateChanged() { mStateChanged.Notify(); }
     void OnInputCCSettingsChanged();
@@ -299,28 +297,20 @@ private:
     DSP::CFilterPropertiesVariations mVariations;
     DSP::CParamsValues mSlopeLimits;
     Detail::CPresetStore mPresets;
-    std::atomic<bool> mOutputObjectsPending{false};
     std::unique_ptr<CPackageInfo> mPackageInfo;
     System::CCriticalSection mInputObjectsLock;
     System::CCriticalSection mProcessingLock;
     bool mMultiThreadProtection = false;
-    System::CCriticalSection mOutputObjectsLock;
     CInputCurves mInputCurves;
     CInputStrings mInputStrings;
     CInputSurfaces mInputSurfaces;
     CInputProperties mInputProperties;
-    std::vector<std::unique_ptr<DataModel::Objects::CMTCaptureParam>> mPrivateOutputs;
-    std::unique_ptr<CPrivateOutputs> mPrivateOutputsView;
-    COutputCurves mOutputCurves;
-    COutputStrings mOutputStrings;
-    COutputSurfaces mOutputSurfaces;
-    COutputProperties mOutputProperties;
+    Detail::COutputPublisher mOutputs;
     Detail::CStateSerializer mState;
     Core::TCommand<CAudioPluginInternalsBase> mInputCCListener;
     Core::TCommand<CAudioPluginInternalsBase> mOutputCCListener;
     Core::TCommand<CAudioPluginInternalsBase> mRefreshRateListener;
     Core::ICommand* mDirtyListener = nullptr;
-    DSP::COutputDataSync mOutputDataSync;
     bool mDSPHasFullValues = false;
     CAudioPluginOptions mOptions;
     std::unique_ptr<DSP::CFilterProductInfo> mProductInfo;
