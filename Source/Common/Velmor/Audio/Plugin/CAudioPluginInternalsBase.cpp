@@ -43,47 +43,6 @@ Core::ICommand* MakeTask(CAudioPluginInternalsBase* owner, void (CAudioPluginInt
     return new Core::TCommand<CAudioPluginInternalsBase>(owner, method);
 }
 
-template <class TFactories>
-void BeginCaptures(TFactories& factories)
-{
-    for (int i = 0; i < factories.GetCount(); ++i)
-        factories.GetFactory(i).BeginCapture();
-}
-
-template <class TFactories>
-void EndCaptures(TFactories& factories)
-{
-    for (int i = 0; i < factories.GetCount(); ++i)
-        factories.GetFactory(i).EndCapture();
-}
-
-// Hands every changed factory's current item to the incoming set, one reference each. The
-// replaced item is still held by its factory's release list, so releasing it here frees nothing.
-template <class TFactories, class TItems>
-bool TakeChangedItems(TFactories& factories, TItems& items, Containers::IVector<Core::IDirty>& flags) noexcept
-{
-    bool changed = false;
-    for (int i = 0; i < factories.GetCount(); ++i)
-    {
-        auto& factory = factories.GetFactory(i);
-        if (!factory.HasChanged())
-            continue;
-        auto* item = factory.AcquireValueItem();
-        items.SetValue(i, item);
-        item->Release();
-        flags.GetItem(i).SetDirty();
-        factory.ClearChanged();
-        changed = true;
-    }
-    return changed;
-}
-
-void MarkAll(Containers::IVector<Core::IDirty>& flags) noexcept
-{
-    for (int i = 0; i < flags.GetCount(); ++i)
-        flags.GetItem(i).SetDirty();
-}
-
 int RoundToInt(double value) noexcept
 {
     return static_cast<int>(value + 0.5);
@@ -100,14 +59,10 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginCreationI
       mMIDIController(mInputParamsInfo.GetCount(), mDSP->GetOutputParamsInfo().GetCount()),
       mHistory(this),
       mConfig(config),
-      mSlopeLimits(mDSP->GetInputParamsInfo().GetCount()),
+      mInputs(*mDSP),
       mPresets(config.GetPaths(), *this, mProgramChanges),
-      mInputCurves(mDSP->GetInputCurvesInfo(), &mInputObjectsLock),
-      mInputStrings(mDSP->GetInputStringsInfo(), &mInputObjectsLock),
-      mInputSurfaces(mDSP->GetInputSurfacesInfo(), &mInputObjectsLock),
-      mInputProperties(mDSP->GetInputPropertiesInfo(), &mInputObjectsLock),
       mOutputs(*mDSP),
-      mState({mInputStrings, mInputCurves, mInputSurfaces, mInputProperties, mMIDIController, mUseGlobalInputCC,
+      mState({mInputs.GetStrings(), mInputs.GetCurves(), mInputs.GetSurfaces(), mInputs.GetProperties(), mMIDIController, mUseGlobalInputCC,
               mUseGlobalOutputCC, mProgramChangeChannel, config.GetSettings(), mPresets, mModel}),
       mInputCCListener(this, &CAudioPluginInternalsBase::OnInputCCSettingsChanged),
       mOutputCCListener(this, &CAudioPluginInternalsBase::OnOutputCCSettingsChanged),
@@ -146,12 +101,12 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginCreationI
         mPackageInfo = std::make_unique<CPackageInfo>(*info.packageInfo);
     mConnections.SetFormatName(formatName);
 
-
     // Every copy a custom property factory makes gets the processing context; so does the
     // value it holds now (no model is loaded yet, and no setup has run).
-    for (int i = 0; i < mInputProperties.GetCount(); ++i)
+    CInputProperties& properties = mInputs.GetProperties();
+    for (int i = 0; i < properties.GetCount(); ++i)
     {
-        auto& factory = mInputProperties.GetFactory(i);
+        auto& factory = properties.GetFactory(i);
         factory.SetPostCreateCallback(new CAudioPluginCustomPropertyInit(*this, &factory.GetInfo()));
         DataModel::Objects::IDynamicPropertyValue* copy = factory.CreateValue();
         PluginHost::SetProcessorHostContextFromModel(copy, &factory.GetInfo(), mModel.GetGlobalModel(), nullptr);
@@ -166,15 +121,6 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginCreationI
     if (info.productInfo != nullptr)
         mProductInfo = std::make_unique<DSP::CFilterProductInfo>(*info.productInfo);
 
-    mVariations.Resize(*mDSP, 2);
-    mVariations.SetDefaults(*mDSP, 2);
-    const DSP::IFilter::IParamInfos& dspInputs = mDSP->GetInputParamsInfo();
-    for (int i = 0; i < dspInputs.GetCount(); ++i)
-    {
-        const double min = dspInputs.GetItem(i).GetMinValue();
-        const double max = dspInputs.GetItem(i).GetMaxValue();
-        mInputRanges.emplace_back(std::min(min, max), std::max(min, max));
-    }
     mHistory.SetMaxDepth(mOptions.undoHistoryDepth);
     mHistory.SetIncrementalRestore(true);
 
@@ -192,11 +138,11 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginCreationI
 
     mMultiThreadProtection = mDSP->GetInternalState() != nullptr;
     mTasks.Start();
-    if (HasInputObjects())
+    if (mInputs.HasObjects())
     {
         if (mOptions.customPropertiesRefreshedByEditor)
-            for (int i = 0; i < mInputProperties.GetCount(); ++i)
-                mInputProperties.GetFactory(i).BindReleaseThread(System::GetCurrentThreadHandle());
+            for (int i = 0; i < properties.GetCount(); ++i)
+                properties.GetFactory(i).BindReleaseThread(System::GetCurrentThreadHandle());
         mTasks.Add(kReleasePeriodMs, MakeTask(this, &CAudioPluginInternalsBase::RunReleaseTask));
     }
 
@@ -204,7 +150,7 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginCreationI
     mInputChannels.SetValue(configuration.GetInputs().GetCount());
     mOutputChannels.SetValue(configuration.GetOutputs().GetCount());
 
-    ForEachInputFactoryEvent(&mStateChangedCommand, true);
+    mInputs.ForEachFactoryEvent(&mStateChangedCommand, true);
     if (mGUI)
         mGUI->GetStateChangedEvent().AddListener(&mStateChangedCommand);
     mModel.GetStateChangedEvent().AddListener(&mStateChangedCommand);
@@ -231,24 +177,6 @@ CAudioPluginInternalsBase::~CAudioPluginInternalsBase()
     settings.GetOutputRefreshRateChangedEvent().PurgeListener(&mRefreshRateListener);
 }
 
-void CAudioPluginInternalsBase::ForEachInputFactoryEvent(Core::ICommand* listener, bool add)
-{
-    auto apply = [&](Core::IEventProvider* event) {
-        if (add)
-            event->AddListener(listener);
-        else
-            event->PurgeListener(listener);
-    };
-    for (int i = 0; i < mInputStrings.GetCount(); ++i)
-        apply(mInputStrings.GetFactory(i).GetValueChangedEventProvider());
-    for (int i = 0; i < mInputCurves.GetCount(); ++i)
-        apply(mInputCurves.GetFactory(i).GetValueChangedEventProvider());
-    for (int i = 0; i < mInputSurfaces.GetCount(); ++i)
-        apply(mInputSurfaces.GetFactory(i).GetValueChangedEventProvider());
-    for (int i = 0; i < mInputProperties.GetCount(); ++i)
-        apply(mInputProperties.GetFactory(i).GetValueChangedEventProvider());
-}
-
 void CAudioPluginInternalsBase::OnInputCCSettingsChanged()
 {
     if (mUseGlobalInputCC.GetValue())
@@ -264,13 +192,6 @@ void CAudioPluginInternalsBase::OnOutputCCSettingsChanged()
 void CAudioPluginInternalsBase::OnRefreshRateChanged()
 {
     GetOutputDataSync().SetRefreshRate(mConfig.GetSettings().GetOutputRefreshRate());
-}
-
-bool CAudioPluginInternalsBase::HasInputObjects() const noexcept
-{
-    return mInputStrings.GetCount() + mInputCurves.GetCount() + mInputSurfaces.GetCount() +
-               mInputProperties.GetCount() >
-           0;
 }
 
 DSP::IOutputDataSync& CAudioPluginInternalsBase::GetOutputDataSync() noexcept
@@ -303,10 +224,10 @@ void CAudioPluginInternalsBase::SetHostConnections(IParamAdapters* inputParams, 
     fields.inputBussesCount = &mInputBusses;
     fields.outputBussesCount = &mOutputBusses;
     fields.inputParams = inputParams;
-    fields.inputStrings = &mInputStrings;
-    fields.inputCurves = &mInputCurves;
-    fields.inputSurfaces = &mInputSurfaces;
-    fields.inputProperties = &mInputProperties;
+    fields.inputStrings = &mInputs.GetStrings();
+    fields.inputCurves = &mInputs.GetCurves();
+    fields.inputSurfaces = &mInputs.GetSurfaces();
+    fields.inputProperties = &mInputs.GetProperties();
     fields.outputParams = outputParams;
     fields.privateOutputParams = &mOutputs.GetPrivateOutputs();
     fields.outputStrings = &mOutputs.GetStrings();
@@ -332,7 +253,7 @@ void CAudioPluginInternalsBase::SetHostConnections(IParamAdapters* inputParams, 
     fields.customPropertyInitFactory = &mInitFactory;
     fields.customPropertyFactory =
         mDSP->GetInternalState() != nullptr ? static_cast<ICustomPropertyFactory*>(this) : nullptr;
-    mInputAdapters = inputParams;
+    mInputs.SetAdapters(inputParams);
 
     // A model file that fails to load leaves the plug-in without that model.
     mModel.SetConnections(&mConnections);
@@ -340,7 +261,7 @@ void CAudioPluginInternalsBase::SetHostConnections(IParamAdapters* inputParams, 
         mGUI->SetConnections(&mConnections);
     mDirtyListener = dirtyListener;
     if (dirtyListener != nullptr)
-        ForEachInputFactoryEvent(dirtyListener, true);
+        mInputs.ForEachFactoryEvent(dirtyListener, true);
     mOutputsRefreshed.store(outputsRefreshed, std::memory_order_release);
 }
 
@@ -348,10 +269,11 @@ void CAudioPluginInternalsBase::DisconnectHostedValues()
 {
     // Values hosting a plug-in let go of the model's objects and their info's metadata before
     // the models go.
-    for (int i = 0; i < mInputProperties.GetCount(); ++i)
+    CInputProperties& properties = mInputs.GetProperties();
+    for (int i = 0; i < properties.GetCount(); ++i)
     {
         Core::IRefCountItem<const DataModel::Objects::IDynamicPropertyValue&>* item =
-            mInputProperties.GetFactory(i).AcquireValueItem();
+            properties.GetFactory(i).AcquireValueItem();
         auto& value = const_cast<DataModel::Objects::IDynamicPropertyValue&>(item->GetItem());
         if (auto* preferences =
                 static_cast<IPreferencesConnect*>(value.QueryInterface(IPreferencesConnect::InterfaceId)))
@@ -380,8 +302,8 @@ void CAudioPluginInternalsBase::Shutdown()
     mTasks.Stop();
 
     if (mDirtyListener != nullptr)
-        ForEachInputFactoryEvent(mDirtyListener, false);
-    ForEachInputFactoryEvent(&mStateChangedCommand, false);
+        mInputs.ForEachFactoryEvent(mDirtyListener, false);
+    mInputs.ForEachFactoryEvent(&mStateChangedCommand, false);
     DisconnectHostedValues();
     mOutputsRefreshed.store(nullptr, std::memory_order_release);
     if (mGUI)
@@ -391,12 +313,12 @@ void CAudioPluginInternalsBase::Shutdown()
     }
     mBypassManager.SetProcessor(nullptr);
     mDSP.reset();
-    mVariations.ReleaseValues();
+    mInputs.GetVariations().ReleaseValues();
 
     const bool bound = mOptions.customPropertiesRefreshedByEditor;
     mOptions.customPropertiesRefreshedByEditor = false;
-    for (int i = 0; i < mInputProperties.GetCount(); ++i)
-        mInputProperties.GetFactory(i).UnbindReleaseThread();
+    for (int i = 0; i < mInputs.GetProperties().GetCount(); ++i)
+        mInputs.GetProperties().GetFactory(i).UnbindReleaseThread();
     RunReleaseTask();
     mOptions.customPropertiesRefreshedByEditor = bound;
 
@@ -453,7 +375,7 @@ void CAudioPluginInternalsBase::SetupProcessing(const DSP::CProcessSetup& setup,
     const int maxBlockSize = std::max(setup.maxBlockSize, 0);
     mMaxBlockSize.SetValue(maxBlockSize);
     mCountdownStart = static_cast<int>(0.5 * sampleRate + maxBlockSize);
-    mVariations.Resize(*mDSP, setup.variationsCount);
+    mInputs.Resize(*mDSP, setup.variationsCount);
     mOutputs.GetOwnSync().SetSampleRate(sampleRate);
 
     if (setup.resetToDefaults)
@@ -472,60 +394,15 @@ void CAudioPluginInternalsBase::SetupProcessing(const DSP::CProcessSetup& setup,
     mInputBusses.SetValue(DSP::GetInputBussesCount(configuration));
     mOutputBusses.SetValue(DSP::GetOutputBussesCount(configuration));
 
-    const DSP::IFilter::IParamInfos& inputs = mDSP->GetInputParamsInfo();
-    if (sampleRate > 0.0)
-        for (int i = 0; i < inputs.GetCount(); ++i)
-        {
-            mSlopeLimits.SetValue(i, 0.0);
-            const Runtime::INamedObjectsFactory* metadata = inputs.GetItem(i).GetMetadata();
-            if (metadata == nullptr)
-                continue;
-            if (std::optional<double> slope = DataModel::ReadMetadataNumber(*metadata, "max_slope"))
-                mSlopeLimits.SetValue(i, *slope * (1.0 / sampleRate));
-        }
-
+    mInputs.Prepare(mDSP->GetInputParamsInfo(), sampleRate);
     mBypassManager.Init(mDSP.get(), setup.maxBlockSize, sampleRate);
     mBypassManager.SetFadeTime(10.0);
-    mDSPHasFullValues = false;
-    mFirstBlockDone = false;
 
-    // Values that follow the sample rate get a prepared copy; the factory hands it over.
-    mInputObjectsLock.Lock();
-    for (int i = 0; i < mInputProperties.GetCount(); ++i)
-    {
-        auto& factory = mInputProperties.GetFactory(i);
-        auto* value = factory.CreateValue();
-        auto* dynamic = dynamic_cast<Runtime::IDynamicObject*>(value);
-        auto* rate = dynamic != nullptr
-                         ? static_cast<DSP::ISampleRate*>(dynamic->QueryInterface(DSP::ISampleRate::InterfaceId))
-                         : nullptr;
-        auto* init = dynamic != nullptr
-                         ? static_cast<DSP::IAudioInit*>(dynamic->QueryInterface(DSP::IAudioInit::InterfaceId))
-                         : nullptr;
-        bool changed = false;
-        if (rate != nullptr && rate->GetSampleRate() != sampleRate)
-        {
-            rate->SetSampleRate(sampleRate);
-            changed = true;
-        }
-        if (init != nullptr)
-        {
-            init->Init(GetProcessingContext());
-            changed = true;
-        }
-        if (changed)
-            factory.AdoptValue(value);
-        else
-            delete value;
-    }
-    mInputObjectsLock.Unlock();
+    mInputs.PrepareProperties(sampleRate, GetProcessingContext());
 
-    if (DSP::CFilterProperties* values = CollectInputChanges())
-    {
-        mDSPHasFullValues = true;
+    if (DSP::CFilterProperties* values = mInputs.CollectForDirectSet())
         SetDSPValues(*values);
-    }
-    mVariations.ApplyChanges(true);
+    mInputs.GetVariations().ApplyChanges(true);
     UpdateDSPOutputParams();
     (void)PublishOutputObjects(true);
     std::fill(mLastOutputCC.begin(), mLastOutputCC.end(), -1);
@@ -543,74 +420,9 @@ void CAudioPluginInternalsBase::EndProcessCall() noexcept
     mTasks.EndActivity();
 }
 
-DSP::CFilterProperties* CAudioPluginInternalsBase::CollectInputChanges() noexcept
-{
-    DSP::CFilterProperties& next = mVariations.GetNextSet();
-    bool changed = false;
-    const int params = mDSP->GetInputParamsInfo().GetCount();
-    if (mInputAdapters != nullptr)
-    {
-        Containers::IValueVector<double>& values = next.GetParamsValues();
-        Containers::IVector<Core::IDirty>& flags = next.GetDirtyFlags(0);
-        const int count =
-            std::min({params, mInputAdapters->GetCount() - 1, static_cast<int>(mInputRanges.size())});
-        for (int i = 0; i < count; ++i)
-        {
-            // The last guard before the DSP: whatever an adapter was given, the DSP gets a value
-            // of the parameter's range, and a NaN changes nothing.
-            const double held = values.GetValue(i);
-            const double given = mInputAdapters->GetItem(i + 1).GetValue();
-            const auto [lo, hi] = mInputRanges[static_cast<std::size_t>(i)];
-            const double value = given != given ? held : std::clamp(given, lo, hi);
-            if (value < held || value > held)
-            {
-                values.SetValue(i, value);
-                flags.GetItem(i).SetDirty();
-                changed = true;
-            }
-        }
-    }
-    if (HasInputObjects())
-    {
-        mInputObjectsLock.Lock();
-        using K = DSP::EFilterPropertyKind;
-        auto& strings = next.GetStrings();
-        auto& curves = next.GetCurves();
-        auto& surfaces = next.GetSurfaces();
-        auto& properties = next.GetCustomProperties();
-        changed |= TakeChangedItems(mInputStrings, strings, next.GetDirtyFlags(static_cast<int>(K::Strings)));
-        changed |= TakeChangedItems(mInputCurves, curves, next.GetDirtyFlags(static_cast<int>(K::Curves)));
-        changed |= TakeChangedItems(mInputSurfaces, surfaces, next.GetDirtyFlags(static_cast<int>(K::Surfaces)));
-        changed |=
-            TakeChangedItems(mInputProperties, properties, next.GetDirtyFlags(static_cast<int>(K::CustomProperties)));
-        mInputObjectsLock.Unlock();
-    }
-    if (!mDSPHasFullValues)
-    {
-        for (int kind = 0; kind < DSP::kFilterPropertyKindsCount; ++kind)
-            MarkAll(next.GetDirtyFlags(kind));
-        return &next;
-    }
-    return changed ? &next : nullptr;
-}
-
 DSP::CFilterPropertiesVariations* CAudioPluginInternalsBase::UpdateInputs(int samplesCount) noexcept
 {
-    DSP::CFilterPropertiesVariations* result = nullptr;
-    if (CollectInputChanges() != nullptr)
-    {
-        result = &mVariations;
-        if (mFirstBlockDone)
-        {
-            mVariations.GetCurrentSet().ClearDirtyFlags();
-            mVariations.ComputeIncrements(samplesCount, &mSlopeLimits);
-        }
-        else
-            mVariations.ApplyChanges(false);
-    }
-    if (samplesCount > 0)
-        mFirstBlockDone = true;
-    return result;
+    return mInputs.Update(samplesCount);
 }
 
 void CAudioPluginInternalsBase::AdvanceOutputSync(int samplesCount) noexcept
@@ -630,12 +442,9 @@ void CAudioPluginInternalsBase::RefreshOutputs()
         return;
     }
     sync.Reset();
-    if (DSP::CFilterProperties* values = CollectInputChanges())
-    {
-        mDSPHasFullValues = true;
+    if (DSP::CFilterProperties* values = mInputs.CollectForDirectSet())
         SetDSPValues(*values);
-    }
-    mVariations.ApplyChanges(true);
+    mInputs.GetVariations().ApplyChanges(true);
     UpdateDSPOutputParams();
     if (Core::ICommand* refreshed = mOutputsRefreshed.load(std::memory_order_acquire))
         refreshed->Execute();
@@ -656,14 +465,15 @@ bool CAudioPluginInternalsBase::ReceiveMIDIEvent(const MIDI::IConstMIDIEvent& ev
     const int type = MIDI::GetMessageType(event);
     const int channel = MIDI::GetChannel(event);
     mProgramChanges.Receive(event, mProgramChangeChannel.GetValue());
-    if (mInputAdapters == nullptr || type != MIDI::kMIDIControlChange)
+    IParamAdapters* adapters = mInputs.GetAdapters();
+    if (adapters == nullptr || type != MIDI::kMIDIControlChange)
         return false;
 
     record.channel = channel;
     record.number = MIDI::GetControllerNumber(event);
     record.value = MIDI::GetControllerValue(event);
     const Containers::IVector<IMIDICCSetting>& settings = mMIDIController.GetInputCCSettings();
-    const int count = std::min({settings.GetCount(), mInputAdapters->GetCount(), mInputParamsInfo.GetCount()});
+    const int count = std::min({settings.GetCount(), adapters->GetCount(), mInputParamsInfo.GetCount()});
     for (int j = 0; j < count; ++j)
     {
         const IMIDICCSetting& setting = settings.GetItem(j);
@@ -672,7 +482,7 @@ bool CAudioPluginInternalsBase::ReceiveMIDIEvent(const MIDI::IConstMIDIEvent& ev
             continue;
         const double position = record.value * (1.0 / 127.0);
         const double value = DataModel::Objects::NormalizedToParamValue(mInputParamsInfo.GetItem(j), setting, position);
-        auto& adapter = mInputAdapters->GetItem(j);
+        auto& adapter = adapters->GetItem(j);
         adapter.BeginCapture();
         adapter.SetValue(value);
         mEditCountdowns[static_cast<size_t>(j)] = mCountdownStart;
@@ -682,14 +492,15 @@ bool CAudioPluginInternalsBase::ReceiveMIDIEvent(const MIDI::IConstMIDIEvent& ev
 
 void CAudioPluginInternalsBase::AdvanceEditGestures(int samplesCount) noexcept
 {
+    IParamAdapters* adapters = mInputs.GetAdapters();
     for (size_t j = 0; j < mEditCountdowns.size(); ++j)
     {
         int& countdown = mEditCountdowns[j];
         if (countdown <= 0)
             continue;
         countdown -= samplesCount;
-        if (countdown <= 0 && mInputAdapters != nullptr && static_cast<int>(j) < mInputAdapters->GetCount())
-            mInputAdapters->GetItem(static_cast<int>(j)).EndCapture();
+        if (countdown <= 0 && adapters != nullptr && static_cast<int>(j) < adapters->GetCount())
+            adapters->GetItem(static_cast<int>(j)).EndCapture();
     }
 }
 
@@ -756,20 +567,16 @@ void CAudioPluginInternalsBase::RunProgramChangeTask()
 
 void CAudioPluginInternalsBase::RunReleaseTask()
 {
-    mInputStrings.ReleaseUnusedValues();
-    mInputCurves.ReleaseUnusedValues();
-    mInputSurfaces.ReleaseUnusedValues();
-    if (!mOptions.customPropertiesRefreshedByEditor)
-        mInputProperties.ReleaseUnusedValues();
+    mInputs.ReleaseUnusedValues(!mOptions.customPropertiesRefreshedByEditor);
 }
 
 void CAudioPluginInternalsBase::RunDeferredCheck()
 {
     if (mOptions.customPropertiesRefreshedByEditor)
-        for (int i = 0; i < mInputProperties.GetCount(); ++i)
+        for (int i = 0; i < mInputs.GetProperties().GetCount(); ++i)
         {
-            mInputProperties.GetFactory(i).BindReleaseThread(System::GetCurrentThreadHandle());
-            mInputProperties.GetFactory(i).ReleaseUnusedValues();
+            mInputs.GetProperties().GetFactory(i).BindReleaseThread(System::GetCurrentThreadHandle());
+            mInputs.GetProperties().GetFactory(i).ReleaseUnusedValues();
         }
     if (mOptions.programChangesAppliedByEditor)
         RunProgramChangeTask();
@@ -779,10 +586,10 @@ void CAudioPluginInternalsBase::RunDeferredCheck()
 
 void CAudioPluginInternalsBase::ResetToInitState()
 {
-    if (mInputAdapters != nullptr)
-        for (int i = 0; i < mInputAdapters->GetCount(); ++i)
+    if (IParamAdapters* adapters = mInputs.GetAdapters())
+        for (int i = 0; i < adapters->GetCount(); ++i)
         {
-            auto& adapter = mInputAdapters->GetItem(i);
+            auto& adapter = adapters->GetItem(i);
             adapter.SetValue(adapter.GetInfo().GetDefaultValue());
         }
     ResetInputObjectsToDefaults();
@@ -798,7 +605,7 @@ void CAudioPluginInternalsBase::ResetInputObjectsToDefaults()
 Detail::CStateSerializer::CCall CAudioPluginInternalsBase::MakeStateCall() const
 {
     Detail::CStateSerializer::CCall call;
-    call.adapters = mInputAdapters;
+    call.adapters = mInputs.GetAdapters();
     call.gui = mGUI.get();
     call.internalState = mMultiThreadProtection && mDSP ? mDSP->GetInternalState() : nullptr;
     // Locked only around the internal state, which is there only with the protection.

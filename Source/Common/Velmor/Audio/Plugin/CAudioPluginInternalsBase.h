@@ -12,6 +12,7 @@
 #include "Velmor/Audio/Plugin/CGUIConnections.h"
 #include "Velmor/Audio/Plugin/CMIDIController.h"
 #include "Velmor/Audio/Plugin/CPackageInfo.h"
+#include "Velmor/Audio/Plugin/Detail/CInputHandOver.h"
 #include "Velmor/Audio/Plugin/Detail/COutputPublisher.h"
 #include "Velmor/Audio/Plugin/Detail/CPeriodicTasks.h"
 #include "Velmor/Audio/Plugin/Detail/CPresetStore.h"
@@ -167,7 +168,7 @@ public:
     /** What a format drives around the processor. */
     DSP::IFilter* GetDSP() noexcept { return mDSP.get(); }
     DSP::CFilterBypassManager& GetBypassManager() noexcept { return mBypassManager; }
-    DSP::CFilterPropertiesVariations& GetPropertiesVariations() noexcept { return mVariations; }
+    DSP::CFilterPropertiesVariations& GetPropertiesVariations() noexcept { return mInputs.GetVariations(); }
     /** The processor's own sync, or the internals' one. */
     DSP::IOutputDataSync& GetOutputDataSync() noexcept;
     bool IsOutputObjectsPending() const noexcept { return mOutputs.IsPending(); }
@@ -175,10 +176,10 @@ public:
     CMIDIController& GetMIDIController() noexcept { return mMIDIController; }
     const DSP::IFilter::IParamInfos& GetInputParamsInfo() const noexcept { return mInputParamsInfo; }
     const DSP::IFilter::IParamInfos& GetOutputParamsInfo() const noexcept { return mDSPOutputParamsInfo; }
-    CInputStrings& GetInputStrings() noexcept { return mInputStrings; }
-    CInputCurves& GetInputCurves() noexcept { return mInputCurves; }
-    CInputSurfaces& GetInputSurfaces() noexcept { return mInputSurfaces; }
-    CInputProperties& GetInputProperties() noexcept { return mInputProperties; }
+    CInputStrings& GetInputStrings() noexcept { return mInputs.GetStrings(); }
+    CInputCurves& GetInputCurves() noexcept { return mInputs.GetCurves(); }
+    CInputSurfaces& GetInputSurfaces() noexcept { return mInputs.GetSurfaces(); }
+    CInputProperties& GetInputProperties() noexcept { return mInputs.GetProperties(); }
     COutputStrings& GetOutputStrings() noexcept { return mOutputs.GetStrings(); }
     COutputCurves& GetOutputCurves() noexcept { return mOutputs.GetCurves(); }
     COutputSurfaces& GetOutputSurfaces() noexcept { return mOutputs.GetSurfaces(); }
@@ -197,7 +198,7 @@ public:
     const TCell<int>& GetOutputChannels() const noexcept { return mOutputChannels; }
     const TCell<int>& GetInputBusses() const noexcept { return mInputBusses; }
     const TCell<int>& GetOutputBusses() const noexcept { return mOutputBusses; }
-    double GetSlopeLimit(int index) const noexcept { return mSlopeLimits.GetValue(index); }
+    double GetSlopeLimit(int index) const noexcept { return mInputs.GetSlopeLimit(index); }
     int GetCountdownStart() const noexcept { return mCountdownStart; }
     int GetCurrentMIDIBank() const noexcept { return mProgramChanges.GetBank(); }
     const CAudioPluginOptions& GetOptions() const noexcept { return mOptions; }
@@ -252,10 +253,8 @@ private:
         DataModel::Objects::CParamInfo info;
     };
 
-    DSP::CFilterProperties* CollectInputChanges() noexcept;
     void SetDSPValues(const DSP::IConstFilterProperties& values) noexcept;
     void UpdateDSPOutputParams() noexcept;
-    bool HasInputObjects() const noexcept;
     /** The processing lock when the processor needs one. */
     System::CCriticalSection* ProcessingLock() noexcept { return mMultiThreadProtection ? &mProcessingLock : nullptr; }
     void AdvanceOwnGestures(int samplesCount) noexcept;
@@ -263,11 +262,9 @@ private:
     void OnInputCCSettingsChanged();
     void OnOutputCCSettingsChanged();
     void OnRefreshRateChanged();
-    void ForEachInputFactoryEvent(Core::ICommand* listener, bool add);
     Detail::CStateSerializer::CCall MakeStateCall() const;
     void DisconnectHostedValues();
 
-    bool mFirstBlockDone = false;
     std::unique_ptr<DSP::IFilter> mDSP;
     std::unique_ptr<IPluginGUI> mGUI;
     DSP::CFilterBypassManager mBypassManager;
@@ -289,32 +286,22 @@ private:
     std::vector<int> mEditCountdowns;
     int mCountdownStart = 1;
     std::vector<int> mLastOutputCC;
-    // Each DSP input's range, read once: every block limits the adapters' values to it.
-    std::vector<std::pair<double, double>> mInputRanges;
     Detail::CProgramChangeTracker mProgramChanges;
     Serialization::CIncrementalHistoryManager mHistory;
     IStaticSettings& mConfig;
-    DSP::CFilterPropertiesVariations mVariations;
-    DSP::CParamsValues mSlopeLimits;
+    Detail::CInputHandOver mInputs;
     Detail::CPresetStore mPresets;
     std::unique_ptr<CPackageInfo> mPackageInfo;
-    System::CCriticalSection mInputObjectsLock;
     System::CCriticalSection mProcessingLock;
     bool mMultiThreadProtection = false;
-    CInputCurves mInputCurves;
-    CInputStrings mInputStrings;
-    CInputSurfaces mInputSurfaces;
-    CInputProperties mInputProperties;
     Detail::COutputPublisher mOutputs;
     Detail::CStateSerializer mState;
     Core::TCommand<CAudioPluginInternalsBase> mInputCCListener;
     Core::TCommand<CAudioPluginInternalsBase> mOutputCCListener;
     Core::TCommand<CAudioPluginInternalsBase> mRefreshRateListener;
     Core::ICommand* mDirtyListener = nullptr;
-    bool mDSPHasFullValues = false;
     CAudioPluginOptions mOptions;
     std::unique_ptr<DSP::CFilterProductInfo> mProductInfo;
-    IParamAdapters* mInputAdapters = nullptr;
     Detail::CPeriodicTasks mTasks;
     Core::TCommand<CAudioPluginInternalsBase> mDeferredCheck;
     Core::TCommand<CAudioPluginInternalsBase> mStateChangedCommand;
