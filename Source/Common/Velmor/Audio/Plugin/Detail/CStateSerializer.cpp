@@ -1,4 +1,5 @@
 #include "Velmor/Audio/Plugin/Detail/CStateSerializer.h"
+#include "Velmor/Audio/Plugin/Detail/StateItemSerializers.h"
 
 #include "Velmor/Audio/Plugin/CAudioPluginDefaultSettings.h"
 #include "Velmor/Audio/Plugin/CAudioPluginModel.h"
@@ -7,13 +8,11 @@
 #include "Velmor/Audio/Plugin/Detail/CPresetStore.h"
 #include "Velmor/Audio/Plugin/IPluginGUI.h"
 #include "Velmor/Containers/CNamedAttributes.h"
-#include "Velmor/Core/ClassicLocale.h"
 #include "Velmor/Core/TextFunctions.h"
 #include "Velmor/DataModel/CDataModelPersistencyPolicy.h"
 #include "Velmor/DataModel/ObjectValues.h"
 #include "Velmor/DataModel/Objects/IConstParamInfo.h"
 #include "Velmor/DataModel/TICaptureObject.h"
-#include "Velmor/DataModel/Objects/MIDIControllerConversions.h"
 #include "Velmor/Math/IBinaryFunction.h"
 #include "Velmor/Math/IFunction.h"
 #include "Velmor/Serialization/CEmptyDataObject.h"
@@ -24,7 +23,6 @@
 #include "Velmor/Serialization/TVectorSerializer.h"
 #include "Velmor/System/CCriticalSection.h"
 
-#include <limits>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -34,6 +32,8 @@ namespace Velmor::Audio::Plugin::Detail
 
 namespace
 {
+using namespace StateItems;
+
 const Containers::IConstNamedAttributes* ContextOf(const void* context)
 {
     return static_cast<const Containers::IConstNamedAttributes*>(context);
@@ -49,241 +49,6 @@ bool IsSituation(const void* context, const char* situation)
 {
     return Core::AreStringsEqual(SituationOf(context), situation);
 }
-
-std::string ItemKey(const char* prefix, int index)
-{
-    return std::string(prefix) + std::to_string(index);
-}
-
-const DataModel::IDataModelPersistencyPolicy& Policy()
-{
-    return DataModel::CDataModelPersistencyPolicy::GetInstance();
-}
-
-/** The stored value of key, when there is one, as the parameter can hold it: limited to its
-    range; a NaN or a text that is no number (a hand-edited state or preset) gives the default.
-    A text stream reads such text as 0, so its text is looked at; a typed stream holds no text
-    for a number. */
-bool ReadParamValue(const Serialization::IReadDataStream& stream, const char* key,
-                    const DataModel::Objects::IConstParamInfo& info, double& value)
-{
-    if (!stream.ReadDouble(key, value))
-        return false;
-    char* text = nullptr;
-    if (stream.ReadString(key, text) && text != nullptr)
-    {
-        const std::unique_ptr<char[]> owned(text);
-        const char* start = text;
-        while (*start == ' ' || *start == '\t' || *start == '\n' || *start == '\r')
-            ++start;
-        char* end = nullptr;
-        (void)Core::StringToDoubleClassic(start, &end);
-        if (end == start)
-            value = std::numeric_limits<double>::quiet_NaN();
-    }
-    value = DataModel::Objects::LimitToParamRange(info, value, info.GetDefaultValue());
-    return true;
-}
-
-/** "inputParams": "count", then p0, p1, ... over the host's adapters. */
-class CInputParamsSerializer final : public Serialization::ISerializable
-{
-public:
-    explicit CInputParamsSerializer(CStateSerializer::IParamAdapters& params) : mParams(params) {}
-
-    bool SerializeTo(Serialization::IWriteDataStream& stream) const override
-    {
-        bool ok = stream.WriteInt("count", mParams.GetCount());
-        for (int i = 0; i < mParams.GetCount(); ++i)
-        {
-            const auto& param = mParams.GetItem(i);
-            const std::string key = ItemKey("p", i);
-            if (DataModel::SerializeObjectMetadata(stream, key.c_str(), &param.GetObjectInfo(), &Policy()))
-                ok &= stream.WriteDouble(key.c_str(), param.GetValue());
-        }
-        return ok;
-    }
-
-    bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override
-    {
-        if (mParams.GetCount() == 0)
-            return true;
-        int count = 0;
-        const bool found = stream.ReadInt("count", count);
-        for (int i = 0; i < mParams.GetCount(); ++i)
-        {
-            auto& param = mParams.GetItem(i);
-            const std::string key = ItemKey("p", i);
-            if (!DataModel::DeSerializeObjectMetadata(stream, key.c_str(), &param.GetObjectInfo(), &Policy()))
-                continue;
-            double value = 0.0;
-            if (ReadParamValue(stream, key.c_str(), param.GetInfo(), value))
-                param.SetValue(value);
-            else if (!stream.GetModeFlag())
-                param.SetValue(param.GetInfo().GetDefaultValue());
-        }
-        return found || stream.GetModeFlag();
-    }
-
-private:
-    CStateSerializer::IParamAdapters& mParams;
-};
-
-/** "inputStrings": "count", then s0, s1, ... over the input string factories. */
-class CInputStringsSerializer final : public Serialization::ISerializable
-{
-public:
-    explicit CInputStringsSerializer(CStateSerializer::CInputStrings& strings) : mStrings(strings) {}
-
-    bool SerializeTo(Serialization::IWriteDataStream& stream) const override
-    {
-        bool ok = stream.WriteInt("count", mStrings.GetCount());
-        for (int i = 0; i < mStrings.GetCount(); ++i)
-        {
-            auto& factory = mStrings.GetFactory(i);
-            const std::string key = ItemKey("s", i);
-            if (!DataModel::SerializeObjectMetadata(stream, key.c_str(), &factory.GetObjectInfo(), &Policy()))
-                continue;
-            char* text = factory.CreateValue();
-            ok &= stream.WriteString(key.c_str(), text != nullptr ? text : "");
-            delete[] text;
-        }
-        return ok;
-    }
-
-    bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override
-    {
-        int count = 0;
-        const bool found = stream.ReadInt("count", count);
-        for (int i = 0; i < mStrings.GetCount(); ++i)
-        {
-            auto& factory = mStrings.GetFactory(i);
-            const std::string key = ItemKey("s", i);
-            if (!DataModel::DeSerializeObjectMetadata(stream, key.c_str(), &factory.GetObjectInfo(), &Policy()))
-                continue;
-            char* text = nullptr;
-            if (stream.ReadString(key.c_str(), text))
-                factory.AdoptValue(text);
-            else if (!stream.GetModeFlag())
-                factory.SetValue(DataModel::TCaptureObjectKind<DataModel::Objects::IConstStringInfo>::DefaultOf(
-                    factory.GetInfoObject()));
-        }
-        return found || stream.GetModeFlag();
-    }
-
-private:
-    CStateSerializer::CInputStrings& mStrings;
-};
-
-/** "inputCurves", "inputSurfaces", "inputCustomProperties": "count", then obj0, obj1, ... each a
-    typed record of a copy of the factory's value. */
-template <class TFactories>
-class TInputObjectsSerializer final : public Serialization::ISerialize
-{
-public:
-    explicit TInputObjectsSerializer(TFactories& factories) : mFactories(factories) {}
-
-    bool SerializeTo(Serialization::IWriteDataStream& stream) const override
-    {
-        bool ok = stream.WriteInt("count", mFactories.GetCount());
-        for (int i = 0; i < mFactories.GetCount(); ++i)
-        {
-            auto& factory = mFactories.GetFactory(i);
-            const std::string key = ItemKey("obj", i);
-            if (!DataModel::SerializeObjectMetadata(stream, key.c_str(), &factory.GetObjectInfo(), &Policy()))
-                continue;
-            const std::unique_ptr<std::remove_pointer_t<typename TFactories::Factory::Created>> copy(
-                factory.CreateValue());
-            ok &= stream.WriteObject(key.c_str(), Serialization::CTypeSerializer(copy.get()));
-        }
-        return ok;
-    }
-
-private:
-    TFactories& mFactories;
-};
-
-/** Reads the typed records back: the stored class decides what is created (through the class
-    registry), except for reference objects, whose content is read into a copy of the current
-    value. A missing or unreadable item takes the info's default; a stored null keeps the value. */
-template <class TFactories>
-class TInputObjectsDeSerializer final : public Serialization::IDeSerialize
-{
-    using IValue = std::remove_pointer_t<typename TFactories::Factory::Created>;
-
-public:
-    explicit TInputObjectsDeSerializer(TFactories& factories,
-                                       DataModel::Objects::ICustomPropertyInit* postCreate = nullptr)
-        : mFactories(factories), mPostCreate(postCreate)
-    {
-    }
-
-    bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override
-    {
-        const bool partial = stream.GetModeFlag();
-        int count = 0;
-        const bool found = stream.ReadInt("count", count);
-        for (int i = 0; i < mFactories.GetCount(); ++i)
-        {
-            auto& factory = mFactories.GetFactory(i);
-            const std::string key = ItemKey("obj", i);
-            if (!DataModel::DeSerializeObjectMetadata(stream, key.c_str(), &factory.GetObjectInfo(), &Policy()))
-                continue;
-            IValue* copy = nullptr;
-            if (partial || DataModel::IsReferenceObject(&factory.GetObjectInfo()))
-                copy = factory.CreateValue();
-            IValue* value = copy;
-            Core::TIArgCommand<IValue*>* created = nullptr;
-            if constexpr (std::is_same_v<IValue, DataModel::Objects::IDynamicPropertyValue>)
-                if (mPostCreate != nullptr)
-                {
-                    mPostCreate->Connect(&factory.GetInfo());
-                    created = mPostCreate;
-                }
-            Serialization::TRuntimeDeSerializer<IValue> reader(&value, created);
-            const bool read = stream.ReadObject(key.c_str(), reader);
-            if (!read)
-            {
-                // A partial stream that lacks the item keeps the value as it is.
-                if (value != copy)
-                    delete value;
-                delete copy;
-                if (!partial)
-                    factory.SetValue(TFactories::Factory::Kind::DefaultOf(factory.GetInfoObject()));
-                continue;
-            }
-            if (value != copy)
-                delete copy;
-            if (value != nullptr)
-                factory.AdoptValue(value);
-        }
-        return found || partial;
-    }
-
-private:
-    TFactories& mFactories;
-    DataModel::Objects::ICustomPropertyInit* mPostCreate;
-};
-
-/** A list of MIDI CC settings: settingCount, then setting0, setting1, ... The reader keeps the
-    instance's length. */
-template <class TSettings>
-class TMIDISettingsSerializer final : public Serialization::ISerializable
-{
-public:
-    explicit TMIDISettingsSerializer(TSettings& settings) : mSettings(settings) {}
-    bool SerializeTo(Serialization::IWriteDataStream& stream) const override
-    {
-        return Serialization::TVectorSerializer<TSettings>(mSettings, "setting").SerializeTo(stream);
-    }
-    bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override
-    {
-        return Serialization::TVectorDeSerializer<TSettings>(mSettings, "setting").DeSerializeFrom(stream);
-    }
-
-private:
-    TSettings& mSettings;
-};
 
 /** Strings, curves, surfaces, then custom properties, each in list order. */
 template <class F>
