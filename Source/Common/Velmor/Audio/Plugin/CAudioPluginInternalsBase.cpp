@@ -10,22 +10,17 @@
 #include "Velmor/Audio/Plugin/CAudioPluginDefaultSettings.h"
 #include "Velmor/Audio/Plugin/CDSPStateProperty.h"
 #include "Velmor/Audio/Plugin/IAudioPluginDataPath.h"
-#include "Velmor/Audio/Plugin/IMetadataConnect.h"
 #include "Velmor/Audio/Plugin/IPluginGUI.h"
-#include "Velmor/Audio/Plugin/IPreferencesConnect.h"
 #include "Velmor/Audio/Plugin/ProcessorHostContext.h"
-#include "Velmor/Containers/CNamedAttributes.h"
 #include "Velmor/DataModel/MetadataItems.h"
 #include "Velmor/DataModel/Objects/CEnumToText.h"
 #include "Velmor/DataModel/Objects/CMTSharedMetadata.h"
 #include "Velmor/DataModel/Objects/IDynamicPropertyValue.h"
 #include "Velmor/DataModel/Objects/MIDIControllerConversions.h"
 #include "Velmor/Runtime/IDynamicObject.h"
-#include "Velmor/Serialization/CXmlDataObject.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace Velmor::Audio::Plugin
 {
@@ -269,19 +264,7 @@ void CAudioPluginInternalsBase::DisconnectHostedValues()
 {
     // Values hosting a plug-in let go of the model's objects and their info's metadata before
     // the models go.
-    CInputProperties& properties = mInputs.GetProperties();
-    for (int i = 0; i < properties.GetCount(); ++i)
-    {
-        Core::IRefCountItem<const DataModel::Objects::IDynamicPropertyValue&>* item =
-            properties.GetFactory(i).AcquireValueItem();
-        auto& value = const_cast<DataModel::Objects::IDynamicPropertyValue&>(item->GetItem());
-        if (auto* preferences =
-                static_cast<IPreferencesConnect*>(value.QueryInterface(IPreferencesConnect::InterfaceId)))
-            preferences->Disconnect();
-        if (auto* metadata = static_cast<IMetadataConnect*>(value.QueryInterface(IMetadataConnect::InterfaceId)))
-            metadata->Disconnect();
-        item->Release();
-    }
+    mInputs.DisconnectHostedValues();
     mOutputs.DisconnectPreferences();
 }
 
@@ -646,17 +629,7 @@ bool CAudioPluginInternalsBase::DeSerializeState(const Serialization::IReadDataS
 
 bool CAudioPluginInternalsBase::LoadPresetFileAt(const char* path, const char* context, int index)
 {
-    Containers::CNamedAttributes attributes;
-    attributes.SetValue("ApplicativeContext", context != nullptr ? context : "Preset");
-    Serialization::CXmlDataObject document("Preset");
-    document.SetContext(static_cast<const Containers::IConstNamedAttributes*>(&attributes));
-    // Any other document is not a preset: reading it would reset every value.
-    if (path == nullptr || !document.LoadFile(path) || !Core::AreStringsEqual(document.GetRootName(), "Preset"))
-        return false;
-    mPresets.AdoptLoadedFile(path, index);
-    const bool result = DeSerializeFrom(document);
-    mPresets.NotifyChanged();
-    return result;
+    return mPresets.LoadFile(path, context, index, *this);
 }
 
 bool CAudioPluginInternalsBase::LoadPresetFile(const char* path, const char* context)
@@ -666,20 +639,7 @@ bool CAudioPluginInternalsBase::LoadPresetFile(const char* path, const char* con
 
 bool CAudioPluginInternalsBase::SavePresetFile(const char* path, const char* context)
 {
-    if (path == nullptr)
-        return false;
-    Containers::CNamedAttributes attributes;
-    attributes.SetValue("ApplicativeContext", context != nullptr ? context : "Preset");
-    Serialization::CXmlDataObject document("Preset");
-    document.SetContext(static_cast<const Containers::IConstNamedAttributes*>(&attributes));
-    bool saved = !mOptions.stateSavingEnabled || SerializeTo(document);
-    saved = saved && document.SaveFile(path);
-    // The current preset becomes the file only once it exists.
-    if (saved)
-        mPresets.AdoptSavedFile(path);
-    RescanPresets();
-    mPresets.NotifyChanged();
-    return saved;
+    return mPresets.SaveFile(path, context, mOptions.stateSavingEnabled ? this : nullptr);
 }
 
 bool CAudioPluginInternalsBase::SaveDefaultPreset()
@@ -696,8 +656,7 @@ bool CAudioPluginInternalsBase::LoadInitState()
 
 void CAudioPluginInternalsBase::DeleteDefaultPreset()
 {
-    std::remove(mPresets.GetUserDefaultPath().GetPath());
-    RescanPresets();
+    mPresets.DeleteUserDefault();
 }
 
 } // namespace Velmor::Audio::Plugin

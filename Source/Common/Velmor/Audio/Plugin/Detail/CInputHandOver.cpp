@@ -1,6 +1,8 @@
 #include "Velmor/Audio/Plugin/Detail/CInputHandOver.h"
 
 #include "Velmor/Audio/DSP/ISampleRate.h"
+#include "Velmor/Audio/Plugin/IMetadataConnect.h"
+#include "Velmor/Audio/Plugin/IPreferencesConnect.h"
 #include "Velmor/Core/ICommand.h"
 #include "Velmor/Core/IDirty.h"
 #include "Velmor/DataModel/MetadataItems.h"
@@ -210,6 +212,22 @@ void CInputHandOver::ForEachFactoryEvent(Core::ICommand* listener, bool add)
         apply(mSurfaces.GetFactory(i).GetValueChangedEventProvider());
     for (int i = 0; i < mProperties.GetCount(); ++i)
         apply(mProperties.GetFactory(i).GetValueChangedEventProvider());
+}
+
+void CInputHandOver::DisconnectHostedValues()
+{
+    for (int i = 0; i < mProperties.GetCount(); ++i)
+    {
+        Core::IRefCountItem<const DataModel::Objects::IDynamicPropertyValue&>* item =
+            mProperties.GetFactory(i).AcquireValueItem();
+        auto& value = const_cast<DataModel::Objects::IDynamicPropertyValue&>(item->GetItem());
+        if (auto* preferences =
+                static_cast<IPreferencesConnect*>(value.QueryInterface(IPreferencesConnect::InterfaceId)))
+            preferences->Disconnect();
+        if (auto* metadata = static_cast<IMetadataConnect*>(value.QueryInterface(IMetadataConnect::InterfaceId)))
+            metadata->Disconnect();
+        item->Release();
+    }
 }
 
 void CInputHandOver::ReleaseUnusedValues(bool properties)

@@ -71,6 +71,8 @@ public:
     DSP::CFilterPropertiesVariations* Update(int samplesCount) noexcept;
 
     void ForEachFactoryEvent(Core::ICommand* listener, bool add);
+    /** Custom property values let go of the preferences and the metadata they connected to. */
+    void DisconnectHostedValues();
     /** Frees the values no reader holds any more; the custom properties' only with properties. */
     void ReleaseUnusedValues(bool properties);
 

@@ -3,10 +3,15 @@
 #include "Velmor/Audio/Plugin/Detail/CProgramChangeTracker.h"
 #include "Velmor/Audio/Plugin/IAudioPluginDataPath.h"
 #include "Velmor/Audio/Plugin/PresetFolderScan.h"
+#include "Velmor/Containers/CNamedAttributes.h"
 #include "Velmor/Core/TextFunctions.h"
+#include "Velmor/Serialization/CXmlDataObject.h"
+#include "Velmor/Serialization/ISerializable.h"
 #include "Velmor/Serialization/IReadDataStream.h"
 #include "Velmor/Serialization/IWriteDataStream.h"
 #include "Velmor/System/FolderList.h"
+
+#include <cstdio>
 
 namespace Velmor::Audio::Plugin::Detail
 {
@@ -209,6 +214,45 @@ void CPresetStore::AdoptSavedFile(const char* path)
     delete[] name;
     mPath = path;
     mLock.Unlock();
+}
+
+bool CPresetStore::LoadFile(const char* path, const char* context, int index, Serialization::ISerializable& state)
+{
+    Containers::CNamedAttributes attributes;
+    attributes.SetValue("ApplicativeContext", context != nullptr ? context : "Preset");
+    Serialization::CXmlDataObject document("Preset");
+    document.SetContext(static_cast<const Containers::IConstNamedAttributes*>(&attributes));
+    // Any other document is not a preset: reading it would reset every value.
+    if (path == nullptr || !document.LoadFile(path) || !Core::AreStringsEqual(document.GetRootName(), "Preset"))
+        return false;
+    AdoptLoadedFile(path, index);
+    const bool result = state.DeSerializeFrom(document);
+    mChanged.Notify();
+    return result;
+}
+
+bool CPresetStore::SaveFile(const char* path, const char* context, const Serialization::ISerializable* state)
+{
+    if (path == nullptr)
+        return false;
+    Containers::CNamedAttributes attributes;
+    attributes.SetValue("ApplicativeContext", context != nullptr ? context : "Preset");
+    Serialization::CXmlDataObject document("Preset");
+    document.SetContext(static_cast<const Containers::IConstNamedAttributes*>(&attributes));
+    bool saved = state == nullptr || state->SerializeTo(document);
+    saved = saved && document.SaveFile(path);
+    // The current preset becomes the file only once it exists.
+    if (saved)
+        AdoptSavedFile(path);
+    Rescan();
+    mChanged.Notify();
+    return saved;
+}
+
+void CPresetStore::DeleteUserDefault()
+{
+    std::remove(GetUserDefaultPath().GetPath());
+    Rescan();
 }
 
 System::CFilePath CPresetStore::GetUserDefaultPath() const

@@ -13,6 +13,7 @@
 namespace Velmor::Serialization
 {
 class IReadDataStream;
+class ISerializable;
 class IWriteDataStream;
 } // namespace Velmor::Serialization
 
@@ -67,12 +68,16 @@ public:
     void LoadAtIndex(int index);
     /** The index of a MIDI bank's program, -1 when none; a user bank rescans the folders. */
     int FindProgram(int bank, int program);
-    /** The file read as a preset becomes the current one; index -1: found by its path. */
-    void AdoptLoadedFile(const char* path, int index);
-    /** The saved file becomes the current preset, named after its file. */
-    void AdoptSavedFile(const char* path);
+    /** Reads the "Preset" document at path into state, in the context ("Preset" when null), and
+        makes it the current preset (index -1: found by its path). Any other document is refused
+        and changes nothing. Answers what reading the state answered. */
+    bool LoadFile(const char* path, const char* context, int index, Serialization::ISerializable& state);
+    /** Writes state (none: an empty preset) as a "Preset" document; the file becomes the current
+        preset once it exists. The lists are rescanned either way. */
+    bool SaveFile(const char* path, const char* context, const Serialization::ISerializable* state);
     /** "Default.preset" of the user folder. */
     System::CFilePath GetUserDefaultPath() const;
+    void DeleteUserDefault();
     /** Loads the user's (else the last factory) "Default" preset in the "Init" context; false
         when there is none or it failed. */
     bool LoadDefault();
@@ -86,6 +91,8 @@ public:
 
 private:
     int FindRootOf(System::CFilePath& path) const;
+    void AdoptLoadedFile(const char* path, int index);
+    void AdoptSavedFile(const char* path);
 
     const IAudioPluginDataPath& mPaths;
     IPresetFileLoader& mLoader;

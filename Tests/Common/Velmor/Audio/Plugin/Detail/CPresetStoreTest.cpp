@@ -4,6 +4,9 @@
 #include "Velmor/Audio/Plugin/Detail/CProgramChangeTracker.h"
 #include "Velmor/Audio/Plugin/Detail/IPresetFileLoader.h"
 #include "Velmor/Serialization/CXmlDataObject.h"
+#include "Velmor/Serialization/IReadDataStream.h"
+#include "Velmor/Serialization/ISerializable.h"
+#include "Velmor/Serialization/IWriteDataStream.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +37,19 @@ public:
         return true;
     }
     std::vector<CLoad> loads;
+};
+
+/** A state that counts its reads and keeps the context of the last. */
+class CStateRecorder final : public Serialization::ISerializable
+{
+public:
+    bool SerializeTo(Serialization::IWriteDataStream& stream) const override { return stream.WriteInt("x", 1); }
+    bool DeSerializeFrom(const Serialization::IReadDataStream&) override
+    {
+        ++reads;
+        return true;
+    }
+    int reads = 0;
 };
 
 std::string Owned(char* text)
@@ -181,11 +197,38 @@ TEST_F(PresetStoreTest, TheStartModeIsDecidedByTheLastFactoryDefault)
     }
 }
 
+TEST_F(PresetStoreTest, OnlyPresetDocumentsLoadAndSavedFilesBecomeCurrent)
+{
+    WriteLists();
+    auto store = Make();
+    CStateRecorder state;
+    std::ofstream(folder.Path() + "/other.preset") << "<?xml version=\"1.0\"?>\n<State version=\"4\"/>\n";
+    for (const std::string& refused : {folder.Path() + "/other.preset", folder.Path() + "/missing.preset"})
+        EXPECT_FALSE(store->LoadFile(refused.c_str(), nullptr, -1, state)) << refused;
+    EXPECT_FALSE(store->LoadFile(nullptr, nullptr, -1, state));
+    EXPECT_EQ(state.reads, 0);
+    EXPECT_EQ(store->GetCurrentIndex(), -1);
+
+    EXPECT_TRUE(store->LoadFile((paths.user + "A/a1.preset").c_str(), nullptr, -1, state));
+    EXPECT_EQ(state.reads, 1);
+    EXPECT_EQ(store->GetCurrentIndex(), 4);
+
+    // A saved file is listed and current at once; one that cannot be written changes nothing.
+    EXPECT_FALSE(store->SaveFile((folder.Path() + "/no/such/folder/x.preset").c_str(), nullptr, &state));
+    EXPECT_EQ(store->GetCurrentIndex(), 4);
+    EXPECT_TRUE(store->SaveFile((paths.user + "A/a2.preset").c_str(), nullptr, &state));
+    EXPECT_EQ(store->GetCurrentIndex(), 5);
+    EXPECT_EQ(Owned(store->GetCurrentName()), "a2");
+    EXPECT_TRUE(store->LoadFile((paths.user + "A/a2.preset").c_str(), nullptr, -1, state));
+    EXPECT_EQ(state.reads, 2);
+}
+
 TEST_F(PresetStoreTest, TheIdentityTravelsRelativeToItsRoot)
 {
     WriteLists();
     auto store = Make();
-    store->AdoptLoadedFile((paths.user + "A/a1.preset").c_str(), -1);
+    CStateRecorder recorder;
+    ASSERT_TRUE(store->LoadFile((paths.user + "A/a1.preset").c_str(), nullptr, -1, recorder));
     EXPECT_EQ(store->GetCurrentIndex(), 4);
     Serialization::CXmlDataObject state("State");
     ASSERT_TRUE(store->WriteIdentity(state));
@@ -201,7 +244,7 @@ TEST_F(PresetStoreTest, TheIdentityTravelsRelativeToItsRoot)
     EXPECT_EQ(Owned(other->GetCurrentName()), "a1");
 
     // A saved file is current under its file's name; a stream without a path clears it.
-    other->AdoptSavedFile((paths.user + "Saved.preset").c_str());
+    ASSERT_TRUE(other->SaveFile((paths.user + "Saved.preset").c_str(), nullptr, nullptr));
     EXPECT_EQ(Owned(other->GetCurrentName()), "Saved");
     Serialization::CXmlDataObject empty("State");
     other->ReadIdentity(empty, false);
