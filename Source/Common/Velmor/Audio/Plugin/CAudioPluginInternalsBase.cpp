@@ -52,6 +52,7 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginCreationI
       mDSPOutputParamsInfo(mDSP->GetOutputParamsInfo()),
       mModel(info.registerModelObjects),
       mMIDIController(mInputParamsInfo.GetCount(), mDSP->GetOutputParamsInfo().GetCount()),
+      mControllers(mInputParamsInfo.GetCount(), mDSP->GetOutputParamsInfo().GetCount()),
       mHistory(this),
       mConfig(config),
       mInputs(*mDSP),
@@ -78,8 +79,6 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginCreationI
         mBypassList.info = bypass;
     }
 
-    const int inputs = mInputParamsInfo.GetCount();
-    const int outputs = mDSPOutputParamsInfo.GetCount();
     mUseGlobalInputCC.SetValue(true);
     mUseGlobalOutputCC.SetValue(true);
     mProgramChangeChannel.SetValue(-1);
@@ -89,8 +88,6 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginCreationI
     mOutputBusses.SetValue(0);
     mSampleRate.SetValue(0.0);
     mMaxBlockSize.SetValue(0.0);
-    mEditCountdowns.assign(static_cast<size_t>(inputs), 0);
-    mLastOutputCC.assign(static_cast<size_t>(outputs), -1);
 
     if (info.packageInfo != nullptr)
         mPackageInfo = std::make_unique<CPackageInfo>(*info.packageInfo);
@@ -357,7 +354,7 @@ void CAudioPluginInternalsBase::SetupProcessing(const DSP::CProcessSetup& setup,
     mSampleRate.SetValue(sampleRate);
     const int maxBlockSize = std::max(setup.maxBlockSize, 0);
     mMaxBlockSize.SetValue(maxBlockSize);
-    mCountdownStart = static_cast<int>(0.5 * sampleRate + maxBlockSize);
+    mControllers.SetGestureLength(static_cast<int>(0.5 * sampleRate + maxBlockSize));
     mInputs.Resize(*mDSP, setup.variationsCount);
     mOutputs.GetOwnSync().SetSampleRate(sampleRate);
 
@@ -388,7 +385,7 @@ void CAudioPluginInternalsBase::SetupProcessing(const DSP::CProcessSetup& setup,
     mInputs.GetVariations().ApplyChanges(true);
     UpdateDSPOutputParams();
     (void)PublishOutputObjects(true);
-    std::fill(mLastOutputCC.begin(), mLastOutputCC.end(), -1);
+    mControllers.ForgetSentOutputs();
     mSetupDone.store(true);
     mTasks.EndActivity(std::memory_order_seq_cst);
 }
@@ -455,61 +452,23 @@ bool CAudioPluginInternalsBase::ReceiveMIDIEvent(const MIDI::IConstMIDIEvent& ev
     record.channel = channel;
     record.number = MIDI::GetControllerNumber(event);
     record.value = MIDI::GetControllerValue(event);
-    const Containers::IVector<IMIDICCSetting>& settings = mMIDIController.GetInputCCSettings();
-    const int count = std::min({settings.GetCount(), adapters->GetCount(), mInputParamsInfo.GetCount()});
-    for (int j = 0; j < count; ++j)
-    {
-        const IMIDICCSetting& setting = settings.GetItem(j);
-        if (!setting.IsMIDIEnabled() || setting.GetType() != 0 || setting.GetNumber() != record.number ||
-            (setting.GetChannel() != 0 && setting.GetChannel() != channel))
-            continue;
-        const double position = record.value * (1.0 / 127.0);
-        const double value = DataModel::Objects::NormalizedToParamValue(mInputParamsInfo.GetItem(j), setting, position);
-        auto& adapter = adapters->GetItem(j);
-        adapter.BeginCapture();
-        adapter.SetValue(value);
-        mEditCountdowns[static_cast<size_t>(j)] = mCountdownStart;
-    }
+    mControllers.Receive(channel, record.number, record.value, mMIDIController.GetInputCCSettings(), mInputParamsInfo,
+                         *adapters);
     return true;
 }
 
 void CAudioPluginInternalsBase::AdvanceEditGestures(int samplesCount) noexcept
 {
-    IParamAdapters* adapters = mInputs.GetAdapters();
-    for (size_t j = 0; j < mEditCountdowns.size(); ++j)
-    {
-        int& countdown = mEditCountdowns[j];
-        if (countdown <= 0)
-            continue;
-        countdown -= samplesCount;
-        if (countdown <= 0 && adapters != nullptr && static_cast<int>(j) < adapters->GetCount())
-            adapters->GetItem(static_cast<int>(j)).EndCapture();
-    }
+    mControllers.Advance(samplesCount, mInputs.GetAdapters());
 }
 
 bool CAudioPluginInternalsBase::MakeOutputCCEvent(int outputIndex, MIDI::IMIDIEvent& event) noexcept
 {
     const Containers::IVector<IMIDICCSetting>& settings = mMIDIController.GetOutputCCSettings();
-    if (outputIndex < 0 || outputIndex >= settings.GetCount() || outputIndex >= static_cast<int>(mLastOutputCC.size()))
+    if (outputIndex < 0 || outputIndex >= settings.GetCount() || outputIndex >= mDSPOutputParamsInfo.GetCount())
         return false;
-    const IMIDICCSetting& setting = settings.GetItem(outputIndex);
-    if (!setting.IsMIDIEnabled())
-        return false;
-    const double value = mDSP->GetOutputParamsValues().GetValue(outputIndex);
-    const double position =
-        DataModel::Objects::ParamValueToNormalized(mDSPOutputParamsInfo.GetItem(outputIndex), setting, value);
-    const int cc = static_cast<int>(std::min(position * 127.0, 127.0) + 0.5);
-    int& last = mLastOutputCC[static_cast<size_t>(outputIndex)];
-    if (cc == last)
-        return false;
-    last = cc;
-    event.SetSize(3);
-    event.SetTime(0.0);
-    MIDI::SetMessageType(event, MIDI::kMIDIControlChange);
-    MIDI::SetChannel(event, setting.GetChannel());
-    MIDI::SetControllerNumber(event, setting.GetNumber());
-    MIDI::SetControllerValue(event, cc);
-    return true;
+    return mControllers.MakeOutputEvent(outputIndex, settings, mDSPOutputParamsInfo.GetItem(outputIndex),
+                                        mDSP->GetOutputParamsValues().GetValue(outputIndex), event);
 }
 
 void CAudioPluginInternalsBase::LoadProgram(int bank, int program)
@@ -607,7 +566,7 @@ bool CAudioPluginInternalsBase::SerializeTo(Serialization::IWriteDataStream& str
 bool CAudioPluginInternalsBase::DeSerializeFrom(const Serialization::IReadDataStream& stream)
 {
     mRestoring.store(true);
-    std::fill(mLastOutputCC.begin(), mLastOutputCC.end(), -1);
+    mControllers.ForgetSentOutputs();
     const bool internalRead = mState.Read(stream, MakeStateCall());
     if (internalRead && mDirtyListener != nullptr)
         mDirtyListener->Execute();

@@ -13,6 +13,7 @@
 #include "Velmor/Audio/Plugin/CMIDIController.h"
 #include "Velmor/Audio/Plugin/CPackageInfo.h"
 #include "Velmor/Audio/Plugin/Detail/CInputHandOver.h"
+#include "Velmor/Audio/Plugin/Detail/CLearnedControllers.h"
 #include "Velmor/Audio/Plugin/Detail/COutputPublisher.h"
 #include "Velmor/Audio/Plugin/Detail/CPeriodicTasks.h"
 #include "Velmor/Audio/Plugin/Detail/CPresetStore.h"
@@ -199,7 +200,7 @@ public:
     const TCell<int>& GetInputBusses() const noexcept { return mInputBusses; }
     const TCell<int>& GetOutputBusses() const noexcept { return mOutputBusses; }
     double GetSlopeLimit(int index) const noexcept { return mInputs.GetSlopeLimit(index); }
-    int GetCountdownStart() const noexcept { return mCountdownStart; }
+    int GetCountdownStart() const noexcept { return mControllers.GetGestureLength(); }
     int GetCurrentMIDIBank() const noexcept { return mProgramChanges.GetBank(); }
     const CAudioPluginOptions& GetOptions() const noexcept { return mOptions; }
     int GetStartPresetMode() const noexcept { return mOptions.startPresetMode; }
@@ -283,9 +284,7 @@ private:
     TCell<int> mOutputBusses;
     TCell<double> mSampleRate;
     TCell<double> mMaxBlockSize;
-    std::vector<int> mEditCountdowns;
-    int mCountdownStart = 1;
-    std::vector<int> mLastOutputCC;
+    Detail::CLearnedControllers mControllers;
     Detail::CProgramChangeTracker mProgramChanges;
     Serialization::CIncrementalHistoryManager mHistory;
     IStaticSettings& mConfig;
