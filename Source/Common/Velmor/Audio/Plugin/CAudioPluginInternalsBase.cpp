@@ -3,7 +3,6 @@
 #include "Velmor/Audio/DSP/CProcessSetup.h"
 #include "Velmor/Audio/DSP/IIOConfiguration.h"
 #include "Velmor/Audio/DSP/IOConfigurations.h"
-#include "Velmor/Audio/DSP/ISampleRate.h"
 #include "Velmor/Audio/MIDI/IMIDIEvent.h"
 #include "Velmor/Audio/MIDI/MIDIEventFunctions.h"
 #include "Velmor/Audio/Plugin/CAudioPluginCustomPropertyInit.h"
@@ -12,20 +11,14 @@
 #include "Velmor/Audio/Plugin/IAudioPluginDataPath.h"
 #include "Velmor/Audio/Plugin/IPluginGUI.h"
 #include "Velmor/Audio/Plugin/ProcessorHostContext.h"
-#include "Velmor/DataModel/MetadataItems.h"
 #include "Velmor/DataModel/Objects/CEnumToText.h"
 #include "Velmor/DataModel/Objects/CMTSharedMetadata.h"
 #include "Velmor/DataModel/Objects/IDynamicPropertyValue.h"
-#include "Velmor/DataModel/Objects/MIDIControllerConversions.h"
-#include "Velmor/Runtime/IDynamicObject.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace Velmor::Audio::Plugin
 {
-
-using DataModel::Objects::IConstParamInfo;
 
 namespace
 {
@@ -36,11 +29,6 @@ constexpr int kProgramChangePeriodMs = 50;
 Core::ICommand* MakeTask(CAudioPluginInternalsBase* owner, void (CAudioPluginInternalsBase::*method)())
 {
     return new Core::TCommand<CAudioPluginInternalsBase>(owner, method);
-}
-
-int RoundToInt(double value) noexcept
-{
-    return static_cast<int>(value + 0.5);
 }
 } // namespace
 
@@ -257,14 +245,6 @@ void CAudioPluginInternalsBase::SetHostConnections(IParamAdapters* inputParams, 
     mOutputsRefreshed.store(outputsRefreshed, std::memory_order_release);
 }
 
-void CAudioPluginInternalsBase::DisconnectHostedValues()
-{
-    // Values hosting a plug-in let go of the model's objects and their info's metadata before
-    // the models go.
-    mInputs.DisconnectHostedValues();
-    mOutputs.DisconnectPreferences();
-}
-
 DataModel::Objects::ICustomPropertyInit* CAudioPluginInternalsBase::CAudioCustomPropInitFactory::CreateInit()
 {
     return new CAudioPluginCustomPropertyInit(mInternals);
@@ -284,7 +264,10 @@ void CAudioPluginInternalsBase::Shutdown()
     if (mDirtyListener != nullptr)
         mInputs.ForEachFactoryEvent(mDirtyListener, false);
     mInputs.ForEachFactoryEvent(&mStateChangedCommand, false);
-    DisconnectHostedValues();
+    // Values hosting a plug-in let go of the model's objects and their info's metadata before
+    // the models go.
+    mInputs.DisconnectHostedValues();
+    mOutputs.DisconnectPreferences();
     mOutputsRefreshed.store(nullptr, std::memory_order_release);
     if (mGUI)
     {
@@ -339,7 +322,7 @@ DSP::CAudioInitSetup CAudioPluginInternalsBase::GetProcessingContext() const noe
 {
     DSP::CAudioInitSetup context;
     context.sampleRate = mSampleRate.GetValue();
-    context.maxBlockSize = RoundToInt(mMaxBlockSize.GetValue());
+    context.maxBlockSize = static_cast<int>(mMaxBlockSize.GetValue() + 0.5);
     context.inputChannelsCount = mInputChannels.GetValue();
     context.outputChannelsCount = mOutputChannels.GetValue();
     context.inputBussesCount = mInputBusses.GetValue();
@@ -480,11 +463,6 @@ void CAudioPluginInternalsBase::LoadProgram(int bank, int program)
 
 // Periodic tasks.
 
-void CAudioPluginInternalsBase::AdvanceOwnGestures(int samplesCount) noexcept
-{
-    AdvanceEditGestures(samplesCount);
-}
-
 void CAudioPluginInternalsBase::RunIdleTask()
 {
     if (mOutputsRefreshed.load(std::memory_order_acquire) == nullptr || !mSetupDone.load() || mRestoring.load())
@@ -494,7 +472,7 @@ void CAudioPluginInternalsBase::RunIdleTask()
     const int n = static_cast<int>(mSampleRate.GetValue() * 0.05);
     if (mDSP->GetOutputDataSync() == nullptr)
         mOutputs.GetOwnSync().Advance(n);
-    AdvanceOwnGestures(n);
+    AdvanceEditGestures(n);
     RefreshOutputs();
     mTasks.EndIdle();
 }

@@ -258,13 +258,11 @@ private:
     void UpdateDSPOutputParams() noexcept;
     /** The processing lock when the processor needs one. */
     System::CCriticalSection* ProcessingLock() noexcept { return mMultiThreadProtection ? &mProcessingLock : nullptr; }
-    void AdvanceOwnGestures(int samplesCount) noexcept;
     void NotifyStateChanged() { mStateChanged.Notify(); }
     void OnInputCCSettingsChanged();
     void OnOutputCCSettingsChanged();
     void OnRefreshRateChanged();
     Detail::CStateSerializer::CCall MakeStateCall() const;
-    void DisconnectHostedValues();
 
     std::unique_ptr<DSP::IFilter> mDSP;
     std::unique_ptr<IPluginGUI> mGUI;
