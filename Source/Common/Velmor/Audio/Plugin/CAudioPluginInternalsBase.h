@@ -98,16 +98,16 @@ public:
     };
 
     using IParamAdapters = IPluginGUIConnections::IParams;
-    using CInputStrings = TMTRefCountCaptureObjectFactories<DataModel::Objects::IConstStringInfo>;
-    using CInputCurves = TMTRefCountCaptureObjectFactories<DataModel::Objects::IConstCurveInfo>;
-    using CInputSurfaces = TMTRefCountCaptureObjectFactories<DataModel::Objects::IConstSurfaceInfo>;
-    using CInputProperties = TMTRefCountCaptureObjectFactories<DataModel::Objects::IConstCustomPropertyInfo>;
-    using COutputStrings = TConstMTCaptureObjectFactories<DataModel::Objects::IConstStringInfo>;
-    using COutputCurves = TConstMTCaptureObjectFactories<DataModel::Objects::IConstCurveInfo>;
-    using COutputSurfaces = TConstMTCaptureObjectFactories<DataModel::Objects::IConstSurfaceInfo>;
-    using COutputProperties = TConstMTCaptureObjectFactories<DataModel::Objects::IConstCustomPropertyInfo>;
+    using CInputStrings = Detail::CInputHandOver::CInputStrings;
+    using CInputCurves = Detail::CInputHandOver::CInputCurves;
+    using CInputSurfaces = Detail::CInputHandOver::CInputSurfaces;
+    using CInputProperties = Detail::CInputHandOver::CInputProperties;
+    using COutputStrings = Detail::COutputPublisher::COutputStrings;
+    using COutputCurves = Detail::COutputPublisher::COutputCurves;
+    using COutputSurfaces = Detail::COutputPublisher::COutputSurfaces;
+    using COutputProperties = Detail::COutputPublisher::COutputProperties;
     template <class T>
-    using TCell = Core::TValue<T, System::CMTEventProvider>;
+    using TCell = Detail::CStateSerializer::TCell<T>;
 
     /** The channel, number and value of a received control change. */
     struct CCCRecord

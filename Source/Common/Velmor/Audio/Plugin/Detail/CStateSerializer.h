@@ -1,13 +1,8 @@
 #pragma once
 
 #include "Velmor/Audio/DSP/IAudioInit.h"
-#include "Velmor/Audio/Plugin/IPluginGUIConnections.h"
-#include "Velmor/Audio/Plugin/TMTRefCountCaptureObjectFactories.h"
+#include "Velmor/Audio/Plugin/Detail/CInputHandOver.h"
 #include "Velmor/Core/TValue.h"
-#include "Velmor/DataModel/Objects/CCurveInfo.h"
-#include "Velmor/DataModel/Objects/CCustomPropertyInfo.h"
-#include "Velmor/DataModel/Objects/CStringInfo.h"
-#include "Velmor/DataModel/Objects/CSurfaceInfo.h"
 #include "Velmor/System/CMTEventProvider.h"
 
 namespace Velmor::Serialization
@@ -42,11 +37,11 @@ class CPresetStore;
 class CStateSerializer final
 {
 public:
-    using IParamAdapters = IPluginGUIConnections::IParams;
-    using CInputStrings = TMTRefCountCaptureObjectFactories<DataModel::Objects::IConstStringInfo>;
-    using CInputCurves = TMTRefCountCaptureObjectFactories<DataModel::Objects::IConstCurveInfo>;
-    using CInputSurfaces = TMTRefCountCaptureObjectFactories<DataModel::Objects::IConstSurfaceInfo>;
-    using CInputProperties = TMTRefCountCaptureObjectFactories<DataModel::Objects::IConstCustomPropertyInfo>;
+    using IParamAdapters = CInputHandOver::IParamAdapters;
+    using CInputStrings = CInputHandOver::CInputStrings;
+    using CInputCurves = CInputHandOver::CInputCurves;
+    using CInputSurfaces = CInputHandOver::CInputSurfaces;
+    using CInputProperties = CInputHandOver::CInputProperties;
     template <class T>
     using TCell = Core::TValue<T, System::CMTEventProvider>;
 

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "Velmor/Audio/Plugin/IPluginGUIConnections.h"
-#include "Velmor/Audio/Plugin/TMTRefCountCaptureObjectFactories.h"
+#include "Velmor/Audio/Plugin/Detail/CInputHandOver.h"
 #include "Velmor/DataModel/CDataModelPersistencyPolicy.h"
 #include "Velmor/DataModel/ObjectValues.h"
 #include "Velmor/DataModel/Objects/CStringInfo.h"
@@ -21,8 +20,8 @@
 namespace Velmor::Audio::Plugin::Detail::StateItems
 {
 
-using IParamAdapters = IPluginGUIConnections::IParams;
-using CInputStrings = TMTRefCountCaptureObjectFactories<DataModel::Objects::IConstStringInfo>;
+using IParamAdapters = CInputHandOver::IParamAdapters;
+using CInputStrings = CInputHandOver::CInputStrings;
 
 /** prefix followed by the index ("p0", "obj3"). */
 std::string ItemKey(const char* prefix, int index);
