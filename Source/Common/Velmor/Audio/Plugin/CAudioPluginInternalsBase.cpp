@@ -3,37 +3,25 @@
 #include "Velmor/Audio/DSP/CProcessSetup.h"
 #include "Velmor/Audio/DSP/IIOConfiguration.h"
 #include "Velmor/Audio/DSP/IOConfigurations.h"
-#include "Velmor/Audio/DSP/ISampleRate.h"
 #include "Velmor/Audio/MIDI/IMIDIEvent.h"
 #include "Velmor/Audio/MIDI/MIDIEventFunctions.h"
 #include "Velmor/Audio/Plugin/CAudioPluginCustomPropertyInit.h"
 #include "Velmor/Audio/Plugin/CAudioPluginDefaultSettings.h"
 #include "Velmor/Audio/Plugin/CDSPStateProperty.h"
 #include "Velmor/Audio/Plugin/IAudioPluginDataPath.h"
-#include "Velmor/Audio/Plugin/IMetadataConnect.h"
 #include "Velmor/Audio/Plugin/IPluginGUI.h"
-#include "Velmor/Audio/Plugin/IPreferencesConnect.h"
-#include "Velmor/Audio/Plugin/PresetFolderScan.h"
 #include "Velmor/Audio/Plugin/ProcessorHostContext.h"
-#include "Velmor/DataModel/MetadataItems.h"
 #include "Velmor/DataModel/Objects/CEnumToText.h"
 #include "Velmor/DataModel/Objects/CMTSharedMetadata.h"
 #include "Velmor/DataModel/Objects/IDynamicPropertyValue.h"
-#include "Velmor/DataModel/Objects/MIDIControllerConversions.h"
-#include "Velmor/Runtime/IDynamicObject.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace Velmor::Audio::Plugin
 {
 
-using DataModel::Objects::IConstParamInfo;
-
 namespace
 {
-constexpr int kIdlePeriodMs = 50;
-constexpr int kIdleTicksBeforeRefresh = 1500;
 constexpr int kReleasePeriodMs = 100;
 constexpr int kProgramChangePeriodMs = 50;
 
@@ -42,86 +30,7 @@ Core::ICommand* MakeTask(CAudioPluginInternalsBase* owner, void (CAudioPluginInt
 {
     return new Core::TCommand<CAudioPluginInternalsBase>(owner, method);
 }
-
-template <class TFactories>
-void BeginCaptures(TFactories& factories)
-{
-    for (int i = 0; i < factories.GetCount(); ++i)
-        factories.GetFactory(i).BeginCapture();
-}
-
-template <class TFactories>
-void EndCaptures(TFactories& factories)
-{
-    for (int i = 0; i < factories.GetCount(); ++i)
-        factories.GetFactory(i).EndCapture();
-}
-
-// Hands every changed factory's current item to the incoming set, one reference each. The
-// replaced item is still held by its factory's release list, so releasing it here frees nothing.
-template <class TFactories, class TItems>
-bool TakeChangedItems(TFactories& factories, TItems& items, Containers::IVector<Core::IDirty>& flags) noexcept
-{
-    bool changed = false;
-    for (int i = 0; i < factories.GetCount(); ++i)
-    {
-        auto& factory = factories.GetFactory(i);
-        if (!factory.HasChanged())
-            continue;
-        auto* item = factory.AcquireValueItem();
-        items.SetValue(i, item);
-        item->Release();
-        flags.GetItem(i).SetDirty();
-        factory.ClearChanged();
-        changed = true;
-    }
-    return changed;
-}
-
-void MarkAll(Containers::IVector<Core::IDirty>& flags) noexcept
-{
-    for (int i = 0; i < flags.GetCount(); ++i)
-        flags.GetItem(i).SetDirty();
-}
-
-template <class TFactories, class TValues>
-void ShareChangedOutputs(TFactories& factories, const TValues& values,
-                         Containers::IVector<Core::IDirty>& flags) noexcept
-{
-    const int count = std::min(factories.GetCount(), flags.GetCount());
-    for (int i = 0; i < count; ++i)
-    {
-        Core::IDirty& flag = flags.GetItem(i);
-        if (!flag.IsDirty())
-            continue;
-        flag.ClearDirty();
-        factories.GetFactory(i).ShareValue(values.GetValue(i));
-    }
-}
-
-int RoundToInt(double value) noexcept
-{
-    return static_cast<int>(value + 0.5);
-}
 } // namespace
-
-/** The private output parameters as the model sees them. */
-class CAudioPluginInternalsBase::CPrivateOutputs final : public IParamAdapters
-{
-    using Item = DataModel::TICaptureObject<double, IConstParamInfo>;
-
-public:
-    explicit CPrivateOutputs(std::vector<std::unique_ptr<DataModel::Objects::CMTCaptureParam>>& params)
-        : mParams(params)
-    {
-    }
-    int GetCount() const override { return static_cast<int>(mParams.size()); }
-    const Item& GetItem(int index) const override { return *mParams[static_cast<size_t>(index)]; }
-    Item& GetItem(int index) override { return *mParams[static_cast<size_t>(index)]; }
-
-private:
-    std::vector<std::unique_ptr<DataModel::Objects::CMTCaptureParam>>& mParams;
-};
 
 CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginCreationInfo& info, const char* formatName,
                                                      IStaticSettings& config)
@@ -131,18 +40,14 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginCreationI
       mDSPOutputParamsInfo(mDSP->GetOutputParamsInfo()),
       mModel(info.registerModelObjects),
       mMIDIController(mInputParamsInfo.GetCount(), mDSP->GetOutputParamsInfo().GetCount()),
+      mControllers(mInputParamsInfo.GetCount(), mDSP->GetOutputParamsInfo().GetCount()),
       mHistory(this),
       mConfig(config),
-      mSlopeLimits(mDSP->GetInputParamsInfo().GetCount()),
-      mPresetName("Default Settings"),
-      mInputCurves(mDSP->GetInputCurvesInfo(), &mInputObjectsLock),
-      mInputStrings(mDSP->GetInputStringsInfo(), &mInputObjectsLock),
-      mInputSurfaces(mDSP->GetInputSurfacesInfo(), &mInputObjectsLock),
-      mInputProperties(mDSP->GetInputPropertiesInfo(), &mInputObjectsLock),
-      mOutputCurves(mDSP->GetOutputCurvesInfo(), mDSP->GetOutputCurvesValues(), &mOutputObjectsLock),
-      mOutputStrings(mDSP->GetOutputStringsInfo(), mDSP->GetOutputStringsValues(), &mOutputObjectsLock),
-      mOutputSurfaces(mDSP->GetOutputSurfacesInfo(), mDSP->GetOutputSurfacesValues(), &mOutputObjectsLock),
-      mOutputProperties(mDSP->GetOutputPropertiesInfo(), mDSP->GetOutputPropertiesValues(), &mOutputObjectsLock),
+      mInputs(*mDSP),
+      mPresets(config.GetPaths(), *this, mProgramChanges),
+      mOutputs(*mDSP),
+      mState({mInputs.GetStrings(), mInputs.GetCurves(), mInputs.GetSurfaces(), mInputs.GetProperties(), mMIDIController, mUseGlobalInputCC,
+              mUseGlobalOutputCC, mProgramChangeChannel, config.GetSettings(), mPresets, mModel}),
       mInputCCListener(this, &CAudioPluginInternalsBase::OnInputCCSettingsChanged),
       mOutputCCListener(this, &CAudioPluginInternalsBase::OnOutputCCSettingsChanged),
       mRefreshRateListener(this, &CAudioPluginInternalsBase::OnRefreshRateChanged),
@@ -162,8 +67,6 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginCreationI
         mBypassList.info = bypass;
     }
 
-    const int inputs = mInputParamsInfo.GetCount();
-    const int outputs = mDSPOutputParamsInfo.GetCount();
     mUseGlobalInputCC.SetValue(true);
     mUseGlobalOutputCC.SetValue(true);
     mProgramChangeChannel.SetValue(-1);
@@ -173,28 +76,17 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginCreationI
     mOutputBusses.SetValue(0);
     mSampleRate.SetValue(0.0);
     mMaxBlockSize.SetValue(0.0);
-    mEditCountdowns.assign(static_cast<size_t>(inputs), 0);
-    mLastOutputCC.assign(static_cast<size_t>(outputs), -1);
 
     if (info.packageInfo != nullptr)
         mPackageInfo = std::make_unique<CPackageInfo>(*info.packageInfo);
     mConnections.SetFormatName(formatName);
 
-    const DSP::IFilter::IParamInfos& privateInfos = mDSP->GetPrivateOutputParamsInfo();
-    for (int i = 0; i < privateInfos.GetCount(); ++i)
-    {
-        auto param = std::make_unique<DataModel::Objects::CMTCaptureParam>();
-        param->GetInfoObject().CopyFrom(privateInfos.GetItem(i));
-        param->SetValue(privateInfos.GetItem(i).GetDefaultValue());
-        mPrivateOutputs.push_back(std::move(param));
-    }
-    mPrivateOutputsView = std::make_unique<CPrivateOutputs>(mPrivateOutputs);
-
     // Every copy a custom property factory makes gets the processing context; so does the
     // value it holds now (no model is loaded yet, and no setup has run).
-    for (int i = 0; i < mInputProperties.GetCount(); ++i)
+    CInputProperties& properties = mInputs.GetProperties();
+    for (int i = 0; i < properties.GetCount(); ++i)
     {
-        auto& factory = mInputProperties.GetFactory(i);
+        auto& factory = properties.GetFactory(i);
         factory.SetPostCreateCallback(new CAudioPluginCustomPropertyInit(*this, &factory.GetInfo()));
         DataModel::Objects::IDynamicPropertyValue* copy = factory.CreateValue();
         PluginHost::SetProcessorHostContextFromModel(copy, &factory.GetInfo(), mModel.GetGlobalModel(), nullptr);
@@ -209,15 +101,6 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginCreationI
     if (info.productInfo != nullptr)
         mProductInfo = std::make_unique<DSP::CFilterProductInfo>(*info.productInfo);
 
-    mVariations.Resize(*mDSP, 2);
-    mVariations.SetDefaults(*mDSP, 2);
-    const DSP::IFilter::IParamInfos& dspInputs = mDSP->GetInputParamsInfo();
-    for (int i = 0; i < dspInputs.GetCount(); ++i)
-    {
-        const double min = dspInputs.GetItem(i).GetMinValue();
-        const double max = dspInputs.GetItem(i).GetMaxValue();
-        mInputRanges.emplace_back(std::min(min, max), std::max(min, max));
-    }
     mHistory.SetMaxDepth(mOptions.undoHistoryDepth);
     mHistory.SetIncrementalRestore(true);
 
@@ -225,40 +108,37 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginCreationI
     mConfig.Init(mInputParamsInfo, mDSPOutputParamsInfo);
     settings.GetInputCCSettings(mMIDIController.GetInputCCSettings());
     settings.GetOutputCCSettings(mMIDIController.GetOutputCCSettings());
-    mOutputDataSync.SetRefreshRate(settings.GetOutputRefreshRate());
+    mOutputs.GetOwnSync().SetRefreshRate(settings.GetOutputRefreshRate());
     if (DSP::IOutputDataSync* own = mDSP->GetOutputDataSync())
         own->SetRefreshRate(settings.GetOutputRefreshRate());
 
-    ScanPresetFolder(mConfig.GetPaths().GetFactoryPresetsFolderPath(), mFactoryTree, mFactoryPresets, this, 0, nullptr);
-    ResolveStartPresetMode();
-    RescanPresets();
+    mPresets.ScanFactory();
+    mOptions.startPresetMode = mPresets.ResolveStartPresetMode(mOptions.startPresetMode);
+    mPresets.Rescan();
 
     mMultiThreadProtection = mDSP->GetInternalState() != nullptr;
-    mMessageLoop.Start();
-    if (HasInputObjects())
+    mTasks.Start();
+    if (mInputs.HasObjects())
     {
         if (mOptions.customPropertiesRefreshedByEditor)
-            for (int i = 0; i < mInputProperties.GetCount(); ++i)
-                mInputProperties.GetFactory(i).BindReleaseThread(System::GetCurrentThreadHandle());
-        mReleaseTask = MakeTask(this, &CAudioPluginInternalsBase::RunReleaseTask);
-        mMessageLoop.StartTimer(kReleasePeriodMs, mReleaseTask);
+            for (int i = 0; i < properties.GetCount(); ++i)
+                properties.GetFactory(i).BindReleaseThread(System::GetCurrentThreadHandle());
+        mTasks.Add(kReleasePeriodMs, MakeTask(this, &CAudioPluginInternalsBase::RunReleaseTask));
     }
 
     const DSP::IIOConfiguration& configuration = DSP::GetCurrentIOConfiguration(mDSP->GetProcessInfo());
     mInputChannels.SetValue(configuration.GetInputs().GetCount());
     mOutputChannels.SetValue(configuration.GetOutputs().GetCount());
 
-    ForEachInputFactoryEvent(&mStateChangedCommand, true);
+    mInputs.ForEachFactoryEvent(&mStateChangedCommand, true);
     if (mGUI)
         mGUI->GetStateChangedEvent().AddListener(&mStateChangedCommand);
     mModel.GetStateChangedEvent().AddListener(&mStateChangedCommand);
 
-    mIdleTask = MakeTask(this, &CAudioPluginInternalsBase::RunIdleTask);
-    mMessageLoop.StartTimer(kIdlePeriodMs, mIdleTask);
+    mTasks.Add(Detail::CPeriodicTasks::kIdlePeriodMs, MakeTask(this, &CAudioPluginInternalsBase::RunIdleTask));
     if (!mOptions.programChangesAppliedByEditor)
     {
-        mProgramChangeTask = MakeTask(this, &CAudioPluginInternalsBase::RunProgramChangeTask);
-        mMessageLoop.StartTimer(kProgramChangePeriodMs, mProgramChangeTask);
+        mTasks.Add(kProgramChangePeriodMs, MakeTask(this, &CAudioPluginInternalsBase::RunProgramChangeTask));
     }
 
     if (!Core::AreStringsEqual(formatName, "SelfBuiltin"))
@@ -275,42 +155,6 @@ CAudioPluginInternalsBase::~CAudioPluginInternalsBase()
     settings.GetInputCCSettingsChangedEvent().PurgeListener(&mInputCCListener);
     settings.GetOutputCCSettingsChangedEvent().PurgeListener(&mOutputCCListener);
     settings.GetOutputRefreshRateChangedEvent().PurgeListener(&mRefreshRateListener);
-}
-
-void CAudioPluginInternalsBase::ResolveStartPresetMode()
-{
-    if (mOptions.startPresetMode != 2)
-        return;
-    mOptions.startPresetMode = 0;
-    const char* folder = mConfig.GetPaths().GetFactoryPresetsFolderPath();
-    for (int i = mFactoryPresets.GetCount() - 1; i >= 0; --i)
-    {
-        const CXMLPresetFile& preset = mFactoryPresets.GetFile(i);
-        if (!Core::AreStringsEqual(preset.GetName(), "Default"))
-            continue;
-        System::CFilePath relative = preset.GetPath();
-        if (relative.MakeRelative(folder) && Core::FindInString(relative.GetPath(), "Factory", 0) == 0)
-            mOptions.startPresetMode = 1;
-        return;
-    }
-}
-
-void CAudioPluginInternalsBase::ForEachInputFactoryEvent(Core::ICommand* listener, bool add)
-{
-    auto apply = [&](Core::IEventProvider* event) {
-        if (add)
-            event->AddListener(listener);
-        else
-            event->PurgeListener(listener);
-    };
-    for (int i = 0; i < mInputStrings.GetCount(); ++i)
-        apply(mInputStrings.GetFactory(i).GetValueChangedEventProvider());
-    for (int i = 0; i < mInputCurves.GetCount(); ++i)
-        apply(mInputCurves.GetFactory(i).GetValueChangedEventProvider());
-    for (int i = 0; i < mInputSurfaces.GetCount(); ++i)
-        apply(mInputSurfaces.GetFactory(i).GetValueChangedEventProvider());
-    for (int i = 0; i < mInputProperties.GetCount(); ++i)
-        apply(mInputProperties.GetFactory(i).GetValueChangedEventProvider());
 }
 
 void CAudioPluginInternalsBase::OnInputCCSettingsChanged()
@@ -330,24 +174,10 @@ void CAudioPluginInternalsBase::OnRefreshRateChanged()
     GetOutputDataSync().SetRefreshRate(mConfig.GetSettings().GetOutputRefreshRate());
 }
 
-bool CAudioPluginInternalsBase::HasInputObjects() const noexcept
-{
-    return mInputStrings.GetCount() + mInputCurves.GetCount() + mInputSurfaces.GetCount() +
-               mInputProperties.GetCount() >
-           0;
-}
-
-bool CAudioPluginInternalsBase::HasOutputObjects() const noexcept
-{
-    return mOutputStrings.GetCount() + mOutputCurves.GetCount() + mOutputSurfaces.GetCount() +
-               mOutputProperties.GetCount() >
-           0;
-}
-
 DSP::IOutputDataSync& CAudioPluginInternalsBase::GetOutputDataSync() noexcept
 {
     DSP::IOutputDataSync* own = mDSP ? mDSP->GetOutputDataSync() : nullptr;
-    return own != nullptr ? *own : mOutputDataSync;
+    return own != nullptr ? *own : mOutputs.GetOwnSync();
 }
 
 const DSP::IConstFilterProductInfo& CAudioPluginInternalsBase::GetProductInfo() const
@@ -374,16 +204,16 @@ void CAudioPluginInternalsBase::SetHostConnections(IParamAdapters* inputParams, 
     fields.inputBussesCount = &mInputBusses;
     fields.outputBussesCount = &mOutputBusses;
     fields.inputParams = inputParams;
-    fields.inputStrings = &mInputStrings;
-    fields.inputCurves = &mInputCurves;
-    fields.inputSurfaces = &mInputSurfaces;
-    fields.inputProperties = &mInputProperties;
+    fields.inputStrings = &mInputs.GetStrings();
+    fields.inputCurves = &mInputs.GetCurves();
+    fields.inputSurfaces = &mInputs.GetSurfaces();
+    fields.inputProperties = &mInputs.GetProperties();
     fields.outputParams = outputParams;
-    fields.privateOutputParams = mPrivateOutputsView.get();
-    fields.outputStrings = &mOutputStrings;
-    fields.outputCurves = &mOutputCurves;
-    fields.outputSurfaces = &mOutputSurfaces;
-    fields.outputProperties = &mOutputProperties;
+    fields.privateOutputParams = &mOutputs.GetPrivateOutputs();
+    fields.outputStrings = &mOutputs.GetStrings();
+    fields.outputCurves = &mOutputs.GetCurves();
+    fields.outputSurfaces = &mOutputs.GetSurfaces();
+    fields.outputProperties = &mOutputs.GetProperties();
     fields.pluginModel = &mModel;
     fields.pluginSerializable = this;
     fields.historyManager = &mHistory;
@@ -403,7 +233,7 @@ void CAudioPluginInternalsBase::SetHostConnections(IParamAdapters* inputParams, 
     fields.customPropertyInitFactory = &mInitFactory;
     fields.customPropertyFactory =
         mDSP->GetInternalState() != nullptr ? static_cast<ICustomPropertyFactory*>(this) : nullptr;
-    mInputAdapters = inputParams;
+    mInputs.SetAdapters(inputParams);
 
     // A model file that fails to load leaves the plug-in without that model.
     mModel.SetConnections(&mConnections);
@@ -411,33 +241,8 @@ void CAudioPluginInternalsBase::SetHostConnections(IParamAdapters* inputParams, 
         mGUI->SetConnections(&mConnections);
     mDirtyListener = dirtyListener;
     if (dirtyListener != nullptr)
-        ForEachInputFactoryEvent(dirtyListener, true);
+        mInputs.ForEachFactoryEvent(dirtyListener, true);
     mOutputsRefreshed.store(outputsRefreshed, std::memory_order_release);
-}
-
-void CAudioPluginInternalsBase::DisconnectHostedValues()
-{
-    // Values hosting a plug-in let go of the model's objects and their info's metadata before
-    // the models go.
-    for (int i = 0; i < mInputProperties.GetCount(); ++i)
-    {
-        Core::IRefCountItem<const DataModel::Objects::IDynamicPropertyValue&>* item =
-            mInputProperties.GetFactory(i).AcquireValueItem();
-        auto& value = const_cast<DataModel::Objects::IDynamicPropertyValue&>(item->GetItem());
-        if (auto* preferences =
-                static_cast<IPreferencesConnect*>(value.QueryInterface(IPreferencesConnect::InterfaceId)))
-            preferences->Disconnect();
-        if (auto* metadata = static_cast<IMetadataConnect*>(value.QueryInterface(IMetadataConnect::InterfaceId)))
-            metadata->Disconnect();
-        item->Release();
-    }
-    for (int i = 0; i < mOutputProperties.GetCount(); ++i)
-        mOutputProperties.GetFactory(i).VisitValue([](const DataModel::Objects::IDynamicPropertyValue& held) {
-            auto& value = const_cast<DataModel::Objects::IDynamicPropertyValue&>(held);
-            if (auto* preferences =
-                    static_cast<IPreferencesConnect*>(value.QueryInterface(IPreferencesConnect::InterfaceId)))
-                preferences->Disconnect();
-        });
 }
 
 DataModel::Objects::ICustomPropertyInit* CAudioPluginInternalsBase::CAudioCustomPropInitFactory::CreateInit()
@@ -450,27 +255,19 @@ DataModel::Objects::CCaptureCustomProperty* CAudioPluginInternalsBase::CreateCus
     return mDSP ? new CDSPStateProperty(*mDSP, mProcessingLock) : nullptr;
 }
 
-void CAudioPluginInternalsBase::StopTask(Core::ICommand*& task)
-{
-    if (task == nullptr)
-        return;
-    mMessageLoop.StopTimer(task, true);
-    task = nullptr;
-}
-
 void CAudioPluginInternalsBase::Shutdown()
 {
     if (mShutDown)
         return;
-    StopTask(mReleaseTask);
-    StopTask(mIdleTask);
-    StopTask(mProgramChangeTask);
-    mMessageLoop.Stop();
+    mTasks.Stop();
 
     if (mDirtyListener != nullptr)
-        ForEachInputFactoryEvent(mDirtyListener, false);
-    ForEachInputFactoryEvent(&mStateChangedCommand, false);
-    DisconnectHostedValues();
+        mInputs.ForEachFactoryEvent(mDirtyListener, false);
+    mInputs.ForEachFactoryEvent(&mStateChangedCommand, false);
+    // Values hosting a plug-in let go of the model's objects and their info's metadata before
+    // the models go.
+    mInputs.DisconnectHostedValues();
+    mOutputs.DisconnectPreferences();
     mOutputsRefreshed.store(nullptr, std::memory_order_release);
     if (mGUI)
     {
@@ -479,12 +276,12 @@ void CAudioPluginInternalsBase::Shutdown()
     }
     mBypassManager.SetProcessor(nullptr);
     mDSP.reset();
-    mVariations.ReleaseValues();
+    mInputs.GetVariations().ReleaseValues();
 
     const bool bound = mOptions.customPropertiesRefreshedByEditor;
     mOptions.customPropertiesRefreshedByEditor = false;
-    for (int i = 0; i < mInputProperties.GetCount(); ++i)
-        mInputProperties.GetFactory(i).UnbindReleaseThread();
+    for (int i = 0; i < mInputs.GetProperties().GetCount(); ++i)
+        mInputs.GetProperties().GetFactory(i).UnbindReleaseThread();
     RunReleaseTask();
     mOptions.customPropertiesRefreshedByEditor = bound;
 
@@ -525,7 +322,7 @@ DSP::CAudioInitSetup CAudioPluginInternalsBase::GetProcessingContext() const noe
 {
     DSP::CAudioInitSetup context;
     context.sampleRate = mSampleRate.GetValue();
-    context.maxBlockSize = RoundToInt(mMaxBlockSize.GetValue());
+    context.maxBlockSize = static_cast<int>(mMaxBlockSize.GetValue() + 0.5);
     context.inputChannelsCount = mInputChannels.GetValue();
     context.outputChannelsCount = mOutputChannels.GetValue();
     context.inputBussesCount = mInputBusses.GetValue();
@@ -535,16 +332,14 @@ DSP::CAudioInitSetup CAudioPluginInternalsBase::GetProcessingContext() const noe
 
 void CAudioPluginInternalsBase::SetupProcessing(const DSP::CProcessSetup& setup, double sampleRate)
 {
-    mProcessed.store(true);
-    mActivityLock.Lock();
-    mActivityLock.SetValue(true);
+    mTasks.BeginActivity(std::memory_order_seq_cst);
 
     mSampleRate.SetValue(sampleRate);
     const int maxBlockSize = std::max(setup.maxBlockSize, 0);
     mMaxBlockSize.SetValue(maxBlockSize);
-    mCountdownStart = static_cast<int>(0.5 * sampleRate + maxBlockSize);
-    mVariations.Resize(*mDSP, setup.variationsCount);
-    mOutputDataSync.SetSampleRate(sampleRate);
+    mControllers.SetGestureLength(static_cast<int>(0.5 * sampleRate + maxBlockSize));
+    mInputs.Resize(*mDSP, setup.variationsCount);
+    mOutputs.GetOwnSync().SetSampleRate(sampleRate);
 
     if (setup.resetToDefaults)
         LoadInitState();
@@ -562,155 +357,41 @@ void CAudioPluginInternalsBase::SetupProcessing(const DSP::CProcessSetup& setup,
     mInputBusses.SetValue(DSP::GetInputBussesCount(configuration));
     mOutputBusses.SetValue(DSP::GetOutputBussesCount(configuration));
 
-    const DSP::IFilter::IParamInfos& inputs = mDSP->GetInputParamsInfo();
-    if (sampleRate > 0.0)
-        for (int i = 0; i < inputs.GetCount(); ++i)
-        {
-            mSlopeLimits.SetValue(i, 0.0);
-            const Runtime::INamedObjectsFactory* metadata = inputs.GetItem(i).GetMetadata();
-            if (metadata == nullptr)
-                continue;
-            if (std::optional<double> slope = DataModel::ReadMetadataNumber(*metadata, "max_slope"))
-                mSlopeLimits.SetValue(i, *slope * (1.0 / sampleRate));
-        }
-
+    mInputs.Prepare(mDSP->GetInputParamsInfo(), sampleRate);
     mBypassManager.Init(mDSP.get(), setup.maxBlockSize, sampleRate);
     mBypassManager.SetFadeTime(10.0);
-    mDSPHasFullValues = false;
-    mFirstBlockDone = false;
 
-    // Values that follow the sample rate get a prepared copy; the factory hands it over.
-    mInputObjectsLock.Lock();
-    for (int i = 0; i < mInputProperties.GetCount(); ++i)
-    {
-        auto& factory = mInputProperties.GetFactory(i);
-        auto* value = factory.CreateValue();
-        auto* dynamic = dynamic_cast<Runtime::IDynamicObject*>(value);
-        auto* rate = dynamic != nullptr
-                         ? static_cast<DSP::ISampleRate*>(dynamic->QueryInterface(DSP::ISampleRate::InterfaceId))
-                         : nullptr;
-        auto* init = dynamic != nullptr
-                         ? static_cast<DSP::IAudioInit*>(dynamic->QueryInterface(DSP::IAudioInit::InterfaceId))
-                         : nullptr;
-        bool changed = false;
-        if (rate != nullptr && rate->GetSampleRate() != sampleRate)
-        {
-            rate->SetSampleRate(sampleRate);
-            changed = true;
-        }
-        if (init != nullptr)
-        {
-            init->Init(GetProcessingContext());
-            changed = true;
-        }
-        if (changed)
-            factory.AdoptValue(value);
-        else
-            delete value;
-    }
-    mInputObjectsLock.Unlock();
+    mInputs.PrepareProperties(sampleRate, GetProcessingContext());
 
-    if (DSP::CFilterProperties* values = CollectInputChanges())
-    {
-        mDSPHasFullValues = true;
+    if (DSP::CFilterProperties* values = mInputs.CollectForDirectSet())
         SetDSPValues(*values);
-    }
-    mVariations.ApplyChanges(true);
+    mInputs.GetVariations().ApplyChanges(true);
     UpdateDSPOutputParams();
     (void)PublishOutputObjects(true);
-    std::fill(mLastOutputCC.begin(), mLastOutputCC.end(), -1);
+    mControllers.ForgetSentOutputs();
     mSetupDone.store(true);
-    mActivityLock.Unlock();
-    mProcessed.store(true);
+    mTasks.EndActivity(std::memory_order_seq_cst);
 }
 
 void CAudioPluginInternalsBase::BeginProcessCall() noexcept
 {
-    mProcessed.store(true, std::memory_order_relaxed);
-    mActivityLock.Lock();
-    mActivityLock.SetValue(true);
+    mTasks.BeginActivity();
 }
 
 void CAudioPluginInternalsBase::EndProcessCall() noexcept
 {
-    mActivityLock.Unlock();
-    mProcessed.store(true, std::memory_order_relaxed);
-}
-
-DSP::CFilterProperties* CAudioPluginInternalsBase::CollectInputChanges() noexcept
-{
-    DSP::CFilterProperties& next = mVariations.GetNextSet();
-    bool changed = false;
-    const int params = mDSP->GetInputParamsInfo().GetCount();
-    if (mInputAdapters != nullptr)
-    {
-        Containers::IValueVector<double>& values = next.GetParamsValues();
-        Containers::IVector<Core::IDirty>& flags = next.GetDirtyFlags(0);
-        const int count =
-            std::min({params, mInputAdapters->GetCount() - 1, static_cast<int>(mInputRanges.size())});
-        for (int i = 0; i < count; ++i)
-        {
-            // The last guard before the DSP: whatever an adapter was given, the DSP gets a value
-            // of the parameter's range, and a NaN changes nothing.
-            const double held = values.GetValue(i);
-            const double given = mInputAdapters->GetItem(i + 1).GetValue();
-            const auto [lo, hi] = mInputRanges[static_cast<std::size_t>(i)];
-            const double value = given != given ? held : std::clamp(given, lo, hi);
-            if (value < held || value > held)
-            {
-                values.SetValue(i, value);
-                flags.GetItem(i).SetDirty();
-                changed = true;
-            }
-        }
-    }
-    if (HasInputObjects())
-    {
-        mInputObjectsLock.Lock();
-        using K = DSP::EFilterPropertyKind;
-        auto& strings = next.GetStrings();
-        auto& curves = next.GetCurves();
-        auto& surfaces = next.GetSurfaces();
-        auto& properties = next.GetCustomProperties();
-        changed |= TakeChangedItems(mInputStrings, strings, next.GetDirtyFlags(static_cast<int>(K::Strings)));
-        changed |= TakeChangedItems(mInputCurves, curves, next.GetDirtyFlags(static_cast<int>(K::Curves)));
-        changed |= TakeChangedItems(mInputSurfaces, surfaces, next.GetDirtyFlags(static_cast<int>(K::Surfaces)));
-        changed |=
-            TakeChangedItems(mInputProperties, properties, next.GetDirtyFlags(static_cast<int>(K::CustomProperties)));
-        mInputObjectsLock.Unlock();
-    }
-    if (!mDSPHasFullValues)
-    {
-        for (int kind = 0; kind < DSP::kFilterPropertyKindsCount; ++kind)
-            MarkAll(next.GetDirtyFlags(kind));
-        return &next;
-    }
-    return changed ? &next : nullptr;
+    mTasks.EndActivity();
 }
 
 DSP::CFilterPropertiesVariations* CAudioPluginInternalsBase::UpdateInputs(int samplesCount) noexcept
 {
-    DSP::CFilterPropertiesVariations* result = nullptr;
-    if (CollectInputChanges() != nullptr)
-    {
-        result = &mVariations;
-        if (mFirstBlockDone)
-        {
-            mVariations.GetCurrentSet().ClearDirtyFlags();
-            mVariations.ComputeIncrements(samplesCount, &mSlopeLimits);
-        }
-        else
-            mVariations.ApplyChanges(false);
-    }
-    if (samplesCount > 0)
-        mFirstBlockDone = true;
-    return result;
+    return mInputs.Update(samplesCount);
 }
 
 void CAudioPluginInternalsBase::AdvanceOutputSync(int samplesCount) noexcept
 {
     if (mDSP->GetOutputDataSync() == nullptr)
-        mOutputDataSync.Advance(samplesCount);
+        mOutputs.GetOwnSync().Advance(samplesCount);
     AdvanceEditGestures(samplesCount);
 }
 
@@ -724,12 +405,9 @@ void CAudioPluginInternalsBase::RefreshOutputs()
         return;
     }
     sync.Reset();
-    if (DSP::CFilterProperties* values = CollectInputChanges())
-    {
-        mDSPHasFullValues = true;
+    if (DSP::CFilterProperties* values = mInputs.CollectForDirectSet())
         SetDSPValues(*values);
-    }
-    mVariations.ApplyChanges(true);
+    mInputs.GetVariations().ApplyChanges(true);
     UpdateDSPOutputParams();
     if (Core::ICommand* refreshed = mOutputsRefreshed.load(std::memory_order_acquire))
         refreshed->Execute();
@@ -740,28 +418,7 @@ void CAudioPluginInternalsBase::RefreshOutputs()
 
 bool CAudioPluginInternalsBase::PublishOutputObjects(bool wait) noexcept
 {
-    const Containers::IConstValueVector<double>& privateValues = mDSP->GetPrivateOutputParamsValues();
-    for (size_t i = 0; i < mPrivateOutputs.size(); ++i)
-        mPrivateOutputs[i]->SetValue(privateValues.GetValue(static_cast<int>(i)));
-    if (!HasOutputObjects())
-        return true;
-    if (wait)
-        mOutputObjectsLock.Lock();
-    else if (!mOutputObjectsLock.TryLock())
-        return false;
-    LockProcessing();
-    mDSP->UpdateOutputObjects();
-    UnlockProcessing();
-    ShareChangedOutputs(mOutputStrings, mDSP->GetOutputStringsValues(), mDSP->GetOutputStringsDirtyFlags());
-    ShareChangedOutputs(mOutputCurves, mDSP->GetOutputCurvesValues(), mDSP->GetOutputCurvesDirtyFlags());
-    ShareChangedOutputs(mOutputSurfaces, mDSP->GetOutputSurfacesValues(), mDSP->GetOutputSurfacesDirtyFlags());
-    ShareChangedOutputs(mOutputProperties, mDSP->GetOutputPropertiesValues(), mDSP->GetOutputPropertiesDirtyFlags());
-    mOutputObjectsLock.Unlock();
-    mOutputStrings.PublishChanges();
-    mOutputCurves.PublishChanges();
-    mOutputSurfaces.PublishChanges();
-    mOutputProperties.PublishChanges();
-    return true;
+    return mOutputs.Publish(*mDSP, ProcessingLock(), wait);
 }
 
 // MIDI.
@@ -770,197 +427,76 @@ bool CAudioPluginInternalsBase::ReceiveMIDIEvent(const MIDI::IConstMIDIEvent& ev
 {
     const int type = MIDI::GetMessageType(event);
     const int channel = MIDI::GetChannel(event);
-    const int programChannel = mProgramChangeChannel.GetValue();
-    if (programChannel != -1 && (programChannel == 0 || programChannel == channel))
-    {
-        if (type == MIDI::kMIDIProgramChange)
-        {
-            mProgram.store(MIDI::GetProgramNumber(event));
-            int expected = 1;
-            if (mBankPending.compare_exchange_strong(expected, 0))
-            {
-                const int msb = mBankMSB.load();
-                const int lsb = mBankLSB.load();
-                mBank.store(msb == -1 ? lsb : (lsb == -1 ? msb : msb * 128 + lsb));
-                mBankMSB.store(-1);
-                mBankLSB.store(-1);
-            }
-            mProgramPending.exchange(1);
-        }
-        else if (type == MIDI::kMIDIControlChange)
-        {
-            mProgramPending.exchange(0);
-            const int number = MIDI::GetControllerNumber(event);
-            if (number == 0)
-            {
-                mBankMSB.store(MIDI::GetControllerValue(event));
-                mBankPending.store(1);
-            }
-            else if (number == 32)
-            {
-                mBankLSB.store(MIDI::GetControllerValue(event));
-                mBankPending.store(1);
-            }
-        }
-    }
-    if (mInputAdapters == nullptr || type != MIDI::kMIDIControlChange)
+    mProgramChanges.Receive(event, mProgramChangeChannel.GetValue());
+    IParamAdapters* adapters = mInputs.GetAdapters();
+    if (adapters == nullptr || type != MIDI::kMIDIControlChange)
         return false;
 
     record.channel = channel;
     record.number = MIDI::GetControllerNumber(event);
     record.value = MIDI::GetControllerValue(event);
-    const Containers::IVector<IMIDICCSetting>& settings = mMIDIController.GetInputCCSettings();
-    const int count = std::min({settings.GetCount(), mInputAdapters->GetCount(), mInputParamsInfo.GetCount()});
-    for (int j = 0; j < count; ++j)
-    {
-        const IMIDICCSetting& setting = settings.GetItem(j);
-        if (!setting.IsMIDIEnabled() || setting.GetType() != 0 || setting.GetNumber() != record.number ||
-            (setting.GetChannel() != 0 && setting.GetChannel() != channel))
-            continue;
-        const double position = record.value * (1.0 / 127.0);
-        const double value = DataModel::Objects::NormalizedToParamValue(mInputParamsInfo.GetItem(j), setting, position);
-        auto& adapter = mInputAdapters->GetItem(j);
-        adapter.BeginCapture();
-        adapter.SetValue(value);
-        mEditCountdowns[static_cast<size_t>(j)] = mCountdownStart;
-    }
+    mControllers.Receive(channel, record.number, record.value, mMIDIController.GetInputCCSettings(), mInputParamsInfo,
+                         *adapters);
     return true;
 }
 
 void CAudioPluginInternalsBase::AdvanceEditGestures(int samplesCount) noexcept
 {
-    for (size_t j = 0; j < mEditCountdowns.size(); ++j)
-    {
-        int& countdown = mEditCountdowns[j];
-        if (countdown <= 0)
-            continue;
-        countdown -= samplesCount;
-        if (countdown <= 0 && mInputAdapters != nullptr && static_cast<int>(j) < mInputAdapters->GetCount())
-            mInputAdapters->GetItem(static_cast<int>(j)).EndCapture();
-    }
+    mControllers.Advance(samplesCount, mInputs.GetAdapters());
 }
 
 bool CAudioPluginInternalsBase::MakeOutputCCEvent(int outputIndex, MIDI::IMIDIEvent& event) noexcept
 {
     const Containers::IVector<IMIDICCSetting>& settings = mMIDIController.GetOutputCCSettings();
-    if (outputIndex < 0 || outputIndex >= settings.GetCount() || outputIndex >= static_cast<int>(mLastOutputCC.size()))
+    if (outputIndex < 0 || outputIndex >= settings.GetCount() || outputIndex >= mDSPOutputParamsInfo.GetCount())
         return false;
-    const IMIDICCSetting& setting = settings.GetItem(outputIndex);
-    if (!setting.IsMIDIEnabled())
-        return false;
-    const double value = mDSP->GetOutputParamsValues().GetValue(outputIndex);
-    const double position =
-        DataModel::Objects::ParamValueToNormalized(mDSPOutputParamsInfo.GetItem(outputIndex), setting, value);
-    const int cc = static_cast<int>(std::min(position * 127.0, 127.0) + 0.5);
-    int& last = mLastOutputCC[static_cast<size_t>(outputIndex)];
-    if (cc == last)
-        return false;
-    last = cc;
-    event.SetSize(3);
-    event.SetTime(0.0);
-    MIDI::SetMessageType(event, MIDI::kMIDIControlChange);
-    MIDI::SetChannel(event, setting.GetChannel());
-    MIDI::SetControllerNumber(event, setting.GetNumber());
-    MIDI::SetControllerValue(event, cc);
-    return true;
+    return mControllers.MakeOutputEvent(outputIndex, settings, mDSPOutputParamsInfo.GetItem(outputIndex),
+                                        mDSP->GetOutputParamsValues().GetValue(outputIndex), event);
 }
 
 void CAudioPluginInternalsBase::LoadProgram(int bank, int program)
 {
-    if (bank < 0 || program < 0)
-        return;
-    mPresetsLock.Lock();
-    int start = 0;
-    int end = 0;
-    const int factoryCount = mFactoryPresets.GetCount();
-    if (bank == 0)
-        end = factoryCount;
-    else
-    {
-        RescanPresets();
-        const int banks = static_cast<int>(mBankStarts.size());
-        if (bank <= banks)
-        {
-            start = mBankStarts[static_cast<size_t>(bank - 1)];
-            end = bank == banks ? factoryCount + mUserPresets.GetCount() : mBankStarts[static_cast<size_t>(bank)];
-        }
-    }
-    mPresetsLock.Unlock();
-    const int index = start + program;
-    if (index < end)
+    const int index = mPresets.FindProgram(bank, program);
+    if (index >= 0)
         LoadPresetAtIndex(index);
 }
 
 // Periodic tasks.
 
-void CAudioPluginInternalsBase::AdvanceOwnGestures(int samplesCount) noexcept
-{
-    AdvanceEditGestures(samplesCount);
-}
-
 void CAudioPluginInternalsBase::RunIdleTask()
 {
     if (mOutputsRefreshed.load(std::memory_order_acquire) == nullptr || !mSetupDone.load() || mRestoring.load())
         return;
-    if (mProcessed.exchange(false))
-    {
-        mIdleCounter = 0;
-        if (mActivityLock.GetValue())
-            return;
-    }
-    else if (mActivityLock.GetValue())
-    {
-        ++mIdleCounter;
-        if (mIdleCounter * kIdlePeriodMs >= kIdleTicksBeforeRefresh && mActivityLock.TryLock())
-        {
-            mIdleCounter = 0;
-            mActivityLock.SetValue(false);
-            mActivityLock.Unlock();
-        }
-        if (mActivityLock.GetValue())
-            return;
-    }
-    else
-        mIdleCounter = 0;
-
-    if (!mActivityLock.TryLock())
+    if (!mTasks.BeginIdle())
         return;
-    if (mActivityLock.GetValue())
-    {
-        mActivityLock.Unlock();
-        return;
-    }
     const int n = static_cast<int>(mSampleRate.GetValue() * 0.05);
     if (mDSP->GetOutputDataSync() == nullptr)
-        mOutputDataSync.Advance(n);
-    AdvanceOwnGestures(n);
+        mOutputs.GetOwnSync().Advance(n);
+    AdvanceEditGestures(n);
     RefreshOutputs();
-    mActivityLock.Unlock();
+    mTasks.EndIdle();
 }
 
 void CAudioPluginInternalsBase::RunProgramChangeTask()
 {
-    int expected = 1;
-    if (mProgramPending.compare_exchange_strong(expected, 0))
-        LoadProgram(mBank.load(), mProgram.load());
+    int bank = 0;
+    int program = 0;
+    if (mProgramChanges.TakePending(bank, program))
+        LoadProgram(bank, program);
 }
 
 void CAudioPluginInternalsBase::RunReleaseTask()
 {
-    mInputStrings.ReleaseUnusedValues();
-    mInputCurves.ReleaseUnusedValues();
-    mInputSurfaces.ReleaseUnusedValues();
-    if (!mOptions.customPropertiesRefreshedByEditor)
-        mInputProperties.ReleaseUnusedValues();
+    mInputs.ReleaseUnusedValues(!mOptions.customPropertiesRefreshedByEditor);
 }
 
 void CAudioPluginInternalsBase::RunDeferredCheck()
 {
     if (mOptions.customPropertiesRefreshedByEditor)
-        for (int i = 0; i < mInputProperties.GetCount(); ++i)
+        for (int i = 0; i < mInputs.GetProperties().GetCount(); ++i)
         {
-            mInputProperties.GetFactory(i).BindReleaseThread(System::GetCurrentThreadHandle());
-            mInputProperties.GetFactory(i).ReleaseUnusedValues();
+            mInputs.GetProperties().GetFactory(i).BindReleaseThread(System::GetCurrentThreadHandle());
+            mInputs.GetProperties().GetFactory(i).ReleaseUnusedValues();
         }
     if (mOptions.programChangesAppliedByEditor)
         RunProgramChangeTask();
@@ -970,10 +506,10 @@ void CAudioPluginInternalsBase::RunDeferredCheck()
 
 void CAudioPluginInternalsBase::ResetToInitState()
 {
-    if (mInputAdapters != nullptr)
-        for (int i = 0; i < mInputAdapters->GetCount(); ++i)
+    if (IParamAdapters* adapters = mInputs.GetAdapters())
+        for (int i = 0; i < adapters->GetCount(); ++i)
         {
-            auto& adapter = mInputAdapters->GetItem(i);
+            auto& adapter = adapters->GetItem(i);
             adapter.SetValue(adapter.GetInfo().GetDefaultValue());
         }
     ResetInputObjectsToDefaults();
@@ -981,20 +517,39 @@ void CAudioPluginInternalsBase::ResetToInitState()
 
 void CAudioPluginInternalsBase::ResetInputObjectsToDefaults()
 {
-    using DataModel::TCaptureObjectKind;
-    for (int i = 0; i < mInputStrings.GetCount(); ++i)
-        mInputStrings.GetFactory(i).SetValue(TCaptureObjectKind<DataModel::Objects::IConstStringInfo>::DefaultOf(
-            mInputStrings.GetFactory(i).GetInfoObject()));
-    for (int i = 0; i < mInputCurves.GetCount(); ++i)
-        mInputCurves.GetFactory(i).SetValue(TCaptureObjectKind<DataModel::Objects::IConstCurveInfo>::DefaultOf(
-            mInputCurves.GetFactory(i).GetInfoObject()));
-    for (int i = 0; i < mInputSurfaces.GetCount(); ++i)
-        mInputSurfaces.GetFactory(i).SetValue(TCaptureObjectKind<DataModel::Objects::IConstSurfaceInfo>::DefaultOf(
-            mInputSurfaces.GetFactory(i).GetInfoObject()));
-    for (int i = 0; i < mInputProperties.GetCount(); ++i)
-        mInputProperties.GetFactory(i).SetValue(
-            TCaptureObjectKind<DataModel::Objects::IConstCustomPropertyInfo>::DefaultOf(
-                mInputProperties.GetFactory(i).GetInfoObject()));
+    mState.ResetInputObjects();
+}
+
+// The plug-in state.
+
+Detail::CStateSerializer::CCall CAudioPluginInternalsBase::MakeStateCall() const
+{
+    Detail::CStateSerializer::CCall call;
+    call.adapters = mInputs.GetAdapters();
+    call.gui = mGUI.get();
+    call.internalState = mMultiThreadProtection && mDSP ? mDSP->GetInternalState() : nullptr;
+    // Locked only around the internal state, which is there only with the protection.
+    call.processingLock = const_cast<System::CCriticalSection*>(&mProcessingLock);
+    call.processing = GetProcessingContext();
+    call.lookInFactory = mOptions.startPresetMode != 0;
+    call.takeGlobalChannel = !Core::AreStringsEqual(mFormatName.GetString(), "SelfBuiltin");
+    return call;
+}
+
+bool CAudioPluginInternalsBase::SerializeTo(Serialization::IWriteDataStream& stream) const
+{
+    return mState.Write(stream, MakeStateCall());
+}
+
+bool CAudioPluginInternalsBase::DeSerializeFrom(const Serialization::IReadDataStream& stream)
+{
+    mRestoring.store(true);
+    mControllers.ForgetSentOutputs();
+    const bool internalRead = mState.Read(stream, MakeStateCall());
+    if (internalRead && mDirtyListener != nullptr)
+        mDirtyListener->Execute();
+    mRestoring.store(false);
+    return true;
 }
 
 bool CAudioPluginInternalsBase::SerializeState(Serialization::IWriteDataStream& stream) const
@@ -1005,6 +560,40 @@ bool CAudioPluginInternalsBase::SerializeState(Serialization::IWriteDataStream& 
 bool CAudioPluginInternalsBase::DeSerializeState(const Serialization::IReadDataStream& stream)
 {
     return DeSerializeFrom(stream);
+}
+
+// Presets.
+
+bool CAudioPluginInternalsBase::LoadPresetFileAt(const char* path, const char* context, int index)
+{
+    return mPresets.LoadFile(path, context, index, *this);
+}
+
+bool CAudioPluginInternalsBase::LoadPresetFile(const char* path, const char* context)
+{
+    return LoadPresetFileAt(path, context, -1);
+}
+
+bool CAudioPluginInternalsBase::SavePresetFile(const char* path, const char* context)
+{
+    return mPresets.SaveFile(path, context, mOptions.stateSavingEnabled ? this : nullptr);
+}
+
+bool CAudioPluginInternalsBase::SaveDefaultPreset()
+{
+    return SavePresetFile(mPresets.GetUserDefaultPath().GetPath(), "Init");
+}
+
+bool CAudioPluginInternalsBase::LoadInitState()
+{
+    if (!mPresets.LoadDefault())
+        ResetToInitState();
+    return true;
+}
+
+void CAudioPluginInternalsBase::DeleteDefaultPreset()
+{
+    mPresets.DeleteUserDefault();
 }
 
 } // namespace Velmor::Audio::Plugin

@@ -12,7 +12,13 @@
 #include "Velmor/Audio/Plugin/CGUIConnections.h"
 #include "Velmor/Audio/Plugin/CMIDIController.h"
 #include "Velmor/Audio/Plugin/CPackageInfo.h"
-#include "Velmor/Audio/Plugin/Detail/CPresetList.h"
+#include "Velmor/Audio/Plugin/Detail/CInputHandOver.h"
+#include "Velmor/Audio/Plugin/Detail/CLearnedControllers.h"
+#include "Velmor/Audio/Plugin/Detail/COutputPublisher.h"
+#include "Velmor/Audio/Plugin/Detail/CPeriodicTasks.h"
+#include "Velmor/Audio/Plugin/Detail/CPresetStore.h"
+#include "Velmor/Audio/Plugin/Detail/CProgramChangeTracker.h"
+#include "Velmor/Audio/Plugin/Detail/CStateSerializer.h"
 #include "Velmor/Audio/Plugin/Detail/IPresetFileLoader.h"
 #include "Velmor/Audio/Plugin/Folder.h"
 #include "Velmor/Audio/Plugin/ICustomPropertyFactory.h"
@@ -92,16 +98,16 @@ public:
     };
 
     using IParamAdapters = IPluginGUIConnections::IParams;
-    using CInputStrings = TMTRefCountCaptureObjectFactories<DataModel::Objects::IConstStringInfo>;
-    using CInputCurves = TMTRefCountCaptureObjectFactories<DataModel::Objects::IConstCurveInfo>;
-    using CInputSurfaces = TMTRefCountCaptureObjectFactories<DataModel::Objects::IConstSurfaceInfo>;
-    using CInputProperties = TMTRefCountCaptureObjectFactories<DataModel::Objects::IConstCustomPropertyInfo>;
-    using COutputStrings = TConstMTCaptureObjectFactories<DataModel::Objects::IConstStringInfo>;
-    using COutputCurves = TConstMTCaptureObjectFactories<DataModel::Objects::IConstCurveInfo>;
-    using COutputSurfaces = TConstMTCaptureObjectFactories<DataModel::Objects::IConstSurfaceInfo>;
-    using COutputProperties = TConstMTCaptureObjectFactories<DataModel::Objects::IConstCustomPropertyInfo>;
+    using CInputStrings = Detail::CInputHandOver::CInputStrings;
+    using CInputCurves = Detail::CInputHandOver::CInputCurves;
+    using CInputSurfaces = Detail::CInputHandOver::CInputSurfaces;
+    using CInputProperties = Detail::CInputHandOver::CInputProperties;
+    using COutputStrings = Detail::COutputPublisher::COutputStrings;
+    using COutputCurves = Detail::COutputPublisher::COutputCurves;
+    using COutputSurfaces = Detail::COutputPublisher::COutputSurfaces;
+    using COutputProperties = Detail::COutputPublisher::COutputProperties;
     template <class T>
-    using TCell = Core::TValue<T, System::CMTEventProvider>;
+    using TCell = Detail::CStateSerializer::TCell<T>;
 
     /** The channel, number and value of a received control change. */
     struct CCCRecord
@@ -124,7 +130,7 @@ public:
     /** Stops the loop and its tasks and releases the processor; idempotent. */
     void Shutdown();
     const DSP::IConstFilterProductInfo& GetProductInfo() const;
-    System::ITimerProvider& GetTimerProvider() { return mMessageLoop; }
+    System::ITimerProvider& GetTimerProvider() { return mTasks.GetLoop(); }
     const CGUIConnections& GetConnections() const noexcept { return mConnections; }
 
     // Processing.
@@ -163,25 +169,22 @@ public:
     /** What a format drives around the processor. */
     DSP::IFilter* GetDSP() noexcept { return mDSP.get(); }
     DSP::CFilterBypassManager& GetBypassManager() noexcept { return mBypassManager; }
-    DSP::CFilterPropertiesVariations& GetPropertiesVariations() noexcept { return mVariations; }
+    DSP::CFilterPropertiesVariations& GetPropertiesVariations() noexcept { return mInputs.GetVariations(); }
     /** The processor's own sync, or the internals' one. */
     DSP::IOutputDataSync& GetOutputDataSync() noexcept;
-    bool IsOutputObjectsPending() const noexcept { return mOutputObjectsPending.load(std::memory_order_relaxed); }
-    void SetOutputObjectsPending(bool pending) noexcept
-    {
-        mOutputObjectsPending.store(pending, std::memory_order_relaxed);
-    }
+    bool IsOutputObjectsPending() const noexcept { return mOutputs.IsPending(); }
+    void SetOutputObjectsPending(bool pending) noexcept { mOutputs.SetPending(pending); }
     CMIDIController& GetMIDIController() noexcept { return mMIDIController; }
     const DSP::IFilter::IParamInfos& GetInputParamsInfo() const noexcept { return mInputParamsInfo; }
     const DSP::IFilter::IParamInfos& GetOutputParamsInfo() const noexcept { return mDSPOutputParamsInfo; }
-    CInputStrings& GetInputStrings() noexcept { return mInputStrings; }
-    CInputCurves& GetInputCurves() noexcept { return mInputCurves; }
-    CInputSurfaces& GetInputSurfaces() noexcept { return mInputSurfaces; }
-    CInputProperties& GetInputProperties() noexcept { return mInputProperties; }
-    COutputStrings& GetOutputStrings() noexcept { return mOutputStrings; }
-    COutputCurves& GetOutputCurves() noexcept { return mOutputCurves; }
-    COutputSurfaces& GetOutputSurfaces() noexcept { return mOutputSurfaces; }
-    COutputProperties& GetOutputProperties() noexcept { return mOutputProperties; }
+    CInputStrings& GetInputStrings() noexcept { return mInputs.GetStrings(); }
+    CInputCurves& GetInputCurves() noexcept { return mInputs.GetCurves(); }
+    CInputSurfaces& GetInputSurfaces() noexcept { return mInputs.GetSurfaces(); }
+    CInputProperties& GetInputProperties() noexcept { return mInputs.GetProperties(); }
+    COutputStrings& GetOutputStrings() noexcept { return mOutputs.GetStrings(); }
+    COutputCurves& GetOutputCurves() noexcept { return mOutputs.GetCurves(); }
+    COutputSurfaces& GetOutputSurfaces() noexcept { return mOutputs.GetSurfaces(); }
+    COutputProperties& GetOutputProperties() noexcept { return mOutputs.GetProperties(); }
     CAudioPluginModel& GetPluginModel() noexcept { return mModel; }
     Serialization::CIncrementalHistoryManager& GetHistoryManager() noexcept { return mHistory; }
     DataModel::Objects::ICustomPropertyInitFactory& GetCustomPropertyInitFactory() noexcept { return mInitFactory; }
@@ -196,9 +199,9 @@ public:
     const TCell<int>& GetOutputChannels() const noexcept { return mOutputChannels; }
     const TCell<int>& GetInputBusses() const noexcept { return mInputBusses; }
     const TCell<int>& GetOutputBusses() const noexcept { return mOutputBusses; }
-    double GetSlopeLimit(int index) const noexcept { return mSlopeLimits.GetValue(index); }
-    int GetCountdownStart() const noexcept { return mCountdownStart; }
-    int GetCurrentMIDIBank() const noexcept { return mBank.load(std::memory_order_relaxed); }
+    double GetSlopeLimit(int index) const noexcept { return mInputs.GetSlopeLimit(index); }
+    int GetCountdownStart() const noexcept { return mControllers.GetGestureLength(); }
+    int GetCurrentMIDIBank() const noexcept { return mProgramChanges.GetBank(); }
     const CAudioPluginOptions& GetOptions() const noexcept { return mOptions; }
     int GetStartPresetMode() const noexcept { return mOptions.startPresetMode; }
     Core::IEventProvider& GetStateChangedEvent() noexcept { return mStateChanged; }
@@ -218,18 +221,18 @@ public:
     bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override;
 
     // Presets.
-    const Containers::IConstVector<IPreset>& GetFactoryPresets() const override { return mFactoryPresets; }
-    const IFolder<int>& GetFactoryPresetsTree() const override { return mFactoryTree; }
-    const Containers::IConstVector<IPreset>& GetUserPresets() const override { return mUserPresets; }
-    const IFolder<int>& GetUserPresetsTree() const override { return mUserTree; }
-    void RescanPresets() override;
-    char* GetCurrentPresetName() const override;
-    char* GetCurrentPresetPath() const override;
-    int GetCurrentPresetIndex() const override { return mPresetIndex.load(std::memory_order_relaxed); }
+    const Containers::IConstVector<IPreset>& GetFactoryPresets() const override { return mPresets.GetFactoryPresets(); }
+    const IFolder<int>& GetFactoryPresetsTree() const override { return mPresets.GetFactoryTree(); }
+    const Containers::IConstVector<IPreset>& GetUserPresets() const override { return mPresets.GetUserPresets(); }
+    const IFolder<int>& GetUserPresetsTree() const override { return mPresets.GetUserTree(); }
+    void RescanPresets() override { mPresets.Rescan(); }
+    char* GetCurrentPresetName() const override { return mPresets.GetCurrentName(); }
+    char* GetCurrentPresetPath() const override { return mPresets.GetCurrentPath(); }
+    int GetCurrentPresetIndex() const override { return mPresets.GetCurrentIndex(); }
     void LoadPreviousPreset() override { LoadPresetAtIndex(GetCurrentPresetIndex() - 1); }
     void LoadNextPreset() override { LoadPresetAtIndex(GetCurrentPresetIndex() + 1); }
-    Core::IEventProvider& GetPresetChangedEvent() override { return mPresetChanged; }
-    void SetCurrentPresetPath(const char* path) override;
+    Core::IEventProvider& GetPresetChangedEvent() override { return mPresets.GetChangedEvent(); }
+    void SetCurrentPresetPath(const char* path) override { mPresets.SetCurrentPath(path); }
     [[nodiscard]] bool SavePresetFile(const char* path, const char* context) override;
     [[nodiscard]] bool LoadPresetFile(const char* path, const char* context) override;
     [[nodiscard]] bool SaveDefaultPreset() override;
@@ -237,10 +240,10 @@ public:
     void DeleteDefaultPreset() override;
 
     bool LoadPresetFileAt(const char* path, const char* context, int index) override;
-    void LoadPresetAtIndex(int index);
-    void SetCurrentPresetIndex(int index);
-    void UpdateCurrentPresetIndex();
-    const std::vector<int>& GetBankStarts() const noexcept { return mBankStarts; }
+    void LoadPresetAtIndex(int index) { mPresets.LoadAtIndex(index); }
+    void SetCurrentPresetIndex(int index) { mPresets.SetCurrentIndex(index); }
+    void UpdateCurrentPresetIndex() { mPresets.UpdateCurrentIndex(); }
+    const std::vector<int>& GetBankStarts() const noexcept { return mPresets.GetBankStarts(); }
 
 private:
     class CBypassList final : public DSP::IFilter::IParamInfos
@@ -250,39 +253,17 @@ private:
         const DataModel::Objects::IConstParamInfo& GetItem(int) const override { return info; }
         DataModel::Objects::CParamInfo info;
     };
-    class CPrivateOutputs;
 
-    DSP::CFilterProperties* CollectInputChanges() noexcept;
     void SetDSPValues(const DSP::IConstFilterProperties& values) noexcept;
     void UpdateDSPOutputParams() noexcept;
-    bool HasInputObjects() const noexcept;
-    bool HasOutputObjects() const noexcept;
-    void AdvanceOwnGestures(int samplesCount) noexcept;
-    void ResolveStartPresetMode();
+    /** The processing lock when the processor needs one. */
+    System::CCriticalSection* ProcessingLock() noexcept { return mMultiThreadProtection ? &mProcessingLock : nullptr; }
     void NotifyStateChanged() { mStateChanged.Notify(); }
     void OnInputCCSettingsChanged();
     void OnOutputCCSettingsChanged();
     void OnRefreshRateChanged();
-    void StopTask(Core::ICommand*& task);
-    void ForEachInputFactoryEvent(Core::ICommand* listener, bool add);
-    /** Strings, curves, surfaces, then custom properties, each in list order. */
-    template <class F>
-    void ForEachInputFactory(F&& function)
-    {
-        for (int i = 0; i < mInputStrings.GetCount(); ++i)
-            function(mInputStrings.GetFactory(i));
-        for (int i = 0; i < mInputCurves.GetCount(); ++i)
-            function(mInputCurves.GetFactory(i));
-        for (int i = 0; i < mInputSurfaces.GetCount(); ++i)
-            function(mInputSurfaces.GetFactory(i));
-        for (int i = 0; i < mInputProperties.GetCount(); ++i)
-            function(mInputProperties.GetFactory(i));
-    }
-    void DisconnectHostedValues();
-    void ReadPresetIdentity(const Serialization::IReadDataStream& stream);
-    int FindRootOf(System::CFilePath& path) const;
+    Detail::CStateSerializer::CCall MakeStateCall() const;
 
-    bool mFirstBlockDone = false;
     std::unique_ptr<DSP::IFilter> mDSP;
     std::unique_ptr<IPluginGUI> mGUI;
     DSP::CFilterBypassManager mBypassManager;
@@ -301,68 +282,27 @@ private:
     TCell<int> mOutputBusses;
     TCell<double> mSampleRate;
     TCell<double> mMaxBlockSize;
-    std::vector<int> mEditCountdowns;
-    int mCountdownStart = 1;
-    std::vector<int> mLastOutputCC;
-    // Each DSP input's range, read once: every block limits the adapters' values to it.
-    std::vector<std::pair<double, double>> mInputRanges;
-    // The bank is written by the audio thread and by the presets manager.
-    std::atomic<int> mBank{0};
-    std::atomic<int> mBankMSB{-1};
-    std::atomic<int> mBankLSB{-1};
-    std::atomic<int> mProgram{-1};
-    std::atomic<int> mProgramPending{0};
-    std::atomic<int> mBankPending{0};
+    Detail::CLearnedControllers mControllers;
+    Detail::CProgramChangeTracker mProgramChanges;
     Serialization::CIncrementalHistoryManager mHistory;
     IStaticSettings& mConfig;
-    DSP::CFilterPropertiesVariations mVariations;
-    DSP::CParamsValues mSlopeLimits;
-    std::atomic<bool> mOutputObjectsPending{false};
+    Detail::CInputHandOver mInputs;
+    Detail::CPresetStore mPresets;
     std::unique_ptr<CPackageInfo> mPackageInfo;
-    Core::CCharString mPresetName;
-    Core::CCharString mPresetPath;
-    std::atomic<int> mPresetIndex{-1};
-    System::CCriticalSection mInputObjectsLock;
     System::CCriticalSection mProcessingLock;
     bool mMultiThreadProtection = false;
-    System::CCriticalSection mOutputObjectsLock;
-    mutable System::CCriticalSection mPresetsLock;
-    System::CMTEventProvider mPresetChanged;
-    CInputCurves mInputCurves;
-    CInputStrings mInputStrings;
-    CInputSurfaces mInputSurfaces;
-    CInputProperties mInputProperties;
-    std::vector<std::unique_ptr<DataModel::Objects::CMTCaptureParam>> mPrivateOutputs;
-    std::unique_ptr<CPrivateOutputs> mPrivateOutputsView;
-    COutputCurves mOutputCurves;
-    COutputStrings mOutputStrings;
-    COutputSurfaces mOutputSurfaces;
-    COutputProperties mOutputProperties;
+    Detail::COutputPublisher mOutputs;
+    Detail::CStateSerializer mState;
     Core::TCommand<CAudioPluginInternalsBase> mInputCCListener;
     Core::TCommand<CAudioPluginInternalsBase> mOutputCCListener;
     Core::TCommand<CAudioPluginInternalsBase> mRefreshRateListener;
     Core::ICommand* mDirtyListener = nullptr;
-    DSP::COutputDataSync mOutputDataSync;
-    Detail::CPresetList mFactoryPresets;
-    Folder<int, int> mFactoryTree{"Factory Presets"};
-    Detail::CPresetList mUserPresets;
-    Folder<int, int> mUserTree{"User Presets"};
-    std::vector<int> mBankStarts;
-    CXMLPresetFile* mDefaultPreset = nullptr;
-    bool mDSPHasFullValues = false;
     CAudioPluginOptions mOptions;
     std::unique_ptr<DSP::CFilterProductInfo> mProductInfo;
-    IParamAdapters* mInputAdapters = nullptr;
-    System::CMessageLoop mMessageLoop;
-    Core::ICommand* mReleaseTask = nullptr;
-    Core::ICommand* mProgramChangeTask = nullptr;
+    Detail::CPeriodicTasks mTasks;
     Core::TCommand<CAudioPluginInternalsBase> mDeferredCheck;
     Core::TCommand<CAudioPluginInternalsBase> mStateChangedCommand;
     System::CMTEventProvider mStateChanged;
-    std::atomic<bool> mProcessed{false};
-    System::CLockableBool mActivityLock{true};
-    Core::ICommand* mIdleTask = nullptr;
-    int mIdleCounter = 0;
     std::atomic<Core::ICommand*> mOutputsRefreshed{nullptr};
     bool mShutDown = false;
     std::atomic<bool> mRestoring{false};

@@ -1,0 +1,242 @@
+#include "Velmor/Audio/Plugin/Detail/CInputHandOver.h"
+
+#include "Velmor/Audio/DSP/ISampleRate.h"
+#include "Velmor/Audio/Plugin/IMetadataConnect.h"
+#include "Velmor/Audio/Plugin/IPreferencesConnect.h"
+#include "Velmor/Core/ICommand.h"
+#include "Velmor/Core/IDirty.h"
+#include "Velmor/DataModel/MetadataItems.h"
+#include "Velmor/DataModel/Objects/IConstParamInfo.h"
+#include "Velmor/DataModel/Objects/IDynamicPropertyValue.h"
+#include "Velmor/DataModel/TICaptureObject.h"
+#include "Velmor/Math/IBinaryFunction.h"
+#include "Velmor/Math/IFunction.h"
+#include "Velmor/Runtime/IDynamicObject.h"
+
+#include <algorithm>
+
+namespace Velmor::Audio::Plugin::Detail
+{
+
+namespace
+{
+// Hands every changed factory's current item to the incoming set, one reference each. The
+// replaced item is still held by its factory's release list, so releasing it here frees nothing.
+template <class TFactories, class TItems>
+bool TakeChangedItems(TFactories& factories, TItems& items, Containers::IVector<Core::IDirty>& flags) noexcept
+{
+    bool changed = false;
+    for (int i = 0; i < factories.GetCount(); ++i)
+    {
+        auto& factory = factories.GetFactory(i);
+        if (!factory.HasChanged())
+            continue;
+        auto* item = factory.AcquireValueItem();
+        items.SetValue(i, item);
+        item->Release();
+        flags.GetItem(i).SetDirty();
+        factory.ClearChanged();
+        changed = true;
+    }
+    return changed;
+}
+
+void MarkAll(Containers::IVector<Core::IDirty>& flags) noexcept
+{
+    for (int i = 0; i < flags.GetCount(); ++i)
+        flags.GetItem(i).SetDirty();
+}
+} // namespace
+
+CInputHandOver::CInputHandOver(DSP::IFilter& filter)
+    : mSlopeLimits(filter.GetInputParamsInfo().GetCount()),
+      mCurves(filter.GetInputCurvesInfo(), &mLock),
+      mStrings(filter.GetInputStringsInfo(), &mLock),
+      mSurfaces(filter.GetInputSurfacesInfo(), &mLock),
+      mProperties(filter.GetInputPropertiesInfo(), &mLock)
+{
+    mVariations.Resize(filter, 2);
+    mVariations.SetDefaults(filter, 2);
+    const DSP::IFilter::IParamInfos& inputs = filter.GetInputParamsInfo();
+    for (int i = 0; i < inputs.GetCount(); ++i)
+    {
+        const double min = inputs.GetItem(i).GetMinValue();
+        const double max = inputs.GetItem(i).GetMaxValue();
+        mRanges.emplace_back(std::min(min, max), std::max(min, max));
+    }
+}
+
+bool CInputHandOver::HasObjects() const noexcept
+{
+    return mStrings.GetCount() + mCurves.GetCount() + mSurfaces.GetCount() + mProperties.GetCount() > 0;
+}
+
+void CInputHandOver::Prepare(const DSP::IFilter::IParamInfos& inputs, double sampleRate)
+{
+    if (sampleRate > 0.0)
+        for (int i = 0; i < inputs.GetCount(); ++i)
+        {
+            mSlopeLimits.SetValue(i, 0.0);
+            const Runtime::INamedObjectsFactory* metadata = inputs.GetItem(i).GetMetadata();
+            if (metadata == nullptr)
+                continue;
+            if (std::optional<double> slope = DataModel::ReadMetadataNumber(*metadata, "max_slope"))
+                mSlopeLimits.SetValue(i, *slope * (1.0 / sampleRate));
+        }
+    mFilterHasFullValues = false;
+    mFirstBlockDone = false;
+}
+
+void CInputHandOver::PrepareProperties(double sampleRate, const DSP::CAudioInitSetup& context)
+{
+    mLock.Lock();
+    for (int i = 0; i < mProperties.GetCount(); ++i)
+    {
+        auto& factory = mProperties.GetFactory(i);
+        auto* value = factory.CreateValue();
+        auto* dynamic = dynamic_cast<Runtime::IDynamicObject*>(value);
+        auto* rate = dynamic != nullptr
+                         ? static_cast<DSP::ISampleRate*>(dynamic->QueryInterface(DSP::ISampleRate::InterfaceId))
+                         : nullptr;
+        auto* init = dynamic != nullptr
+                         ? static_cast<DSP::IAudioInit*>(dynamic->QueryInterface(DSP::IAudioInit::InterfaceId))
+                         : nullptr;
+        bool changed = false;
+        if (rate != nullptr && rate->GetSampleRate() != sampleRate)
+        {
+            rate->SetSampleRate(sampleRate);
+            changed = true;
+        }
+        if (init != nullptr)
+        {
+            init->Init(context);
+            changed = true;
+        }
+        if (changed)
+            factory.AdoptValue(value);
+        else
+            delete value;
+    }
+    mLock.Unlock();
+}
+
+DSP::CFilterProperties* CInputHandOver::Collect() noexcept
+{
+    DSP::CFilterProperties& next = mVariations.GetNextSet();
+    bool changed = false;
+    if (mAdapters != nullptr)
+    {
+        Containers::IValueVector<double>& values = next.GetParamsValues();
+        Containers::IVector<Core::IDirty>& flags = next.GetDirtyFlags(0);
+        const int count = std::min(mAdapters->GetCount() - 1, static_cast<int>(mRanges.size()));
+        for (int i = 0; i < count; ++i)
+        {
+            // The last guard before the DSP: whatever an adapter was given, the DSP gets a value
+            // of the parameter's range, and a NaN changes nothing.
+            const double held = values.GetValue(i);
+            const double given = mAdapters->GetItem(i + 1).GetValue();
+            const auto [lo, hi] = mRanges[static_cast<std::size_t>(i)];
+            const double value = given != given ? held : std::clamp(given, lo, hi);
+            if (value < held || value > held)
+            {
+                values.SetValue(i, value);
+                flags.GetItem(i).SetDirty();
+                changed = true;
+            }
+        }
+    }
+    if (HasObjects())
+    {
+        mLock.Lock();
+        using K = DSP::EFilterPropertyKind;
+        auto& strings = next.GetStrings();
+        auto& curves = next.GetCurves();
+        auto& surfaces = next.GetSurfaces();
+        auto& properties = next.GetCustomProperties();
+        changed |= TakeChangedItems(mStrings, strings, next.GetDirtyFlags(static_cast<int>(K::Strings)));
+        changed |= TakeChangedItems(mCurves, curves, next.GetDirtyFlags(static_cast<int>(K::Curves)));
+        changed |= TakeChangedItems(mSurfaces, surfaces, next.GetDirtyFlags(static_cast<int>(K::Surfaces)));
+        changed |=
+            TakeChangedItems(mProperties, properties, next.GetDirtyFlags(static_cast<int>(K::CustomProperties)));
+        mLock.Unlock();
+    }
+    if (!mFilterHasFullValues)
+    {
+        for (int kind = 0; kind < DSP::kFilterPropertyKindsCount; ++kind)
+            MarkAll(next.GetDirtyFlags(kind));
+        return &next;
+    }
+    return changed ? &next : nullptr;
+}
+
+DSP::CFilterProperties* CInputHandOver::CollectForDirectSet() noexcept
+{
+    DSP::CFilterProperties* values = Collect();
+    if (values != nullptr)
+        mFilterHasFullValues = true;
+    return values;
+}
+
+DSP::CFilterPropertiesVariations* CInputHandOver::Update(int samplesCount) noexcept
+{
+    DSP::CFilterPropertiesVariations* result = nullptr;
+    if (Collect() != nullptr)
+    {
+        result = &mVariations;
+        if (mFirstBlockDone)
+        {
+            mVariations.GetCurrentSet().ClearDirtyFlags();
+            mVariations.ComputeIncrements(samplesCount, &mSlopeLimits);
+        }
+        else
+            mVariations.ApplyChanges(false);
+    }
+    if (samplesCount > 0)
+        mFirstBlockDone = true;
+    return result;
+}
+
+void CInputHandOver::ForEachFactoryEvent(Core::ICommand* listener, bool add)
+{
+    auto apply = [&](Core::IEventProvider* event) {
+        if (add)
+            event->AddListener(listener);
+        else
+            event->PurgeListener(listener);
+    };
+    for (int i = 0; i < mStrings.GetCount(); ++i)
+        apply(mStrings.GetFactory(i).GetValueChangedEventProvider());
+    for (int i = 0; i < mCurves.GetCount(); ++i)
+        apply(mCurves.GetFactory(i).GetValueChangedEventProvider());
+    for (int i = 0; i < mSurfaces.GetCount(); ++i)
+        apply(mSurfaces.GetFactory(i).GetValueChangedEventProvider());
+    for (int i = 0; i < mProperties.GetCount(); ++i)
+        apply(mProperties.GetFactory(i).GetValueChangedEventProvider());
+}
+
+void CInputHandOver::DisconnectHostedValues()
+{
+    for (int i = 0; i < mProperties.GetCount(); ++i)
+    {
+        Core::IRefCountItem<const DataModel::Objects::IDynamicPropertyValue&>* item =
+            mProperties.GetFactory(i).AcquireValueItem();
+        auto& value = const_cast<DataModel::Objects::IDynamicPropertyValue&>(item->GetItem());
+        if (auto* preferences =
+                static_cast<IPreferencesConnect*>(value.QueryInterface(IPreferencesConnect::InterfaceId)))
+            preferences->Disconnect();
+        if (auto* metadata = static_cast<IMetadataConnect*>(value.QueryInterface(IMetadataConnect::InterfaceId)))
+            metadata->Disconnect();
+        item->Release();
+    }
+}
+
+void CInputHandOver::ReleaseUnusedValues(bool properties)
+{
+    mStrings.ReleaseUnusedValues();
+    mCurves.ReleaseUnusedValues();
+    mSurfaces.ReleaseUnusedValues();
+    if (properties)
+        mProperties.ReleaseUnusedValues();
+}
+
+} // namespace Velmor::Audio::Plugin::Detail

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "Velmor/Audio/DSP/CFilterPropertiesVariations.h"
+#include "Velmor/Audio/DSP/CParamsValues.h"
+#include "Velmor/Audio/DSP/IAudioInit.h"
+#include "Velmor/Audio/DSP/IFilter.h"
+#include "Velmor/Audio/Plugin/IPluginGUIConnections.h"
+#include "Velmor/Audio/Plugin/TMTRefCountCaptureObjectFactories.h"
+#include "Velmor/DataModel/Objects/CCurveInfo.h"
+#include "Velmor/DataModel/Objects/CCustomPropertyInfo.h"
+#include "Velmor/DataModel/Objects/CStringInfo.h"
+#include "Velmor/DataModel/Objects/CSurfaceInfo.h"
+#include "Velmor/System/CCriticalSection.h"
+
+#include <utility>
+#include <vector>
+
+namespace Velmor::Core
+{
+class ICommand;
+}
+
+namespace Velmor::Audio::Plugin::Detail
+{
+
+/** The way of the processor's inputs from the host and the model to the audio thread: the
+    host's parameter adapters (limited to each parameter's range), the input strings, curves,
+    surfaces and custom properties under the input-objects lock, gathered into the next set of
+    the variations, with the slope limits of the parameters that have one. */
+class CInputHandOver final
+{
+public:
+    using IParamAdapters = IPluginGUIConnections::IParams;
+    using CInputStrings = TMTRefCountCaptureObjectFactories<DataModel::Objects::IConstStringInfo>;
+    using CInputCurves = TMTRefCountCaptureObjectFactories<DataModel::Objects::IConstCurveInfo>;
+    using CInputSurfaces = TMTRefCountCaptureObjectFactories<DataModel::Objects::IConstSurfaceInfo>;
+    using CInputProperties = TMTRefCountCaptureObjectFactories<DataModel::Objects::IConstCustomPropertyInfo>;
+
+    /** Over the filter's inputs; two variation sets holding its defaults. */
+    explicit CInputHandOver(DSP::IFilter& filter);
+    CInputHandOver(const CInputHandOver&) = delete;
+    CInputHandOver& operator=(const CInputHandOver&) = delete;
+
+    CInputStrings& GetStrings() noexcept { return mStrings; }
+    CInputCurves& GetCurves() noexcept { return mCurves; }
+    CInputSurfaces& GetSurfaces() noexcept { return mSurfaces; }
+    CInputProperties& GetProperties() noexcept { return mProperties; }
+    bool HasObjects() const noexcept;
+    /** The host's adapters, "Bypass" first, which is not the filter's. */
+    void SetAdapters(IParamAdapters* adapters) noexcept { mAdapters = adapters; }
+    IParamAdapters* GetAdapters() const noexcept { return mAdapters; }
+    DSP::CFilterPropertiesVariations& GetVariations() noexcept { return mVariations; }
+    double GetSlopeLimit(int index) const noexcept { return mSlopeLimits.GetValue(index); }
+
+    // Setup, before and after the filter's Init.
+    void Resize(DSP::IFilter& filter, int variationsCount) { mVariations.Resize(filter, variationsCount); }
+    /** The slope limits at this rate (per sample, from "max_slope" per second); the next
+        intake hands every value over again. */
+    void Prepare(const DSP::IFilter::IParamInfos& inputs, double sampleRate);
+    /** Custom property values that follow the sample rate or the processing context get a
+        prepared copy. */
+    void PrepareProperties(double sampleRate, const DSP::CAudioInitSetup& context);
+
+    /** [audio thread or loop] Gathers what changed into the next set; null when nothing did,
+        except before the filter had every value once. */
+    DSP::CFilterProperties* Collect() noexcept;
+    /** Collect for values set straight into the filter, which then has every value. */
+    DSP::CFilterProperties* CollectForDirectSet() noexcept;
+    /** [audio thread] The variations for a block of samplesCount; null when no input changed.
+        The first block jumps to the values, later ones ramp to them. */
+    DSP::CFilterPropertiesVariations* Update(int samplesCount) noexcept;
+
+    void ForEachFactoryEvent(Core::ICommand* listener, bool add);
+    /** Custom property values let go of the preferences and the metadata they connected to. */
+    void DisconnectHostedValues();
+    /** Frees the values no reader holds any more; the custom properties' only with properties. */
+    void ReleaseUnusedValues(bool properties);
+
+private:
+    System::CCriticalSection mLock;
+    IParamAdapters* mAdapters = nullptr;
+    DSP::CFilterPropertiesVariations mVariations;
+    DSP::CParamsValues mSlopeLimits;
+    // Each input's range, read once: every intake limits the adapters' values to it.
+    std::vector<std::pair<double, double>> mRanges;
+    bool mFilterHasFullValues = false;
+    bool mFirstBlockDone = false;
+    CInputCurves mCurves;
+    CInputStrings mStrings;
+    CInputSurfaces mSurfaces;
+    CInputProperties mProperties;
+};
+
+} // namespace Velmor::Audio::Plugin::Detail

@@ -1,0 +1,119 @@
+#include "Velmor/Audio/Plugin/Detail/COutputPublisher.h"
+
+#include "Velmor/Audio/DSP/IFilter.h"
+#include "Velmor/Audio/Plugin/IPreferencesConnect.h"
+#include "Velmor/Core/IDirty.h"
+#include "Velmor/Math/IBinaryFunction.h"
+#include "Velmor/Math/IFunction.h"
+#include "Velmor/DataModel/Objects/IDynamicPropertyValue.h"
+
+#include <algorithm>
+
+namespace Velmor::Audio::Plugin::Detail
+{
+
+namespace
+{
+template <class TFactories, class TValues>
+void ShareChangedOutputs(TFactories& factories, const TValues& values,
+                         Containers::IVector<Core::IDirty>& flags) noexcept
+{
+    const int count = std::min(factories.GetCount(), flags.GetCount());
+    for (int i = 0; i < count; ++i)
+    {
+        Core::IDirty& flag = flags.GetItem(i);
+        if (!flag.IsDirty())
+            continue;
+        flag.ClearDirty();
+        factories.GetFactory(i).ShareValue(values.GetValue(i));
+    }
+}
+} // namespace
+
+/** The private output parameters as the model sees them. */
+class COutputPublisher::CPrivateOutputs final : public IParamAdapters
+{
+    using Item = DataModel::TICaptureObject<double, DataModel::Objects::IConstParamInfo>;
+
+public:
+    explicit CPrivateOutputs(std::vector<std::unique_ptr<DataModel::Objects::CMTCaptureParam>>& params)
+        : mParams(params)
+    {
+    }
+    int GetCount() const override { return static_cast<int>(mParams.size()); }
+    const Item& GetItem(int index) const override { return *mParams[static_cast<size_t>(index)]; }
+    Item& GetItem(int index) override { return *mParams[static_cast<size_t>(index)]; }
+
+private:
+    std::vector<std::unique_ptr<DataModel::Objects::CMTCaptureParam>>& mParams;
+};
+
+COutputPublisher::COutputPublisher(DSP::IFilter& filter)
+    : mCurves(filter.GetOutputCurvesInfo(), filter.GetOutputCurvesValues(), &mLock),
+      mStrings(filter.GetOutputStringsInfo(), filter.GetOutputStringsValues(), &mLock),
+      mSurfaces(filter.GetOutputSurfacesInfo(), filter.GetOutputSurfacesValues(), &mLock),
+      mProperties(filter.GetOutputPropertiesInfo(), filter.GetOutputPropertiesValues(), &mLock)
+{
+    const DSP::IFilter::IParamInfos& privateInfos = filter.GetPrivateOutputParamsInfo();
+    for (int i = 0; i < privateInfos.GetCount(); ++i)
+    {
+        auto param = std::make_unique<DataModel::Objects::CMTCaptureParam>();
+        param->GetInfoObject().CopyFrom(privateInfos.GetItem(i));
+        param->SetValue(privateInfos.GetItem(i).GetDefaultValue());
+        mPrivateOutputs.push_back(std::move(param));
+    }
+    mPrivateOutputsView = std::make_unique<CPrivateOutputs>(mPrivateOutputs);
+}
+
+COutputPublisher::~COutputPublisher() = default;
+
+COutputPublisher::IParamAdapters& COutputPublisher::GetPrivateOutputs() noexcept
+{
+    return *mPrivateOutputsView;
+}
+
+bool COutputPublisher::HasObjects() const noexcept
+{
+    return mStrings.GetCount() + mCurves.GetCount() + mSurfaces.GetCount() + mProperties.GetCount() > 0;
+}
+
+bool COutputPublisher::Publish(DSP::IFilter& filter, System::CCriticalSection* processingLock, bool wait) noexcept
+{
+    const Containers::IConstValueVector<double>& privateValues = filter.GetPrivateOutputParamsValues();
+    for (size_t i = 0; i < mPrivateOutputs.size(); ++i)
+        mPrivateOutputs[i]->SetValue(privateValues.GetValue(static_cast<int>(i)));
+    if (!HasObjects())
+        return true;
+    if (wait)
+        mLock.Lock();
+    else if (!mLock.TryLock())
+        return false;
+    if (processingLock != nullptr)
+        processingLock->Lock();
+    filter.UpdateOutputObjects();
+    if (processingLock != nullptr)
+        processingLock->Unlock();
+    ShareChangedOutputs(mStrings, filter.GetOutputStringsValues(), filter.GetOutputStringsDirtyFlags());
+    ShareChangedOutputs(mCurves, filter.GetOutputCurvesValues(), filter.GetOutputCurvesDirtyFlags());
+    ShareChangedOutputs(mSurfaces, filter.GetOutputSurfacesValues(), filter.GetOutputSurfacesDirtyFlags());
+    ShareChangedOutputs(mProperties, filter.GetOutputPropertiesValues(), filter.GetOutputPropertiesDirtyFlags());
+    mLock.Unlock();
+    mStrings.PublishChanges();
+    mCurves.PublishChanges();
+    mSurfaces.PublishChanges();
+    mProperties.PublishChanges();
+    return true;
+}
+
+void COutputPublisher::DisconnectPreferences()
+{
+    for (int i = 0; i < mProperties.GetCount(); ++i)
+        mProperties.GetFactory(i).VisitValue([](const DataModel::Objects::IDynamicPropertyValue& held) {
+            auto& value = const_cast<DataModel::Objects::IDynamicPropertyValue&>(held);
+            if (auto* preferences =
+                    static_cast<IPreferencesConnect*>(value.QueryInterface(IPreferencesConnect::InterfaceId)))
+                preferences->Disconnect();
+        });
+}
+
+} // namespace Velmor::Audio::Plugin::Detail

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "Velmor/Audio/DSP/COutputDataSync.h"
+#include "Velmor/Audio/Plugin/IPluginGUIConnections.h"
+#include "Velmor/Audio/Plugin/TConstMTCaptureObjectFactories.h"
+#include "Velmor/DataModel/Objects/CCurveInfo.h"
+#include "Velmor/DataModel/Objects/CCustomPropertyInfo.h"
+#include "Velmor/DataModel/Objects/CMTCaptureParam.h"
+#include "Velmor/DataModel/Objects/CStringInfo.h"
+#include "Velmor/DataModel/Objects/CSurfaceInfo.h"
+#include "Velmor/System/CCriticalSection.h"
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace Velmor::Audio::DSP
+{
+class IFilter;
+}
+
+namespace Velmor::Audio::Plugin::Detail
+{
+
+/** What a processor reports besides its output parameters, as the model and the GUI read it:
+    its private output parameters and its output strings, curves, surfaces and custom
+    properties, shared under the output-objects lock; and the refresh clock of the outputs when
+    the processor has none. */
+class COutputPublisher final
+{
+public:
+    using IParamAdapters = IPluginGUIConnections::IParams;
+    using COutputStrings = TConstMTCaptureObjectFactories<DataModel::Objects::IConstStringInfo>;
+    using COutputCurves = TConstMTCaptureObjectFactories<DataModel::Objects::IConstCurveInfo>;
+    using COutputSurfaces = TConstMTCaptureObjectFactories<DataModel::Objects::IConstSurfaceInfo>;
+    using COutputProperties = TConstMTCaptureObjectFactories<DataModel::Objects::IConstCustomPropertyInfo>;
+
+    /** Over the filter's infos and values, which must outlive the publisher. */
+    explicit COutputPublisher(DSP::IFilter& filter);
+    COutputPublisher(const COutputPublisher&) = delete;
+    COutputPublisher& operator=(const COutputPublisher&) = delete;
+    ~COutputPublisher();
+
+    COutputStrings& GetStrings() noexcept { return mStrings; }
+    COutputCurves& GetCurves() noexcept { return mCurves; }
+    COutputSurfaces& GetSurfaces() noexcept { return mSurfaces; }
+    COutputProperties& GetProperties() noexcept { return mProperties; }
+    IParamAdapters& GetPrivateOutputs() noexcept;
+    /** The refresh clock for a processor without one. */
+    DSP::COutputDataSync& GetOwnSync() noexcept { return mOwnSync; }
+    bool HasObjects() const noexcept;
+
+    /** [audio thread or loop] Copies the private outputs, then lets the filter update its
+        output objects (under processingLock when given) and shares those it flagged. False,
+        sharing nothing, when the output-objects lock was busy and wait was false. */
+    bool Publish(DSP::IFilter& filter, System::CCriticalSection* processingLock, bool wait) noexcept;
+    /** Whether a publication failed and is to be tried again. */
+    bool IsPending() const noexcept { return mPending.load(std::memory_order_relaxed); }
+    void SetPending(bool pending) noexcept { mPending.store(pending, std::memory_order_relaxed); }
+
+    /** Output custom property values let go of the preferences before the models go. */
+    void DisconnectPreferences();
+
+private:
+    class CPrivateOutputs;
+
+    System::CCriticalSection mLock;
+    std::atomic<bool> mPending{false};
+    std::vector<std::unique_ptr<DataModel::Objects::CMTCaptureParam>> mPrivateOutputs;
+    std::unique_ptr<CPrivateOutputs> mPrivateOutputsView;
+    COutputCurves mCurves;
+    COutputStrings mStrings;
+    COutputSurfaces mSurfaces;
+    COutputProperties mProperties;
+    DSP::COutputDataSync mOwnSync;
+};
+
+} // namespace Velmor::Audio::Plugin::Detail

@@ -1,0 +1,108 @@
+#include "../PluginTestSupport.h"
+#include "Common/Velmor/Audio/DSP/ChainTestSupport.h"
+#include "Velmor/Audio/Plugin/Detail/CInputHandOver.h"
+#include "Velmor/DataModel/Objects/CMTSharedMetadata.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <memory>
+
+namespace Velmor::Audio::Plugin::Detail
+{
+namespace
+{
+
+using DataModel::Objects::CParamInfo;
+using DataModel::Objects::EParamType;
+using DSP::Testing::COutputsFilter;
+
+/** The hand-over of a filter with "Gain" (0..2, default 1) and "Mix" (0..1, default 0.25),
+    fed by host adapters with "Bypass" first. */
+class InputHandOverTest : public ::testing::Test
+{
+protected:
+    InputHandOverTest()
+    {
+        infos.items.emplace_back(EParamType::Boolean, "Bypass", "", "", nullptr, 0.0, 1.0, 0.0);
+        for (int i = 0; i < filter.GetInputParamsInfo().GetCount(); ++i)
+            infos.items.emplace_back(filter.GetInputParamsInfo().GetItem(i));
+        adapters = std::make_unique<Audio::Plugin::Testing::CAdapters>(infos);
+        inputs.SetAdapters(adapters.get());
+    }
+    double Next(int index) { return inputs.GetVariations().GetNextSet().GetParamsValues().GetValue(index); }
+
+    COutputsFilter filter;
+    Audio::Plugin::Testing::TObjectList<CParamInfo, DataModel::Objects::IConstParamInfo> infos;
+    std::unique_ptr<Audio::Plugin::Testing::CAdapters> adapters;
+    CInputHandOver inputs{filter};
+};
+
+TEST_F(InputHandOverTest, TheFilterGetsEveryValueOnceThenOnlyChangesWithinRange)
+{
+    // Until the filter had every value, each intake hands everything over.
+    EXPECT_NE(inputs.Collect(), nullptr);
+    EXPECT_NE(inputs.CollectForDirectSet(), nullptr);
+    EXPECT_EQ(inputs.Collect(), nullptr);
+
+    const struct
+    {
+        double given, expected;
+        bool changed;
+    } cases[] = {
+        {1.5, 1.5, true},
+        {5.0, 2.0, true},   // limited to the range
+        {-3.0, 0.0, true},
+        {std::numeric_limits<double>::quiet_NaN(), 0.0, false}, // a NaN changes nothing
+        {0.0, 0.0, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "given " << c.given);
+        adapters->GetItem(1).SetValue(c.given);
+        DSP::CFilterProperties* next = inputs.Collect();
+        EXPECT_EQ(next != nullptr, c.changed);
+        EXPECT_EQ(Next(0), c.expected);
+        EXPECT_EQ(Next(1), 0.25);
+        inputs.GetVariations().ApplyChanges(true);
+    }
+}
+
+TEST_F(InputHandOverTest, BlocksTakeVariationsOnlyWhenAnInputChanged)
+{
+    // Before the filter was given every value, each block hands everything over.
+    inputs.Prepare(filter.GetInputParamsInfo(), 48000.0);
+    EXPECT_NE(inputs.Update(64), nullptr);
+    EXPECT_NE(inputs.Update(64), nullptr);
+
+    // As a setup does: every value straight into the filter.
+    ASSERT_NE(inputs.CollectForDirectSet(), nullptr);
+    inputs.GetVariations().ApplyChanges(true);
+    EXPECT_EQ(inputs.Update(64), nullptr);
+    adapters->GetItem(2).SetValue(0.5);
+    EXPECT_NE(inputs.Update(64), nullptr);
+    EXPECT_EQ(inputs.Update(64), nullptr);
+
+    // A new setup hands everything over again.
+    inputs.Prepare(filter.GetInputParamsInfo(), 48000.0);
+    EXPECT_NE(inputs.Update(64), nullptr);
+}
+
+TEST_F(InputHandOverTest, SlopeLimitsArePerSampleAtTheSetupRate)
+{
+    DataModel::Objects::CMTSharedMetadata slope;
+    slope.AddMaxSlopeParam(1000.0);
+    Audio::Plugin::Testing::TObjectList<CParamInfo, DataModel::Objects::IConstParamInfo> limited;
+    limited.items.emplace_back(EParamType::Real, "Gain", "", "", nullptr, 0.0, 2.0, 1.0, nullptr, &slope);
+    limited.items.emplace_back(EParamType::Real, "Mix", "", "", nullptr, 0.0, 1.0, 0.25);
+    inputs.Prepare(limited, 50000.0);
+    EXPECT_DOUBLE_EQ(inputs.GetSlopeLimit(0), 0.02);
+    EXPECT_EQ(inputs.GetSlopeLimit(1), 0.0);
+    inputs.Prepare(limited, 0.0); // no rate: the limits stay
+    EXPECT_DOUBLE_EQ(inputs.GetSlopeLimit(0), 0.02);
+    inputs.Prepare(filter.GetInputParamsInfo(), 50000.0);
+    EXPECT_EQ(inputs.GetSlopeLimit(0), 0.0);
+}
+
+} // namespace
+} // namespace Velmor::Audio::Plugin::Detail
