@@ -1,0 +1,83 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Platform/VST3/IBStream.h"
+#include "Platform/VST3/IComponentHandler.h"
+#include "Platform/VST3/IHostApplication.h"
+
+// The host's side of the interfaces a plug-in calls back, for a host that owns these objects for
+// as long as the plug-in may use them: reference counting does nothing.
+namespace Velmor::Platform::VST3Hosting
+{
+
+namespace VST3 = Platform::VST3;
+
+/** Answers a query for FUnknown or TInterface with self, anything else with kNoInterface. */
+template <typename TInterface, typename TObject>
+VST3::tresult QuerySelf(TObject* self, const VST3::TUID interfaceId, void** obj)
+{
+    if (obj == nullptr)
+        return VST3::kInvalidArgument;
+    if (VST3::IsSameId(interfaceId, VST3::FUnknown::iid) || VST3::IsSameId(interfaceId, TInterface::iid))
+    {
+        *obj = static_cast<TInterface*>(self);
+        return VST3::kResultOk;
+    }
+    *obj = nullptr;
+    return VST3::kNoInterface;
+}
+
+/** The context of initialize: answers its name and creates nothing. */
+class CHostApplication final : public VST3::IHostApplication
+{
+public:
+    explicit CHostApplication(std::string name) : mName(std::move(name)) {}
+
+    VST3::tresult queryInterface(const VST3::TUID interfaceId, void** obj) override;
+    VST3::uint32 addRef() override { return 1; }
+    VST3::uint32 release() override { return 1; }
+    VST3::tresult getName(VST3::String128 name) override;
+    VST3::tresult createInstance(VST3::TUID cid, VST3::TUID interfaceId, void** obj) override;
+
+private:
+    std::string mName;
+};
+
+/** Accepts edits and restart requests and keeps none. */
+class CComponentHandler final : public VST3::IComponentHandler
+{
+public:
+    VST3::tresult queryInterface(const VST3::TUID interfaceId, void** obj) override;
+    VST3::uint32 addRef() override { return 1; }
+    VST3::uint32 release() override { return 1; }
+    VST3::tresult beginEdit(VST3::ParamID) override { return VST3::kResultOk; }
+    VST3::tresult performEdit(VST3::ParamID, VST3::ParamValue) override { return VST3::kResultOk; }
+    VST3::tresult endEdit(VST3::ParamID) override { return VST3::kResultOk; }
+    VST3::tresult restartComponent(VST3::int32) override { return VST3::kResultOk; }
+};
+
+/** A growing byte stream in memory with one position for reading and writing. */
+class CMemoryStream final : public VST3::IBStream
+{
+public:
+    CMemoryStream() = default;
+    explicit CMemoryStream(std::vector<char> bytes) : mBytes(std::move(bytes)) {}
+
+    VST3::tresult queryInterface(const VST3::TUID interfaceId, void** obj) override;
+    VST3::uint32 addRef() override { return 1; }
+    VST3::uint32 release() override { return 1; }
+    VST3::tresult read(void* buffer, VST3::int32 numBytes, VST3::int32* numBytesRead) override;
+    VST3::tresult write(void* buffer, VST3::int32 numBytes, VST3::int32* numBytesWritten) override;
+    VST3::tresult seek(VST3::int64 pos, VST3::int32 mode, VST3::int64* result) override;
+    VST3::tresult tell(VST3::int64* pos) override;
+
+    const std::vector<char>& GetBytes() const noexcept { return mBytes; }
+
+private:
+    std::vector<char> mBytes;
+    VST3::int64 mPosition = 0;
+};
+
+} // namespace Velmor::Platform::VST3Hosting
