@@ -18,7 +18,6 @@
 #include <string>
 #include <vector>
 
-#include "HostObjects.h"
 #include "Platform/AudioFile/AudioFileReading.h"
 #include "Platform/AudioFile/CFloatWavWriter.h"
 #include "Platform/VST3/IAudioProcessor.h"
@@ -27,12 +26,14 @@
 #include "Platform/VST3/IEditController.h"
 #include "Platform/VST3/IPluginFactory3.h"
 #include "Platform/VST3/SpeakerArrangements.h"
+#include "Platform/VST3Hosting/BlockObjects.h"
+#include "Platform/VST3Hosting/HostObjects.h"
 
 namespace
 {
 
 using namespace Velmor::Platform::VST3;
-using namespace Velmor::Tools::VST3Render;
+using namespace Velmor::Platform::VST3Hosting;
 namespace AudioFile = Velmor::Platform::AudioFile;
 
 constexpr const char* kUsage =
@@ -48,6 +49,10 @@ constexpr const char* kUsage =
 
 // A tail the plug-in calls infinite is played out for this many seconds.
 constexpr double kInfiniteTailSeconds = 10.0;
+
+// Points each parameter's queue holds in a block; the host gives one, and a plug-in reporting
+// its outputs writes a few at most.
+constexpr int32 kPointsPerQueue = 16;
 
 /** What a render did, for the summary. */
 struct SRenderReport
@@ -366,7 +371,7 @@ private:
     bool mSeparateController = false;
     IConnectionPoint* mComponentPoint = nullptr;
     IConnectionPoint* mControllerPoint = nullptr;
-    CHostApplication mHostApplication;
+    CHostApplication mHostApplication{"vst3-render"};
     CComponentHandler mHandler;
 };
 
@@ -526,8 +531,14 @@ bool Render(CPluginHost& host, const std::vector<float>& input, double sampleRat
     output.clear();
     output.reserve(input.size());
 
+    // Queues for every parameter of the controller, made before the first block.
+    std::vector<ParamID> ids = GetParameterIds(*host.Controller());
+    for (const auto& change : changes)
+        ids.push_back(change.first);
     CParameterChanges inputChanges;
     CParameterChanges outputChanges;
+    inputChanges.Prepare(ids, kPointsPerQueue);
+    outputChanges.Prepare(ids, kPointsPerQueue);
     CEventList inputEvents(0);
     CEventList outputEvents(2048);
     for (const auto& [id, value] : changes)

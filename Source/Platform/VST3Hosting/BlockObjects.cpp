@@ -9,6 +9,20 @@ namespace Velmor::Platform::VST3Hosting
 
 using namespace Platform::VST3;
 
+std::vector<ParamID> GetParameterIds(IEditController& controller)
+{
+    std::vector<ParamID> ids;
+    const int32 count = controller.getParameterCount();
+    ids.reserve(static_cast<std::size_t>(std::max<int32>(count, 0)));
+    for (int32 i = 0; i < count; ++i)
+    {
+        ParameterInfo info{};
+        if (controller.getParameterInfo(i, info) == kResultOk)
+            ids.push_back(info.id);
+    }
+    return ids;
+}
+
 tresult CParamValueQueue::queryInterface(const TUID interfaceId, void** obj)
 {
     return QuerySelf<IParamValueQueue>(this, interfaceId, obj);

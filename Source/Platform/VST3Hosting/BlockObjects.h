@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Platform/VST3/IEditController.h"
 #include "Platform/VST3/IEventList.h"
 #include "Platform/VST3/IParamValueQueue.h"
 #include "Platform/VST3/IParameterChanges.h"
@@ -14,6 +15,9 @@ namespace Velmor::Platform::VST3Hosting
 {
 
 namespace VST3 = Platform::VST3;
+
+/** The identifiers of the controller's parameters, in its order, to prepare queues for. */
+std::vector<VST3::ParamID> GetParameterIds(VST3::IEditController& controller);
 
 /** The points of one parameter in a block, sorted by offset, up to a fixed capacity; a point at
     an offset already present replaces it. The storage belongs to the owning CParameterChanges. */
