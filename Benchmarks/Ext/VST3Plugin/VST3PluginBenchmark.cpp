@@ -7,6 +7,7 @@
 #include "Platform/VST3/IAudioProcessor.h"
 #include "Platform/VST3/IBStream.h"
 #include "Platform/VST3/IComponent.h"
+#include "Platform/VST3/IEditController.h"
 #include "Platform/VST3/IEventList.h"
 #include "Platform/VST3/IParamValueQueue.h"
 #include "Platform/VST3/IParameterChanges.h"
@@ -14,6 +15,8 @@
 #include "Platform/VST3/PluginFactoryInfo.h"
 #include "Platform/VST3/ProcessTypes.h"
 #include "Platform/VST3/SpeakerArrangements.h"
+#include "Platform/VST3Hosting/BlockObjects.h"
+#include "Platform/VST3Hosting/HostObjects.h"
 #include "Support/PluginBenchmarkSupport.h"
 #include "Support/RatioReporter.h"
 #include "Velmor/Serialization/CXmlDataObject.h"
@@ -55,148 +58,26 @@ double Seconds(Clock::time_point from, Clock::time_point to)
     return std::chrono::duration<double>(to - from).count();
 }
 
-// ---- host objects: fixed room reserved up front, nothing counted ----
+// Host objects from the VST3 host side; the input lists have queues for the parameters moved.
+using Velmor::Platform::VST3Hosting::CEventList;
+using Velmor::Platform::VST3Hosting::CMemoryStream;
+using Velmor::Platform::VST3Hosting::CParameterChanges;
+constexpr int32 kQueueRoom = 16;
+constexpr std::size_t kEventRoom = 2048;
 
-template <class Interface>
-class TUncounted : public Interface
+/** Queues for host parameters 1 ... 10. */
+void PrepareInputChanges(CParameterChanges& changes)
 {
-public:
-    tresult queryInterface(const VST3::TUID, void** obj) override
-    {
-        *obj = nullptr;
-        return VST3::kNoInterface;
-    }
-    VST3::uint32 addRef() override { return 1; }
-    VST3::uint32 release() override { return 1; }
-};
-
-class CQueue final : public TUncounted<VST3::IParamValueQueue>
-{
-public:
-    explicit CQueue(VST3::ParamID identifier) : id(identifier) { points.reserve(16); }
-    VST3::ParamID getParameterId() override { return id; }
-    int32 getPointCount() override { return static_cast<int32>(points.size()); }
-    tresult getPoint(int32 index, int32& offset, VST3::ParamValue& value) override
-    {
-        if (index < 0 || index >= getPointCount())
-            return VST3::kResultFalse;
-        offset = points[static_cast<std::size_t>(index)].first;
-        value = points[static_cast<std::size_t>(index)].second;
-        return VST3::kResultOk;
-    }
-    tresult addPoint(int32 offset, VST3::ParamValue value, int32& index) override
-    {
-        if (points.size() == points.capacity())
-            return VST3::kResultFalse;
-        index = getPointCount();
-        points.emplace_back(offset, value);
-        return VST3::kResultOk;
-    }
-    VST3::ParamID id;
-    std::vector<std::pair<int32, VST3::ParamValue>> points;
-};
-
-class CChanges final : public TUncounted<VST3::IParameterChanges>
-{
-public:
-    CChanges() { queues.reserve(256); }
-    int32 getParameterCount() override { return static_cast<int32>(queues.size()); }
-    VST3::IParamValueQueue* getParameterData(int32 index) override
-    {
-        return index >= 0 && index < getParameterCount() ? &queues[static_cast<std::size_t>(index)] : nullptr;
-    }
-    VST3::IParamValueQueue* addParameterData(const VST3::ParamID& id, int32& index) override
-    {
-        for (std::size_t i = 0; i < queues.size(); ++i)
-            if (queues[i].id == id)
-                return index = static_cast<int32>(i), &queues[i];
-        if (queues.size() == queues.capacity())
-            return nullptr;
-        index = getParameterCount();
-        return &queues.emplace_back(id);
-    }
-    std::vector<CQueue> queues;
-};
-
-class CEventList final : public TUncounted<VST3::IEventList>
-{
-public:
-    CEventList() { events.reserve(2048); }
-    int32 getEventCount() override { return static_cast<int32>(events.size()); }
-    tresult getEvent(int32 index, VST3::Event& e) override
-    {
-        if (index < 0 || index >= getEventCount())
-            return VST3::kInvalidArgument;
-        e = events[static_cast<std::size_t>(index)];
-        return VST3::kResultOk;
-    }
-    tresult addEvent(VST3::Event& e) override
-    {
-        if (events.size() == events.capacity())
-            return VST3::kResultFalse;
-        events.push_back(e);
-        return VST3::kResultOk;
-    }
-    std::vector<VST3::Event> events;
-};
-
-class CMemoryStream final : public TUncounted<VST3::IBStream>
-{
-public:
-    tresult read(void* buffer, int32 numBytes, int32* numBytesRead) override
-    {
-        if (numBytes < 0)
-            return VST3::kResultFalse;
-        const std::size_t left = data.size() - std::min(position, data.size());
-        const std::size_t n = std::min(left, static_cast<std::size_t>(numBytes));
-        if (n > 0)
-            std::memcpy(buffer, data.data() + position, n);
-        position += n;
-        if (numBytesRead != nullptr)
-            *numBytesRead = static_cast<int32>(n);
-        return VST3::kResultOk;
-    }
-    tresult write(void* buffer, int32 numBytes, int32* numBytesWritten) override
-    {
-        if (numBytes < 0)
-            return VST3::kResultFalse;
-        const char* bytes = static_cast<const char*>(buffer);
-        data.insert(data.end(), bytes, bytes + numBytes);
-        position = data.size();
-        if (numBytesWritten != nullptr)
-            *numBytesWritten = numBytes;
-        return VST3::kResultOk;
-    }
-    tresult seek(VST3::int64 pos, int32 mode, VST3::int64* result) override
-    {
-        if (mode != kIBSeekSet || pos < 0)
-            return VST3::kResultFalse;
-        position = static_cast<std::size_t>(pos);
-        if (result != nullptr)
-            *result = pos;
-        return VST3::kResultOk;
-    }
-    tresult tell(VST3::int64* pos) override
-    {
-        if (pos != nullptr)
-            *pos = static_cast<VST3::int64>(position);
-        return VST3::kResultOk;
-    }
-    void Rewind() { position = 0; }
-    void Clear()
-    {
-        data.clear();
-        position = 0;
-    }
-
-    std::vector<char> data;
-    std::size_t position = 0;
-};
+    std::vector<VST3::ParamID> ids;
+    for (int p = 1; p <= kChangedParams; ++p)
+        ids.push_back(static_cast<VST3::ParamID>(p));
+    changes.Prepare(ids, kQueueRoom);
+}
 
 /** 100 points over the block for host parameters 1 ... 10, and 64 note ons and offs. */
-void FillBlockEvents(CChanges& changes, CEventList& events, int block, int round)
+void FillBlockEvents(CParameterChanges& changes, CEventList& events, int block, int round)
 {
-    changes.queues.clear();
+    changes.Clear();
     for (int p = 1; p <= kChangedParams; ++p)
     {
         int32 index = 0;
@@ -204,7 +85,7 @@ void FillBlockEvents(CChanges& changes, CEventList& events, int block, int round
         for (int k = 0; k < kPointsPerQueue; ++k)
             (void)queue->addPoint(block * k / kPointsPerQueue, ((round + k) & 1) != 0 ? 0.75 : 0.25, index);
     }
-    events.events.clear();
+    events.Clear();
     for (int i = 0; i < kEventsPerBlock; ++i)
     {
         VST3::Event e{};
@@ -237,6 +118,13 @@ public:
         if (component->queryInterface(VST3::IAudioProcessor::iid.data(), &obj) != VST3::kResultOk || obj == nullptr)
             return;
         mProcessor = static_cast<VST3::IAudioProcessor*>(obj);
+        PrepareInputChanges(inputChanges);
+        if (component->queryInterface(VST3::IEditController::iid.data(), &obj) == VST3::kResultOk && obj != nullptr)
+        {
+            auto* controller = static_cast<VST3::IEditController*>(obj);
+            mOutputChanges.Prepare(Velmor::Platform::VST3Hosting::GetParameterIds(*controller), kQueueRoom);
+            controller->release();
+        }
         MakeBuses(VST3::kInput, mInStorage, mInPointers, mInBuses);
         MakeBuses(VST3::kOutput, mOutStorage, mOutPointers, mOutBuses);
         if (mOutBuses.empty() || mOutBuses[0].numChannels < 1)
@@ -282,20 +170,20 @@ public:
             bus.silenceFlags = 0;
         for (VST3::AudioBusBuffers& bus : mOutBuses)
             bus.silenceFlags = 0;
-        mOutputChanges.queues.clear();
-        mOutputEvents.events.clear();
+        mOutputChanges.Clear();
+        mOutputEvents.Clear();
         return mProcessor->process(mData) == VST3::kResultOk;
     }
     const float* Output() const noexcept { return mOutBuses[0].channelBuffers32[0]; }
     /** The next blocks take these lists instead of the host's own. */
-    void UseInputs(CChanges* changes, CEventList* events) noexcept
+    void UseInputs(CParameterChanges* changes, CEventList* events) noexcept
     {
         mData.inputParameterChanges = changes;
         mData.inputEvents = events;
     }
 
-    CChanges inputChanges;
-    CEventList inputEvents;
+    CParameterChanges inputChanges;
+    CEventList inputEvents{kEventRoom};
 
 private:
     void MakeBuses(VST3::BusDirection dir, std::vector<std::vector<float>>& storage,
@@ -337,8 +225,8 @@ private:
     std::vector<std::vector<float>> mInStorage, mOutStorage;
     std::vector<std::vector<float*>> mInPointers, mOutPointers;
     std::vector<VST3::AudioBusBuffers> mInBuses, mOutBuses;
-    CChanges mOutputChanges;
-    CEventList mOutputEvents;
+    CParameterChanges mOutputChanges;
+    CEventList mOutputEvents{kEventRoom};
     VST3::ProcessData mData;
 };
 
@@ -381,10 +269,13 @@ void BM_VST3_Process(benchmark::State& state)
     }
     CHostedPlug& host = *linked.host;
     // Two prepared blocks taken in turn, so every block moves the ten parameters.
-    CChanges changes[2];
-    CEventList events[2];
+    CParameterChanges changes[2];
+    CEventList events[2] = {CEventList(kEventRoom), CEventList(kEventRoom)};
     for (int i = 0; i < 2; ++i)
+    {
+        PrepareInputChanges(changes[i]);
         FillBlockEvents(changes[i], events[i], block, i);
+    }
     int round = 0;
     for (int i = 0; i < 4; ++i)
         (void)host.Process();
@@ -636,7 +527,7 @@ void BM_Kordrax_Bundle_StateSaveRestore(benchmark::State& state)
         return;
     }
     CMemoryStream stream;
-    stream.data.reserve(1 << 20);
+    stream.Reserve(1 << 20);
     std::size_t bytes = 0;
     for (auto _ : state)
     {
@@ -646,8 +537,8 @@ void BM_Kordrax_Bundle_StateSaveRestore(benchmark::State& state)
             state.SkipWithError("getState failed");
             break;
         }
-        bytes = stream.data.size();
-        stream.Rewind();
+        bytes = stream.GetBytes().size();
+        stream.seek(0, VST3::IBStream::kIBSeekSet, nullptr);
         if (component->setState(&stream) != VST3::kResultOk)
         {
             state.SkipWithError("setState failed");

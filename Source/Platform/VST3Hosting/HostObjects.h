@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,14 @@ public:
     VST3::tresult tell(VST3::int64* pos) override;
 
     const std::vector<char>& GetBytes() const noexcept { return mBytes; }
+    /** Empties the stream and rewinds it, keeping its room, so it can be written again without
+        allocating up to the room reserved. */
+    void Clear() noexcept
+    {
+        mBytes.clear();
+        mPosition = 0;
+    }
+    void Reserve(std::size_t bytes) { mBytes.reserve(bytes); }
 
 private:
     std::vector<char> mBytes;

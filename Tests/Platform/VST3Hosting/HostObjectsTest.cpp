@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Support/AllocationCounter.h"
+
 #include <string>
 #include <vector>
 
@@ -54,6 +56,24 @@ TEST(CMemoryStreamTest, RefusesBadArgumentsAndKeepsItsPosition)
     EXPECT_EQ(stream.tell(nullptr), kInvalidArgument);
     ASSERT_EQ(stream.tell(&at), kResultOk);
     EXPECT_EQ(at, 0);
+}
+
+TEST(CMemoryStreamTest, ClearedStreamIsWrittenAgainInItsRoomWithoutAllocating)
+{
+    CMemoryStream stream;
+    stream.Reserve(64);
+    char text[] = "0123456789";
+    ASSERT_EQ(stream.write(text, 10, nullptr), kResultOk);
+    Testing::CAllocationCounter allocations;
+    stream.Clear();
+    int64 at = -1;
+    ASSERT_EQ(stream.tell(&at), kResultOk);
+    EXPECT_EQ(at, 0);
+    EXPECT_TRUE(stream.GetBytes().empty());
+    for (int i = 0; i < 6; ++i)
+        ASSERT_EQ(stream.write(text, 10, nullptr), kResultOk);
+    EXPECT_EQ(stream.GetBytes().size(), 60u);
+    EXPECT_EQ(allocations.GetCount(), 0);
 }
 
 TEST(CHostApplicationTest, AnswersItsNameAndCreatesNothing)
