@@ -15,13 +15,14 @@
 
 #include <gtest/gtest.h>
 
-#include "Ext/VST3Plugin/VST3TestObjects.h"
 #include "Platform/VST3/IAudioProcessor.h"
 #include "Platform/VST3/IComponent.h"
 #include "Platform/VST3/IEditController.h"
 #include "Platform/VST3/IMidiMapping.h"
 #include "Platform/VST3/IPluginFactory.h"
 #include "Platform/VST3/IUnitInfo.h"
+#include "Platform/VST3Hosting/BlockObjects.h"
+#include "Platform/VST3Hosting/HostObjects.h"
 #include "Support/CTemporaryFolder.h"
 
 // The checks a VST3 validator makes of a plug-in, as one table run on the product's bundle (the
@@ -31,8 +32,13 @@ namespace
 {
 
 using namespace Velmor::Platform::VST3;
-using VelmorExt::VST3Plugin::Testing::CChanges;
-using VelmorExt::VST3Plugin::Testing::CMemoryStream;
+using Velmor::Platform::VST3Hosting::CMemoryStream;
+using Velmor::Platform::VST3Hosting::CParameterChanges;
+using Velmor::Platform::VST3Hosting::GetParameterIds;
+
+// Points a queue holds in a block, and parameters moved in one block where all are moved.
+constexpr int32 kQueueRoom = 16;
+constexpr std::size_t kParamsPerBlock = 16;
 
 const unsigned char kKordraxClass[16] = {0x4B, 0x72, 0x64, 0x78, 0x3A, 0x91, 0x4E, 0x0C,
                                          0xA7, 0x52, 0x1D, 0xE8, 0x6F, 0x30, 0xB4, 0x15};
@@ -116,6 +122,7 @@ public:
         EXPECT_EQ(component->initialize(nullptr), kResultOk);
         processor = Query<IAudioProcessor>(component);
         controller = Query<IEditController>(component);
+        Prepare(outputChanges);
         for (int direction : {kInput, kOutput})
         {
             const int32 count = component->getBusCount(kAudio, direction);
@@ -141,7 +148,7 @@ public:
     }
     /** One block of n samples of input; inPlace hands the main input's buffer as the main output.
         The main output's samples are appended to output. */
-    tresult Process(const std::vector<float>& input, CChanges* changes = nullptr, bool inPlace = false,
+    tresult Process(const std::vector<float>& input, CParameterChanges* changes = nullptr, bool inPlace = false,
                     uint64 inputSilence = 0)
     {
         const auto n = static_cast<int32>(input.size());
@@ -225,13 +232,27 @@ public:
     {
         CMemoryStream stream;
         EXPECT_EQ(component->getState(&stream), kResultOk);
-        return stream.data;
+        return stream.GetBytes();
+    }
+    /** Queues for every parameter of the controller. */
+    void Prepare(CParameterChanges& changes, int32 pointsPerQueue = kQueueRoom)
+    {
+        changes.Prepare(GetParameterIds(*controller), pointsPerQueue);
+    }
+    /** Input changes with these points on one parameter each. */
+    void Add(CParameterChanges& changes, ParamID id, const std::vector<std::pair<int32, ParamValue>>& points)
+    {
+        int32 index = 0;
+        IParamValueQueue* queue = changes.addParameterData(id, index);
+        ASSERT_NE(queue, nullptr) << id;
+        for (const auto& [offset, value] : points)
+            ASSERT_EQ(queue->addPoint(offset, value, index), kResultOk) << id;
     }
 
     IComponent* component = nullptr;
     IAudioProcessor* processor = nullptr;
     IEditController* controller = nullptr;
-    CChanges outputChanges;
+    CParameterChanges outputChanges;
     std::vector<float> output;
     uint64 outputSilence = 0;
 
@@ -320,17 +341,12 @@ void AutomationAtEveryOffset()
     CInstance instance;
     instance.Start();
     const ParamID gain = instance.FindParam("In Gain");
-    CChanges changes;
+    CParameterChanges changes;
+    changes.Prepare({gain}, kBlock);
     std::vector<std::pair<int32, ParamValue>> points;
     for (int32 n = 0; n < kBlock; ++n)
         points.emplace_back(n, 0.25 + 0.5 * n / kBlock);
-    changes.Add(gain, {});
-    for (const auto& [offset, value] : points) // one queue, a point at every offset
-    {
-        int32 index = 0;
-        changes.queues.back().points.reserve(kBlock);
-        changes.queues.back().addPoint(offset, value, index);
-    }
+    instance.Add(changes, gain, points); // one queue, a point at every offset
     ASSERT_EQ(instance.Process(Sine(kBlock), &changes), kResultOk);
     EXPECT_DOUBLE_EQ(instance.controller->getParamNormalized(gain), points.back().second);
     EXPECT_TRUE(AllFinite(instance.output));
@@ -450,8 +466,9 @@ void InstancesOnSeveralThreads()
 void StateFromAnotherInstance()
 {
     const auto prepare = [&](CInstance& instance) {
-        CChanges changes;
-        changes.Add(instance.FindParam("In Gain"), {{0, 0.3}});
+        CParameterChanges changes;
+        instance.Prepare(changes);
+        instance.Add(changes, instance.FindParam("In Gain"), {{0, 0.3}});
         instance.Process(std::vector<float>(kBlock, 0.0f), &changes);
         instance.output.clear();
     };
@@ -494,18 +511,25 @@ void SettingsBeforeTheFirstBlockAreKept()
     const ParamID inputs = instance.FirstOutput();
     instance.controller->setParamNormalized(gain, 0.75);
     instance.Start();
-    CChanges changes;
-    changes.Add(gain, {{0, 0.75}});
+    CParameterChanges changes;
+    instance.Prepare(changes);
+    instance.Add(changes, gain, {{0, 0.75}});
     int echoed = 0;
     for (int b = 0; b < 40; ++b)
     {
         instance.Process(Sine(kBlock, b * kBlock), b == 0 ? &changes : nullptr);
-        for (const auto& queue : instance.outputChanges.queues)
-            if (queue.id < inputs && !queue.points.empty())
+        for (int32 q = 0; q < instance.outputChanges.getParameterCount(); ++q)
+        {
+            IParamValueQueue* queue = instance.outputChanges.getParameterData(q);
+            int32 offset = 0;
+            ParamValue last = 0.0;
+            if (queue->getParameterId() < inputs && queue->getPointCount() > 0 &&
+                queue->getPoint(queue->getPointCount() - 1, offset, last) == kResultOk)
             {
                 ++echoed;
-                instance.controller->setParamNormalized(queue.id, queue.points.back().second);
+                instance.controller->setParamNormalized(queue->getParameterId(), last);
             }
+        }
     }
     EXPECT_EQ(echoed, 0) << "inputs sent back to the host";
     EXPECT_DOUBLE_EQ(instance.controller->getParamNormalized(gain), 0.75);
@@ -550,9 +574,10 @@ void PointsOutsideTheRange()
     int block = 0;
     for (double value : values)
     {
-        CChanges changes;
+        CParameterChanges changes;
+        instance.Prepare(changes);
         for (ParamID id : held)
-            changes.Add(id, {{0, value}});
+            instance.Add(changes, id, {{0, value}});
         for (int b = 0; b < 4; ++b)
             ASSERT_EQ(instance.Process(Sine(kBlock, block++ * kBlock), b == 0 ? &changes : nullptr), kResultOk);
         EXPECT_TRUE(AllFinite(instance.output)) << value;
@@ -564,11 +589,12 @@ void PointsOutsideTheRange()
     for (ParamID id = 1; id < instance.FirstOutput(); ++id)
         ids.push_back(id);
     for (double value : values)
-        for (std::size_t first = 0; first < ids.size(); first += CChanges::kRoom)
+        for (std::size_t first = 0; first < ids.size(); first += kParamsPerBlock)
         {
-            CChanges changes;
-            for (std::size_t i = first; i < first + CChanges::kRoom && i < ids.size(); ++i)
-                changes.Add(ids[i], {{0, value}});
+            CParameterChanges changes;
+            changes.Prepare(ids, 1);
+            for (std::size_t i = first; i < first + kParamsPerBlock && i < ids.size(); ++i)
+                instance.Add(changes, ids[i], {{0, value}});
             ASSERT_EQ(instance.Process(Sine(kBlock, block++ * kBlock), &changes), kResultOk);
         }
     EXPECT_TRUE(AllFinite(instance.output));
