@@ -143,26 +143,5 @@ TEST(CEventListTest, HoldsUpToItsCapacityAndCopiesEvents)
     EXPECT_EQ(allocations.GetCount(), 0);
 }
 
-TEST(BlockObjectsTest, AnswerQueriesForTheirOwnInterfaceOnly)
-{
-    CParameterChanges changes;
-    changes.Prepare({1}, 1);
-    int32 index = 0;
-    CEventList events(1);
-    const std::vector<std::pair<FUnknown*, const InterfaceId*>> objects = {
-        {&changes, &IParameterChanges::iid},
-        {changes.addParameterData(1, index), &IParamValueQueue::iid},
-        {&events, &IEventList::iid}};
-    for (const auto& [object, iid] : objects)
-    {
-        void* obj = nullptr;
-        EXPECT_EQ(object->queryInterface(iid->data(), &obj), kResultOk);
-        EXPECT_EQ(obj, object);
-        EXPECT_EQ(object->queryInterface(FUnknown::iid.data(), &obj), kResultOk);
-        EXPECT_EQ(object->queryInterface(MakeInterfaceId(1, 2, 3, 4).data(), &obj), kNoInterface);
-        EXPECT_EQ(obj, nullptr);
-    }
-}
-
 } // namespace
 } // namespace Velmor::Platform::VST3Hosting

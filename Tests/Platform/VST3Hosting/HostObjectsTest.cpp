@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Platform/VST3Hosting/BlockObjects.h"
 #include "Support/AllocationCounter.h"
 
 #include <string>
@@ -100,8 +101,17 @@ TEST(HostObjectsTest, AnswerQueriesForTheirOwnInterfaceOnly)
     CHostApplication host("test");
     CComponentHandler handler;
     CMemoryStream stream;
+    CParameterChanges changes;
+    changes.Prepare({1}, 1);
+    int32 index = 0;
+    CEventList events(1);
     const std::vector<std::pair<FUnknown*, const InterfaceId*>> objects = {
-        {&host, &IHostApplication::iid}, {&handler, &IComponentHandler::iid}, {&stream, &IBStream::iid}};
+        {&host, &IHostApplication::iid},
+        {&handler, &IComponentHandler::iid},
+        {&stream, &IBStream::iid},
+        {&changes, &IParameterChanges::iid},
+        {changes.addParameterData(1, index), &IParamValueQueue::iid},
+        {&events, &IEventList::iid}};
     for (const auto& [object, iid] : objects)
     {
         void* obj = nullptr;
