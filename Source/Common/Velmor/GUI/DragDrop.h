@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Velmor/Core/C2DPoint.h"
+#include "Velmor/Core/CEnable.h"
 #include "Velmor/Core/CEventProvider.h"
 
 #include <cstdint>
@@ -78,12 +79,13 @@ public:
 /** Of the candidates: copy with Alt, link with Ctrl, else move, copy, link in that order. */
 std::int32_t ChooseDragOperation(std::int32_t candidates, bool alt, bool ctrl);
 
-class CDragDropSourceBase : public IDragDropSource
+/** Enabled (the Core::CEnable part): it offers drags; disabled, it offers none. */
+class CDragDropSourceBase : public Core::CEnable, public IDragDropSource
 {
 public:
     std::vector<std::string> GetSupportedTypes() override;
     bool SaveDataForType(System::IClipboard& clipboard, const char* type) override;
-    bool CanDragAt(Core::C2DPoint) override { return mEnabled; }
+    bool CanDragAt(Core::C2DPoint) override { return IsEnabled(); }
     bool HasDataForType(const char* type) override;
     std::int32_t OnDragStart(IMouseEvent& event) override;
     std::int32_t SetDragOperation(std::int32_t operation) override;
@@ -94,7 +96,6 @@ public:
     bool AddDataProvider(IClipboardDataProvider& provider);
     void AddMoveCommand(Core::ICommand& command) { mMoveCommands.push_back(&command); }
     void SetAllowedOperations(std::int32_t operations) { mAllowed = operations; }
-    void SetEnabled(bool enabled) { mEnabled = enabled; }
     bool IsDragging() const { return mDragging; }
     std::int32_t GetDragOperation() const { return mOperation; }
     Core::CEventProvider& GetDraggingChangedEvent() { return mDraggingEvent; }
@@ -108,16 +109,16 @@ private:
     std::vector<Core::ICommand*> mMoveCommands;
     std::int32_t mOperation = 0;
     bool mDragging = false;
-    bool mEnabled = true;
     std::int32_t mAllowed = 0;
     Core::CEventProvider mDraggingEvent;
     Core::CEventProvider mOperationEvent;
 };
 
-class CDragDropTargetBase : public IDragDropTarget
+/** Enabled (the Core::CEnable part): it accepts drops; disabled, it accepts none. */
+class CDragDropTargetBase : public Core::CEnable, public IDragDropTarget
 {
 public:
-    bool AcceptsDropAt(Core::C2DPoint) override { return mEnabled; }
+    bool AcceptsDropAt(Core::C2DPoint) override { return IsEnabled(); }
     std::vector<std::string> GetSupportedTypes() override;
     std::int32_t OnDragEnter(System::IClipboard& data, IMouseEvent& event, std::int32_t offered) override;
     std::int32_t OnDragOver(System::IClipboard& data, IMouseEvent& event, std::int32_t offered) override;
@@ -128,7 +129,6 @@ public:
     std::int32_t OnDrop(System::IClipboard& data, IMouseEvent& event, std::int32_t offered) override;
 
     bool AddReceiver(IClipboardDataReceiver& receiver, std::int32_t operations);
-    void SetEnabled(bool enabled) { mEnabled = enabled; }
     bool IsDraggingOver() const { return mDraggingOver; }
     std::int32_t GetDropOperation() const { return mOperation; }
 
@@ -142,7 +142,6 @@ private:
     std::set<std::string> mTypes;
     std::int32_t mOperation = 0;
     bool mDraggingOver = false;
-    bool mEnabled = true;
     Core::CEventProvider mDraggingOverEvent;
     Core::CEventProvider mOperationEvent;
 };

@@ -2,6 +2,7 @@
 
 #include "Velmor/Core/CAutoLock.h"
 #include "Velmor/Graphics/CFontManager.h"
+#include "Velmor/Graphics/CairoBridges.h"
 
 namespace Velmor::Graphics
 {
@@ -121,7 +122,11 @@ NativeFontRef CSharedFont::GetNativeFont() const { return const_cast<CSharedFont
 
 // ---- CFontManager
 
-CFontManager::CFontManager() : mEntries(16) { mEntries.max_load_factor(1.0f); }
+CFontManager::CFontManager() : mEntries(16)
+{
+    RegisterCairoCleanup();
+    mEntries.max_load_factor(1.0f);
+}
 
 CFontManager::~CFontManager()
 {

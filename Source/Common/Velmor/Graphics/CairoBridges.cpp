@@ -35,12 +35,6 @@ struct SConversion
     int height;
 };
 
-void RegisterCairoCleanup()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { std::atexit([] { cairo_debug_reset_static_data(); }); });
-}
-
 uint32_t ExpandNative(const uint8_t* row, int x, int depth)
 {
     if (depth == 8)
@@ -363,6 +357,12 @@ Core::C2DDoubleRectangle MeasureText(const char* text, const IFont* font, IDrawS
     delete temporary;
     delete bitmap;
     return extents;
+}
+
+void RegisterCairoCleanup()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { std::atexit([] { cairo_debug_reset_static_data(); }); });
 }
 
 } // namespace Velmor::Graphics

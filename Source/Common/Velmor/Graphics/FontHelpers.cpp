@@ -1,5 +1,6 @@
 #include "Velmor/Graphics/FontHelpers.h"
 
+#include "Velmor/Graphics/CairoBridges.h"
 #include "Velmor/Graphics/IFontDescription.h"
 
 #include "Platform/Fonts/NativeFont.h"
@@ -47,6 +48,7 @@ NativeFontRef GetDefaultNativeFont()
 {
     struct SHolder
     {
+        SHolder() { RegisterCairoCleanup(); }
         NativeFontRef font = PF::CreateUIFont();
         ~SHolder() { PF::ReleaseFont(font); }
     };

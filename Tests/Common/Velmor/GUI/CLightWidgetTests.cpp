@@ -247,6 +247,71 @@ TEST(LightWidgetTest, TreesDrawLikeDirectCairoCallsAtScaleOneAndTwo)
     }
 }
 
+TEST(LightWidgetTest, BlendModesComposeTheWholeGroupLikeDirectCairoCalls)
+{
+    // Blend modes are cairo operators. A panel with children is drawn as one group and then
+    // blended onto what lies beneath; a leaf is blended directly.
+    struct CCase
+    {
+        const char* name;
+        cairo_operator_t mode;
+        double opacity;
+        bool withChild;
+    };
+    const CCase cases[] = {
+        {"multiply group", CAIRO_OPERATOR_MULTIPLY, 1.0, true},
+        {"screen group", CAIRO_OPERATOR_SCREEN, 1.0, true},
+        {"difference group", CAIRO_OPERATOR_DIFFERENCE, 1.0, true},
+        {"multiply group at 0.6", CAIRO_OPERATOR_MULTIPLY, 0.6, true},
+        {"multiply leaf", CAIRO_OPERATOR_MULTIPLY, 1.0, false},
+    };
+    for (double scale : {1.0, 2.0})
+    {
+        for (const CCase& c : cases)
+        {
+            CColorWidget root("root", nullptr, {0, 0, 80, 60}, 90, 160, 220);
+            CColorWidget stripe("stripe", nullptr, {0, 20, 80, 20}, 240, 200, 40);
+            CColorWidget panel("panel", nullptr, {10, 10, 50, 40}, 200, 100, 50);
+            CColorWidget knob("knob", nullptr, {20, 15, 40, 10}, 50, 180, 220); // sticks out of the panel
+            root.AddChild(stripe, false, nullptr);
+            root.AddChild(panel, false, nullptr);
+            if (c.withChild)
+                panel.AddChild(knob, false, nullptr);
+            panel.SetBlendMode(c.mode);
+            panel.SetOpacity(float(c.opacity));
+
+            CPixels drawn(80, 60, scale);
+            DrawThroughTree(root, drawn.surface);
+            EXPECT_EQ(panel.DrewOffscreen(), c.withChild || c.opacity < 1.0) << c.name;
+
+            CPixels expected(80, 60, scale);
+            cairo_t* cr = cairo_create(expected.surface);
+            FillReference(cr, 0, 0, 80, 60, 90, 160, 220, 1.0);
+            FillReference(cr, 0, 20, 80, 20, 240, 200, 40, 1.0);
+            cairo_rectangle(cr, 10, 10, 50, 40);
+            cairo_clip(cr);
+            cairo_push_group(cr);
+            FillReference(cr, 10, 10, 50, 40, 200, 100, 50, 1.0);
+            if (c.withChild)
+                FillReference(cr, 30, 25, 40, 10, 50, 180, 220, 1.0);
+            cairo_pop_group_to_source(cr);
+            cairo_set_operator(cr, c.mode);
+            cairo_paint_with_alpha(cr, c.opacity);
+            cairo_destroy(cr);
+
+            if (const char* folder = std::getenv("VELMOR_SCREENSHOTS"); folder != nullptr && scale == 2.0 && c.mode == CAIRO_OPERATOR_DIFFERENCE)
+                cairo_surface_write_to_png(drawn.surface, (std::string(folder) + "/blend-difference.png").c_str());
+            for (int y = 0; y < int(60 * scale); y += 3)
+                for (int x = 0; x < int(80 * scale); x += 3)
+                {
+                    ASSERT_TRUE(Near(drawn.At(x, y), expected.At(x, y)))
+                        << c.name << " at scale " << scale << ", pixel " << x << "," << y << ": " << std::hex << drawn.At(x, y)
+                        << " against " << expected.At(x, y);
+                }
+        }
+    }
+}
+
 TEST(LightWidgetTest, BufferedWidgetRedrawsItsBitmapOnlyWhenInvalidated)
 {
     CColorWidget root("root", nullptr, {0, 0, 40, 40});

@@ -1,3 +1,4 @@
+#include "Velmor/Core/TCommand.h"
 #include "Velmor/GUI/DragDrop.h"
 #include "Velmor/GUI/Private/BackendEvents.h"
 #include "Velmor/System/CMemoryClipboard.h"
@@ -134,8 +135,19 @@ TEST(DragDropTest, TheLaterTargetWinsAndTheTrackerSwitchesTargets)
     list.Add(first);
     list.Add(second);
     EXPECT_EQ(FindAcceptingDropTarget(list, {0, 0}), &second);
+    int enabledChanges = 0;
+    struct SCounter
+    {
+        int& count;
+        void Changed() { ++count; }
+    } counter{enabledChanges};
+    Core::TCommand<SCounter> countChange(&counter, &SCounter::Changed);
+    second.GetEnabledChangedEventProvider()->AddListener(&countChange);
     second.SetEnabled(false);
+    second.SetEnabled(false);
+    EXPECT_EQ(enabledChanges, 1);
     EXPECT_EQ(FindAcceptingDropTarget(list, {0, 0}), &first);
+    second.GetEnabledChangedEventProvider()->PurgeListener(&countChange);
     EXPECT_TRUE(list.Remove(first));
     EXPECT_FALSE(list.Remove(first));
     EXPECT_EQ(FindAcceptingDropTarget(list, {0, 0}), nullptr);
