@@ -187,9 +187,51 @@ void CBrickwallLimiter::OnProcess(const CProcessContext& context) noexcept
 {
     if (!mFrames.BeginBlock(*this, context))
         return;
-    mFrames.ProcessBlock(*this, context);
+    if (!PassBelowKnee(context))
+        mFrames.ProcessBlock(*this, context);
     if (context.variations != nullptr)
         SetInputParamsValues(context.variations->GetNext());
+}
+
+bool CBrickwallLimiter::PassBelowKnee(const CProcessContext& context) noexcept
+{
+    // While the follower stays at or below the knee the law's gain is exactly 1, so each sample
+    // leaves as the frame loop would pass it: only the follower has to run. It runs on copies,
+    // kept only when no step went above the knee; otherwise the frame loop does the block.
+    const int count = static_cast<int>(mFollower.channels.size());
+    const int n = context.samplesCount;
+    if (n <= 0 || count > kMaxPassChannels || mFrames.GetInputsCount() != count ||
+        mFrames.GetOutputsCount() != count)
+        return false;
+    if (context.variations != nullptr &&
+        context.variations->GetIncrements(static_cast<int>(EFilterPropertyKind::Params)).GetCount() > 0)
+        return false;
+    const double bound = std::min(mLawKneeStart, 2.0 - mLawKneeStart);
+    std::array<PeakEnvelopeProc::SChannel, kMaxPassChannels> followers{};
+    for (int c = 0; c < count; ++c)
+    {
+        IAudioStream& stream = context.inputs->GetItem(c);
+        const float* data = stream.GetData();
+        if (data == nullptr)
+            return false;
+        const std::ptrdiff_t stride = stream.GetStride();
+        PeakEnvelopeProc::SChannel follower = mFollower.channels[static_cast<std::size_t>(c)];
+        double highest = 0.0;
+        for (int k = 0; k < n; ++k)
+        {
+            const double x = std::fabs(static_cast<double>(DSP::Detail::FiniteOrZero(data[k * stride])));
+            highest = std::max(highest, mFollower.Step(follower, x));
+        }
+        if (!(highest <= bound))
+            return false;
+        followers[static_cast<std::size_t>(c)] = follower;
+    }
+    if (!mFrames.PassBlock(context))
+        return false;
+    for (int c = 0; c < count; ++c)
+        mFollower.channels[static_cast<std::size_t>(c)] = followers[static_cast<std::size_t>(c)];
+    mGain = 1.0;
+    return true;
 }
 
 } // namespace Velmor::Audio::DSP::Filters

@@ -48,6 +48,11 @@ private:
     void StepParams(int slot) noexcept;
     void UpdateControl() noexcept;
     void ProcessFrame(double* frame) noexcept;
+    /** [audio thread] After BeginBlock: the block passed unchanged with the follower stepped,
+        when the follower never rises above the knee; false, touching nothing, otherwise. */
+    bool PassBelowKnee(const CProcessContext& context) noexcept;
+
+    static constexpr int kMaxPassChannels = 8;
 
     CFrameProcessor<double> mFrames;
     CProcessInfo mProcessInfo;

@@ -71,6 +71,7 @@ CPeakMeter::CPeakMeter(const CConfig& config)
       mMinLevel(config.minLevel),
       mMaxLevel(config.maxLevel),
       mMaxPeakLevel(config.maxPeakLevel),
+      mFloor(std::pow(10.0, 0.05 * config.minLevel)),
       mValues(4 * std::max(config.channelsCount, 1))
 {
     SetInputParamsInfo(MeterParams());
@@ -179,7 +180,7 @@ void CPeakMeter::OnProcess(const CProcessContext& context) noexcept
         return;
     if (context.variations != nullptr)
         SetInputParamsValues(context.variations->GetCurrent());
-    const double floor = std::pow(10.0, 0.05 * mMinLevel);
+    const double floor = mFloor;
     for (int i = 0; i < channels; ++i)
     {
         IAudioStream& stream = context.inputs->GetItem(i);

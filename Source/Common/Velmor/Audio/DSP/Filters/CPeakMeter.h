@@ -69,6 +69,8 @@ private:
     double mMinLevel;
     double mMaxLevel;
     double mMaxPeakLevel;
+    /** mMinLevel as a linear level: below it a silent block leaves the followers alone. */
+    double mFloor;
     CParamsValues mValues;
 };
 

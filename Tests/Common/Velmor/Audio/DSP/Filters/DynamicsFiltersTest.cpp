@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <random>
 
 using namespace Velmor::Audio::DSP;
@@ -177,4 +180,37 @@ TEST(CBrickwallLimiter, CeilingKneeAndAttenuation)
         EXPECT_EQ(kneed.GetOutputParamsValues().GetCount(), 1);
         EXPECT_EQ(kneed.GetPrivateOutputParamsValues().GetCount(), 0);
     }
+}
+
+TEST(CBrickwallLimiter, BlocksBelowTheKneePassAsTheFrameLoopWould)
+{
+    // Quiet, a burst over the knee, its release tail, then zeros, a negative zero and denormals.
+    // Small blocks pass the quiet ones whole; one long block runs every sample through the law.
+    std::vector<float> input;
+    for (int i = 0; i < 300; ++i)
+        input.push_back(0.3f * static_cast<float>(std::sin(0.07 * i)));
+    input.insert(input.end(), 40, 1.5f);
+    for (int i = 0; i < 2000; ++i)
+        input.push_back(0.45f * static_cast<float>(std::sin(0.05 * i)));
+    input.insert(input.end(), {0.0f, -0.0f, 1e-40f, -1e-42f, 0.25f});
+    std::vector<std::vector<float>> outputs;
+    for (const int blockSize : {static_cast<int>(input.size()), 16, 1})
+    {
+        CBrickwallLimiter limiter({1, false});
+        InitModule(limiter, 48000.0, static_cast<int>(input.size()));
+        ApplyParams(limiter, {5.0, 6.0}); // knee at 0.5, 5 ms decay
+        outputs.push_back(RunMono(limiter, input, blockSize));
+        EXPECT_EQ(limiter.GetGain(), 1.0) << blockSize;
+    }
+    for (std::size_t i = 0; i < input.size(); ++i)
+    {
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(outputs[1][i]), std::bit_cast<std::uint32_t>(outputs[0][i])) << i;
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(outputs[2][i]), std::bit_cast<std::uint32_t>(outputs[0][i])) << i;
+    }
+    EXPECT_EQ(outputs[1][299], input[299]);      // below the knee: unchanged
+    EXPECT_LT(outputs[1][345], input[345]); // the burst's release still lowers the tail
+    EXPECT_GT(outputs[1][345], 0.0f);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(outputs[1][input.size() - 4]), 0u); // -0 leaves as +0
+    EXPECT_EQ(outputs[1][input.size() - 3], 0.0f);                              // denormals flushed
+    EXPECT_EQ(outputs[1].back(), 0.25f);
 }
