@@ -120,17 +120,6 @@ std::uint8_t* DecodeToNewBuffer(const char* text, std::uint64_t limit, std::uint
     return out;
 }
 
-int HexDigitValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 enum class EReference
 {
     Byte,
@@ -159,6 +148,17 @@ EReference DecodeNumericReference(const char* text, std::uint8_t& byte, std::siz
 }
 
 } // namespace
+
+int HexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
 
 char* EncodeBase64(const void* data, std::uint64_t size)
 {

@@ -43,4 +43,7 @@ char* EscapeXMLText(const char* text);
     decoding. Null when the result would be empty. */
 char* UnescapeXMLText(const char* text);
 
+/** The value of one hexadecimal digit of either case; -1 for any other character. */
+int HexDigitValue(char c);
+
 } // namespace Velmor::CoreUtilities

@@ -1,5 +1,6 @@
 #include "Velmor/GUI/Private/ClipboardFormats.h"
 
+#include "Velmor/CoreUtilities/TextCodecs.h"
 #include "Velmor/System/IClipboard.h"
 
 #include <cctype>
@@ -14,17 +15,6 @@ namespace
 {
 constexpr const char* kDynamicPrefix = "dyn.x";
 constexpr const char* kHexDigits = "0123456789abcdef";
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 /** The item's bytes up to its length or its first zero byte. */
 bool ReadItemText(System::IClipboard& clipboard, const char* format, std::string& text)
@@ -101,8 +91,8 @@ std::string FormatNameFromClipboardType(const char* type)
     std::string name;
     for (std::size_t i = prefix; i < length; i += 2)
     {
-        const int high = HexValue(type[i]);
-        const int low = HexValue(type[i + 1]);
+        const int high = CoreUtilities::HexDigitValue(type[i]);
+        const int low = CoreUtilities::HexDigitValue(type[i + 1]);
         if (high < 0 || low < 0 || (high == 0 && low == 0))
             return type;
         name += static_cast<char>(high * 16 + low);
@@ -198,8 +188,8 @@ bool FileURLToPath(const std::string& url, std::string& path)
         }
         if (i + 2 >= rest.size())
             return false;
-        const int high = HexValue(rest[i + 1]);
-        const int low = HexValue(rest[i + 2]);
+        const int high = CoreUtilities::HexDigitValue(rest[i + 1]);
+        const int low = CoreUtilities::HexDigitValue(rest[i + 2]);
         if (high < 0 || low < 0 || (high == 0 && low == 0))
             return false;
         decoded += static_cast<char>(high * 16 + low);
