@@ -24,6 +24,14 @@ bool LoadModelFile(const char* path, ISkinModel& target, Core::IMessageLog* log,
     id alone when the model has no name. */
 std::string PublishedObjectName(const ISkinModel& source, const char* id);
 
+/** Publishes the source's exposed objects in the target through multi-thread proxies (the target
+    owns them and refreshes them), under their published names, those the filter (when given)
+    includes; objects of no value kind (actions, groups) are left out. A named source also gets an
+    entry under its name that serves any of its objects by name. False when a proxy's
+    registration failed; the rest are still registered. */
+bool ExposeObjectsThroughMTProxies(ISkinModel& target, const ISkinModel& source,
+                                   const ISkinModelExposure* filter = nullptr);
+
 /** Adds the source's exposed objects to the target by reference, under their published names,
     those the filter (when given) includes. False when any addition failed; the rest are still
     added. The source keeps its objects and must outlive their use in the target. */

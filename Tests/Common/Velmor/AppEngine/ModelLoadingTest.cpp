@@ -9,6 +9,9 @@
 #include "Velmor/CoreUtilities/CMemMessageLog.h"
 #include "Velmor/DataModel/Objects/CCaptureParam.h"
 #include "Velmor/DataModel/Objects/CCaptureString.h"
+#include "Velmor/Runtime/IDynamicObject.h"
+#include "Velmor/Runtime/INamedObjectsFactory.h"
+#include "Velmor/Runtime/TTypeInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -142,4 +145,39 @@ TEST_F(ModelLoadingTest, ExposeExceptPublishesAllObjectsButTheExcluded)
     EXPECT_TRUE(AppEngine::ExposeModelObjectsExcept(other, source, &include, &exclude));
     EXPECT_TRUE(Has(other, "b"));
     EXPECT_FALSE(Has(other, "a"));
+}
+
+TEST_F(ModelLoadingTest, ExposedObjectsReachAnotherThreadsModelThroughProxies)
+{
+    auto* gain = new DataModel::Objects::CCaptureParam();
+    gain->GetInfoObject().SetMaxValue(10);
+    gain->SetValue(3);
+    ASSERT_TRUE(source.AddCaptureParam("gain", gain, nullptr, true));
+    ASSERT_TRUE(source.AddConstParam("level", gain, nullptr, false));
+    ASSERT_TRUE(source.AddCaptureParam("hidden", new DataModel::Objects::CCaptureParam(), nullptr, true));
+    for (const char* id : {"gain", "level"})
+        ASSERT_TRUE(source.AddExposedObject(id, source.GetObjects().GetObject(id)));
+    source.SetName("dsp");
+
+    Testing::CQueuedInvoker targetInvoker;
+    CSkinModel other{&timer, &targetInvoker, nullptr, &log};
+    EXPECT_TRUE(AppEngine::ExposeObjectsThroughMTProxies(other, source));
+    DataModel::ICaptureParam* proxy = FindParamObjectById(other.GetObjects(), "dsp.gain", false);
+    ASSERT_NE(proxy, nullptr);
+    EXPECT_NE(proxy, static_cast<DataModel::ICaptureParam*>(gain));
+    EXPECT_EQ(proxy->GetValue(), 3);
+    EXPECT_EQ(FindParamObjectById(other.GetObjects(), "dsp.level", false), nullptr); // read-only
+    EXPECT_NE(AppEngine::FindAppObject<DataModel::IConstCaptureParam>(other.GetObjects(), "dsp.level", false), nullptr);
+    EXPECT_FALSE(Has(other, "dsp.hidden"));
+    Runtime::IDynamicObject* named = other.GetObjects().GetObject("dsp");
+    ASSERT_NE(named, nullptr);
+    EXPECT_NE(named->QueryInterface(Runtime::TTypeInfo<Runtime::INamedObjectsFactory>::Id()), nullptr);
+
+    // The filter decides which names go in, the source's own entry included.
+    CSkinModel filtered{&timer, &targetInvoker, nullptr, &log};
+    CSkinModelExposure filter;
+    filter.AddObjectId("dsp.level");
+    EXPECT_TRUE(AppEngine::ExposeObjectsThroughMTProxies(filtered, source, &filter));
+    EXPECT_TRUE(Has(filtered, "dsp.level"));
+    EXPECT_FALSE(Has(filtered, "dsp.gain"));
 }
