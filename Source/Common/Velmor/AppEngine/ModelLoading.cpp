@@ -57,78 +57,46 @@ struct CProxyKind
     bool (*add)(ISkinModel& target, const char* name, void* proxy, const ISkinModelExposure* filter);
 };
 
-template <class IInfo>
-constexpr CProxyKind WritableProxyKind(bool (*add)(ISkinModel&, const char*, void*, const ISkinModelExposure*))
+/** Registers a proxy the factory answered as TProxy, owned by the target. */
+template <class TProxy, bool (ISkinModel::*Add)(const char*, TProxy*, const ISkinModelExposure*, bool)>
+bool AddProxy(ISkinModel& target, const char* name, void* proxy, const ISkinModelExposure* filter)
 {
-    return {DataModel::TCaptureObjectKind<IInfo>::ObjectId, DataModel::TCaptureObjectKind<IInfo>::ProxyId, add};
+    return (target.*Add)(name, static_cast<TProxy*>(proxy), filter, true);
 }
 
-template <class IInfo>
-constexpr CProxyKind ConstProxyKind(bool (*add)(ISkinModel&, const char*, void*, const ISkinModelExposure*))
+template <class IInfo, class IConst, class IObject,
+          bool (ISkinModel::*AddWritable)(const char*, ISkinModel::TWritableProxy<IConst, IObject>*,
+                                          const ISkinModelExposure*, bool),
+          bool (ISkinModel::*AddConst)(const char*, ISkinModel::TConstProxy<IConst>*, const ISkinModelExposure*, bool)>
+struct TProxyKinds
 {
-    return {DataModel::TCaptureObjectKind<IInfo>::ConstObjectId, DataModel::TCaptureObjectKind<IInfo>::ConstProxyId,
-            add};
-}
+    using Kind = DataModel::TCaptureObjectKind<IInfo>;
+    static constexpr CProxyKind Writable{Kind::ObjectId, Kind::ProxyId,
+                                         &AddProxy<ISkinModel::TWritableProxy<IConst, IObject>, AddWritable>};
+    static constexpr CProxyKind Const{Kind::ConstObjectId, Kind::ConstProxyId,
+                                      &AddProxy<ISkinModel::TConstProxy<IConst>, AddConst>};
+};
 
-template <class IConst, class IObject>
-using TWritableProxyOf = ISkinModel::TWritableProxy<IConst, IObject>;
+using SurfaceKinds =
+    TProxyKinds<DataModel::Objects::IConstSurfaceInfo, DataModel::IConstCaptureSurface, DataModel::ICaptureSurface,
+                &ISkinModel::AddRefreshedSurface, &ISkinModel::AddRefreshedConstSurface>;
+using CurveKinds =
+    TProxyKinds<DataModel::Objects::IConstCurveInfo, DataModel::IConstCaptureCurve, DataModel::ICaptureCurve,
+                &ISkinModel::AddRefreshedCurve, &ISkinModel::AddRefreshedConstCurve>;
+using PropertyKinds = TProxyKinds<DataModel::Objects::IConstCustomPropertyInfo, DataModel::IConstCaptureCustomProperty,
+                                  DataModel::ICaptureCustomProperty, &ISkinModel::AddRefreshedProperty,
+                                  &ISkinModel::AddRefreshedConstProperty>;
+using ParamKinds =
+    TProxyKinds<DataModel::Objects::IConstParamInfo, DataModel::IConstCaptureParam, DataModel::ICaptureParam,
+                &ISkinModel::AddRefreshedParam, &ISkinModel::AddRefreshedConstParam>;
+using StringKinds =
+    TProxyKinds<DataModel::Objects::IConstStringInfo, DataModel::IConstCaptureString, DataModel::ICaptureString,
+                &ISkinModel::AddRefreshedString, &ISkinModel::AddRefreshedConstString>;
 
 // Asked in this order; the first kind an object has is the one published.
 const CProxyKind kProxyKinds[] = {
-    WritableProxyKind<DataModel::Objects::IConstSurfaceInfo>([](ISkinModel& t, const char* n, void* p,
-                                                                const ISkinModelExposure* f) {
-        return t.AddRefreshedSurface(
-            n, static_cast<TWritableProxyOf<DataModel::IConstCaptureSurface, DataModel::ICaptureSurface>*>(p), f, true);
-    }),
-    ConstProxyKind<DataModel::Objects::IConstSurfaceInfo>([](ISkinModel& t, const char* n, void* p,
-                                                             const ISkinModelExposure* f) {
-        return t.AddRefreshedConstSurface(n, static_cast<ISkinModel::TConstProxy<DataModel::IConstCaptureSurface>*>(p),
-                                          f, true);
-    }),
-    WritableProxyKind<DataModel::Objects::IConstCurveInfo>(
-        [](ISkinModel& t, const char* n, void* p, const ISkinModelExposure* f) {
-            return t.AddRefreshedCurve(
-                n, static_cast<TWritableProxyOf<DataModel::IConstCaptureCurve, DataModel::ICaptureCurve>*>(p), f, true);
-        }),
-    ConstProxyKind<DataModel::Objects::IConstCurveInfo>(
-        [](ISkinModel& t, const char* n, void* p, const ISkinModelExposure* f) {
-            return t.AddRefreshedConstCurve(n, static_cast<ISkinModel::TConstProxy<DataModel::IConstCaptureCurve>*>(p),
-                                            f, true);
-        }),
-    WritableProxyKind<DataModel::Objects::IConstCustomPropertyInfo>([](ISkinModel& t, const char* n, void* p,
-                                                                       const ISkinModelExposure* f) {
-        return t.AddRefreshedProperty(
-            n,
-            static_cast<TWritableProxyOf<DataModel::IConstCaptureCustomProperty, DataModel::ICaptureCustomProperty>*>(
-                p),
-            f, true);
-    }),
-    ConstProxyKind<DataModel::Objects::IConstCustomPropertyInfo>(
-        [](ISkinModel& t, const char* n, void* p, const ISkinModelExposure* f) {
-            return t.AddRefreshedConstProperty(
-                n, static_cast<ISkinModel::TConstProxy<DataModel::IConstCaptureCustomProperty>*>(p), f, true);
-        }),
-    WritableProxyKind<DataModel::Objects::IConstParamInfo>(
-        [](ISkinModel& t, const char* n, void* p, const ISkinModelExposure* f) {
-            return t.AddRefreshedParam(
-                n, static_cast<TWritableProxyOf<DataModel::IConstCaptureParam, DataModel::ICaptureParam>*>(p), f, true);
-        }),
-    ConstProxyKind<DataModel::Objects::IConstParamInfo>(
-        [](ISkinModel& t, const char* n, void* p, const ISkinModelExposure* f) {
-            return t.AddRefreshedConstParam(n, static_cast<ISkinModel::TConstProxy<DataModel::IConstCaptureParam>*>(p),
-                                            f, true);
-        }),
-    WritableProxyKind<DataModel::Objects::IConstStringInfo>([](ISkinModel& t, const char* n, void* p,
-                                                               const ISkinModelExposure* f) {
-        return t.AddRefreshedString(
-            n, static_cast<TWritableProxyOf<DataModel::IConstCaptureString, DataModel::ICaptureString>*>(p), f, true);
-    }),
-    ConstProxyKind<DataModel::Objects::IConstStringInfo>([](ISkinModel& t, const char* n, void* p,
-                                                            const ISkinModelExposure* f) {
-        return t.AddRefreshedConstString(n, static_cast<ISkinModel::TConstProxy<DataModel::IConstCaptureString>*>(p), f,
-                                         true);
-    }),
-};
+    SurfaceKinds::Writable, SurfaceKinds::Const,  CurveKinds::Writable, CurveKinds::Const,     PropertyKinds::Writable,
+    PropertyKinds::Const,   ParamKinds::Writable, ParamKinds::Const,    StringKinds::Writable, StringKinds::Const};
 } // namespace
 
 bool ExposeObjectsThroughMTProxies(ISkinModel& target, const ISkinModel& source, const ISkinModelExposure* filter)
