@@ -75,4 +75,11 @@ T* FindAppObject(const IConstAppObjectsDictionary& objects, const char* id, bool
     }
 }
 
+/** The writable parameter registered under id, or null; reports as FindAppObject does. */
+inline DataModel::ICaptureParam* FindParamObjectById(const IConstAppObjectsDictionary& objects, const char* id,
+                                                     bool reportErrors)
+{
+    return FindAppObject<DataModel::ICaptureParam>(objects, id, reportErrors);
+}
+
 } // namespace Velmor::AppEngine

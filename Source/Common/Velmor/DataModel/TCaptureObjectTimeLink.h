@@ -45,6 +45,7 @@ public:
 
     void SetRefreshTime(int milliseconds) override
     {
+        milliseconds = System::TimerPeriodOf(milliseconds);
         if (milliseconds == mRefreshTimeMs)
             return;
         mRefreshTimeMs = milliseconds;

@@ -66,7 +66,7 @@ public:
     Core::IEventProvider* GetEndCaptureEventProvider() override { return &mEndCapture; }
     bool IsCapturing() const override { return mCapturing; }
 
-    /** Restarts the timer with the period, also when it is unchanged; not validated. */
+    /** Restarts the timer with the period (at least 1 ms), also when it is unchanged. */
     void SetRefreshTime(int milliseconds) override
     {
         mTimerProvider->StopTimer(mTimerCommand, true);
@@ -136,6 +136,7 @@ protected:
 private:
     void StartTimer(int milliseconds)
     {
+        milliseconds = System::TimerPeriodOf(milliseconds);
         mTimerCommand =
             new Core::TCommand<TConstCaptureObjectTimerProxy>(this, &TConstCaptureObjectTimerProxy::OnRefreshTimer);
         mTimerProvider->StartTimer(milliseconds, mTimerCommand);

@@ -91,7 +91,7 @@ namespace
 {
 uint64_t PeriodTicks(const CPreciseCPUWatch& clock, int periodMs)
 {
-    return clock.MillisecondsToTicks(static_cast<double>(std::max(periodMs, 0)));
+    return clock.MillisecondsToTicks(static_cast<double>(TimerPeriodOf(periodMs)));
 }
 } // namespace
 

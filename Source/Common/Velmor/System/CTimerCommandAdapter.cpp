@@ -27,6 +27,7 @@ void CTimerCommandAdapter::Execute()
 
 void CTimerCommandAdapter::SetRefreshTime(int ms)
 {
+    ms = TimerPeriodOf(ms);
     if (mProvider)
         mProvider->StopTimer(mTimerCommand, true);
     else

@@ -29,7 +29,7 @@ public:
     /** Marks the command pending; returns at once. */
     void Execute() override;
 
-    /** Re-registers the timer, also when the period is unchanged. */
+    /** Re-registers the timer (at least 1 ms), also when the period is unchanged. */
     void SetRefreshTime(int ms) override;
     int GetRefreshTime() const override;
 

@@ -284,12 +284,31 @@ TEST(CMessageLoop, RunsTimersPeriodicallyBetweenQueuedCommands)
     EXPECT_EQ(fast.load(), fastAfterStop);
 }
 
+TEST(CMessageLoop, APeriodBelowOneMillisecondRunsAtMostOncePerMillisecond)
+{
+    CMessageLoopThread loop;
+    for (const int period : {0, -1})
+    {
+        SCOPED_TRACE(period);
+        std::atomic<int> runs{0};
+        CFunctionCommand timer([&] { ++runs; });
+        const auto start = std::chrono::steady_clock::now();
+        loop.StartTimer(period, &timer);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        loop.StopTimer(&timer, false);
+        const auto elapsedMs =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+        // Run at every turn, the loop would spin thousands of times in that while.
+        EXPECT_LE(runs.load(), elapsedMs + 1);
+    }
+}
+
 TEST(CMessageLoop, RestartingATimerReplacesItsPeriodInsteadOfAddingASecondTimer)
 {
     CMessageLoopThread loop;
     std::atomic<int> runs{0};
     CFunctionCommand timer([&] { ++runs; });
-    loop.StartTimer(0, &timer); // due at every turn
+    loop.StartTimer(0, &timer); // due every millisecond
     ASSERT_TRUE(Eventually([&] { return runs.load() >= 2; }));
     loop.StartTimer(3600 * 1000, &timer);
     ASSERT_TRUE(Drain(loop)); // a run that was under way has ended

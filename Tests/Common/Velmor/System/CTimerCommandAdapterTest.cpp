@@ -34,14 +34,21 @@ TEST(CTimerCommandAdapter, SetRefreshTimeReplacesTheTimerEvenForTheSamePeriod)
     CManualTimerProvider provider;
     CFunctionCommand command;
     CTimerCommandAdapter adapter(&provider, &command, false);
-    for (int ms : {20, 20})
+    // Periods below 1 ms count as 1 ms: they would keep the timer's thread busy.
+    const struct
     {
-        SCOPED_TRACE(ms);
+        int asked;
+        int used;
+    } periods[] = {{20, 20}, {20, 20}, {0, 1}, {-3, 1}};
+    for (const auto& period : periods)
+    {
+        SCOPED_TRACE(period.asked);
         const int stopsBefore = provider.stops;
-        adapter.SetRefreshTime(ms);
+        adapter.SetRefreshTime(period.asked);
         EXPECT_EQ(provider.stops, stopsBefore + 1);
         ASSERT_NE(provider.Only(), nullptr);
-        EXPECT_EQ(provider.PeriodOf(provider.Only()), ms);
+        EXPECT_EQ(provider.PeriodOf(provider.Only()), period.used);
+        EXPECT_EQ(adapter.GetRefreshTime(), period.used);
     }
     adapter.Execute();
     provider.Tick(provider.Only());

@@ -24,7 +24,7 @@ CConstMIDICCMessageTimerProxy::~CConstMIDICCMessageTimerProxy()
 
 void CConstMIDICCMessageTimerProxy::SetRefreshTime(int milliseconds)
 {
-    mPeriodMs = milliseconds;
+    mPeriodMs = System::TimerPeriodOf(milliseconds);
     mTimers.StopTimer(&mTick, false);
     mTimers.StartTimer(mPeriodMs, &mTick);
 }

@@ -33,7 +33,7 @@ public:
     Core::IEventProvider& GetChangedEvent() override { return mChanged; }
     Core::IEventProvider& GetReceivedEvent() override { return mReceived; }
 
-    /** Restarts the timer with the new period. */
+    /** Restarts the timer with the new period (at least 1 ms). */
     void SetRefreshTime(int milliseconds) override;
     int GetRefreshTime() const override { return mPeriodMs; }
 

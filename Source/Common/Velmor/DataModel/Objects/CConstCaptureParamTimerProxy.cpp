@@ -44,6 +44,7 @@ CConstCaptureParamTimerProxy::~CConstCaptureParamTimerProxy()
 
 void CConstCaptureParamTimerProxy::SetRefreshTime(int milliseconds)
 {
+    milliseconds = System::TimerPeriodOf(milliseconds);
     mTimerProvider->StopTimer(mTimerCommand, true);
     mTimerCommand = new Core::TCommand<CConstCaptureParamTimerProxy>(this, &CConstCaptureParamTimerProxy::OnTimer);
     mTimerProvider->StartTimer(milliseconds, mTimerCommand);

@@ -45,7 +45,7 @@ public:
     Core::IEventProvider* GetEndCaptureEventProvider() override { return &mEndCapture; }
     bool IsCapturing() const override { return mCapturing.load(std::memory_order_relaxed); }
 
-    /** Restarts the timer with the given period, also when it is unchanged. */
+    /** Restarts the timer with the given period (at least 1 ms), also when it is unchanged. */
     void SetRefreshTime(int milliseconds) override;
     int GetRefreshTime() const override { return mRefreshTime; }
 

@@ -45,7 +45,7 @@ public:
     void Start(int periodMs, Core::ICommand* tick)
     {
         Stop();
-        mPeriodMs = periodMs < 1 ? 1 : periodMs;
+        mPeriodMs = System::TimerPeriodOf(periodMs);
         mTick = tick;
         if (mTimer != nullptr)
             mTimer->StartTimer(mPeriodMs, mTick);

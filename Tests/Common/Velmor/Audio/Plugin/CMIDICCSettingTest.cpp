@@ -1,17 +1,21 @@
 #include "Velmor/Audio/Plugin/CInputMIDICCSetting.h"
 #include "Velmor/Audio/Plugin/CopyMIDICCSettings.h"
 #include "Velmor/Audio/Plugin/Detail/TMIDICCSettingVector.h"
+#include "Velmor/DataModel/Objects/CCaptureParamTimerProxy.h"
 #include "Velmor/DataModel/Objects/CParamInfo.h"
+#include "Velmor/DataModel/TCaptureValueWrapper.h"
 #include "Velmor/DataModel/Objects/MIDIControllerConversions.h"
 #include "Velmor/Math/IFunction.h"
 #include "Velmor/Serialization/CXmlDataObject.h"
 
 #include "PluginTestSupport.h"
 #include "Support/CMemoryDataStream.h"
+#include "Support/SchedulingFakes.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <string>
 
 using namespace Velmor;
@@ -273,4 +277,44 @@ TEST(TMIDICCSettingVector, GrowingKeepsSettingsAndTheirAutomationDefault)
     const CMIDICCSetting fromInterface(static_cast<const IMIDICCSetting&>(settings[0]));
     EXPECT_FALSE(fromInterface.GetAutomationDefault());
     EXPECT_EQ(fromInterface.GetNumber(), 42);
+}
+
+TEST(CMIDICCSetting, AWriteThroughItsModelProxyShowsWhatTheSettingKept)
+{
+    using Info = DataModel::Objects::IConstParamInfo;
+    using CInfo = DataModel::Objects::CParamInfo;
+    using IntWrapper = DataModel::TCaptureValueWrapper<IMIDICCSetting, Info, CInfo, int, int>;
+    using BoolWrapper = DataModel::TCaptureValueWrapper<IMIDICCSetting, Info, CInfo, bool, bool>;
+
+    CMIDICCSetting setting;
+    IntWrapper channel(&setting, &IMIDICCSetting::GetChannel, &IMIDICCSetting::SetChannel, &setting.GetChangedEvent());
+    IntWrapper number(&setting, &IMIDICCSetting::GetNumber, &IMIDICCSetting::SetNumber, &setting.GetChangedEvent());
+    BoolWrapper enabled(&setting, &IMIDICCSetting::IsMIDIEnabled, &IMIDICCSetting::SetMIDIEnabled,
+                        &setting.GetChangedEvent());
+    Velmor::Testing::CManualTimerProvider timer;
+    DataModel::Objects::CCaptureParamTimerProxy channelProxy(channel, timer);
+    DataModel::Objects::CCaptureParamTimerProxy numberProxy(number, timer);
+    DataModel::Objects::CCaptureParamTimerProxy enabledProxy(enabled, timer);
+
+    const struct
+    {
+        DataModel::Objects::CCaptureParamTimerProxy* proxy;
+        double written;
+        double shown;
+    } cases[] = {{&channelProxy, 3.7, 3}, {&numberProxy, 64.9, 64}, {&numberProxy, -0.5, 0}, {&enabledProxy, 0.5, 1}};
+    for (const auto& c : cases)
+    {
+        c.proxy->SetValue(c.written);
+        EXPECT_EQ(c.proxy->GetValue(), c.shown) << c.written;
+    }
+    EXPECT_EQ(setting.GetChannel(), 3);
+    EXPECT_EQ(setting.GetNumber(), 0);
+    EXPECT_TRUE(setting.IsMIDIEnabled());
+
+    // A change the plug-in makes (MIDI learn) reaches the model at the next tick.
+    setting.SetChannel(9);
+    EXPECT_EQ(channelProxy.GetValue(), 3);
+    for (const auto& [command, period] : std::map(timer.timers))
+        timer.Tick(command);
+    EXPECT_EQ(channelProxy.GetValue(), 9);
 }

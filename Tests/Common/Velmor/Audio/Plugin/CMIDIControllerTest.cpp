@@ -114,6 +114,9 @@ TEST(CConstMIDICCMessageTimerProxy, HandsEventsToItsTimer)
         EXPECT_EQ(proxy.GetRefreshTime(), 200);
         ASSERT_NE(timers.Only(), nullptr);
         EXPECT_EQ(timers.PeriodOf(timers.Only()), 200);
+        proxy.SetRefreshTime(0); // would keep the timer's thread busy
+        EXPECT_EQ(proxy.GetRefreshTime(), 1);
+        EXPECT_EQ(timers.PeriodOf(timers.Only()), 1);
         proxy.GetReceivedEvent().PurgeListener(&onReceived);
         proxy.GetChangedEvent().PurgeListener(&onChanged);
     }

@@ -34,3 +34,17 @@ TEST(CCaptureParamTimeLink, ClampedTargetStillEndsTheForwardedGesture)
     EXPECT_FALSE(destination.IsCapturing());
     EXPECT_FALSE(link.IsAnimating());
 }
+
+TEST(CCaptureParamTimeLink, RefreshTimesBelowOneMillisecondCountAsOne)
+{
+    CManualTimer timer;
+    CTestParam source(0.0, 10.0, 0.0);
+    CTestParam destination(0.0, 10.0, 0.0);
+    CCaptureParamTimeLink link(&timer, &source, &destination);
+    for (const int asked : {0, -20})
+    {
+        link.SetRefreshTime(asked);
+        EXPECT_EQ(link.GetRefreshTime(), 1) << asked;
+        EXPECT_EQ(timer.period, 1) << asked;
+    }
+}

@@ -179,6 +179,13 @@ TEST(CCaptureParamTimerProxy, RefreshTimeRestartsTheTimerAndTeardownStopsIt)
     EXPECT_EQ(bench.timer.PeriodOf(bench.timer.Only()), 100);
     bench.proxy->SetRefreshTime(100);
     EXPECT_EQ(bench.timer.starts, 3);
+    // Shorter periods than 1 ms would keep the timer's thread busy.
+    for (const int period : {0, -5})
+    {
+        bench.proxy->SetRefreshTime(period);
+        EXPECT_EQ(bench.proxy->GetRefreshTime(), 1) << period;
+        EXPECT_EQ(bench.timer.PeriodOf(bench.timer.Only()), 1) << period;
+    }
     bench.proxy.reset();
     EXPECT_TRUE(bench.timer.timers.empty());
     bench.source.SetValue(2); // the released proxy no longer listens
