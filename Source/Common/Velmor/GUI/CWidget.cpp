@@ -1,0 +1,252 @@
+#include "Velmor/GUI/CWidget.h"
+
+#include "Velmor/Graphics/CCairoBitmap.h"
+#include "Velmor/Graphics/IDrawClipping.h"
+#include "Velmor/Graphics/IDrawPath.h"
+#include "Velmor/Graphics/IDrawSettings.h"
+#include "Velmor/Graphics/IDrawTransform.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace Velmor::GUI
+{
+
+namespace
+{
+
+bool IsEmptyRectangle(const Core::C2DRectangle& rectangle)
+{
+    return rectangle.GetWidth() <= 0 || rectangle.GetHeight() <= 0;
+}
+
+bool Touch(const Core::C2DRectangle& a, const Core::C2DRectangle& b)
+{
+    return a.GetX() <= b.GetX() + b.GetWidth() && b.GetX() <= a.GetX() + a.GetWidth() &&
+           a.GetY() <= b.GetY() + b.GetHeight() && b.GetY() <= a.GetY() + a.GetHeight();
+}
+
+Core::C2DRectangle Bounding(const Core::C2DRectangle& a, const Core::C2DRectangle& b)
+{
+    const int left = std::min(a.GetX(), b.GetX());
+    const int top = std::min(a.GetY(), b.GetY());
+    const int right = std::max(a.GetX() + a.GetWidth(), b.GetX() + b.GetWidth());
+    const int bottom = std::max(a.GetY() + a.GetHeight(), b.GetY() + b.GetHeight());
+    return {left, top, right - left, bottom - top};
+}
+
+} // namespace
+
+CWidget::~CWidget()
+{
+    if (mParent != nullptr)
+        mParent->RemoveChild(*this);
+    // Children outlive their parent here: they must not keep a link to it.
+    for (CWidget* child : mChildren)
+        child->mParent = nullptr;
+}
+
+void CWidget::AddChild(CWidget& child)
+{
+    if (&child == this)
+        return;
+    if (child.mParent != nullptr)
+        child.mParent->RemoveChild(child);
+    child.mParent = this;
+    mChildren.push_back(&child);
+    child.InvalidateAll();
+}
+
+void CWidget::RemoveChild(CWidget& child)
+{
+    if (child.mParent != this)
+        return;
+    child.InvalidateAll();
+    std::erase(mChildren, &child);
+    child.mParent = nullptr;
+}
+
+void CWidget::SetFrame(const Core::C2DRectangle& frame)
+{
+    if (frame == mFrame)
+        return;
+    // The old place shows what was behind the widget, the new one the widget.
+    if (mParent != nullptr && IsVisible())
+        mParent->Invalidate(mFrame);
+    mFrame = frame;
+    InvalidateAll();
+}
+
+void CWidget::Show(bool show)
+{
+    if (show == mShown)
+        return;
+    if (!show)
+        InvalidateAll();
+    mShown = show;
+    if (show)
+        InvalidateAll();
+}
+
+bool CWidget::IsVisible() const
+{
+    for (const CWidget* widget = this; widget != nullptr; widget = widget->mParent)
+        if (!widget->mShown)
+            return false;
+    return true;
+}
+
+CWidget* CWidget::HitTest(Core::C2DPoint point)
+{
+    if (!mShown || point.x < 0 || point.y < 0 || point.x >= mFrame.GetWidth() || point.y >= mFrame.GetHeight())
+        return nullptr;
+    for (auto child = mChildren.rbegin(); child != mChildren.rend(); ++child)
+    {
+        const Core::C2DPoint origin = (*child)->mFrame.GetOrigin();
+        if (CWidget* found = (*child)->HitTest(Core::C2DPoint(point.x - origin.x, point.y - origin.y)))
+            return found;
+    }
+    return AcceptsMouseAt(point) ? this : nullptr;
+}
+
+void CWidget::Invalidate(const Core::C2DRectangle& rectangle)
+{
+    Core::C2DRectangle rect = rectangle;
+    for (CWidget* widget = this; widget != nullptr; widget = widget->mParent)
+    {
+        if (!widget->mShown)
+            return;
+        rect = rect.Intersect(widget->GetBounds());
+        if (IsEmptyRectangle(rect))
+            return;
+        if (widget->mParent == nullptr)
+        {
+            if (widget->mWindow != nullptr)
+                widget->mWindow->AddDirty(rect);
+            return;
+        }
+        rect.Offset(Core::C2DVector(widget->mFrame.GetX(), widget->mFrame.GetY()));
+    }
+}
+
+Core::C2DPoint CWidget::ToRoot(Core::C2DPoint point) const
+{
+    for (const CWidget* widget = this; widget->mParent != nullptr; widget = widget->mParent)
+        point = Core::C2DPoint(point.x + widget->mFrame.GetX(), point.y + widget->mFrame.GetY());
+    return point;
+}
+
+void CWidget::DrawTree(Graphics::IDrawSurface& surface)
+{
+    OnDraw(surface);
+    for (CWidget* child : mChildren)
+    {
+        if (!child->mShown)
+            continue;
+        const Core::C2DRectangle frame = child->mFrame;
+        surface.SaveState();
+        surface.GetPath().Clear();
+        surface.GetPath().Rectangle(frame.GetX(), frame.GetY(), frame.GetWidth(), frame.GetHeight());
+        surface.ClipWithPath();
+        const Core::C2DDoubleRectangle clip = surface.GetClipping().GetClipExtents();
+        // A child clipped away entirely is not drawn at all.
+        if (clip.width > 0.0 && clip.height > 0.0)
+        {
+            surface.GetTransform().Translate(frame.GetX(), frame.GetY());
+            child->DrawTree(surface);
+        }
+        surface.RestoreState();
+    }
+}
+
+CWidgetWindow::CWidgetWindow(Private::IGUIBackend& backend, CWidget& root) : mBackend(backend), mRoot(root)
+{
+    mRoot.mWindow = this;
+}
+
+CWidgetWindow::~CWidgetWindow()
+{
+    Destroy();
+    if (mRoot.mWindow == this)
+        mRoot.mWindow = nullptr;
+}
+
+bool CWidgetWindow::Create(Core::C2DPoint position, std::uintptr_t foreignParent)
+{
+    Destroy();
+    Private::SBackendWindowParams params;
+    const Core::C2DRectangle frame = mRoot.GetFrame();
+    params.frame = {position.x, position.y, frame.GetWidth(), frame.GetHeight()};
+    params.foreignParent = foreignParent;
+    mWindow = mBackend.CreateWindow(params);
+    if (mWindow == 0)
+        return false;
+    mBackend.ShowWindow(mWindow, true);
+    mDirty.clear();
+    mRoot.InvalidateAll();
+    return true;
+}
+
+void CWidgetWindow::Destroy()
+{
+    if (mWindow == 0)
+        return;
+    mBackend.DestroyWindow(mWindow);
+    mWindow = 0;
+    mDirty.clear();
+}
+
+void CWidgetWindow::AddDirty(const Core::C2DRectangle& rectangle)
+{
+    if (mWindow == 0 || IsEmptyRectangle(rectangle))
+        return;
+    Core::C2DRectangle merged = rectangle;
+    // Merging may make the grown rectangle touch others: repeat until none does.
+    for (bool again = true; again;)
+    {
+        again = false;
+        for (auto it = mDirty.begin(); it != mDirty.end(); ++it)
+            if (Touch(*it, merged))
+            {
+                merged = Bounding(*it, merged);
+                mDirty.erase(it);
+                again = true;
+                break;
+            }
+    }
+    mDirty.push_back(merged);
+}
+
+bool CWidgetWindow::Redraw()
+{
+    if (mWindow == 0 || mDirty.empty())
+        return false;
+    cairo_surface_t* buffer = mBackend.GetBackBuffer(mWindow);
+    if (buffer == nullptr)
+        return false;
+    const std::vector<Core::C2DRectangle> dirty = std::move(mDirty);
+    mDirty.clear();
+    Graphics::CCairoBitmap bitmap(buffer);
+    std::unique_ptr<Graphics::IDrawSurface> surface(bitmap.CreateDrawSurface());
+    if (!surface)
+        return false;
+    // Only the dirty parts are painted.
+    surface->GetPath().Clear();
+    for (const Core::C2DRectangle& rect : dirty)
+        surface->GetPath().Rectangle(rect.GetX(), rect.GetY(), rect.GetWidth(), rect.GetHeight());
+    surface->ClipWithPath();
+    surface->SaveState();
+    surface->GetSettings().SetBlendMode(0);
+    surface->Paint();
+    surface->RestoreState();
+    mRoot.DrawTree(*surface);
+    surface->FlushToNative();
+    surface.reset();
+    std::vector<Private::SBackendRect> rects;
+    for (const Core::C2DRectangle& rect : dirty)
+        rects.push_back({rect.GetX(), rect.GetY(), rect.GetWidth(), rect.GetHeight()});
+    mBackend.Present(mWindow, rects.data(), int(rects.size()));
+    return true;
+}
+
+} // namespace Velmor::GUI

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "Velmor/Core/C2DRectangle.h"
+#include "Velmor/GUI/Private/IGUIBackend.h"
+#include "Velmor/Graphics/IDrawSurface.h"
+
+#include <vector>
+
+namespace Velmor::GUI
+{
+
+class CWidgetWindow;
+
+/** A native widget: a view record with a frame in its parent's coordinates (y down), a place in
+    its parent's subviews (later ones lie above earlier ones), shown and enabled flags. Parents do
+    not own their children; a widget leaves its parent when destroyed and its children lose their
+    link to it. GUI thread. */
+class CWidget
+{
+public:
+    CWidget() = default;
+    virtual ~CWidget();
+    CWidget(const CWidget&) = delete;
+    CWidget& operator=(const CWidget&) = delete;
+
+    /** Puts the child on top of the subviews (taking it from any parent it had). */
+    void AddChild(CWidget& child);
+    void RemoveChild(CWidget& child);
+    CWidget* GetParent() const { return mParent; }
+    /** Bottom to top. */
+    const std::vector<CWidget*>& GetChildren() const { return mChildren; }
+
+    void SetFrame(const Core::C2DRectangle& frame);
+    Core::C2DRectangle GetFrame() const { return mFrame; }
+    Core::C2DRectangle GetBounds() const { return {0, 0, mFrame.GetWidth(), mFrame.GetHeight()}; }
+    void Show(bool show);
+    bool IsShown() const { return mShown; }
+    /** Shown, and so is every ancestor. */
+    bool IsVisible() const;
+    void Enable(bool enable) { mEnabled = enable; }
+    bool IsEnabled() const { return mEnabled; }
+
+    /** The topmost visible widget of this tree under the point (in this widget's coordinates)
+        that accepts the mouse there; a widget that declines lets the point through to what lies
+        below it. */
+    CWidget* HitTest(Core::C2DPoint point);
+    virtual bool AcceptsMouseAt(Core::C2DPoint) { return true; }
+
+    /** Marks a rectangle of this widget (its own coordinates) for drawing: clipped by this frame
+        and every ancestor's on its way to the window. Hidden widgets invalidate nothing. */
+    void Invalidate(const Core::C2DRectangle& rectangle);
+    void InvalidateAll() { Invalidate(GetBounds()); }
+    /** The point in the coordinates of the tree's root. */
+    Core::C2DPoint ToRoot(Core::C2DPoint point) const;
+
+    /** Draws this widget's own content with the origin at its top-left corner. */
+    virtual void OnDraw(Graphics::IDrawSurface&) {}
+    /** Draws the widget, then each visible child clipped to its frame, bottom to top. */
+    void DrawTree(Graphics::IDrawSurface& surface);
+
+private:
+    friend class CWidgetWindow;
+    CWidget* mParent = nullptr;
+    std::vector<CWidget*> mChildren;
+    Core::C2DRectangle mFrame;
+    bool mShown = true;
+    bool mEnabled = true;
+    CWidgetWindow* mWindow = nullptr; // set on the root that a window shows
+};
+
+/** A backend window showing a widget tree: the root fills the window, invalidations gather as
+    dirty rectangles and a redraw paints only those into the back buffer. GUI thread. */
+class CWidgetWindow
+{
+public:
+    CWidgetWindow(Private::IGUIBackend& backend, CWidget& root);
+    ~CWidgetWindow();
+    CWidgetWindow(const CWidgetWindow&) = delete;
+    CWidgetWindow& operator=(const CWidgetWindow&) = delete;
+
+    /** Makes the window at the position with the root's size, shown. */
+    bool Create(Core::C2DPoint position, std::uintptr_t foreignParent = 0);
+    void Destroy();
+    Private::BackendWindow GetWindow() const { return mWindow; }
+
+    void AddDirty(const Core::C2DRectangle& rectangle);
+    /** Overlapping rectangles are merged. */
+    const std::vector<Core::C2DRectangle>& GetDirtyRectangles() const { return mDirty; }
+    /** Draws the dirty rectangles and presents them; false when there was nothing to draw. */
+    bool Redraw();
+
+private:
+    Private::IGUIBackend& mBackend;
+    CWidget& mRoot;
+    Private::BackendWindow mWindow = 0;
+    std::vector<Core::C2DRectangle> mDirty;
+};
+
+} // namespace Velmor::GUI

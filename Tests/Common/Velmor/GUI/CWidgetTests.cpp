@@ -1,0 +1,203 @@
+#include "Velmor/GUI/CWidget.h"
+
+#include "Platform/HeadlessGUI/CHeadlessBackend.h"
+#include "Velmor/GUI/Private/Screenshots.h"
+#include "Velmor/Graphics/IDrawPath.h"
+#include "Velmor/Graphics/IDrawPatternSelect.h"
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace Velmor::GUI
+{
+namespace
+{
+
+using Platform::HeadlessGUI::CHeadlessBackend;
+
+/** A widget filled with one colour that counts its draws. */
+class CFillWidget : public CWidget
+{
+public:
+    CFillWidget(Core::C2DRectangle frame, std::uint8_t r, std::uint8_t g, std::uint8_t b) : mR(r), mG(g), mB(b) { SetFrame(frame); }
+    void OnDraw(Graphics::IDrawSurface& surface) override
+    {
+        ++draws;
+        surface.GetSource().SetRGB(mR / 255.0, mG / 255.0, mB / 255.0);
+        surface.GetPath().Clear();
+        surface.GetPath().Rectangle(0, 0, GetFrame().GetWidth(), GetFrame().GetHeight());
+        surface.FillPath();
+    }
+    bool AcceptsMouseAt(Core::C2DPoint) override { return acceptsMouse; }
+    int draws = 0;
+    bool acceptsMouse = true;
+
+private:
+    std::uint8_t mR, mG, mB;
+};
+
+std::uint32_t PixelAt(cairo_surface_t* surface, int x, int y)
+{
+    cairo_surface_flush(surface);
+    const unsigned char* row = cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface);
+    return reinterpret_cast<const std::uint32_t*>(row)[x];
+}
+
+constexpr std::uint32_t Opaque(std::uint32_t r, std::uint32_t g, std::uint32_t b)
+{
+    return 0xff000000u | (r << 16) | (g << 8) | b;
+}
+
+/** root 200×120 grey; A (10,10 80×60) red with a child C (20,20 100×100) blue, clipped by A;
+    B (60,40 100×60) green, above A. */
+struct CTree
+{
+    CTree()
+    {
+        root.AddChild(a);
+        root.AddChild(b);
+        a.AddChild(c);
+        window = std::make_unique<CWidgetWindow>(backend, root);
+    }
+    CHeadlessBackend backend;
+    CFillWidget root{{0, 0, 200, 120}, 128, 128, 128};
+    CFillWidget a{{10, 10, 80, 60}, 255, 0, 0};
+    CFillWidget b{{60, 40, 100, 60}, 0, 255, 0};
+    CFillWidget c{{20, 20, 100, 100}, 0, 0, 255};
+    std::unique_ptr<CWidgetWindow> window;
+};
+
+TEST(WidgetTest, HitTestsInZOrder)
+{
+    CTree t;
+    struct CCase
+    {
+        const char* name;
+        int x, y;
+        const char* expected;
+    };
+    const CCase cases[] = {
+        {"the root alone", 5, 5, "root"},
+        {"A's top-left edge belongs to A", 10, 10, "a"},
+        {"C inside A", 35, 35, "c"},
+        {"C is clipped by A: its part outside A is not hit", 50, 80, "root"},
+        {"B lies above A and C", 70, 50, "b"},
+        {"the right edge of B is outside", 160, 50, "root"},
+        {"outside the root", 200, 5, "none"},
+    };
+    auto name = [&t](CWidget* w) -> std::string {
+        return w == &t.root ? "root" : w == &t.a ? "a" : w == &t.b ? "b" : w == &t.c ? "c" : w == nullptr ? "none" : "?";
+    };
+    for (const CCase& test : cases)
+        EXPECT_EQ(name(t.root.HitTest(Core::C2DPoint(test.x, test.y))), test.expected) << test.name;
+
+    t.b.acceptsMouse = false;
+    EXPECT_EQ(name(t.root.HitTest(Core::C2DPoint(70, 50))), "c") << "a widget that declines lets the point through";
+    t.b.acceptsMouse = true;
+    t.a.Show(false);
+    EXPECT_EQ(name(t.root.HitTest(Core::C2DPoint(35, 35))), "root") << "a hidden widget and its children are not hit";
+}
+
+TEST(WidgetTest, InvalidationClippedUpwardIntoDirtyRectangles)
+{
+    CTree t;
+    EXPECT_TRUE(t.window->GetDirtyRectangles().empty()) << "no window yet";
+    ASSERT_TRUE(t.window->Create(Core::C2DPoint(0, 0)));
+    ASSERT_EQ(t.window->GetDirtyRectangles().size(), 1u);
+    EXPECT_EQ(t.window->GetDirtyRectangles()[0], Core::C2DRectangle(0, 0, 200, 120));
+    EXPECT_TRUE(t.window->Redraw());
+    EXPECT_FALSE(t.window->Redraw()) << "nothing dirty";
+
+    t.c.InvalidateAll();
+    ASSERT_EQ(t.window->GetDirtyRectangles().size(), 1u);
+    EXPECT_EQ(t.window->GetDirtyRectangles()[0], Core::C2DRectangle(30, 30, 60, 40)) << "clipped by A";
+
+    t.b.Invalidate(Core::C2DRectangle(90, 50, 20, 20));
+    ASSERT_EQ(t.window->GetDirtyRectangles().size(), 2u) << "apart from the first";
+    EXPECT_EQ(t.window->GetDirtyRectangles()[1], Core::C2DRectangle(150, 90, 10, 10)) << "clipped by B";
+    t.root.Invalidate(Core::C2DRectangle(85, 65, 70, 30));
+    ASSERT_EQ(t.window->GetDirtyRectangles().size(), 1u) << "a rectangle touching both merges them";
+    EXPECT_EQ(t.window->GetDirtyRectangles()[0], Core::C2DRectangle(30, 30, 130, 70));
+    t.window->Redraw();
+
+    t.a.Show(false);
+    ASSERT_EQ(t.window->GetDirtyRectangles().size(), 1u);
+    EXPECT_EQ(t.window->GetDirtyRectangles()[0], Core::C2DRectangle(10, 10, 80, 60)) << "hiding uncovers the frame";
+    t.window->Redraw();
+    t.c.InvalidateAll();
+    EXPECT_TRUE(t.window->GetDirtyRectangles().empty()) << "none from a hidden widget";
+
+    t.a.Show(true);
+    t.window->Redraw();
+    t.b.SetFrame(Core::C2DRectangle(100, 10, 50, 50));
+    EXPECT_EQ(t.window->GetDirtyRectangles().size(), 1u) << "old and new frames touch: one rectangle";
+    EXPECT_EQ(t.window->GetDirtyRectangles()[0], Core::C2DRectangle(60, 10, 100, 90));
+}
+
+TEST(WidgetTest, RedrawPaintsOnlyTheDirtyRectangles)
+{
+    CTree t;
+    ASSERT_TRUE(t.window->Create(Core::C2DPoint(0, 0)));
+    ASSERT_TRUE(t.window->Redraw());
+    cairo_surface_t* buffer = t.backend.GetBackBuffer(t.window->GetWindow());
+    ASSERT_NE(buffer, nullptr);
+    struct CCase
+    {
+        int x, y;
+        std::uint32_t expected;
+    };
+    const CCase full[] = {
+        {5, 5, Opaque(128, 128, 128)}, {15, 15, Opaque(255, 0, 0)}, {35, 35, Opaque(0, 0, 255)},
+        {89, 45, Opaque(0, 255, 0)},   {95, 105, Opaque(128, 128, 128)}, {159, 99, Opaque(0, 255, 0)},
+        {160, 100, Opaque(128, 128, 128)},
+    };
+    for (const CCase& test : full)
+        EXPECT_EQ(PixelAt(buffer, test.x, test.y), test.expected) << test.x << "," << test.y;
+    if (const char* folder = std::getenv("VELMOR_SCREENSHOTS"))
+        Private::WriteBackBufferToPNGFile(t.backend, t.window->GetWindow(), (std::string(folder) + "/widgets.png").c_str());
+
+    // Without an invalidation, a change is not painted; B's redraw shows it in B's frame only.
+    const int drawsOfA = t.a.draws;
+    t.b.Show(false);
+    t.window->Redraw();
+    EXPECT_EQ(PixelAt(buffer, 89, 45), Opaque(0, 0, 255)) << "C shows where B was";
+    EXPECT_EQ(PixelAt(buffer, 120, 80), Opaque(128, 128, 128));
+    t.root.Invalidate(Core::C2DRectangle(150, 5, 10, 10));
+    const int drawsOfC = t.c.draws;
+    t.window->Redraw();
+    EXPECT_EQ(t.c.draws, drawsOfC) << "a child clipped away entirely is not drawn";
+    EXPECT_EQ(t.a.draws, drawsOfA + 1);
+    const auto& presented = t.backend.FindWindow(t.window->GetWindow())->presented;
+    ASSERT_FALSE(presented.empty());
+    EXPECT_EQ(presented.back().x, 150);
+    EXPECT_EQ(presented.back().width, 10);
+}
+
+TEST(WidgetTest, TreeLinksOutliveTheirWidgets)
+{
+    CTree t;
+    {
+        CFillWidget parent({0, 0, 50, 50}, 1, 2, 3);
+        parent.AddChild(t.c);
+        EXPECT_EQ(t.c.GetParent(), &parent);
+        EXPECT_TRUE(t.a.GetChildren().empty()) << "moved from A";
+    }
+    EXPECT_EQ(t.c.GetParent(), nullptr) << "the dead parent is forgotten";
+    t.c.InvalidateAll();
+    {
+        CFillWidget child({0, 0, 5, 5}, 1, 2, 3);
+        t.root.AddChild(child);
+        EXPECT_EQ(t.root.GetChildren().back(), &child) << "added on top";
+    }
+    EXPECT_EQ(t.root.GetChildren().size(), 2u) << "a dead child leaves its parent";
+    EXPECT_EQ(t.c.ToRoot(Core::C2DPoint(1, 2)), Core::C2DPoint(1, 2));
+    EXPECT_EQ(t.c.IsVisible(), true);
+}
+
+} // namespace
+} // namespace Velmor::GUI
