@@ -39,8 +39,15 @@ Core::C2DRectangle Bounding(const Core::C2DRectangle& a, const Core::C2DRectangl
 
 CWidget::~CWidget()
 {
+    if (CWidgetWindow* window = GetWidgetWindow())
+        window->Forget(*this, false);
+    if (mWindow != nullptr)
+        mWindow->mRoot = nullptr;
     if (mParent != nullptr)
-        mParent->RemoveChild(*this);
+    {
+        InvalidateAll();
+        std::erase(mParent->mChildren, this);
+    }
     // Children outlive their parent here: they must not keep a link to it.
     for (CWidget* child : mChildren)
         child->mParent = nullptr;
@@ -61,9 +68,41 @@ void CWidget::RemoveChild(CWidget& child)
 {
     if (child.mParent != this)
         return;
+    if (CWidgetWindow* window = GetWidgetWindow())
+        window->Forget(child, true);
     child.InvalidateAll();
     std::erase(mChildren, &child);
     child.mParent = nullptr;
+}
+
+void CWidget::Enable(bool enable)
+{
+    mEnabled = enable;
+    if (!enable)
+        if (CWidgetWindow* window = GetWidgetWindow())
+            window->Forget(*this, true);
+}
+
+bool CWidget::Focus()
+{
+    CWidgetWindow* window = GetWidgetWindow();
+    return window != nullptr && window->MakeFirstResponder(this);
+}
+
+CWidgetWindow* CWidget::GetWidgetWindow() const
+{
+    const CWidget* widget = this;
+    while (widget->mParent != nullptr)
+        widget = widget->mParent;
+    return widget->mWindow;
+}
+
+bool CWidget::Contains(const CWidget* widget) const
+{
+    for (; widget != nullptr; widget = widget->mParent)
+        if (widget == this)
+            return true;
+    return false;
 }
 
 void CWidget::SetFrame(const Core::C2DRectangle& frame)
@@ -82,7 +121,11 @@ void CWidget::Show(bool show)
     if (show == mShown)
         return;
     if (!show)
+    {
         InvalidateAll();
+        if (CWidgetWindow* window = GetWidgetWindow())
+            window->Forget(*this, true);
+    }
     mShown = show;
     if (show)
         InvalidateAll();
@@ -159,23 +202,60 @@ void CWidget::DrawTree(Graphics::IDrawSurface& surface)
     }
 }
 
-CWidgetWindow::CWidgetWindow(Private::IGUIBackend& backend, CWidget& root) : mBackend(backend), mRoot(root)
+CWidgetWindow::CWidgetWindow(Private::IGUIBackend& backend, CWidget& root) : mBackend(backend), mRoot(&root)
 {
-    mRoot.mWindow = this;
+    root.mWindow = this;
 }
 
 CWidgetWindow::~CWidgetWindow()
 {
     Destroy();
-    if (mRoot.mWindow == this)
-        mRoot.mWindow = nullptr;
+    if (mRoot != nullptr)
+    {
+        Forget(*mRoot, false);
+        mRoot->mWindow = nullptr;
+    }
+}
+
+bool CWidgetWindow::MakeFirstResponder(CWidget* widget)
+{
+    if (widget == mFirstResponder)
+        return true;
+    if (widget != nullptr &&
+        (mRoot == nullptr || !mRoot->Contains(widget) || !widget->CanTakeFocus() || !widget->IsVisible() || !widget->IsEnabled()))
+        return false;
+    if (CWidget* previous = mFirstResponder)
+    {
+        mFirstResponder = nullptr;
+        previous->mHasFocus = false;
+        previous->OnFocusChanged(false);
+    }
+    // A handler may have chosen another first responder, or taken the widget out of the tree.
+    if (widget != nullptr && mFirstResponder == nullptr && mRoot != nullptr && mRoot->Contains(widget))
+    {
+        mFirstResponder = widget;
+        widget->mHasFocus = true;
+        widget->OnFocusChanged(true);
+    }
+    return mFirstResponder == widget;
+}
+
+void CWidgetWindow::Forget(CWidget& subtree, bool notify)
+{
+    CWidget* responder = mFirstResponder;
+    if (responder == nullptr || !subtree.Contains(responder))
+        return;
+    mFirstResponder = nullptr;
+    responder->mHasFocus = false;
+    if (notify)
+        responder->OnFocusChanged(false);
 }
 
 bool CWidgetWindow::Create(Core::C2DPoint position, std::uintptr_t foreignParent)
 {
     Destroy();
     Private::SBackendWindowParams params;
-    const Core::C2DRectangle frame = mRoot.GetFrame();
+    const Core::C2DRectangle frame = mRoot != nullptr ? mRoot->GetFrame() : Core::C2DRectangle();
     params.frame = {position.x, position.y, frame.GetWidth(), frame.GetHeight()};
     params.foreignParent = foreignParent;
     mWindow = mBackend.CreateWindow(params);
@@ -183,7 +263,8 @@ bool CWidgetWindow::Create(Core::C2DPoint position, std::uintptr_t foreignParent
         return false;
     mBackend.ShowWindow(mWindow, true);
     mDirty.clear();
-    mRoot.InvalidateAll();
+    if (mRoot != nullptr)
+        mRoot->InvalidateAll();
     return true;
 }
 
@@ -219,7 +300,7 @@ void CWidgetWindow::AddDirty(const Core::C2DRectangle& rectangle)
 
 bool CWidgetWindow::Redraw()
 {
-    if (mWindow == 0 || mDirty.empty())
+    if (mWindow == 0 || mRoot == nullptr || mDirty.empty())
         return false;
     cairo_surface_t* buffer = mBackend.GetBackBuffer(mWindow);
     if (buffer == nullptr)
@@ -239,7 +320,7 @@ bool CWidgetWindow::Redraw()
     surface->GetSettings().SetBlendMode(0);
     surface->Paint();
     surface->RestoreState();
-    mRoot.DrawTree(*surface);
+    mRoot->DrawTree(*surface);
     surface->FlushToNative();
     surface.reset();
     std::vector<Private::SBackendRect> rects;

@@ -37,8 +37,20 @@ public:
     bool IsShown() const { return mShown; }
     /** Shown, and so is every ancestor. */
     bool IsVisible() const;
-    void Enable(bool enable) { mEnabled = enable; }
+    /** Disabling the first responder (or its ancestor) resigns it. */
+    void Enable(bool enable);
     bool IsEnabled() const { return mEnabled; }
+
+    /** Whether the widget may become its window's first responder. */
+    void SetCanTakeFocus(bool can) { mCanTakeFocus = can; }
+    bool CanTakeFocus() const { return mCanTakeFocus; }
+    bool HasFocus() const { return mHasFocus; }
+    /** Asks the window of the tree to make this widget its first responder. */
+    bool Focus();
+    /** The window showing this widget's tree, or null. */
+    CWidgetWindow* GetWidgetWindow() const;
+    /** This widget or one of its descendants. */
+    bool Contains(const CWidget* widget) const;
 
     /** The topmost visible widget of this tree under the point (in this widget's coordinates)
         that accepts the mouse there; a widget that declines lets the point through to what lies
@@ -55,6 +67,8 @@ public:
 
     /** Draws this widget's own content with the origin at its top-left corner. */
     virtual void OnDraw(Graphics::IDrawSurface&) {}
+    /** The widget became or stopped being the first responder. */
+    virtual void OnFocusChanged(bool) {}
     /** Draws the widget, then each visible child clipped to its frame, bottom to top. */
     void DrawTree(Graphics::IDrawSurface& surface);
 
@@ -65,6 +79,8 @@ private:
     Core::C2DRectangle mFrame;
     bool mShown = true;
     bool mEnabled = true;
+    bool mCanTakeFocus = false;
+    bool mHasFocus = false;
     CWidgetWindow* mWindow = nullptr; // set on the root that a window shows
 };
 
@@ -89,9 +105,19 @@ public:
     /** Draws the dirty rectangles and presents them; false when there was nothing to draw. */
     bool Redraw();
 
+    /** Null resigns the current one; a widget of another tree, hidden, disabled or unable to take
+        the focus is refused (false) and the first responder stays. */
+    bool MakeFirstResponder(CWidget* widget);
+    CWidget* GetFirstResponder() const { return mFirstResponder; }
+
 private:
+    friend class CWidget;
+    /** The first responder leaves: through a handler when leaving, silently when it dies. */
+    void Forget(CWidget& subtree, bool notify);
+
     Private::IGUIBackend& mBackend;
-    CWidget& mRoot;
+    CWidget* mRoot;
+    CWidget* mFirstResponder = nullptr;
     Private::BackendWindow mWindow = 0;
     std::vector<Core::C2DRectangle> mDirty;
 };

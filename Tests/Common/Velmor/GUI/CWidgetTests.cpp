@@ -10,6 +10,8 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
+#include <vector>
 #include <memory>
 #include <string>
 
@@ -34,6 +36,15 @@ public:
         surface.FillPath();
     }
     bool AcceptsMouseAt(Core::C2DPoint) override { return acceptsMouse; }
+    void OnFocusChanged(bool focus) override
+    {
+        if (log != nullptr)
+            log->push_back(std::string(focus ? "+" : "-") + std::to_string(mR) + "," + std::to_string(mG) + "," + std::to_string(mB));
+        if (onFocus)
+            onFocus(focus);
+    }
+    std::vector<std::string>* log = nullptr;
+    std::function<void(bool)> onFocus;
     int draws = 0;
     bool acceptsMouse = true;
 
@@ -197,6 +208,81 @@ TEST(WidgetTest, TreeLinksOutliveTheirWidgets)
     EXPECT_EQ(t.root.GetChildren().size(), 2u) << "a dead child leaves its parent";
     EXPECT_EQ(t.c.ToRoot(Core::C2DPoint(1, 2)), Core::C2DPoint(1, 2));
     EXPECT_EQ(t.c.IsVisible(), true);
+}
+
+TEST(WidgetTest, FirstResponder)
+{
+    struct CCase
+    {
+        const char* name;
+        std::function<void(CTree&)> act;
+        const char* responder;
+        const char* log;
+    };
+    const std::vector<CCase> cases = {
+        {"a widget that can take the focus", [](CTree& t) { EXPECT_TRUE(t.a.Focus()); }, "a", "+255,0,0"},
+        {"one that cannot is refused", [](CTree& t) { t.a.Focus(); t.b.SetCanTakeFocus(false); EXPECT_FALSE(t.b.Focus()); },
+         "a", "+255,0,0"},
+        {"moving the focus resigns first", [](CTree& t) { t.a.Focus(); t.c.Focus(); }, "c", "+255,0,0 -255,0,0 +0,0,255"},
+        {"hiding an ancestor resigns", [](CTree& t) { t.c.Focus(); t.a.Show(false); }, "none", "+0,0,255 -0,0,255"},
+        {"a hidden widget is refused", [](CTree& t) { t.a.Show(false); EXPECT_FALSE(t.c.Focus()); }, "none", ""},
+        {"disabling resigns, a disabled widget is refused",
+         [](CTree& t) { t.b.Focus(); t.b.Enable(false); EXPECT_FALSE(t.b.Focus()); }, "none", "+0,255,0 -0,255,0"},
+        {"removing the subtree resigns", [](CTree& t) { t.c.Focus(); t.root.RemoveChild(t.a); EXPECT_FALSE(t.c.Focus()); },
+         "none", "+0,0,255 -0,0,255"},
+        {"null resigns", [](CTree& t) { t.b.Focus(); t.window->MakeFirstResponder(nullptr); }, "none", "+0,255,0 -0,255,0"},
+        {"a handler that takes the focus elsewhere while resigning wins",
+         [](CTree& t) {
+             t.a.Focus();
+             t.a.onFocus = [&t](bool focus) {
+                 if (!focus)
+                     t.window->MakeFirstResponder(&t.b);
+             };
+             EXPECT_FALSE(t.c.Focus());
+         },
+         "b", "+255,0,0 -255,0,0 +0,255,0"},
+    };
+    for (const CCase& test : cases)
+    {
+        CTree t;
+        std::vector<std::string> log;
+        for (CFillWidget* w : {&t.root, &t.a, &t.b, &t.c})
+        {
+            w->SetCanTakeFocus(true);
+            w->log = &log;
+        }
+        test.act(t);
+        CWidget* responder = t.window->GetFirstResponder();
+        const std::string name = responder == &t.a ? "a" : responder == &t.b ? "b" : responder == &t.c ? "c" : responder == nullptr ? "none" : "?";
+        EXPECT_EQ(name, test.responder) << test.name;
+        std::string joined;
+        for (const std::string& entry : log)
+            joined += (joined.empty() ? "" : " ") + entry;
+        EXPECT_EQ(joined, test.log) << test.name;
+        for (CFillWidget* w : {&t.root, &t.a, &t.b, &t.c})
+        {
+            EXPECT_EQ(w->HasFocus(), w == responder) << test.name;
+            w->onFocus = nullptr;
+        }
+    }
+}
+
+TEST(WidgetTest, DyingWidgetsLeaveTheWindowSound)
+{
+    CTree t;
+    {
+        CFillWidget child({0, 0, 5, 5}, 1, 2, 3);
+        child.SetCanTakeFocus(true);
+        t.b.AddChild(child);
+        ASSERT_TRUE(child.Focus());
+    }
+    EXPECT_EQ(t.window->GetFirstResponder(), nullptr) << "a dead first responder is forgotten";
+    auto root = std::make_unique<CFillWidget>(Core::C2DRectangle(0, 0, 20, 20), 1, 1, 1);
+    CWidgetWindow window(t.backend, *root);
+    ASSERT_TRUE(window.Create(Core::C2DPoint(0, 0)));
+    root.reset();
+    EXPECT_FALSE(window.Redraw()) << "the window outlives its root and draws nothing";
+    EXPECT_FALSE(window.MakeFirstResponder(&t.a));
 }
 
 } // namespace
