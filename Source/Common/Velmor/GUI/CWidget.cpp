@@ -240,8 +240,114 @@ bool CWidgetWindow::MakeFirstResponder(CWidget* widget)
     return mFirstResponder == widget;
 }
 
+CWidgetWindow::CInputClient::CInputClient(CWidgetWindow& window, CWidget& target)
+    : owner(window), widget(&target), mouse(target.GetMouseTarget()), keyboard(target.GetKeyboardTarget())
+{
+}
+
+void CWidgetWindow::CInputClient::Dispatch(const Private::SBackendInput& input, bool covered)
+{
+    if (widget == nullptr)
+        return;
+    Private::SBackendInput local = input;
+    const Core::C2DPoint origin = widget->ToRoot(Core::C2DPoint(0, 0));
+    local.x -= origin.x;
+    local.y -= origin.y;
+    ++owner.mDispatching;
+    if (covered)
+        dispatcher.CoveredByOtherView(local);
+    else
+        dispatcher.Dispatch(local);
+    --owner.mDispatching;
+}
+
+CWidgetWindow::CInputClient* CWidgetWindow::ClientOf(CWidget* widget)
+{
+    if (widget == nullptr)
+        return nullptr;
+    for (const auto& client : mClients)
+        if (client->widget == widget)
+            return client.get();
+    mClients.push_back(std::make_unique<CInputClient>(*this, *widget));
+    return mClients.back().get();
+}
+
+void CWidgetWindow::OnInput(const Private::SBackendInput& input)
+{
+    using Private::EBackendInput;
+    if (input.window != mWindow || mRoot == nullptr)
+        return;
+    switch (input.kind)
+    {
+    case EBackendInput::kButtonDown:
+    case EBackendInput::kButtonUp:
+    case EBackendInput::kMotion:
+    case EBackendInput::kWheel:
+    {
+        CInputClient* target = mPressed;
+        if (target == nullptr || target->widget == nullptr)
+            target = ClientOf(mRoot->HitTest(Core::C2DPoint(input.x, input.y)));
+        if (target != mHovered && input.kind != EBackendInput::kButtonUp)
+        {
+            // The widget the mouse moved off is left, as a covered view is.
+            if (CInputClient* previous = mHovered)
+                previous->Dispatch(input, true);
+            mHovered = target;
+        }
+        if (input.kind == EBackendInput::kButtonDown)
+            mPressed = target;
+        if (target != nullptr)
+            target->Dispatch(input, false);
+        if (input.kind == EBackendInput::kButtonUp && input.buttons == 0)
+            mPressed = nullptr;
+        break;
+    }
+    case EBackendInput::kLeave:
+        if (CInputClient* previous = mHovered)
+        {
+            mHovered = nullptr;
+            previous->Dispatch(input, false);
+        }
+        break;
+    case EBackendInput::kKeyDown:
+    case EBackendInput::kKeyUp:
+    case EBackendInput::kModifiers:
+        if (CInputClient* target = ClientOf(mFirstResponder))
+            target->Dispatch(input, false);
+        else
+            ++mDefaultProcs;
+        break;
+    default:
+        break;
+    }
+    // Clients of widgets that left the tree go once no dispatch is using them.
+    if (mDispatching == 0)
+    {
+        std::erase_if(mClients, [this](const std::unique_ptr<CInputClient>& client) {
+            if (client->widget != nullptr)
+                return false;
+            if (mHovered == client.get())
+                mHovered = nullptr;
+            if (mPressed == client.get())
+                mPressed = nullptr;
+            return true;
+        });
+    }
+}
+
 void CWidgetWindow::Forget(CWidget& subtree, bool notify)
 {
+    for (const auto& client : mClients)
+        if (client->widget != nullptr && subtree.Contains(client->widget))
+        {
+            client->widget = nullptr;
+            client->mouse.SetTarget(nullptr);
+            client->keyboard.SetTarget(nullptr);
+        }
+    if (mHovered != nullptr && mHovered->widget == nullptr)
+        mHovered = nullptr;
+    if (mPressed != nullptr && mPressed->widget == nullptr)
+        mPressed = nullptr;
     CWidget* responder = mFirstResponder;
     if (responder == nullptr || !subtree.Contains(responder))
         return;

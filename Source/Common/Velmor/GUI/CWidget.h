@@ -1,9 +1,12 @@
 #pragma once
 
 #include "Velmor/Core/C2DRectangle.h"
+#include "Velmor/GUI/CInputTargets.h"
+#include "Velmor/GUI/Private/CNativeInputDispatcher.h"
 #include "Velmor/GUI/Private/IGUIBackend.h"
 #include "Velmor/Graphics/IDrawSurface.h"
 
+#include <memory>
 #include <vector>
 
 namespace Velmor::GUI
@@ -67,6 +70,9 @@ public:
 
     /** Draws this widget's own content with the origin at its top-left corner. */
     virtual void OnDraw(Graphics::IDrawSurface&) {}
+    /** Where the widget's mouse and key input goes (null: nowhere). */
+    virtual IMouseTarget* GetMouseTarget() { return nullptr; }
+    virtual IKeyboardTarget* GetKeyboardTarget() { return nullptr; }
     /** The widget became or stopped being the first responder. */
     virtual void OnFocusChanged(bool) {}
     /** Draws the widget, then each visible child clipped to its frame, bottom to top. */
@@ -110,14 +116,52 @@ public:
     bool MakeFirstResponder(CWidget* widget);
     CWidget* GetFirstResponder() const { return mFirstResponder; }
 
+    /** Backend input of this window: the mouse goes to the topmost widget under it (to the one
+        pressed while buttons are held), keys to the first responder; a widget the mouse moves
+        off is left. */
+    void OnInput(const Private::SBackendInput& input);
+    CWidget* GetHovered() const { return mHovered != nullptr ? mHovered->widget : nullptr; }
+    /** Key input nobody took. */
+    int GetDefaultProcCount() const { return mDefaultProcs; }
+
 private:
     friend class CWidget;
+    /** A widget's input state; it outlives a widget that dies during its own dispatch. */
+    class CInputClient final : public Private::INativeInputClient
+    {
+    public:
+        CInputClient(CWidgetWindow& window, CWidget& target);
+        IMouseTarget& GetNativeMouseTarget() override { return mouse; }
+        IKeyboardTarget& GetNativeKeyboardTarget() override { return keyboard; }
+        bool AcceptsMouseAt(Core::C2DPoint point) override
+        {
+            return widget != nullptr && point.x >= 0 && point.y >= 0 && point.x < widget->GetFrame().GetWidth() &&
+                   point.y < widget->GetFrame().GetHeight() && widget->AcceptsMouseAt(point);
+        }
+        bool KeyFiltersAccept(IKeyEvent&, bool) override { return false; }
+        void NotifyKeyFilters(IKeyEvent&, bool) override {}
+        void DefaultProc(INativeEvent&) override { ++owner.mDefaultProcs; }
+        void OnMouseOverChanged(bool) override {}
+        void Dispatch(const Private::SBackendInput& input, bool covered);
+
+        CWidgetWindow& owner;
+        CWidget* widget;
+        CMouseTarget mouse;
+        CKeyboardTarget keyboard;
+        Private::CNativeInputDispatcher dispatcher{*this};
+    };
+    CInputClient* ClientOf(CWidget* widget);
     /** The first responder leaves: through a handler when leaving, silently when it dies. */
     void Forget(CWidget& subtree, bool notify);
 
     Private::IGUIBackend& mBackend;
     CWidget* mRoot;
     CWidget* mFirstResponder = nullptr;
+    std::vector<std::unique_ptr<CInputClient>> mClients;
+    CInputClient* mHovered = nullptr;
+    CInputClient* mPressed = nullptr;
+    int mDefaultProcs = 0;
+    int mDispatching = 0;
     Private::BackendWindow mWindow = 0;
     std::vector<Core::C2DRectangle> mDirty;
 };

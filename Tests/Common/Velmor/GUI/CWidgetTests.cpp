@@ -285,5 +285,117 @@ TEST(WidgetTest, DyingWidgetsLeaveTheWindowSound)
     EXPECT_FALSE(window.MakeFirstResponder(&t.a));
 }
 
+/** Writes down the mouse and key input a widget receives. */
+class CLoggingWidget : public CFillWidget, public CMouseTarget, public CKeyboardTarget
+{
+public:
+    CLoggingWidget(std::string name, std::vector<std::string>& log, Core::C2DRectangle frame)
+        : CFillWidget(frame, 10, 20, 30), mName(std::move(name)), mLog(log)
+    {
+    }
+    IMouseTarget* GetMouseTarget() override { return this; }
+    IKeyboardTarget* GetKeyboardTarget() override { return this; }
+    void OnLeftButtonDown(IMouseEvent& e) override { Write("ldown", &e); }
+    void OnLeftButtonUp(IMouseEvent& e) override { Write("lup", &e); }
+    void OnLeftClick(IMouseEvent&) override { Write("lclick", nullptr); }
+    void OnMouseEnter(IMouseEvent&) override { Write("enter", nullptr); }
+    void OnMouseLeave(IEvent&) override { Write("leave", nullptr); }
+    void OnKeyDown(IKeyEvent&) override { Write("key", nullptr); }
+    bool HandlesKey(IKeyEvent&) override { return true; }
+    std::function<void()> onDown;
+
+private:
+    void Write(const char* what, IMouseEvent* e)
+    {
+        std::string entry = mName + "." + what;
+        if (e != nullptr)
+            entry += "@" + std::to_string(e->GetPosition().x) + "," + std::to_string(e->GetPosition().y);
+        mLog.push_back(entry);
+        if (onDown && std::string(what) == "ldown")
+            onDown();
+    }
+    std::string mName;
+    std::vector<std::string>& mLog;
+};
+
+TEST(WidgetTest, InputRouting)
+{
+    using Private::EBackendInput;
+    struct CScene
+    {
+        CScene()
+        {
+            root.AddChild(a);
+            root.AddChild(b);
+            a.AddChild(c);
+            b.SetCanTakeFocus(true);
+            EXPECT_TRUE(window.Create(Core::C2DPoint(0, 0)));
+        }
+        void Send(EBackendInput kind, int x, int y, std::uint32_t buttons = 0)
+        {
+            Private::SBackendInput input;
+            input.kind = kind;
+            input.window = window.GetWindow();
+            input.x = x;
+            input.y = y;
+            input.button = kind == EBackendInput::kButtonDown || kind == EBackendInput::kButtonUp ? 0 : -1;
+            input.buttons = buttons;
+            input.timeMs = time += 1000;
+            window.OnInput(input);
+        }
+        std::vector<std::string> log;
+        CHeadlessBackend backend;
+        CLoggingWidget root{"R", log, {0, 0, 200, 120}};
+        CLoggingWidget a{"A", log, {10, 10, 80, 60}};
+        CLoggingWidget b{"B", log, {60, 40, 100, 60}};
+        CLoggingWidget c{"C", log, {20, 20, 100, 100}};
+        CWidgetWindow window{backend, root};
+        std::int64_t time = 0;
+    };
+    struct CCase
+    {
+        const char* name;
+        std::function<void(CScene&)> act;
+        const char* expected;
+    };
+    const std::vector<CCase> cases = {
+        {"a click in the widget's coordinates", [](CScene& s) { s.Send(EBackendInput::kButtonDown, 35, 36); s.Send(EBackendInput::kButtonUp, 35, 36); },
+         "C.ldown@5,6 C.lup@5,6 C.lclick"},
+        {"moving from A onto B above it leaves A",
+         [](CScene& s) { s.Send(EBackendInput::kMotion, 15, 15); s.Send(EBackendInput::kMotion, 70, 50); s.Send(EBackendInput::kLeave, 0, 0); },
+         "A.enter A.leave B.enter B.leave"},
+        {"a press holds the mouse until released, and the release outside is still its click",
+         [](CScene& s) {
+             s.Send(EBackendInput::kButtonDown, 15, 15);
+             s.Send(EBackendInput::kMotion, 150, 110, Private::kBackendButtonLeft);
+             s.Send(EBackendInput::kButtonUp, 150, 110);
+         },
+         "A.ldown@5,5 A.lup@140,100 A.lclick"},
+        {"keys go to the first responder", [](CScene& s) { s.b.Focus(); s.Send(EBackendInput::kKeyDown, 0, 0); }, "B.key"},
+        {"a widget destroyed by its own handler",
+         [](CScene& s) {
+             auto doomed = std::make_unique<CLoggingWidget>("D", s.log, Core::C2DRectangle(170, 5, 20, 20));
+             s.root.AddChild(*doomed);
+             doomed->onDown = [&doomed] { doomed.reset(); };
+             s.Send(EBackendInput::kButtonDown, 175, 10);
+             s.Send(EBackendInput::kButtonUp, 175, 10);
+             s.Send(EBackendInput::kMotion, 5, 5);
+         },
+         "D.ldown@5,5 R.lup@175,10 R.enter"},
+    };
+    for (const CCase& test : cases)
+    {
+        CScene s;
+        test.act(s);
+        std::string joined;
+        for (const std::string& entry : s.log)
+            joined += (joined.empty() ? "" : " ") + entry;
+        EXPECT_EQ(joined, test.expected) << test.name;
+    }
+    CScene s;
+    s.Send(EBackendInput::kKeyDown, 0, 0);
+    EXPECT_EQ(s.window.GetDefaultProcCount(), 1) << "a key without a first responder";
+}
+
 } // namespace
 } // namespace Velmor::GUI
