@@ -90,6 +90,32 @@ private:
     CWidgetWindow* mWindow = nullptr; // set on the root that a window shows
 };
 
+/** Walks a widget's children by index, bottom to top or back; a child removed meanwhile ends
+    nothing: each step searches from the position afterwards. */
+class CWidgetIterator
+{
+public:
+    explicit CWidgetIterator(const CWidget& widget) : mWidget(widget) {}
+    bool IsDone() const { return mCurrent == nullptr; }
+    void Close() { mCurrent = nullptr; }
+    void First() { Seek(0); }
+    void Last() { Seek(int(mWidget.GetChildren().size()) - 1); }
+    void Next() { Seek(mPosition + 1); }
+    void Previous() { Seek(mPosition - 1); }
+    CWidget* GetItem() const { return mCurrent; }
+
+private:
+    void Seek(int index)
+    {
+        const auto& children = mWidget.GetChildren();
+        mCurrent = index >= 0 && index < int(children.size()) ? children[std::size_t(index)] : nullptr;
+        mPosition = index;
+    }
+    const CWidget& mWidget;
+    CWidget* mCurrent = nullptr;
+    int mPosition = -1;
+};
+
 /** A backend window showing a widget tree: the root fills the window, invalidations gather as
     dirty rectangles and a redraw paints only those into the back buffer. GUI thread. */
 class CWidgetWindow

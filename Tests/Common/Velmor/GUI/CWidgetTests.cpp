@@ -189,6 +189,29 @@ TEST(WidgetTest, RedrawPaintsOnlyTheDirtyRectangles)
     EXPECT_EQ(presented.back().width, 10);
 }
 
+TEST(WidgetTest, ChildIteratorWalksBothWays)
+{
+    CTree t;
+    CFillWidget x({0, 0, 5, 5}, 1, 2, 3);
+    t.root.AddChild(x);
+    std::vector<CWidget*> seen;
+    CWidgetIterator it(t.root);
+    EXPECT_TRUE(it.IsDone()) << "before First";
+    for (it.First(); !it.IsDone(); it.Next())
+        seen.push_back(it.GetItem());
+    EXPECT_EQ(seen, (std::vector<CWidget*>{&t.a, &t.b, &x}));
+    seen.clear();
+    for (it.Last(); !it.IsDone(); it.Previous())
+        seen.push_back(it.GetItem());
+    EXPECT_EQ(seen, (std::vector<CWidget*>{&x, &t.b, &t.a}));
+    it.First();
+    it.Close();
+    EXPECT_TRUE(it.IsDone());
+    CWidgetIterator none(t.c);
+    none.First();
+    EXPECT_TRUE(none.IsDone()) << "no children";
+}
+
 TEST(WidgetTest, TreeLinksOutliveTheirWidgets)
 {
     CTree t;
