@@ -337,6 +337,18 @@ void CWidgetWindow::OnInput(const Private::SBackendInput& input)
 
 void CWidgetWindow::Forget(CWidget& subtree, bool notify)
 {
+    // A hovered widget that is hidden or taken away is left, or it would stay shown as hovered.
+    if (notify && mHovered != nullptr && mHovered->widget != nullptr && subtree.Contains(mHovered->widget))
+    {
+        CInputClient* hovered = mHovered;
+        mHovered = nullptr;
+        Private::SBackendInput outside;
+        outside.window = mWindow;
+        outside.x = -1;
+        outside.y = -1;
+        outside.timeMs = mBackend.GetClock().GetNowMs();
+        hovered->Dispatch(outside, true);
+    }
     for (const auto& client : mClients)
         if (client->widget != nullptr && subtree.Contains(client->widget))
         {

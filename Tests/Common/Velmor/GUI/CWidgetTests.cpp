@@ -394,6 +394,9 @@ TEST(WidgetTest, InputRouting)
              s.Send(EBackendInput::kButtonUp, 150, 110);
          },
          "A.ldown@5,5 A.lup@140,100 A.lclick"},
+        {"hiding the hovered widget leaves it",
+         [](CScene& s) { s.Send(EBackendInput::kMotion, 70, 50); s.b.Show(false); s.Send(EBackendInput::kMotion, 71, 50); },
+         "B.enter B.leave C.enter"},
         {"keys go to the first responder", [](CScene& s) { s.b.Focus(); s.Send(EBackendInput::kKeyDown, 0, 0); }, "B.key"},
         {"a widget destroyed by its own handler",
          [](CScene& s) {
