@@ -3,6 +3,7 @@
 #include "Velmor/Graphics/CCairoBitmap.h"
 #include "Velmor/Graphics/IDrawClipping.h"
 #include "Velmor/Graphics/IDrawPath.h"
+#include "Velmor/Graphics/IDrawPattern.h"
 #include "Velmor/Graphics/IDrawSettings.h"
 #include "Velmor/Graphics/IDrawTransform.h"
 
@@ -81,6 +82,15 @@ void CWidget::Enable(bool enable)
     if (!enable)
         if (CWidgetWindow* window = GetWidgetWindow())
             window->Forget(*this, true);
+}
+
+void CWidget::SetOpacity(double opacity)
+{
+    opacity = std::clamp(opacity, 0.0, 1.0);
+    if (opacity == mOpacity)
+        return;
+    mOpacity = opacity;
+    InvalidateAll();
 }
 
 bool CWidget::Focus()
@@ -196,7 +206,20 @@ void CWidget::DrawTree(Graphics::IDrawSurface& surface)
         if (clip.width > 0.0 && clip.height > 0.0)
         {
             surface.GetTransform().Translate(frame.GetX(), frame.GetY());
-            child->DrawTree(surface);
+            if (child->mOpacity >= 1.0)
+                child->DrawTree(surface);
+            else if (child->mOpacity > 0.0)
+            {
+                // Children show through a translucent widget only as the whole group fades.
+                surface.PushGroup();
+                child->DrawTree(surface);
+                std::unique_ptr<Graphics::IDrawPattern> group(surface.PopGroup());
+                if (group)
+                {
+                    group->SelectAsSource();
+                    surface.PaintWithAlpha(child->mOpacity);
+                }
+            }
         }
         surface.RestoreState();
     }

@@ -44,6 +44,10 @@ public:
     void Enable(bool enable);
     bool IsEnabled() const { return mEnabled; }
 
+    /** Clamped to 0..1; the widget's tree is drawn as one group at this opacity. */
+    void SetOpacity(double opacity);
+    double GetOpacity() const { return mOpacity; }
+
     /** Whether the widget may become its window's first responder. */
     void SetCanTakeFocus(bool can) { mCanTakeFocus = can; }
     bool CanTakeFocus() const { return mCanTakeFocus; }
@@ -86,6 +90,7 @@ private:
     bool mShown = true;
     bool mEnabled = true;
     bool mCanTakeFocus = false;
+    double mOpacity = 1.0;
     bool mHasFocus = false;
     CWidgetWindow* mWindow = nullptr; // set on the root that a window shows
 };

@@ -212,6 +212,32 @@ TEST(WidgetTest, ChildIteratorWalksBothWays)
     EXPECT_TRUE(none.IsDone()) << "no children";
 }
 
+TEST(WidgetTest, TranslucentWidgetsFadeAsAGroup)
+{
+    CTree t;
+    ASSERT_TRUE(t.window->Create(Core::C2DPoint(0, 0)));
+    t.a.SetOpacity(0.5);
+    t.b.SetOpacity(-3.0);
+    EXPECT_EQ(t.b.GetOpacity(), 0.0) << "clamped";
+    ASSERT_TRUE(t.window->Redraw());
+    cairo_surface_t* buffer = t.backend.GetBackBuffer(t.window->GetWindow());
+    auto near = [](std::uint32_t pixel, std::uint32_t expected) {
+        for (int shift = 0; shift < 32; shift += 8)
+        {
+            const int d = int((pixel >> shift) & 0xff) - int((expected >> shift) & 0xff);
+            if (d < -1 || d > 1)
+                return false;
+        }
+        return true;
+    };
+    // Half red over grey, and half blue (C covers its part of A entirely) over grey.
+    EXPECT_TRUE(near(PixelAt(buffer, 15, 15), Opaque(192, 64, 64))) << std::hex << PixelAt(buffer, 15, 15);
+    EXPECT_TRUE(near(PixelAt(buffer, 35, 35), Opaque(64, 64, 192))) << std::hex << PixelAt(buffer, 35, 35);
+    EXPECT_EQ(PixelAt(buffer, 120, 80), Opaque(128, 128, 128)) << "an invisible widget is not drawn";
+    if (const char* folder = std::getenv("VELMOR_SCREENSHOTS"))
+        Private::WriteBackBufferToPNGFile(t.backend, t.window->GetWindow(), (std::string(folder) + "/widgets-translucent.png").c_str());
+}
+
 TEST(WidgetTest, TreeLinksOutliveTheirWidgets)
 {
     CTree t;
