@@ -325,6 +325,13 @@ void CWidgetWindow::OnInput(const Private::SBackendInput& input)
             mPressed = nullptr;
         break;
     }
+    case EBackendInput::kExpose:
+        AddDirty(Core::C2DRectangle(input.rect.x, input.rect.y, input.rect.width, input.rect.height));
+        break;
+    case EBackendInput::kFrameChanged:
+        // The root fills the window: it follows the window's size.
+        mRoot->SetFrame(Core::C2DRectangle(mRoot->GetFrame().GetX(), mRoot->GetFrame().GetY(), input.rect.width, input.rect.height));
+        break;
     case EBackendInput::kLeave:
         if (CInputClient* previous = mHovered)
         {

@@ -444,6 +444,23 @@ TEST(WidgetTest, InputRouting)
             joined += (joined.empty() ? "" : " ") + entry;
         EXPECT_EQ(joined, test.expected) << test.name;
     }
+    {
+        CScene s;
+        ASSERT_TRUE(s.window.Redraw());
+        Private::SBackendInput expose;
+        expose.kind = EBackendInput::kExpose;
+        expose.window = s.window.GetWindow();
+        expose.rect = {5, 6, 7, 8};
+        s.window.OnInput(expose);
+        EXPECT_EQ(s.window.GetDirtyRectangles(), std::vector<Core::C2DRectangle>{Core::C2DRectangle(5, 6, 7, 8)});
+        s.window.Redraw();
+        Private::SBackendInput resize = expose;
+        resize.kind = EBackendInput::kFrameChanged;
+        resize.rect = {40, 50, 300, 90};
+        s.window.OnInput(resize);
+        EXPECT_EQ(s.root.GetFrame(), Core::C2DRectangle(0, 0, 300, 90)) << "the root follows the window's size";
+        EXPECT_EQ(s.window.GetDirtyRectangles(), std::vector<Core::C2DRectangle>{Core::C2DRectangle(0, 0, 300, 90)});
+    }
     CScene s;
     s.Send(EBackendInput::kKeyDown, 0, 0);
     EXPECT_EQ(s.window.GetDefaultProcCount(), 1) << "a key without a first responder";
