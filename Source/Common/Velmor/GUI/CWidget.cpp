@@ -1,0 +1,481 @@
+#include "Velmor/GUI/CWidget.h"
+
+#include "Velmor/Graphics/CCairoBitmap.h"
+#include "Velmor/Graphics/IDrawClipping.h"
+#include "Velmor/Graphics/IDrawPath.h"
+#include "Velmor/Graphics/IDrawPattern.h"
+#include "Velmor/Graphics/IDrawSettings.h"
+#include "Velmor/Graphics/IDrawTransform.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace Velmor::GUI
+{
+
+namespace
+{
+
+bool IsEmptyRectangle(const Core::C2DRectangle& rectangle)
+{
+    return rectangle.GetWidth() <= 0 || rectangle.GetHeight() <= 0;
+}
+
+bool Touch(const Core::C2DRectangle& a, const Core::C2DRectangle& b)
+{
+    return a.GetX() <= b.GetX() + b.GetWidth() && b.GetX() <= a.GetX() + a.GetWidth() &&
+           a.GetY() <= b.GetY() + b.GetHeight() && b.GetY() <= a.GetY() + a.GetHeight();
+}
+
+Core::C2DRectangle Bounding(const Core::C2DRectangle& a, const Core::C2DRectangle& b)
+{
+    const int left = std::min(a.GetX(), b.GetX());
+    const int top = std::min(a.GetY(), b.GetY());
+    const int right = std::max(a.GetX() + a.GetWidth(), b.GetX() + b.GetWidth());
+    const int bottom = std::max(a.GetY() + a.GetHeight(), b.GetY() + b.GetHeight());
+    return {left, top, right - left, bottom - top};
+}
+
+} // namespace
+
+CWidget::~CWidget()
+{
+    if (CWidgetWindow* window = GetWidgetWindow())
+        window->Forget(*this, false);
+    if (mWindow != nullptr)
+        mWindow->mRoot = nullptr;
+    if (mParent != nullptr)
+    {
+        InvalidateAll();
+        std::erase(mParent->mChildren, this);
+    }
+    // Children outlive their parent here: they must not keep a link to it.
+    for (CWidget* child : mChildren)
+        child->mParent = nullptr;
+}
+
+void CWidget::AddChild(CWidget& child)
+{
+    if (&child == this)
+        return;
+    if (child.mParent != nullptr)
+        child.mParent->RemoveChild(child);
+    child.mParent = this;
+    mChildren.push_back(&child);
+    child.InvalidateAll();
+}
+
+void CWidget::RemoveChild(CWidget& child)
+{
+    if (child.mParent != this)
+        return;
+    if (CWidgetWindow* window = GetWidgetWindow())
+        window->Forget(child, true);
+    child.InvalidateAll();
+    std::erase(mChildren, &child);
+    child.mParent = nullptr;
+}
+
+void CWidget::Enable(bool enable)
+{
+    mEnabled = enable;
+    if (!enable)
+        if (CWidgetWindow* window = GetWidgetWindow())
+            window->Forget(*this, true);
+}
+
+void CWidget::SetOpacity(double opacity)
+{
+    opacity = std::clamp(opacity, 0.0, 1.0);
+    if (opacity == mOpacity)
+        return;
+    mOpacity = opacity;
+    InvalidateAll();
+}
+
+bool CWidget::Focus()
+{
+    CWidgetWindow* window = GetWidgetWindow();
+    return window != nullptr && window->MakeFirstResponder(this);
+}
+
+CWidgetWindow* CWidget::GetWidgetWindow() const
+{
+    const CWidget* widget = this;
+    while (widget->mParent != nullptr)
+        widget = widget->mParent;
+    return widget->mWindow;
+}
+
+bool CWidget::Contains(const CWidget* widget) const
+{
+    for (; widget != nullptr; widget = widget->mParent)
+        if (widget == this)
+            return true;
+    return false;
+}
+
+void CWidget::SetFrame(const Core::C2DRectangle& frame)
+{
+    if (frame == mFrame)
+        return;
+    // The old place shows what was behind the widget, the new one the widget.
+    if (mParent != nullptr && IsVisible())
+        mParent->Invalidate(mFrame);
+    mFrame = frame;
+    InvalidateAll();
+}
+
+void CWidget::Show(bool show)
+{
+    if (show == mShown)
+        return;
+    if (!show)
+    {
+        InvalidateAll();
+        if (CWidgetWindow* window = GetWidgetWindow())
+            window->Forget(*this, true);
+    }
+    mShown = show;
+    if (show)
+        InvalidateAll();
+}
+
+bool CWidget::IsVisible() const
+{
+    for (const CWidget* widget = this; widget != nullptr; widget = widget->mParent)
+        if (!widget->mShown)
+            return false;
+    return true;
+}
+
+CWidget* CWidget::HitTest(Core::C2DPoint point)
+{
+    if (!mShown || point.x < 0 || point.y < 0 || point.x >= mFrame.GetWidth() || point.y >= mFrame.GetHeight())
+        return nullptr;
+    for (auto child = mChildren.rbegin(); child != mChildren.rend(); ++child)
+    {
+        const Core::C2DPoint origin = (*child)->mFrame.GetOrigin();
+        if (CWidget* found = (*child)->HitTest(Core::C2DPoint(point.x - origin.x, point.y - origin.y)))
+            return found;
+    }
+    return AcceptsMouseAt(point) ? this : nullptr;
+}
+
+void CWidget::Invalidate(const Core::C2DRectangle& rectangle)
+{
+    Core::C2DRectangle rect = rectangle;
+    for (CWidget* widget = this; widget != nullptr; widget = widget->mParent)
+    {
+        if (!widget->mShown)
+            return;
+        rect = rect.Intersect(widget->GetBounds());
+        if (IsEmptyRectangle(rect))
+            return;
+        if (widget->mParent == nullptr)
+        {
+            if (widget->mWindow != nullptr)
+                widget->mWindow->AddDirty(rect);
+            return;
+        }
+        rect.Offset(Core::C2DVector(widget->mFrame.GetX(), widget->mFrame.GetY()));
+    }
+}
+
+Core::C2DPoint CWidget::ToRoot(Core::C2DPoint point) const
+{
+    for (const CWidget* widget = this; widget->mParent != nullptr; widget = widget->mParent)
+        point = Core::C2DPoint(point.x + widget->mFrame.GetX(), point.y + widget->mFrame.GetY());
+    return point;
+}
+
+void CWidget::DrawTree(Graphics::IDrawSurface& surface)
+{
+    OnDraw(surface);
+    for (CWidget* child : mChildren)
+    {
+        if (!child->mShown)
+            continue;
+        const Core::C2DRectangle frame = child->mFrame;
+        surface.SaveState();
+        surface.GetPath().Clear();
+        surface.GetPath().Rectangle(frame.GetX(), frame.GetY(), frame.GetWidth(), frame.GetHeight());
+        surface.ClipWithPath();
+        const Core::C2DDoubleRectangle clip = surface.GetClipping().GetClipExtents();
+        // A child clipped away entirely is not drawn at all.
+        if (clip.width > 0.0 && clip.height > 0.0)
+        {
+            surface.GetTransform().Translate(frame.GetX(), frame.GetY());
+            if (child->mOpacity >= 1.0)
+                child->DrawTree(surface);
+            else if (child->mOpacity > 0.0)
+            {
+                // Children show through a translucent widget only as the whole group fades.
+                surface.PushGroup();
+                child->DrawTree(surface);
+                std::unique_ptr<Graphics::IDrawPattern> group(surface.PopGroup());
+                if (group)
+                {
+                    group->SelectAsSource();
+                    surface.PaintWithAlpha(child->mOpacity);
+                }
+            }
+        }
+        surface.RestoreState();
+    }
+}
+
+CWidgetWindow::CWidgetWindow(Private::IGUIBackend& backend, CWidget& root) : mBackend(backend), mRoot(&root)
+{
+    root.mWindow = this;
+}
+
+CWidgetWindow::~CWidgetWindow()
+{
+    Destroy();
+    if (mRoot != nullptr)
+    {
+        Forget(*mRoot, false);
+        mRoot->mWindow = nullptr;
+    }
+}
+
+bool CWidgetWindow::MakeFirstResponder(CWidget* widget)
+{
+    if (widget == mFirstResponder)
+        return true;
+    if (widget != nullptr &&
+        (mRoot == nullptr || !mRoot->Contains(widget) || !widget->CanTakeFocus() || !widget->IsVisible() || !widget->IsEnabled()))
+        return false;
+    if (CWidget* previous = mFirstResponder)
+    {
+        mFirstResponder = nullptr;
+        previous->mHasFocus = false;
+        previous->OnFocusChanged(false);
+    }
+    // A handler may have chosen another first responder, or taken the widget out of the tree.
+    if (widget != nullptr && mFirstResponder == nullptr && mRoot != nullptr && mRoot->Contains(widget))
+    {
+        mFirstResponder = widget;
+        widget->mHasFocus = true;
+        widget->OnFocusChanged(true);
+    }
+    return mFirstResponder == widget;
+}
+
+CWidgetWindow::CInputClient::CInputClient(CWidgetWindow& window, CWidget& target)
+    : owner(window), widget(&target), mouse(target.GetMouseTarget()), keyboard(target.GetKeyboardTarget())
+{
+}
+
+void CWidgetWindow::CInputClient::Dispatch(const Private::SBackendInput& input, bool covered)
+{
+    if (widget == nullptr)
+        return;
+    Private::SBackendInput local = input;
+    const Core::C2DPoint origin = widget->ToRoot(Core::C2DPoint(0, 0));
+    local.x -= origin.x;
+    local.y -= origin.y;
+    ++owner.mDispatching;
+    if (covered)
+        dispatcher.CoveredByOtherView(local);
+    else
+        dispatcher.Dispatch(local);
+    --owner.mDispatching;
+}
+
+CWidgetWindow::CInputClient* CWidgetWindow::ClientOf(CWidget* widget)
+{
+    if (widget == nullptr)
+        return nullptr;
+    for (const auto& client : mClients)
+        if (client->widget == widget)
+            return client.get();
+    mClients.push_back(std::make_unique<CInputClient>(*this, *widget));
+    return mClients.back().get();
+}
+
+void CWidgetWindow::OnInput(const Private::SBackendInput& input)
+{
+    using Private::EBackendInput;
+    if (input.window != mWindow || mRoot == nullptr)
+        return;
+    switch (input.kind)
+    {
+    case EBackendInput::kButtonDown:
+    case EBackendInput::kButtonUp:
+    case EBackendInput::kMotion:
+    case EBackendInput::kWheel:
+    {
+        CInputClient* target = mPressed;
+        if (target == nullptr || target->widget == nullptr)
+            target = ClientOf(mRoot->HitTest(Core::C2DPoint(input.x, input.y)));
+        if (target != mHovered && input.kind != EBackendInput::kButtonUp)
+        {
+            // The widget the mouse moved off is left, as a covered view is.
+            if (CInputClient* previous = mHovered)
+                previous->Dispatch(input, true);
+            mHovered = target;
+        }
+        if (input.kind == EBackendInput::kButtonDown)
+            mPressed = target;
+        if (target != nullptr)
+            target->Dispatch(input, false);
+        if (input.kind == EBackendInput::kButtonUp && input.buttons == 0)
+            mPressed = nullptr;
+        break;
+    }
+    case EBackendInput::kExpose:
+        AddDirty(Core::C2DRectangle(input.rect.x, input.rect.y, input.rect.width, input.rect.height));
+        break;
+    case EBackendInput::kFrameChanged:
+        // The root fills the window: it follows the window's size.
+        mRoot->SetFrame(Core::C2DRectangle(mRoot->GetFrame().GetX(), mRoot->GetFrame().GetY(), input.rect.width, input.rect.height));
+        break;
+    case EBackendInput::kLeave:
+        if (CInputClient* previous = mHovered)
+        {
+            mHovered = nullptr;
+            previous->Dispatch(input, false);
+        }
+        break;
+    case EBackendInput::kKeyDown:
+    case EBackendInput::kKeyUp:
+    case EBackendInput::kModifiers:
+        if (CInputClient* target = ClientOf(mFirstResponder))
+            target->Dispatch(input, false);
+        else
+            ++mDefaultProcs;
+        break;
+    default:
+        break;
+    }
+    // Clients of widgets that left the tree go once no dispatch is using them.
+    if (mDispatching == 0)
+    {
+        std::erase_if(mClients, [this](const std::unique_ptr<CInputClient>& client) {
+            if (client->widget != nullptr)
+                return false;
+            if (mHovered == client.get())
+                mHovered = nullptr;
+            if (mPressed == client.get())
+                mPressed = nullptr;
+            return true;
+        });
+    }
+}
+
+void CWidgetWindow::Forget(CWidget& subtree, bool notify)
+{
+    // A hovered widget that is hidden or taken away is left, or it would stay shown as hovered.
+    if (notify && mHovered != nullptr && mHovered->widget != nullptr && subtree.Contains(mHovered->widget))
+    {
+        CInputClient* hovered = mHovered;
+        mHovered = nullptr;
+        Private::SBackendInput outside;
+        outside.window = mWindow;
+        outside.x = -1;
+        outside.y = -1;
+        outside.timeMs = mBackend.GetClock().GetNowMs();
+        hovered->Dispatch(outside, true);
+    }
+    for (const auto& client : mClients)
+        if (client->widget != nullptr && subtree.Contains(client->widget))
+        {
+            client->widget = nullptr;
+            client->mouse.SetTarget(nullptr);
+            client->keyboard.SetTarget(nullptr);
+        }
+    if (mHovered != nullptr && mHovered->widget == nullptr)
+        mHovered = nullptr;
+    if (mPressed != nullptr && mPressed->widget == nullptr)
+        mPressed = nullptr;
+    CWidget* responder = mFirstResponder;
+    if (responder == nullptr || !subtree.Contains(responder))
+        return;
+    mFirstResponder = nullptr;
+    responder->mHasFocus = false;
+    if (notify)
+        responder->OnFocusChanged(false);
+}
+
+bool CWidgetWindow::Create(Core::C2DPoint position, std::uintptr_t foreignParent)
+{
+    Destroy();
+    Private::SBackendWindowParams params;
+    const Core::C2DRectangle frame = mRoot != nullptr ? mRoot->GetFrame() : Core::C2DRectangle();
+    params.frame = {position.x, position.y, frame.GetWidth(), frame.GetHeight()};
+    params.foreignParent = foreignParent;
+    mWindow = mBackend.CreateWindow(params);
+    if (mWindow == 0)
+        return false;
+    mBackend.ShowWindow(mWindow, true);
+    mDirty.clear();
+    if (mRoot != nullptr)
+        mRoot->InvalidateAll();
+    return true;
+}
+
+void CWidgetWindow::Destroy()
+{
+    if (mWindow == 0)
+        return;
+    mBackend.DestroyWindow(mWindow);
+    mWindow = 0;
+    mDirty.clear();
+}
+
+void CWidgetWindow::AddDirty(const Core::C2DRectangle& rectangle)
+{
+    if (mWindow == 0 || IsEmptyRectangle(rectangle))
+        return;
+    Core::C2DRectangle merged = rectangle;
+    // Merging may make the grown rectangle touch others: repeat until none does.
+    for (bool again = true; again;)
+    {
+        again = false;
+        for (auto it = mDirty.begin(); it != mDirty.end(); ++it)
+            if (Touch(*it, merged))
+            {
+                merged = Bounding(*it, merged);
+                mDirty.erase(it);
+                again = true;
+                break;
+            }
+    }
+    mDirty.push_back(merged);
+}
+
+bool CWidgetWindow::Redraw()
+{
+    if (mWindow == 0 || mRoot == nullptr || mDirty.empty())
+        return false;
+    cairo_surface_t* buffer = mBackend.GetBackBuffer(mWindow);
+    if (buffer == nullptr)
+        return false;
+    const std::vector<Core::C2DRectangle> dirty = std::move(mDirty);
+    mDirty.clear();
+    Graphics::CCairoBitmap bitmap(buffer);
+    std::unique_ptr<Graphics::IDrawSurface> surface(bitmap.CreateDrawSurface());
+    if (!surface)
+        return false;
+    // Only the dirty parts are painted.
+    surface->GetPath().Clear();
+    for (const Core::C2DRectangle& rect : dirty)
+        surface->GetPath().Rectangle(rect.GetX(), rect.GetY(), rect.GetWidth(), rect.GetHeight());
+    surface->ClipWithPath();
+    surface->SaveState();
+    surface->GetSettings().SetBlendMode(0);
+    surface->Paint();
+    surface->RestoreState();
+    mRoot->DrawTree(*surface);
+    surface->FlushToNative();
+    surface.reset();
+    std::vector<Private::SBackendRect> rects;
+    for (const Core::C2DRectangle& rect : dirty)
+        rects.push_back({rect.GetX(), rect.GetY(), rect.GetWidth(), rect.GetHeight()});
+    mBackend.Present(mWindow, rects.data(), int(rects.size()));
+    return true;
+}
+
+} // namespace Velmor::GUI
