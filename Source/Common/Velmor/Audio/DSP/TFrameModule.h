@@ -34,8 +34,7 @@ protected:
         if (!mFrames.BeginBlock(module, context))
             return false;
         block();
-        if (context.variations != nullptr)
-            SetInputParamsValues(context.variations->GetNext());
+        CommitNextParams(context);
         return true;
     }
     template <class Module>
