@@ -142,9 +142,14 @@ bool CBaseCoreDSPFilter::ProcessIfActive(const CProcessContext& context) noexcep
         SetInputParamsValues(context.variations->GetCurrent());
     OnSilence(context.samplesCount);
     SilenceAudioStreams(*context.outputs);
+    CommitNextParams(context);
+    return false;
+}
+
+void CBaseCoreDSPFilter::CommitNextParams(const CProcessContext& context) noexcept
+{
     if (context.variations != nullptr)
         SetInputParamsValues(context.variations->GetNext());
-    return false;
 }
 
 void CBaseCoreDSPFilter::UpdateOutputParams()

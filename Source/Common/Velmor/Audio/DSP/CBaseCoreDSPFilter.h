@@ -79,6 +79,9 @@ public:
     bool HasProcessed() const noexcept { return mProcessed; }
 
 protected:
+    /** [audio thread] The last step of every block: the values the block ended on, when it had
+        variations. */
+    void CommitNextParams(const CProcessContext& context) noexcept;
     /** [audio thread] One value per input parameter, in description order. */
     virtual void OnInputParamsChange(const Containers::IConstValueVector<double>& values) noexcept {}
     /** [audio thread] A skipped block of samplesCount samples; state may be cleared here. */

@@ -10,17 +10,15 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <utility>
 #include <type_traits>
+#include <utility>
 
 namespace Velmor::Audio::DSP
 {
 
 /** Turns a block of float streams into frames, one sample of every channel at a time, for a
-    module that computes per sample (T is double, or float for the gain module). The module owns
-    one as a member, sizes it in OnInit and runs it from OnProcess:
-
-        if (mFrames.BeginBlock(*this, context)) { mFrames.ProcessBlock(*this, context); ... }
+    module that computes per sample (T is double, or float for the gain module). A module gets
+    one from TFrameModule, which runs the block protocol; the module sizes it in OnInit.
 
     The module provides, all noexcept:
         void ProcessFrame(T* frame);                       // the frame in place

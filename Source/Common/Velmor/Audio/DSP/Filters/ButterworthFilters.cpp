@@ -5,8 +5,8 @@
 #include "Velmor/Audio/DSP/Filters/Detail/ModuleDescriptions.h"
 #include "Velmor/Core/CCharString.h"
 #include "Velmor/DataModel/Objects/CEnumToText.h"
-#include "Velmor/DataModel/Objects/PositionMappers.h"
 #include "Velmor/DataModel/Objects/CMTSharedMetadata.h"
+#include "Velmor/DataModel/Objects/PositionMappers.h"
 #include "Velmor/Math/FunctionsLibrary.h"
 #include "Velmor/Math/TFunction.h"
 
@@ -58,8 +58,8 @@ CParamInfos MakeParams(int slopeSteps)
 } // namespace
 
 CButterworthFilter::CButterworthFilter(const CConfig& config, bool highPass)
-    : mHighPass(highPass),
-      mFrames({std::max(config.channelsCount, 1), std::max(config.channelsCount, 1), 0}),
+    : TFrameModule({std::max(config.channelsCount, 1), std::max(config.channelsCount, 1), 0}),
+      mHighPass(highPass),
       mProcessInfo(std::max(config.channelsCount, 1)),
       mProc(std::max(config.channelsCount, 1), std::max(config.slopeSteps, 0)),
       mSlopeSteps(std::max(config.slopeSteps, 0))
@@ -72,9 +72,8 @@ CButterworthFilter::CButterworthFilter(const CConfig& config, bool highPass)
 
 CButterworthFilter::CButterworthFilter(const CButterworthFilter& other)
     : IFilter(),
-      CBaseCoreDSPFilter(other),
+      TFrameModule(other),
       mHighPass(other.mHighPass),
-      mFrames(other.mFrames),
       mProcessInfo(other.mProcessInfo),
       mProc(other.mProc),
       mRadiansPerHz(other.mRadiansPerHz),
@@ -322,11 +321,7 @@ void CButterworthFilter::OnReset()
 
 void CButterworthFilter::OnProcess(const CProcessContext& context) noexcept
 {
-    if (!mFrames.BeginBlock(*this, context))
-        return;
-    mFrames.ProcessBlock(*this, context);
-    if (context.variations != nullptr)
-        SetInputParamsValues(context.variations->GetNext());
+    RunFrames(*this, context);
 }
 
 } // namespace Velmor::Audio::DSP::Filters

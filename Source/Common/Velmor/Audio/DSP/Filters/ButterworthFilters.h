@@ -1,10 +1,9 @@
 #pragma once
 
 #include "Velmor/Audio/DSP/Algorithm/ButterworthFilterProc.h"
-#include "Velmor/Audio/DSP/CBaseCoreDSPFilter.h"
-#include "Velmor/Audio/DSP/CFrameProcessor.h"
 #include "Velmor/Audio/DSP/CProcessInfo.h"
 #include "Velmor/Audio/DSP/Functions/CFilterCascadeGainResponse.h"
+#include "Velmor/Audio/DSP/TFrameModule.h"
 #include "Velmor/Containers/TPointersValueVector.h"
 #include "Velmor/Core/CDirty.h"
 #include "Velmor/CoreUtilities/TDynamicCollection.h"
@@ -19,7 +18,7 @@ namespace Velmor::Audio::DSP::Filters
     and the first-order section in and out, so the response changes without clicks. Publishes the
     designed cascade's magnitude, linear and in dB. The low-pass and high-pass differ only in
     their design formulas. */
-class CButterworthFilter : public CBaseCoreDSPFilter
+class CButterworthFilter : public TFrameModule<double>
 {
 public:
     struct CConfig
@@ -60,7 +59,6 @@ private:
     void BindResponseCurves();
 
     bool mHighPass;
-    CFrameProcessor<double> mFrames;
     CProcessInfo mProcessInfo;
     Algorithm::ButterworthFilterProc<double> mProc;
     double mRadiansPerHz = 0.0;

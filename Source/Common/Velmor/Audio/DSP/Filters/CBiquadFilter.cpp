@@ -44,7 +44,7 @@ bool CopyCoefficients(const Algorithm::TBiquadCoefficients<double>& c, Response&
 } // namespace
 
 CBiquadFilter::CBiquadFilter(const CConfig& config)
-    : mFrames({std::max(config.channelsCount, 1), std::max(config.channelsCount, 1), 0}),
+    : TFrameModule({std::max(config.channelsCount, 1), std::max(config.channelsCount, 1), 0}),
       mProcessInfo(std::max(config.channelsCount, 1))
 {
     mStates.SetCount(std::max(config.channelsCount, 1));
@@ -54,8 +54,7 @@ CBiquadFilter::CBiquadFilter(const CConfig& config)
 
 CBiquadFilter::CBiquadFilter(const CBiquadFilter& other)
     : IFilter(),
-      CBaseCoreDSPFilter(other),
-      mFrames(other.mFrames),
+      TFrameModule(other),
       mCoefficients(other.mCoefficients),
       mInverseSampleRate(other.mInverseSampleRate),
       mProcessInfo(other.mProcessInfo),

@@ -2,10 +2,9 @@
 
 #include "Velmor/Audio/DSP/Algorithm/BiquadFiltersCascadeProc.h"
 #include "Velmor/Audio/DSP/Algorithm/CBiquadCascadeState.h"
-#include "Velmor/Audio/DSP/CBaseCoreDSPFilter.h"
-#include "Velmor/Audio/DSP/CFrameProcessor.h"
 #include "Velmor/Audio/DSP/CProcessInfo.h"
 #include "Velmor/Audio/DSP/Functions/FrequencyResponses.h"
+#include "Velmor/Audio/DSP/TFrameModule.h"
 #include "Velmor/Containers/TPointersValueVector.h"
 #include "Velmor/Core/Array.h"
 #include "Velmor/Core/CDirty.h"
@@ -23,7 +22,7 @@ namespace Velmor::Audio::DSP::Filters
     its parameters and the design of the five coefficients; its OnProcess drives mFrames with
     itself as the module, so the per-sample hooks are plain calls. The curves are brought up to
     date on the model side from a copy of the coefficients. */
-class CBiquadFilter : public CBaseCoreDSPFilter
+class CBiquadFilter : public TFrameModule<double>
 {
 public:
     struct CConfig
@@ -57,7 +56,6 @@ protected:
     /** [audio thread] The section on frame samples below the number of states. */
     void ProcessFrame(double* frame) noexcept;
 
-    CFrameProcessor<double> mFrames;
     Algorithm::TBiquadCoefficients<double> mCoefficients;
     double mInverseSampleRate = 0.0;
     bool mCoefficientsChanged = false;

@@ -84,7 +84,7 @@ const CAttenuationLookup& AttenuationLookup()
 } // namespace
 
 CBrickwallLimiter::CBrickwallLimiter(const CConfig& config)
-    : mFrames({std::max(config.channelsCount, 1), std::max(config.channelsCount, 1), 0}),
+    : TFrameModule({std::max(config.channelsCount, 1), std::max(config.channelsCount, 1), 0}),
       mProcessInfo(std::max(config.channelsCount, 1))
 {
     mFollower.channels.resize(static_cast<std::size_t>(std::max(config.channelsCount, 1)));
@@ -185,12 +185,10 @@ void CBrickwallLimiter::OnReset()
 
 void CBrickwallLimiter::OnProcess(const CProcessContext& context) noexcept
 {
-    if (!mFrames.BeginBlock(*this, context))
-        return;
-    if (!PassBelowKnee(context))
-        mFrames.ProcessBlock(*this, context);
-    if (context.variations != nullptr)
-        SetInputParamsValues(context.variations->GetNext());
+    RunFrames(*this, context, [&] {
+        if (!PassBelowKnee(context))
+            mFrames.ProcessBlock(*this, context);
+    });
 }
 
 bool CBrickwallLimiter::PassBelowKnee(const CProcessContext& context) noexcept
@@ -200,8 +198,7 @@ bool CBrickwallLimiter::PassBelowKnee(const CProcessContext& context) noexcept
     // kept only when no step went above the knee; otherwise the frame loop does the block.
     const int count = static_cast<int>(mFollower.channels.size());
     const int n = context.samplesCount;
-    if (n <= 0 || count > kMaxPassChannels || mFrames.GetInputsCount() != count ||
-        mFrames.GetOutputsCount() != count)
+    if (n <= 0 || count > kMaxPassChannels || mFrames.GetInputsCount() != count || mFrames.GetOutputsCount() != count)
         return false;
     if (context.variations != nullptr &&
         context.variations->GetIncrements(static_cast<int>(EFilterPropertyKind::Params)).GetCount() > 0)

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "Velmor/Audio/DSP/CBaseCoreDSPFilter.h"
-#include "Velmor/Audio/DSP/CFrameProcessor.h"
 #include "Velmor/Audio/DSP/CParamsValues.h"
 #include "Velmor/Audio/DSP/CProcessInfo.h"
 #include "Velmor/Audio/DSP/Filters/PeakEnvelopeProc.h"
+#include "Velmor/Audio/DSP/TFrameModule.h"
 
 namespace Velmor::Audio::DSP::Filters
 {
@@ -13,7 +12,7 @@ namespace Velmor::Audio::DSP::Filters
     peak follower that releases over "Decay Time", a gain of 1 / peak above the knee and a
     quadratic soft knee of "Knee" dB below it. Reports its gain reduction as "Attenuation" (dB),
     a public or private output by construction; the model side reads it without a lock. */
-class CBrickwallLimiter final : public CBaseCoreDSPFilter
+class CBrickwallLimiter final : public TFrameModule<double>
 {
 public:
     struct CConfig
@@ -54,7 +53,6 @@ private:
 
     static constexpr int kMaxPassChannels = 8;
 
-    CFrameProcessor<double> mFrames;
     CProcessInfo mProcessInfo;
     /** Level 0 holds the decay length in samples and the knee start as a linear level, levels 1
         and 2 their per-sample changes (the knee start's multiplied). */

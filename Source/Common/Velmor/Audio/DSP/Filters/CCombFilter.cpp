@@ -48,9 +48,9 @@ constexpr double kGlideLog = 2.3025851249694824;
 } // namespace
 
 CCombFilter::CCombFilter(const CConfig& config)
-    : mProcessInfo(std::max(config.channelsCount, 1)),
-      mLines(static_cast<std::size_t>(std::max(config.channelsCount, 1))),
-      mFrames({std::max(config.channelsCount, 1), std::max(config.channelsCount, 1), 0})
+    : TFrameModule({std::max(config.channelsCount, 1), std::max(config.channelsCount, 1), 0}),
+      mProcessInfo(std::max(config.channelsCount, 1)),
+      mLines(static_cast<std::size_t>(std::max(config.channelsCount, 1)))
 {
     for (Core::TCircularBuffer<double>& line : mLines)
         line.SetSize(1);
@@ -61,14 +61,13 @@ CCombFilter::CCombFilter(const CConfig& config)
 
 CCombFilter::CCombFilter(const CCombFilter& other)
     : IFilter(),
-      CBaseCoreDSPFilter(other),
+      TFrameModule(other),
       mProcessInfo(other.mProcessInfo),
       mDry(other.mDry),
       mWet(other.mWet),
       mDelayInteger(other.mDelayInteger),
       mDelayFraction(other.mDelayFraction),
       mLines(other.mLines),
-      mFrames(other.mFrames),
       mResponse(other.mResponse)
 {
     BindCurves();
@@ -181,13 +180,9 @@ void CCombFilter::ProcessFrame(double* frame) noexcept
 
 void CCombFilter::OnProcess(const CProcessContext& context) noexcept
 {
-    if (!mFrames.BeginBlock(*this, context))
-        return;
-    mFrames.ProcessBlock(*this, context);
-    if (context.variations != nullptr)
-        SetInputParamsValues(context.variations->GetNext());
     // The base decides from the tail whether silent blocks still need the module.
-    mTailSize = static_cast<int>(mDelay);
+    if (RunFrames(*this, context))
+        mTailSize = static_cast<int>(mDelay);
 }
 
 } // namespace Velmor::Audio::DSP::Filters

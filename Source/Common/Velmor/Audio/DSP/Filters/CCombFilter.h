@@ -1,9 +1,8 @@
 #pragma once
 
-#include "Velmor/Audio/DSP/CBaseCoreDSPFilter.h"
-#include "Velmor/Audio/DSP/CFrameProcessor.h"
 #include "Velmor/Audio/DSP/CProcessInfo.h"
 #include "Velmor/Audio/DSP/Functions/FrequencyResponses.h"
+#include "Velmor/Audio/DSP/TFrameModule.h"
 #include "Velmor/Containers/TPointersValueVector.h"
 #include "Velmor/Core/CDirty.h"
 #include "Velmor/Core/TCircularBuffer.h"
@@ -20,7 +19,7 @@ namespace Velmor::Audio::DSP::Filters
     The delay is fractional (linear interpolation) and glides towards its target (a tenfold
     approach in 50 ms), so frequency changes do not click. The delay lines are sized in OnInit
     for the longest delay, at 20 Hz. */
-class CCombFilter final : public CBaseCoreDSPFilter
+class CCombFilter final : public TFrameModule<double>
 {
 public:
     struct CConfig
@@ -69,7 +68,6 @@ private:
     double mTargetDelay = 0.0;
     double mGlide = 0.0;
     std::vector<Core::TCircularBuffer<double>> mLines;
-    CFrameProcessor<double> mFrames;
     /** Level 0 holds the normalized frequency (frequency / sample rate) and the mix fraction,
         levels 1 and 2 their per-sample increments. */
     double mPhi[3] = {0.0, 0.0, 0.0};

@@ -2,8 +2,8 @@
 
 #include "Velmor/Audio/DSP/CFilterProductInfo.h"
 #include "Velmor/Audio/DSP/Detail/FlushToZero.h"
-#include "Velmor/Audio/DSP/IConstFilterPropertiesVariations.h"
 #include "Velmor/Audio/DSP/Filters/Detail/ModuleDescriptions.h"
+#include "Velmor/Audio/DSP/IConstFilterPropertiesVariations.h"
 #include "Velmor/Math/FunctionsLibrary.h"
 
 #include <algorithm>
@@ -33,7 +33,7 @@ const CCurveInfos& GainCurves()
 } // namespace
 
 CGain::CGain(const CConfig& config)
-    : mFrames({std::max(config.channelsCount, 1), std::max(config.channelsCount, 1), 0}),
+    : TFrameModule({std::max(config.channelsCount, 1), std::max(config.channelsCount, 1), 0}),
       mProcessInfo(std::max(config.channelsCount, 1))
 {
     CParamInfos params(1);
@@ -45,11 +45,7 @@ CGain::CGain(const CConfig& config)
 }
 
 CGain::CGain(const CGain& other)
-    : IFilter(),
-      CBaseCoreDSPFilter(other),
-      mFrames(other.mFrames),
-      mGainResponse(other.mGainResponse),
-      mProcessInfo(other.mProcessInfo)
+    : IFilter(), TFrameModule(other), mGainResponse(other.mGainResponse), mProcessInfo(other.mProcessInfo)
 {
     BindCurves();
 }
@@ -91,12 +87,10 @@ void CGain::OnInit(const CProcessSetup& setup, double sampleRate)
 
 void CGain::OnProcess(const CProcessContext& context) noexcept
 {
-    if (!mFrames.BeginBlock(*this, context))
-        return;
-    if (!IsUnityThroughout(context) || !mFrames.PassBlock(context))
-        mFrames.ProcessBlock(*this, context);
-    if (context.variations != nullptr)
-        SetInputParamsValues(context.variations->GetNext());
+    RunFrames(*this, context, [&] {
+        if (!IsUnityThroughout(context) || !mFrames.PassBlock(context))
+            mFrames.ProcessBlock(*this, context);
+    });
 }
 
 bool CGain::IsUnityThroughout(const CProcessContext& context) const noexcept

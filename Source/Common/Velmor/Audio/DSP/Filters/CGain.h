@@ -1,8 +1,7 @@
 #pragma once
 
-#include "Velmor/Audio/DSP/CBaseCoreDSPFilter.h"
-#include "Velmor/Audio/DSP/CFrameProcessor.h"
 #include "Velmor/Audio/DSP/CProcessInfo.h"
+#include "Velmor/Audio/DSP/TFrameModule.h"
 #include "Velmor/Containers/TPointersValueVector.h"
 #include "Velmor/Core/CDirty.h"
 #include "Velmor/CoreUtilities/TDynamicCollection.h"
@@ -15,7 +14,7 @@ namespace Velmor::Audio::DSP::Filters
     within a block. Publishes a flat gain curve and a zero phase curve so that a chain can fold
     the gain into the equalizer curves it shows. The only module that computes in single
     precision. */
-class CGain final : public CBaseCoreDSPFilter
+class CGain final : public TFrameModule<float>
 {
 public:
     struct CConfig
@@ -56,7 +55,6 @@ private:
     void ProcessFrame(float* frame) noexcept;
     void BindCurves();
 
-    CFrameProcessor<float> mFrames;
     /** Level 0 is the gain itself, levels 1 and 2 the per-sample factors of the ramps. */
     float mLevels[3] = {1.0f, 1.0f, 1.0f};
     float& mLinearGain = mLevels[0];

@@ -60,11 +60,7 @@ void CPeakFilter::OnInputParamsChange(const Containers::IConstValueVector<double
 
 void CPeakFilter::OnProcess(const CProcessContext& context) noexcept
 {
-    if (!mFrames.BeginBlock(*this, context))
-        return;
-    mFrames.ProcessBlock(*this, context);
-    if (context.variations != nullptr)
-        SetInputParamsValues(context.variations->GetNext());
+    RunFrames(*this, context);
 }
 
 void CPeakFilter::SetParamsIncrements(const Containers::IConstValueVector<double>& increments, int slot) noexcept

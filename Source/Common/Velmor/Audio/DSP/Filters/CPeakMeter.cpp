@@ -240,8 +240,7 @@ void CPeakMeter::OnProcess(const CProcessContext& context) noexcept
             PeakEnvelopeProc::Step(channel.hold, peak, 0.0, mHoldReleaseCoefficient, mMeterHoldLength);
         }
     }
-    if (context.variations != nullptr)
-        SetInputParamsValues(context.variations->GetNext());
+    CommitNextParams(context);
 }
 
 void CPeakMeter::UpdateOutputParams()

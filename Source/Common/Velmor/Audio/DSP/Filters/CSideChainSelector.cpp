@@ -92,8 +92,7 @@ void CSideChainSelector::OnProcess(const CProcessContext& context) noexcept
             }
         }
     }
-    if (context.variations != nullptr)
-        SetInputParamsValues(context.variations->GetNext());
+    CommitNextParams(context);
 }
 
 } // namespace Velmor::Audio::DSP::Filters

@@ -1,8 +1,8 @@
 #include "Velmor/Audio/DSP/Filters/DynamicsFilters.h"
 
 #include "Velmor/Audio/DSP/CFilterProductInfo.h"
-#include "Velmor/DataModel/Objects/PositionMappers.h"
 #include "Velmor/DataModel/Objects/CRatioToText.h"
+#include "Velmor/DataModel/Objects/PositionMappers.h"
 #include "Velmor/Math/FunctionsLibrary.h"
 #include "Velmor/Math/TFunction.h"
 
@@ -86,8 +86,8 @@ double Coefficient(double length) noexcept
 } // namespace
 
 CPeakDynamicsFilter::CPeakDynamicsFilter(int channelsCount, bool gate)
-    : mGate(gate),
-      mFrames({std::max(channelsCount, 1), std::max(channelsCount, 1), 0}),
+    : TFrameModule({std::max(channelsCount, 1), std::max(channelsCount, 1), 0}),
+      mGate(gate),
       mProcessInfo(std::max(channelsCount, 1))
 {
     mFollower.channels.resize(static_cast<std::size_t>(std::max(channelsCount, 1)));
@@ -196,11 +196,7 @@ void CPeakDynamicsFilter::OnReset()
 
 void CPeakDynamicsFilter::OnProcess(const CProcessContext& context) noexcept
 {
-    if (!mFrames.BeginBlock(*this, context))
-        return;
-    mFrames.ProcessBlock(*this, context);
-    if (context.variations != nullptr)
-        SetInputParamsValues(context.variations->GetNext());
+    RunFrames(*this, context);
 }
 
 } // namespace Velmor::Audio::DSP::Filters

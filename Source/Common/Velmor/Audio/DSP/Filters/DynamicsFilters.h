@@ -1,10 +1,9 @@
 #pragma once
 
-#include "Velmor/Audio/DSP/CBaseCoreDSPFilter.h"
-#include "Velmor/Audio/DSP/CFrameProcessor.h"
 #include "Velmor/Audio/DSP/CParamsValues.h"
 #include "Velmor/Audio/DSP/CProcessInfo.h"
 #include "Velmor/Audio/DSP/Filters/PeakEnvelopeProc.h"
+#include "Velmor/Audio/DSP/TFrameModule.h"
 
 namespace Velmor::Audio::DSP::Filters
 {
@@ -14,7 +13,7 @@ namespace Velmor::Audio::DSP::Filters
     the gain in dB published as the private output "GR". They differ in their parameter tables
     and in which side of the threshold the law acts on. Detection runs over all channels that
     reach the module. The model side reads the gain without a lock. */
-class CPeakDynamicsFilter : public CBaseCoreDSPFilter
+class CPeakDynamicsFilter : public TFrameModule<double>
 {
 public:
     const IProcessInfo& GetProcessInfo() const override { return mProcessInfo; }
@@ -42,7 +41,6 @@ private:
     void ProcessFrame(double* frame) noexcept;
 
     bool mGate;
-    CFrameProcessor<double> mFrames;
     CProcessInfo mProcessInfo;
     /** Level 0 holds the values (threshold as a linear gain, ratio, attack and release lengths in
         samples), levels 1 and 2 their per-sample changes (the threshold's multiplied). */

@@ -51,11 +51,7 @@ void CShelfFilter::OnInputParamsChange(const Containers::IConstValueVector<doubl
 
 void CShelfFilter::OnProcess(const CProcessContext& context) noexcept
 {
-    if (!mFrames.BeginBlock(*this, context))
-        return;
-    mFrames.ProcessBlock(*this, context);
-    if (context.variations != nullptr)
-        SetInputParamsValues(context.variations->GetNext());
+    RunFrames(*this, context);
 }
 
 void CShelfFilter::SetParamsIncrements(const Containers::IConstValueVector<double>& increments, int slot) noexcept
