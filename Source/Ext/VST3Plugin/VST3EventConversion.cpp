@@ -25,26 +25,23 @@ int ClampData(int value) noexcept
     return value < 0 ? 0 : (value > 127 ? 127 : value);
 }
 
-// A host fraction 0 ... 1 as a data byte, rounded; limited before the cast, NaN gives 0.
-int ScaledData(double fraction) noexcept
+// fraction * scale limited to 0 ... top before any cast; NaN gives 0.
+double Scaled(double fraction, double scale, double top) noexcept
 {
-    double scaled = fraction * 127.0;
-    if (!(scaled >= 0.0))
-        scaled = 0.0;
-    else if (scaled > 127.0)
-        scaled = 127.0;
-    return static_cast<int>(scaled + 0.5);
+    const double scaled = fraction * scale;
+    return !(scaled >= 0.0) ? 0.0 : (scaled > top ? top : scaled);
 }
 
-// A host fraction 0 ... 1 as a 14-bit pitch bend around its centre, limited before the cast.
+// A host fraction 0 ... 1 as a data byte, rounded.
+int ScaledData(double fraction) noexcept
+{
+    return static_cast<int>(Scaled(fraction, 127.0, 127.0) + 0.5);
+}
+
+// A host fraction 0 ... 1 as a 14-bit pitch bend around its centre.
 int ScaledPitchBend(double fraction) noexcept
 {
-    double scaled = fraction * 16384.0;
-    if (!(scaled >= 0.0))
-        scaled = 0.0;
-    else if (scaled > 16383.0)
-        scaled = 16383.0;
-    return static_cast<int>(scaled) - 8192;
+    return static_cast<int>(Scaled(fraction, 16384.0, 16383.0)) - 8192;
 }
 
 // Host channels 0 ... 15 are 1 ... 16; anything else goes to channel 1.
