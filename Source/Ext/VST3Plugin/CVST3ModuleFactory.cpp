@@ -1,5 +1,7 @@
 #include "Ext/VST3Plugin/CVST3ModuleFactory.h"
 
+#include "Velmor/Audio/DSP/FilterCategories.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -21,28 +23,6 @@ void CopyText(char (&target)[N], const std::string& text) noexcept
 
 } // namespace
 
-const char* GetSubCategoriesOfCategory(int category) noexcept
-{
-    static const char* const subCategories[] = {"Fx",
-                                                "Instrument",
-                                                "",
-                                                "Fx|Analyzer",
-                                                "Fx|Dynamics",
-                                                "Fx|EQ",
-                                                "Fx|Filter",
-                                                "Fx|Distortion",
-                                                "Fx|Delay",
-                                                "Fx|Reverb",
-                                                "Fx|Modulation",
-                                                "Fx",
-                                                "Fx|Generator",
-                                                "Fx",
-                                                "Fx"};
-    if (category < 0 || category >= static_cast<int>(std::size(subCategories)))
-        return "";
-    return subCategories[category];
-}
-
 void CVST3ModuleFactory::Describe()
 {
     SVST3PluginClass plugin;
@@ -57,7 +37,7 @@ void CVST3ModuleFactory::Describe()
     CopyText(mClassInfo.category, kVstAudioEffectClass);
     CopyText(mClassInfo.name, plugin.name);
     mClassInfo.classFlags = 0;
-    CopyText(mClassInfo.subCategories, GetSubCategoriesOfCategory(plugin.category));
+    CopyText(mClassInfo.subCategories, Velmor::Audio::DSP::GetFilterCategorySubCategory(plugin.category));
     CopyText(mClassInfo.vendor, plugin.vendor);
     CopyText(mClassInfo.version, plugin.version);
     CopyText(mClassInfo.sdkVersion, "VST 3.6.13");

@@ -8,9 +8,6 @@
 namespace VelmorExt::VST3Plugin
 {
 
-/** The sub-categories a host shows for a product category (0 to 14); empty out of range. */
-const char* GetSubCategoriesOfCategory(int category) noexcept;
-
 /** The bundle's factory: at most one at a time, built on demand from the product's class. The
     factory information and class description are filled once, on the first build; a factory
     built after the host released the previous one registers the same class again. Any thread. */

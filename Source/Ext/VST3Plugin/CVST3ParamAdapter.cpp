@@ -3,7 +3,6 @@
 #include "Platform/VST3/IComponentHandler.h"
 #include "Platform/VST3/IParamValueQueue.h"
 #include "Platform/VST3/IParameterChanges.h"
-#include "Velmor/DataModel/Objects/IParamPositionMapper.h"
 #include "Velmor/DataModel/Objects/MIDIControllerConversions.h"
 
 #include <cmath>
@@ -65,11 +64,7 @@ double CVST3ParamAdapter::ToNormalized(double plain) const noexcept
 {
     if (const auto* setting = mSetting.load(std::memory_order_acquire))
         return Objects::ParamValueToNormalized(mInfo, *setting, plain);
-    const Objects::IParamPositionMapper& mapper = *mInfo.GetPositionMapper();
-    const double lo = mapper.ValueToPosition(mInfo.GetMinValue());
-    const double hi = mapper.ValueToPosition(mInfo.GetMaxValue());
-    const double t = hi != lo ? (mapper.ValueToPosition(plain) - lo) / (hi - lo) : 0.0;
-    return std::isnan(t) ? 0.0 : (t < 0.0 ? 0.0 : (t > 1.0 ? 1.0 : t));
+    return Objects::ParamValueToNormalized(mInfo, plain);
 }
 
 double CVST3ParamAdapter::ToPlain(double normalized) const noexcept
@@ -79,10 +74,7 @@ double CVST3ParamAdapter::ToPlain(double normalized) const noexcept
     normalized = LimitNormalized(normalized, 0.0);
     if (const auto* setting = mSetting.load(std::memory_order_acquire))
         return Objects::NormalizedToParamValue(mInfo, *setting, normalized);
-    const Objects::IParamPositionMapper& mapper = *mInfo.GetPositionMapper();
-    const double lo = mapper.ValueToPosition(mInfo.GetMinValue());
-    const double hi = mapper.ValueToPosition(mInfo.GetMaxValue());
-    return Objects::LimitToParamRange(mInfo, mapper.PositionToValue(lo + (hi - lo) * normalized), GetValue());
+    return Objects::NormalizedToParamValue(mInfo, normalized, GetValue());
 }
 
 void CVST3ParamAdapter::Store(double plain)

@@ -3,6 +3,7 @@
 #include "Ext/VST3Plugin/CVST3Controller.h"
 #include "Ext/VST3Plugin/CVST3MIDITarget.h"
 #include "Ext/VST3Plugin/CVST3TransportInfo.h"
+#include "Ext/VST3Plugin/VST3EventConversion.h"
 #include "Ext/VST3Plugin/VST3StateFraming.h"
 #include "Platform/VST3/IParamValueQueue.h"
 #include "Platform/VST3/IParameterChanges.h"
@@ -40,11 +41,6 @@ bool operator==(const DSP::CProcessSetup& a, const DSP::CProcessSetup& b) noexce
     return a.resetToDefaults == b.resetToDefaults && a.maxBlockSize == b.maxBlockSize &&
            a.variationsCount == b.variationsCount && a.ioConfigurationIndex == b.ioConfigurationIndex &&
            a.inputChannelsCount == b.inputChannelsCount && a.outputChannelsCount == b.outputChannelsCount;
-}
-
-int MIDIValue(double value) noexcept
-{
-    return std::clamp(static_cast<int>(value * 127.0 + 0.5), 0, 127);
 }
 
 } // namespace
@@ -326,38 +322,9 @@ bool CVST3Plug::CollectParameterEvents(IParameterChanges* changes) noexcept
             continue;
         for (int32 p = 0; p < points; ++p)
         {
-            // A NaN point keeps the controller where it is: no event.
-            if (queue->getPoint(p, offset, value) != kResultOk || value != value)
+            if (queue->getPoint(p, offset, value) != kResultOk ||
+                !ConvertParameterPointToMIDI(value, offset, channel, controller, !isController, mScratchEvent))
                 continue;
-            value = LimitNormalized(value, 0.0);
-            mScratchEvent.SetTime(offset);
-            mScratchEvent.SetSize(3);
-            if (!isController)
-            {
-                MIDI::SetMessageType(mScratchEvent, MIDI::kMIDIProgramChange);
-                MIDI::SetChannel(mScratchEvent, channel + 1);
-                MIDI::SetProgramNumber(mScratchEvent, MIDIValue(value));
-            }
-            else if (controller == 129)
-            {
-                MIDI::SetMessageType(mScratchEvent, MIDI::kMIDIPitchBend);
-                MIDI::SetChannel(mScratchEvent, channel + 1);
-                const int t = std::clamp(static_cast<int>(value * 16384.0), 0, 16383);
-                MIDI::SetPitchBend(mScratchEvent, t - 8192);
-            }
-            else if (controller == 128)
-            {
-                MIDI::SetMessageType(mScratchEvent, MIDI::kMIDIChannelPressure);
-                MIDI::SetChannel(mScratchEvent, channel + 1);
-                MIDI::SetChannelPressure(mScratchEvent, MIDIValue(value));
-            }
-            else
-            {
-                MIDI::SetMessageType(mScratchEvent, MIDI::kMIDIControlChange);
-                MIDI::SetChannel(mScratchEvent, channel + 1);
-                MIDI::SetControllerNumber(mScratchEvent, controller);
-                MIDI::SetControllerValue(mScratchEvent, MIDIValue(value));
-            }
             added = mMIDIBuffer.Add(mScratchEvent) || added;
         }
     }

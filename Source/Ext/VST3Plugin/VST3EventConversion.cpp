@@ -25,15 +25,23 @@ int ClampData(int value) noexcept
     return value < 0 ? 0 : (value > 127 ? 127 : value);
 }
 
-// A host fraction 0 ... 1 as a data byte, rounded; NaN gives 0.
-int ScaledData(float fraction) noexcept
+// fraction * scale limited to 0 ... top before any cast; NaN gives 0.
+double Scaled(double fraction, double scale, double top) noexcept
 {
-    double scaled = static_cast<double>(fraction) * 127.0;
-    if (!(scaled >= 0.0))
-        scaled = 0.0;
-    else if (scaled > 127.0)
-        scaled = 127.0;
-    return static_cast<int>(scaled + 0.5);
+    const double scaled = fraction * scale;
+    return !(scaled >= 0.0) ? 0.0 : (scaled > top ? top : scaled);
+}
+
+// A host fraction 0 ... 1 as a data byte, rounded.
+int ScaledData(double fraction) noexcept
+{
+    return static_cast<int>(Scaled(fraction, 127.0, 127.0) + 0.5);
+}
+
+// A host fraction 0 ... 1 as a 14-bit pitch bend around its centre.
+int ScaledPitchBend(double fraction) noexcept
+{
+    return static_cast<int>(Scaled(fraction, 16384.0, 16383.0)) - 8192;
 }
 
 // Host channels 0 ... 15 are 1 ... 16; anything else goes to channel 1.
@@ -114,23 +122,58 @@ bool ConvertVST3EventToMIDI(const VST3::Event& source, MIDI::IMIDIEvent& target)
         MIDI::SetMessageType(target, MIDI::kMIDINoteOn);
         MIDI::SetChannel(target, FrameworkChannel(source.noteOn.channel));
         MIDI::SetNoteNumber(target, ClampData(source.noteOn.pitch));
-        MIDI::SetNoteVelocity(target, ScaledData(source.noteOn.velocity));
+        MIDI::SetNoteVelocity(target, ScaledData(static_cast<double>(source.noteOn.velocity)));
         return true;
     case VST3::Event::kNoteOffEvent:
         MIDI::SetMessageType(target, MIDI::kMIDINoteOff);
         MIDI::SetChannel(target, FrameworkChannel(source.noteOff.channel));
         MIDI::SetNoteNumber(target, ClampData(source.noteOff.pitch));
-        MIDI::SetNoteVelocity(target, ScaledData(source.noteOff.velocity));
+        MIDI::SetNoteVelocity(target, ScaledData(static_cast<double>(source.noteOff.velocity)));
         return true;
     case VST3::Event::kPolyPressureEvent:
         MIDI::SetMessageType(target, MIDI::kMIDIPolyPressure);
         MIDI::SetChannel(target, FrameworkChannel(source.polyPressure.channel));
         MIDI::SetNoteNumber(target, ClampData(source.polyPressure.pitch));
-        MIDI::SetNoteVelocity(target, ScaledData(source.polyPressure.pressure));
+        MIDI::SetNoteVelocity(target, ScaledData(static_cast<double>(source.polyPressure.pressure)));
         return true;
     case VST3::Event::kLegacyMIDICCOutEvent: return ConvertLegacyController(source.midiCCOut, target);
     default: return false;
     }
+}
+
+bool ConvertParameterPointToMIDI(double value, int offset, int channel, int controller, bool programChange,
+                                 MIDI::IMIDIEvent& target) noexcept
+{
+    if (std::isnan(value))
+        return false;
+    target.SetTime(static_cast<double>(offset));
+    target.SetSize(3);
+    if (programChange)
+    {
+        MIDI::SetMessageType(target, MIDI::kMIDIProgramChange);
+        MIDI::SetChannel(target, channel + 1);
+        MIDI::SetProgramNumber(target, ScaledData(value));
+    }
+    else if (controller == kPitchBendController)
+    {
+        MIDI::SetMessageType(target, MIDI::kMIDIPitchBend);
+        MIDI::SetChannel(target, channel + 1);
+        MIDI::SetPitchBend(target, ScaledPitchBend(value));
+    }
+    else if (controller == kChannelPressureController)
+    {
+        MIDI::SetMessageType(target, MIDI::kMIDIChannelPressure);
+        MIDI::SetChannel(target, channel + 1);
+        MIDI::SetChannelPressure(target, ScaledData(value));
+    }
+    else
+    {
+        MIDI::SetMessageType(target, MIDI::kMIDIControlChange);
+        MIDI::SetChannel(target, channel + 1);
+        MIDI::SetControllerNumber(target, controller);
+        MIDI::SetControllerValue(target, ScaledData(value));
+    }
+    return true;
 }
 
 bool ConvertMIDIEventToVST3(const MIDI::IConstMIDIEvent& source, VST3::Event& target) noexcept

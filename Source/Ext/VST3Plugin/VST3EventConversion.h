@@ -28,4 +28,16 @@ namespace VelmorExt::VST3Plugin
 [[nodiscard]] bool ConvertMIDIEventToVST3(const Velmor::Audio::MIDI::IConstMIDIEvent& source,
                                           Velmor::Platform::VST3::Event& target) noexcept;
 
+/** The controller numbers past the 128 control changes that parameters bind to. */
+inline constexpr int kChannelPressureController = 128;
+inline constexpr int kPitchBendController = 129;
+
+/** A point of a parameter bound to a controller of channel (0 ... 15) as a three-byte event at
+    offset: a control change, channel pressure or pitch bend by controller, or a program change
+    when programChange. The value is limited to 0 ... 1; false for a NaN point, which leaves the
+    controller where it is. */
+[[nodiscard]] bool ConvertParameterPointToMIDI(double value, int offset, int channel, int controller,
+                                               bool programChange,
+                                               Velmor::Audio::MIDI::IMIDIEvent& target) noexcept;
+
 } // namespace VelmorExt::VST3Plugin

@@ -377,36 +377,16 @@ void CKordraxCore::DesignPhaseShift() noexcept
     auto& proc = mPhaseShift;
     // The cascade's arrays hold order 100; a ramp must not round past it.
     const double e = std::clamp(mRamp[0][ShiftAmount], 0.0, static_cast<double>(kMaxShiftOrder));
-    const double orderCeiling = std::ceil(e);
-    const int g = static_cast<int>(orderCeiling);
-    const int sections = std::min(g / 2, kMaxShiftSections);
+    proc.SetFractionalOrder(e, kMaxShiftSections);
     auto& coefficients = proc.GetSections();
-    if (coefficients.GetCount() != sections)
-        (void)coefficients.SetCount(sections);
-    proc.mOdd = g & 1;
-    const double f = orderCeiling - e;
-    if (proc.mOdd != 0)
-    {
-        proc.mLastWeight = 0.0;
-        proc.mFirstOrderWeight = 1.0 - f;
-    }
-    else
-    {
-        proc.mLastWeight = 1.0 - f;
-        proc.mFirstOrderWeight = f;
-    }
-    auto& states = proc.GetStates();
-    for (int c = 0; c < states.GetCount(); ++c)
-        states[c].SetOrder(2 * sections + proc.mOdd);
+    const int sections = coefficients.GetCount();
     // Above half the rate the sections' damping turns negative and they lose their stability.
     const double omega = std::clamp(mRamp[0][ShiftFreq], 0.0, Filters::CBiquadFilter::kMaxAngularFrequency);
     const double s = std::sin(omega);
     const double c = std::cos(omega);
-    if (e > 0.0)
-        proc.mAngleStep = std::numbers::pi / e;
     for (int j = 0; j < sections; ++j)
     {
-        const double t = std::sin((j + 0.5) * proc.mAngleStep) * s;
+        const double t = proc.SectionDamping(j, s);
         const double u = 1.0 / (1.0 + t);
         Algorithm::TBiquadCoefficients<double>& section = coefficients[j];
         section.b0 = (1.0 - t) * u;

@@ -50,7 +50,7 @@ bool StartsWith(const char* text, const char* prefix) noexcept
 
 const char* GetFilterCategorySubCategory(int category) noexcept
 {
-    return category >= 0 && category < kFilterCategoriesCount ? kSubCategories[category] : "Fx";
+    return category >= 0 && category < kFilterCategoriesCount ? kSubCategories[category] : "";
 }
 
 int GetFilterCategoryFromSubCategory(const char* subCategory) noexcept

@@ -26,7 +26,8 @@ enum class EFilterCategory
 
 inline constexpr int kFilterCategoriesCount = 15;
 
-/** The sub-category text a plug-in declares for a category; "Fx" for one out of range. */
+/** The sub-category text a plug-in declares for a category; empty for one out of range, so a
+    host files the plug-in under no kind rather than a wrong one. */
 const char* GetFilterCategorySubCategory(int category) noexcept;
 
 /** The category of a declared sub-category text, matched by its beginning: the specific "Fx|..."

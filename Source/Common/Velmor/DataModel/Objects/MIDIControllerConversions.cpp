@@ -24,6 +24,37 @@ void SubRangePositions(const IConstParamInfo& info, const Audio::Plugin::IMIDICC
     hi = mapper.ValueToPosition(LimitToParamRange(info, setting.GetMax(), info.GetMaxValue()));
 }
 
+void FullRangePositions(const IConstParamInfo& info, double& lo, double& hi) noexcept
+{
+    const IParamPositionMapper& mapper = *info.GetPositionMapper();
+    lo = mapper.ValueToPosition(info.GetMinValue());
+    hi = mapper.ValueToPosition(info.GetMaxValue());
+}
+
+double LimitFraction(double normalized) noexcept
+{
+    return std::isnan(normalized) ? 0.0 : (normalized < 0.0 ? 0.0 : (normalized > 1.0 ? 1.0 : normalized));
+}
+
+double ValueAtFraction(const IConstParamInfo& info, double lo, double hi, double t, double fallback) noexcept
+{
+    return LimitToParamRange(info, info.GetPositionMapper()->PositionToValue(lo + (hi - lo) * t), fallback);
+}
+
+double FractionOfValue(const IConstParamInfo& info, double lo, double hi, double value) noexcept
+{
+    double t = info.GetPositionMapper()->ValueToPosition(value) - lo;
+    if (lo < hi || lo > hi)
+        t /= hi - lo;
+    if (std::isnan(t))
+        t = 0.0; // an unreadable value must not reach the host as full scale
+    if (t > 1.0)
+        t = 1.0;
+    if (t < 0.0)
+        t = 0.0;
+    return t;
+}
+
 } // namespace
 
 double LimitToParamRange(const IConstParamInfo& info, double value, double fallback) noexcept
@@ -46,9 +77,7 @@ double NormalizedToParamValue(const IConstParamInfo& info, const Audio::Plugin::
     double lo = 0.0;
     double hi = 0.0;
     SubRangePositions(info, setting, lo, hi);
-    const double t = std::isnan(normalized) ? 0.0 : (normalized < 0.0 ? 0.0 : (normalized > 1.0 ? 1.0 : normalized));
-    const double value = info.GetPositionMapper()->PositionToValue(lo + (hi - lo) * curve->Evaluate(t));
-    return LimitToParamRange(info, value, info.GetDefaultValue());
+    return ValueAtFraction(info, lo, hi, curve->Evaluate(LimitFraction(normalized)), info.GetDefaultValue());
 }
 
 double ParamValueToNormalized(const IConstParamInfo& info, const Audio::Plugin::IMIDICCSetting& setting,
@@ -57,20 +86,26 @@ double ParamValueToNormalized(const IConstParamInfo& info, const Audio::Plugin::
     const Math::IFunction* curve = nullptr;
     const Math::IFunction* inverse = nullptr;
     GetParamValueCurveFunctions(setting.GetCurve(), curve, inverse);
-    const IParamPositionMapper& mapper = *info.GetPositionMapper();
     double lo = 0.0;
     double hi = 0.0;
     SubRangePositions(info, setting, lo, hi);
-    double t = mapper.ValueToPosition(value) - lo;
-    if (lo < hi || lo > hi)
-        t /= hi - lo;
-    if (std::isnan(t))
-        t = 0.0; // an unreadable value must not reach the host as full scale
-    if (t > 1.0)
-        t = 1.0;
-    if (t < 0.0)
-        t = 0.0;
-    return inverse->Evaluate(t);
+    return inverse->Evaluate(FractionOfValue(info, lo, hi, value));
+}
+
+double NormalizedToParamValue(const IConstParamInfo& info, double normalized, double fallback) noexcept
+{
+    double lo = 0.0;
+    double hi = 0.0;
+    FullRangePositions(info, lo, hi);
+    return ValueAtFraction(info, lo, hi, LimitFraction(normalized), fallback);
+}
+
+double ParamValueToNormalized(const IConstParamInfo& info, double value) noexcept
+{
+    double lo = 0.0;
+    double hi = 0.0;
+    FullRangePositions(info, lo, hi);
+    return FractionOfValue(info, lo, hi, value);
 }
 
 } // namespace Velmor::DataModel::Objects

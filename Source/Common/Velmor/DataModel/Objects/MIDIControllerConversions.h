@@ -27,4 +27,9 @@ double NormalizedToParamValue(const IConstParamInfo& info, const Audio::Plugin::
 double ParamValueToNormalized(const IConstParamInfo& info, const Audio::Plugin::IMIDICCSetting& setting,
                               double value) noexcept;
 
+/** The same over the info's whole range without a curve: what a parameter with no MIDI setting
+    answers a host. A value the mapper cannot place gives fallback. */
+double NormalizedToParamValue(const IConstParamInfo& info, double normalized, double fallback) noexcept;
+double ParamValueToNormalized(const IConstParamInfo& info, double value) noexcept;
+
 } // namespace Velmor::DataModel::Objects

@@ -82,8 +82,8 @@ TEST(FilterCategories, SubCategoriesMapBothWays)
     EXPECT_STREQ(GetFilterCategorySubCategory(11), "Fx");
     EXPECT_STREQ(GetFilterCategorySubCategory(2), "");
     EXPECT_STREQ(GetFilterCategorySubCategory(7), "Fx|Distortion");
-    EXPECT_STREQ(GetFilterCategorySubCategory(15), "Fx");
-    EXPECT_STREQ(GetFilterCategorySubCategory(-1), "Fx");
+    EXPECT_STREQ(GetFilterCategorySubCategory(15), "");
+    EXPECT_STREQ(GetFilterCategorySubCategory(-1), "");
 
     const struct
     {

@@ -4,6 +4,7 @@
 #include "Velmor/Audio/DSP/Algorithm/CBiquadCascadeState.h"
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 
 namespace Velmor::Audio::DSP::Algorithm
@@ -24,6 +25,42 @@ public:
 
     Core::Array<CBiquadCascadeState>& GetStates() noexcept { return mStates; }
     CBiquadCascadeState& GetState(int channel) noexcept { return mStates[channel]; }
+
+    /** [audio thread] The cascade of a fractional order (at least 0, within what the arrays
+        hold): ceil(order) poles in at most maxSections biquads, the fraction fading the last
+        biquad (even ceiling) or the first-order section (odd) in, every channel's memory
+        following the order. The caller then fills the sections, damped by SectionDamping. */
+    void SetFractionalOrder(double order, int maxSections) noexcept
+    {
+        const double orderCeiling = std::ceil(order);
+        const int poles = static_cast<int>(orderCeiling);
+        const int sections = std::min(poles / 2, maxSections);
+        auto& coefficients = this->GetSections();
+        if (coefficients.GetCount() != sections)
+            (void)coefficients.SetCount(sections);
+        this->mOdd = poles & 1;
+        const double fraction = orderCeiling - order;
+        if (this->mOdd != 0)
+        {
+            this->mLastWeight = 0.0;
+            this->mFirstOrderWeight = 1.0 - fraction;
+        }
+        else
+        {
+            this->mLastWeight = 1.0 - fraction;
+            this->mFirstOrderWeight = fraction;
+        }
+        for (int c = 0; c < mStates.GetCount(); ++c)
+            mStates[c].SetOrder(2 * sections + this->mOdd);
+        if (order > 0.0)
+            this->mAngleStep = std::numbers::pi / order;
+    }
+
+    /** The damping of section k at a frequency whose sine is sinOmega. */
+    T SectionDamping(int k, T sinOmega) const noexcept
+    {
+        return std::sin((k + 0.5) * this->mAngleStep) * sinOmega;
+    }
 
     /** [audio thread] One sample through the sections in order; the last biquad and the
         first-order section mix in by their weights when those are not 0. Every section output

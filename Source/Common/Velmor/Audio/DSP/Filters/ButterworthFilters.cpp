@@ -217,36 +217,15 @@ void CButterworthFilter::StepParams(int slot) noexcept
 void CButterworthFilter::Design() noexcept
 {
     // Orders beyond the configured steps would outgrow the arrays sized off the audio thread.
-    const double s = std::clamp(mSlope[0], 0.0, static_cast<double>(mSlopeSteps));
-    const double orderCeiling = std::ceil(s);
-    const int order = static_cast<int>(orderCeiling);
-    const int sections = order / 2;
-    const int odd = order & 1;
-    mProc.GetSections().SetCount(sections);
-    mProc.mOdd = odd;
-    const double d = orderCeiling - s;
-    if (odd != 0)
-    {
-        mProc.mLastWeight = 0.0;
-        mProc.mFirstOrderWeight = 1.0 - d;
-    }
-    else
-    {
-        mProc.mLastWeight = 1.0 - d;
-        mProc.mFirstOrderWeight = d;
-    }
-    auto& states = mProc.GetStates();
-    for (int c = 0; c < states.GetCount(); ++c)
-        states[c].SetOrder(2 * sections + odd);
+    mProc.SetFractionalOrder(std::clamp(mSlope[0], 0.0, static_cast<double>(mSlopeSteps)), mSlopeSteps / 2);
+    const int sections = mProc.GetSections().GetCount();
 
     const double omega = std::min(mOmega[0], CBiquadFilter::kMaxAngularFrequency);
     const double sw = std::sin(omega);
     const double cw = std::cos(omega);
-    if (s > 0.0)
-        mProc.mAngleStep = std::numbers::pi / s;
     for (int k = 0; k < sections; ++k)
     {
-        const double alpha = std::sin((k + 0.5) * mProc.mAngleStep) * sw;
+        const double alpha = mProc.SectionDamping(k, sw);
         const double m = 1.0 / (1.0 + alpha);
         Algorithm::TBiquadCoefficients<double>& c = mProc.GetSections()[k];
         if (mHighPass)
