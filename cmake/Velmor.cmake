@@ -21,12 +21,12 @@
 
 set(VELMOR_SOURCE_ROOT ${CMAKE_SOURCE_DIR}/Source)
 
-# The sanitizer builds of the test run compile libraries and test binaries as unity builds: a batch
-# of sources shares one parse of the framework and GoogleTest headers and one copy of their template
-# instances, which is most of a file's compile time. Other builds (Release, fuzzing) compile file by
-# file, which also keeps every source compiling on its own. A file that cannot share a batch sets
-# SKIP_UNITY_BUILD_INCLUSION; areas still changing daily, and their tests, build file by file.
-if(VELMOR_SANITIZER STREQUAL "address" OR VELMOR_SANITIZER STREQUAL "thread")
+# The builds of the test run (the two sanitizer builds and the Release bundle) compile libraries and
+# test binaries as unity builds: a batch of sources shares one parse of the framework and GoogleTest
+# headers and one copy of their template instances, which is most of a file's compile time. The
+# fuzzing build compiles file by file, which keeps every source compiling on its own. A file that
+# cannot share a batch sets SKIP_UNITY_BUILD_INCLUSION.
+if(VELMOR_SANITIZER STREQUAL "address" OR VELMOR_SANITIZER STREQUAL "thread" OR CMAKE_BUILD_TYPE STREQUAL "Release")
     set(_unityDefault ON)
 else()
     set(_unityDefault OFF)
@@ -34,7 +34,7 @@ endif()
 option(VELMOR_UNITY_BUILD "Compile the framework libraries and the tests as unity builds" ${_unityDefault})
 # 0 puts each target's sources into one batch, which shows every name clash at once.
 set(VELMOR_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch")
-set(VELMOR_FILE_BY_FILE_AREAS Audio/Plugin Ext/VST3Plugin)
+set(VELMOR_FILE_BY_FILE_AREAS "")
 
 function(velmor_unity target area)
     if(VELMOR_UNITY_BUILD AND NOT area IN_LIST VELMOR_FILE_BY_FILE_AREAS)

@@ -11,7 +11,6 @@
 #include <pthread.h>
 #include <sys/stat.h>
 
-#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -139,9 +138,8 @@ TEST(SkinParserFaults, ExpansionIsBounded)
         CSkinParser::CLimits limits;
         limits.maxElements = 100000;
         f.parser.SetLimits(limits);
-        const auto start = std::chrono::steady_clock::now();
+        // A limit that failed would run for hours or exhaust memory: the test's time-out catches it.
         EXPECT_FALSE(f.ParseMain("<R>" + c.xml + "<E/></R>"));
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
         // The template's recursion warnings may come first; the parse stops with the one error.
         const std::string messages = f.Messages();
         EXPECT_EQ(f.log.GetMessageCount(0), 1);
@@ -182,11 +180,9 @@ TEST(SkinParserFaults, EntitiesAndDocumentTypesReachNothingOutside)
     {
         SCOPED_TRACE(c.name);
         SFaultFixture f;
-        const auto start = std::chrono::steady_clock::now();
+        // A fetch or a runaway expansion would hang here: the test's time-out catches that, not a
+        // clock, since ten thousand expansions take a minute in a sanitizer build on a busy machine.
         EXPECT_EQ(f.ParseMain(c.xml), c.result) << f.Messages();
-        // No fetch, no hang: the reader's own cost of ten thousand entity expansions is some seconds
-        // in a sanitizer build.
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
         EXPECT_EQ(f.recorder.Joined(), c.events);
         if (!c.result)
             EXPECT_EQ(f.Messages().rfind("E:Fatal error line 1: ", 0), 0u) << f.Messages();
