@@ -41,8 +41,17 @@ public:
         double s0;
         double s1;
         stage.up.Interpolate(upState, x, s0, s1);
-        Process(s0, channel, depth - 1, inner);
-        Process(s1, channel, depth - 1, inner);
+        if (depth == 1)
+        {
+            // The highest rate, without a call of its own.
+            inner(s0);
+            inner(s1);
+        }
+        else
+        {
+            Process(s0, channel, depth - 1, inner);
+            Process(s1, channel, depth - 1, inner);
+        }
         x = stage.down.Decimate(downState, s0, s1);
     }
 

@@ -52,9 +52,12 @@ public:
         double b = x;
         RunPaths(state, a, b);
         b = FlushTiny(b);
-        // The stuffed zero's phase only ever sees zeros: path A adds exactly +0 to the second sample.
-        first = FlushTiny((a + state.delayedB) * mOutputGain);
-        second = FlushTiny(b * mOutputGain);
+        // The stuffed zero's phase only ever sees zeros: path A adds exactly +0 to the second
+        // sample, and path B's delayed output, 0 after every pair, to the first. Adding +0 only
+        // turns -0 into +0, which the flush does anyway; a gain of 1 leaves every value as it is.
+        const double gain = mOutputGain;
+        first = FlushTiny(gain == 1.0 ? a : (a + state.delayedB) * gain);
+        second = FlushTiny(gain == 1.0 ? b : b * gain);
         state.delayedB = 0.0;
     }
     /** [processing thread] What Process gives for first, then second, keeping only the output of
