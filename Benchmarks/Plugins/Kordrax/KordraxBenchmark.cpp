@@ -141,8 +141,8 @@ void RunChain(benchmark::State& state, const std::vector<std::pair<int, double>>
         benchmark::DoNotOptimize(bench.out.data());
     }
     state.SetItemsProcessed(state.iterations() * block);
-    state.counters["xRealTime"] = benchmark::Counter(static_cast<double>(state.iterations()) * block / kRate,
-                                                     benchmark::Counter::kIsRate);
+    state.counters["xRealTime"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * block / kRate, benchmark::Counter::kIsRate);
 }
 
 /** Harmonics 2 to 10 over the fundamental of a 997 Hz sine at -6 dBFS through the product. */
@@ -296,8 +296,9 @@ public:
         for (const char* setting : {"1/64", "1/512", "5/64", "5/512"})
         {
             const std::string args = std::string("/seconds:") + setting[0] + "/block:" + (setting + 2);
-            Ratio(out, std::string("convolver ") + setting[0] + " s, block " + (setting + 2) +
-                           ": zita-convolver / ours, CPU of all threads",
+            Ratio(out,
+                  std::string("convolver ") + setting[0] + " s, block " + (setting + 2) +
+                      ": zita-convolver / ours, CPU of all threads",
                   "BM_Ref_ZitaConvolver" + args, "BM_TwoStageFFTConvolver" + args, true, 1.5);
         }
     }
@@ -329,7 +330,8 @@ private:
         if (seconds <= 0.0)
             return;
         const double times = audio / seconds;
-        Row(out, figure, Format(times, " x real time"), Text("%.2f us per block of %.0f us", seconds * 1e6, audio * 1e6),
+        Row(out, figure, Format(times, " x real time"),
+            Text("%.2f us per block of %.0f us", seconds * 1e6, audio * 1e6),
             Verdict(times >= goal, Text(">= %.0f x", goal)));
     }
 

@@ -72,10 +72,7 @@ public:
         return FlushTiny((a + previousB) * mOutputGain);
     }
     /** Biased exponent 0 or 1 (below 2^-1021, denormals included) becomes +0; NaN stays. */
-    static double FlushToZero(double value) noexcept
-    {
-        return std::fabs(value) < 0x1p-1021 ? 0.0 : value;
-    }
+    static double FlushToZero(double value) noexcept { return std::fabs(value) < 0x1p-1021 ? 0.0 : value; }
     static void ResetChannel(ChannelState& state) noexcept;
 
     const Velmor::Core::Array<double>& GetCoefficientsA() const noexcept { return mCoefficientsA; }

@@ -203,8 +203,16 @@ TEST(CPolyphaseHalfbandFilter, PairsGiveTheSampleBySampleFormsBitsAtHalfTheWork)
     std::vector<double> input;
     for (int n = 0; n < 400; ++n)
         input.push_back(std::sin(0.37 * n) * (n % 50 < 25 ? 1.5 : 1e-300));
-    const double specials[] = {-0.0, 4e-320, -1e308, 1e308, std::numeric_limits<double>::infinity(), 0.25,
-                               std::numeric_limits<double>::quiet_NaN(), 0.5, 0.0, 0.0};
+    const double specials[] = {-0.0,
+                               4e-320,
+                               -1e308,
+                               1e308,
+                               std::numeric_limits<double>::infinity(),
+                               0.25,
+                               std::numeric_limits<double>::quiet_NaN(),
+                               0.5,
+                               0.0,
+                               0.0};
     input.insert(input.end(), std::begin(specials), std::end(specials));
     const auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof(double)) == 0; };
     for (const bool steep : {false, true})

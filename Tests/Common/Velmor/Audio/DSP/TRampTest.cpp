@@ -74,11 +74,10 @@ TEST(TRamp, IsSteadyOnlyWhileNoIncrementInUseMovesAValue)
         bool steadyOverTwo;
     };
     const SCase cases[] = {
-        {1, 0, 0.0, true, true},   // a sum of 0
-        {1, 1, 1.0, true, true},   // a factor of 1
-        {1, 1, 0.0, false, false}, // a factor of 0 is not neutral
-        {1, 2, 1e-300, false, false},
-        {2, 0, 0.5, true, false}, // the second slot only counts when stepped
+        {1, 0, 0.0, true, true},                                // a sum of 0
+        {1, 1, 1.0, true, true},                                // a factor of 1
+        {1, 1, 0.0, false, false},                              // a factor of 0 is not neutral
+        {1, 2, 1e-300, false, false}, {2, 0, 0.5, true, false}, // the second slot only counts when stepped
         {2, 1, -1.0, true, false},
     };
     for (const SCase& c : cases)
