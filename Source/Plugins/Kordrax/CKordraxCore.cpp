@@ -621,6 +621,12 @@ void CKordraxCore::UpdateEnvelope(double level) noexcept
     }
     e = Flush(e);
     mEnvelopeValue = e;
+    if (mEnvelope.range == 0.0)
+    {
+        // t · 0 + 1 − 0 is exactly 1 for the t in [0, 1] below: the envelope moves nothing.
+        mTransfer.SetShapeMix(mEnvelope.outputScale);
+        return;
+    }
     const double span = mEnvelope.ceiling - mEnvelope.threshold;
     double t = 0.0;
     if (span != 0.0)
