@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the benchmark programs in Release and runs them all.
-# Extra arguments go to every program (e.g. --benchmark_filter=Formula).
+# Extra arguments go to every program (e.g. --benchmark_filter=Formula). The product's program
+# runs its benchmarks five times, interleaved, so that its closing summary holds medians; the
+# summary is printed again at the very end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,11 +13,21 @@ cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DVELMOR_BUILD_TESTS=OFF -DVELMOR_BUILD_BENCHMARKS=ON >/dev/null
 cmake --build build/release -j "$(nproc)"
 found=0
+summary=$(mktemp)
+trap 'rm -f "$summary"' EXIT
 while IFS= read -r program; do
     found=1
     echo "== ${program#build/release/}"
-    "$program" "$@"
+    if [[ "$program" == */VelmorPluginsKordraxBenchmarks ]]; then
+        "$program" --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
+            --benchmark_report_aggregates_only=true "$@" | tee "$summary"
+    else
+        "$program" "$@"
+    fi
 done < <(find build/release/Benchmarks -type f -executable -name '*Benchmark*' | sort)
 if [ "$found" -eq 0 ]; then
     echo "no benchmark programs built yet"
+elif grep -q '^Summary' "$summary"; then
+    echo
+    sed -n '/^Summary/,$p' "$summary"
 fi

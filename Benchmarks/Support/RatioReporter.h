@@ -39,7 +39,7 @@ inline bool AddRatio(const std::string& label, const std::string& measured, cons
     return true;
 }
 
-class CRatioReporter final : public benchmark::ConsoleReporter
+class CRatioReporter : public benchmark::ConsoleReporter
 {
 public:
     explicit CRatioReporter(OutputOptions options) : ConsoleReporter(options) {}
@@ -58,10 +58,16 @@ public:
             if (run.run_type == Run::RT_Aggregate)
             {
                 if (run.aggregate_name == "median")
+                {
                     entry.median = run.GetAdjustedRealTime() * SecondsPer(run.time_unit);
+                    entry.cpuMedian = run.GetAdjustedCPUTime() * SecondsPer(run.time_unit);
+                }
             }
             else if (run.iterations > 0)
+            {
                 entry.samples.push_back(run.real_accumulated_time / static_cast<double>(run.iterations));
+                entry.cpuSamples.push_back(run.cpu_accumulated_time / static_cast<double>(run.iterations));
+            }
         }
     }
 
@@ -89,11 +95,31 @@ public:
         }
     }
 
+protected:
+    /** The median time of one iteration of a benchmark named as printed; with cpu, its CPU time
+        (of every thread when the benchmark measures the process's). 0 when it did not run. */
+    double Seconds(const std::string& name, bool cpu = false) const
+    {
+        const auto found = mTimes.find(name);
+        if (found == mTimes.end())
+            return 0.0;
+        const double median = cpu ? found->second.cpuMedian : found->second.median;
+        if (median > 0.0)
+            return median;
+        std::vector<double> samples = cpu ? found->second.cpuSamples : found->second.samples;
+        if (samples.empty())
+            return 0.0;
+        std::sort(samples.begin(), samples.end());
+        return samples[samples.size() / 2];
+    }
+
 private:
     struct SSeconds
     {
         double median = 0.0;
+        double cpuMedian = 0.0;
         std::vector<double> samples;
+        std::vector<double> cpuSamples;
     };
 
     static double SecondsPer(benchmark::TimeUnit unit)
@@ -120,20 +146,6 @@ private:
         return text;
     }
 
-    double Seconds(const std::string& name) const
-    {
-        const auto found = mTimes.find(name);
-        if (found == mTimes.end())
-            return 0.0;
-        if (found->second.median > 0.0)
-            return found->second.median;
-        std::vector<double> samples = found->second.samples;
-        if (samples.empty())
-            return 0.0;
-        std::sort(samples.begin(), samples.end());
-        return samples[samples.size() / 2];
-    }
-
     std::map<std::string, SSeconds> mTimes;
 };
 
@@ -144,8 +156,9 @@ inline bool IsFlagTrue(const char* value)
 
 /** The library's own main with the ratio table after the console report; other output
     formats get the library's reporter alone. Colour and tabular counters follow the library's
-    flags and defaults (colour on a terminal). */
-inline int RunWithRatios(int argc, char** argv)
+    flags and defaults (colour on a terminal). Reporter may add its own tables after the ratios. */
+template <class Reporter = CRatioReporter>
+int RunWithRatios(int argc, char** argv)
 {
     bool console = true;
     bool color = isatty(STDOUT_FILENO) != 0;
@@ -170,7 +183,7 @@ inline int RunWithRatios(int argc, char** argv)
             options |= benchmark::ConsoleReporter::OO_Color;
         if (tabular)
             options |= benchmark::ConsoleReporter::OO_Tabular;
-        CRatioReporter reporter(static_cast<benchmark::ConsoleReporter::OutputOptions>(options));
+        Reporter reporter(static_cast<benchmark::ConsoleReporter::OutputOptions>(options));
         benchmark::RunSpecifiedBenchmarks(&reporter);
     }
     else

@@ -1,4 +1,6 @@
 // Mono convolution at 48 kHz: ours against zita-convolver with the same block size and response.
+// The CPU time is the process's, every thread's: zita-convolver does most of its work in its own
+// threads, which the calling thread's time would leave out.
 #include "Platform/Convolver/TwoStageFFTConvolver.h"
 
 #include <benchmark/benchmark.h>
@@ -36,7 +38,7 @@ void Settings(benchmark::internal::Benchmark* b)
     for (int seconds : {1, 5})
         for (int block : {64, 512})
             b->Args({seconds, block});
-    b->UseRealTime();
+    b->MeasureProcessCPUTime();
 }
 
 void BM_TwoStageFFTConvolver(benchmark::State& state)

@@ -1,6 +1,7 @@
 // The whole product chain, mono, 48 kHz, blocks of 256, as items (samples) per second: divide by
 // 48000 for the multiple of real time. Next to it the plain copy of a block, the least any
-// processor costs, and (in the core's benchmarks of this program) the core alone.
+// processor costs, and (in the core's benchmarks of this program) the core alone. The program
+// ends with one summary of the product's figures against their references, from this run.
 #include "Plugins/Kordrax/CKordrax.h"
 #include "Velmor/Audio/DSP/CAudioData.h"
 #include "Velmor/Audio/DSP/CAudioDataPropertyValue.h"
@@ -8,13 +9,19 @@
 #include "Velmor/Audio/DSP/CFilterProperties.h"
 #include "Velmor/Audio/DSP/CProcessSetup.h"
 
+#include "Support/RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <memory>
+#include <numbers>
 #include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -44,6 +51,7 @@ enum
     kPreCombMix = 30,
     kPreAnalysis = 32,
     kDynRange = 34,
+    kXPlusUp = 46,
     kOversample = 41,
     kDrive = 59,
     kPostOffset = 53, // Post LC Frequency (65) minus Pre LC Frequency (12)
@@ -68,24 +76,24 @@ Velmor::Audio::CAudioDataPropertyValue* OneSecondResponse(unsigned seed)
 
 struct SChainBench
 {
-    SChainBench() : in(2, std::vector<float>(kBlock)), out(kBlock)
+    explicit SChainBench(int block = kBlock) : in(2, std::vector<float>(block)), out(block)
     {
-        for (int i = 0; i < kBlock; ++i)
+        for (int i = 0; i < block; ++i)
         {
             in[0][i] = static_cast<float>(0.5 * std::sin(0.05 * i));
             in[1][i] = static_cast<float>(0.3 * std::sin(0.003 * i));
         }
         for (auto& channel : in)
-            inStreams.emplace_back(channel.data(), kBlock);
-        outStreams.emplace_back(out.data(), kBlock);
+            inStreams.emplace_back(channel.data(), block);
+        outStreams.emplace_back(out.data(), block);
         inputs = std::make_unique<CAudioStreams>(2, inStreams.data());
         outputs = std::make_unique<CAudioStreams>(1, outStreams.data());
         context.inputs = inputs.get();
         context.outputs = outputs.get();
-        context.samplesCount = kBlock;
+        context.samplesCount = block;
         CProcessSetup setup;
         setup.resetToDefaults = true;
-        setup.maxBlockSize = kBlock;
+        setup.maxBlockSize = block;
         setup.variationsCount = 1;
         product.Init(setup, kRate);
     }
@@ -122,28 +130,80 @@ struct SChainBench
     CProcessContext context;
 };
 
-void RunChain(benchmark::State& state, const std::vector<std::pair<int, double>>& changes, bool responses)
+void RunChain(benchmark::State& state, const std::vector<std::pair<int, double>>& changes, bool responses,
+              int block = kBlock)
 {
-    SChainBench bench;
+    SChainBench bench(block);
     bench.Apply(changes, responses);
     for (auto _ : state)
     {
         bench.product.Process(bench.context);
         benchmark::DoNotOptimize(bench.out.data());
     }
-    state.SetItemsProcessed(state.iterations() * kBlock);
+    state.SetItemsProcessed(state.iterations() * block);
     state.counters["xRealTime"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * kBlock / kRate, benchmark::Counter::kIsRate);
+        benchmark::Counter(static_cast<double>(state.iterations()) * block / kRate, benchmark::Counter::kIsRate);
 }
+
+/** Harmonics 2 to 10 over the fundamental of a 997 Hz sine at -6 dBFS through the product. */
+double TotalHarmonicDistortion(const std::vector<std::pair<int, double>>& changes)
+{
+    SChainBench bench;
+    bench.Apply(changes, false);
+    const int blocks = static_cast<int>(kRate) / kBlock; // about one second
+    std::vector<double> rendered;
+    long n = 0;
+    for (int b = 0; b < 2 * blocks; ++b)
+    {
+        for (int i = 0; i < kBlock; ++i, ++n)
+        {
+            bench.in[0][static_cast<std::size_t>(i)] =
+                static_cast<float>(0.5 * std::sin(2.0 * std::numbers::pi * 997.0 * static_cast<double>(n) / kRate));
+            bench.in[1][static_cast<std::size_t>(i)] = bench.in[0][static_cast<std::size_t>(i)];
+        }
+        bench.product.Process(bench.context);
+        if (b >= blocks) // past the settling second
+            rendered.insert(rendered.end(), bench.out.begin(), bench.out.end());
+    }
+    const auto amplitude = [&](double frequency) {
+        double re = 0.0, im = 0.0;
+        for (std::size_t i = 0; i < rendered.size(); ++i)
+        {
+            // A Hann window keeps the fundamental's leakage off the harmonics.
+            const double w = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) /
+                                                  static_cast<double>(rendered.size()));
+            const double phase = 2.0 * std::numbers::pi * frequency * static_cast<double>(i) / kRate;
+            re += w * rendered[i] * std::cos(phase);
+            im += w * rendered[i] * std::sin(phase);
+        }
+        return std::hypot(re, im);
+    };
+    double harmonics = 0.0;
+    for (int k = 2; k <= 10 && 997.0 * k < kRate / 2; ++k)
+        harmonics += std::pow(amplitude(997.0 * k), 2.0);
+    return std::sqrt(harmonics) / amplitude(997.0);
+}
+
+/** A knee in the curve and some drive: about 14 % THD, a heavy sound (the benchmark reports it). */
+const std::vector<std::pair<int, double>> kHeavyDrive = {{kXPlusUp, 0.7}, {kDrive, 1.0}};
 
 void BM_Kordrax_Defaults(benchmark::State& state)
 {
     RunChain(state, {}, false);
 }
 
+/** Defaults at the block length given: the fixed cost of one call shows at short blocks. */
+void BM_Kordrax_DefaultsBlock(benchmark::State& state)
+{
+    RunChain(state, {}, false, static_cast<int>(state.range(0)));
+}
+
 void BM_Kordrax_Oversample4x(benchmark::State& state)
 {
-    RunChain(state, {{kOversample, 2}}, false);
+    std::vector<std::pair<int, double>> changes = kHeavyDrive;
+    changes.push_back({kOversample, 2});
+    RunChain(state, changes, false);
+    state.counters["THD%"] = 100.0 * TotalHarmonicDistortion(changes);
 }
 
 void BM_Kordrax_EverythingOn(benchmark::State& state)
@@ -181,7 +241,117 @@ void BM_Ref_CopyBlock(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_Kordrax_Defaults);
-BENCHMARK(BM_Kordrax_Oversample4x);
-BENCHMARK(BM_Kordrax_EverythingOn);
+// CPU time of the whole process: the convolvers' tails run on the processing pool's threads.
+BENCHMARK(BM_Kordrax_Defaults)->MeasureProcessCPUTime();
+BENCHMARK(BM_Kordrax_DefaultsBlock)->ArgName("block")->Arg(32)->Arg(1024)->MeasureProcessCPUTime();
+BENCHMARK(BM_Kordrax_Oversample4x)->MeasureProcessCPUTime();
+BENCHMARK(BM_Kordrax_EverythingOn)->MeasureProcessCPUTime();
 BENCHMARK(BM_Ref_CopyBlock);
+
+namespace
+{
+
+std::string LoadAverage()
+{
+    std::ifstream file("/proc/loadavg");
+    std::string one, five, fifteen;
+    file >> one >> five >> fifteen;
+    return one + " " + five + " " + fifteen;
+}
+
+const std::string kLoadAtStart = LoadAverage();
+
+/** The ratio table, then the product's figures against their goals. */
+class CSummaryReporter final : public VelmorBench::CRatioReporter
+{
+public:
+    using CRatioReporter::CRatioReporter;
+
+    void Finalize() override
+    {
+        CRatioReporter::Finalize();
+        std::ostream& out = GetOutputStream();
+        out << "\nSummary (load average " << kLoadAtStart << " at start, " << LoadAverage()
+            << " at end; every figure from this run)\n";
+        Row(out, "figure", "measured", "reference", "goal");
+        const double blockSeconds = kBlock / kRate;
+        RealTime(out, "CKordrax at defaults, block 256", "BM_Kordrax_Defaults", blockSeconds, 250.0);
+        const double t32 = Seconds("BM_Kordrax_DefaultsBlock/block:32", true);
+        const double t1024 = Seconds("BM_Kordrax_DefaultsBlock/block:1024", true);
+        if (t32 > 0.0 && t1024 > 0.0)
+        {
+            // t(n) = fixed + n * per sample, from the two lengths.
+            const double perSample = (t1024 - t32) / (1024.0 - 32.0);
+            const double fixed = t32 - 32.0 * perSample;
+            const double ratio = (t32 / 32.0) / (t1024 / 1024.0);
+            Row(out, "defaults, cost per sample of block 32 / of block 1024", Format(ratio, " x"),
+                Text("%.2f us / %.2f us per block", t32 * 1e6, t1024 * 1e6), Verdict(ratio <= 1.3, "<= 1.3 x"));
+            Row(out, "defaults, fixed cost of one call", Format(fixed * 1e6, " us"),
+                Text("%.1f ns per sample", perSample * 1e9), Verdict(fixed <= 3e-6, "<= 3 us"));
+        }
+        RealTime(out, "4x oversampling, heavy drive", "BM_Kordrax_Oversample4x", blockSeconds, 80.0);
+        RealTime(out, "everything on", "BM_Kordrax_EverythingOn", blockSeconds, 25.0);
+        Ratio(out, "oversampling bank / plain polyphase halfband", "BM_OversamplingBank_4x", "BM_Ref_PlainHalfband_4x",
+              false, 1.1);
+        for (const char* setting : {"1/64", "1/512", "5/64", "5/512"})
+        {
+            const std::string args = std::string("/seconds:") + setting[0] + "/block:" + (setting + 2);
+            Ratio(out,
+                  std::string("convolver ") + setting[0] + " s, block " + (setting + 2) +
+                      ": zita-convolver / ours, CPU of all threads",
+                  "BM_Ref_ZitaConvolver" + args, "BM_TwoStageFFTConvolver" + args, true, 1.5);
+        }
+    }
+
+private:
+    static std::string Text(const char* format, double a, double b = 0.0)
+    {
+        char text[128];
+        std::snprintf(text, sizeof(text), format, a, b);
+        return text;
+    }
+    static std::string Format(double value, const char* unit) { return Text("%.2f", value) + unit; }
+    static std::string Verdict(bool met, const std::string& goal) { return goal + (met ? "  met" : "  NOT met"); }
+
+    static void Row(std::ostream& out, const std::string& figure, const std::string& measured,
+                    const std::string& reference, const std::string& goal)
+    {
+        char line[512];
+        std::snprintf(line, sizeof(line), "  %-62s %14s   %-34s %s\n", figure.c_str(), measured.c_str(),
+                      reference.c_str(), goal.c_str());
+        out << line;
+    }
+
+    /** CPU time of one block against the audio it holds. */
+    void RealTime(std::ostream& out, const std::string& figure, const std::string& name, double audio,
+                  double goal) const
+    {
+        const double seconds = Seconds(name, true);
+        if (seconds <= 0.0)
+            return;
+        const double times = audio / seconds;
+        Row(out, figure, Format(times, " x real time"),
+            Text("%.2f us per block of %.0f us", seconds * 1e6, audio * 1e6),
+            Verdict(times >= goal, Text(">= %.0f x", goal)));
+    }
+
+    /** measured over reference (CPU time), a goal at most when atMost, else at least. */
+    void Ratio(std::ostream& out, const std::string& figure, const std::string& measured, const std::string& reference,
+               bool atLeast, double goal) const
+    {
+        const double m = Seconds(measured, true);
+        const double r = Seconds(reference, true);
+        if (m <= 0.0 || r <= 0.0)
+            return;
+        const double ratio = m / r;
+        Row(out, figure, Format(ratio, " x"), Text("%.2f us / %.2f us", m * 1e6, r * 1e6),
+            Verdict(atLeast ? ratio >= goal : ratio <= goal, Text(atLeast ? ">= %.2f x" : "<= %.2f x", goal)));
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return VelmorBench::RunWithRatios<CSummaryReporter>(argc, argv);
+}

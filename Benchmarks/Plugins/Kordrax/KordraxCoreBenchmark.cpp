@@ -130,12 +130,12 @@ void BM_KordraxCore_RampingDerivedState(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kBlock);
 }
 
-/** The plain form of the same filter: two chains of allpasses y = a·(x − y[n−2]) + x[n−2] on the
-    even and odd phases, summed and halved, in fixed arrays. */
+/** The plain polyphase form of the same filter: each allpass chain y = a·(x − y') + x' runs once
+    per pair of high-rate samples, on its own phase, in fixed arrays, without flushing. */
 class CReferenceHalfband
 {
 public:
-    explicit CReferenceHalfband(const PluginsFilters::CPolyphaseHalfbandFilter& design, double gain) : mGain(gain)
+    explicit CReferenceHalfband(const PluginsFilters::CPolyphaseHalfbandFilter& design)
     {
         mOrder = design.GetCoefficientsA().GetCount();
         for (int k = 0; k < mOrder; ++k)
@@ -144,35 +144,36 @@ public:
             mB[k] = design.GetCoefficientsB()[k];
         }
     }
-    double Process(double x) noexcept
+    /** x and the stuffed zero after it, at gain 1. */
+    void Interpolate(double x, double& first, double& second) noexcept
     {
-        double a = x;
-        double b = x;
-        for (int k = 0; k < mOrder; ++k)
-        {
-            const double ya = mA[k] * (a - mYa[k][1]) + mXa[k][1];
-            mXa[k][1] = mXa[k][0];
-            mXa[k][0] = a;
-            mYa[k][1] = mYa[k][0];
-            mYa[k][0] = ya;
-            a = ya;
-            const double yb = mB[k] * (b - mYb[k][1]) + mXb[k][1];
-            mXb[k][1] = mXb[k][0];
-            mXb[k][0] = b;
-            mYb[k][1] = mYb[k][0];
-            mYb[k][0] = yb;
-            b = yb;
-        }
-        const double y = (a + mDelayed) * mGain;
-        mDelayed = b;
+        first = Chain(mA, mStateA, x);
+        second = Chain(mB, mStateB, x);
+    }
+    /** The first of two samples, at gain 0.5. */
+    double Decimate(double first, double second) noexcept
+    {
+        const double y = (Chain(mA, mStateA, first) + mDelayed) * 0.5;
+        mDelayed = Chain(mB, mStateB, second);
         return y;
     }
 
 private:
+    double Chain(const double* a, double (*state)[2], double v) noexcept
+    {
+        for (int k = 0; k < mOrder; ++k)
+        {
+            const double y = a[k] * (v - state[k][1]) + state[k][0];
+            state[k][0] = v;
+            state[k][1] = y;
+            v = y;
+        }
+        return v;
+    }
+
     int mOrder = 0;
-    double mGain;
     double mA[6] = {}, mB[6] = {};
-    double mXa[6][2] = {}, mYa[6][2] = {}, mXb[6][2] = {}, mYb[6][2] = {};
+    double mStateA[6][2] = {}, mStateB[6][2] = {};
     double mDelayed = 0.0;
 };
 
@@ -206,25 +207,24 @@ void BM_OversamplingBank_4x(benchmark::State& state)
 void BM_Ref_PlainHalfband_4x(benchmark::State& state)
 {
     PluginsFilters::COversamplingFilterBank bank = MakeBank();
-    CReferenceHalfband up1(bank.GetStage(1).up, 1.0), down1(bank.GetStage(1).down, 0.5);
-    CReferenceHalfband up0(bank.GetStage(0).up, 1.0), down0(bank.GetStage(0).down, 0.5);
+    CReferenceHalfband up1(bank.GetStage(1).up), down1(bank.GetStage(1).down);
+    CReferenceHalfband up0(bank.GetStage(0).up), down0(bank.GetStage(0).down);
     double phase = 0.0;
     for (auto _ : state)
     {
         for (int i = 0; i < kBlock; ++i)
         {
             const double x = std::sin(phase += 0.05);
-            const double mid[2] = {up1.Process(x), up1.Process(0.0)};
+            double mid[2];
+            up1.Interpolate(x, mid[0], mid[1]);
             double low[2];
             for (int j = 0; j < 2; ++j)
             {
-                const double fast0 = up0.Process(mid[j]) * 0.9;
-                const double fast1 = up0.Process(0.0) * 0.9;
-                low[j] = down0.Process(fast0);
-                (void)down0.Process(fast1);
+                double fast[2];
+                up0.Interpolate(mid[j], fast[0], fast[1]);
+                low[j] = down0.Decimate(fast[0] * 0.9, fast[1] * 0.9);
             }
-            double y = down1.Process(low[0]);
-            (void)down1.Process(low[1]);
+            double y = down1.Decimate(low[0], low[1]);
             benchmark::DoNotOptimize(y);
         }
     }

@@ -65,9 +65,7 @@ void CDecimatorChannel::Emit(int stage, double value) noexcept
     if (mAntiAlias)
     {
         CPolyphaseHalfbandFilter::ChannelState& state = mStages[stage].up.GetChannelState(0);
-        pair[1] = 0.0;
-        mStages[stage].up.Process(state, pair[0]);
-        mStages[stage].up.Process(state, pair[1]);
+        mStages[stage].up.Interpolate(state, value, pair[0], pair[1]);
     }
     Velmor::Core::TCircularBuffer<double>& ring = mOutputRings[stage];
     for (double v : pair)
@@ -95,11 +93,7 @@ void CDecimatorChannel::Process(double& x) noexcept
         {
             CPolyphaseHalfbandFilter& down = mStages[k].down;
             CPolyphaseHalfbandFilter::ChannelState& state = down.GetChannelState(0);
-            double previous = ring[-1];
-            double newest = ring[0];
-            down.Process(state, previous);
-            down.Process(state, newest);
-            v = previous;
+            v = down.Decimate(state, ring[-1], ring[0]);
         }
         else
         {

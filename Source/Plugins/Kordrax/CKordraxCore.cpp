@@ -250,7 +250,7 @@ CKordraxCore::CKordraxCore(const CKordraxCore& other)
       mSounded(other.mSounded)
 {
     // A copy goes on where its source stands, ramps included, even before its own Init.
-    std::copy(&other.mRamp[0][0], &other.mRamp[0][0] + 3 * ParamsCount, &mRamp[0][0]);
+    mRamp = other.mRamp;
     for (int i = 0; i < CurvesCount; ++i)
         mCurveFlags[i] = other.mCurveFlags[i];
     ConnectOutputCurves();
@@ -297,10 +297,10 @@ void CKordraxCore::ConvertParamValues(const Velmor::Containers::IConstValueVecto
 {
     if (values.GetCount() != ParamsCount || slot < 0 || slot > 2)
         return;
-    double* out = mRamp[slot];
     for (int i = 0; i < ParamsCount; ++i)
     {
         const double v = values.GetValue(i);
+        double out = v;
         switch (i)
         {
         case DynRange:
@@ -308,41 +308,29 @@ void CKordraxCore::ConvertParamValues(const Velmor::Containers::IConstValueVecto
         case DynCeiling:
         case Smooth:
         case ShapeMix:
-        case Mix: out[i] = v * 0.01; break;
+        case Mix: out = v * 0.01; break;
         case DynAttack:
-        case DynRelease: out[i] = v * mSamplesPerMs; break;
+        case DynRelease: out = v * mSamplesPerMs; break;
         case DynAttackShape:
-        case DynReleaseShape: out[i] = v * 0.01 + (slot == 0 ? 1.0 : 0.0); break;
-        case ShiftFreq: out[i] = v * mRadiansPerHz; break;
+        case DynReleaseShape: out = v * 0.01 + (slot == 0 ? 1.0 : 0.0); break;
+        case ShiftFreq: out = v * mRadiansPerHz; break;
         case XMinusDown:
         case YMinusDown:
         case XMinusUp:
         case YMinusUp:
-        case YMinusMax: out[i] = -v; break;
-        case Rectify: out[i] = v * -0.02; break;
-        case Drive: out[i] = std::pow(10.0, (-6.0 * v) * 0.05); break;
-        default: out[i] = v; break;
+        case YMinusMax: out = -v; break;
+        case Rectify: out = v * -0.02; break;
+        case Drive: out = std::pow(10.0, (-6.0 * v) * 0.05); break;
+        default: break;
         }
+        mRamp.Set(slot, i, out);
     }
-}
-
-void CKordraxCore::AdvanceRamp(int slot) noexcept
-{
-    if (slot < 0 || slot > 1)
-        return;
-    double* values = mRamp[slot];
-    const double* steps = mRamp[slot + 1];
-    const double drive = values[Drive] * steps[Drive];
-    for (int i = 0; i < ParamsCount; ++i)
-        values[i] += steps[i];
-    // The drive gain moves geometrically: a straight line in decibels.
-    values[Drive] = drive;
 }
 
 void CKordraxCore::ShapeCurve(Velmor::Audio::DSP::Functions::CAsymWaveShapingFunction& curve,
                               double drive) const noexcept
 {
-    const double* v = mRamp[0];
+    const double* v = mRamp.GetValues();
     curve.GetPositiveFunction().SetShape(v[XPlusDown], v[YPlusDown], v[XPlusUp], v[YPlusUp], v[Smooth], drive,
                                          v[YPlusMax]);
     if (v[Symmetric] <= 0.5)
@@ -354,7 +342,7 @@ void CKordraxCore::ShapeCurve(Velmor::Audio::DSP::Functions::CAsymWaveShapingFun
 
 void CKordraxCore::UpdateDerivedState() noexcept
 {
-    const double* v = mRamp[0];
+    const double* v = mRamp.GetValues();
     mEnvelope.attackCoefficient = EnvelopeCoefficient(v[DynAttack]);
     mEnvelope.attackExponent = v[DynAttackShape];
     mEnvelope.releaseCoefficient = EnvelopeCoefficient(v[DynRelease]);
@@ -376,12 +364,12 @@ void CKordraxCore::DesignPhaseShift() noexcept
 {
     auto& proc = mPhaseShift;
     // The cascade's arrays hold order 100; a ramp must not round past it.
-    const double e = std::clamp(mRamp[0][ShiftAmount], 0.0, static_cast<double>(kMaxShiftOrder));
+    const double e = std::clamp(mRamp[ShiftAmount], 0.0, static_cast<double>(kMaxShiftOrder));
     proc.SetFractionalOrder(e, kMaxShiftSections);
     auto& coefficients = proc.GetSections();
     const int sections = coefficients.GetCount();
     // Above half the rate the sections' damping turns negative and they lose their stability.
-    const double omega = std::clamp(mRamp[0][ShiftFreq], 0.0, Filters::CBiquadFilter::kMaxAngularFrequency);
+    const double omega = std::clamp(mRamp[ShiftFreq], 0.0, Filters::CBiquadFilter::kMaxAngularFrequency);
     const double s = std::sin(omega);
     const double c = std::cos(omega);
     for (int j = 0; j < sections; ++j)
@@ -502,11 +490,11 @@ void CKordraxCore::OnInputParamsChange(const Velmor::Containers::IConstValueVect
     if (mSampleRate == 0.0)
         return;
     ConvertParamValues(values, 0);
-    SetOversampling(std::clamp(static_cast<int>(mRamp[0][Oversample] + 0.5), 0, 2));
-    mDisplayRefresh = mRamp[0][ShapeMix] != mEnvelope.outputScale;
+    SetOversampling(std::clamp(static_cast<int>(mRamp[Oversample] + 0.5), 0, 2));
+    mDisplayRefresh = mRamp[ShapeMix] != mEnvelope.outputScale;
     UpdateDerivedState();
-    const int decimation = static_cast<int>(mRamp[0][Decimation] + 0.5);
-    const int antiAlias = static_cast<int>(mRamp[0][AntiAlias] + 0.5);
+    const int decimation = static_cast<int>(mRamp[Decimation] + 0.5);
+    const int antiAlias = static_cast<int>(mRamp[AntiAlias] + 0.5);
     for (CDecimatorChannel& decimator : mDecimators)
     {
         decimator.SetStageCount(decimation);
@@ -633,6 +621,12 @@ void CKordraxCore::UpdateEnvelope(double level) noexcept
     }
     e = Flush(e);
     mEnvelopeValue = e;
+    if (mEnvelope.range == 0.0)
+    {
+        // t · 0 + 1 − 0 is exactly 1 for the t in [0, 1] below: the envelope moves nothing.
+        mTransfer.SetShapeMix(mEnvelope.outputScale);
+        return;
+    }
     const double span = mEnvelope.ceiling - mEnvelope.threshold;
     double t = 0.0;
     if (span != 0.0)
@@ -681,7 +675,7 @@ void CKordraxCore::ProcessFrame(double* frame) noexcept
         level += std::fabs(frame[j]);
     UpdateEnvelope(level * mSideChainNorm);
 
-    const double mix = mRamp[0][Mix];
+    const double mix = mRamp[Mix];
     const int channels = std::min(mChannelsCount, mPhaseShift.GetStates().GetCount());
     double waveform = 0.0;
     for (int i = 0; i < channels; ++i)

@@ -10,12 +10,14 @@
 #include "Velmor/Audio/DSP/CParamsValues.h"
 #include "Velmor/Audio/DSP/CProcessInfo.h"
 #include "Velmor/Audio/DSP/Functions/CAsymWaveShapingFunction.h"
+#include "Velmor/Audio/DSP/TRamp.h"
 #include "Velmor/Containers/TPointersValueVector.h"
 #include "Velmor/Core/CDirty.h"
 #include "Velmor/CoreUtilities/TDynamicCollection.h"
 #include "Velmor/Math/TCircularLUTFunction.h"
 #include "Velmor/Math/THistogram.h"
 
+#include <array>
 #include <atomic>
 #include <vector>
 
@@ -111,8 +113,8 @@ public:
     {
         return mEnvelope;
     }
-    /** Ramp slot 0: the current parameter values in internal units. */
-    const double* GetInternalValues() const noexcept { return mRamp[0]; }
+    /** The current parameter values in internal units. */
+    const double* GetInternalValues() const noexcept { return mRamp.GetValues(); }
     const Velmor::Audio::DSP::Algorithm::ButterworthFilterProc<double>& GetPhaseShift() const noexcept
     {
         return mPhaseShift;
@@ -138,12 +140,11 @@ private:
     {
         ConvertParamValues(increments, slot);
     }
-    void StepParams(int slot) noexcept { AdvanceRamp(slot - 1); }
+    void StepParams(int slot) noexcept { mRamp.Step(slot); }
     void UpdateControl() noexcept { UpdateDerivedState(); }
     void ProcessFrame(double* frame) noexcept;
 
     void ConvertParamValues(const Velmor::Containers::IConstValueVector<double>& values, int slot) noexcept;
-    void AdvanceRamp(int slot) noexcept;
     void UpdateDerivedState() noexcept;
     void DesignPhaseShift() noexcept;
     /** Takes the stage count of "Oversample"; once audio ran, through a fade to fresh banks. */
@@ -169,8 +170,9 @@ private:
     CHistogram mInputHistogram;
     CHistogram mOutputHistogram;
     Velmor::Audio::DSP::CProcessInfo mProcessInfo;
-    /** Slot 0: values in internal units; slots 1 and 2: their per-sample increments. */
-    double mRamp[3][ParamsCount] = {};
+    /** Values in internal units; the drive gain moves geometrically, a straight line in decibels. */
+    Velmor::Audio::DSP::TRamp<double, ParamsCount, Velmor::Audio::DSP::GeometricAt(Drive)> mRamp{
+        std::array<double, ParamsCount>{}};
     double mSamplesPerMs = 0.0;
     double mRadiansPerHz = 0.0;
     double mSideChainNorm = 0.0;

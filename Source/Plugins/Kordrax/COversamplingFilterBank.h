@@ -38,15 +38,21 @@ public:
         COversamplingStage& stage = mStages[depth - 1];
         CPolyphaseHalfbandFilter::ChannelState& upState = stage.up.GetChannelState(channel);
         CPolyphaseHalfbandFilter::ChannelState& downState = stage.down.GetChannelState(channel);
-        double s0 = x;
-        double s1 = 0.0;
-        stage.up.Process(upState, s0);
-        stage.up.Process(upState, s1);
-        Process(s0, channel, depth - 1, inner);
-        Process(s1, channel, depth - 1, inner);
-        stage.down.Process(downState, s0);
-        stage.down.Process(downState, s1);
-        x = s0;
+        double s0;
+        double s1;
+        stage.up.Interpolate(upState, x, s0, s1);
+        if (depth == 1)
+        {
+            // The highest rate, without a call of its own.
+            inner(s0);
+            inner(s1);
+        }
+        else
+        {
+            Process(s0, channel, depth - 1, inner);
+            Process(s1, channel, depth - 1, inner);
+        }
+        x = stage.down.Decimate(downState, s0, s1);
     }
 
     /** The same filtering without an inner operation: the dry path that stays aligned with a wet

@@ -3,8 +3,6 @@
 #include "Plugins/Kordrax/CPolyphaseHalfbandFilter.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstdint>
 
 namespace PluginsFilters
 {
@@ -49,12 +47,6 @@ constexpr SRow kGentle[] = {
       0.9599687404800694}},
 };
 
-/** Biased exponent 0 or 1 (below 2^-1021, denormals included) becomes +0. */
-inline double FlushToZero(double value) noexcept
-{
-    return ((std::bit_cast<std::uint64_t>(value) >> 52) & 0x7FF) <= 1 ? 0.0 : value;
-}
-
 /** y[t] = a·(x[t] − y[t−2]) + x[t−2] over the first count sections. */
 inline double RunAllpassChain(const double* coefficients, int count, CPolyphaseHalfbandFilter::SectionState* sections,
                               double v) noexcept
@@ -67,7 +59,7 @@ inline double RunAllpassChain(const double* coefficients, int count, CPolyphaseH
         s.x0 = v;
         s.y2 = s.y1;
         s.y1 = s.y0;
-        v = FlushToZero((v - s.y2) * coefficients[k] + s.x2);
+        v = CPolyphaseHalfbandFilter::FlushToZero((v - s.y2) * coefficients[k] + s.x2);
         s.y0 = v;
     }
     return v;

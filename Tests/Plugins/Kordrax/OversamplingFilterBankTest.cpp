@@ -4,6 +4,9 @@
 
 #include <cmath>
 #include <complex>
+#include <cstring>
+#include <iterator>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -192,3 +195,50 @@ TEST(COversamplingFilterBank, StagesKeepTheirStateOutsideTheActiveRangeAndChanne
 }
 
 } // namespace
+
+TEST(CPolyphaseHalfbandFilter, PairsGiveTheSampleBySampleFormsBitsAtHalfTheWork)
+{
+    // Loud, tiny, denormal, signed-zero and non-finite inputs through every design of both
+    // families, at the up filter's gain and the down filter's.
+    std::vector<double> input;
+    for (int n = 0; n < 400; ++n)
+        input.push_back(std::sin(0.37 * n) * (n % 50 < 25 ? 1.5 : 1e-300));
+    const double specials[] = {-0.0,
+                               4e-320,
+                               -1e308,
+                               1e308,
+                               std::numeric_limits<double>::infinity(),
+                               0.25,
+                               std::numeric_limits<double>::quiet_NaN(),
+                               0.5,
+                               0.0,
+                               0.0};
+    input.insert(input.end(), std::begin(specials), std::end(specials));
+    const auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof(double)) == 0; };
+    for (const bool steep : {false, true})
+        for (int order = 1; order <= CPolyphaseHalfbandFilter::kMaxOrder; ++order)
+            for (const double gain : {1.0, 0.5})
+            {
+                CPolyphaseHalfbandFilter bySample(1, order), byPair(1, order);
+                for (CPolyphaseHalfbandFilter* filter : {&bySample, &byPair})
+                {
+                    filter->Design(order, steep);
+                    filter->SetOutputGain(gain);
+                }
+                CPolyphaseHalfbandFilter upBySample = bySample, upByPair = byPair;
+                for (std::size_t n = 0; n + 1 < input.size(); n += 2)
+                {
+                    double first = input[n], second = 0.0, pairFirst = 0.0, pairSecond = 0.0;
+                    upBySample.Process(upBySample.GetChannelState(0), first);
+                    upBySample.Process(upBySample.GetChannelState(0), second);
+                    upByPair.Interpolate(upByPair.GetChannelState(0), input[n], pairFirst, pairSecond);
+                    ASSERT_TRUE(same(first, pairFirst) && same(second, pairSecond)) << order << " at " << n;
+
+                    double kept = input[n], dropped = input[n + 1];
+                    bySample.Process(bySample.GetChannelState(0), kept);
+                    bySample.Process(bySample.GetChannelState(0), dropped);
+                    const double decimated = byPair.Decimate(byPair.GetChannelState(0), input[n], input[n + 1]);
+                    ASSERT_TRUE(same(kept, decimated)) << order << " at " << n;
+                }
+            }
+}

@@ -43,18 +43,25 @@ CFilterBypassManager::CFilterBypassManager(const CFilterBypassManager& other)
       mDryLines(other.mDryLines),
       mDryMap(other.mDryMap),
       mLatency(other.mLatency),
-      mProcessed(other.mProcessed)
+      mProcessed(other.mProcessed),
+      mChannels(other.mChannels)
 {
 }
 
-int CFilterBypassManager::GetInputsCount() const noexcept
+void CFilterBypassManager::ReadChannels() noexcept
 {
-    return mProcessor != nullptr ? mProcessor->GetCurrentIOConfiguration().GetInputs().GetCount() : 0;
-}
-
-int CFilterBypassManager::GetOutputsCount() const noexcept
-{
-    return mProcessor != nullptr ? mProcessor->GetCurrentIOConfiguration().GetOutputs().GetCount() : 0;
+    mChannels = SChannels();
+    if (mProcessor == nullptr)
+        return;
+    const IIOConfiguration& configuration = mProcessor->GetCurrentIOConfiguration();
+    mChannels.inputs = mChannels.dryInputs = configuration.GetInputs().GetCount();
+    mChannels.outputs = mChannels.dryOutputs = configuration.GetOutputs().GetCount();
+    mChannels.inputBusses = configuration.GetInputBusses().GetCount() > 0;
+    mChannels.outputBusses = configuration.GetOutputBusses().GetCount() > 0;
+    if (mChannels.inputBusses)
+        mChannels.dryInputs = GetInputBusChannelsCount(configuration, 0);
+    if (mChannels.outputBusses)
+        mChannels.dryOutputs = GetOutputBusChannelsCount(configuration, 0);
 }
 
 void CFilterBypassManager::Init(IFilter* processor, int maxBlockSize, double sampleRate)
@@ -64,6 +71,9 @@ void CFilterBypassManager::Init(IFilter* processor, int maxBlockSize, double sam
         mProcessor->SetBypass(!mActive);
     mSampleRate = sampleRate;
     mLatency = mProcessor != nullptr ? std::max(mProcessor->GetLatency(), 0) : 0;
+    // The configuration is chosen at the processor's Init, which comes before this one: read
+    // once here instead of through its process information on every block.
+    ReadChannels();
 
     const int inputs = GetInputsCount();
     const int outputs = GetOutputsCount();
@@ -212,22 +222,12 @@ CFilterBypassManager::IStreams& CFilterBypassManager::ComputeDry(IStreams& input
     }
     const int dryCount = dry->GetCount();
     int channels = dryCount;
-    int inputChannels = GetInputsCount();
-    int outputChannels = GetOutputsCount();
-    if (mProcessor != nullptr)
-    {
-        const IIOConfiguration& configuration = mProcessor->GetCurrentIOConfiguration();
-        if (configuration.GetInputBusses().GetCount() > 0)
-        {
-            inputChannels = GetInputBusChannelsCount(configuration, 0);
-            channels = std::min(channels, inputChannels);
-        }
-        if (configuration.GetOutputBusses().GetCount() > 0)
-        {
-            outputChannels = GetOutputBusChannelsCount(configuration, 0);
-            channels = std::min(channels, outputChannels);
-        }
-    }
+    const int inputChannels = mChannels.dryInputs;
+    const int outputChannels = mChannels.dryOutputs;
+    if (mChannels.inputBusses)
+        channels = std::min(channels, inputChannels);
+    if (mChannels.outputBusses)
+        channels = std::min(channels, outputChannels);
 
     if (inputChannels == 1 && outputChannels > 1 && dryCount > 0)
     {

@@ -69,8 +69,10 @@ private:
     CStreams& PrepareScratch(int count, int n, bool silence) noexcept;
     /** Feeds the delay lines with the block and answers the dry signal as the outputs see it. */
     IStreams& ComputeDry(IStreams& inputs, int n) noexcept;
-    int GetInputsCount() const noexcept;
-    int GetOutputsCount() const noexcept;
+    /** The processor's channels and its first busses', read at Init. */
+    void ReadChannels() noexcept;
+    int GetInputsCount() const noexcept { return mChannels.inputs; }
+    int GetOutputsCount() const noexcept { return mChannels.outputs; }
 
     CStreams mScratch;
     double mSampleRate = 0.0;
@@ -84,6 +86,17 @@ private:
     Containers::TVectorMapper<IAudioStream> mDryMap;
     int mLatency = 0;
     bool mProcessed = false;
+    struct SChannels
+    {
+        int inputs = 0;
+        int outputs = 0;
+        /** What the dry signal spreads over: the first busses' channels, or all of them. */
+        int dryInputs = 0;
+        int dryOutputs = 0;
+        bool inputBusses = false;
+        bool outputBusses = false;
+    };
+    SChannels mChannels;
 };
 
 } // namespace Velmor::Audio::DSP

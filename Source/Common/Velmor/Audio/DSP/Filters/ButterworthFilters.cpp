@@ -193,8 +193,8 @@ void CButterworthFilter::OnInputParamsChange(const Containers::IConstValueVector
 {
     if (mSampleRate == 0.0 || values.GetCount() < 2)
         return;
-    mOmega[0] = values.GetValue(0) * mRadiansPerHz;
-    mSlope[0] = values.GetValue(1);
+    mRamp.Set(0, kOmega, values.GetValue(0) * mRadiansPerHz);
+    mRamp.Set(0, kSlope, values.GetValue(1));
     Design();
 }
 
@@ -202,25 +202,17 @@ void CButterworthFilter::SetParamsIncrements(const Containers::IConstValueVector
 {
     if (slot < 1 || slot > 2 || increments.GetCount() < 2)
         return;
-    mOmega[slot] = increments.GetValue(0) * mRadiansPerHz;
-    mSlope[slot] = increments.GetValue(1);
-}
-
-void CButterworthFilter::StepParams(int slot) noexcept
-{
-    if (slot < 1 || slot > 2)
-        return;
-    mOmega[slot - 1] += mOmega[slot];
-    mSlope[slot - 1] += mSlope[slot];
+    mRamp.Set(slot, kOmega, increments.GetValue(0) * mRadiansPerHz);
+    mRamp.Set(slot, kSlope, increments.GetValue(1));
 }
 
 void CButterworthFilter::Design() noexcept
 {
     // Orders beyond the configured steps would outgrow the arrays sized off the audio thread.
-    mProc.SetFractionalOrder(std::clamp(mSlope[0], 0.0, static_cast<double>(mSlopeSteps)), mSlopeSteps / 2);
+    mProc.SetFractionalOrder(std::clamp(mRamp[kSlope], 0.0, static_cast<double>(mSlopeSteps)), mSlopeSteps / 2);
     const int sections = mProc.GetSections().GetCount();
 
-    const double omega = std::min(mOmega[0], CBiquadFilter::kMaxAngularFrequency);
+    const double omega = std::min(mRamp[kOmega], CBiquadFilter::kMaxAngularFrequency);
     const double sw = std::sin(omega);
     const double cw = std::cos(omega);
     for (int k = 0; k < sections; ++k)

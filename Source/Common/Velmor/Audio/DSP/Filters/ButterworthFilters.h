@@ -4,6 +4,7 @@
 #include "Velmor/Audio/DSP/CProcessInfo.h"
 #include "Velmor/Audio/DSP/Functions/CFilterCascadeGainResponse.h"
 #include "Velmor/Audio/DSP/TFrameModule.h"
+#include "Velmor/Audio/DSP/TRamp.h"
 #include "Velmor/Containers/TPointersValueVector.h"
 #include "Velmor/Core/CDirty.h"
 #include "Velmor/CoreUtilities/TDynamicCollection.h"
@@ -50,7 +51,7 @@ protected:
 private:
     friend class CFrameProcessor<double>;
     void SetParamsIncrements(const Containers::IConstValueVector<double>& increments, int slot) noexcept;
-    void StepParams(int slot) noexcept;
+    void StepParams(int slot) noexcept { mRamp.Step(slot); }
     void UpdateControl() noexcept { Design(); }
     void ProcessFrame(double* frame) noexcept;
     void Design() noexcept;
@@ -62,10 +63,13 @@ private:
     CProcessInfo mProcessInfo;
     Algorithm::ButterworthFilterProc<double> mProc;
     double mRadiansPerHz = 0.0;
-    /** Level 0 holds the angular frequency and the fractional order, levels 1 and 2 their
-        per-sample increments. */
-    double mOmega[3] = {0.0, 0.0, 0.0};
-    double mSlope[3] = {0.0, 0.0, 0.0};
+    enum ERampIndex
+    {
+        kOmega,
+        kSlope
+    };
+    /** The angular frequency and the fractional order. */
+    TRamp<double, 2> mRamp;
     int mSlopeSteps;
     Functions::CFilterCascadeGainResponse mCascadeResponse;
     Math::CFunctionsComposition mDbResponse{2, false};

@@ -116,35 +116,27 @@ void CBrickwallLimiter::OnInputParamsChange(const Containers::IConstValueVector<
 {
     if (mSampleRate == 0.0 || values.GetCount() < 2)
         return;
-    mDecay[0] = values.GetValue(0) * 0.001 * mSampleRate;
-    mKneeStart[0] = FunctionsLibrary::FromdB(-values.GetValue(1));
+    mRamp.Set(0, kDecay, values.GetValue(0) * 0.001 * mSampleRate);
+    mRamp.Set(0, kKneeStart, FunctionsLibrary::FromdB(-values.GetValue(1)));
     UpdateControl();
 }
 
 void CBrickwallLimiter::UpdateControl() noexcept
 {
-    mLawKneeStart = mKneeStart[0];
+    mLawKneeStart = mRamp[kKneeStart];
     mFollower.holdLength = 0;
-    mFollower.releaseLength = static_cast<int>(mDecay[0]);
-    mFollower.releaseCoefficient = mDecay[0] != 0.0 ? std::exp(kLimiterMinusLn10 / mDecay[0]) : 0.0;
+    mFollower.releaseLength = static_cast<int>(mRamp[kDecay]);
+    mFollower.releaseCoefficient = mRamp[kDecay] != 0.0 ? std::exp(kLimiterMinusLn10 / mRamp[kDecay]) : 0.0;
     mFollower.attackCoefficient = 0.0;
-    mTailSize = static_cast<int>(mDecay[0] * 4.0 + 0.5);
+    mTailSize = static_cast<int>(mRamp[kDecay] * 4.0 + 0.5);
 }
 
 void CBrickwallLimiter::SetParamsIncrements(const Containers::IConstValueVector<double>& increments, int slot) noexcept
 {
     if (slot < 1 || slot > 2 || increments.GetCount() < 2)
         return;
-    mDecay[slot] = increments.GetValue(0) * 0.001 * mSampleRate;
-    mKneeStart[slot] = FunctionsLibrary::FromdB(-increments.GetValue(1));
-}
-
-void CBrickwallLimiter::StepParams(int slot) noexcept
-{
-    if (slot < 1 || slot > 2)
-        return;
-    mDecay[slot - 1] += mDecay[slot];
-    mKneeStart[slot - 1] *= mKneeStart[slot];
+    mRamp.Set(slot, kDecay, increments.GetValue(0) * 0.001 * mSampleRate);
+    mRamp.Set(slot, kKneeStart, FunctionsLibrary::FromdB(-increments.GetValue(1)));
 }
 
 void CBrickwallLimiter::ProcessFrame(double* frame) noexcept

@@ -4,6 +4,7 @@
 #include "Velmor/Audio/DSP/CProcessInfo.h"
 #include "Velmor/Audio/DSP/Filters/PeakEnvelopeProc.h"
 #include "Velmor/Audio/DSP/TFrameModule.h"
+#include "Velmor/Audio/DSP/TRamp.h"
 
 namespace Velmor::Audio::DSP::Filters
 {
@@ -44,7 +45,7 @@ protected:
 private:
     friend class CFrameProcessor<double>;
     void SetParamsIncrements(const Containers::IConstValueVector<double>& increments, int slot) noexcept;
-    void StepParams(int slot) noexcept;
+    void StepParams(int slot) noexcept { mRamp.Step(slot); }
     void UpdateControl() noexcept;
     void ProcessFrame(double* frame) noexcept;
     /** [audio thread] After BeginBlock: the block passed unchanged with the follower stepped,
@@ -54,10 +55,13 @@ private:
     static constexpr int kMaxPassChannels = 8;
 
     CProcessInfo mProcessInfo;
-    /** Level 0 holds the decay length in samples and the knee start as a linear level, levels 1
-        and 2 their per-sample changes (the knee start's multiplied). */
-    double mDecay[3] = {0.0, 0.0, 0.0};
-    double mKneeStart[3] = {1.0, 1.0, 1.0};
+    enum ERampIndex
+    {
+        kDecay,
+        kKneeStart
+    };
+    /** The decay length in samples and the knee start as a linear level. */
+    TRamp<double, 2, GeometricAt(kKneeStart)> mRamp;
     PeakEnvelopeProc mFollower;
     double mLawKneeStart = 1.0;
     double mGain = 1.0;

@@ -103,16 +103,16 @@ void CCombFilter::OnInputParamsChange(const Containers::IConstValueVector<double
 {
     if (mSampleRate == 0.0 || values.GetCount() < 2)
         return;
-    mPhi[0] = values.GetValue(0) / mSampleRate;
-    mMix[0] = values.GetValue(1) * 0.01;
+    mRamp.Set(0, kPhi, values.GetValue(0) / mSampleRate);
+    mRamp.Set(0, kMix, values.GetValue(1) * 0.01);
     UpdateControl();
 }
 
 void CCombFilter::UpdateControl() noexcept
 {
-    if (mPhi[0] != 0.0)
-        mTargetDelay = 1.0 / mPhi[0];
-    mWet = mMix[0];
+    if (mRamp[kPhi] != 0.0)
+        mTargetDelay = 1.0 / mRamp[kPhi];
+    mWet = mRamp[kMix];
     mDry = 1.0;
 }
 
@@ -120,16 +120,8 @@ void CCombFilter::SetParamsIncrements(const Containers::IConstValueVector<double
 {
     if (slot < 1 || slot > 2 || increments.GetCount() < 2 || mSampleRate == 0.0)
         return;
-    mPhi[slot] = increments.GetValue(0) / mSampleRate;
-    mMix[slot] = increments.GetValue(1) * 0.01;
-}
-
-void CCombFilter::StepParams(int slot) noexcept
-{
-    if (slot < 1 || slot > 2)
-        return;
-    mPhi[slot - 1] += mPhi[slot];
-    mMix[slot - 1] += mMix[slot];
+    mRamp.Set(slot, kPhi, increments.GetValue(0) / mSampleRate);
+    mRamp.Set(slot, kMix, increments.GetValue(1) * 0.01);
 }
 
 void CCombFilter::OnInit(const CProcessSetup& setup, double sampleRate)

@@ -3,6 +3,7 @@
 #include "Velmor/Audio/DSP/CProcessInfo.h"
 #include "Velmor/Audio/DSP/Functions/FrequencyResponses.h"
 #include "Velmor/Audio/DSP/TFrameModule.h"
+#include "Velmor/Audio/DSP/TRamp.h"
 #include "Velmor/Containers/TPointersValueVector.h"
 #include "Velmor/Core/CDirty.h"
 #include "Velmor/Core/TCircularBuffer.h"
@@ -54,7 +55,7 @@ protected:
 private:
     friend class CFrameProcessor<double>;
     void SetParamsIncrements(const Containers::IConstValueVector<double>& increments, int slot) noexcept;
-    void StepParams(int slot) noexcept;
+    void StepParams(int slot) noexcept { mRamp.Step(slot); }
     void UpdateControl() noexcept;
     void ProcessFrame(double* frame) noexcept;
     void BindCurves();
@@ -68,10 +69,13 @@ private:
     double mTargetDelay = 0.0;
     double mGlide = 0.0;
     std::vector<Core::TCircularBuffer<double>> mLines;
-    /** Level 0 holds the normalized frequency (frequency / sample rate) and the mix fraction,
-        levels 1 and 2 their per-sample increments. */
-    double mPhi[3] = {0.0, 0.0, 0.0};
-    double mMix[3] = {0.0, 0.0, 0.0};
+    enum ERampIndex
+    {
+        kPhi,
+        kMix
+    };
+    /** The normalized frequency (frequency / sample rate) and the mix fraction. */
+    TRamp<double, 2> mRamp;
     Functions::CCombFilterGain mResponse;
     Math::CFunctionsComposition mDbResponse{2, false};
     CoreUtilities::TDynamicCollection<Core::CDirty, Core::IDirty> mCurveFlags{2};

@@ -65,7 +65,7 @@ const IConstFilterProductInfo& CGain::GetProductInfo() const
 
 void CGain::UpdateOutputObjects()
 {
-    const double gain = mLinearGain;
+    const double gain = mLevel[0];
     if (mGainResponse.GetValue() != gain)
     {
         mGainResponse.SetValue(gain);
@@ -77,7 +77,7 @@ void CGain::UpdateOutputObjects()
 void CGain::OnInputParamsChange(const Containers::IConstValueVector<double>& values) noexcept
 {
     if (mSampleRate != 0.0 && values.GetCount() == 1)
-        mLinearGain = static_cast<float>(FunctionsLibrary::FromdB(values.GetValue(0)));
+        mLevel.Set(0, 0, static_cast<float>(FunctionsLibrary::FromdB(values.GetValue(0))));
 }
 
 void CGain::OnInit(const CProcessSetup& setup, double sampleRate)
@@ -100,24 +100,18 @@ bool CGain::IsUnityThroughout(const CProcessContext& context) const noexcept
     int steps = 0;
     if (context.variations != nullptr)
         steps = context.variations->GetIncrements(static_cast<int>(EFilterPropertyKind::Params)).GetCount();
-    return mLevels[0] == 1.0f && (steps < 1 || mLevels[1] == 1.0f) && (steps < 2 || mLevels[2] == 1.0f);
+    return mLevel[0] == 1.0f && mLevel.IsSteady(steps);
 }
 
 void CGain::SetParamsIncrements(const Containers::IConstValueVector<double>& increments, int slot) noexcept
 {
     if (slot >= 1 && slot <= 2 && increments.GetCount() == 1)
-        mLevels[slot] = static_cast<float>(FunctionsLibrary::FromdB(increments.GetValue(0)));
-}
-
-void CGain::StepParams(int slot) noexcept
-{
-    if (slot >= 1 && slot <= 2)
-        mLevels[slot - 1] *= mLevels[slot];
+        mLevel.Set(slot, 0, static_cast<float>(FunctionsLibrary::FromdB(increments.GetValue(0))));
 }
 
 void CGain::ProcessFrame(float* frame) noexcept
 {
-    const float gain = mLinearGain;
+    const float gain = mLevel[0];
     const int outputs = mFrames.GetOutputsCount();
     for (int c = 0; c < outputs; ++c)
         frame[c] = DSP::Detail::FlushToZero(frame[c] * gain);

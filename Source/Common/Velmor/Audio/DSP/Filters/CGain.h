@@ -2,6 +2,7 @@
 
 #include "Velmor/Audio/DSP/CProcessInfo.h"
 #include "Velmor/Audio/DSP/TFrameModule.h"
+#include "Velmor/Audio/DSP/TRamp.h"
 #include "Velmor/Containers/TPointersValueVector.h"
 #include "Velmor/Core/CDirty.h"
 #include "Velmor/CoreUtilities/TDynamicCollection.h"
@@ -38,7 +39,7 @@ public:
     }
     IDirtyFlags& GetOutputCurvesDirtyFlags() override { return mCurveFlags; }
 
-    float GetLinearGain() const noexcept { return mLinearGain; }
+    float GetLinearGain() const noexcept { return mLevel[0]; }
 
 protected:
     void OnInputParamsChange(const Containers::IConstValueVector<double>& values) noexcept override;
@@ -50,14 +51,12 @@ private:
     /** The block leaves every sample as it is: a gain of 1 that no ramp moves. */
     bool IsUnityThroughout(const CProcessContext& context) const noexcept;
     void SetParamsIncrements(const Containers::IConstValueVector<double>& increments, int slot) noexcept;
-    void StepParams(int slot) noexcept;
+    void StepParams(int slot) noexcept { mLevel.Step(slot); }
     void UpdateControl() noexcept {}
     void ProcessFrame(float* frame) noexcept;
     void BindCurves();
 
-    /** Level 0 is the gain itself, levels 1 and 2 the per-sample factors of the ramps. */
-    float mLevels[3] = {1.0f, 1.0f, 1.0f};
-    float& mLinearGain = mLevels[0];
+    TRamp<float, 1, GeometricAt(0)> mLevel;
     Math::CConstantFunction mGainResponse{1.0};
     Math::CConstantFunction mPhaseResponse{0.0};
     Containers::TPointersValueVector<Math::IFunction> mCurveValues;

@@ -52,9 +52,9 @@ void CPeakFilter::OnInputParamsChange(const Containers::IConstValueVector<double
 {
     if (mSampleRate == 0.0 || values.GetCount() < 3)
         return;
-    mW0[0] = values.GetValue(0) * kPeakTwoPi * mInverseSampleRate;
-    mHalfBandwidth[0] = values.GetValue(1) * 0.5;
-    mAmplitude[0] = FunctionsLibrary::FromdB(values.GetValue(2) * 0.5);
+    mRamp.Set(0, kW0, values.GetValue(0) * kPeakTwoPi * mInverseSampleRate);
+    mRamp.Set(0, kHalfBandwidth, values.GetValue(1) * 0.5);
+    mRamp.Set(0, kAmplitude, FunctionsLibrary::FromdB(values.GetValue(2) * 0.5));
     Design();
 }
 
@@ -67,26 +67,17 @@ void CPeakFilter::SetParamsIncrements(const Containers::IConstValueVector<double
 {
     if (slot < 1 || slot > 2 || increments.GetCount() < 3)
         return;
-    mW0[slot] = increments.GetValue(0) * kPeakTwoPi * mInverseSampleRate;
-    mHalfBandwidth[slot] = increments.GetValue(1) * 0.5;
-    mAmplitude[slot] = FunctionsLibrary::FromdB(increments.GetValue(2) * 0.5);
-}
-
-void CPeakFilter::StepParams(int slot) noexcept
-{
-    if (slot < 1 || slot > 2)
-        return;
-    mW0[slot - 1] += mW0[slot];
-    mHalfBandwidth[slot - 1] += mHalfBandwidth[slot];
-    mAmplitude[slot - 1] *= mAmplitude[slot];
+    mRamp.Set(slot, kW0, increments.GetValue(0) * kPeakTwoPi * mInverseSampleRate);
+    mRamp.Set(slot, kHalfBandwidth, increments.GetValue(1) * 0.5);
+    mRamp.Set(slot, kAmplitude, FunctionsLibrary::FromdB(increments.GetValue(2) * 0.5));
 }
 
 void CPeakFilter::Design() noexcept
 {
-    const double w0 = std::min(mW0[0], kMaxAngularFrequency);
-    const double a = mAmplitude[0];
+    const double w0 = std::min(mRamp[kW0], kMaxAngularFrequency);
+    const double a = mRamp[kAmplitude];
     const double cw = std::cos(w0);
-    const double alpha = std::sin(w0) * mHalfBandwidth[0];
+    const double alpha = std::sin(w0) * mRamp[kHalfBandwidth];
     const double a0 = 1.0 + alpha / a;
     Algorithm::TBiquadCoefficients<double>& c = mCoefficients;
     c.b0 = (1.0 + alpha * a) / a0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Velmor/Audio/DSP/Filters/CBiquadFilter.h"
+#include "Velmor/Audio/DSP/TRamp.h"
 
 namespace Velmor::Audio::DSP::Filters
 {
@@ -24,15 +25,18 @@ protected:
 private:
     friend class CFrameProcessor<double>;
     void SetParamsIncrements(const Containers::IConstValueVector<double>& increments, int slot) noexcept;
-    void StepParams(int slot) noexcept;
+    void StepParams(int slot) noexcept { mRamp.Step(slot); }
     void UpdateControl() noexcept { Design(); }
     void Design() noexcept;
 
-    /** Level 0 holds w0, half the bandwidth and the amplitude A = 10^(gain/40); levels 1 and 2
-        their per-sample changes (A's multiplied). */
-    double mW0[3] = {0.0, 0.0, 0.0};
-    double mHalfBandwidth[3] = {0.5, 0.0, 0.0};
-    double mAmplitude[3] = {1.0, 1.0, 1.0};
+    enum ERampIndex
+    {
+        kW0,
+        kHalfBandwidth,
+        kAmplitude
+    };
+    /** w0, half the bandwidth and the amplitude A = 10^(gain/40). */
+    TRamp<double, 3, GeometricAt(kAmplitude)> mRamp{{0.0, 0.5, 1.0}};
 };
 
 } // namespace Velmor::Audio::DSP::Filters

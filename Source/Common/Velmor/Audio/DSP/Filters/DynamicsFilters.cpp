@@ -119,21 +119,21 @@ void CPeakDynamicsFilter::OnInputParamsChange(const Containers::IConstValueVecto
 {
     if (mSampleRate == 0.0 || values.GetCount() < ParamsCount)
         return;
-    mAttack[0] = values.GetValue(Attack) * 0.001 * mSampleRate;
-    mRelease[0] = values.GetValue(Release) * 0.001 * mSampleRate;
-    mThreshold[0] = FunctionsLibrary::FromdB(values.GetValue(Threshold));
-    mRatio[0] = values.GetValue(Ratio);
+    mRamp.Set(0, kAttack, values.GetValue(Attack) * 0.001 * mSampleRate);
+    mRamp.Set(0, kRelease, values.GetValue(Release) * 0.001 * mSampleRate);
+    mRamp.Set(0, kThreshold, FunctionsLibrary::FromdB(values.GetValue(Threshold)));
+    mRamp.Set(0, kRatio, values.GetValue(Ratio));
     UpdateControl();
 }
 
 void CPeakDynamicsFilter::UpdateControl() noexcept
 {
     mFollower.holdLength = 0;
-    mFollower.releaseLength = static_cast<int>(mRelease[0]);
-    mFollower.releaseCoefficient = Coefficient(mRelease[0]);
-    mFollower.attackCoefficient = Coefficient(mAttack[0]);
-    mExponent = mRatio[0] - 1.0;
-    mLawThreshold = mThreshold[0];
+    mFollower.releaseLength = static_cast<int>(mRamp[kRelease]);
+    mFollower.releaseCoefficient = Coefficient(mRamp[kRelease]);
+    mFollower.attackCoefficient = Coefficient(mRamp[kAttack]);
+    mExponent = mRamp[kRatio] - 1.0;
+    mLawThreshold = mRamp[kThreshold];
     mTailSize = 4 * mFollower.releaseLength + mFollower.holdLength;
 }
 
@@ -142,20 +142,10 @@ void CPeakDynamicsFilter::SetParamsIncrements(const Containers::IConstValueVecto
 {
     if (slot < 1 || slot > 2 || increments.GetCount() < ParamsCount)
         return;
-    mThreshold[slot] = FunctionsLibrary::FromdB(increments.GetValue(Threshold));
-    mRatio[slot] = increments.GetValue(Ratio);
-    mAttack[slot] = increments.GetValue(Attack) * 0.001 * mSampleRate;
-    mRelease[slot] = increments.GetValue(Release) * 0.001 * mSampleRate;
-}
-
-void CPeakDynamicsFilter::StepParams(int slot) noexcept
-{
-    if (slot < 1 || slot > 2)
-        return;
-    mThreshold[slot - 1] *= mThreshold[slot];
-    mRatio[slot - 1] += mRatio[slot];
-    mAttack[slot - 1] += mAttack[slot];
-    mRelease[slot - 1] += mRelease[slot];
+    mRamp.Set(slot, kThreshold, FunctionsLibrary::FromdB(increments.GetValue(Threshold)));
+    mRamp.Set(slot, kRatio, increments.GetValue(Ratio));
+    mRamp.Set(slot, kAttack, increments.GetValue(Attack) * 0.001 * mSampleRate);
+    mRamp.Set(slot, kRelease, increments.GetValue(Release) * 0.001 * mSampleRate);
 }
 
 void CPeakDynamicsFilter::ProcessFrame(double* frame) noexcept

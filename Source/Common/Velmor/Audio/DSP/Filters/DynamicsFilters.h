@@ -4,6 +4,7 @@
 #include "Velmor/Audio/DSP/CProcessInfo.h"
 #include "Velmor/Audio/DSP/Filters/PeakEnvelopeProc.h"
 #include "Velmor/Audio/DSP/TFrameModule.h"
+#include "Velmor/Audio/DSP/TRamp.h"
 
 namespace Velmor::Audio::DSP::Filters
 {
@@ -36,18 +37,21 @@ protected:
 private:
     friend class CFrameProcessor<double>;
     void SetParamsIncrements(const Containers::IConstValueVector<double>& increments, int slot) noexcept;
-    void StepParams(int slot) noexcept;
+    void StepParams(int slot) noexcept { mRamp.Step(slot); }
     void UpdateControl() noexcept;
     void ProcessFrame(double* frame) noexcept;
 
     bool mGate;
     CProcessInfo mProcessInfo;
-    /** Level 0 holds the values (threshold as a linear gain, ratio, attack and release lengths in
-        samples), levels 1 and 2 their per-sample changes (the threshold's multiplied). */
-    double mThreshold[3] = {1.0, 1.0, 1.0};
-    double mRatio[3] = {1.0, 0.0, 0.0};
-    double mAttack[3] = {0.0, 0.0, 0.0};
-    double mRelease[3] = {0.0, 0.0, 0.0};
+    enum ERampIndex
+    {
+        kThreshold,
+        kRatio,
+        kAttack,
+        kRelease
+    };
+    /** The threshold as a linear gain, the ratio, attack and release lengths in samples. */
+    TRamp<double, 4, GeometricAt(kThreshold)> mRamp{{1.0, 1.0, 0.0, 0.0}};
     PeakEnvelopeProc mFollower;
     double mExponent = 1.0;
     double mLawThreshold = 1.0;

@@ -44,8 +44,8 @@ void CShelfFilter::OnInputParamsChange(const Containers::IConstValueVector<doubl
 {
     if (mSampleRate == 0.0 || values.GetCount() < 2)
         return;
-    mW0[0] = values.GetValue(0) * kTwoPi * mInverseSampleRate;
-    mU[0] = FunctionsLibrary::FromdB(values.GetValue(1) * 0.25);
+    mRamp.Set(0, kW0, values.GetValue(0) * kTwoPi * mInverseSampleRate);
+    mRamp.Set(0, kU, FunctionsLibrary::FromdB(values.GetValue(1) * 0.25));
     Design();
 }
 
@@ -58,23 +58,15 @@ void CShelfFilter::SetParamsIncrements(const Containers::IConstValueVector<doubl
 {
     if (slot < 1 || slot > 2 || increments.GetCount() < 2)
         return;
-    mW0[slot] = increments.GetValue(0) * kTwoPi * mInverseSampleRate;
-    mU[slot] = FunctionsLibrary::FromdB(increments.GetValue(1) * 0.25);
-}
-
-void CShelfFilter::StepParams(int slot) noexcept
-{
-    if (slot < 1 || slot > 2)
-        return;
-    mW0[slot - 1] += mW0[slot];
-    mU[slot - 1] *= mU[slot];
+    mRamp.Set(slot, kW0, increments.GetValue(0) * kTwoPi * mInverseSampleRate);
+    mRamp.Set(slot, kU, FunctionsLibrary::FromdB(increments.GetValue(1) * 0.25));
 }
 
 void CShelfFilter::Design() noexcept
 {
-    const double u = mU[0];
+    const double u = mRamp[kU];
     const double a = u * u;
-    const double w0 = std::min(mW0[0], kMaxAngularFrequency);
+    const double w0 = std::min(mRamp[kW0], kMaxAngularFrequency);
     const double cw = std::cos(w0);
     const double k = u * std::numbers::sqrt2 * std::sin(w0);
     Algorithm::TBiquadCoefficients<double>& c = mCoefficients;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Velmor/Audio/DSP/Filters/CBiquadFilter.h"
+#include "Velmor/Audio/DSP/TRamp.h"
 
 namespace Velmor::Audio::DSP::Filters
 {
@@ -11,7 +12,7 @@ namespace Velmor::Audio::DSP::Filters
 class CShelfFilter : public CBiquadFilter
 {
 public:
-    double GetAngularFrequency() const noexcept { return mW0[0]; }
+    double GetAngularFrequency() const noexcept { return mRamp[kW0]; }
 
 protected:
     CShelfFilter(const CConfig& config, bool high);
@@ -23,15 +24,18 @@ protected:
 private:
     friend class CFrameProcessor<double>;
     void SetParamsIncrements(const Containers::IConstValueVector<double>& increments, int slot) noexcept;
-    void StepParams(int slot) noexcept;
+    void StepParams(int slot) noexcept { mRamp.Step(slot); }
     void UpdateControl() noexcept { Design(); }
     void Design() noexcept;
 
     bool mHigh;
-    /** Level 0 holds the values, levels 1 and 2 the per-sample changes (added for w0,
-        multiplied for u). */
-    double mW0[3] = {0.0, 0.0, 0.0};
-    double mU[3] = {1.0, 1.0, 1.0};
+    enum ERampIndex
+    {
+        kW0,
+        kU
+    };
+    /** w0 and u. */
+    TRamp<double, 2, GeometricAt(kU)> mRamp;
 };
 
 /** Raises or lowers everything above a corner frequency ("High Shelf Filter"). */
