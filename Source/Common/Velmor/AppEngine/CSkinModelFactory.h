@@ -66,6 +66,8 @@ public:
     bool UnregisterActionFactory(const char* name);
     bool RegisterModelActionFactory(const char* name, ICustomActionFactory* factory, bool owned);
     void SetDefine(const char* name, const char* value) override;
+    /** The defines copied into the parser's variables before each pass. */
+    Containers::CNamedAttributes& GetDefines() noexcept { return mDefines; }
     void SetScriptEngineFactory(IAppScriptEngineFactory* factory) override;
 
     void SetParentModel(ISkinModel* parent);
