@@ -320,12 +320,8 @@ bool CSkinModelFactory::CreateParam(const Attributes& attributes)
     RegisterFlags(attributes, id);
     if (!read)
         return false;
-    if (attributes.GetValue("on_value_changed_script") != nullptr && !mTrialBuild)
-    {
-        // Scripts come with the scripting subsystem; until an engine can compile them, say that the
-        // handler is not installed rather than dropping it silently (a warning keeps the model).
-        Log(1, std::string("PARAM ") + id + ": on_value_changed_script ignored, no script engine");
-    }
+    if (const char* code = attributes.GetValue("on_value_changed_script"); code != nullptr && !mTrialBuild)
+        AddValueChangedScript(id, *param->GetValueChangedEventProvider(), code);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "Velmor/Audio/Plugin/PluginModelExposure.h"
 
+#include "Velmor/AppEngine/CListenerBinding.h"
 #include "Velmor/AppEngine/IAppObjectsDictionary.h"
 #include "Velmor/AppEngine/ISkinModel.h"
 #include "Velmor/AppEngine/ISkinModelExposure.h"
@@ -13,7 +14,6 @@
 #include "Velmor/Audio/Plugin/IMIDIController.h"
 #include "Velmor/Audio/Plugin/IPluginGUIConnections.h"
 #include "Velmor/Core/ICommand.h"
-#include "Velmor/Core/IDisconnect.h"
 #include "Velmor/Core/IEventProvider.h"
 #include "Velmor/Core/IRefreshTime.h"
 #include "Velmor/Core/TIConstValue.h"
@@ -55,31 +55,6 @@ using ICaptureParam = DataModel::TICaptureObject<double, IConstParamInfo>;
 
 constexpr int kNoLimit = std::numeric_limits<int>::max();
 
-/** One listener on one event for as long as the model holds it. Ended when the model
-    disconnects, which comes before the model lets go of the objects whose events it watches. */
-class CListenerBinding final : public Core::IDisconnect
-{
-public:
-    CListenerBinding(Core::IEventProvider& event, Core::ICommand& listener) : mEvent(&event), mListener(listener)
-    {
-        mEvent->AddListener(&mListener);
-    }
-    ~CListenerBinding() override { Disconnect(); }
-    CListenerBinding(const CListenerBinding&) = delete;
-    CListenerBinding& operator=(const CListenerBinding&) = delete;
-
-    void Disconnect() override
-    {
-        if (mEvent != nullptr)
-            mEvent->PurgeListener(&mListener);
-        mEvent = nullptr;
-    }
-
-private:
-    Core::IEventProvider* mEvent;
-    Core::ICommand& mListener;
-};
-
 /** What every exposure step needs. */
 struct CExposure
 {
@@ -96,7 +71,7 @@ struct CExposure
     void Listen(Core::IEventProvider* event, Core::ICommand* listener) const
     {
         if (event != nullptr && listener != nullptr)
-            model.AddDisconnectable(new CListenerBinding(*event, *listener), true);
+            model.AddDisconnectable(new AppEngine::CListenerBinding(*event, *listener), true);
     }
 
     /** Both listeners on the object's changes and on those of its info's metadata values. */
