@@ -3,6 +3,9 @@
 #include "Plugins/Kordrax/CKordrax.h"
 #include "Support/CTemporaryFolder.h"
 #include "Velmor/AppEngine/IAppObjectsDictionary.h"
+#include "Velmor/Audio/DSP/CAudioStreams.h"
+#include "Velmor/Audio/DSP/CProcessContext.h"
+#include "Velmor/Audio/DSP/CProcessSetup.h"
 #include "Velmor/Audio/Plugin/CAudioPluginInternalsBase.h"
 #include "Velmor/Containers/IConstValueIterator.h"
 #include "Velmor/Runtime/IDynamicObject.h"
@@ -10,13 +13,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace Velmor::Audio::Plugin
 {
@@ -84,6 +90,44 @@ protected:
         OnModel([&](AppEngine::ISkinModel& model) {
             Runtime::QueryInterfaceAs<IParam>(*model.GetObjects().GetObject("memory"))->SetValue(value);
         });
+    }
+    /** Output of a few blocks of a sine at 48 kHz, the drive turned up. */
+    std::vector<float> Render()
+    {
+        constexpr int kBlock = 256;
+        DSP::CProcessSetup setup;
+        setup.resetToDefaults = true;
+        setup.maxBlockSize = kBlock;
+        setup.variationsCount = 2;
+        internals->SetupProcessing(setup, 48000.0);
+        adapters->GetItem(2).SetValue(adapters->GetItem(2).GetInfo().GetMaxValue());
+        std::vector<float> in(kBlock), out(kBlock), rendered;
+        for (int block = 0; block < 8; ++block)
+        {
+            for (int i = 0; i < kBlock; ++i)
+                in[static_cast<size_t>(i)] = static_cast<float>(0.5 * std::sin(0.03 * (block * kBlock + i)));
+            internals->BeginProcessCall();
+            internals->AdvanceEditGestures(kBlock);
+            DSP::CAudioStream inStream(in.data(), kBlock);
+            DSP::CAudioStream outStream(out.data(), kBlock);
+            DSP::CAudioStreams inputs(1, &inStream);
+            DSP::CAudioStreams outputs(1, &outStream);
+            DSP::CProcessContext context;
+            context.inputs = &inputs;
+            context.outputs = &outputs;
+            context.samplesCount = kBlock;
+            DSP::CFilterPropertiesVariations* variations = internals->UpdateInputs(kBlock);
+            context.variations = variations;
+            internals->LockProcessing();
+            internals->GetBypassManager().Process(context);
+            internals->UnlockProcessing();
+            internals->AdvanceOutputSync(kBlock);
+            if (variations != nullptr)
+                variations->ApplyChanges(true);
+            internals->EndProcessCall();
+            rendered.insert(rendered.end(), out.begin(), out.end());
+        }
+        return rendered;
     }
     std::string State()
     {
@@ -162,9 +206,13 @@ TEST_F(KordraxModelTest, AFileWithAnErrorIsDroppedAndThePluginIsAsWithoutAModel)
     Create("<MODEL><PARAM id='memory' persistent='1'/><PARAM_LINK from='dsp.input2' to='nowhere'/></MODEL>");
     EXPECT_EQ(Model(), nullptr);
     const std::string withBrokenModel = State();
+    const std::vector<float> soundWithBrokenModel = Render();
     Create(nullptr);
     EXPECT_EQ(Model(), nullptr);
     EXPECT_EQ(State(), withBrokenModel);
+    const std::vector<float> sound = Render();
+    EXPECT_EQ(sound, soundWithBrokenModel);
+    EXPECT_GT(*std::max_element(sound.begin(), sound.end()), 0.01f); // something was rendered
 }
 
 } // namespace
