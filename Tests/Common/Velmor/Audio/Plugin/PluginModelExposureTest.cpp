@@ -2,9 +2,12 @@
 
 #include "PluginModelTestSupport.h"
 #include "Velmor/AppEngine/CSkinModelExposure.h"
+#include "Velmor/Audio/Plugin/ICustomPropertyFactory.h"
 #include "Velmor/Audio/Plugin/IConstMIDICCMessage.h"
 #include "Velmor/Audio/Plugin/IMIDICCSetting.h"
 #include "Velmor/Core/IRefreshTime.h"
+#include "Velmor/DataModel/Objects/CCaptureCustomProperty.h"
+#include "Velmor/DataModel/Objects/IConstStringInfo.h"
 #include "Velmor/DataModel/Objects/IParamValueToText.h"
 #include "Velmor/DataModel/TICaptureObject.h"
 #include "Velmor/DataModel/TIConstCaptureObject.h"
@@ -14,6 +17,7 @@
 #include <cfloat>
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -248,6 +252,37 @@ TEST_F(PluginModelExposureTest, PollingReadsSourcesThatDoNotNotify)
         EXPECT_EQ(exposed.GetValue(), polling ? 44100.0 : 48000.0) << polling;
         rate.value = 48000.0;
     }
+}
+
+TEST_F(PluginModelExposureTest, StringsTravelBothWaysAndTheStateIsTheModels)
+{
+    struct CStateFactory final : ICustomPropertyFactory
+    {
+        DataModel::Objects::CCaptureCustomProperty* CreateCustomProperty() override
+        {
+            ++made;
+            return new DataModel::Objects::CCaptureCustomProperty;
+        }
+        int made = 0;
+    } states;
+    sources.record.Edit().customPropertyFactory = &states;
+    sources.inputStrings.factories[0]->SetValue("init");
+    Expose(nullptr);
+    EXPECT_EQ(states.made, 1);
+    EXPECT_NE(test.Find<IProperty>("dsp.state"), nullptr);
+
+    using IString = DataModel::TICaptureObject<const char*, DataModel::Objects::IConstStringInfo>;
+    IString& label = *test.Find<IString>("dsp.input_string0");
+    EXPECT_STREQ(label.GetValue(), "init");
+    label.SetValue("typed");
+    std::unique_ptr<char[]> held(sources.inputStrings.factories[0]->CreateValue());
+    EXPECT_STREQ(held.get(), "typed");
+    EXPECT_EQ(first.runs, 1);
+
+    // A change on the plug-in's side shows at the next tick.
+    sources.inputStrings.factories[0]->SetValue("from the plug-in");
+    test.TickAll();
+    EXPECT_STREQ(label.GetValue(), "from the plug-in");
 }
 
 TEST_F(PluginModelExposureTest, WithoutSourcesNothingIsMade)
