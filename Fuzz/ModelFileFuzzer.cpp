@@ -4,10 +4,10 @@
 // built from the same text, which must then capture the same state (restoring is deterministic),
 // unless timer-driven objects make the result depend on the clock.
 // Finally the models are disconnected and cleared, so the sanitizers watch the links' teardown.
+#include "Support/CTemporaryFile.h"
 #include "Support/FuzzHarness.h"
 #include "Support/HandScheduling.h"
 #include "Support/MemDataComparison.h"
-#include "Support/CTemporaryFile.h"
 #include "Velmor/AppEngine/CModelState.h"
 #include "Velmor/AppEngine/CSkinModel.h"
 #include "Velmor/AppEngine/CSkinModelFactory.h"
@@ -76,8 +76,7 @@ struct CBuiltModel
     bool built = false;
 };
 
-void Check(const Serialization::CMemDataObject& expected, const Serialization::CMemDataObject& actual,
-           const char* what)
+void Check(const Serialization::CMemDataObject& expected, const Serialization::CMemDataObject& actual, const char* what)
 {
     const std::string difference = Fuzz::DescribeDifference(expected, actual);
     if (!difference.empty())

@@ -162,7 +162,8 @@ TEST_F(KordraxModelTest, ThePluginObjectsMadeAreExactlyThoseTheFileNames)
                 made.insert(id);
         }
     });
-    EXPECT_EQ(made, (std::set<std::string>{"dsp.input2", "dsp.private_output0", "midi.input2.cc", "midi.last_message"}));
+    EXPECT_EQ(made,
+              (std::set<std::string>{"dsp.input2", "dsp.private_output0", "midi.input2.cc", "midi.last_message"}));
 
     // The link follows the host's parameter on the model's thread.
     adapters->GetItem(2).SetValue(adapters->GetItem(2).GetInfo().GetMaxValue());

@@ -17,7 +17,9 @@ void CSkinModelFactory::AddGuiObjects()
     if (mParent != nullptr || mGuiCapture == nullptr)
         return;
     // Only ids not taken yet: a model built again keeps the objects it has.
-    auto wanted = [&](const char* id) { return mRequiredIds->IsObjectIdIncluded(id) && mObjects->GetObject(id) == nullptr; };
+    auto wanted = [&](const char* id) {
+        return mRequiredIds->IsObjectIdIncluded(id) && mObjects->GetObject(id) == nullptr;
+    };
     using Action = DataModel::Objects::TActionWrapper<Core::ICapture>;
     if (wanted("gui.BeginCapture"))
         (void)mModel->AddAction("gui.BeginCapture", new Action(*mGuiCapture, &Core::ICapture::BeginCapture),

@@ -69,8 +69,8 @@ TEST_F(ModelFactoryScriptsTest, AValueChangedScriptRunsOnceTheScriptsAreBuilt)
     ASSERT_NE(engines.last, nullptr);
     // The code is compiled for its parameter at the line where its tag ends, less one; the objects scripts
     // may name are declared before the model is complete, then built, then the module.
-    EXPECT_EQ(engines.last->calls, (std::vector<std::string>{"command this.x=1 p 2", "precompile gain", "model gain",
-                                                              "build"}));
+    EXPECT_EQ(engines.last->calls,
+              (std::vector<std::string>{"command this.x=1 p 2", "precompile gain", "model gain", "build"}));
     const std::vector<std::string> expected = {"Pre-Parsing the model...",
                                                "Parsing the model...",
                                                "Pre-Linking objects (managing dynamic collections)...",
@@ -129,7 +129,8 @@ TEST_F(ModelFactoryScriptsTest, GuiObjectsStandForTheCaptureWhenOneIsSetAndTheyA
     using IAction = DataModel::Objects::IConstAction;
     auto* begin = AppEngine::FindAppObject<IAction>(model.GetObjects(), "gui.BeginCapture", false);
     auto* end = AppEngine::FindAppObject<IAction>(model.GetObjects(), "gui.EndCapture", false);
-    auto* capturing = AppEngine::FindAppObject<DataModel::IConstCaptureParam>(model.GetObjects(), "gui.capturing", false);
+    auto* capturing =
+        AppEngine::FindAppObject<DataModel::IConstCaptureParam>(model.GetObjects(), "gui.capturing", false);
     ASSERT_NE(begin, nullptr);
     ASSERT_NE(end, nullptr);
     ASSERT_NE(capturing, nullptr);

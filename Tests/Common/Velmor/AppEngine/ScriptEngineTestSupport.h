@@ -47,8 +47,8 @@ public:
     }
     Core::ICommand* CreateScriptCommand(const char* code, const char* id, const char* file, int line) override
     {
-        calls.push_back(std::string("command ") + code + " " + (id != nullptr ? id : "-") + " " +
-                        std::to_string(line) + (file != nullptr && *file != '\0' ? "" : " nofile"));
+        calls.push_back(std::string("command ") + code + " " + (id != nullptr ? id : "-") + " " + std::to_string(line) +
+                        (file != nullptr && *file != '\0' ? "" : " nofile"));
         return refuseCommands ? nullptr : new CCommand(*this, code);
     }
     bool PreCompileScriptModel(const IConstAppObjectsDictionary& objects, Core::IMessageLog*) override

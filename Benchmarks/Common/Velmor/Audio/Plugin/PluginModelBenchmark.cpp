@@ -74,8 +74,7 @@ BENCHMARK(BM_Instance_ModelFile)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 
-const bool gModelRatios =
-    AddRatio("instance with a model of every object / without a model", "BM_Instance_ModelFile/1",
-             "BM_Instance_ModelFile/0");
+const bool gModelRatios = AddRatio("instance with a model of every object / without a model", "BM_Instance_ModelFile/1",
+                                   "BM_Instance_ModelFile/0");
 
 } // namespace

@@ -93,8 +93,8 @@ struct CExposure
             return;
         using Switch = DataModel::TCaptureValueWrapper<Proxy, IConstParamInfo, CParamInfo, bool, bool>;
         auto* wrapper = new Switch(&proxy, &Proxy::IsPaused, &Proxy::SetPaused);
-        wrapper->GetInfoForChange().CopyFrom(CParamInfo(EParamType::Boolean, namedAfterProxy ? id.c_str() : switchId.c_str(),
-                                                        "", "", nullptr, 0.0, 1.0, 0.0));
+        wrapper->GetInfoForChange().CopyFrom(CParamInfo(
+            EParamType::Boolean, namedAfterProxy ? id.c_str() : switchId.c_str(), "", "", nullptr, 0.0, 1.0, 0.0));
         (void)model.AddParam(switchId.c_str(), wrapper, required, true);
     }
 };
@@ -150,7 +150,8 @@ void ExposeProcessing(const CExposure& exposure)
     ExposeValue(exposure, "dsp.output_busses_count", c.GetOutputBussesCount(),
                 CountInfo("Audio Output Busses", outputBusses));
 
-    if (ICustomPropertyFactory* factory = c.GetCustomPropertyFactory(); factory != nullptr && exposure.Wants("dsp.state"))
+    if (ICustomPropertyFactory* factory = c.GetCustomPropertyFactory();
+        factory != nullptr && exposure.Wants("dsp.state"))
     {
         if (DataModel::Objects::CCaptureCustomProperty* state = factory->CreateCustomProperty())
             (void)exposure.model.AddProperty("dsp.state", state, exposure.required, true);
@@ -195,8 +196,8 @@ struct TKindAdders
     using IObject = DataModel::TICaptureObject<T, IInfo>;
     bool (ISkinModel::*addWritable)(const char*, ISkinModel::TWritableTimerProxy<IConst, IObject>*,
                                     const AppEngine::ISkinModelExposure*, bool);
-    bool (ISkinModel::*addConst)(const char*, ISkinModel::TConstTimerProxy<IConst>*, const AppEngine::ISkinModelExposure*,
-                                 bool);
+    bool (ISkinModel::*addConst)(const char*, ISkinModel::TConstTimerProxy<IConst>*,
+                                 const AppEngine::ISkinModelExposure*, bool);
 };
 
 template <class T, class IInfo>
@@ -224,7 +225,7 @@ void ExposeInputs(const CExposure& exposure, IPluginGUIConnections::IInputs<T, I
             if (readOnly.has_value() && *readOnly > 0.0)
             {
                 (void)(exposure.model.*adders.addConst)(id.c_str(), new ConstProxy(*source, exposure.timers),
-                                                         exposure.required, true);
+                                                        exposure.required, true);
                 writableId = id + ".rw";
             }
         }
@@ -380,11 +381,11 @@ void ExposePluginToModel(const IPluginGUIConnections& connections, AppEngine::IS
     ExposeParams(exposure, connections.GetPrivateOutputParams(), "dsp.private_output", false);
 
     const TKindAdders<const IFunction&, IConstCurveInfo> curves{&ISkinModel::AddCurveTimerProxy,
-                                                                 &ISkinModel::AddConstCurveTimerProxy};
+                                                                &ISkinModel::AddConstCurveTimerProxy};
     const TKindAdders<const char*, IConstStringInfo> strings{&ISkinModel::AddStringTimerProxy,
-                                                              &ISkinModel::AddConstStringTimerProxy};
+                                                             &ISkinModel::AddConstStringTimerProxy};
     const TKindAdders<const IBinaryFunction&, IConstSurfaceInfo> surfaces{&ISkinModel::AddSurfaceTimerProxy,
-                                                                           &ISkinModel::AddConstSurfaceTimerProxy};
+                                                                          &ISkinModel::AddConstSurfaceTimerProxy};
     const TKindAdders<const IDynamicPropertyValue&, IConstCustomPropertyInfo> properties{
         &ISkinModel::AddPropertyTimerProxy, &ISkinModel::AddConstPropertyTimerProxy};
 

@@ -2,8 +2,8 @@
 
 #include "PluginModelTestSupport.h"
 #include "Velmor/AppEngine/CSkinModelExposure.h"
-#include "Velmor/Audio/Plugin/ICustomPropertyFactory.h"
 #include "Velmor/Audio/Plugin/IConstMIDICCMessage.h"
+#include "Velmor/Audio/Plugin/ICustomPropertyFactory.h"
 #include "Velmor/Audio/Plugin/IMIDICCSetting.h"
 #include "Velmor/Core/IRefreshTime.h"
 #include "Velmor/DataModel/Objects/CCaptureCustomProperty.h"
@@ -59,15 +59,38 @@ TEST_F(PluginModelExposureTest, WithoutARequiredSetEveryObjectIsMadeWithItsSwitc
 {
     Expose(nullptr);
     const std::set<std::string> ids = Ids();
-    for (const char* id :
-         {"dsp.sample_rate", "dsp.max_block_size", "dsp.connected_inputs_count", "dsp.connected_outputs_count",
-          "dsp.input_busses_count", "dsp.output_busses_count", "dsp.input0", "dsp.input0.paused", "dsp.input3",
-          "dsp.input3.paused", "dsp.output1", "dsp.output1.paused", "dsp.private_output0",
-          "dsp.private_output0.paused", "dsp.input_string0", "dsp.input_string0.paused", "dsp.output_string0",
-          "dsp.output_string0.paused", "dsp.input_property0", "dsp.input_property0.rw", "dsp.input_property0.paused",
-          "dsp.input_property1", "dsp.input_property1.paused", "midi.last_message", "midi.last_message.channel",
-          "midi.last_message.cc", "midi.input0.channel", "midi.input3.cc", "midi.input2.min", "midi.input2.max",
-          "midi.input1.enabled", "midi.output1.enabled"})
+    for (const char* id : {"dsp.sample_rate",
+                           "dsp.max_block_size",
+                           "dsp.connected_inputs_count",
+                           "dsp.connected_outputs_count",
+                           "dsp.input_busses_count",
+                           "dsp.output_busses_count",
+                           "dsp.input0",
+                           "dsp.input0.paused",
+                           "dsp.input3",
+                           "dsp.input3.paused",
+                           "dsp.output1",
+                           "dsp.output1.paused",
+                           "dsp.private_output0",
+                           "dsp.private_output0.paused",
+                           "dsp.input_string0",
+                           "dsp.input_string0.paused",
+                           "dsp.output_string0",
+                           "dsp.output_string0.paused",
+                           "dsp.input_property0",
+                           "dsp.input_property0.rw",
+                           "dsp.input_property0.paused",
+                           "dsp.input_property1",
+                           "dsp.input_property1.paused",
+                           "midi.last_message",
+                           "midi.last_message.channel",
+                           "midi.last_message.cc",
+                           "midi.input0.channel",
+                           "midi.input3.cc",
+                           "midi.input2.min",
+                           "midi.input2.max",
+                           "midi.input1.enabled",
+                           "midi.output1.enabled"})
         EXPECT_EQ(ids.count(id), 1u) << id;
     for (const char* id : {"dsp.input4", "dsp.state", "dsp.input_property1.rw", "dsp.input_property0.rw.paused",
                            "midi.output2.cc", "dsp.input_curve0"})
@@ -95,8 +118,7 @@ TEST_F(PluginModelExposureTest, OnlyRequiredIdsAreMadeButTheLastMessageAlwaysIs)
         {"", {"midi.last_message"}},
         {"dsp.input3", {"dsp.input3", "midi.last_message"}},
         {"dsp.input2.paused", {"dsp.input2", "dsp.input2.paused", "midi.last_message"}},
-        {"dsp.output_busses_count;midi.input1.cc",
-         {"dsp.output_busses_count", "midi.input1.cc", "midi.last_message"}},
+        {"dsp.output_busses_count;midi.input1.cc", {"dsp.output_busses_count", "midi.input1.cc", "midi.last_message"}},
     };
     for (const Case& c : cases)
     {
@@ -175,10 +197,8 @@ TEST_F(PluginModelExposureTest, ListenersHearTheWritableObjectsTheyAreGivenFor)
         double value;
         int first, second, midiInput, midiOutput;
     } cases[] = {
-        {"dsp.input0", 300.0, 1, 1, 0, 0},
-        {"dsp.input1", 1.0, 1, 0, 0, 0}, // a trigger is not a setting change
-        {"midi.input2.cc", 12.0, 1, 1, 1, 0},
-        {"midi.output0.enabled", 1.0, 1, 1, 0, 1},
+        {"dsp.input0", 300.0, 1, 1, 0, 0},      {"dsp.input1", 1.0, 1, 0, 0, 0}, // a trigger is not a setting change
+        {"midi.input2.cc", 12.0, 1, 1, 1, 0},   {"midi.output0.enabled", 1.0, 1, 1, 0, 1},
         {"dsp.input0.paused", 1.0, 0, 0, 0, 0},
     };
     for (const Case& c : cases)

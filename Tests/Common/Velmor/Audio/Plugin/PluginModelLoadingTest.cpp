@@ -27,7 +27,7 @@ using IConstParam = DataModel::TIConstCaptureObject<double, DataModel::Objects::
 using IParam = DataModel::TICaptureObject<double, DataModel::Objects::IConstParamInfo>;
 
 std::map<std::string, std::optional<std::string>> Read(const Containers::CNamedAttributes& defines,
-                                                        std::initializer_list<const char*> names)
+                                                       std::initializer_list<const char*> names)
 {
     std::map<std::string, std::optional<std::string>> values;
     for (const char* name : names)
@@ -38,17 +38,25 @@ std::map<std::string, std::optional<std::string>> Read(const Containers::CNamedA
     return values;
 }
 
-const std::initializer_list<const char*> kDefineNames = {
-    "PLUGIN_AUDIO_INPUTS_COUNT",         "PLUGIN_AUDIO_OUTPUTS_COUNT",
-    "PLUGIN_NAME",                       "PLUGIN_VERSION",
-    "PLUGIN_COPYRIGHT",                  "PLUGIN_MANUFACTURER",
-    "PLUGIN_USER_DOCUMENTS_PATH",        "PLUGIN_DATA_PATH",
-    "PLUGIN_INPUT_PARAMS_COUNT",         "PLUGIN_INPUT_STRINGS_COUNT",
-    "PLUGIN_INPUT_CURVES_COUNT",         "PLUGIN_INPUT_SURFACES_COUNT",
-    "PLUGIN_INPUT_CUSTOM_PROPERTIES_COUNT", "PLUGIN_OUTPUT_PARAMS_COUNT",
-    "PLUGIN_PRIVATE_OUTPUT_PARAMS_COUNT", "PLUGIN_OUTPUT_STRINGS_COUNT",
-    "PLUGIN_OUTPUT_CURVES_COUNT",        "PLUGIN_OUTPUT_SURFACES_COUNT",
-    "PLUGIN_OUTPUT_CUSTOM_PROPERTIES_COUNT"};
+const std::initializer_list<const char*> kDefineNames = {"PLUGIN_AUDIO_INPUTS_COUNT",
+                                                         "PLUGIN_AUDIO_OUTPUTS_COUNT",
+                                                         "PLUGIN_NAME",
+                                                         "PLUGIN_VERSION",
+                                                         "PLUGIN_COPYRIGHT",
+                                                         "PLUGIN_MANUFACTURER",
+                                                         "PLUGIN_USER_DOCUMENTS_PATH",
+                                                         "PLUGIN_DATA_PATH",
+                                                         "PLUGIN_INPUT_PARAMS_COUNT",
+                                                         "PLUGIN_INPUT_STRINGS_COUNT",
+                                                         "PLUGIN_INPUT_CURVES_COUNT",
+                                                         "PLUGIN_INPUT_SURFACES_COUNT",
+                                                         "PLUGIN_INPUT_CUSTOM_PROPERTIES_COUNT",
+                                                         "PLUGIN_OUTPUT_PARAMS_COUNT",
+                                                         "PLUGIN_PRIVATE_OUTPUT_PARAMS_COUNT",
+                                                         "PLUGIN_OUTPUT_STRINGS_COUNT",
+                                                         "PLUGIN_OUTPUT_CURVES_COUNT",
+                                                         "PLUGIN_OUTPUT_SURFACES_COUNT",
+                                                         "PLUGIN_OUTPUT_CUSTOM_PROPERTIES_COUNT"};
 
 TEST(SetPluginModelDefines, DescribesWhatTheRecordHoldsAndCountsMissingListsAsZero)
 {
@@ -133,7 +141,7 @@ TEST_F(PluginModelLoadingTest, ThePluginObjectsTheFileRefersToAreMadeBeforeItsOw
     for (const char* id : {"dsp.input0", "dsp.input2", "dsp.input3.paused", "dsp.sample_rate", "midi.input3.cc"})
         EXPECT_FALSE(test.Has(id)) << id;
     EXPECT_EQ(test.Find<IConstParam>("inputs")->GetValue(), 4.0); // the count of all inputs
-    EXPECT_EQ(test.Find<IConstParam>("tone")->GetValue(), 0.5);    // linked at the build
+    EXPECT_EQ(test.Find<IConstParam>("tone")->GetValue(), 0.5);   // linked at the build
 
     // The processing's change reaches the file's object through the proxy at the next tick.
     sources.inputs.params[3]->SetValue(0.75);
@@ -186,7 +194,7 @@ TEST_F(PluginModelLoadingTest, FilesThatDoNotParseLogAnErrorAndExposeNothingBeyo
         bool result;
         bool exposed; // dsp.input0 made
     } cases[] = {
-        {"<MODEL><PARAM_LINK from='dsp.input0' to='x'/>", false, false},        // cut short: the pre-parse fails
+        {"<MODEL><PARAM_LINK from='dsp.input0' to='x'/>", false, false},       // cut short: the pre-parse fails
         {"<SKIN><PARAM_LINK from='dsp.input0' to='x'/></SKIN>", false, false}, // not a model
         {"<MODEL><PARAM_LINK from='dsp.input0' to='nothing'/></MODEL>", false, true},
     };

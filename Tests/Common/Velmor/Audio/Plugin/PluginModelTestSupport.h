@@ -48,10 +48,9 @@ public:
 
 /** Cross-thread sources of one value kind, as the plug-in's input and output lists hold them. */
 template <class IInfo>
-class TFactoryList final : public virtual IPluginGUIConnections::IInputs<
-                               typename DataModel::TCaptureObjectKind<IInfo>::ValueType, IInfo>,
-                           public virtual IPluginGUIConnections::IOutputs<
-                               typename DataModel::TCaptureObjectKind<IInfo>::ValueType, IInfo>
+class TFactoryList final
+    : public virtual IPluginGUIConnections::IInputs<typename DataModel::TCaptureObjectKind<IInfo>::ValueType, IInfo>,
+      public virtual IPluginGUIConnections::IOutputs<typename DataModel::TCaptureObjectKind<IInfo>::ValueType, IInfo>
 {
     using Factory = TMTCaptureObjectFactory<IInfo>;
     using T = typename DataModel::TCaptureObjectKind<IInfo>::ValueType;

@@ -66,7 +66,8 @@ class TFactoryCaptureObject final : public TConstFactoryCaptureObject<T, IInfo>,
 public:
     using IFactory = DataModel::TICaptureObjectFactory<T, IInfo>;
 
-    explicit TFactoryCaptureObject(IFactory& factory) : TConstFactoryCaptureObject<T, IInfo>(factory), mWritable(factory)
+    explicit TFactoryCaptureObject(IFactory& factory)
+        : TConstFactoryCaptureObject<T, IInfo>(factory), mWritable(factory)
     {
     }
 
