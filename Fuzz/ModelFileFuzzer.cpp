@@ -4,9 +4,10 @@
 // built from the same text, which must then capture the same state (restoring is deterministic),
 // unless timer-driven objects make the result depend on the clock.
 // Finally the models are disconnected and cleared, so the sanitizers watch the links' teardown.
-#include "Support/FuzzHarness.h"
-#include "Support/MemDataComparison.h"
 #include "Support/CTemporaryFile.h"
+#include "Support/FuzzHarness.h"
+#include "Support/HandScheduling.h"
+#include "Support/MemDataComparison.h"
 #include "Velmor/AppEngine/CModelState.h"
 #include "Velmor/AppEngine/CSkinModel.h"
 #include "Velmor/AppEngine/CSkinModelFactory.h"
@@ -14,11 +15,7 @@
 #include "Velmor/Core/ICommand.h"
 #include "Velmor/CoreUtilities/CMemMessageLog.h"
 #include "Velmor/Serialization/CMemDataObject.h"
-#include "Velmor/System/IThreadInvoker.h"
-#include "Velmor/System/ITimerProvider.h"
 
-#include <deque>
-#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -28,71 +25,6 @@ using namespace Velmor;
 
 namespace
 {
-
-class CHandTimer final : public System::ITimerProvider
-{
-public:
-    void StartTimer(int periodMs, Core::ICommand* command) override { mTimers[command] = periodMs; }
-    void StopTimer(Core::ICommand* command, bool destroy) override
-    {
-        mTimers.erase(command);
-        if (destroy)
-            delete command;
-    }
-    bool HasTimers() const { return !mTimers.empty(); }
-    void TickAll()
-    {
-        std::vector<Core::ICommand*> commands;
-        for (const auto& [command, period] : mTimers)
-            commands.push_back(command);
-        for (Core::ICommand* command : commands)
-            if (mTimers.count(command) != 0) // an earlier tick may have stopped it
-                command->Execute();
-    }
-
-private:
-    std::map<Core::ICommand*, int> mTimers;
-};
-
-class CQueue final : public System::IThreadInvoker
-{
-public:
-    ~CQueue() override { Drop(); }
-    bool Invoke(Core::ICommand* command, bool destroyAfter) override
-    {
-        command->Execute();
-        if (destroyAfter)
-            delete command;
-        return true;
-    }
-    bool Post(Core::ICommand* command, bool destroyAfter) override
-    {
-        mQueue.emplace_back(command, destroyAfter);
-        return true;
-    }
-    bool IsCurrentThread() override { return true; }
-    void RunAll()
-    {
-        for (int budget = 1000; budget > 0 && !mQueue.empty(); --budget)
-        {
-            const auto [command, destroy] = mQueue.front();
-            mQueue.pop_front();
-            command->Execute();
-            if (destroy)
-                delete command;
-        }
-    }
-    void Drop()
-    {
-        for (const auto& [command, destroy] : mQueue)
-            if (destroy)
-                delete command;
-        mQueue.clear();
-    }
-
-private:
-    std::deque<std::pair<Core::ICommand*, bool>> mQueue;
-};
 
 AppEngine::CSkinParser::CLimits FuzzLimits()
 {
@@ -136,16 +68,15 @@ struct CBuiltModel
         return state.SerializeTo(stored);
     }
 
-    CHandTimer timer;
-    CQueue invoker;
+    Fuzz::CHandTimer timer;
+    Fuzz::CHandQueue invoker;
     CoreUtilities::CMemMessageLog log;
     AppEngine::CSkinModel model{&timer, &invoker, nullptr, &log};
     AppEngine::CSkinParser parser{&log};
     bool built = false;
 };
 
-void Check(const Serialization::CMemDataObject& expected, const Serialization::CMemDataObject& actual,
-           const char* what)
+void Check(const Serialization::CMemDataObject& expected, const Serialization::CMemDataObject& actual, const char* what)
 {
     const std::string difference = Fuzz::DescribeDifference(expected, actual);
     if (!difference.empty())

@@ -68,7 +68,7 @@ public:
         for (const std::string& folder : {factory, user, prefs})
             std::filesystem::create_directories(folder);
     }
-    const char* GetModelFilePath() const override { return ""; }
+    const char* GetModelFilePath() const override { return model.c_str(); }
     const char* GetSharedModelFilePath() const override { return ""; }
     const char* GetGlobalModelFilePath() const override { return ""; }
     const char* GetManualFilePath() const override { return ""; }
@@ -86,6 +86,7 @@ public:
     const char* GetPackageIdentifier() const override { return "bench"; }
 
     std::string factory, user, prefs, global;
+    std::string model; // none unless a benchmark names one
 };
 
 /** The process-wide settings as the package's own configuration keeps them: the first

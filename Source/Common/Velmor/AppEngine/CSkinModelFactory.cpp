@@ -2,6 +2,7 @@
 
 #include "Velmor/AppEngine/CModelState.h"
 #include "Velmor/AppEngine/IAppObjectsDictionary.h"
+#include "Velmor/AppEngine/IAppScriptEngine.h"
 #include "Velmor/AppEngine/ICustomActionFactory.h"
 #include "Velmor/AppEngine/ISkinModel.h"
 #include "Velmor/Containers/AttributeReaders.h"
@@ -315,6 +316,7 @@ bool CSkinModelFactory::BeginModel(const Attributes& attributes)
     if (const char* id = attributes.GetValue("id"); id != nullptr)
         mModel->SetName(id);
     AddAliveObject();
+    AddGuiObjects();
     return true;
 }
 
@@ -333,7 +335,11 @@ bool CSkinModelFactory::BuildModel()
     if (mParent == nullptr || mTrialBuild)
     {
         Log(2, "Pre-Compiling Collections...");
-        // Collections and their script pre-compilation come with the collection elements.
+        if (IAppScriptEngine* engine = owner.GetScriptEngineIfCreated(); engine != nullptr && mParent == nullptr)
+        {
+            Log(2, "Pre-Compiling Script Model...");
+            ok = PreCompileScriptModel(*engine) && ok;
+        }
     }
     if (!mTrialBuild)
     {
@@ -344,6 +350,7 @@ bool CSkinModelFactory::BuildModel()
             if (mScriptIds->IsObjectIdIncluded(id))
                 owner.AddExposedObject(id, object);
         });
+        ok = CompileScripts(owner) && ok;
     }
     Log(2, "Setting up collections count...");
     ok = RunAll(mCollectionCountCommands, ok && !mTrialBuild) && ok;

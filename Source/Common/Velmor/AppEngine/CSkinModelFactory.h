@@ -13,6 +13,7 @@
 
 namespace Velmor::Core
 {
+class ICapture;
 class IEnable;
 class IEventProvider;
 class IMessageLog;
@@ -66,9 +67,14 @@ public:
     bool UnregisterActionFactory(const char* name);
     bool RegisterModelActionFactory(const char* name, ICustomActionFactory* factory, bool owned);
     void SetDefine(const char* name, const char* value) override;
+    /** The defines copied into the parser's variables before each pass. */
+    Containers::CNamedAttributes& GetDefines() noexcept { return mDefines; }
     void SetScriptEngineFactory(IAppScriptEngineFactory* factory) override;
 
     void SetParentModel(ISkinModel* parent);
+    /** The user's edit gesture that "gui.BeginCapture", "gui.EndCapture" and "gui.capturing"
+        stand for (a skin's); borrowed. Without one those objects are not made. */
+    void SetGuiCapture(Core::ICapture* capture) { mGuiCapture = capture; }
     void SetStateToRestore(CModelState* state) { mStateToRestore = state; }
     IAppScriptEngine* GetScriptEngine();
     IAppScriptEngine* GetScriptEngineIfCreated() const;
@@ -162,6 +168,13 @@ private:
     bool BuildModel();
     /** The built-in "alive" parameter over the model's enabled state, when required. */
     void AddAliveObject();
+    /** The built-in "gui." objects over the GUI capture, when set and required. */
+    void AddGuiObjects();
+    /** The script build stages; each answers whether the engine succeeded. */
+    bool PreCompileScriptModel(IAppScriptEngine& engine);
+    bool CompileScripts(ISkinModel& owner);
+    /** Runs the code on every value change of the parameter, once the scripts are built. */
+    void AddValueChangedScript(const char* id, Core::IEventProvider& valueChanged, const char* code);
     bool CreateParam(const Attributes& attributes);
     bool CreateString(const Attributes& attributes);
     bool CreateProperty(const Attributes& attributes);
@@ -255,6 +268,7 @@ private:
     std::vector<std::unique_ptr<Command>> mPostBuildCommands;
     CSkinModelExposure mPersistentIds;
     Core::IMessageLog* mLog;
+    Core::ICapture* mGuiCapture = nullptr;
     CSkinParser* mParser;
     ISkinModel* mModel;
     ISkinModel* mParent;

@@ -1,6 +1,7 @@
 // PARAM, STRING and PROPERTY, and the attribute readers every element of the model language shares.
 
 #include "Velmor/AppEngine/CSkinModelFactory.h"
+#include "Velmor/AppEngine/ParamAttributes.h"
 
 #include "Velmor/AppEngine/IAppScriptEngine.h"
 #include "Velmor/AppEngine/ISkinModel.h"
@@ -227,13 +228,7 @@ bool CSkinModelFactory::ReadParamAttributes(DataModel::Objects::CParamInfo& info
 {
     auto name = [&](const char* attribute) { return Prefixed(prefix, attribute); };
     const char* type = attributes.GetValue(name("type").c_str());
-    if (type != nullptr)
-    {
-        if (std::strcmp(type, "boolean") == 0)
-            info.SetType(EParamType::Boolean);
-        else if (std::strcmp(type, "integer") == 0 || std::strcmp(type, "enumeration") == 0)
-            info.SetType(EParamType::Integer);
-    }
+    info.SetType(GetParamTypeAttribute(attributes, name("type").c_str(), info.GetType()));
     if (info.GetType() == EParamType::Boolean || info.GetType() == EParamType::Trigger)
     {
         info.SetMinValue(0);
@@ -325,12 +320,8 @@ bool CSkinModelFactory::CreateParam(const Attributes& attributes)
     RegisterFlags(attributes, id);
     if (!read)
         return false;
-    if (attributes.GetValue("on_value_changed_script") != nullptr && !mTrialBuild)
-    {
-        // Scripts come with the scripting subsystem; until an engine can compile them, say that the
-        // handler is not installed rather than dropping it silently (a warning keeps the model).
-        Log(1, std::string("PARAM ") + id + ": on_value_changed_script ignored, no script engine");
-    }
+    if (const char* code = attributes.GetValue("on_value_changed_script"); code != nullptr && !mTrialBuild)
+        AddValueChangedScript(id, *param->GetValueChangedEventProvider(), code);
     return true;
 }
 

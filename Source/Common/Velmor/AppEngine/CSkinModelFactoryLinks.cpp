@@ -1,6 +1,7 @@
 // The single links between model objects and the switch attributes that publish their settings.
 
 #include "Velmor/AppEngine/CSkinModelFactory.h"
+#include "Velmor/AppEngine/ParamAttributes.h"
 
 #include "Velmor/AppEngine/IAppObjectsDictionary.h"
 #include "Velmor/AppEngine/ISkinModel.h"
@@ -156,7 +157,7 @@ bool CSkinModelFactory::ReadLinkMapping(const Attributes& attributes, Link& link
     const char* formula = attributes.GetValue("formula");
     if (formula == nullptr)
     {
-        link.SetResponseCurve(DataModel::Objects::ParseParamValueCurve(attributes.GetValue("response_curve")));
+        link.SetResponseCurve(GetParamValueCurveAttribute(attributes, "response_curve"));
         return true;
     }
     const char* variable = attributes.GetValue("variable");

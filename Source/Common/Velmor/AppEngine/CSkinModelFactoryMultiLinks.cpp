@@ -1,6 +1,7 @@
 // Multi links (several sources combined into several destinations) and parameter connections.
 
 #include "Velmor/AppEngine/CSkinModelFactory.h"
+#include "Velmor/AppEngine/ParamAttributes.h"
 
 #include "Velmor/AppEngine/IAppObjectsDictionary.h"
 #include "Velmor/AppEngine/ISkinModel.h"
@@ -170,7 +171,7 @@ bool CSkinModelFactory::CreateParamConnection(const Attributes& attributes)
     AddLinkCommand(new TConnectCommand<CCaptureParamConnection, IParam>(*mObjects, *connection,
                                                                          &CCaptureParamConnection::SetSecond,
                                                                          second.c_str()));
-    connection->SetResponseCurve(DataModel::Objects::ParseParamValueCurve(attributes.GetValue("response_curve")));
+    connection->SetResponseCurve(GetParamValueCurveAttribute(attributes, "response_curve"));
     connection->SetDiffMode(Containers::IsAttributeEqual(attributes, "mode", "diff"));
     connection->SetConstraint(!Containers::IsAttributeFalse(attributes, "constraint"));
     bool ok = ReadReverseAttribute(*connection, attributes, nullptr);

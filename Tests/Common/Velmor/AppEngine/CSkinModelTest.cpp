@@ -1,8 +1,8 @@
 #include "Velmor/AppEngine/CSkinModel.h"
 
+#include "ScriptEngineTestSupport.h"
 #include "Support/SchedulingFakes.h"
 #include "Velmor/AppEngine/CModelState.h"
-#include "Velmor/AppEngine/IAppScriptEngine.h"
 #include "Velmor/AppEngine/IAppScriptEngineFactory.h"
 #include "Velmor/Core/IDestroy.h"
 #include "Velmor/Core/IRefreshTime.h"
@@ -115,7 +115,7 @@ private:
     std::vector<std::string>* mLog;
 };
 
-class CEngine final : public AppEngine::IAppScriptEngine
+class CEngine final : public AppEngine::Testing::CRecordingScriptEngine
 {
 public:
     explicit CEngine(int* disconnects) : mDisconnects(disconnects) {}

@@ -24,31 +24,6 @@ namespace
 {
 using CLog = CoreUtilities::CMemMessageLog;
 
-/** Model files need the model language, which this build lacks. */
-class CNoModelLanguage final : public IPluginModelLoader
-{
-public:
-    bool LoadPluginModel(const char* path, AppEngine::ISkinModel&, const IPluginGUIConnections&, CLog& log,
-                         Core::ICommand*, Core::ICommand*, AppEngine::ISkinModel*, AppEngine::ISkinModel*,
-                         RegisterPluginModelObjects) override
-    {
-        return Refuse(path, log);
-    }
-    bool LoadModelFile(const char* path, AppEngine::ISkinModel&, CLog& log, RegisterPluginModelObjects) override
-    {
-        return Refuse(path, log);
-    }
-
-private:
-    static bool Refuse(const char* path, CLog& log)
-    {
-        const std::string text =
-            std::string("'") + (path != nullptr ? path : "") + "': model files cannot be read by this build";
-        log.Log(CLog::Error, text.c_str(), 0);
-        return false;
-    }
-};
-
 /** A shared or global model with the number of holders using it. */
 struct CSharedRecord
 {
@@ -132,12 +107,6 @@ bool IsLoadable(const char* path)
     return path != nullptr && *path != '\0' && System::CFilePath::Exists(path);
 }
 } // namespace
-
-IPluginModelLoader& GetDefaultPluginModelLoader()
-{
-    static CNoModelLanguage loader;
-    return loader;
-}
 
 CAudioPluginModel::CAudioPluginModel(RegisterPluginModelObjects registration) : mRegistration(registration)
 {

@@ -39,8 +39,8 @@ public:
     virtual ~IPluginModelLoader() = default;
 };
 
-/** The loader used when none is set. Model files need the model language, which this build
-    lacks: it logs an error for every file, so each is dropped and the plug-in runs without. */
+/** The loader used when none is set: the model language (LoadPluginModel, and AppEngine's
+    LoadModelFile with the registration run before the parse). */
 IPluginModelLoader& GetDefaultPluginModelLoader();
 
 } // namespace Velmor::Audio::Plugin
