@@ -39,7 +39,7 @@ std::vector<std::string> Names(const Detail::CPresetList& list)
 
 TEST(ScanPresetFolder, ListsDepthFirstWithBankStartsAtTheTopLevel)
 {
-    Testing::CTemporaryFolder root;
+    Velmor::Testing::CTemporaryFolder root;
     root.MakeFolder("A/Deep");
     root.MakeFolder("B");
     for (const char* file : {"A/a1.preset", "A/a2.preset", "A/Deep/a0.preset", "B/b1.preset", "B/b2.preset",
