@@ -1,0 +1,114 @@
+#pragma once
+
+#include "Velmor/GUI/Private/IGUIBackend.h"
+
+#include <deque>
+#include <map>
+#include <memory>
+
+typedef struct xcb_connection_t xcb_connection_t;
+
+namespace Velmor::Platform::X11
+{
+
+class CX11Connection;
+using GUI::Private::BackendWindow;
+using GUI::Private::SBackendInput;
+using GUI::Private::SBackendRect;
+
+/** The steady clock in milliseconds. */
+class CSteadyClock final : public GUI::Private::IGUIClock
+{
+public:
+    std::int64_t GetNowMs() override;
+};
+
+/** Windows on an X display through XCB. A backend window is the X window's id. The module's
+    connection opens with the first window and closes with the last. The backend runs no loop of
+    its own: whoever drives the GUI thread watches GetDescriptor and calls DispatchEvents. */
+class CX11Backend final : public GUI::Private::IGUIBackend
+{
+public:
+    CX11Backend();
+    ~CX11Backend() override;
+    CX11Backend(const CX11Backend&) = delete;
+    CX11Backend& operator=(const CX11Backend&) = delete;
+
+    /** Opens the display now; false when there is none. */
+    bool Connect();
+
+    BackendWindow CreateWindow(const GUI::Private::SBackendWindowParams& params) override;
+    void DestroyWindow(BackendWindow window) override;
+    bool IsWindow(BackendWindow window) override;
+    void SetWindowFrame(BackendWindow window, const SBackendRect& frame) override;
+    SBackendRect GetWindowFrame(BackendWindow window) override;
+    void ShowWindow(BackendWindow window, bool show) override;
+    bool IsWindowShown(BackendWindow window) override;
+    void SetWindowTitle(BackendWindow window, const std::string& title) override;
+    void RaiseWindow(BackendWindow window) override;
+    void FocusWindow(BackendWindow window) override;
+    cairo_surface_t* GetBackBuffer(BackendWindow window) override;
+    void Present(BackendWindow window, const SBackendRect* rects, int count) override;
+    void SetCursor(BackendWindow window, std::int32_t kind) override;
+    SBackendRect GetScreenBounds() override;
+    std::int32_t ShowMessageBox(const GUI::Private::SBackendMessageBox& box) override;
+    void SetInputSink(GUI::Private::IBackendInputSink* sink) override { mSink = sink; }
+    /** One descriptor for everything: the display connection and the events the backend read
+        while it waited for replies. Stays the same while the connection closes and reopens. */
+    int GetDescriptor() override { return mEpoll; }
+    void DispatchEvents() override;
+    GUI::Private::IGUIClock& GetClock() override { return mClock; }
+
+    /** A key a host hands over while our embedded window lacks the X focus (a VST3 view's
+        onKeyDown and onKeyUp): the host's key code and modifier bits. Answers whether the
+        window's sink took it. */
+    bool HandleHostKey(BackendWindow window, bool down, char16_t character, std::int16_t keyCode,
+                       std::int16_t modifiers);
+    /** The host's content scale, the device scale the toolkit draws at (1 by default). */
+    void SetContentScale(double scale);
+    double GetContentScale() const { return mContentScale; }
+
+    /** For tests and the clipboard: the open connection, or null. */
+    xcb_connection_t* GetConnection() const;
+    int GetWindowCount() const { return static_cast<int>(mWindows.size()); }
+
+private:
+    struct CWindow
+    {
+        GUI::Private::SBackendWindowParams params;
+        SBackendRect frame;
+        bool shown = false;
+        bool topLevel = true;
+        cairo_surface_t* backBuffer = nullptr;
+        cairo_surface_t* target = nullptr;
+    };
+
+    CWindow* Find(BackendWindow window);
+    void SetHints(BackendWindow id, const CWindow& window);
+    void SetEmbedInfo(BackendWindow id, bool mapped);
+    void ResizeSurfaces(BackendWindow id, CWindow& window);
+    void ReleaseSurfaces(CWindow& window);
+    /** An xcb_generic_event_t. */
+    void Translate(const void* event);
+    void Deliver(SBackendInput& input);
+    std::int64_t ToClock(std::uint32_t serverTime);
+    /** Moves events XCB read during a reply wait into our queue and signals the descriptor. */
+    void KeepQueuedEvents();
+    void CloseConnectionIfUnused();
+
+    std::shared_ptr<CX11Connection> mConnection;
+    std::map<BackendWindow, CWindow> mWindows;
+    std::deque<void*> mQueued; // events read ahead, freed with free()
+    GUI::Private::IBackendInputSink* mSink = nullptr;
+    CSteadyClock mClock;
+    int mEpoll = -1;
+    int mSignal = -1;
+    int mWatchedFd = -1;
+    double mContentScale = 1.0;
+    std::int64_t mTimeOffset = 0;
+    std::uint32_t mLastServerTime = 0;
+    bool mHasServerTime = false;
+    std::int64_t mServerTimeHigh = 0;
+};
+
+} // namespace Velmor::Platform::X11

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "Platform/X11/CX11Backend.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+#include <xcb/xcb.h>
+
+namespace Velmor::Platform::X11::Testing
+{
+
+/** Points DISPLAY at the fixture's virtual server (once); false when no display is available,
+    which fails under the fixture and skips outside it. */
+bool UseTestDisplay(std::string& why);
+
+/** Dispatches the backend's events until done answers true or a second passes. */
+bool PumpUntil(CX11Backend& backend, const std::function<bool()>& done, int timeoutMs = 1000);
+/** Waits until the server has handled everything sent on the connection so far. */
+void Sync(xcb_connection_t* connection);
+
+/** Real input through the XTEST extension, in root coordinates. */
+void FakeMotion(xcb_connection_t* connection, int x, int y);
+void FakeButton(xcb_connection_t* connection, bool press, int button);
+void FakeKey(xcb_connection_t* connection, bool press, std::uint8_t keycode);
+/** The first key code that types the keysym without modifiers, 0 when none does. */
+std::uint8_t FindKeycode(xcb_connection_t* connection, std::uint32_t keysym);
+
+/** The window's pixels as 0xRRGGBB, row by row. */
+std::vector<std::uint32_t> ReadWindowPixels(xcb_connection_t* connection, xcb_window_t window, int width, int height);
+/** A window property's 32-bit items, or its bytes for 8-bit ones. */
+std::vector<std::uint32_t> ReadProperty32(xcb_connection_t* connection, xcb_window_t window, std::uint32_t property);
+std::string ReadPropertyText(xcb_connection_t* connection, xcb_window_t window, std::uint32_t property);
+
+} // namespace Velmor::Platform::X11::Testing
