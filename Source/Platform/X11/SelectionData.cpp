@@ -1,0 +1,203 @@
+#include "Platform/X11/SelectionData.h"
+
+#include "Velmor/GUI/Private/ClipboardFormats.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace Velmor::Platform::X11
+{
+
+std::vector<std::uint32_t> ReadAtomList(const void* data, std::size_t size)
+{
+    std::vector<std::uint32_t> atoms;
+    if (data == nullptr || size % 4 != 0)
+        return atoms;
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (std::size_t offset = 0; offset < size && atoms.size() < kMaxSelectionTargets; offset += 4)
+    {
+        std::uint32_t atom = 0;
+        std::memcpy(&atom, bytes + offset, 4);
+        if (atom != 0)
+            atoms.push_back(atom);
+    }
+    return atoms;
+}
+
+std::vector<std::string> ReadFilePathsFromURIList(std::string_view list)
+{
+    std::vector<std::string> paths;
+    std::size_t start = 0;
+    while (start < list.size() && paths.size() < kMaxDroppedFiles)
+    {
+        std::size_t end = list.find('\n', start);
+        if (end == std::string_view::npos)
+            end = list.size();
+        std::string_view line = list.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (line.empty() || line.front() == '#')
+            continue;
+        // Only "file:" URIs name local files; the check of host and escapes is the toolkit's.
+        if (line.size() < 5 || line.substr(0, 5) != "file:")
+            continue;
+        std::string path;
+        if (GUI::Private::FileURLToPath(std::string(line), path) && !path.empty() && path.front() == '/')
+            paths.push_back(std::move(path));
+    }
+    return paths;
+}
+
+namespace
+{
+void AppendUTF8(std::string& text, char32_t code)
+{
+    if (code < 0x80)
+        text.push_back(static_cast<char>(code));
+    else if (code < 0x800)
+    {
+        text.push_back(static_cast<char>(0xC0 | (code >> 6)));
+        text.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    }
+    else if (code < 0x10000)
+    {
+        text.push_back(static_cast<char>(0xE0 | (code >> 12)));
+        text.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+        text.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    }
+    else
+    {
+        text.push_back(static_cast<char>(0xF0 | (code >> 18)));
+        text.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
+        text.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+        text.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    }
+}
+
+/** The length of the valid UTF-8 sequence at the start, 0 when it is not one. */
+std::size_t ValidSequence(std::string_view bytes)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    const unsigned char first = byte(0);
+    std::size_t length = 0;
+    char32_t code = 0;
+    char32_t least = 0;
+    if (first < 0x80)
+        return 1;
+    if (first >= 0xC2 && first <= 0xDF)
+        length = 2, code = first & 0x1F, least = 0x80;
+    else if (first >= 0xE0 && first <= 0xEF)
+        length = 3, code = first & 0x0F, least = 0x800;
+    else if (first >= 0xF0 && first <= 0xF4)
+        length = 4, code = first & 0x07, least = 0x10000;
+    else
+        return 0;
+    if (bytes.size() < length)
+        return 0;
+    for (std::size_t i = 1; i < length; ++i)
+    {
+        if ((byte(i) & 0xC0) != 0x80)
+            return 0;
+        code = (code << 6) | (byte(i) & 0x3F);
+    }
+    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        return 0;
+    return length;
+}
+} // namespace
+
+std::string ReadSelectionText(std::string_view bytes, bool latin1)
+{
+    const std::size_t zero = bytes.find('\0');
+    if (zero != std::string_view::npos)
+        bytes = bytes.substr(0, zero);
+    std::string text;
+    text.reserve(bytes.size());
+    if (latin1)
+    {
+        for (char c : bytes)
+            AppendUTF8(text, static_cast<unsigned char>(c));
+        return text;
+    }
+    while (!bytes.empty())
+    {
+        const std::size_t length = ValidSequence(bytes);
+        if (length == 0)
+        {
+            text += "\xEF\xBF\xBD";
+            bytes.remove_prefix(1);
+            continue;
+        }
+        text.append(bytes.substr(0, length));
+        bytes.remove_prefix(length);
+    }
+    return text;
+}
+
+CIncrementalReceiver::CIncrementalReceiver(std::size_t announced)
+{
+    mBytes.reserve(std::min(announced, std::size_t{1} << 20));
+}
+
+bool CIncrementalReceiver::Append(const void* data, std::size_t size)
+{
+    if (mFailed)
+        return false;
+    if (mDone || (size > 0 && data == nullptr) || size > kMaxSelectionBytes - mBytes.size())
+    {
+        mFailed = true;
+        mBytes.clear();
+        return false;
+    }
+    if (size == 0)
+    {
+        mDone = true;
+        return true;
+    }
+    mBytes.append(static_cast<const char*>(data), size);
+    return true;
+}
+
+CIncrementalSender::CIncrementalSender(std::string bytes, std::size_t chunkSize)
+    : mBytes(std::move(bytes)), mChunkSize(chunkSize > 0 ? chunkSize : 1)
+{
+}
+
+std::string_view CIncrementalSender::Next()
+{
+    if (mDone)
+        return {};
+    const std::size_t size = std::min(mChunkSize, mBytes.size() - mOffset);
+    const std::string_view chunk(mBytes.data() + mOffset, size);
+    mOffset += size;
+    if (size == 0)
+        mDone = true;
+    return chunk;
+}
+
+bool ReadXdndEnter(const std::uint32_t data[5], SXdndEnter& enter)
+{
+    enter = SXdndEnter{};
+    enter.source = data[0];
+    enter.version = static_cast<int>(data[1] >> 24);
+    enter.moreThanThreeTypes = (data[1] & 1u) != 0;
+    if (enter.version < 3 || enter.version > 5)
+        return false;
+    for (int i = 2; i < 5; ++i)
+        if (data[i] != 0)
+            enter.types.push_back(data[i]);
+    return true;
+}
+
+void ReadXdndPosition(const std::uint32_t data[5], SXdndPosition& position)
+{
+    position.source = data[0];
+    // Root coordinates, x in the high and y in the low 16 bits, both signed.
+    position.rootX = static_cast<std::int16_t>(data[2] >> 16);
+    position.rootY = static_cast<std::int16_t>(data[2] & 0xFFFF);
+    position.time = data[3];
+    position.action = data[4];
+}
+
+} // namespace Velmor::Platform::X11
