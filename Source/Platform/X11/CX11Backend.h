@@ -4,6 +4,8 @@
 
 #include <deque>
 #include <map>
+#include <string>
+#include <vector>
 #include <memory>
 
 typedef struct xcb_connection_t xcb_connection_t;
@@ -15,6 +17,20 @@ class CX11Connection;
 using GUI::Private::BackendWindow;
 using GUI::Private::SBackendInput;
 using GUI::Private::SBackendRect;
+
+/** Receives drops from other applications (XDND) on the backend's windows. */
+class IX11DropSink
+{
+public:
+    /** Whether a drop offering files, text or both would be taken at the point (window
+        coordinates). */
+    virtual bool OnDragOver(BackendWindow window, std::int32_t x, std::int32_t y, bool files, bool text) = 0;
+    virtual void OnDragLeave(BackendWindow window) = 0;
+    /** The dropped local files (only "file:" URIs of this host) or, without files, the text. */
+    virtual void OnDrop(BackendWindow window, std::int32_t x, std::int32_t y, const std::vector<std::string>& files,
+                        const std::string& text) = 0;
+    virtual ~IX11DropSink() = default;
+};
 
 /** The steady clock in milliseconds. */
 class CSteadyClock final : public GUI::Private::IGUIClock
@@ -64,6 +80,9 @@ public:
         window's sink took it. */
     bool HandleHostKey(BackendWindow window, bool down, char16_t character, std::int16_t keyCode,
                        std::int16_t modifiers);
+    /** Drops from other applications go here (null: none are taken). */
+    void SetDropSink(IX11DropSink* sink) { mDropSink = sink; }
+
     /** The host's content scale, the device scale the toolkit draws at (1 by default). */
     void SetContentScale(double scale);
     double GetContentScale() const { return mContentScale; }
@@ -95,11 +114,32 @@ private:
     /** Moves events XCB read during a reply wait into our queue and signals the descriptor. */
     void KeepQueuedEvents();
     void CloseConnectionIfUnused();
+    void HandleDragMessage(const void* message);
+    void HandleDropData(const void* notify);
+    void SendToDragSource(std::uint32_t type, std::uint32_t flags, std::uint32_t action);
+    void EndDrag();
+
+    /** The drag of another application over one of our windows. */
+    struct CDrag
+    {
+        BackendWindow window = 0;
+        std::uint32_t source = 0;
+        int version = 0;
+        bool files = false;
+        bool text = false;
+        bool textIsUTF8 = false;
+        bool accepted = false;
+        bool dropping = false;
+        std::int32_t x = 0;
+        std::int32_t y = 0;
+    };
 
     std::shared_ptr<CX11Connection> mConnection;
     std::map<BackendWindow, CWindow> mWindows;
     std::deque<void*> mQueued; // events read ahead, freed with free()
     GUI::Private::IBackendInputSink* mSink = nullptr;
+    IX11DropSink* mDropSink = nullptr;
+    CDrag mDrag;
     CSteadyClock mClock;
     int mEpoll = -1;
     int mSignal = -1;

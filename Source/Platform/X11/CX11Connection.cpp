@@ -152,6 +152,21 @@ void CX11Connection::InternAtoms()
         {&SAtoms::motifWmHints, "_MOTIF_WM_HINTS"},
         {&SAtoms::xembed, "_XEMBED"},
         {&SAtoms::xembedInfo, "_XEMBED_INFO"},
+        {&SAtoms::xdndAware, "XdndAware"},
+        {&SAtoms::xdndEnter, "XdndEnter"},
+        {&SAtoms::xdndPosition, "XdndPosition"},
+        {&SAtoms::xdndStatus, "XdndStatus"},
+        {&SAtoms::xdndLeave, "XdndLeave"},
+        {&SAtoms::xdndDrop, "XdndDrop"},
+        {&SAtoms::xdndFinished, "XdndFinished"},
+        {&SAtoms::xdndSelection, "XdndSelection"},
+        {&SAtoms::xdndTypeList, "XdndTypeList"},
+        {&SAtoms::xdndActionCopy, "XdndActionCopy"},
+        {&SAtoms::uriList, "text/uri-list"},
+        {&SAtoms::plainUTF8, "text/plain;charset=utf-8"},
+        {&SAtoms::plain, "text/plain"},
+        {&SAtoms::incr, "INCR"},
+        {&SAtoms::dropProperty, "VELMOR_DROP"},
     };
     // All requests first, then the replies: one round trip instead of one per atom.
     xcb_intern_atom_cookie_t cookies[std::size(kNames)];

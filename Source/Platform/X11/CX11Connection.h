@@ -34,6 +34,21 @@ struct SAtoms
     std::uint32_t motifWmHints = 0;
     std::uint32_t xembed = 0;
     std::uint32_t xembedInfo = 0;
+    std::uint32_t xdndAware = 0;
+    std::uint32_t xdndEnter = 0;
+    std::uint32_t xdndPosition = 0;
+    std::uint32_t xdndStatus = 0;
+    std::uint32_t xdndLeave = 0;
+    std::uint32_t xdndDrop = 0;
+    std::uint32_t xdndFinished = 0;
+    std::uint32_t xdndSelection = 0;
+    std::uint32_t xdndTypeList = 0;
+    std::uint32_t xdndActionCopy = 0;
+    std::uint32_t uriList = 0;
+    std::uint32_t plainUTF8 = 0;
+    std::uint32_t plain = 0;
+    std::uint32_t incr = 0;
+    std::uint32_t dropProperty = 0;
 };
 
 /** The module's one display connection. Opened on the GUI thread at first use and closed when
