@@ -1,6 +1,7 @@
 #include "Platform/X11/SelectionData.h"
 
 #include "Velmor/GUI/Private/ClipboardFormats.h"
+#include "Velmor/GUI/Private/UTF8Text.h"
 
 #include <algorithm>
 #include <cstring>
@@ -49,89 +50,17 @@ std::vector<std::string> ReadFilePathsFromURIList(std::string_view list)
     return paths;
 }
 
-namespace
-{
-void AppendUTF8(std::string& text, char32_t code)
-{
-    if (code < 0x80)
-        text.push_back(static_cast<char>(code));
-    else if (code < 0x800)
-    {
-        text.push_back(static_cast<char>(0xC0 | (code >> 6)));
-        text.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    }
-    else if (code < 0x10000)
-    {
-        text.push_back(static_cast<char>(0xE0 | (code >> 12)));
-        text.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-        text.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    }
-    else
-    {
-        text.push_back(static_cast<char>(0xF0 | (code >> 18)));
-        text.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
-        text.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-        text.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    }
-}
-
-/** The length of the valid UTF-8 sequence at the start, 0 when it is not one. */
-std::size_t ValidSequence(std::string_view bytes)
-{
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-    const unsigned char first = byte(0);
-    std::size_t length = 0;
-    char32_t code = 0;
-    char32_t least = 0;
-    if (first < 0x80)
-        return 1;
-    if (first >= 0xC2 && first <= 0xDF)
-        length = 2, code = first & 0x1F, least = 0x80;
-    else if (first >= 0xE0 && first <= 0xEF)
-        length = 3, code = first & 0x0F, least = 0x800;
-    else if (first >= 0xF0 && first <= 0xF4)
-        length = 4, code = first & 0x07, least = 0x10000;
-    else
-        return 0;
-    if (bytes.size() < length)
-        return 0;
-    for (std::size_t i = 1; i < length; ++i)
-    {
-        if ((byte(i) & 0xC0) != 0x80)
-            return 0;
-        code = (code << 6) | (byte(i) & 0x3F);
-    }
-    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-        return 0;
-    return length;
-}
-} // namespace
-
 std::string ReadSelectionText(std::string_view bytes, bool latin1)
 {
     const std::size_t zero = bytes.find('\0');
     if (zero != std::string_view::npos)
         bytes = bytes.substr(0, zero);
+    if (!latin1)
+        return GUI::Private::MakeValidUTF8(bytes);
     std::string text;
     text.reserve(bytes.size());
-    if (latin1)
-    {
-        for (char c : bytes)
-            AppendUTF8(text, static_cast<unsigned char>(c));
-        return text;
-    }
-    while (!bytes.empty())
-    {
-        const std::size_t length = ValidSequence(bytes);
-        if (length == 0)
-        {
-            text += "\xEF\xBF\xBD";
-            bytes.remove_prefix(1);
-            continue;
-        }
-        text.append(bytes.substr(0, length));
-        bytes.remove_prefix(length);
-    }
+    for (char c : bytes)
+        GUI::Private::AppendUTF8(text, static_cast<unsigned char>(c));
     return text;
 }
 
