@@ -40,6 +40,9 @@ std::vector<std::string> ReadFilePathsFromURIList(std::string_view list)
             line.remove_suffix(1);
         if (line.empty() || line.front() == '#')
             continue;
+        // A URI holds no control characters or zero bytes; a line with one is malformed.
+        if (std::any_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }))
+            continue;
         // Only "file:" URIs name local files; the check of host and escapes is the toolkit's.
         if (line.size() < 5 || line.substr(0, 5) != "file:")
             continue;

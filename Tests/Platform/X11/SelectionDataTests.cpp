@@ -13,7 +13,7 @@ TEST(SelectionDataTest, URIListsGiveOnlyLocalFiles)
 {
     struct CCase
     {
-        const char* list;
+        std::string list;
         std::vector<std::string> paths;
     };
     const CCase cases[] = {
@@ -23,10 +23,11 @@ TEST(SelectionDataTest, URIListsGiveOnlyLocalFiles)
         {"http://example.com/x\r\nsmb://host/share\r\nfile://otherhost/p\r\n", {}},
         {"file:///bad%2\r\nfile:///bad%zz\r\nfile:///zero%00byte\r\nfile:///ok\r\n", {"/ok"}},
         {"relative/path\r\n/absolute/but/no/scheme\r\n\r\n", {}},
+        {std::string("file:///a\0b\nfile:///c\rd\nfile:///e\x7f\nfile:///f\n", 45), {"/f"}}, // raw control bytes
         {"", {}},
     };
     for (const CCase& test : cases)
-        EXPECT_EQ(ReadFilePathsFromURIList(test.list), test.paths) << test.list;
+        EXPECT_EQ(ReadFilePathsFromURIList(test.list), test.paths) << test.list.c_str();
 
     std::string many;
     for (std::size_t i = 0; i < kMaxDroppedFiles + 10; ++i)
