@@ -69,6 +69,7 @@ public:
     SBackendRect GetScreenBounds() override;
     std::int32_t ShowMessageBox(const GUI::Private::SBackendMessageBox& box) override;
     void SetInputSink(GUI::Private::IBackendInputSink* sink) override { mSink = sink; }
+    GUI::Private::IBackendInputSink* GetInputSink() const { return mSink; }
     /** One descriptor for everything: the display connection and the events the backend read
         while it waited for replies. Stays the same while the connection closes and reopens. */
     int GetDescriptor() override { return mEpoll; }
