@@ -1,6 +1,7 @@
 #include "Platform/X11/CX11Backend.h"
 
 #include "Platform/X11/CX11Connection.h"
+#include "Platform/X11/CX11MessageBox.h"
 #include "Platform/X11/SelectionData.h"
 #include "Platform/X11/X11Keys.h"
 #include "Velmor/GUI/IEvent.h"
@@ -543,10 +544,10 @@ SBackendRect CX11Backend::GetScreenBounds()
     return bounds;
 }
 
-std::int32_t CX11Backend::ShowMessageBox(const SBackendMessageBox&)
+std::int32_t CX11Backend::ShowMessageBox(const SBackendMessageBox& box)
 {
-    // No drawn message box on this backend yet: answered as closed without a choice.
-    return -1;
+    CX11MessageBox dialog(*this, box);
+    return dialog.Run();
 }
 
 void CX11Backend::SetContentScale(double scale)

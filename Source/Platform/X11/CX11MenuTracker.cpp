@@ -1,5 +1,6 @@
 #include "Platform/X11/CX11MenuTracker.h"
 
+#include "Platform/X11/CModalInputScope.h"
 #include "Velmor/GUI/Private/CGUIRunLoop.h"
 #include "Velmor/GUI/Widgets/CMenuNavigator.h"
 #include "Velmor/GUI/Widgets/ControlPainter.h"
@@ -43,14 +44,7 @@ void CX11MenuTracker::Track(GUI::CMenuBase& menu, BackendWindow, std::int32_t x,
         return;
     GUI::Widgets::CMenuNavigator navigator(menu);
     mNavigator = &navigator;
-    GUI::Private::IBackendInputSink* previous = mBackend.GetInputSink();
-    mBackend.SetInputSink(this);
-    // The display's events must reach us while the menu is open, whoever drives the loop.
-    const int descriptor = mBackend.GetDescriptor();
-    const std::vector<int> watched = loop->GetDescriptors();
-    const bool added = std::find(watched.begin(), watched.end(), descriptor) == watched.end();
-    if (added)
-        loop->AddDescriptor(descriptor, [this] { mBackend.DispatchEvents(); });
+    CModalInputScope scope(mBackend, *this, *loop);
 
     mOrigin = SBackendRect{x, y, 0, 0};
     Sync();
@@ -69,9 +63,6 @@ void CX11MenuTracker::Track(GUI::CMenuBase& menu, BackendWindow, std::int32_t x,
     mWindows.clear();
     mFrames.clear();
     mDrawn.clear();
-    if (added)
-        loop->RemoveDescriptor(descriptor);
-    mBackend.SetInputSink(previous);
     mNavigator = nullptr;
 }
 

@@ -57,22 +57,25 @@ void RoundedRect(IDrawSurface& surface, double x, double y, double w, double h, 
     path.Close();
 }
 
-/** The controls' font, made once: a font object of the graphics layer rather than cairo's toy
+/** The controls' fonts, made once: font objects of the graphics layer rather than cairo's toy
     faces, whose patterns cairo 1.16 loses. */
-const Graphics::CFont& GetControlFont()
+const Graphics::CFont& GetControlFont(bool bold)
 {
-    static const Graphics::CFont* font = [] {
+    static const auto make = [](int weight) {
         auto* made = new Graphics::CFont();
         made->GetDescription().SetFace("DejaVu Sans");
         made->GetDescription().SetSize(static_cast<int>(kFontSize), 1);
+        made->GetDescription().SetWeight(weight);
         return made;
-    }();
-    return *font;
+    };
+    static const Graphics::CFont* regular = make(400);
+    static const Graphics::CFont* heavy = make(700);
+    return bold ? *heavy : *regular;
 }
 
-void SelectFont(IDrawSurface& surface)
+void SelectFont(IDrawSurface& surface, bool bold = false)
 {
-    surface.GetFont().SelectFont(&GetControlFont());
+    surface.GetFont().SelectFont(&GetControlFont(bold));
 }
 
 double TextWidth(IDrawSurface& surface, const std::string& text)
@@ -262,6 +265,18 @@ void PaintScrollBar(IDrawSurface& surface, const Core::C2DRectangle& rect, doubl
     RoundedRect(surface, rect.GetX() + 2.5, rect.GetY() + at + 0.5, rect.GetWidth() - 5.0, thumb - 1.0, (rect.GetWidth() - 5.0) / 2.0);
     SetColor(surface, 0xA8A8A8);
     surface.FillPath();
+}
+
+void PaintLabel(IDrawSurface& surface, const Core::C2DRectangle& rect, const char* text, bool bold)
+{
+    SelectFont(surface, bold);
+    Text(surface, rect.GetX(), rect, text, TextColor());
+}
+
+double MeasureText(IDrawSurface& surface, const char* text)
+{
+    SelectFont(surface);
+    return TextWidth(surface, text != nullptr ? text : "");
 }
 
 void PaintTooltip(IDrawSurface& surface, const Core::C2DRectangle& rect, const char* text)

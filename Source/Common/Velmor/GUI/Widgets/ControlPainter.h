@@ -37,6 +37,10 @@ void PaintTabs(Graphics::IDrawSurface& surface, const Core::C2DRectangle& rect, 
 /** A vertical scroll bar for content of the height seen from the offset. */
 void PaintScrollBar(Graphics::IDrawSurface& surface, const Core::C2DRectangle& rect, double contentHeight,
                     double offset);
+/** One line of text on the window background, bold for headlines. */
+void PaintLabel(Graphics::IDrawSurface& surface, const Core::C2DRectangle& rect, const char* text, bool bold);
+/** The width of a text in the controls' font. */
+double MeasureText(Graphics::IDrawSurface& surface, const char* text);
 void PaintTooltip(Graphics::IDrawSurface& surface, const Core::C2DRectangle& rect, const char* text);
 /** The height of one menu item. */
 constexpr int kMenuItemHeight = 22;
