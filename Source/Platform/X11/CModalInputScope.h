@@ -2,13 +2,23 @@
 
 #include "Platform/X11/CX11Backend.h"
 
+#include <functional>
+
 namespace Velmor::GUI::Private
 {
 class CGUIRunLoop;
 }
 
+namespace Velmor::Graphics
+{
+class IDrawSurface;
+}
+
 namespace Velmor::Platform::X11
 {
+
+/** Draws a window of ours whole into its back buffer and presents it; false without one. */
+bool PaintWindow(CX11Backend& backend, BackendWindow window, const std::function<void(Graphics::IDrawSurface&)>& paint);
 
 /** While a menu or a message box runs the GUI loop itself: the backend's input goes to the
     modal sink alone, and the display's descriptor is watched by the loop (added for the scope

@@ -585,6 +585,16 @@ bool CX11Backend::HandleHostKey(BackendWindow window, bool down, char16_t charac
     return true;
 }
 
+std::uint32_t CX11Backend::GetModifiersOfState(std::uint16_t state)
+{
+    return GetModifiers(state);
+}
+
+std::uint32_t CX11Backend::GetButtonsOfState(std::uint16_t state)
+{
+    return GetButtons(state);
+}
+
 std::int64_t CX11Backend::ToClock(std::uint32_t serverTime)
 {
     // The server's 32-bit milliseconds, unwrapped, on the steady clock's scale: differences are
@@ -678,11 +688,7 @@ void CX11Backend::Translate(const void* queued)
         case XCB_BUTTON_RELEASE:
         {
             const auto* e = reinterpret_cast<const xcb_button_press_event_t*>(event);
-            input.window = e->event;
-            input.timeMs = ToClock(e->time);
-            input.x = e->event_x;
-            input.y = e->event_y;
-            input.modifiers = GetModifiers(e->state);
+            ReadPointerFields(*e, input);
             const bool press = type == XCB_BUTTON_PRESS;
             if (e->detail >= 4 && e->detail <= 7)
             {
@@ -690,7 +696,6 @@ void CX11Backend::Translate(const void* queued)
                 if (!press)
                     return;
                 input.kind = EBackendInput::kWheel;
-                input.buttons = GetButtons(e->state);
                 input.wheelY = e->detail == 4 ? 1.0 : e->detail == 5 ? -1.0 : 0.0;
                 input.wheelX = e->detail == 6 ? 1.0 : e->detail == 7 ? -1.0 : 0.0;
                 Deliver(input);
@@ -712,14 +717,8 @@ void CX11Backend::Translate(const void* queued)
         }
         case XCB_MOTION_NOTIFY:
         {
-            const auto* e = reinterpret_cast<const xcb_motion_notify_event_t*>(event);
             input.kind = EBackendInput::kMotion;
-            input.window = e->event;
-            input.timeMs = ToClock(e->time);
-            input.x = e->event_x;
-            input.y = e->event_y;
-            input.modifiers = GetModifiers(e->state);
-            input.buttons = GetButtons(e->state);
+            ReadPointerFields(*reinterpret_cast<const xcb_motion_notify_event_t*>(event), input);
             Deliver(input);
             return;
         }
@@ -731,12 +730,7 @@ void CX11Backend::Translate(const void* queued)
             if (e->detail == XCB_NOTIFY_DETAIL_INFERIOR)
                 return;
             input.kind = type == XCB_ENTER_NOTIFY ? EBackendInput::kEnter : EBackendInput::kLeave;
-            input.window = e->event;
-            input.timeMs = ToClock(e->time);
-            input.x = e->event_x;
-            input.y = e->event_y;
-            input.modifiers = GetModifiers(e->state);
-            input.buttons = GetButtons(e->state);
+            ReadPointerFields(*e, input);
             Deliver(input);
             return;
         }
@@ -744,12 +738,7 @@ void CX11Backend::Translate(const void* queued)
         case XCB_KEY_RELEASE:
         {
             const auto* e = reinterpret_cast<const xcb_key_press_event_t*>(event);
-            input.window = e->event;
-            input.timeMs = ToClock(e->time);
-            input.x = e->event_x;
-            input.y = e->event_y;
-            input.buttons = GetButtons(e->state);
-            input.modifiers = GetModifiers(e->state);
+            ReadPointerFields(*e, input);
             const bool press = type == XCB_KEY_PRESS;
             xkb_keysym_t keysym = 0;
             char32_t character = 0;

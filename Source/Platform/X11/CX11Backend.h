@@ -112,6 +112,19 @@ private:
     void Translate(const void* event);
     void Deliver(SBackendInput& input);
     std::int64_t ToClock(std::uint32_t serverTime);
+    /** Window, time, position, modifiers and buttons of the core pointer and key events. */
+    template <class TEvent>
+    void ReadPointerFields(const TEvent& event, SBackendInput& input)
+    {
+        input.window = event.event;
+        input.timeMs = ToClock(event.time);
+        input.x = event.event_x;
+        input.y = event.event_y;
+        input.modifiers = GetModifiersOfState(event.state);
+        input.buttons = GetButtonsOfState(event.state);
+    }
+    static std::uint32_t GetModifiersOfState(std::uint16_t state);
+    static std::uint32_t GetButtonsOfState(std::uint16_t state);
     /** Moves events XCB read during a reply wait into our queue and signals the descriptor. */
     void KeepQueuedEvents();
     void CloseConnectionIfUnused();

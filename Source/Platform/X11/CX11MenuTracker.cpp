@@ -4,8 +4,6 @@
 #include "Velmor/GUI/Private/CGUIRunLoop.h"
 #include "Velmor/GUI/Widgets/CMenuNavigator.h"
 #include "Velmor/GUI/Widgets/ControlPainter.h"
-#include "Velmor/Graphics/CCairoBitmap.h"
-#include "Velmor/Graphics/IDrawSurface.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -130,23 +128,14 @@ void CX11MenuTracker::Sync()
 
 void CX11MenuTracker::Draw(int level)
 {
-    const BackendWindow window = mWindows[static_cast<std::size_t>(level)];
     const SBackendRect frame = mFrames[static_cast<std::size_t>(level)];
-    cairo_surface_t* buffer = mBackend.GetBackBuffer(window);
-    if (buffer == nullptr)
-        return;
-    {
-        Graphics::CCairoBitmap bitmap(buffer);
-        std::unique_ptr<Graphics::IDrawSurface> surface(bitmap.CreateDrawSurface());
-        if (!surface)
-            return;
-        GUI::Widgets::ControlPainter::PaintMenu(*surface, Core::C2DRectangle(0, 0, frame.width, frame.height),
-                                                mNavigator->GetMenu(level), mNavigator->GetHighlighted(level));
-        surface->FlushToNative();
-    }
-    const SBackendRect all{0, 0, frame.width, frame.height};
-    mBackend.Present(window, &all, 1);
-    mDrawn[static_cast<std::size_t>(level)] = mNavigator->GetHighlighted(level);
+    GUI::CMenuBase& menu = mNavigator->GetMenu(level);
+    const int highlighted = mNavigator->GetHighlighted(level);
+    if (PaintWindow(mBackend, mWindows[static_cast<std::size_t>(level)], [&](Graphics::IDrawSurface& surface) {
+            GUI::Widgets::ControlPainter::PaintMenu(surface, Core::C2DRectangle(0, 0, frame.width, frame.height), menu,
+                                                    highlighted);
+        }))
+        mDrawn[static_cast<std::size_t>(level)] = highlighted;
 }
 
 void CX11MenuTracker::OnBackendInput(const SBackendInput& input)

@@ -5,11 +5,8 @@
 #include "Velmor/GUI/IEvent.h"
 #include "Velmor/GUI/Private/CGUIRunLoop.h"
 #include "Velmor/GUI/Widgets/ControlPainter.h"
-#include "Velmor/Graphics/CCairoBitmap.h"
-#include "Velmor/Graphics/IDrawSurface.h"
 
 #include <algorithm>
-#include <memory>
 
 namespace Velmor::Platform::X11
 {
@@ -86,33 +83,24 @@ SBackendRect CX11MessageBox::GetButtonRect(int index) const
 
 void CX11MessageBox::Draw()
 {
-    cairo_surface_t* buffer = mBackend.GetBackBuffer(mWindow);
-    if (buffer == nullptr)
-        return;
-    {
-        Graphics::CCairoBitmap bitmap(buffer);
-        std::unique_ptr<Graphics::IDrawSurface> surface(bitmap.CreateDrawSurface());
-        if (!surface)
-            return;
+    PaintWindow(mBackend, mWindow, [this](Graphics::IDrawSurface& surface) {
         using namespace GUI::Widgets::ControlPainter;
-        PaintWindowBackground(*surface, Core::C2DRectangle(0, 0, kWidth, mHeight));
-        PaintLabel(*surface, Core::C2DRectangle(kBoxMargin, kBoxMargin, kWidth - 2 * kBoxMargin, kBoxLineHeight), mBox.title.c_str(), true);
+        PaintWindowBackground(surface, Core::C2DRectangle(0, 0, kWidth, mHeight));
+        PaintLabel(surface, Core::C2DRectangle(kBoxMargin, kBoxMargin, kWidth - 2 * kBoxMargin, kBoxLineHeight), mBox.title.c_str(),
+                   true);
         int y = kBoxMargin + kBoxLineHeight + 8;
         for (const std::string& line : mLines)
         {
-            PaintLabel(*surface, Core::C2DRectangle(kBoxMargin, y, kWidth - 2 * kBoxMargin, kBoxLineHeight), line.c_str(), false);
+            PaintLabel(surface, Core::C2DRectangle(kBoxMargin, y, kWidth - 2 * kBoxMargin, kBoxLineHeight), line.c_str(), false);
             y += kBoxLineHeight;
         }
         for (std::size_t i = 0; i < mBox.buttons.size(); ++i)
         {
             const SBackendRect rect = GetButtonRect(static_cast<int>(i));
-            PaintButton(*surface, Core::C2DRectangle(rect.x, rect.y, rect.width, rect.height), mBox.buttons[i].c_str(), false,
+            PaintButton(surface, Core::C2DRectangle(rect.x, rect.y, rect.width, rect.height), mBox.buttons[i].c_str(), false,
                         i == 0, true);
         }
-        surface->FlushToNative();
-    }
-    const SBackendRect all{0, 0, kWidth, mHeight};
-    mBackend.Present(mWindow, &all, 1);
+    });
 }
 
 std::int32_t CX11MessageBox::Run()

@@ -125,16 +125,6 @@ private:
     std::map<IHostTimerHandler*, STimer> mTimers;
 };
 
-class CFunctionCommand final : public Core::ICommand
-{
-public:
-    explicit CFunctionCommand(std::function<void()> function) : mFunction(std::move(function)) {}
-    void Execute() override { mFunction(); }
-
-private:
-    std::function<void()> mFunction;
-};
-
 TEST(HostRunLoopDriverTest, FollowsTheLoopsDescriptorsAndLeavesNothingBehind)
 {
     CGUIRunLoop loop;
@@ -187,13 +177,7 @@ TEST(HostRunLoopDriverTest, FollowsTheLoopsDescriptorsAndLeavesNothingBehind)
 
 TEST(HostRunLoopDriverTest, EmbeddedWindowInsideAPlainParentRunsOnTheHostsLoop)
 {
-    std::string why;
-    if (!UseTestDisplay(why))
-    {
-        if (std::getenv("VELMOR_XVFB_STATE") != nullptr)
-            FAIL() << why;
-        GTEST_SKIP() << why;
-    }
+    VELMOR_REQUIRE_TEST_DISPLAY();
     // The host: its own connection and a plain parent window.
     xcb_connection_t* hostConnection = xcb_connect(nullptr, nullptr);
     ASSERT_EQ(xcb_connection_has_error(hostConnection), 0);

@@ -23,18 +23,6 @@ using GUI::TestWidgets::CColorWidget;
 using GUI::TestWidgets::Join;
 using namespace Testing;
 
-#define VELMOR_NEED_DISPLAY()                                                                                          \
-    do                                                                                                                 \
-    {                                                                                                                  \
-        std::string why;                                                                                               \
-        if (!UseTestDisplay(why))                                                                                      \
-        {                                                                                                              \
-            if (std::getenv("VELMOR_XVFB_STATE") != nullptr)                                                          \
-                FAIL() << why;                                                                                         \
-            GTEST_SKIP() << why;                                                                                       \
-        }                                                                                                              \
-    } while (false)
-
 /** Records what the backend hands on. */
 class CSink : public GUI::Private::IBackendInputSink
 {
@@ -82,7 +70,7 @@ bool IsMapped(xcb_connection_t* c, xcb_window_t window)
 
 TEST(X11BackendTest, WindowPixelsEqualTheHeadlessBackBuffer)
 {
-    VELMOR_NEED_DISPLAY();
+    VELMOR_REQUIRE_TEST_DISPLAY();
     HeadlessGUI::CHeadlessBackend headless;
     CX11Backend backend;
     CTree memory(headless);
@@ -115,7 +103,7 @@ TEST(X11BackendTest, WindowPixelsEqualTheHeadlessBackBuffer)
 
 TEST(X11BackendTest, RealInputReplaysTheRoutingTables)
 {
-    VELMOR_NEED_DISPLAY();
+    VELMOR_REQUIRE_TEST_DISPLAY();
     struct CCase
     {
         const char* name;
@@ -188,7 +176,7 @@ TEST(X11BackendTest, RealInputReplaysTheRoutingTables)
 
 TEST(X11BackendTest, HintsAndTheCloseProtocol)
 {
-    VELMOR_NEED_DISPLAY();
+    VELMOR_REQUIRE_TEST_DISPLAY();
     CX11Backend backend;
     CSink sink;
     backend.SetInputSink(&sink);

@@ -17,18 +17,6 @@ namespace
 using namespace Testing;
 using namespace GUI::Private;
 
-#define VELMOR_NEED_CLIPBOARD_DISPLAY()                                                                                \
-    do                                                                                                                 \
-    {                                                                                                                  \
-        std::string why;                                                                                               \
-        if (!UseTestDisplay(why))                                                                                      \
-        {                                                                                                              \
-            if (std::getenv("VELMOR_XVFB_STATE") != nullptr)                                                          \
-                FAIL() << why;                                                                                         \
-            GTEST_SKIP() << why;                                                                                       \
-        }                                                                                                              \
-    } while (false)
-
 std::vector<std::string> Types(System::IClipboard& clipboard)
 {
     std::vector<std::string> types;
@@ -40,7 +28,7 @@ std::vector<std::string> Types(System::IClipboard& clipboard)
 
 TEST(X11ClipboardTest, RoundTripsBetweenTwoConnections)
 {
-    VELMOR_NEED_CLIPBOARD_DISPLAY();
+    VELMOR_REQUIRE_TEST_DISPLAY();
     CX11Clipboard copying;
     CX11Clipboard pasting;
     ASSERT_TRUE(copying.IsAvailable());
@@ -82,7 +70,7 @@ TEST(X11ClipboardTest, RoundTripsBetweenTwoConnections)
 
 TEST(X11ClipboardTest, AnOwnerThatNeverAnswersCostsOnlyTheTimeout)
 {
-    VELMOR_NEED_CLIPBOARD_DISPLAY();
+    VELMOR_REQUIRE_TEST_DISPLAY();
     // A selection owner whose connection nobody reads.
     xcb_connection_t* silent = xcb_connect(nullptr, nullptr);
     ASSERT_EQ(xcb_connection_has_error(silent), 0);

@@ -16,25 +16,9 @@ namespace
 
 using namespace Testing;
 
-class CStep final : public Core::ICommand
-{
-public:
-    explicit CStep(std::function<void()> step) : mStep(std::move(step)) {}
-    void Execute() override { mStep(); }
-
-private:
-    std::function<void()> mStep;
-};
-
 TEST(X11MenuTrackerTest, PopUpMenusAnswerRealKeysAndClicks)
 {
-    std::string why;
-    if (!UseTestDisplay(why))
-    {
-        if (std::getenv("VELMOR_XVFB_STATE") != nullptr)
-            FAIL() << why;
-        GTEST_SKIP() << why;
-    }
+    VELMOR_REQUIRE_TEST_DISPLAY();
     GUI::Private::CGUIRunLoop loop;
     CX11Backend backend;
     ASSERT_TRUE(backend.Connect());
@@ -53,12 +37,7 @@ TEST(X11MenuTrackerTest, PopUpMenusAnswerRealKeysAndClicks)
     auto* recent = new GUI::CMenu("Recent");
     recent->AddTextItem("One", "");
     recent->AddTextItem("Two", "");
-    struct CCount final : Core::ICommand
-    {
-        int& count;
-        explicit CCount(int& c) : count(c) {}
-        void Execute() override { ++count; }
-    } countTwo(two);
+    CFunctionCommand countTwo([&two] { ++two; });
     recent->GetItemSelectedEvent().AddListener(countTwo);
     menu.AddSubMenu(recent, true);
 
@@ -101,7 +80,7 @@ TEST(X11MenuTrackerTest, PopUpMenusAnswerRealKeysAndClicks)
         bool acted = false;
         bool followed = false;
         // Act once the menu is up, and again once its submenu shows.
-        CStep step([&] {
+        CFunctionCommand step([&] {
             mostWindows = std::max(mostWindows, static_cast<int>(tracker.GetWindows().size()));
             if (!acted && !tracker.GetWindows().empty())
             {

@@ -26,13 +26,7 @@ TEST(X11MessageBoxTest, TextBreaksIntoLines)
 
 TEST(X11MessageBoxTest, AnswersRealClicksAndKeys)
 {
-    std::string why;
-    if (!UseTestDisplay(why))
-    {
-        if (std::getenv("VELMOR_XVFB_STATE") != nullptr)
-            FAIL() << why;
-        GTEST_SKIP() << why;
-    }
+    VELMOR_REQUIRE_TEST_DISPLAY();
     GUI::Private::CGUIRunLoop loop;
     CX11Backend backend;
     ASSERT_TRUE(backend.Connect());
@@ -75,12 +69,7 @@ TEST(X11MessageBoxTest, AnswersRealClicksAndKeys)
     for (const CCase& test : cases)
     {
         bool acted = false;
-        struct CStep final : Core::ICommand
-        {
-            std::function<void()> run;
-            void Execute() override { run(); }
-        } step;
-        step.run = [&] {
+        CFunctionCommand step([&] {
             // The box is up once one of our windows has the keyboard focus.
             xcb_get_input_focus_reply_t* focus = xcb_get_input_focus_reply(user, xcb_get_input_focus(user), nullptr);
             const xcb_window_t focused = focus != nullptr ? focus->focus : 0;
@@ -89,7 +78,7 @@ TEST(X11MessageBoxTest, AnswersRealClicksAndKeys)
                 return;
             acted = true;
             test.act(focused);
-        };
+        });
         const int timer = loop.AddTimer(20, &step);
         EXPECT_EQ(backend.ShowMessageBox(box), test.answer) << test.name;
         loop.RemoveTimer(timer);

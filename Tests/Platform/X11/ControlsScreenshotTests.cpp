@@ -27,13 +27,7 @@ using Core::C2DRectangle;
     people to look at (VELMOR_SCREENSHOT_DIR); the pixels on the screen are the back buffer's. */
 TEST(ControlsScreenshotTest, AWindowOfEveryControl)
 {
-    std::string why;
-    if (!UseTestDisplay(why))
-    {
-        if (std::getenv("VELMOR_XVFB_STATE") != nullptr)
-            FAIL() << why;
-        GTEST_SKIP() << why;
-    }
+    VELMOR_REQUIRE_TEST_DISPLAY();
     constexpr int kWidth = 560;
     constexpr int kHeight = 390;
     CX11Backend backend;

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "Platform/X11/CX11Backend.h"
+#include "Velmor/Core/ICommand.h"
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <functional>
@@ -10,6 +13,30 @@
 
 namespace Velmor::Platform::X11::Testing
 {
+
+/** Skips a test without a display; under the Xvfb fixture a missing display fails it. */
+#define VELMOR_REQUIRE_TEST_DISPLAY()                                                                                  \
+    do                                                                                                                 \
+    {                                                                                                                  \
+        std::string why;                                                                                               \
+        if (!::Velmor::Platform::X11::Testing::UseTestDisplay(why))                                                    \
+        {                                                                                                              \
+            if (std::getenv("VELMOR_XVFB_STATE") != nullptr)                                                          \
+                FAIL() << why;                                                                                         \
+            GTEST_SKIP() << why;                                                                                       \
+        }                                                                                                              \
+    } while (false)
+
+/** A command that runs a function: timer steps and listeners of the tests. */
+class CFunctionCommand final : public Core::ICommand
+{
+public:
+    explicit CFunctionCommand(std::function<void()> function) : mFunction(std::move(function)) {}
+    void Execute() override { mFunction(); }
+
+private:
+    std::function<void()> mFunction;
+};
 
 /** Points DISPLAY at the fixture's virtual server (once); false when no display is available,
     which fails under the fixture and skips outside it. */

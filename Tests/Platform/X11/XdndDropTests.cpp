@@ -121,13 +121,7 @@ bool PumpBoth(CX11Backend& backend, CDragSource& source, const std::function<boo
 
 TEST(XdndDropTest, FileListsFromAnotherApplication)
 {
-    std::string why;
-    if (!UseTestDisplay(why))
-    {
-        if (std::getenv("VELMOR_XVFB_STATE") != nullptr)
-            FAIL() << why;
-        GTEST_SKIP() << why;
-    }
+    VELMOR_REQUIRE_TEST_DISPLAY();
     struct CCase
     {
         const char* name;
