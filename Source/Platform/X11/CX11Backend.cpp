@@ -363,8 +363,11 @@ void CX11Backend::ResizeSurfaces(BackendWindow id, CWindow& window)
     if (old != nullptr)
         cairo_surface_destroy(old);
     if (window.target == nullptr)
+    {
         window.target = cairo_xcb_surface_create(mConnection->Get(), static_cast<xcb_drawable_t>(id),
                                                  mConnection->GetVisual(), std::max(width, 1), std::max(height, 1));
+        mConnection->KeepCairoDevice(cairo_surface_get_device(window.target));
+    }
     else
         cairo_xcb_surface_set_size(window.target, std::max(width, 1), std::max(height, 1));
 }

@@ -2,6 +2,7 @@
 
 #include "Velmor/GUI/Private/GUIServices.h"
 
+#include <cairo.h>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -118,8 +119,19 @@ CX11Connection::~CX11Connection()
         xkb_keymap_unref(mKeymap);
     if (mKeyContext != nullptr)
         xkb_context_unref(mKeyContext);
+    if (mCairoDevice != nullptr)
+    {
+        cairo_device_finish(mCairoDevice);
+        cairo_device_destroy(mCairoDevice);
+    }
     if (mConnection != nullptr)
         xcb_disconnect(mConnection);
+}
+
+void CX11Connection::KeepCairoDevice(cairo_device_t* device)
+{
+    if (device != nullptr && mCairoDevice == nullptr)
+        mCairoDevice = cairo_device_reference(device);
 }
 
 bool CX11Connection::HasError() const

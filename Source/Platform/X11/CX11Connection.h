@@ -5,6 +5,7 @@
 #include <string>
 
 typedef struct xcb_connection_t xcb_connection_t;
+typedef struct _cairo_device cairo_device_t;
 struct xcb_screen_t;
 struct xcb_visualtype_t;
 struct xkb_context;
@@ -79,6 +80,11 @@ public:
     /** Reloads the keymap after the layout changed. */
     void ReloadKeymap();
 
+    /** cairo keeps a device per connection, found again by the connection's address: it is
+        finished before the connection closes, so that a later connection at the same address
+        never meets the old one's screens. */
+    void KeepCairoDevice(cairo_device_t* device);
+
     /** The themed cursor of a system cursor kind (0 to 13), loaded once. */
     std::uint32_t GetCursor(int kind);
 
@@ -98,6 +104,7 @@ private:
     std::int32_t mKeyDevice = -1;
     std::uint8_t mXkbEventBase = 0;
     void* mCursorContext = nullptr;
+    cairo_device_t* mCairoDevice = nullptr;
     std::uint32_t mCursors[14] = {};
 };
 
