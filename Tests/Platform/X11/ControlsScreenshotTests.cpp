@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <cairo.h>
-#include <filesystem>
 #include <memory>
 
 namespace Velmor::Platform::X11
@@ -106,17 +105,7 @@ TEST(ControlsScreenshotTest, AWindowOfEveryControl)
     EXPECT_EQ(pixels[30 * kWidth + 125], 0x2F6FD6u);
     EXPECT_EQ(pixels[5 * kWidth + 5], 0xECECECu);
 
-    if (const char* folder = std::getenv("VELMOR_SCREENSHOT_DIR"))
-    {
-        std::filesystem::create_directories(folder);
-        std::vector<std::uint32_t> opaque(pixels);
-        for (std::uint32_t& pixel : opaque)
-            pixel |= 0xFF000000u;
-        cairo_surface_t* shot = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(opaque.data()),
-                                                                    CAIRO_FORMAT_ARGB32, kWidth, kHeight, kWidth * 4);
-        EXPECT_EQ(cairo_surface_write_to_png(shot, (std::string(folder) + "/controls.png").c_str()), CAIRO_STATUS_SUCCESS);
-        cairo_surface_destroy(shot);
-    }
+    WriteScreenshot(backend.GetConnection(), static_cast<xcb_window_t>(window), kWidth, kHeight, "controls");
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "X11TestDisplay.h"
 
+#include <cairo.h>
 #include <chrono>
+#include <filesystem>
 #include <cstdlib>
 #include <fstream>
 #include <poll.h>
@@ -114,6 +116,23 @@ std::vector<std::uint32_t> ReadWindowPixels(xcb_connection_t* connection, xcb_wi
             pixels.push_back((std::uint32_t{data[i * 4 + 2]} << 16) | (std::uint32_t{data[i * 4 + 1]} << 8) | data[i * 4]);
     std::free(reply);
     return pixels;
+}
+
+void WriteScreenshot(xcb_connection_t* connection, xcb_window_t window, int width, int height, const char* name)
+{
+    const char* folder = std::getenv("VELMOR_SCREENSHOT_DIR");
+    if (folder == nullptr)
+        return;
+    std::vector<std::uint32_t> pixels = ReadWindowPixels(connection, window, width, height);
+    if (pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
+        return;
+    for (std::uint32_t& pixel : pixels)
+        pixel |= 0xFF000000u;
+    std::filesystem::create_directories(folder);
+    cairo_surface_t* shot = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels.data()),
+                                                                CAIRO_FORMAT_ARGB32, width, height, width * 4);
+    cairo_surface_write_to_png(shot, (std::string(folder) + "/" + name + ".png").c_str());
+    cairo_surface_destroy(shot);
 }
 
 std::vector<std::uint32_t> ReadProperty32(xcb_connection_t* connection, xcb_window_t window, std::uint32_t property)

@@ -267,6 +267,28 @@ void PaintScrollBar(IDrawSurface& surface, const Core::C2DRectangle& rect, doubl
     surface.FillPath();
 }
 
+void PaintList(IDrawSurface& surface, const Core::C2DRectangle& rect, const std::vector<std::string>& rows, int selected,
+               int first)
+{
+    FillRect(surface, rect.GetX(), rect.GetY(), rect.GetWidth(), rect.GetHeight(), FieldColor());
+    StrokeRect(surface, rect.GetX(), rect.GetY(), rect.GetWidth(), rect.GetHeight(), kBorder);
+    SelectFont(surface);
+    surface.SaveState();
+    surface.GetPath().Clear();
+    surface.GetPath().Rectangle(rect.GetX() + 1, rect.GetY() + 1, rect.GetWidth() - 2, rect.GetHeight() - 2);
+    surface.ClipWithPath();
+    int y = rect.GetY() + 1;
+    for (int i = std::max(first, 0); i < static_cast<int>(rows.size()) && y < rect.GetY() + rect.GetHeight(); ++i)
+    {
+        const Core::C2DRectangle line(rect.GetX(), y, rect.GetWidth(), kListRowHeight);
+        if (i == selected)
+            FillRect(surface, rect.GetX() + 1, y, rect.GetWidth() - 2, kListRowHeight, kAccent);
+        Text(surface, rect.GetX() + 8.0, line, rows[static_cast<std::size_t>(i)].c_str(), i == selected ? 0xFFFFFF : TextColor());
+        y += kListRowHeight;
+    }
+    surface.RestoreState();
+}
+
 void PaintLabel(IDrawSurface& surface, const Core::C2DRectangle& rect, const char* text, bool bold)
 {
     SelectFont(surface, bold);

@@ -37,6 +37,10 @@ void PaintTabs(Graphics::IDrawSurface& surface, const Core::C2DRectangle& rect, 
 /** A vertical scroll bar for content of the height seen from the offset. */
 void PaintScrollBar(Graphics::IDrawSurface& surface, const Core::C2DRectangle& rect, double contentHeight,
                     double offset);
+/** Rows of a list from the first shown, the selected one (-1: none) marked. */
+void PaintList(Graphics::IDrawSurface& surface, const Core::C2DRectangle& rect, const std::vector<std::string>& rows,
+               int selected, int first);
+constexpr int kListRowHeight = 22;
 /** One line of text on the window background, bold for headlines. */
 void PaintLabel(Graphics::IDrawSurface& surface, const Core::C2DRectangle& rect, const char* text, bool bold);
 /** The width of a text in the controls' font. */
