@@ -138,6 +138,9 @@ bool CX11Backend::Connect()
 {
     if (mConnection && !mConnection->HasError())
         return true;
+    // Windows of a broken connection keep it until they are destroyed; no new ones meanwhile.
+    if (mConnection && !mWindows.empty())
+        return false;
     mConnection = CX11Connection::Acquire();
     if (!mConnection)
         return false;
@@ -643,6 +646,13 @@ void CX11Backend::DispatchEvents()
         return;
     while (xcb_generic_event_t* event = xcb_poll_for_event(mConnection->Get()))
         mQueued.push_back(event);
+    // A connection the server closed stays readable for ever: stop watching it rather than
+    // have the loop (or a host's) spin on it. Its windows are gone with the server.
+    if (mConnection->HasError() && mWatchedFd >= 0)
+    {
+        epoll_ctl(mEpoll, EPOLL_CTL_DEL, mWatchedFd, nullptr);
+        mWatchedFd = -1;
+    }
     // A handler may destroy windows or open new ones; what it queues is handled on the next call.
     std::deque<void*> batch;
     batch.swap(mQueued);

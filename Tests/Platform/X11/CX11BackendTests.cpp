@@ -10,6 +10,8 @@
 #include <cairo.h>
 #include <functional>
 #include <memory>
+#include <poll.h>
+#include <sys/socket.h>
 #include <xkbcommon/xkbcommon-keysyms.h>
 
 namespace Velmor::Platform::X11
@@ -236,6 +238,28 @@ TEST(X11BackendTest, HintsAndTheCloseProtocol)
     backend.DestroyWindow(owner);
     EXPECT_EQ(backend.GetConnection(), nullptr);
     EXPECT_FALSE(CX11Connection::IsOpen());
+}
+
+TEST(X11BackendTest, ABrokenConnectionIsNoLongerWatched)
+{
+    VELMOR_REQUIRE_TEST_DISPLAY();
+    CX11Backend backend;
+    SBackendWindowParams params;
+    params.frame = {0, 0, 50, 50};
+    const BackendWindow window = backend.CreateWindow(params);
+    ASSERT_NE(window, 0u);
+    // The server going away, as the connection sees it.
+    shutdown(xcb_get_file_descriptor(backend.GetConnection()), SHUT_RDWR);
+    backend.DispatchEvents();
+    pollfd watch{backend.GetDescriptor(), POLLIN, 0};
+    EXPECT_EQ(poll(&watch, 1, 0), 0);
+    // Calls on its window stay harmless; new windows wait until the old ones are gone.
+    backend.ShowWindow(window, true);
+    const SBackendRect all{0, 0, 50, 50};
+    backend.Present(window, &all, 1);
+    EXPECT_EQ(backend.CreateWindow(params), 0u);
+    backend.DestroyWindow(window);
+    EXPECT_NE(backend.CreateWindow(params), 0u);
 }
 
 } // namespace
