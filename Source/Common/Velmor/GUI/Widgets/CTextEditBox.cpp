@@ -89,6 +89,13 @@ void CTextEditBox::EndEditing()
     mEndEvent.Notify();
 }
 
+void CTextEditBox::CancelEditing()
+{
+    mEdited = false;
+    EndEditing();
+    InvalidateAll();
+}
+
 void CTextEditBox::OnFocusGained()
 {
     BeginEditing();

@@ -52,6 +52,8 @@ public:
 
     void OnFocusGained();
     void OnFocusLost();
+    /** Ends editing without writing what changed since the last write; the capture ends. */
+    void CancelEditing();
     /** A key of the toolkit (Keys::EVirtualKey), the characters it typed and the backend's
         modifier bits; answers whether the field used it. */
     bool OnKeyDown(std::int32_t key, const std::u32string& characters, std::uint32_t modifiers);
