@@ -674,6 +674,16 @@ void CX11Backend::Deliver(SBackendInput& input)
         mSink->OnBackendInput(input);
 }
 
+void CX11Backend::DeliverWindowEvent(GUI::Private::EBackendInput kind, BackendWindow window, const SBackendRect& rect)
+{
+    SBackendInput input;
+    input.kind = kind;
+    input.window = window;
+    input.timeMs = mClock.GetNowMs();
+    input.rect = rect;
+    Deliver(input);
+}
+
 void CX11Backend::Translate(const void* queued)
 {
     const auto* event = static_cast<const xcb_generic_event_t*>(queued);
@@ -782,10 +792,7 @@ void CX11Backend::Translate(const void* queued)
             if (e->mode == XCB_NOTIFY_MODE_GRAB || e->mode == XCB_NOTIFY_MODE_UNGRAB ||
                 e->detail == XCB_NOTIFY_DETAIL_POINTER)
                 return;
-            input.kind = type == XCB_FOCUS_IN ? EBackendInput::kFocusIn : EBackendInput::kFocusOut;
-            input.window = e->event;
-            input.timeMs = mClock.GetNowMs();
-            Deliver(input);
+            DeliverWindowEvent(type == XCB_FOCUS_IN ? EBackendInput::kFocusIn : EBackendInput::kFocusOut, e->event);
             return;
         }
         case XCB_EXPOSE:
@@ -794,11 +801,7 @@ void CX11Backend::Translate(const void* queued)
             const SBackendRect rect{e->x, e->y, e->width, e->height};
             // The back buffer still holds the pixels: show them at once, then let the toolkit know.
             Present(e->window, &rect, 1);
-            input.kind = EBackendInput::kExpose;
-            input.window = e->window;
-            input.timeMs = mClock.GetNowMs();
-            input.rect = rect;
-            Deliver(input);
+            DeliverWindowEvent(EBackendInput::kExpose, e->window, rect);
             return;
         }
         case XCB_CONFIGURE_NOTIFY:
@@ -822,11 +825,7 @@ void CX11Backend::Translate(const void* queued)
                 return;
             record->frame = frame;
             ResizeSurfaces(e->window, *record);
-            input.kind = EBackendInput::kFrameChanged;
-            input.window = e->window;
-            input.timeMs = mClock.GetNowMs();
-            input.rect = frame;
-            Deliver(input);
+            DeliverWindowEvent(EBackendInput::kFrameChanged, e->window, frame);
             return;
         }
         case XCB_CLIENT_MESSAGE:
@@ -840,12 +839,7 @@ void CX11Backend::Translate(const void* queued)
                 return;
             }
             if (e->format == 32 && e->type == atoms.wmProtocols && e->data.data32[0] == atoms.wmDeleteWindow)
-            {
-                input.kind = EBackendInput::kCloseRequest;
-                input.window = e->window;
-                input.timeMs = mClock.GetNowMs();
-                Deliver(input);
-            }
+                DeliverWindowEvent(EBackendInput::kCloseRequest, e->window);
             return;
         }
         case XCB_SELECTION_NOTIFY:

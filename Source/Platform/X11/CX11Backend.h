@@ -111,6 +111,8 @@ private:
     /** An xcb_generic_event_t. */
     void Translate(const void* event);
     void Deliver(SBackendInput& input);
+    /** Focus, exposure, frame and close notices: a kind, a window and a rectangle. */
+    void DeliverWindowEvent(GUI::Private::EBackendInput kind, BackendWindow window, const SBackendRect& rect = {});
     std::int64_t ToClock(std::uint32_t serverTime);
     /** Window, time, position, modifiers and buttons of the core pointer and key events. */
     template <class TEvent>

@@ -32,11 +32,7 @@ TEST(X11FileChooserTest, ChoosesWithRealKeys)
     CX11FileChooser chooser(backend);
     GUI::Dialogs::SetFileChooser(&chooser);
     xcb_connection_t* user = xcb_connect(nullptr, nullptr);
-    const auto key = [&](std::uint32_t keysym) {
-        const std::uint8_t code = FindKeycode(user, keysym);
-        FakeKey(user, true, code);
-        FakeKey(user, false, code);
-    };
+    const auto key = [&](std::uint32_t keysym) { TypeKey(user, keysym); };
     struct CCase
     {
         const char* name;
@@ -58,10 +54,8 @@ TEST(X11FileChooserTest, ChoosesWithRealKeys)
     {
         bool acted = false;
         CFunctionCommand step([&] {
-            xcb_get_input_focus_reply_t* focus = xcb_get_input_focus_reply(user, xcb_get_input_focus(user), nullptr);
-            const xcb_window_t focused = focus != nullptr ? focus->focus : 0;
-            std::free(focus);
-            if (acted || focused == XCB_NONE || !backend.IsWindow(focused))
+            const xcb_window_t focused = GetOwnFocusedWindow(backend, user);
+            if (acted || focused == 0)
                 return;
             acted = true;
             if (test.kind == SFileRequest::EKind::kOpen && test.answered && test.keys.size() == 3)

@@ -41,11 +41,7 @@ TEST(X11MenuTrackerTest, PopUpMenusAnswerRealKeysAndClicks)
     recent->GetItemSelectedEvent().AddListener(countTwo);
     menu.AddSubMenu(recent, true);
 
-    const auto key = [&](std::uint32_t keysym) {
-        const std::uint8_t code = FindKeycode(user, keysym);
-        FakeKey(user, true, code);
-        FakeKey(user, false, code);
-    };
+    const auto key = [&](std::uint32_t keysym) { TypeKey(user, keysym); };
     struct CCase
     {
         const char* name;

@@ -37,11 +37,7 @@ TEST(X11MessageBoxTest, AnswersRealClicksAndKeys)
     box.buttons = {"Save", "Don't Save", "Cancel"};
     CX11MessageBox layout(backend, box);
     const SBackendRect button = layout.GetButtonRect(1);
-    const auto key = [&](std::uint32_t keysym) {
-        const std::uint8_t code = FindKeycode(user, keysym);
-        FakeKey(user, true, code);
-        FakeKey(user, false, code);
-    };
+    const auto key = [&](std::uint32_t keysym) { TypeKey(user, keysym); };
     struct CCase
     {
         const char* name;
@@ -71,10 +67,8 @@ TEST(X11MessageBoxTest, AnswersRealClicksAndKeys)
         bool acted = false;
         CFunctionCommand step([&] {
             // The box is up once one of our windows has the keyboard focus.
-            xcb_get_input_focus_reply_t* focus = xcb_get_input_focus_reply(user, xcb_get_input_focus(user), nullptr);
-            const xcb_window_t focused = focus != nullptr ? focus->focus : 0;
-            std::free(focus);
-            if (acted || focused == XCB_NONE || !backend.IsWindow(focused))
+            const xcb_window_t focused = GetOwnFocusedWindow(backend, user);
+            if (acted || focused == 0)
                 return;
             acted = true;
             test.act(focused);

@@ -81,6 +81,21 @@ void FakeKey(xcb_connection_t* connection, bool press, std::uint8_t keycode)
     Sync(connection);
 }
 
+void TypeKey(xcb_connection_t* connection, std::uint32_t keysym)
+{
+    const std::uint8_t code = FindKeycode(connection, keysym);
+    FakeKey(connection, true, code);
+    FakeKey(connection, false, code);
+}
+
+xcb_window_t GetOwnFocusedWindow(CX11Backend& backend, xcb_connection_t* connection)
+{
+    xcb_get_input_focus_reply_t* focus = xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+    const xcb_window_t focused = focus != nullptr ? focus->focus : 0;
+    std::free(focus);
+    return focused != XCB_NONE && backend.IsWindow(focused) ? focused : 0;
+}
+
 std::uint8_t FindKeycode(xcb_connection_t* connection, std::uint32_t keysym)
 {
     const xcb_setup_t* setup = xcb_get_setup(connection);

@@ -51,6 +51,11 @@ void Sync(xcb_connection_t* connection);
 void FakeMotion(xcb_connection_t* connection, int x, int y);
 void FakeButton(xcb_connection_t* connection, bool press, int button);
 void FakeKey(xcb_connection_t* connection, bool press, std::uint8_t keycode);
+/** Presses and releases the key of a keysym. */
+void TypeKey(xcb_connection_t* connection, std::uint32_t keysym);
+/** The window with the keyboard focus when it is one of the backend's, else 0: a dialog of
+    ours is up once it has it. */
+xcb_window_t GetOwnFocusedWindow(CX11Backend& backend, xcb_connection_t* connection);
 /** The first key code that types the keysym without modifiers, 0 when none does. */
 std::uint8_t FindKeycode(xcb_connection_t* connection, std::uint32_t keysym);
 
