@@ -1,5 +1,5 @@
 // A text field typed into: keys, characters (any code point, surrogates and out-of-range values
-// included), modifiers, focus changes, model changes and clipboard contents of any bytes. After
+// included), modifiers, focus changes, cancelled edits, model changes and clipboard contents of any bytes. After
 // every step the text is valid UTF-8 on one line within its bound, the caret and the selection lie
 // inside it on character boundaries, the model follows with change on type, and the model's
 // capture is open exactly while the field edits.
@@ -36,7 +36,7 @@ VELMOR_FUZZ_TARGET(TextField)
     box.SetChangeOnType(reader.Bool());
     while (!reader.IsEmpty())
     {
-        const std::uint8_t action = reader.Byte() % 8;
+        const std::uint8_t action = reader.Byte() % 9;
         switch (action)
         {
             case 0: box.OnFocusGained(); break;
@@ -51,6 +51,7 @@ VELMOR_FUZZ_TARGET(TextField)
             case 3: model.SetValue(reader.Text(32).c_str()); break;
             case 4: box.SetCaret(reader.Value<std::uint16_t>(), reader.Bool()); break;
             case 5: box.OnKeyUp(reader.Byte() % 40); break;
+            case 6: box.CancelEditing(); break;
             default:
             {
                 const std::int32_t key = reader.Byte() % 40;
