@@ -240,6 +240,26 @@ TEST(X11BackendTest, HintsAndTheCloseProtocol)
     EXPECT_FALSE(CX11Connection::IsOpen());
 }
 
+TEST(X11BackendTest, EveryCursorKindHasACursor)
+{
+    VELMOR_REQUIRE_TEST_DISPLAY();
+    CX11Backend backend;
+    SBackendWindowParams params;
+    params.frame = {0, 0, 20, 20};
+    const BackendWindow window = backend.CreateWindow(params);
+    ASSERT_NE(window, 0u);
+    std::shared_ptr<CX11Connection> connection = CX11Connection::Acquire();
+    ASSERT_TRUE(connection);
+    for (int kind = 0; kind < 14; ++kind)
+        EXPECT_NE(connection->GetCursor(kind), 0u) << kind;
+    // Unknown kinds are the arrow.
+    EXPECT_EQ(connection->GetCursor(99), connection->GetCursor(0));
+    EXPECT_EQ(connection->GetCursor(-1), connection->GetCursor(0));
+    backend.SetCursor(window, 12);
+    Sync(backend.GetConnection());
+    EXPECT_FALSE(connection->HasError());
+}
+
 TEST(X11BackendTest, ABrokenConnectionIsNoLongerWatched)
 {
     VELMOR_REQUIRE_TEST_DISPLAY();
