@@ -67,16 +67,16 @@ std::string ReadSelectionText(std::string_view bytes, bool latin1)
     return text;
 }
 
-CIncrementalReceiver::CIncrementalReceiver(std::size_t announced)
+CIncrementalReceiver::CIncrementalReceiver(std::size_t announced, std::size_t maxBytes) : mMaxBytes(maxBytes)
 {
-    mBytes.reserve(std::min(announced, std::size_t{1} << 20));
+    mBytes.reserve(std::min({announced, maxBytes, std::size_t{1} << 20}));
 }
 
 bool CIncrementalReceiver::Append(const void* data, std::size_t size)
 {
     if (mFailed)
         return false;
-    if (mDone || (size > 0 && data == nullptr) || size > kMaxSelectionBytes - mBytes.size())
+    if (mDone || (size > 0 && data == nullptr) || size > mMaxBytes - mBytes.size())
     {
         mFailed = true;
         mBytes.clear();

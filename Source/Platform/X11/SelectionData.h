@@ -32,8 +32,8 @@ std::string ReadSelectionText(std::string_view bytes, bool latin1);
 class CIncrementalReceiver
 {
 public:
-    /** The size the owner announced (a lower bound it may exceed; ours is the hard one). */
-    explicit CIncrementalReceiver(std::size_t announced = 0);
+    /** The size the owner announced (a lower bound it may exceed; ours, maxBytes, is the hard one). */
+    explicit CIncrementalReceiver(std::size_t announced = 0, std::size_t maxBytes = kMaxSelectionBytes);
     /** False once the transfer failed. */
     bool Append(const void* data, std::size_t size);
     bool IsDone() const { return mDone; }
@@ -42,6 +42,7 @@ public:
 
 private:
     std::string mBytes;
+    std::size_t mMaxBytes;
     bool mDone = false;
     bool mFailed = false;
 };

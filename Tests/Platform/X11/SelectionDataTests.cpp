@@ -85,13 +85,12 @@ TEST(SelectionDataTest, AtomListsAndIncrementalTransfers)
     CIncrementalReceiver ended;
     ASSERT_TRUE(ended.Append("", 0));
     EXPECT_FALSE(ended.Append("a", 1));
-    CIncrementalReceiver huge;
-    std::string block(16u << 20, 'z');
-    bool accepted = true;
-    for (std::size_t sent = 0; accepted && sent <= kMaxSelectionBytes; sent += block.size())
-        accepted = huge.Append(block.data(), block.size());
-    EXPECT_FALSE(accepted);
-    EXPECT_TRUE(huge.HasFailed());
+    CIncrementalReceiver bounded(0, 1000);
+    EXPECT_TRUE(bounded.Append(text.data(), 600));
+    EXPECT_TRUE(bounded.Append(text.data(), 400)); // exactly the bound
+    EXPECT_FALSE(bounded.Append("z", 1));
+    EXPECT_TRUE(bounded.HasFailed());
+    EXPECT_TRUE(bounded.Take().empty());
 }
 
 TEST(SelectionDataTest, DragMessages)
