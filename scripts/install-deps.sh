@@ -16,6 +16,8 @@ packages=(
     libfftw3-dev libzita-convolver-dev
     libcairo2-dev libpng-dev libjpeg62-turbo-dev libfontconfig-dev libfreetype-dev fonts-dejavu-core
     librsvg2-dev
+    libxcb1-dev libxcb-icccm4-dev libxcb-cursor-dev libxcb-xkb-dev libxkbcommon-dev libxkbcommon-x11-dev
+    libxcb-xtest0-dev xvfb xauth
     locales
 )
 if [ "${1:-}" = "fuzz" ]; then

@@ -38,6 +38,9 @@ public:
 
     Core::C2DSize GetContentSize() const noexcept { return mContentSize; }
     Core::C2DSize GetExplicitSize() const noexcept { return mExplicitSize; }
+    /** Stores the explicit size without laying out again (a cell that follows its widget while
+        placing it). */
+    void StoreExplicitSize(const Core::C2DSize& size) noexcept { mExplicitSize = size; }
     bool IsFitWidth() const noexcept { return mFitWidth; }
     bool IsFitHeight() const noexcept { return mFitHeight; }
 

@@ -95,6 +95,16 @@ struct SBackendWindowParams
     std::uintptr_t foreignParent = 0;
     bool decorated = true;
     std::string title;
+    /** The window this one stays above and closes with (a dialog's owner; 0: none). */
+    BackendWindow owner = 0;
+    /** 0 normal, 1 dialog, 2 utility panel, 3 pop-up (menus, lists: no decoration, no window
+        manager, never takes the focus from its owner). */
+    std::int32_t type = 0;
+    /** Decorations and actions: titled 1, closable 2, miniaturizable 4, resizable 8, utility 16;
+        -1 takes them from decorated. */
+    std::int32_t styleMask = -1;
+    bool onTop = false;
+    double opacity = 1.0;
 };
 
 struct SBackendMessageBox

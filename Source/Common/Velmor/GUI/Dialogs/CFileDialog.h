@@ -1,0 +1,104 @@
+#pragma once
+
+#include "Velmor/GUI/Private/IGUIBackend.h"
+
+#include <string>
+#include <vector>
+
+namespace Velmor::GUI::Dialogs
+{
+
+/** What a file chooser is asked to show. */
+struct SFileRequest
+{
+    enum class EKind
+    {
+        kOpen,
+        kSave,
+        kFolder,
+    };
+    EKind kind = EKind::kOpen;
+    std::string title;
+    std::string folder;              // start folder, "" for the chooser's own
+    std::string file;                // proposed name, "" for none
+    std::vector<std::string> types;  // allowed extensions without the dot, empty for all
+    bool openBundles = true;         // bundles and packages browsed as folders
+};
+
+/** Lets the user choose: the modal chooser window on a display, a script in tests. */
+class IFileChooser
+{
+public:
+    /** The chosen path, or false when cancelled. */
+    virtual bool Choose(Private::BackendWindow parent, const SFileRequest& request, std::string& path) = 0;
+    virtual ~IFileChooser() = default;
+};
+
+/** The chooser dialogs use (null: every dialog answers as cancelled). GUI thread only. */
+void SetFileChooser(IFileChooser* chooser);
+IFileChooser* GetFileChooser();
+
+/** The path with "." and the extension appended when its last component has none (a dot in
+    a folder name does not count; a leading dot starts a hidden name, not an extension). */
+std::string AddDefaultExtension(const std::string& path, const std::string& extension);
+
+/** A modal file dialog: title, start folder and file, allowed types and a default extension. */
+class CFileDialog
+{
+public:
+    virtual ~CFileDialog() = default;
+
+    void SetTitle(const char* title) { mTitle = title != nullptr ? title : ""; }
+    /** Normalized paths; null clears. */
+    void SetInitialDirectory(const char* path);
+    void SetInitialFile(const char* path);
+    /** ";"-separated patterns; "*." is removed from each; "*" or an empty piece allows every
+        type. Types of several calls add up until then. The description is not shown. */
+    void SetFileTypes(const char* description, const char* patterns);
+    void SetDefaultExtension(const char* extension) { mDefaultExtension = extension != nullptr ? extension : ""; }
+    void SetCheckFileExists(bool) {}
+    void SetOpenBundles(bool open) { mOpenBundles = open; }
+    const std::vector<std::string>& GetFileTypes() const { return mTypes; }
+
+    /** Runs the dialog; the chosen path (with the default extension where it has none), or
+        false and an empty path when cancelled. */
+    bool DoModal(Private::BackendWindow parent, std::string& path);
+
+protected:
+    explicit CFileDialog(SFileRequest::EKind kind) : mKind(kind) {}
+    /** The request with the start folder and file split as the chooser needs them. */
+    SFileRequest MakeRequest() const;
+
+private:
+    SFileRequest::EKind mKind;
+    std::string mTitle;
+    std::string mFolder;
+    std::string mFile;
+    std::vector<std::string> mTypes;
+    std::string mDefaultExtension;
+    bool mOpenBundles = true;
+};
+
+class CFileOpenDialog final : public CFileDialog
+{
+public:
+    CFileOpenDialog() : CFileDialog(SFileRequest::EKind::kOpen) {}
+};
+
+class CFileSaveDialog final : public CFileDialog
+{
+public:
+    CFileSaveDialog() : CFileDialog(SFileRequest::EKind::kSave) {}
+};
+
+class CFolderSelectDialog
+{
+public:
+    void SetInitialDirectory(const char* path);
+    bool DoModal(Private::BackendWindow parent, std::string& path);
+
+private:
+    std::string mFolder;
+};
+
+} // namespace Velmor::GUI::Dialogs

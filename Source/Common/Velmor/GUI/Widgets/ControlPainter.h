@@ -1,0 +1,54 @@
+#pragma once
+
+#include "Velmor/Core/C2DRectangle.h"
+
+#include <string>
+#include <vector>
+
+namespace Velmor::Graphics
+{
+class IDrawSurface;
+}
+
+namespace Velmor::GUI
+{
+class CMenuBase;
+}
+
+namespace Velmor::GUI::Widgets
+{
+
+class CTextEditBox;
+
+/** Draws the toolkit's own controls, the same on every backend, in the system colours. */
+namespace ControlPainter
+{
+void PaintWindowBackground(Graphics::IDrawSurface& surface, const Core::C2DRectangle& rect);
+void PaintButton(Graphics::IDrawSurface& surface, const Core::C2DRectangle& rect, const char* title, bool pressed,
+                 bool isDefault, bool enabled);
+void PaintCheckBox(Graphics::IDrawSurface& surface, const Core::C2DRectangle& rect, const char* title, bool checked);
+void PaintPopupList(Graphics::IDrawSurface& surface, const Core::C2DRectangle& rect, const char* selected);
+void PaintTextField(Graphics::IDrawSurface& surface, const Core::C2DRectangle& rect, const CTextEditBox& box,
+                    bool focused);
+/** The menu's items one under another, the highlighted one (-1: none) marked. */
+void PaintMenu(Graphics::IDrawSurface& surface, const Core::C2DRectangle& rect, const CMenuBase& menu, int highlighted);
+void PaintTabs(Graphics::IDrawSurface& surface, const Core::C2DRectangle& rect, const std::vector<std::string>& titles,
+               int selected);
+/** A vertical scroll bar for content of the height seen from the offset. */
+void PaintScrollBar(Graphics::IDrawSurface& surface, const Core::C2DRectangle& rect, double contentHeight,
+                    double offset);
+/** Rows of a list from the first shown, the selected one (-1: none) marked. */
+void PaintList(Graphics::IDrawSurface& surface, const Core::C2DRectangle& rect, const std::vector<std::string>& rows,
+               int selected, int first);
+constexpr int kListRowHeight = 22;
+/** One line of text on the window background, bold for headlines. */
+void PaintLabel(Graphics::IDrawSurface& surface, const Core::C2DRectangle& rect, const char* text, bool bold);
+/** The width of a text in the controls' font. */
+double MeasureText(Graphics::IDrawSurface& surface, const char* text);
+void PaintTooltip(Graphics::IDrawSurface& surface, const Core::C2DRectangle& rect, const char* text);
+/** The height of one menu item. */
+constexpr int kMenuItemHeight = 22;
+constexpr int kMenuSeparatorHeight = 9;
+} // namespace ControlPainter
+
+} // namespace Velmor::GUI::Widgets

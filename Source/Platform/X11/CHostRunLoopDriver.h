@@ -1,0 +1,83 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace Velmor::GUI::Private
+{
+class CGUIRunLoop;
+}
+
+namespace Velmor::Platform::X11
+{
+
+/** Called by a host's run loop when a registered descriptor is readable. */
+class IHostDescriptorHandler
+{
+public:
+    virtual void OnDescriptorReadable(int descriptor) = 0;
+    virtual ~IHostDescriptorHandler() = default;
+};
+
+/** Called by a host's run loop every period of a registered timer. */
+class IHostTimerHandler
+{
+public:
+    virtual void OnHostTimer() = 0;
+    virtual ~IHostTimerHandler() = default;
+};
+
+/** A host's run loop on the GUI thread, such as the one a VST3 host offers on Linux: handlers
+    are called on the host's UI thread, and are unregistered by handler. Answers false for a
+    null handler, a descriptor registered twice, a zero period or an unknown handler. */
+class IHostRunLoop
+{
+public:
+    virtual bool RegisterDescriptor(IHostDescriptorHandler* handler, int descriptor) = 0;
+    virtual bool UnregisterDescriptor(IHostDescriptorHandler* handler) = 0;
+    virtual bool RegisterTimer(IHostTimerHandler* handler, int periodMs) = 0;
+    virtual bool UnregisterTimer(IHostTimerHandler* handler) = 0;
+    virtual ~IHostRunLoop() = default;
+};
+
+/** Drives the GUI run loop of this thread from a host's loop instead of a loop of our own: the
+    wake-up descriptor and every descriptor of the GUI loop (the display connection among them)
+    go to the host, with one timer for the GUI loop's timers. Every call runs what is pending;
+    the registrations follow the GUI loop's descriptors as they come and go. A modal window
+    opened from one of these calls runs the GUI loop's own nested loop and returns to the host
+    when it ends. GUI thread only. */
+class CHostRunLoopDriver
+{
+public:
+    /** The period of the one timer, the latest a GUI timer may run late. */
+    static constexpr int kTimerPeriodMs = 10;
+
+    CHostRunLoopDriver(GUI::Private::CGUIRunLoop& loop, IHostRunLoop& host);
+    ~CHostRunLoopDriver();
+    CHostRunLoopDriver(const CHostRunLoopDriver&) = delete;
+    CHostRunLoopDriver& operator=(const CHostRunLoopDriver&) = delete;
+
+    /** Registers with the host; false when the host refused the timer or the wake-up. */
+    bool Attach();
+    void Detach();
+    bool IsAttached() const { return mAttached; }
+    /** The descriptors registered with the host now. */
+    std::vector<int> GetRegisteredDescriptors() const;
+    /** Runs what is pending and brings the registrations up to date. */
+    void Run();
+
+private:
+    class CDescriptor;
+    class CTimer;
+    void SyncDescriptors();
+
+    GUI::Private::CGUIRunLoop& mLoop;
+    IHostRunLoop& mHost;
+    std::map<int, std::unique_ptr<CDescriptor>> mDescriptors;
+    std::unique_ptr<CTimer> mTimer;
+    bool mAttached = false;
+    int mDepth = 0;
+};
+
+} // namespace Velmor::Platform::X11

@@ -1,0 +1,50 @@
+#include "Platform/X11/CModalInputScope.h"
+
+#include "Velmor/GUI/Private/CGUIRunLoop.h"
+#include "Velmor/Graphics/CCairoBitmap.h"
+#include "Velmor/Graphics/IDrawSurface.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace Velmor::Platform::X11
+{
+
+bool PaintWindow(CX11Backend& backend, BackendWindow window, const std::function<void(Graphics::IDrawSurface&)>& paint)
+{
+    cairo_surface_t* buffer = backend.GetBackBuffer(window);
+    if (buffer == nullptr)
+        return false;
+    {
+        Graphics::CCairoBitmap bitmap(buffer);
+        std::unique_ptr<Graphics::IDrawSurface> surface(bitmap.CreateDrawSurface());
+        if (!surface)
+            return false;
+        paint(*surface);
+        surface->FlushToNative();
+    }
+    const SBackendRect frame = backend.GetWindowFrame(window);
+    const SBackendRect all{0, 0, frame.width, frame.height};
+    backend.Present(window, &all, 1);
+    return true;
+}
+
+CModalInputScope::CModalInputScope(CX11Backend& backend, GUI::Private::IBackendInputSink& sink,
+                                   GUI::Private::CGUIRunLoop& loop)
+    : mBackend(backend), mLoop(loop), mPrevious(backend.GetInputSink()), mDescriptor(backend.GetDescriptor())
+{
+    mBackend.SetInputSink(&sink);
+    const std::vector<int> watched = mLoop.GetDescriptors();
+    mAdded = std::find(watched.begin(), watched.end(), mDescriptor) == watched.end();
+    if (mAdded)
+        mLoop.AddDescriptor(mDescriptor, [this] { mBackend.DispatchEvents(); });
+}
+
+CModalInputScope::~CModalInputScope()
+{
+    if (mAdded)
+        mLoop.RemoveDescriptor(mDescriptor);
+    mBackend.SetInputSink(mPrevious);
+}
+
+} // namespace Velmor::Platform::X11

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "Platform/X11/CX11Backend.h"
+
+#include <functional>
+
+namespace Velmor::GUI::Private
+{
+class CGUIRunLoop;
+}
+
+namespace Velmor::Graphics
+{
+class IDrawSurface;
+}
+
+namespace Velmor::Platform::X11
+{
+
+/** Draws a window of ours whole into its back buffer and presents it; false without one. */
+bool PaintWindow(CX11Backend& backend, BackendWindow window, const std::function<void(Graphics::IDrawSurface&)>& paint);
+
+/** While a menu or a message box runs the GUI loop itself: the backend's input goes to the
+    modal sink alone, and the display's descriptor is watched by the loop (added for the scope
+    when whoever drives the loop had not). Restores both at the end. */
+class CModalInputScope
+{
+public:
+    CModalInputScope(CX11Backend& backend, GUI::Private::IBackendInputSink& sink, GUI::Private::CGUIRunLoop& loop);
+    ~CModalInputScope();
+    CModalInputScope(const CModalInputScope&) = delete;
+    CModalInputScope& operator=(const CModalInputScope&) = delete;
+
+private:
+    CX11Backend& mBackend;
+    GUI::Private::CGUIRunLoop& mLoop;
+    GUI::Private::IBackendInputSink* mPrevious;
+    int mDescriptor;
+    bool mAdded;
+};
+
+} // namespace Velmor::Platform::X11

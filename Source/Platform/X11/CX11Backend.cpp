@@ -1,0 +1,1011 @@
+#include "Platform/X11/CX11Backend.h"
+
+#include "Platform/X11/CX11Connection.h"
+#include "Platform/X11/CX11MessageBox.h"
+#include "Platform/X11/SelectionData.h"
+#include "Platform/X11/X11Keys.h"
+#include "Velmor/GUI/IEvent.h"
+
+#include <algorithm>
+#include <cairo-xcb.h>
+#include <cairo.h>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+#include <xcb/xcb_icccm.h>
+// xkb.h names a member "explicit".
+#define explicit xkbExplicit
+#include <xcb/xkb.h>
+#undef explicit
+#include <xkbcommon/xkbcommon-x11.h>
+#include <xkbcommon/xkbcommon.h>
+
+namespace Velmor::Platform::X11
+{
+
+using namespace GUI::Private;
+
+namespace
+{
+// The same bound the graphics layer puts on bitmaps.
+constexpr std::int32_t kMaxWindowSide = 16384;
+
+// _MOTIF_WM_HINTS fields and bits.
+constexpr std::uint32_t kMotifFunctions = 1;
+constexpr std::uint32_t kMotifDecorations = 2;
+constexpr std::uint32_t kMotifFuncResize = 2;
+constexpr std::uint32_t kMotifFuncMove = 4;
+constexpr std::uint32_t kMotifFuncMinimize = 8;
+constexpr std::uint32_t kMotifFuncMaximize = 16;
+constexpr std::uint32_t kMotifFuncClose = 32;
+constexpr std::uint32_t kMotifDecorBorder = 2;
+constexpr std::uint32_t kMotifDecorResize = 4;
+constexpr std::uint32_t kMotifDecorTitle = 8;
+constexpr std::uint32_t kMotifDecorMenu = 16;
+constexpr std::uint32_t kMotifDecorMinimize = 32;
+constexpr std::uint32_t kMotifDecorMaximize = 64;
+
+constexpr std::int32_t kStyleTitled = 1;
+constexpr std::int32_t kStyleClosable = 2;
+constexpr std::int32_t kStyleMiniaturizable = 4;
+constexpr std::int32_t kStyleResizable = 8;
+
+constexpr std::uint32_t kXembedVersion = 0;
+constexpr std::uint32_t kXembedMapped = 1;
+
+std::uint16_t ClampSide(std::int32_t side)
+{
+    return static_cast<std::uint16_t>(std::clamp(side, 1, kMaxWindowSide));
+}
+
+void ChangeProperty(xcb_connection_t* c, xcb_window_t window, std::uint32_t property, std::uint32_t type, int format,
+                    std::uint32_t count, const void* data)
+{
+    if (property != 0)
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, property, type, static_cast<std::uint8_t>(format), count, data);
+}
+
+// The host's key codes of a VST3 view (KEY_BACK 1 … F24 76, SUPER 77) as virtual keys.
+std::int32_t HostKeyToVirtualKey(std::int16_t code)
+{
+    switch (code)
+    {
+        case 1: return GUI::Keys::kVirtualKeyBackspace;
+        case 2: return GUI::Keys::kVirtualKeyTab;
+        case 4:
+        case 19: return GUI::Keys::kVirtualKeyEnter;
+        case 6: return GUI::Keys::kVirtualKeyEsc;
+        case 7: return GUI::Keys::kVirtualKeySpace;
+        case 11: return GUI::Keys::kVirtualKeyArrowLeft;
+        case 12: return GUI::Keys::kVirtualKeyArrowUp;
+        case 13: return GUI::Keys::kVirtualKeyArrowRight;
+        case 14: return GUI::Keys::kVirtualKeyArrowDown;
+        case 15: return GUI::Keys::kVirtualKeyPgUp;
+        case 16: return GUI::Keys::kVirtualKeyPgDn;
+        case 21: return GUI::Keys::kVirtualKeyInsert;
+        case 22: return GUI::Keys::kVirtualKeyDelete;
+        case 54: return GUI::Keys::kVirtualKeyShift;
+        case 55: return GUI::Keys::kVirtualKeyCtrl;
+        case 56: return GUI::Keys::kVirtualKeyAlt;
+        case 77: return GUI::Keys::kVirtualKeyCmd;
+        default: break;
+    }
+    if (code >= 40 && code <= 51)
+        return GUI::Keys::kVirtualKeyF1 + (code - 40);
+    if (code >= 65 && code <= 72)
+        return GUI::Keys::kVirtualKeyF1 + 12 + (code - 65);
+    return code == 0 ? GUI::Keys::kVirtualKeyCharacter : GUI::Keys::kVirtualKeyUnknown;
+}
+} // namespace
+
+std::int64_t CSteadyClock::GetNowMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+CX11Backend::CX11Backend()
+    : mEpoll(epoll_create1(EPOLL_CLOEXEC)), mSignal(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
+{
+    if (mEpoll >= 0 && mSignal >= 0)
+    {
+        epoll_event watch{};
+        watch.events = EPOLLIN;
+        watch.data.fd = mSignal;
+        epoll_ctl(mEpoll, EPOLL_CTL_ADD, mSignal, &watch);
+    }
+}
+
+CX11Backend::~CX11Backend()
+{
+    while (!mWindows.empty())
+        DestroyWindow(mWindows.begin()->first);
+    for (void* event : mQueued)
+        std::free(event);
+    mQueued.clear();
+    mConnection.reset();
+    if (mSignal >= 0)
+        close(mSignal);
+    if (mEpoll >= 0)
+        close(mEpoll);
+}
+
+bool CX11Backend::Connect()
+{
+    if (mConnection && !mConnection->HasError())
+        return true;
+    // Windows of a broken connection keep it until they are destroyed; no new ones meanwhile.
+    if (mConnection && !mWindows.empty())
+        return false;
+    mConnection = CX11Connection::Acquire();
+    if (!mConnection)
+        return false;
+    const int fd = xcb_get_file_descriptor(mConnection->Get());
+    if (mWatchedFd >= 0 && mWatchedFd != fd)
+        epoll_ctl(mEpoll, EPOLL_CTL_DEL, mWatchedFd, nullptr);
+    if (mWatchedFd != fd)
+    {
+        epoll_event watch{};
+        watch.events = EPOLLIN;
+        watch.data.fd = fd;
+        epoll_ctl(mEpoll, EPOLL_CTL_ADD, fd, &watch);
+        mWatchedFd = fd;
+    }
+    return true;
+}
+
+void CX11Backend::CloseConnectionIfUnused()
+{
+    if (!mWindows.empty() || !mConnection)
+        return;
+    xcb_flush(mConnection->Get());
+    for (void* event : mQueued)
+        std::free(event);
+    mQueued.clear();
+    if (mWatchedFd >= 0)
+        epoll_ctl(mEpoll, EPOLL_CTL_DEL, mWatchedFd, nullptr);
+    mWatchedFd = -1;
+    mConnection.reset();
+}
+
+xcb_connection_t* CX11Backend::GetConnection() const
+{
+    return mConnection ? mConnection->Get() : nullptr;
+}
+
+CX11Backend::CWindow* CX11Backend::Find(BackendWindow window)
+{
+    auto found = mWindows.find(window);
+    return found == mWindows.end() ? nullptr : &found->second;
+}
+
+BackendWindow CX11Backend::CreateWindow(const SBackendWindowParams& params)
+{
+    if (params.parent != 0 && Find(params.parent) == nullptr)
+        return 0;
+    if (!Connect())
+        return 0;
+    xcb_connection_t* c = mConnection->Get();
+    xcb_screen_t* screen = mConnection->GetScreen();
+    xcb_window_t parent = screen->root;
+    if (params.parent != 0)
+        parent = static_cast<xcb_window_t>(params.parent);
+    else if (params.foreignParent != 0)
+    {
+        // The host's window must exist on this display; a stale id makes no window.
+        xcb_get_geometry_reply_t* geometry =
+            xcb_get_geometry_reply(c, xcb_get_geometry(c, static_cast<xcb_window_t>(params.foreignParent)), nullptr);
+        if (geometry == nullptr)
+        {
+            CloseConnectionIfUnused();
+            return 0;
+        }
+        std::free(geometry);
+        parent = static_cast<xcb_window_t>(params.foreignParent);
+    }
+
+    CWindow window;
+    window.params = params;
+    window.frame = params.frame;
+    window.frame.width = std::clamp(window.frame.width, 0, kMaxWindowSide);
+    window.frame.height = std::clamp(window.frame.height, 0, kMaxWindowSide);
+    window.topLevel = params.parent == 0 && params.foreignParent == 0;
+
+    const xcb_window_t id = xcb_generate_id(c);
+    const std::uint32_t eventMask = XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_KEY_PRESS |
+                                    XCB_EVENT_MASK_KEY_RELEASE | XCB_EVENT_MASK_BUTTON_PRESS |
+                                    XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION |
+                                    XCB_EVENT_MASK_ENTER_WINDOW | XCB_EVENT_MASK_LEAVE_WINDOW |
+                                    XCB_EVENT_MASK_FOCUS_CHANGE | XCB_EVENT_MASK_PROPERTY_CHANGE;
+    // Values in the order of their mask bits. No background: the back buffer paints every pixel.
+    const std::uint32_t values[] = {XCB_BACK_PIXMAP_NONE, 0, params.type == 3 ? 1u : 0u, eventMask};
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, id, parent, static_cast<std::int16_t>(window.frame.x),
+                      static_cast<std::int16_t>(window.frame.y), ClampSide(window.frame.width),
+                      ClampSide(window.frame.height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                      XCB_CW_BACK_PIXMAP | XCB_CW_BORDER_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
+    const BackendWindow handle = id;
+    CWindow& stored = mWindows.emplace(handle, window).first->second;
+    if (params.foreignParent != 0 && params.parent == 0)
+        SetEmbedInfo(handle, false);
+    SetHints(handle, stored);
+    ResizeSurfaces(handle, stored);
+    xcb_flush(c);
+    KeepQueuedEvents();
+    return handle;
+}
+
+void CX11Backend::SetHints(BackendWindow id, const CWindow& window)
+{
+    xcb_connection_t* c = mConnection->Get();
+    const SAtoms& atoms = mConnection->GetAtoms();
+    const auto xid = static_cast<xcb_window_t>(id);
+    const SBackendWindowParams& params = window.params;
+    const std::string& title = params.title;
+    ChangeProperty(c, xid, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, static_cast<std::uint32_t>(title.size()), title.data());
+    ChangeProperty(c, xid, atoms.netWmName, atoms.utf8String, 8, static_cast<std::uint32_t>(title.size()), title.data());
+    static constexpr char kClass[] = "velmor\0Velmor";
+    ChangeProperty(c, xid, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, sizeof kClass, kClass);
+    // Drops from other applications, on our top-level and embedded windows.
+    if (params.parent == 0)
+    {
+        const std::uint32_t version = 5;
+        ChangeProperty(c, xid, atoms.xdndAware, XCB_ATOM_ATOM, 32, 1, &version);
+    }
+    if (!window.topLevel)
+        return;
+    const std::uint32_t pid = static_cast<std::uint32_t>(getpid());
+    ChangeProperty(c, xid, atoms.netWmPid, XCB_ATOM_CARDINAL, 32, 1, &pid);
+    // The close box asks; the window decides (the toolkit's close protocol).
+    ChangeProperty(c, xid, atoms.wmProtocols, XCB_ATOM_ATOM, 32, 1, &atoms.wmDeleteWindow);
+    xcb_icccm_wm_hints_t hints{};
+    xcb_icccm_wm_hints_set_input(&hints, params.type != 3);
+    xcb_icccm_set_wm_hints(c, xid, &hints);
+
+    std::int32_t style = params.styleMask;
+    if (style < 0)
+        style = params.decorated ? kStyleTitled | kStyleClosable | kStyleMiniaturizable | kStyleResizable : 0;
+    xcb_size_hints_t size{};
+    xcb_icccm_size_hints_set_position(&size, 1, window.frame.x, window.frame.y);
+    xcb_icccm_size_hints_set_size(&size, 1, window.frame.width, window.frame.height);
+    if ((style & kStyleResizable) == 0)
+    {
+        xcb_icccm_size_hints_set_min_size(&size, window.frame.width, window.frame.height);
+        xcb_icccm_size_hints_set_max_size(&size, window.frame.width, window.frame.height);
+    }
+    xcb_icccm_set_wm_normal_hints(c, xid, &size);
+
+    if (params.owner != 0)
+    {
+        const auto owner = static_cast<xcb_window_t>(params.owner);
+        ChangeProperty(c, xid, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1, &owner);
+    }
+    std::uint32_t type = atoms.netWmWindowTypeNormal;
+    if (params.type == 1)
+        type = atoms.netWmWindowTypeDialog;
+    else if (params.type == 2)
+        type = atoms.netWmWindowTypeUtility;
+    else if (params.type == 3)
+        type = atoms.netWmWindowTypePopupMenu;
+    ChangeProperty(c, xid, atoms.netWmWindowType, XCB_ATOM_ATOM, 32, 1, &type);
+
+    std::uint32_t motif[5] = {kMotifFunctions | kMotifDecorations, kMotifFuncMove, 0, 0, 0};
+    if (style & kStyleTitled)
+        motif[2] |= kMotifDecorBorder | kMotifDecorTitle | kMotifDecorMenu;
+    if (style & kStyleClosable)
+        motif[1] |= kMotifFuncClose;
+    if (style & kStyleMiniaturizable)
+    {
+        motif[1] |= kMotifFuncMinimize;
+        motif[2] |= kMotifDecorMinimize;
+    }
+    if (style & kStyleResizable)
+    {
+        motif[1] |= kMotifFuncResize | kMotifFuncMaximize;
+        motif[2] |= kMotifDecorResize | kMotifDecorMaximize;
+    }
+    ChangeProperty(c, xid, atoms.motifWmHints, atoms.motifWmHints, 32, 5, motif);
+
+    if (params.onTop)
+        ChangeProperty(c, xid, atoms.netWmState, XCB_ATOM_ATOM, 32, 1, &atoms.netWmStateAbove);
+    if (params.opacity >= 0.0 && params.opacity < 1.0)
+    {
+        const auto opacity = static_cast<std::uint32_t>(params.opacity * 4294967295.0);
+        ChangeProperty(c, xid, atoms.netWmWindowOpacity, XCB_ATOM_CARDINAL, 32, 1, &opacity);
+    }
+}
+
+void CX11Backend::SetEmbedInfo(BackendWindow id, bool mapped)
+{
+    const std::uint32_t info[2] = {kXembedVersion, mapped ? kXembedMapped : 0u};
+    ChangeProperty(mConnection->Get(), static_cast<xcb_window_t>(id), mConnection->GetAtoms().xembedInfo,
+                   mConnection->GetAtoms().xembedInfo, 32, 2, info);
+}
+
+void CX11Backend::ReleaseSurfaces(CWindow& window)
+{
+    if (window.target != nullptr)
+        cairo_surface_destroy(window.target);
+    if (window.backBuffer != nullptr)
+        cairo_surface_destroy(window.backBuffer);
+    window.target = nullptr;
+    window.backBuffer = nullptr;
+}
+
+void CX11Backend::ResizeSurfaces(BackendWindow id, CWindow& window)
+{
+    const std::int32_t width = window.frame.width;
+    const std::int32_t height = window.frame.height;
+    if (window.backBuffer != nullptr && cairo_image_surface_get_width(window.backBuffer) == width &&
+        cairo_image_surface_get_height(window.backBuffer) == height)
+        return;
+    // The old content stays in the part both sizes share, as a window server keeps it.
+    cairo_surface_t* old = window.backBuffer;
+    window.backBuffer = nullptr;
+    if (width > 0 && height > 0)
+    {
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+        if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS)
+        {
+            if (old != nullptr)
+            {
+                cairo_t* cr = cairo_create(surface);
+                cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+                cairo_set_source_surface(cr, old, 0, 0);
+                cairo_paint(cr);
+                cairo_destroy(cr);
+            }
+            window.backBuffer = surface;
+        }
+        else
+            cairo_surface_destroy(surface);
+    }
+    if (old != nullptr)
+        cairo_surface_destroy(old);
+    if (window.target == nullptr)
+    {
+        window.target = cairo_xcb_surface_create(mConnection->Get(), static_cast<xcb_drawable_t>(id),
+                                                 mConnection->GetVisual(), std::max(width, 1), std::max(height, 1));
+        mConnection->KeepCairoDevice(cairo_surface_get_device(window.target));
+    }
+    else
+        cairo_xcb_surface_set_size(window.target, std::max(width, 1), std::max(height, 1));
+}
+
+void CX11Backend::DestroyWindow(BackendWindow window)
+{
+    // Children go with their parent, as on the server.
+    std::vector<BackendWindow> children;
+    for (const auto& entry : mWindows)
+        if (entry.second.params.parent == window)
+            children.push_back(entry.first);
+    for (BackendWindow child : children)
+        DestroyWindow(child);
+    auto found = mWindows.find(window);
+    if (found == mWindows.end())
+        return;
+    ReleaseSurfaces(found->second);
+    mWindows.erase(found);
+    if (mDrag.window == window)
+        EndDrag();
+    xcb_destroy_window(mConnection->Get(), static_cast<xcb_window_t>(window));
+    // Events still queued for it are dropped with it.
+    mQueued.erase(std::remove_if(mQueued.begin(), mQueued.end(),
+                                 [window](void* queued) {
+                                     auto* event = static_cast<xcb_generic_event_t*>(queued);
+                                     // Every window event of the core protocol has its window at offset 4
+                                     // except the device events, which carry it as their event window.
+                                     const std::uint8_t type = event->response_type & 0x7F;
+                                     xcb_window_t target = 0;
+                                     if (type >= XCB_KEY_PRESS && type <= XCB_LEAVE_NOTIFY)
+                                         target = reinterpret_cast<xcb_key_press_event_t*>(event)->event;
+                                     else if (type == XCB_EXPOSE)
+                                         target = reinterpret_cast<xcb_expose_event_t*>(event)->window;
+                                     else if (type == XCB_CONFIGURE_NOTIFY)
+                                         target = reinterpret_cast<xcb_configure_notify_event_t*>(event)->window;
+                                     else if (type == XCB_CLIENT_MESSAGE)
+                                         target = reinterpret_cast<xcb_client_message_event_t*>(event)->window;
+                                     else if (type == XCB_FOCUS_IN || type == XCB_FOCUS_OUT)
+                                         target = reinterpret_cast<xcb_focus_in_event_t*>(event)->event;
+                                     if (target != window)
+                                         return false;
+                                     std::free(event);
+                                     return true;
+                                 }),
+                  mQueued.end());
+    CloseConnectionIfUnused();
+}
+
+bool CX11Backend::IsWindow(BackendWindow window)
+{
+    return Find(window) != nullptr;
+}
+
+void CX11Backend::SetWindowFrame(BackendWindow window, const SBackendRect& frame)
+{
+    CWindow* record = Find(window);
+    if (record == nullptr)
+        return;
+    record->frame = frame;
+    record->frame.width = std::clamp(frame.width, 0, kMaxWindowSide);
+    record->frame.height = std::clamp(frame.height, 0, kMaxWindowSide);
+    const std::uint32_t values[] = {static_cast<std::uint32_t>(frame.x), static_cast<std::uint32_t>(frame.y),
+                                    ClampSide(record->frame.width), ClampSide(record->frame.height)};
+    xcb_configure_window(mConnection->Get(), static_cast<xcb_window_t>(window),
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+                         values);
+    ResizeSurfaces(window, *record);
+    xcb_flush(mConnection->Get());
+}
+
+SBackendRect CX11Backend::GetWindowFrame(BackendWindow window)
+{
+    CWindow* record = Find(window);
+    return record != nullptr ? record->frame : SBackendRect{};
+}
+
+void CX11Backend::ShowWindow(BackendWindow window, bool show)
+{
+    CWindow* record = Find(window);
+    if (record == nullptr || record->shown == show)
+        return;
+    record->shown = show;
+    xcb_connection_t* c = mConnection->Get();
+    if (record->params.foreignParent != 0 && record->params.parent == 0)
+        SetEmbedInfo(window, show);
+    if (show)
+        xcb_map_window(c, static_cast<xcb_window_t>(window));
+    else
+        xcb_unmap_window(c, static_cast<xcb_window_t>(window));
+    xcb_flush(c);
+}
+
+bool CX11Backend::IsWindowShown(BackendWindow window)
+{
+    CWindow* record = Find(window);
+    return record != nullptr && record->shown;
+}
+
+void CX11Backend::SetWindowTitle(BackendWindow window, const std::string& title)
+{
+    CWindow* record = Find(window);
+    if (record == nullptr)
+        return;
+    record->params.title = title;
+    xcb_connection_t* c = mConnection->Get();
+    const auto xid = static_cast<xcb_window_t>(window);
+    ChangeProperty(c, xid, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, static_cast<std::uint32_t>(title.size()), title.data());
+    ChangeProperty(c, xid, mConnection->GetAtoms().netWmName, mConnection->GetAtoms().utf8String, 8,
+                   static_cast<std::uint32_t>(title.size()), title.data());
+    xcb_flush(c);
+}
+
+void CX11Backend::RaiseWindow(BackendWindow window)
+{
+    if (Find(window) == nullptr)
+        return;
+    const std::uint32_t above = XCB_STACK_MODE_ABOVE;
+    xcb_configure_window(mConnection->Get(), static_cast<xcb_window_t>(window), XCB_CONFIG_WINDOW_STACK_MODE, &above);
+    xcb_flush(mConnection->Get());
+}
+
+void CX11Backend::FocusWindow(BackendWindow window)
+{
+    CWindow* record = Find(window);
+    if (record == nullptr || !record->shown)
+        return;
+    // The key window is the X input focus; an embedded window takes it as a child of the host's.
+    xcb_set_input_focus(mConnection->Get(), XCB_INPUT_FOCUS_PARENT, static_cast<xcb_window_t>(window), XCB_CURRENT_TIME);
+    xcb_flush(mConnection->Get());
+}
+
+cairo_surface_t* CX11Backend::GetBackBuffer(BackendWindow window)
+{
+    CWindow* record = Find(window);
+    return record != nullptr ? record->backBuffer : nullptr;
+}
+
+void CX11Backend::Present(BackendWindow window, const SBackendRect* rects, int count)
+{
+    CWindow* record = Find(window);
+    if (record == nullptr || record->backBuffer == nullptr || record->target == nullptr || rects == nullptr || count <= 0)
+        return;
+    cairo_surface_flush(record->backBuffer);
+    cairo_t* cr = cairo_create(record->target);
+    // The window has no alpha: the premultiplied pixels are copied as they are.
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr, record->backBuffer, 0, 0);
+    for (int i = 0; i < count; ++i)
+        if (rects[i].width > 0 && rects[i].height > 0)
+            cairo_rectangle(cr, rects[i].x, rects[i].y, rects[i].width, rects[i].height);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(record->target);
+    xcb_flush(mConnection->Get());
+    // cairo may have waited for replies, reading our events ahead.
+    KeepQueuedEvents();
+}
+
+void CX11Backend::SetCursor(BackendWindow window, std::int32_t kind)
+{
+    if (Find(window) == nullptr)
+        return;
+    const std::uint32_t cursor = mConnection->GetCursor(kind);
+    xcb_change_window_attributes(mConnection->Get(), static_cast<xcb_window_t>(window), XCB_CW_CURSOR, &cursor);
+    xcb_flush(mConnection->Get());
+}
+
+SBackendRect CX11Backend::GetScreenBounds()
+{
+    const bool wasOpen = static_cast<bool>(mConnection);
+    if (!Connect())
+        return SBackendRect{0, 0, 1920, 1080};
+    xcb_screen_t* screen = mConnection->GetScreen();
+    const SBackendRect bounds{0, 0, screen->width_in_pixels, screen->height_in_pixels};
+    if (!wasOpen)
+        CloseConnectionIfUnused();
+    return bounds;
+}
+
+std::int32_t CX11Backend::ShowMessageBox(const SBackendMessageBox& box)
+{
+    CX11MessageBox dialog(*this, box);
+    return dialog.Run();
+}
+
+void CX11Backend::SetContentScale(double scale)
+{
+    mContentScale = scale > 0.0 && scale <= 8.0 ? scale : 1.0;
+}
+
+bool CX11Backend::HandleHostKey(BackendWindow window, bool down, char16_t character, std::int16_t keyCode,
+                                std::int16_t modifiers)
+{
+    if (Find(window) == nullptr || mSink == nullptr)
+        return false;
+    SBackendInput input;
+    input.kind = down ? EBackendInput::kKeyDown : EBackendInput::kKeyUp;
+    input.window = window;
+    input.timeMs = mClock.GetNowMs();
+    input.key = HostKeyToVirtualKey(keyCode);
+    // kShiftKey 1, kAlternateKey 2, kCommandKey 4 (Ctrl off macOS), kControlKey 8 (the Super key).
+    if (modifiers & 1)
+        input.modifiers |= kBackendModifierShift;
+    if (modifiers & 2)
+        input.modifiers |= kBackendModifierAlt;
+    if (modifiers & 4)
+        input.modifiers |= kBackendModifierCtrl;
+    if (modifiers & 8)
+        input.modifiers |= kBackendModifierCmd;
+    // A lone surrogate is no character.
+    if (character != 0 && (character < 0xD800 || character > 0xDFFF))
+    {
+        if (input.key == GUI::Keys::kVirtualKeyUnknown)
+            input.key = GUI::Keys::kVirtualKeyCharacter;
+        input.characters = std::u32string(1, static_cast<char32_t>(character));
+    }
+    mSink->OnBackendInput(input);
+    return true;
+}
+
+std::uint32_t CX11Backend::GetModifiersOfState(std::uint16_t state)
+{
+    return GetModifiers(state);
+}
+
+std::uint32_t CX11Backend::GetButtonsOfState(std::uint16_t state)
+{
+    return GetButtons(state);
+}
+
+std::int64_t CX11Backend::ToClock(std::uint32_t serverTime)
+{
+    // The server's 32-bit milliseconds, unwrapped, on the steady clock's scale: differences are
+    // the server's, so double clicks are counted from when they happened, not when we read them.
+    if (!mHasServerTime)
+    {
+        mHasServerTime = true;
+        mLastServerTime = serverTime;
+        mTimeOffset = mClock.GetNowMs() - static_cast<std::int64_t>(serverTime);
+    }
+    if (serverTime < mLastServerTime && mLastServerTime - serverTime > 0x80000000u)
+        mServerTimeHigh += std::int64_t{1} << 32;
+    if (serverTime > mLastServerTime || mLastServerTime - serverTime > 0x80000000u)
+        mLastServerTime = serverTime;
+    return mServerTimeHigh + static_cast<std::int64_t>(serverTime) + mTimeOffset;
+}
+
+void CX11Backend::KeepQueuedEvents()
+{
+    if (!mConnection)
+        return;
+    bool kept = false;
+    while (xcb_generic_event_t* event = xcb_poll_for_queued_event(mConnection->Get()))
+    {
+        mQueued.push_back(event);
+        kept = true;
+    }
+    if (kept && mSignal >= 0)
+    {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = write(mSignal, &one, sizeof one);
+    }
+}
+
+void CX11Backend::DispatchEvents()
+{
+    if (mSignal >= 0)
+    {
+        std::uint64_t count = 0;
+        [[maybe_unused]] const ssize_t got = read(mSignal, &count, sizeof count);
+    }
+    if (!mConnection)
+        return;
+    while (xcb_generic_event_t* event = xcb_poll_for_event(mConnection->Get()))
+        mQueued.push_back(event);
+    // A connection the server closed stays readable for ever: stop watching it rather than
+    // have the loop (or a host's) spin on it. Its windows are gone with the server.
+    if (mConnection->HasError() && mWatchedFd >= 0)
+    {
+        epoll_ctl(mEpoll, EPOLL_CTL_DEL, mWatchedFd, nullptr);
+        mWatchedFd = -1;
+    }
+    // A handler may destroy windows or open new ones; what it queues is handled on the next call.
+    std::deque<void*> batch;
+    batch.swap(mQueued);
+    while (!batch.empty())
+    {
+        void* event = batch.front();
+        batch.pop_front();
+        if (mConnection)
+            Translate(event);
+        std::free(event);
+    }
+    if (mConnection)
+        KeepQueuedEvents();
+}
+
+void CX11Backend::Deliver(SBackendInput& input)
+{
+    if (mSink != nullptr && Find(input.window) != nullptr)
+        mSink->OnBackendInput(input);
+}
+
+void CX11Backend::DeliverWindowEvent(GUI::Private::EBackendInput kind, BackendWindow window, const SBackendRect& rect)
+{
+    SBackendInput input;
+    input.kind = kind;
+    input.window = window;
+    input.timeMs = mClock.GetNowMs();
+    input.rect = rect;
+    Deliver(input);
+}
+
+void CX11Backend::Translate(const void* queued)
+{
+    const auto* event = static_cast<const xcb_generic_event_t*>(queued);
+    const std::uint8_t type = event->response_type & 0x7F;
+    SBackendInput input;
+    if (mConnection->GetXkbEventBase() != 0 && type == mConnection->GetXkbEventBase())
+    {
+        // XKB events share one type; the sub-type is the second byte.
+        const std::uint8_t xkbType = reinterpret_cast<const std::uint8_t*>(event)[1];
+        if (xkbType == XCB_XKB_NEW_KEYBOARD_NOTIFY || xkbType == XCB_XKB_MAP_NOTIFY)
+            mConnection->ReloadKeymap();
+        else if (xkbType == XCB_XKB_STATE_NOTIFY && mConnection->GetKeyboardState() != nullptr)
+        {
+            const auto* state = reinterpret_cast<const xcb_xkb_state_notify_event_t*>(event);
+            xkb_state_update_mask(mConnection->GetKeyboardState(), state->baseMods, state->latchedMods, state->lockedMods,
+                                  static_cast<xkb_layout_index_t>(state->baseGroup),
+                                  static_cast<xkb_layout_index_t>(state->latchedGroup),
+                                  static_cast<xkb_layout_index_t>(state->lockedGroup));
+        }
+        return;
+    }
+    switch (type)
+    {
+        case XCB_BUTTON_PRESS:
+        case XCB_BUTTON_RELEASE:
+        {
+            const auto* e = reinterpret_cast<const xcb_button_press_event_t*>(event);
+            ReadPointerFields(*e, input);
+            const bool press = type == XCB_BUTTON_PRESS;
+            if (e->detail >= 4 && e->detail <= 7)
+            {
+                // Wheel steps come as presses of buttons 4 to 7; their releases mean nothing.
+                if (!press)
+                    return;
+                input.kind = EBackendInput::kWheel;
+                input.wheelY = e->detail == 4 ? 1.0 : e->detail == 5 ? -1.0 : 0.0;
+                input.wheelX = e->detail == 6 ? 1.0 : e->detail == 7 ? -1.0 : 0.0;
+                Deliver(input);
+                return;
+            }
+            input.kind = press ? EBackendInput::kButtonDown : EBackendInput::kButtonUp;
+            std::uint32_t bit = 0;
+            switch (e->detail)
+            {
+                case 1: input.button = 0; bit = kBackendButtonLeft; break;
+                case 2: input.button = 2; bit = kBackendButtonMiddle; break;
+                case 3: input.button = 1; bit = kBackendButtonRight; break;
+                default: input.button = 3; break;
+            }
+            // The state is from before the event: the held set after it differs by this button.
+            input.buttons = press ? GetButtons(e->state) | bit : GetButtons(e->state) & ~bit;
+            Deliver(input);
+            return;
+        }
+        case XCB_MOTION_NOTIFY:
+        {
+            input.kind = EBackendInput::kMotion;
+            ReadPointerFields(*reinterpret_cast<const xcb_motion_notify_event_t*>(event), input);
+            Deliver(input);
+            return;
+        }
+        case XCB_ENTER_NOTIFY:
+        case XCB_LEAVE_NOTIFY:
+        {
+            const auto* e = reinterpret_cast<const xcb_enter_notify_event_t*>(event);
+            // Crossings into or out of our own child windows are not the pointer leaving.
+            if (e->detail == XCB_NOTIFY_DETAIL_INFERIOR)
+                return;
+            input.kind = type == XCB_ENTER_NOTIFY ? EBackendInput::kEnter : EBackendInput::kLeave;
+            ReadPointerFields(*e, input);
+            Deliver(input);
+            return;
+        }
+        case XCB_KEY_PRESS:
+        case XCB_KEY_RELEASE:
+        {
+            const auto* e = reinterpret_cast<const xcb_key_press_event_t*>(event);
+            ReadPointerFields(*e, input);
+            const bool press = type == XCB_KEY_PRESS;
+            xkb_keysym_t keysym = 0;
+            char32_t character = 0;
+            if (xkb_state* state = mConnection->GetKeyboardState())
+            {
+                keysym = xkb_state_key_get_one_sym(state, e->detail);
+                character = xkb_state_key_get_utf32(state, e->detail);
+            }
+            if (const std::uint32_t modifier = GetModifierOfKey(keysym))
+            {
+                // The toolkit derives modifier key events from the held set after the change.
+                input.kind = EBackendInput::kModifiers;
+                input.modifiers = press ? input.modifiers | modifier : input.modifiers & ~modifier;
+                Deliver(input);
+                return;
+            }
+            input.kind = press ? EBackendInput::kKeyDown : EBackendInput::kKeyUp;
+            input.key = GetVirtualKey(keysym, character);
+            input.characters = GetKeyCharacters(keysym, character);
+            Deliver(input);
+            return;
+        }
+        case XCB_FOCUS_IN:
+        case XCB_FOCUS_OUT:
+        {
+            const auto* e = reinterpret_cast<const xcb_focus_in_event_t*>(event);
+            // Grabs by the window manager and pointer-only changes do not move the key window.
+            if (e->mode == XCB_NOTIFY_MODE_GRAB || e->mode == XCB_NOTIFY_MODE_UNGRAB ||
+                e->detail == XCB_NOTIFY_DETAIL_POINTER)
+                return;
+            DeliverWindowEvent(type == XCB_FOCUS_IN ? EBackendInput::kFocusIn : EBackendInput::kFocusOut, e->event);
+            return;
+        }
+        case XCB_EXPOSE:
+        {
+            const auto* e = reinterpret_cast<const xcb_expose_event_t*>(event);
+            const SBackendRect rect{e->x, e->y, e->width, e->height};
+            // The back buffer still holds the pixels: show them at once, then let the toolkit know.
+            Present(e->window, &rect, 1);
+            DeliverWindowEvent(EBackendInput::kExpose, e->window, rect);
+            return;
+        }
+        case XCB_CONFIGURE_NOTIFY:
+        {
+            const auto* e = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
+            CWindow* record = Find(e->window);
+            if (record == nullptr)
+                return;
+            SBackendRect frame = record->frame;
+            // A synthetic event of a window manager gives the position on the screen; a real one
+            // the position in the parent, which is the screen only without a window manager.
+            if (e->response_type & 0x80 || !record->topLevel)
+            {
+                frame.x = e->x;
+                frame.y = e->y;
+            }
+            frame.width = e->width;
+            frame.height = e->height;
+            if (frame.x == record->frame.x && frame.y == record->frame.y && frame.width == record->frame.width &&
+                frame.height == record->frame.height)
+                return;
+            record->frame = frame;
+            ResizeSurfaces(e->window, *record);
+            DeliverWindowEvent(EBackendInput::kFrameChanged, e->window, frame);
+            return;
+        }
+        case XCB_CLIENT_MESSAGE:
+        {
+            const auto* e = reinterpret_cast<const xcb_client_message_event_t*>(event);
+            const SAtoms& atoms = mConnection->GetAtoms();
+            if (e->format == 32 && (e->type == atoms.xdndEnter || e->type == atoms.xdndPosition ||
+                                    e->type == atoms.xdndLeave || e->type == atoms.xdndDrop))
+            {
+                HandleDragMessage(e);
+                return;
+            }
+            if (e->format == 32 && e->type == atoms.wmProtocols && e->data.data32[0] == atoms.wmDeleteWindow)
+                DeliverWindowEvent(EBackendInput::kCloseRequest, e->window);
+            return;
+        }
+        case XCB_SELECTION_NOTIFY:
+            HandleDropData(event);
+            return;
+        default: return;
+    }
+}
+
+void CX11Backend::SendToDragSource(std::uint32_t type, std::uint32_t flags, std::uint32_t action)
+{
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = mDrag.source;
+    message.type = type;
+    message.data.data32[0] = static_cast<std::uint32_t>(mDrag.window);
+    message.data.data32[1] = flags;
+    if (type == mConnection->GetAtoms().xdndFinished)
+        message.data.data32[2] = action;
+    else
+        message.data.data32[4] = action;
+    xcb_send_event(mConnection->Get(), 0, mDrag.source, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+    xcb_flush(mConnection->Get());
+}
+
+void CX11Backend::EndDrag()
+{
+    mDrag = CDrag{};
+}
+
+void CX11Backend::HandleDragMessage(const void* event)
+{
+    const auto* message = static_cast<const xcb_client_message_event_t*>(event);
+    const SAtoms& atoms = mConnection->GetAtoms();
+    const std::uint32_t* data = message->data.data32;
+    xcb_connection_t* c = mConnection->Get();
+    if (message->type == atoms.xdndEnter)
+    {
+        EndDrag();
+        SXdndEnter enter;
+        if (!ReadXdndEnter(data, enter) || Find(message->window) == nullptr)
+            return;
+        std::vector<std::uint32_t> types = enter.types;
+        if (enter.moreThanThreeTypes)
+        {
+            // The full list is a property of the source window, bounded like any target list.
+            xcb_get_property_reply_t* reply = xcb_get_property_reply(
+                c, xcb_get_property(c, 0, enter.source, atoms.xdndTypeList, XCB_ATOM_ATOM, 0, kMaxSelectionTargets), nullptr);
+            if (reply != nullptr)
+            {
+                if (reply->format == 32)
+                    types = ReadAtomList(xcb_get_property_value(reply), static_cast<std::size_t>(xcb_get_property_value_length(reply)));
+                std::free(reply);
+            }
+            KeepQueuedEvents();
+        }
+        mDrag.window = message->window;
+        mDrag.source = enter.source;
+        mDrag.version = enter.version;
+        for (std::uint32_t type : types)
+        {
+            if (type == atoms.uriList)
+                mDrag.files = true;
+            else if (type == atoms.utf8String || type == atoms.plainUTF8)
+                mDrag.text = mDrag.textIsUTF8 = true;
+            else if (type == XCB_ATOM_STRING || type == atoms.plain)
+                mDrag.text = true;
+        }
+        return;
+    }
+    // The rest belongs to the drag that entered this window, from its source.
+    if (mDrag.window != message->window || mDrag.source != data[0])
+        return;
+    if (message->type == atoms.xdndPosition)
+    {
+        SXdndPosition position;
+        ReadXdndPosition(data, position);
+        xcb_translate_coordinates_reply_t* reply = xcb_translate_coordinates_reply(
+            c,
+            xcb_translate_coordinates(c, mConnection->GetScreen()->root, message->window,
+                                      static_cast<std::int16_t>(position.rootX), static_cast<std::int16_t>(position.rootY)),
+            nullptr);
+        if (reply != nullptr)
+        {
+            mDrag.x = reply->dst_x;
+            mDrag.y = reply->dst_y;
+            std::free(reply);
+        }
+        KeepQueuedEvents();
+        mDrag.accepted = mDropSink != nullptr && (mDrag.files || mDrag.text) && !mDrag.dropping &&
+                         mDropSink->OnDragOver(mDrag.window, mDrag.x, mDrag.y, mDrag.files, mDrag.text);
+        // Bit 1 asks for a position message with every move.
+        SendToDragSource(atoms.xdndStatus, (mDrag.accepted ? 1u : 0u) | 2u, mDrag.accepted ? atoms.xdndActionCopy : 0u);
+        return;
+    }
+    if (message->type == atoms.xdndLeave)
+    {
+        if (mDropSink != nullptr)
+            mDropSink->OnDragLeave(mDrag.window);
+        EndDrag();
+        return;
+    }
+    if (message->type == atoms.xdndDrop)
+    {
+        if (!mDrag.accepted || mDrag.dropping)
+        {
+            if (mDropSink != nullptr)
+                mDropSink->OnDragLeave(mDrag.window);
+            SendToDragSource(atoms.xdndFinished, 0, 0);
+            EndDrag();
+            return;
+        }
+        // Files first; text only when nothing else is offered. The answer comes as a selection notice.
+        const std::uint32_t target = mDrag.files ? atoms.uriList : mDrag.textIsUTF8 ? atoms.utf8String : XCB_ATOM_STRING;
+        mDrag.dropping = true;
+        xcb_convert_selection(c, static_cast<xcb_window_t>(mDrag.window), atoms.xdndSelection, target, atoms.dropProperty,
+                              mDrag.version >= 1 ? data[2] : XCB_CURRENT_TIME);
+        xcb_flush(c);
+    }
+}
+
+void CX11Backend::HandleDropData(const void* event)
+{
+    const auto* notify = static_cast<const xcb_selection_notify_event_t*>(event);
+    const SAtoms& atoms = mConnection->GetAtoms();
+    if (!mDrag.dropping || notify->requestor != mDrag.window || notify->selection != atoms.xdndSelection)
+        return;
+    xcb_connection_t* c = mConnection->Get();
+    std::string bytes;
+    bool read = false;
+    std::uint32_t type = 0;
+    if (notify->property != XCB_NONE)
+    {
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            c,
+            xcb_get_property(c, 1, static_cast<xcb_window_t>(mDrag.window), atoms.dropProperty, XCB_GET_PROPERTY_TYPE_ANY, 0,
+                             kMaxSelectionBytes / 4),
+            nullptr);
+        // Incremental answers and anything beyond the bound are not taken.
+        if (reply != nullptr && reply->bytes_after == 0 && reply->type != atoms.incr && reply->format == 8)
+        {
+            bytes.assign(static_cast<const char*>(xcb_get_property_value(reply)),
+                         static_cast<std::size_t>(xcb_get_property_value_length(reply)));
+            type = reply->type;
+            read = true;
+        }
+        std::free(reply);
+        KeepQueuedEvents();
+    }
+    std::vector<std::string> files;
+    std::string text;
+    if (read && notify->target == atoms.uriList)
+        files = ReadFilePathsFromURIList(bytes);
+    else if (read)
+        text = ReadSelectionText(bytes, type != atoms.utf8String && type != atoms.plainUTF8);
+    const bool taken = !files.empty() || !text.empty();
+    if (mDropSink != nullptr)
+    {
+        if (taken)
+            mDropSink->OnDrop(mDrag.window, mDrag.x, mDrag.y, files, text);
+        else
+            mDropSink->OnDragLeave(mDrag.window);
+    }
+    SendToDragSource(atoms.xdndFinished, taken ? 1u : 0u, taken ? atoms.xdndActionCopy : 0u);
+    EndDrag();
+}
+
+} // namespace Velmor::Platform::X11

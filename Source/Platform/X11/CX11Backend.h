@@ -1,0 +1,170 @@
+#pragma once
+
+#include "Velmor/GUI/Private/IGUIBackend.h"
+
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+#include <memory>
+
+typedef struct xcb_connection_t xcb_connection_t;
+
+namespace Velmor::Platform::X11
+{
+
+class CX11Connection;
+using GUI::Private::BackendWindow;
+using GUI::Private::SBackendInput;
+using GUI::Private::SBackendRect;
+
+/** Receives drops from other applications (XDND) on the backend's windows. */
+class IX11DropSink
+{
+public:
+    /** Whether a drop offering files, text or both would be taken at the point (window
+        coordinates). */
+    virtual bool OnDragOver(BackendWindow window, std::int32_t x, std::int32_t y, bool files, bool text) = 0;
+    virtual void OnDragLeave(BackendWindow window) = 0;
+    /** The dropped local files (only "file:" URIs of this host) or, without files, the text. */
+    virtual void OnDrop(BackendWindow window, std::int32_t x, std::int32_t y, const std::vector<std::string>& files,
+                        const std::string& text) = 0;
+    virtual ~IX11DropSink() = default;
+};
+
+/** The steady clock in milliseconds. */
+class CSteadyClock final : public GUI::Private::IGUIClock
+{
+public:
+    std::int64_t GetNowMs() override;
+};
+
+/** Windows on an X display through XCB. A backend window is the X window's id. The module's
+    connection opens with the first window and closes with the last. The backend runs no loop of
+    its own: whoever drives the GUI thread watches GetDescriptor and calls DispatchEvents. */
+class CX11Backend final : public GUI::Private::IGUIBackend
+{
+public:
+    CX11Backend();
+    ~CX11Backend() override;
+    CX11Backend(const CX11Backend&) = delete;
+    CX11Backend& operator=(const CX11Backend&) = delete;
+
+    /** Opens the display now; false when there is none. */
+    bool Connect();
+
+    BackendWindow CreateWindow(const GUI::Private::SBackendWindowParams& params) override;
+    void DestroyWindow(BackendWindow window) override;
+    bool IsWindow(BackendWindow window) override;
+    void SetWindowFrame(BackendWindow window, const SBackendRect& frame) override;
+    SBackendRect GetWindowFrame(BackendWindow window) override;
+    void ShowWindow(BackendWindow window, bool show) override;
+    bool IsWindowShown(BackendWindow window) override;
+    void SetWindowTitle(BackendWindow window, const std::string& title) override;
+    void RaiseWindow(BackendWindow window) override;
+    void FocusWindow(BackendWindow window) override;
+    cairo_surface_t* GetBackBuffer(BackendWindow window) override;
+    void Present(BackendWindow window, const SBackendRect* rects, int count) override;
+    void SetCursor(BackendWindow window, std::int32_t kind) override;
+    SBackendRect GetScreenBounds() override;
+    std::int32_t ShowMessageBox(const GUI::Private::SBackendMessageBox& box) override;
+    void SetInputSink(GUI::Private::IBackendInputSink* sink) override { mSink = sink; }
+    GUI::Private::IBackendInputSink* GetInputSink() const { return mSink; }
+    /** One descriptor for everything: the display connection and the events the backend read
+        while it waited for replies. Stays the same while the connection closes and reopens. */
+    int GetDescriptor() override { return mEpoll; }
+    void DispatchEvents() override;
+    GUI::Private::IGUIClock& GetClock() override { return mClock; }
+
+    /** A key a host hands over while our embedded window lacks the X focus (a VST3 view's
+        onKeyDown and onKeyUp): the host's key code and modifier bits. Answers whether the
+        window's sink took it. */
+    bool HandleHostKey(BackendWindow window, bool down, char16_t character, std::int16_t keyCode,
+                       std::int16_t modifiers);
+    /** Drops from other applications go here (null: none are taken). */
+    void SetDropSink(IX11DropSink* sink) { mDropSink = sink; }
+
+    /** The host's content scale, the device scale the toolkit draws at (1 by default). */
+    void SetContentScale(double scale);
+    double GetContentScale() const { return mContentScale; }
+
+    /** For tests and the clipboard: the open connection, or null. */
+    xcb_connection_t* GetConnection() const;
+    int GetWindowCount() const { return static_cast<int>(mWindows.size()); }
+
+private:
+    struct CWindow
+    {
+        GUI::Private::SBackendWindowParams params;
+        SBackendRect frame;
+        bool shown = false;
+        bool topLevel = true;
+        cairo_surface_t* backBuffer = nullptr;
+        cairo_surface_t* target = nullptr;
+    };
+
+    CWindow* Find(BackendWindow window);
+    void SetHints(BackendWindow id, const CWindow& window);
+    void SetEmbedInfo(BackendWindow id, bool mapped);
+    void ResizeSurfaces(BackendWindow id, CWindow& window);
+    void ReleaseSurfaces(CWindow& window);
+    /** An xcb_generic_event_t. */
+    void Translate(const void* event);
+    void Deliver(SBackendInput& input);
+    /** Focus, exposure, frame and close notices: a kind, a window and a rectangle. */
+    void DeliverWindowEvent(GUI::Private::EBackendInput kind, BackendWindow window, const SBackendRect& rect = {});
+    std::int64_t ToClock(std::uint32_t serverTime);
+    /** Window, time, position, modifiers and buttons of the core pointer and key events. */
+    template <class TEvent>
+    void ReadPointerFields(const TEvent& event, SBackendInput& input)
+    {
+        input.window = event.event;
+        input.timeMs = ToClock(event.time);
+        input.x = event.event_x;
+        input.y = event.event_y;
+        input.modifiers = GetModifiersOfState(event.state);
+        input.buttons = GetButtonsOfState(event.state);
+    }
+    static std::uint32_t GetModifiersOfState(std::uint16_t state);
+    static std::uint32_t GetButtonsOfState(std::uint16_t state);
+    /** Moves events XCB read during a reply wait into our queue and signals the descriptor. */
+    void KeepQueuedEvents();
+    void CloseConnectionIfUnused();
+    void HandleDragMessage(const void* message);
+    void HandleDropData(const void* notify);
+    void SendToDragSource(std::uint32_t type, std::uint32_t flags, std::uint32_t action);
+    void EndDrag();
+
+    /** The drag of another application over one of our windows. */
+    struct CDrag
+    {
+        BackendWindow window = 0;
+        std::uint32_t source = 0;
+        int version = 0;
+        bool files = false;
+        bool text = false;
+        bool textIsUTF8 = false;
+        bool accepted = false;
+        bool dropping = false;
+        std::int32_t x = 0;
+        std::int32_t y = 0;
+    };
+
+    std::shared_ptr<CX11Connection> mConnection;
+    std::map<BackendWindow, CWindow> mWindows;
+    std::deque<void*> mQueued; // events read ahead, freed with free()
+    GUI::Private::IBackendInputSink* mSink = nullptr;
+    IX11DropSink* mDropSink = nullptr;
+    CDrag mDrag;
+    CSteadyClock mClock;
+    int mEpoll = -1;
+    int mSignal = -1;
+    int mWatchedFd = -1;
+    double mContentScale = 1.0;
+    std::int64_t mTimeOffset = 0;
+    std::uint32_t mLastServerTime = 0;
+    bool mHasServerTime = false;
+    std::int64_t mServerTimeHigh = 0;
+};
+
+} // namespace Velmor::Platform::X11

@@ -1,0 +1,207 @@
+#include "Platform/X11/CX11FileChooser.h"
+
+#include "Platform/X11/CModalInputScope.h"
+#include "Velmor/DataModel/CCaptureText.h"
+#include "Velmor/GUI/Dialogs/CFileChooserModel.h"
+#include "Velmor/GUI/IEvent.h"
+#include "Velmor/GUI/Private/CGUIRunLoop.h"
+#include "Velmor/GUI/Widgets/CTextEditBox.h"
+#include "Velmor/GUI/Widgets/ControlPainter.h"
+
+#include <algorithm>
+
+namespace Velmor::Platform::X11
+{
+
+namespace
+{
+using GUI::Widgets::ControlPainter::kListRowHeight;
+constexpr int kPad = 16;
+const SBackendRect kList{kPad, 40, CX11FileChooser::kWidth - 2 * kPad, 12 * kListRowHeight + 2};
+const SBackendRect kNameField{70, 330, CX11FileChooser::kWidth - 70 - kPad, 26};
+const SBackendRect kOk{CX11FileChooser::kWidth - kPad - 90, 374, 90, 26};
+const SBackendRect kCancel{CX11FileChooser::kWidth - kPad - 190, 374, 90, 26};
+
+bool Inside(const SBackendRect& rect, std::int32_t x, std::int32_t y)
+{
+    return x >= rect.x && y >= rect.y && x < rect.x + rect.width && y < rect.y + rect.height;
+}
+
+Core::C2DRectangle ToRectangle(const SBackendRect& rect)
+{
+    return Core::C2DRectangle(rect.x, rect.y, rect.width, rect.height);
+}
+
+/** One run of the chooser window. */
+class CChooserSession final : public GUI::Private::IBackendInputSink
+{
+public:
+    CChooserSession(CX11Backend& backend, const GUI::Dialogs::SFileRequest& request)
+        : mBackend(backend), mRequest(request), mModel(request), mNameText(mModel.GetName().c_str()),
+          mName(mNameText, nullptr)
+    {
+    }
+
+    bool Run(std::string& path)
+    {
+        GUI::Private::CGUIRunLoop* loop = GUI::Private::CGUIRunLoop::GetCurrent();
+        if (loop == nullptr)
+            return false;
+        const SBackendRect screen = mBackend.GetScreenBounds();
+        GUI::Private::SBackendWindowParams params;
+        params.frame = {screen.x + (screen.width - CX11FileChooser::kWidth) / 2,
+                        screen.y + (screen.height - CX11FileChooser::kHeight) / 3, CX11FileChooser::kWidth,
+                        CX11FileChooser::kHeight};
+        params.title = !mRequest.title.empty() ? mRequest.title
+                       : mRequest.kind == GUI::Dialogs::SFileRequest::EKind::kSave ? "Save"
+                       : mRequest.kind == GUI::Dialogs::SFileRequest::EKind::kFolder ? "Choose a Folder"
+                                                                                      : "Open";
+        params.type = 1;
+        params.styleMask = 1 | 2;
+        mWindow = mBackend.CreateWindow(params);
+        if (mWindow == 0)
+            return false;
+        {
+            CModalInputScope scope(mBackend, *this, *loop);
+            mBackend.ShowWindow(mWindow, true);
+            mBackend.FocusWindow(mWindow);
+            mName.OnFocusGained();
+            Draw();
+            loop->RunUntil([this] { return mDone; });
+            mName.OnFocusLost();
+        }
+        mBackend.DestroyWindow(mWindow);
+        path = mAnswer;
+        return mAnswered;
+    }
+
+private:
+    void Answer(bool ok)
+    {
+        std::string path;
+        if (ok && !mModel.GetAnswer(path))
+            return;
+        mAnswered = ok;
+        mAnswer = path;
+        mDone = true;
+    }
+
+    void Activate()
+    {
+        std::string path;
+        if (mModel.Activate(path))
+        {
+            mAnswered = true;
+            mAnswer = path;
+            mDone = true;
+        }
+        Follow();
+    }
+
+    /** The name field shows the model's name after the list changed it. */
+    void Follow()
+    {
+        if (mModel.GetName() != mName.GetText())
+            mNameText.SetValue(mModel.GetName().c_str());
+        const int visible = kList.height / kListRowHeight;
+        if (mModel.GetSelected() >= 0)
+            mFirst = std::clamp(mFirst, mModel.GetSelected() - visible + 1, mModel.GetSelected());
+        else
+            mFirst = 0;
+    }
+
+    void OnBackendInput(const SBackendInput& input) override
+    {
+        using GUI::Private::EBackendInput;
+        namespace Keys = GUI::Keys;
+        if (input.window != mWindow || mDone)
+            return;
+        switch (input.kind)
+        {
+            case EBackendInput::kKeyDown:
+                if (input.key == Keys::kVirtualKeyArrowDown || input.key == Keys::kVirtualKeyArrowUp)
+                {
+                    mModel.Move(input.key == Keys::kVirtualKeyArrowDown ? 1 : -1);
+                    Follow();
+                }
+                else if (input.key == Keys::kVirtualKeyEnter)
+                    Activate();
+                else if (input.key == Keys::kVirtualKeyEsc)
+                    mDone = true;
+                else if (input.key == Keys::kVirtualKeyBackspace && mName.GetText().empty())
+                {
+                    mModel.GoUp();
+                    Follow();
+                }
+                else if (mName.OnKeyDown(input.key, input.characters, input.modifiers))
+                    mModel.SetName(mName.GetText());
+                break;
+            case EBackendInput::kButtonDown:
+                if (input.button == 0 && Inside(kList, input.x, input.y))
+                {
+                    const int row = mFirst + (input.y - kList.y - 1) / kListRowHeight;
+                    if (row == mModel.GetSelected() && input.timeMs - mLastClick <= 500)
+                        Activate();
+                    else
+                    {
+                        mModel.Select(row);
+                        Follow();
+                    }
+                    mLastClick = input.timeMs;
+                }
+                break;
+            case EBackendInput::kButtonUp:
+                if (input.button == 0 && Inside(kOk, input.x, input.y))
+                    Answer(true);
+                else if (input.button == 0 && Inside(kCancel, input.x, input.y))
+                    Answer(false);
+                break;
+            case EBackendInput::kCloseRequest: mDone = true; break;
+            default: break;
+        }
+        if (!mDone)
+            Draw();
+    }
+
+    void Draw()
+    {
+        std::vector<std::string> rows;
+        for (const GUI::Dialogs::CFileChooserModel::SEntry& entry : mModel.GetEntries())
+            rows.push_back(entry.folder ? entry.name + "/" : entry.name);
+        PaintWindow(mBackend, mWindow, [&](Graphics::IDrawSurface& surface) {
+            using namespace GUI::Widgets::ControlPainter;
+            PaintWindowBackground(surface, Core::C2DRectangle(0, 0, CX11FileChooser::kWidth, CX11FileChooser::kHeight));
+            PaintLabel(surface, Core::C2DRectangle(kPad, 10, CX11FileChooser::kWidth - 2 * kPad, 22), mModel.GetFolder().c_str(),
+                       true);
+            PaintList(surface, ToRectangle(kList), rows, mModel.GetSelected(), mFirst);
+            PaintLabel(surface, Core::C2DRectangle(kPad, kNameField.y, 50, kNameField.height), "Name:", false);
+            PaintTextField(surface, ToRectangle(kNameField), mName, true);
+            PaintButton(surface, ToRectangle(kCancel), "Cancel", false, false, true);
+            PaintButton(surface, ToRectangle(kOk), "OK", false, true, true);
+        });
+    }
+
+    CX11Backend& mBackend;
+    GUI::Dialogs::SFileRequest mRequest;
+    GUI::Dialogs::CFileChooserModel mModel;
+    DataModel::CCaptureText mNameText;
+    GUI::Widgets::CTextEditBox mName;
+    BackendWindow mWindow = 0;
+    int mFirst = 0;
+    std::int64_t mLastClick = -1000;
+    bool mDone = false;
+    bool mAnswered = false;
+    std::string mAnswer;
+};
+} // namespace
+
+bool CX11FileChooser::Choose(GUI::Private::BackendWindow, const GUI::Dialogs::SFileRequest& request, std::string& path)
+{
+    path.clear();
+    if (!mBackend.Connect())
+        return false;
+    CChooserSession session(mBackend, request);
+    return session.Run(path);
+}
+
+} // namespace Velmor::Platform::X11

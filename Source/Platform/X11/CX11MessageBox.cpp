@@ -1,0 +1,174 @@
+#include "Platform/X11/CX11MessageBox.h"
+
+#include "Platform/X11/CModalInputScope.h"
+#include "Velmor/Core/ICommand.h"
+#include "Velmor/GUI/IEvent.h"
+#include "Velmor/GUI/Private/CGUIRunLoop.h"
+#include "Velmor/GUI/Widgets/ControlPainter.h"
+
+#include <algorithm>
+
+namespace Velmor::Platform::X11
+{
+
+namespace
+{
+constexpr int kBoxMargin = 18;
+constexpr int kBoxLineHeight = 18;
+constexpr std::size_t kLineCharacters = 58;
+constexpr std::size_t kMaxLines = 30;
+} // namespace
+
+CX11MessageBox::CX11MessageBox(CX11Backend& backend, const GUI::Private::SBackendMessageBox& box)
+    : mBackend(backend), mBox(box)
+{
+    if (mBox.buttons.empty())
+        mBox.buttons = {"OK"};
+    if (mBox.buttons.size() > 4)
+        mBox.buttons.resize(4);
+    mLines = BreakLines(mBox.text, kLineCharacters);
+    if (mLines.size() > kMaxLines)
+    {
+        mLines.resize(kMaxLines);
+        mLines.back() += " \xE2\x80\xA6";
+    }
+    mHeight = kBoxMargin + kBoxLineHeight + 8 + static_cast<int>(mLines.size()) * kBoxLineHeight + kBoxMargin + kButtonHeight + kBoxMargin;
+}
+
+std::vector<std::string> CX11MessageBox::BreakLines(const std::string& text, std::size_t width)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (true)
+    {
+        const std::size_t end = text.find('\n', start);
+        std::string paragraph = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (paragraph.empty())
+            lines.push_back("");
+        // Breaks at the last space within the width, counting characters, not bytes.
+        while (!paragraph.empty())
+        {
+            std::size_t characters = 0;
+            std::size_t cut = paragraph.size();
+            std::size_t lastSpace = std::string::npos;
+            for (std::size_t i = 0; i < paragraph.size(); ++i)
+            {
+                if ((static_cast<unsigned char>(paragraph[i]) & 0xC0) == 0x80)
+                    continue;
+                if (characters == width)
+                {
+                    if (paragraph[i] == ' ')
+                        lastSpace = i;
+                    cut = lastSpace != std::string::npos && lastSpace > 0 ? lastSpace : i;
+                    break;
+                }
+                if (paragraph[i] == ' ')
+                    lastSpace = i;
+                ++characters;
+            }
+            lines.push_back(paragraph.substr(0, cut));
+            paragraph.erase(0, cut < paragraph.size() && paragraph[cut] == ' ' ? cut + 1 : cut);
+        }
+        if (end == std::string::npos)
+            return lines;
+        start = end + 1;
+    }
+}
+
+SBackendRect CX11MessageBox::GetButtonRect(int index) const
+{
+    const int x = kWidth - kBoxMargin - (index + 1) * kButtonWidth - index * 10;
+    return SBackendRect{x, mHeight - kBoxMargin - kButtonHeight, kButtonWidth, kButtonHeight};
+}
+
+void CX11MessageBox::Draw()
+{
+    PaintWindow(mBackend, mWindow, [this](Graphics::IDrawSurface& surface) {
+        using namespace GUI::Widgets::ControlPainter;
+        PaintWindowBackground(surface, Core::C2DRectangle(0, 0, kWidth, mHeight));
+        PaintLabel(surface, Core::C2DRectangle(kBoxMargin, kBoxMargin, kWidth - 2 * kBoxMargin, kBoxLineHeight), mBox.title.c_str(),
+                   true);
+        int y = kBoxMargin + kBoxLineHeight + 8;
+        for (const std::string& line : mLines)
+        {
+            PaintLabel(surface, Core::C2DRectangle(kBoxMargin, y, kWidth - 2 * kBoxMargin, kBoxLineHeight), line.c_str(), false);
+            y += kBoxLineHeight;
+        }
+        for (std::size_t i = 0; i < mBox.buttons.size(); ++i)
+        {
+            const SBackendRect rect = GetButtonRect(static_cast<int>(i));
+            PaintButton(surface, Core::C2DRectangle(rect.x, rect.y, rect.width, rect.height), mBox.buttons[i].c_str(), false,
+                        i == 0, true);
+        }
+    });
+}
+
+std::int32_t CX11MessageBox::Run()
+{
+    GUI::Private::CGUIRunLoop* loop = GUI::Private::CGUIRunLoop::GetCurrent();
+    if (loop == nullptr)
+        return -1;
+    const SBackendRect screen = mBackend.GetScreenBounds();
+    GUI::Private::SBackendWindowParams params;
+    params.frame = {screen.x + (screen.width - kWidth) / 2, screen.y + (screen.height - mHeight) / 3, kWidth, mHeight};
+    params.title = mBox.title;
+    params.type = 1;
+    params.styleMask = 1 | 2; // titled, closable
+    params.onTop = true;
+    mWindow = mBackend.CreateWindow(params);
+    if (mWindow == 0)
+        return -1;
+    CModalInputScope scope(mBackend, *this, *loop);
+    mBackend.ShowWindow(mWindow, true);
+    mBackend.FocusWindow(mWindow);
+    Draw();
+    struct CTimeout final : Core::ICommand
+    {
+        explicit CTimeout(CX11MessageBox& box) : box(box) {}
+        void Execute() override { box.mDone = true; }
+        CX11MessageBox& box;
+    } timeout(*this);
+    const int timer = mBox.timeoutSeconds >= 1 ? loop->AddTimer(mBox.timeoutSeconds * 1000, &timeout) : 0;
+    loop->RunUntil([this] { return mDone; });
+    if (timer != 0)
+        loop->RemoveTimer(timer);
+    mBackend.DestroyWindow(mWindow);
+    mWindow = 0;
+    return mAnswer;
+}
+
+void CX11MessageBox::OnBackendInput(const SBackendInput& input)
+{
+    using GUI::Private::EBackendInput;
+    if (input.window != mWindow || mDone)
+        return;
+    switch (input.kind)
+    {
+        case EBackendInput::kButtonUp:
+            for (std::size_t i = 0; i < mBox.buttons.size(); ++i)
+            {
+                const SBackendRect rect = GetButtonRect(static_cast<int>(i));
+                if (input.button == 0 && input.x >= rect.x && input.y >= rect.y && input.x < rect.x + rect.width &&
+                    input.y < rect.y + rect.height)
+                {
+                    mAnswer = static_cast<std::int32_t>(i);
+                    mDone = true;
+                }
+            }
+            break;
+        case EBackendInput::kKeyDown:
+            if (input.key == GUI::Keys::kVirtualKeyEnter)
+            {
+                mAnswer = 0;
+                mDone = true;
+            }
+            else if (input.key == GUI::Keys::kVirtualKeyEsc)
+                mDone = true;
+            break;
+        case EBackendInput::kCloseRequest: mDone = true; break;
+        case EBackendInput::kExpose: Draw(); break;
+        default: break;
+    }
+}
+
+} // namespace Velmor::Platform::X11

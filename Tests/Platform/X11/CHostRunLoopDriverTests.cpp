@@ -1,0 +1,280 @@
+#include "X11TestDisplay.h"
+
+#include "Common/Velmor/GUI/LightWidgetTestSupport.h"
+#include "Platform/X11/CHostRunLoopDriver.h"
+#include "Platform/X11/CX11Connection.h"
+#include "Velmor/Core/ICommand.h"
+#include "Velmor/GUI/CLightWidgetAdapter.h"
+#include "Velmor/GUI/CWindow.h"
+#include "Velmor/GUI/Private/CGUIRunLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <poll.h>
+#include <thread>
+#include <xkbcommon/xkbcommon-keysyms.h>
+
+namespace Velmor::Platform::X11
+{
+namespace
+{
+
+using GUI::Private::CGUIRunLoop;
+using GUI::TestWidgets::CColorWidget;
+using GUI::TestWidgets::Join;
+using namespace Testing;
+
+/** A host's run loop as a VST3 host on Linux offers it: descriptor and timer handlers called on
+    the one thread that runs it, registration refused for a null handler, a descriptor taken or a
+    zero period, unregistration by handler answering whether it found one. */
+class CFakeHostRunLoop final : public IHostRunLoop
+{
+public:
+    bool RegisterDescriptor(IHostDescriptorHandler* handler, int descriptor) override
+    {
+        if (handler == nullptr || descriptor < 0 || mDescriptors.count(descriptor) != 0)
+            return false;
+        mDescriptors[descriptor] = handler;
+        return true;
+    }
+    bool UnregisterDescriptor(IHostDescriptorHandler* handler) override
+    {
+        bool found = false;
+        for (auto entry = mDescriptors.begin(); entry != mDescriptors.end();)
+            if (entry->second == handler)
+            {
+                entry = mDescriptors.erase(entry);
+                found = true;
+            }
+            else
+                ++entry;
+        return found;
+    }
+    bool RegisterTimer(IHostTimerHandler* handler, int periodMs) override
+    {
+        if (handler == nullptr || periodMs <= 0)
+            return false;
+        mTimers[handler] = STimer{periodMs, Now() + periodMs};
+        return true;
+    }
+    bool UnregisterTimer(IHostTimerHandler* handler) override { return mTimers.erase(handler) != 0; }
+
+    /** Runs the loop until done answers true or the time is up; answers done's last answer. */
+    bool RunUntil(const std::function<bool()>& done, int timeoutMs = 1500)
+    {
+        EXPECT_EQ(std::this_thread::get_id(), mThread) << "the host's loop runs on its own thread only";
+        const std::int64_t end = Now() + timeoutMs;
+        while (!done())
+        {
+            const std::int64_t now = Now();
+            if (now >= end)
+                return false;
+            std::int64_t wait = end - now;
+            for (const auto& timer : mTimers)
+                wait = std::min(wait, std::max<std::int64_t>(0, timer.second.due - now));
+            std::vector<pollfd> fds;
+            for (const auto& entry : mDescriptors)
+                fds.push_back(pollfd{entry.first, POLLIN, 0});
+            if (poll(fds.data(), fds.size(), static_cast<int>(wait)) > 0)
+                for (const pollfd& fd : fds)
+                {
+                    // A handler may have unregistered another meanwhile.
+                    auto found = mDescriptors.find(fd.fd);
+                    if ((fd.revents & POLLIN) != 0 && found != mDescriptors.end())
+                        found->second->OnDescriptorReadable(fd.fd);
+                }
+            std::vector<IHostTimerHandler*> due;
+            for (auto& timer : mTimers)
+                if (timer.second.due <= Now())
+                {
+                    timer.second.due = Now() + timer.second.period;
+                    due.push_back(timer.first);
+                }
+            for (IHostTimerHandler* handler : due)
+                if (mTimers.count(handler) != 0)
+                {
+                    ++timerCalls;
+                    handler->OnHostTimer();
+                }
+        }
+        return true;
+    }
+
+    int GetDescriptorCount() const { return static_cast<int>(mDescriptors.size()); }
+    int GetTimerCount() const { return static_cast<int>(mTimers.size()); }
+    bool HasDescriptor(int descriptor) const { return mDescriptors.count(descriptor) != 0; }
+    int timerCalls = 0;
+
+private:
+    struct STimer
+    {
+        int period;
+        std::int64_t due;
+    };
+    static std::int64_t Now()
+    {
+        using namespace std::chrono;
+        return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    }
+    std::thread::id mThread = std::this_thread::get_id();
+    std::map<int, IHostDescriptorHandler*> mDescriptors;
+    std::map<IHostTimerHandler*, STimer> mTimers;
+};
+
+TEST(HostRunLoopDriverTest, FollowsTheLoopsDescriptorsAndLeavesNothingBehind)
+{
+    CGUIRunLoop loop;
+    CFakeHostRunLoop host;
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    {
+        CHostRunLoopDriver driver(loop, host);
+        ASSERT_TRUE(driver.Attach());
+        EXPECT_EQ(host.GetTimerCount(), 1);
+        EXPECT_TRUE(host.HasDescriptor(loop.GetWakeDescriptor()));
+
+        // A descriptor added by a handler is registered after that handler's call.
+        int reads = 0;
+        int posts = 0;
+        struct CItem final : GUI::Private::CRunLoopItem
+        {
+            std::function<void()> run;
+            void Run() override { run(); }
+        };
+        auto item = std::make_unique<CItem>();
+        item->run = [&] {
+            ++posts;
+            loop.AddDescriptor(pipeFds[0], [&] {
+                char byte = 0;
+                reads += static_cast<int>(read(pipeFds[0], &byte, 1));
+            });
+        };
+        loop.Post(std::move(item));
+        EXPECT_TRUE(host.RunUntil([&] { return posts == 1 && host.HasDescriptor(pipeFds[0]); }));
+        ASSERT_EQ(write(pipeFds[1], "x", 1), 1);
+        EXPECT_TRUE(host.RunUntil([&] { return reads == 1; }));
+
+        // A timer of the GUI loop runs from the host's one timer.
+        int ticks = 0;
+        CFunctionCommand tick([&] { ++ticks; });
+        const int timer = loop.AddTimer(5, &tick);
+        EXPECT_TRUE(host.RunUntil([&] { return ticks >= 3; }));
+        loop.RemoveTimer(timer);
+
+        loop.RemoveDescriptor(pipeFds[0]);
+        driver.Run();
+        EXPECT_FALSE(host.HasDescriptor(pipeFds[0]));
+    }
+    EXPECT_EQ(host.GetDescriptorCount(), 0);
+    EXPECT_EQ(host.GetTimerCount(), 0);
+    close(pipeFds[0]);
+    close(pipeFds[1]);
+}
+
+TEST(HostRunLoopDriverTest, EmbeddedWindowInsideAPlainParentRunsOnTheHostsLoop)
+{
+    VELMOR_REQUIRE_TEST_DISPLAY();
+    // The host: its own connection and a plain parent window.
+    xcb_connection_t* hostConnection = xcb_connect(nullptr, nullptr);
+    ASSERT_EQ(xcb_connection_has_error(hostConnection), 0);
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(hostConnection)).data;
+    const xcb_window_t parent = xcb_generate_id(hostConnection);
+    const std::uint32_t background = 0x808080;
+    xcb_create_window(hostConnection, XCB_COPY_FROM_PARENT, parent, screen->root, 0, 0, 300, 200, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, &background);
+    xcb_map_window(hostConnection, parent);
+    Sync(hostConnection);
+
+    CGUIRunLoop loop;
+    CFakeHostRunLoop host;
+    {
+        CX11Backend backend;
+        std::vector<std::string> log;
+        auto* root = new CColorWidget("root", &log, {0, 0, 200, 100}, 20, 20, 30, false);
+        auto* a = new CColorWidget("A", &log, {10, 10, 50, 40}, 200, 60, 40);
+        root->AddChild(*a, true, nullptr);
+        GUI::CLightWidgetAdapter adapter(backend, root, true);
+        struct CForward final : GUI::Private::IBackendInputSink
+        {
+            GUI::CLightWidgetAdapter* adapter = nullptr;
+            void OnBackendInput(const SBackendInput& input) override { adapter->OnInput(input); }
+        } sink;
+        sink.adapter = &adapter;
+        backend.SetInputSink(&sink);
+        ASSERT_TRUE(adapter.Create({10, 10}, parent));
+        const auto window = static_cast<xcb_window_t>(adapter.GetWindow());
+        loop.AddDescriptor(backend.GetDescriptor(), [&] { backend.DispatchEvents(); });
+
+        CHostRunLoopDriver driver(loop, host);
+        ASSERT_TRUE(driver.Attach());
+        EXPECT_TRUE(host.HasDescriptor(backend.GetDescriptor()));
+
+        // A child of the host's window, announcing the embedding protocol, mapped.
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(hostConnection, xcb_query_tree(hostConnection, window), nullptr);
+        ASSERT_NE(tree, nullptr);
+        EXPECT_EQ(tree->parent, parent);
+        std::free(tree);
+        EXPECT_EQ(ReadProperty32(hostConnection, window, InternAtom(hostConnection, "_XEMBED_INFO")),
+                  (std::vector<std::uint32_t>{0, 1}));
+        EXPECT_TRUE(ReadProperty32(hostConnection, window, InternAtom(hostConnection, "WM_PROTOCOLS")).empty());
+        ASSERT_TRUE(adapter.Redraw());
+        Sync(backend.GetConnection());
+        const std::vector<std::uint32_t> pixels = ReadWindowPixels(hostConnection, parent, 300, 200);
+        ASSERT_EQ(pixels.size(), 300u * 200u);
+        EXPECT_EQ(pixels[5 * 300 + 5], 0x808080u);           // the host's own
+        EXPECT_EQ(pixels[25 * 300 + 25], 0xC83C28u);         // A, at (10, 10) in the embedded window
+        EXPECT_EQ(pixels[15 * 300 + 15], 0x14141Eu);         // our root
+
+        // Real clicks arrive through the host's loop alone.
+        FakeMotion(hostConnection, 1000, 1000);
+        FakeMotion(hostConnection, 10 + 15, 10 + 20);
+        FakeButton(hostConnection, true, 1);
+        FakeButton(hostConnection, false, 1);
+        EXPECT_TRUE(host.RunUntil([&] { return Join(log).find("A.lclick") != std::string::npos; }));
+        EXPECT_EQ(Join(log), "A.enter A.hover A.focus A.ldown A.lup A.lclick");
+
+        // Keys the host hands over from its own key calls reach the focus.
+        log.clear();
+        EXPECT_TRUE(backend.HandleHostKey(window, true, u'x', 0, 0));
+        EXPECT_TRUE(backend.HandleHostKey(window, false, u'x', 0, 0));
+        EXPECT_EQ(Join(log), "A.key0 A.keyup");
+
+        // A modal window opened from one of the host's calls runs, ends and hands back.
+        GUI::CWindow dialog(backend);
+        dialog.SetSize({120, 60});
+        bool modalReturned = false;
+        bool opened = false;
+        CFunctionCommand end([&] { dialog.EndModal(); });
+        CFunctionCommand open([&] {
+            if (opened)
+                return;
+            opened = true;
+            ASSERT_TRUE(dialog.Create());
+            dialog.Show(true);
+            const int ender = loop.AddTimer(30, &end);
+            dialog.DoModal();
+            loop.RemoveTimer(ender);
+            modalReturned = true;
+        });
+        const int opener = loop.AddTimer(1, &open);
+        EXPECT_TRUE(host.RunUntil([&] { return modalReturned; }));
+        loop.RemoveTimer(opener);
+        const int callsAfter = host.timerCalls;
+        EXPECT_TRUE(host.RunUntil([&] { return host.timerCalls >= callsAfter + 2; }));
+        dialog.Destroy();
+
+        backend.SetInputSink(nullptr);
+        loop.RemoveDescriptor(backend.GetDescriptor());
+    }
+    EXPECT_EQ(host.GetDescriptorCount(), 0);
+    EXPECT_EQ(host.GetTimerCount(), 0);
+    xcb_destroy_window(hostConnection, parent);
+    xcb_disconnect(hostConnection);
+}
+
+} // namespace
+} // namespace Velmor::Platform::X11

@@ -1,0 +1,286 @@
+#include "X11TestDisplay.h"
+
+#include "Common/Velmor/GUI/LightWidgetTestSupport.h"
+#include "Platform/HeadlessGUI/CHeadlessBackend.h"
+#include "Platform/X11/CX11Connection.h"
+#include "Velmor/GUI/CLightWidgetAdapter.h"
+
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+#include <functional>
+#include <memory>
+#include <poll.h>
+#include <sys/socket.h>
+#include <xkbcommon/xkbcommon-keysyms.h>
+
+namespace Velmor::Platform::X11
+{
+namespace
+{
+
+using GUI::Private::EBackendInput;
+using GUI::Private::SBackendWindowParams;
+using GUI::TestWidgets::CColorWidget;
+using GUI::TestWidgets::Join;
+using namespace Testing;
+
+/** Records what the backend hands on. */
+class CSink : public GUI::Private::IBackendInputSink
+{
+public:
+    void OnBackendInput(const SBackendInput& input) override
+    {
+        inputs.push_back(input);
+        if (forward)
+            forward(input);
+    }
+    std::vector<SBackendInput> inputs;
+    std::function<void(const SBackendInput&)> forward;
+};
+
+/** The tree of the toolkit's routing tables: a 200 × 100 root without mouse, A (10, 10, 50, 40)
+    and B (100, 10, 50, 40) holding C (0, 0, 20, 20). */
+struct CTree
+{
+    explicit CTree(GUI::Private::IGUIBackend& backend)
+    {
+        root = new CColorWidget("root", &log, {0, 0, 200, 100}, 20, 20, 30, false);
+        a = new CColorWidget("A", &log, {10, 10, 50, 40}, 200, 60, 40);
+        b = new CColorWidget("B", &log, {100, 10, 50, 40}, 40, 160, 90);
+        auto* c = new CColorWidget("C", &log, {0, 0, 20, 20}, 230, 220, 60);
+        root->AddChild(*a, true, nullptr);
+        root->AddChild(*b, true, nullptr);
+        b->AddChild(*c, true, nullptr);
+        host = std::make_unique<GUI::CLightWidgetAdapter>(backend, root, true);
+    }
+    std::vector<std::string> log;
+    CColorWidget* root;
+    CColorWidget* a;
+    CColorWidget* b;
+    std::unique_ptr<GUI::CLightWidgetAdapter> host;
+};
+
+bool IsMapped(xcb_connection_t* c, xcb_window_t window)
+{
+    xcb_get_window_attributes_reply_t* reply =
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
+    const bool viewable = reply != nullptr && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(reply);
+    return viewable;
+}
+
+TEST(X11BackendTest, WindowPixelsEqualTheHeadlessBackBuffer)
+{
+    VELMOR_REQUIRE_TEST_DISPLAY();
+    HeadlessGUI::CHeadlessBackend headless;
+    CX11Backend backend;
+    CTree memory(headless);
+    CTree shown(backend);
+    ASSERT_TRUE(memory.host->Create({0, 0}));
+    ASSERT_TRUE(shown.host->Create({30, 40}));
+    const auto window = static_cast<xcb_window_t>(shown.host->GetWindow());
+    ASSERT_TRUE(PumpUntil(backend, [&] { return IsMapped(backend.GetConnection(), window); }));
+    ASSERT_TRUE(memory.host->Redraw());
+    ASSERT_TRUE(shown.host->Redraw());
+    Sync(backend.GetConnection());
+
+    cairo_surface_t* buffer = headless.GetBackBuffer(memory.host->GetWindow());
+    cairo_surface_flush(buffer);
+    const int stride = cairo_image_surface_get_stride(buffer);
+    const unsigned char* data = cairo_image_surface_get_data(buffer);
+    const std::vector<std::uint32_t> pixels = ReadWindowPixels(backend.GetConnection(), window, 200, 100);
+    ASSERT_EQ(pixels.size(), 200u * 100u);
+    int differing = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 200; ++x)
+        {
+            const std::uint32_t expected = *reinterpret_cast<const std::uint32_t*>(data + y * stride + x * 4) & 0xFFFFFF;
+            differing += pixels[static_cast<std::size_t>(y * 200 + x)] != expected ? 1 : 0;
+        }
+    EXPECT_EQ(differing, 0);
+    // A pixel of C, to be sure both are not just empty.
+    EXPECT_EQ(pixels[15 * 200 + 105], 0xE6DC3Cu);
+}
+
+TEST(X11BackendTest, RealInputReplaysTheRoutingTables)
+{
+    VELMOR_REQUIRE_TEST_DISPLAY();
+    struct CCase
+    {
+        const char* name;
+        std::function<void(xcb_connection_t*)> act;
+        const char* expected;
+    };
+    // The window sits at (0, 0), so root and window coordinates agree.
+    const std::vector<CCase> cases = {
+        {"a click",
+         [](xcb_connection_t* c) {
+             FakeMotion(c, 15, 20);
+             FakeButton(c, true, 1);
+             FakeButton(c, false, 1);
+         },
+         "A.enter A.hover A.focus A.ldown A.lup A.lclick"},
+        {"press on A, drag out, release over B",
+         [](xcb_connection_t* c) {
+             FakeMotion(c, 15, 15);
+             FakeButton(c, true, 1);
+             FakeMotion(c, 30, 30);
+             FakeMotion(c, 120, 30);
+             FakeMotion(c, 125, 30);
+             FakeButton(c, false, 1);
+         },
+         "A.enter A.hover A.focus A.ldown A.hover A.move A.leave A.hover A.move A.hover A.move A.lup A.lclick"},
+        {"a double click with the right button",
+         [](xcb_connection_t* c) {
+             FakeMotion(c, 140, 40);
+             for (int i = 0; i < 2; ++i)
+             {
+                 FakeButton(c, true, 3);
+                 FakeButton(c, false, 3);
+             }
+         },
+         "B.enter B.hover B.focus B.rdown B.rup B.rclick B.rup B.rdouble"},
+        {"a key after a click goes to the focus",
+         [](xcb_connection_t* c) {
+             FakeMotion(c, 15, 20);
+             FakeButton(c, true, 1);
+             FakeButton(c, false, 1);
+             const std::uint8_t a = FindKeycode(c, XKB_KEY_a);
+             FakeKey(c, true, a);
+             FakeKey(c, false, a);
+         },
+         "A.enter A.hover A.focus A.ldown A.lup A.lclick A.key0 A.keyup"},
+    };
+    for (const CCase& test : cases)
+    {
+        CX11Backend backend;
+        ASSERT_TRUE(backend.Connect());
+        xcb_connection_t* c = backend.GetConnection();
+        FakeMotion(c, 1000, 1000);
+        CTree tree(backend);
+        CSink sink;
+        sink.forward = [&](const SBackendInput& input) { tree.host->OnInput(input); };
+        backend.SetInputSink(&sink);
+        ASSERT_TRUE(tree.host->Create({0, 0}));
+        const auto window = static_cast<xcb_window_t>(tree.host->GetWindow());
+        ASSERT_TRUE(PumpUntil(backend, [&] { return IsMapped(c, window); }));
+        backend.FocusWindow(window);
+        PumpUntil(backend, [] { return false; }, 30);
+        tree.log.clear();
+        test.act(c);
+        PumpUntil(backend, [&] { return Join(tree.log).size() >= std::string(test.expected).size(); });
+        EXPECT_EQ(Join(tree.log), test.expected) << test.name;
+        FakeMotion(c, 1000, 1000);
+        backend.SetInputSink(nullptr);
+    }
+}
+
+TEST(X11BackendTest, HintsAndTheCloseProtocol)
+{
+    VELMOR_REQUIRE_TEST_DISPLAY();
+    CX11Backend backend;
+    CSink sink;
+    backend.SetInputSink(&sink);
+    SBackendWindowParams ownerParams;
+    ownerParams.frame = {10, 10, 300, 200};
+    ownerParams.title = "Owner";
+    const BackendWindow owner = backend.CreateWindow(ownerParams);
+    ASSERT_NE(owner, 0u);
+    SBackendWindowParams params;
+    params.frame = {20, 30, 120, 80};
+    params.title = "Réglages";
+    params.owner = owner;
+    params.type = 1;
+    params.styleMask = 1 | 2 | 4; // titled, closable, miniaturizable; not resizable
+    params.onTop = true;
+    params.opacity = 0.5;
+    const BackendWindow dialog = backend.CreateWindow(params);
+    ASSERT_NE(dialog, 0u);
+
+    xcb_connection_t* c = backend.GetConnection();
+    const auto xid = static_cast<xcb_window_t>(dialog);
+    const auto atom = [c](const char* name) { return InternAtom(c, name); };
+    EXPECT_EQ(ReadPropertyText(c, xid, atom("_NET_WM_NAME")), "Réglages");
+    EXPECT_EQ(ReadProperty32(c, xid, atom("WM_PROTOCOLS")), std::vector<std::uint32_t>{atom("WM_DELETE_WINDOW")});
+    EXPECT_EQ(ReadProperty32(c, xid, XCB_ATOM_WM_TRANSIENT_FOR), std::vector<std::uint32_t>{static_cast<std::uint32_t>(owner)});
+    EXPECT_EQ(ReadProperty32(c, xid, atom("_NET_WM_WINDOW_TYPE")),
+              std::vector<std::uint32_t>{atom("_NET_WM_WINDOW_TYPE_DIALOG")});
+    EXPECT_EQ(ReadProperty32(c, xid, atom("_NET_WM_STATE")), std::vector<std::uint32_t>{atom("_NET_WM_STATE_ABOVE")});
+    EXPECT_EQ(ReadProperty32(c, xid, atom("_NET_WM_WINDOW_OPACITY")), std::vector<std::uint32_t>{0x7FFFFFFFu});
+    // Functions: move, close, minimize; decorations: border, title, menu, minimize.
+    EXPECT_EQ(ReadProperty32(c, xid, atom("_MOTIF_WM_HINTS")), (std::vector<std::uint32_t>{3, 4 | 32 | 8, 2 | 8 | 16 | 32, 0, 0}));
+    // Without the resizable bit the size is fixed by min and max hints (flags, x, y, w, h, min w, min h, max w, max h).
+    const std::vector<std::uint32_t> sizes = ReadProperty32(c, xid, XCB_ATOM_WM_NORMAL_HINTS);
+    ASSERT_GE(sizes.size(), 9u);
+    EXPECT_EQ((std::vector<std::uint32_t>{sizes[5], sizes[6], sizes[7], sizes[8]}),
+              (std::vector<std::uint32_t>{120, 80, 120, 80}));
+
+    // The window manager's close request reaches the toolkit; the window stays until it decides.
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = xid;
+    message.type = atom("WM_PROTOCOLS");
+    message.data.data32[0] = atom("WM_DELETE_WINDOW");
+    xcb_send_event(c, 0, xid, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+    EXPECT_TRUE(PumpUntil(backend, [&] {
+        for (const SBackendInput& input : sink.inputs)
+            if (input.kind == EBackendInput::kCloseRequest && input.window == dialog)
+                return true;
+        return false;
+    }));
+    EXPECT_TRUE(backend.IsWindow(dialog));
+
+    // The connection is the module's one, and goes with the last window.
+    backend.DestroyWindow(dialog);
+    EXPECT_NE(backend.GetConnection(), nullptr);
+    backend.DestroyWindow(owner);
+    EXPECT_EQ(backend.GetConnection(), nullptr);
+    EXPECT_FALSE(CX11Connection::IsOpen());
+}
+
+TEST(X11BackendTest, EveryCursorKindHasACursor)
+{
+    VELMOR_REQUIRE_TEST_DISPLAY();
+    CX11Backend backend;
+    SBackendWindowParams params;
+    params.frame = {0, 0, 20, 20};
+    const BackendWindow window = backend.CreateWindow(params);
+    ASSERT_NE(window, 0u);
+    std::shared_ptr<CX11Connection> connection = CX11Connection::Acquire();
+    ASSERT_TRUE(connection);
+    for (int kind = 0; kind < 14; ++kind)
+        EXPECT_NE(connection->GetCursor(kind), 0u) << kind;
+    // Unknown kinds are the arrow.
+    EXPECT_EQ(connection->GetCursor(99), connection->GetCursor(0));
+    EXPECT_EQ(connection->GetCursor(-1), connection->GetCursor(0));
+    backend.SetCursor(window, 12);
+    Sync(backend.GetConnection());
+    EXPECT_FALSE(connection->HasError());
+}
+
+TEST(X11BackendTest, ABrokenConnectionIsNoLongerWatched)
+{
+    VELMOR_REQUIRE_TEST_DISPLAY();
+    CX11Backend backend;
+    SBackendWindowParams params;
+    params.frame = {0, 0, 50, 50};
+    const BackendWindow window = backend.CreateWindow(params);
+    ASSERT_NE(window, 0u);
+    // The server going away, as the connection sees it.
+    shutdown(xcb_get_file_descriptor(backend.GetConnection()), SHUT_RDWR);
+    backend.DispatchEvents();
+    pollfd watch{backend.GetDescriptor(), POLLIN, 0};
+    EXPECT_EQ(poll(&watch, 1, 0), 0);
+    // Calls on its window stay harmless; new windows wait until the old ones are gone.
+    backend.ShowWindow(window, true);
+    const SBackendRect all{0, 0, 50, 50};
+    backend.Present(window, &all, 1);
+    EXPECT_EQ(backend.CreateWindow(params), 0u);
+    backend.DestroyWindow(window);
+    EXPECT_NE(backend.CreateWindow(params), 0u);
+}
+
+} // namespace
+} // namespace Velmor::Platform::X11

@@ -1,0 +1,86 @@
+#include "X11TestDisplay.h"
+
+#include "Platform/X11/CX11MessageBox.h"
+#include "Velmor/Core/ICommand.h"
+#include "Velmor/GUI/Private/CGUIRunLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <xkbcommon/xkbcommon-keysyms.h>
+
+namespace Velmor::Platform::X11
+{
+namespace
+{
+
+using namespace Testing;
+
+TEST(X11MessageBoxTest, TextBreaksIntoLines)
+{
+    EXPECT_EQ(CX11MessageBox::BreakLines("one two three", 7), (std::vector<std::string>{"one two", "three"}));
+    EXPECT_EQ(CX11MessageBox::BreakLines("a\n\nb", 10), (std::vector<std::string>{"a", "", "b"}));
+    EXPECT_EQ(CX11MessageBox::BreakLines("\xC3\xA9\xC3\xA9\xC3\xA9", 2), (std::vector<std::string>{"\xC3\xA9\xC3\xA9", "\xC3\xA9"}));
+    EXPECT_EQ(CX11MessageBox::BreakLines("abcdef", 4), (std::vector<std::string>{"abcd", "ef"}));
+}
+
+TEST(X11MessageBoxTest, AnswersRealClicksAndKeys)
+{
+    VELMOR_REQUIRE_TEST_DISPLAY();
+    GUI::Private::CGUIRunLoop loop;
+    CX11Backend backend;
+    ASSERT_TRUE(backend.Connect());
+    xcb_connection_t* user = xcb_connect(nullptr, nullptr);
+    GUI::Private::SBackendMessageBox box;
+    box.title = "Save changes?";
+    box.text = "The preset \"Crunch\" has changes. Save them before another preset is loaded?";
+    box.buttons = {"Save", "Don't Save", "Cancel"};
+    CX11MessageBox layout(backend, box);
+    const SBackendRect button = layout.GetButtonRect(1);
+    const auto key = [&](std::uint32_t keysym) { TypeKey(user, keysym); };
+    struct CCase
+    {
+        const char* name;
+        std::function<void(xcb_window_t)> act;
+        std::int32_t answer;
+    };
+    const std::vector<CCase> cases = {
+        {"Return answers the default, the first button", [&](xcb_window_t) { key(XKB_KEY_Return); }, 0},
+        {"Escape closes without an answer", [&](xcb_window_t) { key(XKB_KEY_Escape); }, -1},
+        {"a click on the second button",
+         [&](xcb_window_t dialog) {
+             xcb_translate_coordinates_reply_t* at = xcb_translate_coordinates_reply(
+                 user,
+                 xcb_translate_coordinates(user, dialog, xcb_setup_roots_iterator(xcb_get_setup(user)).data->root,
+                                           static_cast<std::int16_t>(button.x + 10), static_cast<std::int16_t>(button.y + 10)),
+                 nullptr);
+             ASSERT_NE(at, nullptr);
+             FakeMotion(user, at->dst_x, at->dst_y);
+             std::free(at);
+             FakeButton(user, true, 1);
+             FakeButton(user, false, 1);
+         },
+         1},
+    };
+    for (const CCase& test : cases)
+    {
+        bool acted = false;
+        CFunctionCommand step([&] {
+            // The box is up once one of our windows has the keyboard focus.
+            const xcb_window_t focused = GetOwnFocusedWindow(backend, user);
+            if (acted || focused == 0)
+                return;
+            acted = true;
+            test.act(focused);
+        });
+        const int timer = loop.AddTimer(20, &step);
+        EXPECT_EQ(backend.ShowMessageBox(box), test.answer) << test.name;
+        loop.RemoveTimer(timer);
+        EXPECT_TRUE(acted) << test.name;
+        EXPECT_EQ(backend.GetWindowCount(), 0) << test.name;
+    }
+    xcb_disconnect(user);
+}
+
+} // namespace
+} // namespace Velmor::Platform::X11

@@ -1,0 +1,180 @@
+#include "X11TestDisplay.h"
+
+#include "Platform/X11/CX11Connection.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+
+namespace Velmor::Platform::X11
+{
+namespace
+{
+
+using namespace Testing;
+using GUI::Private::SBackendWindowParams;
+
+class CDropRecorder final : public IX11DropSink
+{
+public:
+    bool OnDragOver(BackendWindow, std::int32_t x, std::int32_t y, bool files, bool text) override
+    {
+        log.push_back("over " + std::to_string(x) + "," + std::to_string(y) + (files ? " files" : "") + (text ? " text" : ""));
+        return accept;
+    }
+    void OnDragLeave(BackendWindow) override { log.push_back("leave"); }
+    void OnDrop(BackendWindow, std::int32_t x, std::int32_t y, const std::vector<std::string>& files,
+                const std::string& text) override
+    {
+        std::string word = "drop " + std::to_string(x) + "," + std::to_string(y);
+        for (const std::string& file : files)
+            word += " [" + file + "]";
+        if (!text.empty())
+            word += " text:" + text;
+        log.push_back(word);
+    }
+    std::vector<std::string> log;
+    bool accept = true;
+};
+
+/** Another application dragging: its own connection and window, the XDND messages by hand, and
+    the selection answered with the data it offers. */
+class CDragSource
+{
+public:
+    explicit CDragSource(std::string offered) : mOffered(std::move(offered))
+    {
+        c = xcb_connect(nullptr, nullptr);
+        xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        root = screen->root;
+        window = xcb_generate_id(c);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, window, root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                          XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_set_selection_owner(c, window, InternAtom(c, "XdndSelection"), XCB_CURRENT_TIME);
+        Sync(c);
+    }
+    ~CDragSource() { xcb_disconnect(c); }
+
+    void Send(xcb_window_t target, const char* type, std::uint32_t d1, std::uint32_t d2, std::uint32_t d3, std::uint32_t d4)
+    {
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = target;
+        message.type = InternAtom(c, type);
+        message.data.data32[0] = window;
+        message.data.data32[1] = d1;
+        message.data.data32[2] = d2;
+        message.data.data32[3] = d3;
+        message.data.data32[4] = d4;
+        xcb_send_event(c, 0, target, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+        Sync(c);
+    }
+
+    /** Answers selection requests; records the XDND messages it receives by name. */
+    void Serve()
+    {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(c))
+        {
+            const std::uint8_t type = event->response_type & 0x7F;
+            if (type == XCB_SELECTION_REQUEST)
+            {
+                const auto* request = reinterpret_cast<xcb_selection_request_event_t*>(event);
+                xcb_selection_notify_event_t notify{};
+                notify.response_type = XCB_SELECTION_NOTIFY;
+                notify.requestor = request->requestor;
+                notify.selection = request->selection;
+                notify.target = request->target;
+                notify.time = request->time;
+                notify.property = request->property;
+                xcb_change_property(c, XCB_PROP_MODE_REPLACE, request->requestor, request->property, request->target, 8,
+                                    static_cast<std::uint32_t>(mOffered.size()), mOffered.data());
+                xcb_send_event(c, 0, request->requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&notify));
+                Sync(c);
+            }
+            else if (type == XCB_CLIENT_MESSAGE)
+            {
+                const auto* message = reinterpret_cast<xcb_client_message_event_t*>(event);
+                received.push_back(GetAtomName(c, message->type) + " " + std::to_string(message->data.data32[1] & 1));
+            }
+            std::free(event);
+        }
+    }
+
+    xcb_connection_t* c;
+    xcb_window_t root;
+    xcb_window_t window;
+    std::vector<std::string> received;
+
+private:
+    std::string mOffered;
+};
+
+bool PumpBoth(CX11Backend& backend, CDragSource& source, const std::function<bool()>& done)
+{
+    return PumpUntil(backend, [&] {
+        source.Serve();
+        return done();
+    });
+}
+
+TEST(XdndDropTest, FileListsFromAnotherApplication)
+{
+    VELMOR_REQUIRE_TEST_DISPLAY();
+    struct CCase
+    {
+        const char* name;
+        const char* offered;
+        bool accept;
+        const char* expected;
+        const char* finished;
+    };
+    const CCase cases[] = {
+        {"local files, others skipped",
+         "file:///tmp/a%20b.wav\r\nhttp://example.com/x\r\nfile://otherhost/y\r\nfile:///bad%zz\r\nfile:///home/u/c.preset\r\n",
+         true, "over 40,30 files|drop 40,30 [/tmp/a b.wav] [/home/u/c.preset]", "XdndFinished 1"},
+        {"nothing usable is no drop", "http://example.com/x\r\n", true, "over 40,30 files|leave", "XdndFinished 0"},
+        {"a refused drag", "file:///tmp/x\r\n", false, "over 40,30 files|leave", "XdndFinished 0"},
+    };
+    for (const CCase& test : cases)
+    {
+        CX11Backend backend;
+        CDropRecorder sink;
+        sink.accept = test.accept;
+        backend.SetDropSink(&sink);
+        SBackendWindowParams params;
+        params.frame = {100, 50, 200, 100};
+        const BackendWindow window = backend.CreateWindow(params);
+        ASSERT_NE(window, 0u);
+        backend.ShowWindow(window, true);
+        xcb_connection_t* c = backend.GetConnection();
+        EXPECT_EQ(ReadProperty32(c, static_cast<xcb_window_t>(window), InternAtom(c, "XdndAware")),
+                  std::vector<std::uint32_t>{5});
+
+        CDragSource source(test.offered);
+        const auto target = static_cast<xcb_window_t>(window);
+        // Version 5, more than three types: the list is read from the source's property.
+        const std::uint32_t types[] = {InternAtom(c, "text/x-moz-url"), InternAtom(c, "text/plain"),
+                                       InternAtom(c, "application/x-other"), InternAtom(c, "text/uri-list")};
+        xcb_change_property(source.c, XCB_PROP_MODE_REPLACE, source.window, InternAtom(c, "XdndTypeList"), XCB_ATOM_ATOM,
+                            32, 4, types);
+        source.Send(target, "XdndEnter", (5u << 24) | 1u, types[0], types[1], types[2]);
+        source.Send(target, "XdndPosition", 0, (140u << 16) | 80u, XCB_CURRENT_TIME, InternAtom(c, "XdndActionCopy"));
+        ASSERT_TRUE(PumpBoth(backend, source, [&] { return !source.received.empty(); })) << test.name;
+        EXPECT_EQ(source.received.front(), std::string("XdndStatus ") + (test.accept ? "1" : "0")) << test.name;
+        source.Send(target, "XdndDrop", 0, XCB_CURRENT_TIME, 0, 0);
+        ASSERT_TRUE(PumpBoth(backend, source, [&] { return source.received.size() >= 2; })) << test.name;
+        EXPECT_EQ(source.received.back(), test.finished) << test.name;
+        std::string log;
+        for (const std::string& word : sink.log)
+            log += (log.empty() ? "" : "|") + word;
+        // Text is offered too ("text/plain"), but files win.
+        std::string expected = test.expected;
+        expected.replace(expected.find(" files"), 6, " files text");
+        EXPECT_EQ(log, expected) << test.name;
+    }
+}
+
+} // namespace
+} // namespace Velmor::Platform::X11

@@ -1,0 +1,45 @@
+#!/bin/sh
+# Starts or stops the virtual X server the display tests share.
+#   xvfb-fixture.sh start STATE_DIR   starts Xvfb on a free display (24-bit screen) and writes
+#                                     the display name to STATE_DIR/display once it accepts clients
+#   xvfb-fixture.sh stop STATE_DIR    ends the server started there
+set -eu
+action=$1
+state=$2
+case "$action" in
+start)
+    mkdir -p "$state"
+    rm -f "$state/display" "$state/pid" "$state/number"
+    if ! command -v Xvfb >/dev/null 2>&1; then
+        echo "Xvfb is not installed (bash scripts/install-deps.sh)" >&2
+        exit 1
+    fi
+    # -displayfd picks a free display and writes its number once the server listens. The server
+    # leaves our pipes alone so that ctest does not wait for it.
+    setsid Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset \
+        3>"$state/number" </dev/null >"$state/xvfb.log" 2>&1 &
+    echo $! >"$state/pid"
+    tries=0
+    while ! grep -q '[0-9]' "$state/number" 2>/dev/null; do
+        tries=$((tries + 1))
+        if [ "$tries" -gt 200 ] || ! kill -0 "$(cat "$state/pid")" 2>/dev/null; then
+            echo "Xvfb did not start:" >&2
+            cat "$state/xvfb.log" >&2
+            exit 1
+        fi
+        sleep 0.05
+    done
+    echo ":$(tr -dc 0-9 <"$state/number")" >"$state/display"
+    echo "Xvfb on $(cat "$state/display")"
+    ;;
+stop)
+    if [ -f "$state/pid" ]; then
+        kill "$(cat "$state/pid")" 2>/dev/null || true
+        rm -f "$state/pid" "$state/display" "$state/number"
+    fi
+    ;;
+*)
+    echo "usage: $0 start|stop STATE_DIR" >&2
+    exit 2
+    ;;
+esac
