@@ -17,6 +17,7 @@ packages=(
     libcairo2-dev libpng-dev libjpeg62-turbo-dev libfontconfig-dev libfreetype-dev fonts-dejavu-core
     librsvg2-dev
     locales
+    dpf-plugins-vst dragonfly-reverb-vst
 )
 if [ "${1:-}" = "fuzz" ]; then
     packages+=(clang-14 libclang-rt-14-dev)
