@@ -447,6 +447,13 @@ int CVST3AudioProcessor::Process(const DSP::CProcessContext& context)
     return 0;
 }
 
+void CVST3AudioProcessor::FlushParameters()
+{
+    std::lock_guard lock(mProcessLock);
+    if (mProcessor != nullptr && mStarted && TakeParameterChanges())
+        ProcessEmpty(true);
+}
+
 void CVST3AudioProcessor::SetBypass(bool bypass)
 {
     const bool changed = mBypassed.exchange(bypass) != bypass;

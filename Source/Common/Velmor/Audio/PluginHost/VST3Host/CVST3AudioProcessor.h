@@ -71,6 +71,9 @@ public:
     const char* GetParamName(int index) const;
     /** Takes the controller's value after the plug-in's state changed under it. */
     void SyncParamFromController(int index);
+    /** Hands parameter values that changed since the last block to a started plug-in in a call
+        without samples, so a state saved now holds them (what the idle tick does in a host). */
+    void FlushParameters();
     /** Drops the plug-in's interfaces; Setup and Process do nothing afterwards. */
     void Release();
 

@@ -361,6 +361,7 @@ std::string CVST3PluginAdapter::GetClassId() const
 
 bool CVST3PluginAdapter::SerializeTo(Serialization::IWriteDataStream& stream) const
 {
+    mProcessor->FlushParameters();
     bool ok = stream.WriteInt("version", 1);
     ok = stream.WriteBool("bypassed", mProcessor->IsBypassed()) && ok;
     std::vector<char> chunk;
