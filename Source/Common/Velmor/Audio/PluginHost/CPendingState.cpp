@@ -26,7 +26,52 @@ CPendingState::CPendingState(const CPendingState& other)
 
 bool CPendingState::SerializeTo(Serialization::IWriteDataStream& stream) const
 {
-    return mValues.CopyTo(stream);
+    // In the format's own key order, whatever order the store keeps.
+    bool ok = true;
+    for (const SKey& key : mKeys)
+    {
+        switch (key.kind)
+        {
+        case EKind::Int:
+        {
+            int value = 0;
+            if (mValues.ReadInt(key.name, value))
+                ok = stream.WriteInt(key.name, value) && ok;
+            break;
+        }
+        case EKind::Bool:
+        {
+            bool value = false;
+            if (mValues.ReadBool(key.name, value))
+                ok = stream.WriteBool(key.name, value) && ok;
+            break;
+        }
+        case EKind::Binary:
+        {
+            std::vector<char> bytes;
+            if (ReadBoundedBinary(mValues, key.name, bytes))
+                ok = stream.WriteBinary(key.name, bytes.data(), bytes.size()) && ok;
+            break;
+        }
+        case EKind::String:
+        {
+            char* text = nullptr;
+            if (mValues.ReadString(key.name, text))
+                ok = stream.WriteString(key.name, text != nullptr ? text : "") && ok;
+            delete[] text;
+            break;
+        }
+        }
+    }
+    for (int i = 0; mIndexedDoubles && i < kMaxIndexedDoubles; ++i)
+    {
+        const std::string name = "p" + std::to_string(i);
+        double value = 0.0;
+        if (!mValues.ReadDouble(name.c_str(), value))
+            break;
+        ok = stream.WriteDouble(name.c_str(), value) && ok;
+    }
+    return ok;
 }
 
 bool CPendingState::DeSerializeFrom(const Serialization::IReadDataStream& stream)
