@@ -48,7 +48,8 @@ void SetCount(int& current, int count, std::vector<int>& map, std::vector<int>& 
 
 int GetChannel(int count, const std::vector<int>& map, int index) noexcept
 {
-    if (count < 0 || index < 0 || index >= static_cast<int>(map.size()))
+    // A stored map may hold more entries than inputs in use: those read nothing.
+    if (count < 0 || index < 0 || index >= count || index >= static_cast<int>(map.size()))
         return -1;
     return map[index];
 }

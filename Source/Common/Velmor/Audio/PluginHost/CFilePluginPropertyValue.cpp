@@ -121,14 +121,16 @@ bool CFilePluginPropertyValue::DeSerializeFrom(const Serialization::IReadDataStr
     const std::string storedPath = hasPath && text != nullptr ? text : "";
     delete[] text;
     text = nullptr;
-    std::string pluginId = stream.GetModeFlag() ? mPluginId : std::string();
+    std::string pluginId = stream.GetModeFlag() ? mPluginId : GetDefaultId();
     const bool hasId = ReadPluginId(stream, pluginId);
     bool ok = hasPath && hasId;
 
     bool placed = false;
     if (hasPath || hasId)
     {
-        const std::string stored = hasPath ? storedPath + "." + GetPluginFileExtension(mFormat) : mPath;
+        // An empty stored path names no file: it gains no extension.
+        const std::string stored =
+            hasPath ? (storedPath.empty() ? storedPath : storedPath + "." + GetPluginFileExtension(mFormat)) : mPath;
         const bool samePlugin = GetPlugin() != nullptr && pluginId == mPluginId &&
                                 (!hasPath || ResolvePluginPath(mFormat, stored) == mPath);
         if (!samePlugin)

@@ -39,6 +39,8 @@ protected:
     virtual Plugin::IAudioPlugin* CreateAdapter(const std::string& path, const std::string& pluginId) const = 0;
     /** Whether the file at the path (inside the folders) holds the plug-in. */
     virtual bool HoldsPlugin(const std::string& path, const std::string& pluginId) const = 0;
+    /** The identifier a stored value without one stands for. */
+    virtual std::string GetDefaultId() const { return {}; }
     /** The identifier to keep for a loaded plug-in (a VST 2 plug-in's own uniqueID). */
     virtual std::string GetLoadedId(Plugin::IAudioPlugin&, const std::string& requested) const { return requested; }
     virtual bool WritePluginId(Serialization::IWriteDataStream& stream) const = 0;

@@ -118,6 +118,7 @@ TEST(CProcessorIOMap, ReadsIncompleteAndHostileStreams)
         {"no outputs count", false, true, 2, 2, false},
         {"shorter map than its count", true, true, 3, 2, true},
         {"map length beyond any device", true, true, 2, 1 << 30, false},
+        {"longer map than its count", true, true, 1, 2, true},
     };
     for (const Row& row : rows)
     {
@@ -139,8 +140,10 @@ TEST(CProcessorIOMap, ReadsIncompleteAndHostileStreams)
         EXPECT_EQ(map.GetMuteUnusedChannels(), row.withMute);
         if (row.storedLength <= 3)
         {
-            EXPECT_EQ(Inputs(map, 3), (std::vector<int>{1, 0, -1}));
-            EXPECT_EQ(ChannelInputs(map, 3), (std::vector<int>{1, 0, -1}));
+            // An entry beyond the inputs in use reads nothing, in both directions.
+            const bool second = row.inputsCount > 1;
+            EXPECT_EQ(Inputs(map, 3), (std::vector<int>{1, second ? 0 : -1, -1}));
+            EXPECT_EQ(ChannelInputs(map, 3), (std::vector<int>{second ? 1 : -1, 0, -1}));
         }
     }
 }

@@ -269,3 +269,45 @@ TEST(TLRUCache, DropsTheLeastRecentlyUsed)
 
 } // namespace
 } // namespace Velmor::Audio::PluginHost
+
+namespace Velmor::Audio::PluginHost
+{
+namespace
+{
+
+// A stored value that lacks its identifier or its path stays missing and writes back the same.
+TEST(PluginSlotValue, IncompleteStoredValuesWriteBackTheSame)
+{
+    CFolders folders;
+    for (const char* missing : {"pluginID", "path"})
+    {
+        SCOPED_TRACE(missing);
+        MemoryStream stored;
+        WriteStoredVST2(stored, "Gain", 1182299953);
+        stored.Remove(missing);
+        VSTHost::CVSTPluginPropertyValue first;
+        EXPECT_FALSE(first.DeSerializeFrom(stored));
+        MemoryStream written;
+        first.SerializeTo(written);
+        VSTHost::CVSTPluginPropertyValue second;
+        second.DeSerializeFrom(written);
+        MemoryStream again;
+        second.SerializeTo(again);
+        for (const char* key : {"path", "pluginName"})
+        {
+            char* a = nullptr;
+            char* b = nullptr;
+            EXPECT_TRUE(written.ReadString(key, a) && again.ReadString(key, b));
+            EXPECT_STREQ(a, b) << key;
+            delete[] a;
+            delete[] b;
+        }
+        int idA = -1, idB = -2;
+        EXPECT_TRUE(written.ReadInt("pluginID", idA) && again.ReadInt("pluginID", idB));
+        EXPECT_EQ(idA, idB);
+        EXPECT_EQ(written.Has(("plugin" + std::to_string(idA)).c_str()), again.Has(("plugin" + std::to_string(idB)).c_str()));
+    }
+}
+
+} // namespace
+} // namespace Velmor::Audio::PluginHost

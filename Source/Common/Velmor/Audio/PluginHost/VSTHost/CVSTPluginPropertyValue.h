@@ -26,6 +26,7 @@ private:
     const char* GetTypeName() const override { return "vst"; }
     Plugin::IAudioPlugin* CreateAdapter(const std::string& path, const std::string& pluginId) const override;
     bool HoldsPlugin(const std::string& path, const std::string& pluginId) const override;
+    std::string GetDefaultId() const override { return "0"; }
     std::string GetLoadedId(Plugin::IAudioPlugin& plugin, const std::string& requested) const override;
     bool WritePluginId(Serialization::IWriteDataStream& stream) const override;
     bool ReadPluginId(const Serialization::IReadDataStream& stream, std::string& pluginId) const override;
