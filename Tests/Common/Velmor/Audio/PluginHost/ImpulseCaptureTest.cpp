@@ -124,3 +124,106 @@ TEST(ImpulseCapture, MaFreeversResponseReproducesItsOutput)
 
 } // namespace
 } // namespace Velmor::Audio::PluginHost
+
+#include "Velmor/AppEngine/IAppModelConnect.h"
+#include "Velmor/Audio/PluginHost/CCapturePluginAsImpulseAction.h"
+#include "Velmor/Audio/PluginHost/PluginFolders.h"
+#include "Velmor/Audio/PluginHost/VST3Host/CVST3PluginPropertyValue.h"
+#include "Velmor/Core/IMessageLog.h"
+#include "Velmor/DataModel/CDynamicObjectContext.h"
+#include "Velmor/DataModel/Objects/CCaptureCustomProperty.h"
+#include "Velmor/DataModel/Objects/CCaptureParam.h"
+#include "Velmor/Runtime/CDynamicObject.h"
+
+#include <map>
+
+namespace Velmor::Audio::PluginHost
+{
+namespace
+{
+
+class CModel final : public AppEngine::IAppModelConnect
+{
+public:
+    void Add(const std::string& id, Runtime::IDynamicObject* object) { mObjects[id].reset(object); }
+    Runtime::IDynamicObject* FindObject(const char* id) override
+    {
+        auto found = mObjects.find(id);
+        return found == mObjects.end() ? nullptr : found->second.get();
+    }
+    System::IThreadInvoker* GetThreadInvoker() override { return nullptr; }
+    System::ITimerProvider* GetTimerProvider() override { return nullptr; }
+
+private:
+    std::map<std::string, std::unique_ptr<Runtime::IDynamicObject>> mObjects;
+};
+
+class CLog final : public Core::IMessageLog
+{
+public:
+    void Log(int, const char* text, unsigned) override { messages.emplace_back(text); }
+    std::vector<std::string> messages;
+};
+
+// The action captures a second instance of the slot's plug-in, with its state, into the next
+// unused file; lookups that fail are named in the log.
+TEST(CCapturePluginAsImpulseAction, CapturesTheSlotsPluginIntoTheNextFile)
+{
+    TempFolder root;
+    const std::string plugins = root.MakeFolder("plugins");
+    std::filesystem::copy(HOST_FIXTURE_VST3, plugins + "/HostFixture.vst3", std::filesystem::copy_options::recursive);
+    SetPluginFolders(EPluginFormat::VST3, {plugins});
+    VST3Host::CVST3PluginPropertyValue value;
+    ASSERT_TRUE(value.LoadPlugin(plugins + "/HostFixture.vst3", "11A2B3C4D5E6F708192A3B4C5D6E7F80"));
+    value.Init(DSP::CAudioInitSetup{48000.0, 128, 1, 1, 0, 0});
+    value.GetPlugin()->GetProcessor().SetParamValue(0, 0.5); // gain 0.25
+
+    DataModel::Objects::CCaptureCustomProperty property;
+    property.SetValue(value);
+    DataModel::Objects::CCaptureParam rate, block;
+    rate.GetInfoObject().SetMaxValue(192000.0);
+    rate.SetValue(48000.0);
+    block.GetInfoObject().SetMaxValue(8192.0);
+    block.SetValue(64.0);
+    DataModel::CDynamicObjectContext context;
+    CModel model;
+    model.Add("slot", DataModel::CreateConstObjectDynamicObject(context, &property, false, 0));
+    model.Add("rate", DataModel::CreateConstObjectDynamicObject(context, &rate, false, 0));
+    model.Add("block", DataModel::CreateConstObjectDynamicObject(context, &block, false, 0));
+
+    CCapturePluginAsImpulseAction action;
+    CLog log;
+    action.SetMessageLog(&log);
+    action.SetPluginPropertyId("slot");
+    action.SetSampleRateParamId("rate");
+    action.SetMaxBlockSizeParamId("block");
+    action.SetCaptureFolder(root.Path());
+    ASSERT_TRUE(action.ConnectToModel(model));
+    EXPECT_TRUE(log.messages.empty());
+    std::ofstream(root / "IRCapture1.wav") << "kept";
+    action.Execute();
+    ASSERT_FALSE(action.GetLastCapturePath().empty());
+    EXPECT_NE(action.GetLastCapturePath(), root / "IRCapture1.wav");
+    std::unique_ptr<Audio::CAudioData> loaded(Audio::CAudioData::LoadFromFile(action.GetLastCapturePath().c_str(), nullptr, 0.0));
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_EQ(loaded->GetSamplesCount(), 8);
+    EXPECT_FLOAT_EQ(loaded->GetChannel(0).GetData()[7], 0.25f);
+
+    action.SetCaptureFolder(root / "missing");
+    action.Execute();
+    EXPECT_TRUE(action.GetLastCapturePath().empty());
+    ASSERT_EQ(log.messages.size(), 1u); // the failed save is reported
+
+    CCapturePluginAsImpulseAction unconnected;
+    unconnected.SetMessageLog(&log);
+    unconnected.SetPluginPropertyId("rate");
+    unconnected.SetSampleRateParamId("nothing");
+    EXPECT_FALSE(unconnected.ConnectToModel(model));
+    ASSERT_EQ(log.messages.size(), 3u);
+    EXPECT_EQ(log.messages[1], "rate: Unknown object identifier (wrong object type).");
+    EXPECT_EQ(log.messages[2], "nothing: Unknown identifier (object does not exist).");
+    SetPluginFolders(EPluginFormat::VST3, {});
+}
+
+} // namespace
+} // namespace Velmor::Audio::PluginHost
