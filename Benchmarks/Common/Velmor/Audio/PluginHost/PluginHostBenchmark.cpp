@@ -16,6 +16,7 @@
 #include "Platform/VST2/AEffect.h"
 #include "Platform/VST2/Opcodes.h"
 #include "Platform/VST3/IPluginFactory.h"
+#include "Platform/VST3Hosting/BlockObjects.h"
 #include "Platform/VST3Hosting/HostObjects.h"
 #include "Support/RatioReporter.h"
 
@@ -78,8 +79,11 @@ std::unique_ptr<VST3Host::CVST3PluginAdapter> LoadKordrax(int block)
     std::unique_ptr<VST3Host::CVST3PluginAdapter> adapter(VST3Host::CVST3PluginAdapter::Create(KORDRAX_BUNDLE, classId));
     if (adapter != nullptr)
     {
+        // Mono in and out, as the reference: buses beyond stay inactive.
         DSP::CProcessSetup setup;
         setup.maxBlockSize = block;
+        setup.inputChannelsCount = 1;
+        setup.outputChannelsCount = 1;
         adapter->GetProcessor().Setup(setup, kRate);
     }
     return adapter;
@@ -124,6 +128,16 @@ public:
         mData.outputs = &mOutBus;
         mData.processContext = &mTransport;
         mTransport.sampleRate = kRate;
+        // The same lists the hosting processor hands over, so the plug-in does the same work.
+        if (mComponent->queryInterface(VST3::IEditController::iid.data(), &obj) == VST3::kResultOk && obj != nullptr)
+        {
+            auto* controller = static_cast<VST3::IEditController*>(obj);
+            mOutputChanges.Prepare(Platform::VST3Hosting::GetParameterIds(*controller), 16);
+            controller->release();
+        }
+        mData.outputParameterChanges = &mOutputChanges;
+        mData.inputEvents = &mInputEvents;
+        mData.outputEvents = &mOutputEvents;
     }
     ~CDirectKordrax()
     {
@@ -140,7 +154,12 @@ public:
         }
     }
     bool IsReady() const noexcept { return mProcessor != nullptr; }
-    void Process() noexcept { mProcessor->process(mData); }
+    void Process() noexcept
+    {
+        mOutputChanges.Clear();
+        mOutputEvents.Clear();
+        mProcessor->process(mData);
+    }
     VST3::IComponent& Component() noexcept { return *mComponent; }
 
 private:
@@ -154,6 +173,9 @@ private:
     VST3::AudioBusBuffers mInBus{};
     VST3::AudioBusBuffers mOutBus{};
     VST3::ProcessContext mTransport{};
+    Platform::VST3Hosting::CParameterChanges mOutputChanges;
+    Platform::VST3Hosting::CEventList mInputEvents{2048};
+    Platform::VST3Hosting::CEventList mOutputEvents{2048};
     VST3::ProcessData mData;
 };
 
@@ -221,32 +243,65 @@ VST2::VstIntPtr QuietHost(VST2::AEffect*, VST2::VstInt32 opcode, VST2::VstInt32,
     return opcode == VST2::audioMasterVersion ? VST2::kVstVersion : 0;
 }
 
+/** MaFreeverb opened and resumed with nothing in between: the reference. */
+class CDirectFreeverb
+{
+public:
+    explicit CDirectFreeverb(int block) : mBlock(block), mData(block)
+    {
+        mHandle = dlopen(kFreeverb, RTLD_NOW | RTLD_LOCAL);
+        auto entry = mHandle != nullptr ? reinterpret_cast<VST2::PluginEntryProc>(dlsym(mHandle, "main")) : nullptr;
+        mEffect = entry != nullptr ? entry(&QuietHost) : nullptr;
+        if (mEffect == nullptr)
+            return;
+        Dispatch(VST2::effOpen, 0, 0.0f);
+        Dispatch(VST2::effSetSampleRate, 0, static_cast<float>(kRate));
+        Dispatch(VST2::effSetBlockSize, block, 0.0f);
+        Dispatch(VST2::effMainsChanged, 1, 0.0f);
+        mIn[0] = mData.In();
+        mOut[0] = mData.Out();
+    }
+    ~CDirectFreeverb()
+    {
+        if (mEffect != nullptr)
+        {
+            Dispatch(VST2::effMainsChanged, 0, 0.0f);
+            Dispatch(VST2::effClose, 0, 0.0f);
+        }
+        if (mHandle != nullptr)
+            dlclose(mHandle);
+    }
+    bool IsReady() const noexcept { return mEffect != nullptr; }
+    void Process() noexcept
+    {
+        mEffect->processReplacing(mEffect, mIn, mOut, mBlock);
+        benchmark::DoNotOptimize(mOut[0][0]);
+    }
+
+private:
+    void Dispatch(VST2::VstInt32 opcode, VST2::VstIntPtr value, float opt)
+    {
+        mEffect->dispatcher(mEffect, opcode, 0, value, nullptr, opt);
+    }
+
+    int mBlock;
+    CMonoBlock mData;
+    void* mHandle = nullptr;
+    VST2::AEffect* mEffect = nullptr;
+    float* mIn[1] = {};
+    float* mOut[1] = {};
+};
+
 void BM_Ref_MaFreeverbProcessReplacing(benchmark::State& state)
 {
-    const int block = static_cast<int>(state.range(0));
-    void* handle = dlopen(kFreeverb, RTLD_NOW | RTLD_LOCAL);
-    auto entry = handle != nullptr ? reinterpret_cast<VST2::PluginEntryProc>(dlsym(handle, "main")) : nullptr;
-    VST2::AEffect* effect = entry != nullptr ? entry(&QuietHost) : nullptr;
-    if (effect == nullptr)
+    CDirectFreeverb direct(static_cast<int>(state.range(0)));
+    if (!direct.IsReady())
     {
         state.SkipWithError("MaFreeverb is not installed");
         return;
     }
-    effect->dispatcher(effect, VST2::effOpen, 0, 0, nullptr, 0.0f);
-    effect->dispatcher(effect, VST2::effSetSampleRate, 0, 0, nullptr, static_cast<float>(kRate));
-    effect->dispatcher(effect, VST2::effSetBlockSize, 0, block, nullptr, 0.0f);
-    effect->dispatcher(effect, VST2::effMainsChanged, 0, 1, nullptr, 0.0f);
-    CMonoBlock data(block);
-    float* in[1] = {data.In()};
-    float* out[1] = {data.Out()};
     for (auto _ : state)
-    {
-        effect->processReplacing(effect, in, out, block);
-        benchmark::DoNotOptimize(out[0][0]);
-    }
-    effect->dispatcher(effect, VST2::effMainsChanged, 0, 0, nullptr, 0.0f);
-    effect->dispatcher(effect, VST2::effClose, 0, 0, nullptr, 0.0f);
-    dlclose(handle);
+        direct.Process();
 }
 BENCHMARK(BM_Ref_MaFreeverbProcessReplacing)->Arg(64)->Arg(256)->Apply(Repeated);
 
@@ -323,21 +378,10 @@ void BM_Ref_MaFreeverbCaptureBlocks(benchmark::State& state)
     adapter->GetProcessor().Setup(setup, kRate);
     const auto capture = PluginHost::CaptureImpulseResponse(adapter->GetProcessor(), 512, kRate);
     const long long blocks = 2 * static_cast<long long>(kRate / 512 + 0.5) + capture->GetSamplesCount() / 512 + 1;
-    void* handle = dlopen(kFreeverb, RTLD_NOW | RTLD_LOCAL);
-    auto entry = reinterpret_cast<VST2::PluginEntryProc>(dlsym(handle, "main"));
-    VST2::AEffect* effect = entry(&QuietHost);
-    effect->dispatcher(effect, VST2::effOpen, 0, 0, nullptr, 0.0f);
-    effect->dispatcher(effect, VST2::effSetSampleRate, 0, 0, nullptr, static_cast<float>(kRate));
-    effect->dispatcher(effect, VST2::effSetBlockSize, 0, 512, nullptr, 0.0f);
-    effect->dispatcher(effect, VST2::effMainsChanged, 0, 1, nullptr, 0.0f);
-    CMonoBlock data(512);
-    float* in[1] = {data.In()};
-    float* out[1] = {data.Out()};
+    CDirectFreeverb direct(512);
     for (auto _ : state)
         for (long long b = 0; b < blocks; ++b)
-            effect->processReplacing(effect, in, out, 512);
-    effect->dispatcher(effect, VST2::effClose, 0, 0, nullptr, 0.0f);
-    dlclose(handle);
+            direct.Process();
 }
 BENCHMARK(BM_Ref_MaFreeverbCaptureBlocks)->Unit(benchmark::kMillisecond)->Apply(Repeated);
 
