@@ -126,7 +126,9 @@ bool CFilePluginPropertyValue::DeSerializeFrom(const Serialization::IReadDataStr
     bool ok = hasPath && hasId;
 
     bool placed = false;
-    if (hasPath || hasId)
+    // A value that names neither a file nor a plug-in (an empty slot written back) places nothing.
+    const bool namesPlugin = (hasPath && !storedPath.empty()) || (hasId && pluginId != GetDefaultId());
+    if (namesPlugin)
     {
         // An empty stored path names no file: it gains no extension.
         const std::string stored =

@@ -279,12 +279,14 @@ namespace
 TEST(PluginSlotValue, IncompleteStoredValuesWriteBackTheSame)
 {
     CFolders folders;
-    for (const char* missing : {"pluginID", "path"})
+    for (const std::string missing : {"pluginID", "path", "both"})
     {
         SCOPED_TRACE(missing);
         MemoryStream stored;
         WriteStoredVST2(stored, "Gain", 1182299953);
-        stored.Remove(missing);
+        for (const char* key : {"pluginID", "path"})
+            if (missing == key || missing == "both")
+                stored.Remove(key);
         VSTHost::CVSTPluginPropertyValue first;
         EXPECT_FALSE(first.DeSerializeFrom(stored));
         MemoryStream written;
@@ -306,6 +308,9 @@ TEST(PluginSlotValue, IncompleteStoredValuesWriteBackTheSame)
         EXPECT_TRUE(written.ReadInt("pluginID", idA) && again.ReadInt("pluginID", idB));
         EXPECT_EQ(idA, idB);
         EXPECT_EQ(written.Has(("plugin" + std::to_string(idA)).c_str()), again.Has(("plugin" + std::to_string(idB)).c_str()));
+        bool savedA = false, savedB = true;
+        EXPECT_TRUE(written.ReadBool("savedState", savedA) && again.ReadBool("savedState", savedB));
+        EXPECT_EQ(savedA, savedB);
     }
 }
 
