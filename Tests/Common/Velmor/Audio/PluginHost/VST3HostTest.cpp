@@ -185,6 +185,23 @@ TEST(VST3Host, TransportAdvancesByTempoAcrossSlices)
     }
 }
 
+TEST(VST3Host, StartAndStopAreSentOnce)
+{
+    auto adapter = Load("Fixture Gain");
+    ASSERT_NE(adapter, nullptr);
+    SFixtureCounters& counters = Counters();
+    counters = SFixtureCounters{};
+    Plugin::IAudioProcessor& processor = adapter->GetProcessor();
+    processor.Stop(); // never started
+    Prepare(*adapter, 64); // ends started
+    processor.Start();
+    EXPECT_EQ(counters.processingStarts, 1);
+    EXPECT_EQ(counters.processingStops, 0);
+    processor.Stop();
+    processor.Stop();
+    EXPECT_EQ(counters.processingStops, 1);
+}
+
 TEST(VST3Host, ParameterWritesReachTheNextBlock)
 {
     auto adapter = Load("Fixture Gain");

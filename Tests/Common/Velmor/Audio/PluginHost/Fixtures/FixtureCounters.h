@@ -13,6 +13,8 @@ struct SFixtureCounters
     int largestBlock;
     int blocksBeyondAnnounced;
     int processCalls;
+    int processingStarts;
+    int processingStops;
     int timesRecorded;
     double musicPositions[64];
     std::int64_t samplePositions[64];

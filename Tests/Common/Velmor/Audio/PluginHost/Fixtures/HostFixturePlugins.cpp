@@ -207,7 +207,11 @@ public:
         gCounters.announcedMaxBlock = setup.maxSamplesPerBlock;
         return kResultOk;
     }
-    tresult setProcessing(TBool) override { return kResultOk; }
+    tresult setProcessing(TBool state) override
+    {
+        ++(state != 0 ? gCounters.processingStarts : gCounters.processingStops);
+        return kResultOk;
+    }
     tresult process(ProcessData& data) override
     {
         ++gCounters.processCalls;
