@@ -145,6 +145,15 @@ std::string CBuiltInPluginPropertyValue::GetPluginName() const
 std::string CBuiltInPluginPropertyValue::GetStateKey(const std::string& pluginId)
 {
     const std::string text = "plugin" + pluginId;
+    char* encoded = CoreUtilities::EncodeBase64Name(text.c_str(), static_cast<int>(text.size()));
+    std::string key = encoded != nullptr ? encoded : "";
+    delete[] encoded;
+    return key;
+}
+
+std::string CBuiltInPluginPropertyValue::GetStandardStateKey(const std::string& pluginId)
+{
+    const std::string text = "plugin" + pluginId;
     char* encoded = CoreUtilities::EncodeBase64(text.data(), text.size());
     std::string key = encoded != nullptr ? encoded : "";
     delete[] encoded;
@@ -255,7 +264,8 @@ bool CBuiltInPluginPropertyValue::DeSerializeFrom(const Serialization::IReadData
     else if (saved)
     {
         const std::string key = GetStateKey(mPluginId);
-        if (stream.ReadString(key.c_str(), text) && text != nullptr)
+        if ((stream.ReadString(key.c_str(), text) ||
+             stream.ReadString(GetStandardStateKey(mPluginId).c_str(), text)) && text != nullptr)
         {
             if (GetPlugin() != nullptr)
             {

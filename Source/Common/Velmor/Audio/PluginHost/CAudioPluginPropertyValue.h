@@ -78,8 +78,11 @@ public:
     /** Places an object of that class; answers whether a plug-in is loaded. */
     bool SetPlugin(const std::string& pluginId);
     const std::string& GetPluginId() const noexcept { return mPluginId; }
-    /** The key the state is stored under. */
+    /** The key the state is stored under: "plugin" and the identifier in Base64 with the name
+        alphabet ('.' and '_', no padding), so that it is a valid name in XML documents. */
     static std::string GetStateKey(const std::string& pluginId);
+    /** The same in the standard alphabet with padding, still read. */
+    static std::string GetStandardStateKey(const std::string& pluginId);
 
 private:
     CBuiltInPluginPropertyValue(const CBuiltInPluginPropertyValue& other);

@@ -215,15 +215,19 @@ TEST(PluginSlotValue, VST3ValuesRoundTripTheirPluginAndState)
 
 TEST(PluginSlotValue, BuiltInStateKeyAndMissingClass)
 {
-    EXPECT_EQ(CBuiltInPluginPropertyValue::GetStateKey("{3E2902C6-FFDD-448D-8848-B2BE23C77690}"),
+    // Base64 of "plugin" and the identifier; written in the name alphabet, which XML accepts.
+    EXPECT_EQ(CBuiltInPluginPropertyValue::GetStandardStateKey("{3E2902C6-FFDD-448D-8848-B2BE23C77690}"),
               "cGx1Z2luezNFMjkwMkM2LUZGREQtNDQ4RC04ODQ4LUIyQkUyM0M3NzY5MH0=");
+    EXPECT_EQ(CBuiltInPluginPropertyValue::GetStateKey("{3E2902C6-FFDD-448D-8848-B2BE23C77690}"),
+              "cGx1Z2luezNFMjkwMkM2LUZGREQtNDQ4RC04ODQ4LUIyQkUyM0M3NzY5MH0");
+    EXPECT_EQ(CBuiltInPluginPropertyValue::GetStateKey("?>?"), "cGx1Z2luPz4_"); // standard: "cGx1Z2luPz4/"
 
     const std::string id = "{00000000-1111-2222-3333-444444444444}";
     MemoryStream stored;
     stored.WriteString("type", "Builtin");
     stored.WriteString("pluginID", id.c_str());
     stored.WriteBool("savedState", true);
-    stored.WriteString(CBuiltInPluginPropertyValue::GetStateKey(id).c_str(), "<Root a=\"1\"/>");
+    stored.WriteString(CBuiltInPluginPropertyValue::GetStandardStateKey(id).c_str(), "<Root a=\"1\"/>");
     stored.WriteString("pluginName", "Gone");
     CBuiltInPluginPropertyValue value;
     EXPECT_TRUE(value.DeSerializeFrom(stored));
