@@ -3,7 +3,9 @@
 #include "Velmor/Audio/DSP/CAudioStream.h"
 #include "Velmor/Audio/DSP/CAudioStreams.h"
 #include "Velmor/Audio/DSP/CProcessContext.h"
+#include "Velmor/Audio/DSP/ITransportInfo.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -30,6 +32,32 @@ private:
     std::vector<std::vector<float>> mSamples;
     Audio::DSP::CAudioStream* mViews;
     Audio::DSP::CAudioStreams mStreams;
+};
+
+/** A host's transport with the values a test sets. */
+class CTransport final : public Audio::DSP::ITransportInfo
+{
+public:
+    double tempo = 0.0;
+    int numerator = 0, denominator = 0;
+    bool playing = true;
+    std::int64_t samples = 0;
+    double quarters = 0.0, barStart = 0.0;
+
+    double GetTempo() const override { return tempo; }
+    std::int32_t GetTimeSignatureNumerator() const override { return numerator; }
+    std::int32_t GetTimeSignatureDenominator() const override { return denominator; }
+    bool IsPlaying() const override { return playing; }
+    bool IsCycleActive() const override { return false; }
+    bool IsRecording() const override { return false; }
+    std::int64_t GetPositionInSamples() const override { return samples; }
+    double GetPositionInSeconds() const override { return 0.0; }
+    double GetPositionInQuarterNotes() const override { return quarters; }
+    double GetBarStartPosition() const override { return barStart; }
+    double GetCycleStart() const override { return 0.0; }
+    double GetCycleEnd() const override { return 0.0; }
+    std::int32_t GetSMPTEFrameRate() const override { return 0; }
+    double GetSMPTEOffset() const override { return 0.0; }
 };
 
 inline Audio::DSP::CProcessContext MakeContext(CBlockStreams* in, CBlockStreams* out, int samples)

@@ -144,24 +144,6 @@ TEST(VST3Host, SlicesBlocksToTheAnnouncedSize)
     }
 }
 
-class CSongPosition final : public DSP::ITransportInfo
-{
-public:
-    double GetTempo() const override { return 120.0; }
-    std::int32_t GetTimeSignatureNumerator() const override { return 6; }
-    std::int32_t GetTimeSignatureDenominator() const override { return 8; }
-    bool IsPlaying() const override { return true; }
-    bool IsCycleActive() const override { return false; }
-    bool IsRecording() const override { return false; }
-    std::int64_t GetPositionInSamples() const override { return 240000; }
-    double GetPositionInSeconds() const override { return 5.0; }
-    double GetPositionInQuarterNotes() const override { return 10.0; }
-    double GetBarStartPosition() const override { return 9.0; }
-    double GetCycleStart() const override { return 0.0; }
-    double GetCycleEnd() const override { return 0.0; }
-    std::int32_t GetSMPTEFrameRate() const override { return 0; }
-    double GetSMPTEOffset() const override { return 0.0; }
-};
 
 // A 6/8 song at 120 quarter notes a minute: each slice starts where the song is, whatever the
 // time signature; bars of 3 quarter notes.
@@ -172,7 +154,13 @@ TEST(VST3Host, TransportAdvancesByTempoAcrossSlices)
     Prepare(*adapter, 512);
     SFixtureCounters& counters = Counters();
     counters = SFixtureCounters{};
-    const CSongPosition song;
+    Testing::CTransport song; // 6/8 at 120 quarter notes a minute
+    song.tempo = 120.0;
+    song.numerator = 6;
+    song.denominator = 8;
+    song.samples = 240000;
+    song.quarters = 10.0;
+    song.barStart = 9.0;
     Impulse(*adapter, 3000, &song);
     ASSERT_EQ(counters.timesRecorded, 6);
     for (int k = 0; k < 6; ++k)

@@ -154,26 +154,6 @@ TEST(VSTHost, SlicesBlocksToTheAnnouncedSize)
     }
 }
 
-class CTransport final : public DSP::ITransportInfo
-{
-public:
-    double tempo = 0.0;
-    int numerator = 0, denominator = 0;
-    double GetTempo() const override { return tempo; }
-    std::int32_t GetTimeSignatureNumerator() const override { return numerator; }
-    std::int32_t GetTimeSignatureDenominator() const override { return denominator; }
-    bool IsPlaying() const override { return true; }
-    bool IsCycleActive() const override { return false; }
-    bool IsRecording() const override { return false; }
-    std::int64_t GetPositionInSamples() const override { return 0; }
-    double GetPositionInSeconds() const override { return 0.0; }
-    double GetPositionInQuarterNotes() const override { return 3.5; }
-    double GetBarStartPosition() const override { return 3.0; }
-    double GetCycleStart() const override { return 0.0; }
-    double GetCycleEnd() const override { return 0.0; }
-    std::int32_t GetSMPTEFrameRate() const override { return 0; }
-    double GetSMPTEOffset() const override { return 0.0; }
-};
 
 TEST(VSTHost, TimeInfoForPluginsThatAskTheStandardQuestion)
 {
@@ -183,7 +163,9 @@ TEST(VSTHost, TimeInfoForPluginsThatAskTheStandardQuestion)
     EXPECT_TRUE(adapter->GetVSTProcessor().WantsTimeInfo()); // it answers "receiveVstTimeInfo"
     Prepare(*adapter, 256);
     SFixtureVST2Counters& counters = Counters(kParams);
-    CTransport transport;
+    Testing::CTransport transport;
+    transport.quarters = 3.5;
+    transport.barStart = 3.0;
     Impulse(*adapter, 256, &transport);
     EXPECT_EQ(counters.tempo, 100.0);
     EXPECT_EQ(counters.timeFlags & VST2::kVstTempoValid, 0);

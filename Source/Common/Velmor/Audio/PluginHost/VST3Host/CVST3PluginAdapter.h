@@ -3,6 +3,7 @@
 #include "Velmor/Audio/DSP/CFilterProductInfo.h"
 #include "Velmor/Audio/Plugin/IAudioPlugin.h"
 #include "Velmor/Audio/Plugin/IPreset.h"
+#include "Velmor/Audio/PluginHost/TOwnedVector.h"
 #include "Velmor/Audio/PluginHost/VST3Host/CVST3AudioProcessor.h"
 #include "Velmor/Containers/IVector.h"
 #include "Velmor/System/IFileLoader.h"
@@ -79,14 +80,6 @@ public:
     std::string GetClassId() const;
 
 private:
-    class CPresets final : public Containers::IVector<Plugin::IPreset>
-    {
-    public:
-        int GetCount() const override { return static_cast<int>(mItems.size()); }
-        const Plugin::IPreset& GetItem(int index) const override { return *mItems[static_cast<size_t>(index)]; }
-        Plugin::IPreset& GetItem(int index) override { return *mItems[static_cast<size_t>(index)]; }
-        std::vector<std::unique_ptr<Plugin::IPreset>> mItems;
-    };
 
     CVST3PluginAdapter(PluginHost::SBundle* bundle, VST3::IComponent* component, VST3::IAudioProcessor* processor,
                        VST3::IEditController* controller, bool controllerIsComponent,
@@ -101,7 +94,7 @@ private:
     std::unique_ptr<Platform::VST3Hosting::CHostApplication> mHost;
     std::unique_ptr<CVST3AudioProcessor> mProcessor;
     std::unique_ptr<CVST3PresetFile> mPresetFile;
-    CPresets mPresets;
+    PluginHost::TOwnedVector<Plugin::IPreset, Plugin::IPreset> mPresets;
     char mClassId[16];
 };
 

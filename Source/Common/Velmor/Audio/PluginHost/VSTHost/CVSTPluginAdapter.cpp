@@ -229,14 +229,14 @@ CVSTPluginAdapter::CVSTPluginAdapter(VST2::AEffect* effect, PluginHost::SBundle*
     mProductInfo.SetComment(QueryText(mEffect, VST2::effGetProductString).c_str());
     mProductInfo.SetCategory(GetCategoryIndex(Dispatch(VST2::effGetPlugCategory), mEffect->flags));
     for (int i = 0; i < std::max(mEffect->numPrograms, 0); ++i)
-        mPresets.mItems.push_back(std::make_unique<CPreset>(mEffect, i));
+        mPresets.Add(std::make_unique<CPreset>(mEffect, i));
 }
 
 CVSTPluginAdapter::~CVSTPluginAdapter()
 {
     mEffect->resvd1 = 0; // later calls get the defaults
     mOpen = false;
-    mPresets.mItems.clear();
+    mPresets.Clear();
     mPresetFile.reset();
     mProcessor.reset();
     Dispatch(VST2::effClose);

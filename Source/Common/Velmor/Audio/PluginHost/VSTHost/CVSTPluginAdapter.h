@@ -3,6 +3,7 @@
 #include "Velmor/Audio/DSP/CFilterProductInfo.h"
 #include "Velmor/Audio/Plugin/IAudioPlugin.h"
 #include "Velmor/Audio/Plugin/IPreset.h"
+#include "Velmor/Audio/PluginHost/TOwnedVector.h"
 #include "Velmor/Audio/PluginHost/VSTHost/CVSTAudioProcessor.h"
 #include "Velmor/Containers/IVector.h"
 #include "Velmor/System/IFileLoader.h"
@@ -100,14 +101,6 @@ private:
         int mIndex;
         mutable char mName[96] = {};
     };
-    class CPresets final : public Containers::IVector<Plugin::IPreset>
-    {
-    public:
-        int GetCount() const override { return static_cast<int>(mItems.size()); }
-        const Plugin::IPreset& GetItem(int index) const override { return *mItems[static_cast<size_t>(index)]; }
-        Plugin::IPreset& GetItem(int index) override { return *mItems[static_cast<size_t>(index)]; }
-        std::vector<std::unique_ptr<CPreset>> mItems;
-    };
 
     CVSTPluginAdapter(VST2::AEffect* effect, PluginHost::SBundle* bundle, const std::string& fallbackName);
     VST2::VstIntPtr Dispatch(VST2::VstInt32 opcode, VST2::VstInt32 index = 0, VST2::VstIntPtr value = 0,
@@ -121,7 +114,7 @@ private:
     PluginHost::SBundle* mBundle;
     VST2::AEffect* mEffect;
     std::unique_ptr<CVSTAudioProcessor> mProcessor;
-    CPresets mPresets;
+    PluginHost::TOwnedVector<Plugin::IPreset, CPreset> mPresets;
     std::unique_ptr<CVSTPresetFile> mPresetFile;
 };
 
