@@ -393,3 +393,55 @@ TEST(VST3Host, HostsTheProductsBundle)
 
 } // namespace
 } // namespace Velmor::Audio::VST3Host
+
+#include "Tools/VST3Render/RenderRuns.h"
+
+namespace Velmor::Audio::VST3Host
+{
+namespace
+{
+
+// The product hosted in our engine sounds as it does in the render tool at the same settings.
+TEST(VST3Host, TheProductsBundleSoundsAsInTheRenderTool)
+{
+    ::Velmor::Testing::CTemporaryFolder folder;
+    const char* home = std::getenv("HOME");
+    const std::string savedHome = home != nullptr ? home : "";
+    ::Velmor::Testing::UseProductEnvironment(folder);
+    const std::vector<float> input = ::Velmor::Testing::Sine(48000, 0.5f);
+    const std::string in = ::Velmor::Testing::WriteWav(folder, "in.wav", input);
+    const std::string out = folder / "out.wav";
+    const auto run = ::Velmor::Testing::RunRenderHost(KORDRAX_BUNDLE, "--block 256 " + in + " " + out);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::vector<float> rendered = ::Velmor::Testing::ReadMono(out);
+
+    const auto plugins = CVST3PluginAdapter::ListPlugins(KORDRAX_BUNDLE);
+    ASSERT_EQ(plugins.size(), 1u);
+    auto adapter = Load(plugins[0].second.c_str(), KORDRAX_BUNDLE);
+    ASSERT_NE(adapter, nullptr);
+    DSP::CProcessSetup setup;
+    setup.maxBlockSize = 256;
+    setup.inputChannelsCount = 1;
+    setup.outputChannelsCount = 1;
+    adapter->GetProcessor().Setup(setup, 48000.0);
+    const int latency = adapter->GetProcessor().GetLatencySamples();
+    std::vector<float> hosted;
+    for (std::size_t start = 0; start < input.size() + static_cast<std::size_t>(latency); start += 256)
+    {
+        CBlockStreams inBlock(1, 256), outBlock(1, 256);
+        for (std::size_t i = 0; i < 256 && start + i < input.size(); ++i)
+            inBlock[0][i] = input[start + i];
+        adapter->GetProcessor().Process(MakeContext(&inBlock, &outBlock, 256));
+        hosted.insert(hosted.end(), outBlock[0].begin(), outBlock[0].end());
+    }
+    setenv("HOME", savedHome.c_str(), 1);
+    ASSERT_GE(rendered.size(), input.size());
+    float worst = 0.0f;
+    for (std::size_t i = 0; i < input.size(); ++i)
+        worst = std::max(worst, std::fabs(rendered[i] - hosted[i + static_cast<std::size_t>(latency)]));
+    EXPECT_LE(worst, 1e-6f);
+    EXPECT_GT(::Velmor::Testing::Peak(rendered), 0.01f);
+}
+
+} // namespace
+} // namespace Velmor::Audio::VST3Host
