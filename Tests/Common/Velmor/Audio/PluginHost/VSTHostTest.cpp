@@ -402,3 +402,47 @@ TEST(VSTHost, HostsDebiansPlugins)
 
 } // namespace
 } // namespace Velmor::Audio::VSTHost
+
+#include "Velmor/Audio/PluginHost/VST3Host/CVST3PluginAdapter.h"
+#include "Velmor/Audio/PluginHost/VST3Host/VST3PresetFormat.h"
+#include "Support/AllocationCounter.h"
+
+namespace Velmor::Audio::VSTHost
+{
+namespace
+{
+
+// Blocks within the prepared size allocate nothing in either processor, bypassed or not,
+// with parameter changes and transport.
+TEST(HostedProcessors, ProcessingAllocatesNothing)
+{
+    char classId[16];
+    ASSERT_TRUE(VST3Host::ClassIdFromString("11A2B3C4D5E6F708192A3B4C5D6E7F80", classId));
+    std::unique_ptr<Plugin::IAudioPlugin> plugins[] = {
+        std::unique_ptr<Plugin::IAudioPlugin>(VST3Host::CVST3PluginAdapter::Create(HOST_FIXTURE_VST3, classId)),
+        Load(kParams)};
+    Testing::CTransport transport;
+    transport.tempo = 120.0;
+    for (auto& plugin : plugins)
+    {
+        ASSERT_NE(plugin, nullptr);
+        DSP::CProcessSetup setup;
+        setup.maxBlockSize = 256;
+        plugin->GetProcessor().Setup(setup, 48000.0);
+        CBlockStreams in(1, 256), out(1, 256);
+        DSP::CProcessContext context = MakeContext(&in, &out, 256);
+        context.transportInfo = &transport;
+        plugin->GetProcessor().Process(context);
+        ::Velmor::Testing::CAllocationCounter counter;
+        for (int block = 0; block < 8; ++block)
+        {
+            plugin->GetProcessor().SetBypass(block % 4 == 3);
+            plugin->GetProcessor().SetParamValue(0, 0.1 * block);
+            plugin->GetProcessor().Process(context);
+        }
+        EXPECT_EQ(counter.GetCount(), 0) << plugin->GetProductInfo().GetName();
+    }
+}
+
+} // namespace
+} // namespace Velmor::Audio::VSTHost
