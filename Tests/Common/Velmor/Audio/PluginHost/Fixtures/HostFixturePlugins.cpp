@@ -97,10 +97,37 @@ protected:
     double mControllerGain = 0.5;
 };
 
-/** Counts initialize and terminate; a second initialize is refused, as the SDK's bases do. */
+/** What both fixture objects share: a reference count, the answer of a query, and counts of
+    initialize, terminate and connect; a second initialize is refused, as the SDK's bases do. */
 class CLifeCount
 {
 protected:
+    uint32 AddReference() { return ++mRefs; }
+    template <class T>
+    static uint32 ReleaseReference(T* self)
+    {
+        const uint32 count = --self->mRefs;
+        if (count == 0)
+            delete self;
+        return count;
+    }
+    template <class T>
+    static tresult Answer(T* self, void* answer, void** obj)
+    {
+        *obj = answer;
+        if (answer == nullptr)
+            return kNoInterface;
+        self->addRef();
+        return kResultOk;
+    }
+    static tresult CountConnect(IConnectionPoint* other)
+    {
+        if (other == nullptr)
+            return kInvalidArgument;
+        ++gCounters.connections;
+        return kResultOk;
+    }
+
     tresult CountInitialize()
     {
         ++gCounters.initializeCalls;
@@ -117,6 +144,7 @@ protected:
     }
 
 private:
+    std::atomic<uint32> mRefs{1};
     bool mInitialized = false;
 };
 
@@ -137,20 +165,10 @@ public:
             answer = static_cast<IConnectionPoint*>(this);
         else if (IsSameId(iid, IEditController::iid) && mSingle)
             answer = static_cast<IEditController*>(this);
-        *obj = answer;
-        if (answer == nullptr)
-            return kNoInterface;
-        addRef();
-        return kResultOk;
+        return Answer(this, answer, obj);
     }
-    uint32 addRef() override { return ++mRefs; }
-    uint32 release() override
-    {
-        const uint32 count = --mRefs;
-        if (count == 0)
-            delete this;
-        return count;
-    }
+    uint32 addRef() override { return AddReference(); }
+    uint32 release() override { return ReleaseReference(this); }
     tresult initialize(FUnknown*) override { return CountInitialize(); }
     tresult terminate() override { return CountTerminate(); }
 
@@ -250,22 +268,16 @@ public:
     }
     uint32 getTailSamples() override { return 0; }
 
-    tresult connect(IConnectionPoint* other) override
-    {
-        if (other == nullptr)
-            return kInvalidArgument;
-        ++gCounters.connections;
-        return kResultOk;
-    }
+    tresult connect(IConnectionPoint* other) override { return CountConnect(other); }
     tresult disconnect(IConnectionPoint*) override { return kResultOk; }
     tresult notify(IMessage*) override { return kResultOk; }
 
     tresult setComponentState(IBStream* state) override { return ReadGain(state, mControllerGain); }
 
 private:
+    friend class CLifeCount;
     ~CFixtureComponent() = default;
 
-    std::atomic<uint32> mRefs{1};
     bool mSingle;
     double mGain = 0.5;
     float mHistory[kLatency] = {};
@@ -282,20 +294,10 @@ public:
             answer = static_cast<IEditController*>(this);
         else if (IsSameId(iid, IConnectionPoint::iid))
             answer = static_cast<IConnectionPoint*>(this);
-        *obj = answer;
-        if (answer == nullptr)
-            return kNoInterface;
-        addRef();
-        return kResultOk;
+        return Answer(this, answer, obj);
     }
-    uint32 addRef() override { return ++mRefs; }
-    uint32 release() override
-    {
-        const uint32 count = --mRefs;
-        if (count == 0)
-            delete this;
-        return count;
-    }
+    uint32 addRef() override { return AddReference(); }
+    uint32 release() override { return ReleaseReference(this); }
     tresult initialize(FUnknown*) override { return CountInitialize(); }
     tresult terminate() override { return CountTerminate(); }
     tresult setState(IBStream* state) override
@@ -310,19 +312,13 @@ public:
         int32 written = 0;
         return state != nullptr && state->write(marker, 4, &written) == kResultOk ? kResultOk : kResultFalse;
     }
-    tresult connect(IConnectionPoint* other) override
-    {
-        if (other == nullptr)
-            return kInvalidArgument;
-        ++gCounters.connections;
-        return kResultOk;
-    }
+    tresult connect(IConnectionPoint* other) override { return CountConnect(other); }
     tresult disconnect(IConnectionPoint*) override { return kResultOk; }
     tresult notify(IMessage*) override { return kResultOk; }
 
 private:
+    friend class CLifeCount;
     ~CFixtureController() = default;
-    std::atomic<uint32> mRefs{1};
 };
 
 FUnknown* CreateGain(void*)
