@@ -19,6 +19,7 @@ packages=(
     libxcb1-dev libxcb-icccm4-dev libxcb-cursor-dev libxcb-xkb-dev libxkbcommon-dev libxkbcommon-x11-dev
     libxcb-xtest0-dev xvfb xauth
     locales
+    dpf-plugins-vst dragonfly-reverb-vst
 )
 if [ "${1:-}" = "fuzz" ]; then
     packages+=(clang-14 libclang-rt-14-dev)

@@ -1,0 +1,516 @@
+#include "Velmor/Audio/PluginHost/VST3Host/CVST3AudioProcessor.h"
+
+#include "Velmor/Audio/DSP/CBusInfo.h"
+#include "Velmor/Audio/DSP/CProcessContext.h"
+#include "Velmor/Audio/DSP/CProcessSetup.h"
+#include "Velmor/Audio/DSP/IAudioStream.h"
+#include "Velmor/Audio/DSP/ITransportInfo.h"
+#include "Velmor/Audio/PluginHost/UTF16.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <ctime>
+
+namespace Velmor::Audio::VST3Host
+{
+
+namespace
+{
+
+std::int64_t NowNanoseconds() noexcept
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+int CountChannels(VST3::SpeakerArrangement arrangement) noexcept
+{
+    return std::popcount(arrangement);
+}
+
+} // namespace
+
+VST3::SpeakerArrangement GetDefaultSpeakerArrangement(int channels) noexcept
+{
+    switch (channels)
+    {
+    case 0: return 0;
+    case 1: return 0x80000;
+    case 2: return 0x3;
+    case 3: return 0x7;
+    case 4: return 0x107;
+    case 5: return 0x37;
+    case 6: return 0x3F;
+    case 7: return 0x13F;
+    case 8: return 0xFF;
+    case 9: return 0x2D037;
+    case 10: return 0x2D03F;
+    case 11: return 0x2D83F;
+    case 12: return 0x2F83F;
+    case 13: return 0x2FE37;
+    case 14: return 0x2FE3F;
+    case 24: return 0x7307FFFF;
+    default: break;
+    }
+    if (channels < 0)
+        return 0;
+    if (channels >= 64)
+        return ~VST3::SpeakerArrangement{0};
+    return (VST3::SpeakerArrangement{1} << channels) - 1;
+}
+
+void AdvanceTransport(VST3::ProcessContext& transport, int samples) noexcept
+{
+    const bool rolling = (transport.state & (VST3::ProcessContext::kPlaying | VST3::ProcessContext::kRecording)) != 0;
+    const double rate = transport.sampleRate;
+    if (rolling)
+    {
+        transport.projectTimeSamples += samples;
+        if (rate > 1.0)
+            transport.projectTimeMusic += samples / rate * transport.tempo / 60.0;
+        const int numerator = transport.timeSigNumerator;
+        const int denominator = transport.timeSigDenominator;
+        const double barLength = denominator != 0 ? numerator * 4.0 / denominator : numerator;
+        if (barLength > 0.0 && std::isfinite(transport.projectTimeMusic))
+        {
+            // Whole bars at once: a far position must not loop bar by bar.
+            const double behind = transport.projectTimeMusic - transport.barPositionMusic;
+            if (behind >= barLength)
+                transport.barPositionMusic += std::floor(behind / barLength) * barLength;
+        }
+    }
+    if (rate > 1.0)
+        transport.systemTime += static_cast<std::int64_t>(samples / rate * 1e9);
+}
+
+CVST3AudioProcessor::CVST3AudioProcessor(VST3::IAudioProcessor* processor, VST3::IComponent* component,
+                                         VST3::IEditController* controller)
+    : mProcessor(processor), mComponent(component), mController(controller)
+{
+    for (VST3::FUnknown* object : {static_cast<VST3::FUnknown*>(mProcessor), static_cast<VST3::FUnknown*>(mComponent),
+                                   static_cast<VST3::FUnknown*>(mController)})
+        if (object != nullptr)
+            object->addRef();
+    ProbeBuses();
+
+    std::vector<VST3::ParamID> ids;
+    if (mController != nullptr)
+    {
+        const int count = std::max(mController->getParameterCount(), 0);
+        for (int i = 0; i < count; ++i)
+        {
+            VST3::ParameterInfo info{};
+            if (mController->getParameterInfo(i, info) != VST3::kResultOk)
+                continue;
+            auto param = std::make_unique<SParam>();
+            param->id = info.id;
+            param->name = PluginHost::UTF16ToUTF8(info.title, 128);
+            const double value = mController->getParamNormalized(info.id);
+            param->value.store(value);
+            param->lastSent = value;
+            if ((info.flags & VST3::ParameterInfo::kIsBypass) != 0 && mBypassParam < 0)
+                mBypassParam = static_cast<int>(mParams.size());
+            ids.push_back(info.id);
+            mParams.push_back(std::move(param));
+        }
+    }
+    mInputChanges.Prepare(ids, 16);
+    mOutputChanges.Prepare(ids, 16);
+    if (mBypassParam >= 0)
+        mBypassed.store(mParams[static_cast<size_t>(mBypassParam)]->value.load() > 0.5);
+}
+
+CVST3AudioProcessor::~CVST3AudioProcessor()
+{
+    Release();
+}
+
+void CVST3AudioProcessor::Release()
+{
+    std::lock_guard lock(mProcessLock);
+    for (VST3::FUnknown** object : {reinterpret_cast<VST3::FUnknown**>(&mProcessor),
+                                    reinterpret_cast<VST3::FUnknown**>(&mComponent),
+                                    reinterpret_cast<VST3::FUnknown**>(&mController)})
+    {
+        if (*object != nullptr)
+            (*object)->release();
+        *object = nullptr;
+    }
+}
+
+void CVST3AudioProcessor::ProbeBuses()
+{
+    if (mComponent == nullptr)
+        return;
+    for (VST3::BusDirection direction : {VST3::kInput, VST3::kOutput})
+    {
+        std::vector<SBus>& buses = direction == VST3::kInput ? mInputBuses : mOutputBuses;
+        const int count = std::max(mComponent->getBusCount(VST3::kAudio, direction), 0);
+        for (int b = 0; b < count; ++b)
+        {
+            VST3::BusInfo info{};
+            SBus bus;
+            if (mComponent->getBusInfo(VST3::kAudio, direction, b, info) == VST3::kResultOk)
+                bus.active = (info.flags & VST3::BusInfo::kDefaultActive) != 0;
+            VST3::SpeakerArrangement arrangement = 0;
+            bus.arrangement = mProcessor != nullptr &&
+                                      mProcessor->getBusArrangement(direction, b, arrangement) == VST3::kResultOk
+                                  ? arrangement
+                                  : GetDefaultSpeakerArrangement(info.channelCount);
+            bus.channels = CountChannels(bus.arrangement);
+            buses.push_back(bus);
+        }
+    }
+    // The default configuration: the buses up to the last one active by default.
+    auto describe = [](const std::vector<SBus>& buses, std::vector<DSP::CBusInfo>& infos, const char* name) {
+        int last = -1;
+        for (int b = 0; b < static_cast<int>(buses.size()); ++b)
+            if (buses[static_cast<size_t>(b)].active)
+                last = b;
+        int first = 0;
+        for (int b = 0; b <= last; ++b)
+        {
+            infos.emplace_back(name, first, buses[static_cast<size_t>(b)].channels);
+            first += buses[static_cast<size_t>(b)].channels;
+        }
+        return first;
+    };
+    std::vector<DSP::CBusInfo> inputs, outputs;
+    const int inputChannels = describe(mInputBuses, inputs, "Input");
+    const int outputChannels = describe(mOutputBuses, outputs, "Output");
+    mProcessInfo = DSP::CProcessInfo(inputChannels, outputChannels, nullptr, nullptr, static_cast<int>(inputs.size()),
+                                     static_cast<int>(outputs.size()), inputs.data(), outputs.data());
+}
+
+int CVST3AudioProcessor::GetTailSamples()
+{
+    std::lock_guard lock(mProcessLock);
+    if (mProcessor == nullptr)
+        return 0;
+    const VST3::uint32 tail = mProcessor->getTailSamples();
+    return tail > static_cast<VST3::uint32>(INT32_MAX) ? -1 : static_cast<int>(tail);
+}
+
+int CVST3AudioProcessor::GetLatencySamples()
+{
+    std::lock_guard lock(mProcessLock);
+    if (mProcessor == nullptr)
+        return 0;
+    return static_cast<int>(std::min<VST3::uint32>(mProcessor->getLatencySamples(), INT32_MAX));
+}
+
+void CVST3AudioProcessor::Setup(const DSP::CProcessSetup& setup, double sampleRate)
+{
+    std::lock_guard lock(mProcessLock);
+    if (mProcessor == nullptr || mComponent == nullptr)
+        return;
+    Stop();
+    mComponent->setActive(0);
+    mSampleRate = sampleRate;
+    mBlockSize = std::max(setup.maxBlockSize, 0);
+    mPluginBlockSize = mBlockSize > 0 ? mBlockSize : 1024;
+    VST3::ProcessSetup processSetup{VST3::kRealtime, VST3::kSample32, mPluginBlockSize, sampleRate};
+    mProcessor->setupProcessing(processSetup);
+
+    std::vector<VST3::SpeakerArrangement> inputs, outputs;
+    for (const SBus& bus : mInputBuses)
+        inputs.push_back(bus.arrangement);
+    for (const SBus& bus : mOutputBuses)
+        outputs.push_back(bus.arrangement);
+    mProcessor->setBusArrangements(inputs.data(), static_cast<VST3::int32>(inputs.size()), outputs.data(),
+                                   static_cast<VST3::int32>(outputs.size()));
+
+    auto bind = [this](VST3::BusDirection direction, std::vector<SBus>& buses, int wanted,
+                       std::vector<VST3::AudioBusBuffers>& buffers, std::vector<VST3::AudioBusBuffers>& flush,
+                       std::vector<float*>& pointers) {
+        int total = 0;
+        for (const SBus& bus : buses)
+            total += bus.channels;
+        pointers.assign(static_cast<size_t>(total), nullptr);
+        mNullPointers.resize(std::max(mNullPointers.size(), static_cast<size_t>(total)), nullptr);
+        buffers.assign(buses.size(), VST3::AudioBusBuffers{});
+        flush.assign(buses.size(), VST3::AudioBusBuffers{});
+        int before = 0;
+        for (size_t b = 0; b < buses.size(); ++b)
+        {
+            const bool active = buses[b].active && (wanted < 0 || before < wanted);
+            mComponent->activateBus(VST3::kAudio, direction, static_cast<VST3::int32>(b), active ? 1 : 0);
+            buffers[b].numChannels = buses[b].channels;
+            buffers[b].channelBuffers32 = pointers.data() + before;
+            flush[b].numChannels = buses[b].channels;
+            flush[b].channelBuffers32 = mNullPointers.data() + before;
+            before += buses[b].channels;
+        }
+        return total;
+    };
+    mInputChannels = bind(VST3::kInput, mInputBuses, setup.inputChannelsCount, mInputBuffers, mInputFlush,
+                          mInputPointers);
+    mOutputChannels = bind(VST3::kOutput, mOutputBuses, setup.outputChannelsCount, mOutputBuffers, mOutputFlush,
+                           mOutputPointers);
+    // Flush sets point into mNullPointers, which may have grown after the inputs were bound.
+    for (auto* flush : {&mInputFlush, &mOutputFlush})
+    {
+        int before = 0;
+        for (VST3::AudioBusBuffers& buffers : *flush)
+        {
+            buffers.channelBuffers32 = mNullPointers.data() + before;
+            before += buffers.numChannels;
+        }
+    }
+
+    mScratch.resize(static_cast<size_t>(mInputChannels + mOutputChannels));
+    for (DSP::CDynamicAudioStream& stream : mScratch)
+        stream.SetSize(mPluginBlockSize, true);
+    mDelayLine.Resize(0, std::min(mInputChannels, mOutputChannels));
+    mComponent->setActive(1);
+    Start();
+    mDelayLine.Resize(static_cast<int>(std::min<VST3::uint32>(mProcessor->getLatencySamples(), INT32_MAX)), -1);
+}
+
+void CVST3AudioProcessor::Start()
+{
+    std::lock_guard lock(mProcessLock);
+    if (mStarted || mProcessor == nullptr)
+        return;
+    mStarted = true;
+    mProcessor->setProcessing(1);
+}
+
+void CVST3AudioProcessor::Stop()
+{
+    std::lock_guard lock(mProcessLock);
+    if (!mStarted || mProcessor == nullptr)
+        return;
+    mStarted = false;
+    mProcessor->setProcessing(0);
+}
+
+bool CVST3AudioProcessor::TakeParameterChanges() noexcept
+{
+    mInputChanges.Clear();
+    bool any = false;
+    for (const std::unique_ptr<SParam>& param : mParams)
+    {
+        const double value = param->value.load(std::memory_order_relaxed);
+        if (std::isnan(value) || value == param->lastSent)
+            continue;
+        param->lastSent = value;
+        VST3::int32 index = 0;
+        VST3::IParamValueQueue* queue = mInputChanges.addParameterData(param->id, index);
+        if (queue != nullptr)
+        {
+            VST3::int32 point = 0;
+            queue->addPoint(0, value, point);
+            any = true;
+        }
+    }
+    return any;
+}
+
+void CVST3AudioProcessor::FillTransport(const DSP::CProcessContext& context) noexcept
+{
+    mTransport = VST3::ProcessContext{};
+    mTransport.sampleRate = mSampleRate;
+    if (const DSP::ITransportInfo* info = context.transportInfo)
+    {
+        mTransport.state = VST3::ProcessContext::kTempoValid | VST3::ProcessContext::kTimeSigValid |
+                           VST3::ProcessContext::kProjectTimeMusicValid | VST3::ProcessContext::kBarPositionValid;
+        mTransport.projectTimeSamples = info->GetPositionInSamples();
+        mTransport.tempo = info->GetTempo();
+        mTransport.timeSigNumerator = info->GetTimeSignatureNumerator();
+        mTransport.timeSigDenominator = info->GetTimeSignatureDenominator();
+        mTransport.projectTimeMusic = info->GetPositionInQuarterNotes();
+        mTransport.barPositionMusic = info->GetBarStartPosition();
+        if (info->IsPlaying())
+            mTransport.state |= VST3::ProcessContext::kPlaying;
+        if (info->IsRecording())
+            mTransport.state |= VST3::ProcessContext::kRecording;
+        if (info->IsCycleActive())
+        {
+            mTransport.state |= VST3::ProcessContext::kCycleActive | VST3::ProcessContext::kCycleValid;
+            mTransport.cycleStartMusic = info->GetCycleStart();
+            mTransport.cycleEndMusic = info->GetCycleEnd();
+        }
+    }
+    mTransport.systemTime = NowNanoseconds();
+    mTransport.state |= VST3::ProcessContext::kSystemTimeValid;
+}
+
+void CVST3AudioProcessor::ProcessEmpty(bool withChanges) noexcept
+{
+    VST3::ProcessContext transport{};
+    transport.sampleRate = mSampleRate;
+    transport.systemTime = NowNanoseconds();
+    transport.state = VST3::ProcessContext::kSystemTimeValid;
+    VST3::ProcessData data;
+    data.numSamples = 0;
+    data.numInputs = static_cast<VST3::int32>(mInputFlush.size());
+    data.numOutputs = static_cast<VST3::int32>(mOutputFlush.size());
+    data.inputs = mInputFlush.data();
+    data.outputs = mOutputFlush.data();
+    data.inputParameterChanges = withChanges ? &mInputChanges : nullptr;
+    data.inputEvents = &mInputEvents;
+    data.processContext = &transport;
+    mProcessor->process(data);
+}
+
+int CVST3AudioProcessor::Process(const DSP::CProcessContext& context)
+{
+    std::lock_guard lock(mProcessLock);
+    if (mProcessor == nullptr || context.samplesCount <= 0)
+        return 0;
+    bool changes = TakeParameterChanges();
+    if (mBypassParam < 0)
+    {
+        mDelayLine.SetDelay(static_cast<int>(std::min<VST3::uint32>(mProcessor->getLatencySamples(), INT32_MAX)));
+        if (mBypassed.load())
+        {
+            mDelayLine.Process(context);
+            if (changes)
+                ProcessEmpty(true);
+            return 0;
+        }
+        mDelayLine.Write(context);
+    }
+    FillTransport(context);
+
+    const int inputStreams = context.inputs != nullptr ? context.inputs->GetCount() : 0;
+    const int outputStreams = context.outputs != nullptr ? context.outputs->GetCount() : 0;
+    VST3::ProcessData data;
+    data.numInputs = static_cast<VST3::int32>(mInputBuffers.size());
+    data.numOutputs = static_cast<VST3::int32>(mOutputBuffers.size());
+    data.inputs = mInputBuffers.data();
+    data.outputs = mOutputBuffers.data();
+    data.outputParameterChanges = &mOutputChanges;
+    data.inputEvents = &mInputEvents;
+    data.outputEvents = &mOutputEvents;
+    data.processContext = &mTransport;
+
+    // Never more than the plug-in was told to expect in one call.
+    for (int start = 0; start < context.samplesCount; start += mPluginBlockSize)
+    {
+        const int count = std::min(mPluginBlockSize, context.samplesCount - start);
+        for (int g = 0; g < mInputChannels; ++g)
+        {
+            DSP::IAudioStream* source = g < inputStreams ? &context.inputs->GetItem(g)
+                                        : inputStreams == 1 ? &context.inputs->GetItem(0)
+                                                            : nullptr;
+            const float* samples = source != nullptr ? source->GetData() : nullptr;
+            if (samples != nullptr && source->GetStride() == 1)
+            {
+                mInputPointers[static_cast<size_t>(g)] = const_cast<float*>(samples) + start;
+                continue;
+            }
+            float* scratch = mScratch[static_cast<size_t>(g)].GetDataForWriting();
+            const int stride = source != nullptr ? source->GetStride() : 0;
+            for (int i = 0; i < count; ++i)
+                scratch[i] = samples != nullptr ? samples[static_cast<long>(start + i) * stride] : 0.0f;
+            mInputPointers[static_cast<size_t>(g)] = scratch;
+        }
+        for (int g = 0; g < mOutputChannels; ++g)
+        {
+            DSP::IAudioStream* target = g < outputStreams ? &context.outputs->GetItem(g) : nullptr;
+            float* samples = target != nullptr && target->GetStride() == 1 ? target->GetDataForWriting() : nullptr;
+            mOutputPointers[static_cast<size_t>(g)] =
+                samples != nullptr ? samples + start
+                                   : mScratch[static_cast<size_t>(mInputChannels + g)].GetDataForWriting();
+        }
+        data.numSamples = count;
+        data.inputParameterChanges = changes ? &mInputChanges : nullptr;
+        mProcessor->process(data);
+        changes = false;
+        mInputEvents.Clear();
+        mOutputEvents.Clear();
+        mOutputChanges.Clear();
+
+        for (int k = 0; k < outputStreams; ++k)
+        {
+            DSP::IAudioStream& target = context.outputs->GetItem(k);
+            if (k < mOutputChannels && target.GetStride() == 1 && target.GetDataForWriting() != nullptr)
+                continue; // written in place
+            const float* produced = k < mOutputChannels ? mOutputPointers[static_cast<size_t>(k)]
+                                    : mOutputChannels == 1 ? mOutputPointers[0]
+                                                           : nullptr;
+            float* samples = target.GetDataForWriting();
+            if (samples == nullptr)
+                continue;
+            const int stride = target.GetStride();
+            for (int i = 0; i < count; ++i)
+                samples[static_cast<long>(start + i) * stride] = produced != nullptr ? produced[i] : 0.0f;
+        }
+        AdvanceTransport(mTransport, count);
+    }
+    for (int k = 0; k < outputStreams; ++k)
+        context.outputs->GetItem(k).SetSilent(false);
+    return 0;
+}
+
+void CVST3AudioProcessor::FlushParameters()
+{
+    std::lock_guard lock(mProcessLock);
+    if (mProcessor != nullptr && mStarted && TakeParameterChanges())
+        ProcessEmpty(true);
+}
+
+void CVST3AudioProcessor::SetBypass(bool bypass)
+{
+    const bool changed = mBypassed.exchange(bypass) != bypass;
+    if (mBypassParam >= 0)
+        SetNormalizedParam(mBypassParam, bypass ? 1.0 : 0.0);
+    if (changed)
+        mBypassChanged.Notify();
+}
+
+double CVST3AudioProcessor::GetNormalizedParam(int index) const
+{
+    if (index < 0 || index >= GetParamsCount())
+        return 0.0;
+    return mParams[static_cast<size_t>(index)]->value.load();
+}
+
+void CVST3AudioProcessor::SetNormalizedParam(int index, double normalized)
+{
+    if (index < 0 || index >= GetParamsCount() || std::isnan(normalized))
+        return;
+    const double value = std::clamp(normalized, 0.0, 1.0);
+    SParam& param = *mParams[static_cast<size_t>(index)];
+    param.value.store(value);
+    if (mController != nullptr)
+        mController->setParamNormalized(param.id, value);
+}
+
+void CVST3AudioProcessor::SetParamValue(int index, double value)
+{
+    if (index < 0 || index >= GetParamsCount() || mController == nullptr)
+        return;
+    SetNormalizedParam(index, mController->plainParamToNormalized(mParams[static_cast<size_t>(index)]->id, value));
+}
+
+double CVST3AudioProcessor::GetParamValue(int index) const
+{
+    if (index < 0 || index >= GetParamsCount() || mController == nullptr)
+        return 0.0;
+    const SParam& param = *mParams[static_cast<size_t>(index)];
+    return mController->normalizedParamToPlain(param.id, param.value.load());
+}
+
+void CVST3AudioProcessor::SyncParamFromController(int index)
+{
+    if (index < 0 || index >= GetParamsCount() || mController == nullptr)
+        return;
+    SParam& param = *mParams[static_cast<size_t>(index)];
+    const double value = mController->getParamNormalized(param.id);
+    if (!std::isnan(value))
+        param.value.store(std::clamp(value, 0.0, 1.0));
+}
+
+const char* CVST3AudioProcessor::GetParamName(int index) const
+{
+    if (index < 0 || index >= GetParamsCount())
+        return "";
+    return mParams[static_cast<size_t>(index)]->name.c_str();
+}
+
+} // namespace Velmor::Audio::VST3Host

@@ -1,0 +1,136 @@
+#pragma once
+
+#include "Velmor/Audio/DSP/CDynamicAudioStream.h"
+#include "Velmor/Audio/DSP/CProcessInfo.h"
+#include "Velmor/Audio/Plugin/IAudioProcessor.h"
+#include "Velmor/Audio/PluginHost/CMultiChannelDelayLine.h"
+#include "Velmor/System/CMTEventProvider.h"
+
+#include "Platform/VST3/IAudioProcessor.h"
+#include "Platform/VST3/IComponent.h"
+#include "Platform/VST3/IEditController.h"
+#include "Platform/VST3/ProcessTypes.h"
+#include "Platform/VST3Hosting/BlockObjects.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace Velmor::Audio::VST3Host
+{
+
+namespace VST3 = Platform::VST3;
+
+/** The speaker arrangement a bus of n channels is given (mono is its own speaker). */
+VST3::SpeakerArrangement GetDefaultSpeakerArrangement(int channels) noexcept;
+
+/** Advances a transport record by c samples while playing or recording: the position in quarter
+    notes grows by (c / rate) × tempo / 60 whatever the time signature (tempo counts quarter
+    notes), and the bar start follows by whole bars. */
+void AdvanceTransport(VST3::ProcessContext& transport, int samples) noexcept;
+
+/** A hosted VST3 plug-in's processor: sets it up for a rate, block size and bus layout, and for
+    each block binds the streams to its buses, sends the parameter values that changed since the
+    last block, fills the transport record and calls process, in slices no longer than the block
+    size it announced. Without a bypass parameter it bypasses itself with a delay line. Setup and
+    Process hold one lock of its own each; the parameter values are atomics, written by the model
+    side while a block may be running. */
+class CVST3AudioProcessor final : public Plugin::IAudioProcessor
+{
+public:
+    /** Each interface gets a reference of its own; the controller may be null. */
+    CVST3AudioProcessor(VST3::IAudioProcessor* processor, VST3::IComponent* component,
+                        VST3::IEditController* controller);
+    CVST3AudioProcessor(const CVST3AudioProcessor&) = delete;
+    CVST3AudioProcessor& operator=(const CVST3AudioProcessor&) = delete;
+    ~CVST3AudioProcessor() override;
+
+    const DSP::IProcessInfo& GetProcessInfo() const override { return mProcessInfo; }
+    const DSP::IIOConfiguration& GetCurrentIOConfiguration() const override { return mProcessInfo; }
+    int GetTailSamples() override;
+    int GetLatencySamples() override;
+    void Setup(const DSP::CProcessSetup& setup, double sampleRate) override;
+    void Start() override;
+    int Process(const DSP::CProcessContext& context) override;
+    void Stop() override;
+    void SetBypass(bool bypass) override;
+    bool IsBypassed() const override { return mBypassed.load(); }
+    Core::IEventProvider* GetBypassChangedEvent() override { return &mBypassChanged; }
+    int GetParamsCount() const override { return static_cast<int>(mParams.size()); }
+    void SetParamValue(int index, double value) override;
+    double GetParamValue(int index) const override;
+
+    /** The stored block size (0 before Setup or when the host gave none). */
+    int GetBlockSize() const noexcept { return mBlockSize; }
+    double GetSampleRate() const noexcept { return mSampleRate; }
+    /** The parameter's normalized value as the processing will send it. */
+    double GetNormalizedParam(int index) const;
+    void SetNormalizedParam(int index, double normalized);
+    const char* GetParamName(int index) const;
+    /** Takes the controller's value after the plug-in's state changed under it. */
+    void SyncParamFromController(int index);
+    /** Hands parameter values that changed since the last block to a started plug-in in a call
+        without samples, so a state saved now holds them (what the idle tick does in a host). */
+    void FlushParameters();
+    /** Drops the plug-in's interfaces; Setup and Process do nothing afterwards. */
+    void Release();
+
+private:
+    struct SParam
+    {
+        VST3::ParamID id = 0;
+        std::atomic<double> value{0.0}; // normalized, written by the model side
+        double lastSent = 0.0;          // read and written under the processing lock only
+        std::string name;
+    };
+    struct SBus
+    {
+        VST3::SpeakerArrangement arrangement = 0;
+        bool active = false;
+        int channels = 0;
+    };
+
+    void ProbeBuses();
+    bool TakeParameterChanges() noexcept;
+    void FillTransport(const DSP::CProcessContext& context) noexcept;
+    void ProcessEmpty(bool withChanges) noexcept;
+
+    VST3::IAudioProcessor* mProcessor = nullptr;
+    VST3::IComponent* mComponent = nullptr;
+    VST3::IEditController* mController = nullptr;
+
+    DSP::CProcessInfo mProcessInfo;
+    std::vector<SBus> mInputBuses;
+    std::vector<SBus> mOutputBuses;
+    std::vector<VST3::AudioBusBuffers> mInputBuffers;
+    std::vector<VST3::AudioBusBuffers> mOutputBuffers;
+    std::vector<VST3::AudioBusBuffers> mInputFlush;
+    std::vector<VST3::AudioBusBuffers> mOutputFlush;
+    std::vector<float*> mInputPointers;
+    std::vector<float*> mOutputPointers;
+    std::vector<float*> mNullPointers;
+    int mInputChannels = 0;
+    int mOutputChannels = 0;
+    std::vector<DSP::CDynamicAudioStream> mScratch;
+
+    std::vector<std::unique_ptr<SParam>> mParams;
+    int mBypassParam = -1;
+    Platform::VST3Hosting::CParameterChanges mInputChanges;
+    Platform::VST3Hosting::CParameterChanges mOutputChanges;
+    Platform::VST3Hosting::CEventList mInputEvents{2048};
+    Platform::VST3Hosting::CEventList mOutputEvents{2048};
+    VST3::ProcessContext mTransport{};
+
+    double mSampleRate = 44100.0;
+    int mBlockSize = 0;
+    int mPluginBlockSize = 1024;
+    bool mStarted = false;
+    std::atomic<bool> mBypassed{false};
+    System::CMTEventProvider mBypassChanged;
+    PluginHost::CMultiChannelDelayLine mDelayLine{1};
+    std::recursive_mutex mProcessLock;
+};
+
+} // namespace Velmor::Audio::VST3Host

@@ -1,0 +1,410 @@
+#include "Velmor/Audio/PluginHost/VST3Host/CVST3PluginAdapter.h"
+
+#include "Velmor/Audio/PluginHost/Bundles.h"
+#include "Velmor/Audio/PluginHost/FileBytes.h"
+#include "Velmor/Audio/PluginHost/VST3Host/VST3PresetFormat.h"
+#include "Velmor/Serialization/IReadDataStream.h"
+#include "Velmor/Serialization/IWriteDataStream.h"
+
+#include "Platform/VST3/IConnectionPoint.h"
+#include "Platform/VST3/IPluginFactory2.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace Velmor::Audio::VST3Host
+{
+
+namespace
+{
+
+using Platform::VST3Hosting::CMemoryStream;
+
+template <class T>
+T* Query(VST3::FUnknown* object)
+{
+    void* answer = nullptr;
+    if (object == nullptr || object->queryInterface(T::iid.data(), &answer) != VST3::kResultOk)
+        return nullptr;
+    return static_cast<T*>(answer);
+}
+
+template <class T>
+void ReleaseObject(T*& object)
+{
+    if (object != nullptr)
+        object->release();
+    object = nullptr;
+}
+
+std::string Text(const char* field, std::size_t size)
+{
+    return std::string(field, strnlen(field, size));
+}
+
+bool FolderExists(const std::string& path)
+{
+    struct stat info
+    {
+    };
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+/** The component's or controller's state as bytes, within the bound. */
+template <class T>
+bool GetStateBytes(T* object, std::vector<char>& bytes)
+{
+    if (object == nullptr)
+        return false;
+    CMemoryStream stream;
+    if (object->getState(&stream) != VST3::kResultOk || stream.GetBytes().size() > PluginHost::kMaxHostedStateBytes)
+        return false;
+    bytes = stream.GetBytes();
+    return true;
+}
+
+} // namespace
+
+int GetCategoryFromSubCategories(const char* subCategories)
+{
+    struct SPrefix
+    {
+        const char* prefix;
+        int category;
+    };
+    static const SPrefix kPrefixes[] = {{"Fx|Analyzer", 3},   {"Fx|Dynamics", 4}, {"Fx|Filter", 6},
+                                        {"Fx|Distortion", 7}, {"Fx|Delay", 8},    {"Fx|Reverb", 9},
+                                        {"Fx|Modulation", 10}, {"Instrument", 1},  {"Fx|Generator", 12},
+                                        {"Fx", 0}};
+    if (subCategories != nullptr)
+        for (const SPrefix& entry : kPrefixes)
+            if (std::strncmp(subCategories, entry.prefix, std::strlen(entry.prefix)) == 0)
+                return entry.category;
+    return 14;
+}
+
+CVST3PresetFile::CVST3PresetFile(const char* classId16, VST3::IComponent* component,
+                                 VST3::IEditController* controller)
+    : mComponent(component), mController(controller)
+{
+    std::memcpy(mClassId, classId16, sizeof(mClassId));
+    const char* home = std::getenv("HOME");
+    const std::string base = std::string(home != nullptr ? home : "") + "/.vst3";
+    mDefaultFolder = FolderExists(base + "/presets") ? base + "/presets" : base;
+}
+
+void CVST3PresetFile::Clear() noexcept
+{
+    mComponent = nullptr;
+    mController = nullptr;
+}
+
+bool CVST3PresetFile::Load(const char* path)
+{
+    if (mComponent == nullptr)
+        return false;
+    std::vector<char> bytes;
+    SVST3Preset preset;
+    char classId[16];
+    if (!PluginHost::ReadFileBytes(path, PluginHost::kMaxHostedStateBytes, bytes) ||
+        !ReadVST3Preset(bytes.data(), bytes.size(), preset) || !ClassIdFromString(preset.classId, classId) ||
+        std::memcmp(classId, mClassId, sizeof(classId)) != 0)
+        return false;
+    CMemoryStream component(preset.componentState);
+    if (mComponent->setState(&component) != VST3::kResultOk)
+        return false;
+    if (mController != nullptr)
+    {
+        CMemoryStream again(preset.componentState);
+        mController->setComponentState(&again);
+        if (preset.hasControllerState)
+        {
+            CMemoryStream controller(preset.controllerState);
+            mController->setState(&controller);
+        }
+    }
+    return true;
+}
+
+bool CVST3PresetFile::Save(const char* path)
+{
+    if (mComponent == nullptr)
+        return false;
+    SVST3Preset preset;
+    preset.classId = ClassIdToString(mClassId);
+    if (!GetStateBytes(mComponent, preset.componentState))
+        return false;
+    preset.hasControllerState = GetStateBytes(mController, preset.controllerState);
+    const std::vector<char> bytes = WriteVST3Preset(preset);
+    return PluginHost::WriteFileReplacing(path, bytes.data(), bytes.size());
+}
+
+CVST3PluginAdapter* CVST3PluginAdapter::Create(const char* path, const char* classId16)
+{
+    if (classId16 == nullptr)
+        return nullptr;
+    bool firstLoad = false;
+    PluginHost::SBundle* bundle = PluginHost::LoadBundle(path, firstLoad);
+    if (bundle == nullptr)
+        return nullptr;
+    if (firstLoad)
+    {
+        using EntryFunction = bool (*)(void*);
+        auto entry = reinterpret_cast<EntryFunction>(PluginHost::GetBundleFunction(bundle, "ModuleEntry"));
+        if (entry == nullptr)
+            entry = reinterpret_cast<EntryFunction>(PluginHost::GetBundleFunction(bundle, "bundleEntry"));
+        if (entry != nullptr && !entry(PluginHost::GetBundleHandle(bundle)))
+        {
+            PluginHost::ReleaseBundle(bundle);
+            return nullptr;
+        }
+    }
+    using FactoryFunction = VST3::IPluginFactory* (*)();
+    auto getFactory = reinterpret_cast<FactoryFunction>(PluginHost::GetBundleFunction(bundle, "GetPluginFactory"));
+    VST3::IPluginFactory* factory = getFactory != nullptr ? getFactory() : nullptr;
+    if (factory == nullptr)
+    {
+        PluginHost::ReleaseBundle(bundle);
+        return nullptr;
+    }
+    void* created = nullptr;
+    VST3::IComponent* component = nullptr;
+    if (factory->createInstance(classId16, VST3::IComponent::iid.data(), &created) == VST3::kResultOk)
+        component = static_cast<VST3::IComponent*>(created);
+    auto* processor = Query<VST3::IAudioProcessor>(component);
+    if (processor == nullptr)
+    {
+        ReleaseObject(component);
+        ReleaseObject(factory);
+        PluginHost::ReleaseBundle(bundle);
+        return nullptr;
+    }
+
+    DSP::CFilterProductInfo info(nullptr, nullptr, nullptr, nullptr, nullptr, 13);
+    bool matched = false;
+    if (auto* factory2 = Query<VST3::IPluginFactory2>(factory))
+    {
+        for (int i = 0; i < factory2->countClasses() && !matched; ++i)
+        {
+            VST3::PClassInfo2 classInfo{};
+            if (factory2->getClassInfo2(i, &classInfo) != VST3::kResultOk ||
+                std::memcmp(classInfo.cid, classId16, sizeof(VST3::TUID)) != 0)
+                continue;
+            matched = true;
+            info.SetName(Text(classInfo.name, sizeof(classInfo.name)).c_str());
+            const std::string vendor = Text(classInfo.vendor, sizeof(classInfo.vendor));
+            info.SetVendor(vendor.c_str());
+            info.SetRightsNotice(vendor.c_str());
+            info.SetVersion(Text(classInfo.version, sizeof(classInfo.version)).c_str());
+            const std::string sub = Text(classInfo.subCategories, sizeof(classInfo.subCategories));
+            info.SetCategory(GetCategoryFromSubCategories(sub.c_str()));
+        }
+        ReleaseObject(factory2);
+    }
+    for (int i = 0; i < factory->countClasses() && !matched; ++i)
+    {
+        VST3::PClassInfo classInfo{};
+        if (factory->getClassInfo(i, &classInfo) == VST3::kResultOk &&
+            std::memcmp(classInfo.cid, classId16, sizeof(VST3::TUID)) == 0)
+        {
+            matched = true;
+            info.SetName(Text(classInfo.name, sizeof(classInfo.name)).c_str());
+        }
+    }
+    VST3::PFactoryInfo factoryInfo{};
+    if ((info.GetVendor() == nullptr || *info.GetVendor() == '\0') && factory->getFactoryInfo(&factoryInfo) == VST3::kResultOk)
+    {
+        const std::string vendor = Text(factoryInfo.vendor, sizeof(factoryInfo.vendor));
+        info.SetVendor(vendor.c_str());
+        info.SetRightsNotice(vendor.c_str());
+    }
+
+    auto host = std::make_unique<Platform::VST3Hosting::CHostApplication>(kHostName);
+    if (component->initialize(host.get()) != VST3::kResultOk)
+    {
+        component->terminate();
+        ReleaseObject(processor);
+        ReleaseObject(component);
+        ReleaseObject(factory);
+        PluginHost::ReleaseBundle(bundle);
+        return nullptr;
+    }
+
+    // A component that is its own controller is already initialized: once is enough.
+    VST3::IEditController* controller = Query<VST3::IEditController>(component);
+    const bool controllerIsComponent = controller != nullptr;
+    if (controller == nullptr)
+    {
+        VST3::TUID controllerId{};
+        if (component->getControllerClassId(controllerId) == VST3::kResultOk &&
+            factory->createInstance(controllerId, VST3::IEditController::iid.data(), &created) == VST3::kResultOk)
+            controller = static_cast<VST3::IEditController*>(created);
+        for (int i = 0; i < factory->countClasses() && controller == nullptr; ++i)
+        {
+            VST3::PClassInfo classInfo{};
+            if (factory->getClassInfo(i, &classInfo) == VST3::kResultOk &&
+                std::strncmp(classInfo.category, "Component Controller Class", sizeof(classInfo.category)) == 0 &&
+                factory->createInstance(classInfo.cid, VST3::IEditController::iid.data(), &created) == VST3::kResultOk)
+                controller = static_cast<VST3::IEditController*>(created);
+        }
+        if (controller != nullptr && controller->initialize(host.get()) != VST3::kResultOk)
+        {
+            controller->terminate();
+            ReleaseObject(controller);
+        }
+    }
+
+    auto* adapter = new CVST3PluginAdapter(bundle, component, processor, controller, controllerIsComponent,
+                                           std::move(host), classId16, info);
+    ReleaseObject(controller);
+    ReleaseObject(processor);
+    ReleaseObject(component);
+    ReleaseObject(factory);
+    return adapter;
+}
+
+std::vector<std::pair<std::string, std::string>> CVST3PluginAdapter::ListPlugins(const char* path)
+{
+    std::vector<std::pair<std::string, std::string>> plugins;
+    bool firstLoad = false;
+    PluginHost::SBundle* bundle = PluginHost::LoadBundle(path, firstLoad);
+    if (bundle == nullptr)
+        return plugins;
+    using EntryFunction = bool (*)(void*);
+    auto entry = reinterpret_cast<EntryFunction>(PluginHost::GetBundleFunction(bundle, "ModuleEntry"));
+    if (entry == nullptr)
+        entry = reinterpret_cast<EntryFunction>(PluginHost::GetBundleFunction(bundle, "bundleEntry"));
+    using FactoryFunction = VST3::IPluginFactory* (*)();
+    auto getFactory = reinterpret_cast<FactoryFunction>(PluginHost::GetBundleFunction(bundle, "GetPluginFactory"));
+    if ((!firstLoad || entry == nullptr || entry(PluginHost::GetBundleHandle(bundle))) && getFactory != nullptr)
+        if (VST3::IPluginFactory* factory = getFactory())
+        {
+            for (int i = 0; i < factory->countClasses(); ++i)
+            {
+                VST3::PClassInfo info{};
+                if (factory->getClassInfo(i, &info) == VST3::kResultOk &&
+                    std::strncmp(info.category, VST3::kVstAudioEffectClass, sizeof(info.category)) == 0)
+                    plugins.emplace_back(ClassIdToString(info.cid), Text(info.name, sizeof(info.name)));
+            }
+            factory->release();
+        }
+    PluginHost::ReleaseBundle(bundle);
+    return plugins;
+}
+
+CVST3PluginAdapter::CVST3PluginAdapter(PluginHost::SBundle* bundle, VST3::IComponent* component,
+                                       VST3::IAudioProcessor* processor, VST3::IEditController* controller,
+                                       bool controllerIsComponent,
+                                       std::unique_ptr<Platform::VST3Hosting::CHostApplication> host,
+                                       const char* classId16, const DSP::CFilterProductInfo& info)
+    : mProductInfo(info), mBundle(bundle), mComponent(component), mController(controller),
+      mControllerIsComponent(controllerIsComponent), mHost(std::move(host))
+{
+    std::memcpy(mClassId, classId16, sizeof(mClassId));
+    mPresetFile = std::make_unique<CVST3PresetFile>(classId16, component, controller);
+    mComponent->addRef();
+    if (mController != nullptr)
+    {
+        mController->addRef();
+        if (!mControllerIsComponent)
+        {
+            auto* controllerPoint = Query<VST3::IConnectionPoint>(mController);
+            auto* componentPoint = Query<VST3::IConnectionPoint>(mComponent);
+            if (controllerPoint != nullptr && componentPoint != nullptr)
+            {
+                controllerPoint->connect(componentPoint);
+                componentPoint->connect(controllerPoint);
+            }
+            ReleaseObject(controllerPoint);
+            ReleaseObject(componentPoint);
+        }
+        CMemoryStream state;
+        VST3::int64 position = 0;
+        if (mComponent->getState(&state) == VST3::kResultOk && state.seek(0, VST3::IBStream::kIBSeekSet, &position) == VST3::kResultOk)
+            mController->setComponentState(&state);
+    }
+    mProcessor = std::make_unique<CVST3AudioProcessor>(processor, mComponent, mController);
+}
+
+CVST3PluginAdapter::~CVST3PluginAdapter()
+{
+    if (mController != nullptr && !mControllerIsComponent)
+    {
+        auto* controllerPoint = Query<VST3::IConnectionPoint>(mController);
+        auto* componentPoint = Query<VST3::IConnectionPoint>(mComponent);
+        if (controllerPoint != nullptr && componentPoint != nullptr)
+        {
+            controllerPoint->disconnect(componentPoint);
+            componentPoint->disconnect(controllerPoint);
+        }
+        ReleaseObject(controllerPoint);
+        ReleaseObject(componentPoint);
+    }
+    mPresetFile->Clear();
+    mProcessor->Release();
+    if (mController != nullptr)
+    {
+        if (!mControllerIsComponent)
+            mController->terminate();
+        ReleaseObject(mController);
+    }
+    mComponent->terminate();
+    ReleaseObject(mComponent);
+    PluginHost::ReleaseBundle(mBundle);
+}
+
+std::string CVST3PluginAdapter::GetClassId() const
+{
+    return ClassIdToString(mClassId);
+}
+
+bool CVST3PluginAdapter::SerializeTo(Serialization::IWriteDataStream& stream) const
+{
+    mProcessor->FlushParameters();
+    bool ok = stream.WriteInt("version", 1);
+    ok = stream.WriteBool("bypassed", mProcessor->IsBypassed()) && ok;
+    std::vector<char> chunk;
+    ok = GetStateBytes(mComponent, chunk) && stream.WriteBinary("chunk", chunk.data(), chunk.size()) && ok;
+    std::vector<char> controllerChunk;
+    if (GetStateBytes(mController, controllerChunk))
+        ok = stream.WriteBinary("controllerChunk", controllerChunk.data(), controllerChunk.size()) && ok;
+    return ok;
+}
+
+bool CVST3PluginAdapter::DeSerializeFrom(const Serialization::IReadDataStream& stream)
+{
+    int version = 0;
+    const bool hasVersion = stream.ReadInt("version", version);
+    bool bypassed = mProcessor->IsBypassed();
+    const bool hasBypass = stream.ReadBool("bypassed", bypassed);
+    if (hasBypass)
+        mProcessor->SetBypass(bypassed);
+
+    auto readBytes = [&stream](const char* name, std::vector<char>& bytes) {
+        return PluginHost::ReadBoundedBinary(stream, name, bytes);
+    };
+    std::vector<char> chunk;
+    const bool hasChunk = readBytes("chunk", chunk);
+    if (!chunk.empty())
+    {
+        CMemoryStream state(chunk);
+        mComponent->setState(&state);
+        VST3::int64 position = 0;
+        if (mController != nullptr && state.seek(0, VST3::IBStream::kIBSeekSet, &position) == VST3::kResultOk)
+            mController->setComponentState(&state);
+    }
+    std::vector<char> controllerChunk;
+    if (mController != nullptr && readBytes("controllerChunk", controllerChunk) && !controllerChunk.empty())
+    {
+        CMemoryStream state(controllerChunk);
+        mController->setState(&state);
+    }
+    // The processing sends the controller's values, so they follow the restored state.
+    if (mController != nullptr)
+        for (int i = 0; i < mProcessor->GetParamsCount(); ++i)
+            mProcessor->SyncParamFromController(i);
+    return (hasVersion && hasBypass && hasChunk) || stream.GetModeFlag();
+}
+
+} // namespace Velmor::Audio::VST3Host

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "Velmor/Audio/DSP/CFilterProductInfo.h"
+#include "Velmor/Audio/Plugin/IAudioPlugin.h"
+#include "Velmor/Audio/Plugin/IPreset.h"
+#include "Velmor/Audio/PluginHost/TOwnedVector.h"
+#include "Velmor/Audio/PluginHost/VST3Host/CVST3AudioProcessor.h"
+#include "Velmor/Containers/IVector.h"
+#include "Velmor/System/IFileLoader.h"
+#include "Velmor/System/IFileSaver.h"
+
+#include "Platform/VST3/IPluginFactory.h"
+#include "Platform/VST3Hosting/HostObjects.h"
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Velmor::Audio::PluginHost
+{
+struct SBundle;
+}
+
+namespace Velmor::Audio::VST3Host
+{
+
+/** The ".vstpreset" files of one hosted class: the component's state and, with a controller, the
+    controller's. Files of another class are refused; a save replaces the target only once the
+    whole file is written. */
+class CVST3PresetFile final : public System::IFileLoader, public System::IFileSaver
+{
+public:
+    CVST3PresetFile(const char* classId16, VST3::IComponent* component, VST3::IEditController* controller);
+
+    const char* GetFileTypes() const override { return "*.vstpreset"; }
+    const char* GetDefaultFolder() const override { return mDefaultFolder.c_str(); }
+    bool Load(const char* path) override;
+    bool Save(const char* path) override;
+    /** Forgets the plug-in; Load and Save then answer false. */
+    void Clear() noexcept;
+
+private:
+    char mClassId[16];
+    VST3::IComponent* mComponent;
+    VST3::IEditController* mController;
+    std::string mDefaultFolder;
+};
+
+/** One class of a VST3 bundle loaded into a slot: the component with its controller (the same
+    object or another), initialized once each with our host application and connected, the
+    processor over them, and the saved state ("version", "bypassed", "chunk",
+    "controllerChunk"). No editor yet. */
+class CVST3PluginAdapter final : public Plugin::IAudioPlugin
+{
+public:
+    static constexpr const char* kHostName = "Tarnwick's VST3 Host";
+
+    /** Null when the bundle does not load or the class cannot be instantiated and initialized.
+        The path must already be checked against the plug-in folders. */
+    static CVST3PluginAdapter* Create(const char* path, const char* classId16);
+    /** (class identifier as 32 hex digits, name) of each "Audio Module Class", in factory order. */
+    static std::vector<std::pair<std::string, std::string>> ListPlugins(const char* path);
+
+    CVST3PluginAdapter(const CVST3PluginAdapter&) = delete;
+    CVST3PluginAdapter& operator=(const CVST3PluginAdapter&) = delete;
+    ~CVST3PluginAdapter() override;
+
+    bool SerializeTo(Serialization::IWriteDataStream& stream) const override;
+    bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override;
+    const DSP::IConstFilterProductInfo& GetProductInfo() const override { return mProductInfo; }
+    Plugin::IAudioProcessor& GetProcessor() override { return *mProcessor; }
+    Plugin::IPluginEditor* GetEditor() override { return nullptr; }
+    Containers::IVector<Plugin::IPreset>& GetPresets() override { return mPresets; }
+    System::IFileLoader& GetPresetFileLoader() override { return *mPresetFile; }
+    System::IFileSaver& GetPresetFileSaver() override { return *mPresetFile; }
+    Plugin::IPresetsManager* GetPresetsManager() override { return nullptr; }
+
+    CVST3AudioProcessor& GetVST3Processor() noexcept { return *mProcessor; }
+    std::string GetClassId() const;
+
+private:
+
+    CVST3PluginAdapter(PluginHost::SBundle* bundle, VST3::IComponent* component, VST3::IAudioProcessor* processor,
+                       VST3::IEditController* controller, bool controllerIsComponent,
+                       std::unique_ptr<Platform::VST3Hosting::CHostApplication> host, const char* classId16,
+                       const DSP::CFilterProductInfo& info);
+
+    DSP::CFilterProductInfo mProductInfo;
+    PluginHost::SBundle* mBundle;
+    VST3::IComponent* mComponent;
+    VST3::IEditController* mController;
+    bool mControllerIsComponent;
+    std::unique_ptr<Platform::VST3Hosting::CHostApplication> mHost;
+    std::unique_ptr<CVST3AudioProcessor> mProcessor;
+    std::unique_ptr<CVST3PresetFile> mPresetFile;
+    PluginHost::TOwnedVector<Plugin::IPreset, Plugin::IPreset> mPresets;
+    char mClassId[16];
+};
+
+/** The category index of a class from its sub-categories text. */
+int GetCategoryFromSubCategories(const char* subCategories);
+
+} // namespace Velmor::Audio::VST3Host

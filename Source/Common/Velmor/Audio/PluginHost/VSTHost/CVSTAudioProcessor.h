@@ -1,0 +1,105 @@
+#pragma once
+
+#include "Velmor/Audio/DSP/CDynamicAudioStream.h"
+#include "Velmor/Audio/DSP/CProcessInfo.h"
+#include "Velmor/Audio/DSP/ITransportInfo.h"
+#include "Velmor/Audio/MIDI/CBufferMIDITarget.h"
+#include "Velmor/Audio/Plugin/IAudioProcessor.h"
+#include "Velmor/Audio/PluginHost/CMultiChannelDelayLine.h"
+#include "Velmor/System/CMTEventProvider.h"
+
+#include "Platform/VST2/AEffect.h"
+#include "Platform/VST2/Structs.h"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace Velmor::Audio::VSTHost
+{
+
+namespace VST2 = Platform::VST2;
+
+/** A hosted VST 2 plug-in's processor: rate, block size and speaker arrangement at setup, resume
+    and suspend, processReplacing in slices no longer than the block size it was given, MIDI in
+    and out, the transport it reads through audioMasterGetTime, and a host-side bypass aligned with
+    its latency when it cannot bypass itself. The caller keeps Setup and Process apart; only the
+    hand-over of the MIDI output target is locked. */
+class CVSTAudioProcessor final : public Plugin::IAudioProcessor
+{
+public:
+    explicit CVSTAudioProcessor(VST2::AEffect* effect);
+    CVSTAudioProcessor(const CVSTAudioProcessor&) = delete;
+    CVSTAudioProcessor& operator=(const CVSTAudioProcessor&) = delete;
+    ~CVSTAudioProcessor() override = default;
+
+    const DSP::IProcessInfo& GetProcessInfo() const override { return mProcessInfo; }
+    const DSP::IIOConfiguration& GetCurrentIOConfiguration() const override { return mCurrent; }
+    int GetTailSamples() override;
+    int GetLatencySamples() override;
+    void Setup(const DSP::CProcessSetup& setup, double sampleRate) override;
+    void Start() override;
+    int Process(const DSP::CProcessContext& context) override;
+    void Stop() override;
+    void SetBypass(bool bypass) override;
+    bool IsBypassed() const override { return mBypassed.load(); }
+    Core::IEventProvider* GetBypassChangedEvent() override;
+    int GetParamsCount() const override { return mEffect->numParams; }
+    void SetParamValue(int index, double value) override;
+    double GetParamValue(int index) const override;
+    const char* GetParamName(int index) const;
+    const char* GetParamLabel(int index) const;
+
+    double GetSampleRate() const noexcept { return mSampleRate; }
+    /** 1024 while no block size was given. */
+    int GetMaxBlockSize() const noexcept { return mMaxBlockSize > 0 ? mMaxBlockSize : 1024; }
+    /** Answered to audioMasterGetTime; from then on the transport is filled in for every block. */
+    VST2::VstTimeInfo* GetTimeInfo() noexcept
+    {
+        mTimeInfoWanted = true;
+        return &mTimeInfo;
+    }
+    bool WantsTimeInfo() const noexcept { return mTimeInfoWanted; }
+    /** The plug-in's MIDI output (audioMasterProcessEvents): to the block's target, or kept for
+        the next block when it comes from outside processing. */
+    bool ReceivePluginEvents(const VST2::VstEvents* events);
+
+private:
+    void UpdateBuffers();
+    void UpdateTimeInfo(const DSP::ITransportInfo* transport) noexcept;
+    VST2::VstIntPtr Dispatch(VST2::VstInt32 opcode, VST2::VstInt32 index = 0, VST2::VstIntPtr value = 0,
+                             void* ptr = nullptr, float opt = 0.0f) const
+    {
+        return mEffect->dispatcher(mEffect, opcode, index, value, ptr, opt);
+    }
+
+    VST2::AEffect* mEffect;
+    DSP::CProcessInfo mProcessInfo;
+    DSP::CIOConfiguration mCurrent;
+    std::vector<std::string> mParamNames;
+    std::vector<std::string> mParamLabels;
+    double mSampleRate = 44100.0;
+    PluginHost::CMultiChannelDelayLine mDelayLine{1};
+    std::vector<float*> mInputs;
+    std::vector<float*> mOutputs;
+    std::vector<DSP::CDynamicAudioStream> mBuffers;
+    int mMaxBlockSize = -1;
+    int mBufferSize = 1024;
+    std::vector<unsigned char> mEventsBlock;
+    std::vector<VST2::VstMidiEvent> mEvents;
+    bool mStarted = false;
+    std::atomic<bool> mBypassed{false};
+    System::CMTEventProvider mBypassChanged;
+    std::recursive_mutex mMIDILock;
+    MIDI::CBufferMIDITarget mMIDIOutput{2048};
+    MIDI::IMIDITarget* mMIDITarget = nullptr;
+    bool mSoftBypass = false;
+    bool mTimeInfoWanted = false;
+    VST2::VstTimeInfo mTimeInfo{};
+    bool mWasPlaying = false;
+    bool mWasRecording = false;
+};
+
+} // namespace Velmor::Audio::VSTHost

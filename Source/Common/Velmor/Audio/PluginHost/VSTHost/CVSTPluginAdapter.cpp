@@ -1,0 +1,467 @@
+#include "Velmor/Audio/PluginHost/VSTHost/CVSTPluginAdapter.h"
+
+#include "Velmor/Audio/PluginHost/Bundles.h"
+#include "Velmor/Audio/PluginHost/FileBytes.h"
+#include "Velmor/Audio/PluginHost/VSTHost/FXPresetFormat.h"
+#include "Velmor/Serialization/IReadDataStream.h"
+#include "Velmor/Serialization/IWriteDataStream.h"
+
+#include "Platform/VST2/Opcodes.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <sys/stat.h>
+
+namespace Velmor::Audio::VSTHost
+{
+
+namespace
+{
+
+// Entry calls are serialised process-wide: a shell reads the identifier to build through
+// audioMasterCurrentId during the call.
+std::recursive_mutex& EntryLock()
+{
+    static std::recursive_mutex lock;
+    return lock;
+}
+int gCurrentId = 0;
+
+CVSTPluginAdapter* AdapterOf(VST2::AEffect* effect)
+{
+    if (effect == nullptr || effect->resvd1 == 0)
+        return nullptr;
+    return reinterpret_cast<CVSTPluginAdapter*>(effect->resvd1);
+}
+
+void CopyText(void* ptr, const char* text)
+{
+    if (ptr == nullptr)
+        return;
+    std::strncpy(static_cast<char*>(ptr), text, 63);
+    static_cast<char*>(ptr)[63] = '\0';
+}
+
+std::string FileStem(const char* path)
+{
+    std::string name = path != nullptr ? path : "";
+    while (name.size() > 1 && name.back() == '/')
+        name.pop_back();
+    const size_t slash = name.rfind('/');
+    if (slash != std::string::npos)
+        name = name.substr(slash + 1);
+    const size_t dot = name.rfind('.');
+    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+/** Loads the file and calls its entry function for the identifier; null on any failure. */
+VST2::AEffect* Instantiate(const char* path, int pluginId, PluginHost::SBundle*& bundle)
+{
+    bool firstLoad = false;
+    bundle = PluginHost::LoadBundle(path, firstLoad);
+    if (bundle == nullptr)
+        return nullptr;
+    auto entry = reinterpret_cast<VST2::PluginEntryProc>(PluginHost::GetBundleFunction(bundle, "VSTPluginMain"));
+    if (entry == nullptr)
+        entry = reinterpret_cast<VST2::PluginEntryProc>(PluginHost::GetBundleFunction(bundle, "main"));
+    VST2::AEffect* effect = nullptr;
+    if (entry != nullptr)
+    {
+        std::lock_guard lock(EntryLock());
+        gCurrentId = pluginId;
+        effect = entry(&HostCallback);
+        gCurrentId = 0;
+    }
+    // A null or foreign record is nothing we can drive.
+    if (effect != nullptr && (effect->magic != VST2::kEffectMagic || effect->dispatcher == nullptr))
+        effect = nullptr;
+    if (effect == nullptr)
+    {
+        PluginHost::ReleaseBundle(bundle);
+        bundle = nullptr;
+    }
+    return effect;
+}
+
+std::string QueryText(VST2::AEffect* effect, VST2::VstInt32 opcode)
+{
+    char buffer[VST2::kVstStringBufferSize] = {};
+    effect->dispatcher(effect, opcode, 0, 0, buffer, 0.0f);
+    buffer[sizeof(buffer) - 1] = '\0';
+    return buffer;
+}
+
+bool FolderExists(const std::string& path)
+{
+    struct stat info
+    {
+    };
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+} // namespace
+
+int GetCategoryIndex(VST2::VstIntPtr category, VST2::VstInt32 flags)
+{
+    if ((flags & VST2::effFlagsIsSynth) != 0)
+        return 1;
+    switch (category)
+    {
+    case VST2::kPlugCategUnknown: return 13;
+    case VST2::kPlugCategEffect: return 0;
+    case VST2::kPlugCategSynth: return 1;
+    case VST2::kPlugCategAnalysis: return 3;
+    case VST2::kPlugCategMastering: return 4;
+    case VST2::kPlugCategRoomFx: return 9;
+    case VST2::kPlugCategGenerator: return 12;
+    default: return 14;
+    }
+}
+
+VST2::VstIntPtr HostCallback(VST2::AEffect* effect, VST2::VstInt32 opcode, VST2::VstInt32 index,
+                             VST2::VstIntPtr value, void* ptr, float)
+{
+    CVSTPluginAdapter* adapter = AdapterOf(effect);
+    const bool open = adapter != nullptr && adapter->IsOpen();
+    switch (opcode)
+    {
+    case VST2::audioMasterVersion:
+        return VST2::kVstVersion;
+    case VST2::audioMasterCurrentId:
+        return gCurrentId;
+    case VST2::audioMasterGetTime:
+        return open ? reinterpret_cast<VST2::VstIntPtr>(adapter->GetVSTProcessor().GetTimeInfo()) : 0;
+    case VST2::audioMasterProcessEvents:
+        return open && adapter->GetVSTProcessor().ReceivePluginEvents(static_cast<const VST2::VstEvents*>(ptr)) ? 1 : 0;
+    case VST2::audioMasterSizeWindow:
+        return 1;
+    case VST2::audioMasterGetSampleRate:
+        return open ? static_cast<VST2::VstIntPtr>(static_cast<float>(adapter->GetVSTProcessor().GetSampleRate()))
+                    : 44100;
+    case VST2::audioMasterGetBlockSize:
+        return open ? adapter->GetVSTProcessor().GetMaxBlockSize() : 512;
+    case VST2::audioMasterGetVendorString:
+        CopyText(ptr, CVSTPluginAdapter::kVendor);
+        return 0;
+    case VST2::audioMasterGetProductString:
+        CopyText(ptr, CVSTPluginAdapter::kProduct);
+        return 0;
+    case VST2::audioMasterGetVendorVersion:
+        return CVSTPluginAdapter::kVendorVersion;
+    case VST2::audioMasterCanDo:
+    {
+        if (ptr == nullptr)
+            return 0;
+        const char* text = static_cast<const char*>(ptr);
+        for (const char* known : {"sizeWindow", "sendVstEvents", "sendVstMidiEvent", "receiveVstMidiEvent",
+                                  "receiveVstEvents", "shellCategory", "sendVstTimeInfo"})
+            if (std::strcmp(text, known) == 0)
+                return 1;
+        return 0;
+    }
+    case VST2::audioMasterGetLanguage:
+        return VST2::kVstLangEnglish;
+    default:
+        (void)index;
+        (void)value;
+        return 0;
+    }
+}
+
+CVSTPluginAdapter* CVSTPluginAdapter::Create(const char* path, int pluginId)
+{
+    PluginHost::SBundle* bundle = nullptr;
+    VST2::AEffect* effect = Instantiate(path, pluginId, bundle);
+    if (effect == nullptr)
+        return nullptr;
+    return new CVSTPluginAdapter(effect, bundle, FileStem(path));
+}
+
+std::vector<std::pair<int, std::string>> CVSTPluginAdapter::ListPlugins(const char* path)
+{
+    std::vector<std::pair<int, std::string>> plugins;
+    PluginHost::SBundle* bundle = nullptr;
+    VST2::AEffect* effect = Instantiate(path, 0, bundle);
+    if (effect == nullptr)
+        return plugins;
+    effect->resvd1 = 0;
+    effect->resvd2 = 0;
+    if (effect->dispatcher(effect, VST2::effGetPlugCategory, 0, 0, nullptr, 0.0f) == VST2::kPlugCategShell)
+    {
+        // A shell lists its sub-plug-ins; a bound keeps a broken one from listing forever.
+        for (int i = 0; i < 4096; ++i)
+        {
+            char name[128] = {};
+            const VST2::VstIntPtr id = effect->dispatcher(effect, VST2::effShellGetNextPlugin, 0, 0, name, 0.0f);
+            if (id == 0)
+                break;
+            name[sizeof(name) - 1] = '\0';
+            plugins.emplace_back(static_cast<int>(id), name);
+        }
+    }
+    else
+    {
+        effect->dispatcher(effect, VST2::effOpen, 0, 0, nullptr, 0.0f);
+        std::string name = QueryText(effect, VST2::effGetEffectName);
+        plugins.emplace_back(0, name.empty() ? FileStem(path) : name);
+    }
+    effect->dispatcher(effect, VST2::effClose, 0, 0, nullptr, 0.0f);
+    PluginHost::ReleaseBundle(bundle);
+    return plugins;
+}
+
+CVSTPluginAdapter::CVSTPluginAdapter(VST2::AEffect* effect, PluginHost::SBundle* bundle,
+                                     const std::string& fallbackName)
+    : mProductInfo(nullptr, nullptr, nullptr, nullptr, nullptr, 13), mBundle(bundle), mEffect(effect)
+{
+    mEffect->resvd1 = reinterpret_cast<VST2::VstIntPtr>(this);
+    mEffect->resvd2 = 0;
+    Dispatch(VST2::effOpen);
+    mProcessor = std::make_unique<CVSTAudioProcessor>(mEffect);
+    mPresetFile = std::make_unique<CVSTPresetFile>(mEffect);
+    mOpen = true;
+    const std::string name = QueryText(mEffect, VST2::effGetEffectName);
+    mProductInfo.SetName(name.empty() ? fallbackName.c_str() : name.c_str());
+    const std::string vendor = QueryText(mEffect, VST2::effGetVendorString);
+    mProductInfo.SetRightsNotice(vendor.c_str());
+    mProductInfo.SetVendor(vendor.c_str());
+    mProductInfo.SetComment(QueryText(mEffect, VST2::effGetProductString).c_str());
+    mProductInfo.SetCategory(GetCategoryIndex(Dispatch(VST2::effGetPlugCategory), mEffect->flags));
+    for (int i = 0; i < std::max(mEffect->numPrograms, 0); ++i)
+        mPresets.Add(std::make_unique<CPreset>(mEffect, i));
+}
+
+CVSTPluginAdapter::~CVSTPluginAdapter()
+{
+    mEffect->resvd1 = 0; // later calls get the defaults
+    mOpen = false;
+    mPresets.Clear();
+    mPresetFile.reset();
+    mProcessor.reset();
+    Dispatch(VST2::effClose);
+    PluginHost::ReleaseBundle(mBundle);
+}
+
+const char* CVSTPluginAdapter::CPreset::GetName() const
+{
+    mName[0] = '\0';
+    mEffect->dispatcher(mEffect, VST2::effGetProgramNameIndexed, mIndex, -1, mName, 0.0f);
+    mName[sizeof(mName) - 1] = '\0';
+    return mName;
+}
+
+bool CVSTPluginAdapter::CPreset::Load()
+{
+    if (mIndex >= mEffect->numPrograms)
+        return false;
+    return mEffect->dispatcher(mEffect, VST2::effSetProgram, 0, mIndex, nullptr, 0.0f) != 0;
+}
+
+bool CVSTPluginAdapter::SerializeTo(Serialization::IWriteDataStream& stream) const
+{
+    bool ok = stream.WriteInt("version", 2);
+    ok = stream.WriteBool("bypassed", mProcessor->IsBypassed()) && ok;
+    ok = stream.WriteInt("uniqueID", mEffect->uniqueID) && ok;
+    if ((mEffect->flags & VST2::effFlagsProgramChunks) != 0)
+    {
+        void* data = nullptr;
+        const VST2::VstIntPtr size = Dispatch(VST2::effGetChunk, 0, 0, &data);
+        const bool valid = size >= 0 && static_cast<std::size_t>(size) <= PluginHost::kMaxHostedStateBytes &&
+                           (data != nullptr || size == 0);
+        ok = valid && stream.WriteBinary("chunk", data, static_cast<std::uint64_t>(size)) && ok;
+    }
+    else
+    {
+        for (int i = 0; i < mEffect->numParams; ++i)
+            ok = stream.WriteDouble(("p" + std::to_string(i)).c_str(), mProcessor->GetParamValue(i)) && ok;
+    }
+    ok = stream.WriteInt("programNumber", static_cast<int>(Dispatch(VST2::effGetProgram))) && ok;
+    char name[96] = {};
+    Dispatch(VST2::effGetProgramName, 0, 0, name);
+    name[sizeof(name) - 1] = '\0';
+    ok = stream.WriteString("programName", name) && ok;
+    return ok;
+}
+
+bool CVSTPluginAdapter::DeSerializeFrom(const Serialization::IReadDataStream& stream)
+{
+    // The identity first: a state of another plug-in changes nothing, not even the bypass.
+    int uniqueID = 0;
+    const bool hasID = stream.ReadInt("uniqueID", uniqueID);
+    if (hasID && uniqueID != mEffect->uniqueID)
+        return false;
+    int version = 2;
+    if (!stream.ReadInt("version", version) && !stream.GetModeFlag())
+        version = 1;
+    bool bypassed = mProcessor->IsBypassed();
+    const bool hasBypass = stream.ReadBool("bypassed", bypassed);
+    if (hasBypass)
+        mProcessor->SetBypass(bypassed);
+    bool complete = hasBypass && hasID;
+    if ((mEffect->flags & VST2::effFlagsProgramChunks) != 0)
+    {
+        std::vector<char> chunk;
+        const bool hasChunk = PluginHost::ReadBoundedBinary(stream, "chunk", chunk);
+        complete = complete && hasChunk;
+        if (!chunk.empty())
+            Dispatch(VST2::effSetChunk, version < 2 ? 1 : 0, static_cast<VST2::VstIntPtr>(chunk.size()), chunk.data());
+    }
+    if (version > 1)
+    {
+        int program = 0;
+        if (stream.ReadInt("programNumber", program))
+            Dispatch(VST2::effSetProgram, 0, program);
+        char* name = nullptr;
+        if (stream.ReadString("programName", name) && name != nullptr)
+        {
+            char field[VST2::kVstMaxProgNameLen + 1] = {};
+            std::strncpy(field, name, VST2::kVstMaxProgNameLen);
+            Dispatch(VST2::effSetProgramName, 0, 0, field);
+        }
+        delete[] name;
+    }
+    if ((mEffect->flags & VST2::effFlagsProgramChunks) == 0)
+    {
+        for (int i = 0; i < mEffect->numParams; ++i)
+        {
+            double value = 0.0;
+            if (stream.ReadDouble(("p" + std::to_string(i)).c_str(), value))
+            {
+                if (value != mProcessor->GetParamValue(i))
+                    mProcessor->SetParamValue(i, value);
+            }
+            else
+            {
+                complete = false;
+            }
+        }
+    }
+    return complete || stream.GetModeFlag();
+}
+
+CVSTPresetFile::CVSTPresetFile(VST2::AEffect* effect) : mEffect(effect)
+{
+    const char* home = std::getenv("HOME");
+    const std::string base = std::string(home != nullptr ? home : "") + "/.vst";
+    mDefaultFolder = FolderExists(base + "/presets") ? base + "/presets" : base;
+}
+
+bool CVSTPresetFile::Load(const char* path)
+{
+    std::vector<char> bytes;
+    SFXPreset preset;
+    if (!PluginHost::ReadFileBytes(path, PluginHost::kMaxHostedStateBytes, bytes) ||
+        !ReadFXPreset(bytes.data(), bytes.size(), preset))
+        return false;
+    // A preset of another plug-in is not sent; nor is a kind the plug-in cannot take.
+    const bool chunks = (mEffect->flags & VST2::effFlagsProgramChunks) != 0;
+    if (preset.fxID != mEffect->uniqueID || preset.opaque != chunks)
+        return false;
+    auto sendProgram = [this](const SFXPreset::SProgram& program) {
+        char name[VST2::kVstMaxProgNameLen + 1] = {};
+        std::strncpy(name, program.name.c_str(), VST2::kVstMaxProgNameLen);
+        Dispatch(VST2::effSetProgramName, 0, 0, name);
+        const int count = std::min(static_cast<int>(program.params.size()), mEffect->numParams);
+        for (int i = 0; i < count; ++i)
+            mEffect->setParameter(mEffect, i, program.params[static_cast<size_t>(i)]);
+    };
+    if (preset.opaque)
+    {
+        Dispatch(VST2::effSetChunk, preset.bank ? 0 : 1, static_cast<VST2::VstIntPtr>(preset.chunk.size()),
+                 preset.chunk.data());
+        if (!preset.bank)
+        {
+            char name[VST2::kVstMaxProgNameLen + 1] = {};
+            std::strncpy(name, preset.programName.c_str(), VST2::kVstMaxProgNameLen);
+            Dispatch(VST2::effSetProgramName, 0, 0, name);
+        }
+        return true;
+    }
+    if (!preset.bank)
+    {
+        sendProgram(preset.programs.front());
+        return true;
+    }
+    const auto current = static_cast<int>(Dispatch(VST2::effGetProgram));
+    const int count = static_cast<int>(preset.programs.size());
+    for (int i = 0; i < count; ++i)
+    {
+        if (i == current)
+            continue;
+        Dispatch(VST2::effSetProgram, 0, i);
+        sendProgram(preset.programs[static_cast<size_t>(i)]);
+    }
+    if (count > 0)
+    {
+        Dispatch(VST2::effSetProgram, 0, current);
+        if (current >= 0 && current < count)
+            sendProgram(preset.programs[static_cast<size_t>(current)]);
+    }
+    return true;
+}
+
+bool CVSTPresetFile::Save(const char* path)
+{
+    if (path == nullptr)
+        return false;
+    const std::string text = path;
+    const size_t dot = text.rfind('.');
+    SFXPreset preset;
+    preset.bank = dot != std::string::npos && text.find('/', dot) == std::string::npos && text.substr(dot) == ".fxb";
+    preset.fxID = mEffect->uniqueID;
+    preset.fxVersion = mEffect->version;
+    auto currentProgram = [this]() {
+        SFXPreset::SProgram program;
+        char name[96] = {};
+        Dispatch(VST2::effGetProgramName, 0, 0, name);
+        name[sizeof(name) - 1] = '\0';
+        program.name = std::string(name).substr(0, 27);
+        for (int i = 0; i < mEffect->numParams; ++i)
+            program.params.push_back(mEffect->getParameter(mEffect, i));
+        return program;
+    };
+    if ((mEffect->flags & VST2::effFlagsProgramChunks) != 0)
+    {
+        preset.opaque = true;
+        void* data = nullptr;
+        const VST2::VstIntPtr size = Dispatch(VST2::effGetChunk, preset.bank ? 0 : 1, 0, &data);
+        // No chunk is no preset: nothing is written.
+        if (size <= 0 || data == nullptr || static_cast<std::size_t>(size) > PluginHost::kMaxHostedStateBytes)
+            return false;
+        preset.chunk.assign(static_cast<char*>(data), static_cast<char*>(data) + size);
+        preset.numPrograms = preset.bank ? mEffect->numPrograms : mEffect->numParams;
+        preset.programName = currentProgram().name;
+    }
+    else if (!preset.bank)
+    {
+        preset.programs.push_back(currentProgram());
+    }
+    else
+    {
+        const SFXPreset::SProgram snapshot = currentProgram();
+        const auto current = static_cast<int>(Dispatch(VST2::effGetProgram));
+        for (int i = 0; i < mEffect->numPrograms; ++i)
+        {
+            if (i == current)
+            {
+                preset.programs.push_back(snapshot);
+                continue;
+            }
+            Dispatch(VST2::effSetProgram, 0, i);
+            preset.programs.push_back(currentProgram());
+        }
+        if (current >= 0)
+            Dispatch(VST2::effSetProgram, 0, current);
+        // Unsaved changes of the current program survive the switching.
+        char name[VST2::kVstMaxProgNameLen + 1] = {};
+        std::strncpy(name, snapshot.name.c_str(), VST2::kVstMaxProgNameLen);
+        Dispatch(VST2::effSetProgramName, 0, 0, name);
+        for (int i = 0; i < static_cast<int>(snapshot.params.size()); ++i)
+            mEffect->setParameter(mEffect, i, snapshot.params[static_cast<size_t>(i)]);
+    }
+    const std::vector<char> bytes = WriteFXPreset(preset);
+    return PluginHost::WriteFileReplacing(path, bytes.data(), bytes.size());
+}
+
+} // namespace Velmor::Audio::VSTHost

@@ -1,0 +1,124 @@
+#pragma once
+
+#include "Velmor/Audio/DSP/CFilterProductInfo.h"
+#include "Velmor/Audio/Plugin/IAudioPlugin.h"
+#include "Velmor/Audio/Plugin/IPreset.h"
+#include "Velmor/Audio/PluginHost/TOwnedVector.h"
+#include "Velmor/Audio/PluginHost/VSTHost/CVSTAudioProcessor.h"
+#include "Velmor/Containers/IVector.h"
+#include "Velmor/System/IFileLoader.h"
+#include "Velmor/System/IFileSaver.h"
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Velmor::Audio::PluginHost
+{
+struct SBundle;
+}
+
+namespace Velmor::Audio::VSTHost
+{
+
+/** The answer of every hosted VST 2 plug-in's calls to the host. The adapter rides in resvd1;
+    without one (during the entry call and effOpen, or after teardown began) the defaults answer. */
+VST2::VstIntPtr HostCallback(VST2::AEffect* effect, VST2::VstInt32 opcode, VST2::VstInt32 index,
+                             VST2::VstIntPtr value, void* ptr, float opt);
+
+/** ".fxp" programs and ".fxb" banks of one plug-in: files of another plug-in are refused, and a
+    save replaces the target only once the whole file is written. */
+class CVSTPresetFile final : public System::IFileLoader, public System::IFileSaver
+{
+public:
+    explicit CVSTPresetFile(VST2::AEffect* effect);
+
+    const char* GetFileTypes() const override { return "*.fxp;*.fxb"; }
+    const char* GetDefaultFolder() const override { return mDefaultFolder.c_str(); }
+    bool Load(const char* path) override;
+    bool Save(const char* path) override;
+
+private:
+    VST2::VstIntPtr Dispatch(VST2::VstInt32 opcode, VST2::VstInt32 index = 0, VST2::VstIntPtr value = 0,
+                             void* ptr = nullptr) const
+    {
+        return mEffect->dispatcher(mEffect, opcode, index, value, ptr, 0.0f);
+    }
+
+    VST2::AEffect* mEffect;
+    std::string mDefaultFolder;
+};
+
+/** One VST 2 plug-in loaded into a slot: the AEffect opened, its processor, programs and preset
+    files, and its saved state ("version", "bypassed", "uniqueID", then "chunk" or "p0", "p1", ...,
+    "programNumber", "programName"). A state of another plug-in is refused before anything of it
+    is applied. No editor yet. */
+class CVSTPluginAdapter final : public Plugin::IAudioPlugin
+{
+public:
+    static constexpr const char* kVendor = "Tarnwick Audio";
+    static constexpr const char* kProduct = "Tarnwick's VST Host";
+    static constexpr int kVendorVersion = 1000;
+
+    /** Null when the file does not load or holds no plug-in of that identifier (0: a plain
+        plug-in, else a shell's sub-plug-in). The path must already be checked against the
+        plug-in folders. */
+    static CVSTPluginAdapter* Create(const char* path, int pluginId);
+    /** (identifier, name): one entry with identifier 0 for a plain plug-in, a shell's sub-plug-ins
+        in its order, none for a file that does not load. */
+    static std::vector<std::pair<int, std::string>> ListPlugins(const char* path);
+
+    CVSTPluginAdapter(const CVSTPluginAdapter&) = delete;
+    CVSTPluginAdapter& operator=(const CVSTPluginAdapter&) = delete;
+    ~CVSTPluginAdapter() override;
+
+    bool SerializeTo(Serialization::IWriteDataStream& stream) const override;
+    bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override;
+    const DSP::IConstFilterProductInfo& GetProductInfo() const override { return mProductInfo; }
+    Plugin::IAudioProcessor& GetProcessor() override { return *mProcessor; }
+    Plugin::IPluginEditor* GetEditor() override { return nullptr; }
+    Containers::IVector<Plugin::IPreset>& GetPresets() override { return mPresets; }
+    System::IFileLoader& GetPresetFileLoader() override { return *mPresetFile; }
+    System::IFileSaver& GetPresetFileSaver() override { return *mPresetFile; }
+    Plugin::IPresetsManager* GetPresetsManager() override { return nullptr; }
+
+    int GetUniqueID() const noexcept { return mEffect->uniqueID; }
+    CVSTAudioProcessor& GetVSTProcessor() noexcept { return *mProcessor; }
+    /** For the host callback. */
+    bool IsOpen() const noexcept { return mOpen; }
+
+private:
+    class CPreset final : public Plugin::IPreset
+    {
+    public:
+        CPreset(VST2::AEffect* effect, int index) : mEffect(effect), mIndex(index) {}
+        const char* GetName() const override;
+        bool Load() override;
+
+    private:
+        VST2::AEffect* mEffect;
+        int mIndex;
+        mutable char mName[96] = {};
+    };
+
+    CVSTPluginAdapter(VST2::AEffect* effect, PluginHost::SBundle* bundle, const std::string& fallbackName);
+    VST2::VstIntPtr Dispatch(VST2::VstInt32 opcode, VST2::VstInt32 index = 0, VST2::VstIntPtr value = 0,
+                             void* ptr = nullptr) const
+    {
+        return mEffect->dispatcher(mEffect, opcode, index, value, ptr, 0.0f);
+    }
+
+    bool mOpen = false;
+    DSP::CFilterProductInfo mProductInfo;
+    PluginHost::SBundle* mBundle;
+    VST2::AEffect* mEffect;
+    std::unique_ptr<CVSTAudioProcessor> mProcessor;
+    PluginHost::TOwnedVector<Plugin::IPreset, CPreset> mPresets;
+    std::unique_ptr<CVSTPresetFile> mPresetFile;
+};
+
+/** The category index of a plug-in from effGetPlugCategory and its flags. */
+int GetCategoryIndex(VST2::VstIntPtr category, VST2::VstInt32 flags);
+
+} // namespace Velmor::Audio::VSTHost

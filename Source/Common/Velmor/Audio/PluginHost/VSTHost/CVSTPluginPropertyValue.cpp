@@ -1,0 +1,95 @@
+#include "Velmor/Audio/PluginHost/VSTHost/CVSTPluginPropertyValue.h"
+
+#include "Velmor/Audio/PluginHost/VSTHost/CVSTPluginAdapter.h"
+#include "Velmor/Runtime/CObjectsFactory.h"
+#include "Velmor/Serialization/IReadDataStream.h"
+#include "Velmor/Serialization/IWriteDataStream.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace Velmor::Audio::VSTHost
+{
+
+using PluginHost::CPendingState;
+
+namespace
+{
+
+int ParseId(const std::string& text)
+{
+    return static_cast<int>(std::strtol(text.c_str(), nullptr, 10));
+}
+
+} // namespace
+
+CVSTPluginPropertyValue::CVSTPluginPropertyValue()
+    : CFilePluginPropertyValue(PluginHost::EPluginFormat::VST2,
+                               CPendingState({{"version", CPendingState::EKind::Int},
+                                              {"bypassed", CPendingState::EKind::Bool},
+                                              {"uniqueID", CPendingState::EKind::Int},
+                                              {"chunk", CPendingState::EKind::Binary},
+                                              {"programNumber", CPendingState::EKind::Int},
+                                              {"programName", CPendingState::EKind::String}},
+                                             true))
+{
+}
+
+void* CVSTPluginPropertyValue::QueryInterface(const char* interfaceId)
+{
+    if (interfaceId != nullptr && std::strcmp(interfaceId, ClassId) == 0)
+        return this;
+    return CFilePluginPropertyValue::QueryInterface(interfaceId);
+}
+
+const void* CVSTPluginPropertyValue::QueryInterface(const char* interfaceId) const
+{
+    if (interfaceId != nullptr && std::strcmp(interfaceId, ClassId) == 0)
+        return this;
+    return CFilePluginPropertyValue::QueryInterface(interfaceId);
+}
+
+Plugin::IAudioPlugin* CVSTPluginPropertyValue::CreateAdapter(const std::string& path, const std::string& pluginId) const
+{
+    const int id = ParseId(pluginId);
+    std::unique_ptr<CVSTPluginAdapter> adapter(CVSTPluginAdapter::Create(path.c_str(), id));
+    if (adapter != nullptr && id != 0 && adapter->GetUniqueID() != id)
+        return nullptr;
+    return adapter.release();
+}
+
+bool CVSTPluginPropertyValue::HoldsPlugin(const std::string& path, const std::string& pluginId) const
+{
+    const int id = ParseId(pluginId);
+    for (const auto& [entryId, name] : CVSTPluginAdapter::ListPlugins(path.c_str()))
+        if (entryId == id && id != 0)
+            return true; // a shell's sub-plug-in
+    std::unique_ptr<CVSTPluginAdapter> adapter(CVSTPluginAdapter::Create(path.c_str(), id));
+    return adapter != nullptr && adapter->GetUniqueID() == id;
+}
+
+std::string CVSTPluginPropertyValue::GetLoadedId(Plugin::IAudioPlugin& plugin, const std::string&) const
+{
+    return std::to_string(static_cast<CVSTPluginAdapter&>(plugin).GetUniqueID());
+}
+
+bool CVSTPluginPropertyValue::WritePluginId(Serialization::IWriteDataStream& stream) const
+{
+    return stream.WriteInt("pluginID", ParseId(GetPluginId()));
+}
+
+bool CVSTPluginPropertyValue::ReadPluginId(const Serialization::IReadDataStream& stream, std::string& pluginId) const
+{
+    int id = 0;
+    if (!stream.ReadInt("pluginID", id))
+        return false;
+    pluginId = std::to_string(id);
+    return true;
+}
+
+[[maybe_unused]] const bool kVSTValueRegistered =
+    Runtime::RegisterClass<CVSTPluginPropertyValue, DataModel::Objects::IDynamicPropertyValue>() &&
+    Runtime::RegisterClass<CVSTPluginPropertyValue, PluginHost::CAudioPluginPropertyValue>();
+
+} // namespace Velmor::Audio::VSTHost

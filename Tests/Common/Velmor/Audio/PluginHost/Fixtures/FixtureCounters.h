@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+
+// What the fixture plug-ins saw, read by the tests through the bundle's exported
+// "VelmorFixtureCounters" (the bundle stays loaded, so the counters outlive the instances).
+struct SFixtureCounters
+{
+    int initializeCalls;
+    int terminateCalls;
+    int connections;
+    int announcedMaxBlock;
+    int largestBlock;
+    int blocksBeyondAnnounced;
+    int processCalls;
+    int processingStarts;
+    int processingStops;
+    int timesRecorded;
+    double musicPositions[64];
+    std::int64_t samplePositions[64];
+    double barStarts[64];
+};
+
+using FixtureCountersFunction = SFixtureCounters* (*)();

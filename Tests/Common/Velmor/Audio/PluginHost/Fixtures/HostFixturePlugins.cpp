@@ -1,0 +1,383 @@
+// Two small VST3 plug-ins for the hosting tests, on our own declarations: "Fixture Gain", a
+// component with a separate controller joined through IConnectionPoint, and "Fixture Single",
+// one object that is component and controller. Both: mono, the input delayed by 7 samples times
+// the "Gain" parameter (normalized, default 0.5); the state is that value as 8 bytes.
+#include "FixtureCounters.h"
+
+#include "Platform/VST3/CPluginFactory.h"
+#include "Platform/VST3/IAudioProcessor.h"
+#include "Platform/VST3/IBStream.h"
+#include "Platform/VST3/IComponent.h"
+#include "Platform/VST3/IConnectionPoint.h"
+#include "Platform/VST3/IEditController.h"
+#include "Platform/VST3/IParamValueQueue.h"
+#include "Platform/VST3/IParameterChanges.h"
+#include "Platform/VST3/SpeakerArrangements.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <vector>
+
+using namespace Velmor::Platform::VST3;
+
+namespace
+{
+
+SFixtureCounters gCounters{};
+
+constexpr InterfaceId kGainClass = MakeInterfaceId(0x11A2B3C4, 0xD5E6F708, 0x192A3B4C, 0x5D6E7F80);
+constexpr InterfaceId kControllerClass = MakeInterfaceId(0x21A2B3C4, 0xD5E6F708, 0x192A3B4C, 0x5D6E7F80);
+constexpr InterfaceId kSingleClass = MakeInterfaceId(0x31A2B3C4, 0xD5E6F708, 0x192A3B4C, 0x5D6E7F80);
+constexpr int kLatency = 7;
+
+void CopyName(String128 target, const char* text)
+{
+    std::fill(target, target + 128, char16{0});
+    for (int i = 0; i < 127 && text[i] != '\0'; ++i)
+        target[i] = static_cast<char16>(static_cast<unsigned char>(text[i]));
+}
+
+tresult ReadGain(IBStream* state, double& gain)
+{
+    double value = 0;
+    int32 read = 0;
+    if (state == nullptr || state->read(&value, sizeof(value), &read) != kResultOk || read != sizeof(value))
+        return kResultFalse;
+    gain = std::clamp(value, 0.0, 1.0);
+    return kResultOk;
+}
+
+tresult WriteGain(IBStream* state, double gain)
+{
+    int32 written = 0;
+    if (state == nullptr || state->write(&gain, sizeof(gain), &written) != kResultOk || written != sizeof(gain))
+        return kResultFalse;
+    return kResultOk;
+}
+
+/** The controller side: one parameter, "Gain". */
+class CControllerPart : public IEditController
+{
+public:
+    int32 getParameterCount() override { return 1; }
+    tresult getParameterInfo(int32 index, ParameterInfo& info) override
+    {
+        if (index != 0)
+            return kInvalidArgument;
+        info = ParameterInfo{};
+        info.id = 0;
+        CopyName(info.title, "Gain");
+        CopyName(info.units, "x");
+        info.defaultNormalizedValue = 0.5;
+        info.flags = ParameterInfo::kCanAutomate;
+        return kResultOk;
+    }
+    tresult getParamStringByValue(ParamID, ParamValue, String128 string) override
+    {
+        CopyName(string, "value");
+        return kResultOk;
+    }
+    tresult getParamValueByString(ParamID, TChar*, ParamValue&) override { return kResultFalse; }
+    ParamValue normalizedParamToPlain(ParamID, ParamValue value) override { return value * 2.0; }
+    ParamValue plainParamToNormalized(ParamID, ParamValue plain) override { return std::clamp(plain / 2.0, 0.0, 1.0); }
+    ParamValue getParamNormalized(ParamID id) override { return id == 0 ? mControllerGain : 0.0; }
+    tresult setParamNormalized(ParamID id, ParamValue value) override
+    {
+        if (id != 0)
+            return kResultFalse;
+        mControllerGain = value;
+        return kResultOk;
+    }
+    tresult setComponentHandler(IComponentHandler*) override { return kResultOk; }
+    IPlugView* createView(FIDString) override { return nullptr; }
+    tresult setComponentState(IBStream* state) override { return ReadGain(state, mControllerGain); }
+
+protected:
+    double mControllerGain = 0.5;
+};
+
+/** What both fixture objects share: a reference count, the answer of a query, and counts of
+    initialize, terminate and connect; a second initialize is refused, as the SDK's bases do. */
+class CLifeCount
+{
+protected:
+    uint32 AddReference() { return ++mRefs; }
+    template <class T>
+    static uint32 ReleaseReference(T* self)
+    {
+        const uint32 count = --self->mRefs;
+        if (count == 0)
+            delete self;
+        return count;
+    }
+    template <class T>
+    static tresult Answer(T* self, void* answer, void** obj)
+    {
+        *obj = answer;
+        if (answer == nullptr)
+            return kNoInterface;
+        self->addRef();
+        return kResultOk;
+    }
+    static tresult CountConnect(IConnectionPoint* other)
+    {
+        if (other == nullptr)
+            return kInvalidArgument;
+        ++gCounters.connections;
+        return kResultOk;
+    }
+
+    tresult CountInitialize()
+    {
+        ++gCounters.initializeCalls;
+        if (mInitialized)
+            return kResultFalse;
+        mInitialized = true;
+        return kResultOk;
+    }
+    tresult CountTerminate()
+    {
+        ++gCounters.terminateCalls;
+        mInitialized = false;
+        return kResultOk;
+    }
+
+private:
+    std::atomic<uint32> mRefs{1};
+    bool mInitialized = false;
+};
+
+class CFixtureComponent final : public IComponent, public IAudioProcessor, public IConnectionPoint, public CControllerPart,
+                          public CLifeCount
+{
+public:
+    explicit CFixtureComponent(bool single) : mSingle(single) {}
+
+    tresult queryInterface(const TUID iid, void** obj) override
+    {
+        void* answer = nullptr;
+        if (IsSameId(iid, FUnknown::iid) || IsSameId(iid, IPluginBase::iid) || IsSameId(iid, IComponent::iid))
+            answer = static_cast<IComponent*>(this);
+        else if (IsSameId(iid, IAudioProcessor::iid))
+            answer = static_cast<IAudioProcessor*>(this);
+        else if (IsSameId(iid, IConnectionPoint::iid) && !mSingle)
+            answer = static_cast<IConnectionPoint*>(this);
+        else if (IsSameId(iid, IEditController::iid) && mSingle)
+            answer = static_cast<IEditController*>(this);
+        return Answer(this, answer, obj);
+    }
+    uint32 addRef() override { return AddReference(); }
+    uint32 release() override { return ReleaseReference(this); }
+    tresult initialize(FUnknown*) override { return CountInitialize(); }
+    tresult terminate() override { return CountTerminate(); }
+
+    tresult getControllerClassId(TUID classId) override
+    {
+        if (mSingle)
+            return kResultFalse;
+        std::memcpy(classId, kControllerClass.data(), sizeof(TUID));
+        return kResultOk;
+    }
+    tresult setIoMode(IoMode) override { return kResultOk; }
+    int32 getBusCount(MediaType type, BusDirection) override { return type == kAudio ? 1 : 0; }
+    tresult getBusInfo(MediaType type, BusDirection dir, int32 index, BusInfo& bus) override
+    {
+        if (type != kAudio || index != 0)
+            return kResultFalse;
+        bus = BusInfo{};
+        bus.mediaType = kAudio;
+        bus.direction = dir;
+        bus.channelCount = 1;
+        CopyName(bus.name, "Main");
+        bus.flags = BusInfo::kDefaultActive;
+        return kResultOk;
+    }
+    tresult getRoutingInfo(RoutingInfo&, RoutingInfo&) override { return kNotImplemented; }
+    tresult activateBus(MediaType, BusDirection, int32, TBool) override { return kResultOk; }
+    tresult setActive(TBool state) override
+    {
+        if (state != 0)
+            std::fill(mHistory, mHistory + kLatency, 0.0f);
+        return kResultOk;
+    }
+    tresult setState(IBStream* state) override { return ReadGain(state, mGain); }
+    tresult getState(IBStream* state) override { return WriteGain(state, mGain); }
+
+    tresult setBusArrangements(SpeakerArrangement* inputs, int32 numIns, SpeakerArrangement* outputs,
+                               int32 numOuts) override
+    {
+        return numIns == 1 && numOuts == 1 && inputs[0] == SpeakerArr::kMono && outputs[0] == SpeakerArr::kMono
+                   ? kResultOk
+                   : kResultFalse;
+    }
+    tresult getBusArrangement(BusDirection, int32 index, SpeakerArrangement& arr) override
+    {
+        if (index != 0)
+            return kResultFalse;
+        arr = SpeakerArr::kMono;
+        return kResultOk;
+    }
+    tresult canProcessSampleSize(int32 size) override { return size == kSample32 ? kResultOk : kResultFalse; }
+    uint32 getLatencySamples() override { return kLatency; }
+    tresult setupProcessing(ProcessSetup& setup) override
+    {
+        gCounters.announcedMaxBlock = setup.maxSamplesPerBlock;
+        return kResultOk;
+    }
+    tresult setProcessing(TBool state) override
+    {
+        ++(state != 0 ? gCounters.processingStarts : gCounters.processingStops);
+        return kResultOk;
+    }
+    tresult process(ProcessData& data) override
+    {
+        ++gCounters.processCalls;
+        gCounters.largestBlock = std::max(gCounters.largestBlock, data.numSamples);
+        if (data.numSamples > gCounters.announcedMaxBlock)
+            ++gCounters.blocksBeyondAnnounced;
+        if (data.inputParameterChanges != nullptr)
+            for (int32 i = 0; i < data.inputParameterChanges->getParameterCount(); ++i)
+            {
+                IParamValueQueue* queue = data.inputParameterChanges->getParameterData(i);
+                int32 offset = 0;
+                ParamValue value = 0;
+                if (queue != nullptr && queue->getParameterId() == 0 && queue->getPointCount() > 0 &&
+                    queue->getPoint(queue->getPointCount() - 1, offset, value) == kResultOk)
+                    mGain = value;
+            }
+        if (data.numSamples > 0 && data.processContext != nullptr && gCounters.timesRecorded < 64)
+        {
+            const int k = gCounters.timesRecorded++;
+            gCounters.musicPositions[k] = data.processContext->projectTimeMusic;
+            gCounters.samplePositions[k] = data.processContext->projectTimeSamples;
+            gCounters.barStarts[k] = data.processContext->barPositionMusic;
+        }
+        if (data.numSamples <= 0 || data.numInputs < 1 || data.numOutputs < 1)
+            return kResultOk;
+        const float* in = data.inputs[0].channelBuffers32[0];
+        float* out = data.outputs[0].channelBuffers32[0];
+        for (int32 n = 0; n < data.numSamples; ++n)
+        {
+            const float x = in[n];
+            out[n] = static_cast<float>(mGain) * mHistory[mPosition];
+            mHistory[mPosition] = x;
+            mPosition = (mPosition + 1) % kLatency;
+        }
+        return kResultOk;
+    }
+    uint32 getTailSamples() override { return 0; }
+
+    tresult connect(IConnectionPoint* other) override { return CountConnect(other); }
+    tresult disconnect(IConnectionPoint*) override { return kResultOk; }
+    tresult notify(IMessage*) override { return kResultOk; }
+
+    tresult setComponentState(IBStream* state) override { return ReadGain(state, mControllerGain); }
+
+private:
+    friend class CLifeCount;
+    ~CFixtureComponent() = default;
+
+    bool mSingle;
+    double mGain = 0.5;
+    float mHistory[kLatency] = {};
+    int mPosition = 0;
+};
+
+class CFixtureController final : public CControllerPart, public IConnectionPoint, public CLifeCount
+{
+public:
+    tresult queryInterface(const TUID iid, void** obj) override
+    {
+        void* answer = nullptr;
+        if (IsSameId(iid, FUnknown::iid) || IsSameId(iid, IPluginBase::iid) || IsSameId(iid, IEditController::iid))
+            answer = static_cast<IEditController*>(this);
+        else if (IsSameId(iid, IConnectionPoint::iid))
+            answer = static_cast<IConnectionPoint*>(this);
+        return Answer(this, answer, obj);
+    }
+    uint32 addRef() override { return AddReference(); }
+    uint32 release() override { return ReleaseReference(this); }
+    tresult initialize(FUnknown*) override { return CountInitialize(); }
+    tresult terminate() override { return CountTerminate(); }
+    tresult setState(IBStream* state) override
+    {
+        char marker[4] = {};
+        int32 read = 0;
+        return state != nullptr && state->read(marker, 4, &read) == kResultOk && read == 4 ? kResultOk : kResultFalse;
+    }
+    tresult getState(IBStream* state) override
+    {
+        char marker[4] = {'C', 'T', 'R', 'L'};
+        int32 written = 0;
+        return state != nullptr && state->write(marker, 4, &written) == kResultOk ? kResultOk : kResultFalse;
+    }
+    tresult connect(IConnectionPoint* other) override { return CountConnect(other); }
+    tresult disconnect(IConnectionPoint*) override { return kResultOk; }
+    tresult notify(IMessage*) override { return kResultOk; }
+
+private:
+    friend class CLifeCount;
+    ~CFixtureController() = default;
+};
+
+FUnknown* CreateGain(void*)
+{
+    return static_cast<IComponent*>(new CFixtureComponent(false));
+}
+FUnknown* CreateSingle(void*)
+{
+    return static_cast<IComponent*>(new CFixtureComponent(true));
+}
+FUnknown* CreateController(void*)
+{
+    return static_cast<IEditController*>(new CFixtureController);
+}
+
+void Describe(PClassInfo2& info, const InterfaceId& cid, const char* category, const char* name)
+{
+    info = PClassInfo2{};
+    std::memcpy(info.cid, cid.data(), sizeof(TUID));
+    info.cardinality = kManyInstances;
+    std::strncpy(info.category, category, sizeof(info.category) - 1);
+    std::strncpy(info.name, name, sizeof(info.name) - 1);
+    std::strncpy(info.subCategories, "Fx|Delay", sizeof(info.subCategories) - 1);
+    std::strncpy(info.vendor, "Velmor Fixtures", sizeof(info.vendor) - 1);
+    std::strncpy(info.version, "2.1.0", sizeof(info.version) - 1);
+    std::strncpy(info.sdkVersion, "VST 3.7", sizeof(info.sdkVersion) - 1);
+}
+
+} // namespace
+
+extern "C" {
+
+__attribute__((visibility("default"))) SFixtureCounters* VelmorFixtureCounters()
+{
+    return &gCounters;
+}
+
+__attribute__((visibility("default"))) bool ModuleEntry(void*)
+{
+    return true;
+}
+
+__attribute__((visibility("default"))) bool ModuleExit()
+{
+    return true;
+}
+
+__attribute__((visibility("default"))) IPluginFactory* GetPluginFactory()
+{
+    PFactoryInfo factoryInfo{};
+    std::strncpy(factoryInfo.vendor, "Velmor Fixtures", sizeof(factoryInfo.vendor) - 1);
+    auto* factory = new CPluginFactory(factoryInfo);
+    PClassInfo2 info;
+    Describe(info, kGainClass, "Audio Module Class", "Fixture Gain");
+    factory->RegisterClass(info, &CreateGain);
+    Describe(info, kControllerClass, "Component Controller Class", "Fixture Gain Controller");
+    factory->RegisterClass(info, &CreateController);
+    Describe(info, kSingleClass, "Audio Module Class", "Fixture Single");
+    factory->RegisterClass(info, &CreateSingle);
+    return factory;
+}
+}

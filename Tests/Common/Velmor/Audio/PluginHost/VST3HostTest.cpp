@@ -1,0 +1,447 @@
+#include "Velmor/Audio/DSP/CProcessSetup.h"
+#include "Velmor/Audio/DSP/ITransportInfo.h"
+#include "Velmor/Audio/PluginHost/FileBytes.h"
+#include "Velmor/Audio/PluginHost/VST3Host/CVST3PluginAdapter.h"
+#include "Velmor/Audio/PluginHost/VST3Host/VST3PresetFormat.h"
+
+#include "BlockStreams.h"
+#include "Fixtures/FixtureCounters.h"
+#include "Support/CMemoryDataStream.h"
+#include "Support/CTemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+#include <memory>
+
+namespace Velmor::Audio::VST3Host
+{
+namespace
+{
+
+using Testing::CBlockStreams;
+using Testing::MakeContext;
+
+constexpr const char* kFixture = HOST_FIXTURE_VST3;
+
+std::string ClassOf(const char* name, const char* bundle = kFixture)
+{
+    for (const auto& [id, pluginName] : CVST3PluginAdapter::ListPlugins(bundle))
+        if (pluginName == name)
+            return id;
+    return {};
+}
+
+std::unique_ptr<CVST3PluginAdapter> Load(const char* name, const char* bundle = kFixture)
+{
+    char classId[16];
+    if (!ClassIdFromString(ClassOf(name, bundle), classId))
+        return nullptr;
+    return std::unique_ptr<CVST3PluginAdapter>(CVST3PluginAdapter::Create(bundle, classId));
+}
+
+SFixtureCounters& Counters()
+{
+    void* handle = dlopen(HOST_FIXTURE_VST3 "/Contents/x86_64-linux/HostFixture.so", RTLD_NOW | RTLD_NOLOAD);
+    auto counters = reinterpret_cast<FixtureCountersFunction>(dlsym(handle, "VelmorFixtureCounters"));
+    dlclose(handle);
+    return *counters();
+}
+
+void Prepare(CVST3PluginAdapter& adapter, int blockSize, double rate = 48000.0)
+{
+    DSP::CProcessSetup setup;
+    setup.maxBlockSize = blockSize;
+    adapter.GetProcessor().Setup(setup, rate);
+}
+
+/** An impulse through the plug-in in one block; answers the output. */
+std::vector<float> Impulse(CVST3PluginAdapter& adapter, int samples, const DSP::ITransportInfo* transport = nullptr)
+{
+    CBlockStreams in(1, samples), out(1, samples);
+    in[0][0] = 1.0f;
+    DSP::CProcessContext context = MakeContext(&in, &out, samples);
+    context.transportInfo = transport;
+    adapter.GetProcessor().Process(context);
+    return out[0];
+}
+
+TEST(VST3Host, ListsAndDescribesTheBundle)
+{
+    const auto plugins = CVST3PluginAdapter::ListPlugins(kFixture);
+    ASSERT_EQ(plugins.size(), 2u);
+    EXPECT_EQ(plugins[0].second, "Fixture Gain");
+    EXPECT_EQ(plugins[1].second, "Fixture Single");
+    EXPECT_EQ(plugins[0].first, "11A2B3C4D5E6F708192A3B4C5D6E7F80");
+    EXPECT_TRUE(CVST3PluginAdapter::ListPlugins("/nonexistent/Missing.vst3").empty());
+
+    auto adapter = Load("Fixture Gain");
+    ASSERT_NE(adapter, nullptr);
+    EXPECT_STREQ(adapter->GetProductInfo().GetName(), "Fixture Gain");
+    EXPECT_STREQ(adapter->GetProductInfo().GetVendor(), "Velmor Fixtures");
+    EXPECT_STREQ(adapter->GetProductInfo().GetVersion(), "2.1.0");
+    EXPECT_EQ(adapter->GetProductInfo().GetCategory(), 8); // "Fx|Delay"
+    EXPECT_EQ(adapter->GetEditor(), nullptr);
+    EXPECT_EQ(adapter->GetPresetsManager(), nullptr);
+    EXPECT_EQ(adapter->GetProcessor().GetLatencySamples(), 7);
+    ASSERT_EQ(adapter->GetProcessor().GetParamsCount(), 1);
+    EXPECT_STREQ(adapter->GetVST3Processor().GetParamName(0), "Gain");
+
+    char unknown[16] = {1, 2, 3};
+    EXPECT_EQ(CVST3PluginAdapter::Create(kFixture, unknown), nullptr);
+}
+
+// Each object is initialized and terminated once, also when the component is its own controller,
+// and a separate controller is connected both ways.
+TEST(VST3Host, InitializesEachObjectOnce)
+{
+    struct Row
+    {
+        const char* name;
+        int initialized, connections;
+    };
+    for (const Row& row : {Row{"Fixture Gain", 2, 2}, Row{"Fixture Single", 1, 0}})
+    {
+        SCOPED_TRACE(row.name);
+        ASSERT_NE(Load(row.name), nullptr); // the bundle is loaded from here on
+        SFixtureCounters& counters = Counters();
+        counters = SFixtureCounters{};
+        auto adapter = Load(row.name);
+        EXPECT_EQ(counters.initializeCalls, row.initialized);
+        EXPECT_EQ(counters.connections, row.connections);
+        adapter.reset();
+        EXPECT_EQ(counters.terminateCalls, row.initialized);
+    }
+}
+
+TEST(VST3Host, SlicesBlocksToTheAnnouncedSize)
+{
+    struct Row
+    {
+        int blockSize, announced, expectedCalls;
+    };
+    for (const Row& row : {Row{512, 512, 6}, Row{0, 1024, 3}, Row{3000, 3000, 1}})
+    {
+        SCOPED_TRACE(row.blockSize);
+        auto adapter = Load("Fixture Gain");
+        ASSERT_NE(adapter, nullptr);
+        Prepare(*adapter, row.blockSize);
+        EXPECT_EQ(adapter->GetVST3Processor().GetBlockSize(), row.blockSize);
+        SFixtureCounters& counters = Counters();
+        counters = SFixtureCounters{};
+        counters.announcedMaxBlock = row.announced;
+        const std::vector<float> out = Impulse(*adapter, 3000);
+        EXPECT_EQ(counters.blocksBeyondAnnounced, 0);
+        EXPECT_EQ(counters.processCalls, row.expectedCalls);
+        for (int i = 0; i < 3000; ++i)
+            ASSERT_EQ(out[static_cast<size_t>(i)], i == 7 ? 0.5f : 0.0f) << i;
+    }
+}
+
+
+// A 6/8 song at 120 quarter notes a minute: each slice starts where the song is, whatever the
+// time signature; bars of 3 quarter notes.
+TEST(VST3Host, TransportAdvancesByTempoAcrossSlices)
+{
+    auto adapter = Load("Fixture Gain");
+    ASSERT_NE(adapter, nullptr);
+    Prepare(*adapter, 512);
+    SFixtureCounters& counters = Counters();
+    counters = SFixtureCounters{};
+    Testing::CTransport song; // 6/8 at 120 quarter notes a minute
+    song.tempo = 120.0;
+    song.numerator = 6;
+    song.denominator = 8;
+    song.samples = 240000;
+    song.quarters = 10.0;
+    song.barStart = 9.0;
+    Impulse(*adapter, 3000, &song);
+    ASSERT_EQ(counters.timesRecorded, 6);
+    for (int k = 0; k < 6; ++k)
+    {
+        const double seconds = 512.0 * k / 48000.0;
+        const double quarters = 10.0 + seconds * 120.0 / 60.0;
+        EXPECT_NEAR(counters.musicPositions[k], quarters, 1e-9) << k;
+        EXPECT_EQ(counters.samplePositions[k], 240000 + 512 * k);
+        EXPECT_DOUBLE_EQ(counters.barStarts[k], 9.0 + 3.0 * std::floor((quarters - 9.0) / 3.0)) << k;
+    }
+}
+
+TEST(VST3Host, StartAndStopAreSentOnce)
+{
+    auto adapter = Load("Fixture Gain");
+    ASSERT_NE(adapter, nullptr);
+    SFixtureCounters& counters = Counters();
+    counters = SFixtureCounters{};
+    Plugin::IAudioProcessor& processor = adapter->GetProcessor();
+    processor.Stop(); // never started
+    Prepare(*adapter, 64); // ends started
+    processor.Start();
+    EXPECT_EQ(counters.processingStarts, 1);
+    EXPECT_EQ(counters.processingStops, 0);
+    processor.Stop();
+    processor.Stop();
+    EXPECT_EQ(counters.processingStops, 1);
+}
+
+TEST(VST3Host, ParameterWritesReachTheNextBlock)
+{
+    auto adapter = Load("Fixture Gain");
+    ASSERT_NE(adapter, nullptr);
+    Prepare(*adapter, 64);
+    Plugin::IAudioProcessor& processor = adapter->GetProcessor();
+    processor.SetParamValue(0, 1.6); // plain 0 ... 2
+    processor.SetParamValue(-1, 2.0);
+    processor.SetParamValue(1, 2.0);
+    EXPECT_DOUBLE_EQ(processor.GetParamValue(0), 1.6);
+    EXPECT_FLOAT_EQ(Impulse(*adapter, 64)[7], 0.8f);
+    adapter->GetVST3Processor().SetNormalizedParam(0, std::nan(""));
+    EXPECT_FLOAT_EQ(Impulse(*adapter, 64)[7], 0.8f);
+}
+
+TEST(VST3Host, BypassWithoutABypassParameterDelaysTheDryInput)
+{
+    auto adapter = Load("Fixture Gain");
+    ASSERT_NE(adapter, nullptr);
+    Prepare(*adapter, 64);
+    adapter->GetProcessor().SetBypass(true);
+    EXPECT_TRUE(adapter->GetProcessor().IsBypassed());
+    SFixtureCounters& counters = Counters();
+    counters = SFixtureCounters{};
+    const std::vector<float> out = Impulse(*adapter, 64);
+    EXPECT_EQ(counters.processCalls, 0);
+    for (int i = 0; i < 64; ++i)
+        EXPECT_EQ(out[static_cast<size_t>(i)], i == 7 ? 1.0f : 0.0f) << i;
+}
+
+TEST(VST3Host, StateRoundTripsAndIsBounded)
+{
+    auto source = Load("Fixture Gain");
+    ASSERT_NE(source, nullptr);
+    Prepare(*source, 64);
+    source->GetProcessor().SetParamValue(0, 1.6);
+    Impulse(*source, 64); // the component takes the value in a block
+    source->GetProcessor().SetBypass(true);
+    ::Velmor::Testing::CMemoryDataStream stream;
+    ASSERT_TRUE(source->SerializeTo(stream));
+    EXPECT_TRUE(stream.Has("controllerChunk"));
+
+    auto target = Load("Fixture Gain");
+    ASSERT_NE(target, nullptr);
+    Prepare(*target, 64);
+    ASSERT_TRUE(target->DeSerializeFrom(stream));
+    EXPECT_TRUE(target->GetProcessor().IsBypassed());
+    target->GetProcessor().SetBypass(false);
+    EXPECT_DOUBLE_EQ(target->GetProcessor().GetParamValue(0), 1.6);
+    EXPECT_FLOAT_EQ(Impulse(*target, 64)[7], 0.8f);
+
+    // A chunk beyond the bound is not handed to the plug-in.
+    ::Velmor::Testing::CMemoryDataStream huge;
+    huge.WriteInt("version", 1);
+    huge.WriteBool("bypassed", false);
+    std::vector<char> big(PluginHost::kMaxHostedStateBytes + 1, 0);
+    const double half = 0.25;
+    std::memcpy(big.data(), &half, sizeof(half));
+    huge.WriteBinary("chunk", big.data(), big.size());
+    EXPECT_TRUE(target->DeSerializeFrom(huge));
+    EXPECT_FLOAT_EQ(Impulse(*target, 64)[7], 0.8f);
+}
+
+TEST(VST3Host, SpeakerArrangementsForChannelCounts)
+{
+    const std::pair<int, std::uint64_t> rows[] = {{0, 0},        {1, 0x80000}, {2, 0x3},         {4, 0x107},
+                                                  {6, 0x3F},     {8, 0xFF},    {24, 0x7307FFFF}, {15, 0x7FFF},
+                                                  {70, ~0ull}};
+    for (auto [channels, expected] : rows)
+        EXPECT_EQ(GetDefaultSpeakerArrangement(channels), expected) << channels;
+}
+
+TEST(VST3Host, SubCategoriesGiveCategories)
+{
+    const std::pair<const char*, int> rows[] = {{"Fx|Distortion", 7}, {"Fx|EQ", 0}, {"Instrument|Synth", 1},
+                                                {"Fx|Reverb|Room", 9}, {"Spatial", 14}, {"", 14}};
+    for (auto [text, expected] : rows)
+        EXPECT_EQ(GetCategoryFromSubCategories(text), expected) << text;
+}
+
+TEST(VST3PresetFile, SavesLoadsAndRefusesOtherClasses)
+{
+    ::Velmor::Testing::CTemporaryFolder folder;
+    const std::string path = folder.Path() + "/gain.vstpreset";
+    auto source = Load("Fixture Gain");
+    ASSERT_NE(source, nullptr);
+    Prepare(*source, 64);
+    source->GetProcessor().SetParamValue(0, 0.5);
+    Impulse(*source, 64);
+    EXPECT_STREQ(source->GetPresetFileSaver().GetFileTypes(), "*.vstpreset");
+    ASSERT_TRUE(source->GetPresetFileSaver().Save(path.c_str()));
+
+    std::vector<char> bytes;
+    ASSERT_TRUE(PluginHost::ReadFileBytes(path.c_str(), 1 << 20, bytes));
+    ASSERT_EQ(bytes.size(), 48u + 8 + 4 + 8 + 20 * 2);
+    EXPECT_EQ(std::string(bytes.data(), 4), "VST3");
+    EXPECT_EQ(bytes[4], 1);
+    EXPECT_EQ(std::string(bytes.data() + 8, 32), "11A2B3C4D5E6F708192A3B4C5D6E7F80");
+    EXPECT_EQ(std::string(bytes.data() + 48 + 8 + 4, 4), "List"); // after the two states
+
+    auto target = Load("Fixture Gain");
+    ASSERT_NE(target, nullptr);
+    Prepare(*target, 64);
+    ASSERT_TRUE(target->GetPresetFileLoader().Load(path.c_str()));
+    EXPECT_FLOAT_EQ(Impulse(*target, 64)[7], 0.25f);
+
+    auto other = Load("Fixture Single");
+    ASSERT_NE(other, nullptr);
+    EXPECT_FALSE(other->GetPresetFileLoader().Load(path.c_str()));
+    EXPECT_FALSE(other->GetPresetFileLoader().Load((folder.Path() + "/missing.vstpreset").c_str()));
+}
+
+TEST(VST3PresetFormat, RefusesDamagedFiles)
+{
+    SVST3Preset preset;
+    preset.classId = "11A2B3C4D5E6F708192A3B4C5D6E7F80";
+    preset.componentState = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    const std::vector<char> good = WriteVST3Preset(preset);
+    ASSERT_EQ(good.size(), 86u); // the worked example's layout
+    EXPECT_EQ(good[40], 0x3A);
+    SVST3Preset read;
+    ASSERT_TRUE(ReadVST3Preset(good.data(), good.size(), read));
+    EXPECT_EQ(read.componentState, preset.componentState);
+    EXPECT_FALSE(read.hasControllerState);
+
+    struct Row
+    {
+        const char* what;
+        std::size_t at;
+        char value;
+        std::size_t size;
+    };
+    const Row rows[] = {
+        {"cut before the list", 0, 0, 60},
+        {"cut inside the entries", 0, 0, 80},
+        {"header id", 0, 'X', 86},
+        {"class digits", 8, 'G', 86},
+        {"list offset beyond the file", 41, 0x10, 86},
+        {"list offset into the header", 40, 0x08, 86},
+        {"no entries", 62, 0, 86},
+        {"129 entries", 62, static_cast<char>(129), 86},
+        {"chunk running into the list", 78, 0x20, 86},
+        {"chunk before the data area", 70, 0x04, 86},
+        {"no component chunk", 66, 'X', 86},
+    };
+    for (const Row& row : rows)
+    {
+        std::vector<char> bytes(good.begin(), good.begin() + static_cast<long>(row.size));
+        if (row.value != 0 || row.at != 0)
+            bytes[row.at] = row.value;
+        EXPECT_FALSE(ReadVST3Preset(bytes.data(), bytes.size(), read)) << row.what;
+    }
+}
+
+TEST(FileBytes, ReplacesATargetWholeOrNotAtAll)
+{
+    ::Velmor::Testing::CTemporaryFolder folder;
+    const std::string path = folder.Path() + "/target";
+    ASSERT_TRUE(PluginHost::WriteFileReplacing(path.c_str(), "old contents", 12));
+    ASSERT_TRUE(PluginHost::WriteFileReplacing(path.c_str(), "new", 3));
+    std::vector<char> bytes;
+    ASSERT_TRUE(PluginHost::ReadFileBytes(path.c_str(), 100, bytes));
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "new");
+    EXPECT_FALSE(PluginHost::ReadFileBytes(path.c_str(), 2, bytes)); // above the bound
+
+    // A folder cannot be replaced by a file: the save fails and leaves nothing behind.
+    const std::string sub = folder.Path() + "/sub";
+    ASSERT_EQ(::mkdir(sub.c_str(), 0755), 0);
+    EXPECT_FALSE(PluginHost::WriteFileReplacing(sub.c_str(), "x", 1));
+    int entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+        entries += entry.path().filename().string().rfind("sub.", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(entries, 0);
+}
+
+// The product's own bundle hosted like any other.
+TEST(VST3Host, HostsTheProductsBundle)
+{
+    const auto plugins = CVST3PluginAdapter::ListPlugins(KORDRAX_BUNDLE);
+    ASSERT_EQ(plugins.size(), 1u);
+    auto adapter = Load(plugins[0].second.c_str(), KORDRAX_BUNDLE);
+    ASSERT_NE(adapter, nullptr);
+    Plugin::IAudioProcessor& processor = adapter->GetProcessor();
+    EXPECT_GT(processor.GetParamsCount(), 50);
+    for (int i = 0; i < processor.GetParamsCount(); ++i)
+        EXPECT_STRNE(adapter->GetVST3Processor().GetParamName(i), "") << i;
+    Prepare(*adapter, 256, 44100.0);
+    processor.SetParamValue(0, processor.GetParamValue(0));
+    ::Velmor::Testing::CMemoryDataStream stream;
+    ASSERT_TRUE(adapter->SerializeTo(stream));
+    auto copy = Load(plugins[0].second.c_str(), KORDRAX_BUNDLE);
+    ASSERT_NE(copy, nullptr);
+    ASSERT_TRUE(copy->DeSerializeFrom(stream));
+    for (int i = 0; i < processor.GetParamsCount(); ++i)
+        EXPECT_DOUBLE_EQ(copy->GetVST3Processor().GetNormalizedParam(i), adapter->GetVST3Processor().GetNormalizedParam(i))
+            << i;
+    const std::vector<float> out = Impulse(*adapter, 1000);
+    for (float sample : out)
+        ASSERT_TRUE(std::isfinite(sample));
+}
+
+} // namespace
+} // namespace Velmor::Audio::VST3Host
+
+#include "Tools/VST3Render/RenderRuns.h"
+
+namespace Velmor::Audio::VST3Host
+{
+namespace
+{
+
+// The product hosted in our engine sounds as it does in the render tool at the same settings.
+TEST(VST3Host, TheProductsBundleSoundsAsInTheRenderTool)
+{
+    ::Velmor::Testing::CTemporaryFolder folder;
+    const char* home = std::getenv("HOME");
+    const std::string savedHome = home != nullptr ? home : "";
+    ::Velmor::Testing::UseProductEnvironment(folder);
+    const std::vector<float> input = ::Velmor::Testing::Sine(48000, 0.5f);
+    const std::string in = ::Velmor::Testing::WriteWav(folder, "in.wav", input);
+    const std::string out = folder / "out.wav";
+    const auto run = ::Velmor::Testing::RunRenderHost(KORDRAX_BUNDLE, "--block 256 " + in + " " + out);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::vector<float> rendered = ::Velmor::Testing::ReadMono(out);
+
+    const auto plugins = CVST3PluginAdapter::ListPlugins(KORDRAX_BUNDLE);
+    ASSERT_EQ(plugins.size(), 1u);
+    auto adapter = Load(plugins[0].second.c_str(), KORDRAX_BUNDLE);
+    ASSERT_NE(adapter, nullptr);
+    DSP::CProcessSetup setup;
+    setup.maxBlockSize = 256;
+    setup.inputChannelsCount = 1;
+    setup.outputChannelsCount = 1;
+    adapter->GetProcessor().Setup(setup, 48000.0);
+    const int latency = adapter->GetProcessor().GetLatencySamples();
+    std::vector<float> hosted;
+    for (std::size_t start = 0; start < input.size() + static_cast<std::size_t>(latency); start += 256)
+    {
+        CBlockStreams inBlock(1, 256), outBlock(1, 256);
+        for (std::size_t i = 0; i < 256 && start + i < input.size(); ++i)
+            inBlock[0][i] = input[start + i];
+        adapter->GetProcessor().Process(MakeContext(&inBlock, &outBlock, 256));
+        hosted.insert(hosted.end(), outBlock[0].begin(), outBlock[0].end());
+    }
+    setenv("HOME", savedHome.c_str(), 1);
+    ASSERT_GE(rendered.size(), input.size());
+    float worst = 0.0f;
+    for (std::size_t i = 0; i < input.size(); ++i)
+        worst = std::max(worst, std::fabs(rendered[i] - hosted[i + static_cast<std::size_t>(latency)]));
+    EXPECT_LE(worst, 1e-6f);
+    EXPECT_GT(::Velmor::Testing::Peak(rendered), 0.01f);
+}
+
+} // namespace
+} // namespace Velmor::Audio::VST3Host

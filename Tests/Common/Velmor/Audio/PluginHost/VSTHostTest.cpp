@@ -1,0 +1,448 @@
+#include "Velmor/Audio/DSP/CProcessSetup.h"
+#include "Velmor/Audio/DSP/ITransportInfo.h"
+#include "Velmor/Audio/PluginHost/FileBytes.h"
+#include "Velmor/Audio/PluginHost/VSTHost/CVSTPluginAdapter.h"
+#include "Velmor/Audio/PluginHost/VSTHost/FXPresetFormat.h"
+
+#include "BlockStreams.h"
+#include "Fixtures/FixtureVST2Counters.h"
+#include "Support/CMemoryDataStream.h"
+#include "Support/CTemporaryFolder.h"
+
+#include "Platform/VST2/AEffect.h"
+#include "Platform/VST2/Opcodes.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <tuple>
+
+namespace Velmor::Audio::VSTHost
+{
+namespace
+{
+
+using Testing::CBlockStreams;
+using Testing::MakeContext;
+using TempFolder = ::Velmor::Testing::CTemporaryFolder;
+using MemoryStream = ::Velmor::Testing::CMemoryDataStream;
+
+const std::string kFolder = HOST_FIXTURE_VST2_FOLDER;
+const std::string kParams = kFolder + "/FixtureParams.so";
+const std::string kChunks = kFolder + "/FixtureChunks.so";
+const std::string kShell = kFolder + "/FixtureShell.so";
+constexpr const char* kFreeverb = "/usr/lib/vst/MaFreeverb-vst.so";
+constexpr const char* kDragonfly = "/usr/lib/lxvst/DragonflyRoomReverb-vst.so";
+
+std::unique_ptr<CVSTPluginAdapter> Load(const std::string& path, int id = 0)
+{
+    return std::unique_ptr<CVSTPluginAdapter>(CVSTPluginAdapter::Create(path.c_str(), id));
+}
+
+SFixtureVST2Counters& Counters(const std::string& path)
+{
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    auto counters = reinterpret_cast<FixtureVST2CountersFunction>(dlsym(handle, "VelmorFixtureVST2Counters"));
+    dlclose(handle);
+    return *counters();
+}
+
+void Prepare(CVSTPluginAdapter& adapter, int blockSize, int inputs = 1, int outputs = 1)
+{
+    DSP::CProcessSetup setup;
+    setup.maxBlockSize = blockSize;
+    setup.inputChannelsCount = inputs;
+    setup.outputChannelsCount = outputs;
+    adapter.GetProcessor().Setup(setup, 48000.0);
+}
+
+std::vector<float> Impulse(CVSTPluginAdapter& adapter, int samples, const DSP::ITransportInfo* transport = nullptr)
+{
+    CBlockStreams in(1, samples), out(1, samples);
+    in[0][0] = 1.0f;
+    DSP::CProcessContext context = MakeContext(&in, &out, samples);
+    context.transportInfo = transport;
+    adapter.GetProcessor().Process(context);
+    return out[0];
+}
+
+TEST(VSTHost, AnswersTheHostIdentity)
+{
+    auto adapter = Load(kParams);
+    ASSERT_NE(adapter, nullptr);
+    const SFixtureVST2Counters& counters = Counters(kParams);
+    EXPECT_EQ(counters.versionDuringEntry, 2400);
+    EXPECT_EQ(counters.sampleRateDuringOpen, 44100); // not open yet: the defaults
+    EXPECT_EQ(counters.blockSizeDuringOpen, 512);
+    EXPECT_EQ(counters.vendorVersion, 1000);
+    EXPECT_STREQ(counters.vendor, "Tarnwick Audio");
+    EXPECT_STREQ(counters.product, "Tarnwick's VST Host");
+
+    EXPECT_STREQ(adapter->GetProductInfo().GetName(), "Fixture VST2");
+    EXPECT_STREQ(adapter->GetProductInfo().GetVendor(), "Velmor Fixtures");
+    EXPECT_EQ(adapter->GetProductInfo().GetCategory(), 0);
+    EXPECT_EQ(adapter->GetProcessor().GetParamsCount(), 2);
+    EXPECT_STREQ(adapter->GetVSTProcessor().GetParamName(0), "Gain");
+    EXPECT_EQ(adapter->GetProcessor().GetLatencySamples(), 7);
+    EXPECT_EQ(adapter->GetProcessor().GetTailSamples(), -1); // answered 0: unknown
+    ASSERT_EQ(adapter->GetPresets().GetCount(), 4);
+    EXPECT_STREQ(adapter->GetPresets().GetItem(2).GetName(), "Program 3");
+    EXPECT_NE(adapter->GetProcessor().GetBypassChangedEvent(), nullptr);
+
+    EXPECT_EQ(HostCallback(nullptr, Platform::VST2::audioMasterCanDo, 0, 0, const_cast<char*>("sizewindow"), 0), 0);
+    EXPECT_EQ(HostCallback(nullptr, Platform::VST2::audioMasterCanDo, 0, 0, const_cast<char*>("sizeWindow"), 0), 1);
+    EXPECT_EQ(HostCallback(nullptr, Platform::VST2::audioMasterGetVendorString, 0, 0, nullptr, 0), 0);
+}
+
+TEST(VSTHost, CategoriesFromThePlugin)
+{
+    const std::tuple<int, int, int> rows[] = {{6, 0, 9},   {2, 0, 1},   {1, 256, 1}, {99, 0, 14},
+                                              {0, 0, 13},  {11, 0, 12}, {10, 0, 14}};
+    for (auto [category, flags, expected] : rows)
+        EXPECT_EQ(GetCategoryIndex(category, flags), expected) << category;
+}
+
+TEST(VSTHost, ListsPlainAndShellFiles)
+{
+    const auto plain = CVSTPluginAdapter::ListPlugins(kParams.c_str());
+    ASSERT_EQ(plain.size(), 1u);
+    EXPECT_EQ(plain[0].first, 0);
+    EXPECT_EQ(plain[0].second, "Fixture VST2");
+    const auto shell = CVSTPluginAdapter::ListPlugins(kShell.c_str());
+    ASSERT_EQ(shell.size(), 2u);
+    EXPECT_EQ(shell[1].second, "Shell B");
+    EXPECT_EQ(shell[1].first, Platform::VST2::MakeFourCC('F', 's', 'a', '2'));
+    EXPECT_TRUE(CVSTPluginAdapter::ListPlugins((kFolder + "/missing.so").c_str()).empty());
+
+    auto sub = Load(kShell, shell[1].first);
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(sub->GetUniqueID(), shell[1].first);
+    EXPECT_EQ(Load(kShell, 1234), nullptr);
+}
+
+TEST(VSTHost, SlicesBlocksToTheAnnouncedSize)
+{
+    struct Row
+    {
+        int blockSize; // -1: no setup
+        int announced, calls;
+    };
+    for (const Row& row : {Row{512, 512, 6}, Row{0, 1024, 3}, Row{-1, 1024, 3}})
+    {
+        SCOPED_TRACE(row.blockSize);
+        auto adapter = Load(kParams);
+        ASSERT_NE(adapter, nullptr);
+        SFixtureVST2Counters& counters = Counters(kParams);
+        if (row.blockSize >= 0)
+            Prepare(*adapter, row.blockSize);
+        else
+            counters.announcedBlock = 1024; // what audioMasterGetBlockSize answers before a setup
+        EXPECT_EQ(counters.announcedBlock, row.announced);
+        counters.processCalls = 0;
+        counters.blocksBeyondAnnounced = 0;
+        const std::vector<float> out = Impulse(*adapter, 3000);
+        EXPECT_EQ(counters.processCalls, row.calls);
+        EXPECT_EQ(counters.blocksBeyondAnnounced, 0);
+        for (int i = 0; i < 3000; ++i)
+            ASSERT_EQ(out[static_cast<size_t>(i)], i == 7 ? 0.5f : 0.0f) << i;
+    }
+}
+
+
+TEST(VSTHost, TimeInfoForPluginsThatAskTheStandardQuestion)
+{
+    namespace VST2 = Platform::VST2;
+    auto adapter = Load(kParams);
+    ASSERT_NE(adapter, nullptr);
+    EXPECT_TRUE(adapter->GetVSTProcessor().WantsTimeInfo()); // it answers "receiveVstTimeInfo"
+    Prepare(*adapter, 256);
+    SFixtureVST2Counters& counters = Counters(kParams);
+    Testing::CTransport transport;
+    transport.quarters = 3.5;
+    transport.barStart = 3.0;
+    Impulse(*adapter, 256, &transport);
+    EXPECT_EQ(counters.tempo, 100.0);
+    EXPECT_EQ(counters.timeFlags & VST2::kVstTempoValid, 0);
+    EXPECT_EQ(counters.timeFlags & VST2::kVstTimeSigValid, 0);
+    EXPECT_NE(counters.timeFlags & VST2::kVstTransportChanged, 0); // playback started
+    transport.tempo = 90.0;
+    transport.numerator = 6;
+    transport.denominator = 8;
+    Impulse(*adapter, 256, &transport);
+    EXPECT_EQ(counters.tempo, 90.0);
+    EXPECT_EQ(counters.ppq, 3.5);
+    const int expected = VST2::kVstTransportPlaying | VST2::kVstNanosValid | VST2::kVstPpqPosValid |
+                         VST2::kVstTempoValid | VST2::kVstBarsValid | VST2::kVstTimeSigValid;
+    EXPECT_EQ(counters.timeFlags, expected);
+}
+
+TEST(VSTHost, SetupSendsTheSpeakerArrangements)
+{
+    auto adapter = Load(kParams);
+    ASSERT_NE(adapter, nullptr);
+    SFixtureVST2Counters& counters = Counters(kParams);
+    Prepare(*adapter, 128, 2, 2); // limited to the plug-in's one channel each
+    EXPECT_EQ(counters.speakerInputs, 1);
+    EXPECT_EQ(counters.speakerInputType, Platform::VST2::kSpeakerArrMono);
+    Prepare(*adapter, 128, 0, 1);
+    EXPECT_EQ(counters.speakerInputs, 0);
+    EXPECT_EQ(counters.speakerInputType, Platform::VST2::kSpeakerArrEmpty);
+    EXPECT_EQ(adapter->GetProcessor().GetCurrentIOConfiguration().GetInputs().GetCount(), 0);
+}
+
+TEST(VSTHost, BypassDelaysTheDryInput)
+{
+    auto adapter = Load(kParams);
+    ASSERT_NE(adapter, nullptr);
+    Prepare(*adapter, 64);
+    adapter->GetProcessor().SetBypass(true);
+    SFixtureVST2Counters& counters = Counters(kParams);
+    counters.processCalls = 0;
+    const std::vector<float> out = Impulse(*adapter, 64);
+    EXPECT_EQ(counters.processCalls, 0);
+    for (int i = 0; i < 64; ++i)
+        ASSERT_EQ(out[static_cast<size_t>(i)], i == 7 ? 1.0f : 0.0f) << i;
+}
+
+TEST(VSTHost, StateRoundTripsAndRefusesOtherPlugins)
+{
+    for (const std::string& path : {kParams, kChunks})
+    {
+        SCOPED_TRACE(path);
+        auto source = Load(path);
+        ASSERT_NE(source, nullptr);
+        source->GetProcessor().SetParamValue(0, 0.75);
+        source->GetPresets().GetItem(1).Load();
+        source->GetProcessor().SetParamValue(0, 0.25);
+        MemoryStream stream;
+        ASSERT_TRUE(source->SerializeTo(stream));
+        EXPECT_EQ(stream.Has("chunk"), path == kChunks);
+
+        auto target = Load(path);
+        ASSERT_NE(target, nullptr);
+        ASSERT_TRUE(target->DeSerializeFrom(stream));
+        Prepare(*target, 64);
+        EXPECT_FLOAT_EQ(Impulse(*target, 64)[7], 0.25f);
+        EXPECT_EQ(target->GetPresets().GetItem(0).Load(), false); // the fixture answers 0
+        EXPECT_FLOAT_EQ(target->GetProcessor().GetParamValue(0), path == kChunks ? 0.75f : 0.5f);
+
+        // Another plug-in's state changes nothing, its bypass included.
+        MemoryStream foreign;
+        foreign.WriteInt("version", 2);
+        foreign.WriteBool("bypassed", true);
+        foreign.WriteInt("uniqueID", 42);
+        foreign.WriteDouble("p0", 0.1);
+        EXPECT_FALSE(target->DeSerializeFrom(foreign));
+        EXPECT_FALSE(target->GetProcessor().IsBypassed());
+    }
+}
+
+TEST(FXPresetFormat, ReadsAndRefusesByTheBytesLeft)
+{
+    SFXPreset empty;
+    empty.programs.resize(1);
+    EXPECT_EQ(WriteFXPreset(empty).size(), 56u); // no parameters, no chunk
+
+    SFXPreset bank;
+    bank.bank = true;
+    bank.fxID = 7;
+    for (int p = 0; p < 3; ++p)
+        bank.programs.push_back({"P" + std::to_string(p), std::vector<float>(static_cast<size_t>(p + 1), 0.5f)});
+    const std::vector<char> bytes = WriteFXPreset(bank);
+    EXPECT_EQ(std::string(bytes.data(), 4), "CcnK");
+    EXPECT_EQ(std::string(bytes.data() + 8, 4), "FxBk");
+    SFXPreset read;
+    ASSERT_TRUE(ReadFXPreset(bytes.data(), bytes.size(), read));
+    ASSERT_EQ(read.programs.size(), 3u);
+    EXPECT_EQ(read.programs[2].params.size(), 3u); // each record by its own count
+
+    std::vector<char> reversed = bytes;
+    std::reverse(reversed.begin() + 8, reversed.begin() + 12);
+    EXPECT_TRUE(ReadFXPreset(reversed.data(), reversed.size(), read));
+
+    struct Row
+    {
+        const char* what;
+        std::size_t at;
+        char value;
+        std::size_t cut;
+    };
+    const Row rows[] = {
+        {"cut inside the last program", 0, 0, bytes.size() - 1},
+        {"shorter than the header", 0, 0, 20},
+        {"version 2", 15, 2, 0},
+        {"a program count beyond the file", 27, 100, 0},
+        {"a parameter count beyond the bytes left", 156 + 27, 50, 0},
+        {"unknown kind", 8, 'Q', 0},
+    };
+    for (const Row& row : rows)
+    {
+        std::vector<char> damaged = bytes;
+        if (row.cut != 0)
+            damaged.resize(row.cut);
+        else
+            damaged[row.at] = row.value;
+        EXPECT_FALSE(ReadFXPreset(damaged.data(), damaged.size(), read)) << row.what;
+    }
+    SFXPreset chunk;
+    chunk.opaque = true;
+    chunk.chunk = {1, 2, 3};
+    std::vector<char> shortChunk = WriteFXPreset(chunk);
+    shortChunk.pop_back();
+    EXPECT_FALSE(ReadFXPreset(shortChunk.data(), shortChunk.size(), read));
+    std::vector<char> forty(shortChunk.begin(), shortChunk.begin() + 40);
+    EXPECT_FALSE(ReadFXPreset(forty.data(), forty.size(), read));
+}
+
+TEST(VSTPresetFile, ProgramsAndBanksRoundTrip)
+{
+    TempFolder folder;
+    for (const std::string& path : {kParams, kChunks})
+    {
+        SCOPED_TRACE(path);
+        auto source = Load(path);
+        ASSERT_NE(source, nullptr);
+        source->GetPresets().GetItem(2).Load();
+        source->GetProcessor().SetParamValue(0, 0.125);
+        const std::string program = folder / "program.fxp";
+        const std::string bankPath = folder / "bank.fxb";
+        ASSERT_TRUE(source->GetPresetFileSaver().Save(program.c_str()));
+        ASSERT_TRUE(source->GetPresetFileSaver().Save(bankPath.c_str()));
+        // The bank's switching keeps the current program and its unsaved value.
+        EXPECT_EQ(source->GetProcessor().GetParamValue(0), 0.125);
+
+        std::vector<char> bytes;
+        ASSERT_TRUE(PluginHost::ReadFileBytes(program.c_str(), 1 << 20, bytes));
+        EXPECT_EQ(std::string(bytes.data() + 8, 4), path == kChunks ? "FPCh" : "FxCk");
+        if (path == kParams)
+        {
+            EXPECT_EQ(bytes.size(), 56u + 4 * 2);
+        }
+        ASSERT_TRUE(PluginHost::ReadFileBytes(bankPath.c_str(), 1 << 20, bytes));
+        EXPECT_EQ(std::string(bytes.data() + 8, 4), path == kChunks ? "FBCh" : "FxBk");
+
+        for (const std::string& file : {program, bankPath})
+        {
+            auto target = Load(path);
+            ASSERT_NE(target, nullptr);
+            target->GetPresets().GetItem(2).Load();
+            ASSERT_TRUE(target->GetPresetFileLoader().Load(file.c_str())) << file;
+            EXPECT_EQ(target->GetProcessor().GetParamValue(0), 0.125f) << file;
+        }
+        auto other = Load(path == kChunks ? kParams : kChunks);
+        ASSERT_NE(other, nullptr);
+        EXPECT_FALSE(other->GetPresetFileLoader().Load(program.c_str())); // another plug-in's file
+    }
+}
+
+TEST(VSTPresetFile, AFailedSaveKeepsTheOldFile)
+{
+    TempFolder folder;
+    auto adapter = Load(kParams);
+    ASSERT_NE(adapter, nullptr);
+    const std::string path = folder / "keep.fxp";
+    std::ofstream(path) << "old";
+    // A folder in the way of the rename: nothing replaces, nothing is left behind.
+    const std::string blocked = folder.MakeFolder("blocked.fxp");
+    EXPECT_FALSE(adapter->GetPresetFileSaver().Save(blocked.c_str()));
+    EXPECT_TRUE(std::filesystem::is_directory(blocked));
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+        files += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, 1);
+}
+
+// Debian's plug-ins through the whole path: state through the slot and preset files.
+TEST(VSTHost, HostsDebiansPlugins)
+{
+    TempFolder folder;
+    for (const char* path : {kFreeverb, kDragonfly})
+    {
+        SCOPED_TRACE(path);
+        auto source = Load(path);
+        ASSERT_NE(source, nullptr);
+        Plugin::IAudioProcessor& processor = source->GetProcessor();
+        processor.SetParamValue(1, 0.3);
+        MemoryStream stream;
+        ASSERT_TRUE(source->SerializeTo(stream));
+        auto target = Load(path);
+        ASSERT_NE(target, nullptr);
+        ASSERT_TRUE(target->DeSerializeFrom(stream));
+        EXPECT_FLOAT_EQ(target->GetProcessor().GetParamValue(1), 0.3f);
+
+        processor.SetParamValue(1, 0.6);
+        const std::string file = folder / "preset.fxp";
+        ASSERT_TRUE(source->GetPresetFileSaver().Save(file.c_str()));
+        ASSERT_TRUE(target->GetPresetFileLoader().Load(file.c_str()));
+        EXPECT_FLOAT_EQ(target->GetProcessor().GetParamValue(1), 0.6f);
+
+        DSP::CProcessSetup setup;
+        setup.maxBlockSize = 512;
+        target->GetProcessor().Setup(setup, 48000.0);
+        const int channels = target->GetProcessor().GetProcessInfo().GetOutputs().GetCount();
+        CBlockStreams in(channels, 2048), out(channels, 2048);
+        in[0][0] = 1.0f;
+        target->GetProcessor().Process(MakeContext(&in, &out, 2048));
+        double energy = 0.0;
+        for (int c = 0; c < channels; ++c)
+            for (float sample : out[c])
+            {
+                ASSERT_TRUE(std::isfinite(sample));
+                energy += double(sample) * sample;
+            }
+        EXPECT_GT(energy, 0.0);
+    }
+}
+
+} // namespace
+} // namespace Velmor::Audio::VSTHost
+
+#include "Velmor/Audio/PluginHost/VST3Host/CVST3PluginAdapter.h"
+#include "Velmor/Audio/PluginHost/VST3Host/VST3PresetFormat.h"
+#include "Support/AllocationCounter.h"
+
+namespace Velmor::Audio::VSTHost
+{
+namespace
+{
+
+// Blocks within the prepared size allocate nothing in either processor, bypassed or not,
+// with parameter changes and transport.
+TEST(HostedProcessors, ProcessingAllocatesNothing)
+{
+    char classId[16];
+    ASSERT_TRUE(VST3Host::ClassIdFromString("11A2B3C4D5E6F708192A3B4C5D6E7F80", classId));
+    std::unique_ptr<Plugin::IAudioPlugin> plugins[] = {
+        std::unique_ptr<Plugin::IAudioPlugin>(VST3Host::CVST3PluginAdapter::Create(HOST_FIXTURE_VST3, classId)),
+        Load(kParams)};
+    Testing::CTransport transport;
+    transport.tempo = 120.0;
+    for (auto& plugin : plugins)
+    {
+        ASSERT_NE(plugin, nullptr);
+        DSP::CProcessSetup setup;
+        setup.maxBlockSize = 256;
+        plugin->GetProcessor().Setup(setup, 48000.0);
+        CBlockStreams in(1, 256), out(1, 256);
+        DSP::CProcessContext context = MakeContext(&in, &out, 256);
+        context.transportInfo = &transport;
+        plugin->GetProcessor().Process(context);
+        ::Velmor::Testing::CAllocationCounter counter;
+        for (int block = 0; block < 8; ++block)
+        {
+            plugin->GetProcessor().SetBypass(block % 4 == 3);
+            plugin->GetProcessor().SetParamValue(0, 0.1 * block);
+            plugin->GetProcessor().Process(context);
+        }
+        EXPECT_EQ(counter.GetCount(), 0) << plugin->GetProductInfo().GetName();
+    }
+}
+
+} // namespace
+} // namespace Velmor::Audio::VSTHost
