@@ -3,7 +3,7 @@
 // and both writes must be the same text.
 #include "Support/CTemporaryFile.h"
 #include "Support/FuzzHarness.h"
-#include "Support/PluginHarnessSupport.h"
+#include "Support/PluginRig.h"
 #include "Velmor/Audio/DSP/CBaseCoreDSPFilter.h"
 #include "Velmor/Audio/DSP/CFilterProductInfo.h"
 #include "Velmor/Audio/DSP/CProcessInfo.h"
@@ -47,19 +47,11 @@ private:
     DSP::CProcessInfo mProcessInfo;
 };
 
+/** The internals around the processor, away from every file. */
 struct CPlugin
 {
-    CPlugin()
-    {
-        Plugin::CAudioPluginCreationInfo info;
-        info.filter = new CProcessor;
-        internals = std::make_unique<Plugin::CAudioPluginInternalsBase>(info, "Fuzz", config);
-        adapters = std::make_unique<Fuzz::CPluginAdapters>(internals->GetInputParamsInfo());
-        internals->SetHostConnections(adapters.get(), nullptr, nullptr, nullptr);
-    }
-    Fuzz::CPluginConfig config;
-    std::unique_ptr<Plugin::CAudioPluginInternalsBase> internals;
-    std::unique_ptr<Fuzz::CPluginAdapters> adapters;
+    Velmor::Testing::CStaticSettings config{Velmor::Testing::kUnreachableRoot, "fuzz", false};
+    Velmor::Testing::CPluginInstance instance{new CProcessor, config, "Fuzz"};
 };
 
 std::string WriteState(Plugin::CAudioPluginInternalsBase& internals)
@@ -82,15 +74,15 @@ VELMOR_FUZZ_TARGET(PluginState)
     const Fuzz::CTemporaryFile file("input.preset");
     if (!file.Write(data, size))
         return 0;
-    if (!plugin.internals->LoadPresetFile(file.GetPath(), nullptr))
+    if (!plugin.instance.internals->LoadPresetFile(file.GetPath(), nullptr))
         return 0;
-    const std::string first = WriteState(*plugin.internals);
+    const std::string first = WriteState(*plugin.instance.internals);
     Serialization::CXmlDataObject document("Preset");
     if (!document.Parse(first.c_str()))
         Fuzz::Fail("PluginState", "a written state does not parse");
-    if (!plugin.internals->DeSerializeFrom(document))
+    if (!plugin.instance.internals->DeSerializeFrom(document))
         Fuzz::Fail("PluginState", "a written state does not read back");
-    if (WriteState(*plugin.internals) != first)
+    if (WriteState(*plugin.instance.internals) != first)
         Fuzz::Fail("PluginState", "a state read back writes differently");
     return 0;
 }

@@ -2,7 +2,7 @@
 // document is loaded as a host state; what loads is written, read back and written again, and
 // both writes must be the same text.
 #include "Support/FuzzHarness.h"
-#include "Support/PluginHarnessSupport.h"
+#include "Support/PluginRig.h"
 #include "Velmor/Audio/DSP/CBaseCoreDSPFilter.h"
 #include "Velmor/Audio/DSP/CFilterProductInfo.h"
 #include "Velmor/Audio/DSP/CProcessInfo.h"
@@ -58,19 +58,11 @@ private:
     DSP::CProcessInfo mProcessInfo;
 };
 
+/** The internals around the processor, away from every file. */
 struct CPlugin
 {
-    CPlugin()
-    {
-        Plugin::CAudioPluginCreationInfo info;
-        info.filter = new CProcessor;
-        internals = std::make_unique<Plugin::CAudioPluginInternalsBase>(info, "Fuzz", config);
-        adapters = std::make_unique<Fuzz::CPluginAdapters>(internals->GetInputParamsInfo());
-        internals->SetHostConnections(adapters.get(), nullptr, nullptr, nullptr);
-    }
-    Fuzz::CPluginConfig config;
-    std::unique_ptr<Plugin::CAudioPluginInternalsBase> internals;
-    std::unique_ptr<Fuzz::CPluginAdapters> adapters;
+    Velmor::Testing::CStaticSettings config{Velmor::Testing::kUnreachableRoot, "fuzz", false};
+    Velmor::Testing::CPluginInstance instance{new CProcessor, config, "Fuzz"};
 };
 
 std::string WriteState(Plugin::CAudioPluginInternalsBase& internals)
@@ -94,14 +86,14 @@ VELMOR_FUZZ_TARGET(PluginStateObjects)
     Serialization::CXmlDataObject input("Preset");
     if (!input.Parse(reinterpret_cast<const char*>(data), static_cast<std::int64_t>(size)))
         return 0;
-    (void)plugin.internals->DeSerializeFrom(input);
-    const std::string first = WriteState(*plugin.internals);
+    (void)plugin.instance.internals->DeSerializeFrom(input);
+    const std::string first = WriteState(*plugin.instance.internals);
     Serialization::CXmlDataObject document("Preset");
     if (!document.Parse(first.c_str()))
         Fuzz::Fail("PluginStateObjects", "a written state does not parse");
-    if (!plugin.internals->DeSerializeFrom(document))
+    if (!plugin.instance.internals->DeSerializeFrom(document))
         Fuzz::Fail("PluginStateObjects", "a written state does not read back");
-    if (WriteState(*plugin.internals) != first)
+    if (WriteState(*plugin.instance.internals) != first)
         Fuzz::Fail("PluginStateObjects", "a state read back writes differently");
     return 0;
 }

@@ -11,7 +11,7 @@
 #include "Platform/VST3/IParameterChanges.h"
 #include "Support/CByteReader.h"
 #include "Support/FuzzHarness.h"
-#include "Support/PluginHarnessSupport.h"
+#include "Support/PluginRig.h"
 #include "Velmor/Audio/DSP/CBaseCoreDSPFilter.h"
 #include "Velmor/Audio/DSP/CFilterProductInfo.h"
 #include "Velmor/Audio/DSP/CProcessContext.h"
@@ -473,7 +473,7 @@ private:
     }
 
     Velmor::Fuzz::CByteReader& mReader;
-    Velmor::Fuzz::CPluginConfig mConfig;
+    Velmor::Testing::CStaticSettings mConfig{Velmor::Testing::kUnreachableRoot, "fuzz", false};
     SInstance mInstances[2];
     std::vector<char> mSaved;
     std::vector<float> mInput;

@@ -2,6 +2,7 @@
 // 48000 for the multiple of real time. Next to it the plain copy of a block, the least any
 // processor costs, and (in the core's benchmarks of this program) the core alone.
 #include "Plugins/Kordrax/CKordrax.h"
+#include "Support/AudioBlock.h"
 #include "Velmor/Audio/DSP/CAudioData.h"
 #include "Velmor/Audio/DSP/CAudioDataPropertyValue.h"
 #include "Velmor/Audio/DSP/CAudioStreams.h"
@@ -66,23 +67,15 @@ Velmor::Audio::CAudioDataPropertyValue* OneSecondResponse(unsigned seed)
     return new Velmor::Audio::CAudioDataPropertyValue(data, false);
 }
 
-struct SChainBench
+struct SChainBench : Velmor::Testing::SAudioBlock
 {
-    SChainBench() : in(2, std::vector<float>(kBlock)), out(kBlock)
+    SChainBench() : SAudioBlock(2, 1, kBlock)
     {
         for (int i = 0; i < kBlock; ++i)
         {
             in[0][i] = static_cast<float>(0.5 * std::sin(0.05 * i));
             in[1][i] = static_cast<float>(0.3 * std::sin(0.003 * i));
         }
-        for (auto& channel : in)
-            inStreams.emplace_back(channel.data(), kBlock);
-        outStreams.emplace_back(out.data(), kBlock);
-        inputs = std::make_unique<CAudioStreams>(2, inStreams.data());
-        outputs = std::make_unique<CAudioStreams>(1, outStreams.data());
-        context.inputs = inputs.get();
-        context.outputs = outputs.get();
-        context.samplesCount = kBlock;
         CProcessSetup setup;
         setup.resetToDefaults = true;
         setup.maxBlockSize = kBlock;
@@ -115,11 +108,6 @@ struct SChainBench
             product.Process(context);
     }
     CKordrax product{CKordrax::CConfig{1, true}};
-    std::vector<std::vector<float>> in;
-    std::vector<float> out;
-    std::vector<CAudioStream> inStreams, outStreams;
-    std::unique_ptr<CAudioStreams> inputs, outputs;
-    CProcessContext context;
 };
 
 void RunChain(benchmark::State& state, const std::vector<std::pair<int, double>>& changes, bool responses)
@@ -129,7 +117,7 @@ void RunChain(benchmark::State& state, const std::vector<std::pair<int, double>>
     for (auto _ : state)
     {
         bench.product.Process(bench.context);
-        benchmark::DoNotOptimize(bench.out.data());
+        benchmark::DoNotOptimize(bench.out[0].data());
     }
     state.SetItemsProcessed(state.iterations() * kBlock);
     state.counters["xRealTime"] =

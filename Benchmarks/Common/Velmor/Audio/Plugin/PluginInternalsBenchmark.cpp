@@ -46,7 +46,7 @@ void BM_Internals_Block(benchmark::State& state)
     for (auto _ : state)
     {
         rig.Block(block, changed, nullptr);
-        benchmark::DoNotOptimize(rig.out.data());
+        benchmark::DoNotOptimize(rig.blocks->out.data());
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * block);
