@@ -7,8 +7,8 @@ namespace PluginsFilters
 
 /** A halfband lowpass made of two chains of allpass sections in polyphase form,
     gain · (A(z²) + z⁻¹·B(z²)), with one state per channel. Designs come from two built-in
-    families (steep and gentle) of orders 1 to 6. Sized on the model thread; Design and Process
-    allocate nothing once the states hold six sections, and run on the processing thread. */
+    families (steep and gentle) of orders 1 to 6. Sized off the audio thread; Design and Process
+    allocate nothing once the states hold six sections, and run on the audio thread. */
 class CPolyphaseHalfbandFilter
 {
 public:
@@ -38,7 +38,7 @@ public:
     /** Both paths get order entries, then Design with the stored family. */
     void SetOrder(int order);
 
-    /** [processing thread] One sample of one channel, in place. */
+    /** [audio thread] One sample of one channel, in place. */
     void Process(ChannelState& state, double& sample) const noexcept;
     static void ResetChannel(ChannelState& state) noexcept;
 

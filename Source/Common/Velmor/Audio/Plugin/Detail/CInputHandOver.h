@@ -61,7 +61,7 @@ public:
         prepared copy. */
     void PrepareProperties(double sampleRate, const DSP::CAudioInitSetup& context);
 
-    /** [audio thread or loop] Gathers what changed into the next set; null when nothing did,
+    /** [audio or loop thread] Gathers what changed into the next set; null when nothing did,
         except before the filter had every value once. */
     DSP::CFilterProperties* Collect() noexcept;
     /** Collect for values set straight into the filter, which then has every value. */

@@ -8,9 +8,9 @@
 #include "Velmor/DataModel/Objects/CMTCaptureParam.h"
 #include "Velmor/DataModel/Objects/CStringInfo.h"
 #include "Velmor/DataModel/Objects/CSurfaceInfo.h"
+#include "Velmor/System/CChangeBits.h"
 #include "Velmor/System/CCriticalSection.h"
 
-#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -50,13 +50,13 @@ public:
     DSP::COutputDataSync& GetOwnSync() noexcept { return mOwnSync; }
     bool HasObjects() const noexcept;
 
-    /** [audio thread or loop] Copies the private outputs, then lets the filter update its
+    /** [audio or loop thread] Copies the private outputs, then lets the filter update its
         output objects (under processingLock when given) and shares those it flagged. False,
         sharing nothing, when the output-objects lock was busy and wait was false. */
     bool Publish(DSP::IFilter& filter, System::CCriticalSection* processingLock, bool wait) noexcept;
     /** Whether a publication failed and is to be tried again. */
-    bool IsPending() const noexcept { return mPending.load(std::memory_order_relaxed); }
-    void SetPending(bool pending) noexcept { mPending.store(pending, std::memory_order_relaxed); }
+    bool IsPending() const noexcept { return mPending.IsSet(); }
+    void SetPending(bool pending) noexcept { pending ? mPending.Set() : mPending.Clear(); }
 
     /** Output custom property values let go of the preferences before the models go. */
     void DisconnectPreferences();
@@ -65,7 +65,7 @@ private:
     class CPrivateOutputs;
 
     System::CCriticalSection mLock;
-    std::atomic<bool> mPending{false};
+    System::CChangeBits mPending;
     std::vector<std::unique_ptr<DataModel::Objects::CMTCaptureParam>> mPrivateOutputs;
     std::unique_ptr<CPrivateOutputs> mPrivateOutputsView;
     COutputCurves mCurves;
