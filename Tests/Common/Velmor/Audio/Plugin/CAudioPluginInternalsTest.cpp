@@ -739,6 +739,27 @@ TEST_F(AudioPluginInternalsTest, CustomPropertyValuesFollowTheProcessingContext)
     EXPECT_GT(CRateValue::Disconnects().load(), disconnects);
 }
 
+// The record names what the GUI binds to: the host's adapters and the internals' own objects.
+TEST_F(AudioPluginInternalsTest, ConnectionsRecordNamesTheAdaptersAndTheInternalsObjects)
+{
+    Create();
+    CAdapters outputs(internals->GetOutputParamsInfo());
+    internals->SetHostConnections(adapters.get(), &outputs, nullptr, nullptr);
+    const CGUIConnections& record = internals->GetConnections();
+    EXPECT_EQ(record.GetInputParams(), adapters.get());
+    EXPECT_EQ(record.GetOutputParams(), &outputs);
+    EXPECT_EQ(record.GetInputStrings(), &internals->GetInputStrings());
+    EXPECT_EQ(record.GetInputCurves(), &internals->GetInputCurves());
+    EXPECT_EQ(record.GetInputSurfaces(), &internals->GetInputSurfaces());
+    EXPECT_EQ(record.GetInputProperties(), &internals->GetInputProperties());
+    EXPECT_EQ(record.GetOutputStrings(), &internals->GetOutputStrings());
+    EXPECT_EQ(record.GetOutputCurves(), &internals->GetOutputCurves());
+    EXPECT_EQ(record.GetOutputSurfaces(), &internals->GetOutputSurfaces());
+    EXPECT_EQ(record.GetOutputProperties(), &internals->GetOutputProperties());
+    EXPECT_NE(record.GetPrivateOutputParams(), nullptr);
+    internals->SetHostConnections(adapters.get(), nullptr, nullptr, nullptr);
+}
+
 TEST_F(AudioPluginInternalsTest, ConnectionsRecordOffersTheModelHistoryAndInitializers)
 {
     Create();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Velmor/Audio/DSP/COutputDataSync.h"
+#include "Velmor/Audio/Plugin/CGUIConnections.h"
 #include "Velmor/Audio/Plugin/IPluginGUIConnections.h"
 #include "Velmor/Audio/Plugin/TConstMTCaptureObjectFactories.h"
 #include "Velmor/DataModel/Objects/CCurveInfo.h"
@@ -46,6 +47,8 @@ public:
     COutputSurfaces& GetSurfaces() noexcept { return mSurfaces; }
     COutputProperties& GetProperties() noexcept { return mProperties; }
     IParamAdapters& GetPrivateOutputs() noexcept;
+    /** Names the host's output adapters and this part's outputs in a connections record. */
+    void HandOut(CGUIConnections::CFields& fields, IParamAdapters* adapters) noexcept;
     /** The refresh clock for a processor without one. */
     DSP::COutputDataSync& GetOwnSync() noexcept { return mOwnSync; }
     bool HasObjects() const noexcept;
