@@ -3,9 +3,7 @@
 // both writes must be the same text.
 #include "Support/FuzzHarness.h"
 #include "Support/PluginRig.h"
-#include "Velmor/Audio/DSP/CBaseCoreDSPFilter.h"
-#include "Velmor/Audio/DSP/CFilterProductInfo.h"
-#include "Velmor/Audio/DSP/CProcessInfo.h"
+#include "Support/TTestProcessor.h"
 #include "Velmor/Audio/Plugin/CAudioPluginDefaultSettings.h"
 #include "Velmor/Audio/Plugin/CAudioPluginInternalsBase.h"
 #include "Velmor/Audio/Plugin/IAudioPluginDataPath.h"
@@ -22,10 +20,10 @@ using namespace Velmor::Audio;
 
 namespace
 {
-class CProcessor final : public DSP::CBaseCoreDSPFilter
+class CProcessor final : public Velmor::Testing::TTestProcessor<CProcessor>
 {
 public:
-    CProcessor() : mProcessInfo(0)
+    CProcessor() : TTestProcessor("Maker", "Fuzz", 0)
     {
         using namespace DataModel::Objects;
         CMTSharedMetadata locked;
@@ -46,16 +44,6 @@ public:
         mOutputParamsInfo[0] = CParamInfo(EParamType::Real, "Level", "", "", nullptr, 0.0, 1.0, 0.0);
     }
     CProcessor(const CProcessor& other) = default;
-    IFilter* Clone() const override { return new CProcessor(*this); }
-    const DSP::IConstFilterProductInfo& GetProductInfo() const override
-    {
-        static const DSP::CFilterProductInfo info("Maker", "Fuzz");
-        return info;
-    }
-    const DSP::IProcessInfo& GetProcessInfo() const override { return mProcessInfo; }
-
-private:
-    DSP::CProcessInfo mProcessInfo;
 };
 
 /** The internals around the processor, away from every file. */

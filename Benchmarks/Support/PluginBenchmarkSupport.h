@@ -6,10 +6,8 @@
 #include "Plugins/Kordrax/CKordrax.h"
 #include "Support/CTemporaryFolder.h"
 #include "Support/PluginRig.h"
-#include "Velmor/Audio/DSP/CBaseCoreDSPFilter.h"
-#include "Velmor/Audio/DSP/CFilterProductInfo.h"
+#include "Support/TTestProcessor.h"
 #include "Velmor/Audio/DSP/CProcessContext.h"
-#include "Velmor/Audio/DSP/CProcessInfo.h"
 #include "Velmor/Audio/DSP/CProcessSetup.h"
 #include "Velmor/Audio/DSP/IAudioStream.h"
 #include "Velmor/Audio/MIDI/CMIDIEvent.h"
@@ -54,19 +52,11 @@ inline const DSP::IFilter::IParamInfos& ProductInputParams()
 
 /** Mono, copies its input to its output and does nothing else; its inputs are the product's
     parameters, so the internals around it have the product's 93 host parameters. */
-class CPassThroughProcessor final : public DSP::CBaseCoreDSPFilter
+class CPassThroughProcessor final : public Velmor::Testing::TTestProcessor<CPassThroughProcessor>
 {
 public:
-    CPassThroughProcessor() : mProcessInfo(1) { SetInputParamsInfo(ProductInputParams()); }
+    CPassThroughProcessor() : TTestProcessor("Bench", "Pass-through", 1) { SetInputParamsInfo(ProductInputParams()); }
     CPassThroughProcessor(const CPassThroughProcessor&) = default;
-
-    IFilter* Clone() const override { return new CPassThroughProcessor(*this); }
-    const DSP::IConstFilterProductInfo& GetProductInfo() const override
-    {
-        static const DSP::CFilterProductInfo info("Bench", "Pass-through");
-        return info;
-    }
-    const DSP::IProcessInfo& GetProcessInfo() const override { return mProcessInfo; }
 
 protected:
     bool AlwaysProcess() const noexcept override { return true; }
@@ -84,9 +74,6 @@ protected:
         for (int k = 0; k < context.samplesCount; ++k)
             target[k * outStride] = source[k * inStride];
     }
-
-private:
-    DSP::CProcessInfo mProcessInfo;
 };
 
 /** Host parameters 1 ... 10 (after "Bypass"), each moved between two values inside its range. */
