@@ -3,17 +3,12 @@
 // and both writes must be the same text.
 #include "Support/CTemporaryFile.h"
 #include "Support/FuzzHarness.h"
-#include "Support/PluginRig.h"
+#include "Support/PluginStateHarness.h"
 #include "Support/TTestProcessor.h"
-#include "Velmor/Audio/Plugin/CAudioPluginDefaultSettings.h"
 #include "Velmor/Audio/Plugin/CAudioPluginInternalsBase.h"
-#include "Velmor/Audio/Plugin/IAudioPluginDataPath.h"
-#include "Velmor/DataModel/Objects/CMTCaptureParam.h"
 #include "Velmor/Serialization/CXmlDataObject.h"
 
-#include <memory>
 #include <string>
-#include <vector>
 
 using namespace Velmor;
 using namespace Velmor::Audio;
@@ -35,30 +30,15 @@ public:
     CProcessor(const CProcessor& other) = default;
 };
 
-/** The internals around the processor, away from every file. */
-struct CPlugin
-{
-    Velmor::Testing::CStaticSettings config{Velmor::Testing::kUnreachableRoot, "fuzz", false};
-    Velmor::Testing::CPluginInstance instance{new CProcessor, config, "Fuzz"};
-};
-
 std::string WriteState(Plugin::CAudioPluginInternalsBase& internals)
 {
-    Serialization::CXmlDataObject document("Preset");
-    if (!internals.SerializeTo(document))
-        Fuzz::Fail("PluginState", "a state does not write");
-    char* text = nullptr;
-    if (!document.Print(text))
-        Fuzz::Fail("PluginState", "a written state does not print");
-    std::string result(text);
-    delete[] text;
-    return result;
+    return Fuzz::WriteStateText(internals, "PluginState", true);
 }
 } // namespace
 
 VELMOR_FUZZ_TARGET(PluginState)
 {
-    static CPlugin plugin;
+    static Fuzz::TIsolatedPlugin<CProcessor> plugin;
     const Fuzz::CTemporaryFile file("input.preset");
     if (!file.Write(data, size))
         return 0;

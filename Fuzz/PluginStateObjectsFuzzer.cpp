@@ -2,18 +2,13 @@
 // document is loaded as a host state; what loads is written, read back and written again, and
 // both writes must be the same text.
 #include "Support/FuzzHarness.h"
-#include "Support/PluginRig.h"
+#include "Support/PluginStateHarness.h"
 #include "Support/TTestProcessor.h"
-#include "Velmor/Audio/Plugin/CAudioPluginDefaultSettings.h"
 #include "Velmor/Audio/Plugin/CAudioPluginInternalsBase.h"
-#include "Velmor/Audio/Plugin/IAudioPluginDataPath.h"
-#include "Velmor/DataModel/Objects/CMTCaptureParam.h"
 #include "Velmor/DataModel/Objects/CMTSharedMetadata.h"
 #include "Velmor/Serialization/CXmlDataObject.h"
 
-#include <memory>
 #include <string>
-#include <vector>
 
 using namespace Velmor;
 using namespace Velmor::Audio;
@@ -46,31 +41,15 @@ public:
     CProcessor(const CProcessor& other) = default;
 };
 
-/** The internals around the processor, away from every file. */
-struct CPlugin
-{
-    Velmor::Testing::CStaticSettings config{Velmor::Testing::kUnreachableRoot, "fuzz", false};
-    Velmor::Testing::CPluginInstance instance{new CProcessor, config, "Fuzz"};
-};
-
 std::string WriteState(Plugin::CAudioPluginInternalsBase& internals)
 {
-    Serialization::CXmlDataObject document("Preset");
-    // A value whose class writes nothing back is not a fault of the state: the text still
-    // has to come back the same.
-    (void)internals.SerializeTo(document);
-    char* text = nullptr;
-    if (!document.Print(text))
-        Fuzz::Fail("PluginStateObjects", "a written state does not print");
-    std::string result(text);
-    delete[] text;
-    return result;
+    return Fuzz::WriteStateText(internals, "PluginStateObjects", false);
 }
 } // namespace
 
 VELMOR_FUZZ_TARGET(PluginStateObjects)
 {
-    static CPlugin plugin;
+    static Fuzz::TIsolatedPlugin<CProcessor> plugin;
     Serialization::CXmlDataObject input("Preset");
     if (!input.Parse(reinterpret_cast<const char*>(data), static_cast<std::int64_t>(size)))
         return 0;
