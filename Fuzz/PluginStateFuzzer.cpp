@@ -3,29 +3,22 @@
 // and both writes must be the same text.
 #include "Support/CTemporaryFile.h"
 #include "Support/FuzzHarness.h"
-#include "Support/PluginHarnessSupport.h"
-#include "Velmor/Audio/DSP/CBaseCoreDSPFilter.h"
-#include "Velmor/Audio/DSP/CFilterProductInfo.h"
-#include "Velmor/Audio/DSP/CProcessInfo.h"
-#include "Velmor/Audio/Plugin/CAudioPluginDefaultSettings.h"
+#include "Support/PluginStateHarness.h"
+#include "Support/TTestProcessor.h"
 #include "Velmor/Audio/Plugin/CAudioPluginInternalsBase.h"
-#include "Velmor/Audio/Plugin/IAudioPluginDataPath.h"
-#include "Velmor/DataModel/Objects/CMTCaptureParam.h"
 #include "Velmor/Serialization/CXmlDataObject.h"
 
-#include <memory>
 #include <string>
-#include <vector>
 
 using namespace Velmor;
 using namespace Velmor::Audio;
 
 namespace
 {
-class CProcessor final : public DSP::CBaseCoreDSPFilter
+class CProcessor final : public Velmor::Testing::TTestProcessor<CProcessor>
 {
 public:
-    CProcessor() : mProcessInfo(0)
+    CProcessor() : TTestProcessor("Maker", "Fuzz", 0)
     {
         using namespace DataModel::Objects;
         mInputParamsInfo.SetSize(2, false);
@@ -35,62 +28,29 @@ public:
         mInputStringsInfo[0] = CStringInfo("Name", "", "init");
     }
     CProcessor(const CProcessor& other) = default;
-    IFilter* Clone() const override { return new CProcessor(*this); }
-    const DSP::IConstFilterProductInfo& GetProductInfo() const override
-    {
-        static const DSP::CFilterProductInfo info("Maker", "Fuzz");
-        return info;
-    }
-    const DSP::IProcessInfo& GetProcessInfo() const override { return mProcessInfo; }
-
-private:
-    DSP::CProcessInfo mProcessInfo;
-};
-
-struct CPlugin
-{
-    CPlugin()
-    {
-        Plugin::CAudioPluginCreationInfo info;
-        info.filter = new CProcessor;
-        internals = std::make_unique<Plugin::CAudioPluginInternalsBase>(info, "Fuzz", config);
-        adapters = std::make_unique<Fuzz::CPluginAdapters>(internals->GetInputParamsInfo());
-        internals->SetHostConnections(adapters.get(), nullptr, nullptr, nullptr);
-    }
-    Fuzz::CPluginConfig config;
-    std::unique_ptr<Plugin::CAudioPluginInternalsBase> internals;
-    std::unique_ptr<Fuzz::CPluginAdapters> adapters;
 };
 
 std::string WriteState(Plugin::CAudioPluginInternalsBase& internals)
 {
-    Serialization::CXmlDataObject document("Preset");
-    if (!internals.SerializeTo(document))
-        Fuzz::Fail("PluginState", "a state does not write");
-    char* text = nullptr;
-    if (!document.Print(text))
-        Fuzz::Fail("PluginState", "a written state does not print");
-    std::string result(text);
-    delete[] text;
-    return result;
+    return Fuzz::WriteStateText(internals, "PluginState", true);
 }
 } // namespace
 
 VELMOR_FUZZ_TARGET(PluginState)
 {
-    static CPlugin plugin;
+    static Fuzz::TIsolatedPlugin<CProcessor> plugin;
     const Fuzz::CTemporaryFile file("input.preset");
     if (!file.Write(data, size))
         return 0;
-    if (!plugin.internals->LoadPresetFile(file.GetPath(), nullptr))
+    if (!plugin.instance.internals->LoadPresetFile(file.GetPath(), nullptr))
         return 0;
-    const std::string first = WriteState(*plugin.internals);
+    const std::string first = WriteState(*plugin.instance.internals);
     Serialization::CXmlDataObject document("Preset");
     if (!document.Parse(first.c_str()))
         Fuzz::Fail("PluginState", "a written state does not parse");
-    if (!plugin.internals->DeSerializeFrom(document))
+    if (!plugin.instance.internals->DeSerializeFrom(document))
         Fuzz::Fail("PluginState", "a written state does not read back");
-    if (WriteState(*plugin.internals) != first)
+    if (WriteState(*plugin.instance.internals) != first)
         Fuzz::Fail("PluginState", "a state read back writes differently");
     return 0;
 }

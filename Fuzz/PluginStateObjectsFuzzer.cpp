@@ -2,30 +2,23 @@
 // document is loaded as a host state; what loads is written, read back and written again, and
 // both writes must be the same text.
 #include "Support/FuzzHarness.h"
-#include "Support/PluginHarnessSupport.h"
-#include "Velmor/Audio/DSP/CBaseCoreDSPFilter.h"
-#include "Velmor/Audio/DSP/CFilterProductInfo.h"
-#include "Velmor/Audio/DSP/CProcessInfo.h"
-#include "Velmor/Audio/Plugin/CAudioPluginDefaultSettings.h"
+#include "Support/PluginStateHarness.h"
+#include "Support/TTestProcessor.h"
 #include "Velmor/Audio/Plugin/CAudioPluginInternalsBase.h"
-#include "Velmor/Audio/Plugin/IAudioPluginDataPath.h"
-#include "Velmor/DataModel/Objects/CMTCaptureParam.h"
 #include "Velmor/DataModel/Objects/CMTSharedMetadata.h"
 #include "Velmor/Serialization/CXmlDataObject.h"
 
-#include <memory>
 #include <string>
-#include <vector>
 
 using namespace Velmor;
 using namespace Velmor::Audio;
 
 namespace
 {
-class CProcessor final : public DSP::CBaseCoreDSPFilter
+class CProcessor final : public Velmor::Testing::TTestProcessor<CProcessor>
 {
 public:
-    CProcessor() : mProcessInfo(0)
+    CProcessor() : TTestProcessor("Maker", "Fuzz", 0)
     {
         using namespace DataModel::Objects;
         CMTSharedMetadata locked;
@@ -46,62 +39,28 @@ public:
         mOutputParamsInfo[0] = CParamInfo(EParamType::Real, "Level", "", "", nullptr, 0.0, 1.0, 0.0);
     }
     CProcessor(const CProcessor& other) = default;
-    IFilter* Clone() const override { return new CProcessor(*this); }
-    const DSP::IConstFilterProductInfo& GetProductInfo() const override
-    {
-        static const DSP::CFilterProductInfo info("Maker", "Fuzz");
-        return info;
-    }
-    const DSP::IProcessInfo& GetProcessInfo() const override { return mProcessInfo; }
-
-private:
-    DSP::CProcessInfo mProcessInfo;
-};
-
-struct CPlugin
-{
-    CPlugin()
-    {
-        Plugin::CAudioPluginCreationInfo info;
-        info.filter = new CProcessor;
-        internals = std::make_unique<Plugin::CAudioPluginInternalsBase>(info, "Fuzz", config);
-        adapters = std::make_unique<Fuzz::CPluginAdapters>(internals->GetInputParamsInfo());
-        internals->SetHostConnections(adapters.get(), nullptr, nullptr, nullptr);
-    }
-    Fuzz::CPluginConfig config;
-    std::unique_ptr<Plugin::CAudioPluginInternalsBase> internals;
-    std::unique_ptr<Fuzz::CPluginAdapters> adapters;
 };
 
 std::string WriteState(Plugin::CAudioPluginInternalsBase& internals)
 {
-    Serialization::CXmlDataObject document("Preset");
-    // A value whose class writes nothing back is not a fault of the state: the text still
-    // has to come back the same.
-    (void)internals.SerializeTo(document);
-    char* text = nullptr;
-    if (!document.Print(text))
-        Fuzz::Fail("PluginStateObjects", "a written state does not print");
-    std::string result(text);
-    delete[] text;
-    return result;
+    return Fuzz::WriteStateText(internals, "PluginStateObjects", false);
 }
 } // namespace
 
 VELMOR_FUZZ_TARGET(PluginStateObjects)
 {
-    static CPlugin plugin;
+    static Fuzz::TIsolatedPlugin<CProcessor> plugin;
     Serialization::CXmlDataObject input("Preset");
     if (!input.Parse(reinterpret_cast<const char*>(data), static_cast<std::int64_t>(size)))
         return 0;
-    (void)plugin.internals->DeSerializeFrom(input);
-    const std::string first = WriteState(*plugin.internals);
+    (void)plugin.instance.internals->DeSerializeFrom(input);
+    const std::string first = WriteState(*plugin.instance.internals);
     Serialization::CXmlDataObject document("Preset");
     if (!document.Parse(first.c_str()))
         Fuzz::Fail("PluginStateObjects", "a written state does not parse");
-    if (!plugin.internals->DeSerializeFrom(document))
+    if (!plugin.instance.internals->DeSerializeFrom(document))
         Fuzz::Fail("PluginStateObjects", "a written state does not read back");
-    if (WriteState(*plugin.internals) != first)
+    if (WriteState(*plugin.instance.internals) != first)
         Fuzz::Fail("PluginStateObjects", "a state read back writes differently");
     return 0;
 }

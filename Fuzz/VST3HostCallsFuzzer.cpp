@@ -11,11 +11,9 @@
 #include "Platform/VST3/IParameterChanges.h"
 #include "Support/CByteReader.h"
 #include "Support/FuzzHarness.h"
-#include "Support/PluginHarnessSupport.h"
-#include "Velmor/Audio/DSP/CBaseCoreDSPFilter.h"
-#include "Velmor/Audio/DSP/CFilterProductInfo.h"
+#include "Support/PluginRig.h"
+#include "Support/TTestProcessor.h"
 #include "Velmor/Audio/DSP/CProcessContext.h"
-#include "Velmor/Audio/DSP/CProcessInfo.h"
 #include "Velmor/Audio/DSP/IAudioStream.h"
 
 #include <algorithm>
@@ -38,10 +36,10 @@ constexpr const char* kHarness = "VST3HostCalls";
 
 /** Gain with a stepped and a switched parameter; fails the run when handed a value outside a
     parameter's range. */
-class CRangeCheckedGain final : public DSP::CBaseCoreDSPFilter
+class CRangeCheckedGain final : public Velmor::Testing::TTestProcessor<CRangeCheckedGain>
 {
 public:
-    CRangeCheckedGain() : mProcessInfo(1)
+    CRangeCheckedGain() : TTestProcessor("Maker", "Host calls", 1)
     {
         using namespace Velmor::DataModel::Objects;
         mInputParamsInfo.SetSize(3, false);
@@ -50,13 +48,6 @@ public:
         mInputParamsInfo[2] = CParamInfo(EParamType::Boolean, "Invert", "", "", nullptr, 0.0, 1.0, 0.0);
     }
     CRangeCheckedGain(const CRangeCheckedGain&) = default;
-    IFilter* Clone() const override { return new CRangeCheckedGain(*this); }
-    const DSP::IConstFilterProductInfo& GetProductInfo() const override
-    {
-        static const DSP::CFilterProductInfo info("Maker", "Host calls");
-        return info;
-    }
-    const DSP::IProcessInfo& GetProcessInfo() const override { return mProcessInfo; }
 
 protected:
     void OnInputParamsChange(const Velmor::Containers::IConstValueVector<double>& values) noexcept override
@@ -95,7 +86,6 @@ private:
         mGain = values.GetValue(0);
         mInvert = values.GetCount() > 2 && values.GetValue(2) > 0.5;
     }
-    DSP::CProcessInfo mProcessInfo;
     double mGain = 0.0;
     bool mInvert = false;
 };
@@ -473,7 +463,7 @@ private:
     }
 
     Velmor::Fuzz::CByteReader& mReader;
-    Velmor::Fuzz::CPluginConfig mConfig;
+    Velmor::Testing::CStaticSettings mConfig{Velmor::Testing::kUnreachableRoot, "fuzz", false};
     SInstance mInstances[2];
     std::vector<char> mSaved;
     std::vector<float> mInput;

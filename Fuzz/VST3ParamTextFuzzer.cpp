@@ -8,7 +8,7 @@
 #include "Ext/VST3Plugin/VST3Strings.h"
 #include "Plugins/Kordrax/CKordrax.h"
 #include "Support/FuzzHarness.h"
-#include "Support/PluginHarnessSupport.h"
+#include "Support/PluginRig.h"
 #include "Velmor/Audio/Plugin/CAudioPluginDefaultSettings.h"
 #include "Velmor/Audio/Plugin/IAudioPluginDataPath.h"
 
@@ -37,7 +37,7 @@ struct CPlugin
         plug->queryInterface(VST3::IEditController::iid.data(), &obj);
         controller = static_cast<VelmorExt::VST3Plugin::CVST3Controller*>(static_cast<VST3::IEditController*>(obj));
     }
-    Fuzz::CPluginConfig config;
+    Velmor::Testing::CStaticSettings config{Velmor::Testing::kUnreachableRoot, "fuzz", false};
     VelmorExt::VST3Plugin::CVST3Plug* plug = nullptr; // kept for the whole run
     VelmorExt::VST3Plugin::CVST3Controller* controller = nullptr;
 };

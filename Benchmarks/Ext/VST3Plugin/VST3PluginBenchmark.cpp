@@ -17,6 +17,7 @@
 #include "Platform/VST3/SpeakerArrangements.h"
 #include "Platform/VST3Hosting/BlockObjects.h"
 #include "Platform/VST3Hosting/HostObjects.h"
+#include "Support/AudioBlock.h"
 #include "Support/PluginBenchmarkSupport.h"
 #include "Support/RatioReporter.h"
 #include "Velmor/Serialization/CXmlDataObject.h"
@@ -309,7 +310,7 @@ void BM_Internals_Block(benchmark::State& state)
     for (auto _ : state)
     {
         rig.Block(block, changed, midi);
-        benchmark::DoNotOptimize(rig.out.data());
+        benchmark::DoNotOptimize(rig.blocks->out.data());
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * block);
@@ -329,7 +330,7 @@ const bool gProcessRatios =
 /** The bundle's user folders stay in a temporary home for the whole run. */
 void UseTemporaryHome()
 {
-    static const CTempFolder home("velmor-bench-home");
+    static const CTempFolder home;
     static const bool set = setenv("HOME", home.Path().c_str(), 1) == 0;
     (void)set;
 }
@@ -409,20 +410,12 @@ SModule* SharedModule()
 }
 
 /** The product's chain run directly as the bundle runs it: mono with its side-chain input silent. */
-struct SChainRig
+struct SChainRig : Velmor::Testing::SAudioBlock
 {
-    explicit SChainRig(int block) : product(NewKordrax()), in(2, std::vector<float>(block)), out(block)
+    explicit SChainRig(int block) : SAudioBlock(2, 1, block), product(NewKordrax())
     {
         for (int k = 0; k < block; ++k)
             in[0][k] = static_cast<float>(0.5 * std::sin(0.05 * k));
-        for (auto& channel : in)
-            inStreams.emplace_back(channel.data(), block);
-        outStreams.emplace_back(out.data(), block);
-        inputs = std::make_unique<DSP::CAudioStreams>(2, inStreams.data());
-        outputs = std::make_unique<DSP::CAudioStreams>(1, outStreams.data());
-        context.inputs = inputs.get();
-        context.outputs = outputs.get();
-        context.samplesCount = block;
         DSP::CProcessSetup setup;
         setup.resetToDefaults = true;
         setup.maxBlockSize = block;
@@ -431,11 +424,6 @@ struct SChainRig
     }
 
     std::unique_ptr<PluginsFilters::CKordrax> product;
-    std::vector<std::vector<float>> in;
-    std::vector<float> out;
-    std::vector<DSP::CAudioStream> inStreams, outStreams;
-    std::unique_ptr<DSP::CAudioStreams> inputs, outputs;
-    DSP::CProcessContext context;
 };
 
 void SetRealTimeCounter(benchmark::State& state, int block)
@@ -504,7 +492,7 @@ void BM_Kordrax_Chain(benchmark::State& state)
     for (auto _ : state)
     {
         chain.product->Process(chain.context);
-        benchmark::DoNotOptimize(chain.out.data());
+        benchmark::DoNotOptimize(chain.out[0].data());
         benchmark::ClobberMemory();
     }
     SetRealTimeCounter(state, kProductBlock);
@@ -627,7 +615,7 @@ bool StartAndProcess(SModule& module, SPhases& phases, Clock::time_point& end)
     module anew, as a host's first load does. */
 void BM_Kordrax_Bundle_LoadToFirstBlock(benchmark::State& state)
 {
-    CTempFolder copies("velmor-bench-bundles");
+    CTempFolder copies;
     SPhases phases;
     int n = 0;
     for (auto _ : state)
@@ -694,7 +682,7 @@ void BM_Kordrax_Chain_CreateToFirstBlock(benchmark::State& state)
         const auto start = Clock::now();
         auto chain = std::make_unique<SChainRig>(kProductBlock);
         chain->product->Process(chain->context);
-        benchmark::DoNotOptimize(chain->out.data());
+        benchmark::DoNotOptimize(chain->out[0].data());
         state.SetIterationTime(Seconds(start, Clock::now()));
     }
 }

@@ -3,6 +3,7 @@
 // processor costs, and (in the core's benchmarks of this program) the core alone. The program
 // ends with one summary of the product's figures against their references, from this run.
 #include "Plugins/Kordrax/CKordrax.h"
+#include "Support/AudioBlock.h"
 #include "Velmor/Audio/DSP/CAudioData.h"
 #include "Velmor/Audio/DSP/CAudioDataPropertyValue.h"
 #include "Velmor/Audio/DSP/CAudioStreams.h"
@@ -74,23 +75,15 @@ Velmor::Audio::CAudioDataPropertyValue* OneSecondResponse(unsigned seed)
     return new Velmor::Audio::CAudioDataPropertyValue(data, false);
 }
 
-struct SChainBench
+struct SChainBench : Velmor::Testing::SAudioBlock
 {
-    explicit SChainBench(int block = kBlock) : in(2, std::vector<float>(block)), out(block)
+    explicit SChainBench(int block = kBlock) : SAudioBlock(2, 1, block)
     {
         for (int i = 0; i < block; ++i)
         {
             in[0][i] = static_cast<float>(0.5 * std::sin(0.05 * i));
             in[1][i] = static_cast<float>(0.3 * std::sin(0.003 * i));
         }
-        for (auto& channel : in)
-            inStreams.emplace_back(channel.data(), block);
-        outStreams.emplace_back(out.data(), block);
-        inputs = std::make_unique<CAudioStreams>(2, inStreams.data());
-        outputs = std::make_unique<CAudioStreams>(1, outStreams.data());
-        context.inputs = inputs.get();
-        context.outputs = outputs.get();
-        context.samplesCount = block;
         CProcessSetup setup;
         setup.resetToDefaults = true;
         setup.maxBlockSize = block;
@@ -123,11 +116,6 @@ struct SChainBench
             product.Process(context);
     }
     CKordrax product{CKordrax::CConfig{1, true}};
-    std::vector<std::vector<float>> in;
-    std::vector<float> out;
-    std::vector<CAudioStream> inStreams, outStreams;
-    std::unique_ptr<CAudioStreams> inputs, outputs;
-    CProcessContext context;
 };
 
 void RunChain(benchmark::State& state, const std::vector<std::pair<int, double>>& changes, bool responses,
@@ -138,7 +126,7 @@ void RunChain(benchmark::State& state, const std::vector<std::pair<int, double>>
     for (auto _ : state)
     {
         bench.product.Process(bench.context);
-        benchmark::DoNotOptimize(bench.out.data());
+        benchmark::DoNotOptimize(bench.out[0].data());
     }
     state.SetItemsProcessed(state.iterations() * block);
     state.counters["xRealTime"] =
@@ -163,7 +151,7 @@ double TotalHarmonicDistortion(const std::vector<std::pair<int, double>>& change
         }
         bench.product.Process(bench.context);
         if (b >= blocks) // past the settling second
-            rendered.insert(rendered.end(), bench.out.begin(), bench.out.end());
+            rendered.insert(rendered.end(), bench.out[0].begin(), bench.out[0].end());
     }
     const auto amplitude = [&](double frequency) {
         double re = 0.0, im = 0.0;

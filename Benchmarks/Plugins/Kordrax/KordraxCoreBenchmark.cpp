@@ -4,6 +4,7 @@
 // while parameters ramp against the same block without a ramp.
 #include "Plugins/Kordrax/CKordraxCore.h"
 #include "Plugins/Kordrax/COversamplingFilterBank.h"
+#include "Support/AudioBlock.h"
 #include "Velmor/Audio/DSP/CAudioStreams.h"
 #include "Velmor/Audio/DSP/CFilterProperties.h"
 #include "Velmor/Audio/DSP/CFilterPropertiesVariations.h"
@@ -25,23 +26,15 @@ using P = CKordraxCore;
 constexpr double kRate = 48000.0;
 constexpr int kBlock = 256;
 
-struct SBench
+struct SBench : Velmor::Testing::SAudioBlock
 {
-    SBench() : in(2, std::vector<float>(kBlock)), out(kBlock)
+    SBench() : SAudioBlock(2, 1, kBlock)
     {
         for (int i = 0; i < kBlock; ++i)
         {
             in[0][i] = static_cast<float>(0.7 * std::sin(0.05 * i));
             in[1][i] = static_cast<float>(0.4 * std::sin(0.003 * i));
         }
-        for (auto& channel : in)
-            inStreams.emplace_back(channel.data(), kBlock);
-        outStreams.emplace_back(out.data(), kBlock);
-        inputs = std::make_unique<CAudioStreams>(2, inStreams.data());
-        outputs = std::make_unique<CAudioStreams>(1, outStreams.data());
-        context.inputs = inputs.get();
-        context.outputs = outputs.get();
-        context.samplesCount = kBlock;
         CProcessSetup setup;
         setup.resetToDefaults = true;
         setup.maxBlockSize = kBlock;
@@ -58,11 +51,6 @@ struct SBench
         properties.ReleaseValues();
     }
     CKordraxCore core{1};
-    std::vector<std::vector<float>> in;
-    std::vector<float> out;
-    std::vector<CAudioStream> inStreams, outStreams;
-    std::unique_ptr<CAudioStreams> inputs, outputs;
-    CProcessContext context;
 };
 
 void RunCore(benchmark::State& state, std::initializer_list<std::pair<int, double>> changes)
@@ -72,7 +60,7 @@ void RunCore(benchmark::State& state, std::initializer_list<std::pair<int, doubl
     for (auto _ : state)
     {
         bench.core.Process(bench.context);
-        benchmark::DoNotOptimize(bench.out.data());
+        benchmark::DoNotOptimize(bench.out[0].data());
     }
     state.SetItemsProcessed(state.iterations() * kBlock);
 }
@@ -124,7 +112,7 @@ void BM_KordraxCore_RampingDerivedState(benchmark::State& state)
         variations.ComputeIncrements(kBlock, nullptr);
         bench.core.Process(bench.context);
         variations.ApplyChanges(true);
-        benchmark::DoNotOptimize(bench.out.data());
+        benchmark::DoNotOptimize(bench.out[0].data());
     }
     variations.ReleaseValues();
     state.SetItemsProcessed(state.iterations() * kBlock);

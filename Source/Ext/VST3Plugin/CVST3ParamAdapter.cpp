@@ -134,7 +134,7 @@ void CVST3ParamAdapter::SetNormalizedValue(double normalized)
 {
     if (std::isnan(normalized))
         return;
-    mPendingOutput.store(false, std::memory_order_release);
+    mPendingOutput.Clear();
     normalized = LimitNormalized(normalized, 0.0);
     if (normalized == GetNormalizedValue())
     {

@@ -3,6 +3,7 @@
 #include "Platform/VST3/VST3Types.h"
 #include "Velmor/DataModel/Objects/CParamInfo.h"
 #include "Velmor/DataModel/TICaptureObject.h"
+#include "Velmor/System/CChangeBits.h"
 #include "Velmor/System/CMTEventProvider.h"
 
 #include <atomic>
@@ -55,19 +56,19 @@ public:
     void BeginBlock(Velmor::Platform::VST3::IParameterChanges* outputs) noexcept;
     void SetBlockOffset(Velmor::Platform::VST3::int32 offset) noexcept { mOffset = offset; }
     void EndBlock() noexcept;
-    /** False when the block has no output changes or they took no more. [block thread] */
+    /** False when the block has no output changes or they took no more. [audio thread] */
     bool AddBlockPoint(Velmor::Platform::VST3::ParamID id, double normalized) noexcept;
     /** Some adapter holds an edit for a later block. [any thread] */
-    void MarkPending() noexcept { mAnyPending.store(true, std::memory_order_release); }
+    void MarkPending() noexcept { mAnyPending.Set(); }
     /** Whether one was marked since the last call; saves a block the walk over every adapter. */
-    bool TakePending() noexcept { return mAnyPending.exchange(false, std::memory_order_acq_rel); }
+    bool TakePending() noexcept { return mAnyPending.Take() != 0; }
 
 private:
     std::atomic<std::thread::id> mBlockThread{};
     std::atomic<std::thread::id> mHostThread{};
     Velmor::Platform::VST3::IParameterChanges* mOutputs = nullptr;
     Velmor::Platform::VST3::int32 mOffset = 0;
-    std::atomic<bool> mAnyPending{false};
+    Velmor::System::CChangeBits mAnyPending;
 };
 
 /** One host parameter as the framework's writable parameter object. It keeps the plain value
@@ -143,11 +144,11 @@ public:
     /** An output value: stored, notified when it changed, nothing sent. */
     void SetPlainValue(double plain);
     /** True once for an edit that is still to go out with a block. */
-    bool TakePendingOutput() noexcept { return mPendingOutput.exchange(false, std::memory_order_acq_rel); }
+    bool TakePendingOutput() noexcept { return mPendingOutput.Take() != 0; }
     void MarkPendingOutput() noexcept
     {
         // The adapter's own mark first: a block that takes the route's mark then finds it.
-        mPendingOutput.store(true, std::memory_order_release);
+        mPendingOutput.Set();
         if (mRoute != nullptr)
             mRoute->MarkPending();
     }
@@ -176,7 +177,7 @@ private:
     Velmor::System::CMTEventProvider mBeginCapture;
     Velmor::System::CMTEventProvider mEndCapture;
     std::atomic<int> mCapturing{0}; // kHostGesture | kBlockGesture
-    std::atomic<bool> mPendingOutput{false};
+    Velmor::System::CChangeBits mPendingOutput;
     std::atomic<double> mValue{0.0};
     std::atomic<double> mHostValue{kNoHostValue}; // normalized, or kNoHostValue
 };

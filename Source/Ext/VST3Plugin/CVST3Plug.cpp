@@ -287,13 +287,12 @@ void CVST3Plug::CheckLatency()
     mTail.store(dsp.GetAudibleTailSize());
     const int32 latency = dsp.GetLatency();
     if (mLatency.exchange(latency) != latency)
-        mLatencyChanged.exchange(1);
+        mLatencyChanged.Set();
 }
 
 void CVST3Plug::ReportLatencyChange()
 {
-    int32 expected = 1;
-    if (mLatencyChanged.compare_exchange_strong(expected, 0))
+    if (mLatencyChanged.Take() != 0)
         mController->RestartComponent();
 }
 
@@ -442,7 +441,7 @@ tresult CVST3Plug::process(ProcessData& data)
 
     const int32 latency = internals.GetBypassManager().GetLatency();
     if (mLatency.exchange(latency) != latency)
-        mLatencyChanged.exchange(1);
+        mLatencyChanged.Set();
 
     const auto& configBuses = dsp.GetCurrentIOConfiguration().GetOutputBusses();
     const int n = std::min(data.outputs != nullptr ? data.numOutputs : 0, configBuses.GetCount());

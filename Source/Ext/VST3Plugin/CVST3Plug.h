@@ -8,6 +8,7 @@
 #include "Velmor/Audio/DSP/CProcessSetup.h"
 #include "Velmor/Audio/Plugin/CAudioPluginInternalsBase.h"
 #include "Velmor/Core/TCommand.h"
+#include "Velmor/System/CChangeBits.h"
 
 #include <atomic>
 #include <memory>
@@ -105,7 +106,7 @@ private:
     std::atomic<int32> mRefCount{1};
     std::atomic<int32> mTail{0};
     std::atomic<int32> mLatency{0};
-    std::atomic<int32> mLatencyChanged{0};
+    Velmor::System::CChangeBits mLatencyChanged; // set on the audio thread and by checks, taken by the report
     std::vector<Velmor::Audio::DSP::CAudioStream> mInputStreams;
     std::vector<Velmor::Audio::DSP::CAudioStream> mOutputStreams;
     float mInputDummy = 0.0f;

@@ -31,9 +31,9 @@ public:
 
     /** Prepares convolution with the first `length` samples of `response`, read every `stride`
         samples. A length of 0 gives silence. False for a head or tail block size below 1 (the
-        convolver then stays silent). [model thread] */
+        convolver then stays silent). [not audio] */
     [[nodiscard]] bool Init(int headBlockSize, int tailBlockSize, const float* response, int length, int stride);
-    /** The complete state of another convolver (response and history). [model thread] */
+    /** The complete state of another convolver (response and history). [not audio] */
     void CopyFrom(const TwoStageFFTConvolver& other);
     /** Convolves n samples; input and output may be the same buffer. [audio thread] */
     void Process(const float* input, float* output, int n) noexcept;

@@ -51,7 +51,7 @@ public:
     TRealFFT& operator=(const TRealFFT&) = delete;
 
     /** Makes the plans for size N (even, at least 2); false for a bad size, leaving no plan.
-        The same size again does nothing. [model thread] */
+        The same size again does nothing. [not audio] */
     [[nodiscard]] bool Init(int size);
     int GetSize() const noexcept { return mSize; }
 

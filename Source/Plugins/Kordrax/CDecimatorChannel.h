@@ -9,7 +9,7 @@ namespace PluginsFilters
 /** Sample-rate reduction of one channel by 2^N (N from 0 to 8): a cascade of halvings that keeps
     one sample in two per stage on the way down and repeats it on the way up, or, with
     anti-aliasing, low-passes before each decimation and interpolates after each expansion with
-    the halfband pair of an oversampling stage. Built and reset on the model thread; Process,
+    the halfband pair of an oversampling stage. Built and reset off the audio thread; Process,
     SetStageCount and SetAntiAlias allocate nothing. */
 class CDecimatorChannel
 {
@@ -30,7 +30,7 @@ public:
         family), keeping their states. */
     void SetAntiAlias(int level) noexcept;
 
-    /** [processing thread] One sample, in place. */
+    /** [audio thread] One sample, in place. */
     void Process(double& x) noexcept;
 
     int GetStageCount() const noexcept { return mStageCount; }

@@ -70,7 +70,7 @@ public:
     Velmor::Audio::DSP::IFilter* Clone() const override { return new CKordrax(*this); }
     void GetSubFilterSetup(Velmor::Audio::DSP::CProcessSetup& setup, int index) const override;
     int GetSubFilterChannelsCount(int index) const override;
-    /** Also recomposes both "Input EQ" curves. [model side] */
+    /** Also recomposes both "Input EQ" curves. [not audio] */
     void UpdateOutputObjects() override;
 
     int GetPreEQCurveIndex() const noexcept { return mPreEQCurveIndex; }

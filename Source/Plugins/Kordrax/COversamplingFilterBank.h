@@ -8,14 +8,14 @@ namespace PluginsFilters
 
 /** Stages of oversampling by 2 that run one sample at a time by recursion: stage count − 1 works
     at the base rate, stage 0 at the highest. Every stage up to the capacity given at construction
-    stays constructed, so changing the count on the processing thread allocates nothing and a
+    stays constructed, so changing the count on the audio thread allocates nothing and a
     stage that comes back keeps its design and state. No lock. */
 class COversamplingFilterBank
 {
 public:
     COversamplingFilterBank(int channels, int maxStages);
 
-    /** [model thread] count stages (growing beyond the capacity constructs more), each Setup
+    /** [not audio] count stages (growing beyond the capacity constructs more), each Setup
         with order 6 and channels. */
     void Setup(int channels, int stagesCount);
     /** Changes the count only; within the capacity nothing is built, destroyed or cleared. */
@@ -25,7 +25,7 @@ public:
     int GetCapacity() const noexcept { return mStages.GetCapacity(); }
     COversamplingStage& GetStage(int index) noexcept { return mStages[index]; }
 
-    /** [processing thread] x of channel through the first depth stages: up-sampled, inner applied
+    /** [audio thread] x of channel through the first depth stages: up-sampled, inner applied
         to every sample at the highest rate, then decimated. Depth 0 applies inner to x alone. */
     template <class Inner>
     void Process(double& x, int channel, int depth, Inner&& inner) noexcept

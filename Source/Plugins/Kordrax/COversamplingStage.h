@@ -6,7 +6,7 @@ namespace PluginsFilters
 {
 
 /** One factor of 2: an interpolating halfband filter (output gain 1, making up for the stuffed
-    zero) and a decimating one (output gain 0.5). Setup sizes it on the model thread. */
+    zero) and a decimating one (output gain 0.5). Setup sizes it off the audio thread. */
 class COversamplingStage
 {
 public:

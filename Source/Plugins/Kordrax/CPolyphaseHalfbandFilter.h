@@ -11,8 +11,8 @@ namespace PluginsFilters
 /** A halfband lowpass made of two chains of allpass sections in polyphase form,
     gain · (A(z²) + z⁻¹·B(z²)), with one state per channel. A state is run either sample by
     sample (Process) or in pairs (Interpolate, Decimate), never both. Designs come from two built-in
-    families (steep and gentle) of orders 1 to 6. Sized on the model thread; Design and Process
-    allocate nothing once the states hold six sections, and run on the processing thread. */
+    families (steep and gentle) of orders 1 to 6. Sized off the audio thread; Design and Process
+    allocate nothing once the states hold six sections, and run on the audio thread. */
 class CPolyphaseHalfbandFilter
 {
 public:
@@ -42,9 +42,9 @@ public:
     /** Both paths get order entries, then Design with the stored family. */
     void SetOrder(int order);
 
-    /** [processing thread] One sample of one channel, in place. */
+    /** [audio thread] One sample of one channel, in place. */
     void Process(ChannelState& state, double& sample) const noexcept;
-    /** [processing thread] What Process gives for x and then a stuffed zero, at half the work:
+    /** [audio thread] What Process gives for x and then a stuffed zero, at half the work:
         each path runs once, on the phase that is not zero. */
     void Interpolate(ChannelState& state, double x, double& first, double& second) const noexcept
     {
@@ -60,7 +60,7 @@ public:
         second = FlushTiny(gain == 1.0 ? b : b * gain);
         state.delayedB = 0.0;
     }
-    /** [processing thread] What Process gives for first, then second, keeping only the output of
+    /** [audio thread] What Process gives for first, then second, keeping only the output of
         first, at half the work: each path runs once, on the phase whose output is kept. */
     double Decimate(ChannelState& state, double first, double second) const noexcept
     {

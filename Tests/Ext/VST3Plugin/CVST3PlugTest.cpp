@@ -7,14 +7,13 @@
 #include "Platform/VST3/IParameterChanges.h"
 #include "Support/AllocationCounter.h"
 #include "Support/CTemporaryFolder.h"
+#include "Support/PluginRig.h"
 #include "Velmor/Audio/DSP/CBaseCoreDSPFilter.h"
 #include "Velmor/Audio/DSP/CFilterProductInfo.h"
 #include "Velmor/Audio/DSP/CProcessContext.h"
 #include "Velmor/Audio/DSP/CProcessInfo.h"
 #include "Velmor/Audio/DSP/IAudioStream.h"
 #include "Velmor/Audio/MIDI/MIDIEventFunctions.h"
-#include "Velmor/Audio/Plugin/CAudioPluginDefaultSettings.h"
-#include "Velmor/Audio/Plugin/IAudioPluginDataPath.h"
 #include "Velmor/Audio/Plugin/IMIDICCSetting.h"
 #include "Velmor/Audio/Plugin/IMIDIController.h"
 
@@ -25,7 +24,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 #include <functional>
 #include <limits>
 #include <mutex>
@@ -140,52 +138,7 @@ private:
     CLevel mLevel;
 };
 
-class CTestPaths final : public Plugin::IAudioPluginDataPath
-{
-public:
-    explicit CTestPaths(const std::string& root)
-        : factory(root + "/factory/"), user(root + "/user/"), prefs(root + "/prefs/"), global(prefs + "global.pref")
-    {
-        for (const std::string& folder : {factory, user, prefs})
-            std::filesystem::create_directories(folder);
-    }
-    const char* GetModelFilePath() const override { return ""; }
-    const char* GetSharedModelFilePath() const override { return ""; }
-    const char* GetGlobalModelFilePath() const override { return ""; }
-    const char* GetManualFilePath() const override { return ""; }
-    const char* GetAboutFilePath() const override { return ""; }
-    const char* GetDefaultSkinFilePath() const override { return ""; }
-    const char* GetDataFolderPath() const override { return ""; }
-    const char* GetFactoryPresetsFolderPath() const override { return factory.c_str(); }
-    const char* GetSkinsFolderPath() const override { return ""; }
-    const char* GetLegalFolderPath() const override { return ""; }
-    const char* GetGlobalPreferencesFilePath() const override { return global.c_str(); }
-    const char* GetPreferencesFolderPath() const override { return prefs.c_str(); }
-    const char* GetUserDataFolderPath() const override { return ""; }
-    const char* GetUserPresetsFolderPath() const override { return user.c_str(); }
-    const char* GetUserSkinsFolderPath() const override { return ""; }
-    const char* GetPackageIdentifier() const override { return "test"; }
-
-    std::string factory, user, prefs, global;
-};
-
-class CTestConfig final : public Plugin::CAudioPluginInternalsBase::IStaticSettings
-{
-public:
-    explicit CTestConfig(const std::string& root) : paths(root), settings(paths) {}
-    void Init(const DSP::IFilter::IParamInfos& inputs, const DSP::IFilter::IParamInfos& outputs) override
-    {
-        if (!initialized)
-            settings.SetParamInfos(inputs, outputs);
-        initialized = true;
-    }
-    Plugin::CAudioPluginDefaultSettings& GetSettings() override { return settings; }
-    const Plugin::IAudioPluginDataPath& GetPaths() const override { return paths; }
-
-    CTestPaths paths;
-    Plugin::CAudioPluginDefaultSettings settings;
-    bool initialized = false;
-};
+using Velmor::Testing::CStaticSettings;
 
 /** A counted handler that records what reaches it. */
 class CHandler final : public IComponentHandler
@@ -333,7 +286,7 @@ protected:
     }
 
     Velmor::Testing::CTemporaryFolder folder;
-    CTestConfig config{folder.Path()};
+    CStaticSettings config{folder.Path()};
     CVST3Plug* plug = nullptr;
     CVST3Controller* controller = nullptr;
     tresult setupResult = kResultFalse;
@@ -896,7 +849,7 @@ TEST_F(VST3PlugTest, ProgramNamesUnitsAndMIDIMappingOfWhatDoesNotExistAnswerFals
 TEST(VST3PlugLifetime, ControllerOutlivingItsComponentAnswersSafely)
 {
     Velmor::Testing::CTemporaryFolder folder;
-    CTestConfig config(folder.Path());
+    CStaticSettings config(folder.Path());
     Plugin::CAudioPluginCreationInfo info;
     info.filter = new CGainProcessor;
     auto* plug = new CVST3Plug(info, config);

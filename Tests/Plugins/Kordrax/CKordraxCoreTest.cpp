@@ -1,5 +1,6 @@
 #include "Plugins/Kordrax/CKordraxCore.h"
 #include "Support/AllocationCounter.h"
+#include "Support/AudioBlock.h"
 #include "Velmor/Audio/DSP/CAudioStreams.h"
 #include "Velmor/Audio/DSP/CFilterProperties.h"
 #include "Velmor/Audio/DSP/CFilterPropertiesVariations.h"
@@ -24,24 +25,9 @@ using PluginsFilters::CKordraxCore;
 using P = CKordraxCore;
 
 /** One block of main and side-chain input and one output, over vectors. */
-struct SBlock
+struct SBlock final : Velmor::Testing::SAudioBlock
 {
-    explicit SBlock(int n) : in(2, std::vector<float>(n, 0.0f)), out(n, 0.0f)
-    {
-        for (auto& channel : in)
-            inStreams.emplace_back(channel.data(), n);
-        outStreams.emplace_back(out.data(), n);
-        inputs = std::make_unique<CAudioStreams>(2, inStreams.data());
-        outputs = std::make_unique<CAudioStreams>(1, outStreams.data());
-        context.inputs = inputs.get();
-        context.outputs = outputs.get();
-        context.samplesCount = n;
-    }
-    std::vector<std::vector<float>> in;
-    std::vector<float> out;
-    std::vector<CAudioStream> inStreams, outStreams;
-    std::unique_ptr<CAudioStreams> inputs, outputs;
-    CProcessContext context;
+    explicit SBlock(int n) : SAudioBlock(2, 1, n) {}
 };
 
 std::vector<double> Defaults(const IFilter& filter)
@@ -94,7 +80,7 @@ std::vector<float> RunCore(IFilter& filter, const std::vector<float>& main, cons
         }
         block.context.samplesCount = n;
         filter.Process(block.context);
-        output.insert(output.end(), block.out.begin(), block.out.begin() + n);
+        output.insert(output.end(), block.out[0].begin(), block.out[0].begin() + n);
     }
     return output;
 }
@@ -350,7 +336,7 @@ TEST(CKordraxCore, FadesTheFirstOrderSectionOfTheCurrentFrequencyDuringARamp)
     core.Process(block.context);
     variations.ReleaseValues();
     for (int n = 0; n < 2048; ++n)
-        ASSERT_NEAR(block.out[n], input[2048 + n], 0.02) << n;
+        ASSERT_NEAR(block.out[0][n], input[2048 + n], 0.02) << n;
 }
 
 TEST(CKordraxCore, OutputStaysFiniteAndNormalWhateverTheSettings)
@@ -455,7 +441,7 @@ TEST(CKordraxCore, ProcessesRampsAndSettingChangesWithoutAllocating)
     }
     EXPECT_EQ(counter.GetCount(), 0);
     variations.ReleaseValues();
-    for (float x : block.out)
+    for (float x : block.out[0])
         EXPECT_TRUE(std::isfinite(x));
 }
 

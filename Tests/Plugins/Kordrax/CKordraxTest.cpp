@@ -1,5 +1,6 @@
 #include "Plugins/Kordrax/CKordrax.h"
 #include "Support/AllocationCounter.h"
+#include "Support/AudioBlock.h"
 #include "Velmor/Audio/DSP/CAudioData.h"
 #include "Velmor/Audio/DSP/CAudioDataPropertyValue.h"
 #include "Velmor/Audio/DSP/CAudioStreams.h"
@@ -98,24 +99,9 @@ enum
 constexpr int kDynLevelOutput = 8;
 
 /** One block of main and side-chain input and one output, over vectors. */
-struct SBlock
+struct SBlock final : Velmor::Testing::SAudioBlock
 {
-    explicit SBlock(int n) : in(2, std::vector<float>(n, 0.0f)), out(n, 0.0f)
-    {
-        for (auto& channel : in)
-            inStreams.emplace_back(channel.data(), n);
-        outStreams.emplace_back(out.data(), n);
-        inputs = std::make_unique<CAudioStreams>(2, inStreams.data());
-        outputs = std::make_unique<CAudioStreams>(1, outStreams.data());
-        context.inputs = inputs.get();
-        context.outputs = outputs.get();
-        context.samplesCount = n;
-    }
-    std::vector<std::vector<float>> in;
-    std::vector<float> out;
-    std::vector<CAudioStream> inStreams, outStreams;
-    std::unique_ptr<CAudioStreams> inputs, outputs;
-    CProcessContext context;
+    explicit SBlock(int n) : SAudioBlock(2, 1, n) {}
 };
 
 constexpr int kBlock = 256;
@@ -170,7 +156,7 @@ std::vector<float> RunChain(IFilter& filter, const std::vector<float>& main, con
         }
         block.context.samplesCount = n;
         filter.Process(block.context);
-        output.insert(output.end(), block.out.begin(), block.out.begin() + n);
+        output.insert(output.end(), block.out[0].begin(), block.out[0].begin() + n);
     }
     return output;
 }
@@ -747,7 +733,7 @@ TEST(CKordrax, OutputStaysFiniteAndNormalWhateverTheSettings)
             product.Process(ramp.context);
             variations.ReleaseValues();
             for (int n = 0; n < kBlock; ++n)
-                ASSERT_TRUE(IsFiniteNormal(ramp.out[n])) << "ramp " << n << ": " << ramp.out[n];
+                ASSERT_TRUE(IsFiniteNormal(ramp.out[0][n])) << "ramp " << n << ": " << ramp.out[0][n];
 
             Apply(product, setting.values);
             const std::vector<float> output = RunChain(product, input, input);
@@ -911,11 +897,11 @@ TEST(CKordrax, SilentBlocksPlayTheTailOut)
         for (int b = 0; b < blocks; ++b)
         {
             played.Process(silent.context);
-            const std::vector<float> expected = silent.out;
+            const std::vector<float> expected = silent.out[0];
             (void)flagged.ProcessIfActive(silent.context);
             // Past the tail only what is below hearing may be left out.
             for (int n = 0; n < kBlock; ++n)
-                ASSERT_NEAR(silent.out[n], expected[n], 1e-5) << "block " << b << ", sample " << n;
+                ASSERT_NEAR(silent.out[0][n], expected[n], 1e-5) << "block " << b << ", sample " << n;
         }
     }
 }
@@ -1019,7 +1005,7 @@ TEST(CKordrax, RendersTheSameSamplesAndMetersAsItAlwaysHas)
             }
             product.Process(block.context);
             product.UpdateOutputParams();
-            fingerprint.Add(block.out.data(), sizeof(float) * static_cast<std::size_t>(n));
+            fingerprint.Add(block.out[0].data(), sizeof(float) * static_cast<std::size_t>(n));
             const auto& meters = product.GetPrivateOutputParamsValues();
             for (int i = 0; i < meters.GetCount(); ++i)
             {

@@ -1,5 +1,8 @@
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <iomanip>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <utility>
@@ -120,6 +123,63 @@ TEST(KordraxRender, EqualsTheChainRunDirectly)
         for (std::size_t n = 0; n < length; ++n)
             ASSERT_NEAR(rendered[n], direct[n], 1e-5f) << "sample " << n;
     }
+}
+
+/** FNV-1a over a file's bytes: equal only when every byte of the file is. */
+std::string Fingerprint(const std::string& path)
+{
+    std::uint64_t hash = 0xcbf29ce484222325ull;
+    for (const char byte : ReadBytes(path))
+    {
+        hash ^= static_cast<unsigned char>(byte);
+        hash *= 0x100000001b3ull;
+    }
+    std::ostringstream text;
+    text << std::hex << std::setw(16) << std::setfill('0') << hash;
+    return text.str();
+}
+
+// Reworking the plug-in's insides must not move one bit of what it renders or saves: renders of
+// settings, block sizes and a saved state with its reload, against the files the same runs wrote
+// before the rework (the framework's state carries no time or path, so it repeats byte for byte).
+TEST(KordraxRender, RepeatsStoredRendersBitForBit)
+{
+    CTemporaryFolder folder;
+    UseProductEnvironment(folder);
+    std::vector<float> input = Sine(24000, 0.7f);
+    for (std::size_t n = 0; n < input.size(); n += 1499)
+        input[n] = 1.0f;
+    for (std::size_t n = 12000; n < 15000; ++n)
+        input[n] = 0.0f; // silence for the gate and the meters to fall
+    const std::string in = WriteWav(folder, "in.wav", input);
+    const std::string state = folder / "saved.state";
+    const struct
+    {
+        const char* name;
+        std::string arguments;
+        const char* expected;
+    } cases[] = {
+        {"defaults", "--block 256", "7447b64db1243dad"},
+        {"driven", "--block 256 --param 'In Gain=6' --param 'Drive=7.5' --param 'Out Gain=-4' --param 'Limiter=0'",
+         "bc0f64cf7655bcd3"},
+        {"oversampled, odd blocks",
+         "--block 97 --param 'Oversample=1' --param 'Drive=5' --param 'Pre P1 Gain=6' --param 'Post LC Slope=12' "
+         "--param 'Dyn Range=50' --param 'G Threshold=-40' --param 'G Ratio=4'",
+         "e38495a3c9b08316"},
+        {"saving", "--block 256 --param 'In Gain=4' --param 'Drive=3' --param 'Post HC Slope=12' --param 'Post HC Frequency=6000' "
+                   "--save-state '" + state + "'",
+         "e270289039f54059"},
+        {"reloaded", "--block 512 --load-state '" + state + "'", "e270289039f54059"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string out = folder / (std::string(c.name) + ".wav");
+        const SRun run = RunRenderHost(KORDRAX_BUNDLE, c.arguments + " " + in + " '" + out + "'");
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_EQ(Fingerprint(out), c.expected) << run.output;
+    }
+    EXPECT_EQ(Fingerprint(state), "7c4141aa2f9c7968") << "the saved state";
 }
 
 } // namespace

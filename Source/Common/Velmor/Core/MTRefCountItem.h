@@ -9,7 +9,7 @@ namespace Velmor::Core
 {
 
 /** A reference-counted item whose count may be changed from several threads at once (the
-    processing thread and the model thread); the thread whose Release reaches 0 destroys it.
+    audio thread and one off it); the thread whose Release reaches 0 destroys it.
     Create with new; starts with count 1. */
 template <class T, class Holder>
 class MTRefCountItem : public IRefCountItem<T>

@@ -8,8 +8,8 @@ namespace Velmor::Core
 {
 
 /** A ring of a power-of-two number of values, indexed through its mask. Its storage is not
-    initialised: users clear it after SetSize. Sized on the model thread, read and written on
-    the processing thread without allocation. */
+    initialised: users clear it after SetSize. Sized off the audio thread, read and written on
+    the audio thread without allocation. */
 template <class T>
 class TCircularBuffer : public virtual Containers::ICount
 {

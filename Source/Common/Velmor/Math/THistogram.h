@@ -15,7 +15,7 @@ namespace Velmor::Math
 /** A sliding-window histogram: the bins are the values of a lookup table over [min, max], shown
     through a product with a display scale, and a ring of bin indexes remembers which bin each
     value of the window went to (−1: none), so the oldest value can leave its bin when a new one
-    enters. Sized on the model thread; Add allocates nothing. One writer, no lock: readers on
+    enters. Sized off the audio thread; Add allocates nothing. One writer, no lock: readers on
     another thread copy the table and accept a torn snapshot. */
 template <class Table>
 class THistogram : public virtual Containers::ICount
@@ -53,7 +53,7 @@ public:
         mBins.GetTable().SetMax(max);
     }
 
-    /** [model thread] A window of length values, its ring of the next power of two (reallocated
+    /** [not audio] A window of length values, its ring of the next power of two (reallocated
         only when that changes) with every entry empty. Bins keep their counts. */
     void SetWindow(int length)
     {
@@ -77,7 +77,7 @@ public:
         mRing.SetPosition(0);
     }
 
-    /** [processing thread] Counts v (limited to the range) into its bin; the value that leaves
+    /** [audio thread] Counts v (limited to the range) into its bin; the value that leaves
         the window leaves its bin. A value that is not a number is not counted. */
     void Add(T v) noexcept
     {

@@ -22,7 +22,7 @@ CTimerCommandAdapter::~CTimerCommandAdapter()
 
 void CTimerCommandAdapter::Execute()
 {
-    mPending.store(true, std::memory_order_release);
+    mPending.Set();
 }
 
 void CTimerCommandAdapter::SetRefreshTime(int ms)
@@ -45,7 +45,7 @@ int CTimerCommandAdapter::GetRefreshTime() const
 
 void CTimerCommandAdapter::OnTimer()
 {
-    if (!mEnabled || !mPending.exchange(false, std::memory_order_acq_rel))
+    if (!mEnabled || mPending.Take() == 0)
         return;
     if (Core::ICommand* command = mCommand.Get())
         command->Execute();

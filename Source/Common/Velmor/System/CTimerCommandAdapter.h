@@ -4,9 +4,8 @@
 #include "Velmor/Core/IRefreshTime.h"
 #include "Velmor/Core/TCommand.h"
 #include "Velmor/Core/TOwnership.h"
+#include "Velmor/System/CChangeBits.h"
 #include "Velmor/System/ITimerProvider.h"
-
-#include <atomic>
 
 namespace Velmor::System
 {
@@ -33,13 +32,13 @@ public:
     void SetRefreshTime(int ms) override;
     int GetRefreshTime() const override;
 
-    /** [timer thread] Runs the command if it was marked since the last tick. */
+    /** On the timer provider's thread: runs the command if it was marked since the last tick. */
     virtual void OnTimer();
 
 private:
     using CTimerCommand = Core::TCommand<CTimerCommandAdapter>;
 
-    std::atomic<bool> mPending{false};
+    CChangeBits mPending;
     ITimerProvider* mProvider;
     Core::TOwnership<Core::ICommand> mCommand;
     CTimerCommand* mTimerCommand; // owned, registered with the provider

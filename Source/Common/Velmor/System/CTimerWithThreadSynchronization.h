@@ -57,9 +57,9 @@ class CTimerWithThreadSynchronization::CThreadSyncCommandAdapter : public Core::
 public:
     CThreadSyncCommandAdapter(Core::ICommand* command, CTimerWithThreadSynchronization& owner);
 
-    /** [provider thread] One tick. */
+    /** One tick, on the timer provider's thread. */
     void Execute() override;
-    /** [target thread] The hand-over arrived. */
+    /** The hand-over arrived, on the invoker's thread. */
     void SetReady();
 
 private:

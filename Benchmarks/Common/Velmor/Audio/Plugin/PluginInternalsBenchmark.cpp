@@ -46,7 +46,7 @@ void BM_Internals_Block(benchmark::State& state)
     for (auto _ : state)
     {
         rig.Block(block, changed, nullptr);
-        benchmark::DoNotOptimize(rig.out.data());
+        benchmark::DoNotOptimize(rig.blocks->out.data());
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * block);
@@ -323,20 +323,12 @@ DSP::IFilter* NewProcessor(benchmark::State& state)
 
 /** One instance as a format's create function builds it: the processor, the internals and the
     host's adapters. */
-struct SInstance
+struct SInstance final : Velmor::Testing::CPluginInstance
 {
     SInstance(DSP::IFilter* processor, Velmor::Audio::Plugin::CAudioPluginInternalsBase::IStaticSettings& config)
+        : CPluginInstance(processor, config, "VST3")
     {
-        Velmor::Audio::Plugin::CAudioPluginCreationInfo info;
-        info.filter = processor;
-        internals = std::make_unique<Velmor::Audio::Plugin::CAudioPluginInternalsBase>(info, "VST3", config);
-        adapters = std::make_unique<CAdapters>(internals->GetInputParamsInfo());
-        internals->SetHostConnections(adapters.get(), nullptr, nullptr, nullptr);
     }
-    ~SInstance() { internals.reset(); }
-
-    std::unique_ptr<Velmor::Audio::Plugin::CAudioPluginInternalsBase> internals;
-    std::unique_ptr<CAdapters> adapters;
 };
 
 /** The first instance of a process also builds the shared settings and reads "global.pref"

@@ -126,7 +126,7 @@ void BM_InputFactories_TakeChanged(benchmark::State& state)
     int n = 0;
     for (auto _ : state)
     {
-        state.PauseTiming(); // the writes run on the model thread
+        state.PauseTiming(); // the writes run off the audio thread
         curve.SetValue(++n);
         inputs.stringFactories->GetFactory(0).SetValue(n % 2 ? "a" : "b");
         inputs.curveFactories->GetFactory(0).SetValue(curve);

@@ -12,7 +12,7 @@ namespace Velmor::Audio
 
 /** A custom property value holding audio data, shared between copies through atomic reference
     counts, and presented resampled to a requested sample rate when automatic resampling is on.
-    Made, read and re-rated on the model thread; the audio thread uses its own copy. */
+    Made, read and re-rated off the audio thread; the audio thread uses its own copy. */
 class CAudioDataPropertyValue final : public DataModel::Objects::IDynamicPropertyValue, public DSP::ISampleRate
 {
 public:

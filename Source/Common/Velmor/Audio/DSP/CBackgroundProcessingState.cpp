@@ -205,7 +205,7 @@ bool CBackgroundProcessingState::AddTask(void* argument, TaskFunction function) 
 
 void CBackgroundProcessingState::ClearTasks()
 {
-    // Made outside the lock; the capacity only changes on the model thread (SetTasksCount).
+    // Made outside the lock; the capacity only changes off the audio thread (SetTasksCount).
     Core::Array<STask> pending;
     pending.SetCapacity(mTasks.GetCapacity());
     {

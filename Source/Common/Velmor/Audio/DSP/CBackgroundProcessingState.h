@@ -42,12 +42,12 @@ public:
     /** Releases the task (waiting for a running job), then runs the deferred calls left. */
     ~CBackgroundProcessingState();
 
-    /** [model thread, not processing] channels streams of blockSize × factor samples (256 when
-        that is not positive) for both sides; counts back to 0. */
+    /** [not audio] channels streams of blockSize × factor samples (256 when that is not
+        positive) for both sides; counts back to 0. Never while blocks run. */
     void Setup(int channels, int blockSize, int factor);
-    /** [model thread] Sizes both value sets to the filter's inputs. */
+    /** [not audio] Sizes both value sets to the filter's inputs. */
     void CopyParams(const IFilter& filter);
-    /** [model thread] A task on the shared background pool running command (not owned) on each
+    /** [not audio] A task on the shared background pool running command (not owned) on each
         trigger; nothing when one exists. The pool form is for owners of a pool of their own. */
     void PostTask(Core::ICommand& command);
     void PostTask(Core::ICommand& command, System::CWorkerThreadsPool& pool);

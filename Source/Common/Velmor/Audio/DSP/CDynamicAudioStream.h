@@ -9,7 +9,7 @@ namespace Velmor::Audio::DSP
 {
 
 /** A contiguous stream owning a growable sample buffer (scratch and accumulation streams).
-    Sized on the model thread; SetSize within the capacity allocates nothing. Any change of the
+    Sized off the audio thread; SetSize within the capacity allocates nothing. Any change of the
     silent flag zeroes the samples, at once or, with lazy clearing, at the next data access. */
 class CDynamicAudioStream : public virtual IAudioStream
 {

@@ -46,7 +46,7 @@ public:
     CFrameProcessor(const CFrameProcessor& other) = default;
     CFrameProcessor& operator=(const CFrameProcessor& other) = default;
 
-    /** [model thread] Frame of max(inputs, outputs) samples; new samples and cursors are zeroed,
+    /** [not audio] Frame of max(inputs, outputs) samples; new samples and cursors are zeroed,
         capacity only grows. */
     void SetChannelsCount(int inputs, int outputs)
     {

@@ -31,9 +31,9 @@ void CConstMIDICCMessageTimerProxy::SetRefreshTime(int milliseconds)
 
 void CConstMIDICCMessageTimerProxy::Refresh()
 {
-    if (mReceivedPending.exchange(false, std::memory_order_acq_rel))
+    if (mPending.Take(kReceived) != 0)
         mReceived.Notify();
-    if (mChangedPending.exchange(false, std::memory_order_acq_rel))
+    if (mPending.Take(kChanged) != 0)
         mChanged.Notify();
 }
 

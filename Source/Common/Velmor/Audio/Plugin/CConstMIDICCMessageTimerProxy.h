@@ -4,8 +4,7 @@
 #include "Velmor/Core/CEventProvider.h"
 #include "Velmor/Core/IRefreshTime.h"
 #include "Velmor/Core/TCommand.h"
-
-#include <atomic>
+#include "Velmor/System/CChangeBits.h"
 
 namespace Velmor::System
 {
@@ -37,17 +36,22 @@ public:
     void SetRefreshTime(int milliseconds) override;
     int GetRefreshTime() const override { return mPeriodMs; }
 
-    /** The timer tick: received first, then changed, each when pending. [timer thread] */
+    /** The timer tick, on the timer provider's thread: received first, then changed, each when
+        pending. */
     void Refresh();
 
 private:
-    void MarkReceived() { mReceivedPending.store(true, std::memory_order_release); }
-    void MarkChanged() { mChangedPending.store(true, std::memory_order_release); }
+    enum : System::CChangeBits::Bits
+    {
+        kReceived = 1,
+        kChanged = 2
+    };
+    void MarkReceived() { mPending.Set(kReceived); }
+    void MarkChanged() { mPending.Set(kChanged); }
 
     Core::CEventProvider mChanged;
     Core::CEventProvider mReceived;
-    std::atomic<bool> mReceivedPending{false};
-    std::atomic<bool> mChangedPending{false};
+    System::CChangeBits mPending;
     IConstMIDICCMessage& mSource;
     System::ITimerProvider& mTimers;
     Core::TCommand<CConstMIDICCMessageTimerProxy> mOnReceived{this, &CConstMIDICCMessageTimerProxy::MarkReceived};

@@ -26,7 +26,7 @@ public:
 
     bool IsEnabled() const override { return mEnabled.load(std::memory_order_acquire); }
     Core::IEventProvider* GetEnabledChangedEventProvider() override { return &mEnabledChanged; }
-    /** [GUI thread] */
+    /** [main thread] */
     void SetEnabled(bool enabled) override;
 
 private:

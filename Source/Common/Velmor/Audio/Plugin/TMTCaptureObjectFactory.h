@@ -50,7 +50,7 @@ public:
     void Unlock() override { UnlockExternal(); }
 
     /** Copies the value unless it equals the held one; the changed flag and the value-changed
-        event follow in every case (the event outside the lock). [model thread] */
+        event follow in every case (the event outside the lock). [not audio] */
     void SetValue(T value) override
     {
         LockExternal();

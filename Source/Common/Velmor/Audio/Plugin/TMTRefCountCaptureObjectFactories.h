@@ -46,7 +46,7 @@ public:
     /** The owner's and the reader's view. */
     Factory& GetFactory(int index) noexcept { return mFactories[index]; }
 
-    /** [any thread but the audio thread] */
+    /** [not audio] */
     void ReleaseUnusedValues()
     {
         for (int i = 0; i < mCount; ++i)

@@ -74,7 +74,7 @@ public:
     void Lock() override { LockExternal(); }
     void Unlock() override { UnlockExternal(); }
 
-    /** Installs a copy unless the value equals the current one. [model thread] */
+    /** Installs a copy unless the value equals the current one. [not audio] */
     void SetValue(T value) override
     {
         if (IsUnchanged(value))
@@ -86,7 +86,7 @@ public:
     }
 
     /** Takes the value over (a new[] text or an object); an unchanged value is still taken and
-        disposed of through the release list. Never the object an item already holds. [model thread] */
+        disposed of through the release list. Never the object an item already holds. [not audio] */
     void AdoptValue(Created value)
     {
         if (IsUnchanged(value))
@@ -104,7 +104,7 @@ public:
     Core::IEventProvider* GetEndCaptureEventProvider() override { return mCapture.GetEndEvent(); }
 
     /** Destroys the listed items that nobody else holds, unless the factory is bound to another
-        thread. [any thread but the audio thread] */
+        thread. [not audio] */
     void ReleaseUnusedValues()
     {
         mReleaseLock.Lock();

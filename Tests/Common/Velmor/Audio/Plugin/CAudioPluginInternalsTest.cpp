@@ -149,33 +149,15 @@ protected:
     DSP::CFilterPropertiesVariations* Block(int samples,
                                             const Containers::IConstVector<MIDI::IConstMIDIEvent>* events = nullptr)
     {
-        internals->BeginProcessCall();
-        CAudioPluginInternalsBase::CCCRecord record;
-        if (events != nullptr)
-            for (int i = 0; i < events->GetCount(); ++i)
-                (void)internals->ReceiveMIDIEvent(events->GetItem(i), record);
-        internals->AdvanceEditGestures(samples);
-        DSP::CFilterPropertiesVariations* variations = internals->UpdateInputs(samples);
-        DSP::CProcessContext context;
-        context.samplesCount = samples;
-        context.variations = variations;
-        internals->LockProcessing();
-        internals->GetBypassManager().Process(context);
-        internals->UnlockProcessing();
-        internals->AdvanceOutputSync(samples);
+        Velmor::Testing::CBlockRig rig(*internals);
+        DSP::CFilterPropertiesVariations* variations = rig.Begin(samples, events);
         lastNext = variations != nullptr ? variations->GetNext().GetParamsValues().GetValue(0) : -1.0;
         lastCurrent = variations != nullptr ? variations->GetCurrent().GetParamsValues().GetValue(0) : -1.0;
+        rig.ApplyInputs(variations);
         if (variations != nullptr)
-        {
-            variations->ApplyChanges(true);
             if (DSP::IStringItem* item = variations->GetCurrent().GetStrings().GetValue(0))
                 lastName = item->GetItem();
-        }
-        MIDI::CMIDIEvent out;
-        for (int i = 0; i < internals->GetOutputParamsInfo().GetCount(); ++i)
-            (void)internals->MakeOutputCCEvent(i, out);
-        internals->SetOutputObjectsPending(!internals->PublishOutputObjects(false));
-        internals->EndProcessCall();
+        rig.End(true);
         return variations;
     }
 
@@ -757,6 +739,27 @@ TEST_F(AudioPluginInternalsTest, CustomPropertyValuesFollowTheProcessingContext)
     EXPECT_GT(CRateValue::Disconnects().load(), disconnects);
 }
 
+// The record names what the GUI binds to: the host's adapters and the internals' own objects.
+TEST_F(AudioPluginInternalsTest, ConnectionsRecordNamesTheAdaptersAndTheInternalsObjects)
+{
+    Create();
+    CAdapters outputs(internals->GetOutputParamsInfo());
+    internals->SetHostConnections(adapters.get(), &outputs, nullptr, nullptr);
+    const CGUIConnections& record = internals->GetConnections();
+    EXPECT_EQ(record.GetInputParams(), adapters.get());
+    EXPECT_EQ(record.GetOutputParams(), &outputs);
+    EXPECT_EQ(record.GetInputStrings(), &internals->GetInputStrings());
+    EXPECT_EQ(record.GetInputCurves(), &internals->GetInputCurves());
+    EXPECT_EQ(record.GetInputSurfaces(), &internals->GetInputSurfaces());
+    EXPECT_EQ(record.GetInputProperties(), &internals->GetInputProperties());
+    EXPECT_EQ(record.GetOutputStrings(), &internals->GetOutputStrings());
+    EXPECT_EQ(record.GetOutputCurves(), &internals->GetOutputCurves());
+    EXPECT_EQ(record.GetOutputSurfaces(), &internals->GetOutputSurfaces());
+    EXPECT_EQ(record.GetOutputProperties(), &internals->GetOutputProperties());
+    EXPECT_NE(record.GetPrivateOutputParams(), nullptr);
+    internals->SetHostConnections(adapters.get(), nullptr, nullptr, nullptr);
+}
+
 TEST_F(AudioPluginInternalsTest, ConnectionsRecordOffersTheModelHistoryAndInitializers)
 {
     Create();
@@ -789,30 +792,14 @@ TEST_F(AudioPluginInternalsTest, ConnectionsRecordOffersTheModelHistoryAndInitia
 }
 
 /** The package paths of a process-wide configuration in a folder of its own. */
-class CSharedPaths final : public IAudioPluginDataPath
+struct SOwnFolder
+{
+    Velmor::Testing::CTemporaryFolder folder;
+};
+class CSharedPaths final : private SOwnFolder, public Testing::CTestPaths
 {
 public:
-    explicit CSharedPaths(const IPackageInfo*) : mPaths(mFolder.Path()) { mPaths.AddModelFiles(); }
-    const char* GetModelFilePath() const override { return mPaths.GetModelFilePath(); }
-    const char* GetSharedModelFilePath() const override { return mPaths.GetSharedModelFilePath(); }
-    const char* GetGlobalModelFilePath() const override { return mPaths.GetGlobalModelFilePath(); }
-    const char* GetManualFilePath() const override { return ""; }
-    const char* GetAboutFilePath() const override { return ""; }
-    const char* GetDefaultSkinFilePath() const override { return ""; }
-    const char* GetDataFolderPath() const override { return ""; }
-    const char* GetFactoryPresetsFolderPath() const override { return mPaths.GetFactoryPresetsFolderPath(); }
-    const char* GetSkinsFolderPath() const override { return ""; }
-    const char* GetLegalFolderPath() const override { return ""; }
-    const char* GetGlobalPreferencesFilePath() const override { return mPaths.GetGlobalPreferencesFilePath(); }
-    const char* GetPreferencesFolderPath() const override { return mPaths.GetPreferencesFolderPath(); }
-    const char* GetUserDataFolderPath() const override { return ""; }
-    const char* GetUserPresetsFolderPath() const override { return mPaths.GetUserPresetsFolderPath(); }
-    const char* GetUserSkinsFolderPath() const override { return ""; }
-    const char* GetPackageIdentifier() const override { return "shared"; }
-
-private:
-    Velmor::Testing::CTemporaryFolder mFolder;
-    Testing::CTestPaths mPaths;
+    explicit CSharedPaths(const IPackageInfo*) : CPackageFolders(folder.Path(), "shared") { AddModelFiles(); }
 };
 
 TEST(AudioPluginInternalsSharing, TwoInstancesShareTheConfigurationAndTheLoaderThread)

@@ -359,14 +359,14 @@ TEST(TMTCaptureObjectFactory, CaptureNotifiesOnlyOnChange)
 
 TEST(CaptureFactories, AudioAndModelThreadsHandOverWithoutRaces)
 {
-    // Inputs: the model thread writes texts, the audio thread takes them.
+    // Inputs: the main thread writes texts, the audio thread takes them.
     TObjectList<CStringInfo, IConstStringInfo> infos;
     infos.items.emplace_back("s", nullptr, "0");
     System::CCriticalSection inputLock;
     CStringFactories inputs(infos, &inputLock);
     auto& input = inputs.GetFactory(0);
 
-    // Outputs: the audio thread shares and publishes, the model thread copies.
+    // Outputs: the audio thread shares and publishes, the main thread copies.
     System::CCriticalSection outputLock;
     TObjectList<CCurveInfo, IConstCurveInfo> curveInfos;
     curveInfos.items.emplace_back("c");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Support/PluginRig.h"
 #include "Velmor/AppEngine/ISkinModel.h"
 #include "Velmor/Audio/DSP/IAudioInit.h"
 #include "Velmor/Audio/DSP/ISampleRate.h"
@@ -67,95 +68,9 @@ public:
     std::deque<C> items;
 };
 
-/** The package folders under one root; the model files are named only once a test sets them. */
-class CTestPaths final : public IAudioPluginDataPath
-{
-public:
-    explicit CTestPaths(const std::string& root)
-        : factory(root + "/factory/"),
-          user(root + "/user/"),
-          prefs(root + "/prefs/"),
-          global(root + "/prefs/global.pref"),
-          modelFolder(root + "/Model/")
-    {
-        std::filesystem::create_directories(factory);
-        std::filesystem::create_directories(user);
-        std::filesystem::create_directories(prefs);
-    }
-    /** Creates the three model files, each holding one line. */
-    void AddModelFiles()
-    {
-        std::filesystem::create_directories(modelFolder);
-        model = modelFolder + "model.model";
-        sharedModel = modelFolder + "shared.model";
-        globalModel = modelFolder + "global.model";
-        for (const std::string* path : {&model, &sharedModel, &globalModel})
-            std::ofstream(*path) << "model\n";
-    }
-    const char* GetModelFilePath() const override { return model.c_str(); }
-    const char* GetSharedModelFilePath() const override { return sharedModel.c_str(); }
-    const char* GetGlobalModelFilePath() const override { return globalModel.c_str(); }
-    const char* GetManualFilePath() const override { return ""; }
-    const char* GetAboutFilePath() const override { return ""; }
-    const char* GetDefaultSkinFilePath() const override { return ""; }
-    const char* GetDataFolderPath() const override { return ""; }
-    const char* GetFactoryPresetsFolderPath() const override { return factory.c_str(); }
-    const char* GetSkinsFolderPath() const override { return ""; }
-    const char* GetLegalFolderPath() const override { return ""; }
-    const char* GetGlobalPreferencesFilePath() const override { return global.c_str(); }
-    const char* GetPreferencesFolderPath() const override { return prefs.c_str(); }
-    const char* GetUserDataFolderPath() const override { return ""; }
-    const char* GetUserPresetsFolderPath() const override { return user.c_str(); }
-    const char* GetUserSkinsFolderPath() const override { return ""; }
-    const char* GetPackageIdentifier() const override { return "test"; }
-
-    std::string factory, user, prefs, global, modelFolder;
-    std::string model, sharedModel, globalModel;
-};
-
-class CTestConfig final : public CAudioPluginInternalsBase::IStaticSettings
-{
-public:
-    explicit CTestConfig(const std::string& root) : paths(root), settings(paths) {}
-    void Init(const DSP::IFilter::IParamInfos& inputs, const DSP::IFilter::IParamInfos& outputs) override
-    {
-        ++inits;
-        if (inits > 1)
-            return;
-        settings.SetParamInfos(inputs, outputs);
-    }
-    CAudioPluginDefaultSettings& GetSettings() override { return settings; }
-    const IAudioPluginDataPath& GetPaths() const override { return paths; }
-
-    CTestPaths paths;
-    CAudioPluginDefaultSettings settings;
-    int inits = 0;
-};
-
-/** The host's parameter adapters, safe to write from several threads (the host's, the loop's
-    preset loads). */
-class CAdapters final : public CAudioPluginInternalsBase::IParamAdapters
-{
-    using Item = DataModel::TICaptureObject<double, DataModel::Objects::IConstParamInfo>;
-
-public:
-    explicit CAdapters(const DSP::IFilter::IParamInfos& infos)
-    {
-        for (int i = 0; i < infos.GetCount(); ++i)
-        {
-            auto param = std::make_unique<DataModel::Objects::CMTCaptureParam>(&mLock);
-            param->GetInfoObject().CopyFrom(infos.GetItem(i));
-            param->SetValue(infos.GetItem(i).GetDefaultValue());
-            params.push_back(std::move(param));
-        }
-    }
-    int GetCount() const override { return static_cast<int>(params.size()); }
-    const Item& GetItem(int index) const override { return *params[static_cast<size_t>(index)]; }
-    Item& GetItem(int index) override { return *params[static_cast<size_t>(index)]; }
-
-    System::CCriticalSection mLock; // before the parameters, which use it until they go
-    std::vector<std::unique_ptr<DataModel::Objects::CMTCaptureParam>> params;
-};
+using CTestPaths = Velmor::Testing::CPackageFolders;
+using CTestConfig = Velmor::Testing::CStaticSettings;
+using CAdapters = Velmor::Testing::CHostAdapters;
 
 /** A custom property value that follows a sample rate and a processing context, with one stored
     number, "level". Counts the preferences disconnections its copies see. */

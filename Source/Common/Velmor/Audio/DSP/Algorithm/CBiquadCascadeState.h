@@ -22,7 +22,7 @@ struct SFirstOrderState
 };
 
 /** One channel's filter memories of a cascade of order / 2 biquads and an optional first-order
-    section. Sized on the model thread; SetOrder within the capacity allocates nothing. */
+    section. Sized off the audio thread; SetOrder within the capacity allocates nothing. */
 class CBiquadCascadeState
 {
 public:

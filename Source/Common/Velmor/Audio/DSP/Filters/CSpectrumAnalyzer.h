@@ -25,7 +25,10 @@ namespace Velmor::Audio::DSP::Filters
 /** A spectrum analyzer of N inputs and no outputs, publishing per analysed signal an "Instant
     Spectrum" and a held "Max Spectrum" curve in dB. The audio thread only queues samples and
     values and triggers a background job; the job analyses, builds new curve objects and hands
-    them over under the results lock; the model side takes them in UpdateOutputObjects. Replaced
+    them over under the results lock; UpdateOutputObjects takes them under the same lock. The
+    plug-in calls UpdateOutputObjects on the audio thread right after each block whose output
+    update is due, and on the loop thread only while the host sends no blocks; the job holds the
+    results lock just for its hand-over, so the audio thread waits at most that long. Replaced
     curves are freed later by the deferred calls, never on the audio thread. */
 class CSpectrumAnalyzer final : public CBaseCoreDSPFilter
 {
@@ -69,7 +72,7 @@ public:
     int GetTailSize() const override { return mJobTail.load(std::memory_order_relaxed); }
     /** The audio passes unchanged: the tail is the display's decay only. */
     int GetAudibleTailSize() const override { return 0; }
-    /** Takes the curves the job handed over. [model thread] */
+    /** Takes the curves the job handed over, under the results lock. [audio or loop thread] */
     void UpdateOutputObjects() override;
     const Containers::IConstValueVector<const Math::IFunction&>& GetOutputCurvesValues() const override
     {
@@ -93,7 +96,7 @@ protected:
     void OnProcess(const CProcessContext& context) noexcept override;
 
 private:
-    /** The background job. [pool thread] */
+    /** The background job. [worker thread] */
     void ProcessBackground();
     void InitOutputs();
     void Trigger() noexcept;

@@ -71,6 +71,15 @@ bool CInputHandOver::HasObjects() const noexcept
     return mStrings.GetCount() + mCurves.GetCount() + mSurfaces.GetCount() + mProperties.GetCount() > 0;
 }
 
+void CInputHandOver::HandOut(CGUIConnections::CFields& fields, IParamAdapters* adapters) noexcept
+{
+    fields.inputParams = adapters;
+    fields.inputStrings = &mStrings;
+    fields.inputCurves = &mCurves;
+    fields.inputSurfaces = &mSurfaces;
+    fields.inputProperties = &mProperties;
+}
+
 void CInputHandOver::Prepare(const DSP::IFilter::IParamInfos& inputs, double sampleRate)
 {
     if (sampleRate > 0.0)

@@ -4,6 +4,7 @@
 #include "Velmor/Audio/DSP/CParamsValues.h"
 #include "Velmor/Audio/DSP/IAudioInit.h"
 #include "Velmor/Audio/DSP/IFilter.h"
+#include "Velmor/Audio/Plugin/CGUIConnections.h"
 #include "Velmor/Audio/Plugin/IPluginGUIConnections.h"
 #include "Velmor/Audio/Plugin/TMTRefCountCaptureObjectFactories.h"
 #include "Velmor/DataModel/Objects/CCurveInfo.h"
@@ -49,6 +50,8 @@ public:
     /** The host's adapters, "Bypass" first, which is not the filter's. */
     void SetAdapters(IParamAdapters* adapters) noexcept { mAdapters = adapters; }
     IParamAdapters* GetAdapters() const noexcept { return mAdapters; }
+    /** Names the host's input adapters and this part's input objects in a connections record. */
+    void HandOut(CGUIConnections::CFields& fields, IParamAdapters* adapters) noexcept;
     DSP::CFilterPropertiesVariations& GetVariations() noexcept { return mVariations; }
     double GetSlopeLimit(int index) const noexcept { return mSlopeLimits.GetValue(index); }
 
@@ -61,7 +64,7 @@ public:
         prepared copy. */
     void PrepareProperties(double sampleRate, const DSP::CAudioInitSetup& context);
 
-    /** [audio thread or loop] Gathers what changed into the next set; null when nothing did,
+    /** [audio or loop thread] Gathers what changed into the next set; null when nothing did,
         except before the filter had every value once. */
     DSP::CFilterProperties* Collect() noexcept;
     /** Collect for values set straight into the filter, which then has every value. */

@@ -72,6 +72,16 @@ COutputPublisher::IParamAdapters& COutputPublisher::GetPrivateOutputs() noexcept
     return *mPrivateOutputsView;
 }
 
+void COutputPublisher::HandOut(CGUIConnections::CFields& fields, IParamAdapters* adapters) noexcept
+{
+    fields.outputParams = adapters;
+    fields.privateOutputParams = &GetPrivateOutputs();
+    fields.outputStrings = &mStrings;
+    fields.outputCurves = &mCurves;
+    fields.outputSurfaces = &mSurfaces;
+    fields.outputProperties = &mProperties;
+}
+
 bool COutputPublisher::HasObjects() const noexcept
 {
     return mStrings.GetCount() + mCurves.GetCount() + mSurfaces.GetCount() + mProperties.GetCount() > 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Velmor/Audio/DSP/COutputDataSync.h"
+#include "Velmor/Audio/Plugin/CGUIConnections.h"
 #include "Velmor/Audio/Plugin/IPluginGUIConnections.h"
 #include "Velmor/Audio/Plugin/TConstMTCaptureObjectFactories.h"
 #include "Velmor/DataModel/Objects/CCurveInfo.h"
@@ -8,9 +9,9 @@
 #include "Velmor/DataModel/Objects/CMTCaptureParam.h"
 #include "Velmor/DataModel/Objects/CStringInfo.h"
 #include "Velmor/DataModel/Objects/CSurfaceInfo.h"
+#include "Velmor/System/CChangeBits.h"
 #include "Velmor/System/CCriticalSection.h"
 
-#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -46,17 +47,19 @@ public:
     COutputSurfaces& GetSurfaces() noexcept { return mSurfaces; }
     COutputProperties& GetProperties() noexcept { return mProperties; }
     IParamAdapters& GetPrivateOutputs() noexcept;
+    /** Names the host's output adapters and this part's outputs in a connections record. */
+    void HandOut(CGUIConnections::CFields& fields, IParamAdapters* adapters) noexcept;
     /** The refresh clock for a processor without one. */
     DSP::COutputDataSync& GetOwnSync() noexcept { return mOwnSync; }
     bool HasObjects() const noexcept;
 
-    /** [audio thread or loop] Copies the private outputs, then lets the filter update its
+    /** [audio or loop thread] Copies the private outputs, then lets the filter update its
         output objects (under processingLock when given) and shares those it flagged. False,
         sharing nothing, when the output-objects lock was busy and wait was false. */
     bool Publish(DSP::IFilter& filter, System::CCriticalSection* processingLock, bool wait) noexcept;
     /** Whether a publication failed and is to be tried again. */
-    bool IsPending() const noexcept { return mPending.load(std::memory_order_relaxed); }
-    void SetPending(bool pending) noexcept { mPending.store(pending, std::memory_order_relaxed); }
+    bool IsPending() const noexcept { return mPending.IsSet(); }
+    void SetPending(bool pending) noexcept { pending ? mPending.Set() : mPending.Clear(); }
 
     /** Output custom property values let go of the preferences before the models go. */
     void DisconnectPreferences();
@@ -65,7 +68,7 @@ private:
     class CPrivateOutputs;
 
     System::CCriticalSection mLock;
-    std::atomic<bool> mPending{false};
+    System::CChangeBits mPending;
     std::vector<std::unique_ptr<DataModel::Objects::CMTCaptureParam>> mPrivateOutputs;
     std::unique_ptr<CPrivateOutputs> mPrivateOutputsView;
     COutputCurves mCurves;

@@ -36,7 +36,7 @@ public:
     /** Stops the tasks, in the order they were added, then the loop; idempotent. */
     void Stop();
 
-    /** [the host's processing thread] Around a block or a setup. */
+    /** [audio or main thread] Around a block or a setup. */
     void BeginActivity(std::memory_order order = std::memory_order_relaxed) noexcept
     {
         mProcessed.store(true, order);
@@ -49,7 +49,7 @@ public:
         mProcessed.store(true, order);
     }
 
-    /** [loop] One idle tick: true, holding the activity lock, when no block came for
+    /** [loop thread] One idle tick: true, holding the activity lock, when no block came for
         kIdleTimeBeforeRefreshMs and the host is not processing; EndIdle then lets go. */
     bool BeginIdle();
     void EndIdle() { mActivity.Unlock(); }

@@ -14,8 +14,7 @@ void CProgramChangeTracker::Receive(const MIDI::IConstMIDIEvent& event, int list
     if (type == MIDI::kMIDIProgramChange)
     {
         mProgram.store(MIDI::GetProgramNumber(event));
-        int expected = 1;
-        if (mBankPending.compare_exchange_strong(expected, 0))
+        if (mPending.Take(kBankPending) != 0)
         {
             const int msb = mBankMSB.load();
             const int lsb = mBankLSB.load();
@@ -23,29 +22,28 @@ void CProgramChangeTracker::Receive(const MIDI::IConstMIDIEvent& event, int list
             mBankMSB.store(-1);
             mBankLSB.store(-1);
         }
-        mProgramPending.exchange(1);
+        mPending.Set(kProgramPending);
     }
     else if (type == MIDI::kMIDIControlChange)
     {
-        mProgramPending.exchange(0);
+        mPending.Clear(kProgramPending);
         const int number = MIDI::GetControllerNumber(event);
         if (number == 0)
         {
             mBankMSB.store(MIDI::GetControllerValue(event));
-            mBankPending.store(1);
+            mPending.Set(kBankPending);
         }
         else if (number == 32)
         {
             mBankLSB.store(MIDI::GetControllerValue(event));
-            mBankPending.store(1);
+            mPending.Set(kBankPending);
         }
     }
 }
 
 bool CProgramChangeTracker::TakePending(int& bank, int& program) noexcept
 {
-    int expected = 1;
-    if (!mProgramPending.compare_exchange_strong(expected, 0))
+    if (mPending.Take(kProgramPending) == 0)
         return false;
     bank = mBank.load();
     program = mProgram.load();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Velmor/System/CChangeBits.h"
+
 #include <atomic>
 #include <vector>
 
@@ -36,13 +38,18 @@ public:
     static int FindBankOf(int index, int factoryCount, int userCount, const std::vector<int>& bankStarts) noexcept;
 
 private:
+    enum : System::CChangeBits::Bits
+    {
+        kProgramPending = 1, // a program change waits to be carried out
+        kBankPending = 2     // a bank select waits for its program change
+    };
+
     // Written by the audio thread and by the presets.
     std::atomic<int> mBank{0};
     std::atomic<int> mBankMSB{-1};
     std::atomic<int> mBankLSB{-1};
     std::atomic<int> mProgram{-1};
-    std::atomic<int> mProgramPending{0};
-    std::atomic<int> mBankPending{0};
+    System::CChangeBits mPending; // set and withdrawn on the audio thread, the program taken on the loop
 };
 
 } // namespace Velmor::Audio::Plugin::Detail

@@ -3,6 +3,7 @@
 // Runs processing modules on plain sample buffers: blocks of streams over vectors, parameter
 // application and ramps, impulse responses and their magnitude at a frequency.
 
+#include "Support/AudioBlock.h"
 #include "Velmor/Audio/DSP/CAudioStreams.h"
 #include "Velmor/Audio/DSP/CFilterProperties.h"
 #include "Velmor/Audio/DSP/CFilterPropertiesVariations.h"
@@ -20,27 +21,7 @@
 namespace Velmor::Audio::DSP::Testing
 {
 
-/** inputs × n and outputs × n samples with streams and a context over them. */
-struct SBlock
-{
-    SBlock(int inputsCount, int outputsCount, int n)
-        : in(inputsCount, std::vector<float>(n, 0.0f)), out(outputsCount, std::vector<float>(n, 0.0f))
-    {
-        for (auto& channel : in)
-            inStreams.emplace_back(channel.data(), n);
-        for (auto& channel : out)
-            outStreams.emplace_back(channel.data(), n);
-        inputs = std::make_unique<CAudioStreams>(inputsCount, inStreams.data());
-        outputs = std::make_unique<CAudioStreams>(outputsCount, outStreams.data());
-        context.inputs = inputs.get();
-        context.outputs = outputs.get();
-        context.samplesCount = n;
-    }
-    std::vector<std::vector<float>> in, out;
-    std::vector<CAudioStream> inStreams, outStreams;
-    std::unique_ptr<CAudioStreams> inputs, outputs;
-    CProcessContext context;
-};
+using SBlock = Velmor::Testing::SAudioBlock;
 
 inline void InitModule(IFilter& filter, double sampleRate, int maxBlockSize = 256)
 {
