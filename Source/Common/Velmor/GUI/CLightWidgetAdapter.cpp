@@ -175,7 +175,9 @@ void CLightWidgetAdapter::OnInput(const Private::SBackendInput& input)
             mSession->Release(&mDragHandler, event);
         return;
     }
+    mLastHit.valid = false;
     mDispatcher.Dispatch(input);
+    mLastHit.valid = false;
 }
 
 void CLightWidgetAdapter::OnLeftButton(IMouseEvent& event, bool down)
@@ -210,11 +212,19 @@ void CLightWidgetAdapter::SetFocus(bool focus)
 
 bool CLightWidgetAdapter::AcceptsMouseAt(Core::C2DPoint point)
 {
-    return FindWidgetAt(point, ESearch::kWidget) != nullptr;
+    CLightWidget* widget = FindWidgetAt(point, ESearch::kWidget);
+    // The dispatcher asks this just before it routes the same point: the router takes the answer
+    // instead of scanning the tree again.
+    mLastHit = {widget, point, true};
+    return widget != nullptr;
 }
 
 CLightWidget* CLightWidgetAdapter::FindWidgetAt(Core::C2DPoint point, ESearch search)
 {
+    const SLastHit last = mLastHit;
+    mLastHit.valid = false;
+    if (last.valid && search == ESearch::kWidget && last.point == point)
+        return last.widget;
     CLightWidget* root = mRoot.Get();
     if (root == nullptr || !root->IsVisible())
         return nullptr;
@@ -311,6 +321,7 @@ void CLightWidgetAdapter::CInputManager::ForgetWidget(CLightWidget* widget)
 {
     if (widget == nullptr)
         return;
+    mHost.mLastHit.valid = false;
     mHost.mDropTarget.Forget(widget);
     mHost.mDragSource.Forget(nullptr, widget);
     for (CWidgetWatch* watch : mHost.mWatches)
@@ -615,6 +626,7 @@ void CLightWidgetAdapter::CMouseRouter::OnMouseHover(IMouseEvent& event)
 {
     CLightWidget* capture = mHost.mManager.GetCapture();
     CLightWidget* widget = capture != nullptr ? capture : mHost.FindWidgetAt(event.GetPosition(), ESearch::kWidget);
+    mHost.mLastHit.valid = false;
     const CWidgetWatch watch(mHost, widget);
     if (widget != nullptr && widget == capture && widget->IsMouseOver() && !widget->HitTest(InWidget(*widget, event)))
     {
@@ -660,6 +672,7 @@ void CLightWidgetAdapter::CMouseRouter::OnMouseTrack(IMouseEvent& event)
 
 void CLightWidgetAdapter::CMouseRouter::OnMouseLeave(IEvent& event)
 {
+    mHost.mLastHit.valid = false; // the handlers below may change the tree
     if (mHost.mDispatcher.GetButtons() == 0)
         mHost.mManager.SetCapture(nullptr);
     if (CLightWidget* hovered = mHost.mHovered)

@@ -32,7 +32,12 @@ public:
     /** Backend input of this window (the owner of the backend's sink hands it on). */
     void OnInput(const Private::SBackendInput& input);
     /** A view above this one took the mouse. */
-    void CoveredByOtherView(const Private::SBackendInput& input) { mDispatcher.CoveredByOtherView(input); }
+    void CoveredByOtherView(const Private::SBackendInput& input)
+    {
+        mLastHit.valid = false;
+        mDispatcher.CoveredByOtherView(input);
+        mLastHit.valid = false;
+    }
 
     void Invalidate(const Core::C2DRectangle& rectangle) override;
     bool IsVisible() override;
@@ -213,6 +218,15 @@ private:
         kFocusable,
     };
     CLightWidget* FindWidgetAt(Core::C2DPoint point, ESearch search);
+    /** The last AcceptsMouseAt answer, good for the one lookup that follows it with no handler
+        called between. */
+    struct SLastHit
+    {
+        CLightWidget* widget = nullptr;
+        Core::C2DPoint point;
+        bool valid = false;
+    };
+    SLastHit mLastHit;
     static CLightWidget* FindIn(CLightWidget& widget, Core::C2DPoint point, ESearch search);
     static CLightWidget* FindDropTargetIn(CLightWidget& widget, Core::C2DPoint point, IDragDropTarget*& target);
     static CLightWidget* FindDragSourceIn(CLightWidget& widget, Core::C2DPoint point, IDragDropSource*& source);
