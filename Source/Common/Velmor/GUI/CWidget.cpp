@@ -1,5 +1,7 @@
 #include "Velmor/GUI/CWidget.h"
 
+#include "Velmor/GUI/CWindow.h"
+#include "Velmor/GUI/Private/CGUIRunLoop.h"
 #include "Velmor/Graphics/CCairoBitmap.h"
 #include "Velmor/Graphics/IDrawClipping.h"
 #include "Velmor/Graphics/IDrawPath.h"
@@ -8,6 +10,7 @@
 #include "Velmor/Graphics/IDrawTransform.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace Velmor::GUI
@@ -40,6 +43,15 @@ Core::C2DRectangle Bounding(const Core::C2DRectangle& a, const Core::C2DRectangl
 
 CWidget::~CWidget()
 {
+    // What was posted to the widget still runs once, at its end.
+    mInvoker.RunPendingNow();
+    if (mCreated)
+    {
+        mCreated = false;
+        mDestroyedEvent.Notify();
+    }
+    if (mContentOf != nullptr)
+        mContentOf->ForgetContent(*this);
     if (CWidgetWindow* window = GetWidgetWindow())
         window->Forget(*this, false);
     if (mWindow != nullptr)
@@ -52,6 +64,50 @@ CWidget::~CWidget()
     // Children outlive their parent here: they must not keep a link to it.
     for (CWidget* child : mChildren)
         child->mParent = nullptr;
+}
+
+bool CWidget::CreateInWidget(CWidget& parent)
+{
+    Destroy();
+    if (Contains(&parent))
+        return false;
+    parent.AddChild(*this);
+    return FinishCreate();
+}
+
+bool CWidget::CreateAsWindowContent(CWindow& window)
+{
+    Destroy();
+    SetPosition(Core::C2DPoint(0, 0));
+    window.SetContent(this);
+    return !window.IsCreated() || mCreated;
+}
+
+bool CWidget::FinishCreate()
+{
+    Private::CGUIRunLoop* loop = Private::CGUIRunLoop::GetCurrent();
+    mInvoker.SetRunLoop(loop);
+    mTimers.SetRunLoop(loop);
+    mCreated = true;
+    const bool accepted = OnCreate();
+    mCreatedEvent.Notify();
+    if (!accepted && mCreated)
+        Destroy();
+    return mCreated;
+}
+
+void CWidget::Destroy()
+{
+    if (!mCreated)
+        return;
+    mCreated = false;
+    mDestroyedEvent.Notify();
+    OnDestroy();
+    mInvoker.DiscardPending();
+    mInvoker.SetRunLoop(nullptr);
+    mTimers.SetRunLoop(nullptr); // kept, and scheduled again when created again
+    if (mParent != nullptr)
+        mParent->RemoveChild(*this);
 }
 
 void CWidget::AddChild(CWidget& child)
@@ -78,19 +134,45 @@ void CWidget::RemoveChild(CWidget& child)
 
 void CWidget::Enable(bool enable)
 {
+    if (enable == mEnabled)
+        return;
     mEnabled = enable;
     if (!enable)
         if (CWidgetWindow* window = GetWidgetWindow())
             window->Forget(*this, true);
+    mEnableChangedEvent.Notify();
 }
 
 void CWidget::SetOpacity(double opacity)
 {
-    opacity = std::clamp(opacity, 0.0, 1.0);
+    opacity = std::isnan(opacity) ? 0.0 : std::clamp(opacity, 0.0, 1.0);
     if (opacity == mOpacity)
         return;
     mOpacity = opacity;
     InvalidateAll();
+    mOpacityChangedEvent.Notify();
+}
+
+void CWidget::SetSize(Core::C2DSize size)
+{
+    SetFrame(Core::C2DRectangle(mFrame.GetOrigin(), Core::C2DSize(std::max(0, size.width), std::max(0, size.height))));
+}
+
+void CWidget::SetFocus(bool focus)
+{
+    if (focus)
+        Focus();
+    else if (mHasFocus)
+        if (CWidgetWindow* window = GetWidgetWindow())
+            window->MakeFirstResponder(nullptr);
+}
+
+void CWidget::SetMouseOver(bool over)
+{
+    if (over == mMouseOver)
+        return;
+    mMouseOver = over;
+    mMouseOverChangedEvent.Notify();
 }
 
 bool CWidget::Focus()
@@ -122,8 +204,13 @@ void CWidget::SetFrame(const Core::C2DRectangle& frame)
     // The old place shows what was behind the widget, the new one the widget.
     if (mParent != nullptr && IsVisible())
         mParent->Invalidate(mFrame);
+    const Core::C2DRectangle previous = mFrame;
     mFrame = frame;
     InvalidateAll();
+    if (previous.GetSize() != frame.GetSize())
+        mSizeChangedEvent.Notify();
+    if (previous.GetOrigin() != frame.GetOrigin())
+        mPositionChangedEvent.Notify();
 }
 
 void CWidget::Show(bool show)
@@ -139,6 +226,7 @@ void CWidget::Show(bool show)
     mShown = show;
     if (show)
         InvalidateAll();
+    mShowChangedEvent.Notify();
 }
 
 bool CWidget::IsVisible() const
@@ -252,6 +340,7 @@ bool CWidgetWindow::MakeFirstResponder(CWidget* widget)
         mFirstResponder = nullptr;
         previous->mHasFocus = false;
         previous->OnFocusChanged(false);
+        previous->mFocusChangedEvent.Notify();
     }
     // A handler may have chosen another first responder, or taken the widget out of the tree.
     if (widget != nullptr && mFirstResponder == nullptr && mRoot != nullptr && mRoot->Contains(widget))
@@ -259,6 +348,7 @@ bool CWidgetWindow::MakeFirstResponder(CWidget* widget)
         mFirstResponder = widget;
         widget->mHasFocus = true;
         widget->OnFocusChanged(true);
+        widget->mFocusChangedEvent.Notify();
     }
     return mFirstResponder == widget;
 }
@@ -396,7 +486,10 @@ void CWidgetWindow::Forget(CWidget& subtree, bool notify)
     mFirstResponder = nullptr;
     responder->mHasFocus = false;
     if (notify)
+    {
         responder->OnFocusChanged(false);
+        responder->mFocusChangedEvent.Notify();
+    }
 }
 
 bool CWidgetWindow::Create(Core::C2DPoint position, std::uintptr_t foreignParent)
@@ -416,12 +509,26 @@ bool CWidgetWindow::Create(Core::C2DPoint position, std::uintptr_t foreignParent
     return true;
 }
 
+bool CWidgetWindow::Attach(Private::BackendWindow window)
+{
+    Destroy();
+    if (window == 0 || !mBackend.IsWindow(window))
+        return false;
+    mWindow = window;
+    mOwnsWindow = false;
+    if (mRoot != nullptr)
+        mRoot->InvalidateAll();
+    return true;
+}
+
 void CWidgetWindow::Destroy()
 {
     if (mWindow == 0)
         return;
-    mBackend.DestroyWindow(mWindow);
+    if (mOwnsWindow)
+        mBackend.DestroyWindow(mWindow);
     mWindow = 0;
+    mOwnsWindow = true;
     mDirty.clear();
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "Velmor/Core/C2DRectangle.h"
+#include "Velmor/Core/CEventProvider.h"
 #include "Velmor/GUI/CInputTargets.h"
+#include "Velmor/GUI/Private/CGUIThreadInvoker.h"
+#include "Velmor/GUI/Private/CGUITimerProvider.h"
 #include "Velmor/GUI/Private/CNativeInputDispatcher.h"
 #include "Velmor/GUI/Private/IGUIBackend.h"
 #include "Velmor/Graphics/IDrawSurface.h"
@@ -13,11 +16,13 @@ namespace Velmor::GUI
 {
 
 class CWidgetWindow;
+class CWindow;
 
 /** A native widget: a view record with a frame in its parent's coordinates (y down), a place in
     its parent's subviews (later ones lie above earlier ones), shown and enabled flags. Parents do
     not own their children; a widget leaves its parent when destroyed and its children lose their
-    link to it. GUI thread. */
+    link to it. Created (CreateInWidget, CreateAsWindowContent) it belongs to the thread that
+    created it: its invoker and timers run on that thread's run loop. GUI thread. */
 class CWidget
 {
 public:
@@ -25,6 +30,18 @@ public:
     virtual ~CWidget();
     CWidget(const CWidget&) = delete;
     CWidget& operator=(const CWidget&) = delete;
+
+    /** Puts the widget into the parent's subviews, binds its invoker and timers to the calling
+        thread's run loop and fires the created event; OnCreate answering false undoes it (after
+        the created event). Creating again first destroys. */
+    bool CreateInWidget(CWidget& parent);
+    /** Moves the widget to (0, 0) and makes it the window's content (not owned); created when the
+        window has its backend window, else once the window makes it. */
+    bool CreateAsWindowContent(CWindow& window);
+    /** Fires the destroyed event, drops the pending commands, keeps the timers unbound (they
+        resume when created again) and takes the widget out of its parent. */
+    void Destroy();
+    bool IsCreated() const { return mCreated; }
 
     /** Puts the child on top of the subviews (taking it from any parent it had). */
     void AddChild(CWidget& child);
@@ -36,6 +53,11 @@ public:
     void SetFrame(const Core::C2DRectangle& frame);
     Core::C2DRectangle GetFrame() const { return mFrame; }
     Core::C2DRectangle GetBounds() const { return {0, 0, mFrame.GetWidth(), mFrame.GetHeight()}; }
+    void SetPosition(Core::C2DPoint position) { SetFrame(Core::C2DRectangle(position, mFrame.GetSize())); }
+    Core::C2DPoint GetPosition() const { return mFrame.GetOrigin(); }
+    /** Negative sizes are taken as 0. */
+    void SetSize(Core::C2DSize size);
+    Core::C2DSize GetSize() const { return mFrame.GetSize(); }
     void Show(bool show);
     bool IsShown() const { return mShown; }
     /** Shown, and so is every ancestor. */
@@ -54,6 +76,11 @@ public:
     bool HasFocus() const { return mHasFocus; }
     /** Asks the window of the tree to make this widget its first responder. */
     bool Focus();
+    /** False gives the focus up when this widget has it, leaving the window without a first
+        responder. */
+    void SetFocus(bool focus);
+    /** The mouse is over the widget (the window's hover). */
+    bool IsMouseOver() const { return mMouseOver; }
     /** The window showing this widget's tree, or null. */
     CWidgetWindow* GetWidgetWindow() const;
     /** This widget or one of its descendants. */
@@ -82,8 +109,30 @@ public:
     /** Draws the widget, then each visible child clipped to its frame, bottom to top. */
     void DrawTree(Graphics::IDrawSurface& surface);
 
+    Core::CEventProvider& GetCreatedEvent() { return mCreatedEvent; }
+    Core::CEventProvider& GetDestroyedEvent() { return mDestroyedEvent; }
+    Core::CEventProvider& GetSizeChangedEvent() { return mSizeChangedEvent; }
+    Core::CEventProvider& GetPositionChangedEvent() { return mPositionChangedEvent; }
+    Core::CEventProvider& GetShowChangedEvent() { return mShowChangedEvent; }
+    Core::CEventProvider& GetEnableChangedEvent() { return mEnableChangedEvent; }
+    Core::CEventProvider& GetOpacityChangedEvent() { return mOpacityChangedEvent; }
+    Core::CEventProvider& GetFocusChangedEvent() { return mFocusChangedEvent; }
+    Core::CEventProvider& GetMouseOverChangedEvent() { return mMouseOverChangedEvent; }
+    /** Other threads reach the widget only through these. */
+    System::IThreadInvoker& GetThreadInvoker() { return mInvoker; }
+    System::ITimerProvider& GetTimerProvider() { return mTimers; }
+
+protected:
+    /** False makes the creation fail. */
+    virtual bool OnCreate() { return true; }
+    /** The widget is being destroyed (not when it is deleted uncreated). */
+    virtual void OnDestroy() {}
+
 private:
     friend class CWidgetWindow;
+    friend class CWindow;
+    bool FinishCreate();
+    void SetMouseOver(bool over);
     CWidget* mParent = nullptr;
     std::vector<CWidget*> mChildren;
     Core::C2DRectangle mFrame;
@@ -93,6 +142,20 @@ private:
     double mOpacity = 1.0;
     bool mHasFocus = false;
     CWidgetWindow* mWindow = nullptr; // set on the root that a window shows
+    CWindow* mContentOf = nullptr;    // the window this widget is the content of
+    bool mCreated = false;
+    bool mMouseOver = false;
+    Private::CGUIThreadInvoker mInvoker;
+    Private::CGUITimerProvider mTimers;
+    Core::CEventProvider mCreatedEvent;
+    Core::CEventProvider mDestroyedEvent;
+    Core::CEventProvider mSizeChangedEvent;
+    Core::CEventProvider mPositionChangedEvent;
+    Core::CEventProvider mShowChangedEvent;
+    Core::CEventProvider mEnableChangedEvent;
+    Core::CEventProvider mOpacityChangedEvent;
+    Core::CEventProvider mFocusChangedEvent;
+    Core::CEventProvider mMouseOverChangedEvent;
 };
 
 /** Walks a widget's children by index, bottom to top or back; a child removed meanwhile ends
@@ -133,6 +196,9 @@ public:
 
     /** Makes the window at the position with the root's size, shown. */
     bool Create(Core::C2DPoint position, std::uintptr_t foreignParent = 0);
+    /** Shows the tree in a backend window made elsewhere (a window's content area), which
+        Destroy leaves alone. */
+    bool Attach(Private::BackendWindow window);
     void Destroy();
     Private::BackendWindow GetWindow() const { return mWindow; }
 
@@ -172,7 +238,11 @@ private:
         bool KeyFiltersAccept(IKeyEvent&, bool) override { return false; }
         void NotifyKeyFilters(IKeyEvent&, bool) override {}
         void DefaultProc(INativeEvent&) override { ++owner.mDefaultProcs; }
-        void OnMouseOverChanged(bool) override {}
+        void OnMouseOverChanged(bool over) override
+        {
+            if (widget != nullptr)
+                widget->SetMouseOver(over);
+        }
         void Dispatch(const Private::SBackendInput& input, bool covered);
 
         CWidgetWindow& owner;
@@ -194,6 +264,7 @@ private:
     int mDefaultProcs = 0;
     int mDispatching = 0;
     Private::BackendWindow mWindow = 0;
+    bool mOwnsWindow = true;
     std::vector<Core::C2DRectangle> mDirty;
 };
 

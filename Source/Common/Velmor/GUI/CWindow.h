@@ -3,16 +3,20 @@
 #include "Velmor/Core/C2DPoint.h"
 #include "Velmor/Core/C2DSize.h"
 #include "Velmor/Core/CEventProvider.h"
+#include "Velmor/Core/TCommand.h"
 #include "Velmor/GUI/Private/CGUIThreadInvoker.h"
 #include "Velmor/GUI/Private/CGUITimerProvider.h"
 #include "Velmor/GUI/Private/IGUIBackend.h"
 
+#include <memory>
 #include <string>
 
 namespace Velmor::GUI
 {
 
 class IKeyboardTarget;
+class CWidget;
+class CWidgetWindow;
 
 /** A top-level window (or one inside a foreign parent, such as a host's editor window) on a
     backend window. Title, position, size and the shown flag are kept before the backend window
@@ -48,6 +52,14 @@ public:
     void SetHideOnClose(bool hide) { mHideOnClose = hide; }
     void SetKeyboardTarget(IKeyboardTarget* target) { mKeyboardTarget = target; }
 
+    /** The widget filling the window (not owned; null: none). It is created with the window,
+        shown in its backend window and gets its input; the window's size follows the content's
+        and the content's the window's. A content deleted first is forgotten. */
+    void SetContent(CWidget* content);
+    CWidget* GetContent() const { return mContent; }
+    /** The view showing the content, while the window exists. */
+    CWidgetWindow* GetContentView() const { return mContentView.get(); }
+
     /** Runs the window's modal loop until EndModal or the window closes; returns at once without
         a backend window. */
     void DoModal();
@@ -69,6 +81,10 @@ protected:
     virtual bool OnCreate() { return true; }
 
 private:
+    friend class CWidget;
+    void ForgetContent(CWidget& content);
+    void AttachContent();
+    void OnContentSizeChanged();
     void CloseRequested();
     void DestroyNative(bool userClose);
 
@@ -85,6 +101,9 @@ private:
     bool mHideOnClose = false;
     bool mInModal = false;
     IKeyboardTarget* mKeyboardTarget = nullptr;
+    CWidget* mContent = nullptr;
+    std::unique_ptr<CWidgetWindow> mContentView;
+    Core::TCommand<CWindow> mContentSizeCommand{this, &CWindow::OnContentSizeChanged};
     Core::CEventProvider mUserCloseEvent;
     Core::CEventProvider mCreatedEvent;
     Core::CEventProvider mDestroyedEvent;

@@ -1,0 +1,321 @@
+#include "Velmor/GUI/CWidget.h"
+
+#include "Platform/HeadlessGUI/CHeadlessBackend.h"
+#include "Velmor/GUI/CWindow.h"
+#include "Velmor/GUI/Private/CGUIRunLoop.h"
+#include "Velmor/Graphics/IDrawPath.h"
+#include "Velmor/Graphics/IDrawPatternSelect.h"
+
+#include "Support/SchedulingFakes.h"
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace Velmor::GUI
+{
+namespace
+{
+
+using Platform::HeadlessGUI::CHeadlessBackend;
+using Velmor::Testing::CFunctionCommand;
+
+/** Counts every event a widget fires, by name. */
+class CRootEventLog
+{
+public:
+    explicit CRootEventLog(CWidget& widget) : mWidget(widget)
+    {
+        Listen("created", widget.GetCreatedEvent());
+        Listen("destroyed", widget.GetDestroyedEvent());
+        Listen("size", widget.GetSizeChangedEvent());
+        Listen("position", widget.GetPositionChangedEvent());
+        Listen("show", widget.GetShowChangedEvent());
+        Listen("enable", widget.GetEnableChangedEvent());
+        Listen("opacity", widget.GetOpacityChangedEvent());
+        Listen("focus", widget.GetFocusChangedEvent());
+        Listen("over", widget.GetMouseOverChangedEvent());
+    }
+    ~CRootEventLog()
+    {
+        for (auto& [provider, command] : mCommands)
+            provider->PurgeListener(command.get());
+    }
+    std::string Take()
+    {
+        std::string text;
+        for (const auto& [name, count] : mCounts)
+            text += (text.empty() ? "" : " ") + name + (count > 1 ? "x" + std::to_string(count) : "");
+        mCounts.clear();
+        return text;
+    }
+
+private:
+    void Listen(const std::string& name, Core::CEventProvider& provider)
+    {
+        mCommands.emplace_back(&provider, std::make_unique<CFunctionCommand>([this, name] { ++mCounts[name]; }));
+        provider.AddListener(*mCommands.back().second);
+    }
+    CWidget& mWidget;
+    std::map<std::string, int> mCounts;
+    std::vector<std::pair<Core::CEventProvider*, std::unique_ptr<CFunctionCommand>>> mCommands;
+};
+
+TEST(WidgetRootTest, EventsFireOnlyForChanges)
+{
+    struct CCase
+    {
+        const char* name;
+        std::function<void(CWidget&)> act;
+        const char* expected;
+    };
+    const std::vector<CCase> cases = {
+        {"the same position", [](CWidget& w) { w.SetPosition({10, 20}); }, ""},
+        {"a new size", [](CWidget& w) { w.SetSize({31, 40}); }, "size"},
+        {"a negative size is none", [](CWidget& w) { w.SetSize({-5, 40}); }, "size"},
+        {"a new frame", [](CWidget& w) { w.SetFrame({0, 0, 1, 1}); }, "position size"},
+        {"hiding twice", [](CWidget& w) { w.Show(false); w.Show(false); }, "show"},
+        {"disabling twice", [](CWidget& w) { w.Enable(false); w.Enable(false); }, "enable"},
+        {"opacity above 1 is 1, unchanged", [](CWidget& w) { w.SetOpacity(1.5); }, ""},
+        {"opacity halved", [](CWidget& w) { w.SetOpacity(0.5); }, "opacity"},
+        {"NaN opacity is 0", [](CWidget& w) { w.SetOpacity(std::nan("")); }, "opacity"},
+    };
+    for (const CCase& test : cases)
+    {
+        CWidget widget;
+        widget.SetFrame({10, 20, 30, 40});
+        CRootEventLog log(widget);
+        test.act(widget);
+        EXPECT_EQ(log.Take(), test.expected) << test.name;
+        if (std::string(test.name) == "NaN opacity is 0")
+            EXPECT_EQ(widget.GetOpacity(), 0.0);
+        if (std::string(test.name) == "a negative size is none")
+            EXPECT_EQ(widget.GetSize(), Core::C2DSize(0, 40));
+    }
+}
+
+class CRootCreatableWidget : public CWidget
+{
+public:
+    bool OnCreate() override
+    {
+        ++creates;
+        return accept;
+    }
+    void OnDestroy() override { ++destroys; }
+    bool accept = true;
+    int creates = 0;
+    int destroys = 0;
+};
+
+struct CRootLoopFixture
+{
+    CHeadlessBackend backend;
+    Private::CGUIRunLoop loop{&backend.GetClock()};
+    void Pass(int ms = 0)
+    {
+        backend.GetManualClock().Advance(ms);
+        loop.RunPending();
+    }
+};
+
+TEST(WidgetRootTest, CreationBindsInvokerAndTimersToTheThread)
+{
+    CRootLoopFixture f;
+    CWidget parent;
+    CRootCreatableWidget widget;
+    CRootEventLog log(widget);
+
+    bool destroyed = false;
+    EXPECT_FALSE(widget.GetThreadInvoker().Post(new CFunctionCommand({}, &destroyed), true));
+    EXPECT_TRUE(destroyed) << "a post before the widget is created fails and destroys an owned command";
+    CFunctionCommand tick;
+    widget.GetTimerProvider().StartTimer(10, &tick);
+    f.Pass(50);
+    EXPECT_EQ(tick.runs, 0) << "kept unscheduled until created";
+
+    ASSERT_TRUE(widget.CreateInWidget(parent));
+    EXPECT_EQ(log.Take(), "created");
+    EXPECT_TRUE(widget.IsCreated());
+    EXPECT_EQ(widget.GetParent(), &parent);
+    CFunctionCommand posted;
+    EXPECT_TRUE(widget.GetThreadInvoker().Post(&posted, false));
+    EXPECT_TRUE(widget.GetThreadInvoker().Post(&posted, false));
+    f.Pass(10);
+    EXPECT_EQ(posted.runs, 2) << "two posts run twice";
+    EXPECT_EQ(tick.runs, 1);
+
+    widget.GetThreadInvoker().Post(&posted, false);
+    widget.Destroy();
+    EXPECT_EQ(log.Take(), "destroyed");
+    EXPECT_EQ(widget.destroys, 1);
+    EXPECT_EQ(widget.GetParent(), nullptr) << "destroying takes the widget out of its parent";
+    f.Pass(100);
+    EXPECT_EQ(posted.runs, 2) << "a destroyed widget drops what was pending";
+    EXPECT_EQ(tick.runs, 1) << "timers stop with the widget";
+
+    ASSERT_TRUE(widget.CreateInWidget(parent));
+    f.Pass(10);
+    EXPECT_EQ(tick.runs, 2) << "and resume when it is created again";
+    widget.GetTimerProvider().StopTimer(&tick, false);
+    log.Take();
+
+    CWidget other;
+    ASSERT_TRUE(widget.CreateInWidget(other));
+    EXPECT_EQ(log.Take(), "created destroyed") << "creating again first destroys";
+    EXPECT_TRUE(parent.GetChildren().empty());
+    EXPECT_FALSE(widget.CreateInWidget(widget)) << "not inside itself";
+
+    CRootCreatableWidget refusing;
+    refusing.accept = false;
+    CRootEventLog refusals(refusing);
+    EXPECT_FALSE(refusing.CreateInWidget(parent));
+    EXPECT_EQ(refusals.Take(), "created destroyed") << "the created event fires before the refusal undoes it";
+    EXPECT_FALSE(refusing.IsCreated());
+    EXPECT_TRUE(parent.GetChildren().empty());
+}
+
+TEST(WidgetRootTest, PendingCommandsRunOnceWhenTheWidgetEnds)
+{
+    CRootLoopFixture f;
+    CWidget parent;
+    CFunctionCommand posted;
+    {
+        CWidget widget;
+        ASSERT_TRUE(widget.CreateInWidget(parent));
+        widget.GetThreadInvoker().Post(&posted, false);
+        widget.GetThreadInvoker().Post(&posted, false);
+    }
+    EXPECT_EQ(posted.runs, 2);
+    f.Pass();
+    EXPECT_EQ(posted.runs, 2);
+}
+
+/** A widget filled with one colour that records the presses it gets. */
+class CRootPlainWidget : public CWidget, public CMouseTarget
+{
+public:
+    explicit CRootPlainWidget(std::uint32_t argb) : mColor(argb) {}
+    IMouseTarget* GetMouseTarget() override { return this; }
+    void OnLeftButtonDown(IMouseEvent& event) override { presses.push_back(event.GetPosition()); }
+    void OnDraw(Graphics::IDrawSurface& surface) override
+    {
+        surface.GetSource().SetRGB(((mColor >> 16) & 255) / 255.0, ((mColor >> 8) & 255) / 255.0, (mColor & 255) / 255.0);
+        surface.GetPath().Clear();
+        surface.GetPath().Rectangle(0, 0, GetSize().width, GetSize().height);
+        surface.FillPath();
+    }
+    std::vector<Core::C2DPoint> presses;
+
+private:
+    std::uint32_t mColor;
+};
+
+std::uint32_t RootPixelAt(cairo_surface_t* surface, int x, int y)
+{
+    cairo_surface_flush(surface);
+    const unsigned char* row = cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface);
+    return reinterpret_cast<const std::uint32_t*>(row)[x];
+}
+
+TEST(WidgetRootTest, WindowContent)
+{
+    CRootLoopFixture f;
+    CWindow window(f.backend);
+    CRootPlainWidget content(0xff2050a0);
+    CRootPlainWidget child(0xffe0c020);
+    content.SetFrame({15, 25, 120, 80});
+    child.SetFrame({10, 10, 20, 20});
+    CRootEventLog log(content);
+
+    EXPECT_TRUE(content.CreateAsWindowContent(window));
+    EXPECT_FALSE(content.IsCreated()) << "not before the window exists";
+    EXPECT_EQ(content.GetPosition(), Core::C2DPoint(0, 0));
+    EXPECT_EQ(window.GetSize(), Core::C2DSize(120, 80)) << "the window takes the content's size";
+    ASSERT_TRUE(window.Create());
+    EXPECT_TRUE(content.IsCreated());
+    EXPECT_EQ(log.Take(), "created position");
+    ASSERT_TRUE(child.CreateInWidget(content));
+
+    ASSERT_NE(window.GetContentView(), nullptr);
+    ASSERT_TRUE(window.GetContentView()->Redraw());
+    cairo_surface_t* buffer = f.backend.GetBackBuffer(window.GetNativeHandle());
+    EXPECT_EQ(RootPixelAt(buffer, 5, 5), 0xff2050a0u);
+    EXPECT_EQ(RootPixelAt(buffer, 15, 15), 0xffe0c020u);
+
+    Private::SBackendInput press;
+    press.kind = Private::EBackendInput::kButtonDown;
+    press.window = window.GetNativeHandle();
+    press.button = 0;
+    press.buttons = Private::kBackendButtonLeft;
+    press.x = 12;
+    press.y = 14;
+    window.OnInput(press);
+    EXPECT_EQ(child.presses, std::vector<Core::C2DPoint>{Core::C2DPoint(2, 4)}) << "the window's input reaches its content";
+
+    Private::SBackendInput resize;
+    resize.kind = Private::EBackendInput::kFrameChanged;
+    resize.window = window.GetNativeHandle();
+    resize.rect = {0, 0, 300, 200};
+    window.OnInput(resize);
+    EXPECT_EQ(content.GetSize(), Core::C2DSize(300, 200)) << "the content follows the window";
+    content.SetSize({150, 90});
+    EXPECT_EQ(window.GetSize(), Core::C2DSize(150, 90)) << "and the window the content";
+    EXPECT_EQ(f.backend.GetWindowFrame(window.GetNativeHandle()).width, 150);
+    log.Take();
+
+    window.Destroy();
+    EXPECT_EQ(log.Take(), "destroyed");
+    EXPECT_FALSE(content.IsCreated());
+    ASSERT_TRUE(window.Create());
+    EXPECT_TRUE(content.IsCreated()) << "made again with the window";
+    {
+        CRootPlainWidget brief(0xff000000);
+        brief.CreateAsWindowContent(window);
+        EXPECT_FALSE(content.IsCreated()) << "a new content replaces the old";
+        EXPECT_EQ(window.GetContent(), &brief);
+    }
+    EXPECT_EQ(window.GetContent(), nullptr) << "a content deleted first is forgotten";
+    EXPECT_EQ(window.GetContentView(), nullptr);
+}
+
+TEST(WidgetRootTest, GivingUpTheFocusAndHover)
+{
+    CHeadlessBackend backend;
+    CWidget root;
+    CRootPlainWidget widget(0xff000000);
+    root.SetFrame({0, 0, 100, 100});
+    widget.SetFrame({10, 10, 50, 50});
+    widget.SetCanTakeFocus(true);
+    root.AddChild(widget);
+    CWidgetWindow window(backend, root);
+    ASSERT_TRUE(window.Create({0, 0}));
+    CRootEventLog log(widget);
+
+    widget.SetFocus(true);
+    EXPECT_EQ(window.GetFirstResponder(), &widget);
+    widget.SetFocus(false);
+    EXPECT_EQ(window.GetFirstResponder(), nullptr) << "giving the focus up leaves no first responder";
+    EXPECT_FALSE(widget.HasFocus());
+    EXPECT_EQ(log.Take(), "focusx2");
+
+    Private::SBackendInput move;
+    move.kind = Private::EBackendInput::kMotion;
+    move.window = window.GetWindow();
+    move.x = 20;
+    move.y = 20;
+    window.OnInput(move);
+    EXPECT_TRUE(widget.IsMouseOver());
+    move.x = 80;
+    window.OnInput(move);
+    EXPECT_FALSE(widget.IsMouseOver());
+    EXPECT_EQ(log.Take(), "overx2");
+}
+
+} // namespace
+} // namespace Velmor::GUI
