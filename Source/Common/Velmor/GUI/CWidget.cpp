@@ -112,7 +112,8 @@ void CWidget::Destroy()
 
 void CWidget::AddChild(CWidget& child)
 {
-    if (&child == this)
+    // A widget below itself would make the tree a cycle.
+    if (child.Contains(this))
         return;
     if (child.mParent != nullptr)
         child.mParent->RemoveChild(child);

@@ -169,6 +169,8 @@ TEST(WidgetRootTest, CreationBindsInvokerAndTimersToTheThread)
     ASSERT_TRUE(widget.CreateInWidget(other));
     EXPECT_EQ(log.Take(), "created destroyed") << "creating again first destroys";
     EXPECT_TRUE(parent.GetChildren().empty());
+    widget.AddChild(other);
+    EXPECT_EQ(other.GetParent(), nullptr) << "an ancestor put below its child would make the tree a cycle";
     EXPECT_FALSE(widget.CreateInWidget(widget)) << "not inside itself";
 
     CRootCreatableWidget refusing;
