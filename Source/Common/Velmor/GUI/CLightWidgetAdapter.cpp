@@ -1,5 +1,6 @@
 #include "Velmor/GUI/CLightWidgetAdapter.h"
 
+#include "Velmor/GUI/CWidgetAdapter.h"
 #include "Velmor/GUI/Private/BackendEvents.h"
 #include "Velmor/GUI/Private/CTranslatedMouseEvent.h"
 #include "Velmor/Graphics/CCairoBitmap.h"
@@ -108,6 +109,7 @@ void CLightWidgetAdapter::Destroy()
     mHovered = nullptr;
     mManager.mCapture = nullptr;
     mBackend.DestroyWindow(mWindow);
+    GUIUtils::ForgetDestroyedWindows(mBackend);
     mWindow = 0;
 }
 

@@ -1,5 +1,6 @@
 #include "Velmor/GUI/CWidget.h"
 
+#include "Velmor/GUI/CWidgetAdapter.h"
 #include "Velmor/GUI/CWindow.h"
 #include "Velmor/GUI/Private/CGUIRunLoop.h"
 #include "Velmor/Graphics/CCairoBitmap.h"
@@ -55,7 +56,11 @@ CWidget::~CWidget()
     if (CWidgetWindow* window = GetWidgetWindow())
         window->Forget(*this, false);
     if (mWindow != nullptr)
+    {
+        if (mWindow->mWindow != 0)
+            GUIUtils::BindWidget(mWindow->mBackend, mWindow->mWindow, nullptr);
         mWindow->mRoot = nullptr;
+    }
     if (mParent != nullptr)
     {
         InvalidateAll();
@@ -188,6 +193,67 @@ CWidgetWindow* CWidget::GetWidgetWindow() const
     while (widget->mParent != nullptr)
         widget = widget->mParent;
     return widget->mWindow;
+}
+
+Private::BackendWindow CWidget::GetOwnWindow(Private::IGUIBackend*& backend) const
+{
+    if (mParent != nullptr || mWindow == nullptr || mWindow->mWindow == 0)
+        return 0;
+    backend = &mWindow->mBackend;
+    return mWindow->mWindow;
+}
+
+CWidget* CWidget::GetParentWidget() const
+{
+    if (mParent != nullptr)
+        return mParent;
+    Private::IGUIBackend* backend = nullptr;
+    const Private::BackendWindow window = GetOwnWindow(backend);
+    if (window == 0)
+        return nullptr;
+    return GUIUtils::GetOrAdaptWidget(*backend, backend->GetParentWindow(window));
+}
+
+int CWidgetIterator::Count() const
+{
+    Private::IGUIBackend* backend = nullptr;
+    const Private::BackendWindow window = mWidget.GetOwnWindow(backend);
+    const std::size_t foreign = window != 0 ? backend->GetChildWindows(window).size() : 0;
+    return int(mWidget.GetChildren().size() + foreign);
+}
+
+CWidget* CWidgetIterator::At(int index) const
+{
+    const auto& children = mWidget.GetChildren();
+    if (index < 0)
+        return nullptr;
+    if (std::size_t(index) < children.size())
+        return children[std::size_t(index)];
+    Private::IGUIBackend* backend = nullptr;
+    const Private::BackendWindow window = mWidget.GetOwnWindow(backend);
+    if (window == 0)
+        return nullptr;
+    const std::vector<Private::BackendWindow> windows = backend->GetChildWindows(window);
+    const std::size_t at = std::size_t(index) - children.size();
+    if (at >= windows.size())
+        return nullptr;
+    CWidget* bound = GUIUtils::GetWidgetFromNativeWindow(*backend, windows[at]);
+    // A window a child already stands for is not a subview of its own.
+    if (bound != nullptr && std::find(children.begin(), children.end(), bound) != children.end())
+        return nullptr;
+    if (bound == nullptr && mAdopt)
+        bound = GUIUtils::GetOrAdaptWidget(*backend, windows[at]);
+    return bound;
+}
+
+void CWidgetIterator::Seek(int index, int step)
+{
+    const int count = Count();
+    mCurrent = nullptr;
+    for (; index >= 0 && index < count; index += step)
+        if ((mCurrent = At(index)) != nullptr)
+            break;
+    mPosition = index;
 }
 
 bool CWidget::Contains(const CWidget* widget) const
@@ -503,6 +569,8 @@ bool CWidgetWindow::Create(Core::C2DPoint position, std::uintptr_t foreignParent
     mWindow = mBackend.CreateWindow(params);
     if (mWindow == 0)
         return false;
+    if (mRoot != nullptr)
+        GUIUtils::BindWidget(mBackend, mWindow, mRoot);
     mBackend.ShowWindow(mWindow, true);
     mDirty.clear();
     if (mRoot != nullptr)
@@ -518,7 +586,10 @@ bool CWidgetWindow::Attach(Private::BackendWindow window)
     mWindow = window;
     mOwnsWindow = false;
     if (mRoot != nullptr)
+    {
+        GUIUtils::BindWidget(mBackend, mWindow, mRoot);
         mRoot->InvalidateAll();
+    }
     return true;
 }
 
@@ -526,8 +597,12 @@ void CWidgetWindow::Destroy()
 {
     if (mWindow == 0)
         return;
+    GUIUtils::BindWidget(mBackend, mWindow, nullptr);
     if (mOwnsWindow)
+    {
         mBackend.DestroyWindow(mWindow);
+        GUIUtils::ForgetDestroyedWindows(mBackend);
+    }
     mWindow = 0;
     mOwnsWindow = true;
     mDirty.clear();

@@ -85,6 +85,9 @@ public:
     CWidgetWindow* GetWidgetWindow() const;
     /** This widget or one of its descendants. */
     bool Contains(const CWidget* widget) const;
+    /** The parent widget; for the root of a backend window lying in another, the widget of that
+        window (adopted when it has none). */
+    CWidget* GetParentWidget() const;
 
     /** The topmost visible widget of this tree under the point (in this widget's coordinates)
         that accepts the mouse there; a widget that declines lets the point through to what lies
@@ -128,9 +131,15 @@ protected:
     /** The widget is being destroyed (not when it is deleted uncreated). */
     virtual void OnDestroy() {}
 
+    /** The backend window this widget shows itself in (the root of a widget window, or an adopted
+        window), with its backend; 0 for any other. */
+    virtual Private::BackendWindow GetOwnWindow(Private::IGUIBackend*& backend) const;
+
 private:
     friend class CWidgetWindow;
     friend class CWindow;
+    friend class CWidgetAdapter;
+    friend class CWidgetIterator;
     bool FinishCreate();
     void SetMouseOver(bool over);
     CWidget* mParent = nullptr;
@@ -158,28 +167,30 @@ private:
     Core::CEventProvider mMouseOverChangedEvent;
 };
 
-/** Walks a widget's children by index, bottom to top or back; a child removed meanwhile ends
-    nothing: each step searches from the position afterwards. */
+/** Walks a widget's subviews by index, bottom to top or back: its children, then the backend
+    windows lying in the widget's own window that no child stands for (made by others, such as a
+    hosted plug-in's editor). Such a window counts when a widget is bound to it, or, adopting, as a
+    new adapter widget (see GetOrAdaptWidget); otherwise it is skipped. A child removed meanwhile
+    ends nothing: each step searches from the position afterwards. */
 class CWidgetIterator
 {
 public:
-    explicit CWidgetIterator(const CWidget& widget) : mWidget(widget) {}
+    explicit CWidgetIterator(const CWidget& widget, bool adoptForeign = false) : mWidget(widget), mAdopt(adoptForeign) {}
     bool IsDone() const { return mCurrent == nullptr; }
     void Close() { mCurrent = nullptr; }
-    void First() { Seek(0); }
-    void Last() { Seek(int(mWidget.GetChildren().size()) - 1); }
-    void Next() { Seek(mPosition + 1); }
-    void Previous() { Seek(mPosition - 1); }
+    void First() { Seek(0, 1); }
+    void Last() { Seek(Count() - 1, -1); }
+    void Next() { Seek(mPosition + 1, 1); }
+    void Previous() { Seek(mPosition - 1, -1); }
     CWidget* GetItem() const { return mCurrent; }
 
 private:
-    void Seek(int index)
-    {
-        const auto& children = mWidget.GetChildren();
-        mCurrent = index >= 0 && index < int(children.size()) ? children[std::size_t(index)] : nullptr;
-        mPosition = index;
-    }
+    int Count() const;
+    /** The subview at the index as a widget, or null when it has none. */
+    CWidget* At(int index) const;
+    void Seek(int index, int step);
     const CWidget& mWidget;
+    bool mAdopt;
     CWidget* mCurrent = nullptr;
     int mPosition = -1;
 };

@@ -1,6 +1,7 @@
 #include "Velmor/GUI/CWindow.h"
 
 #include "Velmor/GUI/CWidget.h"
+#include "Velmor/GUI/CWidgetAdapter.h"
 #include "Velmor/GUI/IKeyboardTarget.h"
 #include "Velmor/GUI/Private/BackendEvents.h"
 #include "Velmor/GUI/Private/CGUIRunLoop.h"
@@ -117,6 +118,7 @@ void CWindow::DestroyNative(bool userClose)
     if (mContent != nullptr)
         mContent->Destroy();
     mBackend.DestroyWindow(window);
+    GUIUtils::ForgetDestroyedWindows(mBackend);
     mDestroyedEvent.Notify();
 }
 
