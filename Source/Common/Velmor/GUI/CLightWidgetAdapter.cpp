@@ -74,6 +74,7 @@ CLightWidgetAdapter::CLightWidgetAdapter(Private::IGUIBackend& backend, CLightWi
     mDragHandler.GetTargets().Add(mDropTarget);
     if (mRoot.Get() != nullptr)
         mRoot->SetHost(this, &mManager);
+    SetCanTakeFocus(true);
 }
 
 CLightWidgetAdapter::~CLightWidgetAdapter()
@@ -115,12 +116,23 @@ void CLightWidgetAdapter::Destroy()
 
 bool CLightWidgetAdapter::IsVisible()
 {
-    return mWindow != 0 && mBackend.IsWindowShown(mWindow);
+    if (mWindow == 0)
+        return GetWidgetWindow() != nullptr && CWidget::IsVisible();
+    return mBackend.IsWindowShown(mWindow);
 }
 
 void CLightWidgetAdapter::Invalidate(const Core::C2DRectangle& rectangle)
 {
-    mDirty = Union(mDirty, rectangle);
+    if (mWindow != 0)
+        mDirty = Union(mDirty, rectangle);
+    else
+        CWidget::Invalidate(rectangle);
+}
+
+void CLightWidgetAdapter::OnDraw(Graphics::IDrawSurface& surface)
+{
+    if (CLightWidget* root = mRoot.Get())
+        root->DrawRecursive(surface);
 }
 
 bool CLightWidgetAdapter::Redraw()
@@ -200,6 +212,23 @@ void CLightWidgetAdapter::SetFocus(bool focus)
 {
     if (focus == mHasFocus)
         return;
+    // In a widget window the keyboard focus is the window's first responder: OnFocusChanged
+    // follows from it.
+    if (mWindow == 0 && GetWidgetWindow() != nullptr)
+    {
+        if (focus)
+            Focus();
+        else
+            CWidget::SetFocus(false);
+        return;
+    }
+    ApplyFocus(focus);
+}
+
+void CLightWidgetAdapter::ApplyFocus(bool focus)
+{
+    if (focus == mHasFocus)
+        return;
     mHasFocus = focus;
     Private::CDummyEvent event;
     if (focus)
@@ -216,8 +245,9 @@ bool CLightWidgetAdapter::AcceptsMouseAt(Core::C2DPoint point)
 {
     CLightWidget* widget = FindWidgetAt(point, ESearch::kWidget);
     // The dispatcher asks this just before it routes the same point: the router takes the answer
-    // instead of scanning the tree again.
-    mLastHit = {widget, point, true};
+    // instead of scanning the tree again. In a widget window others ask too, between handlers.
+    if (mWindow != 0)
+        mLastHit = {widget, point, true};
     return widget != nullptr;
 }
 

@@ -7,6 +7,7 @@
 
 #include "Support/SchedulingFakes.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -477,6 +478,76 @@ TEST(LightWidgetHostTest, DragsGoFromASourceInOneHostToATargetInAnother)
         from.host->SetDragSession(nullptr);
         to.host->SetDragSession(nullptr);
     }
+}
+
+TEST(LightWidgetHostTest, AHostInAWidgetWindowIsDrawnFedAndFocusedThroughIt)
+{
+    std::vector<std::string> log;
+    CHeadlessBackend backend;
+    CWidget root;
+    root.SetFrame({0, 0, 300, 200});
+    CWidget other;
+    other.SetFrame({250, 150, 20, 20});
+    other.SetCanTakeFocus(true);
+    auto* lightRoot = new CColorWidget("root", &log, {0, 0, 120, 80}, 20, 20, 30, false);
+    auto* knob = new CColorWidget("K", &log, {10, 10, 30, 20}, 200, 60, 40);
+    lightRoot->AddChild(*knob, true, nullptr);
+    CLightWidgetAdapter host(backend, lightRoot, true);
+    host.SetFrame({40, 50, 120, 80});
+    root.AddChild(host);
+    root.AddChild(other);
+    CWidgetWindow window(backend, root);
+    ASSERT_TRUE(window.Create({0, 0}));
+    ASSERT_TRUE(window.Redraw());
+
+    cairo_surface_t* buffer = backend.GetBackBuffer(window.GetWindow());
+    cairo_surface_flush(buffer);
+    auto pixel = [buffer](int x, int y) {
+        const unsigned char* row = cairo_image_surface_get_data(buffer) + y * cairo_image_surface_get_stride(buffer);
+        return reinterpret_cast<const std::uint32_t*>(row)[x];
+    };
+    EXPECT_EQ(pixel(50, 60), 0xffc83c28u) << "the knob at the host's place in the window";
+    EXPECT_EQ(pixel(45, 55), 0xff14141eu) << "the light root around it";
+
+    knob->Invalidate(Core::C2DRectangle(0, 0, 5, 5));
+    EXPECT_EQ(window.GetDirtyRectangles(), std::vector<Core::C2DRectangle>{Core::C2DRectangle(50, 60, 5, 5)})
+        << "a light widget's redraw request dirties its place in the window";
+    window.Redraw();
+
+    knob->withPositions = true;
+    SBackendInput input;
+    input.window = window.GetWindow();
+    input.timeMs = 1000;
+    input.kind = EBackendInput::kMotion;
+    input.x = 55;
+    input.y = 65;
+    window.OnInput(input);
+    input.kind = EBackendInput::kButtonDown;
+    input.button = 0;
+    input.buttons = Private::kBackendButtonLeft;
+    window.OnInput(input);
+    input.kind = EBackendInput::kButtonUp;
+    input.buttons = 0;
+    window.OnInput(input);
+    EXPECT_EQ(Join(log), "K.enter@5,5 K.hover K.focus K.ldown@5,5 K.lup@5,5 K.lclick@5,5");
+    EXPECT_EQ(window.GetFirstResponder(), &host) << "the light focus takes the window's first responder";
+    EXPECT_TRUE(host.HasFocus());
+    log.clear();
+
+    input.kind = EBackendInput::kKeyDown;
+    input.key = 12;
+    window.OnInput(input);
+    EXPECT_EQ(Join(log), "K.key12");
+    log.clear();
+
+    other.Focus();
+    EXPECT_FALSE(host.HasFocus()) << "another first responder takes the keyboard from the host";
+    EXPECT_EQ(Join(log), "K.unfocus");
+    log.clear();
+    knob->SetFocus(true);
+    EXPECT_EQ(window.GetFirstResponder(), &host);
+    knob->SetFocus(false);
+    EXPECT_EQ(window.GetFirstResponder(), nullptr) << "giving up the light focus gives up the first responder";
 }
 
 } // namespace
