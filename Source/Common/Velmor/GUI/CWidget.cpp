@@ -4,11 +4,15 @@
 #include "Velmor/GUI/CWindow.h"
 #include "Velmor/GUI/Private/CGUIRunLoop.h"
 #include "Velmor/Graphics/CCairoBitmap.h"
+#include "Velmor/Graphics/CairoBridges.h"
 #include "Velmor/Graphics/IDrawClipping.h"
+#include "Velmor/Graphics/IDrawFont.h"
 #include "Velmor/Graphics/IDrawPath.h"
 #include "Velmor/Graphics/IDrawPattern.h"
 #include "Velmor/Graphics/IDrawSettings.h"
 #include "Velmor/Graphics/IDrawTransform.h"
+
+#include <cairo.h>
 
 #include <algorithm>
 #include <cmath>
@@ -53,6 +57,8 @@ CWidget::~CWidget()
     }
     if (mContentOf != nullptr)
         mContentOf->ForgetContent(*this);
+    for (ITooltipSource* tooltip : std::vector<ITooltipSource*>(mTooltips))
+        tooltip->OnTooltipWidgetGone();
     if (CWidgetWindow* window = GetWidgetWindow())
         window->Forget(*this, false);
     if (mWindow != nullptr)
@@ -171,6 +177,25 @@ void CWidget::SetFocus(bool focus)
     else if (mHasFocus)
         if (CWidgetWindow* window = GetWidgetWindow())
             window->MakeFirstResponder(nullptr);
+}
+
+void CWidget::AddTooltipSource(ITooltipSource& source)
+{
+    RemoveTooltipSource(source);
+    mTooltips.push_back(&source);
+}
+
+void CWidget::RemoveTooltipSource(ITooltipSource& source)
+{
+    std::erase(mTooltips, &source);
+}
+
+bool CWidget::GetTooltipText(Core::C2DPoint point, std::string& text)
+{
+    for (auto source = mTooltips.rbegin(); source != mTooltips.rend(); ++source)
+        if ((*source)->GetTooltipText(point, text))
+            return true;
+    return false;
 }
 
 void CWidget::SetMouseOver(bool over)
@@ -387,6 +412,7 @@ CWidgetWindow::CWidgetWindow(Private::IGUIBackend& backend, CWidget& root) : mBa
 
 CWidgetWindow::~CWidgetWindow()
 {
+    StopTooltipTimer();
     Destroy();
     if (mRoot != nullptr)
     {
@@ -467,6 +493,24 @@ void CWidgetWindow::OnInput(const Private::SBackendInput& input)
         CInputClient* target = mPressed;
         if (target == nullptr || target->widget == nullptr)
             target = ClientOf(mRoot->HitTest(Core::C2DPoint(input.x, input.y)));
+        if (input.kind == EBackendInput::kMotion && input.buttons == 0)
+        {
+            // A tooltip stays while the mouse stays on its widget; resting anywhere shows one.
+            if (mTooltipWindow != 0)
+            {
+                std::string text;
+                const Core::C2DPoint origin = mTooltipWidget->ToRoot(Core::C2DPoint(0, 0));
+                if (!mRoot->Contains(target != nullptr ? target->widget : nullptr) || !mTooltipWidget->Contains(target->widget) ||
+                    !mTooltipWidget->GetTooltipText(Core::C2DPoint(input.x - origin.x, input.y - origin.y), text))
+                    HideTooltip();
+            }
+            RestartTooltipTimer(Core::C2DPoint(input.x, input.y));
+        }
+        else
+        {
+            HideTooltip();
+            StopTooltipTimer();
+        }
         if (target != mHovered && input.kind != EBackendInput::kButtonUp)
         {
             // The widget the mouse moved off is left, as a covered view is.
@@ -490,6 +534,8 @@ void CWidgetWindow::OnInput(const Private::SBackendInput& input)
         mRoot->SetFrame(Core::C2DRectangle(mRoot->GetFrame().GetX(), mRoot->GetFrame().GetY(), input.rect.width, input.rect.height));
         break;
     case EBackendInput::kLeave:
+        HideTooltip();
+        StopTooltipTimer();
         if (CInputClient* previous = mHovered)
         {
             mHovered = nullptr;
@@ -499,6 +545,7 @@ void CWidgetWindow::OnInput(const Private::SBackendInput& input)
     case EBackendInput::kKeyDown:
     case EBackendInput::kKeyUp:
     case EBackendInput::kModifiers:
+        HideTooltip();
         if (CInputClient* target = ClientOf(mFirstResponder))
             target->Dispatch(input, false);
         else
@@ -524,6 +571,8 @@ void CWidgetWindow::OnInput(const Private::SBackendInput& input)
 
 void CWidgetWindow::Forget(CWidget& subtree, bool notify)
 {
+    if (mTooltipWidget != nullptr && subtree.Contains(mTooltipWidget))
+        HideTooltip();
     // A hovered widget that is hidden or taken away is left, or it would stay shown as hovered.
     if (notify && mHovered != nullptr && mHovered->widget != nullptr && subtree.Contains(mHovered->widget))
     {
@@ -595,6 +644,7 @@ bool CWidgetWindow::Attach(Private::BackendWindow window)
 
 void CWidgetWindow::Destroy()
 {
+    HideTooltip();
     if (mWindow == 0)
         return;
     GUIUtils::BindWidget(mBackend, mWindow, nullptr);
@@ -627,6 +677,107 @@ void CWidgetWindow::AddDirty(const Core::C2DRectangle& rectangle)
             }
     }
     mDirty.push_back(merged);
+}
+
+void CWidgetWindow::RestartTooltipTimer(Core::C2DPoint point)
+{
+    StopTooltipTimer();
+    mTooltipPoint = point;
+    mTooltipLoop = Private::CGUIRunLoop::GetCurrent();
+    if (mTooltipLoop != nullptr && mTooltipWindow == 0)
+        mTooltipTimer = mTooltipLoop->AddTimer(kTooltipDelayMs, &mTooltipCommand);
+}
+
+void CWidgetWindow::StopTooltipTimer()
+{
+    if (mTooltipTimer != 0 && mTooltipLoop != nullptr)
+        mTooltipLoop->RemoveTimer(mTooltipTimer);
+    mTooltipTimer = 0;
+}
+
+void CWidgetWindow::OnTooltipTimer()
+{
+    StopTooltipTimer(); // once per rest
+    ShowTooltipAt(mTooltipPoint);
+}
+
+bool CWidgetWindow::ShowTooltipAt(Core::C2DPoint point)
+{
+    HideTooltip();
+    if (mWindow == 0 || mRoot == nullptr)
+        return false;
+    // The widget under the point or the nearest of its ancestors that has a tooltip there.
+    std::string text;
+    CWidget* owner = mRoot->HitTest(point);
+    for (; owner != nullptr; owner = owner->mParent)
+    {
+        const Core::C2DPoint origin = owner->ToRoot(Core::C2DPoint(0, 0));
+        if (owner->GetTooltipText(Core::C2DPoint(point.x - origin.x, point.y - origin.y), text))
+            break;
+    }
+    if (owner == nullptr || text.empty())
+        return false;
+    Private::SBackendWindowParams params;
+    const Private::SBackendRect frame = mBackend.GetWindowFrame(mWindow);
+    params.decorated = false;
+    params.title = text;
+    // Below the pointer, sized to the text in a small sans face (cairo's font caches are then
+    // released at exit).
+    Graphics::RegisterCairoCleanup();
+    double width = 7.0 * double(text.size());
+    double height = 13.0;
+    {
+        cairo_surface_t* one = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+        Graphics::CCairoBitmap scratch(one);
+        cairo_surface_destroy(one);
+        std::unique_ptr<Graphics::IDrawSurface> surface(scratch.CreateDrawSurface());
+        if (surface)
+        {
+            surface->GetFont().SelectFontFace("sans-serif", Graphics::kFontSlantNormal, Graphics::kFontWeightNormal);
+            surface->GetFont().SetFontSize(11.0);
+            surface->GetFont().GetTextSize(text.c_str(), Graphics::kTextAsTypographicLine, width, height);
+        }
+    }
+    params.frame = {frame.x + point.x, frame.y + point.y + 20, int(std::ceil(width)) + 8, int(std::ceil(height)) + 6};
+    mTooltipWindow = mBackend.CreateWindow(params);
+    if (mTooltipWindow == 0)
+        return false;
+    mTooltipWidget = owner;
+    if (cairo_surface_t* buffer = mBackend.GetBackBuffer(mTooltipWindow))
+    {
+        Graphics::CCairoBitmap bitmap(buffer);
+        std::unique_ptr<Graphics::IDrawSurface> surface(bitmap.CreateDrawSurface());
+        if (surface)
+        {
+            surface->GetSource().SetRGB(1.0, 1.0, 0.88);
+            surface->Paint();
+            surface->GetSource().SetRGB(0.4, 0.4, 0.4);
+            surface->GetPath().Clear();
+            surface->GetPath().Rectangle(0.5, 0.5, params.frame.width - 1, params.frame.height - 1);
+            surface->StrokePath();
+            surface->GetSource().SetRGB(0.0, 0.0, 0.0);
+            surface->GetFont().SelectFontFace("sans-serif", Graphics::kFontSlantNormal, Graphics::kFontWeightNormal);
+            surface->GetFont().SetFontSize(11.0);
+            surface->GetPath().Clear();
+            surface->GetPath().MoveTo(4.0, 3.0 + height * 0.8);
+            surface->WriteText(text.c_str());
+            surface->FlushToNative();
+        }
+        const Private::SBackendRect all{0, 0, params.frame.width, params.frame.height};
+        mBackend.Present(mTooltipWindow, &all, 1);
+    }
+    mBackend.ShowWindow(mTooltipWindow, true);
+    return true;
+}
+
+void CWidgetWindow::HideTooltip()
+{
+    if (mTooltipWindow == 0)
+        return;
+    const Private::BackendWindow window = mTooltipWindow;
+    mTooltipWindow = 0;
+    mTooltipWidget = nullptr;
+    mBackend.DestroyWindow(window);
 }
 
 bool CWidgetWindow::Redraw()

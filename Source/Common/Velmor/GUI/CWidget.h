@@ -2,7 +2,9 @@
 
 #include "Velmor/Core/C2DRectangle.h"
 #include "Velmor/Core/CEventProvider.h"
+#include "Velmor/Core/TCommand.h"
 #include "Velmor/GUI/CInputTargets.h"
+#include "Velmor/GUI/ITooltipSource.h"
 #include "Velmor/GUI/Private/CGUIThreadInvoker.h"
 #include "Velmor/GUI/Private/CGUITimerProvider.h"
 #include "Velmor/GUI/Private/CNativeInputDispatcher.h"
@@ -112,6 +114,11 @@ public:
     /** Draws the widget, then each visible child clipped to its frame, bottom to top. */
     void DrawTree(Graphics::IDrawSurface& surface);
 
+    /** Tooltips of this widget (not owned); the one added last wins where they overlap. */
+    void AddTooltipSource(ITooltipSource& source);
+    void RemoveTooltipSource(ITooltipSource& source);
+    bool GetTooltipText(Core::C2DPoint point, std::string& text);
+
     Core::CEventProvider& GetCreatedEvent() { return mCreatedEvent; }
     Core::CEventProvider& GetDestroyedEvent() { return mDestroyedEvent; }
     Core::CEventProvider& GetSizeChangedEvent() { return mSizeChangedEvent; }
@@ -154,6 +161,7 @@ private:
     CWindow* mContentOf = nullptr;    // the window this widget is the content of
     bool mCreated = false;
     bool mMouseOver = false;
+    std::vector<ITooltipSource*> mTooltips;
     Private::CGUIThreadInvoker mInvoker;
     Private::CGUITimerProvider mTimers;
     Core::CEventProvider mCreatedEvent;
@@ -232,6 +240,16 @@ public:
     /** Key input nobody took. */
     int GetDefaultProcCount() const { return mDefaultProcs; }
 
+    /** How long the mouse rests on a widget before its tooltip shows (needs the thread's run
+        loop). */
+    static constexpr int kTooltipDelayMs = 500;
+    /** Shows the tooltip of the widget under the point (root coordinates) in a small undecorated
+        backend window below it; false when there is none. Any press, key, leave or move onto
+        another widget hides it. */
+    bool ShowTooltipAt(Core::C2DPoint point);
+    void HideTooltip();
+    Private::BackendWindow GetTooltipWindow() const { return mTooltipWindow; }
+
 private:
     friend class CWidget;
     /** A widget's input state; it outlives a widget that dies during its own dispatch. */
@@ -274,8 +292,18 @@ private:
     CInputClient* mPressed = nullptr;
     int mDefaultProcs = 0;
     int mDispatching = 0;
+    void RestartTooltipTimer(Core::C2DPoint point);
+    void StopTooltipTimer();
+    void OnTooltipTimer();
+
     Private::BackendWindow mWindow = 0;
     bool mOwnsWindow = true;
+    Private::BackendWindow mTooltipWindow = 0;
+    CWidget* mTooltipWidget = nullptr;
+    Private::CGUIRunLoop* mTooltipLoop = nullptr;
+    int mTooltipTimer = 0;
+    Core::C2DPoint mTooltipPoint;
+    Core::TCommand<CWidgetWindow> mTooltipCommand{this, &CWidgetWindow::OnTooltipTimer};
     std::vector<Core::C2DRectangle> mDirty;
 };
 
