@@ -9,6 +9,7 @@
 #include "Velmor/Graphics/IDrawFont.h"
 #include "Velmor/Graphics/IDrawPath.h"
 #include "Velmor/Graphics/IDrawPattern.h"
+#include "Velmor/Graphics/IDrawPatternSelect.h"
 #include "Velmor/Graphics/IDrawSettings.h"
 #include "Velmor/Graphics/IDrawTransform.h"
 
