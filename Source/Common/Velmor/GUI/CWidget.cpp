@@ -80,11 +80,12 @@ CWidget::~CWidget()
 
 bool CWidget::CreateInWidget(CWidget& parent)
 {
+    const std::weak_ptr<char> self = mLife;
     Destroy();
-    if (Contains(&parent))
+    if (self.expired() || Contains(&parent))
         return false;
     parent.AddChild(*this);
-    return FinishCreate();
+    return !self.expired() && mParent == &parent && FinishCreate();
 }
 
 bool CWidget::CreateAsWindowContent(CWindow& window)
@@ -101,11 +102,16 @@ bool CWidget::FinishCreate()
     mInvoker.SetRunLoop(loop);
     mTimers.SetRunLoop(loop);
     mCreated = true;
+    const std::weak_ptr<char> self = mLife;
     const bool accepted = OnCreate();
+    if (self.expired())
+        return false;
     mCreatedEvent.Notify();
+    if (self.expired())
+        return false;
     if (!accepted && mCreated)
         Destroy();
-    return mCreated;
+    return !self.expired() && mCreated;
 }
 
 void CWidget::Destroy()
@@ -113,7 +119,10 @@ void CWidget::Destroy()
     if (!mCreated)
         return;
     mCreated = false;
+    const std::weak_ptr<char> self = mLife;
     mDestroyedEvent.Notify();
+    if (self.expired())
+        return;
     OnDestroy();
     mInvoker.DiscardPending();
     mInvoker.SetRunLoop(nullptr);
@@ -128,7 +137,14 @@ void CWidget::AddChild(CWidget& child)
     if (child.Contains(this))
         return;
     if (child.mParent != nullptr)
+    {
+        const std::weak_ptr<char> self = mLife;
+        const std::weak_ptr<char> other = child.mLife;
         child.mParent->RemoveChild(child);
+        // Leave handlers ran: either widget may be gone, or the child placed elsewhere.
+        if (self.expired() || other.expired() || child.mParent != nullptr || child.Contains(this))
+            return;
+    }
     child.mParent = this;
     mChildren.push_back(&child);
     child.InvalidateAll();
@@ -139,7 +155,14 @@ void CWidget::RemoveChild(CWidget& child)
     if (child.mParent != this)
         return;
     if (CWidgetWindow* window = GetWidgetWindow())
+    {
+        const std::weak_ptr<char> self = mLife;
+        const std::weak_ptr<char> other = child.mLife;
         window->Forget(child, true);
+        // A dead parent or child unlinked itself already.
+        if (self.expired() || other.expired() || child.mParent != this)
+            return;
+    }
     child.InvalidateAll();
     std::erase(mChildren, &child);
     child.mParent = nullptr;
@@ -150,10 +173,12 @@ void CWidget::Enable(bool enable)
     if (enable == mEnabled)
         return;
     mEnabled = enable;
+    const std::weak_ptr<char> self = mLife;
     if (!enable)
         if (CWidgetWindow* window = GetWidgetWindow())
             window->Forget(*this, true);
-    mEnableChangedEvent.Notify();
+    if (!self.expired())
+        mEnableChangedEvent.Notify();
 }
 
 void CWidget::SetOpacity(double opacity)
@@ -313,8 +338,12 @@ void CWidget::Show(bool show)
     if (!show)
     {
         InvalidateAll();
+        const std::weak_ptr<char> self = mLife;
         if (CWidgetWindow* window = GetWidgetWindow())
             window->Forget(*this, true);
+        // The leave handler may have deleted the widget, or shown or hidden it itself.
+        if (self.expired() || show == mShown)
+            return;
     }
     mShown = show;
     if (show)
@@ -429,12 +458,17 @@ bool CWidgetWindow::MakeFirstResponder(CWidget* widget)
     if (widget != nullptr &&
         (mRoot == nullptr || !mRoot->Contains(widget) || !widget->CanTakeFocus() || !widget->IsVisible() || !widget->IsEnabled()))
         return false;
+    const std::weak_ptr<char> life = widget != nullptr ? std::weak_ptr<char>(widget->mLife) : std::weak_ptr<char>();
     if (CWidget* previous = mFirstResponder)
     {
         mFirstResponder = nullptr;
         previous->mHasFocus = false;
+        const std::weak_ptr<char> previousLife = previous->mLife;
         previous->OnFocusChanged(false);
-        previous->mFocusChangedEvent.Notify();
+        if (!previousLife.expired())
+            previous->mFocusChangedEvent.Notify();
+        if (widget != nullptr && life.expired())
+            return false;
     }
     // A handler may have chosen another first responder, or taken the widget out of the tree.
     if (widget != nullptr && mFirstResponder == nullptr && mRoot != nullptr && mRoot->Contains(widget))
@@ -442,6 +476,8 @@ bool CWidgetWindow::MakeFirstResponder(CWidget* widget)
         mFirstResponder = widget;
         widget->mHasFocus = true;
         widget->OnFocusChanged(true);
+        if (life.expired())
+            return false;
         widget->mFocusChangedEvent.Notify();
     }
     return mFirstResponder == widget;
@@ -584,7 +620,11 @@ void CWidgetWindow::Forget(CWidget& subtree, bool notify)
         outside.x = -1;
         outside.y = -1;
         outside.timeMs = mBackend.GetClock().GetNowMs();
+        const std::weak_ptr<char> life = subtree.mLife;
         hovered->Dispatch(outside, true);
+        // A subtree deleted by the leave handler was forgotten on its way out.
+        if (life.expired())
+            return;
     }
     for (const auto& client : mClients)
         if (client->widget != nullptr && subtree.Contains(client->widget))
@@ -604,8 +644,10 @@ void CWidgetWindow::Forget(CWidget& subtree, bool notify)
     responder->mHasFocus = false;
     if (notify)
     {
+        const std::weak_ptr<char> life = responder->mLife;
         responder->OnFocusChanged(false);
-        responder->mFocusChangedEvent.Notify();
+        if (!life.expired())
+            responder->mFocusChangedEvent.Notify();
     }
 }
 

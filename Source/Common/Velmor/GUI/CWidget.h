@@ -162,6 +162,8 @@ private:
     bool mCreated = false;
     bool mMouseOver = false;
     std::vector<ITooltipSource*> mTooltips;
+    /** Expires with the widget: operations that call handlers check it before going on. */
+    std::shared_ptr<char> mLife = std::make_shared<char>(0);
     Private::CGUIThreadInvoker mInvoker;
     Private::CGUITimerProvider mTimers;
     Core::CEventProvider mCreatedEvent;

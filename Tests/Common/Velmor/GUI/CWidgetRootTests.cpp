@@ -319,5 +319,91 @@ TEST(WidgetRootTest, GivingUpTheFocusAndHover)
     EXPECT_EQ(log.Take(), "overx2");
 }
 
+/** Runs a function when left or when its focus changes. */
+class CRootCallbackWidget : public CWidget, public CMouseTarget
+{
+public:
+    IMouseTarget* GetMouseTarget() override { return this; }
+    void OnMouseLeave(IEvent&) override
+    {
+        if (onLeave)
+            onLeave();
+    }
+    void OnFocusChanged(bool focus) override
+    {
+        if (onFocus)
+            onFocus(focus);
+    }
+    std::function<void()> onLeave;
+    std::function<void(bool)> onFocus;
+};
+
+TEST(WidgetRootTest, HandlersMayDeleteTheWidgetTheyAreToldAbout)
+{
+    struct CScene
+    {
+        CScene()
+        {
+            root.SetFrame({0, 0, 100, 100});
+            widget->SetFrame({10, 10, 50, 50});
+            widget->SetCanTakeFocus(true);
+            other.SetFrame({70, 70, 20, 20});
+            other.SetCanTakeFocus(true);
+            widget->CreateInWidget(root);
+            root.AddChild(other);
+            window.Create({0, 0});
+            Private::SBackendInput move;
+            move.kind = Private::EBackendInput::kMotion;
+            move.window = window.GetWindow();
+            move.x = 20;
+            move.y = 20;
+            window.OnInput(move);
+        }
+        CHeadlessBackend backend;
+        CWidget root;
+        std::unique_ptr<CRootCallbackWidget> widget = std::make_unique<CRootCallbackWidget>();
+        CRootCallbackWidget other;
+        CWidgetWindow window{backend, root};
+    };
+    struct CCase
+    {
+        const char* name;
+        std::function<void(CScene&)> act;
+    };
+    const std::vector<CCase> cases = {
+        {"hiding it", [](CScene& s) { s.widget->onLeave = [&s] { s.widget.reset(); }; s.widget->Show(false); }},
+        {"disabling it", [](CScene& s) { s.widget->onLeave = [&s] { s.widget.reset(); }; s.widget->Enable(false); }},
+        {"taking it out", [](CScene& s) { s.widget->onLeave = [&s] { s.widget.reset(); }; s.root.RemoveChild(*s.widget); }},
+        {"destroying it", [](CScene& s) { s.widget->onLeave = [&s] { s.widget.reset(); }; s.widget->Destroy(); }},
+        {"its focus going elsewhere",
+         [](CScene& s) {
+             s.widget->Focus();
+             s.widget->onFocus = [&s](bool focus) {
+                 if (!focus)
+                     s.widget.reset();
+             };
+             s.other.Focus();
+         }},
+        {"the focus coming to a widget the old first responder deletes",
+         [](CScene& s) {
+             s.other.Focus();
+             s.other.onFocus = [&s](bool focus) {
+                 if (!focus)
+                     s.widget.reset();
+             };
+             EXPECT_FALSE(s.widget->Focus());
+         }},
+    };
+    for (const CCase& test : cases)
+    {
+        CScene s;
+        test.act(s);
+        EXPECT_EQ(s.widget, nullptr) << test.name;
+        EXPECT_EQ(s.window.GetHovered(), nullptr) << test.name;
+        EXPECT_TRUE(s.window.GetFirstResponder() == nullptr || s.window.GetFirstResponder() == &s.other) << test.name;
+        s.window.Redraw();
+    }
+}
+
 } // namespace
 } // namespace Velmor::GUI
