@@ -1,5 +1,6 @@
 #include "Velmor/GUI/CWidget.h"
 
+#include "Velmor/GUI/CLightWidget.h"
 #include "Velmor/GUI/CWidgetAdapter.h"
 #include "Velmor/GUI/CWindow.h"
 #include "Velmor/GUI/Private/CGUIRunLoop.h"
@@ -96,6 +97,81 @@ bool CWidget::CreateAsWindowContent(CWindow& window)
     return !window.IsCreated() || mCreated;
 }
 
+bool CWidget::CreateInLightWidget(CLightWidget& parent)
+{
+    const Core::C2DPoint position = GetPosition();
+    const std::weak_ptr<char> self = mLife;
+    Destroy();
+    auto* host = dynamic_cast<CWidget*>(parent.GetHost());
+    if (self.expired() || host == nullptr || Contains(host))
+        return false;
+    mLightParent = &parent;
+    SetPosition(position);
+    host->AddChild(*this);
+    return !self.expired() && mParent == host && FinishCreate();
+}
+
+void CWidget::SetPosition(Core::C2DPoint position)
+{
+    if (mLightParent != nullptr)
+    {
+        const Core::C2DPoint origin = mLightParent->GetAbsolutePosition();
+        position = Core::C2DPoint(position.x + origin.x, position.y + origin.y);
+    }
+    SetFrame(Core::C2DRectangle(position, mFrame.GetSize()));
+}
+
+Core::C2DPoint CWidget::GetPosition() const
+{
+    Core::C2DPoint position = mFrame.GetOrigin();
+    if (mLightParent != nullptr)
+    {
+        const Core::C2DPoint origin = mLightParent->GetAbsolutePosition();
+        position = Core::C2DPoint(position.x - origin.x, position.y - origin.y);
+    }
+    return position;
+}
+
+void CWidget::BringToFront()
+{
+    if (mParent != nullptr && mParent->mChildren.back() != this)
+    {
+        std::erase(mParent->mChildren, this);
+        mParent->mChildren.push_back(this);
+        InvalidateAll();
+    }
+}
+
+void CWidget::SendToBack()
+{
+    if (mParent != nullptr && mParent->mChildren.front() != this)
+    {
+        std::erase(mParent->mChildren, this);
+        mParent->mChildren.insert(mParent->mChildren.begin(), this);
+        InvalidateAll();
+    }
+}
+
+void CWidget::PlaceAbove(CWidget& sibling)
+{
+    if (mParent == nullptr || sibling.mParent != mParent || &sibling == this)
+        return;
+    std::erase(mParent->mChildren, this);
+    auto& children = mParent->mChildren;
+    children.insert(std::find(children.begin(), children.end(), &sibling) + 1, this);
+    InvalidateAll();
+}
+
+void CWidget::PlaceBelow(CWidget& sibling)
+{
+    if (mParent == nullptr || sibling.mParent != mParent || &sibling == this)
+        return;
+    std::erase(mParent->mChildren, this);
+    auto& children = mParent->mChildren;
+    children.insert(std::find(children.begin(), children.end(), &sibling), this);
+    InvalidateAll();
+}
+
 bool CWidget::FinishCreate()
 {
     Private::CGUIRunLoop* loop = Private::CGUIRunLoop::GetCurrent();
@@ -127,6 +203,8 @@ void CWidget::Destroy()
     mInvoker.DiscardPending();
     mInvoker.SetRunLoop(nullptr);
     mTimers.SetRunLoop(nullptr); // kept, and scheduled again when created again
+    // The place stays where it is, now in the former parent's coordinates.
+    mLightParent = nullptr;
     if (mParent != nullptr)
         mParent->RemoveChild(*this);
 }
@@ -554,6 +632,9 @@ void CWidgetWindow::OnInput(const Private::SBackendInput& input)
             if (CInputClient* previous = mHovered)
                 previous->Dispatch(input, true);
             mHovered = target;
+            // The widget's cursor shows over it, the arrow over one without.
+            const ICursor* cursor = target != nullptr && target->widget != nullptr ? target->widget->GetCursor() : nullptr;
+            mBackend.SetCursor(mWindow, cursor != nullptr ? cursor->GetNativeHandle() : 0);
         }
         if (input.kind == EBackendInput::kButtonDown)
             mPressed = target;

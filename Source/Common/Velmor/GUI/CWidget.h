@@ -3,6 +3,7 @@
 #include "Velmor/Core/C2DRectangle.h"
 #include "Velmor/Core/CEventProvider.h"
 #include "Velmor/Core/TCommand.h"
+#include "Velmor/GUI/CCursor.h"
 #include "Velmor/GUI/CInputTargets.h"
 #include "Velmor/GUI/ITooltipSource.h"
 #include "Velmor/GUI/Private/CGUIThreadInvoker.h"
@@ -19,6 +20,7 @@ namespace Velmor::GUI
 
 class CWidgetWindow;
 class CWindow;
+class CLightWidget;
 
 /** A native widget: a view record with a frame in its parent's coordinates (y down), a place in
     its parent's subviews (later ones lie above earlier ones), shown and enabled flags. Parents do
@@ -40,10 +42,33 @@ public:
     /** Moves the widget to (0, 0) and makes it the window's content (not owned); created when the
         window has its backend window, else once the window makes it. */
     bool CreateAsWindowContent(CWindow& window);
+    /** Into the widget hosting the light widget; the position is then relative to the light
+        widget (kept as it moves only when set again). False when the light widget has no host
+        widget. The light widget must outlive the widget or a creation elsewhere. */
+    bool CreateInLightWidget(CLightWidget& parent);
     /** Fires the destroyed event, drops the pending commands, keeps the timers unbound (they
         resume when created again) and takes the widget out of its parent. */
     void Destroy();
     bool IsCreated() const { return mCreated; }
+
+    /** The place among the siblings (later ones lie above). */
+    void BringToFront();
+    void SendToBack();
+    /** Next to a sibling; nothing when it is none. */
+    void PlaceAbove(CWidget& sibling);
+    void PlaceBelow(CWidget& sibling);
+
+    /** Stored for those who ask. */
+    void SetAcceptFocus(bool accept) { mAcceptFocus = accept; }
+    bool AcceptsFocus() const { return mAcceptFocus; }
+    void SetAutoFocus(bool autoFocus) { mAutoFocus = autoFocus; }
+    bool IsAutoFocus() const { return mAutoFocus; }
+    void SetMouseSensitive(bool sensitive) { mMouseSensitive = sensitive; }
+    bool IsMouseSensitive() const { return mMouseSensitive; }
+    /** Keeps a copy (null: none, the arrow shows); the window shows it while the mouse is over
+        the widget. */
+    void SetCursor(const ICursor* cursor) { mCursor.reset(cursor != nullptr ? cursor->Clone() : nullptr); }
+    const ICursor* GetCursor() const { return mCursor.get(); }
 
     /** Puts the child on top of the subviews (taking it from any parent it had). */
     void AddChild(CWidget& child);
@@ -55,8 +80,10 @@ public:
     void SetFrame(const Core::C2DRectangle& frame);
     Core::C2DRectangle GetFrame() const { return mFrame; }
     Core::C2DRectangle GetBounds() const { return {0, 0, mFrame.GetWidth(), mFrame.GetHeight()}; }
-    void SetPosition(Core::C2DPoint position) { SetFrame(Core::C2DRectangle(position, mFrame.GetSize())); }
-    Core::C2DPoint GetPosition() const { return mFrame.GetOrigin(); }
+    /** Relative to the light widget it was created in, if any. */
+    void SetPosition(Core::C2DPoint position);
+    Core::C2DPoint GetPosition() const;
+    void Move(Core::C2DVector by) { SetFrame(Core::C2DRectangle(mFrame.GetX() + by.dx, mFrame.GetY() + by.dy, mFrame.GetWidth(), mFrame.GetHeight())); }
     /** Negative sizes are taken as 0. */
     void SetSize(Core::C2DSize size);
     Core::C2DSize GetSize() const { return mFrame.GetSize(); }
@@ -162,6 +189,11 @@ private:
     bool mCreated = false;
     bool mMouseOver = false;
     std::vector<ITooltipSource*> mTooltips;
+    std::unique_ptr<ICursor> mCursor;
+    CLightWidget* mLightParent = nullptr;
+    bool mAcceptFocus = true;
+    bool mAutoFocus = false;
+    bool mMouseSensitive = true;
     /** Expires with the widget: operations that call handlers check it before going on. */
     std::shared_ptr<char> mLife = std::make_shared<char>(0);
     Private::CGUIThreadInvoker mInvoker;

@@ -6,6 +6,9 @@
 #include "Velmor/GUI/Private/BackendEvents.h"
 #include "Velmor/GUI/Private/CGUIRunLoop.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace Velmor::GUI
 {
 
@@ -114,6 +117,7 @@ void CWindow::DestroyNative(bool userClose)
     mInvoker.SetRunLoop(nullptr);
     mTimers.SetRunLoop(nullptr); // kept, and scheduled again when the window is made again
     EndModal();
+    mHasFocus = false;
     mContentView.reset();
     if (mContent != nullptr)
         mContent->Destroy();
@@ -147,9 +151,43 @@ void CWindow::SetSize(Core::C2DSize size)
 
 void CWindow::Show(bool show)
 {
+    if (show == mShown)
+        return;
     mShown = show;
     if (mWindow != 0)
         mBackend.ShowWindow(mWindow, show);
+    mShowEvent.Notify();
+}
+
+void CWindow::SetOpacity(double opacity)
+{
+    opacity = std::isnan(opacity) ? 0.0 : std::clamp(opacity, 0.0, 1.0);
+    if (opacity == mOpacity)
+        return;
+    mOpacity = opacity;
+    mOpacityEvent.Notify();
+}
+
+void CWindow::SetEnabled(bool enabled)
+{
+    if (enabled == mEnabled)
+        return;
+    mEnabled = enabled;
+    mEnableEvent.Notify();
+}
+
+void CWindow::BringToFront()
+{
+    if (mWindow == 0)
+        return;
+    mBackend.RaiseWindow(mWindow);
+    mBackend.FocusWindow(mWindow);
+}
+
+void CWindow::SetFocus(bool focus)
+{
+    if (focus && mWindow != 0)
+        mBackend.FocusWindow(mWindow);
 }
 
 void CWindow::DoModal()
@@ -190,6 +228,14 @@ void CWindow::OnInput(const Private::SBackendInput& input)
         case Private::EBackendInput::kCloseRequest:
             CloseRequested();
             return;
+        case Private::EBackendInput::kFocusIn:
+        case Private::EBackendInput::kFocusOut:
+            if (mHasFocus != (input.kind == Private::EBackendInput::kFocusIn))
+            {
+                mHasFocus = !mHasFocus;
+                mFocusEvent.Notify();
+            }
+            break;
         case Private::EBackendInput::kFrameChanged:
             mPosition = Core::C2DPoint(input.rect.x, input.rect.y);
             mSize = Core::C2DSize(input.rect.width, input.rect.height);

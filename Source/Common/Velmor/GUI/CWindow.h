@@ -45,9 +45,23 @@ public:
     void SetPosition(Core::C2DPoint position);
     Core::C2DPoint GetPosition() const { return mPosition; }
     void SetSize(Core::C2DSize size);
-    Core::C2DSize GetSize() const { return mSize; }
+    /** (0, 0) until the backend window exists, though the size set is kept for its creation. */
+    Core::C2DSize GetSize() const { return mWindow != 0 ? mSize : Core::C2DSize(); }
+    /** Nothing when unchanged; the show event otherwise. */
     void Show(bool show);
     bool IsShown() const { return mShown; }
+    /** Clamped to 0..1 (NaN is 0); kept and announced (the backends show windows opaque). */
+    void SetOpacity(double opacity);
+    double GetOpacity() const { return mOpacity; }
+    void SetEnabled(bool enabled);
+    bool IsEnabled() const { return mEnabled; }
+    /** Raises the window and gives it the keyboard. */
+    void BringToFront();
+    /** True asks for the keyboard; false does nothing (the window keeps it until another takes
+        it). */
+    void SetFocus(bool focus);
+    /** The window has the keyboard (as the backend last reported). */
+    bool HasFocus() const { return mHasFocus; }
     void SetCloseOnEscape(bool close) { mCloseOnEscape = close; }
     void SetHideOnClose(bool hide) { mHideOnClose = hide; }
     void SetKeyboardTarget(IKeyboardTarget* target) { mKeyboardTarget = target; }
@@ -73,6 +87,10 @@ public:
     Core::CEventProvider& GetCreatedEvent() { return mCreatedEvent; }
     Core::CEventProvider& GetDestroyedEvent() { return mDestroyedEvent; }
     Core::CEventProvider& GetFrameChangedEvent() { return mFrameChangedEvent; }
+    Core::CEventProvider& GetShowEvent() { return mShowEvent; }
+    Core::CEventProvider& GetOpacityEvent() { return mOpacityEvent; }
+    Core::CEventProvider& GetEnableEvent() { return mEnableEvent; }
+    Core::CEventProvider& GetFocusEvent() { return mFocusEvent; }
     System::IThreadInvoker& GetThreadInvoker() { return mInvoker; }
     System::ITimerProvider& GetTimerProvider() { return mTimers; }
 
@@ -100,6 +118,9 @@ private:
     bool mCloseOnEscape = false;
     bool mHideOnClose = false;
     bool mInModal = false;
+    bool mEnabled = true;
+    bool mHasFocus = false;
+    double mOpacity = 1.0;
     IKeyboardTarget* mKeyboardTarget = nullptr;
     CWidget* mContent = nullptr;
     std::unique_ptr<CWidgetWindow> mContentView;
@@ -108,6 +129,10 @@ private:
     Core::CEventProvider mCreatedEvent;
     Core::CEventProvider mDestroyedEvent;
     Core::CEventProvider mFrameChangedEvent;
+    Core::CEventProvider mShowEvent;
+    Core::CEventProvider mOpacityEvent;
+    Core::CEventProvider mEnableEvent;
+    Core::CEventProvider mFocusEvent;
 };
 
 } // namespace Velmor::GUI

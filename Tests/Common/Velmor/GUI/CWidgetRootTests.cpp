@@ -1,6 +1,9 @@
 #include "Velmor/GUI/CWidget.h"
 
+#include "LightWidgetTestSupport.h"
+
 #include "Platform/HeadlessGUI/CHeadlessBackend.h"
+#include "Velmor/GUI/CLightWidgetAdapter.h"
 #include "Velmor/GUI/CWindow.h"
 #include "Velmor/GUI/Private/CGUIRunLoop.h"
 #include "Velmor/Graphics/IDrawPath.h"
@@ -238,8 +241,9 @@ TEST(WidgetRootTest, WindowContent)
     EXPECT_TRUE(content.CreateAsWindowContent(window));
     EXPECT_FALSE(content.IsCreated()) << "not before the window exists";
     EXPECT_EQ(content.GetPosition(), Core::C2DPoint(0, 0));
-    EXPECT_EQ(window.GetSize(), Core::C2DSize(120, 80)) << "the window takes the content's size";
+    EXPECT_EQ(window.GetSize(), Core::C2DSize(0, 0)) << "a window answers no size before it exists";
     ASSERT_TRUE(window.Create());
+    EXPECT_EQ(window.GetSize(), Core::C2DSize(120, 80)) << "the window takes the content's size";
     EXPECT_TRUE(content.IsCreated());
     EXPECT_EQ(log.Take(), "created position");
     ASSERT_TRUE(child.CreateInWidget(content));
@@ -403,6 +407,137 @@ TEST(WidgetRootTest, HandlersMayDeleteTheWidgetTheyAreToldAbout)
         EXPECT_TRUE(s.window.GetFirstResponder() == nullptr || s.window.GetFirstResponder() == &s.other) << test.name;
         s.window.Redraw();
     }
+}
+
+TEST(WidgetRootTest, PlacesAmongSiblingsAndInsideLightWidgets)
+{
+    CWidget parent;
+    CWidget a, b, c;
+    for (CWidget* w : {&a, &b, &c})
+        parent.AddChild(*w);
+    auto order = [&] {
+        std::string text;
+        for (CWidget* w : parent.GetChildren())
+            text += w == &a ? "a" : w == &b ? "b" : "c";
+        return text;
+    };
+    struct CCase
+    {
+        const char* name;
+        std::function<void()> act;
+        const char* expected;
+    };
+    const std::vector<CCase> cases = {
+        {"to the front", [&] { a.BringToFront(); }, "bca"},
+        {"to the back", [&] { a.SendToBack(); }, "abc"},
+        {"above a sibling", [&] { a.PlaceAbove(b); }, "bac"},
+        {"below a sibling", [&] { c.PlaceBelow(b); }, "cba"},
+        {"next to no sibling: nothing", [&] { CWidget stranger; a.PlaceAbove(stranger); }, "cba"},
+    };
+    for (const CCase& test : cases)
+    {
+        test.act();
+        EXPECT_EQ(order(), test.expected) << test.name;
+    }
+    a.SetPosition({5, 6});
+    a.Move({10, -2});
+    EXPECT_EQ(a.GetPosition(), Core::C2DPoint(15, 4));
+
+    // A light root at (0, 0) in a host, its child L at (100, 40).
+    CHeadlessBackend backend;
+    CWidget root;
+    root.SetFrame({0, 0, 300, 200});
+    auto* lightRoot = new TestWidgets::CColorWidget("root", nullptr, {0, 0, 300, 200});
+    auto* light = new TestWidgets::CColorWidget("L", nullptr, {100, 40, 80, 60});
+    lightRoot->AddChild(*light, true, nullptr);
+    CLightWidgetAdapter host(backend, lightRoot, true);
+    host.SetFrame({0, 0, 300, 200});
+    root.AddChild(host);
+    CWidgetWindow window(backend, root);
+    window.Create({0, 0});
+    CWidget field;
+    field.SetFrame({10, 10, 30, 12});
+    ASSERT_TRUE(field.CreateInLightWidget(*light));
+    EXPECT_EQ(field.GetParent(), &host) << "in the light widget's host";
+    EXPECT_EQ(field.GetFrame().GetOrigin(), Core::C2DPoint(110, 50)) << "placed from the light widget";
+    EXPECT_EQ(field.GetPosition(), Core::C2DPoint(10, 10)) << "and answering its place in it";
+    TestWidgets::CColorWidget orphan("O", nullptr, {0, 0, 5, 5});
+    EXPECT_FALSE(field.CreateInLightWidget(orphan)) << "a light widget without a host widget";
+}
+
+TEST(WidgetRootTest, TheWindowShowsTheCursorOfTheWidgetUnderTheMouse)
+{
+    CHeadlessBackend backend;
+    CWidget root;
+    root.SetFrame({0, 0, 100, 100});
+    CWidget hand;
+    hand.SetFrame({10, 10, 30, 30});
+    root.AddChild(hand);
+    std::unique_ptr<CCursor> cursor(CCursor::CreateSystemCursor(5));
+    ASSERT_NE(cursor, nullptr);
+    hand.SetCursor(cursor.get());
+    cursor.reset();
+    CWidgetWindow window(backend, root);
+    ASSERT_TRUE(window.Create({0, 0}));
+    Private::SBackendInput move;
+    move.kind = Private::EBackendInput::kMotion;
+    move.window = window.GetWindow();
+    move.x = 20;
+    move.y = 20;
+    window.OnInput(move);
+    EXPECT_EQ(backend.FindWindow(window.GetWindow())->cursor, 5) << "its own copy, over the widget";
+    move.x = 80;
+    window.OnInput(move);
+    EXPECT_EQ(backend.FindWindow(window.GetWindow())->cursor, 0) << "the arrow over one without";
+}
+
+TEST(WidgetRootTest, WindowRootStateAndEvents)
+{
+    CRootLoopFixture f;
+    CWindow window(f.backend);
+    std::map<std::string, int> fired;
+    std::vector<std::unique_ptr<CFunctionCommand>> commands;
+    auto listen = [&](const char* name, Core::CEventProvider& provider) {
+        commands.push_back(std::make_unique<CFunctionCommand>([&fired, name] { ++fired[name]; }));
+        provider.AddListener(*commands.back());
+    };
+    listen("show", window.GetShowEvent());
+    listen("opacity", window.GetOpacityEvent());
+    listen("enable", window.GetEnableEvent());
+    listen("focus", window.GetFocusEvent());
+
+    window.Show(true);
+    window.Show(false);
+    window.Show(false);
+    window.SetOpacity(1.5);
+    window.SetOpacity(0.25);
+    window.SetOpacity(0.25);
+    window.SetEnabled(false);
+    window.SetEnabled(false);
+    EXPECT_EQ(fired, (std::map<std::string, int>{{"enable", 1}, {"opacity", 1}, {"show", 2}})) << "changes only";
+    EXPECT_EQ(window.GetOpacity(), 0.25);
+
+    window.SetSize({300, 200});
+    EXPECT_EQ(window.GetSize(), Core::C2DSize(0, 0));
+    ASSERT_TRUE(window.Create());
+    EXPECT_EQ(window.GetSize(), Core::C2DSize(300, 200)) << "the kept size made the window";
+    window.BringToFront();
+    EXPECT_EQ(f.backend.GetFocusedWindow(), window.GetNativeHandle());
+    EXPECT_EQ(f.backend.FindWindow(window.GetNativeHandle())->raises, 1);
+    Private::SBackendInput focus;
+    focus.window = window.GetNativeHandle();
+    focus.kind = Private::EBackendInput::kFocusIn;
+    window.OnInput(focus);
+    EXPECT_TRUE(window.HasFocus());
+    window.SetFocus(false);
+    EXPECT_TRUE(window.HasFocus()) << "giving the focus up is the backend's to report";
+    focus.kind = Private::EBackendInput::kFocusOut;
+    window.OnInput(focus);
+    EXPECT_FALSE(window.HasFocus());
+    EXPECT_EQ(fired["focus"], 2);
+    for (auto& command : commands)
+        for (Core::CEventProvider* provider : {&window.GetShowEvent(), &window.GetOpacityEvent(), &window.GetEnableEvent(), &window.GetFocusEvent()})
+            provider->PurgeListener(command.get());
 }
 
 } // namespace
