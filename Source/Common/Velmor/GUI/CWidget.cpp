@@ -742,6 +742,7 @@ bool CWidgetWindow::Create(Core::C2DPoint position, std::uintptr_t foreignParent
     mWindow = mBackend.CreateWindow(params);
     if (mWindow == 0)
         return false;
+    mInvoker.SetRunLoop(Private::CGUIRunLoop::GetCurrent());
     if (mRoot != nullptr)
         GUIUtils::BindWidget(mBackend, mWindow, mRoot);
     mBackend.ShowWindow(mWindow, true);
@@ -758,6 +759,7 @@ bool CWidgetWindow::Attach(Private::BackendWindow window)
         return false;
     mWindow = window;
     mOwnsWindow = false;
+    mInvoker.SetRunLoop(Private::CGUIRunLoop::GetCurrent());
     if (mRoot != nullptr)
     {
         GUIUtils::BindWidget(mBackend, mWindow, mRoot);
@@ -772,6 +774,9 @@ void CWidgetWindow::Destroy()
     if (mWindow == 0)
         return;
     GUIUtils::BindWidget(mBackend, mWindow, nullptr);
+    mInvoker.DiscardPending();
+    mInvoker.SetRunLoop(nullptr);
+    mUpdatePending = false;
     if (mOwnsWindow)
     {
         mBackend.DestroyWindow(mWindow);
@@ -801,6 +806,23 @@ void CWidgetWindow::AddDirty(const Core::C2DRectangle& rectangle)
             }
     }
     mDirty.push_back(merged);
+    if (mDeferredUpdate && !mUpdatePending)
+        mUpdatePending = mInvoker.Post(&mUpdateCommand, false);
+}
+
+bool CWidgetWindow::SetDeferredUpdate(bool deferred)
+{
+    const bool previous = mDeferredUpdate;
+    mDeferredUpdate = deferred;
+    if (deferred && !mDirty.empty() && !mUpdatePending)
+        mUpdatePending = mInvoker.Post(&mUpdateCommand, false);
+    return previous;
+}
+
+void CWidgetWindow::OnDeferredUpdate()
+{
+    mUpdatePending = false;
+    Redraw();
 }
 
 void CWidgetWindow::RestartTooltipTimer(Core::C2DPoint point)

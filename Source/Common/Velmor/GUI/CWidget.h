@@ -260,6 +260,9 @@ public:
     const std::vector<Core::C2DRectangle>& GetDirtyRectangles() const { return mDirty; }
     /** Draws the dirty rectangles and presents them; false when there was nothing to draw. */
     bool Redraw();
+    /** On, the first invalidation after a redraw posts one to the run loop of the thread that
+        created the window. Answers the previous setting. */
+    bool SetDeferredUpdate(bool deferred);
 
     /** Null resigns the current one; a widget of another tree, hidden, disabled or unable to take
         the focus is refused (false) and the first responder stays. */
@@ -330,8 +333,14 @@ private:
     void StopTooltipTimer();
     void OnTooltipTimer();
 
+    void OnDeferredUpdate();
+
     Private::BackendWindow mWindow = 0;
     bool mOwnsWindow = true;
+    bool mDeferredUpdate = false;
+    bool mUpdatePending = false;
+    Private::CGUIThreadInvoker mInvoker;
+    Core::TCommand<CWidgetWindow> mUpdateCommand{this, &CWidgetWindow::OnDeferredUpdate};
     Private::BackendWindow mTooltipWindow = 0;
     CWidget* mTooltipWidget = nullptr;
     Private::CGUIRunLoop* mTooltipLoop = nullptr;

@@ -540,5 +540,36 @@ TEST(WidgetRootTest, WindowRootStateAndEvents)
             provider->PurgeListener(command.get());
 }
 
+TEST(WidgetRootTest, DeferredUpdatesRedrawOnceOnTheRunLoop)
+{
+    CRootLoopFixture f;
+    CWidget root;
+    root.SetFrame({0, 0, 100, 100});
+    CWidget child;
+    child.SetFrame({10, 10, 20, 20});
+    root.AddChild(child);
+    CWidgetWindow window(f.backend, root);
+    ASSERT_TRUE(window.Create({0, 0}));
+    auto presented = [&] { return f.backend.FindWindow(window.GetWindow())->presented.size(); };
+    EXPECT_FALSE(window.SetDeferredUpdate(true));
+    f.Pass();
+    EXPECT_EQ(presented(), 1u) << "what was dirty already";
+    child.InvalidateAll();
+    child.Invalidate({0, 0, 5, 5});
+    root.Invalidate({60, 60, 10, 10});
+    EXPECT_EQ(presented(), 1u) << "nothing before the loop runs";
+    f.Pass();
+    EXPECT_EQ(presented(), 3u) << "one redraw of both dirty rectangles";
+    f.Pass();
+    EXPECT_EQ(presented(), 3u);
+    EXPECT_TRUE(window.SetDeferredUpdate(false));
+    child.InvalidateAll();
+    f.Pass();
+    EXPECT_EQ(presented(), 3u) << "off: redraws wait for Redraw";
+    window.SetDeferredUpdate(true);
+    window.Destroy();
+    f.Pass(); // the pending update went with the window
+}
+
 } // namespace
 } // namespace Velmor::GUI
