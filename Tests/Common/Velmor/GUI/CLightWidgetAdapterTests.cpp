@@ -1,5 +1,6 @@
 #include "LightWidgetTestSupport.h"
 
+#include "BackBufferTestSupport.h"
 #include "Platform/HeadlessGUI/CHeadlessBackend.h"
 #include "Velmor/GUI/CLightWidgetAdapter.h"
 #include "Velmor/GUI/Private/ClipboardFormats.h"
@@ -501,11 +502,7 @@ TEST(LightWidgetHostTest, AHostInAWidgetWindowIsDrawnFedAndFocusedThroughIt)
     ASSERT_TRUE(window.Redraw());
 
     cairo_surface_t* buffer = backend.GetBackBuffer(window.GetWindow());
-    cairo_surface_flush(buffer);
-    auto pixel = [buffer](int x, int y) {
-        const unsigned char* row = cairo_image_surface_get_data(buffer) + y * cairo_image_surface_get_stride(buffer);
-        return reinterpret_cast<const std::uint32_t*>(row)[x];
-    };
+    auto pixel = [buffer](int x, int y) { return TestSupport::PixelAt(buffer, x, y); };
     EXPECT_EQ(pixel(50, 60), 0xffc83c28u) << "the knob at the host's place in the window";
     EXPECT_EQ(pixel(45, 55), 0xff14141eu) << "the light root around it";
 

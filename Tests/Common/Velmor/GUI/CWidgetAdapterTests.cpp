@@ -1,5 +1,6 @@
 #include "Velmor/GUI/CWidgetAdapter.h"
 
+#include "BackBufferTestSupport.h"
 #include "Platform/HeadlessGUI/CHeadlessBackend.h"
 
 #include <cairo.h>
@@ -167,11 +168,7 @@ TEST(WidgetAdapterTest, SnapshotShowsTheForeignWindowsPicture)
     s.root.AddChild(*adopted);
     ASSERT_TRUE(s.window.Redraw());
     cairo_surface_t* buffer = s.backend.GetBackBuffer(s.window.GetWindow());
-    cairo_surface_flush(buffer);
-    auto pixel = [buffer](int px, int py) {
-        const unsigned char* row = cairo_image_surface_get_data(buffer) + py * cairo_image_surface_get_stride(buffer);
-        return reinterpret_cast<const std::uint32_t*>(row)[px];
-    };
+    auto pixel = [buffer](int x, int y) { return TestSupport::PixelAt(buffer, x, y); };
     EXPECT_EQ(pixel(100, 20), 0xffff8000u) << "the window's picture at its place";
     EXPECT_EQ(pixel(139, 49), 0xffff8000u);
     EXPECT_NE(pixel(140, 49), 0xffff8000u) << "and nowhere else";

@@ -1,5 +1,6 @@
 #include "Velmor/GUI/CWidget.h"
 
+#include "BackBufferTestSupport.h"
 #include "LightWidgetTestSupport.h"
 
 #include "Platform/HeadlessGUI/CHeadlessBackend.h"
@@ -221,12 +222,8 @@ private:
     std::uint32_t mColor;
 };
 
-std::uint32_t RootPixelAt(cairo_surface_t* surface, int x, int y)
-{
-    cairo_surface_flush(surface);
-    const unsigned char* row = cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface);
-    return reinterpret_cast<const std::uint32_t*>(row)[x];
-}
+using TestSupport::MouseInput;
+using TestSupport::PixelAt;
 
 TEST(WidgetRootTest, WindowContent)
 {
@@ -251,17 +248,10 @@ TEST(WidgetRootTest, WindowContent)
     ASSERT_NE(window.GetContentView(), nullptr);
     ASSERT_TRUE(window.GetContentView()->Redraw());
     cairo_surface_t* buffer = f.backend.GetBackBuffer(window.GetNativeHandle());
-    EXPECT_EQ(RootPixelAt(buffer, 5, 5), 0xff2050a0u);
-    EXPECT_EQ(RootPixelAt(buffer, 15, 15), 0xffe0c020u);
+    EXPECT_EQ(PixelAt(buffer, 5, 5), 0xff2050a0u);
+    EXPECT_EQ(PixelAt(buffer, 15, 15), 0xffe0c020u);
 
-    Private::SBackendInput press;
-    press.kind = Private::EBackendInput::kButtonDown;
-    press.window = window.GetNativeHandle();
-    press.button = 0;
-    press.buttons = Private::kBackendButtonLeft;
-    press.x = 12;
-    press.y = 14;
-    window.OnInput(press);
+    window.OnInput(MouseInput(window.GetNativeHandle(), Private::EBackendInput::kButtonDown, 12, 14, Private::kBackendButtonLeft));
     EXPECT_EQ(child.presses, std::vector<Core::C2DPoint>{Core::C2DPoint(2, 4)}) << "the window's input reaches its content";
 
     Private::SBackendInput resize;
@@ -310,11 +300,7 @@ TEST(WidgetRootTest, GivingUpTheFocusAndHover)
     EXPECT_FALSE(widget.HasFocus());
     EXPECT_EQ(log.Take(), "focusx2");
 
-    Private::SBackendInput move;
-    move.kind = Private::EBackendInput::kMotion;
-    move.window = window.GetWindow();
-    move.x = 20;
-    move.y = 20;
+    Private::SBackendInput move = MouseInput(window.GetWindow(), Private::EBackendInput::kMotion, 20, 20);
     window.OnInput(move);
     EXPECT_TRUE(widget.IsMouseOver());
     move.x = 80;
@@ -356,11 +342,7 @@ TEST(WidgetRootTest, HandlersMayDeleteTheWidgetTheyAreToldAbout)
             widget->CreateInWidget(root);
             root.AddChild(other);
             window.Create({0, 0});
-            Private::SBackendInput move;
-            move.kind = Private::EBackendInput::kMotion;
-            move.window = window.GetWindow();
-            move.x = 20;
-            move.y = 20;
+            Private::SBackendInput move = MouseInput(window.GetWindow(), Private::EBackendInput::kMotion, 20, 20);
             window.OnInput(move);
         }
         CHeadlessBackend backend;
@@ -479,11 +461,7 @@ TEST(WidgetRootTest, TheWindowShowsTheCursorOfTheWidgetUnderTheMouse)
     cursor.reset();
     CWidgetWindow window(backend, root);
     ASSERT_TRUE(window.Create({0, 0}));
-    Private::SBackendInput move;
-    move.kind = Private::EBackendInput::kMotion;
-    move.window = window.GetWindow();
-    move.x = 20;
-    move.y = 20;
+    Private::SBackendInput move = MouseInput(window.GetWindow(), Private::EBackendInput::kMotion, 20, 20);
     window.OnInput(move);
     EXPECT_EQ(backend.FindWindow(window.GetWindow())->cursor, 5) << "its own copy, over the widget";
     move.x = 80;

@@ -1,5 +1,6 @@
 #include "Velmor/GUI/LightWidgets/CTooltip.h"
 
+#include "../BackBufferTestSupport.h"
 #include "Platform/HeadlessGUI/CHeadlessBackend.h"
 #include "Velmor/GUI/CLightWidgetAdapter.h"
 #include "Velmor/GUI/Private/CGUIRunLoop.h"
@@ -54,14 +55,8 @@ struct CTipScene
     }
     void Input(EBackendInput kind, int x, int y)
     {
-        Private::SBackendInput input;
-        input.kind = kind;
-        input.window = window.GetWindow();
-        input.x = x;
-        input.y = y;
-        input.button = kind == EBackendInput::kButtonDown || kind == EBackendInput::kButtonUp ? 0 : -1;
-        input.buttons = kind == EBackendInput::kButtonDown ? Private::kBackendButtonLeft : 0;
-        window.OnInput(input);
+        window.OnInput(TestSupport::MouseInput(window.GetWindow(), kind, x, y,
+                                               kind == EBackendInput::kButtonDown ? Private::kBackendButtonLeft : 0));
     }
     /** Rests the mouse at the point past the delay; answers the tooltip shown, "" for none. */
     std::string RestAt(int x, int y)
