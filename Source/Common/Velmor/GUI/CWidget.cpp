@@ -562,7 +562,7 @@ bool CWidgetWindow::MakeFirstResponder(CWidget* widget)
 }
 
 CWidgetWindow::CInputClient::CInputClient(CWidgetWindow& window, CWidget& target)
-    : owner(window), widget(&target), mouse(target.GetMouseTarget()), keyboard(target.GetKeyboardTarget())
+    : owner(window), widget(&target), mouse(*this, target.GetMouseTarget()), keyboard(target.GetKeyboardTarget())
 {
 }
 

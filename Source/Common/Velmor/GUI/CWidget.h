@@ -2,6 +2,7 @@
 
 #include "Velmor/Core/C2DRectangle.h"
 #include "Velmor/Core/CEventProvider.h"
+#include "Velmor/Core/TArgEventProvider.h"
 #include "Velmor/Core/TCommand.h"
 #include "Velmor/GUI/CCursor.h"
 #include "Velmor/GUI/CInputTargets.h"
@@ -155,6 +156,11 @@ public:
     Core::CEventProvider& GetOpacityChangedEvent() { return mOpacityChangedEvent; }
     Core::CEventProvider& GetFocusChangedEvent() { return mFocusChangedEvent; }
     Core::CEventProvider& GetMouseOverChangedEvent() { return mMouseOverChangedEvent; }
+    /** After the widget's own handlers: where the mouse rests or drags, each button press and
+        release, each wheel turn. */
+    Core::TArgEventProvider<Core::C2DPoint>& GetMouseHoverEvent() { return mMouseHoverEvent; }
+    Core::TArgEventProvider<IMouseEvent&>& GetMouseButtonEvent() { return mMouseButtonEvent; }
+    Core::TArgEventProvider<IMouseWheelEvent&>& GetMouseWheelEvent() { return mMouseWheelEvent; }
     /** Other threads reach the widget only through these. */
     System::IThreadInvoker& GetThreadInvoker() { return mInvoker; }
     System::ITimerProvider& GetTimerProvider() { return mTimers; }
@@ -207,6 +213,9 @@ private:
     Core::CEventProvider mOpacityChangedEvent;
     Core::CEventProvider mFocusChangedEvent;
     Core::CEventProvider mMouseOverChangedEvent;
+    Core::TArgEventProvider<Core::C2DPoint> mMouseHoverEvent;
+    Core::TArgEventProvider<IMouseEvent&> mMouseButtonEvent;
+    Core::TArgEventProvider<IMouseWheelEvent&> mMouseWheelEvent;
 };
 
 /** Walks a widget's subviews by index, bottom to top or back: its children, then the backend
@@ -311,9 +320,56 @@ private:
         }
         void Dispatch(const Private::SBackendInput& input, bool covered);
 
+        /** The widget's mouse target, then its mouse event listeners while it lives. */
+        class CNotifyingMouse final : public CMouseTarget
+        {
+        public:
+            CNotifyingMouse(CInputClient& client, IMouseTarget* target) : CMouseTarget(target), mClient(client) {}
+            void OnLeftButtonDown(IMouseEvent& event) override
+            {
+                CMouseTarget::OnLeftButtonDown(event);
+                Button(event);
+            }
+            void OnLeftButtonUp(IMouseEvent& event) override
+            {
+                CMouseTarget::OnLeftButtonUp(event);
+                Button(event);
+            }
+            void OnRightButtonDown(IMouseEvent& event) override
+            {
+                CMouseTarget::OnRightButtonDown(event);
+                Button(event);
+            }
+            void OnRightButtonUp(IMouseEvent& event) override
+            {
+                CMouseTarget::OnRightButtonUp(event);
+                Button(event);
+            }
+            void OnMouseHover(IMouseEvent& event) override
+            {
+                CMouseTarget::OnMouseHover(event);
+                if (mClient.widget != nullptr)
+                    mClient.widget->mMouseHoverEvent.Notify(event.GetPosition());
+            }
+            void OnMouseWheel(IMouseWheelEvent& event) override
+            {
+                CMouseTarget::OnMouseWheel(event);
+                if (mClient.widget != nullptr)
+                    mClient.widget->mMouseWheelEvent.Notify(event);
+            }
+
+        private:
+            void Button(IMouseEvent& event)
+            {
+                if (mClient.widget != nullptr)
+                    mClient.widget->mMouseButtonEvent.Notify(event);
+            }
+            CInputClient& mClient;
+        };
+
         CWidgetWindow& owner;
         CWidget* widget;
-        CMouseTarget mouse;
+        CNotifyingMouse mouse;
         CKeyboardTarget keyboard;
         Private::CNativeInputDispatcher dispatcher{*this};
     };

@@ -7,6 +7,7 @@
 #include "Velmor/GUI/CLightWidgetAdapter.h"
 #include "Velmor/GUI/CWindow.h"
 #include "Velmor/GUI/Private/CGUIRunLoop.h"
+#include "Velmor/Core/TArgCommand.h"
 #include "Velmor/Graphics/IDrawPath.h"
 #include "Velmor/Graphics/IDrawPatternSelect.h"
 
@@ -300,13 +301,37 @@ TEST(WidgetRootTest, GivingUpTheFocusAndHover)
     EXPECT_FALSE(widget.HasFocus());
     EXPECT_EQ(log.Take(), "focusx2");
 
+    std::vector<std::string> heard;
+    struct CHeard
+    {
+        std::vector<std::string>& log;
+        void Hover(Core::C2DPoint p) { log.push_back("hover@" + std::to_string(p.x) + "," + std::to_string(p.y)); }
+        void Button(IMouseEvent& e) { log.push_back(std::string("button") + (e.IsButtonDown(0) ? "+" : "-")); }
+        void Wheel(IMouseWheelEvent&) { log.push_back("wheel"); }
+    } listener{heard};
+    Core::TArgCommand<CHeard, Core::C2DPoint> onHover(&listener, &CHeard::Hover);
+    Core::TArgCommand<CHeard, IMouseEvent&> onButton(&listener, &CHeard::Button);
+    Core::TArgCommand<CHeard, IMouseWheelEvent&> onWheel(&listener, &CHeard::Wheel);
+    widget.GetMouseHoverEvent().AddListener(onHover);
+    widget.GetMouseButtonEvent().AddListener(onButton);
+    widget.GetMouseWheelEvent().AddListener(onWheel);
+
     Private::SBackendInput move = MouseInput(window.GetWindow(), Private::EBackendInput::kMotion, 20, 20);
     window.OnInput(move);
     EXPECT_TRUE(widget.IsMouseOver());
+    window.OnInput(MouseInput(window.GetWindow(), Private::EBackendInput::kButtonDown, 20, 21, Private::kBackendButtonLeft));
+    window.OnInput(MouseInput(window.GetWindow(), Private::EBackendInput::kButtonUp, 20, 21));
+    window.OnInput(MouseInput(window.GetWindow(), Private::EBackendInput::kWheel, 20, 21));
     move.x = 80;
     window.OnInput(move);
     EXPECT_FALSE(widget.IsMouseOver());
     EXPECT_EQ(log.Take(), "overx2");
+    EXPECT_EQ(widget.presses.size(), 1u);
+    const std::vector<std::string> expected = {"hover@10,10", "button+", "button-", "wheel"};
+    EXPECT_EQ(heard, expected) << "the listeners hear the widget's mouse after its handlers, in its coordinates";
+    widget.GetMouseHoverEvent().PurgeListener(&onHover);
+    widget.GetMouseButtonEvent().PurgeListener(&onButton);
+    widget.GetMouseWheelEvent().PurgeListener(&onWheel);
 }
 
 /** Runs a function when left or when its focus changes. */
