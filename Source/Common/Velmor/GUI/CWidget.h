@@ -325,26 +325,10 @@ private:
         {
         public:
             CNotifyingMouse(CInputClient& client, IMouseTarget* target) : CMouseTarget(target), mClient(client) {}
-            void OnLeftButtonDown(IMouseEvent& event) override
-            {
-                CMouseTarget::OnLeftButtonDown(event);
-                Button(event);
-            }
-            void OnLeftButtonUp(IMouseEvent& event) override
-            {
-                CMouseTarget::OnLeftButtonUp(event);
-                Button(event);
-            }
-            void OnRightButtonDown(IMouseEvent& event) override
-            {
-                CMouseTarget::OnRightButtonDown(event);
-                Button(event);
-            }
-            void OnRightButtonUp(IMouseEvent& event) override
-            {
-                CMouseTarget::OnRightButtonUp(event);
-                Button(event);
-            }
+            void OnLeftButtonDown(IMouseEvent& event) override { Button(event, &IMouseTarget::OnLeftButtonDown); }
+            void OnLeftButtonUp(IMouseEvent& event) override { Button(event, &IMouseTarget::OnLeftButtonUp); }
+            void OnRightButtonDown(IMouseEvent& event) override { Button(event, &IMouseTarget::OnRightButtonDown); }
+            void OnRightButtonUp(IMouseEvent& event) override { Button(event, &IMouseTarget::OnRightButtonUp); }
             void OnMouseHover(IMouseEvent& event) override
             {
                 CMouseTarget::OnMouseHover(event);
@@ -359,8 +343,10 @@ private:
             }
 
         private:
-            void Button(IMouseEvent& event)
+            void Button(IMouseEvent& event, void (IMouseTarget::*handler)(IMouseEvent&))
             {
+                if (IMouseTarget* target = GetTarget())
+                    (target->*handler)(event);
                 if (mClient.widget != nullptr)
                     mClient.widget->mMouseButtonEvent.Notify(event);
             }
