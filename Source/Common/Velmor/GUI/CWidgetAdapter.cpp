@@ -168,7 +168,13 @@ void BindWidget(Private::IGUIBackend& backend, Private::BackendWindow window, CW
     }
 }
 
-void ForgetDestroyedWindows(Private::IGUIBackend& backend)
+namespace
+{
+
+/** Drops the bindings of the backend's windows that the test picks; their adapters let go, and
+    those made on request are destroyed. */
+template <class Gone>
+void ForgetWindows(Private::IGUIBackend& backend, const Gone& isGone)
 {
     CWidgetMap& map = Map();
     std::vector<CWidgetAdapter*> gone;
@@ -176,7 +182,7 @@ void ForgetDestroyedWindows(Private::IGUIBackend& backend)
         const std::lock_guard lock(map.mutex);
         for (auto it = map.bindings.begin(); it != map.bindings.end();)
         {
-            if (it->first.first != &backend || backend.IsWindow(it->first.second))
+            if (it->first.first != &backend || !isGone(it->first.second))
             {
                 ++it;
                 continue;
@@ -199,6 +205,18 @@ void ForgetDestroyedWindows(Private::IGUIBackend& backend)
         if (made)
             delete adapter;
     }
+}
+
+} // namespace
+
+void ForgetDestroyedWindows(Private::IGUIBackend& backend)
+{
+    ForgetWindows(backend, [&backend](Private::BackendWindow window) { return !backend.IsWindow(window); });
+}
+
+void ForgetBackend(Private::IGUIBackend& backend)
+{
+    ForgetWindows(backend, [](Private::BackendWindow) { return true; });
 }
 
 int GetAdapterCount()

@@ -50,6 +50,9 @@ void BindWidget(Private::IGUIBackend& backend, Private::BackendWindow window, CW
     adapters destroy themselves. Called after destroying a window, and by whatever learns that a
     window made by others went away. */
 void ForgetDestroyedWindows(Private::IGUIBackend& backend);
+/** Everything of a backend that goes away: bound widgets lose their binding, adapters their
+    window (those made on request are destroyed). Called before the backend is destroyed. */
+void ForgetBackend(Private::IGUIBackend& backend);
 /** Adapters alive, for tests. */
 int GetAdapterCount();
 

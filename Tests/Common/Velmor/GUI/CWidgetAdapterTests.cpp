@@ -115,6 +115,14 @@ TEST(WidgetAdapterTest, AdaptersGoWithTheirWindows)
         EXPECT_EQ(GUIUtils::GetAdapterCount(), before);
         EXPECT_EQ(GUIUtils::GetWidgetFromNativeWindow(s.backend, s.y), nullptr);
     }
+    {
+        CHeadlessBackend going;
+        const Private::BackendWindow window = going.CreateWindow({});
+        GUIUtils::GetOrAdaptWidget(going, window);
+        GUIUtils::ForgetBackend(going);
+        EXPECT_EQ(GUIUtils::GetAdapterCount(), before) << "a backend going away takes its adapters along";
+        EXPECT_EQ(GUIUtils::GetWidgetFromNativeWindow(going, window), nullptr);
+    }
     CHeadlessBackend backend;
     CWidget root;
     root.SetFrame({0, 0, 10, 10});
