@@ -43,9 +43,10 @@ public:
     /** Moves the widget to (0, 0) and makes it the window's content (not owned); created when the
         window has its backend window, else once the window makes it. */
     bool CreateAsWindowContent(CWindow& window);
-    /** Into the widget hosting the light widget; the position is then relative to the light
-        widget (kept as it moves only when set again). False when the light widget has no host
-        widget. The light widget must outlive the widget or a creation elsewhere. */
+    /** Into the widget hosting the light widget; positions are then relative to the light widget
+        (a light widget that moves takes the widget along only when the position is set again).
+        False when the light widget has no host widget. The light widget must outlive the widget
+        or its creation elsewhere. */
     bool CreateInLightWidget(CLightWidget& parent);
     /** Fires the destroyed event, drops the pending commands, keeps the timers unbound (they
         resume when created again) and takes the widget out of its parent. */
@@ -168,7 +169,7 @@ public:
 protected:
     /** False makes the creation fail. */
     virtual bool OnCreate() { return true; }
-    /** The widget is being destroyed (not when it is deleted uncreated). */
+    /** Destroy is under way; a created widget that is deleted gets only the destroyed event. */
     virtual void OnDestroy() {}
 
     /** The backend window this widget shows itself in (the root of a widget window, or an adopted
