@@ -81,6 +81,9 @@ CLightWidgetAdapter::~CLightWidgetAdapter()
 {
     if (mSession != nullptr)
         mSession->Forget(&mDragHandler, &mDragSource);
+    // The widget window's session, too: by the time its own teardown runs this part is gone.
+    if (CWidgetWindow* window = GetWidgetWindow(); window != nullptr && window->GetDragSession() != nullptr)
+        window->GetDragSession()->Forget(&mDragHandler, &mDragSource);
     if (CLightWidget* root = mRoot.Get())
         root->SetHost(nullptr, nullptr);
     mRoot.Reset();
@@ -205,7 +208,7 @@ void CLightWidgetAdapter::OnLeftButton(IMouseEvent& event, bool down)
 void CLightWidgetAdapter::OnUnhandledDrag(IMouseEvent& event)
 {
     if (mSession != nullptr && mSession->OnMouseDragged(mDragHandler, event))
-        mManager.SetCapture(nullptr); // the drag has the mouse now; nobody is told
+        OnDragStarted(); // the drag has the mouse now; nobody is told
 }
 
 void CLightWidgetAdapter::SetFocus(bool focus)
@@ -596,6 +599,7 @@ std::int32_t CLightWidgetAdapter::CDropTarget::OnDrop(System::IClipboard& data, 
 
 void CLightWidgetAdapter::CMouseRouter::Press(IMouseEvent& event, bool right)
 {
+    mButtonsHeld = true;
     CLightWidget* widget = mHost.FindWidgetAt(event.GetPosition(), ESearch::kWidget);
     mHost.mManager.SetCapture(widget);
     if (widget == nullptr)
@@ -610,6 +614,7 @@ void CLightWidgetAdapter::CMouseRouter::Press(IMouseEvent& event, bool right)
 
 void CLightWidgetAdapter::CMouseRouter::Release(IMouseEvent& event, bool right)
 {
+    mButtonsHeld = event.IsAnyButtonDown();
     CLightWidget* capture = mHost.mManager.GetCapture();
     CLightWidget* widget = capture != nullptr ? capture : mHost.FindWidgetAt(event.GetPosition(), ESearch::kWidget);
     if (widget != nullptr)
@@ -705,7 +710,8 @@ void CLightWidgetAdapter::CMouseRouter::OnMouseTrack(IMouseEvent& event)
 void CLightWidgetAdapter::CMouseRouter::OnMouseLeave(IEvent& event)
 {
     mHost.mLastHit.valid = false; // the handlers below may change the tree
-    if (mHost.mDispatcher.GetButtons() == 0)
+    // In a widget window the window's dispatcher saw the buttons, not this host's own one.
+    if (mHost.mWindow != 0 ? mHost.mDispatcher.GetButtons() == 0 : !mButtonsHeld)
         mHost.mManager.SetCapture(nullptr);
     if (CLightWidget* hovered = mHost.mHovered)
     {

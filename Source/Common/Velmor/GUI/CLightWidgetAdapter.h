@@ -51,6 +51,10 @@ public:
     IKeyboardTarget* GetKeyboardTarget() override { return &mKeyboardRouter; }
     /** Where a light widget takes the mouse. */
     bool AcceptsMouseAt(Core::C2DPoint point) override;
+    Private::CDragDropHandler* GetDragDropHandler() override { return &mDragHandler; }
+    /** The drag has the mouse: nobody in the tree holds it. */
+    void OnDragStarted() override { mManager.SetCapture(nullptr); }
+    void ForgetDragSession(Private::CDragSession& session) override { session.Forget(&mDragHandler, &mDragSource); }
     /** Draws the dirty area into the back buffer and presents it; false when there was nothing. */
     bool Redraw();
     Core::C2DRectangle GetDirtyRectangle() const { return mDirty; }
@@ -174,6 +178,7 @@ private:
         void Press(IMouseEvent& event, bool right);
         void Release(IMouseEvent& event, bool right);
         CLightWidgetAdapter& mHost;
+        bool mButtonsHeld = false;
     };
 
     class CKeyboardRouter final : public IKeyboardTarget

@@ -3,6 +3,7 @@
 #include "Velmor/GUI/CLightWidget.h"
 #include "Velmor/GUI/CWidgetAdapter.h"
 #include "Velmor/GUI/CWindow.h"
+#include "Velmor/GUI/Private/BackendEvents.h"
 #include "Velmor/GUI/Private/CGUIRunLoop.h"
 #include "Velmor/Graphics/CCairoBitmap.h"
 #include "Velmor/Graphics/CairoBridges.h"
@@ -582,6 +583,24 @@ void CWidgetWindow::CInputClient::Dispatch(const Private::SBackendInput& input, 
     --owner.mDispatching;
 }
 
+void CWidgetWindow::CInputClient::OnLeftButton(IMouseEvent& event, bool down)
+{
+    Private::CDragDropHandler* handler = widget != nullptr ? widget->GetDragDropHandler() : nullptr;
+    if (handler == nullptr)
+        return;
+    if (down)
+        handler->OnMouseDown(event);
+    else
+        handler->OnMouseUp();
+}
+
+void CWidgetWindow::CInputClient::OnUnhandledDrag(IMouseEvent& event)
+{
+    Private::CDragDropHandler* handler = widget != nullptr ? widget->GetDragDropHandler() : nullptr;
+    if (handler != nullptr && owner.mSession != nullptr && owner.mSession->OnMouseDragged(*handler, event) && widget != nullptr)
+        widget->OnDragStarted();
+}
+
 CWidgetWindow::CInputClient* CWidgetWindow::ClientOf(CWidget* widget)
 {
     if (widget == nullptr)
@@ -605,6 +624,12 @@ void CWidgetWindow::OnInput(const Private::SBackendInput& input)
     case EBackendInput::kMotion:
     case EBackendInput::kWheel:
     {
+        if (mSession != nullptr && mSession->IsActive() &&
+            (input.kind == EBackendInput::kMotion || (input.kind == EBackendInput::kButtonUp && input.button == 0)))
+        {
+            DragTo(input);
+            break;
+        }
         CInputClient* target = mPressed;
         if (target == nullptr || target->widget == nullptr)
             target = ClientOf(mRoot->HitTest(Core::C2DPoint(input.x, input.y)));
@@ -687,6 +712,32 @@ void CWidgetWindow::OnInput(const Private::SBackendInput& input)
     }
 }
 
+void CWidgetWindow::ForgetDragSession(CWidget& subtree)
+{
+    subtree.ForgetDragSession(*mSession);
+    for (CWidget* child : subtree.mChildren)
+        ForgetDragSession(*child);
+}
+
+void CWidgetWindow::DragTo(const Private::SBackendInput& input)
+{
+    // A drag has the mouse: the widget under it with drop targets is offered it, in its
+    // coordinates.
+    CWidget* over = mRoot->HitTest(Core::C2DPoint(input.x, input.y));
+    while (over != nullptr && over->GetDragDropHandler() == nullptr)
+        over = over->mParent;
+    const Core::C2DPoint origin = over != nullptr ? over->ToRoot(Core::C2DPoint(0, 0)) : Core::C2DPoint(0, 0);
+    Private::CBackendMouseEvent event(input, Core::C2DPoint(input.x - origin.x, input.y - origin.y), input.buttons);
+    Private::CDragDropHandler* handler = over != nullptr ? over->GetDragDropHandler() : nullptr;
+    if (input.kind == Private::EBackendInput::kMotion)
+        mSession->Move(handler, event);
+    else
+    {
+        mSession->Release(handler, event);
+        mPressed = nullptr;
+    }
+}
+
 void CWidgetWindow::Forget(CWidget& subtree, bool notify)
 {
     if (mTooltipWidget != nullptr && subtree.Contains(mTooltipWidget))
@@ -707,6 +758,8 @@ void CWidgetWindow::Forget(CWidget& subtree, bool notify)
         if (life.expired())
             return;
     }
+    if (mSession != nullptr)
+        ForgetDragSession(subtree);
     for (const auto& client : mClients)
         if (client->widget != nullptr && subtree.Contains(client->widget))
         {

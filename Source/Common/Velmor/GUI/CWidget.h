@@ -7,6 +7,7 @@
 #include "Velmor/GUI/CCursor.h"
 #include "Velmor/GUI/CInputTargets.h"
 #include "Velmor/GUI/ITooltipSource.h"
+#include "Velmor/GUI/Private/CDragSession.h"
 #include "Velmor/GUI/Private/CGUIThreadInvoker.h"
 #include "Velmor/GUI/Private/CGUITimerProvider.h"
 #include "Velmor/GUI/Private/CNativeInputDispatcher.h"
@@ -172,6 +173,13 @@ protected:
     /** Destroy is under way; a created widget that is deleted gets only the destroyed event. */
     virtual void OnDestroy() {}
 
+    /** The drag sources and drop targets the widget stands for (null: none). */
+    virtual Private::CDragDropHandler* GetDragDropHandler() { return nullptr; }
+    /** A drag of the widget's started: the drag has the mouse now. */
+    virtual void OnDragStarted() {}
+    /** The widget leaves the window whose drag session may reach its sources and targets. */
+    virtual void ForgetDragSession(Private::CDragSession&) {}
+
     /** The backend window this widget shows itself in (the root of a widget window, or an adopted
         window), with its backend; 0 for any other. */
     virtual Private::BackendWindow GetOwnWindow(Private::IGUIBackend*& backend) const;
@@ -286,6 +294,10 @@ public:
     CWidget* GetHovered() const { return mHovered != nullptr ? mHovered->widget : nullptr; }
     /** Key input nobody took. */
     int GetDefaultProcCount() const { return mDefaultProcs; }
+    /** The GUI thread's drag session: a left drag from a widget's drag source starts one, which
+        then has the mouse until the button is released over a widget's drop targets. */
+    void SetDragSession(Private::CDragSession* session) { mSession = session; }
+    Private::CDragSession* GetDragSession() const { return mSession; }
 
     /** How long the mouse rests on a widget before its tooltip shows (needs the thread's run
         loop). */
@@ -319,6 +331,8 @@ private:
             if (widget != nullptr)
                 widget->SetMouseOver(over);
         }
+        void OnLeftButton(IMouseEvent& event, bool down) override;
+        void OnUnhandledDrag(IMouseEvent& event) override;
         void Dispatch(const Private::SBackendInput& input, bool covered);
 
         /** The widget's mouse target, then its mouse event listeners while it lives. */
@@ -372,6 +386,8 @@ private:
     CInputClient* mPressed = nullptr;
     int mDefaultProcs = 0;
     int mDispatching = 0;
+    void DragTo(const Private::SBackendInput& input);
+    void ForgetDragSession(CWidget& subtree);
     void RestartTooltipTimer(Core::C2DPoint point);
     void StopTooltipTimer();
     void OnTooltipTimer();
@@ -384,6 +400,7 @@ private:
     bool mUpdatePending = false;
     Private::CGUIThreadInvoker mInvoker;
     Core::TCommand<CWidgetWindow> mUpdateCommand{this, &CWidgetWindow::OnDeferredUpdate};
+    Private::CDragSession* mSession = nullptr;
     Private::BackendWindow mTooltipWindow = 0;
     CWidget* mTooltipWidget = nullptr;
     Private::CGUIRunLoop* mTooltipLoop = nullptr;

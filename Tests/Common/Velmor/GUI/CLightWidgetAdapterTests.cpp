@@ -481,6 +481,76 @@ TEST(LightWidgetHostTest, DragsGoFromASourceInOneHostToATargetInAnother)
     }
 }
 
+TEST(LightWidgetHostTest, DragsBetweenHostsInOneWidgetWindow)
+{
+    // Two hosts side by side in a widget window: a source in the left, a drop zone in the right.
+    std::vector<std::string> log;
+    CHeadlessBackend backend;
+    CWidget root;
+    root.SetFrame({0, 0, 400, 200});
+    auto makeHost = [&](CLightWidget* content, int x) {
+        auto* lightRoot = new CColorWidget("root", nullptr, {0, 0, 150, 150}, 20, 20, 30, false);
+        lightRoot->AddChild(*content, true, nullptr);
+        auto host = std::make_unique<CLightWidgetAdapter>(backend, lightRoot, true);
+        host->SetFrame({x, 20, 150, 150});
+        root.AddChild(*host);
+        return host;
+    };
+    auto* draggable = new CDraggableWidget(&log, {10, 60, 30, 30});
+    auto* zone = new CDropZoneWidget(&log, {10, 60, 30, 30});
+    auto from = makeHost(draggable, 0);
+    auto to = makeHost(zone, 200);
+    CWidgetWindow window(backend, root);
+    ASSERT_TRUE(window.Create({0, 0}));
+    Private::CDragSession session;
+    window.SetDragSession(&session);
+
+    SBackendInput input = TestSupport::MouseInput(window.GetWindow(), EBackendInput::kButtonDown, 20, 90, Private::kBackendButtonLeft);
+    input.timeMs = 1000;
+    window.OnInput(input);
+    input.kind = EBackendInput::kMotion;
+    input.x = 30;
+    input.y = 95;
+    window.OnInput(input);
+    ASSERT_TRUE(session.IsActive()) << "a left drag from the source starts the session";
+    EXPECT_EQ(from->GetInputManager().GetCapture(), nullptr) << "the drag has the mouse";
+    input.x = 220;
+    input.y = 90;
+    window.OnInput(input);
+    EXPECT_TRUE(zone->target.IsDraggingOver()) << "over the zone, in the other host";
+    input.kind = EBackendInput::kButtonUp;
+    input.button = 0;
+    input.buttons = 0;
+    window.OnInput(input);
+    EXPECT_FALSE(session.IsActive());
+    EXPECT_EQ(zone->receiver.received, "Crunch");
+    EXPECT_EQ(draggable->removeOriginal.runs, 1) << "moved";
+
+    // A host that goes while a drag is over it is no longer reached.
+    input.kind = EBackendInput::kButtonDown;
+    input.x = 20;
+    input.y = 90;
+    input.buttons = Private::kBackendButtonLeft;
+    input.timeMs = 5000;
+    window.OnInput(input);
+    input.kind = EBackendInput::kMotion;
+    input.x = 30;
+    window.OnInput(input);
+    input.x = 220;
+    window.OnInput(input);
+    ASSERT_TRUE(session.IsActive());
+    to.reset();
+    input.x = 225;
+    window.OnInput(input);
+    from.reset();
+    EXPECT_FALSE(session.IsActive()) << "the source went with its host";
+    input.kind = EBackendInput::kButtonUp;
+    input.button = 0;
+    input.buttons = 0;
+    window.OnInput(input);
+    window.SetDragSession(nullptr);
+}
+
 TEST(LightWidgetHostTest, AHostInAWidgetWindowIsDrawnFedAndFocusedThroughIt)
 {
     std::vector<std::string> log;
