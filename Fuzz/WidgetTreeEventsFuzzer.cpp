@@ -1,12 +1,16 @@
 // Input sequences over a native widget tree whose handlers create, destroy, delete, move, hide,
-// disable and focus widgets: mouse buttons, moves, wheel, keys, leaves, exposes, resizes, redraws
-// and direct edits. No use after free (the sanitizers watch), and after every step the window's
-// first responder and hovered widget are null or widgets of its tree.
+// disable and focus widgets, with a light-widget host among them whose light widgets are drag
+// sources and drop targets: mouse buttons, moves, wheel, keys, leaves, exposes, resizes, redraws
+// and direct edits, the host's deletion among them. No use after free (the sanitizers watch), and
+// after every step the window's first responder and hovered widget are null or widgets of its
+// tree.
 #include "Support/CByteReader.h"
 #include "Support/FuzzHarness.h"
 #include "Platform/HeadlessGUI/CHeadlessBackend.h"
+#include "Velmor/GUI/CLightWidgetAdapter.h"
 #include "Velmor/GUI/CWidget.h"
 #include "Velmor/GUI/Private/CGUIRunLoop.h"
+#include "Velmor/Graphics/C2DGraphicsBase.h"
 
 #include <algorithm>
 #include <functional>
@@ -43,6 +47,33 @@ public:
 
 private:
     std::function<void(CFuzzNativeWidget&, int)> mOnEvent;
+};
+
+/** A light widget that is a drag source and a drop target. */
+class CFuzzLightWidget final : public CLightWidget
+{
+public:
+    explicit CFuzzLightWidget(Core::C2DRectangle rect) : mDrawer(80, 80, 80, true)
+    {
+        mDrawer.SetSize(rect.GetSize());
+        SetPosition(rect.GetOrigin());
+        ConnectGraphics();
+        source.SetAllowedOperations(3);
+        AddDragSource(source);
+        AddDropTarget(target);
+    }
+    ~CFuzzLightWidget() override
+    {
+        RemoveDropTarget(target);
+        RemoveDragSource(source);
+        DisconnectGraphics();
+    }
+    Graphics::I2DGraphics& GetGraphics() override { return mDrawer; }
+    CDragDropSourceBase source;
+    CDragDropTargetBase target;
+
+private:
+    Graphics::CColorDrawer mDrawer;
 };
 
 } // namespace
@@ -119,7 +150,15 @@ VELMOR_FUZZ_TARGET(WidgetTreeEvents)
         child->CreateInWidget(root);
         make({5, 5, 10, 10})->CreateInWidget(*child);
     }
+    auto* lightRoot = new CFuzzLightWidget({0, 0, 60, 40});
+    lightRoot->AddChild(*new CFuzzLightWidget({5, 5, 20, 20}), true, nullptr);
+    lightRoot->AddChild(*new CFuzzLightWidget({30, 10, 20, 20}), true, nullptr);
+    auto host = std::make_unique<CLightWidgetAdapter>(backend, lightRoot, true);
+    host->SetFrame({50, 30, 60, 40});
+    root.AddChild(*host);
+    Private::CDragSession session; // outlives the window that uses it
     CWidgetWindow window(backend, root);
+    window.SetDragSession(&session);
     window.Create({0, 0});
 
     int steps = 0;
@@ -159,6 +198,8 @@ VELMOR_FUZZ_TARGET(WidgetTreeEvents)
             window.Redraw();
         else if (op % 12 == 9 && !pool.empty())
             erase(*pool[reader.Byte() % pool.size()]); // as code outside the handlers would
+        else if (op == 250)
+            host.reset();
         else if (op % 12 == 10)
             pick(reader.Byte())->Focus();
         else if (CWidget* widget = pick(reader.Byte()); widget != &root)

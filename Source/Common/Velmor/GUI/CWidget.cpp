@@ -245,6 +245,9 @@ void CWidget::RemoveChild(CWidget& child)
     child.InvalidateAll();
     std::erase(mChildren, &child);
     child.mParent = nullptr;
+    // Handlers told of the removal may have focused a widget of the subtree again.
+    if (CWidgetWindow* window = GetWidgetWindow())
+        window->Forget(child, false);
 }
 
 void CWidget::Enable(bool enable)
@@ -417,16 +420,20 @@ void CWidget::Show(bool show)
     if (!show)
     {
         InvalidateAll();
+        // Hidden before the handlers hear of it, so that none can focus it again.
+        mShown = false;
         const std::weak_ptr<char> self = mLife;
         if (CWidgetWindow* window = GetWidgetWindow())
             window->Forget(*this, true);
-        // The leave handler may have deleted the widget, or shown or hidden it itself.
-        if (self.expired() || show == mShown)
+        // The leave handler may have deleted the widget, or shown it again.
+        if (self.expired() || mShown)
             return;
     }
-    mShown = show;
-    if (show)
+    else
+    {
+        mShown = true;
         InvalidateAll();
+    }
     mShowChangedEvent.Notify();
 }
 

@@ -405,6 +405,20 @@ TEST(WidgetRootTest, HandlersMayDeleteTheWidgetTheyAreToldAbout)
              EXPECT_FALSE(s.widget->Focus());
          }},
     };
+    for (const char* how : {"taking it out", "hiding it"})
+    {
+        CScene s;
+        s.widget->Focus();
+        s.widget->onFocus = [&s](bool focus) {
+            if (!focus)
+                s.widget->Focus();
+        };
+        if (std::string(how) == "taking it out")
+            s.root.RemoveChild(*s.widget);
+        else
+            s.widget->Show(false);
+        EXPECT_EQ(s.window.GetFirstResponder(), nullptr) << "a handler focusing it again while " << how;
+    }
     for (const CCase& test : cases)
     {
         CScene s;
