@@ -90,6 +90,23 @@ void CHeadlessBackend::DestroyWindow(BackendWindow window)
                  mQueue.end());
 }
 
+BackendWindow CHeadlessBackend::GetParentWindow(BackendWindow window)
+{
+    const CWindow* record = Find(window);
+    return record != nullptr ? record->params.parent : 0;
+}
+
+std::vector<BackendWindow> CHeadlessBackend::GetChildWindows(BackendWindow window)
+{
+    // Made later lies above: ids grow with creation.
+    std::vector<BackendWindow> children;
+    if (window != 0)
+        for (const auto& entry : mWindows)
+            if (entry.second.params.parent == window)
+                children.push_back(entry.first);
+    return children;
+}
+
 bool CHeadlessBackend::IsWindow(BackendWindow window)
 {
     return Find(window) != nullptr;

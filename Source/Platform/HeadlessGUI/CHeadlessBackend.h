@@ -66,6 +66,8 @@ public:
     /** Hands every queued input to the sink, in order. */
     void DispatchEvents() override;
     GUI::Private::IGUIClock& GetClock() override { return mClock; }
+    BackendWindow GetParentWindow(BackendWindow window) override;
+    std::vector<BackendWindow> GetChildWindows(BackendWindow window) override;
 
     CManualClock& GetManualClock() { return mClock; }
     /** Queues the input; an input without a time gets the clock's present time. */

@@ -3,6 +3,7 @@
 #include "Platform/HeadlessGUI/CHeadlessBackend.h"
 #include "Velmor/Core/TCommand.h"
 #include "Velmor/GUI/CLightWidgetAdapter.h"
+#include "Velmor/GUI/CWidget.h"
 #include "Velmor/GUI/Private/CGUIRunLoop.h"
 #include "Velmor/GUI/Private/CGUIThreadInvoker.h"
 #include "Velmor/Graphics/C2DGraphicsBase.h"
@@ -103,6 +104,63 @@ void BM_Ref_1000DirectHandlerCalls(benchmark::State& state)
 }
 BENCHMARK(BM_Ref_1000DirectHandlerCalls)->Unit(benchmark::kMicrosecond);
 
+/** The same grid of 500 as native widgets, each under a chain of 10 nested ones, in a widget
+    window: a move hit-tests down through the chains. */
+class CNativeBenchWidget final : public CWidget, public CMouseTarget
+{
+public:
+    IMouseTarget* GetMouseTarget() override { return this; }
+    void OnMouseHover(IMouseEvent&) override { ++hovers; }
+    void OnMouseEnter(IMouseEvent&) override { ++hovers; }
+    int hovers = 0;
+};
+
+struct CNativeScene
+{
+    static constexpr int kDepth = 10;
+    CNativeScene()
+    {
+        root.SetFrame({0, 0, kColumns * kWidth, kRows * kHeight});
+        for (int row = 0; row < kRows; ++row)
+            for (int column = 0; column < kColumns; ++column)
+            {
+                CWidget* parent = &root;
+                for (int level = 0; level < kDepth; ++level)
+                {
+                    auto& widget = widgets.emplace_back(std::make_unique<CNativeBenchWidget>());
+                    const Core::C2DRectangle frame = level == 0 ? Core::C2DRectangle(column * kWidth + 2, row * kHeight + 2, kWidth - 4, kHeight - 4)
+                                                                : Core::C2DRectangle(0, 0, kWidth - 4, kHeight - 4);
+                    widget->SetFrame(frame);
+                    parent->AddChild(*widget);
+                    parent = widget.get();
+                }
+                leaves.push_back(static_cast<CNativeBenchWidget*>(parent));
+            }
+        window.Create({0, 0});
+    }
+    Platform::HeadlessGUI::CHeadlessBackend backend;
+    CNativeBenchWidget root;
+    std::vector<std::unique_ptr<CNativeBenchWidget>> widgets;
+    std::vector<CNativeBenchWidget*> leaves;
+    CWidgetWindow window{backend, root};
+};
+
+void BM_RouteNative_1000MouseMovesDeep(benchmark::State& state)
+{
+    CNativeScene scene;
+    Private::SBackendInput input;
+    input.kind = Private::EBackendInput::kMotion;
+    input.window = scene.window.GetWindow();
+    for (auto _ : state)
+        for (int i = 0; i < 1000; ++i)
+        {
+            input.x = (i * 37) % (kColumns * kWidth);
+            input.y = (i * 53) % (kRows * kHeight);
+            scene.window.OnInput(input);
+        }
+}
+BENCHMARK(BM_RouteNative_1000MouseMovesDeep)->Unit(benchmark::kMicrosecond);
+
 void BM_Redraw_Full(benchmark::State& state)
 {
     CScene scene;
@@ -194,6 +252,8 @@ void BM_Ref_MessageLoopPost1000(benchmark::State& state)
 BENCHMARK(BM_Ref_MessageLoopPost1000)->Unit(benchmark::kMicrosecond);
 
 const bool gRatios = AddRatio("1000 mouse moves routed / direct handler calls", "BM_Route_1000MouseMoves", "BM_Ref_1000DirectHandlerCalls") &&
+                     AddRatio("1000 moves through a widget window, 5000 native widgets 10 deep / direct handler calls",
+                              "BM_RouteNative_1000MouseMovesDeep", "BM_Ref_1000DirectHandlerCalls") &&
                      AddRatio("full redraw of 500 widgets / raw cairo", "BM_Redraw_Full", "BM_Ref_RawCairoFull") &&
                      AddRatio("one knob's dirty redraw / full redraw", "BM_Redraw_OneKnob", "BM_Redraw_Full") &&
                      AddRatio("GUI invoker Post / message loop Post", "BM_Post_GUIInvoker1000", "BM_Ref_MessageLoopPost1000");

@@ -30,6 +30,9 @@ public:
 
     void SetTarget(IMouseTarget* target) { mTarget = target; }
 
+protected:
+    IMouseTarget* GetTarget() const { return mTarget; }
+
 private:
     IMouseTarget* mTarget;
 };

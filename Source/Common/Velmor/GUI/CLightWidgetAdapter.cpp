@@ -1,5 +1,6 @@
 #include "Velmor/GUI/CLightWidgetAdapter.h"
 
+#include "Velmor/GUI/CWidgetAdapter.h"
 #include "Velmor/GUI/Private/BackendEvents.h"
 #include "Velmor/GUI/Private/CTranslatedMouseEvent.h"
 #include "Velmor/Graphics/CCairoBitmap.h"
@@ -73,12 +74,16 @@ CLightWidgetAdapter::CLightWidgetAdapter(Private::IGUIBackend& backend, CLightWi
     mDragHandler.GetTargets().Add(mDropTarget);
     if (mRoot.Get() != nullptr)
         mRoot->SetHost(this, &mManager);
+    SetCanTakeFocus(true);
 }
 
 CLightWidgetAdapter::~CLightWidgetAdapter()
 {
     if (mSession != nullptr)
         mSession->Forget(&mDragHandler, &mDragSource);
+    // The widget window's session, too: by the time its own teardown runs this part is gone.
+    if (CWidgetWindow* window = GetWidgetWindow(); window != nullptr && window->GetDragSession() != nullptr)
+        window->GetDragSession()->Forget(&mDragHandler, &mDragSource);
     if (CLightWidget* root = mRoot.Get())
         root->SetHost(nullptr, nullptr);
     mRoot.Reset();
@@ -108,17 +113,29 @@ void CLightWidgetAdapter::Destroy()
     mHovered = nullptr;
     mManager.mCapture = nullptr;
     mBackend.DestroyWindow(mWindow);
+    GUIUtils::ForgetDestroyedWindows(mBackend);
     mWindow = 0;
 }
 
 bool CLightWidgetAdapter::IsVisible()
 {
-    return mWindow != 0 && mBackend.IsWindowShown(mWindow);
+    if (mWindow == 0)
+        return GetWidgetWindow() != nullptr && CWidget::IsVisible();
+    return mBackend.IsWindowShown(mWindow);
 }
 
 void CLightWidgetAdapter::Invalidate(const Core::C2DRectangle& rectangle)
 {
-    mDirty = Union(mDirty, rectangle);
+    if (mWindow != 0)
+        mDirty = Union(mDirty, rectangle);
+    else
+        CWidget::Invalidate(rectangle);
+}
+
+void CLightWidgetAdapter::OnDraw(Graphics::IDrawSurface& surface)
+{
+    if (CLightWidget* root = mRoot.Get())
+        root->DrawRecursive(surface);
 }
 
 bool CLightWidgetAdapter::Redraw()
@@ -175,7 +192,9 @@ void CLightWidgetAdapter::OnInput(const Private::SBackendInput& input)
             mSession->Release(&mDragHandler, event);
         return;
     }
+    mLastHit.valid = false;
     mDispatcher.Dispatch(input);
+    mLastHit.valid = false;
 }
 
 void CLightWidgetAdapter::OnLeftButton(IMouseEvent& event, bool down)
@@ -189,10 +208,27 @@ void CLightWidgetAdapter::OnLeftButton(IMouseEvent& event, bool down)
 void CLightWidgetAdapter::OnUnhandledDrag(IMouseEvent& event)
 {
     if (mSession != nullptr && mSession->OnMouseDragged(mDragHandler, event))
-        mManager.SetCapture(nullptr); // the drag has the mouse now; nobody is told
+        OnDragStarted(); // the drag has the mouse now; nobody is told
 }
 
 void CLightWidgetAdapter::SetFocus(bool focus)
+{
+    if (focus == mHasFocus)
+        return;
+    // In a widget window the keyboard focus is the window's first responder: OnFocusChanged
+    // follows from it.
+    if (mWindow == 0 && GetWidgetWindow() != nullptr)
+    {
+        if (focus)
+            Focus();
+        else
+            CWidget::SetFocus(false);
+        return;
+    }
+    ApplyFocus(focus);
+}
+
+void CLightWidgetAdapter::ApplyFocus(bool focus)
 {
     if (focus == mHasFocus)
         return;
@@ -210,11 +246,20 @@ void CLightWidgetAdapter::SetFocus(bool focus)
 
 bool CLightWidgetAdapter::AcceptsMouseAt(Core::C2DPoint point)
 {
-    return FindWidgetAt(point, ESearch::kWidget) != nullptr;
+    CLightWidget* widget = FindWidgetAt(point, ESearch::kWidget);
+    // The dispatcher asks this just before it routes the same point: the router takes the answer
+    // instead of scanning the tree again. In a widget window others ask too, between handlers.
+    if (mWindow != 0)
+        mLastHit = {widget, point, true};
+    return widget != nullptr;
 }
 
 CLightWidget* CLightWidgetAdapter::FindWidgetAt(Core::C2DPoint point, ESearch search)
 {
+    const SLastHit last = mLastHit;
+    mLastHit.valid = false;
+    if (last.valid && search == ESearch::kWidget && last.point == point)
+        return last.widget;
     CLightWidget* root = mRoot.Get();
     if (root == nullptr || !root->IsVisible())
         return nullptr;
@@ -311,6 +356,7 @@ void CLightWidgetAdapter::CInputManager::ForgetWidget(CLightWidget* widget)
 {
     if (widget == nullptr)
         return;
+    mHost.mLastHit.valid = false;
     mHost.mDropTarget.Forget(widget);
     mHost.mDragSource.Forget(nullptr, widget);
     for (CWidgetWatch* watch : mHost.mWatches)
@@ -553,6 +599,7 @@ std::int32_t CLightWidgetAdapter::CDropTarget::OnDrop(System::IClipboard& data, 
 
 void CLightWidgetAdapter::CMouseRouter::Press(IMouseEvent& event, bool right)
 {
+    mButtonsHeld = true;
     CLightWidget* widget = mHost.FindWidgetAt(event.GetPosition(), ESearch::kWidget);
     mHost.mManager.SetCapture(widget);
     if (widget == nullptr)
@@ -567,6 +614,7 @@ void CLightWidgetAdapter::CMouseRouter::Press(IMouseEvent& event, bool right)
 
 void CLightWidgetAdapter::CMouseRouter::Release(IMouseEvent& event, bool right)
 {
+    mButtonsHeld = event.IsAnyButtonDown();
     CLightWidget* capture = mHost.mManager.GetCapture();
     CLightWidget* widget = capture != nullptr ? capture : mHost.FindWidgetAt(event.GetPosition(), ESearch::kWidget);
     if (widget != nullptr)
@@ -615,6 +663,7 @@ void CLightWidgetAdapter::CMouseRouter::OnMouseHover(IMouseEvent& event)
 {
     CLightWidget* capture = mHost.mManager.GetCapture();
     CLightWidget* widget = capture != nullptr ? capture : mHost.FindWidgetAt(event.GetPosition(), ESearch::kWidget);
+    mHost.mLastHit.valid = false;
     const CWidgetWatch watch(mHost, widget);
     if (widget != nullptr && widget == capture && widget->IsMouseOver() && !widget->HitTest(InWidget(*widget, event)))
     {
@@ -660,7 +709,9 @@ void CLightWidgetAdapter::CMouseRouter::OnMouseTrack(IMouseEvent& event)
 
 void CLightWidgetAdapter::CMouseRouter::OnMouseLeave(IEvent& event)
 {
-    if (mHost.mDispatcher.GetButtons() == 0)
+    mHost.mLastHit.valid = false; // the handlers below may change the tree
+    // In a widget window the window's dispatcher saw the buttons, not this host's own one.
+    if (mHost.mWindow != 0 ? mHost.mDispatcher.GetButtons() == 0 : !mButtonsHeld)
         mHost.mManager.SetCapture(nullptr);
     if (CLightWidget* hovered = mHost.mHovered)
     {

@@ -2,6 +2,7 @@
 
 #include "Velmor/Core/TOwnership.h"
 #include "Velmor/GUI/CLightWidget.h"
+#include "Velmor/GUI/CWidget.h"
 #include "Velmor/GUI/Private/CDragSession.h"
 #include "Velmor/GUI/Private/CNativeInputDispatcher.h"
 #include "Velmor/GUI/Private/IGUIBackend.h"
@@ -12,10 +13,13 @@
 namespace Velmor::GUI
 {
 
-/** The native host of a light-widget tree: one backend window sized to the root, into whose back
-    buffer the tree is drawn, whose input is routed to the light widget it concerns (with focus,
-    capture and hover), and whose dirty area grows with the tree's redraw requests. GUI thread. */
-class CLightWidgetAdapter final : public ILightWidgetHost, private Private::INativeInputClient
+/** The native host of a light-widget tree. Either it has a backend window of its own (Create),
+    sized to the root, into whose back buffer the tree is drawn, whose input is routed to the
+    light widget it concerns (with focus, capture and hover), and whose dirty area grows with the
+    tree's redraw requests; or it is a widget among others in a widget window, which draws it,
+    routes its input to it and holds its keyboard focus as the window's first responder (drags
+    start only from a host with its own window). GUI thread. */
+class CLightWidgetAdapter final : public CWidget, public ILightWidgetHost, private Private::INativeInputClient
 {
 public:
     CLightWidgetAdapter(Private::IGUIBackend& backend, CLightWidget* root, bool owned);
@@ -32,10 +36,25 @@ public:
     /** Backend input of this window (the owner of the backend's sink hands it on). */
     void OnInput(const Private::SBackendInput& input);
     /** A view above this one took the mouse. */
-    void CoveredByOtherView(const Private::SBackendInput& input) { mDispatcher.CoveredByOtherView(input); }
+    void CoveredByOtherView(const Private::SBackendInput& input)
+    {
+        mLastHit.valid = false;
+        mDispatcher.CoveredByOtherView(input);
+        mLastHit.valid = false;
+    }
 
     void Invalidate(const Core::C2DRectangle& rectangle) override;
     bool IsVisible() override;
+    /** As a widget in a tree: the light-widget tree. */
+    void OnDraw(Graphics::IDrawSurface& surface) override;
+    IMouseTarget* GetMouseTarget() override { return &mMouseRouter; }
+    IKeyboardTarget* GetKeyboardTarget() override { return &mKeyboardRouter; }
+    /** Where a light widget takes the mouse. */
+    bool AcceptsMouseAt(Core::C2DPoint point) override;
+    Private::CDragDropHandler* GetDragDropHandler() override { return &mDragHandler; }
+    /** The drag has the mouse: nobody in the tree holds it. */
+    void OnDragStarted() override { mManager.SetCapture(nullptr); }
+    void ForgetDragSession(Private::CDragSession& session) override { session.Forget(&mDragHandler, &mDragSource); }
     /** Draws the dirty area into the back buffer and presents it; false when there was nothing. */
     bool Redraw();
     Core::C2DRectangle GetDirtyRectangle() const { return mDirty; }
@@ -43,6 +62,7 @@ public:
     IInputManager& GetInputManager() { return mManager; }
     /** The view's keyboard focus. */
     bool HasFocus() const { return mHasFocus; }
+    /** In a widget window, through the window's first responder. */
     void SetFocus(bool focus);
     CLightWidget* GetHovered() const { return mHovered; }
     /** Input nobody took, handed on to the platform (for a plug-in: the host). */
@@ -158,6 +178,7 @@ private:
         void Press(IMouseEvent& event, bool right);
         void Release(IMouseEvent& event, bool right);
         CLightWidgetAdapter& mHost;
+        bool mButtonsHeld = false;
     };
 
     class CKeyboardRouter final : public IKeyboardTarget
@@ -178,13 +199,14 @@ private:
     // INativeInputClient
     IMouseTarget& GetNativeMouseTarget() override { return mMouseRouter; }
     IKeyboardTarget& GetNativeKeyboardTarget() override { return mKeyboardRouter; }
-    bool AcceptsMouseAt(Core::C2DPoint point) override;
     bool KeyFiltersAccept(IKeyEvent&, bool) override { return false; }
     void NotifyKeyFilters(IKeyEvent&, bool) override {}
     void DefaultProc(INativeEvent&) override { ++mDefaultProcs; }
     void OnMouseOverChanged(bool) override {}
     void OnUnhandledDrag(IMouseEvent& event) override;
     void OnLeftButton(IMouseEvent& event, bool down) override;
+    void OnFocusChanged(bool focus) override { ApplyFocus(focus); }
+    void ApplyFocus(bool focus);
 
     /** A widget the router is working with across a handler call, which may destroy it: the
         host clears the watch when it forgets the widget. */
@@ -213,6 +235,15 @@ private:
         kFocusable,
     };
     CLightWidget* FindWidgetAt(Core::C2DPoint point, ESearch search);
+    /** The last AcceptsMouseAt answer, good for the one lookup that follows it with no handler
+        called between. */
+    struct SLastHit
+    {
+        CLightWidget* widget = nullptr;
+        Core::C2DPoint point;
+        bool valid = false;
+    };
+    SLastHit mLastHit;
     static CLightWidget* FindIn(CLightWidget& widget, Core::C2DPoint point, ESearch search);
     static CLightWidget* FindDropTargetIn(CLightWidget& widget, Core::C2DPoint point, IDragDropTarget*& target);
     static CLightWidget* FindDragSourceIn(CLightWidget& widget, Core::C2DPoint point, IDragDropSource*& source);

@@ -1,13 +1,24 @@
 #include "Velmor/GUI/CWidget.h"
 
+#include "Velmor/GUI/CLightWidget.h"
+#include "Velmor/GUI/CWidgetAdapter.h"
+#include "Velmor/GUI/CWindow.h"
+#include "Velmor/GUI/Private/BackendEvents.h"
+#include "Velmor/GUI/Private/CGUIRunLoop.h"
 #include "Velmor/Graphics/CCairoBitmap.h"
+#include "Velmor/Graphics/CairoBridges.h"
 #include "Velmor/Graphics/IDrawClipping.h"
+#include "Velmor/Graphics/IDrawFont.h"
 #include "Velmor/Graphics/IDrawPath.h"
 #include "Velmor/Graphics/IDrawPattern.h"
+#include "Velmor/Graphics/IDrawPatternSelect.h"
 #include "Velmor/Graphics/IDrawSettings.h"
 #include "Velmor/Graphics/IDrawTransform.h"
 
+#include <cairo.h>
+
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace Velmor::GUI
@@ -40,10 +51,25 @@ Core::C2DRectangle Bounding(const Core::C2DRectangle& a, const Core::C2DRectangl
 
 CWidget::~CWidget()
 {
+    // What was posted to the widget still runs once, at its end.
+    mInvoker.RunPendingNow();
+    if (mCreated)
+    {
+        mCreated = false;
+        mDestroyedEvent.Notify();
+    }
+    if (mContentOf != nullptr)
+        mContentOf->ForgetContent(*this);
+    for (ITooltipSource* tooltip : std::vector<ITooltipSource*>(mTooltips))
+        tooltip->OnTooltipWidgetGone();
     if (CWidgetWindow* window = GetWidgetWindow())
         window->Forget(*this, false);
     if (mWindow != nullptr)
+    {
+        if (mWindow->mWindow != 0)
+            GUIUtils::BindWidget(mWindow->mBackend, mWindow->mWindow, nullptr);
         mWindow->mRoot = nullptr;
+    }
     if (mParent != nullptr)
     {
         InvalidateAll();
@@ -54,12 +80,150 @@ CWidget::~CWidget()
         child->mParent = nullptr;
 }
 
+bool CWidget::CreateInWidget(CWidget& parent)
+{
+    const std::weak_ptr<char> self = mLife;
+    Destroy();
+    if (self.expired() || Contains(&parent))
+        return false;
+    parent.AddChild(*this);
+    return !self.expired() && mParent == &parent && FinishCreate();
+}
+
+bool CWidget::CreateAsWindowContent(CWindow& window)
+{
+    Destroy();
+    SetPosition(Core::C2DPoint(0, 0));
+    window.SetContent(this);
+    return !window.IsCreated() || mCreated;
+}
+
+bool CWidget::CreateInLightWidget(CLightWidget& parent)
+{
+    const Core::C2DPoint position = GetPosition();
+    const std::weak_ptr<char> self = mLife;
+    Destroy();
+    auto* host = dynamic_cast<CWidget*>(parent.GetHost());
+    if (self.expired() || host == nullptr || Contains(host))
+        return false;
+    mLightParent = &parent;
+    SetPosition(position);
+    host->AddChild(*this);
+    return !self.expired() && mParent == host && FinishCreate();
+}
+
+void CWidget::SetPosition(Core::C2DPoint position)
+{
+    if (mLightParent != nullptr)
+    {
+        const Core::C2DPoint origin = mLightParent->GetAbsolutePosition();
+        position = Core::C2DPoint(position.x + origin.x, position.y + origin.y);
+    }
+    SetFrame(Core::C2DRectangle(position, mFrame.GetSize()));
+}
+
+Core::C2DPoint CWidget::GetPosition() const
+{
+    Core::C2DPoint position = mFrame.GetOrigin();
+    if (mLightParent != nullptr)
+    {
+        const Core::C2DPoint origin = mLightParent->GetAbsolutePosition();
+        position = Core::C2DPoint(position.x - origin.x, position.y - origin.y);
+    }
+    return position;
+}
+
+void CWidget::BringToFront()
+{
+    if (mParent != nullptr && mParent->mChildren.back() != this)
+    {
+        std::erase(mParent->mChildren, this);
+        mParent->mChildren.push_back(this);
+        InvalidateAll();
+    }
+}
+
+void CWidget::SendToBack()
+{
+    if (mParent != nullptr && mParent->mChildren.front() != this)
+    {
+        std::erase(mParent->mChildren, this);
+        mParent->mChildren.insert(mParent->mChildren.begin(), this);
+        InvalidateAll();
+    }
+}
+
+void CWidget::PlaceAbove(CWidget& sibling)
+{
+    if (mParent == nullptr || sibling.mParent != mParent || &sibling == this)
+        return;
+    std::erase(mParent->mChildren, this);
+    auto& children = mParent->mChildren;
+    children.insert(std::find(children.begin(), children.end(), &sibling) + 1, this);
+    InvalidateAll();
+}
+
+void CWidget::PlaceBelow(CWidget& sibling)
+{
+    if (mParent == nullptr || sibling.mParent != mParent || &sibling == this)
+        return;
+    std::erase(mParent->mChildren, this);
+    auto& children = mParent->mChildren;
+    children.insert(std::find(children.begin(), children.end(), &sibling), this);
+    InvalidateAll();
+}
+
+bool CWidget::FinishCreate()
+{
+    Private::CGUIRunLoop* loop = Private::CGUIRunLoop::GetCurrent();
+    mInvoker.SetRunLoop(loop);
+    mTimers.SetRunLoop(loop);
+    mCreated = true;
+    const std::weak_ptr<char> self = mLife;
+    const bool accepted = OnCreate();
+    if (self.expired())
+        return false;
+    mCreatedEvent.Notify();
+    if (self.expired())
+        return false;
+    if (!accepted && mCreated)
+        Destroy();
+    return !self.expired() && mCreated;
+}
+
+void CWidget::Destroy()
+{
+    if (!mCreated)
+        return;
+    mCreated = false;
+    const std::weak_ptr<char> self = mLife;
+    mDestroyedEvent.Notify();
+    if (self.expired())
+        return;
+    OnDestroy();
+    mInvoker.DiscardPending();
+    mInvoker.SetRunLoop(nullptr);
+    mTimers.SetRunLoop(nullptr); // kept, and scheduled again when created again
+    // The place stays where it is, now in the former parent's coordinates.
+    mLightParent = nullptr;
+    if (mParent != nullptr)
+        mParent->RemoveChild(*this);
+}
+
 void CWidget::AddChild(CWidget& child)
 {
-    if (&child == this)
+    // A widget below itself would make the tree a cycle.
+    if (child.Contains(this))
         return;
     if (child.mParent != nullptr)
+    {
+        const std::weak_ptr<char> self = mLife;
+        const std::weak_ptr<char> other = child.mLife;
         child.mParent->RemoveChild(child);
+        // Leave handlers ran: either widget may be gone, or the child placed elsewhere.
+        if (self.expired() || other.expired() || child.mParent != nullptr || child.Contains(this))
+            return;
+    }
     child.mParent = this;
     mChildren.push_back(&child);
     child.InvalidateAll();
@@ -70,27 +234,84 @@ void CWidget::RemoveChild(CWidget& child)
     if (child.mParent != this)
         return;
     if (CWidgetWindow* window = GetWidgetWindow())
+    {
+        const std::weak_ptr<char> self = mLife;
+        const std::weak_ptr<char> other = child.mLife;
         window->Forget(child, true);
+        // A dead parent or child unlinked itself already.
+        if (self.expired() || other.expired() || child.mParent != this)
+            return;
+    }
     child.InvalidateAll();
     std::erase(mChildren, &child);
     child.mParent = nullptr;
+    // Handlers told of the removal may have focused a widget of the subtree again.
+    if (CWidgetWindow* window = GetWidgetWindow())
+        window->Forget(child, false);
 }
 
 void CWidget::Enable(bool enable)
 {
+    if (enable == mEnabled)
+        return;
     mEnabled = enable;
+    const std::weak_ptr<char> self = mLife;
     if (!enable)
         if (CWidgetWindow* window = GetWidgetWindow())
             window->Forget(*this, true);
+    if (!self.expired())
+        mEnableChangedEvent.Notify();
 }
 
 void CWidget::SetOpacity(double opacity)
 {
-    opacity = std::clamp(opacity, 0.0, 1.0);
+    opacity = std::isnan(opacity) ? 0.0 : std::clamp(opacity, 0.0, 1.0);
     if (opacity == mOpacity)
         return;
     mOpacity = opacity;
     InvalidateAll();
+    mOpacityChangedEvent.Notify();
+}
+
+void CWidget::SetSize(Core::C2DSize size)
+{
+    SetFrame(Core::C2DRectangle(mFrame.GetOrigin(), Core::C2DSize(std::max(0, size.width), std::max(0, size.height))));
+}
+
+void CWidget::SetFocus(bool focus)
+{
+    if (focus)
+        Focus();
+    else if (mHasFocus)
+        if (CWidgetWindow* window = GetWidgetWindow())
+            window->MakeFirstResponder(nullptr);
+}
+
+void CWidget::AddTooltipSource(ITooltipSource& source)
+{
+    RemoveTooltipSource(source);
+    mTooltips.push_back(&source);
+}
+
+void CWidget::RemoveTooltipSource(ITooltipSource& source)
+{
+    std::erase(mTooltips, &source);
+}
+
+bool CWidget::GetTooltipText(Core::C2DPoint point, std::string& text)
+{
+    for (auto source = mTooltips.rbegin(); source != mTooltips.rend(); ++source)
+        if ((*source)->GetTooltipText(point, text))
+            return true;
+    return false;
+}
+
+void CWidget::SetMouseOver(bool over)
+{
+    if (over == mMouseOver)
+        return;
+    mMouseOver = over;
+    mMouseOverChangedEvent.Notify();
 }
 
 bool CWidget::Focus()
@@ -105,6 +326,67 @@ CWidgetWindow* CWidget::GetWidgetWindow() const
     while (widget->mParent != nullptr)
         widget = widget->mParent;
     return widget->mWindow;
+}
+
+Private::BackendWindow CWidget::GetOwnWindow(Private::IGUIBackend*& backend) const
+{
+    if (mParent != nullptr || mWindow == nullptr || mWindow->mWindow == 0)
+        return 0;
+    backend = &mWindow->mBackend;
+    return mWindow->mWindow;
+}
+
+CWidget* CWidget::GetParentWidget() const
+{
+    if (mParent != nullptr)
+        return mParent;
+    Private::IGUIBackend* backend = nullptr;
+    const Private::BackendWindow window = GetOwnWindow(backend);
+    if (window == 0)
+        return nullptr;
+    return GUIUtils::GetOrAdaptWidget(*backend, backend->GetParentWindow(window));
+}
+
+int CWidgetIterator::Count() const
+{
+    Private::IGUIBackend* backend = nullptr;
+    const Private::BackendWindow window = mWidget.GetOwnWindow(backend);
+    const std::size_t foreign = window != 0 ? backend->GetChildWindows(window).size() : 0;
+    return int(mWidget.GetChildren().size() + foreign);
+}
+
+CWidget* CWidgetIterator::At(int index) const
+{
+    const auto& children = mWidget.GetChildren();
+    if (index < 0)
+        return nullptr;
+    if (std::size_t(index) < children.size())
+        return children[std::size_t(index)];
+    Private::IGUIBackend* backend = nullptr;
+    const Private::BackendWindow window = mWidget.GetOwnWindow(backend);
+    if (window == 0)
+        return nullptr;
+    const std::vector<Private::BackendWindow> windows = backend->GetChildWindows(window);
+    const std::size_t at = std::size_t(index) - children.size();
+    if (at >= windows.size())
+        return nullptr;
+    CWidget* bound = GUIUtils::GetWidgetFromNativeWindow(*backend, windows[at]);
+    // A window a child already stands for is not a subview of its own.
+    if (bound != nullptr && std::find(children.begin(), children.end(), bound) != children.end())
+        return nullptr;
+    if (bound == nullptr && mAdopt)
+        bound = GUIUtils::GetOrAdaptWidget(*backend, windows[at]);
+    return bound;
+}
+
+void CWidgetIterator::Seek(int index, int step)
+{
+    const int count = Count();
+    mCurrent = nullptr;
+    for (; index >= 0 && index < count; index += step)
+        if ((mCurrent = At(index)) != nullptr)
+            break;
+    mPosition = index;
 }
 
 bool CWidget::Contains(const CWidget* widget) const
@@ -122,8 +404,13 @@ void CWidget::SetFrame(const Core::C2DRectangle& frame)
     // The old place shows what was behind the widget, the new one the widget.
     if (mParent != nullptr && IsVisible())
         mParent->Invalidate(mFrame);
+    const Core::C2DRectangle previous = mFrame;
     mFrame = frame;
     InvalidateAll();
+    if (previous.GetSize() != frame.GetSize())
+        mSizeChangedEvent.Notify();
+    if (previous.GetOrigin() != frame.GetOrigin())
+        mPositionChangedEvent.Notify();
 }
 
 void CWidget::Show(bool show)
@@ -133,12 +420,21 @@ void CWidget::Show(bool show)
     if (!show)
     {
         InvalidateAll();
+        // Hidden before the handlers hear of it, so that none can focus it again.
+        mShown = false;
+        const std::weak_ptr<char> self = mLife;
         if (CWidgetWindow* window = GetWidgetWindow())
             window->Forget(*this, true);
+        // The leave handler may have deleted the widget, or shown it again.
+        if (self.expired() || mShown)
+            return;
     }
-    mShown = show;
-    if (show)
+    else
+    {
+        mShown = true;
         InvalidateAll();
+    }
+    mShowChangedEvent.Notify();
 }
 
 bool CWidget::IsVisible() const
@@ -232,6 +528,7 @@ CWidgetWindow::CWidgetWindow(Private::IGUIBackend& backend, CWidget& root) : mBa
 
 CWidgetWindow::~CWidgetWindow()
 {
+    StopTooltipTimer();
     Destroy();
     if (mRoot != nullptr)
     {
@@ -247,11 +544,17 @@ bool CWidgetWindow::MakeFirstResponder(CWidget* widget)
     if (widget != nullptr &&
         (mRoot == nullptr || !mRoot->Contains(widget) || !widget->CanTakeFocus() || !widget->IsVisible() || !widget->IsEnabled()))
         return false;
+    const std::weak_ptr<char> life = widget != nullptr ? std::weak_ptr<char>(widget->mLife) : std::weak_ptr<char>();
     if (CWidget* previous = mFirstResponder)
     {
         mFirstResponder = nullptr;
         previous->mHasFocus = false;
+        const std::weak_ptr<char> previousLife = previous->mLife;
         previous->OnFocusChanged(false);
+        if (!previousLife.expired())
+            previous->mFocusChangedEvent.Notify();
+        if (widget != nullptr && life.expired())
+            return false;
     }
     // A handler may have chosen another first responder, or taken the widget out of the tree.
     if (widget != nullptr && mFirstResponder == nullptr && mRoot != nullptr && mRoot->Contains(widget))
@@ -259,12 +562,15 @@ bool CWidgetWindow::MakeFirstResponder(CWidget* widget)
         mFirstResponder = widget;
         widget->mHasFocus = true;
         widget->OnFocusChanged(true);
+        if (life.expired())
+            return false;
+        widget->mFocusChangedEvent.Notify();
     }
     return mFirstResponder == widget;
 }
 
 CWidgetWindow::CInputClient::CInputClient(CWidgetWindow& window, CWidget& target)
-    : owner(window), widget(&target), mouse(target.GetMouseTarget()), keyboard(target.GetKeyboardTarget())
+    : owner(window), widget(&target), mouse(*this, target.GetMouseTarget()), keyboard(target.GetKeyboardTarget())
 {
 }
 
@@ -282,6 +588,24 @@ void CWidgetWindow::CInputClient::Dispatch(const Private::SBackendInput& input, 
     else
         dispatcher.Dispatch(local);
     --owner.mDispatching;
+}
+
+void CWidgetWindow::CInputClient::OnLeftButton(IMouseEvent& event, bool down)
+{
+    Private::CDragDropHandler* handler = widget != nullptr ? widget->GetDragDropHandler() : nullptr;
+    if (handler == nullptr)
+        return;
+    if (down)
+        handler->OnMouseDown(event);
+    else
+        handler->OnMouseUp();
+}
+
+void CWidgetWindow::CInputClient::OnUnhandledDrag(IMouseEvent& event)
+{
+    Private::CDragDropHandler* handler = widget != nullptr ? widget->GetDragDropHandler() : nullptr;
+    if (handler != nullptr && owner.mSession != nullptr && owner.mSession->OnMouseDragged(*handler, event) && widget != nullptr)
+        widget->OnDragStarted();
 }
 
 CWidgetWindow::CInputClient* CWidgetWindow::ClientOf(CWidget* widget)
@@ -307,15 +631,42 @@ void CWidgetWindow::OnInput(const Private::SBackendInput& input)
     case EBackendInput::kMotion:
     case EBackendInput::kWheel:
     {
+        if (mSession != nullptr && mSession->IsActive() &&
+            (input.kind == EBackendInput::kMotion || (input.kind == EBackendInput::kButtonUp && input.button == 0)))
+        {
+            DragTo(input);
+            break;
+        }
         CInputClient* target = mPressed;
         if (target == nullptr || target->widget == nullptr)
             target = ClientOf(mRoot->HitTest(Core::C2DPoint(input.x, input.y)));
+        if (input.kind == EBackendInput::kMotion && input.buttons == 0)
+        {
+            // A tooltip stays while the mouse stays on its widget; resting anywhere shows one.
+            if (mTooltipWindow != 0)
+            {
+                std::string text;
+                const Core::C2DPoint origin = mTooltipWidget->ToRoot(Core::C2DPoint(0, 0));
+                if (!mRoot->Contains(target != nullptr ? target->widget : nullptr) || !mTooltipWidget->Contains(target->widget) ||
+                    !mTooltipWidget->GetTooltipText(Core::C2DPoint(input.x - origin.x, input.y - origin.y), text))
+                    HideTooltip();
+            }
+            RestartTooltipTimer(Core::C2DPoint(input.x, input.y));
+        }
+        else
+        {
+            HideTooltip();
+            StopTooltipTimer();
+        }
         if (target != mHovered && input.kind != EBackendInput::kButtonUp)
         {
             // The widget the mouse moved off is left, as a covered view is.
             if (CInputClient* previous = mHovered)
                 previous->Dispatch(input, true);
             mHovered = target;
+            // The widget's cursor shows over it, the arrow over one without.
+            const ICursor* cursor = target != nullptr && target->widget != nullptr ? target->widget->GetCursor() : nullptr;
+            mBackend.SetCursor(mWindow, cursor != nullptr ? cursor->GetNativeHandle() : 0);
         }
         if (input.kind == EBackendInput::kButtonDown)
             mPressed = target;
@@ -333,6 +684,8 @@ void CWidgetWindow::OnInput(const Private::SBackendInput& input)
         mRoot->SetFrame(Core::C2DRectangle(mRoot->GetFrame().GetX(), mRoot->GetFrame().GetY(), input.rect.width, input.rect.height));
         break;
     case EBackendInput::kLeave:
+        HideTooltip();
+        StopTooltipTimer();
         if (CInputClient* previous = mHovered)
         {
             mHovered = nullptr;
@@ -342,6 +695,7 @@ void CWidgetWindow::OnInput(const Private::SBackendInput& input)
     case EBackendInput::kKeyDown:
     case EBackendInput::kKeyUp:
     case EBackendInput::kModifiers:
+        HideTooltip();
         if (CInputClient* target = ClientOf(mFirstResponder))
             target->Dispatch(input, false);
         else
@@ -365,8 +719,36 @@ void CWidgetWindow::OnInput(const Private::SBackendInput& input)
     }
 }
 
+void CWidgetWindow::ForgetDragSession(CWidget& subtree)
+{
+    subtree.ForgetDragSession(*mSession);
+    for (CWidget* child : subtree.mChildren)
+        ForgetDragSession(*child);
+}
+
+void CWidgetWindow::DragTo(const Private::SBackendInput& input)
+{
+    // A drag has the mouse: the widget under it with drop targets is offered it, in its
+    // coordinates.
+    CWidget* over = mRoot->HitTest(Core::C2DPoint(input.x, input.y));
+    while (over != nullptr && over->GetDragDropHandler() == nullptr)
+        over = over->mParent;
+    const Core::C2DPoint origin = over != nullptr ? over->ToRoot(Core::C2DPoint(0, 0)) : Core::C2DPoint(0, 0);
+    Private::CBackendMouseEvent event(input, Core::C2DPoint(input.x - origin.x, input.y - origin.y), input.buttons);
+    Private::CDragDropHandler* handler = over != nullptr ? over->GetDragDropHandler() : nullptr;
+    if (input.kind == Private::EBackendInput::kMotion)
+        mSession->Move(handler, event);
+    else
+    {
+        mSession->Release(handler, event);
+        mPressed = nullptr;
+    }
+}
+
 void CWidgetWindow::Forget(CWidget& subtree, bool notify)
 {
+    if (mTooltipWidget != nullptr && subtree.Contains(mTooltipWidget))
+        HideTooltip();
     // A hovered widget that is hidden or taken away is left, or it would stay shown as hovered.
     if (notify && mHovered != nullptr && mHovered->widget != nullptr && subtree.Contains(mHovered->widget))
     {
@@ -377,8 +759,14 @@ void CWidgetWindow::Forget(CWidget& subtree, bool notify)
         outside.x = -1;
         outside.y = -1;
         outside.timeMs = mBackend.GetClock().GetNowMs();
+        const std::weak_ptr<char> life = subtree.mLife;
         hovered->Dispatch(outside, true);
+        // A subtree deleted by the leave handler was forgotten on its way out.
+        if (life.expired())
+            return;
     }
+    if (mSession != nullptr)
+        ForgetDragSession(subtree);
     for (const auto& client : mClients)
         if (client->widget != nullptr && subtree.Contains(client->widget))
         {
@@ -396,7 +784,12 @@ void CWidgetWindow::Forget(CWidget& subtree, bool notify)
     mFirstResponder = nullptr;
     responder->mHasFocus = false;
     if (notify)
+    {
+        const std::weak_ptr<char> life = responder->mLife;
         responder->OnFocusChanged(false);
+        if (!life.expired())
+            responder->mFocusChangedEvent.Notify();
+    }
 }
 
 bool CWidgetWindow::Create(Core::C2DPoint position, std::uintptr_t foreignParent)
@@ -409,6 +802,9 @@ bool CWidgetWindow::Create(Core::C2DPoint position, std::uintptr_t foreignParent
     mWindow = mBackend.CreateWindow(params);
     if (mWindow == 0)
         return false;
+    mInvoker.SetRunLoop(Private::CGUIRunLoop::GetCurrent());
+    if (mRoot != nullptr)
+        GUIUtils::BindWidget(mBackend, mWindow, mRoot);
     mBackend.ShowWindow(mWindow, true);
     mDirty.clear();
     if (mRoot != nullptr)
@@ -416,12 +812,38 @@ bool CWidgetWindow::Create(Core::C2DPoint position, std::uintptr_t foreignParent
     return true;
 }
 
+bool CWidgetWindow::Attach(Private::BackendWindow window)
+{
+    Destroy();
+    if (window == 0 || !mBackend.IsWindow(window))
+        return false;
+    mWindow = window;
+    mOwnsWindow = false;
+    mInvoker.SetRunLoop(Private::CGUIRunLoop::GetCurrent());
+    if (mRoot != nullptr)
+    {
+        GUIUtils::BindWidget(mBackend, mWindow, mRoot);
+        mRoot->InvalidateAll();
+    }
+    return true;
+}
+
 void CWidgetWindow::Destroy()
 {
+    HideTooltip();
     if (mWindow == 0)
         return;
-    mBackend.DestroyWindow(mWindow);
+    GUIUtils::BindWidget(mBackend, mWindow, nullptr);
+    mInvoker.DiscardPending();
+    mInvoker.SetRunLoop(nullptr);
+    mUpdatePending = false;
+    if (mOwnsWindow)
+    {
+        mBackend.DestroyWindow(mWindow);
+        GUIUtils::ForgetDestroyedWindows(mBackend);
+    }
     mWindow = 0;
+    mOwnsWindow = true;
     mDirty.clear();
 }
 
@@ -444,6 +866,124 @@ void CWidgetWindow::AddDirty(const Core::C2DRectangle& rectangle)
             }
     }
     mDirty.push_back(merged);
+    if (mDeferredUpdate && !mUpdatePending)
+        mUpdatePending = mInvoker.Post(&mUpdateCommand, false);
+}
+
+bool CWidgetWindow::SetDeferredUpdate(bool deferred)
+{
+    const bool previous = mDeferredUpdate;
+    mDeferredUpdate = deferred;
+    if (deferred && !mDirty.empty() && !mUpdatePending)
+        mUpdatePending = mInvoker.Post(&mUpdateCommand, false);
+    return previous;
+}
+
+void CWidgetWindow::OnDeferredUpdate()
+{
+    mUpdatePending = false;
+    Redraw();
+}
+
+void CWidgetWindow::RestartTooltipTimer(Core::C2DPoint point)
+{
+    StopTooltipTimer();
+    mTooltipPoint = point;
+    mTooltipLoop = Private::CGUIRunLoop::GetCurrent();
+    if (mTooltipLoop != nullptr && mTooltipWindow == 0)
+        mTooltipTimer = mTooltipLoop->AddTimer(kTooltipDelayMs, &mTooltipCommand);
+}
+
+void CWidgetWindow::StopTooltipTimer()
+{
+    if (mTooltipTimer != 0 && mTooltipLoop != nullptr)
+        mTooltipLoop->RemoveTimer(mTooltipTimer);
+    mTooltipTimer = 0;
+}
+
+void CWidgetWindow::OnTooltipTimer()
+{
+    StopTooltipTimer(); // once per rest
+    ShowTooltipAt(mTooltipPoint);
+}
+
+bool CWidgetWindow::ShowTooltipAt(Core::C2DPoint point)
+{
+    HideTooltip();
+    if (mWindow == 0 || mRoot == nullptr)
+        return false;
+    // The widget under the point or the nearest of its ancestors that has a tooltip there.
+    std::string text;
+    CWidget* owner = mRoot->HitTest(point);
+    for (; owner != nullptr; owner = owner->mParent)
+    {
+        const Core::C2DPoint origin = owner->ToRoot(Core::C2DPoint(0, 0));
+        if (owner->GetTooltipText(Core::C2DPoint(point.x - origin.x, point.y - origin.y), text))
+            break;
+    }
+    if (owner == nullptr || text.empty())
+        return false;
+    Private::SBackendWindowParams params;
+    const Private::SBackendRect frame = mBackend.GetWindowFrame(mWindow);
+    params.decorated = false;
+    params.title = text;
+    // Below the pointer, sized to the text in a small sans face (cairo's font caches are then
+    // released at exit).
+    Graphics::RegisterCairoCleanup();
+    double width = 7.0 * double(text.size());
+    double height = 13.0;
+    {
+        cairo_surface_t* one = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+        Graphics::CCairoBitmap scratch(one);
+        cairo_surface_destroy(one);
+        std::unique_ptr<Graphics::IDrawSurface> surface(scratch.CreateDrawSurface());
+        if (surface)
+        {
+            surface->GetFont().SelectFontFace("sans-serif", Graphics::kFontSlantNormal, Graphics::kFontWeightNormal);
+            surface->GetFont().SetFontSize(11.0);
+            surface->GetFont().GetTextSize(text.c_str(), Graphics::kTextAsTypographicLine, width, height);
+        }
+    }
+    params.frame = {frame.x + point.x, frame.y + point.y + 20, int(std::ceil(width)) + 8, int(std::ceil(height)) + 6};
+    mTooltipWindow = mBackend.CreateWindow(params);
+    if (mTooltipWindow == 0)
+        return false;
+    mTooltipWidget = owner;
+    if (cairo_surface_t* buffer = mBackend.GetBackBuffer(mTooltipWindow))
+    {
+        Graphics::CCairoBitmap bitmap(buffer);
+        std::unique_ptr<Graphics::IDrawSurface> surface(bitmap.CreateDrawSurface());
+        if (surface)
+        {
+            surface->GetSource().SetRGB(1.0, 1.0, 0.88);
+            surface->Paint();
+            surface->GetSource().SetRGB(0.4, 0.4, 0.4);
+            surface->GetPath().Clear();
+            surface->GetPath().Rectangle(0.5, 0.5, params.frame.width - 1, params.frame.height - 1);
+            surface->StrokePath();
+            surface->GetSource().SetRGB(0.0, 0.0, 0.0);
+            surface->GetFont().SelectFontFace("sans-serif", Graphics::kFontSlantNormal, Graphics::kFontWeightNormal);
+            surface->GetFont().SetFontSize(11.0);
+            surface->GetPath().Clear();
+            surface->GetPath().MoveTo(4.0, 3.0 + height * 0.8);
+            surface->WriteText(text.c_str());
+            surface->FlushToNative();
+        }
+        const Private::SBackendRect all{0, 0, params.frame.width, params.frame.height};
+        mBackend.Present(mTooltipWindow, &all, 1);
+    }
+    mBackend.ShowWindow(mTooltipWindow, true);
+    return true;
+}
+
+void CWidgetWindow::HideTooltip()
+{
+    if (mTooltipWindow == 0)
+        return;
+    const Private::BackendWindow window = mTooltipWindow;
+    mTooltipWindow = 0;
+    mTooltipWidget = nullptr;
+    mBackend.DestroyWindow(window);
 }
 
 bool CWidgetWindow::Redraw()

@@ -1,8 +1,13 @@
 #include "Velmor/GUI/CWindow.h"
 
+#include "Velmor/GUI/CWidget.h"
+#include "Velmor/GUI/CWidgetAdapter.h"
 #include "Velmor/GUI/IKeyboardTarget.h"
 #include "Velmor/GUI/Private/BackendEvents.h"
 #include "Velmor/GUI/Private/CGUIRunLoop.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace Velmor::GUI
 {
@@ -13,6 +18,58 @@ CWindow::~CWindow()
 {
     EndModal();
     DestroyNative(false);
+    SetContent(nullptr);
+}
+
+void CWindow::SetContent(CWidget* content)
+{
+    if (content == mContent)
+        return;
+    if (CWidget* previous = mContent)
+    {
+        previous->GetSizeChangedEvent().PurgeListener(&mContentSizeCommand);
+        mContentView.reset();
+        mContent = nullptr;
+        previous->mContentOf = nullptr;
+        previous->Destroy();
+    }
+    if (content == nullptr)
+        return;
+    if (content->mContentOf != nullptr)
+        content->mContentOf->SetContent(nullptr);
+    if (CWidget* parent = content->GetParent())
+        parent->RemoveChild(*content);
+    mContent = content;
+    content->mContentOf = this;
+    content->GetSizeChangedEvent().AddListener(mContentSizeCommand);
+    OnContentSizeChanged();
+    if (mWindow != 0)
+        AttachContent();
+}
+
+void CWindow::ForgetContent(CWidget& content)
+{
+    if (&content != mContent)
+        return;
+    content.GetSizeChangedEvent().PurgeListener(&mContentSizeCommand);
+    mContentView.reset();
+    mContent = nullptr;
+    content.mContentOf = nullptr;
+}
+
+void CWindow::AttachContent()
+{
+    mContentView = std::make_unique<CWidgetWindow>(mBackend, *mContent);
+    mContentView->Attach(mWindow);
+    if (!mContent->IsCreated())
+        mContent->FinishCreate();
+}
+
+void CWindow::OnContentSizeChanged()
+{
+    const Core::C2DSize size = mContent != nullptr ? mContent->GetSize() : Core::C2DSize();
+    if (size.width > 0 && size.height > 0 && size != mSize)
+        SetSize(size);
 }
 
 bool CWindow::Create(std::uintptr_t foreignParent)
@@ -36,7 +93,10 @@ bool CWindow::Create(std::uintptr_t foreignParent)
         return false;
     }
     mCreatedEvent.Notify();
-    mBackend.ShowWindow(mWindow, mShown);
+    if (mWindow != 0 && mContent != nullptr)
+        AttachContent();
+    if (mWindow != 0)
+        mBackend.ShowWindow(mWindow, mShown);
     return mWindow != 0;
 }
 
@@ -57,7 +117,12 @@ void CWindow::DestroyNative(bool userClose)
     mInvoker.SetRunLoop(nullptr);
     mTimers.SetRunLoop(nullptr); // kept, and scheduled again when the window is made again
     EndModal();
+    mHasFocus = false;
+    mContentView.reset();
+    if (mContent != nullptr)
+        mContent->Destroy();
     mBackend.DestroyWindow(window);
+    GUIUtils::ForgetDestroyedWindows(mBackend);
     mDestroyedEvent.Notify();
 }
 
@@ -80,13 +145,49 @@ void CWindow::SetSize(Core::C2DSize size)
     mSize = Core::C2DSize(size.width < 0 ? 0 : size.width, size.height < 0 ? 0 : size.height);
     if (mWindow != 0)
         mBackend.SetWindowFrame(mWindow, {mPosition.x, mPosition.y, mSize.width, mSize.height});
+    if (mContent != nullptr)
+        mContent->SetSize(mSize);
 }
 
 void CWindow::Show(bool show)
 {
+    if (show == mShown)
+        return;
     mShown = show;
     if (mWindow != 0)
         mBackend.ShowWindow(mWindow, show);
+    mShowEvent.Notify();
+}
+
+void CWindow::SetOpacity(double opacity)
+{
+    opacity = std::isnan(opacity) ? 0.0 : std::clamp(opacity, 0.0, 1.0);
+    if (opacity == mOpacity)
+        return;
+    mOpacity = opacity;
+    mOpacityEvent.Notify();
+}
+
+void CWindow::SetEnabled(bool enabled)
+{
+    if (enabled == mEnabled)
+        return;
+    mEnabled = enabled;
+    mEnableEvent.Notify();
+}
+
+void CWindow::BringToFront()
+{
+    if (mWindow == 0)
+        return;
+    mBackend.RaiseWindow(mWindow);
+    mBackend.FocusWindow(mWindow);
+}
+
+void CWindow::SetFocus(bool focus)
+{
+    if (focus && mWindow != 0)
+        mBackend.FocusWindow(mWindow);
 }
 
 void CWindow::DoModal()
@@ -126,6 +227,14 @@ void CWindow::OnInput(const Private::SBackendInput& input)
     {
         case Private::EBackendInput::kCloseRequest:
             CloseRequested();
+            return;
+        case Private::EBackendInput::kFocusIn:
+        case Private::EBackendInput::kFocusOut:
+            if (mHasFocus != (input.kind == Private::EBackendInput::kFocusIn))
+            {
+                mHasFocus = !mHasFocus;
+                mFocusEvent.Notify();
+            }
             break;
         case Private::EBackendInput::kFrameChanged:
             mPosition = Core::C2DPoint(input.rect.x, input.rect.y);
@@ -139,7 +248,7 @@ void CWindow::OnInput(const Private::SBackendInput& input)
             if (down && input.key == Keys::kVirtualKeyEsc && mCloseOnEscape)
             {
                 DestroyNative(false);
-                break;
+                return;
             }
             Private::CBackendKeyEvent event(input);
             if (mKeyboardTarget != nullptr && mKeyboardTarget->HandlesKey(event))
@@ -148,12 +257,17 @@ void CWindow::OnInput(const Private::SBackendInput& input)
                     mKeyboardTarget->OnKeyDown(event);
                 else
                     mKeyboardTarget->OnKeyUp(event);
+                return;
             }
             break;
         }
         default:
             break;
     }
+    // The content sees the rest, after the window took its new frame (so that the content's size
+    // following it finds the window's size unchanged).
+    if (mContentView != nullptr && mWindow != 0)
+        mContentView->OnInput(input);
 }
 
 } // namespace Velmor::GUI

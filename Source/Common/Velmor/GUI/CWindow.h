@@ -3,16 +3,20 @@
 #include "Velmor/Core/C2DPoint.h"
 #include "Velmor/Core/C2DSize.h"
 #include "Velmor/Core/CEventProvider.h"
+#include "Velmor/Core/TCommand.h"
 #include "Velmor/GUI/Private/CGUIThreadInvoker.h"
 #include "Velmor/GUI/Private/CGUITimerProvider.h"
 #include "Velmor/GUI/Private/IGUIBackend.h"
 
+#include <memory>
 #include <string>
 
 namespace Velmor::GUI
 {
 
 class IKeyboardTarget;
+class CWidget;
+class CWidgetWindow;
 
 /** A top-level window (or one inside a foreign parent, such as a host's editor window) on a
     backend window. Title, position, size and the shown flag are kept before the backend window
@@ -41,12 +45,34 @@ public:
     void SetPosition(Core::C2DPoint position);
     Core::C2DPoint GetPosition() const { return mPosition; }
     void SetSize(Core::C2DSize size);
-    Core::C2DSize GetSize() const { return mSize; }
+    /** (0, 0) until the backend window exists, though the size set is kept for its creation. */
+    Core::C2DSize GetSize() const { return mWindow != 0 ? mSize : Core::C2DSize(); }
+    /** Nothing when unchanged; the show event otherwise. */
     void Show(bool show);
     bool IsShown() const { return mShown; }
+    /** Clamped to 0..1 (NaN is 0); kept and announced (the backends show windows opaque). */
+    void SetOpacity(double opacity);
+    double GetOpacity() const { return mOpacity; }
+    void SetEnabled(bool enabled);
+    bool IsEnabled() const { return mEnabled; }
+    /** Raises the window and gives it the keyboard. */
+    void BringToFront();
+    /** True asks for the keyboard; false does nothing (the window keeps it until another takes
+        it). */
+    void SetFocus(bool focus);
+    /** The window has the keyboard (as the backend last reported). */
+    bool HasFocus() const { return mHasFocus; }
     void SetCloseOnEscape(bool close) { mCloseOnEscape = close; }
     void SetHideOnClose(bool hide) { mHideOnClose = hide; }
     void SetKeyboardTarget(IKeyboardTarget* target) { mKeyboardTarget = target; }
+
+    /** The widget filling the window (not owned; null: none). It is created with the window,
+        shown in its backend window and gets its input; the window's size follows the content's
+        and the content's the window's. A content deleted first is forgotten. */
+    void SetContent(CWidget* content);
+    CWidget* GetContent() const { return mContent; }
+    /** The view showing the content, while the window exists. */
+    CWidgetWindow* GetContentView() const { return mContentView.get(); }
 
     /** Runs the window's modal loop until EndModal or the window closes; returns at once without
         a backend window. */
@@ -61,6 +87,10 @@ public:
     Core::CEventProvider& GetCreatedEvent() { return mCreatedEvent; }
     Core::CEventProvider& GetDestroyedEvent() { return mDestroyedEvent; }
     Core::CEventProvider& GetFrameChangedEvent() { return mFrameChangedEvent; }
+    Core::CEventProvider& GetShowEvent() { return mShowEvent; }
+    Core::CEventProvider& GetOpacityEvent() { return mOpacityEvent; }
+    Core::CEventProvider& GetEnableEvent() { return mEnableEvent; }
+    Core::CEventProvider& GetFocusEvent() { return mFocusEvent; }
     System::IThreadInvoker& GetThreadInvoker() { return mInvoker; }
     System::ITimerProvider& GetTimerProvider() { return mTimers; }
 
@@ -69,6 +99,10 @@ protected:
     virtual bool OnCreate() { return true; }
 
 private:
+    friend class CWidget;
+    void ForgetContent(CWidget& content);
+    void AttachContent();
+    void OnContentSizeChanged();
     void CloseRequested();
     void DestroyNative(bool userClose);
 
@@ -84,11 +118,21 @@ private:
     bool mCloseOnEscape = false;
     bool mHideOnClose = false;
     bool mInModal = false;
+    bool mEnabled = true;
+    bool mHasFocus = false;
+    double mOpacity = 1.0;
     IKeyboardTarget* mKeyboardTarget = nullptr;
+    CWidget* mContent = nullptr;
+    std::unique_ptr<CWidgetWindow> mContentView;
+    Core::TCommand<CWindow> mContentSizeCommand{this, &CWindow::OnContentSizeChanged};
     Core::CEventProvider mUserCloseEvent;
     Core::CEventProvider mCreatedEvent;
     Core::CEventProvider mDestroyedEvent;
     Core::CEventProvider mFrameChangedEvent;
+    Core::CEventProvider mShowEvent;
+    Core::CEventProvider mOpacityEvent;
+    Core::CEventProvider mEnableEvent;
+    Core::CEventProvider mFocusEvent;
 };
 
 } // namespace Velmor::GUI

@@ -1,5 +1,6 @@
 #include "LightWidgetTestSupport.h"
 
+#include "BackBufferTestSupport.h"
 #include "Platform/HeadlessGUI/CHeadlessBackend.h"
 #include "Velmor/GUI/CLightWidgetAdapter.h"
 #include "Velmor/GUI/Private/ClipboardFormats.h"
@@ -7,6 +8,7 @@
 
 #include "Support/SchedulingFakes.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -477,6 +479,142 @@ TEST(LightWidgetHostTest, DragsGoFromASourceInOneHostToATargetInAnother)
         from.host->SetDragSession(nullptr);
         to.host->SetDragSession(nullptr);
     }
+}
+
+TEST(LightWidgetHostTest, DragsBetweenHostsInOneWidgetWindow)
+{
+    // Two hosts side by side in a widget window: a source in the left, a drop zone in the right.
+    std::vector<std::string> log;
+    CHeadlessBackend backend;
+    CWidget root;
+    root.SetFrame({0, 0, 400, 200});
+    auto makeHost = [&](CLightWidget* content, int x) {
+        auto* lightRoot = new CColorWidget("root", nullptr, {0, 0, 150, 150}, 20, 20, 30, false);
+        lightRoot->AddChild(*content, true, nullptr);
+        auto host = std::make_unique<CLightWidgetAdapter>(backend, lightRoot, true);
+        host->SetFrame({x, 20, 150, 150});
+        root.AddChild(*host);
+        return host;
+    };
+    auto* draggable = new CDraggableWidget(&log, {10, 60, 30, 30});
+    auto* zone = new CDropZoneWidget(&log, {10, 60, 30, 30});
+    auto from = makeHost(draggable, 0);
+    auto to = makeHost(zone, 200);
+    CWidgetWindow window(backend, root);
+    ASSERT_TRUE(window.Create({0, 0}));
+    Private::CDragSession session;
+    window.SetDragSession(&session);
+
+    SBackendInput input = TestSupport::MouseInput(window.GetWindow(), EBackendInput::kButtonDown, 20, 90, Private::kBackendButtonLeft);
+    input.timeMs = 1000;
+    window.OnInput(input);
+    input.kind = EBackendInput::kMotion;
+    input.x = 30;
+    input.y = 95;
+    window.OnInput(input);
+    ASSERT_TRUE(session.IsActive()) << "a left drag from the source starts the session";
+    EXPECT_EQ(from->GetInputManager().GetCapture(), nullptr) << "the drag has the mouse";
+    input.x = 220;
+    input.y = 90;
+    window.OnInput(input);
+    EXPECT_TRUE(zone->target.IsDraggingOver()) << "over the zone, in the other host";
+    input.kind = EBackendInput::kButtonUp;
+    input.button = 0;
+    input.buttons = 0;
+    window.OnInput(input);
+    EXPECT_FALSE(session.IsActive());
+    EXPECT_EQ(zone->receiver.received, "Crunch");
+    EXPECT_EQ(draggable->removeOriginal.runs, 1) << "moved";
+
+    // A host that goes while a drag is over it is no longer reached.
+    input.kind = EBackendInput::kButtonDown;
+    input.x = 20;
+    input.y = 90;
+    input.buttons = Private::kBackendButtonLeft;
+    input.timeMs = 5000;
+    window.OnInput(input);
+    input.kind = EBackendInput::kMotion;
+    input.x = 30;
+    window.OnInput(input);
+    input.x = 220;
+    window.OnInput(input);
+    ASSERT_TRUE(session.IsActive());
+    to.reset();
+    input.x = 225;
+    window.OnInput(input);
+    from.reset();
+    EXPECT_FALSE(session.IsActive()) << "the source went with its host";
+    input.kind = EBackendInput::kButtonUp;
+    input.button = 0;
+    input.buttons = 0;
+    window.OnInput(input);
+    window.SetDragSession(nullptr);
+}
+
+TEST(LightWidgetHostTest, AHostInAWidgetWindowIsDrawnFedAndFocusedThroughIt)
+{
+    std::vector<std::string> log;
+    CHeadlessBackend backend;
+    CWidget root;
+    root.SetFrame({0, 0, 300, 200});
+    CWidget other;
+    other.SetFrame({250, 150, 20, 20});
+    other.SetCanTakeFocus(true);
+    auto* lightRoot = new CColorWidget("root", &log, {0, 0, 120, 80}, 20, 20, 30, false);
+    auto* knob = new CColorWidget("K", &log, {10, 10, 30, 20}, 200, 60, 40);
+    lightRoot->AddChild(*knob, true, nullptr);
+    CLightWidgetAdapter host(backend, lightRoot, true);
+    host.SetFrame({40, 50, 120, 80});
+    root.AddChild(host);
+    root.AddChild(other);
+    CWidgetWindow window(backend, root);
+    ASSERT_TRUE(window.Create({0, 0}));
+    ASSERT_TRUE(window.Redraw());
+
+    cairo_surface_t* buffer = backend.GetBackBuffer(window.GetWindow());
+    auto pixel = [buffer](int x, int y) { return TestSupport::PixelAt(buffer, x, y); };
+    EXPECT_EQ(pixel(50, 60), 0xffc83c28u) << "the knob at the host's place in the window";
+    EXPECT_EQ(pixel(45, 55), 0xff14141eu) << "the light root around it";
+
+    knob->Invalidate(Core::C2DRectangle(0, 0, 5, 5));
+    EXPECT_EQ(window.GetDirtyRectangles(), std::vector<Core::C2DRectangle>{Core::C2DRectangle(50, 60, 5, 5)})
+        << "a light widget's redraw request dirties its place in the window";
+    window.Redraw();
+
+    knob->withPositions = true;
+    SBackendInput input;
+    input.window = window.GetWindow();
+    input.timeMs = 1000;
+    input.kind = EBackendInput::kMotion;
+    input.x = 55;
+    input.y = 65;
+    window.OnInput(input);
+    input.kind = EBackendInput::kButtonDown;
+    input.button = 0;
+    input.buttons = Private::kBackendButtonLeft;
+    window.OnInput(input);
+    input.kind = EBackendInput::kButtonUp;
+    input.buttons = 0;
+    window.OnInput(input);
+    EXPECT_EQ(Join(log), "K.enter@5,5 K.hover K.focus K.ldown@5,5 K.lup@5,5 K.lclick@5,5");
+    EXPECT_EQ(window.GetFirstResponder(), &host) << "the light focus takes the window's first responder";
+    EXPECT_TRUE(host.HasFocus());
+    log.clear();
+
+    input.kind = EBackendInput::kKeyDown;
+    input.key = 12;
+    window.OnInput(input);
+    EXPECT_EQ(Join(log), "K.key12");
+    log.clear();
+
+    other.Focus();
+    EXPECT_FALSE(host.HasFocus()) << "another first responder takes the keyboard from the host";
+    EXPECT_EQ(Join(log), "K.unfocus");
+    log.clear();
+    knob->SetFocus(true);
+    EXPECT_EQ(window.GetFirstResponder(), &host);
+    knob->SetFocus(false);
+    EXPECT_EQ(window.GetFirstResponder(), nullptr) << "giving up the light focus gives up the first responder";
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "Velmor/GUI/CWidget.h"
 
+#include "BackBufferTestSupport.h"
 #include "Platform/HeadlessGUI/CHeadlessBackend.h"
 #include "Velmor/GUI/Private/Screenshots.h"
 #include "Velmor/Graphics/IDrawPath.h"
@@ -52,12 +53,7 @@ private:
     std::uint8_t mR, mG, mB;
 };
 
-std::uint32_t PixelAt(cairo_surface_t* surface, int x, int y)
-{
-    cairo_surface_flush(surface);
-    const unsigned char* row = cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface);
-    return reinterpret_cast<const std::uint32_t*>(row)[x];
-}
+using TestSupport::PixelAt;
 
 constexpr std::uint32_t Opaque(std::uint32_t r, std::uint32_t g, std::uint32_t b)
 {

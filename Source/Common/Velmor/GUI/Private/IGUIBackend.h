@@ -146,6 +146,11 @@ public:
     virtual int GetDescriptor() = 0;
     virtual void DispatchEvents() = 0;
     virtual IGUIClock& GetClock() = 0;
+    /** The window the given one lies in (0: a top-level or foreign-parented window, or none). */
+    virtual BackendWindow GetParentWindow(BackendWindow) { return 0; }
+    /** The windows lying directly in the given one, bottom to top, also those made by others
+        (such as a hosted plug-in's editor). */
+    virtual std::vector<BackendWindow> GetChildWindows(BackendWindow) { return {}; }
     virtual ~IGUIBackend() = default;
 };
 

@@ -1,4 +1,6 @@
 #include "Platform/HeadlessGUI/CHeadlessBackend.h"
+
+#include "../BackBufferTestSupport.h"
 #include "Velmor/GUI/Private/CGUIRunLoop.h"
 #include "Velmor/GUI/Private/Screenshots.h"
 
@@ -24,12 +26,7 @@ public:
     std::vector<SBackendInput> inputs;
 };
 
-std::uint32_t PixelAt(cairo_surface_t* surface, int x, int y)
-{
-    cairo_surface_flush(surface);
-    const unsigned char* row = cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface);
-    return reinterpret_cast<const std::uint32_t*>(row)[x];
-}
+using TestSupport::PixelAt;
 
 TEST(HeadlessBackendTest, WindowsKeepTheirGeometryAndBackBuffers)
 {

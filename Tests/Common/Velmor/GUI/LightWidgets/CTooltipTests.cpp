@@ -1,0 +1,150 @@
+#include "Velmor/GUI/LightWidgets/CTooltip.h"
+
+#include "../BackBufferTestSupport.h"
+#include "Platform/HeadlessGUI/CHeadlessBackend.h"
+#include "Velmor/GUI/CLightWidgetAdapter.h"
+#include "Velmor/GUI/Private/CGUIRunLoop.h"
+#include "Velmor/Graphics/C2DGraphicsBase.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace Velmor::GUI::Widgets
+{
+namespace
+{
+
+using Platform::HeadlessGUI::CHeadlessBackend;
+using Private::EBackendInput;
+
+class CTipLightWidget : public CLightWidget
+{
+public:
+    explicit CTipLightWidget(Core::C2DRectangle rect) : mDrawer(90, 90, 90, true)
+    {
+        mDrawer.SetSize(rect.GetSize());
+        SetPosition(rect.GetOrigin());
+        ConnectGraphics();
+    }
+    ~CTipLightWidget() override { DisconnectGraphics(); }
+    Graphics::I2DGraphics& GetGraphics() override { return mDrawer; }
+    Graphics::CColorDrawer& Drawer() { return mDrawer; }
+
+private:
+    Graphics::CColorDrawer mDrawer;
+};
+
+/** A 300 × 200 root with a native widget W (10, 10, 80, 40) and a light-widget host H
+    (100, 10, 150, 100) holding the light widget L (20, 30, 40, 20). */
+struct CTipScene
+{
+    CTipScene()
+    {
+        root.SetFrame({0, 0, 300, 200});
+        widget.SetFrame({10, 10, 80, 40});
+        root.AddChild(widget);
+        auto* lightRoot = new CTipLightWidget({0, 0, 150, 100});
+        light = new CTipLightWidget({20, 30, 40, 20});
+        lightRoot->AddChild(*light, true, nullptr);
+        host = std::make_unique<CLightWidgetAdapter>(backend, lightRoot, true);
+        host->SetFrame({100, 10, 150, 100});
+        root.AddChild(*host);
+        window.Create({400, 300});
+    }
+    void Input(EBackendInput kind, int x, int y)
+    {
+        window.OnInput(TestSupport::MouseInput(window.GetWindow(), kind, x, y,
+                                               kind == EBackendInput::kButtonDown ? Private::kBackendButtonLeft : 0));
+    }
+    /** Rests the mouse at the point past the delay; answers the tooltip shown, "" for none. */
+    std::string RestAt(int x, int y)
+    {
+        Input(EBackendInput::kMotion, x, y);
+        backend.GetManualClock().Advance(CWidgetWindow::kTooltipDelayMs);
+        loop.RunPending();
+        const auto* record = backend.FindWindow(window.GetTooltipWindow());
+        return record != nullptr && record->shown ? record->title : "";
+    }
+    CHeadlessBackend backend;
+    Private::CGUIRunLoop loop{&backend.GetClock()};
+    CWidget root;
+    CWidget widget;
+    CTipLightWidget* light = nullptr;
+    std::unique_ptr<CLightWidgetAdapter> host;
+    CWidgetWindow window{backend, root};
+};
+
+TEST(TooltipTest, ShowsAfterRestingWithTheTextOfThatMoment)
+{
+    CTipScene s;
+    CTooltip tip;
+    tip.SetText("Drive");
+    ASSERT_TRUE(tip.Create(s.widget));
+
+    s.Input(EBackendInput::kMotion, 20, 20);
+    s.backend.GetManualClock().Advance(CWidgetWindow::kTooltipDelayMs - 1);
+    s.loop.RunPending();
+    EXPECT_EQ(s.window.GetTooltipWindow(), 0u) << "not before the delay";
+    EXPECT_EQ(s.RestAt(20, 20), "Drive");
+    const auto* record = s.backend.FindWindow(s.window.GetTooltipWindow());
+    ASSERT_NE(record, nullptr);
+    EXPECT_FALSE(record->params.decorated);
+    EXPECT_EQ(record->frame.x, 420) << "below the pointer, on the screen";
+    EXPECT_EQ(record->frame.y, 340);
+
+    tip.SetText("Drive (dB)");
+    EXPECT_EQ(s.RestAt(22, 20), "Drive") << "a showing tooltip keeps its text while the mouse stays";
+    s.Input(EBackendInput::kButtonDown, 22, 20);
+    EXPECT_EQ(s.window.GetTooltipWindow(), 0u) << "a press hides it";
+    s.Input(EBackendInput::kButtonUp, 22, 20);
+    EXPECT_EQ(s.RestAt(25, 20), "Drive (dB)") << "shown again, with the new text";
+    EXPECT_EQ(s.RestAt(200, 150), "") << "moving onto a widget without one hides it";
+    EXPECT_EQ(s.backend.GetWindowCount(), 1) << "the tooltip's window is gone";
+
+    tip.Destroy();
+    EXPECT_EQ(s.RestAt(20, 20), "") << "detached";
+}
+
+TEST(TooltipTest, ALightWidgetsTooltipCoversItsCurrentPlace)
+{
+    CTipScene s;
+    CTooltip tip;
+    tip.SetText("Tone");
+    ASSERT_TRUE(tip.Create(*s.light));
+    EXPECT_EQ(s.RestAt(125, 45), "Tone") << "inside L at (20, 30) in the host at (100, 10)";
+    EXPECT_EQ(s.RestAt(165, 45), "") << "beside it, still in the host";
+
+    s.light->Drawer().SetSize({0, 20});
+    EXPECT_EQ(s.RestAt(121, 45), "") << "a light widget of no size has none";
+    s.light->Drawer().SetSize({60, 20});
+    EXPECT_EQ(s.RestAt(165, 45), "Tone") << "until it grows, then where it grew";
+    s.light->Show(false);
+    EXPECT_EQ(s.RestAt(125, 45), "") << "a hidden light widget has none";
+
+    CTipLightWidget orphan({0, 0, 10, 10});
+    EXPECT_FALSE(tip.Create(orphan)) << "a light widget without a host widget";
+    EXPECT_FALSE(tip.IsAttached());
+}
+
+TEST(TooltipTest, AttachingToWindowsAndWidgetsThatGo)
+{
+    CHeadlessBackend backend;
+    Private::CGUIRunLoop loop(&backend.GetClock());
+    CWindow window(backend);
+    CTooltip tip;
+    tip.SetText("Level");
+    EXPECT_FALSE(tip.Create(window)) << "a window without content";
+    {
+        CWidget content;
+        content.SetFrame({0, 0, 50, 50});
+        content.CreateAsWindowContent(window);
+        EXPECT_TRUE(tip.Create(window));
+        EXPECT_TRUE(tip.IsAttached());
+    }
+    EXPECT_FALSE(tip.IsAttached()) << "the widget went: the tooltip let it go";
+}
+
+} // namespace
+} // namespace Velmor::GUI::Widgets
