@@ -260,6 +260,11 @@ void CSkinModelFactory::RegisterModelElements()
     OnBegin<&CSkinModelFactory::AddPersistentObjects>("PERSISTENT_PARAMS");
     OnBegin<&CSkinModelFactory::AddPersistentObjects>("PERSISTENT_OBJECTS");
     OnBegin<&CSkinModelFactory::AddScriptObjects>("EXPOSED_OBJECTS");
+    OnBegin<&CSkinModelFactory::BeginCollection>("COLLECTION");
+    OnEnd<&CSkinModelFactory::EndCollection>("COLLECTION");
+    OnBegin<&CSkinModelFactory::BeginForEach>("FOREACH");
+    OnEnd<&CSkinModelFactory::EndForEach>("FOREACH");
+    OnBegin<&CSkinModelFactory::CreateGroup>("GROUP");
 }
 
 void CSkinModelFactory::RegisterModelPreParseElements()
@@ -284,6 +289,11 @@ void CSkinModelFactory::RegisterModelPreParseElements()
     for (const char* name :
          {"CONST_PROPERTY_SELECTOR", "PERSISTENT_PARAMS", "PERSISTENT_OBJECTS", "EXPOSED_OBJECTS", "REQUIRED_OBJECTS"})
         OnBegin<&CSkinModelFactory::CollectIdLists>(name);
+    OnBegin<&CSkinModelFactory::CollectCollectionIds>("COLLECTION");
+    OnEnd<&CSkinModelFactory::EndCollectCollectionIds>("COLLECTION");
+    OnBegin<&CSkinModelFactory::CollectForEachIds>("FOREACH");
+    OnEnd<&CSkinModelFactory::EndCollectCollectionIds>("FOREACH");
+    OnBegin<&CSkinModelFactory::CollectGroupIds>("GROUP");
 }
 
 void CSkinModelFactory::AddLinkCommand(Command* command)
@@ -333,8 +343,10 @@ bool CSkinModelFactory::BuildModel()
     if (mParent == nullptr || mTrialBuild)
     {
         Log(2, "Pre-Compiling Collections...");
-        // Collections and their script pre-compilation come with the collection elements.
+        ok = PreCompileCollections() && ok;
     }
+    if (!mTrialBuild)
+        RemoveCollectionPrototypes();
     if (!mTrialBuild)
     {
         Log(2, "Storing objects information...");
@@ -371,6 +383,9 @@ void CSkinModelFactory::Clean()
     mPreLinkCommands.clear();
     mCollectionCountCommands.clear();
     mLinkCommands.clear();
+    mCollections.clear();
+    mCurrentCollection = nullptr;
+    mCurrentForEach = nullptr;
 }
 
 bool CSkinModelFactory::LoadFileAttribute(const char* path, char*& buffer, Core::IMessageLog* log)

@@ -42,7 +42,11 @@ class CParamValueToText;
 namespace Velmor::AppEngine
 {
 
+class CCollectionItemBudget;
+class CForEachSkinCollection;
 class CModelState;
+class CSkinCollection;
+class CSkinCollectionBase;
 class IAppObjectsDictionary;
 class IAppScriptEngine;
 class ISkinModel;
@@ -130,6 +134,15 @@ public:
     static bool LoadFileAttribute(const char* path, char*& buffer, Core::IMessageLog* log);
     /** The reset at the end of every build. */
     void Clean();
+
+    /** Shared by the factories that build into one root model (collection items pass it on);
+        the default allows CCollectionItemBudget::kDefaultLimit items. */
+    void SetItemBudget(std::shared_ptr<CCollectionItemBudget> budget);
+    const std::shared_ptr<CCollectionItemBudget>& GetItemBudget();
+    /** The MODEL begin and end steps of a collection item, whose content is replayed in between;
+        a trial build declares the objects once (the prototype) and leaves the model disabled. */
+    bool BeginItemModel(bool trialBuild);
+    bool BuildItemModel();
 
     ISkinModel& GetModel() const { return *mModel; }
     IAppObjectsDictionary& GetObjects() const { return *mObjects; }
@@ -236,7 +249,25 @@ private:
     template <class TObject>
     void QueueFormulaVariables(TObject& object);
 
+    // Collections and groups.
+    bool BeginCollection(const Attributes& attributes);
+    bool EndCollection();
+    bool BeginForEach(const Attributes& attributes);
+    bool EndForEach();
+    /** Hands the recorded content to the current collection of the element's kind. */
+    void EndRecordedCollection(CSkinCollectionBase* current);
+    /** <id>.count of a COLLECTION, when required. */
+    bool AddCollectionCountObject(CSkinCollection& collection, const Attributes& attributes, int initialCount);
+    bool CreateGroup(const Attributes& attributes);
+    /** The build steps of the collections: the prototypes (when they are made), then their removal. */
+    bool PreCompileCollections();
+    void RemoveCollectionPrototypes();
+
     // Pre-parse pass.
+    bool CollectCollectionIds(const Attributes& attributes);
+    bool CollectForEachIds(const Attributes& attributes);
+    bool EndCollectCollectionIds();
+    bool CollectGroupIds(const Attributes& attributes);
     bool CollectLinkIds(const Attributes& attributes);
     bool CollectMultiLinkIds(const Attributes& attributes);
     bool CollectConnectionIds(const Attributes& attributes);
@@ -268,6 +299,12 @@ private:
     ActionFactories mModelActionFactories;
     bool mEnableAfterBuild = true;
     bool mTrialBuild = false;
+    std::vector<CSkinCollectionBase*> mCollections;
+    CSkinCollection* mCurrentCollection = nullptr;
+    CForEachSkinCollection* mCurrentForEach = nullptr;
+    std::shared_ptr<CCollectionItemBudget> mItemBudget;
+    Containers::CNamedAttributes mRecordedCollection;
+    bool mRecordingForEach = false;
     std::unique_ptr<DataModel::Objects::CParamTextEnumValueBuilderString> mPendingEnumBuilder;
     std::string mPendingEnumId;
     std::unique_ptr<DataModel::Objects::CCaptureString> mPendingValueFormat;
