@@ -153,6 +153,17 @@ bool CSkinModelFactory::RegisterModelActionFactory(const char* name, ICustomActi
     return RegisterActionFactoryIn(mModelActionFactories, name, factory, owned);
 }
 
+ICustomActionFactory* CSkinModelFactory::FindActionFactory(const char* type) const
+{
+    if (type == nullptr)
+        return nullptr;
+    // A type registered by the model's owner wins over a built-in one of the same name.
+    for (const ActionFactories* map : {&mCustomActionFactories, &mModelActionFactories})
+        if (const auto found = map->find(type); found != map->end())
+            return found->second->factory;
+    return nullptr;
+}
+
 bool CSkinModelFactory::UnregisterActionFactory(const char* name)
 {
     return name != nullptr && mCustomActionFactories.erase(name) != 0;
@@ -265,6 +276,12 @@ void CSkinModelFactory::RegisterModelElements()
     OnBegin<&CSkinModelFactory::BeginForEach>("FOREACH");
     OnEnd<&CSkinModelFactory::EndForEach>("FOREACH");
     OnBegin<&CSkinModelFactory::CreateGroup>("GROUP");
+    OnBegin<&CSkinModelFactory::CreateAction>("ACTION");
+    OnBegin<&CSkinModelFactory::CreateFunctionInvokeAction>("FUNCTION_INVOKE_ACTION");
+    OnBegin<&CSkinModelFactory::CreateActionTrigger>("ACTION_TRIGGER");
+    OnBegin<&CSkinModelFactory::CreateTimer>("TIMER");
+    OnBegin<&CSkinModelFactory::LoadScript>("SCRIPT");
+    OnBegin<&CSkinModelFactory::SetScriptObjectClass>("SCRIPT_OBJECT_CLASS");
 }
 
 void CSkinModelFactory::RegisterModelPreParseElements()
@@ -294,6 +311,10 @@ void CSkinModelFactory::RegisterModelPreParseElements()
     OnBegin<&CSkinModelFactory::CollectForEachIds>("FOREACH");
     OnEnd<&CSkinModelFactory::EndCollectCollectionIds>("FOREACH");
     OnBegin<&CSkinModelFactory::CollectGroupIds>("GROUP");
+    OnBegin<&CSkinModelFactory::CollectFunctionInvokeIds>("FUNCTION_INVOKE_ACTION");
+    OnBegin<&CSkinModelFactory::CollectActionIds>("ACTION");
+    OnBegin<&CSkinModelFactory::CollectActionTriggerIds>("ACTION_TRIGGER");
+    OnBegin<&CSkinModelFactory::CollectScriptIds>("SCRIPT");
 }
 
 void CSkinModelFactory::AddLinkCommand(Command* command)

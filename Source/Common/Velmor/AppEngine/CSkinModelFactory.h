@@ -4,6 +4,7 @@
 #include "Velmor/AppEngine/CSkinParser.h"
 #include "Velmor/AppEngine/ICustomAppModel.h"
 #include "Velmor/Containers/CNamedAttributes.h"
+#include "Velmor/DataModel/DynamicObjectBuilders.h"
 
 #include <initializer_list>
 #include <memory>
@@ -13,6 +14,7 @@
 
 namespace Velmor::Core
 {
+class ICapture;
 class IEnable;
 class IEventProvider;
 class IMessageLog;
@@ -144,6 +146,10 @@ public:
     bool BeginItemModel(bool trialBuild);
     bool BuildItemModel();
 
+    /** The user's gesture of a skin's GUI (borrowed); action triggers keep it open while their
+        runs wait. */
+    void SetGuiCapture(Core::ICapture* capture) { mGuiCapture = capture; }
+
     ISkinModel& GetModel() const { return *mModel; }
     IAppObjectsDictionary& GetObjects() const { return *mObjects; }
     ISkinModelExposure& GetRequiredObjectIds() const { return *mRequiredIds; }
@@ -263,7 +269,26 @@ private:
     bool PreCompileCollections();
     void RemoveCollectionPrototypes();
 
+    // Actions, triggers, timers and scripts.
+    ICustomActionFactory* FindActionFactory(const char* type) const;
+    bool CreateAction(const Attributes& attributes);
+    bool CreateCustomAction(const Attributes& attributes, const char* type, ICustomActionFactory& factory);
+    bool CreateFunctionInvokeAction(const Attributes& attributes);
+    bool CreateActionTrigger(const Attributes& attributes);
+    bool CreateTimer(const Attributes& attributes);
+    bool LoadScript(const Attributes& attributes);
+    bool SetScriptObjectClass(const Attributes& attributes);
+    /** The condition of a trigger, owned by the model, its variables queued; null when the
+        formula does not compile. */
+    DataModel::IConstCaptureParam* CreateConditionObject(const char* formula);
+
     // Pre-parse pass.
+    bool CollectFunctionInvokeIds(const Attributes& attributes);
+    bool CollectActionIds(const Attributes& attributes);
+    bool CollectActionTriggerIds(const Attributes& attributes);
+    bool CollectScriptIds(const Attributes& attributes);
+    /** The names a condition formula uses become required ids; false when it does not compile. */
+    bool CollectConditionIds(const char* formula);
     bool CollectCollectionIds(const Attributes& attributes);
     bool CollectForEachIds(const Attributes& attributes);
     bool EndCollectCollectionIds();
@@ -299,6 +324,7 @@ private:
     ActionFactories mModelActionFactories;
     bool mEnableAfterBuild = true;
     bool mTrialBuild = false;
+    Core::ICapture* mGuiCapture = nullptr;
     std::vector<CSkinCollectionBase*> mCollections;
     CSkinCollection* mCurrentCollection = nullptr;
     CForEachSkinCollection* mCurrentForEach = nullptr;
