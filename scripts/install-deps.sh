@@ -16,6 +16,7 @@ packages=(
     libfftw3-dev libzita-convolver-dev
     libcairo2-dev libpng-dev libjpeg62-turbo-dev libfontconfig-dev libfreetype-dev fonts-dejavu-core
     librsvg2-dev
+    libeigen3-dev libqhull-dev
     locales
 )
 if [ "${1:-}" = "fuzz" ]; then

@@ -4,6 +4,7 @@
 #include "Velmor/AppEngine/IAppObjectsDictionary.h"
 #include "Velmor/AppEngine/ICustomActionFactory.h"
 #include "Velmor/AppEngine/ISkinModel.h"
+#include "Velmor/AppEngine/ModelActionRegistry.h"
 #include "Velmor/Containers/AttributeReaders.h"
 #include "Velmor/Core/IMessageLog.h"
 #include "Velmor/Core/IRefreshTime.h"
@@ -97,6 +98,7 @@ CSkinModelFactory::CSkinModelFactory(Core::IMessageLog* log, CSkinParser* parser
     mDefines.SetValue("_PARAM_MAX_", text);
     std::snprintf(text, sizeof text, "%llu", 1ULL << 53);
     mDefines.SetValue("_PARAM_MAX_INT_", text);
+    RegisterModelActionTypesWith(*this);
     RegisterModelElements();
 }
 

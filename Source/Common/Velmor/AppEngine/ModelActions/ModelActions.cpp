@@ -1,0 +1,27 @@
+#include "Velmor/AppEngine/ModelActions/ModelActions.h"
+
+#include "Velmor/AppEngine/ModelActionRegistry.h"
+#include "Velmor/AppEngine/ModelActions/CScanDirectoryAction.h"
+
+namespace Velmor::AppEngine::ModelActions
+{
+
+namespace
+{
+
+ICustomActionFactory* MakeScanDirectoryFactory()
+{
+    return new CScanDirectoryActionFactory();
+}
+
+// The framework's libraries are linked whole, so this runs in every program that links them.
+const bool gRegistered = (RegisterModelActions(), true);
+
+} // namespace
+
+void RegisterModelActions()
+{
+    RegisterModelActionType("ScanDirectory", &MakeScanDirectoryFactory);
+}
+
+} // namespace Velmor::AppEngine::ModelActions
