@@ -15,7 +15,7 @@ ICustomActionFactory* MakeScanDirectoryFactory()
 }
 
 // The framework's libraries are linked whole, so this runs in every program that links them.
-const bool gRegistered = (RegisterModelActions(), true);
+const bool gModelActionsRegistered = (RegisterModelActions(), true);
 
 } // namespace
 
