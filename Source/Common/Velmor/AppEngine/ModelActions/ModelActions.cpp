@@ -1,6 +1,7 @@
 #include "Velmor/AppEngine/ModelActions/ModelActions.h"
 
 #include "Velmor/AppEngine/ModelActionRegistry.h"
+#include "Velmor/AppEngine/ModelActions/CPCSynthesizeAction.h"
 #include "Velmor/AppEngine/ModelActions/CScanDirectoryAction.h"
 
 namespace Velmor::AppEngine::ModelActions
@@ -14,6 +15,16 @@ ICustomActionFactory* MakeScanDirectoryFactory()
     return new CScanDirectoryActionFactory();
 }
 
+ICustomActionFactory* MakePCSynthesizeFactory()
+{
+    return new CPCSynthesizeActionFactory();
+}
+
+ICustomActionFactory* MakePCProjectFactory()
+{
+    return new CPCProjectActionFactory();
+}
+
 // The framework's libraries are linked whole, so this runs in every program that links them.
 const bool gModelActionsRegistered = (RegisterModelActions(), true);
 
@@ -22,6 +33,8 @@ const bool gModelActionsRegistered = (RegisterModelActions(), true);
 void RegisterModelActions()
 {
     RegisterModelActionType("ScanDirectory", &MakeScanDirectoryFactory);
+    RegisterModelActionType("PCSynthesize", &MakePCSynthesizeFactory);
+    RegisterModelActionType("PCProject", &MakePCProjectFactory);
 }
 
 } // namespace Velmor::AppEngine::ModelActions
