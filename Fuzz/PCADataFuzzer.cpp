@@ -53,7 +53,8 @@ VELMOR_FUZZ_TARGET(PCAData)
     if ((flags & 4) == 0)
         (void)stored.WriteInt64("values_count", values);
     std::vector<std::uint8_t> bytes;
-    const bool exact = (flags & 8) == 0 && variables > 0 && values > 0 && variables * values <= 4096;
+    const bool exact =
+        (flags & 8) == 0 && variables > 0 && values > 0 && variables <= 4096 && values <= 4096 / variables;
     const std::size_t wanted = exact ? static_cast<std::size_t>(variables * values * 8) : reader.Byte();
     for (std::size_t i = 0; i < wanted; ++i)
         bytes.push_back(reader.Byte());

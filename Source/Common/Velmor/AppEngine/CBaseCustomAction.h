@@ -8,8 +8,9 @@
 namespace Velmor::AppEngine
 {
 
-/** Keeps the message log of a custom action (null: no messages; not owned). */
-class CBaseCustomAction : public ICustomAction
+/** Keeps the message log of Base (null: no messages; not owned). */
+template <class Base>
+class TWithMessageLog : public Base
 {
 public:
     Core::IMessageLog* SetMessageLog(Core::IMessageLog* log) override { return std::exchange(mLog, log); }
@@ -21,17 +22,12 @@ private:
     Core::IMessageLog* mLog = nullptr;
 };
 
-/** Keeps the message log of a custom action factory. */
-class CBaseCustomActionFactory : public ICustomActionFactory
-{
-public:
-    Core::IMessageLog* SetMessageLog(Core::IMessageLog* log) override { return std::exchange(mLog, log); }
+/** The base of custom actions: keeps their message log. */
+class CBaseCustomAction : public TWithMessageLog<ICustomAction>
+{};
 
-protected:
-    Core::IMessageLog* GetMessageLog() const { return mLog; }
-
-private:
-    Core::IMessageLog* mLog = nullptr;
-};
+/** The base of custom action factories: keeps their message log. */
+class CBaseCustomActionFactory : public TWithMessageLog<ICustomActionFactory>
+{};
 
 } // namespace Velmor::AppEngine

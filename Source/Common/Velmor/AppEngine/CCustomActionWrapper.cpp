@@ -36,12 +36,12 @@ Runtime::IDynamicObject* CLinkAppModel::FindObject(const char* id)
     return mFactory.GetObjects().GetObject(id);
 }
 
-System::IThreadInvoker* CLinkAppModel::GetThreadInvoker()
+System::IThreadInvoker* CFactoryAppModel::GetThreadInvoker()
 {
     return mFactory.GetModel().GetThreadInvoker();
 }
 
-System::ITimerProvider* CLinkAppModel::GetTimerProvider()
+System::ITimerProvider* CFactoryAppModel::GetTimerProvider()
 {
     return mFactory.GetModel().GetTimerProvider();
 }
@@ -51,16 +51,6 @@ Runtime::IDynamicObject* CPreProAppModel::FindObject(const char* id)
     if (id != nullptr && *id != '\0')
         mFactory.GetRequiredObjectIds().AddObjectId(id);
     return nullptr;
-}
-
-System::IThreadInvoker* CPreProAppModel::GetThreadInvoker()
-{
-    return mFactory.GetModel().GetThreadInvoker();
-}
-
-System::ITimerProvider* CPreProAppModel::GetTimerProvider()
-{
-    return mFactory.GetModel().GetTimerProvider();
 }
 
 bool CCustomActionConnect::Execute()

@@ -38,30 +38,32 @@ private:
     Core::TCommand<CCustomActionWrapper> mRun{this, &CCustomActionWrapper::Run};
 };
 
-/** The connection of the link stage: ids resolve among the objects the factory links against. */
-class CLinkAppModel final : public IAppModelConnect
+/** What both connections answer alike: the model being built and its timer and invoker. */
+class CFactoryAppModel : public IAppModelConnect
 {
 public:
-    explicit CLinkAppModel(CSkinModelFactory& factory) : mFactory(factory) {}
-    Runtime::IDynamicObject* FindObject(const char* id) override;
+    explicit CFactoryAppModel(CSkinModelFactory& factory) : mFactory(factory) {}
     System::IThreadInvoker* GetThreadInvoker() override;
     System::ITimerProvider* GetTimerProvider() override;
 
-private:
+protected:
     CSkinModelFactory& mFactory;
 };
 
-/** The connection of the pre-parse pass: every id asked for becomes a required id; nothing is found. */
-class CPreProAppModel final : public IAppModelConnect
+/** The connection of the link stage: ids resolve among the objects the factory links against. */
+class CLinkAppModel final : public CFactoryAppModel
 {
 public:
-    explicit CPreProAppModel(CSkinModelFactory& factory) : mFactory(factory) {}
+    using CFactoryAppModel::CFactoryAppModel;
     Runtime::IDynamicObject* FindObject(const char* id) override;
-    System::IThreadInvoker* GetThreadInvoker() override;
-    System::ITimerProvider* GetTimerProvider() override;
+};
 
-private:
-    CSkinModelFactory& mFactory;
+/** The connection of the pre-parse pass: every id asked for becomes a required id; nothing is found. */
+class CPreProAppModel final : public CFactoryAppModel
+{
+public:
+    using CFactoryAppModel::CFactoryAppModel;
+    Runtime::IDynamicObject* FindObject(const char* id) override;
 };
 
 /** The link step of one custom action: connects it with the factory's log, then gives its own
