@@ -2,6 +2,7 @@
 
 #include "Velmor/AppEngine/IAppModelConnect.h"
 #include "Velmor/AppEngine/ModelActions/CPCADataPropertyValue.h"
+#include "Velmor/AppEngine/ModelActions/ConnectObject.h"
 #include "Velmor/Containers/AttributeReaders.h"
 #include "Velmor/Containers/IConstNamedAttributes.h"
 #include "Velmor/Core/IEventProvider.h"
@@ -18,20 +19,6 @@ namespace Velmor::AppEngine::ModelActions
 
 namespace
 {
-
-template <class T>
-T* Connect(IAppModelConnect& model, const std::string& id, const char* word, Core::IMessageLog* log)
-{
-    Runtime::IDynamicObject* object = model.FindObject(id.c_str());
-    T* found = object != nullptr ? Runtime::QueryInterfaceAs<T>(*object) : nullptr;
-    if (found == nullptr && log != nullptr)
-    {
-        const std::string text = object == nullptr ? id + ": Unknown identifier (object does not exist)."
-                                                   : id + ": Unknown " + word + " identifier (wrong object type).";
-        log->Log(0, text.c_str(), 0);
-    }
-    return found;
-}
 
 const CPCADataPropertyValue* AnalysisOf(DataModel::ICaptureCustomProperty& property, std::size_t variables)
 {
@@ -124,14 +111,14 @@ void CPCSynthesizeAction::ListenTo(DataModel::IConstCaptureParam* param, bool li
 bool CPCSynthesizeAction::ConnectToModel(IAppModelConnect& model)
 {
     Core::IMessageLog* log = GetMessageLog();
-    mProperty = Connect<DataModel::ICaptureCustomProperty>(model, mIds.property, "property", log);
-    mX = Connect<DataModel::IConstCaptureParam>(model, mIds.x, "param", log);
-    mY = Connect<DataModel::IConstCaptureParam>(model, mIds.y, "param", log);
+    mProperty = ConnectObject<DataModel::ICaptureCustomProperty>(model, mIds.property, "property", log);
+    mX = ConnectObject<DataModel::IConstCaptureParam>(model, mIds.x, "param", log);
+    mY = ConnectObject<DataModel::IConstCaptureParam>(model, mIds.y, "param", log);
     if (!mIds.closestItem.empty())
-        mClosest = Connect<DataModel::ICaptureParam>(model, mIds.closestItem, "param", log);
+        mClosest = ConnectObject<DataModel::ICaptureParam>(model, mIds.closestItem, "param", log);
     mTargets.clear();
     for (const std::string& id : mIds.params)
-        mTargets.push_back(Connect<DataModel::ICaptureParam>(model, id, "parameter", log));
+        mTargets.push_back(ConnectObject<DataModel::ICaptureParam>(model, id, "parameter", log));
     ListenTo(mX, true);
     ListenTo(mY, true);
     return mProperty != nullptr && mX != nullptr && mY != nullptr;
@@ -214,12 +201,12 @@ void CPCSynthesizeAction::Execute()
 bool CPCProjectAction::ConnectToModel(IAppModelConnect& model)
 {
     Core::IMessageLog* log = GetMessageLog();
-    mProperty = Connect<DataModel::ICaptureCustomProperty>(model, mIds.property, "property", log);
-    mX = Connect<DataModel::ICaptureParam>(model, mIds.x, "param", log);
-    mY = Connect<DataModel::ICaptureParam>(model, mIds.y, "param", log);
+    mProperty = ConnectObject<DataModel::ICaptureCustomProperty>(model, mIds.property, "property", log);
+    mX = ConnectObject<DataModel::ICaptureParam>(model, mIds.x, "param", log);
+    mY = ConnectObject<DataModel::ICaptureParam>(model, mIds.y, "param", log);
     mSources.clear();
     for (const std::string& id : mIds.params)
-        mSources.push_back(Connect<DataModel::ICaptureParam>(model, id, "parameter", log));
+        mSources.push_back(ConnectObject<DataModel::ICaptureParam>(model, id, "parameter", log));
     return mProperty != nullptr && mX != nullptr && mY != nullptr;
 }
 

@@ -1,6 +1,7 @@
 #include "Velmor/AppEngine/ModelActions/CScanDirectoryAction.h"
 
 #include "Velmor/AppEngine/IAppModelConnect.h"
+#include "Velmor/AppEngine/ModelActions/ConnectObject.h"
 #include "Velmor/Containers/AttributeReaders.h"
 #include "Velmor/Containers/IConstNamedAttributes.h"
 #include "Velmor/Core/IMessageLog.h"
@@ -39,25 +40,6 @@ std::string Owned(char* text)
     std::string result(text != nullptr ? text : "");
     delete[] text;
     return result;
-}
-
-template <class T>
-T* Lookup(IAppModelConnect& model, const std::string& id, const char* word, Core::IMessageLog* log)
-{
-    Runtime::IDynamicObject* object = model.FindObject(id.c_str());
-    auto report = [&](const std::string& what) {
-        if (log != nullptr)
-            log->Log(0, (id + what).c_str(), 0);
-    };
-    if (object == nullptr)
-    {
-        report(": Unknown identifier (object does not exist).");
-        return nullptr;
-    }
-    T* found = Runtime::QueryInterfaceAs<T>(*object);
-    if (found == nullptr)
-        report(std::string(": Unknown ") + word + " identifier (wrong object type).");
-    return found;
 }
 
 void SetItemString(DataModel::ICollectionItem& item, const char* name, const std::string& value)
@@ -132,13 +114,15 @@ bool CScanDirectoryAction::ConnectToModel(IAppModelConnect& model)
     Core::IMessageLog* log = GetMessageLog();
     mInvoker = model.GetThreadInvoker();
     if (!mSettings.wildcardsStringId.empty())
-        mWildcardsString = Lookup<DataModel::IConstCaptureString>(model, mSettings.wildcardsStringId, "string", log);
+        mWildcardsString =
+            ConnectObject<DataModel::IConstCaptureString>(model, mSettings.wildcardsStringId, "string", log);
     if (!mSettings.directoryStringId.empty())
-        mDirectoryString = Lookup<DataModel::IConstCaptureString>(model, mSettings.directoryStringId, "string", log);
+        mDirectoryString =
+            ConnectObject<DataModel::IConstCaptureString>(model, mSettings.directoryStringId, "string", log);
     auto collection = [&](const std::string& id) -> DataModel::ICollection* {
         if (id.empty())
             return nullptr;
-        auto* found = Lookup<DataModel::ICollection>(model, id, "collection", log);
+        auto* found = ConnectObject<DataModel::ICollection>(model, id, "collection", log);
         if (found == nullptr)
             for (const char* sub : {"[].name", "[].path", "[].relative_path", "[].absolute_path"})
                 (void)model.FindObject((id + sub).c_str());
