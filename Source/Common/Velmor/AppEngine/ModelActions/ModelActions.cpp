@@ -1,6 +1,7 @@
 #include "Velmor/AppEngine/ModelActions/ModelActions.h"
 
 #include "Velmor/AppEngine/ModelActionRegistry.h"
+#include "Velmor/AppEngine/ModelActions/CPCAnalyzeAction.h"
 #include "Velmor/AppEngine/ModelActions/CPCSynthesizeAction.h"
 #include "Velmor/AppEngine/ModelActions/CScanDirectoryAction.h"
 
@@ -13,6 +14,11 @@ namespace
 ICustomActionFactory* MakeScanDirectoryFactory()
 {
     return new CScanDirectoryActionFactory();
+}
+
+ICustomActionFactory* MakePCAnalyzeFactory()
+{
+    return new CPCAnalyzeActionFactory();
 }
 
 ICustomActionFactory* MakePCSynthesizeFactory()
@@ -33,6 +39,7 @@ const bool gModelActionsRegistered = (RegisterModelActions(), true);
 void RegisterModelActions()
 {
     RegisterModelActionType("ScanDirectory", &MakeScanDirectoryFactory);
+    RegisterModelActionType("PCAnalyze", &MakePCAnalyzeFactory);
     RegisterModelActionType("PCSynthesize", &MakePCSynthesizeFactory);
     RegisterModelActionType("PCProject", &MakePCProjectFactory);
 }
