@@ -1,10 +1,17 @@
 // Stored principal-component values: a record (counts and table bytes) decoded from the input is
 // read; a value that reads must write, read back into a fresh value and compare equal, and its
 // map must answer Synthesize and Project at positions from the input (finite ones or -1) without
-// leaving the box's numbers. A refused record must leave the value as it was.
+// leaving the box's numbers. A refused record must leave the value as it was. The rest of the input
+// is parameter paths and two XML files that "PCAnalyze" reads into a model's property.
 #include "Support/CByteReader.h"
+#include "Support/CTemporaryFile.h"
 #include "Support/FuzzHarness.h"
+#include "Velmor/AppEngine/CSkinModel.h"
+#include "Velmor/AppEngine/CSkinModelFactory.h"
+#include "Velmor/AppEngine/CSkinParser.h"
 #include "Velmor/AppEngine/ModelActions/CPCADataPropertyValue.h"
+#include "Velmor/CoreUtilities/CMemMessageLog.h"
+#include "Velmor/DataModel/Objects/IConstAction.h"
 #include "Velmor/Serialization/CMemDataObject.h"
 
 #include <cmath>
@@ -27,6 +34,81 @@ double Position(Fuzz::CByteReader& reader)
         return reader.Byte() / 255.0;
     const double value = reader.Value<double>();
     return std::isfinite(value) ? value : 0.5;
+}
+
+std::string AttributeText(const std::string& text)
+{
+    std::string escaped;
+    for (const char c : text)
+    {
+        switch (c)
+        {
+        case '&': escaped += "&amp;"; break;
+        case '<': escaped += "&lt;"; break;
+        case '\'': escaped += "&apos;"; break;
+        case '"': escaped += "&quot;"; break;
+        default:
+            if (static_cast<unsigned char>(c) >= 0x20)
+                escaped += c;
+        }
+    }
+    return escaped;
+}
+
+/** PCAnalyze over the two files with the paths given; the stored value must read back. */
+void Analyze(Fuzz::CByteReader& reader)
+{
+    std::vector<std::string> parts(3);
+    for (std::string& part : parts)
+        for (std::uint8_t byte = reader.Byte(); byte != 0 && part.size() < 4096; byte = reader.Byte())
+            part += static_cast<char>(byte);
+    Fuzz::CTemporaryFile first("pca-1.xml");
+    Fuzz::CTemporaryFile second("pca-2.xml");
+    if (!first.Write(parts[1].data(), parts[1].size()) || !second.Write(parts[2].data(), parts[2].size()))
+        return;
+    const std::string model =
+        std::string("<MODEL><PROPERTY id='pca'/><PARAM id='a' max='10'/><PARAM id='b'/>") +
+        "<PARAM id='c' min='-5' max='5'/><COLLECTION id='F' count='2'><STRING id='$item_id$.path'/>"
+        "</COLLECTION><ACTION type='PCAnalyze' id='go' property_id='pca' param_ids='a;b;c' "
+        "io_files_collection_id='F' param_paths='" +
+        AttributeText(parts[0]) + "'/></MODEL>";
+    Fuzz::CTemporaryFile file("pca.model");
+    if (!file.Write(model.data(), model.size()))
+        return;
+    System::ITimerProvider* noTimer = nullptr;
+    System::IThreadInvoker* noInvoker = nullptr;
+    CoreUtilities::CMemMessageLog log;
+    AppEngine::CSkinModel skin(noTimer, noInvoker, nullptr, &log);
+    AppEngine::CSkinParser parser(&log);
+    {
+        AppEngine::CSkinModelFactory factory(&log, &parser, &skin, nullptr);
+        if (!factory.ParseModel(file.GetPath(), false))
+            Fuzz::Fail("PCAData", "the analysis model does not build");
+    }
+    auto find = [&](const char* id) { return skin.GetObjects().GetObject(id); };
+    for (int i = 0; i < 2; ++i)
+    {
+        auto* object = find(i == 0 ? "F[0].path" : "F[1].path");
+        if (auto* path = object != nullptr ? Runtime::QueryInterfaceAs<DataModel::ICaptureString>(*object) : nullptr)
+            path->SetValue(i == 0 ? first.GetPath() : second.GetPath());
+    }
+    Runtime::IDynamicObject* go = find("go");
+    Runtime::IDynamicObject* pca = find("pca");
+    if (go == nullptr || pca == nullptr)
+        Fuzz::Fail("PCAData", "the analysis model lacks its action or property");
+    if (auto* action = Runtime::QueryInterfaceAs<DataModel::Objects::IConstAction>(*go))
+        action->Execute();
+    const auto* property = Runtime::QueryInterfaceAs<DataModel::ICaptureCustomProperty>(*pca);
+    const auto* value =
+        static_cast<const CPCADataPropertyValue*>(property->GetValue().QueryInterface(CPCADataPropertyValue::ClassId));
+    if (value == nullptr)
+        return;
+    Serialization::CMemDataObject written;
+    CPCADataPropertyValue again;
+    if (!value->SerializeTo(written) || !again.DeSerializeFrom(written) || !again.IsEqual(*value))
+        Fuzz::Fail("PCAData", "an analysed value does not read back the same");
+    skin.DisconnectAll();
+    skin.Clear();
 }
 
 } // namespace
@@ -76,6 +158,7 @@ VELMOR_FUZZ_TARGET(PCAData)
     {
         if (!value.IsEqual(before) || value.GetModel().GetRowCount() != 0)
             Fuzz::Fail("PCAData", "a refused record changed the value");
+        Analyze(reader);
         return 0;
     }
     Serialization::CMemDataObject written;
@@ -97,5 +180,6 @@ VELMOR_FUZZ_TARGET(PCAData)
         double px = 0, py = 0;
         value.GetMap().Project(cells.data(), px, py);
     }
+    Analyze(reader);
     return 0;
 }
