@@ -77,10 +77,10 @@ const std::string& WriteOnce(bool flat)
             xml += "</COLLECTION>\n";
         }
         xml += "</MODEL>\n";
-        const std::string path = (std::filesystem::temp_directory_path() /
-                                  ("velmor-bench-collection-" + std::to_string(::getpid()) + (isFlat ? "-flat" : "") +
-                                   ".model"))
-                                     .string();
+        const std::string path =
+            (std::filesystem::temp_directory_path() /
+             ("velmor-bench-collection-" + std::to_string(::getpid()) + (isFlat ? "-flat" : "") + ".model"))
+                .string();
         std::ofstream(path, std::ios::binary) << xml;
         return path;
     };

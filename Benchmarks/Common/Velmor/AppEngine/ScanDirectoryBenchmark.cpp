@@ -1,0 +1,141 @@
+// "ScanDirectory" over 10,000 files in 100 folders into a collection (items with four strings each),
+// beside a bare sorted walk of the same tree.
+#include "Support/RatioReporter.h"
+#include "Velmor/AppEngine/CSkinModel.h"
+#include "Velmor/AppEngine/CSkinModelFactory.h"
+#include "Velmor/AppEngine/CSkinParser.h"
+#include "Velmor/Core/ICommand.h"
+#include "Velmor/CoreUtilities/CMemMessageLog.h"
+#include "Velmor/DataModel/ICollection.h"
+#include "Velmor/DataModel/Objects/IConstAction.h"
+#include "Velmor/System/CSortedDirectoryWalker.h"
+#include "Velmor/System/IThreadInvoker.h"
+#include "Velmor/System/ITimerProvider.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+using namespace Velmor;
+
+namespace
+{
+
+class CScanTimer final : public System::ITimerProvider
+{
+public:
+    void StartTimer(int, Core::ICommand*) override {}
+    void StopTimer(Core::ICommand* command, bool destroy) override
+    {
+        if (destroy)
+            delete command;
+    }
+};
+
+class CScanInvoker final : public System::IThreadInvoker
+{
+public:
+    bool Invoke(Core::ICommand* command, bool destroyAfter) override
+    {
+        command->Execute();
+        if (destroyAfter)
+            delete command;
+        return true;
+    }
+    bool Post(Core::ICommand* command, bool destroyAfter) override { return Invoke(command, destroyAfter); }
+    bool IsCurrentThread() override { return true; }
+};
+
+/** 100 folders of 100 files, made once per process and removed at exit. */
+struct CTree
+{
+    CTree()
+        : root((std::filesystem::temp_directory_path() / ("velmor-bench-scan-" + std::to_string(::getpid()))).string())
+    {
+        for (int folder = 0; folder < 100; ++folder)
+        {
+            const std::filesystem::path dir = std::filesystem::path(root) / ("folder" + std::to_string(folder));
+            std::filesystem::create_directories(dir);
+            for (int file = 0; file < 100; ++file)
+                std::ofstream(dir / ("preset" + std::to_string(file) + ".xml")) << "x";
+        }
+    }
+    ~CTree()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
+    }
+    std::string root;
+};
+
+const CTree& Tree()
+{
+    static const CTree tree;
+    return tree;
+}
+
+int Walk(const std::string& folder)
+{
+    int count = 0;
+    System::CSortedDirectoryWalker walker(folder.c_str(), 1);
+    for (walker.First(); !walker.IsDone(); walker.Next())
+    {
+        const std::string name = walker.GetValue();
+        if (!walker.IsFolder())
+            ++count;
+        else if (name != "." && name != "..")
+            count += Walk(folder + "/" + name);
+    }
+    return count;
+}
+
+void BM_ScanDirectory_10000Files(benchmark::State& state)
+{
+    const std::string path = Tree().root + ".model";
+    std::ofstream(path) << "<MODEL><COLLECTION id='F'><STRING id='$item_id$.name'/><STRING id='$item_id$.path'/>"
+                           "<STRING id='$item_id$.relative_path'/><STRING id='$item_id$.absolute_path'/></COLLECTION>"
+                           "<ACTION type='ScanDirectory' id='scan' recursive='true' files_collection_id='F' root_path='"
+                        << Tree().root << "'/></MODEL>";
+    CScanTimer timer;
+    CScanInvoker invoker;
+    CoreUtilities::CMemMessageLog log;
+    AppEngine::CSkinModel model(&timer, &invoker, nullptr, &log);
+    AppEngine::CSkinParser parser(&log);
+    {
+        AppEngine::CSkinModelFactory factory(&log, &parser, &model, nullptr);
+        if (!factory.ParseModel(path.c_str(), false))
+            state.SkipWithError("the model did not build");
+    }
+    std::filesystem::remove(path);
+    auto* action = Runtime::QueryInterfaceAs<DataModel::Objects::IConstAction>(*model.GetObjects().GetObject("scan"));
+    auto* files = Runtime::QueryInterfaceAs<DataModel::ICollection>(*model.GetObjects().GetObject("F"));
+    for (auto _ : state)
+    {
+        action->Execute();
+        if (files->GetCount() != 10000)
+            state.SkipWithError("the scan did not list every file");
+        // The next scan starts from an empty collection, as the first did.
+        state.PauseTiming();
+        (void)files->SetCount(0);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * 10000);
+}
+BENCHMARK(BM_ScanDirectory_10000Files)->Unit(benchmark::kMillisecond);
+
+void BM_Ref_SortedWalk_10000Files(benchmark::State& state)
+{
+    for (auto _ : state)
+        if (Walk(Tree().root) != 10000)
+            state.SkipWithError("the walk did not see every file");
+    state.SetItemsProcessed(state.iterations() * 10000);
+}
+BENCHMARK(BM_Ref_SortedWalk_10000Files)->Unit(benchmark::kMillisecond);
+
+const bool scanRatios = VelmorBench::AddRatio("ScanDirectory into a collection / bare sorted walk",
+                                              "BM_ScanDirectory_10000Files", "BM_Ref_SortedWalk_10000Files");
+
+} // namespace
