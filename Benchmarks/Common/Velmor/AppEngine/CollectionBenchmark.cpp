@@ -1,6 +1,7 @@
 // Collections: a count raised from 0 to 200 items of 10 parameters each (each item is a parser, a
 // model factory and a build over the recorded content), beside the same 2,000 parameters read from
 // one flat model file through both passes.
+#include "Support/InlineScheduling.h"
 #include "Support/RatioReporter.h"
 #include "Velmor/AppEngine/CSkinModel.h"
 #include "Velmor/AppEngine/CSkinModelFactory.h"
@@ -26,30 +27,8 @@ using namespace Velmor;
 namespace
 {
 
-class CIdleTimer final : public System::ITimerProvider
-{
-public:
-    void StartTimer(int, Core::ICommand*) override {}
-    void StopTimer(Core::ICommand* command, bool destroy) override
-    {
-        if (destroy)
-            delete command;
-    }
-};
-
-class CInlineInvoker final : public System::IThreadInvoker
-{
-public:
-    bool Invoke(Core::ICommand* command, bool destroyAfter) override
-    {
-        command->Execute();
-        if (destroyAfter)
-            delete command;
-        return true;
-    }
-    bool Post(Core::ICommand* command, bool destroyAfter) override { return Invoke(command, destroyAfter); }
-    bool IsCurrentThread() override { return true; }
-};
+using VelmorBench::CIdleTimer;
+using VelmorBench::CInlineInvoker;
 
 constexpr int kItems = 200;
 constexpr int kPerItem = 10;

@@ -29,8 +29,8 @@ std::string PlainElements(std::size_t bytes)
     for (int i = 0; xml.size() < bytes; ++i)
     {
         const std::string n = std::to_string(i);
-        xml +=
-            "<E id=\"e" + n + "\" x=\"" + n + "\" y=\"12.5\" label=\"Element number " + n + "\" color=\"#a0b0c0\"/>\n";
+        xml += "<E id=\"e" + n + "\" x=\"" + n + "\" y=\"12.5\" label=\"Element number " + n +
+               "\" color=\"#a0b0c0\"/>\n";
     }
     return xml + "</R>\n";
 }
@@ -170,11 +170,13 @@ void BM_Ref_RepeatWrittenOut(benchmark::State& state)
 }
 BENCHMARK(BM_Ref_RepeatWrittenOut)->Unit(benchmark::kMillisecond);
 
-const bool ratios =
-    VelmorBench::AddRatio("markup parser / XML library SAX2, 1 MB", "BM_SkinParser_1MB", "BM_Ref_XercesSAX2_1MB") &&
-    VelmorBench::AddRatio("markup parser / tinyxml2 document, 1 MB", "BM_SkinParser_1MB", "BM_Ref_TinyXml2_1MB") &&
-    VelmorBench::AddRatio("template uses / elements written out", "BM_TemplateUses", "BM_Ref_TemplateWrittenOut") &&
-    VelmorBench::AddRatio("REPEAT / elements written out", "BM_Repeat", "BM_Ref_RepeatWrittenOut");
+const bool ratios = VelmorBench::AddRatio("markup parser / XML library SAX2, 1 MB", "BM_SkinParser_1MB",
+                                          "BM_Ref_XercesSAX2_1MB") &&
+                    VelmorBench::AddRatio("markup parser / tinyxml2 document, 1 MB", "BM_SkinParser_1MB",
+                                          "BM_Ref_TinyXml2_1MB") &&
+                    VelmorBench::AddRatio("template uses / elements written out", "BM_TemplateUses",
+                                          "BM_Ref_TemplateWrittenOut") &&
+                    VelmorBench::AddRatio("REPEAT / elements written out", "BM_Repeat", "BM_Ref_RepeatWrittenOut");
 } // namespace
 
 int main(int argc, char** argv)

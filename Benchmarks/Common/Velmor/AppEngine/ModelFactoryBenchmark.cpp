@@ -218,13 +218,14 @@ void BM_Ref_DirectSetValue_100(benchmark::State& state)
 }
 BENCHMARK(BM_Ref_DirectSetValue_100);
 
-const bool ratios = VelmorBench::AddRatio("model file, both passes / XML library SAX2 of the same bytes",
-                                          "BM_ModelFactory_BothPasses", "BM_Ref_XercesSAX2_ModelFile") &&
-                    VelmorBench::AddRatio("model file, both passes / 1,000 parameters by hand",
-                                          "BM_ModelFactory_BothPasses", "BM_Ref_ParamsByHand") &&
-                    VelmorBench::AddRatio("model file, 10 ids required / both passes", "BM_ModelFactory_TenRequired",
-                                          "BM_ModelFactory_BothPasses") &&
-                    VelmorBench::AddRatio("change through 100 links / 100 direct writes", "BM_LinkChain_100",
-                                          "BM_Ref_DirectSetValue_100");
+const bool ratios =
+    VelmorBench::AddRatio("model file, both passes / XML library SAX2 of the same bytes",
+                          "BM_ModelFactory_BothPasses", "BM_Ref_XercesSAX2_ModelFile") &&
+    VelmorBench::AddRatio("model file, both passes / 1,000 parameters by hand", "BM_ModelFactory_BothPasses",
+                          "BM_Ref_ParamsByHand") &&
+    VelmorBench::AddRatio("model file, 10 ids required / both passes", "BM_ModelFactory_TenRequired",
+                          "BM_ModelFactory_BothPasses") &&
+    VelmorBench::AddRatio("change through 100 links / 100 direct writes", "BM_LinkChain_100",
+                          "BM_Ref_DirectSetValue_100");
 
 } // namespace

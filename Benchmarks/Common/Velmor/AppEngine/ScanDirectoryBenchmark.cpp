@@ -1,5 +1,6 @@
 // "ScanDirectory" over 10,000 files in 100 folders into a collection (items with four strings each),
 // beside a bare sorted walk of the same tree.
+#include "Support/InlineScheduling.h"
 #include "Support/RatioReporter.h"
 #include "Velmor/AppEngine/CSkinModel.h"
 #include "Velmor/AppEngine/CSkinModelFactory.h"
@@ -24,30 +25,8 @@ using namespace Velmor;
 namespace
 {
 
-class CScanTimer final : public System::ITimerProvider
-{
-public:
-    void StartTimer(int, Core::ICommand*) override {}
-    void StopTimer(Core::ICommand* command, bool destroy) override
-    {
-        if (destroy)
-            delete command;
-    }
-};
-
-class CScanInvoker final : public System::IThreadInvoker
-{
-public:
-    bool Invoke(Core::ICommand* command, bool destroyAfter) override
-    {
-        command->Execute();
-        if (destroyAfter)
-            delete command;
-        return true;
-    }
-    bool Post(Core::ICommand* command, bool destroyAfter) override { return Invoke(command, destroyAfter); }
-    bool IsCurrentThread() override { return true; }
-};
+using VelmorBench::CIdleTimer;
+using VelmorBench::CInlineInvoker;
 
 /** 100 folders of 100 files, made once per process and removed at exit. */
 struct CTree
@@ -99,8 +78,8 @@ void BM_ScanDirectory_10000Files(benchmark::State& state)
                            "<STRING id='$item_id$.relative_path'/><STRING id='$item_id$.absolute_path'/></COLLECTION>"
                            "<ACTION type='ScanDirectory' id='scan' recursive='true' files_collection_id='F' root_path='"
                         << Tree().root << "'/></MODEL>";
-    CScanTimer timer;
-    CScanInvoker invoker;
+    CIdleTimer timer;
+    CInlineInvoker invoker;
     CoreUtilities::CMemMessageLog log;
     AppEngine::CSkinModel model(&timer, &invoker, nullptr, &log);
     AppEngine::CSkinParser parser(&log);

@@ -1,5 +1,6 @@
 // Action triggers: an "async" trigger's post to the model's thread and its run, per event, beside
 // executing the same action directly.
+#include "Support/InlineScheduling.h"
 #include "Support/RatioReporter.h"
 #include "Velmor/AppEngine/CSkinModel.h"
 #include "Velmor/AppEngine/CSkinModelFactory.h"
@@ -27,16 +28,7 @@ using namespace Velmor;
 namespace
 {
 
-class CTriggerTimer final : public System::ITimerProvider
-{
-public:
-    void StartTimer(int, Core::ICommand*) override {}
-    void StopTimer(Core::ICommand* command, bool destroy) override
-    {
-        if (destroy)
-            delete command;
-    }
-};
+using VelmorBench::CIdleTimer;
 
 /** The model's thread is the benchmark's: posts wait until RunAll. */
 class CPostQueue final : public System::IThreadInvoker
@@ -112,7 +104,7 @@ struct CTriggerModel
         direct = action != nullptr ? Runtime::QueryInterfaceAs<DataModel::Objects::IConstAction>(*action) : nullptr;
         ok = ok && event != nullptr && direct != nullptr;
     }
-    CTriggerTimer timer;
+    CIdleTimer timer;
     CPostQueue invoker;
     CoreUtilities::CMemMessageLog log;
     AppEngine::CSkinModel model{&timer, &invoker, nullptr, &log};

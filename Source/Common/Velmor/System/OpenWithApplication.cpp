@@ -21,6 +21,11 @@ std::atomic<IApplicationLauncher*> gApplicationLauncher{nullptr};
 
 } // namespace
 
+int RunProgram(const std::vector<std::string>& arguments)
+{
+    return Platform::Launcher::RunProgram(arguments);
+}
+
 IApplicationLauncher* SetApplicationLauncher(IApplicationLauncher* launcher)
 {
     return gApplicationLauncher.exchange(launcher);

@@ -16,6 +16,11 @@ public:
     virtual ~IApplicationLauncher() = default;
 };
 
+/** Runs arguments[0], looked up in PATH, with the argument vector: no shell, no descriptor of
+    ours above stderr inherited; waits for it. The exit status, or -1 when it could not be
+    started. The launcher below is not consulted. */
+int RunProgram(const std::vector<std::string>& arguments);
+
 /** The process's launcher (null: the one that spawns the program and waits for it). Returns
     the previous one. */
 IApplicationLauncher* SetApplicationLauncher(IApplicationLauncher* launcher);
