@@ -75,20 +75,13 @@ void BM_PCAnalyze_200Presets(benchmark::State& state)
         xml += "<PARAM id='p" + std::to_string(p) + "' max='1'/>";
     xml += "<ACTION type='PCAnalyze' id='go' property_id='pca' param_ids='" + presets.ids + "' param_paths='" +
            presets.paths + "' root_path='" + presets.folder + "'/></MODEL>";
-    const std::string path = presets.folder + ".model";
-    std::ofstream(path) << xml;
-    VelmorBench::CIdleTimer timer;
-    VelmorBench::CInlineInvoker invoker;
-    CoreUtilities::CMemMessageLog log;
-    AppEngine::CSkinModel model(&timer, &invoker, nullptr, &log);
-    AppEngine::CSkinParser parser(&log);
+    VelmorBench::CTextModel setup(presets.folder + ".model", xml);
+    auto* action = setup.Find<DataModel::Objects::IConstAction>("go");
+    if (!setup.built || action == nullptr)
     {
-        AppEngine::CSkinModelFactory factory(&log, &parser, &model, nullptr);
-        if (!factory.ParseModel(path.c_str(), false))
-            state.SkipWithError("the model did not build");
+        state.SkipWithError("the model did not build");
+        return;
     }
-    std::filesystem::remove(path);
-    auto* action = Runtime::QueryInterfaceAs<DataModel::Objects::IConstAction>(*model.GetObjects().GetObject("go"));
     for (auto _ : state)
         action->Execute();
     state.SetItemsProcessed(state.iterations() * kFiles);

@@ -73,24 +73,19 @@ int Walk(const std::string& folder)
 
 void BM_ScanDirectory_10000Files(benchmark::State& state)
 {
-    const std::string path = Tree().root + ".model";
-    std::ofstream(path) << "<MODEL><COLLECTION id='F'><STRING id='$item_id$.name'/><STRING id='$item_id$.path'/>"
-                           "<STRING id='$item_id$.relative_path'/><STRING id='$item_id$.absolute_path'/></COLLECTION>"
-                           "<ACTION type='ScanDirectory' id='scan' recursive='true' files_collection_id='F' root_path='"
-                        << Tree().root << "'/></MODEL>";
-    CIdleTimer timer;
-    CInlineInvoker invoker;
-    CoreUtilities::CMemMessageLog log;
-    AppEngine::CSkinModel model(&timer, &invoker, nullptr, &log);
-    AppEngine::CSkinParser parser(&log);
+    VelmorBench::CTextModel setup(
+        Tree().root + ".model",
+        "<MODEL><COLLECTION id='F'><STRING id='$item_id$.name'/><STRING id='$item_id$.path'/>"
+        "<STRING id='$item_id$.relative_path'/><STRING id='$item_id$.absolute_path'/></COLLECTION>"
+        "<ACTION type='ScanDirectory' id='scan' recursive='true' files_collection_id='F' root_path='" +
+            Tree().root + "'/></MODEL>");
+    auto* action = setup.Find<DataModel::Objects::IConstAction>("scan");
+    auto* files = setup.Find<DataModel::ICollection>("F");
+    if (!setup.built || action == nullptr || files == nullptr)
     {
-        AppEngine::CSkinModelFactory factory(&log, &parser, &model, nullptr);
-        if (!factory.ParseModel(path.c_str(), false))
-            state.SkipWithError("the model did not build");
+        state.SkipWithError("the model did not build");
+        return;
     }
-    std::filesystem::remove(path);
-    auto* action = Runtime::QueryInterfaceAs<DataModel::Objects::IConstAction>(*model.GetObjects().GetObject("scan"));
-    auto* files = Runtime::QueryInterfaceAs<DataModel::ICollection>(*model.GetObjects().GetObject("F"));
     for (auto _ : state)
     {
         action->Execute();
