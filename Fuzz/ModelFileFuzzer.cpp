@@ -3,7 +3,11 @@
 // The written state is read back and must write the same; it is restored into two further models
 // built from the same text, which must then capture the same state (restoring is deterministic),
 // unless timer-driven objects make the result depend on the clock.
+// Bytes after the first NUL are steps applied to the first model before its state is captured:
+// collection counts (negative ones too), parameter writes that fire value events and so triggers,
+// timer ticks, posted runs and pauses of the model.
 // Finally the models are disconnected and cleared, so the sanitizers watch the links' teardown.
+#include "Support/CByteReader.h"
 #include "Support/CTemporaryFile.h"
 #include "Support/FuzzHarness.h"
 #include "Support/HandScheduling.h"
@@ -12,8 +16,13 @@
 #include "Velmor/AppEngine/CSkinModel.h"
 #include "Velmor/AppEngine/CSkinModelFactory.h"
 #include "Velmor/AppEngine/CSkinParser.h"
+#include "Velmor/AppEngine/ICustomActionFactory.h"
+#include "Velmor/AppEngine/ModelActionRegistry.h"
+#include "Velmor/Containers/IConstValueIterator.h"
 #include "Velmor/Core/ICommand.h"
 #include "Velmor/CoreUtilities/CMemMessageLog.h"
+#include "Velmor/DataModel/ICollection.h"
+#include "Velmor/DataModel/Objects/IConstAction.h"
 #include "Velmor/Serialization/CMemDataObject.h"
 
 #include <memory>
@@ -83,6 +92,65 @@ void Check(const Serialization::CMemDataObject& expected, const Serialization::C
         Fuzz::Fail("ModelFile", (std::string(what) + " " + difference).c_str());
 }
 
+/** Objects of one interface in the model's registry, in its order. */
+template <class T>
+std::vector<T*> ObjectsOf(AppEngine::CSkinModel& model)
+{
+    std::vector<T*> found;
+    std::unique_ptr<Containers::IConstValueIterator<Runtime::IDynamicObject*>> values(
+        model.GetObjects().CreateIterator());
+    if (values == nullptr)
+        return found;
+    for (values->First(); !values->IsDone(); values->Next())
+        if (T* object = values->GetValue() != nullptr ? Runtime::QueryInterfaceAs<T>(*values->GetValue()) : nullptr)
+            found.push_back(object);
+    return found;
+}
+
+void ApplySteps(CBuiltModel& target, Fuzz::CByteReader& steps)
+{
+    for (int budget = 64; budget > 0 && !steps.IsEmpty(); --budget)
+    {
+        const std::uint8_t step = steps.Byte();
+        const std::uint8_t pick = steps.Byte();
+        const std::uint8_t amount = steps.Byte();
+        switch (step % 5)
+        {
+        case 0:
+        {
+            const auto collections = ObjectsOf<DataModel::ICollection>(target.model);
+            if (!collections.empty())
+                collections[pick % collections.size()]->SetCount(static_cast<std::int8_t>(amount) % 6);
+            break;
+        }
+        case 1:
+        {
+            const auto params = ObjectsOf<DataModel::ICaptureParam>(target.model);
+            if (!params.empty())
+                params[pick % params.size()]->SetValue(amount / 25.5);
+            break;
+        }
+        case 2: target.timer.TickAll(); break;
+        case 3: target.invoker.RunAll(); break;
+        default: target.model.SetEnabled(!target.model.IsEnabled()); break;
+        }
+    }
+    target.model.SetEnabled(true);
+}
+
+/** Folder scans would walk whatever the input names: they do nothing here. */
+class CNoScanFactory final : public AppEngine::ICustomActionFactory
+{
+public:
+    Core::IMessageLog* SetMessageLog(Core::IMessageLog*) override { return nullptr; }
+    AppEngine::ICustomAction* CreateAction(const Containers::IConstNamedAttributes&) const override { return nullptr; }
+};
+
+AppEngine::ICustomActionFactory* MakeNoScanFactory()
+{
+    return new CNoScanFactory();
+}
+
 bool Restore(CBuiltModel& target, const Serialization::CMemDataObject& stored)
 {
     AppEngine::CModelState state;
@@ -97,10 +165,18 @@ bool Restore(CBuiltModel& target, const Serialization::CMemDataObject& stored)
 
 VELMOR_FUZZ_TARGET(ModelFile)
 {
+    AppEngine::RegisterModelActionType("ScanDirectory", &MakeNoScanFactory);
+    std::size_t textSize = 0;
+    while (textSize < size && data[textSize] != 0)
+        ++textSize;
+    Fuzz::CByteReader steps(data + textSize, size - textSize);
+    (void)steps.Byte(); // the separator
     Fuzz::CTemporaryFile file("model.model");
-    if (!file.Write(data, size))
+    if (!file.Write(data, textSize))
         return 0;
     CBuiltModel first(file.GetPath());
+    first.Tick();
+    ApplySteps(first, steps);
     first.Tick();
     Serialization::CMemDataObject stored;
     if (!first.Capture(stored))

@@ -18,6 +18,7 @@ packages=(
     librsvg2-dev
     libxcb1-dev libxcb-icccm4-dev libxcb-cursor-dev libxcb-xkb-dev libxkbcommon-dev libxkbcommon-x11-dev
     libxcb-xtest0-dev xvfb xauth
+    libeigen3-dev libqhull-dev
     locales
     dpf-plugins-vst dragonfly-reverb-vst
 )

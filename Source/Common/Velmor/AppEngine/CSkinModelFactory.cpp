@@ -5,6 +5,7 @@
 #include "Velmor/AppEngine/IAppScriptEngine.h"
 #include "Velmor/AppEngine/ICustomActionFactory.h"
 #include "Velmor/AppEngine/ISkinModel.h"
+#include "Velmor/AppEngine/ModelActionRegistry.h"
 #include "Velmor/Containers/AttributeReaders.h"
 #include "Velmor/Core/IMessageLog.h"
 #include "Velmor/Core/IRefreshTime.h"
@@ -98,6 +99,7 @@ CSkinModelFactory::CSkinModelFactory(Core::IMessageLog* log, CSkinParser* parser
     mDefines.SetValue("_PARAM_MAX_", text);
     std::snprintf(text, sizeof text, "%llu", 1ULL << 53);
     mDefines.SetValue("_PARAM_MAX_INT_", text);
+    RegisterModelActionTypesWith(*this);
     RegisterModelElements();
 }
 
@@ -152,6 +154,17 @@ bool CSkinModelFactory::RegisterActionFactory(const char* name, ICustomActionFac
 bool CSkinModelFactory::RegisterModelActionFactory(const char* name, ICustomActionFactory* factory, bool owned)
 {
     return RegisterActionFactoryIn(mModelActionFactories, name, factory, owned);
+}
+
+ICustomActionFactory* CSkinModelFactory::FindActionFactory(const char* type) const
+{
+    if (type == nullptr)
+        return nullptr;
+    // A type registered by the model's owner wins over a built-in one of the same name.
+    for (const ActionFactories* map : {&mCustomActionFactories, &mModelActionFactories})
+        if (const auto found = map->find(type); found != map->end())
+            return found->second->factory;
+    return nullptr;
 }
 
 bool CSkinModelFactory::UnregisterActionFactory(const char* name)
@@ -261,6 +274,17 @@ void CSkinModelFactory::RegisterModelElements()
     OnBegin<&CSkinModelFactory::AddPersistentObjects>("PERSISTENT_PARAMS");
     OnBegin<&CSkinModelFactory::AddPersistentObjects>("PERSISTENT_OBJECTS");
     OnBegin<&CSkinModelFactory::AddScriptObjects>("EXPOSED_OBJECTS");
+    OnBegin<&CSkinModelFactory::BeginCollection>("COLLECTION");
+    OnEnd<&CSkinModelFactory::EndCollection>("COLLECTION");
+    OnBegin<&CSkinModelFactory::BeginForEach>("FOREACH");
+    OnEnd<&CSkinModelFactory::EndForEach>("FOREACH");
+    OnBegin<&CSkinModelFactory::CreateGroup>("GROUP");
+    OnBegin<&CSkinModelFactory::CreateAction>("ACTION");
+    OnBegin<&CSkinModelFactory::CreateFunctionInvokeAction>("FUNCTION_INVOKE_ACTION");
+    OnBegin<&CSkinModelFactory::CreateActionTrigger>("ACTION_TRIGGER");
+    OnBegin<&CSkinModelFactory::CreateTimer>("TIMER");
+    OnBegin<&CSkinModelFactory::LoadScript>("SCRIPT");
+    OnBegin<&CSkinModelFactory::SetScriptObjectClass>("SCRIPT_OBJECT_CLASS");
 }
 
 void CSkinModelFactory::RegisterModelPreParseElements()
@@ -285,6 +309,15 @@ void CSkinModelFactory::RegisterModelPreParseElements()
     for (const char* name :
          {"CONST_PROPERTY_SELECTOR", "PERSISTENT_PARAMS", "PERSISTENT_OBJECTS", "EXPOSED_OBJECTS", "REQUIRED_OBJECTS"})
         OnBegin<&CSkinModelFactory::CollectIdLists>(name);
+    OnBegin<&CSkinModelFactory::CollectCollectionIds>("COLLECTION");
+    OnEnd<&CSkinModelFactory::EndCollectCollectionIds>("COLLECTION");
+    OnBegin<&CSkinModelFactory::CollectForEachIds>("FOREACH");
+    OnEnd<&CSkinModelFactory::EndCollectCollectionIds>("FOREACH");
+    OnBegin<&CSkinModelFactory::CollectGroupIds>("GROUP");
+    OnBegin<&CSkinModelFactory::CollectFunctionInvokeIds>("FUNCTION_INVOKE_ACTION");
+    OnBegin<&CSkinModelFactory::CollectActionIds>("ACTION");
+    OnBegin<&CSkinModelFactory::CollectActionTriggerIds>("ACTION_TRIGGER");
+    OnBegin<&CSkinModelFactory::CollectScriptIds>("SCRIPT");
 }
 
 void CSkinModelFactory::AddLinkCommand(Command* command)
@@ -335,12 +368,15 @@ bool CSkinModelFactory::BuildModel()
     if (mParent == nullptr || mTrialBuild)
     {
         Log(2, "Pre-Compiling Collections...");
+        ok = PreCompileCollections() && ok;
         if (IAppScriptEngine* engine = owner.GetScriptEngineIfCreated(); engine != nullptr && mParent == nullptr)
         {
             Log(2, "Pre-Compiling Script Model...");
             ok = PreCompileScriptModel(*engine) && ok;
         }
     }
+    if (!mTrialBuild)
+        RemoveCollectionPrototypes();
     if (!mTrialBuild)
     {
         Log(2, "Storing objects information...");
@@ -378,6 +414,9 @@ void CSkinModelFactory::Clean()
     mPreLinkCommands.clear();
     mCollectionCountCommands.clear();
     mLinkCommands.clear();
+    mCollections.clear();
+    mCurrentCollection = nullptr;
+    mCurrentForEach = nullptr;
 }
 
 bool CSkinModelFactory::LoadFileAttribute(const char* path, char*& buffer, Core::IMessageLog* log)

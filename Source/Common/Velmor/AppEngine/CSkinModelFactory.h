@@ -4,6 +4,7 @@
 #include "Velmor/AppEngine/CSkinParser.h"
 #include "Velmor/AppEngine/ICustomAppModel.h"
 #include "Velmor/Containers/CNamedAttributes.h"
+#include "Velmor/DataModel/DynamicObjectBuilders.h"
 
 #include <initializer_list>
 #include <memory>
@@ -43,7 +44,11 @@ class CParamValueToText;
 namespace Velmor::AppEngine
 {
 
+class CCollectionItemBudget;
+class CForEachSkinCollection;
 class CModelState;
+class CSkinCollection;
+class CSkinCollectionBase;
 class IAppObjectsDictionary;
 class IAppScriptEngine;
 class ISkinModel;
@@ -136,6 +141,19 @@ public:
     static bool LoadFileAttribute(const char* path, char*& buffer, Core::IMessageLog* log);
     /** The reset at the end of every build. */
     void Clean();
+
+    /** Shared by the factories that build into one root model (collection items pass it on);
+        the default allows CCollectionItemBudget::kDefaultLimit items. */
+    void SetItemBudget(std::shared_ptr<CCollectionItemBudget> budget);
+    const std::shared_ptr<CCollectionItemBudget>& GetItemBudget();
+    /** The MODEL begin and end steps of a collection item, whose content is replayed in between;
+        a trial build declares the objects once (the prototype) and leaves the model disabled. */
+    bool BeginItemModel(bool trialBuild);
+    bool BuildItemModel();
+
+    /** The user's gesture of a skin's GUI (borrowed); action triggers keep it open while their
+        runs wait. */
+    void SetGuiCapture(Core::ICapture* capture) { mGuiCapture = capture; }
 
     ISkinModel& GetModel() const { return *mModel; }
     IAppObjectsDictionary& GetObjects() const { return *mObjects; }
@@ -249,7 +267,44 @@ private:
     template <class TObject>
     void QueueFormulaVariables(TObject& object);
 
+    // Collections and groups.
+    bool BeginCollection(const Attributes& attributes);
+    bool EndCollection();
+    bool BeginForEach(const Attributes& attributes);
+    bool EndForEach();
+    /** Hands the recorded content to the current collection of the element's kind. */
+    void EndRecordedCollection(CSkinCollectionBase* current);
+    /** <id>.count of a COLLECTION, when required. */
+    bool AddCollectionCountObject(CSkinCollection& collection, const Attributes& attributes, int initialCount);
+    bool CreateGroup(const Attributes& attributes);
+    /** The build steps of the collections: the prototypes (when they are made), then their removal. */
+    bool PreCompileCollections();
+    void RemoveCollectionPrototypes();
+
+    // Actions, triggers, timers and scripts.
+    ICustomActionFactory* FindActionFactory(const char* type) const;
+    bool CreateAction(const Attributes& attributes);
+    bool CreateCustomAction(const Attributes& attributes, const char* type, ICustomActionFactory& factory);
+    bool CreateFunctionInvokeAction(const Attributes& attributes);
+    bool CreateActionTrigger(const Attributes& attributes);
+    bool CreateTimer(const Attributes& attributes);
+    bool LoadScript(const Attributes& attributes);
+    bool SetScriptObjectClass(const Attributes& attributes);
+    /** The condition of a trigger, owned by the model, its variables queued; null when the
+        formula does not compile. */
+    DataModel::IConstCaptureParam* CreateConditionObject(const char* formula);
+
     // Pre-parse pass.
+    bool CollectFunctionInvokeIds(const Attributes& attributes);
+    bool CollectActionIds(const Attributes& attributes);
+    bool CollectActionTriggerIds(const Attributes& attributes);
+    bool CollectScriptIds(const Attributes& attributes);
+    /** The names a condition formula uses become required ids; false when it does not compile. */
+    bool CollectConditionIds(const char* formula);
+    bool CollectCollectionIds(const Attributes& attributes);
+    bool CollectForEachIds(const Attributes& attributes);
+    bool EndCollectCollectionIds();
+    bool CollectGroupIds(const Attributes& attributes);
     bool CollectLinkIds(const Attributes& attributes);
     bool CollectMultiLinkIds(const Attributes& attributes);
     bool CollectConnectionIds(const Attributes& attributes);
@@ -282,6 +337,13 @@ private:
     ActionFactories mModelActionFactories;
     bool mEnableAfterBuild = true;
     bool mTrialBuild = false;
+    Core::ICapture* mGuiCapture = nullptr;
+    std::vector<CSkinCollectionBase*> mCollections;
+    CSkinCollection* mCurrentCollection = nullptr;
+    CForEachSkinCollection* mCurrentForEach = nullptr;
+    std::shared_ptr<CCollectionItemBudget> mItemBudget;
+    Containers::CNamedAttributes mRecordedCollection;
+    bool mRecordingForEach = false;
     std::unique_ptr<DataModel::Objects::CParamTextEnumValueBuilderString> mPendingEnumBuilder;
     std::string mPendingEnumId;
     std::unique_ptr<DataModel::Objects::CCaptureString> mPendingValueFormat;

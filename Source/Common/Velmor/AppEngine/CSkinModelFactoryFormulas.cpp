@@ -238,4 +238,28 @@ bool CSkinModelFactory::CollectFormulaIds(const Attributes& attributes)
     return true;
 }
 
+DataModel::IConstCaptureParam* CSkinModelFactory::CreateConditionObject(const char* formula)
+{
+    std::unique_ptr<Math::TIParametrizedFunction<Math::IConstant>> function(
+        formula != nullptr ? Math::CreateParametrizedConstantFromFormula(formula) : nullptr);
+    if (function == nullptr || function->GetFunction() == nullptr)
+        return nullptr;
+    auto* object = new CFormulaParam(function.release());
+    mModel->AddDisconnectable(object, true);
+    QueueFormulaVariables(*object);
+    return object;
+}
+
+bool CSkinModelFactory::CollectConditionIds(const char* formula)
+{
+    std::unique_ptr<Math::TIParametrizedFunction<Math::IConstant>> function(
+        formula != nullptr ? Math::CreateParametrizedConstantFromFormula(formula) : nullptr);
+    if (function == nullptr || function->GetFunction() == nullptr)
+        return false;
+    for (auto* iterator : {function->CreateConstantNamesIterator(), function->CreateFunctionNamesIterator(),
+                           function->CreateBinaryFunctionNamesIterator()})
+        ForEachName(iterator, [&](const char* name) { mRequiredIds->AddObjectId(name); });
+    return true;
+}
+
 } // namespace Velmor::AppEngine

@@ -1,13 +1,10 @@
 #include "Velmor/GUI/Private/SystemServices.h"
 
-#include <atomic>
-#include <cerrno>
-#include <cstring>
-#include <spawn.h>
-#include <strings.h>
-#include <sys/wait.h>
+#include "Velmor/System/OpenWithApplication.h"
 
-extern char** environ;
+#include <atomic>
+#include <cstring>
+#include <strings.h>
 
 namespace Velmor::GUI::Private
 {
@@ -18,26 +15,8 @@ namespace
 class CSpawningLauncher final : public IProgramLauncher
 {
 public:
-    int Run(const std::vector<std::string>& arguments) override
-    {
-        if (arguments.empty())
-            return -1;
-        std::vector<char*> argv;
-        for (const std::string& argument : arguments)
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        pid_t child = 0;
-        if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-            return -1;
-        int status = 0;
-        pid_t waited = 0;
-        do
-            waited = waitpid(child, &status, 0);
-        while (waited < 0 && errno == EINTR);
-        if (waited != child || !WIFEXITED(status))
-            return -1;
-        return WEXITSTATUS(status);
-    }
+    // Spawned without a shell and without our descriptors, and waited for.
+    int Run(const std::vector<std::string>& arguments) override { return System::RunProgram(arguments); }
 };
 
 CSpawningLauncher gSpawningLauncher;
@@ -55,7 +34,9 @@ IProgramLauncher* SetProgramLauncher(IProgramLauncher* launcher)
     return gLauncher.exchange(launcher);
 }
 
-void PrepareApplication() {}
+void PrepareApplication()
+{
+}
 
 bool IsOpenableTarget(const char* path)
 {

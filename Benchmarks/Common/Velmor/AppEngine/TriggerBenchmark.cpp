@@ -1,0 +1,146 @@
+// Action triggers: an "async" trigger's post to the model's thread and its run, per event, beside
+// executing the same action directly.
+#include "Support/InlineScheduling.h"
+#include "Support/RatioReporter.h"
+#include "Velmor/AppEngine/CSkinModel.h"
+#include "Velmor/AppEngine/CSkinModelFactory.h"
+#include "Velmor/AppEngine/CSkinParser.h"
+#include "Velmor/AppEngine/ICustomAction.h"
+#include "Velmor/AppEngine/ICustomActionFactory.h"
+#include "Velmor/Core/ICommand.h"
+#include "Velmor/CoreUtilities/CMemMessageLog.h"
+#include "Velmor/DataModel/DynamicObjectBuilders.h"
+#include "Velmor/DataModel/Objects/IConstAction.h"
+#include "Velmor/System/IThreadInvoker.h"
+#include "Velmor/System/ITimerProvider.h"
+
+#include <benchmark/benchmark.h>
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <utility>
+
+using namespace Velmor;
+
+namespace
+{
+
+using VelmorBench::CIdleTimer;
+
+/** The model's thread is the benchmark's: posts wait until RunAll. */
+class CPostQueue final : public System::IThreadInvoker
+{
+public:
+    ~CPostQueue() override { RunAll(); }
+    bool Invoke(Core::ICommand* command, bool destroyAfter) override
+    {
+        command->Execute();
+        if (destroyAfter)
+            delete command;
+        return true;
+    }
+    bool Post(Core::ICommand* command, bool destroyAfter) override
+    {
+        mQueue.emplace_back(command, destroyAfter);
+        return true;
+    }
+    bool IsCurrentThread() override { return true; }
+    void RunAll()
+    {
+        while (!mQueue.empty())
+        {
+            const auto [command, destroy] = mQueue.front();
+            mQueue.pop_front();
+            command->Execute();
+            if (destroy)
+                delete command;
+        }
+    }
+
+private:
+    std::deque<std::pair<Core::ICommand*, bool>> mQueue;
+};
+
+int gRuns = 0;
+
+class CCountAction final : public AppEngine::ICustomAction
+{
+public:
+    void Execute() override { benchmark::DoNotOptimize(++gRuns); }
+    Core::IMessageLog* SetMessageLog(Core::IMessageLog*) override { return nullptr; }
+    bool ConnectToModel(AppEngine::IAppModelConnect&) override { return true; }
+    void DisconnectFromModel() override {}
+};
+
+class CCountFactory final : public AppEngine::ICustomActionFactory
+{
+public:
+    Core::IMessageLog* SetMessageLog(Core::IMessageLog*) override { return nullptr; }
+    AppEngine::ICustomAction* CreateAction(const Containers::IConstNamedAttributes&) const override
+    {
+        return new CCountAction();
+    }
+};
+
+struct CTriggerModel
+{
+    CTriggerModel()
+    {
+        const std::string path =
+            (std::filesystem::temp_directory_path() / ("velmor-bench-trigger-" + std::to_string(::getpid()) + ".model"))
+                .string();
+        std::ofstream(path) << "<MODEL><PARAM id='e' max='1000000'/><ACTION type='Count' id='a'/>"
+                               "<ACTION_TRIGGER action_id='a' event_id='e.value_changed' async='true'/></MODEL>";
+        AppEngine::CSkinModelFactory factory(&log, &parser, &model, nullptr);
+        factory.RegisterActionFactory("Count", new CCountFactory(), true);
+        ok = factory.ParseModel(path.c_str(), false);
+        std::filesystem::remove(path);
+        auto* param = model.GetObjects().GetObject("e");
+        auto* action = model.GetObjects().GetObject("a");
+        event = param != nullptr ? Runtime::QueryInterfaceAs<DataModel::ICaptureParam>(*param) : nullptr;
+        direct = action != nullptr ? Runtime::QueryInterfaceAs<DataModel::Objects::IConstAction>(*action) : nullptr;
+        ok = ok && event != nullptr && direct != nullptr;
+    }
+    CIdleTimer timer;
+    CPostQueue invoker;
+    CoreUtilities::CMemMessageLog log;
+    AppEngine::CSkinModel model{&timer, &invoker, nullptr, &log};
+    AppEngine::CSkinParser parser{&log};
+    DataModel::ICaptureParam* event = nullptr;
+    DataModel::Objects::IConstAction* direct = nullptr;
+    bool ok = false;
+};
+
+void BM_Trigger_AsyncPostAndRun(benchmark::State& state)
+{
+    CTriggerModel setup;
+    if (!setup.ok)
+        state.SkipWithError("the model did not build");
+    double value = 0;
+    for (auto _ : state)
+    {
+        setup.event->SetValue(value = value < 1000 ? value + 1 : 0);
+        setup.invoker.RunAll();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Trigger_AsyncPostAndRun);
+
+void BM_Ref_ActionExecute(benchmark::State& state)
+{
+    CTriggerModel setup;
+    if (!setup.ok)
+        state.SkipWithError("the model did not build");
+    for (auto _ : state)
+        setup.direct->Execute();
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Ref_ActionExecute);
+
+const bool triggerRatios = VelmorBench::AddRatio("async trigger, post and run per event / the action executed",
+                                                 "BM_Trigger_AsyncPostAndRun", "BM_Ref_ActionExecute");
+
+} // namespace

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "Velmor/AppEngine/CSkinModel.h"
+#include "Velmor/AppEngine/CSkinModelFactory.h"
+#include "Velmor/AppEngine/CSkinParser.h"
+#include "Velmor/Core/ICommand.h"
+#include "Velmor/CoreUtilities/CMemMessageLog.h"
+#include "Velmor/Runtime/IDynamicObject.h"
+
+#include "Velmor/System/IThreadInvoker.h"
+#include "Velmor/System/ITimerProvider.h"
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace VelmorBench
+{
+
+/** A timer provider that never ticks, for models measured without their timers. */
+class CIdleTimer final : public Velmor::System::ITimerProvider
+{
+public:
+    void StartTimer(int, Velmor::Core::ICommand*) override {}
+    void StopTimer(Velmor::Core::ICommand* command, bool destroy) override
+    {
+        if (destroy)
+            delete command;
+    }
+};
+
+/** A thread invoker whose thread is the benchmark's: posts run at once. */
+class CInlineInvoker final : public Velmor::System::IThreadInvoker
+{
+public:
+    bool Invoke(Velmor::Core::ICommand* command, bool destroyAfter) override
+    {
+        command->Execute();
+        if (destroyAfter)
+            delete command;
+        return true;
+    }
+    bool Post(Velmor::Core::ICommand* command, bool destroyAfter) override { return Invoke(command, destroyAfter); }
+    bool IsCurrentThread() override { return true; }
+};
+
+/** A model built from markup written to a file, every object required; the file is removed. */
+struct CTextModel
+{
+    CTextModel(const std::string& path, const std::string& xml)
+    {
+        std::ofstream(path) << xml;
+        Velmor::AppEngine::CSkinModelFactory factory(&log, &parser, &model, nullptr);
+        built = factory.ParseModel(path.c_str(), false);
+        std::filesystem::remove(path);
+    }
+    /** The object of that id as T, or null. */
+    template <class T>
+    T* Find(const char* id)
+    {
+        Velmor::Runtime::IDynamicObject* object = model.GetObjects().GetObject(id);
+        return object != nullptr ? Velmor::Runtime::QueryInterfaceAs<T>(*object) : nullptr;
+    }
+
+    CIdleTimer timer;
+    CInlineInvoker invoker;
+    Velmor::CoreUtilities::CMemMessageLog log;
+    Velmor::AppEngine::CSkinModel model{&timer, &invoker, nullptr, &log};
+    Velmor::AppEngine::CSkinParser parser{&log};
+    bool built = false;
+};
+
+} // namespace VelmorBench

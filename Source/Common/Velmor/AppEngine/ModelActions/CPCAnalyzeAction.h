@@ -1,0 +1,71 @@
+#pragma once
+
+#include "Velmor/AppEngine/CBaseCustomAction.h"
+#include "Velmor/AppEngine/ModelActions/CPCADataPropertyValue.h"
+#include "Velmor/DataModel/DynamicObjectBuilders.h"
+#include "Velmor/System/FolderList.h"
+
+#include <string>
+#include <vector>
+
+namespace Velmor::DataModel
+{
+class ICollection;
+}
+
+namespace Velmor::AppEngine::ModelActions
+{
+
+/** "PCAnalyze": reads parameter configurations from XML files (a files collection's "path"s, or
+    every file below the root folders), analyses them and stores the result in a property; it
+    publishes each file's place on the plane, the explained variance and the files read. */
+class CPCAnalyzeAction final : public CBaseCustomAction
+{
+public:
+    struct CSettings
+    {
+        std::string propertyId;
+        std::string resultsStringId;
+        std::string filesCollectionId;
+        std::string resultsCollectionId;
+        std::vector<std::string> paramIds;
+        std::string paramPaths;
+        System::CFolderList roots;
+        std::string wildcards;
+        std::string wildcardsStringId;
+        std::string accuracyParamId;
+        std::string currentFileStringId;
+    };
+
+    explicit CPCAnalyzeAction(CSettings settings) : mSettings(std::move(settings)) {}
+    void Execute() override;
+    bool ConnectToModel(IAppModelConnect& model) override;
+    void DisconnectFromModel() override;
+
+private:
+    void ScanFolder(const std::string& root, const std::string& relativeFolder);
+    void ReadFile(const std::string* root, const std::string& path);
+    void Publish();
+
+    CSettings mSettings;
+    DataModel::ICaptureCustomProperty* mProperty = nullptr;
+    DataModel::ICaptureString* mResults = nullptr;
+    DataModel::IConstCaptureString* mWildcards = nullptr;
+    DataModel::ICaptureParam* mAccuracy = nullptr;
+    DataModel::ICaptureString* mCurrentFile = nullptr;
+    std::vector<DataModel::IConstCaptureParam*> mParams;
+    DataModel::ICollection* mFiles = nullptr;
+    DataModel::ICollection* mResultItems = nullptr;
+    CPCADataPropertyValue mValue;
+    std::vector<std::string> mNames;
+    std::vector<std::string> mPaths;
+    std::vector<std::string> mFullPaths;
+};
+
+class CPCAnalyzeActionFactory final : public CBaseCustomActionFactory
+{
+public:
+    ICustomAction* CreateAction(const Containers::IConstNamedAttributes& attributes) const override;
+};
+
+} // namespace Velmor::AppEngine::ModelActions

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace Velmor::System
+{
+
+/** Starts a helper program; tests put in one that records. */
+class IApplicationLauncher
+{
+public:
+    /** Runs arguments[0] with the argument vector, never through a shell; the exit status, or
+        -1 when it could not be started. */
+    virtual int Run(const std::vector<std::string>& arguments) = 0;
+    virtual ~IApplicationLauncher() = default;
+};
+
+/** Runs arguments[0], looked up in PATH, with the argument vector: no shell, no descriptor of
+    ours above stderr inherited; waits for it. The exit status, or -1 when it could not be
+    started. The launcher below is not consulted. */
+int RunProgram(const std::vector<std::string>& arguments);
+
+/** The process's launcher (null: the one that spawns the program and waits for it). Returns
+    the previous one. */
+IApplicationLauncher* SetApplicationLauncher(IApplicationLauncher* launcher);
+
+/** Opens an address with the desktop's default application ("xdg-open"); only the form without
+    an application exists here. True when the opener exited with status 0. */
+bool OpenWithApplication(const char* path, const char* application);
+
+} // namespace Velmor::System
