@@ -43,7 +43,7 @@ Runtime::CDynamicObject* BuildConst(TIConstCaptureObject<T, IInfo>* object, bool
     Add<Core::IConstCapture>(*dynamic, object, false);
     Add<const IConstObjectInfo>(*dynamic, &object->GetObjectInfo(), false);
     Serialization::IValueSerialize* serializer = nullptr;
-    if constexpr (std::is_reference_v<T>)
+    if constexpr (TCaptureObjectKind<IInfo>::Serializer == EValueSerializer::TypedRecord)
         serializer = new ModelTypedValueSerializer<IConstObject>(*object);
     else
         serializer = new ModelValueSerializer<IConstObject>(*object);
@@ -74,7 +74,7 @@ Runtime::CDynamicObject* Build(const CDynamicObjectContext& context, TICaptureOb
         Add<IFileLoader>(*dynamic, new CCustomPropertyFileLoader(*object, makeInit()), true);
         deserializer = new ModelTypedValueDeSerializer<IObject>(*object, makeInit());
     }
-    else if constexpr (std::is_reference_v<T>)
+    else if constexpr (TCaptureObjectKind<IInfo>::Serializer == EValueSerializer::TypedRecord)
     {
         deserializer = new ModelTypedValueDeSerializer<IObject>(*object);
     }
