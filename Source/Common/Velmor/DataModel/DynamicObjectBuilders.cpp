@@ -89,125 +89,29 @@ Runtime::CDynamicObject* Build(const CDynamicObjectContext& context, TICaptureOb
 
 } // namespace
 
-Runtime::CDynamicObject* CreateConstObjectDynamicObject(const CDynamicObjectContext&, IConstCaptureParam* object,
-                                                        bool owned, int extraCount)
-{
-    return BuildConst(object, owned, extraCount);
-}
-
-Runtime::CDynamicObject* CreateConstObjectDynamicObject(const CDynamicObjectContext&, IConstCaptureString* object,
-                                                        bool owned, int extraCount)
-{
-    return BuildConst(object, owned, extraCount);
-}
-
-Runtime::CDynamicObject* CreateConstObjectDynamicObject(const CDynamicObjectContext&, IConstCaptureCurve* object,
-                                                        bool owned, int extraCount)
-{
-    return BuildConst(object, owned, extraCount);
-}
-
-Runtime::CDynamicObject* CreateConstObjectDynamicObject(const CDynamicObjectContext&, IConstCaptureSurface* object,
-                                                        bool owned, int extraCount)
-{
-    return BuildConst(object, owned, extraCount);
-}
-
-Runtime::CDynamicObject* CreateConstObjectDynamicObject(const CDynamicObjectContext&,
-                                                        IConstCaptureCustomProperty* object, bool owned, int extraCount)
-{
-    return BuildConst(object, owned, extraCount);
-}
-
-Runtime::CDynamicObject* CreateObjectDynamicObject(const CDynamicObjectContext& context, ICaptureParam* object,
-                                                   bool owned, int extraCount)
-{
-    return Build(context, object, owned, extraCount);
-}
-
-Runtime::CDynamicObject* CreateObjectDynamicObject(const CDynamicObjectContext& context, ICaptureString* object,
-                                                   bool owned, int extraCount)
-{
-    return Build(context, object, owned, extraCount);
-}
-
-Runtime::CDynamicObject* CreateObjectDynamicObject(const CDynamicObjectContext& context, ICaptureCurve* object,
-                                                   bool owned, int extraCount)
-{
-    return Build(context, object, owned, extraCount);
-}
-
-Runtime::CDynamicObject* CreateObjectDynamicObject(const CDynamicObjectContext& context, ICaptureSurface* object,
-                                                   bool owned, int extraCount)
-{
-    return Build(context, object, owned, extraCount);
-}
-
-Runtime::CDynamicObject* CreateObjectDynamicObject(const CDynamicObjectContext& context, ICaptureCustomProperty* object,
-                                                   bool owned, int extraCount)
-{
-    return Build(context, object, owned, extraCount);
-}
-
-Runtime::IDynamicObject* CreateDynamicObject(const CDynamicObjectContext& context, IConstCaptureParam* object,
-                                             bool owned, int extraCount)
-{
-    return CreateConstObjectDynamicObject(context, object, owned, extraCount);
-}
-
-Runtime::IDynamicObject* CreateDynamicObject(const CDynamicObjectContext& context, ICaptureParam* object, bool owned,
-                                             int extraCount)
-{
-    return CreateObjectDynamicObject(context, object, owned, extraCount);
-}
-
-Runtime::IDynamicObject* CreateDynamicObject(const CDynamicObjectContext& context, IConstCaptureString* object,
-                                             bool owned, int extraCount)
-{
-    return CreateConstObjectDynamicObject(context, object, owned, extraCount);
-}
-
-Runtime::IDynamicObject* CreateDynamicObject(const CDynamicObjectContext& context, ICaptureString* object, bool owned,
-                                             int extraCount)
-{
-    return CreateObjectDynamicObject(context, object, owned, extraCount);
-}
-
-Runtime::IDynamicObject* CreateDynamicObject(const CDynamicObjectContext& context, IConstCaptureCurve* object,
-                                             bool owned, int extraCount)
-{
-    return CreateConstObjectDynamicObject(context, object, owned, extraCount);
-}
-
-Runtime::IDynamicObject* CreateDynamicObject(const CDynamicObjectContext& context, ICaptureCurve* object, bool owned,
-                                             int extraCount)
-{
-    return CreateObjectDynamicObject(context, object, owned, extraCount);
-}
-
-Runtime::IDynamicObject* CreateDynamicObject(const CDynamicObjectContext& context, IConstCaptureSurface* object,
-                                             bool owned, int extraCount)
-{
-    return CreateConstObjectDynamicObject(context, object, owned, extraCount);
-}
-
-Runtime::IDynamicObject* CreateDynamicObject(const CDynamicObjectContext& context, ICaptureSurface* object, bool owned,
-                                             int extraCount)
-{
-    return CreateObjectDynamicObject(context, object, owned, extraCount);
-}
-
-Runtime::IDynamicObject* CreateDynamicObject(const CDynamicObjectContext& context, IConstCaptureCustomProperty* object,
-                                             bool owned, int extraCount)
-{
-    return CreateConstObjectDynamicObject(context, object, owned, extraCount);
-}
-
-Runtime::IDynamicObject* CreateDynamicObject(const CDynamicObjectContext& context, ICaptureCustomProperty* object,
-                                             bool owned, int extraCount)
-{
-    return CreateObjectDynamicObject(context, object, owned, extraCount);
-}
+#define VELMOR_DEFINE_OBJECT_BUILDERS(Word)                                                                            \
+    Runtime::CDynamicObject* CreateConstObjectDynamicObject(const CDynamicObjectContext&, IConstCapture##Word* object, \
+                                                            bool owned, int extraCount)                                \
+    {                                                                                                                  \
+        return BuildConst(object, owned, extraCount);                                                                  \
+    }                                                                                                                  \
+    Runtime::CDynamicObject* CreateObjectDynamicObject(const CDynamicObjectContext& context, ICapture##Word* object,   \
+                                                       bool owned, int extraCount)                                     \
+    {                                                                                                                  \
+        return Build(context, object, owned, extraCount);                                                              \
+    }                                                                                                                  \
+    Runtime::IDynamicObject* CreateDynamicObject(const CDynamicObjectContext& context, IConstCapture##Word* object,    \
+                                                 bool owned, int extraCount)                                           \
+    {                                                                                                                  \
+        return CreateConstObjectDynamicObject(context, object, owned, extraCount);                                     \
+    }                                                                                                                  \
+    Runtime::IDynamicObject* CreateDynamicObject(const CDynamicObjectContext& context, ICapture##Word* object,         \
+                                                 bool owned, int extraCount)                                           \
+    {                                                                                                                  \
+        return CreateObjectDynamicObject(context, object, owned, extraCount);                                          \
+    }
+VELMOR_FOR_EACH_OBJECT_KIND(VELMOR_DEFINE_OBJECT_BUILDERS)
+#undef VELMOR_DEFINE_OBJECT_BUILDERS
 
 Runtime::IDynamicObject* CreateDynamicObject(const CDynamicObjectContext& context, IConstObjectsGroup* object,
                                              bool owned, int extraCount)

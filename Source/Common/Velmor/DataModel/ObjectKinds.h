@@ -150,6 +150,10 @@ inline constexpr SObjectKindIds kObjectKindInterfaceNames[] = {
     {"IConstCaptureCustomProperty", "ICaptureCustomProperty"}};
 // clang-format on
 
+/** The kinds for code that must spell one declaration per kind (overloads, named methods):
+    X(Word) with the word of the kind's interfaces, IConstCapture<Word> and ICapture<Word>. */
+#define VELMOR_FOR_EACH_OBJECT_KIND(X) X(Param) X(String) X(Curve) X(Surface) X(CustomProperty)
+
 /** A list of kinds, and the tag that hands one kind to a visitor. */
 template <class... TKinds>
 struct TKindList
