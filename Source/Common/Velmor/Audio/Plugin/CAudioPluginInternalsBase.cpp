@@ -46,7 +46,7 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginCreationI
       mInputs(*mDSP),
       mPresets(config.GetPaths(), *this, mProgramChanges),
       mOutputs(*mDSP),
-      mState({mInputs.GetStrings(), mInputs.GetCurves(), mInputs.GetSurfaces(), mInputs.GetProperties(), mMIDIController, mUseGlobalInputCC,
+      mState({GetInputStrings(), GetInputCurves(), GetInputSurfaces(), GetInputProperties(), mMIDIController, mUseGlobalInputCC,
               mUseGlobalOutputCC, mProgramChangeChannel, config.GetSettings(), mPresets, mModel}),
       mInputCCListener(this, &CAudioPluginInternalsBase::OnInputCCSettingsChanged),
       mOutputCCListener(this, &CAudioPluginInternalsBase::OnOutputCCSettingsChanged),
@@ -83,7 +83,7 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginCreationI
 
     // Every copy a custom property factory makes gets the processing context; so does the
     // value it holds now (no model is loaded yet, and no setup has run).
-    CInputProperties& properties = mInputs.GetProperties();
+    CInputProperties& properties = GetInputProperties();
     for (int i = 0; i < properties.GetCount(); ++i)
     {
         auto& factory = properties.GetFactory(i);
@@ -204,16 +204,16 @@ void CAudioPluginInternalsBase::SetHostConnections(IParamAdapters* inputParams, 
     fields.inputBussesCount = &mInputBusses;
     fields.outputBussesCount = &mOutputBusses;
     fields.inputParams = inputParams;
-    fields.inputStrings = &mInputs.GetStrings();
-    fields.inputCurves = &mInputs.GetCurves();
-    fields.inputSurfaces = &mInputs.GetSurfaces();
-    fields.inputProperties = &mInputs.GetProperties();
+    fields.inputStrings = &GetInputStrings();
+    fields.inputCurves = &GetInputCurves();
+    fields.inputSurfaces = &GetInputSurfaces();
+    fields.inputProperties = &GetInputProperties();
     fields.outputParams = outputParams;
     fields.privateOutputParams = &mOutputs.GetPrivateOutputs();
-    fields.outputStrings = &mOutputs.GetStrings();
-    fields.outputCurves = &mOutputs.GetCurves();
-    fields.outputSurfaces = &mOutputs.GetSurfaces();
-    fields.outputProperties = &mOutputs.GetProperties();
+    fields.outputStrings = &GetOutputStrings();
+    fields.outputCurves = &GetOutputCurves();
+    fields.outputSurfaces = &GetOutputSurfaces();
+    fields.outputProperties = &GetOutputProperties();
     fields.pluginModel = &mModel;
     fields.pluginSerializable = this;
     fields.historyManager = &mHistory;
@@ -280,8 +280,8 @@ void CAudioPluginInternalsBase::Shutdown()
 
     const bool bound = mOptions.customPropertiesRefreshedByEditor;
     mOptions.customPropertiesRefreshedByEditor = false;
-    for (int i = 0; i < mInputs.GetProperties().GetCount(); ++i)
-        mInputs.GetProperties().GetFactory(i).UnbindReleaseThread();
+    for (int i = 0; i < GetInputProperties().GetCount(); ++i)
+        GetInputProperties().GetFactory(i).UnbindReleaseThread();
     RunReleaseTask();
     mOptions.customPropertiesRefreshedByEditor = bound;
 
@@ -493,10 +493,10 @@ void CAudioPluginInternalsBase::RunReleaseTask()
 void CAudioPluginInternalsBase::RunDeferredCheck()
 {
     if (mOptions.customPropertiesRefreshedByEditor)
-        for (int i = 0; i < mInputs.GetProperties().GetCount(); ++i)
+        for (int i = 0; i < GetInputProperties().GetCount(); ++i)
         {
-            mInputs.GetProperties().GetFactory(i).BindReleaseThread(System::GetCurrentThreadHandle());
-            mInputs.GetProperties().GetFactory(i).ReleaseUnusedValues();
+            GetInputProperties().GetFactory(i).BindReleaseThread(System::GetCurrentThreadHandle());
+            GetInputProperties().GetFactory(i).ReleaseUnusedValues();
         }
     if (mOptions.programChangesAppliedByEditor)
         RunProgramChangeTask();

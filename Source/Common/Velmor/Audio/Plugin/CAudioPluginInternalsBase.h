@@ -177,14 +177,14 @@ public:
     CMIDIController& GetMIDIController() noexcept { return mMIDIController; }
     const DSP::IFilter::IParamInfos& GetInputParamsInfo() const noexcept { return mInputParamsInfo; }
     const DSP::IFilter::IParamInfos& GetOutputParamsInfo() const noexcept { return mDSPOutputParamsInfo; }
-    CInputStrings& GetInputStrings() noexcept { return mInputs.GetStrings(); }
-    CInputCurves& GetInputCurves() noexcept { return mInputs.GetCurves(); }
-    CInputSurfaces& GetInputSurfaces() noexcept { return mInputs.GetSurfaces(); }
-    CInputProperties& GetInputProperties() noexcept { return mInputs.GetProperties(); }
-    COutputStrings& GetOutputStrings() noexcept { return mOutputs.GetStrings(); }
-    COutputCurves& GetOutputCurves() noexcept { return mOutputs.GetCurves(); }
-    COutputSurfaces& GetOutputSurfaces() noexcept { return mOutputs.GetSurfaces(); }
-    COutputProperties& GetOutputProperties() noexcept { return mOutputs.GetProperties(); }
+    CInputStrings& GetInputStrings() noexcept { return mInputs.Get<DataModel::CStringKind>(); }
+    CInputCurves& GetInputCurves() noexcept { return mInputs.Get<DataModel::CCurveKind>(); }
+    CInputSurfaces& GetInputSurfaces() noexcept { return mInputs.Get<DataModel::CSurfaceKind>(); }
+    CInputProperties& GetInputProperties() noexcept { return mInputs.Get<DataModel::CCustomPropertyKind>(); }
+    COutputStrings& GetOutputStrings() noexcept { return mOutputs.Get<DataModel::CStringKind>(); }
+    COutputCurves& GetOutputCurves() noexcept { return mOutputs.Get<DataModel::CCurveKind>(); }
+    COutputSurfaces& GetOutputSurfaces() noexcept { return mOutputs.Get<DataModel::CSurfaceKind>(); }
+    COutputProperties& GetOutputProperties() noexcept { return mOutputs.Get<DataModel::CCustomPropertyKind>(); }
     CAudioPluginModel& GetPluginModel() noexcept { return mModel; }
     Serialization::CIncrementalHistoryManager& GetHistoryManager() noexcept { return mHistory; }
     DataModel::Objects::ICustomPropertyInitFactory& GetCustomPropertyInitFactory() noexcept { return mInitFactory; }

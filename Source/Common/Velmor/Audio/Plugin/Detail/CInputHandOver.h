@@ -10,6 +10,7 @@
 #include "Velmor/DataModel/Objects/CCustomPropertyInfo.h"
 #include "Velmor/DataModel/Objects/CStringInfo.h"
 #include "Velmor/DataModel/Objects/CSurfaceInfo.h"
+#include "Velmor/DataModel/ObjectKinds.h"
 #include "Velmor/System/CCriticalSection.h"
 
 #include <utility>
@@ -31,20 +32,24 @@ class CInputHandOver final
 {
 public:
     using IParamAdapters = IPluginGUIConnections::IParams;
-    using CInputStrings = TMTRefCountCaptureObjectFactories<DataModel::Objects::IConstStringInfo>;
-    using CInputCurves = TMTRefCountCaptureObjectFactories<DataModel::Objects::IConstCurveInfo>;
-    using CInputSurfaces = TMTRefCountCaptureObjectFactories<DataModel::Objects::IConstSurfaceInfo>;
-    using CInputProperties = TMTRefCountCaptureObjectFactories<DataModel::Objects::IConstCustomPropertyInfo>;
+    template <class TKind>
+    using TFactories = TMTRefCountCaptureObjectFactories<typename TKind::IInfo>;
+    using CInputStrings = TFactories<DataModel::CStringKind>;
+    using CInputCurves = TFactories<DataModel::CCurveKind>;
+    using CInputSurfaces = TFactories<DataModel::CSurfaceKind>;
+    using CInputProperties = TFactories<DataModel::CCustomPropertyKind>;
 
     /** Over the filter's inputs; two variation sets holding its defaults. */
     explicit CInputHandOver(DSP::IFilter& filter);
     CInputHandOver(const CInputHandOver&) = delete;
     CInputHandOver& operator=(const CInputHandOver&) = delete;
 
-    CInputStrings& GetStrings() noexcept { return mStrings; }
-    CInputCurves& GetCurves() noexcept { return mCurves; }
-    CInputSurfaces& GetSurfaces() noexcept { return mSurfaces; }
-    CInputProperties& GetProperties() noexcept { return mProperties; }
+    /** The input factories of one kind of object (DataModel::CStringKind ...). */
+    template <class TKind>
+    TFactories<TKind>& Get() noexcept
+    {
+        return mObjects.template Get<TKind>();
+    }
     bool HasObjects() const noexcept;
     /** The host's adapters, "Bypass" first, which is not the filter's. */
     void SetAdapters(IParamAdapters* adapters) noexcept { mAdapters = adapters; }
@@ -85,10 +90,7 @@ private:
     std::vector<std::pair<double, double>> mRanges;
     bool mFilterHasFullValues = false;
     bool mFirstBlockDone = false;
-    CInputCurves mCurves;
-    CInputStrings mStrings;
-    CInputSurfaces mSurfaces;
-    CInputProperties mProperties;
+    DataModel::TPerKind<TFactories, DataModel::CObjectValueKinds> mObjects;
 };
 
 } // namespace Velmor::Audio::Plugin::Detail

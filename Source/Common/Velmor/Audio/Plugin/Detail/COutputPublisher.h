@@ -8,6 +8,7 @@
 #include "Velmor/DataModel/Objects/CMTCaptureParam.h"
 #include "Velmor/DataModel/Objects/CStringInfo.h"
 #include "Velmor/DataModel/Objects/CSurfaceInfo.h"
+#include "Velmor/DataModel/ObjectKinds.h"
 #include "Velmor/System/CCriticalSection.h"
 
 #include <atomic>
@@ -30,10 +31,12 @@ class COutputPublisher final
 {
 public:
     using IParamAdapters = IPluginGUIConnections::IParams;
-    using COutputStrings = TConstMTCaptureObjectFactories<DataModel::Objects::IConstStringInfo>;
-    using COutputCurves = TConstMTCaptureObjectFactories<DataModel::Objects::IConstCurveInfo>;
-    using COutputSurfaces = TConstMTCaptureObjectFactories<DataModel::Objects::IConstSurfaceInfo>;
-    using COutputProperties = TConstMTCaptureObjectFactories<DataModel::Objects::IConstCustomPropertyInfo>;
+    template <class TKind>
+    using TFactories = TConstMTCaptureObjectFactories<typename TKind::IInfo>;
+    using COutputStrings = TFactories<DataModel::CStringKind>;
+    using COutputCurves = TFactories<DataModel::CCurveKind>;
+    using COutputSurfaces = TFactories<DataModel::CSurfaceKind>;
+    using COutputProperties = TFactories<DataModel::CCustomPropertyKind>;
 
     /** Over the filter's infos and values, which must outlive the publisher. */
     explicit COutputPublisher(DSP::IFilter& filter);
@@ -41,10 +44,12 @@ public:
     COutputPublisher& operator=(const COutputPublisher&) = delete;
     ~COutputPublisher();
 
-    COutputStrings& GetStrings() noexcept { return mStrings; }
-    COutputCurves& GetCurves() noexcept { return mCurves; }
-    COutputSurfaces& GetSurfaces() noexcept { return mSurfaces; }
-    COutputProperties& GetProperties() noexcept { return mProperties; }
+    /** The output factories of one kind of object (DataModel::CStringKind ...). */
+    template <class TKind>
+    TFactories<TKind>& Get() noexcept
+    {
+        return mObjects.template Get<TKind>();
+    }
     IParamAdapters& GetPrivateOutputs() noexcept;
     /** The refresh clock for a processor without one. */
     DSP::COutputDataSync& GetOwnSync() noexcept { return mOwnSync; }
@@ -68,10 +73,7 @@ private:
     std::atomic<bool> mPending{false};
     std::vector<std::unique_ptr<DataModel::Objects::CMTCaptureParam>> mPrivateOutputs;
     std::unique_ptr<CPrivateOutputs> mPrivateOutputsView;
-    COutputCurves mCurves;
-    COutputStrings mStrings;
-    COutputSurfaces mSurfaces;
-    COutputProperties mProperties;
+    DataModel::TPerKind<TFactories, DataModel::CObjectValueKinds> mObjects;
     DSP::COutputDataSync mOwnSync;
 };
 
