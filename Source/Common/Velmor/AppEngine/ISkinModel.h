@@ -49,6 +49,7 @@ class ISkinModelExposure;
     each plain, disconnectable (the object must also be a Core::IDisconnect, else the adder
     fails; not every kind has one), refreshed proxy and timer proxy. Head and Tail complete the
     declarations ("virtual", "= 0" in the interface; "", "override" in the model). */
+// clang-format off
 #define VELMOR_SKIN_MODEL_ADDER(Head, Tail, Name, ...)                                                                 \
     Head bool Name(const char* id, __VA_ARGS__* object, const ISkinModelExposure* exposure, bool owned) Tail;
 #define VELMOR_SKIN_MODEL_NO_ADDER(Head, Tail, Name, ...)
@@ -69,6 +70,7 @@ class ISkinModelExposure;
     VELMOR_SKIN_MODEL_KIND_ADDERS(Head, Tail, Surface, Surface, VELMOR_SKIN_MODEL_NO_ADDER, VELMOR_SKIN_MODEL_ADDER)   \
     VELMOR_SKIN_MODEL_KIND_ADDERS(Head, Tail, Property, CustomProperty, VELMOR_SKIN_MODEL_NO_ADDER,                    \
                                   VELMOR_SKIN_MODEL_NO_ADDER)
+// clang-format on
 
 /** The registry of one model's objects by identifier (see CSkinModel). Every adder takes the
     object's id, the object, an exposure (null: build everything; otherwise only the ids it

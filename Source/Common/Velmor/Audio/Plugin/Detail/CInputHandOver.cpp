@@ -51,8 +51,7 @@ void MarkAll(Containers::IVector<Core::IDirty>& flags) noexcept
 } // namespace
 
 CInputHandOver::CInputHandOver(DSP::IFilter& filter)
-    : mSlopeLimits(filter.GetInputParamsInfo().GetCount()),
-      mObjects([&]<class TKind>(DataModel::TKindTag<TKind>) {
+    : mSlopeLimits(filter.GetInputParamsInfo().GetCount()), mObjects([&]<class TKind>(DataModel::TKindTag<TKind>) {
           return TFactories<TKind>(DSP::TFilterObjects<TKind>::InputInfos(filter), &mLock);
       })
 {
@@ -93,7 +92,7 @@ void CInputHandOver::Prepare(const DSP::IFilter::IParamInfos& inputs, double sam
 void CInputHandOver::PrepareProperties(double sampleRate, const DSP::CAudioInitSetup& context)
 {
     mLock.Lock();
-    CInputProperties& properties = Get<DataModel::CCustomPropertyKind>();
+    auto& properties = mObjects.Get<DataModel::CCustomPropertyKind>();
     for (int i = 0; i < properties.GetCount(); ++i)
     {
         auto& factory = properties.GetFactory(i);
@@ -210,7 +209,7 @@ void CInputHandOver::ForEachFactoryEvent(Core::ICommand* listener, bool add)
 
 void CInputHandOver::DisconnectHostedValues()
 {
-    CInputProperties& properties = Get<DataModel::CCustomPropertyKind>();
+    auto& properties = mObjects.Get<DataModel::CCustomPropertyKind>();
     for (int i = 0; i < properties.GetCount(); ++i)
     {
         Core::IRefCountItem<const DataModel::Objects::IDynamicPropertyValue&>* item =

@@ -6,11 +6,11 @@
 #include "Velmor/Audio/DSP/IFilter.h"
 #include "Velmor/Audio/Plugin/IPluginGUIConnections.h"
 #include "Velmor/Audio/Plugin/TMTRefCountCaptureObjectFactories.h"
+#include "Velmor/DataModel/ObjectKinds.h"
 #include "Velmor/DataModel/Objects/CCurveInfo.h"
 #include "Velmor/DataModel/Objects/CCustomPropertyInfo.h"
 #include "Velmor/DataModel/Objects/CStringInfo.h"
 #include "Velmor/DataModel/Objects/CSurfaceInfo.h"
-#include "Velmor/DataModel/ObjectKinds.h"
 #include "Velmor/System/CCriticalSection.h"
 
 #include <utility>
@@ -34,22 +34,15 @@ public:
     using IParamAdapters = IPluginGUIConnections::IParams;
     template <class TKind>
     using TFactories = TMTRefCountCaptureObjectFactories<typename TKind::IInfo>;
-    using CInputStrings = TFactories<DataModel::CStringKind>;
-    using CInputCurves = TFactories<DataModel::CCurveKind>;
-    using CInputSurfaces = TFactories<DataModel::CSurfaceKind>;
-    using CInputProperties = TFactories<DataModel::CCustomPropertyKind>;
+    using CObjects = DataModel::TPerKind<TFactories, DataModel::CObjectValueKinds>;
 
     /** Over the filter's inputs; two variation sets holding its defaults. */
     explicit CInputHandOver(DSP::IFilter& filter);
     CInputHandOver(const CInputHandOver&) = delete;
     CInputHandOver& operator=(const CInputHandOver&) = delete;
 
-    /** The input factories of one kind of object (DataModel::CStringKind ...). */
-    template <class TKind>
-    TFactories<TKind>& Get() noexcept
-    {
-        return mObjects.template Get<TKind>();
-    }
+    /** The input factories of each kind of object: GetObjects().Get<DataModel::CStringKind>() ... */
+    CObjects& GetObjects() noexcept { return mObjects; }
     bool HasObjects() const noexcept;
     /** The host's adapters, "Bypass" first, which is not the filter's. */
     void SetAdapters(IParamAdapters* adapters) noexcept { mAdapters = adapters; }
@@ -90,7 +83,7 @@ private:
     std::vector<std::pair<double, double>> mRanges;
     bool mFilterHasFullValues = false;
     bool mFirstBlockDone = false;
-    DataModel::TPerKind<TFactories, DataModel::CObjectValueKinds> mObjects;
+    CObjects mObjects;
 };
 
 } // namespace Velmor::Audio::Plugin::Detail

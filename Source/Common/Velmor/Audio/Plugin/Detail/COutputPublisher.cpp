@@ -4,9 +4,9 @@
 #include "Velmor/Audio/DSP/IFilter.h"
 #include "Velmor/Audio/Plugin/IPreferencesConnect.h"
 #include "Velmor/Core/IDirty.h"
+#include "Velmor/DataModel/Objects/IDynamicPropertyValue.h"
 #include "Velmor/Math/IBinaryFunction.h"
 #include "Velmor/Math/IFunction.h"
-#include "Velmor/DataModel/Objects/IDynamicPropertyValue.h"
 
 #include <algorithm>
 
@@ -107,7 +107,7 @@ bool COutputPublisher::Publish(DSP::IFilter& filter, System::CCriticalSection* p
 
 void COutputPublisher::DisconnectPreferences()
 {
-    COutputProperties& properties = Get<DataModel::CCustomPropertyKind>();
+    auto& properties = mObjects.Get<DataModel::CCustomPropertyKind>();
     for (int i = 0; i < properties.GetCount(); ++i)
         properties.GetFactory(i).VisitValue([](const DataModel::Objects::IDynamicPropertyValue& held) {
             auto& value = const_cast<DataModel::Objects::IDynamicPropertyValue&>(held);

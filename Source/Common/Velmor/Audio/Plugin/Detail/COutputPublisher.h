@@ -3,12 +3,12 @@
 #include "Velmor/Audio/DSP/COutputDataSync.h"
 #include "Velmor/Audio/Plugin/IPluginGUIConnections.h"
 #include "Velmor/Audio/Plugin/TConstMTCaptureObjectFactories.h"
+#include "Velmor/DataModel/ObjectKinds.h"
 #include "Velmor/DataModel/Objects/CCurveInfo.h"
 #include "Velmor/DataModel/Objects/CCustomPropertyInfo.h"
 #include "Velmor/DataModel/Objects/CMTCaptureParam.h"
 #include "Velmor/DataModel/Objects/CStringInfo.h"
 #include "Velmor/DataModel/Objects/CSurfaceInfo.h"
-#include "Velmor/DataModel/ObjectKinds.h"
 #include "Velmor/System/CCriticalSection.h"
 
 #include <atomic>
@@ -33,10 +33,7 @@ public:
     using IParamAdapters = IPluginGUIConnections::IParams;
     template <class TKind>
     using TFactories = TConstMTCaptureObjectFactories<typename TKind::IInfo>;
-    using COutputStrings = TFactories<DataModel::CStringKind>;
-    using COutputCurves = TFactories<DataModel::CCurveKind>;
-    using COutputSurfaces = TFactories<DataModel::CSurfaceKind>;
-    using COutputProperties = TFactories<DataModel::CCustomPropertyKind>;
+    using CObjects = DataModel::TPerKind<TFactories, DataModel::CObjectValueKinds>;
 
     /** Over the filter's infos and values, which must outlive the publisher. */
     explicit COutputPublisher(DSP::IFilter& filter);
@@ -44,12 +41,8 @@ public:
     COutputPublisher& operator=(const COutputPublisher&) = delete;
     ~COutputPublisher();
 
-    /** The output factories of one kind of object (DataModel::CStringKind ...). */
-    template <class TKind>
-    TFactories<TKind>& Get() noexcept
-    {
-        return mObjects.template Get<TKind>();
-    }
+    /** The output factories of each kind of object: GetObjects().Get<DataModel::CStringKind>() ... */
+    CObjects& GetObjects() noexcept { return mObjects; }
     IParamAdapters& GetPrivateOutputs() noexcept;
     /** The refresh clock for a processor without one. */
     DSP::COutputDataSync& GetOwnSync() noexcept { return mOwnSync; }
@@ -73,7 +66,7 @@ private:
     std::atomic<bool> mPending{false};
     std::vector<std::unique_ptr<DataModel::Objects::CMTCaptureParam>> mPrivateOutputs;
     std::unique_ptr<CPrivateOutputs> mPrivateOutputsView;
-    DataModel::TPerKind<TFactories, DataModel::CObjectValueKinds> mObjects;
+    CObjects mObjects;
     DSP::COutputDataSync mOwnSync;
 };
 
