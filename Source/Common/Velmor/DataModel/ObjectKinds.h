@@ -95,9 +95,10 @@ struct TObjectKindRow
     using Stored = std::remove_cvref_t<TValue>;
     using Init = TInit;
 
-    static constexpr EValueSerializer Serializer = std::is_same_v<TValue, double>        ? EValueSerializer::Number
-                                                   : std::is_same_v<TValue, const char*> ? EValueSerializer::Text
-                                                                                         : EValueSerializer::TypedRecord;
+    static constexpr EValueSerializer Serializer = std::is_same_v<TValue, double> ? EValueSerializer::Number
+                                                   : std::is_same_v<TValue, const char*>
+                                                       ? EValueSerializer::Text
+                                                       : EValueSerializer::TypedRecord;
 
     template <class CInfo>
     static ValueType DefaultOf(const CInfo& info)
@@ -221,7 +222,9 @@ namespace Detail
 template <template <class> class TItem, class TKind>
 struct TKindSlot
 {
+    TKindSlot() = default;
     template <class F>
+        requires(!std::is_same_v<std::remove_cv_t<F>, TKindSlot>)
     explicit TKindSlot(F& make) : item(make(TKindTag<TKind>{}))
     {
     }
@@ -229,7 +232,8 @@ struct TKindSlot
 };
 } // namespace Detail
 
-/** A member for each kind of a list, made in place: TItem<Kind> for every kind. */
+/** A member for each kind of a list, made in place: TItem<Kind> for every kind. Default-made and
+    copied member by member when the members allow it. */
 template <template <class> class TItem, class TList>
 class TPerKind;
 
@@ -238,7 +242,9 @@ class TPerKind<TItem, TKindList<TKinds...>> : private Detail::TKindSlot<TItem, T
 {
 public:
     /** make(TKindTag<Kind>{}) answers each member, made in the list's order. */
+    TPerKind() = default;
     template <class F>
+        requires(!std::is_same_v<std::remove_cvref_t<F>, TPerKind>)
     explicit TPerKind(F&& make) : Detail::TKindSlot<TItem, TKinds>(make)...
     {
     }
