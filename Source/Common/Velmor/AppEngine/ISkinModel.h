@@ -45,6 +45,33 @@ class IAppScriptEngineFactory;
 class IConstAppObjectsDictionary;
 class ISkinModelExposure;
 
+/** The per-kind adders in slot order: for each kind the writable row, then the read-only one,
+    each plain, disconnectable (the object must also be a Core::IDisconnect, else the adder
+    fails; not every kind has one), refreshed proxy and timer proxy. Head and Tail complete the
+    declarations ("virtual", "= 0" in the interface; "", "override" in the model). */
+// clang-format off
+#define VELMOR_SKIN_MODEL_ADDER(Head, Tail, Name, ...)                                                                 \
+    Head bool Name(const char* id, __VA_ARGS__* object, const ISkinModelExposure* exposure, bool owned) Tail;
+#define VELMOR_SKIN_MODEL_NO_ADDER(Head, Tail, Name, ...)
+#define VELMOR_SKIN_MODEL_KIND_ADDERS(Head, Tail, Kind, Type, WritableDisconnectable, ConstDisconnectable)             \
+    VELMOR_SKIN_MODEL_ADDER(Head, Tail, Add##Kind, ICapture##Type)                                                     \
+    WritableDisconnectable(Head, Tail, AddDisconnectable##Kind, ICapture##Type)                                        \
+    VELMOR_SKIN_MODEL_ADDER(Head, Tail, AddRefreshed##Kind, TWritableProxy<IConstCapture##Type, ICapture##Type>)       \
+    VELMOR_SKIN_MODEL_ADDER(Head, Tail, Add##Kind##TimerProxy,                                                         \
+                            TWritableTimerProxy<IConstCapture##Type, ICapture##Type>)                                  \
+    VELMOR_SKIN_MODEL_ADDER(Head, Tail, AddConst##Kind, IConstCapture##Type)                                           \
+    ConstDisconnectable(Head, Tail, AddDisconnectableConst##Kind, IConstCapture##Type)                                 \
+    VELMOR_SKIN_MODEL_ADDER(Head, Tail, AddRefreshedConst##Kind, TConstProxy<IConstCapture##Type>)                     \
+    VELMOR_SKIN_MODEL_ADDER(Head, Tail, AddConst##Kind##TimerProxy, TConstTimerProxy<IConstCapture##Type>)
+#define VELMOR_SKIN_MODEL_ADDERS(Head, Tail)                                                                           \
+    VELMOR_SKIN_MODEL_KIND_ADDERS(Head, Tail, Param, Param, VELMOR_SKIN_MODEL_ADDER, VELMOR_SKIN_MODEL_ADDER)          \
+    VELMOR_SKIN_MODEL_KIND_ADDERS(Head, Tail, Curve, Curve, VELMOR_SKIN_MODEL_NO_ADDER, VELMOR_SKIN_MODEL_ADDER)       \
+    VELMOR_SKIN_MODEL_KIND_ADDERS(Head, Tail, String, String, VELMOR_SKIN_MODEL_ADDER, VELMOR_SKIN_MODEL_ADDER)        \
+    VELMOR_SKIN_MODEL_KIND_ADDERS(Head, Tail, Surface, Surface, VELMOR_SKIN_MODEL_NO_ADDER, VELMOR_SKIN_MODEL_ADDER)   \
+    VELMOR_SKIN_MODEL_KIND_ADDERS(Head, Tail, Property, CustomProperty, VELMOR_SKIN_MODEL_NO_ADDER,                    \
+                                  VELMOR_SKIN_MODEL_NO_ADDER)
+// clang-format on
+
 /** The registry of one model's objects by identifier (see CSkinModel). Every adder takes the
     object's id, the object, an exposure (null: build everything; otherwise only the ids it
     includes are built) and whether the model takes the object over; an owned object is deleted
@@ -100,83 +127,7 @@ public:
     virtual bool AddCaptureParam(const char* id, DataModel::Objects::CCaptureParam* param,
                                  const ISkinModelExposure* exposure, bool owned) = 0;
 
-    // Per kind: plain, disconnectable (the object must also be a Core::IDisconnect, else the
-    // adder fails), refreshed proxy and timer proxy.
-    virtual bool AddParam(const char* id, ICaptureParam* object, const ISkinModelExposure* exposure, bool owned) = 0;
-    virtual bool AddDisconnectableParam(const char* id, ICaptureParam* object, const ISkinModelExposure* exposure,
-                                        bool owned) = 0;
-    virtual bool AddRefreshedParam(const char* id, TWritableProxy<IConstCaptureParam, ICaptureParam>* proxy,
-                                   const ISkinModelExposure* exposure, bool owned) = 0;
-    virtual bool AddParamTimerProxy(const char* id, TWritableTimerProxy<IConstCaptureParam, ICaptureParam>* proxy,
-                                    const ISkinModelExposure* exposure, bool owned) = 0;
-    virtual bool AddConstParam(const char* id, IConstCaptureParam* object, const ISkinModelExposure* exposure,
-                               bool owned) = 0;
-    virtual bool AddDisconnectableConstParam(const char* id, IConstCaptureParam* object,
-                                             const ISkinModelExposure* exposure, bool owned) = 0;
-    virtual bool AddRefreshedConstParam(const char* id, TConstProxy<IConstCaptureParam>* proxy,
-                                        const ISkinModelExposure* exposure, bool owned) = 0;
-    virtual bool AddConstParamTimerProxy(const char* id, TConstTimerProxy<IConstCaptureParam>* proxy,
-                                         const ISkinModelExposure* exposure, bool owned) = 0;
-
-    virtual bool AddCurve(const char* id, ICaptureCurve* object, const ISkinModelExposure* exposure, bool owned) = 0;
-    virtual bool AddRefreshedCurve(const char* id, TWritableProxy<IConstCaptureCurve, ICaptureCurve>* proxy,
-                                   const ISkinModelExposure* exposure, bool owned) = 0;
-    virtual bool AddCurveTimerProxy(const char* id, TWritableTimerProxy<IConstCaptureCurve, ICaptureCurve>* proxy,
-                                    const ISkinModelExposure* exposure, bool owned) = 0;
-    virtual bool AddConstCurve(const char* id, IConstCaptureCurve* object, const ISkinModelExposure* exposure,
-                               bool owned) = 0;
-    virtual bool AddDisconnectableConstCurve(const char* id, IConstCaptureCurve* object,
-                                             const ISkinModelExposure* exposure, bool owned) = 0;
-    virtual bool AddRefreshedConstCurve(const char* id, TConstProxy<IConstCaptureCurve>* proxy,
-                                        const ISkinModelExposure* exposure, bool owned) = 0;
-    virtual bool AddConstCurveTimerProxy(const char* id, TConstTimerProxy<IConstCaptureCurve>* proxy,
-                                         const ISkinModelExposure* exposure, bool owned) = 0;
-
-    virtual bool AddString(const char* id, ICaptureString* object, const ISkinModelExposure* exposure, bool owned) = 0;
-    virtual bool AddDisconnectableString(const char* id, ICaptureString* object, const ISkinModelExposure* exposure,
-                                         bool owned) = 0;
-    virtual bool AddRefreshedString(const char* id, TWritableProxy<IConstCaptureString, ICaptureString>* proxy,
-                                    const ISkinModelExposure* exposure, bool owned) = 0;
-    virtual bool AddStringTimerProxy(const char* id, TWritableTimerProxy<IConstCaptureString, ICaptureString>* proxy,
-                                     const ISkinModelExposure* exposure, bool owned) = 0;
-    virtual bool AddConstString(const char* id, IConstCaptureString* object, const ISkinModelExposure* exposure,
-                                bool owned) = 0;
-    virtual bool AddDisconnectableConstString(const char* id, IConstCaptureString* object,
-                                              const ISkinModelExposure* exposure, bool owned) = 0;
-    virtual bool AddRefreshedConstString(const char* id, TConstProxy<IConstCaptureString>* proxy,
-                                         const ISkinModelExposure* exposure, bool owned) = 0;
-    virtual bool AddConstStringTimerProxy(const char* id, TConstTimerProxy<IConstCaptureString>* proxy,
-                                          const ISkinModelExposure* exposure, bool owned) = 0;
-
-    virtual bool AddSurface(const char* id, ICaptureSurface* object, const ISkinModelExposure* exposure,
-                            bool owned) = 0;
-    virtual bool AddRefreshedSurface(const char* id, TWritableProxy<IConstCaptureSurface, ICaptureSurface>* proxy,
-                                     const ISkinModelExposure* exposure, bool owned) = 0;
-    virtual bool AddSurfaceTimerProxy(const char* id, TWritableTimerProxy<IConstCaptureSurface, ICaptureSurface>* proxy,
-                                      const ISkinModelExposure* exposure, bool owned) = 0;
-    virtual bool AddConstSurface(const char* id, IConstCaptureSurface* object, const ISkinModelExposure* exposure,
-                                 bool owned) = 0;
-    virtual bool AddDisconnectableConstSurface(const char* id, IConstCaptureSurface* object,
-                                               const ISkinModelExposure* exposure, bool owned) = 0;
-    virtual bool AddRefreshedConstSurface(const char* id, TConstProxy<IConstCaptureSurface>* proxy,
-                                          const ISkinModelExposure* exposure, bool owned) = 0;
-    virtual bool AddConstSurfaceTimerProxy(const char* id, TConstTimerProxy<IConstCaptureSurface>* proxy,
-                                           const ISkinModelExposure* exposure, bool owned) = 0;
-
-    virtual bool AddProperty(const char* id, ICaptureCustomProperty* object, const ISkinModelExposure* exposure,
-                             bool owned) = 0;
-    virtual bool AddRefreshedProperty(const char* id,
-                                      TWritableProxy<IConstCaptureCustomProperty, ICaptureCustomProperty>* proxy,
-                                      const ISkinModelExposure* exposure, bool owned) = 0;
-    virtual bool AddPropertyTimerProxy(const char* id,
-                                       TWritableTimerProxy<IConstCaptureCustomProperty, ICaptureCustomProperty>* proxy,
-                                       const ISkinModelExposure* exposure, bool owned) = 0;
-    virtual bool AddConstProperty(const char* id, IConstCaptureCustomProperty* object,
-                                  const ISkinModelExposure* exposure, bool owned) = 0;
-    virtual bool AddRefreshedConstProperty(const char* id, TConstProxy<IConstCaptureCustomProperty>* proxy,
-                                           const ISkinModelExposure* exposure, bool owned) = 0;
-    virtual bool AddConstPropertyTimerProxy(const char* id, TConstTimerProxy<IConstCaptureCustomProperty>* proxy,
-                                            const ISkinModelExposure* exposure, bool owned) = 0;
+    VELMOR_SKIN_MODEL_ADDERS(virtual, = 0)
 
     virtual bool AddAction(const char* id, DataModel::Objects::IConstAction* action, const ISkinModelExposure* exposure,
                            bool owned) = 0;

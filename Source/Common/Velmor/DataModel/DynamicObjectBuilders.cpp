@@ -43,7 +43,7 @@ Runtime::CDynamicObject* BuildConst(TIConstCaptureObject<T, IInfo>* object, bool
     Add<Core::IConstCapture>(*dynamic, object, false);
     Add<const IConstObjectInfo>(*dynamic, &object->GetObjectInfo(), false);
     Serialization::IValueSerialize* serializer = nullptr;
-    if constexpr (std::is_reference_v<T>)
+    if constexpr (TCaptureObjectKind<IInfo>::Serializer == EValueSerializer::TypedRecord)
         serializer = new ModelTypedValueSerializer<IConstObject>(*object);
     else
         serializer = new ModelValueSerializer<IConstObject>(*object);
@@ -74,7 +74,7 @@ Runtime::CDynamicObject* Build(const CDynamicObjectContext& context, TICaptureOb
         Add<IFileLoader>(*dynamic, new CCustomPropertyFileLoader(*object, makeInit()), true);
         deserializer = new ModelTypedValueDeSerializer<IObject>(*object, makeInit());
     }
-    else if constexpr (std::is_reference_v<T>)
+    else if constexpr (TCaptureObjectKind<IInfo>::Serializer == EValueSerializer::TypedRecord)
     {
         deserializer = new ModelTypedValueDeSerializer<IObject>(*object);
     }
@@ -89,125 +89,29 @@ Runtime::CDynamicObject* Build(const CDynamicObjectContext& context, TICaptureOb
 
 } // namespace
 
-Runtime::CDynamicObject* CreateConstObjectDynamicObject(const CDynamicObjectContext&, IConstCaptureParam* object,
-                                                        bool owned, int extraCount)
-{
-    return BuildConst(object, owned, extraCount);
-}
-
-Runtime::CDynamicObject* CreateConstObjectDynamicObject(const CDynamicObjectContext&, IConstCaptureString* object,
-                                                        bool owned, int extraCount)
-{
-    return BuildConst(object, owned, extraCount);
-}
-
-Runtime::CDynamicObject* CreateConstObjectDynamicObject(const CDynamicObjectContext&, IConstCaptureCurve* object,
-                                                        bool owned, int extraCount)
-{
-    return BuildConst(object, owned, extraCount);
-}
-
-Runtime::CDynamicObject* CreateConstObjectDynamicObject(const CDynamicObjectContext&, IConstCaptureSurface* object,
-                                                        bool owned, int extraCount)
-{
-    return BuildConst(object, owned, extraCount);
-}
-
-Runtime::CDynamicObject* CreateConstObjectDynamicObject(const CDynamicObjectContext&,
-                                                        IConstCaptureCustomProperty* object, bool owned, int extraCount)
-{
-    return BuildConst(object, owned, extraCount);
-}
-
-Runtime::CDynamicObject* CreateObjectDynamicObject(const CDynamicObjectContext& context, ICaptureParam* object,
-                                                   bool owned, int extraCount)
-{
-    return Build(context, object, owned, extraCount);
-}
-
-Runtime::CDynamicObject* CreateObjectDynamicObject(const CDynamicObjectContext& context, ICaptureString* object,
-                                                   bool owned, int extraCount)
-{
-    return Build(context, object, owned, extraCount);
-}
-
-Runtime::CDynamicObject* CreateObjectDynamicObject(const CDynamicObjectContext& context, ICaptureCurve* object,
-                                                   bool owned, int extraCount)
-{
-    return Build(context, object, owned, extraCount);
-}
-
-Runtime::CDynamicObject* CreateObjectDynamicObject(const CDynamicObjectContext& context, ICaptureSurface* object,
-                                                   bool owned, int extraCount)
-{
-    return Build(context, object, owned, extraCount);
-}
-
-Runtime::CDynamicObject* CreateObjectDynamicObject(const CDynamicObjectContext& context, ICaptureCustomProperty* object,
-                                                   bool owned, int extraCount)
-{
-    return Build(context, object, owned, extraCount);
-}
-
-Runtime::IDynamicObject* CreateDynamicObject(const CDynamicObjectContext& context, IConstCaptureParam* object,
-                                             bool owned, int extraCount)
-{
-    return CreateConstObjectDynamicObject(context, object, owned, extraCount);
-}
-
-Runtime::IDynamicObject* CreateDynamicObject(const CDynamicObjectContext& context, ICaptureParam* object, bool owned,
-                                             int extraCount)
-{
-    return CreateObjectDynamicObject(context, object, owned, extraCount);
-}
-
-Runtime::IDynamicObject* CreateDynamicObject(const CDynamicObjectContext& context, IConstCaptureString* object,
-                                             bool owned, int extraCount)
-{
-    return CreateConstObjectDynamicObject(context, object, owned, extraCount);
-}
-
-Runtime::IDynamicObject* CreateDynamicObject(const CDynamicObjectContext& context, ICaptureString* object, bool owned,
-                                             int extraCount)
-{
-    return CreateObjectDynamicObject(context, object, owned, extraCount);
-}
-
-Runtime::IDynamicObject* CreateDynamicObject(const CDynamicObjectContext& context, IConstCaptureCurve* object,
-                                             bool owned, int extraCount)
-{
-    return CreateConstObjectDynamicObject(context, object, owned, extraCount);
-}
-
-Runtime::IDynamicObject* CreateDynamicObject(const CDynamicObjectContext& context, ICaptureCurve* object, bool owned,
-                                             int extraCount)
-{
-    return CreateObjectDynamicObject(context, object, owned, extraCount);
-}
-
-Runtime::IDynamicObject* CreateDynamicObject(const CDynamicObjectContext& context, IConstCaptureSurface* object,
-                                             bool owned, int extraCount)
-{
-    return CreateConstObjectDynamicObject(context, object, owned, extraCount);
-}
-
-Runtime::IDynamicObject* CreateDynamicObject(const CDynamicObjectContext& context, ICaptureSurface* object, bool owned,
-                                             int extraCount)
-{
-    return CreateObjectDynamicObject(context, object, owned, extraCount);
-}
-
-Runtime::IDynamicObject* CreateDynamicObject(const CDynamicObjectContext& context, IConstCaptureCustomProperty* object,
-                                             bool owned, int extraCount)
-{
-    return CreateConstObjectDynamicObject(context, object, owned, extraCount);
-}
-
-Runtime::IDynamicObject* CreateDynamicObject(const CDynamicObjectContext& context, ICaptureCustomProperty* object,
-                                             bool owned, int extraCount)
-{
-    return CreateObjectDynamicObject(context, object, owned, extraCount);
-}
+#define VELMOR_DEFINE_OBJECT_BUILDERS(Word)                                                                            \
+    Runtime::CDynamicObject* CreateConstObjectDynamicObject(const CDynamicObjectContext&, IConstCapture##Word* object, \
+                                                            bool owned, int extraCount)                                \
+    {                                                                                                                  \
+        return BuildConst(object, owned, extraCount);                                                                  \
+    }                                                                                                                  \
+    Runtime::CDynamicObject* CreateObjectDynamicObject(const CDynamicObjectContext& context, ICapture##Word* object,   \
+                                                       bool owned, int extraCount)                                     \
+    {                                                                                                                  \
+        return Build(context, object, owned, extraCount);                                                              \
+    }                                                                                                                  \
+    Runtime::IDynamicObject* CreateDynamicObject(const CDynamicObjectContext& context, IConstCapture##Word* object,    \
+                                                 bool owned, int extraCount)                                           \
+    {                                                                                                                  \
+        return CreateConstObjectDynamicObject(context, object, owned, extraCount);                                     \
+    }                                                                                                                  \
+    Runtime::IDynamicObject* CreateDynamicObject(const CDynamicObjectContext& context, ICapture##Word* object,         \
+                                                 bool owned, int extraCount)                                           \
+    {                                                                                                                  \
+        return CreateObjectDynamicObject(context, object, owned, extraCount);                                          \
+    }
+VELMOR_FOR_EACH_OBJECT_KIND(VELMOR_DEFINE_OBJECT_BUILDERS)
+#undef VELMOR_DEFINE_OBJECT_BUILDERS
 
 Runtime::IDynamicObject* CreateDynamicObject(const CDynamicObjectContext& context, IConstObjectsGroup* object,
                                              bool owned, int extraCount)

@@ -1,25 +1,10 @@
 #pragma once
 
 #include "Velmor/DataModel/CDynamicObjectContext.h"
+#include "Velmor/DataModel/ObjectKinds.h"
 #include "Velmor/DataModel/TICaptureObject.h"
 #include "Velmor/DataModel/TIConstCaptureObject.h"
 #include "Velmor/Runtime/CDynamicObject.h"
-
-namespace Velmor::Math
-{
-class IFunction;
-class IBinaryFunction;
-} // namespace Velmor::Math
-
-namespace Velmor::DataModel::Objects
-{
-class IConstParamInfo;
-class IConstStringInfo;
-class IConstCurveInfo;
-class IConstSurfaceInfo;
-class IConstCustomPropertyInfo;
-class IDynamicPropertyValue;
-} // namespace Velmor::DataModel::Objects
 
 namespace Velmor::DataModel::Objects
 {
@@ -54,52 +39,22 @@ using ICaptureCustomProperty =
     object interface, capture and a value deserializer. With owned set, releasing the dynamic
     object releases the model object, once. extraCount is how many interfaces the caller will
     add afterwards (the object is sized for them). Every builder answers null for a null
-    object; the caller owns what it answers. Model thread. */
-Runtime::CDynamicObject* CreateConstObjectDynamicObject(const CDynamicObjectContext& context,
-                                                        IConstCaptureParam* object, bool owned, int extraCount);
-Runtime::CDynamicObject* CreateConstObjectDynamicObject(const CDynamicObjectContext& context,
-                                                        IConstCaptureString* object, bool owned, int extraCount);
-Runtime::CDynamicObject* CreateConstObjectDynamicObject(const CDynamicObjectContext& context,
-                                                        IConstCaptureCurve* object, bool owned, int extraCount);
-Runtime::CDynamicObject* CreateConstObjectDynamicObject(const CDynamicObjectContext& context,
-                                                        IConstCaptureSurface* object, bool owned, int extraCount);
-Runtime::CDynamicObject* CreateConstObjectDynamicObject(const CDynamicObjectContext& context,
-                                                        IConstCaptureCustomProperty* object, bool owned,
-                                                        int extraCount);
-
-/** A writable custom property also offers an IFileLoader; its file loader and its deserializer
-    each own an initializer from the context's factory when there is one. */
-Runtime::CDynamicObject* CreateObjectDynamicObject(const CDynamicObjectContext& context, ICaptureParam* object,
-                                                   bool owned, int extraCount);
-Runtime::CDynamicObject* CreateObjectDynamicObject(const CDynamicObjectContext& context, ICaptureString* object,
-                                                   bool owned, int extraCount);
-Runtime::CDynamicObject* CreateObjectDynamicObject(const CDynamicObjectContext& context, ICaptureCurve* object,
-                                                   bool owned, int extraCount);
-Runtime::CDynamicObject* CreateObjectDynamicObject(const CDynamicObjectContext& context, ICaptureSurface* object,
-                                                   bool owned, int extraCount);
-Runtime::CDynamicObject* CreateObjectDynamicObject(const CDynamicObjectContext& context, ICaptureCustomProperty* object,
-                                                   bool owned, int extraCount);
-
-Runtime::IDynamicObject* CreateDynamicObject(const CDynamicObjectContext& context, IConstCaptureParam* object,
-                                             bool owned, int extraCount = 0);
-Runtime::IDynamicObject* CreateDynamicObject(const CDynamicObjectContext& context, ICaptureParam* object, bool owned,
-                                             int extraCount = 0);
-Runtime::IDynamicObject* CreateDynamicObject(const CDynamicObjectContext& context, IConstCaptureString* object,
-                                             bool owned, int extraCount = 0);
-Runtime::IDynamicObject* CreateDynamicObject(const CDynamicObjectContext& context, ICaptureString* object, bool owned,
-                                             int extraCount = 0);
-Runtime::IDynamicObject* CreateDynamicObject(const CDynamicObjectContext& context, IConstCaptureCurve* object,
-                                             bool owned, int extraCount = 0);
-Runtime::IDynamicObject* CreateDynamicObject(const CDynamicObjectContext& context, ICaptureCurve* object, bool owned,
-                                             int extraCount = 0);
-Runtime::IDynamicObject* CreateDynamicObject(const CDynamicObjectContext& context, IConstCaptureSurface* object,
-                                             bool owned, int extraCount = 0);
-Runtime::IDynamicObject* CreateDynamicObject(const CDynamicObjectContext& context, ICaptureSurface* object, bool owned,
-                                             int extraCount = 0);
-Runtime::IDynamicObject* CreateDynamicObject(const CDynamicObjectContext& context, IConstCaptureCustomProperty* object,
-                                             bool owned, int extraCount = 0);
-Runtime::IDynamicObject* CreateDynamicObject(const CDynamicObjectContext& context, ICaptureCustomProperty* object,
-                                             bool owned, int extraCount = 0);
+    object; the caller owns what it answers. Model thread.
+    Per kind: the read-only and the writable builder, and CreateDynamicObject, which picks one
+    by the object's interface. A writable custom property also offers an IFileLoader; its file
+    loader and its deserializer each own an initializer from the context's factory when there
+    is one. */
+#define VELMOR_DECLARE_OBJECT_BUILDERS(Word)                                                                           \
+    Runtime::CDynamicObject* CreateConstObjectDynamicObject(const CDynamicObjectContext& context,                      \
+                                                            IConstCapture##Word* object, bool owned, int extraCount);  \
+    Runtime::CDynamicObject* CreateObjectDynamicObject(const CDynamicObjectContext& context, ICapture##Word* object,   \
+                                                       bool owned, int extraCount);                                    \
+    Runtime::IDynamicObject* CreateDynamicObject(const CDynamicObjectContext& context, IConstCapture##Word* object,    \
+                                                 bool owned, int extraCount = 0);                                      \
+    Runtime::IDynamicObject* CreateDynamicObject(const CDynamicObjectContext& context, ICapture##Word* object,         \
+                                                 bool owned, int extraCount = 0);
+VELMOR_FOR_EACH_OBJECT_KIND(VELMOR_DECLARE_OBJECT_BUILDERS)
+#undef VELMOR_DECLARE_OBJECT_BUILDERS
 
 /** A group offers its group interface, value-changed event, capture state, info and a value
     serializer of its members (with the context's persistency policy); the writable form adds

@@ -34,33 +34,17 @@ namespace Velmor::DataModel
     interface, the info's default and the initializer a deserializer may own. Only custom
     property initializers are connected to the info; the others only see new values. */
 template <class IInfo>
-struct TTypedValueKind;
-
-template <>
-struct TTypedValueKind<Objects::IConstCurveInfo>
+struct TTypedValueKind
 {
-    using Value = Math::IFunction;
-    using Init = Core::TIArgCommand<Math::IFunction*>;
-    static const Value* DefaultOf(const Objects::IConstCurveInfo& info) { return info.GetDefaultFunction(); }
-    static void Connect(Init&, const Objects::IConstCurveInfo&) {}
-};
-
-template <>
-struct TTypedValueKind<Objects::IConstSurfaceInfo>
-{
-    using Value = Math::IBinaryFunction;
-    using Init = Core::TIArgCommand<Math::IBinaryFunction*>;
-    static const Value* DefaultOf(const Objects::IConstSurfaceInfo& info) { return info.GetDefaultFunction(); }
-    static void Connect(Init&, const Objects::IConstSurfaceInfo&) {}
-};
-
-template <>
-struct TTypedValueKind<Objects::IConstCustomPropertyInfo>
-{
-    using Value = Objects::IDynamicPropertyValue;
-    using Init = Objects::ICustomPropertyInit;
-    static const Value* DefaultOf(const Objects::IConstCustomPropertyInfo& info) { return info.GetDefaultValue(); }
-    static void Connect(Init& init, const Objects::IConstCustomPropertyInfo& info) { init.Connect(&info); }
+    using Kind = TCaptureObjectKind<IInfo>;
+    using Value = typename Kind::Stored;
+    using Init = typename Kind::Init;
+    static const Value* DefaultOf(const IInfo& info) { return Kind::Default::Pointer(info); }
+    static void Connect(Init& init, const IInfo& info)
+    {
+        if constexpr (std::is_same_v<Init, Objects::ICustomPropertyInit>)
+            init.Connect(&info);
+    }
 };
 
 /** Writes the current value of a parameter (one double) or a string (one text) through the
@@ -73,8 +57,7 @@ public:
 
     bool SerializeValue(Serialization::IWriteDataHolder& holder) const override
     {
-        using ValueType = typename TModelObjectTraits<TObject>::ValueType;
-        if constexpr (std::is_same_v<ValueType, double>)
+        if constexpr (TModelObjectTraits<TObject>::Kind::Serializer == EValueSerializer::Number)
             return holder.WriteDouble(mObject->GetValue());
         else
             return holder.WriteString(mObject->GetValue());
@@ -98,7 +81,7 @@ public:
     bool DeSerializeValue(const Serialization::IReadDataHolder& holder) override
     {
         using Traits = TModelObjectTraits<TObject>;
-        if constexpr (std::is_same_v<typename Traits::ValueType, double>)
+        if constexpr (Traits::Kind::Serializer == EValueSerializer::Number)
         {
             double value = 0.0;
             if (holder.ReadDouble(value))
@@ -119,7 +102,7 @@ public:
         }
         const bool modeFlag = holder.GetModeFlag();
         if (!modeFlag)
-            mObject->SetValue(TCaptureObjectKind<typename Traits::Info>::DefaultOf(mObject->GetInfo()));
+            mObject->SetValue(Traits::Kind::DefaultOf(mObject->GetInfo()));
         return modeFlag;
     }
 

@@ -6,7 +6,7 @@
 namespace Velmor::DataModel
 {
 
-/** The value type and info interface of a model object interface, read-only or writable. */
+/** The value type, info interface and kind of a model object interface, read-only or writable. */
 template <class TObject>
 struct TModelObjectTraits;
 
@@ -15,6 +15,7 @@ struct TModelObjectTraits<TIConstCaptureObject<T, IInfo>>
 {
     using ValueType = T;
     using Info = IInfo;
+    using Kind = TCaptureObjectKind<IInfo>;
 };
 
 template <class T, class IInfo>

@@ -2,6 +2,7 @@
 
 #include "Velmor/Audio/DSP/CFilterBypassManager.h"
 #include "Velmor/Audio/DSP/CProcessSetup.h"
+#include "Velmor/Audio/DSP/FilterObjectKinds.h"
 #include "Velmor/Audio/DSP/IIOConfiguration.h"
 #include "Velmor/Audio/DSP/IInputInfo.h"
 #include "Velmor/Audio/DSP/IOConfigurations.h"
@@ -274,10 +275,7 @@ CAggregateFilter::CAggregateFilter(const CAggregateFilter& other)
       mScratchVariations(other.mScratchVariations),
       mBypassed(other.mBypassed),
       mOwnParams(other.mOwnParams),
-      mOwnStrings(other.mOwnStrings),
-      mOwnCurves(other.mOwnCurves),
-      mOwnSurfaces(other.mOwnSurfaces),
-      mOwnProperties(other.mOwnProperties),
+      mObjects(other.mObjects),
       mProcessInfo(other.mProcessInfo),
       mAutomaticLayout(other.mAutomaticLayout),
       mIOConfigurationIndex(other.mIOConfigurationIndex),
@@ -287,16 +285,8 @@ CAggregateFilter::CAggregateFilter(const CAggregateFilter& other)
       mInputProperties(other.mInputProperties),
       mOutputParams(other.mOutputParams),
       mPrivateOutputParams(other.mPrivateOutputParams),
-      mOutputStrings(other.mOutputStrings),
-      mOutputCurves(other.mOutputCurves),
-      mOutputSurfaces(other.mOutputSurfaces),
-      mOutputProperties(other.mOutputProperties),
       mPrivateOutputValues(other.mPrivateOutputValues),
       mOutputValues(other.mOutputValues),
-      mOutputStringFlags(other.mOutputStringFlags),
-      mOutputCurveFlags(other.mOutputCurveFlags),
-      mOutputSurfaceFlags(other.mOutputSurfaceFlags),
-      mOutputPropertyFlags(other.mOutputPropertyFlags),
       mInputChannelsCount(other.mInputChannelsCount),
       mOutputChannelsCount(other.mOutputChannelsCount)
 {
@@ -306,10 +296,6 @@ CAggregateFilter::CAggregateFilter(const CAggregateFilter& other)
     RepointLists(other);
 
     // Object values come from the clones; own entries wait for the derived class.
-    mOutputStringValues.SetCount(other.mOutputStringValues.GetCount());
-    mOutputCurveValues.SetCount(other.mOutputCurveValues.GetCount());
-    mOutputSurfaceValues.SetCount(other.mOutputSurfaceValues.GetCount());
-    mOutputPropertyValues.SetCount(other.mOutputPropertyValues.GetCount());
     UpdateOutputObjectsValues(false);
 }
 
@@ -321,36 +307,41 @@ CAggregateFilter::~CAggregateFilter()
 
 void CAggregateFilter::RepointLists(const CAggregateFilter& other)
 {
-    using namespace DataModel::Objects;
+    // Each list is re-pointed from the other's descriptions (its own or its sub-filters') to
+    // the same descriptions of this copy.
+    const auto forEachFilterPair = [&](auto&& visit) {
+        for (std::size_t k = 0; k < mItems.size() && k < other.mItems.size(); ++k)
+        {
+            const IFilter* from = other.mItems[k]->GetFilter();
+            const IFilter* to = mItems[k]->GetFilter();
+            if (from != nullptr && to != nullptr)
+                visit(*from, *to);
+        }
+    };
     std::vector<std::pair<const IParamInfos*, const IParamInfos*>> params{{&other.mOwnParams, &mOwnParams}};
-    std::vector<std::pair<const IStringInfos*, const IStringInfos*>> strings{{&other.mOwnStrings, &mOwnStrings}};
-    std::vector<std::pair<const ICurveInfos*, const ICurveInfos*>> curves{{&other.mOwnCurves, &mOwnCurves}};
-    std::vector<std::pair<const ISurfaceInfos*, const ISurfaceInfos*>> surfaces{{&other.mOwnSurfaces, &mOwnSurfaces}};
-    std::vector<std::pair<const IPropertyInfos*, const IPropertyInfos*>> properties{
-        {&other.mOwnProperties, &mOwnProperties}};
-    for (std::size_t k = 0; k < mItems.size() && k < other.mItems.size(); ++k)
-    {
-        const IFilter* from = other.mItems[k]->GetFilter();
-        const IFilter* to = mItems[k]->GetFilter();
-        if (from == nullptr || to == nullptr)
-            continue;
-        params.emplace_back(&from->GetInputParamsInfo(), &to->GetInputParamsInfo());
-        params.emplace_back(&from->GetOutputParamsInfo(), &to->GetOutputParamsInfo());
-        params.emplace_back(&from->GetPrivateOutputParamsInfo(), &to->GetPrivateOutputParamsInfo());
-        strings.emplace_back(&from->GetOutputStringsInfo(), &to->GetOutputStringsInfo());
-        curves.emplace_back(&from->GetOutputCurvesInfo(), &to->GetOutputCurvesInfo());
-        surfaces.emplace_back(&from->GetOutputSurfacesInfo(), &to->GetOutputSurfacesInfo());
-        properties.emplace_back(&from->GetInputPropertiesInfo(), &to->GetInputPropertiesInfo());
-        properties.emplace_back(&from->GetOutputPropertiesInfo(), &to->GetOutputPropertiesInfo());
-    }
+    forEachFilterPair([&](const IFilter& from, const IFilter& to) {
+        params.emplace_back(&from.GetInputParamsInfo(), &to.GetInputParamsInfo());
+        params.emplace_back(&from.GetOutputParamsInfo(), &to.GetOutputParamsInfo());
+        params.emplace_back(&from.GetPrivateOutputParamsInfo(), &to.GetPrivateOutputParamsInfo());
+    });
     Repoint(mInputParams, params);
     Repoint(mOutputParams.infos, params);
     Repoint(mPrivateOutputParams.infos, params);
-    Repoint(mOutputStrings.infos, strings);
-    Repoint(mOutputCurves.infos, curves);
-    Repoint(mOutputSurfaces.infos, surfaces);
-    Repoint(mInputProperties, properties);
-    Repoint(mOutputProperties.infos, properties);
+
+    mObjects.ForEach([&]<class TKind>(TObjectLists<TKind>& lists, DataModel::TKindTag<TKind>) {
+        using IInfos = Containers::IConstVector<typename TKind::IInfo>;
+        using CObjects = TFilterObjects<TKind>;
+        constexpr bool kInputs = std::is_same_v<TKind, DataModel::CCustomPropertyKind>; // the only exported inputs
+        std::vector<std::pair<const IInfos*, const IInfos*>> pairs{{&other.Lists<TKind>().own, &lists.own}};
+        forEachFilterPair([&](const IFilter& from, const IFilter& to) {
+            if constexpr (kInputs)
+                pairs.emplace_back(&CObjects::InputInfos(from), &CObjects::InputInfos(to));
+            pairs.emplace_back(&CObjects::OutputInfos(from), &CObjects::OutputInfos(to));
+        });
+        if constexpr (kInputs)
+            Repoint(mInputProperties, pairs);
+        Repoint(lists.outputs.infos, pairs);
+    });
 }
 
 const IIOConfiguration& CAggregateFilter::GetCurrentIOConfiguration() const
@@ -511,9 +502,10 @@ void CAggregateFilter::UpdateOutputObjects()
 void CAggregateFilter::UpdateOutputObjectsValues(bool moveFlags)
 {
     // Each value is the sub-filter's object itself; a set sub-filter flag moves to the aggregate.
-    const auto gather = [this, moveFlags](const std::vector<MappedFilterItem>& map, auto& values, CDirtyFlags& flags,
-                                          auto valuesOf, auto flagsOf) {
-        const int count = std::min(static_cast<int>(map.size()), values.GetCount());
+    mObjects.ForEach([&]<class TKind>(TObjectLists<TKind>& lists, DataModel::TKindTag<TKind>) {
+        using CObjects = TFilterObjects<TKind>;
+        const std::vector<MappedFilterItem>& map = lists.outputs.map;
+        const int count = std::min(static_cast<int>(map.size()), lists.values.GetCount());
         for (int i = 0; i < count; ++i)
         {
             const MappedFilterItem& source = map[static_cast<std::size_t>(i)];
@@ -522,36 +514,20 @@ void CAggregateFilter::UpdateOutputObjectsValues(bool moveFlags)
             IFilter* filter = GetFilterItem(source.filterIndex).GetFilter();
             if (filter == nullptr)
                 continue;
-            const auto& from = valuesOf(*filter);
+            const auto& from = CObjects::OutputValues(*filter);
             if (source.index < 0 || source.index >= from.GetCount())
                 continue;
-            values.SetValue(i, from.GetValue(source.index));
+            lists.values.SetValue(i, from.GetValue(source.index));
             if (!moveFlags)
                 continue;
-            IDirtyFlags& sourceFlags = flagsOf(*filter);
+            IDirtyFlags& sourceFlags = CObjects::OutputDirtyFlags(*filter);
             if (IsDirtyAt(sourceFlags, source.index))
             {
-                SetDirtyAt(flags, i, true);
+                SetDirtyAt(lists.flags, i, true);
                 sourceFlags.GetItem(source.index).ClearDirty();
             }
         }
-    };
-    gather(
-        mOutputStrings.map, mOutputStringValues, mOutputStringFlags,
-        [](IFilter& f) -> decltype(auto) { return f.GetOutputStringsValues(); },
-        [](IFilter& f) -> decltype(auto) { return f.GetOutputStringsDirtyFlags(); });
-    gather(
-        mOutputCurves.map, mOutputCurveValues, mOutputCurveFlags,
-        [](IFilter& f) -> decltype(auto) { return f.GetOutputCurvesValues(); },
-        [](IFilter& f) -> decltype(auto) { return f.GetOutputCurvesDirtyFlags(); });
-    gather(
-        mOutputSurfaces.map, mOutputSurfaceValues, mOutputSurfaceFlags,
-        [](IFilter& f) -> decltype(auto) { return f.GetOutputSurfacesValues(); },
-        [](IFilter& f) -> decltype(auto) { return f.GetOutputSurfacesDirtyFlags(); });
-    gather(
-        mOutputProperties.map, mOutputPropertyValues, mOutputPropertyFlags,
-        [](IFilter& f) -> decltype(auto) { return f.GetOutputPropertiesValues(); },
-        [](IFilter& f) -> decltype(auto) { return f.GetOutputPropertiesDirtyFlags(); });
+    });
 }
 
 } // namespace Velmor::Audio::DSP

@@ -12,8 +12,10 @@
 #include "Velmor/Containers/ValueVector.h"
 #include "Velmor/Core/CDirty.h"
 #include "Velmor/Core/TOwnership.h"
+#include "Velmor/DataModel/ObjectKinds.h"
 
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace Velmor::Runtime
@@ -142,31 +144,37 @@ public:
     {
         return mPrivateOutputValues;
     }
-    const IStringInfos& GetOutputStringsInfo() const override { return mOutputStrings.infos; }
+    const IStringInfos& GetOutputStringsInfo() const override { return Lists<DataModel::CStringKind>().outputs.infos; }
     const Containers::IConstValueVector<const char*>& GetOutputStringsValues() const override
     {
-        return mOutputStringValues;
+        return Lists<DataModel::CStringKind>().values;
     }
-    IDirtyFlags& GetOutputStringsDirtyFlags() override { return mOutputStringFlags; }
-    const ICurveInfos& GetOutputCurvesInfo() const override { return mOutputCurves.infos; }
+    IDirtyFlags& GetOutputStringsDirtyFlags() override { return Lists<DataModel::CStringKind>().flags; }
+    const ICurveInfos& GetOutputCurvesInfo() const override { return Lists<DataModel::CCurveKind>().outputs.infos; }
     const Containers::IConstValueVector<const Math::IFunction&>& GetOutputCurvesValues() const override
     {
-        return mOutputCurveValues;
+        return Lists<DataModel::CCurveKind>().values;
     }
-    IDirtyFlags& GetOutputCurvesDirtyFlags() override { return mOutputCurveFlags; }
-    const ISurfaceInfos& GetOutputSurfacesInfo() const override { return mOutputSurfaces.infos; }
+    IDirtyFlags& GetOutputCurvesDirtyFlags() override { return Lists<DataModel::CCurveKind>().flags; }
+    const ISurfaceInfos& GetOutputSurfacesInfo() const override
+    {
+        return Lists<DataModel::CSurfaceKind>().outputs.infos;
+    }
     const Containers::IConstValueVector<const Math::IBinaryFunction&>& GetOutputSurfacesValues() const override
     {
-        return mOutputSurfaceValues;
+        return Lists<DataModel::CSurfaceKind>().values;
     }
-    IDirtyFlags& GetOutputSurfacesDirtyFlags() override { return mOutputSurfaceFlags; }
-    const IPropertyInfos& GetOutputPropertiesInfo() const override { return mOutputProperties.infos; }
+    IDirtyFlags& GetOutputSurfacesDirtyFlags() override { return Lists<DataModel::CSurfaceKind>().flags; }
+    const IPropertyInfos& GetOutputPropertiesInfo() const override
+    {
+        return Lists<DataModel::CCustomPropertyKind>().outputs.infos;
+    }
     const Containers::IConstValueVector<const DataModel::Objects::IDynamicPropertyValue&>&
     GetOutputPropertiesValues() const override
     {
-        return mOutputPropertyValues;
+        return Lists<DataModel::CCustomPropertyKind>().values;
     }
-    IDirtyFlags& GetOutputPropertiesDirtyFlags() override { return mOutputPropertyFlags; }
+    IDirtyFlags& GetOutputPropertiesDirtyFlags() override { return Lists<DataModel::CCustomPropertyKind>().flags; }
 
     /** Copies every field of the given product info. */
     virtual void SetProductInfo(const IConstFilterProductInfo& info);
@@ -221,7 +229,10 @@ public:
     int GetFiltersCount() const noexcept { return static_cast<int>(mItems.size()); }
     CFilterItem& GetFilterItem(int index) noexcept { return *mItems[static_cast<std::size_t>(index)]; }
     const CFilterItem& GetFilterItem(int index) const noexcept { return *mItems[static_cast<std::size_t>(index)]; }
-    const MappedFilterItem& GetOutputCurveSource(int index) const noexcept { return mOutputCurves.map[index]; }
+    const MappedFilterItem& GetOutputCurveSource(int index) const noexcept
+    {
+        return Lists<DataModel::CCurveKind>().outputs.map[index];
+    }
     double GetBypassRampDuration() const noexcept { return mBypassRampDuration; }
     void SetBypassRampDuration(double milliseconds) noexcept { mBypassRampDuration = milliseconds; }
     int GetInputChannelsCount() const noexcept { return mInputChannelsCount; }
@@ -243,7 +254,7 @@ protected:
     /** Own output curve values, for the derived class to store its functions (and set flags). */
     Containers::TPointersValueVector<Math::IFunction>& GetOwnOutputCurvesValues() noexcept
     {
-        return mOutputCurveValues;
+        return Lists<DataModel::CCurveKind>().values;
     }
 
 private:
@@ -254,6 +265,40 @@ private:
         std::vector<MappedFilterItem> map;
     };
     using CDirtyFlags = CoreUtilities::TDynamicCollection<Core::CDirty, Core::IDirty>;
+
+    /** One kind of object: the aggregate's own descriptions, the exported outputs with where
+        each comes from, their values (the sub-filters' objects, or the derived class's) and
+        flags. A copy takes descriptions, outputs and flags; its values come from the clones. */
+    template <class TKind>
+    struct TObjectLists
+    {
+        using Values = std::conditional_t<std::is_same_v<typename TKind::ValueType, const char*>,
+                                          Containers::ValueVector<const char*, Core::CCharString>,
+                                          Containers::TPointersValueVector<typename TKind::Stored>>;
+
+        TObjectLists() = default;
+        TObjectLists(const TObjectLists& other) : own(other.own), outputs(other.outputs), flags(other.flags)
+        {
+            values.SetCount(other.values.GetCount());
+        }
+        TObjectLists& operator=(const TObjectLists&) = delete;
+
+        TDescriptions<typename TKind::InfoClass, typename TKind::IInfo> own;
+        TOutputList<typename TKind::IInfo> outputs;
+        Values values;
+        CDirtyFlags flags;
+    };
+
+    template <class TKind>
+    TObjectLists<TKind>& Lists() noexcept
+    {
+        return mObjects.template Get<TKind>();
+    }
+    template <class TKind>
+    const TObjectLists<TKind>& Lists() const noexcept
+    {
+        return mObjects.template Get<TKind>();
+    }
 
     CFilterItem* GetLastItem() noexcept { return mItems.empty() ? nullptr : mItems.back().get(); }
     IFilter* GetLastFilter() noexcept;
@@ -274,10 +319,7 @@ private:
     CFilterPropertiesVariations mScratchVariations;
     bool mBypassed = false;
     CParamInfos mOwnParams;
-    CStringInfos mOwnStrings;
-    CCurveInfos mOwnCurves;
-    CSurfaceInfos mOwnSurfaces;
-    CCustomPropertyInfos mOwnProperties;
+    DataModel::TPerKind<TObjectLists, DataModel::CObjectValueKinds> mObjects;
     CProcessInfo mProcessInfo;
     bool mAutomaticLayout = true;
     int mIOConfigurationIndex = -1;
@@ -290,20 +332,8 @@ private:
     Containers::TConstVectorMapper<DataModel::Objects::IConstCustomPropertyInfo> mInputProperties;
     TOutputList<DataModel::Objects::IConstParamInfo> mOutputParams;
     TOutputList<DataModel::Objects::IConstParamInfo> mPrivateOutputParams;
-    TOutputList<DataModel::Objects::IConstStringInfo> mOutputStrings;
-    TOutputList<DataModel::Objects::IConstCurveInfo> mOutputCurves;
-    TOutputList<DataModel::Objects::IConstSurfaceInfo> mOutputSurfaces;
-    TOutputList<DataModel::Objects::IConstCustomPropertyInfo> mOutputProperties;
     CDynamicParamsValues mPrivateOutputValues;
     CDynamicParamsValues mOutputValues;
-    Containers::ValueVector<const char*, Core::CCharString> mOutputStringValues;
-    Containers::TPointersValueVector<Math::IFunction> mOutputCurveValues;
-    Containers::TPointersValueVector<Math::IBinaryFunction> mOutputSurfaceValues;
-    Containers::TPointersValueVector<DataModel::Objects::IDynamicPropertyValue> mOutputPropertyValues;
-    CDirtyFlags mOutputStringFlags;
-    CDirtyFlags mOutputCurveFlags;
-    CDirtyFlags mOutputSurfaceFlags;
-    CDirtyFlags mOutputPropertyFlags;
     int mInputChannelsCount = 0;
     int mOutputChannelsCount = 0;
     double mSampleRate = 0.0;

@@ -233,7 +233,10 @@ int CAggregateFilter::ExportLastFilterProperty(int propertyIndex, const IConstCu
         return -1;
     const int index = mInputProperties.GetCount();
     if (info != nullptr)
-        mInputProperties.Add(mOwnProperties, AppendCopy(mOwnProperties, *info));
+    {
+        auto& own = Lists<DataModel::CCustomPropertyKind>().own;
+        mInputProperties.Add(own, AppendCopy(own, *info));
+    }
     else
         mInputProperties.Add(filter->GetInputPropertiesInfo(), propertyIndex);
     item->mPropertiesMap[static_cast<std::size_t>(propertyIndex)] = index;
@@ -337,22 +340,23 @@ int CAggregateFilter::ExportLastFilterOutputCurve(int index, const IConstCurveIn
     IFilter* filter = GetLastFilter();
     if (filter == nullptr || index < 0 || index >= filter->GetOutputCurvesInfo().GetCount())
         return -1;
-    const int n = mOutputCurves.infos.GetCount();
+    TObjectLists<DataModel::CCurveKind>& curves = Lists<DataModel::CCurveKind>();
+    const int n = curves.outputs.infos.GetCount();
     if (info != nullptr)
-        mOutputCurves.infos.Add(mOwnCurves, AppendCopy(mOwnCurves, *info));
+        curves.outputs.infos.Add(curves.own, AppendCopy(curves.own, *info));
     else
-        mOutputCurves.infos.Add(filter->GetOutputCurvesInfo(), index);
-    mOutputCurves.map.push_back(MappedFilterItem{GetFiltersCount() - 1, index});
-    mOutputCurveValues.SetCount(n + 1);
-    mOutputCurveFlags.SetSize(n + 1, false);
-    mOutputCurveFlags[n].ClearDirty();
+        curves.outputs.infos.Add(filter->GetOutputCurvesInfo(), index);
+    curves.outputs.map.push_back(MappedFilterItem{GetFiltersCount() - 1, index});
+    curves.values.SetCount(n + 1);
+    curves.flags.SetSize(n + 1, false);
+    curves.flags[n].ClearDirty();
     const Containers::IConstValueVector<const Math::IFunction&>& values = filter->GetOutputCurvesValues();
     if (index < values.GetCount())
-        mOutputCurveValues.SetValue(n, values.GetValue(index));
+        curves.values.SetValue(n, values.GetValue(index));
     IDirtyFlags& flags = filter->GetOutputCurvesDirtyFlags();
     if (index < flags.GetCount() && flags.GetItem(index).IsDirty())
     {
-        mOutputCurveFlags[n].SetDirty();
+        curves.flags[n].SetDirty();
         flags.GetItem(index).ClearDirty();
     }
     return n;
@@ -382,13 +386,14 @@ int CAggregateFilter::ExportLastFilterOutputCurves(const char* prefix, const cha
 
 int CAggregateFilter::AddOutputCurve(const IConstCurveInfo& info)
 {
-    const int n = mOutputCurves.infos.GetCount();
-    mOutputCurves.infos.Add(mOwnCurves, AppendCopy(mOwnCurves, info));
-    mOutputCurves.map.push_back(MappedFilterItem{-1, -1});
-    mOutputCurveValues.SetCount(n + 1);
-    mOutputCurveFlags.SetSize(n + 1, false);
-    mOutputCurveValues.SetPointer(n, info.GetDefaultFunction());
-    mOutputCurveFlags[n].SetDirty();
+    TObjectLists<DataModel::CCurveKind>& curves = Lists<DataModel::CCurveKind>();
+    const int n = curves.outputs.infos.GetCount();
+    curves.outputs.infos.Add(curves.own, AppendCopy(curves.own, info));
+    curves.outputs.map.push_back(MappedFilterItem{-1, -1});
+    curves.values.SetCount(n + 1);
+    curves.flags.SetSize(n + 1, false);
+    curves.values.SetPointer(n, info.GetDefaultFunction());
+    curves.flags[n].SetDirty();
     return n;
 }
 

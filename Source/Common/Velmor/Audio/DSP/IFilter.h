@@ -3,25 +3,12 @@
 #include "Velmor/Containers/IConstValueVector.h"
 #include "Velmor/Containers/IConstVector.h"
 #include "Velmor/Containers/IVector.h"
+#include "Velmor/DataModel/ObjectKinds.h"
 
 namespace Velmor::Core
 {
 class IDirty;
 }
-namespace Velmor::Math
-{
-class IFunction;
-class IBinaryFunction;
-} // namespace Velmor::Math
-namespace Velmor::DataModel::Objects
-{
-class IConstParamInfo;
-class IConstStringInfo;
-class IConstCurveInfo;
-class IConstSurfaceInfo;
-class IConstCustomPropertyInfo;
-class IDynamicPropertyValue;
-} // namespace Velmor::DataModel::Objects
 namespace Velmor::Serialization
 {
 class ISerializable;

@@ -46,7 +46,7 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginCreationI
       mInputs(*mDSP),
       mPresets(config.GetPaths(), *this, mProgramChanges),
       mOutputs(*mDSP),
-      mState({mInputs.GetStrings(), mInputs.GetCurves(), mInputs.GetSurfaces(), mInputs.GetProperties(), mMIDIController, mUseGlobalInputCC,
+      mState({GetInputStrings(), GetInputCurves(), GetInputSurfaces(), GetInputProperties(), mMIDIController, mUseGlobalInputCC,
               mUseGlobalOutputCC, mProgramChangeChannel, config.GetSettings(), mPresets, mModel}),
       mInputCCListener(this, &CAudioPluginInternalsBase::OnInputCCSettingsChanged),
       mOutputCCListener(this, &CAudioPluginInternalsBase::OnOutputCCSettingsChanged),
@@ -83,7 +83,7 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginCreationI
 
     // Every copy a custom property factory makes gets the processing context; so does the
     // value it holds now (no model is loaded yet, and no setup has run).
-    CInputProperties& properties = mInputs.GetProperties();
+    CInputProperties& properties = GetInputProperties();
     for (int i = 0; i < properties.GetCount(); ++i)
     {
         auto& factory = properties.GetFactory(i);
@@ -271,8 +271,8 @@ void CAudioPluginInternalsBase::Shutdown()
 
     const bool bound = mOptions.customPropertiesRefreshedByEditor;
     mOptions.customPropertiesRefreshedByEditor = false;
-    for (int i = 0; i < mInputs.GetProperties().GetCount(); ++i)
-        mInputs.GetProperties().GetFactory(i).UnbindReleaseThread();
+    for (int i = 0; i < GetInputProperties().GetCount(); ++i)
+        GetInputProperties().GetFactory(i).UnbindReleaseThread();
     RunReleaseTask();
     mOptions.customPropertiesRefreshedByEditor = bound;
 
@@ -484,10 +484,10 @@ void CAudioPluginInternalsBase::RunReleaseTask()
 void CAudioPluginInternalsBase::RunDeferredCheck()
 {
     if (mOptions.customPropertiesRefreshedByEditor)
-        for (int i = 0; i < mInputs.GetProperties().GetCount(); ++i)
+        for (int i = 0; i < GetInputProperties().GetCount(); ++i)
         {
-            mInputs.GetProperties().GetFactory(i).BindReleaseThread(System::GetCurrentThreadHandle());
-            mInputs.GetProperties().GetFactory(i).ReleaseUnusedValues();
+            GetInputProperties().GetFactory(i).BindReleaseThread(System::GetCurrentThreadHandle());
+            GetInputProperties().GetFactory(i).ReleaseUnusedValues();
         }
     if (mOptions.programChangesAppliedByEditor)
         RunProgramChangeTask();

@@ -98,14 +98,18 @@ public:
     };
 
     using IParamAdapters = IPluginGUIConnections::IParams;
-    using CInputStrings = Detail::CInputHandOver::CInputStrings;
-    using CInputCurves = Detail::CInputHandOver::CInputCurves;
-    using CInputSurfaces = Detail::CInputHandOver::CInputSurfaces;
-    using CInputProperties = Detail::CInputHandOver::CInputProperties;
-    using COutputStrings = Detail::COutputPublisher::COutputStrings;
-    using COutputCurves = Detail::COutputPublisher::COutputCurves;
-    using COutputSurfaces = Detail::COutputPublisher::COutputSurfaces;
-    using COutputProperties = Detail::COutputPublisher::COutputProperties;
+    template <class TKind>
+    using TInputs = Detail::CInputHandOver::TFactories<TKind>;
+    template <class TKind>
+    using TOutputs = Detail::COutputPublisher::TFactories<TKind>;
+    using CInputStrings = TInputs<DataModel::CStringKind>;
+    using CInputCurves = TInputs<DataModel::CCurveKind>;
+    using CInputSurfaces = TInputs<DataModel::CSurfaceKind>;
+    using CInputProperties = TInputs<DataModel::CCustomPropertyKind>;
+    using COutputStrings = TOutputs<DataModel::CStringKind>;
+    using COutputCurves = TOutputs<DataModel::CCurveKind>;
+    using COutputSurfaces = TOutputs<DataModel::CSurfaceKind>;
+    using COutputProperties = TOutputs<DataModel::CCustomPropertyKind>;
     template <class T>
     using TCell = Detail::CStateSerializer::TCell<T>;
 
@@ -177,14 +181,20 @@ public:
     CMIDIController& GetMIDIController() noexcept { return mMIDIController; }
     const DSP::IFilter::IParamInfos& GetInputParamsInfo() const noexcept { return mInputParamsInfo; }
     const DSP::IFilter::IParamInfos& GetOutputParamsInfo() const noexcept { return mDSPOutputParamsInfo; }
-    CInputStrings& GetInputStrings() noexcept { return mInputs.GetStrings(); }
-    CInputCurves& GetInputCurves() noexcept { return mInputs.GetCurves(); }
-    CInputSurfaces& GetInputSurfaces() noexcept { return mInputs.GetSurfaces(); }
-    CInputProperties& GetInputProperties() noexcept { return mInputs.GetProperties(); }
-    COutputStrings& GetOutputStrings() noexcept { return mOutputs.GetStrings(); }
-    COutputCurves& GetOutputCurves() noexcept { return mOutputs.GetCurves(); }
-    COutputSurfaces& GetOutputSurfaces() noexcept { return mOutputs.GetSurfaces(); }
-    COutputProperties& GetOutputProperties() noexcept { return mOutputs.GetProperties(); }
+    CInputStrings& GetInputStrings() noexcept { return mInputs.GetObjects().Get<DataModel::CStringKind>(); }
+    CInputCurves& GetInputCurves() noexcept { return mInputs.GetObjects().Get<DataModel::CCurveKind>(); }
+    CInputSurfaces& GetInputSurfaces() noexcept { return mInputs.GetObjects().Get<DataModel::CSurfaceKind>(); }
+    CInputProperties& GetInputProperties() noexcept
+    {
+        return mInputs.GetObjects().Get<DataModel::CCustomPropertyKind>();
+    }
+    COutputStrings& GetOutputStrings() noexcept { return mOutputs.GetObjects().Get<DataModel::CStringKind>(); }
+    COutputCurves& GetOutputCurves() noexcept { return mOutputs.GetObjects().Get<DataModel::CCurveKind>(); }
+    COutputSurfaces& GetOutputSurfaces() noexcept { return mOutputs.GetObjects().Get<DataModel::CSurfaceKind>(); }
+    COutputProperties& GetOutputProperties() noexcept
+    {
+        return mOutputs.GetObjects().Get<DataModel::CCustomPropertyKind>();
+    }
     CAudioPluginModel& GetPluginModel() noexcept { return mModel; }
     Serialization::CIncrementalHistoryManager& GetHistoryManager() noexcept { return mHistory; }
     DataModel::Objects::ICustomPropertyInitFactory& GetCustomPropertyInitFactory() noexcept { return mInitFactory; }

@@ -2,6 +2,7 @@
 
 #include "Velmor/Audio/Plugin/CAudioPluginOptions.h"
 #include "Velmor/Containers/IVector.h"
+#include "Velmor/DataModel/ObjectKinds.h"
 
 namespace Velmor::Core
 {
@@ -11,11 +12,6 @@ class TIConstValue;
 template <class T>
 class TIValue;
 } // namespace Velmor::Core
-namespace Velmor::Math
-{
-class IFunction;
-class IBinaryFunction;
-} // namespace Velmor::Math
 namespace Velmor::Serialization
 {
 class IHistoryManager;
@@ -33,14 +29,8 @@ class TIConstCaptureObjectFactory;
 } // namespace Velmor::DataModel
 namespace Velmor::DataModel::Objects
 {
-class IConstParamInfo;
-class IConstStringInfo;
-class IConstCurveInfo;
-class IConstSurfaceInfo;
-class IConstCustomPropertyInfo;
 class ICustomPropertyInitFactory;
-class IDynamicPropertyValue;
-} // namespace Velmor::DataModel::Objects
+}
 namespace Velmor::Audio::DSP
 {
 class IConstFilterProductInfo;

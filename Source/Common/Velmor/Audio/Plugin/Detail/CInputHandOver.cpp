@@ -1,5 +1,6 @@
 #include "Velmor/Audio/Plugin/Detail/CInputHandOver.h"
 
+#include "Velmor/Audio/DSP/FilterObjectKinds.h"
 #include "Velmor/Audio/DSP/ISampleRate.h"
 #include "Velmor/Audio/Plugin/IMetadataConnect.h"
 #include "Velmor/Audio/Plugin/IPreferencesConnect.h"
@@ -14,6 +15,7 @@
 #include "Velmor/Runtime/IDynamicObject.h"
 
 #include <algorithm>
+#include <type_traits>
 
 namespace Velmor::Audio::Plugin::Detail
 {
@@ -49,11 +51,9 @@ void MarkAll(Containers::IVector<Core::IDirty>& flags) noexcept
 } // namespace
 
 CInputHandOver::CInputHandOver(DSP::IFilter& filter)
-    : mSlopeLimits(filter.GetInputParamsInfo().GetCount()),
-      mCurves(filter.GetInputCurvesInfo(), &mLock),
-      mStrings(filter.GetInputStringsInfo(), &mLock),
-      mSurfaces(filter.GetInputSurfacesInfo(), &mLock),
-      mProperties(filter.GetInputPropertiesInfo(), &mLock)
+    : mSlopeLimits(filter.GetInputParamsInfo().GetCount()), mObjects([&]<class TKind>(DataModel::TKindTag<TKind>) {
+          return TFactories<TKind>(DSP::TFilterObjects<TKind>::InputInfos(filter), &mLock);
+      })
 {
     mVariations.Resize(filter, 2);
     mVariations.SetDefaults(filter, 2);
@@ -68,16 +68,18 @@ CInputHandOver::CInputHandOver(DSP::IFilter& filter)
 
 bool CInputHandOver::HasObjects() const noexcept
 {
-    return mStrings.GetCount() + mCurves.GetCount() + mSurfaces.GetCount() + mProperties.GetCount() > 0;
+    int count = 0;
+    mObjects.ForEach([&](const auto& factories, auto) { count += factories.GetCount(); });
+    return count > 0;
 }
 
 void CInputHandOver::HandOut(CGUIConnections::CFields& fields, IParamAdapters* adapters) noexcept
 {
     fields.inputParams = adapters;
-    fields.inputStrings = &mStrings;
-    fields.inputCurves = &mCurves;
-    fields.inputSurfaces = &mSurfaces;
-    fields.inputProperties = &mProperties;
+    fields.inputStrings = &mObjects.Get<DataModel::CStringKind>();
+    fields.inputCurves = &mObjects.Get<DataModel::CCurveKind>();
+    fields.inputSurfaces = &mObjects.Get<DataModel::CSurfaceKind>();
+    fields.inputProperties = &mObjects.Get<DataModel::CCustomPropertyKind>();
 }
 
 void CInputHandOver::Prepare(const DSP::IFilter::IParamInfos& inputs, double sampleRate)
@@ -99,9 +101,10 @@ void CInputHandOver::Prepare(const DSP::IFilter::IParamInfos& inputs, double sam
 void CInputHandOver::PrepareProperties(double sampleRate, const DSP::CAudioInitSetup& context)
 {
     mLock.Lock();
-    for (int i = 0; i < mProperties.GetCount(); ++i)
+    auto& properties = mObjects.Get<DataModel::CCustomPropertyKind>();
+    for (int i = 0; i < properties.GetCount(); ++i)
     {
-        auto& factory = mProperties.GetFactory(i);
+        auto& factory = properties.GetFactory(i);
         auto* value = factory.CreateValue();
         auto* dynamic = dynamic_cast<Runtime::IDynamicObject*>(value);
         auto* rate = dynamic != nullptr
@@ -157,16 +160,10 @@ DSP::CFilterProperties* CInputHandOver::Collect() noexcept
     if (HasObjects())
     {
         mLock.Lock();
-        using K = DSP::EFilterPropertyKind;
-        auto& strings = next.GetStrings();
-        auto& curves = next.GetCurves();
-        auto& surfaces = next.GetSurfaces();
-        auto& properties = next.GetCustomProperties();
-        changed |= TakeChangedItems(mStrings, strings, next.GetDirtyFlags(static_cast<int>(K::Strings)));
-        changed |= TakeChangedItems(mCurves, curves, next.GetDirtyFlags(static_cast<int>(K::Curves)));
-        changed |= TakeChangedItems(mSurfaces, surfaces, next.GetDirtyFlags(static_cast<int>(K::Surfaces)));
-        changed |=
-            TakeChangedItems(mProperties, properties, next.GetDirtyFlags(static_cast<int>(K::CustomProperties)));
+        mObjects.ForEach([&]<class TKind>(auto& factories, DataModel::TKindTag<TKind>) {
+            using CObjects = DSP::TFilterObjects<TKind>;
+            changed |= TakeChangedItems(factories, CObjects::Items(next), next.GetDirtyFlags(CObjects::Index));
+        });
         mLock.Unlock();
     }
     if (!mFilterHasFullValues)
@@ -213,22 +210,19 @@ void CInputHandOver::ForEachFactoryEvent(Core::ICommand* listener, bool add)
         else
             event->PurgeListener(listener);
     };
-    for (int i = 0; i < mStrings.GetCount(); ++i)
-        apply(mStrings.GetFactory(i).GetValueChangedEventProvider());
-    for (int i = 0; i < mCurves.GetCount(); ++i)
-        apply(mCurves.GetFactory(i).GetValueChangedEventProvider());
-    for (int i = 0; i < mSurfaces.GetCount(); ++i)
-        apply(mSurfaces.GetFactory(i).GetValueChangedEventProvider());
-    for (int i = 0; i < mProperties.GetCount(); ++i)
-        apply(mProperties.GetFactory(i).GetValueChangedEventProvider());
+    mObjects.ForEach([&](auto& factories, auto) {
+        for (int i = 0; i < factories.GetCount(); ++i)
+            apply(factories.GetFactory(i).GetValueChangedEventProvider());
+    });
 }
 
 void CInputHandOver::DisconnectHostedValues()
 {
-    for (int i = 0; i < mProperties.GetCount(); ++i)
+    auto& properties = mObjects.Get<DataModel::CCustomPropertyKind>();
+    for (int i = 0; i < properties.GetCount(); ++i)
     {
         Core::IRefCountItem<const DataModel::Objects::IDynamicPropertyValue&>* item =
-            mProperties.GetFactory(i).AcquireValueItem();
+            properties.GetFactory(i).AcquireValueItem();
         auto& value = const_cast<DataModel::Objects::IDynamicPropertyValue&>(item->GetItem());
         if (auto* preferences =
                 static_cast<IPreferencesConnect*>(value.QueryInterface(IPreferencesConnect::InterfaceId)))
@@ -241,11 +235,10 @@ void CInputHandOver::DisconnectHostedValues()
 
 void CInputHandOver::ReleaseUnusedValues(bool properties)
 {
-    mStrings.ReleaseUnusedValues();
-    mCurves.ReleaseUnusedValues();
-    mSurfaces.ReleaseUnusedValues();
-    if (properties)
-        mProperties.ReleaseUnusedValues();
+    mObjects.ForEach([&]<class TKind>(auto& factories, DataModel::TKindTag<TKind>) {
+        if (properties || !std::is_same_v<TKind, DataModel::CCustomPropertyKind>)
+            factories.ReleaseUnusedValues();
+    });
 }
 
 } // namespace Velmor::Audio::Plugin::Detail

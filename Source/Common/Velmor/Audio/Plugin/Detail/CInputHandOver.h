@@ -7,6 +7,7 @@
 #include "Velmor/Audio/Plugin/CGUIConnections.h"
 #include "Velmor/Audio/Plugin/IPluginGUIConnections.h"
 #include "Velmor/Audio/Plugin/TMTRefCountCaptureObjectFactories.h"
+#include "Velmor/DataModel/ObjectKinds.h"
 #include "Velmor/DataModel/Objects/CCurveInfo.h"
 #include "Velmor/DataModel/Objects/CCustomPropertyInfo.h"
 #include "Velmor/DataModel/Objects/CStringInfo.h"
@@ -32,20 +33,17 @@ class CInputHandOver final
 {
 public:
     using IParamAdapters = IPluginGUIConnections::IParams;
-    using CInputStrings = TMTRefCountCaptureObjectFactories<DataModel::Objects::IConstStringInfo>;
-    using CInputCurves = TMTRefCountCaptureObjectFactories<DataModel::Objects::IConstCurveInfo>;
-    using CInputSurfaces = TMTRefCountCaptureObjectFactories<DataModel::Objects::IConstSurfaceInfo>;
-    using CInputProperties = TMTRefCountCaptureObjectFactories<DataModel::Objects::IConstCustomPropertyInfo>;
+    template <class TKind>
+    using TFactories = TMTRefCountCaptureObjectFactories<typename TKind::IInfo>;
+    using CObjects = DataModel::TPerKind<TFactories, DataModel::CObjectValueKinds>;
 
     /** Over the filter's inputs; two variation sets holding its defaults. */
     explicit CInputHandOver(DSP::IFilter& filter);
     CInputHandOver(const CInputHandOver&) = delete;
     CInputHandOver& operator=(const CInputHandOver&) = delete;
 
-    CInputStrings& GetStrings() noexcept { return mStrings; }
-    CInputCurves& GetCurves() noexcept { return mCurves; }
-    CInputSurfaces& GetSurfaces() noexcept { return mSurfaces; }
-    CInputProperties& GetProperties() noexcept { return mProperties; }
+    /** The input factories of each kind of object: GetObjects().Get<DataModel::CStringKind>() ... */
+    CObjects& GetObjects() noexcept { return mObjects; }
     bool HasObjects() const noexcept;
     /** The host's adapters, "Bypass" first, which is not the filter's. */
     void SetAdapters(IParamAdapters* adapters) noexcept { mAdapters = adapters; }
@@ -88,10 +86,7 @@ private:
     std::vector<std::pair<double, double>> mRanges;
     bool mFilterHasFullValues = false;
     bool mFirstBlockDone = false;
-    CInputCurves mCurves;
-    CInputStrings mStrings;
-    CInputSurfaces mSurfaces;
-    CInputProperties mProperties;
+    CObjects mObjects;
 };
 
 } // namespace Velmor::Audio::Plugin::Detail

@@ -1,11 +1,12 @@
 #include "Velmor/Audio/Plugin/Detail/COutputPublisher.h"
 
+#include "Velmor/Audio/DSP/FilterObjectKinds.h"
 #include "Velmor/Audio/DSP/IFilter.h"
 #include "Velmor/Audio/Plugin/IPreferencesConnect.h"
 #include "Velmor/Core/IDirty.h"
+#include "Velmor/DataModel/Objects/IDynamicPropertyValue.h"
 #include "Velmor/Math/IBinaryFunction.h"
 #include "Velmor/Math/IFunction.h"
-#include "Velmor/DataModel/Objects/IDynamicPropertyValue.h"
 
 #include <algorithm>
 
@@ -49,10 +50,10 @@ private:
 };
 
 COutputPublisher::COutputPublisher(DSP::IFilter& filter)
-    : mCurves(filter.GetOutputCurvesInfo(), filter.GetOutputCurvesValues(), &mLock),
-      mStrings(filter.GetOutputStringsInfo(), filter.GetOutputStringsValues(), &mLock),
-      mSurfaces(filter.GetOutputSurfacesInfo(), filter.GetOutputSurfacesValues(), &mLock),
-      mProperties(filter.GetOutputPropertiesInfo(), filter.GetOutputPropertiesValues(), &mLock)
+    : mObjects([&]<class TKind>(DataModel::TKindTag<TKind>) {
+          using CObjects = DSP::TFilterObjects<TKind>;
+          return TFactories<TKind>(CObjects::OutputInfos(filter), CObjects::OutputValues(filter), &mLock);
+      })
 {
     const DSP::IFilter::IParamInfos& privateInfos = filter.GetPrivateOutputParamsInfo();
     for (int i = 0; i < privateInfos.GetCount(); ++i)
@@ -76,15 +77,17 @@ void COutputPublisher::HandOut(CGUIConnections::CFields& fields, IParamAdapters*
 {
     fields.outputParams = adapters;
     fields.privateOutputParams = &GetPrivateOutputs();
-    fields.outputStrings = &mStrings;
-    fields.outputCurves = &mCurves;
-    fields.outputSurfaces = &mSurfaces;
-    fields.outputProperties = &mProperties;
+    fields.outputStrings = &mObjects.Get<DataModel::CStringKind>();
+    fields.outputCurves = &mObjects.Get<DataModel::CCurveKind>();
+    fields.outputSurfaces = &mObjects.Get<DataModel::CSurfaceKind>();
+    fields.outputProperties = &mObjects.Get<DataModel::CCustomPropertyKind>();
 }
 
 bool COutputPublisher::HasObjects() const noexcept
 {
-    return mStrings.GetCount() + mCurves.GetCount() + mSurfaces.GetCount() + mProperties.GetCount() > 0;
+    int count = 0;
+    mObjects.ForEach([&](const auto& factories, auto) { count += factories.GetCount(); });
+    return count > 0;
 }
 
 bool COutputPublisher::Publish(DSP::IFilter& filter, System::CCriticalSection* processingLock, bool wait) noexcept
@@ -103,22 +106,20 @@ bool COutputPublisher::Publish(DSP::IFilter& filter, System::CCriticalSection* p
     filter.UpdateOutputObjects();
     if (processingLock != nullptr)
         processingLock->Unlock();
-    ShareChangedOutputs(mStrings, filter.GetOutputStringsValues(), filter.GetOutputStringsDirtyFlags());
-    ShareChangedOutputs(mCurves, filter.GetOutputCurvesValues(), filter.GetOutputCurvesDirtyFlags());
-    ShareChangedOutputs(mSurfaces, filter.GetOutputSurfacesValues(), filter.GetOutputSurfacesDirtyFlags());
-    ShareChangedOutputs(mProperties, filter.GetOutputPropertiesValues(), filter.GetOutputPropertiesDirtyFlags());
+    mObjects.ForEach([&]<class TKind>(auto& factories, DataModel::TKindTag<TKind>) {
+        using CObjects = DSP::TFilterObjects<TKind>;
+        ShareChangedOutputs(factories, CObjects::OutputValues(filter), CObjects::OutputDirtyFlags(filter));
+    });
     mLock.Unlock();
-    mStrings.PublishChanges();
-    mCurves.PublishChanges();
-    mSurfaces.PublishChanges();
-    mProperties.PublishChanges();
+    mObjects.ForEach([](auto& factories, auto) { factories.PublishChanges(); });
     return true;
 }
 
 void COutputPublisher::DisconnectPreferences()
 {
-    for (int i = 0; i < mProperties.GetCount(); ++i)
-        mProperties.GetFactory(i).VisitValue([](const DataModel::Objects::IDynamicPropertyValue& held) {
+    auto& properties = mObjects.Get<DataModel::CCustomPropertyKind>();
+    for (int i = 0; i < properties.GetCount(); ++i)
+        properties.GetFactory(i).VisitValue([](const DataModel::Objects::IDynamicPropertyValue& held) {
             auto& value = const_cast<DataModel::Objects::IDynamicPropertyValue&>(held);
             if (auto* preferences =
                     static_cast<IPreferencesConnect*>(value.QueryInterface(IPreferencesConnect::InterfaceId)))

@@ -4,6 +4,7 @@
 #include "Velmor/Audio/Plugin/CGUIConnections.h"
 #include "Velmor/Audio/Plugin/IPluginGUIConnections.h"
 #include "Velmor/Audio/Plugin/TConstMTCaptureObjectFactories.h"
+#include "Velmor/DataModel/ObjectKinds.h"
 #include "Velmor/DataModel/Objects/CCurveInfo.h"
 #include "Velmor/DataModel/Objects/CCustomPropertyInfo.h"
 #include "Velmor/DataModel/Objects/CMTCaptureParam.h"
@@ -31,10 +32,9 @@ class COutputPublisher final
 {
 public:
     using IParamAdapters = IPluginGUIConnections::IParams;
-    using COutputStrings = TConstMTCaptureObjectFactories<DataModel::Objects::IConstStringInfo>;
-    using COutputCurves = TConstMTCaptureObjectFactories<DataModel::Objects::IConstCurveInfo>;
-    using COutputSurfaces = TConstMTCaptureObjectFactories<DataModel::Objects::IConstSurfaceInfo>;
-    using COutputProperties = TConstMTCaptureObjectFactories<DataModel::Objects::IConstCustomPropertyInfo>;
+    template <class TKind>
+    using TFactories = TConstMTCaptureObjectFactories<typename TKind::IInfo>;
+    using CObjects = DataModel::TPerKind<TFactories, DataModel::CObjectValueKinds>;
 
     /** Over the filter's infos and values, which must outlive the publisher. */
     explicit COutputPublisher(DSP::IFilter& filter);
@@ -42,10 +42,8 @@ public:
     COutputPublisher& operator=(const COutputPublisher&) = delete;
     ~COutputPublisher();
 
-    COutputStrings& GetStrings() noexcept { return mStrings; }
-    COutputCurves& GetCurves() noexcept { return mCurves; }
-    COutputSurfaces& GetSurfaces() noexcept { return mSurfaces; }
-    COutputProperties& GetProperties() noexcept { return mProperties; }
+    /** The output factories of each kind of object: GetObjects().Get<DataModel::CStringKind>() ... */
+    CObjects& GetObjects() noexcept { return mObjects; }
     IParamAdapters& GetPrivateOutputs() noexcept;
     /** Names the host's output adapters and this part's outputs in a connections record. */
     void HandOut(CGUIConnections::CFields& fields, IParamAdapters* adapters) noexcept;
@@ -71,10 +69,7 @@ private:
     System::CChangeBits mPending;
     std::vector<std::unique_ptr<DataModel::Objects::CMTCaptureParam>> mPrivateOutputs;
     std::unique_ptr<CPrivateOutputs> mPrivateOutputsView;
-    COutputCurves mCurves;
-    COutputStrings mStrings;
-    COutputSurfaces mSurfaces;
-    COutputProperties mProperties;
+    CObjects mObjects;
     DSP::COutputDataSync mOwnSync;
 };
 

@@ -38,10 +38,10 @@ class CStateSerializer final
 {
 public:
     using IParamAdapters = CInputHandOver::IParamAdapters;
-    using CInputStrings = CInputHandOver::CInputStrings;
-    using CInputCurves = CInputHandOver::CInputCurves;
-    using CInputSurfaces = CInputHandOver::CInputSurfaces;
-    using CInputProperties = CInputHandOver::CInputProperties;
+    using CInputStrings = CInputHandOver::TFactories<DataModel::CStringKind>;
+    using CInputCurves = CInputHandOver::TFactories<DataModel::CCurveKind>;
+    using CInputSurfaces = CInputHandOver::TFactories<DataModel::CSurfaceKind>;
+    using CInputProperties = CInputHandOver::TFactories<DataModel::CCustomPropertyKind>;
     template <class T>
     using TCell = Core::TValue<T, System::CMTEventProvider>;
 

@@ -21,7 +21,7 @@ namespace Velmor::Audio::Plugin::Detail::StateItems
 {
 
 using IParamAdapters = CInputHandOver::IParamAdapters;
-using CInputStrings = CInputHandOver::CInputStrings;
+using CInputStrings = CInputHandOver::TFactories<DataModel::CStringKind>;
 
 /** prefix followed by the index ("p0", "obj3"). */
 std::string ItemKey(const char* prefix, int index);

@@ -19,9 +19,9 @@ TEST(OutputPublisherTest, PrivateOutputsFollowAndOnlyFlaggedObjectsAreShared)
     COutputsFilter filter;
     COutputPublisher publisher(filter);
     ASSERT_EQ(publisher.GetPrivateOutputs().GetCount(), 1);
-    ASSERT_EQ(publisher.GetCurves().GetCount(), 1);
+    ASSERT_EQ(publisher.GetObjects().Get<DataModel::CCurveKind>().GetCount(), 1);
     EXPECT_TRUE(publisher.HasObjects());
-    Audio::Plugin::Testing::CEventCounter shared(publisher.GetCurves().GetFactory(0).GetValueChangedEventProvider());
+    Audio::Plugin::Testing::CEventCounter shared(publisher.GetObjects().Get<DataModel::CCurveKind>().GetFactory(0).GetValueChangedEventProvider());
 
     filter.PrivateOutputs().SetValue(0, 0.7);
     filter.CurveFlags().GetItem(0).SetDirty();
@@ -46,10 +46,10 @@ TEST(OutputPublisherTest, ABusyReaderDefersThePublicationWithoutWaiting)
     std::promise<void> release;
     // A reader copying the curve holds the output-objects lock.
     std::thread reader([&] {
-        publisher.GetCurves().GetFactory(0).Lock();
+        publisher.GetObjects().Get<DataModel::CCurveKind>().GetFactory(0).Lock();
         holding.set_value();
         release.get_future().wait();
-        publisher.GetCurves().GetFactory(0).Unlock();
+        publisher.GetObjects().Get<DataModel::CCurveKind>().GetFactory(0).Unlock();
     });
     holding.get_future().wait();
     EXPECT_FALSE(publisher.Publish(filter, nullptr, false));
