@@ -78,7 +78,8 @@ public:
 
     void SetParentModel(ISkinModel* parent);
     /** The user's edit gesture that "gui.BeginCapture", "gui.EndCapture" and "gui.capturing"
-        stand for (a skin's); borrowed. Without one those objects are not made. */
+        stand for (a skin's); borrowed. Without one those objects are not made. Action triggers
+        keep it open while their runs wait. */
     void SetGuiCapture(Core::ICapture* capture) { mGuiCapture = capture; }
     void SetStateToRestore(CModelState* state) { mStateToRestore = state; }
     IAppScriptEngine* GetScriptEngine();
@@ -150,10 +151,6 @@ public:
         a trial build declares the objects once (the prototype) and leaves the model disabled. */
     bool BeginItemModel(bool trialBuild);
     bool BuildItemModel();
-
-    /** The user's gesture of a skin's GUI (borrowed); action triggers keep it open while their
-        runs wait. */
-    void SetGuiCapture(Core::ICapture* capture) { mGuiCapture = capture; }
 
     ISkinModel& GetModel() const { return *mModel; }
     IAppObjectsDictionary& GetObjects() const { return *mObjects; }
@@ -337,7 +334,6 @@ private:
     ActionFactories mModelActionFactories;
     bool mEnableAfterBuild = true;
     bool mTrialBuild = false;
-    Core::ICapture* mGuiCapture = nullptr;
     std::vector<CSkinCollectionBase*> mCollections;
     CSkinCollection* mCurrentCollection = nullptr;
     CForEachSkinCollection* mCurrentForEach = nullptr;
