@@ -27,7 +27,9 @@ void CSkinModelFactory::AddGuiObjects()
     if (wanted("gui.EndCapture"))
         (void)mModel->AddAction("gui.EndCapture", new Action(*mGuiCapture, &Core::ICapture::EndCapture), mRequiredIds,
                                 true);
-    if (wanted("gui.capturing"))
+    // "gui.capturing" follows the gesture's begin and end events; a capture without them has none.
+    if (wanted("gui.capturing") && mGuiCapture->GetBeginCaptureEventProvider() != nullptr &&
+        mGuiCapture->GetEndCaptureEventProvider() != nullptr)
     {
         auto* changes = new CoreUtilities::CEventProviderMux(*mGuiCapture->GetBeginCaptureEventProvider(),
                                                              *mGuiCapture->GetEndCaptureEventProvider());
