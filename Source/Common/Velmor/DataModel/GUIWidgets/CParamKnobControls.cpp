@@ -62,7 +62,7 @@ void CParamKnobMouseControl::OnLeftButtonDown(GUI::IMouseEvent& event)
 {
     GUI::CMouseTarget::OnLeftButtonDown(event);
     mControl.SetPositionsZoomed(event.IsKeyDown(GUI::kModifierShift));
-    if (event.IsKeyDown(static_cast<GUI::EModifierKey>(mResetModifier)))
+    if (IsResetModifierDown(event))
     {
         ResetAsGesture(mControl);
         return;

@@ -45,6 +45,11 @@ public:
 
 protected:
     Controls::IParamControl& GetControl() { return mControl; }
+    GUI::CLightWidget& GetWidget() { return mWidget; }
+    bool IsResetModifierDown(GUI::IMouseEvent& event) const
+    {
+        return event.IsKeyDown(static_cast<GUI::EModifierKey>(mResetModifier));
+    }
 
 private:
     Core::C2DPoint HostPosition(GUI::IMouseEvent& event);
