@@ -113,6 +113,38 @@ TEST(CSkinLinearParamSliderTests, APressOnTheTrackJumpsThereAndTheDragContinues)
     s.slider.GetControl().Disconnect(); // before the log goes
 }
 
+TEST(CSkinLinearParamSliderTests, AVerticalThumbOverhangsItsMarginsAndTheTrackTakesWhatIsLeft)
+{
+    auto param = MakeParam(EParamType::Real, 0, 1, 0);
+    CSkinLinearParamSlider slider(param.get());
+    const auto track = Flat(C2DSize(10, 100), 0xFF0000FFu);
+    const auto thumb = Flat(C2DSize(20, 31), 0xFF00FF00u);
+    CSkinParamLinearSliderGraphics& g = slider.GetSliderGraphics();
+    g.SetMargins(4, 10); // 4 above the bottom, 10 below the top
+    g.GetTrack().GetUnselectedCatalog().SetImage(GUI::kWidgetStateNormal, track.get(), nullptr);
+    g.GetThumb().GetCatalog().SetImage(GUI::kWidgetStateNormal, thumb.get(), nullptr);
+    g.GetTrack().FitSizeToImages();
+    g.GetThumb().FitSizeToImages();
+
+    // The thumb's centre (9, 15) reaches 5 px above the top margin and 11 px below the bottom one.
+    EXPECT_EQ(g.GetNaturalSize(), C2DSize(20, 116));
+    EXPECT_TRUE(g.IsTransparent());
+    auto centreY = [&] { return g.GetThumbPosition().y + 15 - g.GetTrackOffset().y; };
+    EXPECT_EQ(centreY(), 95);
+    param->SetValue(1.0);
+    EXPECT_EQ(centreY(), 10);
+
+    g.SetSize(C2DSize(20, 216));
+    EXPECT_EQ(g.GetTrack().GetSize(), C2DSize(10, 200));
+    param->SetValue(0.0);
+    CTestEvent press(C2DPoint(9, g.GetThumbPosition().y + 15)); // on the thumb
+    slider.GetUserMouseTarget().OnLeftButtonDown(press);
+    CTestEvent drag(C2DPoint(9, g.GetThumbPosition().y + 15 - 93));
+    slider.GetUserMouseTarget().OnMouseMove(drag);
+    EXPECT_DOUBLE_EQ(param->GetValue(), 0.5) << "the range is the new travel, 186 px";
+    slider.GetUserMouseTarget().OnLeftButtonUp(drag);
+}
+
 /** One dragged widget of the table, with what the test needs to reach. */
 struct SDragged
 {
