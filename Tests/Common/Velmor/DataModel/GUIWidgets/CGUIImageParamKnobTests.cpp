@@ -1,5 +1,5 @@
 #include "Common/Velmor/DataModel/Controls/ControlTestObjects.h"
-#include "Common/Velmor/DataModel/GUIWidgets/WidgetTestEvents.h"
+#include "Common/Velmor/DataModel/GUIWidgets/WidgetTestSupport.h"
 #include "Velmor/DataModel/GUIWidgets/CGUIImageParamKnob.h"
 #include "Velmor/Graphics/CSharedBitmap.h"
 #include "Velmor/Graphics/IDrawSurface.h"

@@ -1,5 +1,5 @@
 #include "Common/Velmor/DataModel/Controls/ControlTestObjects.h"
-#include "Common/Velmor/DataModel/GUIWidgets/WidgetTestEvents.h"
+#include "Common/Velmor/DataModel/GUIWidgets/WidgetTestSupport.h"
 #include "Velmor/DataModel/GUIWidgets/CPushableWidgetState.h"
 #include "Velmor/GUI/CLightWidget.h"
 #include "Velmor/Graphics/C2DGraphicsBase.h"

@@ -1,5 +1,5 @@
 #include "Common/Velmor/DataModel/Controls/ControlTestObjects.h"
-#include "Common/Velmor/DataModel/GUIWidgets/WidgetTestEvents.h"
+#include "Common/Velmor/DataModel/GUIWidgets/WidgetTestSupport.h"
 #include "Velmor/DataModel/GUIWidgets/CGUIImageParamKnob.h"
 #include "Velmor/DataModel/GUIWidgets/CSkinLinearParamSlider.h"
 #include "Velmor/Graphics/CSharedBitmap.h"
@@ -25,15 +25,7 @@ using GUI::kModifierAlt;
 using GUI::kModifierShift;
 using Objects::EParamType;
 using Testing::CTestEvent;
-
-std::unique_ptr<Graphics::CDIBBitmap> Flat(C2DSize size, uint32_t word)
-{
-    auto bitmap = std::make_unique<Graphics::CDIBBitmap>(size, 32);
-    auto* words = static_cast<uint32_t*>(bitmap->GetPixels());
-    for (int i = 0; i < size.width * size.height; ++i)
-        words[i] = word;
-    return bitmap;
-}
+using Testing::Flat;
 
 /** A horizontal slider 100 px long with margins 5 and 5 and a thumb 11 px wide. */
 struct SSlider

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "Velmor/GUI/IEvent.h"
+#include "Velmor/Graphics/CSharedBitmap.h"
 
+#include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <set>
 
 namespace Velmor::DataModel::GUIWidgets::Testing
@@ -55,5 +58,15 @@ private:
     GUI::Keys::EVirtualKey mKey = GUI::Keys::kVirtualKeyUnknown;
     int mCharacter = -1;
 };
+
+/** A picture of one colour (0xAARRGGBB, premultiplied). */
+inline std::unique_ptr<Graphics::CDIBBitmap> Flat(Core::C2DSize size, std::uint32_t word)
+{
+    auto bitmap = std::make_unique<Graphics::CDIBBitmap>(size, 32);
+    auto* words = static_cast<std::uint32_t*>(bitmap->GetPixels());
+    for (int i = 0; i < size.width * size.height; ++i)
+        words[i] = word;
+    return bitmap;
+}
 
 } // namespace Velmor::DataModel::GUIWidgets::Testing
