@@ -1,16 +1,8 @@
 #pragma once
 
-#include "Velmor/Core/CEventProvider.h"
-#include "Velmor/Core/IUpdate.h"
-#include "Velmor/Core/TCommand.h"
-#include "Velmor/Core/TValue.h"
+#include "Velmor/DataModel/GUIWidgets/TWidgetStateValue.h"
 
 #include <cstdint>
-
-namespace Velmor::GUI
-{
-class CLightWidget;
-}
 
 namespace Velmor::DataModel::GUIWidgets
 {
@@ -27,20 +19,19 @@ inline constexpr int kStatesCount = 2;
 } // namespace InactiveWidget
 
 /** The state of a passive widget (a meter): only whether its light widget is enabled. */
-class CInactiveWidgetState : public Core::IUpdate,
-                             public Core::TValue<InactiveWidget::EStateValue, Core::CEventProvider>
+class CInactiveWidgetState final : public TWidgetStateValue<InactiveWidget::EStateValue>
 {
 public:
-    explicit CInactiveWidgetState(GUI::CLightWidget& widget);
-    ~CInactiveWidgetState() override;
-    CInactiveWidgetState(const CInactiveWidgetState&) = delete;
-    CInactiveWidgetState& operator=(const CInactiveWidgetState&) = delete;
+    explicit CInactiveWidgetState(GUI::CLightWidget& widget) : TWidgetStateValue(widget, InactiveWidget::kActive)
+    {
+        Update();
+    }
 
-    void Update() override;
-
-private:
-    Core::TCommand<CInactiveWidgetState> mUpdateCommand{this, &CInactiveWidgetState::Update};
-    GUI::CLightWidget& mWidget;
+protected:
+    InactiveWidget::EStateValue Compute() override
+    {
+        return GetWidget().IsEnabled() ? InactiveWidget::kActive : InactiveWidget::kInactive;
+    }
 };
 
 } // namespace Velmor::DataModel::GUIWidgets

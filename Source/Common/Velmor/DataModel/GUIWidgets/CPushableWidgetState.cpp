@@ -1,36 +1,27 @@
 #include "Velmor/DataModel/GUIWidgets/CPushableWidgetState.h"
 
-#include "Velmor/GUI/CLightWidget.h"
-
 namespace Velmor::DataModel::GUIWidgets
 {
 
-CPushableWidgetState::CPushableWidgetState(GUI::CLightWidget& widget) : mWidget(widget)
+CPushableWidgetState::CPushableWidgetState(GUI::CLightWidget& widget)
+    : TWidgetStateValue(widget, PushableWidget::kNormal)
 {
-    // Start as an idle widget, so that a first computed kNormal raises nothing.
-    SetValue(PushableWidget::kNormal);
-    mWidget.GetStateChangedEvent().AddListener(mUpdateCommand);
     Update();
 }
 
-CPushableWidgetState::~CPushableWidgetState()
-{
-    mWidget.GetStateChangedEvent().PurgeListener(&mUpdateCommand);
-}
-
-void CPushableWidgetState::Update()
+PushableWidget::EStateValue CPushableWidgetState::Compute()
 {
     using namespace PushableWidget;
-    EStateValue state = kNormal;
-    if (!mWidget.IsEnabled())
-        state = kDisabled;
-    else if (mPushed)
-        state = kPushed;
-    else if (mWidget.IsMouseOver())
-        state = kHover;
-    else if (mWidget.HasFocus())
-        state = kFocus;
-    SetValue(state);
+    GUI::CLightWidget& widget = GetWidget();
+    if (!widget.IsEnabled())
+        return kDisabled;
+    if (mPushed)
+        return kPushed;
+    if (widget.IsMouseOver())
+        return kHover;
+    if (widget.HasFocus())
+        return kFocus;
+    return kNormal;
 }
 
 void CPushableWidgetState::SetPushed(bool pushed)

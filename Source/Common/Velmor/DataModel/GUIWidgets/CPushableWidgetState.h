@@ -1,16 +1,9 @@
 #pragma once
 
 #include "Velmor/Core/CEventProvider.h"
-#include "Velmor/Core/IUpdate.h"
-#include "Velmor/Core/TCommand.h"
-#include "Velmor/Core/TValue.h"
+#include "Velmor/DataModel/GUIWidgets/TWidgetStateValue.h"
 
 #include <cstdint>
-
-namespace Velmor::GUI
-{
-class CLightWidget;
-}
 
 namespace Velmor::DataModel::GUIWidgets
 {
@@ -31,24 +24,19 @@ inline constexpr int kStatesCount = 5;
 
 /** The visual state of an interactive widget: follows the light widget's own state and adds the
     pushed flag that the user controls set while a button or key holds the widget. */
-class CPushableWidgetState : public Core::IUpdate,
-                             public Core::TValue<PushableWidget::EStateValue, Core::CEventProvider>
+class CPushableWidgetState final : public TWidgetStateValue<PushableWidget::EStateValue>
 {
 public:
     explicit CPushableWidgetState(GUI::CLightWidget& widget);
-    ~CPushableWidgetState() override;
-    CPushableWidgetState(const CPushableWidgetState&) = delete;
-    CPushableWidgetState& operator=(const CPushableWidgetState&) = delete;
-
-    void Update() override;
 
     void SetPushed(bool pushed);
     bool IsPushed() const { return mPushed; }
     Core::IEventProvider& GetPushedChangedEvent() { return mPushedChanged; }
 
+protected:
+    PushableWidget::EStateValue Compute() override;
+
 private:
-    Core::TCommand<CPushableWidgetState> mUpdateCommand{this, &CPushableWidgetState::Update};
-    GUI::CLightWidget& mWidget;
     bool mPushed = false;
     Core::CEventProvider mPushedChanged;
 };

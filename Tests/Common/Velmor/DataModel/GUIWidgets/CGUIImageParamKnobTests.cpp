@@ -12,6 +12,7 @@
 #include <memory>
 #include <numbers>
 #include <string>
+#include <vector>
 
 namespace Velmor::DataModel::GUIWidgets
 {
@@ -119,51 +120,55 @@ TEST(CGUIImageParamKnobTests, ADragIsOneGestureShowingThePushedState)
     EXPECT_EQ(k.log.Take(), (std::vector<std::string>{"begin", "end"}));
 }
 
-TEST(CGUIImageParamKnobTests, DraggingPastTheRangeClampsAndComesBackAtOnce)
+struct SDragStep
 {
-    SKnob k(101, 0, 1, 0);
-    CTestEvent press(C2DPoint(0, 100));
-    k.Mouse().OnLeftButtonDown(press);
-    CTestEvent up(C2DPoint(0, 40));
-    k.Mouse().OnMouseMove(up);
-    EXPECT_DOUBLE_EQ(k.Position(), 1.0);
-    CTestEvent beyond(C2DPoint(0, 0));
-    k.Mouse().OnMouseMove(beyond);
-    EXPECT_DOUBLE_EQ(k.Position(), 1.0);
-    CTestEvent back(C2DPoint(0, 46));
-    k.Mouse().OnMouseMove(back);
-    EXPECT_NEAR(k.Position(), 0.9, 1e-12) << "recomputed from the reference, not from the clamp";
-}
+    int y;
+    bool shift;
+    double expected;
+    const char* why;
+};
 
-TEST(CGUIImageParamKnobTests, ShiftMidDragContinuesWithoutAJumpInFineSteps)
+struct SDragPath
 {
-    SKnob k(11, 0, 1, 0);
-    CTestEvent press(C2DPoint(0, 100));
-    k.Mouse().OnLeftButtonDown(press);
-    CTestEvent coarse(C2DPoint(0, 70));
-    k.Mouse().OnMouseMove(coarse);
-    EXPECT_DOUBLE_EQ(k.Position(), 0.5);
-    CTestEvent fine(C2DPoint(0, 70), {kModifierShift});
-    k.Mouse().OnMouseMove(fine);
-    EXPECT_DOUBLE_EQ(k.Position(), 0.5) << "the reference moved to the last point";
-    CTestEvent fineUp(C2DPoint(0, 64), {kModifierShift});
-    k.Mouse().OnMouseMove(fineUp);
-    EXPECT_NEAR(k.Position(), 0.51, 1e-12) << "6 px of 60 at a tenth";
-}
+    const char* name;
+    int frames;
+    std::vector<SDragStep> steps; // after a press at y = 100 on a knob at 0
+};
 
-TEST(CGUIImageParamKnobTests, TwoImagesSnapAndShiftGivesElevenPositions)
+TEST(CGUIImageParamKnobTests, DragsFollowTheReferenceClampSnapAndSwitchToFineWithoutAJump)
 {
-    SKnob k(2, 0, 1, 0);
-    CTestEvent press(C2DPoint(0, 100));
-    k.Mouse().OnLeftButtonDown(press);
-    CTestEvent small(C2DPoint(0, 88));
-    k.Mouse().OnMouseMove(small);
-    EXPECT_DOUBLE_EQ(k.Position(), 0.0);
-    CTestEvent fine(C2DPoint(0, 88), {kModifierShift});
-    k.Mouse().OnMouseMove(fine);
-    CTestEvent fineUp(C2DPoint(0, 30), {kModifierShift});
-    k.Mouse().OnMouseMove(fineUp);
-    EXPECT_NEAR(k.Position(), 0.1, 1e-12) << "58 px at a tenth snaps to the nearest of 11";
+    const SDragPath paths[] = {
+        {"clamped and back at once",
+         101,
+         {{40, false, 1.0, "a whole range up"},
+          {0, false, 1.0, "clamped"},
+          {46, false, 0.9, "recomputed from the reference, not from the clamp"}}},
+        {"Shift mid-drag",
+         11,
+         {{70, false, 0.5, "coarse"},
+          {70, true, 0.5, "the reference moved to the last point"},
+          {64, true, 0.51, "6 px of 60 at a tenth"}}},
+        {"two images",
+         2,
+         {{88, false, 0.0, "snaps to 0 or 1"},
+          {88, true, 0.0, "Shift gives 11 positions"},
+          {30, true, 0.1, "58 px at a tenth snaps to the nearest of 11"}}},
+    };
+    for (const SDragPath& path : paths)
+    {
+        SCOPED_TRACE(path.name);
+        SKnob k(path.frames, 0, 1, 0);
+        CTestEvent press(C2DPoint(0, 100));
+        k.Mouse().OnLeftButtonDown(press);
+        for (const SDragStep& step : path.steps)
+        {
+            CTestEvent move(C2DPoint(0, step.y), step.shift ? std::initializer_list{kModifierShift}
+                                                            : std::initializer_list<GUI::EModifierKey>{});
+            k.Mouse().OnMouseMove(move);
+            EXPECT_NEAR(k.Position(), step.expected, 1e-12) << step.why;
+        }
+        k.Mouse().OnLeftButtonUp(press);
+    }
 }
 
 struct SResetCase
