@@ -1,7 +1,9 @@
 #include "Common/Velmor/DataModel/Controls/ControlTestObjects.h"
 #include "Common/Velmor/DataModel/GUIWidgets/WidgetTestSupport.h"
+#include "Support/SchedulingFakes.h"
 #include "Velmor/DataModel/GUIWidgets/CGUIImageParamKnob.h"
 #include "Velmor/DataModel/GUIWidgets/CSkinLinearParamSlider.h"
+#include "Velmor/DataModel/Objects/CCaptureParamTimerProxy.h"
 #include "Velmor/Graphics/CSharedBitmap.h"
 #include "Velmor/Graphics/IDrawSurface.h"
 
@@ -148,7 +150,7 @@ struct SDragged
 struct SDraggedCase
 {
     const char* name;
-    std::function<SDragged(Objects::CCaptureParam*)> make;
+    std::function<SDragged(Controls::IParamObject*)> make;
 };
 
 TEST(DraggedWidgetInputTests, EveryDraggedWidgetSharesTheInputConvention)
@@ -156,7 +158,7 @@ TEST(DraggedWidgetInputTests, EveryDraggedWidgetSharesTheInputConvention)
     std::vector<std::unique_ptr<Graphics::CDIBBitmap>> pictures;
     const SDraggedCase cases[] = {
         {"knob",
-         [](Objects::CCaptureParam* p) {
+         [](Controls::IParamObject* p) {
              auto knob = std::make_unique<CGUIImageParamKnob>(p);
              knob->GetKnobGraphics().SetImagesCount(101);
              SDragged d{nullptr, &knob->GetWidgetState(), &knob->GetControl()};
@@ -164,7 +166,7 @@ TEST(DraggedWidgetInputTests, EveryDraggedWidgetSharesTheInputConvention)
              return d;
          }},
         {"slider",
-         [&pictures](Objects::CCaptureParam* p) {
+         [&pictures](Controls::IParamObject* p) {
              auto slider = std::make_unique<CSkinLinearParamSlider>(p);
              pictures.push_back(Flat(C2DSize(4, 70), 0xFF0000FFu));
              slider->GetSliderGraphics().GetTrack().GetUnselectedCatalog().SetImage(GUI::kWidgetStateNormal,
@@ -179,56 +181,67 @@ TEST(DraggedWidgetInputTests, EveryDraggedWidgetSharesTheInputConvention)
          }},
     };
     for (const SDraggedCase& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        CEventLog log;
-        auto param = MakeParam(EParamType::Real, 0, 10, 4);
-        log.Listen(param->GetBeginCaptureEventProvider(), "begin");
-        log.Listen(param->GetEndCaptureEventProvider(), "end");
-        SDragged d = c.make(param.get());
-        GUI::IMouseTarget& mouse = d.widget->GetUserMouseTarget();
-
-        // A left drag is one gesture that shows the pushed state; the slider's press jumps first.
-        CTestEvent press(C2DPoint(2, 35));
-        mouse.OnLeftButtonDown(press);
-        const double start = param->GetValue();
-        EXPECT_EQ(d.state->GetValue(), PushableWidget::kPushed);
-        for (int y : {30, 20, 5})
+        for (const bool proxied : {false, true})
         {
-            CTestEvent move(C2DPoint(2, y));
-            mouse.OnMouseMove(move);
+            SCOPED_TRACE(std::string(c.name) + (proxied ? " through the timer proxy" : ""));
+            CEventLog log;
+            auto param = MakeParam(EParamType::Real, 0, 10, 4);
+            log.Listen(param->GetBeginCaptureEventProvider(), "begin");
+            log.Listen(param->GetEndCaptureEventProvider(), "end");
+            // The editor's route to a host parameter: a proxy refreshed by the GUI timer.
+            Velmor::Testing::CManualTimerProvider timer;
+            Objects::CCaptureParamTimerProxy proxy(*param, timer);
+            CEventLog proxyLog;
+            proxyLog.Listen(proxy.GetBeginCaptureEventProvider(), "begin");
+            proxyLog.Listen(proxy.GetEndCaptureEventProvider(), "end");
+            SDragged d = c.make(proxied ? static_cast<Controls::IParamObject*>(&proxy) : param.get());
+            GUI::IMouseTarget& mouse = d.widget->GetUserMouseTarget();
+
+            // A left drag is one gesture that shows the pushed state; the slider's press jumps first.
+            CTestEvent press(C2DPoint(2, 35));
+            mouse.OnLeftButtonDown(press);
+            const double start = param->GetValue();
+            EXPECT_EQ(d.state->GetValue(), PushableWidget::kPushed);
+            for (int y : {30, 20, 5})
+            {
+                CTestEvent move(C2DPoint(2, y));
+                mouse.OnMouseMove(move);
+                timer.Tick(timer.Only());
+            }
+            EXPECT_NEAR(param->GetValue(), start + 5.0, 1e-9) << "30 px up of a 60 px range";
+            CTestEvent release(C2DPoint(2, 5));
+            mouse.OnLeftButtonUp(release);
+            EXPECT_NE(d.state->GetValue(), PushableWidget::kPushed);
+            EXPECT_EQ(log.Take(), (std::vector<std::string>{"begin", "end"}));
+            if (proxied)
+                EXPECT_EQ(proxyLog.Take(), (std::vector<std::string>{"begin", "end"}))
+                    << "the refresh ticks add no gesture";
+
+            // Shift: a tenth of the movement.
+            CTestEvent finePress(C2DPoint(2, 5), {kModifierShift});
+            mouse.OnLeftButtonDown(finePress);
+            const double pressed = param->GetValue();
+            CTestEvent fineMove(C2DPoint(2, 35), {kModifierShift});
+            mouse.OnMouseMove(fineMove);
+            EXPECT_NEAR(param->GetValue(), pressed - 0.5, 1e-9);
+            mouse.OnLeftButtonUp(fineMove);
+            EXPECT_EQ(log.Take(), (std::vector<std::string>{"begin", "end"}));
+
+            // The reset modifier writes the default without pushing.
+            CTestEvent reset(C2DPoint(2, 20), {kModifierAlt});
+            mouse.OnLeftButtonDown(reset);
+            EXPECT_DOUBLE_EQ(param->GetValue(), 4.0);
+            EXPECT_NE(d.state->GetValue(), PushableWidget::kPushed);
+            mouse.OnLeftButtonUp(reset);
+            EXPECT_EQ(log.Take(), (std::vector<std::string>{"begin", "end"}));
+
+            // The wheel steps one of the 101 positions.
+            CTestEvent notch = CTestEvent::Wheel(1);
+            mouse.OnMouseWheel(notch);
+            EXPECT_NEAR(param->GetValue(), 4.1, 1e-9);
+            EXPECT_EQ(log.Take(), (std::vector<std::string>{"begin", "end"}));
+            d.control->Disconnect(); // before the parameter goes
         }
-        EXPECT_NEAR(param->GetValue(), start + 5.0, 1e-9) << "30 px up of a 60 px range";
-        CTestEvent release(C2DPoint(2, 5));
-        mouse.OnLeftButtonUp(release);
-        EXPECT_NE(d.state->GetValue(), PushableWidget::kPushed);
-        EXPECT_EQ(log.Take(), (std::vector<std::string>{"begin", "end"}));
-
-        // Shift: a tenth of the movement.
-        CTestEvent finePress(C2DPoint(2, 5), {kModifierShift});
-        mouse.OnLeftButtonDown(finePress);
-        const double pressed = param->GetValue();
-        CTestEvent fineMove(C2DPoint(2, 35), {kModifierShift});
-        mouse.OnMouseMove(fineMove);
-        EXPECT_NEAR(param->GetValue(), pressed - 0.5, 1e-9);
-        mouse.OnLeftButtonUp(fineMove);
-        EXPECT_EQ(log.Take(), (std::vector<std::string>{"begin", "end"}));
-
-        // The reset modifier writes the default without pushing.
-        CTestEvent reset(C2DPoint(2, 20), {kModifierAlt});
-        mouse.OnLeftButtonDown(reset);
-        EXPECT_DOUBLE_EQ(param->GetValue(), 4.0);
-        EXPECT_NE(d.state->GetValue(), PushableWidget::kPushed);
-        mouse.OnLeftButtonUp(reset);
-        EXPECT_EQ(log.Take(), (std::vector<std::string>{"begin", "end"}));
-
-        // The wheel steps one of the 101 positions.
-        CTestEvent notch = CTestEvent::Wheel(1);
-        mouse.OnMouseWheel(notch);
-        EXPECT_NEAR(param->GetValue(), 4.1, 1e-9);
-        EXPECT_EQ(log.Take(), (std::vector<std::string>{"begin", "end"}));
-        d.control->Disconnect(); // before the parameter goes
-    }
 }
 
 } // namespace
