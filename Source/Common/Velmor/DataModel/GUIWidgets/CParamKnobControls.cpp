@@ -103,9 +103,7 @@ void CParamKnobMouseControl::OnLeftButtonUp(GUI::IMouseEvent& event)
 {
     GUI::CMouseTarget::OnLeftButtonUp(event);
     mControl.SetPositionsZoomed(event.IsKeyDown(GUI::kModifierShift));
-    // A release without a press of ours (a reset click) has no gesture to close.
-    if (!mDragging)
-        return;
+    // Ending no gesture (after a reset click) does nothing.
     mDragging = false;
     if (mState != nullptr)
         mState->SetPushed(false);
@@ -152,10 +150,12 @@ CParamKnobKeyboardControl::CParamKnobKeyboardControl(GUI::IKeyboardTarget* targe
 
 void CParamKnobKeyboardControl::StepBy(double steps, double factor)
 {
-    mControl.BeginCapture();
+    // Nothing to step to opens no gesture either; the release then ends none.
     const double step = PositionStep(mControl, mPixelRange);
-    if (step != 0.0)
-        mControl.SetValue(mControl.GetValue() + steps * step * factor);
+    if (step == 0.0)
+        return;
+    mControl.BeginCapture();
+    mControl.SetValue(mControl.GetValue() + steps * step * factor);
 }
 
 void CParamKnobKeyboardControl::OnKeyDown(GUI::IKeyEvent& event)

@@ -285,6 +285,7 @@ TEST(CGUIImageParamKnobTests, ASinglePositionHasNothingToStepTo)
     k.Keys().OnKeyUp(plus);
     EXPECT_TRUE(std::isfinite(k.param->GetValue()));
     EXPECT_DOUBLE_EQ(k.param->GetValue(), before);
+    EXPECT_TRUE(k.log.Take().empty()) << "no empty gestures reach the host";
     EXPECT_DOUBLE_EQ(PositionStep(k.knob.GetControl(), 60.0), 0.0);
 }
 
