@@ -43,11 +43,7 @@ struct SStateFixture
     }
     void Leave()
     {
-        struct SEvent : GUI::IEvent
-        {
-            GUI::INativeEvent& GetNativeEvent() override { return native; }
-            Testing::CNoNativeEvent native;
-        } event;
+        Testing::CTestPlainEvent event;
         widget.GetMouseTarget().OnMouseLeave(event);
     }
 

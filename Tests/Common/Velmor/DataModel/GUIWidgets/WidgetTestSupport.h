@@ -17,6 +17,16 @@ public:
     const void* GetBackendInput() const override { return nullptr; }
 };
 
+/** An event with nothing but its (empty) native event, such as a mouse leave. */
+class CTestPlainEvent final : public GUI::IEvent
+{
+public:
+    GUI::INativeEvent& GetNativeEvent() override { return mNative; }
+
+private:
+    CNoNativeEvent mNative;
+};
+
 /** Mouse, wheel and key events made by the tests, with the modifiers held. */
 class CTestEvent final : public GUI::IMouseEvent, public GUI::IMouseWheelEvent, public GUI::IKeyEvent
 {

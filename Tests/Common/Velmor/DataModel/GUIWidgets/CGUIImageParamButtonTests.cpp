@@ -1,0 +1,119 @@
+#include "Common/Velmor/DataModel/Controls/ControlTestObjects.h"
+#include "Common/Velmor/DataModel/GUIWidgets/WidgetTestSupport.h"
+#include "Velmor/DataModel/GUIWidgets/CGUIImageParamButton.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Velmor::DataModel::GUIWidgets
+{
+namespace
+{
+
+using Controls::Testing::CEventLog;
+using Controls::Testing::MakeParam;
+using Core::C2DPoint;
+using Core::C2DSize;
+using Objects::EParamType;
+using Testing::CTestEvent;
+
+/** A 20 × 20 button on a parameter of range 0..1. */
+struct SButton
+{
+    explicit SButton(int positions)
+    {
+        log.Listen(param->GetBeginCaptureEventProvider(), "begin");
+        log.Listen(param->GetEndCaptureEventProvider(), "end");
+        button.GetButtonGraphics().SetImagesCount(positions);
+        button.GetButtonGraphics().SetSize(C2DSize(20, 20));
+    }
+    void Click(C2DPoint release = C2DPoint(5, 5), std::initializer_list<GUI::EModifierKey> held = {})
+    {
+        CTestEvent down(C2DPoint(5, 5), held);
+        button.GetUserMouseTarget().OnLeftButtonDown(down);
+        CTestEvent up(release, held);
+        button.GetUserMouseTarget().OnLeftButtonUp(up);
+    }
+
+    CEventLog log;
+    std::unique_ptr<Objects::CCaptureParam> param = MakeParam(EParamType::Real, 0, 1, 0);
+    CGUIImageParamButton button{param.get()};
+};
+
+TEST(CGUIImageParamButtonTests, ClicksStepThroughThePositionsAndLoopOrStop)
+{
+    for (const bool loop : {true, false})
+    {
+        SCOPED_TRACE(loop ? "loop" : "no loop");
+        SButton b(3);
+        b.button.SetLoop(loop);
+        std::vector<double> seen;
+        for (int i = 0; i < 4; ++i)
+        {
+            b.Click();
+            seen.push_back(b.param->GetValue());
+        }
+        EXPECT_EQ(seen, (std::vector<double>{0.5, 1.0, loop ? 0.0 : 1.0, loop ? 0.5 : 1.0}));
+        EXPECT_EQ(b.log.Count("begin"), 4);
+        EXPECT_EQ(b.log.Count("end"), 4);
+    }
+}
+
+TEST(CGUIImageParamButtonTests, AContinuousParameterOnlyResets)
+{
+    SButton b(-1);
+    b.param->SetValue(0.3);
+    b.Click();
+    EXPECT_DOUBLE_EQ(b.param->GetValue(), 0.3);
+    b.param->GetInfoObject().SetDefaultValue(0.7);
+    b.Click(C2DPoint(5, 5), {GUI::kModifierAlt});
+    EXPECT_DOUBLE_EQ(b.param->GetValue(), 0.7);
+    EXPECT_NE(b.button.GetWidgetState().GetValue(), PushableWidget::kPushed);
+    b.param->SetValue(0.3);
+    CTestEvent right(C2DPoint(5, 5));
+    b.button.GetUserMouseTarget().OnRightButtonDown(right);
+    b.button.GetUserMouseTarget().OnRightButtonUp(right);
+    EXPECT_DOUBLE_EQ(b.param->GetValue(), 0.7);
+    EXPECT_EQ(b.log.Take(), (std::vector<std::string>{"begin", "end", "begin", "end", "begin", "end"}));
+}
+
+TEST(CGUIImageParamButtonTests, LeavingWhilePushedReleasesWithoutAStepAndComingBackPressesAgain)
+{
+    SButton b(3);
+    GUI::IMouseTarget& mouse = b.button.GetUserMouseTarget();
+    CTestEvent down(C2DPoint(5, 5));
+    mouse.OnLeftButtonDown(down);
+    Testing::CTestPlainEvent leave;
+    mouse.OnMouseLeave(leave);
+    EXPECT_NE(b.button.GetWidgetState().GetValue(), PushableWidget::kPushed);
+    CTestEvent outside(C2DPoint(40, 5));
+    mouse.OnLeftButtonUp(outside);
+    EXPECT_DOUBLE_EQ(b.param->GetValue(), 0.0) << "released outside: no step";
+
+    mouse.OnLeftButtonDown(down);
+    mouse.OnMouseLeave(leave);
+    CTestEvent back(C2DPoint(5, 5));
+    mouse.OnMouseEnter(back);
+    EXPECT_EQ(b.button.GetWidgetState().GetValue(), PushableWidget::kPushed);
+    mouse.OnLeftButtonUp(back);
+    EXPECT_DOUBLE_EQ(b.param->GetValue(), 0.5);
+    EXPECT_EQ(b.log.Take(), (std::vector<std::string>{"begin", "end", "begin", "end", "begin", "end"}));
+}
+
+TEST(CGUIImageParamButtonTests, EnterPressesAndItsReleaseSteps)
+{
+    SButton b(3);
+    CTestEvent enter = CTestEvent::Key(GUI::Keys::kVirtualKeyEnter);
+    EXPECT_TRUE(b.button.GetUserKeyboardTarget().HandlesKey(enter));
+    b.button.GetUserKeyboardTarget().OnKeyDown(enter);
+    EXPECT_EQ(b.button.GetWidgetState().GetValue(), PushableWidget::kPushed);
+    b.button.GetUserKeyboardTarget().OnKeyUp(enter);
+    EXPECT_DOUBLE_EQ(b.param->GetValue(), 0.5);
+    EXPECT_EQ(b.log.Take(), (std::vector<std::string>{"begin", "end"}));
+}
+
+} // namespace
+} // namespace Velmor::DataModel::GUIWidgets
