@@ -111,7 +111,7 @@ void CButtonUserControl::OnMouseEnter(GUI::IMouseEvent& event)
     GUI::CMouseTarget::OnMouseEnter(event);
 }
 
-bool CButtonUserControl::IsPressKey(GUI::IKeyEvent& event)
+bool IsButtonPressKey(GUI::IKeyEvent& event)
 {
     using namespace GUI::Keys;
     switch (event.GetKey())
@@ -131,7 +131,7 @@ bool CButtonUserControl::HandlesKey(GUI::IKeyEvent& event)
 {
     const int character = event.GetCharacter();
     if ((event.GetKey() == GUI::Keys::kVirtualKeyCharacter && (character == 'd' || character == 'D')) ||
-        IsPressKey(event))
+        IsButtonPressKey(event))
         return true;
     return GUI::CKeyboardTarget::HandlesKey(event);
 }
@@ -141,14 +141,14 @@ void CButtonUserControl::OnKeyDown(GUI::IKeyEvent& event)
     const int character = event.GetCharacter();
     if (event.GetKey() == GUI::Keys::kVirtualKeyCharacter && (character == 'd' || character == 'D'))
         ResetAsGesture();
-    else if (IsPressKey(event))
+    else if (IsButtonPressKey(event))
         Press();
     GUI::CKeyboardTarget::OnKeyDown(event);
 }
 
 void CButtonUserControl::OnKeyUp(GUI::IKeyEvent& event)
 {
-    if (IsPressKey(event))
+    if (IsButtonPressKey(event))
         Release(true);
     GUI::CKeyboardTarget::OnKeyUp(event);
 }

@@ -9,6 +9,9 @@
 namespace Velmor::DataModel::GUIWidgets
 {
 
+/** Enter, the arrows and the page keys press buttons and switches. */
+bool IsButtonPressKey(GUI::IKeyEvent& event);
+
 /** Mouse and keys of a parameter button: a press opens a gesture and pushes the widget, a
     release inside steps to the next position. Leaving with the button held releases without a
     step; coming back presses again. */
@@ -39,7 +42,6 @@ private:
     void Press();
     void Release(bool apply);
     void ResetAsGesture();
-    static bool IsPressKey(GUI::IKeyEvent& event);
 
     GUI::CLightWidget& mWidget;
     bool mLeftWhilePushed = false;

@@ -1,6 +1,7 @@
 #include "Common/Velmor/DataModel/Controls/ControlTestObjects.h"
 #include "Common/Velmor/DataModel/GUIWidgets/WidgetTestSupport.h"
 #include "Velmor/DataModel/GUIWidgets/CGUIImageParamButton.h"
+#include "Velmor/DataModel/GUIWidgets/CGUIImageParamToggleSwitch.h"
 
 #include <gtest/gtest.h>
 
@@ -113,6 +114,42 @@ TEST(CGUIImageParamButtonTests, EnterPressesAndItsReleaseSteps)
     b.button.GetUserKeyboardTarget().OnKeyUp(enter);
     EXPECT_DOUBLE_EQ(b.param->GetValue(), 0.5);
     EXPECT_EQ(b.log.Take(), (std::vector<std::string>{"begin", "end"}));
+}
+
+TEST(CGUIImageParamToggleSwitchTests, HeldDownItHoldsTheParameterAtOneUntilReleasedOrLeft)
+{
+    CEventLog log;
+    auto param = MakeParam(EParamType::Real, 0, 10, 0);
+    log.Listen(param->GetBeginCaptureEventProvider(), "begin");
+    log.Listen(param->GetEndCaptureEventProvider(), "end");
+    CGUIImageParamToggleSwitch toggle(param.get());
+    GUI::IMouseTarget& mouse = toggle.GetUserMouseTarget();
+    CTestEvent at(C2DPoint(2, 2));
+    Testing::CTestPlainEvent leave;
+
+    mouse.OnLeftButtonDown(at);
+    EXPECT_DOUBLE_EQ(param->GetValue(), 10.0);
+    EXPECT_EQ(toggle.GetWidgetState().GetValue(), PushableWidget::kPushed);
+    mouse.OnLeftButtonUp(at);
+    EXPECT_DOUBLE_EQ(param->GetValue(), 0.0);
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"begin", "end"}));
+
+    // Out and back in while held: the value follows, one gesture each way.
+    mouse.OnLeftButtonDown(at);
+    mouse.OnMouseLeave(leave);
+    EXPECT_DOUBLE_EQ(param->GetValue(), 0.0);
+    mouse.OnMouseEnter(at);
+    EXPECT_DOUBLE_EQ(param->GetValue(), 10.0);
+    mouse.OnLeftButtonUp(at);
+    EXPECT_DOUBLE_EQ(param->GetValue(), 0.0);
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"begin", "end", "begin", "end"}));
+
+    CTestEvent enter = CTestEvent::Key(GUI::Keys::kVirtualKeyEnter);
+    toggle.GetUserKeyboardTarget().OnKeyDown(enter);
+    EXPECT_DOUBLE_EQ(param->GetValue(), 10.0);
+    toggle.GetUserKeyboardTarget().OnKeyUp(enter);
+    EXPECT_DOUBLE_EQ(param->GetValue(), 0.0);
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"begin", "end"}));
 }
 
 } // namespace
