@@ -1,7 +1,10 @@
 #include "Common/Velmor/DataModel/Controls/ControlTestObjects.h"
 #include "Common/Velmor/DataModel/GUIWidgets/WidgetTestSupport.h"
+#include "Support/SchedulingFakes.h"
+#include "Velmor/DataModel/GUIWidgets/CGUIImageActionButton.h"
 #include "Velmor/DataModel/GUIWidgets/CGUIImageParamButton.h"
 #include "Velmor/DataModel/GUIWidgets/CGUIImageParamToggleSwitch.h"
+#include "Velmor/DataModel/Objects/CAction.h"
 
 #include <gtest/gtest.h>
 
@@ -150,6 +153,73 @@ TEST(CGUIImageParamToggleSwitchTests, HeldDownItHoldsTheParameterAtOneUntilRelea
     toggle.GetUserKeyboardTarget().OnKeyUp(enter);
     EXPECT_DOUBLE_EQ(param->GetValue(), 0.0);
     EXPECT_EQ(log.Take(), (std::vector<std::string>{"begin", "end"}));
+}
+
+/** An action button on two counting actions, 20 × 20. */
+struct SActionButton
+{
+    SActionButton() { button.GetImageGraphics().SetSize(C2DSize(20, 20)); }
+
+    int runs = 0;
+    int rightRuns = 0;
+    Velmor::Testing::CFunctionCommand count{[this] { ++runs; }};
+    Velmor::Testing::CFunctionCommand countRight{[this] { ++rightRuns; }};
+    Objects::CAction action{&count};
+    Objects::CAction rightAction{&countRight};
+    CGUIImageActionButton button{&action, &rightAction};
+};
+
+TEST(CGUIImageActionButtonTests, AReleaseInsideRunsTheActionOfThatButton)
+{
+    SActionButton b;
+    GUI::IMouseTarget& mouse = b.button.GetUserMouseTarget();
+    CTestEvent inside(C2DPoint(5, 5));
+    CTestEvent outside(C2DPoint(40, 5));
+    Testing::CTestPlainEvent leave;
+
+    mouse.OnLeftButtonDown(inside);
+    EXPECT_EQ(b.runs, 0) << "not on the press";
+    mouse.OnLeftButtonUp(inside);
+    EXPECT_EQ(b.runs, 1);
+
+    mouse.OnLeftButtonDown(inside);
+    mouse.OnMouseLeave(leave);
+    mouse.OnLeftButtonUp(outside);
+    EXPECT_EQ(b.runs, 1) << "released outside";
+
+    mouse.OnRightButtonDown(inside);
+    mouse.OnRightButtonUp(inside);
+    EXPECT_EQ(b.rightRuns, 1);
+    EXPECT_EQ(b.runs, 1);
+    EXPECT_FALSE(b.button.GetActionControl().IsCapturing());
+}
+
+TEST(CGUIImageActionButtonTests, RunningOnThePressDoesNotRunAgainWhenComingBack)
+{
+    SActionButton b;
+    b.button.GetUserControl().SetExecuteOnMouseDown(true);
+    GUI::IMouseTarget& mouse = b.button.GetUserMouseTarget();
+    CTestEvent inside(C2DPoint(5, 5));
+    Testing::CTestPlainEvent leave;
+    mouse.OnLeftButtonDown(inside);
+    EXPECT_EQ(b.runs, 1);
+    mouse.OnMouseLeave(leave);
+    mouse.OnMouseEnter(inside);
+    EXPECT_EQ(b.button.GetWidgetState().GetValue(), PushableWidget::kPushed) << "pressed again";
+    mouse.OnLeftButtonUp(inside);
+    EXPECT_EQ(b.runs, 1);
+}
+
+TEST(CGUIImageActionButtonTests, TheButtonIsEnabledAsItsActionIs)
+{
+    SActionButton b;
+    EXPECT_TRUE(b.button.IsEnabled());
+    b.action.SetEnabled(false);
+    EXPECT_FALSE(b.button.IsEnabled());
+    b.action.SetEnabled(true);
+    EXPECT_TRUE(b.button.IsEnabled());
+    CGUIImageActionButton none;
+    EXPECT_FALSE(none.IsEnabled());
 }
 
 } // namespace
