@@ -44,18 +44,11 @@ void CButtonUserControl::Release(bool apply)
     mControl.EndCapture();
 }
 
-void CButtonUserControl::ResetAsGesture()
-{
-    mControl.BeginCapture();
-    mControl.ResetToDefault();
-    mControl.EndCapture();
-}
-
 void CButtonUserControl::OnLeftButtonDown(GUI::IMouseEvent& event)
 {
     mControl.SetPositionsZoomed(event.IsKeyDown(GUI::kModifierShift));
     if (event.IsKeyDown(static_cast<GUI::EModifierKey>(mResetModifier)))
-        ResetAsGesture();
+        ResetAsGesture(mControl);
     else
         Press();
     GUI::CMouseTarget::OnLeftButtonDown(event);
@@ -140,7 +133,7 @@ void CButtonUserControl::OnKeyDown(GUI::IKeyEvent& event)
 {
     const int character = event.GetCharacter();
     if (event.GetKey() == GUI::Keys::kVirtualKeyCharacter && (character == 'd' || character == 'D'))
-        ResetAsGesture();
+        ResetAsGesture(mControl);
     else if (IsButtonPressKey(event))
         Press();
     GUI::CKeyboardTarget::OnKeyDown(event);

@@ -2,6 +2,7 @@
 
 #include "Velmor/DataModel/Controls/CParamControl.h"
 #include "Velmor/DataModel/GUIWidgets/CGUIImageParamKnob.h"
+#include "Velmor/DataModel/GUIWidgets/CParamKnobControls.h"
 #include "Velmor/DataModel/GUIWidgets/CPushableWidgetState.h"
 #include "Velmor/GUI/CInputTargets.h"
 #include "Velmor/GUI/CLightWidget.h"
@@ -41,7 +42,6 @@ private:
     bool IsPushed() const { return mState.GetValue() == PushableWidget::kPushed; }
     void Press();
     void Release(bool apply);
-    void ResetAsGesture();
 
     GUI::CLightWidget& mWidget;
     bool mLeftWhilePushed = false;

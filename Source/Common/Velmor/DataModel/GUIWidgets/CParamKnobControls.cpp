@@ -24,14 +24,14 @@ void WriteAsGesture(Controls::IParamControl& control, double position)
     control.EndCapture();
 }
 
+} // namespace
+
 void ResetAsGesture(Controls::IParamControl& control)
 {
     control.BeginCapture();
     control.ResetToDefault();
     control.EndCapture();
 }
-
-} // namespace
 
 double PositionStep(const Controls::IParamControl& control, double pixelRange)
 {

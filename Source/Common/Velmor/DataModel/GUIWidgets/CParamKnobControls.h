@@ -90,6 +90,9 @@ private:
     GUI::CLightWidget& mWidget;
 };
 
+/** Begin, write the default, end: one complete gesture. */
+void ResetAsGesture(Controls::IParamControl& control);
+
 /** The step of one wheel notch or key press in positions 0..1, or 0 when there is nothing to
     step to. */
 double PositionStep(const Controls::IParamControl& control, double pixelRange);
