@@ -53,16 +53,14 @@ bool CGUIRunLoop::Post(std::unique_ptr<CRunLoopItem> item)
 {
     if (!item)
         return false;
-    bool wasEmpty = false;
-    {
-        std::lock_guard<std::mutex> lock(mPostLock);
-        if (mClosing)
-            return false;
-        wasEmpty = mPosted.empty();
-        mPosted.push_back(std::move(item));
-    }
+    std::lock_guard<std::mutex> lock(mPostLock);
+    if (mClosing)
+        return false;
+    const bool wasEmpty = mPosted.empty();
+    mPosted.push_back(std::move(item));
     // A queue that holds items has its wake-up written already, or the loop is running it and
-    // wakes itself for what is left (RunPosted).
+    // wakes itself for what is left (RunPosted). The wake-up is written under the lock: once the
+    // item is in, the loop may be destroyed by another thread the moment the lock is free.
     if (wasEmpty)
         Wake();
     return true;
