@@ -88,6 +88,8 @@ public:
 
 protected:
     void OnSilence(int samplesCount) noexcept override;
+    /** Every silent block counts as a gap in what the worker analyses. */
+    bool RepeatsSilenceIdly() const noexcept override { return false; }
     void OnInit(const CProcessSetup& setup, double sampleRate) override;
     void OnReset() override;
     void OnProcess(const CProcessContext& context) noexcept override;
