@@ -47,6 +47,7 @@ void CBackgroundProcessingState::Setup(int channels, int blockSize, int factor)
     mAccumulatedCount = 0;
     mWorkingSamplesCount = 0;
     mGapPending = false;
+    mSamplesDue = 0;
 }
 
 void CBackgroundProcessingState::CopyParams(const IFilter& filter)
@@ -89,6 +90,13 @@ void CBackgroundProcessingState::RequestReset() noexcept
 {
     Core::CAutoLock lock(mInputLock);
     mResetRequested = true;
+    mSamplesDue = 0;
+}
+
+void CBackgroundProcessingState::SetSamplesDue(int n) noexcept
+{
+    Core::CAutoLock lock(mInputLock);
+    mSamplesDue = std::max(n, 0);
 }
 
 int CBackgroundProcessingState::GetLimitLocked(int samplesCount) const noexcept
@@ -142,7 +150,7 @@ bool CBackgroundProcessingState::PushInput(const CProcessContext& context) noexc
     CAudioStreams views(channels, mViews.GetData());
     CopyAudioStreams(*context.inputs, views, n);
     mAccumulatedCount = static_cast<int>(end);
-    return true;
+    return mAccumulatedCount >= mSamplesDue || 2LL * mAccumulatedCount >= limit;
 }
 
 void CBackgroundProcessingState::SwapResults()
@@ -173,6 +181,8 @@ void CBackgroundProcessingState::SwapResults()
     }
     mGapTaken = mGapPending;
     mAccumulatedCount = 0;
+    // Until the job tells what it needs next, every push wakes it.
+    mSamplesDue = 0;
 }
 
 void CBackgroundProcessingState::ReleaseWorkingValues() noexcept

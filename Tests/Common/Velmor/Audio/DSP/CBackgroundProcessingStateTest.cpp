@@ -86,6 +86,31 @@ TEST(CBackgroundProcessingState, GapSamplesAreTakenAsZerosWithinTheRoomHeld)
     EXPECT_EQ(state.GetAccumulatedSamplesCount(), 64);
 }
 
+TEST(CBackgroundProcessingState, PushesWakeTheJobOnceTheSamplesItWantsAreInOrHalfTheRoomIsUsed)
+{
+    CBackgroundProcessingState state;
+    state.Setup(1, 64, 8); // room for 512
+    SInput block(64, 0.5f);
+    const auto pushes = [&](int count) {
+        std::vector<bool> due;
+        for (int i = 0; i < count; ++i)
+            due.push_back(state.PushInput(block.context));
+        return due;
+    };
+    state.SetSamplesDue(150);
+    EXPECT_EQ(pushes(3), (std::vector<bool>{false, false, true}));
+    // A take asks for every push until the job tells again.
+    state.SwapResults();
+    EXPECT_EQ(pushes(1), (std::vector<bool>{true}));
+    state.SwapResults();
+    state.SetSamplesDue(100000);
+    EXPECT_EQ(pushes(4), (std::vector<bool>{false, false, false, true}));
+    state.SwapResults();
+    state.SetSamplesDue(100000);
+    state.RequestReset();
+    EXPECT_EQ(pushes(1), (std::vector<bool>{true}));
+}
+
 TEST(CBackgroundProcessingState, PendingValuesAndResetReachTheJob)
 {
     const Testing::CTestFilter filter;

@@ -82,6 +82,8 @@ public:
     [[nodiscard]] bool ReadParams(const IConstFilterProperties& values, CAnalysisSettings& settings) const noexcept;
     /** Samples the display keeps moving after the input stopped, for the settings in force. */
     [[nodiscard]] static int ComputeTail(const CAnalysisSettings& settings) noexcept;
+    /** The transform's length for a precision of 1 to 10 at a sample rate. */
+    [[nodiscard]] static int FFTSizeFor(double sampleRate, int precision) noexcept;
 
     /** The job's analyzers, for inspection when no job runs. */
     const std::vector<CAnalyzer>& GetAnalyzers() const noexcept { return mAnalyzers; }
