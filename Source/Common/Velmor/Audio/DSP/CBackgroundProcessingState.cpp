@@ -120,6 +120,13 @@ bool CBackgroundProcessingState::MarkGap(int n) noexcept
     return true;
 }
 
+bool CBackgroundProcessingState::IsGapFull() noexcept
+{
+    Core::CAutoLock lock(mInputLock);
+    const int room = mAccumulation.GetCount() > 0 ? mAccumulation[0].GetCapacity() : 0;
+    return mGapPending && mAccumulatedCount >= room;
+}
+
 bool CBackgroundProcessingState::PushInput(const CProcessContext& context) noexcept
 {
     const int n = context.samplesCount;

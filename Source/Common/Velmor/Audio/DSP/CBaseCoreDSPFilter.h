@@ -105,7 +105,7 @@ protected:
     /** True makes every silent block processed. */
     virtual bool AlwaysProcess() const noexcept { return false; }
     /** False when OnSilence does more than clear state, so every silent block must reach it. */
-    virtual bool RepeatsSilenceIdly() const noexcept { return true; }
+    virtual bool RepeatsSilenceIdly() noexcept { return true; }
     /** [audio thread] Before OnProcess, when the block has inputs and outputs. */
     virtual void PreProcess(Containers::IVector<IAudioStream>* inputs, Containers::IVector<IAudioStream>* outputs,
                             int samplesCount, const IConstFilterPropertiesVariations* variations) noexcept

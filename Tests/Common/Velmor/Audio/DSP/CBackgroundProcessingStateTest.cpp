@@ -74,9 +74,12 @@ TEST(CBackgroundProcessingState, GapSamplesAreTakenAsZerosWithinTheRoomHeld)
     EXPECT_EQ(taken[64], 0.0f);
     EXPECT_EQ(taken[95], 0.0f);
 
-    // A long gap never counts past the 128 samples the streams hold.
+    // A long gap never counts past the 128 samples the streams hold; then another changes nothing.
+    EXPECT_FALSE(state.IsGapFull());
     ASSERT_TRUE(state.MarkGap(100000));
+    EXPECT_TRUE(state.IsGapFull());
     state.SwapResults();
+    EXPECT_FALSE(state.IsGapFull());
     EXPECT_EQ(state.GetWorkingSamplesCount(), 128);
     EXPECT_EQ(state.GetWorkingStreams()[0].GetData()[127], 0.0f);
 

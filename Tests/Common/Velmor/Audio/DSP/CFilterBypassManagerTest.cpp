@@ -48,7 +48,7 @@ public:
 
 protected:
     void OnSilence(int) noexcept override { ++mSilences; }
-    bool RepeatsSilenceIdly() const noexcept override { return mSkippable; }
+    bool RepeatsSilenceIdly() noexcept override { return mSkippable; }
 
 private:
     bool mSkippable;

@@ -215,6 +215,11 @@ void CSpectrumAnalyzer::OnSilence(int samplesCount) noexcept
     (void)mState.MarkGap(samplesCount);
 }
 
+bool CSpectrumAnalyzer::RepeatsSilenceIdly() noexcept
+{
+    return mTailSize == mJobTail.load(std::memory_order_relaxed) && mState.IsGapFull();
+}
+
 void CSpectrumAnalyzer::OnReset()
 {
     mState.RequestReset();

@@ -90,8 +90,9 @@ public:
 
 protected:
     void OnSilence(int samplesCount) noexcept override;
-    /** Every silent block counts as a gap in what the worker analyses. */
-    bool RepeatsSilenceIdly() const noexcept override { return false; }
+    /** A silent block counts as a gap in what the job analyses, which changes nothing once the
+        gap fills the room held and the tail the job tells is the one in force. */
+    bool RepeatsSilenceIdly() noexcept override;
     void OnInit(const CProcessSetup& setup, double sampleRate) override;
     void OnReset() override;
     void OnProcess(const CProcessContext& context) noexcept override;
