@@ -197,6 +197,8 @@ void CFilterChain::ProcessSubFilter(int index, const CProcessContext& context) n
         ReleaseSubFilterVariations();
 
     const int n = std::max(context.samplesCount, 0);
+    if (mInPlace)
+        return;
     const int passed = std::min(mInputMap.GetCount(), mOutputMap.GetCount());
     for (int j = GetPassThroughStart(index); j < passed; ++j)
         CopyAudioStream(mInputMap.GetItem(j), mOutputMap.GetItem(j), n);
@@ -217,10 +219,14 @@ void CFilterChain::Process(const CProcessContext& context) noexcept
     }
     CEmptyStreams missing(1, n);
     MapStreams(context, false, missing);
+    mInPlace = false;
     for (int i = 0; i < GetFiltersCount(); ++i)
     {
         if (i == 1 && mChannelsCount > 0)
+        {
             MapSide(mInputMap, context.outputs, mOutputsCount, missing);
+            mInPlace = true;
+        }
         ProcessSubFilter(i, context);
     }
 }
@@ -237,6 +243,7 @@ bool CFilterChain::ProcessIfActive(const CProcessContext& context) noexcept
     }
     CEmptyStreams missing(1, n);
     MapStreams(context, true, missing);
+    mInPlace = mChannelsCount > 0;
 
     // Leading sub-filters whose tail has passed skip with silent outputs; from the first that
     // still sounds on, everything runs on its output.

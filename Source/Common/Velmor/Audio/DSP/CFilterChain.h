@@ -72,6 +72,8 @@ private:
     CStreamMap mInputMap;
     CStreamMap mOutputMap;
     int mChannelsCount = 0;
+    /** Both maps name the same streams, so passing channels through has nothing to copy. */
+    bool mInPlace = false;
     int mInputsCount = 0;
     int mOutputsCount = 0;
 };
