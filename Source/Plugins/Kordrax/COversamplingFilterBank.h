@@ -47,6 +47,22 @@ public:
             inner(s0);
             inner(s1);
         }
+        else if (depth == 2)
+        {
+            // The top stage in line for both samples: the recursive call would not be inlined.
+            COversamplingStage& top = mStages[0];
+            CPolyphaseHalfbandFilter::ChannelState& topUp = top.up.GetChannelState(channel);
+            CPolyphaseHalfbandFilter::ChannelState& topDown = top.down.GetChannelState(channel);
+            for (double* s : {&s0, &s1})
+            {
+                double t0;
+                double t1;
+                top.up.Interpolate(topUp, *s, t0, t1);
+                inner(t0);
+                inner(t1);
+                *s = top.down.Decimate(topDown, t0, t1);
+            }
+        }
         else
         {
             Process(s0, channel, depth - 1, inner);

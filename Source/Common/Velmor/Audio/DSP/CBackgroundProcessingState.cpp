@@ -47,6 +47,7 @@ void CBackgroundProcessingState::Setup(int channels, int blockSize, int factor)
     mAccumulatedCount = 0;
     mWorkingSamplesCount = 0;
     mGapPending = false;
+    mSamplesDue = 0;
 }
 
 void CBackgroundProcessingState::CopyParams(const IFilter& filter)
@@ -89,6 +90,13 @@ void CBackgroundProcessingState::RequestReset() noexcept
 {
     Core::CAutoLock lock(mInputLock);
     mResetRequested = true;
+    mSamplesDue = 0;
+}
+
+void CBackgroundProcessingState::SetSamplesDue(int n) noexcept
+{
+    Core::CAutoLock lock(mInputLock);
+    mSamplesDue = std::max(n, 0);
 }
 
 int CBackgroundProcessingState::GetLimitLocked(int samplesCount) const noexcept
@@ -110,6 +118,13 @@ bool CBackgroundProcessingState::MarkGap(int n) noexcept
     const int room = mAccumulation.GetCount() > 0 ? mAccumulation[0].GetCapacity() : 0;
     mAccumulatedCount = static_cast<int>(std::min<long long>(static_cast<long long>(mAccumulatedCount) + n, room));
     return true;
+}
+
+bool CBackgroundProcessingState::IsGapFull() noexcept
+{
+    Core::CAutoLock lock(mInputLock);
+    const int room = mAccumulation.GetCount() > 0 ? mAccumulation[0].GetCapacity() : 0;
+    return mGapPending && mAccumulatedCount >= room;
 }
 
 bool CBackgroundProcessingState::PushInput(const CProcessContext& context) noexcept
@@ -142,7 +157,7 @@ bool CBackgroundProcessingState::PushInput(const CProcessContext& context) noexc
     CAudioStreams views(channels, mViews.GetData());
     CopyAudioStreams(*context.inputs, views, n);
     mAccumulatedCount = static_cast<int>(end);
-    return true;
+    return mAccumulatedCount >= mSamplesDue || 2LL * mAccumulatedCount >= limit;
 }
 
 void CBackgroundProcessingState::SwapResults()
@@ -173,6 +188,8 @@ void CBackgroundProcessingState::SwapResults()
     }
     mGapTaken = mGapPending;
     mAccumulatedCount = 0;
+    // Until the job tells what it needs next, every push wakes it.
+    mSamplesDue = 0;
 }
 
 void CBackgroundProcessingState::ReleaseWorkingValues() noexcept

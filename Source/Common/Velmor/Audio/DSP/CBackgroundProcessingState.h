@@ -62,8 +62,15 @@ public:
     void RequestReset() noexcept;
     /** [audio thread] n skipped samples: a gap that the next push starts over from. */
     bool MarkGap(int n) noexcept;
-    /** [audio thread] Appends the block's input; false without inputs or samples. */
+    /** [audio thread] A gap waits and counts all the room held: a further one changes nothing. */
+    bool IsGapFull() noexcept;
+    /** [audio thread] Appends the block's input; true when the job is due: the input was taken
+        and it holds the samples the job asked for (SetSamplesDue), or half the room is used.
+        False without inputs or samples. */
     bool PushInput(const CProcessContext& context) noexcept;
+    /** [background] The job's result changes only once n more samples than it took are in: the
+        pushes before that need not wake it. A take or a reset asks for every push again. */
+    void SetSamplesDue(int n) noexcept;
 
     /** [background] Takes the accumulated input and the pending values into the working copies.
         The samples handed over never exceed what the accumulation streams hold room for; those
@@ -115,6 +122,7 @@ private:
     Core::Array<STask> mTasks;
     Core::Array<CAudioStream> mViews;
     int mFactor = 1;
+    int mSamplesDue = 0;
 };
 
 } // namespace Velmor::Audio::DSP

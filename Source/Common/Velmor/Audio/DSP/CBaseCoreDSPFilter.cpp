@@ -71,6 +71,7 @@ CBaseCoreDSPFilter::CBaseCoreDSPFilter(const CBaseCoreDSPFilter& other)
       mOutputPropertiesInfo(other.mOutputPropertiesInfo),
       mSilenceCount(other.mSilenceCount),
       mProcessed(other.mProcessed),
+      mIdle(other.mIdle),
       mIOConfigurationIndex(other.mIOConfigurationIndex)
 {
 }
@@ -96,6 +97,7 @@ void CBaseCoreDSPFilter::Init(const CProcessSetup& setup, double sampleRate)
     }
     mSilenceCount = 0;
     mProcessed = false;
+    mIdle = false;
     OnReset();
 }
 
@@ -113,6 +115,7 @@ const IIOConfiguration& CBaseCoreDSPFilter::GetCurrentIOConfiguration() const
 void CBaseCoreDSPFilter::Process(const CProcessContext& context) noexcept
 {
     mSilenceCount = 0;
+    mIdle = false;
     if (context.samplesCount > 0)
         mProcessed = true;
     if (context.inputs != nullptr && context.outputs != nullptr)
@@ -125,9 +128,9 @@ bool CBaseCoreDSPFilter::ProcessIfActive(const CProcessContext& context) noexcep
     if (context.outputs == nullptr)
         return false;
     const std::int64_t samples = std::max(context.samplesCount, 0);
-    const bool active = mTailSize < 0 || (mSilenceCount < mTailSize && mProcessed) || AlwaysProcess();
-    const std::int64_t largest = std::numeric_limits<std::int64_t>::max();
-    mSilenceCount = mSilenceCount > largest - samples ? largest : mSilenceCount + samples;
+    const bool active = IsActiveOnSilence();
+    CountSilence(samples);
+    mIdle = !active;
     if (active)
     {
         // Silence the module can read, whatever tiny values the caller's inputs held.
@@ -144,6 +147,31 @@ bool CBaseCoreDSPFilter::ProcessIfActive(const CProcessContext& context) noexcep
     SilenceAudioStreams(*context.outputs);
     CommitNextParams(context);
     return false;
+}
+
+bool CBaseCoreDSPFilter::IsActiveOnSilence() const noexcept
+{
+    return mTailSize < 0 || (mSilenceCount < mTailSize && mProcessed) || AlwaysProcess();
+}
+
+void CBaseCoreDSPFilter::CountSilence(std::int64_t samples) noexcept
+{
+    const std::int64_t largest = std::numeric_limits<std::int64_t>::max();
+    mSilenceCount = mSilenceCount > largest - samples ? largest : mSilenceCount + samples;
+}
+
+bool CBaseCoreDSPFilter::SkipIdleBlock(const CProcessContext& context) noexcept
+{
+    // A parameter handed over while idle may wake the module: the next block asks again.
+    if (!mIdle || !RepeatsSilenceIdly() || IsActiveOnSilence())
+        return false;
+    CountSilence(std::max(context.samplesCount, 0));
+    if (context.variations != nullptr)
+    {
+        SetInputParamsValues(context.variations->GetCurrent());
+        CommitNextParams(context);
+    }
+    return true;
 }
 
 void CBaseCoreDSPFilter::CommitNextParams(const CProcessContext& context) noexcept

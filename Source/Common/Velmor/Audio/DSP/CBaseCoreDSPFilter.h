@@ -38,7 +38,14 @@ public:
 
     void Process(const CProcessContext& context) noexcept override;
     bool ProcessIfActive(const CProcessContext& context) noexcept override;
-    void Reset() override { OnReset(); }
+    /** Takes the block once a silent block already found the module idle: a further one would
+        only repeat OnSilence, unless the module says that does more than clear state. */
+    bool SkipIdleBlock(const CProcessContext& context) noexcept override;
+    void Reset() override
+    {
+        mIdle = false;
+        OnReset();
+    }
 
     bool HandlesBypass() const override { return false; }
     void SetBypass(bool bypassed) override { mBypassed = bypassed; }
@@ -79,6 +86,8 @@ public:
     bool HasProcessed() const noexcept { return mProcessed; }
 
 protected:
+    bool IsActiveOnSilence() const noexcept;
+    void CountSilence(std::int64_t samples) noexcept;
     /** [audio thread] The last step of every block: the values the block ended on, when it had
         variations. */
     void CommitNextParams(const CProcessContext& context) noexcept;
@@ -95,6 +104,8 @@ protected:
     virtual void OnProcess(const CProcessContext& context) noexcept {}
     /** True makes every silent block processed. */
     virtual bool AlwaysProcess() const noexcept { return false; }
+    /** False when OnSilence does more than clear state, so every silent block must reach it. */
+    virtual bool RepeatsSilenceIdly() noexcept { return true; }
     /** [audio thread] Before OnProcess, when the block has inputs and outputs. */
     virtual void PreProcess(Containers::IVector<IAudioStream>* inputs, Containers::IVector<IAudioStream>* outputs,
                             int samplesCount, const IConstFilterPropertiesVariations* variations) noexcept
@@ -127,6 +138,8 @@ protected:
 private:
     std::int64_t mSilenceCount = 0;
     bool mProcessed = false;
+    /** The last block was a silent one that found the module idle. */
+    bool mIdle = false;
     int mIOConfigurationIndex = -1;
 };
 

@@ -333,8 +333,12 @@ void CFilterBypassManager::Process(const CProcessContext& context) noexcept
         else
         {
             inner.inputs = &silence;
-            inner.outputs = &PrepareScratch(outputsCount, n, false);
-            mProcessor->ProcessIfActive(inner);
+            inner.outputs = nullptr;
+            if (!mProcessor->SkipIdleBlock(inner))
+            {
+                inner.outputs = &PrepareScratch(outputsCount, n, false);
+                mProcessor->ProcessIfActive(inner);
+            }
             if (context.outputs != nullptr)
                 CopyOrClearAudioStreams(dry, *context.outputs, n);
         }
@@ -405,8 +409,12 @@ bool CFilterBypassManager::ProcessIfActive(const CProcessContext& context) noexc
     }
     else if (!mActive)
     {
-        inner.outputs = &PrepareScratch(outputsCount, n, false);
-        result = mProcessor->ProcessIfActive(inner);
+        inner.outputs = nullptr;
+        if (!mProcessor->SkipIdleBlock(inner))
+        {
+            inner.outputs = &PrepareScratch(outputsCount, n, false);
+            result = mProcessor->ProcessIfActive(inner);
+        }
         if (context.outputs != nullptr)
             CopyOrClearAudioStreams(dry, *context.outputs, n);
     }

@@ -15,7 +15,8 @@ struct CProcessContext;
     delayed by the processor's latency (dry), or a cross-fade between them. Switching on first
     fades the processor's input in while the output stays dry, then cross-fades the output;
     switching off runs the same phases backwards. A bypassed processor keeps running on silence
-    so its state decays. The processor is borrowed. Everything but construction runs on the
+    so its state decays, until it takes its blocks as idle (SkipIdleBlock). The processor is
+    borrowed. Everything but construction runs on the
     audio thread or under the owner's processing lock; no lock inside. Buffers are sized by
     Init; blocks up to its maximum size allocate nothing. */
 class CFilterBypassManager

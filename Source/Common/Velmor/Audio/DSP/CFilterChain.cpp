@@ -54,6 +54,13 @@ int CFilterChain::GetSubFilterInputsCount(int index) const noexcept
     return filter != nullptr ? filter->GetCurrentIOConfiguration().GetInputs().GetCount() : 0;
 }
 
+int CFilterChain::GetPassThroughStart(int index) const noexcept
+{
+    if (index >= 0 && index < static_cast<int>(mSubFilterCounts.size()))
+        return mSubFilterCounts[static_cast<std::size_t>(index)].produced;
+    return std::max(GetSubFilterChannelsCount(index), 0);
+}
+
 int CFilterChain::GetSubFilterOutputsCount(int index) const noexcept
 {
     if (index >= 0 && index < static_cast<int>(mSubFilterCounts.size()))
@@ -68,6 +75,9 @@ void CFilterChain::Init(const CProcessSetup& setup, double sampleRate)
     mSubFilterCounts.clear();
     for (int i = 0; i < GetFiltersCount(); ++i)
         mSubFilterCounts.push_back(SChannelCounts{GetSubFilterInputsCount(i), GetSubFilterOutputsCount(i)});
+    // Asked once here: the derived class's answer is virtual and costs a call per block.
+    for (int i = 0; i < GetFiltersCount(); ++i)
+        mSubFilterCounts[static_cast<std::size_t>(i)].produced = std::max(GetSubFilterChannelsCount(i), 0);
     const IIOConfiguration& configuration = GetCurrentIOConfiguration();
     mInputsCount = configuration.GetInputs().GetCount();
     mOutputsCount = configuration.GetOutputs().GetCount();
@@ -187,8 +197,10 @@ void CFilterChain::ProcessSubFilter(int index, const CProcessContext& context) n
         ReleaseSubFilterVariations();
 
     const int n = std::max(context.samplesCount, 0);
-    for (int j = std::max(GetSubFilterChannelsCount(index), 0); j < mInputMap.GetCount() && j < mOutputMap.GetCount();
-         ++j)
+    if (mInPlace)
+        return;
+    const int passed = std::min(mInputMap.GetCount(), mOutputMap.GetCount());
+    for (int j = GetPassThroughStart(index); j < passed; ++j)
         CopyAudioStream(mInputMap.GetItem(j), mOutputMap.GetItem(j), n);
 }
 
@@ -207,10 +219,14 @@ void CFilterChain::Process(const CProcessContext& context) noexcept
     }
     CEmptyStreams missing(1, n);
     MapStreams(context, false, missing);
+    mInPlace = false;
     for (int i = 0; i < GetFiltersCount(); ++i)
     {
         if (i == 1 && mChannelsCount > 0)
+        {
             MapSide(mInputMap, context.outputs, mOutputsCount, missing);
+            mInPlace = true;
+        }
         ProcessSubFilter(i, context);
     }
 }
@@ -227,6 +243,7 @@ bool CFilterChain::ProcessIfActive(const CProcessContext& context) noexcept
     }
     CEmptyStreams missing(1, n);
     MapStreams(context, true, missing);
+    mInPlace = mChannelsCount > 0;
 
     // Leading sub-filters whose tail has passed skip with silent outputs; from the first that
     // still sounds on, everything runs on its output.
@@ -250,7 +267,7 @@ bool CFilterChain::ProcessIfActive(const CProcessContext& context) noexcept
         if (inner.variations != nullptr)
             ReleaseSubFilterVariations();
         if (i == 0)
-            for (int j = std::max(GetSubFilterChannelsCount(0), 0); j < mOutputMap.GetCount(); ++j)
+            for (int j = GetPassThroughStart(0); j < mOutputMap.GetCount(); ++j)
                 ClearAudioStream(mOutputMap.GetItem(j), n);
         ++i;
     }

@@ -55,12 +55,16 @@ private:
     void ProcessSubFilter(int index, const CProcessContext& context) noexcept;
     int GetSubFilterInputsCount(int index) const noexcept;
     int GetSubFilterOutputsCount(int index) const noexcept;
+    /** The first channel sub-filter index passes through, as taken at Init. */
+    int GetPassThroughStart(int index) const noexcept;
 
     /** Each sub-filter's input and output counts, taken at Init (they change only there). */
     struct SChannelCounts
     {
         int inputs = 0;
         int outputs = 0;
+        /** GetSubFilterChannelsCount, never negative: where the pass-through channels start. */
+        int produced = 0;
     };
 
     std::vector<SChannelCounts> mSubFilterCounts;
@@ -68,6 +72,8 @@ private:
     CStreamMap mInputMap;
     CStreamMap mOutputMap;
     int mChannelsCount = 0;
+    /** Both maps name the same streams, so passing channels through has nothing to copy. */
+    bool mInPlace = false;
     int mInputsCount = 0;
     int mOutputsCount = 0;
 };

@@ -111,6 +111,11 @@ public:
         out; -1 for an endless tail. Work that changes no output sample (a display's decay, an
         envelope that scales silence) is not part of it. */
     virtual int GetAudibleTailSize() const { return GetTailSize(); }
+    /** [audio thread] A silent block whose outputs nobody reads, handed over only when it can
+        change nothing but the parameters: answers true when it took the block, false when the
+        caller must run ProcessIfActive as usual. Lets a switched-off processor whose decay has
+        ended cost nothing per block. */
+    virtual bool SkipIdleBlock(const CProcessContext& context) noexcept { return false; }
 
     virtual ~IFilter() = default;
 };

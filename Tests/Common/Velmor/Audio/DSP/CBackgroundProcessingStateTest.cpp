@@ -74,9 +74,12 @@ TEST(CBackgroundProcessingState, GapSamplesAreTakenAsZerosWithinTheRoomHeld)
     EXPECT_EQ(taken[64], 0.0f);
     EXPECT_EQ(taken[95], 0.0f);
 
-    // A long gap never counts past the 128 samples the streams hold.
+    // A long gap never counts past the 128 samples the streams hold; then another changes nothing.
+    EXPECT_FALSE(state.IsGapFull());
     ASSERT_TRUE(state.MarkGap(100000));
+    EXPECT_TRUE(state.IsGapFull());
     state.SwapResults();
+    EXPECT_FALSE(state.IsGapFull());
     EXPECT_EQ(state.GetWorkingSamplesCount(), 128);
     EXPECT_EQ(state.GetWorkingStreams()[0].GetData()[127], 0.0f);
 
@@ -84,6 +87,31 @@ TEST(CBackgroundProcessingState, GapSamplesAreTakenAsZerosWithinTheRoomHeld)
     ASSERT_TRUE(state.MarkGap(16));
     ASSERT_TRUE(state.PushInput(block.context));
     EXPECT_EQ(state.GetAccumulatedSamplesCount(), 64);
+}
+
+TEST(CBackgroundProcessingState, PushesWakeTheJobOnceTheSamplesItWantsAreInOrHalfTheRoomIsUsed)
+{
+    CBackgroundProcessingState state;
+    state.Setup(1, 64, 8); // room for 512
+    SInput block(64, 0.5f);
+    const auto pushes = [&](int count) {
+        std::vector<bool> due;
+        for (int i = 0; i < count; ++i)
+            due.push_back(state.PushInput(block.context));
+        return due;
+    };
+    state.SetSamplesDue(150);
+    EXPECT_EQ(pushes(3), (std::vector<bool>{false, false, true}));
+    // A take asks for every push until the job tells again.
+    state.SwapResults();
+    EXPECT_EQ(pushes(1), (std::vector<bool>{true}));
+    state.SwapResults();
+    state.SetSamplesDue(100000);
+    EXPECT_EQ(pushes(4), (std::vector<bool>{false, false, false, true}));
+    state.SwapResults();
+    state.SetSamplesDue(100000);
+    state.RequestReset();
+    EXPECT_EQ(pushes(1), (std::vector<bool>{true}));
 }
 
 TEST(CBackgroundProcessingState, PendingValuesAndResetReachTheJob)

@@ -103,6 +103,50 @@ TEST(CBaseCoreDSPFilter, IdleBlockClearsOutputsAndSeesStartThenEndValues)
     }
 }
 
+TEST(CBaseCoreDSPFilter, IdleBlocksAreTakenOnlyOnceASilentBlockFoundTheModuleIdle)
+{
+    CTestFilter filter(2, 64);
+    InitDefault(filter);
+    SCoreBlock block(64);
+    CFilterPropertiesVariations variations;
+    variations.GetCurrentSet().Resize(1, 0, 0, 0, 0);
+    variations.GetNextSet().Resize(1, 0, 0, 0, 0);
+    const auto change = [&](double start, double end) {
+        variations.GetCurrentSet().GetParams().SetValue(0, start);
+        variations.GetCurrentSet().GetDirtyFlags(0).GetItem(0).SetDirty();
+        variations.GetNextSet().GetParams().SetValue(0, end);
+        variations.GetNextSet().GetDirtyFlags(0).GetItem(0).SetDirty();
+    };
+
+    filter.Process(block.context);
+    EXPECT_FALSE(filter.SkipIdleBlock(block.context));  // just processed
+    EXPECT_TRUE(filter.ProcessIfActive(block.context)); // still within its tail
+    EXPECT_FALSE(filter.SkipIdleBlock(block.context));
+    EXPECT_FALSE(filter.ProcessIfActive(block.context));
+    filter.mEvents.clear();
+
+    // Taken: only the parameters reach the module, and the silence still counts.
+    block.context.variations = &variations;
+    change(0.25, 0.75);
+    EXPECT_TRUE(filter.SkipIdleBlock(block.context));
+    EXPECT_EQ(filter.mEvents, (Events{"params:0.25", "params:0.75"}));
+    EXPECT_EQ(filter.GetSilenceCount(), 192);
+
+    // A tail that grows past the silence wakes it, as ProcessIfActive would.
+    filter.SetTail(1000);
+    EXPECT_FALSE(filter.SkipIdleBlock(block.context));
+    EXPECT_TRUE(filter.ProcessIfActive(block.context));
+    filter.SetTail(0);
+    EXPECT_FALSE(filter.ProcessIfActive(block.context));
+
+    // A reset or a processed block ends the idle run.
+    filter.Reset();
+    EXPECT_FALSE(filter.SkipIdleBlock(block.context));
+    EXPECT_FALSE(filter.ProcessIfActive(block.context));
+    filter.Process(block.context);
+    EXPECT_FALSE(filter.SkipIdleBlock(block.context));
+}
+
 TEST(CBaseCoreDSPFilter, SilentBlocksAfterInitAreIdleUnlessAlwaysProcessed)
 {
     // A finite tail: an endless one (-1) keeps a filter active from the start.

@@ -38,6 +38,22 @@ std::vector<float> RunRamp(CFilterBypassManager& manager, int blocks, int n, int
     return result;
 }
 
+/** A delay that decays over a tail and counts the silent blocks it was handed; it may say
+    that repeating them changes nothing (so an idle one can be skipped) or not. */
+class CDecayingDelay final : public CDelayFilter
+{
+public:
+    CDecayingDelay(int latency, bool skippable) : CDelayFilter(latency), mSkippable(skippable) { mTailSize = 300; }
+    int mSilences = 0;
+
+protected:
+    void OnSilence(int) noexcept override { ++mSilences; }
+    bool RepeatsSilenceIdly() noexcept override { return mSkippable; }
+
+private:
+    bool mSkippable;
+};
+
 } // namespace
 
 TEST(CFilterBypassManager, StepFollowsFadeTimeAndIsNeverFasterThanTheLatency)
@@ -184,6 +200,57 @@ TEST(CFilterBypassManager, FullSwitchOffAndOnIsSmoothAllocatesNothingAndLeavesNo
         manager.Process(tiny.context);
         for (float sample : tiny.out[0])
             EXPECT_NE(std::fpclassify(sample), FP_SUBNORMAL);
+    }
+}
+
+TEST(CFilterBypassManager, AnIdleBypassedProcessorIsSkippedWithTheSameOutputAndFades)
+{
+    // Off, decayed and idle, on again, off again: through Process and silent blocks, with and
+    // without latency, the output is the one of a processor that runs every silent block.
+    for (const int latency : {0, 5})
+    {
+        SCOPED_TRACE(latency);
+        CDecayingDelay skipped(latency, true);
+        CDecayingDelay running(latency, false);
+        CFilterBypassManager managers[2];
+        std::vector<float> outputs[2];
+        CDecayingDelay* filters[2] = {&skipped, &running};
+        for (int m = 0; m < 2; ++m)
+        {
+            CFilterBypassManager& manager = managers[m];
+            manager.Init(filters[m], 64, 48000.0);
+            manager.SetFadeTime(2.0);
+            int time = 0;
+            const auto run = [&](int blocks) {
+                const std::vector<float> out = RunRamp(manager, blocks, 64, time);
+                outputs[m].insert(outputs[m].end(), out.begin(), out.end());
+            };
+            const auto silence = [&](int blocks) {
+                for (int b = 0; b < blocks; ++b)
+                {
+                    SChannels block(1, 1, 64);
+                    manager.ProcessIfActive(block.context);
+                    const std::vector<float> out = block.Output(0);
+                    outputs[m].insert(outputs[m].end(), out.begin(), out.end());
+                }
+            };
+            run(3);
+            manager.SetBypass(true);
+            run(20);
+            silence(4);
+            run(2);
+            manager.SetBypass(false);
+            run(10);
+            manager.SetBypass(true);
+            silence(20);
+            manager.SetBypass(false);
+            run(6);
+        }
+        ASSERT_EQ(outputs[0].size(), outputs[1].size());
+        for (std::size_t k = 0; k < outputs[0].size(); ++k)
+            ASSERT_EQ(outputs[0][k], outputs[1][k]) << k;
+        EXPECT_GT(running.mSilences, skipped.mSilences + 20);
+        EXPECT_GT(skipped.mSilences, 0);
     }
 }
 

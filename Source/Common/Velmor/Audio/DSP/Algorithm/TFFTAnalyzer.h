@@ -68,6 +68,17 @@ public:
     const TTable& GetInstantTable() const noexcept { return mInstant; }
     const TTable& GetMaxTable() const noexcept { return mMax; }
     const std::vector<CFFTLocalData>& GetFrames() const noexcept { return mFrames; }
+    /** Samples still to add before a frame is transformed, so before UpdateSpectrum can show
+        anything new; 0 before Setup. */
+    int GetSamplesToNextFrame() const noexcept
+    {
+        if (mSize <= 0 || mFrames.empty())
+            return 0;
+        int fewest = mSize - mFrames.front().position;
+        for (const CFFTLocalData& frame : mFrames)
+            fewest = std::min(fewest, mSize - frame.position);
+        return fewest;
+    }
 
     /** Configures size, overlap and smoothing; points up to maxFrequency. */
     void Setup(int fftSize, int framesCount, double sampleRate, int attackSamples, int releaseSamples,

@@ -215,6 +215,11 @@ void CSpectrumAnalyzer::OnSilence(int samplesCount) noexcept
     (void)mState.MarkGap(samplesCount);
 }
 
+bool CSpectrumAnalyzer::RepeatsSilenceIdly() noexcept
+{
+    return mTailSize == mJobTail.load(std::memory_order_relaxed) && mState.IsGapFull();
+}
+
 void CSpectrumAnalyzer::OnReset()
 {
     mState.RequestReset();
@@ -227,7 +232,11 @@ void CSpectrumAnalyzer::OnInit(const CProcessSetup& setup, double sampleRate)
     mJobChannels = GetInputChannelsCount();
     if (!mSumChannels)
         mAnalyzers.resize(static_cast<std::size_t>(mJobChannels));
-    mState.Setup(mJobChannels, setup.maxBlockSize, 2);
+    // Room for the largest frame's worth of blocks plus two blocks: the job is woken only
+    // when a frame is complete (SetSamplesDue), so the input may gather that long.
+    constexpr int kMaxPrecision = 10;
+    const int blockSize = setup.maxBlockSize > 0 ? setup.maxBlockSize : 256;
+    mState.Setup(mJobChannels, blockSize + FFTSizeFor(sampleRate, kMaxPrecision) / 2, 2);
     mState.CopyParams(*this);
     mState.ClearTasks();
     {
@@ -270,21 +279,26 @@ void CSpectrumAnalyzer::OnProcess(const CProcessContext& context) noexcept
         Trigger();
 }
 
+int CSpectrumAnalyzer::FFTSizeFor(double sampleRate, int precision) noexcept
+{
+    precision = std::clamp(precision, 1, 10);
+    const int reference = 1 << (precision + 4);
+    const int scaled = static_cast<int>(sampleRate * (1.0 / 44100.0) * reference + 0.5);
+    int power = 1;
+    while (power < scaled && power < (1 << 30))
+        power <<= 1;
+    if (scaled == 1)
+        power = 2;
+    return scaled > (power + power / 2) / 2 ? power : power / 2;
+}
+
 bool CSpectrumAnalyzer::ReadParams(const IConstFilterProperties& values, CAnalysisSettings& settings) const noexcept
 {
     const double fs = mJobSampleRate;
     const Containers::IConstValueVector<double>& params = values.GetParamsValues();
     if (fs == 0.0 || !HasChanges(values) || params.GetCount() < AnalyzerParamsCount)
         return false;
-    const int precision = std::clamp(static_cast<int>(params.GetValue(Precision)), 1, 10);
-    const int reference = 1 << (precision + 4);
-    const int scaled = static_cast<int>(fs * (1.0 / 44100.0) * reference + 0.5);
-    int power = 1;
-    while (power < scaled && power < (1 << 30))
-        power <<= 1;
-    if (scaled == 1)
-        power = 2;
-    settings.fftSize = scaled > (power + power / 2) / 2 ? power : power / 2;
+    settings.fftSize = FFTSizeFor(fs, static_cast<int>(params.GetValue(Precision)));
     settings.attackSamples = static_cast<int>(0.001 * fs * params.GetValue(AnalyzerAttack));
     settings.releaseSamples = static_cast<int>(fs * 0.001 * params.GetValue(AnalyzerRelease));
     settings.overlapCount =
@@ -406,6 +420,11 @@ void CSpectrumAnalyzer::ProcessBackground()
         delete instant[i];
         delete maximum[i];
     }
+    // Blocks that complete no frame change no curve: they need not wake the job.
+    int due = mAnalyzers.empty() ? 0 : mAnalyzers.front().GetSamplesToNextFrame();
+    for (const CAnalyzer& analyzer : mAnalyzers)
+        due = std::min(due, analyzer.GetSamplesToNextFrame());
+    mState.SetSamplesDue(due);
     mState.ClearTasks();
 }
 

@@ -85,12 +85,17 @@ public:
     [[nodiscard]] bool ReadParams(const IConstFilterProperties& values, CAnalysisSettings& settings) const noexcept;
     /** Samples the display keeps moving after the input stopped, for the settings in force. */
     [[nodiscard]] static int ComputeTail(const CAnalysisSettings& settings) noexcept;
+    /** The transform's length for a precision of 1 to 10 at a sample rate. */
+    [[nodiscard]] static int FFTSizeFor(double sampleRate, int precision) noexcept;
 
     /** The job's analyzers, for inspection when no job runs. */
     const std::vector<CAnalyzer>& GetAnalyzers() const noexcept { return mAnalyzers; }
 
 protected:
     void OnSilence(int samplesCount) noexcept override;
+    /** A silent block counts as a gap in what the job analyses, which changes nothing once the
+        gap fills the room held and the tail the job tells is the one in force. */
+    bool RepeatsSilenceIdly() noexcept override;
     void OnInit(const CProcessSetup& setup, double sampleRate) override;
     void OnReset() override;
     void OnProcess(const CProcessContext& context) noexcept override;

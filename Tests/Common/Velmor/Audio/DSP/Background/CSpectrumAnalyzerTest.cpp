@@ -114,6 +114,29 @@ TEST(CSpectrumAnalyzer, AnalyzerSetupGivesPointsCoefficientsAndAxis)
         EXPECT_EQ(overlapped.GetFrames()[static_cast<std::size_t>(i)].position, -i * 4096);
 }
 
+TEST(CSpectrumAnalyzer, NothingIsNewUntilTheSamplesTheNextFrameNeedsAreIn)
+{
+    for (const int frames : {1, 3, 4})
+    {
+        SCOPED_TRACE(frames);
+        CSpectrumAnalyzer::CAnalyzer analyzer;
+        analyzer.Setup(256, frames, 44100.0, 0, 0, 22000.0);
+        (void)analyzer.UpdateSpectrum();
+        int time = 0;
+        for (int round = 0; round < 8; ++round)
+        {
+            const int due = analyzer.GetSamplesToNextFrame();
+            ASSERT_GE(due, 1);
+            ASSERT_LE(due, 256 * 2);
+            for (int k = 0; k < due - 1; ++k, ++time)
+                analyzer.AddSample(static_cast<float>(std::sin(0.1 * time)));
+            EXPECT_FALSE(analyzer.UpdateSpectrum());
+            analyzer.AddSample(static_cast<float>(std::sin(0.1 * time++)));
+            EXPECT_TRUE(analyzer.UpdateSpectrum());
+        }
+    }
+}
+
 TEST(CSpectrumAnalyzer, SineShowsItsPeakAtItsBin)
 {
     constexpr double fs = 44100.0;
