@@ -15,6 +15,7 @@
 #include "Velmor/System/IPoolWorkerTask.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <random>
 
@@ -320,11 +321,14 @@ int CSpectrumAnalyzer::ComputeTail(const CAnalysisSettings& settings) noexcept
     return tail + 2 * settings.fftSize;
 }
 
+bool CSpectrumAnalyzer::HandOverForDeletion(Math::IFunction* curve)
+{
+    return curve == nullptr || curve == mEmptyCurve || mState.AddTask(curve, &DeleteCurve);
+}
+
 void CSpectrumAnalyzer::Retire(Math::IFunction* curve, std::vector<Math::IFunction*>& overflow)
 {
-    if (curve == nullptr || curve == mEmptyCurve)
-        return;
-    if (!mState.AddTask(curve, &DeleteCurve))
+    if (!HandOverForDeletion(curve))
         overflow.push_back(curve);
 }
 
@@ -430,17 +434,28 @@ void CSpectrumAnalyzer::ProcessBackground()
 
 void CSpectrumAnalyzer::UpdateOutputObjects()
 {
-    std::vector<Math::IFunction*> overflow;
+    // Runs on the audio thread: curves the full task list refuses wait in a fixed array and are
+    // deleted after the lock; past its size they are deleted at once, still without allocating.
+    std::array<Math::IFunction*, 16> overflow{};
+    std::size_t overflowCount = 0;
+    auto retire = [&](Math::IFunction* curve) {
+        if (HandOverForDeletion(curve))
+            return;
+        if (overflowCount < overflow.size())
+            overflow[overflowCount++] = curve;
+        else
+            delete curve;
+    };
     {
         Core::CAutoLock lock(mState.GetResultsLock());
         const int analyzers = static_cast<int>(mPendingInstant.size());
         auto replace = [&](int entry, Math::IFunction* curve) {
             if (entry >= static_cast<int>(mOutputs.size()))
             {
-                Retire(curve, overflow);
+                retire(curve);
                 return;
             }
-            Retire(mOutputs[static_cast<std::size_t>(entry)], overflow);
+            retire(mOutputs[static_cast<std::size_t>(entry)]);
             mOutputs[static_cast<std::size_t>(entry)] = curve;
             mOutputValues.SetPointer(entry, curve);
             mOutputFlags[entry].SetDirty();
@@ -462,8 +477,8 @@ void CSpectrumAnalyzer::UpdateOutputObjects()
                     if (mOutputs[static_cast<std::size_t>(entry)] != mEmptyCurve)
                         replace(entry, mEmptyCurve);
     }
-    for (Math::IFunction* curve : overflow)
-        delete curve;
+    for (std::size_t i = 0; i < overflowCount; ++i)
+        delete overflow[i];
 }
 
 } // namespace Velmor::Audio::DSP::Filters

@@ -29,7 +29,8 @@ namespace Velmor::Audio::DSP::Filters
     plug-in calls UpdateOutputObjects on the audio thread right after each block whose output
     update is due, and on the loop thread only while the host sends no blocks; the job holds the
     results lock just for its hand-over, so the audio thread waits at most that long. Replaced
-    curves are freed later by the deferred calls, never on the audio thread. */
+    curves are freed later by the deferred calls; only when their list is full does the audio
+    thread free one itself, without allocating. */
 class CSpectrumAnalyzer final : public CBaseCoreDSPFilter
 {
 public:
@@ -107,8 +108,10 @@ private:
     void Trigger() noexcept;
     /** Keeps the latest parameter values, so Init can tell the tail without waiting for the job. */
     void KeepParams(const IConstFilterProperties& values) noexcept;
-    /** Queues a replaced curve for deletion, or keeps it in overflow when the queue is full;
-        the caller holds the results lock. */
+    /** Gives a replaced curve to the background job to delete; false when its task list is full
+        and the caller must delete it. The caller holds the results lock. */
+    bool HandOverForDeletion(Math::IFunction* curve);
+    /** The job's form: a curve the full list refuses goes to overflow, deleted after the lock. */
     void Retire(Math::IFunction* curve, std::vector<Math::IFunction*>& overflow);
 
     CProcessInfo mProcessInfo;
