@@ -15,6 +15,7 @@
 namespace Velmor::Core
 {
 class ICapture;
+class ICommand;
 class IEnable;
 class IEventProvider;
 class IMessageLog;
@@ -287,6 +288,10 @@ private:
     bool CreateTimer(const Attributes& attributes);
     bool LoadScript(const Attributes& attributes);
     bool SetScriptObjectClass(const Attributes& attributes);
+    /** The section name for the next code from memory of that base name: base, "#", 1, 2, ... */
+    std::string NextScriptSection(const char* baseName);
+    /** The engine's command for the code at the current line; null in a trial build. */
+    Core::ICommand* CreateScriptCommand(const char* code, const char* id);
     /** The condition of a trigger, owned by the model, its variables queued; null when the
         formula does not compile. */
     DataModel::IConstCaptureParam* CreateConditionObject(const char* formula);

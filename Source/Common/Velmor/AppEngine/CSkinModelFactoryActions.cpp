@@ -8,6 +8,7 @@
 #include "Velmor/AppEngine/COpenUrlFunctionWrapperCommand.h"
 #include "Velmor/AppEngine/CSkinModelFactory.h"
 #include "Velmor/AppEngine/FindAppObject.h"
+#include "Velmor/AppEngine/IAppScriptEngine.h"
 #include "Velmor/AppEngine/IAppObjectsDictionary.h"
 #include "Velmor/AppEngine/ICustomAction.h"
 #include "Velmor/AppEngine/ICustomActionFactory.h"
@@ -18,6 +19,7 @@
 #include "Velmor/DataModel/Objects/CAction.h"
 #include "Velmor/DataModel/Objects/CCaptureString.h"
 #include "Velmor/DataModel/Objects/IConstAction.h"
+#include "Velmor/System/CFilePath.h"
 
 #include <cstring>
 #include <memory>
@@ -64,9 +66,7 @@ bool CSkinModelFactory::CreateAction(const Attributes& attributes)
         AddObjectIdList(attributes.GetValue("requires"), mScriptIds);
         if (!mRequiredIds->IsObjectIdIncluded(id))
             return true;
-        // The engine's script commands come with the scripting subsystem: until then the action
-        // exists and runs nothing.
-        auto* action = new DataModel::Objects::CAction();
+        auto* action = new DataModel::Objects::CAction(CreateScriptCommand(attributes.GetValue("script"), id), true);
         ReadEnabledAttribute(*action, attributes, nullptr);
         ReadObjectInfoAttributes(action->GetInfo(), attributes, "");
         mModel->AddDisconnectableAction(id, action, mRequiredIds, true);
@@ -194,7 +194,7 @@ bool CSkinModelFactory::CreateActionTrigger(const Attributes& attributes)
         else
         {
             AddObjectIdList(attributes.GetValue("requires"), mScriptIds);
-            inline_ = new DataModel::Objects::CAction();
+            inline_ = new DataModel::Objects::CAction(CreateScriptCommand(script, nullptr), true);
             mModel->AddDisconnectable(inline_, true);
         }
     }
@@ -281,13 +281,52 @@ bool CSkinModelFactory::LoadScript(const Attributes& attributes)
         return false;
     }
     AddObjectIdList(attributes.GetValue("requires"), mScriptIds);
-    // Handing code to the engine comes with the scripting subsystem's engine operations.
-    return true;
+    IAppScriptEngine& engine = *GetScriptEngine();
+    if (!IsEmpty(script))
+        return engine.AddScriptCode(NextScriptSection(mParser->GetCurrentFile()).c_str(), script, mLog,
+                                    mParser->GetCurrentLineNumber() - 1);
+    if (IsEmpty(src))
+        return true;
+    System::CFilePath path(src);
+    path.Normalize();
+    if (!path.IsAbsolute() && !IsEmpty(mParser->GetRootFilePath()))
+        path.MakeAbsolute(mParser->GetRootFilePath());
+    if (!Containers::IsAttributeTrue(attributes, "preprocess"))
+        return engine.AddScriptFile(path.GetPath(), mLog);
+    char* loaded = nullptr;
+    if (!LoadFileAttribute(path.GetPath(), loaded, mLog))
+        return false;
+    const std::unique_ptr<char[]> text(loaded);
+    char* expanded = nullptr;
+    mParser->ExpandText(text.get(), &expanded);
+    const std::unique_ptr<char[]> code(expanded);
+    return engine.AddScriptCode(NextScriptSection(path.GetPath()).c_str(), code != nullptr ? code.get() : "", mLog,
+                                0);
 }
 
-bool CSkinModelFactory::SetScriptObjectClass(const Attributes&)
+std::string CSkinModelFactory::NextScriptSection(const char* baseName)
 {
-    return false;
+    const std::string base = baseName != nullptr ? baseName : "";
+    return base + "#" + std::to_string(++mScriptLoads[base]);
+}
+
+Core::ICommand* CSkinModelFactory::CreateScriptCommand(const char* code, const char* id)
+{
+    // A trial build only declares the objects: nothing of it ever runs.
+    if (mTrialBuild)
+        return nullptr;
+    return GetScriptEngine()->CreateScriptCommand(code != nullptr ? code : "", id, mParser->GetCurrentFile(),
+                                                  mParser->GetCurrentLineNumber() - 1);
+}
+
+bool CSkinModelFactory::SetScriptObjectClass(const Attributes& attributes)
+{
+    IAppScriptEngine* engine = GetScriptEngine();
+    if (engine == nullptr)
+        return false;
+    const char* id = attributes.GetValue("object_id");
+    const char* className = attributes.GetValue("class_name");
+    return engine->SetObjectClass(id != nullptr ? id : "", className != nullptr ? className : "");
 }
 
 // ---- pre-parse ----

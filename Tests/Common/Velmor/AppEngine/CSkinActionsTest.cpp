@@ -357,6 +357,15 @@ TEST_F(TriggersTest, AsyncRunsArePostedInOrder)
     EXPECT_EQ(actions.runs, 3);
 }
 
+TEST_F(TriggersTest, WithoutAScriptEngineATriggerScriptFallsBackToItsAction)
+{
+    EXPECT_TRUE(Load("<ACTION type='Count' id='a'/><PARAM id='e' max='9'/>"
+                     "<ACTION_TRIGGER action_id='a' script='x()' event_id='e.value_changed'/>"));
+    EXPECT_NE(Log().find("E:no script engine available, cannot use script actions."), std::string::npos) << Log();
+    Find<ICaptureParam>("e")->SetValue(1);
+    EXPECT_EQ(actions.runs, 1);
+}
+
 TEST_F(TriggersTest, AHeldGestureEndsWhenItsRunIsDropped)
 {
     ASSERT_TRUE(Load("<ACTION type='Count' id='a'/><PARAM id='e' max='9'/>"

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,116 @@ TEST_F(ModelFactoryScriptsTest, EngineFailuresAndRefusals)
         EXPECT_EQ(builder.ParseModel(path.c_str(), true), c.loaded) << FormatLog(log);
         EXPECT_NE(FormatLog(log).find(c.message), std::string::npos) << FormatLog(log);
     }
+}
+
+TEST_F(ModelFactoryScriptsTest, ScriptsReachTheEngineInDocumentOrderWithNumberedSections)
+{
+    factory.SetScriptEngineFactory(&engines);
+    const std::string root = folder.Path();
+    AppEngine::Testing::WriteFile(root + "/inc.model", "<PART>\n<SCRIPT script='c'/></PART>");
+    AppEngine::Testing::WriteFile(root + "/pre.as", "v=$V$;");
+    ASSERT_TRUE(Load("<MODEL><VARIABLE id='V' value='7'/><PARAM id='hidden'/><PARAM id='g' exposed='1'/>\n"
+                     "<SCRIPT script='a' requires='hidden'/>\n"
+                     "<SCRIPT script='b' src='ignored.as'/>\n"
+                     "<INCLUDE file='inc.model'/>\n"
+                     "<SCRIPT src='lib.as'/><SCRIPT src='lib.as'/><SCRIPT src=''/>\n"
+                     "<SCRIPT src='pre.as' preprocess='true'/><SCRIPT src='pre.as' preprocess='1'/>\n"
+                     "<SCRIPT_OBJECT_CLASS object_id='g' class_name='Knob'/></MODEL>"))
+        << FormatLog(log);
+    ASSERT_NE(engines.last, nullptr);
+    // Inline code is numbered per file and starts one line above its tag; an included file counts
+    // from 1 again; a plain file is added as itself each time, a preprocessed one as numbered code.
+    const std::vector<std::string> expected = {"code " + path + "#1 a 1",
+                                               "code " + path + "#2 b 2",
+                                               "code " + root + "/inc.model#1 c 1",
+                                               "file " + root + "/lib.as",
+                                               "file " + root + "/lib.as",
+                                               "code " + root + "/pre.as#1 v=7; 0",
+                                               "code " + root + "/pre.as#2 v=7; 0",
+                                               "class g Knob",
+                                               "precompile hidden,g",
+                                               "model hidden,g",
+                                               "build"};
+    EXPECT_EQ(engines.last->calls, expected);
+}
+
+TEST_F(ModelFactoryScriptsTest, ScriptElementFailures)
+{
+    const struct
+    {
+        const char* body;
+        bool engine;
+        bool loaded;
+        const char* message; // "" when nothing is reported
+    } cases[] = {
+        {"<SCRIPT src='missing.as' preprocess='true'/>", true, false, "E:Failed to open file '"},
+        {"<SCRIPT script='x'/>", true, false, "E:Fatal error: model parsing failed"}, // the engine refuses it
+        {"<SCRIPT_OBJECT_CLASS object_id='p' class_name='K'/>", false, false, "E:Fatal error: model parsing failed"},
+        {"<SCRIPT src='a.as'/>", false, false, "W:SCRIPT: current engine does not supports scripts."},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.body);
+        log.Clear();
+        engines.answer = std::string(c.body) != "<SCRIPT script='x'/>";
+        AppEngine::CSkinModel fresh(&timer, &invoker, nullptr, &log);
+        AppEngine::CSkinModelFactory builder(&log, &parser, &fresh, nullptr);
+        if (c.engine)
+            builder.SetScriptEngineFactory(&engines);
+        path = folder.Path() + "/model.model";
+        AppEngine::Testing::WriteFile(path, std::string("<MODEL>") + c.body + "</MODEL>");
+        EXPECT_EQ(builder.ParseModel(path.c_str(), true), c.loaded) << FormatLog(log);
+        EXPECT_NE(FormatLog(log).find(c.message), std::string::npos) << FormatLog(log);
+    }
+}
+
+TEST_F(ModelFactoryScriptsTest, ScriptActionsAndTriggerScriptsRunTheirCommands)
+{
+    factory.SetScriptEngineFactory(&engines);
+    ASSERT_TRUE(Load("<MODEL><PARAM id='p' max='1'/><ACTION type='Script' id='act'\n script='this.go()'/>\n"
+                     "<ACTION_TRIGGER event_ids='p.value_changed;p.value_changed' action_id='nope'\n"
+                     " script='react()'/></MODEL>"))
+        << FormatLog(log);
+    ASSERT_NE(engines.last, nullptr);
+    // The action's code stands for its id; the trigger's has none and serves both its events; the
+    // action id beside a script is never looked up.
+    EXPECT_EQ(engines.last->calls, (std::vector<std::string>{"command this.go() act 1", "command react() - 3",
+                                                             "precompile ", "model ", "build"}));
+    auto* action = AppEngine::FindAppObject<DataModel::Objects::IConstAction>(model.GetObjects(), "act", false);
+    ASSERT_NE(action, nullptr);
+    action->Execute();
+    EXPECT_EQ(engines.last->calls.back(), "run this.go()");
+    engines.last->calls.clear();
+    Param("p")->SetValue(1);
+    EXPECT_EQ(engines.last->calls, (std::vector<std::string>{"run react()", "run react()"}));
+}
+
+TEST_F(ModelFactoryScriptsTest, CollectionItemsCompileTheirScriptsButLoadNoScriptFiles)
+{
+    factory.SetScriptEngineFactory(&engines);
+    ASSERT_TRUE(Load("<MODEL><COLLECTION id='C' count='1'><PARAM id='$item_id$.x'/>"
+                     "<ACTION type='Script' id='$item_id$.a' script='this.x=1'/></COLLECTION></MODEL>"))
+        << FormatLog(log);
+    ASSERT_NE(engines.last, nullptr);
+    // The item's command is made and compiled on the root model's engine; the prototype makes none.
+    EXPECT_EQ(engines.last->calls.back(), "build");
+    EXPECT_EQ(std::count_if(engines.last->calls.begin(), engines.last->calls.end(),
+                            [](const std::string& call) { return call.rfind("command this.x=1 C[0].a ", 0) == 0; }),
+              1)
+        << ::testing::PrintToString(engines.last->calls);
+    auto* action = AppEngine::FindAppObject<DataModel::Objects::IConstAction>(model.GetObjects(), "C[0].a", false);
+    ASSERT_NE(action, nullptr);
+    action->Execute();
+    EXPECT_EQ(engines.last->calls.back(), "run this.x=1");
+
+    // A SCRIPT among an item's elements fails that item, with the refusal in the item's own log.
+    model.Clear();
+    log.Clear();
+    EXPECT_FALSE(Load("<MODEL><COLLECTION id='C' count='1'><PARAM id='$item_id$.x'/><SCRIPT script='s'/>"
+                      "</COLLECTION></MODEL>"));
+    EXPECT_EQ(FormatLog(log).find("SCRIPT tag"), std::string::npos) << FormatLog(log);
+    for (const auto& call : engines.last->calls)
+        EXPECT_NE(call.rfind("code ", 0), 0u) << call;
 }
 
 TEST_F(ModelFactoryScriptsTest, GuiObjectsStandForTheCaptureWhenOneIsSetAndTheyAreRequired)
