@@ -73,11 +73,11 @@ void CFilterChain::Init(const CProcessSetup& setup, double sampleRate)
 {
     CAggregateFilter::Init(setup, sampleRate);
     mSubFilterCounts.clear();
+    // The pass-through start is asked once here: the derived class's answer is virtual and would
+    // cost a call per block.
     for (int i = 0; i < GetFiltersCount(); ++i)
-        mSubFilterCounts.push_back(SChannelCounts{GetSubFilterInputsCount(i), GetSubFilterOutputsCount(i)});
-    // Asked once here: the derived class's answer is virtual and costs a call per block.
-    for (int i = 0; i < GetFiltersCount(); ++i)
-        mSubFilterCounts[static_cast<std::size_t>(i)].produced = std::max(GetSubFilterChannelsCount(i), 0);
+        mSubFilterCounts.push_back(SChannelCounts{GetSubFilterInputsCount(i), GetSubFilterOutputsCount(i),
+                                                  std::max(GetSubFilterChannelsCount(i), 0)});
     const IIOConfiguration& configuration = GetCurrentIOConfiguration();
     mInputsCount = configuration.GetInputs().GetCount();
     mOutputsCount = configuration.GetOutputs().GetCount();
