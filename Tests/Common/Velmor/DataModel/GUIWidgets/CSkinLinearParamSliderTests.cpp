@@ -2,6 +2,7 @@
 #include "Common/Velmor/DataModel/GUIWidgets/WidgetTestSupport.h"
 #include "Support/SchedulingFakes.h"
 #include "Velmor/DataModel/GUIWidgets/CGUIImageParamKnob.h"
+#include "Velmor/DataModel/GUIWidgets/CGUIParamTextWidgets.h"
 #include "Velmor/DataModel/GUIWidgets/CSkinLinearParamSlider.h"
 #include "Velmor/DataModel/Objects/CCaptureParamTimerProxy.h"
 #include "Velmor/Graphics/CSharedBitmap.h"
@@ -157,6 +158,14 @@ TEST(DraggedWidgetInputTests, EveryDraggedWidgetSharesTheInputConvention)
 {
     std::vector<std::unique_ptr<Graphics::CDIBBitmap>> pictures;
     const SDraggedCase cases[] = {
+        {"text control",
+         [](Controls::IParamObject* p) {
+             auto text = std::make_unique<CGUIParamTextControl>(p);
+             text->GetControl().SetPositionsCount(101);
+             SDragged d{nullptr, &text->GetWidgetState(), &text->GetControl()};
+             d.widget = std::move(text);
+             return d;
+         }},
         {"knob",
          [](Controls::IParamObject* p) {
              auto knob = std::make_unique<CGUIImageParamKnob>(p);

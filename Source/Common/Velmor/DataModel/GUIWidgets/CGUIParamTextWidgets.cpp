@@ -1,0 +1,76 @@
+#include "Velmor/DataModel/GUIWidgets/CGUIParamTextWidgets.h"
+
+#include "Velmor/GUI/Private/GUIServices.h"
+
+namespace Velmor::DataModel::GUIWidgets
+{
+
+namespace
+{
+
+Graphics::SRGBColor SystemColor(int index)
+{
+    const std::uint32_t rgb = GUI::Private::GetSystemColor(index);
+    return {static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8), static_cast<std::uint8_t>(rgb)};
+}
+
+constexpr int kSystemText = 0;
+constexpr int kSystemControlBackground = 3;
+
+} // namespace
+
+CGUIParamTextWidget::CGUIParamTextWidget(Controls::IConstParamObject* param) : mViewer(param), mText(mViewer)
+{
+    mText.SetBackgroundColor(SystemColor(kSystemControlBackground));
+    mText.SetTextColor(SystemColor(kSystemText));
+    ConnectGraphics();
+    SetMouseSensitive(false);
+}
+
+CGUIParamTextWidget::~CGUIParamTextWidget()
+{
+    DisconnectGraphics();
+}
+
+CGUIParamTextControl::CGUIParamTextControl(Controls::IParamObject* param, bool transparent)
+    : mControl(param),
+      mViewer(param),
+      mState(*this),
+      mGraphics(mViewer, mState),
+      mMouse(&CLightWidget::GetUserMouseTarget(), *this, mControl, &mState),
+      mKeyboard(&CLightWidget::GetUserKeyboardTarget(), mControl, *this)
+{
+    SetAutoFocus(true);
+    SetMouseSensitive(true);
+    ConnectGraphics();
+    Graphics::CTextDrawer& text = mGraphics.GetTextDrawer();
+    text.SetTransparent(transparent);
+    text.SetBackgroundColor(SystemColor(kSystemControlBackground));
+    text.SetTextColor(SystemColor(kSystemText));
+    for (int state = 0; state < PushableWidget::kStatesCount; ++state)
+        mGraphics.SetStateTextColor(state, SystemColor(kSystemText));
+}
+
+CGUIParamTextControl::~CGUIParamTextControl()
+{
+    DisconnectGraphics();
+}
+
+void CGUIParamTextControl::SetPixelRange(int pixels)
+{
+    mMouse.SetPixelRange(pixels);
+    mKeyboard.SetPixelRange(pixels);
+}
+
+void ApplyTextControlColors(CGUIParamTextControl& control, const STextControlColors& colors)
+{
+    const Graphics::SRGBColor hover = colors.hover.value_or(colors.normal);
+    const Graphics::SRGBColor focus = colors.focus.value_or(hover);
+    control.SetStateTextColor(PushableWidget::kNormal, colors.normal);
+    control.SetStateTextColor(PushableWidget::kDisabled, colors.disabled.value_or(colors.normal));
+    control.SetStateTextColor(PushableWidget::kHover, hover);
+    control.SetStateTextColor(PushableWidget::kFocus, focus);
+    control.SetStateTextColor(PushableWidget::kPushed, colors.pushed.value_or(focus));
+}
+
+} // namespace Velmor::DataModel::GUIWidgets
