@@ -5,7 +5,8 @@
 namespace Velmor::DataModel::GUIWidgets
 {
 
-namespace
+// Named, so that the unity batches of this library cannot meet another file's helpers.
+namespace ParamTextColors
 {
 
 Graphics::SRGBColor SystemColor(int index)
@@ -17,12 +18,12 @@ Graphics::SRGBColor SystemColor(int index)
 constexpr int kSystemText = 0;
 constexpr int kSystemControlBackground = 3;
 
-} // namespace
+} // namespace ParamTextColors
 
 CGUIParamTextWidget::CGUIParamTextWidget(Controls::IConstParamObject* param) : mViewer(param), mText(mViewer)
 {
-    mText.SetBackgroundColor(SystemColor(kSystemControlBackground));
-    mText.SetTextColor(SystemColor(kSystemText));
+    mText.SetBackgroundColor(ParamTextColors::SystemColor(ParamTextColors::kSystemControlBackground));
+    mText.SetTextColor(ParamTextColors::SystemColor(ParamTextColors::kSystemText));
     ConnectGraphics();
     SetMouseSensitive(false);
 }
@@ -45,10 +46,10 @@ CGUIParamTextControl::CGUIParamTextControl(Controls::IParamObject* param, bool t
     ConnectGraphics();
     Graphics::CTextDrawer& text = mGraphics.GetTextDrawer();
     text.SetTransparent(transparent);
-    text.SetBackgroundColor(SystemColor(kSystemControlBackground));
-    text.SetTextColor(SystemColor(kSystemText));
+    text.SetBackgroundColor(ParamTextColors::SystemColor(ParamTextColors::kSystemControlBackground));
+    text.SetTextColor(ParamTextColors::SystemColor(ParamTextColors::kSystemText));
     for (int state = 0; state < PushableWidget::kStatesCount; ++state)
-        mGraphics.SetStateTextColor(state, SystemColor(kSystemText));
+        mGraphics.SetStateTextColor(state, ParamTextColors::SystemColor(ParamTextColors::kSystemText));
 }
 
 CGUIParamTextControl::~CGUIParamTextControl()

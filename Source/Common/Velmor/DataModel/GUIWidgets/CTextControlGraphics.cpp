@@ -3,12 +3,7 @@
 namespace Velmor::DataModel::GUIWidgets
 {
 
-namespace
-{
-
-bool IsStateIndex(int state) { return state >= 0 && state < PushableWidget::kStatesCount; }
-
-} // namespace
+static bool IsTextStateIndex(int state) { return state >= 0 && state < PushableWidget::kStatesCount; }
 
 CTextControlGraphics::CTextControlGraphics(Core::TIConstValue<const char*>& text, CPushableWidgetState& state)
     : mText(text), mState(state)
@@ -35,7 +30,7 @@ void CTextControlGraphics::SetSize(const Core::C2DSize& size)
 
 void CTextControlGraphics::SetStateTextColor(int state, const Graphics::SRGBColor& color)
 {
-    if (!IsStateIndex(state) || mColors[state] == color)
+    if (!IsTextStateIndex(state) || mColors[state] == color)
         return;
     mColors[state] = color;
     ApplyStateColor();
@@ -43,13 +38,13 @@ void CTextControlGraphics::SetStateTextColor(int state, const Graphics::SRGBColo
 
 Graphics::SRGBColor CTextControlGraphics::GetStateTextColor(int state) const
 {
-    return IsStateIndex(state) ? mColors[state] : Graphics::SRGBColor{};
+    return IsTextStateIndex(state) ? mColors[state] : Graphics::SRGBColor{};
 }
 
 void CTextControlGraphics::ApplyStateColor()
 {
     const int state = mState.GetValue();
-    if (IsStateIndex(state))
+    if (IsTextStateIndex(state))
         mText.SetTextColor(mColors[state]);
 }
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace Velmor::DataModel::GUIWidgets
+namespace Velmor::DataModel::GUIWidgets::ParamTextTests
 {
 namespace
 {
@@ -284,4 +284,4 @@ TEST(CGUIParamTextWidgetsTests, TheControlDrawsItsStateColourOverWhatIsBehind)
 }
 
 } // namespace
-} // namespace Velmor::DataModel::GUIWidgets
+} // namespace Velmor::DataModel::GUIWidgets::ParamTextTests

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace Velmor::DataModel::GUIWidgets
+namespace Velmor::DataModel::GUIWidgets::StringWidgetTests
 {
 namespace
 {
@@ -156,4 +156,4 @@ TEST(CGUIStringWidgetsTests, TheViewersFollowTheirStringAndShowNothingDisconnect
 }
 
 } // namespace
-} // namespace Velmor::DataModel::GUIWidgets
+} // namespace Velmor::DataModel::GUIWidgets::StringWidgetTests
