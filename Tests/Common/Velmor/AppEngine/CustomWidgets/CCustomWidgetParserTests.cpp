@@ -1,23 +1,16 @@
 #include "Common/Velmor/AppEngine/CustomWidgets/CustomWidgetTestSupport.h"
-#include "Common/Velmor/AppEngine/ParserTestSupport.h"
+#include "Common/Velmor/AppEngine/ModelFileFixture.h"
 #include "Platform/HeadlessGUI/CHeadlessBackend.h"
-#include "Support/SchedulingFakes.h"
-#include "Velmor/AppEngine/CSkinModel.h"
-#include "Velmor/AppEngine/CSkinModelFactory.h"
-#include "Velmor/AppEngine/CSkinParser.h"
 #include "Velmor/AppEngine/CustomWidgets/CCustomWidgetParser.h"
 #include "Velmor/Containers/CNamedAttributes.h"
-#include "Velmor/CoreUtilities/CMemMessageLog.h"
 #include "Velmor/GUI/CLightWidgetAdapter.h"
 #include "Velmor/GUI/CWidget.h"
 #include "Velmor/Runtime/IDynamicObject.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 namespace Velmor::AppEngine
 {
@@ -30,33 +23,11 @@ using Testing::CTestWidget;
 using Testing::SConnectRecord;
 
 /** A model with the parameter "gain", built by a factory from a file, and a custom widget. */
-class CustomWidgetParserTest : public ::testing::Test
+class CustomWidgetParserTest : public Testing::CModelFileTest
 {
 protected:
-    void SetUp() override
-    {
-        mFolder = std::filesystem::temp_directory_path() /
-                  ("velmor-custom-widgets-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-                   "-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(mFolder);
-        mModelPath = (mFolder / "model.model").string();
-        Testing::WriteFile(mModelPath, "<MODEL><PARAM id='gain'/></MODEL>");
-    }
-    void TearDown() override { std::filesystem::remove_all(mFolder); }
-    bool BuildModel()
-    {
-        factory.PreParseModel(mModelPath.c_str());
-        return factory.ParseModel(mModelPath.c_str(), true);
-    }
+    bool BuildModel() { return Load("<PARAM id='gain'/>"); }
 
-    std::filesystem::path mFolder;
-    std::string mModelPath;
-    Velmor::Testing::CManualTimerProvider timer;
-    Velmor::Testing::CQueuedInvoker invoker;
-    CoreUtilities::CMemMessageLog log;
-    CSkinModel model{&timer, &invoker, nullptr, &log};
-    CSkinParser parser{&log};
-    CSkinModelFactory factory{&log, &parser, &model, nullptr};
     SConnectRecord record;
     CTestGraphics graphics{40, 20};
     Containers::CNamedAttributes attributes;

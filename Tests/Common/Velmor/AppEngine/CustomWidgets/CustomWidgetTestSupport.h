@@ -57,8 +57,22 @@ private:
     int mHeight;
 };
 
-/** Answers every mouse event with `answer` and writes down which ones it saw. */
-class CTestMouse final : public ICustomMouseHandler
+/** Writes down the events it sees and answers each with `answer`. */
+class CSeenLog
+{
+public:
+    bool answer = false;
+    std::vector<std::string> seen;
+
+protected:
+    bool Saw(const char* what)
+    {
+        seen.emplace_back(what);
+        return answer;
+    }
+};
+
+class CTestMouse final : public ICustomMouseHandler, public CSeenLog
 {
 public:
     bool OnLeftButtonDown(GUI::IMouseEvent&) override { return Saw("left down"); }
@@ -75,19 +89,9 @@ public:
     bool OnMouseLeave(GUI::IEvent&) override { return Saw("leave"); }
     bool OnMouseMove(GUI::IMouseEvent&) override { return Saw("move"); }
     bool OnMouseWheel(GUI::IMouseWheelEvent&) override { return Saw("wheel"); }
-
-    bool answer = false;
-    std::vector<std::string> seen;
-
-private:
-    bool Saw(const char* what)
-    {
-        seen.emplace_back(what);
-        return answer;
-    }
 };
 
-class CTestKeys final : public ICustomKeyboardHandler
+class CTestKeys final : public ICustomKeyboardHandler, public CSeenLog
 {
 public:
     bool HandlesKey(const GUI::IKeyEvent&) override { return Saw("handles"); }
@@ -95,16 +99,6 @@ public:
     bool OnKeyUp(const GUI::IKeyEvent&) override { return Saw("up"); }
     bool OnFocusGained(const GUI::IEvent&) override { return Saw("gained"); }
     bool OnFocusLost(const GUI::IEvent&) override { return Saw("lost"); }
-
-    bool answer = false;
-    std::vector<std::string> seen;
-
-private:
-    bool Saw(const char* what)
-    {
-        seen.emplace_back(what);
-        return answer;
-    }
 };
 
 /** What a test's widget saw when it connected. */

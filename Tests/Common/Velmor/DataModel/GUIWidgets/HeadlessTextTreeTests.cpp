@@ -1,11 +1,11 @@
 #include "Common/Velmor/DataModel/Controls/ControlTestObjects.h"
+#include "Common/Velmor/DataModel/GUIWidgets/HeadlessTreeSupport.h"
 #include "Platform/HeadlessGUI/CHeadlessBackend.h"
 #include "Velmor/DataModel/GUIWidgets/CGUIParamTextWidgets.h"
 #include "Velmor/DataModel/GUIWidgets/CGUIStringWidgets.h"
 #include "Velmor/DataModel/Objects/CCaptureString.h"
 #include "Velmor/GUI/CLightWidgetAdapter.h"
 #include "Velmor/GUI/Private/Screenshots.h"
-#include "Velmor/Graphics/C2DGraphicsBase.h"
 
 #include <gtest/gtest.h>
 
@@ -28,22 +28,6 @@ using GUI::Private::SBackendInput;
 using Graphics::SRGBColor;
 using Objects::EParamType;
 
-class CPanel final : public GUI::CLightWidget
-{
-public:
-    CPanel()
-    {
-        mDrawer.SetSize(C2DSize(220, 70));
-        ConnectGraphics();
-        SetAcceptFocus(false);
-    }
-    ~CPanel() override { DisconnectGraphics(); }
-    Graphics::I2DGraphics& GetGraphics() override { return mDrawer; }
-
-private:
-    Graphics::CColorDrawer mDrawer{34, 36, 44, true};
-};
-
 constexpr SRGBColor kNormal{220, 220, 220}, kHover{255, 210, 60}, kPushed{255, 120, 30};
 
 /** A read-only level text at (10, 10), a gain text control at (10, 38) and an editable preset
@@ -57,7 +41,7 @@ struct STextTree
         gainLog.Listen(gain->GetBeginCaptureEventProvider(), "begin");
         gainLog.Listen(gain->GetEndCaptureEventProvider(), "end");
         levelLog.Listen(level->GetBeginCaptureEventProvider(), "begin");
-        auto* panel = new CPanel;
+        auto* panel = new Testing::CTreePanel(C2DSize(220, 70), 34, 36, 44);
         levelText = new CGUIParamTextWidget(level.get());
         levelText->GetTextDrawer().SetTransparent(true);
         levelText->GetTextDrawer().SetTextColor({150, 200, 255});
@@ -81,15 +65,7 @@ struct STextTree
     }
     void Send(EBackendInput kind, int x, int y, int button, std::uint32_t buttons)
     {
-        SBackendInput input;
-        input.kind = kind;
-        input.window = host->GetWindow();
-        input.x = x;
-        input.y = y;
-        input.button = button;
-        input.buttons = buttons;
-        input.timeMs = (time += 1000);
-        host->OnInput(input);
+        Testing::SendInput(*host, time, kind, x, y, button, buttons);
     }
     SRGBColor GainColour() { return gainText->GetTextGraphics().GetTextDrawer().GetTextColor(); }
 

@@ -1,4 +1,5 @@
 #include "Common/Velmor/DataModel/Controls/ControlTestObjects.h"
+#include "Common/Velmor/DataModel/GUIWidgets/HeadlessTreeSupport.h"
 #include "Common/Velmor/DataModel/GUIWidgets/WidgetTestSupport.h"
 #include "Platform/HeadlessGUI/CHeadlessBackend.h"
 #include "Velmor/DataModel/GUIWidgets/CGUIImageParamKnob.h"
@@ -41,22 +42,6 @@ std::unique_ptr<Graphics::CDIBBitmap> GreyStrip(int frames)
     return strip;
 }
 
-class CPanel : public GUI::CLightWidget
-{
-public:
-    CPanel()
-    {
-        mDrawer.SetSize(C2DSize(160, 80));
-        ConnectGraphics();
-        SetAcceptFocus(false);
-    }
-    ~CPanel() override { DisconnectGraphics(); }
-    Graphics::I2DGraphics& GetGraphics() override { return mDrawer; }
-
-private:
-    Graphics::CColorDrawer mDrawer{30, 32, 40, true};
-};
-
 /** A panel holding a knob at (20, 20) on one parameter and a horizontal slider at (70, 30) on
     another, in a host on the headless backend; input goes in as the backend reports it. */
 struct STree
@@ -65,7 +50,7 @@ struct STree
     {
         knobLog.Listen(knobParam->GetBeginCaptureEventProvider(), "begin");
         knobLog.Listen(knobParam->GetEndCaptureEventProvider(), "end");
-        auto* panel = new CPanel;
+        auto* panel = new Testing::CTreePanel(C2DSize(160, 80), 30, 32, 40);
         knob = new CGUIImageParamKnob(knobParam.get());
         knob->GetKnobGraphics().SetImagesCount(64);
         knob->GetKnobGraphics().SetImage(PushableWidget::kNormal, strip.get(), nullptr);
@@ -96,15 +81,7 @@ struct STree
     }
     void Send(EBackendInput kind, int x, int y, int button, std::uint32_t buttons)
     {
-        SBackendInput input;
-        input.kind = kind;
-        input.window = host->GetWindow();
-        input.x = x;
-        input.y = y;
-        input.button = button;
-        input.buttons = buttons;
-        input.timeMs = (time += 1000);
-        host->OnInput(input);
+        Testing::SendInput(*host, time, kind, x, y, button, buttons);
     }
 
     CEventLog knobLog;
