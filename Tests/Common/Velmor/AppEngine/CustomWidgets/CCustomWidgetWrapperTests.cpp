@@ -6,6 +6,7 @@
 #include "Velmor/Graphics/C2DGraphicsBase.h"
 #include "Velmor/Graphics/CSharedBitmap.h"
 #include "Velmor/Graphics/IDrawSurface.h"
+#include "Velmor/Graphics/IDrawTransform.h"
 
 #include <gtest/gtest.h>
 
@@ -139,24 +140,9 @@ private:
 
 TEST(CCustomWidgetWrapperTests, TheCustomWidgetDrawsOnThePlatformContextMovedAndClippedToItsPlace)
 {
-    SConnectRecord record;
-    CTestGraphics graphics(24, 16);
-    CPanel panel;
-    auto* wrapper = new CCustomWidgetWrapper(new CTestWidget(record, &graphics));
-    wrapper->NotifySizeChanged();
-    wrapper->SetPosition(C2DPoint(10, 8));
-    panel.AddChild(*wrapper, true, nullptr);
-
-    Graphics::CDIBBitmap target(C2DSize(60, 40), 32);
-    std::unique_ptr<Graphics::IDrawSurface> surface(target.CreateDrawSurface());
-    panel.DrawRecursive(*surface);
-    surface.reset();
-    EXPECT_EQ(graphics.draws, 1);
-    const auto* words = static_cast<const uint32_t*>(target.GetPixels());
-    auto at = [&](int x, int y) { return words[y * 60 + x] & 0xFFFFFF; };
     struct SProbe
     {
-        int x, y;
+        int x, y; // in the panel's units
         uint32_t rgb;
         const char* why;
     };
@@ -172,11 +158,37 @@ TEST(CCustomWidgetWrapperTests, TheCustomWidgetDrawsOnThePlatformContextMovedAnd
                 return false;
         return true;
     };
-    for (const SProbe& p : probes)
-        EXPECT_PRED2(near, at(p.x, p.y), p.rgb) << p.why << " at " << p.x << "," << p.y;
+    // The surface's own scale (a buffered widget at device resolution) reaches the platform
+    // context as well.
+    for (const int scale : {1, 2})
+    {
+        SCOPED_TRACE(scale);
+        SConnectRecord record;
+        CTestGraphics graphics(24, 16);
+        CPanel panel;
+        auto* wrapper = new CCustomWidgetWrapper(new CTestWidget(record, &graphics));
+        wrapper->NotifySizeChanged();
+        wrapper->SetPosition(C2DPoint(10, 8));
+        panel.AddChild(*wrapper, true, nullptr);
 
-    if (const char* folder = std::getenv("VELMOR_SCREENSHOTS"); folder != nullptr)
-        Graphics::WriteBitmapToPNGFile(target, (std::string(folder) + "/custom-widget.png").c_str());
+        const int width = 60 * scale;
+        Graphics::CDIBBitmap target(C2DSize(width, 40 * scale), 32);
+        std::unique_ptr<Graphics::IDrawSurface> surface(target.CreateDrawSurface());
+        surface->GetTransform().Scale(scale, scale);
+        panel.DrawRecursive(*surface);
+        surface.reset();
+        EXPECT_EQ(graphics.draws, 1);
+        const auto* words = static_cast<const uint32_t*>(target.GetPixels());
+        for (const SProbe& p : probes)
+        {
+            // The centre of the panel unit's pixels.
+            const uint32_t rgb = words[(p.y * scale + scale / 2) * width + p.x * scale + scale / 2] & 0xFFFFFF;
+            EXPECT_PRED2(near, rgb, p.rgb) << p.why << " at " << p.x << "," << p.y;
+        }
+        if (const char* folder = std::getenv("VELMOR_SCREENSHOTS"); folder != nullptr)
+            Graphics::WriteBitmapToPNGFile(
+                target, (std::string(folder) + "/custom-widget-x" + std::to_string(scale) + ".png").c_str());
+    }
 }
 
 TEST(CCustomWidgetWrapperTests, MouseEventsGoToTheCustomWidgetFirstAndOnOnlyWhenUnhandled)
