@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Velmor/DataModel/Controls/CParamControl.h"
-#include "Velmor/DataModel/GUIWidgets/CPushableWidgetState.h"
 #include "Velmor/DataModel/Objects/CParamInfo.h"
 #include "Velmor/DataModel/TCaptureValueWrapper.h"
 
@@ -25,13 +24,8 @@ public:
             TCaptureValueWrapper::SetValue(value);
     }
 };
-/** A widget's pushed flag as a model parameter whose event is the pushed-changed event. */
-using CPushedStateWrapper =
-    TCaptureValueWrapper<CPushableWidgetState, Objects::IConstParamInfo, Objects::CParamInfo, bool, bool>;
 
 /** "<id>.value" of a widget's parameter control; the owner must outlive it. */
 std::unique_ptr<Controls::IParamObject> CreateControlValueParam(Controls::CParamControl& control, const char* fullId);
-/** "<id>.pushed", titled "Pushed", "up;down"; the state must outlive it. */
-std::unique_ptr<Controls::IParamObject> CreatePushedParam(CPushableWidgetState& state);
 
 } // namespace Velmor::DataModel::GUIWidgets

@@ -1,9 +1,7 @@
 #include "Common/Velmor/DataModel/Controls/ControlTestObjects.h"
 #include "Common/Velmor/DataModel/GUIWidgets/WidgetTestSupport.h"
 #include "Velmor/DataModel/GUIWidgets/CGUIImageParamKnob.h"
-#include "Velmor/DataModel/GUIWidgets/CGUIParamTextWidgets.h"
 #include "Velmor/DataModel/GUIWidgets/WidgetPublishedParams.h"
-#include "Velmor/DataModel/Objects/IParamValueToText.h"
 #include "Velmor/DataModel/Objects/ParamValueFunctions.h"
 
 #include <gtest/gtest.h>
@@ -94,33 +92,6 @@ TEST(WidgetPublishedParamsTests, TheValueMirrorsTheControlsGesturesBothWays)
     k.value->EndCapture();
     EXPECT_EQ(k.paramLog.Take(), (std::vector<std::string>{"begin", "end"})) << "a model-side gesture reaches the host";
     EXPECT_EQ(k.log.Take(), (std::vector<std::string>{"begin", "changed", "end"}));
-}
-
-TEST(WidgetPublishedParamsTests, PushedIsTheStatesFlagAndWritingItTwiceNotifiesOnce)
-{
-    CGUIParamTextControl text;
-    CPushableWidgetState& state = text.GetWidgetState();
-    std::unique_ptr<Controls::IParamObject> pushed = CreatePushedParam(state);
-    const Objects::IConstParamInfo& info = pushed->GetInfo();
-    EXPECT_STREQ(info.GetName(), "Pushed");
-    EXPECT_EQ(info.GetType(), EParamType::Boolean);
-    char* down = nullptr;
-    info.GetValueToText()->ValueToText(down, 1.0);
-    EXPECT_STREQ(down, "down");
-    delete[] down;
-
-    CEventLog log;
-    log.Listen(pushed->GetValueChangedEventProvider(), "changed");
-    pushed->SetValue(1.0);
-    EXPECT_TRUE(state.IsPushed());
-    EXPECT_EQ(state.GetValue(), PushableWidget::kPushed);
-    pushed->SetValue(1.0);
-    EXPECT_EQ(log.Take(), (std::vector<std::string>{"changed"}));
-    CTestEvent press(C2DPoint(1, 1));
-    text.GetUserMouseTarget().OnLeftButtonDown(press); // already pushed: the drag changes nothing here
-    text.GetUserMouseTarget().OnLeftButtonUp(press);
-    EXPECT_DOUBLE_EQ(pushed->GetValue(), 0.0) << "the release lets go, as the user's own press would";
-    EXPECT_EQ(log.Take(), (std::vector<std::string>{"changed"}));
 }
 
 } // namespace
