@@ -259,8 +259,20 @@ TEST(CGUIParamTextWidgetsTests, TheReadOnlyTextLetsTheMouseThroughAndShowsTheVal
     EXPECT_GT(PixelsOf(*shot, {0, 0, 0}), 0) << "black glyphs";
     EXPECT_GT(PixelsOf(*shot, {255, 255, 255}), 0) << "on the control background";
 
-    CGUIParamTextWidget disconnected;
-    EXPECT_STREQ(disconnected.GetViewer().GetValue(), "");
+    // The skin builder makes its widgets unconnected and connects them by id afterwards.
+    CGUIParamTextWidget later;
+    EXPECT_STREQ(later.GetViewer().GetValue(), "");
+    const C2DSize empty = later.GetSize();
+    later.GetViewer().Connect(param.get());
+    EXPECT_STREQ(later.GetViewer().GetValue(), "2.50 dB");
+    EXPECT_GT(later.GetSize().width, empty.width);
+    CGUIParamTextControl control;
+    control.GetControl().Connect(param.get());
+    control.GetViewer().Connect(param.get());
+    CTestEvent up = CTestEvent::Key(GUI::Keys::kVirtualKeyArrowUp);
+    control.GetUserKeyboardTarget().OnKeyDown(up);
+    control.GetUserKeyboardTarget().OnKeyUp(up);
+    EXPECT_STREQ(control.GetViewer().GetValue(), "2.67 dB") << "a sixtieth of the range up";
 }
 
 TEST(CGUIParamTextWidgetsTests, TheControlDrawsItsStateColourOverWhatIsBehind)
