@@ -14,7 +14,7 @@ using namespace Velmor;
 
 namespace
 {
-void Check(const Serialization::CMemDataObject& expected, const Serialization::CMemDataObject& actual, const char* what)
+void CheckSameData(const Serialization::CMemDataObject& expected, const Serialization::CMemDataObject& actual, const char* what)
 {
     const std::string difference = Fuzz::DescribeDifference(expected, actual);
     if (!difference.empty())
@@ -49,12 +49,12 @@ VELMOR_FUZZ_TARGET(ModelState)
     Serialization::CMemDataObject again;
     if (!readBack.SerializeTo(again))
         Fuzz::Fail("ModelState", "a state read back does not write");
-    Check(stored, again, "read back:");
+    CheckSameData(stored, again, "read back:");
 
     const AppEngine::CModelState copy(state);
     Serialization::CMemDataObject copied;
     if (!copy.SerializeTo(copied))
         Fuzz::Fail("ModelState", "a copy does not write");
-    Check(stored, copied, "copy:");
+    CheckSameData(stored, copied, "copy:");
     return 0;
 }

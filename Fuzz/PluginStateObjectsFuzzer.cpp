@@ -15,10 +15,10 @@ using namespace Velmor::Audio;
 
 namespace
 {
-class CProcessor final : public Velmor::Testing::TTestProcessor<CProcessor>
+class CObjectsProcessor final : public Velmor::Testing::TTestProcessor<CObjectsProcessor>
 {
 public:
-    CProcessor() : TTestProcessor("Maker", "Fuzz", 0)
+    CObjectsProcessor() : TTestProcessor("Maker", "Fuzz", 0)
     {
         using namespace DataModel::Objects;
         CMTSharedMetadata locked;
@@ -38,10 +38,10 @@ public:
         mOutputParamsInfo.SetSize(1, false);
         mOutputParamsInfo[0] = CParamInfo(EParamType::Real, "Level", "", "", nullptr, 0.0, 1.0, 0.0);
     }
-    CProcessor(const CProcessor& other) = default;
+    CObjectsProcessor(const CObjectsProcessor& other) = default;
 };
 
-std::string WriteState(Plugin::CAudioPluginInternalsBase& internals)
+std::string WriteObjectsState(Plugin::CAudioPluginInternalsBase& internals)
 {
     return Fuzz::WriteStateText(internals, "PluginStateObjects", false);
 }
@@ -49,18 +49,18 @@ std::string WriteState(Plugin::CAudioPluginInternalsBase& internals)
 
 VELMOR_FUZZ_TARGET(PluginStateObjects)
 {
-    static Fuzz::TIsolatedPlugin<CProcessor> plugin;
+    static Fuzz::TIsolatedPlugin<CObjectsProcessor> plugin;
     Serialization::CXmlDataObject input("Preset");
     if (!input.Parse(reinterpret_cast<const char*>(data), static_cast<std::int64_t>(size)))
         return 0;
     (void)plugin.instance.internals->DeSerializeFrom(input);
-    const std::string first = WriteState(*plugin.instance.internals);
+    const std::string first = WriteObjectsState(*plugin.instance.internals);
     Serialization::CXmlDataObject document("Preset");
     if (!document.Parse(first.c_str()))
         Fuzz::Fail("PluginStateObjects", "a written state does not parse");
     if (!plugin.instance.internals->DeSerializeFrom(document))
         Fuzz::Fail("PluginStateObjects", "a written state does not read back");
-    if (WriteState(*plugin.instance.internals) != first)
+    if (WriteObjectsState(*plugin.instance.internals) != first)
         Fuzz::Fail("PluginStateObjects", "a state read back writes differently");
     return 0;
 }

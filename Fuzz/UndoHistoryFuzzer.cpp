@@ -41,7 +41,7 @@ struct SModel
     bool known = true; // the object is still in the state of the current step
 };
 
-void Expect(bool condition, const std::string& what)
+void ExpectHistory(bool condition, const std::string& what)
 {
     if (!condition)
         Fuzz::Fail("UndoHistory", what.c_str());
@@ -52,7 +52,7 @@ void ExpectRestored(const SModel& model, const CMemDataObject& object, const cha
     if (!model.known)
         return;
     const std::string difference = Fuzz::DescribeDifference(*model.steps[model.current], object);
-    Expect(difference.empty(), std::string(operation) + " restored a wrong state: " + difference);
+    ExpectHistory(difference.empty(), std::string(operation) + " restored a wrong state: " + difference);
 }
 } // namespace
 
@@ -108,11 +108,11 @@ VELMOR_FUZZ_TARGET(UndoHistory)
             }
             model.known = model.maxDepth != 0 && model.current >= 0 &&
                           Fuzz::DescribeDifference(*model.steps[model.current], object).empty();
-            Expect(history.GetCount() == static_cast<int>(model.steps.size()), "a save kept another number of steps");
+            ExpectHistory(history.GetCount() == static_cast<int>(model.steps.size()), "a save kept another number of steps");
             break;
         }
         case 7:
-            Expect(history.CanUndo() == (model.current > 0), "undo availability differs");
+            ExpectHistory(history.CanUndo() == (model.current > 0), "undo availability differs");
             if (history.CanUndo())
             {
                 history.Undo();
@@ -121,7 +121,7 @@ VELMOR_FUZZ_TARGET(UndoHistory)
             }
             break;
         case 8:
-            Expect(history.CanRedo() == (model.current + 1 < static_cast<int>(model.steps.size())),
+            ExpectHistory(history.CanRedo() == (model.current + 1 < static_cast<int>(model.steps.size())),
                    "redo availability differs");
             if (history.CanRedo())
             {
