@@ -1,0 +1,91 @@
+#pragma once
+
+#include "Velmor/Core/CEnable.h"
+#include "Velmor/Core/CEventProvider.h"
+#include "Velmor/Core/THolder.h"
+#include "Velmor/DataModel/Controls/CParamControl.h"
+#include "Velmor/DataModel/Controls/CParamTextViewer.h"
+#include "Velmor/DataModel/GUIWidgets/CGUIImageActionButton.h"
+#include "Velmor/DataModel/Objects/CActionInfo.h"
+#include "Velmor/DataModel/Objects/CCaptureParam.h"
+#include "Velmor/DataModel/Objects/IConstAction.h"
+#include "Velmor/GUI/CInputTargets.h"
+
+namespace Velmor::DataModel::GUIWidgets
+{
+
+/** Pops up a menu of every value of a parameter, titled with its texts and the current one
+    checked, and writes the choice; the whole time the menu is open is one gesture. Over a
+    single position the menu holds that position alone. Runs while the menu is open. */
+class CDropDownListButtonAction : public virtual Objects::IConstAction, public Core::CEnable
+{
+public:
+    explicit CDropDownListButtonAction(Controls::IParamObject* param = nullptr);
+    ~CDropDownListButtonAction() override;
+
+    bool IsEnabled() const override { return Core::CEnable::IsEnabled(); }
+    Core::IEventProvider* GetEnabledChangedEventProvider() override
+    {
+        return Core::CEnable::GetEnabledChangedEventProvider();
+    }
+    const Objects::IConstActionInfo& GetInfo() const override { return mInfo; }
+    void Execute() override;
+    bool IsRunning() const override { return mRunning != 0; }
+    Core::IEventProvider* GetRunningEventProvider() override { return &mRunningChanged; }
+
+    /** The widget the menu is shown for (not owned). */
+    void SetWidget(GUI::CLightWidget* widget) { mWidget = widget; }
+    Controls::CParamControl& GetControl() { return mControl; }
+
+private:
+    Objects::CActionInfo mInfo;
+    Objects::CCaptureParam mPrivate;
+    int mRunning = 0;
+    Core::CEventProvider mRunningChanged;
+    GUI::CLightWidget* mWidget = nullptr;
+    Controls::CParamControl mControl;
+    Controls::CParamTextViewer mTextViewer;
+};
+
+/** The wheel and the arrows step one item, "+" and "-" too (turned by reverse), "d" and a
+    right click write the default; every other event goes on to the button. */
+class CSkinParamDropDownUserControl : public GUI::CMouseTarget, public GUI::CKeyboardTarget
+{
+public:
+    CSkinParamDropDownUserControl(GUI::IMouseTarget* mouseTarget, GUI::IKeyboardTarget* keyboardTarget,
+                                  Controls::IParamControl& control);
+
+    void OnRightClick(GUI::IMouseEvent& event) override;
+    void OnMouseWheel(GUI::IMouseWheelEvent& event) override;
+    bool HandlesKey(GUI::IKeyEvent& event) override;
+    void OnKeyDown(GUI::IKeyEvent& event) override;
+    void OnKeyUp(GUI::IKeyEvent& event) override;
+
+    void SetReverseMouseWheel(bool reverse) { mReverseWheel = reverse; }
+
+private:
+    void StepBy(double items);
+
+    Controls::IParamControl& mControl;
+    bool mReverseWheel = false;
+};
+
+/** An image button that pops up the values of a parameter; the value itself is not drawn. */
+class CGUIImageParamDropDownList : private Core::THolder<CDropDownListButtonAction>, public CGUIImageActionButton
+{
+public:
+    explicit CGUIImageParamDropDownList(Controls::IParamObject* param = nullptr);
+    ~CGUIImageParamDropDownList() override;
+
+    GUI::CMouseTarget& GetUserMouseTarget() override { return mDropDown; }
+    GUI::CKeyboardTarget& GetUserKeyboardTarget() override { return mDropDown; }
+
+    CDropDownListButtonAction& GetDropDownAction() { return mHeld; }
+    Controls::CParamControl& GetControl() { return mHeld.GetControl(); }
+    CSkinParamDropDownUserControl& GetDropDownControl() { return mDropDown; }
+
+private:
+    CSkinParamDropDownUserControl mDropDown;
+};
+
+} // namespace Velmor::DataModel::GUIWidgets

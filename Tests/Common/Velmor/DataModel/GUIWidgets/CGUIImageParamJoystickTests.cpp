@@ -1,0 +1,173 @@
+#include "Common/Velmor/DataModel/Controls/ControlTestObjects.h"
+#include "Common/Velmor/DataModel/GUIWidgets/WidgetTestSupport.h"
+#include "Velmor/DataModel/GUIWidgets/CGUIImageParamJoystick.h"
+#include "Velmor/Graphics/CSharedBitmap.h"
+#include "Velmor/Graphics/IDrawSurface.h"
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Velmor::DataModel::GUIWidgets
+{
+namespace
+{
+
+using Controls::Testing::CEventLog;
+using Controls::Testing::MakeParam;
+using Core::C2DPoint;
+using Core::C2DSize;
+using Objects::EParamType;
+using Testing::CTestEvent;
+using Testing::Flat;
+
+std::uint32_t JoystickPixelAt(const Graphics::CDIBBitmap& bitmap, C2DPoint at)
+{
+    return static_cast<const std::uint32_t*>(bitmap.GetPixels())[at.y * bitmap.GetSize().width + at.x];
+}
+
+/** A 120 × 120 joystick with margins 10 and a 20 × 20 handle. */
+struct SJoystick
+{
+    SJoystick()
+    {
+        stick.GetJoystickGraphics().SetImage(PushableWidget::kNormal, handle.get(), nullptr);
+        stick.GetJoystickGraphics().SetImage(PushableWidget::kPushed, pushed.get(), nullptr);
+        stick.GetJoystickGraphics().SetHorizontalMargin(10);
+        stick.GetJoystickGraphics().SetVerticalMargin(10);
+        stick.SetSize(C2DSize(120, 120));
+    }
+    /** The centre of the handle: its top-left corner plus half its size. */
+    C2DPoint Centre()
+    {
+        const C2DPoint at = stick.GetJoystickGraphics().ComputeHandlePosition();
+        return C2DPoint(at.x + 10, at.y + 10);
+    }
+    std::unique_ptr<Graphics::CDIBBitmap> Drawn()
+    {
+        auto target = std::make_unique<Graphics::CDIBBitmap>(stick.GetSize(), 32);
+        std::unique_ptr<Graphics::IDrawSurface> surface(target->CreateDrawSurface());
+        stick.DrawRecursive(*surface);
+        return target;
+    }
+
+    std::unique_ptr<Objects::CCaptureParam> x = MakeParam(EParamType::Real, 0, 1, 0.5);
+    std::unique_ptr<Objects::CCaptureParam> y = MakeParam(EParamType::Real, 0, 1, 0.5);
+    std::unique_ptr<Objects::CCaptureParam> z = MakeParam(EParamType::Real, 0, 1, 0.5);
+    std::unique_ptr<Graphics::CDIBBitmap> handle = Flat(C2DSize(20, 20), 0xFF20C040u);
+    std::unique_ptr<Graphics::CDIBBitmap> pushed = Flat(C2DSize(20, 20), 0xFFE04020u);
+    CGUIImageParamJoystick stick{x.get(), y.get(), z.get()};
+};
+
+struct SJoystickPlaceCase
+{
+    double x, y;
+    C2DPoint centre;
+};
+
+TEST(CGUIImageParamJoystickTests, TheHandleCentreFollowsXRightAndYUpInsideTheMargins)
+{
+    const SJoystickPlaceCase cases[] = {
+        {0.5, 1.0, {60, 10}}, {0.0, 0.0, {10, 110}}, {1.0, 0.5, {110, 60}}, {0.25, 0.75, {35, 35}},
+    };
+    SJoystick j;
+    for (const SJoystickPlaceCase& c : cases)
+    {
+        j.x->SetValue(c.x);
+        j.y->SetValue(c.y);
+        EXPECT_EQ(j.Centre(), c.centre) << c.x << ", " << c.y;
+        const auto drawn = j.Drawn();
+        EXPECT_EQ(JoystickPixelAt(*drawn, c.centre), 0xFF20C040u) << "the handle is drawn there";
+        EXPECT_EQ(JoystickPixelAt(*drawn, C2DPoint(c.centre.x - 11, c.centre.y)) >> 24, 0u) << "and nothing beside it";
+    }
+}
+
+TEST(CGUIImageParamJoystickTests, DraggingAcrossTheTravelAreaMovesTheHandleWithTheMouse)
+{
+    SJoystick j;
+    CEventLog log;
+    log.Listen(j.x->GetBeginCaptureEventProvider(), "x begin");
+    log.Listen(j.y->GetEndCaptureEventProvider(), "y end");
+    j.x->SetValue(0.0);
+    j.y->SetValue(0.0);
+    CTestEvent press(C2DPoint(10, 110));
+    j.stick.GetUserMouseTarget().OnLeftButtonDown(press);
+    EXPECT_EQ(j.stick.GetWidgetState().GetValue(), PushableWidget::kPushed);
+    EXPECT_EQ(JoystickPixelAt(*j.Drawn(), C2DPoint(10, 110)), 0xFFE04020u) << "the pushed handle";
+    CTestEvent move(C2DPoint(60, 35));
+    j.stick.GetUserMouseTarget().OnMouseMove(move);
+    EXPECT_DOUBLE_EQ(j.x->GetValue(), 0.5);
+    EXPECT_DOUBLE_EQ(j.y->GetValue(), 0.75);
+    EXPECT_EQ(j.Centre(), C2DPoint(60, 35)) << "under the mouse";
+    j.stick.GetUserMouseTarget().OnLeftButtonUp(move);
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"x begin", "y end"}));
+
+    j.stick.GetJoystickGraphics().SetHorizontalMargin(20);
+    j.x->SetValue(0.0);
+    CTestEvent press2(C2DPoint(20, 50));
+    j.stick.GetUserMouseTarget().OnLeftButtonDown(press2);
+    CTestEvent move2(C2DPoint(60, 50));
+    j.stick.GetUserMouseTarget().OnMouseMove(move2);
+    EXPECT_DOUBLE_EQ(j.x->GetValue(), 0.5) << "the travel shrank to 80 px with the margins";
+    j.stick.GetUserMouseTarget().OnLeftButtonUp(move2);
+}
+
+TEST(CGUIImageParamJoystickTests, AHandleBoxHitTestsItsTransparentPixelsTooAPictureOnlyItsOwn)
+{
+    SJoystick j;
+    // A picture transparent but for its middle: without a handle size its mask decides.
+    auto ring = Flat(C2DSize(20, 20), 0u);
+    auto* words = static_cast<std::uint32_t*>(ring->GetPixels());
+    for (int yy = 5; yy < 15; ++yy)
+        for (int xx = 5; xx < 15; ++xx)
+            words[yy * 20 + xx] = 0xFFFFFFFFu;
+    j.stick.GetJoystickGraphics().SetImage(PushableWidget::kNormal, ring.get(), ring.get()); // its own mouse mask
+    const C2DPoint centre = j.Centre(); // (60, 60)
+    Graphics::I2DGraphics& g = j.stick.GetGraphics();
+    EXPECT_TRUE(g.HitTest(centre));
+    EXPECT_FALSE(g.HitTest(C2DPoint(centre.x - 8, centre.y - 8))) << "a transparent corner";
+    j.stick.GetJoystickGraphics().SetHandleSize(C2DSize(20, 20));
+    EXPECT_TRUE(g.HitTest(C2DPoint(centre.x - 8, centre.y - 8)));
+    EXPECT_FALSE(g.HitTest(C2DPoint(centre.x - 11, centre.y)));
+    EXPECT_TRUE(g.IsTransparent());
+
+    if (const char* folder = std::getenv("VELMOR_SCREENSHOTS"))
+    {
+        j.stick.GetJoystickGraphics().SetImage(PushableWidget::kNormal, j.handle.get(), nullptr);
+        j.x->SetValue(0.25);
+        j.y->SetValue(0.75);
+        auto shot = j.Drawn();
+        cairo_surface_t* out =
+            cairo_image_surface_create_for_data(static_cast<unsigned char*>(shot->GetPixels()), CAIRO_FORMAT_ARGB32,
+                                                120, 120, 120 * 4);
+        cairo_surface_write_to_png(out, (std::string(folder) + "/joystick.png").c_str());
+        cairo_surface_destroy(out);
+    }
+}
+
+TEST(CGUIImageParamJoystickTests, TheWheelMovesZAndAMissingAxisWritesNothing)
+{
+    SJoystick j;
+    j.stick.GetJoystickGraphics().SetHorizontalMargin(0);
+    j.stick.GetJoystickGraphics().SetVerticalMargin(0);
+    CTestEvent notch = CTestEvent::Wheel(2);
+    j.stick.GetUserMouseTarget().OnMouseWheel(notch);
+    EXPECT_DOUBLE_EQ(j.z->GetValue(), 0.55) << "two notches of 1 / 40";
+    j.stick.GetYControl().Disconnect();
+    j.stick.GetYControl().SetEnabled(false);
+    j.x->SetValue(0.0);
+    CTestEvent press(C2DPoint(0, 120));
+    j.stick.GetUserMouseTarget().OnLeftButtonDown(press);
+    CTestEvent move(C2DPoint(60, 0));
+    j.stick.GetUserMouseTarget().OnMouseMove(move);
+    j.stick.GetUserMouseTarget().OnLeftButtonUp(move);
+    EXPECT_DOUBLE_EQ(j.x->GetValue(), 0.5) << "60 px of 120";
+    EXPECT_DOUBLE_EQ(j.y->GetValue(), 0.5);
+}
+
+} // namespace
+} // namespace Velmor::DataModel::GUIWidgets
