@@ -112,8 +112,8 @@ void CParamKnobMouseControl::OnLeftButtonUp(GUI::IMouseEvent& event)
 
 void CParamKnobMouseControl::OnLeftDoubleClick(GUI::IMouseEvent& event)
 {
-    // The fine-edit panel belongs to the dialogs that are still to come.
     GUI::CMouseTarget::OnLeftDoubleClick(event);
+    mFineEdit.Open(mWidget, mControl, event.GetPosition());
 }
 
 void CParamKnobMouseControl::OnRightButtonDown(GUI::IMouseEvent& event)
@@ -181,7 +181,9 @@ void CParamKnobKeyboardControl::OnKeyDown(GUI::IKeyEvent& event)
         case '-': StepBy(-sign * repeats, 1.0); break;
         case 'd':
         case 'D': ResetAsGesture(mControl); break;
-        default: break; // "e" opens the fine-edit panel, still to come
+        case 'e':
+        case 'E': mFineEdit.Open(mWidget, mControl, Core::C2DPoint(0, 0)); break;
+        default: break;
         }
         break;
     }
