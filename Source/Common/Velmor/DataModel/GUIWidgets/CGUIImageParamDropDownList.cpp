@@ -163,17 +163,4 @@ bool CSkinParamDropDownUserControl::HandlesKey(GUI::IKeyEvent& event)
     return GUI::CKeyboardTarget::HandlesKey(event);
 }
 
-CGUIImageParamDropDownList::CGUIImageParamDropDownList(Controls::IParamObject* param)
-    : Core::THolder<CDropDownListButtonAction>(param),
-      CGUIImageActionButton(&mHeld, nullptr),
-      mDropDown(&CGUIImageActionButton::GetUserControl(), &CGUIImageActionButton::GetUserControl(), mHeld.GetControl())
-{
-    mHeld.SetWidget(this);
-}
-
-CGUIImageParamDropDownList::~CGUIImageParamDropDownList()
-{
-    mHeld.SetWidget(nullptr);
-}
-
 } // namespace Velmor::DataModel::GUIWidgets

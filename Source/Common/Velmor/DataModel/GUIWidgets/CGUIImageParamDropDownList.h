@@ -70,22 +70,37 @@ private:
     bool mReverseWheel = false;
 };
 
-/** An image button that pops up the values of a parameter; the value itself is not drawn. */
-class CGUIImageParamDropDownList : private Core::THolder<CDropDownListButtonAction>, public CGUIImageActionButton
+/** An action button (TButton: image or invisible) whose action is the value menu of a
+    parameter: a click pops it up, the wheel and the keys step the parameter directly. */
+template <class TButton>
+class TParamDropDownList : private Core::THolder<CDropDownListButtonAction>, public TButton
 {
 public:
-    explicit CGUIImageParamDropDownList(Controls::IParamObject* param = nullptr);
-    ~CGUIImageParamDropDownList() override;
+    explicit TParamDropDownList(Controls::IParamObject* param)
+        : Core::THolder<CDropDownListButtonAction>(param),
+          TButton(&this->mHeld, nullptr),
+          mDropDown(&TButton::GetUserControl(), &TButton::GetUserControl(), this->mHeld.GetControl())
+    {
+        this->mHeld.SetWidget(this);
+    }
+    ~TParamDropDownList() override { this->mHeld.SetWidget(nullptr); }
 
     GUI::CMouseTarget& GetUserMouseTarget() override { return mDropDown; }
     GUI::CKeyboardTarget& GetUserKeyboardTarget() override { return mDropDown; }
 
-    CDropDownListButtonAction& GetDropDownAction() { return mHeld; }
-    Controls::CParamControl& GetControl() { return mHeld.GetControl(); }
+    CDropDownListButtonAction& GetDropDownAction() { return this->mHeld; }
+    Controls::CParamControl& GetControl() { return this->mHeld.GetControl(); }
     CSkinParamDropDownUserControl& GetDropDownControl() { return mDropDown; }
 
 private:
     CSkinParamDropDownUserControl mDropDown;
+};
+
+/** The image drop-down list: the action button's look; the value itself is not drawn. */
+class CGUIImageParamDropDownList final : public TParamDropDownList<CGUIImageActionButton>
+{
+public:
+    explicit CGUIImageParamDropDownList(Controls::IParamObject* param = nullptr) : TParamDropDownList(param) {}
 };
 
 } // namespace Velmor::DataModel::GUIWidgets

@@ -102,20 +102,6 @@ CGUIInvisibleActionButton::~CGUIInvisibleActionButton()
     mAction.GetEnabledChangedEventProvider()->PurgeListener(&mEnableCommand);
 }
 
-CGUIInvisibleParamDropDownList::CGUIInvisibleParamDropDownList(Controls::IParamObject* param)
-    : Core::THolder<CDropDownListButtonAction>(param),
-      CGUIInvisibleActionButton(&mHeld, nullptr),
-      mDropDown(&CGUIInvisibleActionButton::GetUserControl(), &CGUIInvisibleActionButton::GetUserControl(),
-                mHeld.GetControl())
-{
-    mHeld.SetWidget(this);
-}
-
-CGUIInvisibleParamDropDownList::~CGUIInvisibleParamDropDownList()
-{
-    mHeld.SetWidget(nullptr);
-}
-
 void CParamPadMouseTarget::OnLeftButtonDown(GUI::IMouseEvent& event)
 {
     if (!IsResetModifierDown(event))

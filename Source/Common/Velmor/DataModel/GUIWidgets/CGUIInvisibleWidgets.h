@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Velmor/Core/TCommand.h"
-#include "Velmor/Core/THolder.h"
 #include "Velmor/DataModel/Controls/CActionControl.h"
 #include "Velmor/DataModel/Controls/CParamControl.h"
 #include "Velmor/DataModel/GUIWidgets/CGUIImageActionButton.h"
@@ -150,22 +149,10 @@ private:
 };
 
 /** A click pops up the parameter's value menu; the wheel and keys step it directly. */
-class CGUIInvisibleParamDropDownList : private Core::THolder<CDropDownListButtonAction>,
-                                       public CGUIInvisibleActionButton
+class CGUIInvisibleParamDropDownList final : public TParamDropDownList<CGUIInvisibleActionButton>
 {
 public:
-    explicit CGUIInvisibleParamDropDownList(Controls::IParamObject* param = nullptr);
-    ~CGUIInvisibleParamDropDownList() override;
-
-    GUI::CMouseTarget& GetUserMouseTarget() override { return mDropDown; }
-    GUI::CKeyboardTarget& GetUserKeyboardTarget() override { return mDropDown; }
-
-    CDropDownListButtonAction& GetDropDownAction() { return mHeld; }
-    Controls::CParamControl& GetControl() { return mHeld.GetControl(); }
-    CSkinParamDropDownUserControl& GetDropDownControl() { return mDropDown; }
-
-private:
-    CSkinParamDropDownUserControl mDropDown;
+    explicit CGUIInvisibleParamDropDownList(Controls::IParamObject* param = nullptr) : TParamDropDownList(param) {}
 };
 
 /** The scratch pad's mouse, except that a press first puts x and y under the mouse (y

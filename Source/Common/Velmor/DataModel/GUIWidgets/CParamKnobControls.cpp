@@ -200,12 +200,11 @@ void CParamKnobKeyboardControl::OnKeyUp(GUI::IKeyEvent& event)
     GUI::CKeyboardTarget::OnKeyUp(event);
 }
 
-bool CParamKnobKeyboardControl::HandlesKey(GUI::IKeyEvent& event)
+bool IsDraggedWidgetKey(GUI::IKeyEvent& event)
 {
     using namespace GUI::Keys;
     switch (event.GetKey())
     {
-    case kVirtualKeyShift:
     case kVirtualKeyArrowUp:
     case kVirtualKeyArrowDown:
     case kVirtualKeyArrowLeft:
@@ -221,12 +220,16 @@ bool CParamKnobKeyboardControl::HandlesKey(GUI::IKeyEvent& event)
         case 'D':
         case 'e':
         case 'E': return true;
-        default: break;
+        default: return false;
         }
-        break;
-    default: break;
+    default: return false;
     }
-    return GUI::CKeyboardTarget::HandlesKey(event);
+}
+
+bool CParamKnobKeyboardControl::HandlesKey(GUI::IKeyEvent& event)
+{
+    return event.GetKey() == GUI::Keys::kVirtualKeyShift || IsDraggedWidgetKey(event) ||
+           GUI::CKeyboardTarget::HandlesKey(event);
 }
 
 } // namespace Velmor::DataModel::GUIWidgets

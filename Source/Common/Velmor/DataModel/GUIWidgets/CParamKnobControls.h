@@ -95,6 +95,9 @@ private:
     GUI::CLightWidget& mWidget;
 };
 
+/** The keys of dragged widgets: arrows, pages, "+", "-", "d" and "e" in either case. */
+bool IsDraggedWidgetKey(GUI::IKeyEvent& event);
+
 /** Begin, write the default, end: one complete gesture. */
 void ResetAsGesture(Controls::IParamControl& control);
 

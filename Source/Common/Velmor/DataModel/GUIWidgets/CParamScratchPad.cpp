@@ -244,30 +244,7 @@ void CScratchPadKeyboardControl::OnKeyUp(GUI::IKeyEvent& event)
 
 bool CScratchPadKeyboardControl::HandlesKey(GUI::IKeyEvent& event)
 {
-    using namespace GUI::Keys;
-    switch (event.GetKey())
-    {
-    case kVirtualKeyArrowUp:
-    case kVirtualKeyArrowDown:
-    case kVirtualKeyArrowLeft:
-    case kVirtualKeyArrowRight:
-    case kVirtualKeyPgUp:
-    case kVirtualKeyPgDn: return true;
-    case kVirtualKeyCharacter:
-        switch (event.GetCharacter())
-        {
-        case '+':
-        case '-':
-        case 'd':
-        case 'D':
-        case 'e':
-        case 'E': return true;
-        default: break;
-        }
-        break;
-    default: break;
-    }
-    return GUI::CKeyboardTarget::HandlesKey(event);
+    return IsDraggedWidgetKey(event) || GUI::CKeyboardTarget::HandlesKey(event);
 }
 
 CParamScratchPad::CParamScratchPad(Controls::IParamObject* x, Controls::IParamObject* y, Controls::IParamObject* z)
