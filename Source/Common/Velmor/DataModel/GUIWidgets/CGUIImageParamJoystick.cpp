@@ -141,44 +141,26 @@ void CImageJoystickGraphics::OnMove()
 
 CGUIImageParamJoystick::CGUIImageParamJoystick(Controls::IParamObject* x, Controls::IParamObject* y,
                                                Controls::IParamObject* z)
-    : mX(x),
-      mY(y),
-      mZ(z),
-      mState(*this),
-      mGraphics(mState, mX, mY),
-      mMouse(&CLightWidget::GetUserMouseTarget(), *this, mX, mY, mZ, &mState),
-      mKeyboard(&CLightWidget::GetUserKeyboardTarget(), *this, mX, mY, mZ)
+    : TParamPadWidget(x, y, z)
 {
-    mGraphics.GetSizeChangedEvent().AddListener(mRangesCommand);
-    mGraphics.GetMarginsChangedEvent().AddListener(mRangesCommand);
-    ConnectGraphics();
-    SetAutoFocus(true);
+    GetJoystickGraphics().GetSizeChangedEvent().AddListener(mRangesCommand);
+    GetJoystickGraphics().GetMarginsChangedEvent().AddListener(mRangesCommand);
     UpdatePixelRanges();
 }
 
 CGUIImageParamJoystick::~CGUIImageParamJoystick()
 {
-    DisconnectGraphics();
-    mGraphics.GetMarginsChangedEvent().PurgeListener(&mRangesCommand);
-    mGraphics.GetSizeChangedEvent().PurgeListener(&mRangesCommand);
-}
-
-void CGUIImageParamJoystick::SetFineEditEnabled(bool enabled)
-{
-    mMouse.SetFineEditEnabled(enabled);
-    mKeyboard.SetFineEditEnabled(enabled);
+    GetJoystickGraphics().GetMarginsChangedEvent().PurgeListener(&mRangesCommand);
+    GetJoystickGraphics().GetSizeChangedEvent().PurgeListener(&mRangesCommand);
 }
 
 void CGUIImageParamJoystick::UpdatePixelRanges()
 {
     // Dragging across the travel area moves the handle with the mouse.
-    const Core::C2DSize size = mGraphics.GetSize();
-    const int width = size.width - 2 * mGraphics.GetHorizontalMargin();
-    const int height = size.height - 2 * mGraphics.GetVerticalMargin();
-    mMouse.SetXPixelRange(width);
-    mMouse.SetYPixelRange(height);
-    mKeyboard.SetXPixelRange(width);
-    mKeyboard.SetYPixelRange(height);
+    CImageJoystickGraphics& graphics = GetJoystickGraphics();
+    const Core::C2DSize size = graphics.GetSize();
+    SetXRange(size.width - 2 * graphics.GetHorizontalMargin());
+    SetYRange(size.height - 2 * graphics.GetVerticalMargin());
 }
 
 } // namespace Velmor::DataModel::GUIWidgets

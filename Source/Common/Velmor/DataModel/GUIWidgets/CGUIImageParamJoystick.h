@@ -64,37 +64,18 @@ private:
 
 /** A handle moved over an area by two parameters, with a third on the wheel; the scratch pad's
     mouse and keys, with the travel area as the drag ranges. */
-class CGUIImageParamJoystick : public GUI::CLightWidget
+class CGUIImageParamJoystick final : public TParamPadWidget<CImageJoystickGraphics, CScratchPadMouseControl>
 {
 public:
     CGUIImageParamJoystick(Controls::IParamObject* x = nullptr, Controls::IParamObject* y = nullptr,
                            Controls::IParamObject* z = nullptr);
     ~CGUIImageParamJoystick() override;
 
-    Graphics::I2DGraphics& GetGraphics() override { return mGraphics; }
-    GUI::CMouseTarget& GetUserMouseTarget() override { return mMouse; }
-    GUI::CKeyboardTarget& GetUserKeyboardTarget() override { return mKeyboard; }
-
-    void SetFineEditEnabled(bool enabled);
-
-    Controls::CParamControl& GetXControl() { return mX; }
-    Controls::CParamControl& GetYControl() { return mY; }
-    Controls::CParamControl& GetZControl() { return mZ; }
-    CPushableWidgetState& GetWidgetState() { return mState; }
-    CImageJoystickGraphics& GetJoystickGraphics() { return mGraphics; }
-    CScratchPadMouseControl& GetMouseControl() { return mMouse; }
-    CScratchPadKeyboardControl& GetKeyboardControl() { return mKeyboard; }
+    CImageJoystickGraphics& GetJoystickGraphics() { return GetPadGraphics(); }
 
 private:
     void UpdatePixelRanges();
 
-    Controls::CParamControl mX;
-    Controls::CParamControl mY;
-    Controls::CParamControl mZ;
-    CPushableWidgetState mState;
-    CImageJoystickGraphics mGraphics;
-    CScratchPadMouseControl mMouse;
-    CScratchPadKeyboardControl mKeyboard;
     Core::TCommand<CGUIImageParamJoystick> mRangesCommand{this, &CGUIImageParamJoystick::UpdatePixelRanges};
 };
 

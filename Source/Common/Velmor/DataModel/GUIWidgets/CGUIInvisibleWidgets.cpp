@@ -119,38 +119,22 @@ void CParamPadMouseTarget::OnLeftButtonDown(GUI::IMouseEvent& event)
 
 CGUIInvisibleParamPad::CGUIInvisibleParamPad(Controls::IParamObject* x, Controls::IParamObject* y,
                                              Controls::IParamObject* z)
-    : mX(x),
-      mY(y),
-      mZ(z),
-      mState(*this),
-      mMouse(&CLightWidget::GetUserMouseTarget(), *this, mX, mY, mZ, &mState),
-      mKeyboard(&CLightWidget::GetUserKeyboardTarget(), *this, mX, mY, mZ)
+    : TParamPadWidget(x, y, z)
 {
-    mGraphics.GetSizeChangedEvent().AddListener(mSizeCommand);
-    ConnectGraphics();
-    SetAutoFocus(true);
+    GetPadGraphics().GetSizeChangedEvent().AddListener(mSizeCommand);
 }
 
 CGUIInvisibleParamPad::~CGUIInvisibleParamPad()
 {
-    DisconnectGraphics();
-    mGraphics.GetSizeChangedEvent().PurgeListener(&mSizeCommand);
-}
-
-void CGUIInvisibleParamPad::SetFineEditEnabled(bool enabled)
-{
-    mMouse.SetFineEditEnabled(enabled);
-    mKeyboard.SetFineEditEnabled(enabled);
+    GetPadGraphics().GetSizeChangedEvent().PurgeListener(&mSizeCommand);
 }
 
 void CGUIInvisibleParamPad::OnSizeChanged()
 {
     // z keeps its step range of 40.
-    const Core::C2DSize size = mGraphics.GetSize();
-    mMouse.SetXPixelRange(size.width);
-    mMouse.SetYPixelRange(size.height);
-    mKeyboard.SetXPixelRange(size.width);
-    mKeyboard.SetYPixelRange(size.height);
+    const Core::C2DSize size = GetPadGraphics().GetSize();
+    SetXRange(size.width);
+    SetYRange(size.height);
 }
 
 } // namespace Velmor::DataModel::GUIWidgets

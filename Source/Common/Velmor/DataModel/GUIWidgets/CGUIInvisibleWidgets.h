@@ -166,36 +166,16 @@ public:
 
 /** An XY(Z) click pad: x and y jump under a click and then drag; the drag and key ranges are
     the pad's width and height. */
-class CGUIInvisibleParamPad : public GUI::CLightWidget
+class CGUIInvisibleParamPad final : public TParamPadWidget<Graphics::C2DEmptyGraphics, CParamPadMouseTarget>
 {
 public:
     CGUIInvisibleParamPad(Controls::IParamObject* x = nullptr, Controls::IParamObject* y = nullptr,
                           Controls::IParamObject* z = nullptr);
     ~CGUIInvisibleParamPad() override;
 
-    Graphics::I2DGraphics& GetGraphics() override { return mGraphics; }
-    GUI::CMouseTarget& GetUserMouseTarget() override { return mMouse; }
-    GUI::CKeyboardTarget& GetUserKeyboardTarget() override { return mKeyboard; }
-
-    void SetFineEditEnabled(bool enabled);
-
-    Controls::CParamControl& GetXControl() { return mX; }
-    Controls::CParamControl& GetYControl() { return mY; }
-    Controls::CParamControl& GetZControl() { return mZ; }
-    CPushableWidgetState& GetWidgetState() { return mState; }
-    CParamPadMouseTarget& GetMouseControl() { return mMouse; }
-    CScratchPadKeyboardControl& GetKeyboardControl() { return mKeyboard; }
-
 private:
     void OnSizeChanged();
 
-    Controls::CParamControl mX;
-    Controls::CParamControl mY;
-    Controls::CParamControl mZ;
-    CPushableWidgetState mState;
-    Graphics::C2DEmptyGraphics mGraphics{true, true};
-    CParamPadMouseTarget mMouse;
-    CScratchPadKeyboardControl mKeyboard;
     Core::TCommand<CGUIInvisibleParamPad> mSizeCommand{this, &CGUIInvisibleParamPad::OnSizeChanged};
 };
 

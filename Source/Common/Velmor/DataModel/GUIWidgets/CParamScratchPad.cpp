@@ -247,47 +247,6 @@ bool CScratchPadKeyboardControl::HandlesKey(GUI::IKeyEvent& event)
     return IsDraggedWidgetKey(event) || GUI::CKeyboardTarget::HandlesKey(event);
 }
 
-CParamScratchPad::CParamScratchPad(Controls::IParamObject* x, Controls::IParamObject* y, Controls::IParamObject* z)
-    : mX(x),
-      mY(y),
-      mZ(z),
-      mState(*this),
-      mMouse(&CLightWidget::GetUserMouseTarget(), *this, mX, mY, mZ, &mState),
-      mKeyboard(&CLightWidget::GetUserKeyboardTarget(), *this, mX, mY, mZ)
-{
-    ConnectGraphics();
-    SetAutoFocus(true);
-}
-
-CParamScratchPad::~CParamScratchPad()
-{
-    DisconnectGraphics();
-}
-
-void CParamScratchPad::SetXPixelRange(int pixels)
-{
-    mMouse.SetXPixelRange(pixels);
-    mKeyboard.SetXPixelRange(pixels);
-}
-
-void CParamScratchPad::SetYPixelRange(int pixels)
-{
-    mMouse.SetYPixelRange(pixels);
-    mKeyboard.SetYPixelRange(pixels);
-}
-
-void CParamScratchPad::SetZPixelRange(int pixels)
-{
-    mMouse.SetZPixelRange(pixels);
-    mKeyboard.SetZPixelRange(pixels);
-}
-
-void CParamScratchPad::SetFineEditEnabled(bool enabled)
-{
-    mMouse.SetFineEditEnabled(enabled);
-    mKeyboard.SetFineEditEnabled(enabled);
-}
-
 CMouseCoordinatesMouseControl::CMouseCoordinatesMouseControl(GUI::IMouseTarget* target, Graphics::I2DSize& size,
                                                              Controls::IParamControl& x, Controls::IParamControl& y)
     : GUI::CMouseTarget(target), mSize(size), mX(x), mY(y)

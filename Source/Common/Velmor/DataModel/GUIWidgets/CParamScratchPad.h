@@ -8,6 +8,8 @@
 #include "Velmor/GUI/CLightWidget.h"
 #include "Velmor/Graphics/C2DGraphicsBase.h"
 
+#include <type_traits>
+
 namespace Velmor::DataModel::GUIWidgets
 {
 
@@ -107,42 +109,99 @@ private:
     CFineEditDialogOwner mFineEdit;
 };
 
-/** A relative XYZ pad that draws nothing: dragging moves x and y, the wheel z. */
-class CParamScratchPad : public GUI::CLightWidget
+/** What the XYZ pads share: three controllers, the pushed state, a drawer (TGraphics: nothing
+    drawn, or the joystick's handle), the mouse (TMouse) and the keys of the scratch pad. */
+template <class TGraphics, class TMouse>
+class TParamPadWidget : public GUI::CLightWidget
 {
 public:
-    CParamScratchPad(Controls::IParamObject* x = nullptr, Controls::IParamObject* y = nullptr,
-                     Controls::IParamObject* z = nullptr);
-    ~CParamScratchPad() override;
-
     Graphics::I2DGraphics& GetGraphics() override { return mGraphics; }
     GUI::CMouseTarget& GetUserMouseTarget() override { return mMouse; }
     GUI::CKeyboardTarget& GetUserKeyboardTarget() override { return mKeyboard; }
 
-    /** The axis' drag (x, y) or wheel (z) range of the mouse and its key step range. */
-    void SetXPixelRange(int pixels);
-    void SetYPixelRange(int pixels);
-    void SetZPixelRange(int pixels);
-    int GetXPixelRange() const { return static_cast<int>(mMouse.GetXPixelRange() + 0.5); }
-    int GetYPixelRange() const { return static_cast<int>(mMouse.GetYPixelRange() + 0.5); }
-    int GetZPixelRange() const { return static_cast<int>(mMouse.GetZPixelRange() + 0.5); }
-    void SetFineEditEnabled(bool enabled);
+    /** Whether a double click or "e" opens z's fine-edit panel. */
+    void SetFineEditEnabled(bool enabled)
+    {
+        mMouse.SetFineEditEnabled(enabled);
+        mKeyboard.SetFineEditEnabled(enabled);
+    }
 
     Controls::CParamControl& GetXControl() { return mX; }
     Controls::CParamControl& GetYControl() { return mY; }
     Controls::CParamControl& GetZControl() { return mZ; }
     CPushableWidgetState& GetWidgetState() { return mState; }
-    CScratchPadMouseControl& GetMouseControl() { return mMouse; }
+    TMouse& GetMouseControl() { return mMouse; }
     CScratchPadKeyboardControl& GetKeyboardControl() { return mKeyboard; }
 
+protected:
+    TParamPadWidget(Controls::IParamObject* x, Controls::IParamObject* y, Controls::IParamObject* z)
+        : mX(x),
+          mY(y),
+          mZ(z),
+          mState(*this),
+          mGraphics(MakeGraphics()),
+          mMouse(&CLightWidget::GetUserMouseTarget(), *this, mX, mY, mZ, &mState),
+          mKeyboard(&CLightWidget::GetUserKeyboardTarget(), *this, mX, mY, mZ)
+    {
+        ConnectGraphics();
+        SetAutoFocus(true);
+    }
+    ~TParamPadWidget() override { DisconnectGraphics(); }
+
+    TGraphics& GetPadGraphics() { return mGraphics; }
+    const TMouse& GetMouse() const { return mMouse; }
+    /** The drag (x, y) or wheel (z) range of the mouse and the key step range of that axis. */
+    void SetXRange(int pixels)
+    {
+        mMouse.SetXPixelRange(pixels);
+        mKeyboard.SetXPixelRange(pixels);
+    }
+    void SetYRange(int pixels)
+    {
+        mMouse.SetYPixelRange(pixels);
+        mKeyboard.SetYPixelRange(pixels);
+    }
+    void SetZRange(int pixels)
+    {
+        mMouse.SetZPixelRange(pixels);
+        mKeyboard.SetZPixelRange(pixels);
+    }
+
 private:
+    TGraphics MakeGraphics()
+    {
+        if constexpr (std::is_same_v<TGraphics, Graphics::C2DEmptyGraphics>)
+            return TGraphics(true, true); // nothing drawn, the mouse taken everywhere
+        else
+            return TGraphics(mState, mX, mY);
+    }
+
     Controls::CParamControl mX;
     Controls::CParamControl mY;
     Controls::CParamControl mZ;
     CPushableWidgetState mState;
-    Graphics::C2DEmptyGraphics mGraphics{true, true};
-    CScratchPadMouseControl mMouse;
+    TGraphics mGraphics;
+    TMouse mMouse;
     CScratchPadKeyboardControl mKeyboard;
+};
+
+/** A relative XYZ pad that draws nothing: dragging moves x and y, the wheel z. */
+class CParamScratchPad final : public TParamPadWidget<Graphics::C2DEmptyGraphics, CScratchPadMouseControl>
+{
+public:
+    CParamScratchPad(Controls::IParamObject* x = nullptr, Controls::IParamObject* y = nullptr,
+                     Controls::IParamObject* z = nullptr)
+        : TParamPadWidget(x, y, z)
+    {
+    }
+
+    void SetXPixelRange(int pixels) { SetXRange(pixels); }
+    void SetYPixelRange(int pixels) { SetYRange(pixels); }
+    void SetZPixelRange(int pixels) { SetZRange(pixels); }
+    /** The mouse's range of the axis, rounded. */
+    int GetXPixelRange() const { return static_cast<int>(GetMouse().GetXPixelRange() + 0.5); }
+    int GetYPixelRange() const { return static_cast<int>(GetMouse().GetYPixelRange() + 0.5); }
+    int GetZPixelRange() const { return static_cast<int>(GetMouse().GetZPixelRange() + 0.5); }
 };
 
 /** While the mouse passes over the pad, x and y take its position: the left column is 0 and
