@@ -8,6 +8,7 @@
 #include "Velmor/GUI/CLightWidgetAdapter.h"
 #include "Velmor/GUI/Private/CGUIRunLoop.h"
 #include "Velmor/GUI/Private/Screenshots.h"
+#include "Velmor/Graphics/CSharedBitmap.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +52,10 @@ struct SEditor
         auto* root = new CParamScratchPad; // any light widget will do as the root
         root->SetSize(C2DSize(200, 100));
         knob = new CGUIImageParamKnob(param.get());
-        knob->GetKnobGraphics().SetSize(C2DSize(40, 40));
+        for (auto state : {PushableWidget::kNormal, PushableWidget::kHover, PushableWidget::kFocus,
+                           PushableWidget::kPushed})
+            knob->GetKnobGraphics().SetImage(state, strip.get(), nullptr); // two 40 × 40 frames
+        knob->GetKnobGraphics().FitSize();
         knob->SetPosition(C2DPoint(20, 30));
         pad = new CParamScratchPad(nullptr, nullptr, param.get());
         pad->SetSize(C2DSize(60, 40));
@@ -93,6 +97,7 @@ struct SEditor
     GUI::Private::CGUIRunLoop loop{&backend.GetClock()};
     CEventLog log;
     std::unique_ptr<Objects::CCaptureParam> param = Drive(log);
+    std::unique_ptr<Graphics::CDIBBitmap> strip = Testing::Flat(C2DSize(40, 80), 0xFF808080u);
     CGUIImageParamKnob* knob = nullptr;
     CParamScratchPad* pad = nullptr;
     std::unique_ptr<GUI::CLightWidgetAdapter> host;
@@ -277,6 +282,41 @@ TEST(CGUISysParamFineEditDialogTests, ThePanelFollowsTheControllerToAnotherParam
     e.Key(empty, EBackendInput::kKeyUp, kVirtualKeyEnter);
     EXPECT_FALSE(empty.IsCreated());
     EXPECT_DOUBLE_EQ(other->GetValue(), 6.0);
+}
+
+TEST(CGUISysParamFineEditDialogTests, ADoubleClickThroughTheHostOpensThePanelAndEnterWritesTheTypedValue)
+{
+    SEditor e;
+    std::int64_t time = 1000;
+    auto send = [&](EBackendInput kind, int button, std::uint32_t buttons) {
+        SBackendInput input;
+        input.kind = kind;
+        input.window = e.host->GetWindow();
+        input.x = 30;
+        input.y = 45;
+        input.button = button;
+        input.buttons = buttons;
+        input.timeMs = (time += 40);
+        e.host->OnInput(input);
+    };
+    send(EBackendInput::kMotion, -1, 0);
+    for (int i = 0; i < 2; ++i)
+    {
+        send(EBackendInput::kButtonDown, 0, GUI::Private::kBackendButtonLeft);
+        send(EBackendInput::kButtonUp, 0, 0);
+    }
+    CGUISysParamFineEditDialog* dialog = e.KnobMouse().GetDialog();
+    ASSERT_NE(dialog, nullptr) << "the second release of a double click opens the panel";
+    EXPECT_EQ(dialog->GetPosition(), C2DPoint(130, 245));
+    EXPECT_EQ(e.log.Take(), (std::vector<std::string>{"begin", "end", "begin"}))
+        << "the first click is a press and release without a move";
+    EXPECT_DOUBLE_EQ(e.param->GetValue(), 3.0);
+    e.Type(*dialog, U"9.5");
+    e.Key(*dialog, EBackendInput::kKeyDown, kVirtualKeyEnter, U"\r");
+    e.Key(*dialog, EBackendInput::kKeyUp, kVirtualKeyEnter);
+    EXPECT_DOUBLE_EQ(e.param->GetValue(), 9.5);
+    EXPECT_EQ(e.log.Take(), (std::vector<std::string>{"end"}));
+    EXPECT_EQ(e.knob->GetKnobGraphics().GetFrameIndex(), 1) << "the knob follows, to the nearer of its two frames";
 }
 
 TEST(CGUISysStringFineEditDialogTests, EveryKeystrokeIsWrittenWithinOneGestureAndEscapeKeepsIt)
