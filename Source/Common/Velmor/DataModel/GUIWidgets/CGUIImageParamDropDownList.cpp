@@ -33,7 +33,7 @@ void CDropDownListButtonAction::Execute()
         mRunningChanged.Notify();
     SHostPlacement placement;
     const int n = mControl.GetZoomedPositionsCount();
-    if (mWidget != nullptr && n > 0 && FindHostPlacement(*mWidget, placement))
+    if (mWidget != nullptr && n > 0 && n <= kMaxItems && FindHostPlacement(*mWidget, placement))
     {
         GUI::CPopupMenu menu;
         // The private parameter speaks the parameter's texts.

@@ -16,10 +16,14 @@ namespace Velmor::DataModel::GUIWidgets
 
 /** Pops up a menu of every value of a parameter, titled with its texts and the current one
     checked, and writes the choice; the whole time the menu is open is one gesture. Over a
-    single position the menu holds that position alone. Runs while the menu is open. */
+    single position the menu holds that position alone; over more than kMaxItems (a wide
+    integer range) it shows nothing rather than build a menu nobody could use. Runs while the
+    menu is open. */
 class CDropDownListButtonAction : public virtual Objects::IConstAction, public Core::CEnable
 {
 public:
+    static constexpr int kMaxItems = 4096;
+
     explicit CDropDownListButtonAction(Controls::IParamObject* param = nullptr);
     ~CDropDownListButtonAction() override;
 

@@ -143,6 +143,23 @@ TEST(CGUIImageParamDropDownListTests, OnePositionIsAMenuOfPositionZeroAndTheWhee
     EXPECT_TRUE(s.log.Take().empty()) << "nothing to step: no gesture";
 }
 
+TEST(CGUIImageParamDropDownListTests, AWideIntegerRangeShowsNoMenuButStillSteps)
+{
+    SList s(MakeParam(EParamType::Integer, 0, 1e6, 0));
+    s.tracker.choice = 0;
+    s.Click();
+    EXPECT_EQ(s.tracker.shown, 0) << "a million items are no menu";
+    EXPECT_TRUE(s.log.Take().empty());
+    CTestEvent down = CTestEvent::Key(kVirtualKeyArrowDown);
+    s.list->GetUserKeyboardTarget().OnKeyDown(down);
+    s.list->GetUserKeyboardTarget().OnKeyUp(down);
+    EXPECT_DOUBLE_EQ(s.param->GetValue(), 1.0);
+
+    SList edge(MakeParam(EParamType::Integer, 1, CDropDownListButtonAction::kMaxItems, 1));
+    edge.Click();
+    EXPECT_EQ(edge.tracker.titles.size(), static_cast<std::size_t>(CDropDownListButtonAction::kMaxItems));
+}
+
 TEST(CGUIImageParamDropDownListTests, WithoutAHostWindowNothingIsShownOrChanged)
 {
     auto param = FiveNames();
