@@ -252,8 +252,13 @@ TEST(CGUISysParamFineEditDialogTests, ASecondDoubleClickReplacesThePanelAndTeard
         GUI::Private::WriteBackBufferToPNGFile(e.backend, dialog->GetNativeHandle(),
                                                (std::string(folder) + "/fine-edit-panel.png").c_str());
     }
+    // Losing the keyboard posts the closing; the knob goes first, and the post then finds nothing.
+    e.Focus(*dialog, EBackendInput::kFocusIn);
+    e.Focus(*dialog, EBackendInput::kFocusOut);
     e.host.reset();
     EXPECT_EQ(e.log.Take(), (std::vector<std::string>{"end"})) << "the knob's teardown closes its panel";
+    e.loop.RunPending();
+    EXPECT_TRUE(e.log.Take().empty());
 }
 
 TEST(CGUISysParamFineEditDialogTests, ThePanelFollowsTheControllerToAnotherParameterOrToNone)
