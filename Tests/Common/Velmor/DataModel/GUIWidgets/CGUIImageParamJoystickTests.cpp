@@ -1,6 +1,9 @@
 #include "Common/Velmor/DataModel/Controls/ControlTestObjects.h"
 #include "Common/Velmor/DataModel/GUIWidgets/WidgetTestSupport.h"
+#include "Platform/HeadlessGUI/CHeadlessBackend.h"
 #include "Velmor/DataModel/GUIWidgets/CGUIImageParamJoystick.h"
+#include "Velmor/GUI/CLightWidgetAdapter.h"
+#include "Velmor/GUI/Private/Screenshots.h"
 #include "Velmor/Graphics/CSharedBitmap.h"
 #include "Velmor/Graphics/IDrawSurface.h"
 
@@ -147,6 +150,53 @@ TEST(CGUIImageParamJoystickTests, AHandleBoxHitTestsItsTransparentPixelsTooAPict
         cairo_surface_write_to_png(out, (std::string(folder) + "/joystick.png").c_str());
         cairo_surface_destroy(out);
     }
+}
+
+TEST(CGUIImageParamJoystickTests, ADragThroughTheHostRedrawsWhereTheHandleWasAndWhereItIs)
+{
+    SJoystick j;
+    for (auto state : {PushableWidget::kHover, PushableWidget::kFocus})
+        j.stick.GetJoystickGraphics().SetImage(state, j.handle.get(), nullptr);
+    Platform::HeadlessGUI::CHeadlessBackend backend;
+    GUI::CLightWidgetAdapter host(backend, &j.stick, false);
+    ASSERT_TRUE(host.Create({0, 0}));
+    host.Redraw();
+    auto pixel = [&](C2DPoint at) {
+        cairo_surface_t* buffer = backend.GetBackBuffer(host.GetWindow());
+        cairo_surface_flush(buffer);
+        const auto* row = cairo_image_surface_get_data(buffer) + at.y * cairo_image_surface_get_stride(buffer);
+        return reinterpret_cast<const std::uint32_t*>(row)[at.x];
+    };
+    EXPECT_EQ(pixel(C2DPoint(60, 60)), 0xFF20C040u);
+    std::int64_t time = 1000;
+    auto send = [&](GUI::Private::EBackendInput kind, C2DPoint at, std::uint32_t buttons) {
+        GUI::Private::SBackendInput input;
+        input.kind = kind;
+        input.window = host.GetWindow();
+        input.x = at.x;
+        input.y = at.y;
+        input.button = kind == GUI::Private::EBackendInput::kMotion ? -1 : 0;
+        input.buttons = buttons;
+        input.timeMs = (time += 1000);
+        host.OnInput(input);
+    };
+    const std::uint32_t left = GUI::Private::kBackendButtonLeft;
+    send(GUI::Private::EBackendInput::kMotion, {60, 60}, 0);
+    send(GUI::Private::EBackendInput::kButtonDown, {60, 60}, left);
+    send(GUI::Private::EBackendInput::kMotion, {75, 45}, left);
+    host.Redraw();
+    EXPECT_EQ(pixel(C2DPoint(75, 45)), 0xFFE04020u) << "pushed while dragged";
+    send(GUI::Private::EBackendInput::kMotion, {90, 30}, left);
+    send(GUI::Private::EBackendInput::kButtonUp, {90, 30}, 0);
+    host.Redraw();
+    EXPECT_DOUBLE_EQ(j.x->GetValue(), 0.8);
+    EXPECT_DOUBLE_EQ(j.y->GetValue(), 0.8);
+    EXPECT_EQ(pixel(C2DPoint(90, 30)), 0xFF20C040u) << "released: the hovered handle";
+    EXPECT_EQ(pixel(C2DPoint(60, 60)) >> 24, 0u) << "nothing left where it was";
+    EXPECT_EQ(pixel(C2DPoint(75, 45)) >> 24, 0u);
+    if (const char* folder = std::getenv("VELMOR_SCREENSHOTS"))
+        GUI::Private::WriteBackBufferToPNGFile(backend, host.GetWindow(),
+                                               (std::string(folder) + "/joystick-dragged.png").c_str());
 }
 
 TEST(CGUIImageParamJoystickTests, TheWheelMovesZAndAMissingAxisWritesNothing)
