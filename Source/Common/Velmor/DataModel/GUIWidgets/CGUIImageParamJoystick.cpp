@@ -34,17 +34,35 @@ Core::C2DSize CImageJoystickGraphics::GetHandleSize() const
                          mHandleSize.height == -1 ? image.height : mHandleSize.height);
 }
 
+namespace
+{
+
+/** A pixel coordinate from a double, within the int range (a skin's margins may be anything). */
+int ToPixel(double value)
+{
+    constexpr double kLimit = 1 << 30;
+    return static_cast<int>(std::clamp(value, -kLimit, kLimit));
+}
+
+double ToUnit(double position)
+{
+    return position > 0.0 ? std::min(position, 1.0) : 0.0; // NaN is 0
+}
+
+} // namespace
+
 Core::C2DPoint CImageJoystickGraphics::ComputeHandlePosition()
 {
     const Core::C2DSize handle = GetHandleSize();
     const int cx = mHandleCenter.x == -1 ? handle.width / 2 : mHandleCenter.x;
     const int cy = mHandleCenter.y == -1 ? handle.height / 2 : mHandleCenter.y;
-    const double x = mX.GetValue();
-    const double y = mY.GetValue();
-    // Positions are 0..1; the travel may be negative when the margins exceed the size.
+    const double x = ToUnit(mX.GetValue());
+    const double y = ToUnit(mY.GetValue());
+    // The travel may be negative when the margins exceed the size.
     const double px = std::trunc((mSize.width - 2.0 * mHMargin) * x + 0.5);
     const double py = std::trunc((mSize.height - 2.0 * mVMargin) * (1.0 - y) + 0.5);
-    return Core::C2DPoint(mHMargin + static_cast<int>(px) - cx, mVMargin + static_cast<int>(py) - cy);
+    return Core::C2DPoint(ToPixel(static_cast<double>(mHMargin) + px - cx),
+                          ToPixel(static_cast<double>(mVMargin) + py - cy));
 }
 
 void CImageJoystickGraphics::Draw(Graphics::IDrawSurface& surface)
@@ -159,8 +177,8 @@ void CGUIImageParamJoystick::UpdatePixelRanges()
     // Dragging across the travel area moves the handle with the mouse.
     CImageJoystickGraphics& graphics = GetJoystickGraphics();
     const Core::C2DSize size = graphics.GetSize();
-    SetXRange(size.width - 2 * graphics.GetHorizontalMargin());
-    SetYRange(size.height - 2 * graphics.GetVerticalMargin());
+    SetXRange(ToPixel(size.width - 2.0 * graphics.GetHorizontalMargin()));
+    SetYRange(ToPixel(size.height - 2.0 * graphics.GetVerticalMargin()));
 }
 
 } // namespace Velmor::DataModel::GUIWidgets

@@ -10,7 +10,9 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -87,6 +89,16 @@ TEST(CGUIImageParamJoystickTests, TheHandleCentreFollowsXRightAndYUpInsideTheMar
         EXPECT_EQ(JoystickPixelAt(*drawn, c.centre), 0xFF20C040u) << "the handle is drawn there";
         EXPECT_EQ(JoystickPixelAt(*drawn, C2DPoint(c.centre.x - 11, c.centre.y)) >> 24, 0u) << "and nothing beside it";
     }
+    // Margins beyond any size (a skin's numbers) place the handle off the widget, without overflow.
+    j.stick.GetJoystickGraphics().SetHorizontalMargin(std::numeric_limits<int>::max());
+    j.stick.GetJoystickGraphics().SetVerticalMargin(std::numeric_limits<int>::min());
+    EXPECT_EQ(JoystickPixelAt(*j.Drawn(), C2DPoint(60, 60)) >> 24, 0u);
+    CTestEvent press(C2DPoint(60, 60));
+    j.stick.GetUserMouseTarget().OnLeftButtonDown(press);
+    CTestEvent move(C2DPoint(70, 50));
+    j.stick.GetUserMouseTarget().OnMouseMove(move);
+    j.stick.GetUserMouseTarget().OnLeftButtonUp(move);
+    EXPECT_TRUE(std::isfinite(j.x->GetValue()));
 }
 
 TEST(CGUIImageParamJoystickTests, DraggingAcrossTheTravelAreaMovesTheHandleWithTheMouse)
