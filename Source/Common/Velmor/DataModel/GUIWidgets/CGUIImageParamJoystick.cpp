@@ -134,7 +134,9 @@ void CImageJoystickGraphics::SetVerticalMargin(int margin)
 
 void CImageJoystickGraphics::SetHandleSize(Core::C2DSize size)
 {
-    mHandleSize = size;
+    // Below -1 reads as the picture's size; the bound keeps the handle's arithmetic within int.
+    constexpr int kMaxSide = 1 << 20;
+    mHandleSize = Core::C2DSize(std::clamp(size.width, -1, kMaxSide), std::clamp(size.height, -1, kMaxSide));
     OnMove();
     RedrawAll();
 }

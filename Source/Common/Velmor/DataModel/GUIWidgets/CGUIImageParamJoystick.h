@@ -33,7 +33,7 @@ public:
     void SetVerticalMargin(int margin);
     int GetHorizontalMargin() const { return mHMargin; }
     int GetVerticalMargin() const { return mVMargin; }
-    /** -1 in a dimension: the normal handle picture's. */
+    /** -1 (or less) in a dimension: the normal handle picture's; at most 2^20. */
     void SetHandleSize(Core::C2DSize size);
     Core::IEventProvider& GetMarginsChangedEvent() { return mMarginsChanged; }
 

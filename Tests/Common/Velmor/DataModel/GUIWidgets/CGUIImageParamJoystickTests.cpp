@@ -149,6 +149,11 @@ TEST(CGUIImageParamJoystickTests, AHandleBoxHitTestsItsTransparentPixelsTooAPict
     EXPECT_TRUE(g.HitTest(C2DPoint(centre.x - 8, centre.y - 8)));
     EXPECT_FALSE(g.HitTest(C2DPoint(centre.x - 11, centre.y)));
     EXPECT_TRUE(g.IsTransparent());
+    j.stick.GetJoystickGraphics().SetHandleSize(C2DSize(std::numeric_limits<int>::max(), -7));
+    EXPECT_EQ(j.stick.GetJoystickGraphics().GetHandleSize(), C2DSize(1 << 20, 20)) << "bounded; -7 reads as -1";
+    g.HitTest(centre);
+    j.Drawn();
+    j.stick.GetJoystickGraphics().SetHandleSize(C2DSize(20, 20));
 
     if (const char* folder = std::getenv("VELMOR_SCREENSHOTS"))
     {
