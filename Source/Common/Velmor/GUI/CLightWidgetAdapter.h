@@ -31,6 +31,7 @@ public:
     bool Create(Core::C2DPoint position, std::uintptr_t foreignParent = 0);
     void Destroy();
     Private::BackendWindow GetWindow() const { return mWindow; }
+    Private::IGUIBackend& GetBackend() const { return mBackend; }
     CLightWidget* GetRootLightWidget() { return mRoot.Get(); }
 
     /** Backend input of this window (the owner of the backend's sink hands it on). */

@@ -35,6 +35,7 @@ public:
     CPushableWidgetState& GetWidgetState() { return mState; }
     CParamKnobGraphics& GetKnobGraphics() { return mGraphics; }
     CParamKnobMouseControl& GetMouseControl() { return mMouse; }
+    CParamKnobKeyboardControl& GetKeyboardControl() { return mKeyboard; }
 
 private:
     Controls::CParamControl mControl;

@@ -112,8 +112,8 @@ void CParamKnobMouseControl::OnLeftButtonUp(GUI::IMouseEvent& event)
 
 void CParamKnobMouseControl::OnLeftDoubleClick(GUI::IMouseEvent& event)
 {
-    // The fine-edit panel belongs to the dialogs that are still to come.
     GUI::CMouseTarget::OnLeftDoubleClick(event);
+    mFineEdit.Open(mWidget, mControl, event.GetPosition());
 }
 
 void CParamKnobMouseControl::OnRightButtonDown(GUI::IMouseEvent& event)
@@ -181,7 +181,9 @@ void CParamKnobKeyboardControl::OnKeyDown(GUI::IKeyEvent& event)
         case '-': StepBy(-sign * repeats, 1.0); break;
         case 'd':
         case 'D': ResetAsGesture(mControl); break;
-        default: break; // "e" opens the fine-edit panel, still to come
+        case 'e':
+        case 'E': mFineEdit.Open(mWidget, mControl, Core::C2DPoint(0, 0)); break;
+        default: break;
         }
         break;
     }
@@ -198,12 +200,11 @@ void CParamKnobKeyboardControl::OnKeyUp(GUI::IKeyEvent& event)
     GUI::CKeyboardTarget::OnKeyUp(event);
 }
 
-bool CParamKnobKeyboardControl::HandlesKey(GUI::IKeyEvent& event)
+bool IsDraggedWidgetKey(GUI::IKeyEvent& event)
 {
     using namespace GUI::Keys;
     switch (event.GetKey())
     {
-    case kVirtualKeyShift:
     case kVirtualKeyArrowUp:
     case kVirtualKeyArrowDown:
     case kVirtualKeyArrowLeft:
@@ -219,12 +220,16 @@ bool CParamKnobKeyboardControl::HandlesKey(GUI::IKeyEvent& event)
         case 'D':
         case 'e':
         case 'E': return true;
-        default: break;
+        default: return false;
         }
-        break;
-    default: break;
+    default: return false;
     }
-    return GUI::CKeyboardTarget::HandlesKey(event);
+}
+
+bool CParamKnobKeyboardControl::HandlesKey(GUI::IKeyEvent& event)
+{
+    return event.GetKey() == GUI::Keys::kVirtualKeyShift || IsDraggedWidgetKey(event) ||
+           GUI::CKeyboardTarget::HandlesKey(event);
 }
 
 } // namespace Velmor::DataModel::GUIWidgets

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Velmor/Core/C2DPoint.h"
+#include "Velmor/DataModel/GUIWidgets/CFineEditDialogOwner.h"
 #include "Velmor/GUI/CInputTargets.h"
 #include "Velmor/GUI/IEvent.h"
 
@@ -42,6 +43,7 @@ public:
     void SetHorizontal(bool horizontal) { mHorizontal = horizontal; }
     bool IsHorizontal() const { return mHorizontal; }
     bool IsDragging() const { return mDragging; }
+    CFineEditDialogOwner& GetFineEdit() { return mFineEdit; }
 
 protected:
     Controls::IParamControl& GetControl() { return mControl; }
@@ -66,6 +68,7 @@ private:
     double mReferenceValue = 0.0;
     double mPixelRange = 60.0;
     bool mHorizontal = false;
+    CFineEditDialogOwner mFineEdit;
 };
 
 /** Arrows, pages, "+" and "-" step the parameter, "d" writes the default. A key press opens a
@@ -81,14 +84,19 @@ public:
     bool HandlesKey(GUI::IKeyEvent& event) override;
 
     void SetPixelRange(int pixels) { mPixelRange = pixels; }
+    CFineEditDialogOwner& GetFineEdit() { return mFineEdit; }
 
 private:
     void StepBy(double steps, double factor);
 
     Controls::IParamControl& mControl;
     double mPixelRange = 60.0;
+    CFineEditDialogOwner mFineEdit;
     GUI::CLightWidget& mWidget;
 };
+
+/** The keys of dragged widgets: arrows, pages, "+", "-", "d" and "e" in either case. */
+bool IsDraggedWidgetKey(GUI::IKeyEvent& event);
 
 /** Begin, write the default, end: one complete gesture. */
 void ResetAsGesture(Controls::IParamControl& control);

@@ -104,7 +104,7 @@ CSysStringEditBox::CSysStringEditBox(DataModel::Controls::IStringObject* string)
     mBox.SetChangeOnType(true);
 }
 
-CParamFineEditPanel::CParamFineEditPanel(DataModel::Controls::CParamControl& controller)
+CParamFineEditPanel::CParamFineEditPanel(DataModel::Controls::IParamControl& controller)
     : mController(controller), mClose(*this, &CParamFineEditPanel::Close)
 {
 }
@@ -172,6 +172,14 @@ void CParamFineEditPanel::OnKeyUp(std::int32_t key)
 void CParamFineEditPanel::OnFocusLost()
 {
     Close();
+}
+
+void CParamFineEditPanel::FollowParam()
+{
+    if (!mOpen)
+        return;
+    mText.GetControl().Connect(mController.GetParam());
+    mText.GetBox().InvalidateAll();
 }
 
 } // namespace Velmor::GUI::Widgets

@@ -106,7 +106,7 @@ private:
 class CParamFineEditPanel
 {
 public:
-    explicit CParamFineEditPanel(DataModel::Controls::CParamControl& controller);
+    explicit CParamFineEditPanel(DataModel::Controls::IParamControl& controller);
     ~CParamFineEditPanel();
     void Open();
     void Close();
@@ -118,10 +118,12 @@ public:
     void OnKeyDown(std::int32_t key, const std::u32string& characters, std::uint32_t modifiers);
     void OnKeyUp(std::int32_t key);
     void OnFocusLost();
+    /** While open, the box edits the controller's present parameter (none: nothing). */
+    void FollowParam();
 
 private:
     void Cancel();
-    DataModel::Controls::CParamControl& mController;
+    DataModel::Controls::IParamControl& mController;
     CSysParamTextEditBox mText;
     TMemberCommand<CParamFineEditPanel> mClose;
     std::string mTitle;

@@ -1,0 +1,232 @@
+#include "Velmor/DataModel/GUIWidgets/CGUISysParamFineEditDialog.h"
+
+#include "Velmor/DataModel/Controls/IParamControl.h"
+#include "Velmor/DataModel/GUIWidgets/CFineEditDialogOwner.h"
+#include "Velmor/DataModel/GUIWidgets/HostPlacement.h"
+#include "Velmor/DataModel/Objects/IConstParamInfo.h"
+#include "Velmor/DataModel/Objects/IConstStringInfo.h"
+#include "Velmor/GUI/CLightWidget.h"
+#include "Velmor/GUI/Private/IGUIBackend.h"
+#include "Velmor/GUI/Widgets/ControlPainter.h"
+
+namespace Velmor::DataModel::GUIWidgets
+{
+
+namespace
+{
+
+/** Runs a member of an object once, as a posted command that deletes itself. */
+class CDestroyLater final : public Core::ICommand
+{
+public:
+    explicit CDestroyLater(GUI::CWindow& window) : mWindow(window) {}
+    void Execute() override { mWindow.Destroy(); }
+
+private:
+    GUI::CWindow& mWindow;
+};
+
+std::uint32_t BackendModifiers(GUI::IKeyEvent& event)
+{
+    std::uint32_t bits = 0;
+    bits |= event.IsKeyDown(GUI::kModifierAlt) ? GUI::Private::kBackendModifierAlt : 0u;
+    bits |= event.IsKeyDown(GUI::kModifierShift) ? GUI::Private::kBackendModifierShift : 0u;
+    bits |= event.IsKeyDown(GUI::kModifierCmd) ? GUI::Private::kBackendModifierCmd : 0u;
+    bits |= event.IsKeyDown(GUI::kModifierCtrl) ? GUI::Private::kBackendModifierCtrl : 0u;
+    return bits;
+}
+
+} // namespace
+
+CFineEditWindow::CFineEditWindow(GUI::Private::IGUIBackend& backend) : GUI::CWindow(backend)
+{
+    mContent.SetSize(Core::C2DSize(kBoxWidth, kBoxHeight));
+    SetContent(&mContent);
+    SetKeyboardTarget(this);
+    GetFocusEvent().AddListener(mFocusCommand);
+    GetDestroyedEvent().AddListener(mDestroyedCommand);
+}
+
+CFineEditWindow::~CFineEditWindow()
+{
+    // The panel is gone by now: the derived teardown closed it.
+    GetDestroyedEvent().PurgeListener(&mDestroyedCommand);
+    GetFocusEvent().PurgeListener(&mFocusCommand);
+    SetKeyboardTarget(nullptr);
+    Destroy();
+}
+
+void CFineEditWindow::CloseBeforeTeardown()
+{
+    Destroy();
+    ClosePanel();
+}
+
+void CFineEditWindow::SetWidth(int width)
+{
+    mContent.SetSize(Core::C2DSize(width, mContent.GetSize().height));
+}
+
+bool CFineEditWindow::OnCreate()
+{
+    SetTitle(OpenPanel());
+    mContent.InvalidateAll();
+    SetFocus(true);
+    return true;
+}
+
+bool CFineEditWindow::HandlesKey(GUI::IKeyEvent&)
+{
+    // Every key of the panel goes to its text box.
+    return IsPanelOpen();
+}
+
+void CFineEditWindow::OnKeyDown(GUI::IKeyEvent& event)
+{
+    std::u32string characters;
+    std::uint32_t modifiers = 0;
+    if (const auto* input = static_cast<const GUI::Private::SBackendInput*>(event.GetNativeEvent().GetBackendInput()))
+    {
+        characters = input->characters;
+        modifiers = input->modifiers;
+    }
+    else
+    {
+        if (event.GetKey() == GUI::Keys::kVirtualKeyCharacter && event.GetCharacter() > 0)
+            characters.push_back(static_cast<char32_t>(event.GetCharacter()));
+        modifiers = BackendModifiers(event);
+    }
+    PanelKeyDown(event.GetKey(), characters, modifiers);
+    AfterKey();
+}
+
+void CFineEditWindow::OnKeyUp(GUI::IKeyEvent& event)
+{
+    PanelKeyUp(event.GetKey());
+    AfterKey();
+}
+
+void CFineEditWindow::AfterKey()
+{
+    // Enter and Escape close the panel; its window goes with it.
+    if (!IsPanelOpen())
+        Destroy();
+    else
+        mContent.InvalidateAll();
+}
+
+void CFineEditWindow::OnFocusChanged()
+{
+    if (!HasFocus() && IsCreated())
+        GetThreadInvoker().Post(new CDestroyLater(*this), true);
+}
+
+void CFineEditWindow::OnDestroyed()
+{
+    // Closing by any way ends the gesture; losing the focus writes what was typed.
+    ClosePanel();
+}
+
+void CFineEditWindow::CContent::OnDraw(Graphics::IDrawSurface& surface)
+{
+    const Core::C2DRectangle bounds = GetBounds();
+    GUI::Widgets::ControlPainter::PaintWindowBackground(surface, bounds);
+    GUI::Widgets::ControlPainter::PaintTextField(surface, bounds, mOwner.GetBox(), mOwner.IsPanelOpen());
+}
+
+CGUISysParamFineEditDialog::CGUISysParamFineEditDialog(GUI::Private::IGUIBackend& backend,
+                                                       Controls::IParamControl& controller)
+    : CFineEditWindow(backend), mController(controller), mPanel(controller)
+{
+    mController.GetParamInfoChangedEventProvider()->AddListener(mInfoCommand);
+}
+
+CGUISysParamFineEditDialog::~CGUISysParamFineEditDialog()
+{
+    CloseBeforeTeardown();
+    mController.GetParamInfoChangedEventProvider()->PurgeListener(&mInfoCommand);
+}
+
+std::string CGUISysParamFineEditDialog::OpenPanel()
+{
+    mPanel.Open();
+    return mPanel.GetTitle();
+}
+
+CGUISysStringFineEditDialog::CGUISysStringFineEditDialog(GUI::Private::IGUIBackend& backend,
+                                                         Controls::IStringObject* string)
+    : CFineEditWindow(backend), mText(string), mString(string)
+{
+}
+
+CGUISysStringFineEditDialog::~CGUISysStringFineEditDialog()
+{
+    CloseBeforeTeardown();
+}
+
+std::string CGUISysStringFineEditDialog::OpenPanel()
+{
+    if (!mOpen)
+    {
+        mOpen = true;
+        if (mString != nullptr)
+            mString->BeginCapture();
+        mText.GetBox().InvalidateAll();
+        mText.GetBox().OnFocusGained();
+        mText.GetBox().SelectAll();
+        mText.GetBox().GetEnterEvent().AddListener(mEnterCommand);
+    }
+    const char* name = mText.GetControl().GetInfo().GetName();
+    return name != nullptr ? name : "";
+}
+
+void CGUISysStringFineEditDialog::ClosePanel()
+{
+    if (!mOpen)
+        return;
+    mOpen = false;
+    mText.GetBox().GetEnterEvent().PurgeListener(&mEnterCommand);
+    mText.GetBox().OnFocusLost();
+    if (mString != nullptr)
+        mString->EndCapture();
+}
+
+void CGUISysStringFineEditDialog::PanelKeyDown(std::int32_t key, const std::u32string& characters,
+                                               std::uint32_t modifiers)
+{
+    if (key == GUI::Keys::kVirtualKeyEsc)
+    {
+        // What was typed is already written.
+        ClosePanel();
+        return;
+    }
+    mText.GetBox().OnKeyDown(key, characters, modifiers);
+}
+
+void CGUISysStringFineEditDialog::PanelKeyUp(std::int32_t key)
+{
+    if (mOpen)
+        mText.GetBox().OnKeyUp(key);
+}
+
+CFineEditDialogOwner::CFineEditDialogOwner() = default;
+CFineEditDialogOwner::~CFineEditDialogOwner() = default;
+
+bool CFineEditDialogOwner::Open(GUI::CLightWidget& widget, Controls::IParamControl& control, Core::C2DPoint at)
+{
+    SHostPlacement placement;
+    if (!FindHostPlacement(widget, placement))
+        return false;
+    // The previous panel goes first, so that its gesture ends before the new one begins.
+    mDialog.reset();
+    mDialog = std::make_unique<CGUISysParamFineEditDialog>(*placement.backend, control);
+    mDialog->Show(false);
+    mDialog->SetPosition(Core::C2DPoint(placement.widgetOnScreen.x + at.x, placement.widgetOnScreen.y + at.y));
+    if (!mDialog->Create())
+        return false;
+    mDialog->BringToFront();
+    mDialog->Show(true);
+    return true;
+}
+
+} // namespace Velmor::DataModel::GUIWidgets

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "Velmor/Core/C2DPoint.h"
+#include "Velmor/GUI/Private/IGUIBackend.h"
+
+namespace Velmor::GUI
+{
+class CLightWidget;
+}
+
+namespace Velmor::DataModel::GUIWidgets
+{
+
+/** Where a light widget lies: the backend window showing its tree and the widget's top-left
+    corner on the screen. */
+struct SHostPlacement
+{
+    GUI::Private::IGUIBackend* backend = nullptr;
+    GUI::Private::BackendWindow window = 0;
+    Core::C2DPoint widgetOnScreen;
+};
+
+/** False when the widget's tree has no host showing it in a backend window. A window embedded
+    in a foreign one counts from that window's corner. */
+bool FindHostPlacement(GUI::CLightWidget& widget, SHostPlacement& placement);
+
+} // namespace Velmor::DataModel::GUIWidgets
