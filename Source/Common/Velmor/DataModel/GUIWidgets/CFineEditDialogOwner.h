@@ -1,12 +1,18 @@
 #pragma once
 
 #include "Velmor/Core/C2DPoint.h"
+#include "Velmor/DataModel/Controls/ControlTypes.h"
 
 #include <memory>
 
 namespace Velmor::GUI
 {
 class CLightWidget;
+}
+
+namespace Velmor::GUI
+{
+class CWindow;
 }
 
 namespace Velmor::DataModel::Controls
@@ -37,5 +43,10 @@ public:
 private:
     std::unique_ptr<CGUISysParamFineEditDialog> mDialog;
 };
+
+/** The fine-edit panel of a string, shown with its top-left at the point of the widget on the
+    screen; null when the widget lies in no host window. The caller owns it. */
+std::unique_ptr<GUI::CWindow> OpenStringFineEditDialog(GUI::CLightWidget& widget, Core::C2DPoint at,
+                                                       Controls::IStringObject& string);
 
 } // namespace Velmor::DataModel::GUIWidgets

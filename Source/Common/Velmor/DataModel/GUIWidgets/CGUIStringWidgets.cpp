@@ -1,5 +1,7 @@
 #include "Velmor/DataModel/GUIWidgets/CGUIStringWidgets.h"
 
+#include "Velmor/DataModel/GUIWidgets/CFineEditDialogOwner.h"
+
 namespace Velmor::DataModel::GUIWidgets
 {
 
@@ -29,7 +31,7 @@ CGUIStringEditableViewer::~CGUIStringEditableViewer()
 }
 
 CGUIStringEditableViewer::CMouseEvents::CMouseEvents(GUI::IMouseTarget* target, CGUIStringEditableViewer& widget)
-    : GUI::CMouseTarget(target), mWidget(widget)
+    : GUI::CMouseTarget(target), mWidget(widget), mMaker(&OpenStringFineEditDialog)
 {
 }
 

@@ -29,7 +29,7 @@ private:
 };
 
 /** Makes and shows the fine-edit dialog of a string at a point of the widget that asks for it;
-    null when it cannot. The dialogs supply it, so that this widget needs no window of its own. */
+    null when it cannot. By default the string's fine-edit panel; replaceable for tests. */
 using StringEditorMaker = std::function<std::unique_ptr<GUI::CWindow>(
     GUI::CLightWidget& widget, Core::C2DPoint point, Controls::IStringObject& string)>;
 

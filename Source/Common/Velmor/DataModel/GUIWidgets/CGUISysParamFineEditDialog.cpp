@@ -229,4 +229,20 @@ bool CFineEditDialogOwner::Open(GUI::CLightWidget& widget, Controls::IParamContr
     return true;
 }
 
+std::unique_ptr<GUI::CWindow> OpenStringFineEditDialog(GUI::CLightWidget& widget, Core::C2DPoint at,
+                                                       Controls::IStringObject& string)
+{
+    SHostPlacement placement;
+    if (!FindHostPlacement(widget, placement))
+        return nullptr;
+    auto dialog = std::make_unique<CGUISysStringFineEditDialog>(*placement.backend, &string);
+    dialog->Show(false);
+    dialog->SetPosition(Core::C2DPoint(placement.widgetOnScreen.x + at.x, placement.widgetOnScreen.y + at.y));
+    if (!dialog->Create())
+        return nullptr;
+    dialog->BringToFront();
+    dialog->Show(true);
+    return dialog;
+}
+
 } // namespace Velmor::DataModel::GUIWidgets

@@ -2,6 +2,7 @@
 #include "Common/Velmor/DataModel/GUIWidgets/WidgetTestSupport.h"
 #include "Platform/HeadlessGUI/CHeadlessBackend.h"
 #include "Velmor/DataModel/GUIWidgets/CGUIImageParamKnob.h"
+#include "Velmor/DataModel/GUIWidgets/CGUIStringWidgets.h"
 #include "Velmor/DataModel/GUIWidgets/CGUISysParamFineEditDialog.h"
 #include "Velmor/DataModel/GUIWidgets/CParamScratchPad.h"
 #include "Velmor/DataModel/Objects/CCaptureString.h"
@@ -359,6 +360,43 @@ TEST(CGUISysStringFineEditDialogTests, EveryKeystrokeIsWrittenWithinOneGestureAn
         EXPECT_STREQ(text.GetValue(), "new");
     }
     EXPECT_EQ(log.Take(), (std::vector<std::string>{"begin", "end"}));
+}
+
+TEST(CGUISysStringFineEditDialogTests, AClickOnAnEditableStringThroughTheHostOpensItsPanelThere)
+{
+    Platform::HeadlessGUI::CHeadlessBackend backend;
+    GUI::Private::CGUIRunLoop loop{&backend.GetClock()};
+    Objects::CCaptureString text;
+    text.GetInfoObject().SetName("Preset name");
+    text.SetValue("old");
+    auto* viewer = new CGUIStringEditableViewer(&text);
+    viewer->SetSize(C2DSize(120, 20));
+    GUI::CLightWidgetAdapter host(backend, viewer, true);
+    ASSERT_TRUE(host.Create({100, 200}));
+    std::int64_t time = 1000;
+    for (auto kind : {EBackendInput::kMotion, EBackendInput::kButtonDown, EBackendInput::kButtonUp})
+    {
+        SBackendInput input;
+        input.kind = kind;
+        input.window = host.GetWindow();
+        input.x = 10;
+        input.y = 5;
+        input.button = kind == EBackendInput::kMotion ? -1 : 0;
+        input.buttons = kind == EBackendInput::kButtonDown ? std::uint32_t(GUI::Private::kBackendButtonLeft) : 0u;
+        input.timeMs = (time += 40);
+        host.OnInput(input);
+    }
+    auto* dialog = dynamic_cast<CGUISysStringFineEditDialog*>(viewer->GetEditor());
+    ASSERT_NE(dialog, nullptr) << "the string's own panel, with no maker set";
+    EXPECT_TRUE(dialog->IsCreated());
+    EXPECT_EQ(dialog->GetPosition(), C2DPoint(110, 205));
+    SBackendInput key;
+    key.kind = EBackendInput::kKeyDown;
+    key.window = dialog->GetNativeHandle();
+    key.key = kVirtualKeyCharacter;
+    key.characters = U"x";
+    dialog->OnInput(key);
+    EXPECT_STREQ(text.GetValue(), "x") << "the panel selects the text, so typing replaces it";
 }
 
 } // namespace

@@ -223,8 +223,10 @@ TEST(DraggedWidgetInputTests, EveryDraggedWidgetSharesTheInputConvention)
             EXPECT_NE(d.state->GetValue(), PushableWidget::kPushed);
             EXPECT_EQ(log.Take(), (std::vector<std::string>{"begin", "end"}));
             if (proxied)
+            {
                 EXPECT_EQ(proxyLog.Take(), (std::vector<std::string>{"begin", "end"}))
                     << "the refresh ticks add no gesture";
+            }
 
             // Shift: a tenth of the movement.
             CTestEvent finePress(C2DPoint(2, 5), {kModifierShift});
