@@ -1,0 +1,209 @@
+#include "Common/Velmor/GUI/OpenGL/GLTestSupport.h"
+#include "Platform/OffscreenGL/OffscreenGL.h"
+#include "Velmor/Core/ICommand.h"
+#include "Velmor/GUI/IEvent.h"
+#include "Velmor/GUI/OpenGL/C3DObjectBase.h"
+#include "Velmor/GUI/OpenGL/CGUI3DObjectViewer.h"
+#include "Velmor/Graphics/CSharedBitmap.h"
+#include "Velmor/Graphics/IDrawSurface.h"
+
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace Velmor::GUI::OpenGL
+{
+namespace
+{
+
+using Core::C2DPoint;
+using Core::C2DSize;
+
+class CNoNative final : public INativeEvent
+{
+public:
+    const void* GetBackendInput() const override { return nullptr; }
+};
+
+/** A mouse or wheel event with the buttons and modifiers held. */
+class CViewEvent final : public IMouseEvent, public IMouseWheelEvent
+{
+public:
+    CViewEvent(C2DPoint position, std::initializer_list<EModifierKey> keys = {}, std::set<int> buttons = {0})
+        : mPosition(position), mKeys(keys), mButtons(std::move(buttons))
+    {
+    }
+    static CViewEvent Wheel(int delta, std::initializer_list<EModifierKey> keys = {})
+    {
+        CViewEvent event(C2DPoint(), keys, {});
+        event.mDelta = delta;
+        return event;
+    }
+    INativeEvent& GetNativeEvent() override { return mNative; }
+    C2DPoint GetPosition() const override { return mPosition; }
+    bool IsKeyDown(EModifierKey key) const override { return mKeys.count(key) != 0; }
+    bool IsButtonDown(std::int32_t button) const override { return mButtons.count(button) != 0; }
+    bool IsAnyButtonDown() const override { return !mButtons.empty(); }
+    std::int32_t GetWheelDelta() const override { return mDelta; }
+
+private:
+    CNoNative mNative;
+    C2DPoint mPosition;
+    std::set<EModifierKey> mKeys;
+    std::set<int> mButtons;
+    int mDelta = 0;
+};
+
+class CCounter : public Core::ICommand
+{
+public:
+    void Execute() override { ++count; }
+    int count = 0;
+};
+
+/** Counts the six viewpoint events and the capture's begin and end. */
+struct SViewLog
+{
+    explicit SViewLog(COpenGLWidget& view)
+    {
+        Core::CEventProvider* events[] = {&view.GetTxChangedEvent(), &view.GetTyChangedEvent(),
+                                          &view.GetTzChangedEvent(), &view.GetRxChangedEvent(),
+                                          &view.GetRyChangedEvent(), &view.GetRzChangedEvent()};
+        for (int i = 0; i < 6; ++i)
+            events[i]->AddListener(counters[i]);
+        view.GetCapture()->GetBeginCaptureEventProvider()->AddListener(begin);
+        view.GetCapture()->GetEndCaptureEventProvider()->AddListener(end);
+    }
+    std::vector<int> Counts() const
+    {
+        std::vector<int> out;
+        for (const CCounter& c : counters)
+            out.push_back(c.count);
+        return out;
+    }
+    CCounter counters[6];
+    CCounter begin;
+    CCounter end;
+};
+
+class CCommandFunction : public Core::ICommand
+{
+public:
+    explicit CCommandFunction(std::function<void()> f) : mF(std::move(f)) {}
+    void Execute() override { mF(); }
+
+private:
+    std::function<void()> mF;
+};
+
+/** A red square over x and y in -1..0 .. 1 with the upper half y >= 0 only. */
+void DrawUpperHalf()
+{
+    glBegin(GL_QUADS);
+    glColor4d(1, 0, 0, 1);
+    glVertex3d(-3, 0, 0);
+    glVertex3d(3, 0, 0);
+    glVertex3d(3, 3, 0);
+    glVertex3d(-3, 3, 0);
+    glEnd();
+}
+
+std::uint32_t PixelAt(const Graphics::IBitmap& bitmap, int x, int y)
+{
+    return static_cast<const std::uint32_t*>(bitmap.GetPixels())[y * bitmap.GetSize().width + x];
+}
+
+TEST(OpenGLViewer, RendersTheSceneAndReadsItBackTopRowFirst)
+{
+    CCommandFunction render(DrawUpperHalf);
+    auto* object = new C3DGLScriptObject;
+    object->SetRenderCommand(&render);
+    auto* root = new C3DCompositeObject;
+    root->AddChild(object, nullptr);
+    CGUI3DObjectViewer viewer(root);
+    EXPECT_STREQ(viewer.GetVersion(), "") << "no context before the first use";
+    viewer.SetSize(C2DSize(64, 64));
+    viewer.SetTz(-2.0f);
+    ASSERT_TRUE(viewer.RenderFrame());
+    EXPECT_NE(std::string(viewer.GetVendor()), "");
+    EXPECT_NE(std::string(viewer.GetRenderer()), "");
+    EXPECT_NE(std::string(viewer.GetVersion()), "");
+    const Graphics::IBitmap& frame = *viewer.GetFrame();
+    EXPECT_EQ(PixelAt(frame, 32, 8), 0xFFFF0000u) << "upper half";
+    EXPECT_EQ(PixelAt(frame, 32, 56), 0u) << "cleared to transparent black";
+
+    // The picture reaches the surface the widget is drawn on.
+    Graphics::CDIBBitmap target(C2DSize(64, 64), 32);
+    std::unique_ptr<Graphics::IDrawSurface> surface(target.CreateDrawSurface());
+    viewer.OnDraw(*surface);
+    surface.reset();
+    EXPECT_EQ(PixelAt(target, 32, 8), 0xFFFF0000u);
+
+    root->SetVisible(false);
+    ASSERT_TRUE(viewer.RenderFrame());
+    for (int y = 0; y < 64; y += 7)
+        for (int x = 0; x < 64; x += 7)
+            ASSERT_EQ(PixelAt(frame, x, y), 0u) << "a hidden root draws nothing";
+    object->Disconnect();
+}
+
+TEST(OpenGLViewer, ChangesOfVisibleObjectsRedrawTheView)
+{
+    auto* root = new C3DCompositeObject;
+    auto* child = new C3DGLScriptObject;
+    CGUI3DObjectViewer viewer(root);
+    CCounter redraws;
+    root->GetChangedEvent().AddListener(redraws);
+    root->AddChild(child, nullptr);
+    child->SetOpacity(0.5f);
+    EXPECT_EQ(redraws.count, 2) << "the addition and the child's refresh";
+    child->SetVisible(false);
+    child->SetOpacity(0.25f);
+    EXPECT_EQ(redraws.count, 3) << "hiding is a change, a hidden child's opacity is not";
+}
+
+/** A widget whose driver offers no context. */
+class CNoContextWidget : public COpenGLWidget
+{
+protected:
+    std::unique_ptr<Platform::OffscreenGL::CContext> CreateContext() override { return nullptr; }
+};
+
+TEST(OpenGLViewer, WithoutAContextDrawsNothingAndKeepsTheTextsEmpty)
+{
+    CNoContextWidget view;
+    view.SetSize(C2DSize(64, 64));
+    EXPECT_FALSE(view.RenderFrame());
+    EXPECT_EQ(view.GetFrame(), nullptr);
+    Graphics::CDIBBitmap target(C2DSize(64, 64), 32);
+    static_cast<std::uint32_t*>(target.GetPixels())[32 * 64 + 32] = 0xFF123456u;
+    std::unique_ptr<Graphics::IDrawSurface> surface(target.CreateDrawSurface());
+    view.OnDraw(*surface);
+    surface.reset();
+    EXPECT_EQ(PixelAt(target, 32, 32), 0xFF123456u);
+    EXPECT_STREQ(view.GetVendor(), "");
+    EXPECT_STREQ(view.GetRenderer(), "");
+    EXPECT_STREQ(view.GetVersion(), "");
+    // The wheel still works; a drag has no matrices to turn with.
+    CViewEvent wheel = CViewEvent::Wheel(1);
+    view.GetMouseTarget()->OnMouseWheel(wheel);
+    EXPECT_FLOAT_EQ(view.GetTz(), -0.3f);
+    CViewEvent down(C2DPoint(32, 32));
+    CViewEvent move(C2DPoint(48, 32));
+    view.GetMouseTarget()->OnLeftButtonDown(down);
+    view.GetMouseTarget()->OnMouseMove(move);
+    view.GetMouseTarget()->OnLeftButtonUp(move);
+    EXPECT_EQ(view.GetRy(), 0.0f);
+}
+
+} // namespace
+} // namespace Velmor::GUI::OpenGL

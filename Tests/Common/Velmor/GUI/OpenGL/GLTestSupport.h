@@ -1,0 +1,101 @@
+#pragma once
+
+#include "Platform/OffscreenGL/OffscreenGL.h"
+
+#include <GL/gl.h>
+
+#include <array>
+#include <cstddef>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace Velmor::GUI::OpenGL::Testing
+{
+
+/** A 64 x 64 context current for the scope of the object (none when the driver offers none). */
+class CCurrentGLContext
+{
+public:
+    CCurrentGLContext()
+    {
+        const Platform::OffscreenGL::SPixelFormat format{24, 0};
+        mContext = Platform::OffscreenGL::CContext::Create(std::span(&format, 1));
+        if (mContext != nullptr && !mContext->MakeCurrent(64, 64))
+            mContext.reset();
+    }
+    ~CCurrentGLContext()
+    {
+        if (mContext != nullptr)
+            mContext->Release();
+    }
+    CCurrentGLContext(const CCurrentGLContext&) = delete;
+    CCurrentGLContext& operator=(const CCurrentGLContext&) = delete;
+    explicit operator bool() const { return mContext != nullptr; }
+
+private:
+    std::unique_ptr<Platform::OffscreenGL::CContext> mContext;
+};
+
+struct SFeedbackVertex
+{
+    std::array<double, 3> position;
+    std::array<double, 4> color;
+};
+
+/** One primitive as OpenGL's feedback mode reports it (quads arrive as two triangles). */
+struct SFeedbackPrimitive
+{
+    GLfloat token;
+    std::vector<SFeedbackVertex> vertices;
+};
+
+/** What the drawing sends to OpenGL, in object coordinates between -1 and 2 on every axis (the
+    identity model matrix), read back through feedback mode. Empty when the buffer of `capacity`
+    floats overflowed. Needs a current context. */
+template <class Draw>
+std::vector<SFeedbackPrimitive> Feedback(Draw&& draw, std::size_t capacity = 1 << 16)
+{
+    std::vector<GLfloat> buffer(capacity);
+    glViewport(0, 0, 300, 300);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-1, 2, -1, 2, -2, 2);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glFeedbackBuffer(static_cast<GLsizei>(capacity), GL_3D_COLOR, buffer.data());
+    glRenderMode(GL_FEEDBACK);
+    draw();
+    const GLint count = glRenderMode(GL_RENDER);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    std::vector<SFeedbackPrimitive> primitives;
+    if (count < 0)
+        return primitives;
+    auto vertex = [&](std::size_t& at) {
+        SFeedbackVertex v{};
+        // Window (0..300, depth 0..1) back to the orthographic box.
+        v.position = {buffer[at] / 100.0 - 1.0, buffer[at + 1] / 100.0 - 1.0, 2.0 - 4.0 * buffer[at + 2]};
+        v.color = {buffer[at + 3], buffer[at + 4], buffer[at + 5], buffer[at + 6]};
+        at += 7;
+        return v;
+    };
+    for (std::size_t at = 0; at < static_cast<std::size_t>(count);)
+    {
+        SFeedbackPrimitive primitive{buffer[at++], {}};
+        std::size_t vertices = 0;
+        if (primitive.token == GL_POINT_TOKEN)
+            vertices = 1;
+        else if (primitive.token == GL_LINE_TOKEN || primitive.token == GL_LINE_RESET_TOKEN)
+            vertices = 2;
+        else if (primitive.token == GL_POLYGON_TOKEN)
+            vertices = static_cast<std::size_t>(buffer[at++]);
+        else
+            break;
+        for (std::size_t i = 0; i < vertices; ++i)
+            primitive.vertices.push_back(vertex(at));
+        primitives.push_back(std::move(primitive));
+    }
+    return primitives;
+}
+
+} // namespace Velmor::GUI::OpenGL::Testing
