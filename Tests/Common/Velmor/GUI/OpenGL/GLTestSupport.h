@@ -13,16 +13,16 @@
 namespace Velmor::GUI::OpenGL::Testing
 {
 
-/** A 64 x 64 context current for the scope of the object (none when the driver offers none). */
+/** A 64 x 64 context current for the scope of the object (none when the driver offers none).
+    One context serves every test and is never destroyed: Mesa 22 frees its feedback-mode stage
+    only with the display, not with the context. */
 class CCurrentGLContext
 {
 public:
-    CCurrentGLContext()
+    CCurrentGLContext() : mContext(Shared())
     {
-        const Platform::OffscreenGL::SPixelFormat format{24, 0};
-        mContext = Platform::OffscreenGL::CContext::Create(std::span(&format, 1));
         if (mContext != nullptr && !mContext->MakeCurrent(64, 64))
-            mContext.reset();
+            mContext = nullptr;
     }
     ~CCurrentGLContext()
     {
@@ -34,7 +34,16 @@ public:
     explicit operator bool() const { return mContext != nullptr; }
 
 private:
-    std::unique_ptr<Platform::OffscreenGL::CContext> mContext;
+    static Platform::OffscreenGL::CContext* Shared()
+    {
+        static Platform::OffscreenGL::CContext* const shared = [] {
+            const Platform::OffscreenGL::SPixelFormat format{24, 0};
+            return Platform::OffscreenGL::CContext::Create(std::span(&format, 1)).release();
+        }();
+        return shared;
+    }
+
+    Platform::OffscreenGL::CContext* mContext;
 };
 
 struct SFeedbackVertex
