@@ -10,12 +10,15 @@
 #include "Velmor/Graphics/IBitmap.h"
 #include "Velmor/Math/CConstantBinaryFunction.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 #include <limits>
 #include <vector>
 
@@ -313,6 +316,75 @@ TEST(Plot3DValues, DrawStyleAndPositionsCountArePublishedAsTheyAre)
     EXPECT_EQ(count->GetInfo().GetMaxValue(), 2147483647.0);
     count->SetValue(64.7);
     EXPECT_EQ(curves.GetPositionsCount(), 64);
+}
+
+/** z = (1 + sin(2 pi x) cos(2 pi y)) / 2 over the unit square. */
+class CRipple final : public Math::IBinaryFunction
+{
+public:
+    bool SerializeTo(Serialization::IWriteDataStream&) const override { return true; }
+    bool DeSerializeFrom(const Serialization::IReadDataStream&) override { return true; }
+    const char* GetTypeId() const override { return "ripple"; }
+    double Evaluate(double x, double y) const override
+    {
+        return 0.5 + 0.5 * std::sin(2 * 3.141592653589793 * x) * std::cos(2 * 3.141592653589793 * y);
+    }
+    IBinaryFunction* Clone() const override { return new CRipple; }
+};
+
+TEST(Viewer3D, ASurfaceOverItsGridAndACurveMakeAPicture)
+{
+    Objects::CCaptureSurface model(new CRipple, true);
+    model.GetInfoObject().SetXInfo(UnitInfo());
+    model.GetInfoObject().SetYInfo(UnitInfo());
+    model.GetInfoObject().SetZInfo(UnitInfo());
+    Objects::CCaptureCurve xCurve, yCurve;
+    for (Objects::CCaptureCurve* curve : {&xCurve, &yCurve})
+    {
+        curve->GetInfoObject().SetXInfo(UnitInfo());
+        curve->GetInfoObject().SetYInfo(UnitInfo());
+    }
+    const CParamInfo axis = UnitInfo(0.0);
+    auto* grid = new C3DGrid;
+    grid->GetXConfig().Connect(axis);
+    grid->GetYConfig().Connect(axis);
+    grid->GetZConfig().Connect(axis);
+    grid->SetColor(160, 160, 170);
+    auto* surface = new C3DColorSurface;
+    surface->GetSurfaceViewer().Connect(&model);
+    surface->GetSurfaceViewer().GetXConfig().SetPositionsCount(33);
+    surface->GetSurfaceViewer().GetYConfig().SetPositionsCount(33);
+    surface->SetLowColor(0, 64, 255);
+    surface->SetHighColor(255, 32, 0);
+    auto* curves = new C3DXYZCurves;
+    curves->GetXCurveViewer().Connect(&xCurve);
+    curves->GetYCurveViewer().Connect(&yCurve);
+    curves->SetColor(255, 255, 0);
+    curves->SetPositionsCount(64);
+    auto* root = new GUI::OpenGL::C3DCompositeObject;
+    root->SetPosition(-0.5f, -0.5f, -0.5f);
+    root->AddChild(grid, nullptr);
+    root->AddChild(surface, nullptr);
+    root->AddChild(curves, nullptr);
+    GUI::OpenGL::CGUI3DObjectViewer viewer(root);
+    viewer.SetSize(Core::C2DSize(240, 180));
+    viewer.SetTz(-2.2f);
+    viewer.SetRx(-55.0f);
+    viewer.SetRz(-30.0f);
+    ASSERT_TRUE(viewer.RenderFrame());
+    const auto* pixels = static_cast<const std::uint32_t*>(viewer.GetFrame()->GetPixels());
+    int drawn = 0;
+    for (int i = 0; i < 240 * 180; ++i)
+        drawn += pixels[i] >> 24 != 0 ? 1 : 0;
+    EXPECT_GT(drawn, 240 * 180 / 5);
+    EXPECT_LT(drawn, 240 * 180);
+    if (const char* folder = std::getenv("VELMOR_SCREENSHOTS"); folder != nullptr)
+    {
+        cairo_surface_t* shot = cairo_image_surface_create_for_data(
+            reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(pixels)), CAIRO_FORMAT_ARGB32, 240, 180, 240 * 4);
+        cairo_surface_write_to_png(shot, (std::string(folder) + "/viewer-3d-surface-grid-curve.png").c_str());
+        cairo_surface_destroy(shot);
+    }
 }
 
 } // namespace
