@@ -156,6 +156,26 @@ TEST(OpenGLViewer, RendersTheSceneAndReadsItBackTopRowFirst)
     object->Disconnect();
 }
 
+TEST(OpenGLViewer, ANewSizeGetsANewViewportAndPicture)
+{
+    CCommandFunction render(DrawUpperHalf);
+    auto* object = new C3DGLScriptObject;
+    object->SetRenderCommand(&render);
+    CGUI3DObjectViewer viewer(object);
+    viewer.SetTz(-2.0f);
+    EXPECT_FALSE(viewer.RenderFrame()) << "no size, no frame";
+    for (const C2DSize size : {C2DSize(64, 64), C2DSize(40, 16), C2DSize(64, 64)})
+    {
+        viewer.SetSize(size);
+        ASSERT_TRUE(viewer.RenderFrame());
+        const Graphics::IBitmap& frame = *viewer.GetFrame();
+        ASSERT_EQ(frame.GetSize().width, size.width);
+        ASSERT_EQ(frame.GetSize().height, size.height);
+        EXPECT_EQ(PixelAt(frame, size.width / 2, size.height / 2 - 3), 0xFFFF0000u) << size.width;
+        EXPECT_EQ(PixelAt(frame, size.width / 2, size.height / 2 + 3), 0u) << size.width;
+    }
+}
+
 TEST(OpenGLViewer, ChangesOfVisibleObjectsRedrawTheView)
 {
     auto* root = new C3DCompositeObject;
