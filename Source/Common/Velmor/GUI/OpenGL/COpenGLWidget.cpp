@@ -119,32 +119,17 @@ void COpenGLWidget::SetDefaultRx(float degrees) { mDefaultR[0] = static_cast<flo
 void COpenGLWidget::SetDefaultRy(float degrees) { mDefaultR[1] = static_cast<float>(degrees * kDegreesToRadians); }
 void COpenGLWidget::SetDefaultRz(float degrees) { mDefaultR[2] = static_cast<float>(degrees * kDegreesToRadians); }
 
-void COpenGLWidget::SetXRatio(float ratio)
+void COpenGLWidget::SetRatio(std::size_t index, float ratio)
 {
-    if (ratio != mRatios[0])
-    {
-        mRatios[0] = ratio;
-        InvalidateAll();
-    }
+    if (ratio == mRatios[index])
+        return;
+    mRatios[index] = ratio;
+    InvalidateAll();
 }
 
-void COpenGLWidget::SetYRatio(float ratio)
-{
-    if (ratio != mRatios[1])
-    {
-        mRatios[1] = ratio;
-        InvalidateAll();
-    }
-}
-
-void COpenGLWidget::SetZRatio(float ratio)
-{
-    if (ratio != mRatios[2])
-    {
-        mRatios[2] = ratio;
-        InvalidateAll();
-    }
-}
+void COpenGLWidget::SetXRatio(float ratio) { SetRatio(0, ratio); }
+void COpenGLWidget::SetYRatio(float ratio) { SetRatio(1, ratio); }
+void COpenGLWidget::SetZRatio(float ratio) { SetRatio(2, ratio); }
 
 void COpenGLWidget::ResetViewpoint()
 {
@@ -230,14 +215,21 @@ void COpenGLWidget::DrawScene()
     glPopMatrix();
 }
 
+bool COpenGLWidget::MakeCurrentAndReadCamera(int viewport[4], double projection[16])
+{
+    if (!MakeCurrent())
+        return false;
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    return true;
+}
+
 void COpenGLWidget::Pan(Core::C2DPoint from, Core::C2DPoint to)
 {
     GLint viewport[4] = {};
     GLdouble projection[16] = {};
-    if (!MakeCurrent())
+    if (!MakeCurrentAndReadCamera(viewport, projection))
         return;
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    glGetDoublev(GL_PROJECTION_MATRIX, projection);
     ReleaseCurrent();
     const CMatrix model = Identity();
     // Where the point's viewing ray meets the plane z = tz.
@@ -266,10 +258,8 @@ void COpenGLWidget::Rotate(Core::C2DPoint from, Core::C2DPoint to)
 {
     GLint viewport[4] = {};
     GLdouble projection[16] = {};
-    if (!MakeCurrent())
+    if (!MakeCurrentAndReadCamera(viewport, projection))
         return;
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    glGetDoublev(GL_PROJECTION_MATRIX, projection);
     const CMatrix model = Identity();
     double wx = 0, wy = 0, wz = 0;
     gluProject(mT[0], mT[1], mT[2], model.data(), projection, viewport, &wx, &wy, &wz);

@@ -7,6 +7,7 @@
 #include "Velmor/GUI/OpenGL/COpenGLWidgetBase.h"
 
 #include <array>
+#include <cstddef>
 
 namespace Velmor::GUI::OpenGL
 {
@@ -90,6 +91,9 @@ private:
     };
 
     void SetComponent(int index, float value);
+    void SetRatio(std::size_t index, float ratio);
+    /** Leaves the context current when it answers true. */
+    bool MakeCurrentAndReadCamera(int viewport[4], double projection[16]);
     void Pan(Core::C2DPoint from, Core::C2DPoint to);
     void Rotate(Core::C2DPoint from, Core::C2DPoint to);
 

@@ -171,11 +171,7 @@ TEST(ColorSurface3D, ModelChangesAndSettingsRefresh)
     SConstantSurface model(0.25);
     C3DColorSurface surface;
     surface.GetSurfaceViewer().Connect(&model.surface);
-    struct SCount : Core::ICommand
-    {
-        void Execute() override { ++count; }
-        int count = 0;
-    } changes;
+    GUI::OpenGL::Testing::CCountCommand changes;
     surface.GetChangedEvent().AddListener(changes);
     model.surface.SetValue(Math::CConstantBinaryFunction(0.75));
     EXPECT_EQ(changes.count, 1);

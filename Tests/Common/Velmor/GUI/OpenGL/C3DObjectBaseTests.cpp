@@ -26,13 +26,6 @@ private:
     char mName;
 };
 
-class CChangeCount : public Core::ICommand
-{
-public:
-    void Execute() override { ++count; }
-    int count = 0;
-};
-
 C3DGLScriptObject* Drawing(CNamedDraw& command)
 {
     auto* object = new C3DGLScriptObject;
@@ -53,7 +46,7 @@ TEST(Object3D, OpacityIsClampedAndOnlyChangesRefresh)
     for (const SCase& c : cases)
     {
         C3DCompositeObject object;
-        CChangeCount changes;
+        Testing::CCountCommand changes;
         object.GetChangedEvent().AddListener(changes);
         object.SetOpacity(c.written);
         EXPECT_EQ(object.GetOpacity(), c.stored) << c.written;
@@ -66,7 +59,7 @@ TEST(Object3D, ChangesClimbOnlyThroughVisibleObjects)
     C3DCompositeObject root;
     auto* child = new C3DCompositeObject;
     root.AddChild(child, nullptr);
-    CChangeCount rootChanges;
+    Testing::CCountCommand rootChanges;
     root.GetChangedEvent().AddListener(rootChanges);
     child->SetOpacity(0.5f);
     EXPECT_EQ(rootChanges.count, 1);

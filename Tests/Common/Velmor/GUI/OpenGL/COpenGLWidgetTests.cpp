@@ -28,73 +28,6 @@ namespace
 using Core::C2DPoint;
 using Core::C2DSize;
 
-class CNoNative final : public INativeEvent
-{
-public:
-    const void* GetBackendInput() const override { return nullptr; }
-};
-
-/** A mouse or wheel event with the buttons and modifiers held. */
-class CViewEvent final : public IMouseEvent, public IMouseWheelEvent
-{
-public:
-    CViewEvent(C2DPoint position, std::initializer_list<EModifierKey> keys = {}, std::set<int> buttons = {0})
-        : mPosition(position), mKeys(keys), mButtons(std::move(buttons))
-    {
-    }
-    static CViewEvent Wheel(int delta, std::initializer_list<EModifierKey> keys = {})
-    {
-        CViewEvent event(C2DPoint(), keys, {});
-        event.mDelta = delta;
-        return event;
-    }
-    INativeEvent& GetNativeEvent() override { return mNative; }
-    C2DPoint GetPosition() const override { return mPosition; }
-    bool IsKeyDown(EModifierKey key) const override { return mKeys.count(key) != 0; }
-    bool IsButtonDown(std::int32_t button) const override { return mButtons.count(button) != 0; }
-    bool IsAnyButtonDown() const override { return !mButtons.empty(); }
-    std::int32_t GetWheelDelta() const override { return mDelta; }
-
-private:
-    CNoNative mNative;
-    C2DPoint mPosition;
-    std::set<EModifierKey> mKeys;
-    std::set<int> mButtons;
-    int mDelta = 0;
-};
-
-class CCounter : public Core::ICommand
-{
-public:
-    void Execute() override { ++count; }
-    int count = 0;
-};
-
-/** Counts the six viewpoint events and the capture's begin and end. */
-struct SViewLog
-{
-    explicit SViewLog(COpenGLWidget& view)
-    {
-        Core::CEventProvider* events[] = {&view.GetTxChangedEvent(), &view.GetTyChangedEvent(),
-                                          &view.GetTzChangedEvent(), &view.GetRxChangedEvent(),
-                                          &view.GetRyChangedEvent(), &view.GetRzChangedEvent()};
-        for (int i = 0; i < 6; ++i)
-            events[i]->AddListener(counters[i]);
-        view.GetCapture()->GetBeginCaptureEventProvider()->AddListener(begin);
-        view.GetCapture()->GetEndCaptureEventProvider()->AddListener(end);
-    }
-    std::vector<int> Counts() const
-    {
-        std::vector<int> out;
-        for (const CCounter& c : counters)
-            out.push_back(c.count);
-        return out;
-    }
-    CCounter counters[6];
-    CCounter begin;
-    CCounter end;
-};
-
 class CCommandFunction : public Core::ICommand
 {
 public:
@@ -181,7 +114,7 @@ TEST(OpenGLViewer, ChangesOfVisibleObjectsRedrawTheView)
     auto* root = new C3DCompositeObject;
     auto* child = new C3DGLScriptObject;
     CGUI3DObjectViewer viewer(root);
-    CCounter redraws;
+    Testing::CCountCommand redraws;
     root->GetChangedEvent().AddListener(redraws);
     root->AddChild(child, nullptr);
     child->SetOpacity(0.5f);
@@ -214,11 +147,11 @@ TEST(OpenGLViewer, WithoutAContextDrawsNothingAndKeepsTheTextsEmpty)
     EXPECT_STREQ(view.GetRenderer(), "");
     EXPECT_STREQ(view.GetVersion(), "");
     // The wheel still works; a drag has no matrices to turn with.
-    CViewEvent wheel = CViewEvent::Wheel(1);
+    Testing::CMouseTestEvent wheel = Testing::CMouseTestEvent::Wheel(1);
     view.GetMouseTarget()->OnMouseWheel(wheel);
     EXPECT_FLOAT_EQ(view.GetTz(), -0.3f);
-    CViewEvent down(C2DPoint(32, 32));
-    CViewEvent move(C2DPoint(48, 32));
+    Testing::CMouseTestEvent down(C2DPoint(32, 32));
+    Testing::CMouseTestEvent move(C2DPoint(48, 32));
     view.GetMouseTarget()->OnLeftButtonDown(down);
     view.GetMouseTarget()->OnMouseMove(move);
     view.GetMouseTarget()->OnLeftButtonUp(move);

@@ -1,3 +1,4 @@
+#include "Common/Velmor/GUI/OpenGL/GLTestSupport.h"
 #include "Velmor/Core/ICommand.h"
 #include "Velmor/GUI/IEvent.h"
 #include "Velmor/GUI/OpenGL/C3DObjectBase.h"
@@ -20,48 +21,6 @@ namespace
 using Core::C2DPoint;
 using Core::C2DSize;
 using Matrix = std::array<float, 16>;
-
-class CNoNativeInput final : public INativeEvent
-{
-public:
-    const void* GetBackendInput() const override { return nullptr; }
-};
-
-class CTrackballEvent final : public IMouseEvent, public IMouseWheelEvent
-{
-public:
-    CTrackballEvent(C2DPoint position, std::initializer_list<EModifierKey> keys = {},
-                    std::initializer_list<int> buttons = {0})
-        : mPosition(position), mKeys(keys), mButtons(buttons)
-    {
-    }
-    static CTrackballEvent Wheel(int delta, std::initializer_list<EModifierKey> keys = {})
-    {
-        CTrackballEvent event(C2DPoint(), keys, {});
-        event.mDelta = delta;
-        return event;
-    }
-    INativeEvent& GetNativeEvent() override { return mNative; }
-    C2DPoint GetPosition() const override { return mPosition; }
-    bool IsKeyDown(EModifierKey key) const override { return mKeys.count(key) != 0; }
-    bool IsButtonDown(std::int32_t button) const override { return mButtons.count(button) != 0; }
-    bool IsAnyButtonDown() const override { return !mButtons.empty(); }
-    std::int32_t GetWheelDelta() const override { return mDelta; }
-
-private:
-    CNoNativeInput mNative;
-    C2DPoint mPosition;
-    std::set<EModifierKey> mKeys;
-    std::set<int> mButtons;
-    int mDelta = 0;
-};
-
-class CTally : public Core::ICommand
-{
-public:
-    void Execute() override { ++count; }
-    int count = 0;
-};
 
 /** glRotatef's matrix: angle (radians) about a unit axis, column-major. */
 std::array<double, 16> AxisRotation(double angle, double x, double y, double z)
@@ -143,8 +102,8 @@ struct SView
     void Drag(C2DPoint from, C2DPoint to, std::initializer_list<EModifierKey> keys = {},
               std::initializer_list<int> buttons = {0})
     {
-        CTrackballEvent down(from, keys, buttons);
-        CTrackballEvent move(to, keys, buttons);
+        Testing::CMouseTestEvent down(from, keys, buttons);
+        Testing::CMouseTestEvent move(to, keys, buttons);
         viewer.GetMouseTarget()->OnLeftButtonDown(down);
         viewer.GetMouseTarget()->OnMouseMove(move);
         viewer.GetMouseTarget()->OnLeftButtonUp(move);
@@ -154,8 +113,8 @@ struct SView
         return RotationMatrix(Radians(viewer.GetRx()), Radians(viewer.GetRy()), Radians(viewer.GetRz()));
     }
     CGUI3DObjectViewer viewer;
-    CTally begins;
-    CTally ends;
+    Testing::CCountCommand begins;
+    Testing::CCountCommand ends;
 };
 
 TEST(Trackball, AQuarterWidthDragFromTheCentreTurnsAboutYByAbout30Degrees)
@@ -235,9 +194,9 @@ TEST(Trackball, TheWheelMovesInDepthWithinMinusTenAndZero)
     {
         SView view;
         view.viewer.SetTz(c.from);
-        CTally tzEvents;
+        Testing::CCountCommand tzEvents;
         view.viewer.GetTzChangedEvent().AddListener(tzEvents);
-        CTrackballEvent wheel = CTrackballEvent::Wheel(c.delta, c.shift ? std::initializer_list{kModifierShift}
+        Testing::CMouseTestEvent wheel = Testing::CMouseTestEvent::Wheel(c.delta, c.shift ? std::initializer_list{kModifierShift}
                                                                         : std::initializer_list<EModifierKey>{});
         view.viewer.GetMouseTarget()->OnMouseWheel(wheel);
         SCOPED_TRACE(testing::Message() << c.from << " by " << c.delta << (c.shift ? " with Shift" : ""));
@@ -255,17 +214,17 @@ TEST(Trackball, TheRightButtonRestoresTheDefaultsAndRaisesAllSixEvents)
     view.viewer.SetDefaultRy(45.0f);
     view.viewer.SetTx(1.0f);
     view.viewer.SetRx(10.0f);
-    std::array<CTally, 6> events;
+    std::array<Testing::CCountCommand, 6> events;
     Core::CEventProvider* providers[] = {&view.viewer.GetTxChangedEvent(), &view.viewer.GetTyChangedEvent(),
                                          &view.viewer.GetTzChangedEvent(), &view.viewer.GetRxChangedEvent(),
                                          &view.viewer.GetRyChangedEvent(), &view.viewer.GetRzChangedEvent()};
     for (int i = 0; i < 6; ++i)
         providers[i]->AddListener(events[static_cast<std::size_t>(i)]);
-    CTrackballEvent press(C2DPoint(5, 5), {}, {1});
+    Testing::CMouseTestEvent press(C2DPoint(5, 5), {}, {1});
     for (int round = 1; round <= 2; ++round)
     {
         view.viewer.GetMouseTarget()->OnRightButtonDown(press);
-        for (const CTally& tally : events)
+        for (const Testing::CCountCommand& tally : events)
             EXPECT_EQ(tally.count, round) << "even when nothing changed";
         EXPECT_EQ(view.begins.count, round);
         EXPECT_EQ(view.ends.count, round);

@@ -1,12 +1,17 @@
 #pragma once
 
 #include "Platform/OffscreenGL/OffscreenGL.h"
+#include "Velmor/Core/ICommand.h"
+#include "Velmor/GUI/IEvent.h"
 
 #include <GL/gl.h>
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <initializer_list>
 #include <memory>
+#include <set>
 #include <span>
 #include <vector>
 
@@ -44,6 +49,50 @@ private:
     }
 
     Platform::OffscreenGL::CContext* mContext;
+};
+
+/** Counts the notifications of the events it listens to. */
+class CCountCommand : public Core::ICommand
+{
+public:
+    void Execute() override { ++count; }
+    int count = 0;
+};
+
+class CNoNativeInput final : public INativeEvent
+{
+public:
+    const void* GetBackendInput() const override { return nullptr; }
+};
+
+/** A mouse or wheel event with the buttons (0 left, 1 right, 2 middle) and modifiers held. */
+class CMouseTestEvent final : public IMouseEvent, public IMouseWheelEvent
+{
+public:
+    CMouseTestEvent(Core::C2DPoint position, std::initializer_list<EModifierKey> keys = {},
+                    std::initializer_list<int> buttons = {0})
+        : mPosition(position), mKeys(keys), mButtons(buttons)
+    {
+    }
+    static CMouseTestEvent Wheel(int delta, std::initializer_list<EModifierKey> keys = {})
+    {
+        CMouseTestEvent event(Core::C2DPoint(), keys, {});
+        event.mDelta = delta;
+        return event;
+    }
+    INativeEvent& GetNativeEvent() override { return mNative; }
+    Core::C2DPoint GetPosition() const override { return mPosition; }
+    bool IsKeyDown(EModifierKey key) const override { return mKeys.count(key) != 0; }
+    bool IsButtonDown(std::int32_t button) const override { return mButtons.count(button) != 0; }
+    bool IsAnyButtonDown() const override { return !mButtons.empty(); }
+    std::int32_t GetWheelDelta() const override { return mDelta; }
+
+private:
+    CNoNativeInput mNative;
+    Core::C2DPoint mPosition;
+    std::set<EModifierKey> mKeys;
+    std::set<int> mButtons;
+    int mDelta = 0;
 };
 
 struct SFeedbackVertex

@@ -1,3 +1,4 @@
+#include "Common/Velmor/GUI/OpenGL/GLTestSupport.h"
 #include "Velmor/Core/ICommand.h"
 #include "Velmor/DataModel/Objects/IConstParamInfo.h"
 #include "Velmor/DataModel/Objects/IConstStringInfo.h"
@@ -15,32 +16,6 @@ namespace Velmor::GUI::OpenGL
 {
 namespace
 {
-
-class CHeard : public Core::ICommand
-{
-public:
-    void Execute() override { ++count; }
-    int count = 0;
-};
-
-class CNoNativePress final : public INativeEvent
-{
-public:
-    const void* GetBackendInput() const override { return nullptr; }
-};
-
-class CPress final : public IMouseEvent
-{
-public:
-    INativeEvent& GetNativeEvent() override { return mNative; }
-    Core::C2DPoint GetPosition() const override { return {10, 10}; }
-    bool IsKeyDown(EModifierKey) const override { return false; }
-    bool IsButtonDown(std::int32_t button) const override { return button == 0; }
-    bool IsAnyButtonDown() const override { return true; }
-
-private:
-    CNoNativePress mNative;
-};
 
 TEST(ViewerValues, ViewpointObjectsHaveTheirRangesAndTheViewsEvents)
 {
@@ -71,7 +46,7 @@ TEST(ViewerValues, ViewpointObjectsHaveTheirRangesAndTheViewsEvents)
 
     // A rotation written through the model reaches the view; one the view makes is heard.
     auto rx = CreateViewpointParam(view, "transform.rx", "view.transform.rx");
-    CHeard heard;
+    Testing::CCountCommand heard;
     rx->GetValueChangedEventProvider()->AddListener(heard);
     rx->SetValue(45.0);
     EXPECT_NEAR(view.GetRx(), 45.0f, 1e-4);
@@ -86,10 +61,10 @@ TEST(ViewerValues, TransformObjectsReportTheTrackballsCapture)
     COpenGLWidget view;
     auto tz = CreateViewpointParam(view, "transform.tz", "view.transform.tz");
     auto ratio = CreateViewpointParam(view, "x_ratio", "view.x_ratio");
-    CHeard begins, ends;
+    Testing::CCountCommand begins, ends;
     tz->GetBeginCaptureEventProvider()->AddListener(begins);
     tz->GetEndCaptureEventProvider()->AddListener(ends);
-    CPress press;
+    Testing::CMouseTestEvent press(Core::C2DPoint(10, 10));
     view.GetMouseTarget()->OnLeftButtonDown(press);
     EXPECT_TRUE(tz->IsCapturing());
     EXPECT_FALSE(ratio->IsCapturing()) << "the ratios have a capture of their own";
