@@ -166,6 +166,22 @@ TEST(ColorSurface3D, AConstantSurfaceColoursTheViewersPixel)
     EXPECT_EQ(pixels[2 * 64 + 2], 0u) << "outside the surface";
 }
 
+TEST(ColorSurface3D, NonFiniteValuesRenderWithoutHarm)
+{
+    for (double value : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                         -std::numeric_limits<double>::infinity(), 1e300})
+    {
+        SConstantSurface model(value);
+        auto* surface = new C3DColorSurface;
+        surface->GetSurfaceViewer().Connect(&model.surface);
+        GUI::OpenGL::CGUI3DObjectViewer viewer(surface);
+        viewer.SetSize(Core::C2DSize(32, 32));
+        viewer.SetTz(-2.0f);
+        EXPECT_TRUE(viewer.RenderFrame()) << value;
+        surface->GetSurfaceViewer().Disconnect();
+    }
+}
+
 TEST(ColorSurface3D, ModelChangesAndSettingsRefresh)
 {
     SConstantSurface model(0.25);
