@@ -35,13 +35,13 @@ void AxisSampling3D(const Controls::IParamViewerConfig& config, int continuous, 
     }
 }
 
-void ListenTo(Core::IEventProvider* provider, Core::ICommand& listener)
+void ListenForPlot3D(Core::IEventProvider* provider, Core::ICommand& listener)
 {
     if (provider != nullptr)
         provider->AddListener(listener);
 }
 
-void StopListening(Core::IEventProvider* provider, Core::ICommand& listener)
+void StopListeningForPlot3D(Core::IEventProvider* provider, Core::ICommand& listener)
 {
     Core::ICommand* entry = &listener;
     if (provider != nullptr)
@@ -56,12 +56,12 @@ C3DColorSurface::C3DColorSurface()
 {
     mGradient.SetStartColor(mLow);
     mGradient.SetEndColor(mHigh);
-    ListenTo(mViewer.GetChangedEventProvider(), GetRefreshCommand());
+    ListenForPlot3D(mViewer.GetChangedEventProvider(), GetRefreshCommand());
 }
 
 C3DColorSurface::~C3DColorSurface()
 {
-    StopListening(mViewer.GetChangedEventProvider(), GetRefreshCommand());
+    StopListeningForPlot3D(mViewer.GetChangedEventProvider(), GetRefreshCommand());
 }
 
 void C3DColorSurface::SetLowColor(std::uint8_t r, std::uint8_t g, std::uint8_t b)
@@ -163,13 +163,13 @@ void C3DColorSurface::DrawContent()
 C3DGrid::C3DGrid()
 {
     for (Controls::CParamViewerConfig& config : mConfigs)
-        ListenTo(config.GetConfigChangedEventProvider(), GetRefreshCommand());
+        ListenForPlot3D(config.GetConfigChangedEventProvider(), GetRefreshCommand());
 }
 
 C3DGrid::~C3DGrid()
 {
     for (Controls::CParamViewerConfig& config : mConfigs)
-        StopListening(config.GetConfigChangedEventProvider(), GetRefreshCommand());
+        StopListeningForPlot3D(config.GetConfigChangedEventProvider(), GetRefreshCommand());
 }
 
 void C3DGrid::SetColor(std::uint8_t r, std::uint8_t g, std::uint8_t b)
@@ -239,14 +239,14 @@ void C3DGrid::DrawContent()
 
 C3DXYZCurves::C3DXYZCurves()
 {
-    ListenTo(mXViewer.GetChangedEventProvider(), GetRefreshCommand());
-    ListenTo(mYViewer.GetChangedEventProvider(), GetRefreshCommand());
+    ListenForPlot3D(mXViewer.GetChangedEventProvider(), GetRefreshCommand());
+    ListenForPlot3D(mYViewer.GetChangedEventProvider(), GetRefreshCommand());
 }
 
 C3DXYZCurves::~C3DXYZCurves()
 {
-    StopListening(mXViewer.GetChangedEventProvider(), GetRefreshCommand());
-    StopListening(mYViewer.GetChangedEventProvider(), GetRefreshCommand());
+    StopListeningForPlot3D(mXViewer.GetChangedEventProvider(), GetRefreshCommand());
+    StopListeningForPlot3D(mYViewer.GetChangedEventProvider(), GetRefreshCommand());
 }
 
 void C3DXYZCurves::SetColor(std::uint8_t r, std::uint8_t g, std::uint8_t b)

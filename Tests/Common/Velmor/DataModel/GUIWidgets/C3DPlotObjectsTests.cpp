@@ -33,26 +33,26 @@ using GUI::OpenGL::Testing::SFeedbackPrimitive;
 using Objects::CParamInfo;
 using Objects::EParamType;
 
-constexpr int kHuge = std::numeric_limits<int>::max();
+constexpr int kHugeCount3D = std::numeric_limits<int>::max();
 
-CParamInfo UnitInfo(double defaultValue = 0.0)
+CParamInfo UnitAxis3DInfo(double defaultValue = 0.0)
 {
     return CParamInfo(EParamType::Real, "axis", nullptr, nullptr, nullptr, 0.0, 1.0, defaultValue);
 }
 
 /** A surface of one value over 0..1 x 0..1, its values 0..1. */
-struct SConstantSurface
+struct SConstant3DSurface
 {
-    explicit SConstantSurface(double value) : surface(new Math::CConstantBinaryFunction(value), true)
+    explicit SConstant3DSurface(double value) : surface(new Math::CConstantBinaryFunction(value), true)
     {
-        surface.GetInfoObject().SetXInfo(UnitInfo());
-        surface.GetInfoObject().SetYInfo(UnitInfo());
-        surface.GetInfoObject().SetZInfo(UnitInfo());
+        surface.GetInfoObject().SetXInfo(UnitAxis3DInfo());
+        surface.GetInfoObject().SetYInfo(UnitAxis3DInfo());
+        surface.GetInfoObject().SetZInfo(UnitAxis3DInfo());
     }
     Objects::CCaptureSurface surface;
 };
 
-int Count(const std::vector<SFeedbackPrimitive>& primitives, GLfloat token)
+int CountFeedbackTokens(const std::vector<SFeedbackPrimitive>& primitives, GLfloat token)
 {
     int count = 0;
     for (const SFeedbackPrimitive& p : primitives)
@@ -72,10 +72,10 @@ TEST(ColorSurface3D, SamplesEachAxisByItsPositionsWithinTheBound)
     };
     // Continuous axes take 128 samples; far more positions than can be drawn are spread over the
     // same extent.
-    const SCase cases[] = {{-1, -1, 127 * 127}, {2, 2, 1}, {1, 5, 0}, {5, 0, 0}, {kHuge, 2, 4095}, {2, kHuge, 4095}};
+    const SCase cases[] = {{-1, -1, 127 * 127}, {2, 2, 1}, {1, 5, 0}, {5, 0, 0}, {kHugeCount3D, 2, 4095}, {2, kHugeCount3D, 4095}};
     for (const SCase& c : cases)
     {
-        SConstantSurface model(0.5);
+        SConstant3DSurface model(0.5);
         C3DColorSurface surface;
         surface.GetSurfaceViewer().Connect(&model.surface);
         surface.GetSurfaceViewer().GetXConfig().SetPositionsCount(c.xPositions);
@@ -85,7 +85,7 @@ TEST(ColorSurface3D, SamplesEachAxisByItsPositionsWithinTheBound)
         SCOPED_TRACE(testing::Message() << c.xPositions << " x " << c.yPositions);
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
         // Each quad reaches feedback as two triangles.
-        EXPECT_EQ(Count(primitives, GL_POLYGON_TOKEN), 2 * c.quads);
+        EXPECT_EQ(CountFeedbackTokens(primitives, GL_POLYGON_TOKEN), 2 * c.quads);
         if (c.quads == 0)
             continue;
         double lowX = 1e9, highX = -1e9, lowY = 1e9, highY = -1e9;
@@ -111,7 +111,7 @@ TEST(ColorSurface3D, ColoursFollowTheGradientAndStyleSetsThePrimitives)
     ASSERT_TRUE(context);
     for (double value : {0.0, 1.0})
     {
-        SConstantSurface model(value);
+        SConstant3DSurface model(value);
         C3DColorSurface surface;
         surface.GetSurfaceViewer().Connect(&model.surface);
         surface.GetSurfaceViewer().GetXConfig().SetPositionsCount(3);
@@ -142,13 +142,13 @@ TEST(ColorSurface3D, ColoursFollowTheGradientAndStyleSetsThePrimitives)
         surface.SetDrawStyle(s.style);
         const auto primitives = Feedback([&] { surface.Draw(); });
         ASSERT_FALSE(primitives.empty());
-        EXPECT_EQ(Count(primitives, s.token), static_cast<int>(primitives.size())) << "style " << s.style;
+        EXPECT_EQ(CountFeedbackTokens(primitives, s.token), static_cast<int>(primitives.size())) << "style " << s.style;
     }
 }
 
 TEST(ColorSurface3D, AConstantSurfaceColoursTheViewersPixel)
 {
-    SConstantSurface model(1.0);
+    SConstant3DSurface model(1.0);
     auto* surface = new C3DColorSurface;
     surface->GetSurfaceViewer().Connect(&model.surface);
     surface->SetLowColor(0, 0, 255);
@@ -171,7 +171,7 @@ TEST(ColorSurface3D, NonFiniteValuesRenderWithoutHarm)
     for (double value : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
                          -std::numeric_limits<double>::infinity(), 1e300})
     {
-        SConstantSurface model(value);
+        SConstant3DSurface model(value);
         auto* surface = new C3DColorSurface;
         surface->GetSurfaceViewer().Connect(&model.surface);
         GUI::OpenGL::CGUI3DObjectViewer viewer(surface);
@@ -184,7 +184,7 @@ TEST(ColorSurface3D, NonFiniteValuesRenderWithoutHarm)
 
 TEST(ColorSurface3D, ModelChangesAndSettingsRefresh)
 {
-    SConstantSurface model(0.25);
+    SConstant3DSurface model(0.25);
     C3DColorSurface surface;
     surface.GetSurfaceViewer().Connect(&model.surface);
     GUI::OpenGL::Testing::CCountCommand changes;
@@ -200,7 +200,7 @@ TEST(ColorSurface3D, ModelChangesAndSettingsRefresh)
 }
 
 /** The x of each line across x (parallel to y in the plane z = z default), in drawing order. */
-std::vector<double> LinesAcrossX(const std::vector<SFeedbackPrimitive>& primitives, double zDefault)
+std::vector<double> GridLinesAcrossX(const std::vector<SFeedbackPrimitive>& primitives, double zDefault)
 {
     std::vector<double> xs;
     for (const SFeedbackPrimitive& p : primitives)
@@ -220,7 +220,7 @@ TEST(Grid3D, LinesStepFromTheDefaultPointUpThenDown)
 {
     CCurrentGLContext context;
     ASSERT_TRUE(context);
-    const CParamInfo x = UnitInfo(0.3), y = UnitInfo(0.5), z = UnitInfo(0.0);
+    const CParamInfo x = UnitAxis3DInfo(0.3), y = UnitAxis3DInfo(0.5), z = UnitAxis3DInfo(0.0);
     C3DGrid grid;
     grid.GetXConfig().Connect(x);
     grid.GetYConfig().Connect(y);
@@ -230,12 +230,12 @@ TEST(Grid3D, LinesStepFromTheDefaultPointUpThenDown)
     // The lines across x come first: two per step.
     const std::vector<SFeedbackPrimitive> acrossX(primitives.begin(),
                                                   primitives.begin() + std::min<std::size_t>(22, primitives.size()));
-    const std::vector<double> xs = LinesAcrossX(acrossX, 0.0);
+    const std::vector<double> xs = GridLinesAcrossX(acrossX, 0.0);
     ASSERT_EQ(xs.size(), expected.size());
     for (std::size_t i = 0; i < xs.size(); ++i)
         EXPECT_NEAR(xs[i], expected[i], 1e-4) << i;
     // Two lines per step of each axis: 11 on x, 11 on y (from 0.5), 11 on z (from 0).
-    EXPECT_EQ(Count(primitives, GL_LINE_TOKEN), 2 * 33);
+    EXPECT_EQ(CountFeedbackTokens(primitives, GL_LINE_TOKEN), 2 * 33);
     for (const SFeedbackPrimitive& p : primitives)
         EXPECT_NEAR(p.vertices[0].color[0], 225.0 / 255.0, 1e-3);
 }
@@ -244,21 +244,21 @@ TEST(Grid3D, FewPositionsDrawNothingAndHugeCountsStayBounded)
 {
     CCurrentGLContext context;
     ASSERT_TRUE(context);
-    const CParamInfo unit = UnitInfo(0.5);
+    const CParamInfo unit = UnitAxis3DInfo(0.5);
     C3DGrid grid;
     grid.GetXConfig().Connect(unit);
     grid.GetYConfig().Connect(unit);
     grid.GetZConfig().Connect(unit);
     grid.GetYConfig().SetPositionsCount(1);
     EXPECT_TRUE(Feedback([&] { grid.Draw(); }).empty());
-    grid.GetYConfig().SetPositionsCount(kHuge);
-    grid.GetXConfig().SetPositionsCount(kHuge);
+    grid.GetYConfig().SetPositionsCount(kHugeCount3D);
+    grid.GetXConfig().SetPositionsCount(kHugeCount3D);
     grid.GetXConfig().SetZoom(1e6);
     const auto started = std::chrono::steady_clock::now();
     const auto primitives = Feedback([&] { grid.Draw(); }, 1 << 22);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
     ASSERT_FALSE(primitives.empty()) << "the feedback buffer held every line";
-    EXPECT_LE(Count(primitives, GL_LINE_TOKEN), 2 * (2 * 4096 + 2 * 4096 + 11));
+    EXPECT_LE(CountFeedbackTokens(primitives, GL_LINE_TOKEN), 2 * (2 * 4096 + 2 * 4096 + 11));
 }
 
 TEST(XYZCurves3D, TheCurveAndItsRibbonFollowBothCurves)
@@ -270,13 +270,13 @@ TEST(XYZCurves3D, TheCurveAndItsRibbonFollowBothCurves)
         int positions;
         int segments;
     };
-    for (const SCase c : {SCase{1, 0}, SCase{0, 0}, SCase{2, 1}, SCase{5, 4}, SCase{kHuge, 4095}})
+    for (const SCase c : {SCase{1, 0}, SCase{0, 0}, SCase{2, 1}, SCase{5, 4}, SCase{kHugeCount3D, 4095}})
     {
         Objects::CCaptureCurve xCurve, yCurve; // identities over 0..1
         for (Objects::CCaptureCurve* curve : {&xCurve, &yCurve})
         {
-            curve->GetInfoObject().SetXInfo(UnitInfo());
-            curve->GetInfoObject().SetYInfo(UnitInfo(0.25));
+            curve->GetInfoObject().SetXInfo(UnitAxis3DInfo());
+            curve->GetInfoObject().SetYInfo(UnitAxis3DInfo(0.25));
         }
         C3DXYZCurves curves;
         curves.GetXCurveViewer().Connect(&xCurve);
@@ -285,8 +285,8 @@ TEST(XYZCurves3D, TheCurveAndItsRibbonFollowBothCurves)
         curves.SetPositionsCount(c.positions);
         const auto primitives = Feedback([&] { curves.Draw(); }, 1 << 20);
         SCOPED_TRACE(c.positions);
-        EXPECT_EQ(Count(primitives, GL_LINE_TOKEN), c.segments);
-        EXPECT_EQ(Count(primitives, GL_POLYGON_TOKEN), 2 * c.segments);
+        EXPECT_EQ(CountFeedbackTokens(primitives, GL_LINE_TOKEN), c.segments);
+        EXPECT_EQ(CountFeedbackTokens(primitives, GL_POLYGON_TOKEN), 2 * c.segments);
         for (const SFeedbackPrimitive& p : primitives)
         {
             const double alpha = p.token == GL_POLYGON_TOKEN ? 0.5 : 1.0;
@@ -331,7 +331,7 @@ TEST(Plot3DValues, DrawStyleAndPositionsCountArePublishedAsTheyAre)
 }
 
 /** z = (1 + sin(2 pi x) cos(2 pi y)) / 2 over the unit square. */
-class CRipple final : public Math::IBinaryFunction
+class CRipple3D final : public Math::IBinaryFunction
 {
 public:
     bool SerializeTo(Serialization::IWriteDataStream&) const override { return true; }
@@ -341,22 +341,22 @@ public:
     {
         return 0.5 + 0.5 * std::sin(2 * 3.141592653589793 * x) * std::cos(2 * 3.141592653589793 * y);
     }
-    IBinaryFunction* Clone() const override { return new CRipple; }
+    IBinaryFunction* Clone() const override { return new CRipple3D; }
 };
 
 TEST(Viewer3D, ASurfaceOverItsGridAndACurveMakeAPicture)
 {
-    Objects::CCaptureSurface model(new CRipple, true);
-    model.GetInfoObject().SetXInfo(UnitInfo());
-    model.GetInfoObject().SetYInfo(UnitInfo());
-    model.GetInfoObject().SetZInfo(UnitInfo());
+    Objects::CCaptureSurface model(new CRipple3D, true);
+    model.GetInfoObject().SetXInfo(UnitAxis3DInfo());
+    model.GetInfoObject().SetYInfo(UnitAxis3DInfo());
+    model.GetInfoObject().SetZInfo(UnitAxis3DInfo());
     Objects::CCaptureCurve xCurve, yCurve;
     for (Objects::CCaptureCurve* curve : {&xCurve, &yCurve})
     {
-        curve->GetInfoObject().SetXInfo(UnitInfo());
-        curve->GetInfoObject().SetYInfo(UnitInfo());
+        curve->GetInfoObject().SetXInfo(UnitAxis3DInfo());
+        curve->GetInfoObject().SetYInfo(UnitAxis3DInfo());
     }
-    const CParamInfo axis = UnitInfo(0.0);
+    const CParamInfo axis = UnitAxis3DInfo(0.0);
     auto* grid = new C3DGrid;
     grid->GetXConfig().Connect(axis);
     grid->GetYConfig().Connect(axis);
