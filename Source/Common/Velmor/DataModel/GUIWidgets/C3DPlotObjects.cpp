@@ -219,7 +219,9 @@ void C3DGrid::DrawContent()
         glVertex3d(ax, ay, az);
         glVertex3d(bx, by, bz);
     };
-    const auto& [x0, y0, z0] = origin;
+    const double x0 = origin[0];
+    const double y0 = origin[1];
+    const double z0 = origin[2];
     steps(0, [&](double x) {
         segment(x, start[1], z0, x, end[1], z0);
         segment(x, y0, start[2], x, y0, end[2]);

@@ -196,7 +196,7 @@ TEST(Trackball, TheWheelMovesInDepthWithinMinusTenAndZero)
         view.viewer.SetTz(c.from);
         Testing::CCountCommand tzEvents;
         view.viewer.GetTzChangedEvent().AddListener(tzEvents);
-        Testing::CMouseTestEvent wheel = Testing::CMouseTestEvent::Wheel(c.delta, c.shift ? std::initializer_list{kModifierShift}
+        Testing::CMouseTestEvent wheel = Testing::CMouseTestEvent::Wheel(c.delta, c.shift ? std::initializer_list<EModifierKey>{kModifierShift}
                                                                         : std::initializer_list<EModifierKey>{});
         view.viewer.GetMouseTarget()->OnMouseWheel(wheel);
         SCOPED_TRACE(testing::Message() << c.from << " by " << c.delta << (c.shift ? " with Shift" : ""));
