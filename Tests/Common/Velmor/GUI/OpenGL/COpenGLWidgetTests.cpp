@@ -109,6 +109,29 @@ TEST(OpenGLViewer, ANewSizeGetsANewViewportAndPicture)
     }
 }
 
+TEST(OpenGLViewer, ViewersTakeTurnsEachInItsOwnContext)
+{
+    CCommandFunction render(DrawUpperHalf);
+    auto* object = new C3DGLScriptObject;
+    object->SetRenderCommand(&render);
+    CGUI3DObjectViewer drawing(object);
+    auto* hidden = new C3DCompositeObject;
+    hidden->SetVisible(false);
+    CGUI3DObjectViewer empty(hidden);
+    for (CGUI3DObjectViewer* viewer : {&drawing, &empty})
+    {
+        viewer->SetSize(C2DSize(32, 32));
+        viewer->SetTz(-2.0f);
+    }
+    for (int round = 0; round < 2; ++round)
+    {
+        ASSERT_TRUE(drawing.RenderFrame());
+        ASSERT_TRUE(empty.RenderFrame());
+        EXPECT_EQ(PixelAt(*drawing.GetFrame(), 16, 4), 0xFFFF0000u) << round;
+        EXPECT_EQ(PixelAt(*empty.GetFrame(), 16, 4), 0u) << round;
+    }
+}
+
 TEST(OpenGLViewer, ChangesOfVisibleObjectsRedrawTheView)
 {
     auto* root = new C3DCompositeObject;
