@@ -19,6 +19,7 @@ packages=(
     libxcb1-dev libxcb-icccm4-dev libxcb-cursor-dev libxcb-xkb-dev libxkbcommon-dev libxkbcommon-x11-dev
     libxcb-xtest0-dev xvfb xauth
     libeigen3-dev libqhull-dev
+    libgl-dev libegl-dev libglu1-mesa-dev libgl1-mesa-dri
     locales
     dpf-plugins-vst dragonfly-reverb-vst
 )
