@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+
+namespace Velmor::Graphics
+{
+class IDrawSurface;
+}
+
+namespace Velmor::DataModel::GUIWidgets
+{
+
+// What the graph, grid and colour-map drawers share. Axis counts, rates and zooms come from
+// skins and models and may be anything, so every loop here is bounded by the pixels it fills.
+
+/** Curve samples evaluated per pixel at most, whatever the sample rate or positions count. */
+constexpr int kMaxSamplesPerPixel = 16;
+/** Samples computed per colour-map axis at most. */
+constexpr int kMaxColorMapSamples = 4096;
+
+/** An infinite curve position becomes one full height above (2) or below (−1) the area; others
+    pass unchanged, NaN included. */
+double ReplaceInfinity(double position);
+
+/** A surface anti-alias mode from a stored one: cairo's 0..6 pass, anything else is best (6). */
+int ValidAntialiasMode(std::int32_t mode);
+
+/** A count from a double the way the drawers round them (+ 0.5, truncated), with NaN and values
+    below 0 as 0 and large values held at limit. */
+int BoundedCount(double value, int limit);
+
+/** A polyline that breaks where a point is missing: the next point starts a new piece. With a
+    base, each piece is an area that starts on the base and closes back to it. */
+class CBrokenPolyline
+{
+public:
+    explicit CBrokenPolyline(Graphics::IDrawSurface& surface) : mSurface(surface) {}
+    CBrokenPolyline(Graphics::IDrawSurface& surface, double base) : mSurface(surface), mBase(base), mHasBase(true) {}
+    /** A y that is not NaN continues the line (or starts it); NaN ends the current piece. */
+    void Add(double x, double y);
+    /** Closes the last area. */
+    void Finish();
+
+private:
+    Graphics::IDrawSurface& mSurface;
+    double mBase = 0.0;
+    bool mHasBase = false;
+    bool mOpen = false;
+    double mLastX = 0.0;
+};
+
+} // namespace Velmor::DataModel::GUIWidgets
