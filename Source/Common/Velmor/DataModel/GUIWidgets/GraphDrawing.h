@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace Velmor::Graphics
 {
@@ -28,6 +29,25 @@ int ValidAntialiasMode(std::int32_t mode);
 /** A count from a double the way the drawers round them (+ 0.5, truncated), with NaN and values
     below 0 as 0 and large values held at limit. */
 int BoundedCount(double value, int limit);
+
+enum class EGridLine
+{
+    kMain,
+    kSubdivision
+};
+
+/** The main and subdivision lines of one grid axis, as pixel coordinates 0 ≤ c < length along
+    it: the steps of 1 / (count − 1) from the origin position p0 upwards, each with its
+    subdivisions below it, then downwards, each with its subdivisions above it; the origin line
+    itself is the caller's. Main lines closer than a pixel fill every pixel once; subdivisions are
+    held to the pixels between main lines; a count that is not above 1 or an origin that is not
+    finite gives no line. */
+void ForEachGridLine(int length, double origin, double count, std::int32_t subdivisions,
+                     const std::function<void(int, EGridLine)>& line);
+
+/** The pixel of a position along a length (+ 0.5 truncated toward zero), or nothing (−1) when
+    it lies outside 0..length − 1. */
+int PixelInside(double position, int length);
 
 /** A polyline that breaks where a point is missing: the next point starts a new piece. With a
     base, each piece is an area that starts on the base and closes back to it. */
