@@ -18,6 +18,16 @@ double ReplaceInfinity(double position)
 
 int ValidAntialiasMode(std::int32_t mode) { return mode >= 0 && mode <= 6 ? mode : 6; }
 
+void BoundColorMapCells(int& a, int& b)
+{
+    const double cells = static_cast<double>(a) * b;
+    if (cells <= kMaxColorMapCells)
+        return;
+    const double f = std::sqrt(kMaxColorMapCells / cells);
+    a = std::max(2, static_cast<int>(a * f));
+    b = std::max(2, static_cast<int>(b * f));
+}
+
 int BoundedCount(double value, int limit)
 {
     const double rounded = value + 0.5;

@@ -16,8 +16,13 @@ namespace Velmor::DataModel::GUIWidgets
 
 /** Curve samples evaluated per pixel at most, whatever the sample rate or positions count. */
 constexpr int kMaxSamplesPerPixel = 16;
-/** Samples computed per colour-map axis at most. */
+/** Samples computed per colour-map axis at most, and cells (samples × samples, or slices ×
+    samples) of one map at most: denser maps are sampled more coarsely and stretched. */
 constexpr int kMaxColorMapSamples = 4096;
+constexpr int kMaxColorMapCells = 1 << 18;
+
+/** Shrinks both sides in proportion so that their product stays within kMaxColorMapCells. */
+void BoundColorMapCells(int& a, int& b);
 
 /** An infinite curve position becomes one full height above (2) or below (−1) the area; others
     pass unchanged, NaN included. */

@@ -12,7 +12,7 @@
 
 namespace Velmor::DataModel::GUIWidgets
 {
-namespace
+namespace CurveGraphCases
 {
 
 using Core::C2DSize;
@@ -273,5 +273,5 @@ TEST(CCurveGraphicsTests, TheWidgetDrawsTheConnectedCurveAndLetsTheMouseThrough)
     EXPECT_FALSE(drawn.Painted(50, 50));
 }
 
-} // namespace
+} // namespace CurveGraphCases
 } // namespace Velmor::DataModel::GUIWidgets

@@ -12,7 +12,7 @@
 
 namespace Velmor::DataModel::GUIWidgets
 {
-namespace
+namespace RulerCases
 {
 
 using Core::C2DSize;
@@ -145,5 +145,5 @@ TEST(CGUIRulerGraphicsTests, AVerticalCurveScaleLabelsTheCurveValuesUpwards)
     Testing::WriteScreenshot("ruler-vertical.png", {&drawn}, 3);
 }
 
-} // namespace
+} // namespace RulerCases
 } // namespace Velmor::DataModel::GUIWidgets

@@ -12,7 +12,7 @@
 
 namespace Velmor::DataModel::GUIWidgets
 {
-namespace
+namespace GridCases
 {
 
 using Core::C2DSize;
@@ -192,5 +192,5 @@ TEST(CGridGraphicsTests, ACurveGridFollowsTheCurveAxesAndRedrawsOnTheirChanges)
     widget.GetGridGraphics().GetRedrawEvent().PurgeListener(&redraws);
 }
 
-} // namespace
+} // namespace GridCases
 } // namespace Velmor::DataModel::GUIWidgets
