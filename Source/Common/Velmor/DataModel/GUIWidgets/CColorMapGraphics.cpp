@@ -122,6 +122,9 @@ void CGUISurfaceColorMapDrawer::SetOrientation(std::int32_t orientation)
 
 void CGUISurfaceColorMapDrawer::Draw(Graphics::IDrawSurface& surface)
 {
+    // Stretching onto an empty area would leave the surface in cairo's error state.
+    if (mSize.width < 1 || mSize.height < 1)
+        return;
     int nx = ColorMapSamples(mViewer.GetXConfig(), mSize.width, mSampleRate);
     int ny = ColorMapSamples(mViewer.GetYConfig(), mSize.height, mSampleRate);
     BoundColorMapCells(nx, ny);
@@ -200,7 +203,7 @@ void CColorScaleGraphics::SetOrientation(std::int32_t orientation)
 void CColorScaleGraphics::Draw(Graphics::IDrawSurface& surface)
 {
     const Objects::IConstParamInfo* info = mConfig.GetParamInfo();
-    if (info == nullptr)
+    if (info == nullptr || mSize.width < 1 || mSize.height < 1)
         return;
     const bool horizontal = mOrientation == 0;
     const int n = ColorMapSamples(mConfig, horizontal ? mSize.width : mSize.height, 1.0f);

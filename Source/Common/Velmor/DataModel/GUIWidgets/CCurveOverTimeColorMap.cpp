@@ -244,7 +244,7 @@ void CGUICurveOverTimeColorMapDrawer::Tick()
 void CGUICurveOverTimeColorMapDrawer::Draw(Graphics::IDrawSurface& surface)
 {
     AdaptHistory();
-    if (mCurrent < 0 || mHistory == nullptr)
+    if (mCurrent < 0 || mHistory == nullptr || mSize.width < 1 || mSize.height < 1)
         return;
     const bool exchanged = mOrientation == 1;
     const int slices = Slices();

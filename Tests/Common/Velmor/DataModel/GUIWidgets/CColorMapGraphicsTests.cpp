@@ -145,6 +145,37 @@ TEST(CColorMapGraphicsTests, SurfaceSamplesAreBoundedPerAxisAndPerMap)
     EXPECT_EQ(viewer.evaluations, 0);
 }
 
+// Found by fuzzing: stretching the samples onto an area of no width or height left the surface
+// in cairo's error state, and the rest of the editor's frame was lost.
+TEST(CColorMapGraphicsTests, AnEmptySideDrawsNothingAndKeepsTheSurfaceUsable)
+{
+    Objects::CParamInfo info = AxisInfo(0, 1, 0);
+    CGUIColorScaleViewer scale(&info);
+    CFakeSurfaceViewer surfaceViewer([](double x, double) { return x; });
+    CGUISurfaceColorMapDrawer surfaceMap(surfaceViewer);
+    CFakeCurveViewer curveViewer([](double x) { return x; });
+    CGUICurveOverTimeColorMapDrawer history(curveViewer);
+    surfaceViewer.GetXConfig().SetPositionsCount(3);
+    surfaceViewer.GetYConfig().SetPositionsCount(3);
+    curveViewer.GetXConfig().SetPositionsCount(3);
+    scale.GetConfig().SetPositionsCount(3);
+    for (const C2DSize size : {C2DSize(0, 10), C2DSize(10, 0)})
+    {
+        scale.SetSize(size);
+        surfaceMap.SetSize(size);
+        history.SetSize(size);
+        history.Tick();
+        for (Graphics::I2DGraphics* drawer : {&scale.GetGraphics(), static_cast<Graphics::I2DGraphics*>(&surfaceMap),
+                                              static_cast<Graphics::I2DGraphics*>(&history)})
+        {
+            Graphics::CDIBBitmap target(C2DSize(16, 16), 32);
+            std::unique_ptr<Graphics::IDrawSurface> surface(target.CreateDrawSurface());
+            drawer->Draw(*surface);
+            EXPECT_EQ(cairo_status(Testing::CairoOf(*surface)), CAIRO_STATUS_SUCCESS) << size.width << "x" << size.height;
+        }
+    }
+}
+
 struct SOverTime
 {
     explicit SOverTime(C2DSize size) : viewer([this](double) { return value; }), drawer(viewer)
