@@ -56,29 +56,27 @@ std::uint32_t* CGrowingBitmap::Row(int y)
     return static_cast<std::uint32_t*>(mBitmap->GetPixels()) + static_cast<std::size_t>(y) * mBitmap->GetSize().width;
 }
 
-CGUISurfaceColorMapDrawer::CGUISurfaceColorMapDrawer(Controls::ISurfaceViewer& viewer) : mViewer(viewer)
+CColorMapDrawerBase::CColorMapDrawerBase(Core::IEventProvider& zoomChanged) : mZoomChanged(zoomChanged)
 {
     mGradient.SetStartColor(mLow);
     mGradient.SetEndColor(mHigh);
-    mViewer.GetChangedEventProvider()->AddListener(mRedrawCommand);
-    mViewer.GetZoomChangedEventProvider()->AddListener(mExtraPixelsCommand);
+    mZoomChanged.AddListener(mExtraPixelsCommand);
     mSizeEvent.AddListener(mExtraPixelsCommand);
 }
 
-CGUISurfaceColorMapDrawer::~CGUISurfaceColorMapDrawer()
+CColorMapDrawerBase::~CColorMapDrawerBase()
 {
-    mViewer.GetChangedEventProvider()->PurgeListener(&mRedrawCommand);
-    mViewer.GetZoomChangedEventProvider()->PurgeListener(&mExtraPixelsCommand);
+    mZoomChanged.PurgeListener(&mExtraPixelsCommand);
     mSizeEvent.PurgeListener(&mExtraPixelsCommand);
 }
 
-bool CGUISurfaceColorMapDrawer::SetOpacity(double opacity)
+bool CColorMapDrawerBase::SetOpacity(double opacity)
 {
     mOpacity = opacity;
     return true;
 }
 
-void CGUISurfaceColorMapDrawer::SetLowColor(const Graphics::SRGBColor& color)
+void CColorMapDrawerBase::SetLowColor(const Graphics::SRGBColor& color)
 {
     if (color == mLow)
         return;
@@ -87,7 +85,7 @@ void CGUISurfaceColorMapDrawer::SetLowColor(const Graphics::SRGBColor& color)
     mSettingsChanged.Notify();
 }
 
-void CGUISurfaceColorMapDrawer::SetHighColor(const Graphics::SRGBColor& color)
+void CColorMapDrawerBase::SetHighColor(const Graphics::SRGBColor& color)
 {
     if (color == mHigh)
         return;
@@ -96,7 +94,7 @@ void CGUISurfaceColorMapDrawer::SetHighColor(const Graphics::SRGBColor& color)
     mSettingsChanged.Notify();
 }
 
-void CGUISurfaceColorMapDrawer::SetSampleRate(float rate)
+void CColorMapDrawerBase::SetSampleRate(float rate)
 {
     if (rate == mSampleRate)
         return;
@@ -104,12 +102,23 @@ void CGUISurfaceColorMapDrawer::SetSampleRate(float rate)
     mSettingsChanged.Notify();
 }
 
-void CGUISurfaceColorMapDrawer::SetAntiAlias(bool antiAlias)
+void CColorMapDrawerBase::SetAntiAlias(bool antiAlias)
 {
     if (antiAlias == mAntiAlias)
         return;
     mAntiAlias = antiAlias;
     mSettingsChanged.Notify();
+}
+
+CGUISurfaceColorMapDrawer::CGUISurfaceColorMapDrawer(Controls::ISurfaceViewer& viewer)
+    : CColorMapDrawerBase(*viewer.GetZoomChangedEventProvider()), mViewer(viewer)
+{
+    mViewer.GetChangedEventProvider()->AddListener(mRedrawCommand);
+}
+
+CGUISurfaceColorMapDrawer::~CGUISurfaceColorMapDrawer()
+{
+    mViewer.GetChangedEventProvider()->PurgeListener(&mRedrawCommand);
 }
 
 void CGUISurfaceColorMapDrawer::SetOrientation(std::int32_t orientation)

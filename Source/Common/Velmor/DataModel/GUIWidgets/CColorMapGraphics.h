@@ -38,15 +38,12 @@ private:
     std::unique_ptr<Graphics::CDIBBitmap> mBitmap;
 };
 
-/** A surface of the model as a two-dimensional colour plot: the surface's normalized value at
-    each sample through a two-colour HSV gradient, stretched over the widget. */
-class CGUISurfaceColorMapDrawer : public Graphics::C2DGraphicsBase
+/** What the surface and the curve-over-time maps share: the two colours of their HSV gradient,
+    the samples per pixel and a stored anti-alias flag, each raising the settings event when it
+    changes; the opacity; the extra-pixels event, raised on a size or an axis zoom change. */
+class CColorMapDrawerBase : public Graphics::C2DGraphicsBase
 {
 public:
-    explicit CGUISurfaceColorMapDrawer(Controls::ISurfaceViewer& viewer);
-    ~CGUISurfaceColorMapDrawer() override;
-
-    void Draw(Graphics::IDrawSurface& surface) override;
     bool HitTest(const Core::C2DPoint&) override { return true; }
     bool SetOpacity(double opacity) override;
     bool IsTransparent() override { return true; }
@@ -55,33 +52,53 @@ public:
     void SetHighColor(const Graphics::SRGBColor& color);
     void SetSampleRate(float rate);
     float GetSampleRate() const { return mSampleRate; }
+    /** Stored only: the samples are always stretched bilinearly. */
     void SetAntiAlias(bool antiAlias);
     bool IsAntiAlias() const { return mAntiAlias; }
-    /** 0: x horizontal, y vertical; 1: exchanged. */
-    void SetOrientation(std::int32_t orientation);
-    std::int32_t GetOrientation() const { return mOrientation; }
     Core::IEventProvider& GetSettingsChangedEvent() { return mSettingsChanged; }
-
-    double GetXExtraPixels() const { return (mViewer.GetXConfig().GetZoom() - 1.0) * mSize.width; }
-    double GetYExtraPixels() const { return (mViewer.GetYConfig().GetZoom() - 1.0) * mSize.height; }
     Core::IEventProvider& GetExtraPixelsChangedEvent() { return mExtraPixelsChanged; }
+
+protected:
+    explicit CColorMapDrawerBase(Core::IEventProvider& zoomChanged);
+    ~CColorMapDrawerBase() override;
+
+    Graphics::CHSVColorGradient mGradient;
+    float mSampleRate = 1.0f;
+    double mOpacity = 1.0;
 
 private:
     void OnExtraPixelsChanged() { mExtraPixelsChanged.Notify(); }
 
-    Controls::ISurfaceViewer& mViewer;
+    Core::IEventProvider& mZoomChanged;
     Graphics::SRGBColor mLow{0, 0, 0};
     Graphics::SRGBColor mHigh{255, 255, 255};
+    bool mAntiAlias = false;
     Core::CEventProvider mSettingsChanged;
     Core::CEventProvider mExtraPixelsChanged;
-    float mSampleRate = 1.0f;
-    bool mAntiAlias = false;
+    Core::TCommand<CColorMapDrawerBase> mExtraPixelsCommand{this, &CColorMapDrawerBase::OnExtraPixelsChanged};
+};
+
+/** A surface of the model as a two-dimensional colour plot: the surface's normalized value at
+    each sample through a two-colour HSV gradient, stretched over the widget. */
+class CGUISurfaceColorMapDrawer : public CColorMapDrawerBase
+{
+public:
+    explicit CGUISurfaceColorMapDrawer(Controls::ISurfaceViewer& viewer);
+    ~CGUISurfaceColorMapDrawer() override;
+
+    void Draw(Graphics::IDrawSurface& surface) override;
+    /** 0: x horizontal, y vertical; 1: exchanged. */
+    void SetOrientation(std::int32_t orientation);
+    std::int32_t GetOrientation() const { return mOrientation; }
+
+    double GetXExtraPixels() const { return (mViewer.GetXConfig().GetZoom() - 1.0) * mSize.width; }
+    double GetYExtraPixels() const { return (mViewer.GetYConfig().GetZoom() - 1.0) * mSize.height; }
+
+private:
+    Controls::ISurfaceViewer& mViewer;
     CGrowingBitmap mBitmap;
-    Graphics::CHSVColorGradient mGradient;
     std::int32_t mOrientation = 0;
-    double mOpacity = 1.0;
     Core::TCommand<CGUISurfaceColorMapDrawer> mRedrawCommand{this, &CGUISurfaceColorMapDrawer::RedrawAll};
-    Core::TCommand<CGUISurfaceColorMapDrawer> mExtraPixelsCommand{this, &CGUISurfaceColorMapDrawer::OnExtraPixelsChanged};
 };
 
 /** SURFACE_COLORMAP_2DPLOT. The mouse passes through it. */

@@ -27,59 +27,10 @@ int SamplesAlong(int pixels, float rate)
 
 } // namespace
 
-CGUICurveOverTimeColorMapDrawer::CGUICurveOverTimeColorMapDrawer(Controls::ICurveViewer& viewer) : mViewer(viewer)
+CGUICurveOverTimeColorMapDrawer::CGUICurveOverTimeColorMapDrawer(Controls::ICurveViewer& viewer)
+    : CColorMapDrawerBase(*viewer.GetZoomChangedEventProvider()), mViewer(viewer)
 {
-    mGradient.SetStartColor(mLow);
-    mGradient.SetEndColor(mHigh);
-    mViewer.GetZoomChangedEventProvider()->AddListener(mExtraPixelsCommand);
-    mSizeEvent.AddListener(mExtraPixelsCommand);
     ResetHistory();
-}
-
-CGUICurveOverTimeColorMapDrawer::~CGUICurveOverTimeColorMapDrawer()
-{
-    mViewer.GetZoomChangedEventProvider()->PurgeListener(&mExtraPixelsCommand);
-    mSizeEvent.PurgeListener(&mExtraPixelsCommand);
-}
-
-bool CGUICurveOverTimeColorMapDrawer::SetOpacity(double opacity)
-{
-    mOpacity = opacity;
-    return true;
-}
-
-void CGUICurveOverTimeColorMapDrawer::SetLowColor(const Graphics::SRGBColor& color)
-{
-    if (color == mLow)
-        return;
-    mLow = color;
-    mGradient.SetStartColor(color);
-    mSettingsChanged.Notify();
-}
-
-void CGUICurveOverTimeColorMapDrawer::SetHighColor(const Graphics::SRGBColor& color)
-{
-    if (color == mHigh)
-        return;
-    mHigh = color;
-    mGradient.SetEndColor(color);
-    mSettingsChanged.Notify();
-}
-
-void CGUICurveOverTimeColorMapDrawer::SetSampleRate(float rate)
-{
-    if (rate == mSampleRate)
-        return;
-    mSampleRate = rate;
-    mSettingsChanged.Notify();
-}
-
-void CGUICurveOverTimeColorMapDrawer::SetAntiAlias(bool antiAlias)
-{
-    if (antiAlias == mAntiAlias)
-        return;
-    mAntiAlias = antiAlias;
-    mSettingsChanged.Notify();
 }
 
 void CGUICurveOverTimeColorMapDrawer::SetOrientation(std::int32_t orientation)

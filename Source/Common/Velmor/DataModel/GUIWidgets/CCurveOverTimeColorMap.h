@@ -3,6 +3,7 @@
 #include "Velmor/Core/CEventProvider.h"
 #include "Velmor/Core/TCommand.h"
 #include "Velmor/DataModel/Controls/CCurveViewer.h"
+#include "Velmor/DataModel/GUIWidgets/CColorMapGraphics.h"
 #include "Velmor/Graphics/BitmapOperations.h"
 #include "Velmor/Graphics/C2DGraphicsBase.h"
 #include "Velmor/Graphics/CSharedBitmap.h"
@@ -27,22 +28,12 @@ namespace Velmor::DataModel::GUIWidgets
     curve's x axis, the colour the curve's value. Each tick turns the time elapsed since the last
     into slices of a ring; a stall (a hidden editor, a suspended machine) refreshes at most one
     ring. */
-class CGUICurveOverTimeColorMapDrawer : public Graphics::C2DGraphicsBase
+class CGUICurveOverTimeColorMapDrawer : public CColorMapDrawerBase
 {
 public:
     explicit CGUICurveOverTimeColorMapDrawer(Controls::ICurveViewer& viewer);
-    ~CGUICurveOverTimeColorMapDrawer() override;
 
     void Draw(Graphics::IDrawSurface& surface) override;
-    bool HitTest(const Core::C2DPoint&) override { return true; }
-    bool SetOpacity(double opacity) override;
-    bool IsTransparent() override { return true; }
-
-    void SetLowColor(const Graphics::SRGBColor& color);
-    void SetHighColor(const Graphics::SRGBColor& color);
-    void SetSampleRate(float rate);
-    void SetAntiAlias(bool antiAlias);
-    bool IsAntiAlias() const { return mAntiAlias; }
     /** 0: time left to right, the curve's x bottom to top; 1: time top to bottom, x left to right. */
     void SetOrientation(std::int32_t orientation);
     std::int32_t GetOrientation() const { return mOrientation; }
@@ -51,11 +42,9 @@ public:
     /** Resuming starts a new history. */
     void SetPaused(bool paused);
     bool IsPaused() const { return !mRunning; }
-    Core::IEventProvider& GetSettingsChangedEvent() { return mSettingsChanged; }
 
     double GetXExtraPixels() const { return (mViewer.GetXConfig().GetZoom() - 1.0) * mSize.width; }
     double GetYExtraPixels() const { return (mViewer.GetYConfig().GetZoom() - 1.0) * mSize.height; }
-    Core::IEventProvider& GetExtraPixelsChangedEvent() { return mExtraPixelsChanged; }
 
     /** One period of the widget's timer: adds the slices of the time elapsed, then redraws. */
     void Tick();
@@ -78,17 +67,8 @@ private:
     int Slices() const { return mOrientation == 1 ? mHistorySize.height : mHistorySize.width; }
     int Samples() const { return static_cast<int>(mValues.size()); }
     void Put(int slice, int sample, double value);
-    void OnExtraPixelsChanged() { mExtraPixelsChanged.Notify(); }
 
     Controls::ICurveViewer& mViewer;
-    Graphics::SRGBColor mLow{0, 0, 0};
-    Graphics::SRGBColor mHigh{255, 255, 255};
-    Core::CEventProvider mSettingsChanged;
-    Core::CEventProvider mExtraPixelsChanged;
-    float mSampleRate = 1.0f;
-    bool mAntiAlias = false;
-    double mOpacity = 1.0;
-    Graphics::CHSVColorGradient mGradient;
     std::int32_t mOrientation = 0;
     std::int32_t mDuration = 5000;
     bool mRunning = true;
@@ -101,8 +81,6 @@ private:
     Core::C2DSize mHistorySize;
     int mActive = 0;
     std::vector<SValues> mValues;
-    Core::TCommand<CGUICurveOverTimeColorMapDrawer> mExtraPixelsCommand{
-        this, &CGUICurveOverTimeColorMapDrawer::OnExtraPixelsChanged};
 };
 
 /** CURVE_OVER_TIME_COLOR_MAP: the drawer ticked every 50 ms by the skin's timer from

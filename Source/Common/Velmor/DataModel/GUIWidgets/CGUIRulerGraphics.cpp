@@ -16,14 +16,15 @@ void ForEachRulerLabel(double origin, double count, double length, const std::fu
     const double d = 1.0 / (count - 1.0);
     if (std::abs(origin) > d * 1e12)
         return;
-    // Labels beyond one length from the axis lie outside the widget.
-    const auto visible = [](double p) { return p >= -1.0 && p <= 2.0; };
+    // Labels more than half a length beyond the axis lie outside the widget, and labels closer
+    // than a few pixels only cover each other.
+    const auto visible = [](double p) { return p >= -0.5 && p <= 1.5; };
     const double pixels = d * std::max(length, 1.0);
-    const double stride = pixels < 1.0 ? std::ceil(1.0 / pixels) : 1.0;
-    const double labels = std::ceil(3.0 / (d * stride)) + 3.0;
+    const double stride = pixels < kMinLabelSpacing ? std::ceil(kMinLabelSpacing / pixels) : 1.0;
+    const double labels = std::ceil(2.0 / (d * stride)) + 3.0;
     if (visible(origin))
         label(origin);
-    double j = std::max(1.0, std::ceil((-1.0 - origin) / d));
+    double j = std::max(1.0, std::ceil((-0.5 - origin) / d));
     for (double n = 0; n < labels; ++n, j += stride)
     {
         const double p = origin + j * d;
@@ -32,7 +33,7 @@ void ForEachRulerLabel(double origin, double count, double length, const std::fu
         if (visible(p))
             label(p);
     }
-    j = std::max(1.0, std::ceil((origin - 2.0) / d));
+    j = std::max(1.0, std::ceil((origin - 1.5) / d));
     for (double n = 0; n < labels; ++n, j += stride)
     {
         const double p = origin - j * d;

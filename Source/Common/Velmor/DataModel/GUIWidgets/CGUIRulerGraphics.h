@@ -15,10 +15,13 @@
 namespace Velmor::DataModel::GUIWidgets
 {
 
+/** Ruler labels are at least this many pixels apart: a denser axis is thinned. */
+constexpr double kMinLabelSpacing = 4.0;
+
 /** The positions of a ruler's labels in drawing order: the origin, the steps of 1 / (count − 1)
     above it up to 1 + half a step, then those below it down to − half a step. Labels closer than
-    a pixel of the length are thinned to one a pixel; a count not above 1 or an origin that is not
-    finite gives none; labels more than a length outside 0..1 are not visited. */
+    kMinLabelSpacing pixels of the length are thinned; a count not above 1 or an origin that is not
+    finite gives none; labels more than half a length outside 0..1 are not visited. */
 void ForEachRulerLabel(double origin, double count, double length, const std::function<void(double)>& label);
 
 /** A scale of value labels along one axis configuration: each position step shows the axis

@@ -19,7 +19,7 @@ constexpr int kMaxSamplesPerPixel = 16;
 /** Samples computed per colour-map axis at most, and cells (samples × samples, or slices ×
     samples) of one map at most: denser maps are sampled more coarsely and stretched. */
 constexpr int kMaxColorMapSamples = 4096;
-constexpr int kMaxColorMapCells = 1 << 18;
+constexpr int kMaxColorMapCells = 1 << 16;
 
 /** Shrinks both sides in proportion so that their product stays within kMaxColorMapCells. */
 void BoundColorMapCells(int& a, int& b);

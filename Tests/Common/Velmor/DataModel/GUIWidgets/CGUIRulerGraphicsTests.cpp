@@ -55,8 +55,8 @@ TEST(CGUIRulerGraphicsTests, LabelsAreBoundedWhateverTheAxis)
         double origin, count, length;
         int most;
     } cases[] = {
-        {0.0, 2147483647.0, 100.0, 110}, // thinned to one a pixel
-        {-1e9, 11.0, 100.0, 22},         // far origin: only the steps over the axis
+        {0.0, 2147483647.0, 100.0, 30}, // thinned to one every 4 pixels
+        {-1e9, 11.0, 100.0, 22},        // far origin: only the steps over the axis
         {1e9, 11.0, 100.0, 22},
         {1e300, 11.0, 100.0, 0},
         {kNaN, 11.0, 100.0, 0},
@@ -67,7 +67,7 @@ TEST(CGUIRulerGraphicsTests, LabelsAreBoundedWhateverTheAxis)
     {
         int labels = 0;
         ForEachRulerLabel(c.origin, c.count, c.length, [&](double p) {
-            EXPECT_TRUE(p >= -1.0 && p <= 2.0);
+            EXPECT_TRUE(p >= -0.5 && p <= 1.5);
             ++labels;
         });
         EXPECT_LE(labels, c.most) << c.origin << " " << c.count << " " << c.length;
