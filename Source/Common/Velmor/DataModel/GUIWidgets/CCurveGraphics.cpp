@@ -86,6 +86,9 @@ SCurveSampling CCurveGraphics::GetSampling() const
         return sampling;
     const bool vertical = mViewer.IsVertical();
     const int length = vertical ? mSize.height : mSize.width;
+    // One pixel along the axis has no positions to spread the samples over (x / (length − 1)).
+    if (length < 2)
+        return sampling;
     const double n = mViewer.GetXConfig().GetVisiblePositionsCount();
     int count = 0;
     double step = 0.0;
@@ -213,7 +216,7 @@ void CCurveGraphics::DrawBars(Graphics::IDrawSurface& surface, const SCurveSampl
 
 bool CCurveGraphics::HitTest(const Core::C2DPoint& point)
 {
-    if (mSize.width < 1 || mSize.height < 1)
+    if (mSize.width < 2 || mSize.height < 1)
         return false;
     const double height = mSize.height - 1;
     const double y = ReplaceInfinity(mViewer.GetPositionAt(mClamp, point.x / static_cast<double>(mSize.width - 1)));

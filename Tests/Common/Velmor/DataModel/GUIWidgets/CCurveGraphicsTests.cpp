@@ -68,6 +68,7 @@ TEST(CCurveGraphicsTests, SamplesOnePointPerStepBoundedByThePixels)
         {-1, std::numeric_limits<float>::quiet_NaN(), 200, 0, 0.0},
         {1, 1.0f, 200, 0, 0.0},
         {-1, 1.0f, 0, 0, 0.0},
+        {-1, 4.0f, 1, 0, 0.0}, // one pixel: no axis to sample along
         // Beyond the bound the samples stay 1/16 pixel apart: no loop of billions of points.
         {-1, 1e9f, 200, 200 * kMaxSamplesPerPixel, 1.0 / kMaxSamplesPerPixel},
         {2147483647, 1.0f, 201, maxCount, 1.0 / kMaxSamplesPerPixel},
