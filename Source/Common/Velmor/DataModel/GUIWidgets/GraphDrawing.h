@@ -54,14 +54,14 @@ void ForEachGridLine(int length, double origin, double count, std::int32_t subdi
     it lies outside 0..length − 1. */
 int PixelInside(double position, int length);
 
-/** A polyline that breaks where a point is missing: the next point starts a new piece. With a
-    base, each piece is an area that starts on the base and closes back to it. */
+/** A polyline that breaks where a point is missing: the next point starts a new run. With a
+    base, each run is an area that starts on the base and closes back to it. */
 class CBrokenPolyline
 {
 public:
     explicit CBrokenPolyline(Graphics::IDrawSurface& surface) : mSurface(surface) {}
     CBrokenPolyline(Graphics::IDrawSurface& surface, double base) : mSurface(surface), mBase(base), mHasBase(true) {}
-    /** A y that is not NaN continues the line (or starts it); NaN ends the current piece. */
+    /** A y that is not NaN continues the line (or starts it); NaN ends the current run. */
     void Add(double x, double y);
     /** Closes the last area. */
     void Finish();

@@ -125,7 +125,7 @@ inline SDrawn DrawInto(Graphics::I2DGraphics& graphics,
 }
 
 /** The current path of a surface in its user space, one entry per point, with whether the point
-    starts a piece. */
+    starts a run. */
 struct SPathPoint
 {
     double x, y;
