@@ -107,6 +107,11 @@ TEST(CGUIRulerGraphicsTests, ARulerWritesTheAxisValuesInItsFormat)
     EXPECT_TRUE(inkIn(100, 112)) << "the middle label starts at 100";
     EXPECT_FALSE(inkIn(60, 96)) << "nothing between the labels";
     Testing::WriteScreenshot("ruler-horizontal.png", {&drawn}, 3);
+    ruler.SetSize(C2DSize(200, 60));
+    g.FitHeightToText();
+    EXPECT_EQ(ruler.GetSize().width, 200) << "fitting keeps the width";
+    EXPECT_GT(ruler.GetSize().height, 5);
+    EXPECT_LT(ruler.GetSize().height, 60) << "and takes the text's height";
 
     CGUIRuler none(nullptr);
     none.SetSize(C2DSize(50, 20));
