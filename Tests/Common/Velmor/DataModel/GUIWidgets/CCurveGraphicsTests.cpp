@@ -4,6 +4,7 @@
 #include "Velmor/DataModel/GUIWidgets/GraphDrawing.h"
 #include "Velmor/DataModel/Objects/CCaptureCurve.h"
 #include "Velmor/Graphics/DrawingHelpers.h"
+#include "Velmor/Math/CConstantFunction.h"
 
 #include <gtest/gtest.h>
 
@@ -272,6 +273,26 @@ TEST(CCurveGraphicsTests, TheWidgetDrawsTheConnectedCurveAndLetsTheMouseThrough)
     EXPECT_TRUE(drawn.Painted(1, 49) || drawn.Painted(1, 48));
     EXPECT_TRUE(drawn.Painted(49, 1) || drawn.Painted(49, 2));
     EXPECT_FALSE(drawn.Painted(50, 50));
+
+    // A new curve in the model redraws the widget through its viewer.
+    struct SRedraws : Core::TIArgCommand<const Core::C2DRectangle&>
+    {
+        void Execute(const Core::C2DRectangle&) override { ++count; }
+        int count = 0;
+    } redraws;
+    widget.GetGraphics().GetRedrawEvent().AddListener(redraws);
+    curve.SetValue(Math::CConstantFunction(0.25));
+    EXPECT_EQ(redraws.count, 1);
+    const SDrawn flat = DrawInto(widget.GetGraphics());
+    for (int x : {1, 25, 49})
+        EXPECT_TRUE(flat.Painted(x, 50 - 12) || flat.Painted(x, 50 - 13)) << x;
+
+    // A curve that answers NaN draws nothing and leaves the surface usable.
+    curve.SetValue(Math::CConstantFunction(kNaN));
+    const SDrawn none = DrawInto(widget.GetGraphics());
+    EXPECT_TRUE(none.cairoOk);
+    EXPECT_EQ(none.PaintedCount(), 0);
+    widget.GetGraphics().GetRedrawEvent().PurgeListener(&redraws);
 }
 
 } // namespace CurveGraphCases
