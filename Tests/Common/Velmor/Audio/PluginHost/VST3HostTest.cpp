@@ -8,6 +8,7 @@
 #include "Fixtures/FixtureCounters.h"
 #include "Support/CMemoryDataStream.h"
 #include "Support/CTemporaryFolder.h"
+#include "Support/SchedulingFakes.h"
 
 #include <gtest/gtest.h>
 
@@ -54,6 +55,36 @@ SFixtureCounters& Counters()
     return *counters();
 }
 
+/** The fixture's controller makes an edit gesture on the handler it was given last. */
+void PluginEdits(unsigned id, double normalized)
+{
+    void* handle = dlopen(HOST_FIXTURE_VST3 "/Contents/x86_64-linux/HostFixture.so", RTLD_NOW | RTLD_NOLOAD);
+    auto edit = reinterpret_cast<FixtureEditFunction>(dlsym(handle, "VelmorFixtureEdit"));
+    dlclose(handle);
+    edit(id, normalized);
+}
+
+/** Counts the value-changed, begin-capture and end-capture events of one parameter. */
+struct SParamEvents
+{
+    explicit SParamEvents(ICaptureParam& param) : mParam(param)
+    {
+        param.GetValueChangedEventProvider()->AddListener(changed);
+        param.GetBeginCaptureEventProvider()->AddListener(begun);
+        param.GetEndCaptureEventProvider()->AddListener(ended);
+    }
+    ~SParamEvents()
+    {
+        mParam.GetValueChangedEventProvider()->PurgeListener(&changed);
+        mParam.GetBeginCaptureEventProvider()->PurgeListener(&begun);
+        mParam.GetEndCaptureEventProvider()->PurgeListener(&ended);
+    }
+    ::Velmor::Testing::CFunctionCommand changed, begun, ended;
+
+private:
+    ICaptureParam& mParam;
+};
+
 void Prepare(CVST3PluginAdapter& adapter, int blockSize, double rate = 48000.0)
 {
     DSP::CProcessSetup setup;
@@ -90,7 +121,7 @@ TEST(VST3Host, ListsAndDescribesTheBundle)
     EXPECT_EQ(adapter->GetEditor(), nullptr);
     EXPECT_EQ(adapter->GetPresetsManager(), nullptr);
     EXPECT_EQ(adapter->GetProcessor().GetLatencySamples(), 7);
-    ASSERT_EQ(adapter->GetProcessor().GetParamsCount(), 1);
+    ASSERT_EQ(adapter->GetProcessor().GetParamsCount(), 3); // up to the last automatable one
     EXPECT_STREQ(adapter->GetVST3Processor().GetParamName(0), "Gain");
 
     char unknown[16] = {1, 2, 3};
@@ -198,11 +229,138 @@ TEST(VST3Host, ParameterWritesReachTheNextBlock)
     Plugin::IAudioProcessor& processor = adapter->GetProcessor();
     processor.SetParamValue(0, 1.6); // plain 0 ... 2
     processor.SetParamValue(-1, 2.0);
-    processor.SetParamValue(1, 2.0);
+    processor.SetParamValue(processor.GetParamsCount(), 2.0);
     EXPECT_DOUBLE_EQ(processor.GetParamValue(0), 1.6);
     EXPECT_FLOAT_EQ(Impulse(*adapter, 64)[7], 0.8f);
     adapter->GetVST3Processor().SetNormalizedParam(0, std::nan(""));
     EXPECT_FLOAT_EQ(Impulse(*adapter, 64)[7], 0.8f);
+}
+
+// Parameters up to the last automatable one become model parameters with the controller's
+// names, kinds, ranges and texts; the value cells cover every parameter.
+TEST(VST3HostParams, DescribeTheControllersParameters)
+{
+    using DataModel::Objects::EParamType;
+    auto adapter = Load("Fixture Gain");
+    ASSERT_NE(adapter, nullptr);
+    Containers::IVector<ICaptureParam>& params = adapter->GetProcessor().GetParams();
+    ASSERT_EQ(params.GetCount(), 3);
+    EXPECT_EQ(adapter->GetVST3Processor().GetParamsAdapter().GetValueCount(), 4);
+    struct Row
+    {
+        const char* name;
+        EParamType type;
+        double min, max, defaultValue;
+    };
+    const Row rows[] = {{"Gain", EParamType::Real, 0.0, 2.0, 1.0},
+                        {"Program", EParamType::Integer, 0.0, 2.0, 0.0},
+                        {"Mode", EParamType::Boolean, 0.0, 1.0, 0.0}};
+    for (int i = 0; i < 3; ++i)
+    {
+        const DataModel::Objects::IConstParamInfo& info = params.GetItem(i).GetInfo();
+        SCOPED_TRACE(rows[i].name);
+        EXPECT_STREQ(info.GetName(), rows[i].name);
+        EXPECT_STREQ(info.GetComment(), rows[i].name);
+        EXPECT_EQ(info.GetType(), rows[i].type);
+        EXPECT_DOUBLE_EQ(info.GetMinValue(), rows[i].min);
+        EXPECT_DOUBLE_EQ(info.GetMaxValue(), rows[i].max);
+        EXPECT_DOUBLE_EQ(info.GetDefaultValue(), rows[i].defaultValue);
+        EXPECT_DOUBLE_EQ(info.GetPositionMapper()->PositionToValue(0.5), rows[i].max / 2);
+    }
+    const DataModel::Objects::IConstParamInfo& gain = params.GetItem(0).GetInfo();
+    EXPECT_STREQ(gain.GetUnit(), "x");
+    char* text = nullptr;
+    gain.GetValueToText()->ValueToText(text, 1.25);
+    EXPECT_STREQ(text, "1.25");
+    delete[] text;
+    double value = 0.0;
+    ASSERT_TRUE(gain.GetValueToText()->TextToValue("1.5", value));
+    EXPECT_DOUBLE_EQ(value, 1.5);
+    EXPECT_FALSE(gain.GetValueToText()->TextToValue("loud", value));
+
+    // Once the processor let the plug-in go, values read 0 and writes and texts do nothing.
+    adapter->GetVST3Processor().Release();
+    EXPECT_EQ(params.GetItem(0).GetValue(), 0.0);
+    params.GetItem(0).SetValue(1.0);
+    gain.GetValueToText()->ValueToText(text, 1.0);
+    EXPECT_EQ(text, nullptr);
+    EXPECT_FALSE(gain.GetValueToText()->TextToValue("1.5", value));
+}
+
+// A model write reaches the controller and the next block, and is told once; the value the
+// controller holds already changes nothing, and an echo of the plug-in raises nothing more.
+TEST(VST3HostParams, ModelWritesAreToldOnce)
+{
+    auto adapter = Load("Fixture Gain");
+    ASSERT_NE(adapter, nullptr);
+    Prepare(*adapter, 64);
+    ICaptureParam& gain = adapter->GetProcessor().GetParams().GetItem(0);
+    SParamEvents events(gain);
+    gain.SetValue(1.0); // the default: nothing
+    EXPECT_EQ(events.changed.runs, 0);
+    for (int echo : {0, 1})
+    {
+        SCOPED_TRACE(echo);
+        Counters().echoEdits = echo;
+        events.changed.runs = 0;
+        gain.SetValue(echo != 0 ? 0.6 : 1.6);
+        EXPECT_EQ(events.changed.runs, 1);
+    }
+    Counters().echoEdits = 0;
+    EXPECT_DOUBLE_EQ(gain.GetValue(), 0.6);
+    EXPECT_FLOAT_EQ(Impulse(*adapter, 64)[7], 0.3f);
+}
+
+// The plug-in's own gestures become captures and values of the model parameter, and reach the
+// processor; an edit of a parameter that is no model parameter still reaches the processor.
+TEST(VST3HostParams, PluginEditsReachModelAndProcessor)
+{
+    auto adapter = Load("Fixture Gain");
+    ASSERT_NE(adapter, nullptr);
+    Prepare(*adapter, 64);
+    ICaptureParam& gain = adapter->GetProcessor().GetParams().GetItem(0);
+    SParamEvents events(gain);
+    PluginEdits(0, 0.25);
+    EXPECT_EQ(events.begun.runs, 1);
+    EXPECT_EQ(events.changed.runs, 1);
+    EXPECT_EQ(events.ended.runs, 1);
+    EXPECT_FALSE(gain.IsCapturing());
+    EXPECT_DOUBLE_EQ(adapter->GetVST3Processor().GetNormalizedParam(0), 0.25);
+    EXPECT_FLOAT_EQ(Impulse(*adapter, 64)[7], 0.25f);
+
+    PluginEdits(30, 0.7); // "Meter": not automatable
+    EXPECT_DOUBLE_EQ(adapter->GetVST3Processor().GetNormalizedParam(3), 0.7);
+    PluginEdits(99, 0.7); // unknown: ignored
+    EXPECT_EQ(events.changed.runs, 1);
+}
+
+TEST(VST3HostParams, HandlerAnswersItsInterfacesOnly)
+{
+    auto* handler = new CVST3ComponentHandler(nullptr);
+    struct Row
+    {
+        const VST3::InterfaceId& id;
+        bool offered;
+    };
+    const Row rows[] = {{VST3::FUnknown::iid, true},
+                        {VST3::IComponentHandler::iid, true},
+                        {VST3::IComponentHandler2::iid, true},
+                        {VST3::IUnitHandler::iid, true},
+                        {VST3::IEditController::iid, false}};
+    for (const Row& row : rows)
+    {
+        void* answer = reinterpret_cast<void*>(1);
+        EXPECT_EQ(handler->queryInterface(row.id.data(), &answer), row.offered ? VST3::kResultOk : VST3::kNoInterface);
+        EXPECT_EQ(answer != nullptr, row.offered);
+        if (answer != nullptr)
+            static_cast<VST3::FUnknown*>(answer)->release();
+    }
+    // Without parameters every call is accepted and does nothing.
+    EXPECT_EQ(handler->beginEdit(0), VST3::kResultOk);
+    EXPECT_EQ(handler->performEdit(0, 0.5), VST3::kResultOk);
+    EXPECT_EQ(handler->endEdit(0), VST3::kResultOk);
+    EXPECT_EQ(handler->requestOpenEditor("editor"), VST3::kNotImplemented);
+    EXPECT_EQ(handler->release(), 0u);
 }
 
 TEST(VST3Host, BypassWithoutABypassParameterDelaysTheDryInput)

@@ -8,6 +8,7 @@
 #include "Fixtures/FixtureVST2Counters.h"
 #include "Support/CMemoryDataStream.h"
 #include "Support/CTemporaryFolder.h"
+#include "Support/SchedulingFakes.h"
 
 #include "Platform/VST2/AEffect.h"
 #include "Platform/VST2/Opcodes.h"
@@ -70,6 +71,95 @@ std::vector<float> Impulse(CVSTPluginAdapter& adapter, int samples, const DSP::I
     context.transportInfo = transport;
     adapter.GetProcessor().Process(context);
     return out[0];
+}
+
+/** Counts one parameter's value-changed, begin-capture and end-capture events. */
+struct SVSTParamEvents
+{
+    explicit SVSTParamEvents(ICaptureParam& param) : mParam(param)
+    {
+        param.GetValueChangedEventProvider()->AddListener(changed);
+        param.GetBeginCaptureEventProvider()->AddListener(begun);
+        param.GetEndCaptureEventProvider()->AddListener(ended);
+    }
+    ~SVSTParamEvents()
+    {
+        mParam.GetValueChangedEventProvider()->PurgeListener(&changed);
+        mParam.GetBeginCaptureEventProvider()->PurgeListener(&begun);
+        mParam.GetEndCaptureEventProvider()->PurgeListener(&ended);
+    }
+    ::Velmor::Testing::CFunctionCommand changed, begun, ended;
+
+private:
+    ICaptureParam& mParam;
+};
+
+std::string TextOf(const DataModel::Objects::IConstParamInfo& info, double value)
+{
+    char* text = nullptr;
+    info.GetValueToText()->ValueToText(text, value);
+    std::string result = text != nullptr ? text : "(null)";
+    delete[] text;
+    return result;
+}
+
+// Writes, gestures and the plug-in's own edits reach listeners the same way, through the host
+// callback; equal values send nothing.
+TEST(VSTHostParams, WritesAndPluginEditsAreTold)
+{
+    auto adapter = Load(kParams);
+    ASSERT_NE(adapter, nullptr);
+    Containers::IVector<ICaptureParam>& params = adapter->GetProcessor().GetParams();
+    ASSERT_EQ(params.GetCount(), 2);
+    ICaptureParam& gain = params.GetItem(0);
+    SVSTParamEvents events(gain);
+    gain.SetValue(0.5); // what the plug-in holds
+    EXPECT_EQ(events.changed.runs, 0);
+    gain.SetValue(0.3);
+    EXPECT_EQ(events.changed.runs, 1);
+    EXPECT_FLOAT_EQ(static_cast<float>(gain.GetValue()), 0.3f);
+    gain.SetValue(static_cast<float>(0.3)); // equal as a float
+    EXPECT_EQ(events.changed.runs, 1);
+
+    gain.BeginCapture();
+    gain.BeginCapture();
+    EXPECT_EQ(events.begun.runs, 1);
+    EXPECT_TRUE(gain.IsCapturing());
+    gain.EndCapture();
+    gain.EndCapture();
+    EXPECT_EQ(events.ended.runs, 1);
+    EXPECT_FALSE(gain.IsCapturing());
+
+    void* handle = dlopen(kParams.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    auto edit = reinterpret_cast<FixtureVST2EditFunction>(dlsym(handle, "VelmorFixtureVST2Edit"));
+    dlclose(handle);
+    edit(0, 0.75f);
+    EXPECT_EQ(events.begun.runs, 2);
+    EXPECT_EQ(events.changed.runs, 2);
+    EXPECT_EQ(events.ended.runs, 2);
+    EXPECT_EQ(gain.GetValue(), 0.75);
+}
+
+TEST(VSTHostParams, DescribeAndShowValues)
+{
+    auto adapter = Load(kParams);
+    ASSERT_NE(adapter, nullptr);
+    Containers::IVector<ICaptureParam>& params = adapter->GetProcessor().GetParams();
+    const DataModel::Objects::IConstParamInfo& gain = params.GetItem(0).GetInfo();
+    EXPECT_STREQ(gain.GetName(), "Gain");
+    EXPECT_STREQ(gain.GetUnit(), "x");
+    EXPECT_STREQ(gain.GetComment(), "");
+    EXPECT_EQ(gain.GetType(), DataModel::Objects::EParamType::Real);
+    EXPECT_EQ(gain.GetMinValue(), 0.0);
+    EXPECT_EQ(gain.GetMaxValue(), 1.0);
+    EXPECT_DOUBLE_EQ(gain.GetPositionMapper()->ValueToPosition(0.25), 0.25);
+    const std::pair<double, std::string> rows[] = {{0.5, "0.500"}, {0.25, "0.25"}};
+    for (const auto& [value, expected] : rows)
+        EXPECT_EQ(TextOf(gain, value), expected) << value; // the plug-in's text only for its value
+    EXPECT_EQ(TextOf(params.GetItem(1).GetInfo(), 0.0), "0.00"); // an empty display
+    double value = 0.0;
+    ASSERT_TRUE(gain.GetValueToText()->TextToValue("0.8", value));
+    EXPECT_DOUBLE_EQ(value, 0.8);
 }
 
 TEST(VSTHost, AnswersTheHostIdentity)

@@ -87,7 +87,7 @@ void AdvanceTransport(VST3::ProcessContext& transport, int samples) noexcept
 
 CVST3AudioProcessor::CVST3AudioProcessor(VST3::IAudioProcessor* processor, VST3::IComponent* component,
                                          VST3::IEditController* controller)
-    : mProcessor(processor), mComponent(component), mController(controller)
+    : mProcessor(processor), mComponent(component), mController(controller), mParams(controller)
 {
     for (VST3::FUnknown* object : {static_cast<VST3::FUnknown*>(mProcessor), static_cast<VST3::FUnknown*>(mComponent),
                                    static_cast<VST3::FUnknown*>(mController)})
@@ -96,30 +96,21 @@ CVST3AudioProcessor::CVST3AudioProcessor(VST3::IAudioProcessor* processor, VST3:
     ProbeBuses();
 
     std::vector<VST3::ParamID> ids;
-    if (mController != nullptr)
+    const int values = mParams.GetValueCount();
+    mLastSent.resize(static_cast<std::size_t>(values));
+    for (int i = 0; i < values; ++i)
     {
-        const int count = std::max(mController->getParameterCount(), 0);
-        for (int i = 0; i < count; ++i)
-        {
-            VST3::ParameterInfo info{};
-            if (mController->getParameterInfo(i, info) != VST3::kResultOk)
-                continue;
-            auto param = std::make_unique<SParam>();
-            param->id = info.id;
-            param->name = PluginHost::UTF16ToUTF8(info.title, 128);
-            const double value = mController->getParamNormalized(info.id);
-            param->value.store(value);
-            param->lastSent = value;
-            if ((info.flags & VST3::ParameterInfo::kIsBypass) != 0 && mBypassParam < 0)
-                mBypassParam = static_cast<int>(mParams.size());
-            ids.push_back(info.id);
-            mParams.push_back(std::move(param));
-        }
+        mLastSent[static_cast<std::size_t>(i)] = mParams.GetNormalized(i);
+        if (std::isnan(mLastSent[static_cast<std::size_t>(i)]))
+            continue;
+        if ((mParams.GetFlags(i) & VST3::ParameterInfo::kIsBypass) != 0 && mBypassParam < 0)
+            mBypassParam = i;
+        ids.push_back(mParams.GetId(i));
     }
     mInputChanges.Prepare(ids, 16);
     mOutputChanges.Prepare(ids, 16);
     if (mBypassParam >= 0)
-        mBypassed.store(mParams[static_cast<size_t>(mBypassParam)]->value.load() > 0.5);
+        mBypassed.store(mParams.GetNormalized(mBypassParam) > 0.5);
 }
 
 CVST3AudioProcessor::~CVST3AudioProcessor()
@@ -130,6 +121,7 @@ CVST3AudioProcessor::~CVST3AudioProcessor()
 void CVST3AudioProcessor::Release()
 {
     std::lock_guard lock(mProcessLock);
+    mParams.Clear();
     for (VST3::FUnknown** object : {reinterpret_cast<VST3::FUnknown**>(&mProcessor),
                                     reinterpret_cast<VST3::FUnknown**>(&mComponent),
                                     reinterpret_cast<VST3::FUnknown**>(&mController)})
@@ -291,14 +283,16 @@ bool CVST3AudioProcessor::TakeParameterChanges() noexcept
 {
     mInputChanges.Clear();
     bool any = false;
-    for (const std::unique_ptr<SParam>& param : mParams)
+    const int values = mParams.GetValueCount();
+    for (int i = 0; i < values; ++i)
     {
-        const double value = param->value.load(std::memory_order_relaxed);
-        if (std::isnan(value) || value == param->lastSent)
+        const double value = mParams.GetCell(i).load(std::memory_order_relaxed);
+        double& lastSent = mLastSent[static_cast<std::size_t>(i)];
+        if (std::isnan(value) || value == lastSent)
             continue;
-        param->lastSent = value;
+        lastSent = value;
         VST3::int32 index = 0;
-        VST3::IParamValueQueue* queue = mInputChanges.addParameterData(param->id, index);
+        VST3::IParamValueQueue* queue = mInputChanges.addParameterData(mParams.GetId(i), index);
         if (queue != nullptr)
         {
             VST3::int32 point = 0;
@@ -463,54 +457,36 @@ void CVST3AudioProcessor::SetBypass(bool bypass)
         mBypassChanged.Notify();
 }
 
-double CVST3AudioProcessor::GetNormalizedParam(int index) const
+double CVST3AudioProcessor::GetNormalizedParam(int valueIndex) const
 {
-    if (index < 0 || index >= GetParamsCount())
+    if (valueIndex < 0 || valueIndex >= mParams.GetValueCount())
         return 0.0;
-    return mParams[static_cast<size_t>(index)]->value.load();
+    return mParams.GetNormalized(valueIndex);
 }
 
-void CVST3AudioProcessor::SetNormalizedParam(int index, double normalized)
+void CVST3AudioProcessor::SetNormalizedParam(int valueIndex, double normalized)
 {
-    if (index < 0 || index >= GetParamsCount() || std::isnan(normalized))
-        return;
-    const double value = std::clamp(normalized, 0.0, 1.0);
-    SParam& param = *mParams[static_cast<size_t>(index)];
-    param.value.store(value);
-    if (mController != nullptr)
-        mController->setParamNormalized(param.id, value);
+    mParams.SetNormalized(valueIndex, normalized);
 }
 
 void CVST3AudioProcessor::SetParamValue(int index, double value)
 {
-    if (index < 0 || index >= GetParamsCount() || mController == nullptr)
-        return;
-    SetNormalizedParam(index, mController->plainParamToNormalized(mParams[static_cast<size_t>(index)]->id, value));
+    if (CVST3HostParamAdapter* param = mParams.GetAdapter(index))
+        param->WriteDirect(value);
 }
 
 double CVST3AudioProcessor::GetParamValue(int index) const
 {
-    if (index < 0 || index >= GetParamsCount() || mController == nullptr)
+    if (index < 0 || index >= GetParamsCount())
         return 0.0;
-    const SParam& param = *mParams[static_cast<size_t>(index)];
-    return mController->normalizedParamToPlain(param.id, param.value.load());
-}
-
-void CVST3AudioProcessor::SyncParamFromController(int index)
-{
-    if (index < 0 || index >= GetParamsCount() || mController == nullptr)
-        return;
-    SParam& param = *mParams[static_cast<size_t>(index)];
-    const double value = mController->getParamNormalized(param.id);
-    if (!std::isnan(value))
-        param.value.store(std::clamp(value, 0.0, 1.0));
+    return mParams.GetParams().GetItem(index).GetValue();
 }
 
 const char* CVST3AudioProcessor::GetParamName(int index) const
 {
     if (index < 0 || index >= GetParamsCount())
         return "";
-    return mParams[static_cast<size_t>(index)]->name.c_str();
+    return mParams.GetParams().GetItem(index).GetInfo().GetName();
 }
 
 } // namespace Velmor::Audio::VST3Host

@@ -4,6 +4,7 @@
 #include "Velmor/Audio/DSP/CProcessInfo.h"
 #include "Velmor/Audio/Plugin/IAudioProcessor.h"
 #include "Velmor/Audio/PluginHost/CMultiChannelDelayLine.h"
+#include "Velmor/Audio/PluginHost/VST3Host/CVST3HostParams.h"
 #include "Velmor/System/CMTEventProvider.h"
 
 #include "Platform/VST3/IAudioProcessor.h"
@@ -58,19 +59,21 @@ public:
     void SetBypass(bool bypass) override;
     bool IsBypassed() const override { return mBypassed.load(); }
     Core::IEventProvider* GetBypassChangedEvent() override { return &mBypassChanged; }
-    int GetParamsCount() const override { return static_cast<int>(mParams.size()); }
+    Containers::IVector<ICaptureParam>& GetParams() override { return mParams.GetParams(); }
+    const Containers::IVector<ICaptureParam>& GetParams() const override { return mParams.GetParams(); }
+    int GetParamsCount() const override { return mParams.GetCount(); }
     void SetParamValue(int index, double value) override;
     double GetParamValue(int index) const override;
 
     /** The stored block size (0 before Setup or when the host gave none). */
     int GetBlockSize() const noexcept { return mBlockSize; }
     double GetSampleRate() const noexcept { return mSampleRate; }
-    /** The parameter's normalized value as the processing will send it. */
-    double GetNormalizedParam(int index) const;
-    void SetNormalizedParam(int index, double normalized);
+    /** The parameter collection, with a value cell for every parameter of the controller. */
+    CVST3HostParamsAdapter& GetParamsAdapter() noexcept { return mParams; }
+    /** The normalized value of a value cell as the processing will send it. */
+    double GetNormalizedParam(int valueIndex) const;
+    void SetNormalizedParam(int valueIndex, double normalized);
     const char* GetParamName(int index) const;
-    /** Takes the controller's value after the plug-in's state changed under it. */
-    void SyncParamFromController(int index);
     /** Hands parameter values that changed since the last block to a started plug-in in a call
         without samples, so a state saved now holds them (what the idle tick does in a host). */
     void FlushParameters();
@@ -78,13 +81,6 @@ public:
     void Release();
 
 private:
-    struct SParam
-    {
-        VST3::ParamID id = 0;
-        std::atomic<double> value{0.0}; // normalized, written by the model side
-        double lastSent = 0.0;          // read and written under the processing lock only
-        std::string name;
-    };
     struct SBus
     {
         VST3::SpeakerArrangement arrangement = 0;
@@ -115,7 +111,8 @@ private:
     int mOutputChannels = 0;
     std::vector<DSP::CDynamicAudioStream> mScratch;
 
-    std::vector<std::unique_ptr<SParam>> mParams;
+    CVST3HostParamsAdapter mParams;
+    std::vector<double> mLastSent; // per value cell, under the processing lock only
     int mBypassParam = -1;
     Platform::VST3Hosting::CParameterChanges mInputChanges;
     Platform::VST3Hosting::CParameterChanges mOutputChanges;

@@ -325,6 +325,11 @@ CVST3PluginAdapter::CVST3PluginAdapter(PluginHost::SBundle* bundle, VST3::ICompo
             mController->setComponentState(&state);
     }
     mProcessor = std::make_unique<CVST3AudioProcessor>(processor, mComponent, mController);
+    if (mController != nullptr)
+    {
+        mHandler = new CVST3ComponentHandler(&mProcessor->GetParamsAdapter());
+        mController->setComponentHandler(mHandler);
+    }
 }
 
 CVST3PluginAdapter::~CVST3PluginAdapter()
@@ -343,6 +348,8 @@ CVST3PluginAdapter::~CVST3PluginAdapter()
     }
     mPresetFile->Clear();
     mProcessor->Release();
+    if (mHandler != nullptr)
+        mHandler->Clear();
     if (mController != nullptr)
     {
         if (!mControllerIsComponent)
@@ -352,6 +359,7 @@ CVST3PluginAdapter::~CVST3PluginAdapter()
     mComponent->terminate();
     ReleaseObject(mComponent);
     PluginHost::ReleaseBundle(mBundle);
+    ReleaseObject(mHandler);
 }
 
 std::string CVST3PluginAdapter::GetClassId() const
@@ -401,9 +409,7 @@ bool CVST3PluginAdapter::DeSerializeFrom(const Serialization::IReadDataStream& s
         mController->setState(&state);
     }
     // The processing sends the controller's values, so they follow the restored state.
-    if (mController != nullptr)
-        for (int i = 0; i < mProcessor->GetParamsCount(); ++i)
-            mProcessor->SyncParamFromController(i);
+    mProcessor->GetParamsAdapter().SyncFromController();
     return (hasVersion && hasBypass && hasChunk) || stream.GetModeFlag();
 }
 

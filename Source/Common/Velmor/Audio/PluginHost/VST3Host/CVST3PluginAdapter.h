@@ -5,6 +5,7 @@
 #include "Velmor/Audio/Plugin/IPreset.h"
 #include "Velmor/Audio/PluginHost/TOwnedVector.h"
 #include "Velmor/Audio/PluginHost/VST3Host/CVST3AudioProcessor.h"
+#include "Velmor/Audio/PluginHost/VST3Host/CVST3ComponentHandler.h"
 #include "Velmor/Containers/IVector.h"
 #include "Velmor/System/IFileLoader.h"
 #include "Velmor/System/IFileSaver.h"
@@ -93,6 +94,7 @@ private:
     bool mControllerIsComponent;
     std::unique_ptr<Platform::VST3Hosting::CHostApplication> mHost;
     std::unique_ptr<CVST3AudioProcessor> mProcessor;
+    CVST3ComponentHandler* mHandler = nullptr; // one reference, null without a controller
     std::unique_ptr<CVST3PresetFile> mPresetFile;
     PluginHost::TOwnedVector<Plugin::IPreset, Plugin::IPreset> mPresets;
     char mClassId[16];

@@ -19,6 +19,9 @@ struct SFixtureCounters
     double musicPositions[64];
     std::int64_t samplePositions[64];
     double barStarts[64];
+    int echoEdits; // when set, the controllers echo each setParamNormalized as a performEdit
 };
 
 using FixtureCountersFunction = SFixtureCounters* (*)();
+// "VelmorFixtureEdit": the last controller given a handler makes a whole edit gesture on it.
+using FixtureEditFunction = void (*)(unsigned id, double normalized);

@@ -1,12 +1,15 @@
 // Two small VST3 plug-ins for the hosting tests, on our own declarations: "Fixture Gain", a
 // component with a separate controller joined through IConnectionPoint, and "Fixture Single",
 // one object that is component and controller. Both: mono, the input delayed by 7 samples times
-// the "Gain" parameter (normalized, default 0.5); the state is that value as 8 bytes.
+// the "Gain" parameter (normalized, default 0.5); the state is that value as 8 bytes. Beside
+// "Gain" the controllers list "Program" (a program change of three steps), "Mode" (one step) and
+// "Meter" (read only, not automatable), which the processing ignores.
 #include "FixtureCounters.h"
 
 #include "Platform/VST3/CPluginFactory.h"
 #include "Platform/VST3/IAudioProcessor.h"
 #include "Platform/VST3/IBStream.h"
+#include "Platform/VST3/IComponentHandler.h"
 #include "Platform/VST3/IComponent.h"
 #include "Platform/VST3/IConnectionPoint.h"
 #include "Platform/VST3/IEditController.h"
@@ -16,6 +19,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -25,6 +30,7 @@ namespace
 {
 
 SFixtureCounters gCounters{};
+IComponentHandler* gLastHandler = nullptr; // not counted: the tests edit only while it lives
 
 constexpr InterfaceId kGainClass = MakeInterfaceId(0x11A2B3C4, 0xD5E6F708, 0x192A3B4C, 0x5D6E7F80);
 constexpr InterfaceId kControllerClass = MakeInterfaceId(0x21A2B3C4, 0xD5E6F708, 0x192A3B4C, 0x5D6E7F80);
@@ -56,45 +62,128 @@ tresult WriteGain(IBStream* state, double gain)
     return kResultOk;
 }
 
-/** The controller side: one parameter, "Gain". */
+struct SFixtureParam
+{
+    ParamID id;
+    const char* title;
+    int32 stepCount;
+    double defaultValue;
+    int32 flags;
+    double plainRange; // plain = normalized * plainRange
+};
+
+constexpr SFixtureParam kParams[] = {
+    {0, "Gain", 0, 0.5, ParameterInfo::kCanAutomate, 2.0},
+    {10, "Program", 2, 0.0, ParameterInfo::kCanAutomate | ParameterInfo::kIsProgramChange | ParameterInfo::kIsList, 2.0},
+    {20, "Mode", 1, 0.0, ParameterInfo::kCanAutomate, 1.0},
+    {30, "Meter", 0, 0.0, ParameterInfo::kIsReadOnly, 1.0},
+};
+constexpr int kParamCount = 4;
+
+int ParamIndex(ParamID id)
+{
+    for (int i = 0; i < kParamCount; ++i)
+        if (kParams[i].id == id)
+            return i;
+    return -1;
+}
+
+/** The controller side: the parameters above; the value of "Gain" follows the component state. */
 class CControllerPart : public IEditController
 {
 public:
-    int32 getParameterCount() override { return 1; }
+    int32 getParameterCount() override { return kParamCount; }
     tresult getParameterInfo(int32 index, ParameterInfo& info) override
     {
-        if (index != 0)
+        if (index < 0 || index >= kParamCount)
             return kInvalidArgument;
+        const SFixtureParam& param = kParams[index];
         info = ParameterInfo{};
-        info.id = 0;
-        CopyName(info.title, "Gain");
-        CopyName(info.units, "x");
-        info.defaultNormalizedValue = 0.5;
-        info.flags = ParameterInfo::kCanAutomate;
+        info.id = param.id;
+        CopyName(info.title, param.title);
+        CopyName(info.units, index == 0 ? "x" : "");
+        info.stepCount = param.stepCount;
+        info.defaultNormalizedValue = param.defaultValue;
+        info.flags = param.flags;
         return kResultOk;
     }
-    tresult getParamStringByValue(ParamID, ParamValue, String128 string) override
+    tresult getParamStringByValue(ParamID id, ParamValue value, String128 string) override
     {
-        CopyName(string, "value");
+        const int index = ParamIndex(id);
+        if (index < 0)
+            return kResultFalse;
+        char text[32];
+        std::snprintf(text, sizeof(text), "%.2f", value * kParams[index].plainRange);
+        CopyName(string, text);
         return kResultOk;
     }
-    tresult getParamValueByString(ParamID, TChar*, ParamValue&) override { return kResultFalse; }
-    ParamValue normalizedParamToPlain(ParamID, ParamValue value) override { return value * 2.0; }
-    ParamValue plainParamToNormalized(ParamID, ParamValue plain) override { return std::clamp(plain / 2.0, 0.0, 1.0); }
-    ParamValue getParamNormalized(ParamID id) override { return id == 0 ? mControllerGain : 0.0; }
+    tresult getParamValueByString(ParamID id, TChar* string, ParamValue& value) override
+    {
+        const int index = ParamIndex(id);
+        char text[64] = {};
+        for (int i = 0; i < 63 && string[i] != 0; ++i)
+            text[i] = static_cast<char>(string[i]);
+        char* end = nullptr;
+        const double plain = std::strtod(text, &end);
+        if (index < 0 || end == text || *end != '\0')
+            return kResultFalse;
+        value = std::clamp(plain / kParams[index].plainRange, 0.0, 1.0);
+        return kResultOk;
+    }
+    ParamValue normalizedParamToPlain(ParamID id, ParamValue value) override
+    {
+        const int index = ParamIndex(id);
+        return index < 0 ? 0.0 : value * kParams[index].plainRange;
+    }
+    ParamValue plainParamToNormalized(ParamID id, ParamValue plain) override
+    {
+        const int index = ParamIndex(id);
+        return index < 0 ? 0.0 : std::clamp(plain / kParams[index].plainRange, 0.0, 1.0);
+    }
+    ParamValue getParamNormalized(ParamID id) override
+    {
+        if (id == 0)
+            return mControllerGain;
+        const int index = ParamIndex(id);
+        return index < 0 ? 0.0 : mValues[index];
+    }
     tresult setParamNormalized(ParamID id, ParamValue value) override
     {
-        if (id != 0)
+        const int index = ParamIndex(id);
+        if (index < 0)
             return kResultFalse;
-        mControllerGain = value;
+        (id == 0 ? mControllerGain : mValues[index]) = value;
+        if (gCounters.echoEdits != 0 && mHandler != nullptr)
+            mHandler->performEdit(id, value);
         return kResultOk;
     }
-    tresult setComponentHandler(IComponentHandler*) override { return kResultOk; }
+    tresult setComponentHandler(IComponentHandler* handler) override
+    {
+        if (handler != nullptr)
+            handler->addRef();
+        if (mHandler != nullptr)
+            mHandler->release();
+        mHandler = handler;
+        gLastHandler = handler;
+        return kResultOk;
+    }
     IPlugView* createView(FIDString) override { return nullptr; }
     tresult setComponentState(IBStream* state) override { return ReadGain(state, mControllerGain); }
 
 protected:
+    /** The handler goes with terminate, as the SDK's controllers let it go. */
+    void DropHandler()
+    {
+        if (gLastHandler == mHandler)
+            gLastHandler = nullptr;
+        if (mHandler != nullptr)
+            mHandler->release();
+        mHandler = nullptr;
+    }
+
     double mControllerGain = 0.5;
+    double mValues[kParamCount] = {};
+    IComponentHandler* mHandler = nullptr;
 };
 
 /** What both fixture objects share: a reference count, the answer of a query, and counts of
@@ -170,7 +259,11 @@ public:
     uint32 addRef() override { return AddReference(); }
     uint32 release() override { return ReleaseReference(this); }
     tresult initialize(FUnknown*) override { return CountInitialize(); }
-    tresult terminate() override { return CountTerminate(); }
+    tresult terminate() override
+    {
+        DropHandler();
+        return CountTerminate();
+    }
 
     tresult getControllerClassId(TUID classId) override
     {
@@ -299,7 +392,11 @@ public:
     uint32 addRef() override { return AddReference(); }
     uint32 release() override { return ReleaseReference(this); }
     tresult initialize(FUnknown*) override { return CountInitialize(); }
-    tresult terminate() override { return CountTerminate(); }
+    tresult terminate() override
+    {
+        DropHandler();
+        return CountTerminate();
+    }
     tresult setState(IBStream* state) override
     {
         char marker[4] = {};
@@ -354,6 +451,15 @@ extern "C" {
 __attribute__((visibility("default"))) SFixtureCounters* VelmorFixtureCounters()
 {
     return &gCounters;
+}
+
+__attribute__((visibility("default"))) void VelmorFixtureEdit(unsigned id, double normalized)
+{
+    if (gLastHandler == nullptr)
+        return;
+    gLastHandler->beginEdit(id);
+    gLastHandler->performEdit(id, normalized);
+    gLastHandler->endEdit(id);
 }
 
 __attribute__((visibility("default"))) bool ModuleEntry(void*)
