@@ -5,7 +5,7 @@
 #include "Velmor/Audio/DSP/CProcessSetup.h"
 #include "Velmor/Audio/DSP/IAudioStream.h"
 #include "Velmor/Audio/DSP/ITransportInfo.h"
-#include "Velmor/Audio/PluginHost/UTF16.h"
+#include "Platform/VST3/UTF16Text.h"
 
 #include <algorithm>
 #include <bit>

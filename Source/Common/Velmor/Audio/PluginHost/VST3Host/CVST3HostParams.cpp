@@ -1,6 +1,6 @@
 #include "Velmor/Audio/PluginHost/VST3Host/CVST3HostParams.h"
 
-#include "Velmor/Audio/PluginHost/UTF16.h"
+#include "Platform/VST3/UTF16Text.h"
 #include "Velmor/DataModel/Objects/ParamValueFunctions.h"
 
 #include <algorithm>
@@ -85,7 +85,7 @@ void CVST3HostParamAdapter::CVST3ParamInfoAdapter::ValueToText(char*& out, doubl
     if (controller->getParamStringByValue(id, controller->plainParamToNormalized(id, value), text) == VST3::kResultOk)
     {
         text[127] = 0;
-        out = CopyText(PluginHost::UTF16ToUTF8(text, 128));
+        out = CopyText(VST3::UTF16ToUTF8(text, 128));
         return;
     }
     DataModel::Objects::FormatParamValueDefault(out, GetType(), value);
@@ -97,7 +97,7 @@ bool CVST3HostParamAdapter::CVST3ParamInfoAdapter::TextToValue(const char* text,
     if (controller == nullptr || text == nullptr)
         return false;
     VST3::String128 wide{};
-    PluginHost::UTF8ToUTF16(text, wide, 128);
+    VST3::UTF8ToUTF16(text, wide, 128);
     const VST3::ParamID id = mOwner.GetParameterInfo().id;
     VST3::ParamValue normalized = 0.0;
     if (controller->getParamValueByString(id, wide, normalized) != VST3::kResultOk)
@@ -109,7 +109,7 @@ bool CVST3HostParamAdapter::CVST3ParamInfoAdapter::TextToValue(const char* text,
 CVST3HostParamAdapter::CVST3HostParamAdapter(int index, VST3::IEditController* controller, std::atomic<double>* cell,
                                              const VST3::ParameterInfo& info)
     : mIndex(index), mParameterInfo(info), mController(controller),
-      mInfo(*this, PluginHost::UTF16ToUTF8(info.title, 128), PluginHost::UTF16ToUTF8(info.units, 128)), mCell(cell)
+      mInfo(*this, VST3::UTF16ToUTF8(info.title, 128), VST3::UTF16ToUTF8(info.units, 128)), mCell(cell)
 {
 }
 
