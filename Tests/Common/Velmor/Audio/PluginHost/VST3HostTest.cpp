@@ -1,5 +1,6 @@
 #include "Velmor/Audio/DSP/CProcessSetup.h"
 #include "Velmor/Audio/DSP/ITransportInfo.h"
+#include "Velmor/Audio/MIDI/CBufferMIDITarget.h"
 #include "Velmor/Audio/PluginHost/FileBytes.h"
 #include "Velmor/Audio/PluginHost/VST3Host/CVST3PluginAdapter.h"
 #include "Velmor/Audio/PluginHost/VST3Host/VST3PresetFormat.h"
@@ -361,6 +362,53 @@ TEST(VST3HostParams, HandlerAnswersItsInterfacesOnly)
     EXPECT_EQ(handler->endEdit(0), VST3::kResultOk);
     EXPECT_EQ(handler->requestOpenEditor("editor"), VST3::kNotImplemented);
     EXPECT_EQ(handler->release(), 0u);
+}
+
+MIDI::CMIDIEvent Message(double time, std::uint8_t status, std::uint8_t first, std::uint8_t second)
+{
+    MIDI::CMIDIEvent event;
+    event.SetSize(3);
+    event.GetData()[0] = status;
+    event.GetData()[1] = first;
+    event.GetData()[2] = second;
+    event.SetTime(time);
+    return event;
+}
+
+// Notes go to the plug-in in the slice they fall in, at their offset there; a mapped controller
+// and a program change become parameter points; the plug-in's notes come out at block times.
+TEST(VST3Host, MIDIGoesInAndComesOut)
+{
+    auto adapter = Load("Fixture Gain");
+    ASSERT_NE(adapter, nullptr);
+    Prepare(*adapter, 0); // slices of 1024
+    SFixtureCounters& counters = Counters();
+    counters = SFixtureCounters{};
+    counters.programPoint = -1.0;
+    MIDI::CBufferMIDITarget in(16), out(16);
+    for (const MIDI::CMIDIEvent& event : {Message(0, 0xB0, 7, 127), Message(0, 0xC3, 2, 0), Message(10, 0x90, 60, 100),
+                                          Message(2000, 0x90, 62, 100), Message(3000, 0x90, 64, 100),
+                                          Message(2500, 0xF8, 0, 0)})
+        ASSERT_TRUE(in.ReceiveEvent(event));
+    CBlockStreams inBlock(1, 3000), outBlock(1, 3000);
+    inBlock[0][0] = 1.0f;
+    DSP::CProcessContext context = MakeContext(&inBlock, &outBlock, 3000);
+    context.midiEvents = &in.GetEvents();
+    context.midiTarget = &out;
+    adapter->GetProcessor().Process(context);
+
+    EXPECT_FLOAT_EQ(outBlock[0][7], 1.0f);       // controller 7 at 127: gain 1
+    EXPECT_DOUBLE_EQ(counters.programPoint, 1.0); // program 2 of 3 steps
+    ASSERT_EQ(counters.notesReceived, 2);         // the one at the block's end is dropped
+    EXPECT_EQ(counters.noteOffsets[0], 10);
+    EXPECT_EQ(counters.noteOffsets[1], 976);
+    EXPECT_EQ(counters.noteBlockSizes[1], 1024);
+    ASSERT_EQ(out.GetCount(), 2);
+    const Containers::IConstVector<MIDI::IConstMIDIEvent>& echoed = out.GetEvents();
+    EXPECT_EQ(echoed.GetItem(0).GetData()[1], 72);
+    EXPECT_EQ(echoed.GetItem(0).GetTime(), 10.0);
+    EXPECT_EQ(echoed.GetItem(1).GetData()[1], 74);
+    EXPECT_EQ(echoed.GetItem(1).GetTime(), 2000.0);
 }
 
 TEST(VST3Host, BypassWithoutABypassParameterDelaysTheDryInput)

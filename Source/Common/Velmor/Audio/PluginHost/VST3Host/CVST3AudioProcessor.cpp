@@ -5,7 +5,11 @@
 #include "Velmor/Audio/DSP/CProcessSetup.h"
 #include "Velmor/Audio/DSP/IAudioStream.h"
 #include "Velmor/Audio/DSP/ITransportInfo.h"
-#include "Platform/VST3/UTF16Text.h"
+#include "Velmor/Audio/MIDI/CMIDIEvent.h"
+#include "Velmor/Audio/MIDI/IConstMIDIEvent.h"
+#include "Velmor/Audio/MIDI/IMIDITarget.h"
+#include "Velmor/Audio/VST3Events/VST3EventConversion.h"
+#include "Platform/VST3Hosting/HostObjects.h"
 
 #include <algorithm>
 #include <bit>
@@ -29,6 +33,9 @@ int CountChannels(VST3::SpeakerArrangement arrangement) noexcept
 {
     return std::popcount(arrangement);
 }
+
+constexpr int kMaxInputEvents = 2048;
+
 
 } // namespace
 
@@ -94,6 +101,9 @@ CVST3AudioProcessor::CVST3AudioProcessor(VST3::IAudioProcessor* processor, VST3:
         if (object != nullptr)
             object->addRef();
     ProbeBuses();
+    if (mComponent != nullptr && mComponent->getBusCount(VST3::kEvent, VST3::kInput) > 0)
+        mMidiMapping = Platform::VST3Hosting::QueryInterface<VST3::IMidiMapping>(mController);
+    mUnitInfo = Platform::VST3Hosting::QueryInterface<VST3::IUnitInfo>(mController);
 
     std::vector<VST3::ParamID> ids;
     const int values = mParams.GetValueCount();
@@ -122,7 +132,9 @@ void CVST3AudioProcessor::Release()
 {
     std::lock_guard lock(mProcessLock);
     mParams.Clear();
-    for (VST3::FUnknown** object : {reinterpret_cast<VST3::FUnknown**>(&mProcessor),
+    for (VST3::FUnknown** object : {reinterpret_cast<VST3::FUnknown**>(&mMidiMapping),
+                                    reinterpret_cast<VST3::FUnknown**>(&mUnitInfo),
+                                    reinterpret_cast<VST3::FUnknown**>(&mProcessor),
                                     reinterpret_cast<VST3::FUnknown**>(&mComponent),
                                     reinterpret_cast<VST3::FUnknown**>(&mController)})
     {
@@ -411,11 +423,15 @@ int CVST3AudioProcessor::Process(const DSP::CProcessContext& context)
                 samples != nullptr ? samples + start
                                    : mScratch[static_cast<size_t>(mInputChannels + g)].GetDataForWriting();
         }
+        if (context.midiEvents != nullptr)
+            changes = TakeMIDIInput(context, start, count) || changes;
         data.numSamples = count;
         data.inputParameterChanges = changes ? &mInputChanges : nullptr;
         mProcessor->process(data);
         changes = false;
+        mInputChanges.Clear();
         mInputEvents.Clear();
+        SendMIDIOutput(context.midiTarget, start);
         mOutputEvents.Clear();
         mOutputChanges.Clear();
 
@@ -439,6 +455,88 @@ int CVST3AudioProcessor::Process(const DSP::CProcessContext& context)
     for (int k = 0; k < outputStreams; ++k)
         context.outputs->GetItem(k).SetSilent(false);
     return 0;
+}
+
+bool CVST3AudioProcessor::TakeMIDIInput(const DSP::CProcessContext& context, int start, int count) noexcept
+{
+    bool points = false;
+    const int events = std::min(context.midiEvents->GetCount(), kMaxInputEvents);
+    for (int i = 0; i < events; ++i)
+    {
+        const MIDI::IConstMIDIEvent& source = context.midiEvents->GetItem(i);
+        const double time = source.GetTime();
+        if (!(time >= start && time < start + count))
+            continue;
+        VST3::Event event{};
+        if (!VST3Events::ConvertMIDIEventToVST3(source, event))
+            continue;
+        const int offset = static_cast<int>(time) - start;
+        event.sampleOffset = offset;
+        if (event.type == VST3::Event::kNoteOnEvent || event.type == VST3::Event::kNoteOffEvent ||
+            event.type == VST3::Event::kPolyPressureEvent)
+            mInputEvents.addEvent(event);
+        else if (event.type == VST3::Event::kLegacyMIDICCOutEvent)
+            AddControllerPoint(event, offset, points);
+    }
+    return points;
+}
+
+void CVST3AudioProcessor::AddControllerPoint(const VST3::Event& event, int offset, bool& points) noexcept
+{
+    const auto addPoint = [this, offset, &points](VST3::ParamID id, double value) {
+        VST3::int32 index = 0;
+        if (VST3::IParamValueQueue* queue = mInputChanges.addParameterData(id, index))
+        {
+            VST3::int32 point = 0;
+            if (queue->addPoint(offset, value, point) == VST3::kResultOk)
+                points = true;
+        }
+    };
+    const VST3::LegacyMIDICCOutEvent& cc = event.midiCCOut;
+    if (cc.controlNumber == VST3::kCtrlProgramChange)
+    {
+        // A program change selects the program of every program-change parameter of the unit
+        // the channel plays.
+        VST3::UnitID unit = 0;
+        if (mUnitInfo == nullptr || mUnitInfo->getUnitByBus(VST3::kEvent, VST3::kInput, 0, cc.channel, unit) != VST3::kResultOk)
+            return;
+        const int program = cc.value;
+        for (int i = 0; i < mParams.GetValueCount(); ++i)
+        {
+            const VST3::int32 steps = mParams.GetStepCount(i);
+            if ((mParams.GetFlags(i) & VST3::ParameterInfo::kIsProgramChange) != 0 && mParams.GetUnitId(i) == unit &&
+                steps >= program && steps > 0)
+                addPoint(mParams.GetId(i), static_cast<double>(program) / steps);
+        }
+        return;
+    }
+    if (mMidiMapping == nullptr)
+        return;
+    double value = 0.0;
+    if (cc.controlNumber == VST3::kPitchBend)
+        value = ((static_cast<int>(cc.value2) & 0x7F) * 128 + (static_cast<int>(cc.value) & 0x7F)) / 16384.0;
+    else
+        value = (static_cast<int>(cc.value) & 0x7F) / 127.0;
+    VST3::ParamID id = 0;
+    if (mMidiMapping->getMidiControllerAssignment(0, cc.channel, cc.controlNumber, id) == VST3::kResultOk)
+        addPoint(id, value);
+}
+
+void CVST3AudioProcessor::SendMIDIOutput(MIDI::IMIDITarget* target, int start) noexcept
+{
+    if (target == nullptr)
+        return;
+    const VST3::int32 count = mOutputEvents.getEventCount();
+    for (VST3::int32 i = 0; i < count; ++i)
+    {
+        VST3::Event event{};
+        MIDI::CMIDIEvent converted;
+        if (mOutputEvents.getEvent(i, event) == VST3::kResultOk && VST3Events::ConvertVST3EventToMIDI(event, converted))
+        {
+            converted.SetTime(converted.GetTime() + start);
+            target->ReceiveEvent(converted);
+        }
+    }
 }
 
 void CVST3AudioProcessor::FlushParameters()

@@ -10,6 +10,8 @@
 #include "Platform/VST3/IAudioProcessor.h"
 #include "Platform/VST3/IComponent.h"
 #include "Platform/VST3/IEditController.h"
+#include "Platform/VST3/IMidiMapping.h"
+#include "Platform/VST3/IUnitInfo.h"
 #include "Platform/VST3/ProcessTypes.h"
 #include "Platform/VST3Hosting/BlockObjects.h"
 
@@ -18,6 +20,11 @@
 #include <memory>
 #include <mutex>
 #include <vector>
+
+namespace Velmor::Audio::MIDI
+{
+class IMIDITarget;
+}
 
 namespace Velmor::Audio::VST3Host
 {
@@ -92,10 +99,17 @@ private:
     bool TakeParameterChanges() noexcept;
     void FillTransport(const DSP::CProcessContext& context) noexcept;
     void ProcessEmpty(bool withChanges) noexcept;
+    /** The block's events in [start, start + count) as events and parameter points of the slice;
+        true when a point was added. */
+    bool TakeMIDIInput(const DSP::CProcessContext& context, int start, int count) noexcept;
+    void AddControllerPoint(const VST3::Event& event, int offset, bool& points) noexcept;
+    void SendMIDIOutput(MIDI::IMIDITarget* target, int start) noexcept;
 
     VST3::IAudioProcessor* mProcessor = nullptr;
     VST3::IComponent* mComponent = nullptr;
     VST3::IEditController* mController = nullptr;
+    VST3::IMidiMapping* mMidiMapping = nullptr; // only with an event input bus
+    VST3::IUnitInfo* mUnitInfo = nullptr;
 
     DSP::CProcessInfo mProcessInfo;
     std::vector<SBus> mInputBuses;

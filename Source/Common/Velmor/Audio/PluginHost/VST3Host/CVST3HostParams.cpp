@@ -187,8 +187,8 @@ CVST3HostParamsAdapter::CVST3HostParamsAdapter(VST3::IEditController* controller
     const int count = std::max(controller->getParameterCount(), 0);
     mValues = std::make_unique<std::atomic<double>[]>(static_cast<std::size_t>(count));
     mIds.assign(static_cast<std::size_t>(count), 0);
-    mFlags.assign(static_cast<std::size_t>(count), 0);
-    std::vector<VST3::ParameterInfo> infos(static_cast<std::size_t>(count));
+    mInfos.assign(static_cast<std::size_t>(count), VST3::ParameterInfo{});
+    std::vector<VST3::ParameterInfo>& infos = mInfos;
     int lastAutomatable = -1;
     for (int i = 0; i < count; ++i)
     {
@@ -200,7 +200,6 @@ CVST3HostParamsAdapter::CVST3HostParamsAdapter(VST3::IEditController* controller
             continue;
         }
         mIds[static_cast<std::size_t>(i)] = info.id;
-        mFlags[static_cast<std::size_t>(i)] = info.flags;
         mValueMap.emplace(info.id, i);
         const double value = controller->getParamNormalized(info.id);
         mValues[static_cast<std::size_t>(i)].store(std::isnan(value) ? 0.0 : value);

@@ -134,7 +134,12 @@ public:
 
     int GetValueCount() const noexcept { return static_cast<int>(mIds.size()); }
     VST3::ParamID GetId(int valueIndex) const noexcept { return mIds[static_cast<std::size_t>(valueIndex)]; }
-    VST3::int32 GetFlags(int valueIndex) const noexcept { return mFlags[static_cast<std::size_t>(valueIndex)]; }
+    VST3::int32 GetFlags(int valueIndex) const noexcept { return mInfos[static_cast<std::size_t>(valueIndex)].flags; }
+    VST3::int32 GetStepCount(int valueIndex) const noexcept
+    {
+        return mInfos[static_cast<std::size_t>(valueIndex)].stepCount;
+    }
+    VST3::UnitID GetUnitId(int valueIndex) const noexcept { return mInfos[static_cast<std::size_t>(valueIndex)].unitId; }
     std::atomic<double>& GetCell(int valueIndex) noexcept { return mValues[static_cast<std::size_t>(valueIndex)]; }
     double GetNormalized(int valueIndex) const noexcept { return mValues[static_cast<std::size_t>(valueIndex)].load(); }
     /** Stores the value and sets it on the controller; no event. */
@@ -155,7 +160,8 @@ private:
     PluginHost::TOwnedVector<ICaptureParam, CVST3HostParamAdapter> mParams;
     std::unique_ptr<std::atomic<double>[]> mValues;
     std::vector<VST3::ParamID> mIds;
-    std::vector<VST3::int32> mFlags;
+    std::vector<VST3::ParameterInfo> mInfos; // zeroed where the controller refused
+
     std::unordered_map<VST3::ParamID, int> mEditMap;
     std::unordered_map<VST3::ParamID, int> mValueMap;
 };

@@ -21,14 +21,6 @@ namespace
 
 using Platform::VST3Hosting::CMemoryStream;
 
-template <class T>
-T* Query(VST3::FUnknown* object)
-{
-    void* answer = nullptr;
-    if (object == nullptr || object->queryInterface(T::iid.data(), &answer) != VST3::kResultOk)
-        return nullptr;
-    return static_cast<T*>(answer);
-}
 
 template <class T>
 void ReleaseObject(T*& object)
@@ -172,7 +164,7 @@ CVST3PluginAdapter* CVST3PluginAdapter::Create(const char* path, const char* cla
     VST3::IComponent* component = nullptr;
     if (factory->createInstance(classId16, VST3::IComponent::iid.data(), &created) == VST3::kResultOk)
         component = static_cast<VST3::IComponent*>(created);
-    auto* processor = Query<VST3::IAudioProcessor>(component);
+    auto* processor = Platform::VST3Hosting::QueryInterface<VST3::IAudioProcessor>(component);
     if (processor == nullptr)
     {
         ReleaseObject(component);
@@ -183,7 +175,7 @@ CVST3PluginAdapter* CVST3PluginAdapter::Create(const char* path, const char* cla
 
     DSP::CFilterProductInfo info(nullptr, nullptr, nullptr, nullptr, nullptr, 13);
     bool matched = false;
-    if (auto* factory2 = Query<VST3::IPluginFactory2>(factory))
+    if (auto* factory2 = Platform::VST3Hosting::QueryInterface<VST3::IPluginFactory2>(factory))
     {
         for (int i = 0; i < factory2->countClasses() && !matched; ++i)
         {
@@ -232,7 +224,7 @@ CVST3PluginAdapter* CVST3PluginAdapter::Create(const char* path, const char* cla
     }
 
     // A component that is its own controller is already initialized: once is enough.
-    VST3::IEditController* controller = Query<VST3::IEditController>(component);
+    VST3::IEditController* controller = Platform::VST3Hosting::QueryInterface<VST3::IEditController>(component);
     const bool controllerIsComponent = controller != nullptr;
     if (controller == nullptr)
     {
@@ -309,8 +301,8 @@ CVST3PluginAdapter::CVST3PluginAdapter(PluginHost::SBundle* bundle, VST3::ICompo
         mController->addRef();
         if (!mControllerIsComponent)
         {
-            auto* controllerPoint = Query<VST3::IConnectionPoint>(mController);
-            auto* componentPoint = Query<VST3::IConnectionPoint>(mComponent);
+            auto* controllerPoint = Platform::VST3Hosting::QueryInterface<VST3::IConnectionPoint>(mController);
+            auto* componentPoint = Platform::VST3Hosting::QueryInterface<VST3::IConnectionPoint>(mComponent);
             if (controllerPoint != nullptr && componentPoint != nullptr)
             {
                 controllerPoint->connect(componentPoint);
@@ -336,8 +328,8 @@ CVST3PluginAdapter::~CVST3PluginAdapter()
 {
     if (mController != nullptr && !mControllerIsComponent)
     {
-        auto* controllerPoint = Query<VST3::IConnectionPoint>(mController);
-        auto* componentPoint = Query<VST3::IConnectionPoint>(mComponent);
+        auto* controllerPoint = Platform::VST3Hosting::QueryInterface<VST3::IConnectionPoint>(mController);
+        auto* componentPoint = Platform::VST3Hosting::QueryInterface<VST3::IConnectionPoint>(mComponent);
         if (controllerPoint != nullptr && componentPoint != nullptr)
         {
             controllerPoint->disconnect(componentPoint);

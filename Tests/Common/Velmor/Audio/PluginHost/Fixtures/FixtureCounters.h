@@ -20,6 +20,10 @@ struct SFixtureCounters
     std::int64_t samplePositions[64];
     double barStarts[64];
     int echoEdits; // when set, the controllers echo each setParamNormalized as a performEdit
+    int notesReceived;
+    int noteOffsets[16]; // of the input notes, in order
+    int noteBlockSizes[16];
+    double programPoint; // the last point of "Program", -1 when none came
 };
 
 using FixtureCountersFunction = SFixtureCounters* (*)();

@@ -3,7 +3,9 @@
 // one object that is component and controller. Both: mono, the input delayed by 7 samples times
 // the "Gain" parameter (normalized, default 0.5); the state is that value as 8 bytes. Beside
 // "Gain" the controllers list "Program" (a program change of three steps), "Mode" (one step) and
-// "Meter" (read only, not automatable), which the processing ignores.
+// "Meter" (read only, not automatable), which the processing ignores. An event bus each way:
+// controller 7 is mapped to "Gain", a program change reaches "Program" (one root unit with a
+// list of three programs), and every note on comes back an octave up at its offset.
 #include "FixtureCounters.h"
 
 #include "Platform/VST3/CPluginFactory.h"
@@ -13,6 +15,9 @@
 #include "Platform/VST3/IComponent.h"
 #include "Platform/VST3/IConnectionPoint.h"
 #include "Platform/VST3/IEditController.h"
+#include "Platform/VST3/IEventList.h"
+#include "Platform/VST3/IMidiMapping.h"
+#include "Platform/VST3/IUnitInfo.h"
 #include "Platform/VST3/IParamValueQueue.h"
 #include "Platform/VST3/IParameterChanges.h"
 #include "Platform/VST3/SpeakerArrangements.h"
@@ -89,9 +94,62 @@ int ParamIndex(ParamID id)
 }
 
 /** The controller side: the parameters above; the value of "Gain" follows the component state. */
-class CControllerPart : public IEditController
+class CControllerPart : public IEditController, public IMidiMapping, public IUnitInfo
 {
 public:
+    tresult getMidiControllerAssignment(int32 busIndex, int16, CtrlNumber number, ParamID& id) override
+    {
+        if (busIndex != 0 || number != 7)
+            return kResultFalse;
+        id = 0;
+        return kResultTrue;
+    }
+
+    int32 getUnitCount() override { return 1; }
+    tresult getUnitInfo(int32 index, UnitInfo& info) override
+    {
+        if (index != 0)
+            return kInvalidArgument;
+        info = UnitInfo{};
+        info.id = kRootUnitId;
+        info.parentUnitId = kNoParentUnitId;
+        CopyName(info.name, "Root");
+        info.programListId = 1;
+        return kResultOk;
+    }
+    int32 getProgramListCount() override { return 1; }
+    tresult getProgramListInfo(int32 index, ProgramListInfo& info) override
+    {
+        if (index != 0)
+            return kInvalidArgument;
+        info = ProgramListInfo{};
+        info.id = 1;
+        CopyName(info.name, "Programs");
+        info.programCount = 3;
+        return kResultOk;
+    }
+    tresult getProgramName(ProgramListID list, int32 program, String128 name) override
+    {
+        static const char* kNames[] = {"Clean", "Warm", "Hot"};
+        if (list != 1 || program < 0 || program > 2)
+            return kInvalidArgument;
+        CopyName(name, kNames[program]);
+        return kResultOk;
+    }
+    tresult getProgramInfo(ProgramListID, int32, CString, String128) override { return kResultFalse; }
+    tresult hasProgramPitchNames(ProgramListID, int32) override { return kResultFalse; }
+    tresult getProgramPitchName(ProgramListID, int32, int16, String128) override { return kResultFalse; }
+    UnitID getSelectedUnit() override { return kRootUnitId; }
+    tresult selectUnit(UnitID) override { return kResultOk; }
+    tresult getUnitByBus(MediaType type, BusDirection, int32 bus, int32, UnitID& unit) override
+    {
+        if (type != kEvent || bus != 0)
+            return kResultFalse;
+        unit = kRootUnitId;
+        return kResultOk;
+    }
+    tresult setUnitProgramData(int32, int32, IBStream*) override { return kResultFalse; }
+
     int32 getParameterCount() override { return kParamCount; }
     tresult getParameterInfo(int32 index, ParameterInfo& info) override
     {
@@ -254,6 +312,10 @@ public:
             answer = static_cast<IConnectionPoint*>(this);
         else if (IsSameId(iid, IEditController::iid) && mSingle)
             answer = static_cast<IEditController*>(this);
+        else if (IsSameId(iid, IMidiMapping::iid) && mSingle)
+            answer = static_cast<IMidiMapping*>(this);
+        else if (IsSameId(iid, IUnitInfo::iid) && mSingle)
+            answer = static_cast<IUnitInfo*>(this);
         return Answer(this, answer, obj);
     }
     uint32 addRef() override { return AddReference(); }
@@ -273,15 +335,15 @@ public:
         return kResultOk;
     }
     tresult setIoMode(IoMode) override { return kResultOk; }
-    int32 getBusCount(MediaType type, BusDirection) override { return type == kAudio ? 1 : 0; }
+    int32 getBusCount(MediaType type, BusDirection) override { return type == kAudio || type == kEvent ? 1 : 0; }
     tresult getBusInfo(MediaType type, BusDirection dir, int32 index, BusInfo& bus) override
     {
-        if (type != kAudio || index != 0)
+        if ((type != kAudio && type != kEvent) || index != 0)
             return kResultFalse;
         bus = BusInfo{};
-        bus.mediaType = kAudio;
+        bus.mediaType = type;
         bus.direction = dir;
-        bus.channelCount = 1;
+        bus.channelCount = type == kAudio ? 1 : 16;
         CopyName(bus.name, "Main");
         bus.flags = BusInfo::kDefaultActive;
         return kResultOk;
@@ -335,10 +397,29 @@ public:
                 IParamValueQueue* queue = data.inputParameterChanges->getParameterData(i);
                 int32 offset = 0;
                 ParamValue value = 0;
-                if (queue != nullptr && queue->getParameterId() == 0 && queue->getPointCount() > 0 &&
-                    queue->getPoint(queue->getPointCount() - 1, offset, value) == kResultOk)
+                if (queue == nullptr || queue->getPointCount() <= 0 ||
+                    queue->getPoint(queue->getPointCount() - 1, offset, value) != kResultOk)
+                    continue;
+                if (queue->getParameterId() == 0)
                     mGain = value;
+                else if (queue->getParameterId() == 10)
+                    gCounters.programPoint = value;
             }
+        for (int32 i = 0; data.inputEvents != nullptr && i < data.inputEvents->getEventCount(); ++i)
+        {
+            Event event{};
+            if (data.inputEvents->getEvent(i, event) != kResultOk || event.type != Event::kNoteOnEvent)
+                continue;
+            if (gCounters.notesReceived < 16)
+            {
+                gCounters.noteOffsets[gCounters.notesReceived] = event.sampleOffset;
+                gCounters.noteBlockSizes[gCounters.notesReceived] = data.numSamples;
+            }
+            ++gCounters.notesReceived;
+            event.noteOn.pitch = static_cast<int16>(event.noteOn.pitch + 12);
+            if (data.outputEvents != nullptr)
+                data.outputEvents->addEvent(event);
+        }
         if (data.numSamples > 0 && data.processContext != nullptr && gCounters.timesRecorded < 64)
         {
             const int k = gCounters.timesRecorded++;
@@ -387,6 +468,10 @@ public:
             answer = static_cast<IEditController*>(this);
         else if (IsSameId(iid, IConnectionPoint::iid))
             answer = static_cast<IConnectionPoint*>(this);
+        else if (IsSameId(iid, IMidiMapping::iid))
+            answer = static_cast<IMidiMapping*>(this);
+        else if (IsSameId(iid, IUnitInfo::iid))
+            answer = static_cast<IUnitInfo*>(this);
         return Answer(this, answer, obj);
     }
     uint32 addRef() override { return AddReference(); }
