@@ -411,6 +411,28 @@ TEST(VST3Host, MIDIGoesInAndComesOut)
     EXPECT_EQ(echoed.GetItem(1).GetTime(), 2000.0);
 }
 
+// The root unit's program list becomes presets; loading one moves the program-change parameter
+// for the model and for the next block.
+TEST(VST3Host, ProgramsArePresets)
+{
+    auto adapter = Load("Fixture Gain");
+    ASSERT_NE(adapter, nullptr);
+    Prepare(*adapter, 64);
+    Containers::IVector<Plugin::IPreset>& presets = adapter->GetPresets();
+    ASSERT_EQ(presets.GetCount(), 3);
+    const char* names[] = {"Clean", "Warm", "Hot"};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_STREQ(presets.GetItem(i).GetName(), names[i]);
+    SParamEvents events(adapter->GetProcessor().GetParams().GetItem(1));
+    SFixtureCounters& counters = Counters();
+    counters.programPoint = -1.0;
+    ASSERT_TRUE(presets.GetItem(1).Load());
+    EXPECT_EQ(events.changed.runs, 1);
+    EXPECT_DOUBLE_EQ(adapter->GetProcessor().GetParams().GetItem(1).GetValue(), 1.0); // plain 0 ... 2
+    Impulse(*adapter, 64);
+    EXPECT_DOUBLE_EQ(counters.programPoint, 0.5);
+}
+
 TEST(VST3Host, BypassWithoutABypassParameterDelaysTheDryInput)
 {
     auto adapter = Load("Fixture Gain");

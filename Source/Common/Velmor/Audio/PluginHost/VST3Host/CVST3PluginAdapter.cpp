@@ -8,6 +8,8 @@
 
 #include "Platform/VST3/IConnectionPoint.h"
 #include "Platform/VST3/IPluginFactory2.h"
+#include "Platform/VST3/IUnitInfo.h"
+#include "Platform/VST3/UTF16Text.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -322,6 +324,56 @@ CVST3PluginAdapter::CVST3PluginAdapter(PluginHost::SBundle* bundle, VST3::ICompo
         mHandler = new CVST3ComponentHandler(&mProcessor->GetParamsAdapter());
         mController->setComponentHandler(mHandler);
     }
+    BuildPresets();
+}
+
+void CVST3PluginAdapter::BuildPresets()
+{
+    if (mController == nullptr)
+        return;
+    // The program-change parameter of the root unit selects the programs.
+    VST3::ParameterInfo program{};
+    bool found = false;
+    for (int i = 0; i < mController->getParameterCount() && !found; ++i)
+        found = mController->getParameterInfo(i, program) == VST3::kResultOk &&
+                (program.flags & VST3::ParameterInfo::kIsProgramChange) != 0 && program.unitId == VST3::kRootUnitId;
+    if (!found)
+        return;
+    auto* units = Platform::VST3Hosting::QueryInterface<VST3::IUnitInfo>(mController);
+    if (units == nullptr)
+        return;
+    for (int u = 0; u < units->getUnitCount(); ++u)
+    {
+        VST3::UnitInfo unit{};
+        if (units->getUnitInfo(u, unit) != VST3::kResultOk || unit.id != VST3::kRootUnitId)
+            continue;
+        for (int l = 0; unit.programListId != VST3::kNoProgramListId && l < units->getProgramListCount(); ++l)
+        {
+            VST3::ProgramListInfo list{};
+            if (units->getProgramListInfo(l, list) != VST3::kResultOk || list.id != unit.programListId)
+                continue;
+            for (int p = 0; p < list.programCount; ++p)
+            {
+                VST3::String128 name{};
+                units->getProgramName(list.id, p, name);
+                const double value = list.programCount > 1 ? static_cast<double>(p) / (list.programCount - 1) : 0.0;
+                mPresets.Add(std::make_unique<CVST3Preset>(VST3::UTF16ToUTF8(name, 128), program.id, value, mController,
+                                                           mHandler));
+            }
+            break;
+        }
+        break; // only the first root unit
+    }
+    units->release();
+}
+
+bool CVST3Preset::Load()
+{
+    if (mController != nullptr)
+        mController->setParamNormalized(mId, mValue);
+    if (mHandler != nullptr)
+        mHandler->performEdit(mId, mValue);
+    return true;
 }
 
 CVST3PluginAdapter::~CVST3PluginAdapter()

@@ -48,6 +48,29 @@ private:
     std::string mDefaultFolder;
 };
 
+/** One program of the plug-in's root program list: loading it sets the program-change
+    parameter on the controller and tells the handler, so the processing gets it at its next
+    block. The controller and the handler are borrowed from the adapter, which outlives its
+    presets. */
+class CVST3Preset final : public Plugin::IPreset
+{
+public:
+    CVST3Preset(std::string name, VST3::ParamID id, double value, VST3::IEditController* controller,
+                VST3::IComponentHandler* handler)
+        : mName(std::move(name)), mId(id), mValue(value), mController(controller), mHandler(handler)
+    {
+    }
+    const char* GetName() const override { return mName.c_str(); }
+    bool Load() override;
+
+private:
+    std::string mName;
+    VST3::ParamID mId;
+    double mValue;
+    VST3::IEditController* mController;
+    VST3::IComponentHandler* mHandler;
+};
+
 /** One class of a VST3 bundle loaded into a slot: the component with its controller (the same
     object or another), initialized once each with our host application and connected, the
     processor over them, and the saved state ("version", "bypassed", "chunk",
@@ -81,6 +104,7 @@ public:
     std::string GetClassId() const;
 
 private:
+    void BuildPresets();
 
     CVST3PluginAdapter(PluginHost::SBundle* bundle, VST3::IComponent* component, VST3::IAudioProcessor* processor,
                        VST3::IEditController* controller, bool controllerIsComponent,
