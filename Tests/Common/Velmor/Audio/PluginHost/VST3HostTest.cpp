@@ -433,6 +433,39 @@ TEST(VST3Host, ProgramsArePresets)
     EXPECT_DOUBLE_EQ(counters.programPoint, 0.5);
 }
 
+// While the host processes, changes go with its blocks; ten ticks without a block (1.5 s) and the
+// next change reaches the plug-in in a call without samples.
+TEST(VST3Host, IdleTicksFlushChangesOnceProcessingStopped)
+{
+    ::Velmor::Testing::CManualTimerProvider timer;
+    char classId[16];
+    ASSERT_TRUE(ClassIdFromString(ClassOf("Fixture Gain"), classId));
+    std::unique_ptr<CVST3PluginAdapter> adapter(CVST3PluginAdapter::Create(kFixture, classId, &timer));
+    ASSERT_NE(adapter, nullptr);
+    Core::ICommand* tick = timer.Only();
+    ASSERT_NE(tick, nullptr);
+    EXPECT_EQ(timer.PeriodOf(tick), 150);
+    SFixtureCounters& counters = Counters();
+    counters = SFixtureCounters{};
+    Plugin::IAudioProcessor& processor = adapter->GetProcessor();
+    processor.SetParamValue(0, 1.0);
+    timer.Tick(tick); // before Setup: nothing
+    EXPECT_EQ(counters.emptyCallsWithChanges, 0);
+    Prepare(*adapter, 64);
+    Impulse(*adapter, 64);
+    processor.SetParamValue(0, 0.4);
+    for (int i = 0; i < 10; ++i)
+        timer.Tick(tick);
+    EXPECT_EQ(counters.emptyCallsWithChanges, 0); // the first tick saw the block
+    timer.Tick(tick);
+    EXPECT_EQ(counters.emptyCallsWithChanges, 1);
+    timer.Tick(tick); // nothing more to send
+    EXPECT_EQ(counters.emptyCallsWithChanges, 1);
+    EXPECT_FLOAT_EQ(Impulse(*adapter, 64)[7], 0.2f);
+    adapter.reset();
+    EXPECT_FALSE(timer.Has(tick));
+}
+
 TEST(VST3Host, BypassWithoutABypassParameterDelaysTheDryInput)
 {
     auto adapter = Load("Fixture Gain");

@@ -93,8 +93,8 @@ void AdvanceTransport(VST3::ProcessContext& transport, int samples) noexcept
 }
 
 CVST3AudioProcessor::CVST3AudioProcessor(VST3::IAudioProcessor* processor, VST3::IComponent* component,
-                                         VST3::IEditController* controller)
-    : mProcessor(processor), mComponent(component), mController(controller), mParams(controller)
+                                         VST3::IEditController* controller, System::ITimerProvider* timer)
+    : mProcessor(processor), mComponent(component), mController(controller), mParams(controller), mTimer(timer)
 {
     for (VST3::FUnknown* object : {static_cast<VST3::FUnknown*>(mProcessor), static_cast<VST3::FUnknown*>(mComponent),
                                    static_cast<VST3::FUnknown*>(mController)})
@@ -121,6 +121,9 @@ CVST3AudioProcessor::CVST3AudioProcessor(VST3::IAudioProcessor* processor, VST3:
     mOutputChanges.Prepare(ids, 16);
     if (mBypassParam >= 0)
         mBypassed.store(mParams.GetNormalized(mBypassParam) > 0.5);
+    if (mTimer == nullptr)
+        mTimer = &mSharedLoop.Acquire();
+    mTimer->StartTimer(kTickPeriodMs, &mTickCommand);
 }
 
 CVST3AudioProcessor::~CVST3AudioProcessor()
@@ -130,6 +133,11 @@ CVST3AudioProcessor::~CVST3AudioProcessor()
 
 void CVST3AudioProcessor::Release()
 {
+    // Before the lock: a running tick only tries it, but is waited for here.
+    if (mTimer != nullptr)
+        mTimer->StopTimer(&mTickCommand, false);
+    mTimer = nullptr;
+    mSharedLoop.Release();
     std::lock_guard lock(mProcessLock);
     mParams.Clear();
     for (VST3::FUnknown** object : {reinterpret_cast<VST3::FUnknown**>(&mMidiMapping),
@@ -207,7 +215,9 @@ int CVST3AudioProcessor::GetLatencySamples()
 
 void CVST3AudioProcessor::Setup(const DSP::CProcessSetup& setup, double sampleRate)
 {
+    mProcessCalled.store(true);
     std::lock_guard lock(mProcessLock);
+    mProcessing.store(true);
     if (mProcessor == nullptr || mComponent == nullptr)
         return;
     Stop();
@@ -271,6 +281,8 @@ void CVST3AudioProcessor::Setup(const DSP::CProcessSetup& setup, double sampleRa
     mComponent->setActive(1);
     Start();
     mDelayLine.Resize(static_cast<int>(std::min<VST3::uint32>(mProcessor->getLatencySamples(), INT32_MAX)), -1);
+    mSetUp.store(true);
+    mProcessCalled.store(true);
 }
 
 void CVST3AudioProcessor::Start()
@@ -364,7 +376,9 @@ void CVST3AudioProcessor::ProcessEmpty(bool withChanges) noexcept
 
 int CVST3AudioProcessor::Process(const DSP::CProcessContext& context)
 {
+    mProcessCalled.store(true);
     std::lock_guard lock(mProcessLock);
+    mProcessing.store(true);
     if (mProcessor == nullptr || context.samplesCount <= 0)
         return 0;
     bool changes = TakeParameterChanges();
@@ -537,6 +551,39 @@ void CVST3AudioProcessor::SendMIDIOutput(MIDI::IMIDITarget* target, int start) n
             target->ReceiveEvent(converted);
         }
     }
+}
+
+void CVST3AudioProcessor::Tick()
+{
+    if (!mSetUp.load())
+        return;
+    if (mProcessCalled.exchange(false))
+    {
+        mIdleTicks.store(0);
+        if (mProcessing.load())
+            return;
+    }
+    else if (mProcessing.load())
+    {
+        // Ten ticks without Process: the host has stopped processing.
+        if (mIdleTicks.fetch_add(1) + 1 >= 10 && mProcessLock.try_lock())
+        {
+            mIdleTicks.store(0);
+            mProcessing.store(false);
+            mProcessLock.unlock();
+        }
+        if (mProcessing.load())
+            return;
+    }
+    else
+    {
+        mIdleTicks.store(0);
+    }
+    if (!mProcessLock.try_lock())
+        return;
+    if (!mProcessing.load() && mProcessor != nullptr && TakeParameterChanges())
+        ProcessEmpty(true);
+    mProcessLock.unlock();
 }
 
 void CVST3AudioProcessor::FlushParameters()

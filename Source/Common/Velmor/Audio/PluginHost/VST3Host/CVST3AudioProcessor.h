@@ -5,7 +5,11 @@
 #include "Velmor/Audio/Plugin/IAudioProcessor.h"
 #include "Velmor/Audio/PluginHost/CMultiChannelDelayLine.h"
 #include "Velmor/Audio/PluginHost/VST3Host/CVST3HostParams.h"
+#include "Velmor/Core/ICommand.h"
+#include "Velmor/Core/TSingletonInstance.h"
+#include "Velmor/System/CCriticalSection.h"
 #include "Velmor/System/CMTEventProvider.h"
+#include "Velmor/System/CMessageLoopThread.h"
 
 #include "Platform/VST3/IAudioProcessor.h"
 #include "Platform/VST3/IComponent.h"
@@ -48,9 +52,13 @@ void AdvanceTransport(VST3::ProcessContext& transport, int samples) noexcept;
 class CVST3AudioProcessor final : public Plugin::IAudioProcessor
 {
 public:
-    /** Each interface gets a reference of its own; the controller may be null. */
+    /** The idle tick's period. */
+    static constexpr int kTickPeriodMs = 150;
+
+    /** Each interface gets a reference of its own; the controller may be null. The idle tick runs
+        on the timer given, else on the process-wide message-loop thread. */
     CVST3AudioProcessor(VST3::IAudioProcessor* processor, VST3::IComponent* component,
-                        VST3::IEditController* controller);
+                        VST3::IEditController* controller, System::ITimerProvider* timer = nullptr);
     CVST3AudioProcessor(const CVST3AudioProcessor&) = delete;
     CVST3AudioProcessor& operator=(const CVST3AudioProcessor&) = delete;
     ~CVST3AudioProcessor() override;
@@ -84,8 +92,12 @@ public:
     /** Hands parameter values that changed since the last block to a started plug-in in a call
         without samples, so a state saved now holds them (what the idle tick does in a host). */
     void FlushParameters();
-    /** Drops the plug-in's interfaces; Setup and Process do nothing afterwards. */
+    /** Drops the plug-in's interfaces and stops the tick; Setup and Process do nothing
+        afterwards. */
     void Release();
+    /** The idle tick: once the host has not called Process for ten ticks, parameter values that
+        changed reach the plug-in in a call without samples. [timer thread] */
+    void Tick();
 
 private:
     struct SBus
@@ -142,6 +154,24 @@ private:
     System::CMTEventProvider mBypassChanged;
     PluginHost::CMultiChannelDelayLine mDelayLine{1};
     std::recursive_mutex mProcessLock;
+
+    class CTickCommand final : public Core::ICommand
+    {
+    public:
+        explicit CTickCommand(CVST3AudioProcessor& owner) noexcept : mOwner(owner) {}
+        void Execute() override { mOwner.Tick(); }
+
+    private:
+        CVST3AudioProcessor& mOwner;
+    };
+    using CSharedLoop = Core::TSingletonInstance<System::CMessageLoopThread, System::CCriticalSection>;
+    CTickCommand mTickCommand{*this};
+    CSharedLoop mSharedLoop;
+    System::ITimerProvider* mTimer = nullptr;
+    std::atomic<bool> mSetUp{false};
+    std::atomic<bool> mProcessCalled{false}; // set by Setup and Process, cleared by the tick
+    std::atomic<bool> mProcessing{false};    // cleared by the tick after ten ticks without Process
+    std::atomic<int> mIdleTicks{0};
 };
 
 } // namespace Velmor::Audio::VST3Host

@@ -134,7 +134,7 @@ bool CVST3PresetFile::Save(const char* path)
     return PluginHost::WriteFileReplacing(path, bytes.data(), bytes.size());
 }
 
-CVST3PluginAdapter* CVST3PluginAdapter::Create(const char* path, const char* classId16)
+CVST3PluginAdapter* CVST3PluginAdapter::Create(const char* path, const char* classId16, System::ITimerProvider* timer)
 {
     if (classId16 == nullptr)
         return nullptr;
@@ -250,7 +250,7 @@ CVST3PluginAdapter* CVST3PluginAdapter::Create(const char* path, const char* cla
     }
 
     auto* adapter = new CVST3PluginAdapter(bundle, component, processor, controller, controllerIsComponent,
-                                           std::move(host), classId16, info);
+                                           std::move(host), classId16, info, timer);
     ReleaseObject(controller);
     ReleaseObject(processor);
     ReleaseObject(component);
@@ -291,7 +291,8 @@ CVST3PluginAdapter::CVST3PluginAdapter(PluginHost::SBundle* bundle, VST3::ICompo
                                        VST3::IAudioProcessor* processor, VST3::IEditController* controller,
                                        bool controllerIsComponent,
                                        std::unique_ptr<Platform::VST3Hosting::CHostApplication> host,
-                                       const char* classId16, const DSP::CFilterProductInfo& info)
+                                       const char* classId16, const DSP::CFilterProductInfo& info,
+                                       System::ITimerProvider* timer)
     : mProductInfo(info), mBundle(bundle), mComponent(component), mController(controller),
       mControllerIsComponent(controllerIsComponent), mHost(std::move(host))
 {
@@ -318,7 +319,7 @@ CVST3PluginAdapter::CVST3PluginAdapter(PluginHost::SBundle* bundle, VST3::ICompo
         if (mComponent->getState(&state) == VST3::kResultOk && state.seek(0, VST3::IBStream::kIBSeekSet, &position) == VST3::kResultOk)
             mController->setComponentState(&state);
     }
-    mProcessor = std::make_unique<CVST3AudioProcessor>(processor, mComponent, mController);
+    mProcessor = std::make_unique<CVST3AudioProcessor>(processor, mComponent, mController, timer);
     if (mController != nullptr)
     {
         mHandler = new CVST3ComponentHandler(&mProcessor->GetParamsAdapter());

@@ -81,8 +81,9 @@ public:
     static constexpr const char* kHostName = "Tarnwick's VST3 Host";
 
     /** Null when the bundle does not load or the class cannot be instantiated and initialized.
-        The path must already be checked against the plug-in folders. */
-    static CVST3PluginAdapter* Create(const char* path, const char* classId16);
+        The path must already be checked against the plug-in folders. The processor's idle tick
+        runs on the timer given, else on the process-wide message-loop thread. */
+    static CVST3PluginAdapter* Create(const char* path, const char* classId16, System::ITimerProvider* timer = nullptr);
     /** (class identifier as 32 hex digits, name) of each "Audio Module Class", in factory order. */
     static std::vector<std::pair<std::string, std::string>> ListPlugins(const char* path);
 
@@ -109,7 +110,7 @@ private:
     CVST3PluginAdapter(PluginHost::SBundle* bundle, VST3::IComponent* component, VST3::IAudioProcessor* processor,
                        VST3::IEditController* controller, bool controllerIsComponent,
                        std::unique_ptr<Platform::VST3Hosting::CHostApplication> host, const char* classId16,
-                       const DSP::CFilterProductInfo& info);
+                       const DSP::CFilterProductInfo& info, System::ITimerProvider* timer);
 
     DSP::CFilterProductInfo mProductInfo;
     PluginHost::SBundle* mBundle;

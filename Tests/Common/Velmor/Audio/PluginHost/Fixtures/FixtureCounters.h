@@ -24,6 +24,7 @@ struct SFixtureCounters
     int noteOffsets[16]; // of the input notes, in order
     int noteBlockSizes[16];
     double programPoint; // the last point of "Program", -1 when none came
+    int emptyCallsWithChanges;
 };
 
 using FixtureCountersFunction = SFixtureCounters* (*)();

@@ -391,6 +391,9 @@ public:
         gCounters.largestBlock = std::max(gCounters.largestBlock, data.numSamples);
         if (data.numSamples > gCounters.announcedMaxBlock)
             ++gCounters.blocksBeyondAnnounced;
+        if (data.numSamples == 0 && data.inputParameterChanges != nullptr &&
+            data.inputParameterChanges->getParameterCount() > 0)
+            ++gCounters.emptyCallsWithChanges;
         if (data.inputParameterChanges != nullptr)
             for (int32 i = 0; i < data.inputParameterChanges->getParameterCount(); ++i)
             {
