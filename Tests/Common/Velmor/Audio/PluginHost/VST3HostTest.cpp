@@ -466,6 +466,53 @@ TEST(VST3Host, IdleTicksFlushChangesOnceProcessingStopped)
     EXPECT_FALSE(timer.Has(tick));
 }
 
+// Every layout the plug-in accepts becomes a configuration after its default; the setup's index
+// picks one, and an index past the list falls back to the closest fit of the plug-in's counts.
+TEST(VST3Host, ProbesAndSelectsIOConfigurations)
+{
+    auto mono = Load("Fixture Gain");
+    ASSERT_NE(mono, nullptr);
+    EXPECT_EQ(mono->GetProcessor().GetProcessInfo().GetIOConfigurations().GetCount(), 1);
+
+    auto adapter = Load("Fixture Single");
+    ASSERT_NE(adapter, nullptr);
+    Plugin::IAudioProcessor& processor = adapter->GetProcessor();
+    const DSP::IProcessInfo& info = processor.GetProcessInfo();
+    const Containers::IVector<DSP::IIOConfiguration>& configurations = info.GetIOConfigurations();
+    const std::pair<int, int> expected[] = {{1, 1}, {2, 1}, {1, 2}, {2, 2}};
+    ASSERT_EQ(configurations.GetCount(), 4);
+    for (int c = 0; c < 4; ++c)
+    {
+        EXPECT_EQ(configurations.GetItem(c).GetInputs().GetCount(), expected[c].first) << c;
+        EXPECT_EQ(configurations.GetItem(c).GetOutputs().GetCount(), expected[c].second) << c;
+        EXPECT_EQ(configurations.GetItem(c).GetInputBusses().GetCount(), 1) << c;
+    }
+    EXPECT_EQ(info.GetInputs().GetCount(), 2); // the default takes the largest
+    EXPECT_EQ(info.GetOutputs().GetCount(), 2);
+    EXPECT_EQ(&processor.GetCurrentIOConfiguration(), static_cast<const DSP::IIOConfiguration*>(&info));
+
+    struct Row
+    {
+        int index;
+        std::uint64_t inputArrangement, outputArrangement;
+        int currentInputs;
+    };
+    SFixtureCounters& counters = Counters();
+    for (const Row& row : {Row{1, 0x3, 0x80000, 2}, Row{2, 0x80000, 0x3, 1}, Row{4, 0x3, 0x3, 2}})
+    {
+        SCOPED_TRACE(row.index);
+        DSP::CProcessSetup setup;
+        setup.maxBlockSize = 64;
+        setup.ioConfigurationIndex = row.index;
+        processor.Setup(setup, 48000.0);
+        EXPECT_EQ(counters.lastArrangements[0], row.inputArrangement);
+        EXPECT_EQ(counters.lastArrangements[1], row.outputArrangement);
+        EXPECT_EQ(processor.GetCurrentIOConfiguration().GetInputs().GetCount(), row.currentInputs);
+    }
+    // Past the list there is no current configuration: the default answers.
+    EXPECT_EQ(&processor.GetCurrentIOConfiguration(), static_cast<const DSP::IIOConfiguration*>(&info));
+}
+
 TEST(VST3Host, BypassWithoutABypassParameterDelaysTheDryInput)
 {
     auto adapter = Load("Fixture Gain");

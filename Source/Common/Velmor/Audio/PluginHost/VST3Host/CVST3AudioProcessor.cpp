@@ -4,6 +4,7 @@
 #include "Velmor/Audio/DSP/CProcessContext.h"
 #include "Velmor/Audio/DSP/CProcessSetup.h"
 #include "Velmor/Audio/DSP/IAudioStream.h"
+#include "Velmor/Audio/DSP/IOConfigurations.h"
 #include "Velmor/Audio/DSP/ITransportInfo.h"
 #include "Velmor/Audio/MIDI/CMIDIEvent.h"
 #include "Velmor/Audio/MIDI/IConstMIDIEvent.h"
@@ -29,44 +30,9 @@ std::int64_t NowNanoseconds() noexcept
     return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
-int CountChannels(VST3::SpeakerArrangement arrangement) noexcept
-{
-    return std::popcount(arrangement);
-}
-
 constexpr int kMaxInputEvents = 2048;
 
-
 } // namespace
-
-VST3::SpeakerArrangement GetDefaultSpeakerArrangement(int channels) noexcept
-{
-    switch (channels)
-    {
-    case 0: return 0;
-    case 1: return 0x80000;
-    case 2: return 0x3;
-    case 3: return 0x7;
-    case 4: return 0x107;
-    case 5: return 0x37;
-    case 6: return 0x3F;
-    case 7: return 0x13F;
-    case 8: return 0xFF;
-    case 9: return 0x2D037;
-    case 10: return 0x2D03F;
-    case 11: return 0x2D83F;
-    case 12: return 0x2F83F;
-    case 13: return 0x2FE37;
-    case 14: return 0x2FE3F;
-    case 24: return 0x7307FFFF;
-    default: break;
-    }
-    if (channels < 0)
-        return 0;
-    if (channels >= 64)
-        return ~VST3::SpeakerArrangement{0};
-    return (VST3::SpeakerArrangement{1} << channels) - 1;
-}
 
 void AdvanceTransport(VST3::ProcessContext& transport, int samples) noexcept
 {
@@ -100,7 +66,8 @@ CVST3AudioProcessor::CVST3AudioProcessor(VST3::IAudioProcessor* processor, VST3:
                                    static_cast<VST3::FUnknown*>(mController)})
         if (object != nullptr)
             object->addRef();
-    ProbeBuses();
+    if (mComponent != nullptr && mProcessor != nullptr)
+        ProbeIOConfigurations(*mComponent, *mProcessor, mProcessInfo, mArrangementSets);
     if (mComponent != nullptr && mComponent->getBusCount(VST3::kEvent, VST3::kInput) > 0)
         mMidiMapping = Platform::VST3Hosting::QueryInterface<VST3::IMidiMapping>(mController);
     mUnitInfo = Platform::VST3Hosting::QueryInterface<VST3::IUnitInfo>(mController);
@@ -152,48 +119,12 @@ void CVST3AudioProcessor::Release()
     }
 }
 
-void CVST3AudioProcessor::ProbeBuses()
+const DSP::IIOConfiguration& CVST3AudioProcessor::GetCurrentIOConfiguration() const
 {
-    if (mComponent == nullptr)
-        return;
-    for (VST3::BusDirection direction : {VST3::kInput, VST3::kOutput})
-    {
-        std::vector<SBus>& buses = direction == VST3::kInput ? mInputBuses : mOutputBuses;
-        const int count = std::max(mComponent->getBusCount(VST3::kAudio, direction), 0);
-        for (int b = 0; b < count; ++b)
-        {
-            VST3::BusInfo info{};
-            SBus bus;
-            if (mComponent->getBusInfo(VST3::kAudio, direction, b, info) == VST3::kResultOk)
-                bus.active = (info.flags & VST3::BusInfo::kDefaultActive) != 0;
-            VST3::SpeakerArrangement arrangement = 0;
-            bus.arrangement = mProcessor != nullptr &&
-                                      mProcessor->getBusArrangement(direction, b, arrangement) == VST3::kResultOk
-                                  ? arrangement
-                                  : GetDefaultSpeakerArrangement(info.channelCount);
-            bus.channels = CountChannels(bus.arrangement);
-            buses.push_back(bus);
-        }
-    }
-    // The default configuration: the buses up to the last one active by default.
-    auto describe = [](const std::vector<SBus>& buses, std::vector<DSP::CBusInfo>& infos, const char* name) {
-        int last = -1;
-        for (int b = 0; b < static_cast<int>(buses.size()); ++b)
-            if (buses[static_cast<size_t>(b)].active)
-                last = b;
-        int first = 0;
-        for (int b = 0; b <= last; ++b)
-        {
-            infos.emplace_back(name, first, buses[static_cast<size_t>(b)].channels);
-            first += buses[static_cast<size_t>(b)].channels;
-        }
-        return first;
-    };
-    std::vector<DSP::CBusInfo> inputs, outputs;
-    const int inputChannels = describe(mInputBuses, inputs, "Input");
-    const int outputChannels = describe(mOutputBuses, outputs, "Output");
-    mProcessInfo = DSP::CProcessInfo(inputChannels, outputChannels, nullptr, nullptr, static_cast<int>(inputs.size()),
-                                     static_cast<int>(outputs.size()), inputs.data(), outputs.data());
+    const Containers::IVector<DSP::IIOConfiguration>& configurations = mProcessInfo.GetIOConfigurations();
+    if (mCurrentConfiguration >= 0 && mCurrentConfiguration < configurations.GetCount())
+        return configurations.GetItem(mCurrentConfiguration);
+    return mProcessInfo;
 }
 
 int CVST3AudioProcessor::GetTailSamples()
@@ -228,41 +159,52 @@ void CVST3AudioProcessor::Setup(const DSP::CProcessSetup& setup, double sampleRa
     VST3::ProcessSetup processSetup{VST3::kRealtime, VST3::kSample32, mPluginBlockSize, sampleRate};
     mProcessor->setupProcessing(processSetup);
 
-    std::vector<VST3::SpeakerArrangement> inputs, outputs;
-    for (const SBus& bus : mInputBuses)
-        inputs.push_back(bus.arrangement);
-    for (const SBus& bus : mOutputBuses)
-        outputs.push_back(bus.arrangement);
-    mProcessor->setBusArrangements(inputs.data(), static_cast<VST3::int32>(inputs.size()), outputs.data(),
-                                   static_cast<VST3::int32>(outputs.size()));
+    // The configuration the setup names, else the one that best fits the plug-in's own counts.
+    const int configurations = static_cast<int>(mArrangementSets.size());
+    int chosen = setup.ioConfigurationIndex;
+    mCurrentConfiguration = chosen >= 0 && chosen < configurations ? chosen : -1;
+    if (mCurrentConfiguration < 0)
+    {
+        chosen = DSP::FindClosestIOConfiguration(mProcessInfo, mProcessInfo.GetInputs().GetCount(),
+                                                 mProcessInfo.GetOutputs().GetCount(),
+                                                 mProcessInfo.GetInputBusses().GetCount(),
+                                                 mProcessInfo.GetOutputBusses().GetCount());
+        if (chosen < 0 || chosen >= configurations)
+            chosen = 0;
+    }
+    // Probing always lists configuration 0, the plug-in's default.
+    SArrangementSet& set = mArrangementSets[static_cast<std::size_t>(chosen)];
+    mProcessor->setBusArrangements(set.inputs.data(), static_cast<VST3::int32>(set.inputs.size()), set.outputs.data(),
+                                   static_cast<VST3::int32>(set.outputs.size()));
 
-    auto bind = [this](VST3::BusDirection direction, std::vector<SBus>& buses, int wanted,
-                       std::vector<VST3::AudioBusBuffers>& buffers, std::vector<VST3::AudioBusBuffers>& flush,
-                       std::vector<float*>& pointers) {
+    auto bind = [this](VST3::BusDirection direction, const std::vector<VST3::SpeakerArrangement>& arrangements,
+                       const std::vector<bool>& activeFlags, int wanted, std::vector<VST3::AudioBusBuffers>& buffers,
+                       std::vector<VST3::AudioBusBuffers>& flush, std::vector<float*>& pointers) {
         int total = 0;
-        for (const SBus& bus : buses)
-            total += bus.channels;
+        for (VST3::SpeakerArrangement arrangement : arrangements)
+            total += std::popcount(arrangement);
         pointers.assign(static_cast<size_t>(total), nullptr);
         mNullPointers.resize(std::max(mNullPointers.size(), static_cast<size_t>(total)), nullptr);
-        buffers.assign(buses.size(), VST3::AudioBusBuffers{});
-        flush.assign(buses.size(), VST3::AudioBusBuffers{});
+        buffers.assign(arrangements.size(), VST3::AudioBusBuffers{});
+        flush.assign(arrangements.size(), VST3::AudioBusBuffers{});
         int before = 0;
-        for (size_t b = 0; b < buses.size(); ++b)
+        for (size_t b = 0; b < arrangements.size(); ++b)
         {
-            const bool active = buses[b].active && (wanted < 0 || before < wanted);
+            const int channels = std::popcount(arrangements[b]);
+            const bool active = activeFlags[b] && (wanted < 0 || before < wanted);
             mComponent->activateBus(VST3::kAudio, direction, static_cast<VST3::int32>(b), active ? 1 : 0);
-            buffers[b].numChannels = buses[b].channels;
+            buffers[b].numChannels = channels;
             buffers[b].channelBuffers32 = pointers.data() + before;
-            flush[b].numChannels = buses[b].channels;
+            flush[b].numChannels = channels;
             flush[b].channelBuffers32 = mNullPointers.data() + before;
-            before += buses[b].channels;
+            before += channels;
         }
         return total;
     };
-    mInputChannels = bind(VST3::kInput, mInputBuses, setup.inputChannelsCount, mInputBuffers, mInputFlush,
-                          mInputPointers);
-    mOutputChannels = bind(VST3::kOutput, mOutputBuses, setup.outputChannelsCount, mOutputBuffers, mOutputFlush,
-                           mOutputPointers);
+    mInputChannels = bind(VST3::kInput, set.inputs, set.inputsActive, setup.inputChannelsCount, mInputBuffers,
+                          mInputFlush, mInputPointers);
+    mOutputChannels = bind(VST3::kOutput, set.outputs, set.outputsActive, setup.outputChannelsCount, mOutputBuffers,
+                           mOutputFlush, mOutputPointers);
     // Flush sets point into mNullPointers, which may have grown after the inputs were bound.
     for (auto* flush : {&mInputFlush, &mOutputFlush})
     {

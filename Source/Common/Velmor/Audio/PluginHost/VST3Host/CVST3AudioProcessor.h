@@ -5,6 +5,7 @@
 #include "Velmor/Audio/Plugin/IAudioProcessor.h"
 #include "Velmor/Audio/PluginHost/CMultiChannelDelayLine.h"
 #include "Velmor/Audio/PluginHost/VST3Host/CVST3HostParams.h"
+#include "Velmor/Audio/PluginHost/VST3Host/VST3IOConfigurations.h"
 #include "Velmor/Core/ICommand.h"
 #include "Velmor/Core/TSingletonInstance.h"
 #include "Velmor/System/CCriticalSection.h"
@@ -35,9 +36,6 @@ namespace Velmor::Audio::VST3Host
 
 namespace VST3 = Platform::VST3;
 
-/** The speaker arrangement a bus of n channels is given (mono is its own speaker). */
-VST3::SpeakerArrangement GetDefaultSpeakerArrangement(int channels) noexcept;
-
 /** Advances a transport record by c samples while playing or recording: the position in quarter
     notes grows by (c / rate) × tempo / 60 whatever the time signature (tempo counts quarter
     notes), and the bar start follows by whole bars. */
@@ -64,7 +62,7 @@ public:
     ~CVST3AudioProcessor() override;
 
     const DSP::IProcessInfo& GetProcessInfo() const override { return mProcessInfo; }
-    const DSP::IIOConfiguration& GetCurrentIOConfiguration() const override { return mProcessInfo; }
+    const DSP::IIOConfiguration& GetCurrentIOConfiguration() const override;
     int GetTailSamples() override;
     int GetLatencySamples() override;
     void Setup(const DSP::CProcessSetup& setup, double sampleRate) override;
@@ -100,14 +98,7 @@ public:
     void Tick();
 
 private:
-    struct SBus
-    {
-        VST3::SpeakerArrangement arrangement = 0;
-        bool active = false;
-        int channels = 0;
-    };
 
-    void ProbeBuses();
     bool TakeParameterChanges() noexcept;
     void FillTransport(const DSP::CProcessContext& context) noexcept;
     void ProcessEmpty(bool withChanges) noexcept;
@@ -124,8 +115,8 @@ private:
     VST3::IUnitInfo* mUnitInfo = nullptr;
 
     DSP::CProcessInfo mProcessInfo;
-    std::vector<SBus> mInputBuses;
-    std::vector<SBus> mOutputBuses;
+    std::vector<SArrangementSet> mArrangementSets; // one per configuration
+    int mCurrentConfiguration = -1;
     std::vector<VST3::AudioBusBuffers> mInputBuffers;
     std::vector<VST3::AudioBusBuffers> mOutputBuffers;
     std::vector<VST3::AudioBusBuffers> mInputFlush;

@@ -25,6 +25,7 @@ struct SFixtureCounters
     int noteBlockSizes[16];
     double programPoint; // the last point of "Program", -1 when none came
     int emptyCallsWithChanges;
+    std::uint64_t lastArrangements[2]; // the last input and output arrangement accepted
 };
 
 using FixtureCountersFunction = SFixtureCounters* (*)();

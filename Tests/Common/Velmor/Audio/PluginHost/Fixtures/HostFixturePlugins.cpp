@@ -5,7 +5,8 @@
 // "Gain" the controllers list "Program" (a program change of three steps), "Mode" (one step) and
 // "Meter" (read only, not automatable), which the processing ignores. An event bus each way:
 // controller 7 is mapped to "Gain", a program change reaches "Program" (one root unit with a
-// list of three programs), and every note on comes back an octave up at its offset.
+// list of three programs), and every note on comes back an octave up at its offset. "Fixture
+// Gain" takes mono only; "Fixture Single" also stereo on either side (it processes channel 0).
 #include "FixtureCounters.h"
 
 #include "Platform/VST3/CPluginFactory.h"
@@ -23,6 +24,7 @@
 #include "Platform/VST3/SpeakerArrangements.h"
 
 #include <algorithm>
+#include <bit>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -343,7 +345,7 @@ public:
         bus = BusInfo{};
         bus.mediaType = type;
         bus.direction = dir;
-        bus.channelCount = type == kAudio ? 1 : 16;
+        bus.channelCount = type == kAudio ? std::popcount(dir == kInput ? mArrangements[0] : mArrangements[1]) : 16;
         CopyName(bus.name, "Main");
         bus.flags = BusInfo::kDefaultActive;
         return kResultOk;
@@ -362,15 +364,22 @@ public:
     tresult setBusArrangements(SpeakerArrangement* inputs, int32 numIns, SpeakerArrangement* outputs,
                                int32 numOuts) override
     {
-        return numIns == 1 && numOuts == 1 && inputs[0] == SpeakerArr::kMono && outputs[0] == SpeakerArr::kMono
-                   ? kResultOk
-                   : kResultFalse;
+        const auto accepted = [this](SpeakerArrangement arrangement) {
+            return arrangement == SpeakerArr::kMono || (mSingle && arrangement == SpeakerArr::kStereo);
+        };
+        if (numIns != 1 || numOuts != 1 || !accepted(inputs[0]) || !accepted(outputs[0]))
+            return kResultFalse;
+        mArrangements[0] = inputs[0];
+        mArrangements[1] = outputs[0];
+        gCounters.lastArrangements[0] = inputs[0];
+        gCounters.lastArrangements[1] = outputs[0];
+        return kResultOk;
     }
-    tresult getBusArrangement(BusDirection, int32 index, SpeakerArrangement& arr) override
+    tresult getBusArrangement(BusDirection dir, int32 index, SpeakerArrangement& arr) override
     {
         if (index != 0)
             return kResultFalse;
-        arr = SpeakerArr::kMono;
+        arr = dir == kInput ? mArrangements[0] : mArrangements[1];
         return kResultOk;
     }
     tresult canProcessSampleSize(int32 size) override { return size == kSample32 ? kResultOk : kResultFalse; }
@@ -456,6 +465,7 @@ private:
     ~CFixtureComponent() = default;
 
     bool mSingle;
+    SpeakerArrangement mArrangements[2] = {SpeakerArr::kMono, SpeakerArr::kMono};
     double mGain = 0.5;
     float mHistory[kLatency] = {};
     int mPosition = 0;
