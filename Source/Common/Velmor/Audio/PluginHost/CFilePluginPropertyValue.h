@@ -46,6 +46,8 @@ protected:
     virtual bool WritePluginId(Serialization::IWriteDataStream& stream) const = 0;
     /** False when missing or malformed. */
     virtual bool ReadPluginId(const Serialization::IReadDataStream& stream, std::string& pluginId) const = 0;
+    /** The folders stored paths resolve in, read afresh at each use. */
+    virtual Folders GetFolders() const { return GetPluginFolders(mFormat); }
 
 private:
     void SetPluginInstance(Plugin::IAudioPlugin* plugin, const std::string& path, const std::string& pluginId);

@@ -2,6 +2,7 @@
 
 #include "Velmor/Audio/PluginHost/VSTHost/CVSTPluginAdapter.h"
 #include "Velmor/Runtime/CObjectsFactory.h"
+#include "Velmor/Runtime/INamedObjectsFactory.h"
 #include "Velmor/Serialization/IReadDataStream.h"
 #include "Velmor/Serialization/IWriteDataStream.h"
 
@@ -40,6 +41,8 @@ void* CVSTPluginPropertyValue::QueryInterface(const char* interfaceId)
 {
     if (interfaceId != nullptr && std::strcmp(interfaceId, ClassId) == 0)
         return this;
+    if (interfaceId != nullptr && std::strcmp(interfaceId, Plugin::IPreferencesConnect::InterfaceId) == 0)
+        return static_cast<Plugin::IPreferencesConnect*>(this);
     return CFilePluginPropertyValue::QueryInterface(interfaceId);
 }
 
@@ -86,6 +89,33 @@ bool CVSTPluginPropertyValue::ReadPluginId(const Serialization::IReadDataStream&
         return false;
     pluginId = std::to_string(id);
     return true;
+}
+
+void CVSTPluginPropertyValue::Connect(Runtime::INamedObjectsFactory* objects)
+{
+    if (objects == nullptr || mFolderSetting != nullptr)
+        return;
+    for (const char* name : {"vst_plugins_paths", "vst_plugins_paths_x64", "vst_plugins_path", "vst_plugins_path_x64"})
+        if (void* object = objects->GetObject(name, IConstString::InterfaceId, nullptr))
+        {
+            mFolderSetting = std::make_shared<SFolderSetting>();
+            mFolderSetting->text.reset(static_cast<IConstString*>(object));
+            return;
+        }
+}
+
+PluginHost::Folders CVSTPluginPropertyValue::GetFolders() const
+{
+    std::string text;
+    if (mFolderSetting != nullptr)
+    {
+        std::lock_guard lock(mFolderSetting->lock);
+        if (const char* value = mFolderSetting->text->GetValue())
+            text = value;
+    }
+    // No setting, or one left empty: the default folders.
+    PluginHost::Folders folders = PluginHost::SplitFolderList(text);
+    return folders.empty() ? PluginHost::GetPluginFolders(PluginHost::EPluginFormat::VST2) : folders;
 }
 
 [[maybe_unused]] const bool kVSTValueRegistered =
