@@ -31,6 +31,19 @@ std::string CFilePluginPropertyValue::GetPluginName() const
     return std::filesystem::path(mPath).stem().string();
 }
 
+DataModel::Objects::IDynamicPropertyValue*
+CFilePluginPropertyValue::LoadValueFromFile(CFilePluginPropertyValue& loading, const std::string& path,
+                                            const std::string& pluginId,
+                                            DataModel::Objects::IDynamicPropertyValueLoader::IValueHook* hook)
+{
+    if (!loading.LoadPlugin(path, pluginId))
+        return nullptr;
+    DataModel::Objects::IDynamicPropertyValue* value = loading.Clone();
+    if (hook != nullptr)
+        hook->Execute(value);
+    return value;
+}
+
 bool CFilePluginPropertyValue::LoadPlugin(const std::string& path, const std::string& requestedId)
 {
     Plugin::IAudioPlugin* adapter = IsInsidePluginFolders(GetFolders(), path) ? CreateAdapter(path, requestedId) : nullptr;

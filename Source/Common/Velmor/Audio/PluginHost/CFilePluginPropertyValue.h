@@ -3,6 +3,7 @@
 #include "Velmor/Audio/PluginHost/CAudioPluginPropertyValue.h"
 #include "Velmor/Audio/PluginHost/CPendingState.h"
 #include "Velmor/Audio/PluginHost/PluginFolders.h"
+#include "Velmor/DataModel/Objects/IDynamicPropertyValueLoader.h"
 
 #include <memory>
 #include <string>
@@ -29,6 +30,12 @@ public:
     const std::string& GetPath() const noexcept { return mPath; }
     const std::string& GetPluginId() const noexcept { return mPluginId; }
     bool HasPendingState() const noexcept { return mPending != nullptr; }
+
+    /** What a file loader of a format answers: a copy of the value that loaded the plug-in
+        (handed to the hook first), or null when nothing loaded. */
+    static DataModel::Objects::IDynamicPropertyValue*
+    LoadValueFromFile(CFilePluginPropertyValue& loading, const std::string& path, const std::string& pluginId,
+                      DataModel::Objects::IDynamicPropertyValueLoader::IValueHook* hook);
 
 protected:
     CFilePluginPropertyValue(EPluginFormat format, CPendingState pendingTemplate);

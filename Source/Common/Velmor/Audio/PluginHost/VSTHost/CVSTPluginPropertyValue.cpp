@@ -118,8 +118,17 @@ PluginHost::Folders CVSTPluginPropertyValue::GetFolders() const
     return folders.empty() ? PluginHost::GetPluginFolders(PluginHost::EPluginFormat::VST2) : folders;
 }
 
+DataModel::Objects::IDynamicPropertyValue* CVSTPluginPropertyLoader::LoadValue(const char* path, IValueHook* hook)
+{
+    if (path == nullptr)
+        return nullptr;
+    CVSTPluginPropertyValue loading;
+    return PluginHost::CFilePluginPropertyValue::LoadValueFromFile(loading, path, "0", hook);
+}
+
 [[maybe_unused]] const bool kVSTValueRegistered =
     Runtime::RegisterClass<CVSTPluginPropertyValue, DataModel::Objects::IDynamicPropertyValue>() &&
-    Runtime::RegisterClass<CVSTPluginPropertyValue, PluginHost::CAudioPluginPropertyValue>();
+    Runtime::RegisterClass<CVSTPluginPropertyValue, PluginHost::CAudioPluginPropertyValue>() &&
+    Runtime::RegisterClass<CVSTPluginPropertyLoader, DataModel::Objects::IDynamicPropertyValueLoader>();
 
 } // namespace Velmor::Audio::VSTHost

@@ -54,4 +54,13 @@ private:
     std::shared_ptr<SFolderSetting> mFolderSetting;
 };
 
+/** Makes a VST 2 slot value from a plug-in file: its plug-in (a shell's first) loaded. */
+class CVSTPluginPropertyLoader final : public DataModel::Objects::IDynamicPropertyValueLoader
+{
+public:
+    static constexpr const char* ClassId = "{E7787AC0-ACF0-4D05-835B-2B2873E09513}";
+
+    DataModel::Objects::IDynamicPropertyValue* LoadValue(const char* path, IValueHook* hook) override;
+};
+
 } // namespace Velmor::Audio::VSTHost
