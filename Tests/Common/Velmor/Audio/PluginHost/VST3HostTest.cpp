@@ -9,6 +9,7 @@
 #include "Fixtures/FixtureCounters.h"
 #include "Support/CMemoryDataStream.h"
 #include "Support/CTemporaryFolder.h"
+#include "ParamEvents.h"
 #include "Support/SchedulingFakes.h"
 
 #include <gtest/gtest.h>
@@ -64,27 +65,6 @@ void PluginEdits(unsigned id, double normalized)
     dlclose(handle);
     edit(id, normalized);
 }
-
-/** Counts the value-changed, begin-capture and end-capture events of one parameter. */
-struct SParamEvents
-{
-    explicit SParamEvents(ICaptureParam& param) : mParam(param)
-    {
-        param.GetValueChangedEventProvider()->AddListener(changed);
-        param.GetBeginCaptureEventProvider()->AddListener(begun);
-        param.GetEndCaptureEventProvider()->AddListener(ended);
-    }
-    ~SParamEvents()
-    {
-        mParam.GetValueChangedEventProvider()->PurgeListener(&changed);
-        mParam.GetBeginCaptureEventProvider()->PurgeListener(&begun);
-        mParam.GetEndCaptureEventProvider()->PurgeListener(&ended);
-    }
-    ::Velmor::Testing::CFunctionCommand changed, begun, ended;
-
-private:
-    ICaptureParam& mParam;
-};
 
 void Prepare(CVST3PluginAdapter& adapter, int blockSize, double rate = 48000.0)
 {
@@ -296,7 +276,7 @@ TEST(VST3HostParams, ModelWritesAreToldOnce)
     ASSERT_NE(adapter, nullptr);
     Prepare(*adapter, 64);
     ICaptureParam& gain = adapter->GetProcessor().GetParams().GetItem(0);
-    SParamEvents events(gain);
+    ::Velmor::Testing::CParamEvents events(gain);
     gain.SetValue(1.0); // the default: nothing
     EXPECT_EQ(events.changed.runs, 0);
     for (int echo : {0, 1})
@@ -320,7 +300,7 @@ TEST(VST3HostParams, PluginEditsReachModelAndProcessor)
     ASSERT_NE(adapter, nullptr);
     Prepare(*adapter, 64);
     ICaptureParam& gain = adapter->GetProcessor().GetParams().GetItem(0);
-    SParamEvents events(gain);
+    ::Velmor::Testing::CParamEvents events(gain);
     PluginEdits(0, 0.25);
     EXPECT_EQ(events.begun.runs, 1);
     EXPECT_EQ(events.changed.runs, 1);
@@ -423,7 +403,7 @@ TEST(VST3Host, ProgramsArePresets)
     const char* names[] = {"Clean", "Warm", "Hot"};
     for (int i = 0; i < 3; ++i)
         EXPECT_STREQ(presets.GetItem(i).GetName(), names[i]);
-    SParamEvents events(adapter->GetProcessor().GetParams().GetItem(1));
+    ::Velmor::Testing::CParamEvents events(adapter->GetProcessor().GetParams().GetItem(1));
     SFixtureCounters& counters = Counters();
     counters.programPoint = -1.0;
     ASSERT_TRUE(presets.GetItem(1).Load());

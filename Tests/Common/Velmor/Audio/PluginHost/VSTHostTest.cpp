@@ -8,6 +8,7 @@
 #include "Fixtures/FixtureVST2Counters.h"
 #include "Support/CMemoryDataStream.h"
 #include "Support/CTemporaryFolder.h"
+#include "ParamEvents.h"
 #include "Support/SchedulingFakes.h"
 
 #include "Platform/VST2/AEffect.h"
@@ -73,27 +74,6 @@ std::vector<float> Impulse(CVSTPluginAdapter& adapter, int samples, const DSP::I
     return out[0];
 }
 
-/** Counts one parameter's value-changed, begin-capture and end-capture events. */
-struct SVSTParamEvents
-{
-    explicit SVSTParamEvents(ICaptureParam& param) : mParam(param)
-    {
-        param.GetValueChangedEventProvider()->AddListener(changed);
-        param.GetBeginCaptureEventProvider()->AddListener(begun);
-        param.GetEndCaptureEventProvider()->AddListener(ended);
-    }
-    ~SVSTParamEvents()
-    {
-        mParam.GetValueChangedEventProvider()->PurgeListener(&changed);
-        mParam.GetBeginCaptureEventProvider()->PurgeListener(&begun);
-        mParam.GetEndCaptureEventProvider()->PurgeListener(&ended);
-    }
-    ::Velmor::Testing::CFunctionCommand changed, begun, ended;
-
-private:
-    ICaptureParam& mParam;
-};
-
 std::string TextOf(const DataModel::Objects::IConstParamInfo& info, double value)
 {
     char* text = nullptr;
@@ -112,7 +92,7 @@ TEST(VSTHostParams, WritesAndPluginEditsAreTold)
     Containers::IVector<ICaptureParam>& params = adapter->GetProcessor().GetParams();
     ASSERT_EQ(params.GetCount(), 2);
     ICaptureParam& gain = params.GetItem(0);
-    SVSTParamEvents events(gain);
+    ::Velmor::Testing::CParamEvents events(gain);
     gain.SetValue(0.5); // what the plug-in holds
     EXPECT_EQ(events.changed.runs, 0);
     gain.SetValue(0.3);
