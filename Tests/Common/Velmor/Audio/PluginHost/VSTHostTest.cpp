@@ -1,5 +1,6 @@
 #include "Velmor/Audio/DSP/CProcessSetup.h"
 #include "Velmor/Audio/DSP/ITransportInfo.h"
+#include "Velmor/Audio/MIDI/CBufferMIDITarget.h"
 #include "Velmor/Audio/PluginHost/FileBytes.h"
 #include "Velmor/Audio/PluginHost/VSTHost/CVSTPluginAdapter.h"
 #include "Velmor/Audio/PluginHost/VSTHost/FXPresetFormat.h"
@@ -502,6 +503,19 @@ TEST(HostedProcessors, ProcessingAllocatesNothing)
         CBlockStreams in(1, 256), out(1, 256);
         DSP::CProcessContext context = MakeContext(&in, &out, 256);
         context.transportInfo = &transport;
+        // Notes, a controller and a program change in; whatever the plug-in sends comes out.
+        MIDI::CBufferMIDITarget midiIn(8), midiOut(64);
+        const std::uint8_t messages[][3] = {{0x90, 60, 100}, {0xB0, 7, 90}, {0xC0, 1, 0}, {0x80, 60, 0}};
+        for (int m = 0; m < 4; ++m)
+        {
+            MIDI::CMIDIEvent event;
+            event.SetSize(3);
+            std::copy(messages[m], messages[m] + 3, event.GetData());
+            event.SetTime(m * 50);
+            midiIn.ReceiveEvent(event);
+        }
+        context.midiEvents = &midiIn.GetEvents();
+        context.midiTarget = &midiOut;
         plugin->GetProcessor().Process(context);
         ::Velmor::Testing::CAllocationCounter counter;
         for (int block = 0; block < 8; ++block)
@@ -509,6 +523,7 @@ TEST(HostedProcessors, ProcessingAllocatesNothing)
             plugin->GetProcessor().SetBypass(block % 4 == 3);
             plugin->GetProcessor().SetParamValue(0, 0.1 * block);
             plugin->GetProcessor().Process(context);
+            midiOut.Clear();
         }
         EXPECT_EQ(counter.GetCount(), 0) << plugin->GetProductInfo().GetName();
     }
