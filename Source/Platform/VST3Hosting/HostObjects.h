@@ -30,6 +30,16 @@ VST3::tresult QuerySelf(TObject* self, const VST3::TUID interfaceId, void** obj)
     return VST3::kNoInterface;
 }
 
+/** The object's TInterface with a reference added, or null when it has none (or is null). */
+template <typename TInterface>
+TInterface* QueryInterface(VST3::FUnknown* object)
+{
+    void* answer = nullptr;
+    if (object == nullptr || object->queryInterface(TInterface::iid.data(), &answer) != VST3::kResultOk)
+        return nullptr;
+    return static_cast<TInterface*>(answer);
+}
+
 /** The context of initialize: answers its name and creates nothing. */
 class CHostApplication final : public VST3::IHostApplication
 {

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "Velmor/Containers/IVector.h"
+#include "Velmor/DataModel/Objects/IConstParamInfo.h"
+#include "Velmor/DataModel/TICaptureObject.h"
+
 namespace Velmor::Core
 {
 class IEventProvider;
@@ -39,6 +43,12 @@ public:
     virtual bool IsBypassed() const = 0;
     /** Null when the plug-in performs its bypass itself without telling. */
     virtual Core::IEventProvider* GetBypassChangedEvent() = 0;
+    /** The plug-in's parameters as model parameters, in its own order; both forms answer the
+        same objects, which live as long as the processor. */
+    virtual Containers::IVector<DataModel::TICaptureObject<double, DataModel::Objects::IConstParamInfo>>&
+    GetParams() = 0;
+    virtual const Containers::IVector<DataModel::TICaptureObject<double, DataModel::Objects::IConstParamInfo>>&
+    GetParams() const = 0;
     virtual int GetParamsCount() const = 0;
     /** The value in the parameter's own range; an index outside the parameters is ignored. */
     virtual void SetParamValue(int index, double value) = 0;

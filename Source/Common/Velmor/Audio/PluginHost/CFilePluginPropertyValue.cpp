@@ -31,9 +31,22 @@ std::string CFilePluginPropertyValue::GetPluginName() const
     return std::filesystem::path(mPath).stem().string();
 }
 
+DataModel::Objects::IDynamicPropertyValue*
+CFilePluginPropertyValue::LoadValueFromFile(CFilePluginPropertyValue& loading, const std::string& path,
+                                            const std::string& pluginId,
+                                            DataModel::Objects::IDynamicPropertyValueLoader::IValueHook* hook)
+{
+    if (!loading.LoadPlugin(path, pluginId))
+        return nullptr;
+    DataModel::Objects::IDynamicPropertyValue* value = loading.Clone();
+    if (hook != nullptr)
+        hook->Execute(value);
+    return value;
+}
+
 bool CFilePluginPropertyValue::LoadPlugin(const std::string& path, const std::string& requestedId)
 {
-    Plugin::IAudioPlugin* adapter = IsInsidePluginFolders(mFormat, path) ? CreateAdapter(path, requestedId) : nullptr;
+    Plugin::IAudioPlugin* adapter = IsInsidePluginFolders(GetFolders(), path) ? CreateAdapter(path, requestedId) : nullptr;
     const std::string pluginId = adapter != nullptr ? GetLoadedId(*adapter, requestedId) : requestedId;
     if (pluginId != mPluginId)
     {
@@ -80,15 +93,16 @@ void CFilePluginPropertyValue::SetPluginInstance(Plugin::IAudioPlugin* plugin, c
 
 std::string CFilePluginPropertyValue::FindPlugin(const std::string& stored, const std::string& pluginId) const
 {
-    const std::string resolved = ResolvePluginPath(mFormat, stored);
+    const Folders folders = GetFolders();
+    const std::string resolved = ResolvePluginPath(folders, stored);
     if (!resolved.empty() && HoldsPlugin(resolved, pluginId))
         return resolved;
     const std::string cached = GetRelocatedPath(mFormat, stored);
-    if (!cached.empty() && IsInsidePluginFolders(mFormat, cached))
+    if (!cached.empty() && IsInsidePluginFolders(folders, cached))
         return cached;
     // Moved or renamed: only what the folders hold is looked at.
-    const std::string found =
-        FindPluginInFolders(mFormat, [&](const std::string& candidate) { return HoldsPlugin(candidate, pluginId); });
+    const std::string found = FindPluginInFolders(
+        mFormat, folders, [&](const std::string& candidate) { return HoldsPlugin(candidate, pluginId); });
     if (!found.empty())
         SetRelocatedPath(mFormat, stored, found);
     return found;
@@ -98,7 +112,7 @@ bool CFilePluginPropertyValue::SerializeTo(Serialization::IWriteDataStream& stre
 {
     stream.WriteObject("ioMap", GetIOMap());
     stream.WriteString("type", GetTypeName());
-    stream.WriteString("path", MakePortablePluginPath(mFormat, mPath).c_str());
+    stream.WriteString("path", MakePortablePluginPath(GetFolders(), mPath).c_str());
     WritePluginId(stream);
     stream.WriteBool("savedState", GetPlugin() != nullptr || mPending != nullptr);
     const std::string key = "plugin" + mPluginId;
@@ -134,7 +148,7 @@ bool CFilePluginPropertyValue::DeSerializeFrom(const Serialization::IReadDataStr
         const std::string stored =
             hasPath ? (storedPath.empty() ? storedPath : storedPath + "." + GetPluginFileExtension(mFormat)) : mPath;
         const bool samePlugin = GetPlugin() != nullptr && pluginId == mPluginId &&
-                                (!hasPath || ResolvePluginPath(mFormat, stored) == mPath);
+                                (!hasPath || ResolvePluginPath(GetFolders(), stored) == mPath);
         if (!samePlugin)
         {
             const std::string found = FindPlugin(stored, pluginId);

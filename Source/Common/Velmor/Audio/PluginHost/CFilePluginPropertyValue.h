@@ -3,6 +3,7 @@
 #include "Velmor/Audio/PluginHost/CAudioPluginPropertyValue.h"
 #include "Velmor/Audio/PluginHost/CPendingState.h"
 #include "Velmor/Audio/PluginHost/PluginFolders.h"
+#include "Velmor/DataModel/Objects/IDynamicPropertyValueLoader.h"
 
 #include <memory>
 #include <string>
@@ -30,6 +31,12 @@ public:
     const std::string& GetPluginId() const noexcept { return mPluginId; }
     bool HasPendingState() const noexcept { return mPending != nullptr; }
 
+    /** What a file loader of a format answers: a copy of the value that loaded the plug-in
+        (handed to the hook first), or null when nothing loaded. */
+    static DataModel::Objects::IDynamicPropertyValue*
+    LoadValueFromFile(CFilePluginPropertyValue& loading, const std::string& path, const std::string& pluginId,
+                      DataModel::Objects::IDynamicPropertyValueLoader::IValueHook* hook);
+
 protected:
     CFilePluginPropertyValue(EPluginFormat format, CPendingState pendingTemplate);
     CFilePluginPropertyValue(const CFilePluginPropertyValue& other);
@@ -46,6 +53,8 @@ protected:
     virtual bool WritePluginId(Serialization::IWriteDataStream& stream) const = 0;
     /** False when missing or malformed. */
     virtual bool ReadPluginId(const Serialization::IReadDataStream& stream, std::string& pluginId) const = 0;
+    /** The folders stored paths resolve in, read afresh at each use. */
+    virtual Folders GetFolders() const { return GetPluginFolders(mFormat); }
 
 private:
     void SetPluginInstance(Plugin::IAudioPlugin* plugin, const std::string& path, const std::string& pluginId);

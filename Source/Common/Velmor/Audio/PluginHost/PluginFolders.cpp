@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -117,18 +118,18 @@ const char* GetPluginFileExtension(EPluginFormat format)
     return format == EPluginFormat::VST3 ? "vst3" : "so";
 }
 
-bool IsInsidePluginFolders(EPluginFormat format, const std::string& path)
+bool IsInsidePluginFolders(const Folders& folders, const std::string& path)
 {
     const std::string real = RealPath(path);
     if (real.empty())
         return false;
-    for (const std::string& folder : GetPluginFolders(format))
+    for (const std::string& folder : folders)
         if (IsWithin(real, RealPath(folder)))
             return true;
     return false;
 }
 
-std::string ResolvePluginPath(EPluginFormat format, const std::string& stored)
+std::string ResolvePluginPath(const Folders& folders, const std::string& stored)
 {
     if (stored.empty() || stored.find('\0') != std::string::npos)
         return {};
@@ -137,18 +138,18 @@ std::string ResolvePluginPath(EPluginFormat format, const std::string& stored)
     if (path.is_absolute())
         candidates.push_back(path.string());
     else
-        for (const std::string& folder : GetPluginFolders(format))
+        for (const std::string& folder : folders)
             candidates.push_back((fs::path(folder) / path).lexically_normal().string());
     for (const std::string& candidate : candidates)
-        if (IsInsidePluginFolders(format, candidate))
+        if (IsInsidePluginFolders(folders, candidate))
             return RealPath(candidate);
     return {};
 }
 
-std::string MakePortablePluginPath(EPluginFormat format, const std::string& path)
+std::string MakePortablePluginPath(const Folders& folders, const std::string& path)
 {
     fs::path portable = fs::path(path).lexically_normal();
-    for (const std::string& folder : GetPluginFolders(format))
+    for (const std::string& folder : folders)
     {
         const std::string normal = fs::path(folder).lexically_normal().string();
         if (IsWithin(portable.string(), normal))
@@ -162,11 +163,11 @@ std::string MakePortablePluginPath(EPluginFormat format, const std::string& path
     return portable.string();
 }
 
-std::string FindPluginInFolders(EPluginFormat format, const std::function<bool(const std::string&)>& accept,
-                                int maxCandidates)
+std::string FindPluginInFolders(EPluginFormat format, const Folders& folders,
+                                const std::function<bool(const std::string&)>& accept, int maxCandidates)
 {
     int checked = 0;
-    for (const std::string& folder : GetPluginFolders(format))
+    for (const std::string& folder : folders)
     {
         std::error_code error;
         fs::recursive_directory_iterator walk(folder, fs::directory_options::skip_permission_denied, error);
@@ -180,11 +181,53 @@ std::string FindPluginInFolders(EPluginFormat format, const std::function<bool(c
                 walk.disable_recursion_pending();
             if (++checked > maxCandidates)
                 return {};
-            if (IsInsidePluginFolders(format, entry.string()) && accept(entry.string()))
+            if (IsInsidePluginFolders(folders, entry.string()) && accept(entry.string()))
                 return RealPath(entry.string());
         }
     }
     return {};
+}
+
+bool IsInsidePluginFolders(EPluginFormat format, const std::string& path)
+{
+    return IsInsidePluginFolders(GetPluginFolders(format), path);
+}
+
+std::string ResolvePluginPath(EPluginFormat format, const std::string& stored)
+{
+    return ResolvePluginPath(GetPluginFolders(format), stored);
+}
+
+std::string MakePortablePluginPath(EPluginFormat format, const std::string& path)
+{
+    return MakePortablePluginPath(GetPluginFolders(format), path);
+}
+
+std::string FindPluginInFolders(EPluginFormat format, const std::function<bool(const std::string&)>& accept,
+                                int maxCandidates)
+{
+    return FindPluginInFolders(format, GetPluginFolders(format), accept, maxCandidates);
+}
+
+Folders SplitFolderList(const std::string& text)
+{
+    Folders folders;
+    std::size_t start = 0;
+    while (start <= text.size())
+    {
+        const std::size_t end = std::min(text.find(';', start), text.size());
+        const std::string part = text.substr(start, end - start);
+        if (!part.empty())
+        {
+            std::string normal = fs::path(part).lexically_normal().string();
+            // "/a/b/" and "/a/b" are one folder.
+            while (normal.size() > 1 && normal.back() == '/')
+                normal.pop_back();
+            folders.push_back(normal);
+        }
+        start = end + 1;
+    }
+    return folders;
 }
 
 std::string GetRelocatedPath(EPluginFormat format, const std::string& stored)

@@ -7,6 +7,8 @@
 namespace Velmor::Audio::PluginHost
 {
 
+using Folders = std::vector<std::string>;
+
 enum class EPluginFormat
 {
     VST3,
@@ -37,6 +39,16 @@ std::string MakePortablePluginPath(EPluginFormat format, const std::string& path
     candidate the check accepts, or "". At most maxCandidates are checked. */
 std::string FindPluginInFolders(EPluginFormat format, const std::function<bool(const std::string&)>& accept,
                                 int maxCandidates = 4096);
+
+/** The same over a folder list of the caller's (a slot's own preference). */
+bool IsInsidePluginFolders(const Folders& folders, const std::string& path);
+std::string ResolvePluginPath(const Folders& folders, const std::string& stored);
+std::string MakePortablePluginPath(const Folders& folders, const std::string& path);
+std::string FindPluginInFolders(EPluginFormat format, const Folders& folders,
+                                const std::function<bool(const std::string&)>& accept, int maxCandidates = 4096);
+/** A folder list as the preferences hold it: folders separated by ';', each normalised, empty
+    parts dropped. */
+Folders SplitFolderList(const std::string& text);
 
 /** The relocation caches, one per format: a stored path that did not resolve, to the path found
     for it. */

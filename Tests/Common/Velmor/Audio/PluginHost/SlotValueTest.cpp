@@ -6,7 +6,9 @@
 #include "Velmor/Audio/PluginHost/TLRUCache.h"
 #include "Velmor/Audio/PluginHost/VST3Host/CVST3PluginPropertyValue.h"
 #include "Velmor/Audio/PluginHost/VSTHost/CVSTPluginPropertyValue.h"
+#include "Velmor/DataModel/Objects/CCaptureString.h"
 #include "Velmor/Runtime/CObjectsFactory.h"
+#include "Velmor/Runtime/INamedObjectsFactory.h"
 
 #include "Support/CMemoryDataStream.h"
 #include "Support/CTemporaryFolder.h"
@@ -17,7 +19,9 @@
 
 #include <dlfcn.h>
 
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 
 namespace Velmor::Audio::PluginHost
@@ -176,6 +180,76 @@ TEST(PluginSlotValue, MovedPluginsAreFoundByIdentifierInTheFolders)
     ASSERT_TRUE(saved.ReadString("path", path));
     EXPECT_STREQ(path, "Moved/Renamed");
     delete[] path;
+}
+
+/** Preferences holding string objects by name; each object handed out stays reachable so a test
+    can change its text as the preferences would. */
+class CPreferences final : public Runtime::INamedObjectsFactory
+{
+public:
+    explicit CPreferences(std::map<std::string, std::string> texts) : mTexts(std::move(texts)) {}
+    void* GetObject(const char* name, const char* interfaceId, void*) const override
+    {
+        using IConstString = DataModel::TIConstCaptureObject<const char*, DataModel::Objects::IConstStringInfo>;
+        const auto found = mTexts.find(name);
+        if (found == mTexts.end() || std::strcmp(interfaceId, IConstString::InterfaceId) != 0)
+            return nullptr;
+        auto* object = new DataModel::Objects::CCaptureString(found->second.c_str());
+        handedOut.push_back(object);
+        return static_cast<IConstString*>(object);
+    }
+    bool HasObject(const char* name, const char*) const override { return mTexts.count(name) != 0; }
+    Containers::IConstValueIterator<const char*>* GetNames() const override { return nullptr; }
+
+    mutable std::vector<DataModel::Objects::CCaptureString*> handedOut; // owned by the values
+
+private:
+    std::map<std::string, std::string> mTexts;
+};
+
+// A VST 2 slot's folders follow the "vst_plugins_paths" preference live: stored paths are made
+// relative to the first preference folder holding the plug-in and resolve only inside those
+// folders, not the defaults.
+TEST(PluginSlotValue, VSTFoldersFollowThePreference)
+{
+    CFolders defaults;
+    TempFolder root;
+    const std::string first = root.MakeFolder("first");
+    const std::string second = root.MakeFolder("second");
+    fs::create_directory(second + "/Sub");
+    const std::string plugin = CFolders::Copy(kFixtureParams, second + "/Sub/Delay.so");
+    const std::string inDefaults = CFolders::Copy(kFixtureParams, defaults.Plugins("Default.so"));
+    CPreferences preferences({{"vst_plugins_path", "/nowhere"}, {"vst_plugins_paths", first + ";;" + second + "/"}});
+
+    VSTHost::CVSTPluginPropertyValue value;
+    static_cast<Plugin::IPreferencesConnect*>(value.QueryInterface(Plugin::IPreferencesConnect::InterfaceId))
+        ->Connect(&preferences);
+    ASSERT_EQ(preferences.handedOut.size(), 1u); // "vst_plugins_paths" first
+    EXPECT_FALSE(value.LoadPlugin(inDefaults, "0"));
+    EXPECT_FALSE(IsLoaded(inDefaults));
+    ASSERT_TRUE(value.LoadPlugin(plugin, "0"));
+    for (int save = 0; save < 2; ++save)
+    {
+        MemoryStream saved;
+        value.SerializeTo(saved);
+        char* path = nullptr;
+        ASSERT_TRUE(saved.ReadString("path", path));
+        EXPECT_STREQ(path, "Sub/Delay") << save;
+        delete[] path;
+    }
+
+    MemoryStream saved;
+    value.SerializeTo(saved);
+    VSTHost::CVSTPluginPropertyValue reader;
+    static_cast<Plugin::IPreferencesConnect*>(reader.QueryInterface(Plugin::IPreferencesConnect::InterfaceId))
+        ->Connect(&preferences);
+    ASSERT_TRUE(reader.DeSerializeFrom(saved));
+    EXPECT_EQ(reader.GetPath(), fs::canonical(plugin).string());
+    ASSERT_NE(reader.GetPlugin(), nullptr);
+
+    // The preference changes: the plug-in's folder is no longer one of them.
+    preferences.handedOut[0]->SetValue(first.c_str());
+    EXPECT_FALSE(value.LoadPlugin(plugin, "0"));
 }
 
 TEST(PluginSlotValue, VST3ValuesRoundTripTheirPluginAndState)

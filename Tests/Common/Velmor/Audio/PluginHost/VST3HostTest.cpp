@@ -1,5 +1,6 @@
 #include "Velmor/Audio/DSP/CProcessSetup.h"
 #include "Velmor/Audio/DSP/ITransportInfo.h"
+#include "Velmor/Audio/MIDI/CBufferMIDITarget.h"
 #include "Velmor/Audio/PluginHost/FileBytes.h"
 #include "Velmor/Audio/PluginHost/VST3Host/CVST3PluginAdapter.h"
 #include "Velmor/Audio/PluginHost/VST3Host/VST3PresetFormat.h"
@@ -8,6 +9,8 @@
 #include "Fixtures/FixtureCounters.h"
 #include "Support/CMemoryDataStream.h"
 #include "Support/CTemporaryFolder.h"
+#include "ParamEvents.h"
+#include "Support/SchedulingFakes.h"
 
 #include <gtest/gtest.h>
 
@@ -54,6 +57,15 @@ SFixtureCounters& Counters()
     return *counters();
 }
 
+/** The fixture's controller makes an edit gesture on the handler it was given last. */
+void PluginEdits(unsigned id, double normalized)
+{
+    void* handle = dlopen(HOST_FIXTURE_VST3 "/Contents/x86_64-linux/HostFixture.so", RTLD_NOW | RTLD_NOLOAD);
+    auto edit = reinterpret_cast<FixtureEditFunction>(dlsym(handle, "VelmorFixtureEdit"));
+    dlclose(handle);
+    edit(id, normalized);
+}
+
 void Prepare(CVST3PluginAdapter& adapter, int blockSize, double rate = 48000.0)
 {
     DSP::CProcessSetup setup;
@@ -90,7 +102,7 @@ TEST(VST3Host, ListsAndDescribesTheBundle)
     EXPECT_EQ(adapter->GetEditor(), nullptr);
     EXPECT_EQ(adapter->GetPresetsManager(), nullptr);
     EXPECT_EQ(adapter->GetProcessor().GetLatencySamples(), 7);
-    ASSERT_EQ(adapter->GetProcessor().GetParamsCount(), 1);
+    ASSERT_EQ(adapter->GetProcessor().GetParamsCount(), 3); // up to the last automatable one
     EXPECT_STREQ(adapter->GetVST3Processor().GetParamName(0), "Gain");
 
     char unknown[16] = {1, 2, 3};
@@ -198,11 +210,287 @@ TEST(VST3Host, ParameterWritesReachTheNextBlock)
     Plugin::IAudioProcessor& processor = adapter->GetProcessor();
     processor.SetParamValue(0, 1.6); // plain 0 ... 2
     processor.SetParamValue(-1, 2.0);
-    processor.SetParamValue(1, 2.0);
+    processor.SetParamValue(processor.GetParamsCount(), 2.0);
     EXPECT_DOUBLE_EQ(processor.GetParamValue(0), 1.6);
     EXPECT_FLOAT_EQ(Impulse(*adapter, 64)[7], 0.8f);
     adapter->GetVST3Processor().SetNormalizedParam(0, std::nan(""));
     EXPECT_FLOAT_EQ(Impulse(*adapter, 64)[7], 0.8f);
+}
+
+// Parameters up to the last automatable one become model parameters with the controller's
+// names, kinds, ranges and texts; the value cells cover every parameter.
+TEST(VST3HostParams, DescribeTheControllersParameters)
+{
+    using DataModel::Objects::EParamType;
+    auto adapter = Load("Fixture Gain");
+    ASSERT_NE(adapter, nullptr);
+    Containers::IVector<ICaptureParam>& params = adapter->GetProcessor().GetParams();
+    ASSERT_EQ(params.GetCount(), 3);
+    EXPECT_EQ(adapter->GetVST3Processor().GetParamsAdapter().GetValueCount(), 4);
+    struct Row
+    {
+        const char* name;
+        EParamType type;
+        double min, max, defaultValue;
+    };
+    const Row rows[] = {{"Gain", EParamType::Real, 0.0, 2.0, 1.0},
+                        {"Program", EParamType::Integer, 0.0, 2.0, 0.0},
+                        {"Mode", EParamType::Boolean, 0.0, 1.0, 0.0}};
+    for (int i = 0; i < 3; ++i)
+    {
+        const DataModel::Objects::IConstParamInfo& info = params.GetItem(i).GetInfo();
+        SCOPED_TRACE(rows[i].name);
+        EXPECT_STREQ(info.GetName(), rows[i].name);
+        EXPECT_STREQ(info.GetComment(), rows[i].name);
+        EXPECT_EQ(info.GetType(), rows[i].type);
+        EXPECT_DOUBLE_EQ(info.GetMinValue(), rows[i].min);
+        EXPECT_DOUBLE_EQ(info.GetMaxValue(), rows[i].max);
+        EXPECT_DOUBLE_EQ(info.GetDefaultValue(), rows[i].defaultValue);
+        EXPECT_DOUBLE_EQ(info.GetPositionMapper()->PositionToValue(0.5), rows[i].max / 2);
+    }
+    const DataModel::Objects::IConstParamInfo& gain = params.GetItem(0).GetInfo();
+    EXPECT_STREQ(gain.GetUnit(), "x");
+    char* text = nullptr;
+    gain.GetValueToText()->ValueToText(text, 1.25);
+    EXPECT_STREQ(text, "1.25");
+    delete[] text;
+    double value = 0.0;
+    ASSERT_TRUE(gain.GetValueToText()->TextToValue("1.5", value));
+    EXPECT_DOUBLE_EQ(value, 1.5);
+    EXPECT_FALSE(gain.GetValueToText()->TextToValue("loud", value));
+
+    // Once the processor let the plug-in go, values read 0 and writes and texts do nothing.
+    adapter->GetVST3Processor().Release();
+    EXPECT_EQ(params.GetItem(0).GetValue(), 0.0);
+    params.GetItem(0).SetValue(1.0);
+    gain.GetValueToText()->ValueToText(text, 1.0);
+    EXPECT_EQ(text, nullptr);
+    EXPECT_FALSE(gain.GetValueToText()->TextToValue("1.5", value));
+}
+
+// A model write reaches the controller and the next block, and is told once; the value the
+// controller holds already changes nothing, and an echo of the plug-in raises nothing more.
+TEST(VST3HostParams, ModelWritesAreToldOnce)
+{
+    auto adapter = Load("Fixture Gain");
+    ASSERT_NE(adapter, nullptr);
+    Prepare(*adapter, 64);
+    ICaptureParam& gain = adapter->GetProcessor().GetParams().GetItem(0);
+    ::Velmor::Testing::CParamEvents events(gain);
+    gain.SetValue(1.0); // the default: nothing
+    EXPECT_EQ(events.changed.runs, 0);
+    for (int echo : {0, 1})
+    {
+        SCOPED_TRACE(echo);
+        Counters().echoEdits = echo;
+        events.changed.runs = 0;
+        gain.SetValue(echo != 0 ? 0.6 : 1.6);
+        EXPECT_EQ(events.changed.runs, 1);
+    }
+    Counters().echoEdits = 0;
+    EXPECT_DOUBLE_EQ(gain.GetValue(), 0.6);
+    EXPECT_FLOAT_EQ(Impulse(*adapter, 64)[7], 0.3f);
+}
+
+// The plug-in's own gestures become captures and values of the model parameter, and reach the
+// processor; an edit of a parameter that is no model parameter still reaches the processor.
+TEST(VST3HostParams, PluginEditsReachModelAndProcessor)
+{
+    auto adapter = Load("Fixture Gain");
+    ASSERT_NE(adapter, nullptr);
+    Prepare(*adapter, 64);
+    ICaptureParam& gain = adapter->GetProcessor().GetParams().GetItem(0);
+    ::Velmor::Testing::CParamEvents events(gain);
+    PluginEdits(0, 0.25);
+    EXPECT_EQ(events.begun.runs, 1);
+    EXPECT_EQ(events.changed.runs, 1);
+    EXPECT_EQ(events.ended.runs, 1);
+    EXPECT_FALSE(gain.IsCapturing());
+    EXPECT_DOUBLE_EQ(adapter->GetVST3Processor().GetNormalizedParam(0), 0.25);
+    EXPECT_FLOAT_EQ(Impulse(*adapter, 64)[7], 0.25f);
+
+    PluginEdits(30, 0.7); // "Meter": not automatable
+    EXPECT_DOUBLE_EQ(adapter->GetVST3Processor().GetNormalizedParam(3), 0.7);
+    PluginEdits(99, 0.7); // unknown: ignored
+    EXPECT_EQ(events.changed.runs, 1);
+}
+
+TEST(VST3HostParams, HandlerAnswersItsInterfacesOnly)
+{
+    auto* handler = new CVST3ComponentHandler(nullptr);
+    struct Row
+    {
+        const VST3::InterfaceId& id;
+        bool offered;
+    };
+    const Row rows[] = {{VST3::FUnknown::iid, true},
+                        {VST3::IComponentHandler::iid, true},
+                        {VST3::IComponentHandler2::iid, true},
+                        {VST3::IUnitHandler::iid, true},
+                        {VST3::IEditController::iid, false}};
+    for (const Row& row : rows)
+    {
+        void* answer = reinterpret_cast<void*>(1);
+        EXPECT_EQ(handler->queryInterface(row.id.data(), &answer), row.offered ? VST3::kResultOk : VST3::kNoInterface);
+        EXPECT_EQ(answer != nullptr, row.offered);
+        if (answer != nullptr)
+            static_cast<VST3::FUnknown*>(answer)->release();
+    }
+    // Without parameters every call is accepted and does nothing.
+    EXPECT_EQ(handler->beginEdit(0), VST3::kResultOk);
+    EXPECT_EQ(handler->performEdit(0, 0.5), VST3::kResultOk);
+    EXPECT_EQ(handler->endEdit(0), VST3::kResultOk);
+    EXPECT_EQ(handler->requestOpenEditor("editor"), VST3::kNotImplemented);
+    EXPECT_EQ(handler->release(), 0u);
+}
+
+MIDI::CMIDIEvent Message(double time, std::uint8_t status, std::uint8_t first, std::uint8_t second)
+{
+    MIDI::CMIDIEvent event;
+    event.SetSize(3);
+    event.GetData()[0] = status;
+    event.GetData()[1] = first;
+    event.GetData()[2] = second;
+    event.SetTime(time);
+    return event;
+}
+
+// Notes go to the plug-in in the slice they fall in, at their offset there; a mapped controller
+// and a program change become parameter points; the plug-in's notes come out at block times.
+TEST(VST3Host, MIDIGoesInAndComesOut)
+{
+    auto adapter = Load("Fixture Gain");
+    ASSERT_NE(adapter, nullptr);
+    Prepare(*adapter, 0); // slices of 1024
+    SFixtureCounters& counters = Counters();
+    counters = SFixtureCounters{};
+    counters.programPoint = -1.0;
+    MIDI::CBufferMIDITarget in(16), out(16);
+    for (const MIDI::CMIDIEvent& event : {Message(0, 0xB0, 7, 127), Message(0, 0xC3, 2, 0), Message(10, 0x90, 60, 100),
+                                          Message(2000, 0x90, 62, 100), Message(3000, 0x90, 64, 100),
+                                          Message(2500, 0xF8, 0, 0)})
+        ASSERT_TRUE(in.ReceiveEvent(event));
+    CBlockStreams inBlock(1, 3000), outBlock(1, 3000);
+    inBlock[0][0] = 1.0f;
+    DSP::CProcessContext context = MakeContext(&inBlock, &outBlock, 3000);
+    context.midiEvents = &in.GetEvents();
+    context.midiTarget = &out;
+    adapter->GetProcessor().Process(context);
+
+    EXPECT_FLOAT_EQ(outBlock[0][7], 1.0f);       // controller 7 at 127: gain 1
+    EXPECT_DOUBLE_EQ(counters.programPoint, 1.0); // program 2 of 3 steps
+    ASSERT_EQ(counters.notesReceived, 2);         // the one at the block's end is dropped
+    EXPECT_EQ(counters.noteOffsets[0], 10);
+    EXPECT_EQ(counters.noteOffsets[1], 976);
+    EXPECT_EQ(counters.noteBlockSizes[1], 1024);
+    ASSERT_EQ(out.GetCount(), 2);
+    const Containers::IConstVector<MIDI::IConstMIDIEvent>& echoed = out.GetEvents();
+    EXPECT_EQ(echoed.GetItem(0).GetData()[1], 72);
+    EXPECT_EQ(echoed.GetItem(0).GetTime(), 10.0);
+    EXPECT_EQ(echoed.GetItem(1).GetData()[1], 74);
+    EXPECT_EQ(echoed.GetItem(1).GetTime(), 2000.0);
+}
+
+// The root unit's program list becomes presets; loading one moves the program-change parameter
+// for the model and for the next block.
+TEST(VST3Host, ProgramsArePresets)
+{
+    auto adapter = Load("Fixture Gain");
+    ASSERT_NE(adapter, nullptr);
+    Prepare(*adapter, 64);
+    Containers::IVector<Plugin::IPreset>& presets = adapter->GetPresets();
+    ASSERT_EQ(presets.GetCount(), 3);
+    const char* names[] = {"Clean", "Warm", "Hot"};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_STREQ(presets.GetItem(i).GetName(), names[i]);
+    ::Velmor::Testing::CParamEvents events(adapter->GetProcessor().GetParams().GetItem(1));
+    SFixtureCounters& counters = Counters();
+    counters.programPoint = -1.0;
+    ASSERT_TRUE(presets.GetItem(1).Load());
+    EXPECT_EQ(events.changed.runs, 1);
+    EXPECT_DOUBLE_EQ(adapter->GetProcessor().GetParams().GetItem(1).GetValue(), 1.0); // plain 0 ... 2
+    Impulse(*adapter, 64);
+    EXPECT_DOUBLE_EQ(counters.programPoint, 0.5);
+}
+
+// While the host processes, changes go with its blocks; ten ticks without a block (1.5 s) and the
+// next change reaches the plug-in in a call without samples.
+TEST(VST3Host, IdleTicksFlushChangesOnceProcessingStopped)
+{
+    ::Velmor::Testing::CManualTimerProvider timer;
+    char classId[16];
+    ASSERT_TRUE(ClassIdFromString(ClassOf("Fixture Gain"), classId));
+    std::unique_ptr<CVST3PluginAdapter> adapter(CVST3PluginAdapter::Create(kFixture, classId, &timer));
+    ASSERT_NE(adapter, nullptr);
+    Core::ICommand* tick = timer.Only();
+    ASSERT_NE(tick, nullptr);
+    EXPECT_EQ(timer.PeriodOf(tick), 150);
+    SFixtureCounters& counters = Counters();
+    counters = SFixtureCounters{};
+    Plugin::IAudioProcessor& processor = adapter->GetProcessor();
+    processor.SetParamValue(0, 1.0);
+    timer.Tick(tick); // before Setup: nothing
+    EXPECT_EQ(counters.emptyCallsWithChanges, 0);
+    Prepare(*adapter, 64);
+    Impulse(*adapter, 64);
+    processor.SetParamValue(0, 0.4);
+    for (int i = 0; i < 10; ++i)
+        timer.Tick(tick);
+    EXPECT_EQ(counters.emptyCallsWithChanges, 0); // the first tick saw the block
+    timer.Tick(tick);
+    EXPECT_EQ(counters.emptyCallsWithChanges, 1);
+    timer.Tick(tick); // nothing more to send
+    EXPECT_EQ(counters.emptyCallsWithChanges, 1);
+    EXPECT_FLOAT_EQ(Impulse(*adapter, 64)[7], 0.2f);
+    adapter.reset();
+    EXPECT_FALSE(timer.Has(tick));
+}
+
+// Every layout the plug-in accepts becomes a configuration after its default; the setup's index
+// picks one, and an index past the list falls back to the closest fit of the plug-in's counts.
+TEST(VST3Host, ProbesAndSelectsIOConfigurations)
+{
+    auto mono = Load("Fixture Gain");
+    ASSERT_NE(mono, nullptr);
+    EXPECT_EQ(mono->GetProcessor().GetProcessInfo().GetIOConfigurations().GetCount(), 1);
+
+    auto adapter = Load("Fixture Single");
+    ASSERT_NE(adapter, nullptr);
+    Plugin::IAudioProcessor& processor = adapter->GetProcessor();
+    const DSP::IProcessInfo& info = processor.GetProcessInfo();
+    const Containers::IVector<DSP::IIOConfiguration>& configurations = info.GetIOConfigurations();
+    const std::pair<int, int> expected[] = {{1, 1}, {2, 1}, {1, 2}, {2, 2}};
+    ASSERT_EQ(configurations.GetCount(), 4);
+    for (int c = 0; c < 4; ++c)
+    {
+        EXPECT_EQ(configurations.GetItem(c).GetInputs().GetCount(), expected[c].first) << c;
+        EXPECT_EQ(configurations.GetItem(c).GetOutputs().GetCount(), expected[c].second) << c;
+        EXPECT_EQ(configurations.GetItem(c).GetInputBusses().GetCount(), 1) << c;
+    }
+    EXPECT_EQ(info.GetInputs().GetCount(), 2); // the default takes the largest
+    EXPECT_EQ(info.GetOutputs().GetCount(), 2);
+    EXPECT_EQ(&processor.GetCurrentIOConfiguration(), static_cast<const DSP::IIOConfiguration*>(&info));
+
+    struct Row
+    {
+        int index;
+        std::uint64_t inputArrangement, outputArrangement;
+        int currentInputs;
+    };
+    SFixtureCounters& counters = Counters();
+    for (const Row& row : {Row{1, 0x3, 0x80000, 2}, Row{2, 0x80000, 0x3, 1}, Row{4, 0x3, 0x3, 2}})
+    {
+        SCOPED_TRACE(row.index);
+        DSP::CProcessSetup setup;
+        setup.maxBlockSize = 64;
+        setup.ioConfigurationIndex = row.index;
+        processor.Setup(setup, 48000.0);
+        EXPECT_EQ(counters.lastArrangements[0], row.inputArrangement);
+        EXPECT_EQ(counters.lastArrangements[1], row.outputArrangement);
+        EXPECT_EQ(processor.GetCurrentIOConfiguration().GetInputs().GetCount(), row.currentInputs);
+    }
+    // Past the list there is no current configuration: the default answers.
+    EXPECT_EQ(&processor.GetCurrentIOConfiguration(), static_cast<const DSP::IIOConfiguration*>(&info));
 }
 
 TEST(VST3Host, BypassWithoutABypassParameterDelaysTheDryInput)

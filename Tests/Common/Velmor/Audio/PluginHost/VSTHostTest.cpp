@@ -1,5 +1,6 @@
 #include "Velmor/Audio/DSP/CProcessSetup.h"
 #include "Velmor/Audio/DSP/ITransportInfo.h"
+#include "Velmor/Audio/MIDI/CBufferMIDITarget.h"
 #include "Velmor/Audio/PluginHost/FileBytes.h"
 #include "Velmor/Audio/PluginHost/VSTHost/CVSTPluginAdapter.h"
 #include "Velmor/Audio/PluginHost/VSTHost/FXPresetFormat.h"
@@ -8,6 +9,8 @@
 #include "Fixtures/FixtureVST2Counters.h"
 #include "Support/CMemoryDataStream.h"
 #include "Support/CTemporaryFolder.h"
+#include "ParamEvents.h"
+#include "Support/SchedulingFakes.h"
 
 #include "Platform/VST2/AEffect.h"
 #include "Platform/VST2/Opcodes.h"
@@ -70,6 +73,74 @@ std::vector<float> Impulse(CVSTPluginAdapter& adapter, int samples, const DSP::I
     context.transportInfo = transport;
     adapter.GetProcessor().Process(context);
     return out[0];
+}
+
+std::string TextOf(const DataModel::Objects::IConstParamInfo& info, double value)
+{
+    char* text = nullptr;
+    info.GetValueToText()->ValueToText(text, value);
+    std::string result = text != nullptr ? text : "(null)";
+    delete[] text;
+    return result;
+}
+
+// Writes, gestures and the plug-in's own edits reach listeners the same way, through the host
+// callback; equal values send nothing.
+TEST(VSTHostParams, WritesAndPluginEditsAreTold)
+{
+    auto adapter = Load(kParams);
+    ASSERT_NE(adapter, nullptr);
+    Containers::IVector<ICaptureParam>& params = adapter->GetProcessor().GetParams();
+    ASSERT_EQ(params.GetCount(), 2);
+    ICaptureParam& gain = params.GetItem(0);
+    ::Velmor::Testing::CParamEvents events(gain);
+    gain.SetValue(0.5); // what the plug-in holds
+    EXPECT_EQ(events.changed.runs, 0);
+    gain.SetValue(0.3);
+    EXPECT_EQ(events.changed.runs, 1);
+    EXPECT_FLOAT_EQ(static_cast<float>(gain.GetValue()), 0.3f);
+    gain.SetValue(static_cast<float>(0.3)); // equal as a float
+    EXPECT_EQ(events.changed.runs, 1);
+
+    gain.BeginCapture();
+    gain.BeginCapture();
+    EXPECT_EQ(events.begun.runs, 1);
+    EXPECT_TRUE(gain.IsCapturing());
+    gain.EndCapture();
+    gain.EndCapture();
+    EXPECT_EQ(events.ended.runs, 1);
+    EXPECT_FALSE(gain.IsCapturing());
+
+    void* handle = dlopen(kParams.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    auto edit = reinterpret_cast<FixtureVST2EditFunction>(dlsym(handle, "VelmorFixtureVST2Edit"));
+    dlclose(handle);
+    edit(0, 0.75f);
+    EXPECT_EQ(events.begun.runs, 2);
+    EXPECT_EQ(events.changed.runs, 2);
+    EXPECT_EQ(events.ended.runs, 2);
+    EXPECT_EQ(gain.GetValue(), 0.75);
+}
+
+TEST(VSTHostParams, DescribeAndShowValues)
+{
+    auto adapter = Load(kParams);
+    ASSERT_NE(adapter, nullptr);
+    Containers::IVector<ICaptureParam>& params = adapter->GetProcessor().GetParams();
+    const DataModel::Objects::IConstParamInfo& gain = params.GetItem(0).GetInfo();
+    EXPECT_STREQ(gain.GetName(), "Gain");
+    EXPECT_STREQ(gain.GetUnit(), "x");
+    EXPECT_STREQ(gain.GetComment(), "");
+    EXPECT_EQ(gain.GetType(), DataModel::Objects::EParamType::Real);
+    EXPECT_EQ(gain.GetMinValue(), 0.0);
+    EXPECT_EQ(gain.GetMaxValue(), 1.0);
+    EXPECT_DOUBLE_EQ(gain.GetPositionMapper()->ValueToPosition(0.25), 0.25);
+    const std::pair<double, std::string> rows[] = {{0.5, "0.500"}, {0.25, "0.25"}};
+    for (const auto& [value, expected] : rows)
+        EXPECT_EQ(TextOf(gain, value), expected) << value; // the plug-in's text only for its value
+    EXPECT_EQ(TextOf(params.GetItem(1).GetInfo(), 0.0), "0.00"); // an empty display
+    double value = 0.0;
+    ASSERT_TRUE(gain.GetValueToText()->TextToValue("0.8", value));
+    EXPECT_DOUBLE_EQ(value, 0.8);
 }
 
 TEST(VSTHost, AnswersTheHostIdentity)
@@ -432,6 +503,19 @@ TEST(HostedProcessors, ProcessingAllocatesNothing)
         CBlockStreams in(1, 256), out(1, 256);
         DSP::CProcessContext context = MakeContext(&in, &out, 256);
         context.transportInfo = &transport;
+        // Notes, a controller and a program change in; whatever the plug-in sends comes out.
+        MIDI::CBufferMIDITarget midiIn(8), midiOut(64);
+        const std::uint8_t messages[][3] = {{0x90, 60, 100}, {0xB0, 7, 90}, {0xC0, 1, 0}, {0x80, 60, 0}};
+        for (int m = 0; m < 4; ++m)
+        {
+            MIDI::CMIDIEvent event;
+            event.SetSize(3);
+            std::copy(messages[m], messages[m] + 3, event.GetData());
+            event.SetTime(m * 50);
+            midiIn.ReceiveEvent(event);
+        }
+        context.midiEvents = &midiIn.GetEvents();
+        context.midiTarget = &midiOut;
         plugin->GetProcessor().Process(context);
         ::Velmor::Testing::CAllocationCounter counter;
         for (int block = 0; block < 8; ++block)
@@ -439,6 +523,7 @@ TEST(HostedProcessors, ProcessingAllocatesNothing)
             plugin->GetProcessor().SetBypass(block % 4 == 3);
             plugin->GetProcessor().SetParamValue(0, 0.1 * block);
             plugin->GetProcessor().Process(context);
+            midiOut.Clear();
         }
         EXPECT_EQ(counter.GetCount(), 0) << plugin->GetProductInfo().GetName();
     }

@@ -4,8 +4,13 @@
 #include "Velmor/Audio/DSP/CProcessContext.h"
 #include "Velmor/Audio/DSP/CProcessSetup.h"
 #include "Velmor/Audio/DSP/IAudioStream.h"
+#include "Velmor/Audio/DSP/IOConfigurations.h"
 #include "Velmor/Audio/DSP/ITransportInfo.h"
-#include "Velmor/Audio/PluginHost/UTF16.h"
+#include "Velmor/Audio/MIDI/CMIDIEvent.h"
+#include "Velmor/Audio/MIDI/IConstMIDIEvent.h"
+#include "Velmor/Audio/MIDI/IMIDITarget.h"
+#include "Velmor/Audio/VST3Events/VST3EventConversion.h"
+#include "Platform/VST3Hosting/HostObjects.h"
 
 #include <algorithm>
 #include <bit>
@@ -25,41 +30,9 @@ std::int64_t NowNanoseconds() noexcept
     return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
-int CountChannels(VST3::SpeakerArrangement arrangement) noexcept
-{
-    return std::popcount(arrangement);
-}
+constexpr int kMaxInputEvents = 2048;
 
 } // namespace
-
-VST3::SpeakerArrangement GetDefaultSpeakerArrangement(int channels) noexcept
-{
-    switch (channels)
-    {
-    case 0: return 0;
-    case 1: return 0x80000;
-    case 2: return 0x3;
-    case 3: return 0x7;
-    case 4: return 0x107;
-    case 5: return 0x37;
-    case 6: return 0x3F;
-    case 7: return 0x13F;
-    case 8: return 0xFF;
-    case 9: return 0x2D037;
-    case 10: return 0x2D03F;
-    case 11: return 0x2D83F;
-    case 12: return 0x2F83F;
-    case 13: return 0x2FE37;
-    case 14: return 0x2FE3F;
-    case 24: return 0x7307FFFF;
-    default: break;
-    }
-    if (channels < 0)
-        return 0;
-    if (channels >= 64)
-        return ~VST3::SpeakerArrangement{0};
-    return (VST3::SpeakerArrangement{1} << channels) - 1;
-}
 
 void AdvanceTransport(VST3::ProcessContext& transport, int samples) noexcept
 {
@@ -86,40 +59,38 @@ void AdvanceTransport(VST3::ProcessContext& transport, int samples) noexcept
 }
 
 CVST3AudioProcessor::CVST3AudioProcessor(VST3::IAudioProcessor* processor, VST3::IComponent* component,
-                                         VST3::IEditController* controller)
-    : mProcessor(processor), mComponent(component), mController(controller)
+                                         VST3::IEditController* controller, System::ITimerProvider* timer)
+    : mProcessor(processor), mComponent(component), mController(controller), mParams(controller), mTimer(timer)
 {
     for (VST3::FUnknown* object : {static_cast<VST3::FUnknown*>(mProcessor), static_cast<VST3::FUnknown*>(mComponent),
                                    static_cast<VST3::FUnknown*>(mController)})
         if (object != nullptr)
             object->addRef();
-    ProbeBuses();
+    if (mComponent != nullptr && mProcessor != nullptr)
+        ProbeIOConfigurations(*mComponent, *mProcessor, mProcessInfo, mArrangementSets);
+    if (mComponent != nullptr && mComponent->getBusCount(VST3::kEvent, VST3::kInput) > 0)
+        mMidiMapping = Platform::VST3Hosting::QueryInterface<VST3::IMidiMapping>(mController);
+    mUnitInfo = Platform::VST3Hosting::QueryInterface<VST3::IUnitInfo>(mController);
 
     std::vector<VST3::ParamID> ids;
-    if (mController != nullptr)
+    const int values = mParams.GetValueCount();
+    mLastSent.resize(static_cast<std::size_t>(values));
+    for (int i = 0; i < values; ++i)
     {
-        const int count = std::max(mController->getParameterCount(), 0);
-        for (int i = 0; i < count; ++i)
-        {
-            VST3::ParameterInfo info{};
-            if (mController->getParameterInfo(i, info) != VST3::kResultOk)
-                continue;
-            auto param = std::make_unique<SParam>();
-            param->id = info.id;
-            param->name = PluginHost::UTF16ToUTF8(info.title, 128);
-            const double value = mController->getParamNormalized(info.id);
-            param->value.store(value);
-            param->lastSent = value;
-            if ((info.flags & VST3::ParameterInfo::kIsBypass) != 0 && mBypassParam < 0)
-                mBypassParam = static_cast<int>(mParams.size());
-            ids.push_back(info.id);
-            mParams.push_back(std::move(param));
-        }
+        mLastSent[static_cast<std::size_t>(i)] = mParams.GetNormalized(i);
+        if (std::isnan(mLastSent[static_cast<std::size_t>(i)]))
+            continue;
+        if ((mParams.GetFlags(i) & VST3::ParameterInfo::kIsBypass) != 0 && mBypassParam < 0)
+            mBypassParam = i;
+        ids.push_back(mParams.GetId(i));
     }
     mInputChanges.Prepare(ids, 16);
     mOutputChanges.Prepare(ids, 16);
     if (mBypassParam >= 0)
-        mBypassed.store(mParams[static_cast<size_t>(mBypassParam)]->value.load() > 0.5);
+        mBypassed.store(mParams.GetNormalized(mBypassParam) > 0.5);
+    if (mTimer == nullptr)
+        mTimer = &mSharedLoop.Acquire();
+    mTimer->StartTimer(kTickPeriodMs, &mTickCommand);
 }
 
 CVST3AudioProcessor::~CVST3AudioProcessor()
@@ -129,8 +100,16 @@ CVST3AudioProcessor::~CVST3AudioProcessor()
 
 void CVST3AudioProcessor::Release()
 {
+    // Before the lock: a running tick only tries it, but is waited for here.
+    if (mTimer != nullptr)
+        mTimer->StopTimer(&mTickCommand, false);
+    mTimer = nullptr;
+    mSharedLoop.Release();
     std::lock_guard lock(mProcessLock);
-    for (VST3::FUnknown** object : {reinterpret_cast<VST3::FUnknown**>(&mProcessor),
+    mParams.Clear();
+    for (VST3::FUnknown** object : {reinterpret_cast<VST3::FUnknown**>(&mMidiMapping),
+                                    reinterpret_cast<VST3::FUnknown**>(&mUnitInfo),
+                                    reinterpret_cast<VST3::FUnknown**>(&mProcessor),
                                     reinterpret_cast<VST3::FUnknown**>(&mComponent),
                                     reinterpret_cast<VST3::FUnknown**>(&mController)})
     {
@@ -140,48 +119,12 @@ void CVST3AudioProcessor::Release()
     }
 }
 
-void CVST3AudioProcessor::ProbeBuses()
+const DSP::IIOConfiguration& CVST3AudioProcessor::GetCurrentIOConfiguration() const
 {
-    if (mComponent == nullptr)
-        return;
-    for (VST3::BusDirection direction : {VST3::kInput, VST3::kOutput})
-    {
-        std::vector<SBus>& buses = direction == VST3::kInput ? mInputBuses : mOutputBuses;
-        const int count = std::max(mComponent->getBusCount(VST3::kAudio, direction), 0);
-        for (int b = 0; b < count; ++b)
-        {
-            VST3::BusInfo info{};
-            SBus bus;
-            if (mComponent->getBusInfo(VST3::kAudio, direction, b, info) == VST3::kResultOk)
-                bus.active = (info.flags & VST3::BusInfo::kDefaultActive) != 0;
-            VST3::SpeakerArrangement arrangement = 0;
-            bus.arrangement = mProcessor != nullptr &&
-                                      mProcessor->getBusArrangement(direction, b, arrangement) == VST3::kResultOk
-                                  ? arrangement
-                                  : GetDefaultSpeakerArrangement(info.channelCount);
-            bus.channels = CountChannels(bus.arrangement);
-            buses.push_back(bus);
-        }
-    }
-    // The default configuration: the buses up to the last one active by default.
-    auto describe = [](const std::vector<SBus>& buses, std::vector<DSP::CBusInfo>& infos, const char* name) {
-        int last = -1;
-        for (int b = 0; b < static_cast<int>(buses.size()); ++b)
-            if (buses[static_cast<size_t>(b)].active)
-                last = b;
-        int first = 0;
-        for (int b = 0; b <= last; ++b)
-        {
-            infos.emplace_back(name, first, buses[static_cast<size_t>(b)].channels);
-            first += buses[static_cast<size_t>(b)].channels;
-        }
-        return first;
-    };
-    std::vector<DSP::CBusInfo> inputs, outputs;
-    const int inputChannels = describe(mInputBuses, inputs, "Input");
-    const int outputChannels = describe(mOutputBuses, outputs, "Output");
-    mProcessInfo = DSP::CProcessInfo(inputChannels, outputChannels, nullptr, nullptr, static_cast<int>(inputs.size()),
-                                     static_cast<int>(outputs.size()), inputs.data(), outputs.data());
+    const Containers::IVector<DSP::IIOConfiguration>& configurations = mProcessInfo.GetIOConfigurations();
+    if (mCurrentConfiguration >= 0 && mCurrentConfiguration < configurations.GetCount())
+        return configurations.GetItem(mCurrentConfiguration);
+    return mProcessInfo;
 }
 
 int CVST3AudioProcessor::GetTailSamples()
@@ -203,7 +146,9 @@ int CVST3AudioProcessor::GetLatencySamples()
 
 void CVST3AudioProcessor::Setup(const DSP::CProcessSetup& setup, double sampleRate)
 {
+    mProcessCalled.store(true);
     std::lock_guard lock(mProcessLock);
+    mProcessing.store(true);
     if (mProcessor == nullptr || mComponent == nullptr)
         return;
     Stop();
@@ -214,41 +159,52 @@ void CVST3AudioProcessor::Setup(const DSP::CProcessSetup& setup, double sampleRa
     VST3::ProcessSetup processSetup{VST3::kRealtime, VST3::kSample32, mPluginBlockSize, sampleRate};
     mProcessor->setupProcessing(processSetup);
 
-    std::vector<VST3::SpeakerArrangement> inputs, outputs;
-    for (const SBus& bus : mInputBuses)
-        inputs.push_back(bus.arrangement);
-    for (const SBus& bus : mOutputBuses)
-        outputs.push_back(bus.arrangement);
-    mProcessor->setBusArrangements(inputs.data(), static_cast<VST3::int32>(inputs.size()), outputs.data(),
-                                   static_cast<VST3::int32>(outputs.size()));
+    // The configuration the setup names, else the one that best fits the plug-in's own counts.
+    const int configurations = static_cast<int>(mArrangementSets.size());
+    int chosen = setup.ioConfigurationIndex;
+    mCurrentConfiguration = chosen >= 0 && chosen < configurations ? chosen : -1;
+    if (mCurrentConfiguration < 0)
+    {
+        chosen = DSP::FindClosestIOConfiguration(mProcessInfo, mProcessInfo.GetInputs().GetCount(),
+                                                 mProcessInfo.GetOutputs().GetCount(),
+                                                 mProcessInfo.GetInputBusses().GetCount(),
+                                                 mProcessInfo.GetOutputBusses().GetCount());
+        if (chosen < 0 || chosen >= configurations)
+            chosen = 0;
+    }
+    // Probing always lists configuration 0, the plug-in's default.
+    SArrangementSet& set = mArrangementSets[static_cast<std::size_t>(chosen)];
+    mProcessor->setBusArrangements(set.inputs.data(), static_cast<VST3::int32>(set.inputs.size()), set.outputs.data(),
+                                   static_cast<VST3::int32>(set.outputs.size()));
 
-    auto bind = [this](VST3::BusDirection direction, std::vector<SBus>& buses, int wanted,
-                       std::vector<VST3::AudioBusBuffers>& buffers, std::vector<VST3::AudioBusBuffers>& flush,
-                       std::vector<float*>& pointers) {
+    auto bind = [this](VST3::BusDirection direction, const std::vector<VST3::SpeakerArrangement>& arrangements,
+                       const std::vector<bool>& activeFlags, int wanted, std::vector<VST3::AudioBusBuffers>& buffers,
+                       std::vector<VST3::AudioBusBuffers>& flush, std::vector<float*>& pointers) {
         int total = 0;
-        for (const SBus& bus : buses)
-            total += bus.channels;
+        for (VST3::SpeakerArrangement arrangement : arrangements)
+            total += std::popcount(arrangement);
         pointers.assign(static_cast<size_t>(total), nullptr);
         mNullPointers.resize(std::max(mNullPointers.size(), static_cast<size_t>(total)), nullptr);
-        buffers.assign(buses.size(), VST3::AudioBusBuffers{});
-        flush.assign(buses.size(), VST3::AudioBusBuffers{});
+        buffers.assign(arrangements.size(), VST3::AudioBusBuffers{});
+        flush.assign(arrangements.size(), VST3::AudioBusBuffers{});
         int before = 0;
-        for (size_t b = 0; b < buses.size(); ++b)
+        for (size_t b = 0; b < arrangements.size(); ++b)
         {
-            const bool active = buses[b].active && (wanted < 0 || before < wanted);
+            const int channels = std::popcount(arrangements[b]);
+            const bool active = activeFlags[b] && (wanted < 0 || before < wanted);
             mComponent->activateBus(VST3::kAudio, direction, static_cast<VST3::int32>(b), active ? 1 : 0);
-            buffers[b].numChannels = buses[b].channels;
+            buffers[b].numChannels = channels;
             buffers[b].channelBuffers32 = pointers.data() + before;
-            flush[b].numChannels = buses[b].channels;
+            flush[b].numChannels = channels;
             flush[b].channelBuffers32 = mNullPointers.data() + before;
-            before += buses[b].channels;
+            before += channels;
         }
         return total;
     };
-    mInputChannels = bind(VST3::kInput, mInputBuses, setup.inputChannelsCount, mInputBuffers, mInputFlush,
-                          mInputPointers);
-    mOutputChannels = bind(VST3::kOutput, mOutputBuses, setup.outputChannelsCount, mOutputBuffers, mOutputFlush,
-                           mOutputPointers);
+    mInputChannels = bind(VST3::kInput, set.inputs, set.inputsActive, setup.inputChannelsCount, mInputBuffers,
+                          mInputFlush, mInputPointers);
+    mOutputChannels = bind(VST3::kOutput, set.outputs, set.outputsActive, setup.outputChannelsCount, mOutputBuffers,
+                           mOutputFlush, mOutputPointers);
     // Flush sets point into mNullPointers, which may have grown after the inputs were bound.
     for (auto* flush : {&mInputFlush, &mOutputFlush})
     {
@@ -267,6 +223,8 @@ void CVST3AudioProcessor::Setup(const DSP::CProcessSetup& setup, double sampleRa
     mComponent->setActive(1);
     Start();
     mDelayLine.Resize(static_cast<int>(std::min<VST3::uint32>(mProcessor->getLatencySamples(), INT32_MAX)), -1);
+    mSetUp.store(true);
+    mProcessCalled.store(true);
 }
 
 void CVST3AudioProcessor::Start()
@@ -291,14 +249,16 @@ bool CVST3AudioProcessor::TakeParameterChanges() noexcept
 {
     mInputChanges.Clear();
     bool any = false;
-    for (const std::unique_ptr<SParam>& param : mParams)
+    const int values = mParams.GetValueCount();
+    for (int i = 0; i < values; ++i)
     {
-        const double value = param->value.load(std::memory_order_relaxed);
-        if (std::isnan(value) || value == param->lastSent)
+        const double value = mParams.GetCell(i).load(std::memory_order_relaxed);
+        double& lastSent = mLastSent[static_cast<std::size_t>(i)];
+        if (std::isnan(value) || value == lastSent)
             continue;
-        param->lastSent = value;
+        lastSent = value;
         VST3::int32 index = 0;
-        VST3::IParamValueQueue* queue = mInputChanges.addParameterData(param->id, index);
+        VST3::IParamValueQueue* queue = mInputChanges.addParameterData(mParams.GetId(i), index);
         if (queue != nullptr)
         {
             VST3::int32 point = 0;
@@ -358,7 +318,9 @@ void CVST3AudioProcessor::ProcessEmpty(bool withChanges) noexcept
 
 int CVST3AudioProcessor::Process(const DSP::CProcessContext& context)
 {
+    mProcessCalled.store(true);
     std::lock_guard lock(mProcessLock);
+    mProcessing.store(true);
     if (mProcessor == nullptr || context.samplesCount <= 0)
         return 0;
     bool changes = TakeParameterChanges();
@@ -417,11 +379,15 @@ int CVST3AudioProcessor::Process(const DSP::CProcessContext& context)
                 samples != nullptr ? samples + start
                                    : mScratch[static_cast<size_t>(mInputChannels + g)].GetDataForWriting();
         }
+        if (context.midiEvents != nullptr)
+            changes = TakeMIDIInput(context, start, count) || changes;
         data.numSamples = count;
         data.inputParameterChanges = changes ? &mInputChanges : nullptr;
         mProcessor->process(data);
         changes = false;
+        mInputChanges.Clear();
         mInputEvents.Clear();
+        SendMIDIOutput(context.midiTarget, start);
         mOutputEvents.Clear();
         mOutputChanges.Clear();
 
@@ -447,6 +413,121 @@ int CVST3AudioProcessor::Process(const DSP::CProcessContext& context)
     return 0;
 }
 
+bool CVST3AudioProcessor::TakeMIDIInput(const DSP::CProcessContext& context, int start, int count) noexcept
+{
+    bool points = false;
+    const int events = std::min(context.midiEvents->GetCount(), kMaxInputEvents);
+    for (int i = 0; i < events; ++i)
+    {
+        const MIDI::IConstMIDIEvent& source = context.midiEvents->GetItem(i);
+        const double time = source.GetTime();
+        if (!(time >= start && time < start + count))
+            continue;
+        VST3::Event event{};
+        if (!VST3Events::ConvertMIDIEventToVST3(source, event))
+            continue;
+        const int offset = static_cast<int>(time) - start;
+        event.sampleOffset = offset;
+        if (event.type == VST3::Event::kNoteOnEvent || event.type == VST3::Event::kNoteOffEvent ||
+            event.type == VST3::Event::kPolyPressureEvent)
+            mInputEvents.addEvent(event);
+        else if (event.type == VST3::Event::kLegacyMIDICCOutEvent)
+            AddControllerPoint(event, offset, points);
+    }
+    return points;
+}
+
+void CVST3AudioProcessor::AddControllerPoint(const VST3::Event& event, int offset, bool& points) noexcept
+{
+    const auto addPoint = [this, offset, &points](VST3::ParamID id, double value) {
+        VST3::int32 index = 0;
+        if (VST3::IParamValueQueue* queue = mInputChanges.addParameterData(id, index))
+        {
+            VST3::int32 point = 0;
+            if (queue->addPoint(offset, value, point) == VST3::kResultOk)
+                points = true;
+        }
+    };
+    const VST3::LegacyMIDICCOutEvent& cc = event.midiCCOut;
+    if (cc.controlNumber == VST3::kCtrlProgramChange)
+    {
+        // A program change selects the program of every program-change parameter of the unit
+        // the channel plays.
+        VST3::UnitID unit = 0;
+        if (mUnitInfo == nullptr || mUnitInfo->getUnitByBus(VST3::kEvent, VST3::kInput, 0, cc.channel, unit) != VST3::kResultOk)
+            return;
+        const int program = cc.value;
+        for (int i = 0; i < mParams.GetValueCount(); ++i)
+        {
+            const VST3::int32 steps = mParams.GetStepCount(i);
+            if ((mParams.GetFlags(i) & VST3::ParameterInfo::kIsProgramChange) != 0 && mParams.GetUnitId(i) == unit &&
+                steps >= program && steps > 0)
+                addPoint(mParams.GetId(i), static_cast<double>(program) / steps);
+        }
+        return;
+    }
+    if (mMidiMapping == nullptr)
+        return;
+    double value = 0.0;
+    if (cc.controlNumber == VST3::kPitchBend)
+        value = ((static_cast<int>(cc.value2) & 0x7F) * 128 + (static_cast<int>(cc.value) & 0x7F)) / 16384.0;
+    else
+        value = (static_cast<int>(cc.value) & 0x7F) / 127.0;
+    VST3::ParamID id = 0;
+    if (mMidiMapping->getMidiControllerAssignment(0, cc.channel, cc.controlNumber, id) == VST3::kResultOk)
+        addPoint(id, value);
+}
+
+void CVST3AudioProcessor::SendMIDIOutput(MIDI::IMIDITarget* target, int start) noexcept
+{
+    if (target == nullptr)
+        return;
+    const VST3::int32 count = mOutputEvents.getEventCount();
+    for (VST3::int32 i = 0; i < count; ++i)
+    {
+        VST3::Event event{};
+        MIDI::CMIDIEvent converted;
+        if (mOutputEvents.getEvent(i, event) == VST3::kResultOk && VST3Events::ConvertVST3EventToMIDI(event, converted))
+        {
+            converted.SetTime(converted.GetTime() + start);
+            target->ReceiveEvent(converted);
+        }
+    }
+}
+
+void CVST3AudioProcessor::Tick()
+{
+    if (!mSetUp.load())
+        return;
+    if (mProcessCalled.exchange(false))
+    {
+        mIdleTicks.store(0);
+        if (mProcessing.load())
+            return;
+    }
+    else if (mProcessing.load())
+    {
+        // Ten ticks without Process: the host has stopped processing.
+        if (mIdleTicks.fetch_add(1) + 1 >= 10 && mProcessLock.try_lock())
+        {
+            mIdleTicks.store(0);
+            mProcessing.store(false);
+            mProcessLock.unlock();
+        }
+        if (mProcessing.load())
+            return;
+    }
+    else
+    {
+        mIdleTicks.store(0);
+    }
+    if (!mProcessLock.try_lock())
+        return;
+    if (!mProcessing.load() && mProcessor != nullptr && TakeParameterChanges())
+        ProcessEmpty(true);
+    mProcessLock.unlock();
+}
+
 void CVST3AudioProcessor::FlushParameters()
 {
     std::lock_guard lock(mProcessLock);
@@ -463,54 +544,36 @@ void CVST3AudioProcessor::SetBypass(bool bypass)
         mBypassChanged.Notify();
 }
 
-double CVST3AudioProcessor::GetNormalizedParam(int index) const
+double CVST3AudioProcessor::GetNormalizedParam(int valueIndex) const
 {
-    if (index < 0 || index >= GetParamsCount())
+    if (valueIndex < 0 || valueIndex >= mParams.GetValueCount())
         return 0.0;
-    return mParams[static_cast<size_t>(index)]->value.load();
+    return mParams.GetNormalized(valueIndex);
 }
 
-void CVST3AudioProcessor::SetNormalizedParam(int index, double normalized)
+void CVST3AudioProcessor::SetNormalizedParam(int valueIndex, double normalized)
 {
-    if (index < 0 || index >= GetParamsCount() || std::isnan(normalized))
-        return;
-    const double value = std::clamp(normalized, 0.0, 1.0);
-    SParam& param = *mParams[static_cast<size_t>(index)];
-    param.value.store(value);
-    if (mController != nullptr)
-        mController->setParamNormalized(param.id, value);
+    mParams.SetNormalized(valueIndex, normalized);
 }
 
 void CVST3AudioProcessor::SetParamValue(int index, double value)
 {
-    if (index < 0 || index >= GetParamsCount() || mController == nullptr)
-        return;
-    SetNormalizedParam(index, mController->plainParamToNormalized(mParams[static_cast<size_t>(index)]->id, value));
+    if (CVST3HostParamAdapter* param = mParams.GetAdapter(index))
+        param->WriteDirect(value);
 }
 
 double CVST3AudioProcessor::GetParamValue(int index) const
 {
-    if (index < 0 || index >= GetParamsCount() || mController == nullptr)
+    if (index < 0 || index >= GetParamsCount())
         return 0.0;
-    const SParam& param = *mParams[static_cast<size_t>(index)];
-    return mController->normalizedParamToPlain(param.id, param.value.load());
-}
-
-void CVST3AudioProcessor::SyncParamFromController(int index)
-{
-    if (index < 0 || index >= GetParamsCount() || mController == nullptr)
-        return;
-    SParam& param = *mParams[static_cast<size_t>(index)];
-    const double value = mController->getParamNormalized(param.id);
-    if (!std::isnan(value))
-        param.value.store(std::clamp(value, 0.0, 1.0));
+    return mParams.GetParams().GetItem(index).GetValue();
 }
 
 const char* CVST3AudioProcessor::GetParamName(int index) const
 {
     if (index < 0 || index >= GetParamsCount())
         return "";
-    return mParams[static_cast<size_t>(index)]->name.c_str();
+    return mParams.GetParams().GetItem(index).GetInfo().GetName();
 }
 
 } // namespace Velmor::Audio::VST3Host

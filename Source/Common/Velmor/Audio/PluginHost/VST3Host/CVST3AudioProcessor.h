@@ -4,11 +4,19 @@
 #include "Velmor/Audio/DSP/CProcessInfo.h"
 #include "Velmor/Audio/Plugin/IAudioProcessor.h"
 #include "Velmor/Audio/PluginHost/CMultiChannelDelayLine.h"
+#include "Velmor/Audio/PluginHost/VST3Host/CVST3HostParams.h"
+#include "Velmor/Audio/PluginHost/VST3Host/VST3IOConfigurations.h"
+#include "Velmor/Core/ICommand.h"
+#include "Velmor/Core/TSingletonInstance.h"
+#include "Velmor/System/CCriticalSection.h"
 #include "Velmor/System/CMTEventProvider.h"
+#include "Velmor/System/CMessageLoopThread.h"
 
 #include "Platform/VST3/IAudioProcessor.h"
 #include "Platform/VST3/IComponent.h"
 #include "Platform/VST3/IEditController.h"
+#include "Platform/VST3/IMidiMapping.h"
+#include "Platform/VST3/IUnitInfo.h"
 #include "Platform/VST3/ProcessTypes.h"
 #include "Platform/VST3Hosting/BlockObjects.h"
 
@@ -18,13 +26,15 @@
 #include <mutex>
 #include <vector>
 
+namespace Velmor::Audio::MIDI
+{
+class IMIDITarget;
+}
+
 namespace Velmor::Audio::VST3Host
 {
 
 namespace VST3 = Platform::VST3;
-
-/** The speaker arrangement a bus of n channels is given (mono is its own speaker). */
-VST3::SpeakerArrangement GetDefaultSpeakerArrangement(int channels) noexcept;
 
 /** Advances a transport record by c samples while playing or recording: the position in quarter
     notes grows by (c / rate) × tempo / 60 whatever the time signature (tempo counts quarter
@@ -40,15 +50,19 @@ void AdvanceTransport(VST3::ProcessContext& transport, int samples) noexcept;
 class CVST3AudioProcessor final : public Plugin::IAudioProcessor
 {
 public:
-    /** Each interface gets a reference of its own; the controller may be null. */
+    /** The idle tick's period. */
+    static constexpr int kTickPeriodMs = 150;
+
+    /** Each interface gets a reference of its own; the controller may be null. The idle tick runs
+        on the timer given, else on the process-wide message-loop thread. */
     CVST3AudioProcessor(VST3::IAudioProcessor* processor, VST3::IComponent* component,
-                        VST3::IEditController* controller);
+                        VST3::IEditController* controller, System::ITimerProvider* timer = nullptr);
     CVST3AudioProcessor(const CVST3AudioProcessor&) = delete;
     CVST3AudioProcessor& operator=(const CVST3AudioProcessor&) = delete;
     ~CVST3AudioProcessor() override;
 
     const DSP::IProcessInfo& GetProcessInfo() const override { return mProcessInfo; }
-    const DSP::IIOConfiguration& GetCurrentIOConfiguration() const override { return mProcessInfo; }
+    const DSP::IIOConfiguration& GetCurrentIOConfiguration() const override;
     int GetTailSamples() override;
     int GetLatencySamples() override;
     void Setup(const DSP::CProcessSetup& setup, double sampleRate) override;
@@ -58,52 +72,51 @@ public:
     void SetBypass(bool bypass) override;
     bool IsBypassed() const override { return mBypassed.load(); }
     Core::IEventProvider* GetBypassChangedEvent() override { return &mBypassChanged; }
-    int GetParamsCount() const override { return static_cast<int>(mParams.size()); }
+    Containers::IVector<ICaptureParam>& GetParams() override { return mParams.GetParams(); }
+    const Containers::IVector<ICaptureParam>& GetParams() const override { return mParams.GetParams(); }
+    int GetParamsCount() const override { return mParams.GetCount(); }
     void SetParamValue(int index, double value) override;
     double GetParamValue(int index) const override;
 
     /** The stored block size (0 before Setup or when the host gave none). */
     int GetBlockSize() const noexcept { return mBlockSize; }
     double GetSampleRate() const noexcept { return mSampleRate; }
-    /** The parameter's normalized value as the processing will send it. */
-    double GetNormalizedParam(int index) const;
-    void SetNormalizedParam(int index, double normalized);
+    /** The parameter collection, with a value cell for every parameter of the controller. */
+    CVST3HostParamsAdapter& GetParamsAdapter() noexcept { return mParams; }
+    /** The normalized value of a value cell as the processing will send it. */
+    double GetNormalizedParam(int valueIndex) const;
+    void SetNormalizedParam(int valueIndex, double normalized);
     const char* GetParamName(int index) const;
-    /** Takes the controller's value after the plug-in's state changed under it. */
-    void SyncParamFromController(int index);
     /** Hands parameter values that changed since the last block to a started plug-in in a call
         without samples, so a state saved now holds them (what the idle tick does in a host). */
     void FlushParameters();
-    /** Drops the plug-in's interfaces; Setup and Process do nothing afterwards. */
+    /** Drops the plug-in's interfaces and stops the tick; Setup and Process do nothing
+        afterwards. */
     void Release();
+    /** The idle tick: once the host has not called Process for ten ticks, parameter values that
+        changed reach the plug-in in a call without samples. [timer thread] */
+    void Tick();
 
 private:
-    struct SParam
-    {
-        VST3::ParamID id = 0;
-        std::atomic<double> value{0.0}; // normalized, written by the model side
-        double lastSent = 0.0;          // read and written under the processing lock only
-        std::string name;
-    };
-    struct SBus
-    {
-        VST3::SpeakerArrangement arrangement = 0;
-        bool active = false;
-        int channels = 0;
-    };
 
-    void ProbeBuses();
     bool TakeParameterChanges() noexcept;
     void FillTransport(const DSP::CProcessContext& context) noexcept;
     void ProcessEmpty(bool withChanges) noexcept;
+    /** The block's events in [start, start + count) as events and parameter points of the slice;
+        true when a point was added. */
+    bool TakeMIDIInput(const DSP::CProcessContext& context, int start, int count) noexcept;
+    void AddControllerPoint(const VST3::Event& event, int offset, bool& points) noexcept;
+    void SendMIDIOutput(MIDI::IMIDITarget* target, int start) noexcept;
 
     VST3::IAudioProcessor* mProcessor = nullptr;
     VST3::IComponent* mComponent = nullptr;
     VST3::IEditController* mController = nullptr;
+    VST3::IMidiMapping* mMidiMapping = nullptr; // only with an event input bus
+    VST3::IUnitInfo* mUnitInfo = nullptr;
 
     DSP::CProcessInfo mProcessInfo;
-    std::vector<SBus> mInputBuses;
-    std::vector<SBus> mOutputBuses;
+    std::vector<SArrangementSet> mArrangementSets; // one per configuration
+    int mCurrentConfiguration = -1;
     std::vector<VST3::AudioBusBuffers> mInputBuffers;
     std::vector<VST3::AudioBusBuffers> mOutputBuffers;
     std::vector<VST3::AudioBusBuffers> mInputFlush;
@@ -115,7 +128,8 @@ private:
     int mOutputChannels = 0;
     std::vector<DSP::CDynamicAudioStream> mScratch;
 
-    std::vector<std::unique_ptr<SParam>> mParams;
+    CVST3HostParamsAdapter mParams;
+    std::vector<double> mLastSent; // per value cell, under the processing lock only
     int mBypassParam = -1;
     Platform::VST3Hosting::CParameterChanges mInputChanges;
     Platform::VST3Hosting::CParameterChanges mOutputChanges;
@@ -131,6 +145,24 @@ private:
     System::CMTEventProvider mBypassChanged;
     PluginHost::CMultiChannelDelayLine mDelayLine{1};
     std::recursive_mutex mProcessLock;
+
+    class CTickCommand final : public Core::ICommand
+    {
+    public:
+        explicit CTickCommand(CVST3AudioProcessor& owner) noexcept : mOwner(owner) {}
+        void Execute() override { mOwner.Tick(); }
+
+    private:
+        CVST3AudioProcessor& mOwner;
+    };
+    using CSharedLoop = Core::TSingletonInstance<System::CMessageLoopThread, System::CCriticalSection>;
+    CTickCommand mTickCommand{*this};
+    CSharedLoop mSharedLoop;
+    System::ITimerProvider* mTimer = nullptr;
+    std::atomic<bool> mSetUp{false};
+    std::atomic<bool> mProcessCalled{false}; // set by Setup and Process, cleared by the tick
+    std::atomic<bool> mProcessing{false};    // cleared by the tick after ten ticks without Process
+    std::atomic<int> mIdleTicks{0};
 };
 
 } // namespace Velmor::Audio::VST3Host

@@ -8,6 +8,8 @@
 
 #include "Platform/VST3/IConnectionPoint.h"
 #include "Platform/VST3/IPluginFactory2.h"
+#include "Platform/VST3/IUnitInfo.h"
+#include "Platform/VST3/UTF16Text.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -21,14 +23,6 @@ namespace
 
 using Platform::VST3Hosting::CMemoryStream;
 
-template <class T>
-T* Query(VST3::FUnknown* object)
-{
-    void* answer = nullptr;
-    if (object == nullptr || object->queryInterface(T::iid.data(), &answer) != VST3::kResultOk)
-        return nullptr;
-    return static_cast<T*>(answer);
-}
 
 template <class T>
 void ReleaseObject(T*& object)
@@ -140,7 +134,7 @@ bool CVST3PresetFile::Save(const char* path)
     return PluginHost::WriteFileReplacing(path, bytes.data(), bytes.size());
 }
 
-CVST3PluginAdapter* CVST3PluginAdapter::Create(const char* path, const char* classId16)
+CVST3PluginAdapter* CVST3PluginAdapter::Create(const char* path, const char* classId16, System::ITimerProvider* timer)
 {
     if (classId16 == nullptr)
         return nullptr;
@@ -172,7 +166,7 @@ CVST3PluginAdapter* CVST3PluginAdapter::Create(const char* path, const char* cla
     VST3::IComponent* component = nullptr;
     if (factory->createInstance(classId16, VST3::IComponent::iid.data(), &created) == VST3::kResultOk)
         component = static_cast<VST3::IComponent*>(created);
-    auto* processor = Query<VST3::IAudioProcessor>(component);
+    auto* processor = Platform::VST3Hosting::QueryInterface<VST3::IAudioProcessor>(component);
     if (processor == nullptr)
     {
         ReleaseObject(component);
@@ -183,7 +177,7 @@ CVST3PluginAdapter* CVST3PluginAdapter::Create(const char* path, const char* cla
 
     DSP::CFilterProductInfo info(nullptr, nullptr, nullptr, nullptr, nullptr, 13);
     bool matched = false;
-    if (auto* factory2 = Query<VST3::IPluginFactory2>(factory))
+    if (auto* factory2 = Platform::VST3Hosting::QueryInterface<VST3::IPluginFactory2>(factory))
     {
         for (int i = 0; i < factory2->countClasses() && !matched; ++i)
         {
@@ -232,7 +226,7 @@ CVST3PluginAdapter* CVST3PluginAdapter::Create(const char* path, const char* cla
     }
 
     // A component that is its own controller is already initialized: once is enough.
-    VST3::IEditController* controller = Query<VST3::IEditController>(component);
+    VST3::IEditController* controller = Platform::VST3Hosting::QueryInterface<VST3::IEditController>(component);
     const bool controllerIsComponent = controller != nullptr;
     if (controller == nullptr)
     {
@@ -256,7 +250,7 @@ CVST3PluginAdapter* CVST3PluginAdapter::Create(const char* path, const char* cla
     }
 
     auto* adapter = new CVST3PluginAdapter(bundle, component, processor, controller, controllerIsComponent,
-                                           std::move(host), classId16, info);
+                                           std::move(host), classId16, info, timer);
     ReleaseObject(controller);
     ReleaseObject(processor);
     ReleaseObject(component);
@@ -297,7 +291,8 @@ CVST3PluginAdapter::CVST3PluginAdapter(PluginHost::SBundle* bundle, VST3::ICompo
                                        VST3::IAudioProcessor* processor, VST3::IEditController* controller,
                                        bool controllerIsComponent,
                                        std::unique_ptr<Platform::VST3Hosting::CHostApplication> host,
-                                       const char* classId16, const DSP::CFilterProductInfo& info)
+                                       const char* classId16, const DSP::CFilterProductInfo& info,
+                                       System::ITimerProvider* timer)
     : mProductInfo(info), mBundle(bundle), mComponent(component), mController(controller),
       mControllerIsComponent(controllerIsComponent), mHost(std::move(host))
 {
@@ -309,8 +304,8 @@ CVST3PluginAdapter::CVST3PluginAdapter(PluginHost::SBundle* bundle, VST3::ICompo
         mController->addRef();
         if (!mControllerIsComponent)
         {
-            auto* controllerPoint = Query<VST3::IConnectionPoint>(mController);
-            auto* componentPoint = Query<VST3::IConnectionPoint>(mComponent);
+            auto* controllerPoint = Platform::VST3Hosting::QueryInterface<VST3::IConnectionPoint>(mController);
+            auto* componentPoint = Platform::VST3Hosting::QueryInterface<VST3::IConnectionPoint>(mComponent);
             if (controllerPoint != nullptr && componentPoint != nullptr)
             {
                 controllerPoint->connect(componentPoint);
@@ -324,15 +319,70 @@ CVST3PluginAdapter::CVST3PluginAdapter(PluginHost::SBundle* bundle, VST3::ICompo
         if (mComponent->getState(&state) == VST3::kResultOk && state.seek(0, VST3::IBStream::kIBSeekSet, &position) == VST3::kResultOk)
             mController->setComponentState(&state);
     }
-    mProcessor = std::make_unique<CVST3AudioProcessor>(processor, mComponent, mController);
+    mProcessor = std::make_unique<CVST3AudioProcessor>(processor, mComponent, mController, timer);
+    if (mController != nullptr)
+    {
+        mHandler = new CVST3ComponentHandler(&mProcessor->GetParamsAdapter());
+        mController->setComponentHandler(mHandler);
+    }
+    BuildPresets();
+}
+
+void CVST3PluginAdapter::BuildPresets()
+{
+    if (mController == nullptr)
+        return;
+    // The program-change parameter of the root unit selects the programs.
+    VST3::ParameterInfo program{};
+    bool found = false;
+    for (int i = 0; i < mController->getParameterCount() && !found; ++i)
+        found = mController->getParameterInfo(i, program) == VST3::kResultOk &&
+                (program.flags & VST3::ParameterInfo::kIsProgramChange) != 0 && program.unitId == VST3::kRootUnitId;
+    if (!found)
+        return;
+    auto* units = Platform::VST3Hosting::QueryInterface<VST3::IUnitInfo>(mController);
+    if (units == nullptr)
+        return;
+    for (int u = 0; u < units->getUnitCount(); ++u)
+    {
+        VST3::UnitInfo unit{};
+        if (units->getUnitInfo(u, unit) != VST3::kResultOk || unit.id != VST3::kRootUnitId)
+            continue;
+        for (int l = 0; unit.programListId != VST3::kNoProgramListId && l < units->getProgramListCount(); ++l)
+        {
+            VST3::ProgramListInfo list{};
+            if (units->getProgramListInfo(l, list) != VST3::kResultOk || list.id != unit.programListId)
+                continue;
+            for (int p = 0; p < list.programCount; ++p)
+            {
+                VST3::String128 name{};
+                units->getProgramName(list.id, p, name);
+                const double value = list.programCount > 1 ? static_cast<double>(p) / (list.programCount - 1) : 0.0;
+                mPresets.Add(std::make_unique<CVST3Preset>(VST3::UTF16ToUTF8(name, 128), program.id, value, mController,
+                                                           mHandler));
+            }
+            break;
+        }
+        break; // only the first root unit
+    }
+    units->release();
+}
+
+bool CVST3Preset::Load()
+{
+    if (mController != nullptr)
+        mController->setParamNormalized(mId, mValue);
+    if (mHandler != nullptr)
+        mHandler->performEdit(mId, mValue);
+    return true;
 }
 
 CVST3PluginAdapter::~CVST3PluginAdapter()
 {
     if (mController != nullptr && !mControllerIsComponent)
     {
-        auto* controllerPoint = Query<VST3::IConnectionPoint>(mController);
-        auto* componentPoint = Query<VST3::IConnectionPoint>(mComponent);
+        auto* controllerPoint = Platform::VST3Hosting::QueryInterface<VST3::IConnectionPoint>(mController);
+        auto* componentPoint = Platform::VST3Hosting::QueryInterface<VST3::IConnectionPoint>(mComponent);
         if (controllerPoint != nullptr && componentPoint != nullptr)
         {
             controllerPoint->disconnect(componentPoint);
@@ -343,6 +393,8 @@ CVST3PluginAdapter::~CVST3PluginAdapter()
     }
     mPresetFile->Clear();
     mProcessor->Release();
+    if (mHandler != nullptr)
+        mHandler->Clear();
     if (mController != nullptr)
     {
         if (!mControllerIsComponent)
@@ -352,6 +404,7 @@ CVST3PluginAdapter::~CVST3PluginAdapter()
     mComponent->terminate();
     ReleaseObject(mComponent);
     PluginHost::ReleaseBundle(mBundle);
+    ReleaseObject(mHandler);
 }
 
 std::string CVST3PluginAdapter::GetClassId() const
@@ -401,9 +454,7 @@ bool CVST3PluginAdapter::DeSerializeFrom(const Serialization::IReadDataStream& s
         mController->setState(&state);
     }
     // The processing sends the controller's values, so they follow the restored state.
-    if (mController != nullptr)
-        for (int i = 0; i < mProcessor->GetParamsCount(); ++i)
-            mProcessor->SyncParamFromController(i);
+    mProcessor->GetParamsAdapter().SyncFromController();
     return (hasVersion && hasBypass && hasChunk) || stream.GetModeFlag();
 }
 

@@ -5,6 +5,7 @@
 #include "Velmor/Audio/Plugin/IPreset.h"
 #include "Velmor/Audio/PluginHost/TOwnedVector.h"
 #include "Velmor/Audio/PluginHost/VST3Host/CVST3AudioProcessor.h"
+#include "Velmor/Audio/PluginHost/VST3Host/CVST3ComponentHandler.h"
 #include "Velmor/Containers/IVector.h"
 #include "Velmor/System/IFileLoader.h"
 #include "Velmor/System/IFileSaver.h"
@@ -47,6 +48,29 @@ private:
     std::string mDefaultFolder;
 };
 
+/** One program of the plug-in's root program list: loading it sets the program-change
+    parameter on the controller and tells the handler, so the processing gets it at its next
+    block. The controller and the handler are borrowed from the adapter, which outlives its
+    presets. */
+class CVST3Preset final : public Plugin::IPreset
+{
+public:
+    CVST3Preset(std::string name, VST3::ParamID id, double value, VST3::IEditController* controller,
+                VST3::IComponentHandler* handler)
+        : mName(std::move(name)), mId(id), mValue(value), mController(controller), mHandler(handler)
+    {
+    }
+    const char* GetName() const override { return mName.c_str(); }
+    bool Load() override;
+
+private:
+    std::string mName;
+    VST3::ParamID mId;
+    double mValue;
+    VST3::IEditController* mController;
+    VST3::IComponentHandler* mHandler;
+};
+
 /** One class of a VST3 bundle loaded into a slot: the component with its controller (the same
     object or another), initialized once each with our host application and connected, the
     processor over them, and the saved state ("version", "bypassed", "chunk",
@@ -57,8 +81,9 @@ public:
     static constexpr const char* kHostName = "Tarnwick's VST3 Host";
 
     /** Null when the bundle does not load or the class cannot be instantiated and initialized.
-        The path must already be checked against the plug-in folders. */
-    static CVST3PluginAdapter* Create(const char* path, const char* classId16);
+        The path must already be checked against the plug-in folders. The processor's idle tick
+        runs on the timer given, else on the process-wide message-loop thread. */
+    static CVST3PluginAdapter* Create(const char* path, const char* classId16, System::ITimerProvider* timer = nullptr);
     /** (class identifier as 32 hex digits, name) of each "Audio Module Class", in factory order. */
     static std::vector<std::pair<std::string, std::string>> ListPlugins(const char* path);
 
@@ -80,11 +105,12 @@ public:
     std::string GetClassId() const;
 
 private:
+    void BuildPresets();
 
     CVST3PluginAdapter(PluginHost::SBundle* bundle, VST3::IComponent* component, VST3::IAudioProcessor* processor,
                        VST3::IEditController* controller, bool controllerIsComponent,
                        std::unique_ptr<Platform::VST3Hosting::CHostApplication> host, const char* classId16,
-                       const DSP::CFilterProductInfo& info);
+                       const DSP::CFilterProductInfo& info, System::ITimerProvider* timer);
 
     DSP::CFilterProductInfo mProductInfo;
     PluginHost::SBundle* mBundle;
@@ -93,6 +119,7 @@ private:
     bool mControllerIsComponent;
     std::unique_ptr<Platform::VST3Hosting::CHostApplication> mHost;
     std::unique_ptr<CVST3AudioProcessor> mProcessor;
+    CVST3ComponentHandler* mHandler = nullptr; // one reference, null without a controller
     std::unique_ptr<CVST3PresetFile> mPresetFile;
     PluginHost::TOwnedVector<Plugin::IPreset, Plugin::IPreset> mPresets;
     char mClassId[16];

@@ -70,8 +70,23 @@ bool CVST3PluginPropertyValue::ReadPluginId(const Serialization::IReadDataStream
     return valid;
 }
 
+DataModel::Objects::IDynamicPropertyValue* CVST3PluginPropertyLoader::LoadValue(const char* path, IValueHook* hook)
+{
+    if (path == nullptr)
+        return nullptr;
+    // Only a bundle inside the folders is opened, even to list its classes.
+    if (!PluginHost::IsInsidePluginFolders(PluginHost::EPluginFormat::VST3, path))
+        return nullptr;
+    const auto plugins = CVST3PluginAdapter::ListPlugins(path);
+    if (plugins.empty())
+        return nullptr;
+    CVST3PluginPropertyValue loading;
+    return PluginHost::CFilePluginPropertyValue::LoadValueFromFile(loading, path, plugins.front().first, hook);
+}
+
 [[maybe_unused]] const bool kVST3ValueRegistered =
     Runtime::RegisterClass<CVST3PluginPropertyValue, DataModel::Objects::IDynamicPropertyValue>() &&
-    Runtime::RegisterClass<CVST3PluginPropertyValue, PluginHost::CAudioPluginPropertyValue>();
+    Runtime::RegisterClass<CVST3PluginPropertyValue, PluginHost::CAudioPluginPropertyValue>() &&
+    Runtime::RegisterClass<CVST3PluginPropertyLoader, DataModel::Objects::IDynamicPropertyValueLoader>();
 
 } // namespace Velmor::Audio::VST3Host

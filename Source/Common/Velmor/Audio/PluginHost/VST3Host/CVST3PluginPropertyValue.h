@@ -30,4 +30,13 @@ private:
     bool ReadPluginId(const Serialization::IReadDataStream& stream, std::string& pluginId) const override;
 };
 
+/** Makes a VST3 slot value from a bundle: the bundle's first effect class loaded. */
+class CVST3PluginPropertyLoader final : public DataModel::Objects::IDynamicPropertyValueLoader
+{
+public:
+    static constexpr const char* ClassId = "{5B0B1FE2-600B-465C-8475-406D0F298701}";
+
+    DataModel::Objects::IDynamicPropertyValue* LoadValue(const char* path, IValueHook* hook) override;
+};
+
 } // namespace Velmor::Audio::VST3Host

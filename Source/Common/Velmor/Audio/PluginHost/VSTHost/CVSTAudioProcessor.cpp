@@ -59,24 +59,12 @@ VST2::VstInt32 SMPTERate(int code) noexcept
     return code >= 0 && code <= 10 ? kRates[code] : 0;
 }
 
-std::string QueryText(VST2::AEffect* effect, VST2::VstInt32 opcode, VST2::VstInt32 index)
-{
-    char buffer[VST2::kVstStringBufferSize] = {};
-    effect->dispatcher(effect, opcode, index, 0, buffer, 0.0f);
-    buffer[sizeof(buffer) - 1] = '\0';
-    return buffer;
-}
-
 } // namespace
 
-CVSTAudioProcessor::CVSTAudioProcessor(VST2::AEffect* effect)
-    : mEffect(effect), mProcessInfo(std::max(effect->numInputs, 0), std::max(effect->numOutputs, 0))
+CVSTAudioProcessor::CVSTAudioProcessor(VST2::AEffect* effect, VST2::audioMasterCallback callback)
+    : mEffect(effect), mProcessInfo(std::max(effect->numInputs, 0), std::max(effect->numOutputs, 0)),
+      mParams(effect, callback)
 {
-    for (int i = 0; i < std::max(mEffect->numParams, 0); ++i)
-    {
-        mParamNames.push_back(QueryText(mEffect, VST2::effGetParamName, i));
-        mParamLabels.push_back(QueryText(mEffect, VST2::effGetParamLabel, i));
-    }
     mEventsBlock.assign(VST2::kVstEventsHeaderSize + sizeof(VST2::VstEvent*) * kMaxEvents, 0);
     mEvents.assign(kMaxEvents, VST2::VstMidiEvent{});
     auto* block = reinterpret_cast<VST2::VstEvents*>(mEventsBlock.data());
@@ -378,14 +366,12 @@ double CVSTAudioProcessor::GetParamValue(int index) const
 
 const char* CVSTAudioProcessor::GetParamName(int index) const
 {
-    return index >= 0 && index < static_cast<int>(mParamNames.size()) ? mParamNames[static_cast<size_t>(index)].c_str()
-                                                                       : "";
+    return index >= 0 && index < GetParamsCount() ? mParams.GetItem(index).GetInfo().GetName() : "";
 }
 
 const char* CVSTAudioProcessor::GetParamLabel(int index) const
 {
-    return index >= 0 && index < static_cast<int>(mParamLabels.size()) ? mParamLabels[static_cast<size_t>(index)].c_str()
-                                                                        : "";
+    return index >= 0 && index < GetParamsCount() ? mParams.GetItem(index).GetInfo().GetUnit() : "";
 }
 
 } // namespace Velmor::Audio::VSTHost

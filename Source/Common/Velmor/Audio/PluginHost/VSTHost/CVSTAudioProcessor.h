@@ -6,6 +6,7 @@
 #include "Velmor/Audio/MIDI/CBufferMIDITarget.h"
 #include "Velmor/Audio/Plugin/IAudioProcessor.h"
 #include "Velmor/Audio/PluginHost/CMultiChannelDelayLine.h"
+#include "Velmor/Audio/PluginHost/VSTHost/CVSTHostParams.h"
 #include "Velmor/System/CMTEventProvider.h"
 
 #include "Platform/VST2/AEffect.h"
@@ -30,7 +31,8 @@ namespace VST2 = Platform::VST2;
 class CVSTAudioProcessor final : public Plugin::IAudioProcessor
 {
 public:
-    explicit CVSTAudioProcessor(VST2::AEffect* effect);
+    /** The callback carries the parameters' writes and gestures as the plug-in's would go. */
+    explicit CVSTAudioProcessor(VST2::AEffect* effect, VST2::audioMasterCallback callback = nullptr);
     CVSTAudioProcessor(const CVSTAudioProcessor&) = delete;
     CVSTAudioProcessor& operator=(const CVSTAudioProcessor&) = delete;
     ~CVSTAudioProcessor() override = default;
@@ -46,11 +48,14 @@ public:
     void SetBypass(bool bypass) override;
     bool IsBypassed() const override { return mBypassed.load(); }
     Core::IEventProvider* GetBypassChangedEvent() override;
-    int GetParamsCount() const override { return mEffect->numParams; }
+    Containers::IVector<ICaptureParam>& GetParams() override { return mParams; }
+    const Containers::IVector<ICaptureParam>& GetParams() const override { return mParams; }
+    int GetParamsCount() const override { return mParams.GetCount(); }
     void SetParamValue(int index, double value) override;
     double GetParamValue(int index) const override;
     const char* GetParamName(int index) const;
     const char* GetParamLabel(int index) const;
+    CVSTHostParamsAdapter& GetParamsAdapter() noexcept { return mParams; }
 
     double GetSampleRate() const noexcept { return mSampleRate; }
     /** 1024 while no block size was given. */
@@ -78,8 +83,7 @@ private:
     VST2::AEffect* mEffect;
     DSP::CProcessInfo mProcessInfo;
     DSP::CIOConfiguration mCurrent;
-    std::vector<std::string> mParamNames;
-    std::vector<std::string> mParamLabels;
+    CVSTHostParamsAdapter mParams;
     double mSampleRate = 44100.0;
     PluginHost::CMultiChannelDelayLine mDelayLine{1};
     std::vector<float*> mInputs;

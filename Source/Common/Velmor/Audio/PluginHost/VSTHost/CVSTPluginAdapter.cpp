@@ -126,6 +126,20 @@ VST2::VstIntPtr HostCallback(VST2::AEffect* effect, VST2::VstInt32 opcode, VST2:
     const bool open = adapter != nullptr && adapter->IsOpen();
     switch (opcode)
     {
+    case VST2::audioMasterAutomate:
+    case VST2::audioMasterBeginEdit:
+    case VST2::audioMasterEndEdit:
+        if (open)
+            if (CVSTHostParamAdapter* param = adapter->GetVSTProcessor().GetParamsAdapter().Find(index))
+            {
+                if (opcode == VST2::audioMasterAutomate)
+                    param->OnAutomate();
+                else if (opcode == VST2::audioMasterBeginEdit)
+                    param->OnBeginEdit();
+                else
+                    param->OnEndEdit();
+            }
+        return opcode == VST2::audioMasterAutomate ? 0 : 1;
     case VST2::audioMasterVersion:
         return VST2::kVstVersion;
     case VST2::audioMasterCurrentId:
@@ -218,7 +232,7 @@ CVSTPluginAdapter::CVSTPluginAdapter(VST2::AEffect* effect, PluginHost::SBundle*
     mEffect->resvd1 = reinterpret_cast<VST2::VstIntPtr>(this);
     mEffect->resvd2 = 0;
     Dispatch(VST2::effOpen);
-    mProcessor = std::make_unique<CVSTAudioProcessor>(mEffect);
+    mProcessor = std::make_unique<CVSTAudioProcessor>(mEffect, &HostCallback);
     mPresetFile = std::make_unique<CVSTPresetFile>(mEffect);
     mOpen = true;
     const std::string name = QueryText(mEffect, VST2::effGetEffectName);

@@ -2,6 +2,7 @@
 
 #include "Velmor/Audio/PluginHost/VSTHost/CVSTPluginAdapter.h"
 #include "Velmor/Runtime/CObjectsFactory.h"
+#include "Velmor/Runtime/INamedObjectsFactory.h"
 #include "Velmor/Serialization/IReadDataStream.h"
 #include "Velmor/Serialization/IWriteDataStream.h"
 
@@ -40,6 +41,8 @@ void* CVSTPluginPropertyValue::QueryInterface(const char* interfaceId)
 {
     if (interfaceId != nullptr && std::strcmp(interfaceId, ClassId) == 0)
         return this;
+    if (interfaceId != nullptr && std::strcmp(interfaceId, Plugin::IPreferencesConnect::InterfaceId) == 0)
+        return static_cast<Plugin::IPreferencesConnect*>(this);
     return CFilePluginPropertyValue::QueryInterface(interfaceId);
 }
 
@@ -88,8 +91,44 @@ bool CVSTPluginPropertyValue::ReadPluginId(const Serialization::IReadDataStream&
     return true;
 }
 
+void CVSTPluginPropertyValue::Connect(Runtime::INamedObjectsFactory* objects)
+{
+    if (objects == nullptr || mFolderSetting != nullptr)
+        return;
+    for (const char* name : {"vst_plugins_paths", "vst_plugins_paths_x64", "vst_plugins_path", "vst_plugins_path_x64"})
+        if (void* object = objects->GetObject(name, IConstString::InterfaceId, nullptr))
+        {
+            mFolderSetting = std::make_shared<SFolderSetting>();
+            mFolderSetting->text.reset(static_cast<IConstString*>(object));
+            return;
+        }
+}
+
+PluginHost::Folders CVSTPluginPropertyValue::GetFolders() const
+{
+    std::string text;
+    if (mFolderSetting != nullptr)
+    {
+        std::lock_guard lock(mFolderSetting->lock);
+        if (const char* value = mFolderSetting->text->GetValue())
+            text = value;
+    }
+    // No setting, or one left empty: the default folders.
+    PluginHost::Folders folders = PluginHost::SplitFolderList(text);
+    return folders.empty() ? PluginHost::GetPluginFolders(PluginHost::EPluginFormat::VST2) : folders;
+}
+
+DataModel::Objects::IDynamicPropertyValue* CVSTPluginPropertyLoader::LoadValue(const char* path, IValueHook* hook)
+{
+    if (path == nullptr)
+        return nullptr;
+    CVSTPluginPropertyValue loading;
+    return PluginHost::CFilePluginPropertyValue::LoadValueFromFile(loading, path, "0", hook);
+}
+
 [[maybe_unused]] const bool kVSTValueRegistered =
     Runtime::RegisterClass<CVSTPluginPropertyValue, DataModel::Objects::IDynamicPropertyValue>() &&
-    Runtime::RegisterClass<CVSTPluginPropertyValue, PluginHost::CAudioPluginPropertyValue>();
+    Runtime::RegisterClass<CVSTPluginPropertyValue, PluginHost::CAudioPluginPropertyValue>() &&
+    Runtime::RegisterClass<CVSTPluginPropertyLoader, DataModel::Objects::IDynamicPropertyValueLoader>();
 
 } // namespace Velmor::Audio::VSTHost

@@ -23,3 +23,4 @@ struct SFixtureVST2Counters
 };
 
 using FixtureVST2CountersFunction = SFixtureVST2Counters* (*)();
+using FixtureVST2EditFunction = void (*)(int index, float value);

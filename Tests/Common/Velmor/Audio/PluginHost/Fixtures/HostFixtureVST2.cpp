@@ -18,6 +18,7 @@ namespace
 {
 
 SFixtureVST2Counters gCounters{};
+AEffect* gLastEffect = nullptr; // the newest instance, for the edit hook
 constexpr int kLatency = 7;
 constexpr int kPrograms = 4;
 constexpr int kParams = 2;
@@ -52,6 +53,8 @@ VstIntPtr Dispatcher(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr
         self.host(effect, audioMasterGetProductString, 0, 0, gCounters.product, 0);
         return 0;
     case effClose:
+        if (gLastEffect == effect)
+            gLastEffect = nullptr;
         delete &self;
         return 0;
     case effSetProgram:
@@ -73,6 +76,11 @@ VstIntPtr Dispatcher(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr
         return 1;
     case effGetParamName:
         std::strcpy(static_cast<char*>(ptr), index == 0 ? "Gain" : "Other");
+        return 0;
+    case effGetParamDisplay:
+        // "Other" shows nothing, so the host formats it itself.
+        if (index == 0)
+            std::snprintf(static_cast<char*>(ptr), 16, "%.3f", self.params[self.program][0]);
         return 0;
     case effGetParamLabel:
         std::strcpy(static_cast<char*>(ptr), index == 0 ? "x" : "");
@@ -199,6 +207,7 @@ AEffect* MakePlugin(audioMasterCallback host, VstInt32 uniqueID)
         self->params[p][0] = 0.5f;
         std::snprintf(self->names[p], sizeof(self->names[p]), "Program %d", p + 1);
     }
+    gLastEffect = &e;
     return &e;
 }
 
@@ -241,6 +250,18 @@ extern "C" {
 __attribute__((visibility("default"))) SFixtureVST2Counters* VelmorFixtureVST2Counters()
 {
     return &gCounters;
+}
+
+// The newest instance edits a parameter as its editor would: begin, set and automate, end.
+__attribute__((visibility("default"))) void VelmorFixtureVST2Edit(int index, float value)
+{
+    if (gLastEffect == nullptr)
+        return;
+    audioMasterCallback host = Of(gLastEffect)->host;
+    host(gLastEffect, audioMasterBeginEdit, index, 0, nullptr, 0.0f);
+    SetParameter(gLastEffect, index, value);
+    host(gLastEffect, audioMasterAutomate, index, 0, nullptr, value);
+    host(gLastEffect, audioMasterEndEdit, index, 0, nullptr, 0.0f);
 }
 
 __attribute__((visibility("default"))) AEffect* VSTPluginMain(audioMasterCallback host)

@@ -1,6 +1,6 @@
-#include "Velmor/Audio/PluginHost/UTF16.h"
+#include "Platform/VST3/UTF16Text.h"
 
-namespace Velmor::Audio::PluginHost
+namespace Velmor::Platform::VST3
 {
 
 namespace
@@ -80,32 +80,34 @@ char32_t DecodeUTF8(const unsigned char*& p)
 
 } // namespace
 
-std::string UTF16ToUTF8(const char16_t* text, std::size_t maxUnits)
+bool UTF16ToUTF8(const char16_t* text, std::size_t maxUnits, std::string& out, bool strict)
 {
-    std::string out;
+    out.clear();
     if (text == nullptr)
-        return out;
+        return true;
     for (std::size_t i = 0; i < maxUnits && text[i] != 0; ++i)
     {
         char32_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF)
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < maxUnits && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
         {
-            if (i + 1 < maxUnits && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
-            {
-                c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-                ++i;
-            }
-            else
-            {
-                c = kReplacement;
-            }
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
         }
-        else if (c >= 0xDC00 && c <= 0xDFFF)
+        else if (c >= 0xD800 && c <= 0xDFFF)
         {
+            if (strict)
+                return false;
             c = kReplacement;
         }
         AppendUTF8(out, c);
     }
+    return true;
+}
+
+std::string UTF16ToUTF8(const char16_t* text, std::size_t maxUnits)
+{
+    std::string out;
+    UTF16ToUTF8(text, maxUnits, out, false);
     return out;
 }
 
@@ -135,4 +137,4 @@ std::size_t UTF8ToUTF16(const char* text, char16_t* buffer, std::size_t capacity
     return written;
 }
 
-} // namespace Velmor::Audio::PluginHost
+} // namespace Velmor::Platform::VST3

@@ -1,8 +1,8 @@
-#include "Velmor/Audio/PluginHost/UTF16.h"
+#include "Platform/VST3/UTF16Text.h"
 
 #include <gtest/gtest.h>
 
-namespace Velmor::Audio::PluginHost
+namespace Velmor::Platform::VST3
 {
 namespace
 {
@@ -15,6 +15,10 @@ TEST(UTF16, ConvertsBothWaysAndReplacesMalformedUnits)
     const char16_t lone[] = {0xDC00, u'a', 0xD800, 0};
     EXPECT_EQ(UTF16ToUTF8(lone, 128), "\xEF\xBF\xBD" "a" "\xEF\xBF\xBD");
     EXPECT_EQ(UTF16ToUTF8(nullptr, 5), "");
+    std::string strict;
+    EXPECT_FALSE(UTF16ToUTF8(lone, 128, strict, true));
+    EXPECT_TRUE(UTF16ToUTF8(text, 128, strict, true));
+    EXPECT_EQ(strict, "G\xC3\xA9\xE2\x82\xAC\xF0\x9D\x84\x9E");
 
     char16_t buffer[8];
     EXPECT_EQ(UTF8ToUTF16("G\xC3\xA9\xF0\x9D\x84\x9E", buffer, 8), 4u);
@@ -29,4 +33,4 @@ TEST(UTF16, ConvertsBothWaysAndReplacesMalformedUnits)
 }
 
 } // namespace
-} // namespace Velmor::Audio::PluginHost
+} // namespace Velmor::Platform::VST3

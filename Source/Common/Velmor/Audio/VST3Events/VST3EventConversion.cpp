@@ -1,4 +1,4 @@
-#include "Ext/VST3Plugin/VST3EventConversion.h"
+#include "Velmor/Audio/VST3Events/VST3EventConversion.h"
 
 #include "Platform/VST3/Event.h"
 #include "Velmor/Audio/MIDI/IMIDIEvent.h"
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <limits>
 
-namespace VelmorExt::VST3Plugin
+namespace Velmor::Audio::VST3Events
 {
 
 namespace VST3 = Velmor::Platform::VST3;
@@ -230,4 +230,4 @@ bool ConvertMIDIEventToVST3(const MIDI::IConstMIDIEvent& source, VST3::Event& ta
     }
 }
 
-} // namespace VelmorExt::VST3Plugin
+} // namespace Velmor::Audio::VST3Events
