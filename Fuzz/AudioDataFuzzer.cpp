@@ -5,6 +5,7 @@
 #include "Support/CByteReader.h"
 #include "Support/FunctionComparison.h"
 #include "Support/FuzzHarness.h"
+#include "Support/XmlInput.h"
 #include "Velmor/Audio/DSP/CAudioData.h"
 #include "Velmor/Audio/DSP/CAudioDataCurve.h"
 #include "Velmor/Audio/DSP/CAudioDataPropertyValue.h"
@@ -19,19 +20,6 @@ using namespace Velmor::Serialization;
 
 namespace
 {
-/** Prints the document, parses the text into a new one and answers it. */
-std::unique_ptr<CXmlDataObject> Reparsed(const CXmlDataObject& written, int mode)
-{
-    char* text = nullptr;
-    if (!written.Print(text))
-        Fuzz::Fail("AudioData", "a written document does not print");
-    const std::unique_ptr<char[]> owned(text);
-    auto readBack = std::make_unique<CXmlDataObject>("Preset", mode);
-    if (!readBack->Parse(text))
-        Fuzz::Fail("AudioData", "a written document does not parse");
-    return readBack;
-}
-
 std::string DescribeAudioDifference(Audio::CAudioData& a, Audio::CAudioData& b)
 {
     if (a.GetChannelsCount() != b.GetChannelsCount() || a.GetSamplesCount() != b.GetSamplesCount())
@@ -60,7 +48,7 @@ void CheckAudioData(const CXmlDataObject& document, int mode)
     CXmlDataObject written("Preset", mode);
     if (!Audio::CAudioData::Serialize(written, *audio))
         Fuzz::Fail("AudioData", "audio data that reads does not write");
-    const std::unique_ptr<Audio::CAudioData> back(Audio::CAudioData::DeSerialize(*Reparsed(written, mode), nullptr));
+    const std::unique_ptr<Audio::CAudioData> back(Audio::CAudioData::DeSerialize(*Fuzz::Reparsed(written, "Preset", mode, "AudioData"), nullptr));
     if (!back)
         Fuzz::Fail("AudioData", "written audio data does not read back");
     const std::string difference = DescribeAudioDifference(*audio, *back);
@@ -77,7 +65,7 @@ void CheckPropertyValue(const CXmlDataObject& document, int mode)
     if (!value.SerializeTo(written))
         return;
     Audio::CAudioDataPropertyValue back;
-    if (!back.DeSerializeFrom(*Reparsed(written, mode)))
+    if (!back.DeSerializeFrom(*Fuzz::Reparsed(written, "Preset", mode, "AudioData")))
         Fuzz::Fail("AudioData", "a written audio property value does not read back");
     if (!value.IsEqual(back) || back.IsAutoResample() != value.IsAutoResample())
         Fuzz::Fail("AudioData", "an audio property value reads back changed");
@@ -92,7 +80,7 @@ void CheckCurve(const CXmlDataObject& document, int mode)
     if (!curve.SerializeTo(written))
         return;
     Audio::CAudioDataCurve back;
-    if (!back.DeSerializeFrom(*Reparsed(written, mode)))
+    if (!back.DeSerializeFrom(*Fuzz::Reparsed(written, "Preset", mode, "AudioData")))
         Fuzz::Fail("AudioData", "a written audio curve does not read back");
     const std::string difference = Fuzz::DescribeDifference(curve, back);
     if (!difference.empty())
@@ -105,9 +93,8 @@ VELMOR_FUZZ_TARGET(AudioData)
     Fuzz::CByteReader reader(data, size);
     const std::uint8_t selector = reader.Byte();
     const int mode = selector % 3;
-    const std::size_t remaining = reader.GetRemaining();
     CXmlDataObject document("Preset", mode);
-    if (!document.Parse(reinterpret_cast<const char*>(data) + (size - remaining), static_cast<std::int64_t>(remaining)))
+    if (!Fuzz::ParseRest(reader, document))
         return 0;
     switch (selector / 3 % 3)
     {

@@ -6,6 +6,7 @@
 // pixel arithmetic does not saturate, and in trees without reflow: a reflowing group wraps at its
 // current width, which its previous pass set, so it settles over passes); leaves destroyed while
 // in their groups leave them.
+#include "Common/Velmor/Layout/LayoutTestCells.h"
 #include "Support/CByteReader.h"
 #include "Support/FuzzHarness.h"
 #include "Velmor/Layout/CGroupLayoutCell.h"
@@ -24,22 +25,7 @@ using namespace Velmor::Layout;
 namespace
 {
 
-/** A leaf with a natural size, measured again whenever its size was changed from outside. */
-class CFuzzLeaf : public CLayoutCell
-{
-public:
-    explicit CFuzzLeaf(Core::C2DSize natural) : mNatural(natural) {}
-    void UpdateSize() override
-    {
-        if (!IsSizeDirty())
-            return;
-        SetSize(mNatural);
-        ClearSizeDirty();
-    }
-
-private:
-    Core::C2DSize mNatural;
-};
+using CFuzzLeaf = Velmor::Layout::Testing::CNaturalCell;
 
 struct SNode
 {
@@ -112,7 +98,7 @@ ILayoutCell* Build(Fuzz::CByteReader& reader, int depth, std::vector<SNode>& nod
     ILayoutCell* cell = nullptr;
     if (kind == 0)
     {
-        cell = new CFuzzLeaf({Pixels(reader), Pixels(reader)});
+        cell = new CFuzzLeaf(Core::C2DSize{Pixels(reader), Pixels(reader)});
         nodes.push_back({cell, true});
     }
     else if (kind == 1)

@@ -77,8 +77,8 @@ struct CBuiltModel
         return state.SerializeTo(stored);
     }
 
-    Fuzz::CHandTimer timer;
-    Fuzz::CHandQueue invoker;
+    Velmor::Testing::CHandTimer timer;
+    Velmor::Testing::CHandQueue invoker;
     CoreUtilities::CMemMessageLog log;
     AppEngine::CSkinModel model{&timer, &invoker, nullptr, &log};
     AppEngine::CSkinParser parser{&log};

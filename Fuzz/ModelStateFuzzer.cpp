@@ -3,6 +3,7 @@
 // change, and a copy writes the same.
 #include "Support/CByteReader.h"
 #include "Support/FuzzHarness.h"
+#include "Support/XmlInput.h"
 #include "Support/MemDataComparison.h"
 #include "Velmor/AppEngine/CModelState.h"
 #include "Velmor/Serialization/CMemDataObject.h"
@@ -25,16 +26,9 @@ void CheckSameData(const Serialization::CMemDataObject& expected, const Serializ
 VELMOR_FUZZ_TARGET(ModelState)
 {
     Fuzz::CByteReader reader(data, size);
-    const bool partial = reader.Bool();
-    const std::size_t remaining = reader.GetRemaining();
-    Serialization::CXmlDataObject document("Root");
-    if (!document.Parse(reinterpret_cast<const char*>(data) + (size - remaining), static_cast<std::int64_t>(remaining)))
-        return 0;
-    // The memory form carries the mode flag; the readers meet both.
     Serialization::CMemDataObject input;
-    if (!input.DeSerializeFrom(document))
+    if (!Fuzz::ReadMemDataInput(reader, input))
         return 0;
-    input.SetModeFlag(partial);
 
     AppEngine::CModelState state;
     if (!state.DeSerializeFrom(input))

@@ -4,6 +4,7 @@
 // again without a change.
 #include "Support/CByteReader.h"
 #include "Support/FuzzHarness.h"
+#include "Support/XmlInput.h"
 #include "Support/MemDataComparison.h"
 #include "Velmor/DataModel/CDataModelPersistencyPolicy.h"
 #include "Velmor/DataModel/CDynamicObjectContext.h"
@@ -72,16 +73,9 @@ const DataModel::IDataModelPersistencyPolicy* Policy()
 VELMOR_FUZZ_TARGET(ObjectValues)
 {
     Fuzz::CByteReader reader(data, size);
-    const bool partial = reader.Bool();
-    const std::size_t remaining = reader.GetRemaining();
-    Serialization::CXmlDataObject document("Root");
-    if (!document.Parse(reinterpret_cast<const char*>(data) + (size - remaining), static_cast<std::int64_t>(remaining)))
-        return 0;
-    // The memory form carries the mode flag; the readers meet both.
     Serialization::CMemDataObject input;
-    if (!input.DeSerializeFrom(document))
+    if (!Fuzz::ReadMemDataInput(reader, input))
         return 0;
-    input.SetModeFlag(partial);
 
     SObjects read;
     DataModel::CObjectsGroupContentDeSerializer reading(read.group, Policy());

@@ -94,8 +94,8 @@ VELMOR_FUZZ_TARGET(PluginModel)
     if (!file.Write(data, size))
         return 0;
     CPlugin plugin;
-    Fuzz::CHandTimer timers;
-    Fuzz::CHandQueue invoker;
+    Velmor::Testing::CHandTimer timers;
+    Velmor::Testing::CHandQueue invoker;
     CoreUtilities::CMemMessageLog log;
     {
         AppEngine::CSkinModel model(&timers, &invoker, nullptr, &log);

@@ -4,6 +4,7 @@
 #include "Support/CByteReader.h"
 #include "Support/FunctionComparison.h"
 #include "Support/FuzzHarness.h"
+#include "Support/XmlInput.h"
 #include "Velmor/Serialization/CXmlDataObject.h"
 
 #include <memory>
@@ -23,14 +24,8 @@ void CheckRoundTrip(const CXmlDataObject& document, int mode)
     CXmlDataObject written("Preset", mode);
     if (!Fuzz::WriteRecord(written, "record", *object))
         return;
-    char* text = nullptr;
-    if (!written.Print(text))
-        Fuzz::Fail("StoredFunction", "a written document does not print");
-    const std::unique_ptr<char[]> ownedText(text);
-    CXmlDataObject readBack("Preset", mode);
-    if (!readBack.Parse(text))
-        Fuzz::Fail("StoredFunction", "a written document does not parse");
-    const std::unique_ptr<I> restored = Fuzz::ReadRecord<I>(readBack, "record");
+    const std::unique_ptr<I> restored =
+        Fuzz::ReadRecord<I>(*Fuzz::Reparsed(written, "Preset", mode, "StoredFunction"), "record");
     if (!restored)
         Fuzz::Fail("StoredFunction", "a written record does not read back");
     const std::string difference = Fuzz::DescribeDifference(*object, *restored);
@@ -44,9 +39,8 @@ VELMOR_FUZZ_TARGET(StoredFunction)
     Fuzz::CByteReader reader(data, size);
     const std::uint8_t selector = reader.Byte();
     const int mode = selector % 3;
-    const std::size_t remaining = reader.GetRemaining();
     CXmlDataObject document("Preset", mode);
-    if (!document.Parse(reinterpret_cast<const char*>(data) + (size - remaining), static_cast<std::int64_t>(remaining)))
+    if (!Fuzz::ParseRest(reader, document))
         return 0;
     switch (selector / 3 % 3)
     {

@@ -5,6 +5,7 @@
 #include "Support/CByteReader.h"
 #include "Support/FunctionComparison.h"
 #include "Support/FuzzHarness.h"
+#include "Support/XmlInput.h"
 #include "Velmor/Serialization/CXmlDataObject.h"
 
 #include <memory>
@@ -19,9 +20,8 @@ VELMOR_FUZZ_TARGET(TransferFunction)
     Fuzz::CByteReader reader(data, size);
     const int mode = reader.Byte() % 3;
     const double mix = static_cast<double>(reader.Byte()) / 255.0;
-    const std::size_t remaining = reader.GetRemaining();
     CXmlDataObject document("Preset", mode);
-    if (!document.Parse(reinterpret_cast<const char*>(data) + (size - remaining), static_cast<std::int64_t>(remaining)))
+    if (!Fuzz::ParseRest(reader, document))
         return 0;
     CTransferFunction function;
     if (!document.ReadObject("transfer", function))
@@ -33,21 +33,15 @@ VELMOR_FUZZ_TARGET(TransferFunction)
     CXmlDataObject written("Preset", mode);
     if (!written.WriteObject("transfer", function) || !Fuzz::WriteRecord(written, "record", function))
         Fuzz::Fail("TransferFunction", "a transfer function does not store");
-    char* text = nullptr;
-    if (!written.Print(text))
-        Fuzz::Fail("TransferFunction", "a written document does not print");
-    const std::unique_ptr<char[]> ownedText(text);
-    CXmlDataObject readBack("Preset", mode);
-    if (!readBack.Parse(text))
-        Fuzz::Fail("TransferFunction", "a written document does not parse");
+    const std::unique_ptr<CXmlDataObject> readBack = Fuzz::Reparsed(written, "Preset", mode, "TransferFunction");
     CTransferFunction restored;
-    if (!readBack.ReadObject("transfer", restored))
+    if (!readBack->ReadObject("transfer", restored))
         Fuzz::Fail("TransferFunction", "a written transfer function does not read back");
     restored.SetShapeMix(mix);
     std::string difference = Fuzz::DescribeDifference(function, restored);
     if (!difference.empty())
         Fuzz::Fail("TransferFunction", ("a re-read transfer function differs " + difference).c_str());
-    const std::unique_ptr<Math::IFunction> made = Fuzz::ReadRecord<Math::IFunction>(readBack, "record");
+    const std::unique_ptr<Math::IFunction> made = Fuzz::ReadRecord<Math::IFunction>(*readBack, "record");
     if (!made || std::string(made->GetTypeId()) != CTransferFunction::ClassId)
         Fuzz::Fail("TransferFunction", "a stored transfer function is not re-created as one");
     static_cast<CTransferFunction&>(*made).SetShapeMix(mix);

@@ -5,6 +5,7 @@
 #include "Support/CByteReader.h"
 #include "Support/FunctionComparison.h"
 #include "Support/FuzzHarness.h"
+#include "Support/XmlInput.h"
 #include "Support/MemDataComparison.h"
 #include "Velmor/DataModel/Objects/IDynamicPropertyValue.h"
 #include "Velmor/Serialization/CMemDataObject.h"
@@ -43,9 +44,8 @@ VELMOR_FUZZ_TARGET(TypedRecord)
 {
     Fuzz::CByteReader reader(data, size);
     const std::uint8_t selector = reader.Byte();
-    const std::size_t remaining = reader.GetRemaining();
     CXmlDataObject document("Preset", selector % 3);
-    if (!document.Parse(reinterpret_cast<const char*>(data) + (size - remaining), static_cast<std::int64_t>(remaining)))
+    if (!Fuzz::ParseRest(reader, document))
         return 0;
     switch (selector / 3 % 4)
     {

@@ -3,6 +3,7 @@
 // from it is written to a new document in the same layout and read back without a change.
 #include "Support/CByteReader.h"
 #include "Support/FuzzHarness.h"
+#include "Support/XmlInput.h"
 #include "Support/MemDataComparison.h"
 #include "Velmor/Serialization/CMemDataObject.h"
 #include "Velmor/Serialization/CXmlDataObject.h"
@@ -29,9 +30,8 @@ VELMOR_FUZZ_TARGET(XmlDataObject)
 {
     Fuzz::CByteReader reader(data, size);
     const int mode = reader.Byte() % 3;
-    const std::size_t remaining = reader.GetRemaining();
     CXmlDataObject document("Root", mode);
-    if (!document.Parse(reinterpret_cast<const char*>(data) + (size - remaining), static_cast<std::int64_t>(remaining)))
+    if (!Fuzz::ParseRest(reader, document))
         return 0;
 
     const std::string printed = PrintOrFail(document);

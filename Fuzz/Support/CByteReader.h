@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace Velmor::Fuzz
 {
@@ -47,6 +48,15 @@ public:
         std::string text(reinterpret_cast<const char*>(mData) + (IsEmpty() ? mSize : mPosition), GetRemaining());
         mPosition = mSize;
         return std::string(text.c_str());
+    }
+
+    /** Everything not yet taken, as bytes (NULs kept). */
+    std::string_view RestBytes() noexcept
+    {
+        const std::string_view bytes(reinterpret_cast<const char*>(mData) + (IsEmpty() ? mSize : mPosition),
+                                     GetRemaining());
+        mPosition = mSize;
+        return bytes;
     }
 
 private:

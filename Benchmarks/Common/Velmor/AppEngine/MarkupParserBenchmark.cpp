@@ -3,17 +3,13 @@
 // XML library with an empty handler and tinyxml2's document parse; then template uses and a
 // REPEAT against the same elements written out.
 #include "Support/RatioReporter.h"
+#include "Support/XercesReference.h"
 #include "Velmor/AppEngine/CSkinParser.h"
 #include "Velmor/Core/TArgReturnCommand.h"
 #include "Velmor/CoreUtilities/CMemMessageLog.h"
 
 #include <benchmark/benchmark.h>
 #include <tinyxml2.h>
-#include <xercesc/framework/MemBufInputSource.hpp>
-#include <xercesc/sax2/DefaultHandler.hpp>
-#include <xercesc/sax2/SAX2XMLReader.hpp>
-#include <xercesc/sax2/XMLReaderFactory.hpp>
-#include <xercesc/util/PlatformUtils.hpp>
 
 #include <cstdint>
 #include <memory>
@@ -102,17 +98,8 @@ BENCHMARK(BM_SkinParser_1MB)->Unit(benchmark::kMillisecond);
 
 void BM_Ref_XercesSAX2_1MB(benchmark::State& state)
 {
-    xercesc::XMLPlatformUtils::Initialize();
     const std::string& xml = OneMegabyte();
-    xercesc::DefaultHandler handler;
-    std::unique_ptr<xercesc::SAX2XMLReader> reader(xercesc::XMLReaderFactory::createXMLReader());
-    reader->setContentHandler(&handler);
-    reader->setErrorHandler(&handler);
-    for (auto _ : state)
-    {
-        const xercesc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(xml.data()), xml.size(), "", false);
-        reader->parse(source);
-    }
+    VelmorBench::RunXercesSAX2(state, xml);
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(xml.size()));
     state.SetItemsProcessed(state.iterations() * CountElements(xml));
 }

@@ -4,23 +4,17 @@
 // require the parameters they name; the formula objects nobody names are skipped); and a change
 // travelling through a
 // chain of 100 PARAM_LINKs beside 100 direct writes.
+#include "Support/InlineScheduling.h"
 #include "Support/RatioReporter.h"
+#include "Support/XercesReference.h"
 #include "Velmor/AppEngine/CSkinModel.h"
 #include "Velmor/AppEngine/CSkinModelFactory.h"
 #include "Velmor/AppEngine/CSkinParser.h"
 #include "Velmor/AppEngine/FindAppObject.h"
-#include "Velmor/Core/ICommand.h"
 #include "Velmor/CoreUtilities/CMemMessageLog.h"
 #include "Velmor/DataModel/Objects/CCaptureParam.h"
-#include "Velmor/System/IThreadInvoker.h"
-#include "Velmor/System/ITimerProvider.h"
 
 #include <benchmark/benchmark.h>
-#include <xercesc/framework/MemBufInputSource.hpp>
-#include <xercesc/sax2/DefaultHandler.hpp>
-#include <xercesc/sax2/SAX2XMLReader.hpp>
-#include <xercesc/sax2/XMLReaderFactory.hpp>
-#include <xercesc/util/PlatformUtils.hpp>
 
 #include <filesystem>
 #include <fstream>
@@ -34,30 +28,8 @@ using namespace Velmor;
 namespace
 {
 
-class CNoTimer final : public System::ITimerProvider
-{
-public:
-    void StartTimer(int, Core::ICommand*) override {}
-    void StopTimer(Core::ICommand* command, bool destroy) override
-    {
-        if (destroy)
-            delete command;
-    }
-};
-
-class CNowInvoker final : public System::IThreadInvoker
-{
-public:
-    bool Invoke(Core::ICommand* command, bool destroyAfter) override
-    {
-        command->Execute();
-        if (destroyAfter)
-            delete command;
-        return true;
-    }
-    bool Post(Core::ICommand* command, bool destroyAfter) override { return Invoke(command, destroyAfter); }
-    bool IsCurrentThread() override { return true; }
-};
+using VelmorBench::CIdleTimer;
+using VelmorBench::CInlineInvoker;
 
 std::string ModelText(bool requireTen)
 {
@@ -91,8 +63,8 @@ const std::string& ModelFile(bool requireTen)
 
 struct CModelSetup
 {
-    CNoTimer timer;
-    CNowInvoker invoker;
+    CIdleTimer timer;
+    CInlineInvoker invoker;
     CoreUtilities::CMemMessageLog log;
     AppEngine::CSkinModel model{&timer, &invoker, nullptr, &log};
     AppEngine::CSkinParser parser{&log};
@@ -127,17 +99,7 @@ BENCHMARK(BM_ModelFactory_TenRequired)->Unit(benchmark::kMillisecond);
 
 void BM_Ref_XercesSAX2_ModelFile(benchmark::State& state)
 {
-    xercesc::XMLPlatformUtils::Initialize();
-    const std::string xml = ModelText(false);
-    xercesc::DefaultHandler handler;
-    std::unique_ptr<xercesc::SAX2XMLReader> reader(xercesc::XMLReaderFactory::createXMLReader());
-    reader->setContentHandler(&handler);
-    reader->setErrorHandler(&handler);
-    for (auto _ : state)
-    {
-        const xercesc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(xml.data()), xml.size(), "", false);
-        reader->parse(source);
-    }
+    VelmorBench::RunXercesSAX2(state, ModelText(false));
 }
 BENCHMARK(BM_Ref_XercesSAX2_ModelFile)->Unit(benchmark::kMillisecond);
 

@@ -1,5 +1,6 @@
 // The skin model against the plain dictionary work under it: registering parameters with their
 // sub-object families, a model state round trip, a tick of timer proxies, and id exposure.
+#include "Support/InlineScheduling.h"
 #include "Velmor/AppEngine/CModelState.h"
 #include "Velmor/AppEngine/CSkinModel.h"
 #include "Velmor/Core/ICommand.h"
@@ -11,7 +12,6 @@
 #include "Velmor/DataModel/Objects/CParamInfo.h"
 #include "Velmor/Serialization/CMemDataObject.h"
 #include "Velmor/Serialization/CXmlDataObject.h"
-#include "Velmor/System/IThreadInvoker.h"
 #include "Velmor/System/ITimerProvider.h"
 
 #include <benchmark/benchmark.h>
@@ -49,22 +49,7 @@ public:
     std::vector<Core::ICommand*> commands;
 };
 
-class CInlineInvoker final : public System::IThreadInvoker
-{
-public:
-    bool Invoke(Core::ICommand* command, bool destroyAfter) override { return Run(command, destroyAfter); }
-    bool Post(Core::ICommand* command, bool destroyAfter) override { return Run(command, destroyAfter); }
-    bool IsCurrentThread() override { return true; }
-
-private:
-    static bool Run(Core::ICommand* command, bool destroyAfter)
-    {
-        command->Execute();
-        if (destroyAfter)
-            delete command;
-        return true;
-    }
-};
+using VelmorBench::CInlineInvoker;
 
 std::vector<std::unique_ptr<CCaptureParam>> MakeParams(int count)
 {

@@ -1,5 +1,6 @@
 // Action triggers: an "async" trigger's post to the model's thread and its run, per event, beside
 // executing the same action directly.
+#include "Support/HandScheduling.h"
 #include "Support/InlineScheduling.h"
 #include "Support/RatioReporter.h"
 #include "Velmor/AppEngine/CSkinModel.h"
@@ -11,17 +12,14 @@
 #include "Velmor/CoreUtilities/CMemMessageLog.h"
 #include "Velmor/DataModel/DynamicObjectBuilders.h"
 #include "Velmor/DataModel/Objects/IConstAction.h"
-#include "Velmor/System/IThreadInvoker.h"
 #include "Velmor/System/ITimerProvider.h"
 
 #include <benchmark/benchmark.h>
 
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <unistd.h>
-#include <utility>
 
 using namespace Velmor;
 
@@ -29,40 +27,6 @@ namespace
 {
 
 using VelmorBench::CIdleTimer;
-
-/** The model's thread is the benchmark's: posts wait until RunAll. */
-class CPostQueue final : public System::IThreadInvoker
-{
-public:
-    ~CPostQueue() override { RunAll(); }
-    bool Invoke(Core::ICommand* command, bool destroyAfter) override
-    {
-        command->Execute();
-        if (destroyAfter)
-            delete command;
-        return true;
-    }
-    bool Post(Core::ICommand* command, bool destroyAfter) override
-    {
-        mQueue.emplace_back(command, destroyAfter);
-        return true;
-    }
-    bool IsCurrentThread() override { return true; }
-    void RunAll()
-    {
-        while (!mQueue.empty())
-        {
-            const auto [command, destroy] = mQueue.front();
-            mQueue.pop_front();
-            command->Execute();
-            if (destroy)
-                delete command;
-        }
-    }
-
-private:
-    std::deque<std::pair<Core::ICommand*, bool>> mQueue;
-};
 
 int gRuns = 0;
 
@@ -105,7 +69,7 @@ struct CTriggerModel
         ok = ok && event != nullptr && direct != nullptr;
     }
     CIdleTimer timer;
-    CPostQueue invoker;
+    Velmor::Testing::CHandQueue invoker; // posts wait until RunAll
     CoreUtilities::CMemMessageLog log;
     AppEngine::CSkinModel model{&timer, &invoker, nullptr, &log};
     AppEngine::CSkinParser parser{&log};

@@ -1,3 +1,4 @@
+#include "Common/Velmor/Layout/LayoutTestCells.h"
 #include "Support/RatioReporter.h"
 #include "Velmor/Layout/CGroupLayoutCell.h"
 
@@ -34,26 +35,7 @@ float LeafFlex(int column)
     return column % 2 == 0 ? 1.0f : 0.0f;
 }
 
-class CLeaf : public CLayoutCell
-{
-public:
-    explicit CLeaf(Core::C2DSize natural) : mNatural(natural) {}
-    void UpdateSize() override
-    {
-        if (!IsSizeDirty())
-            return;
-        SetSize(mNatural);
-        ClearSizeDirty();
-    }
-    void SetNatural(Core::C2DSize natural)
-    {
-        mNatural = natural;
-        Update();
-    }
-
-private:
-    Core::C2DSize mNatural;
-};
+using CLeaf = Velmor::Layout::Testing::CNaturalCell;
 
 struct STree
 {
@@ -65,7 +47,7 @@ struct STree
             auto* line = new CGroupLayoutCell(0, 0, 0, 0, kSpacing, static_cast<int32_t>(ELayoutType::Horizontal));
             for (int column = 0; column < kColumns; ++column)
             {
-                auto* leaf = new CLeaf({LeafWidth(row, column), 20});
+                auto* leaf = new CLeaf(LeafWidth(row, column), 20);
                 CLayoutOptions options;
                 options.SetFlex(LeafFlex(column));
                 line->AddCell(leaf, options, 1);

@@ -88,6 +88,16 @@ std::unique_ptr<T> Request(const Runtime::INamedObjectsFactory& metadata, const 
     return std::unique_ptr<T>(static_cast<T*>(metadata.GetObject(name, Runtime::TTypeInfo<T>::Id(), invoker)));
 }
 
+// What a saved object raises when its stored form changes: a value's change, a collection's count.
+Core::IEventProvider* StoredFormChanges(Runtime::IDynamicObject& object)
+{
+    if (auto* valueChanged = Query<Core::IValueChangedEventProvider>(object))
+        return valueChanged->GetValueChangedEventProvider();
+    if (auto* collection = Query<DataModel::ICollection>(object))
+        return &collection->GetCountChangedEvent();
+    return nullptr;
+}
+
 } // namespace
 
 CSkinModel::CSkinModel(System::ITimerProvider* timerProvider, System::IThreadInvoker* threadInvoker,
@@ -252,12 +262,7 @@ bool CSkinModel::AddPersistentObject(const char* id, Runtime::IDynamicObject* ob
     if (!mPersistentObjects.AddObject(id, object, 0))
         return false;
 
-    Core::IEventProvider* changes = nullptr;
-    if (auto* valueChanged = Query<Core::IValueChangedEventProvider>(*object))
-        changes = valueChanged->GetValueChangedEventProvider();
-    else if (auto* collection = Query<DataModel::ICollection>(*object))
-        changes = &collection->GetCountChangedEvent();
-    if (changes != nullptr)
+    if (Core::IEventProvider* changes = StoredFormChanges(*object))
     {
         changes->AddListener(mStateChangedCommand);
         if (track)
@@ -317,12 +322,7 @@ void CSkinModel::DetachListeners(Runtime::IDynamicObject* object)
 {
     if (object == nullptr)
         return;
-    Core::IEventProvider* changes = nullptr;
-    if (auto* valueChanged = Query<Core::IValueChangedEventProvider>(*object))
-        changes = valueChanged->GetValueChangedEventProvider();
-    else if (auto* collection = Query<DataModel::ICollection>(*object))
-        changes = &collection->GetCountChangedEvent();
-    if (changes != nullptr)
+    if (Core::IEventProvider* changes = StoredFormChanges(*object))
     {
         changes->PurgeListener(&mStateChangedCommand);
         changes->PurgeListener(&mTrackedCommand);

@@ -147,12 +147,10 @@ private:
     template <class IConst, class FWrap>
     bool RegisterValue(const char* id, IConst* object, Core::ICapture* writable, FWrap&& wrap, Core::IDestroy* adapter,
                        const ISkinModelExposure* exposure, const SListing& listing);
+    /** Registers a value with its wrapper and sub-objects; IObject is IConst for a read-only one. */
     template <class IConst, class IObject, class TAdopted>
-    bool AddWritableValue(const char* id, IObject* object, TAdopted* adopted, const ISkinModelExposure* exposure,
-                          bool owned, SListing listing);
-    template <class IConst, class TAdopted>
-    bool AddConstValue(const char* id, IConst* object, TAdopted* adopted, const ISkinModelExposure* exposure,
-                       bool owned, SListing listing);
+    bool AddValue(const char* id, IObject* object, TAdopted* adopted, const ISkinModelExposure* exposure, bool owned,
+                  SListing listing);
     /** Adopts an owned object that cannot be registered; answers false. */
     template <class TObject>
     bool AdoptUnlisted(TObject* object, bool owned);

@@ -131,13 +131,17 @@ bool CSkinModel::RegisterValue(const char* id, IConst* object, Core::ICapture* w
 }
 
 template <class IConst, class IObject, class TAdopted>
-bool CSkinModel::AddWritableValue(const char* id, IObject* object, TAdopted* adopted,
-                                  const ISkinModelExposure* exposure, bool owned, SListing listing)
+bool CSkinModel::AddValue(const char* id, IObject* object, TAdopted* adopted, const ISkinModelExposure* exposure,
+                          bool owned, SListing listing)
 {
+    constexpr bool kWritable = !std::is_same_v<IConst, IObject>;
     constexpr bool kTimer = std::is_base_of_v<Core::IRefreshTime, TAdopted>;
     auto wrap = [&]() -> Runtime::IDynamicObject* {
-        Runtime::CDynamicObject* dynamic =
-            DataModel::CreateObjectDynamicObject(MakeContext(), object, false, kTimer ? 1 : 0);
+        Runtime::CDynamicObject* dynamic = nullptr;
+        if constexpr (kWritable)
+            dynamic = DataModel::CreateObjectDynamicObject(MakeContext(), object, false, kTimer ? 1 : 0);
+        else
+            dynamic = DataModel::CreateConstObjectDynamicObject(MakeContext(), object, false, kTimer ? 1 : 0);
         if constexpr (kTimer)
             dynamic->AddInterfaceAs<Core::IRefreshTime>(adopted, false);
         return dynamic;
@@ -145,25 +149,10 @@ bool CSkinModel::AddWritableValue(const char* id, IObject* object, TAdopted* ado
     if constexpr (kTimer)
         listing.timerProxy = adopted;
     Core::IDestroy* adapter = owned && adopted != nullptr ? new TDestroyAdapter<TAdopted>(adopted) : nullptr;
-    return RegisterValue<IConst>(id, static_cast<IConst*>(object), object, wrap, adapter, exposure, listing);
-}
-
-template <class IConst, class TAdopted>
-bool CSkinModel::AddConstValue(const char* id, IConst* object, TAdopted* adopted, const ISkinModelExposure* exposure,
-                               bool owned, SListing listing)
-{
-    constexpr bool kTimer = std::is_base_of_v<Core::IRefreshTime, TAdopted>;
-    auto wrap = [&]() -> Runtime::IDynamicObject* {
-        Runtime::CDynamicObject* dynamic =
-            DataModel::CreateConstObjectDynamicObject(MakeContext(), object, false, kTimer ? 1 : 0);
-        if constexpr (kTimer)
-            dynamic->AddInterfaceAs<Core::IRefreshTime>(adopted, false);
-        return dynamic;
-    };
-    if constexpr (kTimer)
-        listing.timerProxy = adopted;
-    Core::IDestroy* adapter = owned && adopted != nullptr ? new TDestroyAdapter<TAdopted>(adopted) : nullptr;
-    return RegisterValue<IConst>(id, object, nullptr, wrap, adapter, exposure, listing);
+    Core::ICapture* writable = nullptr;
+    if constexpr (kWritable)
+        writable = object;
+    return RegisterValue<IConst>(id, static_cast<IConst*>(object), writable, wrap, adapter, exposure, listing);
 }
 
 template <class TObject>
@@ -488,42 +477,42 @@ bool CSkinModel::AddCaptureParam(const char* id, DataModel::Objects::CCapturePar
 {
     SListing listing;
     listing.editable = param;
-    return AddWritableValue<IConstCaptureParam, ICaptureParam>(id, param, param, exposure, owned, listing);
+    return AddValue<IConstCaptureParam, ICaptureParam>(id, param, param, exposure, owned, listing);
 }
 
 #define VELMOR_SKIN_MODEL_VALUE_ADDERS(Kind, IConstKind, IKind)                                                        \
     bool CSkinModel::Add##Kind(const char* id, IKind* object, const ISkinModelExposure* exposure, bool owned)          \
     {                                                                                                                  \
-        return AddWritableValue<IConstKind, IKind>(id, object, object, exposure, owned, {});                           \
+        return AddValue<IConstKind, IKind>(id, object, object, exposure, owned, {});                                   \
     }                                                                                                                  \
     bool CSkinModel::AddRefreshed##Kind(const char* id, TWritableProxy<IConstKind, IKind>* proxy,                      \
                                         const ISkinModelExposure* exposure, bool owned)                                \
     {                                                                                                                  \
         SListing listing;                                                                                              \
         listing.refreshed = proxy;                                                                                     \
-        return AddWritableValue<IConstKind, IKind>(id, proxy, proxy, exposure, owned, listing);                        \
+        return AddValue<IConstKind, IKind>(id, proxy, proxy, exposure, owned, listing);                                \
     }                                                                                                                  \
     bool CSkinModel::Add##Kind##TimerProxy(const char* id, TWritableTimerProxy<IConstKind, IKind>* proxy,              \
                                            const ISkinModelExposure* exposure, bool owned)                             \
     {                                                                                                                  \
-        return AddWritableValue<IConstKind, IKind>(id, proxy, proxy, exposure, owned, {});                             \
+        return AddValue<IConstKind, IKind>(id, proxy, proxy, exposure, owned, {});                                     \
     }                                                                                                                  \
     bool CSkinModel::AddConst##Kind(const char* id, IConstKind* object, const ISkinModelExposure* exposure,            \
                                     bool owned)                                                                        \
     {                                                                                                                  \
-        return AddConstValue<IConstKind>(id, object, object, exposure, owned, {});                                     \
+        return AddValue<IConstKind, IConstKind>(id, object, object, exposure, owned, {});                              \
     }                                                                                                                  \
     bool CSkinModel::AddRefreshedConst##Kind(const char* id, TConstProxy<IConstKind>* proxy,                           \
                                              const ISkinModelExposure* exposure, bool owned)                           \
     {                                                                                                                  \
         SListing listing;                                                                                              \
         listing.refreshed = proxy;                                                                                     \
-        return AddConstValue<IConstKind>(id, proxy, proxy, exposure, owned, listing);                                  \
+        return AddValue<IConstKind, IConstKind>(id, proxy, proxy, exposure, owned, listing);                           \
     }                                                                                                                  \
     bool CSkinModel::AddConst##Kind##TimerProxy(const char* id, TConstTimerProxy<IConstKind>* proxy,                   \
                                                 const ISkinModelExposure* exposure, bool owned)                        \
     {                                                                                                                  \
-        return AddConstValue<IConstKind>(id, proxy, proxy, exposure, owned, {});                                       \
+        return AddValue<IConstKind, IConstKind>(id, proxy, proxy, exposure, owned, {});                                \
     }
 
 VELMOR_SKIN_MODEL_VALUE_ADDERS(Param, IConstCaptureParam, ICaptureParam)
@@ -545,17 +534,17 @@ VELMOR_SKIN_MODEL_VALUE_ADDERS(Property, IConstCaptureCustomProperty, ICaptureCu
     }
 
 VELMOR_SKIN_MODEL_DISCONNECTABLE_ADDER(Param, IConstCaptureParam, ICaptureParam,
-                                       (AddWritableValue<IConstCaptureParam, ICaptureParam>))
+                                       (AddValue<IConstCaptureParam, ICaptureParam>))
 VELMOR_SKIN_MODEL_DISCONNECTABLE_ADDER(ConstParam, IConstCaptureParam, IConstCaptureParam,
-                                       AddConstValue<IConstCaptureParam>)
+                                       (AddValue<IConstCaptureParam, IConstCaptureParam>))
 VELMOR_SKIN_MODEL_DISCONNECTABLE_ADDER(ConstCurve, IConstCaptureCurve, IConstCaptureCurve,
-                                       AddConstValue<IConstCaptureCurve>)
+                                       (AddValue<IConstCaptureCurve, IConstCaptureCurve>))
 VELMOR_SKIN_MODEL_DISCONNECTABLE_ADDER(String, IConstCaptureString, ICaptureString,
-                                       (AddWritableValue<IConstCaptureString, ICaptureString>))
+                                       (AddValue<IConstCaptureString, ICaptureString>))
 VELMOR_SKIN_MODEL_DISCONNECTABLE_ADDER(ConstString, IConstCaptureString, IConstCaptureString,
-                                       AddConstValue<IConstCaptureString>)
+                                       (AddValue<IConstCaptureString, IConstCaptureString>))
 VELMOR_SKIN_MODEL_DISCONNECTABLE_ADDER(ConstSurface, IConstCaptureSurface, IConstCaptureSurface,
-                                       AddConstValue<IConstCaptureSurface>)
+                                       (AddValue<IConstCaptureSurface, IConstCaptureSurface>))
 #undef VELMOR_SKIN_MODEL_DISCONNECTABLE_ADDER
 
 bool CSkinModel::RegisterAction(const char* id, DataModel::Objects::IConstAction* action, bool owned,

@@ -9,6 +9,9 @@
 #include "Velmor/AppEngine/IAppObjectsDictionary.h"
 #include "Velmor/Core/TArgCommand.h"
 #include "Velmor/CoreUtilities/CMemMessageLog.h"
+#include "Velmor/DataModel/Objects/IConstStringInfo.h"
+#include "Velmor/DataModel/Objects/IParamInfo.h"
+#include "Velmor/DataModel/Objects/IParamValueToText.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +54,41 @@ protected:
     CSkinModel model{&timer, &invoker, nullptr, &log};
     CSkinParser parser{&log};
     CSkinModelFactory factory{&log, &parser, &model, nullptr};
+};
+
+/** A model file test that loads whole model texts: both passes, or one restricted parse. */
+class CModelFactoryTest : public CModelFileTest
+{
+protected:
+    /** Both passes the way the plug-in loads its model: everything of the file is created. */
+    bool LoadAll(const std::string& body)
+    {
+        const std::string path = Write(body);
+        factory.PreParseModel(path.c_str());
+        return factory.ParseModel(path.c_str(), true);
+    }
+    /** One restricted parse: only required ids are created. */
+    bool LoadRestricted(const std::string& body)
+    {
+        const std::string path = Write(body);
+        return factory.ParseModel(path.c_str(), true);
+    }
+    DataModel::ICaptureParam* Param(const char* id)
+    {
+        return FindAppObject<DataModel::ICaptureParam>(model.GetObjects(), id, false);
+    }
+    DataModel::ICaptureString* String(const char* id)
+    {
+        return FindAppObject<DataModel::ICaptureString>(model.GetObjects(), id, false);
+    }
+    std::string Text(const char* id, double value)
+    {
+        char* text = nullptr;
+        Param(id)->GetInfo().GetValueToText()->ValueToText(text, value);
+        std::string result(text);
+        delete[] text;
+        return result;
+    }
 };
 
 /** Records the ids added to and removed from a registry, "+id" and "-id", and any marks put in. */

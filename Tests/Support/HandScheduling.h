@@ -1,7 +1,7 @@
 #pragma once
 
-// A timer provider and a thread invoker driven by the harness itself, so that a harness decides
-// when timers tick and posts run, all on its one thread.
+// A timer provider and a thread invoker driven by their one thread itself (a fuzz harness, a
+// benchmark), which decides when timers tick and posts run. Without locks, unlike SchedulingFakes.h.
 #include "Velmor/Core/ICommand.h"
 #include "Velmor/System/IThreadInvoker.h"
 #include "Velmor/System/ITimerProvider.h"
@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace Velmor::Fuzz
+namespace Velmor::Testing
 {
 
 class CHandTimer final : public System::ITimerProvider
@@ -80,4 +80,4 @@ private:
     std::deque<std::pair<Core::ICommand*, bool>> mQueue;
 };
 
-} // namespace Velmor::Fuzz
+} // namespace Velmor::Testing
