@@ -12,16 +12,6 @@
 using namespace Velmor;
 using namespace Velmor::Serialization;
 
-namespace
-{
-void Check(const CMemDataObject& expected, const CMemDataObject& actual, const char* what)
-{
-    const std::string difference = Fuzz::DescribeDifference(expected, actual);
-    if (!difference.empty())
-        Fuzz::Fail("MemDataObject", (std::string(what) + " " + difference).c_str());
-}
-} // namespace
-
 VELMOR_FUZZ_TARGET(MemDataObject)
 {
     Fuzz::CByteReader reader(data, size);
@@ -40,13 +30,13 @@ VELMOR_FUZZ_TARGET(MemDataObject)
     CMemDataObject readBack;
     if (!readBack.DeSerializeFrom(stored))
         Fuzz::Fail("MemDataObject", "stored values do not read back");
-    Check(values, readBack, "read back:");
+    Fuzz::ExpectSameData("MemDataObject", values, readBack, "read back:");
 
     const CMemDataObject copy(values);
-    Check(values, copy, "copy:");
+    Fuzz::ExpectSameData("MemDataObject", values, copy, "copy:");
 
     CMemDataObject copiedInto;
     if (values.CopyTo(copiedInto))
-        Check(values, copiedInto, "copied into a stream:");
+        Fuzz::ExpectSameData("MemDataObject", values, copiedInto, "copied into a stream:");
     return 0;
 }

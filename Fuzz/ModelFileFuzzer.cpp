@@ -35,7 +35,7 @@ using namespace Velmor;
 namespace
 {
 
-AppEngine::CSkinParser::CLimits FuzzLimits()
+AppEngine::CSkinParser::CLimits ModelFileLimits()
 {
     AppEngine::CSkinParser::CLimits limits;
     limits.maxElements = 5000;
@@ -51,7 +51,7 @@ struct CBuiltModel
 {
     explicit CBuiltModel(const char* path)
     {
-        parser.SetLimits(FuzzLimits());
+        parser.SetLimits(ModelFileLimits());
         AppEngine::CSkinModelFactory factory(&log, &parser, &model, nullptr);
         factory.PreParseModel(path);
         built = factory.ParseModel(path, true);
@@ -85,12 +85,6 @@ struct CBuiltModel
     bool built = false;
 };
 
-void Check(const Serialization::CMemDataObject& expected, const Serialization::CMemDataObject& actual, const char* what)
-{
-    const std::string difference = Fuzz::DescribeDifference(expected, actual);
-    if (!difference.empty())
-        Fuzz::Fail("ModelFile", (std::string(what) + " " + difference).c_str());
-}
 
 /** Objects of one interface in the model's registry, in its order. */
 template <class T>
@@ -188,7 +182,7 @@ VELMOR_FUZZ_TARGET(ModelFile)
     Serialization::CMemDataObject again;
     if (!readBack.SerializeTo(again))
         Fuzz::Fail("ModelFile", "a state read back does not write");
-    Check(stored, again, "state read back:");
+    Fuzz::ExpectSameData("ModelFile", stored, again, "state read back:");
 
     CBuiltModel second(file.GetPath());
     CBuiltModel third(file.GetPath());
@@ -201,6 +195,6 @@ VELMOR_FUZZ_TARGET(ModelFile)
     // Objects on a timer (animated links, animators) glide by the real clock, so two restores agree
     // only without them.
     if (!second.timer.HasTimers() && !third.timer.HasTimers())
-        Check(fromSecond, fromThird, "restored twice:");
+        Fuzz::ExpectSameData("ModelFile", fromSecond, fromThird, "restored twice:");
     return 0;
 }

@@ -13,15 +13,6 @@
 
 using namespace Velmor;
 
-namespace
-{
-void CheckSameData(const Serialization::CMemDataObject& expected, const Serialization::CMemDataObject& actual, const char* what)
-{
-    const std::string difference = Fuzz::DescribeDifference(expected, actual);
-    if (!difference.empty())
-        Fuzz::Fail("ModelState", (std::string(what) + " " + difference).c_str());
-}
-} // namespace
 
 VELMOR_FUZZ_TARGET(ModelState)
 {
@@ -43,12 +34,12 @@ VELMOR_FUZZ_TARGET(ModelState)
     Serialization::CMemDataObject again;
     if (!readBack.SerializeTo(again))
         Fuzz::Fail("ModelState", "a state read back does not write");
-    CheckSameData(stored, again, "read back:");
+    Fuzz::ExpectSameData("ModelState", stored, again, "read back:");
 
     const AppEngine::CModelState copy(state);
     Serialization::CMemDataObject copied;
     if (!copy.SerializeTo(copied))
         Fuzz::Fail("ModelState", "a copy does not write");
-    CheckSameData(stored, copied, "copy:");
+    Fuzz::ExpectSameData("ModelState", stored, copied, "copy:");
     return 0;
 }

@@ -25,9 +25,9 @@ namespace
 {
 
 /** The product's component and controller, made once: its parameters' own value texts. */
-struct CPlugin
+struct CKordraxPlug
 {
-    CPlugin()
+    CKordraxPlug()
     {
         Plugin::CAudioPluginCreationInfo info;
         PluginsFilters::CKordrax::CConfig chain;
@@ -76,7 +76,7 @@ bool DecodeUTF8(const std::string& text, std::vector<VST3::TChar>& units)
 
 VELMOR_FUZZ_TARGET(VST3ParamText)
 {
-    static CPlugin plugin;
+    static CKordraxPlug plugin;
     if (size < 1)
         return 0;
     VelmorExt::VST3Plugin::CVST3Controller& controller = *plugin.controller;

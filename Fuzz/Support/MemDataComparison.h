@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Support/FuzzHarness.h"
 #include "Velmor/Serialization/CDataBuffer.h"
 #include "Velmor/Serialization/CMemDataObject.h"
 #include "Velmor/Serialization/DataBufferTypes.h"
@@ -121,5 +122,14 @@ inline std::string DescribeDifference(const Serialization::CMemDataObject& a, co
             return difference;
     }
     return {};
+}
+
+/** Ends the run of the harness when the two objects differ, naming what was compared. */
+inline void ExpectSameData(const char* harness, const Serialization::CMemDataObject& expected,
+                           const Serialization::CMemDataObject& actual, const char* what)
+{
+    const std::string difference = DescribeDifference(expected, actual);
+    if (!difference.empty())
+        Fail(harness, (std::string(what) + " " + difference).c_str());
 }
 } // namespace Velmor::Fuzz
