@@ -185,6 +185,8 @@ CX11Backend::CWindow* CX11Backend::Find(BackendWindow window)
 
 BackendWindow CX11Backend::CreateWindow(const SBackendWindowParams& params)
 {
+    if (mNullWindows.Refuses(params))
+        return 0;
     if (params.parent != 0 && Find(params.parent) == nullptr)
         return 0;
     if (!Connect())
@@ -377,6 +379,7 @@ void CX11Backend::ResizeSurfaces(BackendWindow id, CWindow& window)
 
 void CX11Backend::DestroyWindow(BackendWindow window)
 {
+    mNullWindows.Set(window, false);
     // Children go with their parent, as on the server.
     std::vector<BackendWindow> children;
     for (const auto& entry : mWindows)

@@ -54,6 +54,8 @@ public:
     bool Connect();
 
     BackendWindow CreateWindow(const GUI::Private::SBackendWindowParams& params) override;
+    void SetNullWindow(BackendWindow window, bool isNull) override { mNullWindows.Set(window, isNull); }
+    bool IsNullWindow(BackendWindow window) override { return mNullWindows.Is(window); }
     void DestroyWindow(BackendWindow window) override;
     bool IsWindow(BackendWindow window) override;
     void SetWindowFrame(BackendWindow window, const SBackendRect& frame) override;
@@ -152,6 +154,7 @@ private:
 
     std::shared_ptr<CX11Connection> mConnection;
     std::map<BackendWindow, CWindow> mWindows;
+    GUI::Private::CNullWindowMarks mNullWindows;
     std::deque<void*> mQueued; // events read ahead, freed with free()
     GUI::Private::IBackendInputSink* mSink = nullptr;
     IX11DropSink* mDropSink = nullptr;
