@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/X11/SelectionData.h"
 #include "Velmor/GUI/Private/IGUIBackend.h"
 
 #include <deque>
@@ -134,6 +135,12 @@ private:
     void CloseConnectionIfUnused();
     void HandleDragMessage(const void* message);
     void HandleDropData(const void* notify);
+    /** The next chunk of an incremental drop. */
+    void HandleDropChunk(const void* notify);
+    /** Hands what was dropped (read false: nothing usable) to the sink and tells the source. */
+    void FinishDrop(bool read, const std::string& bytes, std::uint32_t type, std::uint32_t target);
+    /** An incremental drop whose source went quiet for too long is given up. */
+    void CheckDropTimeout();
     void SendToDragSource(std::uint32_t type, std::uint32_t flags, std::uint32_t action);
     void EndDrag();
 
@@ -150,6 +157,10 @@ private:
         bool dropping = false;
         std::int32_t x = 0;
         std::int32_t y = 0;
+        // An incremental answer being collected: the target asked for and the last progress.
+        std::shared_ptr<CIncrementalReceiver> incremental;
+        std::uint32_t target = 0;
+        std::int64_t lastChunkMs = 0;
     };
 
     std::shared_ptr<CX11Connection> mConnection;

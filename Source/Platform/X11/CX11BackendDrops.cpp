@@ -4,6 +4,7 @@
 #include "Platform/X11/SelectionData.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <xcb/xcb.h>
 
 namespace Velmor::Platform::X11
@@ -128,7 +129,8 @@ void CX11Backend::HandleDropData(const void* event)
 {
     const auto* notify = static_cast<const xcb_selection_notify_event_t*>(event);
     const SAtoms& atoms = mConnection->GetAtoms();
-    if (!mDrag.dropping || notify->requestor != mDrag.window || notify->selection != atoms.xdndSelection)
+    if (!mDrag.dropping || mDrag.incremental || notify->requestor != mDrag.window ||
+        notify->selection != atoms.xdndSelection)
         return;
     xcb_connection_t* c = mConnection->Get();
     std::string bytes;
@@ -136,13 +138,30 @@ void CX11Backend::HandleDropData(const void* event)
     std::uint32_t type = 0;
     if (notify->property != XCB_NONE)
     {
+        // Reading deletes the property, which asks an incremental source for its first chunk.
         xcb_get_property_reply_t* reply = xcb_get_property_reply(
             c,
             xcb_get_property(c, 1, static_cast<xcb_window_t>(mDrag.window), atoms.dropProperty, XCB_GET_PROPERTY_TYPE_ANY, 0,
                              kMaxSelectionBytes / 4),
             nullptr);
-        // Incremental answers and anything beyond the bound are not taken.
-        if (reply != nullptr && reply->bytes_after == 0 && reply->type != atoms.incr && reply->format == 8)
+        if (reply != nullptr && reply->bytes_after == 0 && reply->type == atoms.incr)
+        {
+            std::size_t announced = 0;
+            if (xcb_get_property_value_length(reply) >= 4)
+            {
+                std::uint32_t size = 0;
+                std::memcpy(&size, xcb_get_property_value(reply), 4);
+                announced = size;
+            }
+            mDrag.incremental = std::make_shared<CIncrementalReceiver>(announced);
+            mDrag.target = notify->target;
+            mDrag.lastChunkMs = mClock.GetNowMs();
+            std::free(reply);
+            KeepQueuedEvents();
+            return;
+        }
+        // Anything beyond the bound is not taken.
+        if (reply != nullptr && reply->bytes_after == 0 && reply->format == 8)
         {
             bytes.assign(static_cast<const char*>(xcb_get_property_value(reply)),
                          static_cast<std::size_t>(xcb_get_property_value_length(reply)));
@@ -152,9 +171,48 @@ void CX11Backend::HandleDropData(const void* event)
         std::free(reply);
         KeepQueuedEvents();
     }
+    FinishDrop(read, bytes, type, notify->target);
+}
+
+void CX11Backend::HandleDropChunk(const void* event)
+{
+    const auto* notify = static_cast<const xcb_property_notify_event_t*>(event);
+    const SAtoms& atoms = mConnection->GetAtoms();
+    if (!mDrag.incremental || notify->window != mDrag.window || notify->atom != atoms.dropProperty ||
+        notify->state != XCB_PROPERTY_NEW_VALUE)
+        return;
+    xcb_connection_t* c = mConnection->Get();
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        c,
+        xcb_get_property(c, 1, static_cast<xcb_window_t>(mDrag.window), atoms.dropProperty, XCB_GET_PROPERTY_TYPE_ANY, 0,
+                         kMaxSelectionBytes / 4),
+        nullptr);
+    KeepQueuedEvents();
+    const std::shared_ptr<CIncrementalReceiver> receiver = mDrag.incremental;
+    const bool appended = reply != nullptr && reply->bytes_after == 0 && reply->format == 8 &&
+                          receiver->Append(xcb_get_property_value(reply),
+                                           static_cast<std::size_t>(xcb_get_property_value_length(reply)));
+    const std::uint32_t type = reply != nullptr ? reply->type : 0;
+    std::free(reply);
+    mDrag.lastChunkMs = mClock.GetNowMs();
+    if (!appended)
+        FinishDrop(false, std::string(), 0, mDrag.target);
+    else if (receiver->IsDone())
+        FinishDrop(true, receiver->Take(), type, mDrag.target);
+}
+
+void CX11Backend::CheckDropTimeout()
+{
+    if (mDrag.incremental && mClock.GetNowMs() - mDrag.lastChunkMs > kSelectionTimeoutMs)
+        FinishDrop(false, std::string(), 0, mDrag.target);
+}
+
+void CX11Backend::FinishDrop(bool read, const std::string& bytes, std::uint32_t type, std::uint32_t target)
+{
+    const SAtoms& atoms = mConnection->GetAtoms();
     std::vector<std::string> files;
     std::string text;
-    if (read && notify->target == atoms.uriList)
+    if (read && target == atoms.uriList)
         files = ReadFilePathsFromURIList(bytes);
     else if (read)
         text = ReadSelectionText(bytes, type != atoms.utf8String && type != atoms.plainUTF8);

@@ -164,7 +164,10 @@ void CX11Backend::DispatchEvents()
         std::free(event);
     }
     if (mConnection)
+    {
         KeepQueuedEvents();
+        CheckDropTimeout();
+    }
 }
 
 void CX11Backend::Deliver(SBackendInput& input)
@@ -343,6 +346,9 @@ void CX11Backend::Translate(const void* queued)
         }
         case XCB_SELECTION_NOTIFY:
             HandleDropData(event);
+            return;
+        case XCB_PROPERTY_NOTIFY:
+            HandleDropChunk(event);
             return;
         default: return;
     }
