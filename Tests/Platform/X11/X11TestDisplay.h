@@ -61,9 +61,10 @@ std::uint8_t FindKeycode(xcb_connection_t* connection, std::uint32_t keysym);
 
 /** The window's pixels as 0xRRGGBB, row by row. */
 std::vector<std::uint32_t> ReadWindowPixels(xcb_connection_t* connection, xcb_window_t window, int width, int height);
-/** Writes the window's pixels as read from the display to name.png in VELMOR_SCREENSHOT_DIR (when
-    set), for people to look at. */
-void WriteScreenshot(xcb_connection_t* connection, xcb_window_t window, int width, int height, const char* name);
+/** Writes the window's pixels as read from the display to name.png, for people to look at (kept by
+    CI as an artifact): in the folder VELMOR_ARTIFACT_DIR names, else in the test's temporary
+    folder. Answers the file's path, "" when nothing was written. */
+std::string WriteScreenshot(xcb_connection_t* connection, xcb_window_t window, int width, int height, const char* name);
 /** A window property's 32-bit items, or its bytes for 8-bit ones. */
 std::vector<std::uint32_t> ReadProperty32(xcb_connection_t* connection, xcb_window_t window, std::uint32_t property);
 std::string ReadPropertyText(xcb_connection_t* connection, xcb_window_t window, std::uint32_t property);
