@@ -10,6 +10,7 @@
 #include <cairo-xcb.h>
 #include <cairo.h>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <sys/epoll.h>
@@ -188,9 +189,10 @@ BackendWindow CX11Backend::CreateWindow(const SBackendWindowParams& params)
                                     XCB_EVENT_MASK_FOCUS_CHANGE | XCB_EVENT_MASK_PROPERTY_CHANGE;
     // Values in the order of their mask bits. No background: the back buffer paints every pixel.
     const std::uint32_t values[] = {XCB_BACK_PIXMAP_NONE, 0, params.type == 3 ? 1u : 0u, eventMask};
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, id, parent, static_cast<std::int16_t>(window.frame.x),
-                      static_cast<std::int16_t>(window.frame.y), ClampSide(window.frame.width),
-                      ClampSide(window.frame.height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+    const SBackendRect device = ToDeviceFrame(window.frame);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, id, parent, static_cast<std::int16_t>(device.x),
+                      static_cast<std::int16_t>(device.y), ClampSide(device.width), ClampSide(device.height), 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
                       XCB_CW_BACK_PIXMAP | XCB_CW_BORDER_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
     const BackendWindow handle = id;
     CWindow& stored = mWindows.emplace(handle, window).first->second;
@@ -234,12 +236,13 @@ void CX11Backend::SetHints(BackendWindow id, const CWindow& window)
     if (style < 0)
         style = params.decorated ? kStyleTitled | kStyleClosable | kStyleMiniaturizable | kStyleResizable : 0;
     xcb_size_hints_t size{};
-    xcb_icccm_size_hints_set_position(&size, 1, window.frame.x, window.frame.y);
-    xcb_icccm_size_hints_set_size(&size, 1, window.frame.width, window.frame.height);
+    const SBackendRect device = ToDeviceFrame(window.frame);
+    xcb_icccm_size_hints_set_position(&size, 1, device.x, device.y);
+    xcb_icccm_size_hints_set_size(&size, 1, device.width, device.height);
     if ((style & kStyleResizable) == 0)
     {
-        xcb_icccm_size_hints_set_min_size(&size, window.frame.width, window.frame.height);
-        xcb_icccm_size_hints_set_max_size(&size, window.frame.width, window.frame.height);
+        xcb_icccm_size_hints_set_min_size(&size, device.width, device.height);
+        xcb_icccm_size_hints_set_max_size(&size, device.width, device.height);
     }
     xcb_icccm_set_wm_normal_hints(c, xid, &size);
 
@@ -302,10 +305,14 @@ void CX11Backend::ReleaseSurfaces(CWindow& window)
 
 void CX11Backend::ResizeSurfaces(BackendWindow id, CWindow& window)
 {
-    const std::int32_t width = window.frame.width;
-    const std::int32_t height = window.frame.height;
+    const std::int32_t width = std::min(ToDevice(window.frame.width), kMaxWindowSide);
+    const std::int32_t height = std::min(ToDevice(window.frame.height), kMaxWindowSide);
+    double scaleX = 1.0;
+    double scaleY = 1.0;
+    if (window.backBuffer != nullptr)
+        cairo_surface_get_device_scale(window.backBuffer, &scaleX, &scaleY);
     if (window.backBuffer != nullptr && cairo_image_surface_get_width(window.backBuffer) == width &&
-        cairo_image_surface_get_height(window.backBuffer) == height)
+        cairo_image_surface_get_height(window.backBuffer) == height && scaleX == mContentScale)
         return;
     // The old content stays in the part both sizes share, as a window server keeps it.
     cairo_surface_t* old = window.backBuffer;
@@ -315,6 +322,7 @@ void CX11Backend::ResizeSurfaces(BackendWindow id, CWindow& window)
         cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
         if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS)
         {
+            cairo_surface_set_device_scale(surface, mContentScale, mContentScale);
             if (old != nullptr)
             {
                 cairo_t* cr = cairo_create(surface);
@@ -398,8 +406,9 @@ void CX11Backend::SetWindowFrame(BackendWindow window, const SBackendRect& frame
     record->frame = frame;
     record->frame.width = std::clamp(frame.width, 0, kMaxWindowSide);
     record->frame.height = std::clamp(frame.height, 0, kMaxWindowSide);
-    const std::uint32_t values[] = {static_cast<std::uint32_t>(frame.x), static_cast<std::uint32_t>(frame.y),
-                                    ClampSide(record->frame.width), ClampSide(record->frame.height)};
+    const SBackendRect device = ToDeviceFrame(record->frame);
+    const std::uint32_t values[] = {static_cast<std::uint32_t>(device.x), static_cast<std::uint32_t>(device.y),
+                                    ClampSide(device.width), ClampSide(device.height)};
     xcb_configure_window(mConnection->Get(), static_cast<xcb_window_t>(window),
                          XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
                          values);
@@ -480,15 +489,27 @@ void CX11Backend::Present(BackendWindow window, const SBackendRect* rects, int c
     if (record == nullptr || record->backBuffer == nullptr || record->target == nullptr || rects == nullptr || count <= 0)
         return;
     cairo_surface_flush(record->backBuffer);
+    // The device pixels one to one: a view of the back buffer without its device scale.
+    cairo_surface_t* pixels = record->backBuffer;
+    if (mContentScale != 1.0)
+        pixels = cairo_image_surface_create_for_data(
+            cairo_image_surface_get_data(record->backBuffer), CAIRO_FORMAT_ARGB32,
+            cairo_image_surface_get_width(record->backBuffer), cairo_image_surface_get_height(record->backBuffer),
+            cairo_image_surface_get_stride(record->backBuffer));
     cairo_t* cr = cairo_create(record->target);
     // The window has no alpha: the premultiplied pixels are copied as they are.
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_surface(cr, record->backBuffer, 0, 0);
+    cairo_set_source_surface(cr, pixels, 0, 0);
     for (int i = 0; i < count; ++i)
         if (rects[i].width > 0 && rects[i].height > 0)
-            cairo_rectangle(cr, rects[i].x, rects[i].y, rects[i].width, rects[i].height);
+        {
+            const SBackendRect device = ToDeviceArea(rects[i]);
+            cairo_rectangle(cr, device.x, device.y, device.width, device.height);
+        }
     cairo_fill(cr);
     cairo_destroy(cr);
+    if (pixels != record->backBuffer)
+        cairo_surface_destroy(pixels);
     cairo_surface_flush(record->target);
     xcb_flush(mConnection->Get());
     // cairo may have waited for replies, reading our events ahead.
@@ -510,7 +531,7 @@ SBackendRect CX11Backend::GetScreenBounds()
     if (!Connect())
         return SBackendRect{0, 0, 1920, 1080};
     xcb_screen_t* screen = mConnection->GetScreen();
-    const SBackendRect bounds{0, 0, screen->width_in_pixels, screen->height_in_pixels};
+    const SBackendRect bounds{0, 0, FromDevice(screen->width_in_pixels), FromDevice(screen->height_in_pixels)};
     if (!wasOpen)
         CloseConnectionIfUnused();
     return bounds;
@@ -524,7 +545,63 @@ std::int32_t CX11Backend::ShowMessageBox(const SBackendMessageBox& box)
 
 void CX11Backend::SetContentScale(double scale)
 {
-    mContentScale = scale > 0.0 && scale <= 8.0 ? scale : 1.0;
+    scale = scale > 0.0 && scale <= 8.0 ? scale : 1.0;
+    if (scale == mContentScale)
+        return;
+    mContentScale = scale;
+    if (!mConnection)
+        return;
+    // The windows keep their size in the toolkit's pixels: on the display they grow or shrink.
+    for (auto& [id, record] : mWindows)
+    {
+        const SBackendRect frame = record.frame;
+        SetWindowFrame(id, frame);
+        SetHints(id, record);
+    }
+    xcb_flush(mConnection->Get());
+}
+
+std::int32_t CX11Backend::ToDevice(std::int32_t value) const
+{
+    return static_cast<std::int32_t>(std::lround(std::clamp(value * mContentScale, -1e9, 1e9)));
+}
+
+std::int32_t CX11Backend::FromDevice(std::int32_t value) const
+{
+    return static_cast<std::int32_t>(std::floor(value / mContentScale));
+}
+
+SBackendRect CX11Backend::ToDeviceFrame(const SBackendRect& rect) const
+{
+    return {ToDevice(rect.x), ToDevice(rect.y), ToDevice(rect.width), ToDevice(rect.height)};
+}
+
+SBackendRect CX11Backend::FromDeviceFrame(const SBackendRect& rect) const
+{
+    const auto back = [this](std::int32_t value) {
+        return static_cast<std::int32_t>(std::lround(value / mContentScale));
+    };
+    return {back(rect.x), back(rect.y), back(rect.width), back(rect.height)};
+}
+
+SBackendRect CX11Backend::ToDeviceArea(const SBackendRect& rect) const
+{
+    const double s = mContentScale;
+    const auto left = static_cast<std::int32_t>(std::floor(std::clamp(rect.x * s, -1e9, 1e9)));
+    const auto top = static_cast<std::int32_t>(std::floor(std::clamp(rect.y * s, -1e9, 1e9)));
+    const auto right = static_cast<std::int32_t>(std::ceil(std::clamp((double(rect.x) + rect.width) * s, -1e9, 1e9)));
+    const auto bottom = static_cast<std::int32_t>(std::ceil(std::clamp((double(rect.y) + rect.height) * s, -1e9, 1e9)));
+    return {left, top, right - left, bottom - top};
+}
+
+SBackendRect CX11Backend::FromDeviceArea(const SBackendRect& rect) const
+{
+    const double s = mContentScale;
+    const auto left = static_cast<std::int32_t>(std::floor(rect.x / s));
+    const auto top = static_cast<std::int32_t>(std::floor(rect.y / s));
+    const auto right = static_cast<std::int32_t>(std::ceil((double(rect.x) + rect.width) / s));
+    const auto bottom = static_cast<std::int32_t>(std::ceil((double(rect.y) + rect.height) / s));
+    return {left, top, right - left, bottom - top};
 }
 
 } // namespace Velmor::Platform::X11

@@ -87,7 +87,10 @@ public:
     /** Drops from other applications go here (null: none are taken). */
     void SetDropSink(IX11DropSink* sink) { mDropSink = sink; }
 
-    /** The host's content scale, the device scale the toolkit draws at (1 by default). */
+    /** The host's content scale, the device scale the toolkit draws at (1 by default; outside
+        (0, 8] is 1). The toolkit's pixels stay what they are: windows, back buffers and input on
+        the display are that many device pixels to one of the toolkit's, and the back buffers carry
+        it as cairo's device scale. Windows made already follow at once. */
     void SetContentScale(double scale);
     double GetContentScale() const { return mContentScale; }
 
@@ -113,7 +116,16 @@ private:
     void ReleaseSurfaces(CWindow& window);
     /** An xcb_generic_event_t. */
     void Translate(const void* event);
+    /** Positions of the display's events are in device pixels: the toolkit gets its own. */
     void Deliver(SBackendInput& input);
+    // Between the toolkit's pixels and the display's device pixels at the content scale: frames
+    // rounded, drawn areas widened to whole pixels, positions rounded down.
+    std::int32_t ToDevice(std::int32_t value) const;
+    std::int32_t FromDevice(std::int32_t value) const;
+    SBackendRect ToDeviceFrame(const SBackendRect& rect) const;
+    SBackendRect FromDeviceFrame(const SBackendRect& rect) const;
+    SBackendRect ToDeviceArea(const SBackendRect& rect) const;
+    SBackendRect FromDeviceArea(const SBackendRect& rect) const;
     /** Focus, exposure, frame and close notices: a kind, a window and a rectangle. */
     void DeliverWindowEvent(GUI::Private::EBackendInput kind, BackendWindow window, const SBackendRect& rect = {});
     std::int64_t ToClock(std::uint32_t serverTime);

@@ -88,8 +88,8 @@ void CX11Backend::HandleDragMessage(const void* event)
             nullptr);
         if (reply != nullptr)
         {
-            mDrag.x = reply->dst_x;
-            mDrag.y = reply->dst_y;
+            mDrag.x = FromDevice(reply->dst_x);
+            mDrag.y = FromDevice(reply->dst_y);
             std::free(reply);
         }
         KeepQueuedEvents();

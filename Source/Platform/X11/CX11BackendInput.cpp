@@ -172,6 +172,8 @@ void CX11Backend::DispatchEvents()
 
 void CX11Backend::Deliver(SBackendInput& input)
 {
+    input.x = FromDevice(input.x);
+    input.y = FromDevice(input.y);
     if (mSink != nullptr && Find(input.window) != nullptr)
         mSink->OnBackendInput(input);
 }
@@ -300,7 +302,7 @@ void CX11Backend::Translate(const void* queued)
         case XCB_EXPOSE:
         {
             const auto* e = reinterpret_cast<const xcb_expose_event_t*>(event);
-            const SBackendRect rect{e->x, e->y, e->width, e->height};
+            const SBackendRect rect = FromDeviceArea({e->x, e->y, e->width, e->height});
             // The back buffer still holds the pixels: show them at once, then let the toolkit know.
             Present(e->window, &rect, 1);
             DeliverWindowEvent(EBackendInput::kExpose, e->window, rect);
@@ -313,15 +315,16 @@ void CX11Backend::Translate(const void* queued)
             if (record == nullptr)
                 return;
             SBackendRect frame = record->frame;
+            const SBackendRect reported = FromDeviceFrame({e->x, e->y, e->width, e->height});
             // A synthetic event of a window manager gives the position on the screen; a real one
             // the position in the parent, which is the screen only without a window manager.
             if (e->response_type & 0x80 || !record->topLevel)
             {
-                frame.x = e->x;
-                frame.y = e->y;
+                frame.x = reported.x;
+                frame.y = reported.y;
             }
-            frame.width = e->width;
-            frame.height = e->height;
+            frame.width = reported.width;
+            frame.height = reported.height;
             if (frame.x == record->frame.x && frame.y == record->frame.y && frame.width == record->frame.width &&
                 frame.height == record->frame.height)
                 return;
