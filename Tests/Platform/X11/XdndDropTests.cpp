@@ -151,6 +151,30 @@ private:
     std::size_t mOffset = 0;
 };
 
+/** A window of ours taking drops, with what its sink heard. */
+struct CDropTarget
+{
+    CDropTarget()
+    {
+        backend.SetDropSink(&sink);
+        SBackendWindowParams params;
+        params.frame = {100, 50, 200, 100};
+        window = backend.CreateWindow(params);
+        backend.ShowWindow(window, true);
+    }
+    xcb_window_t Target() const { return static_cast<xcb_window_t>(window); }
+    std::string Log() const
+    {
+        std::string log;
+        for (const std::string& word : sink.log)
+            log += (log.empty() ? "" : "|") + word;
+        return log;
+    }
+    CX11Backend backend;
+    CDropRecorder sink;
+    BackendWindow window = 0;
+};
+
 bool PumpBoth(CX11Backend& backend, CDragSource& source, const std::function<bool()>& done)
 {
     return PumpUntil(backend, [&] {
@@ -179,21 +203,15 @@ TEST(XdndDropTest, FileListsFromAnotherApplication)
     };
     for (const CCase& test : cases)
     {
-        CX11Backend backend;
-        CDropRecorder sink;
-        sink.accept = test.accept;
-        backend.SetDropSink(&sink);
-        SBackendWindowParams params;
-        params.frame = {100, 50, 200, 100};
-        const BackendWindow window = backend.CreateWindow(params);
-        ASSERT_NE(window, 0u);
-        backend.ShowWindow(window, true);
+        CDropTarget drop;
+        drop.sink.accept = test.accept;
+        ASSERT_NE(drop.window, 0u);
+        CX11Backend& backend = drop.backend;
         xcb_connection_t* c = backend.GetConnection();
-        EXPECT_EQ(ReadProperty32(c, static_cast<xcb_window_t>(window), InternAtom(c, "XdndAware")),
-                  std::vector<std::uint32_t>{5});
+        EXPECT_EQ(ReadProperty32(c, drop.Target(), InternAtom(c, "XdndAware")), std::vector<std::uint32_t>{5});
 
         CDragSource source(test.offered);
-        const auto target = static_cast<xcb_window_t>(window);
+        const xcb_window_t target = drop.Target();
         // Version 5, more than three types: the list is read from the source's property.
         const std::uint32_t types[] = {InternAtom(c, "text/x-moz-url"), InternAtom(c, "text/plain"),
                                        InternAtom(c, "application/x-other"), InternAtom(c, "text/uri-list")};
@@ -206,13 +224,10 @@ TEST(XdndDropTest, FileListsFromAnotherApplication)
         source.Send(target, "XdndDrop", 0, XCB_CURRENT_TIME, 0, 0);
         ASSERT_TRUE(PumpBoth(backend, source, [&] { return source.received.size() >= 2; })) << test.name;
         EXPECT_EQ(source.received.back(), test.finished) << test.name;
-        std::string log;
-        for (const std::string& word : sink.log)
-            log += (log.empty() ? "" : "|") + word;
         // Text is offered too ("text/plain"), but files win.
         std::string expected = test.expected;
         expected.replace(expected.find(" files"), 6, " files text");
-        EXPECT_EQ(log, expected) << test.name;
+        EXPECT_EQ(drop.Log(), expected) << test.name;
     }
 }
 
@@ -239,17 +254,12 @@ TEST(XdndDropTest, IncrementalAnswersAreCollectedWithinTheirBounds)
     };
     for (const CCase& test : cases)
     {
-        CX11Backend backend;
-        CDropRecorder sink;
-        backend.SetDropSink(&sink);
-        SBackendWindowParams params;
-        params.frame = {100, 50, 200, 100};
-        const BackendWindow window = backend.CreateWindow(params);
-        ASSERT_NE(window, 0u);
-        backend.ShowWindow(window, true);
+        CDropTarget drop;
+        ASSERT_NE(drop.window, 0u);
+        CX11Backend& backend = drop.backend;
         xcb_connection_t* c = backend.GetConnection();
         CDragSource source(many, 100, test.stall);
-        const auto target = static_cast<xcb_window_t>(window);
+        const xcb_window_t target = drop.Target();
         source.Send(target, "XdndEnter", 5u << 24, InternAtom(c, "text/uri-list"), 0, 0);
         source.Send(target, "XdndPosition", 0, (140u << 16) | 80u, XCB_CURRENT_TIME, InternAtom(c, "XdndActionCopy"));
         ASSERT_TRUE(PumpBoth(backend, source, [&] { return !source.received.empty(); })) << test.name;
@@ -265,10 +275,7 @@ TEST(XdndDropTest, IncrementalAnswersAreCollectedWithinTheirBounds)
         EXPECT_EQ(source.received.back(), test.finished) << test.name;
         if (!test.stall)
             EXPECT_GT(source.chunks, 10) << test.name;
-        std::string log;
-        for (const std::string& word : sink.log)
-            log += (log.empty() ? "" : "|") + word;
-        EXPECT_EQ(log, test.log) << test.name;
+        EXPECT_EQ(drop.Log(), test.log) << test.name;
     }
 }
 

@@ -277,30 +277,35 @@ void GetScrollThumb(double length, double contentLength, double offset, double& 
     start = (length - thumb) * std::clamp(offset / (contentLength - length), 0.0, 1.0);
 }
 
-void PaintScrollBar(IDrawSurface& surface, const Core::C2DRectangle& rect, double contentHeight, double offset)
+namespace
+{
+void PaintBar(IDrawSurface& surface, const Core::C2DRectangle& rect, double contentLength, double offset, bool vertical)
 {
     FillRect(surface, rect.GetX(), rect.GetY(), rect.GetWidth(), rect.GetHeight(), 0xF0F0F0);
     double at = 0.0;
     double thumb = 0.0;
-    GetScrollThumb(rect.GetHeight(), contentHeight, offset, at, thumb);
+    GetScrollThumb(vertical ? rect.GetHeight() : rect.GetWidth(), contentLength, offset, at, thumb);
     if (thumb <= 0.0)
         return;
-    RoundedRect(surface, rect.GetX() + 2.5, rect.GetY() + at + 0.5, rect.GetWidth() - 5.0, thumb - 1.0, (rect.GetWidth() - 5.0) / 2.0);
+    // Across the bar the thumb leaves 2.5 pixels on each side.
+    const double across = (vertical ? rect.GetWidth() : rect.GetHeight()) - 5.0;
+    if (vertical)
+        RoundedRect(surface, rect.GetX() + 2.5, rect.GetY() + at + 0.5, across, thumb - 1.0, across / 2.0);
+    else
+        RoundedRect(surface, rect.GetX() + at + 0.5, rect.GetY() + 2.5, thumb - 1.0, across, across / 2.0);
     SetColor(surface, 0xA8A8A8);
     surface.FillPath();
+}
+} // namespace
+
+void PaintScrollBar(IDrawSurface& surface, const Core::C2DRectangle& rect, double contentHeight, double offset)
+{
+    PaintBar(surface, rect, contentHeight, offset, true);
 }
 
 void PaintHorizontalScrollBar(IDrawSurface& surface, const Core::C2DRectangle& rect, double contentWidth, double offset)
 {
-    FillRect(surface, rect.GetX(), rect.GetY(), rect.GetWidth(), rect.GetHeight(), 0xF0F0F0);
-    double at = 0.0;
-    double thumb = 0.0;
-    GetScrollThumb(rect.GetWidth(), contentWidth, offset, at, thumb);
-    if (thumb <= 0.0)
-        return;
-    RoundedRect(surface, rect.GetX() + at + 0.5, rect.GetY() + 2.5, thumb - 1.0, rect.GetHeight() - 5.0, (rect.GetHeight() - 5.0) / 2.0);
-    SetColor(surface, 0xA8A8A8);
-    surface.FillPath();
+    PaintBar(surface, rect, contentWidth, offset, false);
 }
 
 void PaintList(IDrawSurface& surface, const Core::C2DRectangle& rect, const std::vector<std::string>& rows, int selected,

@@ -5,6 +5,7 @@
 #include "Velmor/GUI/IEvent.h"
 #include "Velmor/GUI/Private/CGUIRunLoop.h"
 
+#include "Common/Velmor/GUI/WindowInputTestSupport.h"
 #include "Support/SchedulingFakes.h"
 
 #include <gtest/gtest.h>
@@ -37,35 +38,19 @@ struct CDialogFixture
     }
     void Send(Private::EBackendInput kind, Core::C2DPoint at, std::uint32_t buttons, int key = 38)
     {
-        Private::SBackendInput input;
-        input.kind = kind;
-        input.window = dialog.GetNativeHandle();
-        input.x = at.x;
-        input.y = at.y;
-        input.button = kind == Private::EBackendInput::kButtonDown || kind == Private::EBackendInput::kButtonUp ? 0 : -1;
-        input.buttons = buttons;
-        input.key = key;
-        input.timeMs = ++time * 1000;
-        dialog.OnInput(input);
+        input.Send(kind, at, buttons, key);
     }
     void ClickAt(const CWidget& widget)
     {
         const Core::C2DRectangle frame = widget.GetFrame();
-        const Core::C2DPoint at(frame.GetX() + frame.GetWidth() / 2, frame.GetY() + frame.GetHeight() / 2);
-        Send(Private::EBackendInput::kMotion, at, 0);
-        Send(Private::EBackendInput::kButtonDown, at, 1);
-        Send(Private::EBackendInput::kButtonUp, at, 0);
+        input.Click({frame.GetX() + frame.GetWidth() / 2, frame.GetY() + frame.GetHeight() / 2});
     }
-    void Key(int key)
-    {
-        Send(Private::EBackendInput::kKeyDown, {}, 0, key);
-        Send(Private::EBackendInput::kKeyUp, {}, 0, key);
-    }
+    void Key(int key) { input.Key(key); }
 
     Platform::HeadlessGUI::CHeadlessBackend backend;
     Private::CGUIRunLoop loop{&backend.GetClock()};
     CDropDownDialog dialog{backend};
-    std::int64_t time = 0;
+    TestWidgets::CWindowInputDriver input{dialog};
 };
 
 TEST(DropDownDialogTest, ButtonsEscapeAndTheCloseBox)

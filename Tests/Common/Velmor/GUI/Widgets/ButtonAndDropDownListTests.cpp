@@ -7,6 +7,7 @@
 #include "Velmor/GUI/IEvent.h"
 #include "Velmor/GUI/Private/CGUIRunLoop.h"
 
+#include "Common/Velmor/GUI/WindowInputTestSupport.h"
 #include "Support/SchedulingFakes.h"
 
 #include <gtest/gtest.h>
@@ -32,26 +33,9 @@ struct CControlsWindow
         list.SetFrame({10, 50, 120, 25});
         EXPECT_TRUE(window.Create());
     }
-    void Send(Private::EBackendInput kind, int x, int y, std::uint32_t buttons, int key = 38)
-    {
-        Private::SBackendInput input;
-        input.kind = kind;
-        input.window = window.GetNativeHandle();
-        input.x = x;
-        input.y = y;
-        input.button = kind == Private::EBackendInput::kButtonDown || kind == Private::EBackendInput::kButtonUp ? 0 : -1;
-        input.buttons = buttons;
-        input.key = key;
-        input.timeMs = ++time * 1000;
-        window.OnInput(input);
-    }
-    void Press(int x, int y) { Send(Private::EBackendInput::kMotion, x, y, 0), Send(Private::EBackendInput::kButtonDown, x, y, 1); }
-    void Release(int x, int y) { Send(Private::EBackendInput::kButtonUp, x, y, 0); }
-    void Key(int key)
-    {
-        Send(Private::EBackendInput::kKeyDown, 0, 0, 0, key);
-        Send(Private::EBackendInput::kKeyUp, 0, 0, 0, key);
-    }
+    void Press(int x, int y) { input.Press({x, y}); }
+    void Release(int x, int y) { input.Release({x, y}); }
+    void Key(int key) { input.Key(key); }
 
     Platform::HeadlessGUI::CHeadlessBackend backend;
     Private::CGUIRunLoop loop{&backend.GetClock()};
@@ -59,7 +43,7 @@ struct CControlsWindow
     GUI::CWidget content;
     CButton button;
     CDropDownList list;
-    std::int64_t time = 0;
+    GUI::TestWidgets::CWindowInputDriver input{window};
 };
 
 /** Chooses the given index of every menu it is asked to show (-1: dismisses it). */

@@ -7,6 +7,8 @@
 #include "Velmor/GUI/Private/CGUIRunLoop.h"
 #include "Velmor/GUI/Widgets/ControlPainter.h"
 
+#include "Common/Velmor/GUI/WindowInputTestSupport.h"
+
 #include <gtest/gtest.h>
 
 namespace Velmor::GUI::Widgets
@@ -23,33 +25,17 @@ struct CSingleWidgetWindow
         EXPECT_TRUE(window.Create());
     }
     void Send(Private::EBackendInput kind, Core::C2DPoint at, std::uint32_t buttons = 0, int key = 38,
-              double wheel = 0.0, std::uint32_t modifiers = 0)
+              double wheel = 0.0)
     {
-        Private::SBackendInput input;
-        input.kind = kind;
-        input.window = window.GetNativeHandle();
-        input.x = at.x;
-        input.y = at.y;
-        input.button = kind == Private::EBackendInput::kButtonDown || kind == Private::EBackendInput::kButtonUp ? 0 : -1;
-        input.buttons = buttons;
-        input.key = key;
-        input.wheelY = wheel;
-        input.modifiers = modifiers;
-        input.timeMs = ++time * 1000;
-        window.OnInput(input);
+        input.Send(kind, at, buttons, key, wheel);
     }
-    void Click(Core::C2DPoint at)
-    {
-        Send(Private::EBackendInput::kMotion, at);
-        Send(Private::EBackendInput::kButtonDown, at, 1);
-        Send(Private::EBackendInput::kButtonUp, at);
-    }
-    void Key(int key) { Send(Private::EBackendInput::kKeyDown, {}, 0, key); }
+    void Click(Core::C2DPoint at) { input.Click(at); }
+    void Key(int key) { input.Key(key); }
 
     Platform::HeadlessGUI::CHeadlessBackend backend;
     Private::CGUIRunLoop loop{&backend.GetClock()};
     GUI::CWindow window{backend};
-    std::int64_t time = 0;
+    GUI::TestWidgets::CWindowInputDriver input{window};
 };
 
 Core::C2DPoint Centre(const Core::C2DRectangle& rect)
