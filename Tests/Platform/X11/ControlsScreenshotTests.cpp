@@ -5,6 +5,7 @@
 #include "Velmor/GUI/CMenu.h"
 #include "Velmor/GUI/CWidget.h"
 #include "Velmor/GUI/CWindow.h"
+#include "Velmor/GUI/Dialogs/CDropDownDialog.h"
 #include "Velmor/GUI/Private/CGUIRunLoop.h"
 #include "Velmor/GUI/Widgets/CButton.h"
 #include "Velmor/GUI/Widgets/CDropDownList.h"
@@ -176,6 +177,41 @@ TEST(ControlsScreenshotTest, AWindowOfEveryControl)
     ASSERT_FALSE(path.empty());
     EXPECT_TRUE(std::filesystem::exists(path));
     window.Destroy();
+}
+
+/** The drop-down dialog as a window manager shows it, for people to look at. */
+TEST(ControlsScreenshotTest, TheDropDownDialog)
+{
+    VELMOR_REQUIRE_TEST_DISPLAY();
+    CX11Backend backend;
+    GUI::Private::CGUIRunLoop loop(&backend.GetClock());
+    GUI::Dialogs::CDropDownDialog dialog(backend);
+    dialog.SetTitle("Choose a plug-in");
+    dialog.SetLabel("The file holds several plug-ins:");
+    dialog.AddItem("Room Reverb");
+    dialog.AddItem("Hall Reverb");
+    dialog.Show(true);
+    ASSERT_TRUE(dialog.CreateNativeWindow(0));
+    const auto xWindow = static_cast<xcb_window_t>(dialog.GetNativeHandle());
+    ASSERT_TRUE(PumpUntil(backend, [&] {
+        xcb_get_window_attributes_reply_t* reply = xcb_get_window_attributes_reply(
+            backend.GetConnection(), xcb_get_window_attributes(backend.GetConnection(), xWindow), nullptr);
+        const bool viewable = reply != nullptr && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(reply);
+        return viewable;
+    }));
+    dialog.GetContent()->InvalidateAll();
+    ASSERT_TRUE(dialog.GetContentView()->Redraw());
+    Sync(backend.GetConnection());
+    const Core::C2DSize size = dialog.GetSize();
+    const std::vector<std::uint32_t> pixels =
+        ReadWindowPixels(backend.GetConnection(), xWindow, size.width, size.height);
+    ASSERT_EQ(pixels.size(), static_cast<std::size_t>(size.width * size.height));
+    // Ok is the default button: its blue lies in its middle.
+    const Core::C2DRectangle ok = dialog.GetOkButton().GetFrame();
+    EXPECT_EQ(pixels[static_cast<std::size_t>((ok.GetY() + 4) * size.width + ok.GetX() + 6)], 0x2F6FD6u);
+    EXPECT_FALSE(WriteScreenshot(backend.GetConnection(), xWindow, size.width, size.height, "drop-down-dialog").empty());
+    dialog.Destroy();
 }
 
 } // namespace
