@@ -117,7 +117,7 @@ void CX11Backend::HandleDragMessage(const void* event)
             return;
         }
         // Files first; text only when nothing else is offered. The answer comes as a selection notice.
-        const std::uint32_t target = mDrag.files ? atoms.uriList : mDrag.textIsUTF8 ? atoms.utf8String : XCB_ATOM_STRING;
+        const std::uint32_t target = mDrag.files ? atoms.uriList : mDrag.textIsUTF8 ? atoms.utf8String : std::uint32_t{XCB_ATOM_STRING};
         mDrag.dropping = true;
         xcb_convert_selection(c, static_cast<xcb_window_t>(mDrag.window), atoms.xdndSelection, target, atoms.dropProperty,
                               mDrag.version >= 1 ? data[2] : XCB_CURRENT_TIME);

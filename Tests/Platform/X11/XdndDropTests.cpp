@@ -274,7 +274,9 @@ TEST(XdndDropTest, IncrementalAnswersAreCollectedWithinTheirBounds)
             << test.name;
         EXPECT_EQ(source.received.back(), test.finished) << test.name;
         if (!test.stall)
+        {
             EXPECT_GT(source.chunks, 10) << test.name;
+        }
         EXPECT_EQ(drop.Log(), test.log) << test.name;
     }
 }
