@@ -561,6 +561,27 @@ void CX11Backend::SetContentScale(double scale)
     xcb_flush(mConnection->Get());
 }
 
+bool CX11Backend::ToScreen(BackendWindow window, std::int32_t& x, std::int32_t& y)
+{
+    if (Find(window) == nullptr || !mConnection)
+        return false;
+    xcb_connection_t* c = mConnection->Get();
+    // Embedded windows lie in a host's: only the server knows where that is.
+    xcb_translate_coordinates_reply_t* reply = xcb_translate_coordinates_reply(
+        c,
+        xcb_translate_coordinates(c, static_cast<xcb_window_t>(window), mConnection->GetScreen()->root,
+                                  static_cast<std::int16_t>(std::clamp(ToDevice(x), -32768, 32767)),
+                                  static_cast<std::int16_t>(std::clamp(ToDevice(y), -32768, 32767))),
+        nullptr);
+    KeepQueuedEvents();
+    if (reply == nullptr)
+        return false;
+    x = FromDevice(reply->dst_x);
+    y = FromDevice(reply->dst_y);
+    std::free(reply);
+    return true;
+}
+
 std::int32_t CX11Backend::ToDevice(std::int32_t value) const
 {
     return static_cast<std::int32_t>(std::lround(std::clamp(value * mContentScale, -1e9, 1e9)));

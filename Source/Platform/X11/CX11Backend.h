@@ -94,6 +94,10 @@ public:
     void SetContentScale(double scale);
     double GetContentScale() const { return mContentScale; }
 
+    /** A point of the window (in the toolkit's pixels) on the screen; false (and the point as it
+        was) without the window or the display. */
+    bool ToScreen(BackendWindow window, std::int32_t& x, std::int32_t& y);
+
     /** For tests and the clipboard: the open connection, or null. */
     xcb_connection_t* GetConnection() const;
     int GetWindowCount() const { return static_cast<int>(mWindows.size()); }
