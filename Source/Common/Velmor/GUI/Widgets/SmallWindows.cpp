@@ -11,10 +11,14 @@ namespace Detail
 Private::BackendWindow CStyledBackend::CreateWindow(const Private::SBackendWindowParams& params)
 {
     Private::SBackendWindowParams styled = params;
-    styled.type = mType;
-    styled.styleMask = mStyleMask;
-    if (styled.owner == 0)
-        styled.owner = mOwner;
+    if (mArmed)
+    {
+        mArmed = false;
+        styled.type = mType;
+        styled.styleMask = mStyleMask;
+        if (styled.owner == 0)
+            styled.owner = mOwner;
+    }
     // The backends refuse null parents too; a backend of another kind may not know the mark.
     if (mBackend.IsNullWindow(styled.owner) || mBackend.IsNullWindow(styled.parent) ||
         mBackend.IsNullWindow(static_cast<Private::BackendWindow>(styled.foreignParent)))
@@ -37,7 +41,9 @@ bool CStyledWindow::CreateStyled(Private::BackendWindow nativeParent, std::int32
         return false;
     }
     mStyledBackend.SetCreation(kind, styleMask, nativeParent);
-    return Create();
+    const bool created = Create();
+    mStyledBackend.Disarm(); // also when the window was refused before the backend saw it
+    return created;
 }
 
 bool CStyledWindow::CreateStandardWindow(Private::BackendWindow nativeParent)

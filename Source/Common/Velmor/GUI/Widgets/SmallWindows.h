@@ -11,8 +11,9 @@ namespace Velmor::GUI::Widgets
 namespace Detail
 {
 
-/** Passes every call on to the display's backend, except that the windows made through it get
-    the kind, style and owner of the window class that makes them. */
+/** Passes every call on to the display's backend, except that the window made next after
+    SetCreation gets the kind, style and owner of the window class (the window's own; others made
+    through it, such as its tooltips, keep theirs). */
 class CStyledBackend final : public Private::IGUIBackend
 {
 public:
@@ -23,7 +24,9 @@ public:
         mType = type;
         mStyleMask = styleMask;
         mOwner = owner;
+        mArmed = true;
     }
+    void Disarm() { mArmed = false; }
 
     Private::BackendWindow CreateWindow(const Private::SBackendWindowParams& params) override;
     void DestroyWindow(Private::BackendWindow window) override { mBackend.DestroyWindow(window); }
@@ -75,6 +78,7 @@ private:
     std::int32_t mType = 0;
     std::int32_t mStyleMask = -1;
     Private::BackendWindow mOwner = 0;
+    bool mArmed = false;
 };
 
 /** Builds the styled backend before the window that uses it. */

@@ -1,6 +1,8 @@
 #include "Velmor/GUI/Widgets/SmallWindows.h"
 
 #include "Platform/HeadlessGUI/CHeadlessBackend.h"
+#include "Velmor/GUI/CWidget.h"
+#include "Velmor/GUI/ITooltipSource.h"
 #include "Velmor/GUI/Private/CGUIRunLoop.h"
 #include "Velmor/GUI/Widgets/WindowStyle.h"
 
@@ -67,6 +69,37 @@ TEST(SmallWindowsTest, AFrameWindowIsTitledClosableAndOwnedByItsNativeParent)
     EXPECT_NE(window.GetNativeHandle(), first);
     EXPECT_FALSE(f.backend.IsWindow(first));
     EXPECT_EQ(f.ParamsOf(window).owner, 0u);
+}
+
+TEST(SmallWindowsTest, OnlyTheWindowItselfTakesItsStyle)
+{
+    struct CTip final : ITooltipSource
+    {
+        bool GetTooltipText(Core::C2DPoint, std::string& text) override
+        {
+            text = "Gain";
+            return true;
+        }
+    } tip;
+    CWindowsFixture f;
+    CFrameWindow owner(f.backend);
+    ASSERT_TRUE(owner.CreateNativeWindow(0));
+    CGenericWindow window(f.backend);
+    window.SetWindowFlags(35);
+    GUI::CWidget content;
+    content.SetSize({200, 100});
+    content.AddTooltipSource(tip);
+    content.CreateAsWindowContent(window);
+    ASSERT_TRUE(window.CreateNativeWindow(owner.GetNativeHandle()));
+    // The tooltip's window, made through the window's backend, keeps its own look and owner.
+    ASSERT_TRUE(window.GetContentView()->ShowTooltipAt({10, 10}));
+    const Private::SBackendWindowParams& tooltip =
+        f.backend.FindWindow(window.GetContentView()->GetTooltipWindow())->params;
+    EXPECT_FALSE(tooltip.decorated);
+    EXPECT_EQ(tooltip.styleMask, -1);
+    EXPECT_NE(tooltip.owner, owner.GetNativeHandle());
+    window.GetContentView()->HideTooltip();
+    content.RemoveTooltipSource(tip);
 }
 
 TEST(SmallWindowsTest, NoWindowCanBeMadeInsideANullWindow)
