@@ -29,7 +29,7 @@ public:
     bool IsDefault() const { return mDefault; }
     bool IsPressed() const { return mPressed; }
 
-    Core::IEventProvider& GetFocusChangedEvent() override { return CWidget::GetFocusChangedEvent(); }
+    Core::CEventProvider& GetFocusChangedEvent() override { return CWidget::GetFocusChangedEvent(); }
     void SetDefault(bool isDefault) override;
     void Click() override;
 

@@ -196,7 +196,7 @@ void CScrollablePane::CMouse::OnLeftButtonUp(IMouseEvent&)
     mPane.mDragAxis = -1;
 }
 
-void CScrollablePane::Wheel(IMouseWheelEvent& event)
+void CScrollablePane::Wheel(WheelArgument event)
 {
     // A step up (positive) shows what lies above.
     const int steps = std::clamp(event.GetWheelDelta(), -1000, 1000);

@@ -6,6 +6,8 @@
 #include "Velmor/GUI/CWidget.h"
 
 #include <memory>
+#include <type_traits>
+#include <utility>
 
 namespace Velmor::GUI::Widgets
 {
@@ -71,8 +73,19 @@ private:
         CScrollablePane& mPane;
     };
 
+    /** What the widget's wheel event hands its listeners. */
+    template <class TProvider>
+    struct SArgumentOf;
+    template <class TArg>
+    struct SArgumentOf<Core::TArgEventProvider<TArg>>
+    {
+        using Type = TArg;
+    };
+    using WheelArgument = typename SArgumentOf<
+        std::remove_reference_t<decltype(std::declval<GUI::CWidget&>().GetMouseWheelEvent())>>::Type;
+
     void Relayout();
-    void Wheel(IMouseWheelEvent& event);
+    void Wheel(WheelArgument event);
     Core::C2DSize GetDocumentSize() const;
     int LineX() const { return mLineX > kMinLine ? mLineX : kMinLine; }
     int LineY() const { return mLineY > kMinLine ? mLineY : kMinLine; }
@@ -93,7 +106,7 @@ private:
     CMouse mMouse{*this};
     CKeyboard mKeyboard{*this};
     Core::TCommand<CScrollablePane> mLayoutCommand{this, &CScrollablePane::Relayout};
-    Core::TArgCommand<CScrollablePane, IMouseWheelEvent&> mWheelCommand{this, &CScrollablePane::Wheel};
+    Core::TArgCommand<CScrollablePane, WheelArgument> mWheelCommand{this, &CScrollablePane::Wheel};
 };
 
 } // namespace Velmor::GUI::Widgets
