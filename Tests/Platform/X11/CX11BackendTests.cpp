@@ -61,14 +61,6 @@ struct CTree
     std::unique_ptr<GUI::CLightWidgetAdapter> host;
 };
 
-bool IsMapped(xcb_connection_t* c, xcb_window_t window)
-{
-    xcb_get_window_attributes_reply_t* reply =
-        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
-    const bool viewable = reply != nullptr && reply->map_state == XCB_MAP_STATE_VIEWABLE;
-    std::free(reply);
-    return viewable;
-}
 
 TEST(X11BackendTest, WindowPixelsEqualTheHeadlessBackBuffer)
 {
@@ -80,7 +72,7 @@ TEST(X11BackendTest, WindowPixelsEqualTheHeadlessBackBuffer)
     ASSERT_TRUE(memory.host->Create({0, 0}));
     ASSERT_TRUE(shown.host->Create({30, 40}));
     const auto window = static_cast<xcb_window_t>(shown.host->GetWindow());
-    ASSERT_TRUE(PumpUntil(backend, [&] { return IsMapped(backend.GetConnection(), window); }));
+    ASSERT_TRUE(PumpUntil(backend, [&] { return IsViewable(backend.GetConnection(), window); }));
     ASSERT_TRUE(memory.host->Redraw());
     ASSERT_TRUE(shown.host->Redraw());
     Sync(backend.GetConnection());
@@ -129,7 +121,7 @@ TEST(X11BackendTest, AContentScaleDrawsAndReadsInDevicePixels)
     ASSERT_TRUE(memory.host->Create({0, 0}));
     ASSERT_TRUE(shown.host->Create({0, 0}));
     const auto window = static_cast<xcb_window_t>(shown.host->GetWindow());
-    ASSERT_TRUE(PumpUntil(backend, [&] { return IsMapped(c, window); }));
+    ASSERT_TRUE(PumpUntil(backend, [&] { return IsViewable(c, window); }));
     EXPECT_EQ(DeviceSize(c, window), std::make_pair(400, 200));
     EXPECT_EQ(backend.GetWindowFrame(shown.host->GetWindow()).width, 200) << "the toolkit's pixels stay";
     ASSERT_TRUE(memory.host->Redraw());
@@ -232,7 +224,7 @@ TEST(X11BackendTest, RealInputReplaysTheRoutingTables)
         backend.SetInputSink(&sink);
         ASSERT_TRUE(tree.host->Create({0, 0}));
         const auto window = static_cast<xcb_window_t>(tree.host->GetWindow());
-        ASSERT_TRUE(PumpUntil(backend, [&] { return IsMapped(c, window); }));
+        ASSERT_TRUE(PumpUntil(backend, [&] { return IsViewable(c, window); }));
         backend.FocusWindow(window);
         PumpUntil(backend, [] { return false; }, 30);
         tree.log.clear();

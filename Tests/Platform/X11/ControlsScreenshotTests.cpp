@@ -144,13 +144,7 @@ TEST(ControlsScreenshotTest, AWindowOfEveryControl)
 
     ASSERT_TRUE(window.Create());
     const auto xWindow = static_cast<xcb_window_t>(window.GetNativeHandle());
-    ASSERT_TRUE(PumpUntil(backend, [&] {
-        xcb_get_window_attributes_reply_t* reply = xcb_get_window_attributes_reply(
-            backend.GetConnection(), xcb_get_window_attributes(backend.GetConnection(), xWindow), nullptr);
-        const bool viewable = reply != nullptr && reply->map_state == XCB_MAP_STATE_VIEWABLE;
-        std::free(reply);
-        return viewable;
-    }));
+    ASSERT_TRUE(PumpUntil(backend, [&] { return IsViewable(backend.GetConnection(), xWindow); }));
     content.InvalidateAll();
     ASSERT_TRUE(window.GetContentView()->Redraw());
     Sync(backend.GetConnection());
@@ -193,13 +187,7 @@ TEST(ControlsScreenshotTest, TheDropDownDialog)
     dialog.Show(true);
     ASSERT_TRUE(dialog.CreateNativeWindow(0));
     const auto xWindow = static_cast<xcb_window_t>(dialog.GetNativeHandle());
-    ASSERT_TRUE(PumpUntil(backend, [&] {
-        xcb_get_window_attributes_reply_t* reply = xcb_get_window_attributes_reply(
-            backend.GetConnection(), xcb_get_window_attributes(backend.GetConnection(), xWindow), nullptr);
-        const bool viewable = reply != nullptr && reply->map_state == XCB_MAP_STATE_VIEWABLE;
-        std::free(reply);
-        return viewable;
-    }));
+    ASSERT_TRUE(PumpUntil(backend, [&] { return IsViewable(backend.GetConnection(), xWindow); }));
     dialog.GetContent()->InvalidateAll();
     ASSERT_TRUE(dialog.GetContentView()->Redraw());
     Sync(backend.GetConnection());

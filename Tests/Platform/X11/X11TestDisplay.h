@@ -44,6 +44,8 @@ bool UseTestDisplay(std::string& why);
 
 /** Dispatches the backend's events until done answers true or a second passes. */
 bool PumpUntil(CX11Backend& backend, const std::function<bool()>& done, int timeoutMs = 1000);
+/** The window is mapped and all its ancestors are. */
+bool IsViewable(xcb_connection_t* connection, xcb_window_t window);
 /** Waits until the server has handled everything sent on the connection so far. */
 void Sync(xcb_connection_t* connection);
 
