@@ -56,6 +56,8 @@ void CHeadlessBackend::ResizeBackBuffer(CWindow& window)
 
 BackendWindow CHeadlessBackend::CreateWindow(const GUI::Private::SBackendWindowParams& params)
 {
+    if (mNullWindows.Refuses(params))
+        return 0;
     if (params.parent != 0 && Find(params.parent) == nullptr)
         return 0;
     const BackendWindow id = ++mLastWindow;
@@ -69,6 +71,7 @@ BackendWindow CHeadlessBackend::CreateWindow(const GUI::Private::SBackendWindowP
 
 void CHeadlessBackend::DestroyWindow(BackendWindow window)
 {
+    mNullWindows.Set(window, false);
     // Children go with their parent, as on a display server.
     std::vector<BackendWindow> children;
     for (const auto& entry : mWindows)

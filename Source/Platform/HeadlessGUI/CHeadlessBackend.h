@@ -47,6 +47,8 @@ public:
     CHeadlessBackend& operator=(const CHeadlessBackend&) = delete;
 
     BackendWindow CreateWindow(const GUI::Private::SBackendWindowParams& params) override;
+    void SetNullWindow(BackendWindow window, bool isNull) override { mNullWindows.Set(window, isNull); }
+    bool IsNullWindow(BackendWindow window) override { return mNullWindows.Is(window); }
     void DestroyWindow(BackendWindow window) override;
     bool IsWindow(BackendWindow window) override;
     void SetWindowFrame(BackendWindow window, const SBackendRect& frame) override;
@@ -91,6 +93,7 @@ private:
 
     CManualClock mClock;
     std::map<BackendWindow, CWindow> mWindows;
+    GUI::Private::CNullWindowMarks mNullWindows;
     BackendWindow mLastWindow = 0;
     BackendWindow mFocused = 0;
     SBackendRect mScreen{0, 0, 1920, 1080};

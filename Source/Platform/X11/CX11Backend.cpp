@@ -10,6 +10,7 @@
 #include <cairo-xcb.h>
 #include <cairo.h>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <sys/epoll.h>
@@ -17,12 +18,6 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 #include <xcb/xcb_icccm.h>
-// xkb.h names a member "explicit".
-#define explicit xkbExplicit
-#include <xcb/xkb.h>
-#undef explicit
-#include <xkbcommon/xkbcommon-x11.h>
-#include <xkbcommon/xkbcommon.h>
 
 namespace Velmor::Platform::X11
 {
@@ -69,37 +64,6 @@ void ChangeProperty(xcb_connection_t* c, xcb_window_t window, std::uint32_t prop
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, property, type, static_cast<std::uint8_t>(format), count, data);
 }
 
-// The host's key codes of a VST3 view (KEY_BACK 1 … F24 76, SUPER 77) as virtual keys.
-std::int32_t HostKeyToVirtualKey(std::int16_t code)
-{
-    switch (code)
-    {
-        case 1: return GUI::Keys::kVirtualKeyBackspace;
-        case 2: return GUI::Keys::kVirtualKeyTab;
-        case 4:
-        case 19: return GUI::Keys::kVirtualKeyEnter;
-        case 6: return GUI::Keys::kVirtualKeyEsc;
-        case 7: return GUI::Keys::kVirtualKeySpace;
-        case 11: return GUI::Keys::kVirtualKeyArrowLeft;
-        case 12: return GUI::Keys::kVirtualKeyArrowUp;
-        case 13: return GUI::Keys::kVirtualKeyArrowRight;
-        case 14: return GUI::Keys::kVirtualKeyArrowDown;
-        case 15: return GUI::Keys::kVirtualKeyPgUp;
-        case 16: return GUI::Keys::kVirtualKeyPgDn;
-        case 21: return GUI::Keys::kVirtualKeyInsert;
-        case 22: return GUI::Keys::kVirtualKeyDelete;
-        case 54: return GUI::Keys::kVirtualKeyShift;
-        case 55: return GUI::Keys::kVirtualKeyCtrl;
-        case 56: return GUI::Keys::kVirtualKeyAlt;
-        case 77: return GUI::Keys::kVirtualKeyCmd;
-        default: break;
-    }
-    if (code >= 40 && code <= 51)
-        return GUI::Keys::kVirtualKeyF1 + (code - 40);
-    if (code >= 65 && code <= 72)
-        return GUI::Keys::kVirtualKeyF1 + 12 + (code - 65);
-    return code == 0 ? GUI::Keys::kVirtualKeyCharacter : GUI::Keys::kVirtualKeyUnknown;
-}
 } // namespace
 
 std::int64_t CSteadyClock::GetNowMs()
@@ -185,6 +149,8 @@ CX11Backend::CWindow* CX11Backend::Find(BackendWindow window)
 
 BackendWindow CX11Backend::CreateWindow(const SBackendWindowParams& params)
 {
+    if (mNullWindows.Refuses(params))
+        return 0;
     if (params.parent != 0 && Find(params.parent) == nullptr)
         return 0;
     if (!Connect())
@@ -223,9 +189,10 @@ BackendWindow CX11Backend::CreateWindow(const SBackendWindowParams& params)
                                     XCB_EVENT_MASK_FOCUS_CHANGE | XCB_EVENT_MASK_PROPERTY_CHANGE;
     // Values in the order of their mask bits. No background: the back buffer paints every pixel.
     const std::uint32_t values[] = {XCB_BACK_PIXMAP_NONE, 0, params.type == 3 ? 1u : 0u, eventMask};
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, id, parent, static_cast<std::int16_t>(window.frame.x),
-                      static_cast<std::int16_t>(window.frame.y), ClampSide(window.frame.width),
-                      ClampSide(window.frame.height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+    const SBackendRect device = ToDeviceFrame(window.frame);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, id, parent, static_cast<std::int16_t>(device.x),
+                      static_cast<std::int16_t>(device.y), ClampSide(device.width), ClampSide(device.height), 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
                       XCB_CW_BACK_PIXMAP | XCB_CW_BORDER_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
     const BackendWindow handle = id;
     CWindow& stored = mWindows.emplace(handle, window).first->second;
@@ -269,12 +236,13 @@ void CX11Backend::SetHints(BackendWindow id, const CWindow& window)
     if (style < 0)
         style = params.decorated ? kStyleTitled | kStyleClosable | kStyleMiniaturizable | kStyleResizable : 0;
     xcb_size_hints_t size{};
-    xcb_icccm_size_hints_set_position(&size, 1, window.frame.x, window.frame.y);
-    xcb_icccm_size_hints_set_size(&size, 1, window.frame.width, window.frame.height);
+    const SBackendRect device = ToDeviceFrame(window.frame);
+    xcb_icccm_size_hints_set_position(&size, 1, device.x, device.y);
+    xcb_icccm_size_hints_set_size(&size, 1, device.width, device.height);
     if ((style & kStyleResizable) == 0)
     {
-        xcb_icccm_size_hints_set_min_size(&size, window.frame.width, window.frame.height);
-        xcb_icccm_size_hints_set_max_size(&size, window.frame.width, window.frame.height);
+        xcb_icccm_size_hints_set_min_size(&size, device.width, device.height);
+        xcb_icccm_size_hints_set_max_size(&size, device.width, device.height);
     }
     xcb_icccm_set_wm_normal_hints(c, xid, &size);
 
@@ -337,10 +305,14 @@ void CX11Backend::ReleaseSurfaces(CWindow& window)
 
 void CX11Backend::ResizeSurfaces(BackendWindow id, CWindow& window)
 {
-    const std::int32_t width = window.frame.width;
-    const std::int32_t height = window.frame.height;
+    const std::int32_t width = std::min(ToDevice(window.frame.width), kMaxWindowSide);
+    const std::int32_t height = std::min(ToDevice(window.frame.height), kMaxWindowSide);
+    double scaleX = 1.0;
+    double scaleY = 1.0;
+    if (window.backBuffer != nullptr)
+        cairo_surface_get_device_scale(window.backBuffer, &scaleX, &scaleY);
     if (window.backBuffer != nullptr && cairo_image_surface_get_width(window.backBuffer) == width &&
-        cairo_image_surface_get_height(window.backBuffer) == height)
+        cairo_image_surface_get_height(window.backBuffer) == height && scaleX == mContentScale)
         return;
     // The old content stays in the part both sizes share, as a window server keeps it.
     cairo_surface_t* old = window.backBuffer;
@@ -350,6 +322,7 @@ void CX11Backend::ResizeSurfaces(BackendWindow id, CWindow& window)
         cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
         if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS)
         {
+            cairo_surface_set_device_scale(surface, mContentScale, mContentScale);
             if (old != nullptr)
             {
                 cairo_t* cr = cairo_create(surface);
@@ -377,6 +350,7 @@ void CX11Backend::ResizeSurfaces(BackendWindow id, CWindow& window)
 
 void CX11Backend::DestroyWindow(BackendWindow window)
 {
+    mNullWindows.Set(window, false);
     // Children go with their parent, as on the server.
     std::vector<BackendWindow> children;
     for (const auto& entry : mWindows)
@@ -432,8 +406,9 @@ void CX11Backend::SetWindowFrame(BackendWindow window, const SBackendRect& frame
     record->frame = frame;
     record->frame.width = std::clamp(frame.width, 0, kMaxWindowSide);
     record->frame.height = std::clamp(frame.height, 0, kMaxWindowSide);
-    const std::uint32_t values[] = {static_cast<std::uint32_t>(frame.x), static_cast<std::uint32_t>(frame.y),
-                                    ClampSide(record->frame.width), ClampSide(record->frame.height)};
+    const SBackendRect device = ToDeviceFrame(record->frame);
+    const std::uint32_t values[] = {static_cast<std::uint32_t>(device.x), static_cast<std::uint32_t>(device.y),
+                                    ClampSide(device.width), ClampSide(device.height)};
     xcb_configure_window(mConnection->Get(), static_cast<xcb_window_t>(window),
                          XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
                          values);
@@ -514,15 +489,27 @@ void CX11Backend::Present(BackendWindow window, const SBackendRect* rects, int c
     if (record == nullptr || record->backBuffer == nullptr || record->target == nullptr || rects == nullptr || count <= 0)
         return;
     cairo_surface_flush(record->backBuffer);
+    // The device pixels one to one: a view of the back buffer without its device scale.
+    cairo_surface_t* pixels = record->backBuffer;
+    if (mContentScale != 1.0)
+        pixels = cairo_image_surface_create_for_data(
+            cairo_image_surface_get_data(record->backBuffer), CAIRO_FORMAT_ARGB32,
+            cairo_image_surface_get_width(record->backBuffer), cairo_image_surface_get_height(record->backBuffer),
+            cairo_image_surface_get_stride(record->backBuffer));
     cairo_t* cr = cairo_create(record->target);
     // The window has no alpha: the premultiplied pixels are copied as they are.
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_surface(cr, record->backBuffer, 0, 0);
+    cairo_set_source_surface(cr, pixels, 0, 0);
     for (int i = 0; i < count; ++i)
         if (rects[i].width > 0 && rects[i].height > 0)
-            cairo_rectangle(cr, rects[i].x, rects[i].y, rects[i].width, rects[i].height);
+        {
+            const SBackendRect device = ToDeviceArea(rects[i]);
+            cairo_rectangle(cr, device.x, device.y, device.width, device.height);
+        }
     cairo_fill(cr);
     cairo_destroy(cr);
+    if (pixels != record->backBuffer)
+        cairo_surface_destroy(pixels);
     cairo_surface_flush(record->target);
     xcb_flush(mConnection->Get());
     // cairo may have waited for replies, reading our events ahead.
@@ -544,7 +531,7 @@ SBackendRect CX11Backend::GetScreenBounds()
     if (!Connect())
         return SBackendRect{0, 0, 1920, 1080};
     xcb_screen_t* screen = mConnection->GetScreen();
-    const SBackendRect bounds{0, 0, screen->width_in_pixels, screen->height_in_pixels};
+    const SBackendRect bounds{0, 0, FromDevice(screen->width_in_pixels), FromDevice(screen->height_in_pixels)};
     if (!wasOpen)
         CloseConnectionIfUnused();
     return bounds;
@@ -558,454 +545,84 @@ std::int32_t CX11Backend::ShowMessageBox(const SBackendMessageBox& box)
 
 void CX11Backend::SetContentScale(double scale)
 {
-    mContentScale = scale > 0.0 && scale <= 8.0 ? scale : 1.0;
-}
-
-bool CX11Backend::HandleHostKey(BackendWindow window, bool down, char16_t character, std::int16_t keyCode,
-                                std::int16_t modifiers)
-{
-    if (Find(window) == nullptr || mSink == nullptr)
-        return false;
-    SBackendInput input;
-    input.kind = down ? EBackendInput::kKeyDown : EBackendInput::kKeyUp;
-    input.window = window;
-    input.timeMs = mClock.GetNowMs();
-    input.key = HostKeyToVirtualKey(keyCode);
-    // kShiftKey 1, kAlternateKey 2, kCommandKey 4 (Ctrl off macOS), kControlKey 8 (the Super key).
-    if (modifiers & 1)
-        input.modifiers |= kBackendModifierShift;
-    if (modifiers & 2)
-        input.modifiers |= kBackendModifierAlt;
-    if (modifiers & 4)
-        input.modifiers |= kBackendModifierCtrl;
-    if (modifiers & 8)
-        input.modifiers |= kBackendModifierCmd;
-    // A lone surrogate is no character.
-    if (character != 0 && (character < 0xD800 || character > 0xDFFF))
-    {
-        if (input.key == GUI::Keys::kVirtualKeyUnknown)
-            input.key = GUI::Keys::kVirtualKeyCharacter;
-        input.characters = std::u32string(1, static_cast<char32_t>(character));
-    }
-    mSink->OnBackendInput(input);
-    return true;
-}
-
-std::uint32_t CX11Backend::GetModifiersOfState(std::uint16_t state)
-{
-    return GetModifiers(state);
-}
-
-std::uint32_t CX11Backend::GetButtonsOfState(std::uint16_t state)
-{
-    return GetButtons(state);
-}
-
-std::int64_t CX11Backend::ToClock(std::uint32_t serverTime)
-{
-    // The server's 32-bit milliseconds, unwrapped, on the steady clock's scale: differences are
-    // the server's, so double clicks are counted from when they happened, not when we read them.
-    if (!mHasServerTime)
-    {
-        mHasServerTime = true;
-        mLastServerTime = serverTime;
-        mTimeOffset = mClock.GetNowMs() - static_cast<std::int64_t>(serverTime);
-    }
-    if (serverTime < mLastServerTime && mLastServerTime - serverTime > 0x80000000u)
-        mServerTimeHigh += std::int64_t{1} << 32;
-    if (serverTime > mLastServerTime || mLastServerTime - serverTime > 0x80000000u)
-        mLastServerTime = serverTime;
-    return mServerTimeHigh + static_cast<std::int64_t>(serverTime) + mTimeOffset;
-}
-
-void CX11Backend::KeepQueuedEvents()
-{
+    scale = scale > 0.0 && scale <= 8.0 ? scale : 1.0;
+    if (scale == mContentScale)
+        return;
+    mContentScale = scale;
     if (!mConnection)
         return;
-    bool kept = false;
-    while (xcb_generic_event_t* event = xcb_poll_for_queued_event(mConnection->Get()))
+    // The windows keep their size in the toolkit's pixels: on the display they grow or shrink.
+    for (auto& [id, record] : mWindows)
     {
-        mQueued.push_back(event);
-        kept = true;
+        const SBackendRect frame = record.frame;
+        SetWindowFrame(id, frame);
+        SetHints(id, record);
     }
-    if (kept && mSignal >= 0)
-    {
-        const std::uint64_t one = 1;
-        [[maybe_unused]] const ssize_t written = write(mSignal, &one, sizeof one);
-    }
-}
-
-void CX11Backend::DispatchEvents()
-{
-    if (mSignal >= 0)
-    {
-        std::uint64_t count = 0;
-        [[maybe_unused]] const ssize_t got = read(mSignal, &count, sizeof count);
-    }
-    if (!mConnection)
-        return;
-    while (xcb_generic_event_t* event = xcb_poll_for_event(mConnection->Get()))
-        mQueued.push_back(event);
-    // A connection the server closed stays readable for ever: stop watching it rather than
-    // have the loop (or a host's) spin on it. Its windows are gone with the server.
-    if (mConnection->HasError() && mWatchedFd >= 0)
-    {
-        epoll_ctl(mEpoll, EPOLL_CTL_DEL, mWatchedFd, nullptr);
-        mWatchedFd = -1;
-    }
-    // A handler may destroy windows or open new ones; what it queues is handled on the next call.
-    std::deque<void*> batch;
-    batch.swap(mQueued);
-    while (!batch.empty())
-    {
-        void* event = batch.front();
-        batch.pop_front();
-        if (mConnection)
-            Translate(event);
-        std::free(event);
-    }
-    if (mConnection)
-        KeepQueuedEvents();
-}
-
-void CX11Backend::Deliver(SBackendInput& input)
-{
-    if (mSink != nullptr && Find(input.window) != nullptr)
-        mSink->OnBackendInput(input);
-}
-
-void CX11Backend::DeliverWindowEvent(GUI::Private::EBackendInput kind, BackendWindow window, const SBackendRect& rect)
-{
-    SBackendInput input;
-    input.kind = kind;
-    input.window = window;
-    input.timeMs = mClock.GetNowMs();
-    input.rect = rect;
-    Deliver(input);
-}
-
-void CX11Backend::Translate(const void* queued)
-{
-    const auto* event = static_cast<const xcb_generic_event_t*>(queued);
-    const std::uint8_t type = event->response_type & 0x7F;
-    SBackendInput input;
-    if (mConnection->GetXkbEventBase() != 0 && type == mConnection->GetXkbEventBase())
-    {
-        // XKB events share one type; the sub-type is the second byte.
-        const std::uint8_t xkbType = reinterpret_cast<const std::uint8_t*>(event)[1];
-        if (xkbType == XCB_XKB_NEW_KEYBOARD_NOTIFY || xkbType == XCB_XKB_MAP_NOTIFY)
-            mConnection->ReloadKeymap();
-        else if (xkbType == XCB_XKB_STATE_NOTIFY && mConnection->GetKeyboardState() != nullptr)
-        {
-            const auto* state = reinterpret_cast<const xcb_xkb_state_notify_event_t*>(event);
-            xkb_state_update_mask(mConnection->GetKeyboardState(), state->baseMods, state->latchedMods, state->lockedMods,
-                                  static_cast<xkb_layout_index_t>(state->baseGroup),
-                                  static_cast<xkb_layout_index_t>(state->latchedGroup),
-                                  static_cast<xkb_layout_index_t>(state->lockedGroup));
-        }
-        return;
-    }
-    switch (type)
-    {
-        case XCB_BUTTON_PRESS:
-        case XCB_BUTTON_RELEASE:
-        {
-            const auto* e = reinterpret_cast<const xcb_button_press_event_t*>(event);
-            ReadPointerFields(*e, input);
-            const bool press = type == XCB_BUTTON_PRESS;
-            if (e->detail >= 4 && e->detail <= 7)
-            {
-                // Wheel steps come as presses of buttons 4 to 7; their releases mean nothing.
-                if (!press)
-                    return;
-                input.kind = EBackendInput::kWheel;
-                input.wheelY = e->detail == 4 ? 1.0 : e->detail == 5 ? -1.0 : 0.0;
-                input.wheelX = e->detail == 6 ? 1.0 : e->detail == 7 ? -1.0 : 0.0;
-                Deliver(input);
-                return;
-            }
-            input.kind = press ? EBackendInput::kButtonDown : EBackendInput::kButtonUp;
-            std::uint32_t bit = 0;
-            switch (e->detail)
-            {
-                case 1: input.button = 0; bit = kBackendButtonLeft; break;
-                case 2: input.button = 2; bit = kBackendButtonMiddle; break;
-                case 3: input.button = 1; bit = kBackendButtonRight; break;
-                default: input.button = 3; break;
-            }
-            // The state is from before the event: the held set after it differs by this button.
-            input.buttons = press ? GetButtons(e->state) | bit : GetButtons(e->state) & ~bit;
-            Deliver(input);
-            return;
-        }
-        case XCB_MOTION_NOTIFY:
-        {
-            input.kind = EBackendInput::kMotion;
-            ReadPointerFields(*reinterpret_cast<const xcb_motion_notify_event_t*>(event), input);
-            Deliver(input);
-            return;
-        }
-        case XCB_ENTER_NOTIFY:
-        case XCB_LEAVE_NOTIFY:
-        {
-            const auto* e = reinterpret_cast<const xcb_enter_notify_event_t*>(event);
-            // Crossings into or out of our own child windows are not the pointer leaving.
-            if (e->detail == XCB_NOTIFY_DETAIL_INFERIOR)
-                return;
-            input.kind = type == XCB_ENTER_NOTIFY ? EBackendInput::kEnter : EBackendInput::kLeave;
-            ReadPointerFields(*e, input);
-            Deliver(input);
-            return;
-        }
-        case XCB_KEY_PRESS:
-        case XCB_KEY_RELEASE:
-        {
-            const auto* e = reinterpret_cast<const xcb_key_press_event_t*>(event);
-            ReadPointerFields(*e, input);
-            const bool press = type == XCB_KEY_PRESS;
-            xkb_keysym_t keysym = 0;
-            char32_t character = 0;
-            if (xkb_state* state = mConnection->GetKeyboardState())
-            {
-                keysym = xkb_state_key_get_one_sym(state, e->detail);
-                character = xkb_state_key_get_utf32(state, e->detail);
-            }
-            if (const std::uint32_t modifier = GetModifierOfKey(keysym))
-            {
-                // The toolkit derives modifier key events from the held set after the change.
-                input.kind = EBackendInput::kModifiers;
-                input.modifiers = press ? input.modifiers | modifier : input.modifiers & ~modifier;
-                Deliver(input);
-                return;
-            }
-            input.kind = press ? EBackendInput::kKeyDown : EBackendInput::kKeyUp;
-            input.key = GetVirtualKey(keysym, character);
-            input.characters = GetKeyCharacters(keysym, character);
-            Deliver(input);
-            return;
-        }
-        case XCB_FOCUS_IN:
-        case XCB_FOCUS_OUT:
-        {
-            const auto* e = reinterpret_cast<const xcb_focus_in_event_t*>(event);
-            // Grabs by the window manager and pointer-only changes do not move the key window.
-            if (e->mode == XCB_NOTIFY_MODE_GRAB || e->mode == XCB_NOTIFY_MODE_UNGRAB ||
-                e->detail == XCB_NOTIFY_DETAIL_POINTER)
-                return;
-            DeliverWindowEvent(type == XCB_FOCUS_IN ? EBackendInput::kFocusIn : EBackendInput::kFocusOut, e->event);
-            return;
-        }
-        case XCB_EXPOSE:
-        {
-            const auto* e = reinterpret_cast<const xcb_expose_event_t*>(event);
-            const SBackendRect rect{e->x, e->y, e->width, e->height};
-            // The back buffer still holds the pixels: show them at once, then let the toolkit know.
-            Present(e->window, &rect, 1);
-            DeliverWindowEvent(EBackendInput::kExpose, e->window, rect);
-            return;
-        }
-        case XCB_CONFIGURE_NOTIFY:
-        {
-            const auto* e = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
-            CWindow* record = Find(e->window);
-            if (record == nullptr)
-                return;
-            SBackendRect frame = record->frame;
-            // A synthetic event of a window manager gives the position on the screen; a real one
-            // the position in the parent, which is the screen only without a window manager.
-            if (e->response_type & 0x80 || !record->topLevel)
-            {
-                frame.x = e->x;
-                frame.y = e->y;
-            }
-            frame.width = e->width;
-            frame.height = e->height;
-            if (frame.x == record->frame.x && frame.y == record->frame.y && frame.width == record->frame.width &&
-                frame.height == record->frame.height)
-                return;
-            record->frame = frame;
-            ResizeSurfaces(e->window, *record);
-            DeliverWindowEvent(EBackendInput::kFrameChanged, e->window, frame);
-            return;
-        }
-        case XCB_CLIENT_MESSAGE:
-        {
-            const auto* e = reinterpret_cast<const xcb_client_message_event_t*>(event);
-            const SAtoms& atoms = mConnection->GetAtoms();
-            if (e->format == 32 && (e->type == atoms.xdndEnter || e->type == atoms.xdndPosition ||
-                                    e->type == atoms.xdndLeave || e->type == atoms.xdndDrop))
-            {
-                HandleDragMessage(e);
-                return;
-            }
-            if (e->format == 32 && e->type == atoms.wmProtocols && e->data.data32[0] == atoms.wmDeleteWindow)
-                DeliverWindowEvent(EBackendInput::kCloseRequest, e->window);
-            return;
-        }
-        case XCB_SELECTION_NOTIFY:
-            HandleDropData(event);
-            return;
-        default: return;
-    }
-}
-
-void CX11Backend::SendToDragSource(std::uint32_t type, std::uint32_t flags, std::uint32_t action)
-{
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = mDrag.source;
-    message.type = type;
-    message.data.data32[0] = static_cast<std::uint32_t>(mDrag.window);
-    message.data.data32[1] = flags;
-    if (type == mConnection->GetAtoms().xdndFinished)
-        message.data.data32[2] = action;
-    else
-        message.data.data32[4] = action;
-    xcb_send_event(mConnection->Get(), 0, mDrag.source, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
     xcb_flush(mConnection->Get());
 }
 
-void CX11Backend::EndDrag()
+bool CX11Backend::ToScreen(BackendWindow window, std::int32_t& x, std::int32_t& y)
 {
-    mDrag = CDrag{};
+    if (Find(window) == nullptr || !mConnection)
+        return false;
+    xcb_connection_t* c = mConnection->Get();
+    // Embedded windows lie in a host's: only the server knows where that is.
+    xcb_translate_coordinates_reply_t* reply = xcb_translate_coordinates_reply(
+        c,
+        xcb_translate_coordinates(c, static_cast<xcb_window_t>(window), mConnection->GetScreen()->root,
+                                  static_cast<std::int16_t>(std::clamp(ToDevice(x), -32768, 32767)),
+                                  static_cast<std::int16_t>(std::clamp(ToDevice(y), -32768, 32767))),
+        nullptr);
+    KeepQueuedEvents();
+    if (reply == nullptr)
+        return false;
+    x = FromDevice(reply->dst_x);
+    y = FromDevice(reply->dst_y);
+    std::free(reply);
+    return true;
 }
 
-void CX11Backend::HandleDragMessage(const void* event)
+std::int32_t CX11Backend::ToDevice(std::int32_t value) const
 {
-    const auto* message = static_cast<const xcb_client_message_event_t*>(event);
-    const SAtoms& atoms = mConnection->GetAtoms();
-    const std::uint32_t* data = message->data.data32;
-    xcb_connection_t* c = mConnection->Get();
-    if (message->type == atoms.xdndEnter)
-    {
-        EndDrag();
-        SXdndEnter enter;
-        if (!ReadXdndEnter(data, enter) || Find(message->window) == nullptr)
-            return;
-        std::vector<std::uint32_t> types = enter.types;
-        if (enter.moreThanThreeTypes)
-        {
-            // The full list is a property of the source window, bounded like any target list.
-            xcb_get_property_reply_t* reply = xcb_get_property_reply(
-                c, xcb_get_property(c, 0, enter.source, atoms.xdndTypeList, XCB_ATOM_ATOM, 0, kMaxSelectionTargets), nullptr);
-            if (reply != nullptr)
-            {
-                if (reply->format == 32)
-                    types = ReadAtomList(xcb_get_property_value(reply), static_cast<std::size_t>(xcb_get_property_value_length(reply)));
-                std::free(reply);
-            }
-            KeepQueuedEvents();
-        }
-        mDrag.window = message->window;
-        mDrag.source = enter.source;
-        mDrag.version = enter.version;
-        for (std::uint32_t type : types)
-        {
-            if (type == atoms.uriList)
-                mDrag.files = true;
-            else if (type == atoms.utf8String || type == atoms.plainUTF8)
-                mDrag.text = mDrag.textIsUTF8 = true;
-            else if (type == XCB_ATOM_STRING || type == atoms.plain)
-                mDrag.text = true;
-        }
-        return;
-    }
-    // The rest belongs to the drag that entered this window, from its source.
-    if (mDrag.window != message->window || mDrag.source != data[0])
-        return;
-    if (message->type == atoms.xdndPosition)
-    {
-        SXdndPosition position;
-        ReadXdndPosition(data, position);
-        xcb_translate_coordinates_reply_t* reply = xcb_translate_coordinates_reply(
-            c,
-            xcb_translate_coordinates(c, mConnection->GetScreen()->root, message->window,
-                                      static_cast<std::int16_t>(position.rootX), static_cast<std::int16_t>(position.rootY)),
-            nullptr);
-        if (reply != nullptr)
-        {
-            mDrag.x = reply->dst_x;
-            mDrag.y = reply->dst_y;
-            std::free(reply);
-        }
-        KeepQueuedEvents();
-        mDrag.accepted = mDropSink != nullptr && (mDrag.files || mDrag.text) && !mDrag.dropping &&
-                         mDropSink->OnDragOver(mDrag.window, mDrag.x, mDrag.y, mDrag.files, mDrag.text);
-        // Bit 1 asks for a position message with every move.
-        SendToDragSource(atoms.xdndStatus, (mDrag.accepted ? 1u : 0u) | 2u, mDrag.accepted ? atoms.xdndActionCopy : 0u);
-        return;
-    }
-    if (message->type == atoms.xdndLeave)
-    {
-        if (mDropSink != nullptr)
-            mDropSink->OnDragLeave(mDrag.window);
-        EndDrag();
-        return;
-    }
-    if (message->type == atoms.xdndDrop)
-    {
-        if (!mDrag.accepted || mDrag.dropping)
-        {
-            if (mDropSink != nullptr)
-                mDropSink->OnDragLeave(mDrag.window);
-            SendToDragSource(atoms.xdndFinished, 0, 0);
-            EndDrag();
-            return;
-        }
-        // Files first; text only when nothing else is offered. The answer comes as a selection notice.
-        const std::uint32_t target = mDrag.files ? atoms.uriList : mDrag.textIsUTF8 ? atoms.utf8String : XCB_ATOM_STRING;
-        mDrag.dropping = true;
-        xcb_convert_selection(c, static_cast<xcb_window_t>(mDrag.window), atoms.xdndSelection, target, atoms.dropProperty,
-                              mDrag.version >= 1 ? data[2] : XCB_CURRENT_TIME);
-        xcb_flush(c);
-    }
+    return static_cast<std::int32_t>(std::lround(std::clamp(value * mContentScale, -1e9, 1e9)));
 }
 
-void CX11Backend::HandleDropData(const void* event)
+std::int32_t CX11Backend::FromDevice(std::int32_t value) const
 {
-    const auto* notify = static_cast<const xcb_selection_notify_event_t*>(event);
-    const SAtoms& atoms = mConnection->GetAtoms();
-    if (!mDrag.dropping || notify->requestor != mDrag.window || notify->selection != atoms.xdndSelection)
-        return;
-    xcb_connection_t* c = mConnection->Get();
-    std::string bytes;
-    bool read = false;
-    std::uint32_t type = 0;
-    if (notify->property != XCB_NONE)
-    {
-        xcb_get_property_reply_t* reply = xcb_get_property_reply(
-            c,
-            xcb_get_property(c, 1, static_cast<xcb_window_t>(mDrag.window), atoms.dropProperty, XCB_GET_PROPERTY_TYPE_ANY, 0,
-                             kMaxSelectionBytes / 4),
-            nullptr);
-        // Incremental answers and anything beyond the bound are not taken.
-        if (reply != nullptr && reply->bytes_after == 0 && reply->type != atoms.incr && reply->format == 8)
-        {
-            bytes.assign(static_cast<const char*>(xcb_get_property_value(reply)),
-                         static_cast<std::size_t>(xcb_get_property_value_length(reply)));
-            type = reply->type;
-            read = true;
-        }
-        std::free(reply);
-        KeepQueuedEvents();
-    }
-    std::vector<std::string> files;
-    std::string text;
-    if (read && notify->target == atoms.uriList)
-        files = ReadFilePathsFromURIList(bytes);
-    else if (read)
-        text = ReadSelectionText(bytes, type != atoms.utf8String && type != atoms.plainUTF8);
-    const bool taken = !files.empty() || !text.empty();
-    if (mDropSink != nullptr)
-    {
-        if (taken)
-            mDropSink->OnDrop(mDrag.window, mDrag.x, mDrag.y, files, text);
-        else
-            mDropSink->OnDragLeave(mDrag.window);
-    }
-    SendToDragSource(atoms.xdndFinished, taken ? 1u : 0u, taken ? atoms.xdndActionCopy : 0u);
-    EndDrag();
+    return static_cast<std::int32_t>(std::floor(value / mContentScale));
+}
+
+SBackendRect CX11Backend::ToDeviceFrame(const SBackendRect& rect) const
+{
+    return {ToDevice(rect.x), ToDevice(rect.y), ToDevice(rect.width), ToDevice(rect.height)};
+}
+
+SBackendRect CX11Backend::FromDeviceFrame(const SBackendRect& rect) const
+{
+    const auto back = [this](std::int32_t value) {
+        return static_cast<std::int32_t>(std::lround(value / mContentScale));
+    };
+    return {back(rect.x), back(rect.y), back(rect.width), back(rect.height)};
+}
+
+SBackendRect CX11Backend::ToDeviceArea(const SBackendRect& rect) const
+{
+    const double s = mContentScale;
+    const auto left = static_cast<std::int32_t>(std::floor(std::clamp(rect.x * s, -1e9, 1e9)));
+    const auto top = static_cast<std::int32_t>(std::floor(std::clamp(rect.y * s, -1e9, 1e9)));
+    const auto right = static_cast<std::int32_t>(std::ceil(std::clamp((double(rect.x) + rect.width) * s, -1e9, 1e9)));
+    const auto bottom = static_cast<std::int32_t>(std::ceil(std::clamp((double(rect.y) + rect.height) * s, -1e9, 1e9)));
+    return {left, top, right - left, bottom - top};
+}
+
+SBackendRect CX11Backend::FromDeviceArea(const SBackendRect& rect) const
+{
+    const double s = mContentScale;
+    const auto left = static_cast<std::int32_t>(std::floor(rect.x / s));
+    const auto top = static_cast<std::int32_t>(std::floor(rect.y / s));
+    const auto right = static_cast<std::int32_t>(std::ceil((double(rect.x) + rect.width) / s));
+    const auto bottom = static_cast<std::int32_t>(std::ceil((double(rect.y) + rect.height) / s));
+    return {left, top, right - left, bottom - top};
 }
 
 } // namespace Velmor::Platform::X11

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/X11/SelectionData.h"
 #include "Velmor/GUI/Private/IGUIBackend.h"
 
 #include <deque>
@@ -54,6 +55,8 @@ public:
     bool Connect();
 
     BackendWindow CreateWindow(const GUI::Private::SBackendWindowParams& params) override;
+    void SetNullWindow(BackendWindow window, bool isNull) override { mNullWindows.Set(window, isNull); }
+    bool IsNullWindow(BackendWindow window) override { return mNullWindows.Is(window); }
     void DestroyWindow(BackendWindow window) override;
     bool IsWindow(BackendWindow window) override;
     void SetWindowFrame(BackendWindow window, const SBackendRect& frame) override;
@@ -84,9 +87,16 @@ public:
     /** Drops from other applications go here (null: none are taken). */
     void SetDropSink(IX11DropSink* sink) { mDropSink = sink; }
 
-    /** The host's content scale, the device scale the toolkit draws at (1 by default). */
+    /** The host's content scale, the device scale the toolkit draws at (1 by default; outside
+        (0, 8] is 1). The toolkit's pixels stay what they are: windows, back buffers and input on
+        the display are that many device pixels to one of the toolkit's, and the back buffers carry
+        it as cairo's device scale. Windows made already follow at once. */
     void SetContentScale(double scale);
     double GetContentScale() const { return mContentScale; }
+
+    /** A point of the window (in the toolkit's pixels) on the screen; false (and the point as it
+        was) without the window or the display. */
+    bool ToScreen(BackendWindow window, std::int32_t& x, std::int32_t& y);
 
     /** For tests and the clipboard: the open connection, or null. */
     xcb_connection_t* GetConnection() const;
@@ -110,7 +120,16 @@ private:
     void ReleaseSurfaces(CWindow& window);
     /** An xcb_generic_event_t. */
     void Translate(const void* event);
+    /** Positions of the display's events are in device pixels: the toolkit gets its own. */
     void Deliver(SBackendInput& input);
+    // Between the toolkit's pixels and the display's device pixels at the content scale: frames
+    // rounded, drawn areas widened to whole pixels, positions rounded down.
+    std::int32_t ToDevice(std::int32_t value) const;
+    std::int32_t FromDevice(std::int32_t value) const;
+    SBackendRect ToDeviceFrame(const SBackendRect& rect) const;
+    SBackendRect FromDeviceFrame(const SBackendRect& rect) const;
+    SBackendRect ToDeviceArea(const SBackendRect& rect) const;
+    SBackendRect FromDeviceArea(const SBackendRect& rect) const;
     /** Focus, exposure, frame and close notices: a kind, a window and a rectangle. */
     void DeliverWindowEvent(GUI::Private::EBackendInput kind, BackendWindow window, const SBackendRect& rect = {});
     std::int64_t ToClock(std::uint32_t serverTime);
@@ -132,6 +151,12 @@ private:
     void CloseConnectionIfUnused();
     void HandleDragMessage(const void* message);
     void HandleDropData(const void* notify);
+    /** The next chunk of an incremental drop. */
+    void HandleDropChunk(const void* notify);
+    /** Hands what was dropped (read false: nothing usable) to the sink and tells the source. */
+    void FinishDrop(bool read, const std::string& bytes, std::uint32_t type, std::uint32_t target);
+    /** An incremental drop whose source went quiet for too long is given up. */
+    void CheckDropTimeout();
     void SendToDragSource(std::uint32_t type, std::uint32_t flags, std::uint32_t action);
     void EndDrag();
 
@@ -148,10 +173,15 @@ private:
         bool dropping = false;
         std::int32_t x = 0;
         std::int32_t y = 0;
+        // An incremental answer being collected: the target asked for and the last progress.
+        std::shared_ptr<CIncrementalReceiver> incremental;
+        std::uint32_t target = 0;
+        std::int64_t lastChunkMs = 0;
     };
 
     std::shared_ptr<CX11Connection> mConnection;
     std::map<BackendWindow, CWindow> mWindows;
+    GUI::Private::CNullWindowMarks mNullWindows;
     std::deque<void*> mQueued; // events read ahead, freed with free()
     GUI::Private::IBackendInputSink* mSink = nullptr;
     IX11DropSink* mDropSink = nullptr;

@@ -35,7 +35,7 @@ int ItemTop(const GUI::CMenuBase& menu, int item)
 }
 } // namespace
 
-void CX11MenuTracker::Track(GUI::CMenuBase& menu, BackendWindow, std::int32_t x, std::int32_t y)
+void CX11MenuTracker::Track(GUI::CMenuBase& menu, BackendWindow owner, std::int32_t x, std::int32_t y)
 {
     GUI::Private::CGUIRunLoop* loop = GUI::Private::CGUIRunLoop::GetCurrent();
     if (loop == nullptr || mNavigator != nullptr || menu.GetItemsCount() == 0 || !mBackend.Connect())
@@ -44,6 +44,8 @@ void CX11MenuTracker::Track(GUI::CMenuBase& menu, BackendWindow, std::int32_t x,
     mNavigator = &navigator;
     CModalInputScope scope(mBackend, *this, *loop);
 
+    if (owner != 0)
+        mBackend.ToScreen(owner, x, y);
     mOrigin = SBackendRect{x, y, 0, 0};
     Sync();
     if (!mWindows.empty())

@@ -61,14 +61,6 @@ struct CTree
     std::unique_ptr<GUI::CLightWidgetAdapter> host;
 };
 
-bool IsMapped(xcb_connection_t* c, xcb_window_t window)
-{
-    xcb_get_window_attributes_reply_t* reply =
-        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
-    const bool viewable = reply != nullptr && reply->map_state == XCB_MAP_STATE_VIEWABLE;
-    std::free(reply);
-    return viewable;
-}
 
 TEST(X11BackendTest, WindowPixelsEqualTheHeadlessBackBuffer)
 {
@@ -80,7 +72,7 @@ TEST(X11BackendTest, WindowPixelsEqualTheHeadlessBackBuffer)
     ASSERT_TRUE(memory.host->Create({0, 0}));
     ASSERT_TRUE(shown.host->Create({30, 40}));
     const auto window = static_cast<xcb_window_t>(shown.host->GetWindow());
-    ASSERT_TRUE(PumpUntil(backend, [&] { return IsMapped(backend.GetConnection(), window); }));
+    ASSERT_TRUE(PumpUntil(backend, [&] { return IsViewable(backend.GetConnection(), window); }));
     ASSERT_TRUE(memory.host->Redraw());
     ASSERT_TRUE(shown.host->Redraw());
     Sync(backend.GetConnection());
@@ -101,6 +93,74 @@ TEST(X11BackendTest, WindowPixelsEqualTheHeadlessBackBuffer)
     EXPECT_EQ(differing, 0);
     // A pixel of C, to be sure both are not just empty.
     EXPECT_EQ(pixels[15 * 200 + 105], 0xE6DC3Cu);
+}
+
+/** The window's size on the display. */
+std::pair<int, int> DeviceSize(xcb_connection_t* c, xcb_window_t window)
+{
+    xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
+    const std::pair<int, int> size = geometry != nullptr ? std::pair<int, int>(geometry->width, geometry->height)
+                                                         : std::pair<int, int>(0, 0);
+    std::free(geometry);
+    return size;
+}
+
+TEST(X11BackendTest, AContentScaleDrawsAndReadsInDevicePixels)
+{
+    VELMOR_REQUIRE_TEST_DISPLAY();
+    HeadlessGUI::CHeadlessBackend headless;
+    CX11Backend backend;
+    ASSERT_TRUE(backend.Connect());
+    xcb_connection_t* c = backend.GetConnection();
+    FakeMotion(c, 1000, 1000);
+    backend.SetContentScale(2.0);
+    CTree memory(headless);
+    CTree shown(backend);
+    CSink sink;
+    backend.SetInputSink(&sink);
+    ASSERT_TRUE(memory.host->Create({0, 0}));
+    ASSERT_TRUE(shown.host->Create({0, 0}));
+    const auto window = static_cast<xcb_window_t>(shown.host->GetWindow());
+    ASSERT_TRUE(PumpUntil(backend, [&] { return IsViewable(c, window); }));
+    EXPECT_EQ(DeviceSize(c, window), std::make_pair(400, 200));
+    EXPECT_EQ(backend.GetWindowFrame(shown.host->GetWindow()).width, 200) << "the toolkit's pixels stay";
+    ASSERT_TRUE(memory.host->Redraw());
+    ASSERT_TRUE(shown.host->Redraw());
+    Sync(c);
+
+    // Every toolkit pixel is two by two pixels on the display.
+    cairo_surface_t* buffer = headless.GetBackBuffer(memory.host->GetWindow());
+    cairo_surface_flush(buffer);
+    const int stride = cairo_image_surface_get_stride(buffer);
+    const unsigned char* data = cairo_image_surface_get_data(buffer);
+    const std::vector<std::uint32_t> pixels = ReadWindowPixels(c, window, 400, 200);
+    ASSERT_EQ(pixels.size(), 400u * 200u);
+    int differing = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 400; ++x)
+        {
+            const std::uint32_t expected =
+                *reinterpret_cast<const std::uint32_t*>(data + (y / 2) * stride + (x / 2) * 4) & 0xFFFFFF;
+            differing += pixels[static_cast<std::size_t>(y * 400 + x)] != expected ? 1 : 0;
+        }
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(pixels[30 * 400 + 210], 0xE6DC3Cu) << "C, at (105, 15) of the toolkit";
+
+    // The pointer at (251, 31) on the display is at (125, 15) for the toolkit.
+    FakeMotion(c, 251, 31);
+    ASSERT_TRUE(PumpUntil(backend, [&] {
+        return !sink.inputs.empty() && sink.inputs.back().kind == EBackendInput::kMotion;
+    }));
+    EXPECT_EQ(sink.inputs.back().x, 125);
+    EXPECT_EQ(sink.inputs.back().y, 15);
+    FakeMotion(c, 1000, 1000);
+
+    // Back to 1: the window shrinks on the display and keeps its size for the toolkit.
+    backend.SetContentScale(1.0);
+    Sync(c);
+    EXPECT_EQ(DeviceSize(c, window), std::make_pair(200, 100));
+    EXPECT_EQ(cairo_image_surface_get_width(backend.GetBackBuffer(shown.host->GetWindow())), 200);
+    backend.SetInputSink(nullptr);
 }
 
 TEST(X11BackendTest, RealInputReplaysTheRoutingTables)
@@ -164,7 +224,7 @@ TEST(X11BackendTest, RealInputReplaysTheRoutingTables)
         backend.SetInputSink(&sink);
         ASSERT_TRUE(tree.host->Create({0, 0}));
         const auto window = static_cast<xcb_window_t>(tree.host->GetWindow());
-        ASSERT_TRUE(PumpUntil(backend, [&] { return IsMapped(c, window); }));
+        ASSERT_TRUE(PumpUntil(backend, [&] { return IsViewable(c, window); }));
         backend.FocusWindow(window);
         PumpUntil(backend, [] { return false; }, 30);
         tree.log.clear();

@@ -101,5 +101,40 @@ TEST(X11MenuTrackerTest, PopUpMenusAnswerRealKeysAndClicks)
     xcb_disconnect(user);
 }
 
+TEST(X11MenuTrackerTest, APointOfTheOwnerWindowIsTakenToTheScreen)
+{
+    VELMOR_REQUIRE_TEST_DISPLAY();
+    GUI::Private::CGUIRunLoop loop;
+    CX11Backend backend;
+    CX11MenuTracker tracker(backend);
+    GUI::CMenuBase::SetTracker(&tracker);
+    GUI::Private::SBackendWindowParams params;
+    params.frame = {100, 50, 200, 100};
+    const BackendWindow owner = backend.CreateWindow(params);
+    ASSERT_NE(owner, 0u);
+    backend.ShowWindow(owner, true);
+    xcb_connection_t* user = xcb_connect(nullptr, nullptr);
+    ASSERT_EQ(xcb_connection_has_error(user), 0);
+    GUI::CPopupMenu menu;
+    menu.AddTextItem("Cut", "");
+    SBackendRect shown;
+    bool looked = false;
+    CFunctionCommand look([&] {
+        if (!looked && !tracker.GetWindows().empty())
+        {
+            looked = true;
+            shown = backend.GetWindowFrame(tracker.GetWindows().front());
+            TypeKey(user, XKB_KEY_Escape);
+        }
+    });
+    const int timer = loop.AddTimer(20, &look);
+    EXPECT_EQ(menu.Popup(owner, 20, 30), -1);
+    loop.RemoveTimer(timer);
+    EXPECT_EQ(shown.x, 120);
+    EXPECT_EQ(shown.y, 80);
+    GUI::CMenuBase::SetTracker(nullptr);
+    xcb_disconnect(user);
+}
+
 } // namespace
 } // namespace Velmor::Platform::X11

@@ -1,5 +1,7 @@
 #include "X11TestDisplay.h"
 
+#include <gtest/gtest.h>
+
 #include <cairo.h>
 #include <chrono>
 #include <filesystem>
@@ -42,6 +44,15 @@ bool UseTestDisplay(std::string& why)
 void Sync(xcb_connection_t* connection)
 {
     std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+}
+
+bool IsViewable(xcb_connection_t* connection, xcb_window_t window)
+{
+    xcb_get_window_attributes_reply_t* reply =
+        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr);
+    const bool viewable = reply != nullptr && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(reply);
+    return viewable;
 }
 
 bool PumpUntil(CX11Backend& backend, const std::function<bool()>& done, int timeoutMs)
@@ -133,21 +144,23 @@ std::vector<std::uint32_t> ReadWindowPixels(xcb_connection_t* connection, xcb_wi
     return pixels;
 }
 
-void WriteScreenshot(xcb_connection_t* connection, xcb_window_t window, int width, int height, const char* name)
+std::string WriteScreenshot(xcb_connection_t* connection, xcb_window_t window, int width, int height, const char* name)
 {
-    const char* folder = std::getenv("VELMOR_SCREENSHOT_DIR");
-    if (folder == nullptr)
-        return;
+    const char* artifacts = std::getenv("VELMOR_ARTIFACT_DIR");
+    const std::string folder = artifacts != nullptr && *artifacts != 0 ? artifacts : ::testing::TempDir();
     std::vector<std::uint32_t> pixels = ReadWindowPixels(connection, window, width, height);
     if (pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
-        return;
+        return {};
     for (std::uint32_t& pixel : pixels)
         pixel |= 0xFF000000u;
-    std::filesystem::create_directories(folder);
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    const std::string path = (std::filesystem::path(folder) / (std::string(name) + ".png")).string();
     cairo_surface_t* shot = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels.data()),
                                                                 CAIRO_FORMAT_ARGB32, width, height, width * 4);
-    cairo_surface_write_to_png(shot, (std::string(folder) + "/" + name + ".png").c_str());
+    const bool written = cairo_surface_write_to_png(shot, path.c_str()) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(shot);
+    return written ? path : std::string();
 }
 
 std::vector<std::uint32_t> ReadProperty32(xcb_connection_t* connection, xcb_window_t window, std::uint32_t property)

@@ -44,6 +44,8 @@ bool UseTestDisplay(std::string& why);
 
 /** Dispatches the backend's events until done answers true or a second passes. */
 bool PumpUntil(CX11Backend& backend, const std::function<bool()>& done, int timeoutMs = 1000);
+/** The window is mapped and all its ancestors are. */
+bool IsViewable(xcb_connection_t* connection, xcb_window_t window);
 /** Waits until the server has handled everything sent on the connection so far. */
 void Sync(xcb_connection_t* connection);
 
@@ -61,9 +63,10 @@ std::uint8_t FindKeycode(xcb_connection_t* connection, std::uint32_t keysym);
 
 /** The window's pixels as 0xRRGGBB, row by row. */
 std::vector<std::uint32_t> ReadWindowPixels(xcb_connection_t* connection, xcb_window_t window, int width, int height);
-/** Writes the window's pixels as read from the display to name.png in VELMOR_SCREENSHOT_DIR (when
-    set), for people to look at. */
-void WriteScreenshot(xcb_connection_t* connection, xcb_window_t window, int width, int height, const char* name);
+/** Writes the window's pixels as read from the display to name.png, for people to look at (kept by
+    CI as an artifact): in the folder VELMOR_ARTIFACT_DIR names, else in the test's temporary
+    folder. Answers the file's path, "" when nothing was written. */
+std::string WriteScreenshot(xcb_connection_t* connection, xcb_window_t window, int width, int height, const char* name);
 /** A window property's 32-bit items, or its bytes for 8-bit ones. */
 std::vector<std::uint32_t> ReadProperty32(xcb_connection_t* connection, xcb_window_t window, std::uint32_t property);
 std::string ReadPropertyText(xcb_connection_t* connection, xcb_window_t window, std::uint32_t property);

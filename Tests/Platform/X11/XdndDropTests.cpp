@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -43,7 +44,10 @@ public:
 class CDragSource
 {
 public:
-    explicit CDragSource(std::string offered) : mOffered(std::move(offered))
+    /** A chunk size above 0 answers incrementally (INCR) in chunks of that size; stalling sends
+        none after the announcement. */
+    explicit CDragSource(std::string offered, std::size_t chunk = 0, bool stall = false)
+        : mOffered(std::move(offered)), mChunk(chunk), mStall(stall)
     {
         c = xcb_connect(nullptr, nullptr);
         xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
@@ -88,10 +92,39 @@ public:
                 notify.target = request->target;
                 notify.time = request->time;
                 notify.property = request->property;
-                xcb_change_property(c, XCB_PROP_MODE_REPLACE, request->requestor, request->property, request->target, 8,
-                                    static_cast<std::uint32_t>(mOffered.size()), mOffered.data());
+                if (mChunk > 0)
+                {
+                    // The requestor's deletions ask for the chunks.
+                    const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+                    xcb_change_window_attributes(c, request->requestor, XCB_CW_EVENT_MASK, &mask);
+                    const auto size = static_cast<std::uint32_t>(mOffered.size());
+                    xcb_change_property(c, XCB_PROP_MODE_REPLACE, request->requestor, request->property,
+                                        InternAtom(c, "INCR"), 32, 1, &size);
+                    mRequestor = request->requestor;
+                    mProperty = request->property;
+                    mTarget = request->target;
+                    mOffset = 0;
+                }
+                else
+                    xcb_change_property(c, XCB_PROP_MODE_REPLACE, request->requestor, request->property, request->target, 8,
+                                        static_cast<std::uint32_t>(mOffered.size()), mOffered.data());
                 xcb_send_event(c, 0, request->requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&notify));
                 Sync(c);
+            }
+            else if (type == XCB_PROPERTY_NOTIFY)
+            {
+                const auto* change = reinterpret_cast<xcb_property_notify_event_t*>(event);
+                if (change->window == mRequestor && change->atom == mProperty &&
+                    change->state == XCB_PROPERTY_DELETE && !mStall && mOffset <= mOffered.size())
+                {
+                    // The last chunk is empty.
+                    const std::size_t length = std::min(mChunk, mOffered.size() - mOffset);
+                    xcb_change_property(c, XCB_PROP_MODE_REPLACE, mRequestor, mProperty, mTarget, 8,
+                                        static_cast<std::uint32_t>(length), mOffered.data() + mOffset);
+                    mOffset += length > 0 ? length : 1;
+                    ++chunks;
+                    Sync(c);
+                }
             }
             else if (type == XCB_CLIENT_MESSAGE)
             {
@@ -106,9 +139,40 @@ public:
     xcb_window_t root;
     xcb_window_t window;
     std::vector<std::string> received;
+    int chunks = 0;
 
 private:
     std::string mOffered;
+    std::size_t mChunk;
+    bool mStall;
+    xcb_window_t mRequestor = 0;
+    xcb_atom_t mProperty = 0;
+    xcb_atom_t mTarget = 0;
+    std::size_t mOffset = 0;
+};
+
+/** A window of ours taking drops, with what its sink heard. */
+struct CDropTarget
+{
+    CDropTarget()
+    {
+        backend.SetDropSink(&sink);
+        SBackendWindowParams params;
+        params.frame = {100, 50, 200, 100};
+        window = backend.CreateWindow(params);
+        backend.ShowWindow(window, true);
+    }
+    xcb_window_t Target() const { return static_cast<xcb_window_t>(window); }
+    std::string Log() const
+    {
+        std::string log;
+        for (const std::string& word : sink.log)
+            log += (log.empty() ? "" : "|") + word;
+        return log;
+    }
+    CX11Backend backend;
+    CDropRecorder sink;
+    BackendWindow window = 0;
 };
 
 bool PumpBoth(CX11Backend& backend, CDragSource& source, const std::function<bool()>& done)
@@ -139,21 +203,15 @@ TEST(XdndDropTest, FileListsFromAnotherApplication)
     };
     for (const CCase& test : cases)
     {
-        CX11Backend backend;
-        CDropRecorder sink;
-        sink.accept = test.accept;
-        backend.SetDropSink(&sink);
-        SBackendWindowParams params;
-        params.frame = {100, 50, 200, 100};
-        const BackendWindow window = backend.CreateWindow(params);
-        ASSERT_NE(window, 0u);
-        backend.ShowWindow(window, true);
+        CDropTarget drop;
+        drop.sink.accept = test.accept;
+        ASSERT_NE(drop.window, 0u);
+        CX11Backend& backend = drop.backend;
         xcb_connection_t* c = backend.GetConnection();
-        EXPECT_EQ(ReadProperty32(c, static_cast<xcb_window_t>(window), InternAtom(c, "XdndAware")),
-                  std::vector<std::uint32_t>{5});
+        EXPECT_EQ(ReadProperty32(c, drop.Target(), InternAtom(c, "XdndAware")), std::vector<std::uint32_t>{5});
 
         CDragSource source(test.offered);
-        const auto target = static_cast<xcb_window_t>(window);
+        const xcb_window_t target = drop.Target();
         // Version 5, more than three types: the list is read from the source's property.
         const std::uint32_t types[] = {InternAtom(c, "text/x-moz-url"), InternAtom(c, "text/plain"),
                                        InternAtom(c, "application/x-other"), InternAtom(c, "text/uri-list")};
@@ -166,13 +224,60 @@ TEST(XdndDropTest, FileListsFromAnotherApplication)
         source.Send(target, "XdndDrop", 0, XCB_CURRENT_TIME, 0, 0);
         ASSERT_TRUE(PumpBoth(backend, source, [&] { return source.received.size() >= 2; })) << test.name;
         EXPECT_EQ(source.received.back(), test.finished) << test.name;
-        std::string log;
-        for (const std::string& word : sink.log)
-            log += (log.empty() ? "" : "|") + word;
         // Text is offered too ("text/plain"), but files win.
         std::string expected = test.expected;
         expected.replace(expected.find(" files"), 6, " files text");
-        EXPECT_EQ(log, expected) << test.name;
+        EXPECT_EQ(drop.Log(), expected) << test.name;
+    }
+}
+
+TEST(XdndDropTest, IncrementalAnswersAreCollectedWithinTheirBounds)
+{
+    VELMOR_REQUIRE_TEST_DISPLAY();
+    std::string many;
+    std::string expected = "drop 40,30";
+    for (int i = 0; i < 40; ++i)
+    {
+        many += "file:///tmp/take" + std::to_string(i) + ".wav\r\n";
+        expected += " [/tmp/take" + std::to_string(i) + ".wav]";
+    }
+    struct CCase
+    {
+        const char* name;
+        bool stall;
+        const char* finished;
+        std::string log;
+    };
+    const CCase cases[] = {
+        {"in chunks", false, "XdndFinished 1", "over 40,30 files|" + expected},
+        {"a source that stalls is given up", true, "XdndFinished 0", "over 40,30 files|leave"},
+    };
+    for (const CCase& test : cases)
+    {
+        CDropTarget drop;
+        ASSERT_NE(drop.window, 0u);
+        CX11Backend& backend = drop.backend;
+        xcb_connection_t* c = backend.GetConnection();
+        CDragSource source(many, 100, test.stall);
+        const xcb_window_t target = drop.Target();
+        source.Send(target, "XdndEnter", 5u << 24, InternAtom(c, "text/uri-list"), 0, 0);
+        source.Send(target, "XdndPosition", 0, (140u << 16) | 80u, XCB_CURRENT_TIME, InternAtom(c, "XdndActionCopy"));
+        ASSERT_TRUE(PumpBoth(backend, source, [&] { return !source.received.empty(); })) << test.name;
+        source.Send(target, "XdndDrop", 0, XCB_CURRENT_TIME, 0, 0);
+        ASSERT_TRUE(PumpUntil(
+            backend,
+            [&] {
+                source.Serve();
+                return source.received.size() >= 2;
+            },
+            kSelectionTimeoutMs + 3000))
+            << test.name;
+        EXPECT_EQ(source.received.back(), test.finished) << test.name;
+        if (!test.stall)
+        {
+            EXPECT_GT(source.chunks, 10) << test.name;
+        }
+        EXPECT_EQ(drop.Log(), test.log) << test.name;
     }
 }
 

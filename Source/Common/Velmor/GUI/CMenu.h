@@ -15,7 +15,8 @@ namespace Velmor::GUI
 class CMenuBase;
 
 /** Shows a menu and lets the user choose (a drawn pop-up window on a display, a script in
-    tests): it calls ChooseItem on the menu or submenu chosen, or nothing when dismissed. */
+    tests): it calls ChooseItem on the menu or submenu chosen, or nothing when dismissed. The
+    point is in the owner window's coordinates, or the screen's without an owner. */
 class IMenuTracker
 {
 public:

@@ -3,6 +3,7 @@
 #include "Velmor/GUI/Private/IGUIClock.h"
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,29 @@ struct SBackendMessageBox
     std::int32_t timeoutSeconds = 0;  // below 1: none
 };
 
+/** A backend's null windows: windows standing for no real content, in which (or owned by which)
+    no other window may be made. */
+class CNullWindowMarks
+{
+public:
+    void Set(BackendWindow window, bool isNull)
+    {
+        if (isNull && window != 0)
+            mWindows.insert(window);
+        else
+            mWindows.erase(window);
+    }
+    bool Is(BackendWindow window) const { return window != 0 && mWindows.count(window) != 0; }
+    /** The window to be made would lie in, or belong to, a null window. */
+    bool Refuses(const SBackendWindowParams& params) const
+    {
+        return Is(params.parent) || Is(params.owner) || Is(static_cast<BackendWindow>(params.foreignParent));
+    }
+
+private:
+    std::set<BackendWindow> mWindows;
+};
+
 /** What the toolkit needs of a display system. Called on the GUI thread only. */
 class IGUIBackend
 {
@@ -151,6 +175,10 @@ public:
     /** The windows lying directly in the given one, bottom to top, also those made by others
         (such as a hosted plug-in's editor). */
     virtual std::vector<BackendWindow> GetChildWindows(BackendWindow) { return {}; }
+    /** A null window stands for no real content: CreateWindow refuses to make a window in it or
+        owned by it. The mark goes with the window. */
+    virtual void SetNullWindow(BackendWindow, bool) {}
+    virtual bool IsNullWindow(BackendWindow) { return false; }
     virtual ~IGUIBackend() = default;
 };
 

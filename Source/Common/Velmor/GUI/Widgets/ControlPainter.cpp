@@ -4,6 +4,7 @@
 #include "Velmor/GUI/Private/GUIServices.h"
 #include "Velmor/GUI/Widgets/CTextEditBox.h"
 #include "Velmor/Graphics/CFont.h"
+#include "Velmor/Graphics/CairoBridges.h"
 #include "Velmor/Graphics/IDrawFont.h"
 #include "Velmor/Graphics/IDrawPath.h"
 #include "Velmor/Graphics/IDrawPatternSelect.h"
@@ -232,39 +233,79 @@ void PaintMenu(IDrawSurface& surface, const Core::C2DRectangle& rect, const CMen
     }
 }
 
+std::vector<Core::C2DRectangle> GetTabRects(const Core::C2DRectangle& rect, const std::vector<std::string>& titles)
+{
+    std::vector<Core::C2DRectangle> rects;
+    int x = rect.GetX() + 8;
+    for (const std::string& title : titles)
+    {
+        const double text = Graphics::MeasureText(title.c_str(), &GetControlFont(false), nullptr).width;
+        const int width = static_cast<int>(std::ceil(std::clamp(text, 0.0, 1e6))) + 24;
+        rects.emplace_back(x, rect.GetY(), width, kTabHeight);
+        x += width + 2;
+    }
+    return rects;
+}
+
 void PaintTabs(IDrawSurface& surface, const Core::C2DRectangle& rect, const std::vector<std::string>& titles, int selected)
 {
     SelectFont(surface);
-    const double tabHeight = 26.0;
+    const double tabHeight = kTabHeight;
     FillRect(surface, rect.GetX(), rect.GetY() + tabHeight - 1, rect.GetWidth(), rect.GetHeight() - tabHeight + 1, FieldColor());
     StrokeRect(surface, rect.GetX(), rect.GetY() + tabHeight - 1, rect.GetWidth(), rect.GetHeight() - tabHeight + 1, kBorder);
-    double x = rect.GetX() + 8.0;
+    const std::vector<Core::C2DRectangle> tabs = GetTabRects(rect, titles);
     for (std::size_t i = 0; i < titles.size(); ++i)
     {
-        const double width = TextWidth(surface, titles[i]) + 24.0;
+        const double x = tabs[i].GetX();
+        const double width = tabs[i].GetWidth();
         const bool active = static_cast<int>(i) == selected;
         FillRect(surface, x, rect.GetY() + (active ? 0 : 3), width, tabHeight - (active ? 0 : 3), active ? FieldColor() : 0xDDDDDD);
         StrokeRect(surface, x, rect.GetY() + (active ? 0 : 3), width, tabHeight - (active ? 0 : 4), kBorder);
         if (active)
             FillRect(surface, x + 1, rect.GetY() + tabHeight - 1, width - 2, 1, FieldColor());
-        Text(surface, x + 12.0, Core::C2DRectangle(static_cast<int>(x), rect.GetY(), static_cast<int>(width), 26), titles[i].c_str(),
-             TextColor());
-        x += width + 2.0;
+        Text(surface, x + 12.0, tabs[i], titles[i].c_str(), TextColor());
     }
 }
 
-void PaintScrollBar(IDrawSurface& surface, const Core::C2DRectangle& rect, double contentHeight, double offset)
+void GetScrollThumb(double length, double contentLength, double offset, double& start, double& thumb)
+{
+    start = 0.0;
+    thumb = 0.0;
+    if (!(contentLength > length) || !(length > 0.0))
+        return;
+    thumb = std::min(length, std::max(20.0, length * length / contentLength));
+    start = (length - thumb) * std::clamp(offset / (contentLength - length), 0.0, 1.0);
+}
+
+namespace
+{
+void PaintBar(IDrawSurface& surface, const Core::C2DRectangle& rect, double contentLength, double offset, bool vertical)
 {
     FillRect(surface, rect.GetX(), rect.GetY(), rect.GetWidth(), rect.GetHeight(), 0xF0F0F0);
-    const double seen = rect.GetHeight();
-    if (!(contentHeight > seen))
+    double at = 0.0;
+    double thumb = 0.0;
+    GetScrollThumb(vertical ? rect.GetHeight() : rect.GetWidth(), contentLength, offset, at, thumb);
+    if (thumb <= 0.0)
         return;
-    const double thumb = std::max(20.0, seen * seen / contentHeight);
-    const double travel = seen - thumb;
-    const double at = travel * std::clamp(offset / (contentHeight - seen), 0.0, 1.0);
-    RoundedRect(surface, rect.GetX() + 2.5, rect.GetY() + at + 0.5, rect.GetWidth() - 5.0, thumb - 1.0, (rect.GetWidth() - 5.0) / 2.0);
+    // Across the bar the thumb leaves 2.5 pixels on each side.
+    const double across = (vertical ? rect.GetWidth() : rect.GetHeight()) - 5.0;
+    if (vertical)
+        RoundedRect(surface, rect.GetX() + 2.5, rect.GetY() + at + 0.5, across, thumb - 1.0, across / 2.0);
+    else
+        RoundedRect(surface, rect.GetX() + at + 0.5, rect.GetY() + 2.5, thumb - 1.0, across, across / 2.0);
     SetColor(surface, 0xA8A8A8);
     surface.FillPath();
+}
+} // namespace
+
+void PaintScrollBar(IDrawSurface& surface, const Core::C2DRectangle& rect, double contentHeight, double offset)
+{
+    PaintBar(surface, rect, contentHeight, offset, true);
+}
+
+void PaintHorizontalScrollBar(IDrawSurface& surface, const Core::C2DRectangle& rect, double contentWidth, double offset)
+{
+    PaintBar(surface, rect, contentWidth, offset, false);
 }
 
 void PaintList(IDrawSurface& surface, const Core::C2DRectangle& rect, const std::vector<std::string>& rows, int selected,

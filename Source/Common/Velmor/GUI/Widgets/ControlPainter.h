@@ -32,11 +32,21 @@ void PaintTextField(Graphics::IDrawSurface& surface, const Core::C2DRectangle& r
                     bool focused);
 /** The menu's items one under another, the highlighted one (-1: none) marked. */
 void PaintMenu(Graphics::IDrawSurface& surface, const Core::C2DRectangle& rect, const CMenuBase& menu, int highlighted);
+/** The height of a tab view's row of tabs, and where each tab lies in it. */
+constexpr int kTabHeight = 26;
+std::vector<Core::C2DRectangle> GetTabRects(const Core::C2DRectangle& rect, const std::vector<std::string>& titles);
 void PaintTabs(Graphics::IDrawSurface& surface, const Core::C2DRectangle& rect, const std::vector<std::string>& titles,
                int selected);
+/** The width of a scroll bar. */
+constexpr int kScrollBarWidth = 14;
 /** A vertical scroll bar for content of the height seen from the offset. */
 void PaintScrollBar(Graphics::IDrawSurface& surface, const Core::C2DRectangle& rect, double contentHeight,
                     double offset);
+/** Where the thumb of such a bar lies along it: its start and length (0 when nothing scrolls). */
+void GetScrollThumb(double length, double contentLength, double offset, double& start, double& thumb);
+/** The same bar lying horizontally. */
+void PaintHorizontalScrollBar(Graphics::IDrawSurface& surface, const Core::C2DRectangle& rect, double contentWidth,
+                              double offset);
 /** Rows of a list from the first shown, the selected one (-1: none) marked. */
 void PaintList(Graphics::IDrawSurface& surface, const Core::C2DRectangle& rect, const std::vector<std::string>& rows,
                int selected, int first);

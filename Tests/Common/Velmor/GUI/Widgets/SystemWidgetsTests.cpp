@@ -151,7 +151,9 @@ TEST(SystemWidgetsTest, FineEditPanelsCloseEveryWayWithOneGesture)
             EXPECT_EQ(p.begins.count, 1) << test.name;
             test.close(panel);
             if (std::string(test.name) != "the panel's own teardown")
+            {
                 EXPECT_FALSE(panel.IsOpen()) << test.name;
+            }
         }
         EXPECT_EQ(p.param.GetValue(), test.value) << test.name;
         EXPECT_EQ(p.begins.count, 1) << test.name;

@@ -1,0 +1,169 @@
+#pragma once
+
+#include "Velmor/GUI/CWindow.h"
+#include "Velmor/GUI/Private/IGUIBackend.h"
+
+#include <cstdint>
+
+namespace Velmor::GUI::Widgets
+{
+
+namespace Detail
+{
+
+/** Passes every call on to the display's backend, except that the window made next after
+    SetCreation gets the kind, style and owner of the window class (the window's own; others made
+    through it, such as its tooltips, keep theirs). */
+class CStyledBackend final : public Private::IGUIBackend
+{
+public:
+    explicit CStyledBackend(Private::IGUIBackend& backend) : mBackend(backend) {}
+    Private::IGUIBackend& GetTarget() { return mBackend; }
+    void SetCreation(std::int32_t type, std::int32_t styleMask, Private::BackendWindow owner)
+    {
+        mType = type;
+        mStyleMask = styleMask;
+        mOwner = owner;
+        mArmed = true;
+    }
+    void Disarm() { mArmed = false; }
+
+    Private::BackendWindow CreateWindow(const Private::SBackendWindowParams& params) override;
+    void DestroyWindow(Private::BackendWindow window) override { mBackend.DestroyWindow(window); }
+    bool IsWindow(Private::BackendWindow window) override { return mBackend.IsWindow(window); }
+    void SetWindowFrame(Private::BackendWindow window, const Private::SBackendRect& frame) override
+    {
+        mBackend.SetWindowFrame(window, frame);
+    }
+    Private::SBackendRect GetWindowFrame(Private::BackendWindow window) override
+    {
+        return mBackend.GetWindowFrame(window);
+    }
+    void ShowWindow(Private::BackendWindow window, bool show) override { mBackend.ShowWindow(window, show); }
+    bool IsWindowShown(Private::BackendWindow window) override { return mBackend.IsWindowShown(window); }
+    void SetWindowTitle(Private::BackendWindow window, const std::string& title) override
+    {
+        mBackend.SetWindowTitle(window, title);
+    }
+    void RaiseWindow(Private::BackendWindow window) override { mBackend.RaiseWindow(window); }
+    void FocusWindow(Private::BackendWindow window) override { mBackend.FocusWindow(window); }
+    cairo_surface_t* GetBackBuffer(Private::BackendWindow window) override { return mBackend.GetBackBuffer(window); }
+    void Present(Private::BackendWindow window, const Private::SBackendRect* rects, int count) override
+    {
+        mBackend.Present(window, rects, count);
+    }
+    void SetCursor(Private::BackendWindow window, std::int32_t kind) override { mBackend.SetCursor(window, kind); }
+    Private::SBackendRect GetScreenBounds() override { return mBackend.GetScreenBounds(); }
+    std::int32_t ShowMessageBox(const Private::SBackendMessageBox& box) override
+    {
+        return mBackend.ShowMessageBox(box);
+    }
+    void SetInputSink(Private::IBackendInputSink* sink) override { mBackend.SetInputSink(sink); }
+    int GetDescriptor() override { return mBackend.GetDescriptor(); }
+    void DispatchEvents() override { mBackend.DispatchEvents(); }
+    Private::IGUIClock& GetClock() override { return mBackend.GetClock(); }
+    Private::BackendWindow GetParentWindow(Private::BackendWindow window) override
+    {
+        return mBackend.GetParentWindow(window);
+    }
+    std::vector<Private::BackendWindow> GetChildWindows(Private::BackendWindow window) override
+    {
+        return mBackend.GetChildWindows(window);
+    }
+    void SetNullWindow(Private::BackendWindow window, bool isNull) override { mBackend.SetNullWindow(window, isNull); }
+    bool IsNullWindow(Private::BackendWindow window) override { return mBackend.IsNullWindow(window); }
+
+private:
+    Private::IGUIBackend& mBackend;
+    std::int32_t mType = 0;
+    std::int32_t mStyleMask = -1;
+    Private::BackendWindow mOwner = 0;
+    bool mArmed = false;
+};
+
+/** Builds the styled backend before the window that uses it. */
+struct CStyledBackendHolder
+{
+    explicit CStyledBackendHolder(Private::IGUIBackend& backend) : mStyledBackend(backend) {}
+    CStyledBackend mStyledBackend;
+};
+
+} // namespace Detail
+
+/** A window whose backend window is made with a kind and style of its class and owned by a
+    native parent window (it stays above it and closes with it). A null window as the native
+    parent refuses the creation. */
+class CStyledWindow : private Detail::CStyledBackendHolder, public GUI::CWindow
+{
+public:
+    /** Backend style mask bits. */
+    static constexpr std::int32_t kStyleTitled = 1;
+    static constexpr std::int32_t kStyleClosable = 2;
+    /** Backend window kinds. */
+    static constexpr std::int32_t kKindNormal = 0;
+    static constexpr std::int32_t kKindDialog = 1;
+    static constexpr std::int32_t kKindUtility = 2;
+
+    /** Makes the backend window (owned by the native parent, 0: none) in the class's style;
+        false when the backend, OnCreate or a null parent refuses. */
+    virtual bool CreateNativeWindow(Private::BackendWindow nativeParent) = 0;
+    /** The display's backend (the window's own passes through to it). */
+    Private::IGUIBackend& GetDisplayBackend() { return mStyledBackend.GetTarget(); }
+
+protected:
+    explicit CStyledWindow(Private::IGUIBackend& backend);
+    bool CreateStyled(Private::BackendWindow nativeParent, std::int32_t kind, std::int32_t styleMask);
+    /** Titled and closable, like every standard window and dialog. */
+    bool CreateStandardWindow(Private::BackendWindow nativeParent);
+    bool CreateDialogWindow(Private::BackendWindow nativeParent);
+    /** The style flags of a skin window (kWindowFlag…). */
+    bool CreateWithFlags(Private::BackendWindow nativeParent, std::uint32_t flags);
+    /** Centres the window on the screen (nothing without a backend window). */
+    void CenterOnScreen();
+};
+
+/** The window of a skin window element: its backend style comes from its style flags (0 at
+    construction; the skin sets them, 55 when the element names none). */
+class CGenericWindow final : public CStyledWindow
+{
+public:
+    explicit CGenericWindow(Private::IGUIBackend& backend) : CStyledWindow(backend) {}
+    void SetWindowFlags(std::uint32_t flags) { mFlags = flags; }
+    std::uint32_t GetWindowFlags() const { return mFlags; }
+    bool CreateNativeWindow(Private::BackendWindow nativeParent) override
+    {
+        return CreateWithFlags(nativeParent, mFlags);
+    }
+
+private:
+    std::uint32_t mFlags = 0;
+};
+
+/** The standard framed window, titled and closable. */
+class CFrameWindow : public CStyledWindow
+{
+public:
+    explicit CFrameWindow(Private::IGUIBackend& backend) : CStyledWindow(backend) {}
+    bool CreateNativeWindow(Private::BackendWindow nativeParent) override
+    {
+        return CreateStandardWindow(nativeParent);
+    }
+};
+
+/** A hidden window standing for no real content: once made, its backend window is marked null,
+    so that no other window can be made in it or owned by it (a plug-in editor opened outside any
+    host view gets its content's window). */
+class CNullWindow final : public CStyledWindow
+{
+public:
+    explicit CNullWindow(Private::IGUIBackend& backend);
+    bool CreateNativeWindow(Private::BackendWindow nativeParent) override
+    {
+        return CreateStandardWindow(nativeParent);
+    }
+
+protected:
+    bool OnCreate() override;
+};
+
+} // namespace Velmor::GUI::Widgets

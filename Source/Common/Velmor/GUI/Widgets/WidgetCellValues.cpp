@@ -1,0 +1,47 @@
+#include "Velmor/GUI/Widgets/WidgetCellValues.h"
+
+#include "Velmor/AppEngine/TConnectCommand.h"
+#include "Velmor/DataModel/DynamicObjectBuilders.h"
+#include "Velmor/DataModel/Objects/CEnumToText.h"
+
+namespace Velmor::GUI::Widgets
+{
+
+std::unique_ptr<CWidgetCellVisibleWrapper> CreateWidgetCellVisibleParam(CWidgetLayoutCellBase& cell,
+                                                                        const char* fullId)
+{
+    auto param = std::make_unique<CWidgetCellVisibleWrapper>(&cell, &CWidgetLayoutCellBase::IsWidgetShown,
+                                                             &CWidgetLayoutCellBase::SetWidgetShown);
+    DataModel::Objects::CParamInfo& info = param->GetInfoForChange();
+    info.SetName(fullId != nullptr ? fullId : "");
+    info.SetType(DataModel::Objects::EParamType::Boolean);
+    info.SetMinValue(0.0);
+    info.SetMaxValue(1.0);
+    info.SetDefaultValue(cell.IsWidgetShown() ? 1.0 : 0.0);
+    info.SetValueToText(new DataModel::Objects::CEnumToText("Hide;Show", 0), true);
+    return param;
+}
+
+std::unique_ptr<Core::TIReturnCommand<bool>> CreateDirectoryMenuConnect(
+    const AppEngine::IConstAppObjectsDictionary& objects, CDirectoryMenuBuilder& builder, EDirectoryMenuObject which,
+    const char* id)
+{
+    if (id == nullptr)
+        return nullptr;
+    using AppEngine::TConnectCommand;
+    switch (which)
+    {
+        case EDirectoryMenuObject::kFilePath:
+            return std::make_unique<TConnectCommand<CDirectoryMenuBuilder, DataModel::ICaptureString>>(
+                objects, builder, &CDirectoryMenuBuilder::ConnectPathString, id);
+        case EDirectoryMenuObject::kFileName:
+            return std::make_unique<TConnectCommand<CDirectoryMenuBuilder, DataModel::ICaptureString>>(
+                objects, builder, &CDirectoryMenuBuilder::SetNameString, id);
+        case EDirectoryMenuObject::kRootPathIndex:
+            return std::make_unique<TConnectCommand<CDirectoryMenuBuilder, DataModel::ICaptureParam>>(
+                objects, builder, &CDirectoryMenuBuilder::SetRootIndexParam, id);
+    }
+    return nullptr;
+}
+
+} // namespace Velmor::GUI::Widgets
