@@ -13,6 +13,9 @@ python3 scripts/check-includes.py
 # A fresh clone in another folder still hits the compiler cache: paths are hashed relative to it.
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 
+# Pictures the tests draw for people to look at (a window of every control) are kept here.
+export VELMOR_ARTIFACT_DIR="${VELMOR_ARTIFACT_DIR:-$PWD/build/artifacts}"
+
 jobs=$(nproc)
 # Unoptimised: halves the compile time of the sanitizer builds, and the tests run in seconds anyway.
 # Line tables only (-g1): sanitizer reports still name file and line, and compiling takes a third less.
