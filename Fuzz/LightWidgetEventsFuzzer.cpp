@@ -81,9 +81,9 @@ public:
     CDragDropSourceBase source;
 };
 
-bool InTree(CLightWidget& widget, const CLightWidget* wanted)
+bool InTree(CLightWidget& widget, const ILightWidget* wanted)
 {
-    if (&widget == wanted)
+    if (static_cast<const ILightWidget*>(&widget) == wanted)
         return true;
     for (int i = 0; i < widget.GetChildCount(); ++i)
         if (InTree(*widget.GetChild(i), wanted))
@@ -201,8 +201,8 @@ VELMOR_FUZZ_TARGET(LightWidgetEvents)
         else
             host.Redraw();
 
-        CLightWidget* watched[] = {host.GetInputManager().GetFocus(), host.GetInputManager().GetCapture(), host.GetHovered()};
-        for (CLightWidget* widget : watched)
+        const ILightWidget* watched[] = {host.GetInputManager().GetFocus(), host.GetInputManager().GetCapture(), host.GetHovered()};
+        for (const ILightWidget* widget : watched)
             if (widget != nullptr && !InTree(*root, widget))
                 Fuzz::Fail("LightWidgetEvents", "focus, capture or hover names a widget outside the tree");
     }

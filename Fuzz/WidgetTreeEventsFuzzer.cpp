@@ -127,7 +127,7 @@ VELMOR_FUZZ_TARGET(WidgetTreeEvents)
                 widget.Show(!widget.IsShown());
                 break;
             case 5:
-                widget.Enable(!widget.IsEnabled());
+                widget.SetEnabled(!widget.IsEnabled());
                 break;
             case 6:
                 widget.SetFocus((action & 16) != 0);

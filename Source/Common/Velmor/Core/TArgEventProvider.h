@@ -57,6 +57,8 @@ public:
         }
     }
 
+    bool HasListeners() const { return !mListeners.empty(); }
+
     void Notify(A argument) override
     {
         SPass pass{mListeners.begin(), nullptr, mPass};

@@ -19,7 +19,7 @@ namespace Velmor::GUI
     tree's redraw requests; or it is a widget among others in a widget window, which draws it,
     routes its input to it and holds its keyboard focus as the window's first responder (drags
     start only from a host with its own window). GUI thread. */
-class CLightWidgetAdapter final : public CWidget, public ILightWidgetHost, private Private::INativeInputClient
+class CLightWidgetAdapter final : public CWidget, private Private::INativeInputClient
 {
 public:
     CLightWidgetAdapter(Private::IGUIBackend& backend, CLightWidget* root, bool owned);
@@ -29,7 +29,8 @@ public:
 
     /** Makes the window at the position with the root's size, shown. */
     bool Create(Core::C2DPoint position, std::uintptr_t foreignParent = 0);
-    void Destroy();
+    /** The own backend window, and the place in a widget window. */
+    void Destroy() override;
     Private::BackendWindow GetWindow() const { return mWindow; }
     CLightWidget* GetRootLightWidget() { return mRoot.Get(); }
 
@@ -44,7 +45,9 @@ public:
     }
 
     void Invalidate(const Core::C2DRectangle& rectangle) override;
-    bool IsVisible() override;
+    bool IsVisible() const override;
+    /** What the root light widget answers. */
+    bool IsTransparent() const override { return mRoot.Get() == nullptr || mRoot.Get()->IsTransparent(); }
     /** As a widget in a tree: the light-widget tree. */
     void OnDraw(Graphics::IDrawSurface& surface) override;
     IMouseTarget* GetMouseTarget() override { return &mMouseRouter; }
@@ -61,15 +64,17 @@ public:
 
     IInputManager& GetInputManager() { return mManager; }
     /** The view's keyboard focus. */
-    bool HasFocus() const { return mHasFocus; }
+    bool HasFocus() const override { return mHasFocus; }
     /** In a widget window, through the window's first responder. */
-    void SetFocus(bool focus);
+    void SetFocus(bool focus) override;
     CLightWidget* GetHovered() const { return mHovered; }
     /** Input nobody took, handed on to the platform (for a plug-in: the host). */
     int GetDefaultProcCount() const { return mDefaultProcs; }
     /** Drops focus and hover and removes the root's children. */
     void ClearContent();
     int GetDropTypeCount(const char* type) const;
+    /** Light widgets of the tree that have drag sources, as registered. */
+    int GetDragSourceRegistrationCount() const { return mManager.mDragSourceRegistrations; }
     void RegisterDropType(const char* type, bool add);
     /** The tree's drop targets as one, for the platform's drags. */
     IDragDropTarget& GetDropTarget() { return mDropTarget; }
@@ -81,18 +86,21 @@ private:
     {
     public:
         explicit CInputManager(CLightWidgetAdapter& host) : mHost(host) {}
-        CLightWidget* SetFocus(CLightWidget* widget) override;
-        CLightWidget* GetFocus() override { return mFocus; }
-        CLightWidget* SetCapture(CLightWidget* widget) override;
-        CLightWidget* GetCapture() override { return mCapture; }
-        bool IsCapture(CLightWidget* widget) override { return widget == mCapture; }
-        void ForgetWidget(CLightWidget* widget) override;
+        ILightWidget* SetFocus(ILightWidget* widget) override;
+        ILightWidget* GetFocus() override { return mFocus; }
+        ILightWidget* SetCapture(ILightWidget* widget) override;
+        ILightWidget* GetCapture() override { return mCapture; }
+        bool IsCapture(ILightWidget* widget) override { return widget != nullptr && widget == static_cast<ILightWidget*>(mCapture); }
+        /** Counted only: drags are found by searching the tree. */
+        void RegisterDragSources(bool add) override { mDragSourceRegistrations += add ? 1 : -1; }
+        void ForgetWidget(ILightWidget* widget) override;
         void RegisterDropType(const char* type, bool add) override { mHost.RegisterDropType(type, add); }
         void OnTreeChanged() override { mHost.mDropTarget.OnTreeChanged(); }
         void ForgetDragSource(IDragDropSource* source) override { mHost.mDragSource.Forget(source, nullptr); }
 
         CLightWidget* mFocus = nullptr;
         CLightWidget* mCapture = nullptr;
+        int mDragSourceRegistrations = 0;
 
     private:
         CLightWidgetAdapter& mHost;
@@ -199,8 +207,8 @@ private:
     // INativeInputClient
     IMouseTarget& GetNativeMouseTarget() override { return mMouseRouter; }
     IKeyboardTarget& GetNativeKeyboardTarget() override { return mKeyboardRouter; }
-    bool KeyFiltersAccept(IKeyEvent&, bool) override { return false; }
-    void NotifyKeyFilters(IKeyEvent&, bool) override {}
+    bool KeyFiltersAccept(IKeyEvent& event, bool down) override { return GetKeyEvents(down).Accepts(event); }
+    void NotifyKeyFilters(IKeyEvent& event, bool down) override { GetKeyEvents(down).Notify(event); }
     void DefaultProc(INativeEvent&) override { ++mDefaultProcs; }
     void OnMouseOverChanged(bool) override {}
     void OnUnhandledDrag(IMouseEvent& event) override;
@@ -234,7 +242,8 @@ private:
         kWidget,
         kFocusable,
     };
-    CLightWidget* FindWidgetAt(Core::C2DPoint point, ESearch search);
+    CLightWidget* FindLightWidgetAt(Core::C2DPoint point, ESearch search);
+    void DestroyWindow();
     /** The last AcceptsMouseAt answer, good for the one lookup that follows it with no handler
         called between. */
     struct SLastHit

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Velmor/Core/C2DPoint.h"
+#include "Velmor/Core/C2DRectangle.h"
 #include "Velmor/Core/C2DSize.h"
 
 #include <cstdint>
@@ -103,6 +104,19 @@ class ISizeEvent : public virtual IEvent
 {
 public:
     virtual Core::C2DSize GetSize() const = 0;
+};
+
+class IEnableEvent : public virtual IEvent
+{
+public:
+    virtual bool IsEnabled() const = 0;
+};
+
+/** The rectangle a platform object is created with. */
+class IWindowCreateEvent : public virtual IEvent
+{
+public:
+    virtual Core::C2DRectangle GetRectangle() const = 0;
 };
 
 } // namespace Velmor::GUI
