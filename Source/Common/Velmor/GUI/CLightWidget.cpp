@@ -392,7 +392,12 @@ void CLightWidget::SetParent(ILightWidget* parentWidget, bool owned, ILightWidge
             mParent->RemoveChild(*this);
         mParent = parent;
         if (parent != nullptr)
+        {
+            // The parent's AddChild, called back, inserts this widget without asking it again.
+            mJoining = true;
             parent->AddChild(*this, owned, after);
+            mJoining = false;
+        }
     }
     mHost = nullptr;
     mManager = nullptr;
@@ -507,16 +512,19 @@ void CLightWidget::AddChild(ILightWidget& childWidget, bool owned, ILightWidget*
     CLightWidget& child = *found;
     if (child.IsAncestorOf(this))
         return;
-    const bool wasChild = child.mParent == this;
-    child.SetParent(this, owned, after);
-    if (child.mParent != this)
-        return;
+    const bool wasChild = !child.mJoining && child.mParent == this;
+    if (!child.mJoining)
+    {
+        child.SetParent(this, owned, after);
+        // A new child was inserted and registered by the call SetParent made back.
+        if (!wasChild || child.mParent != this)
+            return;
+    }
     for (auto& entry : mChildren)
         if (entry.Get() == &child)
         {
             entry.Set(&child, owned);
-            // SetParent forgot a child that stays: its drop types count again. A new child was
-            // inserted and registered by the call SetParent made.
+            // SetParent forgot a child that stays: its drag sources and drop types count again.
             if (IInputManager* manager = wasChild ? GetInputManager() : nullptr)
                 RegisterSubtree(*manager, child);
             return;

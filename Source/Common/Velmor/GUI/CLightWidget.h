@@ -286,6 +286,7 @@ private:
     int mBitmapDraws = 0;
     bool mDrewOffscreen = false;
     bool mTearingDown = false;
+    bool mJoining = false;
     TDragDropList<IDragDropTarget> mDropTargets;
     TDragDropList<IDragDropSource> mDragSources;
     /** Expires with the widget: handlers that call out check it before going on. */

@@ -61,7 +61,11 @@ CWidgetWindow::~CWidgetWindow()
     if (mRoot != nullptr)
     {
         Forget(*mRoot, false);
-        mRoot->mWindow = nullptr;
+        CWidget* root = mRoot;
+        root->mWindow = nullptr;
+        mRoot = nullptr;
+        // The tree is shown nowhere now; its handlers no longer reach this window.
+        root->CheckNativeWindow();
     }
 }
 

@@ -6,6 +6,7 @@
 #include "Velmor/Core/TArgEventProvider.h"
 #include "Velmor/Core/TCommand.h"
 #include "Velmor/GUI/CDefaultButtonManager.h"
+#include "Velmor/GUI/CWidget.h"
 #include "Velmor/GUI/IWindow.h"
 #include "Velmor/GUI/Private/CGUIThreadInvoker.h"
 #include "Velmor/GUI/Private/CGUITimerProvider.h"
