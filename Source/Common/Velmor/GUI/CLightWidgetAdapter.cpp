@@ -113,6 +113,8 @@ void CLightWidgetAdapter::Destroy()
 
 void CLightWidgetAdapter::DestroyWindow()
 {
+    mTooltip.Stop();
+    mTooltip.Hide();
     if (mWindow == 0)
         return;
     mManager.SetFocus(nullptr);
@@ -198,9 +200,39 @@ void CLightWidgetAdapter::OnInput(const Private::SBackendInput& input)
             mSession->Release(&mDragHandler, event);
         return;
     }
+    const std::weak_ptr<char> self = GetLife();
+    TrackTooltip(input);
     mLastHit.valid = false;
     mDispatcher.Dispatch(input);
-    mLastHit.valid = false;
+    if (!self.expired())
+        mLastHit.valid = false;
+}
+
+void CLightWidgetAdapter::TrackTooltip(const Private::SBackendInput& input)
+{
+    const Core::C2DPoint point(input.x, input.y);
+    if (input.kind == Private::EBackendInput::kMotion && input.buttons == 0)
+    {
+        // A tooltip stays while the mouse stays on its text's place; resting anywhere shows one.
+        std::string text;
+        if (mTooltip.GetWindow() != 0 && !GetTooltipText(point, text))
+            mTooltip.Hide();
+        mTooltip.Restart(point);
+    }
+    else if (input.kind != Private::EBackendInput::kExpose && input.kind != Private::EBackendInput::kFrameChanged)
+    {
+        mTooltip.Hide();
+        mTooltip.Stop();
+    }
+}
+
+bool CLightWidgetAdapter::ShowTooltipAt(Core::C2DPoint point)
+{
+    mTooltip.Hide();
+    std::string text;
+    if (mWindow == 0 || !GetTooltipText(point, text))
+        return false;
+    return mTooltip.Show(mWindow, point, text);
 }
 
 void CLightWidgetAdapter::OnLeftButton(IMouseEvent& event, bool down)

@@ -5,6 +5,7 @@
 #include "Velmor/GUI/CWidget.h"
 #include "Velmor/GUI/Private/CDragSession.h"
 #include "Velmor/GUI/Private/CNativeInputDispatcher.h"
+#include "Velmor/GUI/Private/CTooltipPopup.h"
 #include "Velmor/GUI/Private/IGUIBackend.h"
 
 #include <algorithm>
@@ -80,6 +81,13 @@ public:
     IDragDropTarget& GetDropTarget() { return mDropTarget; }
     /** The GUI thread's drag session, shared by the hosts between which things are dragged. */
     void SetDragSession(Private::CDragSession* session) { mSession = session; }
+
+    /** With a window of its own: the tooltip of the tree at the point (see AddTooltipSource),
+        shown after the mouse rested there (needs the thread's run loop) until it moves off the
+        text's place, presses, types or leaves. False when there is none. */
+    bool ShowTooltipAt(Core::C2DPoint point);
+    void HideTooltip() { mTooltip.Hide(); }
+    Private::BackendWindow GetTooltipWindow() const { return mTooltip.GetWindow(); }
 
 private:
     class CInputManager final : public IInputManager
@@ -215,6 +223,8 @@ private:
     void OnLeftButton(IMouseEvent& event, bool down) override;
     void OnFocusChanged(bool focus) override { ApplyFocus(focus); }
     void ApplyFocus(bool focus);
+    void OnTooltipRest() { ShowTooltipAt(mTooltip.GetPoint()); }
+    void TrackTooltip(const Private::SBackendInput& input);
 
     /** A widget the router is working with across a handler call, which may destroy it: the
         host clears the watch when it forgets the widget. */
@@ -274,6 +284,8 @@ private:
     int mDefaultProcs = 0;
     std::vector<std::pair<std::string, int>> mDropTypes;
     std::vector<CWidgetWatch*> mWatches;
+    Core::TCommand<CLightWidgetAdapter> mTooltipCommand{this, &CLightWidgetAdapter::OnTooltipRest};
+    Private::CTooltipPopup mTooltip{mBackend, mTooltipCommand};
 };
 
 } // namespace Velmor::GUI

@@ -224,6 +224,8 @@ public:
     void CheckNativeWindow();
 
 protected:
+    /** Expires when the widget is deleted. */
+    const std::shared_ptr<char>& GetLife() const { return mLife; }
     /** The key-down or key-up listeners by filter. */
     CKeyEventsManager& GetKeyEvents(bool down) { return down ? mKeyDown : mKeyUp; }
     /** Whether the widget paints every pixel of its frame opaque. */

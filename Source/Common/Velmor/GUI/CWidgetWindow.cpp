@@ -56,7 +56,7 @@ CWidgetWindow::CWidgetWindow(Private::IGUIBackend& backend, CWidget& root) : mBa
 
 CWidgetWindow::~CWidgetWindow()
 {
-    StopTooltipTimer();
+    mTooltip.Stop();
     DestroyNative();
     if (mRoot != nullptr)
     {
@@ -175,7 +175,7 @@ void CWidgetWindow::OnInput(const Private::SBackendInput& input)
         if (input.kind == EBackendInput::kMotion && input.buttons == 0)
         {
             // A tooltip stays while the mouse stays on its widget; resting anywhere shows one.
-            if (mTooltipWindow != 0)
+            if (mTooltip.GetWindow() != 0)
             {
                 std::string text;
                 const Core::C2DPoint origin = mTooltipWidget->ToRoot(Core::C2DPoint(0, 0));
@@ -183,12 +183,12 @@ void CWidgetWindow::OnInput(const Private::SBackendInput& input)
                     !mTooltipWidget->GetTooltipText(Core::C2DPoint(input.x - origin.x, input.y - origin.y), text))
                     HideTooltip();
             }
-            RestartTooltipTimer(Core::C2DPoint(input.x, input.y));
+            mTooltip.Restart(Core::C2DPoint(input.x, input.y));
         }
         else
         {
             HideTooltip();
-            StopTooltipTimer();
+            mTooltip.Stop();
         }
         if (target != mHovered && input.kind != EBackendInput::kButtonUp)
         {
@@ -217,7 +217,7 @@ void CWidgetWindow::OnInput(const Private::SBackendInput& input)
         break;
     case EBackendInput::kLeave:
         HideTooltip();
-        StopTooltipTimer();
+        mTooltip.Stop();
         if (CInputClient* previous = mHovered)
         {
             mHovered = nullptr;
@@ -429,26 +429,9 @@ void CWidgetWindow::OnDeferredUpdate()
     Redraw();
 }
 
-void CWidgetWindow::RestartTooltipTimer(Core::C2DPoint point)
-{
-    StopTooltipTimer();
-    mTooltipPoint = point;
-    mTooltipLoop = Private::CGUIRunLoop::GetCurrent();
-    if (mTooltipLoop != nullptr && mTooltipWindow == 0)
-        mTooltipTimer = mTooltipLoop->AddTimer(kTooltipDelayMs, &mTooltipCommand);
-}
-
-void CWidgetWindow::StopTooltipTimer()
-{
-    if (mTooltipTimer != 0 && mTooltipLoop != nullptr)
-        mTooltipLoop->RemoveTimer(mTooltipTimer);
-    mTooltipTimer = 0;
-}
-
 void CWidgetWindow::OnTooltipTimer()
 {
-    StopTooltipTimer(); // once per rest
-    ShowTooltipAt(mTooltipPoint);
+    ShowTooltipAt(mTooltip.GetPoint());
 }
 
 bool CWidgetWindow::ShowTooltipAt(Core::C2DPoint point)
@@ -467,67 +450,16 @@ bool CWidgetWindow::ShowTooltipAt(Core::C2DPoint point)
     }
     if (owner == nullptr || text.empty())
         return false;
-    Private::SBackendWindowParams params;
-    const Private::SBackendRect frame = mBackend.GetWindowFrame(mWindow);
-    params.decorated = false;
-    params.title = text;
-    // Below the pointer, sized to the text in a small sans face (cairo's font caches are then
-    // released at exit).
-    Graphics::RegisterCairoCleanup();
-    double width = 7.0 * double(text.size());
-    double height = 13.0;
-    {
-        cairo_surface_t* one = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
-        Graphics::CCairoBitmap scratch(one);
-        cairo_surface_destroy(one);
-        std::unique_ptr<Graphics::IDrawSurface> surface(scratch.CreateDrawSurface());
-        if (surface)
-        {
-            surface->GetFont().SelectFontFace("sans-serif", Graphics::kFontSlantNormal, Graphics::kFontWeightNormal);
-            surface->GetFont().SetFontSize(11.0);
-            surface->GetFont().GetTextSize(text.c_str(), Graphics::kTextAsTypographicLine, width, height);
-        }
-    }
-    params.frame = {frame.x + point.x, frame.y + point.y + 20, int(std::ceil(width)) + 8, int(std::ceil(height)) + 6};
-    mTooltipWindow = mBackend.CreateWindow(params);
-    if (mTooltipWindow == 0)
+    if (!mTooltip.Show(mWindow, point, text))
         return false;
     mTooltipWidget = owner;
-    if (cairo_surface_t* buffer = mBackend.GetBackBuffer(mTooltipWindow))
-    {
-        Graphics::CCairoBitmap bitmap(buffer);
-        std::unique_ptr<Graphics::IDrawSurface> surface(bitmap.CreateDrawSurface());
-        if (surface)
-        {
-            surface->GetSource().SetRGB(1.0, 1.0, 0.88);
-            surface->Paint();
-            surface->GetSource().SetRGB(0.4, 0.4, 0.4);
-            surface->GetPath().Clear();
-            surface->GetPath().Rectangle(0.5, 0.5, params.frame.width - 1, params.frame.height - 1);
-            surface->StrokePath();
-            surface->GetSource().SetRGB(0.0, 0.0, 0.0);
-            surface->GetFont().SelectFontFace("sans-serif", Graphics::kFontSlantNormal, Graphics::kFontWeightNormal);
-            surface->GetFont().SetFontSize(11.0);
-            surface->GetPath().Clear();
-            surface->GetPath().MoveTo(4.0, 3.0 + height * 0.8);
-            surface->WriteText(text.c_str());
-            surface->FlushToNative();
-        }
-        const Private::SBackendRect all{0, 0, params.frame.width, params.frame.height};
-        mBackend.Present(mTooltipWindow, &all, 1);
-    }
-    mBackend.ShowWindow(mTooltipWindow, true);
     return true;
 }
 
 void CWidgetWindow::HideTooltip()
 {
-    if (mTooltipWindow == 0)
-        return;
-    const Private::BackendWindow window = mTooltipWindow;
-    mTooltipWindow = 0;
+    mTooltip.Hide();
     mTooltipWidget = nullptr;
-    mBackend.DestroyWindow(window);
 }
 
 bool CWidgetWindow::Redraw()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Velmor/GUI/CWidget.h"
+#include "Velmor/GUI/Private/CTooltipPopup.h"
 
 namespace Velmor::GUI
 {
@@ -51,13 +52,13 @@ public:
 
     /** How long the mouse rests on a widget before its tooltip shows (needs the thread's run
         loop). */
-    static constexpr int kTooltipDelayMs = 500;
+    static constexpr int kTooltipDelayMs = Private::CTooltipPopup::kDelayMs;
     /** Shows the tooltip of the widget under the point (root coordinates) in a small undecorated
         backend window below it; false when there is none. Any press, key, leave or move onto
         another widget hides it. */
     bool ShowTooltipAt(Core::C2DPoint point);
     void HideTooltip();
-    Private::BackendWindow GetTooltipWindow() const { return mTooltipWindow; }
+    Private::BackendWindow GetTooltipWindow() const { return mTooltip.GetWindow(); }
 
 private:
     friend class CWidget;
@@ -214,8 +215,6 @@ private:
     int mDispatching = 0;
     void DragTo(const Private::SBackendInput& input);
     void ForgetDragSession(CWidget& subtree);
-    void RestartTooltipTimer(Core::C2DPoint point);
-    void StopTooltipTimer();
     void OnTooltipTimer();
 
     void OnDeferredUpdate();
@@ -227,12 +226,9 @@ private:
     Private::CGUIThreadInvoker mInvoker;
     Core::TCommand<CWidgetWindow> mUpdateCommand{this, &CWidgetWindow::OnDeferredUpdate};
     Private::CDragSession* mSession = nullptr;
-    Private::BackendWindow mTooltipWindow = 0;
     CWidget* mTooltipWidget = nullptr;
-    Private::CGUIRunLoop* mTooltipLoop = nullptr;
-    int mTooltipTimer = 0;
-    Core::C2DPoint mTooltipPoint;
     Core::TCommand<CWidgetWindow> mTooltipCommand{this, &CWidgetWindow::OnTooltipTimer};
+    Private::CTooltipPopup mTooltip{mBackend, mTooltipCommand};
     std::vector<Core::C2DRectangle> mDirty;
 };
 
