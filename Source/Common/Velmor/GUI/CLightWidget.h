@@ -44,21 +44,21 @@ public:
     CLightWidget(const CLightWidget&) = delete;
     CLightWidget& operator=(const CLightWidget&) = delete;
 
-    // IObject
-    bool IsEnabled() const override { return mEnabled; }
+    // IObject (the plain state is final: the host's tree searches call it for every widget)
+    bool IsEnabled() const final { return mEnabled; }
     Core::IEventProvider* GetEnabledChangedEventProvider() override { return &mEnableEvent; }
     void SetEnabled(bool enabled) override;
-    Core::C2DSize GetSize() const override;
+    Core::C2DSize GetSize() const final;
     Core::IEventProvider& GetSizeChangedEvent() override { return mSizeChangedEvent; }
     void SetSize(const Core::C2DSize& size) override;
     NativeHandle GetNativeWindow() const override;
     void Show(bool show) override;
-    bool IsShown() const override { return mShown; }
+    bool IsShown() const final { return mShown; }
     bool IsVisible() const override;
     Core::IEventProvider& GetShowChangedEvent() override { return mShowEvent; }
     void SetPosition(Core::C2DPoint position) override;
     void Move(Core::C2DVector vector) override;
-    Core::C2DPoint GetPosition() const override { return mPosition; }
+    Core::C2DPoint GetPosition() const final { return mPosition; }
     /** A root does nothing. */
     void BringToFront() override;
     bool IsTransparent() const override;
@@ -74,7 +74,7 @@ public:
 
     // IWidgetBase
     void SetAcceptFocus(bool accept) override { mAcceptFocus = accept; }
-    bool AcceptsFocus() const override { return mAcceptFocus; }
+    bool AcceptsFocus() const final { return mAcceptFocus; }
     void SetAutoFocus(bool autoFocus) override;
     bool IsAutoFocus() const override { return mAutoFocus; }
     bool IsMouseOver() const override { return mMouseOver; }
@@ -87,7 +87,7 @@ public:
     Core::TIArgEventProvider<const IMouseEvent&>& GetMouseButtonEvent() override { return mMouseButtonEvent; }
     Core::TIArgEventProvider<const IMouseWheelEvent&>& GetMouseWheelEvent() override { return mMouseWheelEvent; }
     void SetMouseSensitive(bool sensitive) override { mMouseSensitive = sensitive; }
-    bool IsMouseSensitive() const override { return mMouseSensitive; }
+    bool IsMouseSensitive() const final { return mMouseSensitive; }
     Core::TIArgEventProvider<const IKeyEvent&>& GetKeyDownEvent(IKeyEventFilter* filter) override { return mKeyDown.GetEventProvider(filter); }
     Core::TIArgEventProvider<const IKeyEvent&>& GetKeyUpEvent(IKeyEventFilter* filter) override { return mKeyUp.GetEventProvider(filter); }
     bool AddDragSource(IDragDropSource& source) override;
