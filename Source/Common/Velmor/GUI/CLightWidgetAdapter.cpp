@@ -68,13 +68,60 @@ Core::C2DRectangle Union(const Core::C2DRectangle& a, const Core::C2DRectangle& 
 } // namespace
 
 CLightWidgetAdapter::CLightWidgetAdapter(Private::IGUIBackend& backend, CLightWidget* root, bool owned)
-    : mBackend(backend), mRoot(root, owned)
+    : CWidgetEventsTarget(CWidget::GetNativeEventsHandler()), mBackend(backend), mRoot(root, owned)
 {
     mDragHandler.GetSources().Add(mDragSource);
     mDragHandler.GetTargets().Add(mDropTarget);
+    SetOffscreenMode(2);
     if (mRoot.Get() != nullptr)
+    {
         mRoot->SetHost(this, &mManager);
+        mRoot->GetEnabledChangedEventProvider()->AddListener(mEnableCommand);
+        mRoot->GetGraphics().GetSizeChangedEvent().AddListener(mSizeCommand);
+        SetSize(mRoot->GetSize());
+        SetEnabled(mRoot->IsEnabled());
+    }
     SetCanTakeFocus(true);
+}
+
+void CLightWidgetAdapter::OnRootSizeChanged()
+{
+    const Core::C2DSize size = mRoot->GetSize();
+    SetSize(size);
+    if (mWindow == 0)
+        return;
+    Private::SBackendRect frame = mBackend.GetWindowFrame(mWindow);
+    if (frame.width == size.width && frame.height == size.height)
+        return;
+    frame.width = size.width;
+    frame.height = size.height;
+    mBackend.SetWindowFrame(mWindow, frame);
+    mDirty = Core::C2DRectangle(0, 0, size.width, size.height);
+}
+
+void CLightWidgetAdapter::OnRootEnabledChanged()
+{
+    SetEnabled(mRoot->IsEnabled());
+}
+
+void CLightWidgetAdapter::OnSize(ISizeEvent& event)
+{
+    if (CLightWidget* root = mRoot.Get())
+        root->SetSize(event.GetSize());
+    CWidgetEventsTarget::OnSize(event);
+}
+
+void CLightWidgetAdapter::OnEnable(IEnableEvent& event)
+{
+    if (CLightWidget* root = mRoot.Get())
+        root->SetEnabled(event.IsEnabled());
+    CWidgetEventsTarget::OnEnable(event);
+}
+
+void CLightWidgetAdapter::OnDestroy(IEvent& event)
+{
+    DropFocusAndHover();
+    CWidgetEventsTarget::OnDestroy(event);
 }
 
 CLightWidgetAdapter::~CLightWidgetAdapter()
@@ -85,7 +132,11 @@ CLightWidgetAdapter::~CLightWidgetAdapter()
     if (CWidgetWindow* window = GetWidgetWindow(); window != nullptr && window->GetDragSession() != nullptr)
         window->GetDragSession()->Forget(&mDragHandler, &mDragSource);
     if (CLightWidget* root = mRoot.Get())
+    {
+        root->GetEnabledChangedEventProvider()->PurgeListener(&mEnableCommand);
+        root->GetGraphics().GetSizeChangedEvent().PurgeListener(&mSizeCommand);
         root->SetHost(nullptr, nullptr);
+    }
     mRoot.Reset();
     DestroyWindow();
 }
@@ -323,6 +374,13 @@ CLightWidget* CLightWidgetAdapter::FindDropTargetIn(CLightWidget& widget, Core::
 
 void CLightWidgetAdapter::ClearContent()
 {
+    DropFocusAndHover();
+    if (CLightWidget* root = mRoot.Get())
+        root->RemoveAllChildren();
+}
+
+void CLightWidgetAdapter::DropFocusAndHover()
+{
     CLightWidget* former = mManager.mFocus;
     mManager.mFocus = nullptr;
     if (former != nullptr)
@@ -333,8 +391,6 @@ void CLightWidgetAdapter::ClearContent()
     if (mHasFocus)
         SetFocus(false);
     mHovered = nullptr;
-    if (CLightWidget* root = mRoot.Get())
-        root->RemoveAllChildren();
 }
 
 int CLightWidgetAdapter::GetDropTypeCount(const char* type) const

@@ -19,8 +19,9 @@ namespace Velmor::GUI
     light widget it concerns (with focus, capture and hover), and whose dirty area grows with the
     tree's redraw requests; or it is a widget among others in a widget window, which draws it,
     routes its input to it and holds its keyboard focus as the window's first responder (drags
-    start only from a host with its own window). GUI thread. */
-class CLightWidgetAdapter final : public CWidget, private Private::INativeInputClient
+    start only from a host with its own window). The host's size and enabled flag follow the
+    root's, and the root's follow the host's. GUI thread. */
+class CLightWidgetAdapter final : public CWidget, public CWidgetEventsTarget, private Private::INativeInputClient
 {
 public:
     CLightWidgetAdapter(Private::IGUIBackend& backend, CLightWidget* root, bool owned);
@@ -56,6 +57,14 @@ public:
     /** Where a light widget takes the mouse. */
     bool AcceptsMouseAt(Core::C2DPoint point) override;
     Private::CDragDropHandler* GetDragDropHandler() override { return &mDragHandler; }
+    /** The host itself, passing on to the widget's default handler. */
+    IWidgetEventsTarget& GetNativeEventsHandler() override { return *this; }
+    /** The root takes the host's size. */
+    void OnSize(ISizeEvent& event) override;
+    /** The root takes the host's enabled flag. */
+    void OnEnable(IEnableEvent& event) override;
+    /** The light focus and the hovered widget are dropped. */
+    void OnDestroy(IEvent& event) override;
     /** The drag has the mouse: nobody in the tree holds it. */
     void OnDragStarted() override { mManager.SetCapture(nullptr); }
     void ForgetDragSession(Private::CDragSession& session) override { session.Forget(&mDragHandler, &mDragSource); }
@@ -224,6 +233,9 @@ private:
     void OnFocusChanged(bool focus) override { ApplyFocus(focus); }
     void ApplyFocus(bool focus);
     void OnTooltipRest() { ShowTooltipAt(mTooltip.GetPoint()); }
+    void OnRootSizeChanged();
+    void OnRootEnabledChanged();
+    void DropFocusAndHover();
     void TrackTooltip(const Private::SBackendInput& input);
 
     /** A widget the router is working with across a handler call, which may destroy it: the
@@ -284,6 +296,8 @@ private:
     int mDefaultProcs = 0;
     std::vector<std::pair<std::string, int>> mDropTypes;
     std::vector<CWidgetWatch*> mWatches;
+    Core::TCommand<CLightWidgetAdapter> mSizeCommand{this, &CLightWidgetAdapter::OnRootSizeChanged};
+    Core::TCommand<CLightWidgetAdapter> mEnableCommand{this, &CLightWidgetAdapter::OnRootEnabledChanged};
     Core::TCommand<CLightWidgetAdapter> mTooltipCommand{this, &CLightWidgetAdapter::OnTooltipRest};
     Private::CTooltipPopup mTooltip{mBackend, mTooltipCommand};
 };

@@ -276,5 +276,24 @@ TEST(LightWidgetEventsTest, TheInterfacesReachTheTree)
     EXPECT_TRUE(host.IsTransparent() == root.IsTransparent());
 }
 
+TEST(LightWidgetEventsTest, TheHostAndItsRootFollowEachOthersSizeAndEnabledFlag)
+{
+    CEventsScene scene;
+    CLightWidgetAdapter& host = *scene.host;
+    EXPECT_EQ(host.GetSize(), Core::C2DSize(200, 100)) << "the root's size from the start";
+    EXPECT_EQ(host.GetOffscreenMode(), 2);
+    scene.root->Drawer().SetSize({240, 120});
+    EXPECT_EQ(host.GetSize(), Core::C2DSize(240, 120));
+    const Private::SBackendRect frame = scene.backend.GetWindowFrame(host.GetWindow());
+    EXPECT_EQ(frame.width, 240) << "the host's own window too";
+    EXPECT_EQ(frame.height, 120);
+    host.SetSize({180, 90});
+    EXPECT_EQ(scene.root->GetSize(), Core::C2DSize(180, 90));
+    scene.root->SetEnabled(false);
+    EXPECT_FALSE(host.IsEnabled());
+    host.SetEnabled(true);
+    EXPECT_TRUE(scene.root->IsEnabled());
+}
+
 } // namespace
 } // namespace Velmor::GUI
