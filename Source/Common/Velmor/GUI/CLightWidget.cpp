@@ -100,20 +100,21 @@ Core::C2DPoint CLightWidget::GetScreenPosition()
 
 void CLightWidget::NotifyVisibleChanged()
 {
-    const std::weak_ptr<char> life = mLife;
-    mVisibleEvent.Notify();
-    for (int i = 0; !life.expired() && i < GetChildCount(); ++i)
-        if (CLightWidget* child = GetChild(i))
-            child->NotifyVisibleChanged();
+    NotifyTree(&CLightWidget::mVisibleEvent);
 }
 
 void CLightWidget::NotifyAbsolutePositionChanged()
 {
+    NotifyTree(&CLightWidget::mAbsolutePositionEvent);
+}
+
+void CLightWidget::NotifyTree(Core::CEventProvider CLightWidget::*event)
+{
     const std::weak_ptr<char> life = mLife;
-    mAbsolutePositionEvent.Notify();
+    (this->*event).Notify();
     for (int i = 0; !life.expired() && i < GetChildCount(); ++i)
         if (CLightWidget* child = GetChild(i))
-            child->NotifyAbsolutePositionChanged();
+            child->NotifyTree(event);
 }
 
 bool CLightWidget::CRecursiveGraphics::SetOpacity(double opacity)

@@ -189,6 +189,8 @@ private:
     private:
         void Press(IMouseEvent& event, void (IMouseTarget::*handler)(IMouseEvent&));
         void Button(IMouseEvent& event, void (IMouseTarget::*handler)(IMouseEvent&), bool buttonEvent);
+        /** Mouse over or not, as the state shows it. */
+        void SetOver(bool over);
         CLightWidget& mWidget;
     };
 
@@ -205,6 +207,7 @@ private:
 
     private:
         void Focus(IEvent& event, void (IKeyboardTarget::*handler)(IEvent&));
+        void Key(IKeyEvent& event, void (IKeyboardTarget::*handler)(IKeyEvent&), CKeyEventsManager& listeners);
         CLightWidget& mWidget;
     };
 
@@ -228,6 +231,15 @@ private:
         CLightWidget& mWidget;
     };
 
+    /** Runs the steps in order, stopping once one of them deleted the widget. */
+    template <class... TSteps>
+    void RunWhileAlive(const TSteps&... steps)
+    {
+        const std::weak_ptr<char> life = mLife;
+        ((life.expired() ? void() : steps()), ...);
+    }
+    /** The event on this widget and, recursively, on every child. */
+    void NotifyTree(Core::CEventProvider CLightWidget::*event);
     void InvalidateInternal(const Core::C2DRectangle& rectangle, bool notify);
     void OnGraphicsRedraw(const Core::C2DRectangle& rectangle);
     void OnGraphicsResized();

@@ -1,37 +1,32 @@
 // The light widget's mouse and keyboard targets: what the host calls, in the order the widget's
-// state, its user targets and its listeners hear of it.
+// state, its user targets and its listeners hear of it. A step may delete the widget: the steps
+// after it are skipped.
 #include "Velmor/GUI/CLightWidget.h"
 
 namespace Velmor::GUI
 {
 
+void CLightWidget::CLightMouseTarget::SetOver(bool over)
+{
+    mWidget.mMouseOver = over;
+    mWidget.UpdateState();
+}
+
 void CLightWidget::CLightMouseTarget::Press(IMouseEvent& event, void (IMouseTarget::*handler)(IMouseEvent&))
 {
-    const std::weak_ptr<char> life = mWidget.mLife;
-    mWidget.mMouseOver = true;
-    mWidget.UpdateState();
-    if (life.expired())
-        return;
-    mWidget.mAllEvents.Notify(event);
-    if (life.expired())
-        return;
-    mWidget.SetFocus(true);
-    if (life.expired())
-        return;
-    (mWidget.GetUserMouseTarget().*handler)(event);
-    if (!life.expired())
-        mWidget.mMouseButtonEvent.Notify(event);
+    CLightWidget& w = mWidget;
+    w.RunWhileAlive([&] { SetOver(true); }, [&] { w.mAllEvents.Notify(event); }, [&] { w.SetFocus(true); },
+                    [&] { (w.GetUserMouseTarget().*handler)(event); }, [&] { w.mMouseButtonEvent.Notify(event); });
 }
 
 void CLightWidget::CLightMouseTarget::Button(IMouseEvent& event, void (IMouseTarget::*handler)(IMouseEvent&), bool buttonEvent)
 {
-    const std::weak_ptr<char> life = mWidget.mLife;
-    (mWidget.GetUserMouseTarget().*handler)(event);
-    if (life.expired())
-        return;
-    mWidget.mAllEvents.Notify(event);
-    if (buttonEvent && !life.expired())
-        mWidget.mMouseButtonEvent.Notify(event);
+    CLightWidget& w = mWidget;
+    w.RunWhileAlive([&] { (w.GetUserMouseTarget().*handler)(event); }, [&] { w.mAllEvents.Notify(event); },
+                    [&] {
+                        if (buttonEvent)
+                            w.mMouseButtonEvent.Notify(event);
+                    });
 }
 
 void CLightWidget::CLightMouseTarget::OnLeftButtonDown(IMouseEvent& event) { Press(event, &IMouseTarget::OnLeftButtonDown); }
@@ -45,138 +40,83 @@ void CLightWidget::CLightMouseTarget::OnRightDoubleClick(IMouseEvent& event) { B
 
 void CLightWidget::CLightMouseTarget::OnMouseEnter(IMouseEvent& event)
 {
-    const std::weak_ptr<char> life = mWidget.mLife;
-    mWidget.mMouseOver = true;
-    mWidget.UpdateState();
-    if (life.expired())
-        return;
-    mWidget.mAllEvents.Notify(event);
-    if (life.expired())
-        return;
-    mWidget.mMouseOverEvent.Notify();
-    if (life.expired())
-        return;
-    if (mWidget.mAutoFocus)
-        mWidget.SetFocus(true);
-    if (!life.expired())
-        mWidget.GetUserMouseTarget().OnMouseEnter(event);
+    CLightWidget& w = mWidget;
+    w.RunWhileAlive([&] { SetOver(true); }, [&] { w.mAllEvents.Notify(event); }, [&] { w.mMouseOverEvent.Notify(); },
+                    [&] {
+                        if (w.mAutoFocus)
+                            w.SetFocus(true);
+                    },
+                    [&] { w.GetUserMouseTarget().OnMouseEnter(event); });
 }
 
 void CLightWidget::CLightMouseTarget::OnMouseHover(IMouseEvent& event)
 {
-    const std::weak_ptr<char> life = mWidget.mLife;
-    mWidget.GetUserMouseTarget().OnMouseHover(event);
-    if (life.expired())
-        return;
-    mWidget.mAllEvents.Notify(event);
-    if (!life.expired())
-        mWidget.mMouseHoverEvent.Notify(event.GetPosition());
+    CLightWidget& w = mWidget;
+    w.RunWhileAlive([&] { w.GetUserMouseTarget().OnMouseHover(event); }, [&] { w.mAllEvents.Notify(event); },
+                    [&] { w.mMouseHoverEvent.Notify(event.GetPosition()); });
 }
 
 void CLightWidget::CLightMouseTarget::OnMouseTrack(IMouseEvent& event)
 {
-    const std::weak_ptr<char> life = mWidget.mLife;
-    mWidget.mMouseOver = true;
-    mWidget.UpdateState();
-    if (life.expired())
-        return;
-    mWidget.GetUserMouseTarget().OnMouseTrack(event);
-    if (life.expired())
-        return;
-    mWidget.mAllEvents.Notify(event);
-    if (!life.expired())
-        mWidget.mMouseTrackEvent.Notify(event.GetPosition());
+    CLightWidget& w = mWidget;
+    w.RunWhileAlive([&] { SetOver(true); }, [&] { w.GetUserMouseTarget().OnMouseTrack(event); },
+                    [&] { w.mAllEvents.Notify(event); }, [&] { w.mMouseTrackEvent.Notify(event.GetPosition()); });
 }
 
 void CLightWidget::CLightMouseTarget::OnMouseLeave(IEvent& event)
 {
-    const std::weak_ptr<char> life = mWidget.mLife;
-    mWidget.mMouseOver = false;
-    mWidget.UpdateState();
-    if (life.expired())
-        return;
-    mWidget.GetUserMouseTarget().OnMouseLeave(event);
-    if (life.expired())
-        return;
-    mWidget.mAllEvents.Notify(event);
-    if (!life.expired())
-        mWidget.mMouseOverEvent.Notify();
+    CLightWidget& w = mWidget;
+    w.RunWhileAlive([&] { SetOver(false); }, [&] { w.GetUserMouseTarget().OnMouseLeave(event); },
+                    [&] { w.mAllEvents.Notify(event); }, [&] { w.mMouseOverEvent.Notify(); });
 }
 
 bool CLightWidget::CLightMouseTarget::OnMouseMove(IMouseEvent& event)
 {
-    const std::weak_ptr<char> life = mWidget.mLife;
-    const bool handled = mWidget.GetUserMouseTarget().OnMouseMove(event);
-    if (!life.expired())
-        mWidget.mAllEvents.Notify(event);
+    CLightWidget& w = mWidget;
+    bool handled = false;
+    w.RunWhileAlive([&] { handled = w.GetUserMouseTarget().OnMouseMove(event); }, [&] { w.mAllEvents.Notify(event); });
     return handled;
 }
 
 void CLightWidget::CLightMouseTarget::OnMouseWheel(IMouseWheelEvent& event)
 {
-    const std::weak_ptr<char> life = mWidget.mLife;
-    mWidget.GetUserMouseTarget().OnMouseWheel(event);
-    if (life.expired())
-        return;
-    mWidget.mAllEvents.Notify(event);
-    if (!life.expired())
-        mWidget.mMouseWheelEvent.Notify(event);
+    CLightWidget& w = mWidget;
+    w.RunWhileAlive([&] { w.GetUserMouseTarget().OnMouseWheel(event); }, [&] { w.mAllEvents.Notify(event); },
+                    [&] { w.mMouseWheelEvent.Notify(event); });
 }
 
-void CLightWidget::CLightKeyboardTarget::OnKeyDown(IKeyEvent& event)
+void CLightWidget::CLightKeyboardTarget::Key(IKeyEvent& event, void (IKeyboardTarget::*handler)(IKeyEvent&),
+                                             CKeyEventsManager& listeners)
 {
-    const std::weak_ptr<char> life = mWidget.mLife;
-    mWidget.GetUserKeyboardTarget().OnKeyDown(event);
-    if (life.expired())
-        return;
-    mWidget.mAllEvents.Notify(event);
-    if (!life.expired())
-        mWidget.mKeyDown.Notify(event);
+    CLightWidget& w = mWidget;
+    w.RunWhileAlive([&] { (w.GetUserKeyboardTarget().*handler)(event); }, [&] { w.mAllEvents.Notify(event); },
+                    [&] { listeners.Notify(event); });
 }
 
-void CLightWidget::CLightKeyboardTarget::OnKeyUp(IKeyEvent& event)
-{
-    const std::weak_ptr<char> life = mWidget.mLife;
-    mWidget.GetUserKeyboardTarget().OnKeyUp(event);
-    if (life.expired())
-        return;
-    mWidget.mAllEvents.Notify(event);
-    if (!life.expired())
-        mWidget.mKeyUp.Notify(event);
-}
+void CLightWidget::CLightKeyboardTarget::OnKeyDown(IKeyEvent& event) { Key(event, &IKeyboardTarget::OnKeyDown, mWidget.mKeyDown); }
+void CLightWidget::CLightKeyboardTarget::OnKeyUp(IKeyEvent& event) { Key(event, &IKeyboardTarget::OnKeyUp, mWidget.mKeyUp); }
 
 void CLightWidget::CLightKeyboardTarget::OnCharacter(IKeyEvent& event)
 {
-    const std::weak_ptr<char> life = mWidget.mLife;
-    mWidget.GetUserKeyboardTarget().OnCharacter(event);
-    if (!life.expired())
-        mWidget.mAllEvents.Notify(event);
+    CLightWidget& w = mWidget;
+    w.RunWhileAlive([&] { w.GetUserKeyboardTarget().OnCharacter(event); }, [&] { w.mAllEvents.Notify(event); });
 }
 
 bool CLightWidget::CLightKeyboardTarget::HandlesKey(IKeyEvent& event)
 {
-    const std::weak_ptr<char> life = mWidget.mLife;
-    bool handles = mWidget.GetUserKeyboardTarget().HandlesKey(event);
-    if (life.expired())
-        return handles;
-    handles = handles || mWidget.mKeyDown.Accepts(event) || mWidget.mKeyUp.Accepts(event);
-    if (!life.expired())
-        mWidget.mAllEvents.Notify(event);
+    CLightWidget& w = mWidget;
+    bool handles = false;
+    w.RunWhileAlive([&] { handles = w.GetUserKeyboardTarget().HandlesKey(event); },
+                    [&] { handles = handles || w.mKeyDown.Accepts(event) || w.mKeyUp.Accepts(event); },
+                    [&] { w.mAllEvents.Notify(event); });
     return handles;
 }
 
 void CLightWidget::CLightKeyboardTarget::Focus(IEvent& event, void (IKeyboardTarget::*handler)(IEvent&))
 {
-    const std::weak_ptr<char> life = mWidget.mLife;
-    mWidget.UpdateState();
-    if (life.expired())
-        return;
-    (mWidget.GetUserKeyboardTarget().*handler)(event);
-    if (life.expired())
-        return;
-    mWidget.mAllEvents.Notify(event);
-    if (!life.expired())
-        mWidget.mFocusEvent.Notify();
+    CLightWidget& w = mWidget;
+    w.RunWhileAlive([&] { w.UpdateState(); }, [&] { (w.GetUserKeyboardTarget().*handler)(event); },
+                    [&] { w.mAllEvents.Notify(event); }, [&] { w.mFocusEvent.Notify(); });
 }
 
 void CLightWidget::CLightKeyboardTarget::OnFocusGained(IEvent& event) { Focus(event, &IKeyboardTarget::OnFocusGained); }

@@ -1,3 +1,5 @@
+#include "LightWidgetTestSupport.h"
+
 #include "Velmor/GUI/CKeyEventsManager.h"
 #include "Velmor/GUI/IWidgetEventsTarget.h"
 #include "Velmor/GUI/Private/BackendEvents.h"
@@ -15,6 +17,8 @@ namespace Velmor::GUI
 namespace
 {
 
+using TestWidgets::CKeyFilter;
+
 Private::SBackendInput KeyInput(Keys::EVirtualKey key, std::u32string characters = {})
 {
     Private::SBackendInput input;
@@ -23,17 +27,6 @@ Private::SBackendInput KeyInput(Keys::EVirtualKey key, std::u32string characters
     input.characters = std::move(characters);
     return input;
 }
-
-/** Takes one key. */
-class CKeyFilter final : public IKeyEventFilter
-{
-public:
-    explicit CKeyFilter(Keys::EVirtualKey key) : mKey(key) {}
-    bool Accepts(const IKeyEvent& event) override { return event.GetKey() == mKey; }
-
-private:
-    Keys::EVirtualKey mKey;
-};
 
 /** A key listener that runs a function. */
 class CKeyListener final : public Core::TIArgCommand<const IKeyEvent&>

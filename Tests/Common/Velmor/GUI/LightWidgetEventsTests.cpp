@@ -19,6 +19,7 @@ namespace
 
 using Platform::HeadlessGUI::CHeadlessBackend;
 using TestWidgets::CColorWidget;
+using TestWidgets::CKeyFilter;
 using Velmor::Testing::CFunctionCommand;
 
 template <class A>
@@ -30,17 +31,6 @@ public:
 
 private:
     std::function<void(A)> mFunction;
-};
-
-/** Takes one key. */
-class CKeyFilter final : public IKeyEventFilter
-{
-public:
-    explicit CKeyFilter(Keys::EVirtualKey key) : mKey(key) {}
-    bool Accepts(const IKeyEvent& event) override { return event.GetKey() == mKey; }
-
-private:
-    Keys::EVirtualKey mKey;
 };
 
 std::string Join(const std::vector<std::string>& words)
