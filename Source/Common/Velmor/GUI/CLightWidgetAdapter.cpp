@@ -183,6 +183,20 @@ bool CLightWidgetAdapter::IsVisible() const
     return mBackend.IsWindowShown(mWindow);
 }
 
+Core::C2DPoint CLightWidgetAdapter::GetScreenPosition() const
+{
+    if (mWindow == 0)
+        return CWidget::GetScreenPosition();
+    Core::C2DPoint position;
+    // Windows inside others are placed in their parent's coordinates.
+    for (Private::BackendWindow w = mWindow; w != 0; w = mBackend.GetParentWindow(w))
+    {
+        const Private::SBackendRect frame = mBackend.GetWindowFrame(w);
+        position = Core::C2DPoint(position.x + frame.x, position.y + frame.y);
+    }
+    return position;
+}
+
 void CLightWidgetAdapter::Invalidate(const Core::C2DRectangle& rectangle)
 {
     if (mWindow != 0)

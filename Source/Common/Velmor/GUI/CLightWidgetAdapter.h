@@ -48,6 +48,8 @@ public:
 
     void Invalidate(const Core::C2DRectangle& rectangle) override;
     bool IsVisible() const override;
+    /** With a window of its own, that window's place on the screen. */
+    Core::C2DPoint GetScreenPosition() const override;
     /** What the root light widget answers. */
     bool IsTransparent() const override { return mRoot.Get() == nullptr || mRoot.Get()->IsTransparent(); }
     /** As a widget in a tree: the light-widget tree. */

@@ -262,6 +262,9 @@ TEST(LightWidgetEventsTest, TheInterfacesReachTheTree)
     EXPECT_EQ(scene.a->GetParentWidget(), static_cast<IWidget*>(scene.host.get()));
     EXPECT_EQ(scene.a->GetInputManager(), &scene.host->GetInputManager());
     EXPECT_EQ(scene.a->GetNativeWindow(), 0u) << "a host with its own window is not in a widget window";
+    scene.host->Destroy();
+    ASSERT_TRUE(scene.host->Create({300, 200}));
+    EXPECT_EQ(scene.a->GetScreenPosition(), Core::C2DPoint(310, 210)) << "A at (10, 10) in the host's window";
     IWidget& host = *scene.host;
     EXPECT_TRUE(host.IsTransparent() == root.IsTransparent());
 }
