@@ -1,6 +1,6 @@
 // Input sequences over a light-widget tree whose handlers add and remove widgets and drop targets:
 // mouse buttons, moves, wheel, keys, focus, a covering view, drags over the host's drop target and
-// direct tree edits. No use after free (the sanitizers watch), and after every step the host's
+// direct tree edits; key, mouse-over and all-events listeners act as the handlers do. No use after free (the sanitizers watch), and after every step the host's
 // focus, capture and hovered widget are null or widgets of the tree.
 #include "Support/CByteReader.h"
 #include "Support/FuzzHarness.h"
@@ -8,6 +8,8 @@
 #include "Velmor/GUI/CLightWidgetAdapter.h"
 #include "Velmor/GUI/Private/BackendEvents.h"
 #include "Velmor/GUI/Private/CDragSession.h"
+#include "Velmor/Core/TArgCommand.h"
+#include "Velmor/Core/TCommand.h"
 #include "Velmor/Graphics/C2DGraphicsBase.h"
 #include "Velmor/System/CMemoryClipboard.h"
 
@@ -40,9 +42,15 @@ public:
         mUser.SetTarget(this);
         source.SetAllowedOperations(3);
         AddDragSource(source);
+        GetKeyDownEvent(nullptr).AddListener(mKeyCommand);
+        GetMouseOverChangedEvent().AddListener(mOverCommand);
+        GetEventProvider().AddListener(mAllCommand);
     }
     ~CFuzzWidget() override
     {
+        GetKeyDownEvent(nullptr).PurgeListener(&mKeyCommand);
+        GetMouseOverChangedEvent().PurgeListener(&mOverCommand);
+        GetEventProvider().PurgeListener(&mAllCommand);
         RemoveDragSource(source);
         if (mHasTarget)
             RemoveDropTarget(mTarget);
@@ -70,9 +78,22 @@ public:
     }
 
 private:
+    void OnKeyHeard(const IKeyEvent&) { mOnEvent(*this, 5); }
+    void OnOverChanged() { mOnEvent(*this, 6); }
+    void OnAnyEvent(const IEvent&)
+    {
+        // Every event: act only now and then, or the handlers swamp the tree.
+        if ((++mEvents & 7) == 0)
+            mOnEvent(*this, 7);
+    }
+
     Graphics::CColorDrawer mDrawer;
     CMouseTarget mUser;
     std::function<void(CFuzzWidget&, int)> mOnEvent;
+    int mEvents = 0;
+    Core::TArgCommand<CFuzzWidget, const IKeyEvent&> mKeyCommand{this, &CFuzzWidget::OnKeyHeard};
+    Core::TCommand<CFuzzWidget> mOverCommand{this, &CFuzzWidget::OnOverChanged};
+    Core::TArgCommand<CFuzzWidget, const IEvent&> mAllCommand{this, &CFuzzWidget::OnAnyEvent};
     CFuzzTarget mTarget;
     bool mHasTarget = false;
     int mMoves = 0;
@@ -81,9 +102,9 @@ public:
     CDragDropSourceBase source;
 };
 
-bool InTree(CLightWidget& widget, const CLightWidget* wanted)
+bool InTree(CLightWidget& widget, const ILightWidget* wanted)
 {
-    if (&widget == wanted)
+    if (static_cast<const ILightWidget*>(&widget) == wanted)
         return true;
     for (int i = 0; i < widget.GetChildCount(); ++i)
         if (InTree(*widget.GetChild(i), wanted))
@@ -201,8 +222,8 @@ VELMOR_FUZZ_TARGET(LightWidgetEvents)
         else
             host.Redraw();
 
-        CLightWidget* watched[] = {host.GetInputManager().GetFocus(), host.GetInputManager().GetCapture(), host.GetHovered()};
-        for (CLightWidget* widget : watched)
+        const ILightWidget* watched[] = {host.GetInputManager().GetFocus(), host.GetInputManager().GetCapture(), host.GetHovered()};
+        for (const ILightWidget* widget : watched)
             if (widget != nullptr && !InTree(*root, widget))
                 Fuzz::Fail("LightWidgetEvents", "focus, capture or hover names a widget outside the tree");
     }

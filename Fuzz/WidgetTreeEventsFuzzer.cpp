@@ -1,12 +1,15 @@
 // Input sequences over a native widget tree whose handlers create, destroy, delete, move, hide,
 // disable and focus widgets, with a light-widget host among them whose light widgets are drag
 // sources and drop targets: mouse buttons, moves, wheel, keys, leaves, exposes, resizes, redraws
-// and direct edits, the host's deletion among them. No use after free (the sanitizers watch), and
+// and direct edits, the host's deletion among them; key listeners and native-window-changed
+// listeners act as the handlers do. No use after free (the sanitizers watch), and
 // after every step the window's first responder and hovered widget are null or widgets of its
 // tree.
 #include "Support/CByteReader.h"
 #include "Support/FuzzHarness.h"
 #include "Platform/HeadlessGUI/CHeadlessBackend.h"
+#include "Velmor/Core/TArgCommand.h"
+#include "Velmor/Core/TCommand.h"
 #include "Velmor/GUI/CLightWidgetAdapter.h"
 #include "Velmor/GUI/CWidget.h"
 #include "Velmor/GUI/Private/CGUIRunLoop.h"
@@ -29,6 +32,13 @@ public:
     explicit CFuzzNativeWidget(std::function<void(CFuzzNativeWidget&, int)> onEvent) : mOnEvent(std::move(onEvent))
     {
         SetCanTakeFocus(true);
+        GetKeyDownEvent(nullptr).AddListener(mKeyCommand);
+        GetNativeWindowChangedEvent().AddListener(mWindowCommand);
+    }
+    ~CFuzzNativeWidget() override
+    {
+        GetKeyDownEvent(nullptr).PurgeListener(&mKeyCommand);
+        GetNativeWindowChangedEvent().PurgeListener(&mWindowCommand);
     }
     IMouseTarget* GetMouseTarget() override { return this; }
     IKeyboardTarget* GetKeyboardTarget() override { return this; }
@@ -40,13 +50,20 @@ public:
     void OnMouseHover(IMouseEvent&) override { mOnEvent(*this, 4); }
     void OnRightClick(IMouseEvent&) override { mOnEvent(*this, 5); }
     void OnMouseWheel(IMouseWheelEvent&) override { mOnEvent(*this, 6); }
-    bool HandlesKey(IKeyEvent&) override { return true; }
+    /** Every other key is left to the key listeners. */
+    bool HandlesKey(IKeyEvent&) override { return (++mKeys & 1) != 0; }
     void OnKeyDown(IKeyEvent&) override { mOnEvent(*this, 7); }
     void OnFocusChanged(bool) override { mOnEvent(*this, 8); }
     void OnDraw(Graphics::IDrawSurface&) override {}
 
 private:
+    void OnKeyHeard(const IKeyEvent&) { mOnEvent(*this, 9); }
+    void OnWindowChanged() { mOnEvent(*this, 10); }
+
     std::function<void(CFuzzNativeWidget&, int)> mOnEvent;
+    int mKeys = 0;
+    Core::TArgCommand<CFuzzNativeWidget, const IKeyEvent&> mKeyCommand{this, &CFuzzNativeWidget::OnKeyHeard};
+    Core::TCommand<CFuzzNativeWidget> mWindowCommand{this, &CFuzzNativeWidget::OnWindowChanged};
 };
 
 /** A light widget that is a drag source and a drop target. */
@@ -127,7 +144,7 @@ VELMOR_FUZZ_TARGET(WidgetTreeEvents)
                 widget.Show(!widget.IsShown());
                 break;
             case 5:
-                widget.Enable(!widget.IsEnabled());
+                widget.SetEnabled(!widget.IsEnabled());
                 break;
             case 6:
                 widget.SetFocus((action & 16) != 0);

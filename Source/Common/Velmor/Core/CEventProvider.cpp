@@ -9,7 +9,12 @@ CEventProvider::CEventProvider() : mCursor(mListeners.end())
 {
 }
 
-CEventProvider::~CEventProvider() = default;
+CEventProvider::~CEventProvider()
+{
+    // A listener may destroy the provider's owner while it is notified: the passes stop.
+    for (SPass* pass = mPass; pass != nullptr; pass = pass->outer)
+        pass->gone = true;
+}
 
 void CEventProvider::AddListener(ICommand* listener)
 {
@@ -59,7 +64,7 @@ void CEventProvider::Notify()
         ++mSuppressed;
         return;
     }
-    SPass pass{nullptr, mPass};
+    SPass pass{nullptr, mPass, false};
     mPass = &pass;
     // A nested pass restarts the shared cursor and leaves it at the end, so the outer pass stops
     // there: every listener not running at the time sees the latest notification once.
@@ -73,6 +78,8 @@ void CEventProvider::Notify()
             continue;
         entry.busy = true;
         entry.listener->Execute();
+        if (pass.gone)
+            return;
         if (pass.current != nullptr)
             pass.current->busy = false;
     }

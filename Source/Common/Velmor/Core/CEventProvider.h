@@ -50,6 +50,8 @@ private:
     {
         SEntry* current;
         SPass* outer;
+        /** The provider was destroyed by a listener of this pass. */
+        bool gone = false;
     };
 
     void Erase(CEntries::iterator position);

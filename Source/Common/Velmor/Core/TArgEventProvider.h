@@ -21,7 +21,12 @@ public:
     using Listener = TIArgCommand<A>;
 
     TArgEventProvider() = default;
-    ~TArgEventProvider() override = default;
+    ~TArgEventProvider() override
+    {
+        // A listener may destroy the provider's owner while it is notified: the passes stop.
+        for (SPass* pass = mPass; pass != nullptr; pass = pass->outer)
+            pass->gone = true;
+    }
     TArgEventProvider(const TArgEventProvider&) = delete;
     TArgEventProvider& operator=(const TArgEventProvider&) = delete;
 
@@ -57,9 +62,11 @@ public:
         }
     }
 
+    bool HasListeners() const { return !mListeners.empty(); }
+
     void Notify(A argument) override
     {
-        SPass pass{mListeners.begin(), nullptr, mPass};
+        SPass pass{mListeners.begin(), nullptr, mPass, false};
         mPass = &pass;
         while (pass.cursor != mListeners.end())
         {
@@ -70,6 +77,8 @@ public:
                 continue;
             entry.busy = true;
             entry.listener->Execute(static_cast<A>(argument));
+            if (pass.gone)
+                return;
             if (pass.current != nullptr)
                 pass.current->busy = false;
         }
@@ -91,6 +100,7 @@ private:
         typename CEntries::iterator cursor;
         SEntry* current;
         SPass* outer;
+        bool gone = false;
     };
 
     void Erase(typename CEntries::iterator position)

@@ -27,7 +27,105 @@ void ClipToRectangle(Graphics::IDrawSurface& surface, double x, double y, double
 }
 } // namespace
 
-CLightWidget::CLightWidget() = default;
+/** Walks a widget's children by index; a child removed meanwhile ends nothing. */
+class CLightWidgetChildIterator final : public Containers::I2WaysIterator<ILightWidget*>
+{
+public:
+    explicit CLightWidgetChildIterator(CLightWidget& widget) : mWidget(widget) {}
+    bool IsDone() const override { return mIndex < 0 || mIndex >= mWidget.GetChildCount(); }
+    void Close() override { mIndex = -1; }
+    void First() override { mIndex = 0; }
+    void Next() override
+    {
+        if (mIndex >= 0)
+            ++mIndex;
+    }
+    void Last() override { mIndex = mWidget.GetChildCount() - 1; }
+    void Previous() override
+    {
+        if (mIndex >= 0)
+            --mIndex;
+    }
+    ILightWidget* GetItem() override { return mWidget.GetChild(mIndex); }
+    ILightWidget* GetItem() const override { return mWidget.GetChild(mIndex); }
+
+private:
+    CLightWidget& mWidget;
+    int mIndex = -1;
+};
+
+CLightWidget::CLightWidget() : mCursor(CCursor::CreateSystemCursor(0))
+{
+    mState.SetValue(kWidgetStateNormal);
+}
+
+Containers::I2WaysIterator<ILightWidget*>* CLightWidget::GetChildren()
+{
+    return new CLightWidgetChildIterator(*this);
+}
+
+void CLightWidget::SetCursor(const ICursor* cursor)
+{
+    mCursor.reset(cursor != nullptr ? cursor->Clone() : nullptr);
+}
+
+const CLightWidget& CLightWidget::Root() const
+{
+    const CLightWidget* root = this;
+    while (root->mParent != nullptr)
+        root = root->mParent;
+    return *root;
+}
+
+IWidget* CLightWidget::GetParentWidget() const
+{
+    return Root().mHost;
+}
+
+NativeHandle CLightWidget::GetNativeWindow() const
+{
+    const IWidget* host = GetParentWidget();
+    return host != nullptr ? host->GetNativeWindow() : 0;
+}
+
+Core::C2DPoint CLightWidget::GetScreenPosition()
+{
+    IWidget* host = GetParentWidget();
+    if (host == nullptr)
+        return {};
+    const Core::C2DPoint origin = host->GetScreenPosition();
+    const Core::C2DPoint position = GetAbsolutePosition();
+    return Core::C2DPoint(origin.x + position.x, origin.y + position.y);
+}
+
+void CLightWidget::NotifyVisibleChanged()
+{
+    NotifyTree(&CLightWidget::mVisibleEvent);
+}
+
+void CLightWidget::NotifyAbsolutePositionChanged()
+{
+    NotifyTree(&CLightWidget::mAbsolutePositionEvent);
+}
+
+void CLightWidget::NotifyTree(Core::CEventProvider CLightWidget::*event)
+{
+    const std::weak_ptr<char> life = mLife;
+    (this->*event).Notify();
+    for (int i = 0; !life.expired() && i < GetChildCount(); ++i)
+        if (CLightWidget* child = GetChild(i))
+            child->NotifyTree(event);
+}
+
+bool CLightWidget::CRecursiveGraphics::SetOpacity(double opacity)
+{
+    if (mWidget.mBuffered || (mWidget.mChildren.empty() && mWidget.GetGraphics().SetOpacity(opacity)))
+    {
+        mWidget.mOpacity = opacity;
+        return true;
+    }
+    return false;
+}
 
 CLightWidget::~CLightWidget()
 {
@@ -56,6 +154,8 @@ void CLightWidget::ForgetSubtree(IInputManager& manager, CLightWidget& widget)
     manager.ForgetWidget(&widget);
     for (IDragDropSource* source : widget.mDragSources.GetItems())
         manager.ForgetDragSource(source);
+    if (!widget.mDragSources.IsEmpty())
+        manager.RegisterDragSources(false);
     for (IDragDropTarget* target : widget.mDropTargets.GetItems())
         for (const std::string& type : target->GetSupportedTypes())
             manager.RegisterDropType(type.c_str(), false);
@@ -95,9 +195,10 @@ void CLightWidget::OnGraphicsResized()
     InvalidateInternal(Core::C2DRectangle(Core::C2DPoint(), mLastSize), false);
     InvalidateAll();
     mLastSize = GetSize();
+    mSizeChangedEvent.Notify();
 }
 
-Core::C2DSize CLightWidget::GetSize()
+Core::C2DSize CLightWidget::GetSize() const
 {
     return GetGraphics().GetSize();
 }
@@ -107,17 +208,15 @@ void CLightWidget::SetSize(const Core::C2DSize& size)
     GetGraphics().SetSize(size);
 }
 
-Core::C2DRectangle CLightWidget::GetRectangle()
-{
-    return Core::C2DRectangle(mPosition, GetSize());
-}
-
 void CLightWidget::SetEnabled(bool enabled)
 {
     if (enabled == mEnabled)
         return;
     mEnabled = enabled;
+    const std::weak_ptr<char> life = mLife;
     UpdateState();
+    if (!life.expired())
+        mEnableEvent.Notify();
 }
 
 void CLightWidget::Show(bool show)
@@ -129,9 +228,13 @@ void CLightWidget::Show(bool show)
     mShown = show;
     if (mShown)
         InvalidateInternal(Core::C2DRectangle(Core::C2DPoint(), GetSize()), false);
+    const std::weak_ptr<char> life = mLife;
+    mShowEvent.Notify();
+    if (!life.expired())
+        NotifyVisibleChanged();
 }
 
-bool CLightWidget::IsVisible()
+bool CLightWidget::IsVisible() const
 {
     if (!mShown)
         return false;
@@ -145,15 +248,19 @@ void CLightWidget::SetPosition(Core::C2DPoint position)
     if (position == mPosition)
         return;
     if (!mShown || mParent == nullptr)
-    {
         mPosition = position;
-        return;
+    else
+    {
+        CLightWidget* parent = mParent;
+        const Core::C2DSize size = GetSize();
+        parent->Invalidate(Core::C2DRectangle(mPosition, size).Intersect(Core::C2DRectangle(Core::C2DPoint(), parent->GetSize())));
+        mPosition = position;
+        parent->Invalidate(Core::C2DRectangle(mPosition, size).Intersect(Core::C2DRectangle(Core::C2DPoint(), parent->GetSize())));
     }
-    CLightWidget* parent = mParent;
-    const Core::C2DSize size = GetSize();
-    parent->Invalidate(Core::C2DRectangle(mPosition, size).Intersect(Core::C2DRectangle(Core::C2DPoint(), parent->GetSize())));
-    mPosition = position;
-    parent->Invalidate(Core::C2DRectangle(mPosition, size).Intersect(Core::C2DRectangle(Core::C2DPoint(), parent->GetSize())));
+    const std::weak_ptr<char> life = mLife;
+    mPositionEvent.Notify();
+    if (!life.expired())
+        NotifyAbsolutePositionChanged();
 }
 
 void CLightWidget::Move(Core::C2DVector vector)
@@ -171,6 +278,7 @@ void CLightWidget::SetOpacity(float opacity)
         return;
     mOpacity = value;
     InvalidateInternal(Core::C2DRectangle(Core::C2DPoint(), GetSize()), false);
+    mOpacityEvent.Notify();
 }
 
 void CLightWidget::SetBlendMode(int mode)
@@ -205,9 +313,9 @@ void CLightWidget::SetAutoFocus(bool autoFocus)
         SetFocus(true);
 }
 
-bool CLightWidget::IsTransparent()
+bool CLightWidget::IsTransparent() const
 {
-    return GetGraphics().IsTransparent() || mOpacity < 1.0 || mBlendMode != kBlendSourceOver;
+    return const_cast<CLightWidget*>(this)->GetGraphics().IsTransparent() || mOpacity < 1.0 || mBlendMode != kBlendSourceOver;
 }
 
 bool CLightWidget::HitTest(Core::C2DPoint point)
@@ -220,24 +328,18 @@ bool CLightWidget::HitTest(Core::C2DPoint point)
 
 IInputManager* CLightWidget::GetInputManager()
 {
-    CLightWidget* root = this;
-    while (root->mParent != nullptr)
-        root = root->mParent;
-    return root->mManager;
+    return Root().mManager;
 }
 
-ILightWidgetHost* CLightWidget::GetHost()
+IWidget* CLightWidget::GetHost() const
 {
-    CLightWidget* root = this;
-    while (root->mParent != nullptr)
-        root = root->mParent;
-    return root->mHost;
+    return Root().mHost;
 }
 
-Core::C2DPoint CLightWidget::GetAbsolutePosition()
+Core::C2DPoint CLightWidget::GetAbsolutePosition() const
 {
     Core::C2DPoint position = mPosition;
-    for (CLightWidget* w = mParent; w != nullptr; w = w->mParent)
+    for (const CLightWidget* w = mParent; w != nullptr; w = w->mParent)
     {
         position.x += w->mPosition.x;
         position.y += w->mPosition.y;
@@ -259,10 +361,10 @@ void CLightWidget::SetFocus(bool focus)
         manager->SetFocus(nullptr);
 }
 
-bool CLightWidget::HasFocus()
+bool CLightWidget::HasFocus() const
 {
-    IInputManager* manager = GetInputManager();
-    return manager != nullptr && manager->GetFocus() == this;
+    IInputManager* manager = Root().mManager;
+    return manager != nullptr && manager->GetFocus() == static_cast<const ILightWidget*>(this);
 }
 
 bool CLightWidget::IsMouseDown()
@@ -275,14 +377,12 @@ void CLightWidget::UpdateState()
 {
     const EWidgetState state =
         !mEnabled ? kWidgetStateDisabled : (mMouseOver ? kWidgetStateHover : (HasFocus() ? kWidgetStateFocus : kWidgetStateNormal));
-    if (state == mState)
-        return;
-    mState = state;
-    mStateEvent.Notify();
+    mState.SetValue(state);
 }
 
-void CLightWidget::SetParent(CLightWidget* parent, bool owned, CLightWidget* after)
+void CLightWidget::SetParent(ILightWidget* parentWidget, bool owned, ILightWidget* after)
 {
+    auto* parent = dynamic_cast<CLightWidget*>(parentWidget);
     if (parent != nullptr && IsAncestorOf(parent))
         return; // a widget cannot go below itself
     if (IInputManager* manager = GetInputManager())
@@ -293,13 +393,18 @@ void CLightWidget::SetParent(CLightWidget* parent, bool owned, CLightWidget* aft
             mParent->RemoveChild(*this);
         mParent = parent;
         if (parent != nullptr)
+        {
+            // The parent's AddChild, called back, inserts this widget without asking it again.
+            mJoining = true;
             parent->AddChild(*this, owned, after);
+            mJoining = false;
+        }
     }
     mHost = nullptr;
     mManager = nullptr;
 }
 
-void CLightWidget::SetHost(ILightWidgetHost* host, IInputManager* manager)
+void CLightWidget::SetHost(IWidget* host, IInputManager* manager)
 {
     if (IInputManager* current = GetInputManager())
         ForgetSubtree(*current, *this);
@@ -312,19 +417,31 @@ void CLightWidget::SetHost(ILightWidgetHost* host, IInputManager* manager)
     mManager = manager;
     if (manager != nullptr)
     {
-        RegisterSubtreeDropTypes(*manager, *this);
+        RegisterSubtree(*manager, *this);
         manager->OnTreeChanged();
     }
 }
 
-void CLightWidget::RegisterSubtreeDropTypes(IInputManager& manager, CLightWidget& widget)
+void CLightWidget::RegisterSubtree(IInputManager& manager, CLightWidget& widget)
 {
+    if (!widget.mDragSources.IsEmpty())
+        manager.RegisterDragSources(true);
     for (IDragDropTarget* target : widget.mDropTargets.GetItems())
         for (const std::string& type : target->GetSupportedTypes())
             manager.RegisterDropType(type.c_str(), true);
     for (auto& child : widget.mChildren)
         if (child.Get() != nullptr)
-            RegisterSubtreeDropTypes(manager, *child.Get());
+            RegisterSubtree(manager, *child.Get());
+}
+
+bool CLightWidget::AddDragSource(IDragDropSource& source)
+{
+    const bool wasEmpty = mDragSources.IsEmpty();
+    if (!mDragSources.Add(source))
+        return false;
+    if (IInputManager* manager = wasEmpty ? GetInputManager() : nullptr)
+        manager->RegisterDragSources(true);
+    return true;
 }
 
 bool CLightWidget::AddDropTarget(IDragDropTarget& target)
@@ -358,7 +475,11 @@ bool CLightWidget::RemoveDragSource(IDragDropSource& source)
     if (!mDragSources.Remove(source))
         return false;
     if (IInputManager* manager = GetInputManager())
+    {
         manager->ForgetDragSource(&source);
+        if (mDragSources.IsEmpty())
+            manager->RegisterDragSources(false);
+    }
     return true;
 }
 
@@ -384,28 +505,35 @@ IDragDropTarget* CLightWidget::FindDropTarget(Core::C2DPoint point)
     return FindAcceptingDropTarget(mDropTargets, point);
 }
 
-void CLightWidget::AddChild(CLightWidget& child, bool owned, CLightWidget* after)
+void CLightWidget::AddChild(ILightWidget& childWidget, bool owned, ILightWidget* after)
 {
+    auto* found = dynamic_cast<CLightWidget*>(&childWidget);
+    if (found == nullptr)
+        return;
+    CLightWidget& child = *found;
     if (child.IsAncestorOf(this))
         return;
-    const bool wasChild = child.mParent == this;
-    child.SetParent(this, owned, after);
-    if (child.mParent != this)
-        return;
+    const bool wasChild = !child.mJoining && child.mParent == this;
+    if (!child.mJoining)
+    {
+        child.SetParent(this, owned, after);
+        // A new child was inserted and registered by the call SetParent made back.
+        if (!wasChild || child.mParent != this)
+            return;
+    }
     for (auto& entry : mChildren)
         if (entry.Get() == &child)
         {
             entry.Set(&child, owned);
-            // SetParent forgot a child that stays: its drop types count again. A new child was
-            // inserted and registered by the call SetParent made.
+            // SetParent forgot a child that stays: its drag sources and drop types count again.
             if (IInputManager* manager = wasChild ? GetInputManager() : nullptr)
-                RegisterSubtreeDropTypes(*manager, child);
+                RegisterSubtree(*manager, child);
             return;
         }
     auto position = mChildren.end();
-    if (after != nullptr && after != &child)
+    if (after != nullptr && after != &childWidget)
         for (auto it = mChildren.begin(); it != mChildren.end(); ++it)
-            if (it->Get() == after)
+            if (static_cast<ILightWidget*>(it->Get()) == after)
             {
                 position = std::next(it);
                 break;
@@ -413,14 +541,18 @@ void CLightWidget::AddChild(CLightWidget& child, bool owned, CLightWidget* after
     mChildren.emplace(position, &child, owned);
     if (IInputManager* manager = GetInputManager())
     {
-        RegisterSubtreeDropTypes(*manager, child);
+        RegisterSubtree(*manager, child);
         manager->OnTreeChanged();
     }
     child.InvalidateAll();
 }
 
-bool CLightWidget::RemoveChild(CLightWidget& child)
+bool CLightWidget::RemoveChild(ILightWidget& childWidget)
 {
+    auto* found = dynamic_cast<CLightWidget*>(&childWidget);
+    if (found == nullptr)
+        return false;
+    CLightWidget& child = *found;
     for (auto it = mChildren.begin(); it != mChildren.end(); ++it)
     {
         if (it->Get() != &child)
@@ -497,7 +629,10 @@ void CLightWidget::InvalidateInternal(const Core::C2DRectangle& rectangle, bool 
     if (notify)
     {
         mCacheDirty = true;
+        const std::weak_ptr<char> life = mLife;
         mRedrawEvent.Notify(rectangle);
+        if (!life.expired())
+            mInvalidatedEvent.Notify();
     }
 }
 
@@ -613,79 +748,6 @@ void CLightWidget::DrawRecursive(Graphics::IDrawSurface& surface)
         }
     }
     surface.RestoreState();
-}
-
-// ---- targets
-
-void CLightWidget::CLightMouseTarget::Press()
-{
-    mWidget.mMouseOver = true;
-    mWidget.UpdateState();
-    mWidget.SetFocus(true);
-}
-
-void CLightWidget::CLightMouseTarget::OnLeftButtonDown(IMouseEvent& event)
-{
-    Press();
-    mWidget.GetUserMouseTarget().OnLeftButtonDown(event);
-}
-
-void CLightWidget::CLightMouseTarget::OnRightButtonDown(IMouseEvent& event)
-{
-    Press();
-    mWidget.GetUserMouseTarget().OnRightButtonDown(event);
-}
-
-void CLightWidget::CLightMouseTarget::OnLeftButtonUp(IMouseEvent& event) { mWidget.GetUserMouseTarget().OnLeftButtonUp(event); }
-void CLightWidget::CLightMouseTarget::OnLeftClick(IMouseEvent& event) { mWidget.GetUserMouseTarget().OnLeftClick(event); }
-void CLightWidget::CLightMouseTarget::OnLeftDoubleClick(IMouseEvent& event) { mWidget.GetUserMouseTarget().OnLeftDoubleClick(event); }
-void CLightWidget::CLightMouseTarget::OnRightButtonUp(IMouseEvent& event) { mWidget.GetUserMouseTarget().OnRightButtonUp(event); }
-void CLightWidget::CLightMouseTarget::OnRightClick(IMouseEvent& event) { mWidget.GetUserMouseTarget().OnRightClick(event); }
-void CLightWidget::CLightMouseTarget::OnRightDoubleClick(IMouseEvent& event) { mWidget.GetUserMouseTarget().OnRightDoubleClick(event); }
-
-void CLightWidget::CLightMouseTarget::OnMouseEnter(IMouseEvent& event)
-{
-    mWidget.mMouseOver = true;
-    mWidget.UpdateState();
-    if (mWidget.mAutoFocus)
-        mWidget.SetFocus(true);
-    mWidget.GetUserMouseTarget().OnMouseEnter(event);
-}
-
-void CLightWidget::CLightMouseTarget::OnMouseHover(IMouseEvent& event) { mWidget.GetUserMouseTarget().OnMouseHover(event); }
-
-void CLightWidget::CLightMouseTarget::OnMouseTrack(IMouseEvent& event)
-{
-    mWidget.mMouseOver = true;
-    mWidget.UpdateState();
-    mWidget.GetUserMouseTarget().OnMouseTrack(event);
-}
-
-void CLightWidget::CLightMouseTarget::OnMouseLeave(IEvent& event)
-{
-    mWidget.mMouseOver = false;
-    mWidget.UpdateState();
-    mWidget.GetUserMouseTarget().OnMouseLeave(event);
-}
-
-bool CLightWidget::CLightMouseTarget::OnMouseMove(IMouseEvent& event) { return mWidget.GetUserMouseTarget().OnMouseMove(event); }
-void CLightWidget::CLightMouseTarget::OnMouseWheel(IMouseWheelEvent& event) { mWidget.GetUserMouseTarget().OnMouseWheel(event); }
-
-void CLightWidget::CLightKeyboardTarget::OnKeyDown(IKeyEvent& event) { mWidget.GetUserKeyboardTarget().OnKeyDown(event); }
-void CLightWidget::CLightKeyboardTarget::OnKeyUp(IKeyEvent& event) { mWidget.GetUserKeyboardTarget().OnKeyUp(event); }
-void CLightWidget::CLightKeyboardTarget::OnCharacter(IKeyEvent& event) { mWidget.GetUserKeyboardTarget().OnCharacter(event); }
-bool CLightWidget::CLightKeyboardTarget::HandlesKey(IKeyEvent& event) { return mWidget.GetUserKeyboardTarget().HandlesKey(event); }
-
-void CLightWidget::CLightKeyboardTarget::OnFocusGained(IEvent& event)
-{
-    mWidget.UpdateState();
-    mWidget.GetUserKeyboardTarget().OnFocusGained(event);
-}
-
-void CLightWidget::CLightKeyboardTarget::OnFocusLost(IEvent& event)
-{
-    mWidget.UpdateState();
-    mWidget.GetUserKeyboardTarget().OnFocusLost(event);
 }
 
 } // namespace Velmor::GUI

@@ -8,13 +8,19 @@
 #include "Velmor/Core/TArgEventProvider.h"
 #include "Velmor/Core/TCommand.h"
 #include "Velmor/Core/TOwnership.h"
+#include "Velmor/Core/TValue.h"
+#include "Velmor/GUI/CCursor.h"
 #include "Velmor/GUI/CInputTargets.h"
+#include "Velmor/GUI/CKeyEventsManager.h"
 #include "Velmor/GUI/DragDrop.h"
 #include "Velmor/GUI/IEvent.h"
+#include "Velmor/GUI/IInputManager.h"
+#include "Velmor/GUI/ILightWidget.h"
+#include "Velmor/GUI/IWidget.h"
 #include "Velmor/Graphics/I2DGraphics.h"
 
-#include <vector>
 #include <memory>
+#include <vector>
 
 namespace Velmor::Graphics
 {
@@ -25,135 +31,131 @@ class IDrawSurface;
 namespace Velmor::GUI
 {
 
-class CLightWidget;
-
-enum EWidgetState : std::int32_t
-{
-    kWidgetStateDisabled = 0,
-    kWidgetStateNormal = 1,
-    kWidgetStateFocus = 2,
-    kWidgetStateHover = 3,
-};
-
-/** Focus and mouse capture among the light widgets of one host. */
-class IInputManager
-{
-public:
-    /** Answers the previous focus. */
-    virtual CLightWidget* SetFocus(CLightWidget* widget) = 0;
-    virtual CLightWidget* GetFocus() = 0;
-    virtual CLightWidget* SetCapture(CLightWidget* widget) = 0;
-    virtual CLightWidget* GetCapture() = 0;
-    virtual bool IsCapture(CLightWidget* widget) = 0;
-    /** Drops every reference the host keeps to the widget (focus, capture, hovered, the drop
-        target's lookup). */
-    virtual void ForgetWidget(CLightWidget* widget) = 0;
-    virtual void RegisterDropType(const char* type, bool add) = 0;
-    /** A widget joined or left the tree, or a drop target left a widget: lookups made before
-        may name what is gone. */
-    virtual void OnTreeChanged() = 0;
-    virtual void ForgetDragSource(IDragDropSource* source) = 0;
-    virtual ~IInputManager() = default;
-};
-
-/** What a root light widget needs of its native host. */
-class ILightWidgetHost
-{
-public:
-    /** In the host's coordinates. */
-    virtual void Invalidate(const Core::C2DRectangle& rectangle) = 0;
-    virtual bool IsVisible() = 0;
-    virtual ~ILightWidgetHost() = default;
-};
-
 /** A widget without a platform view: drawn, hit-tested and fed with input by a native host.
-    Children are kept in z-order (first drawn first) through ownership records. A derived class
-    supplies GetGraphics, calls ConnectGraphics once it exists and DisconnectGraphics before it
-    goes, and usually answers its own user targets. GUI thread only. */
-class CLightWidget
+    Children are kept in z-order (first drawn first) through ownership records; only light
+    widgets of this kind are taken as children. A derived class supplies GetGraphics, calls
+    ConnectGraphics once it exists and DisconnectGraphics before it goes, and usually answers its
+    own user targets. Handlers may delete the widget they are told about. GUI thread only. */
+class CLightWidget : public virtual ILightWidget
 {
 public:
     CLightWidget();
-    virtual ~CLightWidget();
+    ~CLightWidget() override;
     CLightWidget(const CLightWidget&) = delete;
     CLightWidget& operator=(const CLightWidget&) = delete;
 
-    virtual Graphics::I2DGraphics& GetGraphics() = 0;
+    // IObject (the plain state is final: the host's tree searches call it for every widget)
+    bool IsEnabled() const final { return mEnabled; }
+    Core::IEventProvider* GetEnabledChangedEventProvider() override { return &mEnableEvent; }
+    void SetEnabled(bool enabled) override;
+    Core::C2DSize GetSize() const final;
+    Core::IEventProvider& GetSizeChangedEvent() override { return mSizeChangedEvent; }
+    void SetSize(const Core::C2DSize& size) override;
+    NativeHandle GetNativeWindow() const override;
+    void Show(bool show) override;
+    bool IsShown() const final { return mShown; }
+    bool IsVisible() const override;
+    Core::IEventProvider& GetShowChangedEvent() override { return mShowEvent; }
+    void SetPosition(Core::C2DPoint position) override;
+    void Move(Core::C2DVector vector) override;
+    Core::C2DPoint GetPosition() const final { return mPosition; }
+    /** A root does nothing. */
+    void BringToFront() override;
+    bool IsTransparent() const override;
+    /** True needs AcceptsFocus and a host; false gives the focus up only when this widget has
+        it. */
+    void SetFocus(bool focus) override;
+    bool HasFocus() const override;
+    Core::IEventProvider& GetFocusChangedEvent() override { return mFocusEvent; }
+    void SetOpacity(float opacity) override;
+    float GetOpacity() const override { return static_cast<float>(mOpacity); }
+    Core::IEventProvider& GetOpacityChangedEvent() override { return mOpacityEvent; }
+    Core::TIArgEventProvider<const IEvent&>& GetEventProvider() override { return mAllEvents; }
+
+    // IWidgetBase
+    void SetAcceptFocus(bool accept) override { mAcceptFocus = accept; }
+    bool AcceptsFocus() const final { return mAcceptFocus; }
+    void SetAutoFocus(bool autoFocus) override;
+    bool IsAutoFocus() const override { return mAutoFocus; }
+    bool IsMouseOver() const override { return mMouseOver; }
+    bool IsMouseDown() override;
+    /** Inside the graphics' size and hit by them. */
+    bool HitTest(Core::C2DPoint point) override;
+    Core::TIArgEventProvider<const Core::C2DPoint&>& GetMouseTrackEvent() override { return mMouseTrackEvent; }
+    Core::IEventProvider& GetMouseOverChangedEvent() override { return mMouseOverEvent; }
+    Core::TIArgEventProvider<const Core::C2DPoint&>& GetMouseHoverEvent() override { return mMouseHoverEvent; }
+    Core::TIArgEventProvider<const IMouseEvent&>& GetMouseButtonEvent() override { return mMouseButtonEvent; }
+    Core::TIArgEventProvider<const IMouseWheelEvent&>& GetMouseWheelEvent() override { return mMouseWheelEvent; }
+    void SetMouseSensitive(bool sensitive) override { mMouseSensitive = sensitive; }
+    bool IsMouseSensitive() const final { return mMouseSensitive; }
+    Core::TIArgEventProvider<const IKeyEvent&>& GetKeyDownEvent(IKeyEventFilter* filter) override { return mKeyDown.GetEventProvider(filter); }
+    Core::TIArgEventProvider<const IKeyEvent&>& GetKeyUpEvent(IKeyEventFilter* filter) override { return mKeyUp.GetEventProvider(filter); }
+    bool AddDragSource(IDragDropSource& source) override;
+    bool RemoveDragSource(IDragDropSource& source) override;
+    bool AddDropTarget(IDragDropTarget& target) override;
+    bool RemoveDropTarget(IDragDropTarget& target) override;
+    /** Clipped upward through the parents to the host; a hidden widget sends nothing upward,
+        though its redraw and invalidated events are raised. */
+    void Invalidate(const Core::C2DRectangle& rectangle) override;
+    void InvalidateAll() override;
+    void SetCursor(const ICursor* cursor) override;
+    const ICursor* GetCursor() const override { return mCursor.get(); }
+    /** The host of the tree. */
+    IWidget* GetParentWidget() const override;
+    /** In the host's coordinates. */
+    Core::C2DPoint GetAbsolutePosition() const override;
+    Core::IEventProvider& GetAbsolutePositionChangedEvent() override { return mAbsolutePositionEvent; }
+
+    // ILightWidget
+    IInputManager* GetInputManager() override;
+    void SetHost(IWidget* host, IInputManager* manager) override;
+    /** (0, 0) without a host. */
+    Core::C2DPoint GetScreenPosition() override;
+    Core::IEventProvider& GetVisibleChangedEvent() override { return mVisibleEvent; }
+    void NotifyVisibleChanged() override;
+    void NotifyAbsolutePositionChanged() override;
+    CLightWidget* GetParent() const override { return mParent; }
+    /** A parent of another kind counts as none; one below this widget is refused. */
+    void SetParent(ILightWidget* parent, bool owned, ILightWidget* after) override;
+    void AddChild(ILightWidget& child, bool owned, ILightWidget* after) override;
+    bool RemoveChild(ILightWidget& child) override;
+    /** Owned children are destroyed; the others are left without a parent. */
+    void RemoveAllChildren() override;
+    Containers::I2WaysIterator<ILightWidget*>* GetChildren() override;
+    Graphics::I2DGraphics& GetGraphics() override = 0;
+    const Graphics::I2DGraphics& GetGraphics() const override { return const_cast<CLightWidget*>(this)->GetGraphics(); }
+    Graphics::I2DGraphics& GetRecursiveGraphics() override { return mRecursiveGraphics; }
+    const Graphics::I2DGraphics& GetRecursiveGraphics() const override { return mRecursiveGraphics; }
+    IKeyboardTarget& GetKeyboardTarget() override { return mKeyboardTarget; }
+    IMouseTarget& GetMouseTarget() override { return mMouseTarget; }
+    /** The last added source that can drag at the point, null outside the widget. */
+    IDragDropSource* FindDragSource(Core::C2DPoint point) override;
+    /** The last added target accepting a drop at the point, null outside the widget. */
+    IDragDropTarget* FindDropTarget(Core::C2DPoint point) override;
+    Core::TIValue<EWidgetState>& GetStateValue() override { return mState; }
+    void SetBuffered(bool buffered) override;
+    bool IsBuffered() const override { return mBuffered; }
+    void SetBlendMode(int mode) override;
+    int GetBlendMode() const override { return mBlendMode; }
+
+    // The widget's own
+    Core::IEventProvider& GetInvalidatedEvent() { return mInvalidatedEvent; }
+    Core::TArgEventProvider<const Core::C2DRectangle&>& GetRedrawEvent() { return mRedrawEvent; }
+    Core::IEventProvider& GetPositionChangedEvent() { return mPositionEvent; }
     virtual CKeyboardTarget& GetUserKeyboardTarget() { return mUserKeyboardTarget; }
     virtual CMouseTarget& GetUserMouseTarget() { return mUserMouseTarget; }
 
-    // Plain state
-    bool IsEnabled() const { return mEnabled; }
-    void SetEnabled(bool enabled);
-    bool IsShown() const { return mShown; }
-    void Show(bool show);
-    bool IsVisible();
-    Core::C2DPoint GetPosition() const { return mPosition; }
-    void SetPosition(Core::C2DPoint position);
-    void Move(Core::C2DVector vector);
-    Core::C2DSize GetSize();
-    void SetSize(const Core::C2DSize& size);
-    Core::C2DRectangle GetRectangle();
-    double GetOpacity() const { return mOpacity; }
-    void SetOpacity(float opacity);
-    int GetBlendMode() const { return mBlendMode; }
-    void SetBlendMode(int mode);
-    bool IsBuffered() const { return mBuffered; }
-    void SetBuffered(bool buffered);
-    bool IsMouseSensitive() const { return mMouseSensitive; }
-    void SetMouseSensitive(bool sensitive) { mMouseSensitive = sensitive; }
-    bool AcceptsFocus() const { return mAcceptFocus; }
-    void SetAcceptFocus(bool accept) { mAcceptFocus = accept; }
-    bool IsAutoFocus() const { return mAutoFocus; }
-    void SetAutoFocus(bool autoFocus);
-    bool IsMouseOver() const { return mMouseOver; }
-    bool IsTransparent();
-    bool HitTest(Core::C2DPoint point);
-
-    // Focus and capture, through the host's input manager
-    void SetFocus(bool focus);
-    bool HasFocus();
-    bool IsMouseDown();
-    IInputManager* GetInputManager();
-    ILightWidgetHost* GetHost();
-    Core::C2DPoint GetAbsolutePosition();
-
-    // Tree
-    CLightWidget* GetParent() const { return mParent; }
-    void SetParent(CLightWidget* parent, bool owned, CLightWidget* after);
-    void SetHost(ILightWidgetHost* host, IInputManager* manager);
-    void AddChild(CLightWidget& child, bool owned, CLightWidget* after);
-    /** Answers whether this widget owned the child. */
-    bool RemoveChild(CLightWidget& child);
-    /** Owned children are destroyed; the others are left without a parent. */
-    void RemoveAllChildren();
-    void BringToFront();
+    EWidgetState GetState() const { return mState.GetValue(); }
+    Core::IEventProvider& GetStateChangedEvent() { return *mState.GetValueChangedEventProvider(); }
+    Core::C2DRectangle GetRectangle() const { return Core::C2DRectangle(mPosition, GetSize()); }
+    /** The host of the tree (that of the root). */
+    IWidget* GetHost() const;
     int GetChildCount() const { return static_cast<int>(mChildren.size()); }
     CLightWidget* GetChild(int index) { return index >= 0 && index < GetChildCount() ? mChildren[index].Get() : nullptr; }
-
-    // Drag and drop
-    bool AddDragSource(IDragDropSource& source) { return mDragSources.Add(source); }
-    bool RemoveDragSource(IDragDropSource& source);
-    /** The last added source that can drag at the point, null outside the widget. */
-    IDragDropSource* FindDragSource(Core::C2DPoint point);
-    bool AddDropTarget(IDragDropTarget& target);
-    bool RemoveDropTarget(IDragDropTarget& target);
-    /** The last added target accepting a drop at the point, null outside the widget. */
-    IDragDropTarget* FindDropTarget(Core::C2DPoint point);
     bool HasDropTarget(const IDragDropTarget* target) const;
-
-    // Drawing
-    void Invalidate(const Core::C2DRectangle& rectangle);
-    void InvalidateAll();
     /** The widget with its children, drawn into a surface whose origin is the widget's. */
     void DrawRecursive(Graphics::IDrawSurface& surface);
     bool HitTestRecursive(Core::C2DPoint point);
-
-    IMouseTarget& GetMouseTarget() { return mMouseTarget; }
-    IKeyboardTarget& GetKeyboardTarget() { return mKeyboardTarget; }
-    EWidgetState GetState() const { return mState; }
-    Core::IEventProvider& GetStateChangedEvent() { return mStateEvent; }
-    Core::TArgEventProvider<const Core::C2DRectangle&>& GetRedrawEvent() { return mRedrawEvent; }
     /** Drawing counters for tests and measurements. */
     int GetBitmapDrawCount() const { return mBitmapDraws; }
     /** Whether the last draw went through an offscreen bitmap. */
@@ -185,7 +187,10 @@ private:
         void OnMouseWheel(IMouseWheelEvent& event) override;
 
     private:
-        void Press();
+        void Press(IMouseEvent& event, void (IMouseTarget::*handler)(IMouseEvent&));
+        void Button(IMouseEvent& event, void (IMouseTarget::*handler)(IMouseEvent&), bool buttonEvent);
+        /** Mouse over or not, as the state shows it. */
+        void SetOver(bool over);
         CLightWidget& mWidget;
     };
 
@@ -201,17 +206,49 @@ private:
         void OnFocusLost(IEvent& event) override;
 
     private:
+        void Focus(IEvent& event, void (IKeyboardTarget::*handler)(IEvent&));
+        void Key(IKeyEvent& event, void (IKeyboardTarget::*handler)(IKeyEvent&), CKeyEventsManager& listeners);
         CLightWidget& mWidget;
     };
 
+    /** The widget with its children as one drawable. */
+    class CRecursiveGraphics final : public Graphics::I2DGraphics
+    {
+    public:
+        explicit CRecursiveGraphics(CLightWidget& widget) : mWidget(widget) {}
+        void Draw(Graphics::IDrawSurface& surface) override { mWidget.DrawRecursive(surface); }
+        bool HitTest(const Core::C2DPoint& point) override { return mWidget.HitTestRecursive(point); }
+        /** Kept as the widget's opacity when the widget is buffered, or a leaf whose graphics
+            apply it. */
+        bool SetOpacity(double opacity) override;
+        Core::TArgEventProvider<const Core::C2DRectangle&>& GetRedrawEvent() override { return mWidget.mRedrawEvent; }
+        bool IsTransparent() override { return mWidget.GetGraphics().IsTransparent(); }
+        void SetSize(const Core::C2DSize& size) override { mWidget.GetGraphics().SetSize(size); }
+        Core::C2DSize GetSize() const override { return mWidget.GetSize(); }
+        Core::IEventProvider& GetSizeChangedEvent() override { return mWidget.GetGraphics().GetSizeChangedEvent(); }
+
+    private:
+        CLightWidget& mWidget;
+    };
+
+    /** Runs the steps in order, stopping once one of them deleted the widget. */
+    template <class... TSteps>
+    void RunWhileAlive(const TSteps&... steps)
+    {
+        const std::weak_ptr<char> life = mLife;
+        ((life.expired() ? void() : steps()), ...);
+    }
+    /** The event on this widget and, recursively, on every child. */
+    void NotifyTree(Core::CEventProvider CLightWidget::*event);
     void InvalidateInternal(const Core::C2DRectangle& rectangle, bool notify);
     void OnGraphicsRedraw(const Core::C2DRectangle& rectangle);
     void OnGraphicsResized();
     void UpdateState();
     void DrawContent(Graphics::IDrawSurface& surface);
     void ReleaseCache();
+    const CLightWidget& Root() const;
     static void ForgetSubtree(IInputManager& manager, CLightWidget& widget);
-    static void RegisterSubtreeDropTypes(IInputManager& manager, CLightWidget& widget);
+    static void RegisterSubtree(IInputManager& manager, CLightWidget& widget);
     bool IsAncestorOf(const CLightWidget* widget) const;
 
     std::vector<Core::TOwnership<CLightWidget>> mChildren;
@@ -224,16 +261,34 @@ private:
     Core::C2DPoint mPosition;
     double mOpacity = 1.0;
     int mBlendMode = 2; // source over
-    EWidgetState mState = kWidgetStateNormal;
+    Core::TValue<EWidgetState, Core::CEventProvider> mState;
+    std::unique_ptr<ICursor> mCursor;
     CLightWidget* mParent = nullptr;
-    ILightWidgetHost* mHost = nullptr;
+    IWidget* mHost = nullptr;
     IInputManager* mManager = nullptr;
-    Core::CEventProvider mStateEvent;
+    Core::CEventProvider mShowEvent;
+    Core::CEventProvider mEnableEvent;
+    Core::CEventProvider mPositionEvent;
+    Core::CEventProvider mInvalidatedEvent;
     Core::TArgEventProvider<const Core::C2DRectangle&> mRedrawEvent;
+    Core::CEventProvider mSizeChangedEvent;
+    Core::CEventProvider mMouseOverEvent;
+    Core::CEventProvider mFocusEvent;
+    Core::CEventProvider mOpacityEvent;
+    Core::CEventProvider mAbsolutePositionEvent;
+    Core::CEventProvider mVisibleEvent;
+    Core::TArgEventProvider<const Core::C2DPoint&> mMouseTrackEvent;
+    Core::TArgEventProvider<const Core::C2DPoint&> mMouseHoverEvent;
+    Core::TArgEventProvider<const IMouseEvent&> mMouseButtonEvent;
+    Core::TArgEventProvider<const IMouseWheelEvent&> mMouseWheelEvent;
+    Core::TArgEventProvider<const IEvent&> mAllEvents;
+    CKeyEventsManager mKeyDown;
+    CKeyEventsManager mKeyUp;
     CKeyboardTarget mUserKeyboardTarget;
     CMouseTarget mUserMouseTarget;
     CLightMouseTarget mMouseTarget{*this};
     CLightKeyboardTarget mKeyboardTarget{*this};
+    CRecursiveGraphics mRecursiveGraphics{*this};
     Core::TArgCommand<CLightWidget, const Core::C2DRectangle&> mInvalidateCommand{this, &CLightWidget::OnGraphicsRedraw};
     Core::TCommand<CLightWidget> mResizeCommand{this, &CLightWidget::OnGraphicsResized};
     Core::C2DSize mLastSize;
@@ -243,8 +298,11 @@ private:
     int mBitmapDraws = 0;
     bool mDrewOffscreen = false;
     bool mTearingDown = false;
+    bool mJoining = false;
     TDragDropList<IDragDropTarget> mDropTargets;
     TDragDropList<IDragDropSource> mDragSources;
+    /** Expires with the widget: handlers that call out check it before going on. */
+    std::shared_ptr<char> mLife = std::make_shared<char>(0);
 };
 
 } // namespace Velmor::GUI

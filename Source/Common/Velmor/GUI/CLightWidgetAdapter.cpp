@@ -68,13 +68,60 @@ Core::C2DRectangle Union(const Core::C2DRectangle& a, const Core::C2DRectangle& 
 } // namespace
 
 CLightWidgetAdapter::CLightWidgetAdapter(Private::IGUIBackend& backend, CLightWidget* root, bool owned)
-    : mBackend(backend), mRoot(root, owned)
+    : CWidgetEventsTarget(CWidget::GetNativeEventsHandler()), mBackend(backend), mRoot(root, owned)
 {
     mDragHandler.GetSources().Add(mDragSource);
     mDragHandler.GetTargets().Add(mDropTarget);
+    SetOffscreenMode(2);
     if (mRoot.Get() != nullptr)
+    {
         mRoot->SetHost(this, &mManager);
+        mRoot->GetEnabledChangedEventProvider()->AddListener(mEnableCommand);
+        mRoot->GetGraphics().GetSizeChangedEvent().AddListener(mSizeCommand);
+        SetSize(mRoot->GetSize());
+        SetEnabled(mRoot->IsEnabled());
+    }
     SetCanTakeFocus(true);
+}
+
+void CLightWidgetAdapter::OnRootSizeChanged()
+{
+    const Core::C2DSize size = mRoot->GetSize();
+    SetSize(size);
+    if (mWindow == 0)
+        return;
+    Private::SBackendRect frame = mBackend.GetWindowFrame(mWindow);
+    if (frame.width == size.width && frame.height == size.height)
+        return;
+    frame.width = size.width;
+    frame.height = size.height;
+    mBackend.SetWindowFrame(mWindow, frame);
+    mDirty = Core::C2DRectangle(0, 0, size.width, size.height);
+}
+
+void CLightWidgetAdapter::OnRootEnabledChanged()
+{
+    SetEnabled(mRoot->IsEnabled());
+}
+
+void CLightWidgetAdapter::OnSize(ISizeEvent& event)
+{
+    if (CLightWidget* root = mRoot.Get())
+        root->SetSize(event.GetSize());
+    CWidgetEventsTarget::OnSize(event);
+}
+
+void CLightWidgetAdapter::OnEnable(IEnableEvent& event)
+{
+    if (CLightWidget* root = mRoot.Get())
+        root->SetEnabled(event.IsEnabled());
+    CWidgetEventsTarget::OnEnable(event);
+}
+
+void CLightWidgetAdapter::OnDestroy(IEvent& event)
+{
+    DropFocusAndHover();
+    CWidgetEventsTarget::OnDestroy(event);
 }
 
 CLightWidgetAdapter::~CLightWidgetAdapter()
@@ -85,9 +132,13 @@ CLightWidgetAdapter::~CLightWidgetAdapter()
     if (CWidgetWindow* window = GetWidgetWindow(); window != nullptr && window->GetDragSession() != nullptr)
         window->GetDragSession()->Forget(&mDragHandler, &mDragSource);
     if (CLightWidget* root = mRoot.Get())
+    {
+        root->GetEnabledChangedEventProvider()->PurgeListener(&mEnableCommand);
+        root->GetGraphics().GetSizeChangedEvent().PurgeListener(&mSizeCommand);
         root->SetHost(nullptr, nullptr);
+    }
     mRoot.Reset();
-    Destroy();
+    DestroyWindow();
 }
 
 bool CLightWidgetAdapter::Create(Core::C2DPoint position, std::uintptr_t foreignParent)
@@ -107,6 +158,14 @@ bool CLightWidgetAdapter::Create(Core::C2DPoint position, std::uintptr_t foreign
 
 void CLightWidgetAdapter::Destroy()
 {
+    DestroyWindow();
+    CWidget::Destroy();
+}
+
+void CLightWidgetAdapter::DestroyWindow()
+{
+    mTooltip.Stop();
+    mTooltip.Hide();
     if (mWindow == 0)
         return;
     mManager.SetFocus(nullptr);
@@ -117,11 +176,25 @@ void CLightWidgetAdapter::Destroy()
     mWindow = 0;
 }
 
-bool CLightWidgetAdapter::IsVisible()
+bool CLightWidgetAdapter::IsVisible() const
 {
     if (mWindow == 0)
         return GetWidgetWindow() != nullptr && CWidget::IsVisible();
     return mBackend.IsWindowShown(mWindow);
+}
+
+Core::C2DPoint CLightWidgetAdapter::GetScreenPosition() const
+{
+    if (mWindow == 0)
+        return CWidget::GetScreenPosition();
+    Core::C2DPoint position;
+    // Windows inside others are placed in their parent's coordinates.
+    for (Private::BackendWindow w = mWindow; w != 0; w = mBackend.GetParentWindow(w))
+    {
+        const Private::SBackendRect frame = mBackend.GetWindowFrame(w);
+        position = Core::C2DPoint(position.x + frame.x, position.y + frame.y);
+    }
+    return position;
 }
 
 void CLightWidgetAdapter::Invalidate(const Core::C2DRectangle& rectangle)
@@ -192,9 +265,39 @@ void CLightWidgetAdapter::OnInput(const Private::SBackendInput& input)
             mSession->Release(&mDragHandler, event);
         return;
     }
+    const std::weak_ptr<char> self = GetLife();
+    TrackTooltip(input);
     mLastHit.valid = false;
     mDispatcher.Dispatch(input);
-    mLastHit.valid = false;
+    if (!self.expired())
+        mLastHit.valid = false;
+}
+
+void CLightWidgetAdapter::TrackTooltip(const Private::SBackendInput& input)
+{
+    const Core::C2DPoint point(input.x, input.y);
+    if (input.kind == Private::EBackendInput::kMotion && input.buttons == 0)
+    {
+        // A tooltip stays while the mouse stays on its text's place; resting anywhere shows one.
+        std::string text;
+        if (mTooltip.GetWindow() != 0 && !GetTooltipText(point, text))
+            mTooltip.Hide();
+        mTooltip.Restart(point);
+    }
+    else if (input.kind != Private::EBackendInput::kExpose && input.kind != Private::EBackendInput::kFrameChanged)
+    {
+        mTooltip.Hide();
+        mTooltip.Stop();
+    }
+}
+
+bool CLightWidgetAdapter::ShowTooltipAt(Core::C2DPoint point)
+{
+    mTooltip.Hide();
+    std::string text;
+    if (mWindow == 0 || !GetTooltipText(point, text))
+        return false;
+    return mTooltip.Show(mWindow, point, text);
 }
 
 void CLightWidgetAdapter::OnLeftButton(IMouseEvent& event, bool down)
@@ -246,7 +349,7 @@ void CLightWidgetAdapter::ApplyFocus(bool focus)
 
 bool CLightWidgetAdapter::AcceptsMouseAt(Core::C2DPoint point)
 {
-    CLightWidget* widget = FindWidgetAt(point, ESearch::kWidget);
+    CLightWidget* widget = FindLightWidgetAt(point, ESearch::kWidget);
     // The dispatcher asks this just before it routes the same point: the router takes the answer
     // instead of scanning the tree again. In a widget window others ask too, between handlers.
     if (mWindow != 0)
@@ -254,7 +357,7 @@ bool CLightWidgetAdapter::AcceptsMouseAt(Core::C2DPoint point)
     return widget != nullptr;
 }
 
-CLightWidget* CLightWidgetAdapter::FindWidgetAt(Core::C2DPoint point, ESearch search)
+CLightWidget* CLightWidgetAdapter::FindLightWidgetAt(Core::C2DPoint point, ESearch search)
 {
     const SLastHit last = mLastHit;
     mLastHit.valid = false;
@@ -285,6 +388,13 @@ CLightWidget* CLightWidgetAdapter::FindDropTargetIn(CLightWidget& widget, Core::
 
 void CLightWidgetAdapter::ClearContent()
 {
+    DropFocusAndHover();
+    if (CLightWidget* root = mRoot.Get())
+        root->RemoveAllChildren();
+}
+
+void CLightWidgetAdapter::DropFocusAndHover()
+{
     CLightWidget* former = mManager.mFocus;
     mManager.mFocus = nullptr;
     if (former != nullptr)
@@ -295,8 +405,6 @@ void CLightWidgetAdapter::ClearContent()
     if (mHasFocus)
         SetFocus(false);
     mHovered = nullptr;
-    if (CLightWidget* root = mRoot.Get())
-        root->RemoveAllChildren();
 }
 
 int CLightWidgetAdapter::GetDropTypeCount(const char* type) const
@@ -325,8 +433,10 @@ void CLightWidgetAdapter::RegisterDropType(const char* type, bool add)
 
 // ---- input manager
 
-CLightWidget* CLightWidgetAdapter::CInputManager::SetFocus(CLightWidget* widget)
+ILightWidget* CLightWidgetAdapter::CInputManager::SetFocus(ILightWidget* focus)
 {
+    // Only widgets of the tree's own kind can be in the tree.
+    auto* widget = dynamic_cast<CLightWidget*>(focus);
     CLightWidget* previous = mFocus;
     mFocus = widget;
     if (previous != widget && previous != nullptr)
@@ -345,15 +455,16 @@ CLightWidget* CLightWidgetAdapter::CInputManager::SetFocus(CLightWidget* widget)
     return previous;
 }
 
-CLightWidget* CLightWidgetAdapter::CInputManager::SetCapture(CLightWidget* widget)
+ILightWidget* CLightWidgetAdapter::CInputManager::SetCapture(ILightWidget* capture)
 {
     CLightWidget* previous = mCapture;
-    mCapture = widget;
+    mCapture = dynamic_cast<CLightWidget*>(capture);
     return previous;
 }
 
-void CLightWidgetAdapter::CInputManager::ForgetWidget(CLightWidget* widget)
+void CLightWidgetAdapter::CInputManager::ForgetWidget(ILightWidget* forgotten)
 {
+    auto* widget = dynamic_cast<CLightWidget*>(forgotten);
     if (widget == nullptr)
         return;
     mHost.mLastHit.valid = false;
@@ -600,27 +711,27 @@ std::int32_t CLightWidgetAdapter::CDropTarget::OnDrop(System::IClipboard& data, 
 void CLightWidgetAdapter::CMouseRouter::Press(IMouseEvent& event, bool right)
 {
     mButtonsHeld = true;
-    CLightWidget* widget = mHost.FindWidgetAt(event.GetPosition(), ESearch::kWidget);
+    CLightWidget* widget = mHost.FindLightWidgetAt(event.GetPosition(), ESearch::kWidget);
     mHost.mManager.SetCapture(widget);
     if (widget == nullptr)
         return;
     SendTo(*widget, event, right ? &IMouseTarget::OnRightButtonDown : &IMouseTarget::OnLeftButtonDown);
     // The handler may have removed the widget: ask the tree again.
-    if (mHost.mManager.GetCapture() != widget || widget->AcceptsFocus())
+    if (mHost.mManager.mCapture != widget || widget->AcceptsFocus())
         return;
-    if (CLightWidget* focusable = mHost.FindWidgetAt(event.GetPosition(), ESearch::kFocusable))
+    if (CLightWidget* focusable = mHost.FindLightWidgetAt(event.GetPosition(), ESearch::kFocusable))
         focusable->SetFocus(true);
 }
 
 void CLightWidgetAdapter::CMouseRouter::Release(IMouseEvent& event, bool right)
 {
     mButtonsHeld = event.IsAnyButtonDown();
-    CLightWidget* capture = mHost.mManager.GetCapture();
-    CLightWidget* widget = capture != nullptr ? capture : mHost.FindWidgetAt(event.GetPosition(), ESearch::kWidget);
+    CLightWidget* capture = mHost.mManager.mCapture;
+    CLightWidget* widget = capture != nullptr ? capture : mHost.FindLightWidgetAt(event.GetPosition(), ESearch::kWidget);
     if (widget != nullptr)
     {
         SendTo(*widget, event, right ? &IMouseTarget::OnRightButtonUp : &IMouseTarget::OnLeftButtonUp);
-        if (widget == capture && mHost.mManager.GetCapture() == capture)
+        if (widget == capture && mHost.mManager.mCapture == capture)
             SendTo(*widget, event, right ? &IMouseTarget::OnRightClick : &IMouseTarget::OnLeftClick);
     }
     if (!event.IsAnyButtonDown())
@@ -629,15 +740,15 @@ void CLightWidgetAdapter::CMouseRouter::Release(IMouseEvent& event, bool right)
 
 void CLightWidgetAdapter::CMouseRouter::OnLeftDoubleClick(IMouseEvent& event)
 {
-    if (CLightWidget* widget = mHost.FindWidgetAt(event.GetPosition(), ESearch::kWidget))
+    if (CLightWidget* widget = mHost.FindLightWidgetAt(event.GetPosition(), ESearch::kWidget))
         SendTo(*widget, event, &IMouseTarget::OnLeftDoubleClick);
 }
 
 void CLightWidgetAdapter::CMouseRouter::OnRightDoubleClick(IMouseEvent& event)
 {
-    CLightWidget* widget = mHost.mManager.GetCapture();
+    CLightWidget* widget = mHost.mManager.mCapture;
     if (widget == nullptr)
-        widget = mHost.FindWidgetAt(event.GetPosition(), ESearch::kWidget);
+        widget = mHost.FindLightWidgetAt(event.GetPosition(), ESearch::kWidget);
     if (widget != nullptr)
         SendTo(*widget, event, &IMouseTarget::OnRightDoubleClick);
 }
@@ -645,7 +756,7 @@ void CLightWidgetAdapter::CMouseRouter::OnRightDoubleClick(IMouseEvent& event)
 void CLightWidgetAdapter::CMouseRouter::OnMouseEnter(IMouseEvent& event)
 {
     mHost.mHovered = nullptr;
-    CLightWidget* widget = mHost.FindWidgetAt(event.GetPosition(), ESearch::kWidget);
+    CLightWidget* widget = mHost.FindLightWidgetAt(event.GetPosition(), ESearch::kWidget);
     if (widget == nullptr)
         return;
     const CWidgetWatch watch(mHost, widget);
@@ -654,15 +765,15 @@ void CLightWidgetAdapter::CMouseRouter::OnMouseEnter(IMouseEvent& event)
         return;
     mHost.mHovered = widget;
     if (!widget->AcceptsFocus())
-        if (CLightWidget* focusable = mHost.FindWidgetAt(event.GetPosition(), ESearch::kFocusable))
+        if (CLightWidget* focusable = mHost.FindLightWidgetAt(event.GetPosition(), ESearch::kFocusable))
             if (focusable->IsAutoFocus())
                 focusable->SetFocus(true);
 }
 
 void CLightWidgetAdapter::CMouseRouter::OnMouseHover(IMouseEvent& event)
 {
-    CLightWidget* capture = mHost.mManager.GetCapture();
-    CLightWidget* widget = capture != nullptr ? capture : mHost.FindWidgetAt(event.GetPosition(), ESearch::kWidget);
+    CLightWidget* capture = mHost.mManager.mCapture;
+    CLightWidget* widget = capture != nullptr ? capture : mHost.FindLightWidgetAt(event.GetPosition(), ESearch::kWidget);
     mHost.mLastHit.valid = false;
     const CWidgetWatch watch(mHost, widget);
     if (widget != nullptr && widget == capture && widget->IsMouseOver() && !widget->HitTest(InWidget(*widget, event)))
@@ -680,7 +791,7 @@ void CLightWidgetAdapter::CMouseRouter::OnMouseHover(IMouseEvent& event)
         left->GetMouseTarget().OnMouseLeave(leave);
         if (widget != nullptr && !watch.IsAlive())
             return;
-        capture = mHost.mManager.GetCapture();
+        capture = mHost.mManager.mCapture;
     }
     else if (widget != nullptr && widget == mHost.mHovered)
     {
@@ -703,7 +814,7 @@ void CLightWidgetAdapter::CMouseRouter::OnMouseHover(IMouseEvent& event)
 
 void CLightWidgetAdapter::CMouseRouter::OnMouseTrack(IMouseEvent& event)
 {
-    if (CLightWidget* widget = mHost.FindWidgetAt(event.GetPosition(), ESearch::kWidget))
+    if (CLightWidget* widget = mHost.FindLightWidgetAt(event.GetPosition(), ESearch::kWidget))
         SendTo(*widget, event, &IMouseTarget::OnMouseTrack);
 }
 
@@ -722,21 +833,21 @@ void CLightWidgetAdapter::CMouseRouter::OnMouseLeave(IEvent& event)
 
 bool CLightWidgetAdapter::CMouseRouter::OnMouseMove(IMouseEvent& event)
 {
-    CLightWidget* capture = mHost.mManager.GetCapture();
+    CLightWidget* capture = mHost.mManager.mCapture;
     if (capture == nullptr)
         return false;
     if (mHost.mHovered == nullptr && capture->HitTest(InWidget(*capture, event)))
     {
         mHost.mHovered = capture;
         SendTo(*capture, event, &IMouseTarget::OnMouseEnter);
-        if (mHost.mManager.GetCapture() != capture)
+        if (mHost.mManager.mCapture != capture)
             return false;
     }
     Private::CTranslatedMouseEvent translated(event);
     const Core::C2DPoint origin = capture->GetAbsolutePosition();
     translated.offset = Core::C2DVector(-origin.x, -origin.y);
     const bool handled = capture->GetMouseTarget().OnMouseMove(translated);
-    if (mHost.mManager.GetCapture() != capture)
+    if (mHost.mManager.mCapture != capture)
         return handled;
     if (mHost.mHovered != nullptr && capture->IsMouseOver() && !capture->HitTest(InWidget(*capture, event)))
     {
@@ -749,7 +860,7 @@ bool CLightWidgetAdapter::CMouseRouter::OnMouseMove(IMouseEvent& event)
 
 void CLightWidgetAdapter::CMouseRouter::OnMouseWheel(IMouseWheelEvent& event)
 {
-    if (CLightWidget* focus = mHost.mManager.GetFocus())
+    if (CLightWidget* focus = mHost.mManager.mFocus)
         focus->GetMouseTarget().OnMouseWheel(event);
 }
 
@@ -757,31 +868,31 @@ void CLightWidgetAdapter::CMouseRouter::OnMouseWheel(IMouseWheelEvent& event)
 
 void CLightWidgetAdapter::CKeyboardRouter::OnKeyDown(IKeyEvent& event)
 {
-    if (CLightWidget* focus = mHost.mManager.GetFocus())
+    if (CLightWidget* focus = mHost.mManager.mFocus)
         focus->GetKeyboardTarget().OnKeyDown(event);
 }
 
 void CLightWidgetAdapter::CKeyboardRouter::OnKeyUp(IKeyEvent& event)
 {
-    if (CLightWidget* focus = mHost.mManager.GetFocus())
+    if (CLightWidget* focus = mHost.mManager.mFocus)
         focus->GetKeyboardTarget().OnKeyUp(event);
 }
 
 void CLightWidgetAdapter::CKeyboardRouter::OnCharacter(IKeyEvent& event)
 {
-    if (CLightWidget* focus = mHost.mManager.GetFocus())
+    if (CLightWidget* focus = mHost.mManager.mFocus)
         focus->GetKeyboardTarget().OnCharacter(event);
 }
 
 bool CLightWidgetAdapter::CKeyboardRouter::HandlesKey(IKeyEvent& event)
 {
-    CLightWidget* focus = mHost.mManager.GetFocus();
+    CLightWidget* focus = mHost.mManager.mFocus;
     return focus != nullptr && focus->GetKeyboardTarget().HandlesKey(event);
 }
 
 void CLightWidgetAdapter::CKeyboardRouter::OnFocusGained(IEvent& event)
 {
-    if (CLightWidget* focus = mHost.mManager.GetFocus())
+    if (CLightWidget* focus = mHost.mManager.mFocus)
         focus->GetKeyboardTarget().OnFocusGained(event);
 }
 

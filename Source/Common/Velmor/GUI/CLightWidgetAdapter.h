@@ -5,6 +5,7 @@
 #include "Velmor/GUI/CWidget.h"
 #include "Velmor/GUI/Private/CDragSession.h"
 #include "Velmor/GUI/Private/CNativeInputDispatcher.h"
+#include "Velmor/GUI/Private/CTooltipPopup.h"
 #include "Velmor/GUI/Private/IGUIBackend.h"
 
 #include <algorithm>
@@ -18,8 +19,9 @@ namespace Velmor::GUI
     light widget it concerns (with focus, capture and hover), and whose dirty area grows with the
     tree's redraw requests; or it is a widget among others in a widget window, which draws it,
     routes its input to it and holds its keyboard focus as the window's first responder (drags
-    start only from a host with its own window). GUI thread. */
-class CLightWidgetAdapter final : public CWidget, public ILightWidgetHost, private Private::INativeInputClient
+    start only from a host with its own window). The host's size and enabled flag follow the
+    root's, and the root's follow the host's. GUI thread. */
+class CLightWidgetAdapter final : public CWidget, public CWidgetEventsTarget, private Private::INativeInputClient
 {
 public:
     CLightWidgetAdapter(Private::IGUIBackend& backend, CLightWidget* root, bool owned);
@@ -29,7 +31,8 @@ public:
 
     /** Makes the window at the position with the root's size, shown. */
     bool Create(Core::C2DPoint position, std::uintptr_t foreignParent = 0);
-    void Destroy();
+    /** The own backend window, and the place in a widget window. */
+    void Destroy() override;
     Private::BackendWindow GetWindow() const { return mWindow; }
     Private::IGUIBackend& GetBackend() const { return mBackend; }
     CLightWidget* GetRootLightWidget() { return mRoot.Get(); }
@@ -45,7 +48,11 @@ public:
     }
 
     void Invalidate(const Core::C2DRectangle& rectangle) override;
-    bool IsVisible() override;
+    bool IsVisible() const override;
+    /** With a window of its own, that window's place on the screen. */
+    Core::C2DPoint GetScreenPosition() const override;
+    /** What the root light widget answers. */
+    bool IsTransparent() const override { return mRoot.Get() == nullptr || mRoot.Get()->IsTransparent(); }
     /** As a widget in a tree: the light-widget tree. */
     void OnDraw(Graphics::IDrawSurface& surface) override;
     IMouseTarget* GetMouseTarget() override { return &mMouseRouter; }
@@ -53,6 +60,14 @@ public:
     /** Where a light widget takes the mouse. */
     bool AcceptsMouseAt(Core::C2DPoint point) override;
     Private::CDragDropHandler* GetDragDropHandler() override { return &mDragHandler; }
+    /** The host itself, passing on to the widget's default handler. */
+    IWidgetEventsTarget& GetNativeEventsHandler() override { return *this; }
+    /** The root takes the host's size. */
+    void OnSize(ISizeEvent& event) override;
+    /** The root takes the host's enabled flag. */
+    void OnEnable(IEnableEvent& event) override;
+    /** The light focus and the hovered widget are dropped. */
+    void OnDestroy(IEvent& event) override;
     /** The drag has the mouse: nobody in the tree holds it. */
     void OnDragStarted() override { mManager.SetCapture(nullptr); }
     void ForgetDragSession(Private::CDragSession& session) override { session.Forget(&mDragHandler, &mDragSource); }
@@ -62,38 +77,50 @@ public:
 
     IInputManager& GetInputManager() { return mManager; }
     /** The view's keyboard focus. */
-    bool HasFocus() const { return mHasFocus; }
+    bool HasFocus() const override { return mHasFocus; }
     /** In a widget window, through the window's first responder. */
-    void SetFocus(bool focus);
+    void SetFocus(bool focus) override;
     CLightWidget* GetHovered() const { return mHovered; }
     /** Input nobody took, handed on to the platform (for a plug-in: the host). */
     int GetDefaultProcCount() const { return mDefaultProcs; }
     /** Drops focus and hover and removes the root's children. */
     void ClearContent();
     int GetDropTypeCount(const char* type) const;
+    /** Light widgets of the tree that have drag sources, as registered. */
+    int GetDragSourceRegistrationCount() const { return mManager.mDragSourceRegistrations; }
     void RegisterDropType(const char* type, bool add);
     /** The tree's drop targets as one, for the platform's drags. */
     IDragDropTarget& GetDropTarget() { return mDropTarget; }
     /** The GUI thread's drag session, shared by the hosts between which things are dragged. */
     void SetDragSession(Private::CDragSession* session) { mSession = session; }
 
+    /** With a window of its own: the tooltip of the tree at the point (see AddTooltipSource),
+        shown after the mouse rested there (needs the thread's run loop) until it moves off the
+        text's place, presses, types or leaves. False when there is none. */
+    bool ShowTooltipAt(Core::C2DPoint point);
+    void HideTooltip() { mTooltip.Hide(); }
+    Private::BackendWindow GetTooltipWindow() const { return mTooltip.GetWindow(); }
+
 private:
     class CInputManager final : public IInputManager
     {
     public:
         explicit CInputManager(CLightWidgetAdapter& host) : mHost(host) {}
-        CLightWidget* SetFocus(CLightWidget* widget) override;
-        CLightWidget* GetFocus() override { return mFocus; }
-        CLightWidget* SetCapture(CLightWidget* widget) override;
-        CLightWidget* GetCapture() override { return mCapture; }
-        bool IsCapture(CLightWidget* widget) override { return widget == mCapture; }
-        void ForgetWidget(CLightWidget* widget) override;
+        ILightWidget* SetFocus(ILightWidget* widget) override;
+        ILightWidget* GetFocus() override { return mFocus; }
+        ILightWidget* SetCapture(ILightWidget* widget) override;
+        ILightWidget* GetCapture() override { return mCapture; }
+        bool IsCapture(ILightWidget* widget) override { return widget != nullptr && widget == static_cast<ILightWidget*>(mCapture); }
+        /** Counted only: drags are found by searching the tree. */
+        void RegisterDragSources(bool add) override { mDragSourceRegistrations += add ? 1 : -1; }
+        void ForgetWidget(ILightWidget* widget) override;
         void RegisterDropType(const char* type, bool add) override { mHost.RegisterDropType(type, add); }
         void OnTreeChanged() override { mHost.mDropTarget.OnTreeChanged(); }
         void ForgetDragSource(IDragDropSource* source) override { mHost.mDragSource.Forget(source, nullptr); }
 
         CLightWidget* mFocus = nullptr;
         CLightWidget* mCapture = nullptr;
+        int mDragSourceRegistrations = 0;
 
     private:
         CLightWidgetAdapter& mHost;
@@ -200,14 +227,19 @@ private:
     // INativeInputClient
     IMouseTarget& GetNativeMouseTarget() override { return mMouseRouter; }
     IKeyboardTarget& GetNativeKeyboardTarget() override { return mKeyboardRouter; }
-    bool KeyFiltersAccept(IKeyEvent&, bool) override { return false; }
-    void NotifyKeyFilters(IKeyEvent&, bool) override {}
+    bool KeyFiltersAccept(IKeyEvent& event, bool down) override { return GetKeyEvents(down).Accepts(event); }
+    void NotifyKeyFilters(IKeyEvent& event, bool down) override { GetKeyEvents(down).Notify(event); }
     void DefaultProc(INativeEvent&) override { ++mDefaultProcs; }
     void OnMouseOverChanged(bool) override {}
     void OnUnhandledDrag(IMouseEvent& event) override;
     void OnLeftButton(IMouseEvent& event, bool down) override;
     void OnFocusChanged(bool focus) override { ApplyFocus(focus); }
     void ApplyFocus(bool focus);
+    void OnTooltipRest() { ShowTooltipAt(mTooltip.GetPoint()); }
+    void OnRootSizeChanged();
+    void OnRootEnabledChanged();
+    void DropFocusAndHover();
+    void TrackTooltip(const Private::SBackendInput& input);
 
     /** A widget the router is working with across a handler call, which may destroy it: the
         host clears the watch when it forgets the widget. */
@@ -235,7 +267,8 @@ private:
         kWidget,
         kFocusable,
     };
-    CLightWidget* FindWidgetAt(Core::C2DPoint point, ESearch search);
+    CLightWidget* FindLightWidgetAt(Core::C2DPoint point, ESearch search);
+    void DestroyWindow();
     /** The last AcceptsMouseAt answer, good for the one lookup that follows it with no handler
         called between. */
     struct SLastHit
@@ -266,6 +299,10 @@ private:
     int mDefaultProcs = 0;
     std::vector<std::pair<std::string, int>> mDropTypes;
     std::vector<CWidgetWatch*> mWatches;
+    Core::TCommand<CLightWidgetAdapter> mSizeCommand{this, &CLightWidgetAdapter::OnRootSizeChanged};
+    Core::TCommand<CLightWidgetAdapter> mEnableCommand{this, &CLightWidgetAdapter::OnRootEnabledChanged};
+    Core::TCommand<CLightWidgetAdapter> mTooltipCommand{this, &CLightWidgetAdapter::OnTooltipRest};
+    Private::CTooltipPopup mTooltip{mBackend, mTooltipCommand};
 };
 
 } // namespace Velmor::GUI

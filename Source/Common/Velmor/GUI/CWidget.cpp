@@ -32,22 +32,9 @@ bool IsEmptyRectangle(const Core::C2DRectangle& rectangle)
     return rectangle.GetWidth() <= 0 || rectangle.GetHeight() <= 0;
 }
 
-bool Touch(const Core::C2DRectangle& a, const Core::C2DRectangle& b)
-{
-    return a.GetX() <= b.GetX() + b.GetWidth() && b.GetX() <= a.GetX() + a.GetWidth() &&
-           a.GetY() <= b.GetY() + b.GetHeight() && b.GetY() <= a.GetY() + a.GetHeight();
-}
-
-Core::C2DRectangle Bounding(const Core::C2DRectangle& a, const Core::C2DRectangle& b)
-{
-    const int left = std::min(a.GetX(), b.GetX());
-    const int top = std::min(a.GetY(), b.GetY());
-    const int right = std::max(a.GetX() + a.GetWidth(), b.GetX() + b.GetWidth());
-    const int bottom = std::max(a.GetY() + a.GetHeight(), b.GetY() + b.GetHeight());
-    return {left, top, right - left, bottom - top};
-}
-
 } // namespace
+
+CWidget::CWidget() = default;
 
 CWidget::~CWidget()
 {
@@ -78,6 +65,145 @@ CWidget::~CWidget()
     // Children outlive their parent here: they must not keep a link to it.
     for (CWidget* child : mChildren)
         child->mParent = nullptr;
+}
+
+bool CWidget::Create(ILightWidget& parent)
+{
+    auto* light = dynamic_cast<CLightWidget*>(&parent);
+    return light != nullptr && CreateInLightWidget(*light);
+}
+
+bool CWidget::Create(IWidget& parent)
+{
+    auto* widget = dynamic_cast<CWidget*>(&parent);
+    return widget != nullptr && CreateInWidget(*widget);
+}
+
+bool CWidget::Create(IWindow& parent)
+{
+    auto* window = dynamic_cast<CWindow*>(&parent);
+    return window != nullptr && CreateAsWindowContent(*window);
+}
+
+bool CWidget::OnCreate()
+{
+    Private::CWindowCreateEvent event(mFrame);
+    return GetNativeEventsHandler().OnCreate(event);
+}
+
+void CWidget::OnDestroy()
+{
+    Private::CDummyEvent event;
+    GetNativeEventsHandler().OnDestroy(event);
+}
+
+void CWidget::SetParent(IWidget& parent)
+{
+    if (auto* widget = dynamic_cast<CWidget*>(&parent))
+        widget->AddChild(*this);
+}
+
+Containers::I2WaysIterator<IWidget*>* CWidget::GetChildren(bool adopt)
+{
+    return new CWidgetIterator(*this, adopt);
+}
+
+NativeHandle CWidget::GetNativeWindow() const
+{
+    const CWidgetWindow* window = GetWidgetWindow();
+    return window != nullptr ? window->GetWindow() : 0;
+}
+
+void CWidget::VisitNativeHandle(INativeHandleVisitor& visitor)
+{
+    if (mCreated)
+        visitor.Visit(GetNativeHandle());
+}
+
+Core::C2DPoint CWidget::GetScreenPosition() const
+{
+    Core::C2DPoint position = ToRoot(Core::C2DPoint(0, 0));
+    const CWidgetWindow* window = GetWidgetWindow();
+    if (window == nullptr || window->GetWindow() == 0)
+        return position;
+    // Windows inside others are placed in their parent's coordinates.
+    Private::IGUIBackend& backend = window->mBackend;
+    for (Private::BackendWindow w = window->GetWindow(); w != 0; w = backend.GetParentWindow(w))
+    {
+        const Private::SBackendRect frame = backend.GetWindowFrame(w);
+        position = Core::C2DPoint(position.x + frame.x, position.y + frame.y);
+    }
+    return position;
+}
+
+bool CWidget::IsMouseDown()
+{
+    const CWidgetWindow* window = GetWidgetWindow();
+    return window != nullptr && window->mPressed != nullptr && window->mPressed->widget == this &&
+           window->mPressed->dispatcher.GetButtons() != 0;
+}
+
+bool CWidget::SetDeferredUpdate(bool deferred)
+{
+    const bool previous = mDeferredUpdate;
+    mDeferredUpdate = deferred;
+    if (CWidgetWindow* window = GetWidgetWindow())
+        window->SetDeferredUpdate(deferred);
+    return previous;
+}
+
+bool CWidget::AddDragSource(IDragDropSource& source)
+{
+    Private::CDragDropHandler* handler = GetDragDropHandler();
+    return handler != nullptr && handler->GetSources().Add(source);
+}
+
+bool CWidget::RemoveDragSource(IDragDropSource& source)
+{
+    Private::CDragDropHandler* handler = GetDragDropHandler();
+    if (handler == nullptr || !handler->GetSources().Remove(source))
+        return false;
+    handler->Forget(&source, nullptr);
+    return true;
+}
+
+bool CWidget::AddDropTarget(IDragDropTarget& target)
+{
+    Private::CDragDropHandler* handler = GetDragDropHandler();
+    return handler != nullptr && handler->GetTargets().Add(target);
+}
+
+bool CWidget::RemoveDropTarget(IDragDropTarget& target)
+{
+    Private::CDragDropHandler* handler = GetDragDropHandler();
+    if (handler == nullptr || !handler->GetTargets().Remove(target))
+        return false;
+    handler->Forget(nullptr, &target);
+    return true;
+}
+
+void CWidget::CheckNativeWindow()
+{
+    const std::weak_ptr<char> self = mLife;
+    const NativeHandle window = GetNativeWindow();
+    if (window != mLastNativeWindow)
+    {
+        mLastNativeWindow = window;
+        Private::CDummyEvent event;
+        GetNativeEventsHandler().OnNativeEvent(event);
+        if (self.expired())
+            return;
+        mNativeWindowChangedEvent.Notify();
+        if (self.expired())
+            return;
+    }
+    // A handler may change the children: each step finds its place again.
+    for (std::size_t i = 0; i < mChildren.size(); ++i)
+    {
+        mChildren[i]->CheckNativeWindow();
+        if (self.expired())
+            return;
+    }
 }
 
 bool CWidget::CreateInWidget(CWidget& parent)
@@ -153,8 +279,12 @@ void CWidget::SendToBack()
     }
 }
 
-void CWidget::PlaceAbove(CWidget& sibling)
+void CWidget::PlaceAbove(IWidget& siblingWidget)
 {
+    auto* found = dynamic_cast<CWidget*>(&siblingWidget);
+    if (found == nullptr)
+        return;
+    CWidget& sibling = *found;
     if (mParent == nullptr || sibling.mParent != mParent || &sibling == this)
         return;
     std::erase(mParent->mChildren, this);
@@ -163,8 +293,12 @@ void CWidget::PlaceAbove(CWidget& sibling)
     InvalidateAll();
 }
 
-void CWidget::PlaceBelow(CWidget& sibling)
+void CWidget::PlaceBelow(IWidget& siblingWidget)
 {
+    auto* found = dynamic_cast<CWidget*>(&siblingWidget);
+    if (found == nullptr)
+        return;
+    CWidget& sibling = *found;
     if (mParent == nullptr || sibling.mParent != mParent || &sibling == this)
         return;
     std::erase(mParent->mChildren, this);
@@ -227,6 +361,7 @@ void CWidget::AddChild(CWidget& child)
     child.mParent = this;
     mChildren.push_back(&child);
     child.InvalidateAll();
+    child.CheckNativeWindow();
 }
 
 void CWidget::RemoveChild(CWidget& child)
@@ -248,9 +383,10 @@ void CWidget::RemoveChild(CWidget& child)
     // Handlers told of the removal may have focused a widget of the subtree again.
     if (CWidgetWindow* window = GetWidgetWindow())
         window->Forget(child, false);
+    child.CheckNativeWindow();
 }
 
-void CWidget::Enable(bool enable)
+void CWidget::SetEnabled(bool enable)
 {
     if (enable == mEnabled)
         return;
@@ -259,13 +395,17 @@ void CWidget::Enable(bool enable)
     if (!enable)
         if (CWidgetWindow* window = GetWidgetWindow())
             window->Forget(*this, true);
+    if (self.expired())
+        return;
+    Private::CEnableEvent event(mEnabled);
+    GetNativeEventsHandler().OnEnable(event);
     if (!self.expired())
         mEnableChangedEvent.Notify();
 }
 
-void CWidget::SetOpacity(double opacity)
+void CWidget::SetOpacity(float value)
 {
-    opacity = std::isnan(opacity) ? 0.0 : std::clamp(opacity, 0.0, 1.0);
+    const double opacity = std::isnan(value) ? 0.0 : std::clamp(static_cast<double>(value), 0.0, 1.0);
     if (opacity == mOpacity)
         return;
     mOpacity = opacity;
@@ -273,7 +413,7 @@ void CWidget::SetOpacity(double opacity)
     mOpacityChangedEvent.Notify();
 }
 
-void CWidget::SetSize(Core::C2DSize size)
+void CWidget::SetSize(const Core::C2DSize& size)
 {
     SetFrame(Core::C2DRectangle(mFrame.GetOrigin(), Core::C2DSize(std::max(0, size.width), std::max(0, size.height))));
 }
@@ -407,9 +547,20 @@ void CWidget::SetFrame(const Core::C2DRectangle& frame)
     const Core::C2DRectangle previous = mFrame;
     mFrame = frame;
     InvalidateAll();
-    if (previous.GetSize() != frame.GetSize())
+    const std::weak_ptr<char> self = mLife;
+    {
+        Private::CSizeEvent size(mFrame.GetSize());
+        GetNativeEventsHandler().OnSize(size);
+        if (self.expired())
+            return;
+        Private::CPositionEvent position(GetPosition());
+        GetNativeEventsHandler().OnMove(position);
+        if (self.expired())
+            return;
+    }
+    if (previous.GetSize() != mFrame.GetSize())
         mSizeChangedEvent.Notify();
-    if (previous.GetOrigin() != frame.GetOrigin())
+    if (!self.expired() && previous.GetOrigin() != mFrame.GetOrigin())
         mPositionChangedEvent.Notify();
 }
 
@@ -445,14 +596,14 @@ bool CWidget::IsVisible() const
     return true;
 }
 
-CWidget* CWidget::HitTest(Core::C2DPoint point)
+CWidget* CWidget::FindWidgetAt(Core::C2DPoint point)
 {
     if (!mShown || point.x < 0 || point.y < 0 || point.x >= mFrame.GetWidth() || point.y >= mFrame.GetHeight())
         return nullptr;
     for (auto child = mChildren.rbegin(); child != mChildren.rend(); ++child)
     {
         const Core::C2DPoint origin = (*child)->mFrame.GetOrigin();
-        if (CWidget* found = (*child)->HitTest(Core::C2DPoint(point.x - origin.x, point.y - origin.y)))
+        if (CWidget* found = (*child)->FindWidgetAt(Core::C2DPoint(point.x - origin.x, point.y - origin.y)))
             return found;
     }
     return AcceptsMouseAt(point) ? this : nullptr;
@@ -519,503 +670,6 @@ void CWidget::DrawTree(Graphics::IDrawSurface& surface)
         }
         surface.RestoreState();
     }
-}
-
-CWidgetWindow::CWidgetWindow(Private::IGUIBackend& backend, CWidget& root) : mBackend(backend), mRoot(&root)
-{
-    root.mWindow = this;
-}
-
-CWidgetWindow::~CWidgetWindow()
-{
-    StopTooltipTimer();
-    Destroy();
-    if (mRoot != nullptr)
-    {
-        Forget(*mRoot, false);
-        mRoot->mWindow = nullptr;
-    }
-}
-
-bool CWidgetWindow::MakeFirstResponder(CWidget* widget)
-{
-    if (widget == mFirstResponder)
-        return true;
-    if (widget != nullptr &&
-        (mRoot == nullptr || !mRoot->Contains(widget) || !widget->CanTakeFocus() || !widget->IsVisible() || !widget->IsEnabled()))
-        return false;
-    const std::weak_ptr<char> life = widget != nullptr ? std::weak_ptr<char>(widget->mLife) : std::weak_ptr<char>();
-    if (CWidget* previous = mFirstResponder)
-    {
-        mFirstResponder = nullptr;
-        previous->mHasFocus = false;
-        const std::weak_ptr<char> previousLife = previous->mLife;
-        previous->OnFocusChanged(false);
-        if (!previousLife.expired())
-            previous->mFocusChangedEvent.Notify();
-        if (widget != nullptr && life.expired())
-            return false;
-    }
-    // A handler may have chosen another first responder, or taken the widget out of the tree.
-    if (widget != nullptr && mFirstResponder == nullptr && mRoot != nullptr && mRoot->Contains(widget))
-    {
-        mFirstResponder = widget;
-        widget->mHasFocus = true;
-        widget->OnFocusChanged(true);
-        if (life.expired())
-            return false;
-        widget->mFocusChangedEvent.Notify();
-    }
-    return mFirstResponder == widget;
-}
-
-CWidgetWindow::CInputClient::CInputClient(CWidgetWindow& window, CWidget& target)
-    : owner(window), widget(&target), mouse(*this, target.GetMouseTarget()), keyboard(target.GetKeyboardTarget())
-{
-}
-
-void CWidgetWindow::CInputClient::Dispatch(const Private::SBackendInput& input, bool covered)
-{
-    if (widget == nullptr)
-        return;
-    Private::SBackendInput local = input;
-    const Core::C2DPoint origin = widget->ToRoot(Core::C2DPoint(0, 0));
-    local.x -= origin.x;
-    local.y -= origin.y;
-    ++owner.mDispatching;
-    if (covered)
-        dispatcher.CoveredByOtherView(local);
-    else
-        dispatcher.Dispatch(local);
-    --owner.mDispatching;
-}
-
-void CWidgetWindow::CInputClient::OnLeftButton(IMouseEvent& event, bool down)
-{
-    Private::CDragDropHandler* handler = widget != nullptr ? widget->GetDragDropHandler() : nullptr;
-    if (handler == nullptr)
-        return;
-    if (down)
-        handler->OnMouseDown(event);
-    else
-        handler->OnMouseUp();
-}
-
-void CWidgetWindow::CInputClient::OnUnhandledDrag(IMouseEvent& event)
-{
-    Private::CDragDropHandler* handler = widget != nullptr ? widget->GetDragDropHandler() : nullptr;
-    if (handler != nullptr && owner.mSession != nullptr && owner.mSession->OnMouseDragged(*handler, event) && widget != nullptr)
-        widget->OnDragStarted();
-}
-
-CWidgetWindow::CInputClient* CWidgetWindow::ClientOf(CWidget* widget)
-{
-    if (widget == nullptr)
-        return nullptr;
-    for (const auto& client : mClients)
-        if (client->widget == widget)
-            return client.get();
-    mClients.push_back(std::make_unique<CInputClient>(*this, *widget));
-    return mClients.back().get();
-}
-
-void CWidgetWindow::OnInput(const Private::SBackendInput& input)
-{
-    using Private::EBackendInput;
-    if (input.window != mWindow || mRoot == nullptr)
-        return;
-    switch (input.kind)
-    {
-    case EBackendInput::kButtonDown:
-    case EBackendInput::kButtonUp:
-    case EBackendInput::kMotion:
-    case EBackendInput::kWheel:
-    {
-        if (mSession != nullptr && mSession->IsActive() &&
-            (input.kind == EBackendInput::kMotion || (input.kind == EBackendInput::kButtonUp && input.button == 0)))
-        {
-            DragTo(input);
-            break;
-        }
-        CInputClient* target = mPressed;
-        if (target == nullptr || target->widget == nullptr)
-            target = ClientOf(mRoot->HitTest(Core::C2DPoint(input.x, input.y)));
-        if (input.kind == EBackendInput::kMotion && input.buttons == 0)
-        {
-            // A tooltip stays while the mouse stays on its widget; resting anywhere shows one.
-            if (mTooltipWindow != 0)
-            {
-                std::string text;
-                const Core::C2DPoint origin = mTooltipWidget->ToRoot(Core::C2DPoint(0, 0));
-                if (!mRoot->Contains(target != nullptr ? target->widget : nullptr) || !mTooltipWidget->Contains(target->widget) ||
-                    !mTooltipWidget->GetTooltipText(Core::C2DPoint(input.x - origin.x, input.y - origin.y), text))
-                    HideTooltip();
-            }
-            RestartTooltipTimer(Core::C2DPoint(input.x, input.y));
-        }
-        else
-        {
-            HideTooltip();
-            StopTooltipTimer();
-        }
-        if (target != mHovered && input.kind != EBackendInput::kButtonUp)
-        {
-            // The widget the mouse moved off is left, as a covered view is.
-            if (CInputClient* previous = mHovered)
-                previous->Dispatch(input, true);
-            mHovered = target;
-            // The widget's cursor shows over it, the arrow over one without.
-            const ICursor* cursor = target != nullptr && target->widget != nullptr ? target->widget->GetCursor() : nullptr;
-            mBackend.SetCursor(mWindow, cursor != nullptr ? cursor->GetNativeHandle() : 0);
-        }
-        if (input.kind == EBackendInput::kButtonDown)
-            mPressed = target;
-        if (target != nullptr)
-            target->Dispatch(input, false);
-        if (input.kind == EBackendInput::kButtonUp && input.buttons == 0)
-            mPressed = nullptr;
-        break;
-    }
-    case EBackendInput::kExpose:
-        AddDirty(Core::C2DRectangle(input.rect.x, input.rect.y, input.rect.width, input.rect.height));
-        break;
-    case EBackendInput::kFrameChanged:
-        // The root fills the window: it follows the window's size.
-        mRoot->SetFrame(Core::C2DRectangle(mRoot->GetFrame().GetX(), mRoot->GetFrame().GetY(), input.rect.width, input.rect.height));
-        break;
-    case EBackendInput::kLeave:
-        HideTooltip();
-        StopTooltipTimer();
-        if (CInputClient* previous = mHovered)
-        {
-            mHovered = nullptr;
-            previous->Dispatch(input, false);
-        }
-        break;
-    case EBackendInput::kKeyDown:
-    case EBackendInput::kKeyUp:
-    case EBackendInput::kModifiers:
-        HideTooltip();
-        if (CInputClient* target = ClientOf(mFirstResponder))
-            target->Dispatch(input, false);
-        else
-            ++mDefaultProcs;
-        break;
-    default:
-        break;
-    }
-    // Clients of widgets that left the tree go once no dispatch is using them.
-    if (mDispatching == 0)
-    {
-        std::erase_if(mClients, [this](const std::unique_ptr<CInputClient>& client) {
-            if (client->widget != nullptr)
-                return false;
-            if (mHovered == client.get())
-                mHovered = nullptr;
-            if (mPressed == client.get())
-                mPressed = nullptr;
-            return true;
-        });
-    }
-}
-
-void CWidgetWindow::ForgetDragSession(CWidget& subtree)
-{
-    subtree.ForgetDragSession(*mSession);
-    for (CWidget* child : subtree.mChildren)
-        ForgetDragSession(*child);
-}
-
-void CWidgetWindow::DragTo(const Private::SBackendInput& input)
-{
-    // A drag has the mouse: the widget under it with drop targets is offered it, in its
-    // coordinates.
-    CWidget* over = mRoot->HitTest(Core::C2DPoint(input.x, input.y));
-    while (over != nullptr && over->GetDragDropHandler() == nullptr)
-        over = over->mParent;
-    const Core::C2DPoint origin = over != nullptr ? over->ToRoot(Core::C2DPoint(0, 0)) : Core::C2DPoint(0, 0);
-    Private::CBackendMouseEvent event(input, Core::C2DPoint(input.x - origin.x, input.y - origin.y), input.buttons);
-    Private::CDragDropHandler* handler = over != nullptr ? over->GetDragDropHandler() : nullptr;
-    if (input.kind == Private::EBackendInput::kMotion)
-        mSession->Move(handler, event);
-    else
-    {
-        mSession->Release(handler, event);
-        mPressed = nullptr;
-    }
-}
-
-void CWidgetWindow::Forget(CWidget& subtree, bool notify)
-{
-    if (mTooltipWidget != nullptr && subtree.Contains(mTooltipWidget))
-        HideTooltip();
-    // A hovered widget that is hidden or taken away is left, or it would stay shown as hovered.
-    if (notify && mHovered != nullptr && mHovered->widget != nullptr && subtree.Contains(mHovered->widget))
-    {
-        CInputClient* hovered = mHovered;
-        mHovered = nullptr;
-        Private::SBackendInput outside;
-        outside.window = mWindow;
-        outside.x = -1;
-        outside.y = -1;
-        outside.timeMs = mBackend.GetClock().GetNowMs();
-        const std::weak_ptr<char> life = subtree.mLife;
-        hovered->Dispatch(outside, true);
-        // A subtree deleted by the leave handler was forgotten on its way out.
-        if (life.expired())
-            return;
-    }
-    if (mSession != nullptr)
-        ForgetDragSession(subtree);
-    for (const auto& client : mClients)
-        if (client->widget != nullptr && subtree.Contains(client->widget))
-        {
-            client->widget = nullptr;
-            client->mouse.SetTarget(nullptr);
-            client->keyboard.SetTarget(nullptr);
-        }
-    if (mHovered != nullptr && mHovered->widget == nullptr)
-        mHovered = nullptr;
-    if (mPressed != nullptr && mPressed->widget == nullptr)
-        mPressed = nullptr;
-    CWidget* responder = mFirstResponder;
-    if (responder == nullptr || !subtree.Contains(responder))
-        return;
-    mFirstResponder = nullptr;
-    responder->mHasFocus = false;
-    if (notify)
-    {
-        const std::weak_ptr<char> life = responder->mLife;
-        responder->OnFocusChanged(false);
-        if (!life.expired())
-            responder->mFocusChangedEvent.Notify();
-    }
-}
-
-bool CWidgetWindow::Create(Core::C2DPoint position, std::uintptr_t foreignParent)
-{
-    Destroy();
-    Private::SBackendWindowParams params;
-    const Core::C2DRectangle frame = mRoot != nullptr ? mRoot->GetFrame() : Core::C2DRectangle();
-    params.frame = {position.x, position.y, frame.GetWidth(), frame.GetHeight()};
-    params.foreignParent = foreignParent;
-    mWindow = mBackend.CreateWindow(params);
-    if (mWindow == 0)
-        return false;
-    mInvoker.SetRunLoop(Private::CGUIRunLoop::GetCurrent());
-    if (mRoot != nullptr)
-        GUIUtils::BindWidget(mBackend, mWindow, mRoot);
-    mBackend.ShowWindow(mWindow, true);
-    mDirty.clear();
-    if (mRoot != nullptr)
-        mRoot->InvalidateAll();
-    return true;
-}
-
-bool CWidgetWindow::Attach(Private::BackendWindow window)
-{
-    Destroy();
-    if (window == 0 || !mBackend.IsWindow(window))
-        return false;
-    mWindow = window;
-    mOwnsWindow = false;
-    mInvoker.SetRunLoop(Private::CGUIRunLoop::GetCurrent());
-    if (mRoot != nullptr)
-    {
-        GUIUtils::BindWidget(mBackend, mWindow, mRoot);
-        mRoot->InvalidateAll();
-    }
-    return true;
-}
-
-void CWidgetWindow::Destroy()
-{
-    HideTooltip();
-    if (mWindow == 0)
-        return;
-    GUIUtils::BindWidget(mBackend, mWindow, nullptr);
-    mInvoker.DiscardPending();
-    mInvoker.SetRunLoop(nullptr);
-    mUpdatePending = false;
-    if (mOwnsWindow)
-    {
-        mBackend.DestroyWindow(mWindow);
-        GUIUtils::ForgetDestroyedWindows(mBackend);
-    }
-    mWindow = 0;
-    mOwnsWindow = true;
-    mDirty.clear();
-}
-
-void CWidgetWindow::AddDirty(const Core::C2DRectangle& rectangle)
-{
-    if (mWindow == 0 || IsEmptyRectangle(rectangle))
-        return;
-    Core::C2DRectangle merged = rectangle;
-    // Merging may make the grown rectangle touch others: repeat until none does.
-    for (bool again = true; again;)
-    {
-        again = false;
-        for (auto it = mDirty.begin(); it != mDirty.end(); ++it)
-            if (Touch(*it, merged))
-            {
-                merged = Bounding(*it, merged);
-                mDirty.erase(it);
-                again = true;
-                break;
-            }
-    }
-    mDirty.push_back(merged);
-    if (mDeferredUpdate && !mUpdatePending)
-        mUpdatePending = mInvoker.Post(&mUpdateCommand, false);
-}
-
-bool CWidgetWindow::SetDeferredUpdate(bool deferred)
-{
-    const bool previous = mDeferredUpdate;
-    mDeferredUpdate = deferred;
-    if (deferred && !mDirty.empty() && !mUpdatePending)
-        mUpdatePending = mInvoker.Post(&mUpdateCommand, false);
-    return previous;
-}
-
-void CWidgetWindow::OnDeferredUpdate()
-{
-    mUpdatePending = false;
-    Redraw();
-}
-
-void CWidgetWindow::RestartTooltipTimer(Core::C2DPoint point)
-{
-    StopTooltipTimer();
-    mTooltipPoint = point;
-    mTooltipLoop = Private::CGUIRunLoop::GetCurrent();
-    if (mTooltipLoop != nullptr && mTooltipWindow == 0)
-        mTooltipTimer = mTooltipLoop->AddTimer(kTooltipDelayMs, &mTooltipCommand);
-}
-
-void CWidgetWindow::StopTooltipTimer()
-{
-    if (mTooltipTimer != 0 && mTooltipLoop != nullptr)
-        mTooltipLoop->RemoveTimer(mTooltipTimer);
-    mTooltipTimer = 0;
-}
-
-void CWidgetWindow::OnTooltipTimer()
-{
-    StopTooltipTimer(); // once per rest
-    ShowTooltipAt(mTooltipPoint);
-}
-
-bool CWidgetWindow::ShowTooltipAt(Core::C2DPoint point)
-{
-    HideTooltip();
-    if (mWindow == 0 || mRoot == nullptr)
-        return false;
-    // The widget under the point or the nearest of its ancestors that has a tooltip there.
-    std::string text;
-    CWidget* owner = mRoot->HitTest(point);
-    for (; owner != nullptr; owner = owner->mParent)
-    {
-        const Core::C2DPoint origin = owner->ToRoot(Core::C2DPoint(0, 0));
-        if (owner->GetTooltipText(Core::C2DPoint(point.x - origin.x, point.y - origin.y), text))
-            break;
-    }
-    if (owner == nullptr || text.empty())
-        return false;
-    Private::SBackendWindowParams params;
-    const Private::SBackendRect frame = mBackend.GetWindowFrame(mWindow);
-    params.decorated = false;
-    params.title = text;
-    // Below the pointer, sized to the text in a small sans face (cairo's font caches are then
-    // released at exit).
-    Graphics::RegisterCairoCleanup();
-    double width = 7.0 * double(text.size());
-    double height = 13.0;
-    {
-        cairo_surface_t* one = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
-        Graphics::CCairoBitmap scratch(one);
-        cairo_surface_destroy(one);
-        std::unique_ptr<Graphics::IDrawSurface> surface(scratch.CreateDrawSurface());
-        if (surface)
-        {
-            surface->GetFont().SelectFontFace("sans-serif", Graphics::kFontSlantNormal, Graphics::kFontWeightNormal);
-            surface->GetFont().SetFontSize(11.0);
-            surface->GetFont().GetTextSize(text.c_str(), Graphics::kTextAsTypographicLine, width, height);
-        }
-    }
-    params.frame = {frame.x + point.x, frame.y + point.y + 20, int(std::ceil(width)) + 8, int(std::ceil(height)) + 6};
-    mTooltipWindow = mBackend.CreateWindow(params);
-    if (mTooltipWindow == 0)
-        return false;
-    mTooltipWidget = owner;
-    if (cairo_surface_t* buffer = mBackend.GetBackBuffer(mTooltipWindow))
-    {
-        Graphics::CCairoBitmap bitmap(buffer);
-        std::unique_ptr<Graphics::IDrawSurface> surface(bitmap.CreateDrawSurface());
-        if (surface)
-        {
-            surface->GetSource().SetRGB(1.0, 1.0, 0.88);
-            surface->Paint();
-            surface->GetSource().SetRGB(0.4, 0.4, 0.4);
-            surface->GetPath().Clear();
-            surface->GetPath().Rectangle(0.5, 0.5, params.frame.width - 1, params.frame.height - 1);
-            surface->StrokePath();
-            surface->GetSource().SetRGB(0.0, 0.0, 0.0);
-            surface->GetFont().SelectFontFace("sans-serif", Graphics::kFontSlantNormal, Graphics::kFontWeightNormal);
-            surface->GetFont().SetFontSize(11.0);
-            surface->GetPath().Clear();
-            surface->GetPath().MoveTo(4.0, 3.0 + height * 0.8);
-            surface->WriteText(text.c_str());
-            surface->FlushToNative();
-        }
-        const Private::SBackendRect all{0, 0, params.frame.width, params.frame.height};
-        mBackend.Present(mTooltipWindow, &all, 1);
-    }
-    mBackend.ShowWindow(mTooltipWindow, true);
-    return true;
-}
-
-void CWidgetWindow::HideTooltip()
-{
-    if (mTooltipWindow == 0)
-        return;
-    const Private::BackendWindow window = mTooltipWindow;
-    mTooltipWindow = 0;
-    mTooltipWidget = nullptr;
-    mBackend.DestroyWindow(window);
-}
-
-bool CWidgetWindow::Redraw()
-{
-    if (mWindow == 0 || mRoot == nullptr || mDirty.empty())
-        return false;
-    cairo_surface_t* buffer = mBackend.GetBackBuffer(mWindow);
-    if (buffer == nullptr)
-        return false;
-    const std::vector<Core::C2DRectangle> dirty = std::move(mDirty);
-    mDirty.clear();
-    Graphics::CCairoBitmap bitmap(buffer);
-    std::unique_ptr<Graphics::IDrawSurface> surface(bitmap.CreateDrawSurface());
-    if (!surface)
-        return false;
-    // Only the dirty parts are painted.
-    surface->GetPath().Clear();
-    for (const Core::C2DRectangle& rect : dirty)
-        surface->GetPath().Rectangle(rect.GetX(), rect.GetY(), rect.GetWidth(), rect.GetHeight());
-    surface->ClipWithPath();
-    surface->SaveState();
-    surface->GetSettings().SetBlendMode(0);
-    surface->Paint();
-    surface->RestoreState();
-    mRoot->DrawTree(*surface);
-    surface->FlushToNative();
-    surface.reset();
-    std::vector<Private::SBackendRect> rects;
-    for (const Core::C2DRectangle& rect : dirty)
-        rects.push_back({rect.GetX(), rect.GetY(), rect.GetWidth(), rect.GetHeight()});
-    mBackend.Present(mWindow, rects.data(), int(rects.size()));
-    return true;
 }
 
 } // namespace Velmor::GUI

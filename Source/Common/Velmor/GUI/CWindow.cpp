@@ -16,23 +16,43 @@ CWindow::CWindow(Private::IGUIBackend& backend) : mBackend(backend) {}
 
 CWindow::~CWindow()
 {
+    mDefaultButtons.RemoveAll();
     EndModal();
     DestroyNative(false);
     SetContent(nullptr);
+}
+
+void CWindow::SetContent(IWidget& content, bool owned)
+{
+    auto* widget = dynamic_cast<CWidget*>(&content);
+    if (widget == nullptr)
+        return;
+    SetContent(widget);
+    if (mContent == widget)
+        mOwnsContent = owned;
+}
+
+void CWindow::ReleaseContent()
+{
+    CWidget* previous = mContent;
+    if (previous == nullptr)
+        return;
+    const bool owned = mOwnsContent;
+    previous->GetSizeChangedEvent().PurgeListener(&mContentSizeCommand);
+    mContentView.reset();
+    mContent = nullptr;
+    mOwnsContent = false;
+    previous->mContentOf = nullptr;
+    previous->Destroy();
+    if (owned)
+        delete previous;
 }
 
 void CWindow::SetContent(CWidget* content)
 {
     if (content == mContent)
         return;
-    if (CWidget* previous = mContent)
-    {
-        previous->GetSizeChangedEvent().PurgeListener(&mContentSizeCommand);
-        mContentView.reset();
-        mContent = nullptr;
-        previous->mContentOf = nullptr;
-        previous->Destroy();
-    }
+    ReleaseContent();
     if (content == nullptr)
         return;
     if (content->mContentOf != nullptr)
@@ -54,6 +74,7 @@ void CWindow::ForgetContent(CWidget& content)
     content.GetSizeChangedEvent().PurgeListener(&mContentSizeCommand);
     mContentView.reset();
     mContent = nullptr;
+    mOwnsContent = false;
     content.mContentOf = nullptr;
 }
 
@@ -82,6 +103,7 @@ bool CWindow::Create(std::uintptr_t foreignParent)
     params.frame = {mPosition.x, mPosition.y, mSize.width, mSize.height};
     params.foreignParent = foreignParent;
     params.title = mTitle;
+    params.owner = mOwner;
     mWindow = mBackend.CreateWindow(params);
     if (mWindow == 0)
         return false;
@@ -113,6 +135,7 @@ void CWindow::DestroyNative(bool userClose)
     mWindow = 0;
     if (userClose)
         mUserCloseEvent.Notify();
+    mModalRequested = false;
     mInvoker.DiscardPending();
     mInvoker.SetRunLoop(nullptr);
     mTimers.SetRunLoop(nullptr); // kept, and scheduled again when the window is made again
@@ -124,10 +147,19 @@ void CWindow::DestroyNative(bool userClose)
     mBackend.DestroyWindow(window);
     GUIUtils::ForgetDestroyedWindows(mBackend);
     mDestroyedEvent.Notify();
+    Private::CDummyEvent event;
+    mAllEvents.Notify(event);
 }
 
-void CWindow::SetTitle(const std::string& title)
+void CWindow::VisitNativeHandle(INativeHandleVisitor& visitor)
 {
+    if (mWindow != 0)
+        visitor.Visit(mWindow);
+}
+
+void CWindow::SetTitle(const char* text)
+{
+    const std::string title = text != nullptr ? text : "";
     mTitle = title;
     if (mWindow != 0)
         mBackend.SetWindowTitle(mWindow, title);
@@ -140,13 +172,17 @@ void CWindow::SetPosition(Core::C2DPoint position)
         mBackend.SetWindowFrame(mWindow, {mPosition.x, mPosition.y, mSize.width, mSize.height});
 }
 
-void CWindow::SetSize(Core::C2DSize size)
+void CWindow::SetSize(const Core::C2DSize& requested)
 {
-    mSize = Core::C2DSize(size.width < 0 ? 0 : size.width, size.height < 0 ? 0 : size.height);
+    const Core::C2DSize size(requested.width < 0 ? 0 : requested.width, requested.height < 0 ? 0 : requested.height);
+    const bool changed = size != mSize;
+    mSize = size;
     if (mWindow != 0)
         mBackend.SetWindowFrame(mWindow, {mPosition.x, mPosition.y, mSize.width, mSize.height});
     if (mContent != nullptr)
         mContent->SetSize(mSize);
+    if (changed)
+        mSizeChangedEvent.Notify();
 }
 
 void CWindow::Show(bool show)
@@ -159,9 +195,9 @@ void CWindow::Show(bool show)
     mShowEvent.Notify();
 }
 
-void CWindow::SetOpacity(double opacity)
+void CWindow::SetOpacity(float value)
 {
-    opacity = std::isnan(opacity) ? 0.0 : std::clamp(opacity, 0.0, 1.0);
+    const double opacity = std::isnan(value) ? 0.0 : std::clamp(static_cast<double>(value), 0.0, 1.0);
     if (opacity == mOpacity)
         return;
     mOpacity = opacity;
@@ -182,6 +218,12 @@ void CWindow::BringToFront()
         return;
     mBackend.RaiseWindow(mWindow);
     mBackend.FocusWindow(mWindow);
+}
+
+void CWindow::ShowOnTop()
+{
+    Show(true);
+    BringToFront();
 }
 
 void CWindow::SetFocus(bool focus)
@@ -208,12 +250,31 @@ void CWindow::EndModal()
         mLoop->Wake();
 }
 
+void CWindow::SetModal(bool modal)
+{
+    if (modal == mModalRequested)
+        return;
+    mModalRequested = modal;
+    if (!modal)
+        EndModal();
+    else if (!mInvoker.Post(&mModalCommand, false))
+        mModalRequested = false;
+}
+
+void CWindow::OnModalPosted()
+{
+    // Turned off, or the window went, before the loop could start.
+    if (mModalRequested)
+        DoModal();
+}
+
 void CWindow::CloseRequested()
 {
     if (mHideOnClose)
     {
         Show(false);
         EndModal();
+        mModalRequested = false;
         return;
     }
     DestroyNative(true);
@@ -237,10 +298,20 @@ void CWindow::OnInput(const Private::SBackendInput& input)
             }
             break;
         case Private::EBackendInput::kFrameChanged:
+        {
+            const Core::C2DSize size(input.rect.width, input.rect.height);
+            const bool resized = size != mSize;
             mPosition = Core::C2DPoint(input.rect.x, input.rect.y);
-            mSize = Core::C2DSize(input.rect.width, input.rect.height);
+            mSize = size;
             mFrameChangedEvent.Notify();
+            if (resized)
+                mSizeChangedEvent.Notify();
+            Private::CDummyEvent event;
+            mAllEvents.Notify(event);
+            if (mWindow == 0)
+                return;
             break;
+        }
         case Private::EBackendInput::kKeyDown:
         case Private::EBackendInput::kKeyUp:
         {

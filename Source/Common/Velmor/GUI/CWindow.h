@@ -3,7 +3,11 @@
 #include "Velmor/Core/C2DPoint.h"
 #include "Velmor/Core/C2DSize.h"
 #include "Velmor/Core/CEventProvider.h"
+#include "Velmor/Core/TArgEventProvider.h"
 #include "Velmor/Core/TCommand.h"
+#include "Velmor/GUI/CDefaultButtonManager.h"
+#include "Velmor/GUI/CWidget.h"
+#include "Velmor/GUI/IWindow.h"
 #include "Velmor/GUI/Private/CGUIThreadInvoker.h"
 #include "Velmor/GUI/Private/CGUITimerProvider.h"
 #include "Velmor/GUI/Private/IGUIBackend.h"
@@ -25,44 +29,60 @@ class CWidgetWindow;
     its pending commands and is destroyed; Escape destroys a close-on-Escape window before its
     keyboard target sees the key. Modal loops run the GUI thread's own run loop, so timers and
     posts go on inside them. GUI thread only. */
-class CWindow
+class CWindow : public virtual IWindow
 {
 public:
     explicit CWindow(Private::IGUIBackend& backend);
-    virtual ~CWindow();
+    ~CWindow() override;
     CWindow(const CWindow&) = delete;
     CWindow& operator=(const CWindow&) = delete;
 
     /** Makes the backend window on the calling thread, which becomes the window's GUI thread
         (it must have a run loop). False when the backend refuses or OnCreate does. */
     bool Create(std::uintptr_t foreignParent = 0);
-    void Destroy();
-    bool IsCreated() const { return mWindow != 0; }
-    Private::BackendWindow GetNativeHandle() const { return mWindow; }
+    void Destroy() override;
+    bool IsCreated() const override { return mWindow != 0; }
+    Private::BackendWindow GetNativeHandle() const override { return mWindow; }
+    void VisitNativeHandle(INativeHandleVisitor& visitor) override;
+    /** The owner given to SetParent, 0 when none. */
+    NativeHandle GetNativeWindow() const override { return mOwner; }
+    /** The window this one stays above and closes with, taken when the backend window is made. */
+    void SetParent(NativeHandle owner) override { mOwner = owner; }
 
-    void SetTitle(const std::string& title);
-    const std::string& GetTitle() const { return mTitle; }
-    void SetPosition(Core::C2DPoint position);
-    Core::C2DPoint GetPosition() const { return mPosition; }
-    void SetSize(Core::C2DSize size);
+    void SetTitle(const char* title) override;
+    void SetTitle(const std::string& title) { SetTitle(title.c_str()); }
+    const char* GetTitle() const override { return mTitle.c_str(); }
+    void SetPosition(Core::C2DPoint position) override;
+    void Move(Core::C2DVector vector) override { SetPosition(Core::C2DPoint(mPosition.x + vector.dx, mPosition.y + vector.dy)); }
+    Core::C2DPoint GetPosition() const override { return mPosition; }
+    void SetSize(const Core::C2DSize& size) override;
     /** (0, 0) until the backend window exists, though the size set is kept for its creation. */
-    Core::C2DSize GetSize() const { return mWindow != 0 ? mSize : Core::C2DSize(); }
+    Core::C2DSize GetSize() const override { return mWindow != 0 ? mSize : Core::C2DSize(); }
+    Core::C2DSize GetClientSize() const override { return GetSize(); }
+    Core::C2DRectangle GetBounds() const override { return Core::C2DRectangle(Core::C2DPoint(), GetSize()); }
+    Core::IEventProvider& GetSizeChangedEvent() override { return mSizeChangedEvent; }
     /** Nothing when unchanged; the show event otherwise. */
-    void Show(bool show);
-    bool IsShown() const { return mShown; }
+    void Show(bool show) override;
+    bool IsShown() const override { return mShown; }
+    /** Shown and made. */
+    bool IsVisible() const override { return mShown && mWindow != 0; }
     /** Clamped to 0..1 (NaN is 0); kept and announced (the backends show windows opaque). */
-    void SetOpacity(double opacity);
-    double GetOpacity() const { return mOpacity; }
-    void SetEnabled(bool enabled);
-    bool IsEnabled() const { return mEnabled; }
+    void SetOpacity(float opacity) override;
+    float GetOpacity() const override { return static_cast<float>(mOpacity); }
+    bool IsTransparent() const override { return mOpacity < 1.0; }
+    void SetEnabled(bool enabled) override;
+    bool IsEnabled() const override { return mEnabled; }
+    Core::IEventProvider* GetEnabledChangedEventProvider() override { return &mEnableEvent; }
     /** Raises the window and gives it the keyboard. */
-    void BringToFront();
+    void BringToFront() override;
+    /** Shows the window, raises it and gives it the keyboard. */
+    void ShowOnTop() override;
     /** True asks for the keyboard; false does nothing (the window keeps it until another takes
         it). */
-    void SetFocus(bool focus);
+    void SetFocus(bool focus) override;
     /** The window has the keyboard (as the backend last reported). */
-    bool HasFocus() const { return mHasFocus; }
-    void SetCloseOnEscape(bool close) { mCloseOnEscape = close; }
+    bool HasFocus() const override { return mHasFocus; }
+    void SetCloseOnEscape(bool close) override { mCloseOnEscape = close; }
     void SetHideOnClose(bool hide) { mHideOnClose = hide; }
     void SetKeyboardTarget(IKeyboardTarget* target) { mKeyboardTarget = target; }
 
@@ -70,29 +90,42 @@ public:
         shown in its backend window and gets its input; the window's size follows the content's
         and the content's the window's. A content deleted first is forgotten. */
     void SetContent(CWidget* content);
-    CWidget* GetContent() const { return mContent; }
+    /** As above; owned, the window deletes it when it goes or another content replaces it. A
+        widget of another kind is refused. */
+    void SetContent(IWidget& content, bool owned) override;
+    CWidget* GetContent() const override { return mContent; }
     /** The view showing the content, while the window exists. */
     CWidgetWindow* GetContentView() const { return mContentView.get(); }
+    CDefaultButtonManager& GetDefaultButtonManager() override { return mDefaultButtons; }
 
     /** Runs the window's modal loop until EndModal or the window closes; returns at once without
         a backend window. */
-    void DoModal();
-    void EndModal();
+    void DoModal() override;
+    void EndModal() override;
+    /** On posts the modal loop to the window's thread (it runs when the run loop next runs its
+        posts); off ends it. Nothing when unchanged. */
+    void SetModal(bool modal) override;
     bool IsInModalLoop() const { return mInModal; }
 
     /** Backend input of this window. */
     void OnInput(const Private::SBackendInput& input);
 
-    Core::CEventProvider& GetUserCloseEvent() { return mUserCloseEvent; }
-    Core::CEventProvider& GetCreatedEvent() { return mCreatedEvent; }
-    Core::CEventProvider& GetDestroyedEvent() { return mDestroyedEvent; }
-    Core::CEventProvider& GetFrameChangedEvent() { return mFrameChangedEvent; }
+    Core::CEventProvider& GetUserCloseEvent() override { return mUserCloseEvent; }
+    Core::CEventProvider& GetCreatedEvent() override { return mCreatedEvent; }
+    Core::CEventProvider& GetDestroyedEvent() override { return mDestroyedEvent; }
+    Core::CEventProvider& GetFrameChangedEvent() override { return mFrameChangedEvent; }
+    Core::CEventProvider& GetShowChangedEvent() override { return mShowEvent; }
+    Core::CEventProvider& GetOpacityChangedEvent() override { return mOpacityEvent; }
+    Core::CEventProvider& GetFocusChangedEvent() override { return mFocusEvent; }
     Core::CEventProvider& GetShowEvent() { return mShowEvent; }
     Core::CEventProvider& GetOpacityEvent() { return mOpacityEvent; }
     Core::CEventProvider& GetEnableEvent() { return mEnableEvent; }
     Core::CEventProvider& GetFocusEvent() { return mFocusEvent; }
-    System::IThreadInvoker& GetThreadInvoker() { return mInvoker; }
-    System::ITimerProvider& GetTimerProvider() { return mTimers; }
+    /** Raised (with an event without data) after each move or resize and when the window
+        closes. */
+    Core::TArgEventProvider<const IEvent&>& GetEventProvider() override { return mAllEvents; }
+    System::IThreadInvoker& GetThreadInvoker() override { return mInvoker; }
+    System::ITimerProvider& GetTimerProvider() override { return mTimers; }
 
 protected:
     /** False makes the creation fail. */
@@ -105,6 +138,8 @@ private:
     void OnContentSizeChanged();
     void CloseRequested();
     void DestroyNative(bool userClose);
+    void OnModalPosted();
+    void ReleaseContent();
 
     Private::IGUIBackend& mBackend;
     Private::BackendWindow mWindow = 0;
@@ -123,6 +158,13 @@ private:
     double mOpacity = 1.0;
     IKeyboardTarget* mKeyboardTarget = nullptr;
     CWidget* mContent = nullptr;
+    bool mOwnsContent = false;
+    bool mModalRequested = false;
+    NativeHandle mOwner = 0;
+    CDefaultButtonManager mDefaultButtons;
+    Core::TCommand<CWindow> mModalCommand{this, &CWindow::OnModalPosted};
+    Core::CEventProvider mSizeChangedEvent;
+    Core::TArgEventProvider<const IEvent&> mAllEvents;
     std::unique_ptr<CWidgetWindow> mContentView;
     Core::TCommand<CWindow> mContentSizeCommand{this, &CWindow::OnContentSizeChanged};
     Core::CEventProvider mUserCloseEvent;

@@ -131,6 +131,8 @@ public:
     bool AddReceiver(IClipboardDataReceiver& receiver, std::int32_t operations);
     bool IsDraggingOver() const { return mDraggingOver; }
     std::int32_t GetDropOperation() const { return mOperation; }
+    Core::CEventProvider& GetDraggingOverChangedEvent() { return mDraggingOverEvent; }
+    Core::CEventProvider& GetDropOperationChangedEvent() { return mOperationEvent; }
 
 private:
     std::int32_t Choose(System::IClipboard& data, IMouseEvent& event, std::int32_t offered);

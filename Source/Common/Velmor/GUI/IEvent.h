@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Velmor/Core/C2DPoint.h"
+#include "Velmor/Core/C2DRectangle.h"
 #include "Velmor/Core/C2DSize.h"
 
 #include <cstdint>
@@ -49,6 +50,24 @@ enum EVirtualKey : std::int32_t
     kVirtualKeyDelete = 16,
     kVirtualKeyBackspace = 17,
     kVirtualKeyF1 = 18,
+    kVirtualKeyF2 = 19,
+    kVirtualKeyF3 = 20,
+    kVirtualKeyF4 = 21,
+    kVirtualKeyF5 = 22,
+    kVirtualKeyF6 = 23,
+    kVirtualKeyF7 = 24,
+    kVirtualKeyF8 = 25,
+    kVirtualKeyF9 = 26,
+    kVirtualKeyF10 = 27,
+    kVirtualKeyF11 = 28,
+    kVirtualKeyF12 = 29,
+    kVirtualKeyF13 = 30,
+    kVirtualKeyF14 = 31,
+    kVirtualKeyF15 = 32,
+    kVirtualKeyF16 = 33,
+    kVirtualKeyF17 = 34,
+    kVirtualKeyF18 = 35,
+    kVirtualKeyF19 = 36,
     kVirtualKeyF20 = 37,
     kVirtualKeyUnknown = 38,
 };
@@ -103,6 +122,19 @@ class ISizeEvent : public virtual IEvent
 {
 public:
     virtual Core::C2DSize GetSize() const = 0;
+};
+
+class IEnableEvent : public virtual IEvent
+{
+public:
+    virtual bool IsEnabled() const = 0;
+};
+
+/** The rectangle a platform object is created with. */
+class IWindowCreateEvent : public virtual IEvent
+{
+public:
+    virtual Core::C2DRectangle GetRectangle() const = 0;
 };
 
 } // namespace Velmor::GUI

@@ -230,3 +230,29 @@ TEST(CEventProvider, MemberCommandsCanListen)
     provider.Notify();
     EXPECT_EQ(counter.count, 2);
 }
+
+TEST(CEventProvider, AListenerMayDestroyTheProviderItIsNotifiedBy)
+{
+    // A handler deleting the widget that owns the provider, inside a nested pass too.
+    std::string log;
+    CNamedListener a(log, 'A'), b(log, 'B'), c(log, 'C');
+    auto* provider = new CEventProvider;
+    bool nested = false;
+    a.mAction = [&] {
+        if (!nested)
+        {
+            nested = true;
+            provider->Notify();
+        }
+    };
+    b.mAction = [&] {
+        delete provider;
+        provider = nullptr;
+    };
+    provider->AddListener(a);
+    provider->AddListener(b);
+    provider->AddListener(c);
+    provider->Notify();
+    EXPECT_EQ(provider, nullptr);
+    EXPECT_EQ(log, "AB") << "nothing runs after the provider went";
+}

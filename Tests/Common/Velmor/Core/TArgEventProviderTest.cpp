@@ -122,3 +122,24 @@ TEST(TArgEventProvider, PassesReferencesThrough)
     provider.Notify(entry);
     EXPECT_EQ(entry.hits, 2);
 }
+
+TEST(TArgEventProvider, AListenerMayDestroyTheProviderItIsNotifiedBy)
+{
+    std::string log;
+    CNamedArgListener a(log, 'A'), b(log, 'B'), c(log, 'C');
+    auto* provider = new TArgEventProvider<int>;
+    a.mAction = [&](int argument) {
+        if (argument == 1)
+            provider->Notify(2);
+    };
+    b.mAction = [&](int) {
+        delete provider;
+        provider = nullptr;
+    };
+    provider->AddListener(a);
+    provider->AddListener(b);
+    provider->AddListener(c);
+    provider->Notify(1);
+    EXPECT_EQ(provider, nullptr);
+    EXPECT_EQ(log, "A1B2") << "nothing runs after the provider went";
+}

@@ -1,5 +1,5 @@
-#include "Velmor/Core/CEventProvider.h"
 #include "Velmor/GUI/CDefaultButtonManager.h"
+#include "Velmor/GUI/CWidget.h"
 #include "Velmor/GUI/IButton.h"
 
 #include <gtest/gtest.h>
@@ -12,19 +12,17 @@ namespace
 {
 
 /** Writes "name+" / "name-" for each SetDefault it is told. */
-class CLoggingButton : public IButton
+class CLoggingButton : public CWidget, public IButton
 {
 public:
     CLoggingButton(std::string name, std::string& log) : mName(std::move(name)), mLog(log) {}
-    Core::IEventProvider& GetFocusChangedEvent() override { return mFocusChanged; }
     void SetDefault(bool isDefault) override { mLog += mName + (isDefault ? "+ " : "- "); }
     void Click() override {}
-    void ChangeFocus() { mFocusChanged.Notify(); }
+    void ChangeFocus() { GetFocusChangedEvent().Notify(); }
 
 private:
     std::string mName;
     std::string& mLog;
-    Core::CEventProvider mFocusChanged;
 };
 
 TEST(DefaultButtonManagerTest, FocusAndExplicitChoicesMoveTheDefault)

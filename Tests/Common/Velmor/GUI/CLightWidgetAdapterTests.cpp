@@ -481,6 +481,47 @@ TEST(LightWidgetHostTest, DragsGoFromASourceInOneHostToATargetInAnother)
     }
 }
 
+TEST(LightWidgetHostTest, DragsLeaveAHostWithItsOwnWindowForANativeWidget)
+{
+    // A plain widget takes drops through its own drop target, in a widget window beside the host.
+    Private::CDragSession session;
+    CHostTree from;
+    auto* draggable = new CDraggableWidget(&from.log, {10, 60, 30, 30});
+    from.root->AddChild(*draggable, true, nullptr);
+    from.host->SetDragSession(&session);
+    CWidget root;
+    root.SetFrame({0, 0, 100, 100});
+    CWidget zone;
+    zone.SetFrame({20, 20, 50, 50});
+    root.AddChild(zone);
+    CPresetReceiver receiver;
+    CDragDropTargetBase target;
+    target.AddReceiver(receiver, DragDropOperation::kCopy);
+    ASSERT_TRUE(zone.AddDropTarget(target));
+    CWidgetWindow window(from.backend, root);
+    ASSERT_TRUE(window.Create({300, 0}));
+    window.SetDragSession(&session);
+
+    from.Down(20, 70);
+    from.MoveTo(30, 75, Private::kBackendButtonLeft);
+    ASSERT_TRUE(session.IsActive());
+    SBackendInput over = TestSupport::MouseInput(window.GetWindow(), EBackendInput::kMotion, 40, 40, Private::kBackendButtonLeft);
+    window.OnInput(over);
+    EXPECT_TRUE(target.IsDraggingOver());
+    SBackendInput release = over;
+    release.kind = EBackendInput::kButtonUp;
+    release.button = 0;
+    release.buttons = 0;
+    window.OnInput(release);
+    EXPECT_FALSE(session.IsActive());
+    EXPECT_EQ(receiver.received, "Crunch");
+    EXPECT_EQ(draggable->removeOriginal.runs, 0) << "the target only copies: the original stays";
+    EXPECT_TRUE(zone.RemoveDropTarget(target));
+    EXPECT_FALSE(zone.RemoveDropTarget(target));
+    window.SetDragSession(nullptr);
+    from.host->SetDragSession(nullptr);
+}
+
 TEST(LightWidgetHostTest, DragsBetweenHostsInOneWidgetWindow)
 {
     // Two hosts side by side in a widget window: a source in the left, a drop zone in the right.

@@ -23,11 +23,11 @@ namespace
 using TestWidgets::CColorWidget;
 
 /** Records what reaches the host. */
-class CRecordingHost : public ILightWidgetHost
+class CRecordingHost : public CWidget
 {
 public:
     void Invalidate(const Core::C2DRectangle& rectangle) override { invalidated.push_back(rectangle); }
-    bool IsVisible() override { return true; }
+    bool IsVisible() const override { return true; }
     std::vector<Core::C2DRectangle> invalidated;
 };
 

@@ -85,7 +85,7 @@ TEST(WidgetRootTest, EventsFireOnlyForChanges)
         {"a negative size is none", [](CWidget& w) { w.SetSize({-5, 40}); }, "size"},
         {"a new frame", [](CWidget& w) { w.SetFrame({0, 0, 1, 1}); }, "position size"},
         {"hiding twice", [](CWidget& w) { w.Show(false); w.Show(false); }, "show"},
-        {"disabling twice", [](CWidget& w) { w.Enable(false); w.Enable(false); }, "enable"},
+        {"disabling twice", [](CWidget& w) { w.SetEnabled(false); w.SetEnabled(false); }, "enable"},
         {"opacity above 1 is 1, unchanged", [](CWidget& w) { w.SetOpacity(1.5); }, ""},
         {"opacity halved", [](CWidget& w) { w.SetOpacity(0.5); }, "opacity"},
         {"NaN opacity is 0", [](CWidget& w) { w.SetOpacity(std::nan("")); }, "opacity"},
@@ -305,13 +305,13 @@ TEST(WidgetRootTest, GivingUpTheFocusAndHover)
     struct CHeard
     {
         std::vector<std::string>& log;
-        void Hover(Core::C2DPoint p) { log.push_back("hover@" + std::to_string(p.x) + "," + std::to_string(p.y)); }
-        void Button(IMouseEvent& e) { log.push_back(std::string("button") + (e.IsButtonDown(0) ? "+" : "-")); }
-        void Wheel(IMouseWheelEvent&) { log.push_back("wheel"); }
+        void Hover(const Core::C2DPoint& p) { log.push_back("hover@" + std::to_string(p.x) + "," + std::to_string(p.y)); }
+        void Button(const IMouseEvent& e) { log.push_back(std::string("button") + (e.IsButtonDown(0) ? "+" : "-")); }
+        void Wheel(const IMouseWheelEvent&) { log.push_back("wheel"); }
     } listener{heard};
-    Core::TArgCommand<CHeard, Core::C2DPoint> onHover(&listener, &CHeard::Hover);
-    Core::TArgCommand<CHeard, IMouseEvent&> onButton(&listener, &CHeard::Button);
-    Core::TArgCommand<CHeard, IMouseWheelEvent&> onWheel(&listener, &CHeard::Wheel);
+    Core::TArgCommand<CHeard, const Core::C2DPoint&> onHover(&listener, &CHeard::Hover);
+    Core::TArgCommand<CHeard, const IMouseEvent&> onButton(&listener, &CHeard::Button);
+    Core::TArgCommand<CHeard, const IMouseWheelEvent&> onWheel(&listener, &CHeard::Wheel);
     widget.GetMouseHoverEvent().AddListener(onHover);
     widget.GetMouseButtonEvent().AddListener(onButton);
     widget.GetMouseWheelEvent().AddListener(onWheel);
@@ -383,7 +383,7 @@ TEST(WidgetRootTest, HandlersMayDeleteTheWidgetTheyAreToldAbout)
     };
     const std::vector<CCase> cases = {
         {"hiding it", [](CScene& s) { s.widget->onLeave = [&s] { s.widget.reset(); }; s.widget->Show(false); }},
-        {"disabling it", [](CScene& s) { s.widget->onLeave = [&s] { s.widget.reset(); }; s.widget->Enable(false); }},
+        {"disabling it", [](CScene& s) { s.widget->onLeave = [&s] { s.widget.reset(); }; s.widget->SetEnabled(false); }},
         {"taking it out", [](CScene& s) { s.widget->onLeave = [&s] { s.widget.reset(); }; s.root.RemoveChild(*s.widget); }},
         {"destroying it", [](CScene& s) { s.widget->onLeave = [&s] { s.widget.reset(); }; s.widget->Destroy(); }},
         {"its focus going elsewhere",

@@ -101,13 +101,13 @@ TEST(WidgetTest, HitTestsInZOrder)
         return w == &t.root ? "root" : w == &t.a ? "a" : w == &t.b ? "b" : w == &t.c ? "c" : w == nullptr ? "none" : "?";
     };
     for (const CCase& test : cases)
-        EXPECT_EQ(name(t.root.HitTest(Core::C2DPoint(test.x, test.y))), test.expected) << test.name;
+        EXPECT_EQ(name(t.root.FindWidgetAt(Core::C2DPoint(test.x, test.y))), test.expected) << test.name;
 
     t.b.acceptsMouse = false;
-    EXPECT_EQ(name(t.root.HitTest(Core::C2DPoint(70, 50))), "c") << "a widget that declines lets the point through";
+    EXPECT_EQ(name(t.root.FindWidgetAt(Core::C2DPoint(70, 50))), "c") << "a widget that declines lets the point through";
     t.b.acceptsMouse = true;
     t.a.Show(false);
-    EXPECT_EQ(name(t.root.HitTest(Core::C2DPoint(35, 35))), "root") << "a hidden widget and its children are not hit";
+    EXPECT_EQ(name(t.root.FindWidgetAt(Core::C2DPoint(35, 35))), "root") << "a hidden widget and its children are not hit";
 }
 
 TEST(WidgetTest, InvalidationClippedUpwardIntoDirtyRectangles)
@@ -272,7 +272,7 @@ TEST(WidgetTest, FirstResponder)
         {"hiding an ancestor resigns", [](CTree& t) { t.c.Focus(); t.a.Show(false); }, "none", "+0,0,255 -0,0,255"},
         {"a hidden widget is refused", [](CTree& t) { t.a.Show(false); EXPECT_FALSE(t.c.Focus()); }, "none", ""},
         {"disabling resigns, a disabled widget is refused",
-         [](CTree& t) { t.b.Focus(); t.b.Enable(false); EXPECT_FALSE(t.b.Focus()); }, "none", "+0,255,0 -0,255,0"},
+         [](CTree& t) { t.b.Focus(); t.b.SetEnabled(false); EXPECT_FALSE(t.b.Focus()); }, "none", "+0,255,0 -0,255,0"},
         {"removing the subtree resigns", [](CTree& t) { t.c.Focus(); t.root.RemoveChild(t.a); EXPECT_FALSE(t.c.Focus()); },
          "none", "+0,0,255 -0,0,255"},
         {"null resigns", [](CTree& t) { t.b.Focus(); t.window->MakeFirstResponder(nullptr); }, "none", "+0,255,0 -0,255,0"},

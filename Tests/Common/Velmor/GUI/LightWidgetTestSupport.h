@@ -87,4 +87,15 @@ inline std::string Join(const std::vector<std::string>& words)
     return text;
 }
 
+/** Takes one key. */
+class CKeyFilter final : public IKeyEventFilter
+{
+public:
+    explicit CKeyFilter(Keys::EVirtualKey key) : mKey(key) {}
+    bool Accepts(const IKeyEvent& event) override { return event.GetKey() == mKey; }
+
+private:
+    Keys::EVirtualKey mKey;
+};
+
 } // namespace Velmor::GUI::TestWidgets

@@ -58,7 +58,7 @@ bool CTooltipBase::GetTooltipText(Core::C2DPoint point, std::string& text)
             !mLightWidget->HitTest(local))
             return false;
     }
-    else if (!mHost->IsVisible() || mHost->HitTest(point) == nullptr)
+    else if (!mHost->IsVisible() || mHost->FindWidgetAt(point) == nullptr)
         return false;
     const char* value = mText.GetValue();
     text = value != nullptr ? value : "";

@@ -34,6 +34,47 @@ private:
     CDummyNativeEvent mNative;
 };
 
+/** The notifications of a widget's or window's own changes, carrying their one value. */
+class CSizeEvent final : public CDummyEvent, public ISizeEvent
+{
+public:
+    explicit CSizeEvent(Core::C2DSize size) : mSize(size) {}
+    Core::C2DSize GetSize() const override { return mSize; }
+
+private:
+    Core::C2DSize mSize;
+};
+
+class CPositionEvent final : public CDummyEvent, public IPositionEvent
+{
+public:
+    explicit CPositionEvent(Core::C2DPoint position) : mPosition(position) {}
+    Core::C2DPoint GetPosition() const override { return mPosition; }
+
+private:
+    Core::C2DPoint mPosition;
+};
+
+class CEnableEvent final : public CDummyEvent, public IEnableEvent
+{
+public:
+    explicit CEnableEvent(bool enabled) : mEnabled(enabled) {}
+    bool IsEnabled() const override { return mEnabled; }
+
+private:
+    bool mEnabled;
+};
+
+class CWindowCreateEvent final : public CDummyEvent, public IWindowCreateEvent
+{
+public:
+    explicit CWindowCreateEvent(const Core::C2DRectangle& rectangle) : mRectangle(rectangle) {}
+    Core::C2DRectangle GetRectangle() const override { return mRectangle; }
+
+private:
+    Core::C2DRectangle mRectangle;
+};
+
 bool IsModifierSet(std::uint32_t modifiers, EModifierKey key);
 
 /** A mouse event of a backend input, with the button flags as the receiving view sees them. */

@@ -146,5 +146,54 @@ TEST(TooltipTest, AttachingToWindowsAndWidgetsThatGo)
     EXPECT_FALSE(tip.IsAttached()) << "the widget went: the tooltip let it go";
 }
 
+TEST(TooltipTest, AHostWithAWindowOfItsOwnShowsTheTooltipsOfItsTree)
+{
+    CHeadlessBackend backend;
+    Private::CGUIRunLoop loop{&backend.GetClock()};
+    auto* lightRoot = new CTipLightWidget({0, 0, 150, 100});
+    auto* light = new CTipLightWidget({20, 30, 40, 20});
+    lightRoot->AddChild(*light, true, nullptr);
+    CLightWidgetAdapter host(backend, lightRoot, true);
+    ASSERT_TRUE(host.Create({50, 60}));
+    CTooltip tip;
+    tip.SetText("Tone");
+    ASSERT_TRUE(tip.Create(*light));
+
+    auto send = [&](EBackendInput kind, int x, int y) {
+        Private::SBackendInput input = TestSupport::MouseInput(host.GetWindow(), kind, x, y,
+                                                               kind == EBackendInput::kButtonDown ? Private::kBackendButtonLeft : 0);
+        host.OnInput(input);
+    };
+    auto restAt = [&](int x, int y) -> std::string {
+        send(EBackendInput::kMotion, x, y);
+        backend.GetManualClock().Advance(Private::CTooltipPopup::kDelayMs);
+        loop.RunPending();
+        const auto* record = backend.FindWindow(host.GetTooltipWindow());
+        return record != nullptr && record->shown ? record->title : "";
+    };
+    send(EBackendInput::kMotion, 25, 35);
+    backend.GetManualClock().Advance(Private::CTooltipPopup::kDelayMs - 1);
+    loop.RunPending();
+    EXPECT_EQ(host.GetTooltipWindow(), 0u) << "not before the delay";
+    EXPECT_EQ(restAt(25, 35), "Tone");
+    const auto* record = backend.FindWindow(host.GetTooltipWindow());
+    ASSERT_NE(record, nullptr);
+    EXPECT_FALSE(record->params.decorated);
+    EXPECT_EQ(record->frame.x, 75) << "below the pointer, on the screen";
+    EXPECT_EQ(record->frame.y, 115);
+    send(EBackendInput::kMotion, 30, 35);
+    EXPECT_NE(host.GetTooltipWindow(), 0u) << "stays while the mouse stays on the light widget";
+    send(EBackendInput::kMotion, 100, 35);
+    EXPECT_EQ(host.GetTooltipWindow(), 0u) << "moving off it hides it";
+    EXPECT_EQ(restAt(100, 35), "") << "nothing to show beside it";
+    EXPECT_EQ(restAt(25, 35), "Tone");
+    send(EBackendInput::kButtonDown, 25, 35);
+    EXPECT_EQ(host.GetTooltipWindow(), 0u) << "a press hides it";
+    send(EBackendInput::kButtonUp, 25, 35);
+    EXPECT_EQ(restAt(26, 35), "Tone");
+    host.Destroy();
+    EXPECT_EQ(backend.GetWindowCount(), 0) << "the tooltip's window goes with the host's";
+}
+
 } // namespace
 } // namespace Velmor::GUI::Widgets

@@ -1,0 +1,114 @@
+#include "Velmor/GUI/Private/CTooltipPopup.h"
+
+#include "Velmor/GUI/Private/CGUIRunLoop.h"
+#include "Velmor/Graphics/CCairoBitmap.h"
+#include "Velmor/Graphics/CairoBridges.h"
+#include "Velmor/Graphics/IDrawFont.h"
+#include "Velmor/Graphics/IDrawPath.h"
+#include "Velmor/Graphics/IDrawPatternSelect.h"
+#include "Velmor/Graphics/IDrawSurface.h"
+
+#include <cairo.h>
+
+#include <cmath>
+#include <memory>
+
+namespace Velmor::GUI::Private
+{
+
+CTooltipPopup::~CTooltipPopup()
+{
+    Stop();
+    Hide();
+}
+
+void CTooltipPopup::Restart(Core::C2DPoint point)
+{
+    Stop();
+    mPoint = point;
+    mLoop = CGUIRunLoop::GetCurrent();
+    if (mLoop != nullptr && mWindow == 0)
+        mTimer = mLoop->AddTimer(kDelayMs, &mTimerCommand);
+}
+
+void CTooltipPopup::Stop()
+{
+    if (mTimer != 0 && mLoop != nullptr)
+        mLoop->RemoveTimer(mTimer);
+    mTimer = 0;
+}
+
+void CTooltipPopup::OnTimer()
+{
+    Stop(); // once per rest
+    mOnRest.Execute();
+}
+
+bool CTooltipPopup::Show(BackendWindow over, Core::C2DPoint point, const std::string& text)
+{
+    Hide();
+    if (over == 0 || text.empty())
+        return false;
+    SBackendWindowParams params;
+    const SBackendRect frame = mBackend.GetWindowFrame(over);
+    params.decorated = false;
+    params.title = text;
+    // Below the pointer, sized to the text in a small sans face (cairo's font caches are then
+    // released at exit).
+    Graphics::RegisterCairoCleanup();
+    double width = 7.0 * double(text.size());
+    double height = 13.0;
+    {
+        cairo_surface_t* one = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+        Graphics::CCairoBitmap scratch(one);
+        cairo_surface_destroy(one);
+        std::unique_ptr<Graphics::IDrawSurface> surface(scratch.CreateDrawSurface());
+        if (surface)
+        {
+            surface->GetFont().SelectFontFace("sans-serif", Graphics::kFontSlantNormal, Graphics::kFontWeightNormal);
+            surface->GetFont().SetFontSize(11.0);
+            surface->GetFont().GetTextSize(text.c_str(), Graphics::kTextAsTypographicLine, width, height);
+        }
+    }
+    params.frame = {frame.x + point.x, frame.y + point.y + 20, int(std::ceil(width)) + 8, int(std::ceil(height)) + 6};
+    mWindow = mBackend.CreateWindow(params);
+    if (mWindow == 0)
+        return false;
+    if (cairo_surface_t* buffer = mBackend.GetBackBuffer(mWindow))
+    {
+        Graphics::CCairoBitmap bitmap(buffer);
+        std::unique_ptr<Graphics::IDrawSurface> surface(bitmap.CreateDrawSurface());
+        if (surface)
+        {
+            surface->GetSource().SetRGB(1.0, 1.0, 0.88);
+            surface->Paint();
+            surface->GetSource().SetRGB(0.4, 0.4, 0.4);
+            surface->GetPath().Clear();
+            surface->GetPath().Rectangle(0.5, 0.5, params.frame.width - 1, params.frame.height - 1);
+            surface->StrokePath();
+            surface->GetSource().SetRGB(0.0, 0.0, 0.0);
+            surface->GetFont().SelectFontFace("sans-serif", Graphics::kFontSlantNormal, Graphics::kFontWeightNormal);
+            surface->GetFont().SetFontSize(11.0);
+            surface->GetPath().Clear();
+            surface->GetPath().MoveTo(4.0, 3.0 + height * 0.8);
+            surface->WriteText(text.c_str());
+            surface->FlushToNative();
+        }
+        const SBackendRect all{0, 0, params.frame.width, params.frame.height};
+        mBackend.Present(mWindow, &all, 1);
+    }
+    mBackend.ShowWindow(mWindow, true);
+    return true;
+}
+
+
+void CTooltipPopup::Hide()
+{
+    if (mWindow == 0)
+        return;
+    const BackendWindow window = mWindow;
+    mWindow = 0;
+    mBackend.DestroyWindow(window);
+}
+
+} // namespace Velmor::GUI::Private
