@@ -77,7 +77,7 @@ TEST(ControlsScreenshotTest, AWindowOfEveryControl)
     Place(ok, content, {120, 20, 90, 26});
     CButton disabled;
     disabled.SetText("Disabled");
-    disabled.Enable(false);
+    disabled.SetEnabled(false);
     Place(disabled, content, {220, 20, 90, 26});
 
     CPainted checked([](Graphics::IDrawSurface& s, const C2DRectangle& r) { ControlPainter::PaintCheckBox(s, r, "Bypass", true); });

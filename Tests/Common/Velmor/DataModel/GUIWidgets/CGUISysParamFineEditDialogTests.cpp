@@ -170,7 +170,7 @@ TEST(CGUISysParamFineEditDialogTests, ADoubleClickOrTheEKeyOpensThePanelOnThePar
         EXPECT_TRUE(dialog->IsCreated());
         EXPECT_TRUE(dialog->IsShown());
         EXPECT_EQ(dialog->GetPosition(), c.at);
-        EXPECT_EQ(dialog->GetTitle(), "Drive");
+        EXPECT_STREQ(dialog->GetTitle(), "Drive");
         EXPECT_EQ(dialog->GetSize(), C2DSize(CFineEditWindow::kBoxWidth, CFineEditWindow::kBoxHeight));
         EXPECT_EQ(dialog->GetTextBox().GetSelectionEnd(), dialog->GetTextBox().GetText().size())
             << "the text is selected, so typing replaces it";
@@ -281,7 +281,7 @@ TEST(CGUISysParamFineEditDialogTests, ThePanelFollowsTheControllerToAnotherParam
     // Without a parameter: no title, an empty box, and nothing written.
     e.knob->GetUserMouseTarget().OnLeftDoubleClick(click);
     CGUISysParamFineEditDialog& empty = *e.KnobMouse().GetDialog();
-    EXPECT_EQ(empty.GetTitle(), "");
+    EXPECT_STREQ(empty.GetTitle(), "");
     EXPECT_EQ(empty.GetTextBox().GetText(), "");
     e.Type(empty, U"5");
     e.Key(empty, EBackendInput::kKeyDown, kVirtualKeyEnter, U"\r");
@@ -339,7 +339,7 @@ TEST(CGUISysStringFineEditDialogTests, EveryKeystrokeIsWrittenWithinOneGestureAn
         CGUISysStringFineEditDialog dialog(backend, &text);
         dialog.SetWidth(120);
         ASSERT_TRUE(dialog.Create());
-        EXPECT_EQ(dialog.GetTitle(), "Preset name");
+        EXPECT_STREQ(dialog.GetTitle(), "Preset name");
         EXPECT_EQ(dialog.GetSize(), C2DSize(120, CFineEditWindow::kBoxHeight));
         for (const char32_t* key : {U"n", U"e", U"w"})
         {

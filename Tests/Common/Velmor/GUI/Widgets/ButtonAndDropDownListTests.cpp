@@ -91,7 +91,7 @@ TEST(ButtonTest, PressAndReleaseOverTheButtonOrSpaceClickIt)
     w.Key(Keys::kVirtualKeySpace);
     EXPECT_EQ(pushes, 2);
     // A disabled button takes no press.
-    w.button.Enable(false);
+    w.button.SetEnabled(false);
     w.Press(20, 20);
     w.Release(20, 20);
     EXPECT_EQ(pushes, 2);
