@@ -7,7 +7,7 @@
 #include "Velmor/AppEngine/IAppObjectsDictionary.h"
 #include "Velmor/AppEngine/ISkinModel.h"
 #include "Velmor/Containers/AttributeReaders.h"
-#include "Velmor/GUI/CWidget.h"
+#include "Velmor/GUI/IWidget.h"
 #include "Velmor/Runtime/CDynamicObject.h"
 
 namespace Velmor::AppEngine
@@ -22,10 +22,10 @@ bool CCustomWidgetConnect::Execute()
     CLinkGuiConnect connect(mFactory, *wrapper);
     IAppObjectsDictionary& objects = mFactory.GetObjects();
     bool offered = false;
-    if (auto* host = dynamic_cast<GUI::CWidget*>(wrapper->GetHost()); host != nullptr)
+    if (GUI::IWidget* host = wrapper->GetParentWidget(); host != nullptr)
     {
         auto* object = new Runtime::CDynamicObject(1);
-        object->AddInterface(new Core::TOwnership<GUI::CWidget>(host, false), kWidgetInterfaceId);
+        object->AddInterface(new Core::TOwnership<GUI::IWidget>(host, false), kWidgetInterfaceId);
         // Another object under the id is left alone (and not removed afterwards).
         offered = objects.AddObject(kCurrentWidgetObjectId, object, 1);
     }

@@ -59,12 +59,12 @@ TEST_F(CustomWidgetParserTest, ThePreParsePassRecordsEveryIdAskedForAndFindsNoth
 
 TEST_F(CustomWidgetParserTest, TheLinkStageConnectsOnceWithTheBuildLogAndTheHostOfferedMeanwhile)
 {
-    GUI::CWidget* offered = nullptr;
+    GUI::IWidget* offered = nullptr;
     bool foundGain = false;
     record.onConnect = [&](IAppGuiConnect& connect) {
         foundGain = connect.FindObject("gain") != nullptr;
         if (Runtime::IDynamicObject* current = connect.FindObject(kCurrentWidgetObjectId); current != nullptr)
-            offered = static_cast<GUI::CWidget*>(current->QueryInterface(kWidgetInterfaceId));
+            offered = static_cast<GUI::IWidget*>(current->QueryInterface(kWidgetInterfaceId));
         connect.GetGuiNotifier().NotifySizeChanged();
         return true;
     };
@@ -84,7 +84,7 @@ TEST_F(CustomWidgetParserTest, TheLinkStageConnectsOnceWithTheBuildLogAndTheHost
     ASSERT_TRUE(BuildModel());
     EXPECT_EQ(record.connects, 1);
     EXPECT_TRUE(foundGain);
-    EXPECT_EQ(offered, &host);
+    EXPECT_EQ(offered, static_cast<GUI::IWidget*>(&host));
     EXPECT_EQ(model.GetObjects().GetObject(kCurrentWidgetObjectId), nullptr) << "only while connecting";
     EXPECT_EQ(record.logsWhileConnecting, (std::vector<Core::IMessageLog*>{&log}));
     EXPECT_EQ(static_cast<CTestWidget*>(raw->GetCustomWidget())->CurrentLog(), nullptr) << "given back";
