@@ -91,6 +91,8 @@ CAggregateFilter::CFilterItem::CFilterItem(const CFilterItem& other)
     {
         mBypassManager = std::make_unique<CFilterBypassManager>(*other.mBypassManager);
         mBypassManager->SetProcessor(mFilter.Get());
+        // The clone has the original's count without the blocks still parked: hand them over.
+        mBypassManager->Unpark();
     }
 }
 
@@ -123,13 +125,13 @@ void CAggregateFilter::CFilterItem::SetFilter(IFilter* filter, bool owned)
     mOwnValues.SetDefaults(*filter);
 }
 
-void CAggregateFilter::CFilterItem::Process(const CProcessContext& context) noexcept
+void CAggregateFilter::CFilterItem::Process(const CProcessContext& context, bool inPlace) noexcept
 {
     IFilter* filter = mFilter.Get();
     if (filter == nullptr)
         return;
     if (mBypassManager)
-        mBypassManager->Process(context);
+        mBypassManager->Process(context, inPlace);
     else
         filter->Process(context);
 }
@@ -430,6 +432,9 @@ void CAggregateFilter::SetInputParamsValues(const IConstFilterProperties& values
         IFilter* filter = item->GetFilter();
         if (filter == nullptr)
             continue;
+        // Blocks a parked manager only counted reach the sub-filter before its new values.
+        if (item->mBypassManager)
+            item->mBypassManager->Unpark();
         item->MapProperties(values, mScratchValues);
         filter->SetInputParamsValues(mScratchValues);
         // The scratch keeps nothing alive between calls.
@@ -448,6 +453,8 @@ void CAggregateFilter::Reset()
 {
     for (const std::unique_ptr<CFilterItem>& item : mItems)
     {
+        if (item->mBypassManager)
+            item->mBypassManager->Unpark();
         if (IFilter* filter = item->GetFilter())
             filter->Reset();
         if (item->mBypassManager)

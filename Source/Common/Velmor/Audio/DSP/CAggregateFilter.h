@@ -75,8 +75,9 @@ public:
         IFilter* GetFilter() noexcept { return mFilter.Get(); }
         const IFilter* GetFilter() const noexcept { return mFilter.Get(); }
 
-        /** [audio thread] Through the bypass manager when there is one. */
-        void Process(const CProcessContext& context) noexcept;
+        /** [audio thread] Through the bypass manager when there is one; inPlace as the
+            manager's. */
+        void Process(const CProcessContext& context, bool inPlace = false) noexcept;
         bool ProcessIfActive(const CProcessContext& context) noexcept;
 
         /** Computes this sub-filter's input values from the aggregate's into target and updates

@@ -176,6 +176,18 @@ void CFilterChain::MapStreams(const CProcessContext& context, bool inputsFromOut
 
 void CFilterChain::ProcessSubFilter(int index, const CProcessContext& context) noexcept
 {
+    CFilterItem& item = GetFilterItem(index);
+    if (mInPlace && mChannelsCount > 0 && context.samplesCount > 0 && context.variations == nullptr &&
+        (context.midiTarget == nullptr || context.midiEvents == nullptr))
+    {
+        // A switched-off sub-filter whose decay has ended only counts the block.
+        CFilterBypassManager* manager = item.GetBypassManager();
+        if (manager != nullptr && manager->IsParked())
+        {
+            manager->AddParkedBlock(context.samplesCount);
+            return;
+        }
+    }
     CProcessContext inner = context;
     inner.variations = context.variations != nullptr ? MapSubFilterVariations(index, *context.variations) : nullptr;
     if (mChannelsCount == 0)
@@ -190,7 +202,8 @@ void CFilterChain::ProcessSubFilter(int index, const CProcessContext& context) n
         inner.inputs = &mInputMap;
         inner.outputs = &mOutputMap;
     }
-    GetFilterItem(index).Process(inner);
+    // In place both maps name the same streams, entry by entry.
+    item.Process(inner, mInPlace && mChannelsCount > 0);
     mInputMap.SetVisibleCount(mChannelsCount);
     mOutputMap.SetVisibleCount(mChannelsCount);
     if (inner.variations != nullptr)

@@ -116,6 +116,10 @@ public:
         caller must run ProcessIfActive as usual. Lets a switched-off processor whose decay has
         ended cost nothing per block. */
     virtual bool SkipIdleBlock(const CProcessContext& context) noexcept { return false; }
+    /** True when SkipIdleBlock, having just taken a block, would take every further silent
+        block the same way until another call reaches the processor: nothing but its own calls
+        can wake it. A caller may then count such blocks and hand them over later as one. */
+    virtual bool StaysIdle() const noexcept { return false; }
 
     virtual ~IFilter() = default;
 };
