@@ -232,7 +232,10 @@ void CFilterChain::Process(const CProcessContext& context) noexcept
     }
     CEmptyStreams missing(1, n);
     MapStreams(context, false, missing);
-    mInPlace = false;
+    // A caller that runs this chain in place (an outer chain) gives the same streams both ways.
+    mInPlace = mChannelsCount > 0;
+    for (int j = 0; j < mChannelsCount && mInPlace; ++j)
+        mInPlace = &mInputMap.GetItem(j) == &mOutputMap.GetItem(j);
     for (int i = 0; i < GetFiltersCount(); ++i)
     {
         if (i == 1 && mChannelsCount > 0)
