@@ -125,17 +125,6 @@ void CAggregateFilter::CFilterItem::SetFilter(IFilter* filter, bool owned)
     mOwnValues.SetDefaults(*filter);
 }
 
-void CAggregateFilter::CFilterItem::Process(const CProcessContext& context, bool inPlace) noexcept
-{
-    IFilter* filter = mFilter.Get();
-    if (filter == nullptr)
-        return;
-    if (mBypassManager)
-        mBypassManager->Process(context, inPlace);
-    else
-        filter->Process(context);
-}
-
 bool CAggregateFilter::CFilterItem::ProcessIfActive(const CProcessContext& context) noexcept
 {
     IFilter* filter = mFilter.Get();

@@ -294,9 +294,19 @@ void CFilterBypassManager::Process(const CProcessContext& context, bool inPlace)
     if (mHandlesBypass)
     {
         mProcessor->Process(context);
+        mParked = inPlace && n > 0 && context.variations == nullptr &&
+                  (context.midiTarget == nullptr || context.midiEvents == nullptr) && context.inputs != nullptr &&
+                  context.outputs != nullptr && context.inputs->GetCount() >= context.outputs->GetCount() &&
+                  mProcessor->StaysIdle();
         return;
     }
     CheckLatency();
+    if (mState == kSteady && mActive && mLatency == 0)
+    {
+        // Nothing to delay or fade: the processor runs on the caller's streams.
+        mProcessor->Process(context);
+        return;
+    }
 
     CProcessContext inner = context;
     CDummyMidiTarget dropEvents;

@@ -4,6 +4,7 @@
 #include "Support/AllocationCounter.h"
 #include "Velmor/Audio/DSP/CFilterBypassManager.h"
 #include "Velmor/Audio/DSP/CProcessSetup.h"
+#include "Velmor/Audio/DSP/Filters/CSideChainSelector.h"
 
 #include <gtest/gtest.h>
 
@@ -380,4 +381,43 @@ TEST(CFilterChain, AnIdleSubFilterThatAlwaysProcessesIsNeverParked)
     for (int b = 0; b < 10; ++b)
         chain.Process(block.context);
     EXPECT_FALSE(chain.GetFilterItem(1).GetBypassManager()->IsParked());
+}
+
+TEST(CFilterChain, ASideChainSelectorParksOnlyWhileItPassesEveryStreamAsItIs)
+{
+    // Off, or listening to the side chain, the selector copies each stream onto itself; on the
+    // main input it writes the main channel over the side chain and must run every block.
+    const struct
+    {
+        double on;
+        double sideChain;
+        bool parks;
+    } cases[] = {{0.0, 0.0, true}, {1.0, 1.0, true}, {1.0, 0.0, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.on << ", " << c.sideChain);
+        CFilterChain chain(2);
+        chain.AddFilter(new CGainFilter(2), true);
+        chain.AddFilter(new Filters::CSideChainSelector({1}), true);
+        chain.SetLastFilterParamValue(0, c.sideChain);
+        const int enable = chain.AddFilterEnableParam("On", true);
+        chain.Init(BlockSetup(16), 48000.0);
+        CFilterProperties values;
+        values.SetDefaults(chain);
+        values.GetParams().SetValue(enable, c.on);
+        chain.SetInputParamsValues(values);
+        SChannels block(2, 2, 16);
+        for (int b = 0; b < 6; ++b)
+        {
+            for (int k = 0; k < 16; ++k)
+            {
+                block.in[0][k] = static_cast<float>(b + 1);
+                block.in[1][k] = -static_cast<float>(b + 1);
+            }
+            chain.Process(block.context);
+            EXPECT_EQ(block.out[0][15], static_cast<float>(b + 1));
+            EXPECT_EQ(block.out[1][15], c.parks ? -static_cast<float>(b + 1) : static_cast<float>(b + 1));
+        }
+        EXPECT_EQ(chain.GetFilterItem(1).GetBypassManager()->IsParked(), c.parks);
+    }
 }
