@@ -39,6 +39,8 @@ CFilterChain::CFilterChain(const CFilterChain& other)
     // Sized now so a copy never grows them while processing; pointed at streams per block.
     mInputMap.SetSize(mChannelsCount, true);
     mOutputMap.SetSize(mChannelsCount, true);
+    for (std::size_t i = 0; i < mSubFilterCounts.size(); ++i)
+        mSubFilterCounts[i].manager = GetFilterItem(static_cast<int>(i)).GetBypassManager();
 }
 
 IFilter* CFilterChain::Clone() const
@@ -77,7 +79,8 @@ void CFilterChain::Init(const CProcessSetup& setup, double sampleRate)
     // cost a call per block.
     for (int i = 0; i < GetFiltersCount(); ++i)
         mSubFilterCounts.push_back(SChannelCounts{GetSubFilterInputsCount(i), GetSubFilterOutputsCount(i),
-                                                  std::max(GetSubFilterChannelsCount(i), 0)});
+                                                  std::max(GetSubFilterChannelsCount(i), 0),
+                                                  GetFilterItem(i).GetBypassManager()});
     const IIOConfiguration& configuration = GetCurrentIOConfiguration();
     mInputsCount = configuration.GetInputs().GetCount();
     mOutputsCount = configuration.GetOutputs().GetCount();
@@ -176,18 +179,19 @@ void CFilterChain::MapStreams(const CProcessContext& context, bool inputsFromOut
 
 void CFilterChain::ProcessSubFilter(int index, const CProcessContext& context) noexcept
 {
-    CFilterItem& item = GetFilterItem(index);
     if (mInPlace && mChannelsCount > 0 && context.samplesCount > 0 && context.variations == nullptr &&
-        (context.midiTarget == nullptr || context.midiEvents == nullptr))
+        (context.midiTarget == nullptr || context.midiEvents == nullptr) &&
+        static_cast<std::size_t>(index) < mSubFilterCounts.size())
     {
         // A switched-off sub-filter whose decay has ended only counts the block.
-        CFilterBypassManager* manager = item.GetBypassManager();
+        CFilterBypassManager* manager = mSubFilterCounts[static_cast<std::size_t>(index)].manager;
         if (manager != nullptr && manager->IsParked())
         {
             manager->AddParkedBlock(context.samplesCount);
             return;
         }
     }
+    CFilterItem& item = GetFilterItem(index);
     CProcessContext inner = context;
     inner.variations = context.variations != nullptr ? MapSubFilterVariations(index, *context.variations) : nullptr;
     if (mChannelsCount == 0)
