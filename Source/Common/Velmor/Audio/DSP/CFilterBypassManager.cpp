@@ -48,6 +48,7 @@ CFilterBypassManager::CFilterBypassManager(const CFilterBypassManager& other)
       mProcessed(other.mProcessed),
       mParked(other.mParked),
       mParkedSamples(other.mParkedSamples),
+      mParkedLatency(other.mParkedLatency),
       mChannels(other.mChannels)
 {
 }
@@ -298,6 +299,8 @@ void CFilterBypassManager::Process(const CProcessContext& context, bool inPlace)
                   (context.midiTarget == nullptr || context.midiEvents == nullptr) && context.inputs != nullptr &&
                   context.outputs != nullptr && context.inputs->GetCount() >= context.outputs->GetCount() &&
                   mProcessor->StaysIdle();
+        if (mParked)
+            mParkedLatency = std::max(mProcessor->GetLatency(), 0);
         return;
     }
     CheckLatency();
@@ -398,6 +401,7 @@ void CFilterBypassManager::Process(const CProcessContext& context, bool inPlace)
                 // Further blocks like this one change nothing but the processor's silence count.
                 mParked = skipped && n > 0 && dry.GetCount() >= outputs && context.variations == nullptr &&
                           (context.midiTarget == nullptr || context.midiEvents == nullptr) && mProcessor->StaysIdle();
+                mParkedLatency = mLatency;
             }
             else
             {

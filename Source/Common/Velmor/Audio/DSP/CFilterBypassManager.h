@@ -62,6 +62,8 @@ public:
     bool IsParked() const noexcept { return mParked; }
     /** [audio thread] */
     void AddParkedBlock(int samplesCount) noexcept { mParkedSamples += samplesCount; }
+    /** While parked: the processor's latency, read when it parked (nothing reaches it since). */
+    int GetParkedLatency() const noexcept { return mParkedLatency; }
     /** [audio thread] Hands the counted blocks to the processor as silent blocks (what it would
         have taken one by one) and leaves the parked state. Every other call does this first;
         an owner that calls the processor itself does it before. */
@@ -106,6 +108,7 @@ private:
     bool mProcessed = false;
     bool mParked = false;
     std::int64_t mParkedSamples = 0;
+    int mParkedLatency = 0;
     struct SChannels
     {
         int inputs = 0;

@@ -122,8 +122,15 @@ int CFilterChain::GetLatency() const
 {
     std::int64_t latency = 0;
     for (int i = 0; i < GetFiltersCount(); ++i)
-        if (const IFilter* filter = GetFilterItem(i).GetFilter())
+    {
+        const CFilterItem& item = GetFilterItem(i);
+        // Nothing reaches a parked sub-filter, so the latency read when it parked still holds.
+        const CFilterBypassManager* manager = item.GetBypassManager();
+        if (manager != nullptr && manager->IsParked())
+            latency += manager->GetParkedLatency();
+        else if (const IFilter* filter = item.GetFilter())
             latency += std::max(filter->GetLatency(), 0);
+    }
     return static_cast<int>(std::min<std::int64_t>(latency, INT_MAX));
 }
 
