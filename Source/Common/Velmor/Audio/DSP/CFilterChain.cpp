@@ -249,7 +249,8 @@ void CFilterChain::Process(const CProcessContext& context) noexcept
         mInPlace = &mInputMap.GetItem(j) == &mOutputMap.GetItem(j);
     for (int i = 0; i < GetFiltersCount(); ++i)
     {
-        if (i == 1 && mChannelsCount > 0)
+        // Already in place, the input map names the output streams: nothing to re-point.
+        if (i == 1 && mChannelsCount > 0 && !mInPlace)
         {
             MapSide(mInputMap, context.outputs, mOutputsCount, missing);
             mInPlace = true;
