@@ -9,9 +9,10 @@ namespace Velmor::Containers
 {
 
 /** A writable vector whose elements live in other vectors (V, a vector of I): entry k names a
-    source and an index in it, re-pointed freely. The visible count may be set below the
-    allocated entries without freeing them, so routing per block allocates nothing. Sources are
-    borrowed. No lock. */
+    source and an index in it, re-pointed freely. The element is looked up when the entry is
+    set, so reading it costs no call into the source: re-set an entry after its source moved
+    its elements. The visible count may be set below the allocated entries without freeing
+    them, so routing per block allocates nothing. Sources are borrowed. No lock. */
 template <class I, class V = IVector<I>>
 class TVectorMapper : public virtual IVector<I>
 {
@@ -20,19 +21,13 @@ public:
     {
         V* source = nullptr;
         int index = 0;
+        /** The source's element at index when the entry was set. */
+        I* item = nullptr;
     };
 
     int GetCount() const override { return mVisible; }
-    const I& GetItem(int index) const override
-    {
-        const SEntry& entry = mEntries[index];
-        return static_cast<const V*>(entry.source)->GetItem(entry.index);
-    }
-    I& GetItem(int index) override
-    {
-        SEntry& entry = mEntries[index];
-        return entry.source->GetItem(entry.index);
-    }
+    const I& GetItem(int index) const override { return *mEntries[index].item; }
+    I& GetItem(int index) override { return *mEntries[index].item; }
 
     /** Allocates count entries (new ones empty) and shows them all. */
     bool SetSize(int count, bool allowShrink)
@@ -55,7 +50,10 @@ public:
     }
 
     /** Entry index (below the allocated size) shows element sourceIndex of source. */
-    void SetEntry(int index, V& source, int sourceIndex) noexcept { mEntries[index] = SEntry{&source, sourceIndex}; }
+    void SetEntry(int index, V& source, int sourceIndex) noexcept
+    {
+        mEntries[index] = SEntry{&source, sourceIndex, &source.GetItem(sourceIndex)};
+    }
 
 private:
     Core::TDynamicVector<SEntry, Core::CStepGrowthStrategy, Core::TMemoryCopier> mEntries;

@@ -91,6 +91,8 @@ CAggregateFilter::CFilterItem::CFilterItem(const CFilterItem& other)
     {
         mBypassManager = std::make_unique<CFilterBypassManager>(*other.mBypassManager);
         mBypassManager->SetProcessor(mFilter.Get());
+        // The clone has the original's count without the blocks still parked: hand them over.
+        mBypassManager->Unpark();
     }
 }
 
@@ -121,17 +123,6 @@ void CAggregateFilter::CFilterItem::SetFilter(IFilter* filter, bool owned)
     mPropertiesMap.assign(static_cast<std::size_t>(filter->GetInputPropertiesInfo().GetCount()), -1);
     mOwnValues.ReleaseValues();
     mOwnValues.SetDefaults(*filter);
-}
-
-void CAggregateFilter::CFilterItem::Process(const CProcessContext& context) noexcept
-{
-    IFilter* filter = mFilter.Get();
-    if (filter == nullptr)
-        return;
-    if (mBypassManager)
-        mBypassManager->Process(context);
-    else
-        filter->Process(context);
 }
 
 bool CAggregateFilter::CFilterItem::ProcessIfActive(const CProcessContext& context) noexcept
@@ -430,6 +421,9 @@ void CAggregateFilter::SetInputParamsValues(const IConstFilterProperties& values
         IFilter* filter = item->GetFilter();
         if (filter == nullptr)
             continue;
+        // Blocks a parked manager only counted reach the sub-filter before its new values.
+        if (item->mBypassManager)
+            item->mBypassManager->Unpark();
         item->MapProperties(values, mScratchValues);
         filter->SetInputParamsValues(mScratchValues);
         // The scratch keeps nothing alive between calls.
@@ -448,6 +442,8 @@ void CAggregateFilter::Reset()
 {
     for (const std::unique_ptr<CFilterItem>& item : mItems)
     {
+        if (item->mBypassManager)
+            item->mBypassManager->Unpark();
         if (IFilter* filter = item->GetFilter())
             filter->Reset();
         if (item->mBypassManager)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Velmor/Audio/DSP/CDynamicParamsValues.h"
+#include "Velmor/Audio/DSP/CFilterBypassManager.h"
 #include "Velmor/Audio/DSP/CFilterProductInfo.h"
 #include "Velmor/Audio/DSP/CFilterProperties.h"
 #include "Velmor/Audio/DSP/CFilterPropertiesVariations.h"
@@ -25,8 +26,6 @@ class IClonableNamedObjectsFactory;
 
 namespace Velmor::Audio::DSP
 {
-
-class CFilterBypassManager;
 
 /** A processor made of sub-filters. It initialises, resets and feeds them, hands each its input
     values through per-parameter mappers, gathers their outputs, and shows its caller one set of
@@ -75,8 +74,18 @@ public:
         IFilter* GetFilter() noexcept { return mFilter.Get(); }
         const IFilter* GetFilter() const noexcept { return mFilter.Get(); }
 
-        /** [audio thread] Through the bypass manager when there is one. */
-        void Process(const CProcessContext& context) noexcept;
+        /** [audio thread] Through the bypass manager when there is one; inPlace as the
+            manager's. In line: the chain calls it for every sub-filter of every block. */
+        void Process(const CProcessContext& context, bool inPlace = false) noexcept
+        {
+            if (IFilter* filter = mFilter.Get())
+            {
+                if (mBypassManager)
+                    mBypassManager->Process(context, inPlace);
+                else
+                    filter->Process(context);
+            }
+        }
         bool ProcessIfActive(const CProcessContext& context) noexcept;
 
         /** Computes this sub-filter's input values from the aggregate's into target and updates

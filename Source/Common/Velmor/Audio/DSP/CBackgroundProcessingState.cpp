@@ -48,6 +48,7 @@ void CBackgroundProcessingState::Setup(int channels, int blockSize, int factor)
     mWorkingSamplesCount = 0;
     mGapPending = false;
     mSamplesDue = 0;
+    UpdateGapFullLocked();
 }
 
 void CBackgroundProcessingState::CopyParams(const IFilter& filter)
@@ -117,14 +118,20 @@ bool CBackgroundProcessingState::MarkGap(int n) noexcept
     // Counted, not written: bounded by the room the streams hold so a take stays within it.
     const int room = mAccumulation.GetCount() > 0 ? mAccumulation[0].GetCapacity() : 0;
     mAccumulatedCount = static_cast<int>(std::min<long long>(static_cast<long long>(mAccumulatedCount) + n, room));
+    UpdateGapFullLocked();
     return true;
+}
+
+void CBackgroundProcessingState::UpdateGapFullLocked() noexcept
+{
+    const int room = mAccumulation.GetCount() > 0 ? mAccumulation[0].GetCapacity() : 0;
+    mGapFull.store(mGapPending && mAccumulatedCount >= room, std::memory_order_release);
 }
 
 bool CBackgroundProcessingState::IsGapFull() noexcept
 {
-    Core::CAutoLock lock(mInputLock);
-    const int room = mAccumulation.GetCount() > 0 ? mAccumulation[0].GetCapacity() : 0;
-    return mGapPending && mAccumulatedCount >= room;
+    // Kept by every change under the lock, so an idle block takes no lock to ask.
+    return mGapFull.load(std::memory_order_acquire);
 }
 
 bool CBackgroundProcessingState::PushInput(const CProcessContext& context) noexcept
@@ -151,12 +158,16 @@ bool CBackgroundProcessingState::PushInput(const CProcessContext& context) noexc
     {
         // Within the room sized at Setup this only moves the count.
         if (!mAccumulation[i].SetSize(static_cast<int>(end), false))
+        {
+            UpdateGapFullLocked();
             return false;
+        }
         mViews[i].SetView(mAccumulation[i].GetDataForWriting(), n, start, 1, false);
     }
     CAudioStreams views(channels, mViews.GetData());
     CopyAudioStreams(*context.inputs, views, n);
     mAccumulatedCount = static_cast<int>(end);
+    UpdateGapFullLocked();
     return mAccumulatedCount >= mSamplesDue || 2LL * mAccumulatedCount >= limit;
 }
 
@@ -188,6 +199,7 @@ void CBackgroundProcessingState::SwapResults()
     }
     mGapTaken = mGapPending;
     mAccumulatedCount = 0;
+    UpdateGapFullLocked();
     // Until the job tells what it needs next, every push wakes it.
     mSamplesDue = 0;
 }

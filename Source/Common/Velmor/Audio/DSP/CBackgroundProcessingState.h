@@ -7,6 +7,7 @@
 #include "Velmor/CoreUtilities/TDynamicCollection.h"
 #include "Velmor/System/CCriticalSection.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace Velmor::Core
@@ -105,6 +106,8 @@ private:
     };
 
     int GetLimitLocked(int samplesCount) const noexcept;
+    /** Under the input lock, after the gap or the count changed: what IsGapFull answers. */
+    void UpdateGapFullLocked() noexcept;
 
     CStreams mWorkingStreams;
     int mWorkingSamplesCount = 0;
@@ -117,6 +120,8 @@ private:
     CStreams mAccumulation;
     int mAccumulatedCount = 0;
     bool mGapPending = false;
+    /** Read without the lock by the audio thread's every idle block. */
+    std::atomic<bool> mGapFull{false};
     CFilterProperties mPendingValues;
     bool mResetRequested = false;
     Core::Array<STask> mTasks;

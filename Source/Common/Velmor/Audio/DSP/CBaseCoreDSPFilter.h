@@ -41,6 +41,9 @@ public:
     /** Takes the block once a silent block already found the module idle: a further one would
         only repeat OnSilence, unless the module says that does more than clear state. */
     bool SkipIdleBlock(const CProcessContext& context) noexcept override;
+    /** Idle with the tail passed: only a call that hands over values, processes or resets can
+        wake the module. A module whose idleness another thread decides answers false. */
+    bool StaysIdle() const noexcept override { return mIdle && !IsActiveOnSilence(); }
     void Reset() override
     {
         mIdle = false;

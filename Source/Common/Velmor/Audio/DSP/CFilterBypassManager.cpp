@@ -11,6 +11,7 @@
 #include "Velmor/Audio/DSP/IOutputInfo.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace Velmor::Audio::DSP
@@ -40,10 +41,14 @@ CFilterBypassManager::CFilterBypassManager(const CFilterBypassManager& other)
       mFadeTime(other.mFadeTime),
       mActive(other.mActive),
       mProcessor(other.mProcessor),
+      mHandlesBypass(other.mHandlesBypass),
       mDryLines(other.mDryLines),
       mDryMap(other.mDryMap),
       mLatency(other.mLatency),
       mProcessed(other.mProcessed),
+      mParked(other.mParked),
+      mParkedSamples(other.mParkedSamples),
+      mParkedLatency(other.mParkedLatency),
       mChannels(other.mChannels)
 {
 }
@@ -64,9 +69,38 @@ void CFilterBypassManager::ReadChannels() noexcept
         mChannels.dryOutputs = GetOutputBusChannelsCount(configuration, 0);
 }
 
-void CFilterBypassManager::Init(IFilter* processor, int maxBlockSize, double sampleRate)
+void CFilterBypassManager::SetProcessor(IFilter* processor) noexcept
 {
     mProcessor = processor;
+    mHandlesBypass = processor != nullptr && processor->HandlesBypass();
+}
+
+void CFilterBypassManager::Unpark() noexcept
+{
+    if (!mParked)
+        return;
+    mParked = false;
+    std::int64_t pending = mParkedSamples;
+    mParkedSamples = 0;
+    while (mProcessor != nullptr && pending > 0)
+    {
+        const int n = static_cast<int>(std::min<std::int64_t>(pending, INT_MAX));
+        CEmptyStreams silence(GetInputsCount(), n);
+        CProcessContext idle;
+        idle.inputs = &silence;
+        idle.samplesCount = n;
+        // It promised to take them: only the silence count moves.
+        (void)mProcessor->SkipIdleBlock(idle);
+        pending -= n;
+    }
+}
+
+void CFilterBypassManager::Init(IFilter* processor, int maxBlockSize, double sampleRate)
+{
+    // The processor's Init already started its count anew: the parked blocks go with it.
+    mParked = false;
+    mParkedSamples = 0;
+    SetProcessor(processor);
     if (mProcessor != nullptr)
         mProcessor->SetBypass(!mActive);
     mSampleRate = sampleRate;
@@ -122,12 +156,14 @@ void CFilterBypassManager::UpdateStep() noexcept
 
 void CFilterBypassManager::SetFadeTime(double milliseconds) noexcept
 {
+    Unpark();
     mFadeTime = milliseconds;
     UpdateStep();
 }
 
 void CFilterBypassManager::SetBypass(bool bypass) noexcept
 {
+    Unpark();
     if (mProcessor != nullptr)
         mProcessor->SetBypass(bypass);
     if (mActive == !bypass)
@@ -150,6 +186,7 @@ void CFilterBypassManager::SetBypass(bool bypass) noexcept
 
 void CFilterBypassManager::Reset() noexcept
 {
+    Unpark();
     mState = kSteady;
     mMix = mActive ? 1.0f : 0.0f;
     mProcessed = false;
@@ -247,19 +284,32 @@ CFilterBypassManager::IStreams& CFilterBypassManager::ComputeDry(IStreams& input
     return mDryMap;
 }
 
-void CFilterBypassManager::Process(const CProcessContext& context) noexcept
+void CFilterBypassManager::Process(const CProcessContext& context, bool inPlace) noexcept
 {
     const int n = std::max(context.samplesCount, 0);
     if (n > 0)
         mProcessed = true;
     if (mProcessor == nullptr)
         return;
-    if (mProcessor->HandlesBypass())
+    Unpark();
+    if (mHandlesBypass)
     {
         mProcessor->Process(context);
+        mParked = inPlace && n > 0 && context.variations == nullptr &&
+                  (context.midiTarget == nullptr || context.midiEvents == nullptr) && context.inputs != nullptr &&
+                  context.outputs != nullptr && context.inputs->GetCount() >= context.outputs->GetCount() &&
+                  mProcessor->StaysIdle();
+        if (mParked)
+            mParkedLatency = std::max(mProcessor->GetLatency(), 0);
         return;
     }
     CheckLatency();
+    if (mState == kSteady && mActive && mLatency == 0)
+    {
+        // Nothing to delay or fade: the processor runs on the caller's streams.
+        mProcessor->Process(context);
+        return;
+    }
 
     CProcessContext inner = context;
     CDummyMidiTarget dropEvents;
@@ -334,13 +384,29 @@ void CFilterBypassManager::Process(const CProcessContext& context) noexcept
         {
             inner.inputs = &silence;
             inner.outputs = nullptr;
-            if (!mProcessor->SkipIdleBlock(inner))
+            const bool skipped = mProcessor->SkipIdleBlock(inner);
+            if (!skipped)
             {
                 inner.outputs = &PrepareScratch(outputsCount, n, false);
                 mProcessor->ProcessIfActive(inner);
             }
-            if (context.outputs != nullptr)
+            if (context.outputs == nullptr)
+                break;
+            if (inPlace && &dry == context.inputs)
+            {
+                // Each output already is its dry input; only outputs beyond the inputs clear.
+                const int outputs = context.outputs->GetCount();
+                for (int i = dry.GetCount(); i < outputs; ++i)
+                    ClearAudioStream(context.outputs->GetItem(i), n);
+                // Further blocks like this one change nothing but the processor's silence count.
+                mParked = skipped && n > 0 && dry.GetCount() >= outputs && context.variations == nullptr &&
+                          (context.midiTarget == nullptr || context.midiEvents == nullptr) && mProcessor->StaysIdle();
+                mParkedLatency = mLatency;
+            }
+            else
+            {
                 CopyOrClearAudioStreams(dry, *context.outputs, n);
+            }
         }
         break;
     }
@@ -350,7 +416,8 @@ bool CFilterBypassManager::ProcessIfActive(const CProcessContext& context) noexc
 {
     if (mProcessor == nullptr)
         return false;
-    if (mProcessor->HandlesBypass())
+    Unpark();
+    if (mHandlesBypass)
         return mProcessor->ProcessIfActive(context);
     const int n = std::max(context.samplesCount, 0);
     CheckLatency();

@@ -4,6 +4,8 @@
 #include "Velmor/Containers/TVectorMapper.h"
 #include "Velmor/CoreUtilities/TDynamicCollection.h"
 
+#include <cstdint>
+
 namespace Velmor::Audio::DSP
 {
 
@@ -40,17 +42,32 @@ public:
         blocks of up to maxBlockSize samples (below 1: unknown). Ends any fade. */
     void Init(IFilter* processor, int maxBlockSize, double sampleRate);
     /** A copy's manager follows the copied processor. */
-    void SetProcessor(IFilter* processor) noexcept { mProcessor = processor; }
+    void SetProcessor(IFilter* processor) noexcept;
     /** Fade time in milliseconds; 0 switches at once. A running fade goes on at the new speed. */
     void SetFadeTime(double milliseconds) noexcept;
     /** Always forwarded to the processor; a change starts a fade once a block was processed. */
     void SetBypass(bool bypass) noexcept;
     void Reset() noexcept;
 
-    /** [audio thread] */
-    void Process(const CProcessContext& context) noexcept;
+    /** [audio thread] inPlace: the caller's inputs and outputs name the same streams, entry by
+        entry, so the dry signal, when it is the inputs themselves, is already in the outputs. */
+    void Process(const CProcessContext& context, bool inPlace = false) noexcept;
     /** [audio thread] A block of silent input; answers what the processor's ProcessIfActive did. */
     bool ProcessIfActive(const CProcessContext& context) noexcept;
+
+    /** Parked: steady and bypassed, its processor idle for good (IFilter::StaysIdle), on
+        in-place streams whose outputs already are the dry signal. A caller that would hand it
+        a block of the same kind (in place, no variations, no MIDI to pass on) may count the
+        block with AddParkedBlock instead of processing it. */
+    bool IsParked() const noexcept { return mParked; }
+    /** [audio thread] */
+    void AddParkedBlock(int samplesCount) noexcept { mParkedSamples += samplesCount; }
+    /** While parked: the processor's latency, read when it parked (nothing reaches it since). */
+    int GetParkedLatency() const noexcept { return mParkedLatency; }
+    /** [audio thread] Hands the counted blocks to the processor as silent blocks (what it would
+        have taken one by one) and leaves the parked state. Every other call does this first;
+        an owner that calls the processor itself does it before. */
+    void Unpark() noexcept;
 
     /** The processor's latency seen at the last check. */
     int GetLatency() const noexcept { return mLatency; }
@@ -83,10 +100,15 @@ private:
     double mFadeTime = 0.0;
     bool mActive = true;
     IFilter* mProcessor = nullptr;
+    /** The processor's HandlesBypass, asked once when it is attached: it is a trait of its kind. */
+    bool mHandlesBypass = false;
     CStreams mDryLines;
     Containers::TVectorMapper<IAudioStream> mDryMap;
     int mLatency = 0;
     bool mProcessed = false;
+    bool mParked = false;
+    std::int64_t mParkedSamples = 0;
+    int mParkedLatency = 0;
     struct SChannels
     {
         int inputs = 0;

@@ -39,6 +39,8 @@ CFilterChain::CFilterChain(const CFilterChain& other)
     // Sized now so a copy never grows them while processing; pointed at streams per block.
     mInputMap.SetSize(mChannelsCount, true);
     mOutputMap.SetSize(mChannelsCount, true);
+    for (std::size_t i = 0; i < mSubFilterCounts.size(); ++i)
+        mSubFilterCounts[i].manager = GetFilterItem(static_cast<int>(i)).GetBypassManager();
 }
 
 IFilter* CFilterChain::Clone() const
@@ -77,7 +79,8 @@ void CFilterChain::Init(const CProcessSetup& setup, double sampleRate)
     // cost a call per block.
     for (int i = 0; i < GetFiltersCount(); ++i)
         mSubFilterCounts.push_back(SChannelCounts{GetSubFilterInputsCount(i), GetSubFilterOutputsCount(i),
-                                                  std::max(GetSubFilterChannelsCount(i), 0)});
+                                                  std::max(GetSubFilterChannelsCount(i), 0),
+                                                  GetFilterItem(i).GetBypassManager()});
     const IIOConfiguration& configuration = GetCurrentIOConfiguration();
     mInputsCount = configuration.GetInputs().GetCount();
     mOutputsCount = configuration.GetOutputs().GetCount();
@@ -119,8 +122,15 @@ int CFilterChain::GetLatency() const
 {
     std::int64_t latency = 0;
     for (int i = 0; i < GetFiltersCount(); ++i)
-        if (const IFilter* filter = GetFilterItem(i).GetFilter())
+    {
+        const CFilterItem& item = GetFilterItem(i);
+        // Nothing reaches a parked sub-filter, so the latency read when it parked still holds.
+        const CFilterBypassManager* manager = item.GetBypassManager();
+        if (manager != nullptr && manager->IsParked())
+            latency += manager->GetParkedLatency();
+        else if (const IFilter* filter = item.GetFilter())
             latency += std::max(filter->GetLatency(), 0);
+    }
     return static_cast<int>(std::min<std::int64_t>(latency, INT_MAX));
 }
 
@@ -176,6 +186,19 @@ void CFilterChain::MapStreams(const CProcessContext& context, bool inputsFromOut
 
 void CFilterChain::ProcessSubFilter(int index, const CProcessContext& context) noexcept
 {
+    if (mInPlace && mChannelsCount > 0 && context.samplesCount > 0 && context.variations == nullptr &&
+        (context.midiTarget == nullptr || context.midiEvents == nullptr) &&
+        static_cast<std::size_t>(index) < mSubFilterCounts.size())
+    {
+        // A switched-off sub-filter whose decay has ended only counts the block.
+        CFilterBypassManager* manager = mSubFilterCounts[static_cast<std::size_t>(index)].manager;
+        if (manager != nullptr && manager->IsParked())
+        {
+            manager->AddParkedBlock(context.samplesCount);
+            return;
+        }
+    }
+    CFilterItem& item = GetFilterItem(index);
     CProcessContext inner = context;
     inner.variations = context.variations != nullptr ? MapSubFilterVariations(index, *context.variations) : nullptr;
     if (mChannelsCount == 0)
@@ -190,7 +213,8 @@ void CFilterChain::ProcessSubFilter(int index, const CProcessContext& context) n
         inner.inputs = &mInputMap;
         inner.outputs = &mOutputMap;
     }
-    GetFilterItem(index).Process(inner);
+    // In place both maps name the same streams, entry by entry.
+    item.Process(inner, mInPlace && mChannelsCount > 0);
     mInputMap.SetVisibleCount(mChannelsCount);
     mOutputMap.SetVisibleCount(mChannelsCount);
     if (inner.variations != nullptr)
@@ -219,10 +243,14 @@ void CFilterChain::Process(const CProcessContext& context) noexcept
     }
     CEmptyStreams missing(1, n);
     MapStreams(context, false, missing);
-    mInPlace = false;
+    // A caller that runs this chain in place (an outer chain) gives the same streams both ways.
+    mInPlace = mChannelsCount > 0;
+    for (int j = 0; j < mChannelsCount && mInPlace; ++j)
+        mInPlace = &mInputMap.GetItem(j) == &mOutputMap.GetItem(j);
     for (int i = 0; i < GetFiltersCount(); ++i)
     {
-        if (i == 1 && mChannelsCount > 0)
+        // Already in place, the input map names the output streams: nothing to re-point.
+        if (i == 1 && mChannelsCount > 0 && !mInPlace)
         {
             MapSide(mInputMap, context.outputs, mOutputsCount, missing);
             mInPlace = true;

@@ -65,6 +65,8 @@ private:
         int outputs = 0;
         /** GetSubFilterChannelsCount, never negative: where the pass-through channels start. */
         int produced = 0;
+        /** The item's manager, here so that a parked one is found without visiting the item. */
+        CFilterBypassManager* manager = nullptr;
     };
 
     std::vector<SChannelCounts> mSubFilterCounts;

@@ -116,6 +116,12 @@ public:
         caller must run ProcessIfActive as usual. Lets a switched-off processor whose decay has
         ended cost nothing per block. */
     virtual bool SkipIdleBlock(const CProcessContext& context) noexcept { return false; }
+    /** True when, until another call reaches the processor, further blocks like the one it just
+        had would change nothing in it but the silence count SkipIdleBlock keeps: silent blocks
+        SkipIdleBlock takes, or, for a processor that handles its bypass, blocks run in place
+        without variations. A caller may then count such blocks and hand them over later
+        through SkipIdleBlock. */
+    virtual bool StaysIdle() const noexcept { return false; }
 
     virtual ~IFilter() = default;
 };

@@ -4,6 +4,7 @@
 #include "Support/AllocationCounter.h"
 #include "Velmor/Audio/DSP/CFilterBypassManager.h"
 #include "Velmor/Audio/DSP/CProcessSetup.h"
+#include "Velmor/Audio/DSP/Filters/CSideChainSelector.h"
 
 #include <gtest/gtest.h>
 
@@ -298,4 +299,125 @@ TEST(CFilterChain, BlocksWithParameterVariationsAllocateNothing)
         EXPECT_EQ(allocations.GetCount(), 0);
     }
     variations.ReleaseValues();
+}
+
+TEST(CFilterChain, ASwitchedOffSubFilterWhoseDecayEndedOnlyCountsBlocksAndCatchesUpWhenReached)
+{
+    // Two chains with the same history: one left alone, one handed its (unchanged) values before
+    // every block, which makes it give its parked blocks to the sub-filter at once. Whatever
+    // the first defers must come out the same: output bits, hooks and the silence count.
+    const auto make = [] {
+        auto chain = std::make_unique<CFilterChain>(2);
+        chain->AddFilter(new CGainFilter(1, 0, 1.0), true);
+        chain->AddFilter(new CTestFilter(1, 300), true);
+        chain->SetLastFilterParamValue(0, 2.0);
+        chain->AddFilterEnableParam("On", true);
+        chain->Init(BlockSetup(64), 48000.0);
+        return chain;
+    };
+    std::unique_ptr<CFilterChain> deferred = make();
+    std::unique_ptr<CFilterChain> eager = make();
+    std::unique_ptr<IFilter> clone;
+    CFilterProperties values;
+    values.SetDefaults(*deferred);
+    deferred->SetInputParamsValues(values);
+    eager->SetInputParamsValues(values);
+    values.ClearDirtyFlags();
+    const auto sub = [](IFilter& chain) -> CTestFilter& {
+        return *dynamic_cast<CTestFilter*>(dynamic_cast<CFilterChain&>(chain).GetFilterItem(1).GetFilter());
+    };
+    const auto manager = [](IFilter& chain) {
+        return dynamic_cast<CFilterChain&>(chain).GetFilterItem(1).GetBypassManager();
+    };
+
+    SChannels a(1, 1, 64, ChainRamp), b(1, 1, 64, ChainRamp);
+    bool parked = false;
+    for (int step = 0; step < 4; ++step)
+    {
+        // On, off long enough to park, a block of 17 while parked, off again, then on.
+        values.GetParams().SetValue(0, step % 2 == 0 ? 1.0 : 0.0);
+        deferred->SetInputParamsValues(values);
+        eager->SetInputParamsValues(values);
+        for (int blocks = 0; blocks < 200; ++blocks)
+        {
+            const int n = blocks == 120 ? 17 : 64;
+            for (SChannels* block : {&a, &b})
+                block->context.samplesCount = n;
+            deferred->Process(a.context);
+            parked = parked || manager(*deferred)->IsParked();
+            eager->SetInputParamsValues(values);
+            eager->Process(b.context);
+            ASSERT_EQ(a.Output(0), b.Output(0)) << step << ", block " << blocks;
+            if (step == 1 && blocks == 150)
+            {
+                ASSERT_TRUE(manager(*deferred)->IsParked());
+                EXPECT_LT(sub(*deferred).GetSilenceCount(), sub(*eager).GetSilenceCount());
+                // A copy's sub-filter takes the parked blocks along.
+                clone.reset(deferred->Clone());
+                EXPECT_EQ(sub(*clone).GetSilenceCount(), sub(*eager).GetSilenceCount());
+            }
+        }
+    }
+    EXPECT_TRUE(parked);
+    deferred->SetInputParamsValues(values);
+    EXPECT_EQ(sub(*deferred).GetSilenceCount(), sub(*eager).GetSilenceCount());
+    EXPECT_EQ(sub(*deferred).mEvents, sub(*eager).mEvents);
+}
+
+TEST(CFilterChain, AnIdleSubFilterThatAlwaysProcessesIsNeverParked)
+{
+    CFilterChain chain(2);
+    chain.AddFilter(new CGainFilter(1), true);
+    auto* always = new CTestFilter(1, 0);
+    always->SetAlwaysProcess(true);
+    chain.AddFilter(always, true);
+    const int enable = chain.AddFilterEnableParam("On", false);
+    chain.Init(BlockSetup(64), 48000.0);
+    CFilterProperties values;
+    values.SetDefaults(chain);
+    values.GetParams().SetValue(enable, 0.0);
+    chain.SetInputParamsValues(values);
+    SChannels block(1, 1, 64, ChainRamp);
+    for (int b = 0; b < 10; ++b)
+        chain.Process(block.context);
+    EXPECT_FALSE(chain.GetFilterItem(1).GetBypassManager()->IsParked());
+}
+
+TEST(CFilterChain, ASideChainSelectorParksOnlyWhileItPassesEveryStreamAsItIs)
+{
+    // Off, or listening to the side chain, the selector copies each stream onto itself; on the
+    // main input it writes the main channel over the side chain and must run every block.
+    const struct
+    {
+        double on;
+        double sideChain;
+        bool parks;
+    } cases[] = {{0.0, 0.0, true}, {1.0, 1.0, true}, {1.0, 0.0, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.on << ", " << c.sideChain);
+        CFilterChain chain(2);
+        chain.AddFilter(new CGainFilter(2), true);
+        chain.AddFilter(new Filters::CSideChainSelector({1}), true);
+        chain.SetLastFilterParamValue(0, c.sideChain);
+        const int enable = chain.AddFilterEnableParam("On", true);
+        chain.Init(BlockSetup(16), 48000.0);
+        CFilterProperties values;
+        values.SetDefaults(chain);
+        values.GetParams().SetValue(enable, c.on);
+        chain.SetInputParamsValues(values);
+        SChannels block(2, 2, 16);
+        for (int b = 0; b < 6; ++b)
+        {
+            for (int k = 0; k < 16; ++k)
+            {
+                block.in[0][k] = static_cast<float>(b + 1);
+                block.in[1][k] = -static_cast<float>(b + 1);
+            }
+            chain.Process(block.context);
+            EXPECT_EQ(block.out[0][15], static_cast<float>(b + 1));
+            EXPECT_EQ(block.out[1][15], c.parks ? -static_cast<float>(b + 1) : static_cast<float>(b + 1));
+        }
+        EXPECT_EQ(chain.GetFilterItem(1).GetBypassManager()->IsParked(), c.parks);
+    }
 }

@@ -377,7 +377,7 @@ void CConvolver::OnProcess(const CProcessContext& context) noexcept
         changed = mState.UpdateParamsValues(context.variations->GetCurrent());
         changed = mState.UpdateParamsValues(context.variations->GetNext()) || changed;
     }
-    if (!IsCrossFading())
+    if (!IsCrossFading() && mPublished.load(std::memory_order_acquire) != mAcknowledged)
     {
         Core::CAutoLock lock(mState.GetResultsLock());
         if (mPublished != mAcknowledged)

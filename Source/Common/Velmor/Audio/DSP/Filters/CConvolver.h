@@ -97,7 +97,9 @@ private:
     int mHeadBlockSize = 0;
     // Under the results lock.
     std::vector<CConvolverPtr> mHandOver;
-    int mPublished = 0;
+    /** Written under the results lock; the audio thread reads it first without, so a block
+        with nothing new takes no lock. */
+    std::atomic<int> mPublished{0};
     Math::IFunction* mPendingSpectrum = nullptr;
     Math::IFunction* mPendingWaveform = nullptr;
     std::atomic<int> mIRLength{0};

@@ -25,6 +25,8 @@ public:
     const IConstFilterProductInfo& GetProductInfo() const override;
     const IProcessInfo& GetProcessInfo() const override { return mProcessInfo; }
     bool HandlesBypass() const override { return true; }
+    /** Passing every stream on as it is: in place, a block changes nothing. */
+    bool StaysIdle() const noexcept override { return IsBypassed() || mSelected; }
 
     bool IsSideChainSelected() const noexcept { return mSelected; }
 

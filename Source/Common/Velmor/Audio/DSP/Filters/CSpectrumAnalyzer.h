@@ -92,6 +92,9 @@ public:
     /** The job's analyzers, for inspection when no job runs. */
     const std::vector<CAnalyzer>& GetAnalyzers() const noexcept { return mAnalyzers; }
 
+    /** The job's thread may change the tail in force: every silent block must ask again. */
+    bool StaysIdle() const noexcept override { return false; }
+
 protected:
     void OnSilence(int samplesCount) noexcept override;
     /** A silent block counts as a gap in what the job analyses, which changes nothing once the
