@@ -156,6 +156,8 @@ public:
     /** The widget with its children, drawn into a surface whose origin is the widget's. */
     void DrawRecursive(Graphics::IDrawSurface& surface);
     bool HitTestRecursive(Core::C2DPoint point);
+    /** Expires when the widget is deleted. */
+    const std::shared_ptr<char>& GetLife() const { return mLife; }
     /** Drawing counters for tests and measurements. */
     int GetBitmapDrawCount() const { return mBitmapDraws; }
     /** Whether the last draw went through an offscreen bitmap. */

@@ -438,11 +438,16 @@ ILightWidget* CLightWidgetAdapter::CInputManager::SetFocus(ILightWidget* focus)
     // Only widgets of the tree's own kind can be in the tree.
     auto* widget = dynamic_cast<CLightWidget*>(focus);
     CLightWidget* previous = mFocus;
+    // Converted while it lives: the handlers below may delete it.
+    ILightWidget* answer = previous;
     mFocus = widget;
     if (previous != widget && previous != nullptr)
     {
         Private::CDummyEvent event;
         previous->GetKeyboardTarget().OnFocusLost(event);
+        // A handler deleted the new focus (which was forgotten then) or chose another.
+        if (mFocus != widget)
+            return answer;
     }
     if (mHost.HasFocus() != (widget != nullptr))
         // The view takes the keyboard, or gives it up when no light widget has the focus any more.
@@ -452,7 +457,7 @@ ILightWidget* CLightWidgetAdapter::CInputManager::SetFocus(ILightWidget* focus)
         Private::CDummyEvent event;
         widget->GetKeyboardTarget().OnFocusGained(event);
     }
-    return previous;
+    return answer;
 }
 
 ILightWidget* CLightWidgetAdapter::CInputManager::SetCapture(ILightWidget* capture)

@@ -209,8 +209,10 @@ void CWidget::CheckNativeWindow()
 bool CWidget::CreateInWidget(CWidget& parent)
 {
     const std::weak_ptr<char> self = mLife;
+    // Handlers told of the destroy may delete the parent too.
+    const std::weak_ptr<char> parentLife = parent.mLife;
     Destroy();
-    if (self.expired() || Contains(&parent))
+    if (self.expired() || parentLife.expired() || Contains(&parent))
         return false;
     parent.AddChild(*this);
     return !self.expired() && mParent == &parent && FinishCreate();
@@ -228,9 +230,12 @@ bool CWidget::CreateInLightWidget(CLightWidget& parent)
 {
     const Core::C2DPoint position = GetPosition();
     const std::weak_ptr<char> self = mLife;
+    const std::weak_ptr<char> parentLife = parent.GetLife();
     Destroy();
+    if (self.expired() || parentLife.expired())
+        return false;
     auto* host = dynamic_cast<CWidget*>(parent.GetHost());
-    if (self.expired() || host == nullptr || Contains(host))
+    if (host == nullptr || Contains(host))
         return false;
     mLightParent = &parent;
     SetPosition(position);
