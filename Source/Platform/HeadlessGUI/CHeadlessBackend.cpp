@@ -110,6 +110,20 @@ std::vector<BackendWindow> CHeadlessBackend::GetChildWindows(BackendWindow windo
     return children;
 }
 
+bool CHeadlessBackend::SetWindowParent(BackendWindow window, BackendWindow parent)
+{
+    CWindow* record = Find(window);
+    if (record == nullptr || Find(parent) == nullptr)
+        return false;
+    // A window cannot lie in itself, nor in a window inside it.
+    for (BackendWindow up = parent; up != 0; up = GetParentWindow(up))
+        if (up == window)
+            return false;
+    record->params.parent = parent;
+    record->params.foreignParent = 0;
+    return true;
+}
+
 bool CHeadlessBackend::IsWindow(BackendWindow window)
 {
     return Find(window) != nullptr;

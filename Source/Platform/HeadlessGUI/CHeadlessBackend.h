@@ -70,6 +70,7 @@ public:
     GUI::Private::IGUIClock& GetClock() override { return mClock; }
     BackendWindow GetParentWindow(BackendWindow window) override;
     std::vector<BackendWindow> GetChildWindows(BackendWindow window) override;
+    bool SetWindowParent(BackendWindow window, BackendWindow parent) override;
 
     CManualClock& GetManualClock() { return mClock; }
     /** Queues the input; an input without a time gets the clock's present time. */

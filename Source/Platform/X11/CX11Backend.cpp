@@ -561,6 +561,31 @@ void CX11Backend::SetContentScale(double scale)
     xcb_flush(mConnection->Get());
 }
 
+bool CX11Backend::SetWindowParent(BackendWindow window, BackendWindow parent)
+{
+    CWindow* record = Find(window);
+    if (record == nullptr || Find(parent) == nullptr || !mConnection)
+        return false;
+    // The server refuses a window under itself or its own descendant.
+    int depth = 0;
+    for (BackendWindow up = parent; up != 0 && depth < 256; ++depth)
+    {
+        if (up == window)
+            return false;
+        const CWindow* above = Find(up);
+        up = above != nullptr ? above->params.parent : 0;
+    }
+    record->params.parent = parent;
+    record->params.foreignParent = 0;
+    record->topLevel = false;
+    const SBackendRect device = ToDeviceFrame(record->frame);
+    xcb_reparent_window(mConnection->Get(), static_cast<xcb_window_t>(window), static_cast<xcb_window_t>(parent),
+                        static_cast<std::int16_t>(std::clamp(device.x, -32768, 32767)),
+                        static_cast<std::int16_t>(std::clamp(device.y, -32768, 32767)));
+    xcb_flush(mConnection->Get());
+    return true;
+}
+
 bool CX11Backend::ToScreen(BackendWindow window, std::int32_t& x, std::int32_t& y)
 {
     if (Find(window) == nullptr || !mConnection)

@@ -78,6 +78,8 @@ public:
     int GetDescriptor() override { return mEpoll; }
     void DispatchEvents() override;
     GUI::Private::IGUIClock& GetClock() override { return mClock; }
+    /** Both windows must be ours; the window becomes a child (no longer managed). */
+    bool SetWindowParent(BackendWindow window, BackendWindow parent) override;
 
     /** A key a host hands over while our embedded window lacks the X focus (a VST3 view's
         onKeyDown and onKeyUp): the host's key code and modifier bits. Answers whether the

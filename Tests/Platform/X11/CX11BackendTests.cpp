@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cairo.h>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <poll.h>
@@ -298,6 +299,39 @@ TEST(X11BackendTest, HintsAndTheCloseProtocol)
     backend.DestroyWindow(owner);
     EXPECT_EQ(backend.GetConnection(), nullptr);
     EXPECT_FALSE(CX11Connection::IsOpen());
+}
+
+TEST(X11BackendTest, ReparentingMovesTheWindowOnTheServer)
+{
+    VELMOR_REQUIRE_TEST_DISPLAY();
+    CX11Backend backend;
+    SBackendWindowParams topParams;
+    topParams.frame = {0, 0, 200, 100};
+    const BackendWindow a = backend.CreateWindow(topParams);
+    const BackendWindow b = backend.CreateWindow(topParams);
+    SBackendWindowParams childParams;
+    childParams.frame = {5, 6, 20, 20};
+    childParams.parent = a;
+    const BackendWindow child = backend.CreateWindow(childParams);
+    ASSERT_NE(child, 0u);
+    xcb_connection_t* c = backend.GetConnection();
+    const auto serverParent = [c](BackendWindow window) {
+        xcb_query_tree_reply_t* tree =
+            xcb_query_tree_reply(c, xcb_query_tree(c, static_cast<xcb_window_t>(window)), nullptr);
+        const xcb_window_t parent = tree != nullptr ? tree->parent : 0;
+        std::free(tree);
+        return static_cast<BackendWindow>(parent);
+    };
+
+    EXPECT_TRUE(backend.SetWindowParent(child, b));
+    EXPECT_EQ(serverParent(child), b);
+    EXPECT_FALSE(backend.SetWindowParent(child, child)) << "not under itself";
+    EXPECT_FALSE(backend.SetWindowParent(b, child)) << "not under its own child";
+    EXPECT_FALSE(backend.SetWindowParent(child, 0x7FFFFFF)) << "only into our windows";
+    EXPECT_EQ(serverParent(child), b);
+
+    backend.DestroyWindow(b);
+    backend.DestroyWindow(a);
 }
 
 TEST(X11BackendTest, EveryCursorKindHasACursor)

@@ -175,6 +175,10 @@ public:
     /** The windows lying directly in the given one, bottom to top, also those made by others
         (such as a hosted plug-in's editor). */
     virtual std::vector<BackendWindow> GetChildWindows(BackendWindow) { return {}; }
+    /** Moves the window into another of the backend's, keeping its frame's origin (now in the new
+        parent's coordinates). False when the backend cannot, when either window is unknown, or
+        when the parent lies in the window itself. */
+    virtual bool SetWindowParent(BackendWindow, BackendWindow) { return false; }
     /** A null window stands for no real content: CreateWindow refuses to make a window in it or
         owned by it. The mark goes with the window. */
     virtual void SetNullWindow(BackendWindow, bool) {}

@@ -70,6 +70,10 @@ public:
     {
         return mBackend.GetChildWindows(window);
     }
+    bool SetWindowParent(Private::BackendWindow window, Private::BackendWindow parent) override
+    {
+        return mBackend.SetWindowParent(window, parent);
+    }
     void SetNullWindow(Private::BackendWindow window, bool isNull) override { mBackend.SetNullWindow(window, isNull); }
     bool IsNullWindow(Private::BackendWindow window) override { return mBackend.IsNullWindow(window); }
 

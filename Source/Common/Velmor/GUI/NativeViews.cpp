@@ -1,0 +1,74 @@
+#include "Velmor/GUI/NativeViews.h"
+
+#include "Velmor/GUI/CWidgetAdapter.h"
+
+namespace Velmor::GUI::GUIUtils
+{
+namespace
+{
+
+/** Where the view's corner lies on the screen: windows inside others keep their frames in their
+    parent's coordinates. */
+Core::C2DPoint ViewOrigin(Private::IGUIBackend& backend, Private::BackendWindow view)
+{
+    Core::C2DPoint origin(0, 0);
+    if (!backend.IsWindow(view))
+        return origin;
+    int depth = 0;
+    for (Private::BackendWindow w = view; w != 0 && depth < 64; w = backend.GetParentWindow(w), ++depth)
+    {
+        const Private::SBackendRect frame = backend.GetWindowFrame(w);
+        origin = Core::C2DPoint(origin.x + frame.x, origin.y + frame.y);
+    }
+    return origin;
+}
+
+} // namespace
+
+void ScreenToNativeViewPosition(Private::IGUIBackend& backend, Private::BackendWindow view, Core::C2DPoint& point)
+{
+    const Core::C2DPoint origin = ViewOrigin(backend, view);
+    point = Core::C2DPoint(point.x - origin.x, point.y - origin.y);
+}
+
+void NativeViewToScreenPosition(Private::IGUIBackend& backend, Private::BackendWindow view, Core::C2DPoint& point)
+{
+    const Core::C2DPoint origin = ViewOrigin(backend, view);
+    point = Core::C2DPoint(point.x + origin.x, point.y + origin.y);
+}
+
+bool SetNativeViewParent(Private::IGUIBackend& backend, Private::BackendWindow view, Private::BackendWindow parent)
+{
+    if (view == 0 || parent == 0 || view == parent)
+        return false;
+    CWidget* widget = GetWidgetFromNativeWindow(backend, view);
+    CWidget* parentWidget = GetWidgetFromNativeWindow(backend, parent);
+    if (widget != nullptr && parentWidget != nullptr)
+    {
+        // A widget below itself would make the tree a cycle.
+        if (widget->Contains(parentWidget))
+            return false;
+        widget->SetParent(*parentWidget);
+        return true;
+    }
+    return backend.SetWindowParent(view, parent);
+}
+
+bool IsNativeViewVisible(Private::IGUIBackend& backend, Private::BackendWindow view)
+{
+    if (const CWidget* widget = GetWidgetFromNativeWindow(backend, view))
+        return widget->IsVisible();
+    return view != 0 && backend.IsWindowShown(view);
+}
+
+Core::C2DPoint GetNativeViewPosition(Private::IGUIBackend& backend, Private::BackendWindow view)
+{
+    if (const CWidget* widget = GetWidgetFromNativeWindow(backend, view))
+        return widget->GetPosition();
+    if (view == 0 || !backend.IsWindow(view))
+        return Core::C2DPoint(0, 0);
+    const Private::SBackendRect frame = backend.GetWindowFrame(view);
+    return Core::C2DPoint(frame.x, frame.y);
+}
+
+} // namespace Velmor::GUI::GUIUtils
