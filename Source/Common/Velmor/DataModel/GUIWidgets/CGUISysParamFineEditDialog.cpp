@@ -38,7 +38,7 @@ std::uint32_t BackendModifiers(GUI::IKeyEvent& event)
 
 } // namespace
 
-CFineEditWindow::CFineEditWindow(GUI::Private::IGUIBackend& backend) : GUI::CWindow(backend)
+CFineEditWindow::CFineEditWindow(GUI::Private::IGUIBackend& backend) : GUI::Widgets::CStyledWindow(backend)
 {
     mContent.SetSize(Core::C2DSize(kBoxWidth, kBoxHeight));
     SetContent(&mContent);
@@ -222,7 +222,7 @@ bool CFineEditDialogOwner::Open(GUI::CLightWidget& widget, Controls::IParamContr
     mDialog = std::make_unique<CGUISysParamFineEditDialog>(*placement.backend, control);
     mDialog->Show(false);
     mDialog->SetPosition(Core::C2DPoint(placement.widgetOnScreen.x + at.x, placement.widgetOnScreen.y + at.y));
-    if (!mDialog->Create())
+    if (!mDialog->CreateNativeWindow(placement.window))
         return false;
     mDialog->BringToFront();
     mDialog->Show(true);
@@ -238,7 +238,7 @@ std::unique_ptr<GUI::CWindow> OpenStringFineEditDialog(GUI::CLightWidget& widget
     auto dialog = std::make_unique<CGUISysStringFineEditDialog>(*placement.backend, &string);
     dialog->Show(false);
     dialog->SetPosition(Core::C2DPoint(placement.widgetOnScreen.x + at.x, placement.widgetOnScreen.y + at.y));
-    if (!dialog->Create())
+    if (!dialog->CreateNativeWindow(placement.window))
         return nullptr;
     dialog->BringToFront();
     dialog->Show(true);

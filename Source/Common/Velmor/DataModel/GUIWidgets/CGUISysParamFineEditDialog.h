@@ -5,6 +5,7 @@
 #include "Velmor/GUI/CInputTargets.h"
 #include "Velmor/GUI/CWidget.h"
 #include "Velmor/GUI/CWindow.h"
+#include "Velmor/GUI/Widgets/SmallWindows.h"
 #include "Velmor/GUI/Widgets/SystemWidgets.h"
 
 #include <string>
@@ -22,7 +23,7 @@ namespace Velmor::DataModel::GUIWidgets
     (Escape without writing), and so does losing the keyboard, posted to the window's thread;
     however it closes, the gesture ends once. Closing does not delete the object: its opener
     does. GUI thread. */
-class CFineEditWindow : public GUI::CWindow, private GUI::CKeyboardTarget
+class CFineEditWindow : public GUI::Widgets::CStyledWindow, private GUI::CKeyboardTarget
 {
 public:
     /** The text box's width; its height is one line of the toolkit's fields. */
@@ -34,6 +35,8 @@ public:
 
     /** The width of the text box, keeping its height; the panel takes the box's size. */
     void SetWidth(int width);
+    /** A tool panel owned by the given window: it stays above it and closes with it. */
+    bool CreateNativeWindow(GUI::Private::BackendWindow owner) override { return CreateToolPanel(owner); }
     GUI::Widgets::CTextEditBox& GetTextBox() { return GetBox(); }
 
 protected:

@@ -56,6 +56,11 @@ bool CStyledWindow::CreateDialogWindow(Private::BackendWindow nativeParent)
     return CreateStyled(nativeParent, kKindDialog, kStyleTitled | kStyleClosable);
 }
 
+bool CStyledWindow::CreateToolPanel(Private::BackendWindow nativeParent)
+{
+    return CreateStyled(nativeParent, kKindUtility, kStyleTitled | kStyleUtility);
+}
+
 bool CStyledWindow::CreateWithFlags(Private::BackendWindow nativeParent, std::uint32_t flags)
 {
     const SWindowStyle style = GetWindowStyle(flags);

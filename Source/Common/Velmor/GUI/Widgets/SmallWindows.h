@@ -103,6 +103,7 @@ public:
     /** Backend style mask bits. */
     static constexpr std::int32_t kStyleTitled = 1;
     static constexpr std::int32_t kStyleClosable = 2;
+    static constexpr std::int32_t kStyleUtility = 16;
     /** Backend window kinds. */
     static constexpr std::int32_t kKindNormal = 0;
     static constexpr std::int32_t kKindDialog = 1;
@@ -120,6 +121,8 @@ protected:
     /** Titled and closable, like every standard window and dialog. */
     bool CreateStandardWindow(Private::BackendWindow nativeParent);
     bool CreateDialogWindow(Private::BackendWindow nativeParent);
+    /** A titled utility panel without a close box, such as a value entry panel. */
+    bool CreateToolPanel(Private::BackendWindow nativeParent);
     /** The style flags of a skin window (kWindowFlag…). */
     bool CreateWithFlags(Private::BackendWindow nativeParent, std::uint32_t flags);
     /** Centres the window on the screen (nothing without a backend window). */

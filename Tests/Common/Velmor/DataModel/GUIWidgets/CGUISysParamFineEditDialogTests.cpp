@@ -175,6 +175,13 @@ TEST(CGUISysParamFineEditDialogTests, ADoubleClickOrTheEKeyOpensThePanelOnThePar
         EXPECT_EQ(dialog->GetTextBox().GetSelectionEnd(), dialog->GetTextBox().GetText().size())
             << "the text is selected, so typing replaces it";
         EXPECT_EQ(e.log.Take(), (std::vector<std::string>{"begin"})) << "open: one gesture";
+        const auto* panel = e.backend.FindWindow(dialog->GetNativeHandle());
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->params.type, GUI::Widgets::CStyledWindow::kKindUtility);
+        EXPECT_EQ(panel->params.styleMask, GUI::Widgets::CStyledWindow::kStyleTitled |
+                                               GUI::Widgets::CStyledWindow::kStyleUtility)
+            << "a tool panel: titled, no close box";
+        EXPECT_EQ(panel->params.owner, e.host->GetWindow()) << "it stays above the editor's window";
     }
 }
 
@@ -390,6 +397,10 @@ TEST(CGUISysStringFineEditDialogTests, AClickOnAnEditableStringThroughTheHostOpe
     ASSERT_NE(dialog, nullptr) << "the string's own panel, with no maker set";
     EXPECT_TRUE(dialog->IsCreated());
     EXPECT_EQ(dialog->GetPosition(), C2DPoint(110, 205));
+    const auto* panel = backend.FindWindow(dialog->GetNativeHandle());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->params.type, GUI::Widgets::CStyledWindow::kKindUtility);
+    EXPECT_EQ(panel->params.owner, host.GetWindow());
     SBackendInput key;
     key.kind = EBackendInput::kKeyDown;
     key.window = dialog->GetNativeHandle();
