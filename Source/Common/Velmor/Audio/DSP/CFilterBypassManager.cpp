@@ -75,6 +75,12 @@ void CFilterBypassManager::SetProcessor(IFilter* processor) noexcept
     mHandlesBypass = processor != nullptr && processor->HandlesBypass();
 }
 
+bool CFilterBypassManager::CarriesOnlyAudio(const CProcessContext& context) noexcept
+{
+    return context.samplesCount > 0 && context.variations == nullptr &&
+           (context.midiTarget == nullptr || context.midiEvents == nullptr);
+}
+
 void CFilterBypassManager::Unpark() noexcept
 {
     if (!mParked)
@@ -295,8 +301,7 @@ void CFilterBypassManager::Process(const CProcessContext& context, bool inPlace)
     if (mHandlesBypass)
     {
         mProcessor->Process(context);
-        mParked = inPlace && n > 0 && context.variations == nullptr &&
-                  (context.midiTarget == nullptr || context.midiEvents == nullptr) && context.inputs != nullptr &&
+        mParked = inPlace && CarriesOnlyAudio(context) && context.inputs != nullptr &&
                   context.outputs != nullptr && context.inputs->GetCount() >= context.outputs->GetCount() &&
                   mProcessor->StaysIdle();
         if (mParked)
@@ -399,8 +404,8 @@ void CFilterBypassManager::Process(const CProcessContext& context, bool inPlace)
                 for (int i = dry.GetCount(); i < outputs; ++i)
                     ClearAudioStream(context.outputs->GetItem(i), n);
                 // Further blocks like this one change nothing but the processor's silence count.
-                mParked = skipped && n > 0 && dry.GetCount() >= outputs && context.variations == nullptr &&
-                          (context.midiTarget == nullptr || context.midiEvents == nullptr) && mProcessor->StaysIdle();
+                mParked = skipped && CarriesOnlyAudio(context) && dry.GetCount() >= outputs &&
+                          mProcessor->StaysIdle();
                 mParkedLatency = mLatency;
             }
             else

@@ -62,6 +62,9 @@ public:
     bool IsParked() const noexcept { return mParked; }
     /** [audio thread] */
     void AddParkedBlock(int samplesCount) noexcept { mParkedSamples += samplesCount; }
+    /** True when a block carries nothing but audio (no parameter changes, no events to deliver):
+        only such blocks may pass a parked processor by. */
+    static bool CarriesOnlyAudio(const CProcessContext& context) noexcept;
     /** While parked: the processor's latency, read when it parked (nothing reaches it since). */
     int GetParkedLatency() const noexcept { return mParkedLatency; }
     /** [audio thread] Hands the counted blocks to the processor as silent blocks (what it would

@@ -186,8 +186,7 @@ void CFilterChain::MapStreams(const CProcessContext& context, bool inputsFromOut
 
 void CFilterChain::ProcessSubFilter(int index, const CProcessContext& context) noexcept
 {
-    if (mInPlace && mChannelsCount > 0 && context.samplesCount > 0 && context.variations == nullptr &&
-        (context.midiTarget == nullptr || context.midiEvents == nullptr) &&
+    if (mInPlace && mChannelsCount > 0 && CFilterBypassManager::CarriesOnlyAudio(context) &&
         static_cast<std::size_t>(index) < mSubFilterCounts.size())
     {
         // A switched-off sub-filter whose decay has ended only counts the block.
