@@ -3,6 +3,7 @@
 #include "Velmor/GUI/CWidgetAdapter.h"
 #include "Velmor/GUI/Private/BackendEvents.h"
 #include "Velmor/GUI/Private/CTranslatedMouseEvent.h"
+#include "Velmor/GUI/Private/NativeGeometry.h"
 #include "Velmor/Graphics/CCairoBitmap.h"
 #include "Velmor/Graphics/IDrawPath.h"
 #include "Velmor/Graphics/IDrawSettings.h"
@@ -187,14 +188,7 @@ Core::C2DPoint CLightWidgetAdapter::GetScreenPosition() const
 {
     if (mWindow == 0)
         return CWidget::GetScreenPosition();
-    Core::C2DPoint position;
-    // Windows inside others are placed in their parent's coordinates.
-    for (Private::BackendWindow w = mWindow; w != 0; w = mBackend.GetParentWindow(w))
-    {
-        const Private::SBackendRect frame = mBackend.GetWindowFrame(w);
-        position = Core::C2DPoint(position.x + frame.x, position.y + frame.y);
-    }
-    return position;
+    return Private::WindowScreenOrigin(mBackend, mWindow);
 }
 
 void CLightWidgetAdapter::Invalidate(const Core::C2DRectangle& rectangle)

@@ -5,6 +5,7 @@
 #include "Velmor/GUI/CWindow.h"
 #include "Velmor/GUI/Private/BackendEvents.h"
 #include "Velmor/GUI/Private/CGUIRunLoop.h"
+#include "Velmor/GUI/Private/NativeGeometry.h"
 #include "Velmor/Graphics/CCairoBitmap.h"
 #include "Velmor/Graphics/CairoBridges.h"
 #include "Velmor/Graphics/IDrawClipping.h"
@@ -126,14 +127,8 @@ Core::C2DPoint CWidget::GetScreenPosition() const
     const CWidgetWindow* window = GetWidgetWindow();
     if (window == nullptr || window->GetWindow() == 0)
         return position;
-    // Windows inside others are placed in their parent's coordinates.
-    Private::IGUIBackend& backend = window->mBackend;
-    for (Private::BackendWindow w = window->GetWindow(); w != 0; w = backend.GetParentWindow(w))
-    {
-        const Private::SBackendRect frame = backend.GetWindowFrame(w);
-        position = Core::C2DPoint(position.x + frame.x, position.y + frame.y);
-    }
-    return position;
+    const Core::C2DPoint origin = Private::WindowScreenOrigin(window->mBackend, window->GetWindow());
+    return Core::C2DPoint(position.x + origin.x, position.y + origin.y);
 }
 
 bool CWidget::IsMouseDown()

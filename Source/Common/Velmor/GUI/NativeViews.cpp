@@ -1,6 +1,7 @@
 #include "Velmor/GUI/NativeViews.h"
 
 #include "Velmor/GUI/CWidgetAdapter.h"
+#include "Velmor/GUI/Private/NativeGeometry.h"
 
 namespace Velmor::GUI::GUIUtils
 {
@@ -11,16 +12,9 @@ namespace
     parent's coordinates. */
 Core::C2DPoint ViewOrigin(Private::IGUIBackend& backend, Private::BackendWindow view)
 {
-    Core::C2DPoint origin(0, 0);
     if (!backend.IsWindow(view))
-        return origin;
-    int depth = 0;
-    for (Private::BackendWindow w = view; w != 0 && depth < 64; w = backend.GetParentWindow(w), ++depth)
-    {
-        const Private::SBackendRect frame = backend.GetWindowFrame(w);
-        origin = Core::C2DPoint(origin.x + frame.x, origin.y + frame.y);
-    }
-    return origin;
+        return Core::C2DPoint(0, 0);
+    return Private::WindowScreenOrigin(backend, view);
 }
 
 } // namespace

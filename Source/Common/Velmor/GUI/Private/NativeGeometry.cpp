@@ -64,4 +64,16 @@ double KeepTopEdge(double originY, double oldHeight, double newHeight)
     return originY + std::max(0.0, oldHeight - 1.0) - std::max(0.0, newHeight - 1.0);
 }
 
+Core::C2DPoint WindowScreenOrigin(IGUIBackend& backend, BackendWindow window)
+{
+    Core::C2DPoint origin(0, 0);
+    int depth = 0;
+    for (BackendWindow w = window; w != 0 && depth < 64; w = backend.GetParentWindow(w), ++depth)
+    {
+        const SBackendRect frame = backend.GetWindowFrame(w);
+        origin = Core::C2DPoint(origin.x + frame.x, origin.y + frame.y);
+    }
+    return origin;
+}
+
 } // namespace Velmor::GUI::Private

@@ -2,6 +2,7 @@
 
 #include "Velmor/Core/C2DPoint.h"
 #include "Velmor/Core/C2DRectangle.h"
+#include "Velmor/GUI/Private/IGUIBackend.h"
 
 namespace Velmor::GUI::Private
 {
@@ -37,5 +38,9 @@ SNativeRect RectToNative(const Core::C2DRectangle& rectangle, const SNativeRefer
 Core::C2DRectangle RectFromNative(const SNativeRect& rectangle, const SNativeReference& reference);
 /** A window resized with its top edge kept: the new native origin y. */
 double KeepTopEdge(double originY, double oldHeight, double newHeight);
+
+/** Where a backend window's corner lies on the screen: windows inside others keep their frames in
+    their parent's coordinates, so the frames add up along the parents (at most 64 of them). */
+Core::C2DPoint WindowScreenOrigin(IGUIBackend& backend, BackendWindow window);
 
 } // namespace Velmor::GUI::Private
