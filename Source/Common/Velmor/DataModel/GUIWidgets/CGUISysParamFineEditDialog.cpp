@@ -212,6 +212,21 @@ void CGUISysStringFineEditDialog::PanelKeyUp(std::int32_t key)
 CFineEditDialogOwner::CFineEditDialogOwner() = default;
 CFineEditDialogOwner::~CFineEditDialogOwner() = default;
 
+namespace
+{
+/** Shows a made panel with its top-left at the point of the widget, owned by the widget's window. */
+bool ShowPanelAt(CFineEditWindow& panel, const SHostPlacement& placement, Core::C2DPoint at)
+{
+    panel.Show(false);
+    panel.SetPosition(Core::C2DPoint(placement.widgetOnScreen.x + at.x, placement.widgetOnScreen.y + at.y));
+    if (!panel.CreateNativeWindow(placement.window))
+        return false;
+    panel.BringToFront();
+    panel.Show(true);
+    return true;
+}
+} // namespace
+
 bool CFineEditDialogOwner::Open(GUI::CLightWidget& widget, Controls::IParamControl& control, Core::C2DPoint at)
 {
     SHostPlacement placement;
@@ -220,13 +235,7 @@ bool CFineEditDialogOwner::Open(GUI::CLightWidget& widget, Controls::IParamContr
     // The previous panel goes first, so that its gesture ends before the new one begins.
     mDialog.reset();
     mDialog = std::make_unique<CGUISysParamFineEditDialog>(*placement.backend, control);
-    mDialog->Show(false);
-    mDialog->SetPosition(Core::C2DPoint(placement.widgetOnScreen.x + at.x, placement.widgetOnScreen.y + at.y));
-    if (!mDialog->CreateNativeWindow(placement.window))
-        return false;
-    mDialog->BringToFront();
-    mDialog->Show(true);
-    return true;
+    return ShowPanelAt(*mDialog, placement, at);
 }
 
 std::unique_ptr<GUI::CWindow> OpenStringFineEditDialog(GUI::CLightWidget& widget, Core::C2DPoint at,
@@ -236,12 +245,8 @@ std::unique_ptr<GUI::CWindow> OpenStringFineEditDialog(GUI::CLightWidget& widget
     if (!FindHostPlacement(widget, placement))
         return nullptr;
     auto dialog = std::make_unique<CGUISysStringFineEditDialog>(*placement.backend, &string);
-    dialog->Show(false);
-    dialog->SetPosition(Core::C2DPoint(placement.widgetOnScreen.x + at.x, placement.widgetOnScreen.y + at.y));
-    if (!dialog->CreateNativeWindow(placement.window))
+    if (!ShowPanelAt(*dialog, placement, at))
         return nullptr;
-    dialog->BringToFront();
-    dialog->Show(true);
     return dialog;
 }
 
