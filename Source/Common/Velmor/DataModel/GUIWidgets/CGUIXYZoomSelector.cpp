@@ -43,7 +43,8 @@ void CGUIXYZoomSelectorGraphics::SetSelection(const Core::C2DRectangle& selectio
 CGUIXYZoomSelectorMouseControl::CGUIXYZoomSelectorMouseControl(GUI::IMouseTarget* forward, GUI::CLightWidget& widget,
                                                                CGUIXYZoomSelectorGraphics& selection,
                                                                const SZoomSelectorControls& controls)
-    : CMouseTarget(forward), mWidget(widget), mSelection(selection), mControls(controls)
+    : CMouseCoordinatesMouseControl(forward, widget, controls.x, controls.y), mWidget(widget), mSelection(selection),
+      mControls(controls)
 {
 }
 
@@ -101,20 +102,6 @@ bool CGUIXYZoomSelectorMouseControl::OnMouseMove(GUI::IMouseEvent& event)
         mSelection.SetSelection(Spanned(mStart, event.GetPosition()));
     OnMouseHover(event);
     return true;
-}
-
-void CGUIXYZoomSelectorMouseControl::OnMouseHover(GUI::IMouseEvent& event)
-{
-    const Core::C2DSize size = mWidget.GetSize();
-    const Core::C2DPoint p = event.GetPosition();
-    if (p.x >= 0 && p.y >= 0 && p.x < size.width && p.y < size.height)
-    {
-        if (size.width >= 2)
-            mControls.x.SetValue(static_cast<double>(p.x) / (size.width - 1));
-        if (size.height >= 2)
-            mControls.y.SetValue(static_cast<double>(size.height - 1 - p.y) / (size.height - 1));
-    }
-    CMouseTarget::OnMouseHover(event);
 }
 
 namespace

@@ -2,6 +2,7 @@
 
 #include "Velmor/Core/TArgCommand.h"
 #include "Velmor/DataModel/Controls/CParamControl.h"
+#include "Velmor/DataModel/GUIWidgets/CParamScratchPad.h"
 #include "Velmor/Graphics/C2DGraphicsBase.h"
 #include "Velmor/GUI/CInputTargets.h"
 #include "Velmor/GUI/CLightWidget.h"
@@ -51,8 +52,9 @@ struct SZoomSelectorControls
 
 /** A left drag selects the rectangle that the graph should show and sets both axes' zoom and
     offset on release; a right click, or a left click with the reset modifier, returns them to
-    their defaults. While the mouse moves, the x and y parameters follow the pointer. */
-class CGUIXYZoomSelectorMouseControl : public GUI::CMouseTarget
+    their defaults. While the mouse moves, the x and y parameters follow the pointer, as over
+    the mouse coordinates pad. */
+class CGUIXYZoomSelectorMouseControl : public CMouseCoordinatesMouseControl
 {
 public:
     CGUIXYZoomSelectorMouseControl(GUI::IMouseTarget* forward, GUI::CLightWidget& widget,
@@ -62,7 +64,6 @@ public:
     void OnLeftButtonUp(GUI::IMouseEvent& event) override;
     void OnRightButtonDown(GUI::IMouseEvent& event) override;
     void OnRightButtonUp(GUI::IMouseEvent& event) override;
-    void OnMouseHover(GUI::IMouseEvent& event) override;
     bool OnMouseMove(GUI::IMouseEvent& event) override;
 
     /** A modifier key code: 0 Alt (the default), 3 Ctrl. */

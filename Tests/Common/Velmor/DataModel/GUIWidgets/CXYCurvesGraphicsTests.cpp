@@ -106,7 +106,9 @@ TEST(CXYCurvesGraphicsTests, NonFinitePointsAreLeftOutAndTheSurfaceStaysUsable)
         EXPECT_TRUE(drawn.cairoOk) << style;
         EXPECT_TRUE(NearPainted(drawn, 50, 50)) << style << ": the point at t = 0.5 is drawn";
         if (style == CXYCurvesGraphics::kCurve)
+        {
             EXPECT_FALSE(NearPainted(drawn, 12, 50)) << "no segment through the NaN point";
+        }
         EXPECT_TRUE(drawn.Painted(1, 1)) << style;
     }
 }
