@@ -152,8 +152,9 @@ bool CSkinModelFactory::CreateOverTime(const Attributes& attributes, const char*
                                                               attributes.GetValue(sourceAttribute)));
     if (!period)
         return false;
-    return AddSwitchObject<TObject>(attributes, nullptr, "paused", "running;paused", *object, &TObject::IsPaused,
-                                    &TObject::SetPaused, nullptr);
+    // Both named: IsPaused is the shared recording's, which would name its own getter owner.
+    return AddSwitchObject<TObject, TObject>(attributes, nullptr, "paused", "running;paused", *object,
+                                             &TObject::IsPaused, &TObject::SetPaused, nullptr);
 }
 
 bool CSkinModelFactory::CreateCurveFromParamOverTime(const Attributes& attributes)
