@@ -132,28 +132,9 @@ void CActionButtonUserControl::OnKeyUp(GUI::IKeyEvent& event)
 }
 
 CGUIImageActionButton::CGUIImageActionButton(Objects::IConstAction* action, Objects::IConstAction* rightAction)
-    : mAction(action),
-      mRightAction(rightAction),
-      mState(*this),
-      mGraphics(mState),
-      mUser(&CLightWidget::GetUserMouseTarget(), &CLightWidget::GetUserKeyboardTarget(), *this, mAction, mRightAction,
-            mState)
+    : TActionButtonWidget(action, rightAction,
+                          [](CPushableWidgetState& state) { return CPushableImageWidgetGraphics(state); })
 {
-    ConnectGraphics();
-    SetAutoFocus(true);
-    mAction.GetEnabledChangedEventProvider()->AddListener(mEnableCommand);
-    OnActionEnabledChanged();
-}
-
-CGUIImageActionButton::~CGUIImageActionButton()
-{
-    DisconnectGraphics();
-    mAction.GetEnabledChangedEventProvider()->PurgeListener(&mEnableCommand);
-}
-
-void CGUIImageActionButton::OnActionEnabledChanged()
-{
-    SetEnabled(mAction.IsEnabled());
 }
 
 } // namespace Velmor::DataModel::GUIWidgets

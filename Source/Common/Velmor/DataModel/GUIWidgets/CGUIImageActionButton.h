@@ -49,15 +49,14 @@ private:
     CPushableWidgetState& mState;
 };
 
-/** An image button bound to a model action (and optionally another for the right button);
-    disabled while its action is, or when it has none. */
-class CGUIImageActionButton : public GUI::CLightWidget
+/** The shape of an action button, whichever its drawer: the action's and the right-click
+    action's controllers, the pushable state, the drawer (made by makeDrawer from the state) and
+    the user control, built in that order. It is enabled exactly while its action is (so not
+    while it has none). */
+template <class TGraphics>
+class TActionButtonWidget : public GUI::CLightWidget
 {
 public:
-    explicit CGUIImageActionButton(Objects::IConstAction* action = nullptr,
-                                   Objects::IConstAction* rightAction = nullptr);
-    ~CGUIImageActionButton() override;
-
     Graphics::I2DGraphics& GetGraphics() override { return mGraphics; }
     GUI::CMouseTarget& GetUserMouseTarget() override { return mUser; }
     GUI::CKeyboardTarget& GetUserKeyboardTarget() override { return mUser; }
@@ -65,19 +64,48 @@ public:
     Controls::CActionControl& GetActionControl() { return mAction; }
     Controls::CActionControl& GetRightActionControl() { return mRightAction; }
     CPushableWidgetState& GetWidgetState() { return mState; }
-    CPushableImageWidgetGraphics& GetImageGraphics() { return mGraphics; }
     CActionButtonUserControl& GetUserControl() { return mUser; }
 
 protected:
-    virtual void OnActionEnabledChanged();
+    template <class MakeDrawer>
+    TActionButtonWidget(Objects::IConstAction* action, Objects::IConstAction* rightAction, MakeDrawer makeDrawer)
+        : mAction(action),
+          mRightAction(rightAction),
+          mState(*this),
+          mGraphics(makeDrawer(mState)),
+          mUser(&CLightWidget::GetUserMouseTarget(), &CLightWidget::GetUserKeyboardTarget(), *this, mAction,
+                mRightAction, mState)
+    {
+        ConnectGraphics();
+        SetAutoFocus(true);
+        mAction.GetEnabledChangedEventProvider()->AddListener(mEnableCommand);
+        OnActionEnabledChanged();
+    }
+    ~TActionButtonWidget() override
+    {
+        DisconnectGraphics();
+        mAction.GetEnabledChangedEventProvider()->PurgeListener(&mEnableCommand);
+    }
 
-private:
+    void OnActionEnabledChanged() { SetEnabled(mAction.IsEnabled()); }
+
     Controls::CActionControl mAction;
     Controls::CActionControl mRightAction;
     CPushableWidgetState mState;
-    CPushableImageWidgetGraphics mGraphics;
+    TGraphics mGraphics;
     CActionButtonUserControl mUser;
-    Core::TCommand<CGUIImageActionButton> mEnableCommand{this, &CGUIImageActionButton::OnActionEnabledChanged};
+    Core::TCommand<TActionButtonWidget> mEnableCommand{this, &TActionButtonWidget::OnActionEnabledChanged};
+};
+
+/** An image button bound to a model action (and optionally another for the right button);
+    disabled while its action is, or when it has none. */
+class CGUIImageActionButton : public TActionButtonWidget<CPushableImageWidgetGraphics>
+{
+public:
+    explicit CGUIImageActionButton(Objects::IConstAction* action = nullptr,
+                                   Objects::IConstAction* rightAction = nullptr);
+
+    CPushableImageWidgetGraphics& GetImageGraphics() { return mGraphics; }
 };
 
 } // namespace Velmor::DataModel::GUIWidgets

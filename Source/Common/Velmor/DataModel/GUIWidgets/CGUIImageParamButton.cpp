@@ -147,20 +147,12 @@ void CButtonUserControl::OnKeyUp(GUI::IKeyEvent& event)
 }
 
 CGUIImageParamButton::CGUIImageParamButton(Controls::IParamObject* param)
-    : mControl(param),
-      mState(*this),
-      mGraphics(mControl, mState),
-      mUser(&CLightWidget::GetUserMouseTarget(), &CLightWidget::GetUserKeyboardTarget(), *this, mControl, mState)
+    : TParamButtonWidget(param, [](Controls::CParamControl& control, CPushableWidgetState& state) {
+          return CParamKnobGraphics(control, state);
+      })
 {
-    SetAutoFocus(true);
-    ConnectGraphics();
     // Two frames, two positions: what a skin gives by default, and what the strip shows.
     mGraphics.SetImagesCount(2);
-}
-
-CGUIImageParamButton::~CGUIImageParamButton()
-{
-    DisconnectGraphics();
 }
 
 } // namespace Velmor::DataModel::GUIWidgets

@@ -51,13 +51,13 @@ private:
     int mResetModifier = GUI::kModifierAlt;
 };
 
-/** Steps a parameter through its positions on each click; the frame shows the value. */
-class CGUIImageParamButton : public GUI::CLightWidget
+/** The shape of a parameter button, whichever its drawer: the controller, the pushable state,
+    the drawer (made by makeDrawer from the two) and the button's user control, built in that
+    order. The image button draws film-strip frames, the invisible one nothing. */
+template <class TGraphics>
+class TParamButtonWidget : public GUI::CLightWidget
 {
 public:
-    explicit CGUIImageParamButton(Controls::IParamObject* param = nullptr);
-    ~CGUIImageParamButton() override;
-
     Graphics::I2DGraphics& GetGraphics() override { return mGraphics; }
     GUI::CMouseTarget& GetUserMouseTarget() override { return mUser; }
     GUI::CKeyboardTarget& GetUserKeyboardTarget() override { return mUser; }
@@ -67,14 +67,34 @@ public:
 
     Controls::CParamControl& GetControl() { return mControl; }
     CPushableWidgetState& GetWidgetState() { return mState; }
-    CParamKnobGraphics& GetButtonGraphics() { return mGraphics; }
-    CButtonUserControl& GetUserControl() { return mUser; }
 
-private:
+protected:
+    template <class MakeDrawer>
+    TParamButtonWidget(Controls::IParamObject* param, MakeDrawer makeDrawer)
+        : mControl(param),
+          mState(*this),
+          mGraphics(makeDrawer(mControl, mState)),
+          mUser(&CLightWidget::GetUserMouseTarget(), &CLightWidget::GetUserKeyboardTarget(), *this, mControl, mState)
+    {
+        ConnectGraphics();
+        SetAutoFocus(true);
+    }
+    ~TParamButtonWidget() override { DisconnectGraphics(); }
+
     Controls::CParamControl mControl;
     CPushableWidgetState mState;
-    CParamKnobGraphics mGraphics;
+    TGraphics mGraphics;
     CButtonUserControl mUser;
+};
+
+/** Steps a parameter through its positions on each click; the frame shows the value. */
+class CGUIImageParamButton : public TParamButtonWidget<CParamKnobGraphics>
+{
+public:
+    explicit CGUIImageParamButton(Controls::IParamObject* param = nullptr);
+
+    CParamKnobGraphics& GetButtonGraphics() { return mGraphics; }
+    CButtonUserControl& GetUserControl() { return mUser; }
 };
 
 } // namespace Velmor::DataModel::GUIWidgets

@@ -17,32 +17,58 @@ public:
     using TParamFilmStripGraphics::TParamFilmStripGraphics;
 };
 
-/** A parameter shown as a film-strip frame, edited by drag, wheel, keys and the reset gesture. */
-class CGUIImageParamKnob : public GUI::CLightWidget
+/** The shape of a knob over one parameter, whichever its drawer: the controller, the pushable
+    state, the drawer (made by makeDrawer from the two) and the knob's mouse and key controls,
+    built in that order. The image knob draws film-strip frames, the invisible one nothing. */
+template <class TGraphics>
+class TParamKnobWidget : public GUI::CLightWidget
 {
 public:
-    explicit CGUIImageParamKnob(Controls::IParamObject* param = nullptr);
-    ~CGUIImageParamKnob() override;
-
     Graphics::I2DGraphics& GetGraphics() override { return mGraphics; }
     GUI::CMouseTarget& GetUserMouseTarget() override { return mMouse; }
     GUI::CKeyboardTarget& GetUserKeyboardTarget() override { return mKeyboard; }
 
     void SetHorizontal(bool horizontal) { mMouse.SetHorizontal(horizontal); }
-    void SetPixelRange(int pixels);
+    /** The drag's pixels for the whole range and the keys' step range. */
+    void SetPixelRange(int pixels)
+    {
+        mMouse.SetPixelRange(pixels);
+        mKeyboard.SetPixelRange(pixels);
+    }
 
     Controls::CParamControl& GetControl() { return mControl; }
     CPushableWidgetState& GetWidgetState() { return mState; }
-    CParamKnobGraphics& GetKnobGraphics() { return mGraphics; }
     CParamKnobMouseControl& GetMouseControl() { return mMouse; }
-    CParamKnobKeyboardControl& GetKeyboardControl() { return mKeyboard; }
 
-private:
+protected:
+    template <class MakeDrawer>
+    TParamKnobWidget(Controls::IParamObject* param, MakeDrawer makeDrawer)
+        : mControl(param),
+          mState(*this),
+          mGraphics(makeDrawer(mControl, mState)),
+          mMouse(&CLightWidget::GetUserMouseTarget(), *this, mControl, &mState),
+          mKeyboard(&CLightWidget::GetUserKeyboardTarget(), mControl, *this)
+    {
+        ConnectGraphics();
+        SetAutoFocus(true);
+    }
+    ~TParamKnobWidget() override { DisconnectGraphics(); }
+
     Controls::CParamControl mControl;
     CPushableWidgetState mState;
-    CParamKnobGraphics mGraphics;
+    TGraphics mGraphics;
     CParamKnobMouseControl mMouse;
     CParamKnobKeyboardControl mKeyboard;
+};
+
+/** A parameter shown as a film-strip frame, edited by drag, wheel, keys and the reset gesture. */
+class CGUIImageParamKnob : public TParamKnobWidget<CParamKnobGraphics>
+{
+public:
+    explicit CGUIImageParamKnob(Controls::IParamObject* param = nullptr);
+
+    CParamKnobGraphics& GetKnobGraphics() { return mGraphics; }
+    CParamKnobKeyboardControl& GetKeyboardControl() { return mKeyboard; }
 };
 
 } // namespace Velmor::DataModel::GUIWidgets

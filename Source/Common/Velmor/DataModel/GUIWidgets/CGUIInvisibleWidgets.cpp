@@ -3,25 +3,20 @@
 namespace Velmor::DataModel::GUIWidgets
 {
 
+namespace
+{
+
+// Nothing drawn, what lies below shows through, and the whole area takes the mouse.
+Graphics::C2DEmptyGraphics MakeEmptyDrawer()
+{
+    return Graphics::C2DEmptyGraphics(true, true);
+}
+
+} // namespace
+
 CGUIInvisibleParamKnob::CGUIInvisibleParamKnob(Controls::IParamObject* param)
-    : mControl(param),
-      mState(*this),
-      mMouse(&CLightWidget::GetUserMouseTarget(), *this, mControl, &mState),
-      mKeyboard(&CLightWidget::GetUserKeyboardTarget(), mControl, *this)
+    : TParamKnobWidget(param, [](auto&, auto&) { return MakeEmptyDrawer(); })
 {
-    ConnectGraphics();
-    SetAutoFocus(true);
-}
-
-CGUIInvisibleParamKnob::~CGUIInvisibleParamKnob()
-{
-    DisconnectGraphics();
-}
-
-void CGUIInvisibleParamKnob::SetPixelRange(int pixels)
-{
-    mMouse.SetPixelRange(pixels);
-    mKeyboard.SetPixelRange(pixels);
 }
 
 CGUIInvisibleParamLinearSlider::CGUIInvisibleParamLinearSlider(Controls::IParamObject* param)
@@ -55,17 +50,8 @@ void CGUIInvisibleParamLinearSlider::OnSizeChanged()
 }
 
 CGUIInvisibleParamButton::CGUIInvisibleParamButton(Controls::IParamObject* param)
-    : mControl(param),
-      mState(*this),
-      mUser(&CLightWidget::GetUserMouseTarget(), &CLightWidget::GetUserKeyboardTarget(), *this, mControl, mState)
+    : TParamButtonWidget(param, [](auto&, auto&) { return MakeEmptyDrawer(); })
 {
-    ConnectGraphics();
-    SetAutoFocus(true);
-}
-
-CGUIInvisibleParamButton::~CGUIInvisibleParamButton()
-{
-    DisconnectGraphics();
 }
 
 CGUIInvisibleParamToggleSwitch::CGUIInvisibleParamToggleSwitch(Controls::IParamObject* param)
@@ -84,22 +70,8 @@ CGUIInvisibleParamToggleSwitch::~CGUIInvisibleParamToggleSwitch()
 }
 
 CGUIInvisibleActionButton::CGUIInvisibleActionButton(Objects::IConstAction* action, Objects::IConstAction* rightAction)
-    : mAction(action),
-      mRightAction(rightAction),
-      mState(*this),
-      mUser(&CLightWidget::GetUserMouseTarget(), &CLightWidget::GetUserKeyboardTarget(), *this, mAction, mRightAction,
-            mState)
+    : TActionButtonWidget(action, rightAction, [](auto&) { return MakeEmptyDrawer(); })
 {
-    ConnectGraphics();
-    SetAutoFocus(true);
-    mAction.GetEnabledChangedEventProvider()->AddListener(mEnableCommand);
-    OnActionEnabledChanged();
-}
-
-CGUIInvisibleActionButton::~CGUIInvisibleActionButton()
-{
-    DisconnectGraphics();
-    mAction.GetEnabledChangedEventProvider()->PurgeListener(&mEnableCommand);
 }
 
 void CParamPadMouseTarget::OnLeftButtonDown(GUI::IMouseEvent& event)

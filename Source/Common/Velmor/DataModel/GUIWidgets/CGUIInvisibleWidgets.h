@@ -21,30 +21,10 @@
 namespace Velmor::DataModel::GUIWidgets
 {
 
-class CGUIInvisibleParamKnob : public GUI::CLightWidget
+class CGUIInvisibleParamKnob : public TParamKnobWidget<Graphics::C2DEmptyGraphics>
 {
 public:
     explicit CGUIInvisibleParamKnob(Controls::IParamObject* param = nullptr);
-    ~CGUIInvisibleParamKnob() override;
-
-    Graphics::I2DGraphics& GetGraphics() override { return mGraphics; }
-    GUI::CMouseTarget& GetUserMouseTarget() override { return mMouse; }
-    GUI::CKeyboardTarget& GetUserKeyboardTarget() override { return mKeyboard; }
-
-    void SetHorizontal(bool horizontal) { mMouse.SetHorizontal(horizontal); }
-    /** The drag's pixels for the whole range and the keys' step range. */
-    void SetPixelRange(int pixels);
-
-    Controls::CParamControl& GetControl() { return mControl; }
-    CPushableWidgetState& GetWidgetState() { return mState; }
-    CParamKnobMouseControl& GetMouseControl() { return mMouse; }
-
-private:
-    Controls::CParamControl mControl;
-    CPushableWidgetState mState;
-    Graphics::C2DEmptyGraphics mGraphics{true, true};
-    CParamKnobMouseControl mMouse;
-    CParamKnobKeyboardControl mKeyboard;
 };
 
 /** A press jumps to the point along the orientation, then drags; the full range is the widget's
@@ -77,27 +57,10 @@ private:
     Core::TCommand<CGUIInvisibleParamLinearSlider> mSizeCommand{this, &CGUIInvisibleParamLinearSlider::OnSizeChanged};
 };
 
-class CGUIInvisibleParamButton : public GUI::CLightWidget
+class CGUIInvisibleParamButton : public TParamButtonWidget<Graphics::C2DEmptyGraphics>
 {
 public:
     explicit CGUIInvisibleParamButton(Controls::IParamObject* param = nullptr);
-    ~CGUIInvisibleParamButton() override;
-
-    Graphics::I2DGraphics& GetGraphics() override { return mGraphics; }
-    GUI::CMouseTarget& GetUserMouseTarget() override { return mUser; }
-    GUI::CKeyboardTarget& GetUserKeyboardTarget() override { return mUser; }
-
-    void SetLoop(bool loop) { mUser.SetLoop(loop); }
-    bool GetLoop() const { return mUser.GetLoop(); }
-
-    Controls::CParamControl& GetControl() { return mControl; }
-    CPushableWidgetState& GetWidgetState() { return mState; }
-
-private:
-    Controls::CParamControl mControl;
-    CPushableWidgetState mState;
-    Graphics::C2DEmptyGraphics mGraphics{true, true};
-    CButtonUserControl mUser;
 };
 
 class CGUIInvisibleParamToggleSwitch : public GUI::CLightWidget
@@ -120,32 +83,11 @@ private:
     CToggleSwitchUserControl mUser;
 };
 
-/** Enabled exactly while its action is (so not while it has none). */
-class CGUIInvisibleActionButton : public GUI::CLightWidget
+class CGUIInvisibleActionButton : public TActionButtonWidget<Graphics::C2DEmptyGraphics>
 {
 public:
     explicit CGUIInvisibleActionButton(Objects::IConstAction* action = nullptr,
                                        Objects::IConstAction* rightAction = nullptr);
-    ~CGUIInvisibleActionButton() override;
-
-    Graphics::I2DGraphics& GetGraphics() override { return mGraphics; }
-    GUI::CMouseTarget& GetUserMouseTarget() override { return mUser; }
-    GUI::CKeyboardTarget& GetUserKeyboardTarget() override { return mUser; }
-
-    Controls::CActionControl& GetActionControl() { return mAction; }
-    Controls::CActionControl& GetRightActionControl() { return mRightAction; }
-    CPushableWidgetState& GetWidgetState() { return mState; }
-    CActionButtonUserControl& GetUserControl() { return mUser; }
-
-private:
-    void OnActionEnabledChanged() { SetEnabled(mAction.IsEnabled()); }
-
-    Controls::CActionControl mAction;
-    Controls::CActionControl mRightAction;
-    CPushableWidgetState mState;
-    Graphics::C2DEmptyGraphics mGraphics{true, true};
-    CActionButtonUserControl mUser;
-    Core::TCommand<CGUIInvisibleActionButton> mEnableCommand{this, &CGUIInvisibleActionButton::OnActionEnabledChanged};
 };
 
 /** A click pops up the parameter's value menu; the wheel and keys step it directly. */
