@@ -1,16 +1,8 @@
 #pragma once
 
-#include "Velmor/Core/CEventProvider.h"
-#include "Velmor/Core/TCommand.h"
-#include "Velmor/DataModel/Objects/CCapturedSources.h"
-#include "Velmor/DataModel/Objects/CParamInfo.h"
-#include "Velmor/DataModel/TIConstCaptureObject.h"
-#include "Velmor/DataModel/TIConstCaptureObjectWrapper.h"
-
-namespace Velmor::Math
-{
-class IBinaryFunction;
-}
+#include "Velmor/DataModel/Objects/IConstSurfaceInfo.h"
+#include "Velmor/DataModel/Objects/TFunctionValueParam.h"
+#include "Velmor/Math/IBinaryFunction.h"
 
 namespace Velmor::DataModel::Objects
 {
@@ -19,45 +11,16 @@ namespace Velmor::DataModel::Objects
     value-changed whenever a source changes and computes the value only when asked; its info is
     a copy of the surface's z axis; it is in a gesture while any source is. Sources are
     borrowed: disconnect before they go. Model thread only. */
-class CCaptureSurfaceValueParam : public virtual TIConstCaptureObjectWrapper<double, IConstParamInfo>
+class CCaptureSurfaceValueParam : public TFunctionValueParam<Math::IBinaryFunction, IConstSurfaceInfo, 2>
 {
 public:
     using IConstSurface = TIConstCaptureObject<const Math::IBinaryFunction&, IConstSurfaceInfo>;
-    using IConstParam = TIConstCaptureObject<double, IConstParamInfo>;
 
     CCaptureSurfaceValueParam(IConstSurface* surface, IConstParam* x, IConstParam* y);
-    ~CCaptureSurfaceValueParam() override;
-    CCaptureSurfaceValueParam(const CCaptureSurfaceValueParam&) = delete;
-    CCaptureSurfaceValueParam& operator=(const CCaptureSurfaceValueParam&) = delete;
 
-    void Disconnect() override;
-    const IConstParamInfo& GetInfo() const override { return mInfo; }
-    const IConstObjectInfo& GetObjectInfo() const override { return mInfo; }
-    /** The surface at (x, y); the info's default while a source is missing. */
-    double GetValue() const override;
-    Core::IEventProvider* GetValueChangedEventProvider() override { return &mValueChanged; }
-    Core::IEventProvider* GetBeginCaptureEventProvider() override { return &mBeginCapture; }
-    Core::IEventProvider* GetEndCaptureEventProvider() override { return &mEndCapture; }
-    bool IsCapturing() const override { return mSources.IsCapturing(); }
-
-    void AttachSurface(IConstSurface* surface);
-    void AttachXParam(IConstParam* x);
-    void AttachYParam(IConstParam* y);
-
-private:
-    void OnSourceValueChanged() { mValueChanged.Notify(); }
-    void OnSurfaceInfoChanged();
-
-    Core::CEventProvider mValueChanged;
-    Core::CEventProvider mBeginCapture;
-    Core::CEventProvider mEndCapture;
-    IConstSurface* mSurface = nullptr;
-    IConstParam* mX = nullptr;
-    IConstParam* mY = nullptr;
-    CParamInfo mInfo;
-    Core::TCommand<CCaptureSurfaceValueParam> mValueCommand;
-    Core::TCommand<CCaptureSurfaceValueParam> mInfoCommand;
-    CCapturedSources mSources; // the surface, x and y
+    void AttachSurface(IConstSurface* surface) { AttachFunction(surface); }
+    void AttachXParam(IConstParam* x) { AttachArgument(0, x); }
+    void AttachYParam(IConstParam* y) { AttachArgument(1, y); }
 };
 
 } // namespace Velmor::DataModel::Objects
