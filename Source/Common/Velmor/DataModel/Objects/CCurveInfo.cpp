@@ -15,7 +15,7 @@ CCurveInfo::CCurveInfo(const char* name, const char* comment, const IConstParamI
     : CObjectInfo(name, comment, nullptr),
       mXInfo(xInfo),
       mYInfo(yInfo),
-      mDefaultFunction(defaultFunction != nullptr ? defaultFunction->Clone() : nullptr)
+      mDefault(defaultFunction)
 {
     ListenToAxes();
 }
@@ -28,14 +28,13 @@ CCurveInfo::CCurveInfo(const CCurveInfo& other)
       CObjectInfo(other),
       mXInfo(other.mXInfo),
       mYInfo(other.mYInfo),
-      mDefaultFunction(other.mDefaultFunction != nullptr ? other.mDefaultFunction->Clone() : nullptr)
+      mDefault(other.mDefault)
 {
     ListenToAxes();
 }
 
 CCurveInfo::~CCurveInfo()
 {
-    DropDefaults();
     StopListeningToAxes();
 }
 
@@ -47,17 +46,7 @@ CCurveInfo& CCurveInfo::operator=(const CCurveInfo& other)
 
 const Math::IFunction* CCurveInfo::GetDefaultFunction() const
 {
-    if (mDefaultFunction != nullptr)
-        return mDefaultFunction;
-    Math::IFunction* cached = mCachedDefault.load(std::memory_order_acquire);
-    if (cached != nullptr)
-        return cached;
-    auto* made = new Math::CConstantFunction(mYInfo.GetDefaultValue());
-    // A reader that lost the race takes the winner's function and drops its own.
-    if (mCachedDefault.compare_exchange_strong(cached, made, std::memory_order_acq_rel))
-        return made;
-    delete made;
-    return cached;
+    return mDefault.Get(mYInfo.GetDefaultValue());
 }
 
 void CCurveInfo::SetXInfo(const IConstParamInfo& info)
@@ -73,8 +62,7 @@ void CCurveInfo::SetYInfo(const IConstParamInfo& info)
 void CCurveInfo::SetDefaultFunction(const Math::IFunction& function)
 {
     Math::IFunction* clone = function.Clone(); // before releasing: function may be ours
-    DropDefaults();
-    mDefaultFunction = clone;
+    mDefault.Set(clone);
     NotifyChange();
 }
 
@@ -88,15 +76,14 @@ void CCurveInfo::CopyFrom(const IConstCurveInfo& other)
         mXInfo.CopyFrom(other.GetXInfo());
         mYInfo.CopyFrom(other.GetYInfo());
     }
-    DropDefaults();
-    mDefaultFunction = defaultFunction;
+    mDefault.Set(defaultFunction);
     ListenToAxes();
     NotifyChange();
 }
 
 void CCurveInfo::OnAxisInfoChanged()
 {
-    delete mCachedDefault.exchange(nullptr);
+    mDefault.Forget();
     NotifyChange();
 }
 
@@ -111,13 +98,6 @@ void CCurveInfo::StopListeningToAxes()
 {
     mXInfo.GetEventProvider()->PurgeListener(&mAxisListener);
     mYInfo.GetEventProvider()->PurgeListener(&mAxisListener);
-}
-
-void CCurveInfo::DropDefaults()
-{
-    delete mCachedDefault.exchange(nullptr);
-    delete mDefaultFunction;
-    mDefaultFunction = nullptr;
 }
 
 } // namespace Velmor::DataModel::Objects

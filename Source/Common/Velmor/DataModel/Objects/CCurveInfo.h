@@ -4,8 +4,12 @@
 #include "Velmor/DataModel/CObjectInfo.h"
 #include "Velmor/DataModel/Objects/CParamInfo.h"
 #include "Velmor/DataModel/Objects/ICurveInfo.h"
+#include "Velmor/DataModel/Objects/TInfoDefaultFunction.h"
 
-#include <atomic>
+namespace Velmor::Math
+{
+class CConstantFunction;
+}
 
 namespace Velmor::DataModel::Objects
 {
@@ -40,15 +44,11 @@ private:
     void OnAxisInfoChanged();
     void ListenToAxes();
     void StopListeningToAxes();
-    void DropDefaults();
 
     CParamInfo mXInfo;
     CParamInfo mYInfo;
     Core::TCommand<CCurveInfo> mAxisListener{this, &CCurveInfo::OnAxisInfoChanged};
-    Math::IFunction* mDefaultFunction = nullptr;
-    // Made by the first reader; readers may be on several threads (a product's static
-    // description read by instances created at once), so it is set once, atomically.
-    mutable std::atomic<Math::IFunction*> mCachedDefault{nullptr};
+    TInfoDefaultFunction<Math::IFunction, Math::CConstantFunction> mDefault;
 };
 
 } // namespace Velmor::DataModel::Objects

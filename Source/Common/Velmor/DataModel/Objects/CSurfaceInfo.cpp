@@ -19,14 +19,13 @@ CSurfaceInfo::CSurfaceInfo(const CSurfaceInfo& other)
       mXInfo(other.mXInfo),
       mYInfo(other.mYInfo),
       mZInfo(other.mZInfo),
-      mDefaultFunction(other.mDefaultFunction != nullptr ? other.mDefaultFunction->Clone() : nullptr)
+      mDefault(other.mDefault)
 {
     ListenToAxes();
 }
 
 CSurfaceInfo::~CSurfaceInfo()
 {
-    DropDefaults();
     StopListeningToAxes();
 }
 
@@ -38,24 +37,13 @@ CSurfaceInfo& CSurfaceInfo::operator=(const CSurfaceInfo& other)
 
 const Math::IBinaryFunction* CSurfaceInfo::GetDefaultFunction() const
 {
-    if (mDefaultFunction != nullptr)
-        return mDefaultFunction;
-    Math::IBinaryFunction* cached = mCachedDefault.load(std::memory_order_acquire);
-    if (cached != nullptr)
-        return cached;
-    auto* made = new Math::CConstantBinaryFunction(mZInfo.GetDefaultValue());
-    // A reader that lost the race takes the winner's function and drops its own.
-    if (mCachedDefault.compare_exchange_strong(cached, made, std::memory_order_acq_rel))
-        return made;
-    delete made;
-    return cached;
+    return mDefault.Get(mZInfo.GetDefaultValue());
 }
 
 void CSurfaceInfo::SetDefaultFunction(const Math::IBinaryFunction& function)
 {
     Math::IBinaryFunction* clone = function.Clone();
-    DropDefaults();
-    mDefaultFunction = clone;
+    mDefault.Set(clone);
     NotifyChange();
 }
 
@@ -70,15 +58,14 @@ void CSurfaceInfo::CopyFrom(const IConstSurfaceInfo& other)
         mYInfo.CopyFrom(other.GetYInfo());
         mZInfo.CopyFrom(other.GetZInfo());
     }
-    DropDefaults();
-    mDefaultFunction = defaultFunction;
+    mDefault.Set(defaultFunction);
     ListenToAxes();
     NotifyChange();
 }
 
 void CSurfaceInfo::OnAxisInfoChanged()
 {
-    delete mCachedDefault.exchange(nullptr);
+    mDefault.Forget();
     NotifyChange();
 }
 
@@ -95,13 +82,6 @@ void CSurfaceInfo::StopListeningToAxes()
     mXInfo.GetEventProvider()->PurgeListener(&mAxisListener);
     mYInfo.GetEventProvider()->PurgeListener(&mAxisListener);
     mZInfo.GetEventProvider()->PurgeListener(&mAxisListener);
-}
-
-void CSurfaceInfo::DropDefaults()
-{
-    delete mCachedDefault.exchange(nullptr);
-    delete mDefaultFunction;
-    mDefaultFunction = nullptr;
 }
 
 } // namespace Velmor::DataModel::Objects

@@ -4,8 +4,12 @@
 #include "Velmor/DataModel/CObjectInfo.h"
 #include "Velmor/DataModel/Objects/CParamInfo.h"
 #include "Velmor/DataModel/Objects/ISurfaceInfo.h"
+#include "Velmor/DataModel/Objects/TInfoDefaultFunction.h"
 
-#include <atomic>
+namespace Velmor::Math
+{
+class CConstantBinaryFunction;
+}
 
 namespace Velmor::DataModel::Objects
 {
@@ -42,16 +46,12 @@ private:
     void OnAxisInfoChanged();
     void ListenToAxes();
     void StopListeningToAxes();
-    void DropDefaults();
 
     CParamInfo mXInfo;
     CParamInfo mYInfo;
     CParamInfo mZInfo;
     Core::TCommand<CSurfaceInfo> mAxisListener{this, &CSurfaceInfo::OnAxisInfoChanged};
-    Math::IBinaryFunction* mDefaultFunction = nullptr;
-    // Made by the first reader; readers may be on several threads (a product's static
-    // description read by instances created at once), so it is set once, atomically.
-    mutable std::atomic<Math::IBinaryFunction*> mCachedDefault{nullptr};
+    TInfoDefaultFunction<Math::IBinaryFunction, Math::CConstantBinaryFunction> mDefault;
 };
 
 } // namespace Velmor::DataModel::Objects
