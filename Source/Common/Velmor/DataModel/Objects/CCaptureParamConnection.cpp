@@ -2,25 +2,13 @@
 
 #include "Velmor/Core/IEventProvider.h"
 #include "Velmor/DataModel/Objects/IConstParamInfo.h"
+#include "Velmor/DataModel/Objects/ParamValueFunctions.h"
 #include "Velmor/DataModel/Objects/ValueEquality.h"
 #include "Velmor/Math/FunctionsLibrary.h"
 #include "Velmor/Math/IFunction.h"
 
 namespace Velmor::DataModel::Objects
 {
-namespace
-{
-/** Into [min, max]; a NaN gives the minimum. */
-double Limit(double value, double min, double max)
-{
-    if (value > max)
-        value = max;
-    if (!(value >= min))
-        value = min;
-    return value;
-}
-} // namespace
-
 CCaptureParamConnection::CCaptureParamConnection(IParam* second, IParam* first) : mFirst(first), mSecond(second)
 {
     mFirstValueCommand.Set(this, &CCaptureParamConnection::OnFirstValueChanged);
@@ -231,7 +219,7 @@ void CCaptureParamConnection::Transfer(bool fromFirst)
         const double last = fromFirst ? mLastFirst : mLastSecond;
         const IConstParamInfo& info = to->GetInfo();
         const double target = Map(value, fromFirst) - Map(last, fromFirst) + to->GetValue();
-        to->SetValue(Limit(target, info.GetMinValue(), info.GetMaxValue()));
+        to->SetValue(LimitToRange(target, info.GetMinValue(), info.GetMaxValue()));
     }
     else
     {

@@ -3,6 +3,7 @@
 #include "Velmor/Core/IEventProvider.h"
 #include "Velmor/DataModel/IConstObjectInfo.h"
 #include "Velmor/DataModel/Objects/IConstParamInfo.h"
+#include "Velmor/DataModel/Objects/ParamValueFunctions.h"
 #include "Velmor/DataModel/Objects/ValueEquality.h"
 #include "Velmor/Math/FunctionsLibrary.h"
 #include "Velmor/Math/TFunction.h"
@@ -14,16 +15,6 @@ namespace
 const Math::IFunction* Identity()
 {
     return Math::TFunction<&Math::FunctionsLibrary::Identity>::GetInstance();
-}
-
-/** Into [min, max]; a NaN gives the minimum. */
-double LimitToRange(double value, double min, double max)
-{
-    if (value > max)
-        value = max;
-    if (!(value >= min))
-        value = min;
-    return value;
 }
 } // namespace
 

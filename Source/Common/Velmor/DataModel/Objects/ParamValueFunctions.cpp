@@ -84,6 +84,15 @@ int Magnitude(double value) noexcept
 }
 } // namespace
 
+double LimitToRange(double value, double min, double max) noexcept
+{
+    if (value > max)
+        value = max;
+    if (!(value >= min))
+        value = min;
+    return value;
+}
+
 double QuantizeParamValue(EParamType type, double value, double min, double max) noexcept
 {
     if (IsTwoStateParamType(type))

@@ -9,6 +9,9 @@ namespace Velmor::DataModel::Objects
     min), integers to the nearest integer (halves away from zero); no type clamps. */
 double QuantizeParamValue(EParamType type, double value, double min, double max) noexcept;
 
+/** Into [min, max], max first; a NaN gives the minimum. */
+double LimitToRange(double value, double min, double max) noexcept;
+
 /** The most significant digits a double holds; larger counts round to as many. */
 constexpr int MaxSignificantDigits = 17;
 
