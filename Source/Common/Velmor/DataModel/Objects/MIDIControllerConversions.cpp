@@ -24,6 +24,23 @@ void SubRangePositions(const IConstParamInfo& info, const Audio::Plugin::IMIDICC
     hi = mapper.ValueToPosition(LimitToParamRange(info, setting.GetMax(), info.GetMaxValue()));
 }
 
+/** A setting's response: its curve, the curve's inverse and its sub-range as positions. */
+struct SSettingResponse
+{
+    const Math::IFunction* curve = nullptr;
+    const Math::IFunction* inverse = nullptr;
+    double lo = 0.0;
+    double hi = 0.0;
+};
+
+SSettingResponse ResponseOf(const IConstParamInfo& info, const Audio::Plugin::IMIDICCSetting& setting) noexcept
+{
+    SSettingResponse response;
+    GetParamValueCurveFunctions(setting.GetCurve(), response.curve, response.inverse);
+    SubRangePositions(info, setting, response.lo, response.hi);
+    return response;
+}
+
 void FullRangePositions(const IConstParamInfo& info, double& lo, double& hi) noexcept
 {
     const IParamPositionMapper& mapper = *info.GetPositionMapper();
@@ -71,25 +88,15 @@ double LimitToParamRange(const IConstParamInfo& info, double value, double fallb
 double NormalizedToParamValue(const IConstParamInfo& info, const Audio::Plugin::IMIDICCSetting& setting,
                               double normalized) noexcept
 {
-    const Math::IFunction* curve = nullptr;
-    const Math::IFunction* inverse = nullptr;
-    GetParamValueCurveFunctions(setting.GetCurve(), curve, inverse);
-    double lo = 0.0;
-    double hi = 0.0;
-    SubRangePositions(info, setting, lo, hi);
-    return ValueAtFraction(info, lo, hi, curve->Evaluate(LimitFraction(normalized)), info.GetDefaultValue());
+    const SSettingResponse r = ResponseOf(info, setting);
+    return ValueAtFraction(info, r.lo, r.hi, r.curve->Evaluate(LimitFraction(normalized)), info.GetDefaultValue());
 }
 
 double ParamValueToNormalized(const IConstParamInfo& info, const Audio::Plugin::IMIDICCSetting& setting,
                               double value) noexcept
 {
-    const Math::IFunction* curve = nullptr;
-    const Math::IFunction* inverse = nullptr;
-    GetParamValueCurveFunctions(setting.GetCurve(), curve, inverse);
-    double lo = 0.0;
-    double hi = 0.0;
-    SubRangePositions(info, setting, lo, hi);
-    return inverse->Evaluate(FractionOfValue(info, lo, hi, value));
+    const SSettingResponse r = ResponseOf(info, setting);
+    return r.inverse->Evaluate(FractionOfValue(info, r.lo, r.hi, value));
 }
 
 double NormalizedToParamValue(const IConstParamInfo& info, double normalized, double fallback) noexcept
