@@ -44,6 +44,33 @@ struct CGroupLayoutCell::SAxis
     }
 };
 
+namespace
+{
+
+/** How far a child reaches along one axis, margins included: from its set position (the far
+    margin added), else its length between both margins. */
+int64_t ChildReach(bool positionSet, int64_t position, int64_t length, int64_t margin) noexcept
+{
+    return positionSet ? position + length + margin : length + 2 * margin;
+}
+
+/** Where a child starts along one axis, less the margin: at its set position, else by its
+    alignment in the group (1 centred, 2 at the far end, otherwise at the start). */
+int64_t ChildStart(bool positionSet, int64_t position, int32_t align, int64_t groupLength, int64_t length,
+                   int64_t margin) noexcept
+{
+    if (positionSet)
+        return position - margin;
+    switch (align)
+    {
+    case 1: return (groupLength - length) / 2 - margin;
+    case 2: return groupLength - length - 2 * margin;
+    default: return 0;
+    }
+}
+
+} // namespace
+
 CGroupLayoutCell::CGroupLayoutCell(int explicitWidth, int explicitHeight, int hMargin, int vMargin, int spacing,
                                    int32_t layoutType)
     : CGroupLayoutCell(Core::C2DSize(explicitWidth, explicitHeight), hMargin, vMargin, spacing, layoutType)
@@ -271,10 +298,8 @@ void CGroupLayoutCell::MeasureLine(const SAxis& axis, bool measuring)
         const int64_t start = axis.MainPositionSet(options) ? axis.MainPosition(options) : main;
         lastGap = NextGap(remainder);
         main = start + axis.Main(size) + lastGap;
-        const int64_t extent = axis.CrossPositionSet(options)
-                                   ? axis.CrossPosition(options) + static_cast<int64_t>(axis.Cross(size)) + crossMargin
-                                   : axis.Cross(size) + 2 * crossMargin;
-        cross = std::max(cross, extent);
+        cross = std::max(cross, ChildReach(axis.CrossPositionSet(options), axis.CrossPosition(options),
+                                           axis.Cross(size), crossMargin));
         ++count;
     }
     if (count > 0)
@@ -360,10 +385,8 @@ void CGroupLayoutCell::MeasureStack(bool measuring)
             continue;
         const Core::C2DSize size = GetChildLayoutSize(*element, measuring);
         const CLayoutOptions& options = element->mOptions;
-        const int64_t w = options.IsHPositionSet() ? options.GetHPosition() + static_cast<int64_t>(size.width) + hMargin
-                                                   : size.width + 2 * hMargin;
-        const int64_t h = options.IsVPositionSet() ? options.GetVPosition() + static_cast<int64_t>(size.height) + vMargin
-                                                   : size.height + 2 * vMargin;
+        const int64_t w = ChildReach(options.IsHPositionSet(), options.GetHPosition(), size.width, hMargin);
+        const int64_t h = ChildReach(options.IsVPositionSet(), options.GetVPosition(), size.height, vMargin);
         width = any ? std::max(width, w) : w;
         height = any ? std::max(height, h) : h;
         any = true;
@@ -555,25 +578,8 @@ void CGroupLayoutCell::PlaceLine(const SAxis& axis)
         const CLayoutOptions& options = element->mOptions;
         const Core::C2DSize size = ScaledSize(cell);
         const int64_t main = axis.MainPositionSet(options) ? axis.MainPosition(options) - mainMargin : x;
-        int64_t cross = 0;
-        if (axis.CrossPositionSet(options))
-        {
-            cross = axis.CrossPosition(options) - crossMargin;
-        }
-        else
-        {
-            switch (axis.CrossAlign(options))
-            {
-            case 1:
-                cross = (groupCross - axis.Cross(size)) / 2 - crossMargin;
-                break;
-            case 2:
-                cross = groupCross - axis.Cross(size) - 2 * crossMargin;
-                break;
-            default:
-                break;
-            }
-        }
+        const int64_t cross = ChildStart(axis.CrossPositionSet(options), axis.CrossPosition(options),
+                                         axis.CrossAlign(options), groupCross, axis.Cross(size), crossMargin);
         const Core::C2DPoint p = axis.MakePoint(main, cross);
         PlaceChild(cell, p);
         x = main + axis.Main(size) + NextGap(remainder);
@@ -590,23 +596,10 @@ void CGroupLayoutCell::PlaceStack()
         ILayoutCell* cell = element->mCell;
         const CLayoutOptions& options = element->mOptions;
         const Core::C2DSize size = ScaledSize(cell);
-        auto across = [](bool set, int position, int32_t align, int64_t groupLength, int64_t length, int64_t margin) {
-            if (set)
-                return position - margin;
-            switch (align)
-            {
-            case 1:
-                return (groupLength - length) / 2 - margin;
-            case 2:
-                return groupLength - length - 2 * margin;
-            default:
-                return int64_t(0);
-            }
-        };
-        const int64_t x = across(options.IsHPositionSet(), options.GetHPosition(),
-                                 static_cast<int32_t>(options.GetHAlign()), group.width, size.width, hMargin);
-        const int64_t y = across(options.IsVPositionSet(), options.GetVPosition(),
-                                 static_cast<int32_t>(options.GetVAlign()), group.height, size.height, vMargin);
+        const int64_t x = ChildStart(options.IsHPositionSet(), options.GetHPosition(),
+                                     static_cast<int32_t>(options.GetHAlign()), group.width, size.width, hMargin);
+        const int64_t y = ChildStart(options.IsVPositionSet(), options.GetVPosition(),
+                                     static_cast<int32_t>(options.GetVAlign()), group.height, size.height, vMargin);
         PlaceChild(cell, Core::C2DPoint(SaturateToPixel(x), SaturateToPixel(y)));
     }
 }
