@@ -6,11 +6,29 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
 using namespace Velmor;
 using namespace Velmor::DataModel;
 using namespace Velmor::DataModel::Objects;
 using DataModel::Testing::CCallback;
 using DataModel::Testing::CTestParam;
+
+namespace
+{
+
+/** Adds the sources, then the targets, then enables the link. */
+void WireAndEnable(CMultipleCaptureParamLink& link, std::initializer_list<CTestParam*> sources,
+                   std::initializer_list<CTestParam*> targets)
+{
+    for (CTestParam* source : sources)
+        link.AddSource(source);
+    for (CTestParam* target : targets)
+        link.AddTarget(target);
+    link.SetEnabled(true);
+}
+
+} // namespace
 
 TEST(CMultipleCaptureParamLink, CombinesNormalizedSourcesIntoEveryTargetsRange)
 {
@@ -31,11 +49,7 @@ TEST(CMultipleCaptureParamLink, CombinesNormalizedSourcesIntoEveryTargetsRange)
         link.SetNormalized(true);
         link.SetMuxFunction(ParseMuxFunction(c.mux));
         link.SetReverse(c.reverse);
-        link.AddSource(&first);
-        link.AddSource(&second);
-        link.AddTarget(&unitTarget);
-        link.AddTarget(&wideTarget);
-        link.SetEnabled(true);
+        WireAndEnable(link, {&first, &second}, {&unitTarget, &wideTarget});
         EXPECT_DOUBLE_EQ(unitTarget.GetValue(), c.expected);
         EXPECT_DOUBLE_EQ(wideTarget.GetValue(), 10.0 * c.expected);
     }
@@ -50,10 +64,7 @@ TEST(CMultipleCaptureParamLink, NormalizedSourceWritesReachTheTargetsWithoutAllo
     CMultipleCaptureParamLink link;
     link.SetNormalized(true);
     link.SetMuxFunction(&MuxMean);
-    link.AddSource(&first);
-    link.AddSource(&second);
-    link.AddTarget(&target);
-    link.SetEnabled(true);
+    WireAndEnable(link, {&first, &second}, {&target});
     EXPECT_DOUBLE_EQ(target.GetValue(), 50.0);
 
     Velmor::Testing::CAllocationCounter allocations;
@@ -71,11 +82,7 @@ TEST(CMultipleCaptureParamLink, ComparisonMuxOnPlainValues)
     CTestParam target(0.0, 10.0, 5.0);
     CMultipleCaptureParamLink link;
     link.SetMuxFunction(&MuxIncreasing);
-    link.AddSource(&a);
-    link.AddSource(&b);
-    link.AddSource(&c);
-    link.AddTarget(&target);
-    link.SetEnabled(true);
+    WireAndEnable(link, {&a, &b, &c}, {&target});
     EXPECT_EQ(target.GetValue(), 1.0);
     b.SetValue(4.0);
     EXPECT_EQ(target.GetValue(), 0.0);
@@ -89,9 +96,7 @@ TEST(CMultipleCaptureParamLink, TriggerWindowFiltersSourceChanges)
     link.SetTriggerMin(0.5);
     link.SetTriggerMinEnabled(true);
     link.SetUpdateOnlyOnSourceChange(true);
-    link.AddSource(&source);
-    link.AddTarget(&target);
-    link.SetEnabled(true);
+    WireAndEnable(link, {&source}, {&target});
     EXPECT_EQ(target.GetValue(), 0.1);
 
     source.SetValue(0.3);
@@ -107,11 +112,7 @@ TEST(CMultipleCaptureParamLink, ATargetThatIsAlsoTheChangedSourceIsNotWritten)
     CMultipleCaptureParamLink link;
     link.SetMuxFunction(&MuxMean);
     link.SetUpdateOnlyOnSourceChange(true);
-    link.AddSource(&first);
-    link.AddSource(&second);
-    link.AddTarget(&first);
-    link.AddTarget(&second);
-    link.SetEnabled(true);
+    WireAndEnable(link, {&first, &second}, {&first, &second});
 
     first.SetValue(0.8); // the mean 0.6 goes to the second only
     EXPECT_EQ(first.GetValue(), 0.8);
@@ -167,9 +168,7 @@ TEST(CMultipleCaptureParamLink, PauseIgnoresSourcesAndResumingTogglesTheEnabledS
     CCallback enabled;
     CMultipleCaptureParamLink link;
     link.GetEnabledChangedEventProvider()->AddListener(enabled);
-    link.AddSource(&source);
-    link.AddTarget(&target);
-    link.SetEnabled(true);
+    WireAndEnable(link, {&source}, {&target});
     EXPECT_EQ(enabled.count, 1);
 
     link.Pause(true);
@@ -186,9 +185,7 @@ TEST(CMultipleCaptureParamLink, DisconnectedLinkNoLongerHearsItsSources)
     CTestParam target(0.0, 1.0, 0.0);
     {
         CMultipleCaptureParamLink link;
-        link.AddSource(&source);
-        link.AddTarget(&target);
-        link.SetEnabled(true);
+        WireAndEnable(link, {&source}, {&target});
         link.Disconnect();
         EXPECT_EQ(link.GetSourceCount(), 0);
         EXPECT_EQ(link.GetTargetCount(), 0);
