@@ -1,10 +1,7 @@
 #pragma once
 
-#include "Velmor/Core/CCapture.h"
-#include "Velmor/Core/CEventProvider.h"
+#include "Velmor/DataModel/Detail/ValueWrapperEvents.h"
 #include "Velmor/DataModel/TIConstCaptureObject.h"
-
-#include <memory>
 
 namespace Velmor::DataModel
 {
@@ -22,27 +19,13 @@ public:
     TConstCaptureValueSubStructWrapper(const Owner* owner, StructGetter structGetter, MemberGetter memberGetter,
                                        Core::IEventProvider* valueChanged = nullptr,
                                        Core::IConstCapture* capture = nullptr)
-        : mOwner(owner),
-          mStructGetter(structGetter),
-          mMemberGetter(memberGetter),
-          mValueChanged(valueChanged),
-          mCapture(capture)
+        : mEvents(valueChanged, capture), mOwner(owner), mStructGetter(structGetter), mMemberGetter(memberGetter)
     {
-        if (mValueChanged == nullptr)
-        {
-            mOwnEvent = std::make_unique<Core::CEventProvider>();
-            mValueChanged = mOwnEvent.get();
-        }
-        if (mCapture == nullptr)
-        {
-            mOwnCapture = std::make_unique<Core::CCapture>();
-            mCapture = mOwnCapture.get();
-        }
     }
     TConstCaptureValueSubStructWrapper(const TConstCaptureValueSubStructWrapper&) = delete;
     TConstCaptureValueSubStructWrapper& operator=(const TConstCaptureValueSubStructWrapper&) = delete;
 
-    Core::IEventProvider* GetValueChangedEventProvider() override { return mValueChanged; }
+    Core::IEventProvider* GetValueChangedEventProvider() override { return mEvents.GetValueChanged(); }
 
     double GetValue() const override
     {
@@ -54,27 +37,30 @@ public:
 
     const IInfo& GetInfo() const override { return mInfo; }
     const IConstObjectInfo& GetObjectInfo() const override { return mInfo; }
-    Core::IEventProvider* GetBeginCaptureEventProvider() override { return mCapture->GetBeginCaptureEventProvider(); }
-    Core::IEventProvider* GetEndCaptureEventProvider() override { return mCapture->GetEndCaptureEventProvider(); }
-    bool IsCapturing() const override { return mCapture->IsCapturing(); }
+    Core::IEventProvider* GetBeginCaptureEventProvider() override
+    {
+        return mEvents.GetCapture().GetBeginCaptureEventProvider();
+    }
+    Core::IEventProvider* GetEndCaptureEventProvider() override
+    {
+        return mEvents.GetCapture().GetEndCaptureEventProvider();
+    }
+    bool IsCapturing() const override { return mEvents.GetCapture().IsCapturing(); }
 
     CInfo& GetInfoForChange() noexcept { return mInfo; }
 
 protected:
-    Core::CEventProvider* GetOwnEvent() const noexcept { return mOwnEvent.get(); }
-    Core::CCapture* GetOwnCapture() const noexcept { return mOwnCapture.get(); }
+    Core::CEventProvider* GetOwnEvent() const noexcept { return mEvents.GetOwnEvent(); }
+    Core::CCapture* GetOwnCapture() const noexcept { return mEvents.GetOwnCapture(); }
     StructGetter GetStructGetter() const noexcept { return mStructGetter; }
     MemberGetter GetMemberGetter() const noexcept { return mMemberGetter; }
 
 private:
-    std::unique_ptr<Core::CEventProvider> mOwnEvent;
-    std::unique_ptr<Core::CCapture> mOwnCapture;
+    Detail::CValueWrapperEvents mEvents;
     CInfo mInfo;
     const Owner* mOwner;
     StructGetter mStructGetter;
     MemberGetter mMemberGetter;
-    Core::IEventProvider* mValueChanged;
-    Core::IConstCapture* mCapture;
 };
 
 } // namespace Velmor::DataModel

@@ -1,11 +1,9 @@
 #pragma once
 
-#include "Velmor/Core/CCapture.h"
-#include "Velmor/Core/CEventProvider.h"
 #include "Velmor/DataModel/Detail/ValueWrapperConversions.h"
+#include "Velmor/DataModel/Detail/ValueWrapperEvents.h"
 #include "Velmor/DataModel/TIConstCaptureObject.h"
 
-#include <memory>
 #include <type_traits>
 
 namespace Velmor::DataModel
@@ -30,23 +28,13 @@ public:
 
     TConstCaptureValueWrapper(const Owner* owner, Getter getter, Core::IEventProvider* valueChanged = nullptr,
                               Core::IConstCapture* capture = nullptr)
-        : mOwner(owner), mGetter(getter), mValueChanged(valueChanged), mCapture(capture)
+        : mEvents(valueChanged, capture), mOwner(owner), mGetter(getter)
     {
-        if (mValueChanged == nullptr)
-        {
-            mOwnEvent = std::make_unique<Core::CEventProvider>();
-            mValueChanged = mOwnEvent.get();
-        }
-        if (mCapture == nullptr)
-        {
-            mOwnCapture = std::make_unique<Core::CCapture>();
-            mCapture = mOwnCapture.get();
-        }
     }
     TConstCaptureValueWrapper(const TConstCaptureValueWrapper&) = delete;
     TConstCaptureValueWrapper& operator=(const TConstCaptureValueWrapper&) = delete;
 
-    Core::IEventProvider* GetValueChangedEventProvider() override { return mValueChanged; }
+    Core::IEventProvider* GetValueChangedEventProvider() override { return mEvents.GetValueChanged(); }
 
     ValueType GetValue() const override
     {
@@ -60,28 +48,31 @@ public:
 
     const IInfo& GetInfo() const override { return mInfo; }
     const IConstObjectInfo& GetObjectInfo() const override { return mInfo; }
-    Core::IEventProvider* GetBeginCaptureEventProvider() override { return mCapture->GetBeginCaptureEventProvider(); }
-    Core::IEventProvider* GetEndCaptureEventProvider() override { return mCapture->GetEndCaptureEventProvider(); }
-    bool IsCapturing() const override { return mCapture->IsCapturing(); }
+    Core::IEventProvider* GetBeginCaptureEventProvider() override
+    {
+        return mEvents.GetCapture().GetBeginCaptureEventProvider();
+    }
+    Core::IEventProvider* GetEndCaptureEventProvider() override
+    {
+        return mEvents.GetCapture().GetEndCaptureEventProvider();
+    }
+    bool IsCapturing() const override { return mEvents.GetCapture().IsCapturing(); }
 
     /** For the creator, before the wrapper is published. */
     CInfo& GetInfoForChange() noexcept { return mInfo; }
 
 protected:
     /** The wrapper's own provider, or null when one was handed in. */
-    Core::CEventProvider* GetOwnEvent() const noexcept { return mOwnEvent.get(); }
-    Core::CCapture* GetOwnCapture() const noexcept { return mOwnCapture.get(); }
+    Core::CEventProvider* GetOwnEvent() const noexcept { return mEvents.GetOwnEvent(); }
+    Core::CCapture* GetOwnCapture() const noexcept { return mEvents.GetOwnCapture(); }
 
 private:
     const GetterOwner* AsGetterOwner() const noexcept { return mOwner; }
 
-    std::unique_ptr<Core::CEventProvider> mOwnEvent;
-    std::unique_ptr<Core::CCapture> mOwnCapture;
+    Detail::CValueWrapperEvents mEvents;
     CInfo mInfo;
     const Owner* mOwner;
     Getter mGetter;
-    Core::IEventProvider* mValueChanged;
-    Core::IConstCapture* mCapture;
 };
 
 } // namespace Velmor::DataModel

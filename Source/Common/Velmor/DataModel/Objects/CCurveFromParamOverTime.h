@@ -29,7 +29,10 @@ private:
     friend CCurveFromParamOverTimeBase;
     static constexpr bool kReshapeRaisesValueChanged = false;
     static void ClearHistory(Math::CSweptValues& history) noexcept { history.SetDefaultValue(0.0); }
-    static void AddSample(Math::CSweptValues& history, double seconds, double value) { history.AddPoint(seconds, value); }
+    static void AddSample(Math::CSweptValues& history, double seconds, double value)
+    {
+        history.AddPoint(seconds, value);
+    }
     void FollowSourceInfo();
 };
 

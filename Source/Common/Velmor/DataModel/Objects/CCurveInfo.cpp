@@ -12,10 +12,7 @@ CCurveInfo::CCurveInfo(const char* name, const char* comment) : CObjectInfo(name
 
 CCurveInfo::CCurveInfo(const char* name, const char* comment, const IConstParamInfo& xInfo,
                        const IConstParamInfo& yInfo, const Math::IFunction* defaultFunction)
-    : CObjectInfo(name, comment, nullptr),
-      mXInfo(xInfo),
-      mYInfo(yInfo),
-      mDefault(defaultFunction)
+    : CObjectInfo(name, comment, nullptr), mXInfo(xInfo), mYInfo(yInfo), mDefault(defaultFunction)
 {
     ListenToAxes();
 }
