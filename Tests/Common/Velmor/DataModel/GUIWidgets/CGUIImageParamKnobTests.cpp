@@ -23,8 +23,6 @@ using Controls::Testing::CEventLog;
 using Controls::Testing::MakeParam;
 using Core::C2DPoint;
 using Core::C2DSize;
-using GUI::kModifierAlt;
-using GUI::kModifierCtrl;
 using GUI::kModifierShift;
 using Objects::EParamType;
 using Testing::CTestEvent;
@@ -171,22 +169,9 @@ TEST(CGUIImageParamKnobTests, DragsFollowTheReferenceClampSnapAndSwitchToFineWit
     }
 }
 
-struct SResetCase
-{
-    const char* name;
-    int resetModifier;
-    std::initializer_list<GUI::EModifierKey> held;
-    bool resets;
-};
-
 TEST(CGUIImageParamKnobTests, TheResetModifierWritesTheDefaultAsOneGestureWithoutPushing)
 {
-    const SResetCase cases[] = {
-        {"Alt by default", kModifierAlt, {kModifierAlt}, true},
-        {"Ctrl when the skin says so", kModifierCtrl, {kModifierCtrl}, true},
-        {"Alt is then an ordinary press", kModifierCtrl, {kModifierAlt}, false},
-    };
-    for (const SResetCase& c : cases)
+    for (const Testing::SResetCase& c : Testing::kResetCases)
     {
         SCOPED_TRACE(c.name);
         SKnob k(101);

@@ -18,8 +18,6 @@ using Controls::Testing::CEventLog;
 using Controls::Testing::MakeParam;
 using Core::C2DPoint;
 using Core::C2DSize;
-using GUI::kModifierAlt;
-using GUI::kModifierCtrl;
 using GUI::kModifierShift;
 using Objects::EParamType;
 using Testing::CTestEvent;
@@ -107,22 +105,9 @@ TEST(CParamScratchPadTests, ShiftMidDragReAnchorsAndIsTenTimesFiner)
     s.Mouse().OnLeftButtonUp(coarseAgain);
 }
 
-struct SPadResetCase
-{
-    const char* name;
-    int resetModifier;
-    std::initializer_list<GUI::EModifierKey> held;
-    bool resets;
-};
-
 TEST(CParamScratchPadTests, TheResetModifierWritesTheThreeDefaultsWithoutADragOrPush)
 {
-    const SPadResetCase cases[] = {
-        {"Alt", kModifierAlt, {kModifierAlt}, true},
-        {"Ctrl when the skin says so", kModifierCtrl, {kModifierCtrl}, true},
-        {"Alt is then a drag", kModifierCtrl, {kModifierAlt}, false},
-    };
-    for (const SPadResetCase& c : cases)
+    for (const Testing::SResetCase& c : Testing::kResetCases)
     {
         SCOPED_TRACE(c.name);
         SPad s;

@@ -69,6 +69,24 @@ private:
     int mCharacter = -1;
 };
 
+/** A left press with modifiers held, against the reset modifier the skin set (a GUI::EModifierKey
+    code): whether the press is the reset gesture. */
+struct SResetCase
+{
+    const char* name;
+    int resetModifier;
+    std::initializer_list<GUI::EModifierKey> held;
+    bool resets;
+};
+
+/** The reset gesture of every dragged widget: Alt by default, Ctrl when the skin says so, and
+    then Alt is an ordinary press. */
+inline const SResetCase kResetCases[] = {
+    {"Alt by default", GUI::kModifierAlt, {GUI::kModifierAlt}, true},
+    {"Ctrl when the skin says so", GUI::kModifierCtrl, {GUI::kModifierCtrl}, true},
+    {"Alt is then an ordinary press", GUI::kModifierCtrl, {GUI::kModifierAlt}, false},
+};
+
 /** A picture of one colour (0xAARRGGBB, premultiplied). */
 inline std::unique_ptr<Graphics::CDIBBitmap> Flat(Core::C2DSize size, std::uint32_t word)
 {
