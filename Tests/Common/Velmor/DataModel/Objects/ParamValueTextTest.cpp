@@ -29,6 +29,20 @@ struct SCounter
 
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
+/** The value shows as expected and the text reads back: to the value itself when exact, else to
+    a value that shows the same text. */
+void ExpectShowsAndReadsBack(const CParamValueToText& converter, double value, const char* expected, bool exact)
+{
+    const std::string text = TextOf(converter, value);
+    EXPECT_EQ(text, expected);
+    double back = -1;
+    ASSERT_TRUE(converter.TextToValue(text.c_str(), back));
+    if (exact)
+        EXPECT_DOUBLE_EQ(back, value);
+    else
+        EXPECT_EQ(TextOf(converter, back), text);
+}
+
 } // namespace
 
 TEST(ParamValueFunctions, QuantizeSnapsByTypeWithoutClamping)
@@ -343,11 +357,7 @@ TEST(CParamValueToText, RoundedTextsReadBackUnchanged)
         SCOPED_TRACE(c.expected);
         CParamValueToText converter(c.format, c.suffix, "{value}");
         converter.SetSignificantDigits(c.digits);
-        const std::string text = TextOf(converter, c.value);
-        EXPECT_EQ(text, c.expected);
-        double back = -1;
-        ASSERT_TRUE(converter.TextToValue(text.c_str(), back));
-        EXPECT_EQ(TextOf(converter, back), text);
+        ExpectShowsAndReadsBack(converter, c.value, c.expected, false);
     }
 }
 
@@ -376,11 +386,7 @@ TEST(CParamValueToText, DroppingZerosKeepsTheExponentAndReadsBack)
         CParamValueToText converter(c.format, false, "{value}");
         converter.SetSignificantDigits(c.digits);
         converter.SetDropTrailingZeros(true);
-        const std::string text = TextOf(converter, c.value);
-        EXPECT_EQ(text, c.expected);
-        double back = -1;
-        EXPECT_TRUE(converter.TextToValue(text.c_str(), back));
-        EXPECT_DOUBLE_EQ(back, c.value);
+        ExpectShowsAndReadsBack(converter, c.value, c.expected, true);
     }
 }
 
@@ -518,11 +524,7 @@ TEST(CParamValueToText, PrefixedTextsKeepEveryShownDigit)
     {
         SCOPED_TRACE(c.expected);
         const CParamValueToText converter(c.format, true, "{value}");
-        const std::string text = TextOf(converter, c.value);
-        EXPECT_EQ(text, c.expected);
-        double back = -1;
-        ASSERT_TRUE(converter.TextToValue(text.c_str(), back));
-        EXPECT_EQ(TextOf(converter, back), text);
+        ExpectShowsAndReadsBack(converter, c.value, c.expected, false);
     }
 }
 
@@ -549,11 +551,7 @@ TEST(CParamValueToText, PrefixedExponentTextsReadBack)
         CParamValueToText converter(c.format, true, "{value}");
         converter.SetSignificantDigits(c.digits);
         converter.SetAddSpaceAfterValue(c.space);
-        const std::string text = TextOf(converter, c.value);
-        EXPECT_EQ(text, c.expected);
-        double back = -1;
-        EXPECT_TRUE(converter.TextToValue(text.c_str(), back));
-        EXPECT_DOUBLE_EQ(back, c.value);
+        ExpectShowsAndReadsBack(converter, c.value, c.expected, true);
     }
 }
 
