@@ -75,16 +75,8 @@ void CFilterBypassManager::SetProcessor(IFilter* processor) noexcept
     mHandlesBypass = processor != nullptr && processor->HandlesBypass();
 }
 
-bool CFilterBypassManager::CarriesOnlyAudio(const CProcessContext& context) noexcept
+void CFilterBypassManager::HandOverParkedBlocks() noexcept
 {
-    return context.samplesCount > 0 && context.variations == nullptr &&
-           (context.midiTarget == nullptr || context.midiEvents == nullptr);
-}
-
-void CFilterBypassManager::Unpark() noexcept
-{
-    if (!mParked)
-        return;
     mParked = false;
     std::int64_t pending = mParkedSamples;
     mParkedSamples = 0;

@@ -51,8 +51,9 @@ private:
         the input map at the inputs (or, when inputsFromOutputs, at the outputs). */
     void MapStreams(const CProcessContext& context, bool inputsFromOutputs, IStreams& missing) noexcept;
     void MapSide(CStreamMap& map, IStreams* streams, int count, IStreams& missing) noexcept;
-    /** Runs sub-filter index with Process on the maps, then passes its unproduced channels on. */
-    void ProcessSubFilter(int index, const CProcessContext& context) noexcept;
+    /** Runs sub-filter index with Process on the maps, then passes its unproduced channels on.
+        onlyAudio: the block's CFilterBypassManager::CarriesOnlyAudio, the same for every item. */
+    void ProcessSubFilter(int index, const CProcessContext& context, bool onlyAudio) noexcept;
     int GetSubFilterInputsCount(int index) const noexcept;
     int GetSubFilterOutputsCount(int index) const noexcept;
     /** The first channel sub-filter index passes through, as taken at Init. */
@@ -67,6 +68,7 @@ private:
         int produced = 0;
         /** The item's manager, here so that a parked one is found without visiting the item. */
         CFilterBypassManager* manager = nullptr;
+        IFilter* filter = nullptr;
     };
 
     std::vector<SChannelCounts> mSubFilterCounts;
@@ -76,6 +78,11 @@ private:
     int mChannelsCount = 0;
     /** Both maps name the same streams, so passing channels through has nothing to copy. */
     bool mInPlace = false;
+    /** The chain's inputs, outputs and every sub-filter's have mChannelsCount channels, with no
+        intermediate streams: a block run in place on that many needs no maps. */
+    bool mUniform = false;
+    /** This block's sub-filters run on the caller's streams instead of the maps. */
+    bool mDirect = false;
     int mInputsCount = 0;
     int mOutputsCount = 0;
 };
