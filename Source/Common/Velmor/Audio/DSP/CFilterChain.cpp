@@ -208,7 +208,6 @@ void CFilterChain::ProcessSubFilter(int index, const CProcessContext& context, b
             return;
         }
     }
-    CFilterItem& item = GetFilterItem(index);
     CProcessContext inner = context;
     inner.variations = context.variations != nullptr ? MapSubFilterVariations(index, *context.variations) : nullptr;
     if (mChannelsCount == 0)
@@ -229,8 +228,20 @@ void CFilterChain::ProcessSubFilter(int index, const CProcessContext& context, b
         inner.inputs = &mInputMap;
         inner.outputs = &mOutputMap;
     }
-    // In place both maps name the same streams, entry by entry.
-    item.Process(inner, mInPlace);
+    // In place both maps name the same streams, entry by entry. The table holds what the item
+    // would look up, so the item itself is not visited.
+    if (counted)
+    {
+        const SChannelCounts& counts = mSubFilterCounts[static_cast<std::size_t>(index)];
+        if (counts.filter != nullptr && counts.manager != nullptr)
+            counts.manager->Process(inner, mInPlace);
+        else if (counts.filter != nullptr)
+            counts.filter->Process(inner);
+    }
+    else
+    {
+        GetFilterItem(index).Process(inner, mInPlace);
+    }
     if (inner.variations != nullptr)
         ReleaseSubFilterVariations();
     if (mInPlace)
