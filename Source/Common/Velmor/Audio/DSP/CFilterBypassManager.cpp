@@ -42,14 +42,14 @@ CFilterBypassManager::CFilterBypassManager(const CFilterBypassManager& other)
       mActive(other.mActive),
       mProcessor(other.mProcessor),
       mHandlesBypass(other.mHandlesBypass),
-      mDryLines(other.mDryLines),
-      mDryMap(other.mDryMap),
       mLatency(other.mLatency),
       mProcessed(other.mProcessed),
       mParked(other.mParked),
       mParkedSamples(other.mParkedSamples),
       mParkedLatency(other.mParkedLatency),
-      mChannels(other.mChannels)
+      mChannels(other.mChannels),
+      mDryLines(other.mDryLines),
+      mDryMap(other.mDryMap)
 {
 }
 

@@ -104,7 +104,7 @@ private:
     int GetInputsCount() const noexcept { return mChannels.inputs; }
     int GetOutputsCount() const noexcept { return mChannels.outputs; }
 
-    CStreams mScratch;
+    // The fields every block reads come first, together; the buffers follow.
     double mSampleRate = 0.0;
     int mState = kSteady;
     float mMix = 0.0f;
@@ -114,8 +114,6 @@ private:
     IFilter* mProcessor = nullptr;
     /** The processor's HandlesBypass, asked once when it is attached: it is a trait of its kind. */
     bool mHandlesBypass = false;
-    CStreams mDryLines;
-    Containers::TVectorMapper<IAudioStream> mDryMap;
     int mLatency = 0;
     bool mProcessed = false;
     bool mParked = false;
@@ -132,6 +130,9 @@ private:
         bool outputBusses = false;
     };
     SChannels mChannels;
+    CStreams mScratch;
+    CStreams mDryLines;
+    Containers::TVectorMapper<IAudioStream> mDryMap;
 };
 
 } // namespace Velmor::Audio::DSP
