@@ -195,19 +195,9 @@ void CFilterChain::MapStreams(const CProcessContext& context, bool inputsFromOut
     MapSide(mOutputMap, context.outputs, mOutputsCount, missing);
 }
 
-void CFilterChain::ProcessSubFilter(int index, const CProcessContext& context, bool onlyAudio) noexcept
+void CFilterChain::ProcessSubFilter(int index, const CProcessContext& context) noexcept
 {
     const bool counted = static_cast<std::size_t>(index) < mSubFilterCounts.size();
-    if (counted && onlyAudio && mInPlace)
-    {
-        // A switched-off sub-filter whose decay has ended only counts the block.
-        CFilterBypassManager* manager = mSubFilterCounts[static_cast<std::size_t>(index)].manager;
-        if (manager != nullptr && manager->IsParked())
-        {
-            manager->AddParkedBlock(context.samplesCount);
-            return;
-        }
-    }
     CProcessContext inner = context;
     inner.variations = context.variations != nullptr ? MapSubFilterVariations(index, *context.variations) : nullptr;
     if (mChannelsCount == 0)
@@ -277,7 +267,8 @@ void CFilterChain::Process(const CProcessContext& context) noexcept
         mInPlace = true;
         const bool onlyAudio = CFilterBypassManager::CarriesOnlyAudio(context);
         for (int i = 0; i < GetFiltersCount(); ++i)
-            ProcessSubFilter(i, context, onlyAudio);
+            if (!PassParked(i, context, onlyAudio))
+                ProcessSubFilter(i, context);
         return;
     }
     CEmptyStreams missing(1, n);
@@ -295,7 +286,8 @@ void CFilterChain::Process(const CProcessContext& context) noexcept
             MapSide(mInputMap, context.outputs, mOutputsCount, missing);
             mInPlace = true;
         }
-        ProcessSubFilter(i, context, onlyAudio);
+        if (!PassParked(i, context, onlyAudio))
+            ProcessSubFilter(i, context);
     }
     mInputMap.SetVisibleCount(mChannelsCount);
     mOutputMap.SetVisibleCount(mChannelsCount);
@@ -344,7 +336,8 @@ bool CFilterChain::ProcessIfActive(const CProcessContext& context) noexcept
     }
     const bool onlyAudio = CFilterBypassManager::CarriesOnlyAudio(context);
     for (; i < GetFiltersCount(); ++i)
-        ProcessSubFilter(i, context, onlyAudio);
+        if (!PassParked(i, context, onlyAudio))
+            ProcessSubFilter(i, context);
     mInputMap.SetVisibleCount(mChannelsCount);
     mOutputMap.SetVisibleCount(mChannelsCount);
     return active;

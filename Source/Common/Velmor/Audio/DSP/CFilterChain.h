@@ -52,8 +52,8 @@ private:
     void MapStreams(const CProcessContext& context, bool inputsFromOutputs, IStreams& missing) noexcept;
     void MapSide(CStreamMap& map, IStreams* streams, int count, IStreams& missing) noexcept;
     /** Runs sub-filter index with Process on the maps, then passes its unproduced channels on.
-        onlyAudio: the block's CFilterBypassManager::CarriesOnlyAudio, the same for every item. */
-    void ProcessSubFilter(int index, const CProcessContext& context, bool onlyAudio) noexcept;
+        The caller has already let a parked item pass (PassParked). */
+    void ProcessSubFilter(int index, const CProcessContext& context) noexcept;
     int GetSubFilterInputsCount(int index) const noexcept;
     int GetSubFilterOutputsCount(int index) const noexcept;
     /** The first channel sub-filter index passes through, as taken at Init. */
@@ -68,8 +68,23 @@ private:
         int produced = 0;
         /** The item's manager, here so that a parked one is found without visiting the item. */
         CFilterBypassManager* manager = nullptr;
+        /** The item's filter: the chain calls it, or its manager, without visiting the item. */
         IFilter* filter = nullptr;
     };
+
+    /** A switched-off sub-filter whose decay has ended only counts the block: true when item
+        index's manager is parked and took it. onlyAudio: the block's
+        CFilterBypassManager::CarriesOnlyAudio; only blocks run in place may pass. */
+    bool PassParked(int index, const CProcessContext& context, bool onlyAudio) noexcept
+    {
+        if (!onlyAudio || !mInPlace || static_cast<std::size_t>(index) >= mSubFilterCounts.size())
+            return false;
+        CFilterBypassManager* manager = mSubFilterCounts[static_cast<std::size_t>(index)].manager;
+        if (manager == nullptr || !manager->IsParked())
+            return false;
+        manager->AddParkedBlock(context.samplesCount);
+        return true;
+    }
 
     std::vector<SChannelCounts> mSubFilterCounts;
     CStreams mIntermediateStreams;
