@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 using namespace Velmor::Audio::DSP;
 using namespace Velmor::Audio::DSP::Testing;
@@ -47,6 +48,19 @@ protected:
             out[k] = a[k * main.GetStride()] + b[k * side.GetStride()];
     }
 };
+
+/** A gain, then a test filter with a tail of 300 samples behind an "On" switch (the chain's only
+    parameter), set up for blocks of up to 64. */
+std::unique_ptr<CFilterChain> SwitchableChain(int channels, double gain, double switchedGain)
+{
+    auto chain = std::make_unique<CFilterChain>(2);
+    chain->AddFilter(new CGainFilter(channels, 0, gain), true);
+    chain->AddFilter(new CTestFilter(channels, 300), true);
+    chain->SetLastFilterParamValue(0, switchedGain);
+    chain->AddFilterEnableParam("On", true);
+    chain->Init(BlockSetup(64), 48000.0);
+    return chain;
+}
 
 } // namespace
 
@@ -306,15 +320,7 @@ TEST(CFilterChain, ASwitchedOffSubFilterWhoseDecayEndedOnlyCountsBlocksAndCatche
     // Two chains with the same history: one left alone, one handed its (unchanged) values before
     // every block, which makes it give its parked blocks to the sub-filter at once. Whatever
     // the first defers must come out the same: output bits, hooks and the silence count.
-    const auto make = [] {
-        auto chain = std::make_unique<CFilterChain>(2);
-        chain->AddFilter(new CGainFilter(1, 0, 1.0), true);
-        chain->AddFilter(new CTestFilter(1, 300), true);
-        chain->SetLastFilterParamValue(0, 2.0);
-        chain->AddFilterEnableParam("On", true);
-        chain->Init(BlockSetup(64), 48000.0);
-        return chain;
-    };
+    const auto make = [] { return SwitchableChain(1, 1.0, 2.0); };
     std::unique_ptr<CFilterChain> deferred = make();
     std::unique_ptr<CFilterChain> eager = make();
     std::unique_ptr<IFilter> clone;
@@ -372,15 +378,7 @@ TEST(CFilterChain, RunOnOneSetOfStreamsItProcessesAsOnSeparateInputsAndOutputs)
     for (const int channels : {1, 2})
     {
         SCOPED_TRACE(channels);
-        const auto make = [channels] {
-            auto chain = std::make_unique<CFilterChain>(2);
-            chain->AddFilter(new CGainFilter(channels, 0, 2.0), true);
-            chain->AddFilter(new CTestFilter(channels, 300), true);
-            chain->SetLastFilterParamValue(0, 0.5);
-            chain->AddFilterEnableParam("On", true);
-            chain->Init(BlockSetup(64), 48000.0);
-            return chain;
-        };
+        const auto make = [channels] { return SwitchableChain(channels, 2.0, 0.5); };
         std::unique_ptr<CFilterChain> shared = make();
         std::unique_ptr<CFilterChain> separate = make();
         CFilterProperties values;
