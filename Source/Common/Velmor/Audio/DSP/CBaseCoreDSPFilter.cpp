@@ -58,6 +58,10 @@ CBaseCoreDSPFilter::CBaseCoreDSPFilter(const CBaseCoreDSPFilter& other)
       mBypassed(other.mBypassed),
       mInputChannelsCount(other.mInputChannelsCount),
       mOutputChannelsCount(other.mOutputChannelsCount),
+      mSilenceCount(other.mSilenceCount),
+      mProcessed(other.mProcessed),
+      mIdle(other.mIdle),
+      mIOConfigurationIndex(other.mIOConfigurationIndex),
       mInputParamsInfo(other.mInputParamsInfo),
       mInputStringsInfo(other.mInputStringsInfo),
       mInputCurvesInfo(other.mInputCurvesInfo),
@@ -68,11 +72,7 @@ CBaseCoreDSPFilter::CBaseCoreDSPFilter(const CBaseCoreDSPFilter& other)
       mOutputStringsInfo(other.mOutputStringsInfo),
       mOutputCurvesInfo(other.mOutputCurvesInfo),
       mOutputSurfacesInfo(other.mOutputSurfacesInfo),
-      mOutputPropertiesInfo(other.mOutputPropertiesInfo),
-      mSilenceCount(other.mSilenceCount),
-      mProcessed(other.mProcessed),
-      mIdle(other.mIdle),
-      mIOConfigurationIndex(other.mIOConfigurationIndex)
+      mOutputPropertiesInfo(other.mOutputPropertiesInfo)
 {
 }
 

@@ -126,6 +126,17 @@ protected:
     bool mBypassed = false;
     int mInputChannelsCount = 0;
     int mOutputChannelsCount = 0;
+
+private:
+    // Beside the fields above, so that a block touches one cache line of this base, not two:
+    // the descriptions below are read only off the audio thread.
+    std::int64_t mSilenceCount = 0;
+    bool mProcessed = false;
+    /** The last block was a silent one that found the module idle. */
+    bool mIdle = false;
+    int mIOConfigurationIndex = -1;
+
+protected:
     CParamInfos mInputParamsInfo;
     CStringInfos mInputStringsInfo;
     CCurveInfos mInputCurvesInfo;
@@ -137,13 +148,6 @@ protected:
     CCurveInfos mOutputCurvesInfo;
     CSurfaceInfos mOutputSurfacesInfo;
     CCustomPropertyInfos mOutputPropertiesInfo;
-
-private:
-    std::int64_t mSilenceCount = 0;
-    bool mProcessed = false;
-    /** The last block was a silent one that found the module idle. */
-    bool mIdle = false;
-    int mIOConfigurationIndex = -1;
 };
 
 } // namespace Velmor::Audio::DSP

@@ -42,14 +42,14 @@ CFilterBypassManager::CFilterBypassManager(const CFilterBypassManager& other)
       mActive(other.mActive),
       mProcessor(other.mProcessor),
       mHandlesBypass(other.mHandlesBypass),
-      mDryLines(other.mDryLines),
-      mDryMap(other.mDryMap),
       mLatency(other.mLatency),
       mProcessed(other.mProcessed),
       mParked(other.mParked),
       mParkedSamples(other.mParkedSamples),
       mParkedLatency(other.mParkedLatency),
-      mChannels(other.mChannels)
+      mChannels(other.mChannels),
+      mDryLines(other.mDryLines),
+      mDryMap(other.mDryMap)
 {
 }
 
@@ -75,16 +75,8 @@ void CFilterBypassManager::SetProcessor(IFilter* processor) noexcept
     mHandlesBypass = processor != nullptr && processor->HandlesBypass();
 }
 
-bool CFilterBypassManager::CarriesOnlyAudio(const CProcessContext& context) noexcept
+void CFilterBypassManager::HandOverParkedBlocks() noexcept
 {
-    return context.samplesCount > 0 && context.variations == nullptr &&
-           (context.midiTarget == nullptr || context.midiEvents == nullptr);
-}
-
-void CFilterBypassManager::Unpark() noexcept
-{
-    if (!mParked)
-        return;
     mParked = false;
     std::int64_t pending = mParkedSamples;
     mParkedSamples = 0;

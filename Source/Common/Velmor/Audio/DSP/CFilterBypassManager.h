@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Velmor/Audio/DSP/CDynamicAudioStream.h"
+#include "Velmor/Audio/DSP/CProcessContext.h"
 #include "Velmor/Containers/TVectorMapper.h"
 #include "Velmor/CoreUtilities/TDynamicCollection.h"
 
@@ -10,7 +11,6 @@ namespace Velmor::Audio::DSP
 {
 
 class IFilter;
-struct CProcessContext;
 
 /** Switches one processor between processing and bypass without clicks. The caller runs the
     manager instead of the processor; per block the output is the processor's, the input
@@ -64,13 +64,21 @@ public:
     void AddParkedBlock(int samplesCount) noexcept { mParkedSamples += samplesCount; }
     /** True when a block carries nothing but audio (no parameter changes, no events to deliver):
         only such blocks may pass a parked processor by. */
-    static bool CarriesOnlyAudio(const CProcessContext& context) noexcept;
+    static bool CarriesOnlyAudio(const CProcessContext& context) noexcept
+    {
+        return context.samplesCount > 0 && context.variations == nullptr &&
+               (context.midiTarget == nullptr || context.midiEvents == nullptr);
+    }
     /** While parked: the processor's latency, read when it parked (nothing reaches it since). */
     int GetParkedLatency() const noexcept { return mParkedLatency; }
     /** [audio thread] Hands the counted blocks to the processor as silent blocks (what it would
         have taken one by one) and leaves the parked state. Every other call does this first;
         an owner that calls the processor itself does it before. */
-    void Unpark() noexcept;
+    void Unpark() noexcept
+    {
+        if (mParked)
+            HandOverParkedBlocks();
+    }
 
     /** The processor's latency seen at the last check. */
     int GetLatency() const noexcept { return mLatency; }
@@ -84,6 +92,7 @@ private:
     using CStreams = CoreUtilities::TDynamicCollection<CDynamicAudioStream, IAudioStream>;
     using IStreams = Containers::IVector<IAudioStream>;
 
+    void HandOverParkedBlocks() noexcept;
     void UpdateStep() noexcept;
     void CheckLatency() noexcept;
     /** count scratch streams of n samples each; silenced when asked. */
@@ -95,7 +104,7 @@ private:
     int GetInputsCount() const noexcept { return mChannels.inputs; }
     int GetOutputsCount() const noexcept { return mChannels.outputs; }
 
-    CStreams mScratch;
+    // The fields every block reads come first, together; the buffers follow.
     double mSampleRate = 0.0;
     int mState = kSteady;
     float mMix = 0.0f;
@@ -105,8 +114,6 @@ private:
     IFilter* mProcessor = nullptr;
     /** The processor's HandlesBypass, asked once when it is attached: it is a trait of its kind. */
     bool mHandlesBypass = false;
-    CStreams mDryLines;
-    Containers::TVectorMapper<IAudioStream> mDryMap;
     int mLatency = 0;
     bool mProcessed = false;
     bool mParked = false;
@@ -123,6 +130,9 @@ private:
         bool outputBusses = false;
     };
     SChannels mChannels;
+    CStreams mScratch;
+    CStreams mDryLines;
+    Containers::TVectorMapper<IAudioStream> mDryMap;
 };
 
 } // namespace Velmor::Audio::DSP

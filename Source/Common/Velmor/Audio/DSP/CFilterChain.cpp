@@ -33,6 +33,7 @@ CFilterChain::CFilterChain(const CFilterChain& other)
       mSubFilterCounts(other.mSubFilterCounts),
       mIntermediateStreams(other.mIntermediateStreams),
       mChannelsCount(other.mChannelsCount),
+      mUniform(other.mUniform),
       mInputsCount(other.mInputsCount),
       mOutputsCount(other.mOutputsCount)
 {
@@ -40,7 +41,10 @@ CFilterChain::CFilterChain(const CFilterChain& other)
     mInputMap.SetSize(mChannelsCount, true);
     mOutputMap.SetSize(mChannelsCount, true);
     for (std::size_t i = 0; i < mSubFilterCounts.size(); ++i)
+    {
         mSubFilterCounts[i].manager = GetFilterItem(static_cast<int>(i)).GetBypassManager();
+        mSubFilterCounts[i].filter = GetFilterItem(static_cast<int>(i)).GetFilter();
+    }
 }
 
 IFilter* CFilterChain::Clone() const
@@ -80,7 +84,7 @@ void CFilterChain::Init(const CProcessSetup& setup, double sampleRate)
     for (int i = 0; i < GetFiltersCount(); ++i)
         mSubFilterCounts.push_back(SChannelCounts{GetSubFilterInputsCount(i), GetSubFilterOutputsCount(i),
                                                   std::max(GetSubFilterChannelsCount(i), 0),
-                                                  GetFilterItem(i).GetBypassManager()});
+                                                  GetFilterItem(i).GetBypassManager(), GetFilterItem(i).GetFilter()});
     const IIOConfiguration& configuration = GetCurrentIOConfiguration();
     mInputsCount = configuration.GetInputs().GetCount();
     mOutputsCount = configuration.GetOutputs().GetCount();
@@ -88,6 +92,9 @@ void CFilterChain::Init(const CProcessSetup& setup, double sampleRate)
     for (int i = 0; i < GetFiltersCount(); ++i)
         channels = std::max({channels, GetSubFilterInputsCount(i), GetSubFilterOutputsCount(i)});
     mChannelsCount = channels;
+    mUniform = channels > 0 && mInputsCount == channels && mOutputsCount == channels;
+    for (const SChannelCounts& counts : mSubFilterCounts)
+        mUniform = mUniform && counts.inputs == channels && counts.outputs == channels;
 
     mInputMap.SetSize(mChannelsCount, true);
     mOutputMap.SetSize(mChannelsCount, true);
@@ -120,15 +127,19 @@ int CFilterChain::GetTailSize() const
 
 int CFilterChain::GetLatency() const
 {
+    // Asked by the bypass manager around this chain every block: after Init the table holds
+    // each item's filter and manager side by side.
+    const bool counted = mSubFilterCounts.size() == static_cast<std::size_t>(GetFiltersCount());
     std::int64_t latency = 0;
     for (int i = 0; i < GetFiltersCount(); ++i)
     {
-        const CFilterItem& item = GetFilterItem(i);
+        const SChannelCounts* counts = counted ? &mSubFilterCounts[static_cast<std::size_t>(i)] : nullptr;
+        const CFilterItem* item = counted ? nullptr : &GetFilterItem(i);
         // Nothing reaches a parked sub-filter, so the latency read when it parked still holds.
-        const CFilterBypassManager* manager = item.GetBypassManager();
+        const CFilterBypassManager* manager = counted ? counts->manager : item->GetBypassManager();
         if (manager != nullptr && manager->IsParked())
             latency += manager->GetParkedLatency();
-        else if (const IFilter* filter = item.GetFilter())
+        else if (const IFilter* filter = counted ? counts->filter : item->GetFilter())
             latency += std::max(filter->GetLatency(), 0);
     }
     return static_cast<int>(std::min<std::int64_t>(latency, INT_MAX));
@@ -186,18 +197,7 @@ void CFilterChain::MapStreams(const CProcessContext& context, bool inputsFromOut
 
 void CFilterChain::ProcessSubFilter(int index, const CProcessContext& context) noexcept
 {
-    if (mInPlace && mChannelsCount > 0 && CFilterBypassManager::CarriesOnlyAudio(context) &&
-        static_cast<std::size_t>(index) < mSubFilterCounts.size())
-    {
-        // A switched-off sub-filter whose decay has ended only counts the block.
-        CFilterBypassManager* manager = mSubFilterCounts[static_cast<std::size_t>(index)].manager;
-        if (manager != nullptr && manager->IsParked())
-        {
-            manager->AddParkedBlock(context.samplesCount);
-            return;
-        }
-    }
-    CFilterItem& item = GetFilterItem(index);
+    const bool counted = static_cast<std::size_t>(index) < mSubFilterCounts.size();
     CProcessContext inner = context;
     inner.variations = context.variations != nullptr ? MapSubFilterVariations(index, *context.variations) : nullptr;
     if (mChannelsCount == 0)
@@ -205,23 +205,41 @@ void CFilterChain::ProcessSubFilter(int index, const CProcessContext& context) n
         inner.inputs = context.outputs;
         inner.outputs = context.outputs;
     }
+    else if (mDirect)
+    {
+        inner.inputs = context.outputs;
+    }
     else
     {
-        mInputMap.SetVisibleCount(GetSubFilterInputsCount(index));
-        mOutputMap.SetVisibleCount(GetSubFilterOutputsCount(index));
+        mInputMap.SetVisibleCount(counted ? mSubFilterCounts[static_cast<std::size_t>(index)].inputs
+                                          : GetSubFilterInputsCount(index));
+        mOutputMap.SetVisibleCount(counted ? mSubFilterCounts[static_cast<std::size_t>(index)].outputs
+                                           : GetSubFilterOutputsCount(index));
         inner.inputs = &mInputMap;
         inner.outputs = &mOutputMap;
     }
-    // In place both maps name the same streams, entry by entry.
-    item.Process(inner, mInPlace && mChannelsCount > 0);
-    mInputMap.SetVisibleCount(mChannelsCount);
-    mOutputMap.SetVisibleCount(mChannelsCount);
+    // In place both maps name the same streams, entry by entry. The table holds what the item
+    // would look up, so the item itself is not visited.
+    if (counted)
+    {
+        const SChannelCounts& counts = mSubFilterCounts[static_cast<std::size_t>(index)];
+        if (counts.filter != nullptr && counts.manager != nullptr)
+            counts.manager->Process(inner, mInPlace);
+        else if (counts.filter != nullptr)
+            counts.filter->Process(inner);
+    }
+    else
+    {
+        GetFilterItem(index).Process(inner, mInPlace);
+    }
     if (inner.variations != nullptr)
         ReleaseSubFilterVariations();
-
-    const int n = std::max(context.samplesCount, 0);
     if (mInPlace)
         return;
+    // Both maps show every channel again for the next sub-filter's pass-through.
+    mInputMap.SetVisibleCount(mChannelsCount);
+    mOutputMap.SetVisibleCount(mChannelsCount);
+    const int n = std::max(context.samplesCount, 0);
     const int passed = std::min(mInputMap.GetCount(), mOutputMap.GetCount());
     for (int j = GetPassThroughStart(index); j < passed; ++j)
         CopyAudioStream(mInputMap.GetItem(j), mOutputMap.GetItem(j), n);
@@ -240,12 +258,26 @@ void CFilterChain::Process(const CProcessContext& context) noexcept
         }
         return;
     }
+    // Run in place on as many streams as every sub-filter takes, the chain hands the caller's
+    // streams on as they are: its maps would name the same streams, entry by entry.
+    mDirect = mUniform && context.inputs == context.outputs && context.outputs != nullptr &&
+              context.outputs->GetCount() == mChannelsCount;
+    if (mDirect)
+    {
+        mInPlace = true;
+        const bool onlyAudio = CFilterBypassManager::CarriesOnlyAudio(context);
+        for (int i = 0; i < GetFiltersCount(); ++i)
+            if (!PassParked(i, context, onlyAudio))
+                ProcessSubFilter(i, context);
+        return;
+    }
     CEmptyStreams missing(1, n);
     MapStreams(context, false, missing);
     // A caller that runs this chain in place (an outer chain) gives the same streams both ways.
     mInPlace = mChannelsCount > 0;
     for (int j = 0; j < mChannelsCount && mInPlace; ++j)
         mInPlace = &mInputMap.GetItem(j) == &mOutputMap.GetItem(j);
+    const bool onlyAudio = CFilterBypassManager::CarriesOnlyAudio(context);
     for (int i = 0; i < GetFiltersCount(); ++i)
     {
         // Already in place, the input map names the output streams: nothing to re-point.
@@ -254,8 +286,11 @@ void CFilterChain::Process(const CProcessContext& context) noexcept
             MapSide(mInputMap, context.outputs, mOutputsCount, missing);
             mInPlace = true;
         }
-        ProcessSubFilter(i, context);
+        if (!PassParked(i, context, onlyAudio))
+            ProcessSubFilter(i, context);
     }
+    mInputMap.SetVisibleCount(mChannelsCount);
+    mOutputMap.SetVisibleCount(mChannelsCount);
 }
 
 bool CFilterChain::ProcessIfActive(const CProcessContext& context) noexcept
@@ -271,6 +306,7 @@ bool CFilterChain::ProcessIfActive(const CProcessContext& context) noexcept
     CEmptyStreams missing(1, n);
     MapStreams(context, true, missing);
     mInPlace = mChannelsCount > 0;
+    mDirect = false;
 
     // Leading sub-filters whose tail has passed skip with silent outputs; from the first that
     // still sounds on, everything runs on its output.
@@ -298,8 +334,12 @@ bool CFilterChain::ProcessIfActive(const CProcessContext& context) noexcept
                 ClearAudioStream(mOutputMap.GetItem(j), n);
         ++i;
     }
+    const bool onlyAudio = CFilterBypassManager::CarriesOnlyAudio(context);
     for (; i < GetFiltersCount(); ++i)
-        ProcessSubFilter(i, context);
+        if (!PassParked(i, context, onlyAudio))
+            ProcessSubFilter(i, context);
+    mInputMap.SetVisibleCount(mChannelsCount);
+    mOutputMap.SetVisibleCount(mChannelsCount);
     return active;
 }
 

@@ -51,7 +51,8 @@ private:
         the input map at the inputs (or, when inputsFromOutputs, at the outputs). */
     void MapStreams(const CProcessContext& context, bool inputsFromOutputs, IStreams& missing) noexcept;
     void MapSide(CStreamMap& map, IStreams* streams, int count, IStreams& missing) noexcept;
-    /** Runs sub-filter index with Process on the maps, then passes its unproduced channels on. */
+    /** Runs sub-filter index with Process on the maps, then passes its unproduced channels on.
+        The caller has already let a parked item pass (PassParked). */
     void ProcessSubFilter(int index, const CProcessContext& context) noexcept;
     int GetSubFilterInputsCount(int index) const noexcept;
     int GetSubFilterOutputsCount(int index) const noexcept;
@@ -67,7 +68,23 @@ private:
         int produced = 0;
         /** The item's manager, here so that a parked one is found without visiting the item. */
         CFilterBypassManager* manager = nullptr;
+        /** The item's filter: the chain calls it, or its manager, without visiting the item. */
+        IFilter* filter = nullptr;
     };
+
+    /** A switched-off sub-filter whose decay has ended only counts the block: true when item
+        index's manager is parked and took it. onlyAudio: the block's
+        CFilterBypassManager::CarriesOnlyAudio; only blocks run in place may pass. */
+    bool PassParked(int index, const CProcessContext& context, bool onlyAudio) noexcept
+    {
+        if (!onlyAudio || !mInPlace || static_cast<std::size_t>(index) >= mSubFilterCounts.size())
+            return false;
+        CFilterBypassManager* manager = mSubFilterCounts[static_cast<std::size_t>(index)].manager;
+        if (manager == nullptr || !manager->IsParked())
+            return false;
+        manager->AddParkedBlock(context.samplesCount);
+        return true;
+    }
 
     std::vector<SChannelCounts> mSubFilterCounts;
     CStreams mIntermediateStreams;
@@ -76,6 +93,11 @@ private:
     int mChannelsCount = 0;
     /** Both maps name the same streams, so passing channels through has nothing to copy. */
     bool mInPlace = false;
+    /** The chain's inputs, outputs and every sub-filter's have mChannelsCount channels, with no
+        intermediate streams: a block run in place on that many needs no maps. */
+    bool mUniform = false;
+    /** This block's sub-filters run on the caller's streams instead of the maps. */
+    bool mDirect = false;
     int mInputsCount = 0;
     int mOutputsCount = 0;
 };

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 using namespace Velmor::Audio::DSP;
 using namespace Velmor::Audio::DSP::Testing;
@@ -47,6 +48,19 @@ protected:
             out[k] = a[k * main.GetStride()] + b[k * side.GetStride()];
     }
 };
+
+/** A gain, then a test filter with a tail of 300 samples behind an "On" switch (the chain's only
+    parameter), set up for blocks of up to 64. */
+std::unique_ptr<CFilterChain> SwitchableChain(int channels, double gain, double switchedGain)
+{
+    auto chain = std::make_unique<CFilterChain>(2);
+    chain->AddFilter(new CGainFilter(channels, 0, gain), true);
+    chain->AddFilter(new CTestFilter(channels, 300), true);
+    chain->SetLastFilterParamValue(0, switchedGain);
+    chain->AddFilterEnableParam("On", true);
+    chain->Init(BlockSetup(64), 48000.0);
+    return chain;
+}
 
 } // namespace
 
@@ -306,15 +320,7 @@ TEST(CFilterChain, ASwitchedOffSubFilterWhoseDecayEndedOnlyCountsBlocksAndCatche
     // Two chains with the same history: one left alone, one handed its (unchanged) values before
     // every block, which makes it give its parked blocks to the sub-filter at once. Whatever
     // the first defers must come out the same: output bits, hooks and the silence count.
-    const auto make = [] {
-        auto chain = std::make_unique<CFilterChain>(2);
-        chain->AddFilter(new CGainFilter(1, 0, 1.0), true);
-        chain->AddFilter(new CTestFilter(1, 300), true);
-        chain->SetLastFilterParamValue(0, 2.0);
-        chain->AddFilterEnableParam("On", true);
-        chain->Init(BlockSetup(64), 48000.0);
-        return chain;
-    };
+    const auto make = [] { return SwitchableChain(1, 1.0, 2.0); };
     std::unique_ptr<CFilterChain> deferred = make();
     std::unique_ptr<CFilterChain> eager = make();
     std::unique_ptr<IFilter> clone;
@@ -362,6 +368,48 @@ TEST(CFilterChain, ASwitchedOffSubFilterWhoseDecayEndedOnlyCountsBlocksAndCatche
     deferred->SetInputParamsValues(values);
     EXPECT_EQ(sub(*deferred).GetSilenceCount(), sub(*eager).GetSilenceCount());
     EXPECT_EQ(sub(*deferred).mEvents, sub(*eager).mEvents);
+}
+
+TEST(CFilterChain, RunOnOneSetOfStreamsItProcessesAsOnSeparateInputsAndOutputs)
+{
+    // An outer chain hands an inner one the same streams both ways; every sub-filter then runs
+    // on them as they are. Against the same chain given separate inputs and outputs: the same
+    // output bits and the same hooks, through switching a sub-filter off until it parks and on.
+    for (const int channels : {1, 2})
+    {
+        SCOPED_TRACE(channels);
+        const auto make = [channels] { return SwitchableChain(channels, 2.0, 0.5); };
+        std::unique_ptr<CFilterChain> shared = make();
+        std::unique_ptr<CFilterChain> separate = make();
+        CFilterProperties values;
+        values.SetDefaults(*shared);
+        SChannels a(channels, channels, 64), b(channels, channels, 64, ChainRamp);
+        a.context.outputs = a.context.inputs;
+        bool parked = false;
+        for (int step = 0; step < 3; ++step)
+        {
+            values.GetParams().SetValue(0, step == 1 ? 0.0 : 1.0);
+            shared->SetInputParamsValues(values);
+            separate->SetInputParamsValues(values);
+            values.ClearDirtyFlags();
+            for (int blocks = 0; blocks < 150; ++blocks)
+            {
+                for (int c = 0; c < channels; ++c)
+                    for (int k = 0; k < 64; ++k)
+                        a.in[static_cast<std::size_t>(c)][static_cast<std::size_t>(k)] = ChainRamp(c, k);
+                shared->Process(a.context);
+                separate->Process(b.context);
+                parked = parked || shared->GetFilterItem(1).GetBypassManager()->IsParked();
+                for (int c = 0; c < channels; ++c)
+                    ASSERT_EQ(a.in[static_cast<std::size_t>(c)], b.Output(c)) << step << ", block " << blocks;
+            }
+        }
+        EXPECT_TRUE(parked);
+        const auto events = [](CFilterChain& chain) {
+            return dynamic_cast<CTestFilter*>(chain.GetFilterItem(1).GetFilter())->mEvents;
+        };
+        EXPECT_EQ(events(*shared), events(*separate));
+    }
 }
 
 TEST(CFilterChain, AnIdleSubFilterThatAlwaysProcessesIsNeverParked)

@@ -7,6 +7,7 @@
 #include "Velmor/Math/FunctionsLibrary.h"
 
 #include <algorithm>
+#include <cstddef>
 
 namespace Velmor::Audio::DSP::Filters
 {
@@ -87,10 +88,45 @@ void CGain::OnInit(const CProcessSetup& setup, double sampleRate)
 
 void CGain::OnProcess(const CProcessContext& context) noexcept
 {
+    if (context.variations == nullptr && mLevel[0] == 1.0f && PassInPlace(context))
+        return;
     RunFrames(*this, context, [&] {
         if (!IsUnityThroughout(context) || !mFrames.PassBlock(context))
             mFrames.ProcessBlock(*this, context);
     });
+}
+
+bool CGain::PassInPlace(const CProcessContext& context) noexcept
+{
+    // Each output is its own input: the frame loop's pass comes down to dropping what it would
+    // not pass (not finite, denormal), channel by channel, with no cursors to set up.
+    const int channels = mFrames.GetOutputsCount();
+    if (mFrames.GetInputsCount() != channels || context.inputs == nullptr || context.outputs == nullptr ||
+        context.inputs->GetCount() < channels || context.outputs->GetCount() < channels)
+        return false;
+    for (int c = 0; c < channels; ++c)
+        if (&context.inputs->GetItem(c) != &context.outputs->GetItem(c))
+            return false;
+    const int n = context.samplesCount;
+    for (int c = 0; c < channels; ++c)
+    {
+        IAudioStream& stream = context.outputs->GetItem(c);
+        float* data = stream.GetDataForWriting();
+        if (data == nullptr)
+            continue;
+        const std::ptrdiff_t stride = stream.GetStride();
+        if (stride == 1)
+        {
+            for (int i = 0; i < n; ++i)
+                data[i] = DSP::Detail::FlushToZero(DSP::Detail::FiniteOrZero(data[i]));
+        }
+        else
+        {
+            for (int i = 0; i < n; ++i)
+                data[i * stride] = DSP::Detail::FlushToZero(DSP::Detail::FiniteOrZero(data[i * stride]));
+        }
+    }
+    return true;
 }
 
 bool CGain::IsUnityThroughout(const CProcessContext& context) const noexcept

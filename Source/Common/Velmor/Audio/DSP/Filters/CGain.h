@@ -50,6 +50,9 @@ private:
     friend class CFrameProcessor<float>;
     /** The block leaves every sample as it is: a gain of 1 that no ramp moves. */
     bool IsUnityThroughout(const CProcessContext& context) const noexcept;
+    /** [audio thread] At unity with no parameter changes: true, having passed the block, when
+        every output is the same stream as its input. */
+    bool PassInPlace(const CProcessContext& context) noexcept;
     void SetParamsIncrements(const Containers::IConstValueVector<double>& increments, int slot) noexcept;
     void StepParams(int slot) noexcept { mLevel.Step(slot); }
     void UpdateControl() noexcept {}

@@ -127,6 +127,84 @@ TEST(CGain, AtUnityPassesInterleavedSamples)
     }
 }
 
+TEST(CGain, AtUnityOnTheSameStreamsMatchesTheGainProcessingACopy)
+{
+    // A chain hands a module one set of streams as both inputs and outputs. At unity the gain
+    // then only cleans the samples in place: the bits, the streams' silent flags and the gain
+    // it ends on must be what a gain writing into separate buffers gives, also in the block
+    // after a ramp that ends at 0 dB and with interleaved channels.
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<float> samples = {std::numeric_limits<float>::quiet_NaN(), -inf, 0.3f, -0.0f,
+                                        std::numeric_limits<float>::denorm_min(), -1e-40f, 1e30f, -0.75f};
+    const struct
+    {
+        const char* what;
+        int channels;
+        int stride;
+        bool rampFirst;
+        bool silent;
+    } cases[] = {{"mono", 1, 1, false, false},          {"stereo", 2, 1, false, false},
+                 {"interleaved", 2, 2, false, false},   {"after a ramp to 0 dB", 1, 1, true, false},
+                 {"silent stream", 1, 1, false, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const int n = static_cast<int>(samples.size()) / c.stride;
+        CGain shared({c.channels});
+        CGain copying({c.channels});
+        std::vector<float> buffer(samples.size() * static_cast<std::size_t>(c.channels / c.stride));
+        std::vector<float> source, target;
+        for (CGain* gain : {&shared, &copying})
+        {
+            InitModule(*gain, 48000.0);
+            ApplyParams(*gain, {c.rampFirst ? -12.0 : 0.0});
+        }
+        const auto run = [&](CGain& gain, bool inPlace, const IConstFilterPropertiesVariations* variations) {
+            // Channel j at offset j·n (or j when interleaved) of one buffer.
+            for (std::size_t k = 0; k < buffer.size(); ++k)
+                buffer[k] = samples[k % samples.size()];
+            std::vector<float> out(buffer.size(), 9.0f);
+            std::vector<CAudioStream> in, written;
+            for (int j = 0; j < c.channels; ++j)
+            {
+                const int offset = c.stride == 1 ? j * n : j;
+                in.emplace_back(buffer.data(), n, offset, c.stride);
+                in.back().SetSilent(c.silent);
+                written.emplace_back(out.data(), n, offset, c.stride);
+            }
+            CAudioStreams inputs(c.channels, in.data());
+            CAudioStreams outputs(c.channels, written.data());
+            CProcessContext context;
+            context.inputs = &inputs;
+            context.outputs = context.inputs;
+            if (!inPlace)
+                context.outputs = &outputs;
+            context.samplesCount = n;
+            context.variations = variations;
+            gain.Process(context);
+            for (int j = 0; j < c.channels; ++j)
+                EXPECT_FALSE((inPlace ? in : written)[static_cast<std::size_t>(j)].IsSilent());
+            return inPlace ? buffer : out;
+        };
+        for (const bool inPlace : {true, false})
+        {
+            CGain& gain = inPlace ? shared : copying;
+            if (c.rampFirst)
+            {
+                CRamp ramp(gain);
+                ramp.SetStart({-12.0});
+                (void)run(gain, inPlace, &ramp.To({0.0}, n));
+            }
+            (inPlace ? source : target) = run(gain, inPlace, nullptr);
+        }
+        ASSERT_EQ(source.size(), target.size());
+        for (std::size_t k = 0; k < source.size(); ++k)
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(source[k]), std::bit_cast<std::uint32_t>(target[k])) << k;
+        EXPECT_EQ(shared.GetLinearGain(), 1.0f);
+        EXPECT_EQ(copying.GetLinearGain(), 1.0f);
+    }
+}
+
 TEST(CGain, SkipsBlocksWithoutStreamsAndIgnoresValuesBeforeInit)
 {
     CGain gain({1});
