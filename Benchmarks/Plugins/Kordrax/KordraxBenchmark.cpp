@@ -75,15 +75,21 @@ Velmor::Audio::CAudioDataPropertyValue* OneSecondResponse(unsigned seed)
     return new Velmor::Audio::CAudioDataPropertyValue(data, false);
 }
 
+/** Samples of the input signal, a multiple of every block length measured. */
+constexpr int kSignalLength = 1 << 16;
+
 struct SChainBench : Velmor::Testing::SAudioBlock
 {
-    explicit SChainBench(int block = kBlock) : SAudioBlock(2, 1, block)
+    explicit SChainBench(int block = kBlock) : SAudioBlock(2, 1, block), blockLength(block)
     {
-        for (int i = 0; i < block; ++i)
+        for (int c = 0; c < 2; ++c)
+            signal[c].resize(kSignalLength);
+        for (int i = 0; i < kSignalLength; ++i)
         {
-            in[0][i] = static_cast<float>(0.5 * std::sin(0.05 * i));
-            in[1][i] = static_cast<float>(0.3 * std::sin(0.003 * i));
+            signal[0][i] = static_cast<float>(0.5 * std::sin(0.05 * i));
+            signal[1][i] = static_cast<float>(0.3 * std::sin(0.003 * i));
         }
+        NextBlock();
         CProcessSetup setup;
         setup.resetToDefaults = true;
         setup.maxBlockSize = block;
@@ -113,9 +119,23 @@ struct SChainBench : Velmor::Testing::SAudioBlock
         }
         // Past the bypass fades and into the new responses.
         for (int i = 0; i < 16; ++i)
+        {
+            NextBlock();
             product.Process(context);
+        }
+    }
+    /** The inputs move on to the signal's next block, as a host hands over the next buffers: every
+        block length sees the same continuous signal, not the same first samples again and again. */
+    void NextBlock() noexcept
+    {
+        for (int c = 0; c < 2; ++c)
+            inStreams[static_cast<std::size_t>(c)].SetView(signal[c].data() + position, blockLength, 0, 1, false);
+        position = (position + blockLength) % kSignalLength;
     }
     CKordrax product{CKordrax::CConfig{1, true}};
+    std::vector<float> signal[2];
+    int blockLength;
+    int position = 0;
 };
 
 void RunChain(benchmark::State& state, const std::vector<std::pair<int, double>>& changes, bool responses,
@@ -125,6 +145,7 @@ void RunChain(benchmark::State& state, const std::vector<std::pair<int, double>>
     bench.Apply(changes, responses);
     for (auto _ : state)
     {
+        bench.NextBlock();
         bench.product.Process(bench.context);
         benchmark::DoNotOptimize(bench.out[0].data());
     }
