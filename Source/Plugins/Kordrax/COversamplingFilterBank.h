@@ -39,7 +39,7 @@ public:
             return;
         }
         // The order the core designs, fixed at compile time; other designs take one call a filter.
-        if (depth <= 2 && PairOrder(channel, depth) == kCoreOrder)
+        if (depth <= 2 && AllPairOrdersAre<kCoreOrder>(channel, depth))
         {
             ProcessFixed<kCoreOrder>(x, channel, depth, inner);
             return;
@@ -55,18 +55,18 @@ public:
     }
 
 private:
-    /** The pair order both filters of the first depth stages share on channel, otherwise -1. */
-    int PairOrder(int channel, int depth) noexcept
+    /** Whether both filters of the first depth stages run pairs of order N on channel. */
+    template <int N>
+    bool AllPairOrdersAre(int channel, int depth) noexcept
     {
-        const int order = mStages[0].up.PairOrder(mStages[0].up.GetChannelState(channel));
         for (int s = 0; s < depth; ++s)
         {
             COversamplingStage& stage = mStages[s];
-            if (stage.up.PairOrder(stage.up.GetChannelState(channel)) != order ||
-                stage.down.PairOrder(stage.down.GetChannelState(channel)) != order)
-                return -1;
+            if (stage.up.PairOrder(stage.up.GetChannelState(channel)) != N ||
+                stage.down.PairOrder(stage.down.GetChannelState(channel)) != N)
+                return false;
         }
-        return order;
+        return true;
     }
 
     /** Depth 1 or 2 with every filter of order N. */

@@ -59,13 +59,14 @@ public:
     int PairOrder(const ChannelState& state) const noexcept
     {
         const int n = mCoefficientsA.GetCount();
-        const bool held = n == mCoefficientsB.GetCount() && n <= state.sectionsA.GetCount() &&
-                          n <= state.sectionsB.GetCount();
+        const bool held =
+            n == mCoefficientsB.GetCount() && n <= state.sectionsA.GetCount() && n <= state.sectionsB.GetCount();
         return held ? n : -1;
     }
     /** [audio thread] Interpolate where PairOrder(state) is N, with the order fixed at compile time. */
     template <int N>
-    [[gnu::always_inline]] void InterpolateFixed(ChannelState& state, double x, double& first, double& second) const noexcept
+    [[gnu::always_inline]] void InterpolateFixed(ChannelState& state, double x, double& first,
+                                                 double& second) const noexcept
     {
         double a = x;
         double b = x;
@@ -122,34 +123,48 @@ private:
         SectionState* sa = state.sectionsA.GetData();
         SectionState* sb = state.sectionsB.GetData();
         if (!TryRunPaths<N>(ca, cb, sa, sb, a, b)) [[unlikely]]
-            RunPathsFlushing(N, N, ca, cb, sa, sb, a, b);
+        {
+            // By value: a and b whose address is taken would be kept in memory on the fast path too.
+            const SPathOutputs outputs = RunPathsFlushing(N, N, ca, cb, sa, sb, a, b);
+            a = outputs.a;
+            b = outputs.b;
+        }
     }
-    /** Both chains without a flush per section: the smallest magnitude of all outputs tells at the
-        end whether any could have been flushed, which keeps the check out of the chains'
-        latency. Only when one really would change (+0 stays as it is) nothing is stored, and false
-        sends the caller to the flushing loop, which starts again from the same state. */
+    /** Both chains without a flush per section, and a check that no output needed one: on the
+        sections' previous inputs where it can, otherwise on the outputs. Only when an output
+        really would change (+0 stays as it is) nothing is stored, and false sends the caller to
+        the flushing loop, which starts again from the same state. */
     template <int N>
-    [[gnu::always_inline]] static bool TryRunPaths(const double* ca, const double* cb, SectionState* sa, SectionState* sb, double& a,
-                            double& b) noexcept
+    [[gnu::always_inline]] static bool TryRunPaths(const double* ca, const double* cb, SectionState* sa,
+                                                   SectionState* sb, double& a, double& b) noexcept
     {
+        // Each section adds its previous input x1 last. With |x1| >= 2^-968 the product it is
+        // added to is either at least 2^-969 too, both then multiples of 2^-1021, or smaller, the
+        // sum then above 2^-969: the output is +0 or no smaller than 2^-1021, which the flush
+        // leaves as it is. Those inputs are the state as it stands, checked off the chains' latency.
+        SLeastMagnitude inputs;
+        for (int k = 0; k < N; ++k)
+            inputs.Add(sa[k].x1, sb[k].x1);
         double ya[N];
         double yb[N];
         double va = a;
         double vb = b;
-        SLeastMagnitude least;
         for (int k = 0; k < N; ++k)
         {
             ya[k] = (va - sa[k].y1) * ca[k] + sa[k].x1;
             yb[k] = (vb - sb[k].y1) * cb[k] + sb[k].x1;
-            least.Add(ya[k], yb[k]);
             va = ya[k];
             vb = yb[k];
         }
-        if (least.IsBelow(0x1p-1021)) [[unlikely]]
+        if (inputs.IsBelow(0x1p-968)) [[unlikely]]
         {
+            SLeastMagnitude outputs;
             for (int k = 0; k < N; ++k)
-                if (ChangedByFlush(ya[k]) || ChangedByFlush(yb[k]))
-                    return false;
+                outputs.Add(ya[k], yb[k]);
+            if (outputs.IsBelow(0x1p-1021))
+                for (int k = 0; k < N; ++k)
+                    if (ChangedByFlush(ya[k]) || ChangedByFlush(yb[k]))
+                        return false;
         }
         double xa = a;
         double xb = b;
@@ -166,9 +181,14 @@ private:
         b = vb;
         return true;
     }
+    struct SPathOutputs
+    {
+        double a;
+        double b;
+    };
     /** Any count of sections per path, each output flushed as it is made. */
-    static void RunPathsFlushing(int n, int m, const double* ca, const double* cb, SectionState* sa,
-                                 SectionState* sb, double& a, double& b) noexcept;
+    static SPathOutputs RunPathsFlushing(int n, int m, const double* ca, const double* cb, SectionState* sa,
+                                         SectionState* sb, double a, double b) noexcept;
     /** Whether FlushToZero gives other bits: -0, or a magnitude below 2^-1021 other than +0. */
     static bool ChangedByFlush(double value) noexcept
     {
@@ -198,7 +218,10 @@ private:
             for (const double v : {std::fabs(x), std::fabs(y)})
                 least = v < least ? v : least;
         }
-        bool IsBelow(double limit) const noexcept { return least < limit; }
+        bool IsBelow(double limit) const noexcept
+        {
+            return least < limit;
+        }
 #endif
     };
     /** FlushToZero as a branch that is almost never taken: predicted, it adds nothing to the
@@ -210,7 +233,10 @@ private:
             return Zero();
         return value;
     }
-    [[gnu::noinline, gnu::cold]] static double Zero() noexcept { return 0.0; }
+    [[gnu::noinline, gnu::cold]] static double Zero() noexcept
+    {
+        return 0.0;
+    }
 
     Velmor::Core::Array<double> mCoefficientsA;
     Velmor::Core::Array<double> mCoefficientsB;

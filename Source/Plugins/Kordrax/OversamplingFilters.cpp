@@ -135,11 +135,10 @@ void CPolyphaseHalfbandFilter::Interpolate(ChannelState& state, double x, double
     // No sections, or states sized below the design (never the case after Setup).
     const int n = std::min(mCoefficientsA.GetCount(), state.sectionsA.GetCount());
     const int m = std::min(mCoefficientsB.GetCount(), state.sectionsB.GetCount());
-    double a = x;
-    double b = x;
-    RunPathsFlushing(n, m, mCoefficientsA.GetData(), mCoefficientsB.GetData(), state.sectionsA.GetData(),
-                     state.sectionsB.GetData(), a, b);
-    b = FlushTiny(b);
+    const SPathOutputs outputs = RunPathsFlushing(n, m, mCoefficientsA.GetData(), mCoefficientsB.GetData(),
+                                                  state.sectionsA.GetData(), state.sectionsB.GetData(), x, x);
+    const double a = outputs.a;
+    const double b = FlushTiny(outputs.b);
     const double gain = mOutputGain;
     first = FlushTiny(gain == 1.0 ? a : (a + state.delayedB) * gain);
     second = FlushTiny(gain == 1.0 ? b : b * gain);
@@ -161,16 +160,16 @@ double CPolyphaseHalfbandFilter::Decimate(ChannelState& state, double first, dou
     const int n = std::min(mCoefficientsA.GetCount(), state.sectionsA.GetCount());
     const int m = std::min(mCoefficientsB.GetCount(), state.sectionsB.GetCount());
     const double previousB = state.delayedB;
-    double a = first;
-    double b = second;
-    RunPathsFlushing(n, m, mCoefficientsA.GetData(), mCoefficientsB.GetData(), state.sectionsA.GetData(),
-                     state.sectionsB.GetData(), a, b);
-    state.delayedB = FlushTiny(b);
-    return FlushTiny((a + previousB) * mOutputGain);
+    const SPathOutputs outputs = RunPathsFlushing(n, m, mCoefficientsA.GetData(), mCoefficientsB.GetData(),
+                                                  state.sectionsA.GetData(), state.sectionsB.GetData(), first, second);
+    state.delayedB = FlushTiny(outputs.b);
+    return FlushTiny((outputs.a + previousB) * mOutputGain);
 }
 
-void CPolyphaseHalfbandFilter::RunPathsFlushing(int n, int m, const double* ca, const double* cb, SectionState* sa,
-                                                SectionState* sb, double& a, double& b) noexcept
+CPolyphaseHalfbandFilter::SPathOutputs CPolyphaseHalfbandFilter::RunPathsFlushing(int n, int m, const double* ca,
+                                                                                  const double* cb, SectionState* sa,
+                                                                                  SectionState* sb, double a,
+                                                                                  double b) noexcept
 {
     double va = a;
     double vb = b;
@@ -200,8 +199,7 @@ void CPolyphaseHalfbandFilter::RunPathsFlushing(int n, int m, const double* ca, 
         sb[k].y1 = yb;
         vb = yb;
     }
-    a = va;
-    b = vb;
+    return {va, vb};
 }
 
 void CPolyphaseHalfbandFilter::ResetChannel(ChannelState& state) noexcept
