@@ -132,8 +132,8 @@ private:
     }
     /** Both chains without a flush per section, and a check that no output needed one: on the
         sections' previous inputs where it can, otherwise on the outputs. Only when an output
-        really would change (+0 stays as it is) nothing is stored, and false sends the caller to
-        the flushing loop, which starts again from the same state. */
+        really would change nothing is stored, and false sends the caller to the flushing loop,
+        which starts again from the same state. */
     template <int N>
     [[gnu::always_inline]] static bool TryRunPaths(const double* ca, const double* cb, SectionState* sa,
                                                    SectionState* sb, double& a, double& b) noexcept
@@ -158,13 +158,11 @@ private:
         }
         if (inputs.IsBelow(0x1p-968)) [[unlikely]]
         {
-            SLeastMagnitude outputs;
+            SFlushProbe outputs;
             for (int k = 0; k < N; ++k)
                 outputs.Add(ya[k], yb[k]);
-            if (outputs.IsBelow(0x1p-1021))
-                for (int k = 0; k < N; ++k)
-                    if (ChangedByFlush(ya[k]) || ChangedByFlush(yb[k]))
-                        return false;
+            if (outputs.AnyChanged())
+                return false;
         }
         double xa = a;
         double xb = b;
@@ -189,12 +187,38 @@ private:
     /** Any count of sections per path, each output flushed as it is made. */
     static SPathOutputs RunPathsFlushing(int n, int m, const double* ca, const double* cb, SectionState* sa,
                                          SectionState* sb, double a, double b) noexcept;
-    /** Whether FlushToZero gives other bits: -0, or a magnitude below 2^-1021 other than +0. */
-    static bool ChangedByFlush(double value) noexcept
+    /** Whether FlushToZero gives other bits for any value added: -0, or a magnitude below
+        2^-1021 other than +0, whose bits are all zero. One pass over pairs in SSE2, so that
+        silence, all +0, is not slow. */
+    struct SFlushProbe
     {
-        return std::fabs(value) < 0x1p-1021 && (value != 0.0 || std::signbit(value));
-    }
-    /** The smallest magnitude of the values added; NaN never lowers it. Both paths' outputs of a
+#if defined(__SSE2__)
+        __m128i changed = _mm_setzero_si128();
+        void Add(double x, double y) noexcept
+        {
+            const __m128d pair = _mm_unpacklo_pd(_mm_set_sd(x), _mm_set_sd(y));
+            const __m128d magnitude = _mm_and_pd(pair, _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffff)));
+            const __m128d tiny = _mm_cmplt_pd(magnitude, _mm_set1_pd(0x1p-1021));
+            changed = _mm_or_si128(changed, _mm_castpd_si128(_mm_and_pd(pair, tiny)));
+        }
+        bool AnyChanged() const noexcept
+        {
+            return _mm_movemask_epi8(_mm_cmpeq_epi8(changed, _mm_setzero_si128())) != 0xffff;
+        }
+#else
+        bool changed = false;
+        void Add(double x, double y) noexcept
+        {
+            for (const double v : {x, y})
+                changed |= std::fabs(v) < 0x1p-1021 && (v != 0.0 || std::signbit(v));
+        }
+        bool AnyChanged() const noexcept
+        {
+            return changed;
+        }
+#endif
+    };
+    /** The smallest magnitude of the values added; NaN never lowers it. Both paths' values of a
         section share one SSE2 register, so a pair costs a shuffle, an and and a min. */
     struct SLeastMagnitude
     {
