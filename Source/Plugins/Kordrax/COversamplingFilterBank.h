@@ -55,14 +55,15 @@ public:
     }
 
 private:
-    /** Whether both filters of the first depth stages run pairs of order N on channel. */
+    /** Whether both filters of the first depth stages run pairs of order N on channel, the
+        interpolators at their gain of 1. */
     template <int N>
     bool AllPairOrdersAre(int channel, int depth) noexcept
     {
         for (int s = 0; s < depth; ++s)
         {
             COversamplingStage& stage = mStages[s];
-            if (stage.up.PairOrder(stage.up.GetChannelState(channel)) != N ||
+            if (stage.up.GetOutputGain() != 1.0 || stage.up.PairOrder(stage.up.GetChannelState(channel)) != N ||
                 stage.down.PairOrder(stage.down.GetChannelState(channel)) != N)
                 return false;
         }
@@ -78,7 +79,7 @@ private:
         CPolyphaseHalfbandFilter::ChannelState& downState = stage.down.GetChannelState(channel);
         double s0;
         double s1;
-        stage.up.InterpolateFixed<N>(upState, x, s0, s1);
+        stage.up.InterpolateFixed<N, true>(upState, x, s0, s1);
         if (depth == 1)
         {
             inner(s0);
@@ -91,11 +92,11 @@ private:
             CPolyphaseHalfbandFilter::ChannelState& topDown = top.down.GetChannelState(channel);
             double t0;
             double t1;
-            top.up.InterpolateFixed<N>(topUp, s0, t0, t1);
+            top.up.InterpolateFixed<N, true>(topUp, s0, t0, t1);
             inner(t0);
             inner(t1);
             s0 = top.down.DecimateFixed<N>(topDown, t0, t1);
-            top.up.InterpolateFixed<N>(topUp, s1, t0, t1);
+            top.up.InterpolateFixed<N, true>(topUp, s1, t0, t1);
             inner(t0);
             inner(t1);
             s1 = top.down.DecimateFixed<N>(topDown, t0, t1);

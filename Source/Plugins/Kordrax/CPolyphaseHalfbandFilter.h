@@ -63,8 +63,9 @@ public:
             n == mCoefficientsB.GetCount() && n <= state.sectionsA.GetCount() && n <= state.sectionsB.GetCount();
         return held ? n : -1;
     }
-    /** [audio thread] Interpolate where PairOrder(state) is N, with the order fixed at compile time. */
-    template <int N>
+    /** [audio thread] Interpolate where PairOrder(state) is N, with the order fixed at compile time;
+        UnityGain for a caller that knows the output gain is 1. */
+    template <int N, bool UnityGain = false>
     [[gnu::always_inline]] void InterpolateFixed(ChannelState& state, double x, double& first,
                                                  double& second) const noexcept
     {
@@ -76,7 +77,7 @@ public:
         // turns -0 into +0, which the flush does anyway; a gain of 1 leaves the sections'
         // outputs, flushed already, as they are.
         const double gain = mOutputGain;
-        if (gain == 1.0)
+        if (UnityGain || gain == 1.0)
         {
             first = a;
             second = b;
