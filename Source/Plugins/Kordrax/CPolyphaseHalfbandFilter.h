@@ -157,7 +157,14 @@ private:
             va = ya[k];
             vb = yb[k];
         }
-        if (inputs.IsBelow(0x1p-968)) [[unlikely]]
+#if defined(__FP_FAST_FMA)
+        // A multiply-add the compiler fuses rounds once, and then the sum can cancel below 2^-1021
+        // whatever x1 is: only the outputs tell.
+        constexpr bool inputsTell = false;
+#else
+        constexpr bool inputsTell = true;
+#endif
+        if (!inputsTell || inputs.IsBelow(0x1p-968)) [[unlikely]]
         {
             SFlushProbe outputs;
             for (int k = 0; k < N; ++k)
