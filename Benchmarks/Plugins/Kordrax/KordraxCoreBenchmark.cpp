@@ -1,7 +1,7 @@
 // The distortion core at 48 kHz in blocks of 256, as items (samples) per second: divide by 48000
 // for the multiple of real time. The oversampling bank runs against a plain polyphase halfband of
-// the same order and coefficients written here, and the per-sample update of the derived state
-// while parameters ramp against the same block without a ramp.
+// the same order and coefficients written here, on a sine and on silence, and the per-sample
+// update of the derived state while parameters ramp against the same block without a ramp.
 #include "Plugins/Kordrax/CKordraxCore.h"
 #include "Plugins/Kordrax/COversamplingFilterBank.h"
 #include "Support/AudioBlock.h"
@@ -176,7 +176,15 @@ PluginsFilters::COversamplingFilterBank MakeBank()
     return bank;
 }
 
-void BM_OversamplingBank_4x(benchmark::State& state)
+/** A sine, or in silence exact zeros: the flush's checks meet +0 at every section. */
+template <bool Silent>
+double NextInput(double& phase) noexcept
+{
+    return Silent ? 0.0 : std::sin(phase += 0.05);
+}
+
+template <bool Silent>
+void RunBank(benchmark::State& state)
 {
     PluginsFilters::COversamplingFilterBank bank = MakeBank();
     double phase = 0.0;
@@ -184,7 +192,7 @@ void BM_OversamplingBank_4x(benchmark::State& state)
     {
         for (int i = 0; i < kBlock; ++i)
         {
-            double x = std::sin(phase += 0.05);
+            double x = NextInput<Silent>(phase);
             bank.Process(x, 0, 2, [](double& v) noexcept { v = v * 0.9; });
             benchmark::DoNotOptimize(x);
         }
@@ -192,7 +200,8 @@ void BM_OversamplingBank_4x(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kBlock);
 }
 
-void BM_Ref_PlainHalfband_4x(benchmark::State& state)
+template <bool Silent>
+void RunReference(benchmark::State& state)
 {
     PluginsFilters::COversamplingFilterBank bank = MakeBank();
     CReferenceHalfband up1(bank.GetStage(1).up), down1(bank.GetStage(1).down);
@@ -202,7 +211,7 @@ void BM_Ref_PlainHalfband_4x(benchmark::State& state)
     {
         for (int i = 0; i < kBlock; ++i)
         {
-            const double x = std::sin(phase += 0.05);
+            const double x = NextInput<Silent>(phase);
             double mid[2];
             up1.Interpolate(x, mid[0], mid[1]);
             double low[2];
@@ -219,6 +228,23 @@ void BM_Ref_PlainHalfband_4x(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kBlock);
 }
 
+void BM_OversamplingBank_4x(benchmark::State& state)
+{
+    RunBank<false>(state);
+}
+void BM_Ref_PlainHalfband_4x(benchmark::State& state)
+{
+    RunReference<false>(state);
+}
+void BM_OversamplingBank_4x_Silence(benchmark::State& state)
+{
+    RunBank<true>(state);
+}
+void BM_Ref_PlainHalfband_4x_Silence(benchmark::State& state)
+{
+    RunReference<true>(state);
+}
+
 } // namespace
 
 BENCHMARK(BM_KordraxCore_Defaults);
@@ -227,3 +253,5 @@ BENCHMARK(BM_KordraxCore_EverythingOn);
 BENCHMARK(BM_KordraxCore_RampingDerivedState)->ArgName("ramping")->Arg(0)->Arg(1);
 BENCHMARK(BM_OversamplingBank_4x);
 BENCHMARK(BM_Ref_PlainHalfband_4x);
+BENCHMARK(BM_OversamplingBank_4x_Silence);
+BENCHMARK(BM_Ref_PlainHalfband_4x_Silence);

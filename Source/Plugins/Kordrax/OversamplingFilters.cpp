@@ -120,6 +120,88 @@ void CPolyphaseHalfbandFilter::Process(ChannelState& state, double& sample) cons
     state.delayedB = FlushToZero(RunAllpassChain(mCoefficientsB.GetData(), m, state.sectionsB.GetData(), in));
 }
 
+void CPolyphaseHalfbandFilter::Interpolate(ChannelState& state, double x, double& first, double& second) const noexcept
+{
+    switch (PairOrder(state))
+    {
+    case 1: return InterpolateFixed<1>(state, x, first, second);
+    case 2: return InterpolateFixed<2>(state, x, first, second);
+    case 3: return InterpolateFixed<3>(state, x, first, second);
+    case 4: return InterpolateFixed<4>(state, x, first, second);
+    case 5: return InterpolateFixed<5>(state, x, first, second);
+    case 6: return InterpolateFixed<6>(state, x, first, second);
+    default: break;
+    }
+    // No sections, or states sized below the design (never the case after Setup).
+    const int n = std::min(mCoefficientsA.GetCount(), state.sectionsA.GetCount());
+    const int m = std::min(mCoefficientsB.GetCount(), state.sectionsB.GetCount());
+    const SPathOutputs outputs = RunPathsFlushing(n, m, mCoefficientsA.GetData(), mCoefficientsB.GetData(),
+                                                  state.sectionsA.GetData(), state.sectionsB.GetData(), x, x);
+    const double a = outputs.a;
+    const double b = FlushTiny(outputs.b);
+    const double gain = mOutputGain;
+    first = FlushTiny(gain == 1.0 ? a : (a + state.delayedB) * gain);
+    second = FlushTiny(gain == 1.0 ? b : b * gain);
+    state.delayedB = 0.0;
+}
+
+double CPolyphaseHalfbandFilter::Decimate(ChannelState& state, double first, double second) const noexcept
+{
+    switch (PairOrder(state))
+    {
+    case 1: return DecimateFixed<1>(state, first, second);
+    case 2: return DecimateFixed<2>(state, first, second);
+    case 3: return DecimateFixed<3>(state, first, second);
+    case 4: return DecimateFixed<4>(state, first, second);
+    case 5: return DecimateFixed<5>(state, first, second);
+    case 6: return DecimateFixed<6>(state, first, second);
+    default: break;
+    }
+    const int n = std::min(mCoefficientsA.GetCount(), state.sectionsA.GetCount());
+    const int m = std::min(mCoefficientsB.GetCount(), state.sectionsB.GetCount());
+    const double previousB = state.delayedB;
+    const SPathOutputs outputs = RunPathsFlushing(n, m, mCoefficientsA.GetData(), mCoefficientsB.GetData(),
+                                                  state.sectionsA.GetData(), state.sectionsB.GetData(), first, second);
+    state.delayedB = FlushTiny(outputs.b);
+    return FlushTiny((outputs.a + previousB) * mOutputGain);
+}
+
+CPolyphaseHalfbandFilter::SPathOutputs CPolyphaseHalfbandFilter::RunPathsFlushing(int n, int m, const double* ca,
+                                                                                  const double* cb, SectionState* sa,
+                                                                                  SectionState* sb, double a,
+                                                                                  double b) noexcept
+{
+    double va = a;
+    double vb = b;
+    const int both = std::min(n, m);
+    for (int k = 0; k < both; ++k)
+    {
+        const double ya = FlushTiny((va - sa[k].y1) * ca[k] + sa[k].x1);
+        const double yb = FlushTiny((vb - sb[k].y1) * cb[k] + sb[k].x1);
+        sa[k].x1 = va;
+        sa[k].y1 = ya;
+        sb[k].x1 = vb;
+        sb[k].y1 = yb;
+        va = ya;
+        vb = yb;
+    }
+    for (int k = both; k < n; ++k)
+    {
+        const double ya = FlushTiny((va - sa[k].y1) * ca[k] + sa[k].x1);
+        sa[k].x1 = va;
+        sa[k].y1 = ya;
+        va = ya;
+    }
+    for (int k = both; k < m; ++k)
+    {
+        const double yb = FlushTiny((vb - sb[k].y1) * cb[k] + sb[k].x1);
+        sb[k].x1 = vb;
+        sb[k].y1 = yb;
+        vb = yb;
+    }
+    return {va, vb};
+}
+
 void CPolyphaseHalfbandFilter::ResetChannel(ChannelState& state) noexcept
 {
     for (int k = 0; k < state.sectionsA.GetCount(); ++k)

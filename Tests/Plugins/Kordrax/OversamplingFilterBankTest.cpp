@@ -194,6 +194,146 @@ TEST(COversamplingFilterBank, StagesKeepTheirStateOutsideTheActiveRangeAndChanne
     EXPECT_TRUE(bank.GetStage(1).up.IsSteep());
 }
 
+/** The bank's run written out as the filters' sample-by-sample form: up on x and on a stuffed
+    zero, the same on both at one stage less, down on both, keeping the first. */
+template <class Inner>
+void ProcessBySample(COversamplingFilterBank& bank, double& x, int depth, Inner& inner)
+{
+    if (depth == 0)
+    {
+        inner(x);
+        return;
+    }
+    COversamplingStage& stage = bank.GetStage(depth - 1);
+    double u[2] = {x, 0.0};
+    for (double& v : u)
+        stage.up.Process(stage.up.GetChannelState(0), v);
+    for (double& v : u)
+        ProcessBySample(bank, v, depth - 1, inner);
+    for (double& v : u)
+        stage.down.Process(stage.down.GetChannelState(0), v);
+    x = u[0];
+}
+
+/** An input after x that makes the first section of path A of filter, from a zeroed state,
+    give an output the flush changes: (v − y1)·a + x cancels down to below 2^-1021. */
+double CancellingInput(const CPolyphaseHalfbandFilter& filter, double x)
+{
+    const double a = filter.GetCoefficientsA()[0];
+    const double y1 = (x - 0.0) * a + 0.0;
+    const double start = y1 - x / a;
+    double up = start;
+    double down = start;
+    for (int step = 0; step < 64; ++step)
+    {
+        for (const double v : {up, down})
+        {
+            const double y = (v - y1) * a + x;
+            if (y != 0.0 && std::fabs(y) < 0x1p-1021)
+                return v;
+        }
+        up = std::nextafter(up, 1.0);
+        down = std::nextafter(down, -1.0);
+    }
+    ADD_FAILURE() << "no cancelling input";
+    return 0.0;
+}
+
+TEST(COversamplingFilterBank, GivesTheSampleBySampleFormsBitsThroughTheFlushRange)
+{
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    // A loud start that decays through the flush range, runs of +0 and -0, values on both sides of
+    // 2^-1021 and 2^-968, subnormals, and at the end infinities and NaN.
+    std::vector<double> input;
+    for (int n = 0; n < 3000; ++n)
+        input.push_back(n < 40 ? std::sin(0.9 * n) : 0.0);
+    input.insert(input.end(), {-0.0, -0.0, -0.0, 0.0, -0.0, -0.0});
+    for (int n = 0; n < 200; ++n)
+    {
+        const double around[] = {
+            0x1p-1021, 0x1.0000000000001p-1021, 0x1.fffffffffffffp-1022, 0x1p-968, 0x1p-1022, 4e-320, -0.0, -0.0, 0.0,
+            -0x1p-1021};
+        input.push_back((n % 3 == 0 ? -1.0 : 1.0) * around[n % std::size(around)]);
+    }
+    input.insert(input.end(), {-0.0, -0.0, -0.0, 0.0, -0.0, 1e-300, -1e-300, 0.5, -0.0, -0.0});
+    input.insert(input.end(), {1e308, -1e308, 1e308, 0.25, inf, 0.5, -inf, 0.0, nan, 0.3, 0.0});
+
+    // Bits, signed zeros included; a NaN's sign and payload follow the order the compiler gives
+    // the operands of + and ×, which neither form fixes.
+    const auto same = [](double a, double b) {
+        return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof(double)) == 0;
+    };
+    // After a pair the sample-by-sample form holds the even phase in x1, y1, except for path B
+    // of a decimator, which keeps the odd phase the pair form runs on in x0, y0.
+    const auto sameStates = [&](COversamplingFilterBank& bank, COversamplingFilterBank& bySample, int depth) {
+        for (int s = 0; s < depth; ++s)
+            for (const bool up : {true, false})
+            {
+                const auto& pairs = (up ? bank.GetStage(s).up : bank.GetStage(s).down).GetChannelState(0);
+                const auto& samples = (up ? bySample.GetStage(s).up : bySample.GetStage(s).down).GetChannelState(0);
+                for (int k = 0; k < pairs.sectionsA.GetCount(); ++k)
+                {
+                    const auto& pa = pairs.sectionsA[k];
+                    const auto& sa = samples.sectionsA[k];
+                    const auto& pb = pairs.sectionsB[k];
+                    const auto& sb = samples.sectionsB[k];
+                    if (!same(pa.x1, sa.x1) || !same(pa.y1, sa.y1) || !same(pb.x1, up ? sb.x1 : sb.x0) ||
+                        !same(pb.y1, up ? sb.y1 : sb.y0))
+                        return testing::AssertionFailure()
+                               << "stage " << s << (up ? " up" : " down") << " section " << k;
+                }
+            }
+        return testing::AssertionSuccess();
+    };
+    const struct
+    {
+        int orders[2];
+        bool steep;
+    } designs[] = {{{3, 3}, true}, {{6, 6}, false}, {{1, 1}, false}, {{2, 4}, true}, {{0, 0}, true}};
+    for (const auto& design : designs)
+        for (int depth : {1, 2})
+        {
+            SCOPED_TRACE(testing::Message() << design.orders[0] << "/" << design.orders[1] << " depth " << depth);
+            COversamplingFilterBank bank(1, 2);
+            for (int s = 0; s < 2; ++s)
+                for (CPolyphaseHalfbandFilter* filter : {&bank.GetStage(s).up, &bank.GetStage(s).down})
+                    filter->Design(design.orders[s], design.steep);
+            COversamplingFilterBank bySample = bank;
+            std::vector<double> signal = input;
+            if (design.orders[depth - 1] > 0)
+            {
+                // A first input below 2^-968 in magnitude, and one whose sum with it cancels.
+                const double x = 0x1p-990;
+                signal.insert(signal.begin(), {x, CancellingInput(bank.GetStage(depth - 1).up, x)});
+            }
+            // What the inner operation sees counts too: a shaper may tell -0 from +0.
+            std::vector<double> seen, seenBySample;
+            auto inner = [&](double& v) noexcept {
+                seen.push_back(v);
+                v = v * 0.9;
+            };
+            auto innerBySample = [&](double& v) noexcept {
+                seenBySample.push_back(v);
+                v = v * 0.9;
+            };
+            for (std::size_t n = 0; n < signal.size(); ++n)
+            {
+                double x = signal[n];
+                double expected = signal[n];
+                bank.Process(x, 0, depth, inner);
+                ProcessBySample(bySample, expected, depth, innerBySample);
+                ASSERT_EQ(seen.size(), seenBySample.size());
+                for (std::size_t i = 0; i < seen.size(); ++i)
+                    ASSERT_TRUE(same(seen[i], seenBySample[i])) << "inner at " << n << ": " << seen[i];
+                seen.clear();
+                seenBySample.clear();
+                ASSERT_TRUE(same(x, expected)) << "at " << n << ": " << x << " against " << expected;
+                ASSERT_TRUE(sameStates(bank, bySample, depth)) << "at " << n;
+            }
+        }
+}
+
 } // namespace
 
 TEST(CPolyphaseHalfbandFilter, PairsGiveTheSampleBySampleFormsBitsAtHalfTheWork)
