@@ -79,10 +79,14 @@ TEST(NormalizedConversions, OutOfRangeAndNotANumberFollowOneRule)
         EXPECT_EQ(ConvertParameterPointToMIDI(c.normalized, 0, 0, kChannelPressureController, false, event),
                   c.event);
         if (c.event)
+        {
             EXPECT_EQ(MIDI::GetChannelPressure(event), c.data);
+        }
         EXPECT_EQ(ConvertParameterPointToMIDI(c.normalized, 0, 0, kPitchBendController, false, event), c.event);
         if (c.event)
+        {
             EXPECT_EQ(MIDI::GetPitchBend(event), c.pitchBend);
+        }
     }
 }
 

@@ -55,7 +55,9 @@ TEST(Delaunay, RandomSetsHaveEmptyCircumcirclesAndCoverTheirHull)
             area += Cross(points, a, b, c) / 2;
             for (std::size_t d = 0; d < count; ++d)
                 if (d != a && d != b && d != c)
+                {
                     EXPECT_LE(InCircle(points, a, b, c, d), 1e-9) << a << " " << b << " " << c << " " << d;
+                }
         }
         // The triangles tile the box: every point is a vertex and the areas add up.
         EXPECT_EQ(used.size(), count);

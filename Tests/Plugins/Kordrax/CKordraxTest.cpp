@@ -856,7 +856,9 @@ TEST(CKordrax, ReportsAsTailWhatCanStillSound)
         (void)RunChain(product, std::vector<float>(kBlock, 0.0f)); // fades of switched modules end
         const int tail = product.GetTailSize();
         if (row.exactTail >= 0)
+        {
             EXPECT_EQ(tail, row.exactTail);
+        }
         ASSERT_GE(tail, 0);
         ASSERT_LT(tail, static_cast<int>(2.0 * rate)) << "nothing here rings for seconds";
         // What sounds after the input ends, played with ordinary blocks: nothing beyond the tail.

@@ -70,7 +70,9 @@ public:
         if (getFactory == nullptr)
             return;
         if (auto exit = reinterpret_cast<bool (*)()>(dlsym(mHandle, "ModuleExit")))
+        {
             EXPECT_TRUE(exit());
+        }
         getFactory = nullptr;
     }
 
@@ -314,12 +316,16 @@ void ScanParameters()
         if ((info.flags & ParameterInfo::kIsBypass) != 0)
             ++bypasses;
         if ((info.flags & ParameterInfo::kIsReadOnly) != 0)
+        {
             EXPECT_EQ(info.flags & ParameterInfo::kCanAutomate, 0) << "read-only and automatable";
+        }
         // A stepped parameter of a plain range has as many steps as its range holds.
         if (info.stepCount > 0 && Narrow(info.title).rfind("MIDI", 0) != 0 && info.unitId == 0 &&
             (info.flags & ParameterInfo::kIsProgramChange) == 0)
+        {
             EXPECT_DOUBLE_EQ(std::fabs(c.normalizedParamToPlain(info.id, 1.0) - c.normalizedParamToPlain(info.id, 0.0)),
                              info.stepCount);
+        }
         EXPECT_DOUBLE_EQ(c.getParamNormalized(info.id), c.getParamNormalized(info.id));
     }
     EXPECT_EQ(bypasses, 1);
@@ -396,7 +402,9 @@ void SilenceFlags()
         const bool silent = std::all_of(instance.output.begin() + static_cast<std::ptrdiff_t>(from),
                                         instance.output.end(), [](float x) { return x == 0.0f; });
         if ((instance.outputSilence & 1u) != 0)
+        {
             EXPECT_TRUE(silent) << "block " << b << " flagged silent but sounds";
+        }
     }
 }
 

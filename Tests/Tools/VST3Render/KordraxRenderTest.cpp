@@ -116,7 +116,9 @@ TEST(KordraxRender, EqualsTheChainRunDirectly)
         ASSERT_GE(length, input.size());
         EXPECT_LE(length, input.size() + 48000);
         if (c.settings.empty())
+        {
             EXPECT_EQ(length, input.size()) << "nothing sounds after the input at the defaults";
+        }
         const std::vector<float> direct = RunDirectly(input, c.settings, 256, length);
         ASSERT_EQ(direct.size(), length);
         EXPECT_GT(Peak(direct), 0.05f);

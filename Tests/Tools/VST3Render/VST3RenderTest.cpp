@@ -94,7 +94,7 @@ TEST(VST3Render, SaysWhatItRendered)
     ASSERT_EQ(run.exitCode, 0) << run.output;
     // 48 frames; the test plug-in reports a latency of 4 and a tail of 6; its gain is 1 and the
     // echo adds half of the input on top: a peak of 0.375.
-    for (const std::string line :
+    for (const std::string& line :
          {"vst3-render: rendered " + in + " to " + out,
           std::string("  input:       48 samples (0.001 s) at 48000 Hz, 2 channels mixed to mono"),
           std::string("  output:      54 samples (0.001 s), mono 32-bit float"),

@@ -185,7 +185,9 @@ TEST(SkinParserFaults, EntitiesAndDocumentTypesReachNothingOutside)
         EXPECT_EQ(f.ParseMain(c.xml), c.result) << f.Messages();
         EXPECT_EQ(f.recorder.Joined(), c.events);
         if (!c.result)
+        {
             EXPECT_EQ(f.Messages().rfind("E:Fatal error line 1: ", 0), 0u) << f.Messages();
+        }
     }
 }
 

@@ -123,9 +123,13 @@ TEST(TCaptureValueWrapper, ConvertsWritesToTheOwnersType)
         EXPECT_EQ(owner.flag, c.flag);
         EXPECT_EQ(owner.count, c.count);
         if (c.written >= 0.0 && c.written < 100.0)
+        {
             EXPECT_EQ(static_cast<unsigned>(owner.shape), c.shape);
+        }
         if (std::isnan(c.written))
+        {
             EXPECT_EQ(static_cast<unsigned>(owner.shape), 42u);
+        }
     }
 }
 

@@ -48,7 +48,9 @@ TEST(CursorTest, SystemCursorKindsAndNames)
         std::unique_ptr<CCursor> cursor(CCursor::CreateSystemCursor(c.kind));
         EXPECT_EQ(cursor != nullptr, c.exists);
         if (cursor)
+        {
             EXPECT_EQ(cursor->GetNativeHandle(), c.kind);
+        }
     }
     IResourcesManager& manager = CResourcesManager::GetInstance();
     EXPECT_EQ(&manager, &CResourcesManager::GetInstance());

@@ -98,9 +98,13 @@ TEST(WidgetRootTest, EventsFireOnlyForChanges)
         test.act(widget);
         EXPECT_EQ(log.Take(), test.expected) << test.name;
         if (std::string(test.name) == "NaN opacity is 0")
+        {
             EXPECT_EQ(widget.GetOpacity(), 0.0);
+        }
         if (std::string(test.name) == "a negative size is none")
+        {
             EXPECT_EQ(widget.GetSize(), Core::C2DSize(0, 40));
+        }
     }
 }
 

@@ -108,7 +108,7 @@ std::unique_ptr<I> StoredInAState(const I& function, int levels)
     CHeldFunction<I> reader(levels, nullptr, result);
     if (!loaded.Parse(printed.get()) || !loaded.ReadObject("model", reader))
         return nullptr;
-    return std::move(result);
+    return result;
 }
 } // namespace
 

@@ -219,7 +219,9 @@ TEST(CMIDICCSetting, MapsControllerValuesThroughItsRange)
         setting.SetMax(c.max);
         EXPECT_NEAR(DataModel::Objects::NormalizedToParamValue(info, setting, c.x), c.value, 1e-12);
         if (c.min != c.max)
+        {
             EXPECT_NEAR(DataModel::Objects::ParamValueToNormalized(info, setting, c.value), c.x, 1e-12);
+        }
     }
     CInputMIDICCSetting flat;
     flat.SetMin(3.0);

@@ -82,7 +82,9 @@ TEST(CCurveGraphicsTests, SamplesOnePointPerStepBoundedByThePixels)
         const SCurveSampling s = g.graphics.GetSampling();
         EXPECT_EQ(s.count, c.count) << c.positions << " " << c.rate << " " << c.width;
         if (c.count != 0)
+        {
             EXPECT_DOUBLE_EQ(s.step, c.step) << c.positions << " " << c.rate;
+        }
     }
 }
 

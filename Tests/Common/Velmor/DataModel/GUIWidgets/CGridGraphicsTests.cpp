@@ -154,7 +154,9 @@ TEST(CGridGraphicsTests, LinesAreBoundedByThePixelsWhateverTheAxis)
         EXPECT_LE(calls, 8 * c.length + 8) << c.origin << " " << c.count << " " << c.subdivisions;
         EXPECT_EQ(main, static_cast<int>(mainPixels.size())) << "at most one main line per pixel";
         if (c.mainLines >= 0)
+        {
             EXPECT_EQ(main, c.mainLines) << c.origin << " " << c.count << " " << c.subdivisions;
+        }
     }
 
     // With the subdivisions held, every pixel between two main lines still gets one.

@@ -56,7 +56,7 @@ struct CTipScene
     void Input(EBackendInput kind, int x, int y)
     {
         window.OnInput(TestSupport::MouseInput(window.GetWindow(), kind, x, y,
-                                               kind == EBackendInput::kButtonDown ? Private::kBackendButtonLeft : 0));
+                                               kind == EBackendInput::kButtonDown ? std::uint32_t{Private::kBackendButtonLeft} : 0u));
     }
     /** Rests the mouse at the point past the delay; answers the tooltip shown, "" for none. */
     std::string RestAt(int x, int y)
@@ -161,7 +161,7 @@ TEST(TooltipTest, AHostWithAWindowOfItsOwnShowsTheTooltipsOfItsTree)
 
     auto send = [&](EBackendInput kind, int x, int y) {
         Private::SBackendInput input = TestSupport::MouseInput(host.GetWindow(), kind, x, y,
-                                                               kind == EBackendInput::kButtonDown ? Private::kBackendButtonLeft : 0);
+                                                               kind == EBackendInput::kButtonDown ? std::uint32_t{Private::kBackendButtonLeft} : 0u);
         host.OnInput(input);
     };
     auto restAt = [&](int x, int y) -> std::string {

@@ -75,7 +75,9 @@ TEST(ButterworthFilters, MagnitudeFollowsTheAnalyticResponse)
                 SCOPED_TRACE(f);
                 const double expected = Analytic(highPass, order, f, 2000.0, kRate);
                 if (TodB(expected) > -100.0) // the float output's floor
+                {
                     EXPECT_NEAR(TodB(MagnitudeAt(h, f, kRate)), TodB(expected), 0.02);
+                }
                 EXPECT_NEAR(TodB(filter->GetOutputCurvesValues().GetValue(0).Evaluate(f)), TodB(expected), 1e-6);
                 EXPECT_NEAR(filter->GetOutputCurvesValues().GetValue(1).Evaluate(f), TodB(expected), 1e-6);
             }
