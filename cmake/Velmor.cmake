@@ -10,12 +10,17 @@
 #   allows only the headers of the areas named in DEPS and PRIVATE_DEPS (and what their DEPS
 #   reach), plus interfaces (I*.h) of any area.
 #
-# velmor_add_test(<Area> LIBS <targets>... [DEPS <targets>...] [TSAN])
+# velmor_add_test(<Area> LIBS <targets>... [DEPS <targets>...] [TSAN] [THREADED <files>...])
 #   One GoogleTest binary VelmorXxxTests from the *.cpp files of the calling folder and its
 #   subfolders, except those with a CMakeLists.txt of their own. LIBS are linked whole, so
 #   classes that register themselves from static initialisers are never dropped by the linker.
 #   Every test binary also links the shared test helpers of Tests/Support (Velmor::Testing, with
 #   the allocation counter's operator new). TSAN puts the binary into the ThreadSanitizer run.
+#   THREADED does too, but the ThreadSanitizer build compiles only the files named (relative to
+#   the folder): those with a test that runs code on more than one thread, directly or through
+#   the classes it tests, and the helpers they need. A test on one thread has no race to find;
+#   it runs in the AddressSanitizer build, which compiles every file. A new test that starts
+#   threads in a file not listed is not checked for races until its file is added.
 #
 # Both compile as unity builds in the sanitizer builds (see VELMOR_UNITY_BUILD below).
 
@@ -146,7 +151,7 @@ function(velmor_add_library area)
 endfunction()
 
 function(velmor_add_test area)
-    cmake_parse_arguments(ARG "TSAN" "" "LIBS;DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "TSAN" "" "LIBS;DEPS;THREADED" ${ARGN})
     velmor_target_name(${area} base)
     set(target ${base}Tests)
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -156,6 +161,20 @@ function(velmor_add_test area)
         get_filename_component(nested ${list} DIRECTORY)
         list(FILTER sources EXCLUDE REGEX "^${nested}/")
     endforeach()
+    if(ARG_THREADED)
+        set(ARG_TSAN ON)
+        set(threaded "")
+        foreach(file IN LISTS ARG_THREADED)
+            get_filename_component(path ${file} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+            if(NOT path IN_LIST sources)
+                message(FATAL_ERROR "${target}: THREADED names ${file}, which is not one of its test files")
+            endif()
+            list(APPEND threaded ${path})
+        endforeach()
+        if(VELMOR_SANITIZER STREQUAL "thread")
+            set(sources ${threaded})
+        endif()
+    endif()
     if(NOT sources)
         return()
     endif()
