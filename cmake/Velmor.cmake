@@ -39,6 +39,12 @@ endif()
 option(VELMOR_UNITY_BUILD "Compile the framework libraries and the tests as unity builds" ${_unityDefault})
 # 0 puts each target's sources into one batch, which shows every name clash at once.
 set(VELMOR_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch")
+# The test programs (and the fuzz replay) may batch apart from the libraries. scripts/test.sh
+# compiles each in one batch (0): under the sanitizers that takes about a third less time than
+# batches of 8, but an edit to one test file then recompiles its whole program, so by default
+# they batch like the libraries.
+set(VELMOR_TEST_UNITY_BATCH_SIZE "" CACHE STRING
+    "Sources per unity batch of a test program; empty: VELMOR_UNITY_BATCH_SIZE")
 set(VELMOR_FILE_BY_FILE_AREAS "")
 
 function(velmor_unity target area)
@@ -55,6 +61,11 @@ endfunction()
 function(velmor_write_unity_batches target)
     get_target_property(sources ${target} SOURCES)
     get_target_property(sourceDir ${target} SOURCE_DIR)
+    get_target_property(type ${target} TYPE)
+    set(batchSize ${VELMOR_UNITY_BATCH_SIZE})
+    if(type STREQUAL "EXECUTABLE" AND NOT VELMOR_TEST_UNITY_BATCH_SIZE STREQUAL "")
+        set(batchSize ${VELMOR_TEST_UNITY_BATCH_SIZE})
+    endif()
     set(includes "")
     foreach(source IN LISTS sources)
         get_filename_component(path ${source} ABSOLUTE BASE_DIR ${sourceDir})
@@ -83,7 +94,7 @@ function(velmor_write_unity_batches target)
         string(APPEND text "#include \"${include}\"\n")
         math(EXPR count "${count} + 1")
         math(EXPR left "${left} - 1")
-        if(count EQUAL VELMOR_UNITY_BATCH_SIZE OR left EQUAL 0)
+        if(count EQUAL batchSize OR left EQUAL 0)
             list(LENGTH batches index)
             set(batch ${CMAKE_CURRENT_BINARY_DIR}/${target}Unity/batch${index}.cpp)
             file(CONFIGURE OUTPUT ${batch} CONTENT "${text}" @ONLY)
@@ -93,7 +104,6 @@ function(velmor_write_unity_batches target)
         endif()
     endforeach()
     target_sources(${target} PRIVATE ${batches})
-    get_target_property(type ${target} TYPE)
     if(type STREQUAL "EXECUTABLE" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
         # A batch includes each test file like a header, where a fixture in an anonymous namespace
         # would draw this warning; in a test file it is fine.
