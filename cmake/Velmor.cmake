@@ -10,12 +10,17 @@
 #   allows only the headers of the areas named in DEPS and PRIVATE_DEPS (and what their DEPS
 #   reach), plus interfaces (I*.h) of any area.
 #
-# velmor_add_test(<Area> LIBS <targets>... [DEPS <targets>...] [TSAN])
+# velmor_add_test(<Area> LIBS <targets>... [DEPS <targets>...] [TSAN] [THREADED <files>...])
 #   One GoogleTest binary VelmorXxxTests from the *.cpp files of the calling folder and its
 #   subfolders, except those with a CMakeLists.txt of their own. LIBS are linked whole, so
 #   classes that register themselves from static initialisers are never dropped by the linker.
 #   Every test binary also links the shared test helpers of Tests/Support (Velmor::Testing, with
 #   the allocation counter's operator new). TSAN puts the binary into the ThreadSanitizer run.
+#   THREADED does too, but the ThreadSanitizer build compiles only the files named (relative to
+#   the folder): those with a test that runs code on more than one thread, directly or through
+#   the classes it tests, and the helpers they need. A test on one thread has no race to find;
+#   it runs in the AddressSanitizer build, which compiles every file. A new test that starts
+#   threads in a file not listed is not checked for races until its file is added.
 #
 # Both compile as unity builds in the sanitizer builds (see VELMOR_UNITY_BUILD below).
 
@@ -34,6 +39,12 @@ endif()
 option(VELMOR_UNITY_BUILD "Compile the framework libraries and the tests as unity builds" ${_unityDefault})
 # 0 puts each target's sources into one batch, which shows every name clash at once.
 set(VELMOR_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch")
+# The test programs (and the fuzz replay) may batch apart from the libraries. scripts/test.sh
+# compiles each in one batch (0): under the sanitizers that takes about a third less time than
+# batches of 8, but an edit to one test file then recompiles its whole program, so by default
+# they batch like the libraries.
+set(VELMOR_TEST_UNITY_BATCH_SIZE "" CACHE STRING
+    "Sources per unity batch of a test program; empty: VELMOR_UNITY_BATCH_SIZE")
 set(VELMOR_FILE_BY_FILE_AREAS "")
 
 function(velmor_unity target area)
@@ -50,6 +61,11 @@ endfunction()
 function(velmor_write_unity_batches target)
     get_target_property(sources ${target} SOURCES)
     get_target_property(sourceDir ${target} SOURCE_DIR)
+    get_target_property(type ${target} TYPE)
+    set(batchSize ${VELMOR_UNITY_BATCH_SIZE})
+    if(type STREQUAL "EXECUTABLE" AND NOT VELMOR_TEST_UNITY_BATCH_SIZE STREQUAL "")
+        set(batchSize ${VELMOR_TEST_UNITY_BATCH_SIZE})
+    endif()
     set(includes "")
     foreach(source IN LISTS sources)
         get_filename_component(path ${source} ABSOLUTE BASE_DIR ${sourceDir})
@@ -78,7 +94,7 @@ function(velmor_write_unity_batches target)
         string(APPEND text "#include \"${include}\"\n")
         math(EXPR count "${count} + 1")
         math(EXPR left "${left} - 1")
-        if(count EQUAL VELMOR_UNITY_BATCH_SIZE OR left EQUAL 0)
+        if(count EQUAL batchSize OR left EQUAL 0)
             list(LENGTH batches index)
             set(batch ${CMAKE_CURRENT_BINARY_DIR}/${target}Unity/batch${index}.cpp)
             file(CONFIGURE OUTPUT ${batch} CONTENT "${text}" @ONLY)
@@ -88,7 +104,6 @@ function(velmor_write_unity_batches target)
         endif()
     endforeach()
     target_sources(${target} PRIVATE ${batches})
-    get_target_property(type ${target} TYPE)
     if(type STREQUAL "EXECUTABLE" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
         # A batch includes each test file like a header, where a fixture in an anonymous namespace
         # would draw this warning; in a test file it is fine.
@@ -146,7 +161,7 @@ function(velmor_add_library area)
 endfunction()
 
 function(velmor_add_test area)
-    cmake_parse_arguments(ARG "TSAN" "" "LIBS;DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "TSAN" "" "LIBS;DEPS;THREADED" ${ARGN})
     velmor_target_name(${area} base)
     set(target ${base}Tests)
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -156,6 +171,20 @@ function(velmor_add_test area)
         get_filename_component(nested ${list} DIRECTORY)
         list(FILTER sources EXCLUDE REGEX "^${nested}/")
     endforeach()
+    if(ARG_THREADED)
+        set(ARG_TSAN ON)
+        set(threaded "")
+        foreach(file IN LISTS ARG_THREADED)
+            get_filename_component(path ${file} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+            if(NOT path IN_LIST sources)
+                message(FATAL_ERROR "${target}: THREADED names ${file}, which is not one of its test files")
+            endif()
+            list(APPEND threaded ${path})
+        endforeach()
+        if(VELMOR_SANITIZER STREQUAL "thread")
+            set(sources ${threaded})
+        endif()
+    endif()
     if(NOT sources)
         return()
     endif()

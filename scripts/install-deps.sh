@@ -7,7 +7,7 @@
 set -euo pipefail
 
 packages=(
-    build-essential cmake ninja-build ccache pkg-config python3
+    build-essential cmake ninja-build ccache pkg-config python3 mold
     libgtest-dev libgmock-dev libbenchmark-dev
     libtinyxml2-dev libxerces-c-dev libboost-dev libutf8proc-dev libsimpleini-dev
     antlr3 libantlr3c-dev default-jre-headless

@@ -17,9 +17,12 @@ export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 export VELMOR_ARTIFACT_DIR="${VELMOR_ARTIFACT_DIR:-$PWD/build/artifacts}"
 
 jobs=$(nproc)
-# Unoptimised: halves the compile time of the sanitizer builds, and the tests run in seconds anyway.
+# -Og: compiles as fast as -O0 under the sanitizers, and the tests run faster (the product's DSP
+# tests in 20 s instead of 47 s on two cores).
 # Line tables only (-g1): sanitizer reports still name file and line, and compiling takes a third less.
-common=(-G Ninja -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g1 -O0" "-DCMAKE_C_FLAGS_DEBUG=-g1 -O0")
+# Each test program in one unity batch: about a third less compile time (see cmake/Velmor.cmake).
+common=(-G Ninja -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g1 -Og" "-DCMAKE_C_FLAGS_DEBUG=-g1 -Og"
+        -DVELMOR_TEST_UNITY_BATCH_SIZE=0)
 
 # The scanner is not sanitizer-built: it scans the Release bundle, built as scripts/run.sh builds it.
 cmake -S . -B build/run -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMOR_BUILD_TESTS=OFF >/dev/null

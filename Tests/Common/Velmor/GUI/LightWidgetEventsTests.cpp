@@ -20,6 +20,7 @@ namespace
 using Platform::HeadlessGUI::CHeadlessBackend;
 using TestWidgets::CColorWidget;
 using TestWidgets::CKeyFilter;
+using TestWidgets::Join;
 using Velmor::Testing::CFunctionCommand;
 
 template <class A>
@@ -32,14 +33,6 @@ public:
 private:
     std::function<void(A)> mFunction;
 };
-
-std::string Join(const std::vector<std::string>& words)
-{
-    std::string text;
-    for (const std::string& word : words)
-        text += (text.empty() ? "" : " ") + word;
-    return text;
-}
 
 /** A host with its own window over a root holding A (10, 10, 50, 40); every event of A is
     written to the log next to what A's user targets hear. */
