@@ -1082,4 +1082,23 @@ TEST(CKordrax, BlocksAllocateNothingWithEverySectionOn)
     variations.ReleaseValues();
 }
 
+TEST(CKordrax, BlocksAllocateNothingAtTheDefaults)
+{
+    // At the defaults the short cuts run: switched-off modules park, the sections run in place on
+    // the caller's streams and the gains at 0 dB only clean them. Long enough for every decay to end.
+    CKordrax product({1, true});
+    Init(product, 48000.0);
+    SBlock block(kBlock);
+    const std::vector<float> noise = Noise(kBlock, 0.5, 7);
+    std::copy(noise.begin(), noise.end(), block.in[0].begin());
+    Velmor::Testing::CAllocationCounter counter;
+    for (const int n : {kBlock, 32, 1, kBlock})
+    {
+        block.context.samplesCount = n;
+        for (int i = 0; i < 400; ++i)
+            product.Process(block.context);
+    }
+    EXPECT_EQ(counter.GetCount(), 0);
+}
+
 } // namespace
