@@ -78,13 +78,19 @@ public:
             manager's. In line: the chain calls it for every sub-filter of every block. */
         void Process(const CProcessContext& context, bool inPlace = false) noexcept
         {
-            if (IFilter* filter = mFilter.Get())
-            {
-                if (mBypassManager)
-                    mBypassManager->Process(context, inPlace);
-                else
-                    filter->Process(context);
-            }
+            Run(mFilter.Get(), mBypassManager.get(), context, inPlace);
+        }
+        /** An item's block from its parts: its manager runs it when it has one; no filter, no
+            block. For owners that keep the parts at hand. */
+        static void Run(IFilter* filter, CFilterBypassManager* manager, const CProcessContext& context,
+                        bool inPlace) noexcept
+        {
+            if (filter == nullptr)
+                return;
+            if (manager != nullptr)
+                manager->Process(context, inPlace);
+            else
+                filter->Process(context);
         }
         bool ProcessIfActive(const CProcessContext& context) noexcept;
 

@@ -223,10 +223,7 @@ void CFilterChain::ProcessSubFilter(int index, const CProcessContext& context) n
     if (counted)
     {
         const SChannelCounts& counts = mSubFilterCounts[static_cast<std::size_t>(index)];
-        if (counts.filter != nullptr && counts.manager != nullptr)
-            counts.manager->Process(inner, mInPlace);
-        else if (counts.filter != nullptr)
-            counts.filter->Process(inner);
+        CFilterItem::Run(counts.filter, counts.manager, inner, mInPlace);
     }
     else
     {

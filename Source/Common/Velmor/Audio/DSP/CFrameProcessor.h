@@ -162,17 +162,7 @@ public:
                     out[i * outStride] = 0.0f;
                 continue;
             }
-            const std::ptrdiff_t inStride = mInputs[j].stride;
-            if (inStride == 1 && outStride == 1)
-            {
-                for (int i = 0; i < n; ++i)
-                    out[i] = Detail::FlushToZero(Detail::FiniteOrZero(in[i]));
-            }
-            else
-            {
-                for (int i = 0; i < n; ++i)
-                    out[i * outStride] = Detail::FlushToZero(Detail::FiniteOrZero(in[i * inStride]));
-            }
+            Detail::CopyCleanSamples(in, mInputs[j].stride, out, outStride, n);
         }
         return true;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 
 namespace Velmor::Audio::DSP::Detail
@@ -24,6 +25,21 @@ inline float FiniteOrZero(float value) noexcept
 inline float NarrowAndFlush(double value) noexcept
 {
     return FlushToZero(static_cast<float>(value));
+}
+
+/** n samples from in to out (which may be in), each not finite or denormal written as +0. Unit
+    strides get a loop of their own, which the compiler vectorises. */
+inline void CopyCleanSamples(const float* in, std::ptrdiff_t inStride, float* out, std::ptrdiff_t outStride,
+                             int n) noexcept
+{
+    if (inStride == 1 && outStride == 1)
+    {
+        for (int i = 0; i < n; ++i)
+            out[i] = FlushToZero(FiniteOrZero(in[i]));
+        return;
+    }
+    for (int i = 0; i < n; ++i)
+        out[i * outStride] = FlushToZero(FiniteOrZero(in[i * inStride]));
 }
 
 } // namespace Velmor::Audio::DSP::Detail

@@ -115,16 +115,7 @@ bool CGain::PassInPlace(const CProcessContext& context) noexcept
         if (data == nullptr)
             continue;
         const std::ptrdiff_t stride = stream.GetStride();
-        if (stride == 1)
-        {
-            for (int i = 0; i < n; ++i)
-                data[i] = DSP::Detail::FlushToZero(DSP::Detail::FiniteOrZero(data[i]));
-        }
-        else
-        {
-            for (int i = 0; i < n; ++i)
-                data[i * stride] = DSP::Detail::FlushToZero(DSP::Detail::FiniteOrZero(data[i * stride]));
-        }
+        DSP::Detail::CopyCleanSamples(data, stride, data, stride, n);
     }
     return true;
 }
