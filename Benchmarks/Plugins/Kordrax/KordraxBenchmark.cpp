@@ -159,6 +159,10 @@ double TotalHarmonicDistortion(const std::vector<std::pair<int, double>>& change
 {
     SChainBench bench;
     bench.Apply(changes, false);
+    // The sine is written block by block into the bench's own buffers, not read from its signal.
+    for (int c = 0; c < 2; ++c)
+        bench.inStreams[static_cast<std::size_t>(c)].SetView(bench.in[static_cast<std::size_t>(c)].data(), kBlock, 0,
+                                                              1, false);
     const int blocks = static_cast<int>(kRate) / kBlock; // about one second
     std::vector<double> rendered;
     long n = 0;
