@@ -2,7 +2,9 @@
 # Installs what is missing, builds the benchmark programs in Release and runs them all.
 # Extra arguments go to every program (e.g. --benchmark_filter=Formula). The product's program
 # runs its benchmarks five times, interleaved, so that its closing summary holds medians; the
-# summary is printed again at the very end.
+# summary is printed again at the very end. It runs on one core (the last one; VELMOR_BENCH_CORE
+# names another, an empty value runs it unpinned), as its figures are for one core: a shared
+# machine otherwise moves it between cores and its ratios with it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,7 +21,12 @@ while IFS= read -r program; do
     found=1
     echo "== ${program#build/release/}"
     if [[ "$program" == */VelmorPluginsKordraxBenchmarks ]]; then
-        "$program" --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
+        pin=()
+        core=${VELMOR_BENCH_CORE-$(($(nproc) - 1))}
+        if [ -n "$core" ] && command -v taskset >/dev/null && taskset -c "$core" true 2>/dev/null; then
+            pin=(taskset -c "$core")
+        fi
+        "${pin[@]}" "$program" --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
             --benchmark_report_aggregates_only=true "$@" | tee "$summary"
     else
         "$program" "$@"
