@@ -40,6 +40,7 @@ CFilterChain::CFilterChain(const CFilterChain& other)
     // Sized now so a copy never grows them while processing; pointed at streams per block.
     mInputMap.SetSize(mChannelsCount, true);
     mOutputMap.SetSize(mChannelsCount, true);
+    mThroughMap.SetSize(mChannelsCount, true);
     for (std::size_t i = 0; i < mSubFilterCounts.size(); ++i)
     {
         mSubFilterCounts[i].manager = GetFilterItem(static_cast<int>(i)).GetBypassManager();
@@ -98,6 +99,9 @@ void CFilterChain::Init(const CProcessSetup& setup, double sampleRate)
 
     mInputMap.SetSize(mChannelsCount, true);
     mOutputMap.SetSize(mChannelsCount, true);
+    mThroughMap.SetSize(mChannelsCount, true);
+    mReadMap = &mInputMap;
+    mRouting = SRouting();
     mIntermediateStreams.SetSize(std::max(0, mChannelsCount - std::min(mInputsCount, mOutputsCount)), true);
     const int blockSize = setup.maxBlockSize < 0 ? kDefaultBlockSize : setup.maxBlockSize;
     for (int i = 0; i < mIntermediateStreams.GetCount(); ++i)
@@ -179,6 +183,8 @@ void CFilterChain::MapSide(CStreamMap& map, IStreams* streams, int count, IStrea
 
 void CFilterChain::MapStreams(const CProcessContext& context, bool inputsFromOutputs, IStreams& missing) noexcept
 {
+    mRouting.valid = false;
+    mReadMap = &mInputMap;
     const int n = std::max(context.samplesCount, 0);
     for (int i = 0; i < mIntermediateStreams.GetCount(); ++i)
     {
@@ -193,6 +199,78 @@ void CFilterChain::MapStreams(const CProcessContext& context, bool inputsFromOut
     else
         MapSide(mInputMap, context.inputs, mInputsCount, missing);
     MapSide(mOutputMap, context.outputs, mOutputsCount, missing);
+}
+
+bool CFilterChain::IsRoutingKept(const CProcessContext& context) noexcept
+{
+    // A host may hand other vectors, other counts, or re-point an entry of the same vector.
+    if (!mRouting.valid || context.inputs != mRouting.inputs || context.outputs != mRouting.outputs)
+        return false;
+    const int inputs = context.inputs != nullptr ? context.inputs->GetCount() : 0;
+    const int outputs = context.outputs != nullptr ? context.outputs->GetCount() : 0;
+    if (inputs != mRouting.inputsCount || outputs != mRouting.outputsCount)
+        return false;
+    const int mappedInputs = std::min({mInputsCount, inputs, mInputMap.GetSize()});
+    for (int i = 0; i < mappedInputs; ++i)
+        if (&context.inputs->GetItem(i) != &mInputMap.GetItem(i))
+            return false;
+    const int mappedOutputs = std::min({mOutputsCount, outputs, mOutputMap.GetSize()});
+    for (int i = 0; i < mappedOutputs; ++i)
+        if (&context.outputs->GetItem(i) != &mOutputMap.GetItem(i))
+            return false;
+    return true;
+}
+
+void CFilterChain::Route(const CProcessContext& context, IStreams& missing) noexcept
+{
+    mRouting = SRouting();
+    mReadMap = &mInputMap;
+    if (mChannelsCount == 0)
+        return;
+    MapSide(mInputMap, context.inputs, mInputsCount, missing);
+    MapSide(mOutputMap, context.outputs, mOutputsCount, missing);
+    MapSide(mThroughMap, context.outputs, mOutputsCount, missing);
+    const int size = std::min(mChannelsCount, mInputMap.GetSize());
+    bool inPlace = size > 0;
+    bool usesMissing = false;
+    for (int j = 0; j < size; ++j)
+    {
+        IAudioStream* input = &mInputMap.GetItem(j);
+        IAudioStream* output = &mOutputMap.GetItem(j);
+        inPlace = inPlace && input == output;
+        usesMissing = usesMissing || input == &missing.GetItem(0) || output == &missing.GetItem(0);
+    }
+    mRouting.inPlace = inPlace;
+    mRouting.inputs = context.inputs;
+    mRouting.outputs = context.outputs;
+    mRouting.inputsCount = context.inputs != nullptr ? context.inputs->GetCount() : 0;
+    mRouting.outputsCount = context.outputs != nullptr ? context.outputs->GetCount() : 0;
+    // The stand-in for a missing stream lives for this block only.
+    mRouting.valid = !usesMissing;
+    if (inPlace || GetFiltersCount() == 0 || mSubFilterCounts.empty())
+        return;
+    // Channel j >= the first sub-filter's produced ones passes through from input j to output
+    // j; where input j is a caller's stream and output j an intermediate one, the copy writes
+    // every sample (or marks it silent), so clearing it before is wasted.
+    const int from = std::max(mSubFilterCounts.front().produced, mOutputsCount);
+    const int to = std::min({mInputsCount, mRouting.inputsCount, size});
+    if (from < to)
+    {
+        mRouting.overwrittenFrom = from - mOutputsCount;
+        mRouting.overwrittenTo = to - mOutputsCount;
+    }
+}
+
+void CFilterChain::PrepareIntermediateStreams(int n) noexcept
+{
+    for (int i = 0; i < mIntermediateStreams.GetCount(); ++i)
+    {
+        CDynamicAudioStream& stream = mIntermediateStreams[i];
+        stream.SetSize(n, false);
+        if (n > 0 && stream.GetSize() == n && i >= mRouting.overwrittenFrom && i < mRouting.overwrittenTo)
+            continue;
+        ClearAudioStream(stream, n);
+    }
 }
 
 void CFilterChain::ProcessSubFilter(int index, const CProcessContext& context) noexcept
@@ -211,12 +289,22 @@ void CFilterChain::ProcessSubFilter(int index, const CProcessContext& context) n
     }
     else
     {
-        mInputMap.SetVisibleCount(counted ? mSubFilterCounts[static_cast<std::size_t>(index)].inputs
-                                          : GetSubFilterInputsCount(index));
-        mOutputMap.SetVisibleCount(counted ? mSubFilterCounts[static_cast<std::size_t>(index)].outputs
-                                           : GetSubFilterOutputsCount(index));
-        inner.inputs = &mInputMap;
+        const int inputs = counted ? mSubFilterCounts[static_cast<std::size_t>(index)].inputs
+                                   : GetSubFilterInputsCount(index);
+        const int outputs = counted ? mSubFilterCounts[static_cast<std::size_t>(index)].outputs
+                                    : GetSubFilterOutputsCount(index);
+        mOutputMap.SetVisibleCount(outputs);
         inner.outputs = &mOutputMap;
+        if (mInPlace && inputs == outputs)
+        {
+            // The same streams both ways as one vector: a sub-chain then runs on them directly.
+            inner.inputs = &mOutputMap;
+        }
+        else
+        {
+            mReadMap->SetVisibleCount(inputs);
+            inner.inputs = mReadMap;
+        }
     }
     // In place both maps name the same streams, entry by entry. The table holds what the item
     // would look up, so the item itself is not visited.
@@ -234,12 +322,12 @@ void CFilterChain::ProcessSubFilter(int index, const CProcessContext& context) n
     if (mInPlace)
         return;
     // Both maps show every channel again for the next sub-filter's pass-through.
-    mInputMap.SetVisibleCount(mChannelsCount);
+    mReadMap->SetVisibleCount(mChannelsCount);
     mOutputMap.SetVisibleCount(mChannelsCount);
     const int n = std::max(context.samplesCount, 0);
-    const int passed = std::min(mInputMap.GetCount(), mOutputMap.GetCount());
+    const int passed = std::min(mReadMap->GetCount(), mOutputMap.GetCount());
     for (int j = GetPassThroughStart(index); j < passed; ++j)
-        CopyAudioStream(mInputMap.GetItem(j), mOutputMap.GetItem(j), n);
+        CopyAudioStream(mReadMap->GetItem(j), mOutputMap.GetItem(j), n);
 }
 
 void CFilterChain::Process(const CProcessContext& context) noexcept
@@ -268,25 +356,36 @@ void CFilterChain::Process(const CProcessContext& context) noexcept
                 ProcessSubFilter(i, context);
         return;
     }
+    if (IsRoutingKept(context))
+    {
+        PrepareIntermediateStreams(n);
+        RunRouted(context);
+        return;
+    }
     CEmptyStreams missing(1, n);
-    MapStreams(context, false, missing);
+    Route(context, missing);
+    PrepareIntermediateStreams(n);
+    RunRouted(context);
+}
+
+void CFilterChain::RunRouted(const CProcessContext& context) noexcept
+{
     // A caller that runs this chain in place (an outer chain) gives the same streams both ways.
-    mInPlace = mChannelsCount > 0;
-    for (int j = 0; j < mChannelsCount && mInPlace; ++j)
-        mInPlace = &mInputMap.GetItem(j) == &mOutputMap.GetItem(j);
+    mInPlace = mRouting.inPlace;
+    mReadMap = &mInputMap;
     const bool onlyAudio = CFilterBypassManager::CarriesOnlyAudio(context);
     for (int i = 0; i < GetFiltersCount(); ++i)
     {
-        // Already in place, the input map names the output streams: nothing to re-point.
+        // From the second sub-filter on everything reads what the one before wrote.
         if (i == 1 && mChannelsCount > 0 && !mInPlace)
         {
-            MapSide(mInputMap, context.outputs, mOutputsCount, missing);
+            mReadMap = &mThroughMap;
             mInPlace = true;
         }
         if (!PassParked(i, context, onlyAudio))
             ProcessSubFilter(i, context);
     }
-    mInputMap.SetVisibleCount(mChannelsCount);
+    mReadMap->SetVisibleCount(mChannelsCount);
     mOutputMap.SetVisibleCount(mChannelsCount);
 }
 

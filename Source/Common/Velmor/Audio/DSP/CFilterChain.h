@@ -51,6 +51,15 @@ private:
         the input map at the inputs (or, when inputsFromOutputs, at the outputs). */
     void MapStreams(const CProcessContext& context, bool inputsFromOutputs, IStreams& missing) noexcept;
     void MapSide(CStreamMap& map, IStreams* streams, int count, IStreams& missing) noexcept;
+    /** Process's maps: kept from the last block while the caller's streams are the same ones
+        (same vectors, counts and stream objects), rebuilt otherwise. */
+    bool IsRoutingKept(const CProcessContext& context) noexcept;
+    void Route(const CProcessContext& context, IStreams& missing) noexcept;
+    /** Sizes the intermediate streams for the block and clears those the first sub-filter's
+        pass-through does not overwrite. */
+    void PrepareIntermediateStreams(int n) noexcept;
+    /** Process's loop over the sub-filters on the routed maps. */
+    void RunRouted(const CProcessContext& context) noexcept;
     /** Runs sub-filter index with Process on the maps, then passes its unproduced channels on.
         The caller has already let a parked item pass (PassParked). */
     void ProcessSubFilter(int index, const CProcessContext& context) noexcept;
@@ -90,6 +99,27 @@ private:
     CStreams mIntermediateStreams;
     CStreamMap mInputMap;
     CStreamMap mOutputMap;
+    /** The output side again, as what the sub-filters after the first read. */
+    CStreamMap mThroughMap;
+    /** What sub-filters read: mInputMap, or mThroughMap from the second on. */
+    CStreamMap* mReadMap = &mInputMap;
+    /** What Process's maps were built for; valid only while no entry names a per-block
+        stand-in for a missing stream. */
+    struct SRouting
+    {
+        bool valid = false;
+        IStreams* inputs = nullptr;
+        IStreams* outputs = nullptr;
+        int inputsCount = 0;
+        int outputsCount = 0;
+        /** The input and output maps name the same streams. */
+        bool inPlace = false;
+        /** Intermediate streams [overwrittenFrom, overwrittenTo) are wholly written by the first
+            sub-filter's pass-through from a caller's stream: no need to clear them first. */
+        int overwrittenFrom = 0;
+        int overwrittenTo = 0;
+    };
+    SRouting mRouting;
     int mChannelsCount = 0;
     /** Both maps name the same streams, so passing channels through has nothing to copy. */
     bool mInPlace = false;

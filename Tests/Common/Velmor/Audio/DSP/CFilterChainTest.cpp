@@ -5,9 +5,11 @@
 #include "Velmor/Audio/DSP/CFilterBypassManager.h"
 #include "Velmor/Audio/DSP/CProcessSetup.h"
 #include "Velmor/Audio/DSP/Filters/CSideChainSelector.h"
+#include "Velmor/Containers/TVectorMapper.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -467,5 +469,81 @@ TEST(CFilterChain, ASideChainSelectorParksOnlyWhileItPassesEveryStreamAsItIs)
             EXPECT_EQ(block.out[1][15], c.parks ? -static_cast<float>(b + 1) : static_cast<float>(b + 1));
         }
         EXPECT_EQ(chain.GetFilterItem(1).GetBypassManager()->IsParked(), c.parks);
+    }
+}
+
+TEST(CFilterChain, StreamsTheCallerChangesBetweenBlocksAreFollowed)
+{
+    // Main doubled plus side chain, the side chain passing through an intermediate stream. The
+    // caller swaps vectors, re-points entries, drops the side chain, hands it silent, and one
+    // silent block goes through ProcessIfActive: every block must read what it was given.
+    constexpr int n = 16;
+    CFilterChain chain(2);
+    chain.SetProcessInfo(CProcessInfo(2, 1));
+    chain.AddFilter(new CGainFilter(1, 0, 2.0), true);
+    chain.AddFilter(new CMixFilter(), true);
+    chain.Init(BlockSetup(n), 48000.0);
+    ASSERT_EQ(chain.GetIntermediateStreamsCount(), 1);
+
+    SChannels pool(4, 2, n);
+    using CMapper = Velmor::Containers::TVectorMapper<IAudioStream>;
+    CMapper inputs[2], outputs[2];
+    for (CMapper* vector : {&inputs[0], &inputs[1], &outputs[0], &outputs[1]})
+        vector->SetSize(2, true);
+    const struct
+    {
+        int vector;
+        int main;
+        int side; // -1: the vector holds the main input only
+        bool silentSide;
+        int output;
+        int outputVector;
+        bool idle; // a silent block through ProcessIfActive before this one
+    } steps[] = {{0, 0, 1, false, 0, 0, false}, {0, 0, 1, false, 0, 0, false}, {0, 0, 2, false, 0, 0, false},
+                 {0, 3, 2, false, 0, 0, false}, {1, 1, 0, false, 0, 0, false}, {1, 1, 0, false, 1, 0, false},
+                 {1, 1, 0, false, 1, 1, false}, {1, 1, -1, false, 1, 1, false}, {1, 1, 0, false, 1, 1, false},
+                 {1, 1, 0, true, 1, 1, false},  {1, 1, 0, false, 1, 1, false}, {1, 1, 0, false, 1, 1, true},
+                 {1, 1, 0, false, 1, 1, false}, {0, 3, 2, true, 0, 0, false},  {0, 3, 2, false, 0, 0, false}};
+    int block = 0;
+    for (const auto& s : steps)
+    {
+        SCOPED_TRACE(block);
+        for (int c = 0; c < 4; ++c)
+        {
+            for (int k = 0; k < n; ++k)
+                pool.in[c][k] = static_cast<float>(100 * block + 10 * c + k);
+            pool.inStreams[c].SetView(pool.in[c].data(), n, 0, 1, false);
+        }
+        CMapper& in = inputs[s.vector];
+        in.SetEntry(0, *pool.inputs, s.main);
+        if (s.side >= 0)
+        {
+            in.SetEntry(1, *pool.inputs, s.side);
+            std::fill(pool.in[s.side].begin(), pool.in[s.side].end(), s.silentSide ? 0.0f : 1.0f + block);
+            pool.inStreams[s.side].SetView(pool.in[s.side].data(), n, 0, 1, s.silentSide);
+        }
+        in.SetVisibleCount(s.side >= 0 ? 2 : 1);
+        CMapper& out = outputs[s.outputVector];
+        out.SetEntry(0, *pool.outputs, s.output);
+        out.SetVisibleCount(1);
+        CProcessContext context;
+        context.inputs = &in;
+        context.outputs = &out;
+        context.samplesCount = n;
+        if (s.idle)
+        {
+            SChannels silent(2, 1, n);
+            chain.ProcessIfActive(silent.context);
+        }
+        Velmor::Testing::CAllocationCounter allocations;
+        chain.Process(context);
+        EXPECT_EQ(allocations.GetCount(), 0);
+        const std::vector<float> result = pool.Output(s.output);
+        for (int k = 0; k < n; ++k)
+        {
+            const float side = s.side >= 0 ? pool.in[s.side][k] : 0.0f;
+            ASSERT_EQ(result[k], 2.0f * pool.in[s.main][k] + side) << k;
+        }
+        ++block;
     }
 }
