@@ -131,20 +131,31 @@ int CFilterChain::GetTailSize() const
 
 int CFilterChain::GetLatency() const
 {
-    // Asked by the bypass manager around this chain every block: after Init the table holds
-    // each item's filter and manager side by side.
-    const bool counted = mSubFilterCounts.size() == static_cast<std::size_t>(GetFiltersCount());
     std::int64_t latency = 0;
-    for (int i = 0; i < GetFiltersCount(); ++i)
+    if (mSubFilterCounts.size() == static_cast<std::size_t>(GetFiltersCount()))
     {
-        const SChannelCounts* counts = counted ? &mSubFilterCounts[static_cast<std::size_t>(i)] : nullptr;
-        const CFilterItem* item = counted ? nullptr : &GetFilterItem(i);
-        // Nothing reaches a parked sub-filter, so the latency read when it parked still holds.
-        const CFilterBypassManager* manager = counted ? counts->manager : item->GetBypassManager();
-        if (manager != nullptr && manager->IsParked())
-            latency += manager->GetParkedLatency();
-        else if (const IFilter* filter = counted ? counts->filter : item->GetFilter())
-            latency += std::max(filter->GetLatency(), 0);
+        // Asked by the bypass manager around this chain every block: after Init the table holds
+        // each item's filter and manager side by side. Nothing reaches a parked sub-filter, so
+        // the latency read when it parked still holds.
+        for (const SChannelCounts& counts : mSubFilterCounts)
+        {
+            if (counts.manager != nullptr && counts.manager->IsParked())
+                latency += counts.manager->GetParkedLatency();
+            else if (counts.filter != nullptr)
+                latency += std::max(counts.filter->GetLatency(), 0);
+        }
+    }
+    else
+    {
+        for (int i = 0; i < GetFiltersCount(); ++i)
+        {
+            const CFilterItem& item = GetFilterItem(i);
+            const CFilterBypassManager* manager = item.GetBypassManager();
+            if (manager != nullptr && manager->IsParked())
+                latency += manager->GetParkedLatency();
+            else if (const IFilter* filter = item.GetFilter())
+                latency += std::max(filter->GetLatency(), 0);
+        }
     }
     return static_cast<int>(std::min<std::int64_t>(latency, INT_MAX));
 }

@@ -133,6 +133,36 @@ TEST(CFilterChain, LatencyAndAudibleTailAreSumsAndAnEndlessTailWins)
     EXPECT_EQ(chain.GetLatency(), 8); // the bypassed one counts: its dry signal is delayed as much
 }
 
+TEST(CFilterChain, ALatencyThatChangesBetweenBlocksReachesTheManagerAroundTheChainTheNextBlock)
+{
+    class CVariableDelay final : public CDelayFilter
+    {
+    public:
+        CVariableDelay() : CDelayFilter(2) {}
+        IFilter* Clone() const override { return new CVariableDelay(*this); }
+        void SetLatency(int latency) noexcept { mLatency = latency; }
+    };
+    auto* delay = new CVariableDelay();
+    auto* inner = new CFilterChain(2);
+    inner->AddFilter(new CGainFilter(1), true);
+    inner->AddFilter(delay, true);
+    CFilterChain outer(1);
+    outer.AddFilter(inner, true);
+    outer.AddFilterEnableParam("On", true);
+    outer.Init(BlockSetup(16), 48000.0);
+    const CFilterBypassManager& manager = *outer.GetFilterItem(0).GetBypassManager();
+    SChannels block(1, 1, 16, ChainRamp);
+    for (const int latency : {2, 7, 0, 3})
+    {
+        SCOPED_TRACE(latency);
+        delay->SetLatency(latency);
+        EXPECT_EQ(inner->GetLatency(), latency);
+        outer.Process(block.context);
+        EXPECT_EQ(manager.GetLatency(), latency);
+        EXPECT_EQ(outer.GetLatency(), latency);
+    }
+}
+
 TEST(CFilterChain, SilentInputSkipsSubFiltersWhoseTailHasPassedAndRunsEverythingAfterOneThatSounds)
 {
     auto* first = new CGainFilter(1, 0);
