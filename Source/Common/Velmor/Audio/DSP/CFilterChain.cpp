@@ -362,6 +362,11 @@ void CFilterChain::Process(const CProcessContext& context) noexcept
     {
         mInPlace = true;
         const bool onlyAudio = CFilterBypassManager::CarriesOnlyAudio(context);
+        if (context.variations == nullptr && mSubFilterCounts.size() == static_cast<std::size_t>(GetFiltersCount()))
+        {
+            RunInPlace(0, context, onlyAudio);
+            return;
+        }
         for (int i = 0; i < GetFiltersCount(); ++i)
             if (!PassParked(i, context, onlyAudio))
                 ProcessSubFilter(i, context);
@@ -379,13 +384,63 @@ void CFilterChain::Process(const CProcessContext& context) noexcept
     RunRouted(context);
 }
 
+void CFilterChain::RunInPlace(int first, const CProcessContext& context, bool onlyAudio) noexcept
+{
+    // The usual block: nothing to map per sub-filter, so one context serves them all and each
+    // is called straight from the table.
+    CProcessContext inner = context;
+    if (!mDirect)
+        inner.outputs = &mOutputMap;
+    inner.inputs = inner.outputs;
+    const std::size_t count = mSubFilterCounts.size();
+    for (std::size_t i = static_cast<std::size_t>(first); i < count; ++i)
+    {
+        const SChannelCounts& counts = mSubFilterCounts[i];
+        CFilterBypassManager* manager = counts.manager;
+        if (manager != nullptr && onlyAudio && manager->IsParked())
+        {
+            manager->AddParkedBlock(context.samplesCount);
+            continue;
+        }
+        if (!mDirect)
+        {
+            mOutputMap.SetVisibleCount(counts.outputs);
+            if (counts.inputs == counts.outputs)
+            {
+                inner.inputs = &mOutputMap;
+            }
+            else
+            {
+                mThroughMap.SetVisibleCount(counts.inputs);
+                inner.inputs = &mThroughMap;
+            }
+        }
+        CFilterItem::Run(counts.filter, manager, inner, true);
+    }
+}
+
 void CFilterChain::RunRouted(const CProcessContext& context) noexcept
 {
     // A caller that runs this chain in place (an outer chain) gives the same streams both ways.
     mInPlace = mRouting.inPlace;
     mReadMap = &mInputMap;
     const bool onlyAudio = CFilterBypassManager::CarriesOnlyAudio(context);
-    for (int i = 0; i < GetFiltersCount(); ++i)
+    const int count = GetFiltersCount();
+    int i = 0;
+    if (context.variations == nullptr && mChannelsCount > 0 &&
+        mSubFilterCounts.size() == static_cast<std::size_t>(count))
+    {
+        if (!mInPlace && count > 0)
+        {
+            ProcessSubFilter(0, context);
+            i = 1;
+        }
+        mReadMap = &mThroughMap;
+        mInPlace = true;
+        RunInPlace(i, context, onlyAudio);
+        i = count;
+    }
+    for (; i < count; ++i)
     {
         // From the second sub-filter on everything reads what the one before wrote.
         if (i == 1 && mChannelsCount > 0 && !mInPlace)

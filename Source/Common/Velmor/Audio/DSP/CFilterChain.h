@@ -60,6 +60,10 @@ private:
     void PrepareIntermediateStreams(int n) noexcept;
     /** Process's loop over the sub-filters on the routed maps. */
     void RunRouted(const CProcessContext& context) noexcept;
+    /** Runs sub-filters first on, in place, on a block without variations: on the caller's
+        streams when direct, else on the output map (and the through map for a sub-filter with
+        fewer outputs than inputs). */
+    void RunInPlace(int first, const CProcessContext& context, bool onlyAudio) noexcept;
     /** Runs sub-filter index with Process on the maps, then passes its unproduced channels on.
         The caller has already let a parked item pass (PassParked). */
     void ProcessSubFilter(int index, const CProcessContext& context) noexcept;
