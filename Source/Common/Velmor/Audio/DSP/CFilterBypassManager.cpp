@@ -282,7 +282,7 @@ CFilterBypassManager::IStreams& CFilterBypassManager::ComputeDry(IStreams& input
     return mDryMap;
 }
 
-void CFilterBypassManager::Process(const CProcessContext& context, bool inPlace) noexcept
+void CFilterBypassManager::ProcessBlock(const CProcessContext& context, bool inPlace) noexcept
 {
     const int n = std::max(context.samplesCount, 0);
     if (n > 0)

@@ -2,6 +2,7 @@
 
 #include "Velmor/Audio/DSP/CDynamicAudioStream.h"
 #include "Velmor/Audio/DSP/CProcessContext.h"
+#include "Velmor/Audio/DSP/IFilter.h"
 #include "Velmor/Containers/TVectorMapper.h"
 #include "Velmor/CoreUtilities/TDynamicCollection.h"
 
@@ -9,8 +10,6 @@
 
 namespace Velmor::Audio::DSP
 {
-
-class IFilter;
 
 /** Switches one processor between processing and bypass without clicks. The caller runs the
     manager instead of the processor; per block the output is the processor's, the input
@@ -51,7 +50,20 @@ public:
 
     /** [audio thread] inPlace: the caller's inputs and outputs name the same streams, entry by
         entry, so the dry signal, when it is the inputs themselves, is already in the outputs. */
-    void Process(const CProcessContext& context, bool inPlace = false) noexcept;
+    void Process(const CProcessContext& context, bool inPlace = false) noexcept
+    {
+        // Steady, on and without latency (still none this block), the processor runs on the
+        // caller's streams: in line, as every block of every switched module passes here.
+        if (mState == kSteady && mActive && mLatency == 0 && !mParked && !mHandlesBypass && mProcessor != nullptr &&
+            mProcessor->GetLatency() <= 0)
+        {
+            if (context.samplesCount > 0)
+                mProcessed = true;
+            mProcessor->Process(context);
+            return;
+        }
+        ProcessBlock(context, inPlace);
+    }
     /** [audio thread] A block of silent input; answers what the processor's ProcessIfActive did. */
     bool ProcessIfActive(const CProcessContext& context) noexcept;
 
@@ -92,6 +104,8 @@ private:
     using CStreams = CoreUtilities::TDynamicCollection<CDynamicAudioStream, IAudioStream>;
     using IStreams = Containers::IVector<IAudioStream>;
 
+    /** Process's general case: fades, latency, bypass, a parked or bypass-handling processor. */
+    void ProcessBlock(const CProcessContext& context, bool inPlace) noexcept;
     void HandOverParkedBlocks() noexcept;
     void UpdateStep() noexcept;
     void CheckLatency() noexcept;

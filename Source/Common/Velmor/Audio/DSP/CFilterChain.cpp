@@ -217,16 +217,18 @@ bool CFilterChain::IsRoutingKept(const CProcessContext& context) noexcept
     // A host may hand other vectors, other counts, or re-point an entry of the same vector.
     if (!mRouting.valid || context.inputs != mRouting.inputs || context.outputs != mRouting.outputs)
         return false;
+    const bool shared = context.inputs == context.outputs;
     const int inputs = context.inputs != nullptr ? context.inputs->GetCount() : 0;
-    const int outputs = context.outputs != nullptr ? context.outputs->GetCount() : 0;
+    const int outputs = shared ? inputs : (context.outputs != nullptr ? context.outputs->GetCount() : 0);
     if (inputs != mRouting.inputsCount || outputs != mRouting.outputsCount)
         return false;
     const int mappedInputs = std::min({mInputsCount, inputs, mInputMap.GetSize()});
     for (int i = 0; i < mappedInputs; ++i)
         if (&context.inputs->GetItem(i) != &mInputMap.GetItem(i))
             return false;
+    // One vector both ways: both maps took its first entries at once, so those still agree.
     const int mappedOutputs = std::min({mOutputsCount, outputs, mOutputMap.GetSize()});
-    for (int i = 0; i < mappedOutputs; ++i)
+    for (int i = shared ? mappedInputs : 0; i < mappedOutputs; ++i)
         if (&context.outputs->GetItem(i) != &mOutputMap.GetItem(i))
             return false;
     return true;
