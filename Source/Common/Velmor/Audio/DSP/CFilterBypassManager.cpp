@@ -67,6 +67,12 @@ void CFilterBypassManager::ReadChannels() noexcept
         mChannels.dryInputs = GetInputBusChannelsCount(configuration, 0);
     if (mChannels.outputBusses)
         mChannels.dryOutputs = GetOutputBusChannelsCount(configuration, 0);
+    mChannels.spread = mChannels.dryInputs == 1 && mChannels.dryOutputs > 1;
+    mChannels.dryLimit = INT_MAX;
+    if (mChannels.inputBusses)
+        mChannels.dryLimit = std::min(mChannels.dryLimit, mChannels.dryInputs);
+    if (mChannels.outputBusses)
+        mChannels.dryLimit = std::min(mChannels.dryLimit, mChannels.dryOutputs);
 }
 
 void CFilterBypassManager::SetProcessor(IFilter* processor) noexcept
@@ -217,8 +223,10 @@ CFilterBypassManager::CStreams& CFilterBypassManager::PrepareScratch(int count, 
 
 CFilterBypassManager::IStreams& CFilterBypassManager::ComputeDry(IStreams& inputs, int n) noexcept
 {
-    IStreams* dry = &inputs;
     const int latency = mLatency;
+    if (latency == 0 && !mChannels.spread && inputs.GetCount() <= mChannels.dryLimit)
+        return inputs;
+    IStreams* dry = &inputs;
     if (latency > 0)
     {
         const int inputsCount = inputs.GetCount();

@@ -142,6 +142,11 @@ private:
         int dryOutputs = 0;
         bool inputBusses = false;
         bool outputBusses = false;
+        /** A mono input spreads over every output. */
+        bool spread = false;
+        /** The most dry channels the busses let through; without latency or spread, inputs up to
+            this many are the dry signal as they stand. */
+        int dryLimit = 0;
     };
     SChannels mChannels;
     CStreams mScratch;
