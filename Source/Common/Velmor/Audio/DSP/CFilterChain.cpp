@@ -37,6 +37,7 @@ CFilterChain::CFilterChain(const CFilterChain& other)
       mInputsCount(other.mInputsCount),
       mOutputsCount(other.mOutputsCount)
 {
+    mRoutedStreams.assign(other.mRoutedStreams.size(), nullptr);
     // Sized now so a copy never grows them while processing; pointed at streams per block.
     mInputMap.SetSize(mChannelsCount, true);
     mOutputMap.SetSize(mChannelsCount, true);
@@ -102,6 +103,7 @@ void CFilterChain::Init(const CProcessSetup& setup, double sampleRate)
     mThroughMap.SetSize(mChannelsCount, true);
     mReadMap = &mInputMap;
     mRouting = SRouting();
+    mRoutedStreams.assign(static_cast<std::size_t>(mInputsCount + mOutputsCount), nullptr);
     mIntermediateStreams.SetSize(std::max(0, mChannelsCount - std::min(mInputsCount, mOutputsCount)), true);
     const int blockSize = setup.maxBlockSize < 0 ? kDefaultBlockSize : setup.maxBlockSize;
     for (int i = 0; i < mIntermediateStreams.GetCount(); ++i)
@@ -222,14 +224,14 @@ bool CFilterChain::IsRoutingKept(const CProcessContext& context) noexcept
     const int outputs = shared ? inputs : (context.outputs != nullptr ? context.outputs->GetCount() : 0);
     if (inputs != mRouting.inputsCount || outputs != mRouting.outputsCount)
         return false;
-    const int mappedInputs = std::min({mInputsCount, inputs, mInputMap.GetSize()});
-    for (int i = 0; i < mappedInputs; ++i)
-        if (&context.inputs->GetItem(i) != &mInputMap.GetItem(i))
+    IAudioStream* const* routed = mRoutedStreams.data();
+    for (int i = 0; i < mRouting.mappedInputs; ++i)
+        if (&context.inputs->GetItem(i) != routed[i])
             return false;
     // One vector both ways: both maps took its first entries at once, so those still agree.
-    const int mappedOutputs = std::min({mOutputsCount, outputs, mOutputMap.GetSize()});
-    for (int i = shared ? mappedInputs : 0; i < mappedOutputs; ++i)
-        if (&context.outputs->GetItem(i) != &mOutputMap.GetItem(i))
+    routed += mInputsCount;
+    for (int i = shared ? mRouting.mappedInputs : 0; i < mRouting.mappedOutputs; ++i)
+        if (&context.outputs->GetItem(i) != routed[i])
             return false;
     return true;
 }
@@ -258,8 +260,15 @@ void CFilterChain::Route(const CProcessContext& context, IStreams& missing) noex
     mRouting.outputs = context.outputs;
     mRouting.inputsCount = context.inputs != nullptr ? context.inputs->GetCount() : 0;
     mRouting.outputsCount = context.outputs != nullptr ? context.outputs->GetCount() : 0;
+    mRouting.mappedInputs = std::min({mInputsCount, mRouting.inputsCount, mInputMap.GetSize()});
+    mRouting.mappedOutputs = std::min({mOutputsCount, mRouting.outputsCount, mOutputMap.GetSize()});
+    const bool sized = mRoutedStreams.size() >= static_cast<std::size_t>(mInputsCount + mOutputsCount);
+    for (int i = 0; sized && i < mRouting.mappedInputs; ++i)
+        mRoutedStreams[static_cast<std::size_t>(i)] = &mInputMap.GetItem(i);
+    for (int i = 0; sized && i < mRouting.mappedOutputs; ++i)
+        mRoutedStreams[static_cast<std::size_t>(mInputsCount + i)] = &mOutputMap.GetItem(i);
     // The stand-in for a missing stream lives for this block only.
-    mRouting.valid = !usesMissing;
+    mRouting.valid = sized && !usesMissing;
     if (inPlace || GetFiltersCount() == 0 || mSubFilterCounts.empty())
         return;
     // Channel j >= the first sub-filter's produced ones passes through from input j to output
@@ -376,7 +385,8 @@ void CFilterChain::Process(const CProcessContext& context) noexcept
     }
     if (IsRoutingKept(context))
     {
-        PrepareIntermediateStreams(n);
+        if (mIntermediateStreams.GetCount() > 0)
+            PrepareIntermediateStreams(n);
         RunRouted(context);
         return;
     }

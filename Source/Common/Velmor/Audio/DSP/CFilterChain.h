@@ -116,6 +116,9 @@ private:
         IStreams* outputs = nullptr;
         int inputsCount = 0;
         int outputsCount = 0;
+        /** The leading caller's streams the maps name, kept in mRoutedStreams. */
+        int mappedInputs = 0;
+        int mappedOutputs = 0;
         /** The input and output maps name the same streams. */
         bool inPlace = false;
         /** Intermediate streams [overwrittenFrom, overwrittenTo) are wholly written by the first
@@ -124,6 +127,9 @@ private:
         int overwrittenTo = 0;
     };
     SRouting mRouting;
+    /** The caller's streams the maps name, inputs then outputs, as Route found them: sized at
+        Init, compared against the caller's every block. */
+    std::vector<IAudioStream*> mRoutedStreams;
     int mChannelsCount = 0;
     /** Both maps name the same streams, so passing channels through has nothing to copy. */
     bool mInPlace = false;
