@@ -83,7 +83,7 @@ void CFilterBypassManager::SetProcessor(IFilter* processor) noexcept
 
 void CFilterBypassManager::HandOverParkedBlocks() noexcept
 {
-    mParked = false;
+    SetParked(false, mParkedLatency);
     std::int64_t pending = mParkedSamples;
     mParkedSamples = 0;
     while (mProcessor != nullptr && pending > 0)
@@ -102,7 +102,7 @@ void CFilterBypassManager::HandOverParkedBlocks() noexcept
 void CFilterBypassManager::Init(IFilter* processor, int maxBlockSize, double sampleRate)
 {
     // The processor's Init already started its count anew: the parked blocks go with it.
-    mParked = false;
+    SetParked(false, mParkedLatency);
     mParkedSamples = 0;
     SetProcessor(processor);
     if (mProcessor != nullptr)
@@ -301,11 +301,10 @@ void CFilterBypassManager::ProcessBlock(const CProcessContext& context, bool inP
     if (mHandlesBypass)
     {
         mProcessor->Process(context);
-        mParked = inPlace && CarriesOnlyAudio(context) && context.inputs != nullptr &&
-                  context.outputs != nullptr && context.inputs->GetCount() >= context.outputs->GetCount() &&
-                  mProcessor->StaysIdle();
-        if (mParked)
-            mParkedLatency = std::max(mProcessor->GetLatency(), 0);
+        const bool parked = inPlace && CarriesOnlyAudio(context) && context.inputs != nullptr &&
+                            context.outputs != nullptr &&
+                            context.inputs->GetCount() >= context.outputs->GetCount() && mProcessor->StaysIdle();
+        SetParked(parked, parked ? std::max(mProcessor->GetLatency(), 0) : mParkedLatency);
         return;
     }
     CheckLatency();
@@ -404,9 +403,8 @@ void CFilterBypassManager::ProcessBlock(const CProcessContext& context, bool inP
                 for (int i = dry.GetCount(); i < outputs; ++i)
                     ClearAudioStream(context.outputs->GetItem(i), n);
                 // Further blocks like this one change nothing but the processor's silence count.
-                mParked = skipped && CarriesOnlyAudio(context) && dry.GetCount() >= outputs &&
-                          mProcessor->StaysIdle();
-                mParkedLatency = mLatency;
+                SetParked(skipped && CarriesOnlyAudio(context) && dry.GetCount() >= outputs && mProcessor->StaysIdle(),
+                          mLatency);
             }
             else
             {

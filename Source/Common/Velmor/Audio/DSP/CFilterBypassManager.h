@@ -83,6 +83,10 @@ public:
     }
     /** While parked: the processor's latency, read when it parked (nothing reaches it since). */
     int GetParkedLatency() const noexcept { return mParkedLatency; }
+    /** A count the owner keeps (null: none), raised whenever this manager parks, leaves the
+        parked state or parks with another latency: what the owner derived from the parked
+        states holds while the count stays. A copy starts without one. */
+    void SetParkingWatch(std::uint64_t* watch) noexcept { mParkingWatch = watch; }
     /** [audio thread] Hands the counted blocks to the processor as silent blocks (what it would
         have taken one by one) and leaves the parked state. Every other call does this first;
         an owner that calls the processor itself does it before. */
@@ -107,6 +111,19 @@ private:
     /** Process's general case: fades, latency, bypass, a parked or bypass-handling processor. */
     void ProcessBlock(const CProcessContext& context, bool inPlace) noexcept;
     void HandOverParkedBlocks() noexcept;
+    /** Every change of the parked state goes through here, so the watch sees it. */
+    void SetParked(bool parked, int latency) noexcept
+    {
+        if (parked == mParked && (!parked || latency == mParkedLatency))
+        {
+            mParkedLatency = latency;
+            return;
+        }
+        mParked = parked;
+        mParkedLatency = latency;
+        if (mParkingWatch != nullptr)
+            ++*mParkingWatch;
+    }
     void UpdateStep() noexcept;
     void CheckLatency() noexcept;
     /** count scratch streams of n samples each; silenced when asked. */
@@ -133,6 +150,7 @@ private:
     bool mParked = false;
     std::int64_t mParkedSamples = 0;
     int mParkedLatency = 0;
+    std::uint64_t* mParkingWatch = nullptr;
     struct SChannels
     {
         int inputs = 0;

@@ -47,6 +47,7 @@ CFilterChain::CFilterChain(const CFilterChain& other)
         mSubFilterCounts[i].manager = GetFilterItem(static_cast<int>(i)).GetBypassManager();
         mSubFilterCounts[i].filter = GetFilterItem(static_cast<int>(i)).GetFilter();
     }
+    WatchParking();
 }
 
 IFilter* CFilterChain::Clone() const
@@ -104,10 +105,45 @@ void CFilterChain::Init(const CProcessSetup& setup, double sampleRate)
     mReadMap = &mInputMap;
     mRouting = SRouting();
     mRoutedStreams.assign(static_cast<std::size_t>(mInputsCount + mOutputsCount), nullptr);
+    WatchParking();
     mIntermediateStreams.SetSize(std::max(0, mChannelsCount - std::min(mInputsCount, mOutputsCount)), true);
     const int blockSize = setup.maxBlockSize < 0 ? kDefaultBlockSize : setup.maxBlockSize;
     for (int i = 0; i < mIntermediateStreams.GetCount(); ++i)
         mIntermediateStreams[i].SetSize(blockSize, false);
+}
+
+void CFilterChain::WatchParking() noexcept
+{
+    mParking.known = false;
+    mParking.running.assign(mSubFilterCounts.size(), 0);
+    mParking.parked.assign(mSubFilterCounts.size(), 0);
+    for (const SChannelCounts& counts : mSubFilterCounts)
+        if (counts.manager != nullptr)
+            counts.manager->SetParkingWatch(&mParkingChanges);
+}
+
+void CFilterChain::RefreshParking() const noexcept
+{
+    if (mParking.known && mParking.seen == mParkingChanges)
+        return;
+    mParking.known = true;
+    mParking.seen = mParkingChanges;
+    mParking.parkedLatency = 0;
+    mParking.runningCount = 0;
+    mParking.parkedCount = 0;
+    for (std::size_t i = 0; i < mSubFilterCounts.size(); ++i)
+    {
+        const CFilterBypassManager* manager = mSubFilterCounts[i].manager;
+        if (manager != nullptr && manager->IsParked())
+        {
+            mParking.parkedLatency += manager->GetParkedLatency();
+            mParking.parked[mParking.parkedCount++] = static_cast<int>(i);
+        }
+        else
+        {
+            mParking.running[mParking.runningCount++] = static_cast<int>(i);
+        }
+    }
 }
 
 int CFilterChain::GetTailSize() const
@@ -136,16 +172,14 @@ int CFilterChain::GetLatency() const
     std::int64_t latency = 0;
     if (mSubFilterCounts.size() == static_cast<std::size_t>(GetFiltersCount()))
     {
-        // Asked by the bypass manager around this chain every block: after Init the table holds
-        // each item's filter and manager side by side. Nothing reaches a parked sub-filter, so
-        // the latency read when it parked still holds.
-        for (const SChannelCounts& counts : mSubFilterCounts)
-        {
-            if (counts.manager != nullptr && counts.manager->IsParked())
-                latency += counts.manager->GetParkedLatency();
-            else if (counts.filter != nullptr)
-                latency += std::max(counts.filter->GetLatency(), 0);
-        }
+        // Asked by the bypass manager around this chain every block. Nothing reaches a parked
+        // sub-filter, so the latency read when it parked holds while it stays parked; the
+        // others are asked every time.
+        RefreshParking();
+        latency = mParking.parkedLatency;
+        for (std::size_t k = 0; k < mParking.runningCount; ++k)
+            if (const IFilter* filter = mSubFilterCounts[static_cast<std::size_t>(mParking.running[k])].filter)
+                latency += std::max(filter->GetLatency(), 0);
     }
     else
     {
@@ -404,16 +438,8 @@ void CFilterChain::RunInPlace(int first, const CProcessContext& context, bool on
     if (!mDirect)
         inner.outputs = &mOutputMap;
     inner.inputs = inner.outputs;
-    const std::size_t count = mSubFilterCounts.size();
-    for (std::size_t i = static_cast<std::size_t>(first); i < count; ++i)
-    {
-        const SChannelCounts& counts = mSubFilterCounts[i];
-        CFilterBypassManager* manager = counts.manager;
-        if (manager != nullptr && onlyAudio && manager->IsParked())
-        {
-            manager->AddParkedBlock(context.samplesCount);
-            continue;
-        }
+    const auto run = [this, &inner](std::size_t index) {
+        const SChannelCounts& counts = mSubFilterCounts[index];
         if (!mDirect)
         {
             mOutputMap.SetVisibleCount(counts.outputs);
@@ -427,8 +453,31 @@ void CFilterChain::RunInPlace(int first, const CProcessContext& context, bool on
                 inner.inputs = &mThroughMap;
             }
         }
-        CFilterItem::Run(counts.filter, manager, inner, true);
+        CFilterItem::Run(counts.filter, counts.manager, inner, true);
+    };
+    if (onlyAudio)
+    {
+        // Only the sub-filters that are not parked run; the parked ones count the block.
+        RefreshParking();
+        for (std::size_t k = 0; k < mParking.runningCount; ++k)
+            if (mParking.running[k] >= first)
+                run(static_cast<std::size_t>(mParking.running[k]));
+        for (std::size_t k = 0; k < mParking.parkedCount; ++k)
+        {
+            const auto i = static_cast<std::size_t>(mParking.parked[k]);
+            if (static_cast<int>(i) < first)
+                continue;
+            CFilterBypassManager* manager = mSubFilterCounts[i].manager;
+            if (manager->IsParked())
+                manager->AddParkedBlock(context.samplesCount);
+            else
+                run(i); // left the parked state during this block: runs it late
+        }
+        return;
     }
+    const std::size_t count = mSubFilterCounts.size();
+    for (std::size_t i = static_cast<std::size_t>(first); i < count; ++i)
+        run(i);
 }
 
 void CFilterChain::RunRouted(const CProcessContext& context) noexcept

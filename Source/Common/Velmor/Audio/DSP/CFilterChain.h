@@ -4,6 +4,7 @@
 #include "Velmor/Audio/DSP/CDynamicAudioStream.h"
 #include "Velmor/Containers/TVectorMapper.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace Velmor::Audio::DSP
@@ -85,6 +86,11 @@ private:
         IFilter* filter = nullptr;
     };
 
+    /** Brings mParking up to date with the managers (after Init only). */
+    void RefreshParking() const noexcept;
+    /** Tells every sub-filter's manager to raise mParkingChanges; Init and the copy. */
+    void WatchParking() noexcept;
+
     /** A switched-off sub-filter whose decay has ended only counts the block: true when item
         index's manager is parked and took it. onlyAudio: the block's
         CFilterBypassManager::CarriesOnlyAudio; only blocks run in place may pass. */
@@ -100,6 +106,22 @@ private:
     }
 
     std::vector<SChannelCounts> mSubFilterCounts;
+    /** Raised by the sub-filters' managers whenever one parks or leaves the parked state. */
+    std::uint64_t mParkingChanges = 0;
+    /** Which sub-filters were parked when mParkingChanges was seen: the others in order, the
+        parked ones in order and the sum of their latencies. Sized at Init; refreshed, without
+        allocating, once the count moves. */
+    struct SParking
+    {
+        bool known = false;
+        std::uint64_t seen = 0;
+        std::int64_t parkedLatency = 0;
+        std::vector<int> running;
+        std::vector<int> parked;
+        std::size_t runningCount = 0;
+        std::size_t parkedCount = 0;
+    };
+    mutable SParking mParking;
     CStreams mIntermediateStreams;
     CStreamMap mInputMap;
     CStreamMap mOutputMap;

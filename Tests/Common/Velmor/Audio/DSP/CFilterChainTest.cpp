@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 
 using namespace Velmor::Audio::DSP;
@@ -63,6 +64,15 @@ std::unique_ptr<CFilterChain> SwitchableChain(int channels, double gain, double 
     chain->Init(BlockSetup(64), 48000.0);
     return chain;
 }
+
+/** A delay whose reported latency the test changes between blocks. */
+class CVariableDelay final : public CDelayFilter
+{
+public:
+    CVariableDelay() : CDelayFilter(2) {}
+    IFilter* Clone() const override { return new CVariableDelay(*this); }
+    void SetLatency(int latency) noexcept { mLatency = latency; }
+};
 
 } // namespace
 
@@ -135,13 +145,6 @@ TEST(CFilterChain, LatencyAndAudibleTailAreSumsAndAnEndlessTailWins)
 
 TEST(CFilterChain, ALatencyThatChangesBetweenBlocksReachesTheManagerAroundTheChainTheNextBlock)
 {
-    class CVariableDelay final : public CDelayFilter
-    {
-    public:
-        CVariableDelay() : CDelayFilter(2) {}
-        IFilter* Clone() const override { return new CVariableDelay(*this); }
-        void SetLatency(int latency) noexcept { mLatency = latency; }
-    };
     auto* delay = new CVariableDelay();
     auto* inner = new CFilterChain(2);
     inner->AddFilter(new CGainFilter(1), true);
@@ -500,6 +503,46 @@ TEST(CFilterChain, ASideChainSelectorParksOnlyWhileItPassesEveryStreamAsItIs)
         }
         EXPECT_EQ(chain.GetFilterItem(1).GetBypassManager()->IsParked(), c.parks);
     }
+}
+
+TEST(CFilterChain, ASubFilterLeavingTheParkedStateBetweenBlocksCountsAndRunsAgain)
+{
+    // Its manager is switched on directly, not through the chain's values: the chain must see
+    // its latency (now the processor's own, changed while parked) and run it the next block.
+    auto* delay = new CVariableDelay();
+    delay->SetLatency(0); // a dry signal that is the input itself lets the manager park
+    CFilterChain chain(2);
+    chain.AddFilter(new CGainFilter(1), true);
+    chain.AddFilter(delay, true);
+    const int enable = chain.AddFilterEnableParam("On", true);
+    chain.Init(BlockSetup(16), 48000.0);
+    CFilterProperties values;
+    values.SetDefaults(chain);
+    values.GetParams().SetValue(enable, 0.0);
+    chain.SetInputParamsValues(values);
+    CFilterBypassManager& manager = *chain.GetFilterItem(1).GetBypassManager();
+    SChannels block(1, 1, 16, ChainRamp);
+    for (int b = 0; b < 400 && !manager.IsParked(); ++b) // past the fade out
+        chain.Process(block.context);
+    ASSERT_TRUE(manager.IsParked());
+    EXPECT_EQ(chain.GetLatency(), 0);
+    delay->SetLatency(5);
+    EXPECT_EQ(chain.GetLatency(), 0); // nothing reaches it while parked
+    const std::int64_t silence = delay->GetSilenceCount();
+    chain.Process(block.context);
+    EXPECT_EQ(delay->GetSilenceCount(), silence); // the block was only counted
+
+    manager.SetFadeTime(0.0);
+    manager.SetBypass(false);
+    EXPECT_FALSE(manager.IsParked());
+    EXPECT_EQ(chain.GetLatency(), 5);
+    EXPECT_EQ(delay->GetSilenceCount(), silence + 16); // the counted block handed over
+    const bool processed = delay->HasProcessed();
+    chain.Process(block.context);
+    EXPECT_TRUE(delay->HasProcessed() || processed);
+    EXPECT_EQ(delay->GetSilenceCount(), 0); // it ran
+    delay->SetLatency(3);
+    EXPECT_EQ(chain.GetLatency(), 3);
 }
 
 TEST(CFilterChain, StreamsTheCallerChangesBetweenBlocksAreFollowed)
