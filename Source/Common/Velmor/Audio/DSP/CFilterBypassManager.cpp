@@ -302,8 +302,8 @@ void CFilterBypassManager::ProcessBlock(const CProcessContext& context, bool inP
     {
         mProcessor->Process(context);
         const bool parked = inPlace && CarriesOnlyAudio(context) && context.inputs != nullptr &&
-                            context.outputs != nullptr &&
-                            context.inputs->GetCount() >= context.outputs->GetCount() && mProcessor->StaysIdle();
+                            context.outputs != nullptr && mProcessor->StaysIdle() &&
+                            context.inputs->GetCount() >= context.outputs->GetCount();
         SetParked(parked, parked ? std::max(mProcessor->GetLatency(), 0) : mParkedLatency);
         return;
     }
@@ -400,10 +400,11 @@ void CFilterBypassManager::ProcessBlock(const CProcessContext& context, bool inP
             {
                 // Each output already is its dry input; only outputs beyond the inputs clear.
                 const int outputs = context.outputs->GetCount();
-                for (int i = dry.GetCount(); i < outputs; ++i)
+                const int dryCount = dry.GetCount();
+                for (int i = dryCount; i < outputs; ++i)
                     ClearAudioStream(context.outputs->GetItem(i), n);
                 // Further blocks like this one change nothing but the processor's silence count.
-                SetParked(skipped && CarriesOnlyAudio(context) && dry.GetCount() >= outputs && mProcessor->StaysIdle(),
+                SetParked(skipped && CarriesOnlyAudio(context) && mProcessor->StaysIdle() && dryCount >= outputs,
                           mLatency);
             }
             else
