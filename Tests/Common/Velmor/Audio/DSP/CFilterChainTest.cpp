@@ -52,6 +52,18 @@ protected:
     }
 };
 
+/** Main doubled plus side chain: two inputs, one output, the side chain reaching the mix
+    through an intermediate stream. */
+std::unique_ptr<CFilterChain> SideChainMix(int maxBlockSize)
+{
+    auto chain = std::make_unique<CFilterChain>(2);
+    chain->SetProcessInfo(CProcessInfo(2, 1));
+    chain->AddFilter(new CGainFilter(1, 0, 2.0), true);
+    chain->AddFilter(new CMixFilter(), true);
+    chain->Init(BlockSetup(maxBlockSize), 48000.0);
+    return chain;
+}
+
 /** A gain, then a test filter with a tail of 300 samples behind an "On" switch (the chain's only
     parameter), set up for blocks of up to 64. */
 std::unique_ptr<CFilterChain> SwitchableChain(int channels, double gain, double switchedGain)
@@ -62,6 +74,22 @@ std::unique_ptr<CFilterChain> SwitchableChain(int channels, double gain, double 
     chain->SetLastFilterParamValue(0, switchedGain);
     chain->AddFilterEnableParam("On", true);
     chain->Init(BlockSetup(64), 48000.0);
+    return chain;
+}
+
+/** A gain, then second behind an "On" switch (default defaultOn) handed the value off, for
+    blocks of up to maxBlockSize. */
+std::unique_ptr<CFilterChain> SwitchedOffAfterGain(IFilter* second, bool defaultOn, int maxBlockSize)
+{
+    auto chain = std::make_unique<CFilterChain>(2);
+    chain->AddFilter(new CGainFilter(1), true);
+    chain->AddFilter(second, true);
+    const int enable = chain->AddFilterEnableParam("On", defaultOn);
+    chain->Init(BlockSetup(maxBlockSize), 48000.0);
+    CFilterProperties values;
+    values.SetDefaults(*chain);
+    values.GetParams().SetValue(enable, 0.0);
+    chain->SetInputParamsValues(values);
     return chain;
 }
 
@@ -201,11 +229,8 @@ TEST(CFilterChain, ASideChainInputReachesALaterTwoInputSubFilterThroughAnInterme
     for (int maxBlockSize : {64, -1})
     {
         SCOPED_TRACE(maxBlockSize);
-        CFilterChain chain(2);
-        chain.SetProcessInfo(CProcessInfo(2, 1));
-        chain.AddFilter(new CGainFilter(1, 0, 2.0), true);
-        chain.AddFilter(new CMixFilter(), true);
-        chain.Init(BlockSetup(maxBlockSize), 48000.0);
+        const std::unique_ptr<CFilterChain> owner = SideChainMix(maxBlockSize);
+        CFilterChain& chain = *owner;
         EXPECT_EQ(chain.GetChannelsCount(), 2);
         EXPECT_EQ(chain.GetIntermediateStreamsCount(), 1);
 
@@ -449,21 +474,13 @@ TEST(CFilterChain, RunOnOneSetOfStreamsItProcessesAsOnSeparateInputsAndOutputs)
 
 TEST(CFilterChain, AnIdleSubFilterThatAlwaysProcessesIsNeverParked)
 {
-    CFilterChain chain(2);
-    chain.AddFilter(new CGainFilter(1), true);
     auto* always = new CTestFilter(1, 0);
     always->SetAlwaysProcess(true);
-    chain.AddFilter(always, true);
-    const int enable = chain.AddFilterEnableParam("On", false);
-    chain.Init(BlockSetup(64), 48000.0);
-    CFilterProperties values;
-    values.SetDefaults(chain);
-    values.GetParams().SetValue(enable, 0.0);
-    chain.SetInputParamsValues(values);
+    const std::unique_ptr<CFilterChain> chain = SwitchedOffAfterGain(always, false, 64);
     SChannels block(1, 1, 64, ChainRamp);
     for (int b = 0; b < 10; ++b)
-        chain.Process(block.context);
-    EXPECT_FALSE(chain.GetFilterItem(1).GetBypassManager()->IsParked());
+        chain->Process(block.context);
+    EXPECT_FALSE(chain->GetFilterItem(1).GetBypassManager()->IsParked());
 }
 
 TEST(CFilterChain, ASideChainSelectorParksOnlyWhileItPassesEveryStreamAsItIs)
@@ -511,15 +528,8 @@ TEST(CFilterChain, ASubFilterLeavingTheParkedStateBetweenBlocksCountsAndRunsAgai
     // its latency (now the processor's own, changed while parked) and run it the next block.
     auto* delay = new CVariableDelay();
     delay->SetLatency(0); // a dry signal that is the input itself lets the manager park
-    CFilterChain chain(2);
-    chain.AddFilter(new CGainFilter(1), true);
-    chain.AddFilter(delay, true);
-    const int enable = chain.AddFilterEnableParam("On", true);
-    chain.Init(BlockSetup(16), 48000.0);
-    CFilterProperties values;
-    values.SetDefaults(chain);
-    values.GetParams().SetValue(enable, 0.0);
-    chain.SetInputParamsValues(values);
+    const std::unique_ptr<CFilterChain> owner = SwitchedOffAfterGain(delay, true, 16);
+    CFilterChain& chain = *owner;
     CFilterBypassManager& manager = *chain.GetFilterItem(1).GetBypassManager();
     SChannels block(1, 1, 16, ChainRamp);
     for (int b = 0; b < 400 && !manager.IsParked(); ++b) // past the fade out
@@ -551,11 +561,8 @@ TEST(CFilterChain, StreamsTheCallerChangesBetweenBlocksAreFollowed)
     // caller swaps vectors, re-points entries, drops the side chain, hands it silent, and one
     // silent block goes through ProcessIfActive: every block must read what it was given.
     constexpr int n = 16;
-    CFilterChain chain(2);
-    chain.SetProcessInfo(CProcessInfo(2, 1));
-    chain.AddFilter(new CGainFilter(1, 0, 2.0), true);
-    chain.AddFilter(new CMixFilter(), true);
-    chain.Init(BlockSetup(n), 48000.0);
+    const std::unique_ptr<CFilterChain> owner = SideChainMix(n);
+    CFilterChain& chain = *owner;
     ASSERT_EQ(chain.GetIntermediateStreamsCount(), 1);
 
     SChannels pool(4, 2, n);
