@@ -14,9 +14,11 @@ namespace Velmor::Audio::DSP
     before wrote, in place from the second on. Channels that exist neither in the chain's inputs
     nor its outputs (a side chain feeding a later sub-filter) live in intermediate streams;
     channels a sub-filter does not produce pass through. Latency and tail are sums. While the
-    input is silent, leading sub-filters whose tail has passed are skipped. Routing re-points
-    stream maps and copies only pass-through channels; buffers are sized by Init, so blocks up
-    to its maximum allocate nothing. Init and Clone never run during processing; no lock. */
+    input is silent, leading sub-filters whose tail has passed are skipped. Routing points
+    stream maps at the caller's streams, kept while the caller hands the same ones, and copies
+    only pass-through channels; which sub-filters are parked is kept until one of their
+    managers parks or leaves the parked state. Buffers are sized by Init, so blocks up to its
+    maximum allocate nothing. Init and Clone never run during processing; no lock. */
 class CFilterChain : public CAggregateFilter
 {
 public:
