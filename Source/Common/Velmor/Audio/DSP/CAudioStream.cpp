@@ -83,19 +83,6 @@ CAudioStream::~CAudioStream()
     ReleaseBuffer();
 }
 
-const float* CAudioStream::GetData() noexcept
-{
-    ClearPending();
-    return mData != nullptr ? mData + mOffset : nullptr;
-}
-
-float* CAudioStream::GetDataForWriting() noexcept
-{
-    ClearPending();
-    mSilent = false;
-    return mData != nullptr ? mData + mOffset : nullptr;
-}
-
 void CAudioStream::SetSilent(bool silent) noexcept
 {
     if (silent == mSilent)
@@ -126,10 +113,8 @@ long long CAudioStream::GetBufferLength(int size, int offset, int stride) noexce
     return std::max(length, 1LL);
 }
 
-void CAudioStream::ClearPending() noexcept
+void CAudioStream::ZeroPending() noexcept
 {
-    if (!mClearPending)
-        return;
     mClearPending = false;
     Zero();
 }
