@@ -199,11 +199,11 @@ bool CBrickwallLimiter::PassBelowKnee(const CProcessContext& context) noexcept
     std::array<PeakEnvelopeProc::SChannel, kMaxPassChannels> followers{};
     for (int c = 0; c < count; ++c)
     {
-        IAudioStream& stream = context.inputs->GetItem(c);
-        const float* data = stream.GetData();
+        // The cursors BeginBlock set up hold each input's samples and stride.
+        const float* data = mFrames.GetInputData(c);
         if (data == nullptr)
             return false;
-        const std::ptrdiff_t stride = stream.GetStride();
+        const std::ptrdiff_t stride = mFrames.GetInputStride(c);
         PeakEnvelopeProc::SChannel follower = mFollower.channels[static_cast<std::size_t>(c)];
         double highest = 0.0;
         for (int k = 0; k < n; ++k)

@@ -240,7 +240,8 @@ void CPeakMeter::OnProcess(const CProcessContext& context) noexcept
             PeakEnvelopeProc::Step(channel.hold, peak, 0.0, mHoldReleaseCoefficient, mMeterHoldLength);
         }
     }
-    CommitNextParams(context);
+    if (context.variations != nullptr)
+        CommitNextParams(context);
 }
 
 void CPeakMeter::UpdateOutputParams()
