@@ -157,7 +157,7 @@ public:
         const int outputs = mOutputs.GetCount();
         for (int j = 0; j < outputs; ++j)
             for (int k = 0; k < inputs; ++k)
-                if (Overlap(mOutputs[j], mInputs[k], n) && (k != j || !SameCursor(mOutputs[j], mInputs[k])))
+                if ((k != j || !SameCursor(mOutputs[j], mInputs[k])) && Overlap(mOutputs[j], mInputs[k], n))
                     return false;
         for (int j = 0; j < outputs; ++j)
         {

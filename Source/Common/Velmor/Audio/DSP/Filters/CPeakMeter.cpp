@@ -185,7 +185,7 @@ void CPeakMeter::OnProcess(const CProcessContext& context) noexcept
     {
         IAudioStream& stream = context.inputs->GetItem(i);
         SChannel& channel = mChannels[static_cast<std::size_t>(i)];
-        if (stream.IsSilent() && channel.peak.envelope <= floor && channel.hold.envelope <= floor)
+        if (channel.peak.envelope <= floor && channel.hold.envelope <= floor && stream.IsSilent())
             continue;
         const float* data = stream.GetData();
         if (data == nullptr)
