@@ -93,17 +93,6 @@ void CAudioStream::SetSilent(bool silent) noexcept
         ClearPending();
 }
 
-void CAudioStream::SetView(float* data, int size, int offset, int stride, bool silent) noexcept
-{
-    ReleaseBuffer();
-    mData = data;
-    mSize = size;
-    mOffset = offset;
-    mStride = stride;
-    mSilent = silent;
-    mClearPending = false;
-}
-
 long long CAudioStream::GetBufferLength(int size, int offset, int stride) noexcept
 {
     const long long length =
@@ -131,14 +120,6 @@ void CAudioStream::Zero() noexcept
     else
         for (int k = 0; k < mSize; ++k)
             samples[static_cast<long long>(k) * mStride] = 0.0f;
-}
-
-void CAudioStream::ReleaseBuffer() noexcept
-{
-    if (mOwned)
-        delete[] mData;
-    mData = nullptr;
-    mOwned = false;
 }
 
 } // namespace Velmor::Audio::DSP

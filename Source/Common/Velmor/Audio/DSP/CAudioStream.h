@@ -41,7 +41,16 @@ public:
 
     /** Makes this a borrowing view with the given silent flag, as the host hands a channel; the
         samples are not touched. An owned buffer is released first. */
-    void SetView(float* data, int size, int offset, int stride, bool silent) noexcept;
+    void SetView(float* data, int size, int offset, int stride, bool silent) noexcept
+    {
+        ReleaseBuffer();
+        mData = data;
+        mSize = size;
+        mOffset = offset;
+        mStride = stride;
+        mSilent = silent;
+        mClearPending = false;
+    }
     void SetDeferredClearing(bool deferred) noexcept { mDeferredClearing = deferred; }
     int GetOffset() const noexcept { return mOffset; }
     bool IsOwned() const noexcept { return mOwned; }
@@ -58,7 +67,13 @@ private:
     }
     [[gnu::noinline]] void ZeroPending() noexcept;
     void Zero() noexcept;
-    void ReleaseBuffer() noexcept;
+    void ReleaseBuffer() noexcept
+    {
+        if (mOwned)
+            delete[] mData;
+        mData = nullptr;
+        mOwned = false;
+    }
 
     float* mData = nullptr;
     int mOffset = 0;
