@@ -155,24 +155,26 @@ public:
         const int n = context.samplesCount;
         const int inputs = mInputs.GetCount();
         const int outputs = mOutputs.GetCount();
+        const SCursor* in = mInputs.GetData();
+        const SOutputCursor* out = mOutputs.GetData();
         for (int j = 0; j < outputs; ++j)
             for (int k = 0; k < inputs; ++k)
-                if ((k != j || !SameCursor(mOutputs[j], mInputs[k])) && Overlap(mOutputs[j], mInputs[k], n))
+                if ((k != j || !SameCursor(out[j], in[k])) && Overlap(out[j], in[k], n))
                     return false;
         for (int j = 0; j < outputs; ++j)
         {
-            float* out = mOutputs[j].data;
-            if (out == nullptr)
+            float* samples = out[j].data;
+            if (samples == nullptr)
                 continue;
-            const std::ptrdiff_t outStride = mOutputs[j].stride;
-            const float* in = j < inputs ? mInputs[j].data : nullptr;
-            if (in == nullptr)
+            const std::ptrdiff_t outStride = out[j].stride;
+            const float* source = j < inputs ? in[j].data : nullptr;
+            if (source == nullptr)
             {
                 for (int i = 0; i < n; ++i)
-                    out[i * outStride] = 0.0f;
+                    samples[i * outStride] = 0.0f;
                 continue;
             }
-            Detail::CopyCleanSamples(in, mInputs[j].stride, out, outStride, n);
+            Detail::CopyCleanSamples(source, in[j].stride, samples, outStride, n);
         }
         return true;
     }
