@@ -183,7 +183,7 @@ void CBrickwallLimiter::OnProcess(const CProcessContext& context) noexcept
     });
 }
 
-bool CBrickwallLimiter::PassBelowKnee(const CProcessContext& context) noexcept
+inline bool CBrickwallLimiter::PassBelowKnee(const CProcessContext& context) noexcept
 {
     // While the follower stays at or below the knee the law's gain is exactly 1, so each sample
     // leaves as the frame loop would pass it: only the follower has to run. It runs on copies,

@@ -374,7 +374,7 @@ void CConvolver::RunCommands(int count) noexcept
             mTasks[static_cast<std::size_t>(k)]->Wait();
 }
 
-void CConvolver::PassThrough(const CProcessContext& context, int channels) noexcept
+inline void CConvolver::PassThrough(const CProcessContext& context, int channels) noexcept
 {
     // What the commands do without a convolver, without setting them up: the block's streams
     // shared in place need nothing at all.

@@ -102,7 +102,7 @@ void CGain::ProcessFrames(const CProcessContext& context) noexcept
     });
 }
 
-bool CGain::PassInPlace(const CProcessContext& context) noexcept
+inline bool CGain::PassInPlace(const CProcessContext& context) noexcept
 {
     // Each output is its own input: the frame loop's pass comes down to dropping what it would
     // not pass (not finite, denormal), channel by channel, with no cursors to set up. One vector
