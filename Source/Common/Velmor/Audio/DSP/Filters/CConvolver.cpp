@@ -429,11 +429,6 @@ void CConvolver::ProcessBlock(const CProcessContext& context) noexcept
     mProcessedBlock = n != 0;
     if (context.inputs == nullptr || context.outputs == nullptr || n <= 0)
         return;
-    if (mActiveSetEmpty && !IsCrossFading())
-    {
-        PassThrough(context, static_cast<int>(mSets[0].size()));
-        return;
-    }
     const int channels =
         std::min(std::max(context.inputs->GetCount(), context.outputs->GetCount()), static_cast<int>(mSets[0].size()));
     auto input = [&](int i) { return i < context.inputs->GetCount() ? &context.inputs->GetItem(i) : nullptr; };
