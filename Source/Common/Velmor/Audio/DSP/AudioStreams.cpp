@@ -23,6 +23,7 @@ struct SReader
         : data(stream.GetData()), stride(stream.GetStride()), size(stream.GetSize())
     {
     }
+    SReader(const float* first, int step, int count) noexcept : data(first), stride(step), size(count) {}
     float At(std::int64_t k) const noexcept { return data != nullptr && k >= 0 && k < size ? data[k * stride] : 0.0f; }
 
     const float* data;
@@ -90,30 +91,35 @@ void CopyAudioStream(IAudioStream& source, IAudioStream& destination, int n) noe
 {
     if (&source == &destination)
         return;
-    if (source.GetData() == destination.GetData() && source.GetStride() == destination.GetStride())
+    // Each property asked once: these are calls through the interface, a few every block.
+    const float* in = source.GetData();
+    const int inStride = source.GetStride();
+    if (in == destination.GetData() && inStride == destination.GetStride())
         return;
-    if (source.GetSize() >= n && destination.GetSize() == n && source.IsSilent())
+    const int inSize = source.GetSize();
+    const int outSize = destination.GetSize();
+    if (inSize >= n && outSize == n && source.IsSilent())
     {
         destination.SetSilent(true);
         return;
     }
-    const SReader reader(source);
     const int stride = destination.GetStride();
     float* out = destination.GetDataForWriting();
-    if (out == nullptr || (out == reader.data && stride == reader.stride))
+    if (out == nullptr)
         return;
-    const int count = std::min(stride == 0 ? std::min(n, 1) : n, destination.GetSize());
+    const int count = std::min(stride == 0 ? std::min(n, 1) : n, outSize);
     if (count <= 0)
         return;
-    if (stride == 1 && reader.stride == 1 && reader.data != nullptr)
+    if (stride == 1 && inStride == 1 && in != nullptr)
     {
-        const int copied = std::min(count, reader.size);
+        const int copied = std::min(count, inSize);
         if (copied > 0)
-            std::memmove(out, reader.data, static_cast<std::size_t>(copied) * sizeof(float));
+            std::memmove(out, in, static_cast<std::size_t>(copied) * sizeof(float));
         if (count > copied)
             std::fill_n(out + std::max(copied, 0), count - std::max(copied, 0), 0.0f);
         return;
     }
+    const SReader reader{in, inStride, inSize};
     for (std::int64_t k = 0; k < count; ++k)
         out[k * stride] = reader.At(k);
 }

@@ -83,19 +83,6 @@ CAudioStream::~CAudioStream()
     ReleaseBuffer();
 }
 
-const float* CAudioStream::GetData() noexcept
-{
-    ClearPending();
-    return mData != nullptr ? mData + mOffset : nullptr;
-}
-
-float* CAudioStream::GetDataForWriting() noexcept
-{
-    ClearPending();
-    mSilent = false;
-    return mData != nullptr ? mData + mOffset : nullptr;
-}
-
 void CAudioStream::SetSilent(bool silent) noexcept
 {
     if (silent == mSilent)
@@ -104,17 +91,6 @@ void CAudioStream::SetSilent(bool silent) noexcept
     mClearPending = silent;
     if (silent && !mDeferredClearing)
         ClearPending();
-}
-
-void CAudioStream::SetView(float* data, int size, int offset, int stride, bool silent) noexcept
-{
-    ReleaseBuffer();
-    mData = data;
-    mSize = size;
-    mOffset = offset;
-    mStride = stride;
-    mSilent = silent;
-    mClearPending = false;
 }
 
 long long CAudioStream::GetBufferLength(int size, int offset, int stride) noexcept
@@ -126,10 +102,8 @@ long long CAudioStream::GetBufferLength(int size, int offset, int stride) noexce
     return std::max(length, 1LL);
 }
 
-void CAudioStream::ClearPending() noexcept
+void CAudioStream::ZeroPending() noexcept
 {
-    if (!mClearPending)
-        return;
     mClearPending = false;
     Zero();
 }
@@ -146,14 +120,6 @@ void CAudioStream::Zero() noexcept
     else
         for (int k = 0; k < mSize; ++k)
             samples[static_cast<long long>(k) * mStride] = 0.0f;
-}
-
-void CAudioStream::ReleaseBuffer() noexcept
-{
-    if (mOwned)
-        delete[] mData;
-    mData = nullptr;
-    mOwned = false;
 }
 
 } // namespace Velmor::Audio::DSP

@@ -9,8 +9,9 @@ namespace Velmor::Audio::DSP
     these without copying, and the background state uses them as views into its own streams.
     Becoming silent zeroes the samples (at once, or at the next data access when deferred
     clearing is on). A copy of an owning stream owns a copy of the buffer; a copy of a borrowing
-    one borrows the same buffer. */
-class CAudioStream : public virtual IAudioStream
+    one borrows the same buffer. Final and a plain base: modules read these a few times a block,
+    so a call reaches the accessor without an adjusting thunk. */
+class CAudioStream final : public IAudioStream
 {
 public:
     CAudioStream() noexcept = default;
@@ -22,8 +23,17 @@ public:
     CAudioStream& operator=(CAudioStream&& other) noexcept;
     ~CAudioStream() override;
 
-    const float* GetData() noexcept override;
-    float* GetDataForWriting() noexcept override;
+    const float* GetData() noexcept override
+    {
+        ClearPending();
+        return mData != nullptr ? mData + mOffset : nullptr;
+    }
+    float* GetDataForWriting() noexcept override
+    {
+        ClearPending();
+        mSilent = false;
+        return mData != nullptr ? mData + mOffset : nullptr;
+    }
     int GetSize() const noexcept override { return mSize; }
     int GetStride() const noexcept override { return mStride; }
     bool IsSilent() const noexcept override { return mSilent; }
@@ -31,7 +41,16 @@ public:
 
     /** Makes this a borrowing view with the given silent flag, as the host hands a channel; the
         samples are not touched. An owned buffer is released first. */
-    void SetView(float* data, int size, int offset, int stride, bool silent) noexcept;
+    void SetView(float* data, int size, int offset, int stride, bool silent) noexcept
+    {
+        ReleaseBuffer();
+        mData = data;
+        mSize = size;
+        mOffset = offset;
+        mStride = stride;
+        mSilent = silent;
+        mClearPending = false;
+    }
     void SetDeferredClearing(bool deferred) noexcept { mDeferredClearing = deferred; }
     int GetOffset() const noexcept { return mOffset; }
     bool IsOwned() const noexcept { return mOwned; }
@@ -41,9 +60,20 @@ public:
     static long long GetBufferLength(int size, int offset, int stride) noexcept;
 
 private:
-    void ClearPending() noexcept;
+    void ClearPending() noexcept
+    {
+        if (mClearPending) [[unlikely]]
+            ZeroPending();
+    }
+    [[gnu::noinline]] void ZeroPending() noexcept;
     void Zero() noexcept;
-    void ReleaseBuffer() noexcept;
+    void ReleaseBuffer() noexcept
+    {
+        if (mOwned)
+            delete[] mData;
+        mData = nullptr;
+        mOwned = false;
+    }
 
     float* mData = nullptr;
     int mOffset = 0;

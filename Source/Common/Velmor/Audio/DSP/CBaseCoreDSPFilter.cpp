@@ -174,10 +174,9 @@ bool CBaseCoreDSPFilter::SkipIdleBlock(const CProcessContext& context) noexcept
     return true;
 }
 
-void CBaseCoreDSPFilter::CommitNextParams(const CProcessContext& context) noexcept
+void CBaseCoreDSPFilter::CommitNextParams(const IConstFilterPropertiesVariations& variations) noexcept
 {
-    if (context.variations != nullptr)
-        SetInputParamsValues(context.variations->GetNext());
+    SetInputParamsValues(variations.GetNext());
 }
 
 void CBaseCoreDSPFilter::UpdateOutputParams()

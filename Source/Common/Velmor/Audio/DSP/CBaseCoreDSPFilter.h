@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Velmor/Audio/DSP/CProcessContext.h"
 #include "Velmor/Audio/DSP/FilterDescriptions.h"
 #include "Velmor/Audio/DSP/IFilter.h"
 
@@ -90,10 +91,15 @@ public:
 
 protected:
     bool IsActiveOnSilence() const noexcept;
+    void CommitNextParams(const IConstFilterPropertiesVariations& variations) noexcept;
     void CountSilence(std::int64_t samples) noexcept;
     /** [audio thread] The last step of every block: the values the block ended on, when it had
-        variations. */
-    void CommitNextParams(const CProcessContext& context) noexcept;
+        variations. In line: most blocks have none. */
+    void CommitNextParams(const CProcessContext& context) noexcept
+    {
+        if (context.variations != nullptr)
+            CommitNextParams(*context.variations);
+    }
     /** [audio thread] One value per input parameter, in description order. */
     virtual void OnInputParamsChange(const Containers::IConstValueVector<double>& values) noexcept {}
     /** [audio thread] A skipped block of samplesCount samples; state may be cleared here. */

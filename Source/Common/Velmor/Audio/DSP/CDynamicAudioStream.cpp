@@ -28,19 +28,6 @@ CDynamicAudioStream& CDynamicAudioStream::operator=(const CDynamicAudioStream& o
     return *this;
 }
 
-const float* CDynamicAudioStream::GetData() noexcept
-{
-    ClearPending();
-    return mSamples.GetData();
-}
-
-float* CDynamicAudioStream::GetDataForWriting() noexcept
-{
-    ClearPending();
-    mSilent = false;
-    return mSamples.GetData();
-}
-
 void CDynamicAudioStream::SetSilent(bool silent) noexcept
 {
     if (silent == mSilent)
@@ -62,14 +49,11 @@ bool CDynamicAudioStream::SetSize(int count, bool allowShrink)
 
 void CDynamicAudioStream::Clear() noexcept
 {
-    mClearPending = false;
-    std::fill_n(mSamples.GetData(), mSamples.GetCount(), 0.0f);
+    ZeroPending();
 }
 
-void CDynamicAudioStream::ClearPending() noexcept
+void CDynamicAudioStream::ZeroPending() noexcept
 {
-    if (!mClearPending)
-        return;
     mClearPending = false;
     std::fill_n(mSamples.GetData(), mSamples.GetCount(), 0.0f);
 }

@@ -10,8 +10,9 @@ namespace Velmor::Audio::DSP
 
 /** A contiguous stream owning a growable sample buffer (scratch and accumulation streams).
     Sized off the audio thread; SetSize within the capacity allocates nothing. Any change of the
-    silent flag zeroes the samples, at once or, with lazy clearing, at the next data access. */
-class CDynamicAudioStream : public virtual IAudioStream
+    silent flag zeroes the samples, at once or, with lazy clearing, at the next data access.
+    Final and a plain base, as CAudioStream. */
+class CDynamicAudioStream final : public IAudioStream
 {
 public:
     CDynamicAudioStream() = default;
@@ -19,8 +20,17 @@ public:
     /** Takes the source's size (shrinking allowed), samples and flags. */
     CDynamicAudioStream& operator=(const CDynamicAudioStream& other);
 
-    const float* GetData() noexcept override;
-    float* GetDataForWriting() noexcept override;
+    const float* GetData() noexcept override
+    {
+        ClearPending();
+        return mSamples.GetData();
+    }
+    float* GetDataForWriting() noexcept override
+    {
+        ClearPending();
+        mSilent = false;
+        return mSamples.GetData();
+    }
     int GetSize() const noexcept override { return mSamples.GetCount(); }
     int GetStride() const noexcept override { return 1; }
     bool IsSilent() const noexcept override { return mSilent; }
@@ -35,7 +45,12 @@ public:
     void SetLazyClear(bool lazy) noexcept { mLazyClear = lazy; }
 
 private:
-    void ClearPending() noexcept;
+    void ClearPending() noexcept
+    {
+        if (mClearPending) [[unlikely]]
+            ZeroPending();
+    }
+    [[gnu::noinline]] void ZeroPending() noexcept;
 
     bool mLazyClear = false;
     Core::TDynamicVector<float, Core::CStepGrowthStrategy, Core::TMemoryCopier> mSamples;

@@ -67,6 +67,12 @@ void CFilterBypassManager::ReadChannels() noexcept
         mChannels.dryInputs = GetInputBusChannelsCount(configuration, 0);
     if (mChannels.outputBusses)
         mChannels.dryOutputs = GetOutputBusChannelsCount(configuration, 0);
+    mChannels.spread = mChannels.dryInputs == 1 && mChannels.dryOutputs > 1;
+    mChannels.dryLimit = INT_MAX;
+    if (mChannels.inputBusses)
+        mChannels.dryLimit = std::min(mChannels.dryLimit, mChannels.dryInputs);
+    if (mChannels.outputBusses)
+        mChannels.dryLimit = std::min(mChannels.dryLimit, mChannels.dryOutputs);
 }
 
 void CFilterBypassManager::SetProcessor(IFilter* processor) noexcept
@@ -77,7 +83,7 @@ void CFilterBypassManager::SetProcessor(IFilter* processor) noexcept
 
 void CFilterBypassManager::HandOverParkedBlocks() noexcept
 {
-    mParked = false;
+    SetParked(false, mParkedLatency);
     std::int64_t pending = mParkedSamples;
     mParkedSamples = 0;
     while (mProcessor != nullptr && pending > 0)
@@ -96,7 +102,7 @@ void CFilterBypassManager::HandOverParkedBlocks() noexcept
 void CFilterBypassManager::Init(IFilter* processor, int maxBlockSize, double sampleRate)
 {
     // The processor's Init already started its count anew: the parked blocks go with it.
-    mParked = false;
+    SetParked(false, mParkedLatency);
     mParkedSamples = 0;
     SetProcessor(processor);
     if (mProcessor != nullptr)
@@ -217,8 +223,10 @@ CFilterBypassManager::CStreams& CFilterBypassManager::PrepareScratch(int count, 
 
 CFilterBypassManager::IStreams& CFilterBypassManager::ComputeDry(IStreams& inputs, int n) noexcept
 {
-    IStreams* dry = &inputs;
     const int latency = mLatency;
+    if (latency == 0 && !mChannels.spread && inputs.GetCount() <= mChannels.dryLimit)
+        return inputs;
+    IStreams* dry = &inputs;
     if (latency > 0)
     {
         const int inputsCount = inputs.GetCount();
@@ -282,7 +290,7 @@ CFilterBypassManager::IStreams& CFilterBypassManager::ComputeDry(IStreams& input
     return mDryMap;
 }
 
-void CFilterBypassManager::Process(const CProcessContext& context, bool inPlace) noexcept
+void CFilterBypassManager::ProcessBlock(const CProcessContext& context, bool inPlace) noexcept
 {
     const int n = std::max(context.samplesCount, 0);
     if (n > 0)
@@ -293,11 +301,10 @@ void CFilterBypassManager::Process(const CProcessContext& context, bool inPlace)
     if (mHandlesBypass)
     {
         mProcessor->Process(context);
-        mParked = inPlace && CarriesOnlyAudio(context) && context.inputs != nullptr &&
-                  context.outputs != nullptr && context.inputs->GetCount() >= context.outputs->GetCount() &&
-                  mProcessor->StaysIdle();
-        if (mParked)
-            mParkedLatency = std::max(mProcessor->GetLatency(), 0);
+        const bool parked = inPlace && CarriesOnlyAudio(context) && context.inputs != nullptr &&
+                            context.outputs != nullptr && mProcessor->StaysIdle() &&
+                            context.inputs->GetCount() >= context.outputs->GetCount();
+        SetParked(parked, parked ? std::max(mProcessor->GetLatency(), 0) : mParkedLatency);
         return;
     }
     CheckLatency();
@@ -393,12 +400,12 @@ void CFilterBypassManager::Process(const CProcessContext& context, bool inPlace)
             {
                 // Each output already is its dry input; only outputs beyond the inputs clear.
                 const int outputs = context.outputs->GetCount();
-                for (int i = dry.GetCount(); i < outputs; ++i)
+                const int dryCount = dry.GetCount();
+                for (int i = dryCount; i < outputs; ++i)
                     ClearAudioStream(context.outputs->GetItem(i), n);
                 // Further blocks like this one change nothing but the processor's silence count.
-                mParked = skipped && CarriesOnlyAudio(context) && dry.GetCount() >= outputs &&
-                          mProcessor->StaysIdle();
-                mParkedLatency = mLatency;
+                SetParked(skipped && CarriesOnlyAudio(context) && mProcessor->StaysIdle() && dryCount >= outputs,
+                          mLatency);
             }
             else
             {

@@ -2,6 +2,7 @@
 
 #include "Velmor/Audio/DSP/CDynamicAudioStream.h"
 #include "Velmor/Audio/DSP/CProcessContext.h"
+#include "Velmor/Audio/DSP/IFilter.h"
 #include "Velmor/Containers/TVectorMapper.h"
 #include "Velmor/CoreUtilities/TDynamicCollection.h"
 
@@ -9,8 +10,6 @@
 
 namespace Velmor::Audio::DSP
 {
-
-class IFilter;
 
 /** Switches one processor between processing and bypass without clicks. The caller runs the
     manager instead of the processor; per block the output is the processor's, the input
@@ -51,7 +50,20 @@ public:
 
     /** [audio thread] inPlace: the caller's inputs and outputs name the same streams, entry by
         entry, so the dry signal, when it is the inputs themselves, is already in the outputs. */
-    void Process(const CProcessContext& context, bool inPlace = false) noexcept;
+    void Process(const CProcessContext& context, bool inPlace = false) noexcept
+    {
+        // Steady, on and without latency (still none this block), the processor runs on the
+        // caller's streams: in line, as every block of every switched module passes here.
+        if (mState == kSteady && mActive && mLatency == 0 && !mParked && !mHandlesBypass && mProcessor != nullptr &&
+            mProcessor->GetLatency() <= 0)
+        {
+            if (context.samplesCount > 0)
+                mProcessed = true;
+            mProcessor->Process(context);
+            return;
+        }
+        ProcessBlock(context, inPlace);
+    }
     /** [audio thread] A block of silent input; answers what the processor's ProcessIfActive did. */
     bool ProcessIfActive(const CProcessContext& context) noexcept;
 
@@ -71,6 +83,10 @@ public:
     }
     /** While parked: the processor's latency, read when it parked (nothing reaches it since). */
     int GetParkedLatency() const noexcept { return mParkedLatency; }
+    /** A count the owner keeps (null: none), raised whenever this manager parks, leaves the
+        parked state or parks with another latency: what the owner derived from the parked
+        states holds while the count stays. A copy starts without one. */
+    void SetParkingWatch(std::uint64_t* watch) noexcept { mParkingWatch = watch; }
     /** [audio thread] Hands the counted blocks to the processor as silent blocks (what it would
         have taken one by one) and leaves the parked state. Every other call does this first;
         an owner that calls the processor itself does it before. */
@@ -92,7 +108,22 @@ private:
     using CStreams = CoreUtilities::TDynamicCollection<CDynamicAudioStream, IAudioStream>;
     using IStreams = Containers::IVector<IAudioStream>;
 
+    /** Process's general case: fades, latency, bypass, a parked or bypass-handling processor. */
+    void ProcessBlock(const CProcessContext& context, bool inPlace) noexcept;
     void HandOverParkedBlocks() noexcept;
+    /** Every change of the parked state goes through here, so the watch sees it. */
+    void SetParked(bool parked, int latency) noexcept
+    {
+        if (parked == mParked && (!parked || latency == mParkedLatency))
+        {
+            mParkedLatency = latency;
+            return;
+        }
+        mParked = parked;
+        mParkedLatency = latency;
+        if (mParkingWatch != nullptr)
+            ++*mParkingWatch;
+    }
     void UpdateStep() noexcept;
     void CheckLatency() noexcept;
     /** count scratch streams of n samples each; silenced when asked. */
@@ -119,6 +150,7 @@ private:
     bool mParked = false;
     std::int64_t mParkedSamples = 0;
     int mParkedLatency = 0;
+    std::uint64_t* mParkingWatch = nullptr;
     struct SChannels
     {
         int inputs = 0;
@@ -128,6 +160,11 @@ private:
         int dryOutputs = 0;
         bool inputBusses = false;
         bool outputBusses = false;
+        /** A mono input spreads over every output. */
+        bool spread = false;
+        /** The most dry channels the busses let through; without latency or spread, inputs up to
+            this many are the dry signal as they stand. */
+        int dryLimit = 0;
     };
     SChannels mChannels;
     CStreams mScratch;

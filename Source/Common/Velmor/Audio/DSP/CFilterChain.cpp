@@ -37,14 +37,17 @@ CFilterChain::CFilterChain(const CFilterChain& other)
       mInputsCount(other.mInputsCount),
       mOutputsCount(other.mOutputsCount)
 {
+    mRoutedStreams.assign(other.mRoutedStreams.size(), nullptr);
     // Sized now so a copy never grows them while processing; pointed at streams per block.
     mInputMap.SetSize(mChannelsCount, true);
     mOutputMap.SetSize(mChannelsCount, true);
+    mThroughMap.SetSize(mChannelsCount, true);
     for (std::size_t i = 0; i < mSubFilterCounts.size(); ++i)
     {
         mSubFilterCounts[i].manager = GetFilterItem(static_cast<int>(i)).GetBypassManager();
         mSubFilterCounts[i].filter = GetFilterItem(static_cast<int>(i)).GetFilter();
     }
+    WatchParking();
 }
 
 IFilter* CFilterChain::Clone() const
@@ -98,10 +101,49 @@ void CFilterChain::Init(const CProcessSetup& setup, double sampleRate)
 
     mInputMap.SetSize(mChannelsCount, true);
     mOutputMap.SetSize(mChannelsCount, true);
+    mThroughMap.SetSize(mChannelsCount, true);
+    mReadMap = &mInputMap;
+    mRouting = SRouting();
+    mRoutedStreams.assign(static_cast<std::size_t>(mInputsCount + mOutputsCount), nullptr);
+    WatchParking();
     mIntermediateStreams.SetSize(std::max(0, mChannelsCount - std::min(mInputsCount, mOutputsCount)), true);
     const int blockSize = setup.maxBlockSize < 0 ? kDefaultBlockSize : setup.maxBlockSize;
     for (int i = 0; i < mIntermediateStreams.GetCount(); ++i)
         mIntermediateStreams[i].SetSize(blockSize, false);
+}
+
+void CFilterChain::WatchParking() noexcept
+{
+    mParking.known = false;
+    mParking.running.assign(mSubFilterCounts.size(), 0);
+    mParking.parked.assign(mSubFilterCounts.size(), 0);
+    for (const SChannelCounts& counts : mSubFilterCounts)
+        if (counts.manager != nullptr)
+            counts.manager->SetParkingWatch(&mParkingChanges);
+}
+
+void CFilterChain::RefreshParking() const noexcept
+{
+    if (mParking.known && mParking.seen == mParkingChanges)
+        return;
+    mParking.known = true;
+    mParking.seen = mParkingChanges;
+    mParking.parkedLatency = 0;
+    mParking.runningCount = 0;
+    mParking.parkedCount = 0;
+    for (std::size_t i = 0; i < mSubFilterCounts.size(); ++i)
+    {
+        const CFilterBypassManager* manager = mSubFilterCounts[i].manager;
+        if (manager != nullptr && manager->IsParked())
+        {
+            mParking.parkedLatency += manager->GetParkedLatency();
+            mParking.parked[mParking.parkedCount++] = static_cast<int>(i);
+        }
+        else
+        {
+            mParking.running[mParking.runningCount++] = static_cast<int>(i);
+        }
+    }
 }
 
 int CFilterChain::GetTailSize() const
@@ -127,20 +169,29 @@ int CFilterChain::GetTailSize() const
 
 int CFilterChain::GetLatency() const
 {
-    // Asked by the bypass manager around this chain every block: after Init the table holds
-    // each item's filter and manager side by side.
-    const bool counted = mSubFilterCounts.size() == static_cast<std::size_t>(GetFiltersCount());
     std::int64_t latency = 0;
-    for (int i = 0; i < GetFiltersCount(); ++i)
+    if (mSubFilterCounts.size() == static_cast<std::size_t>(GetFiltersCount()))
     {
-        const SChannelCounts* counts = counted ? &mSubFilterCounts[static_cast<std::size_t>(i)] : nullptr;
-        const CFilterItem* item = counted ? nullptr : &GetFilterItem(i);
-        // Nothing reaches a parked sub-filter, so the latency read when it parked still holds.
-        const CFilterBypassManager* manager = counted ? counts->manager : item->GetBypassManager();
-        if (manager != nullptr && manager->IsParked())
-            latency += manager->GetParkedLatency();
-        else if (const IFilter* filter = counted ? counts->filter : item->GetFilter())
-            latency += std::max(filter->GetLatency(), 0);
+        // Asked by the bypass manager around this chain every block. Nothing reaches a parked
+        // sub-filter, so the latency read when it parked holds while it stays parked; the
+        // others are asked every time.
+        RefreshParking();
+        latency = mParking.parkedLatency;
+        for (std::size_t k = 0; k < mParking.runningCount; ++k)
+            if (const IFilter* filter = mSubFilterCounts[static_cast<std::size_t>(mParking.running[k])].filter)
+                latency += std::max(filter->GetLatency(), 0);
+    }
+    else
+    {
+        for (int i = 0; i < GetFiltersCount(); ++i)
+        {
+            const CFilterItem& item = GetFilterItem(i);
+            const CFilterBypassManager* manager = item.GetBypassManager();
+            if (manager != nullptr && manager->IsParked())
+                latency += manager->GetParkedLatency();
+            else if (const IFilter* filter = item.GetFilter())
+                latency += std::max(filter->GetLatency(), 0);
+        }
     }
     return static_cast<int>(std::min<std::int64_t>(latency, INT_MAX));
 }
@@ -179,6 +230,8 @@ void CFilterChain::MapSide(CStreamMap& map, IStreams* streams, int count, IStrea
 
 void CFilterChain::MapStreams(const CProcessContext& context, bool inputsFromOutputs, IStreams& missing) noexcept
 {
+    mRouting.valid = false;
+    mReadMap = &mInputMap;
     const int n = std::max(context.samplesCount, 0);
     for (int i = 0; i < mIntermediateStreams.GetCount(); ++i)
     {
@@ -193,6 +246,87 @@ void CFilterChain::MapStreams(const CProcessContext& context, bool inputsFromOut
     else
         MapSide(mInputMap, context.inputs, mInputsCount, missing);
     MapSide(mOutputMap, context.outputs, mOutputsCount, missing);
+}
+
+bool CFilterChain::IsRoutingKept(const CProcessContext& context) noexcept
+{
+    // A host may hand other vectors, other counts, or re-point an entry of the same vector.
+    if (!mRouting.valid || context.inputs != mRouting.inputs || context.outputs != mRouting.outputs)
+        return false;
+    const bool shared = context.inputs == context.outputs;
+    const int inputs = context.inputs != nullptr ? context.inputs->GetCount() : 0;
+    const int outputs = shared ? inputs : (context.outputs != nullptr ? context.outputs->GetCount() : 0);
+    if (inputs != mRouting.inputsCount || outputs != mRouting.outputsCount)
+        return false;
+    IAudioStream* const* routed = mRoutedStreams.data();
+    for (int i = 0; i < mRouting.mappedInputs; ++i)
+        if (&context.inputs->GetItem(i) != routed[i])
+            return false;
+    // One vector both ways: both maps took its first entries at once, so those still agree.
+    routed += mInputsCount;
+    for (int i = shared ? mRouting.mappedInputs : 0; i < mRouting.mappedOutputs; ++i)
+        if (&context.outputs->GetItem(i) != routed[i])
+            return false;
+    return true;
+}
+
+void CFilterChain::Route(const CProcessContext& context, IStreams& missing) noexcept
+{
+    mRouting = SRouting();
+    mReadMap = &mInputMap;
+    if (mChannelsCount == 0)
+        return;
+    MapSide(mInputMap, context.inputs, mInputsCount, missing);
+    MapSide(mOutputMap, context.outputs, mOutputsCount, missing);
+    MapSide(mThroughMap, context.outputs, mOutputsCount, missing);
+    const int size = std::min(mChannelsCount, mInputMap.GetSize());
+    bool inPlace = size > 0;
+    bool usesMissing = false;
+    for (int j = 0; j < size; ++j)
+    {
+        IAudioStream* input = &mInputMap.GetItem(j);
+        IAudioStream* output = &mOutputMap.GetItem(j);
+        inPlace = inPlace && input == output;
+        usesMissing = usesMissing || input == &missing.GetItem(0) || output == &missing.GetItem(0);
+    }
+    mRouting.inPlace = inPlace;
+    mRouting.inputs = context.inputs;
+    mRouting.outputs = context.outputs;
+    mRouting.inputsCount = context.inputs != nullptr ? context.inputs->GetCount() : 0;
+    mRouting.outputsCount = context.outputs != nullptr ? context.outputs->GetCount() : 0;
+    mRouting.mappedInputs = std::min({mInputsCount, mRouting.inputsCount, mInputMap.GetSize()});
+    mRouting.mappedOutputs = std::min({mOutputsCount, mRouting.outputsCount, mOutputMap.GetSize()});
+    const bool sized = mRoutedStreams.size() >= static_cast<std::size_t>(mInputsCount + mOutputsCount);
+    for (int i = 0; sized && i < mRouting.mappedInputs; ++i)
+        mRoutedStreams[static_cast<std::size_t>(i)] = &mInputMap.GetItem(i);
+    for (int i = 0; sized && i < mRouting.mappedOutputs; ++i)
+        mRoutedStreams[static_cast<std::size_t>(mInputsCount + i)] = &mOutputMap.GetItem(i);
+    // The stand-in for a missing stream lives for this block only.
+    mRouting.valid = sized && !usesMissing;
+    if (inPlace || GetFiltersCount() == 0 || mSubFilterCounts.empty())
+        return;
+    // Channel j >= the first sub-filter's produced ones passes through from input j to output
+    // j; where input j is a caller's stream and output j an intermediate one, the copy writes
+    // every sample (or marks it silent), so clearing it before is wasted.
+    const int from = std::max(mSubFilterCounts.front().produced, mOutputsCount);
+    const int to = std::min({mInputsCount, mRouting.inputsCount, size});
+    if (from < to)
+    {
+        mRouting.overwrittenFrom = from - mOutputsCount;
+        mRouting.overwrittenTo = to - mOutputsCount;
+    }
+}
+
+void CFilterChain::PrepareIntermediateStreams(int n) noexcept
+{
+    for (int i = 0; i < mIntermediateStreams.GetCount(); ++i)
+    {
+        CDynamicAudioStream& stream = mIntermediateStreams[i];
+        stream.SetSize(n, false);
+        if (n > 0 && stream.GetSize() == n && i >= mRouting.overwrittenFrom && i < mRouting.overwrittenTo)
+            continue;
+        ClearAudioStream(stream, n);
+    }
 }
 
 void CFilterChain::ProcessSubFilter(int index, const CProcessContext& context) noexcept
@@ -211,12 +345,22 @@ void CFilterChain::ProcessSubFilter(int index, const CProcessContext& context) n
     }
     else
     {
-        mInputMap.SetVisibleCount(counted ? mSubFilterCounts[static_cast<std::size_t>(index)].inputs
-                                          : GetSubFilterInputsCount(index));
-        mOutputMap.SetVisibleCount(counted ? mSubFilterCounts[static_cast<std::size_t>(index)].outputs
-                                           : GetSubFilterOutputsCount(index));
-        inner.inputs = &mInputMap;
+        const int inputs = counted ? mSubFilterCounts[static_cast<std::size_t>(index)].inputs
+                                   : GetSubFilterInputsCount(index);
+        const int outputs = counted ? mSubFilterCounts[static_cast<std::size_t>(index)].outputs
+                                    : GetSubFilterOutputsCount(index);
+        mOutputMap.SetVisibleCount(outputs);
         inner.outputs = &mOutputMap;
+        if (mInPlace && inputs == outputs)
+        {
+            // The same streams both ways as one vector: a sub-chain then runs on them directly.
+            inner.inputs = &mOutputMap;
+        }
+        else
+        {
+            mReadMap->SetVisibleCount(inputs);
+            inner.inputs = mReadMap;
+        }
     }
     // In place both maps name the same streams, entry by entry. The table holds what the item
     // would look up, so the item itself is not visited.
@@ -234,12 +378,12 @@ void CFilterChain::ProcessSubFilter(int index, const CProcessContext& context) n
     if (mInPlace)
         return;
     // Both maps show every channel again for the next sub-filter's pass-through.
-    mInputMap.SetVisibleCount(mChannelsCount);
+    mReadMap->SetVisibleCount(mChannelsCount);
     mOutputMap.SetVisibleCount(mChannelsCount);
     const int n = std::max(context.samplesCount, 0);
-    const int passed = std::min(mInputMap.GetCount(), mOutputMap.GetCount());
+    const int passed = std::min(mReadMap->GetCount(), mOutputMap.GetCount());
     for (int j = GetPassThroughStart(index); j < passed; ++j)
-        CopyAudioStream(mInputMap.GetItem(j), mOutputMap.GetItem(j), n);
+        CopyAudioStream(mReadMap->GetItem(j), mOutputMap.GetItem(j), n);
 }
 
 void CFilterChain::Process(const CProcessContext& context) noexcept
@@ -263,30 +407,112 @@ void CFilterChain::Process(const CProcessContext& context) noexcept
     {
         mInPlace = true;
         const bool onlyAudio = CFilterBypassManager::CarriesOnlyAudio(context);
+        if (context.variations == nullptr && mSubFilterCounts.size() == static_cast<std::size_t>(GetFiltersCount()))
+        {
+            RunInPlace(0, context, onlyAudio);
+            return;
+        }
         for (int i = 0; i < GetFiltersCount(); ++i)
             if (!PassParked(i, context, onlyAudio))
                 ProcessSubFilter(i, context);
         return;
     }
-    CEmptyStreams missing(1, n);
-    MapStreams(context, false, missing);
-    // A caller that runs this chain in place (an outer chain) gives the same streams both ways.
-    mInPlace = mChannelsCount > 0;
-    for (int j = 0; j < mChannelsCount && mInPlace; ++j)
-        mInPlace = &mInputMap.GetItem(j) == &mOutputMap.GetItem(j);
-    const bool onlyAudio = CFilterBypassManager::CarriesOnlyAudio(context);
-    for (int i = 0; i < GetFiltersCount(); ++i)
+    if (IsRoutingKept(context))
     {
-        // Already in place, the input map names the output streams: nothing to re-point.
+        if (mIntermediateStreams.GetCount() > 0)
+            PrepareIntermediateStreams(n);
+        RunRouted(context);
+        return;
+    }
+    CEmptyStreams missing(1, n);
+    Route(context, missing);
+    PrepareIntermediateStreams(n);
+    RunRouted(context);
+}
+
+void CFilterChain::RunInPlace(int first, const CProcessContext& context, bool onlyAudio) noexcept
+{
+    // The usual block: nothing to map per sub-filter, so one context serves them all and each
+    // is called straight from the table.
+    CProcessContext inner = context;
+    if (!mDirect)
+        inner.outputs = &mOutputMap;
+    inner.inputs = inner.outputs;
+    const auto run = [this, &inner](std::size_t index) {
+        const SChannelCounts& counts = mSubFilterCounts[index];
+        if (!mDirect)
+        {
+            mOutputMap.SetVisibleCount(counts.outputs);
+            if (counts.inputs == counts.outputs)
+            {
+                inner.inputs = &mOutputMap;
+            }
+            else
+            {
+                mThroughMap.SetVisibleCount(counts.inputs);
+                inner.inputs = &mThroughMap;
+            }
+        }
+        CFilterItem::Run(counts.filter, counts.manager, inner, true);
+    };
+    if (onlyAudio)
+    {
+        // Only the sub-filters that are not parked run; the parked ones count the block.
+        RefreshParking();
+        for (std::size_t k = 0; k < mParking.runningCount; ++k)
+            if (mParking.running[k] >= first)
+                run(static_cast<std::size_t>(mParking.running[k]));
+        for (std::size_t k = 0; k < mParking.parkedCount; ++k)
+        {
+            const auto i = static_cast<std::size_t>(mParking.parked[k]);
+            if (static_cast<int>(i) < first)
+                continue;
+            CFilterBypassManager* manager = mSubFilterCounts[i].manager;
+            if (manager->IsParked())
+                manager->AddParkedBlock(context.samplesCount);
+            else
+                run(i); // left the parked state during this block: runs it late
+        }
+        return;
+    }
+    const std::size_t count = mSubFilterCounts.size();
+    for (std::size_t i = static_cast<std::size_t>(first); i < count; ++i)
+        run(i);
+}
+
+void CFilterChain::RunRouted(const CProcessContext& context) noexcept
+{
+    // A caller that runs this chain in place (an outer chain) gives the same streams both ways.
+    mInPlace = mRouting.inPlace;
+    mReadMap = &mInputMap;
+    const bool onlyAudio = CFilterBypassManager::CarriesOnlyAudio(context);
+    const int count = GetFiltersCount();
+    int i = 0;
+    if (context.variations == nullptr && mChannelsCount > 0 &&
+        mSubFilterCounts.size() == static_cast<std::size_t>(count))
+    {
+        if (!mInPlace && count > 0)
+        {
+            ProcessSubFilter(0, context);
+            i = 1;
+        }
+        mReadMap = &mThroughMap;
+        mInPlace = true;
+        RunInPlace(i, context, onlyAudio);
+        i = count;
+    }
+    for (; i < count; ++i)
+    {
+        // From the second sub-filter on everything reads what the one before wrote.
         if (i == 1 && mChannelsCount > 0 && !mInPlace)
         {
-            MapSide(mInputMap, context.outputs, mOutputsCount, missing);
+            mReadMap = &mThroughMap;
             mInPlace = true;
         }
         if (!PassParked(i, context, onlyAudio))
             ProcessSubFilter(i, context);
     }
-    mInputMap.SetVisibleCount(mChannelsCount);
+    mReadMap->SetVisibleCount(mChannelsCount);
     mOutputMap.SetVisibleCount(mChannelsCount);
 }
 

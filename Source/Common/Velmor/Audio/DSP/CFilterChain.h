@@ -4,6 +4,7 @@
 #include "Velmor/Audio/DSP/CDynamicAudioStream.h"
 #include "Velmor/Containers/TVectorMapper.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace Velmor::Audio::DSP
@@ -13,9 +14,11 @@ namespace Velmor::Audio::DSP
     before wrote, in place from the second on. Channels that exist neither in the chain's inputs
     nor its outputs (a side chain feeding a later sub-filter) live in intermediate streams;
     channels a sub-filter does not produce pass through. Latency and tail are sums. While the
-    input is silent, leading sub-filters whose tail has passed are skipped. Routing re-points
-    stream maps and copies only pass-through channels; buffers are sized by Init, so blocks up
-    to its maximum allocate nothing. Init and Clone never run during processing; no lock. */
+    input is silent, leading sub-filters whose tail has passed are skipped. Routing points
+    stream maps at the caller's streams, kept while the caller hands the same ones, and copies
+    only pass-through channels; which sub-filters are parked is kept until one of their
+    managers parks or leaves the parked state. Buffers are sized by Init, so blocks up to its
+    maximum allocate nothing. Init and Clone never run during processing; no lock. */
 class CFilterChain : public CAggregateFilter
 {
 public:
@@ -51,6 +54,19 @@ private:
         the input map at the inputs (or, when inputsFromOutputs, at the outputs). */
     void MapStreams(const CProcessContext& context, bool inputsFromOutputs, IStreams& missing) noexcept;
     void MapSide(CStreamMap& map, IStreams* streams, int count, IStreams& missing) noexcept;
+    /** Process's maps: kept from the last block while the caller's streams are the same ones
+        (same vectors, counts and stream objects), rebuilt otherwise. */
+    bool IsRoutingKept(const CProcessContext& context) noexcept;
+    void Route(const CProcessContext& context, IStreams& missing) noexcept;
+    /** Sizes the intermediate streams for the block and clears those the first sub-filter's
+        pass-through does not overwrite. */
+    void PrepareIntermediateStreams(int n) noexcept;
+    /** Process's loop over the sub-filters on the routed maps. */
+    void RunRouted(const CProcessContext& context) noexcept;
+    /** Runs sub-filters first on, in place, on a block without variations: on the caller's
+        streams when direct, else on the output map (and the through map for a sub-filter with
+        fewer outputs than inputs). */
+    void RunInPlace(int first, const CProcessContext& context, bool onlyAudio) noexcept;
     /** Runs sub-filter index with Process on the maps, then passes its unproduced channels on.
         The caller has already let a parked item pass (PassParked). */
     void ProcessSubFilter(int index, const CProcessContext& context) noexcept;
@@ -72,6 +88,11 @@ private:
         IFilter* filter = nullptr;
     };
 
+    /** Brings mParking up to date with the managers (after Init only). */
+    void RefreshParking() const noexcept;
+    /** Tells every sub-filter's manager to raise mParkingChanges; Init and the copy. */
+    void WatchParking() noexcept;
+
     /** A switched-off sub-filter whose decay has ended only counts the block: true when item
         index's manager is parked and took it. onlyAudio: the block's
         CFilterBypassManager::CarriesOnlyAudio; only blocks run in place may pass. */
@@ -87,9 +108,52 @@ private:
     }
 
     std::vector<SChannelCounts> mSubFilterCounts;
+    /** Raised by the sub-filters' managers whenever one parks or leaves the parked state. */
+    std::uint64_t mParkingChanges = 0;
+    /** Which sub-filters were parked when mParkingChanges was seen: the others in order, the
+        parked ones in order and the sum of their latencies. Sized at Init; refreshed, without
+        allocating, once the count moves. */
+    struct SParking
+    {
+        bool known = false;
+        std::uint64_t seen = 0;
+        std::int64_t parkedLatency = 0;
+        std::vector<int> running;
+        std::vector<int> parked;
+        std::size_t runningCount = 0;
+        std::size_t parkedCount = 0;
+    };
+    mutable SParking mParking;
     CStreams mIntermediateStreams;
     CStreamMap mInputMap;
     CStreamMap mOutputMap;
+    /** The output side again, as what the sub-filters after the first read. */
+    CStreamMap mThroughMap;
+    /** What sub-filters read: mInputMap, or mThroughMap from the second on. */
+    CStreamMap* mReadMap = &mInputMap;
+    /** What Process's maps were built for; valid only while no entry names a per-block
+        stand-in for a missing stream. */
+    struct SRouting
+    {
+        bool valid = false;
+        IStreams* inputs = nullptr;
+        IStreams* outputs = nullptr;
+        int inputsCount = 0;
+        int outputsCount = 0;
+        /** The leading caller's streams the maps name, kept in mRoutedStreams. */
+        int mappedInputs = 0;
+        int mappedOutputs = 0;
+        /** The input and output maps name the same streams. */
+        bool inPlace = false;
+        /** Intermediate streams [overwrittenFrom, overwrittenTo) are wholly written by the first
+            sub-filter's pass-through from a caller's stream: no need to clear them first. */
+        int overwrittenFrom = 0;
+        int overwrittenTo = 0;
+    };
+    SRouting mRouting;
+    /** The caller's streams the maps name, inputs then outputs, as Route found them: sized at
+        Init, compared against the caller's every block. */
+    std::vector<IAudioStream*> mRoutedStreams;
     int mChannelsCount = 0;
     /** Both maps name the same streams, so passing channels through has nothing to copy. */
     bool mInPlace = false;

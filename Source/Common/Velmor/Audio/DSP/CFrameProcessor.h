@@ -60,6 +60,10 @@ public:
     int GetInputsCount() const noexcept { return mInputs.GetCount(); }
     int GetOutputsCount() const noexcept { return mOutputs.GetCount(); }
     int GetControlMask() const noexcept { return mControlMask; }
+    /** After BeginBlock answered true: input i's first sample and stride as the block's cursor
+        holds them. */
+    const float* GetInputData(int i) const noexcept { return mInputs[i].data; }
+    int GetInputStride(int i) const noexcept { return mInputs[i].stride; }
     T* GetFrame() noexcept { return mFrame.GetData(); }
 
     /** [audio thread] False, touching nothing, when the block lacks streams the frame needs.
@@ -78,15 +82,21 @@ public:
             for (int j = 0; j < increments.GetCount(); ++j)
                 module.SetParamsIncrements(increments.GetItem(j), j + 1);
         }
-        for (int i = 0; i < mInputs.GetCount(); ++i)
+        // Counts and cursors in locals: the stream calls could otherwise change them, as far as
+        // the compiler knows, and each would be read again after every call.
+        const int inputs = mInputs.GetCount();
+        SCursor* in = mInputs.GetData();
+        for (int i = 0; i < inputs; ++i)
         {
             IAudioStream& stream = context.inputs->GetItem(i);
-            mInputs[i] = {stream.GetData(), stream.GetStride(), 0};
+            in[i] = {stream.GetData(), stream.GetStride(), 0};
         }
-        for (int i = 0; i < mOutputs.GetCount(); ++i)
+        const int outputs = mOutputs.GetCount();
+        SOutputCursor* out = mOutputs.GetData();
+        for (int i = 0; i < outputs; ++i)
         {
             IAudioStream& stream = context.outputs->GetItem(i);
-            mOutputs[i] = {stream.GetDataForWriting(), stream.GetStride(), 0};
+            out[i] = {stream.GetDataForWriting(), stream.GetStride(), 0};
         }
         return true;
     }
@@ -145,24 +155,26 @@ public:
         const int n = context.samplesCount;
         const int inputs = mInputs.GetCount();
         const int outputs = mOutputs.GetCount();
+        const SCursor* in = mInputs.GetData();
+        const SOutputCursor* out = mOutputs.GetData();
         for (int j = 0; j < outputs; ++j)
             for (int k = 0; k < inputs; ++k)
-                if (Overlap(mOutputs[j], mInputs[k], n) && (k != j || !SameCursor(mOutputs[j], mInputs[k])))
+                if ((k != j || !SameCursor(out[j], in[k])) && Overlap(out[j], in[k], n))
                     return false;
         for (int j = 0; j < outputs; ++j)
         {
-            float* out = mOutputs[j].data;
-            if (out == nullptr)
+            float* samples = out[j].data;
+            if (samples == nullptr)
                 continue;
-            const std::ptrdiff_t outStride = mOutputs[j].stride;
-            const float* in = j < inputs ? mInputs[j].data : nullptr;
-            if (in == nullptr)
+            const std::ptrdiff_t outStride = out[j].stride;
+            const float* source = j < inputs ? in[j].data : nullptr;
+            if (source == nullptr)
             {
                 for (int i = 0; i < n; ++i)
-                    out[i * outStride] = 0.0f;
+                    samples[i * outStride] = 0.0f;
                 continue;
             }
-            Detail::CopyCleanSamples(in, mInputs[j].stride, out, outStride, n);
+            Detail::CopyCleanSamples(source, in[j].stride, samples, outStride, n);
         }
         return true;
     }

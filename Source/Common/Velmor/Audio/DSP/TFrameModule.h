@@ -34,7 +34,8 @@ protected:
         if (!mFrames.BeginBlock(module, context))
             return false;
         block();
-        CommitNextParams(context);
+        if (context.variations != nullptr)
+            CommitNextParams(context);
         return true;
     }
     template <class Module>

@@ -5,10 +5,13 @@
 #include "Velmor/Audio/DSP/CFilterBypassManager.h"
 #include "Velmor/Audio/DSP/CProcessSetup.h"
 #include "Velmor/Audio/DSP/Filters/CSideChainSelector.h"
+#include "Velmor/Containers/TVectorMapper.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 
 using namespace Velmor::Audio::DSP;
@@ -49,6 +52,18 @@ protected:
     }
 };
 
+/** Main doubled plus side chain: two inputs, one output, the side chain reaching the mix
+    through an intermediate stream. */
+std::unique_ptr<CFilterChain> SideChainMix(int maxBlockSize)
+{
+    auto chain = std::make_unique<CFilterChain>(2);
+    chain->SetProcessInfo(CProcessInfo(2, 1));
+    chain->AddFilter(new CGainFilter(1, 0, 2.0), true);
+    chain->AddFilter(new CMixFilter(), true);
+    chain->Init(BlockSetup(maxBlockSize), 48000.0);
+    return chain;
+}
+
 /** A gain, then a test filter with a tail of 300 samples behind an "On" switch (the chain's only
     parameter), set up for blocks of up to 64. */
 std::unique_ptr<CFilterChain> SwitchableChain(int channels, double gain, double switchedGain)
@@ -61,6 +76,31 @@ std::unique_ptr<CFilterChain> SwitchableChain(int channels, double gain, double 
     chain->Init(BlockSetup(64), 48000.0);
     return chain;
 }
+
+/** A gain, then second behind an "On" switch (default defaultOn) handed the value off, for
+    blocks of up to maxBlockSize. */
+std::unique_ptr<CFilterChain> SwitchedOffAfterGain(IFilter* second, bool defaultOn, int maxBlockSize)
+{
+    auto chain = std::make_unique<CFilterChain>(2);
+    chain->AddFilter(new CGainFilter(1), true);
+    chain->AddFilter(second, true);
+    const int enable = chain->AddFilterEnableParam("On", defaultOn);
+    chain->Init(BlockSetup(maxBlockSize), 48000.0);
+    CFilterProperties values;
+    values.SetDefaults(*chain);
+    values.GetParams().SetValue(enable, 0.0);
+    chain->SetInputParamsValues(values);
+    return chain;
+}
+
+/** A delay whose reported latency the test changes between blocks. */
+class CVariableDelay final : public CDelayFilter
+{
+public:
+    CVariableDelay() : CDelayFilter(2) {}
+    IFilter* Clone() const override { return new CVariableDelay(*this); }
+    void SetLatency(int latency) noexcept { mLatency = latency; }
+};
 
 } // namespace
 
@@ -131,6 +171,29 @@ TEST(CFilterChain, LatencyAndAudibleTailAreSumsAndAnEndlessTailWins)
     EXPECT_EQ(chain.GetLatency(), 8); // the bypassed one counts: its dry signal is delayed as much
 }
 
+TEST(CFilterChain, ALatencyThatChangesBetweenBlocksReachesTheManagerAroundTheChainTheNextBlock)
+{
+    auto* delay = new CVariableDelay();
+    auto* inner = new CFilterChain(2);
+    inner->AddFilter(new CGainFilter(1), true);
+    inner->AddFilter(delay, true);
+    CFilterChain outer(1);
+    outer.AddFilter(inner, true);
+    outer.AddFilterEnableParam("On", true);
+    outer.Init(BlockSetup(16), 48000.0);
+    const CFilterBypassManager& manager = *outer.GetFilterItem(0).GetBypassManager();
+    SChannels block(1, 1, 16, ChainRamp);
+    for (const int latency : {2, 7, 0, 3})
+    {
+        SCOPED_TRACE(latency);
+        delay->SetLatency(latency);
+        EXPECT_EQ(inner->GetLatency(), latency);
+        outer.Process(block.context);
+        EXPECT_EQ(manager.GetLatency(), latency);
+        EXPECT_EQ(outer.GetLatency(), latency);
+    }
+}
+
 TEST(CFilterChain, SilentInputSkipsSubFiltersWhoseTailHasPassedAndRunsEverythingAfterOneThatSounds)
 {
     auto* first = new CGainFilter(1, 0);
@@ -166,11 +229,8 @@ TEST(CFilterChain, ASideChainInputReachesALaterTwoInputSubFilterThroughAnInterme
     for (int maxBlockSize : {64, -1})
     {
         SCOPED_TRACE(maxBlockSize);
-        CFilterChain chain(2);
-        chain.SetProcessInfo(CProcessInfo(2, 1));
-        chain.AddFilter(new CGainFilter(1, 0, 2.0), true);
-        chain.AddFilter(new CMixFilter(), true);
-        chain.Init(BlockSetup(maxBlockSize), 48000.0);
+        const std::unique_ptr<CFilterChain> owner = SideChainMix(maxBlockSize);
+        CFilterChain& chain = *owner;
         EXPECT_EQ(chain.GetChannelsCount(), 2);
         EXPECT_EQ(chain.GetIntermediateStreamsCount(), 1);
 
@@ -414,21 +474,13 @@ TEST(CFilterChain, RunOnOneSetOfStreamsItProcessesAsOnSeparateInputsAndOutputs)
 
 TEST(CFilterChain, AnIdleSubFilterThatAlwaysProcessesIsNeverParked)
 {
-    CFilterChain chain(2);
-    chain.AddFilter(new CGainFilter(1), true);
     auto* always = new CTestFilter(1, 0);
     always->SetAlwaysProcess(true);
-    chain.AddFilter(always, true);
-    const int enable = chain.AddFilterEnableParam("On", false);
-    chain.Init(BlockSetup(64), 48000.0);
-    CFilterProperties values;
-    values.SetDefaults(chain);
-    values.GetParams().SetValue(enable, 0.0);
-    chain.SetInputParamsValues(values);
+    const std::unique_ptr<CFilterChain> chain = SwitchedOffAfterGain(always, false, 64);
     SChannels block(1, 1, 64, ChainRamp);
     for (int b = 0; b < 10; ++b)
-        chain.Process(block.context);
-    EXPECT_FALSE(chain.GetFilterItem(1).GetBypassManager()->IsParked());
+        chain->Process(block.context);
+    EXPECT_FALSE(chain->GetFilterItem(1).GetBypassManager()->IsParked());
 }
 
 TEST(CFilterChain, ASideChainSelectorParksOnlyWhileItPassesEveryStreamAsItIs)
@@ -467,5 +519,111 @@ TEST(CFilterChain, ASideChainSelectorParksOnlyWhileItPassesEveryStreamAsItIs)
             EXPECT_EQ(block.out[1][15], c.parks ? -static_cast<float>(b + 1) : static_cast<float>(b + 1));
         }
         EXPECT_EQ(chain.GetFilterItem(1).GetBypassManager()->IsParked(), c.parks);
+    }
+}
+
+TEST(CFilterChain, ASubFilterLeavingTheParkedStateBetweenBlocksCountsAndRunsAgain)
+{
+    // Its manager is switched on directly, not through the chain's values: the chain must see
+    // its latency (now the processor's own, changed while parked) and run it the next block.
+    auto* delay = new CVariableDelay();
+    delay->SetLatency(0); // a dry signal that is the input itself lets the manager park
+    const std::unique_ptr<CFilterChain> owner = SwitchedOffAfterGain(delay, true, 16);
+    CFilterChain& chain = *owner;
+    CFilterBypassManager& manager = *chain.GetFilterItem(1).GetBypassManager();
+    SChannels block(1, 1, 16, ChainRamp);
+    for (int b = 0; b < 400 && !manager.IsParked(); ++b) // past the fade out
+        chain.Process(block.context);
+    ASSERT_TRUE(manager.IsParked());
+    EXPECT_EQ(chain.GetLatency(), 0);
+    delay->SetLatency(5);
+    EXPECT_EQ(chain.GetLatency(), 0); // nothing reaches it while parked
+    const std::int64_t silence = delay->GetSilenceCount();
+    chain.Process(block.context);
+    EXPECT_EQ(delay->GetSilenceCount(), silence); // the block was only counted
+
+    manager.SetFadeTime(0.0);
+    manager.SetBypass(false);
+    EXPECT_FALSE(manager.IsParked());
+    EXPECT_EQ(chain.GetLatency(), 5);
+    EXPECT_EQ(delay->GetSilenceCount(), silence + 16); // the counted block handed over
+    const bool processed = delay->HasProcessed();
+    chain.Process(block.context);
+    EXPECT_TRUE(delay->HasProcessed() || processed);
+    EXPECT_EQ(delay->GetSilenceCount(), 0); // it ran
+    delay->SetLatency(3);
+    EXPECT_EQ(chain.GetLatency(), 3);
+}
+
+TEST(CFilterChain, StreamsTheCallerChangesBetweenBlocksAreFollowed)
+{
+    // Main doubled plus side chain, the side chain passing through an intermediate stream. The
+    // caller swaps vectors, re-points entries, drops the side chain, hands it silent, and one
+    // silent block goes through ProcessIfActive: every block must read what it was given.
+    constexpr int n = 16;
+    const std::unique_ptr<CFilterChain> owner = SideChainMix(n);
+    CFilterChain& chain = *owner;
+    ASSERT_EQ(chain.GetIntermediateStreamsCount(), 1);
+
+    SChannels pool(4, 2, n);
+    using CMapper = Velmor::Containers::TVectorMapper<IAudioStream>;
+    CMapper inputs[2], outputs[2];
+    for (CMapper* vector : {&inputs[0], &inputs[1], &outputs[0], &outputs[1]})
+        vector->SetSize(2, true);
+    const struct
+    {
+        int vector;
+        int main;
+        int side; // -1: the vector holds the main input only
+        bool silentSide;
+        int output;
+        int outputVector;
+        bool idle; // a silent block through ProcessIfActive before this one
+    } steps[] = {{0, 0, 1, false, 0, 0, false}, {0, 0, 1, false, 0, 0, false}, {0, 0, 2, false, 0, 0, false},
+                 {0, 3, 2, false, 0, 0, false}, {1, 1, 0, false, 0, 0, false}, {1, 1, 0, false, 1, 0, false},
+                 {1, 1, 0, false, 1, 1, false}, {1, 1, -1, false, 1, 1, false}, {1, 1, 0, false, 1, 1, false},
+                 {1, 1, 0, true, 1, 1, false},  {1, 1, 0, false, 1, 1, false}, {1, 1, 0, false, 1, 1, true},
+                 {1, 1, 0, false, 1, 1, false}, {0, 3, 2, true, 0, 0, false},  {0, 3, 2, false, 0, 0, false}};
+    int block = 0;
+    for (const auto& s : steps)
+    {
+        SCOPED_TRACE(block);
+        for (int c = 0; c < 4; ++c)
+        {
+            for (int k = 0; k < n; ++k)
+                pool.in[c][k] = static_cast<float>(100 * block + 10 * c + k);
+            pool.inStreams[c].SetView(pool.in[c].data(), n, 0, 1, false);
+        }
+        CMapper& in = inputs[s.vector];
+        in.SetEntry(0, *pool.inputs, s.main);
+        if (s.side >= 0)
+        {
+            in.SetEntry(1, *pool.inputs, s.side);
+            std::fill(pool.in[s.side].begin(), pool.in[s.side].end(), s.silentSide ? 0.0f : 1.0f + block);
+            pool.inStreams[s.side].SetView(pool.in[s.side].data(), n, 0, 1, s.silentSide);
+        }
+        in.SetVisibleCount(s.side >= 0 ? 2 : 1);
+        CMapper& out = outputs[s.outputVector];
+        out.SetEntry(0, *pool.outputs, s.output);
+        out.SetVisibleCount(1);
+        CProcessContext context;
+        context.inputs = &in;
+        context.outputs = &out;
+        context.samplesCount = n;
+        if (s.idle)
+        {
+            SChannels silent(2, 1, n);
+            chain.ProcessIfActive(silent.context);
+        }
+        Velmor::Testing::CAllocationCounter allocations;
+        chain.Process(context);
+        EXPECT_EQ(allocations.GetCount(), 0);
+        const std::vector<float> result = pool.Output(s.output);
+        for (int k = 0; k < n; ++k)
+        {
+            const float side = s.side >= 0 ? pool.in[s.side][k] : 0.0f;
+            ASSERT_EQ(result[k], 2.0f * pool.in[s.main][k] + side) << k;
+        }
+        ++block;
     }
 }

@@ -183,7 +183,7 @@ void CBrickwallLimiter::OnProcess(const CProcessContext& context) noexcept
     });
 }
 
-bool CBrickwallLimiter::PassBelowKnee(const CProcessContext& context) noexcept
+inline bool CBrickwallLimiter::PassBelowKnee(const CProcessContext& context) noexcept
 {
     // While the follower stays at or below the knee the law's gain is exactly 1, so each sample
     // leaves as the frame loop would pass it: only the follower has to run. It runs on copies,
@@ -196,22 +196,36 @@ bool CBrickwallLimiter::PassBelowKnee(const CProcessContext& context) noexcept
         context.variations->GetIncrements(static_cast<int>(EFilterPropertyKind::Params)).GetCount() > 0)
         return false;
     const double bound = std::min(mLawKneeStart, 2.0 - mLawKneeStart);
-    std::array<PeakEnvelopeProc::SChannel, kMaxPassChannels> followers{};
-    for (int c = 0; c < count; ++c)
-    {
-        IAudioStream& stream = context.inputs->GetItem(c);
-        const float* data = stream.GetData();
+    // Steps channel c's follower over the block; true while it stays at or below the knee.
+    const auto follow = [&](int c, PeakEnvelopeProc::SChannel& follower) noexcept {
+        // The cursors BeginBlock set up hold each input's samples and stride.
+        const float* data = mFrames.GetInputData(c);
         if (data == nullptr)
             return false;
-        const std::ptrdiff_t stride = stream.GetStride();
-        PeakEnvelopeProc::SChannel follower = mFollower.channels[static_cast<std::size_t>(c)];
+        const std::ptrdiff_t stride = mFrames.GetInputStride(c);
         double highest = 0.0;
         for (int k = 0; k < n; ++k)
         {
             const double x = std::fabs(static_cast<double>(DSP::Detail::FiniteOrZero(data[k * stride])));
             highest = std::max(highest, mFollower.Step(follower, x));
         }
-        if (!(highest <= bound))
+        return highest <= bound;
+    };
+    if (count == 1)
+    {
+        // The product's case, without the table of copies.
+        PeakEnvelopeProc::SChannel follower = mFollower.channels[0];
+        if (!follow(0, follower) || !mFrames.PassBlock(context))
+            return false;
+        mFollower.channels[0] = follower;
+        mGain = 1.0;
+        return true;
+    }
+    std::array<PeakEnvelopeProc::SChannel, kMaxPassChannels> followers{};
+    for (int c = 0; c < count; ++c)
+    {
+        PeakEnvelopeProc::SChannel follower = mFollower.channels[static_cast<std::size_t>(c)];
+        if (!follow(c, follower))
             return false;
         followers[static_cast<std::size_t>(c)] = follower;
     }

@@ -190,9 +190,14 @@ int CConvolver::GetTailSize() const
 void CConvolver::UpdateTailSize() noexcept
 {
     int tail = 0;
+    bool empty = true;
     for (CConvolverPtr convolver : mSets[mActiveSet])
         if (convolver != nullptr)
+        {
             tail = std::max(tail, convolver->GetResponseLength());
+            empty = false;
+        }
+    mActiveSetEmpty = empty;
     mTailSize = tail;
     mActiveTail.store(tail, std::memory_order_relaxed);
 }
@@ -369,7 +374,38 @@ void CConvolver::RunCommands(int count) noexcept
             mTasks[static_cast<std::size_t>(k)]->Wait();
 }
 
+inline void CConvolver::PassThrough(const CProcessContext& context, int channels) noexcept
+{
+    // What the commands do without a convolver, without setting them up: the block's streams
+    // shared in place need nothing at all.
+    if (context.inputs == context.outputs)
+        return;
+    channels = std::min({channels, context.inputs->GetCount(), context.outputs->GetCount()});
+    for (int i = 0; i < channels; ++i)
+    {
+        IAudioStream& input = context.inputs->GetItem(i);
+        IAudioStream& output = context.outputs->GetItem(i);
+        if (&input != &output)
+            CopyAudioStream(input, output, context.samplesCount);
+    }
+}
+
 void CConvolver::OnProcess(const CProcessContext& context) noexcept
+{
+    // The common block (no values, nothing to take over, no response, no fade) stays out of the
+    // whole block's set-up.
+    if (context.variations != nullptr || !mActiveSetEmpty || IsCrossFading() ||
+        mPublished.load(std::memory_order_acquire) != mAcknowledged)
+    {
+        ProcessBlock(context);
+        return;
+    }
+    mProcessedBlock = context.samplesCount != 0;
+    if (context.inputs != nullptr && context.outputs != nullptr && context.samplesCount > 0)
+        PassThrough(context, static_cast<int>(mSets[0].size()));
+}
+
+void CConvolver::ProcessBlock(const CProcessContext& context) noexcept
 {
     bool changed = false;
     if (context.variations != nullptr)

@@ -83,6 +83,10 @@ private:
     void Trigger() noexcept;
     void TakeOverLocked(bool crossFade) noexcept;
     void RunCommands(int count) noexcept;
+    /** [audio thread] The whole block: values, taking over a new set, the fade. */
+    [[gnu::noinline]] void ProcessBlock(const CProcessContext& context) noexcept;
+    /** [audio thread] A block without a response and without a fade: each output gets its input. */
+    static void PassThrough(const CProcessContext& context, int channels) noexcept;
     void UpdateTailSize() noexcept;
     void ReleaseTasks();
     static void DeleteConvolver(void* convolver);
@@ -110,6 +114,8 @@ private:
     float mCrossFadeGain = 1.0f;
     float mCrossFadeStep = 0.0f;
     int mAcknowledged = 0;
+    /** The active set holds no convolver (kept with the tail size, at every change of the set). */
+    bool mActiveSetEmpty = true;
     std::vector<CDynamicAudioStream> mScratch;
     std::vector<CConvolverProcessCommand> mCommands;
     std::vector<System::IWaitablePoolWorkerTask*> mTasks;

@@ -7,6 +7,7 @@
 #include "Velmor/Math/FunctionsLibrary.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 
 namespace Velmor::Audio::DSP::Filters
@@ -90,27 +91,40 @@ void CGain::OnProcess(const CProcessContext& context) noexcept
 {
     if (context.variations == nullptr && mLevel[0] == 1.0f && PassInPlace(context))
         return;
+    ProcessFrames(context);
+}
+
+void CGain::ProcessFrames(const CProcessContext& context) noexcept
+{
     RunFrames(*this, context, [&] {
         if (!IsUnityThroughout(context) || !mFrames.PassBlock(context))
             mFrames.ProcessBlock(*this, context);
     });
 }
 
-bool CGain::PassInPlace(const CProcessContext& context) noexcept
+inline bool CGain::PassInPlace(const CProcessContext& context) noexcept
 {
     // Each output is its own input: the frame loop's pass comes down to dropping what it would
-    // not pass (not finite, denormal), channel by channel, with no cursors to set up.
+    // not pass (not finite, denormal), channel by channel, with no cursors to set up. One vector
+    // both ways holds the same streams without asking each.
     const int channels = mFrames.GetOutputsCount();
-    if (mFrames.GetInputsCount() != channels || context.inputs == nullptr || context.outputs == nullptr ||
-        context.inputs->GetCount() < channels || context.outputs->GetCount() < channels)
+    Containers::IVector<IAudioStream>* inputs = context.inputs;
+    Containers::IVector<IAudioStream>* outputs = context.outputs;
+    if (mFrames.GetInputsCount() != channels || channels > kMaxInPlaceChannels || inputs == nullptr ||
+        outputs == nullptr || outputs->GetCount() < channels || (inputs != outputs && inputs->GetCount() < channels))
         return false;
+    std::array<IAudioStream*, kMaxInPlaceChannels> streams;
     for (int c = 0; c < channels; ++c)
-        if (&context.inputs->GetItem(c) != &context.outputs->GetItem(c))
+    {
+        IAudioStream& stream = outputs->GetItem(c);
+        if (inputs != outputs && &inputs->GetItem(c) != &stream)
             return false;
+        streams[static_cast<std::size_t>(c)] = &stream;
+    }
     const int n = context.samplesCount;
     for (int c = 0; c < channels; ++c)
     {
-        IAudioStream& stream = context.outputs->GetItem(c);
+        IAudioStream& stream = *streams[static_cast<std::size_t>(c)];
         float* data = stream.GetDataForWriting();
         if (data == nullptr)
             continue;

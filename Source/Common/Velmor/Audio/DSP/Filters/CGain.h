@@ -53,11 +53,17 @@ private:
     /** [audio thread] At unity with no parameter changes: true, having passed the block, when
         every output is the same stream as its input. */
     bool PassInPlace(const CProcessContext& context) noexcept;
+    /** [audio thread] The block through the frame processor; out of line, so that the in-place
+        pass above stays a small call. */
+    [[gnu::noinline]] void ProcessFrames(const CProcessContext& context) noexcept;
     void SetParamsIncrements(const Containers::IConstValueVector<double>& increments, int slot) noexcept;
     void StepParams(int slot) noexcept { mLevel.Step(slot); }
     void UpdateControl() noexcept {}
     void ProcessFrame(float* frame) noexcept;
     void BindCurves();
+
+    /** Channels the in-place pass handles; more take the frame loop. */
+    static constexpr int kMaxInPlaceChannels = 8;
 
     TRamp<float, 1, GeometricAt(0)> mLevel;
     Math::CConstantFunction mGainResponse{1.0};

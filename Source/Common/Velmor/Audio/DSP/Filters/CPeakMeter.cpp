@@ -164,6 +164,11 @@ void CPeakMeter::UpdateTailSize() noexcept
     mTailSize = std::min(std::max(peakPart, holdPart), static_cast<int>(10.0 * mSampleRate));
 }
 
+void CPeakMeter::OnInit(const CProcessSetup& setup, double sampleRate)
+{
+    mMeteredChannels = std::min(GetInputChannelsCount(), static_cast<int>(mChannels.size()));
+}
+
 void CPeakMeter::OnReset()
 {
     for (SChannel& channel : mChannels)
@@ -175,7 +180,7 @@ void CPeakMeter::OnReset()
 
 void CPeakMeter::OnProcess(const CProcessContext& context) noexcept
 {
-    const int channels = std::min(GetInputChannelsCount(), static_cast<int>(mChannels.size()));
+    const int channels = mMeteredChannels;
     if (context.inputs == nullptr || context.outputs == nullptr || context.inputs->GetCount() < channels)
         return;
     if (context.variations != nullptr)
@@ -185,7 +190,7 @@ void CPeakMeter::OnProcess(const CProcessContext& context) noexcept
     {
         IAudioStream& stream = context.inputs->GetItem(i);
         SChannel& channel = mChannels[static_cast<std::size_t>(i)];
-        if (stream.IsSilent() && channel.peak.envelope <= floor && channel.hold.envelope <= floor)
+        if (channel.peak.envelope <= floor && channel.hold.envelope <= floor && stream.IsSilent())
             continue;
         const float* data = stream.GetData();
         if (data == nullptr)
@@ -240,7 +245,8 @@ void CPeakMeter::OnProcess(const CProcessContext& context) noexcept
             PeakEnvelopeProc::Step(channel.hold, peak, 0.0, mHoldReleaseCoefficient, mMeterHoldLength);
         }
     }
-    CommitNextParams(context);
+    if (context.variations != nullptr)
+        CommitNextParams(context);
 }
 
 void CPeakMeter::UpdateOutputParams()

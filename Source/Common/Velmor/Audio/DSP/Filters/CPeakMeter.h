@@ -39,6 +39,7 @@ public:
 
 protected:
     void OnInputParamsChange(const Containers::IConstValueVector<double>& values) noexcept override;
+    void OnInit(const CProcessSetup& setup, double sampleRate) override;
     void OnReset() override;
     void OnProcess(const CProcessContext& context) noexcept override;
 
@@ -64,6 +65,8 @@ private:
     int mMeterHoldLength = 0;
     int mSamplesPer20dB = 0;
     std::vector<SChannel> mChannels;
+    /** The channels a block meters: the inputs Init set up, at most the followers. */
+    int mMeteredChannels = 0;
     bool mClipResetState = false;
     bool mMaxResetState = false;
     double mMinLevel;

@@ -48,10 +48,15 @@ CSideChainSelector::CSideChainSelector(const CConfig& config)
             mProcessInfo.GetConfigurations()[i - 1] = MakeConfiguration(i, nullptr);
     }
     SetInputParamsInfo(SideChainParams());
+    mMainChannels = GetMainChannels();
 }
 
 CSideChainSelector::CSideChainSelector(const CSideChainSelector& other)
-    : IFilter(), CBaseCoreDSPFilter(other), mProcessInfo(other.mProcessInfo), mSelected(other.mSelected)
+    : IFilter(),
+      CBaseCoreDSPFilter(other),
+      mProcessInfo(other.mProcessInfo),
+      mSelected(other.mSelected),
+      mMainChannels(other.mMainChannels)
 {
 }
 
@@ -65,6 +70,11 @@ void CSideChainSelector::OnInputParamsChange(const Containers::IConstValueVector
 {
     if (values.GetCount() > 0)
         mSelected = values.GetValue(0) > 0.5;
+}
+
+void CSideChainSelector::OnInit(const CProcessSetup& setup, double sampleRate)
+{
+    mMainChannels = GetMainChannels();
 }
 
 void CSideChainSelector::OnProcess(const CProcessContext& context) noexcept
@@ -81,18 +91,22 @@ void CSideChainSelector::OnProcess(const CProcessContext& context) noexcept
         }
         else
         {
-            const int half = GetCurrentIOConfiguration().GetInputs().GetCount() / 2;
+            const int half = mMainChannels;
             // Only the streams the block really has are touched.
-            for (int i = 0; i < half && i < inputs->GetCount(); ++i)
+            const int inputsCount = std::min(half, inputs->GetCount());
+            const int outputsCount = outputs->GetCount();
+            for (int i = 0; i < inputsCount; ++i)
             {
-                if (i < outputs->GetCount())
-                    CopyAudioStream(inputs->GetItem(i), outputs->GetItem(i), context.samplesCount);
-                if (half + i < outputs->GetCount())
-                    CopyAudioStream(inputs->GetItem(i), outputs->GetItem(half + i), context.samplesCount);
+                IAudioStream& input = inputs->GetItem(i);
+                if (i < outputsCount)
+                    CopyAudioStream(input, outputs->GetItem(i), context.samplesCount);
+                if (half + i < outputsCount)
+                    CopyAudioStream(input, outputs->GetItem(half + i), context.samplesCount);
             }
         }
     }
-    CommitNextParams(context);
+    if (context.variations != nullptr)
+        CommitNextParams(context);
 }
 
 } // namespace Velmor::Audio::DSP::Filters

@@ -32,11 +32,16 @@ public:
 
 protected:
     void OnInputParamsChange(const Containers::IConstValueVector<double>& values) noexcept override;
+    void OnInit(const CProcessSetup& setup, double sampleRate) override;
     void OnProcess(const CProcessContext& context) noexcept override;
 
 private:
+    /** Main channels of the current configuration (half its inputs), kept by Init. */
+    int GetMainChannels() const { return GetCurrentIOConfiguration().GetInputs().GetCount() / 2; }
+
     CProcessInfo mProcessInfo;
     bool mSelected = false;
+    int mMainChannels = 0;
 };
 
 } // namespace Velmor::Audio::DSP::Filters

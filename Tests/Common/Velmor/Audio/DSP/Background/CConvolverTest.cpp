@@ -369,6 +369,68 @@ TEST(CConvolver, WithoutResponseAudioPassesAndCurvesAreConstant)
     EXPECT_EQ(convolver.GetTailSize(), 0);
 }
 
+TEST(CConvolver, WithoutResponseInPlaceBlocksKeepTheirSamplesAndAResponseStillFadesIn)
+{
+    constexpr double fs = 44100.0;
+    constexpr int n = 64;
+    CConvolver convolver(2);
+    ASSERT_TRUE(InitAndSettle(convolver, fs, n));
+    const auto input = Random(n, 2u);
+    std::vector<float> left = input;
+    std::vector<float> right = input;
+    CAudioStream streams[2] = {CAudioStream(left.data(), n), CAudioStream(right.data(), n)};
+    CAudioStreams shared(2, streams);
+    CAudioStreams sameStreams(2, streams);
+    CProcessContext context;
+    context.samplesCount = n;
+    // One vector both ways, then two vectors over the same streams.
+    for (CAudioStreams* outputs : {&shared, &sameStreams})
+    {
+        context.inputs = &shared;
+        context.outputs = outputs;
+        convolver.Process(context);
+        EXPECT_EQ(left, input);
+        EXPECT_EQ(right, input);
+        EXPECT_FALSE(streams[0].IsSilent());
+    }
+
+    // Separate streams: a silent input makes a silent output.
+    SBlock block(2, 2, n);
+    for (auto& channel : block.out)
+        std::fill(channel.begin(), channel.end(), 1.0f);
+    block.inStreams[0].SetSilent(true);
+    convolver.Process(block.context);
+    EXPECT_TRUE(block.outStreams[0].IsSilent());
+    EXPECT_EQ(block.out[0], std::vector<float>(n, 0.0f));
+    EXPECT_EQ(block.out[1], block.in[1]);
+
+    // A response taken in place fades in from the plain signal over 40 ms.
+    std::vector<double> values = Plain();
+    values[Gain] = 20.0 * std::log10(0.5);
+    Give(convolver, NewResponse({{1.0f}, {1.0f}}, fs), values);
+    ASSERT_TRUE(Testing::WaitUntil([&] { return convolver.IsSetPending(); }));
+    const float step = static_cast<float>(25.0 / fs);
+    float g = 0.0f;
+    context.inputs = &shared;
+    context.outputs = &shared;
+    for (int b = 0; b < 40; ++b)
+    {
+        std::vector<float> x = Random(n, 10u + static_cast<unsigned>(b));
+        left = x;
+        right = x;
+        convolver.Process(context);
+        for (int k = 0; k < n; ++k)
+        {
+            const float expected = x[static_cast<std::size_t>(k)] * (1.0f - 0.5f * g);
+            ASSERT_NEAR(left[static_cast<std::size_t>(k)], expected, 1e-5) << "block " << b << " sample " << k;
+            ASSERT_NEAR(right[static_cast<std::size_t>(k)], expected, 1e-5) << "block " << b << " sample " << k;
+            g = std::min(g + step, 1.0f);
+        }
+    }
+    EXPECT_FALSE(convolver.IsCrossFading());
+    EXPECT_EQ(convolver.GetTailSize(), 1);
+}
+
 TEST(CConvolver, AnEmptyResponseMeansNoConvolutionAtEveryRate)
 {
     for (const double rate : {8000.0, 44100.0, 48000.0, 96000.0, 192000.0})

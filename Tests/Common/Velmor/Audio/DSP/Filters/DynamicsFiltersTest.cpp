@@ -214,3 +214,43 @@ TEST(CBrickwallLimiter, BlocksBelowTheKneePassAsTheFrameLoopWould)
     EXPECT_EQ(outputs[1][input.size() - 3], 0.0f);                              // denormals flushed
     EXPECT_EQ(outputs[1].back(), 0.25f);
 }
+
+
+TEST(CBrickwallLimiter, StereoBlocksPassOnlyWhileBothChannelsStayBelowTheKnee)
+{
+    // The left channel stays quiet while the right one bursts over the knee: blocks with the
+    // burst go through the law for both channels, the others pass; every block size agrees.
+    std::vector<float> left, right;
+    for (int i = 0; i < 600; ++i)
+    {
+        left.push_back(0.3f * static_cast<float>(std::sin(0.07 * i)));
+        right.push_back(i >= 200 && i < 230 ? 1.5f : 0.2f * static_cast<float>(std::cos(0.03 * i)));
+    }
+    std::vector<std::vector<float>> outputs;
+    for (const int blockSize : {600, 16, 1})
+    {
+        CBrickwallLimiter limiter({2, false});
+        InitModule(limiter, 48000.0, 600);
+        ApplyParams(limiter, {5.0, 6.0});
+        std::vector<float> output;
+        SBlock block(2, 2, blockSize);
+        for (int start = 0; start < 600; start += blockSize)
+        {
+            std::copy_n(left.begin() + start, blockSize, block.in[0].begin());
+            std::copy_n(right.begin() + start, blockSize, block.in[1].begin());
+            limiter.Process(block.context);
+            for (int k = 0; k < blockSize; ++k)
+                output.insert(output.end(), {block.out[0][static_cast<std::size_t>(k)],
+                                             block.out[1][static_cast<std::size_t>(k)]});
+        }
+        outputs.push_back(output);
+    }
+    for (std::size_t i = 0; i < outputs[0].size(); ++i)
+    {
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(outputs[1][i]), std::bit_cast<std::uint32_t>(outputs[0][i])) << i;
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(outputs[2][i]), std::bit_cast<std::uint32_t>(outputs[0][i])) << i;
+    }
+    EXPECT_EQ(outputs[1][2 * 100], left[100]);    // before the burst: unchanged
+    EXPECT_LT(outputs[1][2 * 215], left[215]);    // the burst lowers the quiet channel too
+    EXPECT_LE(outputs[1][2 * 215 + 1], 1.0f);
+}

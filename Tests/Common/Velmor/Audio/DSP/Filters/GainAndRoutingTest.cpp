@@ -129,10 +129,10 @@ TEST(CGain, AtUnityPassesInterleavedSamples)
 
 TEST(CGain, AtUnityOnTheSameStreamsMatchesTheGainProcessingACopy)
 {
-    // A chain hands a module one set of streams as both inputs and outputs. At unity the gain
-    // then only cleans the samples in place: the bits, the streams' silent flags and the gain
-    // it ends on must be what a gain writing into separate buffers gives, also in the block
-    // after a ramp that ends at 0 dB and with interleaved channels.
+    // A chain hands a module one set of streams as both inputs and outputs, in one vector or in
+    // two. At unity the gain then only cleans the samples in place: the bits, the streams'
+    // silent flags and the gain it ends on must be what a gain writing into separate buffers
+    // gives, also in the block after a ramp that ends at 0 dB and with interleaved channels.
     const float inf = std::numeric_limits<float>::infinity();
     const std::vector<float> samples = {std::numeric_limits<float>::quiet_NaN(), -inf, 0.3f, -0.0f,
                                         std::numeric_limits<float>::denorm_min(), -1e-40f, 1e30f, -0.75f};
@@ -151,15 +151,23 @@ TEST(CGain, AtUnityOnTheSameStreamsMatchesTheGainProcessingACopy)
         SCOPED_TRACE(c.what);
         const int n = static_cast<int>(samples.size()) / c.stride;
         CGain shared({c.channels});
+        CGain twoVectors({c.channels});
         CGain copying({c.channels});
         std::vector<float> buffer(samples.size() * static_cast<std::size_t>(c.channels / c.stride));
-        std::vector<float> source, target;
-        for (CGain* gain : {&shared, &copying})
+        std::vector<float> source, sourceOfTwo, target;
+        for (CGain* gain : {&shared, &twoVectors, &copying})
         {
             InitModule(*gain, 48000.0);
             ApplyParams(*gain, {c.rampFirst ? -12.0 : 0.0});
         }
-        const auto run = [&](CGain& gain, bool inPlace, const IConstFilterPropertiesVariations* variations) {
+        enum EWay
+        {
+            OneVector,
+            TwoVectors,
+            Separate
+        };
+        const auto run = [&](CGain& gain, EWay way, const IConstFilterPropertiesVariations* variations) {
+            const bool inPlace = way != Separate;
             // Channel j at offset j·n (or j when interleaved) of one buffer.
             for (std::size_t k = 0; k < buffer.size(); ++k)
                 buffer[k] = samples[k % samples.size()];
@@ -173,11 +181,14 @@ TEST(CGain, AtUnityOnTheSameStreamsMatchesTheGainProcessingACopy)
                 written.emplace_back(out.data(), n, offset, c.stride);
             }
             CAudioStreams inputs(c.channels, in.data());
+            CAudioStreams sameStreams(c.channels, in.data());
             CAudioStreams outputs(c.channels, written.data());
             CProcessContext context;
             context.inputs = &inputs;
-            context.outputs = context.inputs;
-            if (!inPlace)
+            context.outputs = &inputs;
+            if (way == TwoVectors)
+                context.outputs = &sameStreams;
+            else if (way == Separate)
                 context.outputs = &outputs;
             context.samplesCount = n;
             context.variations = variations;
@@ -186,22 +197,26 @@ TEST(CGain, AtUnityOnTheSameStreamsMatchesTheGainProcessingACopy)
                 EXPECT_FALSE((inPlace ? in : written)[static_cast<std::size_t>(j)].IsSilent());
             return inPlace ? buffer : out;
         };
-        for (const bool inPlace : {true, false})
+        for (const EWay way : {OneVector, TwoVectors, Separate})
         {
-            CGain& gain = inPlace ? shared : copying;
+            CGain& gain = way == OneVector ? shared : way == TwoVectors ? twoVectors : copying;
             if (c.rampFirst)
             {
                 CRamp ramp(gain);
                 ramp.SetStart({-12.0});
-                (void)run(gain, inPlace, &ramp.To({0.0}, n));
+                (void)run(gain, way, &ramp.To({0.0}, n));
             }
-            (inPlace ? source : target) = run(gain, inPlace, nullptr);
+            (way == OneVector ? source : way == TwoVectors ? sourceOfTwo : target) = run(gain, way, nullptr);
         }
         ASSERT_EQ(source.size(), target.size());
+        ASSERT_EQ(sourceOfTwo.size(), target.size());
         for (std::size_t k = 0; k < source.size(); ++k)
+        {
             EXPECT_EQ(std::bit_cast<std::uint32_t>(source[k]), std::bit_cast<std::uint32_t>(target[k])) << k;
-        EXPECT_EQ(shared.GetLinearGain(), 1.0f);
-        EXPECT_EQ(copying.GetLinearGain(), 1.0f);
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(sourceOfTwo[k]), std::bit_cast<std::uint32_t>(target[k])) << k;
+        }
+        for (const CGain* gain : {&shared, &twoVectors, &copying})
+            EXPECT_EQ(gain->GetLinearGain(), 1.0f);
     }
 }
 
@@ -262,6 +277,34 @@ TEST(CSideChainSelector, RoutesMainOrKeyToTheSideChainOutputs)
         for (int i = 0; i < n; ++i)
             EXPECT_EQ(block.out[i][3], c.expected[i]) << i;
     }
+}
+
+TEST(CSideChainSelector, FollowsTheConfigurationInitChooses)
+{
+    // Two channels built, one main and one side-chain channel chosen: the side-chain output
+    // carries main channel 0, and the streams past the configuration are left alone.
+    CSideChainSelector selector({2});
+    CProcessSetup setup;
+    setup.resetToDefaults = true;
+    setup.maxBlockSize = 4;
+    setup.ioConfigurationIndex = 0;
+    selector.Init(setup, 48000.0);
+    SBlock block(4, 4, 4);
+    for (int i = 0; i < 4; ++i)
+        block.in[i].assign(4, static_cast<float>(i + 1));
+    for (int i = 0; i < 4; ++i)
+        block.out[i].assign(4, 9.0f);
+    selector.Process(block.context);
+    EXPECT_EQ(block.out[0][3], 1.0f);
+    EXPECT_EQ(block.out[1][3], 1.0f);
+    EXPECT_EQ(block.out[2][3], 9.0f);
+    EXPECT_EQ(block.out[3][3], 9.0f);
+
+    setup.ioConfigurationIndex = 1;
+    selector.Init(setup, 48000.0);
+    selector.Process(block.context);
+    EXPECT_EQ(block.out[2][3], 1.0f);
+    EXPECT_EQ(block.out[3][3], 2.0f);
 }
 
 TEST(CSideChainSelector, SilentMainMarksBothOutputsSilent)
