@@ -112,7 +112,8 @@ private:
     std::uint64_t mParkingChanges = 0;
     /** Which sub-filters were parked when mParkingChanges was seen: the others in order, the
         parked ones in order and the sum of their latencies. Sized at Init; refreshed, without
-        allocating, once the count moves. */
+        allocating, once the count moves, by Process or GetLatency (hence mutable: the owner
+        serialises every call, as for the rest of the chain). */
     struct SParking
     {
         bool known = false;
