@@ -11,6 +11,7 @@ namespace Velmor::Audio::DSP
 CAudioStream::CAudioStream(float* data, int size, int offset, int stride, bool owned) noexcept
     : mData(data), mOffset(offset), mSize(size), mStride(stride), mOwned(owned)
 {
+    UpdateFirst();
 }
 
 CAudioStream::CAudioStream(const CAudioStream& other)
@@ -24,6 +25,7 @@ CAudioStream::CAudioStream(const CAudioStream& other)
       mClearPending(other.mClearPending),
       mDeferredClearing(other.mDeferredClearing)
 {
+    UpdateFirst();
     if (!other.mOwned || other.mData == nullptr)
         return;
     // Exactly the floats the source's samples occupy, so nothing past its buffer is read.
@@ -32,10 +34,12 @@ CAudioStream::CAudioStream(const CAudioStream& other)
     {
         mData = nullptr;
         mOwned = false;
+        UpdateFirst();
         return;
     }
     mData = new float[static_cast<std::size_t>(length)];
     std::memcpy(mData, other.mData, static_cast<std::size_t>(length) * sizeof(float));
+    UpdateFirst();
 }
 
 CAudioStream::CAudioStream(CAudioStream&& other) noexcept
@@ -49,6 +53,8 @@ CAudioStream::CAudioStream(CAudioStream&& other) noexcept
       mClearPending(other.mClearPending),
       mDeferredClearing(other.mDeferredClearing)
 {
+    UpdateFirst();
+    other.mFirst = nullptr;
 }
 
 CAudioStream& CAudioStream::operator=(const CAudioStream& other)
@@ -74,6 +80,8 @@ CAudioStream& CAudioStream::operator=(CAudioStream&& other) noexcept
         mSilent = other.mSilent;
         mClearPending = other.mClearPending;
         mDeferredClearing = other.mDeferredClearing;
+        UpdateFirst();
+        other.mFirst = nullptr;
     }
     return *this;
 }

@@ -26,13 +26,13 @@ public:
     const float* GetData() noexcept override
     {
         ClearPending();
-        return mData != nullptr ? mData + mOffset : nullptr;
+        return mFirst;
     }
     float* GetDataForWriting() noexcept override
     {
         ClearPending();
         mSilent = false;
-        return mData != nullptr ? mData + mOffset : nullptr;
+        return mFirst;
     }
     int GetSize() const noexcept override { return mSize; }
     int GetStride() const noexcept override { return mStride; }
@@ -50,6 +50,7 @@ public:
         mStride = stride;
         mSilent = silent;
         mClearPending = false;
+        UpdateFirst();
     }
     void SetDeferredClearing(bool deferred) noexcept { mDeferredClearing = deferred; }
     int GetOffset() const noexcept { return mOffset; }
@@ -72,10 +73,15 @@ private:
         if (mOwned)
             delete[] mData;
         mData = nullptr;
+        mFirst = nullptr;
         mOwned = false;
     }
+    /** Kept with the buffer and the offset, so that reading the samples' start is one load. */
+    void UpdateFirst() noexcept { mFirst = mData != nullptr ? mData + mOffset : nullptr; }
 
     float* mData = nullptr;
+    /** The first sample: mData + mOffset, null without a buffer. */
+    float* mFirst = nullptr;
     int mOffset = 0;
     int mSize = 0;
     int mStride = 1;

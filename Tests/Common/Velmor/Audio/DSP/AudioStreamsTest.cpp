@@ -347,6 +347,30 @@ TEST(CAudioStream, OwnedCopiesHoldExactlyTheSamplesTheyView)
     }
 }
 
+TEST(CAudioStream, TheFirstSampleFollowsMovesViewsAndCopies)
+{
+    float samples[4] = {1, 2, 3, 4};
+    CAudioStream view(samples, 2, 1, 2);
+    CAudioStream moved(std::move(view));
+    EXPECT_EQ(moved.GetData(), samples + 1);
+    EXPECT_EQ(view.GetData(), nullptr); // a moved-from stream has no samples
+    CAudioStream assigned;
+    EXPECT_EQ(assigned.GetDataForWriting(), nullptr);
+    assigned = std::move(moved);
+    EXPECT_EQ(assigned.GetDataForWriting(), samples + 1);
+    EXPECT_EQ(moved.GetData(), nullptr);
+
+    auto* owned = new float[3]{5, 6, 7};
+    CAudioStream owner(owned, 2, 1, 1, true);
+    const CAudioStream copy(owner);
+    EXPECT_EQ(const_cast<CAudioStream&>(copy).GetData()[0], 6.0f);
+    owner.SetView(samples, 4, 3, 1, false);
+    EXPECT_EQ(owner.GetData(), samples + 3);
+    assigned = copy;
+    EXPECT_NE(assigned.GetData(), const_cast<CAudioStream&>(copy).GetData());
+    EXPECT_EQ(assigned.GetData()[1], 7.0f);
+}
+
 TEST(CEmptyStreams, EveryIndexIsOneSilentConstant)
 {
     CEmptyStreams streams(3, 64);
