@@ -1084,8 +1084,8 @@ TEST(CKordrax, BlocksAllocateNothingWithEverySectionOn)
 
 TEST(CKordrax, BlocksAllocateNothingAtTheDefaults)
 {
-    // At the defaults the short cuts run: switched-off modules park, the sections run in place on
-    // the caller's streams and the gains at 0 dB only clean them. Long enough for every decay to end.
+    // At the defaults the short cuts run: switched-off modules park, the chains keep their routing
+    // between blocks and the gains at 0 dB only clean them. Long enough for every decay to end.
     CKordrax product({1, true});
     Init(product, 48000.0);
     SBlock block(kBlock);

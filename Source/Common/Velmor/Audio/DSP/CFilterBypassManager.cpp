@@ -264,18 +264,11 @@ CFilterBypassManager::IStreams& CFilterBypassManager::ComputeDry(IStreams& input
         dry = &mDryLines;
     }
     const int dryCount = dry->GetCount();
-    int channels = dryCount;
-    const int inputChannels = mChannels.dryInputs;
-    const int outputChannels = mChannels.dryOutputs;
-    if (mChannels.inputBusses)
-        channels = std::min(channels, inputChannels);
-    if (mChannels.outputBusses)
-        channels = std::min(channels, outputChannels);
-
-    if (inputChannels == 1 && outputChannels > 1 && dryCount > 0)
+    const int channels = std::min(dryCount, mChannels.dryLimit);
+    if (mChannels.spread && dryCount > 0)
     {
         // A mono input spreads over every output.
-        const int count = std::min(outputChannels, mDryMap.GetSize());
+        const int count = std::min(mChannels.dryOutputs, mDryMap.GetSize());
         for (int i = 0; i < count; ++i)
             mDryMap.SetEntry(i, *dry, 0);
         mDryMap.SetVisibleCount(count);

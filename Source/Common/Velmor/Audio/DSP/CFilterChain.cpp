@@ -228,23 +228,15 @@ void CFilterChain::MapSide(CStreamMap& map, IStreams* streams, int count, IStrea
     map.SetVisibleCount(size);
 }
 
-void CFilterChain::MapStreams(const CProcessContext& context, bool inputsFromOutputs, IStreams& missing) noexcept
+void CFilterChain::MapOutputsBothWays(const CProcessContext& context, IStreams& missing) noexcept
 {
-    mRouting.valid = false;
+    // The next Process routes afresh; with no routing kept every intermediate stream is cleared.
+    mRouting = SRouting();
     mReadMap = &mInputMap;
-    const int n = std::max(context.samplesCount, 0);
-    for (int i = 0; i < mIntermediateStreams.GetCount(); ++i)
-    {
-        CDynamicAudioStream& stream = mIntermediateStreams[i];
-        stream.SetSize(n, false);
-        ClearAudioStream(stream, n);
-    }
+    PrepareIntermediateStreams(std::max(context.samplesCount, 0));
     if (mChannelsCount == 0)
         return;
-    if (inputsFromOutputs)
-        MapSide(mInputMap, context.outputs, mOutputsCount, missing);
-    else
-        MapSide(mInputMap, context.inputs, mInputsCount, missing);
+    MapSide(mInputMap, context.outputs, mOutputsCount, missing);
     MapSide(mOutputMap, context.outputs, mOutputsCount, missing);
 }
 
@@ -527,7 +519,7 @@ bool CFilterChain::ProcessIfActive(const CProcessContext& context) noexcept
         return false;
     }
     CEmptyStreams missing(1, n);
-    MapStreams(context, true, missing);
+    MapOutputsBothWays(context, missing);
     mInPlace = mChannelsCount > 0;
     mDirect = false;
 

@@ -50,9 +50,9 @@ private:
     using IStreams = Containers::IVector<IAudioStream>;
     using CStreamMap = Containers::TVectorMapper<IAudioStream>;
 
-    /** Sizes and clears the intermediate streams and points both maps at the block's streams:
-        the input map at the inputs (or, when inputsFromOutputs, at the outputs). */
-    void MapStreams(const CProcessContext& context, bool inputsFromOutputs, IStreams& missing) noexcept;
+    /** ProcessIfActive's routing: sizes and clears the intermediate streams and points both maps
+        at the block's outputs; drops the routing Process keeps. */
+    void MapOutputsBothWays(const CProcessContext& context, IStreams& missing) noexcept;
     void MapSide(CStreamMap& map, IStreams* streams, int count, IStreams& missing) noexcept;
     /** Process's maps: kept from the last block while the caller's streams are the same ones
         (same vectors, counts and stream objects), rebuilt otherwise. */

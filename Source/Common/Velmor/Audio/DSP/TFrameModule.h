@@ -34,8 +34,7 @@ protected:
         if (!mFrames.BeginBlock(module, context))
             return false;
         block();
-        if (context.variations != nullptr)
-            CommitNextParams(context);
+        CommitNextParams(context);
         return true;
     }
     template <class Module>

@@ -382,12 +382,7 @@ inline void CConvolver::PassThrough(const CProcessContext& context, int channels
         return;
     channels = std::min({channels, context.inputs->GetCount(), context.outputs->GetCount()});
     for (int i = 0; i < channels; ++i)
-    {
-        IAudioStream& input = context.inputs->GetItem(i);
-        IAudioStream& output = context.outputs->GetItem(i);
-        if (&input != &output)
-            CopyAudioStream(input, output, context.samplesCount);
-    }
+        CopyAudioStream(context.inputs->GetItem(i), context.outputs->GetItem(i), context.samplesCount);
 }
 
 void CConvolver::OnProcess(const CProcessContext& context) noexcept
