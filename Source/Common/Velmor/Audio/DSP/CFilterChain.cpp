@@ -97,7 +97,7 @@ void CFilterChain::Init(const CProcessSetup& setup, double sampleRate)
     mChannelsCount = channels;
     mUniform = channels > 0 && mInputsCount == channels && mOutputsCount == channels;
     for (const SChannelCounts& counts : mSubFilterCounts)
-        mUniform = mUniform && counts.inputs == channels && counts.outputs == channels;
+        mUniform = mUniform && counts.inputs == channels && (counts.outputs == channels || counts.outputs == 0);
 
     mInputMap.SetSize(mChannelsCount, true);
     mOutputMap.SetSize(mChannelsCount, true);
@@ -334,6 +334,8 @@ void CFilterChain::ProcessSubFilter(int index, const CProcessContext& context) n
     else if (mDirect)
     {
         inner.inputs = context.outputs;
+        if (counted && mSubFilterCounts[static_cast<std::size_t>(index)].outputs == 0)
+            inner.outputs = &mNoOutputs;
     }
     else
     {
@@ -432,7 +434,18 @@ void CFilterChain::RunInPlace(int first, const CProcessContext& context, bool on
     inner.inputs = inner.outputs;
     const auto run = [this, &inner](std::size_t index) {
         const SChannelCounts& counts = mSubFilterCounts[index];
-        if (!mDirect)
+        if (mDirect)
+        {
+            if (counts.outputs == 0)
+            {
+                // A sink reads the streams and writes none.
+                CProcessContext sink = inner;
+                sink.outputs = &mNoOutputs;
+                CFilterItem::Run(counts.filter, counts.manager, sink, true);
+                return;
+            }
+        }
+        else
         {
             mOutputMap.SetVisibleCount(counts.outputs);
             if (counts.inputs == counts.outputs)

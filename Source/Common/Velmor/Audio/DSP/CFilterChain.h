@@ -2,6 +2,7 @@
 
 #include "Velmor/Audio/DSP/CAggregateFilter.h"
 #include "Velmor/Audio/DSP/CDynamicAudioStream.h"
+#include "Velmor/Audio/DSP/CEmptyStreams.h"
 #include "Velmor/Containers/TVectorMapper.h"
 
 #include <cstdint>
@@ -158,9 +159,12 @@ private:
     int mChannelsCount = 0;
     /** Both maps name the same streams, so passing channels through has nothing to copy. */
     bool mInPlace = false;
-    /** The chain's inputs, outputs and every sub-filter's have mChannelsCount channels, with no
-        intermediate streams: a block run in place on that many needs no maps. */
+    /** The chain's inputs, outputs and every sub-filter's inputs have mChannelsCount channels,
+        and each sub-filter gives that many outputs or none (a sink: a meter, an analyzer), with
+        no intermediate streams: a block run in place on that many needs no maps. */
     bool mUniform = false;
+    /** What a sink writes to when run direct: no streams, as the output map it would see. */
+    CEmptyStreams mNoOutputs{0, 0};
     /** This block's sub-filters run on the caller's streams instead of the maps. */
     bool mDirect = false;
     int mInputsCount = 0;

@@ -102,6 +102,28 @@ public:
     void SetLatency(int latency) noexcept { mLatency = latency; }
 };
 
+/** One input, no outputs (a meter): sums what it reads and notes the outputs it was handed. */
+class CSinkFilter final : public CTestFilter
+{
+public:
+    explicit CSinkFilter(int tail) : CTestFilter(1, tail) { GetWritableProcessInfo() = CProcessInfo(1, 0); }
+    IFilter* Clone() const override { return new CSinkFilter(*this); }
+    double mSum = 0.0;
+    int mBlocks = 0;
+    int mOutputs = -1; // the most outputs a block handed it; -1: none came with a vector
+
+protected:
+    void OnProcess(const CProcessContext& context) noexcept override
+    {
+        ++mBlocks;
+        if (context.outputs != nullptr)
+            mOutputs = std::max(mOutputs, context.outputs->GetCount());
+        IAudioStream& in = context.inputs->GetItem(0);
+        for (int k = 0; k < context.samplesCount && !in.IsSilent(); ++k)
+            mSum += in.GetData()[static_cast<long long>(k) * in.GetStride()];
+    }
+};
+
 } // namespace
 
 TEST(CFilterChain, TwoProcessorsRunInSeriesOnBlocksOfAnySizeWithoutAllocating)
@@ -470,6 +492,80 @@ TEST(CFilterChain, RunOnOneSetOfStreamsItProcessesAsOnSeparateInputsAndOutputs)
         };
         EXPECT_EQ(events(*shared), events(*separate));
     }
+}
+
+TEST(CFilterChain, SinksAmongItsSubFiltersReadTheSameOnOneSetOfStreamsAsOnSeparateOnes)
+{
+    // A sink (no outputs) leaves the chain uniform: on one set of streams it reads them as they
+    // stand and is handed an empty output vector, as the maps would show it. Against separate
+    // inputs and outputs, with the switched sink off until it parks and on again, blocks with
+    // parameter variations among them, and the vector of streams swapped part-way.
+    const auto make = [] {
+        auto chain = std::make_unique<CFilterChain>(4);
+        chain->AddFilter(new CGainFilter(1, 0, 2.0), true);
+        chain->AddFilter(new CSinkFilter(0), true);
+        chain->AddFilter(new CSinkFilter(100), true);
+        chain->AddFilterEnableParam("On", true);
+        chain->AddFilter(new CGainFilter(1, 0, 0.5), true);
+        CProcessSetup setup = BlockSetup(64);
+        setup.variationsCount = 1;
+        chain->Init(setup, 48000.0);
+        return chain;
+    };
+    std::unique_ptr<CFilterChain> shared = make();
+    std::unique_ptr<CFilterChain> separate = make();
+    const auto sink = [](CFilterChain& chain, int index) -> CSinkFilter& {
+        return *dynamic_cast<CSinkFilter*>(chain.GetFilterItem(index).GetFilter());
+    };
+    CFilterProperties values;
+    values.SetDefaults(*shared);
+    CFilterPropertiesVariations variations;
+    variations.SetDefaults(*shared, 1);
+    SChannels a(1, 1, 64), other(1, 1, 64), b(1, 1, 64, ChainRamp);
+    a.context.outputs = a.context.inputs;
+    other.context.outputs = other.context.inputs;
+    bool parked = false;
+    for (int step = 0; step < 3; ++step)
+    {
+        values.GetParams().SetValue(0, step == 1 ? 0.0 : 1.0);
+        shared->SetInputParamsValues(values);
+        separate->SetInputParamsValues(values);
+        values.ClearDirtyFlags();
+        for (int blocks = 0; blocks < 150; ++blocks)
+        {
+            SChannels& block = blocks % 50 < 25 ? a : other;
+            for (int k = 0; k < 64; ++k)
+                block.in[0][static_cast<std::size_t>(k)] = ChainRamp(0, k) + static_cast<float>(blocks);
+            for (int k = 0; k < 64; ++k)
+                b.in[0][static_cast<std::size_t>(k)] = block.in[0][static_cast<std::size_t>(k)];
+            CProcessContext one = block.context, two = b.context;
+            if (blocks % 40 == 7)
+            {
+                // The values as they stand, unflagged, both ways.
+                variations.GetCurrentSet().GetParams().SetValue(0, values.GetParams().GetValue(0));
+                variations.GetNextSet().GetParams().SetValue(0, values.GetParams().GetValue(0));
+                one.variations = two.variations = &variations;
+            }
+            Velmor::Testing::CAllocationCounter allocations;
+            shared->Process(one);
+            separate->Process(two);
+            EXPECT_EQ(allocations.GetCount(), 0);
+            parked = parked || shared->GetFilterItem(2).GetBypassManager()->IsParked();
+            ASSERT_EQ(block.in[0], b.Output(0)) << step << ", block " << blocks;
+        }
+    }
+    variations.ReleaseValues();
+    EXPECT_TRUE(parked);
+    for (const int index : {1, 2})
+    {
+        SCOPED_TRACE(index);
+        EXPECT_GT(sink(*shared, index).mBlocks, 0);
+        EXPECT_EQ(sink(*shared, index).mBlocks, sink(*separate, index).mBlocks);
+        EXPECT_EQ(sink(*shared, index).mSum, sink(*separate, index).mSum);
+        EXPECT_EQ(sink(*shared, index).mOutputs, sink(*separate, index).mOutputs);
+        EXPECT_EQ(sink(*shared, index).GetSilenceCount(), sink(*separate, index).GetSilenceCount());
+    }
+    EXPECT_EQ(sink(*shared, 1).mOutputs, 0); // the switched one's fades hand it scratch streams
 }
 
 TEST(CFilterChain, AnIdleSubFilterThatAlwaysProcessesIsNeverParked)
