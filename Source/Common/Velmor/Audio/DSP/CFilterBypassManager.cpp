@@ -45,7 +45,7 @@ CFilterBypassManager::CFilterBypassManager(const CFilterBypassManager& other)
       mLatency(other.mLatency),
       mProcessed(other.mProcessed),
       mParked(other.mParked),
-      mParkedSamples(other.mParkedSamples),
+      mParkedSamples(other.GetParkedSamples()),
       mParkedLatency(other.mParkedLatency),
       mChannels(other.mChannels),
       mDryLines(other.mDryLines),
@@ -84,7 +84,7 @@ void CFilterBypassManager::SetProcessor(IFilter* processor) noexcept
 void CFilterBypassManager::HandOverParkedBlocks() noexcept
 {
     SetParked(false, mParkedLatency);
-    std::int64_t pending = mParkedSamples;
+    std::int64_t pending = mParkedSamples; // with what the clock counted, folded in on leaving
     mParkedSamples = 0;
     while (mProcessor != nullptr && pending > 0)
     {

@@ -85,8 +85,21 @@ public:
     int GetParkedLatency() const noexcept { return mParkedLatency; }
     /** A count the owner keeps (null: none), raised whenever this manager parks, leaves the
         parked state or parks with another latency: what the owner derived from the parked
-        states holds while the count stays. A copy starts without one. */
-    void SetParkingWatch(std::uint64_t* watch) noexcept { mParkingWatch = watch; }
+        states holds while the count stays. clock (null: none) is a sum of samples the owner
+        advances instead of calling AddParkedBlock on each of its parked managers: while parked,
+        what it advanced by counts as passed blocks. A copy starts without either. */
+    void SetParkingWatch(std::uint64_t* watch, const std::int64_t* clock = nullptr) noexcept
+    {
+        mParkedSamples = GetParkedSamples();
+        mParkingWatch = watch;
+        mParkingClock = clock;
+        mClockBase = clock != nullptr ? *clock : 0;
+    }
+    /** The samples of the blocks passed by while parked, not yet handed to the processor. */
+    std::int64_t GetParkedSamples() const noexcept
+    {
+        return mParkedSamples + (mParked && mParkingClock != nullptr ? *mParkingClock - mClockBase : 0);
+    }
     /** [audio thread] Hands the counted blocks to the processor as silent blocks (what it would
         have taken one by one) and leaves the parked state. Every other call does this first;
         an owner that calls the processor itself does it before. */
@@ -118,6 +131,12 @@ private:
         {
             mParkedLatency = latency;
             return;
+        }
+        if (parked != mParked)
+        {
+            // The clock counts from here; what it counted before is folded in.
+            mParkedSamples = GetParkedSamples();
+            mClockBase = mParkingClock != nullptr ? *mParkingClock : 0;
         }
         mParked = parked;
         mParkedLatency = latency;
@@ -151,6 +170,9 @@ private:
     std::int64_t mParkedSamples = 0;
     int mParkedLatency = 0;
     std::uint64_t* mParkingWatch = nullptr;
+    const std::int64_t* mParkingClock = nullptr;
+    /** The clock's value when this manager parked. */
+    std::int64_t mClockBase = 0;
     struct SChannels
     {
         int inputs = 0;

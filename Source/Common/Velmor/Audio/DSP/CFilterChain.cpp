@@ -115,17 +115,16 @@ void CFilterChain::Init(const CProcessSetup& setup, double sampleRate)
 void CFilterChain::WatchParking() noexcept
 {
     mParking.known = false;
-    mParking.running.assign(mSubFilterCounts.size(), 0);
+    mParking.running.assign(mSubFilterCounts.size(), nullptr);
     mParking.parked.assign(mSubFilterCounts.size(), 0);
+    mParking.parkedManagers.assign(mSubFilterCounts.size(), nullptr);
     for (const SChannelCounts& counts : mSubFilterCounts)
         if (counts.manager != nullptr)
-            counts.manager->SetParkingWatch(&mParkingChanges);
+            counts.manager->SetParkingWatch(&mParkingChanges, &mParkedClock);
 }
 
-void CFilterChain::RefreshParking() const noexcept
+void CFilterChain::RebuildParking() const noexcept
 {
-    if (mParking.known && mParking.seen == mParkingChanges)
-        return;
     mParking.known = true;
     mParking.seen = mParkingChanges;
     mParking.parkedLatency = 0;
@@ -133,15 +132,16 @@ void CFilterChain::RefreshParking() const noexcept
     mParking.parkedCount = 0;
     for (std::size_t i = 0; i < mSubFilterCounts.size(); ++i)
     {
-        const CFilterBypassManager* manager = mSubFilterCounts[i].manager;
-        if (manager != nullptr && manager->IsParked())
+        const SChannelCounts& counts = mSubFilterCounts[i];
+        if (counts.manager != nullptr && counts.manager->IsParked())
         {
-            mParking.parkedLatency += manager->GetParkedLatency();
+            mParking.parkedLatency += counts.manager->GetParkedLatency();
+            mParking.parkedManagers[mParking.parkedCount] = counts.manager;
             mParking.parked[mParking.parkedCount++] = static_cast<int>(i);
         }
-        else
+        else if (counts.filter != nullptr)
         {
-            mParking.running[mParking.runningCount++] = static_cast<int>(i);
+            mParking.running[mParking.runningCount++] = &counts;
         }
     }
 }
@@ -177,9 +177,9 @@ int CFilterChain::GetLatency() const
         // others are asked every time.
         RefreshParking();
         latency = mParking.parkedLatency;
+        const SChannelCounts* const* running = mParking.running.data();
         for (std::size_t k = 0; k < mParking.runningCount; ++k)
-            if (const IFilter* filter = mSubFilterCounts[static_cast<std::size_t>(mParking.running[k])].filter)
-                latency += std::max(filter->GetLatency(), 0);
+            latency += std::max(running[k]->filter->GetLatency(), 0);
     }
     else
     {
@@ -424,6 +424,34 @@ void CFilterChain::Process(const CProcessContext& context) noexcept
     RunRouted(context);
 }
 
+void CFilterChain::RunDirect(const SChannelCounts& counts, const CProcessContext& inner) noexcept
+{
+    if (counts.outputs == 0)
+    {
+        // A sink reads the streams and writes none.
+        CProcessContext sink = inner;
+        sink.outputs = &mNoOutputs;
+        CFilterItem::Run(counts.filter, counts.manager, sink, true);
+        return;
+    }
+    CFilterItem::Run(counts.filter, counts.manager, inner, true);
+}
+
+void CFilterChain::RunMapped(const SChannelCounts& counts, CProcessContext& inner) noexcept
+{
+    mOutputMap.SetVisibleCount(counts.outputs);
+    if (counts.inputs == counts.outputs)
+    {
+        inner.inputs = &mOutputMap;
+    }
+    else
+    {
+        mThroughMap.SetVisibleCount(counts.inputs);
+        inner.inputs = &mThroughMap;
+    }
+    CFilterItem::Run(counts.filter, counts.manager, inner, true);
+}
+
 void CFilterChain::RunInPlace(int first, const CProcessContext& context, bool onlyAudio) noexcept
 {
     // The usual block: nothing to map per sub-filter, so one context serves them all and each
@@ -432,57 +460,57 @@ void CFilterChain::RunInPlace(int first, const CProcessContext& context, bool on
     if (!mDirect)
         inner.outputs = &mOutputMap;
     inner.inputs = inner.outputs;
-    const auto run = [this, &inner](std::size_t index) {
-        const SChannelCounts& counts = mSubFilterCounts[index];
+    const SChannelCounts* const table = mSubFilterCounts.data();
+    const auto runLate = [this, &inner](const SChannelCounts& counts) {
         if (mDirect)
-        {
-            if (counts.outputs == 0)
-            {
-                // A sink reads the streams and writes none.
-                CProcessContext sink = inner;
-                sink.outputs = &mNoOutputs;
-                CFilterItem::Run(counts.filter, counts.manager, sink, true);
-                return;
-            }
-        }
+            RunDirect(counts, inner);
         else
-        {
-            mOutputMap.SetVisibleCount(counts.outputs);
-            if (counts.inputs == counts.outputs)
-            {
-                inner.inputs = &mOutputMap;
-            }
-            else
-            {
-                mThroughMap.SetVisibleCount(counts.inputs);
-                inner.inputs = &mThroughMap;
-            }
-        }
-        CFilterItem::Run(counts.filter, counts.manager, inner, true);
+            RunMapped(counts, inner);
     };
-    if (onlyAudio)
+    if (!onlyAudio)
     {
-        // Only the sub-filters that are not parked run; the parked ones count the block.
-        RefreshParking();
-        for (std::size_t k = 0; k < mParking.runningCount; ++k)
-            if (mParking.running[k] >= first)
-                run(static_cast<std::size_t>(mParking.running[k]));
-        for (std::size_t k = 0; k < mParking.parkedCount; ++k)
-        {
-            const auto i = static_cast<std::size_t>(mParking.parked[k]);
-            if (static_cast<int>(i) < first)
-                continue;
-            CFilterBypassManager* manager = mSubFilterCounts[i].manager;
-            if (manager->IsParked())
-                manager->AddParkedBlock(context.samplesCount);
-            else
-                run(i); // left the parked state during this block: runs it late
-        }
+        const std::size_t count = mSubFilterCounts.size();
+        for (std::size_t i = static_cast<std::size_t>(first); i < count; ++i)
+            runLate(table[i]);
         return;
     }
-    const std::size_t count = mSubFilterCounts.size();
-    for (std::size_t i = static_cast<std::size_t>(first); i < count; ++i)
-        run(i);
+    // Only the sub-filters that are not parked run; the parked ones count the block. Both lists
+    // are in order, and are walked through locals: the calls cannot move them.
+    RefreshParking();
+    const SChannelCounts* const* running = mParking.running.data();
+    const SChannelCounts* const* const runningEnd = running + mParking.runningCount;
+    while (running != runningEnd && *running - table < first)
+        ++running;
+    if (mDirect)
+    {
+        for (; running != runningEnd; ++running)
+            RunDirect(**running, inner);
+    }
+    else
+    {
+        for (; running != runningEnd; ++running)
+            RunMapped(**running, inner);
+    }
+    const int* parked = mParking.parked.data();
+    const int* const parkedEnd = parked + mParking.parkedCount;
+    if (mParking.seen == mParkingChanges && (parked == parkedEnd || *parked >= first))
+    {
+        // Every parked one is still parked and none parked while running: one count for all.
+        mParkedClock += context.samplesCount;
+        return;
+    }
+    CFilterBypassManager* const* managers = mParking.parkedManagers.data();
+    const int n = context.samplesCount;
+    for (; parked != parkedEnd; ++parked, ++managers)
+    {
+        if (*parked < first)
+            continue;
+        CFilterBypassManager* manager = *managers;
+        if (manager->IsParked())
+            manager->AddParkedBlock(n);
+        else
+            runLate(table[*parked]); // left the parked state during this block
+    }
 }
 
 void CFilterChain::RunRouted(const CProcessContext& context) noexcept

@@ -89,8 +89,18 @@ private:
         IFilter* filter = nullptr;
     };
 
-    /** Brings mParking up to date with the managers (after Init only). */
-    void RefreshParking() const noexcept;
+    /** RunInPlace's call of one sub-filter; inner names the streams every sub-filter shares. */
+    void RunDirect(const SChannelCounts& counts, const CProcessContext& inner) noexcept;
+    void RunMapped(const SChannelCounts& counts, CProcessContext& inner) noexcept;
+
+    /** Brings mParking up to date with the managers (after Init only). In line: asked at least
+        once a block, and the count rarely moves. */
+    void RefreshParking() const noexcept
+    {
+        if (!mParking.known || mParking.seen != mParkingChanges)
+            RebuildParking();
+    }
+    void RebuildParking() const noexcept;
     /** Tells every sub-filter's manager to raise mParkingChanges; Init and the copy. */
     void WatchParking() noexcept;
 
@@ -111,6 +121,9 @@ private:
     std::vector<SChannelCounts> mSubFilterCounts;
     /** Raised by the sub-filters' managers whenever one parks or leaves the parked state. */
     std::uint64_t mParkingChanges = 0;
+    /** The managers' parking clock: the samples of every block that passed all the parked
+        sub-filters by while none parked or left the parked state. */
+    std::int64_t mParkedClock = 0;
     /** Which sub-filters were parked when mParkingChanges was seen: the others in order, the
         parked ones in order and the sum of their latencies. Sized at Init; refreshed, without
         allocating, once the count moves, by Process or GetLatency (hence mutable: the owner
@@ -120,8 +133,10 @@ private:
         bool known = false;
         std::uint64_t seen = 0;
         std::int64_t parkedLatency = 0;
-        std::vector<int> running;
+        /** Items without a filter, which do nothing, are left out. */
+        std::vector<const SChannelCounts*> running;
         std::vector<int> parked;
+        std::vector<CFilterBypassManager*> parkedManagers;
         std::size_t runningCount = 0;
         std::size_t parkedCount = 0;
     };

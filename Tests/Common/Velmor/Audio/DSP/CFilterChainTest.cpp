@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -450,6 +451,60 @@ TEST(CFilterChain, ASwitchedOffSubFilterWhoseDecayEndedOnlyCountsBlocksAndCatche
     deferred->SetInputParamsValues(values);
     EXPECT_EQ(sub(*deferred).GetSilenceCount(), sub(*eager).GetSilenceCount());
     EXPECT_EQ(sub(*deferred).mEvents, sub(*eager).mEvents);
+}
+
+TEST(CFilterChain, ParkedSubFiltersCountEveryBlockWhileOthersParkAndLeaveTheParkedState)
+{
+    // Three switched sub-filters with tails of different lengths park blocks apart, so some
+    // blocks see one park while others already are; one of them is switched back on alone.
+    // Against a twin handed its values before every block (which hands the parked blocks over
+    // at once): the same output bits and silence counts.
+    const auto make = [] {
+        auto chain = std::make_unique<CFilterChain>(4);
+        chain->AddFilter(new CGainFilter(1, 0, 2.0), true);
+        for (const int tail : {40, 300, 700})
+        {
+            chain->AddFilter(new CTestFilter(1, tail), true);
+            chain->AddFilterEnableParam("On", true);
+        }
+        chain->Init(BlockSetup(32), 48000.0);
+        return chain;
+    };
+    std::unique_ptr<CFilterChain> deferred = make();
+    std::unique_ptr<CFilterChain> eager = make();
+    const auto silence = [](CFilterChain& chain, int index) {
+        return dynamic_cast<CTestFilter*>(chain.GetFilterItem(index).GetFilter())->GetSilenceCount();
+    };
+    CFilterProperties values;
+    values.SetDefaults(*deferred);
+    SChannels a(1, 1, 32, ChainRamp), b(1, 1, 32, ChainRamp);
+    int parkedAtOnce = 0;
+    for (const std::array<double, 3> on : {std::array{0.0, 0.0, 0.0}, std::array{0.0, 1.0, 0.0},
+                                           std::array{1.0, 1.0, 1.0}, std::array{0.0, 0.0, 0.0}})
+    {
+        for (int i = 0; i < 3; ++i)
+            values.GetParams().SetValue(i, on[static_cast<std::size_t>(i)]);
+        deferred->SetInputParamsValues(values);
+        eager->SetInputParamsValues(values);
+        values.ClearDirtyFlags();
+        for (int blocks = 0; blocks < 120; ++blocks)
+        {
+            const int n = blocks % 7 == 3 ? 5 : 32;
+            a.context.samplesCount = b.context.samplesCount = n;
+            deferred->Process(a.context);
+            eager->SetInputParamsValues(values);
+            eager->Process(b.context);
+            ASSERT_EQ(a.Output(0), b.Output(0)) << blocks;
+            int parked = 0;
+            for (int i = 1; i <= 3; ++i)
+                parked += deferred->GetFilterItem(i).GetBypassManager()->IsParked() ? 1 : 0;
+            parkedAtOnce = std::max(parkedAtOnce, parked);
+        }
+    }
+    EXPECT_EQ(parkedAtOnce, 3);
+    deferred->SetInputParamsValues(values);
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_EQ(silence(*deferred, i), silence(*eager, i)) << i;
 }
 
 TEST(CFilterChain, RunOnOneSetOfStreamsItProcessesAsOnSeparateInputsAndOutputs)
