@@ -51,6 +51,7 @@ CFilterBypassManager::CFilterBypassManager(const CFilterBypassManager& other)
       mDryLines(other.mDryLines),
       mDryMap(other.mDryMap)
 {
+    UpdateInLine();
 }
 
 void CFilterBypassManager::ReadChannels() noexcept
@@ -79,6 +80,7 @@ void CFilterBypassManager::SetProcessor(IFilter* processor) noexcept
 {
     mProcessor = processor;
     mHandlesBypass = processor != nullptr && processor->HandlesBypass();
+    UpdateInLine();
 }
 
 void CFilterBypassManager::HandOverParkedBlocks() noexcept
@@ -139,6 +141,7 @@ void CFilterBypassManager::Init(IFilter* processor, int maxBlockSize, double sam
     mState = kSteady;
     mMix = mActive ? 1.0f : 0.0f;
     mProcessed = false;
+    UpdateInLine();
 }
 
 void CFilterBypassManager::UpdateStep() noexcept
@@ -163,6 +166,7 @@ void CFilterBypassManager::SetFadeTime(double milliseconds) noexcept
     Unpark();
     mFadeTime = milliseconds;
     UpdateStep();
+    UpdateInLine();
 }
 
 void CFilterBypassManager::SetBypass(bool bypass) noexcept
@@ -173,6 +177,12 @@ void CFilterBypassManager::SetBypass(bool bypass) noexcept
     if (mActive == !bypass)
         return;
     mActive = !bypass;
+    SwitchFade(bypass);
+    UpdateInLine();
+}
+
+void CFilterBypassManager::SwitchFade(bool bypass) noexcept
+{
     mStep = -mStep;
     if (mStep == 0.0f || mState != kSteady || !mProcessed)
         return;
@@ -194,6 +204,7 @@ void CFilterBypassManager::Reset() noexcept
     mState = kSteady;
     mMix = mActive ? 1.0f : 0.0f;
     mProcessed = false;
+    UpdateInLine();
 }
 
 void CFilterBypassManager::CheckLatency() noexcept
@@ -203,6 +214,7 @@ void CFilterBypassManager::CheckLatency() noexcept
         return;
     mLatency = latency;
     UpdateStep();
+    UpdateInLine();
 }
 
 CFilterBypassManager::CStreams& CFilterBypassManager::PrepareScratch(int count, int n, bool silence) noexcept
@@ -284,6 +296,12 @@ CFilterBypassManager::IStreams& CFilterBypassManager::ComputeDry(IStreams& input
 }
 
 void CFilterBypassManager::ProcessBlock(const CProcessContext& context, bool inPlace) noexcept
+{
+    RunBlock(context, inPlace);
+    UpdateInLine();
+}
+
+void CFilterBypassManager::RunBlock(const CProcessContext& context, bool inPlace) noexcept
 {
     const int n = std::max(context.samplesCount, 0);
     if (n > 0)
@@ -410,6 +428,13 @@ void CFilterBypassManager::ProcessBlock(const CProcessContext& context, bool inP
 }
 
 bool CFilterBypassManager::ProcessIfActive(const CProcessContext& context) noexcept
+{
+    const bool result = RunIfActive(context);
+    UpdateInLine();
+    return result;
+}
+
+bool CFilterBypassManager::RunIfActive(const CProcessContext& context) noexcept
 {
     if (mProcessor == nullptr)
         return false;

@@ -54,8 +54,7 @@ public:
     {
         // Steady, on and without latency (still none this block), the processor runs on the
         // caller's streams: in line, as every block of every switched module passes here.
-        if (mState == kSteady && mActive && mLatency == 0 && !mParked && !mHandlesBypass && mProcessor != nullptr &&
-            mProcessor->GetLatency() <= 0)
+        if (mInLine && mProcessor->GetLatency() <= 0)
         {
             if (context.samplesCount > 0)
                 mProcessed = true;
@@ -123,6 +122,13 @@ private:
 
     /** Process's general case: fades, latency, bypass, a parked or bypass-handling processor. */
     void ProcessBlock(const CProcessContext& context, bool inPlace) noexcept;
+    void RunBlock(const CProcessContext& context, bool inPlace) noexcept;
+    bool RunIfActive(const CProcessContext& context) noexcept;
+    /** Every change of what mInLine sums up ends here. */
+    void UpdateInLine() noexcept
+    {
+        mInLine = mState == kSteady && mActive && mLatency == 0 && !mParked && !mHandlesBypass && mProcessor != nullptr;
+    }
     void HandOverParkedBlocks() noexcept;
     /** Every change of the parked state goes through here, so the watch sees it. */
     void SetParked(bool parked, int latency) noexcept
@@ -140,10 +146,13 @@ private:
         }
         mParked = parked;
         mParkedLatency = latency;
+        UpdateInLine();
         if (mParkingWatch != nullptr)
             ++*mParkingWatch;
     }
     void UpdateStep() noexcept;
+    /** SetBypass's fade once the switch is taken. */
+    void SwitchFade(bool bypass) noexcept;
     void CheckLatency() noexcept;
     /** count scratch streams of n samples each; silenced when asked. */
     CStreams& PrepareScratch(int count, int n, bool silence) noexcept;
@@ -155,6 +164,9 @@ private:
     int GetOutputsCount() const noexcept { return mChannels.outputs; }
 
     // The fields every block reads come first, together; the buffers follow.
+    /** Steady, on, without latency, not parked, with a processor that leaves its bypass to
+        this manager: Process runs it straight on the caller's streams. */
+    bool mInLine = false;
     double mSampleRate = 0.0;
     int mState = kSteady;
     float mMix = 0.0f;

@@ -424,6 +424,20 @@ void CFilterChain::Process(const CProcessContext& context) noexcept
     RunRouted(context);
 }
 
+namespace
+{
+
+/** An item's block in place; its filter is not null. */
+void RunItem(IFilter& filter, CFilterBypassManager* manager, const CProcessContext& context) noexcept
+{
+    if (manager != nullptr)
+        manager->Process(context, true);
+    else
+        filter.Process(context);
+}
+
+} // namespace
+
 void CFilterChain::RunDirect(const SChannelCounts& counts, const CProcessContext& inner) noexcept
 {
     if (counts.outputs == 0)
@@ -431,10 +445,10 @@ void CFilterChain::RunDirect(const SChannelCounts& counts, const CProcessContext
         // A sink reads the streams and writes none.
         CProcessContext sink = inner;
         sink.outputs = &mNoOutputs;
-        CFilterItem::Run(counts.filter, counts.manager, sink, true);
+        RunItem(*counts.filter, counts.manager, sink);
         return;
     }
-    CFilterItem::Run(counts.filter, counts.manager, inner, true);
+    RunItem(*counts.filter, counts.manager, inner);
 }
 
 void CFilterChain::RunMapped(const SChannelCounts& counts, CProcessContext& inner) noexcept
@@ -449,7 +463,7 @@ void CFilterChain::RunMapped(const SChannelCounts& counts, CProcessContext& inne
         mThroughMap.SetVisibleCount(counts.inputs);
         inner.inputs = &mThroughMap;
     }
-    CFilterItem::Run(counts.filter, counts.manager, inner, true);
+    RunItem(*counts.filter, counts.manager, inner);
 }
 
 void CFilterChain::RunInPlace(int first, const CProcessContext& context, bool onlyAudio) noexcept
@@ -462,6 +476,8 @@ void CFilterChain::RunInPlace(int first, const CProcessContext& context, bool on
     inner.inputs = inner.outputs;
     const SChannelCounts* const table = mSubFilterCounts.data();
     const auto runLate = [this, &inner](const SChannelCounts& counts) {
+        if (counts.filter == nullptr)
+            return;
         if (mDirect)
             RunDirect(counts, inner);
         else

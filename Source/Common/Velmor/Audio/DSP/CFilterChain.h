@@ -89,7 +89,8 @@ private:
         IFilter* filter = nullptr;
     };
 
-    /** RunInPlace's call of one sub-filter; inner names the streams every sub-filter shares. */
+    /** RunInPlace's call of one sub-filter (with a filter); inner names the streams every
+        sub-filter shares. */
     void RunDirect(const SChannelCounts& counts, const CProcessContext& inner) noexcept;
     void RunMapped(const SChannelCounts& counts, CProcessContext& inner) noexcept;
 
