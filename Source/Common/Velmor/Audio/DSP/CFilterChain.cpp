@@ -428,7 +428,7 @@ namespace
 {
 
 /** An item's block in place; its filter is not null. */
-void RunItem(IFilter& filter, CFilterBypassManager* manager, const CProcessContext& context) noexcept
+inline void RunItem(IFilter& filter, CFilterBypassManager* manager, const CProcessContext& context) noexcept
 {
     if (manager != nullptr)
         manager->Process(context, true);
@@ -495,17 +495,38 @@ void CFilterChain::RunInPlace(int first, const CProcessContext& context, bool on
     RefreshParking();
     const SChannelCounts* const* running = mParking.running.data();
     const SChannelCounts* const* const runningEnd = running + mParking.runningCount;
-    while (running != runningEnd && *running - table < first)
+    while (first > 0 && running != runningEnd && *running - table < first)
         ++running;
+    // The calls are written out in each loop rather than made: a call per sub-filter costs as
+    // much as what it does.
     if (mDirect)
     {
+        // A sink reads the streams and writes none.
+        CProcessContext sink = inner;
+        sink.outputs = &mNoOutputs;
         for (; running != runningEnd; ++running)
-            RunDirect(**running, inner);
+        {
+            const SChannelCounts& counts = **running;
+            RunItem(*counts.filter, counts.manager, counts.outputs == 0 ? sink : inner);
+        }
     }
     else
     {
         for (; running != runningEnd; ++running)
-            RunMapped(**running, inner);
+        {
+            const SChannelCounts& counts = **running;
+            mOutputMap.SetVisibleCount(counts.outputs);
+            if (counts.inputs == counts.outputs)
+            {
+                inner.inputs = &mOutputMap;
+            }
+            else
+            {
+                mThroughMap.SetVisibleCount(counts.inputs);
+                inner.inputs = &mThroughMap;
+            }
+            RunItem(*counts.filter, counts.manager, inner);
+        }
     }
     const int* parked = mParking.parked.data();
     const int* const parkedEnd = parked + mParking.parkedCount;
