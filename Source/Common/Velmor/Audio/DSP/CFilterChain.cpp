@@ -380,17 +380,31 @@ void CFilterChain::ProcessSubFilter(int index, const CProcessContext& context) n
         CopyAudioStream(mReadMap->GetItem(j), mOutputMap.GetItem(j), n);
 }
 
-void CFilterChain::Process(const CProcessContext& context) noexcept
+void CFilterChain::PassWithoutSubFilters(const CProcessContext& context) noexcept
+{
+    // Nothing to run: the input goes through rather than leaving the outputs stale.
+    if (context.outputs == nullptr)
+        return;
+    const int n = std::max(context.samplesCount, 0);
+    CEmptyStreams none(0, n);
+    CopyOrClearAudioStreams(context.inputs != nullptr ? *context.inputs : none, *context.outputs, n);
+}
+
+void CFilterChain::Reroute(const CProcessContext& context) noexcept
 {
     const int n = std::max(context.samplesCount, 0);
+    CEmptyStreams missing(1, n);
+    Route(context, missing);
+    PrepareIntermediateStreams(n);
+    RunRouted(context);
+}
+
+void CFilterChain::Process(const CProcessContext& context) noexcept
+{
+    // The rare cases live in functions of their own, so the usual block sets up little.
     if (GetFiltersCount() == 0)
     {
-        // Nothing to run: the input goes through rather than leaving the outputs stale.
-        if (context.outputs != nullptr)
-        {
-            CEmptyStreams none(0, n);
-            CopyOrClearAudioStreams(context.inputs != nullptr ? *context.inputs : none, *context.outputs, n);
-        }
+        PassWithoutSubFilters(context);
         return;
     }
     // Run in place on as many streams as every sub-filter takes, the chain hands the caller's
@@ -411,16 +425,13 @@ void CFilterChain::Process(const CProcessContext& context) noexcept
                 ProcessSubFilter(i, context);
         return;
     }
-    if (IsRoutingKept(context))
+    if (!IsRoutingKept(context))
     {
-        if (mIntermediateStreams.GetCount() > 0)
-            PrepareIntermediateStreams(n);
-        RunRouted(context);
+        Reroute(context);
         return;
     }
-    CEmptyStreams missing(1, n);
-    Route(context, missing);
-    PrepareIntermediateStreams(n);
+    if (mIntermediateStreams.GetCount() > 0)
+        PrepareIntermediateStreams(std::max(context.samplesCount, 0));
     RunRouted(context);
 }
 

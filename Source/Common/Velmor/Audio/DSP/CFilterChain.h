@@ -59,6 +59,10 @@ private:
         (same vectors, counts and stream objects), rebuilt otherwise. */
     bool IsRoutingKept(const CProcessContext& context) noexcept;
     void Route(const CProcessContext& context, IStreams& missing) noexcept;
+    /** Process's block when the routing is not kept: routes, then runs it. */
+    void Reroute(const CProcessContext& context) noexcept;
+    /** Process's block without sub-filters. */
+    void PassWithoutSubFilters(const CProcessContext& context) noexcept;
     /** Sizes the intermediate streams for the block and clears those the first sub-filter's
         pass-through does not overwrite. */
     void PrepareIntermediateStreams(int n) noexcept;
