@@ -26,8 +26,8 @@ public:
     };
 
     int GetCount() const override { return mVisible; }
-    const I& GetItem(int index) const override { return *mEntries[index].item; }
-    I& GetItem(int index) override { return *mEntries[index].item; }
+    const I& GetItem(int index) const override { return *mItems[index]; }
+    I& GetItem(int index) override { return *mItems[index]; }
 
     /** Allocates count entries (new ones empty) and shows them all. */
     bool SetSize(int count, bool allowShrink)
@@ -35,8 +35,16 @@ public:
         const int old = mEntries.GetCount();
         if (!mEntries.SetSize(count, allowShrink))
             return false;
+        if (!mItems.SetSize(count, allowShrink))
+        {
+            mEntries.SetSize(old, false);
+            return false;
+        }
         for (int i = old; i < count; ++i)
+        {
             mEntries[i] = SEntry{};
+            mItems[i] = nullptr;
+        }
         mVisible = count;
         return true;
     }
@@ -53,10 +61,13 @@ public:
     void SetEntry(int index, V& source, int sourceIndex) noexcept
     {
         mEntries[index] = SEntry{&source, sourceIndex, &source.GetItem(sourceIndex)};
+        mItems[index] = mEntries[index].item;
     }
 
 private:
     Core::TDynamicVector<SEntry, Core::CStepGrowthStrategy, Core::TMemoryCopier> mEntries;
+    /** The entries' elements side by side: a read, made per stream per block, costs one load. */
+    Core::TDynamicVector<I*, Core::CStepGrowthStrategy, Core::TMemoryCopier> mItems;
     int mVisible = 0;
 };
 
