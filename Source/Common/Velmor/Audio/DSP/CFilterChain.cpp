@@ -464,16 +464,7 @@ void CFilterChain::RunDirect(const SChannelCounts& counts, const CProcessContext
 
 void CFilterChain::RunMapped(const SChannelCounts& counts, CProcessContext& inner) noexcept
 {
-    mOutputMap.SetVisibleCount(counts.outputs);
-    if (counts.inputs == counts.outputs)
-    {
-        inner.inputs = &mOutputMap;
-    }
-    else
-    {
-        mThroughMap.SetVisibleCount(counts.inputs);
-        inner.inputs = &mThroughMap;
-    }
+    ShowMapsFor(counts, inner);
     RunItem(*counts.filter, counts.manager, inner);
 }
 
@@ -526,16 +517,7 @@ void CFilterChain::RunInPlace(int first, const CProcessContext& context, bool on
         for (; running != runningEnd; ++running)
         {
             const SChannelCounts& counts = **running;
-            mOutputMap.SetVisibleCount(counts.outputs);
-            if (counts.inputs == counts.outputs)
-            {
-                inner.inputs = &mOutputMap;
-            }
-            else
-            {
-                mThroughMap.SetVisibleCount(counts.inputs);
-                inner.inputs = &mThroughMap;
-            }
+            ShowMapsFor(counts, inner);
             RunItem(*counts.filter, counts.manager, inner);
         }
     }

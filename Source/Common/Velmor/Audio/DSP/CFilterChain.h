@@ -97,6 +97,20 @@ private:
         sub-filter shares. */
     void RunDirect(const SChannelCounts& counts, const CProcessContext& inner) noexcept;
     void RunMapped(const SChannelCounts& counts, CProcessContext& inner) noexcept;
+    /** The maps show what a sub-filter of these counts reads and writes; inner reads them. */
+    void ShowMapsFor(const SChannelCounts& counts, CProcessContext& inner) noexcept
+    {
+        mOutputMap.SetVisibleCount(counts.outputs);
+        if (counts.inputs == counts.outputs)
+        {
+            inner.inputs = &mOutputMap;
+        }
+        else
+        {
+            mThroughMap.SetVisibleCount(counts.inputs);
+            inner.inputs = &mThroughMap;
+        }
+    }
 
     /** Brings mParking up to date with the managers (after Init only). In line: asked at least
         once a block, and the count rarely moves. */

@@ -94,6 +94,15 @@ std::unique_ptr<CFilterChain> SwitchedOffAfterGain(IFilter* second, bool default
     return chain;
 }
 
+/** Hands both chains values with parameter 0 (their switch) at on, then clears the flags. */
+void SwitchBoth(CFilterProperties& values, double on, IFilter& a, IFilter& b)
+{
+    values.GetParams().SetValue(0, on);
+    a.SetInputParamsValues(values);
+    b.SetInputParamsValues(values);
+    values.ClearDirtyFlags();
+}
+
 /** A delay whose reported latency the test changes between blocks. */
 class CVariableDelay final : public CDelayFilter
 {
@@ -525,10 +534,7 @@ TEST(CFilterChain, RunOnOneSetOfStreamsItProcessesAsOnSeparateInputsAndOutputs)
         bool parked = false;
         for (int step = 0; step < 3; ++step)
         {
-            values.GetParams().SetValue(0, step == 1 ? 0.0 : 1.0);
-            shared->SetInputParamsValues(values);
-            separate->SetInputParamsValues(values);
-            values.ClearDirtyFlags();
+            SwitchBoth(values, step == 1 ? 0.0 : 1.0, *shared, *separate);
             for (int blocks = 0; blocks < 150; ++blocks)
             {
                 for (int c = 0; c < channels; ++c)
@@ -582,10 +588,7 @@ TEST(CFilterChain, SinksAmongItsSubFiltersReadTheSameOnOneSetOfStreamsAsOnSepara
     bool parked = false;
     for (int step = 0; step < 3; ++step)
     {
-        values.GetParams().SetValue(0, step == 1 ? 0.0 : 1.0);
-        shared->SetInputParamsValues(values);
-        separate->SetInputParamsValues(values);
-        values.ClearDirtyFlags();
+        SwitchBoth(values, step == 1 ? 0.0 : 1.0, *shared, *separate);
         for (int blocks = 0; blocks < 150; ++blocks)
         {
             SChannels& block = blocks % 50 < 25 ? a : other;
