@@ -297,8 +297,26 @@ CFilterBypassManager::IStreams& CFilterBypassManager::ComputeDry(IStreams& input
 
 void CFilterBypassManager::ProcessBlock(const CProcessContext& context, bool inPlace) noexcept
 {
+    // A processor that switches itself and is not parked only runs: nothing else can change.
+    if (mHandlesBypass && !mParked && mProcessor != nullptr)
+    {
+        if (context.samplesCount > 0)
+            mProcessed = true;
+        ForwardBlock(context, inPlace);
+        return;
+    }
     RunBlock(context, inPlace);
     UpdateInLine();
+}
+
+void CFilterBypassManager::ForwardBlock(const CProcessContext& context, bool inPlace) noexcept
+{
+    mProcessor->Process(context);
+    const bool parked = inPlace && CarriesOnlyAudio(context) && context.inputs != nullptr &&
+                        context.outputs != nullptr && mProcessor->StaysIdle() &&
+                        context.inputs->GetCount() >= context.outputs->GetCount();
+    if (parked)
+        SetParked(true, std::max(mProcessor->GetLatency(), 0));
 }
 
 void CFilterBypassManager::RunBlock(const CProcessContext& context, bool inPlace) noexcept
@@ -311,11 +329,7 @@ void CFilterBypassManager::RunBlock(const CProcessContext& context, bool inPlace
     Unpark();
     if (mHandlesBypass)
     {
-        mProcessor->Process(context);
-        const bool parked = inPlace && CarriesOnlyAudio(context) && context.inputs != nullptr &&
-                            context.outputs != nullptr && mProcessor->StaysIdle() &&
-                            context.inputs->GetCount() >= context.outputs->GetCount();
-        SetParked(parked, parked ? std::max(mProcessor->GetLatency(), 0) : mParkedLatency);
+        ForwardBlock(context, inPlace);
         return;
     }
     CheckLatency();

@@ -124,6 +124,9 @@ private:
     void ProcessBlock(const CProcessContext& context, bool inPlace) noexcept;
     void RunBlock(const CProcessContext& context, bool inPlace) noexcept;
     bool RunIfActive(const CProcessContext& context) noexcept;
+    /** A processor that handles its bypass runs every block (not parked); it parks once it stays
+        idle on in-place streams. */
+    void ForwardBlock(const CProcessContext& context, bool inPlace) noexcept;
     /** Every change of what mInLine sums up ends here. */
     void UpdateInLine() noexcept
     {
