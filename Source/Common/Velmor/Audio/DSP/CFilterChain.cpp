@@ -369,15 +369,32 @@ void CFilterChain::ProcessSubFilter(int index, const CProcessContext& context) n
     }
     if (inner.variations != nullptr)
         ReleaseSubFilterVariations();
-    if (mInPlace)
-        return;
+    if (!mInPlace)
+        PassThrough(GetPassThroughStart(index), *mReadMap, std::max(context.samplesCount, 0));
+}
+
+void CFilterChain::PassThrough(int from, CStreamMap& read, int n) noexcept
+{
     // Both maps show every channel again for the next sub-filter's pass-through.
-    mReadMap->SetVisibleCount(mChannelsCount);
+    read.SetVisibleCount(mChannelsCount);
     mOutputMap.SetVisibleCount(mChannelsCount);
-    const int n = std::max(context.samplesCount, 0);
-    const int passed = std::min(mReadMap->GetCount(), mOutputMap.GetCount());
-    for (int j = GetPassThroughStart(index); j < passed; ++j)
-        CopyAudioStream(mReadMap->GetItem(j), mOutputMap.GetItem(j), n);
+    const int passed = std::min(read.GetCount(), mOutputMap.GetCount());
+    for (int j = from; j < passed; ++j)
+        CopyAudioStream(read.GetItem(j), mOutputMap.GetItem(j), n);
+}
+
+void CFilterChain::RunFirstRouted(const CProcessContext& context) noexcept
+{
+    // ProcessSubFilter's block for the first sub-filter, from the input map to the output map,
+    // when nothing but audio needs mapping.
+    const SChannelCounts& counts = mSubFilterCounts.front();
+    CProcessContext inner = context;
+    mInputMap.SetVisibleCount(counts.inputs);
+    mOutputMap.SetVisibleCount(counts.outputs);
+    inner.inputs = &mInputMap;
+    inner.outputs = &mOutputMap;
+    CFilterItem::Run(counts.filter, counts.manager, inner, false);
+    PassThrough(counts.produced, mInputMap, std::max(context.samplesCount, 0));
 }
 
 void CFilterChain::PassWithoutSubFilters(const CProcessContext& context) noexcept
@@ -556,7 +573,7 @@ void CFilterChain::RunRouted(const CProcessContext& context) noexcept
     {
         if (!mInPlace && count > 0)
         {
-            ProcessSubFilter(0, context);
+            RunFirstRouted(context);
             i = 1;
         }
         mReadMap = &mThroughMap;

@@ -75,6 +75,11 @@ private:
     /** Runs sub-filter index with Process on the maps, then passes its unproduced channels on.
         The caller has already let a parked item pass (PassParked). */
     void ProcessSubFilter(int index, const CProcessContext& context) noexcept;
+    /** RunRouted's first sub-filter on a block without variations, not in place. */
+    void RunFirstRouted(const CProcessContext& context) noexcept;
+    /** Copies channels from on of read to the output map (each channel a sub-filter did not
+        produce), both maps showing every channel again. */
+    void PassThrough(int from, CStreamMap& read, int n) noexcept;
     int GetSubFilterInputsCount(int index) const noexcept;
     int GetSubFilterOutputsCount(int index) const noexcept;
     /** The first channel sub-filter index passes through, as taken at Init. */
