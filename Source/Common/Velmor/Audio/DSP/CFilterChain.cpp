@@ -466,51 +466,37 @@ inline void RunItem(IFilter& filter, CFilterBypassManager* manager, const CProce
 
 } // namespace
 
-void CFilterChain::RunDirect(const SChannelCounts& counts, const CProcessContext& inner) noexcept
+void CFilterChain::RunOneInPlace(const SChannelCounts& counts, const CProcessContext& context) noexcept
 {
-    if (counts.outputs == 0)
-    {
-        // A sink reads the streams and writes none.
-        CProcessContext sink = inner;
-        sink.outputs = &mNoOutputs;
-        RunItem(*counts.filter, counts.manager, sink);
+    if (counts.filter == nullptr)
         return;
+    CProcessContext inner = context;
+    if (mDirect)
+    {
+        if (counts.outputs == 0)
+            inner.outputs = &mNoOutputs; // a sink reads the streams and writes none
     }
-    RunItem(*counts.filter, counts.manager, inner);
-}
-
-void CFilterChain::RunMapped(const SChannelCounts& counts, CProcessContext& inner) noexcept
-{
-    ShowMapsFor(counts, inner);
+    else
+    {
+        inner.outputs = &mOutputMap;
+        ShowMapsFor(counts, inner);
+    }
     RunItem(*counts.filter, counts.manager, inner);
 }
 
 void CFilterChain::RunInPlace(int first, const CProcessContext& context, bool onlyAudio) noexcept
 {
-    // The usual block: nothing to map per sub-filter, so one context serves them all and each
-    // is called straight from the table.
-    CProcessContext inner = context;
-    if (!mDirect)
-        inner.outputs = &mOutputMap;
-    inner.inputs = inner.outputs;
     const SChannelCounts* const table = mSubFilterCounts.data();
-    const auto runLate = [this, &inner](const SChannelCounts& counts) {
-        if (counts.filter == nullptr)
-            return;
-        if (mDirect)
-            RunDirect(counts, inner);
-        else
-            RunMapped(counts, inner);
-    };
     if (!onlyAudio)
     {
         const std::size_t count = mSubFilterCounts.size();
         for (std::size_t i = static_cast<std::size_t>(first); i < count; ++i)
-            runLate(table[i]);
+            RunOneInPlace(table[i], context);
         return;
     }
-    // Only the sub-filters that are not parked run; the parked ones count the block. Both lists
-    // are in order, and are walked through locals: the calls cannot move them.
+    // The usual block: only the sub-filters that are not parked run, each called straight from
+    // the table with one context for all; the parked ones count the block. Both lists are in
+    // order, and are walked through locals: the calls cannot move them.
     RefreshParking();
     const SChannelCounts* const* running = mParking.running.data();
     const SChannelCounts* const* const runningEnd = running + mParking.runningCount;
@@ -520,17 +506,20 @@ void CFilterChain::RunInPlace(int first, const CProcessContext& context, bool on
     // much as what it does.
     if (mDirect)
     {
-        // A sink reads the streams and writes none.
-        CProcessContext sink = inner;
+        // The caller's context serves as it stands (the same streams both ways); a sink reads
+        // them and writes none.
+        CProcessContext sink = context;
         sink.outputs = &mNoOutputs;
         for (; running != runningEnd; ++running)
         {
             const SChannelCounts& counts = **running;
-            RunItem(*counts.filter, counts.manager, counts.outputs == 0 ? sink : inner);
+            RunItem(*counts.filter, counts.manager, counts.outputs == 0 ? sink : context);
         }
     }
     else
     {
+        CProcessContext inner = context;
+        inner.outputs = &mOutputMap;
         for (; running != runningEnd; ++running)
         {
             const SChannelCounts& counts = **running;
@@ -556,7 +545,7 @@ void CFilterChain::RunInPlace(int first, const CProcessContext& context, bool on
         if (manager->IsParked())
             manager->AddParkedBlock(n);
         else
-            runLate(table[*parked]); // left the parked state during this block
+            RunOneInPlace(table[*parked], context); // left the parked state during this block
     }
 }
 

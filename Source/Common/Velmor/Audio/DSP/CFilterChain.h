@@ -98,10 +98,9 @@ private:
         IFilter* filter = nullptr;
     };
 
-    /** RunInPlace's call of one sub-filter (with a filter); inner names the streams every
-        sub-filter shares. */
-    void RunDirect(const SChannelCounts& counts, const CProcessContext& inner) noexcept;
-    void RunMapped(const SChannelCounts& counts, CProcessContext& inner) noexcept;
+    /** RunInPlace's call of one sub-filter outside its usual loops (a block with events, one
+        that left the parked state). */
+    void RunOneInPlace(const SChannelCounts& counts, const CProcessContext& context) noexcept;
     /** The maps show what a sub-filter of these counts reads and writes; inner reads them. */
     void ShowMapsFor(const SChannelCounts& counts, CProcessContext& inner) noexcept
     {

@@ -5,6 +5,7 @@
 #include "Velmor/Audio/DSP/CFilterBypassManager.h"
 #include "Velmor/Audio/DSP/CProcessSetup.h"
 #include "Velmor/Audio/DSP/Filters/CSideChainSelector.h"
+#include "Velmor/Audio/MIDI/IMIDITarget.h"
 #include "Velmor/Containers/TVectorMapper.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 
 using namespace Velmor::Audio::DSP;
@@ -514,6 +516,63 @@ TEST(CFilterChain, ParkedSubFiltersCountEveryBlockWhileOthersParkAndLeaveThePark
     deferred->SetInputParamsValues(values);
     for (int i = 1; i <= 3; ++i)
         EXPECT_EQ(silence(*deferred, i), silence(*eager, i)) << i;
+}
+
+TEST(CFilterChain, ABlockWithEventsReachesEverySubFilterParkedOrNot)
+{
+    // Events must reach a switched-off sub-filter's manager (which hands them to the target) even
+    // once it is parked: such a block runs every sub-filter, on one set of streams or on two.
+    class CEvents final : public Velmor::Containers::IConstVector<Velmor::Audio::MIDI::IConstMIDIEvent>
+    {
+    public:
+        int GetCount() const override { return 0; }
+        const Velmor::Audio::MIDI::IConstMIDIEvent& GetItem(int) const override { std::abort(); }
+    };
+    class CCountingTarget final : public Velmor::Audio::MIDI::IMIDITarget
+    {
+    public:
+        bool ReceiveEvent(const Velmor::Audio::MIDI::IConstMIDIEvent&) override { return ++mCalls > 0; }
+        bool ReceiveEvents(const Velmor::Containers::IConstVector<Velmor::Audio::MIDI::IConstMIDIEvent>&) override
+        {
+            return ++mCalls > 0;
+        }
+        int mCalls = 0;
+    };
+    for (const bool shared : {true, false})
+    {
+        SCOPED_TRACE(shared);
+        CFilterChain chain(2);
+        chain.AddFilter(new CGainFilter(1), true);
+        chain.AddFilter(new CTestFilter(1, 0), true);
+        const int enable = chain.AddFilterEnableParam("On", true);
+        chain.Init(BlockSetup(16), 48000.0);
+        CFilterProperties values;
+        values.SetDefaults(chain);
+        values.GetParams().SetValue(enable, 0.0);
+        chain.SetInputParamsValues(values);
+        SChannels block(1, 1, 16, ChainRamp);
+        if (shared)
+            block.context.outputs = block.context.inputs;
+        const std::vector<float> input = block.in[0];
+        for (int b = 0; b < 20; ++b)
+            chain.Process(block.context);
+        ASSERT_TRUE(chain.GetFilterItem(1).GetBypassManager()->IsParked());
+        CEvents events;
+        CCountingTarget target;
+        block.in[0] = input;
+        block.context.midiEvents = &events;
+        block.context.midiTarget = &target;
+        const auto& gain = dynamic_cast<const CGainFilter&>(*chain.GetFilterItem(0).GetFilter());
+        const int processed = gain.mProcessed;
+        chain.Process(block.context);
+        EXPECT_EQ(target.mCalls, 1);
+        EXPECT_EQ(gain.mProcessed, processed + 1);
+        const std::vector<float> output = shared ? block.in[0] : block.Output(0);
+        for (int k = 0; k < 16; ++k)
+            ASSERT_EQ(output[static_cast<std::size_t>(k)],
+                      static_cast<float>(input[static_cast<std::size_t>(k)] * gain.mGain))
+                << k;
+    }
 }
 
 TEST(CFilterChain, RunOnOneSetOfStreamsItProcessesAsOnSeparateInputsAndOutputs)
