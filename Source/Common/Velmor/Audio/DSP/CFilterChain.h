@@ -77,8 +77,8 @@ private:
     void ProcessSubFilter(int index, const CProcessContext& context) noexcept;
     /** RunRouted's first sub-filter on a block without variations, not in place. */
     void RunFirstRouted(const CProcessContext& context) noexcept;
-    /** Copies channels from on of read to the output map (each channel a sub-filter did not
-        produce), both maps showing every channel again. */
+    /** Copies read's channels, index from and up (those a sub-filter did not produce), to the
+        output map, both maps showing every channel again. */
     void PassThrough(int from, CStreamMap& read, int n) noexcept;
     int GetSubFilterInputsCount(int index) const noexcept;
     int GetSubFilterOutputsCount(int index) const noexcept;
