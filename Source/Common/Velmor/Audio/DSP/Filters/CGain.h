@@ -66,7 +66,8 @@ private:
     void ProcessFrame(float* frame) noexcept;
     void BindCurves();
 
-    /** Channels the in-place pass handles; more take the frame loop. */
+    /** Channels the pass over two vectors naming the same streams handles; more take the frame
+        loop. One vector both ways has no limit. */
     static constexpr int kMaxInPlaceChannels = 8;
 
     TRamp<float, 1, GeometricAt(0)> mLevel;
