@@ -87,14 +87,13 @@ bool Fade(IAudioStreams& sources, IAudioStreams& destinations, int n, float& pos
 
 } // namespace
 
-void CopyAudioStream(IAudioStream& source, IAudioStream& destination, int n) noexcept
+void CopyBetweenAudioStreams(IAudioStream& source, IAudioStream& destination, int n) noexcept
 {
-    if (&source == &destination)
-        return;
     // Each property asked once: these are calls through the interface, a few every block.
     const float* in = source.GetData();
     const int inStride = source.GetStride();
-    if (in == destination.GetData() && inStride == destination.GetStride())
+    const int stride = destination.GetStride();
+    if (in == destination.GetData() && inStride == stride)
         return;
     const int inSize = source.GetSize();
     const int outSize = destination.GetSize();
@@ -103,7 +102,6 @@ void CopyAudioStream(IAudioStream& source, IAudioStream& destination, int n) noe
         destination.SetSilent(true);
         return;
     }
-    const int stride = destination.GetStride();
     float* out = destination.GetDataForWriting();
     if (out == nullptr)
         return;

@@ -22,7 +22,14 @@ using IAudioStreams = Containers::IVector<IAudioStream>;
 /** n samples from source to destination at both strides (one sample into a stride-0
     destination). A silent source of at least n samples into a destination of exactly n only
     marks the destination silent. Nothing happens between views of the same samples. */
-void CopyAudioStream(IAudioStream& source, IAudioStream& destination, int n) noexcept;
+void CopyBetweenAudioStreams(IAudioStream& source, IAudioStream& destination, int n) noexcept;
+/** CopyBetweenAudioStreams, in line for a stream onto itself: chains often hand one stream both
+    ways, and then nothing is to be done. */
+inline void CopyAudioStream(IAudioStream& source, IAudioStream& destination, int n) noexcept
+{
+    if (&source != &destination)
+        CopyBetweenAudioStreams(source, destination, n);
+}
 /** Stream i to stream i; destinations beyond the sources get the last source. */
 void CopyAudioStreams(IAudioStreams& sources, IAudioStreams& destinations, int n) noexcept;
 /** Stream i to stream i; destinations beyond the sources are cleared over n samples. */

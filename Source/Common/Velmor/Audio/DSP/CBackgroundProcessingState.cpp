@@ -128,7 +128,7 @@ void CBackgroundProcessingState::UpdateGapFullLocked() noexcept
     mGapFull.store(mGapPending && mAccumulatedCount >= room, std::memory_order_release);
 }
 
-bool CBackgroundProcessingState::IsGapFull() noexcept
+bool CBackgroundProcessingState::IsGapFull() const noexcept
 {
     // Kept by every change under the lock, so an idle block takes no lock to ask.
     return mGapFull.load(std::memory_order_acquire);

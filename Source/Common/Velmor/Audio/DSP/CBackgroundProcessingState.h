@@ -64,7 +64,7 @@ public:
     /** [audio thread] n skipped samples: a gap that the next push starts over from. */
     bool MarkGap(int n) noexcept;
     /** [audio thread] A gap waits and counts all the room held: a further one changes nothing. */
-    bool IsGapFull() noexcept;
+    bool IsGapFull() const noexcept;
     /** [audio thread] Appends the block's input; true when the job is due: the input was taken
         and it holds the samples the job asked for (SetSamplesDue), or half the room is used.
         False without inputs or samples. */

@@ -38,7 +38,7 @@ void CDynamicAudioStream::SetSilent(bool silent) noexcept
         ClearPending();
 }
 
-bool CDynamicAudioStream::SetSize(int count, bool allowShrink)
+bool CDynamicAudioStream::Resize(int count, bool allowShrink)
 {
     if (count < 0)
         return false;

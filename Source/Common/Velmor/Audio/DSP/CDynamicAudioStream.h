@@ -38,7 +38,13 @@ public:
 
     /** Growing first makes the stream not silent (which zeroes it); the first samples are kept.
         False when the buffer cannot be had. */
-    bool SetSize(int count, bool allowShrink);
+    bool SetSize(int count, bool allowShrink)
+    {
+        // Most calls come every block with the size the stream has: nothing to do, in line.
+        if (!allowShrink && count == mSamples.GetCount())
+            return true;
+        return Resize(count, allowShrink);
+    }
     int GetCapacity() const noexcept { return mSamples.GetCapacity(); }
     /** Zeroes every sample now, dropping a pending clear; the silent flag stays. */
     void Clear() noexcept;
@@ -51,6 +57,7 @@ private:
             ZeroPending();
     }
     [[gnu::noinline]] void ZeroPending() noexcept;
+    bool Resize(int count, bool allowShrink);
 
     bool mLazyClear = false;
     Core::TDynamicVector<float, Core::CStepGrowthStrategy, Core::TMemoryCopier> mSamples;

@@ -1,11 +1,14 @@
 #include "Velmor/Audio/DSP/Filters/CBrickwallLimiter.h"
 
 #include "Velmor/Audio/DSP/CFilterProductInfo.h"
+#include "Velmor/Audio/DSP/Detail/FlushToZero.h"
+#include "Velmor/Audio/DSP/IAudioStream.h"
 #include "Velmor/Math/FunctionsLibrary.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <type_traits>
 
 namespace Velmor::Audio::DSP::Filters
@@ -177,10 +180,47 @@ void CBrickwallLimiter::OnReset()
 
 void CBrickwallLimiter::OnProcess(const CProcessContext& context) noexcept
 {
+    if (context.variations == nullptr && PassInPlace(context))
+        return;
     RunFrames(*this, context, [&] {
         if (!PassBelowKnee(context))
             mFrames.ProcessBlock(*this, context);
     });
+}
+
+inline bool CBrickwallLimiter::StaysBelowKnee(const float* data, std::ptrdiff_t stride, int n,
+                                              PeakEnvelopeProc::SChannel& follower) const noexcept
+{
+    if (data == nullptr)
+        return false;
+    double highest = 0.0;
+    for (int k = 0; k < n; ++k)
+    {
+        const double x = std::fabs(static_cast<double>(DSP::Detail::FiniteOrZero(data[k * stride])));
+        highest = std::max(highest, mFollower.Step(follower, x));
+    }
+    return highest <= std::min(mLawKneeStart, 2.0 - mLawKneeStart);
+}
+
+inline bool CBrickwallLimiter::PassInPlace(const CProcessContext& context) noexcept
+{
+    // The product's block: one channel in place, below the knee. The stream is asked directly,
+    // as the frame loop's cursors would hold it; above the knee the frame loop takes the block.
+    Containers::IVector<IAudioStream>* streams = context.outputs;
+    const int n = context.samplesCount;
+    if (context.inputs != streams || streams == nullptr || n <= 0 || mFollower.channels.size() != 1 ||
+        mFrames.GetInputsCount() != 1 || mFrames.GetOutputsCount() != 1 || streams->GetCount() < 1)
+        return false;
+    IAudioStream& stream = streams->GetItem(0);
+    float* data = stream.GetDataForWriting();
+    const std::ptrdiff_t stride = stream.GetStride();
+    PeakEnvelopeProc::SChannel follower = mFollower.channels[0];
+    if (!StaysBelowKnee(data, stride, n, follower))
+        return false;
+    DSP::Detail::CleanSamplesInPlace(data, stride, n);
+    mFollower.channels[0] = follower;
+    mGain = 1.0;
+    return true;
 }
 
 inline bool CBrickwallLimiter::PassBelowKnee(const CProcessContext& context) noexcept
@@ -195,21 +235,10 @@ inline bool CBrickwallLimiter::PassBelowKnee(const CProcessContext& context) noe
     if (context.variations != nullptr &&
         context.variations->GetIncrements(static_cast<int>(EFilterPropertyKind::Params)).GetCount() > 0)
         return false;
-    const double bound = std::min(mLawKneeStart, 2.0 - mLawKneeStart);
-    // Steps channel c's follower over the block; true while it stays at or below the knee.
+    // Steps channel c's follower over the block from the cursors BeginBlock set up; true while
+    // it stays at or below the knee.
     const auto follow = [&](int c, PeakEnvelopeProc::SChannel& follower) noexcept {
-        // The cursors BeginBlock set up hold each input's samples and stride.
-        const float* data = mFrames.GetInputData(c);
-        if (data == nullptr)
-            return false;
-        const std::ptrdiff_t stride = mFrames.GetInputStride(c);
-        double highest = 0.0;
-        for (int k = 0; k < n; ++k)
-        {
-            const double x = std::fabs(static_cast<double>(DSP::Detail::FiniteOrZero(data[k * stride])));
-            highest = std::max(highest, mFollower.Step(follower, x));
-        }
-        return highest <= bound;
+        return StaysBelowKnee(mFrames.GetInputData(c), mFrames.GetInputStride(c), n, follower);
     };
     if (count == 1)
     {

@@ -51,6 +51,13 @@ private:
     /** [audio thread] After BeginBlock: the block passed unchanged with the follower stepped,
         when the follower never rises above the knee; false, touching nothing, otherwise. */
     bool PassBelowKnee(const CProcessContext& context) noexcept;
+    /** [audio thread] Before BeginBlock: one channel on one vector both ways, passed as above
+        without the frame processor's set-up; false, touching nothing but the stream's flags,
+        when the block is of another kind or rises above the knee. */
+    bool PassInPlace(const CProcessContext& context) noexcept;
+    /** Steps follower over n samples; true when it never rose above the knee. */
+    bool StaysBelowKnee(const float* data, std::ptrdiff_t stride, int n,
+                        PeakEnvelopeProc::SChannel& follower) const noexcept;
 
     static constexpr int kMaxPassChannels = 8;
 

@@ -87,10 +87,37 @@ void CGain::OnInit(const CProcessSetup& setup, double sampleRate)
     mFrames.SetChannelsCount(GetInputChannelsCount(), GetOutputChannelsCount());
 }
 
+namespace
+{
+
+/** The frame loop's pass of a stream onto itself: only what it would not pass (not finite,
+    denormal) changes. */
+inline void CleanStreamInPlace(IAudioStream& stream, int n) noexcept
+{
+    if (float* data = stream.GetDataForWriting())
+        DSP::Detail::CleanSamplesInPlace(data, stream.GetStride(), n);
+}
+
+} // namespace
+
 void CGain::OnProcess(const CProcessContext& context) noexcept
 {
-    if (context.variations == nullptr && mLevel[0] == 1.0f && PassInPlace(context))
-        return;
+    if (context.variations == nullptr && mLevel[0] == 1.0f)
+    {
+        // At unity most gains run on one vector both ways: each stream is cleaned on itself,
+        // as the frame loop's pass would leave it, without setting up its cursors.
+        Containers::IVector<IAudioStream>* outputs = context.outputs;
+        const int channels = mFrames.GetOutputsCount();
+        if (context.inputs == outputs && outputs != nullptr && mFrames.GetInputsCount() == channels &&
+            outputs->GetCount() >= channels)
+        {
+            for (int c = 0; c < channels; ++c)
+                CleanStreamInPlace(outputs->GetItem(c), context.samplesCount);
+            return;
+        }
+        if (PassUnity(context))
+            return;
+    }
     ProcessFrames(context);
 }
 
@@ -102,36 +129,60 @@ void CGain::ProcessFrames(const CProcessContext& context) noexcept
     });
 }
 
-inline bool CGain::PassInPlace(const CProcessContext& context) noexcept
+bool CGain::PassUnity(const CProcessContext& context) noexcept
 {
-    // Each output is its own input: the frame loop's pass comes down to dropping what it would
-    // not pass (not finite, denormal), channel by channel, with no cursors to set up. One vector
-    // both ways holds the same streams without asking each.
     const int channels = mFrames.GetOutputsCount();
     Containers::IVector<IAudioStream>* inputs = context.inputs;
     Containers::IVector<IAudioStream>* outputs = context.outputs;
-    if (mFrames.GetInputsCount() != channels || channels > kMaxInPlaceChannels || inputs == nullptr ||
-        outputs == nullptr || outputs->GetCount() < channels || (inputs != outputs && inputs->GetCount() < channels))
+    if (mFrames.GetInputsCount() != channels || inputs == nullptr || outputs == nullptr ||
+        outputs->GetCount() < channels || inputs->GetCount() < channels)
+        return false;
+    const int n = context.samplesCount;
+    if (channels == 1)
+    {
+        PassOne(inputs->GetItem(0), outputs->GetItem(0), n);
+        return true;
+    }
+    // More channels on two vectors: in place when they name the same streams, entry by entry,
+    // asked all first so that a false answer has written nothing; otherwise the frame loop's
+    // order across channels counts.
+    if (channels > kMaxInPlaceChannels)
         return false;
     std::array<IAudioStream*, kMaxInPlaceChannels> streams;
     for (int c = 0; c < channels; ++c)
     {
         IAudioStream& stream = outputs->GetItem(c);
-        if (inputs != outputs && &inputs->GetItem(c) != &stream)
+        if (&inputs->GetItem(c) != &stream)
             return false;
         streams[static_cast<std::size_t>(c)] = &stream;
     }
-    const int n = context.samplesCount;
     for (int c = 0; c < channels; ++c)
-    {
-        IAudioStream& stream = *streams[static_cast<std::size_t>(c)];
-        float* data = stream.GetDataForWriting();
-        if (data == nullptr)
-            continue;
-        const std::ptrdiff_t stride = stream.GetStride();
-        DSP::Detail::CopyCleanSamples(data, stride, data, stride, n);
-    }
+        CleanStreamInPlace(*streams[static_cast<std::size_t>(c)], n);
     return true;
+}
+
+void CGain::PassOne(IAudioStream& input, IAudioStream& output, int n) noexcept
+{
+    if (&input == &output)
+    {
+        CleanStreamInPlace(output, n);
+        return;
+    }
+    const float* source = input.GetData();
+    const std::ptrdiff_t inStride = input.GetStride();
+    float* target = output.GetDataForWriting();
+    if (target == nullptr)
+        return;
+    const std::ptrdiff_t outStride = output.GetStride();
+    if (source == nullptr)
+    {
+        for (int i = 0; i < n; ++i)
+            target[i * outStride] = 0.0f;
+        return;
+    }
+    // Sample k read, then sample k written, as the frame loop does for one channel: an output
+    // overlapping its input ends as there.
+    DSP::Detail::CopyCleanSamples(source, inStride, target, outStride, n);
 }
 
 bool CGain::IsUnityThroughout(const CProcessContext& context) const noexcept

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Velmor/Audio/DSP/CProcessInfo.h"
+#include "Velmor/Audio/DSP/IAudioStream.h"
 #include "Velmor/Audio/DSP/TFrameModule.h"
 #include "Velmor/Audio/DSP/TRamp.h"
 #include "Velmor/Containers/TPointersValueVector.h"
@@ -50,11 +51,14 @@ private:
     friend class CFrameProcessor<float>;
     /** The block leaves every sample as it is: a gain of 1 that no ramp moves. */
     bool IsUnityThroughout(const CProcessContext& context) const noexcept;
-    /** [audio thread] At unity with no parameter changes: true, having passed the block, when
-        every output is the same stream as its input. */
-    bool PassInPlace(const CProcessContext& context) noexcept;
-    /** [audio thread] The block through the frame processor; out of line, so that the in-place
-        pass above stays a small call. */
+    /** [audio thread] At unity with no parameter changes, on two vectors: true, having passed
+        the block as the frame loop would, when it has one channel or the vectors name the same
+        streams; false, having written nothing, otherwise. Out of line, so that the in-place
+        pass stays a small call. */
+    [[gnu::noinline]] bool PassUnity(const CProcessContext& context) noexcept;
+    /** [audio thread] One channel's pass. */
+    void PassOne(IAudioStream& input, IAudioStream& output, int n) noexcept;
+    /** [audio thread] The block through the frame processor; out of line for the same reason. */
     [[gnu::noinline]] void ProcessFrames(const CProcessContext& context) noexcept;
     void SetParamsIncrements(const Containers::IConstValueVector<double>& increments, int slot) noexcept;
     void StepParams(int slot) noexcept { mLevel.Step(slot); }
@@ -62,7 +66,8 @@ private:
     void ProcessFrame(float* frame) noexcept;
     void BindCurves();
 
-    /** Channels the in-place pass handles; more take the frame loop. */
+    /** Channels the pass over two vectors naming the same streams handles; more take the frame
+        loop. One vector both ways has no limit. */
     static constexpr int kMaxInPlaceChannels = 8;
 
     TRamp<float, 1, GeometricAt(0)> mLevel;

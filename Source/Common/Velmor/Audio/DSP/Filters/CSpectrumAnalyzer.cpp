@@ -192,7 +192,11 @@ const IConstFilterProductInfo& CSpectrumAnalyzer::GetProductInfo() const
 void CSpectrumAnalyzer::Trigger() noexcept
 {
     if (System::IPoolWorkerTask* task = mState.GetTask())
+    {
+        // Counted before the wake, so the run it causes sees it.
+        mJobsTriggered.store(mJobsTriggered.load(std::memory_order_relaxed) + 1, std::memory_order_release);
         task->Trigger();
+    }
 }
 
 void CSpectrumAnalyzer::KeepParams(const IConstFilterProperties& values) noexcept
@@ -221,6 +225,16 @@ bool CSpectrumAnalyzer::RepeatsSilenceIdly() noexcept
     return mTailSize == mJobTail.load(std::memory_order_relaxed) && mState.IsGapFull();
 }
 
+bool CSpectrumAnalyzer::StaysIdle() const noexcept
+{
+    // The job first: once none is due or running, the tail and the gap read next stay as they
+    // are until this module is called again.
+    if (!CBaseCoreDSPFilter::StaysIdle() ||
+        mJobsDone.load(std::memory_order_acquire) != mJobsTriggered.load(std::memory_order_relaxed))
+        return false;
+    return mTailSize == mJobTail.load(std::memory_order_relaxed) && mState.IsGapFull();
+}
+
 void CSpectrumAnalyzer::OnReset()
 {
     mState.RequestReset();
@@ -229,6 +243,8 @@ void CSpectrumAnalyzer::OnReset()
 void CSpectrumAnalyzer::OnInit(const CProcessSetup& setup, double sampleRate)
 {
     mState.ReleaseProcessor();
+    // No job runs now, and a wake still pending went with the task.
+    mJobsDone.store(mJobsTriggered.load(std::memory_order_relaxed), std::memory_order_relaxed);
     mJobSampleRate = sampleRate;
     mJobChannels = GetInputChannelsCount();
     if (!mSumChannels)
@@ -334,6 +350,7 @@ void CSpectrumAnalyzer::Retire(Math::IFunction* curve, std::vector<Math::IFuncti
 
 void CSpectrumAnalyzer::ProcessBackground()
 {
+    const std::uint32_t triggered = mJobsTriggered.load(std::memory_order_acquire);
     mState.SwapResults();
     if (mState.WasResetTaken())
         for (CAnalyzer& analyzer : mAnalyzers)
@@ -430,6 +447,7 @@ void CSpectrumAnalyzer::ProcessBackground()
         due = std::min(due, analyzer.GetSamplesToNextFrame());
     mState.SetSamplesDue(due);
     mState.ClearTasks();
+    mJobsDone.store(triggered, std::memory_order_release);
 }
 
 void CSpectrumAnalyzer::UpdateOutputObjects()

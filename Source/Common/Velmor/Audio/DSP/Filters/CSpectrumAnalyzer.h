@@ -12,6 +12,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <vector>
 
 namespace Velmor::Math
@@ -92,8 +93,9 @@ public:
     /** The job's analyzers, for inspection when no job runs. */
     const std::vector<CAnalyzer>& GetAnalyzers() const noexcept { return mAnalyzers; }
 
-    /** The job's thread may change the tail in force: every silent block must ask again. */
-    bool StaysIdle() const noexcept override { return false; }
+    /** Idle with every job it woke finished: only the job changes the tail or takes the gap,
+        and only a call into this module wakes it again. [audio thread] */
+    bool StaysIdle() const noexcept override;
 
 protected:
     void OnSilence(int samplesCount) noexcept override;
@@ -140,6 +142,10 @@ private:
     double mJobSampleRate = 0.0;
     int mJobChannels = 0;
     std::atomic<int> mJobTail{0};
+    // Wakes handed to the job (audio side) and the last of them a finished job had seen: equal,
+    // no job is due or running.
+    std::atomic<std::uint32_t> mJobsTriggered{0};
+    std::atomic<std::uint32_t> mJobsDone{0};
     // Written by the audio side, read by OnInit while nothing processes.
     std::array<double, 7> mKnownParams{};
 };

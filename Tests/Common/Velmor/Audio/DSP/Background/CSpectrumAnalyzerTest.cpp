@@ -3,6 +3,11 @@
 #include "../Filters/ModuleHarness.h"
 #include "BackgroundTestSupport.h"
 #include "Support/AllocationCounter.h"
+#include "Velmor/Audio/DSP/CFilterBypassManager.h"
+#include "Velmor/Audio/DSP/ProcessResources.h"
+#include "Velmor/Core/ICommand.h"
+#include "Velmor/System/CWorkerThreadsPool.h"
+#include "Velmor/System/IPoolWorkerTask.h"
 #include "Velmor/Math/CConstantFunction.h"
 #include "Velmor/Math/IFunction.h"
 
@@ -10,8 +15,10 @@
 
 #include <atomic>
 #include <cmath>
+#include <memory>
 #include <numbers>
 #include <thread>
+#include <vector>
 
 namespace Velmor::Audio::DSP::Filters
 {
@@ -241,6 +248,114 @@ TEST(CSpectrumAnalyzer, CloneAnalysesOnItsOwn)
     ASSERT_TRUE(FeedSineUntilShown(*clone, 1000.0, 44100.0));
     analyzer.UpdateOutputObjects();
     EXPECT_EQ(analyzer.GetOutputCurvesValues().GetValue(0).Evaluate(1000.0), -200.0);
+}
+
+/** Keeps every worker of the background pool busy until released, so no job can run. */
+class CBackgroundPoolHold
+{
+public:
+    CBackgroundPoolHold()
+    {
+        System::CWorkerThreadsPool& pool = GetBackgroundProcessingPool();
+        for (int i = 0; i < pool.GetSize(); ++i)
+            mTasks.emplace_back(pool.CreateTask(new CWait(*this), true));
+        for (auto& task : mTasks)
+            task->Trigger();
+        mHolding = Testing::WaitUntil([&] { return mStarted.load() == static_cast<int>(mTasks.size()); });
+    }
+    ~CBackgroundPoolHold() { Release(); }
+    bool IsHolding() const { return mHolding; }
+    void Release()
+    {
+        mReleased = true;
+        mTasks.clear();
+    }
+
+private:
+    struct CWait : Core::ICommand
+    {
+        explicit CWait(CBackgroundPoolHold& hold) : owner(hold) {}
+        void Execute() override
+        {
+            ++owner.mStarted;
+            while (!owner.mReleased)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        CBackgroundPoolHold& owner;
+    };
+
+    std::atomic<int> mStarted{0};
+    std::atomic<bool> mReleased{false};
+    bool mHolding = false;
+    std::vector<std::unique_ptr<System::IPoolWorkerTask>> mTasks;
+};
+
+TEST(CSpectrumAnalyzer, SwitchedOffItParksOnlyWhileNoJobIsDueOrRunning)
+{
+    // Parked, nothing reaches it: that is sound only while its job cannot change the tail or
+    // take the gap, which holds once every job it woke has finished.
+    CSpectrumAnalyzer analyzer({});
+    Testing::InitModule(analyzer, 44100.0);
+    CFilterBypassManager manager;
+    manager.SetBypass(true);
+    manager.Init(&analyzer, 256, 44100.0);
+    SBlock block(1, 0, 256);
+    block.context.outputs = block.context.inputs;
+    // As a chain runs it: a parked manager only counts a block of audio.
+    const auto run = [&] {
+        if (manager.IsParked() && CFilterBypassManager::CarriesOnlyAudio(block.context))
+            manager.AddParkedBlock(block.context.samplesCount);
+        else
+            manager.Process(block.context, true);
+    };
+    const auto parks = [&] {
+        return Testing::WaitUntil([&] {
+            run();
+            return manager.IsParked();
+        });
+    };
+    ASSERT_TRUE(parks()); // once the job Init woke is done
+
+    {
+        CBackgroundPoolHold hold;
+        ASSERT_TRUE(hold.IsHolding());
+        Testing::CRamp ramp(analyzer);
+        std::vector<double> values = Defaults();
+        values[PeakReset] = 60.0;
+        block.context.variations = &ramp.To(values, 256);
+        run();
+        ramp.Commit();
+        block.context.variations = nullptr;
+        for (int b = 0; b < 8; ++b)
+        {
+            run();
+            EXPECT_FALSE(manager.IsParked()) << b; // its job is due and may change the tail
+        }
+        EXPECT_EQ(analyzer.GetTailSize(), 136396);
+    }
+    ASSERT_TRUE(parks());
+    EXPECT_EQ(analyzer.GetTailSize(), 151096);
+
+    const std::int64_t silence = analyzer.GetSilenceCount();
+    for (int b = 0; b < 4; ++b)
+        run();
+    EXPECT_EQ(analyzer.GetSilenceCount(), silence); // only counted while parked
+    manager.SetBypass(false);
+    EXPECT_FALSE(manager.IsParked());
+    EXPECT_EQ(analyzer.GetSilenceCount(), silence + 4 * 256); // the counted blocks handed over
+    // Switched on, it analyses again once its fade has run.
+    std::vector<float>& in = block.in[0];
+    int start = 0;
+    EXPECT_TRUE(Testing::WaitUntil([&] {
+        for (int k = 0; k < 256; ++k)
+            in[static_cast<std::size_t>(k)] =
+                static_cast<float>(std::sin(2.0 * std::numbers::pi * 1000.0 * (start + k) / 44100.0));
+        start += 256;
+        run();
+        analyzer.UpdateOutputObjects();
+        return analyzer.GetOutputCurvesValues().GetValue(0).Evaluate(1000.0) > -100.0;
+    }));
+    EXPECT_FALSE(manager.IsParked());
 }
 
 TEST(CSpectrumAnalyzer, AudioThreadNeitherAllocatesNorWaitsForTheJob)

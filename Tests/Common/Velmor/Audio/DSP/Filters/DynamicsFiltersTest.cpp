@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <vector>
 
 using namespace Velmor::Audio::DSP;
 using namespace Velmor::Audio::DSP::Filters;
@@ -186,6 +188,7 @@ TEST(CBrickwallLimiter, BlocksBelowTheKneePassAsTheFrameLoopWould)
 {
     // Quiet, a burst over the knee, its release tail, then zeros, a negative zero and denormals.
     // Small blocks pass the quiet ones whole; one long block runs every sample through the law.
+    // In place (one vector both ways, as a chain runs it) the same bits come out.
     std::vector<float> input;
     for (int i = 0; i < 300; ++i)
         input.push_back(0.3f * static_cast<float>(std::sin(0.07 * i)));
@@ -193,20 +196,34 @@ TEST(CBrickwallLimiter, BlocksBelowTheKneePassAsTheFrameLoopWould)
     for (int i = 0; i < 2000; ++i)
         input.push_back(0.45f * static_cast<float>(std::sin(0.05 * i)));
     input.insert(input.end(), {0.0f, -0.0f, 1e-40f, -1e-42f, 0.25f});
+    const auto runInPlace = [&](IFilter& filter, int blockSize) {
+        std::vector<float> output = input;
+        for (std::size_t start = 0; start < output.size(); start += static_cast<std::size_t>(blockSize))
+        {
+            const int n = static_cast<int>(std::min<std::size_t>(blockSize, output.size() - start));
+            CAudioStream stream(output.data() + start, n);
+            CAudioStreams streams(1, &stream);
+            CProcessContext context;
+            context.inputs = context.outputs = &streams;
+            context.samplesCount = n;
+            filter.Process(context);
+        }
+        return output;
+    };
     std::vector<std::vector<float>> outputs;
-    for (const int blockSize : {static_cast<int>(input.size()), 16, 1})
-    {
-        CBrickwallLimiter limiter({1, false});
-        InitModule(limiter, 48000.0, static_cast<int>(input.size()));
-        ApplyParams(limiter, {5.0, 6.0}); // knee at 0.5, 5 ms decay
-        outputs.push_back(RunMono(limiter, input, blockSize));
-        EXPECT_EQ(limiter.GetGain(), 1.0) << blockSize;
-    }
-    for (std::size_t i = 0; i < input.size(); ++i)
-    {
-        ASSERT_EQ(std::bit_cast<std::uint32_t>(outputs[1][i]), std::bit_cast<std::uint32_t>(outputs[0][i])) << i;
-        ASSERT_EQ(std::bit_cast<std::uint32_t>(outputs[2][i]), std::bit_cast<std::uint32_t>(outputs[0][i])) << i;
-    }
+    for (const bool inPlace : {false, true})
+        for (const int blockSize : {static_cast<int>(input.size()), 16, 1})
+        {
+            CBrickwallLimiter limiter({1, false});
+            InitModule(limiter, 48000.0, static_cast<int>(input.size()));
+            ApplyParams(limiter, {5.0, 6.0}); // knee at 0.5, 5 ms decay
+            outputs.push_back(inPlace ? runInPlace(limiter, blockSize) : RunMono(limiter, input, blockSize));
+            EXPECT_EQ(limiter.GetGain(), 1.0) << blockSize;
+        }
+    for (std::size_t run = 1; run < outputs.size(); ++run)
+        for (std::size_t i = 0; i < input.size(); ++i)
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(outputs[run][i]), std::bit_cast<std::uint32_t>(outputs[0][i]))
+                << "run " << run << ", sample " << i;
     EXPECT_EQ(outputs[1][299], input[299]);      // below the knee: unchanged
     EXPECT_LT(outputs[1][345], input[345]); // the burst's release still lowers the tail
     EXPECT_GT(outputs[1][345], 0.0f);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <limits>
@@ -217,6 +218,62 @@ TEST(CGain, AtUnityOnTheSameStreamsMatchesTheGainProcessingACopy)
         }
         for (const CGain* gain : {&shared, &twoVectors, &copying})
             EXPECT_EQ(gain->GetLinearGain(), 1.0f);
+    }
+}
+
+TEST(CGain, AtUnityOneChannelOnTwoVectorsPassesAsTheFrameLoopDoes)
+{
+    // One channel whose output is another stream: copied clean, unless it overlaps the input at
+    // another offset or stride, where the frame loop's sample order decides what is read.
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<float> samples = {0.5f, std::numeric_limits<float>::quiet_NaN(), -0.0f, 1e-40f,
+                                        -inf, 0.25f, -0.75f, 1e30f, 0.125f, 9.0f};
+    const auto clean = [](float x) {
+        const std::uint32_t e = std::bit_cast<std::uint32_t>(x) & 0x7F800000u;
+        return e == 0u || e == 0x7F800000u ? 0.0f : x;
+    };
+    const struct
+    {
+        const char* what;
+        int inOffset, outOffset, outStride;
+        bool noInput;
+    } cases[] = {{"own buffer", 0, -1, 1, false},        {"same samples, other stream", 0, 0, 1, false},
+                 {"one sample later", 0, 1, 1, false},   {"one sample earlier", 1, 0, 1, false},
+                 {"every other sample", 0, 0, 2, false}, {"input without samples", 0, -1, 1, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        constexpr int n = 4;
+        CGain gain({1});
+        InitModule(gain, 48000.0);
+        ApplyParams(gain, {0.0});
+        std::vector<float> buffer = samples;
+        std::vector<float> own(samples.size(), 9.0f);
+        CAudioStream input = c.noInput ? CAudioStream() : CAudioStream(buffer.data(), n, c.inOffset);
+        CAudioStream output = c.outOffset < 0 ? CAudioStream(own.data(), n)
+                                              : CAudioStream(buffer.data(), n, c.outOffset, c.outStride);
+        CAudioStreams inputs(1, &input);
+        CAudioStreams outputs(1, &output);
+        CProcessContext context;
+        context.inputs = &inputs;
+        context.outputs = &outputs;
+        context.samplesCount = n;
+        // What the frame loop does: sample by sample, each read after the one before was written.
+        std::vector<float> expected = c.outOffset < 0 ? own : buffer;
+        std::vector<float> reference = buffer;
+        for (int k = 0; k < n; ++k)
+        {
+            const float x = c.noInput ? 0.0f : clean(reference[static_cast<std::size_t>(c.inOffset + k)]);
+            const auto at = static_cast<std::size_t>(std::max(c.outOffset, 0) + k * c.outStride);
+            if (c.outOffset < 0)
+                expected[at] = x;
+            else
+                reference[at] = expected[at] = x;
+        }
+        gain.Process(context);
+        const std::vector<float>& written = c.outOffset < 0 ? own : buffer;
+        for (std::size_t k = 0; k < written.size(); ++k)
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(written[k]), std::bit_cast<std::uint32_t>(expected[k])) << k;
     }
 }
 
