@@ -1091,6 +1091,18 @@ TEST(CKordrax, BlocksAllocateNothingAtTheDefaults)
     SBlock block(kBlock);
     const std::vector<float> noise = Noise(kBlock, 0.5, 7);
     std::copy(noise.begin(), noise.end(), block.in[0].begin());
+    // The switched-off analyzers park once their background job has run: the counted blocks
+    // pass them, and every other parked module, on the chains' shared count.
+    const auto analyzersParked = [&product] {
+        for (const CAggregateFilter* chain : {&product.GetPreSection().chain, &product.GetPostSection().chain})
+            if (!chain->GetFilterItem(kAnalyzerItem).GetBypassManager()->IsParked())
+                return false;
+        return true;
+    };
+    ASSERT_TRUE(WaitUntil([&] {
+        product.Process(block.context);
+        return analyzersParked();
+    }));
     Velmor::Testing::CAllocationCounter counter;
     for (const int n : {kBlock, 32, 1, kBlock})
     {
@@ -1099,6 +1111,7 @@ TEST(CKordrax, BlocksAllocateNothingAtTheDefaults)
             product.Process(block.context);
     }
     EXPECT_EQ(counter.GetCount(), 0);
+    EXPECT_TRUE(analyzersParked());
 }
 
 } // namespace

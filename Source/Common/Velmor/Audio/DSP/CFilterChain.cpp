@@ -452,20 +452,6 @@ void CFilterChain::Process(const CProcessContext& context) noexcept
     RunRouted(context);
 }
 
-namespace
-{
-
-/** An item's block in place; its filter is not null. */
-inline void RunItem(IFilter& filter, CFilterBypassManager* manager, const CProcessContext& context) noexcept
-{
-    if (manager != nullptr)
-        manager->Process(context, true);
-    else
-        filter.Process(context);
-}
-
-} // namespace
-
 void CFilterChain::RunOneInPlace(const SChannelCounts& counts, const CProcessContext& context) noexcept
 {
     if (counts.filter == nullptr)
@@ -481,7 +467,7 @@ void CFilterChain::RunOneInPlace(const SChannelCounts& counts, const CProcessCon
         inner.outputs = &mOutputMap;
         ShowMapsFor(counts, inner);
     }
-    RunItem(*counts.filter, counts.manager, inner);
+    CFilterItem::Run(counts.filter, counts.manager, inner, true);
 }
 
 void CFilterChain::RunInPlace(int first, const CProcessContext& context, bool onlyAudio) noexcept
@@ -513,7 +499,7 @@ void CFilterChain::RunInPlace(int first, const CProcessContext& context, bool on
         for (; running != runningEnd; ++running)
         {
             const SChannelCounts& counts = **running;
-            RunItem(*counts.filter, counts.manager, counts.outputs == 0 ? sink : context);
+            CFilterItem::Run(counts.filter, counts.manager, counts.outputs == 0 ? sink : context, true);
         }
     }
     else
@@ -524,7 +510,7 @@ void CFilterChain::RunInPlace(int first, const CProcessContext& context, bool on
         {
             const SChannelCounts& counts = **running;
             ShowMapsFor(counts, inner);
-            RunItem(*counts.filter, counts.manager, inner);
+            CFilterItem::Run(counts.filter, counts.manager, inner, true);
         }
     }
     const int* parked = mParking.parked.data();
