@@ -26,6 +26,8 @@
 #include <thread>
 #include <vector>
 
+#include <time.h>
+
 namespace
 {
 
@@ -211,6 +213,54 @@ void BM_Kordrax_DefaultsBlock(benchmark::State& state)
     RunChain(state, {}, false, static_cast<int>(state.range(0)));
 }
 
+/** CPU time of every thread of the process so far. */
+double ProcessSeconds() noexcept
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
+/** Blocks of 32 against blocks of 1024 at the defaults, in the same time windows: every iteration
+    runs the same samples' worth through two products, one in blocks of 32 and one in blocks of 1024,
+    and times the two parts apart. A change of the machine's speed during the run (a shared host's
+    caches) reaches both alike, where two benchmarks run one after the other can pair a slow figure
+    with a fast one. Each part is long (hundreds of microseconds) against the clock's own cost. */
+void BM_Kordrax_DefaultsShortAgainstLong(benchmark::State& state)
+{
+    constexpr int kShort = 32, kLong = 1024, kLongCalls = 8;
+    SChainBench shortBlocks(kShort), longBlocks(kLong);
+    shortBlocks.Apply({}, false);
+    longBlocks.Apply({}, false);
+    double shortSeconds = 0.0, longSeconds = 0.0;
+    for (auto _ : state)
+    {
+        const double start = ProcessSeconds();
+        for (int i = 0; i < kLongCalls * (kLong / kShort); ++i)
+        {
+            shortBlocks.NextBlock();
+            shortBlocks.product.Process(shortBlocks.context);
+            benchmark::DoNotOptimize(shortBlocks.out[0].data());
+        }
+        const double middle = ProcessSeconds();
+        for (int i = 0; i < kLongCalls; ++i)
+        {
+            longBlocks.NextBlock();
+            longBlocks.product.Process(longBlocks.context);
+            benchmark::DoNotOptimize(longBlocks.out[0].data());
+        }
+        const double end = ProcessSeconds();
+        shortSeconds += middle - start;
+        longSeconds += end - middle;
+    }
+    const double calls = static_cast<double>(state.iterations()) * kLongCalls;
+    state.SetItemsProcessed(state.iterations() * 2 * kLongCalls * kLong);
+    // Both parts ran the same number of samples: their times' ratio is the ratio of costs per sample.
+    state.counters["ratio"] = longSeconds > 0.0 ? shortSeconds / longSeconds : 0.0;
+    state.counters["us32"] = 1e6 * shortSeconds / (calls * (kLong / kShort));
+    state.counters["us1024"] = 1e6 * longSeconds / calls;
+}
+
 void BM_Kordrax_Oversample4x(benchmark::State& state)
 {
     std::vector<std::pair<int, double>> changes = kHeavyDrive;
@@ -257,6 +307,7 @@ void BM_Ref_CopyBlock(benchmark::State& state)
 // CPU time of the whole process: the convolvers' tails run on the processing pool's threads.
 BENCHMARK(BM_Kordrax_Defaults)->MeasureProcessCPUTime();
 BENCHMARK(BM_Kordrax_DefaultsBlock)->ArgName("block")->Arg(32)->Arg(1024)->MeasureProcessCPUTime();
+BENCHMARK(BM_Kordrax_DefaultsShortAgainstLong)->MeasureProcessCPUTime();
 BENCHMARK(BM_Kordrax_Oversample4x)->MeasureProcessCPUTime();
 BENCHMARK(BM_Kordrax_EverythingOn)->MeasureProcessCPUTime();
 BENCHMARK(BM_Ref_CopyBlock);
@@ -280,6 +331,24 @@ class CSummaryReporter final : public VelmorBench::CRatioReporter
 public:
     using CRatioReporter::CRatioReporter;
 
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        CRatioReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+        {
+            // The median of the repetitions, or the one run when there are none.
+            if (run.error_occurred || run.run_name.function_name != "BM_Kordrax_DefaultsShortAgainstLong" ||
+                (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median"))
+                continue;
+            const auto counter = [&](const char* name) {
+                const auto found = run.counters.find(name);
+                return found == run.counters.end() ? 0.0 : static_cast<double>(found->second);
+            };
+            if (run.run_type == Run::RT_Aggregate || mShortAgainstLong.ratio <= 0.0)
+                mShortAgainstLong = {counter("ratio"), counter("us32"), counter("us1024")};
+        }
+    }
+
     void Finalize() override
     {
         CRatioReporter::Finalize();
@@ -289,14 +358,22 @@ public:
         Row(out, "figure", "measured", "reference", "goal");
         const double blockSeconds = kBlock / kRate;
         RealTime(out, "CKordrax at defaults, block 256", "BM_Kordrax_Defaults", blockSeconds, 250.0);
-        const double t32 = Seconds("BM_Kordrax_DefaultsBlock/block:32", true);
-        const double t1024 = Seconds("BM_Kordrax_DefaultsBlock/block:1024", true);
+        // The two lengths measured in the same time windows; apart (one after the other) when that
+        // benchmark was filtered out.
+        double t32 = mShortAgainstLong.us32 * 1e-6;
+        double t1024 = mShortAgainstLong.us1024 * 1e-6;
+        double ratio = mShortAgainstLong.ratio;
+        if (ratio <= 0.0)
+        {
+            t32 = Seconds("BM_Kordrax_DefaultsBlock/block:32", true);
+            t1024 = Seconds("BM_Kordrax_DefaultsBlock/block:1024", true);
+            ratio = t32 > 0.0 && t1024 > 0.0 ? (t32 / 32.0) / (t1024 / 1024.0) : 0.0;
+        }
         if (t32 > 0.0 && t1024 > 0.0)
         {
             // t(n) = fixed + n * per sample, from the two lengths.
             const double perSample = (t1024 - t32) / (1024.0 - 32.0);
             const double fixed = t32 - 32.0 * perSample;
-            const double ratio = (t32 / 32.0) / (t1024 / 1024.0);
             Row(out, "defaults, cost per sample of block 32 / of block 1024", Format(ratio, " x"),
                 Text("%.2f us / %.2f us per block", t32 * 1e6, t1024 * 1e6), Verdict(ratio <= 1.3, "<= 1.3 x"));
             Row(out, "defaults, fixed cost of one call", Format(fixed * 1e6, " us"),
@@ -317,6 +394,14 @@ public:
     }
 
 private:
+    struct SShortAgainstLong
+    {
+        double ratio = 0.0;
+        double us32 = 0.0;
+        double us1024 = 0.0;
+    };
+    SShortAgainstLong mShortAgainstLong;
+
     static std::string Text(const char* format, double a, double b = 0.0)
     {
         char text[128];
