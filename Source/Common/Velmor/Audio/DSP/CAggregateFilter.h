@@ -92,6 +92,20 @@ public:
             else
                 filter->Process(context);
         }
+        /** The same with the filter's module base (null when it has none), whose block is then
+            called directly rather than through the filter's table. */
+        static void Run(IFilter* filter, CBaseCoreDSPFilter* module, CFilterBypassManager* manager,
+                        const CProcessContext& context, bool inPlace) noexcept
+        {
+            if (filter == nullptr)
+                return;
+            if (manager != nullptr)
+                manager->Process(context, inPlace);
+            else if (module != nullptr)
+                module->Process(context);
+            else
+                filter->Process(context);
+        }
         bool ProcessIfActive(const CProcessContext& context) noexcept;
 
         /** Computes this sub-filter's input values from the aggregate's into target and updates

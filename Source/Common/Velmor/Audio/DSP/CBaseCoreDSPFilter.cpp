@@ -112,17 +112,6 @@ const IIOConfiguration& CBaseCoreDSPFilter::GetCurrentIOConfiguration() const
     return GetIOConfigurationAt(GetProcessInfo(), mIOConfigurationIndex);
 }
 
-void CBaseCoreDSPFilter::Process(const CProcessContext& context) noexcept
-{
-    mSilenceCount = 0;
-    mIdle = false;
-    if (context.samplesCount > 0)
-        mProcessed = true;
-    if (context.inputs != nullptr && context.outputs != nullptr)
-        PreProcess(context.inputs, context.outputs, context.samplesCount, context.variations);
-    OnProcess(context);
-}
-
 bool CBaseCoreDSPFilter::ProcessIfActive(const CProcessContext& context) noexcept
 {
     if (context.outputs == nullptr)

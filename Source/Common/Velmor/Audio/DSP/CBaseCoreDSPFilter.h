@@ -35,9 +35,20 @@ public:
 
     const IIOConfiguration& GetCurrentIOConfiguration() const override;
     int GetTailSize() const override { return mTailSize; }
-    int GetLatency() const override { return mLatency; }
+    /** Final, as Process: a chain or bypass manager holding the module base calls both directly. */
+    int GetLatency() const final { return mLatency; }
 
-    void Process(const CProcessContext& context) noexcept override;
+    /** Modules take their blocks through OnProcess (PreProcess first), never by overriding this. */
+    void Process(const CProcessContext& context) noexcept final
+    {
+        mSilenceCount = 0;
+        mIdle = false;
+        if (context.samplesCount > 0)
+            mProcessed = true;
+        if (context.inputs != nullptr && context.outputs != nullptr)
+            PreProcess(context.inputs, context.outputs, context.samplesCount, context.variations);
+        OnProcess(context);
+    }
     bool ProcessIfActive(const CProcessContext& context) noexcept override;
     /** Takes the block once a silent block already found the module idle: a further one would
         only repeat OnSilence, unless the module says that does more than clear state. */

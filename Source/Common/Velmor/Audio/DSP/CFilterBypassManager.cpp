@@ -41,6 +41,7 @@ CFilterBypassManager::CFilterBypassManager(const CFilterBypassManager& other)
       mFadeTime(other.mFadeTime),
       mActive(other.mActive),
       mProcessor(other.mProcessor),
+      mModule(other.mModule),
       mHandlesBypass(other.mHandlesBypass),
       mLatency(other.mLatency),
       mProcessed(other.mProcessed),
@@ -79,6 +80,7 @@ void CFilterBypassManager::ReadChannels() noexcept
 void CFilterBypassManager::SetProcessor(IFilter* processor) noexcept
 {
     mProcessor = processor;
+    mModule = dynamic_cast<CBaseCoreDSPFilter*>(processor);
     mHandlesBypass = processor != nullptr && processor->HandlesBypass();
     UpdateInLine();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Velmor/Audio/DSP/CBaseCoreDSPFilter.h"
 #include "Velmor/Audio/DSP/CDynamicAudioStream.h"
 #include "Velmor/Audio/DSP/CProcessContext.h"
 #include "Velmor/Audio/DSP/IFilter.h"
@@ -54,11 +55,14 @@ public:
     {
         // Steady, on and without latency (still none this block), the processor runs on the
         // caller's streams: in line, as every block of every switched module passes here.
-        if (mInLine && mProcessor->GetLatency() <= 0)
+        if (mInLine && (mModule != nullptr ? mModule->GetLatency() : mProcessor->GetLatency()) <= 0)
         {
             if (context.samplesCount > 0)
                 mProcessed = true;
-            mProcessor->Process(context);
+            if (mModule != nullptr)
+                mModule->Process(context);
+            else
+                mProcessor->Process(context);
             return;
         }
         ProcessBlock(context, inPlace);
@@ -177,6 +181,8 @@ private:
     double mFadeTime = 0.0;
     bool mActive = true;
     IFilter* mProcessor = nullptr;
+    /** The processor's module base when it has one: its block and latency are called directly. */
+    CBaseCoreDSPFilter* mModule = nullptr;
     /** The processor's HandlesBypass, asked once when it is attached: it is a trait of its kind. */
     bool mHandlesBypass = false;
     int mLatency = 0;

@@ -46,6 +46,7 @@ CFilterChain::CFilterChain(const CFilterChain& other)
     {
         mSubFilterCounts[i].manager = GetFilterItem(static_cast<int>(i)).GetBypassManager();
         mSubFilterCounts[i].filter = GetFilterItem(static_cast<int>(i)).GetFilter();
+        mSubFilterCounts[i].module = dynamic_cast<CBaseCoreDSPFilter*>(mSubFilterCounts[i].filter);
     }
     WatchParking();
 }
@@ -87,7 +88,8 @@ void CFilterChain::Init(const CProcessSetup& setup, double sampleRate)
     for (int i = 0; i < GetFiltersCount(); ++i)
         mSubFilterCounts.push_back(SChannelCounts{GetSubFilterInputsCount(i), GetSubFilterOutputsCount(i),
                                                   std::max(GetSubFilterChannelsCount(i), 0),
-                                                  GetFilterItem(i).GetBypassManager(), GetFilterItem(i).GetFilter()});
+                                                  GetFilterItem(i).GetBypassManager(), GetFilterItem(i).GetFilter(),
+                                                  dynamic_cast<CBaseCoreDSPFilter*>(GetFilterItem(i).GetFilter())});
     const IIOConfiguration& configuration = GetCurrentIOConfiguration();
     mInputsCount = configuration.GetInputs().GetCount();
     mOutputsCount = configuration.GetOutputs().GetCount();
@@ -179,7 +181,11 @@ int CFilterChain::GetLatency() const
         latency = mParking.parkedLatency;
         const SChannelCounts* const* running = mParking.running.data();
         for (std::size_t k = 0; k < mParking.runningCount; ++k)
-            latency += std::max(running[k]->filter->GetLatency(), 0);
+        {
+            const SChannelCounts& counts = *running[k];
+            latency +=
+                std::max(counts.module != nullptr ? counts.module->GetLatency() : counts.filter->GetLatency(), 0);
+        }
     }
     else
     {
@@ -361,7 +367,7 @@ void CFilterChain::ProcessSubFilter(int index, const CProcessContext& context) n
     if (counted)
     {
         const SChannelCounts& counts = mSubFilterCounts[static_cast<std::size_t>(index)];
-        CFilterItem::Run(counts.filter, counts.manager, inner, mInPlace);
+        CFilterItem::Run(counts.filter, counts.module, counts.manager, inner, mInPlace);
     }
     else
     {
@@ -393,7 +399,7 @@ void CFilterChain::RunFirstRouted(const CProcessContext& context) noexcept
     mOutputMap.SetVisibleCount(counts.outputs);
     inner.inputs = &mInputMap;
     inner.outputs = &mOutputMap;
-    CFilterItem::Run(counts.filter, counts.manager, inner, false);
+    CFilterItem::Run(counts.filter, counts.module, counts.manager, inner, false);
     PassThrough(counts.produced, mInputMap, std::max(context.samplesCount, 0));
 }
 
@@ -467,7 +473,7 @@ void CFilterChain::RunOneInPlace(const SChannelCounts& counts, const CProcessCon
         inner.outputs = &mOutputMap;
         ShowMapsFor(counts, inner);
     }
-    CFilterItem::Run(counts.filter, counts.manager, inner, true);
+    CFilterItem::Run(counts.filter, counts.module, counts.manager, inner, true);
 }
 
 void CFilterChain::RunInPlace(int first, const CProcessContext& context, bool onlyAudio) noexcept
@@ -499,7 +505,7 @@ void CFilterChain::RunInPlace(int first, const CProcessContext& context, bool on
         for (; running != runningEnd; ++running)
         {
             const SChannelCounts& counts = **running;
-            CFilterItem::Run(counts.filter, counts.manager, counts.outputs == 0 ? sink : context, true);
+            CFilterItem::Run(counts.filter, counts.module, counts.manager, counts.outputs == 0 ? sink : context, true);
         }
     }
     else
@@ -510,7 +516,7 @@ void CFilterChain::RunInPlace(int first, const CProcessContext& context, bool on
         {
             const SChannelCounts& counts = **running;
             ShowMapsFor(counts, inner);
-            CFilterItem::Run(counts.filter, counts.manager, inner, true);
+            CFilterItem::Run(counts.filter, counts.module, counts.manager, inner, true);
         }
     }
     const int* parked = mParking.parked.data();

@@ -96,6 +96,8 @@ private:
         CFilterBypassManager* manager = nullptr;
         /** The item's filter: the chain calls it, or its manager, without visiting the item. */
         IFilter* filter = nullptr;
+        /** The filter's module base, null when it has none: called directly. */
+        CBaseCoreDSPFilter* module = nullptr;
     };
 
     /** RunInPlace's call of one sub-filter outside its usual loops (a block with events, one
