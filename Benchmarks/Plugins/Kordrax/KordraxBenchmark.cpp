@@ -374,7 +374,8 @@ public:
             // t(n) = fixed + n * per sample, from the two lengths.
             const double perSample = (t1024 - t32) / (1024.0 - 32.0);
             const double fixed = t32 - 32.0 * perSample;
-            Row(out, "defaults, cost per sample of block 32 / of block 1024", Format(ratio, " x"),
+            // Three decimals: a ratio just over the goal must not print as the goal itself.
+            Row(out, "defaults, cost per sample of block 32 / of block 1024", Text("%.3f", ratio) + " x",
                 Text("%.2f us / %.2f us per block", t32 * 1e6, t1024 * 1e6), Verdict(ratio <= 1.3, "<= 1.3 x"));
             Row(out, "defaults, fixed cost of one call", Format(fixed * 1e6, " us"),
                 Text("%.1f ns per sample", perSample * 1e9), Verdict(fixed <= 3e-6, "<= 3 us"));
