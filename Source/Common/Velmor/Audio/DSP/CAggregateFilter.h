@@ -85,12 +85,7 @@ public:
         static void Run(IFilter* filter, CFilterBypassManager* manager, const CProcessContext& context,
                         bool inPlace) noexcept
         {
-            if (filter == nullptr)
-                return;
-            if (manager != nullptr)
-                manager->Process(context, inPlace);
-            else
-                filter->Process(context);
+            Run(filter, nullptr, manager, context, inPlace);
         }
         /** The same with the filter's module base (null when it has none), whose block is then
             called directly rather than through the filter's table. */
@@ -101,10 +96,8 @@ public:
                 return;
             if (manager != nullptr)
                 manager->Process(context, inPlace);
-            else if (module != nullptr)
-                module->Process(context);
             else
-                filter->Process(context);
+                ProcessFilter(*filter, module, context);
         }
         bool ProcessIfActive(const CProcessContext& context) noexcept;
 

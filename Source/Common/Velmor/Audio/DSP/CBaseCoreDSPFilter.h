@@ -167,4 +167,20 @@ protected:
     CCustomPropertyInfos mOutputPropertiesInfo;
 };
 
+/** A filter's block, called directly through its module base when one is given (module is the
+    filter's own, or null): chains and bypass managers keep both. */
+inline void ProcessFilter(IFilter& filter, CBaseCoreDSPFilter* module, const CProcessContext& context) noexcept
+{
+    if (module != nullptr)
+        module->Process(context);
+    else
+        filter.Process(context);
+}
+
+/** A filter's latency, read directly through its module base when one is given. */
+inline int GetFilterLatency(const IFilter& filter, const CBaseCoreDSPFilter* module) noexcept
+{
+    return module != nullptr ? module->GetLatency() : filter.GetLatency();
+}
+
 } // namespace Velmor::Audio::DSP

@@ -55,14 +55,11 @@ public:
     {
         // Steady, on and without latency (still none this block), the processor runs on the
         // caller's streams: in line, as every block of every switched module passes here.
-        if (mInLine && (mModule != nullptr ? mModule->GetLatency() : mProcessor->GetLatency()) <= 0)
+        if (mInLine && GetFilterLatency(*mProcessor, mModule) <= 0)
         {
             if (context.samplesCount > 0)
                 mProcessed = true;
-            if (mModule != nullptr)
-                mModule->Process(context);
-            else
-                mProcessor->Process(context);
+            ProcessFilter(*mProcessor, mModule, context);
             return;
         }
         ProcessBlock(context, inPlace);

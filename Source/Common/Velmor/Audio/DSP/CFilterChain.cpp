@@ -181,11 +181,7 @@ int CFilterChain::GetLatency() const
         latency = mParking.parkedLatency;
         const SChannelCounts* const* running = mParking.running.data();
         for (std::size_t k = 0; k < mParking.runningCount; ++k)
-        {
-            const SChannelCounts& counts = *running[k];
-            latency +=
-                std::max(counts.module != nullptr ? counts.module->GetLatency() : counts.filter->GetLatency(), 0);
-        }
+            latency += std::max(GetFilterLatency(*running[k]->filter, running[k]->module), 0);
     }
     else
     {

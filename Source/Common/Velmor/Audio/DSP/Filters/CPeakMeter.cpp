@@ -245,8 +245,7 @@ void CPeakMeter::OnProcess(const CProcessContext& context) noexcept
             PeakEnvelopeProc::Step(channel.hold, peak, 0.0, mHoldReleaseCoefficient, mMeterHoldLength);
         }
     }
-    if (context.variations != nullptr)
-        CommitNextParams(context);
+    CommitNextParams(context);
 }
 
 void CPeakMeter::UpdateOutputParams()

@@ -105,8 +105,7 @@ void CSideChainSelector::OnProcess(const CProcessContext& context) noexcept
             }
         }
     }
-    if (context.variations != nullptr)
-        CommitNextParams(context);
+    CommitNextParams(context);
 }
 
 } // namespace Velmor::Audio::DSP::Filters
