@@ -81,6 +81,8 @@ void CVST3ParamAdapter::Store(double plain)
 {
     ForgetHostValue();
     const double old = mValue.exchange(plain, std::memory_order_acq_rel);
+    if (mRoute != nullptr)
+        mRoute->NoteValueStore();
     if (old != plain)
         mValueChanged.Notify();
 }
@@ -106,6 +108,8 @@ void CVST3ParamAdapter::SetValue(double plain)
 {
     ForgetHostValue(); // the plug-in's own word
     const double old = mValue.exchange(plain, std::memory_order_acq_rel);
+    if (mRoute != nullptr)
+        mRoute->NoteValueStore();
     switch (GetWay())
     {
     case CVST3EditRoute::EWay::Block:

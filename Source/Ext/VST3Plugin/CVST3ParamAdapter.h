@@ -7,6 +7,7 @@
 #include "Velmor/System/CMTEventProvider.h"
 
 #include <atomic>
+#include <cstdint>
 #include <thread>
 
 namespace Velmor::Audio::Plugin
@@ -62,6 +63,9 @@ public:
     void MarkPending() noexcept { mAnyPending.Set(); }
     /** Whether one was marked since the last call; saves a block the walk over every adapter. */
     bool TakePending() noexcept { return mAnyPending.Take() != 0; }
+    /** Raised after every store of an adapter's value. [any thread] */
+    void NoteValueStore() noexcept { mValueStores.fetch_add(1, std::memory_order_release); }
+    std::uint64_t GetValueStores() const noexcept { return mValueStores.load(std::memory_order_acquire); }
 
 private:
     std::atomic<std::thread::id> mBlockThread{};
@@ -69,6 +73,7 @@ private:
     Velmor::Platform::VST3::IParameterChanges* mOutputs = nullptr;
     Velmor::Platform::VST3::int32 mOffset = 0;
     Velmor::System::CChangeBits mAnyPending;
+    std::atomic<std::uint64_t> mValueStores{0};
 };
 
 /** One host parameter as the framework's writable parameter object. It keeps the plain value

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Ext/VST3Plugin/CVST3ParamAdapter.h"
+#include "Velmor/Audio/Plugin/IParamChangeCount.h"
 #include "Velmor/Containers/IVector.h"
 
 #include <deque>
@@ -25,7 +26,8 @@ using CMIDICCSettings = Velmor::Containers::IConstVector<Velmor::Audio::Plugin::
     converts through settings j (the parameter's range when settings is null or shorter). Their
     framework edits take the ways of one route (CVST3EditRoute), which the component opens for
     each block. */
-class CVST3ParamsAdapter final : public Velmor::Containers::IVector<CWritableParam>
+class CVST3ParamsAdapter final : public Velmor::Containers::IVector<CWritableParam>,
+                                  public Velmor::Audio::Plugin::IParamChangeCount
 {
 public:
     CVST3ParamsAdapter(const CParamInfos& params, const CMIDICCSettings* settings,
@@ -34,6 +36,8 @@ public:
     int GetCount() const override { return static_cast<int>(mAdapters.size()); }
     const CWritableParam& GetItem(int index) const override { return mAdapters[static_cast<std::size_t>(index)]; }
     CWritableParam& GetItem(int index) override { return mAdapters[static_cast<std::size_t>(index)]; }
+    /** Raised by every adapter's value store: the internals read the values only after it moved. */
+    std::uint64_t GetParamChangeCount() const noexcept override { return mRoute.GetValueStores(); }
     CVST3ParamAdapter& GetAdapter(int index) noexcept { return mAdapters[static_cast<std::size_t>(index)]; }
     const CVST3ParamAdapter& GetAdapter(int index) const noexcept { return mAdapters[static_cast<std::size_t>(index)]; }
 

@@ -8,6 +8,8 @@
 #include "Velmor/DataModel/Objects/CParamInfo.h"
 
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -273,6 +275,38 @@ void OnOtherThread(Function function)
 // The handler hears only edits made on its own thread; a block's edits go out as its output
 // changes at their offsets, edits of other threads with the next block; the gestures of the
 // two ways never open or close each other.
+TEST(CVST3ParamsAdapter, EveryWayAValueChangesRaisesTheChangeCount)
+{
+    // The internals read the adapters only after this count moved: a way that stores a value
+    // without raising it would never reach the processing.
+    TList<CParamInfo, IConstParamInfo> params;
+    params.items.push_back(Gain());
+    params.items.emplace_back(EParamType::Real, "Mix", "%", "", nullptr, 0.0, 100.0, 25.0);
+    CVST3ParamsAdapter inputs(params, nullptr, 0);
+    Velmor::Containers::IVector<CWritableParam>& asHanded = inputs;
+    const auto* count = dynamic_cast<const Velmor::Audio::Plugin::IParamChangeCount*>(&asHanded);
+    ASSERT_NE(count, nullptr);
+    const struct
+    {
+        const char* way;
+        std::function<void()> change;
+    } ways[] = {
+        {"framework edit", [&] { inputs.GetItem(1).SetValue(50.0); }},
+        {"host value", [&] { inputs.GetAdapter(1).SetNormalizedValue(0.75); }},
+        {"plain value", [&] { inputs.GetAdapter(0).SetPlainValue(-3.0); }},
+        {"edit from another thread", [&] { std::thread([&] { inputs.GetItem(0).SetValue(-6.0); }).join(); }},
+    };
+    for (const auto& w : ways)
+    {
+        SCOPED_TRACE(w.way);
+        const std::uint64_t before = count->GetParamChangeCount();
+        w.change();
+        EXPECT_GT(count->GetParamChangeCount(), before);
+    }
+    EXPECT_EQ(inputs.GetItem(0).GetValue(), -6.0);
+    EXPECT_EQ(inputs.GetItem(1).GetValue(), 75.0);
+}
+
 TEST(CVST3ParamsAdapter, EditsTakeTheWayOfTheirThread)
 {
     TList<CParamInfo, IConstParamInfo> params;

@@ -75,11 +75,13 @@ public:
     /** [audio thread] */
     void AddParkedBlock(int samplesCount) noexcept { mParkedSamples += samplesCount; }
     /** True when a block carries nothing but audio (no parameter changes, no events to deliver):
-        only such blocks may pass a parked processor by. */
+        only such blocks may pass a parked processor by. A host hands an event list every block,
+        mostly empty: an empty one delivers nothing either. */
     static bool CarriesOnlyAudio(const CProcessContext& context) noexcept
     {
         return context.samplesCount > 0 && context.variations == nullptr &&
-               (context.midiTarget == nullptr || context.midiEvents == nullptr);
+               (context.midiTarget == nullptr || context.midiEvents == nullptr ||
+                context.midiEvents->GetCount() == 0);
     }
     /** While parked: the processor's latency, read when it parked (nothing reaches it since). */
     int GetParkedLatency() const noexcept { return mParkedLatency; }

@@ -5,6 +5,7 @@
 #include "Velmor/Audio/DSP/CFilterBypassManager.h"
 #include "Velmor/Audio/DSP/CProcessSetup.h"
 #include "Velmor/Audio/DSP/Filters/CSideChainSelector.h"
+#include "Velmor/Audio/MIDI/CMIDIEvent.h"
 #include "Velmor/Audio/MIDI/IMIDITarget.h"
 #include "Velmor/Containers/TVectorMapper.h"
 
@@ -521,12 +522,18 @@ TEST(CFilterChain, ParkedSubFiltersCountEveryBlockWhileOthersParkAndLeaveThePark
 TEST(CFilterChain, ABlockWithEventsReachesEverySubFilterParkedOrNot)
 {
     // Events must reach a switched-off sub-filter's manager (which hands them to the target) even
-    // once it is parked: such a block runs every sub-filter, on one set of streams or on two.
+    // once it is parked: such a block runs every sub-filter, on one set of streams or on two. An
+    // empty list, which hosts hand over every block, carries nothing: it passes parked ones by.
     class CEvents final : public Velmor::Containers::IConstVector<Velmor::Audio::MIDI::IConstMIDIEvent>
     {
     public:
-        int GetCount() const override { return 0; }
-        const Velmor::Audio::MIDI::IConstMIDIEvent& GetItem(int) const override { std::abort(); }
+        explicit CEvents(int count) : mCount(count) {}
+        int GetCount() const override { return mCount; }
+        const Velmor::Audio::MIDI::IConstMIDIEvent& GetItem(int) const override { return mEvent; }
+
+    private:
+        int mCount;
+        Velmor::Audio::MIDI::CMIDIEvent mEvent;
     };
     class CCountingTarget final : public Velmor::Audio::MIDI::IMIDITarget
     {
@@ -557,7 +564,7 @@ TEST(CFilterChain, ABlockWithEventsReachesEverySubFilterParkedOrNot)
         for (int b = 0; b < 20; ++b)
             chain.Process(block.context);
         ASSERT_TRUE(chain.GetFilterItem(1).GetBypassManager()->IsParked());
-        CEvents events;
+        CEvents events(1);
         CCountingTarget target;
         block.in[0] = input;
         block.context.midiEvents = &events;
@@ -572,6 +579,17 @@ TEST(CFilterChain, ABlockWithEventsReachesEverySubFilterParkedOrNot)
             ASSERT_EQ(output[static_cast<std::size_t>(k)],
                       static_cast<float>(input[static_cast<std::size_t>(k)] * gain.mGain))
                 << k;
+
+        const CFilterBypassManager& manager = *chain.GetFilterItem(1).GetBypassManager();
+        CEvents none(0);
+        block.context.midiEvents = &none;
+        chain.Process(block.context);
+        ASSERT_TRUE(manager.IsParked());
+        const int calls = target.mCalls;
+        chain.Process(block.context);
+        EXPECT_TRUE(manager.IsParked());
+        EXPECT_EQ(target.mCalls, calls);
+        EXPECT_EQ(gain.mProcessed, processed + 3);
     }
 }
 

@@ -96,6 +96,7 @@ void CInputHandOver::Prepare(const DSP::IFilter::IParamInfos& inputs, double sam
         }
     mFilterHasFullValues = false;
     mFirstBlockDone = false;
+    mChangesSeen = false;
 }
 
 void CInputHandOver::PrepareProperties(double sampleRate, const DSP::CAudioInitSetup& context)
@@ -132,11 +133,33 @@ void CInputHandOver::PrepareProperties(double sampleRate, const DSP::CAudioInitS
     mLock.Unlock();
 }
 
+void CInputHandOver::SetAdapters(IParamAdapters* adapters) noexcept
+{
+    mAdapters = adapters;
+    mChangeCount = dynamic_cast<const IParamChangeCount*>(adapters);
+    mChangesSeen = false;
+}
+
+bool CInputHandOver::AdaptersMayHaveChanged() noexcept
+{
+    if (mChangeCount == nullptr)
+        return true;
+    // Read before the values: a store after this read raises the count again.
+    const std::uint64_t changes = mChangeCount->GetParamChangeCount();
+    if (mChangesSeen && changes == mSeenChanges)
+        return false;
+    mSeenChanges = changes;
+    mChangesSeen = true;
+    return true;
+}
+
 DSP::CFilterProperties* CInputHandOver::Collect() noexcept
 {
     DSP::CFilterProperties& next = mVariations.GetNextSet();
     bool changed = false;
-    if (mAdapters != nullptr)
+    // Only this reading writes the next set's parameters, so while no adapter changed they
+    // still hold what it took last time.
+    if (mAdapters != nullptr && AdaptersMayHaveChanged())
     {
         Containers::IValueVector<double>& values = next.GetParamsValues();
         Containers::IVector<Core::IDirty>& flags = next.GetDirtyFlags(0);

@@ -5,6 +5,7 @@
 #include "Velmor/Audio/DSP/IAudioInit.h"
 #include "Velmor/Audio/DSP/IFilter.h"
 #include "Velmor/Audio/Plugin/CGUIConnections.h"
+#include "Velmor/Audio/Plugin/IParamChangeCount.h"
 #include "Velmor/Audio/Plugin/IPluginGUIConnections.h"
 #include "Velmor/Audio/Plugin/TMTRefCountCaptureObjectFactories.h"
 #include "Velmor/DataModel/ObjectKinds.h"
@@ -14,6 +15,7 @@
 #include "Velmor/DataModel/Objects/CSurfaceInfo.h"
 #include "Velmor/System/CCriticalSection.h"
 
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -46,7 +48,9 @@ public:
     CObjects& GetObjects() noexcept { return mObjects; }
     bool HasObjects() const noexcept;
     /** The host's adapters, "Bypass" first, which is not the filter's. */
-    void SetAdapters(IParamAdapters* adapters) noexcept { mAdapters = adapters; }
+    /** The adapters read every block, or only after their change count moved when the
+        collection has one (IParamChangeCount). */
+    void SetAdapters(IParamAdapters* adapters) noexcept;
     IParamAdapters* GetAdapters() const noexcept { return mAdapters; }
     /** Names the host's input adapters and this part's input objects in a connections record. */
     void HandOut(CGUIConnections::CFields& fields, IParamAdapters* adapters) noexcept;
@@ -79,7 +83,13 @@ public:
 
 private:
     System::CCriticalSection mLock;
+    /** False when the adapters need no reading: their change count has not moved. */
+    bool AdaptersMayHaveChanged() noexcept;
+
     IParamAdapters* mAdapters = nullptr;
+    const IParamChangeCount* mChangeCount = nullptr;
+    std::uint64_t mSeenChanges = 0;
+    bool mChangesSeen = false;
     DSP::CFilterPropertiesVariations mVariations;
     DSP::CParamsValues mSlopeLimits;
     // Each input's range, read once: every intake limits the adapters' values to it.

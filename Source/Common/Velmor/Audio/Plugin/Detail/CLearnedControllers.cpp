@@ -34,19 +34,25 @@ void CLearnedControllers::Receive(int channel, int number, int value, const ISet
         auto& adapter = adapters.GetItem(j);
         adapter.BeginCapture();
         adapter.SetValue(plain);
-        mCountdowns[static_cast<size_t>(j)] = mGestureLength;
+        int& countdown = mCountdowns[static_cast<size_t>(j)];
+        mRunning += (mGestureLength > 0 ? 1 : 0) - (countdown > 0 ? 1 : 0);
+        countdown = mGestureLength;
     }
 }
 
 void CLearnedControllers::Advance(int samplesCount, IParamAdapters* adapters) noexcept
 {
-    for (size_t j = 0; j < mCountdowns.size(); ++j)
+    // Called twice a block; mostly no gesture runs.
+    for (size_t j = 0; mRunning > 0 && j < mCountdowns.size(); ++j)
     {
         int& countdown = mCountdowns[j];
         if (countdown <= 0)
             continue;
         countdown -= samplesCount;
-        if (countdown <= 0 && adapters != nullptr && static_cast<int>(j) < adapters->GetCount())
+        if (countdown > 0)
+            continue;
+        --mRunning;
+        if (adapters != nullptr && static_cast<int>(j) < adapters->GetCount())
             adapters->GetItem(static_cast<int>(j)).EndCapture();
     }
 }

@@ -47,6 +47,8 @@ public:
 
 private:
     std::vector<int> mCountdowns;
+    /** How many countdowns are above 0. */
+    int mRunning = 0;
     int mGestureLength = 1;
     std::vector<int> mLastOutputCC;
 };

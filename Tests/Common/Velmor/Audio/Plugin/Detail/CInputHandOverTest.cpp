@@ -1,10 +1,12 @@
 #include "../PluginTestSupport.h"
 #include "Common/Velmor/Audio/DSP/ChainTestSupport.h"
 #include "Velmor/Audio/Plugin/Detail/CInputHandOver.h"
+#include "Velmor/Audio/Plugin/IParamChangeCount.h"
 #include "Velmor/DataModel/Objects/CMTSharedMetadata.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <limits>
 #include <memory>
 
@@ -102,6 +104,52 @@ TEST_F(InputHandOverTest, SlopeLimitsArePerSampleAtTheSetupRate)
     EXPECT_DOUBLE_EQ(inputs.GetSlopeLimit(0), 0.02);
     inputs.Prepare(filter.GetInputParamsInfo(), 50000.0);
     EXPECT_EQ(inputs.GetSlopeLimit(0), 0.0);
+}
+
+/** Host adapters that also keep a change count, raised here by hand. */
+class CCountedAdapters final : public CInputHandOver::IParamAdapters, public IParamChangeCount
+{
+    using Item = DataModel::TICaptureObject<double, DataModel::Objects::IConstParamInfo>;
+
+public:
+    explicit CCountedAdapters(Audio::Plugin::Testing::CAdapters& adapters) : mAdapters(adapters) {}
+    int GetCount() const override { return mAdapters.GetCount(); }
+    const Item& GetItem(int index) const override { return mAdapters.GetItem(index); }
+    Item& GetItem(int index) override { return mAdapters.GetItem(index); }
+    std::uint64_t GetParamChangeCount() const noexcept override { return changes; }
+
+    std::uint64_t changes = 0;
+
+private:
+    Audio::Plugin::Testing::CAdapters& mAdapters;
+};
+
+TEST_F(InputHandOverTest, AdaptersWithAChangeCountAreReadOnlyAfterItMoved)
+{
+    CCountedAdapters counted(*adapters);
+    inputs.SetAdapters(&counted);
+    ASSERT_NE(inputs.CollectForDirectSet(), nullptr); // the first intake reads them
+    inputs.GetVariations().ApplyChanges(true);
+
+    // A value stored without the count moving is not looked for; once it moves, it is taken.
+    adapters->GetItem(1).SetValue(1.5);
+    EXPECT_EQ(inputs.Collect(), nullptr);
+    EXPECT_EQ(Next(0), 1.0);
+    ++counted.changes;
+    EXPECT_NE(inputs.Collect(), nullptr);
+    EXPECT_EQ(Next(0), 1.5);
+    inputs.GetVariations().ApplyChanges(true);
+    EXPECT_EQ(inputs.Collect(), nullptr);
+
+    // A new setup, or other adapters, read them whatever the count says.
+    adapters->GetItem(2).SetValue(0.75);
+    inputs.Prepare(filter.GetInputParamsInfo(), 48000.0);
+    EXPECT_NE(inputs.Update(64), nullptr);
+    EXPECT_EQ(Next(1), 0.75);
+    adapters->GetItem(1).SetValue(0.5);
+    inputs.SetAdapters(&counted);
+    EXPECT_NE(inputs.Collect(), nullptr);
+    EXPECT_EQ(Next(0), 0.5);
 }
 
 } // namespace

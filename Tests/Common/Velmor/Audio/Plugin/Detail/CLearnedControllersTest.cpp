@@ -65,6 +65,38 @@ TEST_F(LearnedControllersTest, AControlChangeSetsItsParameterAsOneGesture)
     EXPECT_FALSE(a.IsCapturing());
 }
 
+TEST_F(LearnedControllersTest, GesturesOnSeveralParametersEndEachInTurn)
+{
+    // Controller 7 drives both parameters, the second only on channel 3.
+    IMIDICCSetting& second = midi.GetInputCCSettings().GetItem(1);
+    second.SetMIDIEnabled(true);
+    second.SetNumber(7);
+    second.SetChannel(3);
+    second.SetMin(0.0);
+    second.SetMax(1.0);
+    const auto& settings = midi.GetInputCCSettings();
+    auto& a = adapters->GetItem(0);
+    auto& b = adapters->GetItem(1);
+
+    controllers.Receive(2, 7, 127, settings, infos, *adapters);
+    controllers.Advance(50, adapters.get());
+    controllers.Receive(3, 7, 127, settings, infos, *adapters);
+    controllers.Receive(2, 7, 64, settings, infos, *adapters); // restarts a's gesture, still one
+    controllers.Advance(70, adapters.get());
+    EXPECT_TRUE(a.IsCapturing());
+    EXPECT_TRUE(b.IsCapturing());
+    controllers.Advance(40, adapters.get());
+    EXPECT_FALSE(a.IsCapturing());
+    EXPECT_FALSE(b.IsCapturing());
+
+    // Ended gestures leave nothing running: a new one still ends on time.
+    controllers.Receive(3, 7, 0, settings, infos, *adapters);
+    controllers.Advance(99, adapters.get());
+    EXPECT_TRUE(b.IsCapturing());
+    controllers.Advance(1, adapters.get());
+    EXPECT_FALSE(b.IsCapturing());
+}
+
 TEST_F(LearnedControllersTest, AnOutputIsSentOnlyWhenItsControllerValueChanges)
 {
     IMIDICCSetting& setting = midi.GetOutputCCSettings().GetItem(0);
