@@ -4,6 +4,7 @@
 // ends with one summary of the product's figures against their references, from this run.
 #include "Plugins/Kordrax/CKordrax.h"
 #include "Support/AudioBlock.h"
+#include "Support/BundleHost.h"
 #include "Velmor/Audio/DSP/CAudioData.h"
 #include "Velmor/Audio/DSP/CAudioDataPropertyValue.h"
 #include "Velmor/Audio/DSP/CAudioStreams.h"
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <numbers>
 #include <random>
@@ -221,34 +223,25 @@ double ProcessSeconds() noexcept
     return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
 }
 
-/** Blocks of 32 against blocks of 1024 at the defaults, in the same time windows: every iteration
-    runs the same samples' worth through two products, one in blocks of 32 and one in blocks of 1024,
-    and times the two parts apart. A change of the machine's speed during the run (a shared host's
-    caches) reaches both alike, where two benchmarks run one after the other can pair a slow figure
-    with a fast one. Each part is long (hundreds of microseconds) against the clock's own cost. */
-void BM_Kordrax_DefaultsShortAgainstLong(benchmark::State& state)
+/** Blocks of 32 against blocks of 1024, in the same time windows: every iteration runs the same
+    samples' worth through two instances, one in blocks of 32 and one in blocks of 1024, and times
+    the two parts apart. A change of the machine's speed during the run (a shared host's caches)
+    reaches both alike, where two benchmarks run one after the other can pair a slow figure with a
+    fast one. Each part is long (hundreds of microseconds) against the clock's own cost. */
+constexpr int kShort = 32, kLong = 1024, kLongCalls = 8;
+
+template <class TShort, class TLong>
+void RunShortAgainstLong(benchmark::State& state, TShort&& shortBlock, TLong&& longBlock)
 {
-    constexpr int kShort = 32, kLong = 1024, kLongCalls = 8;
-    SChainBench shortBlocks(kShort), longBlocks(kLong);
-    shortBlocks.Apply({}, false);
-    longBlocks.Apply({}, false);
     double shortSeconds = 0.0, longSeconds = 0.0;
     for (auto _ : state)
     {
         const double start = ProcessSeconds();
         for (int i = 0; i < kLongCalls * (kLong / kShort); ++i)
-        {
-            shortBlocks.NextBlock();
-            shortBlocks.product.Process(shortBlocks.context);
-            benchmark::DoNotOptimize(shortBlocks.out[0].data());
-        }
+            shortBlock();
         const double middle = ProcessSeconds();
         for (int i = 0; i < kLongCalls; ++i)
-        {
-            longBlocks.NextBlock();
-            longBlocks.product.Process(longBlocks.context);
-            benchmark::DoNotOptimize(longBlocks.out[0].data());
-        }
+            longBlock();
         const double end = ProcessSeconds();
         shortSeconds += middle - start;
         longSeconds += end - middle;
@@ -259,6 +252,82 @@ void BM_Kordrax_DefaultsShortAgainstLong(benchmark::State& state)
     state.counters["ratio"] = longSeconds > 0.0 ? shortSeconds / longSeconds : 0.0;
     state.counters["us32"] = 1e6 * shortSeconds / (calls * (kLong / kShort));
     state.counters["us1024"] = 1e6 * longSeconds / calls;
+}
+
+/** The product's chain at the defaults, blocks of 32 against blocks of 1024. */
+void BM_Kordrax_DefaultsShortAgainstLong(benchmark::State& state)
+{
+    SChainBench shortBlocks(kShort), longBlocks(kLong);
+    shortBlocks.Apply({}, false);
+    longBlocks.Apply({}, false);
+    const auto run = [](SChainBench& bench) {
+        bench.NextBlock();
+        bench.product.Process(bench.context);
+        benchmark::DoNotOptimize(bench.out[0].data());
+    };
+    RunShortAgainstLong(state, [&] { run(shortBlocks); }, [&] { run(longBlocks); });
+}
+
+/** One instance of the product made by its loaded bundle, started for blocks of the given length
+    and run past its first blocks, as a host drives it. */
+class CBundleInstance
+{
+public:
+    explicit CBundleInstance(int block)
+    {
+        VelmorBench::SModule* module = VelmorBench::SharedModule();
+        mComponent = module != nullptr ? module->Create() : nullptr;
+        if (mComponent == nullptr)
+            return;
+        mHost = std::make_unique<VelmorBench::CHostedPlug>(mComponent, block, kRate);
+        for (int i = 0; mHost->IsReady() && i < 16; ++i)
+            (void)mHost->Process();
+    }
+    CBundleInstance(const CBundleInstance&) = delete;
+    CBundleInstance& operator=(const CBundleInstance&) = delete;
+    ~CBundleInstance()
+    {
+        mHost.reset();
+        VelmorBench::SModule::Destroy(mComponent);
+    }
+    bool IsReady() const noexcept { return mHost != nullptr && mHost->IsReady(); }
+    void Process() noexcept
+    {
+        benchmark::DoNotOptimize(mHost->Process());
+        benchmark::ClobberMemory();
+    }
+
+private:
+    Velmor::Platform::VST3::IComponent* mComponent = nullptr;
+    std::unique_ptr<VelmorBench::CHostedPlug> mHost;
+};
+
+/** The product as a host runs it: its bundle's process at the defaults, block 256. */
+void BM_Kordrax_BundleDefaults(benchmark::State& state)
+{
+    CBundleInstance instance(kBlock);
+    if (!instance.IsReady())
+    {
+        state.SkipWithError("the bundle did not load or start");
+        return;
+    }
+    for (auto _ : state)
+        instance.Process();
+    state.SetItemsProcessed(state.iterations() * kBlock);
+    state.counters["xRealTime"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kBlock / kRate, benchmark::Counter::kIsRate);
+}
+
+/** Through the bundle, blocks of 32 against blocks of 1024: the fixed cost of a host's call. */
+void BM_Kordrax_BundleShortAgainstLong(benchmark::State& state)
+{
+    CBundleInstance shortBlocks(kShort), longBlocks(kLong);
+    if (!shortBlocks.IsReady() || !longBlocks.IsReady())
+    {
+        state.SkipWithError("the bundle did not load or start");
+        return;
+    }
+    RunShortAgainstLong(state, [&] { shortBlocks.Process(); }, [&] { longBlocks.Process(); });
 }
 
 void BM_Kordrax_Oversample4x(benchmark::State& state)
@@ -308,6 +377,8 @@ void BM_Ref_CopyBlock(benchmark::State& state)
 BENCHMARK(BM_Kordrax_Defaults)->MeasureProcessCPUTime();
 BENCHMARK(BM_Kordrax_DefaultsBlock)->ArgName("block")->Arg(32)->Arg(1024)->MeasureProcessCPUTime();
 BENCHMARK(BM_Kordrax_DefaultsShortAgainstLong)->MeasureProcessCPUTime();
+BENCHMARK(BM_Kordrax_BundleDefaults)->MeasureProcessCPUTime();
+BENCHMARK(BM_Kordrax_BundleShortAgainstLong)->MeasureProcessCPUTime();
 BENCHMARK(BM_Kordrax_Oversample4x)->MeasureProcessCPUTime();
 BENCHMARK(BM_Kordrax_EverythingOn)->MeasureProcessCPUTime();
 BENCHMARK(BM_Ref_CopyBlock);
@@ -337,15 +408,17 @@ public:
         for (const Run& run : runs)
         {
             // The median of the repetitions, or the one run when there are none.
-            if (run.error_occurred || run.run_name.function_name != "BM_Kordrax_DefaultsShortAgainstLong" ||
+            const std::string& name = run.run_name.function_name;
+            if (run.error_occurred || name.find("ShortAgainstLong") == std::string::npos ||
                 (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median"))
                 continue;
-            const auto counter = [&](const char* name) {
-                const auto found = run.counters.find(name);
+            const auto counter = [&](const char* counterName) {
+                const auto found = run.counters.find(counterName);
                 return found == run.counters.end() ? 0.0 : static_cast<double>(found->second);
             };
-            if (run.run_type == Run::RT_Aggregate || mShortAgainstLong.ratio <= 0.0)
-                mShortAgainstLong = {counter("ratio"), counter("us32"), counter("us1024")};
+            SShortAgainstLong& kept = mShortAgainstLong[name];
+            if (run.run_type == Run::RT_Aggregate || kept.ratio <= 0.0)
+                kept = {counter("ratio"), counter("us32"), counter("us1024")};
         }
     }
 
@@ -360,26 +433,17 @@ public:
         RealTime(out, "CKordrax at defaults, block 256", "BM_Kordrax_Defaults", blockSeconds, 250.0);
         // The two lengths measured in the same time windows; apart (one after the other) when that
         // benchmark was filtered out.
-        double t32 = mShortAgainstLong.us32 * 1e-6;
-        double t1024 = mShortAgainstLong.us1024 * 1e-6;
-        double ratio = mShortAgainstLong.ratio;
-        if (ratio <= 0.0)
+        SShortAgainstLong chain = mShortAgainstLong["BM_Kordrax_DefaultsShortAgainstLong"];
+        if (chain.ratio <= 0.0)
         {
-            t32 = Seconds("BM_Kordrax_DefaultsBlock/block:32", true);
-            t1024 = Seconds("BM_Kordrax_DefaultsBlock/block:1024", true);
-            ratio = t32 > 0.0 && t1024 > 0.0 ? (t32 / 32.0) / (t1024 / 1024.0) : 0.0;
+            chain.us32 = 1e6 * Seconds("BM_Kordrax_DefaultsBlock/block:32", true);
+            chain.us1024 = 1e6 * Seconds("BM_Kordrax_DefaultsBlock/block:1024", true);
+            chain.ratio = chain.us32 > 0.0 && chain.us1024 > 0.0 ? (chain.us32 / 32.0) / (chain.us1024 / 1024.0) : 0.0;
         }
-        if (t32 > 0.0 && t1024 > 0.0)
-        {
-            // t(n) = fixed + n * per sample, from the two lengths.
-            const double perSample = (t1024 - t32) / (1024.0 - 32.0);
-            const double fixed = t32 - 32.0 * perSample;
-            // Three decimals: a ratio just over the goal must not print as the goal itself.
-            Row(out, "defaults, cost per sample of block 32 / of block 1024", Text("%.3f", ratio) + " x",
-                Text("%.2f us / %.2f us per block", t32 * 1e6, t1024 * 1e6), Verdict(ratio <= 1.3, "<= 1.3 x"));
-            Row(out, "defaults, fixed cost of one call", Format(fixed * 1e6, " us"),
-                Text("%.1f ns per sample", perSample * 1e9), Verdict(fixed <= 3e-6, "<= 3 us"));
-        }
+        ShortAgainstLongRows(out, "defaults", chain);
+        RealTime(out, "the product through its bundle, defaults, block 256", "BM_Kordrax_BundleDefaults", blockSeconds,
+                 250.0);
+        ShortAgainstLongRows(out, "through its bundle", mShortAgainstLong["BM_Kordrax_BundleShortAgainstLong"]);
         RealTime(out, "4x oversampling, heavy drive", "BM_Kordrax_Oversample4x", blockSeconds, 80.0);
         RealTime(out, "everything on", "BM_Kordrax_EverythingOn", blockSeconds, 25.0);
         Ratio(out, "oversampling bank / plain polyphase halfband", "BM_OversamplingBank_4x", "BM_Ref_PlainHalfband_4x",
@@ -401,7 +465,24 @@ private:
         double us32 = 0.0;
         double us1024 = 0.0;
     };
-    SShortAgainstLong mShortAgainstLong;
+    std::map<std::string, SShortAgainstLong> mShortAgainstLong;
+
+    /** The block-length ratio and the fixed cost of one call it gives. */
+    static void ShortAgainstLongRows(std::ostream& out, const std::string& setting, const SShortAgainstLong& figures)
+    {
+        const double t32 = figures.us32 * 1e-6;
+        const double t1024 = figures.us1024 * 1e-6;
+        if (figures.ratio <= 0.0 || t32 <= 0.0 || t1024 <= 0.0)
+            return;
+        // t(n) = fixed + n * per sample, from the two lengths.
+        const double perSample = (t1024 - t32) / (1024.0 - 32.0);
+        const double fixed = t32 - 32.0 * perSample;
+        // Three decimals: a ratio just over the goal must not print as the goal itself.
+        Row(out, setting + ", cost per sample of block 32 / of block 1024", Text("%.3f", figures.ratio) + " x",
+            Text("%.2f us / %.2f us per block", t32 * 1e6, t1024 * 1e6), Verdict(figures.ratio <= 1.3, "<= 1.3 x"));
+        Row(out, setting + ", fixed cost of one call", Format(fixed * 1e6, " us"),
+            Text("%.1f ns per sample", perSample * 1e9), Verdict(fixed <= 3e-6, "<= 3 us"));
+    }
 
     static std::string Text(const char* format, double a, double b = 0.0)
     {

@@ -150,21 +150,31 @@ void CFilterChain::RebuildParking() const noexcept
 
 int CFilterChain::GetTailSize() const
 {
-    std::int64_t tail = 0;
-    for (int i = 0; i < GetFiltersCount(); ++i)
-    {
-        const CFilterItem& item = GetFilterItem(i);
-        const IFilter* filter = item.GetFilter();
-        if (filter == nullptr)
-            continue;
-        // A sub-filter switched off, once its fade is over, adds nothing that can still sound.
-        const CFilterBypassManager* manager = item.GetBypassManager();
-        if (manager != nullptr && !manager->IsActive() && manager->GetState() == CFilterBypassManager::kSteady)
-            continue;
+    // A sub-filter switched off, once its fade is over, adds nothing that can still sound.
+    const auto add = [](const IFilter* filter, const CFilterBypassManager* manager, std::int64_t& tail) {
+        if (filter == nullptr ||
+            (manager != nullptr && !manager->IsActive() && manager->GetState() == CFilterBypassManager::kSteady))
+            return true;
         const int size = filter->GetAudibleTailSize();
-        if (size < 0)
-            return -1;
         tail += size;
+        return size >= 0;
+    };
+    std::int64_t tail = 0;
+    if (mSubFilterCounts.size() == static_cast<std::size_t>(GetFiltersCount()))
+    {
+        // Asked after every block (a host's tail). A parked sub-filter is switched off past its
+        // fade, so only the running ones are asked.
+        RefreshParking();
+        const SChannelCounts* const* running = mParking.running.data();
+        for (std::size_t k = 0; k < mParking.runningCount; ++k)
+            if (!add(running[k]->filter, running[k]->manager, tail))
+                return -1;
+    }
+    else
+    {
+        for (int i = 0; i < GetFiltersCount(); ++i)
+            if (!add(GetFilterItem(i).GetFilter(), GetFilterItem(i).GetBypassManager(), tail))
+                return -1;
     }
     return static_cast<int>(std::min<std::int64_t>(tail, INT_MAX));
 }

@@ -173,6 +173,8 @@ TEST(CFilterChain, LatencyAndAudibleTailAreSumsAndAnEndlessTailWins)
         for (int tail : c.tails)
             chain.AddFilter(new CGainFilter(1, tail), true);
         EXPECT_EQ(chain.GetTailSize(), c.tail);
+        chain.Init(BlockSetup(64), 48000.0); // from the table the chain keeps from here on
+        EXPECT_EQ(chain.GetTailSize(), c.tail);
     }
 
     // Only what can still sound: neither a switched-off sub-filter nor a tail of work that
@@ -195,6 +197,13 @@ TEST(CFilterChain, LatencyAndAudibleTailAreSumsAndAnEndlessTailWins)
         setup.resetToDefaults = true; // the switch follows its default, off
         sounding.Init(setup, 48000.0);
         EXPECT_EQ(display->GetTailSize(), 300);
+        EXPECT_EQ(sounding.GetTailSize(), 100);
+        // Also once the switched-off one parked.
+        SChannels block(1, 1, 64, ChainRamp);
+        block.context.outputs = block.context.inputs;
+        for (int b = 0; b < 20; ++b)
+            sounding.Process(block.context);
+        ASSERT_TRUE(sounding.GetFilterItem(1).GetBypassManager()->IsParked());
         EXPECT_EQ(sounding.GetTailSize(), 100);
     }
 
