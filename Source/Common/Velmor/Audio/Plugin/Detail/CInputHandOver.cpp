@@ -73,6 +73,16 @@ bool CInputHandOver::HasObjects() const noexcept
     return count > 0;
 }
 
+bool CInputHandOver::AnyObjectChanged() noexcept
+{
+    bool changed = false;
+    mObjects.ForEach([&](auto& factories, auto) {
+        for (int i = 0; i < factories.GetCount() && !changed; ++i)
+            changed = factories.GetFactory(i).HasChanged();
+    });
+    return changed;
+}
+
 void CInputHandOver::HandOut(CGUIConnections::CFields& fields, IParamAdapters* adapters) noexcept
 {
     fields.inputParams = adapters;
@@ -180,7 +190,8 @@ DSP::CFilterProperties* CInputHandOver::Collect() noexcept
             }
         }
     }
-    if (HasObjects())
+    // The changed flags are atomic: the lock is taken only when there is something to take.
+    if (AnyObjectChanged())
     {
         mLock.Lock();
         mObjects.ForEach([&]<class TKind>(auto& factories, DataModel::TKindTag<TKind>) {

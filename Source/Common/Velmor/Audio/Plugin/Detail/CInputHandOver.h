@@ -83,6 +83,8 @@ public:
 
 private:
     System::CCriticalSection mLock;
+    /** Whether an input string, curve, surface or custom property has a new value to take. */
+    bool AnyObjectChanged() noexcept;
     /** False when the adapters need no reading: their change count has not moved. */
     bool AdaptersMayHaveChanged() noexcept;
 
