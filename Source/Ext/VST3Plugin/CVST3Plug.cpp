@@ -330,9 +330,9 @@ bool CVST3Plug::CollectParameterEvents(IParameterChanges* changes) noexcept
     return added;
 }
 
-void CVST3Plug::PointStreams(AudioBusBuffers* buses, int32 busCount, bool input, int samplesCount) noexcept
+void CVST3Plug::PointStreams(AudioBusBuffers* buses, int32 busCount, bool input, int samplesCount,
+                             const DSP::IIOConfiguration& configuration) noexcept
 {
-    const DSP::IIOConfiguration& configuration = mInternals->GetDSP()->GetCurrentIOConfiguration();
     const auto& configBuses = input ? configuration.GetInputBusses() : configuration.GetOutputBusses();
     const auto& busEntries = input ? mBuses->GetInputBuses() : mBuses->GetOutputBuses();
     std::vector<DSP::CAudioStream>& streams = input ? mInputStreams : mOutputStreams;
@@ -403,8 +403,10 @@ tresult CVST3Plug::process(ProcessData& data)
         internals.GetMIDIController().GetLastMessage().Set({record.channel, record.number, record.value}, true);
     internals.AdvanceEditGestures(samples);
 
-    PointStreams(data.inputs, data.numInputs, true, samples);
-    PointStreams(data.outputs, data.numOutputs, false, samples);
+    // One configuration for the whole call: it changes only in a setup, never during a block.
+    const DSP::IIOConfiguration& configuration = dsp.GetCurrentIOConfiguration();
+    PointStreams(data.inputs, data.numInputs, true, samples, configuration);
+    PointStreams(data.outputs, data.numOutputs, false, samples, configuration);
     DSP::CAudioStreams inputs(static_cast<int>(mInputStreams.size()), mInputStreams.data());
     DSP::CAudioStreams outputs(static_cast<int>(mOutputStreams.size()), mOutputStreams.data());
 
@@ -433,7 +435,7 @@ tresult CVST3Plug::process(ProcessData& data)
     mMIDIBuffer.Clear();
 
     ProcessOutputs(data.outputParameterChanges, samples == 0, &target);
-    if (dsp.GetCurrentIOConfiguration().GetOutputs().GetCount() == 0)
+    if (configuration.GetOutputs().GetCount() == 0)
         PassThroughAudio(data);
     mTail.store(dsp.GetAudibleTailSize());
     inputAdapters.EndBlock();
@@ -443,7 +445,7 @@ tresult CVST3Plug::process(ProcessData& data)
     if (mLatency.exchange(latency) != latency)
         mLatencyChanged.Set();
 
-    const auto& configBuses = dsp.GetCurrentIOConfiguration().GetOutputBusses();
+    const auto& configBuses = configuration.GetOutputBusses();
     const int n = std::min(data.outputs != nullptr ? data.numOutputs : 0, configBuses.GetCount());
     for (int b = 0; b < n; ++b)
     {

@@ -96,8 +96,8 @@ private:
     void ReadTailAndLatency() noexcept;
     /** True when parameter points became MIDI events. */
     bool CollectParameterEvents(Velmor::Platform::VST3::IParameterChanges* changes) noexcept;
-    void PointStreams(Velmor::Platform::VST3::AudioBusBuffers* buses, int32 busCount, bool input,
-                      int samplesCount) noexcept;
+    void PointStreams(Velmor::Platform::VST3::AudioBusBuffers* buses, int32 busCount, bool input, int samplesCount,
+                      const Velmor::Audio::DSP::IIOConfiguration& configuration) noexcept;
     void ProcessOutputs(Velmor::Platform::VST3::IParameterChanges* outputChanges, bool forceRefresh,
                         Velmor::Audio::MIDI::IMIDITarget* target) noexcept;
     static void PassThroughAudio(Velmor::Platform::VST3::ProcessData& data) noexcept;
