@@ -80,9 +80,7 @@ double CVST3ParamAdapter::ToPlain(double normalized) const noexcept
 void CVST3ParamAdapter::Store(double plain)
 {
     ForgetHostValue();
-    const double old = mValue.exchange(plain, std::memory_order_acq_rel);
-    if (mRoute != nullptr)
-        mRoute->NoteValueStore();
+    const double old = ExchangeValue(plain);
     if (old != plain)
         mValueChanged.Notify();
 }
@@ -107,9 +105,7 @@ void CVST3ParamAdapter::CloseHostGesture() noexcept
 void CVST3ParamAdapter::SetValue(double plain)
 {
     ForgetHostValue(); // the plug-in's own word
-    const double old = mValue.exchange(plain, std::memory_order_acq_rel);
-    if (mRoute != nullptr)
-        mRoute->NoteValueStore();
+    const double old = ExchangeValue(plain);
     switch (GetWay())
     {
     case CVST3EditRoute::EWay::Block:

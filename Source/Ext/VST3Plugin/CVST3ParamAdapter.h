@@ -168,6 +168,14 @@ private:
     }
     void Store(double plain);
     void ForgetHostValue() noexcept { mHostValue.store(kNoHostValue, std::memory_order_release); }
+    /** Every store of the value: the old one back, the route's store count raised. */
+    double ExchangeValue(double plain) noexcept
+    {
+        const double old = mValue.exchange(plain, std::memory_order_acq_rel);
+        if (mRoute != nullptr)
+            mRoute->NoteValueStore();
+        return old;
+    }
 
     static constexpr double kNoHostValue = -1.0;
 

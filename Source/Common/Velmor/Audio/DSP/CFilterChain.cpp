@@ -173,8 +173,11 @@ int CFilterChain::GetTailSize() const
     else
     {
         for (int i = 0; i < GetFiltersCount(); ++i)
-            if (!add(GetFilterItem(i).GetFilter(), GetFilterItem(i).GetBypassManager(), tail))
+        {
+            const CFilterItem& item = GetFilterItem(i);
+            if (!add(item.GetFilter(), item.GetBypassManager(), tail))
                 return -1;
+        }
     }
     return static_cast<int>(std::min<std::int64_t>(tail, INT_MAX));
 }

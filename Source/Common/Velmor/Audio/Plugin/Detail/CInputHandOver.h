@@ -47,9 +47,8 @@ public:
     /** The input factories of each kind of object: GetObjects().Get<DataModel::CStringKind>() ... */
     CObjects& GetObjects() noexcept { return mObjects; }
     bool HasObjects() const noexcept;
-    /** The host's adapters, "Bypass" first, which is not the filter's. */
-    /** The adapters read every block, or only after their change count moved when the
-        collection has one (IParamChangeCount). */
+    /** The host's adapters, "Bypass" first, which is not the filter's; read every block, or only
+        after their change count moved when the collection has one (IParamChangeCount). */
     void SetAdapters(IParamAdapters* adapters) noexcept;
     IParamAdapters* GetAdapters() const noexcept { return mAdapters; }
     /** Names the host's input adapters and this part's input objects in a connections record. */
@@ -82,12 +81,12 @@ public:
     void ReleaseUnusedValues(bool properties);
 
 private:
-    System::CCriticalSection mLock;
     /** Whether an input string, curve, surface or custom property has a new value to take. */
     bool AnyObjectChanged() noexcept;
     /** False when the adapters need no reading: their change count has not moved. */
     bool AdaptersMayHaveChanged() noexcept;
 
+    System::CCriticalSection mLock;
     IParamAdapters* mAdapters = nullptr;
     const IParamChangeCount* mChangeCount = nullptr;
     std::uint64_t mSeenChanges = 0;
