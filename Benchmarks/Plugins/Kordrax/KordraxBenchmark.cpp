@@ -409,16 +409,19 @@ public:
         {
             // The median of the repetitions, or the one run when there are none.
             const std::string& name = run.run_name.function_name;
-            if (run.error_occurred || name.find("ShortAgainstLong") == std::string::npos ||
+            const bool sameWindows = name.find("ShortAgainstLong") != std::string::npos ||
+                                     name == "BM_OversamplingBank_AgainstPlainHalfband";
+            if (run.error_occurred || !sameWindows ||
                 (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median"))
                 continue;
             const auto counter = [&](const char* counterName) {
                 const auto found = run.counters.find(counterName);
                 return found == run.counters.end() ? 0.0 : static_cast<double>(found->second);
             };
-            SShortAgainstLong& kept = mShortAgainstLong[name];
+            const bool bank = name == "BM_OversamplingBank_AgainstPlainHalfband";
+            SSameWindows& kept = mSameWindows[name];
             if (run.run_type == Run::RT_Aggregate || kept.ratio <= 0.0)
-                kept = {counter("ratio"), counter("us32"), counter("us1024")};
+                kept = {counter("ratio"), counter(bank ? "usBank" : "us32"), counter(bank ? "usPlain" : "us1024")};
         }
     }
 
@@ -433,21 +436,27 @@ public:
         RealTime(out, "CKordrax at defaults, block 256", "BM_Kordrax_Defaults", blockSeconds, 250.0);
         // The two lengths measured in the same time windows; apart (one after the other) when that
         // benchmark was filtered out.
-        SShortAgainstLong chain = mShortAgainstLong["BM_Kordrax_DefaultsShortAgainstLong"];
+        SSameWindows chain = mSameWindows["BM_Kordrax_DefaultsShortAgainstLong"];
         if (chain.ratio <= 0.0)
         {
-            chain.us32 = 1e6 * Seconds("BM_Kordrax_DefaultsBlock/block:32", true);
-            chain.us1024 = 1e6 * Seconds("BM_Kordrax_DefaultsBlock/block:1024", true);
-            chain.ratio = chain.us32 > 0.0 && chain.us1024 > 0.0 ? (chain.us32 / 32.0) / (chain.us1024 / 1024.0) : 0.0;
+            chain.usMeasured = 1e6 * Seconds("BM_Kordrax_DefaultsBlock/block:32", true);
+            chain.usReference = 1e6 * Seconds("BM_Kordrax_DefaultsBlock/block:1024", true);
+            chain.ratio = chain.usMeasured > 0.0 && chain.usReference > 0.0 ? (chain.usMeasured / 32.0) / (chain.usReference / 1024.0) : 0.0;
         }
         ShortAgainstLongRows(out, "defaults", chain);
         RealTime(out, "the product through its bundle, defaults, block 256", "BM_Kordrax_BundleDefaults", blockSeconds,
                  250.0);
-        ShortAgainstLongRows(out, "through its bundle", mShortAgainstLong["BM_Kordrax_BundleShortAgainstLong"]);
+        ShortAgainstLongRows(out, "through its bundle", mSameWindows["BM_Kordrax_BundleShortAgainstLong"]);
         RealTime(out, "4x oversampling, heavy drive", "BM_Kordrax_Oversample4x", blockSeconds, 80.0);
         RealTime(out, "everything on", "BM_Kordrax_EverythingOn", blockSeconds, 25.0);
-        Ratio(out, "oversampling bank / plain polyphase halfband", "BM_OversamplingBank_4x", "BM_Ref_PlainHalfband_4x",
-              false, 1.1);
+        // In the same time windows; apart when that benchmark was filtered out.
+        const SSameWindows& bank = mSameWindows["BM_OversamplingBank_AgainstPlainHalfband"];
+        if (bank.ratio > 0.0)
+            Row(out, "oversampling bank / plain polyphase halfband", Format(bank.ratio, " x"),
+                Text("%.2f us / %.2f us", bank.usMeasured, bank.usReference), Verdict(bank.ratio <= 1.1, "<= 1.10 x"));
+        else
+            Ratio(out, "oversampling bank / plain polyphase halfband", "BM_OversamplingBank_4x",
+                  "BM_Ref_PlainHalfband_4x", false, 1.1);
         for (const char* setting : {"1/64", "1/512", "5/64", "5/512"})
         {
             const std::string args = std::string("/seconds:") + setting[0] + "/block:" + (setting + 2);
@@ -459,19 +468,21 @@ public:
     }
 
 private:
-    struct SShortAgainstLong
+    /** A benchmark that times two parts in the same time windows: their ratio and each part's
+        microseconds (a block of 32 and one of 1024, or the bank's block and the plain one's). */
+    struct SSameWindows
     {
         double ratio = 0.0;
-        double us32 = 0.0;
-        double us1024 = 0.0;
+        double usMeasured = 0.0;
+        double usReference = 0.0;
     };
-    std::map<std::string, SShortAgainstLong> mShortAgainstLong;
+    std::map<std::string, SSameWindows> mSameWindows;
 
     /** The block-length ratio and the fixed cost of one call it gives. */
-    static void ShortAgainstLongRows(std::ostream& out, const std::string& setting, const SShortAgainstLong& figures)
+    static void ShortAgainstLongRows(std::ostream& out, const std::string& setting, const SSameWindows& figures)
     {
-        const double t32 = figures.us32 * 1e-6;
-        const double t1024 = figures.us1024 * 1e-6;
+        const double t32 = figures.usMeasured * 1e-6;
+        const double t1024 = figures.usReference * 1e-6;
         if (figures.ratio <= 0.0 || t32 <= 0.0 || t1024 <= 0.0)
             return;
         // t(n) = fixed + n * per sample, from the two lengths.

@@ -1,6 +1,7 @@
 // The distortion core at 48 kHz in blocks of 256, as items (samples) per second: divide by 48000
 // for the multiple of real time. The oversampling bank runs against a plain polyphase halfband of
-// the same order and coefficients written here, on a sine and on silence, and the per-sample
+// the same order and coefficients written here, on a sine and on silence (and in turns with it in the
+// same time windows), and the per-sample
 // update of the derived state while parameters ramp against the same block without a ramp.
 #include "Plugins/Kordrax/CKordraxCore.h"
 #include "Plugins/Kordrax/COversamplingFilterBank.h"
@@ -13,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -183,20 +185,54 @@ double NextInput(double& phase) noexcept
     return Silent ? 0.0 : std::sin(phase += 0.05);
 }
 
+/** The plain halfbands in the bank's order, with the same designs. */
+struct SReferenceBank
+{
+    explicit SReferenceBank(PluginsFilters::COversamplingFilterBank& bank)
+        : up1(bank.GetStage(1).up), down1(bank.GetStage(1).down), up0(bank.GetStage(0).up), down0(bank.GetStage(0).down)
+    {
+    }
+    CReferenceHalfband up1, down1, up0, down0;
+};
+
+template <bool Silent>
+void BankBlock(PluginsFilters::COversamplingFilterBank& bank, double& phase) noexcept
+{
+    for (int i = 0; i < kBlock; ++i)
+    {
+        double x = NextInput<Silent>(phase);
+        bank.Process(x, 0, 2, [](double& v) noexcept { v = v * 0.9; });
+        benchmark::DoNotOptimize(x);
+    }
+}
+
+template <bool Silent>
+void ReferenceBlock(SReferenceBank& r, double& phase) noexcept
+{
+    for (int i = 0; i < kBlock; ++i)
+    {
+        const double x = NextInput<Silent>(phase);
+        double mid[2];
+        r.up1.Interpolate(x, mid[0], mid[1]);
+        double low[2];
+        for (int j = 0; j < 2; ++j)
+        {
+            double fast[2];
+            r.up0.Interpolate(mid[j], fast[0], fast[1]);
+            low[j] = r.down0.Decimate(fast[0] * 0.9, fast[1] * 0.9);
+        }
+        double y = r.down1.Decimate(low[0], low[1]);
+        benchmark::DoNotOptimize(y);
+    }
+}
+
 template <bool Silent>
 void RunBank(benchmark::State& state)
 {
     PluginsFilters::COversamplingFilterBank bank = MakeBank();
     double phase = 0.0;
     for (auto _ : state)
-    {
-        for (int i = 0; i < kBlock; ++i)
-        {
-            double x = NextInput<Silent>(phase);
-            bank.Process(x, 0, 2, [](double& v) noexcept { v = v * 0.9; });
-            benchmark::DoNotOptimize(x);
-        }
-    }
+        BankBlock<Silent>(bank, phase);
     state.SetItemsProcessed(state.iterations() * kBlock);
 }
 
@@ -204,28 +240,48 @@ template <bool Silent>
 void RunReference(benchmark::State& state)
 {
     PluginsFilters::COversamplingFilterBank bank = MakeBank();
-    CReferenceHalfband up1(bank.GetStage(1).up), down1(bank.GetStage(1).down);
-    CReferenceHalfband up0(bank.GetStage(0).up), down0(bank.GetStage(0).down);
+    SReferenceBank reference(bank);
     double phase = 0.0;
     for (auto _ : state)
-    {
-        for (int i = 0; i < kBlock; ++i)
-        {
-            const double x = NextInput<Silent>(phase);
-            double mid[2];
-            up1.Interpolate(x, mid[0], mid[1]);
-            double low[2];
-            for (int j = 0; j < 2; ++j)
-            {
-                double fast[2];
-                up0.Interpolate(mid[j], fast[0], fast[1]);
-                low[j] = down0.Decimate(fast[0] * 0.9, fast[1] * 0.9);
-            }
-            double y = down1.Decimate(low[0], low[1]);
-            benchmark::DoNotOptimize(y);
-        }
-    }
+        ReferenceBlock<Silent>(reference, phase);
     state.SetItemsProcessed(state.iterations() * kBlock);
+}
+
+double ThreadSeconds() noexcept
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
+/** The bank and the plain halfband in the same time windows, taking turns, on the sine: a change
+    of the machine's speed during the run (a shared host's core) reaches both alike, where the two
+    benchmarks run apart can pair a slow figure with a fast one. Each turn is some hundred
+    microseconds, long against the clock's own cost. */
+void BM_OversamplingBank_AgainstPlainHalfband(benchmark::State& state)
+{
+    constexpr int kTurnBlocks = 16;
+    PluginsFilters::COversamplingFilterBank bank = MakeBank();
+    SReferenceBank reference(bank);
+    double bankPhase = 0.0, referencePhase = 0.0;
+    double bankSeconds = 0.0, referenceSeconds = 0.0;
+    for (auto _ : state)
+    {
+        const double start = ThreadSeconds();
+        for (int i = 0; i < kTurnBlocks; ++i)
+            BankBlock<false>(bank, bankPhase);
+        const double middle = ThreadSeconds();
+        for (int i = 0; i < kTurnBlocks; ++i)
+            ReferenceBlock<false>(reference, referencePhase);
+        const double end = ThreadSeconds();
+        bankSeconds += middle - start;
+        referenceSeconds += end - middle;
+    }
+    const double blocks = static_cast<double>(state.iterations()) * kTurnBlocks;
+    state.SetItemsProcessed(state.iterations() * 2 * kTurnBlocks * kBlock);
+    state.counters["ratio"] = referenceSeconds > 0.0 ? bankSeconds / referenceSeconds : 0.0;
+    state.counters["usBank"] = 1e6 * bankSeconds / blocks;
+    state.counters["usPlain"] = 1e6 * referenceSeconds / blocks;
 }
 
 void BM_OversamplingBank_4x(benchmark::State& state)
@@ -255,3 +311,4 @@ BENCHMARK(BM_OversamplingBank_4x);
 BENCHMARK(BM_Ref_PlainHalfband_4x);
 BENCHMARK(BM_OversamplingBank_4x_Silence);
 BENCHMARK(BM_Ref_PlainHalfband_4x_Silence);
+BENCHMARK(BM_OversamplingBank_AgainstPlainHalfband);
