@@ -1,14 +1,18 @@
-// Mono convolution at 48 kHz: ours against zita-convolver with the same block size and response.
-// The CPU time is the process's, every thread's: zita-convolver does most of its work in its own
-// threads, which the calling thread's time would leave out.
+// Mono convolution at 48 kHz: ours against zita-convolver with the same block size and response,
+// apart and in turns in the same time windows. The CPU time is the process's, every thread's:
+// zita-convolver does most of its work in its own threads, which the calling thread's time would
+// leave out.
 #include "Platform/Convolver/TwoStageFFTConvolver.h"
 
 #include <benchmark/benchmark.h>
 #include <zita-convolver.h>
 
+#include <chrono>
 #include <cmath>
+#include <ctime>
 #include <map>
 #include <random>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -97,4 +101,76 @@ void BM_Ref_ZitaConvolver(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * block);
 }
 BENCHMARK(BM_Ref_ZitaConvolver)->Apply(Settings);
+
+double ProcessSeconds() noexcept
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
+/** The CPU time of the process once zita-convolver's level threads have finished what the last
+    block started: until then their work still belongs to its turn. */
+double ProcessSecondsWhenQuiet() noexcept
+{
+    double seconds = ProcessSeconds();
+    for (int i = 0; i < 100; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+        const double now = ProcessSeconds();
+        const bool quiet = now - seconds < 20e-6;
+        seconds = now;
+        if (quiet)
+            break;
+    }
+    return seconds;
+}
+
+/** Ours and zita-convolver in turns of the same samples, in the same time windows: a change of
+    the machine's speed during the run (a shared host's core) reaches both alike, where the two
+    benchmarks run apart can pair a slow figure with a fast one. ratio is zita-convolver's CPU time
+    over ours. A turn is a few seconds of audio: many periods of the largest partition either uses. */
+void BM_Convolver_AgainstZita(benchmark::State& state)
+{
+    constexpr int kTurnSamples = 32 * 16384;
+    const int length = static_cast<int>(state.range(0)) * kSampleRate;
+    const int block = static_cast<int>(state.range(1));
+    const auto response = DecayingNoise(length);
+    Velmor::Platform::Convolver::TwoStageFFTConvolver ours;
+    Convproc* zita = ZitaConvolverFor(length, block);
+    if (zita == nullptr || !ours.Init(block, TailBlockFor(block), response.data(), length, 1))
+    {
+        state.SkipWithError("a convolver could not start");
+        return;
+    }
+    std::vector<float> audio = DecayingNoise(block);
+    const auto input = DecayingNoise(block);
+    const int calls = kTurnSamples / block;
+    double oursSeconds = 0.0, zitaSeconds = 0.0;
+    for (auto _ : state)
+    {
+        const double start = ProcessSecondsWhenQuiet();
+        for (int i = 0; i < calls; ++i)
+        {
+            ours.Process(audio.data(), audio.data(), block);
+            benchmark::DoNotOptimize(audio.data());
+        }
+        const double middle = ProcessSeconds();
+        for (int i = 0; i < calls; ++i)
+        {
+            std::copy(input.begin(), input.end(), zita->inpdata(0));
+            zita->process(true);
+            benchmark::DoNotOptimize(zita->outdata(0));
+        }
+        const double end = ProcessSecondsWhenQuiet();
+        oursSeconds += middle - start;
+        zitaSeconds += end - middle;
+    }
+    const double blocks = static_cast<double>(state.iterations()) * calls;
+    state.SetItemsProcessed(state.iterations() * 2 * calls * block);
+    state.counters["ratio"] = oursSeconds > 0.0 ? zitaSeconds / oursSeconds : 0.0;
+    state.counters["usOurs"] = 1e6 * oursSeconds / blocks;
+    state.counters["usZita"] = 1e6 * zitaSeconds / blocks;
+}
+BENCHMARK(BM_Convolver_AgainstZita)->Apply(Settings)->UseRealTime();
 } // namespace

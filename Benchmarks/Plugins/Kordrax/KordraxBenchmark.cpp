@@ -408,9 +408,10 @@ public:
         for (const Run& run : runs)
         {
             // The median of the repetitions, or the one run when there are none.
-            const std::string& name = run.run_name.function_name;
-            const bool sameWindows = name.find("ShortAgainstLong") != std::string::npos ||
-                                     name == "BM_OversamplingBank_AgainstPlainHalfband";
+            const std::string& function = run.run_name.function_name;
+            const bool bank = function == "BM_OversamplingBank_AgainstPlainHalfband";
+            const bool convolver = function == "BM_Convolver_AgainstZita";
+            const bool sameWindows = function.find("ShortAgainstLong") != std::string::npos || bank || convolver;
             if (run.error_occurred || !sameWindows ||
                 (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median"))
                 continue;
@@ -418,10 +419,17 @@ public:
                 const auto found = run.counters.find(counterName);
                 return found == run.counters.end() ? 0.0 : static_cast<double>(found->second);
             };
-            const bool bank = name == "BM_OversamplingBank_AgainstPlainHalfband";
+            const std::string name = run.run_name.args.empty() ? function : function + "/" + run.run_name.args;
             SSameWindows& kept = mSameWindows[name];
+            // Each part's time per block, the ratio's numerator first.
+            const char* first = "us32";
+            const char* second = "us1024";
+            if (bank)
+                first = "usBank", second = "usPlain";
+            else if (convolver)
+                first = "usZita", second = "usOurs";
             if (run.run_type == Run::RT_Aggregate || kept.ratio <= 0.0)
-                kept = {counter("ratio"), counter(bank ? "usBank" : "us32"), counter(bank ? "usPlain" : "us1024")};
+                kept = {counter("ratio"), counter(first), counter(second)};
         }
     }
 
@@ -460,16 +468,23 @@ public:
         for (const char* setting : {"1/64", "1/512", "5/64", "5/512"})
         {
             const std::string args = std::string("/seconds:") + setting[0] + "/block:" + (setting + 2);
-            Ratio(out,
-                  std::string("convolver ") + setting[0] + " s, block " + (setting + 2) +
-                      ": zita-convolver / ours, CPU of all threads",
-                  "BM_Ref_ZitaConvolver" + args, "BM_TwoStageFFTConvolver" + args, true, 1.5);
+            const std::string figure = std::string("convolver ") + setting[0] + " s, block " + (setting + 2) +
+                                       ": zita-convolver / ours, CPU of all threads";
+            // In turns in the same time windows; apart when that benchmark was filtered out.
+            const SSameWindows& turns = mSameWindows["BM_Convolver_AgainstZita" + args];
+            if (turns.ratio > 0.0)
+                Row(out, figure, Format(turns.ratio, " x"),
+                    Text("%.2f us / %.2f us", turns.usMeasured, turns.usReference),
+                    Verdict(turns.ratio >= 1.5, ">= 1.50 x"));
+            else
+                Ratio(out, figure, "BM_Ref_ZitaConvolver" + args, "BM_TwoStageFFTConvolver" + args, true, 1.5);
         }
     }
 
 private:
     /** A benchmark that times two parts in the same time windows: their ratio and each part's
-        microseconds (a block of 32 and one of 1024, or the bank's block and the plain one's). */
+        microseconds per block, the ratio's numerator first (a block of 32 and one of 1024, the
+        bank's and the plain halfband's, zita-convolver's and ours). */
     struct SSameWindows
     {
         double ratio = 0.0;
