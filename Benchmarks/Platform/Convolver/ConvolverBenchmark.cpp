@@ -3,13 +3,13 @@
 // zita-convolver does most of its work in its own threads, which the calling thread's time would
 // leave out.
 #include "Platform/Convolver/TwoStageFFTConvolver.h"
+#include "Support/InTurns.h"
 
 #include <benchmark/benchmark.h>
 #include <zita-convolver.h>
 
 #include <chrono>
 #include <cmath>
-#include <ctime>
 #include <map>
 #include <random>
 #include <thread>
@@ -102,22 +102,15 @@ void BM_Ref_ZitaConvolver(benchmark::State& state)
 }
 BENCHMARK(BM_Ref_ZitaConvolver)->Apply(Settings);
 
-double ProcessSeconds() noexcept
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
-}
-
 /** The CPU time of the process once zita-convolver's level threads have finished what the last
     block started: until then their work still belongs to its turn. */
 double ProcessSecondsWhenQuiet() noexcept
 {
-    double seconds = ProcessSeconds();
+    double seconds = VelmorBench::CPUSeconds();
     for (int i = 0; i < 100; ++i)
     {
         std::this_thread::sleep_for(std::chrono::microseconds(500));
-        const double now = ProcessSeconds();
+        const double now = VelmorBench::CPUSeconds();
         const bool quiet = now - seconds < 20e-6;
         seconds = now;
         if (quiet)
@@ -146,26 +139,24 @@ void BM_Convolver_AgainstZita(benchmark::State& state)
     std::vector<float> audio = DecayingNoise(block);
     const auto input = DecayingNoise(block);
     const int calls = kTurnSamples / block;
-    double oursSeconds = 0.0, zitaSeconds = 0.0;
-    for (auto _ : state)
-    {
-        const double start = ProcessSecondsWhenQuiet();
-        for (int i = 0; i < calls; ++i)
-        {
-            ours.Process(audio.data(), audio.data(), block);
-            benchmark::DoNotOptimize(audio.data());
-        }
-        const double middle = ProcessSeconds();
-        for (int i = 0; i < calls; ++i)
-        {
-            std::copy(input.begin(), input.end(), zita->inpdata(0));
-            zita->process(true);
-            benchmark::DoNotOptimize(zita->outdata(0));
-        }
-        const double end = ProcessSecondsWhenQuiet();
-        oursSeconds += middle - start;
-        zitaSeconds += end - middle;
-    }
+    // Every reading waits for zita-convolver's threads: after our turn that costs a sleep, no CPU.
+    const auto [oursSeconds, zitaSeconds] = VelmorBench::TimeInTurns(
+        state, ProcessSecondsWhenQuiet,
+        [&] {
+            for (int i = 0; i < calls; ++i)
+            {
+                ours.Process(audio.data(), audio.data(), block);
+                benchmark::DoNotOptimize(audio.data());
+            }
+        },
+        [&] {
+            for (int i = 0; i < calls; ++i)
+            {
+                std::copy(input.begin(), input.end(), zita->inpdata(0));
+                zita->process(true);
+                benchmark::DoNotOptimize(zita->outdata(0));
+            }
+        });
     const double blocks = static_cast<double>(state.iterations()) * calls;
     state.SetItemsProcessed(state.iterations() * 2 * calls * block);
     state.counters["ratio"] = oursSeconds > 0.0 ? zitaSeconds / oursSeconds : 0.0;

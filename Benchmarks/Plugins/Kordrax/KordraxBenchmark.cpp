@@ -5,6 +5,7 @@
 #include "Plugins/Kordrax/CKordrax.h"
 #include "Support/AudioBlock.h"
 #include "Support/BundleHost.h"
+#include "Support/InTurns.h"
 #include "Velmor/Audio/DSP/CAudioData.h"
 #include "Velmor/Audio/DSP/CAudioDataPropertyValue.h"
 #include "Velmor/Audio/DSP/CAudioStreams.h"
@@ -215,14 +216,6 @@ void BM_Kordrax_DefaultsBlock(benchmark::State& state)
     RunChain(state, {}, false, static_cast<int>(state.range(0)));
 }
 
-/** CPU time of every thread of the process so far. */
-double ProcessSeconds() noexcept
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
-}
-
 /** Blocks of 32 against blocks of 1024, in the same time windows: every iteration runs the same
     samples' worth through two instances, one in blocks of 32 and one in blocks of 1024, and times
     the two parts apart. A change of the machine's speed during the run (a shared host's caches)
@@ -233,19 +226,16 @@ constexpr int kShort = 32, kLong = 1024, kLongCalls = 8;
 template <class TShort, class TLong>
 void RunShortAgainstLong(benchmark::State& state, TShort&& shortBlock, TLong&& longBlock)
 {
-    double shortSeconds = 0.0, longSeconds = 0.0;
-    for (auto _ : state)
-    {
-        const double start = ProcessSeconds();
-        for (int i = 0; i < kLongCalls * (kLong / kShort); ++i)
-            shortBlock();
-        const double middle = ProcessSeconds();
-        for (int i = 0; i < kLongCalls; ++i)
-            longBlock();
-        const double end = ProcessSeconds();
-        shortSeconds += middle - start;
-        longSeconds += end - middle;
-    }
+    const auto [shortSeconds, longSeconds] = VelmorBench::TimeInTurns(
+        state, [] { return VelmorBench::CPUSeconds(); },
+        [&] {
+            for (int i = 0; i < kLongCalls * (kLong / kShort); ++i)
+                shortBlock();
+        },
+        [&] {
+            for (int i = 0; i < kLongCalls; ++i)
+                longBlock();
+        });
     const double calls = static_cast<double>(state.iterations()) * kLongCalls;
     state.SetItemsProcessed(state.iterations() * 2 * kLongCalls * kLong);
     // Both parts ran the same number of samples: their times' ratio is the ratio of costs per sample.

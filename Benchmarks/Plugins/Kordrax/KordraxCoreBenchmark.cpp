@@ -6,6 +6,7 @@
 #include "Plugins/Kordrax/CKordraxCore.h"
 #include "Plugins/Kordrax/COversamplingFilterBank.h"
 #include "Support/AudioBlock.h"
+#include "Support/InTurns.h"
 #include "Velmor/Audio/DSP/CAudioStreams.h"
 #include "Velmor/Audio/DSP/CFilterProperties.h"
 #include "Velmor/Audio/DSP/CFilterPropertiesVariations.h"
@@ -14,7 +15,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -247,13 +247,6 @@ void RunReference(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kBlock);
 }
 
-double ThreadSeconds() noexcept
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
-}
-
 /** The bank and the plain halfband in the same time windows, taking turns, on the sine: a change
     of the machine's speed during the run (a shared host's core) reaches both alike, where the two
     benchmarks run apart can pair a slow figure with a fast one. Each turn is some hundred
@@ -264,19 +257,16 @@ void BM_OversamplingBank_AgainstPlainHalfband(benchmark::State& state)
     PluginsFilters::COversamplingFilterBank bank = MakeBank();
     SReferenceBank reference(bank);
     double bankPhase = 0.0, referencePhase = 0.0;
-    double bankSeconds = 0.0, referenceSeconds = 0.0;
-    for (auto _ : state)
-    {
-        const double start = ThreadSeconds();
-        for (int i = 0; i < kTurnBlocks; ++i)
-            BankBlock<false>(bank, bankPhase);
-        const double middle = ThreadSeconds();
-        for (int i = 0; i < kTurnBlocks; ++i)
-            ReferenceBlock<false>(reference, referencePhase);
-        const double end = ThreadSeconds();
-        bankSeconds += middle - start;
-        referenceSeconds += end - middle;
-    }
+    const auto [bankSeconds, referenceSeconds] = VelmorBench::TimeInTurns(
+        state, [] { return VelmorBench::CPUSeconds(CLOCK_THREAD_CPUTIME_ID); },
+        [&] {
+            for (int i = 0; i < kTurnBlocks; ++i)
+                BankBlock<false>(bank, bankPhase);
+        },
+        [&] {
+            for (int i = 0; i < kTurnBlocks; ++i)
+                ReferenceBlock<false>(reference, referencePhase);
+        });
     const double blocks = static_cast<double>(state.iterations()) * kTurnBlocks;
     state.SetItemsProcessed(state.iterations() * 2 * kTurnBlocks * kBlock);
     state.counters["ratio"] = referenceSeconds > 0.0 ? bankSeconds / referenceSeconds : 0.0;
