@@ -93,9 +93,7 @@ void CVST3Plug::Construct()
     // changes it would overwrite what a host sets before the first block.
     mController->GetInputAdapters().DropPendingEdits();
     ReadTailAndLatency();
-    const DSP::IIOConfiguration& configuration = dsp.GetCurrentIOConfiguration();
-    mInputStreams.resize(static_cast<std::size_t>(configuration.GetInputs().GetCount()));
-    mOutputStreams.resize(static_cast<std::size_t>(configuration.GetOutputs().GetCount()));
+    ReadConfiguration();
     mAppliedSetup = mRequestedSetup;
     mInternals->GetTimerProvider().StartTimer(kLatencyReportPeriodMs, &mLatencyReport);
     mTimerStarted = true;
@@ -276,9 +274,21 @@ void CVST3Plug::ApplyProcessingSetup()
     mRequestedSetup.resetToDefaults = false;
     mInternals->SetupProcessing(mRequestedSetup, mRequestedSampleRate);
     ReadTailAndLatency();
+    ReadConfiguration();
+}
+
+void CVST3Plug::ReadConfiguration()
+{
     const DSP::IIOConfiguration& configuration = mInternals->GetDSP()->GetCurrentIOConfiguration();
     mInputStreams.resize(static_cast<std::size_t>(configuration.GetInputs().GetCount()));
     mOutputStreams.resize(static_cast<std::size_t>(configuration.GetOutputs().GetCount()));
+    const auto read = [](const auto& buses, std::vector<int>& channels) {
+        channels.resize(static_cast<std::size_t>(buses.GetCount()));
+        for (int b = 0; b < buses.GetCount(); ++b)
+            channels[static_cast<std::size_t>(b)] = buses.GetItem(b).GetChannelsCount();
+    };
+    read(configuration.GetInputBusses(), mInputBusChannels);
+    read(configuration.GetOutputBusses(), mOutputBusChannels);
 }
 
 void CVST3Plug::CheckLatency()
@@ -330,10 +340,9 @@ bool CVST3Plug::CollectParameterEvents(IParameterChanges* changes) noexcept
     return added;
 }
 
-void CVST3Plug::PointStreams(AudioBusBuffers* buses, int32 busCount, bool input, int samplesCount,
-                             const DSP::IIOConfiguration& configuration) noexcept
+void CVST3Plug::PointStreams(AudioBusBuffers* buses, int32 busCount, bool input, int samplesCount) noexcept
 {
-    const auto& configBuses = input ? configuration.GetInputBusses() : configuration.GetOutputBusses();
+    const std::vector<int>& configBuses = input ? mInputBusChannels : mOutputBusChannels;
     const auto& busEntries = input ? mBuses->GetInputBuses() : mBuses->GetOutputBuses();
     std::vector<DSP::CAudioStream>& streams = input ? mInputStreams : mOutputStreams;
     float* dummy = input ? &mInputDummy : &mOutputDummy;
@@ -341,12 +350,12 @@ void CVST3Plug::PointStreams(AudioBusBuffers* buses, int32 busCount, bool input,
     const auto setDummy = [&](int e) noexcept {
         streams[static_cast<std::size_t>(e)].SetView(dummy, samplesCount, 0, 0, input);
     };
-    const int n = std::min(buses != nullptr ? busCount : 0, configBuses.GetCount());
+    const int n = std::min(buses != nullptr ? busCount : 0, static_cast<int>(configBuses.size()));
     int e = 0;
     mInputDummy = 0.0f;
     for (int b = 0; b < n; ++b)
     {
-        const int ch = configBuses.GetItem(b).GetChannelsCount();
+        const int ch = configBuses[static_cast<std::size_t>(b)];
         const AudioBusBuffers& bus = buses[b];
         const bool active =
             !input || (b < static_cast<int>(busEntries.size()) && busEntries[static_cast<std::size_t>(b)].active);
@@ -403,10 +412,9 @@ tresult CVST3Plug::process(ProcessData& data)
         internals.GetMIDIController().GetLastMessage().Set({record.channel, record.number, record.value}, true);
     internals.AdvanceEditGestures(samples);
 
-    // One configuration for the whole call: it changes only in a setup, never during a block.
-    const DSP::IIOConfiguration& configuration = dsp.GetCurrentIOConfiguration();
-    PointStreams(data.inputs, data.numInputs, true, samples, configuration);
-    PointStreams(data.outputs, data.numOutputs, false, samples, configuration);
+    // The configuration's layout was read at its setup: it never changes during a block.
+    PointStreams(data.inputs, data.numInputs, true, samples);
+    PointStreams(data.outputs, data.numOutputs, false, samples);
     DSP::CAudioStreams inputs(static_cast<int>(mInputStreams.size()), mInputStreams.data());
     DSP::CAudioStreams outputs(static_cast<int>(mOutputStreams.size()), mOutputStreams.data());
 
@@ -435,22 +443,25 @@ tresult CVST3Plug::process(ProcessData& data)
     mMIDIBuffer.Clear();
 
     ProcessOutputs(data.outputParameterChanges, samples == 0, &target);
-    if (configuration.GetOutputs().GetCount() == 0)
+    if (mOutputStreams.empty())
         PassThroughAudio(data);
-    mTail.store(dsp.GetAudibleTailSize());
+    // Written only when they change: an atomic exchange or ordered store every block costs as
+    // much as a module's block.
+    const int32 tail = dsp.GetAudibleTailSize();
+    if (mTail.load(std::memory_order_relaxed) != tail)
+        mTail.store(tail, std::memory_order_relaxed);
     inputAdapters.EndBlock();
     internals.EndProcessCall();
 
     const int32 latency = internals.GetBypassManager().GetLatency();
-    if (mLatency.exchange(latency) != latency)
+    if (mLatency.load(std::memory_order_relaxed) != latency && mLatency.exchange(latency) != latency)
         mLatencyChanged.Set();
 
-    const auto& configBuses = configuration.GetOutputBusses();
-    const int n = std::min(data.outputs != nullptr ? data.numOutputs : 0, configBuses.GetCount());
+    const int n = std::min(data.outputs != nullptr ? data.numOutputs : 0, static_cast<int>(mOutputBusChannels.size()));
     for (int b = 0; b < n; ++b)
     {
         AudioBusBuffers& bus = data.outputs[b];
-        for (int j = configBuses.GetItem(b).GetChannelsCount(); j < bus.numChannels; ++j)
+        for (int j = mOutputBusChannels[static_cast<std::size_t>(b)]; j < bus.numChannels; ++j)
         {
             if (bus.channelBuffers32 != nullptr && bus.channelBuffers32[j] != nullptr)
                 std::fill_n(bus.channelBuffers32[j], samples, 0.0f);

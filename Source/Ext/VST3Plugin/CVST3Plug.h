@@ -96,8 +96,11 @@ private:
     void ReadTailAndLatency() noexcept;
     /** True when parameter points became MIDI events. */
     bool CollectParameterEvents(Velmor::Platform::VST3::IParameterChanges* changes) noexcept;
-    void PointStreams(Velmor::Platform::VST3::AudioBusBuffers* buses, int32 busCount, bool input, int samplesCount,
-                      const Velmor::Audio::DSP::IIOConfiguration& configuration) noexcept;
+    /** Sizes the stream lists and reads the bus layout of the DSP's current I/O configuration,
+        which changes only in a setup. */
+    void ReadConfiguration();
+    void PointStreams(Velmor::Platform::VST3::AudioBusBuffers* buses, int32 busCount, bool input,
+                      int samplesCount) noexcept;
     void ProcessOutputs(Velmor::Platform::VST3::IParameterChanges* outputChanges, bool forceRefresh,
                         Velmor::Audio::MIDI::IMIDITarget* target) noexcept;
     static void PassThroughAudio(Velmor::Platform::VST3::ProcessData& data) noexcept;
@@ -109,6 +112,9 @@ private:
     Velmor::System::CChangeBits mLatencyChanged; // set on the audio thread and by checks, taken by the report
     std::vector<Velmor::Audio::DSP::CAudioStream> mInputStreams;
     std::vector<Velmor::Audio::DSP::CAudioStream> mOutputStreams;
+    /** Channels of each bus of the current I/O configuration, read at its setup. */
+    std::vector<int> mInputBusChannels;
+    std::vector<int> mOutputBusChannels;
     float mInputDummy = 0.0f;
     float mOutputDummy = 0.0f;
     Velmor::Core::TCommand<CVST3Plug> mLatencyCheck;

@@ -58,6 +58,7 @@ CBaseCoreDSPFilter::CBaseCoreDSPFilter(const CBaseCoreDSPFilter& other)
       mBypassed(other.mBypassed),
       mInputChannelsCount(other.mInputChannelsCount),
       mOutputChannelsCount(other.mOutputChannelsCount),
+      mTailInaudible(other.mTailInaudible),
       mSilenceCount(other.mSilenceCount),
       mProcessed(other.mProcessed),
       mIdle(other.mIdle),

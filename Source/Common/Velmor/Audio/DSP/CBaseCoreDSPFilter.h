@@ -35,6 +35,9 @@ public:
 
     const IIOConfiguration& GetCurrentIOConfiguration() const override;
     int GetTailSize() const override { return mTailSize; }
+    int GetAudibleTailSize() const override { return mTailInaudible ? 0 : GetTailSize(); }
+    /** The audible tail is 0 for good (SetTailInaudible): a chain need not ask it. */
+    bool IsTailInaudible() const noexcept { return mTailInaudible; }
     /** Final, as Process: a chain or bypass manager holding the module base calls both directly. */
     int GetLatency() const final { return mLatency; }
 
@@ -137,6 +140,11 @@ protected:
     void SetOutputParamsInfo(const IParamInfos& infos) { CopyDescriptions(mOutputParamsInfo, infos); }
     void SetOutputCurvesInfo(const ICurveInfos& infos) { CopyDescriptions(mOutputCurvesInfo, infos); }
 
+    /** Marks a module whose output is its input scaled or passed on, so that nothing it
+        holds sounds once the input is silent: its audible tail is 0 whatever its tail (a
+        display's decay, an envelope). For the constructor; copies keep it. */
+    void SetTailInaudible() noexcept { mTailInaudible = true; }
+
     double mSampleRate = 0.0;
     int mTailSize = 0;
     int mLatency = 0;
@@ -147,6 +155,7 @@ protected:
 private:
     // Beside the fields above, so that a block touches one cache line of this base, not two:
     // the descriptions below are read only off the audio thread.
+    bool mTailInaudible = false;
     std::int64_t mSilenceCount = 0;
     bool mProcessed = false;
     /** The last block was a silent one that found the module idle. */

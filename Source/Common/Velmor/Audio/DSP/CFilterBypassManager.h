@@ -57,8 +57,11 @@ public:
         // caller's streams: in line, as every block of every switched module passes here.
         if (mInLine && GetFilterLatency(*mProcessor, mModule) <= 0)
         {
-            if (context.samplesCount > 0)
+            if (context.samplesCount > 0 && !mProcessed)
+            {
                 mProcessed = true;
+                UpdateInLine();
+            }
             ProcessFilter(*mProcessor, mModule, context);
             return;
         }
@@ -85,9 +88,13 @@ public:
     }
     /** While parked: the processor's latency, read when it parked (nothing reaches it since). */
     int GetParkedLatency() const noexcept { return mParkedLatency; }
+    /** In line and past its first block since Init or Reset: until the watch's count moves,
+        Process of a block does nothing here but call the processor, so an owner may call the
+        processor itself (when its latency is none) without reading this manager. */
+    bool RunsInLine() const noexcept { return mDirect; }
     /** A count the owner keeps (null: none), raised whenever this manager parks, leaves the
-        parked state or parks with another latency: what the owner derived from the parked
-        states holds while the count stays. clock (null: none) is a sum of samples the owner
+        parked state, parks with another latency or starts or stops running in line: what the
+        owner derived from these states holds while the count stays. clock (null: none) is a sum of samples the owner
         advances instead of calling AddParkedBlock on each of its parked managers: while parked,
         what it advanced by counts as passed blocks. A copy starts without either. */
     void SetParkingWatch(std::uint64_t* watch, const std::int64_t* clock = nullptr) noexcept
@@ -134,6 +141,13 @@ private:
     void UpdateInLine() noexcept
     {
         mInLine = mState == kSteady && mActive && mLatency == 0 && !mParked && !mHandlesBypass && mProcessor != nullptr;
+        const bool direct = mInLine && mProcessed;
+        if (direct != mDirect)
+        {
+            mDirect = direct;
+            if (mParkingWatch != nullptr)
+                ++*mParkingWatch;
+        }
     }
     void HandOverParkedBlocks() noexcept;
     /** Every change of the parked state goes through here, so the watch sees it. */
@@ -173,6 +187,8 @@ private:
     /** Steady, on, without latency, not parked, with a processor that leaves its bypass to
         this manager: Process runs it straight on the caller's streams. */
     bool mInLine = false;
+    /** mInLine and mProcessed (RunsInLine). */
+    bool mDirect = false;
     double mSampleRate = 0.0;
     int mState = kSteady;
     float mMix = 0.0f;

@@ -118,8 +118,10 @@ void CFilterChain::WatchParking() noexcept
 {
     mParking.known = false;
     mParking.running.assign(mSubFilterCounts.size(), nullptr);
+    mParking.inLine.assign(mSubFilterCounts.size(), nullptr);
     mParking.parked.assign(mSubFilterCounts.size(), 0);
     mParking.parkedManagers.assign(mSubFilterCounts.size(), nullptr);
+    mParking.tailAsked.assign(mSubFilterCounts.size(), nullptr);
     for (const SChannelCounts& counts : mSubFilterCounts)
         if (counts.manager != nullptr)
             counts.manager->SetParkingWatch(&mParkingChanges, &mParkedClock);
@@ -132,6 +134,7 @@ void CFilterChain::RebuildParking() const noexcept
     mParking.parkedLatency = 0;
     mParking.runningCount = 0;
     mParking.parkedCount = 0;
+    mParking.tailAskedCount = 0;
     for (std::size_t i = 0; i < mSubFilterCounts.size(); ++i)
     {
         const SChannelCounts& counts = mSubFilterCounts[i];
@@ -143,7 +146,11 @@ void CFilterChain::RebuildParking() const noexcept
         }
         else if (counts.filter != nullptr)
         {
+            const bool inLine = counts.manager != nullptr && counts.manager->RunsInLine() && counts.module != nullptr;
+            mParking.inLine[mParking.runningCount] = inLine ? counts.module : nullptr;
             mParking.running[mParking.runningCount++] = &counts;
+            if (counts.module == nullptr || !counts.module->IsTailInaudible())
+                mParking.tailAsked[mParking.tailAskedCount++] = &counts;
         }
     }
 }
@@ -163,11 +170,11 @@ int CFilterChain::GetTailSize() const
     if (mSubFilterCounts.size() == static_cast<std::size_t>(GetFiltersCount()))
     {
         // Asked after every block (a host's tail). A parked sub-filter is switched off past its
-        // fade, so only the running ones are asked.
+        // fade, and a meter or a gain stage leaves nothing sounding: only the others are asked.
         RefreshParking();
-        const SChannelCounts* const* running = mParking.running.data();
-        for (std::size_t k = 0; k < mParking.runningCount; ++k)
-            if (!add(running[k]->filter, running[k]->manager, tail))
+        const SChannelCounts* const* asked = mParking.tailAsked.data();
+        for (std::size_t k = 0; k < mParking.tailAskedCount; ++k)
+            if (!add(asked[k]->filter, asked[k]->manager, tail))
                 return -1;
     }
     else
@@ -499,33 +506,46 @@ void CFilterChain::RunInPlace(int first, const CProcessContext& context, bool on
     // the table with one context for all; the parked ones count the block. Both lists are in
     // order, and are walked through locals: the calls cannot move them.
     RefreshParking();
-    const SChannelCounts* const* running = mParking.running.data();
-    const SChannelCounts* const* const runningEnd = running + mParking.runningCount;
-    while (first > 0 && running != runningEnd && *running - table < first)
-        ++running;
+    const SChannelCounts* const* const running = mParking.running.data();
+    CBaseCoreDSPFilter* const* const inLine = mParking.inLine.data();
+    const std::size_t runningCount = mParking.runningCount;
+    std::size_t k = 0;
+    while (first > 0 && k < runningCount && running[k] - table < first)
+        ++k;
     // The calls are written out in each loop rather than made: a call per sub-filter costs as
-    // much as what it does.
+    // much as what it does. A module its manager runs in line is called without reading the
+    // manager (a latency it took on since sends it back there): one object fewer to fetch per
+    // sub-filter and block.
     if (mDirect)
     {
         // The caller's context serves as it stands (the same streams both ways); a sink reads
         // them and writes none.
         CProcessContext sink = context;
         sink.outputs = &mNoOutputs;
-        for (; running != runningEnd; ++running)
+        for (; k < runningCount; ++k)
         {
-            const SChannelCounts& counts = **running;
-            CFilterItem::Run(counts.filter, counts.module, counts.manager, counts.outputs == 0 ? sink : context, true);
+            const SChannelCounts& counts = *running[k];
+            const CProcessContext& inner = counts.outputs == 0 ? sink : context;
+            CBaseCoreDSPFilter* module = inLine[k];
+            if (module != nullptr && module->GetLatency() <= 0)
+                module->Process(inner);
+            else
+                CFilterItem::Run(counts.filter, counts.module, counts.manager, inner, true);
         }
     }
     else
     {
         CProcessContext inner = context;
         inner.outputs = &mOutputMap;
-        for (; running != runningEnd; ++running)
+        for (; k < runningCount; ++k)
         {
-            const SChannelCounts& counts = **running;
+            const SChannelCounts& counts = *running[k];
             ShowMapsFor(counts, inner);
-            CFilterItem::Run(counts.filter, counts.module, counts.manager, inner, true);
+            CBaseCoreDSPFilter* module = inLine[k];
+            if (module != nullptr && module->GetLatency() <= 0)
+                module->Process(inner);
+            else
+                CFilterItem::Run(counts.filter, counts.module, counts.manager, inner, true);
         }
     }
     const int* parked = mParking.parked.data();

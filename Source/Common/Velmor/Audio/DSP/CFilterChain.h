@@ -150,9 +150,10 @@ private:
         sub-filters by while none parked or left the parked state. */
     std::int64_t mParkedClock = 0;
     /** Which sub-filters were parked when mParkingChanges was seen: the others in order, the
-        parked ones in order and the sum of their latencies. Sized at Init; refreshed, without
-        allocating, once the count moves, by Process or GetLatency (hence mutable: the owner
-        serialises every call, as for the rest of the chain). */
+        parked ones in order, the sum of their latencies and which running ones the tail asks.
+        Sized at Init; refreshed, without allocating, once the count moves, by Process,
+        GetTailSize or GetLatency (hence mutable: the owner serialises every call, as for the
+        rest of the chain). */
     struct SParking
     {
         bool known = false;
@@ -160,10 +161,17 @@ private:
         std::int64_t parkedLatency = 0;
         /** Items without a filter, which do nothing, are left out. */
         std::vector<const SChannelCounts*> running;
+        /** Beside running: the module base a block is handed to straight while its manager
+            runs it in line (CFilterBypassManager::RunsInLine) and its latency is none; else
+            null. */
+        std::vector<CBaseCoreDSPFilter*> inLine;
         std::vector<int> parked;
         std::vector<CFilterBypassManager*> parkedManagers;
+        /** Running sub-filters whose audible tail is not 0 for good. */
+        std::vector<const SChannelCounts*> tailAsked;
         std::size_t runningCount = 0;
         std::size_t parkedCount = 0;
+        std::size_t tailAskedCount = 0;
     };
     mutable SParking mParking;
     CStreams mIntermediateStreams;

@@ -186,13 +186,24 @@ TEST(CFilterChain, LatencyAndAudibleTailAreSumsAndAnEndlessTailWins)
         IFilter* Clone() const override { return new CDisplayFilter(*this); }
         int GetAudibleTailSize() const override { return 0; }
     };
+    // The same said once by a module base (as meters and gain stages do), so the chain never asks.
+    class CMeterFilter final : public CGainFilter
     {
-        CFilterChain sounding(3);
+    public:
+        CMeterFilter() : CGainFilter(1, 400) { SetTailInaudible(); }
+        IFilter* Clone() const override { return new CMeterFilter(*this); }
+    };
+    {
+        CFilterChain sounding(4);
         sounding.AddFilter(new CGainFilter(1, 100), true);
         sounding.AddFilter(new CGainFilter(1, 200), true);
         sounding.AddFilterEnableParam("On", false);
         auto* display = new CDisplayFilter();
         sounding.AddFilter(display, true);
+        auto* meter = new CMeterFilter();
+        sounding.AddFilter(meter, true);
+        EXPECT_EQ(meter->GetTailSize(), 400);
+        EXPECT_EQ(meter->GetAudibleTailSize(), 0);
         CProcessSetup setup = BlockSetup(64);
         setup.resetToDefaults = true; // the switch follows its default, off
         sounding.Init(setup, 48000.0);
@@ -348,6 +359,56 @@ TEST(CFilterChain, AnEnableParameterBypassesASubFilterWithFadesAndNoClick)
         }
     }
     EXPECT_LE(largestStep, 0.5f / 960.0f + 1e-6f);
+}
+
+TEST(CFilterChain, ASubFilterRunInLineStillFadesWhenSwitchedAfterItsBlocksOrAReset)
+{
+    // In place the chain calls a module its manager runs in line without asking the manager:
+    // a switch, or a reset that forgets the processed blocks, must bring the manager back.
+    for (const bool reset : {false, true})
+    {
+        SCOPED_TRACE(reset);
+        CFilterChain chain(2);
+        chain.AddFilter(new CGainFilter(1), true);
+        chain.AddFilter(new CGainFilter(1), true);
+        chain.SetLastFilterParamValue(0, 3.0);
+        const int enable = chain.AddFilterEnableParam("Gain On", true);
+        chain.Init(BlockSetup(64), 48000.0);
+        CFilterProperties values;
+        values.SetDefaults(chain);
+        chain.SetInputParamsValues(values);
+        SChannels block(1, 1, 64);
+        block.context.outputs = block.context.inputs;
+        const auto run = [&] {
+            std::fill(block.in[0].begin(), block.in[0].end(), 0.25f);
+            chain.Process(block.context);
+            return block.in[0];
+        };
+        for (int b = 0; b < 4; ++b)
+            run();
+        const CFilterBypassManager& manager = *chain.GetFilterItem(1).GetBypassManager();
+        ASSERT_TRUE(manager.RunsInLine());
+        EXPECT_FLOAT_EQ(run().back(), 0.75f);
+        if (reset)
+        {
+            chain.Reset();
+            EXPECT_FALSE(manager.RunsInLine());
+            EXPECT_FLOAT_EQ(run().back(), 0.75f);
+            EXPECT_TRUE(manager.RunsInLine());
+        }
+
+        values.ClearDirtyFlags();
+        values.GetParams().SetValue(enable, 0.0);
+        values.GetDirtyFlags(0).GetItem(enable).SetDirty();
+        chain.SetInputParamsValues(values);
+        EXPECT_FALSE(manager.RunsInLine());
+        // 960 samples of cross-fade from 0.75 to the dry 0.25: the first block goes 64 of them.
+        const std::vector<float> first = run();
+        EXPECT_NEAR(first.back(), 0.25f + 0.5f * (1.0f - 64.0f / 960.0f), 1e-3f);
+        for (int b = 0; b < 20; ++b)
+            run();
+        EXPECT_FLOAT_EQ(run().back(), 0.25f);
+    }
 }
 
 TEST(CFilterChain, AChainWithoutSubFiltersPassesItsInputOnAndSilenceAsSilence)

@@ -90,6 +90,7 @@ CBrickwallLimiter::CBrickwallLimiter(const CConfig& config)
     : TFrameModule({std::max(config.channelsCount, 1), std::max(config.channelsCount, 1), 0}),
       mProcessInfo(std::max(config.channelsCount, 1))
 {
+    SetTailInaudible(); // the output is the input times a gain: nothing sounds once the input is silent
     mFollower.channels.resize(static_cast<std::size_t>(std::max(config.channelsCount, 1)));
     SetInputParamsInfo(LimiterParams());
     if (config.privateAttenuation)

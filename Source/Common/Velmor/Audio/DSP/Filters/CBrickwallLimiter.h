@@ -28,8 +28,6 @@ public:
     IFilter* Clone() const override { return new CBrickwallLimiter(*this); }
     const IConstFilterProductInfo& GetProductInfo() const override;
     const IProcessInfo& GetProcessInfo() const override { return mProcessInfo; }
-    /** The output is the input times a gain: nothing sounds once the input is silent. */
-    int GetAudibleTailSize() const override { return 0; }
     const Containers::IConstValueVector<double>& GetOutputParamsValues() const override;
     const Containers::IConstValueVector<double>& GetPrivateOutputParamsValues() const override;
 

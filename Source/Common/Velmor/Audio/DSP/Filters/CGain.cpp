@@ -38,6 +38,7 @@ CGain::CGain(const CConfig& config)
     : TFrameModule({std::max(config.channelsCount, 1), std::max(config.channelsCount, 1), 0}),
       mProcessInfo(std::max(config.channelsCount, 1))
 {
+    SetTailInaudible(); // the output is the input times a gain: nothing sounds once the input is silent
     CParamInfos params(1);
     params[0] = CParamInfo(EParamType::Real, "Gain", "dB", nullptr, Detail::MakeNumberText(config.format),
                            config.minGain, config.maxGain, 0.0);

@@ -74,6 +74,7 @@ CPeakMeter::CPeakMeter(const CConfig& config)
       mFloor(std::pow(10.0, 0.05 * config.minLevel)),
       mValues(4 * std::max(config.channelsCount, 1))
 {
+    SetTailInaudible(); // the audio passes unchanged: the tail is the display's decay only
     SetInputParamsInfo(MeterParams());
     const int n = std::max(config.channelsCount, 1);
     CParamInfos outputs(4 * n);

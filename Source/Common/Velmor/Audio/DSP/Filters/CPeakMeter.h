@@ -31,8 +31,6 @@ public:
     IFilter* Clone() const override { return new CPeakMeter(*this); }
     const IConstFilterProductInfo& GetProductInfo() const override;
     const IProcessInfo& GetProcessInfo() const override { return mProcessInfo; }
-    /** The audio passes unchanged: the tail is the display's decay only. */
-    int GetAudibleTailSize() const override { return 0; }
     void UpdateOutputParams() override;
     const Containers::IConstValueVector<double>& GetOutputParamsValues() const override;
     const Containers::IConstValueVector<double>& GetPrivateOutputParamsValues() const override;

@@ -47,6 +47,7 @@ CSideChainSelector::CSideChainSelector(const CConfig& config)
         for (int i = 1; i <= n; ++i)
             mProcessInfo.GetConfigurations()[i - 1] = MakeConfiguration(i, nullptr);
     }
+    SetTailInaudible(); // copies streams only
     SetInputParamsInfo(SideChainParams());
     mMainChannels = GetMainChannels();
 }

@@ -90,6 +90,7 @@ CSpectrumAnalyzer::CSpectrumAnalyzer(const CConfig& config)
       mRandomPhase(config.phase < 0.0),
       mChannelsCount(std::max(config.channelsCount, 1))
 {
+    SetTailInaudible(); // the audio passes unchanged: the tail is the display's decay only
     mAnalyzers.resize(mSumChannels ? 1 : static_cast<std::size_t>(mChannelsCount));
     for (CAnalyzer& analyzer : mAnalyzers)
         analyzer.SetPhase(std::min(config.phase, 1.0));

@@ -72,8 +72,6 @@ public:
     void SetInputParamsValues(const IConstFilterProperties& values) noexcept override;
     const IProcessInfo& GetProcessInfo() const override { return mProcessInfo; }
     int GetTailSize() const override { return mJobTail.load(std::memory_order_relaxed); }
-    /** The audio passes unchanged: the tail is the display's decay only. */
-    int GetAudibleTailSize() const override { return 0; }
     /** Takes the curves the job handed over, under the results lock. [audio or loop thread] */
     void UpdateOutputObjects() override;
     const Containers::IConstValueVector<const Math::IFunction&>& GetOutputCurvesValues() const override

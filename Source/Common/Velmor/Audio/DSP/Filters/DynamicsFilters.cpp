@@ -90,6 +90,7 @@ CPeakDynamicsFilter::CPeakDynamicsFilter(int channelsCount, bool gate)
       mGate(gate),
       mProcessInfo(std::max(channelsCount, 1))
 {
+    SetTailInaudible(); // the output is the input times a gain: nothing sounds once the input is silent
     mFollower.channels.resize(static_cast<std::size_t>(std::max(channelsCount, 1)));
     SetInputParamsInfo(gate ? GateParams() : CompressorParams());
     CopyDescriptions(mPrivateOutputParamsInfo, GainReductionTable());

@@ -18,8 +18,6 @@ class CPeakDynamicsFilter : public TFrameModule<double>
 {
 public:
     const IProcessInfo& GetProcessInfo() const override { return mProcessInfo; }
-    /** The output is the input times a gain: nothing sounds once the input is silent. */
-    int GetAudibleTailSize() const override { return 0; }
     const Containers::IConstValueVector<double>& GetPrivateOutputParamsValues() const override { return mValues; }
 
     double GetGain() const noexcept { return mGain; }
