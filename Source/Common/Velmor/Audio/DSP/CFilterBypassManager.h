@@ -94,9 +94,10 @@ public:
     bool RunsInLine() const noexcept { return mDirect; }
     /** A count the owner keeps (null: none), raised whenever this manager parks, leaves the
         parked state, parks with another latency or starts or stops running in line: what the
-        owner derived from these states holds while the count stays. clock (null: none) is a sum of samples the owner
-        advances instead of calling AddParkedBlock on each of its parked managers: while parked,
-        what it advanced by counts as passed blocks. A copy starts without either. */
+        owner derived from these states holds while the count stays. clock (null: none) is a
+        sum of samples the owner advances instead of calling AddParkedBlock on each of its
+        parked managers: while parked, what it advanced by counts as passed blocks. A copy
+        starts without either. */
     void SetParkingWatch(std::uint64_t* watch, const std::int64_t* clock = nullptr) noexcept
     {
         mParkedSamples = GetParkedSamples();
