@@ -149,13 +149,14 @@ protected:
     int mTailSize = 0;
     int mLatency = 0;
     bool mBypassed = false;
+    /** SetTailInaudible's; here, in what would be padding, so that no module's fields move. */
+    bool mTailInaudible = false;
     int mInputChannelsCount = 0;
     int mOutputChannelsCount = 0;
 
 private:
     // Beside the fields above, so that a block touches one cache line of this base, not two:
     // the descriptions below are read only off the audio thread.
-    bool mTailInaudible = false;
     std::int64_t mSilenceCount = 0;
     bool mProcessed = false;
     /** The last block was a silent one that found the module idle. */
