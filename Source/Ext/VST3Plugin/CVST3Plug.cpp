@@ -345,40 +345,29 @@ void CVST3Plug::PointStreams(AudioBusBuffers* buses, int32 busCount, bool input,
     const std::vector<int>& configBuses = input ? mInputBusChannels : mOutputBusChannels;
     const auto& busEntries = input ? mBuses->GetInputBuses() : mBuses->GetOutputBuses();
     std::vector<DSP::CAudioStream>& streams = input ? mInputStreams : mOutputStreams;
-    float* dummy = input ? &mInputDummy : &mOutputDummy;
+    float* const dummy = input ? &mInputDummy : &mOutputDummy;
     const int count = static_cast<int>(streams.size());
-    const auto setDummy = [&](int e) noexcept {
-        streams[static_cast<std::size_t>(e)].SetView(dummy, samplesCount, 0, 0, input);
-    };
     const int n = std::min(buses != nullptr ? busCount : 0, static_cast<int>(configBuses.size()));
-    int e = 0;
     mInputDummy = 0.0f;
-    for (int b = 0; b < n; ++b)
+    // One view per entry, set in one place: a host channel where the bus is there, active and
+    // has it, the dummy otherwise. The layout was read at setup.
+    int e = 0;
+    for (int b = 0; b <= n && e < count; ++b)
     {
-        const int ch = configBuses[static_cast<std::size_t>(b)];
-        const AudioBusBuffers& bus = buses[b];
-        const bool active =
-            !input || (b < static_cast<int>(busEntries.size()) && busEntries[static_cast<std::size_t>(b)].active);
-        int taken = 0;
-        if (active && bus.channelBuffers32 != nullptr && ch > 0 && e < count && bus.numChannels > 0)
+        const AudioBusBuffers* bus = b < n ? &buses[b] : nullptr;
+        const int ch = b < n ? configBuses[static_cast<std::size_t>(b)] : count - e;
+        const bool active = bus != nullptr && bus->channelBuffers32 != nullptr &&
+                            (!input || (b < static_cast<int>(busEntries.size()) &&
+                                        busEntries[static_cast<std::size_t>(b)].active));
+        const int available = active ? bus->numChannels : 0;
+        for (int c = 0; c < ch && e < count; ++c, ++e)
         {
-            for (; taken < ch && taken < bus.numChannels && e < count; ++taken, ++e)
-            {
-                float* data = bus.channelBuffers32[taken];
-                if (data == nullptr)
-                    setDummy(e);
-                else
-                {
-                    const bool silent = taken < 64 && (bus.silenceFlags >> taken & 1u) != 0;
-                    streams[static_cast<std::size_t>(e)].SetView(data, samplesCount, 0, 1, silent);
-                }
-            }
+            float* data = c < available ? bus->channelBuffers32[c] : nullptr;
+            const bool silent = data == nullptr ? input : c < 64 && (bus->silenceFlags >> c & 1u) != 0;
+            streams[static_cast<std::size_t>(e)].SetView(data != nullptr ? data : dummy, samplesCount, 0,
+                                                         data != nullptr ? 1 : 0, silent);
         }
-        for (; taken < ch && e < count; ++taken, ++e)
-            setDummy(e);
     }
-    for (; e < count; ++e)
-        setDummy(e);
 }
 
 tresult CVST3Plug::process(ProcessData& data)
@@ -398,18 +387,10 @@ tresult CVST3Plug::process(ProcessData& data)
     if (parameterEvents)          // the host's own events come sorted
         mMIDIBuffer.SortByTime(); // stable: host events stay after the parameter events of their offset
 
-    CAudioPluginInternalsBase::CCCRecord record;
-    bool learned = false;
     const auto& events = mMIDIBuffer.GetEvents();
-    for (int i = 0; i < events.GetCount(); ++i)
-    {
-        const auto& event = events.GetItem(i);
-        inputAdapters.SetBlockOffset(std::clamp(static_cast<int32>(event.GetTime()), 0, std::max(samples - 1, 0)));
-        learned = internals.ReceiveMIDIEvent(event, record) || learned;
-    }
+    if (events.GetCount() > 0) [[unlikely]]
+        ReceiveEvents(inputAdapters, samples);
     inputAdapters.SetBlockOffset(std::max(samples - 1, 0));
-    if (learned)
-        internals.GetMIDIController().GetLastMessage().Set({record.channel, record.number, record.value}, true);
     internals.AdvanceEditGestures(samples);
 
     // The configuration's layout was read at its setup: it never changes during a block.
@@ -459,17 +440,36 @@ tresult CVST3Plug::process(ProcessData& data)
 
     const int n = std::min(data.outputs != nullptr ? data.numOutputs : 0, static_cast<int>(mOutputBusChannels.size()));
     for (int b = 0; b < n; ++b)
-    {
-        AudioBusBuffers& bus = data.outputs[b];
-        for (int j = mOutputBusChannels[static_cast<std::size_t>(b)]; j < bus.numChannels; ++j)
-        {
-            if (bus.channelBuffers32 != nullptr && bus.channelBuffers32[j] != nullptr)
-                std::fill_n(bus.channelBuffers32[j], samples, 0.0f);
-            if (j < 64)
-                bus.silenceFlags |= uint64{1} << j;
-        }
-    }
+        if (data.outputs[b].numChannels > mOutputBusChannels[static_cast<std::size_t>(b)]) [[unlikely]]
+            SilenceUnusedChannels(data.outputs[b], mOutputBusChannels[static_cast<std::size_t>(b)], samples);
     return kResultOk;
+}
+
+void CVST3Plug::ReceiveEvents(CVST3ParamsAdapter& inputAdapters, int samples) noexcept
+{
+    CAudioPluginInternalsBase& internals = *mInternals;
+    CAudioPluginInternalsBase::CCCRecord record;
+    bool learned = false;
+    const auto& events = mMIDIBuffer.GetEvents();
+    for (int i = 0; i < events.GetCount(); ++i)
+    {
+        const auto& event = events.GetItem(i);
+        inputAdapters.SetBlockOffset(std::clamp(static_cast<int32>(event.GetTime()), 0, std::max(samples - 1, 0)));
+        learned = internals.ReceiveMIDIEvent(event, record) || learned;
+    }
+    if (learned)
+        internals.GetMIDIController().GetLastMessage().Set({record.channel, record.number, record.value}, true);
+}
+
+void CVST3Plug::SilenceUnusedChannels(AudioBusBuffers& bus, int used, int samples) noexcept
+{
+    for (int j = std::max(used, 0); j < bus.numChannels; ++j)
+    {
+        if (bus.channelBuffers32 != nullptr && bus.channelBuffers32[j] != nullptr)
+            std::fill_n(bus.channelBuffers32[j], samples, 0.0f);
+        if (j < 64)
+            bus.silenceFlags |= uint64{1} << j;
+    }
 }
 
 void CVST3Plug::ProcessOutputs(IParameterChanges* outputChanges, bool forceRefresh, MIDI::IMIDITarget* target) noexcept
@@ -477,7 +477,7 @@ void CVST3Plug::ProcessOutputs(IParameterChanges* outputChanges, bool forceRefre
     CAudioPluginInternalsBase& internals = *mInternals;
     DSP::IFilter& dsp = *internals.GetDSP();
     DSP::IOutputDataSync& sync = internals.GetOutputDataSync();
-    if (sync.IsDue() || forceRefresh)
+    if (sync.IsDue() || forceRefresh) [[unlikely]] // once per refresh period, many blocks apart
     {
         sync.Reset();
         internals.LockProcessing();

@@ -23,6 +23,7 @@ namespace VelmorExt::VST3Plugin
 {
 
 class CVST3Controller;
+class CVST3ParamsAdapter;
 
 /** The plug-in as the host sees it: one component that is also its audio processor and hands out
     its edit controller. It drives the format-free internals from the host's calls: setup and
@@ -99,6 +100,12 @@ private:
     /** Sizes the stream lists and reads the bus layout of the DSP's current I/O configuration,
         which changes only in a setup. */
     void ReadConfiguration();
+    // The rare parts of process, out of line so that the usual block's code stays compact.
+    /** Hands the MIDI buffer's events to the internals, each at its offset. */
+    [[gnu::noinline]] void ReceiveEvents(CVST3ParamsAdapter& inputAdapters, int samples) noexcept;
+    /** Clears the host channels of an output bus beyond the used ones and flags them silent. */
+    [[gnu::noinline]] static void SilenceUnusedChannels(Velmor::Platform::VST3::AudioBusBuffers& bus, int used,
+                                                       int samples) noexcept;
     void PointStreams(Velmor::Platform::VST3::AudioBusBuffers* buses, int32 busCount, bool input,
                       int samplesCount) noexcept;
     void ProcessOutputs(Velmor::Platform::VST3::IParameterChanges* outputChanges, bool forceRefresh,
