@@ -390,7 +390,8 @@ tresult CVST3Plug::process(ProcessData& data)
     const auto& events = mMIDIBuffer.GetEvents();
     if (events.GetCount() > 0) [[unlikely]]
         ReceiveEvents(inputAdapters, samples);
-    inputAdapters.SetBlockOffset(std::max(samples - 1, 0));
+    else
+        inputAdapters.SetBlockOffset(std::max(samples - 1, 0));
     internals.AdvanceEditGestures(samples);
 
     // The configuration's layout was read at its setup: it never changes during a block.
@@ -457,6 +458,7 @@ void CVST3Plug::ReceiveEvents(CVST3ParamsAdapter& inputAdapters, int samples) no
         inputAdapters.SetBlockOffset(std::clamp(static_cast<int32>(event.GetTime()), 0, std::max(samples - 1, 0)));
         learned = internals.ReceiveMIDIEvent(event, record) || learned;
     }
+    inputAdapters.SetBlockOffset(std::max(samples - 1, 0));
     if (learned)
         internals.GetMIDIController().GetLastMessage().Set({record.channel, record.number, record.value}, true);
 }

@@ -101,11 +101,12 @@ private:
         which changes only in a setup. */
     void ReadConfiguration();
     // The rare parts of process, out of line so that the usual block's code stays compact.
-    /** Hands the MIDI buffer's events to the internals, each at its offset. */
+    /** Hands the MIDI buffer's events to the internals, each at its offset, then sets the
+        adapters' offset to the block's last sample, as a block without events does. */
     [[gnu::noinline]] void ReceiveEvents(CVST3ParamsAdapter& inputAdapters, int samples) noexcept;
     /** Clears the host channels of an output bus beyond the used ones and flags them silent. */
     [[gnu::noinline]] static void SilenceUnusedChannels(Velmor::Platform::VST3::AudioBusBuffers& bus, int used,
-                                                       int samples) noexcept;
+                                                        int samples) noexcept;
     void PointStreams(Velmor::Platform::VST3::AudioBusBuffers* buses, int32 busCount, bool input,
                       int samplesCount) noexcept;
     void ProcessOutputs(Velmor::Platform::VST3::IParameterChanges* outputChanges, bool forceRefresh,

@@ -525,12 +525,7 @@ void CFilterChain::RunInPlace(int first, const CProcessContext& context, bool on
         for (; k < runningCount; ++k)
         {
             const SChannelCounts& counts = *running[k];
-            const CProcessContext& inner = counts.outputs == 0 ? sink : context;
-            CBaseCoreDSPFilter* module = inLine[k];
-            if (module != nullptr && module->GetLatency() <= 0)
-                module->Process(inner);
-            else
-                CFilterItem::Run(counts.filter, counts.module, counts.manager, inner, true);
+            RunEntry(counts, inLine[k], counts.outputs == 0 ? sink : context);
         }
     }
     else
@@ -541,11 +536,7 @@ void CFilterChain::RunInPlace(int first, const CProcessContext& context, bool on
         {
             const SChannelCounts& counts = *running[k];
             ShowMapsFor(counts, inner);
-            CBaseCoreDSPFilter* module = inLine[k];
-            if (module != nullptr && module->GetLatency() <= 0)
-                module->Process(inner);
-            else
-                CFilterItem::Run(counts.filter, counts.module, counts.manager, inner, true);
+            RunEntry(counts, inLine[k], inner);
         }
     }
     const int* parked = mParking.parked.data();

@@ -100,6 +100,17 @@ private:
         CBaseCoreDSPFilter* module = nullptr;
     };
 
+    /** RunInPlace's call of one table entry in its usual loops: straight to the module while
+        its manager runs it in line (inLine, from SParking) and it has no latency, else through
+        the item. Inline, so each loop holds the call itself. */
+    static void RunEntry(const SChannelCounts& counts, CBaseCoreDSPFilter* inLine,
+                         const CProcessContext& context) noexcept
+    {
+        if (inLine != nullptr && inLine->GetLatency() <= 0)
+            inLine->Process(context);
+        else
+            CFilterItem::Run(counts.filter, counts.module, counts.manager, context, true);
+    }
     /** RunInPlace's call of one sub-filter outside its usual loops (a block with events, one
         that left the parked state). */
     void RunOneInPlace(const SChannelCounts& counts, const CProcessContext& context) noexcept;

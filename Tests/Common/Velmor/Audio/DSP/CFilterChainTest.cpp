@@ -106,6 +106,19 @@ void SwitchBoth(CFilterProperties& values, double on, IFilter& a, IFilter& b)
     values.ClearDirtyFlags();
 }
 
+/** Adds a gain of 3 behind an enable switch "Gain On", starts the chain for blocks of 64 and
+    hands it values at their defaults (the switch on). Answers the switch's index. */
+int AddSwitchedGainAndStart(CFilterChain& chain, CFilterProperties& values)
+{
+    chain.AddFilter(new CGainFilter(1), true);
+    chain.SetLastFilterParamValue(0, 3.0);
+    const int enable = chain.AddFilterEnableParam("Gain On", true);
+    chain.Init(BlockSetup(64), 48000.0);
+    values.SetDefaults(chain);
+    chain.SetInputParamsValues(values);
+    return enable;
+}
+
 /** A delay whose reported latency the test changes between blocks. */
 class CVariableDelay final : public CDelayFilter
 {
@@ -302,14 +315,8 @@ TEST(CFilterChain, ASideChainInputReachesALaterTwoInputSubFilterThroughAnInterme
 TEST(CFilterChain, AnEnableParameterBypassesASubFilterWithFadesAndNoClick)
 {
     CFilterChain chain(1);
-    chain.AddFilter(new CGainFilter(1), true);
-    chain.SetLastFilterParamValue(0, 3.0);
-    const int enable = chain.AddFilterEnableParam("Gain On", true);
-    chain.Init(BlockSetup(64), 48000.0);
-
     CFilterProperties values;
-    values.SetDefaults(chain);
-    chain.SetInputParamsValues(values);
+    const int enable = AddSwitchedGainAndStart(chain, values);
     SChannels block(1, 1, 64, [](int, int) { return 0.25f; });
     chain.Process(block.context);
     EXPECT_FLOAT_EQ(block.out[0][63], 0.75f);
@@ -369,14 +376,9 @@ TEST(CFilterChain, ASubFilterRunInLineStillFadesWhenSwitchedAfterItsBlocksOrARes
     {
         SCOPED_TRACE(reset);
         CFilterChain chain(2);
-        chain.AddFilter(new CGainFilter(1), true);
-        chain.AddFilter(new CGainFilter(1), true);
-        chain.SetLastFilterParamValue(0, 3.0);
-        const int enable = chain.AddFilterEnableParam("Gain On", true);
-        chain.Init(BlockSetup(64), 48000.0);
+        chain.AddFilter(new CGainFilter(1), true); // the switched one runs from the table
         CFilterProperties values;
-        values.SetDefaults(chain);
-        chain.SetInputParamsValues(values);
+        const int enable = AddSwitchedGainAndStart(chain, values);
         SChannels block(1, 1, 64);
         block.context.outputs = block.context.inputs;
         const auto run = [&] {
