@@ -4,11 +4,22 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# With ardour's VST3 scanner, which checks the product's bundle as an outside host.
-bash scripts/install-deps.sh scanner
+# VELMOR_STAGE_TIMES=FILE appends "stage wall user system" (seconds, children included) for each
+# stage to FILE; scripts/ci-time.sh reads it. Without it the stages just run.
+stage() {
+    local name=$1; shift
+    if [ -z "${VELMOR_STAGE_TIMES:-}" ]; then "$@"; return; fi
+    local TIMEFORMAT="$name %R %U %S"
+    { time "$@" 2>&3; } 3>&2 2>>"$VELMOR_STAGE_TIMES"
+}
+packages() {
+    bash scripts/install-deps.sh scanner
+    python3 scripts/check-includes.py
+}
 
-# Each area includes only what its CMakeLists.txt says it uses; checked before anything is built.
-python3 scripts/check-includes.py
+# With ardour's VST3 scanner, which checks the product's bundle as an outside host; then each area
+# includes only what its CMakeLists.txt says it uses, checked before anything is built.
+stage packages packages
 
 # A fresh clone in another folder still hits the compiler cache: paths are hashed relative to it.
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
@@ -26,14 +37,14 @@ common=(-G Ninja -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g1 -Og" "-DC
 
 # The scanner is not sanitizer-built: it scans the Release bundle, built as scripts/run.sh builds it.
 cmake -S . -B build/run -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMOR_BUILD_TESTS=OFF >/dev/null
-cmake --build build/run -j "$jobs" --target KordraxVST3
+stage release cmake --build build/run -j "$jobs" --target KordraxVST3
 
 cmake -S . -B build/asan "${common[@]}" -DVELMOR_SANITIZER=address -DVELMOR_SCANNED_BUNDLE="$PWD/build/run/Kordrax.vst3" \
     >/dev/null
-cmake --build build/asan -j "$jobs"
-ctest --test-dir build/asan -j "$jobs" --output-on-failure
+stage asan-build cmake --build build/asan -j "$jobs"
+stage asan-tests ctest --test-dir build/asan -j "$jobs" --output-on-failure
 
 cmake -S . -B build/tsan "${common[@]}" -DVELMOR_SANITIZER=thread >/dev/null
-cmake --build build/tsan -j "$jobs" --target velmor-tsan-tests
+stage tsan-build cmake --build build/tsan -j "$jobs" --target velmor-tsan-tests
 # TSan's shadow memory needs the classic address layout on kernels with high mmap randomisation.
-setarch "$(uname -m)" -R ctest --test-dir build/tsan -L tsan -j "$jobs" --output-on-failure
+stage tsan-tests setarch "$(uname -m)" -R ctest --test-dir build/tsan -L tsan -j "$jobs" --output-on-failure
