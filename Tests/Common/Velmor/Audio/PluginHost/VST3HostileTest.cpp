@@ -142,27 +142,31 @@ TEST(VST3HostileCounts, RefusesCountsBeyondTheBoundsByName)
 }
 
 // Probing the alternative layouts of 16 + 16 buses that accept every arrangement would offer
-// millions of them; it stops at its bounds, and the plug-in is hosted with what was found.
+// millions of them, and of as many buses as are hosted far more; it stops at its bounds, and the
+// plug-in is hosted with what was found.
 TEST(VST3HostileCounts, ProbingManyBusesStaysWithinItsBounds)
 {
     SHostileConfig& config = HostileConfig(kHostile);
-    config = SHostileConfig{};
-    config.audioBuses = 16;
-    config.channelCount = 2;
-    config.acceptEveryArrangement = 1;
-    auto adapter = CreateHostile(kHostile);
-    ASSERT_NE(adapter, nullptr);
-    EXPECT_LE(config.probeCalls, kMaxProbeCalls);
-    const int configurations = adapter->GetProcessor().GetProcessInfo().GetIOConfigurations().GetCount();
-    EXPECT_GT(configurations, 1);
-    EXPECT_LE(configurations, kMaxIOConfigurations);
+    for (int buses : {16, kMaxBuses})
+    {
+        SCOPED_TRACE(buses);
+        config = SHostileConfig{};
+        config.audioBuses = buses;
+        config.channelCount = 2;
+        config.acceptEveryArrangement = 1;
+        auto adapter = CreateHostile(kHostile);
+        ASSERT_NE(adapter, nullptr);
+        EXPECT_LE(config.probeCalls, kMaxProbeWork);
+        const int configurations = adapter->GetProcessor().GetProcessInfo().GetIOConfigurations().GetCount();
+        EXPECT_GT(configurations, 1);
+        EXPECT_LE(configurations, kMaxIOConfigurations);
 
-    DSP::CProcessSetup setup;
-    setup.maxBlockSize = 64;
-    adapter->GetProcessor().Setup(setup, 48000.0);
-    ::Velmor::Testing::CBlockStreams in(1, 64), out(1, 64);
-    EXPECT_EQ(adapter->GetProcessor().Process(::Velmor::Testing::MakeContext(&in, &out, 64)), 0);
-    adapter.reset();
+        DSP::CProcessSetup setup;
+        setup.maxBlockSize = 64;
+        adapter->GetProcessor().Setup(setup, 48000.0);
+        ::Velmor::Testing::CBlockStreams in(1, 64), out(1, 64);
+        EXPECT_EQ(adapter->GetProcessor().Process(::Velmor::Testing::MakeContext(&in, &out, 64)), 0);
+    }
     config = SHostileConfig{};
 }
 

@@ -112,7 +112,7 @@ void ProbeIOConfigurations(VST3::IComponent& component, VST3::IAudioProcessor& p
     DSP::CIOConfigurations& configurations = info.GetConfigurations();
     configurations.SetSize(0, true);
     sets.clear();
-    long calls = 0; // to the plug-in, within kMaxProbeCalls
+    long work = 0; // calls of the plug-in and buses handled, within kMaxProbeWork
 
     // Configuration 0: the plug-in's default layout.
     SArrangementSet defaults;
@@ -129,7 +129,7 @@ void ProbeIOConfigurations(VST3::IComponent& component, VST3::IAudioProcessor& p
             VST3::SpeakerArrangement arrangement = 0;
             if (processor.getBusArrangement(direction, b, arrangement) != VST3::kResultOk)
                 arrangement = GetDefaultSpeakerArrangement(described ? busInfo.channelCount : 0);
-            calls += 2;
+            work += 2;
             const bool active = described && (busInfo.flags & VST3::BusInfo::kDefaultActive) != 0;
             (in ? defaults.inputs : defaults.outputs).push_back(arrangement);
             (in ? defaults.inputsActive : defaults.outputsActive).push_back(active);
@@ -139,21 +139,19 @@ void ProbeIOConfigurations(VST3::IComponent& component, VST3::IAudioProcessor& p
                 lastActive[in ? 0 : 1] = b;
         }
     }
-    const DSP::CIOConfiguration first = MakeConfiguration(inputs, lastActive[0] + 1, outputs, lastActive[1] + 1);
-    info.CopyConfigurationFrom(first);
-    configurations.SetSize(1, false);
-    configurations[0] = first;
+    // Gathered first and set once: growing the collection one by one copies it each time.
+    std::vector<DSP::CIOConfiguration> found{MakeConfiguration(inputs, lastActive[0] + 1, outputs, lastActive[1] + 1)};
+    info.CopyConfigurationFrom(found[0]);
     sets.push_back(defaults);
     std::set<std::vector<int>> listed{LayoutKey(inputs, lastActive[0] + 1, outputs, lastActive[1] + 1)};
 
     // Every combination of channel counts: one digit (1 ... 8) for the first bus of each
     // direction and one shared by its further buses. The work grows with the fourth power of the
-    // buses, so it stops at the bounds of calls, layouts looked at and configurations listed.
+    // buses, so it stops at the bound of its work or of the configurations listed.
     const int digits = (inputBuses > 1) + (inputBuses > 0) + (outputBuses > 0) + (outputBuses > 1);
     const int combinations = 1 << (3 * digits);
     std::vector<VST3::SpeakerArrangement> inputArrangements(static_cast<std::size_t>(inputBuses));
     std::vector<VST3::SpeakerArrangement> outputArrangements(static_cast<std::size_t>(outputBuses));
-    long layouts = 0;
     bool full = false;
     for (int k = 0; k < combinations && !full; ++k)
     {
@@ -168,7 +166,7 @@ void ProbeIOConfigurations(VST3::IComponent& component, VST3::IAudioProcessor& p
         for (int i = inputBuses > 0 ? 1 : 0; i <= inputBuses && !full; ++i)
             for (int j = outputBuses > 0 ? 1 : 0; j <= outputBuses && !full; ++j)
             {
-                if (calls + 1 + inputBuses + outputBuses > kMaxProbeCalls)
+                if (work + 1 + inputBuses + outputBuses > kMaxProbeWork)
                 {
                     full = true;
                     break;
@@ -177,26 +175,25 @@ void ProbeIOConfigurations(VST3::IComponent& component, VST3::IAudioProcessor& p
                     inputArrangements[static_cast<std::size_t>(b)] = b >= i ? 0 : (b == 0 ? firstIn : furtherIn);
                 for (int b = 0; b < outputBuses; ++b)
                     outputArrangements[static_cast<std::size_t>(b)] = b >= j ? 0 : (b == 0 ? firstOut : furtherOut);
-                ++calls;
+                ++work;
                 if (processor.setBusArrangements(inputArrangements.data(), inputBuses, outputArrangements.data(),
                                                  outputBuses) != VST3::kResultOk)
                     continue;
-                calls += inputBuses + outputBuses;
+                work += inputBuses + outputBuses;
                 const std::vector<SBusLayout> nowIn = ReadBuses(component, VST3::kInput, inputBuses);
                 const std::vector<SBusLayout> nowOut = ReadBuses(component, VST3::kOutput, outputBuses);
                 for (int ii = i > 0 ? 1 : 0; ii <= i && !full; ++ii)
                     for (int jj = j > 0 ? 1 : 0; jj <= j && !full; ++jj)
                     {
-                        if (++layouts > kMaxProbedLayouts)
+                        work += 1 + ii + jj;
+                        if (work > kMaxProbeWork)
                         {
                             full = true;
                             break;
                         }
                         if (!listed.insert(LayoutKey(nowIn, ii, nowOut, jj)).second)
                             continue;
-                        const int count = configurations.GetCount();
-                        configurations.SetSize(count + 1, false);
-                        configurations[count] = MakeConfiguration(nowIn, ii, nowOut, jj);
+                        found.push_back(MakeConfiguration(nowIn, ii, nowOut, jj));
                         SArrangementSet set;
                         for (int b = 0; b < inputBuses; ++b)
                         {
@@ -209,10 +206,13 @@ void ProbeIOConfigurations(VST3::IComponent& component, VST3::IAudioProcessor& p
                             set.outputsActive.push_back(b < jj);
                         }
                         sets.push_back(std::move(set));
-                        full = count + 1 >= kMaxIOConfigurations;
+                        full = static_cast<int>(found.size()) >= kMaxIOConfigurations;
                     }
             }
     }
+    configurations.SetSize(static_cast<int>(found.size()), false);
+    for (std::size_t c = 0; c < found.size(); ++c)
+        configurations[static_cast<int>(c)] = found[c];
     info.AdoptLargestChannelCounts();
     info.AdoptLargestBusLayouts();
 }

@@ -23,10 +23,10 @@ struct SArrangementSet
     std::vector<bool> inputsActive, outputsActive;
 };
 
-/** Probing stops after so many calls of the plug-in (bus arrangements offered, bus infos and
-    arrangements read), so many layouts looked at, or so many configurations listed. */
-inline constexpr long kMaxProbeCalls = 1L << 20;
-inline constexpr long kMaxProbedLayouts = 1L << 18;
+/** Probing stops once its work reaches kMaxProbeWork (each call of the plug-in counts one: bus
+    arrangements offered, bus infos and arrangements read; each layout looked at counts one and
+    one per bus), or once kMaxIOConfigurations are listed. */
+inline constexpr long kMaxProbeWork = 1L << 22;
 inline constexpr int kMaxIOConfigurations = 1024;
 
 /** The plug-in's I/O configurations, found by offering it every combination of channel counts
