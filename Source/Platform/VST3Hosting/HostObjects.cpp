@@ -59,12 +59,21 @@ tresult CMemoryStream::write(void* buffer, int32 numBytes, int32* numBytesWritte
         *numBytesWritten = 0;
     if (numBytes < 0 || (numBytes > 0 && buffer == nullptr) || mPosition < 0)
         return kInvalidArgument;
-    const auto end = static_cast<std::size_t>(mPosition) + static_cast<std::size_t>(numBytes);
-    if (end > mBytes.size())
-        mBytes.resize(end);
+    int64 end = 0;
+    if (__builtin_add_overflow(mPosition, static_cast<int64>(numBytes), &end) || end > mMaxBytes)
+        return kResultFalse;
+    try
+    {
+        if (static_cast<std::size_t>(end) > mBytes.size())
+            mBytes.resize(static_cast<std::size_t>(end));
+    }
+    catch (...) // never through the plug-in's frames
+    {
+        return kOutOfMemory;
+    }
     if (numBytes > 0)
         std::memcpy(mBytes.data() + mPosition, buffer, static_cast<std::size_t>(numBytes));
-    mPosition += numBytes;
+    mPosition = end;
     if (numBytesWritten != nullptr)
         *numBytesWritten = numBytes;
     return kResultOk;
@@ -79,9 +88,14 @@ tresult CMemoryStream::seek(int64 pos, int32 mode, int64* result)
         base = static_cast<int64>(mBytes.size());
     else if (mode != kIBSeekSet)
         return kInvalidArgument;
-    if (base + pos < 0)
+    int64 target = 0;
+    if (__builtin_add_overflow(base, pos, &target))
+        return pos < 0 ? kInvalidArgument : kResultFalse;
+    if (target < 0)
         return kInvalidArgument;
-    mPosition = base + pos;
+    if (target > mMaxBytes)
+        return kResultFalse;
+    mPosition = target;
     if (result != nullptr)
         *result = mPosition;
     return kResultOk;

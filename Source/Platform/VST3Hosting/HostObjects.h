@@ -69,12 +69,21 @@ public:
     VST3::tresult restartComponent(VST3::int32) override { return VST3::kResultOk; }
 };
 
-/** A growing byte stream in memory with one position for reading and writing. */
+/** A growing byte stream in memory with one position for reading and writing. A plug-in decides
+    where it seeks and how much it writes: a position or size beyond the bound is refused with
+    kResultFalse (nothing moves, nothing is written), and a failed allocation answers
+    kOutOfMemory; no call throws. */
 class CMemoryStream final : public VST3::IBStream
 {
 public:
+    /** The bound of a stream made without one, that of the hosted states. */
+    static constexpr VST3::int64 kDefaultMaxBytes = VST3::int64{64} << 20;
+
     CMemoryStream() = default;
-    explicit CMemoryStream(std::vector<char> bytes) : mBytes(std::move(bytes)) {}
+    explicit CMemoryStream(std::vector<char> bytes, VST3::int64 maxBytes = kDefaultMaxBytes)
+        : mBytes(std::move(bytes)), mMaxBytes(maxBytes)
+    {
+    }
 
     VST3::tresult queryInterface(const VST3::TUID interfaceId, void** obj) override;
     VST3::uint32 addRef() override { return 1; }
@@ -93,10 +102,13 @@ public:
         mPosition = 0;
     }
     void Reserve(std::size_t bytes) { mBytes.reserve(bytes); }
+    VST3::int64 GetMaxBytes() const noexcept { return mMaxBytes; }
+    void SetMaxBytes(VST3::int64 maxBytes) noexcept { mMaxBytes = maxBytes; }
 
 private:
     std::vector<char> mBytes;
     VST3::int64 mPosition = 0;
+    VST3::int64 mMaxBytes = kDefaultMaxBytes;
 };
 
 } // namespace Velmor::Platform::VST3Hosting

@@ -5,6 +5,7 @@
 #include "Platform/VST3Hosting/BlockObjects.h"
 #include "Support/AllocationCounter.h"
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,67 @@ TEST(CMemoryStreamTest, RefusesBadArgumentsAndKeepsItsPosition)
     EXPECT_EQ(stream.tell(nullptr), kInvalidArgument);
     ASSERT_EQ(stream.tell(&at), kResultOk);
     EXPECT_EQ(at, 0);
+}
+
+// A plug-in chooses where it seeks and how much it writes: beyond the bound the stream refuses
+// and stays as it was, and no position arithmetic overflows.
+TEST(CMemoryStreamTest, RefusesPositionsAndSizesBeyondItsBound)
+{
+    constexpr int64 kMax = std::numeric_limits<int64>::max();
+    constexpr int64 kMin = std::numeric_limits<int64>::min();
+    struct Row
+    {
+        const char* what;
+        int64 bound;
+        int32 mode;
+        int64 seek;    // after "abc" was written
+        tresult seekAnswer;
+        int32 write;   // bytes written then, 0 for none
+        tresult writeAnswer;
+    };
+    const Row rows[] = {
+        {"2^40 from the start", CMemoryStream::kDefaultMaxBytes, IBStream::kIBSeekSet, int64{1} << 40, kResultFalse, 1,
+         kResultOk},
+        {"the largest position from here", CMemoryStream::kDefaultMaxBytes, IBStream::kIBSeekCur, kMax, kResultFalse, 0,
+         kResultOk},
+        {"the largest position from the end", CMemoryStream::kDefaultMaxBytes, IBStream::kIBSeekEnd, kMax, kResultFalse,
+         0, kResultOk},
+        {"the smallest position from here", CMemoryStream::kDefaultMaxBytes, IBStream::kIBSeekCur, kMin,
+         kInvalidArgument, 0, kResultOk},
+        {"just past the default bound", CMemoryStream::kDefaultMaxBytes, IBStream::kIBSeekSet,
+         CMemoryStream::kDefaultMaxBytes + 1, kResultFalse, 0, kResultOk},
+        {"at a bound of 16, then a byte past it", 16, IBStream::kIBSeekSet, 16, kResultOk, 1, kResultFalse},
+        {"a write running past a bound of 16", 16, IBStream::kIBSeekSet, 10, kResultOk, 7, kResultFalse},
+        {"a write ending at a bound of 16", 16, IBStream::kIBSeekSet, 10, kResultOk, 6, kResultOk},
+        {"a write past an unbounded stream's largest position", kMax, IBStream::kIBSeekSet, kMax - 2, kResultOk, 3,
+         kResultFalse},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        CMemoryStream stream({}, row.bound);
+        char text[8] = "abcdefg";
+        ASSERT_EQ(stream.write(text, 3, nullptr), kResultOk);
+        int64 at = -1;
+        ASSERT_EQ(stream.seek(row.seek, row.mode, &at), row.seekAnswer);
+        int64 expected = row.seekAnswer == kResultOk ? row.seek : 3;
+        ASSERT_EQ(stream.tell(&at), kResultOk);
+        EXPECT_EQ(at, expected);
+        if (row.write == 0)
+            continue;
+        const std::size_t size = stream.GetBytes().size();
+        int32 done = -1;
+        EXPECT_EQ(stream.write(text, row.write, &done), row.writeAnswer);
+        if (row.writeAnswer == kResultOk)
+            expected += row.write;
+        EXPECT_EQ(done, row.writeAnswer == kResultOk ? row.write : 0);
+        ASSERT_EQ(stream.tell(&at), kResultOk);
+        EXPECT_EQ(at, expected);
+        if (row.writeAnswer != kResultOk)
+        {
+            EXPECT_EQ(stream.GetBytes().size(), size);
+        }
+    }
 }
 
 TEST(CMemoryStreamTest, ClearedStreamIsWrittenAgainInItsRoomWithoutAllocating)

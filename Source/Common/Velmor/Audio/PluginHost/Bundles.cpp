@@ -11,6 +11,7 @@ namespace Velmor::Audio::PluginHost
 struct SBundle
 {
     void* handle;
+    std::string binary;
 };
 
 namespace
@@ -70,7 +71,25 @@ SBundle* LoadBundle(const char* path, bool& firstLoad)
         firstLoad = false;
         return nullptr;
     }
-    return new SBundle{handle};
+    return new SBundle{handle, binary};
+}
+
+SBundle* LoadUnpinnedBundle(const char* path)
+{
+    if (path == nullptr || *path == '\0')
+        return nullptr;
+    const std::string binary = BinaryPath(path);
+    void* handle = ::dlopen(binary.c_str(), RTLD_NOW | RTLD_LOCAL);
+    return handle != nullptr ? new SBundle{handle, binary} : nullptr;
+}
+
+void PinBundle(SBundle* bundle)
+{
+    if (bundle == nullptr)
+        return;
+    // Opening a loaded module again with RTLD_NODELETE marks it to stay.
+    if (void* again = ::dlopen(bundle->binary.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD | RTLD_NODELETE))
+        ::dlclose(again);
 }
 
 void* GetBundleFunction(SBundle* bundle, const char* name)
@@ -89,7 +108,7 @@ void ReleaseBundle(SBundle* bundle)
 {
     if (bundle == nullptr)
         return;
-    ::dlclose(bundle->handle); // RTLD_NODELETE keeps the module itself
+    ::dlclose(bundle->handle); // RTLD_NODELETE keeps a pinned module itself
     delete bundle;
 }
 

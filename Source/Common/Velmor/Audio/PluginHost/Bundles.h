@@ -16,10 +16,15 @@ const char* GetBundleBinaryPath(const char* path, char* buffer, int bufferSize);
     call brought it into the process. Every call must be matched by ReleaseBundle. Callers pass
     only paths they have checked: this is the one place where plug-in code enters the process. */
 SBundle* LoadBundle(const char* path, bool& firstLoad);
+/** The same without keeping the module: once its last use is released it leaves the process,
+    unless PinBundle kept it (a module whose entry failed is let go). */
+SBundle* LoadUnpinnedBundle(const char* path);
+/** Keeps the bundle's module loaded for the life of the process. */
+void PinBundle(SBundle* bundle);
 /** The exported function of that name, or null. */
 void* GetBundleFunction(SBundle* bundle, const char* name);
 void* GetBundleHandle(SBundle* bundle);
-/** Releases one use; the module itself stays loaded. Null does nothing. */
+/** Releases one use; a pinned module stays loaded. Null does nothing. */
 void ReleaseBundle(SBundle* bundle);
 
 } // namespace Velmor::Audio::PluginHost

@@ -9,6 +9,7 @@
 #include "Velmor/Audio/MIDI/CMIDIEvent.h"
 #include "Velmor/Audio/MIDI/IConstMIDIEvent.h"
 #include "Velmor/Audio/MIDI/IMIDITarget.h"
+#include "Velmor/Audio/PluginHost/VST3Host/VST3Limits.h"
 #include "Velmor/Audio/VST3Events/VST3EventConversion.h"
 #include "Platform/VST3Hosting/HostObjects.h"
 
@@ -141,7 +142,7 @@ int CVST3AudioProcessor::GetLatencySamples()
     std::lock_guard lock(mProcessLock);
     if (mProcessor == nullptr)
         return 0;
-    return static_cast<int>(std::min<VST3::uint32>(mProcessor->getLatencySamples(), INT32_MAX));
+    return static_cast<int>(std::min(mProcessor->getLatencySamples(), kMaxLatencySamples));
 }
 
 void CVST3AudioProcessor::Setup(const DSP::CProcessSetup& setup, double sampleRate)
@@ -222,7 +223,7 @@ void CVST3AudioProcessor::Setup(const DSP::CProcessSetup& setup, double sampleRa
     mDelayLine.Resize(0, std::min(mInputChannels, mOutputChannels));
     mComponent->setActive(1);
     Start();
-    mDelayLine.Resize(static_cast<int>(std::min<VST3::uint32>(mProcessor->getLatencySamples(), INT32_MAX)), -1);
+    mDelayLine.Resize(static_cast<int>(std::min(mProcessor->getLatencySamples(), kMaxLatencySamples)), -1);
     mSetUp.store(true);
     mProcessCalled.store(true);
 }
@@ -326,7 +327,7 @@ int CVST3AudioProcessor::Process(const DSP::CProcessContext& context)
     bool changes = TakeParameterChanges();
     if (mBypassParam < 0)
     {
-        mDelayLine.SetDelay(static_cast<int>(std::min<VST3::uint32>(mProcessor->getLatencySamples(), INT32_MAX)));
+        mDelayLine.SetDelay(static_cast<int>(std::min(mProcessor->getLatencySamples(), kMaxLatencySamples)));
         if (mBypassed.load())
         {
             mDelayLine.Process(context);

@@ -1,5 +1,7 @@
 #include "Velmor/Audio/PluginHost/VST3Host/CVST3HostParams.h"
 
+#include "Velmor/Audio/PluginHost/VST3Host/VST3Limits.h"
+
 #include "Platform/VST3/UTF16Text.h"
 #include "Velmor/DataModel/Objects/ParamValueFunctions.h"
 
@@ -184,7 +186,7 @@ CVST3HostParamsAdapter::CVST3HostParamsAdapter(VST3::IEditController* controller
         return;
     controller->addRef();
     mController.store(controller);
-    const int count = std::max(controller->getParameterCount(), 0);
+    const int count = std::clamp(controller->getParameterCount(), 0, kMaxParameters);
     mValues = std::make_unique<std::atomic<double>[]>(static_cast<std::size_t>(count));
     mIds.assign(static_cast<std::size_t>(count), 0);
     mInfos.assign(static_cast<std::size_t>(count), VST3::ParameterInfo{});

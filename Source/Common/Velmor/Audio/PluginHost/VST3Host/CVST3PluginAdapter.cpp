@@ -2,7 +2,9 @@
 
 #include "Velmor/Audio/PluginHost/Bundles.h"
 #include "Velmor/Audio/PluginHost/FileBytes.h"
+#include "Velmor/Audio/PluginHost/VST3Host/VST3Limits.h"
 #include "Velmor/Audio/PluginHost/VST3Host/VST3PresetFormat.h"
+#include "Velmor/Core/IMessageLog.h"
 #include "Velmor/Serialization/IReadDataStream.h"
 #include "Velmor/Serialization/IWriteDataStream.h"
 
@@ -11,8 +13,11 @@
 #include "Platform/VST3/IUnitInfo.h"
 #include "Platform/VST3/UTF16Text.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <sys/stat.h>
 
 namespace Velmor::Audio::VST3Host
@@ -22,6 +27,8 @@ namespace
 {
 
 using Platform::VST3Hosting::CMemoryStream;
+static_assert(CMemoryStream::kDefaultMaxBytes == static_cast<VST3::int64>(PluginHost::kMaxHostedStateBytes),
+              "the host's streams refuse what a hosted state may not hold");
 
 
 template <class T>
@@ -56,6 +63,95 @@ bool GetStateBytes(T* object, std::vector<char>& bytes)
         return false;
     bytes = stream.GetBytes();
     return true;
+}
+
+void Report(Core::IMessageLog* log, const char* path, const std::string& text)
+{
+    if (log != nullptr)
+        log->Log(0, (std::string(path != nullptr ? path : "") + ": " + text).c_str(), 0);
+}
+
+/** The refusal of a count beyond its bound, naming both; empty within it. */
+std::string Excess(long long count, long long bound, const char* what)
+{
+    if (count <= bound)
+        return {};
+    return "the plug-in reports " + std::to_string(count) + " " + what + ", more than the " + std::to_string(bound) +
+           " a hosted plug-in may have";
+}
+
+/** The first count the plug-in reports beyond what is hosted (buses, their channels, latency,
+    parameters, units, program lists and programs), as a message; empty when none is. */
+std::string FindExcessiveCount(VST3::IComponent& component, VST3::IAudioProcessor& processor,
+                               VST3::IEditController* controller)
+{
+    std::string refusal;
+    for (VST3::MediaType type : {VST3::kAudio, VST3::kEvent})
+        for (VST3::BusDirection direction : {VST3::kInput, VST3::kOutput})
+        {
+            const VST3::int32 buses = component.getBusCount(type, direction);
+            const char* what = type == VST3::kAudio ? (direction == VST3::kInput ? "audio input buses" : "audio output buses")
+                                                    : (direction == VST3::kInput ? "event input buses" : "event output buses");
+            if (!(refusal = Excess(buses, kMaxBuses, what)).empty())
+                return refusal;
+            for (VST3::int32 b = 0; type == VST3::kAudio && b < buses; ++b)
+            {
+                VST3::BusInfo info{};
+                if (component.getBusInfo(type, direction, b, info) == VST3::kResultOk &&
+                    !(refusal = Excess(info.channelCount, kMaxBusChannels, "channels on one bus")).empty())
+                    return refusal;
+            }
+        }
+    if (!(refusal = Excess(processor.getLatencySamples(), kMaxLatencySamples, "samples of latency")).empty())
+        return refusal;
+    if (controller == nullptr)
+        return {};
+    if (!(refusal = Excess(controller->getParameterCount(), kMaxParameters, "parameters")).empty())
+        return refusal;
+    auto* units = Platform::VST3Hosting::QueryInterface<VST3::IUnitInfo>(controller);
+    if (units == nullptr)
+        return {};
+    refusal = Excess(units->getUnitCount(), kMaxUnits, "units");
+    const VST3::int32 lists = units->getProgramListCount();
+    if (refusal.empty())
+        refusal = Excess(lists, kMaxProgramLists, "program lists");
+    for (VST3::int32 l = 0; refusal.empty() && l < lists; ++l)
+    {
+        VST3::ProgramListInfo list{};
+        if (units->getProgramListInfo(l, list) == VST3::kResultOk)
+            refusal = Excess(list.programCount, kMaxPrograms, "programs in one list");
+    }
+    units->release();
+    return refusal;
+}
+
+/** Loads a bundle with its module entered: once per process for a module whose entry succeeded
+    (it stays loaded from then on). A module whose entry fails is never used: it is let go, and
+    the next attempt loads and enters it afresh. */
+PluginHost::SBundle* OpenModule(const char* path, Core::IMessageLog* log)
+{
+    static std::mutex lock;
+    static std::set<void*> entered; // handles of pinned modules only, which are never reused
+    PluginHost::SBundle* bundle = PluginHost::LoadUnpinnedBundle(path);
+    if (bundle == nullptr)
+        return nullptr;
+    void* handle = PluginHost::GetBundleHandle(bundle);
+    std::lock_guard guard(lock);
+    if (entered.count(handle) != 0)
+        return bundle;
+    using EntryFunction = bool (*)(void*);
+    auto entry = reinterpret_cast<EntryFunction>(PluginHost::GetBundleFunction(bundle, "ModuleEntry"));
+    if (entry == nullptr)
+        entry = reinterpret_cast<EntryFunction>(PluginHost::GetBundleFunction(bundle, "bundleEntry"));
+    if (entry != nullptr && !entry(handle))
+    {
+        Report(log, path, "the module's entry failed");
+        PluginHost::ReleaseBundle(bundle);
+        return nullptr;
+    }
+    PluginHost::PinBundle(bundle);
+    entered.insert(handle);
+    return bundle;
 }
 
 } // namespace
@@ -134,31 +230,27 @@ bool CVST3PresetFile::Save(const char* path)
     return PluginHost::WriteFileReplacing(path, bytes.data(), bytes.size());
 }
 
-CVST3PluginAdapter* CVST3PluginAdapter::Create(const char* path, const char* classId16, System::ITimerProvider* timer)
+CVST3PluginAdapter* CVST3PluginAdapter::Create(const char* path, const char* classId16, System::ITimerProvider* timer,
+                                               Core::IMessageLog* log)
 {
     if (classId16 == nullptr)
         return nullptr;
-    bool firstLoad = false;
-    PluginHost::SBundle* bundle = PluginHost::LoadBundle(path, firstLoad);
+    PluginHost::SBundle* bundle = OpenModule(path, log);
     if (bundle == nullptr)
         return nullptr;
-    if (firstLoad)
-    {
-        using EntryFunction = bool (*)(void*);
-        auto entry = reinterpret_cast<EntryFunction>(PluginHost::GetBundleFunction(bundle, "ModuleEntry"));
-        if (entry == nullptr)
-            entry = reinterpret_cast<EntryFunction>(PluginHost::GetBundleFunction(bundle, "bundleEntry"));
-        if (entry != nullptr && !entry(PluginHost::GetBundleHandle(bundle)))
-        {
-            PluginHost::ReleaseBundle(bundle);
-            return nullptr;
-        }
-    }
     using FactoryFunction = VST3::IPluginFactory* (*)();
     auto getFactory = reinterpret_cast<FactoryFunction>(PluginHost::GetBundleFunction(bundle, "GetPluginFactory"));
     VST3::IPluginFactory* factory = getFactory != nullptr ? getFactory() : nullptr;
     if (factory == nullptr)
     {
+        PluginHost::ReleaseBundle(bundle);
+        return nullptr;
+    }
+    const VST3::int32 classes = factory->countClasses();
+    if (const std::string refusal = Excess(classes, kMaxClasses, "classes"); !refusal.empty())
+    {
+        Report(log, path, refusal);
+        ReleaseObject(factory);
         PluginHost::ReleaseBundle(bundle);
         return nullptr;
     }
@@ -179,7 +271,7 @@ CVST3PluginAdapter* CVST3PluginAdapter::Create(const char* path, const char* cla
     bool matched = false;
     if (auto* factory2 = Platform::VST3Hosting::QueryInterface<VST3::IPluginFactory2>(factory))
     {
-        for (int i = 0; i < factory2->countClasses() && !matched; ++i)
+        for (int i = 0; i < std::min(factory2->countClasses(), kMaxClasses) && !matched; ++i)
         {
             VST3::PClassInfo2 classInfo{};
             if (factory2->getClassInfo2(i, &classInfo) != VST3::kResultOk ||
@@ -196,7 +288,7 @@ CVST3PluginAdapter* CVST3PluginAdapter::Create(const char* path, const char* cla
         }
         ReleaseObject(factory2);
     }
-    for (int i = 0; i < factory->countClasses() && !matched; ++i)
+    for (int i = 0; i < std::min(factory->countClasses(), kMaxClasses) && !matched; ++i)
     {
         VST3::PClassInfo classInfo{};
         if (factory->getClassInfo(i, &classInfo) == VST3::kResultOk &&
@@ -234,7 +326,7 @@ CVST3PluginAdapter* CVST3PluginAdapter::Create(const char* path, const char* cla
         if (component->getControllerClassId(controllerId) == VST3::kResultOk &&
             factory->createInstance(controllerId, VST3::IEditController::iid.data(), &created) == VST3::kResultOk)
             controller = static_cast<VST3::IEditController*>(created);
-        for (int i = 0; i < factory->countClasses() && controller == nullptr; ++i)
+        for (int i = 0; i < std::min(factory->countClasses(), kMaxClasses) && controller == nullptr; ++i)
         {
             VST3::PClassInfo classInfo{};
             if (factory->getClassInfo(i, &classInfo) == VST3::kResultOk &&
@@ -249,6 +341,21 @@ CVST3PluginAdapter* CVST3PluginAdapter::Create(const char* path, const char* cla
         }
     }
 
+    // Everything after this loops over or allocates for the counts the plug-in reports.
+    if (const std::string refusal = FindExcessiveCount(*component, *processor, controller); !refusal.empty())
+    {
+        Report(log, path, refusal);
+        if (controller != nullptr && !controllerIsComponent)
+            controller->terminate();
+        ReleaseObject(controller);
+        component->terminate();
+        ReleaseObject(processor);
+        ReleaseObject(component);
+        ReleaseObject(factory);
+        PluginHost::ReleaseBundle(bundle);
+        return nullptr;
+    }
+
     auto* adapter = new CVST3PluginAdapter(bundle, component, processor, controller, controllerIsComponent,
                                            std::move(host), classId16, info, timer);
     ReleaseObject(controller);
@@ -258,31 +365,30 @@ CVST3PluginAdapter* CVST3PluginAdapter::Create(const char* path, const char* cla
     return adapter;
 }
 
-std::vector<std::pair<std::string, std::string>> CVST3PluginAdapter::ListPlugins(const char* path)
+std::vector<std::pair<std::string, std::string>> CVST3PluginAdapter::ListPlugins(const char* path,
+                                                                                 Core::IMessageLog* log)
 {
     std::vector<std::pair<std::string, std::string>> plugins;
-    bool firstLoad = false;
-    PluginHost::SBundle* bundle = PluginHost::LoadBundle(path, firstLoad);
+    PluginHost::SBundle* bundle = OpenModule(path, log);
     if (bundle == nullptr)
         return plugins;
-    using EntryFunction = bool (*)(void*);
-    auto entry = reinterpret_cast<EntryFunction>(PluginHost::GetBundleFunction(bundle, "ModuleEntry"));
-    if (entry == nullptr)
-        entry = reinterpret_cast<EntryFunction>(PluginHost::GetBundleFunction(bundle, "bundleEntry"));
     using FactoryFunction = VST3::IPluginFactory* (*)();
     auto getFactory = reinterpret_cast<FactoryFunction>(PluginHost::GetBundleFunction(bundle, "GetPluginFactory"));
-    if ((!firstLoad || entry == nullptr || entry(PluginHost::GetBundleHandle(bundle))) && getFactory != nullptr)
-        if (VST3::IPluginFactory* factory = getFactory())
-        {
-            for (int i = 0; i < factory->countClasses(); ++i)
+    if (VST3::IPluginFactory* factory = getFactory != nullptr ? getFactory() : nullptr)
+    {
+        const VST3::int32 classes = factory->countClasses();
+        if (const std::string refusal = Excess(classes, kMaxClasses, "classes"); !refusal.empty())
+            Report(log, path, refusal);
+        else
+            for (int i = 0; i < classes; ++i)
             {
                 VST3::PClassInfo info{};
                 if (factory->getClassInfo(i, &info) == VST3::kResultOk &&
                     std::strncmp(info.category, VST3::kVstAudioEffectClass, sizeof(info.category)) == 0)
                     plugins.emplace_back(ClassIdToString(info.cid), Text(info.name, sizeof(info.name)));
             }
-            factory->release();
-        }
+        factory->release();
+    }
     PluginHost::ReleaseBundle(bundle);
     return plugins;
 }
@@ -335,7 +441,8 @@ void CVST3PluginAdapter::BuildPresets()
     // The program-change parameter of the root unit selects the programs.
     VST3::ParameterInfo program{};
     bool found = false;
-    for (int i = 0; i < mController->getParameterCount() && !found; ++i)
+    const int parameters = std::min(mController->getParameterCount(), kMaxParameters);
+    for (int i = 0; i < parameters && !found; ++i)
         found = mController->getParameterInfo(i, program) == VST3::kResultOk &&
                 (program.flags & VST3::ParameterInfo::kIsProgramChange) != 0 && program.unitId == VST3::kRootUnitId;
     if (!found)
@@ -343,17 +450,20 @@ void CVST3PluginAdapter::BuildPresets()
     auto* units = Platform::VST3Hosting::QueryInterface<VST3::IUnitInfo>(mController);
     if (units == nullptr)
         return;
-    for (int u = 0; u < units->getUnitCount(); ++u)
+    const int unitCount = std::min(units->getUnitCount(), kMaxUnits);
+    for (int u = 0; u < unitCount; ++u)
     {
         VST3::UnitInfo unit{};
         if (units->getUnitInfo(u, unit) != VST3::kResultOk || unit.id != VST3::kRootUnitId)
             continue;
-        for (int l = 0; unit.programListId != VST3::kNoProgramListId && l < units->getProgramListCount(); ++l)
+        const int lists = std::min(units->getProgramListCount(), kMaxProgramLists);
+        for (int l = 0; unit.programListId != VST3::kNoProgramListId && l < lists; ++l)
         {
             VST3::ProgramListInfo list{};
             if (units->getProgramListInfo(l, list) != VST3::kResultOk || list.id != unit.programListId)
                 continue;
-            for (int p = 0; p < list.programCount; ++p)
+            const int programs = std::min(list.programCount, kMaxPrograms);
+            for (int p = 0; p < programs; ++p)
             {
                 VST3::String128 name{};
                 units->getProgramName(list.id, p, name);

@@ -23,6 +23,11 @@ namespace Velmor::Audio::PluginHost
 struct SBundle;
 }
 
+namespace Velmor::Core
+{
+class IMessageLog;
+}
+
 namespace Velmor::Audio::VST3Host
 {
 
@@ -80,12 +85,17 @@ class CVST3PluginAdapter final : public Plugin::IAudioPlugin
 public:
     static constexpr const char* kHostName = "Tarnwick's VST3 Host";
 
-    /** Null when the bundle does not load or the class cannot be instantiated and initialized.
-        The path must already be checked against the plug-in folders. The processor's idle tick
-        runs on the timer given, else on the process-wide message-loop thread. */
-    static CVST3PluginAdapter* Create(const char* path, const char* classId16, System::ITimerProvider* timer = nullptr);
-    /** (class identifier as 32 hex digits, name) of each "Audio Module Class", in factory order. */
-    static std::vector<std::pair<std::string, std::string>> ListPlugins(const char* path);
+    /** Null when the bundle does not load, its module's entry fails, the class cannot be
+        instantiated and initialized, or the plug-in reports a count beyond the bounds of
+        VST3Limits.h (the log, when given, names it). The path must already be checked against
+        the plug-in folders. The processor's idle tick runs on the timer given, else on the
+        process-wide message-loop thread. */
+    static CVST3PluginAdapter* Create(const char* path, const char* classId16, System::ITimerProvider* timer = nullptr,
+                                      Core::IMessageLog* log = nullptr);
+    /** (class identifier as 32 hex digits, name) of each "Audio Module Class", in factory order;
+        nothing for a bundle whose module's entry fails or whose factory reports more classes
+        than hosted (the log, when given, says which). */
+    static std::vector<std::pair<std::string, std::string>> ListPlugins(const char* path, Core::IMessageLog* log = nullptr);
 
     CVST3PluginAdapter(const CVST3PluginAdapter&) = delete;
     CVST3PluginAdapter& operator=(const CVST3PluginAdapter&) = delete;

@@ -1,9 +1,12 @@
 #include "Velmor/Audio/PluginHost/VST3Host/VST3IOConfigurations.h"
 
+#include "Velmor/Audio/PluginHost/VST3Host/VST3Limits.h"
+
 #include "Platform/VST3/UTF16Text.h"
 
 #include <algorithm>
 #include <bit>
+#include <set>
 
 namespace Velmor::Audio::VST3Host
 {
@@ -27,7 +30,7 @@ std::vector<SBusLayout> ReadBuses(VST3::IComponent& component, VST3::BusDirectio
         if (component.getBusInfo(VST3::kAudio, direction, b, info) == VST3::kResultOk)
         {
             buses[static_cast<std::size_t>(b)].name = VST3::UTF16ToUTF8(info.name, 128);
-            buses[static_cast<std::size_t>(b)].channels = std::max(info.channelCount, 0);
+            buses[static_cast<std::size_t>(b)].channels = std::clamp(info.channelCount, 0, kMaxBusChannels);
         }
     }
     return buses;
@@ -47,21 +50,16 @@ int Describe(const std::vector<SBusLayout>& buses, int count, std::vector<DSP::C
     return first;
 }
 
-bool SameLayout(const DSP::IIOConfiguration& a, const DSP::IIOConfiguration& b)
+/** What tells one layout from another: the numbers of buses and the channels of each. */
+std::vector<int> LayoutKey(const std::vector<SBusLayout>& inputs, int inputCount, const std::vector<SBusLayout>& outputs,
+                           int outputCount)
 {
-    if (a.GetInputs().GetCount() != b.GetInputs().GetCount() ||
-        a.GetOutputs().GetCount() != b.GetOutputs().GetCount() ||
-        a.GetInputBusses().GetCount() != b.GetInputBusses().GetCount() ||
-        a.GetOutputBusses().GetCount() != b.GetOutputBusses().GetCount())
-        return false;
-    const auto same = [](const Containers::IConstVector<DSP::IBusInfo>& x, const Containers::IConstVector<DSP::IBusInfo>& y) {
-        for (int i = 0; i < x.GetCount(); ++i)
-            if (x.GetItem(i).GetFirstChannel() != y.GetItem(i).GetFirstChannel() ||
-                x.GetItem(i).GetChannelsCount() != y.GetItem(i).GetChannelsCount())
-                return false;
-        return true;
-    };
-    return same(a.GetInputBusses(), b.GetInputBusses()) && same(a.GetOutputBusses(), b.GetOutputBusses());
+    std::vector<int> key{inputCount, outputCount};
+    for (int b = 0; b < inputCount; ++b)
+        key.push_back(inputs[static_cast<std::size_t>(b)].channels);
+    for (int b = 0; b < outputCount; ++b)
+        key.push_back(outputs[static_cast<std::size_t>(b)].channels);
+    return key;
 }
 
 DSP::CIOConfiguration MakeConfiguration(const std::vector<SBusLayout>& inputs, int inputCount,
@@ -109,11 +107,12 @@ VST3::SpeakerArrangement GetDefaultSpeakerArrangement(int channels) noexcept
 void ProbeIOConfigurations(VST3::IComponent& component, VST3::IAudioProcessor& processor, DSP::CProcessInfo& info,
                            std::vector<SArrangementSet>& sets)
 {
-    const int inputBuses = std::max(component.getBusCount(VST3::kAudio, VST3::kInput), 0);
-    const int outputBuses = std::max(component.getBusCount(VST3::kAudio, VST3::kOutput), 0);
+    const int inputBuses = std::clamp(component.getBusCount(VST3::kAudio, VST3::kInput), 0, kMaxBuses);
+    const int outputBuses = std::clamp(component.getBusCount(VST3::kAudio, VST3::kOutput), 0, kMaxBuses);
     DSP::CIOConfigurations& configurations = info.GetConfigurations();
     configurations.SetSize(0, true);
     sets.clear();
+    long work = 0; // calls of the plug-in and buses handled, within kMaxProbeWork
 
     // Configuration 0: the plug-in's default layout.
     SArrangementSet defaults;
@@ -130,6 +129,7 @@ void ProbeIOConfigurations(VST3::IComponent& component, VST3::IAudioProcessor& p
             VST3::SpeakerArrangement arrangement = 0;
             if (processor.getBusArrangement(direction, b, arrangement) != VST3::kResultOk)
                 arrangement = GetDefaultSpeakerArrangement(described ? busInfo.channelCount : 0);
+            work += 2;
             const bool active = described && (busInfo.flags & VST3::BusInfo::kDefaultActive) != 0;
             (in ? defaults.inputs : defaults.outputs).push_back(arrangement);
             (in ? defaults.inputsActive : defaults.outputsActive).push_back(active);
@@ -139,19 +139,21 @@ void ProbeIOConfigurations(VST3::IComponent& component, VST3::IAudioProcessor& p
                 lastActive[in ? 0 : 1] = b;
         }
     }
-    const DSP::CIOConfiguration first = MakeConfiguration(inputs, lastActive[0] + 1, outputs, lastActive[1] + 1);
-    info.CopyConfigurationFrom(first);
-    configurations.SetSize(1, false);
-    configurations[0] = first;
+    // Gathered first and set once: growing the collection one by one copies it each time.
+    std::vector<DSP::CIOConfiguration> found{MakeConfiguration(inputs, lastActive[0] + 1, outputs, lastActive[1] + 1)};
+    info.CopyConfigurationFrom(found[0]);
     sets.push_back(defaults);
+    std::set<std::vector<int>> listed{LayoutKey(inputs, lastActive[0] + 1, outputs, lastActive[1] + 1)};
 
     // Every combination of channel counts: one digit (1 ... 8) for the first bus of each
-    // direction and one shared by its further buses.
+    // direction and one shared by its further buses. The work grows with the fourth power of the
+    // buses, so it stops at the bound of its work or of the configurations listed.
     const int digits = (inputBuses > 1) + (inputBuses > 0) + (outputBuses > 0) + (outputBuses > 1);
     const int combinations = 1 << (3 * digits);
     std::vector<VST3::SpeakerArrangement> inputArrangements(static_cast<std::size_t>(inputBuses));
     std::vector<VST3::SpeakerArrangement> outputArrangements(static_cast<std::size_t>(outputBuses));
-    for (int k = 0; k < combinations; ++k)
+    bool full = false;
+    for (int k = 0; k < combinations && !full; ++k)
     {
         VST3::SpeakerArrangement digit[4];
         for (int d = 0; d < 4; ++d)
@@ -161,30 +163,37 @@ void ProbeIOConfigurations(VST3::IComponent& component, VST3::IAudioProcessor& p
         const VST3::SpeakerArrangement furtherIn = inputBuses > 1 ? digit[next++] : 0;
         const VST3::SpeakerArrangement firstOut = outputBuses > 0 ? digit[next++] : 0;
         const VST3::SpeakerArrangement furtherOut = outputBuses > 1 ? digit[next++] : 0;
-        for (int i = inputBuses > 0 ? 1 : 0; i <= inputBuses; ++i)
-            for (int j = outputBuses > 0 ? 1 : 0; j <= outputBuses; ++j)
+        for (int i = inputBuses > 0 ? 1 : 0; i <= inputBuses && !full; ++i)
+            for (int j = outputBuses > 0 ? 1 : 0; j <= outputBuses && !full; ++j)
             {
+                if (work + 1 + inputBuses + outputBuses > kMaxProbeWork)
+                {
+                    full = true;
+                    break;
+                }
                 for (int b = 0; b < inputBuses; ++b)
                     inputArrangements[static_cast<std::size_t>(b)] = b >= i ? 0 : (b == 0 ? firstIn : furtherIn);
                 for (int b = 0; b < outputBuses; ++b)
                     outputArrangements[static_cast<std::size_t>(b)] = b >= j ? 0 : (b == 0 ? firstOut : furtherOut);
+                ++work;
                 if (processor.setBusArrangements(inputArrangements.data(), inputBuses, outputArrangements.data(),
                                                  outputBuses) != VST3::kResultOk)
                     continue;
+                work += inputBuses + outputBuses;
                 const std::vector<SBusLayout> nowIn = ReadBuses(component, VST3::kInput, inputBuses);
                 const std::vector<SBusLayout> nowOut = ReadBuses(component, VST3::kOutput, outputBuses);
-                for (int ii = i > 0 ? 1 : 0; ii <= i; ++ii)
-                    for (int jj = j > 0 ? 1 : 0; jj <= j; ++jj)
+                for (int ii = i > 0 ? 1 : 0; ii <= i && !full; ++ii)
+                    for (int jj = j > 0 ? 1 : 0; jj <= j && !full; ++jj)
                     {
-                        DSP::CIOConfiguration candidate = MakeConfiguration(nowIn, ii, nowOut, jj);
-                        bool listed = false;
-                        for (int c = 0; c < configurations.GetCount() && !listed; ++c)
-                            listed = SameLayout(configurations[c], candidate);
-                        if (listed)
+                        work += 1 + ii + jj;
+                        if (work > kMaxProbeWork)
+                        {
+                            full = true;
+                            break;
+                        }
+                        if (!listed.insert(LayoutKey(nowIn, ii, nowOut, jj)).second)
                             continue;
-                        const int count = configurations.GetCount();
-                        configurations.SetSize(count + 1, false);
-                        configurations[count] = candidate;
+                        found.push_back(MakeConfiguration(nowIn, ii, nowOut, jj));
                         SArrangementSet set;
                         for (int b = 0; b < inputBuses; ++b)
                         {
@@ -197,9 +206,13 @@ void ProbeIOConfigurations(VST3::IComponent& component, VST3::IAudioProcessor& p
                             set.outputsActive.push_back(b < jj);
                         }
                         sets.push_back(std::move(set));
+                        full = static_cast<int>(found.size()) >= kMaxIOConfigurations;
                     }
             }
     }
+    configurations.SetSize(static_cast<int>(found.size()), false);
+    for (std::size_t c = 0; c < found.size(); ++c)
+        configurations[static_cast<int>(c)] = found[c];
     info.AdoptLargestChannelCounts();
     info.AdoptLargestBusLayouts();
 }
