@@ -1,6 +1,8 @@
 #include "Velmor/AppEngine/CSkinModelFactory.h"
 
 #include "Velmor/AppEngine/CModelState.h"
+#include "Velmor/AppEngine/CSkinCollection.h"
+#include "Velmor/AppEngine/Detail/ModelElements.h"
 #include "Velmor/AppEngine/IAppObjectsDictionary.h"
 #include "Velmor/AppEngine/IAppScriptEngine.h"
 #include "Velmor/AppEngine/ICustomActionFactory.h"
@@ -9,8 +11,6 @@
 #include "Velmor/Containers/AttributeReaders.h"
 #include "Velmor/Core/IMessageLog.h"
 #include "Velmor/Core/IRefreshTime.h"
-#include "Velmor/Core/TArgReturnCommand.h"
-#include "Velmor/Core/TReturnCommand.h"
 #include "Velmor/DataModel/Objects/CCaptureString.h"
 #include "Velmor/DataModel/Objects/CParamTextEnumValueBuilderString.h"
 #include "Velmor/Runtime/IDynamicObject.h"
@@ -22,20 +22,6 @@
 
 namespace Velmor::AppEngine
 {
-
-struct CSkinModelFactory::CActionFactoryEntry
-{
-    CActionFactoryEntry(ICustomActionFactory* f, bool o) : factory(f), owned(o) {}
-    CActionFactoryEntry(const CActionFactoryEntry&) = delete;
-    CActionFactoryEntry& operator=(const CActionFactoryEntry&) = delete;
-    ICustomActionFactory* factory;
-    bool owned;
-    ~CActionFactoryEntry()
-    {
-        if (owned)
-            delete factory;
-    }
-};
 
 namespace
 {
@@ -66,76 +52,46 @@ bool RunAll(std::vector<std::unique_ptr<CSkinModelFactory::Command>>& commands, 
 
 } // namespace
 
-template <bool (CSkinModelFactory::*Method)(const CSkinModelFactory::Attributes&)>
-void CSkinModelFactory::OnBegin(const char* name)
-{
-    class CBegin final : public CSkinParser::BeginCommand
-    {
-    public:
-        explicit CBegin(CSkinModelFactory* owner) : mOwner(owner) {}
-        bool Execute(const Attributes& attributes) override { return (mOwner->*Method)(attributes); }
+// ---- the state the entries share ----
 
-    private:
-        CSkinModelFactory* mOwner;
-    };
-    mParser->RegisterElementBeginHandler(name, new CBegin(this));
+namespace Detail
+{
+
+CModelBuildState::CActionFactoryEntry::~CActionFactoryEntry()
+{
+    if (owned)
+        delete factory;
 }
 
-template <bool (CSkinModelFactory::*Method)()>
-void CSkinModelFactory::OnEnd(const char* name)
-{
-    mParser->RegisterElementEndHandler(name, new Core::TReturnCommand<CSkinModelFactory, bool>(this, Method));
-}
-
-CSkinModelFactory::CSkinModelFactory(Core::IMessageLog* log, CSkinParser* parser, ISkinModel* model,
-                                     ISkinModel* parent)
-    : mLog(log), mParser(parser), mModel(model), mParent(parent)
+CModelBuildState::CModelBuildState(CSkinModelFactory& factory, Core::IMessageLog* log, CSkinParser* parser,
+                                   ISkinModel* model, ISkinModel* parent)
+    : mFactory(factory), mLog(log), mParser(parser), mModel(model), mParent(parent)
 {
     TakeIdSetsFrom(parent != nullptr ? parent : model);
-    // No script engine factory is installed here: the scripting subsystem brings its own.
-    mDefines = parser->GetVariables();
-    char text[DBL_MAX_10_EXP + 32];
-    std::snprintf(text, sizeof text, "%f", DBL_MAX);
-    mDefines.SetValue("_PARAM_MAX_", text);
-    std::snprintf(text, sizeof text, "%llu", 1ULL << 53);
-    mDefines.SetValue("_PARAM_MAX_INT_", text);
-    RegisterModelActionTypesWith(*this);
-    RegisterModelElements();
 }
 
-CSkinModelFactory::~CSkinModelFactory()
-{
-    Clean();
-    mModelActionFactories.clear();
-    mCustomActionFactories.clear();
-}
+CModelBuildState::~CModelBuildState() = default;
 
-void CSkinModelFactory::TakeIdSetsFrom(ISkinModel* source)
+void CModelBuildState::TakeIdSetsFrom(ISkinModel* source)
 {
     mObjects = &source->GetObjects();
     mRequiredIds = &source->GetRequiredObjectIds();
     mScriptIds = &source->GetScriptObjectIds();
 }
 
-void CSkinModelFactory::SetParentModel(ISkinModel* parent)
+ISkinModel& CModelBuildState::GetOwner() const
 {
-    mParent = parent;
-    TakeIdSetsFrom(parent != nullptr ? parent : mModel);
+    return mParent != nullptr ? *mParent : *mModel;
 }
 
-void CSkinModelFactory::Log(int kind, const std::string& text) const
+void CModelBuildState::Log(int kind, const std::string& text) const
 {
     if (mLog != nullptr)
         mLog->Log(kind, text.c_str(), 0);
 }
 
-void CSkinModelFactory::LogElement(int kind, const std::string& text) const
-{
-    Log(kind, std::string(mParser->GetCurrentElementName()) + ", " + text);
-}
-
-bool CSkinModelFactory::RegisterActionFactoryIn(ActionFactories& map, const char* name,
-                                                ICustomActionFactory* factory, bool owned)
+bool CModelBuildState::RegisterActionFactoryIn(ActionFactories& map, const char* name, ICustomActionFactory* factory,
+                                               bool owned)
 {
     auto entry = std::make_unique<CActionFactoryEntry>(factory, owned);
     if (factory != nullptr)
@@ -146,17 +102,7 @@ bool CSkinModelFactory::RegisterActionFactoryIn(ActionFactories& map, const char
     return true;
 }
 
-bool CSkinModelFactory::RegisterActionFactory(const char* name, ICustomActionFactory* factory, bool owned)
-{
-    return RegisterActionFactoryIn(mCustomActionFactories, name, factory, owned);
-}
-
-bool CSkinModelFactory::RegisterModelActionFactory(const char* name, ICustomActionFactory* factory, bool owned)
-{
-    return RegisterActionFactoryIn(mModelActionFactories, name, factory, owned);
-}
-
-ICustomActionFactory* CSkinModelFactory::FindActionFactory(const char* type) const
+ICustomActionFactory* CModelBuildState::FindActionFactory(const char* type) const
 {
     if (type == nullptr)
         return nullptr;
@@ -167,175 +113,77 @@ ICustomActionFactory* CSkinModelFactory::FindActionFactory(const char* type) con
     return nullptr;
 }
 
-bool CSkinModelFactory::UnregisterActionFactory(const char* name)
+IAppScriptEngine* CModelBuildState::GetScriptEngine() const
 {
-    return name != nullptr && mCustomActionFactories.erase(name) != 0;
+    return GetOwner().GetScriptEngine();
 }
 
-void CSkinModelFactory::SetDefine(const char* name, const char* value)
+IAppScriptEngine* CModelBuildState::GetScriptEngineIfCreated() const
 {
-    if (name != nullptr)
-        mDefines.SetValue(name, value != nullptr ? value : "");
+    return GetOwner().GetScriptEngineIfCreated();
 }
 
-void CSkinModelFactory::SetScriptEngineFactory(IAppScriptEngineFactory* factory)
+const std::shared_ptr<CCollectionItemBudget>& CModelBuildState::GetItemBudget()
 {
-    (mParent != nullptr ? mParent : mModel)->SetScriptEngineFactory(factory);
+    if (mItemBudget == nullptr)
+        mItemBudget = std::make_shared<CCollectionItemBudget>();
+    return mItemBudget;
 }
 
-IAppScriptEngine* CSkinModelFactory::GetScriptEngine()
+void CModelBuildState::Clean()
 {
-    return (mParent != nullptr ? mParent : mModel)->GetScriptEngine();
+    mPersistentIds.ClearExposure();
+    mPreParsed = false;
+    mScriptLoads.clear();
+    mPreLinkCommands.clear();
+    mCollectionCountCommands.clear();
+    mLinkCommands.clear();
+    mCollections.clear();
+    mCurrentCollection = nullptr;
+    mCurrentForEach = nullptr;
 }
 
-IAppScriptEngine* CSkinModelFactory::GetScriptEngineIfCreated() const
-{
-    return (mParent != nullptr ? mParent : mModel)->GetScriptEngineIfCreated();
-}
-
-void CSkinModelFactory::CopyDefinesToParser()
-{
-    const auto names = mDefines.CreateNamesIterator();
-    const auto values = mDefines.CreateValuesIterator();
-    for (names->First(), values->First(); !names->IsDone() && !values->IsDone(); names->Next(), values->Next())
-        mParser->SetVariable(names->GetValue(), values->GetValue());
-}
-
-bool CSkinModelFactory::RunPreParse(const char* path)
-{
-    mParser->ResetElementHandlers();
-    mParser->SetRootElementName("MODEL");
-    Log(2, "Pre-Parsing the model...");
-    RegisterModelPreParseElements();
-    CopyDefinesToParser();
-    mPreParsed = mParser->ParseFile(path);
-    return mPreParsed;
-}
-
-bool CSkinModelFactory::PreParseModel(const char* path)
-{
-    return RunPreParse(path);
-}
-
-bool CSkinModelFactory::ParseModel(const char* path, bool preParseFirst)
-{
-    if (!mPreParsed && preParseFirst)
-    {
-        if (!RunPreParse(path))
-        {
-            Log(0, "Fatal error: model parsing failed");
-            return false;
-        }
-    }
-    else
-        mRequiredIds->AddObjectId("*");
-    Log(2, "Parsing the model...");
-    mParser->ResetElementHandlers();
-    mParser->SetRootElementName("MODEL");
-    RegisterModelElements();
-    CopyDefinesToParser();
-    if (!mParser->ParseFile(path))
-    {
-        Log(0, "Fatal error: model parsing failed");
-        return false;
-    }
-    return true;
-}
-
-void CSkinModelFactory::RegisterModelElements()
-{
-    OnBegin<&CSkinModelFactory::BeginModel>("MODEL");
-    OnEnd<&CSkinModelFactory::BuildModel>("MODEL");
-    OnBegin<&CSkinModelFactory::CreateParamLink>("PARAM_LINK");
-    OnBegin<&CSkinModelFactory::CreateParamToStringLink>("PARAM_TO_STRING_LINK");
-    OnBegin<&CSkinModelFactory::CreateParamMultiLink>("PARAM_MULTI_LINK");
-    OnBegin<&CSkinModelFactory::CreateParamConnection>("PARAM_CONNECTION");
-    OnBegin<&CSkinModelFactory::CreateCurveLink>("CURVE_LINK");
-    OnBegin<&CSkinModelFactory::CreateSurfaceLink>("SURFACE_LINK");
-    OnBegin<&CSkinModelFactory::CreateCurveMultiLink>("CURVE_MULTI_LINK");
-    OnBegin<&CSkinModelFactory::CreateStringLink>("STRING_LINK");
-    OnBegin<&CSkinModelFactory::CreateStringMultiLink>("STRING_MULTI_LINK");
-    OnBegin<&CSkinModelFactory::CreateParamAnimatedLink>("PARAM_ANIMATED_LINK");
-    OnBegin<&CSkinModelFactory::CreatePropertyLink>("PROPERTY_LINK");
-    OnBegin<&CSkinModelFactory::CreateParam>("PARAM");
-    OnBegin<&CSkinModelFactory::CreateFormulaParam>("FORMULA_PARAM");
-    OnBegin<&CSkinModelFactory::CreateParamAnimator>("PARAM_ANIMATOR");
-    OnBegin<&CSkinModelFactory::CreateCurve>("CURVE");
-    OnBegin<&CSkinModelFactory::CreateCurveFromParamOverTime>("CURVE_FROM_PARAM_OVER_TIME");
-    OnBegin<&CSkinModelFactory::CreateCurveValueParam>("CURVE_VALUE_PARAM");
-    OnBegin<&CSkinModelFactory::CreateFormulaCurve>("FORMULA_CURVE");
-    OnBegin<&CSkinModelFactory::CreateSurface>("SURFACE");
-    OnBegin<&CSkinModelFactory::CreateSurfaceFromCurveOverTime>("SURFACE_FROM_CURVE_OVER_TIME");
-    OnBegin<&CSkinModelFactory::CreateSurfaceValueParam>("SURFACE_VALUE_PARAM");
-    OnBegin<&CSkinModelFactory::CreateFormulaSurface>("FORMULA_SURFACE");
-    OnBegin<&CSkinModelFactory::CreateString>("STRING");
-    OnBegin<&CSkinModelFactory::CreateProperty>("PROPERTY");
-    OnBegin<&CSkinModelFactory::CreateConstPropertySelector>("CONST_PROPERTY_SELECTOR");
-    OnBegin<&CSkinModelFactory::AddPersistentObjects>("PERSISTENT_PARAMS");
-    OnBegin<&CSkinModelFactory::AddPersistentObjects>("PERSISTENT_OBJECTS");
-    OnBegin<&CSkinModelFactory::AddScriptObjects>("EXPOSED_OBJECTS");
-    OnBegin<&CSkinModelFactory::BeginCollection>("COLLECTION");
-    OnEnd<&CSkinModelFactory::EndCollection>("COLLECTION");
-    OnBegin<&CSkinModelFactory::BeginForEach>("FOREACH");
-    OnEnd<&CSkinModelFactory::EndForEach>("FOREACH");
-    OnBegin<&CSkinModelFactory::CreateGroup>("GROUP");
-    OnBegin<&CSkinModelFactory::CreateAction>("ACTION");
-    OnBegin<&CSkinModelFactory::CreateFunctionInvokeAction>("FUNCTION_INVOKE_ACTION");
-    OnBegin<&CSkinModelFactory::CreateActionTrigger>("ACTION_TRIGGER");
-    OnBegin<&CSkinModelFactory::CreateTimer>("TIMER");
-    OnBegin<&CSkinModelFactory::LoadScript>("SCRIPT");
-    OnBegin<&CSkinModelFactory::SetScriptObjectClass>("SCRIPT_OBJECT_CLASS");
-}
-
-void CSkinModelFactory::RegisterModelPreParseElements()
-{
-    OnBegin<&CSkinModelFactory::CollectModelName>("MODEL");
-    for (const char* name :
-         {"PARAM_LINK", "PARAM_TO_STRING_LINK", "CURVE_LINK", "SURFACE_LINK", "STRING_LINK", "PARAM_ANIMATED_LINK",
-          "PROPERTY_LINK"})
-        OnBegin<&CSkinModelFactory::CollectLinkIds>(name);
-    for (const char* name : {"PARAM_MULTI_LINK", "CURVE_MULTI_LINK", "STRING_MULTI_LINK"})
-        OnBegin<&CSkinModelFactory::CollectMultiLinkIds>(name);
-    OnBegin<&CSkinModelFactory::CollectConnectionIds>("PARAM_CONNECTION");
-    for (const char* name : {"PARAM_ANIMATOR", "CURVE_FROM_PARAM_OVER_TIME"})
-        OnBegin<&CSkinModelFactory::CollectSourceParamIds>(name);
-    OnBegin<&CSkinModelFactory::CollectSourceCurveIds>("SURFACE_FROM_CURVE_OVER_TIME");
-    for (const char* name : {"CURVE_VALUE_PARAM", "SURFACE_VALUE_PARAM"})
-        OnBegin<&CSkinModelFactory::CollectValueParamIds>(name);
-    for (const char* name : {"FORMULA_PARAM", "FORMULA_CURVE", "FORMULA_SURFACE"})
-        OnBegin<&CSkinModelFactory::CollectFormulaIds>(name);
-    for (const char* name : {"PARAM", "CURVE", "SURFACE", "STRING", "PROPERTY"})
-        OnBegin<&CSkinModelFactory::CollectObjectId>(name);
-    for (const char* name :
-         {"CONST_PROPERTY_SELECTOR", "PERSISTENT_PARAMS", "PERSISTENT_OBJECTS", "EXPOSED_OBJECTS", "REQUIRED_OBJECTS"})
-        OnBegin<&CSkinModelFactory::CollectIdLists>(name);
-    OnBegin<&CSkinModelFactory::CollectCollectionIds>("COLLECTION");
-    OnEnd<&CSkinModelFactory::EndCollectCollectionIds>("COLLECTION");
-    OnBegin<&CSkinModelFactory::CollectForEachIds>("FOREACH");
-    OnEnd<&CSkinModelFactory::EndCollectCollectionIds>("FOREACH");
-    OnBegin<&CSkinModelFactory::CollectGroupIds>("GROUP");
-    OnBegin<&CSkinModelFactory::CollectFunctionInvokeIds>("FUNCTION_INVOKE_ACTION");
-    OnBegin<&CSkinModelFactory::CollectActionIds>("ACTION");
-    OnBegin<&CSkinModelFactory::CollectActionTriggerIds>("ACTION_TRIGGER");
-    OnBegin<&CSkinModelFactory::CollectScriptIds>("SCRIPT");
-}
-
-void CSkinModelFactory::AddLinkCommand(Command* command)
+void CModelBuildState::AddLinkCommand(Command* command)
 {
     mLinkCommands.emplace_back(command);
 }
 
-void CSkinModelFactory::AddPostBuildCommand(Command* command)
+void CModelBuildState::AddPostBuildCommand(Command* command)
 {
     mPostBuildCommands.emplace_back(command);
 }
 
-bool CSkinModelFactory::BeginModel(const Attributes& attributes)
+void CModelBuildState::AddObjectIdList(const char* list, ISkinModelExposure* set)
 {
-    mTrialBuild = false;
-    mModel->SetEnabled(false);
+    if (list == nullptr)
+        return;
+    ISkinModelExposure& target = set != nullptr ? *set : *mRequiredIds;
+    CSkinModelFactory::ForEachListItem(list, [&](const std::string& item) {
+        if (!item.empty())
+            target.AddObjectId(item.c_str());
+    });
+}
+
+void CModelBuildState::AddPersistentObjectId(const char* id)
+{
+    if (id != nullptr)
+        mPersistentIds.AddObjectId(id);
+}
+
+void CModelBuildState::RequireObjectFromAttribute(const Attributes& attributes, const char* name)
+{
+    if (const char* id = attributes.GetValue(name); id != nullptr)
+        mRequiredIds->AddObjectId(id);
+}
+
+// ---- MODEL ----
+
+bool BeginModel(const Attributes& attributes, CModelBuildState& state)
+{
+    state.mTrialBuild = false;
+    state.mModel->SetEnabled(false);
     const int period = Containers::GetIntAttribute(attributes, "refresh_time_ms", -1);
-    ForEachObject(mModel->GetObjects(), [&](const char* id, Runtime::IDynamicObject* object) {
+    ForEachObject(state.mModel->GetObjects(), [&](const char* id, Runtime::IDynamicObject* object) {
         auto* refreshed = object != nullptr ? Runtime::QueryInterfaceAs<Core::IRefreshTime>(*object) : nullptr;
         if (refreshed == nullptr)
             return;
@@ -347,76 +195,309 @@ bool CSkinModelFactory::BeginModel(const Attributes& attributes)
             refreshed->SetRefreshTime(std::max(period, 1));
     });
     if (const char* id = attributes.GetValue("id"); id != nullptr)
-        mModel->SetName(id);
-    AddAliveObject();
-    AddGuiObjects();
+        state.mModel->SetName(id);
+    AddAliveObject(state);
+    AddGuiObjects(state);
     return true;
 }
 
-bool CSkinModelFactory::BuildModel()
+bool BuildModel(CModelBuildState& state)
 {
     bool ok = true;
-    if (mParent != nullptr)
+    ISkinModel& model = *state.mModel;
+    if (state.mParent != nullptr)
     {
-        ForEachObject(mModel->GetObjects(), [&](const char* id, Runtime::IDynamicObject* object) {
-            ok = mParent->GetObjects().AddObject(id, object, 0) && ok;
+        ForEachObject(model.GetObjects(), [&](const char* id, Runtime::IDynamicObject* object) {
+            ok = state.mParent->GetObjects().AddObject(id, object, 0) && ok;
         });
     }
-    Log(2, "Pre-Linking objects (managing dynamic collections)...");
-    ok = RunAll(mPreLinkCommands, true) && ok;
-    ISkinModel& owner = mParent != nullptr ? *mParent : *mModel;
-    if (mParent == nullptr || mTrialBuild)
+    state.Log(2, "Pre-Linking objects (managing dynamic collections)...");
+    ok = RunAll(state.mPreLinkCommands, true) && ok;
+    ISkinModel& owner = state.GetOwner();
+    if (state.mParent == nullptr || state.mTrialBuild)
     {
-        Log(2, "Pre-Compiling Collections...");
-        ok = PreCompileCollections() && ok;
-        if (IAppScriptEngine* engine = owner.GetScriptEngineIfCreated(); engine != nullptr && mParent == nullptr)
+        state.Log(2, "Pre-Compiling Collections...");
+        ok = PreCompileCollections(state) && ok;
+        if (IAppScriptEngine* engine = owner.GetScriptEngineIfCreated(); engine != nullptr && state.mParent == nullptr)
         {
-            Log(2, "Pre-Compiling Script Model...");
-            ok = PreCompileScriptModel(*engine) && ok;
+            state.Log(2, "Pre-Compiling Script Model...");
+            ok = PreCompileScriptModel(state, *engine) && ok;
         }
     }
-    if (!mTrialBuild)
-        RemoveCollectionPrototypes();
-    if (!mTrialBuild)
+    if (!state.mTrialBuild)
+        RemoveCollectionPrototypes(state);
+    if (!state.mTrialBuild)
     {
-        Log(2, "Storing objects information...");
-        ForEachObject(mModel->GetObjects(), [&](const char* id, Runtime::IDynamicObject* object) {
-            if (mPersistentIds.IsObjectIdIncluded(id))
+        state.Log(2, "Storing objects information...");
+        ForEachObject(model.GetObjects(), [&](const char* id, Runtime::IDynamicObject* object) {
+            if (state.mPersistentIds.IsObjectIdIncluded(id))
                 owner.AddPersistentObject(id, object, false);
-            if (mScriptIds->IsObjectIdIncluded(id))
+            if (state.mScriptIds->IsObjectIdIncluded(id))
                 owner.AddExposedObject(id, object);
         });
-        ok = CompileScripts(owner) && ok;
+        ok = CompileScripts(state, owner) && ok;
     }
-    Log(2, "Setting up collections count...");
-    ok = RunAll(mCollectionCountCommands, ok && !mTrialBuild) && ok;
-    Log(2, "Linking objects...");
-    ok = RunAll(mLinkCommands, true) && ok;
-    Log(2, "Executing Post Build Commands");
-    ok = RunAll(mPostBuildCommands, true) && ok;
-    Log(2, "Cleaning...");
-    Clean();
-    if (!mTrialBuild)
+    state.Log(2, "Setting up collections count...");
+    ok = RunAll(state.mCollectionCountCommands, ok && !state.mTrialBuild) && ok;
+    state.Log(2, "Linking objects...");
+    ok = RunAll(state.mLinkCommands, true) && ok;
+    state.Log(2, "Executing Post Build Commands");
+    ok = RunAll(state.mPostBuildCommands, true) && ok;
+    state.Log(2, "Cleaning...");
+    state.Clean();
+    if (!state.mTrialBuild)
     {
-        if (mStateToRestore != nullptr)
-            mModel->RestoreState(*mStateToRestore);
-        if (mEnableAfterBuild)
-            mModel->SetEnabled(true);
+        if (state.mStateToRestore != nullptr)
+            model.RestoreState(*state.mStateToRestore);
+        if (state.mEnableAfterBuild)
+            model.SetEnabled(true);
     }
     return ok;
 }
 
+bool CollectModelName(const Attributes& attributes, CModelBuildState& state)
+{
+    if (const char* id = attributes.GetValue("id"); id != nullptr)
+        state.mModel->SetName(id);
+    return true;
+}
+
+} // namespace Detail
+
+// ---- the public face ----
+
+CSkinModelFactory::CSkinModelFactory(Core::IMessageLog* log, CSkinParser* parser, ISkinModel* model, ISkinModel* parent)
+    : mState(*this, log, parser, model, parent)
+{
+    // No script engine factory is installed here: the scripting subsystem brings its own.
+    mState.mDefines = parser->GetVariables();
+    char text[DBL_MAX_10_EXP + 32];
+    std::snprintf(text, sizeof text, "%f", DBL_MAX);
+    mState.mDefines.SetValue("_PARAM_MAX_", text);
+    std::snprintf(text, sizeof text, "%llu", 1ULL << 53);
+    mState.mDefines.SetValue("_PARAM_MAX_INT_", text);
+    RegisterModelActionTypesWith(*this);
+    RegisterModelElements();
+}
+
+CSkinModelFactory::~CSkinModelFactory()
+{
+    mState.Clean();
+    mState.mModelActionFactories.clear();
+    mState.mCustomActionFactories.clear();
+}
+
+void CSkinModelFactory::SetParentModel(ISkinModel* parent)
+{
+    mState.mParent = parent;
+    mState.TakeIdSetsFrom(parent != nullptr ? parent : mState.mModel);
+}
+
+bool CSkinModelFactory::RegisterActionFactory(const char* name, ICustomActionFactory* factory, bool owned)
+{
+    return mState.RegisterActionFactoryIn(mState.mCustomActionFactories, name, factory, owned);
+}
+
+bool CSkinModelFactory::RegisterModelActionFactory(const char* name, ICustomActionFactory* factory, bool owned)
+{
+    return mState.RegisterActionFactoryIn(mState.mModelActionFactories, name, factory, owned);
+}
+
+bool CSkinModelFactory::UnregisterActionFactory(const char* name)
+{
+    return name != nullptr && mState.mCustomActionFactories.erase(name) != 0;
+}
+
+void CSkinModelFactory::SetDefine(const char* name, const char* value)
+{
+    if (name != nullptr)
+        mState.mDefines.SetValue(name, value != nullptr ? value : "");
+}
+
+void CSkinModelFactory::SetScriptEngineFactory(IAppScriptEngineFactory* factory)
+{
+    mState.GetOwner().SetScriptEngineFactory(factory);
+}
+
+IAppScriptEngine* CSkinModelFactory::GetScriptEngine()
+{
+    return mState.GetScriptEngine();
+}
+
+IAppScriptEngine* CSkinModelFactory::GetScriptEngineIfCreated() const
+{
+    return mState.GetScriptEngineIfCreated();
+}
+
+void CSkinModelFactory::CopyDefinesToParser()
+{
+    const auto names = mState.mDefines.CreateNamesIterator();
+    const auto values = mState.mDefines.CreateValuesIterator();
+    for (names->First(), values->First(); !names->IsDone() && !values->IsDone(); names->Next(), values->Next())
+        mState.mParser->SetVariable(names->GetValue(), values->GetValue());
+}
+
+bool CSkinModelFactory::RunPreParse(const char* path)
+{
+    CSkinParser& parser = *mState.mParser;
+    parser.ResetElementHandlers();
+    parser.SetRootElementName("MODEL");
+    mState.Log(2, "Pre-Parsing the model...");
+    RegisterModelPreParseElements();
+    CopyDefinesToParser();
+    mState.mPreParsed = parser.ParseFile(path);
+    return mState.mPreParsed;
+}
+
+bool CSkinModelFactory::PreParseModel(const char* path)
+{
+    return RunPreParse(path);
+}
+
+bool CSkinModelFactory::ParseModel(const char* path, bool preParseFirst)
+{
+    if (!mState.mPreParsed && preParseFirst)
+    {
+        if (!RunPreParse(path))
+        {
+            mState.Log(0, "Fatal error: model parsing failed");
+            return false;
+        }
+    }
+    else
+        mState.mRequiredIds->AddObjectId("*");
+    mState.Log(2, "Parsing the model...");
+    CSkinParser& parser = *mState.mParser;
+    parser.ResetElementHandlers();
+    parser.SetRootElementName("MODEL");
+    RegisterModelElements();
+    CopyDefinesToParser();
+    if (!parser.ParseFile(path))
+    {
+        mState.Log(0, "Fatal error: model parsing failed");
+        return false;
+    }
+    return true;
+}
+
+void CSkinModelFactory::RegisterModelElements()
+{
+    Detail::RegisterParseElements(*mState.mParser, mState);
+}
+
+void CSkinModelFactory::RegisterModelPreParseElements()
+{
+    Detail::RegisterPreParseElements(*mState.mParser, mState);
+}
+
+void CSkinModelFactory::AddObjectIdList(const char* list, ISkinModelExposure* set)
+{
+    mState.AddObjectIdList(list, set);
+}
+
+void CSkinModelFactory::AddPersistentObjectId(const char* id)
+{
+    mState.AddPersistentObjectId(id);
+}
+
+void CSkinModelFactory::RequireObjectFromAttribute(const Attributes& attributes, const char* name)
+{
+    mState.RequireObjectFromAttribute(attributes, name);
+}
+
+void CSkinModelFactory::AddLinkCommand(Command* command)
+{
+    mState.AddLinkCommand(command);
+}
+
+void CSkinModelFactory::AddPostBuildCommand(Command* command)
+{
+    mState.AddPostBuildCommand(command);
+}
+
+bool CSkinModelFactory::ReadObjectInfoAttributes(DataModel::CObjectInfo& info, const Attributes& attributes,
+                                                 const char* prefix)
+{
+    return mState.ReadObjectInfoAttributes(info, attributes, prefix);
+}
+
+bool CSkinModelFactory::ReadSubObjectInfoAttributes(DataModel::CObjectInfo& info, const Attributes& attributes,
+                                                    const char* name)
+{
+    return mState.ReadSubObjectInfoAttributes(info, attributes, name);
+}
+
+bool CSkinModelFactory::ReadParamInfoAttributes(DataModel::Objects::CParamInfo& info, const Attributes& attributes,
+                                                const char* name)
+{
+    return mState.ReadParamInfoAttributes(info, attributes, name);
+}
+
+bool CSkinModelFactory::ReadValueFormatAttributes(DataModel::Objects::CParamValueToText& valueToText,
+                                                  const Attributes& attributes)
+{
+    return mState.ReadValueFormatAttributes(valueToText, attributes);
+}
+
+bool CSkinModelFactory::ReadParamAttributes(DataModel::Objects::CParamInfo& info, const Attributes& attributes,
+                                            const char* prefix)
+{
+    return mState.ReadParamAttributes(info, attributes, prefix);
+}
+
+bool CSkinModelFactory::AddPendingParamObjects()
+{
+    return mState.AddPendingParamObjects();
+}
+
+bool CSkinModelFactory::ReadReverseAttribute(DataModel::IReverse& object, const Attributes& attributes,
+                                             const char* prefix)
+{
+    return mState.ReadReverseAttribute(object, attributes, prefix);
+}
+
+bool CSkinModelFactory::ReadEnabledAttribute(Core::IEnable& object, const Attributes& attributes, const char* prefix)
+{
+    return mState.ReadEnabledAttribute(object, attributes, prefix);
+}
+
+bool CSkinModelFactory::ReadRefreshTimeAttribute(Core::IRefreshTime& object, const Attributes& attributes,
+                                                 const char* name)
+{
+    return mState.ReadRefreshTimeAttribute(object, attributes, name);
+}
+
+bool CSkinModelFactory::ReadLinkEndpoints(const Attributes& attributes, std::string& from, std::string& to)
+{
+    return mState.ReadLinkEndpoints(attributes, from, to);
+}
+
 void CSkinModelFactory::Clean()
 {
-    mPersistentIds.ClearExposure();
-    mPreParsed = false;
-    mScriptLoads.clear();
-    mPreLinkCommands.clear();
-    mCollectionCountCommands.clear();
-    mLinkCommands.clear();
-    mCollections.clear();
-    mCurrentCollection = nullptr;
-    mCurrentForEach = nullptr;
+    mState.Clean();
+}
+
+void CSkinModelFactory::SetItemBudget(std::shared_ptr<CCollectionItemBudget> budget)
+{
+    mState.mItemBudget = std::move(budget);
+}
+
+const std::shared_ptr<CCollectionItemBudget>& CSkinModelFactory::GetItemBudget()
+{
+    return mState.GetItemBudget();
+}
+
+bool CSkinModelFactory::BeginItemModel(bool trialBuild)
+{
+    const Containers::CNamedAttributes none;
+    const bool ok = Detail::BeginModel(none, mState);
+    mState.mTrialBuild = trialBuild;
+    return ok;
+}
+
+bool CSkinModelFactory::BuildItemModel()
+{
+    return Detail::BuildModel(mState);
 }
 
 bool CSkinModelFactory::LoadFileAttribute(const char* path, char*& buffer, Core::IMessageLog* log)
@@ -444,65 +525,6 @@ bool CSkinModelFactory::LoadFileAttribute(const char* path, char*& buffer, Core:
         return report("Failed to load file '");
     text[read] = '\0';
     buffer = text.release();
-    return true;
-}
-
-// Id lists.
-
-void CSkinModelFactory::AddObjectIdList(const char* list, ISkinModelExposure* set)
-{
-    if (list == nullptr)
-        return;
-    ISkinModelExposure& target = set != nullptr ? *set : *mRequiredIds;
-    ForEachListItem(list, [&](const std::string& item) {
-        if (!item.empty())
-            target.AddObjectId(item.c_str());
-    });
-}
-
-void CSkinModelFactory::AddPersistentObjectId(const char* id)
-{
-    if (id != nullptr)
-        mPersistentIds.AddObjectId(id);
-}
-
-void CSkinModelFactory::RequireObjectFromAttribute(const Attributes& attributes, const char* name)
-{
-    if (const char* id = attributes.GetValue(name); id != nullptr)
-        mRequiredIds->AddObjectId(id);
-}
-
-bool CSkinModelFactory::AddPersistentObjects(const Attributes& attributes)
-{
-    const char* ids = attributes.GetValue("param_ids");
-    AddObjectIdList(ids != nullptr ? ids : attributes.GetValue("object_ids"), &mPersistentIds);
-    return true;
-}
-
-bool CSkinModelFactory::AddScriptObjects(const Attributes& attributes)
-{
-    AddObjectIdList(attributes.GetValue("object_ids"), mScriptIds);
-    return true;
-}
-
-bool CSkinModelFactory::CollectModelName(const Attributes& attributes)
-{
-    if (const char* id = attributes.GetValue("id"); id != nullptr)
-        mModel->SetName(id);
-    return true;
-}
-
-bool CSkinModelFactory::CollectObjectId(const Attributes& attributes)
-{
-    if (Containers::IsAttributeTrue(attributes, "persistent") || Containers::IsAttributeTrue(attributes, "exposed"))
-        RequireObjectFromAttribute(attributes, "id");
-    return true;
-}
-
-bool CSkinModelFactory::CollectIdLists(const Attributes& attributes)
-{
-    AddObjectIdList(attributes.GetValue("object_ids"), nullptr);
-    AddObjectIdList(attributes.GetValue("param_ids"), nullptr);
     return true;
 }
 

@@ -2,42 +2,27 @@
 
 #include "Velmor/AppEngine/CSkinModelExposure.h"
 #include "Velmor/AppEngine/CSkinParser.h"
+#include "Velmor/AppEngine/Detail/CModelBuildState.h"
 #include "Velmor/AppEngine/ICustomAppModel.h"
 #include "Velmor/Containers/CNamedAttributes.h"
-#include "Velmor/DataModel/DynamicObjectBuilders.h"
 
-#include <initializer_list>
 #include <memory>
 #include <string>
-#include <unordered_map>
-#include <vector>
 
 namespace Velmor::Core
 {
 class ICapture;
-class ICommand;
 class IEnable;
-class IEventProvider;
 class IMessageLog;
 class IRefreshTime;
 } // namespace Velmor::Core
-namespace Velmor::Math
-{
-class IFunction;
-}
 namespace Velmor::DataModel
 {
 class CObjectInfo;
 class IReverse;
 namespace Objects
 {
-class CCaptureCurveValueParam;
-class CCaptureString;
-class CCaptureSurfaceValueParam;
-class CCurveInfo;
 class CParamInfo;
-class CParamTextEnumValueBuilderString;
-class CSurfaceInfo;
 class CParamValueToText;
 } // namespace Objects
 } // namespace Velmor::DataModel
@@ -46,10 +31,7 @@ namespace Velmor::AppEngine
 {
 
 class CCollectionItemBudget;
-class CForEachSkinCollection;
 class CModelState;
-class CSkinCollection;
-class CSkinCollectionBase;
 class IAppObjectsDictionary;
 class IAppScriptEngine;
 class ISkinModel;
@@ -57,7 +39,9 @@ class ISkinModel;
 /** Turns a model file (root element "MODEL") into the objects of a skin model: a pre-parse pass
     collects the ids the file needs, the parse pass creates the objects whose ids are required and
     queues the commands that resolve ids, and the end of MODEL runs those commands in build
-    stages and enables the model. Every message goes to the log. One load, one thread; no lock. */
+    stages and enables the model. Every message goes to the log. One load, one thread; no lock.
+    The language itself is a table of element rows (Detail/ModelElements.h) whose entries work on
+    the factory's build state; the factory registers the rows of each pass and is their public face. */
 class CSkinModelFactory : public virtual ICustomAppModel
 {
 public:
@@ -74,15 +58,15 @@ public:
     bool RegisterModelActionFactory(const char* name, ICustomActionFactory* factory, bool owned);
     void SetDefine(const char* name, const char* value) override;
     /** The defines copied into the parser's variables before each pass. */
-    Containers::CNamedAttributes& GetDefines() noexcept { return mDefines; }
+    Containers::CNamedAttributes& GetDefines() noexcept { return mState.mDefines; }
     void SetScriptEngineFactory(IAppScriptEngineFactory* factory) override;
 
     void SetParentModel(ISkinModel* parent);
     /** The user's edit gesture that "gui.BeginCapture", "gui.EndCapture" and "gui.capturing"
         stand for (a skin's); borrowed. Without one those objects are not made. Action triggers
         keep it open while their runs wait. */
-    void SetGuiCapture(Core::ICapture* capture) { mGuiCapture = capture; }
-    void SetStateToRestore(CModelState* state) { mStateToRestore = state; }
+    void SetGuiCapture(Core::ICapture* capture) { mState.mGuiCapture = capture; }
+    void SetStateToRestore(CModelState* state) { mState.mStateToRestore = state; }
     IAppScriptEngine* GetScriptEngine();
     IAppScriptEngine* GetScriptEngineIfCreated() const;
 
@@ -97,7 +81,7 @@ public:
     void AddObjectIdList(const char* list, ISkinModelExposure* set);
     void AddPersistentObjectId(const char* id);
     void RequireObjectFromAttribute(const Attributes& attributes, const char* name);
-    const CSkinModelExposure& GetPersistentObjectIds() const { return mPersistentIds; }
+    const CSkinModelExposure& GetPersistentObjectIds() const { return mState.mPersistentIds; }
 
     /** Queued for the build stage that links objects; owned from now on. */
     void AddLinkCommand(Command* command);
@@ -153,202 +137,18 @@ public:
     bool BeginItemModel(bool trialBuild);
     bool BuildItemModel();
 
-    ISkinModel& GetModel() const { return *mModel; }
-    IAppObjectsDictionary& GetObjects() const { return *mObjects; }
-    ISkinModelExposure& GetRequiredObjectIds() const { return *mRequiredIds; }
-    ISkinModelExposure& GetScriptObjectIds() const { return *mScriptIds; }
-    Core::IMessageLog* GetMessageLog() const { return mLog; }
-    CSkinParser& GetParser() const { return *mParser; }
+    ISkinModel& GetModel() const { return *mState.mModel; }
+    IAppObjectsDictionary& GetObjects() const { return *mState.mObjects; }
+    ISkinModelExposure& GetRequiredObjectIds() const { return *mState.mRequiredIds; }
+    ISkinModelExposure& GetScriptObjectIds() const { return *mState.mScriptIds; }
+    Core::IMessageLog* GetMessageLog() const { return mState.mLog; }
+    CSkinParser& GetParser() const { return *mState.mParser; }
 
 private:
-    struct CActionFactoryEntry;
-    using ActionFactories = std::unordered_map<std::string, std::unique_ptr<CActionFactoryEntry>>;
-
-    void Log(int kind, const std::string& text) const;
-    void LogElement(int kind, const std::string& text) const;
-    /** Steps 1 and 2 shared by the object-creating elements: false in create when nothing is to be
-        created; the answer is the element's answer in that case. */
-    bool CheckObjectId(const Attributes& attributes, const char* emptyMessage, const char*& id, bool& create) const;
-    void RegisterFlags(const Attributes& attributes, const char* id);
-    bool RegisterActionFactoryIn(ActionFactories& map, const char* name, ICustomActionFactory* factory, bool owned);
     bool RunPreParse(const char* path);
-    void TakeIdSetsFrom(ISkinModel* source);
 
-    template <bool (CSkinModelFactory::*Method)(const Attributes&)>
-    void OnBegin(const char* name);
-    template <bool (CSkinModelFactory::*Method)()>
-    void OnEnd(const char* name);
-
-    // Parse pass.
-    bool BeginModel(const Attributes& attributes);
-    bool BuildModel();
-    /** The built-in "alive" parameter over the model's enabled state, when required. */
-    void AddAliveObject();
-    /** The built-in "gui." objects over the GUI capture, when set and required. */
-    void AddGuiObjects();
-    /** The script build stages; each answers whether the engine succeeded. */
-    bool PreCompileScriptModel(IAppScriptEngine& engine);
-    bool CompileScripts(ISkinModel& owner);
-    /** Runs the code on every value change of the parameter, once the scripts are built. */
-    void AddValueChangedScript(const char* id, Core::IEventProvider& valueChanged, const char* code);
-    bool CreateParam(const Attributes& attributes);
-    bool CreateString(const Attributes& attributes);
-    bool CreateProperty(const Attributes& attributes);
-    bool AddPersistentObjects(const Attributes& attributes);
-    bool AddScriptObjects(const Attributes& attributes);
-
-    bool CreateParamLink(const Attributes& attributes);
-    bool CreateParamToStringLink(const Attributes& attributes);
-    bool CreateCurveLink(const Attributes& attributes);
-    bool CreateSurfaceLink(const Attributes& attributes);
-    bool CreateStringLink(const Attributes& attributes);
-    bool CreatePropertyLink(const Attributes& attributes);
-    template <class Link>
-    bool CreateSingleLink(const Attributes& attributes);
-    /** "formula" (with "variable") through setFunction, else "response_curve". */
-    template <class Link>
-    bool ReadLinkMapping(const Attributes& attributes, Link& link,
-                         void (Link::*setFunction)(const Math::IFunction*, bool));
-    /** Registers the link with the model and queues its two connect commands. */
-    template <class Link>
-    bool QueueLink(Link& link, const std::string& from, const std::string& to, const Attributes& attributes);
-    /** A boolean <id>.<prefix><setting> over the owner's getter and setter, when required. */
-    template <class Owner, class GetterOwner = Owner>
-    bool AddSwitchObject(const Attributes& attributes, const char* prefix, const char* setting, const char* texts,
-                         Owner& owner, bool (GetterOwner::*getter)() const, void (Owner::*setter)(bool),
-                         Core::IEventProvider* changed);
-
-    bool CreateParamMultiLink(const Attributes& attributes);
-    bool CreateCurveMultiLink(const Attributes& attributes);
-    bool CreateStringMultiLink(const Attributes& attributes);
-    template <class Link>
-    bool ReadMultiLinkAttributes(const Attributes& attributes, Link& link);
-    /** True with the bound when the attribute holds a number; a warning for other text. */
-    bool ReadTriggerBound(const Attributes& attributes, const char* name, double& bound);
-    bool ReadConnectionEndpoints(const Attributes& attributes, std::string& first, std::string& second);
-    bool CreateParamConnection(const Attributes& attributes);
-    bool CreateConstPropertySelector(const Attributes& attributes);
-    bool CreateParamAnimatedLink(const Attributes& attributes);
-    bool CreateParamAnimator(const Attributes& attributes);
-    bool CreateCurveFromParamOverTime(const Attributes& attributes);
-    bool CreateSurfaceFromCurveOverTime(const Attributes& attributes);
-    /** The shared steps of the two recording elements; add registers the object read-only. */
-    template <class TObject, class TSource, class TView>
-    bool CreateOverTime(const Attributes& attributes, const char* emptyIdMessage, const char* sourceAttribute,
-                        bool (ISkinModel::*add)(const char*, TView*, const ISkinModelExposure*, bool));
-    bool CreateCurveValueParam(const Attributes& attributes);
-    bool CreateSurfaceValueParam(const Attributes& attributes);
-    /** Takes the object; registers it and queues its source, then its position parameters. */
-    template <class TObject>
-    bool CreateValueParam(const Attributes& attributes, const char* kind, TObject* object,
-                          std::initializer_list<const char*> sourceIds);
-    void QueueValueParamSource(DataModel::Objects::CCaptureCurveValueParam& object, const char* id);
-    void QueueValueParamSource(DataModel::Objects::CCaptureSurfaceValueParam& object, const char* id);
-    void QueuePositionParam(DataModel::Objects::CCaptureCurveValueParam& object, const char* id,
-                            const char* attribute);
-    void QueuePositionParam(DataModel::Objects::CCaptureSurfaceValueParam& object, const char* id,
-                            const char* attribute);
-    bool CreateCurve(const Attributes& attributes);
-    bool CreateSurface(const Attributes& attributes);
-    bool CreateFormulaParam(const Attributes& attributes);
-    bool CreateFormulaCurve(const Attributes& attributes);
-    /** The shared steps of FORMULA_CURVE and FORMULA_SURFACE; takes the compiled function. */
-    template <class TObject, class TFunction, class ReadInfo, class Add>
-    bool CreateFormulaFunctionObject(const Attributes& attributes, const char* kind, TFunction* compiled,
-                                     ReadInfo readInfo, Add add);
-    bool CreateFormulaSurface(const Attributes& attributes);
-    /** An axis of a curve or surface from the prefixed parameter attributes. */
-    bool ReadAxisAttributes(const Attributes& attributes, const char* prefix, DataModel::Objects::CParamInfo& axis);
-    bool ReadCurveAxes(const Attributes& attributes, DataModel::Objects::CCurveInfo& info);
-    bool ReadSurfaceAxes(const Attributes& attributes, DataModel::Objects::CSurfaceInfo& info);
-    /** One binding command per variable name of the formula, parameters, then curves, then surfaces. */
-    template <class TObject>
-    void QueueFormulaVariables(TObject& object);
-
-    // Collections and groups.
-    bool BeginCollection(const Attributes& attributes);
-    bool EndCollection();
-    bool BeginForEach(const Attributes& attributes);
-    bool EndForEach();
-    /** Hands the recorded content to the current collection of the element's kind. */
-    void EndRecordedCollection(CSkinCollectionBase* current);
-    /** <id>.count of a COLLECTION, when required. */
-    bool AddCollectionCountObject(CSkinCollection& collection, const Attributes& attributes, int initialCount);
-    bool CreateGroup(const Attributes& attributes);
-    /** The build steps of the collections: the prototypes (when they are made), then their removal. */
-    bool PreCompileCollections();
-    void RemoveCollectionPrototypes();
-
-    // Actions, triggers, timers and scripts.
-    ICustomActionFactory* FindActionFactory(const char* type) const;
-    bool CreateAction(const Attributes& attributes);
-    bool CreateCustomAction(const Attributes& attributes, const char* type, ICustomActionFactory& factory);
-    bool CreateFunctionInvokeAction(const Attributes& attributes);
-    bool CreateActionTrigger(const Attributes& attributes);
-    bool CreateTimer(const Attributes& attributes);
-    bool LoadScript(const Attributes& attributes);
-    bool SetScriptObjectClass(const Attributes& attributes);
-    /** The section name for the next code from memory of that base name: base, "#", 1, 2, ... */
-    std::string NextScriptSection(const char* baseName);
-    /** The engine's command for the code at the current line; null in a trial build. */
-    Core::ICommand* CreateScriptCommand(const char* code, const char* id);
-    /** The condition of a trigger, owned by the model, its variables queued; null when the
-        formula does not compile. */
-    DataModel::IConstCaptureParam* CreateConditionObject(const char* formula);
-
-    // Pre-parse pass.
-    bool CollectFunctionInvokeIds(const Attributes& attributes);
-    bool CollectActionIds(const Attributes& attributes);
-    bool CollectActionTriggerIds(const Attributes& attributes);
-    bool CollectScriptIds(const Attributes& attributes);
-    /** The names a condition formula uses become required ids; false when it does not compile. */
-    bool CollectConditionIds(const char* formula);
-    bool CollectCollectionIds(const Attributes& attributes);
-    bool CollectForEachIds(const Attributes& attributes);
-    bool EndCollectCollectionIds();
-    bool CollectGroupIds(const Attributes& attributes);
-    bool CollectLinkIds(const Attributes& attributes);
-    bool CollectMultiLinkIds(const Attributes& attributes);
-    bool CollectConnectionIds(const Attributes& attributes);
-    bool CollectFormulaIds(const Attributes& attributes);
-    bool CollectValueParamIds(const Attributes& attributes);
-    bool CollectSourceParamIds(const Attributes& attributes);
-    bool CollectSourceCurveIds(const Attributes& attributes);
-    bool CollectModelName(const Attributes& attributes);
-    bool CollectObjectId(const Attributes& attributes);
-    bool CollectIdLists(const Attributes& attributes);
-
-    CModelState* mStateToRestore = nullptr;
-    std::vector<std::unique_ptr<Command>> mPreLinkCommands;
-    std::vector<std::unique_ptr<Command>> mCollectionCountCommands;
-    std::vector<std::unique_ptr<Command>> mLinkCommands;
-    std::vector<std::unique_ptr<Command>> mPostBuildCommands;
-    CSkinModelExposure mPersistentIds;
-    Core::IMessageLog* mLog;
-    Core::ICapture* mGuiCapture = nullptr;
-    CSkinParser* mParser;
-    ISkinModel* mModel;
-    ISkinModel* mParent;
-    IAppObjectsDictionary* mObjects = nullptr;
-    ISkinModelExposure* mRequiredIds = nullptr;
-    ISkinModelExposure* mScriptIds = nullptr;
-    bool mPreParsed = false;
-    Containers::CNamedAttributes mDefines;
-    std::unordered_map<std::string, int> mScriptLoads;
-    ActionFactories mCustomActionFactories;
-    ActionFactories mModelActionFactories;
-    bool mEnableAfterBuild = true;
-    bool mTrialBuild = false;
-    std::vector<CSkinCollectionBase*> mCollections;
-    CSkinCollection* mCurrentCollection = nullptr;
-    CForEachSkinCollection* mCurrentForEach = nullptr;
-    std::shared_ptr<CCollectionItemBudget> mItemBudget;
-    Containers::CNamedAttributes mRecordedCollection;
-    bool mRecordingForEach = false;
-    std::unique_ptr<DataModel::Objects::CParamTextEnumValueBuilderString> mPendingEnumBuilder;
-    std::string mPendingEnumId;
-    std::unique_ptr<DataModel::Objects::CCaptureString> mPendingValueFormat;
-    std::string mPendingValueFormatId;
+    // What the element entries share; the table of rows (Detail/ModelElements.h) binds them to it.
+    Detail::CModelBuildState mState;
 };
 
 } // namespace Velmor::AppEngine

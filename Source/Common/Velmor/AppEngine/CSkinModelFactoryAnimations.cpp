@@ -2,6 +2,7 @@
 // and surfaces that record a source over time, and the refresh-time switch they share.
 
 #include "Velmor/AppEngine/CSkinModelFactory.h"
+#include "Velmor/AppEngine/Detail/ModelElements.h"
 
 #include "Velmor/AppEngine/IAppObjectsDictionary.h"
 #include "Velmor/AppEngine/ISkinModel.h"
@@ -51,8 +52,48 @@ public:
 
 } // namespace
 
-bool CSkinModelFactory::ReadRefreshTimeAttribute(Core::IRefreshTime& object, const Attributes& attributes,
-                                                 const char* name)
+namespace Detail
+{
+
+namespace
+{
+
+template <class TObject, class TSource, class TView>
+bool CreateOverTime(CModelBuildState& state, const Attributes& attributes, const char* emptyIdMessage,
+                    const char* sourceAttribute,
+                    bool (ISkinModel::*add)(const char*, TView*, const ISkinModelExposure*, bool))
+{
+    const char* id = attributes.GetValue("id");
+    if (id == nullptr || *id == '\0')
+    {
+        if (emptyIdMessage != nullptr)
+            state.Log(0, emptyIdMessage);
+        return false;
+    }
+    if (!state.mRequiredIds->IsObjectIdIncluded(id))
+        return true;
+    auto* object = new TObject(nullptr, state.mModel->GetTimerProvider());
+    object->SetDuration(Containers::GetIntAttribute(attributes, "duration_ms", 5000));
+    const bool period = state.ReadRefreshTimeAttribute(*object, attributes, nullptr);
+    object->GetInfoObject().SetComment(attributes.GetValue("comment"));
+    object->GetInfoObject().SetName(attributes.GetValue("name"));
+    object->SetPaused(Containers::IsAttributeTrue(attributes, "paused"));
+    if (!(state.mModel->*add)(id, object, state.mRequiredIds, true))
+        return false;
+    state.RegisterFlags(attributes, id);
+    state.AddLinkCommand(new TConnectByRefCommand<TObject, TSource>(*state.mObjects, *object, &TObject::Connect,
+                                                                    attributes.GetValue(sourceAttribute)));
+    if (!period)
+        return false;
+    // Both named: IsPaused is the shared recording's, which would name its own getter owner.
+    return state.AddSwitchObject<TObject, TObject>(attributes, nullptr, "paused", "running;paused", *object,
+                                                   &TObject::IsPaused, &TObject::SetPaused, nullptr);
+}
+
+} // namespace
+
+bool CModelBuildState::ReadRefreshTimeAttribute(Core::IRefreshTime& object, const Attributes& attributes,
+                                                const char* name)
 {
     const std::string attribute = name != nullptr ? name : "refresh_time_ms";
     const int before = object.GetRefreshTime();
@@ -73,109 +114,82 @@ bool CSkinModelFactory::ReadRefreshTimeAttribute(Core::IRefreshTime& object, con
     return mModel->AddParam(subId.c_str(), param, mRequiredIds, true) && read;
 }
 
-bool CSkinModelFactory::CreateParamAnimatedLink(const Attributes& attributes)
+bool CreateParamAnimatedLink(const Attributes& attributes, CModelBuildState& state)
 {
     std::string from, to;
-    if (!ReadLinkEndpoints(attributes, from, to))
+    if (!state.ReadLinkEndpoints(attributes, from, to))
         return false;
-    auto* link = new DataModel::Objects::CCaptureParamTimeLink(mModel->GetTimerProvider(), nullptr, nullptr);
-    QueueLink(*link, from, to, attributes);
-    bool ok = ReadRefreshTimeAttribute(*link, attributes, nullptr);
+    auto* link = new DataModel::Objects::CCaptureParamTimeLink(state.mModel->GetTimerProvider(), nullptr, nullptr);
+    state.QueueLink(*link, from, to, attributes);
+    bool ok = state.ReadRefreshTimeAttribute(*link, attributes, nullptr);
     if (const int duration = Containers::GetIntAttribute(attributes, "duration_ms", -1); duration != -1)
         link->SetDuration(duration);
-    ok = ReadEnabledAttribute(*link, attributes, nullptr) && ok;
+    ok = state.ReadEnabledAttribute(*link, attributes, nullptr) && ok;
     return ok;
 }
 
-bool CSkinModelFactory::CreateParamAnimator(const Attributes& attributes)
+bool CreateParamAnimator(const Attributes& attributes, CModelBuildState& state)
 {
     const char* id = attributes.GetValue("id");
     const char* paramId = attributes.GetValue("param_id");
     if (id == nullptr || *id == '\0' || paramId == nullptr || *paramId == '\0')
     {
-        Log(0, "Cannot create parameter animator, id or param_id field is empty.");
+        state.Log(0, "Cannot create parameter animator, id or param_id field is empty.");
         return false;
     }
-    if (!mRequiredIds->IsObjectIdIncluded(id))
+    if (!state.mRequiredIds->IsObjectIdIncluded(id))
         return true;
     using CAnimation = DataModel::Objects::CCaptureParamAnimation;
-    auto* animator = new CAnimation(mModel->GetTimerProvider(), nullptr);
-    if (!mModel->AddDisconnectableParam(id, animator, mRequiredIds, true))
+    auto* animator = new CAnimation(state.mModel->GetTimerProvider(), nullptr);
+    if (!state.mModel->AddDisconnectableParam(id, animator, state.mRequiredIds, true))
         return false;
-    RegisterFlags(attributes, id);
-    mModel->AddPausable(animator, false);
-    AddLinkCommand(new TConnectByRefCommand<CAnimation, CAnimation::IParam>(*mObjects, *animator, &CAnimation::Connect,
-                                                                            paramId));
-    bool ok = ReadRefreshTimeAttribute(*animator, attributes, nullptr);
-    ok = ReadEnabledAttribute(*animator, attributes, nullptr) && ok;
+    state.RegisterFlags(attributes, id);
+    state.mModel->AddPausable(animator, false);
+    state.AddLinkCommand(new TConnectByRefCommand<CAnimation, CAnimation::IParam>(*state.mObjects, *animator,
+                                                                                  &CAnimation::Connect, paramId));
+    bool ok = state.ReadRefreshTimeAttribute(*animator, attributes, nullptr);
+    ok = state.ReadEnabledAttribute(*animator, attributes, nullptr) && ok;
     if (const int duration = Containers::GetIntAttribute(attributes, "duration_ms", -1); duration != -1)
         animator->SetDuration(duration);
     return ok;
 }
 
-bool CSkinModelFactory::CollectSourceParamIds(const Attributes& attributes)
+bool CollectSourceParamIds(const Attributes& attributes, CModelBuildState& state)
 {
-    RequireObjectFromAttribute(attributes, "param_id");
-    CollectObjectId(attributes);
+    state.RequireObjectFromAttribute(attributes, "param_id");
+    CollectObjectId(attributes, state);
     return true;
 }
 
+} // namespace Detail
 } // namespace Velmor::AppEngine
 
 namespace Velmor::AppEngine
 {
 
-template <class TObject, class TSource, class TView>
-bool CSkinModelFactory::CreateOverTime(const Attributes& attributes, const char* emptyIdMessage,
-                                       const char* sourceAttribute,
-                                       bool (ISkinModel::*add)(const char*, TView*, const ISkinModelExposure*, bool))
+namespace Detail
 {
-    const char* id = attributes.GetValue("id");
-    if (id == nullptr || *id == '\0')
-    {
-        if (emptyIdMessage != nullptr)
-            Log(0, emptyIdMessage);
-        return false;
-    }
-    if (!mRequiredIds->IsObjectIdIncluded(id))
-        return true;
-    auto* object = new TObject(nullptr, mModel->GetTimerProvider());
-    object->SetDuration(Containers::GetIntAttribute(attributes, "duration_ms", 5000));
-    const bool period = ReadRefreshTimeAttribute(*object, attributes, nullptr);
-    object->GetInfoObject().SetComment(attributes.GetValue("comment"));
-    object->GetInfoObject().SetName(attributes.GetValue("name"));
-    object->SetPaused(Containers::IsAttributeTrue(attributes, "paused"));
-    if (!(mModel->*add)(id, object, mRequiredIds, true))
-        return false;
-    RegisterFlags(attributes, id);
-    AddLinkCommand(new TConnectByRefCommand<TObject, TSource>(*mObjects, *object, &TObject::Connect,
-                                                              attributes.GetValue(sourceAttribute)));
-    if (!period)
-        return false;
-    // Both named: IsPaused is the shared recording's, which would name its own getter owner.
-    return AddSwitchObject<TObject, TObject>(attributes, nullptr, "paused", "running;paused", *object,
-                                             &TObject::IsPaused, &TObject::SetPaused, nullptr);
-}
 
-bool CSkinModelFactory::CreateCurveFromParamOverTime(const Attributes& attributes)
+bool CreateCurveFromParamOverTime(const Attributes& attributes, CModelBuildState& state)
 {
     using C = DataModel::Objects::CCurveFromParamOverTime;
-    return CreateOverTime<C, C::IConstParam>(attributes, "Cannot create curve, id field is empty.", "param_id",
+    return CreateOverTime<C, C::IConstParam>(state, attributes, "Cannot create curve, id field is empty.", "param_id",
                                              &ISkinModel::AddDisconnectableConstCurve);
 }
 
-bool CSkinModelFactory::CreateSurfaceFromCurveOverTime(const Attributes& attributes)
+bool CreateSurfaceFromCurveOverTime(const Attributes& attributes, CModelBuildState& state)
 {
     using C = DataModel::Objects::CCaptureSurfaceFromCurveOverTime;
-    return CreateOverTime<C, C::IConstCurve>(attributes, nullptr, "curve_id",
+    return CreateOverTime<C, C::IConstCurve>(state, attributes, nullptr, "curve_id",
                                              &ISkinModel::AddDisconnectableConstSurface);
 }
 
-bool CSkinModelFactory::CollectSourceCurveIds(const Attributes& attributes)
+bool CollectSourceCurveIds(const Attributes& attributes, CModelBuildState& state)
 {
-    RequireObjectFromAttribute(attributes, "curve_id");
-    CollectObjectId(attributes);
+    state.RequireObjectFromAttribute(attributes, "curve_id");
+    CollectObjectId(attributes, state);
     return true;
 }
 
+} // namespace Detail
 } // namespace Velmor::AppEngine

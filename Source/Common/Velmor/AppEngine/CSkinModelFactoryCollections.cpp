@@ -5,6 +5,7 @@
 #include "Velmor/AppEngine/CSkinCollection.h"
 #include "Velmor/AppEngine/CSkinModelCollectionItemFactory.h"
 #include "Velmor/AppEngine/CSkinModelFactory.h"
+#include "Velmor/AppEngine/Detail/ModelElements.h"
 #include "Velmor/AppEngine/FindAppObject.h"
 #include "Velmor/AppEngine/IAppObjectsDictionary.h"
 #include "Velmor/AppEngine/IParsedTemplate.h"
@@ -48,65 +49,62 @@ CParamInfo CountInfo(const std::string& id, double minimum, double maximum, doub
 
 } // namespace
 
-void CSkinModelFactory::SetItemBudget(std::shared_ptr<CCollectionItemBudget> budget)
+namespace Detail
 {
-    mItemBudget = std::move(budget);
+
+namespace
+{
+
+void EndRecordedCollection(CModelBuildState& state, CSkinCollectionBase* current)
+{
+    Containers::CNamedAttributes* marker = nullptr;
+    std::unique_ptr<IParsedTemplate> content(state.mParser->EndContentRecording(&marker));
+    if (content == nullptr)
+        return;
+    ISkinModel& root = state.mParent != nullptr ? *state.mParent : *state.mModel;
+    auto factory = std::make_unique<CSkinModelCollectionItemFactory>(root, content.release(), *state.mParser,
+                                                                     state.GetItemBudget());
+    if (current != nullptr)
+        current->SetItemFactory(factory.release());
 }
 
-const std::shared_ptr<CCollectionItemBudget>& CSkinModelFactory::GetItemBudget()
-{
-    if (mItemBudget == nullptr)
-        mItemBudget = std::make_shared<CCollectionItemBudget>();
-    return mItemBudget;
-}
+} // namespace
 
-bool CSkinModelFactory::BeginItemModel(bool trialBuild)
+bool BeginCollection(const Attributes& attributes, CModelBuildState& state)
 {
-    const Containers::CNamedAttributes none;
-    const bool ok = BeginModel(none);
-    mTrialBuild = trialBuild;
-    return ok;
-}
-
-bool CSkinModelFactory::BuildItemModel()
-{
-    return BuildModel();
-}
-
-bool CSkinModelFactory::BeginCollection(const Attributes& attributes)
-{
-    mParser->BeginContentRecording(nullptr);
+    state.mParser->BeginContentRecording(nullptr);
     const char* id = attributes.GetValue("id");
     if (id == nullptr || *id == '\0')
     {
-        mCurrentCollection = nullptr;
-        Log(0, "Cannot create collection, id field is empty.");
+        state.mCurrentCollection = nullptr;
+        state.Log(0, "Cannot create collection, id field is empty.");
         return false;
     }
     auto* collection = new CSkinCollection(id);
-    mCurrentCollection = collection;
-    mCurrentForEach = nullptr;
+    state.mCurrentCollection = collection;
+    state.mCurrentForEach = nullptr;
     if (const char* name = attributes.GetValue("item_name"); name != nullptr)
         collection->SetItemName(name);
-    collection->SetMessageLog(mObjects->GetMessageLog() != nullptr ? mObjects->GetMessageLog() : mLog);
-    collection->SetItemBudget(GetItemBudget());
-    mModel->AddCollection(id, collection, nullptr, true);
+    collection->SetMessageLog(state.mObjects->GetMessageLog() != nullptr ? state.mObjects->GetMessageLog()
+                                                                         : state.mLog);
+    collection->SetItemBudget(state.GetItemBudget());
+    state.mModel->AddCollection(id, collection, nullptr, true);
     const std::string countId = std::string(id) + ".count";
     if (Containers::IsAttributeTrue(attributes, "persistent"))
-        AddPersistentObjectId(id);
+        state.AddPersistentObjectId(id);
     if (Containers::IsAttributeTrue(attributes, "exposed"))
     {
-        mScriptIds->AddObjectId(id);
-        mScriptIds->AddObjectId(countId.c_str());
+        state.mScriptIds->AddObjectId(id);
+        state.mScriptIds->AddObjectId(countId.c_str());
     }
     const int minimum = Containers::GetIntAttribute(attributes, "min_count", 0);
     const int maximum = Containers::GetIntAttribute(attributes, "max_count", INT_MAX);
     const int initial = std::min(std::max(Containers::GetIntAttribute(attributes, "count", 0), minimum), maximum);
     bool ok = true;
-    if (mRequiredIds->IsObjectIdIncluded(countId.c_str()))
+    if (state.mRequiredIds->IsObjectIdIncluded(countId.c_str()))
     {
         auto info = CountInfo(id, minimum, maximum, initial);
-        ok = ReadParamInfoAttributes(info, attributes, "count");
+        ok = state.ReadParamInfoAttributes(info, attributes, "count");
         // Restored before the other members of a stored group, so the items exist for their values.
         DataModel::Objects::CMTSharedMetadata metadata;
         if (info.GetMetadata() != nullptr)
@@ -118,55 +116,56 @@ bool CSkinModelFactory::BeginCollection(const Attributes& attributes)
         auto* wrapper = new CCountWrapper(collection, &CSkinCollectionBase::GetCount, &CSkinCollection::WriteCount,
                                           &collection->GetCountChangedEvent());
         wrapper->GetInfoForChange().CopyFrom(info);
-        ok = mModel->AddParam(countId.c_str(), wrapper, mRequiredIds, true) && ok;
+        ok = state.mModel->AddParam(countId.c_str(), wrapper, state.mRequiredIds, true) && ok;
     }
-    mCollections.push_back(collection);
-    mCollectionCountCommands.emplace_back(new CFunctionCommand([collection, initial]() {
+    state.mCollections.push_back(collection);
+    state.mCollectionCountCommands.emplace_back(new CFunctionCommand([collection, initial]() {
         (void)collection->SetCount(initial);
         return true;
     }));
     return ok;
 }
 
-bool CSkinModelFactory::BeginForEach(const Attributes& attributes)
+bool BeginForEach(const Attributes& attributes, CModelBuildState& state)
 {
-    mParser->BeginContentRecording(nullptr);
+    state.mParser->BeginContentRecording(nullptr);
     const char* sources = attributes.GetValue("collection_id");
     if (sources == nullptr)
     {
-        mCurrentForEach = nullptr;
-        Log(0, "Cannot create \"foreach\" collection, collection_id field is empty.");
+        state.mCurrentForEach = nullptr;
+        state.Log(0, "Cannot create \"foreach\" collection, collection_id field is empty.");
         return false;
     }
     const char* id = attributes.GetValue("id");
     const std::string sid = id != nullptr ? id : "";
     auto* collection = new CForEachSkinCollection(sid.c_str());
-    mCurrentForEach = collection;
-    mCurrentCollection = nullptr;
+    state.mCurrentForEach = collection;
+    state.mCurrentCollection = nullptr;
     if (const char* name = attributes.GetValue("item_name"); name != nullptr)
         collection->SetItemName(name);
-    collection->SetMessageLog(mObjects->GetMessageLog() != nullptr ? mObjects->GetMessageLog() : mLog);
-    collection->SetItemBudget(GetItemBudget());
+    collection->SetMessageLog(state.mObjects->GetMessageLog() != nullptr ? state.mObjects->GetMessageLog()
+                                                                         : state.mLog);
+    collection->SetItemBudget(state.GetItemBudget());
     if (!sid.empty())
-        mModel->AddConstCollection(sid.c_str(), collection, nullptr, true);
+        state.mModel->AddConstCollection(sid.c_str(), collection, nullptr, true);
     else
-        mModel->AddDisconnectable(collection, true);
+        state.mModel->AddDisconnectable(collection, true);
     const std::string countId = sid + ".count";
     if (Containers::IsAttributeTrue(attributes, "exposed"))
-        mScriptIds->AddObjectId(countId.c_str());
+        state.mScriptIds->AddObjectId(countId.c_str());
     bool ok = true;
-    if (mRequiredIds->IsObjectIdIncluded(countId.c_str()))
+    if (state.mRequiredIds->IsObjectIdIncluded(countId.c_str()))
     {
         auto* wrapper =
             new CConstCountWrapper(collection, &CSkinCollectionBase::GetCount, &collection->GetCountChangedEvent());
         wrapper->GetInfoForChange().CopyFrom(CountInfo(sid, 0, INT_MAX, 0));
-        ok = mModel->AddConstParam(countId.c_str(), wrapper, mRequiredIds, true);
+        ok = state.mModel->AddConstParam(countId.c_str(), wrapper, state.mRequiredIds, true);
     }
-    IAppObjectsDictionary& objects = *mObjects;
+    IAppObjectsDictionary& objects = *state.mObjects;
     // Present but empty: no source, count 0.
     if (*sources != '\0')
-        ForEachListItem(sources, [&](const std::string& source) {
-            mPreLinkCommands.emplace_back(new CFunctionCommand([&objects, collection, source]() {
+        CSkinModelFactory::ForEachListItem(sources, [&](const std::string& source) {
+            state.mPreLinkCommands.emplace_back(new CFunctionCommand([&objects, collection, source]() {
                 auto* found = FindAppObject<DataModel::IConstCollection>(objects, source.c_str(), true);
                 if (found == nullptr)
                     return false;
@@ -174,85 +173,73 @@ bool CSkinModelFactory::BeginForEach(const Attributes& attributes)
                 return true;
             }));
         });
-    mCollections.push_back(collection);
+    state.mCollections.push_back(collection);
     return ok;
 }
 
-void CSkinModelFactory::EndRecordedCollection(CSkinCollectionBase* current)
+bool EndCollection(CModelBuildState& state)
 {
-    Containers::CNamedAttributes* marker = nullptr;
-    std::unique_ptr<IParsedTemplate> content(mParser->EndContentRecording(&marker));
-    if (content == nullptr)
-        return;
-    ISkinModel& root = mParent != nullptr ? *mParent : *mModel;
-    auto factory =
-        std::make_unique<CSkinModelCollectionItemFactory>(root, content.release(), *mParser, GetItemBudget());
-    if (current != nullptr)
-        current->SetItemFactory(factory.release());
-}
-
-bool CSkinModelFactory::EndCollection()
-{
-    CSkinCollectionBase* current = mCurrentCollection;
-    mCurrentCollection = nullptr;
-    EndRecordedCollection(current);
+    CSkinCollectionBase* current = state.mCurrentCollection;
+    state.mCurrentCollection = nullptr;
+    EndRecordedCollection(state, current);
     return true;
 }
 
-bool CSkinModelFactory::EndForEach()
+bool EndForEach(CModelBuildState& state)
 {
-    CSkinCollectionBase* current = mCurrentForEach;
-    mCurrentForEach = nullptr;
-    EndRecordedCollection(current);
+    CSkinCollectionBase* current = state.mCurrentForEach;
+    state.mCurrentForEach = nullptr;
+    EndRecordedCollection(state, current);
     return true;
 }
 
-bool CSkinModelFactory::PreCompileCollections()
+bool PreCompileCollections(CModelBuildState& state)
 {
     bool ok = true;
-    for (CSkinCollectionBase* collection : mCollections)
+    for (CSkinCollectionBase* collection : state.mCollections)
         ok = collection->BuildPrototype() && ok;
     return ok;
 }
 
-void CSkinModelFactory::RemoveCollectionPrototypes()
+void RemoveCollectionPrototypes(CModelBuildState& state)
 {
-    for (CSkinCollectionBase* collection : mCollections)
+    for (CSkinCollectionBase* collection : state.mCollections)
         collection->DisconnectPrototype();
-    for (CSkinCollectionBase* collection : mCollections)
+    for (CSkinCollectionBase* collection : state.mCollections)
         collection->RemovePrototype();
 }
 
 // ---- GROUP ----
 
-bool CSkinModelFactory::CreateGroup(const Attributes& attributes)
+bool CreateGroup(const Attributes& attributes, CModelBuildState& state)
 {
     const char* id = attributes.GetValue("id");
     if (id == nullptr || *id == '\0')
     {
-        Log(0, "Cannot create group, id field is empty.");
+        state.Log(0, "Cannot create group, id field is empty.");
         return false;
     }
-    if (!mRequiredIds->IsObjectIdIncluded(id))
+    if (!state.mRequiredIds->IsObjectIdIncluded(id))
         return true;
     auto* group = new DataModel::CObjectsGroup();
-    bool ok = ReadObjectInfoAttributes(group->GetInfoObject(), attributes, "");
+    bool ok = state.ReadObjectInfoAttributes(group->GetInfoObject(), attributes, "");
     std::vector<std::string> aliases;
-    ForEachListItem(attributes.GetValue("object_aliases"), [&](const std::string& alias) { aliases.push_back(alias); });
+    CSkinModelFactory::ForEachListItem(attributes.GetValue("object_aliases"),
+                                       [&](const std::string& alias) { aliases.push_back(alias); });
     if (attributes.GetValue("object_aliases") == nullptr)
         aliases.clear();
     std::size_t position = 0;
-    IAppObjectsDictionary& objects = *mObjects;
+    IAppObjectsDictionary& objects = *state.mObjects;
     const char* ids = attributes.GetValue("object_ids");
     if (ids != nullptr && *ids != '\0')
-        ForEachListItem(ids, [&](const std::string& member) {
+        CSkinModelFactory::ForEachListItem(ids, [&](const std::string& member) {
             std::string alias;
             if (position < aliases.size())
             {
                 alias = aliases[position];
                 if (alias.empty())
                 {
-                    Log(0, "Cannot create group with empty alias.");
+                    state.Log(0, "Cannot create group with empty alias.");
                     ok = false;
                 }
             }
@@ -260,46 +247,46 @@ bool CSkinModelFactory::CreateGroup(const Attributes& attributes)
             if (member.find('*') == std::string::npos)
             {
                 const std::string name = alias.empty() ? member : alias;
-                AddLinkCommand(new CFunctionCommand([&objects, group, member, name]() {
+                state.AddLinkCommand(new CFunctionCommand([&objects, group, member, name]() {
                     auto* object = FindAppObject<Runtime::IDynamicObject>(objects, member.c_str(), true);
                     return object != nullptr && group->AddObject(name.c_str(), object);
                 }));
                 return;
             }
             auto* listener = new CGroupModelListener(objects, *group, member.c_str(), alias.c_str());
-            mModel->AddDisconnectable(listener, true);
-            AddLinkCommand(new CFunctionCommand([listener]() { return listener->Connect(); }));
+            state.mModel->AddDisconnectable(listener, true);
+            state.AddLinkCommand(new CFunctionCommand([listener]() { return listener->Connect(); }));
         });
-    ok = mModel->AddObjectsGroup(id, group, mRequiredIds, true) && ok;
-    RegisterFlags(attributes, id);
+    ok = state.mModel->AddObjectsGroup(id, group, state.mRequiredIds, true) && ok;
+    state.RegisterFlags(attributes, id);
     return ok;
 }
 
 // ---- pre-parse ----
 
-bool CSkinModelFactory::CollectCollectionIds(const Attributes& attributes)
+bool CollectCollectionIds(const Attributes& attributes, CModelBuildState& state)
 {
-    mRecordedCollection = attributes;
-    mRecordingForEach = false;
-    mParser->BeginContentRecording(&mRecordedCollection);
+    state.mRecordedCollection = attributes;
+    state.mRecordingForEach = false;
+    state.mParser->BeginContentRecording(&state.mRecordedCollection);
     const char* id = attributes.GetValue("id");
     if (id != nullptr && *id != '\0' &&
         (Containers::IsAttributeTrue(attributes, "persistent") || Containers::IsAttributeTrue(attributes, "exposed")))
-        mRequiredIds->AddObjectId((std::string(id) + ".count").c_str());
+        state.mRequiredIds->AddObjectId((std::string(id) + ".count").c_str());
     return true;
 }
 
-bool CSkinModelFactory::CollectForEachIds(const Attributes& attributes)
+bool CollectForEachIds(const Attributes& attributes, CModelBuildState& state)
 {
-    CollectCollectionIds(attributes);
-    mRecordingForEach = true;
+    CollectCollectionIds(attributes, state);
+    state.mRecordingForEach = true;
     return true;
 }
 
-bool CSkinModelFactory::EndCollectCollectionIds()
+bool EndCollectCollectionIds(CModelBuildState& state)
 {
     Containers::CNamedAttributes* recorded = nullptr;
-    const std::unique_ptr<IParsedTemplate> content(mParser->EndContentRecording(&recorded));
+    const std::unique_ptr<IParsedTemplate> content(state.mParser->EndContentRecording(&recorded));
     if (content == nullptr || recorded == nullptr)
         return true;
     const char* id = recorded->GetValue("id");
@@ -308,21 +295,22 @@ bool CSkinModelFactory::EndCollectCollectionIds()
     const std::string itemVariable = itemName != nullptr ? std::string(itemName) + "_id" : "item_id";
     Containers::CNamedAttributes variables;
     variables.SetValue(itemVariable.c_str(), prototype.c_str());
-    if (mRecordingForEach)
-        ForEachListItem(recorded->GetValue("collection_id"), [&](const std::string& source) {
+    if (state.mRecordingForEach)
+        CSkinModelFactory::ForEachListItem(recorded->GetValue("collection_id"), [&](const std::string& source) {
             variables.SetValue((source + "_" + itemVariable).c_str(), (source + "[]").c_str());
         });
-    const std::unique_ptr<IParsedTemplateInstance> replay(content->CreateInstance(variables, mParser));
+    const std::unique_ptr<IParsedTemplateInstance> replay(content->CreateInstance(variables, state.mParser));
     if (replay != nullptr)
         replay->Play();
     return true;
 }
 
-bool CSkinModelFactory::CollectGroupIds(const Attributes& attributes)
+bool CollectGroupIds(const Attributes& attributes, CModelBuildState& state)
 {
-    AddObjectIdList(attributes.GetValue("object_ids"), nullptr);
-    CollectObjectId(attributes);
+    state.AddObjectIdList(attributes.GetValue("object_ids"), nullptr);
+    CollectObjectId(attributes, state);
     return true;
 }
 
+} // namespace Detail
 } // namespace Velmor::AppEngine

@@ -1,6 +1,8 @@
-// PARAM, STRING and PROPERTY, and the attribute readers every element of the model language shares.
+// PARAM, STRING and PROPERTY, the id-list elements, and the attribute readers every element of the model
+// language shares.
 
 #include "Velmor/AppEngine/CSkinModelFactory.h"
+#include "Velmor/AppEngine/Detail/ModelElements.h"
 #include "Velmor/AppEngine/ParamAttributes.h"
 
 #include "Velmor/AppEngine/IAppScriptEngine.h"
@@ -105,8 +107,11 @@ std::string Prefixed(const char* prefix, const char* name)
 
 } // namespace
 
-bool CSkinModelFactory::CheckObjectId(const Attributes& attributes, const char* emptyMessage, const char*& id,
-                                      bool& create) const
+namespace Detail
+{
+
+bool CModelBuildState::CheckObjectId(const Attributes& attributes, const char* emptyMessage, const char*& id,
+                                     bool& create) const
 {
     create = false;
     id = attributes.GetValue("id");
@@ -119,7 +124,7 @@ bool CSkinModelFactory::CheckObjectId(const Attributes& attributes, const char* 
     return true;
 }
 
-void CSkinModelFactory::RegisterFlags(const Attributes& attributes, const char* id)
+void CModelBuildState::RegisterFlags(const Attributes& attributes, const char* id)
 {
     if (Containers::IsAttributeTrue(attributes, "persistent"))
         AddPersistentObjectId(id);
@@ -127,8 +132,8 @@ void CSkinModelFactory::RegisterFlags(const Attributes& attributes, const char* 
         mScriptIds->AddObjectId(id);
 }
 
-bool CSkinModelFactory::ReadObjectInfoAttributes(DataModel::CObjectInfo& info, const Attributes& attributes,
-                                                 const char* prefix)
+bool CModelBuildState::ReadObjectInfoAttributes(DataModel::CObjectInfo& info, const Attributes& attributes,
+                                                const char* prefix)
 {
     bool ok = true;
     auto value = [&](const char* name) { return attributes.GetValue(Prefixed(prefix, name).c_str()); };
@@ -159,7 +164,7 @@ bool CSkinModelFactory::ReadObjectInfoAttributes(DataModel::CObjectInfo& info, c
     }
     if (const char* types = value("load_file_types"); types != nullptr && *types != '\0')
     {
-        ForEachListItem(types, [&](const std::string& item) {
+        CSkinModelFactory::ForEachListItem(types, [&](const std::string& item) {
             const std::string key = item == "*.*" ? "ANY" : item.rfind("*.", 0) == 0 ? item.substr(2) : item;
             const std::string attribute = Prefixed(prefix, (key + "_file_loader").c_str());
             const char* loader = attributes.GetValue(attribute.c_str());
@@ -185,14 +190,14 @@ bool CSkinModelFactory::ReadObjectInfoAttributes(DataModel::CObjectInfo& info, c
     return ok;
 }
 
-bool CSkinModelFactory::ReadSubObjectInfoAttributes(DataModel::CObjectInfo& info, const Attributes& attributes,
-                                                    const char* name)
+bool CModelBuildState::ReadSubObjectInfoAttributes(DataModel::CObjectInfo& info, const Attributes& attributes,
+                                                   const char* name)
 {
     return ReadObjectInfoAttributes(info, attributes, (std::string(name) + ".").c_str());
 }
 
-bool CSkinModelFactory::ReadParamInfoAttributes(DataModel::Objects::CParamInfo& info, const Attributes& attributes,
-                                                const char* name)
+bool CModelBuildState::ReadParamInfoAttributes(DataModel::Objects::CParamInfo& info, const Attributes& attributes,
+                                               const char* name)
 {
     const bool ok = ReadSubObjectInfoAttributes(info, attributes, name);
     const std::string base(name);
@@ -203,8 +208,8 @@ bool CSkinModelFactory::ReadParamInfoAttributes(DataModel::Objects::CParamInfo& 
     return ok;
 }
 
-bool CSkinModelFactory::ReadValueFormatAttributes(DataModel::Objects::CParamValueToText& valueToText,
-                                                  const Attributes& attributes)
+bool CModelBuildState::ReadValueFormatAttributes(DataModel::Objects::CParamValueToText& valueToText,
+                                                 const Attributes& attributes)
 {
     if (const char* format = attributes.GetValue("value_format"); format != nullptr)
     {
@@ -223,8 +228,8 @@ bool CSkinModelFactory::ReadValueFormatAttributes(DataModel::Objects::CParamValu
     return true;
 }
 
-bool CSkinModelFactory::ReadParamAttributes(DataModel::Objects::CParamInfo& info, const Attributes& attributes,
-                                            const char* prefix)
+bool CModelBuildState::ReadParamAttributes(DataModel::Objects::CParamInfo& info, const Attributes& attributes,
+                                           const char* prefix)
 {
     auto name = [&](const char* attribute) { return Prefixed(prefix, attribute); };
     const char* type = attributes.GetValue(name("type").c_str());
@@ -285,7 +290,7 @@ bool CSkinModelFactory::ReadParamAttributes(DataModel::Objects::CParamInfo& info
     return ok;
 }
 
-bool CSkinModelFactory::AddPendingParamObjects()
+bool CModelBuildState::AddPendingParamObjects()
 {
     if (mPendingEnumBuilder == nullptr)
         return true;
@@ -301,58 +306,88 @@ bool CSkinModelFactory::AddPendingParamObjects()
     return ok;
 }
 
-bool CSkinModelFactory::CreateParam(const Attributes& attributes)
+bool CreateParam(const Attributes& attributes, CModelBuildState& state)
 {
     const char* id = nullptr;
     bool create = false;
-    if (!CheckObjectId(attributes, "Cannot create parameter, id field is empty.", id, create) || !create)
+    if (!state.CheckObjectId(attributes, "Cannot create parameter, id field is empty.", id, create) || !create)
         return !create && id != nullptr && *id != '\0';
     auto* param = new DataModel::Objects::CCaptureParam();
     auto& info = param->GetInfoObject();
-    bool read = ReadParamAttributes(info, attributes, "");
+    bool read = state.ReadParamAttributes(info, attributes, "");
     param->SetValue(info.GetDefaultValue());
-    const bool added = mModel->AddCaptureParam(id, param, mRequiredIds, true);
+    const bool added = state.mModel->AddCaptureParam(id, param, state.mRequiredIds, true);
     // The builder serves the parameter's info: registered after the parameter, so the model
     // releases it first.
-    read = AddPendingParamObjects() && read;
+    read = state.AddPendingParamObjects() && read;
     if (!added)
         return false;
-    RegisterFlags(attributes, id);
+    state.RegisterFlags(attributes, id);
     if (!read)
         return false;
-    if (const char* code = attributes.GetValue("on_value_changed_script"); code != nullptr && !mTrialBuild)
-        AddValueChangedScript(id, *param->GetValueChangedEventProvider(), code);
+    if (const char* code = attributes.GetValue("on_value_changed_script"); code != nullptr && !state.mTrialBuild)
+        AddValueChangedScript(state, id, *param->GetValueChangedEventProvider(), code);
     return true;
 }
 
-bool CSkinModelFactory::CreateString(const Attributes& attributes)
+bool CreateString(const Attributes& attributes, CModelBuildState& state)
 {
     const char* id = nullptr;
     bool create = false;
-    if (!CheckObjectId(attributes, "Cannot create string, id field is empty.", id, create) || !create)
+    if (!state.CheckObjectId(attributes, "Cannot create string, id field is empty.", id, create) || !create)
         return !create && id != nullptr && *id != '\0';
     auto* string = new DataModel::Objects::CCaptureString();
     auto& info = string->GetInfoObject();
-    const bool ok = ReadObjectInfoAttributes(info, attributes, "");
+    const bool ok = state.ReadObjectInfoAttributes(info, attributes, "");
     if (const char* text = attributes.GetValue("default"); text != nullptr)
         info.SetDefaultValue(text);
     string->SetValue(info.GetDefaultValue());
-    mModel->AddString(id, string, mRequiredIds, true);
-    RegisterFlags(attributes, id);
+    state.mModel->AddString(id, string, state.mRequiredIds, true);
+    state.RegisterFlags(attributes, id);
     return ok;
 }
 
-bool CSkinModelFactory::CreateProperty(const Attributes& attributes)
+bool CreateProperty(const Attributes& attributes, CModelBuildState& state)
 {
     const char* id = nullptr;
     bool create = false;
-    if (!CheckObjectId(attributes, "Cannot create property, id field is empty.", id, create) || !create)
+    if (!state.CheckObjectId(attributes, "Cannot create property, id field is empty.", id, create) || !create)
         return !create && id != nullptr && *id != '\0';
-    auto* property = new DataModel::Objects::CCaptureCustomProperty(mModel->GetCustomPropertyInitFactory());
-    const bool ok = ReadObjectInfoAttributes(property->GetInfoObject(), attributes, "");
-    mModel->AddProperty(id, property, mRequiredIds, true);
-    RegisterFlags(attributes, id);
+    auto* property = new DataModel::Objects::CCaptureCustomProperty(state.mModel->GetCustomPropertyInitFactory());
+    const bool ok = state.ReadObjectInfoAttributes(property->GetInfoObject(), attributes, "");
+    state.mModel->AddProperty(id, property, state.mRequiredIds, true);
+    state.RegisterFlags(attributes, id);
     return ok;
 }
 
+// ---- the id lists ----
+
+bool AddPersistentObjects(const Attributes& attributes, CModelBuildState& state)
+{
+    const char* ids = attributes.GetValue("param_ids");
+    state.AddObjectIdList(ids != nullptr ? ids : attributes.GetValue("object_ids"), &state.mPersistentIds);
+    return true;
+}
+
+bool AddScriptObjects(const Attributes& attributes, CModelBuildState& state)
+{
+    state.AddObjectIdList(attributes.GetValue("object_ids"), state.mScriptIds);
+    return true;
+}
+
+bool CollectObjectId(const Attributes& attributes, CModelBuildState& state)
+{
+    if (Containers::IsAttributeTrue(attributes, "persistent") || Containers::IsAttributeTrue(attributes, "exposed"))
+        state.RequireObjectFromAttribute(attributes, "id");
+    return true;
+}
+
+bool CollectIdLists(const Attributes& attributes, CModelBuildState& state)
+{
+    state.AddObjectIdList(attributes.GetValue("object_ids"), nullptr);
+    state.AddObjectIdList(attributes.GetValue("param_ids"), nullptr);
+    return true;
+}
+
+} // namespace Detail
 } // namespace Velmor::AppEngine

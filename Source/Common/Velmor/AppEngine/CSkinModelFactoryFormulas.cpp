@@ -1,6 +1,7 @@
 // Formula objects: read-only model objects computed from a formula over other objects.
 
 #include "Velmor/AppEngine/CSkinModelFactory.h"
+#include "Velmor/AppEngine/Detail/ModelElements.h"
 
 #include "Velmor/AppEngine/IAppObjectsDictionary.h"
 #include "Velmor/AppEngine/ISkinModel.h"
@@ -60,30 +61,79 @@ void ForEachName(Containers::IConstValueIterator<const char*>* iterator, Visit v
 
 } // namespace
 
+namespace Detail
+{
+
+namespace
+{
+
 template <class TObject>
-void CSkinModelFactory::QueueFormulaVariables(TObject& object)
+void QueueFormulaVariables(CModelBuildState& state, TObject& object)
 {
     const auto& function = object.GetParametrizedFunction();
     ForEachName(function.CreateConstantNamesIterator(), [&](const char* name) {
-        AddLinkCommand(new TConnectByRefWithIdCommand<TObject, DataModel::IConstCaptureParam>(
-            *mObjects, object, &TObject::SetParamVariable, name));
+        state.AddLinkCommand(new TConnectByRefWithIdCommand<TObject, DataModel::IConstCaptureParam>(
+            *state.mObjects, object, &TObject::SetParamVariable, name));
     });
     ForEachName(function.CreateFunctionNamesIterator(), [&](const char* name) {
-        AddLinkCommand(new TConnectByRefWithIdCommand<TObject, DataModel::IConstCaptureCurve>(
-            *mObjects, object, &TObject::SetCurveVariable, name));
+        state.AddLinkCommand(new TConnectByRefWithIdCommand<TObject, DataModel::IConstCaptureCurve>(
+            *state.mObjects, object, &TObject::SetCurveVariable, name));
     });
     ForEachName(function.CreateBinaryFunctionNamesIterator(), [&](const char* name) {
-        AddLinkCommand(new TConnectByRefWithIdCommand<TObject, DataModel::IConstCaptureSurface>(
-            *mObjects, object, &TObject::SetSurfaceVariable, name));
+        state.AddLinkCommand(new TConnectByRefWithIdCommand<TObject, DataModel::IConstCaptureSurface>(
+            *state.mObjects, object, &TObject::SetSurfaceVariable, name));
     });
 }
 
-bool CSkinModelFactory::CreateFormulaParam(const Attributes& attributes)
+bool ReadAxisAttributes(CModelBuildState& state, const Attributes& attributes, const char* prefix,
+                        DataModel::Objects::CParamInfo& axis)
+{
+    // The axis is read into a copy that the curve or surface info takes over; the enumeration
+    // texts travel as the copy's own converter.
+    DataModel::Objects::CParamInfo read(axis);
+    const bool ok = state.ReadParamAttributes(read, attributes, prefix);
+    state.mPendingValueFormat.reset();
+    state.mPendingEnumBuilder.reset();
+    state.mPendingEnumId.clear();
+    axis.CopyFrom(read);
+    return ok;
+}
+
+template <class TObject, class TFunction, class ReadInfo, class Add>
+bool CreateFormulaFunctionObject(CModelBuildState& state, const Attributes& attributes, const char* kind,
+                                 TFunction* compiled, ReadInfo readInfo, Add add)
+{
+    std::unique_ptr<TFunction> function(compiled);
+    const char* id = attributes.GetValue("id");
+    if (id == nullptr || *id == '\0')
+    {
+        state.Log(0, std::string("Cannot create ") + kind + ", id field is empty.");
+        return false;
+    }
+    if (function == nullptr || function->GetFunction() == nullptr)
+    {
+        state.Log(0, std::string("Cannot create ") + kind + ", invalid formula.");
+        return false;
+    }
+    if (!state.mRequiredIds->IsObjectIdIncluded(id))
+        return true;
+    auto* object = new TObject(function.release());
+    const bool read = readInfo(object->GetInfoObject());
+    if (!add(id, object))
+        return false;
+    state.RegisterFlags(attributes, id);
+    QueueFormulaVariables(state, *object);
+    return read;
+}
+
+} // namespace
+
+bool CreateFormulaParam(const Attributes& attributes, CModelBuildState& state)
 {
     const char* id = attributes.GetValue("id");
     if (id == nullptr || *id == '\0')
     {
-        Log(0, "Cannot create param, id field is empty.");
+        state.Log(0, "Cannot create param, id field is empty.");
         return false;
     }
     const char* formula = attributes.GetValue("formula");
@@ -91,125 +141,84 @@ bool CSkinModelFactory::CreateFormulaParam(const Attributes& attributes)
         formula != nullptr ? Math::CreateParametrizedConstantFromFormula(formula) : nullptr);
     if (function == nullptr || function->GetFunction() == nullptr)
     {
-        Log(0, "Cannot create param, invalid formula.");
+        state.Log(0, "Cannot create param, invalid formula.");
         return false;
     }
-    if (!mRequiredIds->IsObjectIdIncluded(id))
+    if (!state.mRequiredIds->IsObjectIdIncluded(id))
         return true;
     auto* object = new CFormulaParam(function.release());
-    bool ok = ReadParamAttributes(object->GetInfoObject(), attributes, "");
-    const bool added = mModel->AddDisconnectableConstParam(id, object, mRequiredIds, true);
-    ok = AddPendingParamObjects() && ok;
+    bool ok = state.ReadParamAttributes(object->GetInfoObject(), attributes, "");
+    const bool added = state.mModel->AddDisconnectableConstParam(id, object, state.mRequiredIds, true);
+    ok = state.AddPendingParamObjects() && ok;
     if (!added)
         return false;
-    RegisterFlags(attributes, id);
-    QueueFormulaVariables(*object);
+    state.RegisterFlags(attributes, id);
+    QueueFormulaVariables(state, *object);
     return ok;
 }
 
-bool CSkinModelFactory::ReadAxisAttributes(const Attributes& attributes, const char* prefix,
-                                           DataModel::Objects::CParamInfo& axis)
-{
-    // The axis is read into a copy that the curve or surface info takes over; the enumeration
-    // texts travel as the copy's own converter.
-    DataModel::Objects::CParamInfo read(axis);
-    const bool ok = ReadParamAttributes(read, attributes, prefix);
-    mPendingValueFormat.reset();
-    mPendingEnumBuilder.reset();
-    mPendingEnumId.clear();
-    axis.CopyFrom(read);
-    return ok;
-}
-
-bool CSkinModelFactory::ReadCurveAxes(const Attributes& attributes, DataModel::Objects::CCurveInfo& info)
+bool ReadCurveAxes(CModelBuildState& state, const Attributes& attributes, DataModel::Objects::CCurveInfo& info)
 {
     DataModel::Objects::CParamInfo x(info.GetXInfo());
     DataModel::Objects::CParamInfo y(info.GetYInfo());
-    bool ok = ReadAxisAttributes(attributes, "x_", x);
-    ok = ReadAxisAttributes(attributes, "y_", y) && ok;
+    bool ok = ReadAxisAttributes(state, attributes, "x_", x);
+    ok = ReadAxisAttributes(state, attributes, "y_", y) && ok;
     info.SetXInfo(x);
     info.SetYInfo(y);
     return ok;
 }
 
-bool CSkinModelFactory::ReadSurfaceAxes(const Attributes& attributes, DataModel::Objects::CSurfaceInfo& info)
+bool ReadSurfaceAxes(CModelBuildState& state, const Attributes& attributes, DataModel::Objects::CSurfaceInfo& info)
 {
     DataModel::Objects::CParamInfo x(info.GetXInfo());
     DataModel::Objects::CParamInfo y(info.GetYInfo());
     DataModel::Objects::CParamInfo z(info.GetZInfo());
-    bool ok = ReadAxisAttributes(attributes, "x_", x);
-    ok = ReadAxisAttributes(attributes, "y_", y) && ok;
-    ok = ReadAxisAttributes(attributes, "z_", z) && ok;
+    bool ok = ReadAxisAttributes(state, attributes, "x_", x);
+    ok = ReadAxisAttributes(state, attributes, "y_", y) && ok;
+    ok = ReadAxisAttributes(state, attributes, "z_", z) && ok;
     info.SetXInfo(x);
     info.SetYInfo(y);
     info.SetZInfo(z);
     return ok;
 }
 
-template <class TObject, class TFunction, class ReadInfo, class Add>
-bool CSkinModelFactory::CreateFormulaFunctionObject(const Attributes& attributes, const char* kind,
-                                                    TFunction* compiled, ReadInfo readInfo, Add add)
-{
-    std::unique_ptr<TFunction> function(compiled);
-    const char* id = attributes.GetValue("id");
-    if (id == nullptr || *id == '\0')
-    {
-        Log(0, std::string("Cannot create ") + kind + ", id field is empty.");
-        return false;
-    }
-    if (function == nullptr || function->GetFunction() == nullptr)
-    {
-        Log(0, std::string("Cannot create ") + kind + ", invalid formula.");
-        return false;
-    }
-    if (!mRequiredIds->IsObjectIdIncluded(id))
-        return true;
-    auto* object = new TObject(function.release());
-    const bool read = readInfo(object->GetInfoObject());
-    if (!add(id, object))
-        return false;
-    RegisterFlags(attributes, id);
-    QueueFormulaVariables(*object);
-    return read;
-}
-
-bool CSkinModelFactory::CreateFormulaCurve(const Attributes& attributes)
+bool CreateFormulaCurve(const Attributes& attributes, CModelBuildState& state)
 {
     const char* formula = attributes.GetValue("formula");
     return CreateFormulaFunctionObject<CFormulaCurve>(
-        attributes, "curve",
+        state, attributes, "curve",
         formula != nullptr
             ? Math::CreateParametrizedFunctionFromFormula(formula, AttributeOr(attributes, "variable", "x"))
             : nullptr,
-        [&](DataModel::Objects::CCurveInfo& info) { return ReadCurveAxes(attributes, info); },
+        [&](DataModel::Objects::CCurveInfo& info) { return ReadCurveAxes(state, attributes, info); },
         [&](const char* id, CFormulaCurve* object) {
-            return mModel->AddDisconnectableConstCurve(id, object, mRequiredIds, true);
+            return state.mModel->AddDisconnectableConstCurve(id, object, state.mRequiredIds, true);
         });
 }
 
-bool CSkinModelFactory::CreateFormulaSurface(const Attributes& attributes)
+bool CreateFormulaSurface(const Attributes& attributes, CModelBuildState& state)
 {
     const char* formula = attributes.GetValue("formula");
     return CreateFormulaFunctionObject<CFormulaSurface>(
-        attributes, "surface",
-        formula != nullptr ? Math::CreateParametrizedBinaryFunctionFromFormula(
-                                 formula, AttributeOr(attributes, "x_variable", "x"),
-                                 AttributeOr(attributes, "y_variable", "y"))
-                           : nullptr,
-        [&](DataModel::Objects::CSurfaceInfo& info) { return ReadSurfaceAxes(attributes, info); },
+        state, attributes, "surface",
+        formula != nullptr
+            ? Math::CreateParametrizedBinaryFunctionFromFormula(formula, AttributeOr(attributes, "x_variable", "x"),
+                                                                AttributeOr(attributes, "y_variable", "y"))
+            : nullptr,
+        [&](DataModel::Objects::CSurfaceInfo& info) { return ReadSurfaceAxes(state, attributes, info); },
         [&](const char* id, CFormulaSurface* object) {
-            return mModel->AddDisconnectableConstSurface(id, object, mRequiredIds, true);
+            return state.mModel->AddDisconnectableConstSurface(id, object, state.mRequiredIds, true);
         });
 }
 
-bool CSkinModelFactory::CollectFormulaIds(const Attributes& attributes)
+bool CollectFormulaIds(const Attributes& attributes, CModelBuildState& state)
 {
     const char* id = attributes.GetValue("id");
     const char* formula = attributes.GetValue("formula");
     if (id == nullptr || *id == '\0')
         return true;
     // The pre-parse compiles with the default variable names, whatever the element says.
-    const std::string element = mParser->GetCurrentElementName();
+    const std::string element = state.mParser->GetCurrentElementName();
     bool compiled = false;
     auto collect = [&](auto* function) {
         std::unique_ptr<std::remove_pointer_t<decltype(function)>> owned(function);
@@ -218,7 +227,7 @@ bool CSkinModelFactory::CollectFormulaIds(const Attributes& attributes)
         compiled = true;
         for (auto* iterator : {owned->CreateConstantNamesIterator(), owned->CreateFunctionNamesIterator(),
                                owned->CreateBinaryFunctionNamesIterator()})
-            ForEachName(iterator, [&](const char* name) { mRequiredIds->AddObjectId(name); });
+            ForEachName(iterator, [&](const char* name) { state.mRequiredIds->AddObjectId(name); });
     };
     if (formula != nullptr)
     {
@@ -231,26 +240,26 @@ bool CSkinModelFactory::CollectFormulaIds(const Attributes& attributes)
     }
     if (!compiled)
     {
-        Log(0, std::string(id) + ": cannot create object (invalid formula)");
+        state.Log(0, std::string(id) + ": cannot create object (invalid formula)");
         return false;
     }
-    CollectObjectId(attributes);
+    CollectObjectId(attributes, state);
     return true;
 }
 
-DataModel::IConstCaptureParam* CSkinModelFactory::CreateConditionObject(const char* formula)
+DataModel::IConstCaptureParam* CreateConditionObject(CModelBuildState& state, const char* formula)
 {
     std::unique_ptr<Math::TIParametrizedFunction<Math::IConstant>> function(
         formula != nullptr ? Math::CreateParametrizedConstantFromFormula(formula) : nullptr);
     if (function == nullptr || function->GetFunction() == nullptr)
         return nullptr;
     auto* object = new CFormulaParam(function.release());
-    mModel->AddDisconnectable(object, true);
-    QueueFormulaVariables(*object);
+    state.mModel->AddDisconnectable(object, true);
+    QueueFormulaVariables(state, *object);
     return object;
 }
 
-bool CSkinModelFactory::CollectConditionIds(const char* formula)
+bool CollectConditionIds(CModelBuildState& state, const char* formula)
 {
     std::unique_ptr<Math::TIParametrizedFunction<Math::IConstant>> function(
         formula != nullptr ? Math::CreateParametrizedConstantFromFormula(formula) : nullptr);
@@ -258,8 +267,9 @@ bool CSkinModelFactory::CollectConditionIds(const char* formula)
         return false;
     for (auto* iterator : {function->CreateConstantNamesIterator(), function->CreateFunctionNamesIterator(),
                            function->CreateBinaryFunctionNamesIterator()})
-        ForEachName(iterator, [&](const char* name) { mRequiredIds->AddObjectId(name); });
+        ForEachName(iterator, [&](const char* name) { state.mRequiredIds->AddObjectId(name); });
     return true;
 }
 
+} // namespace Detail
 } // namespace Velmor::AppEngine

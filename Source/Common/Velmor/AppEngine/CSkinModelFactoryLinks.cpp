@@ -1,6 +1,7 @@
 // The single links between model objects and the switch attributes that publish their settings.
 
 #include "Velmor/AppEngine/CSkinModelFactory.h"
+#include "Velmor/AppEngine/Detail/ModelElements.h"
 #include "Velmor/AppEngine/ParamAttributes.h"
 
 #include "Velmor/AppEngine/IAppObjectsDictionary.h"
@@ -53,10 +54,32 @@ std::string Text(const char* text)
 
 } // namespace
 
+namespace Detail
+{
+
+namespace
+{
+
+template <class Link>
+bool CreateSingleLink(CModelBuildState& state, const Attributes& attributes)
+{
+    std::string from, to;
+    if (!state.ReadLinkEndpoints(attributes, from, to))
+        return false;
+    auto* link = new Link(nullptr, nullptr);
+    state.QueueLink(*link, from, to, attributes);
+    const bool ok = state.ReadEnabledAttribute(*link, attributes, nullptr);
+    if constexpr (std::is_same_v<Link, DataModel::Objects::CCaptureParamToStringLink>)
+        state.ReadValueFormatAttributes(link->GetConverter(), attributes);
+    return ok;
+}
+
+} // namespace
+
 template <class Owner, class GetterOwner>
-bool CSkinModelFactory::AddSwitchObject(const Attributes& attributes, const char* prefix, const char* setting,
-                                        const char* texts, Owner& owner, bool (GetterOwner::*getter)() const,
-                                        void (Owner::*setter)(bool), Core::IEventProvider* changed)
+bool CModelBuildState::AddSwitchObject(const Attributes& attributes, const char* prefix, const char* setting,
+                                       const char* texts, Owner& owner, bool (GetterOwner::*getter)() const,
+                                       void (Owner::*setter)(bool), Core::IEventProvider* changed)
 {
     const char* id = attributes.GetValue("id");
     const std::string name = Text(prefix) + setting;
@@ -76,23 +99,23 @@ bool CSkinModelFactory::AddSwitchObject(const Attributes& attributes, const char
 }
 
 // The connections publish their mode the same way (CSkinModelFactoryMultiLinks.cpp).
-template bool CSkinModelFactory::AddSwitchObject<DataModel::Objects::CCaptureParamConnection>(
+template bool CModelBuildState::AddSwitchObject<DataModel::Objects::CCaptureParamConnection>(
     const Attributes&, const char*, const char*, const char*, DataModel::Objects::CCaptureParamConnection&,
     bool (DataModel::Objects::CCaptureParamConnection::*)() const,
     void (DataModel::Objects::CCaptureParamConnection::*)(bool), Core::IEventProvider*);
 
 // The recording curves and surfaces publish their paused switch the same way.
-template bool CSkinModelFactory::AddSwitchObject<DataModel::Objects::CCurveFromParamOverTime>(
+template bool CModelBuildState::AddSwitchObject<DataModel::Objects::CCurveFromParamOverTime>(
     const Attributes&, const char*, const char*, const char*, DataModel::Objects::CCurveFromParamOverTime&,
     bool (DataModel::Objects::CCurveFromParamOverTime::*)() const,
     void (DataModel::Objects::CCurveFromParamOverTime::*)(bool), Core::IEventProvider*);
-template bool CSkinModelFactory::AddSwitchObject<DataModel::Objects::CCaptureSurfaceFromCurveOverTime>(
+template bool CModelBuildState::AddSwitchObject<DataModel::Objects::CCaptureSurfaceFromCurveOverTime>(
     const Attributes&, const char*, const char*, const char*, DataModel::Objects::CCaptureSurfaceFromCurveOverTime&,
     bool (DataModel::Objects::CCaptureSurfaceFromCurveOverTime::*)() const,
     void (DataModel::Objects::CCaptureSurfaceFromCurveOverTime::*)(bool), Core::IEventProvider*);
 
-bool CSkinModelFactory::ReadReverseAttribute(DataModel::IReverse& object, const Attributes& attributes,
-                                             const char* prefix)
+bool CModelBuildState::ReadReverseAttribute(DataModel::IReverse& object, const Attributes& attributes,
+                                            const char* prefix)
 {
     object.SetReverse(IsTrueText(attributes.GetValue((Text(prefix) + "reverse").c_str())));
     return AddSwitchObject<DataModel::IReverse>(attributes, prefix, "reverse", "normal;reverse", object,
@@ -100,7 +123,7 @@ bool CSkinModelFactory::ReadReverseAttribute(DataModel::IReverse& object, const 
                                                 object.GetReverseEventProvider());
 }
 
-bool CSkinModelFactory::ReadEnabledAttribute(Core::IEnable& object, const Attributes& attributes, const char* prefix)
+bool CModelBuildState::ReadEnabledAttribute(Core::IEnable& object, const Attributes& attributes, const char* prefix)
 {
     object.SetEnabled(!Containers::IsAttributeFalse(attributes, (Text(prefix) + "enabled").c_str()));
     return AddSwitchObject<Core::IEnable, Core::IConstEnable>(attributes, prefix, "enabled", "disabled;enabled", object,
@@ -108,13 +131,15 @@ bool CSkinModelFactory::ReadEnabledAttribute(Core::IEnable& object, const Attrib
                                           object.GetEnabledChangedEventProvider());
 }
 
-void CSkinModelFactory::AddAliveObject()
+void AddAliveObject(CModelBuildState& state)
 {
     // Writing 0 disables the model, which pauses its links and timers.
-    if (mParent != nullptr || !mRequiredIds->IsObjectIdIncluded("alive") || mObjects->GetObject("alive") != nullptr)
+    if (state.mParent != nullptr || !state.mRequiredIds->IsObjectIdIncluded("alive") ||
+        state.mObjects->GetObject("alive") != nullptr)
         return;
-    auto* alive = new TBoolWrapper<Core::IEnable, Core::IConstEnable>(
-        mModel, &Core::IConstEnable::IsEnabled, &Core::IEnable::SetEnabled, mModel->GetEnabledChangedEventProvider());
+    auto* alive = new TBoolWrapper<Core::IEnable, Core::IConstEnable>(state.mModel, &Core::IConstEnable::IsEnabled,
+                                                                      &Core::IEnable::SetEnabled,
+                                                                      state.mModel->GetEnabledChangedEventProvider());
     CParamInfo& info = alive->GetInfoForChange();
     info.SetType(EParamType::Boolean);
     info.SetName("alive");
@@ -122,10 +147,10 @@ void CSkinModelFactory::AddAliveObject()
     info.SetMaxValue(1);
     info.SetValueToText(new DataModel::Objects::CEnumToText("asleep;alive", 0), true);
     info.SetDefaultValue(1);
-    mModel->AddParam("alive", alive, mRequiredIds, true);
+    state.mModel->AddParam("alive", alive, state.mRequiredIds, true);
 }
 
-bool CSkinModelFactory::ReadLinkEndpoints(const Attributes& attributes, std::string& from, std::string& to)
+bool CModelBuildState::ReadLinkEndpoints(const Attributes& attributes, std::string& from, std::string& to)
 {
     from = Text(attributes.GetValue("from"));
     to = Text(attributes.GetValue("to"));
@@ -137,8 +162,8 @@ bool CSkinModelFactory::ReadLinkEndpoints(const Attributes& attributes, std::str
 }
 
 template <class Link>
-bool CSkinModelFactory::QueueLink(Link& link, const std::string& from, const std::string& to,
-                                  const Attributes& attributes)
+bool CModelBuildState::QueueLink(Link& link, const std::string& from, const std::string& to,
+                                 const Attributes& attributes)
 {
     using Source = std::remove_pointer_t<decltype(link.GetSource())>;
     using Destination = std::remove_pointer_t<decltype(link.GetDestination())>;
@@ -151,8 +176,8 @@ bool CSkinModelFactory::QueueLink(Link& link, const std::string& from, const std
 }
 
 template <class Link>
-bool CSkinModelFactory::ReadLinkMapping(const Attributes& attributes, Link& link,
-                                        void (Link::*setFunction)(const Math::IFunction*, bool))
+bool CModelBuildState::ReadLinkMapping(const Attributes& attributes, Link& link,
+                                       void (Link::*setFunction)(const Math::IFunction*, bool))
 {
     const char* formula = attributes.GetValue("formula");
     if (formula == nullptr)
@@ -171,81 +196,68 @@ bool CSkinModelFactory::ReadLinkMapping(const Attributes& attributes, Link& link
     return true;
 }
 
-template bool CSkinModelFactory::ReadLinkMapping<DataModel::Objects::CMultipleCaptureParamLink>(
+template bool CModelBuildState::ReadLinkMapping<DataModel::Objects::CMultipleCaptureParamLink>(
     const Attributes&, DataModel::Objects::CMultipleCaptureParamLink&,
     void (DataModel::Objects::CMultipleCaptureParamLink::*)(const Math::IFunction*, bool));
 
 // The animated links are queued the same way (CSkinModelFactoryAnimations.cpp).
-template bool CSkinModelFactory::QueueLink<DataModel::Objects::CCaptureParamTimeLink>(
+template bool CModelBuildState::QueueLink<DataModel::Objects::CCaptureParamTimeLink>(
     DataModel::Objects::CCaptureParamTimeLink&, const std::string&, const std::string&, const Attributes&);
 
-bool CSkinModelFactory::CreateParamLink(const Attributes& attributes)
+bool CreateParamLink(const Attributes& attributes, CModelBuildState& state)
 {
     std::string from, to;
-    if (!ReadLinkEndpoints(attributes, from, to))
+    if (!state.ReadLinkEndpoints(attributes, from, to))
         return false;
     auto* link = new DataModel::Objects::CCaptureParamLink(nullptr, nullptr);
-    QueueLink(*link, from, to, attributes);
+    state.QueueLink(*link, from, to, attributes);
     link->SetDiffMode(Containers::IsAttributeEqual(attributes, "mode", "diff"));
-    bool ok = ReadLinkMapping(attributes, *link, &DataModel::Objects::CCaptureParamLink::SetMappingFunction);
-    ok = ReadReverseAttribute(*link, attributes, nullptr) && ok;
-    ok = ReadEnabledAttribute(*link, attributes, nullptr) && ok;
+    bool ok = state.ReadLinkMapping(attributes, *link, &DataModel::Objects::CCaptureParamLink::SetMappingFunction);
+    ok = state.ReadReverseAttribute(*link, attributes, nullptr) && ok;
+    ok = state.ReadEnabledAttribute(*link, attributes, nullptr) && ok;
     link->SetNormalized(Containers::IsAttributeTrue(attributes, "normalized"));
     if (ok)
-        ok = AddSwitchObject<DataModel::Objects::CCaptureParamLink>(
+        ok = state.AddSwitchObject<DataModel::Objects::CCaptureParamLink>(
             attributes, nullptr, "mode", "normal;diff", *link, &DataModel::Objects::CCaptureParamLink::IsDiffMode,
             &DataModel::Objects::CCaptureParamLink::SetDiffMode, nullptr);
     return ok;
 }
 
-template <class Link>
-bool CSkinModelFactory::CreateSingleLink(const Attributes& attributes)
+bool CreateParamToStringLink(const Attributes& attributes, CModelBuildState& state)
+{
+    return CreateSingleLink<DataModel::Objects::CCaptureParamToStringLink>(state, attributes);
+}
+
+bool CreateCurveLink(const Attributes& attributes, CModelBuildState& state)
+{
+    return CreateSingleLink<DataModel::Objects::CCaptureCurveLink>(state, attributes);
+}
+
+bool CreateSurfaceLink(const Attributes& attributes, CModelBuildState& state)
+{
+    return CreateSingleLink<DataModel::Objects::CCaptureSurfaceLink>(state, attributes);
+}
+
+bool CreateStringLink(const Attributes& attributes, CModelBuildState& state)
+{
+    return CreateSingleLink<DataModel::Objects::CCaptureStringLink>(state, attributes);
+}
+
+bool CreatePropertyLink(const Attributes& attributes, CModelBuildState& state)
+{
+    return CreateSingleLink<DataModel::Objects::CCaptureCustomPropertyLink>(state, attributes);
+}
+
+bool CollectLinkIds(const Attributes& attributes, CModelBuildState& state)
 {
     std::string from, to;
-    if (!ReadLinkEndpoints(attributes, from, to))
-        return false;
-    auto* link = new Link(nullptr, nullptr);
-    QueueLink(*link, from, to, attributes);
-    const bool ok = ReadEnabledAttribute(*link, attributes, nullptr);
-    if constexpr (std::is_same_v<Link, DataModel::Objects::CCaptureParamToStringLink>)
-        ReadValueFormatAttributes(link->GetConverter(), attributes);
-    return ok;
-}
-
-bool CSkinModelFactory::CreateParamToStringLink(const Attributes& attributes)
-{
-    return CreateSingleLink<DataModel::Objects::CCaptureParamToStringLink>(attributes);
-}
-
-bool CSkinModelFactory::CreateCurveLink(const Attributes& attributes)
-{
-    return CreateSingleLink<DataModel::Objects::CCaptureCurveLink>(attributes);
-}
-
-bool CSkinModelFactory::CreateSurfaceLink(const Attributes& attributes)
-{
-    return CreateSingleLink<DataModel::Objects::CCaptureSurfaceLink>(attributes);
-}
-
-bool CSkinModelFactory::CreateStringLink(const Attributes& attributes)
-{
-    return CreateSingleLink<DataModel::Objects::CCaptureStringLink>(attributes);
-}
-
-bool CSkinModelFactory::CreatePropertyLink(const Attributes& attributes)
-{
-    return CreateSingleLink<DataModel::Objects::CCaptureCustomPropertyLink>(attributes);
-}
-
-bool CSkinModelFactory::CollectLinkIds(const Attributes& attributes)
-{
-    std::string from, to;
-    if (ReadLinkEndpoints(attributes, from, to))
+    if (state.ReadLinkEndpoints(attributes, from, to))
     {
-        mRequiredIds->AddObjectId(from.c_str());
-        mRequiredIds->AddObjectId(to.c_str());
+        state.mRequiredIds->AddObjectId(from.c_str());
+        state.mRequiredIds->AddObjectId(to.c_str());
     }
     return true;
 }
 
+} // namespace Detail
 } // namespace Velmor::AppEngine

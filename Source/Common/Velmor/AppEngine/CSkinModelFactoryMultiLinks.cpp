@@ -1,6 +1,7 @@
 // Multi links (several sources combined into several destinations) and parameter connections.
 
 #include "Velmor/AppEngine/CSkinModelFactory.h"
+#include "Velmor/AppEngine/Detail/ModelElements.h"
 #include "Velmor/AppEngine/ParamAttributes.h"
 
 #include "Velmor/AppEngine/IAppObjectsDictionary.h"
@@ -33,6 +34,14 @@ using DataModel::Objects::CMultipleCaptureCurveLink;
 using DataModel::Objects::CMultipleCaptureParamLink;
 using DataModel::Objects::CMultipleCaptureStringLink;
 
+template <class Method>
+struct TPointedArgument;
+template <class C, class A>
+struct TPointedArgument<void (C::*)(A*)>
+{
+    using Type = A;
+};
+
 std::unique_ptr<CMultipleCaptureCurveLink::Aggregate> CreateMuxOperationFromAttribute(const char* name)
 {
     using Math::FunctionsLibrary;
@@ -48,36 +57,34 @@ std::unique_ptr<CMultipleCaptureCurveLink::Aggregate> CreateMuxOperationFromAttr
 
 } // namespace
 
-template <class Method>
-struct TPointedArgument;
-template <class C, class A>
-struct TPointedArgument<void (C::*)(A*)>
+namespace Detail
 {
-    using Type = A;
-};
+
+namespace
+{
 
 template <class Link>
-bool CSkinModelFactory::ReadMultiLinkAttributes(const Attributes& attributes, Link& link)
+bool ReadMultiLinkAttributes(CModelBuildState& state, const Attributes& attributes, Link& link)
 {
     using Source = typename TPointedArgument<decltype(&Link::AddSource)>::Type;
     using Destination = typename TPointedArgument<decltype(&Link::AddTarget)>::Type;
     link.SetUpdateOnlyOnSourceChange(Containers::IsAttributeEqual(attributes, "trigger_condition", "modify"));
     link.SetCaptureForwarding(!Containers::IsAttributeFalse(attributes, "capture_enabled"));
     std::string from, to;
-    if (!ReadLinkEndpoints(attributes, from, to))
+    if (!state.ReadLinkEndpoints(attributes, from, to))
         return false;
     auto queue = [&](const std::string& list, auto method, auto* kind) {
         using Object = std::remove_pointer_t<decltype(kind)>;
-        ForEachListItem(list.c_str(), [&](const std::string& id) {
-            AddLinkCommand(new TConnectCommand<Link, Object>(*mObjects, link, method, id.c_str()));
+        CSkinModelFactory::ForEachListItem(list.c_str(), [&](const std::string& id) {
+            state.AddLinkCommand(new TConnectCommand<Link, Object>(*state.mObjects, link, method, id.c_str()));
         });
     };
     queue(from, &Link::AddSource, static_cast<Source*>(nullptr));
     queue(to, &Link::AddTarget, static_cast<Destination*>(nullptr));
-    return ReadEnabledAttribute(link, attributes, nullptr);
+    return state.ReadEnabledAttribute(link, attributes, nullptr);
 }
 
-bool CSkinModelFactory::ReadTriggerBound(const Attributes& attributes, const char* name, double& bound)
+bool ReadTriggerBound(CModelBuildState& state, const Attributes& attributes, const char* name, double& bound)
 {
     const char* text = attributes.GetValue(name);
     if (text == nullptr)
@@ -94,57 +101,16 @@ bool CSkinModelFactory::ReadTriggerBound(const Attributes& attributes, const cha
     const double value = std::strtod(text, &end);
     if (end == text || *end != '\0' || errno == ERANGE || value != value)
     {
-        Log(1, std::string(mParser->GetCurrentElementName()) + ", '" + text + "' : invalid " + name +
-                   ", the gate stays off.");
+        state.Log(1, std::string(state.mParser->GetCurrentElementName()) + ", '" + text + "' : invalid " + name +
+                         ", the gate stays off.");
         return false;
     }
     bound = value;
     return true;
 }
 
-bool CSkinModelFactory::CreateParamMultiLink(const Attributes& attributes)
-{
-    auto* link = new CMultipleCaptureParamLink();
-    mModel->AddPausable(link, true);
-    bool ok = ReadMultiLinkAttributes(attributes, *link);
-    ok = ReadLinkMapping(attributes, *link, &CMultipleCaptureParamLink::SetResponseFunction) && ok;
-    link->SetMuxFunction(DataModel::Objects::ParseMuxFunction(attributes.GetValue("mux_function")));
-    link->SetNormalized(Containers::IsAttributeTrue(attributes, "normalized"));
-    ok = ReadReverseAttribute(*link, attributes, nullptr) && ok;
-    double bound = 0;
-    if (ReadTriggerBound(attributes, "trigger_min", bound))
-    {
-        link->SetTriggerMinEnabled(true);
-        link->SetTriggerMin(bound);
-    }
-    if (ReadTriggerBound(attributes, "trigger_max", bound))
-    {
-        link->SetTriggerMaxEnabled(true);
-        link->SetTriggerMax(bound);
-    }
-    return ok;
-}
-
-bool CSkinModelFactory::CreateCurveMultiLink(const Attributes& attributes)
-{
-    auto* link = new CMultipleCaptureCurveLink();
-    mModel->AddPausable(link, true);
-    const bool ok = ReadMultiLinkAttributes(attributes, *link);
-    link->SetOperation(*CreateMuxOperationFromAttribute(attributes.GetValue("mux_function")));
-    return ok;
-}
-
-bool CSkinModelFactory::CreateStringMultiLink(const Attributes& attributes)
-{
-    auto* link = new CMultipleCaptureStringLink();
-    mModel->AddPausable(link, true);
-    const bool ok = ReadMultiLinkAttributes(attributes, *link);
-    const char* separator = attributes.GetValue("separator");
-    link->SetSeparator(separator != nullptr ? separator : "");
-    return ok;
-}
-
-bool CSkinModelFactory::ReadConnectionEndpoints(const Attributes& attributes, std::string& first, std::string& second)
+bool ReadConnectionEndpoints(CModelBuildState& state, const Attributes& attributes, std::string& first,
+                             std::string& second)
 {
     const char* id1 = attributes.GetValue("id1");
     const char* id2 = attributes.GetValue("id2");
@@ -152,54 +118,97 @@ bool CSkinModelFactory::ReadConnectionEndpoints(const Attributes& attributes, st
     second = id2 != nullptr ? id2 : "";
     if (!first.empty() && !second.empty())
         return true;
-    Log(0, std::string(mParser->GetCurrentElementName()) + ": invalid connection, missing " +
-               (!second.empty() ? "id1" : "id2") + " attribute.");
+    state.Log(0, std::string(state.mParser->GetCurrentElementName()) + ": invalid connection, missing " +
+                     (!second.empty() ? "id1" : "id2") + " attribute.");
     return false;
 }
 
-bool CSkinModelFactory::CreateParamConnection(const Attributes& attributes)
+} // namespace
+
+bool CreateParamMultiLink(const Attributes& attributes, CModelBuildState& state)
 {
-    std::string first, second;
-    if (!ReadConnectionEndpoints(attributes, first, second))
-        return false;
-    using IParam = CCaptureParamConnection::IParam;
-    auto* connection = new CCaptureParamConnection(nullptr, nullptr);
-    mModel->AddPausable(connection, true);
-    AddLinkCommand(new TConnectCommand<CCaptureParamConnection, IParam>(*mObjects, *connection,
-                                                                         &CCaptureParamConnection::SetFirst,
-                                                                         first.c_str()));
-    AddLinkCommand(new TConnectCommand<CCaptureParamConnection, IParam>(*mObjects, *connection,
-                                                                         &CCaptureParamConnection::SetSecond,
-                                                                         second.c_str()));
-    connection->SetResponseCurve(GetParamValueCurveAttribute(attributes, "response_curve"));
-    connection->SetDiffMode(Containers::IsAttributeEqual(attributes, "mode", "diff"));
-    connection->SetConstraint(!Containers::IsAttributeFalse(attributes, "constraint"));
-    bool ok = ReadReverseAttribute(*connection, attributes, nullptr);
-    ok = ReadEnabledAttribute(*connection, attributes, nullptr) && ok;
-    connection->SetNormalized(Containers::IsAttributeTrue(attributes, "normalized"));
-    if (ok)
-        ok = AddSwitchObject<CCaptureParamConnection>(attributes, nullptr, "mode", "normal;diff", *connection,
-                                                      &CCaptureParamConnection::IsDiffMode,
-                                                      &CCaptureParamConnection::SetDiffMode, nullptr);
+    auto* link = new CMultipleCaptureParamLink();
+    state.mModel->AddPausable(link, true);
+    bool ok = ReadMultiLinkAttributes(state, attributes, *link);
+    ok = state.ReadLinkMapping(attributes, *link, &CMultipleCaptureParamLink::SetResponseFunction) && ok;
+    link->SetMuxFunction(DataModel::Objects::ParseMuxFunction(attributes.GetValue("mux_function")));
+    link->SetNormalized(Containers::IsAttributeTrue(attributes, "normalized"));
+    ok = state.ReadReverseAttribute(*link, attributes, nullptr) && ok;
+    double bound = 0;
+    if (ReadTriggerBound(state, attributes, "trigger_min", bound))
+    {
+        link->SetTriggerMinEnabled(true);
+        link->SetTriggerMin(bound);
+    }
+    if (ReadTriggerBound(state, attributes, "trigger_max", bound))
+    {
+        link->SetTriggerMaxEnabled(true);
+        link->SetTriggerMax(bound);
+    }
     return ok;
 }
 
-bool CSkinModelFactory::CollectMultiLinkIds(const Attributes& attributes)
+bool CreateCurveMultiLink(const Attributes& attributes, CModelBuildState& state)
 {
-    AddObjectIdList(attributes.GetValue("from"), nullptr);
-    AddObjectIdList(attributes.GetValue("to"), nullptr);
+    auto* link = new CMultipleCaptureCurveLink();
+    state.mModel->AddPausable(link, true);
+    const bool ok = ReadMultiLinkAttributes(state, attributes, *link);
+    link->SetOperation(*CreateMuxOperationFromAttribute(attributes.GetValue("mux_function")));
+    return ok;
+}
+
+bool CreateStringMultiLink(const Attributes& attributes, CModelBuildState& state)
+{
+    auto* link = new CMultipleCaptureStringLink();
+    state.mModel->AddPausable(link, true);
+    const bool ok = ReadMultiLinkAttributes(state, attributes, *link);
+    const char* separator = attributes.GetValue("separator");
+    link->SetSeparator(separator != nullptr ? separator : "");
+    return ok;
+}
+
+bool CreateParamConnection(const Attributes& attributes, CModelBuildState& state)
+{
+    std::string first, second;
+    if (!ReadConnectionEndpoints(state, attributes, first, second))
+        return false;
+    using IParam = CCaptureParamConnection::IParam;
+    auto* connection = new CCaptureParamConnection(nullptr, nullptr);
+    state.mModel->AddPausable(connection, true);
+    state.AddLinkCommand(new TConnectCommand<CCaptureParamConnection, IParam>(
+        *state.mObjects, *connection, &CCaptureParamConnection::SetFirst, first.c_str()));
+    state.AddLinkCommand(new TConnectCommand<CCaptureParamConnection, IParam>(
+        *state.mObjects, *connection, &CCaptureParamConnection::SetSecond, second.c_str()));
+    connection->SetResponseCurve(GetParamValueCurveAttribute(attributes, "response_curve"));
+    connection->SetDiffMode(Containers::IsAttributeEqual(attributes, "mode", "diff"));
+    connection->SetConstraint(!Containers::IsAttributeFalse(attributes, "constraint"));
+    bool ok = state.ReadReverseAttribute(*connection, attributes, nullptr);
+    ok = state.ReadEnabledAttribute(*connection, attributes, nullptr) && ok;
+    connection->SetNormalized(Containers::IsAttributeTrue(attributes, "normalized"));
+    if (ok)
+        ok = state.AddSwitchObject<CCaptureParamConnection>(attributes, nullptr, "mode", "normal;diff", *connection,
+                                                            &CCaptureParamConnection::IsDiffMode,
+                                                            &CCaptureParamConnection::SetDiffMode, nullptr);
+    return ok;
+}
+
+bool CollectMultiLinkIds(const Attributes& attributes, CModelBuildState& state)
+{
+    state.AddObjectIdList(attributes.GetValue("from"), nullptr);
+    state.AddObjectIdList(attributes.GetValue("to"), nullptr);
     return true;
 }
 
-bool CSkinModelFactory::CollectConnectionIds(const Attributes& attributes)
+bool CollectConnectionIds(const Attributes& attributes, CModelBuildState& state)
 {
     std::string first, second;
-    if (ReadConnectionEndpoints(attributes, first, second))
+    if (ReadConnectionEndpoints(state, attributes, first, second))
     {
-        mRequiredIds->AddObjectId(first.c_str());
-        mRequiredIds->AddObjectId(second.c_str());
+        state.mRequiredIds->AddObjectId(first.c_str());
+        state.mRequiredIds->AddObjectId(second.c_str());
     }
     return true;
 }
 
+} // namespace Detail
 } // namespace Velmor::AppEngine

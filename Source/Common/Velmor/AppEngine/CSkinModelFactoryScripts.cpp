@@ -1,6 +1,7 @@
 #include "Velmor/AppEngine/CAppObjectsDictionary.h"
 #include "Velmor/AppEngine/CListenerBinding.h"
 #include "Velmor/AppEngine/CSkinModelFactory.h"
+#include "Velmor/AppEngine/Detail/ModelElements.h"
 #include "Velmor/AppEngine/IAppScriptEngine.h"
 #include "Velmor/AppEngine/ISkinModel.h"
 #include "Velmor/Containers/IConstValueIterator.h"
@@ -25,53 +26,58 @@ void ForEachEntry(const Runtime::IConstDynamicObjectsDictionary& objects, Visit 
 }
 } // namespace
 
-bool CSkinModelFactory::PreCompileScriptModel(IAppScriptEngine& engine)
+namespace Detail
+{
+
+bool PreCompileScriptModel(CModelBuildState& state, IAppScriptEngine& engine)
 {
     // The objects scripts may name, borrowed for the call: those exposed by id, then those the
     // model exposes already.
     CAppObjectsDictionary visible;
-    ForEachEntry(mModel->GetObjects(), [&](const char* id, Runtime::IDynamicObject* object) {
-        if (mScriptIds->IsObjectIdIncluded(id))
+    ForEachEntry(state.mModel->GetObjects(), [&](const char* id, Runtime::IDynamicObject* object) {
+        if (state.mScriptIds->IsObjectIdIncluded(id))
             (void)visible.AddObject(id, object, 0);
     });
-    ForEachEntry(mModel->GetExposedObjects(),
+    ForEachEntry(state.mModel->GetExposedObjects(),
                  [&](const char* id, Runtime::IDynamicObject* object) { (void)visible.AddObject(id, object, 0); });
-    return engine.PreCompileScriptModel(visible, mLog);
+    return engine.PreCompileScriptModel(visible, state.mLog);
 }
 
-bool CSkinModelFactory::CompileScripts(ISkinModel& owner)
+bool CompileScripts(CModelBuildState& state, ISkinModel& owner)
 {
     IAppScriptEngine* engine = owner.GetScriptEngineIfCreated();
     if (engine == nullptr)
         return true;
     bool ok = true;
-    if (mParent == nullptr)
+    if (state.mParent == nullptr)
     {
-        Log(2, "Building Script Model...");
+        state.Log(2, "Building Script Model...");
         ok = engine->BuildScriptModel(owner.GetExposedObjects());
     }
-    Log(2, "Compiling Scripts...");
-    return engine->Build(mLog) && ok;
+    state.Log(2, "Compiling Scripts...");
+    return engine->Build(state.mLog) && ok;
 }
 
-void CSkinModelFactory::AddValueChangedScript(const char* id, Core::IEventProvider& valueChanged, const char* code)
+void AddValueChangedScript(CModelBuildState& state, const char* id, Core::IEventProvider& valueChanged,
+                           const char* code)
 {
-    IAppScriptEngine* engine = GetScriptEngine();
+    IAppScriptEngine* engine = state.GetScriptEngine();
     if (engine == nullptr)
     {
         // A warning, not an error: an error would drop the whole model.
-        Log(1, std::string("PARAM ") + id + ": on_value_changed_script ignored, no script engine");
+        state.Log(1, std::string("PARAM ") + id + ": on_value_changed_script ignored, no script engine");
         return;
     }
-    Core::ICommand* command =
-        engine->CreateScriptCommand(code, id, mParser->GetCurrentFile(), mParser->GetCurrentLineNumber() - 1);
+    Core::ICommand* command = engine->CreateScriptCommand(code, id, state.mParser->GetCurrentFile(),
+                                                          state.mParser->GetCurrentLineNumber() - 1);
     if (command == nullptr)
     {
-        Log(1, std::string("PARAM ") + id + ": on_value_changed_script ignored, the script engine refused it");
+        state.Log(1, std::string("PARAM ") + id + ": on_value_changed_script ignored, the script engine refused it");
         return;
     }
-    mModel->AdoptObject(new CoreUtilities::TDestroyAdapter<Core::ICommand>(command));
-    mModel->AddDisconnectable(new CListenerBinding(valueChanged, *command), true);
+    state.mModel->AdoptObject(new CoreUtilities::TDestroyAdapter<Core::ICommand>(command));
+    state.mModel->AddDisconnectable(new CListenerBinding(valueChanged, *command), true);
 }
 
+} // namespace Detail
 } // namespace Velmor::AppEngine

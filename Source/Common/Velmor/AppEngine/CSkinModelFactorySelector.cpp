@@ -1,6 +1,7 @@
 // CONST_PROPERTY_SELECTOR: a read-only property showing one of several others.
 
 #include "Velmor/AppEngine/CSkinModelFactory.h"
+#include "Velmor/AppEngine/Detail/ModelElements.h"
 
 #include "Velmor/AppEngine/IAppObjectsDictionary.h"
 #include "Velmor/AppEngine/ISkinModel.h"
@@ -32,48 +33,52 @@ using CPropertySelector =
 
 } // namespace
 
-bool CSkinModelFactory::CreateConstPropertySelector(const Attributes& attributes)
+namespace Detail
+{
+
+bool CreateConstPropertySelector(const Attributes& attributes, CModelBuildState& state)
 {
     const char* id = attributes.GetValue("id");
     if (id == nullptr || *id == '\0')
     {
-        Log(0, "Cannot create property selector, id field is empty.");
+        state.Log(0, "Cannot create property selector, id field is empty.");
         return false;
     }
     // An id nobody needs creates nothing, as for every other element: failing here would drop the
     // whole model for an unused object.
-    if (!mRequiredIds->IsObjectIdIncluded(id))
+    if (!state.mRequiredIds->IsObjectIdIncluded(id))
         return true;
     auto* selector = new CPropertySelector();
-    if (!mModel->AddConstProperty(id, selector, mRequiredIds, true))
+    if (!state.mModel->AddConstProperty(id, selector, state.mRequiredIds, true))
         return false;
-    mModel->AddDisconnectable(selector, false);
+    state.mModel->AddDisconnectable(selector, false);
     const char* ids = attributes.GetValue("object_ids");
     if (ids == nullptr || *ids == '\0')
     {
-        Log(0, "Cannot create property selector, custom_prop_ids field is empty.");
+        state.Log(0, "Cannot create property selector, custom_prop_ids field is empty.");
         return false;
     }
     int count = 0;
-    ForEachListItem(ids, [&](const std::string& item) {
-        AddLinkCommand(new TConnectCommand<CPropertySelector, CPropertySelector::ISource>(
-            *mObjects, *selector, &CPropertySelector::AddSource, item.c_str()));
+    CSkinModelFactory::ForEachListItem(ids, [&](const std::string& item) {
+        state.AddLinkCommand(new TConnectCommand<CPropertySelector, CPropertySelector::ISource>(
+            *state.mObjects, *selector, &CPropertySelector::AddSource, item.c_str()));
         ++count;
     });
     const std::string subId = std::string(id) + ".selected_index";
-    if (!mRequiredIds->IsObjectIdIncluded(subId.c_str()))
+    if (!state.mRequiredIds->IsObjectIdIncluded(subId.c_str()))
         return true;
     using CIndex = DataModel::TCaptureValueWrapper<CPropertySelector, DataModel::Objects::IConstParamInfo,
                                                    DataModel::Objects::CParamInfo, int, int>;
     auto* index = new CIndex(selector, &CPropertySelector::GetSelectedIndex, &CPropertySelector::SetSelectedIndex);
     auto& info = index->GetInfoForChange();
     info.SetName(subId.c_str());
-    const bool read = ReadSubObjectInfoAttributes(info, attributes, "selected_index");
+    const bool read = state.ReadSubObjectInfoAttributes(info, attributes, "selected_index");
     info.SetType(DataModel::Objects::EParamType::Integer);
     info.SetMinValue(-1);
     info.SetMaxValue(count - 1);
     info.SetDefaultValue(0);
-    return mModel->AddParam(subId.c_str(), index, mRequiredIds, true) && read;
+    return state.mModel->AddParam(subId.c_str(), index, state.mRequiredIds, true) && read;
 }
 
+} // namespace Detail
 } // namespace Velmor::AppEngine

@@ -1,6 +1,7 @@
 // CURVE_VALUE_PARAM and SURFACE_VALUE_PARAM: a curve or surface read where parameters point.
 
 #include "Velmor/AppEngine/CSkinModelFactory.h"
+#include "Velmor/AppEngine/Detail/ModelElements.h"
 
 #include "Velmor/AppEngine/IAppObjectsDictionary.h"
 #include "Velmor/AppEngine/ISkinModel.h"
@@ -13,23 +14,58 @@
 namespace Velmor::AppEngine
 {
 
+namespace Detail
+{
+
+namespace
+{
+
+void QueueValueParamSource(CModelBuildState& state, DataModel::Objects::CCaptureCurveValueParam& object, const char* id)
+{
+    using C = DataModel::Objects::CCaptureCurveValueParam;
+    state.AddLinkCommand(new TConnectCommand<C, C::IConstCurve>(*state.mObjects, object, &C::AttachCurve, id));
+}
+
+void QueueValueParamSource(CModelBuildState& state, DataModel::Objects::CCaptureSurfaceValueParam& object,
+                           const char* id)
+{
+    using C = DataModel::Objects::CCaptureSurfaceValueParam;
+    state.AddLinkCommand(new TConnectCommand<C, C::IConstSurface>(*state.mObjects, object, &C::AttachSurface, id));
+}
+
+void QueuePositionParam(CModelBuildState& state, DataModel::Objects::CCaptureCurveValueParam& object, const char* id,
+                        const char* /*attribute*/)
+{
+    using C = DataModel::Objects::CCaptureCurveValueParam;
+    state.AddLinkCommand(new TConnectCommand<C, C::IConstParam>(*state.mObjects, object, &C::AttachXParam, id));
+}
+
+void QueuePositionParam(CModelBuildState& state, DataModel::Objects::CCaptureSurfaceValueParam& object, const char* id,
+                        const char* attribute)
+{
+    using C = DataModel::Objects::CCaptureSurfaceValueParam;
+    const bool isX = std::string(attribute) == "x_param_id";
+    state.AddLinkCommand(
+        new TConnectCommand<C, C::IConstParam>(*state.mObjects, object, isX ? &C::AttachXParam : &C::AttachYParam, id));
+}
+
 template <class TObject>
-bool CSkinModelFactory::CreateValueParam(const Attributes& attributes, const char* kind, TObject* object,
-                                         std::initializer_list<const char*> sourceIds)
+bool CreateValueParam(CModelBuildState& state, const Attributes& attributes, const char* kind, TObject* object,
+                      std::initializer_list<const char*> sourceIds)
 {
     const char* id = attributes.GetValue("id");
     if (id == nullptr || *id == '\0')
     {
         delete object;
-        Log(0, std::string("Cannot create ") + kind + ", id field is empty.");
+        state.Log(0, std::string("Cannot create ") + kind + ", id field is empty.");
         return false;
     }
-    if (!mRequiredIds->IsObjectIdIncluded(id))
+    if (!state.mRequiredIds->IsObjectIdIncluded(id))
     {
         delete object;
         return true;
     }
-    if (!mModel->AddDisconnectableConstParam(id, object, mRequiredIds, true))
+    if (!state.mModel->AddDisconnectableConstParam(id, object, state.mRequiredIds, true))
         return false;
     // The first source is the curve or surface, the others the position parameters; each command is
     // queued only while every earlier id was present.
@@ -39,65 +75,41 @@ bool CSkinModelFactory::CreateValueParam(const Attributes& attributes, const cha
         const char* sourceId = attributes.GetValue(name);
         if (sourceId == nullptr)
         {
-            Log(0, std::string("Cannot create ") + kind + ", an id field is missing.");
+            state.Log(0, std::string("Cannot create ") + kind + ", an id field is missing.");
             return false;
         }
         if (first)
-            QueueValueParamSource(*object, sourceId);
+            QueueValueParamSource(state, *object, sourceId);
         else
-            QueuePositionParam(*object, sourceId, name);
+            QueuePositionParam(state, *object, sourceId, name);
         first = false;
     }
     return true;
 }
 
-void CSkinModelFactory::QueueValueParamSource(DataModel::Objects::CCaptureCurveValueParam& object, const char* id)
-{
-    using C = DataModel::Objects::CCaptureCurveValueParam;
-    AddLinkCommand(new TConnectCommand<C, C::IConstCurve>(*mObjects, object, &C::AttachCurve, id));
-}
+} // namespace
 
-void CSkinModelFactory::QueueValueParamSource(DataModel::Objects::CCaptureSurfaceValueParam& object, const char* id)
+bool CreateCurveValueParam(const Attributes& attributes, CModelBuildState& state)
 {
-    using C = DataModel::Objects::CCaptureSurfaceValueParam;
-    AddLinkCommand(new TConnectCommand<C, C::IConstSurface>(*mObjects, object, &C::AttachSurface, id));
-}
-
-void CSkinModelFactory::QueuePositionParam(DataModel::Objects::CCaptureCurveValueParam& object, const char* id,
-                                           const char* /*attribute*/)
-{
-    using C = DataModel::Objects::CCaptureCurveValueParam;
-    AddLinkCommand(new TConnectCommand<C, C::IConstParam>(*mObjects, object, &C::AttachXParam, id));
-}
-
-void CSkinModelFactory::QueuePositionParam(DataModel::Objects::CCaptureSurfaceValueParam& object, const char* id,
-                                           const char* attribute)
-{
-    using C = DataModel::Objects::CCaptureSurfaceValueParam;
-    const bool isX = std::string(attribute) == "x_param_id";
-    AddLinkCommand(new TConnectCommand<C, C::IConstParam>(*mObjects, object, isX ? &C::AttachXParam : &C::AttachYParam,
-                                                          id));
-}
-
-bool CSkinModelFactory::CreateCurveValueParam(const Attributes& attributes)
-{
-    return CreateValueParam(attributes, "curve", new DataModel::Objects::CCaptureCurveValueParam(nullptr, nullptr),
+    return CreateValueParam(state, attributes, "curve",
+                            new DataModel::Objects::CCaptureCurveValueParam(nullptr, nullptr),
                             {"curve_id", "x_param_id"});
 }
 
-bool CSkinModelFactory::CreateSurfaceValueParam(const Attributes& attributes)
+bool CreateSurfaceValueParam(const Attributes& attributes, CModelBuildState& state)
 {
-    return CreateValueParam(attributes, "surface",
+    return CreateValueParam(state, attributes, "surface",
                             new DataModel::Objects::CCaptureSurfaceValueParam(nullptr, nullptr, nullptr),
                             {"surface_id", "x_param_id", "y_param_id"});
 }
 
-bool CSkinModelFactory::CollectValueParamIds(const Attributes& attributes)
+bool CollectValueParamIds(const Attributes& attributes, CModelBuildState& state)
 {
     for (const char* name : {"curve_id", "surface_id", "x_param_id", "y_param_id"})
-        RequireObjectFromAttribute(attributes, name);
-    CollectObjectId(attributes);
+        state.RequireObjectFromAttribute(attributes, name);
+    CollectObjectId(attributes, state);
     return true;
 }
 
+} // namespace Detail
 } // namespace Velmor::AppEngine
