@@ -5,6 +5,7 @@
 #include "Platform/X11/SelectionData.h"
 #include "Platform/X11/X11Keys.h"
 #include "Velmor/GUI/IEvent.h"
+#include "Velmor/Graphics/BitmapContexts.h"
 
 #include <algorithm>
 #include <cairo-xcb.h>
@@ -26,8 +27,10 @@ using namespace GUI::Private;
 
 namespace
 {
-// The same bound the graphics layer puts on bitmaps.
+// The same bounds the graphics layer puts on bitmaps: a window side, and the bytes of a back
+// buffer (a larger one is not made and the window shows nothing of ours).
 constexpr std::int32_t kMaxWindowSide = 16384;
+constexpr std::int64_t kMaxBackBufferBytes = Graphics::kMaxBitmapBytes;
 
 // _MOTIF_WM_HINTS fields and bits.
 constexpr std::uint32_t kMotifFunctions = 1;
@@ -317,7 +320,7 @@ void CX11Backend::ResizeSurfaces(BackendWindow id, CWindow& window)
     // The old content stays in the part both sizes share, as a window server keeps it.
     cairo_surface_t* old = window.backBuffer;
     window.backBuffer = nullptr;
-    if (width > 0 && height > 0)
+    if (width > 0 && height > 0 && std::int64_t(width) * height * 4 <= kMaxBackBufferBytes)
     {
         cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
         if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS)
@@ -545,7 +548,8 @@ std::int32_t CX11Backend::ShowMessageBox(const SBackendMessageBox& box)
 
 void CX11Backend::SetContentScale(double scale)
 {
-    scale = scale > 0.0 && scale <= 8.0 ? scale : 1.0;
+    // A scale that is no scale at all is none; others are kept within what can be drawn.
+    scale = std::isfinite(scale) && scale > 0.0 ? std::clamp(scale, kMinContentScale, kMaxContentScale) : 1.0;
     if (scale == mContentScale)
         return;
     mContentScale = scale;

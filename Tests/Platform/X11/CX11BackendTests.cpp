@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <cairo.h>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <poll.h>
 #include <sys/socket.h>
@@ -162,6 +164,93 @@ TEST(X11BackendTest, AContentScaleDrawsAndReadsInDevicePixels)
     EXPECT_EQ(DeviceSize(c, window), std::make_pair(200, 100));
     EXPECT_EQ(cairo_image_surface_get_width(backend.GetBackBuffer(shown.host->GetWindow())), 200);
     backend.SetInputSink(nullptr);
+}
+
+TEST(X11BackendTest, ContentScalesAreKeptWhereSomethingCanBeDrawn)
+{
+    VELMOR_REQUIRE_TEST_DISPLAY();
+    struct CCase
+    {
+        double scale;
+        double kept;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::vector<CCase> cases = {
+        {1e-9, 0.25}, {0.1, 0.25}, {0.25, 0.25}, {1.5, 1.5}, {8.0, 8.0}, {9.0, 8.0}, {1e6, 8.0},
+        // No scale at all: the toolkit's own pixels.
+        {0.0, 1.0}, {-2.0, 1.0}, {std::nan(""), 1.0}, {inf, 1.0}, {-inf, 1.0},
+    };
+    for (const CCase& test : cases)
+    {
+        CX11Backend backend;
+        backend.SetContentScale(test.scale);
+        EXPECT_EQ(backend.GetContentScale(), test.kept) << test.scale;
+    }
+
+    // The smallest scale still gives a window something to draw into.
+    CX11Backend backend;
+    backend.SetContentScale(1e-9);
+    SBackendWindowParams params;
+    params.frame = {0, 0, 200, 100};
+    const BackendWindow window = backend.CreateWindow(params);
+    ASSERT_NE(window, 0u);
+    cairo_surface_t* buffer = backend.GetBackBuffer(window);
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_EQ(cairo_image_surface_get_width(buffer), 50);
+    EXPECT_EQ(cairo_image_surface_get_height(buffer), 25);
+    backend.DestroyWindow(window);
+}
+
+TEST(X11BackendTest, BackBuffersStayWithinTheBitmapBoundInBytes)
+{
+    VELMOR_REQUIRE_TEST_DISPLAY();
+    struct CCase
+    {
+        const char* name;
+        double scale;
+        std::int32_t width;
+        std::int32_t height;
+        int bufferWidth; // 0: no back buffer
+        int bufferHeight;
+    };
+    const std::vector<CCase> cases = {
+        {"100000 x 100000, each side at the bound", 1.0, 100000, 100000, 0, 0},
+        {"4000 x 3000 at scale 8", 8.0, 4000, 3000, 0, 0},
+        {"one row above 256 MiB", 1.0, 8192, 8193, 0, 0},
+        {"400 x 300 at scale 2", 2.0, 400, 300, 800, 600},
+    };
+    for (const CCase& test : cases)
+    {
+        CX11Backend backend;
+        backend.SetContentScale(test.scale);
+        SBackendWindowParams params;
+        params.frame = {0, 0, test.width, test.height};
+        const BackendWindow window = backend.CreateWindow(params);
+        ASSERT_NE(window, 0u) << test.name;
+        cairo_surface_t* buffer = backend.GetBackBuffer(window);
+        if (test.bufferWidth == 0)
+        {
+            EXPECT_EQ(buffer, nullptr) << test.name;
+            // The window stays usable without one; it shows nothing of ours.
+            const GUI::Private::SBackendRect all{0, 0, test.width, test.height};
+            backend.Present(window, &all, 1);
+            backend.ShowWindow(window, true);
+            Sync(backend.GetConnection());
+            EXPECT_TRUE(backend.IsWindow(window)) << test.name;
+            // Smaller again, it has one.
+            backend.SetWindowFrame(window, {0, 0, 300, 200});
+            buffer = backend.GetBackBuffer(window);
+            ASSERT_NE(buffer, nullptr) << test.name;
+            EXPECT_EQ(cairo_image_surface_get_width(buffer), static_cast<int>(std::lround(300 * test.scale))) << test.name;
+        }
+        else
+        {
+            ASSERT_NE(buffer, nullptr) << test.name;
+            EXPECT_EQ(cairo_image_surface_get_width(buffer), test.bufferWidth) << test.name;
+            EXPECT_EQ(cairo_image_surface_get_height(buffer), test.bufferHeight) << test.name;
+        }
+        backend.DestroyWindow(window);
+    }
 }
 
 TEST(X11BackendTest, RealInputReplaysTheRoutingTables)
