@@ -4,6 +4,8 @@
 #include "Platform/HeadlessGUI/CHeadlessBackend.h"
 #include "Platform/X11/CX11Connection.h"
 #include "Velmor/GUI/CLightWidgetAdapter.h"
+#include "Velmor/Graphics/C2DGraphicsBase.h"
+#include "Velmor/Graphics/DrawingHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -250,6 +252,129 @@ TEST(X11BackendTest, BackBuffersStayWithinTheBitmapBoundInBytes)
             EXPECT_EQ(cairo_image_surface_get_height(buffer), test.bufferHeight) << test.name;
         }
         backend.DestroyWindow(window);
+    }
+}
+
+/** One colour that may change, counting its draws. */
+class CCountedColor final : public GUI::CLightWidget
+{
+public:
+    CCountedColor(Core::C2DRectangle rect, std::uint8_t r, std::uint8_t g, std::uint8_t b) : mDrawer(*this)
+    {
+        SetColor(r, g, b);
+        mDrawer.SetSize(rect.GetSize());
+        SetPosition(rect.GetOrigin());
+        ConnectGraphics();
+    }
+    ~CCountedColor() override { DisconnectGraphics(); }
+    Graphics::I2DGraphics& GetGraphics() override { return mDrawer; }
+    void SetColor(std::uint8_t r, std::uint8_t g, std::uint8_t b)
+    {
+        mColor[0] = r;
+        mColor[1] = g;
+        mColor[2] = b;
+    }
+    int draws = 0;
+
+private:
+    class CDrawer final : public Graphics::C2DGraphicsBase
+    {
+    public:
+        explicit CDrawer(CCountedColor& owner) : mOwner(owner) {}
+        void Draw(Graphics::IDrawSurface& surface) override
+        {
+            ++mOwner.draws;
+            Graphics::SelectSourceColor(surface, mOwner.mColor[0], mOwner.mColor[1], mOwner.mColor[2], 1.0);
+            Graphics::FillRectangle(surface, Core::C2DRectangle(0, 0, mSize.width, mSize.height));
+        }
+        bool HitTest(const Core::C2DPoint&) override { return true; }
+        bool IsTransparent() override { return false; }
+
+    private:
+        CCountedColor& mOwner;
+    };
+    CDrawer mDrawer;
+    std::uint8_t mColor[3] = {};
+};
+
+/** The back buffer's pixels as 0xRRGGBB, row by row. */
+std::vector<std::uint32_t> BackBufferPixels(cairo_surface_t* buffer)
+{
+    cairo_surface_flush(buffer);
+    const int width = cairo_image_surface_get_width(buffer);
+    const int height = cairo_image_surface_get_height(buffer);
+    const int stride = cairo_image_surface_get_stride(buffer);
+    const unsigned char* data = cairo_image_surface_get_data(buffer);
+    std::vector<std::uint32_t> pixels;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            pixels.push_back(*reinterpret_cast<const std::uint32_t*>(data + y * stride + x * 4) & 0xFFFFFF);
+    return pixels;
+}
+
+TEST(X11BackendTest, ADirtyRedrawTouchesTheDirtyAreaAloneAtEveryScale)
+{
+    VELMOR_REQUIRE_TEST_DISPLAY();
+    // A sits off the device pixel grid of fractional scales.
+    for (const double scale : {1.0, 1.5, 2.0, 2.5})
+    {
+        CX11Backend backend;
+        backend.SetContentScale(scale);
+        auto* root = new CCountedColor({0, 0, 60, 40}, 20, 20, 30);
+        auto* a = new CCountedColor({3, 3, 7, 7}, 200, 60, 40);
+        auto* b = new CCountedColor({20, 3, 7, 7}, 40, 160, 90);
+        auto* c = new CCountedColor({3, 20, 30, 10}, 230, 220, 60);
+        for (CCountedColor* child : {a, b, c})
+            root->AddChild(*child, true, nullptr);
+        GUI::CLightWidgetAdapter host(backend, root, true);
+        ASSERT_TRUE(host.Create({0, 0}));
+        const auto window = static_cast<xcb_window_t>(host.GetWindow());
+        ASSERT_TRUE(PumpUntil(backend, [&] { return IsViewable(backend.GetConnection(), window); }));
+        ASSERT_TRUE(host.Redraw());
+        cairo_surface_t* buffer = backend.GetBackBuffer(host.GetWindow());
+        ASSERT_NE(buffer, nullptr);
+        const int width = cairo_image_surface_get_width(buffer);
+        const std::vector<std::uint32_t> before = BackBufferPixels(buffer);
+
+        for (CCountedColor* widget : {root, a, b, c})
+            widget->draws = 0;
+        a->SetColor(90, 200, 250);
+        a->InvalidateAll();
+        ASSERT_TRUE(host.Redraw());
+        EXPECT_EQ(a->draws, 1) << scale;
+        EXPECT_EQ(b->draws + c->draws, 0) << scale << ": only what lies in the dirty area is drawn";
+        const std::vector<std::uint32_t> dirty = BackBufferPixels(buffer);
+
+        // The dirty area in whole device pixels; nothing outside changed.
+        const int left = static_cast<int>(std::floor(3 * scale));
+        const int right = static_cast<int>(std::ceil(10 * scale));
+        int outside = 0;
+        for (std::size_t i = 0; i < dirty.size(); ++i)
+        {
+            const int x = static_cast<int>(i) % width;
+            const int y = static_cast<int>(i) / width;
+            const bool inside = x >= left && x < right && y >= left && y < right;
+            outside += !inside && dirty[i] != before[i] ? 1 : 0;
+        }
+        EXPECT_EQ(outside, 0) << scale;
+
+        // Inside, the same pixels as a redraw of everything: no edge is left half old.
+        root->InvalidateAll();
+        ASSERT_TRUE(host.Redraw());
+        const std::vector<std::uint32_t> full = BackBufferPixels(buffer);
+        int differing = 0;
+        for (std::size_t i = 0; i < full.size(); ++i)
+            differing += full[i] != dirty[i] ? 1 : 0;
+        EXPECT_EQ(differing, 0) << scale;
+
+        // The display shows what the back buffer holds after dirty presents alone.
+        b->SetColor(250, 250, 250);
+        b->InvalidateAll();
+        ASSERT_TRUE(host.Redraw());
+        Sync(backend.GetConnection());
+        const std::vector<std::uint32_t> shown =
+            ReadWindowPixels(backend.GetConnection(), window, width, cairo_image_surface_get_height(buffer));
+        EXPECT_EQ(shown, BackBufferPixels(buffer)) << scale;
     }
 }
 

@@ -3,6 +3,7 @@
 #include "Velmor/GUI/CWidgetAdapter.h"
 #include "Velmor/GUI/Private/BackendEvents.h"
 #include "Velmor/GUI/Private/CTranslatedMouseEvent.h"
+#include "Velmor/GUI/Private/DirtyPainting.h"
 #include "Velmor/GUI/Private/NativeGeometry.h"
 #include "Velmor/Graphics/CCairoBitmap.h"
 #include "Velmor/Graphics/IDrawPath.h"
@@ -207,31 +208,14 @@ void CLightWidgetAdapter::OnDraw(Graphics::IDrawSurface& surface)
 
 bool CLightWidgetAdapter::Redraw()
 {
-    if (mWindow == 0 || mRoot.Get() == nullptr || mDirty.GetWidth() <= 0 || mDirty.GetHeight() <= 0)
-        return false;
-    cairo_surface_t* buffer = mBackend.GetBackBuffer(mWindow);
-    if (buffer == nullptr)
+    if (mWindow == 0 || mRoot.Get() == nullptr || mDirty.GetWidth() <= 0 || mDirty.GetHeight() <= 0 ||
+        mBackend.GetBackBuffer(mWindow) == nullptr)
         return false;
     const Core::C2DRectangle dirty = mDirty;
     mDirty = Core::C2DRectangle();
-    Graphics::CCairoBitmap bitmap(buffer);
-    std::unique_ptr<Graphics::IDrawSurface> surface(bitmap.CreateDrawSurface());
-    if (!surface)
-        return false;
-    surface->GetPath().Clear();
-    surface->GetPath().Rectangle(dirty.GetX(), dirty.GetY(), dirty.GetWidth(), dirty.GetHeight());
-    surface->ClipWithPath();
-    // What lies behind a transparent tree is nothing: the dirty area starts clear.
-    surface->SaveState();
-    surface->GetSettings().SetBlendMode(0);
-    surface->Paint();
-    surface->RestoreState();
-    mRoot->DrawRecursive(*surface);
-    surface->FlushToNative();
-    surface.reset();
-    const Private::SBackendRect rect{dirty.GetX(), dirty.GetY(), dirty.GetWidth(), dirty.GetHeight()};
-    mBackend.Present(mWindow, &rect, 1);
-    return true;
+    CLightWidget* root = mRoot.Get();
+    return Private::PaintDirty(mBackend, mWindow, {dirty},
+                               [root](Graphics::IDrawSurface& surface) { root->DrawRecursive(surface); });
 }
 
 void CLightWidgetAdapter::OnInput(const Private::SBackendInput& input)
