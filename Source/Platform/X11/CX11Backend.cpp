@@ -506,8 +506,10 @@ void CX11Backend::Present(BackendWindow window, const SBackendRect* rects, int c
         const SBackendRect area = ToDeviceArea(rects[i]);
         const int left = std::clamp(area.x, 0, bufferWidth);
         const int top = std::clamp(area.y, 0, bufferHeight);
-        const int right = static_cast<int>(std::clamp<std::int64_t>(std::int64_t(area.x) + area.width, left, bufferWidth));
-        const int bottom = static_cast<int>(std::clamp<std::int64_t>(std::int64_t(area.y) + area.height, top, bufferHeight));
+        const auto right = static_cast<int>(
+            std::clamp<std::int64_t>(std::int64_t(area.x) + area.width, left, bufferWidth));
+        const auto bottom = static_cast<int>(
+            std::clamp<std::int64_t>(std::int64_t(area.y) + area.height, top, bufferHeight));
         if (right <= left || bottom <= top)
             continue;
         // cairo sends a source image whole: a view of the rectangle's device pixels alone (without

@@ -243,7 +243,8 @@ TEST(X11BackendTest, BackBuffersStayWithinTheBitmapBoundInBytes)
             backend.SetWindowFrame(window, {0, 0, 300, 200});
             buffer = backend.GetBackBuffer(window);
             ASSERT_NE(buffer, nullptr) << test.name;
-            EXPECT_EQ(cairo_image_surface_get_width(buffer), static_cast<int>(std::lround(300 * test.scale))) << test.name;
+            EXPECT_EQ(cairo_image_surface_get_width(buffer), static_cast<int>(std::lround(300 * test.scale)))
+                << test.name;
         }
         else
         {
