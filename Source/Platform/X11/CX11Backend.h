@@ -78,6 +78,8 @@ public:
     int GetDescriptor() override { return mEpoll; }
     void DispatchEvents() override;
     GUI::Private::IGUIClock& GetClock() override { return mClock; }
+    /** Nothing on X asks for redraws but exposures: the toolkit redraws from its run loop. */
+    bool HasDisplayCycle() override { return false; }
     /** Both windows must be ours; the window becomes a child (no longer managed). */
     bool SetWindowParent(BackendWindow window, BackendWindow parent) override;
 

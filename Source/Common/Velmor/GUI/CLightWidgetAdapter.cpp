@@ -2,6 +2,7 @@
 
 #include "Velmor/GUI/CWidgetAdapter.h"
 #include "Velmor/GUI/Private/BackendEvents.h"
+#include "Velmor/GUI/Private/CGUIRunLoop.h"
 #include "Velmor/GUI/Private/CTranslatedMouseEvent.h"
 #include "Velmor/GUI/Private/DirtyPainting.h"
 #include "Velmor/GUI/Private/NativeGeometry.h"
@@ -99,6 +100,7 @@ void CLightWidgetAdapter::OnRootSizeChanged()
     frame.height = size.height;
     mBackend.SetWindowFrame(mWindow, frame);
     mDirty = Core::C2DRectangle(0, 0, size.width, size.height);
+    ScheduleRedraw();
 }
 
 void CLightWidgetAdapter::OnRootEnabledChanged()
@@ -153,8 +155,10 @@ bool CLightWidgetAdapter::Create(Core::C2DPoint position, std::uintptr_t foreign
     mWindow = mBackend.CreateWindow(params);
     if (mWindow == 0)
         return false;
+    mInvoker.SetRunLoop(Private::CGUIRunLoop::GetCurrent());
     mBackend.ShowWindow(mWindow, true);
     mDirty = Core::C2DRectangle(0, 0, size.width, size.height);
+    ScheduleRedraw();
     return true;
 }
 
@@ -168,6 +172,9 @@ void CLightWidgetAdapter::DestroyWindow()
 {
     mTooltip.Stop();
     mTooltip.Hide();
+    mInvoker.DiscardPending();
+    mInvoker.SetRunLoop(nullptr);
+    mRedrawPending = false;
     if (mWindow == 0)
         return;
     mManager.SetFocus(nullptr);
@@ -195,7 +202,10 @@ Core::C2DPoint CLightWidgetAdapter::GetScreenPosition() const
 void CLightWidgetAdapter::Invalidate(const Core::C2DRectangle& rectangle)
 {
     if (mWindow != 0)
+    {
         mDirty = Union(mDirty, rectangle);
+        ScheduleRedraw();
+    }
     else
         CWidget::Invalidate(rectangle);
 }
@@ -204,6 +214,21 @@ void CLightWidgetAdapter::OnDraw(Graphics::IDrawSurface& surface)
 {
     if (CLightWidget* root = mRoot.Get())
         root->DrawRecursive(surface);
+}
+
+void CLightWidgetAdapter::ScheduleRedraw()
+{
+    // Without a display cycle nobody else would draw: one redraw a loop turn, however many
+    // invalidations come before it.
+    if (!mRedrawPending && mWindow != 0 && !mBackend.HasDisplayCycle() && mDirty.GetWidth() > 0 &&
+        mDirty.GetHeight() > 0)
+        mRedrawPending = mInvoker.Post(&mRedrawCommand, false);
+}
+
+void CLightWidgetAdapter::OnScheduledRedraw()
+{
+    mRedrawPending = false;
+    Redraw();
 }
 
 bool CLightWidgetAdapter::Redraw()
@@ -222,6 +247,8 @@ void CLightWidgetAdapter::OnInput(const Private::SBackendInput& input)
 {
     if (input.window != mWindow)
         return;
+    if (input.kind == Private::EBackendInput::kExpose)
+        Invalidate(Core::C2DRectangle(input.rect.x, input.rect.y, input.rect.width, input.rect.height));
     if (input.kind == Private::EBackendInput::kFocusIn)
     {
         SetFocus(true);

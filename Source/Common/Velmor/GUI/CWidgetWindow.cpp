@@ -411,7 +411,7 @@ void CWidgetWindow::AddDirty(const Core::C2DRectangle& rectangle)
             }
     }
     mDirty.push_back(merged);
-    if (mDeferredUpdate && !mUpdatePending)
+    if ((mDeferredUpdate || !mBackend.HasDisplayCycle()) && !mUpdatePending)
         mUpdatePending = mInvoker.Post(&mUpdateCommand, false);
 }
 
