@@ -183,6 +183,10 @@ public:
         owned by it. The mark goes with the window. */
     virtual void SetNullWindow(BackendWindow, bool) {}
     virtual bool IsNullWindow(BackendWindow) { return false; }
+    /** Whether something outside the toolkit has invalidated areas drawn, as a display system's
+        update cycle does (here: whoever calls the windows' Redraw). Without one, the toolkit's
+        windows redraw what was invalidated from their thread's run loop, at most once a turn. */
+    virtual bool HasDisplayCycle() { return true; }
     virtual ~IGUIBackend() = default;
 };
 

@@ -76,6 +76,7 @@ public:
     }
     void SetNullWindow(Private::BackendWindow window, bool isNull) override { mBackend.SetNullWindow(window, isNull); }
     bool IsNullWindow(Private::BackendWindow window) override { return mBackend.IsNullWindow(window); }
+    bool HasDisplayCycle() override { return mBackend.HasDisplayCycle(); }
 
 private:
     Private::IGUIBackend& mBackend;
