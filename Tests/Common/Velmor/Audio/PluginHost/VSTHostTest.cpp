@@ -503,6 +503,27 @@ TEST(VSTHost, RefusesPluginsItCannotHost)
     }
 }
 
+// Inputs a plug-in reports once running are taken up to the bound; past it, the block is silent
+// rather than handed channel arrays shorter than the plug-in reads.
+TEST(VSTHost, InputsGrownWhileRunning)
+{
+    for (auto [inputs, processed] : {std::pair{8, true}, std::pair{1000000, false}})
+    {
+        SCOPED_TRACE(inputs);
+        CHostile hostile;
+        hostile->inputsOnResume = inputs;
+        auto adapter = Load(kHostile);
+        ASSERT_NE(adapter, nullptr);
+        Prepare(*adapter, 64);
+        CBlockStreams in(1, 64), out(1, 64);
+        in[0][0] = 1.0f;
+        out[0][7] = 2.0f;
+        adapter->GetProcessor().Process(MakeContext(&in, &out, 64));
+        EXPECT_EQ(hostile.Counters().processCalls, processed ? 1 : 0);
+        EXPECT_EQ(out[0][7], processed ? 0.5f : 0.0f);
+    }
+}
+
 // The default channel counts (-1) are the plug-in's own, not none.
 TEST(VSTHost, SetupTakesThePluginsChannelsByDefault)
 {

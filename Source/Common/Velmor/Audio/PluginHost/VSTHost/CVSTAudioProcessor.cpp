@@ -229,6 +229,13 @@ int CVSTAudioProcessor::Process(const DSP::CProcessContext& context)
     if (BoundedInputsCount(*mEffect) > static_cast<int>(mInputs.size()) ||
         BoundedOutputsCount(*mEffect) > static_cast<int>(mOutputs.size()))
         UpdateBuffers();
+    // Counts grown past the bounds since: the plug-in would read past the channel arrays.
+    if (mEffect->numInputs > static_cast<int>(mInputs.size()) || mEffect->numOutputs > static_cast<int>(mOutputs.size()))
+    {
+        for (int k = 0; context.outputs != nullptr && k < context.outputs->GetCount(); ++k)
+            DSP::SilenceAudioStream(context.outputs->GetItem(k));
+        return 0;
+    }
     if (mTimeInfoWanted)
         UpdateTimeInfo(context.transportInfo);
     {

@@ -44,6 +44,7 @@ struct SFixtureVST2Hostile
     bool reloadOnSetProgram; // selecting a program brings back its stored values, as some plug-ins do
     bool longNames;          // every string it is asked for fills 256 bytes
     bool shell;              // a shell of two, whose names are long with longNames
+    int inputsOnResume;      // the inputs it reports from effMainsChanged(1) on
 };
 
 using FixtureVST2CountersFunction = SFixtureVST2Counters* (*)();

@@ -132,6 +132,8 @@ VstIntPtr Dispatcher(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr
     }
     case effMainsChanged:
         gCounters.resumed = value != 0;
+        if (value != 0 && gHostile.inputsOnResume != 0)
+            effect->numInputs = gHostile.inputsOnResume;
         if (value != 0)
             std::fill(self.history, self.history + kLatency, 0.0f);
         return 0;
