@@ -454,6 +454,7 @@ public:
         dlclose(mHandle);
     }
     SFixtureVST2Hostile* operator->() { return mSettings; }
+    SFixtureVST2Hostile& Settings() { return *mSettings; }
     SFixtureVST2Counters& Counters() { return *mCounters; }
 
 private:
@@ -488,7 +489,7 @@ TEST(VSTHost, RefusesPluginsItCannotHost)
     {
         SCOPED_TRACE(row.what);
         CHostile hostile;
-        row.set(*hostile.operator->());
+        row.set(hostile.Settings());
         std::string error;
         std::unique_ptr<CVSTPluginAdapter> adapter(CVSTPluginAdapter::Create(kHostile.c_str(), 0, &error));
         if (row.message != nullptr)
