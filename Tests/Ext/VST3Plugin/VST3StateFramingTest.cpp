@@ -121,6 +121,40 @@ TEST(VST3StateFraming, RefusedBlocksLeaveTheStateUntouched)
     EXPECT_EQ(state.reads, 1);
 }
 
+// Hosts' streams may hand out a few bytes per read: the block is read on until it is whole, and
+// a stream that ends or fails before that refuses it.
+TEST(VST3StateFraming, BlocksHandedOutAFewBytesPerReadAreReadWhole)
+{
+    CFakeState saved;
+    saved.version = 9;
+    saved.name = "Lead";
+    CMemoryStream written;
+    ASSERT_EQ(WriteVST3State(&written, saved), VST3::kResultOk);
+    for (int chunk : {1, 3, 7})
+    {
+        SCOPED_TRACE(chunk);
+        CMemoryStream stream(written.data);
+        stream.readChunk = chunk;
+        CFakeState loaded;
+        EXPECT_EQ(ReadVST3State(&stream, loaded), VST3::kResultOk);
+        EXPECT_EQ(loaded.version, 9);
+        EXPECT_EQ(loaded.name, "Lead");
+
+        std::vector<char> cut = written.data;
+        cut.pop_back();
+        CMemoryStream ending(cut);
+        ending.readChunk = chunk;
+        EXPECT_EQ(ReadVST3State(&ending, loaded), VST3::kInvalidArgument);
+
+        CMemoryStream failing(written.data);
+        failing.readChunk = chunk;
+        failing.failingRead = 3;
+        CFakeState untouched;
+        EXPECT_EQ(ReadVST3State(&failing, untouched), VST3::kInvalidArgument);
+        EXPECT_EQ(untouched.reads, 0);
+    }
+}
+
 TEST(VST3StateFraming, TextWithoutItsZeroByteLosesItsLastCharacter)
 {
     const std::string text = R"(<Preset version="7" progName="ab"/>)";
