@@ -3,6 +3,7 @@
 #include "Ext/VST3Plugin/VST3StateFraming.h"
 #include "Ext/VST3Plugin/VST3TestObjects.h"
 #include "Velmor/Audio/Plugin/IPluginStateSerializer.h"
+#include "Velmor/Serialization/CXmlBaseDataObject.h"
 #include "Velmor/Serialization/IReadDataStream.h"
 #include "Velmor/Serialization/IWriteDataStream.h"
 
@@ -84,6 +85,10 @@ TEST(VST3StateFraming, SavedBlockLoadsIntoANewStateAndSavesToTheSameBytes)
 TEST(VST3StateFraming, RefusedBlocksLeaveTheStateUntouched)
 {
     std::vector<char> unreadable = Block(R"(<Preset version="4" progName="x"/>)");
+    std::string crowded = R"(<Preset version="4" progName="x")";
+    for (int i = 0; i < Velmor::Serialization::CXmlBaseDataObject::kMaxAttributesPerElement; ++i)
+        crowded += " p" + std::to_string(i) + "=\"0\"";
+    crowded += "/>";
     const struct
     {
         const char* what;
@@ -98,6 +103,7 @@ TEST(VST3StateFraming, RefusedBlocksLeaveTheStateUntouched)
         {"not XML", Block("Preset version=4")},
         {"empty text", Block("")},
         {"another root", Block(R"(<Root version="4" progName="x"/>)")},
+        {"an element with more attributes than a document may hold", Block(crowded)},
     };
     for (const auto& c : cases)
     {
