@@ -1,4 +1,5 @@
 #include "Ext/VST3Plugin/CVST3Plug.h"
+#include "Common/Velmor/Audio/Plugin/PluginTestSupport.h"
 #include "Ext/VST3Plugin/CVST3Controller.h"
 #include "Ext/VST3Plugin/VST3TestObjects.h"
 #include "Platform/VST3/IComponentHandler.h"
@@ -8,6 +9,7 @@
 #include "Support/AllocationCounter.h"
 #include "Support/CTemporaryFolder.h"
 #include "Support/PluginRig.h"
+#include "Velmor/AppEngine/IAppObjectsDictionary.h"
 #include "Velmor/Audio/DSP/CBaseCoreDSPFilter.h"
 #include "Velmor/Audio/DSP/CFilterProductInfo.h"
 #include "Velmor/Audio/DSP/CProcessContext.h"
@@ -16,6 +18,7 @@
 #include "Velmor/Audio/MIDI/MIDIEventFunctions.h"
 #include "Velmor/Audio/Plugin/IMIDICCSetting.h"
 #include "Velmor/Audio/Plugin/IMIDIController.h"
+#include "Velmor/Runtime/IDynamicObject.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +27,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <mutex>
@@ -972,6 +977,52 @@ TEST_F(VST3PlugTest, ProgramNamesUnitsAndMIDIMappingOfWhatDoesNotExistAnswerFals
     EXPECT_EQ(controller->getMidiControllerAssignment(0, 0, 7, id), kResultOk);
     for (int32 bus : {1, -1, 40})
         EXPECT_EQ(controller->getMidiControllerAssignment(bus, 0, 7, id), kResultFalse) << bus;
+}
+
+// A model file's links write the plug-in's parameters like any framework edit: a source far
+// outside "Gain" 0 ... 2 and "Mode" 1 ... 8 leaves each at the end of its range, and the state
+// the host saves holds that value and reads back to it.
+TEST(VST3PlugModel, LinksOfAModelFileKeepTheParametersInTheirRange)
+{
+    Velmor::Testing::CTemporaryFolder folder;
+    CStaticSettings config(folder.Path());
+    std::filesystem::create_directories(config.paths.modelFolder);
+    config.paths.model = config.paths.modelFolder + "model.model";
+    std::ofstream(config.paths.model) << R"(<MODEL>
+  <PARAM id="far" min="-1e308" max="1e308" default="1e300"/>
+  <PARAM id="low" min="-1e308" max="1e308" default="-1e308"/>
+  <PARAM_LINK from="far" to="dsp.input1"/>
+  <PARAM_LINK from="low" to="dsp.input2"/>
+</MODEL>)";
+    Plugin::CAudioPluginCreationInfo info;
+    info.filter = new CGainProcessor;
+    auto* plug = new CVST3Plug(info, config);
+    Plugin::CAudioPluginModel& holder = plug->GetInternals().GetPluginModel();
+    Velmor::AppEngine::ISkinModel* model = holder.GetModel();
+    ASSERT_NE(model, nullptr) << "the model file loads";
+    // The sources move (the initial setup put the parameters back to their defaults after the
+    // model's first transfer).
+    Plugin::Testing::RunOn(*holder.GetLoaderThread(), [&] {
+        using IParam = Velmor::DataModel::TICaptureObject<double, Velmor::DataModel::Objects::IConstParamInfo>;
+        for (const char* id : {"far", "low"})
+        {
+            auto* source = Velmor::Runtime::QueryInterfaceAs<IParam>(*model->GetObjects().GetObject(id));
+            source->SetValue(source->GetValue() / 2.0);
+        }
+    });
+    EXPECT_EQ(GainOf(plug), 2.0);
+
+    CMemoryStream saved;
+    ASSERT_EQ(plug->getState(&saved), kResultOk);
+    const std::string xml(saved.data.data() + sizeof(int32));
+    EXPECT_NE(xml.find(" p1=\"2\""), std::string::npos) << xml;
+    EXPECT_NE(xml.find(" p2=\"1\""), std::string::npos) << xml;
+    CMemoryStream reader(saved.data);
+    EXPECT_EQ(plug->setState(&reader), kResultOk);
+    CMemoryStream again;
+    ASSERT_EQ(plug->getState(&again), kResultOk);
+    EXPECT_EQ(again.data, saved.data);
+    plug->release();
 }
 
 // The host releases the component first and goes on asking its controller: the controller
