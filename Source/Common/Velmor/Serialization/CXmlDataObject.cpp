@@ -1,5 +1,6 @@
 #include "Velmor/Serialization/CXmlDataObject.h"
 
+#include <sys/stat.h>
 #include <tinyxml2.h>
 
 #include <cstdio>
@@ -197,16 +198,19 @@ bool CXmlDataObject::LoadFile(const char* path)
     mLoadError = kUnreadable;
     if (path == nullptr)
         return false;
-    // Read here, not by the parser, so that the text is checked before it is parsed.
+    // Read here, not by the parser, so that the text is checked before it is parsed; as the
+    // parser would, only a regular file's bytes, never a device's or a pipe's endless ones.
     std::FILE* file = std::fopen(path, "rb");
     if (file == nullptr)
         return false;
+    struct stat status = {};
     std::string text;
-    char buffer[16384];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        text.append(buffer, got);
-    const bool read = std::ferror(file) == 0;
+    bool read = fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode);
+    if (read)
+    {
+        text.resize(static_cast<std::size_t>(status.st_size));
+        read = std::fread(text.data(), 1, text.size(), file) == text.size();
+    }
     std::fclose(file);
     if (!read)
         return false;

@@ -587,9 +587,14 @@ TEST(CXmlDataObject, ElementsWithMoreAttributesThanTheBoundAreRefused)
         EXPECT_EQ(std::string(loaded.GetLoadError()).empty(), count <= limit);
     }
     std::remove(path);
-    CXmlDataObject missing("Root");
-    EXPECT_FALSE(missing.LoadFile("/nonexistent/preset.preset"));
-    EXPECT_STRNE(missing.GetLoadError(), "");
+    // Only a regular file's bytes are read: a device gives no end of them.
+    for (const char* unreadable : {"/nonexistent/preset.preset", "/dev/zero", "/tmp"})
+    {
+        SCOPED_TRACE(unreadable);
+        CXmlDataObject missing("Root");
+        EXPECT_FALSE(missing.LoadFile(unreadable));
+        EXPECT_STRNE(missing.GetLoadError(), "");
+    }
 }
 
 // A writer cannot make what the reader refuses: the attribute past the bound is not written, a
