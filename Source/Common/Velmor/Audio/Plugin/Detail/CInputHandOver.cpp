@@ -128,7 +128,8 @@ void CInputHandOver::PrepareProperties(double sampleRate, const DSP::CAudioInitS
         bool changed = false;
         if (rate != nullptr && rate->GetSampleRate() != sampleRate)
         {
-            rate->SetSampleRate(sampleRate);
+            // The host's thread waits for the setup: held audio is converted by its reader.
+            rate->SetSampleRateDeferred(sampleRate);
             changed = true;
         }
         if (init != nullptr)

@@ -63,7 +63,7 @@ public:
         intake hands every value over again. */
     void Prepare(const DSP::IFilter::IParamInfos& inputs, double sampleRate);
     /** Custom property values that follow the sample rate or the processing context get a
-        prepared copy. */
+        prepared copy; the rate is deferred (ISampleRate::SetSampleRateDeferred). */
     void PrepareProperties(double sampleRate, const DSP::CAudioInitSetup& context);
 
     /** [audio or loop thread] Gathers what changed into the next set; null when nothing did,
