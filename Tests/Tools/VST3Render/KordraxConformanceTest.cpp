@@ -724,10 +724,10 @@ const SRow kRows[] = {
     {"StateFromAnotherInstance", StateFromAnotherInstance},
     {"BlockLongerThanAnnounced", BlockLongerThanAnnounced},
     {"SettingsBeforeTheFirstBlockAreKept", SettingsBeforeTheFirstBlockAreKept},
+    {"SlopeLimitedParametersJumpedOnceReachTheHostsValue", SlopeLimitedJumpsSettle},
     {"EditedStateValuesAreLimited", EditedStateValuesAreLimited},
     {"PointsOutsideZeroToOneAndNaN", PointsOutsideTheRange},
     {"ProgramsUnitsAndMappingsThatDoNotExist", WhatDoesNotExistAnswersFalse},
-    {"SlopeLimitedParametersJumpedOnceReachTheHostsValue", SlopeLimitedJumpsSettle},
 };
 
 class KordraxConformance : public ::testing::TestWithParam<SRow>
