@@ -417,6 +417,7 @@ tresult CVST3Plug::process(ProcessData& data)
     context.midiEvents = &events;
     context.midiTarget = &target;
     context.transportInfo = data.processContext != nullptr ? &transport : nullptr;
+    context.offline = data.processMode == kOffline;
 
     internals.LockProcessing();
     if (inputs.GetCount() > 0 && silent)

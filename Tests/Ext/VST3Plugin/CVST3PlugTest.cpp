@@ -83,6 +83,7 @@ public:
     std::vector<SEvent> midi;
     double gain = 1.0;
     int resets = 0;
+    bool offline = false; // the last block's
     void SetLatency(int latency) { mLatency = latency; }
     /** Keeps working for tail samples on silence, of which audible ones can still be heard. */
     void SetTail(int tail, int audible)
@@ -108,6 +109,7 @@ protected:
     void OnReset() override { ++resets; }
     void OnProcess(const DSP::CProcessContext& context) noexcept override
     {
+        offline = context.offline;
         if (context.midiEvents != nullptr)
             for (int i = 0; i < context.midiEvents->GetCount() && midi.size() < midi.capacity(); ++i)
             {
@@ -263,7 +265,8 @@ protected:
     }
 
     /** One block of n samples of the input value into a two-channel output bus. */
-    void Block(int n, float input, CChanges* changes = nullptr, Testing::CEventList* events = nullptr)
+    void Block(int n, float input, CChanges* changes = nullptr, Testing::CEventList* events = nullptr,
+               int32 mode = kRealtime)
     {
         in.assign(static_cast<std::size_t>(n), input);
         out.assign(static_cast<std::size_t>(n), 7.0f);
@@ -277,6 +280,7 @@ protected:
         outBus.numChannels = 2;
         outBus.channelBuffers32 = outPointers;
         ProcessData data;
+        data.processMode = mode;
         data.numSamples = n;
         data.numInputs = 1;
         data.numOutputs = 1;
@@ -412,6 +416,23 @@ TEST_F(VST3PlugTest, TheTailAHostPlaysOutIsWhatCanStillBeHeard)
     Processor().SetTail(48000, 300);
     Block(16, 0.5f);
     EXPECT_EQ(plug->getTailSamples(), 300u);
+}
+
+// An export (offline processing) lets the modules wait for background work a block needs.
+TEST_F(VST3PlugTest, TheHostsProcessModeReachesEveryBlock)
+{
+    Setup();
+    const struct
+    {
+        int32 mode;
+        bool offline;
+    } cases[] = {{kOffline, true}, {kRealtime, false}, {kPrefetch, false}, {kOffline, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mode);
+        Block(16, 0.5f, nullptr, nullptr, c.mode);
+        EXPECT_EQ(Processor().offline, c.offline);
+    }
 }
 
 TEST_F(VST3PlugTest, InterfacesAndSampleSizes)

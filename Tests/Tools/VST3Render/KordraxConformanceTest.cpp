@@ -687,6 +687,76 @@ void WhatDoesNotExistAnswersFalse()
     mapping->release();
 }
 
+void SlopeLimitedJumpsSettle()
+{
+    // A host that moves a slope-limited parameter once and then sends nothing more: the ramp goes
+    // on to the host's value, so the sound ends as with that value given from the first block.
+    struct SCase
+    {
+        const char* name;
+        std::vector<std::pair<const char*, double>> fixed; // plain values, sent with the first block
+        const char* jumped;
+        double to;
+    };
+    const SCase cases[] = {
+        {"pre low cut", {{"Pre LC Frequency", 2000.0}}, "Pre LC Slope", 4.0},
+        {"post high cut", {{"Post HC Frequency", 500.0}}, "Post HC Slope", 8.0},
+        {"phase shift", {}, "Shift Amount", 8.0},
+    };
+    constexpr int32 kLength = 24000;  // 0.5 s
+    constexpr int32 kJumpAt = 4800;   // 0.1 s in
+    constexpr int32 kCompared = 4800; // the last 0.1 s
+    std::vector<float> input(static_cast<std::size_t>(kLength));
+    for (int32 n = 0; n < kLength; ++n)
+        input[static_cast<std::size_t>(n)] = 0.5f * static_cast<float>(std::sin(2.0 * M_PI * 997.0 * n / kRate));
+
+    // The main output of one run; the jump goes with the block starting at jumpAt (0: the first).
+    const auto run = [&](const SCase& c, int32 block, int32 jumpAt) {
+        CInstance instance;
+        instance.Start(block);
+        const auto normalized = [&](const char* title, double plain) {
+            const ParamID id = instance.FindParam(title);
+            return std::make_pair(id, instance.controller->plainParamToNormalized(id, plain));
+        };
+        for (int32 start = 0; start < kLength; start += block)
+        {
+            CParameterChanges changes;
+            if (start == 0 || start == jumpAt)
+            {
+                instance.Prepare(changes);
+                if (start == 0)
+                    for (const auto& [title, plain] : c.fixed)
+                    {
+                        const auto [id, value] = normalized(title, plain);
+                        instance.Add(changes, id, {{0, value}});
+                    }
+                if (start == jumpAt)
+                {
+                    const auto [id, value] = normalized(c.jumped, c.to);
+                    instance.Add(changes, id, {{0, value}});
+                }
+            }
+            const auto first = input.begin() + start;
+            instance.Process(std::vector<float>(first, first + std::min(block, kLength - start)),
+                             start == 0 || start == jumpAt ? &changes : nullptr);
+        }
+        return std::vector<float>(instance.output.end() - kCompared, instance.output.end());
+    };
+
+    for (const SCase& c : cases)
+        for (int32 block : {32, 256, 1024})
+        {
+            SCOPED_TRACE(::testing::Message() << c.name << ", blocks of " << block);
+            const std::vector<float> reference = run(c, block, 0);
+            const std::vector<float> jumped = run(c, block, kJumpAt / block * block);
+            ASSERT_GT(Peak(reference), 1e-3f);
+            float worst = 0.0f;
+            for (std::size_t n = 0; n < reference.size(); ++n)
+                worst = std::max(worst, std::fabs(jumped[n] - reference[n]));
+            EXPECT_LE(worst, 1e-4f * Peak(reference)) << "the same sound, level and phase, sample by sample";
+        }
+}
+
 struct SRow
 {
     const char* name;
@@ -707,6 +777,7 @@ const SRow kRows[] = {
     {"StateFromAnotherInstance", StateFromAnotherInstance},
     {"BlockLongerThanAnnounced", BlockLongerThanAnnounced},
     {"SettingsBeforeTheFirstBlockAreKept", SettingsBeforeTheFirstBlockAreKept},
+    {"SlopeLimitedParametersJumpedOnceReachTheHostsValue", SlopeLimitedJumpsSettle},
     {"EditedStateValuesAreLimited", EditedStateValuesAreLimited},
     {"PointsOutsideZeroToOneAndNaN", PointsOutsideTheRange},
     {"ProgramsUnitsAndMappingsThatDoNotExist", WhatDoesNotExistAnswersFalse},

@@ -22,8 +22,10 @@ DataModel::Objects::IDynamicPropertyValue*
 LoadAudioValue(const char* path, IDynamicPropertyValueLoader::IValueHook* hook, bool autoResample)
 {
     std::unique_ptr<CAudioData> data(CAudioData::LoadFromFile(path, nullptr, -1.0));
-    // A file with a sample that is not a finite number is refused like one that does not read.
-    if (data == nullptr || !CAudioDataPropertyValue::HasOnlyFiniteSamples(*data))
+    // A file with a sample that is not a finite number, or out of a response's bounds, is
+    // refused like one that does not read.
+    if (data == nullptr || !CAudioDataPropertyValue::HasOnlyFiniteSamples(*data) ||
+        !CAudioDataPropertyValue::IsWithinBounds(*data))
         return nullptr;
     auto* value = new CAudioDataPropertyValue(data.release(), autoResample);
     if (hook != nullptr)

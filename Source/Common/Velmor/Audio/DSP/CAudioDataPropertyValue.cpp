@@ -82,8 +82,9 @@ bool CAudioDataPropertyValue::IsEqual(const IDynamicPropertyValue& other) const
         return false;
     if (mCurrent == nullptr || value->mCurrent == nullptr)
         return mCurrent == nullptr && value->mCurrent == nullptr;
-    // Comparing reads the samples only; the streams ask for write access to find them.
-    return mCurrent->GetSampleRate() == value->mCurrent->GetSampleRate() &&
+    // Comparing reads the samples only; the streams ask for write access to find them. The rate
+    // followed counts too: data left to its reader to convert is presented at its own rate.
+    return mSampleRate == value->mSampleRate && mCurrent->GetSampleRate() == value->mCurrent->GetSampleRate() &&
            mCurrent->GetSamplesCount() == value->mCurrent->GetSamplesCount() &&
            DSP::AreAudioStreamVectorsEqual(mCurrent->GetChannels(), value->mCurrent->GetChannels(), -1);
 }
@@ -110,7 +111,7 @@ bool CAudioDataPropertyValue::DeSerializeFrom(const Serialization::IReadDataStre
     {
         data.reset(CAudioData::DeSerialize(stream, GetSourceAudioData()));
         // A sample that is not a finite number would make everything convolved with it NaN.
-        result = data != nullptr && HasOnlyFiniteSamples(*data);
+        result = data != nullptr && HasOnlyFiniteSamples(*data) && IsWithinBounds(*data);
     }
     if (!result)
         return false; // a malformed record changes nothing
@@ -123,20 +124,29 @@ bool CAudioDataPropertyValue::DeSerializeFrom(const Serialization::IReadDataStre
         mSource = new CHolder(data.release());
         if (mSampleRate == 0.0 || !mAutoResample)
             mSampleRate = mCurrent->GetSampleRate();
-        UpdatePresentedData();
+        // States are read on the host's threads: the conversion is left to the data's reader.
+        UpdatePresentedData(false);
     }
     return true;
 }
 
 void CAudioDataPropertyValue::SetSampleRate(double sampleRate)
 {
-    if (sampleRate == mSampleRate)
+    // The same rate converts again only when an earlier call left the conversion to the reader.
+    if (sampleRate == mSampleRate && (mCurrent == nullptr || mSampleRate == 0.0 ||
+                                      mCurrent->GetSampleRate() == mSampleRate || mCurrent->GetSamplesCount() <= 0))
         return;
     mSampleRate = sampleRate;
-    UpdatePresentedData();
+    UpdatePresentedData(true);
 }
 
-void CAudioDataPropertyValue::UpdatePresentedData()
+void CAudioDataPropertyValue::SetSampleRateDeferred(double sampleRate)
+{
+    mSampleRate = sampleRate;
+    UpdatePresentedData(false);
+}
+
+void CAudioDataPropertyValue::UpdatePresentedData(bool convert)
 {
     DSP::IAudioData* source = GetSourceAudioData();
     if (source == nullptr)
@@ -160,6 +170,11 @@ void CAudioDataPropertyValue::UpdatePresentedData()
         mResampled->Release();
         mResampled = nullptr;
     }
+    if (!convert)
+    {
+        mCurrent = source;
+        return;
+    }
     CAudioData* resampled = CAudioData::Resample(*source, 1, mSampleRate);
     mResampled = resampled != nullptr ? new CHolder(resampled) : nullptr;
     mCurrent = resampled;
@@ -180,6 +195,15 @@ bool CAudioDataPropertyValue::HasOnlyFiniteSamples(const DSP::IAudioData& data)
                 return false;
     }
     return true;
+}
+
+bool CAudioDataPropertyValue::IsWithinBounds(const DSP::IAudioData& data) noexcept
+{
+    const std::int64_t count = data.GetSamplesCount();
+    if (count <= 0)
+        return true;
+    const double rate = data.GetSampleRate();
+    return rate >= kMinSampleRate && rate <= kMaxSampleRate && static_cast<double>(count) <= kMaxSeconds * rate;
 }
 
 namespace

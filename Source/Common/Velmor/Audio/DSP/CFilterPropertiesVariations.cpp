@@ -75,9 +75,10 @@ void CFilterPropertiesVariations::ReleaseValues() noexcept
     mSets[1].ReleaseValues();
 }
 
-void CFilterPropertiesVariations::ComputeIncrements(int n,
-                                                    const Containers::IConstValueVector<double>* maxSlopes) noexcept
+int CFilterPropertiesVariations::ComputeIncrements(int n,
+                                                   const Containers::IConstValueVector<double>* maxSlopes) noexcept
 {
+    int heldBack = 0;
     const double step = n > 0 ? 1.0 / n : 0.0;
     CFilterProperties& current = GetCurrentSet();
     CFilterProperties& next = GetNextSet();
@@ -107,6 +108,7 @@ void CFilterPropertiesVariations::ComputeIncrements(int n,
                 {
                     increment = increment < 0.0 ? -slope : slope;
                     next.GetParams().SetValue(i, from + increment * n);
+                    ++heldBack;
                 }
                 entry.SetValue(i, increment);
             }
@@ -135,6 +137,7 @@ void CFilterPropertiesVariations::ComputeIncrements(int n,
         if (!any)
             increments.SetSize(0, false);
     }
+    return heldBack;
 }
 
 void CFilterPropertiesVariations::ApplyChanges(bool clearCurrentFlags) noexcept

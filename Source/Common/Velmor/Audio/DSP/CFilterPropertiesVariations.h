@@ -43,8 +43,9 @@ public:
 
     /** [audio thread] Increments for a block of n samples from the next set's flags. maxSlopes
         (nullable) limits each parameter's change per sample (0: no limit); a limited parameter's
-        next value is moved to where its ramp ends. */
-    void ComputeIncrements(int n, const Containers::IConstValueVector<double>* maxSlopes) noexcept;
+        next value is moved to where its ramp ends. Answers how many parameters the limits held
+        back: their ramps go on in later blocks. */
+    int ComputeIncrements(int n, const Containers::IConstValueVector<double>* maxSlopes) noexcept;
     /** [audio thread] Flagged next values go into the current set (items shared), the roles
         swap, the new next set's flags and (when asked) the new current set's are cleared, and
         the increments are emptied. */

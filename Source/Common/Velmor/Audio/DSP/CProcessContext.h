@@ -32,6 +32,9 @@ struct CProcessContext
     MIDI::IMIDITarget* midiTarget = nullptr;
     /** Null when the host gave none. */
     const ITransportInfo* transportInfo = nullptr;
+    /** The host renders without a deadline (an export): a module whose block needs background
+        work still running waits for it, so that every render comes out the same. */
+    bool offline = false;
 };
 
 } // namespace Velmor::Audio::DSP

@@ -12,6 +12,10 @@ public:
 
     virtual double GetSampleRate() const = 0;
     virtual void SetSampleRate(double sampleRate) = 0;
+    /** The same for a caller that must not wait (a host's setup or state call): work the new
+        rate asks for, such as converting held audio, is left to the reader of the data on a
+        thread of its own. */
+    virtual void SetSampleRateDeferred(double sampleRate) { SetSampleRate(sampleRate); }
     virtual ~ISampleRate() = default;
 };
 

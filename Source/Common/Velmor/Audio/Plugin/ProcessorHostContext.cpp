@@ -37,7 +37,7 @@ void SetProcessorHostContext(Runtime::IDynamicObject* target, const DataModel::I
         return;
     if (auto* rate = Query<DSP::ISampleRate>(*target))
         if (rate->GetSampleRate() != setup->sampleRate)
-            rate->SetSampleRate(setup->sampleRate);
+            rate->SetSampleRateDeferred(setup->sampleRate);
     if (auto* init = Query<DSP::IAudioInit>(*target))
     {
         const DSP::CAudioInitSetup copy = *setup;

@@ -22,7 +22,8 @@ namespace Velmor::Audio::PluginHost
 /** Gives a processor or a value hosting one (a hosted plug-in) its host context, each part only
     when given and when the target answers the matching interface: the info's metadata
     (Plugin::IMetadataConnect), the named objects (Plugin::IPreferencesConnect), and the setup
-    (DSP::ISampleRate, set only when the rate differs; then DSP::IAudioInit). Caller's thread. */
+    (DSP::ISampleRate, set only when the rate differs and deferred: the caller may be a host's
+    setup or state call, which converts no audio; then DSP::IAudioInit). Caller's thread. */
 void SetProcessorHostContext(Runtime::IDynamicObject* target, const DataModel::IConstObjectInfo* info,
                              Runtime::INamedObjectsFactory* objects, const DSP::CAudioInitSetup* setup);
 

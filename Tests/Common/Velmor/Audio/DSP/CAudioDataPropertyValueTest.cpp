@@ -185,6 +185,91 @@ TEST(CAudioDataPropertyValue, AnEmptySourceStaysEmptyAtEveryRate)
     }
 }
 
+// A response asks for work in proportion to its length and, once converted, to the rate it is
+// converted from: stored data out of the bounds is refused, and what is taken is not converted
+// by the thread that reads it (a host's state call) nor by a deferred rate.
+TEST(CAudioDataPropertyValue, TakesOnlyResponsesWithinTheBoundsAndConvertsNothingWhileReading)
+{
+    const struct
+    {
+        const char* name;
+        double rate;
+        int samples;
+        bool taken;
+    } cases[] = {
+        {"44,000 samples at 1 Hz", 1.0, 44000, false},
+        {"just under 8 kHz", 7999.0, 800, false},
+        {"just over 384 kHz", 384001.0, 800, false},
+        {"a sample more than 10 s at 8 kHz", 8000.0, 80001, false},
+        {"a rate that is not a number", std::numeric_limits<double>::quiet_NaN(), 800, false},
+        {"10 s at 8 kHz", 8000.0, 80000, true},
+        {"at 384 kHz", 384000.0, 3840, true},
+        {"at 44.1 kHz", 44100.0, 4410, true},
+        {"no samples at any rate", 1.0, 0, true},
+    };
+    const CAudioDataPropertyValue previous(Testing::MakeAudioData(1, 100, 48000.0), true);
+    Serialization::CMemDataObject good;
+    ASSERT_TRUE(previous.SerializeTo(good));
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const CAudioDataPropertyValue stored(Testing::MakeAudioData(1, c.samples, c.rate), true);
+        Serialization::CMemDataObject record;
+        ASSERT_TRUE(stored.SerializeTo(record));
+        // A value following 48 kHz, as the plug-in's values do.
+        CAudioDataPropertyValue value;
+        ASSERT_TRUE(value.DeSerializeFrom(good));
+        value.SetSampleRate(48000.0);
+        EXPECT_EQ(value.DeSerializeFrom(record), c.taken);
+        if (!c.taken)
+        {
+            EXPECT_TRUE(value.IsEqual(previous)) << "the value keeps what it held";
+            continue;
+        }
+        EXPECT_EQ(value.GetAudioData(), value.GetSourceAudioData()) << "read, not converted";
+        value.SetSampleRateDeferred(96000.0);
+        EXPECT_EQ(value.GetSampleRate(), 96000.0);
+        EXPECT_EQ(value.GetAudioData(), value.GetSourceAudioData()) << "a deferred rate converts nothing";
+        if (c.samples > 0)
+        {
+            // Asked again on a thread that may wait, the rate converts.
+            value.SetSampleRate(96000.0);
+            ASSERT_NE(value.GetAudioData(), nullptr);
+            EXPECT_EQ(value.GetAudioData()->GetSampleRate(), 96000.0);
+            const DSP::IAudioData* converted = value.GetAudioData();
+            value.SetSampleRateDeferred(96000.0);
+            EXPECT_EQ(value.GetAudioData(), converted) << "a copy at the rate is kept";
+        }
+    }
+}
+
+TEST(AudioFileLoaders, RefuseAFileOutOfAResponsesBounds)
+{
+    Velmor::Testing::CTemporaryFolder folder;
+    const struct
+    {
+        const char* name;
+        double rate;
+        int samples;
+        bool loads;
+    } cases[] = {
+        {"4 kHz", 4000.0, 400, false},
+        {"11 s at 8 kHz", 8000.0, 88000, false},
+        {"1 s at 8 kHz", 8000.0, 8000, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<CAudioData> file(Testing::MakeAudioData(1, c.samples, c.rate));
+        const std::string path = folder / (std::string(c.name) + ".wav");
+        ASSERT_TRUE(CAudioData::SaveToFile(path.c_str(), *file));
+        CAudioFilePropertyLoader resampling;
+        CAudioFilePropertyLoaderNoResample keeping;
+        EXPECT_EQ(Load(resampling, path) != nullptr, c.loads);
+        EXPECT_EQ(Load(keeping, path) != nullptr, c.loads);
+    }
+}
+
 TEST(AudioFileLoaders, MetadataOffersOneKindOfLoaderPerAudioExtension)
 {
     DataModel::Objects::CMTSharedMetadata metadata;

@@ -2,6 +2,8 @@
 #include "Support/AllocationCounter.h"
 #include "Support/CRecordingWriteStream.h"
 #include "Support/CTemporaryFolder.h"
+#include "Velmor/Audio/DSP/CAudioData.h"
+#include "Velmor/Audio/DSP/CAudioDataPropertyValue.h"
 #include "Velmor/Audio/DSP/CBaseCoreDSPFilter.h"
 #include "Velmor/Audio/DSP/CFilterProductInfo.h"
 #include "Velmor/Audio/DSP/CParamsValues.h"
@@ -766,6 +768,65 @@ TEST_F(AudioPluginInternalsTest, CustomPropertyValuesFollowTheProcessingContext)
     const int disconnects = CRateValue::Disconnects().load();
     internals->Shutdown();
     EXPECT_GT(CRateValue::Disconnects().load(), disconnects);
+}
+
+// A host's state call waits for the state: an impulse response it holds is taken as stored,
+// neither converted to the processing rate by the state call nor by a setup (the processor's
+// preparation converts it on a thread of its own), and one out of a response's bounds is refused.
+TEST_F(AudioPluginInternalsTest, StateResponsesAreBoundedAndLeftUnconvertedByTheHostsCalls)
+{
+    Create();
+    Setup(48000.0, 100);
+    auto& factory = internals->GetInputProperties().GetFactory(0);
+    const struct
+    {
+        const char* name;
+        double rate;
+        int samples;
+        bool taken;
+    } cases[] = {
+        {"100 samples at 1 Hz", 1.0, 100, false},
+        {"a sample more than 10 s at 8 kHz", 8000.0, 80001, false},
+        {"10 s at 8 kHz", 8000.0, 80000, true},
+        {"at 96 kHz", 96000.0, 9600, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto* response = new CAudioData();
+        response->SetSampleRate(c.rate);
+        response->SetSamplesCount(c.samples);
+        response->SetChannelsCount(1);
+        auto* samples = new float[static_cast<std::size_t>(c.samples)];
+        for (int k = 0; k < c.samples; ++k)
+            samples[k] = 0.001f * static_cast<float>(k % 100);
+        response->GetChannel(0) = DSP::CAudioStream(samples, c.samples, 0, 1, true);
+        factory.AdoptValue(new CAudioDataPropertyValue(response, true));
+        Serialization::CXmlDataObject document("Preset");
+        ASSERT_TRUE(internals->SerializeState(document));
+        factory.SetValue(CRateValue(0.1));
+
+        ASSERT_TRUE(internals->DeSerializeState(document));
+        for (const double rate : {48000.0, 44100.0})
+        {
+            SCOPED_TRACE(rate);
+            Setup(rate, 100);
+            const auto value = Current(internals->GetInputProperties());
+            const auto* audio =
+                static_cast<const CAudioDataPropertyValue*>(value->QueryInterface(CAudioDataPropertyValue::ClassId));
+            if (!c.taken)
+            {
+                EXPECT_EQ(audio, nullptr) << "refused: the property's default";
+                continue;
+            }
+            ASSERT_NE(audio, nullptr);
+            EXPECT_EQ(audio->GetSampleRate(), rate) << "it follows the processing rate";
+            ASSERT_NE(audio->GetAudioData(), nullptr);
+            EXPECT_EQ(audio->GetAudioData(), audio->GetSourceAudioData()) << "nothing converted";
+            EXPECT_EQ(audio->GetAudioData()->GetSamplesCount(), c.samples);
+        }
+        Setup(48000.0, 100);
+    }
 }
 
 // The record names what the GUI binds to: the host's adapters and the internals' own objects.

@@ -18,6 +18,7 @@
 #include "Velmor/System/IWaitablePoolWorkerTask.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace Velmor::Audio::DSP::Filters
 {
@@ -176,10 +177,25 @@ void CConvolver::Trigger() noexcept
         task->Trigger();
 }
 
+void CConvolver::Request() noexcept
+{
+    mRequested.fetch_add(1, std::memory_order_release);
+    Trigger();
+}
+
+void CConvolver::WaitForPreparation() noexcept
+{
+    if (!IsPreparing() || mState.GetTask() == nullptr)
+        return;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kOfflineWaitMs);
+    std::unique_lock<std::mutex> lock(mPreparedMutex);
+    (void)mPreparedCondition.wait_until(lock, deadline, [this] { return !IsPreparing(); });
+}
+
 void CConvolver::SetInputParamsValues(const IConstFilterProperties& values) noexcept
 {
     if (mState.UpdateParamsValues(values))
-        Trigger();
+        Request();
 }
 
 int CConvolver::GetTailSize() const
@@ -308,6 +324,9 @@ void CConvolver::OnInit(const CProcessSetup& setup, double sampleRate)
     mJobSampleRate = sampleRate;
     mJobHeadBlockSize = mHeadBlockSize;
     mJobChannels = channels;
+    // No job runs: what was asked of the one released is asked again by the values to come.
+    mRequested.store(0);
+    mPrepared.store(0);
 
     mState.ClearTasks();
     mState.SetTasksCount(std::max(10 * channels, 128) + 64);
@@ -390,7 +409,7 @@ void CConvolver::OnProcess(const CProcessContext& context) noexcept
     // The common block (no values, nothing to take over, no response, no fade) stays out of the
     // whole block's set-up.
     if (context.variations != nullptr || !mActiveSetEmpty || IsCrossFading() ||
-        mPublished.load(std::memory_order_acquire) != mAcknowledged)
+        mPublished.load(std::memory_order_acquire) != mAcknowledged || (context.offline && IsPreparing()))
     {
         ProcessBlock(context);
         return;
@@ -407,6 +426,16 @@ void CConvolver::ProcessBlock(const CProcessContext& context) noexcept
     {
         changed = mState.UpdateParamsValues(context.variations->GetCurrent());
         changed = mState.UpdateParamsValues(context.variations->GetNext()) || changed;
+        if (changed)
+            mRequested.fetch_add(1, std::memory_order_release);
+    }
+    if (context.offline) [[unlikely]]
+    {
+        // The block takes what its values ask for, however long the preparation takes.
+        if (changed)
+            Trigger();
+        changed = false;
+        WaitForPreparation();
     }
     if (!IsCrossFading() && mPublished.load(std::memory_order_acquire) != mAcknowledged)
     {

@@ -12,6 +12,8 @@
 #include "Velmor/CoreUtilities/TDynamicCollection.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <vector>
 
 namespace Velmor::Math
@@ -31,11 +33,15 @@ namespace Velmor::Audio::DSP::Filters
     A background job prepares one convolver per channel and the "Waveform" and "Spectrum" curves
     and hands them over under the results lock; the audio thread takes a new set at a block
     boundary and cross-fades to it over 40 ms; channels run in parallel on the processing pool.
-    Replaced convolvers and curves are freed by the next job, never on the audio thread. */
+    Replaced convolvers and curves are freed by the next job, never on the audio thread. An
+    offline block waits (at most kOfflineWaitMs) for the preparations its values asked for, so
+    that a render has every response from the block that brought it. */
 class CConvolver final : public CBaseCoreDSPFilter
 {
 public:
     using CConvolverPtr = Platform::Convolver::TwoStageFFTConvolver*;
+    /** The longest an offline block waits for a preparation. */
+    static constexpr int kOfflineWaitMs = 30000;
 
     explicit CConvolver(int channelsCount);
     /** Same descriptions and values; no response until initialised and given its inputs. */
@@ -81,6 +87,15 @@ protected:
 
 private:
     void Trigger() noexcept;
+    /** Triggers a preparation that an offline block will wait for. */
+    void Request() noexcept;
+    /** [audio thread] Offline: until the job took and prepared every request, or the bound. */
+    void WaitForPreparation() noexcept;
+    bool IsPreparing() const noexcept
+    {
+        return mRequested.load(std::memory_order_relaxed) != mPrepared.load(std::memory_order_acquire);
+    }
+    void PrepareWorkingValues();
     void TakeOverLocked(bool crossFade) noexcept;
     void RunCommands(int count) noexcept;
     /** [audio thread] The whole block: values, taking over a new set, the fade. */
@@ -122,6 +137,11 @@ private:
     std::vector<char> mTriggered;
     bool mProcessedBlock = false;
     std::atomic<int> mActiveTail{0};
+    // Preparations asked for (new values) and the last the job finished, counted from OnInit.
+    std::atomic<unsigned> mRequested{0};
+    std::atomic<unsigned> mPrepared{0};
+    std::mutex mPreparedMutex;
+    std::condition_variable mPreparedCondition;
     // Model side.
     CParamsValues mPrivateValues;
     CoreUtilities::TDynamicCollection<Core::CDirty, Core::IDirty> mOutputFlags{2};

@@ -177,6 +177,18 @@ int CConvolver::GetTailBlockSize(int headBlockSize, int length) noexcept
 
 void CConvolver::PrepareImpulseResponse()
 {
+    // Read before the values are taken: every request up to here is answered by this run.
+    const unsigned taken = mRequested.load(std::memory_order_acquire);
+    PrepareWorkingValues();
+    {
+        std::lock_guard<std::mutex> lock(mPreparedMutex);
+        mPrepared.store(taken, std::memory_order_release);
+    }
+    mPreparedCondition.notify_all();
+}
+
+void CConvolver::PrepareWorkingValues()
+{
     mState.SwapResults();
     const CFilterProperties& working = mState.GetWorkingValues();
     const Containers::IConstValueVector<IPropertyItem*>& properties = working.GetCustomProperties();
@@ -193,8 +205,14 @@ void CConvolver::PrepareImpulseResponse()
     // A response without samples means no convolution, at every rate: nothing to resample.
     if (source != nullptr && (source->GetSamplesCount() <= 0 || source->GetChannels().GetCount() == 0))
         source = nullptr;
-    // One with a sample that is not a finite number is refused: the set in use stays.
-    if (source != nullptr && !CAudioDataPropertyValue::HasOnlyFiniteSamples(*source))
+    // One with a sample that is not a finite number, or out of a response's bounds (checked on
+    // the audio as stored, before any conversion), is refused: the set in use stays.
+    const auto* stored = static_cast<const CAudioDataPropertyValue*>(
+        property->GetItem().QueryInterface(CAudioDataPropertyValue::ClassId));
+    const IAudioData* original =
+        stored != nullptr && stored->GetSourceAudioData() != nullptr ? stored->GetSourceAudioData() : source;
+    if (source != nullptr && (!CAudioDataPropertyValue::HasOnlyFiniteSamples(*source) ||
+                              !CAudioDataPropertyValue::IsWithinBounds(*original)))
     {
         mState.ReleaseWorkingValues();
         mState.ClearTasks();

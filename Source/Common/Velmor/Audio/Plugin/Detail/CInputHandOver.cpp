@@ -107,6 +107,7 @@ void CInputHandOver::Prepare(const DSP::IFilter::IParamInfos& inputs, double sam
     mFilterHasFullValues = false;
     mFirstBlockDone = false;
     mChangesSeen = false;
+    mRampsInProgress = 0;
 }
 
 void CInputHandOver::PrepareProperties(double sampleRate, const DSP::CAudioInitSetup& context)
@@ -127,7 +128,8 @@ void CInputHandOver::PrepareProperties(double sampleRate, const DSP::CAudioInitS
         bool changed = false;
         if (rate != nullptr && rate->GetSampleRate() != sampleRate)
         {
-            rate->SetSampleRate(sampleRate);
+            // The host's thread waits for the setup: held audio is converted by its reader.
+            rate->SetSampleRateDeferred(sampleRate);
             changed = true;
         }
         if (init != nullptr)
@@ -148,6 +150,7 @@ void CInputHandOver::SetAdapters(IParamAdapters* adapters) noexcept
     mAdapters = adapters;
     mChangeCount = dynamic_cast<const IParamChangeCount*>(adapters);
     mChangesSeen = false;
+    mRampsInProgress = 0;
 }
 
 bool CInputHandOver::AdaptersMayHaveChanged() noexcept
@@ -156,7 +159,7 @@ bool CInputHandOver::AdaptersMayHaveChanged() noexcept
         return true;
     // Read before the values: a store after this read raises the count again.
     const std::uint64_t changes = mChangeCount->GetParamChangeCount();
-    if (mChangesSeen && changes == mSeenChanges)
+    if (mChangesSeen && changes == mSeenChanges && mRampsInProgress == 0)
         return false;
     mSeenChanges = changes;
     mChangesSeen = true;
@@ -214,23 +217,28 @@ DSP::CFilterProperties* CInputHandOver::CollectForDirectSet() noexcept
     DSP::CFilterProperties* values = Collect();
     if (values != nullptr)
         mFilterHasFullValues = true;
+    // The filter takes the values as they are: no ramp is left.
+    mRampsInProgress = 0;
     return values;
 }
 
 DSP::CFilterPropertiesVariations* CInputHandOver::Update(int samplesCount) noexcept
 {
     DSP::CFilterPropertiesVariations* result = nullptr;
+    // Nothing collected while ramps were on their way means they all arrived.
+    int ramps = 0;
     if (Collect() != nullptr)
     {
         result = &mVariations;
         if (mFirstBlockDone)
         {
             mVariations.GetCurrentSet().ClearDirtyFlags();
-            mVariations.ComputeIncrements(samplesCount, &mSlopeLimits);
+            ramps = mVariations.ComputeIncrements(samplesCount, &mSlopeLimits);
         }
         else
             mVariations.ApplyChanges(false);
     }
+    mRampsInProgress = ramps;
     if (samplesCount > 0)
         mFirstBlockDone = true;
     return result;

@@ -48,7 +48,8 @@ public:
     CObjects& GetObjects() noexcept { return mObjects; }
     bool HasObjects() const noexcept;
     /** The host's adapters, "Bypass" first, which is not the filter's; read every block, or only
-        after their change count moved when the collection has one (IParamChangeCount). */
+        after their change count moved or while a slope limit holds a parameter back from the
+        host's value, when the collection has a count (IParamChangeCount). */
     void SetAdapters(IParamAdapters* adapters) noexcept;
     IParamAdapters* GetAdapters() const noexcept { return mAdapters; }
     /** Names the host's input adapters and this part's input objects in a connections record. */
@@ -62,7 +63,7 @@ public:
         intake hands every value over again. */
     void Prepare(const DSP::IFilter::IParamInfos& inputs, double sampleRate);
     /** Custom property values that follow the sample rate or the processing context get a
-        prepared copy. */
+        prepared copy; the rate is deferred (ISampleRate::SetSampleRateDeferred). */
     void PrepareProperties(double sampleRate, const DSP::CAudioInitSetup& context);
 
     /** [audio or loop thread] Gathers what changed into the next set; null when nothing did,
@@ -83,7 +84,8 @@ public:
 private:
     /** Whether an input string, curve, surface or custom property has a new value to take. */
     bool AnyObjectChanged() noexcept;
-    /** False when the adapters need no reading: their change count has not moved. */
+    /** False when the adapters need no reading: their change count has not moved and no ramp
+        is on its way to a value they hold. */
     bool AdaptersMayHaveChanged() noexcept;
 
     System::CCriticalSection mLock;
@@ -91,6 +93,9 @@ private:
     const IParamChangeCount* mChangeCount = nullptr;
     std::uint64_t mSeenChanges = 0;
     bool mChangesSeen = false;
+    // Parameters a slope limit held back in the last block: their ramps read the adapters again
+    // until they reach the host's value, whether or not the count moves.
+    int mRampsInProgress = 0;
     DSP::CFilterPropertiesVariations mVariations;
     DSP::CParamsValues mSlopeLimits;
     // Each input's range, read once: every intake limits the adapters' values to it.

@@ -116,13 +116,14 @@ std::vector<float> Random(std::size_t n, unsigned seed)
 }
 
 /** Runs channels of input through the module in blocks; the outputs per channel. Counts the
-    allocations of the Process calls into allocations when given. */
+    allocations of the Process calls into allocations when given. Offline blocks when asked. */
 std::vector<std::vector<float>> RunBlocks(IFilter& module, const std::vector<std::vector<float>>& input, int blockSize,
-                                          std::int64_t* allocations = nullptr)
+                                          std::int64_t* allocations = nullptr, bool offline = false)
 {
     const int channels = static_cast<int>(input.size());
     std::vector<std::vector<float>> output(input.size());
     SBlock block(channels, channels, blockSize);
+    block.context.offline = offline;
     for (std::size_t start = 0; start < input[0].size(); start += static_cast<std::size_t>(blockSize))
     {
         const int n = static_cast<int>(std::min<std::size_t>(blockSize, input[0].size() - start));
@@ -354,6 +355,41 @@ TEST(CConvolver, NewResponseCrossFadesOver40Milliseconds)
         g = std::min(g + step, 1.0f);
     }
     EXPECT_FALSE(convolver.IsCrossFading());
+}
+
+// An export renders a response from the block that brought it, and the same on every run: an
+// offline block waits for the preparation its values asked for.
+TEST(CConvolver, OfflineBlocksWaitForTheResponseTheirValuesBrought)
+{
+    constexpr int kBlock = 256;
+    auto first = Random(3000, 11u);
+    auto second = Random(2000, 12u);
+    for (float& x : first)
+        x *= 0.02f;
+    for (float& x : second)
+        x *= 0.03f;
+    const auto input = Random(12 * kBlock, 13u);
+    const std::vector<float> opening(input.begin(), input.begin() + 4 * kBlock);
+    const std::vector<float> rest(input.begin() + 4 * kBlock, input.end());
+
+    const auto render = [&] {
+        CConvolver convolver(1);
+        Testing::InitModule(convolver, 48000.0, kBlock);
+        Give(convolver, NewResponse({first}, 48000.0), Plain());
+        std::vector<float> output = RunBlocks(convolver, {opening}, kBlock, nullptr, true)[0];
+        // A new response between blocks, as a host's state brings it: taken by the next block.
+        Give(convolver, NewResponse({second}, 48000.0), Plain());
+        const std::vector<float> more = RunBlocks(convolver, {rest}, kBlock, nullptr, true)[0];
+        output.insert(output.end(), more.begin(), more.end());
+        return output;
+    };
+    const std::vector<float> once = render();
+    const std::vector<float> expected = Convolve(opening, first);
+    double error = 0.0;
+    for (std::size_t k = 0; k < expected.size(); ++k)
+        error = std::max(error, std::fabs(static_cast<double>(once[k] - expected[k])));
+    EXPECT_LT(error, 2e-4) << "the response from the first sample on";
+    EXPECT_EQ(render(), once) << "a second render is the same";
 }
 
 TEST(CConvolver, WithoutResponseAudioPassesAndCurvesAreConstant)

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <vector>
 
 namespace Velmor::Audio::Plugin::Detail
 {
@@ -150,6 +151,54 @@ TEST_F(InputHandOverTest, AdaptersWithAChangeCountAreReadOnlyAfterItMoved)
     inputs.SetAdapters(&counted);
     EXPECT_NE(inputs.Collect(), nullptr);
     EXPECT_EQ(Next(0), 0.5);
+}
+
+TEST_F(InputHandOverTest, ARampHeldBackBySlopeLimitGoesOnUntilItReachesTheHostValue)
+{
+    // "Gain" moves at most 0.02 a sample: 0.2 a block of 10.
+    DataModel::Objects::CMTSharedMetadata slope;
+    slope.AddMaxSlopeParam(1000.0);
+    Audio::Plugin::Testing::TObjectList<CParamInfo, DataModel::Objects::IConstParamInfo> limited;
+    limited.items.emplace_back(EParamType::Real, "Gain", "", "", nullptr, 0.0, 2.0, 1.0, nullptr, &slope);
+    limited.items.emplace_back(EParamType::Real, "Mix", "", "", nullptr, 0.0, 1.0, 0.25);
+    CCountedAdapters counted(*adapters);
+    inputs.SetAdapters(&counted);
+    inputs.Prepare(limited, 50000.0);
+    ASSERT_NE(inputs.CollectForDirectSet(), nullptr);
+    inputs.GetVariations().ApplyChanges(true);
+    EXPECT_EQ(inputs.Update(10), nullptr); // the first block after the setup
+
+    // The host jumps once and then sends nothing: the count moves only for the jump.
+    adapters->GetItem(1).SetValue(2.0);
+    ++counted.changes;
+    std::vector<double> ramp;
+    while (DSP::CFilterPropertiesVariations* variations = inputs.Update(10))
+    {
+        ramp.push_back(Next(0));
+        variations->ApplyChanges(true);
+        if (ramp.size() > 10)
+            break;
+    }
+    // Five blocks of 0.2 (a sixth may take what rounding left), ending on the host's value.
+    ASSERT_GE(ramp.size(), 5u);
+    EXPECT_LE(ramp.size(), 6u);
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_NEAR(ramp[i], 1.2 + 0.2 * static_cast<double>(i), 1e-12) << i;
+    EXPECT_EQ(ramp.back(), 2.0);
+    // Arrived: idle blocks read nothing again until the count moves.
+    adapters->GetItem(2).SetValue(0.5);
+    EXPECT_EQ(inputs.Update(10), nullptr);
+    EXPECT_EQ(Next(1), 0.25);
+
+    // A ramp on its way ends where a direct set puts the value.
+    adapters->GetItem(1).SetValue(0.0);
+    ++counted.changes;
+    ASSERT_NE(inputs.Update(10), nullptr);
+    inputs.GetVariations().ApplyChanges(true);
+    ASSERT_NE(inputs.CollectForDirectSet(), nullptr);
+    EXPECT_EQ(Next(0), 0.0);
+    inputs.GetVariations().ApplyChanges(true);
+    EXPECT_EQ(inputs.Update(10), nullptr);
 }
 
 } // namespace
