@@ -16,6 +16,7 @@
 
 #include <xercesc/framework/LocalFileInputSource.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/framework/XMLPScanToken.hpp>
 #include <xercesc/sax/Locator.hpp>
 #include <xercesc/sax/SAXParseException.hpp>
 #include <xercesc/sax2/Attributes.hpp>
@@ -52,7 +53,21 @@ public:
         CXMLNamedAttributes values;
         const XMLSize_t count = attributes.getLength();
         for (XMLSize_t i = 0; i < count; ++i)
+        {
+            // Measured before it is converted: a long value would be copied several times over.
+            if (UTF8Length(attributes.getValue(i)) > mParser.mLimits.maxAttributeBytes)
+            {
+                Core::CCharString attribute;
+                if (!TranscodeToUTF8(attributes.getQName(i), attribute))
+                    attribute = "";
+                mParser.mCurrentElementName = name;
+                mParser.Abort(mParser.LineText() + ": '" + name.GetString() + "': the value of '" +
+                              attribute.GetString() + "' is longer than " +
+                              std::to_string(mParser.mLimits.maxAttributeBytes) + " bytes; the parse stops");
+                return;
+            }
             values.AddAttribute(attributes.getQName(i), attributes.getValue(i));
+        }
         mParser.ReaderElementBegin(name.GetString(), values);
     }
 
@@ -87,6 +102,14 @@ private:
         if (!TranscodeToUTF8(exception.getMessage(), message))
             message = "";
         mParser.ReaderMessage(kind, prefix, static_cast<int>(exception.getLineNumber()), message.GetString());
+    }
+
+    static std::int64_t UTF8Length(const XMLCh* text)
+    {
+        std::int64_t length = 0;
+        for (const XMLCh* unit = text; unit != nullptr && *unit != 0; ++unit)
+            length += *unit < 0x80 ? 1 : *unit < 0x800 ? 2 : (*unit >= 0xD800 && *unit <= 0xDBFF) ? 1 : 3;
+        return length;
     }
 
     CSkinParser& mParser;
@@ -353,6 +376,25 @@ bool CSkinParser::RunReader(const char* path, const char* xml)
         mSuccess = false;
         return false;
     }
+    // The reader's memory grows with the longest element it holds, up to a few times the text's
+    // size: a file beyond the limit is not read at all.
+    std::int64_t bytes = 0;
+    if (path != nullptr)
+    {
+        struct stat status
+        {
+        };
+        bytes = stat(path, &status) == 0 ? static_cast<std::int64_t>(status.st_size) : 0;
+    }
+    else
+        bytes = static_cast<std::int64_t>(std::strlen(xml));
+    if (bytes > mLimits.maxFileBytes)
+    {
+        Abort((path != nullptr ? "'" + std::string(path) + "'" : std::string("A markup text")) + " holds " +
+              std::to_string(bytes) + " bytes, more than the " + std::to_string(mLimits.maxFileBytes) +
+              " a markup file may hold; the parse stops");
+        return false;
+    }
     // What a cut file leaves open is closed again when it ends.
     const int readerDepth = mReaderDepth;
     const int depth = mDepth;
@@ -380,18 +422,23 @@ bool CSkinParser::RunReader(const char* path, const char* xml)
         reader->setFeature(xercesc::XMLUni::fgXercesLoadExternalDTD, false);
         reader->setFeature(xercesc::XMLUni::fgXercesDisableDefaultEntityResolution, true);
         reader->setProperty(xercesc::XMLUni::fgXercesSecurityManager, &security);
+        std::unique_ptr<xercesc::InputSource> source;
         if (path != nullptr)
         {
             const xercesc::TranscodeFromStr wide(reinterpret_cast<const XMLByte*>(path), std::strlen(path), "UTF-8");
-            const xercesc::LocalFileInputSource source(wide.str());
-            reader->parse(source);
+            source = std::make_unique<xercesc::LocalFileInputSource>(wide.str());
         }
         else
-        {
-            const xercesc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(xml), std::strlen(xml), "",
-                                                    false);
-            reader->parse(source);
-        }
+            source = std::make_unique<xercesc::MemBufInputSource>(reinterpret_cast<const XMLByte*>(xml),
+                                                                  std::strlen(xml), "", false);
+        // Read piece by piece, so that a stopped parse reads nothing more: the rest of a file
+        // could keep the reader busy for minutes.
+        xercesc::XMLPScanToken token;
+        bool more = reader->parseFirst(*source, token);
+        while (more && !mAborted)
+            more = reader->parseNext(token);
+        if (more)
+            reader->parseReset(token);
     }
     catch (const xercesc::OutOfMemoryException&)
     {
@@ -647,10 +694,12 @@ bool CSkinParser::BeginElement(const char* name, const char* usedName,
 
     if (CTemplateRootNode* found = mTemplateParser.GetTemplates().FindRoot(name))
     {
-        if (found->GetInstanceCount() > 127)
+        // A template that uses itself more than once would branch out until the element limit:
+        // recursion stops the parse like nesting does.
+        if (found->GetInstanceCount() >= mLimits.maxTemplateRecursion)
         {
-            Log(1, std::string("Recursion detected: '") + name +
-                       " has been recursively instantiated more than 128 times.");
+            Abort(std::string("Recursion detected: '") + name + " has been recursively instantiated more than " +
+                  std::to_string(mLimits.maxTemplateRecursion) + " times.");
             mPending.push_back({nullptr, mScopes.size()});
             return false;
         }
