@@ -289,7 +289,9 @@ TEST_F(ImageFilesTests, ProgressiveJPEGsStayWithinTheBitmapBudget)
         BitmapContextRef loaded = LoadJPEGData(bytes.data(), bytes.size(), nullptr);
         EXPECT_EQ(loaded != nullptr, c.loads);
         if (loaded != nullptr)
+        {
             EXPECT_EQ(GetBitmapContextSize(loaded), C2DSize(c.width, c.height));
+        }
         FreeBitmapContext(loaded);
     }
 }
