@@ -46,6 +46,7 @@ AppEngine::CSkinParser::CLimits FuzzLimits()
     limits.maxTemplateRecursion = 12;
     limits.maxFileBytes = 64 << 10;
     limits.maxAttributeBytes = 4 << 10;
+    limits.maxMarkupBytes = 16 << 10;
     return limits;
 }
 

@@ -17,12 +17,14 @@
 #include <xercesc/framework/LocalFileInputSource.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/framework/XMLPScanToken.hpp>
+#include <xercesc/sax/InputSource.hpp>
 #include <xercesc/sax/Locator.hpp>
 #include <xercesc/sax/SAXParseException.hpp>
 #include <xercesc/sax2/Attributes.hpp>
 #include <xercesc/sax2/DefaultHandler.hpp>
 #include <xercesc/sax2/SAX2XMLReader.hpp>
 #include <xercesc/sax2/XMLReaderFactory.hpp>
+#include <xercesc/util/BinInputStream.hpp>
 #include <xercesc/util/OutOfMemoryException.hpp>
 #include <xercesc/util/SecurityManager.hpp>
 #include <xercesc/util/TransService.hpp>
@@ -42,9 +44,51 @@ class CSkinParser::CReader : public xercesc::DefaultHandler
 public:
     explicit CReader(CSkinParser& parser) : mParser(parser) {}
 
+    /** The file or text through a stream that stops the reader once it has read more than the
+        limit without reaching an element or a comment. */
+    class CSource : public xercesc::InputSource
+    {
+    public:
+        CSource(std::unique_ptr<xercesc::InputSource> source, CReader& reader)
+            : xercesc::InputSource(source->getSystemId()), mSource(std::move(source)), mReader(reader)
+        {
+        }
+        xercesc::BinInputStream* makeStream() const override
+        {
+            xercesc::BinInputStream* stream = mSource->makeStream();
+            return stream != nullptr ? new CStream(stream, mReader) : nullptr;
+        }
+        bool getIssueFatalErrorIfNotFound() const override { return mSource->getIssueFatalErrorIfNotFound(); }
+
+    private:
+        std::unique_ptr<xercesc::InputSource> mSource;
+        CReader& mReader;
+    };
+
+    class CStream : public xercesc::BinInputStream
+    {
+    public:
+        CStream(xercesc::BinInputStream* stream, CReader& reader) : mStream(stream), mReader(reader) {}
+        XMLFilePos curPos() const override { return mStream->curPos(); }
+        XMLSize_t readBytes(XMLByte* const toFill, const XMLSize_t maxToRead) override
+        {
+            if (!mReader.MayRead())
+                return 0;
+            const XMLSize_t count = mStream->readBytes(toFill, maxToRead);
+            mReader.mRead += static_cast<std::int64_t>(count);
+            return count;
+        }
+        const XMLCh* getContentType() const override { return mStream->getContentType(); }
+
+    private:
+        std::unique_ptr<xercesc::BinInputStream> mStream;
+        CReader& mReader;
+    };
+
     void startElement(const XMLCh* const, const XMLCh* const, const XMLCh* const qname,
                       const xercesc::Attributes& attributes) override
     {
+        Mark();
         if (mParser.mAborted)
             return;
         Core::CCharString name;
@@ -73,6 +117,7 @@ public:
 
     void endElement(const XMLCh* const, const XMLCh* const, const XMLCh* const qname) override
     {
+        Mark();
         if (mParser.mAborted)
             return;
         Core::CCharString name;
@@ -81,7 +126,12 @@ public:
         mParser.ReaderElementEnd(name.GetString());
     }
 
-    void characters(const XMLCh* const, const XMLSize_t) override {}
+    void characters(const XMLCh* const, const XMLSize_t) override { Mark(); }
+    void ignorableWhitespace(const XMLCh* const, const XMLSize_t) override { Mark(); }
+    void processingInstruction(const XMLCh* const, const XMLCh* const) override { Mark(); }
+    void comment(const XMLCh* const, const XMLSize_t) override { Mark(); }
+    void startCDATA() override { Mark(); }
+    void endCDATA() override { Mark(); }
     void resetDocument() override {}
     void resetErrors() override {}
     void setDocumentLocator(const xercesc::Locator* const locator) override { mLocator = locator; }
@@ -104,6 +154,19 @@ private:
         mParser.ReaderMessage(kind, prefix, static_cast<int>(exception.getLineNumber()), message.GetString());
     }
 
+    void Mark() { mMark = mRead; }
+
+    bool MayRead()
+    {
+        if (mParser.mAborted)
+            return false;
+        if (mRead - mMark < mParser.mLimits.maxMarkupBytes)
+            return true;
+        mParser.Abort(mParser.LineText() + ": more than " + std::to_string(mParser.mLimits.maxMarkupBytes) +
+                      " bytes of markup without an element; the parse stops");
+        return false;
+    }
+
     static std::int64_t UTF8Length(const XMLCh* text)
     {
         std::int64_t length = 0;
@@ -114,6 +177,8 @@ private:
 
     CSkinParser& mParser;
     const xercesc::Locator* mLocator = nullptr;
+    std::int64_t mRead = 0; // bytes the stream gave the reader
+    std::int64_t mMark = 0; // mRead when the reader last handed something on
 };
 
 namespace
@@ -422,15 +487,17 @@ bool CSkinParser::RunReader(const char* path, const char* xml)
         reader->setFeature(xercesc::XMLUni::fgXercesLoadExternalDTD, false);
         reader->setFeature(xercesc::XMLUni::fgXercesDisableDefaultEntityResolution, true);
         reader->setProperty(xercesc::XMLUni::fgXercesSecurityManager, &security);
-        std::unique_ptr<xercesc::InputSource> source;
+        std::unique_ptr<xercesc::InputSource> inner;
         if (path != nullptr)
         {
             const xercesc::TranscodeFromStr wide(reinterpret_cast<const XMLByte*>(path), std::strlen(path), "UTF-8");
-            source = std::make_unique<xercesc::LocalFileInputSource>(wide.str());
+            inner = std::make_unique<xercesc::LocalFileInputSource>(wide.str());
         }
         else
-            source = std::make_unique<xercesc::MemBufInputSource>(reinterpret_cast<const XMLByte*>(xml),
-                                                                  std::strlen(xml), "", false);
+            inner = std::make_unique<xercesc::MemBufInputSource>(reinterpret_cast<const XMLByte*>(xml),
+                                                                 std::strlen(xml), "", false);
+        const auto source = std::make_unique<CReader::CSource>(std::move(inner), handler);
+        reader->setLexicalHandler(&handler);
         // Read piece by piece, so that a stopped parse reads nothing more: the rest of a file
         // could keep the reader busy for minutes.
         xercesc::XMLPScanToken token;
@@ -519,6 +586,9 @@ void CSkinParser::ReaderElementEnd(const char* name)
 
 void CSkinParser::ReaderMessage(int kind, const char* prefix, int line, const char* message)
 {
+    // A stopped parse reads nothing more: what the reader says about the rest is not news.
+    if (mAborted)
+        return;
     System::CFilePath file(mCurrentFile.GetString());
     if (!mRootFolder.IsEmpty())
         file.MakeRelative(mRootFolder.GetString());

@@ -264,6 +264,48 @@ TEST(SkinParserFaults, FilesAndAttributesAreBounded)
                                 std::to_string(size - 1) + " a markup file may hold; the parse stops");
 }
 
+// The reader holds a start tag, a comment or a text whole, several times over: it reads only so
+// far without handing something on, whatever the file's size. It reads in pieces of some tens of
+// kilobytes, so the limit here is a few of those.
+TEST(SkinParserFaults, MarkupWithoutElementsIsBounded)
+{
+    const std::string value(50000, 'v');
+    const std::string elements = Repeated("<E v='" + std::string(1000, 'e') + "'/>", 400);
+    const struct
+    {
+        const char* name;
+        std::string xml;
+        bool result;
+    } cases[] = {
+        {"many elements", "<R>" + elements + "</R>", true},
+        {"a start tag of many attributes", "<R><F a='" + value + "' b='" + value + "' c='" + value + "' d='" + value +
+                                               "'/>" + elements + "</R>",
+         false},
+        {"a comment", "<R><!--" + Repeated(value, 4) + "-->" + elements + "</R>", false},
+        {"a long text", "<R>" + Repeated(value, 4) + elements + "</R>", false},
+        {"texts between elements", "<R>" + Repeated(value + "<E/>", 4) + elements + "</R>", true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SFaultFixture f;
+        CSkinParser::CLimits limits;
+        limits.maxMarkupBytes = 100000;
+        f.parser.SetLimits(limits);
+        EXPECT_EQ(f.ParseMain(c.xml), c.result);
+        if (c.result)
+        {
+            EXPECT_GE(f.recorder.events.size(), 2u + 2 * 400);
+            EXPECT_EQ(f.Messages(), "");
+        }
+        else
+        {
+            EXPECT_EQ(f.recorder.Joined(), "R()");
+            EXPECT_EQ(f.Messages(), "E:Line 1: more than 100000 bytes of markup without an element; the parse stops");
+        }
+    }
+}
+
 TEST(SkinParserFaults, EntitiesAndDocumentTypesReachNothingOutside)
 {
     const struct
