@@ -43,6 +43,10 @@ AppEngine::CSkinParser::CLimits FuzzLimits()
     limits.maxIncludeDepth = 6;
     limits.maxElementDepth = 40;
     limits.maxDefinitionChain = 16;
+    limits.maxTemplateRecursion = 12;
+    limits.maxFileBytes = 64 << 10;
+    limits.maxAttributeBytes = 4 << 10;
+    limits.maxMarkupBytes = 16 << 10;
     return limits;
 }
 

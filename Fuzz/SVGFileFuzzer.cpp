@@ -1,9 +1,14 @@
 // SVG pictures named by skins: any bytes are parsed as an SVG document and, as a ".svg" file,
 // rendered through the picture loader at scale 1 and at a scale taken from the input (bounded to
 // what a skin may ask); what renders lies within the bitmap bound and has the picture's size.
+// The parsed picture is also drawn into a small view at that scale and an offset from the input:
+// the drawing's work stays within its bound (pieces per segment, no curve much larger than the
+// view), however large the document's numbers.
 #include "Support/CTemporaryFile.h"
 #include "Support/FuzzHarness.h"
 #include "Velmor/Graphics/CSharedBitmap.h"
+#include "Velmor/Graphics/IDrawSurface.h"
+#include "Velmor/Graphics/IDrawTransform.h"
 #include "Velmor/Graphics/ImageFiles.h"
 #include "Velmor/Graphics/SVGRendering.h"
 
@@ -20,6 +25,22 @@ VELMOR_FUZZ_TARGET(SVGFile)
     // The first byte picks the scale: 0.25 to 4 in steps of 1/16.
     const double scale = 0.25 + (data[0] % 61) / 16.0;
     std::unique_ptr<CSVGImage> image(CSVGImage::Create(reinterpret_cast<const char*>(data + 1), size - 1));
+    if (image != nullptr)
+    {
+        CDIBBitmap view(Core::C2DSize(32, 32), 32);
+        if (std::unique_ptr<IDrawSurface> surface{view.CreateDrawSurface()})
+        {
+            const double offset = -(data[0] % 7) * 16.0;
+            surface->GetTransform().Scale(scale, scale);
+            surface->GetTransform().Translate(offset, offset);
+            image->Draw(*surface);
+            const SSVGDrawWork& work = image->GetLastDrawWork();
+            if (work.elements > work.subpaths + work.segments * kMaxSVGCurvePieces)
+                Fuzz::Fail("SVGFile", "a drawing hands the surface more pieces than its bound");
+            if (work.largestCurve > 3 * 32 / scale * (1 + 1e-6))
+                Fuzz::Fail("SVGFile", "a drawing hands the surface a curve much larger than the view");
+        }
+    }
     const Fuzz::CTemporaryFile file("picture.svg");
     if (!file.Write(data + 1, size - 1))
         return 0;

@@ -57,6 +57,9 @@ private:
 
     double mViewWidth = 0, mViewHeight = 0;
     std::vector<SPendingShape> mShapes;
+    size_t mSegments = 0;
+    size_t mStopsRead = 0;
+    bool mRefused = false; // beyond a bound of the document
     std::map<std::string, SGradientDef> mGradients;
 };
 
@@ -122,6 +125,11 @@ void CParser::Gradient(const tinyxml2::XMLElement& element, bool radial)
                     offset /= 100.0;
             }
         }
+        if (++mStopsRead > kMaxStops)
+        {
+            mRefused = true;
+            return;
+        }
         if (!std::isfinite(offset))
             offset = 0;
         offset = std::clamp(offset, 0.0, 1.0);
@@ -137,7 +145,7 @@ void CParser::Gradient(const tinyxml2::XMLElement& element, bool radial)
 void CParser::Shape(const tinyxml2::XMLElement& element, const SAttributes& attributes)
 {
     const std::string_view name = element.Name();
-    CPathBuilder path(attributes.xform);
+    CPathBuilder path(attributes.xform, kMaxSegments - mSegments);
     SPendingShape pending;
     double bx1 = 0, by1 = 0, bx2 = 0, by2 = 0;
     const double diagonal = std::sqrt(mViewWidth * mViewWidth + mViewHeight * mViewHeight) / std::sqrt(2.0);
@@ -211,7 +219,7 @@ void CParser::Shape(const tinyxml2::XMLElement& element, const SAttributes& attr
         std::string_view points = element.Attribute("points") != nullptr ? element.Attribute("points") : "";
         double x = 0, y = 0;
         bool first = true;
-        while (ReadNumber(points, x) && ReadNumber(points, y))
+        while (!path.Full() && ReadNumber(points, x) && ReadNumber(points, y))
         {
             if (first)
                 path.MoveTo(x, y);
@@ -227,6 +235,12 @@ void CParser::Shape(const tinyxml2::XMLElement& element, const SAttributes& attr
     else
         return;
     path.Flush(false);
+    mSegments += path.Segments();
+    if (path.Full() || (!path.Paths().empty() && mShapes.size() >= kMaxShapes))
+    {
+        mRefused = true;
+        return;
+    }
     // A number that is not finite would stop the whole drawing: such a shape is dropped.
     if (!path.Finite() || path.Paths().empty() || !std::isfinite(attributes.strokeWidth))
         return;
@@ -267,7 +281,7 @@ void CParser::Shape(const tinyxml2::XMLElement& element, const SAttributes& attr
 
 void CParser::Walk(const tinyxml2::XMLElement& element, const SAttributes& inherited, int depth)
 {
-    for (const tinyxml2::XMLElement* child = element.FirstChildElement(); child != nullptr;
+    for (const tinyxml2::XMLElement* child = element.FirstChildElement(); child != nullptr && !mRefused;
          child = child->NextSiblingElement())
     {
         const std::string_view name = child->Name();
@@ -469,14 +483,22 @@ std::unique_ptr<SImage> CParser::Parse(const tinyxml2::XMLElement& root)
         attributes.xform = Multiply(attributes.xform, view);
     }
     Walk(root, attributes, 0);
+    if (mRefused)
+        return nullptr;
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     bool first = true;
+    size_t stops = 0;
     for (SPendingShape& pending : mShapes)
     {
         SShape& shape = pending.shape;
         if (!Resolve(pending.fill, pending.fillOpacity, pending, shape.fill) ||
             !Resolve(pending.stroke, pending.strokeOpacity, pending, shape.stroke))
             continue;
+        for (const SPaint* paint : {&shape.fill, &shape.stroke})
+            if (paint->gradient != nullptr)
+                stops += paint->gradient->stops.size();
+        if (stops > kMaxStops)
+            return nullptr;
         for (const SPath& p : shape.paths)
             for (size_t i = 0; i + 1 < p.points.size(); i += 2)
             {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -65,7 +66,14 @@ struct SImage
     std::vector<SShape> shapes;
 };
 
-/** Parses SVG markup; null when it is not an SVG document. Shapes with numbers that are not
+/** What one document may hold: drawing takes time and memory in proportion, so a document beyond
+    a bound is refused as a whole. Segments are the cubic segments of all shapes (a line, a
+    quarter of an arc); stops are those of every paint as it is drawn, a gradient once per use. */
+inline constexpr size_t kMaxSegments = 50000;
+inline constexpr size_t kMaxShapes = 10000;
+inline constexpr size_t kMaxStops = 4096;
+
+/** Parses SVG markup; null when it is not an SVG document or beyond a bound above. Shapes with numbers that are not
     finite are dropped. Elements: svg, g, defs, path, rect, circle, ellipse, line, polyline,
     polygon, linearGradient, radialGradient, stop, with "style", transforms and units. */
 std::unique_ptr<SImage> ParseSVG(const char* text, size_t length);

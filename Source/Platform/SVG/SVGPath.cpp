@@ -186,7 +186,7 @@ void ParsePathData(std::string_view d, CPathBuilder& path)
             return;
         }
         lastCommand = upper;
-        if (d.size() == before)
+        if (d.size() == before || path.Full())
             return; // no progress: stop rather than loop
     }
     path.Flush(false);

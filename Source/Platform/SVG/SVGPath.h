@@ -4,6 +4,7 @@
 #include "Platform/SVG/SVGValues.h"
 
 #include <cmath>
+#include <cstddef>
 #include <string_view>
 #include <vector>
 
@@ -14,7 +15,9 @@ namespace Velmor::Platform::SVG::Detail
 class CPathBuilder
 {
 public:
-    explicit CPathBuilder(const SXform& xform) : mXform(xform) {}
+    /** segments: how many cubic segments the builder may take; beyond them it is full and takes
+        nothing more. */
+    CPathBuilder(const SXform& xform, size_t segments) : mXform(xform), mRoom(segments) {}
 
     void MoveTo(double x, double y)
     {
@@ -32,6 +35,13 @@ public:
     }
     void CubicTo(double x1, double y1, double x2, double y2, double x, double y)
     {
+        if (mRoom == 0)
+        {
+            mFull = true;
+            return;
+        }
+        --mRoom;
+        ++mSegments;
         Begin();
         Push(x1, y1);
         Push(x2, y2);
@@ -70,6 +80,8 @@ public:
     double Y() const { return mY; }
     std::vector<SPath>& Paths() { return mPaths; }
     bool Finite() const { return mFinite; }
+    bool Full() const { return mFull; }
+    size_t Segments() const { return mSegments; }
 
 private:
     void Begin()
@@ -94,6 +106,9 @@ private:
     std::vector<SPath> mPaths;
     double mX = 0, mY = 0, mStartX = 0, mStartY = 0;
     bool mFinite = true;
+    size_t mRoom;
+    size_t mSegments = 0;
+    bool mFull = false;
 };
 
 /** Feeds the commands of a "d" attribute to path; stops at the first malformed command. */

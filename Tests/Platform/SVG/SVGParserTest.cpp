@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace Velmor::Platform::SVG
 {
@@ -93,6 +94,62 @@ TEST(SVGParserTest, BadInputGivesNothingOrDropsTheShape)
     ASSERT_NE(image, nullptr);
     ASSERT_EQ(image->shapes.size(), 1u);
     EXPECT_EQ(image->shapes[0].paths.size(), 1u);
+}
+
+std::string Repeated(const std::string& text, size_t count)
+{
+    std::string repeated;
+    for (size_t i = 0; i < count; ++i)
+        repeated += text;
+    return repeated;
+}
+
+std::string Gradient(const char* id, size_t stops)
+{
+    return std::string("<linearGradient id='") + id + "'>" + Repeated("<stop offset='0.5' stop-color='red'/>", stops) +
+           "</linearGradient>";
+}
+
+// Drawing takes time in proportion to segments, shapes and stops: a document may hold each up to
+// its bound, and one beyond is refused as a whole.
+TEST(SVGParserTest, DocumentsBeyondTheBoundsAreRefused)
+{
+    const std::string within = "<svg width='10' height='10'>";
+    const struct
+    {
+        const char* name;
+        std::string body;
+        size_t shapes; // 0: refused
+    } cases[] = {
+        {"segments of one path", "<path d='M0 0" + Repeated(" L1 1", kMaxSegments) + "'/>", 1},
+        {"one segment more", "<path d='M0 0" + Repeated(" L1 1", kMaxSegments + 1) + "'/>", 0},
+        {"points of a polyline", "<polyline points='0 0" + Repeated(" 1 1", kMaxSegments + 1) + "'/>", 0},
+        {"segments of all shapes", Repeated("<path d='M0 0" + Repeated(" L1 1", kMaxSegments / 2) + "'/>", 2) +
+                                       "<line x2='1' y2='1'/>",
+         0},
+        {"shapes", Repeated("<line x2='1' y2='1'/>", kMaxShapes), kMaxShapes},
+        {"one shape more", Repeated("<line x2='1' y2='1'/>", kMaxShapes + 1), 0},
+        {"stops of a gradient used once", Gradient("g", kMaxStops) + "<rect width='1' height='1' fill='url(#g)'/>", 1},
+        {"one stop more", Gradient("g", kMaxStops + 1) + "<rect width='1' height='1' fill='url(#g)'/>", 0},
+        {"stops of unused gradients", Gradient("g", kMaxStops / 2) + Gradient("h", kMaxStops / 2 + 1), 0},
+        {"stops as drawn, a gradient once per use",
+         Gradient("g", kMaxStops / 2) + Repeated("<rect width='1' height='1' fill='url(#g)'/>", 2) +
+             "<rect width='1' height='1' stroke='url(#g)'/>",
+         0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string document = within + c.body + "</svg>";
+        const auto image = ParseSVG(document.data(), document.size());
+        if (c.shapes == 0)
+            EXPECT_EQ(image, nullptr);
+        else
+        {
+            ASSERT_NE(image, nullptr);
+            EXPECT_EQ(image->shapes.size(), c.shapes);
+        }
+    }
 }
 
 } // namespace

@@ -16,12 +16,15 @@
 
 #include <xercesc/framework/LocalFileInputSource.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/framework/XMLPScanToken.hpp>
+#include <xercesc/sax/InputSource.hpp>
 #include <xercesc/sax/Locator.hpp>
 #include <xercesc/sax/SAXParseException.hpp>
 #include <xercesc/sax2/Attributes.hpp>
 #include <xercesc/sax2/DefaultHandler.hpp>
 #include <xercesc/sax2/SAX2XMLReader.hpp>
 #include <xercesc/sax2/XMLReaderFactory.hpp>
+#include <xercesc/util/BinInputStream.hpp>
 #include <xercesc/util/OutOfMemoryException.hpp>
 #include <xercesc/util/SecurityManager.hpp>
 #include <xercesc/util/TransService.hpp>
@@ -41,9 +44,51 @@ class CSkinParser::CReader : public xercesc::DefaultHandler
 public:
     explicit CReader(CSkinParser& parser) : mParser(parser) {}
 
+    /** The file or text through a stream that stops the reader once it has read more than the
+        limit without reaching an element or a comment. */
+    class CSource : public xercesc::InputSource
+    {
+    public:
+        CSource(std::unique_ptr<xercesc::InputSource> source, CReader& reader)
+            : xercesc::InputSource(source->getSystemId()), mSource(std::move(source)), mReader(reader)
+        {
+        }
+        xercesc::BinInputStream* makeStream() const override
+        {
+            xercesc::BinInputStream* stream = mSource->makeStream();
+            return stream != nullptr ? new CStream(stream, mReader) : nullptr;
+        }
+        bool getIssueFatalErrorIfNotFound() const override { return mSource->getIssueFatalErrorIfNotFound(); }
+
+    private:
+        std::unique_ptr<xercesc::InputSource> mSource;
+        CReader& mReader;
+    };
+
+    class CStream : public xercesc::BinInputStream
+    {
+    public:
+        CStream(xercesc::BinInputStream* stream, CReader& reader) : mStream(stream), mReader(reader) {}
+        XMLFilePos curPos() const override { return mStream->curPos(); }
+        XMLSize_t readBytes(XMLByte* const toFill, const XMLSize_t maxToRead) override
+        {
+            if (!mReader.MayRead())
+                return 0;
+            const XMLSize_t count = mStream->readBytes(toFill, maxToRead);
+            mReader.mRead += static_cast<std::int64_t>(count);
+            return count;
+        }
+        const XMLCh* getContentType() const override { return mStream->getContentType(); }
+
+    private:
+        std::unique_ptr<xercesc::BinInputStream> mStream;
+        CReader& mReader;
+    };
+
     void startElement(const XMLCh* const, const XMLCh* const, const XMLCh* const qname,
                       const xercesc::Attributes& attributes) override
     {
+        Mark();
         if (mParser.mAborted)
             return;
         Core::CCharString name;
@@ -52,12 +97,27 @@ public:
         CXMLNamedAttributes values;
         const XMLSize_t count = attributes.getLength();
         for (XMLSize_t i = 0; i < count; ++i)
+        {
+            // Measured before it is converted: a long value would be copied several times over.
+            if (UTF8Length(attributes.getValue(i)) > mParser.mLimits.maxAttributeBytes)
+            {
+                Core::CCharString attribute;
+                if (!TranscodeToUTF8(attributes.getQName(i), attribute))
+                    attribute = "";
+                mParser.mCurrentElementName = name;
+                mParser.Abort(mParser.LineText() + ": '" + name.GetString() + "': the value of '" +
+                              attribute.GetString() + "' is longer than " +
+                              std::to_string(mParser.mLimits.maxAttributeBytes) + " bytes; the parse stops");
+                return;
+            }
             values.AddAttribute(attributes.getQName(i), attributes.getValue(i));
+        }
         mParser.ReaderElementBegin(name.GetString(), values);
     }
 
     void endElement(const XMLCh* const, const XMLCh* const, const XMLCh* const qname) override
     {
+        Mark();
         if (mParser.mAborted)
             return;
         Core::CCharString name;
@@ -66,7 +126,12 @@ public:
         mParser.ReaderElementEnd(name.GetString());
     }
 
-    void characters(const XMLCh* const, const XMLSize_t) override {}
+    void characters(const XMLCh* const, const XMLSize_t) override { Mark(); }
+    void ignorableWhitespace(const XMLCh* const, const XMLSize_t) override { Mark(); }
+    void processingInstruction(const XMLCh* const, const XMLCh* const) override { Mark(); }
+    void comment(const XMLCh* const, const XMLSize_t) override { Mark(); }
+    void startCDATA() override { Mark(); }
+    void endCDATA() override { Mark(); }
     void resetDocument() override {}
     void resetErrors() override {}
     void setDocumentLocator(const xercesc::Locator* const locator) override { mLocator = locator; }
@@ -89,8 +154,31 @@ private:
         mParser.ReaderMessage(kind, prefix, static_cast<int>(exception.getLineNumber()), message.GetString());
     }
 
+    void Mark() { mMark = mRead; }
+
+    bool MayRead()
+    {
+        if (mParser.mAborted)
+            return false;
+        if (mRead - mMark < mParser.mLimits.maxMarkupBytes)
+            return true;
+        mParser.Abort(mParser.LineText() + ": more than " + std::to_string(mParser.mLimits.maxMarkupBytes) +
+                      " bytes of markup without an element; the parse stops");
+        return false;
+    }
+
+    static std::int64_t UTF8Length(const XMLCh* text)
+    {
+        std::int64_t length = 0;
+        for (const XMLCh* unit = text; unit != nullptr && *unit != 0; ++unit)
+            length += *unit < 0x80 ? 1 : *unit < 0x800 ? 2 : (*unit >= 0xD800 && *unit <= 0xDBFF) ? 1 : 3;
+        return length;
+    }
+
     CSkinParser& mParser;
     const xercesc::Locator* mLocator = nullptr;
+    std::int64_t mRead = 0; // bytes the stream gave the reader
+    std::int64_t mMark = 0; // mRead when the reader last handed something on
 };
 
 namespace
@@ -353,6 +441,25 @@ bool CSkinParser::RunReader(const char* path, const char* xml)
         mSuccess = false;
         return false;
     }
+    // The reader's memory grows with the longest element it holds, up to a few times the text's
+    // size: a file beyond the limit is not read at all.
+    std::int64_t bytes = 0;
+    if (path != nullptr)
+    {
+        struct stat status
+        {
+        };
+        bytes = stat(path, &status) == 0 ? static_cast<std::int64_t>(status.st_size) : 0;
+    }
+    else
+        bytes = static_cast<std::int64_t>(std::strlen(xml));
+    if (bytes > mLimits.maxFileBytes)
+    {
+        Abort((path != nullptr ? "'" + std::string(path) + "'" : std::string("A markup text")) + " holds " +
+              std::to_string(bytes) + " bytes, more than the " + std::to_string(mLimits.maxFileBytes) +
+              " a markup file may hold; the parse stops");
+        return false;
+    }
     // What a cut file leaves open is closed again when it ends.
     const int readerDepth = mReaderDepth;
     const int depth = mDepth;
@@ -380,18 +487,25 @@ bool CSkinParser::RunReader(const char* path, const char* xml)
         reader->setFeature(xercesc::XMLUni::fgXercesLoadExternalDTD, false);
         reader->setFeature(xercesc::XMLUni::fgXercesDisableDefaultEntityResolution, true);
         reader->setProperty(xercesc::XMLUni::fgXercesSecurityManager, &security);
+        std::unique_ptr<xercesc::InputSource> inner;
         if (path != nullptr)
         {
             const xercesc::TranscodeFromStr wide(reinterpret_cast<const XMLByte*>(path), std::strlen(path), "UTF-8");
-            const xercesc::LocalFileInputSource source(wide.str());
-            reader->parse(source);
+            inner = std::make_unique<xercesc::LocalFileInputSource>(wide.str());
         }
         else
-        {
-            const xercesc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(xml), std::strlen(xml), "",
-                                                    false);
-            reader->parse(source);
-        }
+            inner = std::make_unique<xercesc::MemBufInputSource>(reinterpret_cast<const XMLByte*>(xml),
+                                                                 std::strlen(xml), "", false);
+        const auto source = std::make_unique<CReader::CSource>(std::move(inner), handler);
+        reader->setLexicalHandler(&handler);
+        // Read piece by piece, so that a stopped parse reads nothing more: the rest of a file
+        // could keep the reader busy for minutes.
+        xercesc::XMLPScanToken token;
+        bool more = reader->parseFirst(*source, token);
+        while (more && !mAborted)
+            more = reader->parseNext(token);
+        if (more)
+            reader->parseReset(token);
     }
     catch (const xercesc::OutOfMemoryException&)
     {
@@ -472,6 +586,9 @@ void CSkinParser::ReaderElementEnd(const char* name)
 
 void CSkinParser::ReaderMessage(int kind, const char* prefix, int line, const char* message)
 {
+    // A stopped parse reads nothing more: what the reader says about the rest is not news.
+    if (mAborted)
+        return;
     System::CFilePath file(mCurrentFile.GetString());
     if (!mRootFolder.IsEmpty())
         file.MakeRelative(mRootFolder.GetString());
@@ -647,10 +764,12 @@ bool CSkinParser::BeginElement(const char* name, const char* usedName,
 
     if (CTemplateRootNode* found = mTemplateParser.GetTemplates().FindRoot(name))
     {
-        if (found->GetInstanceCount() > 127)
+        // A template that uses itself more than once would branch out until the element limit:
+        // recursion stops the parse like nesting does.
+        if (found->GetInstanceCount() >= mLimits.maxTemplateRecursion)
         {
-            Log(1, std::string("Recursion detected: '") + name +
-                       " has been recursively instantiated more than 128 times.");
+            Abort(std::string("Recursion detected: '") + name + " has been recursively instantiated more than " +
+                  std::to_string(mLimits.maxTemplateRecursion) + " times.");
             mPending.push_back({nullptr, mScopes.size()});
             return false;
         }

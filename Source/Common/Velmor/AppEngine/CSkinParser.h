@@ -57,6 +57,15 @@ public:
         int maxElementDepth = 200;
         /** Definitions whose base is another definition. */
         int maxDefinitionChain = 32;
+        /** Instances of one template open inside one another. */
+        int maxTemplateRecursion = 128;
+        /** The longest file or "content" text one reader reads. */
+        std::int64_t maxFileBytes = std::int64_t(32) << 20;
+        /** The longest attribute value, in UTF-8 bytes, the reader hands on. */
+        std::int64_t maxAttributeBytes = std::int64_t(4) << 20;
+        /** The most bytes the reader reads without reaching an element's begin or end or a
+            comment: it holds a start tag, a comment or a text whole, several times over. */
+        std::int64_t maxMarkupBytes = std::int64_t(8) << 20;
     };
 
     /** The parser's preprocessor state, written to or read from a data stream; flags choose the

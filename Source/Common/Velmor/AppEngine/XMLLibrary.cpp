@@ -2,8 +2,8 @@
 
 #include <xercesc/util/PlatformUtils.hpp>
 
+#include <cstddef>
 #include <mutex>
-#include <string>
 #include <type_traits>
 
 namespace Velmor::AppEngine
@@ -36,43 +36,56 @@ bool TranscodeToUTF8(const char16_t* text, Core::CCharString& out)
         return true;
     }
     // Converted here rather than through the library's transcoder, which is made anew for every
-    // text: the reader converts every name and value of every element.
-    std::string utf8;
+    // text: the reader converts every name and value of every element. Measured first, so that a
+    // long value is written once into a buffer of its size.
+    std::size_t length = 0;
+    for (const char16_t* unit = text; *unit != 0; ++unit)
+    {
+        if (*unit >= 0xD800 && *unit <= 0xDBFF)
+        {
+            if (unit[1] < 0xDC00 || unit[1] > 0xDFFF)
+                return false;
+            length += 4;
+            ++unit;
+        }
+        else if (*unit >= 0xDC00 && *unit <= 0xDFFF)
+            return false;
+        else
+            length += *unit < 0x80 ? 1 : *unit < 0x800 ? 2 : 3;
+    }
+    char* const utf8 = new char[length + 1];
+    char* byte = utf8;
     for (const char16_t* unit = text; *unit != 0; ++unit)
     {
         char32_t code = *unit;
         if (code >= 0xD800 && code <= 0xDBFF)
         {
-            const char32_t low = unit[1];
-            if (low < 0xDC00 || low > 0xDFFF)
-                return false;
-            code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+            code = 0x10000 + ((code - 0xD800) << 10) + (char32_t(unit[1]) - 0xDC00);
             ++unit;
         }
-        else if (code >= 0xDC00 && code <= 0xDFFF)
-            return false;
         if (code < 0x80)
-            utf8 += static_cast<char>(code);
+            *byte++ = static_cast<char>(code);
         else if (code < 0x800)
         {
-            utf8 += static_cast<char>(0xC0 | (code >> 6));
-            utf8 += static_cast<char>(0x80 | (code & 0x3F));
+            *byte++ = static_cast<char>(0xC0 | (code >> 6));
+            *byte++ = static_cast<char>(0x80 | (code & 0x3F));
         }
         else if (code < 0x10000)
         {
-            utf8 += static_cast<char>(0xE0 | (code >> 12));
-            utf8 += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            utf8 += static_cast<char>(0x80 | (code & 0x3F));
+            *byte++ = static_cast<char>(0xE0 | (code >> 12));
+            *byte++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            *byte++ = static_cast<char>(0x80 | (code & 0x3F));
         }
         else
         {
-            utf8 += static_cast<char>(0xF0 | (code >> 18));
-            utf8 += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-            utf8 += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            utf8 += static_cast<char>(0x80 | (code & 0x3F));
+            *byte++ = static_cast<char>(0xF0 | (code >> 18));
+            *byte++ = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+            *byte++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            *byte++ = static_cast<char>(0x80 | (code & 0x3F));
         }
     }
-    out = utf8.c_str();
+    *byte = '\0';
+    out.Adopt(utf8);
     return true;
 }
 } // namespace Velmor::AppEngine

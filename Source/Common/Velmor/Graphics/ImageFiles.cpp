@@ -149,6 +149,27 @@ void LimitJPEGScans(j_common_ptr info)
         std::longjmp(reinterpret_cast<SJPEGError*>(info->err)->jump, 1);
 }
 
+// A file of several scans (progressive, or one component per scan) is decoded into a buffer of
+// all its coefficients before the first pixel is written: a file of a few bytes may claim a
+// picture whose coefficients and pixels together exceed the budget. The buffer as the decoder
+// lays it out: whole blocks of 64 coefficients, rounded up to the sampling factors.
+int64_t JPEGCoefficientBytes(const jpeg_decompress_struct& info)
+{
+    if (!jpeg_has_multiple_scans(const_cast<jpeg_decompress_struct*>(&info)))
+        return 0;
+    int64_t bytes = 0;
+    for (int i = 0; i < info.num_components; ++i)
+    {
+        const jpeg_component_info& component = info.comp_info[i];
+        const auto roundUp = [](int64_t value, int64_t step) {
+            return step > 0 ? (value + step - 1) / step * step : value;
+        };
+        bytes += roundUp(component.width_in_blocks, component.h_samp_factor) *
+                 roundUp(component.height_in_blocks, component.v_samp_factor) * int64_t(sizeof(JBLOCK));
+    }
+    return bytes;
+}
+
 BitmapContextRef DecodeJPEG(const uint8_t* data, size_t size)
 {
     if (data == nullptr || size == 0)
@@ -173,11 +194,13 @@ BitmapContextRef DecodeJPEG(const uint8_t* data, size_t size)
     jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
     jpeg_read_header(&info, TRUE);
     const Core::C2DSize pictureSize(static_cast<int>(info.image_width), static_cast<int>(info.image_height));
-    if (!IsBitmapSizeAllowed(pictureSize, 32))
+    const int64_t pixelBytes = NativeBytesPerRow(32, pictureSize.width) * pictureSize.height;
+    if (!IsBitmapSizeAllowed(pictureSize, 32) || pixelBytes + JPEGCoefficientBytes(info) > kMaxBitmapBytes)
     {
         jpeg_destroy_decompress(&info);
         return nullptr;
     }
+    info.mem->max_memory_to_use = kMaxBitmapBytes - pixelBytes;
     // B, G, R, A bytes: the native premultiplied layout of an opaque picture.
     info.out_color_space = JCS_EXT_BGRA;
     jpeg_start_decompress(&info);

@@ -8,6 +8,7 @@
 #include "Velmor/Graphics/IDrawPatternSelect.h"
 #include "Velmor/Graphics/IDrawSettings.h"
 #include "Velmor/Graphics/IDrawSurface.h"
+#include "Velmor/Graphics/IDrawClipping.h"
 #include "Velmor/Graphics/IDrawTransform.h"
 #include "Velmor/Graphics/IGradientDrawPattern.h"
 #include "Velmor/Graphics/IRGBPixelAccess.h"
@@ -98,9 +99,159 @@ IDrawPattern* SelectSVGPaint(IDrawSurface& surface, const PS::SPaint& paint, dou
     return pattern;
 }
 
-void DrawSVGShapes(IDrawSurface& surface, const PS::SImage& image)
+/** Hands a picture's cubic segments to a path. A surface cuts a curve into lines in proportion to
+    the square root of its size on the device: an arc of a huge radius through the view would keep
+    it busy for minutes. Such a curve is halved here until each piece is either outside the view's
+    surroundings (the view and one view's side around it), where a line to its end point fills and
+    clips alike, or no larger than those surroundings. */
+class CSVGPathWriter
 {
+public:
+    CSVGPathWriter(IDrawPath& path, const Core::C2DDoubleRectangle& view, SSVGDrawWork& work)
+        : mPath(path), mWork(work)
+    {
+        const double side = std::max(view.width, view.height);
+        mCut = std::isfinite(view.x) && std::isfinite(view.y) && std::isfinite(side) && side >= 0 && side < 1e15;
+        if (!mCut)
+            return;
+        mNear[0] = view.x - side;
+        mNear[1] = view.y - side;
+        mNear[2] = view.x + view.width + side;
+        mNear[3] = view.y + view.height + side;
+        mNearSide = 3 * side;
+        // Points of lines far outside are pulled in, so that no coordinate leaves the surface's
+        // fixed-point range; those lines stay outside the surroundings.
+        const double far = 64 * side + 1;
+        mFar[0] = view.x + view.width / 2 - far;
+        mFar[1] = view.y + view.height / 2 - far;
+        mFar[2] = view.x + view.width / 2 + far;
+        mFar[3] = view.y + view.height / 2 + far;
+    }
+
+    void MoveTo(double x, double y)
+    {
+        ++mWork.subpaths;
+        Clamp(x, y);
+        mPath.MoveTo(x, y);
+        ++mWork.elements;
+        mX = x;
+        mY = y;
+    }
+
+    /** q: the two control points and the end point, from the current point. */
+    void CurveTo(const float* q)
+    {
+        ++mWork.segments;
+        SPiece whole{{mX, mY, q[0], q[1], q[2], q[3], q[4], q[5]}};
+        if (!mCut)
+        {
+            Curve(whole);
+            return;
+        }
+        mStack.clear();
+        mStack.push_back(whole);
+        size_t pieces = 1;
+        while (!mStack.empty())
+        {
+            const SPiece piece = mStack.back();
+            mStack.pop_back();
+            double box[4] = {piece.p[0], piece.p[1], piece.p[0], piece.p[1]};
+            for (int i = 2; i < 8; i += 2)
+            {
+                box[0] = std::min(box[0], piece.p[i]);
+                box[1] = std::min(box[1], piece.p[i + 1]);
+                box[2] = std::max(box[2], piece.p[i]);
+                box[3] = std::max(box[3], piece.p[i + 1]);
+            }
+            const bool outside = box[2] < mNear[0] || box[0] > mNear[2] || box[3] < mNear[1] || box[1] > mNear[3];
+            const bool small = std::max(box[2] - box[0], box[3] - box[1]) <= mNearSide;
+            // The curve lies within its control box: outside the surroundings, its chord fills
+            // the surroundings alike.
+            if (outside || (!small && pieces >= kMaxSVGCurvePieces))
+                Line(piece.p[6], piece.p[7]);
+            else if (small)
+                Curve(piece);
+            else
+            {
+                SPiece first{}, second{};
+                Halve(piece, first, second);
+                mStack.push_back(second);
+                mStack.push_back(first);
+                ++pieces;
+            }
+        }
+    }
+
+private:
+    struct SPiece
+    {
+        double p[8];
+    };
+
+    static void Halve(const SPiece& a, SPiece& first, SPiece& second)
+    {
+        for (int k = 0; k < 2; ++k)
+        {
+            const double p0 = a.p[k], p1 = a.p[2 + k], p2 = a.p[4 + k], p3 = a.p[6 + k];
+            const double p01 = (p0 + p1) / 2, p12 = (p1 + p2) / 2, p23 = (p2 + p3) / 2;
+            const double p012 = (p01 + p12) / 2, p123 = (p12 + p23) / 2, mid = (p012 + p123) / 2;
+            first.p[k] = p0;
+            first.p[2 + k] = p01;
+            first.p[4 + k] = p012;
+            first.p[6 + k] = mid;
+            second.p[k] = mid;
+            second.p[2 + k] = p123;
+            second.p[4 + k] = p23;
+            second.p[6 + k] = p3;
+        }
+    }
+
+    void Clamp(double& x, double& y) const
+    {
+        if (!mCut)
+            return;
+        x = std::clamp(x, mFar[0], mFar[2]);
+        y = std::clamp(y, mFar[1], mFar[3]);
+    }
+
+    void Line(double x, double y)
+    {
+        Clamp(x, y);
+        mPath.LineTo(x, y);
+        ++mWork.elements;
+        mX = x;
+        mY = y;
+    }
+
+    void Curve(const SPiece& piece)
+    {
+        double xs[3] = {piece.p[2], piece.p[4], piece.p[6]}, ys[3] = {piece.p[3], piece.p[5], piece.p[7]};
+        for (int i = 0; i < 3; ++i)
+            Clamp(xs[i], ys[i]);
+        mPath.CurveTo(xs[0], ys[0], xs[1], ys[1], xs[2], ys[2]);
+        ++mWork.elements;
+        const double side = std::max(std::max({mX, xs[0], xs[1], xs[2]}) - std::min({mX, xs[0], xs[1], xs[2]}),
+                                     std::max({mY, ys[0], ys[1], ys[2]}) - std::min({mY, ys[0], ys[1], ys[2]}));
+        mWork.largestCurve = std::max(mWork.largestCurve, side);
+        mX = xs[2];
+        mY = ys[2];
+    }
+
+    IDrawPath& mPath;
+    SSVGDrawWork& mWork;
+    bool mCut = false;
+    double mNear[4] = {0, 0, 0, 0};
+    double mNearSide = 0;
+    double mFar[4] = {0, 0, 0, 0};
+    double mX = 0, mY = 0;
+    std::vector<SPiece> mStack;
+};
+
+void DrawSVGShapes(IDrawSurface& surface, const PS::SImage& image, SSVGDrawWork& work)
+{
+    work = SSVGDrawWork{};
     IDrawPath& path = surface.GetPath();
+    CSVGPathWriter writer(path, surface.GetClipping().GetClipExtents(), work);
     for (const PS::SShape& shape : image.shapes)
     {
         if ((shape.flags & 1) == 0 || (shape.fill.type == PS::kPaintNone && shape.stroke.type == PS::kPaintNone))
@@ -114,12 +265,9 @@ void DrawSVGShapes(IDrawSurface& surface, const PS::SImage& image)
             const size_t count = p.points.size() / 2;
             if (count >= 2)
             {
-                path.MoveTo(p.points[0], p.points[1]);
+                writer.MoveTo(p.points[0], p.points[1]);
                 for (size_t i = 0; i + 3 < count; i += 3)
-                {
-                    const float* q = &p.points[2 * (i + 1)];
-                    path.CurveTo(q[0], q[1], q[2], q[3], q[4], q[5]);
-                }
+                    writer.CurveTo(&p.points[2 * (i + 1)]);
             }
             if (p.closed)
                 path.Close();
@@ -170,7 +318,7 @@ double CSVGImage::GetHeight() const { return mImage != nullptr ? mImage->height 
 void CSVGImage::Draw(IDrawSurface& surface) const
 {
     if (mImage != nullptr)
-        DrawSVGShapes(surface, *mImage);
+        DrawSVGShapes(surface, *mImage, mLastDrawWork);
 }
 
 BitmapContextRef RenderSVGFileToBitmap(const char* path, bool* transparent, double scale)

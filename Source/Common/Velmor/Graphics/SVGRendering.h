@@ -7,6 +7,7 @@
 #include "Velmor/Graphics/CSharedBitmap.h"
 #include "Velmor/Graphics/IConstSVGImage.h"
 
+#include <cstddef>
 #include <memory>
 
 namespace Velmor::Platform::SVG
@@ -16,6 +17,20 @@ struct SImage;
 
 namespace Velmor::Graphics
 {
+
+/** A segment of a picture reaches the surface as at most this many pieces (see CSVGImage::Draw). */
+constexpr size_t kMaxSVGCurvePieces = 128;
+
+/** What one draw of a picture handed its surface. */
+struct SSVGDrawWork
+{
+    size_t subpaths = 0;
+    size_t segments = 0; // the picture's cubic segments drawn
+    /** Moves, lines and curves: at most subpaths + segments × kMaxSVGCurvePieces. */
+    size_t elements = 0;
+    /** The longest side of a curve's control box, in the surface's user space. */
+    double largestCurve = 0;
+};
 
 /** A picture over one parse of SVG markup. */
 class CSVGImage final : public IConstSVGImage
@@ -28,11 +43,16 @@ public:
 
     double GetWidth() const override;
     double GetHeight() const override;
+    /** A curve larger than three times the view (the clip's extents) is cut in pieces: those
+        outside the view's surroundings are drawn as lines, the rest as curves no larger than that,
+        so that the surface's work per curve does not grow with its size. */
     void Draw(IDrawSurface& surface) const override;
+    const SSVGDrawWork& GetLastDrawWork() const { return mLastDrawWork; }
 
 private:
     explicit CSVGImage(std::unique_ptr<Platform::SVG::SImage> image);
     std::unique_ptr<Platform::SVG::SImage> mImage;
+    mutable SSVGDrawWork mLastDrawWork;
 };
 
 /** Renders an SVG file at a scale into a new native 32-bit context owned by the caller, or null

@@ -10,8 +10,10 @@
 
 #include <pthread.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <clocale>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -118,7 +120,7 @@ TEST(SkinParserFaults, ExpansionIsBounded)
         const char* message;
     } cases[] = {
         {"a template that uses itself twice", "<TEMPLATE id='T'><E/><T/><T/></TEMPLATE><T/>",
-         "E:The markup expands to more than 100000 elements; the parse stops"},
+         "E:Recursion detected: 'T has been recursively instantiated more than 128 times."},
         {"nested REPEATs",
          "<REPEAT count='1000'><REPEAT count='1000'><REPEAT count='1000'><F/></REPEAT></REPEAT></REPEAT>",
          "E:The markup expands to more than 100000 elements; the parse stops"},
@@ -140,7 +142,7 @@ TEST(SkinParserFaults, ExpansionIsBounded)
         f.parser.SetLimits(limits);
         // A limit that failed would run for hours or exhaust memory: the test's time-out catches it.
         EXPECT_FALSE(f.ParseMain("<R>" + c.xml + "<E/></R>"));
-        // The template's recursion warnings may come first; the parse stops with the one error.
+        // Warnings may come first; the parse stops with the one error.
         const std::string messages = f.Messages();
         EXPECT_EQ(f.log.GetMessageCount(0), 1);
         ASSERT_GE(messages.size(), std::string(c.message).size());
@@ -151,6 +153,156 @@ TEST(SkinParserFaults, ExpansionIsBounded)
         EXPECT_TRUE(f.ParseMain("<R><E v='$v1$'/></R>"));
         EXPECT_EQ(f.recorder.Joined(), "R() E(v=$v1$) /E /R");
         EXPECT_EQ(f.Messages(), "");
+    }
+}
+
+std::string Repeated(const std::string& text, int count)
+{
+    std::string repeated;
+    for (int i = 0; i < count; ++i)
+        repeated += text;
+    return repeated;
+}
+
+std::string Nested(const char* name, int depth)
+{
+    std::string xml;
+    for (int i = 0; i < depth; ++i)
+        xml += std::string("<") + name + ">";
+    for (int i = 0; i < depth; ++i)
+        xml += std::string("</") + name + ">";
+    return xml;
+}
+
+// The first limit stops the reader: nothing after it is read, so what follows (here a tag left
+// open, which the reader would report when it reached it) adds no message.
+TEST(SkinParserFaults, TheParseStopsAtTheFirstLimit)
+{
+    const struct
+    {
+        const char* name;
+        std::string xml;
+        std::string events;
+        const char* message;
+    } cases[] = {
+        {"nesting", "<R>" + Nested("F", 250) + "<E></R>", "R()" + Repeated(" F()", 199),
+         "E:Line 1: 'F': elements are nested more than 200 levels deep; the parse stops"},
+        {"nesting in an included file", "<R><INCLUDE file='deep.xml'/><E></R>", "R() I()" + Repeated(" F()", 197),
+         "E:Line 1: 'F': elements are nested more than 200 levels deep; the parse stops"},
+        {"recursion", "<R><TEMPLATE id='T'><T/><T/></TEMPLATE><E/><T/><E></R>", "R() E() /E",
+         "E:Recursion detected: 'T has been recursively instantiated more than 128 times."},
+        {"a long attribute", "<R><E/><E v='" + std::string(5000, 'x') + "'/><E></R>", "R() E() /E",
+         "E:Line 1: 'E': the value of 'v' is longer than 4096 bytes; the parse stops"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SFaultFixture f;
+        CSkinParser::CLimits limits;
+        limits.maxAttributeBytes = 4096;
+        f.parser.SetLimits(limits);
+        WriteFile(f.folder / "deep.xml", "<I>" + Nested("F", 250) + "</I>");
+        EXPECT_FALSE(f.ParseMain(c.xml));
+        EXPECT_EQ(f.recorder.Joined(), c.events);
+        EXPECT_EQ(f.Messages(), c.message);
+    }
+}
+
+// A file, a "content" text and one attribute value each have a bound that the reader checks
+// before it copies them.
+TEST(SkinParserFaults, FilesAndAttributesAreBounded)
+{
+    const std::string e100(100, 'e');
+    const std::string accent50 = [] {
+        std::string text;
+        for (int i = 0; i < 50; ++i)
+            text += "\xC3\xA9";
+        return text;
+    }();
+    const struct
+    {
+        const char* name;
+        std::string xml;
+        bool result;
+        std::string events;
+        const char* message;
+    } cases[] = {
+        {"a value as long as allowed", "<R><E v='" + e100 + "'/></R>", true, "R() E(v=" + e100 + ") /E /R", ""},
+        {"a value one byte longer", "<R><E v='" + e100 + "e'/></R>", false, "R()",
+         "E:Line 1: 'E': the value of 'v' is longer than 100 bytes; the parse stops"},
+        {"a value counted in UTF-8 bytes", "<R><E v='" + accent50 + "e'/></R>", false, "R()",
+         "E:Line 1: 'E': the value of 'v' is longer than 100 bytes; the parse stops"},
+        {"a character reference counts as its UTF-8 bytes", "<R><E v='" + std::string(98, 'e') + "&#x20AC;'/></R>",
+         false, "R()", "E:Line 1: 'E': the value of 'v' is longer than 100 bytes; the parse stops"},
+        {"a file too long", "<R>" + std::string(300, ' ') + "</R>", false, "",
+         "E:'~/main.xml' holds 307 bytes, more than the 300 a markup file may hold; the parse stops"},
+        {"an included text too long",
+         "<R><E/><VARIABLE id='v' value='&lt;E/&gt;" + std::string(90, ' ') + "'/><INCLUDE content='$v$$v$$v$$v$'/><F/></R>",
+         false, "R() E() /E",
+         "E:A markup text holds 376 bytes, more than the 300 a markup file may hold; the parse stops"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SFaultFixture f;
+        CSkinParser::CLimits limits;
+        limits.maxAttributeBytes = 100;
+        limits.maxFileBytes = 300;
+        f.parser.SetLimits(limits);
+        EXPECT_EQ(f.ParseMain(c.xml), c.result);
+        EXPECT_EQ(f.recorder.Joined(), c.events);
+        EXPECT_EQ(f.Messages(), c.message);
+    }
+    // The default bound on a file is far below what would exhaust memory: such a file is not read.
+    SFaultFixture f;
+    const std::int64_t size = CSkinParser::CLimits().maxFileBytes + 1;
+    WriteFile(f.folder / "main.xml", "<R>");
+    ASSERT_EQ(truncate((f.folder / "main.xml").c_str(), static_cast<off_t>(size)), 0);
+    EXPECT_FALSE(f.parser.ParseFile((f.folder / "main.xml").c_str()));
+    EXPECT_EQ(f.recorder.Joined(), "");
+    EXPECT_EQ(f.Messages(), "E:'~/main.xml' holds " + std::to_string(size) + " bytes, more than the " +
+                                std::to_string(size - 1) + " a markup file may hold; the parse stops");
+}
+
+// The reader holds a start tag, a comment or a text whole, several times over: it reads only so
+// far without handing something on, whatever the file's size. It reads in pieces of some tens of
+// kilobytes, so the limit here is a few of those.
+TEST(SkinParserFaults, MarkupWithoutElementsIsBounded)
+{
+    const std::string value(50000, 'v');
+    const std::string elements = Repeated("<E v='" + std::string(1000, 'e') + "'/>", 400);
+    const struct
+    {
+        const char* name;
+        std::string xml;
+        bool result;
+    } cases[] = {
+        {"many elements", "<R>" + elements + "</R>", true},
+        {"a start tag of many attributes", "<R><F a='" + value + "' b='" + value + "' c='" + value + "' d='" + value +
+                                               "'/>" + elements + "</R>",
+         false},
+        {"a comment", "<R><!--" + Repeated(value, 4) + "-->" + elements + "</R>", false},
+        {"a long text", "<R>" + Repeated(value, 4) + elements + "</R>", false},
+        {"texts between elements", "<R>" + Repeated(value + "<E/>", 4) + elements + "</R>", true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SFaultFixture f;
+        CSkinParser::CLimits limits;
+        limits.maxMarkupBytes = 100000;
+        f.parser.SetLimits(limits);
+        EXPECT_EQ(f.ParseMain(c.xml), c.result);
+        if (c.result)
+        {
+            EXPECT_GE(f.recorder.events.size(), 2u + 2 * 400);
+            EXPECT_EQ(f.Messages(), "");
+        }
+        else
+        {
+            EXPECT_EQ(f.recorder.Joined(), "R()");
+            EXPECT_EQ(f.Messages(), "E:Line 1: more than 100000 bytes of markup without an element; the parse stops");
+        }
     }
 }
 

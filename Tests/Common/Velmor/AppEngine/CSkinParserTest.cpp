@@ -255,9 +255,10 @@ TEST(SkinParser, SelfInstantiatingTemplateStopsAfter128Levels)
 {
     SParserFixture f;
     EXPECT_FALSE(f.Parse("<R><TEMPLATE id='T'><E/><T/></TEMPLATE><T/></R>"));
-    EXPECT_EQ(f.recorder.events.size(), 2u + 2u * 128u);
-    EXPECT_EQ(f.log.GetMessageCount(1), 1);
-    EXPECT_EQ(FormatLog(f.log), "W:Recursion detected: 'T has been recursively instantiated more than 128 times.");
+    // The parse stops there: the root's end is not read.
+    EXPECT_EQ(f.recorder.events.size(), 1u + 2u * 128u);
+    EXPECT_EQ(f.log.GetMessageCount(0), 1);
+    EXPECT_EQ(FormatLog(f.log), "E:Recursion detected: 'T has been recursively instantiated more than 128 times.");
 }
 
 TEST(SkinParser, RootRule)

@@ -228,6 +228,74 @@ TEST_F(ImageFilesTests, JPEGFilesWithEndlessScansAreRefused)
     EXPECT_EQ(LoadJPEGData(many.data(), many.size(), nullptr), nullptr);
 }
 
+// A 16 × 16 colour progressive JPEG whose frame header claims the given size; the scans cover
+// only the first blocks, and the decoder fills the rest as if the file were cut short.
+std::vector<uint8_t> ProgressiveJPEGClaiming(int width, int height)
+{
+    jpeg_compress_struct info;
+    jpeg_error_mgr error;
+    info.err = jpeg_std_error(&error);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = 16;
+    info.image_height = 16;
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_simple_progression(&info);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<uint8_t> row(16 * 3, 200);
+    while (info.next_scanline < info.image_height)
+    {
+        JSAMPROW p = row.data();
+        jpeg_write_scanlines(&info, &p, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::vector<uint8_t> bytes(buffer, buffer + size);
+    std::free(buffer);
+    for (size_t i = 0; i + 8 < bytes.size(); ++i)
+        if (bytes[i] == 0xFF && bytes[i + 1] == 0xC2)
+        {
+            bytes[i + 5] = static_cast<uint8_t>(height >> 8);
+            bytes[i + 6] = static_cast<uint8_t>(height);
+            bytes[i + 7] = static_cast<uint8_t>(width >> 8);
+            bytes[i + 8] = static_cast<uint8_t>(width);
+            break;
+        }
+    return bytes;
+}
+
+// A progressive picture holds all its coefficients beside its pixels: together they stay within
+// the bitmap budget, or the file is refused before anything is decoded.
+TEST_F(ImageFilesTests, ProgressiveJPEGsStayWithinTheBitmapBudget)
+{
+    const struct
+    {
+        int width, height;
+        bool loads;
+    } cases[] = {
+        {1000, 700, true},
+        // 244 MiB of pixels fit on their own, not with 183 MiB of coefficients.
+        {8000, 8000, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        const std::vector<uint8_t> bytes = ProgressiveJPEGClaiming(c.width, c.height);
+        EXPECT_LT(bytes.size(), 2000u);
+        BitmapContextRef loaded = LoadJPEGData(bytes.data(), bytes.size(), nullptr);
+        EXPECT_EQ(loaded != nullptr, c.loads);
+        if (loaded != nullptr)
+        {
+            EXPECT_EQ(GetBitmapContextSize(loaded), C2DSize(c.width, c.height));
+        }
+        FreeBitmapContext(loaded);
+    }
+}
+
 // The loader follows the extension of the last path component, compared in lower case.
 TEST_F(ImageFilesTests, TheExtensionOfTheFileNameChoosesTheLoader)
 {

@@ -1,5 +1,7 @@
 #include "GraphicsTestSupport.h"
 
+#include "Velmor/Graphics/IDrawSurface.h"
+#include "Velmor/Graphics/IDrawTransform.h"
 #include "Velmor/Graphics/ImageFiles.h"
 #include "Velmor/Graphics/SVGRendering.h"
 
@@ -11,6 +13,8 @@
 
 #include <cstdio>
 #include <fstream>
+#include <memory>
+#include <string>
 
 namespace Velmor::Graphics
 {
@@ -119,6 +123,60 @@ TEST_F(SVGTests, ShapesWithNumbersThatAreNotFiniteAreDropped)
     const auto* words = static_cast<const uint32_t*>(bitmap.GetPixels());
     EXPECT_EQ(words[0], 0u);
     EXPECT_EQ(words[3 * 8 + 3], 0xFF00FF00u);
+}
+
+// A surface cuts a curve into lines in proportion to the square root of its size: an arc of a huge
+// radius through the picture reaches it as a bounded number of pieces, none much larger than the
+// view, and still fills the same pixels. A picture of ordinary curves reaches it unchanged.
+TEST_F(SVGTests, HugeCurvesReachTheSurfaceInBoundedPieces)
+{
+    std::string huge = "<svg width='64' height='64'>";
+    for (int i = 0; i < 1000; ++i)
+        huge += "<path d='M0 32 A1e9 1e9 0 1 1 64 32' fill='red'/>";
+    huge += "</svg>";
+    const char* ordinary = "<svg width='64' height='64'><circle cx='32' cy='32' r='40' fill='red'/>"
+                           "<path d='M0 0 C 0 60 64 60 64 0' fill='none' stroke='blue'/></svg>";
+    const struct
+    {
+        const char* name;
+        std::string markup;
+        double scale;
+        size_t segments;
+        bool cut;
+    } cases[] = {
+        {"huge arcs", huge, 1.0, 4000, true},
+        {"huge arcs, drawn larger", huge, 4.0, 4000, true},
+        {"ordinary curves", ordinary, 1.0, 6, false},
+        {"ordinary curves, drawn larger", ordinary, 4.0, 6, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<CSVGImage> image(CSVGImage::Create(c.markup.c_str()));
+        ASSERT_NE(image, nullptr);
+        const int side = static_cast<int>(64 * c.scale);
+        CDIBBitmap target(C2DSize(side, side), 32);
+        {
+            std::unique_ptr<IDrawSurface> surface(target.CreateDrawSurface());
+            ASSERT_NE(surface, nullptr);
+            surface->GetTransform().Scale(c.scale, c.scale);
+            image->Draw(*surface);
+        }
+        const SSVGDrawWork& work = image->GetLastDrawWork();
+        EXPECT_EQ(work.segments, c.segments);
+        EXPECT_LE(work.elements, work.subpaths + work.segments * kMaxSVGCurvePieces);
+        EXPECT_LE(work.largestCurve, 3 * 64.0);
+        if (!c.cut)
+        {
+            EXPECT_EQ(work.elements, work.subpaths + work.segments);
+            continue;
+        }
+        EXPECT_GT(work.elements, work.subpaths + work.segments);
+        // The circle's centre lies a thousand million units above: the upper half is inside.
+        const auto* words = static_cast<const uint32_t*>(target.GetPixels());
+        EXPECT_EQ(words[side / 4 * side + side / 2], 0xFFFF0000u);
+        EXPECT_EQ(words[side * 3 / 4 * side + side / 2], 0u);
+    }
 }
 
 // Rendered by us and by librsvg at one size, compared per pixel. Gradients in bounding-box
