@@ -134,6 +134,18 @@ bool IsBold(const CNativeFont* font) { return font != nullptr && font->bold; }
 
 cairo_font_face_t* GetCairoFontFace(const CNativeFont* font) { return font != nullptr ? font->face : nullptr; }
 
+void SelectFamilyFace(cairo_t* cr, const char* family, int slant, int weight)
+{
+    LoadFontConfiguration();
+#if VELMOR_LEAK_CHECKED
+    // cairo keeps the fontconfig pattern of each family face it resolves in its process-wide
+    // caches, out of the leak checker's sight; those caches are cairo's, never reset by us.
+    __lsan::ScopedDisabler cairoOwnCaches;
+#endif
+    cairo_select_font_face(cr, family != nullptr ? family : "", static_cast<cairo_font_slant_t>(slant),
+                           static_cast<cairo_font_weight_t>(weight));
+}
+
 void LoadFontConfiguration()
 {
     std::lock_guard<std::mutex> guard(FontConfigLock());

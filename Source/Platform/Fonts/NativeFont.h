@@ -1,5 +1,6 @@
 #pragma once
 
+typedef struct _cairo cairo_t;
 typedef struct _cairo_font_face cairo_font_face_t;
 
 namespace Velmor::Platform::Fonts
@@ -23,6 +24,10 @@ bool IsItalic(const CNativeFont* font);
 bool IsBold(const CNativeFont* font);
 /** The cairo face, owned by the font. */
 cairo_font_face_t* GetCairoFontFace(const CNativeFont* font);
+
+/** Selects cairo's own face of the family (UTF-8), slant and weight (cairo's values) into the
+    context, the font configuration loaded first. */
+void SelectFamilyFace(cairo_t* cr, const char* family, int slant, int weight);
 
 /** Loads the font configuration once; every font look-up does it first. */
 void LoadFontConfiguration();

@@ -554,9 +554,7 @@ void CairoDrawSurface::GetTextSize(const char* text, TextExtentMode mode, double
 
 void CairoDrawSurface::SelectFontFace(const char* family, FontSlant slant, FontWeight weight)
 {
-    Platform::Fonts::LoadFontConfiguration();
-    cairo_select_font_face(mContext, family != nullptr ? family : "", static_cast<cairo_font_slant_t>(slant),
-                           static_cast<cairo_font_weight_t>(weight));
+    Platform::Fonts::SelectFamilyFace(mContext, family, static_cast<int>(slant), static_cast<int>(weight));
 }
 
 void CairoDrawSurface::SetFontSize(double size)

@@ -13,6 +13,12 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace Velmor::Graphics
 {
 namespace
@@ -262,6 +268,36 @@ TEST_F(TextTests, FontFilesRegisterAndUnregister)
     std::unique_ptr<Platform::Fonts::CNativeFont, void (*)(Platform::Fonts::CNativeFont*)> font(
         Platform::Fonts::CreateFont("DejaVu Sans", 12, false, false), Platform::Fonts::ReleaseFont);
     EXPECT_STREQ(Platform::Fonts::GetFamilyName(font.get()), "DejaVu Sans");
+}
+
+// A host keeps cairo objects of its own alive past our last use of cairo, up to its exit: the
+// library must leave cairo's process-wide caches alone (cairo asserts when a cache it is told to
+// drop still holds a face).
+TEST_F(TextTests, AHostsOwnCairoFacesOutliveOurTextAtExit)
+{
+    EXPECT_EXIT(
+        {
+            static cairo_font_face_t* hostFace = [] {
+#if defined(__SANITIZE_ADDRESS__)
+                // What cairo caches for the host's face is the host's to account for.
+                __lsan::ScopedDisabler hostCaches;
+#endif
+                return cairo_toy_font_face_create("sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+            }();
+            Testing::SCanvas canvas(60, 20);
+            IDrawSurface& s = *canvas.surface;
+            s.GetFont().SelectFontFace("sans-serif", kFontSlantNormal, kFontWeightNormal);
+            s.GetPath().MoveTo(2, 15);
+            s.WriteText("Drive");
+            CFontDescription d;
+            d.SetFace("DejaVu Sans");
+            CFont font(d);
+            s.GetFont().SelectFont(&font);
+            s.WriteText("Tone");
+            ReleaseNativeFont(GetDefaultNativeFont());
+            std::exit(cairo_font_face_status(hostFace) == CAIRO_STATUS_SUCCESS ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace
