@@ -1,6 +1,5 @@
 #pragma once
 
-typedef struct _cairo cairo_t;
 typedef struct _cairo_font_face cairo_font_face_t;
 
 namespace Velmor::Platform::Fonts
@@ -24,10 +23,11 @@ bool IsItalic(const CNativeFont* font);
 bool IsBold(const CNativeFont* font);
 /** The cairo face, owned by the font. */
 cairo_font_face_t* GetCairoFontFace(const CNativeFont* font);
-
-/** Selects cairo's own face of the family (UTF-8), slant and weight (cairo's values) into the
-    context, the font configuration loaded first. */
-void SelectFamilyFace(cairo_t* cr, const char* family, int slant, int weight);
+/** The family (UTF-8, valid while the face lives), italic and bold of a face made for a font;
+    false, and nothing changed, for any other face. */
+bool GetFaceTraits(cairo_font_face_t* face, const char*& family, bool& italic, bool& bold);
+/** Counts the registrations and withdrawals of font files, for caches of matched fonts. */
+unsigned GetFontFilesGeneration();
 
 /** Loads the font configuration once; every font look-up does it first. */
 void LoadFontConfiguration();
