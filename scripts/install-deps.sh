@@ -15,6 +15,9 @@ packages=(
     libsndfile1-dev libsamplerate0-dev
     libfftw3-dev libzita-convolver-dev
     libcairo2-dev libpng-dev libjpeg62-turbo-dev libfontconfig-dev libfreetype-dev fonts-dejavu-core
+    libpango1.0-dev
+    # Test only: a small face with Chinese characters, for the text fallback test.
+    fonts-wqy-microhei
     librsvg2-dev
     libxcb1-dev libxcb-icccm4-dev libxcb-cursor-dev libxcb-xkb-dev libxkbcommon-dev libxkbcommon-x11-dev
     libxcb-xtest0-dev xvfb xauth

@@ -63,6 +63,19 @@ std::vector<std::string>& RegisteredFiles()
     return files;
 }
 
+std::atomic<unsigned> gFontFilesGeneration{0};
+
+// A font's traits kept on its cairo face, which may outlive the font in a cairo context.
+struct SFaceTraits
+{
+    std::string family;
+    bool italic;
+    bool bold;
+};
+const cairo_user_data_key_t kFaceTraitsKey{};
+
+void DeleteFaceTraits(void* traits) { delete static_cast<SFaceTraits*>(traits); }
+
 } // namespace
 
 CNativeFont* CreateFont(const char* family, double pointSize, bool italic, bool bold)
@@ -98,8 +111,11 @@ CNativeFont* CreateFont(const char* family, double pointSize, bool italic, bool 
     font->size = pointSize;
     font->face = cairo_ft_font_face_create_for_pattern(match);
     FcPatternDestroy(match);
-    if (cairo_font_face_status(font->face) != CAIRO_STATUS_SUCCESS)
+    auto* traits = new SFaceTraits{font->family, font->italic, font->bold};
+    if (cairo_font_face_status(font->face) != CAIRO_STATUS_SUCCESS
+        || cairo_font_face_set_user_data(font->face, &kFaceTraitsKey, traits, DeleteFaceTraits) != CAIRO_STATUS_SUCCESS)
     {
+        delete traits;
         cairo_font_face_destroy(font->face);
         delete font;
         return nullptr;
@@ -134,6 +150,20 @@ bool IsBold(const CNativeFont* font) { return font != nullptr && font->bold; }
 
 cairo_font_face_t* GetCairoFontFace(const CNativeFont* font) { return font != nullptr ? font->face : nullptr; }
 
+bool GetFaceTraits(cairo_font_face_t* face, const char*& family, bool& italic, bool& bold)
+{
+    const auto* traits =
+        face != nullptr ? static_cast<const SFaceTraits*>(cairo_font_face_get_user_data(face, &kFaceTraitsKey)) : nullptr;
+    if (traits == nullptr)
+        return false;
+    family = traits->family.c_str();
+    italic = traits->italic;
+    bold = traits->bold;
+    return true;
+}
+
+unsigned GetFontFilesGeneration() { return gFontFilesGeneration.load(std::memory_order_acquire); }
+
 void LoadFontConfiguration()
 {
     std::lock_guard<std::mutex> guard(FontConfigLock());
@@ -163,6 +193,7 @@ bool RegisterFontFile(const char* path)
     if (!isFont || !FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(path)))
         return false;
     RegisteredFiles().emplace_back(path);
+    gFontFilesGeneration.fetch_add(1, std::memory_order_release);
     return true;
 }
 
@@ -184,6 +215,7 @@ void UnregisterFontFile(const char* path)
 #endif
     for (const std::string& file : files)
         FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(file.c_str()));
+    gFontFilesGeneration.fetch_add(1, std::memory_order_release);
 }
 
 } // namespace Velmor::Platform::Fonts

@@ -23,6 +23,11 @@ bool IsItalic(const CNativeFont* font);
 bool IsBold(const CNativeFont* font);
 /** The cairo face, owned by the font. */
 cairo_font_face_t* GetCairoFontFace(const CNativeFont* font);
+/** The family (UTF-8, valid while the face lives), italic and bold of a face made for a font;
+    false, and nothing changed, for any other face. */
+bool GetFaceTraits(cairo_font_face_t* face, const char*& family, bool& italic, bool& bold);
+/** Counts the registrations and withdrawals of font files, for caches of matched fonts. */
+unsigned GetFontFilesGeneration();
 
 /** Loads the font configuration once; every font look-up does it first. */
 void LoadFontConfiguration();

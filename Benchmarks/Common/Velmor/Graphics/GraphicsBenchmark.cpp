@@ -132,6 +132,50 @@ void BM_CairoTexts(benchmark::State& state)
 }
 BENCHMARK(BM_CairoTexts);
 
+// Texts that are not ASCII: covered by DejaVu Sans (a look at the glyphs, then cairo), and with a
+// character it lacks (laid out by Pango with a fallback face, where cairo alone draws a box).
+constexpr const char* kAccentedText = "Dur\xC3\xA9" "e 7.5 \xC2\xB5s";
+constexpr const char* kFallbackText = "Drive \xE4\xB8\xAD 7.5 dB";
+
+void SurfaceTexts(benchmark::State& state, const char* text)
+{
+    CDIBBitmap target(Core::C2DSize(kSide, kSide), 32);
+    std::unique_ptr<IDrawSurface> surface(target.CreateDrawSurface());
+    surface->GetFont().SelectFontFace("DejaVu Sans", kFontSlantNormal, kFontWeightNormal);
+    surface->GetFont().SetFontSize(12);
+    for (auto _ : state)
+        for (int i = 0; i < 200; ++i)
+        {
+            surface->GetPath().MoveTo(i % 200, 12 + i % 240);
+            surface->WriteText(text);
+        }
+}
+
+void CairoTexts(benchmark::State& state, const char* text)
+{
+    cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kSide, kSide);
+    cairo_t* cr = cairo_create(target);
+    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, 12);
+    for (auto _ : state)
+        for (int i = 0; i < 200; ++i)
+        {
+            cairo_move_to(cr, i % 200, 12 + i % 240);
+            cairo_show_text(cr, text);
+        }
+    cairo_destroy(cr);
+    cairo_surface_destroy(target);
+}
+
+void BM_SurfaceAccentedTexts(benchmark::State& state) { SurfaceTexts(state, kAccentedText); }
+BENCHMARK(BM_SurfaceAccentedTexts);
+void BM_CairoAccentedTexts(benchmark::State& state) { CairoTexts(state, kAccentedText); }
+BENCHMARK(BM_CairoAccentedTexts);
+void BM_SurfaceFallbackTexts(benchmark::State& state) { SurfaceTexts(state, kFallbackText); }
+BENCHMARK(BM_SurfaceFallbackTexts);
+void BM_CairoFallbackTexts(benchmark::State& state) { CairoTexts(state, kFallbackText); }
+BENCHMARK(BM_CairoFallbackTexts);
+
 // A translucent picture: cairo skips painting a picture it knows to be clear.
 void FillPicture(uint32_t* words)
 {
@@ -303,6 +347,11 @@ BENCHMARK(BM_CairoScale);
 
 const bool kRatios = VelmorBench::AddRatio("1,000 rectangles: surface / raw cairo", "BM_SurfaceRectangles", "BM_CairoRectangles") &&
                      VelmorBench::AddRatio("200 texts: surface / raw cairo", "BM_SurfaceTexts", "BM_CairoTexts") &&
+                     VelmorBench::AddRatio("200 accented texts: surface / raw cairo", "BM_SurfaceAccentedTexts",
+                                           "BM_CairoAccentedTexts") &&
+                     VelmorBench::AddRatio("200 texts with a fallback character: surface through Pango / raw cairo's "
+                                           "boxes",
+                                           "BM_SurfaceFallbackTexts", "BM_CairoFallbackTexts") &&
                      VelmorBench::AddRatio("100 bitmap draws: helpers / raw cairo", "BM_SurfaceBitmaps", "BM_CairoBitmaps") &&
                      VelmorBench::AddRatio("100 bitmap draws: helpers / cairo wrapping anew", "BM_SurfaceBitmaps", "BM_CairoBitmapsWrapped") &&
                      VelmorBench::AddRatio("PNG 256 x 256: LoadPNGFile / cairo", "BM_LoadPNGFile", "BM_CairoLoadPNG") &&

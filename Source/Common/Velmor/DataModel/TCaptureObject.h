@@ -6,6 +6,7 @@
 #include "Velmor/DataModel/TICaptureObject.h"
 
 #include <atomic>
+#include <new>
 
 namespace Velmor::DataModel
 {
@@ -34,7 +35,10 @@ public:
     ~TCaptureObject() override { mLock = nullptr; }
 
     Core::IEventProvider* GetValueChangedEventProvider() override { return mValue.GetValueChangedEventProvider(); }
-    ValueType GetValue() const override { return DoGetValue(); }
+    // The hooks are reached through a laundered this: for an object that is the last member of a
+    // local aggregate, g++ 12 at -O2 and above finds no overrider of a hook (the member seems to be
+    // measured without its virtual bases) and drops the rest of the caller as unreachable.
+    ValueType GetValue() const override { return std::launder(this)->DoGetValue(); }
     const IInfo& GetInfo() const override { return mInfo; }
     const IConstObjectInfo& GetObjectInfo() const override { return mInfo; }
 
@@ -64,7 +68,7 @@ public:
     void SetValue(ValueType value) override
     {
         SLockScope scope(mLock);
-        DoSetValue(value);
+        std::launder(this)->DoSetValue(value);
         mValueSet.Notify();
     }
 

@@ -2,7 +2,6 @@
 
 #include "Velmor/Core/CAutoLock.h"
 #include "Velmor/Graphics/CFontManager.h"
-#include "Velmor/Graphics/CairoBridges.h"
 
 namespace Velmor::Graphics
 {
@@ -124,7 +123,6 @@ NativeFontRef CSharedFont::GetNativeFont() const { return const_cast<CSharedFont
 
 CFontManager::CFontManager() : mEntries(16)
 {
-    RegisterCairoCleanup();
     mEntries.max_load_factor(1.0f);
 }
 

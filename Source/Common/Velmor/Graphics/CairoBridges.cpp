@@ -12,7 +12,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <mutex>
 
 namespace Velmor::Graphics
 {
@@ -83,7 +82,6 @@ void ReleaseContextData(void* data) { PB::ReleaseContext(static_cast<BitmapConte
 
 cairo_surface_t* CreateCairoSurfaceForContext(BitmapContextRef context)
 {
-    RegisterCairoCleanup();
     if (AsBitmapContext(context) == nullptr)
         return nullptr;
     const PB::SContextLayout& layout = PB::GetLayout(context);
@@ -155,7 +153,6 @@ void FlushConvertedSurface(cairo_surface_t* surface)
 
 cairo_surface_t* CreateCairoSurfaceForBitmap(const IBitmap& bitmap, cairo_surface_t*)
 {
-    RegisterCairoCleanup();
     void* pixels = const_cast<void*>(bitmap.GetPixels());
     if (pixels != nullptr)
     {
@@ -357,12 +354,6 @@ Core::C2DDoubleRectangle MeasureText(const char* text, const IFont* font, IDrawS
     delete temporary;
     delete bitmap;
     return extents;
-}
-
-void RegisterCairoCleanup()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { std::atexit([] { cairo_debug_reset_static_data(); }); });
 }
 
 } // namespace Velmor::Graphics

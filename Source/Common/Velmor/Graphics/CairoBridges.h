@@ -17,9 +17,6 @@ class IFont;
     32-bit pixels are cairo's ARGB32 as they stand; 8-bit grey and 16-bit RGB555 pixels are drawn
     through an ARGB32 copy written back, grey as (r + 2g + b) / 4, on FlushToNative and when the
     surface goes. */
-/** Makes cairo drop its static caches at exit. Static objects holding cairo resources call it
-    while they are built, so that they are torn down before the caches go. */
-void RegisterCairoCleanup();
 cairo_surface_t* CreateCairoSurfaceForContext(BitmapContextRef context);
 cairo_surface_t* CreateCairoSurfaceForBitmapContext(const IBitmap& bitmap);
 /** The bitmap as a cairo surface to draw from: its own pixels for depths 1, 8 (alpha only) and

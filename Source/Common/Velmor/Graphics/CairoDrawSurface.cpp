@@ -11,6 +11,7 @@
 #include "Velmor/System/SystemTextFunctions.h"
 
 #include "Platform/Fonts/NativeFont.h"
+#include "Platform/Fonts/TextFallback.h"
 
 #include <cairo.h>
 
@@ -167,8 +168,13 @@ void CairoPath::RelCurveTo(double dx1, double dy1, double dx2, double dy2, doubl
 
 void CairoPath::Text(const char* text)
 {
-    if (const char* composed = Composed(&mText, text))
+    const char* composed = Composed(&mText, text);
+    if (composed == nullptr)
+        return;
+    if (Platform::Fonts::FontCoversText(mContext, composed))
         cairo_text_path(mContext, composed);
+    else
+        Platform::Fonts::TextPathWithFallback(mContext, composed);
 }
 
 void CairoPath::NewSubPath() { cairo_new_sub_path(mContext); }
@@ -367,8 +373,14 @@ void CairoDrawSurface::ClipWithPath()
 
 void CairoDrawSurface::WriteText(const char* text)
 {
-    if (const char* composed = Compose(text))
+    const char* composed = Compose(text);
+    if (composed == nullptr)
+        return;
+    // cairo draws a character its font lacks as a box: such text goes through the fallback.
+    if (Platform::Fonts::FontCoversText(mContext, composed))
         cairo_show_text(mContext, composed);
+    else
+        Platform::Fonts::ShowTextWithFallback(mContext, composed);
 }
 
 void CairoDrawSurface::SaveState()
@@ -531,8 +543,10 @@ Core::C2DDoubleRectangle CairoDrawSurface::GetTextExtents(const char* text, Text
 {
     const char* composed = Compose(text);
     cairo_text_extents_t te{};
-    if (composed != nullptr)
+    if (composed != nullptr && Platform::Fonts::FontCoversText(mContext, composed))
         cairo_text_extents(mContext, composed, &te);
+    else if (composed != nullptr)
+        Platform::Fonts::TextExtentsWithFallback(mContext, composed, te);
     Core::C2DDoubleRectangle result(te.x_bearing < 0.0 ? te.x_bearing : 0.0, te.y_bearing,
                                     std::max(-te.x_bearing, 0.0) + te.x_advance, te.height);
     if (mode == kTextAsTypographicLine)

@@ -1,6 +1,5 @@
 #include "Velmor/Graphics/FontHelpers.h"
 
-#include "Velmor/Graphics/CairoBridges.h"
 #include "Velmor/Graphics/IFontDescription.h"
 
 #include "Platform/Fonts/NativeFont.h"
@@ -48,7 +47,6 @@ NativeFontRef GetDefaultNativeFont()
 {
     struct SHolder
     {
-        SHolder() { RegisterCairoCleanup(); }
         NativeFontRef font = PF::CreateUIFont();
         ~SHolder() { PF::ReleaseFont(font); }
     };

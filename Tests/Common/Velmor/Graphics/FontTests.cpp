@@ -11,7 +11,14 @@
 #include "Platform/Fonts/NativeFont.h"
 
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace Velmor::Graphics
 {
@@ -262,6 +269,119 @@ TEST_F(TextTests, FontFilesRegisterAndUnregister)
     std::unique_ptr<Platform::Fonts::CNativeFont, void (*)(Platform::Fonts::CNativeFont*)> font(
         Platform::Fonts::CreateFont("DejaVu Sans", 12, false, false), Platform::Fonts::ReleaseFont);
     EXPECT_STREQ(Platform::Fonts::GetFamilyName(font.get()), "DejaVu Sans");
+}
+
+/** The family of an installed face holding the character, or "". */
+std::string FamilyWithCharacter(FcChar32 character)
+{
+    std::string family;
+    FcPattern* pattern = FcPatternCreate();
+    FcCharSet* characters = FcCharSetCreate();
+    FcCharSetAddChar(characters, character);
+    FcPatternAddCharSet(pattern, FC_CHARSET, characters);
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+    FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
+    FcChar8* name = nullptr;
+    if (fonts != nullptr && fonts->nfont > 0 && FcPatternGetString(fonts->fonts[0], FC_FAMILY, 0, &name) == FcResultMatch)
+        family = reinterpret_cast<const char*>(name);
+    if (fonts != nullptr)
+        FcFontSetDestroy(fonts);
+    FcObjectSetDestroy(objects);
+    FcCharSetDestroy(characters);
+    FcPatternDestroy(pattern);
+    return family;
+}
+
+// "中" in DejaVu Sans, which lacks it: drawn and measured from a face that has it, not as the
+// missing-glyph box cairo alone draws.
+TEST_F(TextTests, ACharacterTheFontLacksComesFromAFaceThatHasIt)
+{
+    const std::string cjk = FamilyWithCharacter(0x4E2D);
+    if (cjk.empty())
+        GTEST_SKIP() << "no face with U+4E2D is installed (scripts/install-deps.sh installs fonts-wqy-microhei)";
+    const char* kMiddle = "\xE4\xB8\xAD";
+    constexpr int kSide = 40;
+    const auto alphas = [](Testing::SCanvas& canvas) {
+        std::vector<int> plane;
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x)
+                plane.push_back(static_cast<int>(canvas.At(x, y) >> 24));
+        return plane;
+    };
+    const auto distance = [](const std::vector<int>& a, const std::vector<int>& b) {
+        long sum = 0;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            sum += std::abs(a[i] - b[i]);
+        return sum;
+    };
+    // cairo alone, in a face of a family.
+    const auto byCairo = [&](const char* family, const char* name) {
+        Testing::SCanvas canvas(kSide, kSide);
+        Select(*canvas.surface);
+        cairo_t* cr = static_cast<cairo_t*>(canvas.surface->QueryInterface(kCairoContextInterfaceId));
+        cairo_select_font_face(cr, family, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+        cairo_move_to(cr, 8, 28);
+        cairo_show_text(cr, kMiddle);
+        canvas.Snapshot(name);
+        return alphas(canvas);
+    };
+    const std::vector<int> box = byCairo("DejaVu Sans", "fallback-missing-glyph");
+    const std::vector<int> glyph = byCairo(cjk.c_str(), "fallback-reference");
+
+    Testing::SCanvas canvas(kSide, kSide);
+    IDrawSurface& s = *canvas.surface;
+    Select(s);
+    s.GetPath().MoveTo(8, 28);
+    s.WriteText(kMiddle);
+    canvas.Snapshot("fallback-drawn");
+    const std::vector<int> drawn = alphas(canvas);
+    EXPECT_LT(distance(drawn, glyph) * 4, distance(drawn, box)) << "the glyph of " << cjk << ", not the box";
+
+    // Measured as drawn: the glyph's own extents in the face that has it.
+    cairo_t* cr = static_cast<cairo_t*>(s.QueryInterface(kCairoContextInterfaceId));
+    const Core::C2DDoubleRectangle measured = s.GetFont().GetTextExtents(kMiddle, kTextBoundaries);
+    cairo_save(cr);
+    cairo_select_font_face(cr, cjk.c_str(), CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_text_extents_t own;
+    cairo_text_extents(cr, kMiddle, &own);
+    cairo_restore(cr);
+    EXPECT_NEAR(measured.width, own.x_advance - std::min(own.x_bearing, 0.0), 1.0);
+    EXPECT_NEAR(measured.height, own.height, 1.0);
+    // Text around it keeps the font that has its characters: the line is as wide as its parts.
+    const double drive = s.GetFont().GetTextExtents("Drive ", kTextAsTypographicLine).width;
+    EXPECT_NEAR(s.GetFont().GetTextExtents("Drive \xE4\xB8\xAD", kTextAsTypographicLine).width, drive + own.x_advance, 1.0);
+    // And the current point moves on by the advance, as cairo's own text drawing moves it.
+    double x = 0, y = 0;
+    cairo_get_current_point(cr, &x, &y);
+    EXPECT_NEAR(x, 8 + own.x_advance, 1.0);
+    EXPECT_EQ(y, 28);
+}
+
+// A host keeps cairo objects of its own alive past our last use of cairo, up to its exit: the
+// library must leave cairo's process-wide caches alone (cairo asserts when a cache it is told to
+// drop still holds a face).
+TEST_F(TextTests, AHostsOwnCairoFacesOutliveOurTextAtExit)
+{
+    // Pango's font loading may have left a thread behind: the child starts afresh.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            static cairo_font_face_t* hostFace =
+                cairo_toy_font_face_create("sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+            Testing::SCanvas canvas(60, 20);
+            IDrawSurface& s = *canvas.surface;
+            s.GetFont().SelectFontFace("sans-serif", kFontSlantNormal, kFontWeightNormal);
+            s.GetPath().MoveTo(2, 15);
+            s.WriteText("Drive");
+            CFontDescription d;
+            d.SetFace("DejaVu Sans");
+            CFont font(d);
+            s.GetFont().SelectFont(&font);
+            s.WriteText("Tone");
+            ReleaseNativeFont(GetDefaultNativeFont());
+            std::exit(cairo_font_face_status(hostFace) == CAIRO_STATUS_SUCCESS ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

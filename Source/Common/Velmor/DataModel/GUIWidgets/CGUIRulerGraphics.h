@@ -11,21 +11,31 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace Velmor::DataModel::GUIWidgets
 {
 
 /** Ruler labels are at least this many pixels apart: a denser axis is thinned. */
 constexpr double kMinLabelSpacing = 4.0;
+/** The pixels left free between the text of neighbouring ruler labels. */
+constexpr double kMinLabelGap = 4.0;
 
 /** The positions of a ruler's labels in drawing order: the origin, the steps of 1 / (count − 1)
     above it up to 1 + half a step, then those below it down to − half a step. Labels closer than
-    kMinLabelSpacing pixels of the length are thinned; a count not above 1 or an origin that is not
-    finite gives none; labels more than half a length outside 0..1 are not visited. */
-void ForEachRulerLabel(double origin, double count, double length, const std::function<void(double)>& label);
+    spacing pixels of the length are thinned to every k-th step, k chosen, where one up to three
+    times the least will do, so that the labels reach the last steps on both sides; a count not
+    above 1 or an origin that is not finite gives none; labels more than half a length outside
+    0..1 are not visited. */
+void ForEachRulerLabel(double origin, double count, double length, const std::function<void(double)>& label,
+                       double spacing = kMinLabelSpacing);
 
 /** A scale of value labels along one axis configuration: each position step shows the axis
-    parameter's value as text, in its unit and format. */
+    parameter's value as text, in its unit and format. Labels are drawn whole inside the ruler and
+    kMinLabelGap apart: steps are thinned by the widest label, a label that would cross an end of
+    the ruler is moved inside, and where labels would still touch, those at their own place (and,
+    when centred, the origin and the outermost labels) are kept before those moved inside. Every
+    label's value is still written to the label text in drawing order. */
 class CGUIRulerGraphics : public Graphics::C2DGraphicsBase
 {
 public:
@@ -55,7 +65,25 @@ public:
     static double LabelPixel(double position, bool horizontal, int length, int margin);
 
 private:
+    /** A label's extent along the axis: its text box and the ink inside it. */
+    struct SLabelInk
+    {
+        double box = 0.0;
+        double inkBegin = 0.0;
+        double inkEnd = 0.0;
+    };
+    struct SLabelPlace
+    {
+        double position;
+        double start; // of the text box, along the axis
+        SLabelInk ink;
+        bool moved;
+        bool drawn;
+    };
+
     void WriteLabel(double position);
+    SLabelInk MeasureLabel(double position, bool horizontal, Graphics::IDrawSurface& surface);
+    std::vector<SLabelPlace> PlaceLabels(Graphics::IDrawSurface& surface, bool horizontal, double count);
 
     std::int32_t mOrientation = 0;
     Controls::IParamViewerConfig& mConfig;
@@ -64,6 +92,9 @@ private:
     bool mCentered = true;
     Controls::CParamTextViewer mLabelText;
     Graphics::CTextDrawer mTextDrawer;
+    // Labels are measured on a value and text of their own, before the label text is written.
+    Objects::CCaptureParam mMeasuredValue;
+    Controls::CParamTextViewer mMeasuredText{&mMeasuredValue};
     Core::TCommand<CGUIRulerGraphics> mRedrawCommand{this, &CGUIRulerGraphics::RedrawAll};
 };
 

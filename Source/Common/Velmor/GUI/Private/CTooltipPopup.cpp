@@ -2,7 +2,6 @@
 
 #include "Velmor/GUI/Private/CGUIRunLoop.h"
 #include "Velmor/Graphics/CCairoBitmap.h"
-#include "Velmor/Graphics/CairoBridges.h"
 #include "Velmor/Graphics/IDrawFont.h"
 #include "Velmor/Graphics/IDrawPath.h"
 #include "Velmor/Graphics/IDrawPatternSelect.h"
@@ -53,9 +52,7 @@ bool CTooltipPopup::Show(BackendWindow over, Core::C2DPoint point, const std::st
     const SBackendRect frame = mBackend.GetWindowFrame(over);
     params.decorated = false;
     params.title = text;
-    // Below the pointer, sized to the text in a small sans face (cairo's font caches are then
-    // released at exit).
-    Graphics::RegisterCairoCleanup();
+    // Below the pointer, sized to the text in a small sans face.
     double width = 7.0 * double(text.size());
     double height = 13.0;
     {

@@ -2,10 +2,15 @@
 #include "Velmor/Core/TCommand.h"
 #include "Velmor/DataModel/GUIWidgets/CGUIRulerGraphics.h"
 #include "Velmor/DataModel/Objects/CCaptureCurve.h"
+#include "Velmor/Graphics/IDrawFont.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdio>
+#include <memory>
 #include <limits>
 #include <string>
 #include <vector>
@@ -148,6 +153,121 @@ TEST(CGUIRulerGraphicsTests, AVerticalCurveScaleLabelsTheCurveValuesUpwards)
     EXPECT_LE(top, 5);
     EXPECT_GE(bottom, 96);
     Testing::WriteScreenshot("ruler-vertical.png", {&drawn}, 3);
+}
+
+/** The runs of ink along a ruler's axis (columns of a horizontal ruler, rows of a vertical one),
+    split where at least `gap` lines hold no ink: one run per label when labels keep apart. */
+std::vector<std::pair<int, int>> InkRuns(const SDrawn& drawn, bool horizontal, int gap)
+{
+    const int length = horizontal ? drawn.width : drawn.height;
+    const int across = horizontal ? drawn.height : drawn.width;
+    std::vector<std::pair<int, int>> runs;
+    int empty = gap;
+    for (int i = 0; i < length; ++i)
+    {
+        bool inked = false;
+        for (int j = 0; j < across && !inked; ++j)
+            inked = (drawn.At(horizontal ? i : j, horizontal ? j : i) >> 24) > 0x30;
+        if (!inked)
+        {
+            ++empty;
+            continue;
+        }
+        if (empty >= gap || runs.empty())
+            runs.emplace_back(i, i);
+        runs.back().second = i;
+        empty = 0;
+    }
+    return runs;
+}
+
+/** Digits after the decimal point of a label ("12.50 dB" has 2). */
+int Decimals(const std::string& text)
+{
+    const std::size_t point = text.find('.');
+    if (point == std::string::npos)
+        return 0;
+    int digits = 0;
+    for (std::size_t i = point + 1; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])) != 0; ++i)
+        ++digits;
+    return digits;
+}
+
+// Every label is whole inside the ruler, apart from its neighbours, and in the format of the
+// others: the ink of each label is one run of the length its text measures, none touches an end.
+TEST(CGUIRulerGraphicsTests, LabelsStayWholeInsideTheRulerApartAndInOneFormat)
+{
+    const struct
+    {
+        const char* name;
+        double min, max;
+        int positions;
+        int width, height;
+        bool horizontal, centred;
+        int margin;
+    } cases[] = {
+        {"ruler-labels-wide-values.png", 0, 1000, 9, 201, 16, true, true, 0},
+        {"ruler-labels-panel-x.png", 0, 100, 6, 201, 16, true, true, 0},
+        {"ruler-labels-left-aligned.png", 0, 10, 3, 200, 20, true, false, 0},
+        {"ruler-labels-panel-y.png", -12, 12, 5, 40, 101, false, true, 0},
+        {"ruler-labels-margin-y.png", -12, 12, 3, 40, 100, false, true, 4},
+        {"ruler-labels-dense-y.png", 0, 1, 21, 40, 101, false, true, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Objects::CParamInfo info = AxisInfo(c.min, c.max, c.min);
+        CGUIRuler ruler(&info);
+        ruler.GetConfig().SetPositionsCount(c.positions);
+        ruler.SetSize(C2DSize(c.width, c.height));
+        CGUIRulerGraphics& g = ruler.GetRulerGraphics();
+        g.SetOrientation(c.horizontal ? 0 : 1);
+        g.SetTextCentered(c.centred);
+        g.SetMargin(c.margin);
+        g.SetColor({0, 0, 0});
+        SLabelLog log(g);
+        const SDrawn drawn = DrawInto(ruler.GetGraphics());
+        Testing::WriteScreenshot(c.name, {&drawn}, 3);
+        for (const std::string& text : log.texts)
+            EXPECT_EQ(Decimals(text), Decimals(log.texts.back())) << text;
+
+        // The ink length of each step's text ("%.2f", the parameter's format), in the ruler's font.
+        Graphics::CDIBBitmap scratch(C2DSize(2, 2), 32);
+        std::unique_ptr<Graphics::IDrawSurface> measuring(scratch.CreateDrawSurface());
+        measuring->GetFont().SelectFont(&g.GetTextDrawer().GetFont());
+        const auto inkLength = [&](double value) {
+            char text[64];
+            std::snprintf(text, sizeof text, "%.2f", value);
+            const Core::C2DDoubleRectangle ink = measuring->GetFont().GetTextExtents(text, Graphics::kTextBoundaries);
+            return c.horizontal ? ink.width : ink.height;
+        };
+        std::vector<double> inkLengths;
+        for (int k = 0; k < c.positions; ++k)
+            inkLengths.push_back(inkLength(c.min + (c.max - c.min) * k / (c.positions - 1)));
+        const auto runs = InkRuns(drawn, c.horizontal, c.horizontal ? 4 : 2);
+        if (runs.size() < 2)
+        {
+            ADD_FAILURE() << "the two ends at least, apart: " << runs.size() << " run of ink";
+            continue;
+        }
+        const int length = c.horizontal ? c.width : c.height;
+        EXPECT_GT(runs.front().first, 0) << "the first label is not cut by the ruler's edge";
+        EXPECT_LT(runs.back().second, length - 1) << "nor the last";
+        for (const auto& run : runs)
+        {
+            const int inked = run.second - run.first + 1;
+            const bool whole = std::any_of(inkLengths.begin(), inkLengths.end(),
+                                           [&](double ink) { return std::abs(inked - ink) <= 2.5; });
+            EXPECT_TRUE(whole) << "a run of " << inked << " pixels from " << run.first
+                               << " is no whole label: cut, or run into its neighbour";
+        }
+        // The ends of the range are labelled: the minimum first along a horizontal ruler, last
+        // down a vertical one.
+        const auto& minimumRun = c.horizontal ? runs.front() : runs.back();
+        const auto& maximumRun = c.horizontal ? runs.back() : runs.front();
+        EXPECT_NEAR(minimumRun.second - minimumRun.first + 1, inkLength(c.min), 2.5);
+        EXPECT_NEAR(maximumRun.second - maximumRun.first + 1, inkLength(c.max), 2.5);
+    }
 }
 
 } // namespace RulerCases

@@ -55,7 +55,7 @@ TEST(GraphPanelPictureTests, EveryGraphDrawerDrawsIntoOnePanel)
     yAxis.SetPositionsCount(5);
     CGUIRulerGraphics xRuler(xAxis), yRuler(yAxis);
     xRuler.SetSize(C2DSize(201, 16));
-    yRuler.SetSize(C2DSize(40, 101));
+    yRuler.SetSize(C2DSize(46, 101));
     yRuler.SetOrientation(1);
     Graphics::CTextFormat right = yRuler.GetTextDrawer().GetTextFormat();
     right.horizontalAlignment = 2;
@@ -101,7 +101,7 @@ TEST(GraphPanelPictureTests, EveryGraphDrawerDrawsIntoOnePanel)
     at(curve, 50, 4);
     at(line, 50, 4);
     at(selection, 50, 4);
-    at(yRuler, 6, 4);
+    at(yRuler, 2, 4);
     at(xRuler, 50, 106);
     at(scale, 50, 126);
     at(history, 50, 142);
