@@ -1,7 +1,7 @@
 #include "X11TestDisplay.h"
 
-#include "Platform/X11/CX11MessageBox.h"
 #include "Velmor/Core/ICommand.h"
+#include "Velmor/GUI/Dialogs/CMessageBoxWindow.h"
 #include "Velmor/GUI/Private/CGUIRunLoop.h"
 
 #include <gtest/gtest.h>
@@ -15,14 +15,7 @@ namespace
 {
 
 using namespace Testing;
-
-TEST(X11MessageBoxTest, TextBreaksIntoLines)
-{
-    EXPECT_EQ(CX11MessageBox::BreakLines("one two three", 7), (std::vector<std::string>{"one two", "three"}));
-    EXPECT_EQ(CX11MessageBox::BreakLines("a\n\nb", 10), (std::vector<std::string>{"a", "", "b"}));
-    EXPECT_EQ(CX11MessageBox::BreakLines("\xC3\xA9\xC3\xA9\xC3\xA9", 2), (std::vector<std::string>{"\xC3\xA9\xC3\xA9", "\xC3\xA9"}));
-    EXPECT_EQ(CX11MessageBox::BreakLines("abcdef", 4), (std::vector<std::string>{"abcd", "ef"}));
-}
+using GUI::Dialogs::CMessageBoxWindow;
 
 TEST(X11MessageBoxTest, AnswersRealClicksAndKeys)
 {
@@ -30,12 +23,15 @@ TEST(X11MessageBoxTest, AnswersRealClicksAndKeys)
     GUI::Private::CGUIRunLoop loop;
     CX11Backend backend;
     ASSERT_TRUE(backend.Connect());
+    // X has no boxes of its own: the backend shows the toolkit's.
+    GUI::Dialogs::CMessageBoxWindowPresenter presenter;
+    GUI::Private::SetMessageBoxPresenter(&presenter);
     xcb_connection_t* user = xcb_connect(nullptr, nullptr);
     GUI::Private::SBackendMessageBox box;
     box.title = "Save changes?";
     box.text = "The preset \"Crunch\" has changes. Save them before another preset is loaded?";
     box.buttons = {"Save", "Don't Save", "Cancel"};
-    CX11MessageBox layout(backend, box);
+    CMessageBoxWindow layout(backend, box);
     const SBackendRect button = layout.GetButtonRect(1);
     const auto key = [&](std::uint32_t keysym) { TypeKey(user, keysym); };
     struct CCase
@@ -79,6 +75,7 @@ TEST(X11MessageBoxTest, AnswersRealClicksAndKeys)
         EXPECT_TRUE(acted) << test.name;
         EXPECT_EQ(backend.GetWindowCount(), 0) << test.name;
     }
+    GUI::Private::SetMessageBoxPresenter(nullptr);
     xcb_disconnect(user);
 }
 
