@@ -104,6 +104,9 @@ void CVST3ParamAdapter::CloseHostGesture() noexcept
 
 void CVST3ParamAdapter::SetValue(double plain)
 {
+    // A model's links, learned controllers and the GUI write here: the range holds for them as
+    // for the host's values, a NaN keeping the value.
+    plain = Objects::LimitToParamRange(mInfo, plain, GetValue());
     ForgetHostValue(); // the plug-in's own word
     const double old = ExchangeValue(plain);
     switch (GetWay())

@@ -120,7 +120,8 @@ public:
     double GetValue() const override { return mValue.load(std::memory_order_acquire); }
     const IConstParamInfo& GetInfo() const override { return mInfo; }
     const Velmor::DataModel::IConstObjectInfo& GetObjectInfo() const override { return mInfo; }
-    /** A framework edit: stored, sent to the host as performEdit, notified when it changed. */
+    /** A framework edit, limited to the range like a host value (LimitToParamRange, a NaN
+        keeping the value): stored, sent to the host as performEdit, notified when it changed. */
     void SetValue(double plain) override;
     void BeginCapture() override;
     void EndCapture() override;

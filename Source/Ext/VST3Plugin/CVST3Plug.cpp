@@ -88,7 +88,7 @@ void CVST3Plug::Construct()
     mBuses = std::make_unique<CVST3Buses>(dsp.GetProcessInfo());
     mController = new CVST3Controller(*mInternals, &mLatencyCheck);
     mRequestedSetup.ioConfigurationIndex = dsp.GetProcessInfo().GetConfigurationIndex();
-    mInternals->SetupProcessing(mRequestedSetup, mAppliedSampleRate);
+    (void)mInternals->SetupProcessing(mRequestedSetup, mAppliedSampleRate);
     // The initial state is what the host reads from the controller anyway: sent back as output
     // changes it would overwrite what a host sets before the first block.
     mController->GetInputAdapters().DropPendingEdits();
@@ -243,6 +243,8 @@ uint32 CVST3Plug::getTailSamples()
 
 tresult CVST3Plug::setupProcessing(ProcessSetup& setup)
 {
+    if (!CAudioPluginInternalsBase::IsSampleRateSupported(setup.sampleRate))
+        return kResultFalse; // the last good setup stays
     mRequestedSetup.maxBlockSize = setup.maxSamplesPerBlock;
     mRequestedSampleRate = setup.sampleRate;
     ApplyProcessingSetup();
@@ -272,7 +274,7 @@ void CVST3Plug::ApplyProcessingSetup()
     mAppliedSampleRate = mRequestedSampleRate;
     mAppliedSetup = mRequestedSetup;
     mRequestedSetup.resetToDefaults = false;
-    mInternals->SetupProcessing(mRequestedSetup, mRequestedSampleRate);
+    (void)mInternals->SetupProcessing(mRequestedSetup, mRequestedSampleRate); // a rate setupProcessing took
     ReadTailAndLatency();
     ReadConfiguration();
 }
@@ -372,6 +374,9 @@ void CVST3Plug::PointStreams(AudioBusBuffers* buses, int32 busCount, bool input,
 
 tresult CVST3Plug::process(ProcessData& data)
 {
+    // Only 32-bit samples are processed: buffers of another size are neither read nor written.
+    if (data.symbolicSampleSize != kSample32) [[unlikely]]
+        return kInvalidArgument;
     const int samples = std::max(0, static_cast<int>(data.numSamples));
     CAudioPluginInternalsBase& internals = *mInternals;
     DSP::IFilter& dsp = *internals.GetDSP();

@@ -76,8 +76,11 @@ public:
                               Velmor::Platform::VST3::SpeakerArrangement& arr) override;
     tresult canProcessSampleSize(int32 symbolicSampleSize) override;
     uint32 getLatencySamples() override;
+    /** kResultFalse, the last good setup kept, for a sample rate outside the internals'
+        kMinSampleRate ... kMaxSampleRate; kResultFalse too, the setup applied, for 64-bit samples. */
     tresult setupProcessing(Velmor::Platform::VST3::ProcessSetup& setup) override;
     tresult setProcessing(TBool state) override;
+    /** kInvalidArgument, nothing read or written, for a block of other than 32-bit samples. */
     tresult process(Velmor::Platform::VST3::ProcessData& data) override;
     uint32 getTailSamples() override;
 

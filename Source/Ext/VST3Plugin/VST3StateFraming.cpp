@@ -29,10 +29,20 @@ VST3::tresult WriteAll(VST3::IBStream& stream, const void* bytes, VST3::int32 si
     return written == size ? VST3::kResultOk : VST3::kResultFalse;
 }
 
+// Streams may hand out fewer bytes than asked on each read: reads go on until all are there,
+// the stream has no more (a read giving none) or a read fails.
 bool ReadAll(VST3::IBStream& stream, void* bytes, VST3::int32 size)
 {
-    VST3::int32 read = 0;
-    return stream.read(bytes, size, &read) == VST3::kResultOk && read == size;
+    auto* target = static_cast<char*>(bytes);
+    VST3::int32 done = 0;
+    while (done < size)
+    {
+        VST3::int32 read = 0;
+        if (stream.read(target + done, size - done, &read) != VST3::kResultOk || read <= 0 || read > size - done)
+            return false;
+        done += read;
+    }
+    return true;
 }
 
 } // namespace

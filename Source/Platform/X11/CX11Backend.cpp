@@ -5,6 +5,7 @@
 #include "Platform/X11/X11Keys.h"
 #include "Velmor/GUI/IEvent.h"
 #include "Velmor/GUI/Private/GUIServices.h"
+#include "Velmor/Graphics/BitmapContexts.h"
 
 #include <algorithm>
 #include <cairo-xcb.h>
@@ -26,8 +27,10 @@ using namespace GUI::Private;
 
 namespace
 {
-// The same bound the graphics layer puts on bitmaps.
+// The same bounds the graphics layer puts on bitmaps: a window side, and the bytes of a back
+// buffer (a larger one is not made and the window shows nothing of ours).
 constexpr std::int32_t kMaxWindowSide = 16384;
+constexpr std::int64_t kMaxBackBufferBytes = Graphics::kMaxBitmapBytes;
 
 // _MOTIF_WM_HINTS fields and bits.
 constexpr std::uint32_t kMotifFunctions = 1;
@@ -317,7 +320,7 @@ void CX11Backend::ResizeSurfaces(BackendWindow id, CWindow& window)
     // The old content stays in the part both sizes share, as a window server keeps it.
     cairo_surface_t* old = window.backBuffer;
     window.backBuffer = nullptr;
-    if (width > 0 && height > 0)
+    if (width > 0 && height > 0 && std::int64_t(width) * height * 4 <= kMaxBackBufferBytes)
     {
         cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
         if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS)
@@ -489,27 +492,38 @@ void CX11Backend::Present(BackendWindow window, const SBackendRect* rects, int c
     if (record == nullptr || record->backBuffer == nullptr || record->target == nullptr || rects == nullptr || count <= 0)
         return;
     cairo_surface_flush(record->backBuffer);
-    // The device pixels one to one: a view of the back buffer without its device scale.
-    cairo_surface_t* pixels = record->backBuffer;
-    if (mContentScale != 1.0)
-        pixels = cairo_image_surface_create_for_data(
-            cairo_image_surface_get_data(record->backBuffer), CAIRO_FORMAT_ARGB32,
-            cairo_image_surface_get_width(record->backBuffer), cairo_image_surface_get_height(record->backBuffer),
-            cairo_image_surface_get_stride(record->backBuffer));
+    unsigned char* data = cairo_image_surface_get_data(record->backBuffer);
+    const int stride = cairo_image_surface_get_stride(record->backBuffer);
+    const int bufferWidth = cairo_image_surface_get_width(record->backBuffer);
+    const int bufferHeight = cairo_image_surface_get_height(record->backBuffer);
     cairo_t* cr = cairo_create(record->target);
     // The window has no alpha: the premultiplied pixels are copied as they are.
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_surface(cr, pixels, 0, 0);
     for (int i = 0; i < count; ++i)
-        if (rects[i].width > 0 && rects[i].height > 0)
-        {
-            const SBackendRect device = ToDeviceArea(rects[i]);
-            cairo_rectangle(cr, device.x, device.y, device.width, device.height);
-        }
-    cairo_fill(cr);
-    cairo_destroy(cr);
-    if (pixels != record->backBuffer)
+    {
+        if (rects[i].width <= 0 || rects[i].height <= 0)
+            continue;
+        const SBackendRect area = ToDeviceArea(rects[i]);
+        const int left = std::clamp(area.x, 0, bufferWidth);
+        const int top = std::clamp(area.y, 0, bufferHeight);
+        const auto right = static_cast<int>(
+            std::clamp<std::int64_t>(std::int64_t(area.x) + area.width, left, bufferWidth));
+        const auto bottom = static_cast<int>(
+            std::clamp<std::int64_t>(std::int64_t(area.y) + area.height, top, bufferHeight));
+        if (right <= left || bottom <= top)
+            continue;
+        // cairo sends a source image whole: a view of the rectangle's device pixels alone (without
+        // the back buffer's device scale) sends no more than was drawn.
+        cairo_surface_t* pixels =
+            cairo_image_surface_create_for_data(data + static_cast<std::ptrdiff_t>(top) * stride + left * 4,
+                                                CAIRO_FORMAT_ARGB32, right - left, bottom - top, stride);
+        cairo_set_source_surface(cr, pixels, left, top);
+        cairo_rectangle(cr, left, top, right - left, bottom - top);
+        cairo_fill(cr);
+        cairo_set_source_rgb(cr, 0, 0, 0); // lets the view go now
         cairo_surface_destroy(pixels);
+    }
+    cairo_destroy(cr);
     cairo_surface_flush(record->target);
     xcb_flush(mConnection->Get());
     // cairo may have waited for replies, reading our events ahead.
@@ -545,7 +559,8 @@ std::int32_t CX11Backend::ShowMessageBox(const SBackendMessageBox& box)
 
 void CX11Backend::SetContentScale(double scale)
 {
-    scale = scale > 0.0 && scale <= 8.0 ? scale : 1.0;
+    // A scale that is no scale at all is none; others are kept within what can be drawn.
+    scale = std::isfinite(scale) && scale > 0.0 ? std::clamp(scale, kMinContentScale, kMaxContentScale) : 1.0;
     if (scale == mContentScale)
         return;
     mContentScale = scale;

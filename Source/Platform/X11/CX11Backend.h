@@ -79,6 +79,8 @@ public:
     int GetDescriptor() override { return mEpoll; }
     void DispatchEvents() override;
     GUI::Private::IGUIClock& GetClock() override { return mClock; }
+    /** Nothing on X asks for redraws but exposures: the toolkit redraws from its run loop. */
+    bool HasDisplayCycle() override { return false; }
     /** Both windows must be ours; the window becomes a child (no longer managed). */
     bool SetWindowParent(BackendWindow window, BackendWindow parent) override;
 
@@ -90,10 +92,14 @@ public:
     /** Drops from other applications go here (null: none are taken). */
     void SetDropSink(IX11DropSink* sink) { mDropSink = sink; }
 
-    /** The host's content scale, the device scale the toolkit draws at (1 by default; outside
-        (0, 8] is 1). The toolkit's pixels stay what they are: windows, back buffers and input on
-        the display are that many device pixels to one of the toolkit's, and the back buffers carry
-        it as cairo's device scale. Windows made already follow at once. */
+    static constexpr double kMinContentScale = 0.25;
+    static constexpr double kMaxContentScale = 8.0;
+    /** The host's content scale, the device scale the toolkit draws at (1 by default, also for
+        zero, negative and not finite scales; others are clamped to kMinContentScale ...
+        kMaxContentScale). The toolkit's pixels stay what they are: windows, back buffers and input
+        on the display are that many device pixels to one of the toolkit's, and the back buffers
+        carry it as cairo's device scale. Windows made already follow at once. A back buffer above
+        the graphics layer's bitmap bound in bytes is not made: such a window shows nothing. */
     void SetContentScale(double scale);
     double GetContentScale() const { return mContentScale; }
 

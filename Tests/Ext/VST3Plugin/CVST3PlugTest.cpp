@@ -1,4 +1,5 @@
 #include "Ext/VST3Plugin/CVST3Plug.h"
+#include "Common/Velmor/Audio/Plugin/PluginTestSupport.h"
 #include "Ext/VST3Plugin/CVST3Controller.h"
 #include "Ext/VST3Plugin/VST3TestObjects.h"
 #include "Platform/VST3/IComponentHandler.h"
@@ -8,6 +9,7 @@
 #include "Support/AllocationCounter.h"
 #include "Support/CTemporaryFolder.h"
 #include "Support/PluginRig.h"
+#include "Velmor/AppEngine/IAppObjectsDictionary.h"
 #include "Velmor/Audio/DSP/CBaseCoreDSPFilter.h"
 #include "Velmor/Audio/DSP/CFilterProductInfo.h"
 #include "Velmor/Audio/DSP/CProcessContext.h"
@@ -16,6 +18,7 @@
 #include "Velmor/Audio/MIDI/MIDIEventFunctions.h"
 #include "Velmor/Audio/Plugin/IMIDICCSetting.h"
 #include "Velmor/Audio/Plugin/IMIDIController.h"
+#include "Velmor/Runtime/IDynamicObject.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +27,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <mutex>
@@ -809,6 +814,136 @@ TEST_F(VST3PlugTest, ControllerValuesReachTheProcessingOnlyThroughTheBlocks)
     EXPECT_EQ(controller->getParamNormalized(1), 0.25);
 }
 
+// Hosts and fuzzers set up rates no processing runs at, one after the other: each is refused
+// and the last good setup stays, also through a later activation; blocks go on as before.
+TEST_F(VST3PlugTest, SampleRatesOutsideOneHertzToOneMegahertzAreRefusedAndTheLastGoodSetupStays)
+{
+    Setup();
+    Block(64, 0.5f);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    for (double rate : {1e7, 0.0, -48000.0, nan, inf, -inf, 0.999, 1e6 + 1.0})
+    {
+        SCOPED_TRACE(rate);
+        ProcessSetup setup{kRealtime, kSample32, 256, rate};
+        EXPECT_EQ(plug->setupProcessing(setup), kResultFalse);
+        plug->setActive(false);
+        plug->setActive(true);
+        EXPECT_EQ(plug->GetInternals().GetSampleRate().GetValue(), 48000.0);
+        EXPECT_EQ(plug->GetInternals().GetMaxBlockSize().GetValue(), 64.0);
+        Block(64, 0.5f);
+        EXPECT_FLOAT_EQ(out[63], 0.5f);
+    }
+    for (double rate : {1.0, 1e6})
+    {
+        SCOPED_TRACE(rate);
+        ProcessSetup setup{kRealtime, kSample32, 64, rate};
+        EXPECT_EQ(plug->setupProcessing(setup), kResultOk);
+        EXPECT_EQ(plug->GetInternals().GetSampleRate().GetValue(), rate);
+        Block(64, 0.5f);
+    }
+}
+
+// 64-bit processing was refused: a block of doubles anyway is answered as wrong and nothing of
+// it is read or written, neither the samples nor the parameter changes.
+TEST_F(VST3PlugTest, ABlockOfDoublesIsRefusedAndLeftUntouched)
+{
+    Setup(kSample64);
+    ASSERT_EQ(setupResult, kResultFalse);
+    std::vector<double> input(64, 0.5), output(64, 7.0);
+    double* inPointers[] = {input.data()};
+    double* outPointers[] = {output.data()};
+    AudioBusBuffers inBus;
+    inBus.numChannels = 1;
+    inBus.channelBuffers64 = inPointers;
+    AudioBusBuffers outBus;
+    outBus.numChannels = 1;
+    outBus.channelBuffers64 = outPointers;
+    CChanges changes;
+    changes.Add(1, {{0, 0.25}});
+    outputChanges.Clear();
+    ProcessData data;
+    data.symbolicSampleSize = kSample64;
+    data.numSamples = 64;
+    data.numInputs = 1;
+    data.numOutputs = 1;
+    data.inputs = &inBus;
+    data.outputs = &outBus;
+    data.inputParameterChanges = &changes;
+    data.outputParameterChanges = &outputChanges;
+    EXPECT_EQ(plug->process(data), kInvalidArgument);
+    EXPECT_EQ(output, std::vector<double>(64, 7.0));
+    EXPECT_EQ(input, std::vector<double>(64, 0.5));
+    EXPECT_EQ(outBus.silenceFlags, 0u);
+    EXPECT_TRUE(outputChanges.queues.empty());
+    EXPECT_EQ(controller->GetInputAdapters().GetAdapter(1).GetValue(), 1.0) << "the block's changes were read";
+}
+
+// A host stream that hands out the state a few bytes per read still loads it whole.
+TEST_F(VST3PlugTest, StateHandedOutAFewBytesPerReadLoads)
+{
+    Setup();
+    CChanges changes;
+    changes.Add(1, {{0, 0.25}});
+    Block(64, 0.5f, &changes);
+    CMemoryStream saved;
+    ASSERT_EQ(plug->getState(&saved), kResultOk);
+    for (int chunk : {1, 3, 7})
+    {
+        SCOPED_TRACE(chunk);
+        CVST3Plug* other = Create();
+        CMemoryStream reader(saved.data);
+        reader.readChunk = chunk;
+        EXPECT_EQ(other->setState(&reader), kResultOk);
+        EXPECT_EQ(GainOf(other), 0.5);
+        other->release();
+    }
+}
+
+// The framework's own writes (a model's links, learned controllers, the GUI) reach a parameter
+// as the host's do: limited to its range, a NaN keeping the value. The state then holds only
+// what the parameter can take, and reads back to the same value.
+TEST_F(VST3PlugTest, FrameworkEditsOutsideTheRangeAreLimitedLikeHostValues)
+{
+    Setup();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct
+    {
+        ParamID id;
+        double value, expected;
+    } cases[] = {
+        {1, 1e300, 2.0}, {1, -1e300, 0.0}, {1, inf, 2.0},  {1, -inf, 0.0}, {1, 0.75, 0.75},
+        {1, nan, 0.75},  {2, 1e308, 8.0},  {2, -5.0, 1.0}, {2, 4.0, 4.0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.id << " " << c.value);
+        CVST3ParamAdapter& adapter = controller->GetInputAdapters().GetAdapter(static_cast<int>(c.id));
+        adapter.BeginCapture();
+        adapter.SetValue(c.value);
+        adapter.EndCapture();
+        EXPECT_EQ(adapter.GetValue(), c.expected);
+
+        CMemoryStream saved;
+        ASSERT_EQ(plug->getState(&saved), kResultOk);
+        CVST3Plug* other = Create();
+        CMemoryStream reader(saved.data);
+        EXPECT_EQ(other->setState(&reader), kResultOk);
+        void* obj = nullptr;
+        ASSERT_EQ(other->queryInterface(IEditController::iid.data(), &obj), kResultOk);
+        auto* otherController = static_cast<CVST3Controller*>(static_cast<IEditController*>(obj));
+        EXPECT_EQ(otherController->GetInputAdapters().GetAdapter(static_cast<int>(c.id)).GetValue(), c.expected);
+        CMemoryStream again;
+        ASSERT_EQ(other->getState(&again), kResultOk);
+        EXPECT_EQ(again.data, saved.data) << "the state round-trips";
+        otherController->release();
+        other->release();
+    }
+    Block(64, 0.5f);
+    EXPECT_FLOAT_EQ(out[63], 0.375f);
+}
+
 // What does not exist is answered as not existing.
 TEST_F(VST3PlugTest, ProgramNamesUnitsAndMIDIMappingOfWhatDoesNotExistAnswerFalse)
 {
@@ -842,6 +977,52 @@ TEST_F(VST3PlugTest, ProgramNamesUnitsAndMIDIMappingOfWhatDoesNotExistAnswerFals
     EXPECT_EQ(controller->getMidiControllerAssignment(0, 0, 7, id), kResultOk);
     for (int32 bus : {1, -1, 40})
         EXPECT_EQ(controller->getMidiControllerAssignment(bus, 0, 7, id), kResultFalse) << bus;
+}
+
+// A model file's links write the plug-in's parameters like any framework edit: a source far
+// outside "Gain" 0 ... 2 and "Mode" 1 ... 8 leaves each at the end of its range, and the state
+// the host saves holds that value and reads back to it.
+TEST(VST3PlugModel, LinksOfAModelFileKeepTheParametersInTheirRange)
+{
+    Velmor::Testing::CTemporaryFolder folder;
+    CStaticSettings config(folder.Path());
+    std::filesystem::create_directories(config.paths.modelFolder);
+    config.paths.model = config.paths.modelFolder + "model.model";
+    std::ofstream(config.paths.model) << R"(<MODEL>
+  <PARAM id="far" min="-1e308" max="1e308" default="1e300"/>
+  <PARAM id="low" min="-1e308" max="1e308" default="-1e308"/>
+  <PARAM_LINK from="far" to="dsp.input1"/>
+  <PARAM_LINK from="low" to="dsp.input2"/>
+</MODEL>)";
+    Plugin::CAudioPluginCreationInfo info;
+    info.filter = new CGainProcessor;
+    auto* plug = new CVST3Plug(info, config);
+    Plugin::CAudioPluginModel& holder = plug->GetInternals().GetPluginModel();
+    Velmor::AppEngine::ISkinModel* model = holder.GetModel();
+    ASSERT_NE(model, nullptr) << "the model file loads";
+    // The sources move (the initial setup put the parameters back to their defaults after the
+    // model's first transfer).
+    Plugin::Testing::RunOn(*holder.GetLoaderThread(), [&] {
+        using IParam = Velmor::DataModel::TICaptureObject<double, Velmor::DataModel::Objects::IConstParamInfo>;
+        for (const char* id : {"far", "low"})
+        {
+            auto* source = Velmor::Runtime::QueryInterfaceAs<IParam>(*model->GetObjects().GetObject(id));
+            source->SetValue(source->GetValue() / 2.0);
+        }
+    });
+    EXPECT_EQ(GainOf(plug), 2.0);
+
+    CMemoryStream saved;
+    ASSERT_EQ(plug->getState(&saved), kResultOk);
+    const std::string xml(saved.data.data() + sizeof(int32));
+    EXPECT_NE(xml.find(" p1=\"2\""), std::string::npos) << xml;
+    EXPECT_NE(xml.find(" p2=\"1\""), std::string::npos) << xml;
+    CMemoryStream reader(saved.data);
+    EXPECT_EQ(plug->setState(&reader), kResultOk);
+    CMemoryStream again;
+    ASSERT_EQ(plug->getState(&again), kResultOk);
+    EXPECT_EQ(again.data, saved.data);
+    plug->release();
 }
 
 // The host releases the component first and goes on asking its controller: the controller

@@ -3,6 +3,7 @@
 #include "Ext/VST3Plugin/VST3StateFraming.h"
 #include "Ext/VST3Plugin/VST3TestObjects.h"
 #include "Velmor/Audio/Plugin/IPluginStateSerializer.h"
+#include "Velmor/Serialization/CXmlBaseDataObject.h"
 #include "Velmor/Serialization/IReadDataStream.h"
 #include "Velmor/Serialization/IWriteDataStream.h"
 
@@ -84,6 +85,10 @@ TEST(VST3StateFraming, SavedBlockLoadsIntoANewStateAndSavesToTheSameBytes)
 TEST(VST3StateFraming, RefusedBlocksLeaveTheStateUntouched)
 {
     std::vector<char> unreadable = Block(R"(<Preset version="4" progName="x"/>)");
+    std::string crowded = R"(<Preset version="4" progName="x")";
+    for (int i = 0; i < Velmor::Serialization::CXmlBaseDataObject::kMaxAttributesPerElement; ++i)
+        crowded += " p" + std::to_string(i) + "=\"0\"";
+    crowded += "/>";
     const struct
     {
         const char* what;
@@ -98,6 +103,7 @@ TEST(VST3StateFraming, RefusedBlocksLeaveTheStateUntouched)
         {"not XML", Block("Preset version=4")},
         {"empty text", Block("")},
         {"another root", Block(R"(<Root version="4" progName="x"/>)")},
+        {"an element with more attributes than a document may hold", Block(crowded)},
     };
     for (const auto& c : cases)
     {
@@ -119,6 +125,40 @@ TEST(VST3StateFraming, RefusedBlocksLeaveTheStateUntouched)
     state.accepts = false;
     EXPECT_EQ(ReadVST3State(&refused, state), VST3::kInvalidArgument);
     EXPECT_EQ(state.reads, 1);
+}
+
+// Hosts' streams may hand out a few bytes per read: the block is read on until it is whole, and
+// a stream that ends or fails before that refuses it.
+TEST(VST3StateFraming, BlocksHandedOutAFewBytesPerReadAreReadWhole)
+{
+    CFakeState saved;
+    saved.version = 9;
+    saved.name = "Lead";
+    CMemoryStream written;
+    ASSERT_EQ(WriteVST3State(&written, saved), VST3::kResultOk);
+    for (int chunk : {1, 3, 7})
+    {
+        SCOPED_TRACE(chunk);
+        CMemoryStream stream(written.data);
+        stream.readChunk = chunk;
+        CFakeState loaded;
+        EXPECT_EQ(ReadVST3State(&stream, loaded), VST3::kResultOk);
+        EXPECT_EQ(loaded.version, 9);
+        EXPECT_EQ(loaded.name, "Lead");
+
+        std::vector<char> cut = written.data;
+        cut.pop_back();
+        CMemoryStream ending(cut);
+        ending.readChunk = chunk;
+        EXPECT_EQ(ReadVST3State(&ending, loaded), VST3::kInvalidArgument);
+
+        CMemoryStream failing(written.data);
+        failing.readChunk = chunk;
+        failing.failingRead = 3;
+        CFakeState untouched;
+        EXPECT_EQ(ReadVST3State(&failing, untouched), VST3::kInvalidArgument);
+        EXPECT_EQ(untouched.reads, 0);
+    }
 }
 
 TEST(VST3StateFraming, TextWithoutItsZeroByteLosesItsLastCharacter)

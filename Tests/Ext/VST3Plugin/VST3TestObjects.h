@@ -56,7 +56,8 @@ public:
 };
 
 /** A byte stream over a vector. A read answers kResultOk with fewer bytes than asked when the
-    data ends (as some hosts do); failures can be set for the nth write or any read. */
+    data ends (as some hosts do) or, with readChunk set, hands out at most that many bytes each
+    time; failures can be set for the nth write, the nth read or any read. */
 class CMemoryStream final : public TUncounted<VST3::IBStream>
 {
 public:
@@ -65,10 +66,13 @@ public:
 
     VST3::tresult read(void* buffer, VST3::int32 numBytes, VST3::int32* numBytesRead) override
     {
-        if (failReads || numBytes < 0)
+        ++reads;
+        if (failReads || reads == failingRead || numBytes < 0)
             return VST3::kResultFalse;
         const std::size_t left = data.size() - std::min(position, data.size());
-        const std::size_t n = std::min(left, static_cast<std::size_t>(numBytes));
+        std::size_t n = std::min(left, static_cast<std::size_t>(numBytes));
+        if (readChunk > 0)
+            n = std::min(n, static_cast<std::size_t>(readChunk));
         if (n > 0)
             std::memcpy(buffer, data.data() + position, n);
         position += n;
@@ -109,6 +113,9 @@ public:
     int writes = 0;
     int failingWrite = 0; // 1-based; 0 for none
     int shortWrite = 0;   // 1-based: that write takes half the bytes and still answers kResultOk
+    int reads = 0;
+    int failingRead = 0; // 1-based; 0 for none
+    int readChunk = 0;   // the most bytes one read hands out; 0 for no limit
     bool failReads = false;
 };
 

@@ -6,7 +6,10 @@
 #include "Velmor/Core/ICommand.h"
 #include "Velmor/GUI/CLightWidgetAdapter.h"
 #include "Velmor/GUI/CWindow.h"
+#include "Velmor/GUI/IMouseTarget.h"
 #include "Velmor/GUI/Private/CGUIRunLoop.h"
+#include "Velmor/Graphics/C2DGraphicsBase.h"
+#include "Velmor/Graphics/DrawingHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -274,6 +277,240 @@ TEST(HostRunLoopDriverTest, EmbeddedWindowInsideAPlainParentRunsOnTheHostsLoop)
     EXPECT_EQ(host.GetTimerCount(), 0);
     xcb_destroy_window(hostConnection, parent);
     xcb_disconnect(hostConnection);
+}
+
+/** A level knob of 0 to 30 dB drawn as a bar rising from its bottom: dragging up by a pixel
+    turns it up by half a decibel. */
+class CLevelKnob final : public GUI::CLightWidget, public GUI::IMouseTarget
+{
+public:
+    static constexpr std::uint32_t kFace = 0x282C34;
+    static constexpr std::uint32_t kLevel = 0xF08C28;
+
+    CLevelKnob(Core::C2DRectangle rect, double db) : decibels(db), mDrawer(*this)
+    {
+        mDrawer.SetSize(rect.GetSize());
+        SetPosition(rect.GetOrigin());
+        ConnectGraphics();
+        mUserMouse.SetTarget(this);
+    }
+    ~CLevelKnob() override { DisconnectGraphics(); }
+    Graphics::I2DGraphics& GetGraphics() override { return mDrawer; }
+    GUI::CMouseTarget& GetUserMouseTarget() override { return mUserMouse; }
+    /** The height of the bar at the level. */
+    int GetBarHeight(double db) const { return static_cast<int>(GetSize().height * db / 30.0); }
+
+    void OnLeftButtonDown(GUI::IMouseEvent& e) override
+    {
+        mPressY = e.GetPosition().y;
+        mPressLevel = decibels;
+        mPressed = true;
+    }
+    void OnLeftButtonUp(GUI::IMouseEvent&) override { mPressed = false; }
+    bool OnMouseMove(GUI::IMouseEvent& e) override
+    {
+        if (!mPressed)
+            return false;
+        decibels = std::clamp(mPressLevel + (mPressY - e.GetPosition().y) * 0.5, 0.0, 30.0);
+        InvalidateAll();
+        return true;
+    }
+    void OnLeftClick(GUI::IMouseEvent&) override {}
+    void OnLeftDoubleClick(GUI::IMouseEvent&) override {}
+    void OnRightButtonDown(GUI::IMouseEvent&) override {}
+    void OnRightButtonUp(GUI::IMouseEvent&) override {}
+    void OnRightClick(GUI::IMouseEvent&) override {}
+    void OnRightDoubleClick(GUI::IMouseEvent&) override {}
+    void OnMouseEnter(GUI::IMouseEvent&) override {}
+    void OnMouseHover(GUI::IMouseEvent&) override {}
+    void OnMouseTrack(GUI::IMouseEvent&) override {}
+    void OnMouseLeave(GUI::IEvent&) override {}
+    void OnMouseWheel(GUI::IMouseWheelEvent&) override {}
+
+    double decibels;
+
+private:
+    class CDrawer final : public Graphics::C2DGraphicsBase
+    {
+    public:
+        explicit CDrawer(CLevelKnob& knob) : mKnob(knob) {}
+        void Draw(Graphics::IDrawSurface& surface) override
+        {
+            Graphics::SelectSourceColor(surface, kFace >> 16, (kFace >> 8) & 0xFF, kFace & 0xFF, 1.0);
+            Graphics::FillRectangle(surface, Core::C2DRectangle(0, 0, mSize.width, mSize.height));
+            const int bar = mKnob.GetBarHeight(mKnob.decibels);
+            Graphics::SelectSourceColor(surface, kLevel >> 16, (kLevel >> 8) & 0xFF, kLevel & 0xFF, 1.0);
+            Graphics::FillRectangle(surface, Core::C2DRectangle(0, mSize.height - bar, mSize.width, bar));
+        }
+        bool HitTest(const Core::C2DPoint&) override { return true; }
+        bool IsTransparent() override { return false; }
+
+    private:
+        CLevelKnob& mKnob;
+    };
+    CDrawer mDrawer;
+    GUI::CMouseTarget mUserMouse;
+    int mPressY = 0;
+    double mPressLevel = 0.0;
+    bool mPressed = false;
+};
+
+/** A host's plain window of its own grey, on its own connection. */
+struct CHostWindow
+{
+    static constexpr std::uint32_t kGrey = 0x808080;
+    static constexpr int kWidth = 320;
+    static constexpr int kHeight = 220;
+
+    CHostWindow()
+    {
+        connection = xcb_connect(nullptr, nullptr);
+        xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+        window = xcb_generate_id(connection);
+        xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, kWidth, kHeight, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, &kGrey);
+        xcb_map_window(connection, window);
+        Sync(connection);
+    }
+    ~CHostWindow()
+    {
+        xcb_destroy_window(connection, window);
+        xcb_disconnect(connection);
+    }
+    /** The host window's pixel, our window's among them. */
+    std::uint32_t PixelAt(int x, int y)
+    {
+        return ReadWindowPixels(connection, window, kWidth, kHeight)[static_cast<std::size_t>(y * kWidth + x)];
+    }
+
+    xcb_connection_t* connection;
+    xcb_window_t window;
+};
+
+TEST(HostRunLoopDriverTest, AnEmbeddedWindowPaintsFromTheHostsLoopAlone)
+{
+    VELMOR_REQUIRE_TEST_DISPLAY();
+    CHostWindow hostWindow;
+    xcb_connection_t* hostConnection = hostWindow.connection;
+    CGUIRunLoop loop;
+    CFakeHostRunLoop host;
+    {
+        CX11Backend backend;
+        auto* root = new CColorWidget("root", nullptr, {0, 0, 200, 120}, 20, 20, 30, false);
+        auto* knob = new CLevelKnob({40, 20, 40, 90}, 3.0);
+        root->AddChild(*knob, true, nullptr);
+        GUI::CLightWidgetAdapter adapter(backend, root, true);
+        struct CForward final : GUI::Private::IBackendInputSink
+        {
+            GUI::CLightWidgetAdapter* adapter = nullptr;
+            void OnBackendInput(const SBackendInput& input) override { adapter->OnInput(input); }
+        } sink;
+        sink.adapter = &adapter;
+        backend.SetInputSink(&sink);
+        loop.AddDescriptor(backend.GetDescriptor(), [&] { backend.DispatchEvents(); });
+        CHostRunLoopDriver driver(loop, host);
+        ASSERT_TRUE(driver.Attach());
+        // Nobody calls Redraw: what shows comes from the host's loop.
+        ASSERT_TRUE(adapter.Create({10, 10}, hostWindow.window));
+
+        // The knob at (50, 30) on the host's window; its bar's top at 24 dB, below it at 3 dB.
+        const int knobX = 10 + 40 + 20;
+        const int barTopAt24 = 10 + 20 + 90 - knob->GetBarHeight(24.0) + 2;
+        EXPECT_TRUE(host.RunUntil([&] { return hostWindow.PixelAt(15, 15) == 0x14141Eu; })) << "mapped and painted";
+        EXPECT_EQ(hostWindow.PixelAt(knobX, 10 + 20 + 90 - 2), CLevelKnob::kLevel);
+        EXPECT_EQ(hostWindow.PixelAt(knobX, barTopAt24), CLevelKnob::kFace);
+        EXPECT_EQ(hostWindow.PixelAt(5, 5), CHostWindow::kGrey) << "the host's own";
+
+        // A drag from 3 to 24 dB: 42 pixels up.
+        FakeMotion(hostConnection, 1000, 1000);
+        FakeMotion(hostConnection, knobX, 10 + 20 + 80);
+        FakeButton(hostConnection, true, 1);
+        for (const int y : {70, 50, 38})
+            FakeMotion(hostConnection, knobX, 10 + 20 + y);
+        FakeButton(hostConnection, false, 1);
+        EXPECT_TRUE(host.RunUntil([&] { return hostWindow.PixelAt(knobX, barTopAt24) == CLevelKnob::kLevel; }))
+            << "the knob at " << knob->decibels << " dB";
+        EXPECT_EQ(knob->decibels, 24.0);
+
+        // Grown, the new area shows our root, not the host's grey.
+        root->SetSize({260, 180});
+        EXPECT_TRUE(host.RunUntil([&] { return hostWindow.PixelAt(10 + 250, 10 + 170) == 0x14141Eu; }));
+        const std::string shot = WriteScreenshot(hostConnection, hostWindow.window, CHostWindow::kWidth,
+                                                 CHostWindow::kHeight, "embedded-host-loop");
+        EXPECT_FALSE(shot.empty());
+
+        backend.SetInputSink(nullptr);
+        loop.RemoveDescriptor(backend.GetDescriptor());
+    }
+    EXPECT_EQ(host.GetDescriptorCount(), 0);
+}
+
+/** A widget of one colour counting its draws. */
+class CCountedFill final : public GUI::CWidget
+{
+public:
+    explicit CCountedFill(std::uint32_t color) : mColor(color) {}
+    void OnDraw(Graphics::IDrawSurface& surface) override
+    {
+        ++draws;
+        Graphics::SelectSourceColor(surface, mColor >> 16, (mColor >> 8) & 0xFF, mColor & 0xFF, 1.0);
+        Graphics::FillRectangle(surface, GetBounds());
+    }
+    int draws = 0;
+
+private:
+    std::uint32_t mColor;
+};
+
+TEST(HostRunLoopDriverTest, AnEmbeddedToolkitWindowRedrawsOnceATurnAndWhenItGrows)
+{
+    VELMOR_REQUIRE_TEST_DISPLAY();
+    CHostWindow hostWindow;
+    CGUIRunLoop loop;
+    CFakeHostRunLoop host;
+    {
+        CX11Backend backend;
+        GUI::CWindow window(backend);
+        window.SetSize({120, 80});
+        window.SetPosition({10, 10});
+        window.Show(true);
+        CCountedFill content(0x3C78B4);
+        content.SetSize({120, 80});
+        content.CreateAsWindowContent(window);
+        struct CForward final : GUI::Private::IBackendInputSink
+        {
+            GUI::CWindow* window = nullptr;
+            void OnBackendInput(const SBackendInput& input) override { window->OnInput(input); }
+        } sink;
+        sink.window = &window;
+        backend.SetInputSink(&sink);
+        loop.AddDescriptor(backend.GetDescriptor(), [&] { backend.DispatchEvents(); });
+        CHostRunLoopDriver driver(loop, host);
+        ASSERT_TRUE(driver.Attach());
+        ASSERT_TRUE(window.Create(hostWindow.window));
+        EXPECT_TRUE(host.RunUntil([&] { return hostWindow.PixelAt(10 + 110, 10 + 70) == 0x3C78B4u; }));
+
+        // Invalidations gather until the loop's turn: one redraw for all of them.
+        content.draws = 0;
+        content.Invalidate({0, 0, 10, 10});
+        content.Invalidate({50, 50, 10, 10});
+        content.InvalidateAll();
+        EXPECT_EQ(content.draws, 0);
+        loop.RunPending();
+        EXPECT_EQ(content.draws, 1);
+        loop.RunPending();
+        EXPECT_EQ(content.draws, 1);
+
+        // What SetSize adds is painted too.
+        window.SetSize({200, 150});
+        EXPECT_TRUE(host.RunUntil([&] { return hostWindow.PixelAt(10 + 190, 10 + 140) == 0x3C78B4u; }))
+            << "the host's grey shows where the window grew";
+
+        window.Destroy();
+        backend.SetInputSink(nullptr);
+        loop.RemoveDescriptor(backend.GetDescriptor());
+    }
+    EXPECT_EQ(host.GetDescriptorCount(), 0);
 }
 
 } // namespace

@@ -4,12 +4,16 @@
 #include "Platform/HeadlessGUI/CHeadlessBackend.h"
 #include "Platform/X11/CX11Connection.h"
 #include "Velmor/GUI/CLightWidgetAdapter.h"
+#include "Velmor/Graphics/C2DGraphicsBase.h"
+#include "Velmor/Graphics/DrawingHelpers.h"
 
 #include <gtest/gtest.h>
 
 #include <cairo.h>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <poll.h>
 #include <sys/socket.h>
@@ -162,6 +166,217 @@ TEST(X11BackendTest, AContentScaleDrawsAndReadsInDevicePixels)
     EXPECT_EQ(DeviceSize(c, window), std::make_pair(200, 100));
     EXPECT_EQ(cairo_image_surface_get_width(backend.GetBackBuffer(shown.host->GetWindow())), 200);
     backend.SetInputSink(nullptr);
+}
+
+TEST(X11BackendTest, ContentScalesAreKeptWhereSomethingCanBeDrawn)
+{
+    VELMOR_REQUIRE_TEST_DISPLAY();
+    struct CCase
+    {
+        double scale;
+        double kept;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::vector<CCase> cases = {
+        {1e-9, 0.25}, {0.1, 0.25}, {0.25, 0.25}, {1.5, 1.5}, {8.0, 8.0}, {9.0, 8.0}, {1e6, 8.0},
+        // No scale at all: the toolkit's own pixels.
+        {0.0, 1.0}, {-2.0, 1.0}, {std::nan(""), 1.0}, {inf, 1.0}, {-inf, 1.0},
+    };
+    for (const CCase& test : cases)
+    {
+        CX11Backend backend;
+        backend.SetContentScale(test.scale);
+        EXPECT_EQ(backend.GetContentScale(), test.kept) << test.scale;
+    }
+
+    // The smallest scale still gives a window something to draw into.
+    CX11Backend backend;
+    backend.SetContentScale(1e-9);
+    SBackendWindowParams params;
+    params.frame = {0, 0, 200, 100};
+    const BackendWindow window = backend.CreateWindow(params);
+    ASSERT_NE(window, 0u);
+    cairo_surface_t* buffer = backend.GetBackBuffer(window);
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_EQ(cairo_image_surface_get_width(buffer), 50);
+    EXPECT_EQ(cairo_image_surface_get_height(buffer), 25);
+    backend.DestroyWindow(window);
+}
+
+TEST(X11BackendTest, BackBuffersStayWithinTheBitmapBoundInBytes)
+{
+    VELMOR_REQUIRE_TEST_DISPLAY();
+    struct CCase
+    {
+        const char* name;
+        double scale;
+        std::int32_t width;
+        std::int32_t height;
+        int bufferWidth; // 0: no back buffer
+        int bufferHeight;
+    };
+    const std::vector<CCase> cases = {
+        {"100000 x 100000, each side at the bound", 1.0, 100000, 100000, 0, 0},
+        {"4000 x 3000 at scale 8", 8.0, 4000, 3000, 0, 0},
+        {"one row above 256 MiB", 1.0, 8192, 8193, 0, 0},
+        {"400 x 300 at scale 2", 2.0, 400, 300, 800, 600},
+    };
+    for (const CCase& test : cases)
+    {
+        CX11Backend backend;
+        backend.SetContentScale(test.scale);
+        SBackendWindowParams params;
+        params.frame = {0, 0, test.width, test.height};
+        const BackendWindow window = backend.CreateWindow(params);
+        ASSERT_NE(window, 0u) << test.name;
+        cairo_surface_t* buffer = backend.GetBackBuffer(window);
+        if (test.bufferWidth == 0)
+        {
+            EXPECT_EQ(buffer, nullptr) << test.name;
+            // The window stays usable without one; it shows nothing of ours.
+            const GUI::Private::SBackendRect all{0, 0, test.width, test.height};
+            backend.Present(window, &all, 1);
+            backend.ShowWindow(window, true);
+            Sync(backend.GetConnection());
+            EXPECT_TRUE(backend.IsWindow(window)) << test.name;
+            // Smaller again, it has one.
+            backend.SetWindowFrame(window, {0, 0, 300, 200});
+            buffer = backend.GetBackBuffer(window);
+            ASSERT_NE(buffer, nullptr) << test.name;
+            EXPECT_EQ(cairo_image_surface_get_width(buffer), static_cast<int>(std::lround(300 * test.scale)))
+                << test.name;
+        }
+        else
+        {
+            ASSERT_NE(buffer, nullptr) << test.name;
+            EXPECT_EQ(cairo_image_surface_get_width(buffer), test.bufferWidth) << test.name;
+            EXPECT_EQ(cairo_image_surface_get_height(buffer), test.bufferHeight) << test.name;
+        }
+        backend.DestroyWindow(window);
+    }
+}
+
+/** One colour that may change, counting its draws. */
+class CCountedColor final : public GUI::CLightWidget
+{
+public:
+    CCountedColor(Core::C2DRectangle rect, std::uint8_t r, std::uint8_t g, std::uint8_t b) : mDrawer(*this)
+    {
+        SetColor(r, g, b);
+        mDrawer.SetSize(rect.GetSize());
+        SetPosition(rect.GetOrigin());
+        ConnectGraphics();
+    }
+    ~CCountedColor() override { DisconnectGraphics(); }
+    Graphics::I2DGraphics& GetGraphics() override { return mDrawer; }
+    void SetColor(std::uint8_t r, std::uint8_t g, std::uint8_t b)
+    {
+        mColor[0] = r;
+        mColor[1] = g;
+        mColor[2] = b;
+    }
+    int draws = 0;
+
+private:
+    class CDrawer final : public Graphics::C2DGraphicsBase
+    {
+    public:
+        explicit CDrawer(CCountedColor& owner) : mOwner(owner) {}
+        void Draw(Graphics::IDrawSurface& surface) override
+        {
+            ++mOwner.draws;
+            Graphics::SelectSourceColor(surface, mOwner.mColor[0], mOwner.mColor[1], mOwner.mColor[2], 1.0);
+            Graphics::FillRectangle(surface, Core::C2DRectangle(0, 0, mSize.width, mSize.height));
+        }
+        bool HitTest(const Core::C2DPoint&) override { return true; }
+        bool IsTransparent() override { return false; }
+
+    private:
+        CCountedColor& mOwner;
+    };
+    CDrawer mDrawer;
+    std::uint8_t mColor[3] = {};
+};
+
+/** The back buffer's pixels as 0xRRGGBB, row by row. */
+std::vector<std::uint32_t> BackBufferPixels(cairo_surface_t* buffer)
+{
+    cairo_surface_flush(buffer);
+    const int width = cairo_image_surface_get_width(buffer);
+    const int height = cairo_image_surface_get_height(buffer);
+    const int stride = cairo_image_surface_get_stride(buffer);
+    const unsigned char* data = cairo_image_surface_get_data(buffer);
+    std::vector<std::uint32_t> pixels;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            pixels.push_back(*reinterpret_cast<const std::uint32_t*>(data + y * stride + x * 4) & 0xFFFFFF);
+    return pixels;
+}
+
+TEST(X11BackendTest, ADirtyRedrawTouchesTheDirtyAreaAloneAtEveryScale)
+{
+    VELMOR_REQUIRE_TEST_DISPLAY();
+    // A sits off the device pixel grid of fractional scales.
+    for (const double scale : {1.0, 1.5, 2.0, 2.5})
+    {
+        CX11Backend backend;
+        backend.SetContentScale(scale);
+        auto* root = new CCountedColor({0, 0, 60, 40}, 20, 20, 30);
+        auto* a = new CCountedColor({3, 3, 7, 7}, 200, 60, 40);
+        auto* b = new CCountedColor({20, 3, 7, 7}, 40, 160, 90);
+        auto* c = new CCountedColor({3, 20, 30, 10}, 230, 220, 60);
+        for (CCountedColor* child : {a, b, c})
+            root->AddChild(*child, true, nullptr);
+        GUI::CLightWidgetAdapter host(backend, root, true);
+        ASSERT_TRUE(host.Create({0, 0}));
+        const auto window = static_cast<xcb_window_t>(host.GetWindow());
+        ASSERT_TRUE(PumpUntil(backend, [&] { return IsViewable(backend.GetConnection(), window); }));
+        ASSERT_TRUE(host.Redraw());
+        cairo_surface_t* buffer = backend.GetBackBuffer(host.GetWindow());
+        ASSERT_NE(buffer, nullptr);
+        const int width = cairo_image_surface_get_width(buffer);
+        const std::vector<std::uint32_t> before = BackBufferPixels(buffer);
+
+        for (CCountedColor* widget : {root, a, b, c})
+            widget->draws = 0;
+        a->SetColor(90, 200, 250);
+        a->InvalidateAll();
+        ASSERT_TRUE(host.Redraw());
+        EXPECT_EQ(a->draws, 1) << scale;
+        EXPECT_EQ(b->draws + c->draws, 0) << scale << ": only what lies in the dirty area is drawn";
+        const std::vector<std::uint32_t> dirty = BackBufferPixels(buffer);
+
+        // The dirty area in whole device pixels; nothing outside changed.
+        const int left = static_cast<int>(std::floor(3 * scale));
+        const int right = static_cast<int>(std::ceil(10 * scale));
+        int outside = 0;
+        for (std::size_t i = 0; i < dirty.size(); ++i)
+        {
+            const int x = static_cast<int>(i) % width;
+            const int y = static_cast<int>(i) / width;
+            const bool inside = x >= left && x < right && y >= left && y < right;
+            outside += !inside && dirty[i] != before[i] ? 1 : 0;
+        }
+        EXPECT_EQ(outside, 0) << scale;
+
+        // Inside, the same pixels as a redraw of everything: no edge is left half old.
+        root->InvalidateAll();
+        ASSERT_TRUE(host.Redraw());
+        const std::vector<std::uint32_t> full = BackBufferPixels(buffer);
+        int differing = 0;
+        for (std::size_t i = 0; i < full.size(); ++i)
+            differing += full[i] != dirty[i] ? 1 : 0;
+        EXPECT_EQ(differing, 0) << scale;
+
+        // The display shows what the back buffer holds after dirty presents alone.
+        b->SetColor(250, 250, 250);
+        b->InvalidateAll();
+        ASSERT_TRUE(host.Redraw());
+        Sync(backend.GetConnection());
+        const std::vector<std::uint32_t> shown =
+            ReadWindowPixels(backend.GetConnection(), window, width, cairo_image_surface_get_height(buffer));
+        EXPECT_EQ(shown, BackBufferPixels(buffer)) << scale;
+    }
 }
 
 TEST(X11BackendTest, RealInputReplaysTheRoutingTables)

@@ -613,6 +613,59 @@ void PointsOutsideTheRange()
     }
 }
 
+// Rates no processing runs at, set up one after the other around activations: each is refused and
+// the blocks go on at the last good rate as if none had been asked.
+void SampleRatesOutsideTheRange()
+{
+    CInstance instance;
+    instance.Start();
+    const double rates[] = {1e7, 0.0, -48000.0, std::numeric_limits<double>::quiet_NaN(),
+                            std::numeric_limits<double>::infinity()};
+    int block = 0;
+    for (double rate : rates)
+    {
+        SCOPED_TRACE(rate);
+        ProcessSetup setup{kRealtime, kSample32, kBlock, rate};
+        EXPECT_EQ(instance.processor->setupProcessing(setup), kResultFalse);
+        EXPECT_EQ(instance.component->setActive(0), kResultOk);
+        EXPECT_EQ(instance.component->setActive(1), kResultOk);
+        EXPECT_EQ(instance.Process(Sine(kBlock, block++ * kBlock)), kResultOk);
+    }
+    EXPECT_TRUE(AllFinite(instance.output));
+    ProcessSetup setup{kRealtime, kSample32, kBlock, kRate};
+    EXPECT_EQ(instance.processor->setupProcessing(setup), kResultOk);
+}
+
+// 64-bit samples were refused: a block of doubles anyway is refused and its buffers left as they were.
+void BlockOfDoublesRefused()
+{
+    CInstance instance;
+    ProcessSetup setup{kRealtime, kSample64, kBlock, kRate};
+    EXPECT_EQ(instance.processor->canProcessSampleSize(kSample64), kResultFalse);
+    EXPECT_EQ(instance.processor->setupProcessing(setup), kResultFalse);
+    EXPECT_EQ(instance.component->setActive(1), kResultOk);
+    EXPECT_EQ(instance.processor->setProcessing(1), kResultOk);
+    std::vector<double> input(kBlock, 0.5), output(kBlock, 7.0);
+    double* in[] = {input.data()};
+    double* out[] = {output.data()};
+    AudioBusBuffers inBus;
+    inBus.numChannels = 1;
+    inBus.channelBuffers64 = in;
+    AudioBusBuffers outBus;
+    outBus.numChannels = 1;
+    outBus.channelBuffers64 = out;
+    ProcessData data;
+    data.symbolicSampleSize = kSample64;
+    data.numSamples = kBlock;
+    data.numInputs = 1;
+    data.numOutputs = 1;
+    data.inputs = &inBus;
+    data.outputs = &outBus;
+    EXPECT_EQ(instance.processor->process(data), kInvalidArgument);
+    EXPECT_EQ(output, std::vector<double>(kBlock, 7.0));
+    EXPECT_EQ(outBus.silenceFlags, 0u);
+}
+
 void WhatDoesNotExistAnswersFalse()
 {
     CInstance instance;
@@ -657,6 +710,8 @@ const SRow kRows[] = {
     {"EditedStateValuesAreLimited", EditedStateValuesAreLimited},
     {"PointsOutsideZeroToOneAndNaN", PointsOutsideTheRange},
     {"ProgramsUnitsAndMappingsThatDoNotExist", WhatDoesNotExistAnswersFalse},
+    {"SampleRatesOutsideOneHertzToOneMegahertz", SampleRatesOutsideTheRange},
+    {"BlockOfDoublesAfterTheyWereRefused", BlockOfDoublesRefused},
 };
 
 class KordraxConformance : public ::testing::TestWithParam<SRow>

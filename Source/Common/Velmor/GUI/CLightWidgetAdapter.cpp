@@ -2,7 +2,9 @@
 
 #include "Velmor/GUI/CWidgetAdapter.h"
 #include "Velmor/GUI/Private/BackendEvents.h"
+#include "Velmor/GUI/Private/CGUIRunLoop.h"
 #include "Velmor/GUI/Private/CTranslatedMouseEvent.h"
+#include "Velmor/GUI/Private/DirtyPainting.h"
 #include "Velmor/GUI/Private/NativeGeometry.h"
 #include "Velmor/Graphics/CCairoBitmap.h"
 #include "Velmor/Graphics/IDrawPath.h"
@@ -98,6 +100,7 @@ void CLightWidgetAdapter::OnRootSizeChanged()
     frame.height = size.height;
     mBackend.SetWindowFrame(mWindow, frame);
     mDirty = Core::C2DRectangle(0, 0, size.width, size.height);
+    ScheduleRedraw();
 }
 
 void CLightWidgetAdapter::OnRootEnabledChanged()
@@ -152,8 +155,10 @@ bool CLightWidgetAdapter::Create(Core::C2DPoint position, std::uintptr_t foreign
     mWindow = mBackend.CreateWindow(params);
     if (mWindow == 0)
         return false;
+    mInvoker.SetRunLoop(Private::CGUIRunLoop::GetCurrent());
     mBackend.ShowWindow(mWindow, true);
     mDirty = Core::C2DRectangle(0, 0, size.width, size.height);
+    ScheduleRedraw();
     return true;
 }
 
@@ -167,6 +172,9 @@ void CLightWidgetAdapter::DestroyWindow()
 {
     mTooltip.Stop();
     mTooltip.Hide();
+    mInvoker.DiscardPending();
+    mInvoker.SetRunLoop(nullptr);
+    mRedrawPending = false;
     if (mWindow == 0)
         return;
     mManager.SetFocus(nullptr);
@@ -194,7 +202,10 @@ Core::C2DPoint CLightWidgetAdapter::GetScreenPosition() const
 void CLightWidgetAdapter::Invalidate(const Core::C2DRectangle& rectangle)
 {
     if (mWindow != 0)
+    {
         mDirty = Union(mDirty, rectangle);
+        ScheduleRedraw();
+    }
     else
         CWidget::Invalidate(rectangle);
 }
@@ -205,39 +216,39 @@ void CLightWidgetAdapter::OnDraw(Graphics::IDrawSurface& surface)
         root->DrawRecursive(surface);
 }
 
+void CLightWidgetAdapter::ScheduleRedraw()
+{
+    // Without a display cycle nobody else would draw: one redraw a loop turn, however many
+    // invalidations come before it.
+    if (!mRedrawPending && mWindow != 0 && !mBackend.HasDisplayCycle() && mDirty.GetWidth() > 0 &&
+        mDirty.GetHeight() > 0)
+        mRedrawPending = mInvoker.Post(&mRedrawCommand, false);
+}
+
+void CLightWidgetAdapter::OnScheduledRedraw()
+{
+    mRedrawPending = false;
+    Redraw();
+}
+
 bool CLightWidgetAdapter::Redraw()
 {
-    if (mWindow == 0 || mRoot.Get() == nullptr || mDirty.GetWidth() <= 0 || mDirty.GetHeight() <= 0)
-        return false;
-    cairo_surface_t* buffer = mBackend.GetBackBuffer(mWindow);
-    if (buffer == nullptr)
+    if (mWindow == 0 || mRoot.Get() == nullptr || mDirty.GetWidth() <= 0 || mDirty.GetHeight() <= 0 ||
+        mBackend.GetBackBuffer(mWindow) == nullptr)
         return false;
     const Core::C2DRectangle dirty = mDirty;
     mDirty = Core::C2DRectangle();
-    Graphics::CCairoBitmap bitmap(buffer);
-    std::unique_ptr<Graphics::IDrawSurface> surface(bitmap.CreateDrawSurface());
-    if (!surface)
-        return false;
-    surface->GetPath().Clear();
-    surface->GetPath().Rectangle(dirty.GetX(), dirty.GetY(), dirty.GetWidth(), dirty.GetHeight());
-    surface->ClipWithPath();
-    // What lies behind a transparent tree is nothing: the dirty area starts clear.
-    surface->SaveState();
-    surface->GetSettings().SetBlendMode(0);
-    surface->Paint();
-    surface->RestoreState();
-    mRoot->DrawRecursive(*surface);
-    surface->FlushToNative();
-    surface.reset();
-    const Private::SBackendRect rect{dirty.GetX(), dirty.GetY(), dirty.GetWidth(), dirty.GetHeight()};
-    mBackend.Present(mWindow, &rect, 1);
-    return true;
+    CLightWidget* root = mRoot.Get();
+    return Private::PaintDirty(mBackend, mWindow, {dirty},
+                               [root](Graphics::IDrawSurface& surface) { root->DrawRecursive(surface); });
 }
 
 void CLightWidgetAdapter::OnInput(const Private::SBackendInput& input)
 {
     if (input.window != mWindow)
         return;
+    if (input.kind == Private::EBackendInput::kExpose)
+        Invalidate(Core::C2DRectangle(input.rect.x, input.rect.y, input.rect.width, input.rect.height));
     if (input.kind == Private::EBackendInput::kFocusIn)
     {
         SetFocus(true);

@@ -4,6 +4,7 @@
 #include "Velmor/GUI/CLightWidget.h"
 #include "Velmor/GUI/CWidget.h"
 #include "Velmor/GUI/Private/CDragSession.h"
+#include "Velmor/GUI/Private/CGUIThreadInvoker.h"
 #include "Velmor/GUI/Private/CNativeInputDispatcher.h"
 #include "Velmor/GUI/Private/CTooltipPopup.h"
 #include "Velmor/GUI/Private/IGUIBackend.h"
@@ -71,7 +72,9 @@ public:
     /** The drag has the mouse: nobody in the tree holds it. */
     void OnDragStarted() override { mManager.SetCapture(nullptr); }
     void ForgetDragSession(Private::CDragSession& session) override { session.Forget(&mDragHandler, &mDragSource); }
-    /** Draws the dirty area into the back buffer and presents it; false when there was nothing. */
+    /** Draws the dirty area into the back buffer and presents it; false when there was nothing.
+        On a backend without a display cycle the window's run loop calls it once a turn after
+        invalidations and exposures. */
     bool Redraw();
     Core::C2DRectangle GetDirtyRectangle() const { return mDirty; }
 
@@ -269,6 +272,8 @@ private:
     };
     CLightWidget* FindLightWidgetAt(Core::C2DPoint point, ESearch search);
     void DestroyWindow();
+    void ScheduleRedraw();
+    void OnScheduledRedraw();
     /** The last AcceptsMouseAt answer, good for the one lookup that follows it with no handler
         called between. */
     struct SLastHit
@@ -303,6 +308,10 @@ private:
     Core::TCommand<CLightWidgetAdapter> mEnableCommand{this, &CLightWidgetAdapter::OnRootEnabledChanged};
     Core::TCommand<CLightWidgetAdapter> mTooltipCommand{this, &CLightWidgetAdapter::OnTooltipRest};
     Private::CTooltipPopup mTooltip{mBackend, mTooltipCommand};
+    Core::TCommand<CLightWidgetAdapter> mRedrawCommand{this, &CLightWidgetAdapter::OnScheduledRedraw};
+    bool mRedrawPending = false;
+    // Declared after the command, so that it goes first and drops what is pending.
+    Private::CGUIThreadInvoker mInvoker;
 };
 
 } // namespace Velmor::GUI

@@ -4,6 +4,7 @@
 #include "Velmor/GUI/CWindow.h"
 #include "Velmor/GUI/Private/BackendEvents.h"
 #include "Velmor/GUI/Private/CGUIRunLoop.h"
+#include "Velmor/GUI/Private/DirtyPainting.h"
 #include "Velmor/Graphics/CCairoBitmap.h"
 #include "Velmor/Graphics/CairoBridges.h"
 #include "Velmor/Graphics/IDrawClipping.h"
@@ -410,7 +411,7 @@ void CWidgetWindow::AddDirty(const Core::C2DRectangle& rectangle)
             }
     }
     mDirty.push_back(merged);
-    if (mDeferredUpdate && !mUpdatePending)
+    if ((mDeferredUpdate || !mBackend.HasDisplayCycle()) && !mUpdatePending)
         mUpdatePending = mInvoker.Post(&mUpdateCommand, false);
 }
 
@@ -464,34 +465,13 @@ void CWidgetWindow::HideTooltip()
 
 bool CWidgetWindow::Redraw()
 {
-    if (mWindow == 0 || mRoot == nullptr || mDirty.empty())
-        return false;
-    cairo_surface_t* buffer = mBackend.GetBackBuffer(mWindow);
-    if (buffer == nullptr)
+    if (mWindow == 0 || mRoot == nullptr || mDirty.empty() || mBackend.GetBackBuffer(mWindow) == nullptr)
         return false;
     const std::vector<Core::C2DRectangle> dirty = std::move(mDirty);
     mDirty.clear();
-    Graphics::CCairoBitmap bitmap(buffer);
-    std::unique_ptr<Graphics::IDrawSurface> surface(bitmap.CreateDrawSurface());
-    if (!surface)
-        return false;
-    // Only the dirty parts are painted.
-    surface->GetPath().Clear();
-    for (const Core::C2DRectangle& rect : dirty)
-        surface->GetPath().Rectangle(rect.GetX(), rect.GetY(), rect.GetWidth(), rect.GetHeight());
-    surface->ClipWithPath();
-    surface->SaveState();
-    surface->GetSettings().SetBlendMode(0);
-    surface->Paint();
-    surface->RestoreState();
-    mRoot->DrawTree(*surface);
-    surface->FlushToNative();
-    surface.reset();
-    std::vector<Private::SBackendRect> rects;
-    for (const Core::C2DRectangle& rect : dirty)
-        rects.push_back({rect.GetX(), rect.GetY(), rect.GetWidth(), rect.GetHeight()});
-    mBackend.Present(mWindow, rects.data(), int(rects.size()));
-    return true;
+    CWidget* root = mRoot;
+    return Private::PaintDirty(mBackend, mWindow, dirty,
+                               [root](Graphics::IDrawSurface& surface) { root->DrawTree(surface); });
 }
 
 } // namespace Velmor::GUI

@@ -30,7 +30,8 @@ public:
     /** Draws the dirty rectangles and presents them; false when there was nothing to draw. */
     bool Redraw();
     /** On, the first invalidation after a redraw posts one to the run loop of the thread that
-        created the window. Answers the previous setting. */
+        created the window. Answers the previous setting. On a backend without a display cycle
+        that happens whatever the setting. */
     bool SetDeferredUpdate(bool deferred);
 
     /** Null resigns the current one; a widget of another tree, hidden, disabled or unable to take

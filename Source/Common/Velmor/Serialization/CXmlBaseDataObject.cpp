@@ -67,6 +67,16 @@ bool CXmlBaseDataObject::CanNestChild() const
     return depth <= kMaxElementDepth;
 }
 
+bool CXmlBaseDataObject::CanAddAttribute(const char* name) const
+{
+    if (mElement->FindAttribute(name) != nullptr)
+        return true; // replaced, not added
+    int count = 0;
+    for (const tinyxml2::XMLAttribute* a = mElement->FirstAttribute(); a != nullptr; a = a->Next())
+        ++count;
+    return count < kMaxAttributesPerElement;
+}
+
 bool CXmlBaseDataObject::FindText(const char* name, const char*& text) const
 {
     text = nullptr;
@@ -187,6 +197,8 @@ bool CXmlBaseDataObject::ReadObject(const char* name, IDeSerialize& target) cons
 bool CXmlBaseDataObject::WriteText(const char* name, const char* kind, const char* text)
 {
     if (mElement == nullptr || name == nullptr)
+        return false;
+    if (mMode == Attributes && !CanAddAttribute(name))
         return false;
     RemoveValue(name);
     if (mMode == Attributes)

@@ -20,8 +20,9 @@ namespace Velmor::Serialization
     20 significant digits). A present value whose text does not parse reads as 0 and still counts
     as found; empty text leaves the target as it was.
     The element is borrowed from its document; a null element fails every read and write.
-    A write that would nest elements deeper than kMaxElementDepth fails and adds nothing, so that
-    every document written reads back. */
+    A write that would nest elements deeper than kMaxElementDepth, or give an element more than
+    kMaxAttributesPerElement attributes, fails and adds nothing, so that every document written
+    reads back. */
 class CXmlBaseDataObject : public virtual IReadWriteDataStream
 {
 public:
@@ -34,6 +35,10 @@ public:
 
     /** The deepest nesting of elements, the root counting as 1, that the parser reads back. */
     static constexpr int kMaxElementDepth = 98;
+    /** The most attributes one element holds, written or read (CXmlDataObject refuses a document
+        with more): the parser checks each new attribute against all before it, so the work of
+        one element grows with the square of its attributes. */
+    static constexpr int kMaxAttributesPerElement = 4096;
 
     CXmlBaseDataObject(tinyxml2::XMLElement* element, int mode, const void* context, bool modeFlag);
 
@@ -79,6 +84,7 @@ protected:
 private:
     tinyxml2::XMLElement* FindChild(const char* name) const;
     bool CanNestChild() const;
+    bool CanAddAttribute(const char* name) const;
     // The text of a value: found tells whether the value exists, text is null when it has none.
     bool FindText(const char* name, const char*& text) const;
     bool WriteText(const char* name, const char* kind, const char* text);

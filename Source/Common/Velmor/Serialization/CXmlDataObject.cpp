@@ -1,9 +1,12 @@
 #include "Velmor/Serialization/CXmlDataObject.h"
 
+#include <sys/stat.h>
 #include <tinyxml2.h>
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 namespace Velmor::Serialization
 {
@@ -69,6 +72,52 @@ private:
 
     bool mBlankText = false;
 };
+
+constexpr const char* kNotXML = "the text is not an XML document";
+constexpr const char* kUnreadable = "the file cannot be read";
+constexpr const char* kTooManyAttributes = "an element has more attributes than a document may hold";
+
+// Whether a start tag of the text has more than limit attributes, in one pass: every '=' outside
+// quotes between "<name" and the tag's end counts (an attribute has exactly one). Comments, CDATA
+// sections, declarations, end tags and processing instructions are passed over as the parser
+// does; text that the parser would refuse may count high, never low.
+bool HasElementWithMoreAttributes(std::string_view text, int limit) noexcept
+{
+    const auto skipPast = [&](std::size_t from, std::string_view end) {
+        const std::size_t at = text.find(end, from);
+        return at == std::string_view::npos ? text.size() : at + end.size();
+    };
+    std::size_t i = 0;
+    while ((i = text.find('<', i)) != std::string_view::npos)
+    {
+        const std::string_view tag = text.substr(i + 1);
+        if (tag.starts_with("!--"))
+            i = skipPast(i + 4, "-->");
+        else if (tag.starts_with("![CDATA["))
+            i = skipPast(i + 9, "]]>");
+        else if (tag.starts_with("?"))
+            i = skipPast(i + 2, "?>");
+        else if (tag.starts_with("!") || tag.starts_with("/"))
+            i = skipPast(i + 2, ">");
+        else
+        {
+            int count = 0;
+            for (++i; i < text.size() && text[i] != '>'; ++i)
+            {
+                if (text[i] == '"' || text[i] == '\'')
+                {
+                    const std::size_t close = text.find(text[i], i + 1);
+                    if (close == std::string_view::npos)
+                        return false; // the value never ends: the parser refuses the text
+                    i = close;
+                }
+                else if (text[i] == '=' && ++count > limit)
+                    return true;
+            }
+        }
+    }
+    return false;
+}
 } // namespace
 
 CXmlDataObject::CXmlDataObject(const char* rootName, int mode)
@@ -91,6 +140,26 @@ CXmlDataObject::CXmlDataObject(const CXmlDataObject& other)
     delete[] text;
 }
 
+bool CXmlDataObject::ParseChecked(const char* text, std::size_t length)
+{
+    if (HasElementWithMoreAttributes(std::string_view(text, length), kMaxAttributesPerElement))
+    {
+        mLoadError = kTooManyAttributes;
+        return false;
+    }
+    if (!TakeRootAfterLoad(mDocument->Parse(text, length) == tinyxml2::XML_SUCCESS))
+    {
+        mLoadError = kNotXML;
+        return false;
+    }
+    return true;
+}
+
+const char* CXmlDataObject::GetLoadError() const noexcept
+{
+    return mLoadError;
+}
+
 bool CXmlDataObject::TakeRootAfterLoad(bool loaded)
 {
     // Text outside the root element is not XML; the parser lets it through, but the document
@@ -108,10 +177,12 @@ bool CXmlDataObject::Parse(const char* text, std::int64_t size)
 {
     mDocument->Clear();
     mElement = nullptr;
+    mLoadError = kNotXML;
     if (text == nullptr)
         return false;
+    mLoadError = "";
     const std::size_t length = size < 0 ? std::strlen(text) : static_cast<std::size_t>(size);
-    return TakeRootAfterLoad(mDocument->Parse(text, length) == tinyxml2::XML_SUCCESS);
+    return ParseChecked(text, length);
 }
 
 const char* CXmlDataObject::GetRootName() const
@@ -124,9 +195,27 @@ bool CXmlDataObject::LoadFile(const char* path)
 {
     mDocument->Clear();
     mElement = nullptr;
+    mLoadError = kUnreadable;
     if (path == nullptr)
         return false;
-    return TakeRootAfterLoad(mDocument->LoadFile(path) == tinyxml2::XML_SUCCESS);
+    // Read here, not by the parser, so that the text is checked before it is parsed; as the
+    // parser would, only a regular file's bytes, never a device's or a pipe's endless ones.
+    std::FILE* file = std::fopen(path, "rb");
+    if (file == nullptr)
+        return false;
+    struct stat status = {};
+    std::string text;
+    bool read = fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode);
+    if (read)
+    {
+        text.resize(static_cast<std::size_t>(status.st_size));
+        read = std::fread(text.data(), 1, text.size(), file) == text.size();
+    }
+    std::fclose(file);
+    if (!read)
+        return false;
+    mLoadError = "";
+    return ParseChecked(text.c_str(), text.size());
 }
 
 bool CXmlDataObject::SaveFile(const char* path) const

@@ -3,6 +3,7 @@
 #include "Velmor/Serialization/CXmlBaseDataObject.h"
 #include "Velmor/Serialization/CXmlDocHolder.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace Velmor::Serialization
@@ -21,9 +22,14 @@ public:
     CXmlDataObject& operator=(const CXmlDataObject&) = delete;
 
     /** Replaces the document by the parsed text (size -1: up to the NUL). False, leaving an
-        empty document and a failing stream, on a parse error or when there is no element. */
+        empty document and a failing stream, on a parse error, when there is no element or when
+        an element has more than kMaxAttributesPerElement attributes (found before parsing, in
+        one pass over the text). */
     bool Parse(const char* text, std::int64_t size = -1);
+    /** Parse over the file's bytes; false too when the file cannot be read. */
     bool LoadFile(const char* path);
+    /** Why the last Parse or LoadFile failed, in words; "" after one that succeeded. */
+    const char* GetLoadError() const noexcept;
     /** Writes the document indented, one element per line. */
     bool SaveFile(const char* path) const;
     /** Hands over a new[] copy of the document printed compact, on one line. */
@@ -32,7 +38,10 @@ public:
     const char* GetRootName() const;
 
 private:
+    bool ParseChecked(const char* text, std::size_t length);
     bool TakeRootAfterLoad(bool loaded);
+
+    const char* mLoadError = "";
 };
 
 } // namespace Velmor::Serialization

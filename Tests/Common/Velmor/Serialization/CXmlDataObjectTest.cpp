@@ -523,3 +523,95 @@ TEST(CXmlDataObject, NestingIsRefusedWhereTheDocumentCouldNoLongerBeRead)
         EXPECT_EQ(version, 4);
     }
 }
+
+namespace
+{
+// An element of count attributes a0 ... a<count-1>, each of the value given, in that quote.
+std::string ElementWithAttributes(const char* name, int count, const char* value = "1", char quote = '"')
+{
+    std::string element = std::string("<") + name;
+    for (int i = 0; i < count; ++i)
+        element += " a" + std::to_string(i) + "=" + quote + value + quote;
+    return element + "/>";
+}
+} // namespace
+
+// The parser's work on one element grows with the square of its attributes: a document with an
+// element past the bound is refused before it is parsed, wherever the element stands, and what
+// only looks like attributes (quoted values, comments, sections) does not count.
+TEST(CXmlDataObject, ElementsWithMoreAttributesThanTheBoundAreRefused)
+{
+    const int limit = CXmlDataObject::kMaxAttributesPerElement;
+    const std::string many(static_cast<std::size_t>(limit) + 1, '=');
+    const struct
+    {
+        const char* what;
+        std::string xml;
+        bool parses;
+    } cases[] = {
+        {"root at the bound", ElementWithAttributes("Root", limit), true},
+        {"root past it", ElementWithAttributes("Root", limit + 1), false},
+        {"child past it", "<Root x=\"1\"><c/>" + ElementWithAttributes("c", limit + 1) + "</Root>", false},
+        {"single quotes past it", ElementWithAttributes("Root", limit + 1, "1", '\''), false},
+        {"values holding '=' and '>'", ElementWithAttributes("Root", limit, "a=b>c='d'"), true},
+        {"values holding the other quote", ElementWithAttributes("Root", limit, "\"=\"", '\''), true},
+        {"a comment", "<Root><!--" + many + "--></Root>", true},
+        {"a CDATA section", "<Root><![CDATA[<a " + many + ">]]></Root>", true},
+        {"a processing instruction", "<?pi " + many + "?><Root/>", true},
+        {"text", "<Root>" + many + "</Root>", true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CXmlDataObject object("Root", CXmlDataObject::Attributes);
+        EXPECT_EQ(object.Parse(c.xml.c_str()), c.parses);
+        EXPECT_EQ(std::string(object.GetLoadError()).empty(), c.parses) << object.GetLoadError();
+        if (!c.parses)
+            EXPECT_NE(std::string(object.GetLoadError()).find("attributes"), std::string::npos);
+        int value = 0;
+        EXPECT_EQ(object.ReadInt("a0", value), c.parses && c.xml.starts_with("<Root a0="));
+    }
+
+    // Files the same: a preset holding such an element is refused.
+    char path[] = "/tmp/xmlattrsXXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_NE(fd, -1);
+    close(fd);
+    for (int count : {limit, limit + 1})
+    {
+        SCOPED_TRACE(count);
+        std::ofstream(path) << kDeclaration << "\n<Preset>" << ElementWithAttributes("inputParams", count)
+                            << "</Preset>\n";
+        CXmlDataObject loaded("Root");
+        EXPECT_EQ(loaded.LoadFile(path), count <= limit);
+        EXPECT_EQ(std::string(loaded.GetLoadError()).empty(), count <= limit);
+    }
+    std::remove(path);
+    // Only a regular file's bytes are read: a device gives no end of them.
+    for (const char* unreadable : {"/nonexistent/preset.preset", "/dev/zero", "/tmp"})
+    {
+        SCOPED_TRACE(unreadable);
+        CXmlDataObject missing("Root");
+        EXPECT_FALSE(missing.LoadFile(unreadable));
+        EXPECT_STRNE(missing.GetLoadError(), "");
+    }
+}
+
+// A writer cannot make what the reader refuses: the attribute past the bound is not written, a
+// value already there can still be replaced, and the document reads back.
+TEST(CXmlDataObject, WritesStopAtTheBoundOnAttributes)
+{
+    const int limit = CXmlDataObject::kMaxAttributesPerElement;
+    CXmlDataObject object("Preset", CXmlDataObject::Attributes);
+    for (int i = 0; i < limit; ++i)
+        ASSERT_TRUE(object.WriteInt(("a" + std::to_string(i)).c_str(), i)) << i;
+    EXPECT_FALSE(object.WriteInt("one_more", 1));
+    EXPECT_FALSE(object.HasValue("one_more"));
+    EXPECT_TRUE(object.WriteString("a7", "replaced"));
+    EXPECT_TRUE(object.WriteObject("nested", CTestRecord())) << "children are not attributes";
+
+    CXmlDataObject reread("Root");
+    ASSERT_TRUE(reread.Parse(Printed(object).c_str())) << reread.GetLoadError();
+    EXPECT_EQ(StringValue(reread, "a7"), "replaced");
+    EXPECT_EQ(StringValue(reread, ("a" + std::to_string(limit - 1)).c_str()), std::to_string(limit - 1));
+}

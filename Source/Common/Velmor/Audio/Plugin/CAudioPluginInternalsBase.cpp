@@ -321,8 +321,10 @@ DSP::CAudioInitSetup CAudioPluginInternalsBase::GetProcessingContext() const noe
     return context;
 }
 
-void CAudioPluginInternalsBase::SetupProcessing(const DSP::CProcessSetup& setup, double sampleRate)
+bool CAudioPluginInternalsBase::SetupProcessing(const DSP::CProcessSetup& setup, double sampleRate)
 {
+    if (!IsSampleRateSupported(sampleRate))
+        return false;
     mTasks.BeginActivity(std::memory_order_seq_cst);
 
     mSampleRate.SetValue(sampleRate);
@@ -362,6 +364,7 @@ void CAudioPluginInternalsBase::SetupProcessing(const DSP::CProcessSetup& setup,
     mControllers.ForgetSentOutputs();
     mSetupDone.store(true);
     mTasks.EndActivity(std::memory_order_seq_cst);
+    return true;
 }
 
 void CAudioPluginInternalsBase::BeginProcessCall() noexcept

@@ -138,7 +138,17 @@ public:
     const CGUIConnections& GetConnections() const noexcept { return mConnections; }
 
     // Processing.
-    void SetupProcessing(const DSP::CProcessSetup& setup, double sampleRate);
+    /** The sample rates a setup takes, in Hz: a NaN, an infinity, zero or a negative rate would
+        reach integer conversions and the modules' allocations. */
+    static constexpr double kMinSampleRate = 1.0;
+    static constexpr double kMaxSampleRate = 1e6;
+    static constexpr bool IsSampleRateSupported(double sampleRate) noexcept
+    {
+        return sampleRate >= kMinSampleRate && sampleRate <= kMaxSampleRate; // false for a NaN
+    }
+    /** False, changing nothing, for a rate outside kMinSampleRate ... kMaxSampleRate: the last
+        good setup stays. */
+    bool SetupProcessing(const DSP::CProcessSetup& setup, double sampleRate);
     /** [audio thread] */
     void BeginProcessCall() noexcept;
     void EndProcessCall() noexcept;

@@ -15,8 +15,9 @@ class IConstParamInfo;
 // of the info's position mapper. Both read the info and the setting afresh and keep nothing.
 
 /** A value limited to the info's range; a NaN gives fallback. What reaches a parameter from a
-    state, a preset, a MIDI setting or a host passes here, so nothing outside the range (and
-    nothing that is not a finite number) reaches the processing. */
+    state, a preset, a MIDI setting, a host or the framework's own edits (a model's links, learned
+    controllers, the GUI) passes here, so nothing outside the range (and nothing that is not a
+    finite number) reaches the processing. */
 double LimitToParamRange(const IConstParamInfo& info, double value, double fallback) noexcept;
 
 /** The normalized value is limited to [0, 1] (a NaN counts as 0) and the setting's sub-range to

@@ -183,6 +183,10 @@ public:
         owned by it. The mark goes with the window. */
     virtual void SetNullWindow(BackendWindow, bool) {}
     virtual bool IsNullWindow(BackendWindow) { return false; }
+    /** Whether something outside the toolkit has invalidated areas drawn, as a display system's
+        update cycle does (here: whoever calls the windows' Redraw). Without one, the toolkit's
+        windows redraw what was invalidated from their thread's run loop, at most once a turn. */
+    virtual bool HasDisplayCycle() { return true; }
     // What the toolkit's own pop-ups and modal windows need (menus, message boxes, choosers).
     /** Opens the display now; false when there is none. */
     virtual bool Connect() { return true; }

@@ -30,6 +30,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <string>
 #include <thread>
@@ -258,6 +259,34 @@ TEST_F(AudioPluginInternalsTest, SetupCellsFollowTheSetup)
     EXPECT_EQ(internals->GetInputChannels().GetValue(), 2);
     EXPECT_EQ(internals->GetOutputChannels().GetValue(), 0);
     EXPECT_EQ(internals->GetCountdownStart(), 22050 + 64);
+}
+
+// A rate no processing can run at changes nothing: the cells, the gesture length and the
+// processor keep the last good setup. The bounds themselves are taken.
+TEST_F(AudioPluginInternalsTest, SampleRatesOutsideTheSupportedRangeKeepTheLastGoodSetup)
+{
+    Create();
+    Setup(48000.0, 64);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    DSP::CProcessSetup setup;
+    setup.maxBlockSize = 128;
+    for (double rate : {1e7, 0.0, -48000.0, nan, inf, -inf, 0.5, 1e6 + 1.0, -0.0})
+    {
+        SCOPED_TRACE(rate);
+        EXPECT_FALSE(internals->SetupProcessing(setup, rate));
+        EXPECT_EQ(internals->GetSampleRate().GetValue(), 48000.0);
+        EXPECT_EQ(internals->GetMaxBlockSize().GetValue(), 64.0);
+        EXPECT_EQ(internals->GetCountdownStart(), 24000 + 64);
+        Block(64);
+    }
+    for (double rate : {CAudioPluginInternalsBase::kMinSampleRate, CAudioPluginInternalsBase::kMaxSampleRate})
+    {
+        SCOPED_TRACE(rate);
+        EXPECT_TRUE(internals->SetupProcessing(setup, rate));
+        EXPECT_EQ(internals->GetSampleRate().GetValue(), rate);
+        Block(64);
+    }
 }
 
 TEST_F(AudioPluginInternalsTest, ProcessPathAllocatesNothingAfterTheFirstBlock)

@@ -10,6 +10,7 @@
 #include "Support/CMemoryDataStream.h"
 #include "Support/CTemporaryFolder.h"
 #include "ParamEvents.h"
+#include "Support/AllocationCounter.h"
 #include "Support/SchedulingFakes.h"
 
 #include "Platform/VST2/AEffect.h"
@@ -23,6 +24,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <tuple>
 
@@ -40,6 +42,7 @@ const std::string kFolder = HOST_FIXTURE_VST2_FOLDER;
 const std::string kParams = kFolder + "/FixtureParams.so";
 const std::string kChunks = kFolder + "/FixtureChunks.so";
 const std::string kShell = kFolder + "/FixtureShell.so";
+const std::string kHostile = kFolder + "/FixtureHostile.so";
 constexpr const char* kFreeverb = "/usr/lib/vst/MaFreeverb-vst.so";
 constexpr const char* kDragonfly = "/usr/lib/lxvst/DragonflyRoomReverb-vst.so";
 
@@ -427,6 +430,319 @@ TEST(VSTPresetFile, AFailedSaveKeepsTheOldFile)
     for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
         files += entry.is_regular_file() ? 1 : 0;
     EXPECT_EQ(files, 1);
+}
+
+// The hostile fixture, set as a test wants it before it creates the plug-in; the settings and the
+// counters start from zero and the settings go back to zero at the end.
+class CHostile
+{
+public:
+    CHostile() : mHandle(dlopen(kHostile.c_str(), RTLD_NOW))
+    {
+        auto settings = reinterpret_cast<FixtureVST2HostileFunction>(dlsym(mHandle, "VelmorFixtureVST2Hostile"));
+        auto counters = reinterpret_cast<FixtureVST2CountersFunction>(dlsym(mHandle, "VelmorFixtureVST2Counters"));
+        mSettings = settings();
+        mCounters = counters();
+        *mSettings = {};
+        *mCounters = {};
+    }
+    CHostile(const CHostile&) = delete;
+    CHostile& operator=(const CHostile&) = delete;
+    ~CHostile()
+    {
+        *mSettings = {};
+        dlclose(mHandle);
+    }
+    SFixtureVST2Hostile* operator->() { return mSettings; }
+    SFixtureVST2Hostile& Settings() { return *mSettings; }
+    SFixtureVST2Counters& Counters() { return *mCounters; }
+
+private:
+    void* mHandle;
+    SFixtureVST2Hostile* mSettings = nullptr;
+    SFixtureVST2Counters* mCounters = nullptr;
+};
+
+// Counts far beyond any real plug-in would take minutes and gigabytes to honour; a plug-in that
+// cannot process in place would be called at address 0. Each is refused with a message naming it;
+// large but real counts are hosted.
+TEST(VSTHost, RefusesPluginsItCannotHost)
+{
+    struct Row
+    {
+        const char* what;
+        void (*set)(SFixtureVST2Hostile&);
+        const char* message; // null: hosted
+    };
+    const Row rows[] = {
+        {"parameters", [](SFixtureVST2Hostile& h) { h.numParams = 1000000000; }, "1000000000 parameters"},
+        {"programs", [](SFixtureVST2Hostile& h) { h.numPrograms = 1000000000; }, "1000000000 programs"},
+        {"inputs", [](SFixtureVST2Hostile& h) { h.numInputs = 1000000; }, "1000000 inputs"},
+        {"outputs", [](SFixtureVST2Hostile& h) { h.numOutputs = 1000000; }, "1000000 outputs"},
+        {"latency", [](SFixtureVST2Hostile& h) { h.initialDelay = 1000000000; }, "1000000000 samples of latency"},
+        {"no processReplacing", [](SFixtureVST2Hostile& h) { h.noReplacing = true; }, "processReplacing"},
+        {"many parameters", [](SFixtureVST2Hostile& h) { h.numParams = 5000; }, nullptr},
+        {"many channels", [](SFixtureVST2Hostile& h) { h.numInputs = h.numOutputs = 64; }, nullptr},
+        {"two seconds of latency", [](SFixtureVST2Hostile& h) { h.initialDelay = 96000; }, nullptr},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        CHostile hostile;
+        row.set(hostile.Settings());
+        std::string error;
+        std::unique_ptr<CVSTPluginAdapter> adapter(CVSTPluginAdapter::Create(kHostile.c_str(), 0, &error));
+        if (row.message != nullptr)
+        {
+            EXPECT_EQ(adapter, nullptr);
+            EXPECT_NE(error.find(row.message), std::string::npos) << error;
+            continue;
+        }
+        ASSERT_NE(adapter, nullptr) << error;
+        Prepare(*adapter, 64);
+        EXPECT_EQ(Impulse(*adapter, 64)[7], 0.5f);
+    }
+}
+
+// Inputs a plug-in reports once running are taken up to the bound; past it, the block is silent
+// rather than handed channel arrays shorter than the plug-in reads.
+TEST(VSTHost, InputsGrownWhileRunning)
+{
+    for (auto [inputs, processed] : {std::pair{8, true}, std::pair{1000000, false}})
+    {
+        SCOPED_TRACE(inputs);
+        CHostile hostile;
+        hostile->inputsOnResume = inputs;
+        auto adapter = Load(kHostile);
+        ASSERT_NE(adapter, nullptr);
+        Prepare(*adapter, 64);
+        CBlockStreams in(1, 64), out(1, 64);
+        in[0][0] = 1.0f;
+        out[0][7] = 2.0f;
+        adapter->GetProcessor().Process(MakeContext(&in, &out, 64));
+        EXPECT_EQ(hostile.Counters().processCalls, processed ? 1 : 0);
+        EXPECT_EQ(out[0][7], processed ? 0.5f : 0.0f);
+    }
+}
+
+// The default channel counts (-1) are the plug-in's own, not none.
+TEST(VSTHost, SetupTakesThePluginsChannelsByDefault)
+{
+    auto adapter = Load(kParams);
+    ASSERT_NE(adapter, nullptr);
+    SFixtureVST2Counters& counters = Counters(kParams);
+    const std::tuple<int, int, int, int> rows[] = {{-1, -1, 1, 1}, {-1, 0, 1, 0}, {0, -1, 0, 1}};
+    for (auto [inputs, outputs, expectedInputs, expectedOutputs] : rows)
+    {
+        SCOPED_TRACE(testing::Message() << inputs << " x " << outputs);
+        Prepare(*adapter, 128, inputs, outputs);
+        EXPECT_EQ(counters.speakerInputs, expectedInputs);
+        EXPECT_EQ(counters.speakerOutputs, expectedOutputs);
+        const DSP::IIOConfiguration& current = adapter->GetProcessor().GetCurrentIOConfiguration();
+        EXPECT_EQ(current.GetInputs().GetCount(), expectedInputs);
+        EXPECT_EQ(current.GetOutputs().GetCount(), expectedOutputs);
+    }
+}
+
+MIDI::CMIDIEvent NoteAt(double time)
+{
+    MIDI::CMIDIEvent event;
+    event.SetSize(3);
+    const std::uint8_t message[] = {0x90, 60, 100};
+    std::copy(message, message + 3, event.GetData());
+    event.SetTime(time);
+    return event;
+}
+
+// A call longer than the announced block goes out in slices: each event before the slice it falls
+// in, its time counted from that slice's start; nothing is allocated for it.
+TEST(VSTHost, MIDIGoesWithTheSliceItFallsIn)
+{
+    struct Row
+    {
+        int blockSize;
+        std::vector<std::pair<int, int>> expected; // (process calls before it, deltaFrames)
+    };
+    const Row rows[] = {
+        {64, {{0, 10}, {1, 0}, {3, 8}, {3, 63}}},
+        {512, {{0, 10}, {0, 64}, {0, 200}, {0, 255}}},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.blockSize);
+        auto adapter = Load(kParams);
+        ASSERT_NE(adapter, nullptr);
+        Prepare(*adapter, row.blockSize);
+        MIDI::CBufferMIDITarget notes(8);
+        for (double time : {10.0, 64.0, 200.0, 255.0})
+            notes.ReceiveEvent(NoteAt(time));
+        CBlockStreams in(1, 256), out(1, 256);
+        DSP::CProcessContext context = MakeContext(&in, &out, 256);
+        context.midiEvents = &notes.GetEvents();
+        SFixtureVST2Counters& counters = Counters(kParams);
+        counters.processCalls = 0;
+        counters.eventsCount = 0;
+        ::Velmor::Testing::CAllocationCounter allocations;
+        adapter->GetProcessor().Process(context);
+        EXPECT_EQ(allocations.GetCount(), 0);
+        std::vector<std::pair<int, int>> seen;
+        for (int i = 0; i < counters.eventsCount; ++i)
+            seen.emplace_back(counters.eventBeforeCall[i], counters.eventDelta[i]);
+        EXPECT_EQ(seen, row.expected);
+    }
+}
+
+// Every string the plug-in fills gets the whole 256 bytes: program names for the presets, the
+// state and the preset files, a shell's names, and the host cuts them where they belong.
+TEST(VSTHost, LongStringsStayInTheirBuffers)
+{
+    TempFolder folder;
+    const std::string longName(255, 'L');
+    {
+        CHostile hostile;
+        hostile->longNames = true;
+        auto adapter = Load(kHostile);
+        ASSERT_NE(adapter, nullptr);
+        EXPECT_EQ(adapter->GetPresets().GetItem(1).GetName(), longName);
+        MemoryStream stream;
+        ASSERT_TRUE(adapter->SerializeTo(stream));
+        char* name = nullptr;
+        ASSERT_TRUE(stream.ReadString("programName", name));
+        EXPECT_EQ(std::string(name), longName);
+        delete[] name;
+        const std::string file = folder / "long.fxp";
+        ASSERT_TRUE(adapter->GetPresetFileSaver().Save(file.c_str()));
+        std::vector<char> bytes;
+        ASSERT_TRUE(PluginHost::ReadFileBytes(file.c_str(), 1 << 20, bytes));
+        SFXPreset preset;
+        ASSERT_TRUE(ReadFXPreset(bytes.data(), bytes.size(), preset));
+        EXPECT_EQ(preset.programs.front().name, longName.substr(0, 27));
+    }
+    CHostile hostile;
+    hostile->longNames = true;
+    hostile->shell = true;
+    const auto plugins = CVSTPluginAdapter::ListPlugins(kHostile.c_str());
+    ASSERT_EQ(plugins.size(), 2u);
+    EXPECT_EQ(plugins[1].second, longName);
+}
+
+// Open, the plug-in heard 44100 Hz and 512 samples; it is told what it will be run at before it
+// runs, and later setups change them only while it is suspended.
+TEST(VSTHost, ThePluginLearnsTheRateAndBlockItRunsAt)
+{
+    auto adapter = Load(kParams);
+    ASSERT_NE(adapter, nullptr);
+    SFixtureVST2Counters& counters = Counters(kParams);
+    counters.resumed = false; // as this instance is
+    EXPECT_EQ(counters.toldSampleRate, adapter->GetVSTProcessor().GetSampleRate());
+    EXPECT_EQ(counters.announcedBlock, adapter->GetVSTProcessor().GetMaxBlockSize());
+    counters.blocksBeyondAnnounced = 0;
+    Impulse(*adapter, 3000);
+    EXPECT_EQ(counters.blocksBeyondAnnounced, 0);
+
+    counters.settingsWhileResumed = 0;
+    for (auto [rate, block] : {std::pair{48000.0, 256}, std::pair{96000.0, 128}})
+    {
+        DSP::CProcessSetup setup;
+        setup.maxBlockSize = block;
+        adapter->GetProcessor().Setup(setup, rate);
+        EXPECT_EQ(counters.toldSampleRate, rate);
+        EXPECT_EQ(counters.announcedBlock, block);
+        EXPECT_TRUE(counters.resumed);
+    }
+    EXPECT_EQ(counters.settingsWhileResumed, 0);
+    adapter.reset();
+    EXPECT_FALSE(counters.resumed); // suspended before it is closed
+}
+
+// A plug-in that reloads a program's stored values when it is selected keeps the restored chunk.
+TEST(VSTHost, ChunkStateOutlivesTheProgramSelection)
+{
+    CHostile hostile;
+    hostile->chunks = true;
+    hostile->reloadOnSetProgram = true;
+    auto source = Load(kHostile);
+    ASSERT_NE(source, nullptr);
+    source->GetPresets().GetItem(1).Load();
+    source->GetProcessor().SetParamValue(0, 0.25);
+    MemoryStream stream;
+    ASSERT_TRUE(source->SerializeTo(stream));
+    ASSERT_TRUE(stream.Has("chunk"));
+
+    auto target = Load(kHostile);
+    ASSERT_NE(target, nullptr);
+    ASSERT_TRUE(target->DeSerializeFrom(stream));
+    EXPECT_EQ(target->GetProcessor().GetParamValue(0), 0.25f);
+}
+
+std::string WritePreset(const TempFolder& folder, const char* name, const SFXPreset& preset)
+{
+    const std::string path = folder / name;
+    const std::vector<char> bytes = WriteFXPreset(preset);
+    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return path;
+}
+
+// A bank of more programs than the plug-in has selects none past its own.
+TEST(VSTPresetFile, ABankLoadsNoMoreProgramsThanThePluginHas)
+{
+    TempFolder folder;
+    SFXPreset bank;
+    bank.bank = true;
+    bank.fxID = Platform::VST2::MakeFourCC('F', 'x', 'g', '1');
+    for (int p = 0; p < 50; ++p)
+        bank.programs.push_back({"P" + std::to_string(p), {0.25f + 0.01f * static_cast<float>(p), 0.0f}});
+    const std::string path = WritePreset(folder, "fifty.fxb", bank);
+    auto adapter = Load(kParams);
+    ASSERT_NE(adapter, nullptr);
+    SFixtureVST2Counters& counters = Counters(kParams);
+    counters.outOfRangePrograms = 0;
+    ASSERT_TRUE(adapter->GetPresetFileLoader().Load(path.c_str()));
+    EXPECT_EQ(counters.outOfRangePrograms, 0);
+    for (int p : {3, 0})
+    {
+        adapter->GetPresets().GetItem(p).Load();
+        EXPECT_FLOAT_EQ(static_cast<float>(adapter->GetProcessor().GetParamValue(0)), 0.25f + 0.01f * p) << p;
+    }
+}
+
+// Values from preset files take the path of the model's writes and of states: NaN is dropped,
+// anything else kept inside 0...1.
+TEST(VSTPresetFile, ValuesFromFilesAreCheckedAsOtherWrites)
+{
+    TempFolder folder;
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::pair<double, float> rows[] = {{std::nan(""), 0.6f}, {inf, 1.0f}, {-inf, 0.0f},
+                                             {1.5, 1.0f},         {-0.5, 0.0f}, {0.25, 0.25f}};
+    auto adapter = Load(kParams);
+    ASSERT_NE(adapter, nullptr);
+    SFixtureVST2Counters& counters = Counters(kParams);
+    for (auto [value, expected] : rows)
+    {
+        SCOPED_TRACE(value);
+        SFXPreset program;
+        program.fxID = Platform::VST2::MakeFourCC('F', 'x', 'g', '1');
+        program.programs.push_back({"Odd", {static_cast<float>(value), 0.5f}});
+        const std::string path = WritePreset(folder, "odd.fxp", program);
+        MemoryStream state;
+        state.WriteInt("version", 2);
+        state.WriteBool("bypassed", false);
+        state.WriteInt("uniqueID", program.fxID);
+        state.WriteDouble("p0", value);
+        state.WriteDouble("p1", 0.5);
+        for (bool fromFile : {true, false})
+        {
+            SCOPED_TRACE(fromFile ? "file" : "state");
+            adapter->GetProcessor().SetParamValue(0, 0.6);
+            counters.outOfRangeValues = 0;
+            if (fromFile)
+                ASSERT_TRUE(adapter->GetPresetFileLoader().Load(path.c_str()));
+            else
+                adapter->DeSerializeFrom(state);
+            EXPECT_EQ(counters.outOfRangeValues, 0);
+            EXPECT_EQ(adapter->GetProcessor().GetParamValue(0), expected);
+        }
+    }
 }
 
 // Debian's plug-ins through the whole path: state through the slot and preset files.

@@ -1,5 +1,7 @@
 #include "Velmor/Audio/PluginHost/VSTHost/CVSTAudioProcessor.h"
 
+#include "Velmor/Audio/PluginHost/VSTHost/VSTLimits.h"
+
 #include "Velmor/Audio/DSP/AudioStreams.h"
 #include "Velmor/Audio/DSP/CInputInfo.h"
 #include "Velmor/Audio/DSP/CProcessContext.h"
@@ -62,7 +64,7 @@ VST2::VstInt32 SMPTERate(int code) noexcept
 } // namespace
 
 CVSTAudioProcessor::CVSTAudioProcessor(VST2::AEffect* effect, VST2::audioMasterCallback callback)
-    : mEffect(effect), mProcessInfo(std::max(effect->numInputs, 0), std::max(effect->numOutputs, 0)),
+    : mEffect(effect), mProcessInfo(BoundedInputsCount(*effect), BoundedOutputsCount(*effect)),
       mParams(effect, callback)
 {
     mEventsBlock.assign(VST2::kVstEventsHeaderSize + sizeof(VST2::VstEvent*) * kMaxEvents, 0);
@@ -72,7 +74,7 @@ CVSTAudioProcessor::CVSTAudioProcessor(VST2::AEffect* effect, VST2::audioMasterC
         block->events[i] = reinterpret_cast<VST2::VstEvent*>(&mEvents[static_cast<size_t>(i)]);
     UpdateTimeInfo(nullptr);
     VST2::VstPinProperties pin{};
-    for (int i = 0; i < std::max(mEffect->numInputs, 0); ++i)
+    for (int i = 0; i < BoundedInputsCount(*mEffect); ++i)
         if (Dispatch(VST2::effGetInputProperties, i, 0, &pin) != 0)
         {
             pin.label[sizeof(pin.label) - 1] = '\0';
@@ -81,6 +83,12 @@ CVSTAudioProcessor::CVSTAudioProcessor(VST2::AEffect* effect, VST2::audioMasterC
         }
     mCurrent = DSP::CIOConfiguration(mProcessInfo);
     UpdateBuffers();
+    // Opened on the answers given during effOpen: what processing will use instead is told now,
+    // while the plug-in is still suspended.
+    if (mSampleRate != kOpenSampleRate)
+        Dispatch(VST2::effSetSampleRate, 0, 0, nullptr, static_cast<float>(mSampleRate));
+    if (mBufferSize != kOpenBlockSize)
+        Dispatch(VST2::effSetBlockSize, 0, mBufferSize);
     mSoftBypass = Dispatch(VST2::effCanDo, 0, 0, const_cast<char*>("bypass")) == 1;
     // The standard string; a plug-in that calls audioMasterGetTime is served from then on anyway.
     mTimeInfoWanted = Dispatch(VST2::effCanDo, 0, 0, const_cast<char*>("receiveVstTimeInfo")) == 1;
@@ -88,8 +96,8 @@ CVSTAudioProcessor::CVSTAudioProcessor(VST2::AEffect* effect, VST2::audioMasterC
 
 void CVSTAudioProcessor::UpdateBuffers()
 {
-    const int inputs = std::max(mEffect->numInputs, 0);
-    const int outputs = std::max(mEffect->numOutputs, 0);
+    const int inputs = BoundedInputsCount(*mEffect);
+    const int outputs = BoundedOutputsCount(*mEffect);
     if (inputs > 0 && inputs != static_cast<int>(mInputs.size()))
         mInputs.assign(static_cast<size_t>(inputs), nullptr);
     if (outputs > 0 && outputs != static_cast<int>(mOutputs.size()))
@@ -112,7 +120,7 @@ int CVSTAudioProcessor::GetTailSamples()
 
 int CVSTAudioProcessor::GetLatencySamples()
 {
-    return std::max(mEffect->initialDelay, 0);
+    return BoundedLatency(*mEffect);
 }
 
 void CVSTAudioProcessor::Setup(const DSP::CProcessSetup& setup, double sampleRate)
@@ -123,8 +131,12 @@ void CVSTAudioProcessor::Setup(const DSP::CProcessSetup& setup, double sampleRat
     mMaxBlockSize = std::max(setup.maxBlockSize, 0);
     mBufferSize = mMaxBlockSize > 0 ? mMaxBlockSize : 1024;
     Dispatch(VST2::effSetBlockSize, 0, mBufferSize);
-    const int inputs = std::min(std::max(setup.inputChannelsCount, 0), std::max(mEffect->numInputs, 0));
-    const int outputs = std::min(std::max(setup.outputChannelsCount, 0), std::max(mEffect->numOutputs, 0));
+    // A negative count is the default: all the plug-in's channels, its only configuration.
+    const int pluginInputs = BoundedInputsCount(*mEffect);
+    const int pluginOutputs = BoundedOutputsCount(*mEffect);
+    const int inputs = setup.inputChannelsCount < 0 ? pluginInputs : std::min(setup.inputChannelsCount, pluginInputs);
+    const int outputs =
+        setup.outputChannelsCount < 0 ? pluginOutputs : std::min(setup.outputChannelsCount, pluginOutputs);
     auto inputArrangement = MakeArrangement(inputs);
     auto outputArrangement = MakeArrangement(outputs);
     if (Dispatch(VST2::effSetSpeakerArrangement, 0, reinterpret_cast<VST2::VstIntPtr>(inputArrangement.data()),
@@ -214,8 +226,16 @@ int CVSTAudioProcessor::Process(const DSP::CProcessContext& context)
     const int n = context.samplesCount;
     if (n <= 0)
         return 0;
-    if (mEffect->numInputs > static_cast<int>(mInputs.size()) || mEffect->numOutputs > static_cast<int>(mOutputs.size()))
+    if (BoundedInputsCount(*mEffect) > static_cast<int>(mInputs.size()) ||
+        BoundedOutputsCount(*mEffect) > static_cast<int>(mOutputs.size()))
         UpdateBuffers();
+    // Counts grown past the bounds since: the plug-in would read past the channel arrays.
+    if (mEffect->numInputs > static_cast<int>(mInputs.size()) || mEffect->numOutputs > static_cast<int>(mOutputs.size()))
+    {
+        for (int k = 0; context.outputs != nullptr && k < context.outputs->GetCount(); ++k)
+            DSP::SilenceAudioStream(context.outputs->GetItem(k));
+        return 0;
+    }
     if (mTimeInfoWanted)
         UpdateTimeInfo(context.transportInfo);
     {
@@ -239,26 +259,7 @@ int CVSTAudioProcessor::Process(const DSP::CProcessContext& context)
         }
         mDelayLine.Write(context);
     }
-    if (context.midiEvents != nullptr && context.midiEvents->GetCount() > 0)
-    {
-        auto* block = reinterpret_cast<VST2::VstEvents*>(mEventsBlock.data());
-        const int count = std::min(context.midiEvents->GetCount(), kMaxEvents);
-        for (int i = 0; i < count; ++i)
-        {
-            const MIDI::IConstMIDIEvent& source = context.midiEvents->GetItem(i);
-            VST2::VstMidiEvent& event = mEvents[static_cast<size_t>(i)];
-            event = VST2::VstMidiEvent{};
-            event.type = VST2::kVstMidiType;
-            event.byteSize = sizeof(VST2::VstMidiEvent);
-            const double time = source.GetTime();
-            event.deltaFrames = std::isfinite(time) ? static_cast<VST2::VstInt32>(std::clamp(time, 0.0, n - 1.0)) : 0;
-            const int size = std::clamp(source.GetSize(), 0, 4);
-            if (source.GetData() != nullptr)
-                std::memcpy(event.midiData, source.GetData(), static_cast<size_t>(size));
-        }
-        block->numEvents = count;
-        Dispatch(VST2::effProcessEvents, 0, 0, block);
-    }
+    const int eventsCount = context.midiEvents != nullptr ? std::min(context.midiEvents->GetCount(), kMaxEvents) : 0;
 
     const int inputStreams = context.inputs != nullptr ? context.inputs->GetCount() : 0;
     const int outputStreams = context.outputs != nullptr ? context.outputs->GetCount() : 0;
@@ -267,6 +268,8 @@ int CVSTAudioProcessor::Process(const DSP::CProcessContext& context)
     for (int start = 0; start < n; start += slice)
     {
         const int count = std::min(slice, n - start);
+        if (eventsCount > 0)
+            SendEvents(*context.midiEvents, eventsCount, start, count, n);
         for (int i = 0; i < static_cast<int>(mInputs.size()); ++i)
         {
             DSP::IAudioStream* source = i < inputStreams ? &context.inputs->GetItem(i)
@@ -313,6 +316,34 @@ int CVSTAudioProcessor::Process(const DSP::CProcessContext& context)
     return 0;
 }
 
+void CVSTAudioProcessor::SendEvents(const Containers::IConstVector<MIDI::IConstMIDIEvent>& events, int eventsCount,
+                                    int start, int count, int blockSize) noexcept
+{
+    // Each event goes with the slice it falls in, its time counted from the slice's start.
+    auto* block = reinterpret_cast<VST2::VstEvents*>(mEventsBlock.data());
+    int sent = 0;
+    for (int i = 0; i < eventsCount; ++i)
+    {
+        const MIDI::IConstMIDIEvent& source = events.GetItem(i);
+        const double time = source.GetTime();
+        const int frame = std::isfinite(time) ? static_cast<int>(std::clamp(time, 0.0, blockSize - 1.0)) : 0;
+        if (frame < start || frame >= start + count)
+            continue;
+        VST2::VstMidiEvent& event = mEvents[static_cast<size_t>(sent++)];
+        event = VST2::VstMidiEvent{};
+        event.type = VST2::kVstMidiType;
+        event.byteSize = sizeof(VST2::VstMidiEvent);
+        event.deltaFrames = frame - start;
+        const int size = std::clamp(source.GetSize(), 0, 4);
+        if (source.GetData() != nullptr)
+            std::memcpy(event.midiData, source.GetData(), static_cast<size_t>(size));
+    }
+    if (sent == 0)
+        return;
+    block->numEvents = sent;
+    Dispatch(VST2::effProcessEvents, 0, 0, block);
+}
+
 bool CVSTAudioProcessor::ReceivePluginEvents(const VST2::VstEvents* events)
 {
     if (events == nullptr || events->numEvents < 1)
@@ -352,9 +383,8 @@ Core::IEventProvider* CVSTAudioProcessor::GetBypassChangedEvent()
 
 void CVSTAudioProcessor::SetParamValue(int index, double value)
 {
-    if (index < 0 || index >= GetParamsCount() || std::isnan(value))
-        return;
-    mEffect->setParameter(mEffect, index, static_cast<float>(std::clamp(value, 0.0, 1.0)));
+    if (index >= 0 && index < GetParamsCount())
+        SendParamValue(mEffect, index, value);
 }
 
 double CVSTAudioProcessor::GetParamValue(int index) const

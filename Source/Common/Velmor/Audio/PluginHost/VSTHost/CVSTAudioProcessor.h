@@ -4,6 +4,7 @@
 #include "Velmor/Audio/DSP/CProcessInfo.h"
 #include "Velmor/Audio/DSP/ITransportInfo.h"
 #include "Velmor/Audio/MIDI/CBufferMIDITarget.h"
+#include "Velmor/Audio/MIDI/IConstMIDIEvent.h"
 #include "Velmor/Audio/Plugin/IAudioProcessor.h"
 #include "Velmor/Audio/PluginHost/CMultiChannelDelayLine.h"
 #include "Velmor/Audio/PluginHost/VSTHost/CVSTHostParams.h"
@@ -31,11 +32,16 @@ namespace VST2 = Platform::VST2;
 class CVSTAudioProcessor final : public Plugin::IAudioProcessor
 {
 public:
+    /** What the host answers during effOpen, before any setup. */
+    static constexpr double kOpenSampleRate = 44100.0;
+    static constexpr int kOpenBlockSize = 512;
+
     /** The callback carries the parameters' writes and gestures as the plug-in's would go. */
     explicit CVSTAudioProcessor(VST2::AEffect* effect, VST2::audioMasterCallback callback = nullptr);
     CVSTAudioProcessor(const CVSTAudioProcessor&) = delete;
     CVSTAudioProcessor& operator=(const CVSTAudioProcessor&) = delete;
-    ~CVSTAudioProcessor() override = default;
+    /** Suspends a running plug-in: it is closed next. */
+    ~CVSTAudioProcessor() override { Stop(); }
 
     const DSP::IProcessInfo& GetProcessInfo() const override { return mProcessInfo; }
     const DSP::IIOConfiguration& GetCurrentIOConfiguration() const override { return mCurrent; }
@@ -73,6 +79,8 @@ public:
 
 private:
     void UpdateBuffers();
+    void SendEvents(const Containers::IConstVector<MIDI::IConstMIDIEvent>& events, int eventsCount, int start,
+                    int count, int blockSize) noexcept;
     void UpdateTimeInfo(const DSP::ITransportInfo* transport) noexcept;
     VST2::VstIntPtr Dispatch(VST2::VstInt32 opcode, VST2::VstInt32 index = 0, VST2::VstIntPtr value = 0,
                              void* ptr = nullptr, float opt = 0.0f) const

@@ -1,9 +1,12 @@
 #include "Velmor/Audio/PluginHost/VSTHost/CVSTHostParams.h"
 
+#include "Velmor/Audio/PluginHost/VSTHost/VSTLimits.h"
 #include "Velmor/DataModel/Objects/ParamValueFunctions.h"
 
 #include "Platform/VST2/Opcodes.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -26,6 +29,23 @@ std::string ParamText(VST2::AEffect* effect, VST2::VstInt32 opcode, int index)
 }
 
 } // namespace
+
+bool ToPluginParamValue(double value, float& out) noexcept
+{
+    if (std::isnan(value))
+        return false;
+    out = static_cast<float>(std::clamp(value, 0.0, 1.0));
+    return true;
+}
+
+bool SendParamValue(VST2::AEffect* effect, int index, double value) noexcept
+{
+    float single = 0.0f;
+    if (effect == nullptr || !ToPluginParamValue(value, single))
+        return false;
+    effect->setParameter(effect, index, single);
+    return true;
+}
 
 CVSTHostParamAdapter::CVSTParamInfoAdapter::CVSTParamInfoAdapter(const CVSTHostParamAdapter& owner)
     : CVSTParamInfoAdapter(owner, ParamText(owner.GetEffect(), VST2::effGetParamName, owner.GetIndex()),
@@ -74,12 +94,10 @@ double CVSTHostParamAdapter::GetValue() const
 
 void CVSTHostParamAdapter::SetValue(double value)
 {
-    if (mEffect == nullptr || value != value)
+    float single = 0.0f;
+    if (mEffect == nullptr || !ToPluginParamValue(value, single) || single == mEffect->getParameter(mEffect, mIndex))
         return;
-    const float single = static_cast<float>(value);
-    if (single == mEffect->getParameter(mEffect, mIndex))
-        return;
-    mEffect->setParameter(mEffect, mIndex, single);
+    SendParamValue(mEffect, mIndex, single);
     // The host callback's automate raises the value-changed event, as it does for the plug-in.
     if (mCallback != nullptr)
         mCallback(mEffect, VST2::audioMasterAutomate, mIndex, 0, nullptr, single);
@@ -115,7 +133,7 @@ void CVSTHostParamAdapter::OnEndEdit()
 
 CVSTHostParamsAdapter::CVSTHostParamsAdapter(VST2::AEffect* effect, VST2::audioMasterCallback callback)
 {
-    const int count = effect != nullptr ? std::max(effect->numParams, 0) : 0;
+    const int count = effect != nullptr ? BoundedParamsCount(*effect) : 0;
     for (int i = 0; i < count; ++i)
         Add(std::make_unique<CVSTHostParamAdapter>(effect, callback, i));
 }

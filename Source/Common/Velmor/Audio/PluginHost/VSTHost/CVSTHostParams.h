@@ -90,6 +90,11 @@ private:
     CVSTParamInfoAdapter mInfo;
 };
 
+/** The one way a value reaches a plug-in's setParameter, from the model, a state or a preset
+    file: NaN is dropped (false), anything else clamped to 0...1. */
+bool ToPluginParamValue(double value, float& out) noexcept;
+bool SendParamValue(VST2::AEffect* effect, int index, double value) noexcept;
+
 /** All parameters of one hosted VST 2 plug-in, in its order; fixed at construction. */
 class CVSTHostParamsAdapter final : public PluginHost::TOwnedVector<ICaptureParam, CVSTHostParamAdapter>
 {

@@ -3,6 +3,7 @@
 #include "Velmor/Audio/PluginHost/Bundles.h"
 #include "Velmor/Audio/PluginHost/FileBytes.h"
 #include "Velmor/Audio/PluginHost/VSTHost/FXPresetFormat.h"
+#include "Velmor/Audio/PluginHost/VSTHost/VSTLimits.h"
 #include "Velmor/Serialization/IReadDataStream.h"
 #include "Velmor/Serialization/IWriteDataStream.h"
 
@@ -152,9 +153,9 @@ VST2::VstIntPtr HostCallback(VST2::AEffect* effect, VST2::VstInt32 opcode, VST2:
         return 1;
     case VST2::audioMasterGetSampleRate:
         return open ? static_cast<VST2::VstIntPtr>(static_cast<float>(adapter->GetVSTProcessor().GetSampleRate()))
-                    : 44100;
+                    : static_cast<VST2::VstIntPtr>(CVSTAudioProcessor::kOpenSampleRate);
     case VST2::audioMasterGetBlockSize:
-        return open ? adapter->GetVSTProcessor().GetMaxBlockSize() : 512;
+        return open ? adapter->GetVSTProcessor().GetMaxBlockSize() : CVSTAudioProcessor::kOpenBlockSize;
     case VST2::audioMasterGetVendorString:
         CopyText(ptr, CVSTPluginAdapter::kVendor);
         return 0;
@@ -183,13 +184,25 @@ VST2::VstIntPtr HostCallback(VST2::AEffect* effect, VST2::VstInt32 opcode, VST2:
     }
 }
 
-CVSTPluginAdapter* CVSTPluginAdapter::Create(const char* path, int pluginId)
+CVSTPluginAdapter* CVSTPluginAdapter::Create(const char* path, int pluginId, std::string* error)
 {
     PluginHost::SBundle* bundle = nullptr;
     VST2::AEffect* effect = Instantiate(path, pluginId, bundle);
     if (effect == nullptr)
+    {
+        if (error != nullptr)
+            *error = "The file holds no VST 2 plug-in that loads.";
         return nullptr;
-    return new CVSTPluginAdapter(effect, bundle, FileStem(path));
+    }
+    std::unique_ptr<CVSTPluginAdapter> adapter(new CVSTPluginAdapter(effect, bundle));
+    const std::string refusal = adapter->Init(FileStem(path));
+    if (!refusal.empty())
+    {
+        if (error != nullptr)
+            *error = refusal;
+        return nullptr; // closed and released by the destructor
+    }
+    return adapter.release();
 }
 
 std::vector<std::pair<int, std::string>> CVSTPluginAdapter::ListPlugins(const char* path)
@@ -206,7 +219,7 @@ std::vector<std::pair<int, std::string>> CVSTPluginAdapter::ListPlugins(const ch
         // A shell lists its sub-plug-ins; a bound keeps a broken one from listing forever.
         for (int i = 0; i < 4096; ++i)
         {
-            char name[128] = {};
+            char name[VST2::kVstStringBufferSize] = {};
             const VST2::VstIntPtr id = effect->dispatcher(effect, VST2::effShellGetNextPlugin, 0, 0, name, 0.0f);
             if (id == 0)
                 break;
@@ -225,13 +238,23 @@ std::vector<std::pair<int, std::string>> CVSTPluginAdapter::ListPlugins(const ch
     return plugins;
 }
 
-CVSTPluginAdapter::CVSTPluginAdapter(VST2::AEffect* effect, PluginHost::SBundle* bundle,
-                                     const std::string& fallbackName)
+CVSTPluginAdapter::CVSTPluginAdapter(VST2::AEffect* effect, PluginHost::SBundle* bundle)
     : mProductInfo(nullptr, nullptr, nullptr, nullptr, nullptr, 13), mBundle(bundle), mEffect(effect)
 {
     mEffect->resvd1 = reinterpret_cast<VST2::VstIntPtr>(this);
     mEffect->resvd2 = 0;
     Dispatch(VST2::effOpen);
+}
+
+std::string CVSTPluginAdapter::Init(const std::string& fallbackName)
+{
+    // Checked once open, since a plug-in may settle its counts in effOpen, and before anything is
+    // allocated or looped over for them.
+    if (mEffect->processReplacing == nullptr || (mEffect->flags & VST2::effFlagsCanReplacing) == 0)
+        return "The plug-in cannot process in place of its outputs (no processReplacing).";
+    std::string refusal = CheckVSTCounts(*mEffect);
+    if (!refusal.empty())
+        return refusal;
     mProcessor = std::make_unique<CVSTAudioProcessor>(mEffect, &HostCallback);
     mPresetFile = std::make_unique<CVSTPresetFile>(mEffect);
     mOpen = true;
@@ -242,14 +265,16 @@ CVSTPluginAdapter::CVSTPluginAdapter(VST2::AEffect* effect, PluginHost::SBundle*
     mProductInfo.SetVendor(vendor.c_str());
     mProductInfo.SetComment(QueryText(mEffect, VST2::effGetProductString).c_str());
     mProductInfo.SetCategory(GetCategoryIndex(Dispatch(VST2::effGetPlugCategory), mEffect->flags));
-    for (int i = 0; i < std::max(mEffect->numPrograms, 0); ++i)
+    for (int i = 0; i < BoundedProgramsCount(*mEffect); ++i)
         mPresets.Add(std::make_unique<CPreset>(mEffect, i));
+    return {};
 }
 
 CVSTPluginAdapter::~CVSTPluginAdapter()
 {
     mEffect->resvd1 = 0; // later calls get the defaults
     mOpen = false;
+    // (A refused plug-in has no processor, presets nor preset file.)
     mPresets.Clear();
     mPresetFile.reset();
     mProcessor.reset();
@@ -259,7 +284,7 @@ CVSTPluginAdapter::~CVSTPluginAdapter()
 
 const char* CVSTPluginAdapter::CPreset::GetName() const
 {
-    mName[0] = '\0';
+    std::memset(mName, 0, sizeof(mName));
     mEffect->dispatcher(mEffect, VST2::effGetProgramNameIndexed, mIndex, -1, mName, 0.0f);
     mName[sizeof(mName) - 1] = '\0';
     return mName;
@@ -267,7 +292,7 @@ const char* CVSTPluginAdapter::CPreset::GetName() const
 
 bool CVSTPluginAdapter::CPreset::Load()
 {
-    if (mIndex >= mEffect->numPrograms)
+    if (mIndex >= BoundedProgramsCount(*mEffect))
         return false;
     return mEffect->dispatcher(mEffect, VST2::effSetProgram, 0, mIndex, nullptr, 0.0f) != 0;
 }
@@ -287,11 +312,11 @@ bool CVSTPluginAdapter::SerializeTo(Serialization::IWriteDataStream& stream) con
     }
     else
     {
-        for (int i = 0; i < mEffect->numParams; ++i)
+        for (int i = 0; i < mProcessor->GetParamsCount(); ++i)
             ok = stream.WriteDouble(("p" + std::to_string(i)).c_str(), mProcessor->GetParamValue(i)) && ok;
     }
     ok = stream.WriteInt("programNumber", static_cast<int>(Dispatch(VST2::effGetProgram))) && ok;
-    char name[96] = {};
+    char name[VST2::kVstStringBufferSize] = {};
     Dispatch(VST2::effGetProgramName, 0, 0, name);
     name[sizeof(name) - 1] = '\0';
     ok = stream.WriteString("programName", name) && ok;
@@ -313,6 +338,11 @@ bool CVSTPluginAdapter::DeSerializeFrom(const Serialization::IReadDataStream& st
     if (hasBypass)
         mProcessor->SetBypass(bypassed);
     bool complete = hasBypass && hasID;
+    // The program first: a plug-in may load the program's stored state when it is selected, which
+    // would undo the chunk.
+    int program = 0;
+    if (version > 1 && stream.ReadInt("programNumber", program))
+        Dispatch(VST2::effSetProgram, 0, program);
     if ((mEffect->flags & VST2::effFlagsProgramChunks) != 0)
     {
         std::vector<char> chunk;
@@ -323,9 +353,6 @@ bool CVSTPluginAdapter::DeSerializeFrom(const Serialization::IReadDataStream& st
     }
     if (version > 1)
     {
-        int program = 0;
-        if (stream.ReadInt("programNumber", program))
-            Dispatch(VST2::effSetProgram, 0, program);
         char* name = nullptr;
         if (stream.ReadString("programName", name) && name != nullptr)
         {
@@ -337,7 +364,7 @@ bool CVSTPluginAdapter::DeSerializeFrom(const Serialization::IReadDataStream& st
     }
     if ((mEffect->flags & VST2::effFlagsProgramChunks) == 0)
     {
-        for (int i = 0; i < mEffect->numParams; ++i)
+        for (int i = 0; i < mProcessor->GetParamsCount(); ++i)
         {
             double value = 0.0;
             if (stream.ReadDouble(("p" + std::to_string(i)).c_str(), value))
@@ -376,9 +403,9 @@ bool CVSTPresetFile::Load(const char* path)
         char name[VST2::kVstMaxProgNameLen + 1] = {};
         std::strncpy(name, program.name.c_str(), VST2::kVstMaxProgNameLen);
         Dispatch(VST2::effSetProgramName, 0, 0, name);
-        const int count = std::min(static_cast<int>(program.params.size()), mEffect->numParams);
+        const int count = std::min(static_cast<int>(program.params.size()), BoundedParamsCount(*mEffect));
         for (int i = 0; i < count; ++i)
-            mEffect->setParameter(mEffect, i, program.params[static_cast<size_t>(i)]);
+            SendParamValue(mEffect, i, program.params[static_cast<size_t>(i)]);
     };
     if (preset.opaque)
     {
@@ -398,7 +425,8 @@ bool CVSTPresetFile::Load(const char* path)
         return true;
     }
     const auto current = static_cast<int>(Dispatch(VST2::effGetProgram));
-    const int count = static_cast<int>(preset.programs.size());
+    // Programs past the plug-in's own are not sent.
+    const int count = std::min(static_cast<int>(preset.programs.size()), BoundedProgramsCount(*mEffect));
     for (int i = 0; i < count; ++i)
     {
         if (i == current)
@@ -427,11 +455,11 @@ bool CVSTPresetFile::Save(const char* path)
     preset.fxVersion = mEffect->version;
     auto currentProgram = [this]() {
         SFXPreset::SProgram program;
-        char name[96] = {};
+        char name[VST2::kVstStringBufferSize] = {};
         Dispatch(VST2::effGetProgramName, 0, 0, name);
         name[sizeof(name) - 1] = '\0';
         program.name = std::string(name).substr(0, 27);
-        for (int i = 0; i < mEffect->numParams; ++i)
+        for (int i = 0; i < BoundedParamsCount(*mEffect); ++i)
             program.params.push_back(mEffect->getParameter(mEffect, i));
         return program;
     };
@@ -444,7 +472,7 @@ bool CVSTPresetFile::Save(const char* path)
         if (size <= 0 || data == nullptr || static_cast<std::size_t>(size) > PluginHost::kMaxHostedStateBytes)
             return false;
         preset.chunk.assign(static_cast<char*>(data), static_cast<char*>(data) + size);
-        preset.numPrograms = preset.bank ? mEffect->numPrograms : mEffect->numParams;
+        preset.numPrograms = preset.bank ? BoundedProgramsCount(*mEffect) : BoundedParamsCount(*mEffect);
         preset.programName = currentProgram().name;
     }
     else if (!preset.bank)
@@ -455,7 +483,7 @@ bool CVSTPresetFile::Save(const char* path)
     {
         const SFXPreset::SProgram snapshot = currentProgram();
         const auto current = static_cast<int>(Dispatch(VST2::effGetProgram));
-        for (int i = 0; i < mEffect->numPrograms; ++i)
+        for (int i = 0; i < BoundedProgramsCount(*mEffect); ++i)
         {
             if (i == current)
             {
@@ -472,7 +500,7 @@ bool CVSTPresetFile::Save(const char* path)
         std::strncpy(name, snapshot.name.c_str(), VST2::kVstMaxProgNameLen);
         Dispatch(VST2::effSetProgramName, 0, 0, name);
         for (int i = 0; i < static_cast<int>(snapshot.params.size()); ++i)
-            mEffect->setParameter(mEffect, i, snapshot.params[static_cast<size_t>(i)]);
+            SendParamValue(mEffect, i, snapshot.params[static_cast<size_t>(i)]);
     }
     const std::vector<char> bytes = WriteFXPreset(preset);
     return PluginHost::WriteFileReplacing(path, bytes.data(), bytes.size());

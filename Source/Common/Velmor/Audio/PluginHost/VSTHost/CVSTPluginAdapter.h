@@ -62,9 +62,10 @@ public:
     static constexpr int kVendorVersion = 1000;
 
     /** Null when the file does not load or holds no plug-in of that identifier (0: a plain
-        plug-in, else a shell's sub-plug-in). The path must already be checked against the
-        plug-in folders. */
-    static CVSTPluginAdapter* Create(const char* path, int pluginId);
+        plug-in, else a shell's sub-plug-in), or when the plug-in cannot be hosted: no
+        processReplacing, or a count beyond the bounds of VSTLimits.h; then error, when given,
+        says why. The path must already be checked against the plug-in folders. */
+    static CVSTPluginAdapter* Create(const char* path, int pluginId, std::string* error = nullptr);
     /** (identifier, name): one entry with identifier 0 for a plain plug-in, a shell's sub-plug-ins
         in its order, none for a file that does not load. */
     static std::vector<std::pair<int, std::string>> ListPlugins(const char* path);
@@ -99,10 +100,12 @@ private:
     private:
         VST2::AEffect* mEffect;
         int mIndex;
-        mutable char mName[96] = {};
+        mutable char mName[VST2::kVstStringBufferSize] = {};
     };
 
-    CVSTPluginAdapter(VST2::AEffect* effect, PluginHost::SBundle* bundle, const std::string& fallbackName);
+    CVSTPluginAdapter(VST2::AEffect* effect, PluginHost::SBundle* bundle);
+    /** After effOpen: empty when the plug-in can be hosted, else why not. */
+    std::string Init(const std::string& fallbackName);
     VST2::VstIntPtr Dispatch(VST2::VstInt32 opcode, VST2::VstInt32 index = 0, VST2::VstIntPtr value = 0,
                              void* ptr = nullptr) const
     {

@@ -20,7 +20,33 @@ struct SFixtureVST2Counters
     double tempo;
     double ppq;
     int timeFlags;
+    double toldSampleRate;         // the last effSetSampleRate, else the answer during effOpen
+    bool resumed;                  // effMainsChanged
+    int settingsWhileResumed;      // effSetSampleRate and effSetBlockSize while processing
+    int outOfRangePrograms;        // effSetProgram past the programs
+    int outOfRangeValues;          // setParameter with NaN, infinite or outside 0...1
+    int eventsCount;               // MIDI events received, each with the process call it preceded
+    int eventBeforeCall[16];
+    int eventDelta[16];
+};
+
+// What the hostile build ("FixtureHostile.so", exported "VelmorFixtureVST2Hostile") does
+// differently: set before the plug-in is created; zero counts keep the usual ones.
+struct SFixtureVST2Hostile
+{
+    int numParams;
+    int numPrograms;
+    int numInputs;
+    int numOutputs;
+    int initialDelay;
+    bool noReplacing;        // neither processReplacing nor its flag
+    bool chunks;             // state as chunks
+    bool reloadOnSetProgram; // selecting a program brings back its stored values, as some plug-ins do
+    bool longNames;          // every string it is asked for fills 256 bytes
+    bool shell;              // a shell of two, whose names are long with longNames
+    int inputsOnResume;      // the inputs it reports from effMainsChanged(1) on
 };
 
 using FixtureVST2CountersFunction = SFixtureVST2Counters* (*)();
+using FixtureVST2HostileFunction = SFixtureVST2Hostile* (*)();
 using FixtureVST2EditFunction = void (*)(int index, float value);

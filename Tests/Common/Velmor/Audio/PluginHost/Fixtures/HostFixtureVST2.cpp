@@ -1,7 +1,7 @@
 // Small VST 2 plug-ins for the hosting tests, on our own declarations: mono, the input delayed by
-// 7 samples times parameter 0 ("Gain", default 0.5), four programs of two parameters. Built three
-// times: with parameters as state, with chunks (FIXTURE_CHUNKS), and as a shell of two
-// (FIXTURE_SHELL).
+// 7 samples times parameter 0 ("Gain", default 0.5), four programs of two parameters. Built four
+// times: with parameters as state, with chunks (FIXTURE_CHUNKS), as a shell of two
+// (FIXTURE_SHELL), and as a plug-in that misbehaves as the test asks (FIXTURE_HOSTILE).
 #include "FixtureVST2Counters.h"
 
 #include "Platform/VST2/AEffect.h"
@@ -9,8 +9,10 @@
 #include "Platform/VST2/Structs.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 using namespace Velmor::Platform::VST2;
 
@@ -18,6 +20,7 @@ namespace
 {
 
 SFixtureVST2Counters gCounters{};
+SFixtureVST2Hostile gHostile{};
 AEffect* gLastEffect = nullptr; // the newest instance, for the edit hook
 constexpr int kLatency = 7;
 constexpr int kPrograms = 4;
@@ -28,6 +31,7 @@ struct SFixture
     AEffect effect{};
     audioMasterCallback host = nullptr;
     float params[kPrograms][kParams] = {};
+    float stored[kPrograms][kParams] = {}; // what selecting a program brings back when it reloads
     char names[kPrograms][32] = {};
     int program = 0;
     float history[kLatency] = {};
@@ -40,14 +44,31 @@ SFixture* Of(AEffect* effect)
     return static_cast<SFixture*>(effect->object);
 }
 
+// A long name fills the whole 256 bytes a host should have given.
+void Text(void* ptr, const char* text)
+{
+#ifdef FIXTURE_HOSTILE
+    if (gHostile.longNames)
+    {
+        std::memset(ptr, 'L', 255);
+        static_cast<char*>(ptr)[255] = '\0';
+        return;
+    }
+#endif
+    std::strcpy(static_cast<char*>(ptr), text);
+}
+
 VstIntPtr Dispatcher(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)
 {
     SFixture& self = *Of(effect);
     switch (opcode)
     {
     case effOpen:
+        // Kept as its settings until it is told others.
         gCounters.sampleRateDuringOpen = self.host(effect, audioMasterGetSampleRate, 0, 0, nullptr, 0);
         gCounters.blockSizeDuringOpen = self.host(effect, audioMasterGetBlockSize, 0, 0, nullptr, 0);
+        gCounters.toldSampleRate = static_cast<double>(gCounters.sampleRateDuringOpen);
+        gCounters.announcedBlock = static_cast<int>(gCounters.blockSizeDuringOpen);
         gCounters.vendorVersion = self.host(effect, audioMasterGetVendorVersion, 0, 0, nullptr, 0);
         self.host(effect, audioMasterGetVendorString, 0, 0, gCounters.vendor, 0);
         self.host(effect, audioMasterGetProductString, 0, 0, gCounters.product, 0);
@@ -58,8 +79,14 @@ VstIntPtr Dispatcher(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr
         delete &self;
         return 0;
     case effSetProgram:
+        if (value < 0 || value >= effect->numPrograms)
+            ++gCounters.outOfRangePrograms;
         if (value >= 0 && value < kPrograms)
+        {
             self.program = static_cast<int>(value);
+            if (gHostile.reloadOnSetProgram)
+                std::copy(self.stored[self.program], self.stored[self.program] + kParams, self.params[self.program]);
+        }
         return 0;
     case effGetProgram:
         return self.program;
@@ -67,15 +94,15 @@ VstIntPtr Dispatcher(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr
         std::strncpy(self.names[self.program], static_cast<const char*>(ptr), 24);
         return 0;
     case effGetProgramName:
-        std::strcpy(static_cast<char*>(ptr), self.names[self.program]);
+        Text(ptr, self.names[self.program]);
         return 0;
     case effGetProgramNameIndexed:
         if (index < 0 || index >= kPrograms)
             return 0;
-        std::strcpy(static_cast<char*>(ptr), self.names[index]);
+        Text(ptr, self.names[index]);
         return 1;
     case effGetParamName:
-        std::strcpy(static_cast<char*>(ptr), index == 0 ? "Gain" : "Other");
+        Text(ptr, index == 0 ? "Gain" : "Other");
         return 0;
     case effGetParamDisplay:
         // "Other" shows nothing, so the host formats it itself.
@@ -83,12 +110,30 @@ VstIntPtr Dispatcher(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr
             std::snprintf(static_cast<char*>(ptr), 16, "%.3f", self.params[self.program][0]);
         return 0;
     case effGetParamLabel:
-        std::strcpy(static_cast<char*>(ptr), index == 0 ? "x" : "");
+        Text(ptr, index == 0 ? "x" : "");
+        return 0;
+    case effSetSampleRate:
+        gCounters.toldSampleRate = opt;
+        gCounters.settingsWhileResumed += gCounters.resumed ? 1 : 0;
         return 0;
     case effSetBlockSize:
         gCounters.announcedBlock = static_cast<int>(value);
+        gCounters.settingsWhileResumed += gCounters.resumed ? 1 : 0;
         return 0;
+    case effProcessEvents:
+    {
+        const auto* events = static_cast<const VstEvents*>(ptr);
+        for (int i = 0; i < events->numEvents && gCounters.eventsCount < 16; ++i)
+        {
+            gCounters.eventBeforeCall[gCounters.eventsCount] = gCounters.processCalls;
+            gCounters.eventDelta[gCounters.eventsCount++] = events->events[i]->deltaFrames;
+        }
+        return 1;
+    }
     case effMainsChanged:
+        gCounters.resumed = value != 0;
+        if (value != 0 && gHostile.inputsOnResume != 0)
+            effect->numInputs = gHostile.inputsOnResume;
         if (value != 0)
             std::fill(self.history, self.history + kLatency, 0.0f);
         return 0;
@@ -127,10 +172,13 @@ VstIntPtr Dispatcher(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr
         return 1;
     }
     case effGetEffectName:
-        std::strcpy(static_cast<char*>(ptr), "Fixture VST2");
+        Text(ptr, "Fixture VST2");
         return 1;
     case effGetVendorString:
-        std::strcpy(static_cast<char*>(ptr), "Velmor Fixtures");
+        Text(ptr, "Velmor Fixtures");
+        return 1;
+    case effGetProductString:
+        Text(ptr, "");
         return 1;
     case effGetPlugCategory:
         return kPlugCategEffect;
@@ -171,6 +219,8 @@ void ProcessReplacing(AEffect* effect, float** inputs, float** outputs, VstInt32
 
 void SetParameter(AEffect* effect, VstInt32 index, float value)
 {
+    if (!(value >= 0.0f && value <= 1.0f))
+        ++gCounters.outOfRangeValues;
     if (index >= 0 && index < kParams)
         Of(effect)->params[Of(effect)->program][index] = value;
 }
@@ -202,16 +252,31 @@ AEffect* MakePlugin(audioMasterCallback host, VstInt32 uniqueID)
     e.uniqueID = uniqueID;
     e.version = 0x010203;
     e.object = self;
+#ifdef FIXTURE_HOSTILE
+    if (gHostile.chunks)
+        e.flags |= effFlagsProgramChunks;
+    if (gHostile.noReplacing)
+    {
+        e.processReplacing = nullptr;
+        e.flags &= ~effFlagsCanReplacing;
+    }
+    for (auto [field, count] : {std::pair{&e.numParams, gHostile.numParams}, std::pair{&e.numPrograms, gHostile.numPrograms},
+                                std::pair{&e.numInputs, gHostile.numInputs}, std::pair{&e.numOutputs, gHostile.numOutputs},
+                                std::pair{&e.initialDelay, gHostile.initialDelay}})
+        if (count != 0)
+            *field = count;
+#endif
     for (int p = 0; p < kPrograms; ++p)
     {
         self->params[p][0] = 0.5f;
+        self->stored[p][0] = 0.5f;
         std::snprintf(self->names[p], sizeof(self->names[p]), "Program %d", p + 1);
     }
     gLastEffect = &e;
     return &e;
 }
 
-#ifdef FIXTURE_SHELL
+#if defined(FIXTURE_SHELL) || defined(FIXTURE_HOSTILE)
 struct SShell
 {
     AEffect effect{};
@@ -231,7 +296,7 @@ VstIntPtr ShellDispatcher(AEffect* effect, VstInt32 opcode, VstInt32, VstIntPtr,
         static const VstInt32 kIds[] = {MakeFourCC('F', 's', 'a', '1'), MakeFourCC('F', 's', 'a', '2')};
         if (shell->next >= 2)
             return 0;
-        std::strcpy(static_cast<char*>(ptr), kNames[shell->next]);
+        Text(ptr, kNames[shell->next]);
         return kIds[shell->next++];
     }
     case effClose:
@@ -240,6 +305,22 @@ VstIntPtr ShellDispatcher(AEffect* effect, VstInt32 opcode, VstInt32, VstIntPtr,
     default:
         return 0;
     }
+}
+
+AEffect* ShellEntry(audioMasterCallback host)
+{
+    const VstIntPtr wanted = host(nullptr, audioMasterCurrentId, 0, 0, nullptr, 0);
+    if (wanted == 0)
+    {
+        auto* shell = new SShell;
+        shell->effect.magic = kEffectMagic;
+        shell->effect.dispatcher = &ShellDispatcher;
+        shell->effect.object = shell;
+        return &shell->effect;
+    }
+    if (wanted != MakeFourCC('F', 's', 'a', '1') && wanted != MakeFourCC('F', 's', 'a', '2'))
+        return nullptr;
+    return MakePlugin(host, static_cast<VstInt32>(wanted));
 }
 #endif
 
@@ -250,6 +331,11 @@ extern "C" {
 __attribute__((visibility("default"))) SFixtureVST2Counters* VelmorFixtureVST2Counters()
 {
     return &gCounters;
+}
+
+__attribute__((visibility("default"))) SFixtureVST2Hostile* VelmorFixtureVST2Hostile()
+{
+    return &gHostile;
 }
 
 // The newest instance edits a parameter as its editor would: begin, set and automate, end.
@@ -268,18 +354,11 @@ __attribute__((visibility("default"))) AEffect* VSTPluginMain(audioMasterCallbac
 {
     gCounters.versionDuringEntry = host(nullptr, audioMasterVersion, 0, 0, nullptr, 0);
 #ifdef FIXTURE_SHELL
-    const VstIntPtr wanted = host(nullptr, audioMasterCurrentId, 0, 0, nullptr, 0);
-    if (wanted == 0)
-    {
-        auto* shell = new SShell;
-        shell->effect.magic = kEffectMagic;
-        shell->effect.dispatcher = &ShellDispatcher;
-        shell->effect.object = shell;
-        return &shell->effect;
-    }
-    if (wanted != MakeFourCC('F', 's', 'a', '1') && wanted != MakeFourCC('F', 's', 'a', '2'))
-        return nullptr;
-    return MakePlugin(host, static_cast<VstInt32>(wanted));
+    return ShellEntry(host);
+#elif defined(FIXTURE_HOSTILE)
+    if (gHostile.shell)
+        return ShellEntry(host);
+    return MakePlugin(host, MakeFourCC('F', 'x', 'h', '1'));
 #elif defined(FIXTURE_CHUNKS)
     return MakePlugin(host, MakeFourCC('F', 'x', 'c', '1'));
 #else
