@@ -23,9 +23,6 @@ TEST(X11MessageBoxTest, AnswersRealClicksAndKeys)
     GUI::Private::CGUIRunLoop loop;
     CX11Backend backend;
     ASSERT_TRUE(backend.Connect());
-    // X has no boxes of its own: the backend shows the toolkit's.
-    GUI::Dialogs::CMessageBoxWindowPresenter presenter;
-    GUI::Private::SetMessageBoxPresenter(&presenter);
     xcb_connection_t* user = xcb_connect(nullptr, nullptr);
     GUI::Private::SBackendMessageBox box;
     box.title = "Save changes?";
@@ -75,7 +72,6 @@ TEST(X11MessageBoxTest, AnswersRealClicksAndKeys)
         EXPECT_TRUE(acted) << test.name;
         EXPECT_EQ(backend.GetWindowCount(), 0) << test.name;
     }
-    GUI::Private::SetMessageBoxPresenter(nullptr);
     xcb_disconnect(user);
 }
 

@@ -177,4 +177,16 @@ std::int32_t CMessageBoxWindowPresenter::Show(Private::IGUIBackend& backend, con
     return window.Run();
 }
 
+namespace
+{
+// Wherever the dialogs are linked, a backend without boxes of its own shows this one, as the X11
+// backend always did; a presenter set before (a test's) stays.
+CMessageBoxWindowPresenter gDrawnBoxes;
+[[maybe_unused]] const bool kDrawnBoxesPresented = [] {
+    if (Private::GetMessageBoxPresenter() == nullptr)
+        Private::SetMessageBoxPresenter(&gDrawnBoxes);
+    return true;
+}();
+} // namespace
+
 } // namespace Velmor::GUI::Dialogs

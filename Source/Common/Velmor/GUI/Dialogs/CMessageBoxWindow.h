@@ -41,7 +41,8 @@ private:
     int mHeight = 0;
 };
 
-/** Presents every message box as a CMessageBoxWindow. */
+/** Presents every message box as a CMessageBoxWindow: the presenter wherever the dialogs are
+    linked, unless another was set. */
 class CMessageBoxWindowPresenter final : public Private::IMessageBoxPresenter
 {
 public:

@@ -27,6 +27,11 @@ TEST(MessageBoxWindowTest, TextBreaksIntoLines)
     EXPECT_EQ(CMessageBoxWindow::BreakLines("abcdef", 4), (std::vector<std::string>{"abcd", "ef"}));
 }
 
+TEST(MessageBoxWindowTest, PresentsTheBoxesOfBackendsWithoutTheirOwnWhereverTheDialogsAreLinked)
+{
+    EXPECT_NE(dynamic_cast<CMessageBoxWindowPresenter*>(Private::GetMessageBoxPresenter()), nullptr);
+}
+
 /** Runs a step inside the loop the box runs itself. */
 void PostBoxStep(Private::CGUIRunLoop& loop, std::function<void()> step)
 {
