@@ -124,6 +124,21 @@ bool CHeadlessBackend::SetWindowParent(BackendWindow window, BackendWindow paren
     return true;
 }
 
+bool CHeadlessBackend::ToScreen(BackendWindow window, std::int32_t& x, std::int32_t& y)
+{
+    if (Find(window) == nullptr)
+        return false;
+    for (BackendWindow at = window; at != 0; at = GetParentWindow(at))
+    {
+        const CWindow* record = Find(at);
+        if (record == nullptr)
+            break;
+        x += record->frame.x;
+        y += record->frame.y;
+    }
+    return true;
+}
+
 bool CHeadlessBackend::IsWindow(BackendWindow window)
 {
     return Find(window) != nullptr;

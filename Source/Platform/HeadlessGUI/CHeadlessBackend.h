@@ -64,6 +64,7 @@ public:
     SBackendRect GetScreenBounds() override { return mScreen; }
     std::int32_t ShowMessageBox(const GUI::Private::SBackendMessageBox& box) override;
     void SetInputSink(GUI::Private::IBackendInputSink* sink) override { mSink = sink; }
+    GUI::Private::IBackendInputSink* GetInputSink() const override { return mSink; }
     int GetDescriptor() override { return -1; }
     /** Hands every queued input to the sink, in order. */
     void DispatchEvents() override;
@@ -71,6 +72,8 @@ public:
     BackendWindow GetParentWindow(BackendWindow window) override;
     std::vector<BackendWindow> GetChildWindows(BackendWindow window) override;
     bool SetWindowParent(BackendWindow window, BackendWindow parent) override;
+    /** Adds the frames of the window and the windows it lies in (a foreign parent's lies at 0, 0). */
+    bool ToScreen(BackendWindow window, std::int32_t& x, std::int32_t& y) override;
 
     CManualClock& GetManualClock() { return mClock; }
     /** Queues the input; an input without a time gets the clock's present time. */

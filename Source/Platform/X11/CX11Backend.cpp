@@ -1,10 +1,10 @@
 #include "Platform/X11/CX11Backend.h"
 
 #include "Platform/X11/CX11Connection.h"
-#include "Platform/X11/CX11MessageBox.h"
 #include "Platform/X11/SelectionData.h"
 #include "Platform/X11/X11Keys.h"
 #include "Velmor/GUI/IEvent.h"
+#include "Velmor/GUI/Private/GUIServices.h"
 #include "Velmor/Graphics/BitmapContexts.h"
 
 #include <algorithm>
@@ -553,8 +553,8 @@ SBackendRect CX11Backend::GetScreenBounds()
 
 std::int32_t CX11Backend::ShowMessageBox(const SBackendMessageBox& box)
 {
-    CX11MessageBox dialog(*this, box);
-    return dialog.Run();
+    GUI::Private::IMessageBoxPresenter* presenter = GUI::Private::GetMessageBoxPresenter();
+    return presenter != nullptr ? presenter->Show(*this, box) : -1;
 }
 
 void CX11Backend::SetContentScale(double scale)

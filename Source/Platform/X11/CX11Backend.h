@@ -52,7 +52,7 @@ public:
     CX11Backend& operator=(const CX11Backend&) = delete;
 
     /** Opens the display now; false when there is none. */
-    bool Connect();
+    bool Connect() override;
 
     BackendWindow CreateWindow(const GUI::Private::SBackendWindowParams& params) override;
     void SetNullWindow(BackendWindow window, bool isNull) override { mNullWindows.Set(window, isNull); }
@@ -70,9 +70,10 @@ public:
     void Present(BackendWindow window, const SBackendRect* rects, int count) override;
     void SetCursor(BackendWindow window, std::int32_t kind) override;
     SBackendRect GetScreenBounds() override;
+    /** Through the message box presenter of the GUI services: X has no boxes of its own. */
     std::int32_t ShowMessageBox(const GUI::Private::SBackendMessageBox& box) override;
     void SetInputSink(GUI::Private::IBackendInputSink* sink) override { mSink = sink; }
-    GUI::Private::IBackendInputSink* GetInputSink() const { return mSink; }
+    GUI::Private::IBackendInputSink* GetInputSink() const override { return mSink; }
     /** One descriptor for everything: the display connection and the events the backend read
         while it waited for replies. Stays the same while the connection closes and reopens. */
     int GetDescriptor() override { return mEpoll; }
@@ -104,7 +105,10 @@ public:
 
     /** A point of the window (in the toolkit's pixels) on the screen; false (and the point as it
         was) without the window or the display. */
-    bool ToScreen(BackendWindow window, std::int32_t& x, std::int32_t& y);
+    bool ToScreen(BackendWindow window, std::int32_t& x, std::int32_t& y) override;
+    /** Grabs the X pointer and keyboard for the window. */
+    void GrabInput(BackendWindow window) override;
+    void ReleaseInput() override;
 
     /** For tests and the clipboard: the open connection, or null. */
     xcb_connection_t* GetConnection() const;

@@ -357,4 +357,31 @@ void CX11Backend::Translate(const void* queued)
     }
 }
 
+void CX11Backend::GrabInput(BackendWindow window)
+{
+    xcb_connection_t* c = GetConnection();
+    if (c == nullptr)
+        return;
+    const auto xid = static_cast<xcb_window_t>(window);
+    // Pointer events over our own windows go to them; anywhere else to the grabbing window.
+    std::free(xcb_grab_pointer_reply(
+        c,
+        xcb_grab_pointer(c, 1, xid,
+                         XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION,
+                         XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
+        nullptr));
+    std::free(xcb_grab_keyboard_reply(
+        c, xcb_grab_keyboard(c, 1, xid, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC), nullptr));
+}
+
+void CX11Backend::ReleaseInput()
+{
+    if (xcb_connection_t* c = GetConnection())
+    {
+        xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
+        xcb_ungrab_pointer(c, XCB_CURRENT_TIME);
+        xcb_flush(c);
+    }
+}
+
 } // namespace Velmor::Platform::X11

@@ -14,6 +14,8 @@ constexpr const char* kCursorNames[kSystemCursorCount] = {
     "system::size_up_right", "system::no",    "system::working",       "system::Ibeam", "system::open_hand",
 };
 
+IMessageBoxPresenter* gMessageBoxPresenter = nullptr;
+
 void ShowSimple(IGUIBackend& backend, const char* text, const char* title, std::int32_t kind)
 {
     SBackendMessageBox box;
@@ -55,6 +57,16 @@ std::uint32_t GetSystemColor(int index)
         case 3: return 0xFFFFFF; // control background
         default: return 0;
     }
+}
+
+void SetMessageBoxPresenter(IMessageBoxPresenter* presenter)
+{
+    gMessageBoxPresenter = presenter;
+}
+
+IMessageBoxPresenter* GetMessageBoxPresenter()
+{
+    return gMessageBoxPresenter;
 }
 
 std::int32_t ShowMessageBox(IGUIBackend& backend, const CMessageBoxInfo& info)

@@ -29,6 +29,20 @@ struct CMessageBoxInfo
     std::int32_t kind = 0;           // 0 none, 1 information, 2 error, 3 warning
 };
 
+/** Shows message boxes in windows of a backend that has no boxes of the system's (X11): the
+    toolkit's drawn box, a script in tests. */
+class IMessageBoxPresenter
+{
+public:
+    /** As IGUIBackend::ShowMessageBox answers. */
+    virtual std::int32_t Show(IGUIBackend& backend, const SBackendMessageBox& box) = 0;
+    virtual ~IMessageBoxPresenter() = default;
+};
+
+/** The presenter such backends use (null: every box answers -1, as closed). GUI thread only. */
+void SetMessageBoxPresenter(IMessageBoxPresenter* presenter);
+IMessageBoxPresenter* GetMessageBoxPresenter();
+
 /** The index of the button chosen (first 0), -1 when closed or timed out, 0 without buttons. */
 std::int32_t ShowMessageBox(IGUIBackend& backend, const CMessageBoxInfo& info);
 void ShowInformationMessage(IGUIBackend& backend, const char* text, const char* title);

@@ -187,6 +187,16 @@ public:
         update cycle does (here: whoever calls the windows' Redraw). Without one, the toolkit's
         windows redraw what was invalidated from their thread's run loop, at most once a turn. */
     virtual bool HasDisplayCycle() { return true; }
+    // What the toolkit's own pop-ups and modal windows need (menus, message boxes, choosers).
+    /** Opens the display now; false when there is none. */
+    virtual bool Connect() { return true; }
+    virtual IBackendInputSink* GetInputSink() const = 0;
+    /** A point of the window on the screen; false (and the point as it was) without the window. */
+    virtual bool ToScreen(BackendWindow, std::int32_t&, std::int32_t&) { return false; }
+    /** While a pop-up is open: pointer events over the backend's windows go to them, anywhere
+        else to the given window, and every key to it; until ReleaseInput. */
+    virtual void GrabInput(BackendWindow) {}
+    virtual void ReleaseInput() {}
     virtual ~IGUIBackend() = default;
 };
 

@@ -77,6 +77,14 @@ public:
     void SetNullWindow(Private::BackendWindow window, bool isNull) override { mBackend.SetNullWindow(window, isNull); }
     bool IsNullWindow(Private::BackendWindow window) override { return mBackend.IsNullWindow(window); }
     bool HasDisplayCycle() override { return mBackend.HasDisplayCycle(); }
+    bool Connect() override { return mBackend.Connect(); }
+    Private::IBackendInputSink* GetInputSink() const override { return mBackend.GetInputSink(); }
+    bool ToScreen(Private::BackendWindow window, std::int32_t& x, std::int32_t& y) override
+    {
+        return mBackend.ToScreen(window, x, y);
+    }
+    void GrabInput(Private::BackendWindow window) override { mBackend.GrabInput(window); }
+    void ReleaseInput() override { mBackend.ReleaseInput(); }
 
 private:
     Private::IGUIBackend& mBackend;

@@ -1,14 +1,14 @@
-#include "Platform/X11/CX11MessageBox.h"
+#include "Velmor/GUI/Dialogs/CMessageBoxWindow.h"
 
-#include "Platform/X11/CModalInputScope.h"
 #include "Velmor/Core/ICommand.h"
 #include "Velmor/GUI/IEvent.h"
 #include "Velmor/GUI/Private/CGUIRunLoop.h"
+#include "Velmor/GUI/Private/CModalInputScope.h"
 #include "Velmor/GUI/Widgets/ControlPainter.h"
 
 #include <algorithm>
 
-namespace Velmor::Platform::X11
+namespace Velmor::GUI::Dialogs
 {
 
 namespace
@@ -19,7 +19,7 @@ constexpr std::size_t kLineCharacters = 58;
 constexpr std::size_t kMaxLines = 30;
 } // namespace
 
-CX11MessageBox::CX11MessageBox(CX11Backend& backend, const GUI::Private::SBackendMessageBox& box)
+CMessageBoxWindow::CMessageBoxWindow(Private::IGUIBackend& backend, const Private::SBackendMessageBox& box)
     : mBackend(backend), mBox(box)
 {
     if (mBox.buttons.empty())
@@ -35,7 +35,7 @@ CX11MessageBox::CX11MessageBox(CX11Backend& backend, const GUI::Private::SBacken
     mHeight = kBoxMargin + kBoxLineHeight + 8 + static_cast<int>(mLines.size()) * kBoxLineHeight + kBoxMargin + kButtonHeight + kBoxMargin;
 }
 
-std::vector<std::string> CX11MessageBox::BreakLines(const std::string& text, std::size_t width)
+std::vector<std::string> CMessageBoxWindow::BreakLines(const std::string& text, std::size_t width)
 {
     std::vector<std::string> lines;
     std::size_t start = 0;
@@ -75,16 +75,16 @@ std::vector<std::string> CX11MessageBox::BreakLines(const std::string& text, std
     }
 }
 
-SBackendRect CX11MessageBox::GetButtonRect(int index) const
+Private::SBackendRect CMessageBoxWindow::GetButtonRect(int index) const
 {
     const int x = kWidth - kBoxMargin - (index + 1) * kButtonWidth - index * 10;
-    return SBackendRect{x, mHeight - kBoxMargin - kButtonHeight, kButtonWidth, kButtonHeight};
+    return Private::SBackendRect{x, mHeight - kBoxMargin - kButtonHeight, kButtonWidth, kButtonHeight};
 }
 
-void CX11MessageBox::Draw()
+void CMessageBoxWindow::Draw()
 {
-    PaintWindow(mBackend, mWindow, [this](Graphics::IDrawSurface& surface) {
-        using namespace GUI::Widgets::ControlPainter;
+    Private::PaintWindow(mBackend, mWindow, [this](Graphics::IDrawSurface& surface) {
+        using namespace Widgets::ControlPainter;
         PaintWindowBackground(surface, Core::C2DRectangle(0, 0, kWidth, mHeight));
         PaintLabel(surface, Core::C2DRectangle(kBoxMargin, kBoxMargin, kWidth - 2 * kBoxMargin, kBoxLineHeight), mBox.title.c_str(),
                    true);
@@ -96,20 +96,20 @@ void CX11MessageBox::Draw()
         }
         for (std::size_t i = 0; i < mBox.buttons.size(); ++i)
         {
-            const SBackendRect rect = GetButtonRect(static_cast<int>(i));
+            const Private::SBackendRect rect = GetButtonRect(static_cast<int>(i));
             PaintButton(surface, Core::C2DRectangle(rect.x, rect.y, rect.width, rect.height), mBox.buttons[i].c_str(), false,
                         i == 0, true);
         }
     });
 }
 
-std::int32_t CX11MessageBox::Run()
+std::int32_t CMessageBoxWindow::Run()
 {
-    GUI::Private::CGUIRunLoop* loop = GUI::Private::CGUIRunLoop::GetCurrent();
+    Private::CGUIRunLoop* loop = Private::CGUIRunLoop::GetCurrent();
     if (loop == nullptr)
         return -1;
-    const SBackendRect screen = mBackend.GetScreenBounds();
-    GUI::Private::SBackendWindowParams params;
+    const Private::SBackendRect screen = mBackend.GetScreenBounds();
+    Private::SBackendWindowParams params;
     params.frame = {screen.x + (screen.width - kWidth) / 2, screen.y + (screen.height - mHeight) / 3, kWidth, mHeight};
     params.title = mBox.title;
     params.type = 1;
@@ -118,15 +118,15 @@ std::int32_t CX11MessageBox::Run()
     mWindow = mBackend.CreateWindow(params);
     if (mWindow == 0)
         return -1;
-    CModalInputScope scope(mBackend, *this, *loop);
+    Private::CModalInputScope scope(mBackend, *this, *loop);
     mBackend.ShowWindow(mWindow, true);
     mBackend.FocusWindow(mWindow);
     Draw();
     struct CTimeout final : Core::ICommand
     {
-        explicit CTimeout(CX11MessageBox& box) : box(box) {}
+        explicit CTimeout(CMessageBoxWindow& box) : box(box) {}
         void Execute() override { box.mDone = true; }
-        CX11MessageBox& box;
+        CMessageBoxWindow& box;
     } timeout(*this);
     const int timer = mBox.timeoutSeconds >= 1 ? loop->AddTimer(mBox.timeoutSeconds * 1000, &timeout) : 0;
     loop->RunUntil([this] { return mDone; });
@@ -137,9 +137,9 @@ std::int32_t CX11MessageBox::Run()
     return mAnswer;
 }
 
-void CX11MessageBox::OnBackendInput(const SBackendInput& input)
+void CMessageBoxWindow::OnBackendInput(const Private::SBackendInput& input)
 {
-    using GUI::Private::EBackendInput;
+    using Private::EBackendInput;
     if (input.window != mWindow || mDone)
         return;
     switch (input.kind)
@@ -147,7 +147,7 @@ void CX11MessageBox::OnBackendInput(const SBackendInput& input)
         case EBackendInput::kButtonUp:
             for (std::size_t i = 0; i < mBox.buttons.size(); ++i)
             {
-                const SBackendRect rect = GetButtonRect(static_cast<int>(i));
+                const Private::SBackendRect rect = GetButtonRect(static_cast<int>(i));
                 if (input.button == 0 && input.x >= rect.x && input.y >= rect.y && input.x < rect.x + rect.width &&
                     input.y < rect.y + rect.height)
                 {
@@ -157,12 +157,12 @@ void CX11MessageBox::OnBackendInput(const SBackendInput& input)
             }
             break;
         case EBackendInput::kKeyDown:
-            if (input.key == GUI::Keys::kVirtualKeyEnter)
+            if (input.key == Keys::kVirtualKeyEnter)
             {
                 mAnswer = 0;
                 mDone = true;
             }
-            else if (input.key == GUI::Keys::kVirtualKeyEsc)
+            else if (input.key == Keys::kVirtualKeyEsc)
                 mDone = true;
             break;
         case EBackendInput::kCloseRequest: mDone = true; break;
@@ -171,4 +171,22 @@ void CX11MessageBox::OnBackendInput(const SBackendInput& input)
     }
 }
 
-} // namespace Velmor::Platform::X11
+std::int32_t CMessageBoxWindowPresenter::Show(Private::IGUIBackend& backend, const Private::SBackendMessageBox& box)
+{
+    CMessageBoxWindow window(backend, box);
+    return window.Run();
+}
+
+namespace
+{
+// Wherever the dialogs are linked, a backend without boxes of its own shows this one, as the X11
+// backend always did; a presenter set before (a test's) stays.
+CMessageBoxWindowPresenter gDrawnBoxes;
+[[maybe_unused]] const bool kDrawnBoxesPresented = [] {
+    if (Private::GetMessageBoxPresenter() == nullptr)
+        Private::SetMessageBoxPresenter(&gDrawnBoxes);
+    return true;
+}();
+} // namespace
+
+} // namespace Velmor::GUI::Dialogs

@@ -1,6 +1,6 @@
 #include "X11TestDisplay.h"
 
-#include "Platform/X11/CX11FileChooser.h"
+#include "Velmor/GUI/Dialogs/CFileChooserWindow.h"
 #include "Velmor/GUI/Private/CGUIRunLoop.h"
 
 #include "Support/CTemporaryFolder.h"
@@ -17,6 +17,7 @@ namespace
 {
 
 using namespace Testing;
+using GUI::Dialogs::CFileChooserWindow;
 using GUI::Dialogs::SFileRequest;
 
 TEST(X11FileChooserTest, ChoosesWithRealKeys)
@@ -29,7 +30,7 @@ TEST(X11FileChooserTest, ChoosesWithRealKeys)
     GUI::Private::CGUIRunLoop loop;
     CX11Backend backend;
     ASSERT_TRUE(backend.Connect());
-    CX11FileChooser chooser(backend);
+    CFileChooserWindow chooser(backend);
     GUI::Dialogs::SetFileChooser(&chooser);
     xcb_connection_t* user = xcb_connect(nullptr, nullptr);
     const auto key = [&](std::uint32_t keysym) { TypeKey(user, keysym); };
@@ -59,7 +60,7 @@ TEST(X11FileChooserTest, ChoosesWithRealKeys)
                 return;
             acted = true;
             if (test.kind == SFileRequest::EKind::kOpen && test.answered && test.keys.size() == 3)
-                WriteScreenshot(user, focused, CX11FileChooser::kWidth, CX11FileChooser::kHeight, "file-chooser");
+                WriteScreenshot(user, focused, CFileChooserWindow::kWidth, CFileChooserWindow::kHeight, "file-chooser");
             for (std::uint32_t keysym : test.keys)
                 key(keysym);
         });

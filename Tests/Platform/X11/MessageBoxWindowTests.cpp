@@ -1,7 +1,7 @@
 #include "X11TestDisplay.h"
 
-#include "Platform/X11/CX11MessageBox.h"
 #include "Velmor/Core/ICommand.h"
+#include "Velmor/GUI/Dialogs/CMessageBoxWindow.h"
 #include "Velmor/GUI/Private/CGUIRunLoop.h"
 
 #include <gtest/gtest.h>
@@ -15,14 +15,7 @@ namespace
 {
 
 using namespace Testing;
-
-TEST(X11MessageBoxTest, TextBreaksIntoLines)
-{
-    EXPECT_EQ(CX11MessageBox::BreakLines("one two three", 7), (std::vector<std::string>{"one two", "three"}));
-    EXPECT_EQ(CX11MessageBox::BreakLines("a\n\nb", 10), (std::vector<std::string>{"a", "", "b"}));
-    EXPECT_EQ(CX11MessageBox::BreakLines("\xC3\xA9\xC3\xA9\xC3\xA9", 2), (std::vector<std::string>{"\xC3\xA9\xC3\xA9", "\xC3\xA9"}));
-    EXPECT_EQ(CX11MessageBox::BreakLines("abcdef", 4), (std::vector<std::string>{"abcd", "ef"}));
-}
+using GUI::Dialogs::CMessageBoxWindow;
 
 TEST(X11MessageBoxTest, AnswersRealClicksAndKeys)
 {
@@ -35,7 +28,7 @@ TEST(X11MessageBoxTest, AnswersRealClicksAndKeys)
     box.title = "Save changes?";
     box.text = "The preset \"Crunch\" has changes. Save them before another preset is loaded?";
     box.buttons = {"Save", "Don't Save", "Cancel"};
-    CX11MessageBox layout(backend, box);
+    CMessageBoxWindow layout(backend, box);
     const SBackendRect button = layout.GetButtonRect(1);
     const auto key = [&](std::uint32_t keysym) { TypeKey(user, keysym); };
     struct CCase

@@ -1,8 +1,8 @@
 #include "X11TestDisplay.h"
 
-#include "Platform/X11/CX11MenuTracker.h"
 #include "Velmor/Core/ICommand.h"
 #include "Velmor/GUI/Private/CGUIRunLoop.h"
+#include "Velmor/GUI/Widgets/CPopupMenuTracker.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,7 @@ namespace
 {
 
 using namespace Testing;
+using GUI::Widgets::CPopupMenuTracker;
 
 TEST(X11MenuTrackerTest, PopUpMenusAnswerRealKeysAndClicks)
 {
@@ -22,7 +23,7 @@ TEST(X11MenuTrackerTest, PopUpMenusAnswerRealKeysAndClicks)
     GUI::Private::CGUIRunLoop loop;
     CX11Backend backend;
     ASSERT_TRUE(backend.Connect());
-    CX11MenuTracker tracker(backend);
+    CPopupMenuTracker tracker(backend);
     GUI::CMenuBase::SetTracker(&tracker);
     // Real input comes from another client, as from the user.
     xcb_connection_t* user = xcb_connect(nullptr, nullptr);
@@ -106,7 +107,7 @@ TEST(X11MenuTrackerTest, APointOfTheOwnerWindowIsTakenToTheScreen)
     VELMOR_REQUIRE_TEST_DISPLAY();
     GUI::Private::CGUIRunLoop loop;
     CX11Backend backend;
-    CX11MenuTracker tracker(backend);
+    CPopupMenuTracker tracker(backend);
     GUI::CMenuBase::SetTracker(&tracker);
     GUI::Private::SBackendWindowParams params;
     params.frame = {100, 50, 200, 100};

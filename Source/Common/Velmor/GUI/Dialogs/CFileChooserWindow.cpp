@@ -1,26 +1,27 @@
-#include "Platform/X11/CX11FileChooser.h"
+#include "Velmor/GUI/Dialogs/CFileChooserWindow.h"
 
-#include "Platform/X11/CModalInputScope.h"
 #include "Velmor/DataModel/CCaptureText.h"
 #include "Velmor/GUI/Dialogs/CFileChooserModel.h"
 #include "Velmor/GUI/IEvent.h"
 #include "Velmor/GUI/Private/CGUIRunLoop.h"
+#include "Velmor/GUI/Private/CModalInputScope.h"
 #include "Velmor/GUI/Widgets/CTextEditBox.h"
 #include "Velmor/GUI/Widgets/ControlPainter.h"
 
 #include <algorithm>
 
-namespace Velmor::Platform::X11
+namespace Velmor::GUI::Dialogs
 {
 
 namespace
 {
-using GUI::Widgets::ControlPainter::kListRowHeight;
+using Private::SBackendRect;
+using Widgets::ControlPainter::kListRowHeight;
 constexpr int kPad = 16;
-const SBackendRect kList{kPad, 40, CX11FileChooser::kWidth - 2 * kPad, 12 * kListRowHeight + 2};
-const SBackendRect kNameField{70, 330, CX11FileChooser::kWidth - 70 - kPad, 26};
-const SBackendRect kOk{CX11FileChooser::kWidth - kPad - 90, 374, 90, 26};
-const SBackendRect kCancel{CX11FileChooser::kWidth - kPad - 190, 374, 90, 26};
+const SBackendRect kList{kPad, 40, CFileChooserWindow::kWidth - 2 * kPad, 12 * kListRowHeight + 2};
+const SBackendRect kNameField{70, 330, CFileChooserWindow::kWidth - 70 - kPad, 26};
+const SBackendRect kOk{CFileChooserWindow::kWidth - kPad - 90, 374, 90, 26};
+const SBackendRect kCancel{CFileChooserWindow::kWidth - kPad - 190, 374, 90, 26};
 
 bool Inside(const SBackendRect& rect, std::int32_t x, std::int32_t y)
 {
@@ -33,10 +34,10 @@ Core::C2DRectangle ToRectangle(const SBackendRect& rect)
 }
 
 /** One run of the chooser window. */
-class CChooserSession final : public GUI::Private::IBackendInputSink
+class CChooserSession final : public Private::IBackendInputSink
 {
 public:
-    CChooserSession(CX11Backend& backend, const GUI::Dialogs::SFileRequest& request)
+    CChooserSession(Private::IGUIBackend& backend, const SFileRequest& request)
         : mBackend(backend), mRequest(request), mModel(request), mNameText(mModel.GetName().c_str()),
           mName(mNameText, nullptr)
     {
@@ -44,25 +45,25 @@ public:
 
     bool Run(std::string& path)
     {
-        GUI::Private::CGUIRunLoop* loop = GUI::Private::CGUIRunLoop::GetCurrent();
+        Private::CGUIRunLoop* loop = Private::CGUIRunLoop::GetCurrent();
         if (loop == nullptr)
             return false;
         const SBackendRect screen = mBackend.GetScreenBounds();
-        GUI::Private::SBackendWindowParams params;
-        params.frame = {screen.x + (screen.width - CX11FileChooser::kWidth) / 2,
-                        screen.y + (screen.height - CX11FileChooser::kHeight) / 3, CX11FileChooser::kWidth,
-                        CX11FileChooser::kHeight};
-        params.title = !mRequest.title.empty() ? mRequest.title
-                       : mRequest.kind == GUI::Dialogs::SFileRequest::EKind::kSave ? "Save"
-                       : mRequest.kind == GUI::Dialogs::SFileRequest::EKind::kFolder ? "Choose a Folder"
-                                                                                      : "Open";
+        Private::SBackendWindowParams params;
+        params.frame = {screen.x + (screen.width - CFileChooserWindow::kWidth) / 2,
+                        screen.y + (screen.height - CFileChooserWindow::kHeight) / 3, CFileChooserWindow::kWidth,
+                        CFileChooserWindow::kHeight};
+        params.title = !mRequest.title.empty()                       ? mRequest.title
+                       : mRequest.kind == SFileRequest::EKind::kSave   ? "Save"
+                       : mRequest.kind == SFileRequest::EKind::kFolder ? "Choose a Folder"
+                                                                       : "Open";
         params.type = 1;
         params.styleMask = 1 | 2;
         mWindow = mBackend.CreateWindow(params);
         if (mWindow == 0)
             return false;
         {
-            CModalInputScope scope(mBackend, *this, *loop);
+            Private::CModalInputScope scope(mBackend, *this, *loop);
             mBackend.ShowWindow(mWindow, true);
             mBackend.FocusWindow(mWindow);
             mName.OnFocusGained();
@@ -110,10 +111,9 @@ private:
             mFirst = 0;
     }
 
-    void OnBackendInput(const SBackendInput& input) override
+    void OnBackendInput(const Private::SBackendInput& input) override
     {
-        using GUI::Private::EBackendInput;
-        namespace Keys = GUI::Keys;
+        using Private::EBackendInput;
         if (input.window != mWindow || mDone)
             return;
         switch (input.kind)
@@ -166,13 +166,14 @@ private:
     void Draw()
     {
         std::vector<std::string> rows;
-        for (const GUI::Dialogs::CFileChooserModel::SEntry& entry : mModel.GetEntries())
+        for (const CFileChooserModel::SEntry& entry : mModel.GetEntries())
             rows.push_back(entry.folder ? entry.name + "/" : entry.name);
-        PaintWindow(mBackend, mWindow, [&](Graphics::IDrawSurface& surface) {
-            using namespace GUI::Widgets::ControlPainter;
-            PaintWindowBackground(surface, Core::C2DRectangle(0, 0, CX11FileChooser::kWidth, CX11FileChooser::kHeight));
-            PaintLabel(surface, Core::C2DRectangle(kPad, 10, CX11FileChooser::kWidth - 2 * kPad, 22), mModel.GetFolder().c_str(),
-                       true);
+        Private::PaintWindow(mBackend, mWindow, [&](Graphics::IDrawSurface& surface) {
+            using namespace Widgets::ControlPainter;
+            PaintWindowBackground(surface,
+                                  Core::C2DRectangle(0, 0, CFileChooserWindow::kWidth, CFileChooserWindow::kHeight));
+            PaintLabel(surface, Core::C2DRectangle(kPad, 10, CFileChooserWindow::kWidth - 2 * kPad, 22),
+                       mModel.GetFolder().c_str(), true);
             PaintList(surface, ToRectangle(kList), rows, mModel.GetSelected(), mFirst);
             PaintLabel(surface, Core::C2DRectangle(kPad, kNameField.y, 50, kNameField.height), "Name:", false);
             PaintTextField(surface, ToRectangle(kNameField), mName, true);
@@ -181,12 +182,12 @@ private:
         });
     }
 
-    CX11Backend& mBackend;
-    GUI::Dialogs::SFileRequest mRequest;
-    GUI::Dialogs::CFileChooserModel mModel;
+    Private::IGUIBackend& mBackend;
+    SFileRequest mRequest;
+    CFileChooserModel mModel;
     DataModel::CCaptureText mNameText;
-    GUI::Widgets::CTextEditBox mName;
-    BackendWindow mWindow = 0;
+    Widgets::CTextEditBox mName;
+    Private::BackendWindow mWindow = 0;
     int mFirst = 0;
     std::int64_t mLastClick = -1000;
     bool mDone = false;
@@ -195,7 +196,7 @@ private:
 };
 } // namespace
 
-bool CX11FileChooser::Choose(GUI::Private::BackendWindow, const GUI::Dialogs::SFileRequest& request, std::string& path)
+bool CFileChooserWindow::Choose(Private::BackendWindow, const SFileRequest& request, std::string& path)
 {
     path.clear();
     if (!mBackend.Connect())
@@ -204,4 +205,4 @@ bool CX11FileChooser::Choose(GUI::Private::BackendWindow, const GUI::Dialogs::SF
     return session.Run(path);
 }
 
-} // namespace Velmor::Platform::X11
+} // namespace Velmor::GUI::Dialogs

@@ -1,24 +1,21 @@
 #pragma once
 
-#include "Platform/X11/CX11Backend.h"
+#include "Velmor/GUI/Private/IGUIBackend.h"
 
 #include <functional>
-
-namespace Velmor::GUI::Private
-{
-class CGUIRunLoop;
-}
 
 namespace Velmor::Graphics
 {
 class IDrawSurface;
 }
 
-namespace Velmor::Platform::X11
+namespace Velmor::GUI::Private
 {
 
+class CGUIRunLoop;
+
 /** Draws a window of ours whole into its back buffer and presents it; false without one. */
-bool PaintWindow(CX11Backend& backend, BackendWindow window, const std::function<void(Graphics::IDrawSurface&)>& paint);
+bool PaintWindow(IGUIBackend& backend, BackendWindow window, const std::function<void(Graphics::IDrawSurface&)>& paint);
 
 /** While a menu or a message box runs the GUI loop itself: the backend's input goes to the
     modal sink alone, and the display's descriptor is watched by the loop (added for the scope
@@ -26,17 +23,17 @@ bool PaintWindow(CX11Backend& backend, BackendWindow window, const std::function
 class CModalInputScope
 {
 public:
-    CModalInputScope(CX11Backend& backend, GUI::Private::IBackendInputSink& sink, GUI::Private::CGUIRunLoop& loop);
+    CModalInputScope(IGUIBackend& backend, IBackendInputSink& sink, CGUIRunLoop& loop);
     ~CModalInputScope();
     CModalInputScope(const CModalInputScope&) = delete;
     CModalInputScope& operator=(const CModalInputScope&) = delete;
 
 private:
-    CX11Backend& mBackend;
-    GUI::Private::CGUIRunLoop& mLoop;
-    GUI::Private::IBackendInputSink* mPrevious;
+    IGUIBackend& mBackend;
+    CGUIRunLoop& mLoop;
+    IBackendInputSink* mPrevious;
     int mDescriptor;
     bool mAdded;
 };
 
-} // namespace Velmor::Platform::X11
+} // namespace Velmor::GUI::Private

@@ -1,4 +1,4 @@
-#include "Platform/X11/CModalInputScope.h"
+#include "Velmor/GUI/Private/CModalInputScope.h"
 
 #include "Velmor/GUI/Private/CGUIRunLoop.h"
 #include "Velmor/Graphics/CCairoBitmap.h"
@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <memory>
 
-namespace Velmor::Platform::X11
+namespace Velmor::GUI::Private
 {
 
-bool PaintWindow(CX11Backend& backend, BackendWindow window, const std::function<void(Graphics::IDrawSurface&)>& paint)
+bool PaintWindow(IGUIBackend& backend, BackendWindow window, const std::function<void(Graphics::IDrawSurface&)>& paint)
 {
     cairo_surface_t* buffer = backend.GetBackBuffer(window);
     if (buffer == nullptr)
@@ -29,13 +29,13 @@ bool PaintWindow(CX11Backend& backend, BackendWindow window, const std::function
     return true;
 }
 
-CModalInputScope::CModalInputScope(CX11Backend& backend, GUI::Private::IBackendInputSink& sink,
-                                   GUI::Private::CGUIRunLoop& loop)
+CModalInputScope::CModalInputScope(IGUIBackend& backend, IBackendInputSink& sink, CGUIRunLoop& loop)
     : mBackend(backend), mLoop(loop), mPrevious(backend.GetInputSink()), mDescriptor(backend.GetDescriptor())
 {
     mBackend.SetInputSink(&sink);
     const std::vector<int> watched = mLoop.GetDescriptors();
-    mAdded = std::find(watched.begin(), watched.end(), mDescriptor) == watched.end();
+    // A backend without a display (-1) has nothing to watch: its input is handed in.
+    mAdded = mDescriptor >= 0 && std::find(watched.begin(), watched.end(), mDescriptor) == watched.end();
     if (mAdded)
         mLoop.AddDescriptor(mDescriptor, [this] { mBackend.DispatchEvents(); });
 }
@@ -47,4 +47,4 @@ CModalInputScope::~CModalInputScope()
     mBackend.SetInputSink(mPrevious);
 }
 
-} // namespace Velmor::Platform::X11
+} // namespace Velmor::GUI::Private

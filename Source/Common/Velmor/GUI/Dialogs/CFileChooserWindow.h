@@ -1,0 +1,26 @@
+#pragma once
+
+#include "Velmor/GUI/Dialogs/CFileDialog.h"
+
+namespace Velmor::GUI::Dialogs
+{
+
+/** The file and folder chooser of the dialogs where the display has none of its own (X11): a
+    modal window of ours with the folder, a list of its subfolders and files, a name field, OK and
+    Cancel, on any backend. Up and Down move in the list, Enter opens a folder or answers,
+    Backspace with an empty name goes up, Escape and the close box cancel; a click selects, a
+    second click on the same row opens. */
+class CFileChooserWindow final : public IFileChooser
+{
+public:
+    static constexpr int kWidth = 520;
+    static constexpr int kHeight = 420;
+
+    explicit CFileChooserWindow(Private::IGUIBackend& backend) : mBackend(backend) {}
+    bool Choose(Private::BackendWindow parent, const SFileRequest& request, std::string& path) override;
+
+private:
+    Private::IGUIBackend& mBackend;
+};
+
+} // namespace Velmor::GUI::Dialogs
