@@ -71,8 +71,16 @@ public:
     void SetCursor(BackendWindow window, std::int32_t kind) override;
     SBackendRect GetScreenBounds() override;
     std::int32_t ShowMessageBox(const GUI::Private::SBackendMessageBox& box) override;
-    void SetInputSink(GUI::Private::IBackendInputSink* sink) override { mSink = sink; }
-    GUI::Private::IBackendInputSink* GetInputSink() const { return mSink; }
+    GUI::CWindowRouter& GetRouter() override { return mRouter; }
+    // Until the modal scope pushes onto the router: the scope's sink is the router's modal one.
+    void SetInputSink(GUI::Private::IBackendInputSink* sink)
+    {
+        if (GUI::Private::IBackendInputSink* modal = mRouter.GetModal())
+            mRouter.PopModal(*modal);
+        if (sink != nullptr)
+            mRouter.PushModal(*sink);
+    }
+    GUI::Private::IBackendInputSink* GetInputSink() const { return mRouter.GetModal(); }
     /** One descriptor for everything: the display connection and the events the backend read
         while it waited for replies. Stays the same while the connection closes and reopens. */
     int GetDescriptor() override { return mEpoll; }
@@ -191,7 +199,7 @@ private:
     std::map<BackendWindow, CWindow> mWindows;
     GUI::Private::CNullWindowMarks mNullWindows;
     std::deque<void*> mQueued; // events read ahead, freed with free()
-    GUI::Private::IBackendInputSink* mSink = nullptr;
+    GUI::CWindowRouter mRouter;
     IX11DropSink* mDropSink = nullptr;
     CDrag mDrag;
     CSteadyClock mClock;

@@ -58,7 +58,7 @@ public:
     {
         return mBackend.ShowMessageBox(box);
     }
-    void SetInputSink(Private::IBackendInputSink* sink) override { mBackend.SetInputSink(sink); }
+    CWindowRouter& GetRouter() override { return mBackend.GetRouter(); }
     int GetDescriptor() override { return mBackend.GetDescriptor(); }
     void DispatchEvents() override { mBackend.DispatchEvents(); }
     Private::IGUIClock& GetClock() override { return mBackend.GetClock(); }
