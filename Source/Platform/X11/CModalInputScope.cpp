@@ -31,9 +31,9 @@ bool PaintWindow(CX11Backend& backend, BackendWindow window, const std::function
 
 CModalInputScope::CModalInputScope(CX11Backend& backend, GUI::Private::IBackendInputSink& sink,
                                    GUI::Private::CGUIRunLoop& loop)
-    : mBackend(backend), mLoop(loop), mPrevious(backend.GetInputSink()), mDescriptor(backend.GetDescriptor())
+    : mBackend(backend), mLoop(loop), mSink(sink), mDescriptor(backend.GetDescriptor())
 {
-    mBackend.SetInputSink(&sink);
+    mBackend.GetRouter().PushModal(sink);
     const std::vector<int> watched = mLoop.GetDescriptors();
     mAdded = std::find(watched.begin(), watched.end(), mDescriptor) == watched.end();
     if (mAdded)
@@ -44,7 +44,7 @@ CModalInputScope::~CModalInputScope()
 {
     if (mAdded)
         mLoop.RemoveDescriptor(mDescriptor);
-    mBackend.SetInputSink(mPrevious);
+    mBackend.GetRouter().PopModal(mSink);
 }
 
 } // namespace Velmor::Platform::X11

@@ -20,9 +20,10 @@ namespace Velmor::Platform::X11
 /** Draws a window of ours whole into its back buffer and presents it; false without one. */
 bool PaintWindow(CX11Backend& backend, BackendWindow window, const std::function<void(Graphics::IDrawSurface&)>& paint);
 
-/** While a menu or a message box runs the GUI loop itself: the backend's input goes to the
-    modal sink alone, and the display's descriptor is watched by the loop (added for the scope
-    when whoever drives the loop had not). Restores both at the end. */
+/** While a menu or a message box runs the GUI loop itself: the modal sink is pushed onto the
+    backend's router, so that it alone gets the input, and the display's descriptor is watched by
+    the loop (added for the scope when whoever drives the loop had not). Pops and restores both at
+    the end. */
 class CModalInputScope
 {
 public:
@@ -34,7 +35,7 @@ public:
 private:
     CX11Backend& mBackend;
     GUI::Private::CGUIRunLoop& mLoop;
-    GUI::Private::IBackendInputSink* mPrevious;
+    GUI::Private::IBackendInputSink& mSink;
     int mDescriptor;
     bool mAdded;
 };

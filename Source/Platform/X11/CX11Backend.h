@@ -72,15 +72,6 @@ public:
     SBackendRect GetScreenBounds() override;
     std::int32_t ShowMessageBox(const GUI::Private::SBackendMessageBox& box) override;
     GUI::CWindowRouter& GetRouter() override { return mRouter; }
-    // Until the modal scope pushes onto the router: the scope's sink is the router's modal one.
-    void SetInputSink(GUI::Private::IBackendInputSink* sink)
-    {
-        if (GUI::Private::IBackendInputSink* modal = mRouter.GetModal())
-            mRouter.PopModal(*modal);
-        if (sink != nullptr)
-            mRouter.PushModal(*sink);
-    }
-    GUI::Private::IBackendInputSink* GetInputSink() const { return mRouter.GetModal(); }
     /** One descriptor for everything: the display connection and the events the backend read
         while it waited for replies. Stays the same while the connection closes and reopens. */
     int GetDescriptor() override { return mEpoll; }
