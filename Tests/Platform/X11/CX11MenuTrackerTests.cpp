@@ -206,6 +206,19 @@ TEST(X11MenuTrackerTest, TwoEditorsOnOneConnectionHearOnlyTheirOwnInputAlsoAroun
     };
     clickEach("before the menu", 20);
 
+    // Keys a host hands over from its own key calls reach the editor of that window alone; those
+    // for a window nobody shows go back to the host.
+    first.log.clear();
+    second.log.clear();
+    EXPECT_TRUE(backend.HandleHostKey(second.host->GetWindow(), true, u'x', 0, 0));
+    EXPECT_TRUE(second.Heard("key") && !first.Heard("key"));
+    GUI::Private::SBackendWindowParams params;
+    params.frame = {600, 0, 40, 40};
+    const BackendWindow bare = backend.CreateWindow(params);
+    ASSERT_NE(bare, 0u);
+    EXPECT_FALSE(backend.HandleHostKey(bare, true, u'x', 0, 0));
+    backend.DestroyWindow(bare);
+
     // The first editor's menu has the keyboard and the mouse while it runs; neither editor hears
     // the keys chosen with, nor the pointer moved over the second one.
     GUI::CPopupMenu menu;
