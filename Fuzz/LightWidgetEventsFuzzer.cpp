@@ -197,7 +197,7 @@ VELMOR_FUZZ_TARGET(LightWidgetEvents)
             default: break;
         }
         if (op % 12 <= 6)
-            host.OnInput(input);
+            backend.Send(input);
         else if (op % 12 == 7)
             host.CoveredByOtherView(input);
         else if (op % 12 == 8 || op % 12 == 9)

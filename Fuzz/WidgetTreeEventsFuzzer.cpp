@@ -210,7 +210,7 @@ VELMOR_FUZZ_TARGET(WidgetTreeEvents)
         }
         input.buttons = buttons;
         if (op % 12 <= 7)
-            window.OnInput(input);
+            backend.Send(input);
         else if (op % 12 == 8)
             window.Redraw();
         else if (op % 12 == 9 && !pool.empty())

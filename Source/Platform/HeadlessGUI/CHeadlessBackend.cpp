@@ -243,8 +243,8 @@ void CHeadlessBackend::DispatchEvents()
     {
         SBackendInput input = std::move(mQueue.front());
         mQueue.pop_front();
-        if (mSink != nullptr && (input.window == 0 || Find(input.window) != nullptr))
-            mSink->OnBackendInput(input);
+        if (input.window == 0 || Find(input.window) != nullptr)
+            mRouter.OnBackendInput(input);
     }
 }
 

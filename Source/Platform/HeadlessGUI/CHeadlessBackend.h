@@ -63,10 +63,9 @@ public:
     void SetCursor(BackendWindow window, std::int32_t kind) override;
     SBackendRect GetScreenBounds() override { return mScreen; }
     std::int32_t ShowMessageBox(const GUI::Private::SBackendMessageBox& box) override;
-    void SetInputSink(GUI::Private::IBackendInputSink* sink) override { mSink = sink; }
-    GUI::Private::IBackendInputSink* GetInputSink() const override { return mSink; }
+    GUI::CWindowRouter& GetRouter() override { return mRouter; }
     int GetDescriptor() override { return -1; }
-    /** Hands every queued input to the sink, in order. */
+    /** Hands every queued input to the router, in order. */
     void DispatchEvents() override;
     GUI::Private::IGUIClock& GetClock() override { return mClock; }
     BackendWindow GetParentWindow(BackendWindow window) override;
@@ -102,7 +101,7 @@ private:
     BackendWindow mFocused = 0;
     SBackendRect mScreen{0, 0, 1920, 1080};
     std::deque<SBackendInput> mQueue;
-    GUI::Private::IBackendInputSink* mSink = nullptr;
+    GUI::CWindowRouter mRouter;
     std::deque<std::int32_t> mAnswers;
     std::vector<GUI::Private::SBackendMessageBox> mShownBoxes;
 };

@@ -72,8 +72,7 @@ public:
     SBackendRect GetScreenBounds() override;
     /** Through the message box presenter of the GUI services: X has no boxes of its own. */
     std::int32_t ShowMessageBox(const GUI::Private::SBackendMessageBox& box) override;
-    void SetInputSink(GUI::Private::IBackendInputSink* sink) override { mSink = sink; }
-    GUI::Private::IBackendInputSink* GetInputSink() const override { return mSink; }
+    GUI::CWindowRouter& GetRouter() override { return mRouter; }
     /** One descriptor for everything: the display connection and the events the backend read
         while it waited for replies. Stays the same while the connection closes and reopens. */
     int GetDescriptor() override { return mEpoll; }
@@ -195,7 +194,7 @@ private:
     std::map<BackendWindow, CWindow> mWindows;
     GUI::Private::CNullWindowMarks mNullWindows;
     std::deque<void*> mQueued; // events read ahead, freed with free()
-    GUI::Private::IBackendInputSink* mSink = nullptr;
+    GUI::CWindowRouter mRouter;
     IX11DropSink* mDropSink = nullptr;
     CDrag mDrag;
     CSteadyClock mClock;

@@ -63,7 +63,7 @@ std::int32_t HostKeyToVirtualKey(std::int16_t code)
 bool CX11Backend::HandleHostKey(BackendWindow window, bool down, char16_t character, std::int16_t keyCode,
                                 std::int16_t modifiers)
 {
-    if (Find(window) == nullptr || mSink == nullptr)
+    if (Find(window) == nullptr || !mRouter.Routes(window))
         return false;
     SBackendInput input;
     input.kind = down ? EBackendInput::kKeyDown : EBackendInput::kKeyUp;
@@ -86,7 +86,7 @@ bool CX11Backend::HandleHostKey(BackendWindow window, bool down, char16_t charac
             input.key = GUI::Keys::kVirtualKeyCharacter;
         input.characters = std::u32string(1, static_cast<char32_t>(character));
     }
-    mSink->OnBackendInput(input);
+    mRouter.OnBackendInput(input);
     return true;
 }
 
@@ -174,8 +174,8 @@ void CX11Backend::Deliver(SBackendInput& input)
 {
     input.x = FromDevice(input.x);
     input.y = FromDevice(input.y);
-    if (mSink != nullptr && Find(input.window) != nullptr)
-        mSink->OnBackendInput(input);
+    if (Find(input.window) != nullptr)
+        mRouter.OnBackendInput(input);
 }
 
 void CX11Backend::DeliverWindowEvent(GUI::Private::EBackendInput kind, BackendWindow window, const SBackendRect& rect)

@@ -201,13 +201,6 @@ TEST(HostRunLoopDriverTest, EmbeddedWindowInsideAPlainParentRunsOnTheHostsLoop)
         auto* a = new CColorWidget("A", &log, {10, 10, 50, 40}, 200, 60, 40);
         root->AddChild(*a, true, nullptr);
         GUI::CLightWidgetAdapter adapter(backend, root, true);
-        struct CForward final : GUI::Private::IBackendInputSink
-        {
-            GUI::CLightWidgetAdapter* adapter = nullptr;
-            void OnBackendInput(const SBackendInput& input) override { adapter->OnInput(input); }
-        } sink;
-        sink.adapter = &adapter;
-        backend.SetInputSink(&sink);
         ASSERT_TRUE(adapter.Create({10, 10}, parent));
         const auto window = static_cast<xcb_window_t>(adapter.GetWindow());
         loop.AddDescriptor(backend.GetDescriptor(), [&] { backend.DispatchEvents(); });
@@ -270,7 +263,6 @@ TEST(HostRunLoopDriverTest, EmbeddedWindowInsideAPlainParentRunsOnTheHostsLoop)
         EXPECT_TRUE(host.RunUntil([&] { return host.timerCalls >= callsAfter + 2; }));
         dialog.Destroy();
 
-        backend.SetInputSink(nullptr);
         loop.RemoveDescriptor(backend.GetDescriptor());
     }
     EXPECT_EQ(host.GetDescriptorCount(), 0);
@@ -400,13 +392,6 @@ TEST(HostRunLoopDriverTest, AnEmbeddedWindowPaintsFromTheHostsLoopAlone)
         auto* knob = new CLevelKnob({40, 20, 40, 90}, 3.0);
         root->AddChild(*knob, true, nullptr);
         GUI::CLightWidgetAdapter adapter(backend, root, true);
-        struct CForward final : GUI::Private::IBackendInputSink
-        {
-            GUI::CLightWidgetAdapter* adapter = nullptr;
-            void OnBackendInput(const SBackendInput& input) override { adapter->OnInput(input); }
-        } sink;
-        sink.adapter = &adapter;
-        backend.SetInputSink(&sink);
         loop.AddDescriptor(backend.GetDescriptor(), [&] { backend.DispatchEvents(); });
         CHostRunLoopDriver driver(loop, host);
         ASSERT_TRUE(driver.Attach());
@@ -439,7 +424,6 @@ TEST(HostRunLoopDriverTest, AnEmbeddedWindowPaintsFromTheHostsLoopAlone)
                                                  CHostWindow::kHeight, "embedded-host-loop");
         EXPECT_FALSE(shot.empty());
 
-        backend.SetInputSink(nullptr);
         loop.RemoveDescriptor(backend.GetDescriptor());
     }
     EXPECT_EQ(host.GetDescriptorCount(), 0);
@@ -477,13 +461,6 @@ TEST(HostRunLoopDriverTest, AnEmbeddedToolkitWindowRedrawsOnceATurnAndWhenItGrow
         CCountedFill content(0x3C78B4);
         content.SetSize({120, 80});
         content.CreateAsWindowContent(window);
-        struct CForward final : GUI::Private::IBackendInputSink
-        {
-            GUI::CWindow* window = nullptr;
-            void OnBackendInput(const SBackendInput& input) override { window->OnInput(input); }
-        } sink;
-        sink.window = &window;
-        backend.SetInputSink(&sink);
         loop.AddDescriptor(backend.GetDescriptor(), [&] { backend.DispatchEvents(); });
         CHostRunLoopDriver driver(loop, host);
         ASSERT_TRUE(driver.Attach());
@@ -507,7 +484,6 @@ TEST(HostRunLoopDriverTest, AnEmbeddedToolkitWindowRedrawsOnceATurnAndWhenItGrow
             << "the host's grey shows where the window grew";
 
         window.Destroy();
-        backend.SetInputSink(nullptr);
         loop.RemoveDescriptor(backend.GetDescriptor());
     }
     EXPECT_EQ(host.GetDescriptorCount(), 0);

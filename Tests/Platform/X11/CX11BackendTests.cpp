@@ -37,11 +37,8 @@ public:
     void OnBackendInput(const SBackendInput& input) override
     {
         inputs.push_back(input);
-        if (forward)
-            forward(input);
     }
     std::vector<SBackendInput> inputs;
-    std::function<void(const SBackendInput&)> forward;
 };
 
 /** The tree of the toolkit's routing tables: a 200 × 100 root without mouse, A (10, 10, 50, 40)
@@ -122,7 +119,7 @@ TEST(X11BackendTest, AContentScaleDrawsAndReadsInDevicePixels)
     CTree memory(headless);
     CTree shown(backend);
     CSink sink;
-    backend.SetInputSink(&sink);
+    GUI::CWindowRouter::CModalScope logging(backend.GetRouter(), sink);
     ASSERT_TRUE(memory.host->Create({0, 0}));
     ASSERT_TRUE(shown.host->Create({0, 0}));
     const auto window = static_cast<xcb_window_t>(shown.host->GetWindow());
@@ -165,7 +162,6 @@ TEST(X11BackendTest, AContentScaleDrawsAndReadsInDevicePixels)
     Sync(c);
     EXPECT_EQ(DeviceSize(c, window), std::make_pair(200, 100));
     EXPECT_EQ(cairo_image_surface_get_width(backend.GetBackBuffer(shown.host->GetWindow())), 200);
-    backend.SetInputSink(nullptr);
 }
 
 TEST(X11BackendTest, ContentScalesAreKeptWhereSomethingCanBeDrawn)
@@ -435,9 +431,6 @@ TEST(X11BackendTest, RealInputReplaysTheRoutingTables)
         xcb_connection_t* c = backend.GetConnection();
         FakeMotion(c, 1000, 1000);
         CTree tree(backend);
-        CSink sink;
-        sink.forward = [&](const SBackendInput& input) { tree.host->OnInput(input); };
-        backend.SetInputSink(&sink);
         ASSERT_TRUE(tree.host->Create({0, 0}));
         const auto window = static_cast<xcb_window_t>(tree.host->GetWindow());
         ASSERT_TRUE(PumpUntil(backend, [&] { return IsViewable(c, window); }));
@@ -448,7 +441,6 @@ TEST(X11BackendTest, RealInputReplaysTheRoutingTables)
         PumpUntil(backend, [&] { return Join(tree.log).size() >= std::string(test.expected).size(); });
         EXPECT_EQ(Join(tree.log), test.expected) << test.name;
         FakeMotion(c, 1000, 1000);
-        backend.SetInputSink(nullptr);
     }
 }
 
@@ -457,7 +449,7 @@ TEST(X11BackendTest, HintsAndTheCloseProtocol)
     VELMOR_REQUIRE_TEST_DISPLAY();
     CX11Backend backend;
     CSink sink;
-    backend.SetInputSink(&sink);
+    GUI::CWindowRouter::CModalScope logging(backend.GetRouter(), sink);
     SBackendWindowParams ownerParams;
     ownerParams.frame = {10, 10, 300, 200};
     ownerParams.title = "Owner";

@@ -1,12 +1,17 @@
 #include "X11TestDisplay.h"
 
+#include "Common/Velmor/GUI/LightWidgetTestSupport.h"
 #include "Velmor/Core/ICommand.h"
+#include "Velmor/GUI/CLightWidgetAdapter.h"
 #include "Velmor/GUI/Private/CGUIRunLoop.h"
 #include "Velmor/GUI/Widgets/CPopupMenuTracker.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 #include <xkbcommon/xkbcommon-keysyms.h>
 
 namespace Velmor::Platform::X11
@@ -133,6 +138,115 @@ TEST(X11MenuTrackerTest, APointOfTheOwnerWindowIsTakenToTheScreen)
     loop.RemoveTimer(timer);
     EXPECT_EQ(shown.x, 120);
     EXPECT_EQ(shown.y, 80);
+    GUI::CMenuBase::SetTracker(nullptr);
+    xcb_disconnect(user);
+}
+
+/** An editor as a plug-in instance shows it: a light-widget host in a window of its own, its one
+    widget filling it. */
+struct CEditor
+{
+    CEditor(CX11Backend& backend, const char* name)
+    {
+        auto* root = new GUI::TestWidgets::CColorWidget(name, &log, {0, 0, 100, 80}, 40, 160, 90);
+        host = std::make_unique<GUI::CLightWidgetAdapter>(backend, root, true);
+    }
+    bool Heard(const char* what) const
+    {
+        for (const std::string& entry : log)
+            if (entry.find(what) != std::string::npos)
+                return true;
+        return false;
+    }
+    std::vector<std::string> log;
+    std::unique_ptr<GUI::CLightWidgetAdapter> host;
+};
+
+TEST(X11MenuTrackerTest, TwoEditorsOnOneConnectionHearOnlyTheirOwnInputAlsoAroundTheMenuOfOne)
+{
+    VELMOR_REQUIRE_TEST_DISPLAY();
+    GUI::Private::CGUIRunLoop loop;
+    CX11Backend backend;
+    ASSERT_TRUE(backend.Connect());
+    CX11MenuTracker tracker(backend);
+    GUI::CMenuBase::SetTracker(&tracker);
+    xcb_connection_t* user = xcb_connect(nullptr, nullptr);
+    ASSERT_EQ(xcb_connection_has_error(user), 0);
+    FakeMotion(user, 1000, 900);
+    CEditor first(backend, "first");
+    CEditor second(backend, "second");
+    ASSERT_TRUE(first.host->Create({0, 0}));
+    ASSERT_TRUE(second.host->Create({300, 0}));
+    ASSERT_TRUE(PumpUntil(backend, [&] {
+        return IsViewable(user, static_cast<xcb_window_t>(first.host->GetWindow())) &&
+               IsViewable(user, static_cast<xcb_window_t>(second.host->GetWindow()));
+    }));
+
+    // A click in each editor reaches that editor alone (the screen and its windows' coordinates
+    // differ by the second's 300); at another x each time, so that no two clicks pair up.
+    const auto clickEach = [&](const char* when, int x) {
+        struct CClick
+        {
+            CEditor& editor;
+            CEditor& other;
+            int x;
+        };
+        for (const CClick& click : {CClick{first, second, x}, CClick{second, first, 300 + x}})
+        {
+            FakeMotion(user, click.x, 30);
+            PumpUntil(backend, [] { return false; }, 30);
+            first.log.clear();
+            second.log.clear();
+            FakeButton(user, true, 1);
+            FakeButton(user, false, 1);
+            EXPECT_TRUE(PumpUntil(backend, [&] { return click.editor.Heard("lclick"); })) << when;
+            EXPECT_FALSE(click.other.Heard("ldown") || click.other.Heard("lup")) << when;
+        }
+        FakeMotion(user, 1000, 900);
+        PumpUntil(backend, [] { return false; }, 30);
+    };
+    clickEach("before the menu", 20);
+
+    // Keys a host hands over from its own key calls reach the editor of that window alone; those
+    // for a window nobody shows go back to the host.
+    first.log.clear();
+    second.log.clear();
+    EXPECT_TRUE(backend.HandleHostKey(second.host->GetWindow(), true, u'x', 0, 0));
+    EXPECT_TRUE(second.Heard("key") && !first.Heard("key"));
+    GUI::Private::SBackendWindowParams params;
+    params.frame = {600, 0, 40, 40};
+    const BackendWindow bare = backend.CreateWindow(params);
+    ASSERT_NE(bare, 0u);
+    EXPECT_FALSE(backend.HandleHostKey(bare, true, u'x', 0, 0));
+    backend.DestroyWindow(bare);
+
+    // The first editor's menu has the keyboard and the mouse while it runs; neither editor hears
+    // the keys chosen with, nor the pointer moved over the second one.
+    GUI::CPopupMenu menu;
+    menu.AddTextItem("Cut", "");
+    menu.AddTextItem("Copy", "");
+    bool acted = false;
+    CFunctionCommand act([&] {
+        if (acted || tracker.GetWindows().empty())
+            return;
+        acted = true;
+        first.log.clear();
+        second.log.clear();
+        FakeMotion(user, 340, 30);
+        TypeKey(user, XKB_KEY_Down);
+        TypeKey(user, XKB_KEY_Down);
+        TypeKey(user, XKB_KEY_Return);
+    });
+    const int timer = loop.AddTimer(20, &act);
+    EXPECT_EQ(menu.Popup(first.host->GetWindow(), 10, 10), 1);
+    loop.RemoveTimer(timer);
+    EXPECT_TRUE(acted);
+    EXPECT_FALSE(first.Heard("key") || second.Heard("key"));
+    EXPECT_FALSE(first.Heard("hover") || second.Heard("hover"));
+    FakeMotion(user, 1000, 900);
+    PumpUntil(backend, [] { return false; }, 30);
+
+    clickEach("after the menu", 70);
     GUI::CMenuBase::SetTracker(nullptr);
     xcb_disconnect(user);
 }

@@ -155,6 +155,7 @@ bool CLightWidgetAdapter::Create(Core::C2DPoint position, std::uintptr_t foreign
     mWindow = mBackend.CreateWindow(params);
     if (mWindow == 0)
         return false;
+    mBackend.GetRouter().Join(mWindow, *this);
     mInvoker.SetRunLoop(Private::CGUIRunLoop::GetCurrent());
     mBackend.ShowWindow(mWindow, true);
     mDirty = Core::C2DRectangle(0, 0, size.width, size.height);
@@ -180,6 +181,7 @@ void CLightWidgetAdapter::DestroyWindow()
     mManager.SetFocus(nullptr);
     mHovered = nullptr;
     mManager.mCapture = nullptr;
+    mBackend.GetRouter().Leave(mWindow, *this);
     mBackend.DestroyWindow(mWindow);
     GUIUtils::ForgetDestroyedWindows(mBackend);
     mWindow = 0;

@@ -22,7 +22,10 @@ namespace Velmor::GUI
     routes its input to it and holds its keyboard focus as the window's first responder (drags
     start only from a host with its own window). The host's size and enabled flag follow the
     root's, and the root's follow the host's. GUI thread. */
-class CLightWidgetAdapter final : public CWidget, public CWidgetEventsTarget, private Private::INativeInputClient
+class CLightWidgetAdapter final : public CWidget,
+                                  public CWidgetEventsTarget,
+                                  private Private::INativeInputClient,
+                                  private Private::IBackendInputSink
 {
 public:
     CLightWidgetAdapter(Private::IGUIBackend& backend, CLightWidget* root, bool owned);
@@ -38,7 +41,7 @@ public:
     Private::IGUIBackend& GetBackend() const { return mBackend; }
     CLightWidget* GetRootLightWidget() { return mRoot.Get(); }
 
-    /** Backend input of this window (the owner of the backend's sink hands it on). */
+    /** Backend input of this window (the backend's router hands it on while the window exists). */
     void OnInput(const Private::SBackendInput& input);
     /** A view above this one took the mouse. */
     void CoveredByOtherView(const Private::SBackendInput& input)
@@ -272,6 +275,7 @@ private:
     };
     CLightWidget* FindLightWidgetAt(Core::C2DPoint point, ESearch search);
     void DestroyWindow();
+    void OnBackendInput(const Private::SBackendInput& input) override { OnInput(input); }
     void ScheduleRedraw();
     void OnScheduledRedraw();
     /** The last AcceptsMouseAt answer, good for the one lookup that follows it with no handler

@@ -335,6 +335,7 @@ bool CWidgetWindow::Create(Core::C2DPoint position, std::uintptr_t foreignParent
     mWindow = mBackend.CreateWindow(params);
     if (mWindow == 0)
         return false;
+    mBackend.GetRouter().Join(mWindow, *this);
     mInvoker.SetRunLoop(Private::CGUIRunLoop::GetCurrent());
     if (mRoot != nullptr)
         GUIUtils::BindWidget(mBackend, mWindow, mRoot);
@@ -384,6 +385,7 @@ void CWidgetWindow::DestroyNative()
     mUpdatePending = false;
     if (mOwnsWindow)
     {
+        mBackend.GetRouter().Leave(mWindow, *this);
         mBackend.DestroyWindow(mWindow);
         GUIUtils::ForgetDestroyedWindows(mBackend);
     }

@@ -8,7 +8,7 @@ namespace Velmor::GUI
 
 /** A backend window showing a widget tree: the root fills the window, invalidations gather as
     dirty rectangles and a redraw paints only those into the back buffer. GUI thread. */
-class CWidgetWindow
+class CWidgetWindow final : private Private::IBackendInputSink
 {
 public:
     CWidgetWindow(Private::IGUIBackend& backend, CWidget& root);
@@ -16,7 +16,8 @@ public:
     CWidgetWindow(const CWidgetWindow&) = delete;
     CWidgetWindow& operator=(const CWidgetWindow&) = delete;
 
-    /** Makes the window at the position with the root's size, shown. */
+    /** Makes the window at the position with the root's size, shown; the backend's router hands
+        it the window's input. */
     bool Create(Core::C2DPoint position, std::uintptr_t foreignParent = 0);
     /** Shows the tree in a backend window made elsewhere (a window's content area), which
         Destroy leaves alone. */
@@ -63,6 +64,7 @@ public:
 
 private:
     friend class CWidget;
+    void OnBackendInput(const Private::SBackendInput& input) override { OnInput(input); }
     /** A widget's input state; it outlives a widget that dies during its own dispatch. */
     class CInputClient final : public Private::INativeInputClient
     {

@@ -107,6 +107,7 @@ bool CWindow::Create(std::uintptr_t foreignParent)
     mWindow = mBackend.CreateWindow(params);
     if (mWindow == 0)
         return false;
+    mBackend.GetRouter().Join(mWindow, *this);
     mInvoker.SetRunLoop(mLoop);
     mTimers.SetRunLoop(mLoop);
     if (!OnCreate())
@@ -133,6 +134,7 @@ void CWindow::DestroyNative(bool userClose)
         return;
     const Private::BackendWindow window = mWindow;
     mWindow = 0;
+    mBackend.GetRouter().Leave(window, *this);
     if (userClose)
         mUserCloseEvent.Notify();
     mModalRequested = false;

@@ -29,7 +29,7 @@ class CWidgetWindow;
     its pending commands and is destroyed; Escape destroys a close-on-Escape window before its
     keyboard target sees the key. Modal loops run the GUI thread's own run loop, so timers and
     posts go on inside them. GUI thread only. */
-class CWindow : public virtual IWindow
+class CWindow : public virtual IWindow, private Private::IBackendInputSink
 {
 public:
     explicit CWindow(Private::IGUIBackend& backend);
@@ -107,7 +107,7 @@ public:
     void SetModal(bool modal) override;
     bool IsInModalLoop() const { return mInModal; }
 
-    /** Backend input of this window. */
+    /** Backend input of this window (the backend's router hands it on while the window exists). */
     void OnInput(const Private::SBackendInput& input);
 
     Core::CEventProvider& GetUserCloseEvent() override { return mUserCloseEvent; }
@@ -140,6 +140,7 @@ private:
     void DestroyNative(bool userClose);
     void OnModalPosted();
     void ReleaseContent();
+    void OnBackendInput(const Private::SBackendInput& input) override { OnInput(input); }
 
     Private::IGUIBackend& mBackend;
     Private::BackendWindow mWindow = 0;

@@ -52,7 +52,7 @@ struct CHostTree
         input.button = button;
         input.buttons = buttons;
         input.timeMs = (time += step);
-        host->OnInput(input);
+        backend.Send(input);
     }
     void Down(int x, int y, int button = 0) { Send(EBackendInput::kButtonDown, x, y, button); }
     void Up(int x, int y, int button = 0) { Send(EBackendInput::kButtonUp, x, y, button); }
@@ -64,7 +64,7 @@ struct CHostTree
         input.window = host->GetWindow();
         input.key = key;
         input.characters = std::move(characters);
-        host->OnInput(input);
+        backend.Send(input);
     }
 
     std::vector<std::string> log;
@@ -464,13 +464,13 @@ TEST(LightWidgetHostTest, DragsGoFromASourceInOneHostToATargetInAnother)
         over.y = 70;
         over.buttons = Private::kBackendButtonLeft;
         over.modifiers = alt ? std::uint32_t(Private::kBackendModifierAlt) : 0u;
-        to.host->OnInput(over);
+        to.backend.Send(over);
         EXPECT_TRUE(zone->target.IsDraggingOver());
         SBackendInput release = over;
         release.kind = EBackendInput::kButtonUp;
         release.button = 0;
         release.buttons = 0;
-        to.host->OnInput(release);
+        to.backend.Send(release);
 
         EXPECT_FALSE(session.IsActive());
         EXPECT_EQ(zone->receiver.received, "Crunch");
@@ -506,13 +506,13 @@ TEST(LightWidgetHostTest, DragsLeaveAHostWithItsOwnWindowForANativeWidget)
     from.MoveTo(30, 75, Private::kBackendButtonLeft);
     ASSERT_TRUE(session.IsActive());
     SBackendInput over = TestSupport::MouseInput(window.GetWindow(), EBackendInput::kMotion, 40, 40, Private::kBackendButtonLeft);
-    window.OnInput(over);
+    from.backend.Send(over);
     EXPECT_TRUE(target.IsDraggingOver());
     SBackendInput release = over;
     release.kind = EBackendInput::kButtonUp;
     release.button = 0;
     release.buttons = 0;
-    window.OnInput(release);
+    from.backend.Send(release);
     EXPECT_FALSE(session.IsActive());
     EXPECT_EQ(receiver.received, "Crunch");
     EXPECT_EQ(draggable->removeOriginal.runs, 0) << "the target only copies: the original stays";
@@ -548,21 +548,21 @@ TEST(LightWidgetHostTest, DragsBetweenHostsInOneWidgetWindow)
 
     SBackendInput input = TestSupport::MouseInput(window.GetWindow(), EBackendInput::kButtonDown, 20, 90, Private::kBackendButtonLeft);
     input.timeMs = 1000;
-    window.OnInput(input);
+    backend.Send(input);
     input.kind = EBackendInput::kMotion;
     input.x = 30;
     input.y = 95;
-    window.OnInput(input);
+    backend.Send(input);
     ASSERT_TRUE(session.IsActive()) << "a left drag from the source starts the session";
     EXPECT_EQ(from->GetInputManager().GetCapture(), nullptr) << "the drag has the mouse";
     input.x = 220;
     input.y = 90;
-    window.OnInput(input);
+    backend.Send(input);
     EXPECT_TRUE(zone->target.IsDraggingOver()) << "over the zone, in the other host";
     input.kind = EBackendInput::kButtonUp;
     input.button = 0;
     input.buttons = 0;
-    window.OnInput(input);
+    backend.Send(input);
     EXPECT_FALSE(session.IsActive());
     EXPECT_EQ(zone->receiver.received, "Crunch");
     EXPECT_EQ(draggable->removeOriginal.runs, 1) << "moved";
@@ -573,22 +573,22 @@ TEST(LightWidgetHostTest, DragsBetweenHostsInOneWidgetWindow)
     input.y = 90;
     input.buttons = Private::kBackendButtonLeft;
     input.timeMs = 5000;
-    window.OnInput(input);
+    backend.Send(input);
     input.kind = EBackendInput::kMotion;
     input.x = 30;
-    window.OnInput(input);
+    backend.Send(input);
     input.x = 220;
-    window.OnInput(input);
+    backend.Send(input);
     ASSERT_TRUE(session.IsActive());
     to.reset();
     input.x = 225;
-    window.OnInput(input);
+    backend.Send(input);
     from.reset();
     EXPECT_FALSE(session.IsActive()) << "the source went with its host";
     input.kind = EBackendInput::kButtonUp;
     input.button = 0;
     input.buttons = 0;
-    window.OnInput(input);
+    backend.Send(input);
     window.SetDragSession(nullptr);
 }
 
@@ -629,14 +629,14 @@ TEST(LightWidgetHostTest, AHostInAWidgetWindowIsDrawnFedAndFocusedThroughIt)
     input.kind = EBackendInput::kMotion;
     input.x = 55;
     input.y = 65;
-    window.OnInput(input);
+    backend.Send(input);
     input.kind = EBackendInput::kButtonDown;
     input.button = 0;
     input.buttons = Private::kBackendButtonLeft;
-    window.OnInput(input);
+    backend.Send(input);
     input.kind = EBackendInput::kButtonUp;
     input.buttons = 0;
-    window.OnInput(input);
+    backend.Send(input);
     EXPECT_EQ(Join(log), "K.enter@5,5 K.hover K.focus K.ldown@5,5 K.lup@5,5 K.lclick@5,5");
     EXPECT_EQ(window.GetFirstResponder(), &host) << "the light focus takes the window's first responder";
     EXPECT_TRUE(host.HasFocus());
@@ -644,7 +644,7 @@ TEST(LightWidgetHostTest, AHostInAWidgetWindowIsDrawnFedAndFocusedThroughIt)
 
     input.kind = EBackendInput::kKeyDown;
     input.key = 12;
-    window.OnInput(input);
+    backend.Send(input);
     EXPECT_EQ(Join(log), "K.key12");
     log.clear();
 

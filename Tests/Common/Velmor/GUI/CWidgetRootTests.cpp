@@ -256,14 +256,14 @@ TEST(WidgetRootTest, WindowContent)
     EXPECT_EQ(PixelAt(buffer, 5, 5), 0xff2050a0u);
     EXPECT_EQ(PixelAt(buffer, 15, 15), 0xffe0c020u);
 
-    window.OnInput(MouseInput(window.GetNativeHandle(), Private::EBackendInput::kButtonDown, 12, 14, Private::kBackendButtonLeft));
+    f.backend.Send(MouseInput(window.GetNativeHandle(), Private::EBackendInput::kButtonDown, 12, 14, Private::kBackendButtonLeft));
     EXPECT_EQ(child.presses, std::vector<Core::C2DPoint>{Core::C2DPoint(2, 4)}) << "the window's input reaches its content";
 
     Private::SBackendInput resize;
     resize.kind = Private::EBackendInput::kFrameChanged;
     resize.window = window.GetNativeHandle();
     resize.rect = {0, 0, 300, 200};
-    window.OnInput(resize);
+    f.backend.Send(resize);
     EXPECT_EQ(content.GetSize(), Core::C2DSize(300, 200)) << "the content follows the window";
     content.SetSize({150, 90});
     EXPECT_EQ(window.GetSize(), Core::C2DSize(150, 90)) << "and the window the content";
@@ -321,13 +321,13 @@ TEST(WidgetRootTest, GivingUpTheFocusAndHover)
     widget.GetMouseWheelEvent().AddListener(onWheel);
 
     Private::SBackendInput move = MouseInput(window.GetWindow(), Private::EBackendInput::kMotion, 20, 20);
-    window.OnInput(move);
+    backend.Send(move);
     EXPECT_TRUE(widget.IsMouseOver());
-    window.OnInput(MouseInput(window.GetWindow(), Private::EBackendInput::kButtonDown, 20, 21, Private::kBackendButtonLeft));
-    window.OnInput(MouseInput(window.GetWindow(), Private::EBackendInput::kButtonUp, 20, 21));
-    window.OnInput(MouseInput(window.GetWindow(), Private::EBackendInput::kWheel, 20, 21));
+    backend.Send(MouseInput(window.GetWindow(), Private::EBackendInput::kButtonDown, 20, 21, Private::kBackendButtonLeft));
+    backend.Send(MouseInput(window.GetWindow(), Private::EBackendInput::kButtonUp, 20, 21));
+    backend.Send(MouseInput(window.GetWindow(), Private::EBackendInput::kWheel, 20, 21));
     move.x = 80;
-    window.OnInput(move);
+    backend.Send(move);
     EXPECT_FALSE(widget.IsMouseOver());
     EXPECT_EQ(log.Take(), "overx2");
     EXPECT_EQ(widget.presses.size(), 1u);
@@ -372,7 +372,7 @@ TEST(WidgetRootTest, HandlersMayDeleteTheWidgetTheyAreToldAbout)
             root.AddChild(other);
             window.Create({0, 0});
             Private::SBackendInput move = MouseInput(window.GetWindow(), Private::EBackendInput::kMotion, 20, 20);
-            window.OnInput(move);
+            backend.Send(move);
         }
         CHeadlessBackend backend;
         CWidget root;
@@ -505,10 +505,10 @@ TEST(WidgetRootTest, TheWindowShowsTheCursorOfTheWidgetUnderTheMouse)
     CWidgetWindow window(backend, root);
     ASSERT_TRUE(window.Create({0, 0}));
     Private::SBackendInput move = MouseInput(window.GetWindow(), Private::EBackendInput::kMotion, 20, 20);
-    window.OnInput(move);
+    backend.Send(move);
     EXPECT_EQ(backend.FindWindow(window.GetWindow())->cursor, 5) << "its own copy, over the widget";
     move.x = 80;
-    window.OnInput(move);
+    backend.Send(move);
     EXPECT_EQ(backend.FindWindow(window.GetWindow())->cursor, 0) << "the arrow over one without";
 }
 
@@ -548,12 +548,12 @@ TEST(WidgetRootTest, WindowRootStateAndEvents)
     Private::SBackendInput focus;
     focus.window = window.GetNativeHandle();
     focus.kind = Private::EBackendInput::kFocusIn;
-    window.OnInput(focus);
+    f.backend.Send(focus);
     EXPECT_TRUE(window.HasFocus());
     window.SetFocus(false);
     EXPECT_TRUE(window.HasFocus()) << "giving the focus up is the backend's to report";
     focus.kind = Private::EBackendInput::kFocusOut;
-    window.OnInput(focus);
+    f.backend.Send(focus);
     EXPECT_FALSE(window.HasFocus());
     EXPECT_EQ(fired["focus"], 2);
     for (auto& command : commands)

@@ -386,7 +386,7 @@ TEST(WidgetTest, InputRouting)
             input.button = kind == EBackendInput::kButtonDown || kind == EBackendInput::kButtonUp ? 0 : -1;
             input.buttons = buttons;
             input.timeMs = time += 1000;
-            window.OnInput(input);
+            backend.Send(input);
         }
         std::vector<std::string> log;
         CHeadlessBackend backend;
@@ -447,13 +447,13 @@ TEST(WidgetTest, InputRouting)
         expose.kind = EBackendInput::kExpose;
         expose.window = s.window.GetWindow();
         expose.rect = {5, 6, 7, 8};
-        s.window.OnInput(expose);
+        s.backend.Send(expose);
         EXPECT_EQ(s.window.GetDirtyRectangles(), std::vector<Core::C2DRectangle>{Core::C2DRectangle(5, 6, 7, 8)});
         s.window.Redraw();
         Private::SBackendInput resize = expose;
         resize.kind = EBackendInput::kFrameChanged;
         resize.rect = {40, 50, 300, 90};
-        s.window.OnInput(resize);
+        s.backend.Send(resize);
         EXPECT_EQ(s.root.GetFrame(), Core::C2DRectangle(0, 0, 300, 90)) << "the root follows the window's size";
         EXPECT_EQ(s.window.GetDirtyRectangles(), std::vector<Core::C2DRectangle>{Core::C2DRectangle(0, 0, 300, 90)});
     }

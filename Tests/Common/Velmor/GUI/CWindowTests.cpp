@@ -85,7 +85,7 @@ TEST(WindowTest, CloseProtocol)
         f.window.Show(true);
         ASSERT_TRUE(f.window.Create());
         const auto native = f.window.GetNativeHandle();
-        f.window.OnInput(f.Input(c.kind, c.key));
+        f.backend.Send(f.Input(c.kind, c.key));
         EXPECT_EQ(f.window.IsCreated(), c.created) << c.name;
         EXPECT_EQ(f.backend.IsWindow(native), c.created) << c.name;
         EXPECT_EQ(f.backend.IsWindowShown(native), c.shown) << c.name;
@@ -113,7 +113,7 @@ TEST(WindowTest, ModalLoopsEndByEndModalAndByClose)
             else if (way == 0)
                 f.window.EndModal();
             else
-                f.window.OnInput(f.Input(Private::EBackendInput::kCloseRequest));
+                f.backend.Send(f.Input(Private::EBackendInput::kCloseRequest));
         });
         ASSERT_TRUE(f.window.GetThreadInvoker().Post(&step, false));
         f.window.DoModal();

@@ -159,11 +159,11 @@ TEST(LightWidgetEventsTest, KeyListenersMakeAWidgetHandleTheirKeys)
     press.kind = Private::EBackendInput::kKeyDown;
     press.window = scene.host->GetWindow();
     press.key = Keys::kVirtualKeyF1;
-    scene.host->OnInput(press);
+    scene.backend.Send(press);
     EXPECT_EQ(scene.Take(), "all A.key18 all keyDownEv18");
     EXPECT_EQ(scene.host->GetDefaultProcCount(), defaults);
     press.key = Keys::kVirtualKeyF3;
-    scene.host->OnInput(press);
+    scene.backend.Send(press);
     EXPECT_EQ(scene.host->GetDefaultProcCount(), defaults + 1) << "a key nobody takes goes to the default handling";
 }
 

@@ -179,14 +179,14 @@ TEST(NativeWidgetEventsTest, KeyListenersTakeWhatTheKeyboardTargetLeaves)
         input.kind = k.kind;
         input.window = view.GetWindow();
         input.key = k.key;
-        view.OnInput(input);
+        backend.Send(input);
         EXPECT_EQ(view.GetDefaultProcCount(), k.defaults) << k.key;
         std::string text;
         for (const std::string& word : heard)
             text += word;
         EXPECT_EQ(text, k.heard) << k.key;
     }
-    view.OnInput(TestSupport::MouseInput(view.GetWindow(), Private::EBackendInput::kMotion, 10, 10));
+    backend.Send(TestSupport::MouseInput(view.GetWindow(), Private::EBackendInput::kMotion, 10, 10));
     EXPECT_GE(all.runs, 2) << "the enter and the hover reach the all-events listeners";
     widget.GetEventProvider().PurgeListener(&all);
 }
@@ -262,11 +262,11 @@ TEST(NativeWidgetEventsTest, AWindowAnnouncesSizeChangesAndFrameEvents)
     moved.kind = Private::EBackendInput::kFrameChanged;
     moved.window = s.window.GetNativeHandle();
     moved.rect = {5, 5, 200, 100};
-    s.window.OnInput(moved);
+    s.backend.Send(moved);
     EXPECT_EQ(size.runs, 1) << "moved only";
     EXPECT_EQ(all.runs, 1);
     moved.rect = {5, 5, 300, 100};
-    s.window.OnInput(moved);
+    s.backend.Send(moved);
     EXPECT_EQ(size.runs, 2);
     EXPECT_EQ(all.runs, 2);
     s.window.GetSizeChangedEvent().PurgeListener(&size);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/HeadlessGUI/CHeadlessBackend.h"
 #include "Velmor/GUI/CWindow.h"
 #include "Velmor/GUI/Private/IGUIBackend.h"
 
@@ -8,12 +9,15 @@
 namespace Velmor::GUI::TestWidgets
 {
 
-/** Hands a window the backend input a user would give it: time-stamped a second apart (so that
-    no two clicks count as one double click), in the window's coordinates. */
+/** Gives a window, through its backend, the input a user would: time-stamped a second apart (so
+    that no two clicks count as one double click), in the window's coordinates. */
 class CWindowInputDriver
 {
 public:
-    explicit CWindowInputDriver(CWindow& window) : mWindow(window) {}
+    CWindowInputDriver(Platform::HeadlessGUI::CHeadlessBackend& backend, CWindow& window)
+        : mBackend(backend), mWindow(window)
+    {
+    }
 
     void Send(Private::EBackendInput kind, Core::C2DPoint at = {}, std::uint32_t buttons = 0, int key = 38,
               double wheel = 0.0, std::uint32_t modifiers = 0)
@@ -30,7 +34,7 @@ public:
         input.wheelY = wheel;
         input.modifiers = modifiers;
         input.timeMs = ++mTime * 1000;
-        mWindow.OnInput(input);
+        mBackend.Send(input);
     }
     /** The mouse moves there and the left button goes down. */
     void Press(Core::C2DPoint at)
@@ -52,6 +56,7 @@ public:
     }
 
 private:
+    Platform::HeadlessGUI::CHeadlessBackend& mBackend;
     CWindow& mWindow;
     std::int64_t mTime = 0;
 };

@@ -30,9 +30,9 @@ bool PaintWindow(IGUIBackend& backend, BackendWindow window, const std::function
 }
 
 CModalInputScope::CModalInputScope(IGUIBackend& backend, IBackendInputSink& sink, CGUIRunLoop& loop)
-    : mBackend(backend), mLoop(loop), mPrevious(backend.GetInputSink()), mDescriptor(backend.GetDescriptor())
+    : mBackend(backend), mLoop(loop), mSink(sink), mDescriptor(backend.GetDescriptor())
 {
-    mBackend.SetInputSink(&sink);
+    mBackend.GetRouter().PushModal(sink);
     const std::vector<int> watched = mLoop.GetDescriptors();
     // A backend without a display (-1) has nothing to watch: its input is handed in.
     mAdded = mDescriptor >= 0 && std::find(watched.begin(), watched.end(), mDescriptor) == watched.end();
@@ -44,7 +44,7 @@ CModalInputScope::~CModalInputScope()
 {
     if (mAdded)
         mLoop.RemoveDescriptor(mDescriptor);
-    mBackend.SetInputSink(mPrevious);
+    mBackend.GetRouter().PopModal(mSink);
 }
 
 } // namespace Velmor::GUI::Private

@@ -17,9 +17,10 @@ class CGUIRunLoop;
 /** Draws a window of ours whole into its back buffer and presents it; false without one. */
 bool PaintWindow(IGUIBackend& backend, BackendWindow window, const std::function<void(Graphics::IDrawSurface&)>& paint);
 
-/** While a menu or a message box runs the GUI loop itself: the backend's input goes to the
-    modal sink alone, and the display's descriptor is watched by the loop (added for the scope
-    when whoever drives the loop had not). Restores both at the end. */
+/** While a menu or a message box runs the GUI loop itself: the modal sink is pushed onto the
+    backend's router, so that it alone gets the input, and the display's descriptor is watched by
+    the loop (added for the scope when whoever drives the loop had not). Pops and restores both at
+    the end. */
 class CModalInputScope
 {
 public:
@@ -31,7 +32,7 @@ public:
 private:
     IGUIBackend& mBackend;
     CGUIRunLoop& mLoop;
-    IBackendInputSink* mPrevious;
+    IBackendInputSink& mSink;
     int mDescriptor;
     bool mAdded;
 };

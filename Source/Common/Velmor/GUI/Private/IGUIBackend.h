@@ -2,7 +2,9 @@
 
 #include "Velmor/GUI/Private/IGUIClock.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -87,6 +89,87 @@ public:
     virtual ~IBackendInputSink() = default;
 };
 
+} // namespace Velmor::GUI::Private
+
+namespace Velmor::GUI
+{
+
+/** The one way from a backend's input to the windows: each of its backend's windows the toolkit
+    made is joined by the object that takes its input, and input for any other window is dropped.
+    A modal scope (a menu, a message box, a chooser) pushes a sink that takes all input while it is
+    on top, and pops it; the windows keep their places meanwhile. Every backend has one, made with
+    it. GUI thread only. */
+class CWindowRouter final : public Private::IBackendInputSink
+{
+public:
+    /** The window's input goes to the target until it leaves; a window joined again changes
+        hands. */
+    void Join(Private::BackendWindow window, Private::IBackendInputSink& target)
+    {
+        if (window != 0)
+            mWindows[window] = &target;
+    }
+    /** Nothing unless the target holds the window. */
+    void Leave(Private::BackendWindow window, const Private::IBackendInputSink& target)
+    {
+        auto found = mWindows.find(window);
+        if (found != mWindows.end() && found->second == &target)
+            mWindows.erase(found);
+    }
+    Private::IBackendInputSink* GetTarget(Private::BackendWindow window) const
+    {
+        auto found = mWindows.find(window);
+        return found == mWindows.end() ? nullptr : found->second;
+    }
+    void PushModal(Private::IBackendInputSink& sink) { mModal.push_back(&sink); }
+    /** The sink leaves the stack wherever it is (scopes may end out of order when one of them is
+        torn down early). */
+    void PopModal(const Private::IBackendInputSink& sink)
+    {
+        auto found = std::find(mModal.rbegin(), mModal.rend(), &sink);
+        if (found != mModal.rend())
+            mModal.erase(std::next(found).base());
+    }
+    Private::IBackendInputSink* GetModal() const { return mModal.empty() ? nullptr : mModal.back(); }
+    /** Whether the input for the window goes anywhere. */
+    bool Routes(Private::BackendWindow window) const { return !mModal.empty() || mWindows.count(window) != 0; }
+
+    void OnBackendInput(const Private::SBackendInput& input) override
+    {
+        // Looked up for each input: a handler may close windows or end the modal scope.
+        if (Private::IBackendInputSink* sink = GetModal())
+            sink->OnBackendInput(input);
+        else if (Private::IBackendInputSink* target = GetTarget(input.window))
+            target->OnBackendInput(input);
+    }
+
+    /** Pushes the sink for its lifetime. */
+    class CModalScope
+    {
+    public:
+        CModalScope(CWindowRouter& router, Private::IBackendInputSink& sink) : mRouter(router), mSink(sink)
+        {
+            mRouter.PushModal(mSink);
+        }
+        ~CModalScope() { mRouter.PopModal(mSink); }
+        CModalScope(const CModalScope&) = delete;
+        CModalScope& operator=(const CModalScope&) = delete;
+
+    private:
+        CWindowRouter& mRouter;
+        Private::IBackendInputSink& mSink;
+    };
+
+private:
+    std::map<Private::BackendWindow, Private::IBackendInputSink*> mWindows;
+    std::vector<Private::IBackendInputSink*> mModal;
+};
+
+} // namespace Velmor::GUI
+
+namespace Velmor::GUI::Private
+{
+
 struct SBackendWindowParams
 {
     SBackendRect frame;
@@ -164,9 +247,10 @@ public:
     virtual SBackendRect GetScreenBounds() = 0;
     /** The answered button index, -1 when closed without one or timed out, 0 without buttons. */
     virtual std::int32_t ShowMessageBox(const SBackendMessageBox& box) = 0;
-    virtual void SetInputSink(IBackendInputSink* sink) = 0;
+    /** Where the backend hands its input, the windows join and modal scopes push. */
+    virtual CWindowRouter& GetRouter() = 0;
     /** The descriptor the run loop watches for display events (-1: none), and the call that
-        reads them and hands them to the sink. */
+        reads them and hands them to the router. */
     virtual int GetDescriptor() = 0;
     virtual void DispatchEvents() = 0;
     virtual IGUIClock& GetClock() = 0;
@@ -190,7 +274,6 @@ public:
     // What the toolkit's own pop-ups and modal windows need (menus, message boxes, choosers).
     /** Opens the display now; false when there is none. */
     virtual bool Connect() { return true; }
-    virtual IBackendInputSink* GetInputSink() const = 0;
     /** A point of the window on the screen; false (and the point as it was) without the window. */
     virtual bool ToScreen(BackendWindow, std::int32_t&, std::int32_t&) { return false; }
     /** While a pop-up is open: pointer events over the backend's windows go to them, anywhere

@@ -58,7 +58,7 @@ public:
     {
         return mBackend.ShowMessageBox(box);
     }
-    void SetInputSink(Private::IBackendInputSink* sink) override { mBackend.SetInputSink(sink); }
+    CWindowRouter& GetRouter() override { return mBackend.GetRouter(); }
     int GetDescriptor() override { return mBackend.GetDescriptor(); }
     void DispatchEvents() override { mBackend.DispatchEvents(); }
     Private::IGUIClock& GetClock() override { return mBackend.GetClock(); }
@@ -78,7 +78,6 @@ public:
     bool IsNullWindow(Private::BackendWindow window) override { return mBackend.IsNullWindow(window); }
     bool HasDisplayCycle() override { return mBackend.HasDisplayCycle(); }
     bool Connect() override { return mBackend.Connect(); }
-    Private::IBackendInputSink* GetInputSink() const override { return mBackend.GetInputSink(); }
     bool ToScreen(Private::BackendWindow window, std::int32_t& x, std::int32_t& y) override
     {
         return mBackend.ToScreen(window, x, y);

@@ -195,7 +195,7 @@ TEST(CGUIImageParamJoystickTests, ADragThroughTheHostRedrawsWhereTheHandleWasAnd
         input.button = kind == GUI::Private::EBackendInput::kMotion ? -1 : 0;
         input.buttons = buttons;
         input.timeMs = (time += 1000);
-        host.OnInput(input);
+        backend.Send(input);
     };
     const std::uint32_t left = GUI::Private::kBackendButtonLeft;
     send(GUI::Private::EBackendInput::kMotion, {60, 60}, 0);

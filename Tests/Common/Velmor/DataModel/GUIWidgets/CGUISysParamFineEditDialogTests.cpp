@@ -76,7 +76,7 @@ struct SEditor
         input.window = dialog.GetNativeHandle();
         input.key = key;
         input.characters = text;
-        dialog.OnInput(input);
+        backend.Send(input);
     }
     void Type(CGUISysParamFineEditDialog& dialog, const std::u32string& text)
     {
@@ -91,7 +91,7 @@ struct SEditor
         SBackendInput input;
         input.kind = kind;
         input.window = dialog.GetNativeHandle();
-        dialog.OnInput(input);
+        backend.Send(input);
     }
 
     Platform::HeadlessGUI::CHeadlessBackend backend;
@@ -310,7 +310,7 @@ TEST(CGUISysParamFineEditDialogTests, ADoubleClickThroughTheHostOpensThePanelAnd
         input.button = button;
         input.buttons = buttons;
         input.timeMs = (time += 40);
-        e.host->OnInput(input);
+        e.backend.Send(input);
     };
     send(EBackendInput::kMotion, -1, 0);
     for (int i = 0; i < 2; ++i)
@@ -355,14 +355,14 @@ TEST(CGUISysStringFineEditDialogTests, EveryKeystrokeIsWrittenWithinOneGestureAn
             input.window = dialog.GetNativeHandle();
             input.key = kVirtualKeyCharacter;
             input.characters = key;
-            dialog.OnInput(input);
+            backend.Send(input);
         }
         EXPECT_STREQ(text.GetValue(), "new") << "written as typed";
         SBackendInput escape;
         escape.kind = EBackendInput::kKeyDown;
         escape.window = dialog.GetNativeHandle();
         escape.key = kVirtualKeyEsc;
-        dialog.OnInput(escape);
+        backend.Send(escape);
         EXPECT_FALSE(dialog.IsCreated());
         EXPECT_STREQ(text.GetValue(), "new");
     }
@@ -391,7 +391,7 @@ TEST(CGUISysStringFineEditDialogTests, AClickOnAnEditableStringThroughTheHostOpe
         input.button = kind == EBackendInput::kMotion ? -1 : 0;
         input.buttons = kind == EBackendInput::kButtonDown ? std::uint32_t(GUI::Private::kBackendButtonLeft) : 0u;
         input.timeMs = (time += 40);
-        host.OnInput(input);
+        backend.Send(input);
     }
     auto* dialog = dynamic_cast<CGUISysStringFineEditDialog*>(viewer->GetEditor());
     ASSERT_NE(dialog, nullptr) << "the string's own panel, with no maker set";
@@ -406,7 +406,7 @@ TEST(CGUISysStringFineEditDialogTests, AClickOnAnEditableStringThroughTheHostOpe
     key.window = dialog->GetNativeHandle();
     key.key = kVirtualKeyCharacter;
     key.characters = U"x";
-    dialog->OnInput(key);
+    backend.Send(key);
     EXPECT_STREQ(text.GetValue(), "x") << "the panel selects the text, so typing replaces it";
 }
 

@@ -65,7 +65,7 @@ struct STextTree
     }
     void Send(EBackendInput kind, int x, int y, int button, std::uint32_t buttons)
     {
-        Testing::SendInput(*host, time, kind, x, y, button, buttons);
+        Testing::SendInput(backend, *host, time, kind, x, y, button, buttons);
     }
     SRGBColor GainColour() { return gainText->GetTextGraphics().GetTextDrawer().GetTextColor(); }
 
@@ -129,7 +129,7 @@ TEST(HeadlessTextTreeTests, TextsAreEditedThroughTheHostLikeAnyDraggedWidget)
     wheel.x = g.x;
     wheel.y = g.y;
     wheel.wheelY = -1.0;
-    t.host->OnInput(wheel);
+    t.backend.Send(wheel);
     EXPECT_DOUBLE_EQ(t.gain->GetValue(), 11.8);
 
     EXPECT_TRUE(t.host->Redraw());

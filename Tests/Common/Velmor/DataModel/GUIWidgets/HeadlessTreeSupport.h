@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/HeadlessGUI/CHeadlessBackend.h"
 #include "Velmor/GUI/CLightWidget.h"
 #include "Velmor/GUI/CLightWidgetAdapter.h"
 #include "Velmor/GUI/Private/IGUIBackend.h"
@@ -27,9 +28,10 @@ private:
     Graphics::CColorDrawer mDrawer;
 };
 
-/** One input as the backend reports it, a second after the one before (so no clicks pair up). */
-inline void SendInput(GUI::CLightWidgetAdapter& host, std::int64_t& time, GUI::Private::EBackendInput kind, int x,
-                      int y, int button, std::uint32_t buttons)
+/** One input for the host's window, through the backend, a second after the one before (so no
+    clicks pair up). */
+inline void SendInput(Platform::HeadlessGUI::CHeadlessBackend& backend, GUI::CLightWidgetAdapter& host, std::int64_t& time,
+                      GUI::Private::EBackendInput kind, int x, int y, int button, std::uint32_t buttons)
 {
     GUI::Private::SBackendInput input;
     input.kind = kind;
@@ -39,7 +41,7 @@ inline void SendInput(GUI::CLightWidgetAdapter& host, std::int64_t& time, GUI::P
     input.button = button;
     input.buttons = buttons;
     input.timeMs = (time += 1000);
-    host.OnInput(input);
+    backend.Send(input);
 }
 
 } // namespace Velmor::DataModel::GUIWidgets::Testing

@@ -81,7 +81,7 @@ struct STree
     }
     void Send(EBackendInput kind, int x, int y, int button, std::uint32_t buttons)
     {
-        Testing::SendInput(*host, time, kind, x, y, button, buttons);
+        Testing::SendInput(backend, *host, time, kind, x, y, button, buttons);
     }
 
     CEventLog knobLog;
@@ -119,16 +119,16 @@ TEST(HeadlessWidgetTreeTests, AHandBuiltTreeEditsItsParametersWithMouseWheelAndK
     wheel.x = 35;
     wheel.y = 35;
     wheel.wheelY = 1.0;
-    t.host->OnInput(wheel);
+    t.backend.Send(wheel);
     EXPECT_DOUBLE_EQ(t.knobParam->GetValue(), 43.0);
 
     SBackendInput key;
     key.kind = EBackendInput::kKeyDown;
     key.window = t.host->GetWindow();
     key.key = GUI::Keys::kVirtualKeyArrowDown;
-    t.host->OnInput(key);
+    t.backend.Send(key);
     key.kind = EBackendInput::kKeyUp;
-    t.host->OnInput(key);
+    t.backend.Send(key);
     EXPECT_DOUBLE_EQ(t.knobParam->GetValue(), 42.0);
     EXPECT_EQ(t.knobLog.Take(), (std::vector<std::string>{"begin", "end", "begin", "end"}));
 

@@ -50,7 +50,7 @@ struct CDialogFixture
     Platform::HeadlessGUI::CHeadlessBackend backend;
     Private::CGUIRunLoop loop{&backend.GetClock()};
     CDropDownDialog dialog{backend};
-    TestWidgets::CWindowInputDriver input{dialog};
+    TestWidgets::CWindowInputDriver input{backend, dialog};
 };
 
 TEST(DropDownDialogTest, ButtonsEscapeAndTheCloseBox)

@@ -55,7 +55,7 @@ TEST(MessageBoxWindowTest, AnswersClicksKeysAndTheCloseBoxOnTheHeadlessBackend)
         void OnBackendInput(const SBackendInput&) override { ++inputs; }
         int inputs = 0;
     } before;
-    backend.SetInputSink(&before);
+    backend.GetRouter().PushModal(before);
     Private::SBackendMessageBox three;
     three.title = "Save changes?";
     three.text = "The preset has changes.";
@@ -112,7 +112,7 @@ TEST(MessageBoxWindowTest, AnswersClicksKeysAndTheCloseBoxOnTheHeadlessBackend)
         });
         EXPECT_EQ(box.Run(), test.answer) << test.name;
         EXPECT_EQ(backend.GetWindowCount(), 0) << test.name;
-        EXPECT_EQ(backend.GetInputSink(), &before) << test.name << ": the sink before the box is back";
+        EXPECT_EQ(backend.GetRouter().GetModal(), &before) << test.name << ": the sink before the box is back";
     }
     EXPECT_EQ(before.inputs, 0) << "the box's input went to the box alone";
 }

@@ -55,7 +55,7 @@ struct CTipScene
     }
     void Input(EBackendInput kind, int x, int y)
     {
-        window.OnInput(TestSupport::MouseInput(window.GetWindow(), kind, x, y,
+        backend.Send(TestSupport::MouseInput(window.GetWindow(), kind, x, y,
                                                kind == EBackendInput::kButtonDown ? std::uint32_t{Private::kBackendButtonLeft} : 0u));
     }
     /** Rests the mouse at the point past the delay; answers the tooltip shown, "" for none. */
@@ -162,7 +162,7 @@ TEST(TooltipTest, AHostWithAWindowOfItsOwnShowsTheTooltipsOfItsTree)
     auto send = [&](EBackendInput kind, int x, int y) {
         Private::SBackendInput input = TestSupport::MouseInput(host.GetWindow(), kind, x, y,
                                                                kind == EBackendInput::kButtonDown ? std::uint32_t{Private::kBackendButtonLeft} : 0u);
-        host.OnInput(input);
+        backend.Send(input);
     };
     auto restAt = [&](int x, int y) -> std::string {
         send(EBackendInput::kMotion, x, y);

@@ -78,7 +78,7 @@ TEST(HeadlessViewer, ItsFramesAreDrawnInTheWindowAndTheMouseReachesIt)
     wheel.x = 42;
     wheel.y = 52;
     wheel.wheelY = 1.0;
-    window.OnInput(wheel);
+    backend.Send(wheel);
     EXPECT_NEAR(viewer.GetTz(), -2.3f, 1e-6);
     EXPECT_TRUE(window.Redraw()) << "the change invalidated the view";
     half->Disconnect();

@@ -72,7 +72,7 @@ TEST(HeadlessBackendTest, InjectedInputArrivesInOrderWithTheClockAndNotForDestro
 {
     CHeadlessBackend backend;
     CInputLog log;
-    backend.SetInputSink(&log);
+    GUI::CWindowRouter::CModalScope logging(backend.GetRouter(), log);
     SBackendWindowParams params;
     params.frame = {0, 0, 10, 10};
     const BackendWindow first = backend.CreateWindow(params);

@@ -43,7 +43,7 @@ struct CControlsWindow
     GUI::CWidget content;
     CButton button;
     CDropDownList list;
-    GUI::TestWidgets::CWindowInputDriver input{window};
+    GUI::TestWidgets::CWindowInputDriver input{backend, window};
 };
 
 /** Chooses the given index of every menu it is asked to show (-1: dismisses it). */

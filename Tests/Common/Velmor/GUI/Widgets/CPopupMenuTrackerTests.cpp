@@ -46,7 +46,7 @@ class PopupMenuTrackerTest : public testing::Test
 protected:
     PopupMenuTrackerTest()
     {
-        backend.SetInputSink(&window);
+        backend.GetRouter().PushModal(window);
         CMenuBase::SetTracker(&tracker);
     }
     ~PopupMenuTrackerTest() override { CMenuBase::SetTracker(nullptr); }
@@ -172,7 +172,7 @@ TEST_F(PopupMenuTrackerTest, AnswersKeysAndClicks)
         EXPECT_EQ(firstFrame.y, 200) << test.name;
         EXPECT_TRUE(tracker.GetWindows().empty()) << test.name;
         EXPECT_EQ(backend.GetWindowCount(), 0) << test.name;
-        EXPECT_EQ(backend.GetInputSink(), &window) << test.name << ": the sink before the menu is back";
+        EXPECT_EQ(backend.GetRouter().GetModal(), &window) << test.name << ": the sink before the menu is back";
     }
     EXPECT_EQ(recentChoices.count, 1);
     EXPECT_EQ(window.inputs, 0) << "the menu's input went to the menu alone";

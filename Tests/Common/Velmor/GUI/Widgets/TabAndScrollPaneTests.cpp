@@ -35,7 +35,7 @@ struct CSingleWidgetWindow
     Platform::HeadlessGUI::CHeadlessBackend backend;
     Private::CGUIRunLoop loop{&backend.GetClock()};
     GUI::CWindow window{backend};
-    GUI::TestWidgets::CWindowInputDriver input{window};
+    GUI::TestWidgets::CWindowInputDriver input{backend, window};
 };
 
 Core::C2DPoint Centre(const Core::C2DRectangle& rect)
