@@ -168,7 +168,7 @@ TEST(X11MenuTrackerTest, TwoEditorsOnOneConnectionHearOnlyTheirOwnInputAlsoAroun
     GUI::Private::CGUIRunLoop loop;
     CX11Backend backend;
     ASSERT_TRUE(backend.Connect());
-    CX11MenuTracker tracker(backend);
+    CPopupMenuTracker tracker(backend);
     GUI::CMenuBase::SetTracker(&tracker);
     xcb_connection_t* user = xcb_connect(nullptr, nullptr);
     ASSERT_EQ(xcb_connection_has_error(user), 0);
