@@ -61,7 +61,7 @@ void AdvanceTransport(VST3::ProcessContext& transport, int samples) noexcept
 
 CVST3AudioProcessor::CVST3AudioProcessor(VST3::IAudioProcessor* processor, VST3::IComponent* component,
                                          VST3::IEditController* controller, System::ITimerProvider* timer)
-    : mProcessor(processor), mComponent(component), mController(controller), mParams(controller), mTimer(timer)
+    : mProcessor(processor), mComponent(component), mController(controller), mParams(controller)
 {
     for (VST3::FUnknown* object : {static_cast<VST3::FUnknown*>(mProcessor), static_cast<VST3::FUnknown*>(mComponent),
                                    static_cast<VST3::FUnknown*>(mController)})
@@ -88,10 +88,8 @@ CVST3AudioProcessor::CVST3AudioProcessor(VST3::IAudioProcessor* processor, VST3:
     mInputChanges.Prepare(ids, 16);
     mOutputChanges.Prepare(ids, 16);
     if (mBypassParam >= 0)
-        mBypassed.store(mParams.GetNormalized(mBypassParam) > 0.5);
-    if (mTimer == nullptr)
-        mTimer = &mSharedLoop.Acquire();
-    mTimer->StartTimer(kTickPeriodMs, &mTickCommand);
+        StoreBypass(mParams.GetNormalized(mBypassParam) > 0.5);
+    StartIdleTick(timer);
 }
 
 CVST3AudioProcessor::~CVST3AudioProcessor()
@@ -101,12 +99,8 @@ CVST3AudioProcessor::~CVST3AudioProcessor()
 
 void CVST3AudioProcessor::Release()
 {
-    // Before the lock: a running tick only tries it, but is waited for here.
-    if (mTimer != nullptr)
-        mTimer->StopTimer(&mTickCommand, false);
-    mTimer = nullptr;
-    mSharedLoop.Release();
-    std::lock_guard lock(mProcessLock);
+    StopIdleTick();
+    Core::CAutoLock lock(GetProcessLock());
     mParams.Clear();
     for (VST3::FUnknown** object : {reinterpret_cast<VST3::FUnknown**>(&mMidiMapping),
                                     reinterpret_cast<VST3::FUnknown**>(&mUnitInfo),
@@ -130,7 +124,7 @@ const DSP::IIOConfiguration& CVST3AudioProcessor::GetCurrentIOConfiguration() co
 
 int CVST3AudioProcessor::GetTailSamples()
 {
-    std::lock_guard lock(mProcessLock);
+    Core::CAutoLock lock(GetProcessLock());
     if (mProcessor == nullptr)
         return 0;
     const VST3::uint32 tail = mProcessor->getTailSamples();
@@ -139,22 +133,19 @@ int CVST3AudioProcessor::GetTailSamples()
 
 int CVST3AudioProcessor::GetLatencySamples()
 {
-    std::lock_guard lock(mProcessLock);
+    Core::CAutoLock lock(GetProcessLock());
     if (mProcessor == nullptr)
         return 0;
     return static_cast<int>(std::min(mProcessor->getLatencySamples(), kMaxLatencySamples));
 }
 
-void CVST3AudioProcessor::Setup(const DSP::CProcessSetup& setup, double sampleRate)
+bool CVST3AudioProcessor::SetupPlugin(const DSP::CProcessSetup& setup, double sampleRate)
 {
-    mProcessCalled.store(true);
-    std::lock_guard lock(mProcessLock);
-    mProcessing.store(true);
-    if (mProcessor == nullptr || mComponent == nullptr)
-        return;
+    if (mComponent == nullptr)
+        return false;
     Stop();
     mComponent->setActive(0);
-    mSampleRate = sampleRate;
+    SetSampleRate(sampleRate);
     mBlockSize = std::max(setup.maxBlockSize, 0);
     mPluginBlockSize = mBlockSize > 0 ? mBlockSize : 1024;
     VST3::ProcessSetup processSetup{VST3::kRealtime, VST3::kSample32, mPluginBlockSize, sampleRate};
@@ -220,30 +211,21 @@ void CVST3AudioProcessor::Setup(const DSP::CProcessSetup& setup, double sampleRa
     mScratch.resize(static_cast<size_t>(mInputChannels + mOutputChannels));
     for (DSP::CDynamicAudioStream& stream : mScratch)
         stream.SetSize(mPluginBlockSize, true);
-    mDelayLine.Resize(0, std::min(mInputChannels, mOutputChannels));
+    GetDelayLine().Resize(0, std::min(mInputChannels, mOutputChannels));
     mComponent->setActive(1);
     Start();
-    mDelayLine.Resize(static_cast<int>(std::min(mProcessor->getLatencySamples(), kMaxLatencySamples)), -1);
-    mSetUp.store(true);
-    mProcessCalled.store(true);
+    GetDelayLine().Resize(GetAlignmentLatency(), -1);
+    return true;
 }
 
-void CVST3AudioProcessor::Start()
+void CVST3AudioProcessor::SetPluginProcessing(bool processing)
 {
-    std::lock_guard lock(mProcessLock);
-    if (mStarted || mProcessor == nullptr)
-        return;
-    mStarted = true;
-    mProcessor->setProcessing(1);
+    mProcessor->setProcessing(processing ? 1 : 0);
 }
 
-void CVST3AudioProcessor::Stop()
+int CVST3AudioProcessor::GetAlignmentLatency() noexcept
 {
-    std::lock_guard lock(mProcessLock);
-    if (!mStarted || mProcessor == nullptr)
-        return;
-    mStarted = false;
-    mProcessor->setProcessing(0);
+    return static_cast<int>(std::min(mProcessor->getLatencySamples(), kMaxLatencySamples));
 }
 
 bool CVST3AudioProcessor::TakeParameterChanges() noexcept
@@ -273,7 +255,7 @@ bool CVST3AudioProcessor::TakeParameterChanges() noexcept
 void CVST3AudioProcessor::FillTransport(const DSP::CProcessContext& context) noexcept
 {
     mTransport = VST3::ProcessContext{};
-    mTransport.sampleRate = mSampleRate;
+    mTransport.sampleRate = GetSampleRate();
     if (const DSP::ITransportInfo* info = context.transportInfo)
     {
         mTransport.state = VST3::ProcessContext::kTempoValid | VST3::ProcessContext::kTimeSigValid |
@@ -302,7 +284,7 @@ void CVST3AudioProcessor::FillTransport(const DSP::CProcessContext& context) noe
 void CVST3AudioProcessor::ProcessEmpty(bool withChanges) noexcept
 {
     VST3::ProcessContext transport{};
-    transport.sampleRate = mSampleRate;
+    transport.sampleRate = GetSampleRate();
     transport.systemTime = NowNanoseconds();
     transport.state = VST3::ProcessContext::kSystemTimeValid;
     VST3::ProcessData data;
@@ -317,30 +299,50 @@ void CVST3AudioProcessor::ProcessEmpty(bool withChanges) noexcept
     mProcessor->process(data);
 }
 
-int CVST3AudioProcessor::Process(const DSP::CProcessContext& context)
+bool CVST3AudioProcessor::BeginBlock(const DSP::CProcessContext& context) noexcept
 {
-    mProcessCalled.store(true);
-    std::lock_guard lock(mProcessLock);
-    mProcessing.store(true);
-    if (mProcessor == nullptr || context.samplesCount <= 0)
-        return 0;
-    bool changes = TakeParameterChanges();
-    if (mBypassParam < 0)
-    {
-        mDelayLine.SetDelay(static_cast<int>(std::min(mProcessor->getLatencySamples(), kMaxLatencySamples)));
-        if (mBypassed.load())
-        {
-            mDelayLine.Process(context);
-            if (changes)
-                ProcessEmpty(true);
-            return 0;
-        }
-        mDelayLine.Write(context);
-    }
+    mChangesPending = TakeParameterChanges();
     FillTransport(context);
+    return true;
+}
 
+void CVST3AudioProcessor::ProcessBypassed() noexcept
+{
+    if (mChangesPending)
+        ProcessEmpty(true);
+    mChangesPending = false;
+}
+
+void CVST3AudioProcessor::ProcessSlice(const DSP::CProcessContext& context, int start, int count) noexcept
+{
     const int inputStreams = context.inputs != nullptr ? context.inputs->GetCount() : 0;
     const int outputStreams = context.outputs != nullptr ? context.outputs->GetCount() : 0;
+    for (int g = 0; g < mInputChannels; ++g)
+    {
+        DSP::IAudioStream* source = g < inputStreams ? &context.inputs->GetItem(g)
+                                    : inputStreams == 1 ? &context.inputs->GetItem(0)
+                                                        : nullptr;
+        const float* samples = source != nullptr ? source->GetData() : nullptr;
+        if (samples != nullptr && source->GetStride() == 1)
+        {
+            mInputPointers[static_cast<size_t>(g)] = const_cast<float*>(samples) + start;
+            continue;
+        }
+        float* scratch = mScratch[static_cast<size_t>(g)].GetDataForWriting();
+        const int stride = source != nullptr ? source->GetStride() : 0;
+        for (int i = 0; i < count; ++i)
+            scratch[i] = samples != nullptr ? samples[static_cast<long>(start + i) * stride] : 0.0f;
+        mInputPointers[static_cast<size_t>(g)] = scratch;
+    }
+    for (int g = 0; g < mOutputChannels; ++g)
+    {
+        DSP::IAudioStream* target = g < outputStreams ? &context.outputs->GetItem(g) : nullptr;
+        float* samples = target != nullptr && target->GetStride() == 1 ? target->GetDataForWriting() : nullptr;
+        mOutputPointers[static_cast<size_t>(g)] =
+            samples != nullptr ? samples + start : mScratch[static_cast<size_t>(mInputChannels + g)].GetDataForWriting();
+    }
+    if (context.midiEvents != nullptr)
+        mChangesPending = TakeMIDIInput(context, start, count) || mChangesPending;
     VST3::ProcessData data;
     data.numInputs = static_cast<VST3::int32>(mInputBuffers.size());
     data.numOutputs = static_cast<VST3::int32>(mOutputBuffers.size());
@@ -350,68 +352,40 @@ int CVST3AudioProcessor::Process(const DSP::CProcessContext& context)
     data.inputEvents = &mInputEvents;
     data.outputEvents = &mOutputEvents;
     data.processContext = &mTransport;
+    data.numSamples = count;
+    data.inputParameterChanges = mChangesPending ? &mInputChanges : nullptr;
+    mProcessor->process(data);
+    mChangesPending = false;
+    mInputChanges.Clear();
+    mInputEvents.Clear();
+    if (context.midiTarget != nullptr)
+        SendMIDIOutput(start);
+    mOutputEvents.Clear();
+    mOutputChanges.Clear();
 
-    // Never more than the plug-in was told to expect in one call.
-    for (int start = 0; start < context.samplesCount; start += mPluginBlockSize)
+    for (int k = 0; k < outputStreams; ++k)
     {
-        const int count = std::min(mPluginBlockSize, context.samplesCount - start);
-        for (int g = 0; g < mInputChannels; ++g)
-        {
-            DSP::IAudioStream* source = g < inputStreams ? &context.inputs->GetItem(g)
-                                        : inputStreams == 1 ? &context.inputs->GetItem(0)
-                                                            : nullptr;
-            const float* samples = source != nullptr ? source->GetData() : nullptr;
-            if (samples != nullptr && source->GetStride() == 1)
-            {
-                mInputPointers[static_cast<size_t>(g)] = const_cast<float*>(samples) + start;
-                continue;
-            }
-            float* scratch = mScratch[static_cast<size_t>(g)].GetDataForWriting();
-            const int stride = source != nullptr ? source->GetStride() : 0;
-            for (int i = 0; i < count; ++i)
-                scratch[i] = samples != nullptr ? samples[static_cast<long>(start + i) * stride] : 0.0f;
-            mInputPointers[static_cast<size_t>(g)] = scratch;
-        }
-        for (int g = 0; g < mOutputChannels; ++g)
-        {
-            DSP::IAudioStream* target = g < outputStreams ? &context.outputs->GetItem(g) : nullptr;
-            float* samples = target != nullptr && target->GetStride() == 1 ? target->GetDataForWriting() : nullptr;
-            mOutputPointers[static_cast<size_t>(g)] =
-                samples != nullptr ? samples + start
-                                   : mScratch[static_cast<size_t>(mInputChannels + g)].GetDataForWriting();
-        }
-        if (context.midiEvents != nullptr)
-            changes = TakeMIDIInput(context, start, count) || changes;
-        data.numSamples = count;
-        data.inputParameterChanges = changes ? &mInputChanges : nullptr;
-        mProcessor->process(data);
-        changes = false;
-        mInputChanges.Clear();
-        mInputEvents.Clear();
-        SendMIDIOutput(context.midiTarget, start);
-        mOutputEvents.Clear();
-        mOutputChanges.Clear();
-
-        for (int k = 0; k < outputStreams; ++k)
-        {
-            DSP::IAudioStream& target = context.outputs->GetItem(k);
-            if (k < mOutputChannels && target.GetStride() == 1 && target.GetDataForWriting() != nullptr)
-                continue; // written in place
-            const float* produced = k < mOutputChannels ? mOutputPointers[static_cast<size_t>(k)]
-                                    : mOutputChannels == 1 ? mOutputPointers[0]
-                                                           : nullptr;
-            float* samples = target.GetDataForWriting();
-            if (samples == nullptr)
-                continue;
-            const int stride = target.GetStride();
-            for (int i = 0; i < count; ++i)
-                samples[static_cast<long>(start + i) * stride] = produced != nullptr ? produced[i] : 0.0f;
-        }
-        AdvanceTransport(mTransport, count);
+        DSP::IAudioStream& target = context.outputs->GetItem(k);
+        if (k < mOutputChannels && target.GetStride() == 1 && target.GetDataForWriting() != nullptr)
+            continue; // written in place
+        const float* produced = k < mOutputChannels ? mOutputPointers[static_cast<size_t>(k)]
+                                : mOutputChannels == 1 ? mOutputPointers[0]
+                                                       : nullptr;
+        float* samples = target.GetDataForWriting();
+        if (samples == nullptr)
+            continue;
+        const int stride = target.GetStride();
+        for (int i = 0; i < count; ++i)
+            samples[static_cast<long>(start + i) * stride] = produced != nullptr ? produced[i] : 0.0f;
     }
+    AdvanceTransport(mTransport, count);
+}
+
+void CVST3AudioProcessor::EndBlock(const DSP::CProcessContext& context) noexcept
+{
+    const int outputStreams = context.outputs != nullptr ? context.outputs->GetCount() : 0;
     for (int k = 0; k < outputStreams; ++k)
         context.outputs->GetItem(k).SetSilent(false);
-    return 0;
 }
 
 bool CVST3AudioProcessor::TakeMIDIInput(const DSP::CProcessContext& context, int start, int count) noexcept
@@ -479,70 +453,40 @@ void CVST3AudioProcessor::AddControllerPoint(const VST3::Event& event, int offse
         addPoint(id, value);
 }
 
-void CVST3AudioProcessor::SendMIDIOutput(MIDI::IMIDITarget* target, int start) noexcept
+void CVST3AudioProcessor::SendMIDIOutput(int start) noexcept
 {
-    if (target == nullptr)
-        return;
     const VST3::int32 count = mOutputEvents.getEventCount();
-    for (VST3::int32 i = 0; i < count; ++i)
-    {
-        VST3::Event event{};
-        MIDI::CMIDIEvent converted;
-        if (mOutputEvents.getEvent(i, event) == VST3::kResultOk && VST3Events::ConvertVST3EventToMIDI(event, converted))
+    if (count <= 0)
+        return;
+    WriteMIDIOutput([this, count, start](MIDI::IMIDITarget& target) {
+        for (VST3::int32 i = 0; i < count; ++i)
         {
-            converted.SetTime(converted.GetTime() + start);
-            target->ReceiveEvent(converted);
+            VST3::Event event{};
+            MIDI::CMIDIEvent converted;
+            if (mOutputEvents.getEvent(i, event) == VST3::kResultOk &&
+                VST3Events::ConvertVST3EventToMIDI(event, converted))
+            {
+                converted.SetTime(converted.GetTime() + start);
+                target.ReceiveEvent(converted);
+            }
         }
-    }
+        return true;
+    });
 }
 
-void CVST3AudioProcessor::Tick()
+void CVST3AudioProcessor::HandOverParameters() noexcept
 {
-    if (!mSetUp.load())
-        return;
-    if (mProcessCalled.exchange(false))
-    {
-        mIdleTicks.store(0);
-        if (mProcessing.load())
-            return;
-    }
-    else if (mProcessing.load())
-    {
-        // Ten ticks without Process: the host has stopped processing.
-        if (mIdleTicks.fetch_add(1) + 1 >= 10 && mProcessLock.try_lock())
-        {
-            mIdleTicks.store(0);
-            mProcessing.store(false);
-            mProcessLock.unlock();
-        }
-        if (mProcessing.load())
-            return;
-    }
-    else
-    {
-        mIdleTicks.store(0);
-    }
-    if (!mProcessLock.try_lock())
-        return;
-    if (!mProcessing.load() && mProcessor != nullptr && TakeParameterChanges())
-        ProcessEmpty(true);
-    mProcessLock.unlock();
-}
-
-void CVST3AudioProcessor::FlushParameters()
-{
-    std::lock_guard lock(mProcessLock);
-    if (mProcessor != nullptr && mStarted && TakeParameterChanges())
+    if (TakeParameterChanges())
         ProcessEmpty(true);
 }
 
 void CVST3AudioProcessor::SetBypass(bool bypass)
 {
-    const bool changed = mBypassed.exchange(bypass) != bypass;
+    const bool changed = StoreBypass(bypass);
     if (mBypassParam >= 0)
         SetNormalizedParam(mBypassParam, bypass ? 1.0 : 0.0);
     if (changed)
-        mBypassChanged.Notify();
+        NotifyBypassChanged();
 }
 
 double CVST3AudioProcessor::GetNormalizedParam(int valueIndex) const

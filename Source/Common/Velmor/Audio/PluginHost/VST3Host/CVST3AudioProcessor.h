@@ -2,15 +2,9 @@
 
 #include "Velmor/Audio/DSP/CDynamicAudioStream.h"
 #include "Velmor/Audio/DSP/CProcessInfo.h"
-#include "Velmor/Audio/Plugin/IAudioProcessor.h"
-#include "Velmor/Audio/PluginHost/CMultiChannelDelayLine.h"
+#include "Velmor/Audio/PluginHost/CHostedAudioProcessorBase.h"
 #include "Velmor/Audio/PluginHost/VST3Host/CVST3HostParams.h"
 #include "Velmor/Audio/PluginHost/VST3Host/VST3IOConfigurations.h"
-#include "Velmor/Core/ICommand.h"
-#include "Velmor/Core/TSingletonInstance.h"
-#include "Velmor/System/CCriticalSection.h"
-#include "Velmor/System/CMTEventProvider.h"
-#include "Velmor/System/CMessageLoopThread.h"
 
 #include "Platform/VST3/IAudioProcessor.h"
 #include "Platform/VST3/IComponent.h"
@@ -22,14 +16,7 @@
 
 #include <atomic>
 #include <cstdint>
-#include <memory>
-#include <mutex>
 #include <vector>
-
-namespace Velmor::Audio::MIDI
-{
-class IMIDITarget;
-}
 
 namespace Velmor::Audio::VST3Host
 {
@@ -44,15 +31,11 @@ void AdvanceTransport(VST3::ProcessContext& transport, int samples) noexcept;
 /** A hosted VST3 plug-in's processor: sets it up for a rate, block size and bus layout, and for
     each block binds the streams to its buses, sends the parameter values that changed since the
     last block, fills the transport record and calls process, in slices no longer than the block
-    size it announced. Without a bypass parameter it bypasses itself with a delay line. Setup and
-    Process hold one lock of its own each; the parameter values are atomics, written by the model
-    side while a block may be running. */
-class CVST3AudioProcessor final : public Plugin::IAudioProcessor
+    size it announced. Without a bypass parameter the host bypasses it with a delay line. The
+    parameter values are atomics, written by the model side while a block may be running. */
+class CVST3AudioProcessor final : public PluginHost::CHostedAudioProcessorBase
 {
 public:
-    /** The idle tick's period. */
-    static constexpr int kTickPeriodMs = 150;
-
     /** Each interface gets a reference of its own; the controller may be null. The idle tick runs
         on the timer given, else on the process-wide message-loop thread. */
     CVST3AudioProcessor(VST3::IAudioProcessor* processor, VST3::IComponent* component,
@@ -65,13 +48,7 @@ public:
     const DSP::IIOConfiguration& GetCurrentIOConfiguration() const override;
     int GetTailSamples() override;
     int GetLatencySamples() override;
-    void Setup(const DSP::CProcessSetup& setup, double sampleRate) override;
-    void Start() override;
-    int Process(const DSP::CProcessContext& context) override;
-    void Stop() override;
     void SetBypass(bool bypass) override;
-    bool IsBypassed() const override { return mBypassed.load(); }
-    Core::IEventProvider* GetBypassChangedEvent() override { return &mBypassChanged; }
     Containers::IVector<ICaptureParam>& GetParams() override { return mParams.GetParams(); }
     const Containers::IVector<ICaptureParam>& GetParams() const override { return mParams.GetParams(); }
     int GetParamsCount() const override { return mParams.GetCount(); }
@@ -80,24 +57,28 @@ public:
 
     /** The stored block size (0 before Setup or when the host gave none). */
     int GetBlockSize() const noexcept { return mBlockSize; }
-    double GetSampleRate() const noexcept { return mSampleRate; }
     /** The parameter collection, with a value cell for every parameter of the controller. */
     CVST3HostParamsAdapter& GetParamsAdapter() noexcept { return mParams; }
     /** The normalized value of a value cell as the processing will send it. */
     double GetNormalizedParam(int valueIndex) const;
     void SetNormalizedParam(int valueIndex, double normalized);
     const char* GetParamName(int index) const;
-    /** Hands parameter values that changed since the last block to a started plug-in in a call
-        without samples, so a state saved now holds them (what the idle tick does in a host). */
-    void FlushParameters();
     /** Drops the plug-in's interfaces and stops the tick; Setup and Process do nothing
         afterwards. */
     void Release();
-    /** The idle tick: once the host has not called Process for ten ticks, parameter values that
-        changed reach the plug-in in a call without samples. [timer thread] */
-    void Tick();
 
 private:
+    bool IsOpen() const noexcept override { return mProcessor != nullptr; }
+    bool SetupPlugin(const DSP::CProcessSetup& setup, double sampleRate) override;
+    void SetPluginProcessing(bool processing) override;
+    bool BeginBlock(const DSP::CProcessContext& context) noexcept override;
+    bool BypassesItself() const noexcept override { return mBypassParam >= 0; }
+    int GetAlignmentLatency() noexcept override;
+    void ProcessBypassed() noexcept override;
+    int GetSliceSize() const noexcept override { return mPluginBlockSize; }
+    void ProcessSlice(const DSP::CProcessContext& context, int start, int count) noexcept override;
+    void EndBlock(const DSP::CProcessContext& context) noexcept override;
+    void HandOverParameters() noexcept override;
 
     bool TakeParameterChanges() noexcept;
     void FillTransport(const DSP::CProcessContext& context) noexcept;
@@ -106,7 +87,7 @@ private:
         true when a point was added. */
     bool TakeMIDIInput(const DSP::CProcessContext& context, int start, int count) noexcept;
     void AddControllerPoint(const VST3::Event& event, int offset, bool& points) noexcept;
-    void SendMIDIOutput(MIDI::IMIDITarget* target, int start) noexcept;
+    void SendMIDIOutput(int start) noexcept;
 
     VST3::IAudioProcessor* mProcessor = nullptr;
     VST3::IComponent* mComponent = nullptr;
@@ -131,38 +112,15 @@ private:
     CVST3HostParamsAdapter mParams;
     std::vector<double> mLastSent; // per value cell, under the processing lock only
     int mBypassParam = -1;
+    bool mChangesPending = false; // taken for the block, not yet sent
     Platform::VST3Hosting::CParameterChanges mInputChanges;
     Platform::VST3Hosting::CParameterChanges mOutputChanges;
     Platform::VST3Hosting::CEventList mInputEvents{2048};
     Platform::VST3Hosting::CEventList mOutputEvents{2048};
     VST3::ProcessContext mTransport{};
 
-    double mSampleRate = 44100.0;
     int mBlockSize = 0;
     int mPluginBlockSize = 1024;
-    bool mStarted = false;
-    std::atomic<bool> mBypassed{false};
-    System::CMTEventProvider mBypassChanged;
-    PluginHost::CMultiChannelDelayLine mDelayLine{1};
-    std::recursive_mutex mProcessLock;
-
-    class CTickCommand final : public Core::ICommand
-    {
-    public:
-        explicit CTickCommand(CVST3AudioProcessor& owner) noexcept : mOwner(owner) {}
-        void Execute() override { mOwner.Tick(); }
-
-    private:
-        CVST3AudioProcessor& mOwner;
-    };
-    using CSharedLoop = Core::TSingletonInstance<System::CMessageLoopThread, System::CCriticalSection>;
-    CTickCommand mTickCommand{*this};
-    CSharedLoop mSharedLoop;
-    System::ITimerProvider* mTimer = nullptr;
-    std::atomic<bool> mSetUp{false};
-    std::atomic<bool> mProcessCalled{false}; // set by Setup and Process, cleared by the tick
-    std::atomic<bool> mProcessing{false};    // cleared by the tick after ten ticks without Process
-    std::atomic<int> mIdleTicks{0};
 };
 
 } // namespace Velmor::Audio::VST3Host

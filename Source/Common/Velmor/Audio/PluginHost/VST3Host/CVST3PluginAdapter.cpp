@@ -18,7 +18,6 @@
 #include <cstring>
 #include <mutex>
 #include <set>
-#include <sys/stat.h>
 
 namespace Velmor::Audio::VST3Host
 {
@@ -42,14 +41,6 @@ void ReleaseObject(T*& object)
 std::string Text(const char* field, std::size_t size)
 {
     return std::string(field, strnlen(field, size));
-}
-
-bool FolderExists(const std::string& path)
-{
-    struct stat info
-    {
-    };
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 /** The component's or controller's state as bytes, within the bound. */
@@ -176,12 +167,9 @@ int GetCategoryFromSubCategories(const char* subCategories)
 
 CVST3PresetFile::CVST3PresetFile(const char* classId16, VST3::IComponent* component,
                                  VST3::IEditController* controller)
-    : mComponent(component), mController(controller)
+    : CHostedPresetFile("*.vstpreset", ".vst3"), mComponent(component), mController(controller)
 {
     std::memcpy(mClassId, classId16, sizeof(mClassId));
-    const char* home = std::getenv("HOME");
-    const std::string base = std::string(home != nullptr ? home : "") + "/.vst3";
-    mDefaultFolder = FolderExists(base + "/presets") ? base + "/presets" : base;
 }
 
 void CVST3PresetFile::Clear() noexcept
@@ -197,8 +185,7 @@ bool CVST3PresetFile::Load(const char* path)
     std::vector<char> bytes;
     SVST3Preset preset;
     char classId[16];
-    if (!PluginHost::ReadFileBytes(path, PluginHost::kMaxHostedStateBytes, bytes) ||
-        !ReadVST3Preset(bytes.data(), bytes.size(), preset) || !ClassIdFromString(preset.classId, classId) ||
+    if (!ReadPresetBytes(path, bytes) || !ReadVST3Preset(bytes.data(), bytes.size(), preset) || !ClassIdFromString(preset.classId, classId) ||
         std::memcmp(classId, mClassId, sizeof(classId)) != 0)
         return false;
     CMemoryStream component(preset.componentState);
@@ -226,8 +213,7 @@ bool CVST3PresetFile::Save(const char* path)
     if (!GetStateBytes(mComponent, preset.componentState))
         return false;
     preset.hasControllerState = GetStateBytes(mController, preset.controllerState);
-    const std::vector<char> bytes = WriteVST3Preset(preset);
-    return PluginHost::WriteFileReplacing(path, bytes.data(), bytes.size());
+    return WritePresetBytes(path, WriteVST3Preset(preset));
 }
 
 CVST3PluginAdapter* CVST3PluginAdapter::Create(const char* path, const char* classId16, System::ITimerProvider* timer,
@@ -399,11 +385,13 @@ CVST3PluginAdapter::CVST3PluginAdapter(PluginHost::SBundle* bundle, VST3::ICompo
                                        std::unique_ptr<Platform::VST3Hosting::CHostApplication> host,
                                        const char* classId16, const DSP::CFilterProductInfo& info,
                                        System::ITimerProvider* timer)
-    : mProductInfo(info), mBundle(bundle), mComponent(component), mController(controller),
+    : CHostedPluginAdapterBase(info), mBundle(bundle), mComponent(component), mController(controller),
       mControllerIsComponent(controllerIsComponent), mHost(std::move(host))
 {
     std::memcpy(mClassId, classId16, sizeof(mClassId));
-    mPresetFile = std::make_unique<CVST3PresetFile>(classId16, component, controller);
+    auto presetFile = std::make_unique<CVST3PresetFile>(classId16, component, controller);
+    mVST3PresetFile = presetFile.get();
+    mPresetFile = std::move(presetFile);
     mComponent->addRef();
     if (mController != nullptr)
     {
@@ -501,7 +489,7 @@ CVST3PluginAdapter::~CVST3PluginAdapter()
         ReleaseObject(controllerPoint);
         ReleaseObject(componentPoint);
     }
-    mPresetFile->Clear();
+    mVST3PresetFile->Clear();
     mProcessor->Release();
     if (mHandler != nullptr)
         mHandler->Clear();
@@ -525,8 +513,7 @@ std::string CVST3PluginAdapter::GetClassId() const
 bool CVST3PluginAdapter::SerializeTo(Serialization::IWriteDataStream& stream) const
 {
     mProcessor->FlushParameters();
-    bool ok = stream.WriteInt("version", 1);
-    ok = stream.WriteBool("bypassed", mProcessor->IsBypassed()) && ok;
+    bool ok = WriteStateHead(stream, 1, *mProcessor);
     std::vector<char> chunk;
     ok = GetStateBytes(mComponent, chunk) && stream.WriteBinary("chunk", chunk.data(), chunk.size()) && ok;
     std::vector<char> controllerChunk;
@@ -539,10 +526,7 @@ bool CVST3PluginAdapter::DeSerializeFrom(const Serialization::IReadDataStream& s
 {
     int version = 0;
     const bool hasVersion = stream.ReadInt("version", version);
-    bool bypassed = mProcessor->IsBypassed();
-    const bool hasBypass = stream.ReadBool("bypassed", bypassed);
-    if (hasBypass)
-        mProcessor->SetBypass(bypassed);
+    const bool hasBypass = ReadBypass(stream, *mProcessor);
 
     auto readBytes = [&stream](const char* name, std::vector<char>& bytes) {
         return PluginHost::ReadBoundedBinary(stream, name, bytes);

@@ -1,14 +1,9 @@
 #pragma once
 
-#include "Velmor/Audio/DSP/CFilterProductInfo.h"
-#include "Velmor/Audio/Plugin/IAudioPlugin.h"
-#include "Velmor/Audio/Plugin/IPreset.h"
-#include "Velmor/Audio/PluginHost/TOwnedVector.h"
+#include "Velmor/Audio/PluginHost/CHostedPluginAdapterBase.h"
+#include "Velmor/Audio/PluginHost/CHostedPresetFile.h"
 #include "Velmor/Audio/PluginHost/VST3Host/CVST3AudioProcessor.h"
 #include "Velmor/Audio/PluginHost/VST3Host/CVST3ComponentHandler.h"
-#include "Velmor/Containers/IVector.h"
-#include "Velmor/System/IFileLoader.h"
-#include "Velmor/System/IFileSaver.h"
 
 #include "Platform/VST3/IPluginFactory.h"
 #include "Platform/VST3Hosting/HostObjects.h"
@@ -34,13 +29,11 @@ namespace Velmor::Audio::VST3Host
 /** The ".vstpreset" files of one hosted class: the component's state and, with a controller, the
     controller's. Files of another class are refused; a save replaces the target only once the
     whole file is written. */
-class CVST3PresetFile final : public System::IFileLoader, public System::IFileSaver
+class CVST3PresetFile final : public PluginHost::CHostedPresetFile
 {
 public:
     CVST3PresetFile(const char* classId16, VST3::IComponent* component, VST3::IEditController* controller);
 
-    const char* GetFileTypes() const override { return "*.vstpreset"; }
-    const char* GetDefaultFolder() const override { return mDefaultFolder.c_str(); }
     bool Load(const char* path) override;
     bool Save(const char* path) override;
     /** Forgets the plug-in; Load and Save then answer false. */
@@ -50,7 +43,6 @@ private:
     char mClassId[16];
     VST3::IComponent* mComponent;
     VST3::IEditController* mController;
-    std::string mDefaultFolder;
 };
 
 /** One program of the plug-in's root program list: loading it sets the program-change
@@ -80,7 +72,7 @@ private:
     object or another), initialized once each with our host application and connected, the
     processor over them, and the saved state ("version", "bypassed", "chunk",
     "controllerChunk"). No editor yet. */
-class CVST3PluginAdapter final : public Plugin::IAudioPlugin
+class CVST3PluginAdapter final : public PluginHost::CHostedPluginAdapterBase
 {
 public:
     static constexpr const char* kHostName = "Tarnwick's VST3 Host";
@@ -103,13 +95,7 @@ public:
 
     bool SerializeTo(Serialization::IWriteDataStream& stream) const override;
     bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override;
-    const DSP::IConstFilterProductInfo& GetProductInfo() const override { return mProductInfo; }
     Plugin::IAudioProcessor& GetProcessor() override { return *mProcessor; }
-    Plugin::IPluginEditor* GetEditor() override { return nullptr; }
-    Containers::IVector<Plugin::IPreset>& GetPresets() override { return mPresets; }
-    System::IFileLoader& GetPresetFileLoader() override { return *mPresetFile; }
-    System::IFileSaver& GetPresetFileSaver() override { return *mPresetFile; }
-    Plugin::IPresetsManager* GetPresetsManager() override { return nullptr; }
 
     CVST3AudioProcessor& GetVST3Processor() noexcept { return *mProcessor; }
     std::string GetClassId() const;
@@ -122,7 +108,6 @@ private:
                        std::unique_ptr<Platform::VST3Hosting::CHostApplication> host, const char* classId16,
                        const DSP::CFilterProductInfo& info, System::ITimerProvider* timer);
 
-    DSP::CFilterProductInfo mProductInfo;
     PluginHost::SBundle* mBundle;
     VST3::IComponent* mComponent;
     VST3::IEditController* mController;
@@ -130,8 +115,7 @@ private:
     std::unique_ptr<Platform::VST3Hosting::CHostApplication> mHost;
     std::unique_ptr<CVST3AudioProcessor> mProcessor;
     CVST3ComponentHandler* mHandler = nullptr; // one reference, null without a controller
-    std::unique_ptr<CVST3PresetFile> mPresetFile;
-    PluginHost::TOwnedVector<Plugin::IPreset, Plugin::IPreset> mPresets;
+    CVST3PresetFile* mVST3PresetFile = nullptr; // the base's preset file
     char mClassId[16];
 };
 

@@ -85,8 +85,8 @@ CVSTAudioProcessor::CVSTAudioProcessor(VST2::AEffect* effect, VST2::audioMasterC
     UpdateBuffers();
     // Opened on the answers given during effOpen: what processing will use instead is told now,
     // while the plug-in is still suspended.
-    if (mSampleRate != kOpenSampleRate)
-        Dispatch(VST2::effSetSampleRate, 0, 0, nullptr, static_cast<float>(mSampleRate));
+    if (GetSampleRate() != kOpenSampleRate)
+        Dispatch(VST2::effSetSampleRate, 0, 0, nullptr, static_cast<float>(GetSampleRate()));
     if (mBufferSize != kOpenBlockSize)
         Dispatch(VST2::effSetBlockSize, 0, mBufferSize);
     mSoftBypass = Dispatch(VST2::effCanDo, 0, 0, const_cast<char*>("bypass")) == 1;
@@ -105,7 +105,7 @@ void CVSTAudioProcessor::UpdateBuffers()
     mBuffers.resize(std::max(mInputs.size(), mOutputs.size()));
     for (DSP::CDynamicAudioStream& buffer : mBuffers)
         buffer.SetSize(mBufferSize, true);
-    mDelayLine.Resize(GetLatencySamples(), static_cast<int>(std::min(mInputs.size(), mOutputs.size())));
+    GetDelayLine().Resize(GetLatencySamples(), static_cast<int>(std::min(mInputs.size(), mOutputs.size())));
 }
 
 int CVSTAudioProcessor::GetTailSamples()
@@ -123,10 +123,10 @@ int CVSTAudioProcessor::GetLatencySamples()
     return BoundedLatency(*mEffect);
 }
 
-void CVSTAudioProcessor::Setup(const DSP::CProcessSetup& setup, double sampleRate)
+bool CVSTAudioProcessor::SetupPlugin(const DSP::CProcessSetup& setup, double sampleRate)
 {
     Stop();
-    mSampleRate = sampleRate;
+    SetSampleRate(sampleRate);
     Dispatch(VST2::effSetSampleRate, 0, 0, nullptr, static_cast<float>(sampleRate));
     mMaxBlockSize = std::max(setup.maxBlockSize, 0);
     mBufferSize = mMaxBlockSize > 0 ? mMaxBlockSize : 1024;
@@ -146,28 +146,18 @@ void CVSTAudioProcessor::Setup(const DSP::CProcessSetup& setup, double sampleRat
         mCurrent = DSP::CIOConfiguration(mProcessInfo);
     Start();
     UpdateBuffers();
+    return true;
 }
 
-void CVSTAudioProcessor::Start()
+void CVSTAudioProcessor::SetPluginProcessing(bool processing)
 {
-    if (mStarted)
-        return;
-    mStarted = true;
-    Dispatch(VST2::effMainsChanged, 0, 1);
-}
-
-void CVSTAudioProcessor::Stop()
-{
-    if (!mStarted)
-        return;
-    mStarted = false;
-    Dispatch(VST2::effMainsChanged, 0, 0);
+    Dispatch(VST2::effMainsChanged, 0, processing ? 1 : 0);
 }
 
 void CVSTAudioProcessor::UpdateTimeInfo(const DSP::ITransportInfo* transport) noexcept
 {
     mTimeInfo = VST2::VstTimeInfo{};
-    mTimeInfo.sampleRate = mSampleRate;
+    mTimeInfo.sampleRate = GetSampleRate();
     bool playing = false;
     bool recording = false;
     if (transport != nullptr)
@@ -221,11 +211,8 @@ void CVSTAudioProcessor::UpdateTimeInfo(const DSP::ITransportInfo* transport) no
     mTimeInfo.flags |= VST2::kVstPpqPosValid | VST2::kVstBarsValid;
 }
 
-int CVSTAudioProcessor::Process(const DSP::CProcessContext& context)
+bool CVSTAudioProcessor::BeginBlock(const DSP::CProcessContext& context) noexcept
 {
-    const int n = context.samplesCount;
-    if (n <= 0)
-        return 0;
     if (BoundedInputsCount(*mEffect) > static_cast<int>(mInputs.size()) ||
         BoundedOutputsCount(*mEffect) > static_cast<int>(mOutputs.size()))
         UpdateBuffers();
@@ -234,86 +221,65 @@ int CVSTAudioProcessor::Process(const DSP::CProcessContext& context)
     {
         for (int k = 0; context.outputs != nullptr && k < context.outputs->GetCount(); ++k)
             DSP::SilenceAudioStream(context.outputs->GetItem(k));
-        return 0;
+        return false;
     }
     if (mTimeInfoWanted)
         UpdateTimeInfo(context.transportInfo);
-    {
-        std::lock_guard lock(mMIDILock);
-        mMIDITarget = context.midiTarget;
-        if (mMIDITarget != nullptr && mMIDIOutput.GetCount() > 0)
-        {
-            mMIDITarget->ReceiveEvents(mMIDIOutput.GetEvents());
-            mMIDIOutput.Clear();
-        }
-    }
-    if (!mSoftBypass)
-    {
-        mDelayLine.SetDelay(GetLatencySamples());
-        if (mBypassed.load())
-        {
-            mDelayLine.Process(context);
-            std::lock_guard lock(mMIDILock);
-            mMIDITarget = nullptr;
-            return 0;
-        }
-        mDelayLine.Write(context);
-    }
-    const int eventsCount = context.midiEvents != nullptr ? std::min(context.midiEvents->GetCount(), kMaxEvents) : 0;
+    return true;
+}
 
+void CVSTAudioProcessor::ProcessSlice(const DSP::CProcessContext& context, int start, int count) noexcept
+{
+    const int eventsCount = context.midiEvents != nullptr ? std::min(context.midiEvents->GetCount(), kMaxEvents) : 0;
     const int inputStreams = context.inputs != nullptr ? context.inputs->GetCount() : 0;
     const int outputStreams = context.outputs != nullptr ? context.outputs->GetCount() : 0;
-    // Never more per call than the plug-in was told to expect.
-    const int slice = GetMaxBlockSize();
-    for (int start = 0; start < n; start += slice)
+    if (eventsCount > 0)
+        SendEvents(*context.midiEvents, eventsCount, start, count, context.samplesCount);
+    for (int i = 0; i < static_cast<int>(mInputs.size()); ++i)
     {
-        const int count = std::min(slice, n - start);
-        if (eventsCount > 0)
-            SendEvents(*context.midiEvents, eventsCount, start, count, n);
-        for (int i = 0; i < static_cast<int>(mInputs.size()); ++i)
+        DSP::IAudioStream* source = i < inputStreams ? &context.inputs->GetItem(i)
+                                    : inputStreams == 1 ? &context.inputs->GetItem(0)
+                                                        : nullptr;
+        const float* samples = source != nullptr ? source->GetData() : nullptr;
+        if (i < inputStreams && samples != nullptr && source->GetStride() == 1)
         {
-            DSP::IAudioStream* source = i < inputStreams ? &context.inputs->GetItem(i)
-                                        : inputStreams == 1 ? &context.inputs->GetItem(0)
-                                                            : nullptr;
-            const float* samples = source != nullptr ? source->GetData() : nullptr;
-            if (i < inputStreams && samples != nullptr && source->GetStride() == 1)
-            {
-                mInputs[static_cast<size_t>(i)] = const_cast<float*>(samples) + start;
-                continue;
-            }
-            float* buffer = mBuffers[static_cast<size_t>(i)].GetDataForWriting();
-            const int stride = source != nullptr ? source->GetStride() : 0;
-            for (int k = 0; k < count; ++k)
-                buffer[k] = samples != nullptr ? samples[static_cast<long>(start + k) * stride] : 0.0f;
-            mInputs[static_cast<size_t>(i)] = buffer;
+            mInputs[static_cast<size_t>(i)] = const_cast<float*>(samples) + start;
+            continue;
         }
-        for (int j = 0; j < static_cast<int>(mOutputs.size()); ++j)
-        {
-            DSP::IAudioStream* target = j < outputStreams ? &context.outputs->GetItem(j) : nullptr;
-            float* samples = target != nullptr && target->GetStride() == 1 ? target->GetDataForWriting() : nullptr;
-            mOutputs[static_cast<size_t>(j)] =
-                samples != nullptr ? samples + start : mBuffers[static_cast<size_t>(j)].GetDataForWriting();
-        }
-        mEffect->processReplacing(mEffect, mInputs.data(), mOutputs.data(), count);
-        const int written = std::min(outputStreams, mCurrent.GetOutputs().GetCount());
-        for (int k = 0; k < std::min(written, static_cast<int>(mOutputs.size())); ++k)
-        {
-            DSP::IAudioStream& target = context.outputs->GetItem(k);
-            if (target.GetStride() == 1)
-                continue;
-            float* samples = target.GetDataForWriting();
-            if (samples == nullptr)
-                continue;
-            const int stride = target.GetStride();
-            for (int i = 0; i < count; ++i)
-                samples[static_cast<long>(start + i) * stride] = mOutputs[static_cast<size_t>(k)][i];
-        }
+        float* buffer = mBuffers[static_cast<size_t>(i)].GetDataForWriting();
+        const int stride = source != nullptr ? source->GetStride() : 0;
+        for (int k = 0; k < count; ++k)
+            buffer[k] = samples != nullptr ? samples[static_cast<long>(start + k) * stride] : 0.0f;
+        mInputs[static_cast<size_t>(i)] = buffer;
     }
+    for (int j = 0; j < static_cast<int>(mOutputs.size()); ++j)
+    {
+        DSP::IAudioStream* target = j < outputStreams ? &context.outputs->GetItem(j) : nullptr;
+        float* samples = target != nullptr && target->GetStride() == 1 ? target->GetDataForWriting() : nullptr;
+        mOutputs[static_cast<size_t>(j)] =
+            samples != nullptr ? samples + start : mBuffers[static_cast<size_t>(j)].GetDataForWriting();
+    }
+    mEffect->processReplacing(mEffect, mInputs.data(), mOutputs.data(), count);
+    const int written = std::min(outputStreams, mCurrent.GetOutputs().GetCount());
+    for (int k = 0; k < std::min(written, static_cast<int>(mOutputs.size())); ++k)
+    {
+        DSP::IAudioStream& target = context.outputs->GetItem(k);
+        if (target.GetStride() == 1)
+            continue;
+        float* samples = target.GetDataForWriting();
+        if (samples == nullptr)
+            continue;
+        const int stride = target.GetStride();
+        for (int i = 0; i < count; ++i)
+            samples[static_cast<long>(start + i) * stride] = mOutputs[static_cast<size_t>(k)][i];
+    }
+}
+
+void CVSTAudioProcessor::EndBlock(const DSP::CProcessContext& context) noexcept
+{
+    const int outputStreams = context.outputs != nullptr ? context.outputs->GetCount() : 0;
     for (int k = 0; k < std::min(outputStreams, static_cast<int>(mOutputs.size())); ++k)
         context.outputs->GetItem(k).SetSilent(false);
-    std::lock_guard lock(mMIDILock);
-    mMIDITarget = nullptr;
-    return 0;
 }
 
 void CVSTAudioProcessor::SendEvents(const Containers::IConstVector<MIDI::IConstMIDIEvent>& events, int eventsCount,
@@ -348,37 +314,37 @@ bool CVSTAudioProcessor::ReceivePluginEvents(const VST2::VstEvents* events)
 {
     if (events == nullptr || events->numEvents < 1)
         return false;
-    std::lock_guard lock(mMIDILock);
-    MIDI::IMIDITarget& target = mMIDITarget != nullptr ? *mMIDITarget : mMIDIOutput;
-    bool ok = true;
-    for (int i = 0; i < events->numEvents; ++i)
-    {
-        const VST2::VstEvent* event = events->events[i];
-        if (event == nullptr || event->type != VST2::kVstMidiType)
-            continue;
-        const auto* midi = reinterpret_cast<const VST2::VstMidiEvent*>(event);
-        MIDI::CMIDIEvent converted;
-        std::memcpy(converted.GetData(), midi->midiData, 4);
-        converted.SetSize(3);
-        converted.SetTime(midi->deltaFrames);
-        ok = target.ReceiveEvent(converted) && ok;
-    }
-    return ok;
+    return WriteMIDIOutput([events](MIDI::IMIDITarget& target) {
+        bool ok = true;
+        for (int i = 0; i < events->numEvents; ++i)
+        {
+            const VST2::VstEvent* event = events->events[i];
+            if (event == nullptr || event->type != VST2::kVstMidiType)
+                continue;
+            const auto* midi = reinterpret_cast<const VST2::VstMidiEvent*>(event);
+            MIDI::CMIDIEvent converted;
+            std::memcpy(converted.GetData(), midi->midiData, 4);
+            converted.SetSize(3);
+            converted.SetTime(midi->deltaFrames);
+            ok = target.ReceiveEvent(converted) && ok;
+        }
+        return ok;
+    });
 }
 
 void CVSTAudioProcessor::SetBypass(bool bypass)
 {
     if (mSoftBypass)
         Dispatch(VST2::effSetBypass, 0, bypass ? 1 : 0);
-    if (mBypassed.exchange(bypass) != bypass && !mSoftBypass)
-        mBypassChanged.Notify();
+    if (StoreBypass(bypass) && !mSoftBypass)
+        NotifyBypassChanged();
 }
 
 Core::IEventProvider* CVSTAudioProcessor::GetBypassChangedEvent()
 {
     if (mSoftBypass)
         return nullptr;
-    return &mBypassChanged;
+    return CHostedAudioProcessorBase::GetBypassChangedEvent();
 }
 
 void CVSTAudioProcessor::SetParamValue(int index, double value)

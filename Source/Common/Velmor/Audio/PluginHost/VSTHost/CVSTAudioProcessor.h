@@ -3,20 +3,13 @@
 #include "Velmor/Audio/DSP/CDynamicAudioStream.h"
 #include "Velmor/Audio/DSP/CProcessInfo.h"
 #include "Velmor/Audio/DSP/ITransportInfo.h"
-#include "Velmor/Audio/MIDI/CBufferMIDITarget.h"
 #include "Velmor/Audio/MIDI/IConstMIDIEvent.h"
-#include "Velmor/Audio/Plugin/IAudioProcessor.h"
-#include "Velmor/Audio/PluginHost/CMultiChannelDelayLine.h"
+#include "Velmor/Audio/PluginHost/CHostedAudioProcessorBase.h"
 #include "Velmor/Audio/PluginHost/VSTHost/CVSTHostParams.h"
-#include "Velmor/System/CMTEventProvider.h"
 
 #include "Platform/VST2/AEffect.h"
 #include "Platform/VST2/Structs.h"
 
-#include <atomic>
-#include <memory>
-#include <mutex>
-#include <string>
 #include <vector>
 
 namespace Velmor::Audio::VSTHost
@@ -27,9 +20,8 @@ namespace VST2 = Platform::VST2;
 /** A hosted VST 2 plug-in's processor: rate, block size and speaker arrangement at setup, resume
     and suspend, processReplacing in slices no longer than the block size it was given, MIDI in
     and out, the transport it reads through audioMasterGetTime, and a host-side bypass aligned with
-    its latency when it cannot bypass itself. The caller keeps Setup and Process apart; only the
-    hand-over of the MIDI output target is locked. */
-class CVSTAudioProcessor final : public Plugin::IAudioProcessor
+    its latency when it cannot bypass itself. */
+class CVSTAudioProcessor final : public PluginHost::CHostedAudioProcessorBase
 {
 public:
     /** What the host answers during effOpen, before any setup. */
@@ -47,12 +39,7 @@ public:
     const DSP::IIOConfiguration& GetCurrentIOConfiguration() const override { return mCurrent; }
     int GetTailSamples() override;
     int GetLatencySamples() override;
-    void Setup(const DSP::CProcessSetup& setup, double sampleRate) override;
-    void Start() override;
-    int Process(const DSP::CProcessContext& context) override;
-    void Stop() override;
     void SetBypass(bool bypass) override;
-    bool IsBypassed() const override { return mBypassed.load(); }
     Core::IEventProvider* GetBypassChangedEvent() override;
     Containers::IVector<ICaptureParam>& GetParams() override { return mParams; }
     const Containers::IVector<ICaptureParam>& GetParams() const override { return mParams; }
@@ -63,7 +50,6 @@ public:
     const char* GetParamLabel(int index) const;
     CVSTHostParamsAdapter& GetParamsAdapter() noexcept { return mParams; }
 
-    double GetSampleRate() const noexcept { return mSampleRate; }
     /** 1024 while no block size was given. */
     int GetMaxBlockSize() const noexcept { return mMaxBlockSize > 0 ? mMaxBlockSize : 1024; }
     /** Answered to audioMasterGetTime; from then on the transport is filled in for every block. */
@@ -78,6 +64,15 @@ public:
     bool ReceivePluginEvents(const VST2::VstEvents* events);
 
 private:
+    bool SetupPlugin(const DSP::CProcessSetup& setup, double sampleRate) override;
+    void SetPluginProcessing(bool processing) override;
+    bool BeginBlock(const DSP::CProcessContext& context) noexcept override;
+    bool BypassesItself() const noexcept override { return mSoftBypass; }
+    int GetAlignmentLatency() noexcept override { return GetLatencySamples(); }
+    int GetSliceSize() const noexcept override { return GetMaxBlockSize(); }
+    void ProcessSlice(const DSP::CProcessContext& context, int start, int count) noexcept override;
+    void EndBlock(const DSP::CProcessContext& context) noexcept override;
+
     void UpdateBuffers();
     void SendEvents(const Containers::IConstVector<MIDI::IConstMIDIEvent>& events, int eventsCount, int start,
                     int count, int blockSize) noexcept;
@@ -92,8 +87,6 @@ private:
     DSP::CProcessInfo mProcessInfo;
     DSP::CIOConfiguration mCurrent;
     CVSTHostParamsAdapter mParams;
-    double mSampleRate = 44100.0;
-    PluginHost::CMultiChannelDelayLine mDelayLine{1};
     std::vector<float*> mInputs;
     std::vector<float*> mOutputs;
     std::vector<DSP::CDynamicAudioStream> mBuffers;
@@ -101,12 +94,6 @@ private:
     int mBufferSize = 1024;
     std::vector<unsigned char> mEventsBlock;
     std::vector<VST2::VstMidiEvent> mEvents;
-    bool mStarted = false;
-    std::atomic<bool> mBypassed{false};
-    System::CMTEventProvider mBypassChanged;
-    std::recursive_mutex mMIDILock;
-    MIDI::CBufferMIDITarget mMIDIOutput{2048};
-    MIDI::IMIDITarget* mMIDITarget = nullptr;
     bool mSoftBypass = false;
     bool mTimeInfoWanted = false;
     VST2::VstTimeInfo mTimeInfo{};

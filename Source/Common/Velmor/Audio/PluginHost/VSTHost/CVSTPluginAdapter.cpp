@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <sys/stat.h>
 
 namespace Velmor::Audio::VSTHost
 {
@@ -91,14 +90,6 @@ std::string QueryText(VST2::AEffect* effect, VST2::VstInt32 opcode)
     effect->dispatcher(effect, opcode, 0, 0, buffer, 0.0f);
     buffer[sizeof(buffer) - 1] = '\0';
     return buffer;
-}
-
-bool FolderExists(const std::string& path)
-{
-    struct stat info
-    {
-    };
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 } // namespace
@@ -239,7 +230,8 @@ std::vector<std::pair<int, std::string>> CVSTPluginAdapter::ListPlugins(const ch
 }
 
 CVSTPluginAdapter::CVSTPluginAdapter(VST2::AEffect* effect, PluginHost::SBundle* bundle)
-    : mProductInfo(nullptr, nullptr, nullptr, nullptr, nullptr, 13), mBundle(bundle), mEffect(effect)
+    : CHostedPluginAdapterBase(DSP::CFilterProductInfo(nullptr, nullptr, nullptr, nullptr, nullptr, 13)),
+      mBundle(bundle), mEffect(effect)
 {
     mEffect->resvd1 = reinterpret_cast<VST2::VstIntPtr>(this);
     mEffect->resvd2 = 0;
@@ -299,8 +291,7 @@ bool CVSTPluginAdapter::CPreset::Load()
 
 bool CVSTPluginAdapter::SerializeTo(Serialization::IWriteDataStream& stream) const
 {
-    bool ok = stream.WriteInt("version", 2);
-    ok = stream.WriteBool("bypassed", mProcessor->IsBypassed()) && ok;
+    bool ok = WriteStateHead(stream, 2, *mProcessor);
     ok = stream.WriteInt("uniqueID", mEffect->uniqueID) && ok;
     if ((mEffect->flags & VST2::effFlagsProgramChunks) != 0)
     {
@@ -333,10 +324,7 @@ bool CVSTPluginAdapter::DeSerializeFrom(const Serialization::IReadDataStream& st
     int version = 2;
     if (!stream.ReadInt("version", version) && !stream.GetModeFlag())
         version = 1;
-    bool bypassed = mProcessor->IsBypassed();
-    const bool hasBypass = stream.ReadBool("bypassed", bypassed);
-    if (hasBypass)
-        mProcessor->SetBypass(bypassed);
+    const bool hasBypass = ReadBypass(stream, *mProcessor);
     bool complete = hasBypass && hasID;
     // The program first: a plug-in may load the program's stored state when it is selected, which
     // would undo the chunk.
@@ -381,19 +369,15 @@ bool CVSTPluginAdapter::DeSerializeFrom(const Serialization::IReadDataStream& st
     return complete || stream.GetModeFlag();
 }
 
-CVSTPresetFile::CVSTPresetFile(VST2::AEffect* effect) : mEffect(effect)
+CVSTPresetFile::CVSTPresetFile(VST2::AEffect* effect) : CHostedPresetFile("*.fxp;*.fxb", ".vst"), mEffect(effect)
 {
-    const char* home = std::getenv("HOME");
-    const std::string base = std::string(home != nullptr ? home : "") + "/.vst";
-    mDefaultFolder = FolderExists(base + "/presets") ? base + "/presets" : base;
 }
 
 bool CVSTPresetFile::Load(const char* path)
 {
     std::vector<char> bytes;
     SFXPreset preset;
-    if (!PluginHost::ReadFileBytes(path, PluginHost::kMaxHostedStateBytes, bytes) ||
-        !ReadFXPreset(bytes.data(), bytes.size(), preset))
+    if (!ReadPresetBytes(path, bytes) || !ReadFXPreset(bytes.data(), bytes.size(), preset))
         return false;
     // A preset of another plug-in is not sent; nor is a kind the plug-in cannot take.
     const bool chunks = (mEffect->flags & VST2::effFlagsProgramChunks) != 0;
@@ -502,8 +486,7 @@ bool CVSTPresetFile::Save(const char* path)
         for (int i = 0; i < static_cast<int>(snapshot.params.size()); ++i)
             SendParamValue(mEffect, i, snapshot.params[static_cast<size_t>(i)]);
     }
-    const std::vector<char> bytes = WriteFXPreset(preset);
-    return PluginHost::WriteFileReplacing(path, bytes.data(), bytes.size());
+    return WritePresetBytes(path, WriteFXPreset(preset));
 }
 
 } // namespace Velmor::Audio::VSTHost

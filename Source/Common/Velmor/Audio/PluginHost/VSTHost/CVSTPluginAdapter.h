@@ -1,13 +1,8 @@
 #pragma once
 
-#include "Velmor/Audio/DSP/CFilterProductInfo.h"
-#include "Velmor/Audio/Plugin/IAudioPlugin.h"
-#include "Velmor/Audio/Plugin/IPreset.h"
-#include "Velmor/Audio/PluginHost/TOwnedVector.h"
+#include "Velmor/Audio/PluginHost/CHostedPluginAdapterBase.h"
+#include "Velmor/Audio/PluginHost/CHostedPresetFile.h"
 #include "Velmor/Audio/PluginHost/VSTHost/CVSTAudioProcessor.h"
-#include "Velmor/Containers/IVector.h"
-#include "Velmor/System/IFileLoader.h"
-#include "Velmor/System/IFileSaver.h"
 
 #include <memory>
 #include <string>
@@ -29,13 +24,11 @@ VST2::VstIntPtr HostCallback(VST2::AEffect* effect, VST2::VstInt32 opcode, VST2:
 
 /** ".fxp" programs and ".fxb" banks of one plug-in: files of another plug-in are refused, and a
     save replaces the target only once the whole file is written. */
-class CVSTPresetFile final : public System::IFileLoader, public System::IFileSaver
+class CVSTPresetFile final : public PluginHost::CHostedPresetFile
 {
 public:
     explicit CVSTPresetFile(VST2::AEffect* effect);
 
-    const char* GetFileTypes() const override { return "*.fxp;*.fxb"; }
-    const char* GetDefaultFolder() const override { return mDefaultFolder.c_str(); }
     bool Load(const char* path) override;
     bool Save(const char* path) override;
 
@@ -47,14 +40,13 @@ private:
     }
 
     VST2::AEffect* mEffect;
-    std::string mDefaultFolder;
 };
 
 /** One VST 2 plug-in loaded into a slot: the AEffect opened, its processor, programs and preset
     files, and its saved state ("version", "bypassed", "uniqueID", then "chunk" or "p0", "p1", ...,
     "programNumber", "programName"). A state of another plug-in is refused before anything of it
     is applied. No editor yet. */
-class CVSTPluginAdapter final : public Plugin::IAudioPlugin
+class CVSTPluginAdapter final : public PluginHost::CHostedPluginAdapterBase
 {
 public:
     static constexpr const char* kVendor = "Tarnwick Audio";
@@ -76,13 +68,7 @@ public:
 
     bool SerializeTo(Serialization::IWriteDataStream& stream) const override;
     bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override;
-    const DSP::IConstFilterProductInfo& GetProductInfo() const override { return mProductInfo; }
     Plugin::IAudioProcessor& GetProcessor() override { return *mProcessor; }
-    Plugin::IPluginEditor* GetEditor() override { return nullptr; }
-    Containers::IVector<Plugin::IPreset>& GetPresets() override { return mPresets; }
-    System::IFileLoader& GetPresetFileLoader() override { return *mPresetFile; }
-    System::IFileSaver& GetPresetFileSaver() override { return *mPresetFile; }
-    Plugin::IPresetsManager* GetPresetsManager() override { return nullptr; }
 
     int GetUniqueID() const noexcept { return mEffect->uniqueID; }
     CVSTAudioProcessor& GetVSTProcessor() noexcept { return *mProcessor; }
@@ -113,12 +99,9 @@ private:
     }
 
     bool mOpen = false;
-    DSP::CFilterProductInfo mProductInfo;
     PluginHost::SBundle* mBundle;
     VST2::AEffect* mEffect;
     std::unique_ptr<CVSTAudioProcessor> mProcessor;
-    PluginHost::TOwnedVector<Plugin::IPreset, CPreset> mPresets;
-    std::unique_ptr<CVSTPresetFile> mPresetFile;
 };
 
 /** The category index of a plug-in from effGetPlugCategory and its flags. */
