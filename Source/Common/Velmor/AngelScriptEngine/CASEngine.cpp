@@ -481,8 +481,17 @@ void CASEngine::OnLine(asIScriptContext* context)
             return;
         mTimedOut = true;
     }
-    // Not catchable, and raised again in every script frame that resumes after a nested call.
-    context->SetException("script timeout", false);
+    // An abort cannot be caught by the script; every script level that resumes after a nested
+    // call is aborted in turn, so the whole call unwinds. Each level reports it.
+    if (mLog != nullptr)
+    {
+        int column = 0;
+        const char* section = nullptr;
+        const int line = context->GetLineNumber(0, &column, &section);
+        const std::string text = "Exception: script timeout" + Location(section, line, column);
+        mLog->Log(0, text.c_str(), 0);
+    }
+    context->Abort();
 }
 
 int CASEngine::IncludeCallback(const char* include, const char* from, CScriptBuilder* builder, void* data)
