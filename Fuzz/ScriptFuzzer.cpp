@@ -6,6 +6,7 @@
 #include "Support/CByteReader.h"
 #include "Support/FuzzHarness.h"
 #include "Velmor/AngelScriptEngine/CASEngine.h"
+#include "Velmor/Core/IMessageLog.h"
 
 #include <chrono>
 #include <cstdio>
@@ -109,8 +110,9 @@ VELMOR_FUZZ_TARGET(Script)
     policy.SetBaseFolder(root + "/skin");
     policy.AddWriteRoot(root + "/user");
     std::size_t opened = 0;
-    policy.SetAllowHook([&root, &opened](const std::string& resolved, CScriptPathPolicy::EAccess) {
+    policy.SetAllowHook([&opened](const std::string& resolved, CScriptPathPolicy::EAccess) {
         ++opened;
+        const std::string& root = folders.root;
         if (resolved.compare(0, root.size() + 1, root + "/") != 0 || resolved.find("/outside") != std::string::npos)
             Fuzz::Fail("Script", ("a script reached " + resolved).c_str());
     });
