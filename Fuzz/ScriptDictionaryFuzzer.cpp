@@ -1,7 +1,8 @@
 // Data streams over script dictionaries: values of every kind, binary data and nested objects
 // written under a few names read back as written (a nested object whose write failed not at all); texts
 // stored directly (as a script may) read as binary data only when they are Base64, and then the
-// same way through every binary read, with no buffer and size 0 otherwise.
+// same way through every binary read (and write back to the same bytes), with no buffer and
+// size 0 otherwise.
 #include "Support/CByteReader.h"
 #include "Support/FuzzHarness.h"
 #include "Velmor/AngelScriptEngine/CASDictionaryReadDataStream.h"
@@ -199,8 +200,15 @@ void DictCheckStoredText(asIScriptEngine& engine, const std::string& text)
             DictExpect(stream.ReadBinaryInto("t", into.data(), intoSize) && intoSize == size
                            && (size == 0 || std::memcmp(into.data(), owned.get(), size) == 0),
                        "ReadBinaryInto read other bytes");
-            const std::unique_ptr<char[]> again(CoreUtilities::EncodeBase64(owned.get(), size));
-            DictExpect(text == again.get(), "valid Base64 does not encode back to itself");
+            // Unused bits of the last group may be set ("ba+="), so the bytes, not the text, come back.
+            CScriptDictionary* copy = CScriptDictionary::Create(&engine);
+            CASDictionaryWriteDataStream(engine, *copy).WriteBinary("t", owned.get(), size);
+            void* back = nullptr;
+            std::uint64_t backSize = 0;
+            DictExpect(CASDictionaryReadDataStream(engine, *copy).ReadBinary("t", back, backSize), "written bytes do not read");
+            const std::unique_ptr<std::uint8_t[]> ownedBack(static_cast<std::uint8_t*>(back));
+            DictExpect(backSize == size && (size == 0 || std::memcmp(back, owned.get(), size) == 0), "bytes written back read otherwise");
+            copy->Release();
         }
     }
     dictionary->Release();
