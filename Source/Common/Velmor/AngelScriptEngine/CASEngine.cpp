@@ -27,6 +27,8 @@ namespace
 {
 constexpr const char* kLocalName = "_LocalScript_";
 constexpr double kRandScale = 1.0 / 4294967295.0;
+// The engine's user data slot of ours, apart from the add-ons' slots.
+constexpr asPWORD kUserDataType = 0x56454C4D;
 
 std::atomic<bool> gShellCommandsAllowed{false};
 
@@ -186,7 +188,7 @@ void CASEngine::GarbageCollectFull()
 
 CASEngine* CASEngine::FromScriptEngine(asIScriptEngine* engine)
 {
-    return engine != nullptr ? static_cast<CASEngine*>(engine->GetUserData()) : nullptr;
+    return engine != nullptr ? static_cast<CASEngine*>(engine->GetUserData(kUserDataType)) : nullptr;
 }
 
 void CASEngine::SetShellCommandsAllowed(bool allowed) noexcept
@@ -214,7 +216,7 @@ bool CASEngine::Initialize(Core::IMessageLog* log)
     mEngine = asCreateScriptEngine(ANGELSCRIPT_VERSION);
     if (mEngine == nullptr)
         return false;
-    mEngine->SetUserData(this);
+    mEngine->SetUserData(this, kUserDataType);
     if (mEngine->SetMessageCallback(asFUNCTION(MessageCallback), this, asCALL_CDECL) < 0)
         return false;
     mEngine->SetEngineProperty(asEP_AUTO_GARBAGE_COLLECT, false);
@@ -288,6 +290,9 @@ void CASEngine::PrepareContext(asIScriptContext* context)
 
 void CASEngine::Shutdown()
 {
+    for (CASScript* script : mScripts)
+        script->Detach();
+    mScripts.clear();
     if (mContext != nullptr)
     {
         mContext->Release();
@@ -607,10 +612,24 @@ void* CASEngine::CompileEval(const std::string& code)
 
 // ---- CASScript ----
 
+CASEngine::CASScript::CASScript(asIScriptFunction* function, CASEngine& engine) : mFunction(function), mEngine(&engine)
+{
+    engine.mScripts.insert(this);
+}
+
 CASEngine::CASScript::~CASScript()
+{
+    if (mEngine != nullptr)
+        mEngine->mScripts.erase(this);
+    Detach();
+}
+
+void CASEngine::CASScript::Detach() noexcept
 {
     if (mFunction != nullptr)
         mFunction->Release();
+    mFunction = nullptr;
+    mEngine = nullptr;
 }
 
 bool CASEngine::CASScript::Execute(Core::IMessageLog* log)
@@ -620,6 +639,8 @@ bool CASEngine::CASScript::Execute(Core::IMessageLog* log)
 
 bool CASEngine::CASScript::Evaluate(void* result, int typeId, Core::IMessageLog* log)
 {
+    if (mEngine == nullptr)
+        return false;
     CLogScope scope(*mEngine, log);
     asIScriptContext* context = mEngine->mContext;
     if (mFunction == nullptr || context == nullptr)

@@ -11,6 +11,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <unordered_set>
 
 BEGIN_AS_NAMESPACE
 class CScriptBuilder;
@@ -145,13 +146,16 @@ private:
     int mRunDepth = 0;
     unsigned mLineCount = 0;
     bool mTimedOut = false;
+    // Scripts compiled by this engine and still alive, detached by Shutdown.
+    std::unordered_set<CASScript*> mScripts;
 };
 
-/** A function compiled by an engine; must be released before that engine shuts down. */
+/** A function compiled by an engine. Once that engine shuts down (or initializes again) it does
+    nothing: Execute and Evaluate answer false. */
 class CASEngine::CASScript final : public IASScript
 {
 public:
-    CASScript(asIScriptFunction* function, CASEngine& engine) noexcept : mFunction(function), mEngine(&engine) {}
+    CASScript(asIScriptFunction* function, CASEngine& engine);
     CASScript(const CASScript&) = delete;
     CASScript& operator=(const CASScript&) = delete;
     ~CASScript() override;
@@ -160,6 +164,10 @@ public:
     bool Evaluate(void* result, int typeId, Core::IMessageLog* log) override;
 
 private:
+    friend class CASEngine;
+    /** The engine shuts down: the function goes now, while the engine is still there. */
+    void Detach() noexcept;
+
     asIScriptFunction* mFunction;
     CASEngine* mEngine;
 };

@@ -205,3 +205,25 @@ TEST(CASEngine, CommandRunsItsScriptAndOwnsItOnlyWhenTold)
     EXPECT_TRUE(e.log.Has(" in element(11:")) << e.log.All();
 }
 } // namespace Velmor::AngelScriptEngine
+
+namespace Velmor::AngelScriptEngine
+{
+// Commands of a model may outlive its engine, or see it initialized again.
+TEST(CASEngine, ScriptsOfAnEngineThatShutDownDoNothing)
+{
+    auto e = std::make_unique<SEngine>();
+    std::unique_ptr<CASEngine::CASScript> afterShutdown(e->engine.CompileScript("print(\"x\");", nullptr, nullptr, 0));
+    std::unique_ptr<CASEngine::CASScript> afterInitialize(e->engine.CompileScript("print(\"x\");", nullptr, nullptr, 0));
+    CASCommand outlivingEngine(e->engine.CompileScript("print(\"x\");", nullptr, nullptr, 0), true);
+    ASSERT_TRUE(afterShutdown && afterInitialize && outlivingEngine.HasScript());
+    e->engine.Shutdown();
+    EXPECT_FALSE(afterShutdown->Execute(nullptr));
+    ASSERT_TRUE(e->engine.Initialize(nullptr));
+    EXPECT_FALSE(afterInitialize->Execute(nullptr));
+    int value = 0;
+    EXPECT_FALSE(afterInitialize->Evaluate(&value, asTYPEID_INT32, nullptr));
+    e.reset();
+    outlivingEngine.Execute();
+    afterShutdown.reset();
+}
+} // namespace Velmor::AngelScriptEngine
