@@ -12,6 +12,7 @@ packages=(
     libtinyxml2-dev libxerces-c-dev libboost-dev libutf8proc-dev libsimpleini-dev
     antlr3 libantlr3c-dev default-jre-headless
     libmuparser-dev
+    angelscript-dev
     libsndfile1-dev libsamplerate0-dev
     libfftw3-dev libzita-convolver-dev
     libcairo2-dev libpng-dev libjpeg62-turbo-dev libfontconfig-dev libfreetype-dev fonts-dejavu-core

@@ -1,0 +1,153 @@
+// Script text run in a sandboxed engine with a 100 ms budget: statements chosen by the input
+// (files and folders named inside, outside, through "../" and through links, strings, arrays,
+// dictionaries, exec, eval, compile, loops, recursion, shell commands) run as one function, and
+// the rest of the input is compiled as a section and as code of its own. Nothing a script does
+// may reach a path outside the temporary root: the path policy's hook sees every path it allows.
+#include "Support/CByteReader.h"
+#include "Support/FuzzHarness.h"
+#include "Velmor/AngelScriptEngine/CASEngine.h"
+#include "Velmor/Core/IMessageLog.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+using namespace Velmor;
+using namespace Velmor::AngelScriptEngine;
+
+namespace
+{
+// root/skin (base folder, read), root/user (write), root/outside; user/out links to outside.
+struct SScriptRoot
+{
+    SScriptRoot()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "velmor-fuzz-script-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr)
+            Fuzz::Fail("Script", "no temporary folder");
+        root = std::filesystem::canonical(pattern).string();
+        for (const char* folder : {"/skin", "/user", "/outside"})
+            std::filesystem::create_directories(root + folder);
+        std::ofstream(root + "/skin/a.as") << "int fromInclude() { return 1; }";
+        std::ofstream(root + "/outside/secret.txt") << "secret";
+        std::filesystem::create_directory_symlink(root + "/outside", root + "/user/out");
+    }
+    ~SScriptRoot()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
+    }
+    std::string root;
+};
+
+const char* const kScriptPaths[] = {
+    "a.as", "$S/a.as", "$U/new.txt", "$U/sub/new.txt", "$O/secret.txt", "$U/../outside/secret.txt", "$U/out/secret.txt",
+    "$U/out/new.txt", "../outside/secret.txt", "/etc/passwd", "", "$U", "$S", "$U/made", "$U/made/../../outside/x",
+};
+
+const char* const kScriptStatements[] = {
+    "{ file f; if (f.open(\"P\", \"r\") >= 0) { s += f.readLine(); f.close(); } }",
+    "{ file f; if (f.open(\"P\", \"w\") >= 0) { f.writeString(s); f.close(); } }",
+    "{ file f; if (f.open(\"P\", \"a\") >= 0) { f.writeInt(n, 4); f.close(); } }",
+    "{ filesystem fs; n += fs.makeDir(\"P\"); }",
+    "{ filesystem fs; n += fs.deleteFile(\"P\"); }",
+    "{ filesystem fs; n += fs.removeDir(\"P\"); }",
+    "{ filesystem fs; n += fs.move(\"P\", \"Q\"); }",
+    "{ filesystem fs; n += fs.copyFile(\"P\", \"Q\"); }",
+    "{ filesystem fs; fs.changeCurrentPath(\"P\"); n += fs.getFiles().length() + fs.getDirs().length(); }",
+    "{ filesystem fs; n += fs.isDir(\"P\") ? 1 : 0; n += fs.isLink(\"P\") ? 1 : 0; n += fs.getSize(\"P\"); }",
+    "{ filesystem fs; datetime dt = fs.getModifyDateTime(\"P\"); n += dt.year; }",
+    "s += formatInt(n);",
+    "if (s.length() < 4096) s += s;",
+    "a.insertLast(n); if (a.length() > 1024) a.resize(0);",
+    "a.resize(n % 64 < 0 ? 0 : n % 64);",
+    "d.set(s.substr(0, 3), n); n += d.getSize();",
+    "{ any@ v = eval(\"1+2\"); int64 x = 0; if (v !is null && v.retrieve(x)) n += x; }",
+    "exec(\"print(\\\"x\\\")\");",
+    "{ bytecode@ b = compile(\"n2 = 1;\"); if (b !is null) exec(b); }",
+    "{ bytecode@ b = compileEval(\"n\"); if (b !is null) eval(b); }",
+    "n += int(rand(0, 10));",
+    "n += system(\"true\");",
+    "for (int i = 0; i < 1000; ++i) n += i;",
+    "while (true) {}",
+    "exec(\"while (true) exec(\\\"1\\\");\");",
+    "n = n / (n - n);",
+    "{ array<int>@ h = null; h.resize(1); }",
+    "n += a[n % 128];",
+    "s = join(s.split(\"a\"), \"b\");",
+};
+
+const char* const kScriptSection = R"(
+int n2 = 0;
+int deep(int x) { return deep(x + 1) + 1; }
+void nest() { exec("nest();"); }
+)";
+
+std::string ScriptExpand(std::string text, const std::string& root)
+{
+    for (const auto& [mark, folder] : {std::pair{"$S", "/skin"}, {"$U", "/user"}, {"$O", "/outside"}})
+        for (std::size_t at; (at = text.find(mark)) != std::string::npos;)
+            text.replace(at, 2, root + folder);
+    return text;
+}
+} // namespace
+
+VELMOR_FUZZ_TARGET(Script)
+{
+    static SScriptRoot folders;
+    const std::string& root = folders.root;
+    Fuzz::CByteReader reader(data, size);
+
+    CASEngine engine;
+    if (!engine.Initialize(nullptr))
+        Fuzz::Fail("Script", "no script engine");
+    engine.SetTimeBudget(std::chrono::milliseconds(100));
+    CScriptPathPolicy& policy = engine.GetPathPolicy();
+    policy.SetBaseFolder(root + "/skin");
+    policy.AddWriteRoot(root + "/user");
+    std::size_t opened = 0;
+    policy.SetAllowHook([&opened](const std::string& resolved, CScriptPathPolicy::EAccess) {
+        ++opened;
+        const std::string& root = folders.root;
+        if (resolved.compare(0, root.size() + 1, root + "/") != 0 || resolved.find("/outside") != std::string::npos)
+            Fuzz::Fail("Script", ("a script reached " + resolved).c_str());
+    });
+    // Messages and print output are dropped: a log would only grow.
+    struct SNoLog final : Core::IMessageLog
+    {
+        void Log(int, const char*, unsigned) override {}
+    } noLog;
+    engine.SetMessageLog(&noLog);
+
+    std::string body = "string s = \"a\"; int n = 1; array<int> a; dictionary d;\n";
+    const int count = reader.Byte() % 16;
+    for (int i = 0; i < count && !reader.IsEmpty(); ++i)
+    {
+        std::string statement = kScriptStatements[reader.Byte() % std::size(kScriptStatements)];
+        const std::string first = kScriptPaths[reader.Byte() % std::size(kScriptPaths)];
+        const std::string second = kScriptPaths[reader.Byte() % std::size(kScriptPaths)];
+        if (const auto at = statement.find('P'); at != std::string::npos && statement[at - 1] == '"')
+            statement.replace(at, 1, first);
+        if (const auto at = statement.find("\"Q\""); at != std::string::npos)
+            statement.replace(at + 1, 1, second);
+        if ((reader.Byte() & 7) == 0)
+            statement = (reader.Bool() ? "deep(0);" : "nest();");
+        body += ScriptExpand(statement, root) + "\n";
+    }
+    const std::string rest = reader.Rest();
+    const bool withInclude = !rest.empty() && (rest[0] & 1) != 0;
+    if (engine.AddScriptCode("fixed", kScriptSection, nullptr, 0)
+        && engine.AddScriptCode("input", ((withInclude ? "#include \"a.as\"\n" : "") + rest).c_str(), nullptr, 0))
+        (void)engine.BuildScripts(nullptr);
+    if (std::unique_ptr<CASEngine::CASScript> script{engine.CompileScript(body.c_str(), nullptr, nullptr, 0)})
+        (void)script->Execute(nullptr);
+    // Input text is compiled only: running it could grow a string without bound between two
+    // readings of the clock.
+    const std::unique_ptr<CASEngine::CASScript> compiled(engine.CompileScript(rest.c_str(), nullptr, "raw", 0));
+    engine.GarbageCollectFull();
+    return 0;
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "Velmor/AngelScriptEngine/IASScript.h"
+#include "Velmor/Core/OwnedPtr.h"
+#include "Velmor/Core/RefCountItem.h"
+
+namespace Velmor::AngelScriptEngine
+{
+
+/** The script type "bytecode": a reference-counted holder of one compiled script, which it
+    deletes with its last reference. Scripts get handles from compile() and compileEval(). */
+using CASBytecode = Core::RefCountItem<IASScript&, Core::OwnedPtr<IASScript>>;
+
+} // namespace Velmor::AngelScriptEngine

@@ -1,0 +1,186 @@
+#pragma once
+
+#include "Velmor/AngelScriptEngine/CScriptPathPolicy.h"
+#include "Velmor/AngelScriptEngine/IASScript.h"
+
+#include <angelscript.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <unordered_set>
+
+BEGIN_AS_NAMESPACE
+class CScriptBuilder;
+END_AS_NAMESPACE
+
+namespace Velmor::Core
+{
+class IMessageLog;
+}
+
+namespace Velmor::AngelScriptEngine
+{
+using namespace AngelScript;
+
+/** One AngelScript engine with its execution context, its current module, a script builder and
+    the built-in functions print, rand, system, exec, compile, eval and compileEval. Compiler
+    messages and script exceptions go to a message log: the one a call is given, else the standing
+    one. Scripts run in a sandbox: every path they name passes the engine's path policy, shell
+    commands run only when the process allows them, references into containers are safe, the
+    stacks and the nesting of script calls are bounded and a call that outlasts the time budget is
+    aborted. One engine is used by one thread at a time; there are no locks. */
+class CASEngine
+{
+public:
+    class CASScript;
+    using TClock = std::function<std::chrono::steady_clock::time_point()>;
+    using TLibraryRegistration = void (*)(CASEngine& engine);
+
+    static constexpr std::chrono::milliseconds kDefaultTimeBudget{10000};
+    static constexpr asUINT kMaxStackBytes = 1u << 20;
+    static constexpr asUINT kMaxCallStack = 4096;
+    static constexpr asUINT kMaxNestedCalls = 32;
+
+    CASEngine();
+    CASEngine(const CASEngine&) = delete;
+    CASEngine& operator=(const CASEngine&) = delete;
+    virtual ~CASEngine();
+
+    virtual void GarbageCollectStep();
+    virtual void GarbageCollectFull();
+
+    void SetMessageLog(Core::IMessageLog* log) noexcept { mLog = log; }
+    /** Creates and configures a fresh engine, after a Shutdown of the previous one. */
+    [[nodiscard]] bool Initialize(Core::IMessageLog* log);
+    /** Releases context, engine and builder; scripts it compiled must be gone before. */
+    void Shutdown();
+
+    asIScriptEngine* GetScriptEngine() const noexcept { return mEngine; }
+    asIScriptModule* GetModule() const noexcept { return mModule; }
+
+    /** Adds a file as a section of the current module; its folder becomes readable to scripts
+        (and the base folder of relative paths when none is set). */
+    [[nodiscard]] bool AddScriptFile(const char* path, Core::IMessageLog* log);
+    /** A section name already added is skipped and answers true. */
+    [[nodiscard]] bool AddScriptCode(const char* section, const char* code, Core::IMessageLog* log, int lineOffset);
+    [[nodiscard]] bool BuildScripts(Core::IMessageLog* log);
+    /** The code as a local function returning nothing; the caller owns the result, null on failure. */
+    CASScript* CompileScript(const char* code, Core::IMessageLog* log, const char* section, int line);
+    /** The code as a local function returning typeId; the caller owns the result, null on failure. */
+    CASScript* CompileExpression(const char* code, int typeId, Core::IMessageLog* log);
+    /** Runs code as the body of a function returning "string"; on success output is a new[] text
+        the caller releases, otherwise null. */
+    [[nodiscard]] bool EvaluateString(const char* code, char*& output, Core::IMessageLog* log);
+    /** "OpenGL", "Vm::Graphics" or "Vm::GUI", registered once per engine; other names answer false. */
+    bool RegisterLibrary(const char* name);
+    /** Process-wide: what registers a named library (null: nothing to register yet). */
+    static void SetLibraryRegistration(const char* name, TLibraryRegistration registration);
+
+    // The sandbox.
+    CScriptPathPolicy& GetPathPolicy() noexcept { return mPathPolicy; }
+    /** Checks a path a script named; a refusal logs a warning and answers false. */
+    [[nodiscard]] bool CheckScriptPath(std::string_view path, CScriptPathPolicy::EAccess access, std::string& resolved);
+    /** Process-wide, off by default: whether "system" may run shell commands. */
+    static void SetShellCommandsAllowed(bool allowed) noexcept;
+    static bool AreShellCommandsAllowed() noexcept;
+    /** How long one call from outside into scripts may run before it is aborted. */
+    void SetTimeBudget(std::chrono::nanoseconds budget) noexcept { mTimeBudget = budget; }
+    /** Tests: the clock the time budget is measured with (null: the steady clock). */
+    void SetClock(TClock clock) { mClock = std::move(clock); }
+
+    Core::IMessageLog* GetMessageLog() const noexcept { return mLog; }
+    /** The engine of a running script's context (null outside scripts). */
+    static CASEngine* FromScriptEngine(asIScriptEngine* engine);
+
+private:
+    friend class CASScript;
+    friend struct CASEngineAccess;
+    class CLogScope;
+
+    bool EnsureModule();
+    void RegisterBuiltIns();
+    int Run(asIScriptContext* context, asIScriptFunction* function);
+    void PrepareContext(asIScriptContext* context);
+    void OnLine(asIScriptContext* context);
+    void OnException(asIScriptContext* context);
+    void OnMessage(const asSMessageInfo* message);
+    static void MessageCallback(const asSMessageInfo* message, void* engine);
+    static void ExceptionCallback(asIScriptContext* context, void* engine);
+    static void LineCallback(asIScriptContext* context, void* engine);
+    static int IncludeCallback(const char* include, const char* from, CScriptBuilder* builder, void* engine);
+
+    // Built-ins (registered on this object).
+    void Print(const std::string& text);
+    double Rand(double min, double max);
+    int System(const std::string& command);
+    int SystemWithOutput(const std::string& command, std::string& out);
+    bool ExecText(const std::string& code);
+    bool ExecBytecode(const void* bytecode);
+    void* Compile(const std::string& code);
+    void* EvalText(const std::string& code);
+    void* EvalBytecode(const void* bytecode);
+    void* CompileEval(const std::string& code);
+    bool RefuseShell();
+
+    asIScriptEngine* mEngine = nullptr;
+    asIScriptContext* mContext = nullptr;
+    asIScriptModule* mModule = nullptr;
+    std::unique_ptr<CScriptBuilder> mBuilder;
+    Core::IMessageLog* mLog = nullptr;
+    bool mOpenGLRegistered = false;
+    bool mGraphicsRegistered = false;
+    bool mGUIRegistered = false;
+    int mAnyHandleTypeId = 0;
+    int mStringTypeId = 0;
+    std::mt19937 mRandom;
+
+    CScriptPathPolicy mPathPolicy;
+    bool mShellWarned = false;
+    std::chrono::nanoseconds mTimeBudget = kDefaultTimeBudget;
+    TClock mClock;
+    std::chrono::steady_clock::time_point mCallStart;
+    int mRunDepth = 0;
+    unsigned mLineCount = 0;
+    bool mTimedOut = false;
+    // Scripts compiled by this engine and still alive, detached by Shutdown.
+    std::unordered_set<CASScript*> mScripts;
+};
+
+/** A function compiled by an engine. Once that engine shuts down (or initializes again) it does
+    nothing: Execute and Evaluate answer false. */
+class CASEngine::CASScript final : public IASScript
+{
+public:
+    CASScript(asIScriptFunction* function, CASEngine& engine);
+    CASScript(const CASScript&) = delete;
+    CASScript& operator=(const CASScript&) = delete;
+    ~CASScript() override;
+
+    bool Execute(Core::IMessageLog* log) override;
+    bool Evaluate(void* result, int typeId, Core::IMessageLog* log) override;
+
+private:
+    friend class CASEngine;
+    /** The engine shuts down: the function goes now, while the engine is still there. */
+    void Detach() noexcept;
+
+    asIScriptFunction* mFunction;
+    CASEngine* mEngine;
+};
+
+/** Compiles code as a local function "<type> _LocalScript_()" that sees the module's globals;
+    the caller releases the answer (null when it does not compile). */
+asIScriptFunction* CompileLocalFunction(asIScriptEngine* engine, const char* code, int returnTypeId,
+                                        asIScriptModule* module, const char* section, int line);
+/** Compiles and runs code as a local function: 0 when it ran to its end, the context's state when
+    it did not finish, -1 when it could not be compiled or started. */
+int ExecuteLocalFunction(asIScriptEngine* engine, const char* code, void* result, int returnTypeId,
+                         asIScriptModule* module, asIScriptContext* context);
+/** What eval() runs: the code unchanged when it holds the keyword "return", else "return any(code);". */
+std::string WrapEvalCode(asIScriptEngine* engine, std::string_view code);
+
+} // namespace Velmor::AngelScriptEngine

@@ -1,0 +1,145 @@
+#include "ScriptTestSupport.h"
+
+#include "Support/CTemporaryFolder.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace Velmor::AngelScriptEngine
+{
+namespace
+{
+// skin/ is the base folder (read), user/ the write root, outside/ neither; user/out links to outside/.
+struct SSandbox : Testing::SEngine
+{
+    SSandbox()
+    {
+        for (const char* folder : {"skin", "user/sub", "outside"})
+            root.MakeFolder(folder);
+        std::ofstream(root / "outside/secret.txt") << "secret";
+        std::ofstream(root / "skin/notes.txt") << "notes";
+        std::ofstream(root / "skin/inc.as") << "int included() { return 1; }";
+        std::ofstream(root / "outside/inc.as") << "int included() { return 2; }";
+        std::ofstream(root / "user/old.txt") << "old";
+        std::ofstream(root / "outside/old.txt") << "old";
+        std::filesystem::create_directory_symlink(root / "outside", root / "user/out");
+        std::filesystem::create_directory_symlink(root / "user/sub", root / "user/in");
+        engine.GetPathPolicy().SetBaseFolder(root / "skin");
+        engine.GetPathPolicy().AddWriteRoot(root / "user");
+    }
+    // $S, $U and $O stand for the three folders.
+    std::string Expand(std::string text) const
+    {
+        for (const auto& [mark, folder] : {std::pair{"$S", "skin"}, {"$U", "user"}, {"$O", "outside"}})
+            for (std::size_t at; (at = text.find(mark)) != std::string::npos;)
+                text.replace(at, 2, root / folder);
+        return text;
+    }
+    Velmor::Testing::CTemporaryFolder root;
+};
+
+struct SShellSwitch
+{
+    explicit SShellSwitch(bool allowed) { CASEngine::SetShellCommandsAllowed(allowed); }
+    ~SShellSwitch() { CASEngine::SetShellCommandsAllowed(false); }
+};
+} // namespace
+
+struct SSandboxCase
+{
+    const char* what;
+    const char* refused; // a function body answering a text; "ok" would mean it got through
+    const char* allowed; // its twin inside the sandbox, answering "ok"
+    const char* message; // what the refusal logs
+    const char* module = "";        // declarations both bodies may call
+    const char* allowedModule = nullptr; // the twin's own declarations, when they differ
+    bool shellTwin = false;         // the twin runs with shell commands allowed
+};
+
+// Builds the declarations and runs the body; the body's answer or "<failed>"/"<not built>".
+std::string RunIn(SSandbox& sandbox, const char* module, const char* body)
+{
+    if (*module != '\0'
+        && !(sandbox.engine.AddScriptCode("main", sandbox.Expand(module).c_str(), nullptr, 0) && sandbox.engine.BuildScripts(nullptr)))
+        return "<not built>";
+    return sandbox.Text(sandbox.Expand(body));
+}
+
+// Each refused operation answers the add-on's failure value, does not compile or raises an
+// exception, with its message, while its allowed twin succeeds.
+TEST(CASEngineSandbox, RefusesWhatLeavesTheSandboxAndAllowsItsTwin)
+{
+    const SSandboxCase cases[] = {
+        {"system", R"(return formatInt(system("true"));)", R"(return system("true") == 0 ? "ok" : "failed";)",
+         "Warning: system() is disabled", "", nullptr, true},
+        {"system with output", R"(string s = "kept"; int r = system("echo hi", s); return formatInt(r) + s;)",
+         R"(string s; return system("echo hi", s) == 0 && s == "hi\n" ? "ok" : s;)", "Warning: system() is disabled", "", nullptr, true},
+        {"read outside", R"(file f; return f.open("$O/secret.txt", "r") < 0 ? "refused" : f.readLine();)",
+         R"(file f; return f.open("notes.txt", "r") >= 0 && f.readLine() == "notes" ? "ok" : "failed";)",
+         "Warning: path refused to scripts: $O/secret.txt"},
+        {"write outside the user folder", R"(file f; return f.open("$S/new.txt", "w") < 0 ? "refused" : "opened";)",
+         R"(file f; return f.open("$U/new.txt", "w") >= 0 && f.writeString("x") == 1 ? "ok" : "failed";)",
+         "Warning: path refused to scripts: $S/new.txt"},
+        {"../ escape", R"(file f; return f.open("$U/../outside/new.txt", "w") < 0 ? "refused" : "opened";)",
+         R"(file f; return f.open("$U/sub/../new.txt", "w") >= 0 ? "ok" : "failed";)", "path refused to scripts: $U/../outside"},
+        {"link pointing out", R"(file f; return f.open("$U/out/secret.txt", "r") < 0 ? "refused" : f.readLine();)",
+         R"(file f; return f.open("$U/in/new.txt", "w") >= 0 ? "ok" : "failed";)", "path refused to scripts: $U/out/secret.txt"},
+        {"delete outside", R"(filesystem fs; return fs.deleteFile("$O/old.txt") < 0 ? "refused" : "deleted";)",
+         R"(filesystem fs; return fs.deleteFile("$U/old.txt") >= 0 ? "ok" : "failed";)", "path refused to scripts: $O/old.txt"},
+        {"move outside", R"(filesystem fs; return fs.move("$U/old.txt", "$O/moved.txt") < 0 ? "refused" : "moved";)",
+         R"(filesystem fs; return fs.move("$U/old.txt", "$U/sub/moved.txt") >= 0 ? "ok" : "failed";)",
+         "path refused to scripts: $O/moved.txt"},
+        {"new folder outside", R"(filesystem fs; return fs.makeDir("$O/made") < 0 ? "refused" : "made";)",
+         R"(filesystem fs; return fs.makeDir("$U/made") >= 0 && fs.isDir("$U/made") ? "ok" : "failed";)",
+         "path refused to scripts: $O/made"},
+        {"list outside", R"(filesystem fs; fs.changeCurrentPath("$O"); return fs.getFiles().length() == 0 ? "refused" : "listed";)",
+         R"(filesystem fs; return fs.getFiles().find("notes.txt") >= 0 ? "ok" : "failed";)", "path refused to scripts: $O"},
+        {"#include outside", R"(return "built";)", R"(return included() == 1 ? "ok" : "failed";)",
+         "path refused to scripts: $S/../outside/inc.as", "#include \"../outside/inc.as\"", "#include \"inc.as\""},
+        {"unsafe reference", R"(run(); return "ran";)", R"(run(); return a[0] == 0x4141414141414141 ? "ok" : "lost";)",
+         "Only object types that support object handles can use &inout",
+         "array<int64> a(64); void g(int64 &x) { a.resize(100000); x = 0x4141414141414141; } void run() { g(a[0]); }",
+         "array<int64> a(64); void g(int64 &out x) { a.resize(100000); x = 0x4141414141414141; } void run() { g(a[0]); }"},
+        {"endless loop", R"(while (true) {} return "ended";)", R"(int n = 0; for (int i = 0; i < 1000; ++i) ++n; return "ok";)",
+         "Exception: script timeout in _LocalScript_("},
+        {"endless loop caught", R"(while (true) { try { while (true) {} } catch {} } return "ended";)",
+         R"(try { int z = 0; z = 1 / z; } catch {} return "ok";)", "Exception: script timeout"},
+        {"deep recursion", R"(f(0); return "ended";)", R"(return g(200) == 200 ? "ok" : "failed";)", "Exception: Stack overflow",
+         "int f(int n) { return f(n + 1) + 1; } int g(int n) { return n == 0 ? 0 : g(n - 1) + 1; }"},
+        {"nested script calls", R"(f(); return "ended";)", R"x(return exec("exec(\"h();\")") ? "ok" : "failed";)x",
+         "Exception: Too many nested script calls", "void f() { exec(\"f();\"); } void h() {}"},
+    };
+    for (const SSandboxCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        {
+            SSandbox sandbox;
+            // The time budget's clock: every reading is a second later, so no test waits.
+            auto now = std::chrono::steady_clock::now();
+            sandbox.engine.SetClock([&now] { return now += std::chrono::seconds(1); });
+            sandbox.engine.SetTimeBudget(std::chrono::seconds(100));
+            EXPECT_NE(RunIn(sandbox, c.module, c.refused), "ok");
+            EXPECT_TRUE(sandbox.log.Has(sandbox.Expand(c.message))) << sandbox.log.All();
+        }
+        {
+            SSandbox twin;
+            SShellSwitch shell(c.shellTwin);
+            EXPECT_EQ(RunIn(twin, c.allowedModule != nullptr ? c.allowedModule : c.module, c.allowed), "ok") << twin.log.All();
+        }
+    }
+}
+
+TEST(CASEngineSandbox, RefusedShellCommandsAnswerMinusOneAndWarnOncePerEngine)
+{
+    SSandbox sandbox;
+    EXPECT_EQ(sandbox.Text(R"(string s = "kept"; int a = system("echo hi"); int b = system("echo hi", s); return formatInt(a) + formatInt(b);)"),
+              "-1-1");
+    std::size_t warnings = 0;
+    for (const auto& message : sandbox.log.messages)
+        warnings += message.type == 1 ? 1 : 0;
+    EXPECT_EQ(warnings, 1u) << sandbox.log.All();
+
+    SShellSwitch shell(true);
+    EXPECT_EQ(sandbox.Text(R"(string s; return formatInt(system("", s)) + s;)"), "-1"); // nothing handed to the pipe
+}
+} // namespace Velmor::AngelScriptEngine
