@@ -98,9 +98,12 @@ bool CIniDataObject::LoadFile(const char* path)
     std::string text;
     if (path == nullptr || !ReadWholeFile(path, text))
         return false;
-    std::size_t start = 0;
-    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
-        start = 3; // a UTF-8 signature: the text is used as bytes anyway
+    // A UTF-8 signature (the text is used as bytes anyway) is dropped also behind blank space:
+    // kept there, it would begin the first key and be taken as a signature once saved and loaded.
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    if (first != std::string::npos && text.compare(first, 3, "\xEF\xBB\xBF") == 0)
+        text.erase(first, 3);
+    const std::size_t start = 0;
     if (!IsWellFormedIni(text.substr(start)))
         return false;
     RemoveAll();

@@ -466,6 +466,25 @@ TEST(CIniDataObject, LoadingReplacesTheRootAndAddsOtherSections)
     EXPECT_EQ(text.find("\xEF\xBB\xBF"), std::string::npos);
 }
 
+TEST(CIniDataObject, ASignatureBehindBlankSpaceIsNoPartOfTheFirstKey)
+{
+    for (const char* text : {"  \xEF\xBB\xBF" "e= ", "\n\t\xEF\xBB\xBF" "e = 1\n"})
+    {
+        CIniDataObject ini("Root");
+        CTempFile file("signature");
+        file.Write(text);
+        ASSERT_TRUE(ini.LoadFile(file.Path())) << text;
+        const std::string saved = SaveText(ini, "signature2");
+        EXPECT_EQ(saved.find("\xEF\xBB\xBF"), std::string::npos) << saved;
+        EXPECT_EQ(saved.find("e ="), 0u) << saved;
+        CIniDataObject reloaded("Root");
+        CTempFile again("signature3");
+        again.Write(saved.c_str());
+        ASSERT_TRUE(reloaded.LoadFile(again.Path()));
+        EXPECT_EQ(SaveText(reloaded, "signature4"), saved);
+    }
+}
+
 TEST(CIniDataObject, RepeatedAndEmptySectionsSaveAsTheyLoad)
 {
     // A repeated section adds its keys to the first (a repeated key keeps its last value); an
