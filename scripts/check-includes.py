@@ -7,7 +7,12 @@ file of an area may include a header of another area when that area is among its
 direct or reached through their public DEPS (what the build puts on its include path), or when the
 header is a pure interface (I*.h). A header belongs to the area whose folder holds it most
 closely; a folder under Source/ outside every area may hold only interfaces, and those may
-include only interfaces of areas. Prints each offence and exits non-zero if there is any.
+include only interfaces of areas.
+
+It also keeps the thread vocabulary of the README's Threads table in the comments of Source/: a
+bracketed tag names only threads of the table, alone or joined by "or" ([audio or loop thread]),
+or is one of the marks [any thread] and [not audio]; the words "GUI thread" are refused, since
+that thread is the main thread. Prints each offence and exits non-zero if there is any.
 """
 import os
 import re
@@ -18,6 +23,13 @@ SOURCE = "Source"
 INCLUDE_ROOTS = [os.path.join(SOURCE, "Common"), SOURCE]
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".c")
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.MULTILINE)
+# The README's Threads table: the threads a tag may name, and the two marks.
+THREADS = ("main", "audio", "loop", "loader", "worker", "skin timer")
+MARKS = ("[any thread]", "[not audio]")
+THREAD_TAG = re.compile(r"\[[^\[\]\n]*?\bthread\]|\[not audio\]", re.IGNORECASE)
+OLD_WORDS = re.compile(r"\bGUI[ -]thread", re.IGNORECASE)
+# Comments, skipping string and character literals (raw strings included) on the way.
+TOKENS = re.compile(r'//[^\n]*|/\*.*?\*/|R"([^(\s]*)\(.*?\)\1"|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'', re.DOTALL)
 
 
 def read(path):
@@ -97,6 +109,33 @@ def is_interface(path):
     return len(name) > 1 and name[0] == "I" and (name[1].isupper() or name[1].isdigit()) and name.endswith(".h")
 
 
+def comments(text):
+    """(line, comment text) of each comment of a C or C++ source."""
+    for match in TOKENS.finditer(text):
+        if match.group(0).startswith("/"):
+            yield text.count("\n", 0, match.start()) + 1, match.group(0)
+
+
+def is_known_tag(tag):
+    if tag in MARKS:
+        return True
+    inner = tag[1:-len(" thread]")] if tag.endswith(" thread]") else None
+    return inner is not None and all(name in THREADS for name in inner.split(" or "))
+
+
+def thread_words(path, text):
+    """The offences against the Threads table in one file's comments."""
+    found = []
+    for line, comment in comments(text):
+        for offset, part in enumerate(comment.split("\n")):
+            for tag in THREAD_TAG.findall(part):
+                if not is_known_tag(tag):
+                    found.append(f"{path}:{line + offset}: thread tag {tag} is not in the README's Threads table")
+            if OLD_WORDS.search(part):
+                found.append(f'{path}:{line + offset}: "GUI thread" is the [main thread] (README, Threads)')
+    return found
+
+
 def main():
     errors = []
     areas = listed_areas()
@@ -132,7 +171,9 @@ def main():
             if area is None and not is_interface(path):
                 errors.append(f"{path}: outside every area of VELMOR_AREAS; only interfaces (I*.h) may wait there")
             allowed = reachable[area] if area else set()
-            for include in INCLUDE.findall(read(path)):
+            text = read(path)
+            errors += thread_words(path, text)
+            for include in INCLUDE.findall(text):
                 header = resolve(include, path)
                 if header is None:
                     continue
@@ -148,7 +189,7 @@ def main():
         print(error)
     if errors:
         print(f"check-includes: {len(errors)} problem(s); declare the dependency in the area's CMakeLists.txt, "
-              "include an interface instead, or move the header")
+              "include an interface instead, or move the header; name threads with the README's tags")
         return 1
     return 0
 

@@ -28,7 +28,7 @@ public:
     virtual ~IHostTimerHandler() = default;
 };
 
-/** A host's run loop on the GUI thread, such as the one a VST3 host offers on Linux: handlers
+/** A host's run loop on the [main thread], such as the one a VST3 host offers on Linux: handlers
     are called on the host's UI thread, and are unregistered by handler. Answers false for a
     null handler, a descriptor registered twice, a zero period or an unknown handler. */
 class IHostRunLoop
@@ -46,7 +46,7 @@ public:
     go to the host, with one timer for the GUI loop's timers. Every call runs what is pending;
     the registrations follow the GUI loop's descriptors as they come and go. A modal window
     opened from one of these calls runs the GUI loop's own nested loop and returns to the host
-    when it ends. GUI thread only. */
+    when it ends. [main thread] only. */
 class CHostRunLoopDriver
 {
 public:

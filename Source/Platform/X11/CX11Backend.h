@@ -42,7 +42,7 @@ public:
 
 /** Windows on an X display through XCB. A backend window is the X window's id. The module's
     connection opens with the first window and closes with the last. The backend runs no loop of
-    its own: whoever drives the GUI thread watches GetDescriptor and calls DispatchEvents. */
+    its own: whoever drives the main thread watches GetDescriptor and calls DispatchEvents. */
 class CX11Backend final : public GUI::Private::IGUIBackend
 {
 public:

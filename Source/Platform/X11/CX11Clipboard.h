@@ -19,7 +19,7 @@ class CIncrementalSender;
 
 /** The system clipboard over the X selection "CLIPBOARD". What we copy is kept here and served
     to other applications by a small thread on a private connection, so requests are answered
-    while the GUI thread is busy; large answers go out incrementally (INCR). What others copied
+    while the main thread is busy; large answers go out incrementally (INCR). What others copied
     is read on a connection of the reading call, bounded in size (kMaxSelectionBytes) and in
     time without progress. Text travels as UTF8_STRING, "text/plain;charset=utf-8", STRING and
     TEXT, files as "text/uri-list", other types under their own names. Any thread may call it. */

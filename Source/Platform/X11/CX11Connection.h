@@ -52,7 +52,7 @@ struct SAtoms
     std::uint32_t dropProperty = 0;
 };
 
-/** The module's one display connection. Opened on the GUI thread at first use and closed when
+/** The module's one display connection. Opened on the main thread at first use and closed when
     the last holder lets it go; a broken connection is reported, never fatal to the host. */
 class CX11Connection
 {

@@ -206,7 +206,7 @@ double EnvelopeCoefficient(double length) noexcept
 } // namespace
 
 CKordraxCore::CKordraxCore(int channelsCount)
-    : mFrames({2 * std::max(channelsCount, 1), std::max(channelsCount, 1), 0}),
+    : TFrameModule({2 * std::max(channelsCount, 1), std::max(channelsCount, 1), 0}),
       mWet{COversamplingFilterBank(std::max(channelsCount, 1), 2),
            COversamplingFilterBank(std::max(channelsCount, 1), 2)},
       mDry{COversamplingFilterBank(std::max(channelsCount, 1), 2),
@@ -224,8 +224,7 @@ CKordraxCore::CKordraxCore(int channelsCount)
 
 CKordraxCore::CKordraxCore(const CKordraxCore& other)
     : IFilter(),
-      CBaseCoreDSPFilter(other),
-      mFrames(other.mFrames),
+      TFrameModule(other),
       mWet{other.mWet[0], other.mWet[1]},
       mDry{other.mDry[0], other.mDry[1]},
       mActiveBanks(other.mActiveBanks),
@@ -597,13 +596,11 @@ void CKordraxCore::OnProcess(const CProcessContext& context) noexcept
 {
     if (context.inputs != nullptr && GetInputChannelsCount() > 0 && context.samplesCount > 0)
         mDisplayRefresh = false;
-    if (!mFrames.BeginBlock(*this, context))
-        return;
-    mFrames.ProcessBlock(*this, context);
-    if (context.samplesCount > 0)
-        mSounded = true;
-    if (context.variations != nullptr)
-        SetInputParamsValues(context.variations->GetNext());
+    RunFrames(*this, context, [&] {
+        mFrames.ProcessBlock(*this, context);
+        if (context.samplesCount > 0)
+            mSounded = true;
+    });
 }
 
 void CKordraxCore::UpdateEnvelope(double level) noexcept

@@ -10,6 +10,7 @@
 #include "Velmor/Audio/DSP/CParamsValues.h"
 #include "Velmor/Audio/DSP/CProcessInfo.h"
 #include "Velmor/Audio/DSP/Functions/CAsymWaveShapingFunction.h"
+#include "Velmor/Audio/DSP/TFrameModule.h"
 #include "Velmor/Audio/DSP/TRamp.h"
 #include "Velmor/Containers/TPointersValueVector.h"
 #include "Velmor/Core/CDirty.h"
@@ -30,7 +31,7 @@ namespace PluginsFilters
     N side-chain channels; outputs N. Publishes the envelope and the effective distortion amount
     as private outputs, and the input waveform, both value histograms and the transfer curves as
     output curves, written by the audio thread and copied without a lock on the model side. */
-class CKordraxCore : public Velmor::Audio::DSP::CBaseCoreDSPFilter
+class CKordraxCore : public Velmor::Audio::DSP::TFrameModule<double>
 {
 public:
     using CTransferFunction = PluginsFilters::CTransferFunction;
@@ -161,7 +162,6 @@ private:
     void ShapeCurve(Velmor::Audio::DSP::Functions::CAsymWaveShapingFunction& curve, double drive) const noexcept;
     void ConnectOutputCurves();
 
-    Velmor::Audio::DSP::CFrameProcessor<double> mFrames;
     /** Two wet and two dry banks: the ones in use (index mActiveBanks) and, while a change of
         "Oversample" fades in, the ones of the previous stage count. */
     COversamplingFilterBank mWet[2];

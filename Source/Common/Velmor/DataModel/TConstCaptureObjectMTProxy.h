@@ -18,7 +18,7 @@
 namespace Velmor::DataModel
 {
 
-/** A read-only model object on one thread (the local thread, as a rule the GUI thread of a skin
+/** A read-only model object on one thread (the local thread, as a rule the main thread of a skin
     model) that mirrors a source object owned by another thread. Every read of the source runs
     on the source thread through the source invoker while the caller waits; the proxy keeps its
     own copies of the source's value and info, so the local thread never touches the source's

@@ -92,7 +92,7 @@ public:
         mUpdateEnabled = enabled;
     }
 
-    /** The timer's command. */
+    /** The timer's command: [main thread] in a skin, [loader thread] in a plug-in model. */
     virtual void OnRefreshTimer()
     {
         if (!mTimerEnabled)

@@ -12,7 +12,7 @@ class IButton;
 
 /** The push buttons of one window and which of them is the default: the one chosen last, or the
     one whose focus changed last. Buttons must outlive their registration (RemoveAll or the
-    manager's end). GUI thread only. */
+    manager's end). [main thread] only. */
 class CDefaultButtonManager
 {
 public:

@@ -11,7 +11,7 @@ namespace Velmor::GUI
 
 /** The key-down (or key-up) listeners of one widget, grouped by the filter that chooses their
     keys (null: all keys). A provider is made on its first request and dropped at the next
-    Accepts or Notify once it has no listener. Filters are not owned. GUI thread. */
+    Accepts or Notify once it has no listener. Filters are not owned. [main thread] */
 class CKeyEventsManager final : public IKeyEventFilter, public Core::TIArgNotify<const IKeyEvent&>
 {
 public:

@@ -35,7 +35,7 @@ namespace Velmor::GUI
     Children are kept in z-order (first drawn first) through ownership records; only light
     widgets of this kind are taken as children. A derived class supplies GetGraphics, calls
     ConnectGraphics once it exists and DisconnectGraphics before it goes, and usually answers its
-    own user targets. Handlers may delete the widget they are told about. GUI thread only. */
+    own user targets. Handlers may delete the widget they are told about. [main thread] only. */
 class CLightWidget : public virtual ILightWidget
 {
 public:

@@ -21,7 +21,7 @@ namespace Velmor::GUI
     tree's redraw requests; or it is a widget among others in a widget window, which draws it,
     routes its input to it and holds its keyboard focus as the window's first responder (drags
     start only from a host with its own window). The host's size and enabled flag follow the
-    root's, and the root's follow the host's. GUI thread. */
+    root's, and the root's follow the host's. [main thread] */
 class CLightWidgetAdapter final : public CWidget,
                                   public CWidgetEventsTarget,
                                   private Private::INativeInputClient,
@@ -97,7 +97,7 @@ public:
     void RegisterDropType(const char* type, bool add);
     /** The tree's drop targets as one, for the platform's drags. */
     IDragDropTarget& GetDropTarget() { return mDropTarget; }
-    /** The GUI thread's drag session, shared by the hosts between which things are dragged. */
+    /** The main thread's drag session, shared by the hosts between which things are dragged. */
     void SetDragSession(Private::CDragSession* session) { mSession = session; }
 
     /** With a window of its own: the tooltip of the tree at the point (see AddTooltipSource),

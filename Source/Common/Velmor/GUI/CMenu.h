@@ -24,7 +24,7 @@ public:
     virtual ~IMenuTracker() = default;
 };
 
-/** The menu itself, with what a tracker needs to show it. GUI thread only. */
+/** The menu itself, with what a tracker needs to show it. [main thread] only. */
 class CMenuBase : public IMenu
 {
 public:

@@ -34,7 +34,7 @@ class CWidgetIterator;
     not own their children; a widget leaves its parent when destroyed and its children lose their
     link to it. Created (CreateInWidget, CreateAsWindowContent) it belongs to the thread that
     created it: its invoker and timers run on that thread's run loop. Its view is the widget
-    record itself (GetNativeHandle). GUI thread. */
+    record itself (GetNativeHandle). [main thread] */
 class CWidget : public virtual ICreatableWidget
 {
 public:

@@ -9,7 +9,7 @@ namespace Velmor::GUI
     lying in one of ours, so that it can be walked, placed and snapshot like any widget. It does not
     own the window: its frame and shown flag are read from it (Refresh), and it draws the window's
     picture. A window that has a widget already is not adopted: the adapter stays without one and
-    acts as a widget that is not created. GUI thread. */
+    acts as a widget that is not created. [main thread] */
 class CWidgetAdapter final : public CWidget
 {
 public:

@@ -7,7 +7,7 @@ namespace Velmor::GUI
 {
 
 /** A backend window showing a widget tree: the root fills the window, invalidations gather as
-    dirty rectangles and a redraw paints only those into the back buffer. GUI thread. */
+    dirty rectangles and a redraw paints only those into the back buffer. [main thread] */
 class CWidgetWindow final : private Private::IBackendInputSink
 {
 public:
@@ -47,7 +47,7 @@ public:
     CWidget* GetHovered() const { return mHovered != nullptr ? mHovered->widget : nullptr; }
     /** Key input nobody took. */
     int GetDefaultProcCount() const { return mDefaultProcs; }
-    /** The GUI thread's drag session: a left drag from a widget's drag source starts one, which
+    /** The main thread's drag session: a left drag from a widget's drag source starts one, which
         then has the mouse until the button is released over a widget's drop targets. */
     void SetDragSession(Private::CDragSession* session) { mSession = session; }
     Private::CDragSession* GetDragSession() const { return mSession; }

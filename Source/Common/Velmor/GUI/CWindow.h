@@ -27,8 +27,8 @@ class CWidgetWindow;
     exists and applied when it is made. The close protocol: a user's close request hides a
     hide-on-close window and ends its modal loop; any other window reports the user close, drops
     its pending commands and is destroyed; Escape destroys a close-on-Escape window before its
-    keyboard target sees the key. Modal loops run the GUI thread's own run loop, so timers and
-    posts go on inside them. GUI thread only. */
+    keyboard target sees the key. Modal loops run the window thread's own run loop, so timers and
+    posts go on inside them. [main thread] only. */
 class CWindow : public virtual IWindow, private Private::IBackendInputSink
 {
 public:
@@ -37,7 +37,7 @@ public:
     CWindow(const CWindow&) = delete;
     CWindow& operator=(const CWindow&) = delete;
 
-    /** Makes the backend window on the calling thread, which becomes the window's GUI thread
+    /** Makes the backend window on the calling thread, which becomes the window's thread
         (it must have a run loop). False when the backend refuses or OnCreate does. */
     bool Create(std::uintptr_t foreignParent = 0);
     void Destroy() override;

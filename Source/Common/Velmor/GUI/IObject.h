@@ -23,7 +23,7 @@ class IEvent;
 using NativeHandle = std::uint64_t;
 
 /** Every object the user sees: a native widget, a light widget or a window. Positions are in
-    the parent's coordinates, y down. GUI thread. */
+    the parent's coordinates, y down. [main thread] */
 class IObject : public virtual Core::IEnable, public virtual Graphics::I2DSize
 {
 public:

@@ -4,7 +4,7 @@
 #include "Velmor/GUI/Private/IGUIBackend.h"
 
 /** Native views are backend windows, ours or made by others (a hosted plug-in's editor). Where a
-    framework widget is bound to one, its answer wins over the window's own. GUI thread. */
+    framework widget is bound to one, its answer wins over the window's own. [main thread] */
 namespace Velmor::GUI::GUIUtils
 {
 

@@ -12,7 +12,7 @@ namespace Velmor::GUI
     Entries are listed in logging order, each on its own line. When neither an error nor a
     shown warning is there, "Skin loading successful" is logged as information first. Only the
     last component of the path is named ("the skin" when it is empty or null). The caller clears
-    the log when it wants to. GUI thread; blocks while the box is open. */
+    the log when it wants to. [main thread]; blocks while the box is open. */
 void ShowSkinLoadingReport(Private::IGUIBackend& backend, CoreUtilities::CMemMessageLog& log, bool showWarnings,
                            bool showInfo, const char* path);
 

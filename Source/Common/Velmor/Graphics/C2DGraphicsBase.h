@@ -8,7 +8,7 @@ namespace Velmor::Graphics
 {
 
 /** The base of every drawer: a size that is never negative, its change event and the redraw
-    event. No opacity unless a drawer adds one. GUI thread. */
+    event. No opacity unless a drawer adds one. [main thread] */
 class C2DGraphicsBase : public virtual I2DGraphics
 {
 public:

@@ -13,7 +13,7 @@ using CBitmapRecord = TSharedNativeRecord<BitmapContextRef>;
 void ReleaseBitmapRecord(CBitmapRecord* record);
 
 /** A bitmap over a native bitmap context, through a record shared by every bitmap and image that
-    shows the same pixels. GUI thread; the share count is atomic. */
+    shows the same pixels. [main thread]; the share count is atomic. */
 class CBitmap : public virtual IBitmap
 {
 public:

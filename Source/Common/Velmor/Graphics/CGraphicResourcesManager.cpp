@@ -30,7 +30,7 @@ bool IsEmpty(const char* name) { return name == nullptr || *name == '\0'; }
 
 } // namespace
 
-/** A share of the owner's bitmap seen by one client; its own shares are counted on the GUI thread,
+/** A share of the owner's bitmap seen by one client; its own shares are counted on the main thread,
     and the last one releases the owner's share. */
 class CSharedBitmapProxy final : public virtual ISharedBitmap
 {

@@ -69,7 +69,7 @@ private:
 };
 
 /** Image elements by index; an entry may be null. Indices outside the catalog are ignored by
-    setters and give the stated defaults. GUI thread. */
+    setters and give the stated defaults. [main thread] */
 class CImageCatalog
 {
 public:

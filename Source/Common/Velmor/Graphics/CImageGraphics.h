@@ -8,7 +8,7 @@ namespace Velmor::Graphics
 {
 
 /** A drawable showing one picture normally (0), tiled (1) or stretched (2) over its size. A
-    stretched picture is scaled once into a cache of the drawable's size. GUI thread. */
+    stretched picture is scaled once into a cache of the drawable's size. [main thread] */
 class CImageGraphics : public C2DGraphicsBase
 {
 public:

@@ -34,7 +34,7 @@ void DrawTextInRectangle(IDrawSurface& surface, const char* text, const Core::C2
 
 /** A drawable showing one line of text from a source, in its own font and colours, optionally
     shortened to its width (1 truncate, 2 ellipsis, 3 abbreviate; other modes draw the whole
-    text) and sizing itself to the text. The source must outlive it. GUI thread. */
+    text) and sizing itself to the text. The source must outlive it. [main thread] */
 class CTextDrawer : public C2DGraphicsBase
 {
 public:

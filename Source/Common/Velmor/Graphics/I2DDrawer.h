@@ -7,7 +7,7 @@ namespace Velmor::Graphics
 
 class IDrawSurface;
 
-/** Something that draws itself into a surface whose origin is its top-left corner. GUI thread. */
+/** Something that draws itself into a surface whose origin is its top-left corner. [main thread] */
 class I2DDrawer
 {
 public:

@@ -9,7 +9,7 @@ namespace Velmor::Graphics
 {
 
 /** A drawable: what a widget shows. It draws itself, has a size and tells its host which part
-    must be drawn again. GUI thread. */
+    must be drawn again. [main thread] */
 class I2DGraphics : public virtual I2DDrawer, public virtual I2DSize
 {
 public:

@@ -15,7 +15,7 @@ class IRGBPixelAccess;
 class ISharedImage;
 
 /** A rectangle of pixels that can be drawn into, drawn from and read. Every Create... answer is a
-    new object owned by the caller, or null. GUI thread. */
+    new object owned by the caller, or null. [main thread] */
 class IBitmap
 {
 public:

@@ -14,7 +14,7 @@ namespace Velmor::Graphics
 
 class IFontDescription;
 
-/** A font: a description realised lazily as a native font. GUI thread. */
+/** A font: a description realised lazily as a native font. [main thread] */
 class IFont
 {
 public:

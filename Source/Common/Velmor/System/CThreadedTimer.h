@@ -12,7 +12,7 @@
 namespace Velmor::System
 {
 
-/** A timer provider that counts its periods on a message loop of its own and runs the timer
+/** A timer provider that counts its periods on a loop of its own (a skin's [skin timer thread]) and runs the timer
     commands on the invoker's thread, one hand-over per timer at a time. Disabled, the loop thread
     is stopped and the timers stay registered. StartTimer, StopTimer, SetEnabled and teardown are
     called on the invoker's thread; the invoker is borrowed and must outlive it. */

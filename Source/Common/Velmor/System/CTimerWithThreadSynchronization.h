@@ -13,7 +13,7 @@ namespace Velmor::System
 {
 
 /** A timer provider whose periods are counted on the thread of an underlying provider (a message
-    loop) and whose commands run on a target thread (the GUI thread). At most one hand-over per
+    loop) and whose commands run on a target thread (a skin's [main thread]). At most one hand-over per
     timer is in flight; while one is pending, the next 16 ticks are skipped.
     StartTimer, StopTimer, DeliverTick and teardown run on the target thread. Provider and target
     are borrowed and must outlive this object; the timer commands stay their owners'. */
@@ -57,7 +57,7 @@ class CTimerWithThreadSynchronization::CThreadSyncCommandAdapter : public Core::
 public:
     CThreadSyncCommandAdapter(Core::ICommand* command, CTimerWithThreadSynchronization& owner);
 
-    /** One tick, on the timer provider's thread. */
+    /** One tick, on the timer provider's thread ([skin timer thread] under a skin's threaded timer). */
     void Execute() override;
     /** The hand-over arrived, on the invoker's thread. */
     void SetReady();

@@ -27,7 +27,7 @@ class IPluginModelLoader;
     file; the global model's state is kept in a file of the preferences folder). Every load,
     release, enable and state read or write runs on one loader thread shared by the process, and
     the caller waits. A model whose load logs an error is dropped; the plug-in then runs without.
-    Its events are raised on the thread where a model notifies. Host's main thread. */
+    Its events are raised on the thread where a model notifies. [main thread] */
 class CAudioPluginModel final : public virtual IAudioPluginModel
 {
 public:
@@ -86,6 +86,7 @@ private:
     template <class F>
     bool RunOnLoader(F&& function) const;
 
+    // The loader's jobs. [loader thread]
     void LoadPluginModel(const char* path);
     AppEngine::ISkinModel* LoadSharedFile(const char* path, bool global);
     void ReleasePluginModel();

@@ -15,7 +15,7 @@ namespace Velmor::Audio::Plugin
     carries it out, through which response curve over which sub-range (min at controller value
     0, max at 127, in the parameter's own units), and whether host automation applies. Setters
     raise the changed event only on a real change and check no range. Fields may be read and
-    written from the audio thread and the GUI thread at once, each field on its own. */
+    written from the [audio thread] and the [main thread] at once, each field on its own. */
 class IMIDICCSetting
 {
 public:

@@ -5,7 +5,7 @@
 namespace Velmor::Audio::Plugin
 {
 
-/** A plug-in's own editor view; 0 by 0 while closed. GUI thread only. */
+/** A plug-in's own editor view; 0 by 0 while closed. [main thread] only. */
 class IPluginEditor : public virtual Graphics::IConst2DSize
 {
 public:

@@ -22,7 +22,7 @@ class IPluginGUIConnections;
 
 /** Fills a model from a model file: the one way the plug-in model holder reaches the model
     language. Every error goes to the log (type 0); the holder drops a model whose log holds one.
-    Runs on the holder's loader thread. */
+    [loader thread] */
 class IPluginModelLoader
 {
 public:

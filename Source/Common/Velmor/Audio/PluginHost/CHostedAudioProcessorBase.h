@@ -54,7 +54,7 @@ public:
         processing, so a state saved now holds them (what the idle tick does in a host). */
     void FlushParameters();
     /** The idle tick: once the host has not called Process for ten ticks, parameter values that
-        changed reach the plug-in outside processing. [timer thread] */
+        changed reach the plug-in outside processing. Runs on the idle tick's timer (StartIdleTick). */
     void Tick();
 
 protected:

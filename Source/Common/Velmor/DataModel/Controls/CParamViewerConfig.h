@@ -10,7 +10,7 @@ namespace Velmor::DataModel::Controls
 
 /** The viewer configuration value: follows a parameter info (not owned) until disconnected,
     keeping a cached copy of its range. Positions counts are computed in 64 bits and saturate at
-    the largest int. GUI thread. */
+    the largest int. [main thread] */
 class CParamViewerConfig : public virtual IParamViewerConfig, public virtual Core::IDisconnect
 {
 public:

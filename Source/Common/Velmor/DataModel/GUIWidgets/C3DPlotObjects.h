@@ -20,7 +20,7 @@ enum class E3DDrawStyle : std::int32_t
 };
 
 /** The most samples (or grid lines) a 3-D plot takes along one axis, whatever the axis's
-    positions count: drawing is immediate mode on the GUI thread, redone on every frame. */
+    positions count: drawing is immediate mode on the main thread, redone on every frame. */
 inline constexpr int kMax3DSamplesPerAxis = 4096;
 
 /** A model surface drawn over the x-y plane of positions, its height the value position and its

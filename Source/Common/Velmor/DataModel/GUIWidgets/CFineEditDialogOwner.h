@@ -26,7 +26,7 @@ namespace Velmor::DataModel::GUIWidgets
 class CGUISysParamFineEditDialog;
 
 /** The fine-edit panel a control opened last: opening another deletes it first, and the
-    control's teardown deletes the last one. A closed panel stays until then. GUI thread. */
+    control's teardown deletes the last one. A closed panel stays until then. [main thread] */
 class CFineEditDialogOwner
 {
 public:

@@ -22,7 +22,7 @@ namespace Velmor::DataModel::GUIWidgets
     window's creation) begins the edit gesture and selects the text; Enter and Escape close it
     (Escape without writing), and so does losing the keyboard, posted to the window's thread;
     however it closes, the gesture ends once. Closing does not delete the object: its opener
-    does. GUI thread. */
+    does. [main thread] */
 class CFineEditWindow : public GUI::Widgets::CStyledWindow, private GUI::CKeyboardTarget
 {
 public:

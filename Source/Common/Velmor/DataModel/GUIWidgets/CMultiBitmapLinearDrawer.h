@@ -7,7 +7,7 @@ namespace Velmor::DataModel::GUIWidgets
 {
 
 /** A linear meter: the selected pictures up to the value over the unselected ones, one picture
-    of each per widget state, with margins before and after the range. GUI thread. */
+    of each per widget state, with margins before and after the range. [main thread] */
 class CMultiBitmapLinearDrawer : public Graphics::C2DGraphicsBase
 {
 public:

@@ -72,7 +72,7 @@ void CXYCurvesGraphics::SetAntiAliasMode(std::int32_t mode)
 
 int CXYCurvesGraphics::GetDrawnPositionsCount() const
 {
-    // More points than this add nothing a pixel can show and only hold the GUI thread.
+    // More points than this add nothing a pixel can show and only hold the main thread.
     const long bound = (static_cast<long>(mSize.width) + mSize.height) * kMaxSamplesPerPixel;
     return static_cast<int>(std::min<long>(mPositionsCount, std::max(2L, bound)));
 }

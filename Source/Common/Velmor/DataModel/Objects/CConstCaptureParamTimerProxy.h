@@ -19,7 +19,7 @@ namespace Velmor::DataModel::Objects
 class IConstParamInfo;
 
 /** A read-only parameter that stands for another one (its source) on the thread of a timer,
-    typically the GUI thread, while the source changes on any thread (the audio thread for DSP
+    typically the [main thread], while the source changes on any thread (the audio thread for DSP
     parameters). The source's events only set flags, without lock or allocation; each tick copies
     the source's value and gesture state and raises this proxy's events there, each at most once,
     in the order begin-capture, value-changed, end-capture.
@@ -52,7 +52,7 @@ public:
     void Refresh() override;
     void SetUpdateEnabled(bool enabled) override;
 
-    /** The timer's command: refreshes unless paused. */
+    /** The timer's command: refreshes unless paused. [main thread] in a skin, [loader thread] in a plug-in model. */
     virtual void OnTimer();
 
     /** A paused proxy keeps what it shows; the next tick after unpausing catches up. */

@@ -19,7 +19,7 @@ namespace Velmor::GUI::Dialogs
 
 /** A small modal dialog asking the user to pick one text of a list: a label, a drop-down list,
     "Ok" (the default button, also Enter) and "Cancel". Construct, set the title, label and items,
-    create the window (CreateNativeWindow, with the owner), then Run. GUI thread. */
+    create the window (CreateNativeWindow, with the owner), then Run. [main thread] */
 class CDropDownDialog final : public Widgets::CStyledWindow
 {
 public:

@@ -34,7 +34,7 @@ public:
     virtual ~IFileChooser() = default;
 };
 
-/** The chooser dialogs use (null: every dialog answers as cancelled). GUI thread only. */
+/** The chooser dialogs use (null: every dialog answers as cancelled). [main thread] only. */
 void SetFileChooser(IFileChooser* chooser);
 IFileChooser* GetFileChooser();
 

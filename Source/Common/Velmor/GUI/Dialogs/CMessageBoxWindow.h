@@ -10,7 +10,7 @@ namespace Velmor::GUI::Dialogs
 
 /** A message box drawn by us: a dialog window with the title, the text and up to four buttons,
     the first on the right and the default (Enter). Escape, the close box and the timeout answer
-    -1; without buttons one "OK" answers 0. Runs the GUI thread's loop until answered. For
+    -1; without buttons one "OK" answers 0. Runs the calling thread's loop until answered. For
     backends without message boxes of the system's. */
 class CMessageBoxWindow final : private Private::IBackendInputSink
 {

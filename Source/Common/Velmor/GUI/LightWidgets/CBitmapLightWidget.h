@@ -8,7 +8,7 @@ namespace Velmor::GUI::LightWidgets
 
 /** A light widget showing one picture: skin images, backgrounds, the parts of composite widgets.
     Owners set the picture, its fill mode and size on the drawable; the drawable's redraws and
-    size changes reach the widget from construction until teardown begins. GUI thread. */
+    size changes reach the widget from construction until teardown begins. [main thread] */
 class CBitmapLightWidget : public CLightWidget
 {
 public:

@@ -8,7 +8,7 @@ namespace Velmor::GUI::LightWidgets
 
 /** A light widget showing a drawable it is given: canvases and the drawers of skin widgets.
     An owned drawable is deleted with the widget, after the widget has stopped listening to it;
-    a borrowed one must outlive the widget. GUI thread. */
+    a borrowed one must outlive the widget. [main thread] */
 class CGraphicsLightWidget : public CLightWidget
 {
 public:

@@ -9,7 +9,7 @@ namespace Velmor::GUI::LightWidgets
 
 /** A light widget showing its own text: labels of dialogs and skin texts without a bound string.
     Owners change the text through GetText and set font, format and sizing on the drawer; a drawer
-    that sizes itself to the text resizes the widget. GUI thread. */
+    that sizes itself to the text resizes the widget. [main thread] */
 class CTextLightWidget : public CLightWidget
 {
 public:

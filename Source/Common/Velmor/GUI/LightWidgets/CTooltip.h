@@ -19,7 +19,7 @@ namespace Velmor::GUI::Widgets
     a text changed while it shows appears the next time. The widget window shows it when the mouse
     rests there. Attached to a light widget, it covers the light widget's current place while the
     light widget is visible and hit there; a light widget must not go before its tooltip detaches.
-    GUI thread. */
+    [main thread] */
 class CTooltipBase : private ITooltipSource
 {
 public:

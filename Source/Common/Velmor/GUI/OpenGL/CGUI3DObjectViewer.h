@@ -10,7 +10,7 @@ namespace Velmor::GUI::OpenGL
 {
 
 /** The 3-D viewer: draws a tree of 3-D objects (the root owned) and redraws whenever a visible
-    part of it changes. GUI thread. */
+    part of it changes. [main thread] */
 class CGUI3DObjectViewer : public COpenGLWidget
 {
 public:

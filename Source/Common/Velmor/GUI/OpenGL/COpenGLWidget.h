@@ -20,7 +20,7 @@ std::array<double, 3> RotationAngles(const std::array<float, 16>& m);
 /** An OpenGL widget with a perspective camera and a viewpoint: the scene is scaled per axis,
     rotated, then moved. The left button turns it like a trackball, with Control (or the middle
     button as well) it pans, the wheel moves it in depth, the right button restores the default
-    viewpoint; each such gesture is framed by the capture. GUI thread. */
+    viewpoint; each such gesture is framed by the capture. [main thread] */
 class COpenGLWidget : public COpenGLWidgetBase
 {
 public:

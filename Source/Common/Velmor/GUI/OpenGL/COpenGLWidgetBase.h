@@ -23,7 +23,7 @@ namespace Velmor::GUI::OpenGL
 /** A widget that renders with OpenGL: an offscreen context renders each frame at the widget's
     size, the pixels are read back into the widget's picture and drawn like any other widget's,
     so it looks the same headless, under X and inside a host's window. Without a context (no
-    driver) the widget draws nothing and its driver texts stay empty. GUI thread. */
+    driver) the widget draws nothing and its driver texts stay empty. [main thread] */
 class COpenGLWidgetBase : public GUI::CWidget
 {
 public:

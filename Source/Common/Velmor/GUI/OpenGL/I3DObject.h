@@ -9,7 +9,7 @@ namespace Velmor::GUI::OpenGL
 {
 
 /** An object of a 3-D scene: draws itself with immediate-mode OpenGL inside its own translation,
-    then its visible children, and reports its changes through its changed event. GUI thread,
+    then its visible children, and reports its changes through its changed event. [main thread],
     drawing only while the viewer's context is current. */
 class I3DObject
 {

@@ -28,7 +28,7 @@ public:
     virtual ~CRunLoopItem() = default;
 };
 
-/** The run loop of one GUI thread: posted items in posting order, periodic timers on a monotonic
+/** The run loop of one window thread: posted items in posting order, periodic timers on a monotonic
     clock, readable descriptors, and an eventfd that posts from other threads write to wake it.
     The thread that constructs it is its thread; it is that thread's current loop until it is
     destroyed. Two drivers: RunOnce/RunUntil block in poll (programs, tests, modal loops), and an

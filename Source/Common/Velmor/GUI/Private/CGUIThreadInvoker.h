@@ -13,7 +13,7 @@ class CGUIRunLoop;
     that created the native object. Without a bound loop (before creation, after destruction)
     Invoke and Post fail and destroy an owned command at once. Invoke answers whether the command
     ran: a command discarded before its turn answers false. Pending commands run in posting order.
-    Invoke waits for the GUI thread: a GUI thread that meanwhile waits on the invoking thread
+    Invoke waits for that thread: if it meanwhile waits on the invoking thread, that
     stops both. */
 class CGUIThreadInvoker : public System::IThreadInvoker
 {

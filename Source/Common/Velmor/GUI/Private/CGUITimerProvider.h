@@ -12,7 +12,7 @@ class CGUIRunLoop;
 /** The timer provider of a native widget or window: one repeating timer per command on the run
     loop of the object's thread, so they also fire inside modal loops, menus and drags, which run
     that same loop. Timers started before a loop is bound are kept and scheduled when one is.
-    GUI thread only. */
+    [main thread] only. */
 class CGUITimerProvider : public System::ITimerProvider
 {
 public:

@@ -38,7 +38,7 @@ public:
 /** Turns a view's backend input into the toolkit's handler calls: clicks and double clicks from
     the derived click count, mouse enter, hover and leave, modifier changes as key events (Alt,
     Shift, Ctrl, Cmd in that order), special keys also as characters, and keys nobody takes to the
-    default handling. GUI thread only. */
+    default handling. [main thread] only. */
 class CNativeInputDispatcher
 {
 public:

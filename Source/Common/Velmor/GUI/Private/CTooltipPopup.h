@@ -12,7 +12,7 @@ namespace Velmor::GUI::Private
 class CGUIRunLoop;
 
 /** The tooltip of a window's widgets: a rest timer on the creating thread's run loop, and the
-    small undecorated backend window that shows the text below the pointer. GUI thread. */
+    small undecorated backend window that shows the text below the pointer. [main thread] */
 class CTooltipPopup
 {
 public:

@@ -39,7 +39,7 @@ public:
     virtual ~IMessageBoxPresenter() = default;
 };
 
-/** The presenter such backends use (null: every box answers -1, as closed). GUI thread only. */
+/** The presenter such backends use (null: every box answers -1, as closed). [main thread] only. */
 void SetMessageBoxPresenter(IMessageBoxPresenter* presenter);
 IMessageBoxPresenter* GetMessageBoxPresenter();
 

@@ -98,7 +98,7 @@ namespace Velmor::GUI
     made is joined by the object that takes its input, and input for any other window is dropped.
     A modal scope (a menu, a message box, a chooser) pushes a sink that takes all input while it is
     on top, and pops it; the windows keep their places meanwhile. Every backend has one, made with
-    it. GUI thread only. */
+    it. [main thread] only. */
 class CWindowRouter final : public Private::IBackendInputSink
 {
 public:
@@ -223,7 +223,7 @@ private:
     std::set<BackendWindow> mWindows;
 };
 
-/** What the toolkit needs of a display system. Called on the GUI thread only. */
+/** What the toolkit needs of a display system. Called on the [main thread] only. */
 class IGUIBackend
 {
 public:

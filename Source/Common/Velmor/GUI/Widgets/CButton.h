@@ -13,7 +13,7 @@ namespace Velmor::GUI::Widgets
 
 /** A push button drawn by the toolkit: a left press and a release over it, Space or Enter while
     it has the focus, or Click, runs OnPushed and then fires the pushed event. The default button
-    of its window is drawn as such. GUI thread. */
+    of its window is drawn as such. [main thread] */
 class CButton : public GUI::CWidget, public GUI::IButton
 {
 public:

@@ -25,7 +25,7 @@ namespace Velmor::GUI::Widgets
     selection written to model objects (path, name, root index, item index). User folders are
     outside input: symbolic links to folders are not followed, a folder met again on the way
     down (same device and inode) is skipped, the depth is bounded by kMaxDepth and the items of
-    the whole menu by kMaxItems; what lies beyond a bound is left out. GUI thread only. */
+    the whole menu by kMaxItems; what lies beyond a bound is left out. [main thread] only. */
 class CDirectoryMenuBuilder
 {
 public:

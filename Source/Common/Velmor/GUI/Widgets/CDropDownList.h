@@ -23,7 +23,7 @@ public:
 
 /** A pop-up list drawn by the toolkit: a left click or Space pops its items up as a menu
     (through the menu tracker) and the item chosen becomes the selection, reported to the events
-    handler. SelectItem changes the selection without a report. GUI thread. */
+    handler. SelectItem changes the selection without a report. [main thread] */
 class CDropDownListWidgetBase : public GUI::CWidget
 {
 public:

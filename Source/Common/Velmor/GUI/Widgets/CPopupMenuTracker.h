@@ -13,7 +13,7 @@ class CMenuNavigator;
 
 /** Shows menus as pop-up windows of their own (no window manager, keyboard and pointer grabbed
     while open), a window per open submenu, drawn by the toolkit's painter; keys and the mouse
-    move through them. Track runs the GUI thread's run loop until a choice or a dismissal;
+    move through them. Track runs the calling thread's run loop until a choice or a dismissal;
     input to other windows meanwhile is dropped. */
 class CPopupMenuTracker final : public IMenuTracker, private Private::IBackendInputSink
 {

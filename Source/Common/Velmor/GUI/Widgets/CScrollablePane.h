@@ -16,7 +16,7 @@ namespace Velmor::GUI::Widgets
     document's origin. A scroll bar shows on an axis that has one and whose content does not fit;
     the wheel (Shift: across), the arrow keys with the focus, a click on a bar's track (a page) and
     a drag of its thumb scroll. Wheel turns over the content widget itself scroll too (those over
-    its children stay theirs). GUI thread. */
+    its children stay theirs). [main thread] */
 class CScrollablePane : public GUI::CWidget
 {
 public:

@@ -9,7 +9,7 @@ namespace Velmor::GUI::Widgets
 
 /** A push button running an action: enabled as the action is (disabled without one), titled
     with the action's name (a button without an action keeps its title). A push runs the action
-    only while it is enabled. GUI thread. */
+    only while it is enabled. [main thread] */
 class CSysActionButton : public CButton
 {
 public:

@@ -13,7 +13,7 @@ namespace Velmor::GUI::Widgets
 /** A tab view drawn by the toolkit whose pages are widgets: the selected page fills the area
     below the row of tabs, the others are hidden. A click on a tab, or the left and right arrows
     while the view has the focus, selects a page; no event is fired, users read GetSelectedTab.
-    The pages are not owned and must outlive their tab. GUI thread. */
+    The pages are not owned and must outlive their tab. [main thread] */
 class CTabWidget : public GUI::CWidget
 {
 public:

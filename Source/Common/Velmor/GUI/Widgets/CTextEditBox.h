@@ -21,7 +21,7 @@ namespace Velmor::GUI::Widgets
     an end, which begins the model's capture; it ends on Enter or when the focus goes, which
     writes the text when it changed and always ends the capture that began. With change on type,
     every change is written at once. A model change the field did not make replaces the text
-    when the two differ. GUI thread only. */
+    when the two differ. [main thread] only. */
 class CTextEditBox
 {
 public:

@@ -10,7 +10,7 @@ namespace Velmor::GUI::Widgets
 
 /** A tooltip showing a parameter's text as it is when the tooltip shows; the text's format is set
     on the viewer's converter. The parameter may be connected later, or never (then the tooltip
-    shows nothing). Never writes. GUI thread. */
+    shows nothing). Never writes. [main thread] */
 class CSysParamTooltip : public Core::THolder<DataModel::Controls::CParamTextViewer>, public CTooltipBase
 {
 public:
@@ -21,7 +21,7 @@ public:
     DataModel::Controls::CParamTextViewer& GetViewer() { return mHeld; }
 };
 
-/** A tooltip showing a string as it is when the tooltip shows. Never writes. GUI thread. */
+/** A tooltip showing a string as it is when the tooltip shows. Never writes. [main thread] */
 class CSysStringTooltip : public Core::THolder<DataModel::Controls::CStringViewer>, public CTooltipBase
 {
 public:
