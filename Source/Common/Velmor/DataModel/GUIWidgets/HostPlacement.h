@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Velmor/Core/C2DPoint.h"
-#include "Velmor/GUI/Private/IGUIBackend.h"
+#include "Velmor/GUI/GUIBackend.h"
 
 namespace Velmor::GUI
 {
@@ -15,8 +15,8 @@ namespace Velmor::DataModel::GUIWidgets
     corner on the screen. */
 struct SHostPlacement
 {
-    GUI::Private::IGUIBackend* backend = nullptr;
-    GUI::Private::BackendWindow window = 0;
+    GUI::IGUIBackend* backend = nullptr;
+    GUI::BackendWindow window = 0;
     Core::C2DPoint widgetOnScreen;
 };
 
