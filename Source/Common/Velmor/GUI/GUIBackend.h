@@ -2,6 +2,7 @@
 
 #include "Velmor/GUI/Private/CGUIRunLoop.h"
 #include "Velmor/GUI/Private/CModalInputScope.h"
+#include "Velmor/GUI/Private/ClipboardFormats.h"
 #include "Velmor/GUI/Private/GUIServices.h"
 #include "Velmor/GUI/Private/IGUIBackend.h"
 #include "Velmor/GUI/Private/UTF8Text.h"
@@ -40,6 +41,12 @@ using Private::GetMessageBoxPresenter;
 using Private::IMessageBoxPresenter;
 using Private::SetMessageBoxPresenter;
 
+/** Text as the widgets edit it: UTF-8, and the clipboard's text. */
 using Private::AppendUTF8;
+using Private::GetNextBoundary;
+using Private::GetPreviousBoundary;
+using Private::MakeValidUTF8;
+using Private::GetClipboardText;
+using Private::SetClipboardText;
 
 } // namespace Velmor::GUI
