@@ -234,7 +234,7 @@ bool CFineEditDialogOwner::Open(GUI::CLightWidget& widget, Controls::IParamContr
         return false;
     // The previous panel goes first, so that its gesture ends before the new one begins.
     mDialog.reset();
-    mDialog = std::make_unique<CGUISysParamFineEditDialog>(*placement.backend, control);
+    mDialog = std::make_unique<CGUISysParamFineEditDialog>(*placement.context, control);
     return ShowPanelAt(*mDialog, placement, at);
 }
 
@@ -244,7 +244,7 @@ std::unique_ptr<GUI::CWindow> OpenStringFineEditDialog(GUI::CLightWidget& widget
     SHostPlacement placement;
     if (!FindHostPlacement(widget, placement))
         return nullptr;
-    auto dialog = std::make_unique<CGUISysStringFineEditDialog>(*placement.backend, &string);
+    auto dialog = std::make_unique<CGUISysStringFineEditDialog>(*placement.context, &string);
     if (!ShowPanelAt(*dialog, placement, at))
         return nullptr;
     return dialog;

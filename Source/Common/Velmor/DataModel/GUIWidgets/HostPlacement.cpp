@@ -19,8 +19,7 @@ bool FindHostPlacement(GUI::CLightWidget& widget, SHostPlacement& placement)
             return false;
         window = view->GetWindow();
     }
-    GUI::IGUIBackend& backend = host->GetBackend();
-    placement.backend = &backend;
+    placement.context = host->GetContext();
     placement.window = window;
     placement.widgetOnScreen = widget.GetScreenPosition();
     return true;
