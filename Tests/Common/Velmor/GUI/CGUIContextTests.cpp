@@ -1,5 +1,7 @@
 #include "Velmor/GUI/CGUIContext.h"
 
+#include "LightWidgetTestSupport.h"
+
 #include "Platform/HeadlessGUI/CHeadlessBackend.h"
 #include "Velmor/GUI/CLightWidget.h"
 #include "Velmor/GUI/CLightWidgetAdapter.h"
@@ -105,6 +107,22 @@ TEST(GUIContextTest, ContentMovedToAnotherBackendsWindowReachesThatBackend)
     EXPECT_EQ(BackendOf(child), &second);
     after.SetContent(nullptr);
     EXPECT_EQ(BackendOf(child), nullptr);
+}
+
+TEST(GUIContextTest, ALightWidgetReachesTheContextOfItsHost)
+{
+    CHeadlessBackend backend;
+    CGUIRunLoop loop{&backend.GetClock()};
+    TestWidgets::CColorWidget loose("loose", nullptr, {0, 0, 10, 10});
+    EXPECT_EQ(loose.GetContext(), nullptr);
+
+    auto* lightRoot = new TestWidgets::CColorWidget("root", nullptr, {0, 0, 120, 80});
+    auto* knob = new TestWidgets::CColorWidget("knob", nullptr, {10, 10, 30, 20});
+    lightRoot->AddChild(*knob, true, nullptr);
+    CLightWidgetAdapter host(backend, lightRoot, true);
+    ASSERT_NE(knob->GetContext(), nullptr);
+    EXPECT_EQ(&knob->GetContext()->GetBackend(), &backend);
+    EXPECT_EQ(knob->GetContext(), host.GetContext());
 }
 
 TEST(GUIContextTest, AnAdaptedForeignWindowReachesItsBackend)
