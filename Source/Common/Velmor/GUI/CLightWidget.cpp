@@ -1,5 +1,6 @@
 #include "Velmor/GUI/CLightWidget.h"
 
+#include "Velmor/GUI/CWidget.h"
 #include "Velmor/Graphics/BitmapContexts.h"
 #include "Velmor/Graphics/CCairoBitmap.h"
 #include "Velmor/Graphics/IDrawClipping.h"
@@ -334,6 +335,12 @@ IInputManager* CLightWidget::GetInputManager()
 IWidget* CLightWidget::GetHost() const
 {
     return Root().mHost;
+}
+
+const CGUIContext* CLightWidget::GetContext() const
+{
+    const auto* host = dynamic_cast<const CWidget*>(GetHost());
+    return host != nullptr ? host->GetContext() : nullptr;
 }
 
 Core::C2DPoint CLightWidget::GetAbsolutePosition() const

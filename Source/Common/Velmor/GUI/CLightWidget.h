@@ -31,6 +31,8 @@ class IDrawSurface;
 namespace Velmor::GUI
 {
 
+class CGUIContext;
+
 /** A widget without a platform view: drawn, hit-tested and fed with input by a native host.
     Children are kept in z-order (first drawn first) through ownership records; only light
     widgets of this kind are taken as children. A derived class supplies GetGraphics, calls
@@ -150,6 +152,8 @@ public:
     Core::C2DRectangle GetRectangle() const { return Core::C2DRectangle(mPosition, GetSize()); }
     /** The host of the tree (that of the root). */
     IWidget* GetHost() const;
+    /** The context of the window its host was created into, null without one. */
+    const CGUIContext* GetContext() const;
     int GetChildCount() const { return static_cast<int>(mChildren.size()); }
     CLightWidget* GetChild(int index) { return index >= 0 && index < GetChildCount() ? mChildren[index].Get() : nullptr; }
     bool HasDropTarget(const IDragDropTarget* target) const;

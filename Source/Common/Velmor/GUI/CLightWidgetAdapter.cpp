@@ -70,8 +70,9 @@ Core::C2DRectangle Union(const Core::C2DRectangle& a, const Core::C2DRectangle& 
 
 } // namespace
 
-CLightWidgetAdapter::CLightWidgetAdapter(Private::IGUIBackend& backend, CLightWidget* root, bool owned)
-    : CWidgetEventsTarget(CWidget::GetNativeEventsHandler()), mBackend(backend), mRoot(root, owned)
+CLightWidgetAdapter::CLightWidgetAdapter(const CGUIContext& context, CLightWidget* root, bool owned)
+    : CWidgetEventsTarget(CWidget::GetNativeEventsHandler()), mContext(context), mBackend(context.GetBackend()),
+      mRoot(root, owned)
 {
     mDragHandler.GetSources().Add(mDragSource);
     mDragHandler.GetTargets().Add(mDropTarget);

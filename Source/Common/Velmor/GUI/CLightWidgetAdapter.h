@@ -28,7 +28,7 @@ class CLightWidgetAdapter final : public CWidget,
                                   private Private::IBackendInputSink
 {
 public:
-    CLightWidgetAdapter(Private::IGUIBackend& backend, CLightWidget* root, bool owned);
+    CLightWidgetAdapter(const CGUIContext& context, CLightWidget* root, bool owned);
     ~CLightWidgetAdapter() override;
     CLightWidgetAdapter(const CLightWidgetAdapter&) = delete;
     CLightWidgetAdapter& operator=(const CLightWidgetAdapter&) = delete;
@@ -39,6 +39,7 @@ public:
     void Destroy() override;
     Private::BackendWindow GetWindow() const { return mWindow; }
     Private::IGUIBackend& GetBackend() const { return mBackend; }
+    const CGUIContext* GetContext() const override { return &mContext; }
     CLightWidget* GetRootLightWidget() { return mRoot.Get(); }
 
     /** Backend input of this window (the backend's router hands it on while the window exists). */
@@ -291,6 +292,7 @@ private:
     static CLightWidget* FindDropTargetIn(CLightWidget& widget, Core::C2DPoint point, IDragDropTarget*& target);
     static CLightWidget* FindDragSourceIn(CLightWidget& widget, Core::C2DPoint point, IDragDropSource*& source);
 
+    CGUIContext mContext;
     Private::IGUIBackend& mBackend;
     Core::TOwnership<CLightWidget> mRoot;
     CDropTarget mDropTarget{*this};

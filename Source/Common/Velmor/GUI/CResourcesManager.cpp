@@ -1,6 +1,7 @@
 #include "Velmor/GUI/CResourcesManager.h"
 
 #include "Velmor/Core/CAutoLock.h"
+#include "Velmor/GUI/CGUIContext.h"
 #include "Velmor/Graphics/CFontManager.h"
 
 namespace Velmor::GUI
@@ -60,6 +61,11 @@ void CResourcesManagerProxy::TrimResources()
 {
     mGraphics.PurgeIfOverBudget();
     mManager.PurgeResources(false);
+}
+
+IResourcesManager& CGUIContext::GetResources() const
+{
+    return CResourcesManager::GetInstance();
 }
 
 } // namespace Velmor::GUI

@@ -468,6 +468,18 @@ CWidgetWindow* CWidget::GetWidgetWindow() const
     return widget->mWindow;
 }
 
+const CGUIContext* CWidget::GetContext() const
+{
+    const CWidget* root = this;
+    while (root->mParent != nullptr)
+        root = root->mParent;
+    if (root->mWindow != nullptr)
+        return &root->mWindow->GetContext();
+    if (root->mContentOf != nullptr)
+        return &root->mContentOf->GetContext();
+    return root != this ? root->GetContext() : nullptr;
+}
+
 Private::BackendWindow CWidget::GetOwnWindow(Private::IGUIBackend*& backend) const
 {
     if (mParent != nullptr || mWindow == nullptr || mWindow->mWindow == 0)

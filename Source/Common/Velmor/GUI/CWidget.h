@@ -10,6 +10,7 @@
 #include "Velmor/GUI/ITooltipSource.h"
 #include "Velmor/GUI/IWidget.h"
 #include "Velmor/GUI/IWidgetEventsTarget.h"
+#include "Velmor/GUI/CGUIContext.h"
 #include "Velmor/GUI/Private/CDragSession.h"
 #include "Velmor/GUI/Private/CGUIThreadInvoker.h"
 #include "Velmor/GUI/Private/CGUITimerProvider.h"
@@ -137,6 +138,9 @@ public:
     bool IsMouseDown() override;
     /** The window showing this widget's tree, or null. */
     CWidgetWindow* GetWidgetWindow() const;
+    /** The context of the window the widget's tree was created into (an adapter's own), null
+        while the tree is in none. */
+    virtual const CGUIContext* GetContext() const;
     /** This widget or one of its descendants. */
     bool Contains(const CWidget* widget) const;
     /** The parent widget; for the root of a backend window lying in another, the widget of that

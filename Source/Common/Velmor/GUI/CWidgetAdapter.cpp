@@ -45,8 +45,10 @@ CWidgetMap& Map()
 
 } // namespace
 
-CWidgetAdapter::CWidgetAdapter(Private::IGUIBackend& backend, Private::BackendWindow window) : mBackend(backend)
+CWidgetAdapter::CWidgetAdapter(const CGUIContext& context, Private::BackendWindow window)
+    : mContext(context), mBackend(context.GetBackend())
 {
+    Private::IGUIBackend& backend = mBackend;
     CWidgetMap& map = Map();
     {
         const std::lock_guard lock(map.mutex);
@@ -116,16 +118,18 @@ Private::BackendWindow CWidgetAdapter::GetOwnWindow(Private::IGUIBackend*& backe
 namespace GUIUtils
 {
 
-CWidget* GetWidgetFromNativeWindow(Private::IGUIBackend& backend, Private::BackendWindow window)
+CWidget* GetWidgetFromNativeWindow(const CGUIContext& context, Private::BackendWindow window)
 {
+    Private::IGUIBackend& backend = context.GetBackend();
     CWidgetMap& map = Map();
     const std::lock_guard lock(map.mutex);
     const auto found = map.bindings.find({&backend, window});
     return found != map.bindings.end() ? found->second : nullptr;
 }
 
-CWidget* GetOrAdaptWidget(Private::IGUIBackend& backend, Private::BackendWindow window)
+CWidget* GetOrAdaptWidget(const CGUIContext& context, Private::BackendWindow window)
 {
+    Private::IGUIBackend& backend = context.GetBackend();
     if (window == 0 || !backend.IsWindow(window))
         return nullptr;
     if (CWidget* bound = GetWidgetFromNativeWindow(backend, window))
@@ -137,8 +141,9 @@ CWidget* GetOrAdaptWidget(Private::IGUIBackend& backend, Private::BackendWindow 
     return adapter;
 }
 
-void BindWidget(Private::IGUIBackend& backend, Private::BackendWindow window, CWidget* widget)
+void BindWidget(const CGUIContext& context, Private::BackendWindow window, CWidget* widget)
 {
+    Private::IGUIBackend& backend = context.GetBackend();
     CWidgetMap& map = Map();
     CWidgetAdapter* displaced = nullptr;
     {
@@ -209,13 +214,15 @@ void ForgetWindows(Private::IGUIBackend& backend, const Gone& isGone)
 
 } // namespace
 
-void ForgetDestroyedWindows(Private::IGUIBackend& backend)
+void ForgetDestroyedWindows(const CGUIContext& context)
 {
+    Private::IGUIBackend& backend = context.GetBackend();
     ForgetWindows(backend, [&backend](Private::BackendWindow window) { return !backend.IsWindow(window); });
 }
 
-void ForgetBackend(Private::IGUIBackend& backend)
+void ForgetBackend(const CGUIContext& context)
 {
+    Private::IGUIBackend& backend = context.GetBackend();
     ForgetWindows(backend, [](Private::BackendWindow) { return true; });
 }
 

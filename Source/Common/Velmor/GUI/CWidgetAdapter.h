@@ -13,13 +13,14 @@ namespace Velmor::GUI
 class CWidgetAdapter final : public CWidget
 {
 public:
-    CWidgetAdapter(Private::IGUIBackend& backend, Private::BackendWindow window);
+    CWidgetAdapter(const CGUIContext& context, Private::BackendWindow window);
     /** Leaves the adapter list and, when it still has the window, the map. */
     ~CWidgetAdapter() override;
 
     /** Lets the window go: it has no widget afterwards. */
     void Detach();
     Private::BackendWindow GetAdoptedWindow() const { return mAdopted; }
+    const CGUIContext* GetContext() const override { return &mContext; }
     /** Takes the window's frame (in its parent window) and shown flag. */
     void Refresh();
     /** The window's back buffer, as it shows. */
@@ -29,6 +30,7 @@ protected:
     Private::BackendWindow GetOwnWindow(Private::IGUIBackend*& backend) const override;
 
 private:
+    CGUIContext mContext;
     Private::IGUIBackend& mBackend;
     Private::BackendWindow mAdopted = 0;
 };
@@ -39,20 +41,20 @@ namespace GUIUtils
 {
 
 /** The widget bound to the window, or null. */
-CWidget* GetWidgetFromNativeWindow(Private::IGUIBackend& backend, Private::BackendWindow window);
+CWidget* GetWidgetFromNativeWindow(const CGUIContext& context, Private::BackendWindow window);
 /** Null for no window; the widget bound to it; otherwise a new adapter over it, which the caller
     does not own: it lives until the window is destroyed (ForgetDestroyedWindows) or until the
     module unloads. */
-CWidget* GetOrAdaptWidget(Private::IGUIBackend& backend, Private::BackendWindow window);
+CWidget* GetOrAdaptWidget(const CGUIContext& context, Private::BackendWindow window);
 /** Binds a widget to the window (null unbinds); an adapter bound to it lets it go. */
-void BindWidget(Private::IGUIBackend& backend, Private::BackendWindow window, CWidget* widget);
+void BindWidget(const CGUIContext& context, Private::BackendWindow window, CWidget* widget);
 /** Windows of the backend that are gone (with the windows inside them) lose their widgets; their
     adapters destroy themselves. Called after destroying a window, and by whatever learns that a
     window made by others went away. */
-void ForgetDestroyedWindows(Private::IGUIBackend& backend);
+void ForgetDestroyedWindows(const CGUIContext& context);
 /** Everything of a backend that goes away: bound widgets lose their binding, adapters their
     window (those made on request are destroyed). Called before the backend is destroyed. */
-void ForgetBackend(Private::IGUIBackend& backend);
+void ForgetBackend(const CGUIContext& context);
 /** Adapters alive, for tests. */
 int GetAdapterCount();
 

@@ -49,7 +49,8 @@ Core::C2DRectangle Bounding(const Core::C2DRectangle& a, const Core::C2DRectangl
 
 } // namespace
 
-CWidgetWindow::CWidgetWindow(Private::IGUIBackend& backend, CWidget& root) : mBackend(backend), mRoot(&root)
+CWidgetWindow::CWidgetWindow(const CGUIContext& context, CWidget& root)
+    : mContext(context), mBackend(context.GetBackend()), mRoot(&root)
 {
     root.mWindow = this;
     mDeferredUpdate = root.mDeferredUpdate;

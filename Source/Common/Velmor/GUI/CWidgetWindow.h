@@ -11,7 +11,7 @@ namespace Velmor::GUI
 class CWidgetWindow final : private Private::IBackendInputSink
 {
 public:
-    CWidgetWindow(Private::IGUIBackend& backend, CWidget& root);
+    CWidgetWindow(const CGUIContext& context, CWidget& root);
     ~CWidgetWindow();
     CWidgetWindow(const CWidgetWindow&) = delete;
     CWidgetWindow& operator=(const CWidgetWindow&) = delete;
@@ -24,6 +24,7 @@ public:
     bool Attach(Private::BackendWindow window);
     void Destroy();
     Private::BackendWindow GetWindow() const { return mWindow; }
+    const CGUIContext& GetContext() const { return mContext; }
 
     void AddDirty(const Core::C2DRectangle& rectangle);
     /** Overlapping rectangles are merged. */
@@ -208,6 +209,7 @@ private:
     /** The first responder leaves: through a handler when leaving, silently when it dies. */
     void Forget(CWidget& subtree, bool notify);
 
+    CGUIContext mContext;
     Private::IGUIBackend& mBackend;
     CWidget* mRoot;
     CWidget* mFirstResponder = nullptr;

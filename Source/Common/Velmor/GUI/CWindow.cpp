@@ -12,7 +12,7 @@
 namespace Velmor::GUI
 {
 
-CWindow::CWindow(Private::IGUIBackend& backend) : mBackend(backend) {}
+CWindow::CWindow(const CGUIContext& context) : mContext(context), mBackend(context.GetBackend()) {}
 
 CWindow::~CWindow()
 {

@@ -10,6 +10,7 @@
 #include "Velmor/GUI/IWindow.h"
 #include "Velmor/GUI/Private/CGUIThreadInvoker.h"
 #include "Velmor/GUI/Private/CGUITimerProvider.h"
+#include "Velmor/GUI/CGUIContext.h"
 #include "Velmor/GUI/Private/IGUIBackend.h"
 
 #include <memory>
@@ -32,7 +33,7 @@ class CWidgetWindow;
 class CWindow : public virtual IWindow, private Private::IBackendInputSink
 {
 public:
-    explicit CWindow(Private::IGUIBackend& backend);
+    explicit CWindow(const CGUIContext& context);
     ~CWindow() override;
     CWindow(const CWindow&) = delete;
     CWindow& operator=(const CWindow&) = delete;
@@ -43,6 +44,8 @@ public:
     void Destroy() override;
     bool IsCreated() const override { return mWindow != 0; }
     Private::BackendWindow GetNativeHandle() const override { return mWindow; }
+    /** The context the window was made with; its widgets reach it through the window. */
+    const CGUIContext& GetContext() const { return mContext; }
     void VisitNativeHandle(INativeHandleVisitor& visitor) override;
     /** The owner given to SetParent, 0 when none. */
     NativeHandle GetNativeWindow() const override { return mOwner; }
@@ -142,6 +145,7 @@ private:
     void ReleaseContent();
     void OnBackendInput(const Private::SBackendInput& input) override { OnInput(input); }
 
+    CGUIContext mContext;
     Private::IGUIBackend& mBackend;
     Private::BackendWindow mWindow = 0;
     Private::CGUIThreadInvoker mInvoker;

@@ -19,20 +19,23 @@ Core::C2DPoint ViewOrigin(Private::IGUIBackend& backend, Private::BackendWindow 
 
 } // namespace
 
-void ScreenToNativeViewPosition(Private::IGUIBackend& backend, Private::BackendWindow view, Core::C2DPoint& point)
+void ScreenToNativeViewPosition(const CGUIContext& context, Private::BackendWindow view, Core::C2DPoint& point)
 {
+    Private::IGUIBackend& backend = context.GetBackend();
     const Core::C2DPoint origin = ViewOrigin(backend, view);
     point = Core::C2DPoint(point.x - origin.x, point.y - origin.y);
 }
 
-void NativeViewToScreenPosition(Private::IGUIBackend& backend, Private::BackendWindow view, Core::C2DPoint& point)
+void NativeViewToScreenPosition(const CGUIContext& context, Private::BackendWindow view, Core::C2DPoint& point)
 {
+    Private::IGUIBackend& backend = context.GetBackend();
     const Core::C2DPoint origin = ViewOrigin(backend, view);
     point = Core::C2DPoint(point.x + origin.x, point.y + origin.y);
 }
 
-bool SetNativeViewParent(Private::IGUIBackend& backend, Private::BackendWindow view, Private::BackendWindow parent)
+bool SetNativeViewParent(const CGUIContext& context, Private::BackendWindow view, Private::BackendWindow parent)
 {
+    Private::IGUIBackend& backend = context.GetBackend();
     if (view == 0 || parent == 0 || view == parent)
         return false;
     CWidget* widget = GetWidgetFromNativeWindow(backend, view);
@@ -48,15 +51,17 @@ bool SetNativeViewParent(Private::IGUIBackend& backend, Private::BackendWindow v
     return backend.SetWindowParent(view, parent);
 }
 
-bool IsNativeViewVisible(Private::IGUIBackend& backend, Private::BackendWindow view)
+bool IsNativeViewVisible(const CGUIContext& context, Private::BackendWindow view)
 {
+    Private::IGUIBackend& backend = context.GetBackend();
     if (const CWidget* widget = GetWidgetFromNativeWindow(backend, view))
         return widget->IsVisible();
     return view != 0 && backend.IsWindowShown(view);
 }
 
-Core::C2DPoint GetNativeViewPosition(Private::IGUIBackend& backend, Private::BackendWindow view)
+Core::C2DPoint GetNativeViewPosition(const CGUIContext& context, Private::BackendWindow view)
 {
+    Private::IGUIBackend& backend = context.GetBackend();
     if (const CWidget* widget = GetWidgetFromNativeWindow(backend, view))
         return widget->GetPosition();
     if (view == 0 || !backend.IsWindow(view))

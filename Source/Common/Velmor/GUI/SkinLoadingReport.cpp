@@ -47,8 +47,9 @@ std::string Report(const char* heading, const std::string& fileName, const CLog&
 
 } // namespace
 
-void ShowSkinLoadingReport(Private::IGUIBackend& backend, CLog& log, bool showWarnings, bool showInfo, const char* path)
+void ShowSkinLoadingReport(const CGUIContext& context, CLog& log, bool showWarnings, bool showInfo, const char* path)
 {
+    Private::IGUIBackend& backend = context.GetBackend();
     const std::string fileName = FileName(path);
     const char* info = showInfo ? "info: " : nullptr;
     if (log.GetMessageCount(CLog::Error) > 0)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Velmor/CoreUtilities/CMemMessageLog.h"
-#include "Velmor/GUI/Private/IGUIBackend.h"
+#include "Velmor/GUI/CGUIContext.h"
 
 namespace Velmor::GUI
 {
@@ -13,7 +13,7 @@ namespace Velmor::GUI
     shown warning is there, "Skin loading successful" is logged as information first. Only the
     last component of the path is named ("the skin" when it is empty or null). The caller clears
     the log when it wants to. [main thread]; blocks while the box is open. */
-void ShowSkinLoadingReport(Private::IGUIBackend& backend, CoreUtilities::CMemMessageLog& log, bool showWarnings,
+void ShowSkinLoadingReport(const CGUIContext& context, CoreUtilities::CMemMessageLog& log, bool showWarnings,
                            bool showInfo, const char* path);
 
 } // namespace Velmor::GUI

@@ -1,6 +1,6 @@
 #include "Velmor/DataModel/GUIWidgets/CGUIParamTextWidgets.h"
 
-#include "Velmor/GUI/Private/GUIServices.h"
+#include "Velmor/GUI/GUIBackend.h"
 
 namespace Velmor::DataModel::GUIWidgets
 {
@@ -11,7 +11,7 @@ namespace ParamTextColors
 
 Graphics::SRGBColor SystemColor(int index)
 {
-    const std::uint32_t rgb = GUI::Private::GetSystemColor(index);
+    const std::uint32_t rgb = GUI::GetSystemColor(index);
     return {static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8), static_cast<std::uint8_t>(rgb)};
 }
 

@@ -6,7 +6,7 @@
 #include "Velmor/DataModel/Objects/IConstParamInfo.h"
 #include "Velmor/DataModel/Objects/IConstStringInfo.h"
 #include "Velmor/GUI/CLightWidget.h"
-#include "Velmor/GUI/Private/IGUIBackend.h"
+#include "Velmor/GUI/GUIBackend.h"
 #include "Velmor/GUI/Widgets/ControlPainter.h"
 
 namespace Velmor::DataModel::GUIWidgets
@@ -29,16 +29,16 @@ private:
 std::uint32_t BackendModifiers(GUI::IKeyEvent& event)
 {
     std::uint32_t bits = 0;
-    bits |= event.IsKeyDown(GUI::kModifierAlt) ? GUI::Private::kBackendModifierAlt : 0u;
-    bits |= event.IsKeyDown(GUI::kModifierShift) ? GUI::Private::kBackendModifierShift : 0u;
-    bits |= event.IsKeyDown(GUI::kModifierCmd) ? GUI::Private::kBackendModifierCmd : 0u;
-    bits |= event.IsKeyDown(GUI::kModifierCtrl) ? GUI::Private::kBackendModifierCtrl : 0u;
+    bits |= event.IsKeyDown(GUI::kModifierAlt) ? GUI::kBackendModifierAlt : 0u;
+    bits |= event.IsKeyDown(GUI::kModifierShift) ? GUI::kBackendModifierShift : 0u;
+    bits |= event.IsKeyDown(GUI::kModifierCmd) ? GUI::kBackendModifierCmd : 0u;
+    bits |= event.IsKeyDown(GUI::kModifierCtrl) ? GUI::kBackendModifierCtrl : 0u;
     return bits;
 }
 
 } // namespace
 
-CFineEditWindow::CFineEditWindow(GUI::Private::IGUIBackend& backend) : GUI::Widgets::CStyledWindow(backend)
+CFineEditWindow::CFineEditWindow(const GUI::CGUIContext& context) : GUI::Widgets::CStyledWindow(context)
 {
     mContent.SetSize(Core::C2DSize(kBoxWidth, kBoxHeight));
     SetContent(&mContent);
@@ -85,7 +85,7 @@ void CFineEditWindow::OnKeyDown(GUI::IKeyEvent& event)
 {
     std::u32string characters;
     std::uint32_t modifiers = 0;
-    if (const auto* input = static_cast<const GUI::Private::SBackendInput*>(event.GetNativeEvent().GetBackendInput()))
+    if (const auto* input = static_cast<const GUI::SBackendInput*>(event.GetNativeEvent().GetBackendInput()))
     {
         characters = input->characters;
         modifiers = input->modifiers;
@@ -134,9 +134,9 @@ void CFineEditWindow::CContent::OnDraw(Graphics::IDrawSurface& surface)
     GUI::Widgets::ControlPainter::PaintTextField(surface, bounds, mOwner.GetBox(), mOwner.IsPanelOpen());
 }
 
-CGUISysParamFineEditDialog::CGUISysParamFineEditDialog(GUI::Private::IGUIBackend& backend,
+CGUISysParamFineEditDialog::CGUISysParamFineEditDialog(const GUI::CGUIContext& context,
                                                        Controls::IParamControl& controller)
-    : CFineEditWindow(backend), mController(controller), mPanel(controller)
+    : CFineEditWindow(context), mController(controller), mPanel(controller)
 {
     mController.GetParamInfoChangedEventProvider()->AddListener(mInfoCommand);
 }
@@ -153,9 +153,9 @@ std::string CGUISysParamFineEditDialog::OpenPanel()
     return mPanel.GetTitle();
 }
 
-CGUISysStringFineEditDialog::CGUISysStringFineEditDialog(GUI::Private::IGUIBackend& backend,
+CGUISysStringFineEditDialog::CGUISysStringFineEditDialog(const GUI::CGUIContext& context,
                                                          Controls::IStringObject* string)
-    : CFineEditWindow(backend), mText(string), mString(string)
+    : CFineEditWindow(context), mText(string), mString(string)
 {
 }
 
@@ -234,7 +234,7 @@ bool CFineEditDialogOwner::Open(GUI::CLightWidget& widget, Controls::IParamContr
         return false;
     // The previous panel goes first, so that its gesture ends before the new one begins.
     mDialog.reset();
-    mDialog = std::make_unique<CGUISysParamFineEditDialog>(*placement.backend, control);
+    mDialog = std::make_unique<CGUISysParamFineEditDialog>(*placement.context, control);
     return ShowPanelAt(*mDialog, placement, at);
 }
 
@@ -244,7 +244,7 @@ std::unique_ptr<GUI::CWindow> OpenStringFineEditDialog(GUI::CLightWidget& widget
     SHostPlacement placement;
     if (!FindHostPlacement(widget, placement))
         return nullptr;
-    auto dialog = std::make_unique<CGUISysStringFineEditDialog>(*placement.backend, &string);
+    auto dialog = std::make_unique<CGUISysStringFineEditDialog>(*placement.context, &string);
     if (!ShowPanelAt(*dialog, placement, at))
         return nullptr;
     return dialog;

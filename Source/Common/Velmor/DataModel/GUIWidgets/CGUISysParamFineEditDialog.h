@@ -30,13 +30,13 @@ public:
     static constexpr int kBoxWidth = 110;
     static constexpr int kBoxHeight = 22;
 
-    explicit CFineEditWindow(GUI::Private::IGUIBackend& backend);
+    explicit CFineEditWindow(const GUI::CGUIContext& context);
     ~CFineEditWindow() override;
 
     /** The width of the text box, keeping its height; the panel takes the box's size. */
     void SetWidth(int width);
     /** A tool panel owned by the given window: it stays above it and closes with it. */
-    bool CreateNativeWindow(GUI::Private::BackendWindow owner) override { return CreateToolPanel(owner); }
+    bool CreateNativeWindow(GUI::BackendWindow owner) override { return CreateToolPanel(owner); }
     GUI::Widgets::CTextEditBox& GetTextBox() { return GetBox(); }
 
 protected:
@@ -81,7 +81,7 @@ private:
 class CGUISysParamFineEditDialog final : public CFineEditWindow
 {
 public:
-    CGUISysParamFineEditDialog(GUI::Private::IGUIBackend& backend, Controls::IParamControl& controller);
+    CGUISysParamFineEditDialog(const GUI::CGUIContext& context, Controls::IParamControl& controller);
     ~CGUISysParamFineEditDialog() override;
 
 private:
@@ -105,7 +105,7 @@ private:
 class CGUISysStringFineEditDialog final : public CFineEditWindow
 {
 public:
-    CGUISysStringFineEditDialog(GUI::Private::IGUIBackend& backend, Controls::IStringObject* string);
+    CGUISysStringFineEditDialog(const GUI::CGUIContext& context, Controls::IStringObject* string);
     ~CGUISysStringFineEditDialog() override;
 
 private:

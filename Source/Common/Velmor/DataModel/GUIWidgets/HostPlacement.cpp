@@ -10,7 +10,7 @@ bool FindHostPlacement(GUI::CLightWidget& widget, SHostPlacement& placement)
     auto* host = dynamic_cast<GUI::CLightWidgetAdapter*>(widget.GetHost());
     if (host == nullptr)
         return false;
-    GUI::Private::BackendWindow window = host->GetWindow();
+    GUI::BackendWindow window = host->GetWindow();
     if (window == 0)
     {
         // A host among other widgets: its window is the tree's.
@@ -19,8 +19,7 @@ bool FindHostPlacement(GUI::CLightWidget& widget, SHostPlacement& placement)
             return false;
         window = view->GetWindow();
     }
-    GUI::Private::IGUIBackend& backend = host->GetBackend();
-    placement.backend = &backend;
+    placement.context = host->GetContext();
     placement.window = window;
     placement.widgetOnScreen = widget.GetScreenPosition();
     return true;

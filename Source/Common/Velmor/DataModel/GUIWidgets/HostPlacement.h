@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Velmor/Core/C2DPoint.h"
-#include "Velmor/GUI/Private/IGUIBackend.h"
+#include "Velmor/GUI/CGUIContext.h"
 
 namespace Velmor::GUI
 {
@@ -11,12 +11,12 @@ class CLightWidget;
 namespace Velmor::DataModel::GUIWidgets
 {
 
-/** Where a light widget lies: the backend window showing its tree and the widget's top-left
-    corner on the screen. */
+/** Where a light widget lies: the context and backend window of the host showing its tree, and
+    the widget's top-left corner on the screen. */
 struct SHostPlacement
 {
-    GUI::Private::IGUIBackend* backend = nullptr;
-    GUI::Private::BackendWindow window = 0;
+    const GUI::CGUIContext* context = nullptr;
+    GUI::BackendWindow window = 0;
     Core::C2DPoint widgetOnScreen;
 };
 

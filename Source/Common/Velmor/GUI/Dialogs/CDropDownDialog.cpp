@@ -17,8 +17,8 @@ constexpr std::int32_t kHorizontal = static_cast<std::int32_t>(Layout::ELayoutTy
 constexpr std::int32_t kVertical = static_cast<std::int32_t>(Layout::ELayoutType::Vertical);
 } // namespace
 
-CDropDownDialog::CDropDownDialog(Private::IGUIBackend& backend)
-    : Widgets::CStyledWindow(backend), mLabelHost(GetDisplayBackend(), &mLabel, false)
+CDropDownDialog::CDropDownDialog(const CGUIContext& context)
+    : Widgets::CStyledWindow(context), mLabelHost(GetDisplayBackend(), &mLabel, false)
 {
     mLabel.GetDrawer().SetAutoSize(true);
     mLabel.GetText().SetValue("");

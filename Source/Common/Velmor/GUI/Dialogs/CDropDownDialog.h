@@ -23,7 +23,7 @@ namespace Velmor::GUI::Dialogs
 class CDropDownDialog final : public Widgets::CStyledWindow
 {
 public:
-    explicit CDropDownDialog(Private::IGUIBackend& backend);
+    explicit CDropDownDialog(const CGUIContext& context);
     ~CDropDownDialog() override;
 
     void SetLabel(const char* text);
@@ -34,7 +34,7 @@ public:
         the last button pushed. A choice was made when it answers true with an index from 0. */
     bool Run(std::int32_t& index);
 
-    bool CreateNativeWindow(Private::BackendWindow nativeParent) override { return CreateDialogWindow(nativeParent); }
+    bool CreateNativeWindow(BackendWindow nativeParent) override { return CreateDialogWindow(nativeParent); }
 
     /** The parts, for tests and for a script answering the dialog. */
     Widgets::CDropDownList& GetList() { return mList; }

@@ -3,8 +3,7 @@
 #include "Velmor/DataModel/CCaptureText.h"
 #include "Velmor/GUI/Dialogs/CFileChooserModel.h"
 #include "Velmor/GUI/IEvent.h"
-#include "Velmor/GUI/Private/CGUIRunLoop.h"
-#include "Velmor/GUI/Private/CModalInputScope.h"
+#include "Velmor/GUI/GUIBackend.h"
 #include "Velmor/GUI/Widgets/CTextEditBox.h"
 #include "Velmor/GUI/Widgets/ControlPainter.h"
 
@@ -15,7 +14,6 @@ namespace Velmor::GUI::Dialogs
 
 namespace
 {
-using Private::SBackendRect;
 using Widgets::ControlPainter::kListRowHeight;
 constexpr int kPad = 16;
 const SBackendRect kList{kPad, 40, CFileChooserWindow::kWidth - 2 * kPad, 12 * kListRowHeight + 2};
@@ -34,10 +32,10 @@ Core::C2DRectangle ToRectangle(const SBackendRect& rect)
 }
 
 /** One run of the chooser window. */
-class CChooserSession final : public Private::IBackendInputSink
+class CChooserSession final : public IBackendInputSink
 {
 public:
-    CChooserSession(Private::IGUIBackend& backend, const SFileRequest& request)
+    CChooserSession(IGUIBackend& backend, const SFileRequest& request)
         : mBackend(backend), mRequest(request), mModel(request), mNameText(mModel.GetName().c_str()),
           mName(mNameText, nullptr)
     {
@@ -45,11 +43,11 @@ public:
 
     bool Run(std::string& path)
     {
-        Private::CGUIRunLoop* loop = Private::CGUIRunLoop::GetCurrent();
+        CGUIRunLoop* loop = CGUIRunLoop::GetCurrent();
         if (loop == nullptr)
             return false;
         const SBackendRect screen = mBackend.GetScreenBounds();
-        Private::SBackendWindowParams params;
+        SBackendWindowParams params;
         params.frame = {screen.x + (screen.width - CFileChooserWindow::kWidth) / 2,
                         screen.y + (screen.height - CFileChooserWindow::kHeight) / 3, CFileChooserWindow::kWidth,
                         CFileChooserWindow::kHeight};
@@ -63,7 +61,7 @@ public:
         if (mWindow == 0)
             return false;
         {
-            Private::CModalInputScope scope(mBackend, *this, *loop);
+            CModalInputScope scope(mBackend, *this, *loop);
             mBackend.ShowWindow(mWindow, true);
             mBackend.FocusWindow(mWindow);
             mName.OnFocusGained();
@@ -111,9 +109,8 @@ private:
             mFirst = 0;
     }
 
-    void OnBackendInput(const Private::SBackendInput& input) override
+    void OnBackendInput(const SBackendInput& input) override
     {
-        using Private::EBackendInput;
         if (input.window != mWindow || mDone)
             return;
         switch (input.kind)
@@ -168,7 +165,7 @@ private:
         std::vector<std::string> rows;
         for (const CFileChooserModel::SEntry& entry : mModel.GetEntries())
             rows.push_back(entry.folder ? entry.name + "/" : entry.name);
-        Private::PaintWindow(mBackend, mWindow, [&](Graphics::IDrawSurface& surface) {
+        PaintWindow(mBackend, mWindow, [&](Graphics::IDrawSurface& surface) {
             using namespace Widgets::ControlPainter;
             PaintWindowBackground(surface,
                                   Core::C2DRectangle(0, 0, CFileChooserWindow::kWidth, CFileChooserWindow::kHeight));
@@ -182,12 +179,12 @@ private:
         });
     }
 
-    Private::IGUIBackend& mBackend;
+    IGUIBackend& mBackend;
     SFileRequest mRequest;
     CFileChooserModel mModel;
     DataModel::CCaptureText mNameText;
     Widgets::CTextEditBox mName;
-    Private::BackendWindow mWindow = 0;
+    BackendWindow mWindow = 0;
     int mFirst = 0;
     std::int64_t mLastClick = -1000;
     bool mDone = false;
@@ -196,7 +193,7 @@ private:
 };
 } // namespace
 
-bool CFileChooserWindow::Choose(Private::BackendWindow, const SFileRequest& request, std::string& path)
+bool CFileChooserWindow::Choose(BackendWindow, const SFileRequest& request, std::string& path)
 {
     path.clear();
     if (!mBackend.Connect())

@@ -16,11 +16,11 @@ public:
     static constexpr int kWidth = 520;
     static constexpr int kHeight = 420;
 
-    explicit CFileChooserWindow(Private::IGUIBackend& backend) : mBackend(backend) {}
-    bool Choose(Private::BackendWindow parent, const SFileRequest& request, std::string& path) override;
+    explicit CFileChooserWindow(const CGUIContext& context) : mBackend(context.GetBackend()) {}
+    bool Choose(BackendWindow parent, const SFileRequest& request, std::string& path) override;
 
 private:
-    Private::IGUIBackend& mBackend;
+    IGUIBackend& mBackend;
 };
 
 } // namespace Velmor::GUI::Dialogs

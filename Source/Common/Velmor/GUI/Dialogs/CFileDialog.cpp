@@ -98,7 +98,7 @@ SFileRequest CFileDialog::MakeRequest() const
     return request;
 }
 
-bool CFileDialog::DoModal(Private::BackendWindow parent, std::string& path)
+bool CFileDialog::DoModal(BackendWindow parent, std::string& path)
 {
     path.clear();
     std::string chosen;
@@ -113,7 +113,7 @@ void CFolderSelectDialog::SetInitialDirectory(const char* path)
     mFolder = Normalized(path);
 }
 
-bool CFolderSelectDialog::DoModal(Private::BackendWindow parent, std::string& path)
+bool CFolderSelectDialog::DoModal(BackendWindow parent, std::string& path)
 {
     path.clear();
     SFileRequest request;

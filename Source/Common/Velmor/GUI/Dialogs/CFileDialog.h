@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Velmor/GUI/Private/IGUIBackend.h"
+#include "Velmor/GUI/CGUIContext.h"
 
 #include <string>
 #include <vector>
@@ -30,7 +30,7 @@ class IFileChooser
 {
 public:
     /** The chosen path, or false when cancelled. */
-    virtual bool Choose(Private::BackendWindow parent, const SFileRequest& request, std::string& path) = 0;
+    virtual bool Choose(BackendWindow parent, const SFileRequest& request, std::string& path) = 0;
     virtual ~IFileChooser() = default;
 };
 
@@ -62,7 +62,7 @@ public:
 
     /** Runs the dialog; the chosen path (with the default extension where it has none), or
         false and an empty path when cancelled. */
-    bool DoModal(Private::BackendWindow parent, std::string& path);
+    bool DoModal(BackendWindow parent, std::string& path);
 
 protected:
     explicit CFileDialog(SFileRequest::EKind kind) : mKind(kind) {}
@@ -95,7 +95,7 @@ class CFolderSelectDialog
 {
 public:
     void SetInitialDirectory(const char* path);
-    bool DoModal(Private::BackendWindow parent, std::string& path);
+    bool DoModal(BackendWindow parent, std::string& path);
 
 private:
     std::string mFolder;

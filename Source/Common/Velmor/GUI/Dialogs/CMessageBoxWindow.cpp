@@ -2,8 +2,7 @@
 
 #include "Velmor/Core/ICommand.h"
 #include "Velmor/GUI/IEvent.h"
-#include "Velmor/GUI/Private/CGUIRunLoop.h"
-#include "Velmor/GUI/Private/CModalInputScope.h"
+#include "Velmor/GUI/GUIBackend.h"
 #include "Velmor/GUI/Widgets/ControlPainter.h"
 
 #include <algorithm>
@@ -19,8 +18,8 @@ constexpr std::size_t kLineCharacters = 58;
 constexpr std::size_t kMaxLines = 30;
 } // namespace
 
-CMessageBoxWindow::CMessageBoxWindow(Private::IGUIBackend& backend, const Private::SBackendMessageBox& box)
-    : mBackend(backend), mBox(box)
+CMessageBoxWindow::CMessageBoxWindow(const CGUIContext& context, const SBackendMessageBox& box)
+    : mBackend(context.GetBackend()), mBox(box)
 {
     if (mBox.buttons.empty())
         mBox.buttons = {"OK"};
@@ -75,15 +74,15 @@ std::vector<std::string> CMessageBoxWindow::BreakLines(const std::string& text, 
     }
 }
 
-Private::SBackendRect CMessageBoxWindow::GetButtonRect(int index) const
+SBackendRect CMessageBoxWindow::GetButtonRect(int index) const
 {
     const int x = kWidth - kBoxMargin - (index + 1) * kButtonWidth - index * 10;
-    return Private::SBackendRect{x, mHeight - kBoxMargin - kButtonHeight, kButtonWidth, kButtonHeight};
+    return SBackendRect{x, mHeight - kBoxMargin - kButtonHeight, kButtonWidth, kButtonHeight};
 }
 
 void CMessageBoxWindow::Draw()
 {
-    Private::PaintWindow(mBackend, mWindow, [this](Graphics::IDrawSurface& surface) {
+    PaintWindow(mBackend, mWindow, [this](Graphics::IDrawSurface& surface) {
         using namespace Widgets::ControlPainter;
         PaintWindowBackground(surface, Core::C2DRectangle(0, 0, kWidth, mHeight));
         PaintLabel(surface, Core::C2DRectangle(kBoxMargin, kBoxMargin, kWidth - 2 * kBoxMargin, kBoxLineHeight), mBox.title.c_str(),
@@ -96,7 +95,7 @@ void CMessageBoxWindow::Draw()
         }
         for (std::size_t i = 0; i < mBox.buttons.size(); ++i)
         {
-            const Private::SBackendRect rect = GetButtonRect(static_cast<int>(i));
+            const SBackendRect rect = GetButtonRect(static_cast<int>(i));
             PaintButton(surface, Core::C2DRectangle(rect.x, rect.y, rect.width, rect.height), mBox.buttons[i].c_str(), false,
                         i == 0, true);
         }
@@ -105,11 +104,11 @@ void CMessageBoxWindow::Draw()
 
 std::int32_t CMessageBoxWindow::Run()
 {
-    Private::CGUIRunLoop* loop = Private::CGUIRunLoop::GetCurrent();
+    CGUIRunLoop* loop = CGUIRunLoop::GetCurrent();
     if (loop == nullptr)
         return -1;
-    const Private::SBackendRect screen = mBackend.GetScreenBounds();
-    Private::SBackendWindowParams params;
+    const SBackendRect screen = mBackend.GetScreenBounds();
+    SBackendWindowParams params;
     params.frame = {screen.x + (screen.width - kWidth) / 2, screen.y + (screen.height - mHeight) / 3, kWidth, mHeight};
     params.title = mBox.title;
     params.type = 1;
@@ -118,7 +117,7 @@ std::int32_t CMessageBoxWindow::Run()
     mWindow = mBackend.CreateWindow(params);
     if (mWindow == 0)
         return -1;
-    Private::CModalInputScope scope(mBackend, *this, *loop);
+    CModalInputScope scope(mBackend, *this, *loop);
     mBackend.ShowWindow(mWindow, true);
     mBackend.FocusWindow(mWindow);
     Draw();
@@ -137,9 +136,8 @@ std::int32_t CMessageBoxWindow::Run()
     return mAnswer;
 }
 
-void CMessageBoxWindow::OnBackendInput(const Private::SBackendInput& input)
+void CMessageBoxWindow::OnBackendInput(const SBackendInput& input)
 {
-    using Private::EBackendInput;
     if (input.window != mWindow || mDone)
         return;
     switch (input.kind)
@@ -147,7 +145,7 @@ void CMessageBoxWindow::OnBackendInput(const Private::SBackendInput& input)
         case EBackendInput::kButtonUp:
             for (std::size_t i = 0; i < mBox.buttons.size(); ++i)
             {
-                const Private::SBackendRect rect = GetButtonRect(static_cast<int>(i));
+                const SBackendRect rect = GetButtonRect(static_cast<int>(i));
                 if (input.button == 0 && input.x >= rect.x && input.y >= rect.y && input.x < rect.x + rect.width &&
                     input.y < rect.y + rect.height)
                 {
@@ -171,7 +169,7 @@ void CMessageBoxWindow::OnBackendInput(const Private::SBackendInput& input)
     }
 }
 
-std::int32_t CMessageBoxWindowPresenter::Show(Private::IGUIBackend& backend, const Private::SBackendMessageBox& box)
+std::int32_t CMessageBoxWindowPresenter::Show(IGUIBackend& backend, const SBackendMessageBox& box)
 {
     CMessageBoxWindow window(backend, box);
     return window.Run();
@@ -183,8 +181,8 @@ namespace
 // backend always did; a presenter set before (a test's) stays.
 CMessageBoxWindowPresenter gDrawnBoxes;
 [[maybe_unused]] const bool kDrawnBoxesPresented = [] {
-    if (Private::GetMessageBoxPresenter() == nullptr)
-        Private::SetMessageBoxPresenter(&gDrawnBoxes);
+    if (GetMessageBoxPresenter() == nullptr)
+        SetMessageBoxPresenter(&gDrawnBoxes);
     return true;
 }();
 } // namespace

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Velmor/GUI/Private/GUIServices.h"
+#include "Velmor/GUI/CGUIContext.h"
 
 #include <string>
 #include <vector>
@@ -12,30 +12,30 @@ namespace Velmor::GUI::Dialogs
     the first on the right and the default (Enter). Escape, the close box and the timeout answer
     -1; without buttons one "OK" answers 0. Runs the calling thread's loop until answered. For
     backends without message boxes of the system's. */
-class CMessageBoxWindow final : private Private::IBackendInputSink
+class CMessageBoxWindow final : private IBackendInputSink
 {
 public:
     static constexpr int kWidth = 440;
     static constexpr int kButtonWidth = 90;
     static constexpr int kButtonHeight = 26;
 
-    CMessageBoxWindow(Private::IGUIBackend& backend, const Private::SBackendMessageBox& box);
+    CMessageBoxWindow(const CGUIContext& context, const SBackendMessageBox& box);
     /** -1 as well without a GUI run loop or a display. */
     std::int32_t Run();
 
     /** Where button i lies in the window (for tests). */
-    Private::SBackendRect GetButtonRect(int index) const;
+    SBackendRect GetButtonRect(int index) const;
     /** The lines the text is broken into. */
     static std::vector<std::string> BreakLines(const std::string& text, std::size_t width);
 
 private:
-    void OnBackendInput(const Private::SBackendInput& input) override;
+    void OnBackendInput(const SBackendInput& input) override;
     void Draw();
 
-    Private::IGUIBackend& mBackend;
-    Private::SBackendMessageBox mBox;
+    IGUIBackend& mBackend;
+    SBackendMessageBox mBox;
     std::vector<std::string> mLines;
-    Private::BackendWindow mWindow = 0;
+    BackendWindow mWindow = 0;
     std::int32_t mAnswer = -1;
     bool mDone = false;
     int mHeight = 0;
@@ -43,10 +43,10 @@ private:
 
 /** Presents every message box as a CMessageBoxWindow: the presenter wherever the dialogs are
     linked, unless another was set. */
-class CMessageBoxWindowPresenter final : public Private::IMessageBoxPresenter
+class CMessageBoxWindowPresenter final : public IMessageBoxPresenter
 {
 public:
-    std::int32_t Show(Private::IGUIBackend& backend, const Private::SBackendMessageBox& box) override;
+    std::int32_t Show(IGUIBackend& backend, const SBackendMessageBox& box) override;
 };
 
 } // namespace Velmor::GUI::Dialogs

@@ -1,6 +1,6 @@
 #include "Velmor/GUI/LightWidgets/CTextLightWidget.h"
 
-#include "Velmor/GUI/Private/GUIServices.h"
+#include "Velmor/GUI/GUIBackend.h"
 
 namespace Velmor::GUI::LightWidgets
 {
@@ -17,8 +17,8 @@ Graphics::SRGBColor ToColor(std::uint32_t rgb)
 CTextLightWidget::CTextLightWidget(bool transparent)
 {
     mDrawer.SetTransparent(transparent);
-    mDrawer.SetBackgroundColor(ToColor(Private::GetSystemColor(3)));
-    mDrawer.SetTextColor(ToColor(Private::GetSystemColor(0)));
+    mDrawer.SetBackgroundColor(ToColor(GetSystemColor(3)));
+    mDrawer.SetTextColor(ToColor(GetSystemColor(0)));
     ConnectGraphics();
 }
 

@@ -70,7 +70,7 @@ bool CDropDownListWidgetBase::PopUp()
         menu.AddTextItem(mItems[i].c_str(), "");
         menu.CheckItem(static_cast<int>(i), static_cast<std::int32_t>(i) == mSelected);
     }
-    Private::BackendWindow owner = 0;
+    BackendWindow owner = 0;
     if (CWidgetWindow* window = GetWidgetWindow())
         owner = window->GetWindow();
     const Core::C2DPoint below = ToRoot(Core::C2DPoint(0, GetSize().height));

@@ -1,7 +1,6 @@
 #include "Velmor/GUI/Widgets/CPopupMenuTracker.h"
 
-#include "Velmor/GUI/Private/CGUIRunLoop.h"
-#include "Velmor/GUI/Private/CModalInputScope.h"
+#include "Velmor/GUI/GUIBackend.h"
 #include "Velmor/GUI/Widgets/CMenuNavigator.h"
 #include "Velmor/GUI/Widgets/ControlPainter.h"
 
@@ -33,18 +32,18 @@ int ItemTop(const CMenuBase& menu, int item)
 }
 } // namespace
 
-void CPopupMenuTracker::Track(CMenuBase& menu, Private::BackendWindow owner, std::int32_t x, std::int32_t y)
+void CPopupMenuTracker::Track(CMenuBase& menu, BackendWindow owner, std::int32_t x, std::int32_t y)
 {
-    Private::CGUIRunLoop* loop = Private::CGUIRunLoop::GetCurrent();
+    CGUIRunLoop* loop = CGUIRunLoop::GetCurrent();
     if (loop == nullptr || mNavigator != nullptr || menu.GetItemsCount() == 0 || !mBackend.Connect())
         return;
     CMenuNavigator navigator(menu);
     mNavigator = &navigator;
-    Private::CModalInputScope scope(mBackend, *this, *loop);
+    CModalInputScope scope(mBackend, *this, *loop);
 
     if (owner != 0)
         mBackend.ToScreen(owner, x, y);
-    mOrigin = Private::SBackendRect{x, y, 0, 0};
+    mOrigin = SBackendRect{x, y, 0, 0};
     Sync();
     if (!mWindows.empty())
         mBackend.GrabInput(mWindows.front());
@@ -59,7 +58,7 @@ void CPopupMenuTracker::Track(CMenuBase& menu, Private::BackendWindow owner, std
     mNavigator = nullptr;
 }
 
-int CPopupMenuTracker::LevelOf(Private::BackendWindow window) const
+int CPopupMenuTracker::LevelOf(BackendWindow window) const
 {
     for (std::size_t i = 0; i < mWindows.size(); ++i)
         if (mWindows[i] == window)
@@ -81,19 +80,19 @@ void CPopupMenuTracker::Sync()
     {
         const int level = static_cast<int>(mWindows.size());
         CMenuBase& menu = mNavigator->GetMenu(level);
-        Private::SBackendRect frame{mOrigin.x, mOrigin.y, kMenuWidth, MenuHeight(menu)};
+        SBackendRect frame{mOrigin.x, mOrigin.y, kMenuWidth, MenuHeight(menu)};
         if (level > 0)
         {
             // Beside the item that opened it.
-            const Private::SBackendRect& parent = mFrames.back();
+            const SBackendRect& parent = mFrames.back();
             frame.x = parent.x + parent.width - 4;
             frame.y = parent.y + ItemTop(mNavigator->GetMenu(level - 1), mNavigator->GetHighlighted(level - 1)) - kMargin;
         }
-        Private::SBackendWindowParams params;
+        SBackendWindowParams params;
         params.frame = frame;
         params.type = 3;
         params.decorated = false;
-        const Private::BackendWindow window = mBackend.CreateWindow(params);
+        const BackendWindow window = mBackend.CreateWindow(params);
         if (window == 0)
             break;
         mBackend.ShowWindow(window, true);
@@ -108,23 +107,22 @@ void CPopupMenuTracker::Sync()
 
 void CPopupMenuTracker::Draw(int level)
 {
-    const Private::SBackendRect frame = mFrames[static_cast<std::size_t>(level)];
+    const SBackendRect frame = mFrames[static_cast<std::size_t>(level)];
     CMenuBase& menu = mNavigator->GetMenu(level);
     const int highlighted = mNavigator->GetHighlighted(level);
-    if (Private::PaintWindow(mBackend, mWindows[static_cast<std::size_t>(level)], [&](Graphics::IDrawSurface& surface) {
+    if (PaintWindow(mBackend, mWindows[static_cast<std::size_t>(level)], [&](Graphics::IDrawSurface& surface) {
             ControlPainter::PaintMenu(surface, Core::C2DRectangle(0, 0, frame.width, frame.height), menu, highlighted);
         }))
         mDrawn[static_cast<std::size_t>(level)] = highlighted;
 }
 
-void CPopupMenuTracker::OnBackendInput(const Private::SBackendInput& input)
+void CPopupMenuTracker::OnBackendInput(const SBackendInput& input)
 {
     if (mNavigator == nullptr)
         return;
-    using Private::EBackendInput;
     const int level = LevelOf(input.window);
     const auto itemAt = [&](int at) {
-        const Private::SBackendRect& frame = mFrames[static_cast<std::size_t>(at)];
+        const SBackendRect& frame = mFrames[static_cast<std::size_t>(at)];
         if (input.x < 0 || input.y < 0 || input.x >= frame.width || input.y >= frame.height)
             return -1;
         return CMenuNavigator::ItemAt(mNavigator->GetMenu(at), input.y, kMenuItemHeight, kMenuSeparatorHeight, kMargin);

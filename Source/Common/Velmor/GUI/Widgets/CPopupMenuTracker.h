@@ -1,7 +1,7 @@
 #pragma once
 
+#include "Velmor/GUI/CGUIContext.h"
 #include "Velmor/GUI/CMenu.h"
-#include "Velmor/GUI/Private/IGUIBackend.h"
 
 #include <memory>
 #include <vector>
@@ -15,28 +15,28 @@ class CMenuNavigator;
     while open), a window per open submenu, drawn by the toolkit's painter; keys and the mouse
     move through them. Track runs the calling thread's run loop until a choice or a dismissal;
     input to other windows meanwhile is dropped. */
-class CPopupMenuTracker final : public IMenuTracker, private Private::IBackendInputSink
+class CPopupMenuTracker final : public IMenuTracker, private IBackendInputSink
 {
 public:
     static constexpr int kMenuWidth = 200;
 
-    explicit CPopupMenuTracker(Private::IGUIBackend& backend) : mBackend(backend) {}
+    explicit CPopupMenuTracker(const CGUIContext& context) : mBackend(context.GetBackend()) {}
     /** x and y on the screen. */
-    void Track(CMenuBase& menu, Private::BackendWindow owner, std::int32_t x, std::int32_t y) override;
+    void Track(CMenuBase& menu, BackendWindow owner, std::int32_t x, std::int32_t y) override;
     /** The windows shown now, outermost first (for tests). */
-    const std::vector<Private::BackendWindow>& GetWindows() const { return mWindows; }
+    const std::vector<BackendWindow>& GetWindows() const { return mWindows; }
 
 private:
-    void OnBackendInput(const Private::SBackendInput& input) override;
-    int LevelOf(Private::BackendWindow window) const;
+    void OnBackendInput(const SBackendInput& input) override;
+    int LevelOf(BackendWindow window) const;
     void Sync();
     void Draw(int level);
 
-    Private::IGUIBackend& mBackend;
+    IGUIBackend& mBackend;
     CMenuNavigator* mNavigator = nullptr;
-    std::vector<Private::BackendWindow> mWindows;
-    Private::SBackendRect mOrigin;
-    std::vector<Private::SBackendRect> mFrames;
+    std::vector<BackendWindow> mWindows;
+    SBackendRect mOrigin;
+    std::vector<SBackendRect> mFrames;
     std::vector<int> mDrawn; // highlighted item each level was drawn with
 };
 

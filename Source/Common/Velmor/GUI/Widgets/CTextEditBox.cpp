@@ -1,18 +1,14 @@
 #include "Velmor/GUI/Widgets/CTextEditBox.h"
 
 #include "Velmor/Core/IEventProvider.h"
+#include "Velmor/GUI/GUIBackend.h"
 #include "Velmor/GUI/IEvent.h"
-#include "Velmor/GUI/Private/ClipboardFormats.h"
-#include "Velmor/GUI/Private/IGUIBackend.h"
-#include "Velmor/GUI/Private/UTF8Text.h"
 #include "Velmor/System/IClipboard.h"
 
 #include <algorithm>
 
 namespace Velmor::GUI::Widgets
 {
-
-using namespace GUI::Private;
 
 namespace
 {

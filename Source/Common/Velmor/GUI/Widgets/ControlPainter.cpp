@@ -1,7 +1,7 @@
 #include "Velmor/GUI/Widgets/ControlPainter.h"
 
 #include "Velmor/GUI/CMenu.h"
-#include "Velmor/GUI/Private/GUIServices.h"
+#include "Velmor/GUI/GUIBackend.h"
 #include "Velmor/GUI/Widgets/CTextEditBox.h"
 #include "Velmor/Graphics/CFont.h"
 #include "Velmor/Graphics/CairoBridges.h"
@@ -96,9 +96,9 @@ void Text(IDrawSurface& surface, double x, const Core::C2DRectangle& rect, const
     surface.WriteText(text != nullptr ? text : "");
 }
 
-std::uint32_t TextColor() { return Private::GetSystemColor(0); }
-std::uint32_t FieldColor() { return Private::GetSystemColor(1); }
-std::uint32_t WindowColor() { return Private::GetSystemColor(2); }
+std::uint32_t TextColor() { return GetSystemColor(0); }
+std::uint32_t FieldColor() { return GetSystemColor(1); }
+std::uint32_t WindowColor() { return GetSystemColor(2); }
 constexpr std::uint32_t kBorder = 0x9A9A9A;
 constexpr std::uint32_t kAccent = 0x2F6FD6;
 constexpr std::uint32_t kDisabledText = 0x9A9A9A;

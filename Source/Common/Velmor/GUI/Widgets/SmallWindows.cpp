@@ -8,9 +8,9 @@ namespace Velmor::GUI::Widgets
 namespace Detail
 {
 
-Private::BackendWindow CStyledBackend::CreateWindow(const Private::SBackendWindowParams& params)
+BackendWindow CStyledBackend::CreateWindow(const SBackendWindowParams& params)
 {
-    Private::SBackendWindowParams styled = params;
+    SBackendWindowParams styled = params;
     if (mArmed)
     {
         mArmed = false;
@@ -21,19 +21,19 @@ Private::BackendWindow CStyledBackend::CreateWindow(const Private::SBackendWindo
     }
     // The backends refuse null parents too; a backend of another kind may not know the mark.
     if (mBackend.IsNullWindow(styled.owner) || mBackend.IsNullWindow(styled.parent) ||
-        mBackend.IsNullWindow(static_cast<Private::BackendWindow>(styled.foreignParent)))
+        mBackend.IsNullWindow(static_cast<BackendWindow>(styled.foreignParent)))
         return 0;
     return mBackend.CreateWindow(styled);
 }
 
 } // namespace Detail
 
-CStyledWindow::CStyledWindow(Private::IGUIBackend& backend)
-    : Detail::CStyledBackendHolder(backend), GUI::CWindow(mStyledBackend)
+CStyledWindow::CStyledWindow(const CGUIContext& context)
+    : Detail::CStyledBackendHolder(context.GetBackend()), GUI::CWindow(mStyledBackend)
 {
 }
 
-bool CStyledWindow::CreateStyled(Private::BackendWindow nativeParent, std::int32_t kind, std::int32_t styleMask)
+bool CStyledWindow::CreateStyled(BackendWindow nativeParent, std::int32_t kind, std::int32_t styleMask)
 {
     if (nativeParent != 0 && GetDisplayBackend().IsNullWindow(nativeParent))
     {
@@ -46,22 +46,22 @@ bool CStyledWindow::CreateStyled(Private::BackendWindow nativeParent, std::int32
     return created;
 }
 
-bool CStyledWindow::CreateStandardWindow(Private::BackendWindow nativeParent)
+bool CStyledWindow::CreateStandardWindow(BackendWindow nativeParent)
 {
     return CreateStyled(nativeParent, kKindNormal, kStyleTitled | kStyleClosable);
 }
 
-bool CStyledWindow::CreateDialogWindow(Private::BackendWindow nativeParent)
+bool CStyledWindow::CreateDialogWindow(BackendWindow nativeParent)
 {
     return CreateStyled(nativeParent, kKindDialog, kStyleTitled | kStyleClosable);
 }
 
-bool CStyledWindow::CreateToolPanel(Private::BackendWindow nativeParent)
+bool CStyledWindow::CreateToolPanel(BackendWindow nativeParent)
 {
     return CreateStyled(nativeParent, kKindUtility, kStyleTitled | kStyleUtility);
 }
 
-bool CStyledWindow::CreateWithFlags(Private::BackendWindow nativeParent, std::uint32_t flags)
+bool CStyledWindow::CreateWithFlags(BackendWindow nativeParent, std::uint32_t flags)
 {
     const SWindowStyle style = GetWindowStyle(flags);
     return CreateStyled(nativeParent, style.panel ? kKindUtility : kKindNormal, style.styleMask);
@@ -71,12 +71,12 @@ void CStyledWindow::CenterOnScreen()
 {
     if (!IsCreated())
         return;
-    const Private::SBackendRect screen = GetDisplayBackend().GetScreenBounds();
+    const SBackendRect screen = GetDisplayBackend().GetScreenBounds();
     const Core::C2DSize size = GetSize();
     SetPosition(Core::C2DPoint(screen.x + (screen.width - size.width) / 2, screen.y + (screen.height - size.height) / 2));
 }
 
-CNullWindow::CNullWindow(Private::IGUIBackend& backend) : CStyledWindow(backend)
+CNullWindow::CNullWindow(const CGUIContext& context) : CStyledWindow(context)
 {
     Show(false);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Velmor/GUI/CWindow.h"
-#include "Velmor/GUI/Private/IGUIBackend.h"
+#include "Velmor/GUI/GUIBackend.h"
 
 #include <cstdint>
 
@@ -14,12 +14,12 @@ namespace Detail
 /** Passes every call on to the display's backend, except that the window made next after
     SetCreation gets the kind, style and owner of the window class (the window's own; others made
     through it, such as its tooltips, keep theirs). */
-class CStyledBackend final : public Private::IGUIBackend
+class CStyledBackend final : public IGUIBackend
 {
 public:
-    explicit CStyledBackend(Private::IGUIBackend& backend) : mBackend(backend) {}
-    Private::IGUIBackend& GetTarget() { return mBackend; }
-    void SetCreation(std::int32_t type, std::int32_t styleMask, Private::BackendWindow owner)
+    explicit CStyledBackend(IGUIBackend& backend) : mBackend(backend) {}
+    IGUIBackend& GetTarget() { return mBackend; }
+    void SetCreation(std::int32_t type, std::int32_t styleMask, BackendWindow owner)
     {
         mType = type;
         mStyleMask = styleMask;
@@ -28,75 +28,75 @@ public:
     }
     void Disarm() { mArmed = false; }
 
-    Private::BackendWindow CreateWindow(const Private::SBackendWindowParams& params) override;
-    void DestroyWindow(Private::BackendWindow window) override { mBackend.DestroyWindow(window); }
-    bool IsWindow(Private::BackendWindow window) override { return mBackend.IsWindow(window); }
-    void SetWindowFrame(Private::BackendWindow window, const Private::SBackendRect& frame) override
+    BackendWindow CreateWindow(const SBackendWindowParams& params) override;
+    void DestroyWindow(BackendWindow window) override { mBackend.DestroyWindow(window); }
+    bool IsWindow(BackendWindow window) override { return mBackend.IsWindow(window); }
+    void SetWindowFrame(BackendWindow window, const SBackendRect& frame) override
     {
         mBackend.SetWindowFrame(window, frame);
     }
-    Private::SBackendRect GetWindowFrame(Private::BackendWindow window) override
+    SBackendRect GetWindowFrame(BackendWindow window) override
     {
         return mBackend.GetWindowFrame(window);
     }
-    void ShowWindow(Private::BackendWindow window, bool show) override { mBackend.ShowWindow(window, show); }
-    bool IsWindowShown(Private::BackendWindow window) override { return mBackend.IsWindowShown(window); }
-    void SetWindowTitle(Private::BackendWindow window, const std::string& title) override
+    void ShowWindow(BackendWindow window, bool show) override { mBackend.ShowWindow(window, show); }
+    bool IsWindowShown(BackendWindow window) override { return mBackend.IsWindowShown(window); }
+    void SetWindowTitle(BackendWindow window, const std::string& title) override
     {
         mBackend.SetWindowTitle(window, title);
     }
-    void RaiseWindow(Private::BackendWindow window) override { mBackend.RaiseWindow(window); }
-    void FocusWindow(Private::BackendWindow window) override { mBackend.FocusWindow(window); }
-    cairo_surface_t* GetBackBuffer(Private::BackendWindow window) override { return mBackend.GetBackBuffer(window); }
-    void Present(Private::BackendWindow window, const Private::SBackendRect* rects, int count) override
+    void RaiseWindow(BackendWindow window) override { mBackend.RaiseWindow(window); }
+    void FocusWindow(BackendWindow window) override { mBackend.FocusWindow(window); }
+    cairo_surface_t* GetBackBuffer(BackendWindow window) override { return mBackend.GetBackBuffer(window); }
+    void Present(BackendWindow window, const SBackendRect* rects, int count) override
     {
         mBackend.Present(window, rects, count);
     }
-    void SetCursor(Private::BackendWindow window, std::int32_t kind) override { mBackend.SetCursor(window, kind); }
-    Private::SBackendRect GetScreenBounds() override { return mBackend.GetScreenBounds(); }
-    std::int32_t ShowMessageBox(const Private::SBackendMessageBox& box) override
+    void SetCursor(BackendWindow window, std::int32_t kind) override { mBackend.SetCursor(window, kind); }
+    SBackendRect GetScreenBounds() override { return mBackend.GetScreenBounds(); }
+    std::int32_t ShowMessageBox(const SBackendMessageBox& box) override
     {
         return mBackend.ShowMessageBox(box);
     }
     CWindowRouter& GetRouter() override { return mBackend.GetRouter(); }
     int GetDescriptor() override { return mBackend.GetDescriptor(); }
     void DispatchEvents() override { mBackend.DispatchEvents(); }
-    Private::IGUIClock& GetClock() override { return mBackend.GetClock(); }
-    Private::BackendWindow GetParentWindow(Private::BackendWindow window) override
+    IGUIClock& GetClock() override { return mBackend.GetClock(); }
+    BackendWindow GetParentWindow(BackendWindow window) override
     {
         return mBackend.GetParentWindow(window);
     }
-    std::vector<Private::BackendWindow> GetChildWindows(Private::BackendWindow window) override
+    std::vector<BackendWindow> GetChildWindows(BackendWindow window) override
     {
         return mBackend.GetChildWindows(window);
     }
-    bool SetWindowParent(Private::BackendWindow window, Private::BackendWindow parent) override
+    bool SetWindowParent(BackendWindow window, BackendWindow parent) override
     {
         return mBackend.SetWindowParent(window, parent);
     }
-    void SetNullWindow(Private::BackendWindow window, bool isNull) override { mBackend.SetNullWindow(window, isNull); }
-    bool IsNullWindow(Private::BackendWindow window) override { return mBackend.IsNullWindow(window); }
+    void SetNullWindow(BackendWindow window, bool isNull) override { mBackend.SetNullWindow(window, isNull); }
+    bool IsNullWindow(BackendWindow window) override { return mBackend.IsNullWindow(window); }
     bool HasDisplayCycle() override { return mBackend.HasDisplayCycle(); }
     bool Connect() override { return mBackend.Connect(); }
-    bool ToScreen(Private::BackendWindow window, std::int32_t& x, std::int32_t& y) override
+    bool ToScreen(BackendWindow window, std::int32_t& x, std::int32_t& y) override
     {
         return mBackend.ToScreen(window, x, y);
     }
-    void GrabInput(Private::BackendWindow window) override { mBackend.GrabInput(window); }
+    void GrabInput(BackendWindow window) override { mBackend.GrabInput(window); }
     void ReleaseInput() override { mBackend.ReleaseInput(); }
 
 private:
-    Private::IGUIBackend& mBackend;
+    IGUIBackend& mBackend;
     std::int32_t mType = 0;
     std::int32_t mStyleMask = -1;
-    Private::BackendWindow mOwner = 0;
+    BackendWindow mOwner = 0;
     bool mArmed = false;
 };
 
 /** Builds the styled backend before the window that uses it. */
 struct CStyledBackendHolder
 {
-    explicit CStyledBackendHolder(Private::IGUIBackend& backend) : mStyledBackend(backend) {}
+    explicit CStyledBackendHolder(IGUIBackend& backend) : mStyledBackend(backend) {}
     CStyledBackend mStyledBackend;
 };
 
@@ -119,20 +119,20 @@ public:
 
     /** Makes the backend window (owned by the native parent, 0: none) in the class's style;
         false when the backend, OnCreate or a null parent refuses. */
-    virtual bool CreateNativeWindow(Private::BackendWindow nativeParent) = 0;
+    virtual bool CreateNativeWindow(BackendWindow nativeParent) = 0;
     /** The display's backend (the window's own passes through to it). */
-    Private::IGUIBackend& GetDisplayBackend() { return mStyledBackend.GetTarget(); }
+    IGUIBackend& GetDisplayBackend() { return mStyledBackend.GetTarget(); }
 
 protected:
-    explicit CStyledWindow(Private::IGUIBackend& backend);
-    bool CreateStyled(Private::BackendWindow nativeParent, std::int32_t kind, std::int32_t styleMask);
+    explicit CStyledWindow(const CGUIContext& context);
+    bool CreateStyled(BackendWindow nativeParent, std::int32_t kind, std::int32_t styleMask);
     /** Titled and closable, like every standard window and dialog. */
-    bool CreateStandardWindow(Private::BackendWindow nativeParent);
-    bool CreateDialogWindow(Private::BackendWindow nativeParent);
+    bool CreateStandardWindow(BackendWindow nativeParent);
+    bool CreateDialogWindow(BackendWindow nativeParent);
     /** A titled utility panel without a close box, such as a value entry panel. */
-    bool CreateToolPanel(Private::BackendWindow nativeParent);
+    bool CreateToolPanel(BackendWindow nativeParent);
     /** The style flags of a skin window (kWindowFlag…). */
-    bool CreateWithFlags(Private::BackendWindow nativeParent, std::uint32_t flags);
+    bool CreateWithFlags(BackendWindow nativeParent, std::uint32_t flags);
     /** Centres the window on the screen (nothing without a backend window). */
     void CenterOnScreen();
 };
@@ -142,10 +142,10 @@ protected:
 class CGenericWindow final : public CStyledWindow
 {
 public:
-    explicit CGenericWindow(Private::IGUIBackend& backend) : CStyledWindow(backend) {}
+    explicit CGenericWindow(const CGUIContext& context) : CStyledWindow(context) {}
     void SetWindowFlags(std::uint32_t flags) { mFlags = flags; }
     std::uint32_t GetWindowFlags() const { return mFlags; }
-    bool CreateNativeWindow(Private::BackendWindow nativeParent) override
+    bool CreateNativeWindow(BackendWindow nativeParent) override
     {
         return CreateWithFlags(nativeParent, mFlags);
     }
@@ -158,8 +158,8 @@ private:
 class CFrameWindow : public CStyledWindow
 {
 public:
-    explicit CFrameWindow(Private::IGUIBackend& backend) : CStyledWindow(backend) {}
-    bool CreateNativeWindow(Private::BackendWindow nativeParent) override
+    explicit CFrameWindow(const CGUIContext& context) : CStyledWindow(context) {}
+    bool CreateNativeWindow(BackendWindow nativeParent) override
     {
         return CreateStandardWindow(nativeParent);
     }
@@ -171,8 +171,8 @@ public:
 class CNullWindow final : public CStyledWindow
 {
 public:
-    explicit CNullWindow(Private::IGUIBackend& backend);
-    bool CreateNativeWindow(Private::BackendWindow nativeParent) override
+    explicit CNullWindow(const CGUIContext& context);
+    bool CreateNativeWindow(BackendWindow nativeParent) override
     {
         return CreateStandardWindow(nativeParent);
     }

@@ -1,7 +1,7 @@
 #include "Velmor/GUI/Widgets/WidgetInputCompanions.h"
 
 #include "Velmor/GUI/IEvent.h"
-#include "Velmor/GUI/Private/UTF8Text.h"
+#include "Velmor/GUI/GUIBackend.h"
 
 namespace Velmor::GUI::Widgets
 {
@@ -10,7 +10,7 @@ std::string CharacterToUTF8(std::int32_t character)
 {
     std::string text;
     if (character > 0)
-        Private::AppendUTF8(text, static_cast<char32_t>(character));
+        AppendUTF8(text, static_cast<char32_t>(character));
     return text;
 }
 

@@ -71,6 +71,28 @@ TEST(SmallWindowsTest, AFrameWindowIsTitledClosableAndOwnedByItsNativeParent)
     EXPECT_EQ(f.ParamsOf(window).owner, 0u);
 }
 
+TEST(SmallWindowsTest, ItsContentReachesTheDisplayThroughTheWindowsContext)
+{
+    CWindowsFixture f;
+    CFrameWindow window(f.backend);
+    GUI::CWidget content;
+    content.SetSize({200, 100});
+    content.CreateAsWindowContent(window);
+    ASSERT_TRUE(window.CreateNativeWindow(0));
+    const GUI::CGUIContext* context = content.GetContext();
+    ASSERT_NE(context, nullptr);
+    EXPECT_TRUE(*context == window.GetContext()) << "the window's own, passing through to the display";
+    EXPECT_EQ(&context->GetRouter(), &f.backend.GetRouter()) << "the display's router takes the input";
+    // What the content makes through it lies on the display, in its own style.
+    GUI::SBackendWindowParams params;
+    params.frame = {0, 0, 20, 10};
+    params.decorated = false;
+    const GUI::BackendWindow made = context->GetBackend().CreateWindow(params);
+    ASSERT_NE(f.backend.FindWindow(made), nullptr);
+    EXPECT_EQ(f.backend.FindWindow(made)->params.styleMask, -1);
+    context->GetBackend().DestroyWindow(made);
+}
+
 TEST(SmallWindowsTest, OnlyTheWindowItselfTakesItsStyle)
 {
     struct CTip final : ITooltipSource

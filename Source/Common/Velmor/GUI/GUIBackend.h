@@ -1,0 +1,52 @@
+#pragma once
+
+#include "Velmor/GUI/Private/CGUIRunLoop.h"
+#include "Velmor/GUI/Private/CModalInputScope.h"
+#include "Velmor/GUI/Private/ClipboardFormats.h"
+#include "Velmor/GUI/Private/GUIServices.h"
+#include "Velmor/GUI/Private/IGUIBackend.h"
+#include "Velmor/GUI/Private/UTF8Text.h"
+
+/** The public names of what widgets, dialogs, pop-ups and embedders exchange with a display
+    backend. Private stays the platform layer's: code outside the toolkit's core names these. */
+namespace Velmor::GUI
+{
+
+using Private::BackendWindow;
+using Private::EBackendInput;
+using Private::IBackendInputSink;
+using Private::IGUIBackend;
+using Private::IGUIClock;
+using Private::SBackendInput;
+using Private::SBackendMessageBox;
+using Private::SBackendRect;
+using Private::SBackendWindowParams;
+
+using Private::kBackendButtonLeft;
+using Private::kBackendButtonMiddle;
+using Private::kBackendButtonRight;
+using Private::kBackendModifierAlt;
+using Private::kBackendModifierCmd;
+using Private::kBackendModifierCtrl;
+using Private::kBackendModifierShift;
+
+/** The run loop of the main thread, and the scope in which a modal window or menu runs it. */
+using Private::CGUIRunLoop;
+using Private::CModalInputScope;
+/** Draws into a window's back buffer and presents it. */
+using Private::PaintWindow;
+
+using Private::GetSystemColor;
+using Private::GetMessageBoxPresenter;
+using Private::IMessageBoxPresenter;
+using Private::SetMessageBoxPresenter;
+
+/** Text as the widgets edit it: UTF-8, and the clipboard's text. */
+using Private::AppendUTF8;
+using Private::GetNextBoundary;
+using Private::GetPreviousBoundary;
+using Private::MakeValidUTF8;
+using Private::GetClipboardText;
+using Private::SetClipboardText;
+
+} // namespace Velmor::GUI
