@@ -1,0 +1,51 @@
+#pragma once
+
+#include "Velmor/AppEngine/SkinUI/Detail/CSkinBuildState.h"
+
+#include <span>
+
+namespace Velmor::AppEngine::Detail
+{
+
+/** A skin element's begin: false fails the pass (the element has logged why). */
+using SkinElementBegin = bool (*)(const SkinAttributes& attributes, CSkinBuildState& state);
+/** A skin element's end, after its content. */
+using SkinElementEnd = bool (*)(CSkinBuildState& state);
+
+/** What a skin element does in the pre-parse pass (begin only). A row says "none" on purpose
+    (kNoSkinPreParse): an entry left out of a row reads as neither, and the table's test finds it. */
+struct SSkinPreParseEntry
+{
+    SkinElementBegin begin;
+    bool none;
+};
+inline constexpr SSkinPreParseEntry kNoSkinPreParse{nullptr, true};
+
+/** One element of the skin language: its pre-parse entry, then its build-pass begin and end. */
+struct SSkinElement
+{
+    const char* name;
+    SSkinPreParseEntry preParse;
+    SkinElementBegin begin;
+    SkinElementEnd end;
+};
+
+/** The skin language's own elements, one row per name, in registration order. Elements not
+    listed stay unknown: the parser skips them and reads their children. */
+std::span<const SSkinElement> SkinElements();
+
+/** The pass's handlers of every row, bound to the state. */
+void RegisterSkinParseElements(CSkinParser& parser, CSkinBuildState& state);
+void RegisterSkinPreParseElements(CSkinParser& parser, CSkinBuildState& state);
+
+// ---- the entries, by family ----
+
+// Layout containers (SkinLayoutElements.cpp).
+bool BeginColumn(const SkinAttributes& attributes, CSkinBuildState& state);
+bool BeginRow(const SkinAttributes& attributes, CSkinBuildState& state);
+bool BeginCell(const SkinAttributes& attributes, CSkinBuildState& state);
+bool BeginLayerStack(const SkinAttributes& attributes, CSkinBuildState& state);
+/** The end of an element that opened one level: its style and its cell. */
+bool EndElementLevel(CSkinBuildState& state);
+
+} // namespace Velmor::AppEngine::Detail
