@@ -173,7 +173,12 @@ bool CSkinUIFactory::PreBeginSkin(const Attributes& attributes)
     Core::CCharString text;
     Core::DoubleToString(state.mElementScale * state.GetEnclosingScale(), text, true, false);
     mParser.SetVariable("PIXEL_SCALE_FACTOR", text.GetString());
-    return mHandler.GetModelFactory().CollectRootModelName(attributes);
+    // The right-click action is looked up at the link stage: an action the skin declares itself
+    // is created only when required.
+    CSkinModelFactory& models = mHandler.GetModelFactory();
+    if (const char* id = attributes.GetValue("right_click_action"); id != nullptr && *id != '\0')
+        models.RequireObjectFromAttribute(attributes, "right_click_action");
+    return models.CollectRootModelName(attributes);
 }
 
 bool CSkinUIFactory::ReadRightClickAction(const Attributes& attributes)

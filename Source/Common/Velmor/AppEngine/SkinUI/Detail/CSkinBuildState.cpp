@@ -41,8 +41,12 @@ void PopIfAny(Stack& stack)
 } // namespace
 
 CSkinBuildState::CSkinBuildState(Core::IMessageLog* log, CSkinParser& parser, ISkinUI& skinUI, ISkinUI* parentSkinUI)
-    : mParser(parser), mLog(log), mModelFactory(log, &parser, &skinUI.GetSkinModel(), nullptr), mSkinUI(skinUI),
-      mParentSkinUI(parentSkinUI), mRoot(RootDefaults())
+    : mParser(parser),
+      mLog(log),
+      mModelFactory(log, &parser, &skinUI.GetSkinModel(), nullptr),
+      mSkinUI(skinUI),
+      mParentSkinUI(parentSkinUI),
+      mRoot(RootDefaults())
 {
     // A collection item's objects live in, and are found in, the enclosing skin's model.
     if (parentSkinUI != nullptr)
@@ -84,8 +88,8 @@ void CSkinBuildState::Reset()
 
 SStackDepths CSkinBuildState::GetDepths() const
 {
-    return {mCells.size(),  mTables.size(),      mContainers3D.size(), mWidgets.size(),   mSeconds.size(),
-            mFonts.size(),  mEscapements.size(), mTextColors.size(),   mMenuItems.size(), mOpenLists.size()};
+    return {mCells.size(), mTables.size(),      mContainers3D.size(), mWidgets.size(),   mSeconds.size(),
+            mFonts.size(), mEscapements.size(), mTextColors.size(),   mMenuItems.size(), mOpenLists.size()};
 }
 
 CHandlerState CSkinBuildState::RootDefaults()
@@ -129,7 +133,7 @@ CHandlerState CSkinBuildState::Snapshot() const
     state.container3D = !mContainers3D.empty() ? mContainers3D.back() : mRoot.container3D;
     state.lastClosed3DSibling = mLastClosed3DSibling;
     if (!mModelOnly)
-        state.openList = !mOpenLists.empty()   ? mOpenLists.back()
+        state.openList = !mOpenLists.empty()         ? mOpenLists.back()
                          : mRoot.openList != nullptr ? mRoot.openList
                                                      : &mSkinUI.GetWidgetOpenList();
     else

@@ -19,10 +19,9 @@ bool BeginGroupCell(const SkinAttributes& attributes, CSkinBuildState& state, La
         return state.ClampLength(Containers::GetIntAttribute(attributes, name, defaultValue), lowest, name);
     };
     const int margin = read("margin", 0, -kMaxSkinSide);
-    auto* cell = new Layout::CGroupLayoutCell(read("width", 0, 0), read("height", 0, 0),
-                                              read("h_margin", margin, -kMaxSkinSide),
-                                              read("v_margin", margin, -kMaxSkinSide), read("spacing", 0, -kMaxSkinSide),
-                                              static_cast<std::int32_t>(type));
+    auto* cell = new Layout::CGroupLayoutCell(
+        read("width", 0, 0), read("height", 0, 0), read("h_margin", margin, -kMaxSkinSide),
+        read("v_margin", margin, -kMaxSkinSide), read("spacing", 0, -kMaxSkinSide), static_cast<std::int32_t>(type));
     // A dimension not given fits the content.
     const int width = read("width", -1, -1);
     const int height = read("height", -1, -1);
