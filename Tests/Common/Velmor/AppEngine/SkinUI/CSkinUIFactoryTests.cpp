@@ -2,6 +2,8 @@
 
 #include "SkinUITestSupport.h"
 #include "Velmor/AppEngine/IAppObjectsDictionary.h"
+#include "Velmor/GUI/LightWidgets/CGraphicsLightWidget.h"
+#include "Velmor/Graphics/C2DGraphicsBase.h"
 
 #include <gtest/gtest.h>
 
@@ -147,6 +149,50 @@ TEST(SkinBuildState, ResetEmptiesEveryStack)
     ASSERT_EQ(state.GetDepths(), one);
     host.mFactory.GetElementsHandler().Reset();
     EXPECT_EQ(state.GetDepths(), SStackDepths{});
+}
+
+// A context applied to a fresh handler (a collection item, a sub-skin) stands for the outermost
+// level: the end of each outermost element records it as the sibling the next one goes after, and
+// the context read back carries that on to the next item.
+TEST(SkinBuildState, AppliedContextPlacesEachItemAfterThePreviousOne)
+{
+    CSkinHost host(EHost::LightOnly);
+    CSkinUIElementsHandler& handler = host.mFactory.GetElementsHandler();
+    Detail::CSkinBuildState& state = handler.GetBuildState();
+    GUI::LightWidgets::CGraphicsLightWidget parent(new Graphics::C2DEmptyGraphics(), true);
+    GUI::LightWidgets::CGraphicsLightWidget existing(new Graphics::C2DEmptyGraphics(), true);
+    GUI::LightWidgets::CGraphicsLightWidget late(new Graphics::C2DEmptyGraphics(), true);
+    parent.AddChild(existing, false, nullptr);
+
+    CSkinUIElementsHandler::CHandlerState context = CSkinUIElementsHandler::RootDefaults();
+    // Inside a skin every level has the host's native widget.
+    context.widgetEntry.nativeWidget = &host.mNative;
+    context.widgetEntry.lightHost = &parent;
+    std::vector<GUI::CLightWidget*> items;
+    for (int item = 0; item < 2; ++item)
+    {
+        handler.Reset();
+        handler.ApplyHandlerState(context);
+        auto* widget = new GUI::LightWidgets::CGraphicsLightWidget(new Graphics::C2DEmptyGraphics(), true);
+        items.push_back(widget);
+        ASSERT_TRUE(state.PlaceLightWidget(*widget, state.mEmptyAttributes, Detail::SPlacement{}, true));
+        state.PopWidgetFrame();
+        state.PopElementLevel();
+        handler.GetHandlerState(context);
+        EXPECT_EQ(context.secondEntry.lightHost, widget);
+        if (item == 0)
+            parent.AddChild(late, false, nullptr);
+    }
+    // The first item had no sibling to follow and went to the end; the second followed the first,
+    // which sits in front of the one added to the parent meanwhile.
+    ASSERT_EQ(parent.GetChildCount(), 4);
+    EXPECT_EQ(parent.GetChild(0), &existing);
+    EXPECT_EQ(parent.GetChild(1), items[0]);
+    EXPECT_EQ(parent.GetChild(2), items[1]);
+    EXPECT_EQ(parent.GetChild(3), &late);
+    host.mSkinUI.Unload();
+    parent.RemoveChild(existing);
+    parent.RemoveChild(late);
 }
 
 // The right-click action is connected at the link stage: an unknown id and an object of another
