@@ -17,6 +17,7 @@
 #include "Velmor/GUI/LightWidgets/CGraphicsLightWidget.h"
 #include "Velmor/Graphics/C2DGraphicsBase.h"
 #include "Velmor/Layout/CBaseGroupLayoutCell.h"
+#include "Velmor/Layout/ITableLayoutRow.h"
 
 #include <memory>
 #include <string>
@@ -51,6 +52,7 @@ public:
     AppEngine::ISkinWidgetOpenList& GetWidgetOpenList() override { return mOpenList; }
     void SetParentWidgetOpenList(AppEngine::ISkinWidgetOpenList*) override {}
     void AddRootCell(Layout::ILayoutCell* cell) override { mCells.emplace_back(cell); }
+    void AddTableRow(Layout::ITableLayoutRow* row) override { mRows.push_back(row); }
     void AddLightWidget(GUI::CLightWidget* widget) override { mWidgets.emplace_back(widget); }
     void AddDisconnectCommand(Core::ICommand* command) override { mCommands.emplace_back(command); }
     void Unload() override
@@ -58,6 +60,9 @@ public:
         for (const auto& command : mCommands)
             command->Execute();
         mCommands.clear();
+        for (Layout::ITableLayoutRow* row : mRows)
+            row->Remove();
+        mRows.clear();
         while (!mCells.empty())
             mCells.pop_back();
         mWidgets.clear();
@@ -68,6 +73,7 @@ public:
     int mPriority = 0;
     CSkinFuzzOpenList mOpenList;
     std::vector<std::unique_ptr<Layout::ILayoutCell>> mCells;
+    std::vector<Layout::ITableLayoutRow*> mRows;
     std::vector<std::unique_ptr<GUI::CLightWidget>> mWidgets;
     std::vector<std::unique_ptr<Core::ICommand>> mCommands;
 };

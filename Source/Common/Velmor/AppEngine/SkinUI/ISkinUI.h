@@ -12,7 +12,8 @@ class CLightWidget;
 namespace Velmor::Layout
 {
 class ILayoutCell;
-}
+class ITableLayoutRow;
+} // namespace Velmor::Layout
 
 namespace Velmor::AppEngine
 {
@@ -37,6 +38,8 @@ public:
     virtual void SetParentWidgetOpenList(ISkinWidgetOpenList* parent) = 0;
     /** A cell built outside every other cell; owned from now on. */
     virtual void AddRootCell(Layout::ILayoutCell* cell) = 0;
+    /** A row added to a table of the enclosing build; removed from it on Unload. */
+    virtual void AddTableRow(Layout::ITableLayoutRow* row) = 0;
     /** A light widget an element made; owned from now on, released after the cells. */
     virtual void AddLightWidget(GUI::CLightWidget* widget) = 0;
     /** Releases everything registered with it and empties the skin model. */

@@ -2,8 +2,10 @@
 
 #include "SkinUITestSupport.h"
 #include "Velmor/AppEngine/IAppObjectsDictionary.h"
+#include "Velmor/AppEngine/SkinUI/Detail/SkinElements.h"
 #include "Velmor/GUI/LightWidgets/CGraphicsLightWidget.h"
 #include "Velmor/Graphics/C2DGraphicsBase.h"
+#include "Velmor/Layout/CTableLayoutCell.h"
 
 #include <gtest/gtest.h>
 
@@ -71,16 +73,28 @@ SStackDepths Plus(SStackDepths depths, std::size_t levels)
 TEST(SkinBuildState, EveryEndUndoesItsBeginAndTheRootEndLeavesEveryStackEmpty)
 {
     const std::string content = "<COLUMN><ROW/><CELL layout_type='row'><LAYER_STACK/></CELL></COLUMN>"
-                                "<NOT_YET_AN_ELEMENT><ROW/></NOT_YET_AN_ELEMENT>";
+                                "<NOT_YET_AN_ELEMENT><ROW/></NOT_YET_AN_ELEMENT>"
+                                "<TABLE><TABLE_ROW><WIDGET/></TABLE_ROW></TABLE>";
     for (const SSkinCase& skinCase : kSkinCases)
     {
         SCOPED_TRACE(skinCase.name);
         CSkinHost host(skinCase.host);
         ASSERT_TRUE(host.mFactory.LoadFromString(Skin(skinCase, content).c_str(), nullptr)) << host.Log();
+        // A table opens a level and a table entry; a row opens a style level only.
+        SStackDepths inTable = Plus(skinCase.inside, 1);
+        inTable.tables = 1;
+        SStackDepths inRow = inTable;
+        ++inRow.fonts, ++inRow.escapements, ++inRow.textColors;
         const std::vector<std::pair<std::string, SStackDepths>> expected = {
-            {"ROW", Plus(skinCase.inside, 1)},  {"LAYER_STACK", Plus(skinCase.inside, 2)},
-            {"CELL", Plus(skinCase.inside, 1)}, {"COLUMN", skinCase.inside},
-            {"ROW", skinCase.inside},           {"SKIN", SStackDepths{}},
+            {"ROW", Plus(skinCase.inside, 1)},
+            {"LAYER_STACK", Plus(skinCase.inside, 2)},
+            {"CELL", Plus(skinCase.inside, 1)},
+            {"COLUMN", skinCase.inside},
+            {"ROW", skinCase.inside},
+            {"WIDGET", inRow},
+            {"TABLE_ROW", inTable},
+            {"TABLE", skinCase.inside},
+            {"SKIN", SStackDepths{}},
         };
         EXPECT_EQ(host.mParser.mEnds, expected);
         EXPECT_NE(host.Log().find("I:Skipping 'NOT_YET_AN_ELEMENT': unknown tag"), std::string::npos) << host.Log();
@@ -104,7 +118,10 @@ TEST(SkinBuildState, FailedLoadsLeaveEveryStackEmptyAndTheNextLoadBuildsAfresh)
          "<SKIN><COLUMN><ROW><FUNCTION_INVOKE_ACTION id='o' arg_url='u'/></ROW></COLUMN>"
          "<REQUIRED_OBJECTS object_ids='o'/></SKIN>",
          {"ROW", "COLUMN", "SKIN"}},
-        {"document ends inside containers", "<SKIN><COLUMN><ROW><CELL>", {}},
+        {"row outside a table",
+         "<SKIN><COLUMN><TABLE_ROW><ROW/></TABLE_ROW></COLUMN></SKIN>",
+         {"ROW", "TABLE_ROW", "COLUMN", "SKIN"}},
+        {"document ends inside containers", "<SKIN><COLUMN><TABLE><TABLE_ROW><WIDGET><CELL>", {}},
     };
     for (const SCase& failing : cases)
     {
@@ -286,6 +303,64 @@ TEST(SkinAttributes, WindowOpacityAndRefreshPriority)
         EXPECT_DOUBLE_EQ(host.mWidget.GetOpacity(), attributeCase.opacity);
         EXPECT_EQ(host.mWidget.mPriority, attributeCase.priority);
     }
+}
+
+TEST(SkinAttributes, TableRowHeightAndFlex)
+{
+    struct SCase
+    {
+        const char* attributes;
+        double relativeHeight;
+        int height;
+        double flex;
+    };
+    const SCase cases[] = {
+        {"height='25%'", 0.25f, -1, 0.0},
+        {"height='25'", -1.0, 25, 0.0},
+        // A percent sign that is not last: the integer it starts with.
+        {"height='25%x'", -1.0, 25, 0.0},
+        {"height='tall'", -1.0, -1, 0.0},
+        {"height='100000'", -1.0, 16384, 0.0},
+        {"flex='2.5'", -1.0, -1, 2.5},
+    };
+    for (const SCase& rowCase : cases)
+    {
+        SCOPED_TRACE(rowCase.attributes);
+        CSkinHost host(EHost::LightOnly);
+        Detail::CSkinBuildState& state = host.mFactory.GetElementsHandler().GetBuildState();
+        const Layout::CTableLayoutCell::SRowOptions unset{-2.0, -2, -2.0};
+        Layout::CTableLayoutCell::SRowOptions options = unset;
+        host.mParser.mOnEnd = [&](const std::string& name) {
+            if (name != "TABLE_ROW" || state.mTables.empty())
+                return;
+            if (auto* row = dynamic_cast<Layout::CTableLayoutCell::CRow*>(state.mTables.back()->GetCurrentRow()))
+                options = row->mOptions;
+        };
+        const std::string skin = std::string("<SKIN><TABLE><TABLE_ROW ") + rowCase.attributes + "/></TABLE></SKIN>";
+        ASSERT_TRUE(host.mFactory.LoadFromString(skin.c_str(), nullptr)) << host.Log();
+        EXPECT_DOUBLE_EQ(options.relativeHeight, rowCase.relativeHeight);
+        EXPECT_EQ(options.height, rowCase.height);
+        EXPECT_DOUBLE_EQ(options.flex, rowCase.flex);
+    }
+}
+
+// A row that goes into the enclosing build's table (a collection item's, a sub-skin's) is this
+// skin's to remove when it unloads; a row of the skin's own table goes with the table.
+TEST(SkinAttributes, RowOfTheEnclosingTableIsRemovedWithTheSkin)
+{
+    CSkinHost host(EHost::LightOnly);
+    Layout::CTableLayoutCell enclosing(0, 0, 0, 0, 0, 0);
+    CSkinUIElementsHandler& handler = host.mFactory.GetElementsHandler();
+    CSkinUIElementsHandler::CHandlerState context = CSkinUIElementsHandler::RootDefaults();
+    context.table = &enclosing;
+    handler.ApplyHandlerState(context);
+    Detail::CSkinBuildState& state = handler.GetBuildState();
+    ASSERT_TRUE(Detail::BeginTableRow(state.mEmptyAttributes, state));
+    ASSERT_TRUE(Detail::EndTableRow(state));
+    EXPECT_EQ(host.mSkinUI.mTableRows.size(), 1u);
+    ASSERT_NE(enclosing.GetCurrentRow(), nullptr);
+    host.mSkinUI.Unload();
+    EXPECT_EQ(enclosing.GetCurrentRow(), nullptr);
 }
 
 // A skin is outside input: a side beyond the bound is clamped, with a warning naming it.

@@ -15,6 +15,8 @@
 #include "Velmor/GUI/LightWidgets/CGraphicsLightWidget.h"
 #include "Velmor/Graphics/C2DGraphicsBase.h"
 #include "Velmor/Layout/ILayoutCell.h"
+#include "Velmor/Layout/ITableLayoutRow.h"
+#include <functional>
 
 #include <memory>
 #include <ostream>
@@ -60,6 +62,7 @@ public:
     ISkinWidgetOpenList& GetWidgetOpenList() override { return mOpenList; }
     void SetParentWidgetOpenList(ISkinWidgetOpenList* parent) override { mParentOpenList = parent; }
     void AddRootCell(Layout::ILayoutCell* cell) override { mRootCells.emplace_back(cell); }
+    void AddTableRow(Layout::ITableLayoutRow* row) override { mTableRows.push_back(row); }
     void AddLightWidget(GUI::CLightWidget* widget) override { mLightWidgets.emplace_back(widget); }
     void AddDisconnectCommand(Core::ICommand* command) override { mDisconnectCommands.emplace_back(command); }
     void Unload() override
@@ -67,6 +70,9 @@ public:
         for (const auto& command : mDisconnectCommands)
             command->Execute();
         mDisconnectCommands.clear();
+        for (Layout::ITableLayoutRow* row : mTableRows)
+            row->Remove();
+        mTableRows.clear();
         // Cells refer to their widgets: the innermost go first, the widgets after them.
         while (!mRootCells.empty())
             mRootCells.pop_back();
@@ -83,7 +89,7 @@ public:
     }
     std::size_t RegistrationCount() const
     {
-        return mRootCells.size() + mLightWidgets.size() + mDisconnectCommands.size();
+        return mRootCells.size() + mTableRows.size() + mLightWidgets.size() + mDisconnectCommands.size();
     }
 
     CSkinModel mModel;
@@ -92,6 +98,7 @@ public:
     CTestOpenList mOpenList;
     ISkinWidgetOpenList* mParentOpenList = nullptr;
     std::vector<std::unique_ptr<Layout::ILayoutCell>> mRootCells;
+    std::vector<Layout::ITableLayoutRow*> mTableRows;
     std::vector<std::unique_ptr<GUI::CLightWidget>> mLightWidgets;
     std::vector<std::unique_ptr<Core::ICommand>> mDisconnectCommands;
 };
@@ -158,6 +165,8 @@ public:
 
     CSkinUIFactory* mFactory = nullptr;
     std::vector<std::pair<std::string, Detail::SStackDepths>> mEnds;
+    /** Called after every handled end, with the element's name. */
+    std::function<void(const std::string&)> mOnEnd;
 
 protected:
     bool DispatchElementEnd(const char* name, bool& handled) override
@@ -165,6 +174,8 @@ protected:
         const bool ok = CSkinParser::DispatchElementEnd(name, handled);
         if (mFactory != nullptr && handled)
             mEnds.emplace_back(name, mFactory->GetElementsHandler().GetStackDepths());
+        if (mOnEnd && handled)
+            mOnEnd(name);
         return ok;
     }
 };

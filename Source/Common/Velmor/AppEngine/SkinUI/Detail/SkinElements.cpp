@@ -17,6 +17,10 @@ constexpr SSkinElement kSkinElements[] = {
     {"ROW", kNoSkinPreParse, &BeginRow, &EndElementLevel},
     {"CELL", kNoSkinPreParse, &BeginCell, &EndElementLevel},
     {"LAYER_STACK", kNoSkinPreParse, &BeginLayerStack, &EndElementLevel},
+    {"TABLE", kNoSkinPreParse, &BeginTable, &EndTable},
+    {"TABLE_ROW", kNoSkinPreParse, &BeginTableRow, &EndTableRow},
+    // Takes part in drag and drop only, which is not built yet.
+    {"WIDGET", kNoSkinPreParse, &BeginWidget, &EndWidget},
 };
 
 class CSkinElementBegin final : public CSkinParser::BeginCommand

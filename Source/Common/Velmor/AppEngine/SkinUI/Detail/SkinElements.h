@@ -45,7 +45,14 @@ bool BeginColumn(const SkinAttributes& attributes, CSkinBuildState& state);
 bool BeginRow(const SkinAttributes& attributes, CSkinBuildState& state);
 bool BeginCell(const SkinAttributes& attributes, CSkinBuildState& state);
 bool BeginLayerStack(const SkinAttributes& attributes, CSkinBuildState& state);
+bool BeginTable(const SkinAttributes& attributes, CSkinBuildState& state);
+bool EndTable(CSkinBuildState& state);
+bool BeginTableRow(const SkinAttributes& attributes, CSkinBuildState& state);
+bool EndTableRow(CSkinBuildState& state);
+bool BeginWidget(const SkinAttributes& attributes, CSkinBuildState& state);
 /** The end of an element that opened one level: its style and its cell. */
 bool EndElementLevel(CSkinBuildState& state);
+/** The end of a placed widget: its frame, then its level. */
+bool EndWidget(CSkinBuildState& state);
 
 } // namespace Velmor::AppEngine::Detail
