@@ -16,7 +16,7 @@ class ISkinUI;
 /** The skin language's elements and the build state they share while one skin is built. The
     language is a table of element rows (Detail/SkinElements.h) beside the model language's, whose
     entries work on the build state; the handler registers the rows of each pass and is their
-    public face. [GUI thread] */
+    public face. [main thread] */
 class CSkinUIElementsHandler
 {
 public:

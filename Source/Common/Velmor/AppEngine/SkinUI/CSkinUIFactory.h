@@ -19,7 +19,7 @@ class ISkinWidget;
     collects the ids of the model objects the skin refers to, the build pass builds the model and
     the elements. Element handlers answer false to fail the load but the parser reads on to the
     end of the document; a failed load logs "Fatal error: skin loading failed" and leaves nothing
-    of itself registered. [GUI thread] */
+    of itself registered. [main thread] */
 class CSkinUIFactory
 {
 public:

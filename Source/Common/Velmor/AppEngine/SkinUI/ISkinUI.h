@@ -22,7 +22,7 @@ class ISkinModel;
 class ISkinWidgetOpenList;
 
 /** The data of one loaded skin: its model and what its elements register with it, released when
-    the skin unloads. [GUI thread] */
+    the skin unloads. [main thread] */
 class ISkinUI
 {
 public:

@@ -16,7 +16,7 @@ namespace Velmor::AppEngine
 class ISkinUI;
 
 /** A widget that hosts one loaded skin; the loader and the root element configure it through
-    this. [GUI thread] */
+    this. [main thread] */
 class ISkinWidget
 {
 public:

@@ -3,7 +3,7 @@
 namespace Velmor::AppEngine
 {
 
-/** Where the commands that open a skin's widgets wait until the skin opens. [GUI thread] */
+/** Where the commands that open a skin's widgets wait until the skin opens. [main thread] */
 class ISkinWidgetOpenList
 {
 public:

@@ -109,7 +109,7 @@ struct SStackDepths
 /** What the skin language's element entries share while one skin is built: the model language
     of the skin, the skin's data, the stacks every element pushes at its begin and pops at its end,
     and the commands that run once the model is built. The elements handler owns one and is its
-    public face; the entries (SkinElements.h) work on it directly. [GUI thread] */
+    public face; the entries (SkinElements.h) work on it directly. [main thread] */
 class CSkinBuildState
 {
 public:
