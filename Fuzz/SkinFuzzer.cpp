@@ -98,6 +98,7 @@ public:
     void SetShowWarnings(bool) override {}
     void SetRefreshPriority(int) override {}
     bool IsLoaded() const override { return false; }
+    void SetBackground(Graphics::I2DGraphics* drawer) override { mBackground.reset(drawer); }
     void SetOpacity(double opacity) override
     {
         if (!(opacity >= 0.0 && opacity <= 1.0))
@@ -121,6 +122,7 @@ private:
     GUI::CLightWidget& mLight;
     const DataModel::Objects::IConstAction* mAction = nullptr;
     std::unique_ptr<const DataModel::Objects::IConstAction> mOwned;
+    std::unique_ptr<Graphics::I2DGraphics> mBackground;
 };
 
 AppEngine::CSkinParser::CLimits SkinFuzzLimits()

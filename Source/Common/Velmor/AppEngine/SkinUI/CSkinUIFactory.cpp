@@ -226,6 +226,16 @@ bool CSkinUIFactory::BeginSkin(const Attributes& attributes)
         mSkinWidget.GetRightClickAction() != nullptr || (rightClick != nullptr && *rightClick != '\0');
     ok = ReadRightClickAction(attributes) && ok;
 
+    // A top-level skin, or one that asks, is painted in its colour (black by default); a nested one
+    // shows what lies behind it. Background pictures come with the image readers.
+    if (attributes.GetValue("background_color") != nullptr || state.mRoot.rootCell == nullptr)
+    {
+        const Containers::CAttributeColor color = Containers::GetColorAttribute(attributes, "background_color", {});
+        mSkinWidget.SetBackground(new Graphics::CColorDrawer(color.red, color.green, color.blue, true));
+    }
+    else
+        mSkinWidget.SetBackground(new Graphics::C2DEmptyGraphics(true, true));
+
     if (state.mRoot.rootCell != nullptr)
         state.mRoot.rootCell->SetLayoutEnabled(false, false);
     CSkinUIElementsHandler::CHandlerState fresh = CSkinUIElementsHandler::RootDefaults();

@@ -4,6 +4,10 @@ namespace Velmor::DataModel::Objects
 {
 class IConstAction;
 }
+namespace Velmor::Graphics
+{
+class I2DGraphics;
+}
 namespace Velmor::GUI
 {
 class CLightWidget;
@@ -35,6 +39,8 @@ public:
     virtual void SetShowWarnings(bool show) = 0;
     virtual void SetRefreshPriority(int priority) = 0;
     virtual bool IsLoaded() const = 0;
+    /** What the skin's root draws behind its content; owned from now on. */
+    virtual void SetBackground(Graphics::I2DGraphics* drawer) = 0;
     virtual void SetOpacity(double opacity) = 0;
     virtual double GetOpacity() const = 0;
     /** Replaces the action run on a right click (null: the default behaviour); owned when asked. */

@@ -305,6 +305,19 @@ TEST(SkinAttributes, WindowOpacityAndRefreshPriority)
     }
 }
 
+// A top-level skin is painted in its colour, black when none or a malformed one is given.
+TEST(SkinAttributes, TopLevelSkinGetsAColourBackground)
+{
+    for (const char* attributes : {"", "background_color='#204060'", "background_color='blue'"})
+    {
+        SCOPED_TRACE(attributes);
+        CSkinHost host(EHost::NativeAndLight);
+        const std::string skin = std::string("<SKIN ") + attributes + "/>";
+        ASSERT_TRUE(host.mFactory.LoadFromString(skin.c_str(), nullptr)) << host.Log();
+        EXPECT_NE(dynamic_cast<Graphics::CColorDrawer*>(host.mWidget.mBackground.get()), nullptr);
+    }
+}
+
 TEST(SkinAttributes, TableRowHeightAndFlex)
 {
     struct SCase

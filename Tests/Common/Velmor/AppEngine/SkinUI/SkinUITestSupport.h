@@ -125,6 +125,7 @@ public:
     void SetShowWarnings(bool) override {}
     void SetRefreshPriority(int priority) override { mPriority = priority; }
     bool IsLoaded() const override { return false; }
+    void SetBackground(Graphics::I2DGraphics* drawer) override { mBackground.reset(drawer); }
     void SetOpacity(double opacity) override { mOpacity = opacity; }
     double GetOpacity() const override { return mOpacity; }
     void SetRightClickAction(const DataModel::Objects::IConstAction* action, bool owned) override
@@ -146,6 +147,7 @@ public:
     double mOpacity = 0.25;
     const DataModel::Objects::IConstAction* mAction = nullptr;
     std::unique_ptr<const DataModel::Objects::IConstAction> mOwnedAction;
+    std::unique_ptr<Graphics::I2DGraphics> mBackground;
 };
 
 /** Which of its two widgets a host has. */
