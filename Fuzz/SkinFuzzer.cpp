@@ -10,6 +10,7 @@
 #include "Velmor/AppEngine/SkinUI/ISkinUI.h"
 #include "Velmor/AppEngine/SkinUI/ISkinWidget.h"
 #include "Velmor/AppEngine/SkinUI/ISkinWidgetOpenList.h"
+#include "Velmor/Core/CEventProvider.h"
 #include "Velmor/Core/ICommand.h"
 #include "Velmor/CoreUtilities/CMemMessageLog.h"
 #include "Velmor/DataModel/Objects/IConstAction.h"
@@ -98,6 +99,7 @@ public:
     void SetShowWarnings(bool) override {}
     void SetRefreshPriority(int) override {}
     bool IsLoaded() const override { return false; }
+    Core::IEventProvider& GetLoadedChangedEvent() override { return mLoadedChanged; }
     void SetBackground(Graphics::I2DGraphics* drawer) override { mBackground.reset(drawer); }
     void SetOpacity(double opacity) override
     {
@@ -123,6 +125,7 @@ private:
     const DataModel::Objects::IConstAction* mAction = nullptr;
     std::unique_ptr<const DataModel::Objects::IConstAction> mOwned;
     std::unique_ptr<Graphics::I2DGraphics> mBackground;
+    Core::CEventProvider mLoadedChanged;
 };
 
 AppEngine::CSkinParser::CLimits SkinFuzzLimits()

@@ -3,6 +3,7 @@
 #include "Velmor/AppEngine/CSkinParser.h"
 #include "Velmor/AppEngine/IAppObjectsDictionary.h"
 #include "Velmor/AppEngine/ISkinModel.h"
+#include "Velmor/AppEngine/ISkinModelExposure.h"
 #include "Velmor/AppEngine/SkinUI/ISkinUI.h"
 #include "Velmor/AppEngine/SkinUI/ISkinWidget.h"
 #include "Velmor/AppEngine/TConnectCommand.h"
@@ -12,6 +13,10 @@
 #include "Velmor/Core/IMessageLog.h"
 #include "Velmor/Core/TextFunctions.h"
 #include "Velmor/DataModel/Objects/CAction.h"
+#include "Velmor/DataModel/Objects/CEnumToText.h"
+#include "Velmor/DataModel/Objects/CParamInfo.h"
+#include "Velmor/DataModel/Objects/CParamValueToText.h"
+#include "Velmor/DataModel/TCaptureValueWrapper.h"
 #include "Velmor/GUI/LightWidgets/CGraphicsLightWidget.h"
 #include "Velmor/Graphics/C2DGraphicsBase.h"
 #include "Velmor/Layout/ILayoutCell.h"
@@ -265,6 +270,48 @@ bool CSkinUIFactory::BeginSkin(const Attributes& attributes)
                       : Containers::GetDoubleAttribute(attributes, "window.opacity", 1.0);
         opacity = std::clamp(opacity, 0.0, 1.0);
         mSkinWidget.SetOpacity(opacity);
+    }
+    // A collection item's skin publishes none: the enclosing skin has them.
+    if (state.mParentSkinUI == nullptr)
+        ok = PublishWindowObjects(attributes, opacity) && ok;
+    return ok;
+}
+
+bool CSkinUIFactory::PublishWindowObjects(const Attributes& attributes, double opacity)
+{
+    using DataModel::Objects::CParamInfo;
+    using DataModel::Objects::EParamType;
+    using DataModel::Objects::IConstParamInfo;
+    CSkinModelFactory& models = mHandler.GetModelFactory();
+    ISkinModelExposure& required = models.GetRequiredObjectIds();
+    ISkinModel& model = models.GetModel();
+    bool ok = true;
+    if (required.IsObjectIdIncluded("window.opacity") && model.GetObjects().GetObject("window.opacity") == nullptr)
+    {
+        using COpacity = DataModel::TCaptureValueWrapper<ISkinWidget, IConstParamInfo, CParamInfo, double, double>;
+        auto* wrapper = new COpacity(&mSkinWidget, &ISkinWidget::GetOpacity, &ISkinWidget::SetOpacity);
+        CParamInfo& info = wrapper->GetInfoForChange();
+        info.SetName("Window Opacity");
+        const bool read = models.ReadSubObjectInfoAttributes(info, attributes, "window.opacity");
+        info.SetType(EParamType::Real);
+        info.SetMinValue(0);
+        info.SetMaxValue(1);
+        info.SetValueToText(new DataModel::Objects::CParamValueToText("%.2f", false, "{value}"), true);
+        info.SetDefaultValue(opacity);
+        ok = model.AddParam("window.opacity", wrapper, &required, true) && read && ok;
+    }
+    if (required.IsObjectIdIncluded("window.loaded"))
+    {
+        using CLoaded = DataModel::TConstCaptureValueWrapper<ISkinWidget, IConstParamInfo, CParamInfo, bool>;
+        auto* wrapper = new CLoaded(&mSkinWidget, &ISkinWidget::IsLoaded, &mSkinWidget.GetLoadedChangedEvent());
+        CParamInfo& info = wrapper->GetInfoForChange();
+        info.SetName("Window Loaded");
+        info.SetType(EParamType::Boolean);
+        info.SetMinValue(0);
+        info.SetMaxValue(1);
+        info.SetValueToText(new DataModel::Objects::CEnumToText("Not loaded;Loaded", 0), true);
+        info.SetDefaultValue(0);
+        ok = model.AddConstParam("window.loaded", wrapper, &required, true) && ok;
     }
     return ok;
 }

@@ -52,6 +52,8 @@ private:
     bool EndSkin();
     bool PlaceSkinWidgets(const Containers::IConstNamedAttributes& attributes, bool mouseSensitiveByDefault);
     bool ReadRightClickAction(const Containers::IConstNamedAttributes& attributes);
+    /** "window.opacity" and "window.loaded", each only when the skin requires it. */
+    bool PublishWindowObjects(const Containers::IConstNamedAttributes& attributes, double opacity);
     void Log(int kind, const char* text) const;
 
     Core::IMessageLog* mLog;

@@ -1,5 +1,9 @@
 #pragma once
 
+namespace Velmor::Core
+{
+class IEventProvider;
+}
 namespace Velmor::DataModel::Objects
 {
 class IConstAction;
@@ -39,6 +43,7 @@ public:
     virtual void SetShowWarnings(bool show) = 0;
     virtual void SetRefreshPriority(int priority) = 0;
     virtual bool IsLoaded() const = 0;
+    virtual Core::IEventProvider& GetLoadedChangedEvent() = 0;
     /** What the skin's root draws behind its content; owned from now on. */
     virtual void SetBackground(Graphics::I2DGraphics* drawer) = 0;
     virtual void SetOpacity(double opacity) = 0;

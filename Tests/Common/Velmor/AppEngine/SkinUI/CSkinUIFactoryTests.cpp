@@ -1,8 +1,10 @@
 #include "Velmor/AppEngine/SkinUI/CSkinUIFactory.h"
 
 #include "SkinUITestSupport.h"
+#include "Velmor/AppEngine/FindAppObject.h"
 #include "Velmor/AppEngine/IAppObjectsDictionary.h"
 #include "Velmor/AppEngine/SkinUI/Detail/SkinElements.h"
+#include "Velmor/DataModel/Objects/IConstParamInfo.h"
 #include "Velmor/GUI/LightWidgets/CGraphicsLightWidget.h"
 #include "Velmor/Graphics/C2DGraphicsBase.h"
 #include "Velmor/Layout/CTableLayoutCell.h"
@@ -303,6 +305,33 @@ TEST(SkinAttributes, WindowOpacityAndRefreshPriority)
         EXPECT_DOUBLE_EQ(host.mWidget.GetOpacity(), attributeCase.opacity);
         EXPECT_EQ(host.mWidget.mPriority, attributeCase.priority);
     }
+}
+
+// The skin widget's opacity and loaded state are model objects only in a skin that requires them.
+TEST(SkinAttributes, WindowObjectsArePublishedWhenRequired)
+{
+    {
+        CSkinHost host(EHost::NativeAndLight);
+        ASSERT_TRUE(host.mFactory.LoadFromString("<SKIN window.opacity='40%'/>", nullptr)) << host.Log();
+        EXPECT_EQ(host.mSkinUI.mModel.GetObjects().GetObject("window.opacity"), nullptr);
+        EXPECT_EQ(host.mSkinUI.mModel.GetObjects().GetObject("window.loaded"), nullptr);
+    }
+    CSkinHost host(EHost::NativeAndLight);
+    ASSERT_TRUE(host.mFactory.LoadFromString(
+        "<SKIN window.opacity='40%'><REQUIRED_OBJECTS object_ids='window.opacity;window.loaded'/></SKIN>", nullptr))
+        << host.Log();
+    const IConstAppObjectsDictionary& objects = host.mSkinUI.mModel.GetObjects();
+    auto* opacity = FindAppObject<DataModel::ICaptureParam>(objects, "window.opacity", true);
+    ASSERT_NE(opacity, nullptr) << host.Log();
+    EXPECT_DOUBLE_EQ(opacity->GetValue(), 0.4);
+    EXPECT_DOUBLE_EQ(opacity->GetInfo().GetDefaultValue(), 0.4);
+    EXPECT_DOUBLE_EQ(opacity->GetInfo().GetMaxValue(), 1.0);
+    opacity->SetValue(0.75);
+    EXPECT_DOUBLE_EQ(host.mWidget.GetOpacity(), 0.75);
+    auto* loaded = FindAppObject<DataModel::IConstCaptureParam>(objects, "window.loaded", true);
+    ASSERT_NE(loaded, nullptr) << host.Log();
+    EXPECT_DOUBLE_EQ(loaded->GetValue(), 0.0);
+    EXPECT_EQ(FindAppObject<DataModel::ICaptureParam>(objects, "window.loaded", false), nullptr) << "read only";
 }
 
 // A top-level skin is painted in its colour, black when none or a malformed one is given.

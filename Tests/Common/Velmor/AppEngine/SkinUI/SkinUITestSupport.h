@@ -7,6 +7,7 @@
 #include "Velmor/AppEngine/SkinUI/ISkinUI.h"
 #include "Velmor/AppEngine/SkinUI/ISkinWidget.h"
 #include "Velmor/AppEngine/SkinUI/ISkinWidgetOpenList.h"
+#include "Velmor/Core/CEventProvider.h"
 #include "Velmor/Core/ICommand.h"
 #include "Velmor/CoreUtilities/CMemMessageLog.h"
 #include "Velmor/DataModel/Objects/IConstAction.h"
@@ -125,6 +126,7 @@ public:
     void SetShowWarnings(bool) override {}
     void SetRefreshPriority(int priority) override { mPriority = priority; }
     bool IsLoaded() const override { return false; }
+    Core::IEventProvider& GetLoadedChangedEvent() override { return mLoadedChanged; }
     void SetBackground(Graphics::I2DGraphics* drawer) override { mBackground.reset(drawer); }
     void SetOpacity(double opacity) override { mOpacity = opacity; }
     double GetOpacity() const override { return mOpacity; }
@@ -148,6 +150,7 @@ public:
     const DataModel::Objects::IConstAction* mAction = nullptr;
     std::unique_ptr<const DataModel::Objects::IConstAction> mOwnedAction;
     std::unique_ptr<Graphics::I2DGraphics> mBackground;
+    Core::CEventProvider mLoadedChanged;
 };
 
 /** Which of its two widgets a host has. */
@@ -191,6 +194,8 @@ public:
     {
         mParser.mFactory = &mFactory;
     }
+    // The model's objects may refer to the skin widget: they go first.
+    ~CSkinHost() { mSkinUI.Unload(); }
     std::string Log() const
     {
         std::string text;
