@@ -144,13 +144,13 @@ AppEngine::CSkinParser::CLimits SkinFuzzLimits()
     return limits;
 }
 
-void CheckEmpty(AppEngine::CSkinUIFactory& factory, const char* when)
+void CheckSkinStacksEmpty(AppEngine::CSkinUIFactory& factory, const char* when)
 {
     if (!(factory.GetElementsHandler().GetStackDepths() == AppEngine::Detail::SStackDepths{}))
         Fuzz::Fail("Skin", (std::string("build-state entries left ") + when).c_str());
 }
 
-void CheckBounds(const std::vector<std::unique_ptr<Layout::ILayoutCell>>& cells)
+void CheckSkinSides(const std::vector<std::unique_ptr<Layout::ILayoutCell>>& cells)
 {
     for (const auto& cell : cells)
     {
@@ -180,12 +180,12 @@ VELMOR_FUZZ_TARGET(Skin)
     AppEngine::CSkinUIFactory factory(&log, parser, host);
 
     const bool loaded = factory.LoadFromString(text.c_str(), nullptr);
-    CheckEmpty(factory, "after the load");
+    CheckSkinStacksEmpty(factory, "after the load");
     if (!loaded && !skin.mCells.empty())
         Fuzz::Fail("Skin", "a failed load left cells registered");
-    CheckBounds(skin.mCells);
+    CheckSkinSides(skin.mCells);
     factory.Reset();
-    CheckEmpty(factory, "after the reset");
+    CheckSkinStacksEmpty(factory, "after the reset");
     skin.Unload();
     return 0;
 }

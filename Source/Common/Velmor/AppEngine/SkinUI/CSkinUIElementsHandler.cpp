@@ -1,5 +1,6 @@
 #include "Velmor/AppEngine/SkinUI/CSkinUIElementsHandler.h"
 
+#include "Velmor/AppEngine/CustomWidgets/CCustomWidgetParser.h"
 #include "Velmor/AppEngine/SkinUI/Detail/SkinElements.h"
 
 namespace Velmor::AppEngine
@@ -30,6 +31,12 @@ void CSkinUIElementsHandler::RegisterPreParseElements()
 {
     mState.mModelFactory.RegisterModelPreParseElements();
     Detail::RegisterSkinPreParseElements(mState.mParser, mState);
+}
+
+void CSkinUIElementsHandler::AddCustomWidgetParser(const char* elementName, const ICustomWidgetFactory* factory,
+                                                   bool owned)
+{
+    mState.mCustomWidgetParsers.push_back(std::make_unique<CCustomWidgetParser>(elementName, factory, owned));
 }
 
 bool CSkinUIElementsHandler::BeginRoot(const Containers::IConstNamedAttributes& attributes, bool modelOnly)

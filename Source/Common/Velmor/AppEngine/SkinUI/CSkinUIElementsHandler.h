@@ -11,6 +11,7 @@ namespace Velmor::AppEngine
 {
 
 class CSkinParser;
+class ICustomWidgetFactory;
 class ISkinUI;
 
 /** The skin language's elements and the build state they share while one skin is built. The
@@ -34,6 +35,9 @@ public:
     void RegisterElements();
     /** The pre-parse pass: the model language's collectors, then the skin's. */
     void RegisterPreParseElements();
+
+    /** One more element, built by the factory's widgets (owned when asked), from the next pass on. */
+    void AddCustomWidgetParser(const char* elementName, const ICustomWidgetFactory* factory, bool owned);
 
     bool BeginRoot(const Containers::IConstNamedAttributes& attributes, bool modelOnly);
     bool EndRoot();

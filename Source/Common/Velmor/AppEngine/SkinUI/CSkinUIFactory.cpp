@@ -1,6 +1,7 @@
 #include "Velmor/AppEngine/SkinUI/CSkinUIFactory.h"
 
 #include "Velmor/AppEngine/CSkinParser.h"
+#include "Velmor/AppEngine/CustomWidgets/ICustomWidgetFactory.h"
 #include "Velmor/AppEngine/IAppObjectsDictionary.h"
 #include "Velmor/AppEngine/ISkinModel.h"
 #include "Velmor/AppEngine/ISkinModelExposure.h"
@@ -104,6 +105,19 @@ void CSkinUIFactory::RegisterRoot(bool preParse)
     }
     mParser.RegisterElementBeginHandler("SKIN", new CSkinBegin(*this, &CSkinUIFactory::BeginSkin));
     mParser.RegisterElementEndHandler("SKIN", new CSkinEnd(*this, &CSkinUIFactory::EndSkin));
+}
+
+bool CSkinUIFactory::AddCustomWidgetFactory(const char* elementName, const ICustomWidgetFactory* factory, bool owned)
+{
+    // An element needs a name, and its widgets a maker.
+    if (elementName == nullptr || *elementName == '\0' || factory == nullptr)
+    {
+        if (owned)
+            delete factory;
+        return false;
+    }
+    mHandler.AddCustomWidgetParser(elementName, factory, owned);
+    return true;
 }
 
 bool CSkinUIFactory::LoadFromFile(const char* path, CModelState* state)

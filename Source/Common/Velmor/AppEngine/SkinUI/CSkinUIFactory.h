@@ -39,6 +39,9 @@ public:
     /** Returns the handler to its empty state; the host calls it after every load. */
     void Reset();
 
+    /** The element of a product's own widgets; known from the next pass on. */
+    bool AddCustomWidgetFactory(const char* elementName, const ICustomWidgetFactory* factory, bool owned);
+
     CSkinUIElementsHandler& GetElementsHandler() { return mHandler; }
 
 private:

@@ -1,5 +1,6 @@
 #include "Velmor/AppEngine/SkinUI/Detail/CSkinBuildState.h"
 
+#include "Velmor/AppEngine/CustomWidgets/CCustomWidgetParser.h"
 #include "Velmor/AppEngine/ISkinModel.h"
 #include "Velmor/AppEngine/SkinUI/ISkinUI.h"
 #include "Velmor/AppEngine/SkinUI/ISkinWidgetOpenList.h"

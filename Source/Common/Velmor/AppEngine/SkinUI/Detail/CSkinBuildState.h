@@ -34,6 +34,7 @@ class ITableLayoutRow;
 namespace Velmor::AppEngine
 {
 
+class CCustomWidgetParser;
 class CSkinParser;
 class ISkinUI;
 class ISkinWidgetOpenList;
@@ -179,6 +180,8 @@ public:
     std::vector<CMenuItemConnect*> mMenuItems;
     std::vector<ISkinWidgetOpenList*> mOpenLists;
 
+    /** One element per custom widget factory, in insertion order. */
+    std::vector<std::unique_ptr<CCustomWidgetParser>> mCustomWidgetParsers;
     std::vector<std::unique_ptr<Command>> mPostOpenCommands;
     std::vector<Layout::ILayoutCell*> mRootCells;
     const Containers::CNamedAttributes mEmptyAttributes;

@@ -34,9 +34,13 @@ struct SSkinElement
     listed stay unknown: the parser skips them and reads their children. */
 std::span<const SSkinElement> SkinElements();
 
-/** The pass's handlers of every row, bound to the state. */
+/** The pass's handlers of every row, then of every custom widget element, bound to the state. */
 void RegisterSkinParseElements(CSkinParser& parser, CSkinBuildState& state);
 void RegisterSkinPreParseElements(CSkinParser& parser, CSkinBuildState& state);
+
+/** The drag and drop ids of an element: its source and target lists, and with targets "alive"
+    and the dropped-file strings. */
+void CollectDragDropIds(const SkinAttributes& attributes, CSkinBuildState& state);
 
 // ---- the entries, by family ----
 
