@@ -307,6 +307,36 @@ TEST(SkinAttributes, WindowOpacityAndRefreshPriority)
     }
 }
 
+// The pre-parse pass requires what a widget's drag and drop names, so that the skin's own
+// declarations of those objects are built; a drop target also requires "alive".
+TEST(SkinLoading, DragAndDropIdsAreRequired)
+{
+    struct SCase
+    {
+        const char* widget;
+        std::vector<std::string> built;
+        std::vector<std::string> notBuilt;
+    };
+    const SCase cases[] = {
+        {"<WIDGET drag_source_ids='a;b'/>", {"a", "b"}, {"c", "alive"}},
+        {"<WIDGET drop_target_ids='c' dropped_file_path_string_ids='s'/>", {"c", "s", "alive"}, {"a", "b"}},
+        {"<WIDGET/>", {}, {"a", "b", "c", "s", "alive"}},
+    };
+    for (const SCase& widgetCase : cases)
+    {
+        SCOPED_TRACE(widgetCase.widget);
+        CSkinHost host(EHost::LightOnly);
+        const std::string skin = std::string("<SKIN><PARAM id='a'/><PARAM id='b'/><PARAM id='c'/><STRING id='s'/>") +
+                                 widgetCase.widget + "</SKIN>";
+        ASSERT_TRUE(host.mFactory.LoadFromString(skin.c_str(), nullptr)) << host.Log();
+        const IConstAppObjectsDictionary& objects = host.mSkinUI.mModel.GetObjects();
+        for (const std::string& id : widgetCase.built)
+            EXPECT_NE(objects.GetObject(id.c_str()), nullptr) << id;
+        for (const std::string& id : widgetCase.notBuilt)
+            EXPECT_EQ(objects.GetObject(id.c_str()), nullptr) << id;
+    }
+}
+
 // The skin widget's opacity and loaded state are model objects only in a skin that requires them.
 TEST(SkinAttributes, WindowObjectsArePublishedWhenRequired)
 {

@@ -16,6 +16,17 @@ namespace Velmor::AppEngine::Detail
 namespace
 {
 
+constexpr SSkinPreParseEntry PreParse(SkinElementBegin begin)
+{
+    return {begin, false};
+}
+
+bool CollectDragDropOnly(const SkinAttributes& attributes, CSkinBuildState& state)
+{
+    CollectDragDropIds(attributes, state);
+    return true;
+}
+
 // Containers refer to no model object, and a parse-pass begin without its pre-parse entry would
 // leave an element's ids uncollected: each row names its pre-parse entry or says it has none.
 constexpr SSkinElement kSkinElements[] = {
@@ -25,8 +36,7 @@ constexpr SSkinElement kSkinElements[] = {
     {"LAYER_STACK", kNoSkinPreParse, &BeginLayerStack, &EndElementLevel},
     {"TABLE", kNoSkinPreParse, &BeginTable, &EndTable},
     {"TABLE_ROW", kNoSkinPreParse, &BeginTableRow, &EndTableRow},
-    // Takes part in drag and drop only, which is not built yet.
-    {"WIDGET", kNoSkinPreParse, &BeginWidget, &EndWidget},
+    {"WIDGET", PreParse(&CollectDragDropOnly), &BeginWidget, &EndWidget},
 };
 
 class CSkinElementBegin final : public CSkinParser::BeginCommand
