@@ -495,6 +495,21 @@ bool CSkinModelFactory::BeginItemModel(bool trialBuild)
     return ok;
 }
 
+bool CSkinModelFactory::BeginRootModel(const Attributes& attributes)
+{
+    return Detail::BeginModel(attributes, mState);
+}
+
+bool CSkinModelFactory::BuildRootModel()
+{
+    return Detail::BuildModel(mState);
+}
+
+bool CSkinModelFactory::CollectRootModelName(const Attributes& attributes)
+{
+    return Detail::CollectModelName(attributes, mState);
+}
+
 bool CSkinModelFactory::BuildItemModel()
 {
     return Detail::BuildModel(mState);

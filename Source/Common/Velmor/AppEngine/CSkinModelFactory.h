@@ -73,6 +73,13 @@ public:
     bool PreParseModel(const char* path);
     bool ParseModel(const char* path, bool preParseFirst);
 
+    /** A skin's root element, which embeds the language: MODEL's begin (the model named after
+        "id", the refresh periods, "alive" and "gui.") and its build stages; the name alone in
+        the pre-parse pass. */
+    bool BeginRootModel(const Attributes& attributes);
+    bool BuildRootModel();
+    bool CollectRootModelName(const Attributes& attributes);
+
     void RegisterModelElements();
     void RegisterModelPreParseElements();
     void CopyDefinesToParser();

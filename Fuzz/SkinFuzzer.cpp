@@ -1,0 +1,191 @@
+// Skin text through the skin builder's loader, both passes, over a host with a native widget and a
+// root light widget and its own skin data: whatever the text, the load leaves no entry on the build
+// state's stacks, a failed load leaves nothing registered, and no side of a container exceeds the
+// skin bound.
+#include "Support/FuzzHarness.h"
+#include "Support/HandScheduling.h"
+#include "Velmor/AppEngine/CSkinModel.h"
+#include "Velmor/AppEngine/CSkinParser.h"
+#include "Velmor/AppEngine/SkinUI/CSkinUIFactory.h"
+#include "Velmor/AppEngine/SkinUI/ISkinUI.h"
+#include "Velmor/AppEngine/SkinUI/ISkinWidget.h"
+#include "Velmor/AppEngine/SkinUI/ISkinWidgetOpenList.h"
+#include "Velmor/Core/CEventProvider.h"
+#include "Velmor/Core/ICommand.h"
+#include "Velmor/CoreUtilities/CMemMessageLog.h"
+#include "Velmor/DataModel/Objects/IConstAction.h"
+#include "Velmor/GUI/CWidget.h"
+#include "Velmor/GUI/LightWidgets/CGraphicsLightWidget.h"
+#include "Velmor/Graphics/C2DGraphicsBase.h"
+#include "Velmor/Layout/CBaseGroupLayoutCell.h"
+#include "Velmor/Layout/ITableLayoutRow.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace Velmor;
+
+namespace
+{
+
+class CSkinFuzzOpenList final : public AppEngine::ISkinWidgetOpenList
+{
+public:
+    void SetEnabled(bool enabled) override { mEnabled = enabled; }
+    bool IsEnabled() const override { return mEnabled; }
+    bool mEnabled = true;
+};
+
+class CSkinFuzzData final : public AppEngine::ISkinUI
+{
+public:
+    CSkinFuzzData(System::ITimerProvider* timer, System::IThreadInvoker* invoker, Core::IMessageLog* log)
+        : mModel(timer, invoker, nullptr, log)
+    {
+    }
+    ~CSkinFuzzData() override { Unload(); }
+    AppEngine::ISkinModel& GetSkinModel() override { return mModel; }
+    Core::ICapture* GetCapture() override { return nullptr; }
+    double GetScaleFactor() const override { return 1.0; }
+    int GetRefreshPriority() const override { return mPriority; }
+    void SetRefreshPriority(int priority) override { mPriority = priority; }
+    AppEngine::ISkinWidgetOpenList& GetWidgetOpenList() override { return mOpenList; }
+    void SetParentWidgetOpenList(AppEngine::ISkinWidgetOpenList*) override {}
+    void AddRootCell(Layout::ILayoutCell* cell) override { mCells.emplace_back(cell); }
+    void AddTableRow(Layout::ITableLayoutRow* row) override { mRows.push_back(row); }
+    void AddLightWidget(GUI::CLightWidget* widget) override { mWidgets.emplace_back(widget); }
+    void AddDisconnectCommand(Core::ICommand* command) override { mCommands.emplace_back(command); }
+    void Unload() override
+    {
+        for (const auto& command : mCommands)
+            command->Execute();
+        mCommands.clear();
+        for (Layout::ITableLayoutRow* row : mRows)
+            row->Remove();
+        mRows.clear();
+        while (!mCells.empty())
+            mCells.pop_back();
+        mWidgets.clear();
+        mModel.Clear();
+    }
+
+    AppEngine::CSkinModel mModel;
+    int mPriority = 0;
+    CSkinFuzzOpenList mOpenList;
+    std::vector<std::unique_ptr<Layout::ILayoutCell>> mCells;
+    std::vector<Layout::ITableLayoutRow*> mRows;
+    std::vector<std::unique_ptr<GUI::CLightWidget>> mWidgets;
+    std::vector<std::unique_ptr<Core::ICommand>> mCommands;
+};
+
+class CSkinFuzzHost final : public AppEngine::ISkinWidget
+{
+public:
+    CSkinFuzzHost(AppEngine::ISkinUI& data, GUI::CWidget& native, GUI::CLightWidget& light)
+        : mData(data), mNative(native), mLight(light)
+    {
+    }
+    ~CSkinFuzzHost() override { SetRightClickAction(nullptr, false); }
+    GUI::CWidget* GetWidget() override { return &mNative; }
+    GUI::CLightWidget* GetLightWidget() override { return &mLight; }
+    AppEngine::ISkinUI& GetSkinUI() override { return mData; }
+    void SetName(const char*) override {}
+    void SetAuthor(const char*) override {}
+    void SetComment(const char*) override {}
+    void SetLanguageVersion(const char*) override {}
+    void SetEngineVersion(const char*) override {}
+    void SetShowInfo(bool) override {}
+    void SetShowWarnings(bool) override {}
+    void SetRefreshPriority(int) override {}
+    bool IsLoaded() const override { return false; }
+    Core::IEventProvider& GetLoadedChangedEvent() override { return mLoadedChanged; }
+    void SetBackground(Graphics::I2DGraphics* drawer) override { mBackground.reset(drawer); }
+    void SetOpacity(double opacity) override
+    {
+        if (!(opacity >= 0.0 && opacity <= 1.0))
+            Fuzz::Fail("Skin", "an opacity outside 0 to 1");
+    }
+    double GetOpacity() const override { return 1.0; }
+    void SetRightClickAction(const DataModel::Objects::IConstAction* action, bool owned) override
+    {
+        mOwned.reset(owned ? action : nullptr);
+        mAction = action;
+    }
+    void ConnectRightClickAction(const DataModel::Objects::IConstAction* action) override
+    {
+        SetRightClickAction(action, false);
+    }
+    const DataModel::Objects::IConstAction* GetRightClickAction() const override { return mAction; }
+
+private:
+    AppEngine::ISkinUI& mData;
+    GUI::CWidget& mNative;
+    GUI::CLightWidget& mLight;
+    const DataModel::Objects::IConstAction* mAction = nullptr;
+    std::unique_ptr<const DataModel::Objects::IConstAction> mOwned;
+    std::unique_ptr<Graphics::I2DGraphics> mBackground;
+    Core::CEventProvider mLoadedChanged;
+};
+
+AppEngine::CSkinParser::CLimits SkinFuzzLimits()
+{
+    AppEngine::CSkinParser::CLimits limits;
+    limits.maxElements = 20000;
+    limits.maxValueBytes = 8 << 20;
+    limits.maxValueLength = 256 << 10;
+    limits.maxIncludeDepth = 6;
+    limits.maxElementDepth = 40;
+    limits.maxDefinitionChain = 16;
+    limits.maxTemplateRecursion = 12;
+    limits.maxFileBytes = 64 << 10;
+    limits.maxAttributeBytes = 4 << 10;
+    limits.maxMarkupBytes = 16 << 10;
+    return limits;
+}
+
+void CheckSkinStacksEmpty(AppEngine::CSkinUIFactory& factory, const char* when)
+{
+    if (!(factory.GetElementsHandler().GetStackDepths() == AppEngine::Detail::SStackDepths{}))
+        Fuzz::Fail("Skin", (std::string("build-state entries left ") + when).c_str());
+}
+
+void CheckSkinSides(const std::vector<std::unique_ptr<Layout::ILayoutCell>>& cells)
+{
+    for (const auto& cell : cells)
+    {
+        const auto* group = dynamic_cast<const Layout::CBaseGroupLayoutCell*>(cell.get());
+        if (group == nullptr)
+            continue;
+        const Core::C2DSize size = group->GetExplicitSize();
+        if (size.width > AppEngine::Detail::kMaxSkinSide || size.height > AppEngine::Detail::kMaxSkinSide)
+            Fuzz::Fail("Skin", "a side beyond the skin bound");
+    }
+}
+
+} // namespace
+
+VELMOR_FUZZ_TARGET(Skin)
+{
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    CoreUtilities::CMemMessageLog log;
+    Velmor::Testing::CHandTimer timer;
+    Velmor::Testing::CHandQueue invoker;
+    GUI::CWidget native;
+    GUI::LightWidgets::CGraphicsLightWidget light(new Graphics::C2DEmptyGraphics(), true);
+    CSkinFuzzData skin(&timer, &invoker, &log);
+    CSkinFuzzHost host(skin, native, light);
+    AppEngine::CSkinParser parser(&log);
+    parser.SetLimits(SkinFuzzLimits());
+    AppEngine::CSkinUIFactory factory(&log, parser, host);
+
+    const bool loaded = factory.LoadFromString(text.c_str(), nullptr);
+    CheckSkinStacksEmpty(factory, "after the load");
+    if (!loaded && !skin.mCells.empty())
+        Fuzz::Fail("Skin", "a failed load left cells registered");
+    CheckSkinSides(skin.mCells);
+    factory.Reset();
+    CheckSkinStacksEmpty(factory, "after the reset");
+    skin.Unload();
+    return 0;
+}

@@ -1,0 +1,52 @@
+#include "Velmor/AppEngine/SkinUI/CSkinUIElementsHandler.h"
+
+#include "Velmor/AppEngine/CustomWidgets/CCustomWidgetParser.h"
+#include "Velmor/AppEngine/SkinUI/Detail/SkinElements.h"
+
+namespace Velmor::AppEngine
+{
+
+CSkinUIElementsHandler::CSkinUIElementsHandler(Core::IMessageLog* log, CSkinParser& parser, ISkinUI& skinUI,
+                                               ISkinUI* parentSkinUI)
+    : mState(log, parser, skinUI, parentSkinUI)
+{
+    Reset();
+    RegisterElements();
+}
+
+CSkinUIElementsHandler::~CSkinUIElementsHandler() = default;
+
+void CSkinUIElementsHandler::Reset()
+{
+    mState.Reset();
+}
+
+void CSkinUIElementsHandler::RegisterElements()
+{
+    mState.mModelFactory.RegisterModelElements();
+    Detail::RegisterSkinParseElements(mState.mParser, mState);
+}
+
+void CSkinUIElementsHandler::RegisterPreParseElements()
+{
+    mState.mModelFactory.RegisterModelPreParseElements();
+    Detail::RegisterSkinPreParseElements(mState.mParser, mState);
+}
+
+void CSkinUIElementsHandler::AddCustomWidgetParser(const char* elementName, const ICustomWidgetFactory* factory,
+                                                   bool owned)
+{
+    mState.mCustomWidgetParsers.push_back(std::make_unique<CCustomWidgetParser>(elementName, factory, owned));
+}
+
+bool CSkinUIElementsHandler::BeginRoot(const Containers::IConstNamedAttributes& attributes, bool modelOnly)
+{
+    return mState.BeginRoot(attributes, modelOnly);
+}
+
+bool CSkinUIElementsHandler::EndRoot()
+{
+    return mState.EndRoot();
+}
+
+} // namespace Velmor::AppEngine

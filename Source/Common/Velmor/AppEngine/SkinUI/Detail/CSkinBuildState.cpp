@@ -1,0 +1,360 @@
+#include "Velmor/AppEngine/SkinUI/Detail/CSkinBuildState.h"
+
+#include "Velmor/AppEngine/CustomWidgets/CCustomWidgetParser.h"
+#include "Velmor/AppEngine/ISkinModel.h"
+#include "Velmor/AppEngine/SkinUI/ISkinUI.h"
+#include "Velmor/AppEngine/SkinUI/ISkinWidgetOpenList.h"
+#include "Velmor/Containers/AttributeReaders.h"
+#include "Velmor/Core/CCharString.h"
+#include "Velmor/Core/IMessageLog.h"
+#include "Velmor/Core/TextFunctions.h"
+#include "Velmor/GUI/CLightWidget.h"
+#include "Velmor/GUI/Widgets/CLightWidgetLayoutCell.h"
+#include "Velmor/GUI/Widgets/CWidgetLayoutCell.h"
+#include "Velmor/Layout/CGroupLayoutCell.h"
+#include "Velmor/Layout/CLayoutOptions.h"
+#include "Velmor/Layout/CTableLayoutCell.h"
+#include "Velmor/Layout/IGroupLayoutCell.h"
+
+namespace Velmor::AppEngine::Detail
+{
+
+namespace
+{
+
+constexpr std::int32_t kStackLayout = static_cast<std::int32_t>(Layout::ELayoutType::Stack);
+
+void ApplyPlacement(Layout::IGroupLayoutCell& cell, const SPlacement& placement)
+{
+    cell.SetFitWidth(placement.fitWidth);
+    cell.SetFitHeight(placement.fitHeight);
+    if (placement.applySize)
+        cell.SetExplicitSize(placement.size);
+}
+
+template <class Stack>
+void PopIfAny(Stack& stack)
+{
+    if (!stack.empty())
+        stack.pop_back();
+}
+
+} // namespace
+
+CSkinBuildState::CSkinBuildState(Core::IMessageLog* log, CSkinParser& parser, ISkinUI& skinUI, ISkinUI* parentSkinUI)
+    : mParser(parser),
+      mLog(log),
+      mModelFactory(log, &parser, &skinUI.GetSkinModel(), nullptr),
+      mSkinUI(skinUI),
+      mParentSkinUI(parentSkinUI),
+      mRoot(RootDefaults())
+{
+    // A collection item's objects live in, and are found in, the enclosing skin's model.
+    if (parentSkinUI != nullptr)
+        mModelFactory.SetParentModel(&parentSkinUI->GetSkinModel());
+    mModelFactory.SetGuiCapture(skinUI.GetCapture());
+}
+
+CSkinBuildState::~CSkinBuildState()
+{
+    Reset();
+}
+
+void CSkinBuildState::Log(int kind, const std::string& text) const
+{
+    if (mLog != nullptr)
+        mLog->Log(kind, text.c_str(), 0);
+}
+
+void CSkinBuildState::Reset()
+{
+    // A parse that stopped inside an element leaves its entries behind, the 3D containers and open
+    // lists included; they point into what the failed load built, which the host releases.
+    mCells.clear();
+    mTables.clear();
+    mContainers3D.clear();
+    mLastClosed3DSibling = nullptr;
+    mWidgets.clear();
+    mSeconds.clear();
+    mFonts.clear();
+    mEscapements.clear();
+    mTextColors.clear();
+    mMenuItems.clear();
+    mOpenLists.clear();
+    mPostOpenCommands.clear();
+    mRootCells.clear();
+    mModelFactory.Clean();
+    mModelFactory.SetStateToRestore(nullptr);
+}
+
+SStackDepths CSkinBuildState::GetDepths() const
+{
+    return {mCells.size(), mTables.size(),      mContainers3D.size(), mWidgets.size(),   mSeconds.size(),
+            mFonts.size(), mEscapements.size(), mTextColors.size(),   mMenuItems.size(), mOpenLists.size()};
+}
+
+CHandlerState CSkinBuildState::RootDefaults()
+{
+    return CHandlerState{};
+}
+
+void CSkinBuildState::ApplyHandlerState(const CHandlerState& state)
+{
+    mRoot = state;
+    if (auto* group = dynamic_cast<Layout::IGroupLayoutCell*>(state.rootCell); group != nullptr)
+        group->SetInsertionPoint(state.rootCellInsertionPoint);
+    if (state.table != nullptr)
+        state.table->SetCurrentRow(state.tableInsertionRow);
+    // Stands for the outermost level: the outermost elements' ends record after what the next
+    // sibling goes.
+    mSeconds.push_back(state.secondEntry);
+    mLastClosed3DSibling = state.lastClosed3DSibling;
+}
+
+void CSkinBuildState::GetHandlerState(CHandlerState& state) const
+{
+    state = mRoot;
+    if (!mSeconds.empty())
+        state.secondEntry = mSeconds.back();
+    state.lastClosed3DSibling = mLastClosed3DSibling;
+    if (auto* group = dynamic_cast<Layout::IGroupLayoutCell*>(mRoot.rootCell); group != nullptr)
+        state.rootCellInsertionPoint = group->GetInsertionPoint();
+    if (mRoot.table != nullptr)
+        state.tableInsertionRow = mRoot.table->GetCurrentRow();
+}
+
+CHandlerState CSkinBuildState::Snapshot() const
+{
+    CHandlerState state = RootDefaults();
+    state.rootCell = !mCells.empty() ? mCells.back() : mRoot.rootCell;
+    state.table = !mTables.empty() ? mTables.back() : mRoot.table;
+    const SWidgetEntry& widget = CurrentWidgetEntry();
+    state.widgetEntry = {widget.window, widget.nativeWidget, widget.lightHost, false};
+    state.secondEntry = !mSeconds.empty() ? mSeconds.back() : mRoot.secondEntry;
+    state.container3D = !mContainers3D.empty() ? mContainers3D.back() : mRoot.container3D;
+    state.lastClosed3DSibling = mLastClosed3DSibling;
+    if (!mModelOnly)
+        state.openList = !mOpenLists.empty()         ? mOpenLists.back()
+                         : mRoot.openList != nullptr ? mRoot.openList
+                                                     : &mSkinUI.GetWidgetOpenList();
+    else
+        state.openList = nullptr;
+    state.textColor = !mTextColors.empty() ? mTextColors.back() : mRoot.textColor;
+    state.font = !mFonts.empty() ? mFonts.back() : mRoot.font;
+    state.lightWidgetsAllowed = mRoot.lightWidgetsAllowed;
+    if (auto* group = dynamic_cast<Layout::IGroupLayoutCell*>(state.rootCell); group != nullptr)
+        state.rootCellInsertionPoint = group->GetInsertionPoint();
+    if (state.table != nullptr)
+        state.tableInsertionRow = state.table->GetCurrentRow();
+    return state;
+}
+
+const SWidgetEntry& CSkinBuildState::CurrentWidgetEntry() const
+{
+    return !mWidgets.empty() ? mWidgets.back() : mRoot.widgetEntry;
+}
+
+int CSkinBuildState::ClampLength(int value, int lowest, const char* name) const
+{
+    if (value >= lowest && value <= kMaxSkinSide)
+        return value;
+    const int clamped = value < lowest ? lowest : kMaxSkinSide;
+    Log(1, std::string("\"") + name + "\": " + std::to_string(value) + " is out of range, " + std::to_string(clamped) +
+               " is used");
+    return clamped;
+}
+
+bool CSkinBuildState::BeginRoot(const SkinAttributes& attributes, bool modelOnly)
+{
+    mModelOnly = modelOnly;
+    const bool ok = mModelFactory.BeginRootModel(attributes);
+    // Nothing opens while the skin is built.
+    ISkinWidgetOpenList& openList = mSkinUI.GetWidgetOpenList();
+    openList.SetEnabled(false);
+    if (!modelOnly)
+        mOpenLists.push_back(&openList);
+    if (mParentSkinUI != nullptr)
+        mSkinUI.SetRefreshPriority(mParentSkinUI->GetRefreshPriority());
+    return ok;
+}
+
+bool CSkinBuildState::EndRoot()
+{
+    // Links run here, once every object the document declares exists.
+    bool ok = mModelFactory.BuildRootModel();
+    if (!mModelOnly)
+    {
+        if (mRoot.rootCell != nullptr)
+            mRoot.rootCell->UpdateVisibility();
+        for (Layout::ILayoutCell* cell : mRootCells)
+            cell->UpdateVisibility();
+    }
+    Log(2, "Executing Post Open Commands");
+    for (const auto& command : mPostOpenCommands)
+        ok = command->Execute() && ok;
+    mPostOpenCommands.clear();
+    if (!mModelOnly)
+    {
+        if (mRoot.rootCell != nullptr)
+            mRoot.rootCell->SetLayoutEnabled(mShowRootCell, true);
+        for (Layout::ILayoutCell* cell : mRootCells)
+            cell->SetLayoutEnabled(true, true);
+        mRootCells.clear();
+        PopIfAny(mOpenLists);
+    }
+    Log(2, "Building widgets...");
+    if (!mModelOnly)
+        mSkinUI.SetParentWidgetOpenList(mRoot.openList);
+    return ok;
+}
+
+double CSkinBuildState::GetEnclosingScale() const
+{
+    if (!mCells.empty() && mCells.back() != nullptr)
+        return mCells.back()->GetTotalScaling();
+    if (mRoot.rootCell != nullptr)
+        return mRoot.rootCell->GetTotalScaling();
+    return mSkinUI.GetScaleFactor();
+}
+
+bool CSkinBuildState::BeginElementStyle(const SkinAttributes& attributes, bool resetFont)
+{
+    const double scaling = Containers::GetDoubleAttribute(attributes, "scaling", 1.0);
+    // A scale that is not positive would fold the element away or mirror it.
+    mElementScale = scaling > 0.0 ? scaling : 1.0;
+    Core::CCharString text;
+    Core::DoubleToString(mElementScale * GetEnclosingScale(), text, true, false);
+    mParser.SetVariable("PIXEL_SCALE_FACTOR", text.GetString());
+
+    SFontEntry font = resetFont || mFonts.empty() ? mRoot.font : mFonts.back();
+    if (resetFont)
+        font = RootDefaults().font;
+    mFonts.push_back(font);
+    const double inheritedEscapement = !mEscapements.empty() ? mEscapements.back() : mRoot.fontEscapement;
+    mEscapements.push_back(Containers::GetDoubleAttribute(attributes, "font_escapement", inheritedEscapement));
+    const std::uint32_t inheritedColor = !mTextColors.empty() ? mTextColors.back() : mRoot.textColor;
+    Containers::CAttributeColor color{std::uint8_t(inheritedColor >> 16), std::uint8_t(inheritedColor >> 8),
+                                      std::uint8_t(inheritedColor)};
+    color = Containers::GetColorAttribute(attributes, "text_color", color);
+    mTextColors.push_back((std::uint32_t(color.red) << 16) | (std::uint32_t(color.green) << 8) | color.blue);
+    return true;
+}
+
+bool CSkinBuildState::AddLayoutCell(Layout::ILayoutCell* cell, const SkinAttributes& attributes)
+{
+    (void)attributes;
+    Layout::ILayoutCell* parent = nullptr;
+    if (!mCells.empty())
+        parent = mCells.back();
+    else
+        parent = mRoot.rootCell;
+    if (cell != nullptr)
+    {
+        const bool rootLevel = parent == nullptr || parent == mRoot.rootCell;
+        if (rootLevel)
+        {
+            if (parent == nullptr)
+            {
+                cell->SetScaling(mSkinUI.GetScaleFactor() * cell->GetScaling());
+                mRootCells.push_back(cell);
+            }
+        }
+        auto* group = dynamic_cast<Layout::IGroupLayoutCell*>(parent);
+        // A root-level cell belongs to the skin's data; any other to its parent group.
+        if (group != nullptr)
+            group->AddCell(cell, Layout::CLayoutOptions(), rootLevel ? 0 : 1);
+        if (rootLevel)
+            mSkinUI.AddRootCell(cell);
+    }
+    mCells.push_back(cell);
+    return true;
+}
+
+void CSkinBuildState::PushWidgetFrame(const SWidgetEntry& widget, const SWidgetEntry& second)
+{
+    mWidgets.push_back(widget);
+    mSeconds.push_back(second);
+}
+
+void CSkinBuildState::PopWidgetFrame()
+{
+    if (mWidgets.empty())
+        return;
+    const SWidgetEntry closed = mWidgets.back();
+    mWidgets.pop_back();
+    if (mSeconds.empty())
+        return;
+    const SWidgetEntry last = mSeconds.back();
+    mSeconds.pop_back();
+    if (mSeconds.empty())
+        return;
+    SWidgetEntry& enclosing = mSeconds.back();
+    const SWidgetEntry& parent = CurrentWidgetEntry();
+    // The enclosing level inserts its next sibling after what the closed element was, or after
+    // what it last inserted when it shared the enclosing level's host.
+    if (closed.nativeWidget != nullptr)
+    {
+        if (closed.nativeWidget == parent.nativeWidget)
+        {
+            if (last.nativeWidget != nullptr)
+                enclosing.nativeWidget = last.nativeWidget;
+        }
+        else
+            enclosing.nativeWidget = closed.nativeWidget;
+        if (closed.lightHost != nullptr && closed.lightHost != parent.lightHost)
+            enclosing.lightHost = closed.lightHost;
+    }
+    if (closed.window != nullptr)
+    {
+        if (closed.window == parent.window)
+        {
+            if (last.window != nullptr)
+                enclosing.window = last.window;
+        }
+        else
+            enclosing.window = closed.window;
+    }
+}
+
+void CSkinBuildState::PopElementLevel()
+{
+    PopIfAny(mFonts);
+    PopIfAny(mEscapements);
+    PopIfAny(mTextColors);
+    PopIfAny(mCells);
+}
+
+bool CSkinBuildState::PlaceLightWidget(GUI::CLightWidget& widget, const SkinAttributes& attributes,
+                                       const SPlacement& placement, bool registerWidget)
+{
+    const SWidgetEntry current = CurrentWidgetEntry();
+    GUI::CLightWidget* after = !mSeconds.empty() ? mSeconds.back().lightHost : nullptr;
+    if (current.lightHost != nullptr && current.lightHost != &widget)
+        current.lightHost->AddChild(widget, false, after);
+    bool sensitive = placement.mouseSensitiveByDefault;
+    if (Containers::IsAttributeTrue(attributes, "mouse_sensitive"))
+        sensitive = true;
+    else if (Containers::IsAttributeFalse(attributes, "mouse_sensitive"))
+        sensitive = false;
+    widget.SetMouseSensitive(sensitive);
+    if (registerWidget)
+        mSkinUI.AddLightWidget(&widget);
+    auto* cell = new GUI::Widgets::CLightWidgetLayoutCell(widget, 0, 0, 0, kStackLayout);
+    ApplyPlacement(*cell, placement);
+    const bool ok = AddLayoutCell(cell, attributes);
+    PushWidgetFrame({current.window, current.nativeWidget, &widget, false}, {});
+    return ok;
+}
+
+bool CSkinBuildState::PlaceNativeWidget(GUI::CWidget& widget, const SkinAttributes& attributes,
+                                        const SPlacement& placement)
+{
+    const SWidgetEntry current = CurrentWidgetEntry();
+    auto* cell = new GUI::Widgets::CWidgetLayoutCell(widget, 0, 0, 0, kStackLayout);
+    ApplyPlacement(*cell, placement);
+    const bool ok = AddLayoutCell(cell, attributes);
+    PushWidgetFrame({current.window, &widget, nullptr, false}, {});
+    return ok;
+}
+
+} // namespace Velmor::AppEngine::Detail

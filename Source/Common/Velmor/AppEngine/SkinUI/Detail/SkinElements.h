@@ -1,0 +1,62 @@
+#pragma once
+
+#include "Velmor/AppEngine/SkinUI/Detail/CSkinBuildState.h"
+
+#include <span>
+
+namespace Velmor::AppEngine::Detail
+{
+
+/** A skin element's begin: false fails the pass (the element has logged why). */
+using SkinElementBegin = bool (*)(const SkinAttributes& attributes, CSkinBuildState& state);
+/** A skin element's end, after its content. */
+using SkinElementEnd = bool (*)(CSkinBuildState& state);
+
+/** What a skin element does in the pre-parse pass (begin only). A row says "none" on purpose
+    (kNoSkinPreParse): an entry left out of a row reads as neither, and the table's test finds it. */
+struct SSkinPreParseEntry
+{
+    SkinElementBegin begin;
+    bool none;
+};
+inline constexpr SSkinPreParseEntry kNoSkinPreParse{nullptr, true};
+
+/** One element of the skin language: its pre-parse entry, then its build-pass begin and end. */
+struct SSkinElement
+{
+    const char* name;
+    SSkinPreParseEntry preParse;
+    SkinElementBegin begin;
+    SkinElementEnd end;
+};
+
+/** The skin language's own elements, one row per name, in registration order. Elements not
+    listed stay unknown: the parser skips them and reads their children. */
+std::span<const SSkinElement> SkinElements();
+
+/** The pass's handlers of every row, then of every custom widget element, bound to the state. */
+void RegisterSkinParseElements(CSkinParser& parser, CSkinBuildState& state);
+void RegisterSkinPreParseElements(CSkinParser& parser, CSkinBuildState& state);
+
+/** The drag and drop ids of an element: its source and target lists, and with targets "alive"
+    and the dropped-file strings. */
+void CollectDragDropIds(const SkinAttributes& attributes, CSkinBuildState& state);
+
+// ---- the entries, by family ----
+
+// Layout containers (SkinLayoutElements.cpp).
+bool BeginColumn(const SkinAttributes& attributes, CSkinBuildState& state);
+bool BeginRow(const SkinAttributes& attributes, CSkinBuildState& state);
+bool BeginCell(const SkinAttributes& attributes, CSkinBuildState& state);
+bool BeginLayerStack(const SkinAttributes& attributes, CSkinBuildState& state);
+bool BeginTable(const SkinAttributes& attributes, CSkinBuildState& state);
+bool EndTable(CSkinBuildState& state);
+bool BeginTableRow(const SkinAttributes& attributes, CSkinBuildState& state);
+bool EndTableRow(CSkinBuildState& state);
+bool BeginWidget(const SkinAttributes& attributes, CSkinBuildState& state);
+/** The end of an element that opened one level: its style and its cell. */
+bool EndElementLevel(CSkinBuildState& state);
+/** The end of a placed widget: its frame, then its level. */
+bool EndWidget(CSkinBuildState& state);
+
+} // namespace Velmor::AppEngine::Detail

@@ -1,0 +1,51 @@
+#pragma once
+
+namespace Velmor::Core
+{
+class ICapture;
+class ICommand;
+} // namespace Velmor::Core
+namespace Velmor::GUI
+{
+class CLightWidget;
+}
+namespace Velmor::Layout
+{
+class ILayoutCell;
+class ITableLayoutRow;
+} // namespace Velmor::Layout
+
+namespace Velmor::AppEngine
+{
+
+class ISkinModel;
+class ISkinWidgetOpenList;
+
+/** The data of one loaded skin: its model and what its elements register with it, released when
+    the skin unloads. [main thread] */
+class ISkinUI
+{
+public:
+    virtual ~ISkinUI() = default;
+    virtual ISkinModel& GetSkinModel() = 0;
+    /** The user's edit gesture behind the model's "gui." objects; null when there is none. */
+    virtual Core::ICapture* GetCapture() = 0;
+    virtual double GetScaleFactor() const = 0;
+    virtual int GetRefreshPriority() const = 0;
+    virtual void SetRefreshPriority(int priority) = 0;
+    virtual ISkinWidgetOpenList& GetWidgetOpenList() = 0;
+    /** Null: the list stands alone. Otherwise it takes the parent's enabled state and opens with it. */
+    virtual void SetParentWidgetOpenList(ISkinWidgetOpenList* parent) = 0;
+    /** A cell built outside every other cell; owned from now on. */
+    virtual void AddRootCell(Layout::ILayoutCell* cell) = 0;
+    /** A row added to a table of the enclosing build; removed from it on Unload. */
+    virtual void AddTableRow(Layout::ITableLayoutRow* row) = 0;
+    /** A light widget an element made; owned from now on, released after the cells. */
+    virtual void AddLightWidget(GUI::CLightWidget* widget) = 0;
+    /** Releases everything registered with it and empties the skin model. */
+    virtual void Unload() = 0;
+    /** Run once when the skin's model is disconnected; owned from now on. */
+    virtual void AddDisconnectCommand(Core::ICommand* command) = 0;
+};
+
+} // namespace Velmor::AppEngine

@@ -1,0 +1,221 @@
+#pragma once
+
+#include "Support/SchedulingFakes.h"
+#include "Velmor/AppEngine/CSkinModel.h"
+#include "Velmor/AppEngine/CSkinParser.h"
+#include "Velmor/AppEngine/SkinUI/CSkinUIFactory.h"
+#include "Velmor/AppEngine/SkinUI/ISkinUI.h"
+#include "Velmor/AppEngine/SkinUI/ISkinWidget.h"
+#include "Velmor/AppEngine/SkinUI/ISkinWidgetOpenList.h"
+#include "Velmor/Core/CEventProvider.h"
+#include "Velmor/Core/ICommand.h"
+#include "Velmor/CoreUtilities/CMemMessageLog.h"
+#include "Velmor/DataModel/Objects/IConstAction.h"
+#include "Velmor/GUI/CLightWidget.h"
+#include "Velmor/GUI/CWidget.h"
+#include "Velmor/GUI/LightWidgets/CGraphicsLightWidget.h"
+#include "Velmor/Graphics/C2DGraphicsBase.h"
+#include "Velmor/Layout/ILayoutCell.h"
+#include "Velmor/Layout/ITableLayoutRow.h"
+#include <functional>
+
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace Velmor::AppEngine::Detail
+{
+inline void PrintTo(const SStackDepths& d, std::ostream* out)
+{
+    *out << "{cells " << d.cells << ", tables " << d.tables << ", 3D " << d.containers3D << ", widgets " << d.widgets
+         << ", seconds " << d.seconds << ", fonts " << d.fonts << ", escapements " << d.escapements << ", colours "
+         << d.textColors << ", menu items " << d.menuItems << ", open lists " << d.openLists << "}";
+}
+} // namespace Velmor::AppEngine::Detail
+
+namespace Velmor::AppEngine::Testing
+{
+
+class CTestOpenList final : public ISkinWidgetOpenList
+{
+public:
+    void SetEnabled(bool enabled) override { mEnabled = enabled; }
+    bool IsEnabled() const override { return mEnabled; }
+    bool mEnabled = true;
+};
+
+/** The data of one skin: owns what elements register, releases it on Unload. */
+class CTestSkinUI final : public ISkinUI
+{
+public:
+    CTestSkinUI(System::ITimerProvider* timer, System::IThreadInvoker* invoker, Core::IMessageLog* log)
+        : mModel(timer, invoker, nullptr, log)
+    {
+    }
+    ~CTestSkinUI() override { Unload(); }
+
+    ISkinModel& GetSkinModel() override { return mModel; }
+    Core::ICapture* GetCapture() override { return nullptr; }
+    double GetScaleFactor() const override { return mScale; }
+    int GetRefreshPriority() const override { return mPriority; }
+    void SetRefreshPriority(int priority) override { mPriority = priority; }
+    ISkinWidgetOpenList& GetWidgetOpenList() override { return mOpenList; }
+    void SetParentWidgetOpenList(ISkinWidgetOpenList* parent) override { mParentOpenList = parent; }
+    void AddRootCell(Layout::ILayoutCell* cell) override { mRootCells.emplace_back(cell); }
+    void AddTableRow(Layout::ITableLayoutRow* row) override { mTableRows.push_back(row); }
+    void AddLightWidget(GUI::CLightWidget* widget) override { mLightWidgets.emplace_back(widget); }
+    void AddDisconnectCommand(Core::ICommand* command) override { mDisconnectCommands.emplace_back(command); }
+    void Unload() override
+    {
+        for (const auto& command : mDisconnectCommands)
+            command->Execute();
+        mDisconnectCommands.clear();
+        for (Layout::ITableLayoutRow* row : mTableRows)
+            row->Remove();
+        mTableRows.clear();
+        // Cells refer to their widgets: the innermost go first, the widgets after them.
+        while (!mRootCells.empty())
+            mRootCells.pop_back();
+        mLightWidgets.clear();
+        mModel.Clear();
+    }
+    int ObjectCount() const
+    {
+        std::unique_ptr<Containers::IConstValueIterator<const char*>> names(mModel.GetObjects().CreateNamesIterator());
+        int count = 0;
+        for (names->First(); !names->IsDone(); names->Next())
+            ++count;
+        return count;
+    }
+    std::size_t RegistrationCount() const
+    {
+        return mRootCells.size() + mTableRows.size() + mLightWidgets.size() + mDisconnectCommands.size();
+    }
+
+    CSkinModel mModel;
+    double mScale = 1.0;
+    int mPriority = 0;
+    CTestOpenList mOpenList;
+    ISkinWidgetOpenList* mParentOpenList = nullptr;
+    std::vector<std::unique_ptr<Layout::ILayoutCell>> mRootCells;
+    std::vector<Layout::ITableLayoutRow*> mTableRows;
+    std::vector<std::unique_ptr<GUI::CLightWidget>> mLightWidgets;
+    std::vector<std::unique_ptr<Core::ICommand>> mDisconnectCommands;
+};
+
+/** A host with the native widget and the root light widget it is given (either may be null). */
+class CTestSkinWidget final : public ISkinWidget
+{
+public:
+    CTestSkinWidget(ISkinUI& skinUI, GUI::CWidget* native, GUI::CLightWidget* light)
+        : mSkinUI(skinUI), mNative(native), mLight(light)
+    {
+    }
+    ~CTestSkinWidget() override { SetRightClickAction(nullptr, false); }
+
+    GUI::CWidget* GetWidget() override { return mNative; }
+    GUI::CLightWidget* GetLightWidget() override { return mLight; }
+    ISkinUI& GetSkinUI() override { return mSkinUI; }
+    void SetName(const char* name) override { mName = name != nullptr ? name : "(null)"; }
+    void SetAuthor(const char*) override {}
+    void SetComment(const char*) override {}
+    void SetLanguageVersion(const char*) override {}
+    void SetEngineVersion(const char*) override {}
+    void SetShowInfo(bool) override {}
+    void SetShowWarnings(bool) override {}
+    void SetRefreshPriority(int priority) override { mPriority = priority; }
+    bool IsLoaded() const override { return false; }
+    Core::IEventProvider& GetLoadedChangedEvent() override { return mLoadedChanged; }
+    void SetBackground(Graphics::I2DGraphics* drawer) override { mBackground.reset(drawer); }
+    void SetOpacity(double opacity) override { mOpacity = opacity; }
+    double GetOpacity() const override { return mOpacity; }
+    void SetRightClickAction(const DataModel::Objects::IConstAction* action, bool owned) override
+    {
+        mOwnedAction.reset(owned ? action : nullptr);
+        mAction = action;
+    }
+    void ConnectRightClickAction(const DataModel::Objects::IConstAction* action) override
+    {
+        SetRightClickAction(action, false);
+    }
+    const DataModel::Objects::IConstAction* GetRightClickAction() const override { return mAction; }
+
+    ISkinUI& mSkinUI;
+    GUI::CWidget* mNative;
+    GUI::CLightWidget* mLight;
+    std::string mName;
+    int mPriority = -1;
+    double mOpacity = 0.25;
+    const DataModel::Objects::IConstAction* mAction = nullptr;
+    std::unique_ptr<const DataModel::Objects::IConstAction> mOwnedAction;
+    std::unique_ptr<Graphics::I2DGraphics> mBackground;
+    Core::CEventProvider mLoadedChanged;
+};
+
+/** Which of its two widgets a host has. */
+enum class EHost
+{
+    NativeAndLight,
+    LightOnly,
+    NativeOnly,
+};
+
+/** A parser that hands the build state's depths to a recorder after every end handler. */
+class CRecordingParser final : public CSkinParser
+{
+public:
+    using CSkinParser::CSkinParser;
+    using CSkinParser::HasBeginHandler;
+
+    CSkinUIFactory* mFactory = nullptr;
+    std::vector<std::pair<std::string, Detail::SStackDepths>> mEnds;
+    /** Called after every handled end, with the element's name. */
+    std::function<void(const std::string&)> mOnEnd;
+
+protected:
+    bool DispatchElementEnd(const char* name, bool& handled) override
+    {
+        const bool ok = CSkinParser::DispatchElementEnd(name, handled);
+        if (mFactory != nullptr && handled)
+            mEnds.emplace_back(name, mFactory->GetElementsHandler().GetStackDepths());
+        if (mOnEnd && handled)
+            mOnEnd(name);
+        return ok;
+    }
+};
+
+/** A skin host of each kind, its data and a factory over a recording parser. */
+class CSkinHost
+{
+public:
+    explicit CSkinHost(EHost host)
+        : mWidget(mSkinUI, host != EHost::LightOnly ? &mNative : nullptr, host != EHost::NativeOnly ? &mLight : nullptr)
+    {
+        mParser.mFactory = &mFactory;
+    }
+    // The model's objects may refer to the skin widget: they go first.
+    ~CSkinHost() { mSkinUI.Unload(); }
+    std::string Log() const
+    {
+        std::string text;
+        for (const auto& entry : mLog.GetEntries())
+        {
+            const char* kind = entry.type == 0 ? "E:" : entry.type == 1 ? "W:" : "I:";
+            text += (text.empty() ? "" : " | ") + std::string(kind) + entry.text.GetString();
+        }
+        return text;
+    }
+
+    CoreUtilities::CMemMessageLog mLog;
+    Velmor::Testing::CManualTimerProvider mTimer;
+    Velmor::Testing::CQueuedInvoker mInvoker;
+    GUI::CWidget mNative;
+    GUI::LightWidgets::CGraphicsLightWidget mLight{new Graphics::C2DEmptyGraphics(), true};
+    CTestSkinUI mSkinUI{&mTimer, &mInvoker, &mLog};
+    CTestSkinWidget mWidget;
+    CRecordingParser mParser{&mLog};
+    CSkinUIFactory mFactory{&mLog, mParser, mWidget};
+};
+
+} // namespace Velmor::AppEngine::Testing
