@@ -174,3 +174,28 @@ TEST_F(AppScriptEngineTest, AModelFileWithScriptsLoadsAndRunsThem)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(AppScriptEngineTest, BuildTimeScriptsRunInTheParsersOwnEngine)
+{
+    const std::string data = folder / "data";
+    const std::string user = folder / "user";
+    std::filesystem::create_directories(data);
+    std::filesystem::create_directories(user);
+    std::ofstream(data + "/shared.txt") << "from data";
+    std::ofstream(folder / "build.as") << "string Twice(const string &in s) { return s + s; }\n";
+    parser.SetScriptDataFolders(data.c_str(), user.c_str());
+    const std::string body =
+        "<MODEL build_time_script_include='build.as'>"
+        "<VARIABLE id='TWICE' script='return Twice(\"ab\");'/>"
+        "<VARIABLE id='DATA' script='file f; if (f.open(\"" + data + "/shared.txt\", \"r\") &lt; 0) return \"refused\";"
+        " string s = f.readLine(); f.close(); return s;'/>"
+        "<VARIABLE id='OUTSIDE' script='file f; return f.open(\"/etc/hostname\", \"r\") &lt; 0 ? \"refused\" : \"read\";'/>"
+        "<STRING id='s' default='$TWICE$ $DATA$ $OUTSIDE$'/></MODEL>";
+    ASSERT_TRUE(Load(body)) << Log();
+    EXPECT_EQ(Text("s"), "abab from data refused") << Log();
+}
+
+} // namespace
