@@ -1,6 +1,7 @@
 #include "Velmor/AngelScriptEngine/CASBuildTimeScriptEngine.h"
 #include "Velmor/AppEngine/ScriptEngineRegistry.h"
 #include "Velmor/AppEngineAngelScript/CASAppScriptEngine.h"
+#include "Velmor/AppEngineAngelScript/Scripting.h"
 
 #include <string>
 #include <vector>
@@ -21,15 +22,15 @@ AppEngine::IBuildTimeScriptEngine* MakeBuildTimeScriptEngine(const char* package
                                                            userDataFolder != nullptr ? userDataFolder : "");
 }
 
-// Linked whole wherever it is named: every program with this library has scripts in its models
-// and markup. The factory is stateless and lives to the end of the process.
-const bool gScriptingRegistered = [] {
-    static auto* factory = new CASAppScriptEngineFactory;
-    AppEngine::SetProcessScriptEngineFactory(factory);
-    AppEngine::SetBuildTimeScriptEngineMaker(&MakeBuildTimeScriptEngine);
-    return true;
-}();
-
 } // namespace
+
+void InstallScripting()
+{
+    // Stateless; an object rather than an allocation, since a plug-in module that installs it
+    // may be unloaded before the process ends.
+    static CASAppScriptEngineFactory factory;
+    AppEngine::SetProcessScriptEngineFactory(&factory);
+    AppEngine::SetBuildTimeScriptEngineMaker(&MakeBuildTimeScriptEngine);
+}
 
 } // namespace Velmor::AppEngineAngelScript

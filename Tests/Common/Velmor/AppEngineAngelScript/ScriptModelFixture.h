@@ -10,6 +10,7 @@
 #include "Velmor/DataModel/DynamicObjectBuilders.h"
 #include "Velmor/Runtime/IDynamicObject.h"
 #include "Velmor/AppEngineAngelScript/CASAppScriptEngine.h"
+#include "Velmor/AppEngineAngelScript/Scripting.h"
 #include "Velmor/CoreUtilities/CMemMessageLog.h"
 
 #include <gtest/gtest.h>
@@ -21,9 +22,14 @@
 namespace Velmor::AppEngineAngelScript::Testing
 {
 
-/** A root model built from model text through the model language, with the script engine the
-    process installs on every root model. */
-class CScriptModelTest : public ::testing::Test
+struct SScriptingInstalled
+{
+    SScriptingInstalled() { InstallScripting(); }
+};
+
+/** A root model built from model text through the model language, with scripting installed
+    before the model's factory and parser are made. */
+class CScriptModelTest : public ::testing::Test, private SScriptingInstalled
 {
 protected:
     bool Load(const std::string& body)
