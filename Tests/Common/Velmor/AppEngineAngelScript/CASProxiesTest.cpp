@@ -4,6 +4,7 @@
 #include "Velmor/Core/CEventProvider.h"
 #include "Velmor/CoreUtilities/CMemMessageLog.h"
 #include "Velmor/DataModel/ICollection.h"
+#include "Velmor/DataModel/Objects/IDynamicPropertyValue.h"
 #include "Velmor/DataModel/IObjectsGroup.h"
 #include "Velmor/Math/IBinaryFunction.h"
 #include "Velmor/Math/IFunction.h"
@@ -22,10 +23,10 @@ class ProxiesTest : public AppEngineAngelScript::Testing::CScriptModelTest
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(Load("<MODEL><EXPOSED_OBJECTS object_ids='p;s;t;c;c2;surf;G;act;coll;coll[*].g;result'/>"
+        ASSERT_TRUE(Load("<MODEL><EXPOSED_OBJECTS object_ids='p;s;t;c;c2;surf;prop;prop2;G;G2;act;coll;coll[*].g;result'/>"
                          "<PARAM id='p' max='100'/><STRING id='s' default='hi'/><STRING id='t'/><STRING id='result'/>"
                          "<CURVE id='c'/><CURVE id='c2'/><SURFACE id='surf'/><PROPERTY id='prop'/>"
-                         "<GROUP id='G' object_ids='p;s'/>"
+                         "<PROPERTY id='prop2'/><GROUP id='G' object_ids='p;s'/><GROUP id='G2' object_ids='p;s'/>"
                          "<ACTION type='Script' id='act' script='p += 10;'/>"
                          "<COLLECTION id='coll' count='2'><PARAM id='$item_id$.g' max='100'/></COLLECTION>"
                          "<SCRIPT script='Vm::Param@ kept;'/></MODEL>"))
@@ -107,6 +108,22 @@ TEST_F(ProxiesTest, GroupAddAnswersWhetherTheMemberWasAdded)
         << Log();
     EXPECT_EQ(Value("p"), 42);
     EXPECT_EQ(Text("result"), "p,s");
+}
+
+TEST_F(ProxiesTest, GroupsAndPropertiesSaveLoadAndCopyTheirValues)
+{
+    ASSERT_TRUE(Run("p = 5; s = \"saved\"; dictionary d; if (!G.SaveTo(d)) result = \"not saved\";"
+                    "p = 6; s = \"changed\"; if (!G.LoadFrom(d)) result = \"not loaded\";"))
+        << Log();
+    EXPECT_EQ(Text("result"), "") << Log();
+    EXPECT_EQ(Value("p"), 5);
+    EXPECT_EQ(Text("s"), "saved");
+    // Group to group copies the members' values; both groups hold the same objects here.
+    ASSERT_TRUE(Run("G2 = G;")) << Log();
+    EXPECT_EQ(Value("p"), 5);
+    ASSERT_TRUE(Run("prop2 = prop; dictionary d; prop.SaveTo(d); prop2.LoadFrom(d);")) << Log();
+    const auto& first = Find<DataModel::IConstCaptureCustomProperty>("prop")->GetValue();
+    EXPECT_TRUE(first.IsEqual(Find<DataModel::IConstCaptureCustomProperty>("prop2")->GetValue()));
 }
 
 TEST_F(ProxiesTest, ActionsRunAndCollectionsFollowTheirCount)
