@@ -5,8 +5,10 @@
 #include "Velmor/AppEngine/IConstAppObjectsDictionary.h"
 #include "Velmor/AppEngineAngelScript/CASProxies.h"
 #include "Velmor/Containers/IConstValueIterator.h"
+#include "Velmor/Core/IEventProvider.h"
 #include "Velmor/Core/IMessageLog.h"
 #include "Velmor/DataModel/IConstCollection.h"
+#include "Velmor/DataModel/Objects/IConstAction.h"
 #include "Velmor/Runtime/IDynamicObject.h"
 
 #include <angelscript/scripthandle.h>

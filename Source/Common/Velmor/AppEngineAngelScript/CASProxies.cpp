@@ -10,6 +10,7 @@
 #include "Velmor/DataModel/Objects/IConstAction.h"
 #include "Velmor/Math/IBinaryFunction.h"
 #include "Velmor/Math/IFunction.h"
+#include "Velmor/Runtime/IConstDynamicObjectsDictionary.h"
 #include "Velmor/Runtime/IDynamicObject.h"
 #include "Velmor/Serialization/CMemDataObject.h"
 #include "Velmor/Serialization/CReadDataStreamAttribute.h"
