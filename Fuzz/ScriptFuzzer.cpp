@@ -3,10 +3,22 @@
 // dictionaries, exec, eval, compile, loops, recursion, shell commands) run as one function, and
 // the rest of the input is compiled as a section and as code of its own. Nothing a script does
 // may reach a path outside the temporary root: the path policy's hook sees every path it allows.
+// The engine is a model's application script engine over a small model (a parameter, a string, a
+// curve and a collection of two parameters), whose collection count the input changes between two
+// runs of the statements, so that script handles to removed elements die.
 #include "Support/CByteReader.h"
 #include "Support/FuzzHarness.h"
+#include "Support/HandScheduling.h"
 #include "Velmor/AngelScriptEngine/CASEngine.h"
+#include "Velmor/AppEngine/CSkinModel.h"
+#include "Velmor/AppEngine/CSkinModelFactory.h"
+#include "Velmor/AppEngine/CSkinParser.h"
+#include "Velmor/AppEngineAngelScript/CASAppScriptEngine.h"
 #include "Velmor/Core/IMessageLog.h"
+#include "Velmor/CoreUtilities/CMemMessageLog.h"
+#include "Velmor/DataModel/DynamicObjectBuilders.h"
+#include "Velmor/DataModel/ICollection.h"
+#include "Velmor/Runtime/IDynamicObject.h"
 
 #include <chrono>
 #include <cstdio>
@@ -18,6 +30,7 @@
 
 using namespace Velmor;
 using namespace Velmor::AngelScriptEngine;
+using Velmor::AppEngineAngelScript::CASAppScriptEngine;
 
 namespace
 {
@@ -42,6 +55,44 @@ struct SScriptRoot
         std::filesystem::remove_all(root, ignored);
     }
     std::string root;
+};
+
+// The objects scripts see, built once; each input starts from the same values.
+struct SScriptModel
+{
+    explicit SScriptModel(const std::string& folder)
+    {
+        const std::string path = folder + "/model.model";
+        std::ofstream(path) << "<MODEL><EXPOSED_OBJECTS object_ids='p;s;c;coll;coll[*].g'/>"
+                               "<PARAM id='p' min='-1000' max='1000'/><STRING id='s'/><CURVE id='c'/>"
+                               "<COLLECTION id='coll' count='2'><PARAM id='$item_id$.g' max='100'/></COLLECTION>"
+                               "</MODEL>";
+        AppEngine::CSkinModelFactory factory(&log, &parser, &model, nullptr);
+        factory.PreParseModel(path.c_str());
+        if (!factory.ParseModel(path.c_str(), true))
+            Fuzz::Fail("Script", "the model does not load");
+    }
+    template <class T>
+    T* Find(const char* id)
+    {
+        Runtime::IDynamicObject* object = model.GetObjects().GetObject(id);
+        T* found = object != nullptr ? Runtime::QueryInterfaceAs<T>(*object) : nullptr;
+        if (found == nullptr)
+            Fuzz::Fail("Script", id);
+        return found;
+    }
+    void Reset()
+    {
+        Find<DataModel::ICaptureParam>("p")->SetValue(0);
+        Find<DataModel::ICaptureString>("s")->SetValue("");
+        (void)Find<DataModel::ICollection>("coll")->SetCount(2);
+    }
+
+    Velmor::Testing::CHandTimer timer;
+    Velmor::Testing::CHandQueue invoker;
+    CoreUtilities::CMemMessageLog log;
+    AppEngine::CSkinModel model{&timer, &invoker, nullptr, &log};
+    AppEngine::CSkinParser parser{&log};
 };
 
 const char* const kScriptPaths[] = {
@@ -79,10 +130,20 @@ const char* const kScriptStatements[] = {
     "{ array<int>@ h = null; h.resize(1); }",
     "n += a[n % 128];",
     "s = join(s.split(\"a\"), \"b\");",
+    "p += n; p = p * 0.5; n += int(p);",
+    "p++; p /= (n % 3);",
+    "ms += s; if (string(ms).length() > 256) ms = \"\";",
+    "n += int(c(double(n % 7) / 7) * 10);",
+    "coll[uint(n % 3)].g = n;",
+    "coll[0].g++; n += int(coll[1].g);",
+    "@kept = coll[uint(n % 2)].g;",
+    "if (kept !is null) kept = n;",
+    "{ ref@ r = getObjectById(s.substr(0, 8)); if (r !is null) n++; }",
 };
 
 const char* const kScriptSection = R"(
 int n2 = 0;
+Vm::Param@ kept;
 int deep(int x) { return deep(x + 1) + 1; }
 void nest() { exec("nest();"); }
 )";
@@ -100,11 +161,16 @@ VELMOR_FUZZ_TARGET(Script)
 {
     static SScriptRoot folders;
     const std::string& root = folders.root;
+    static SScriptModel objects(root);
+    objects.Reset();
     Fuzz::CByteReader reader(data, size);
 
-    CASEngine engine;
-    if (!engine.Initialize(nullptr))
+    CASAppScriptEngine appEngine;
+    if (!appEngine.Reinitialize())
         Fuzz::Fail("Script", "no script engine");
+    (void)appEngine.PreCompileScriptModel(objects.model.GetExposedObjects(), nullptr);
+    (void)appEngine.BuildScriptModel(objects.model.GetExposedObjects());
+    CASEngine& engine = appEngine.GetEngine();
     engine.SetTimeBudget(std::chrono::milliseconds(100));
     CScriptPathPolicy& policy = engine.GetPathPolicy();
     policy.SetBaseFolder(root + "/skin");
@@ -123,7 +189,7 @@ VELMOR_FUZZ_TARGET(Script)
     } noLog;
     engine.SetMessageLog(&noLog);
 
-    std::string body = "string s = \"a\"; int n = 1; array<int> a; dictionary d;\n";
+    std::string body = "string s = \"a\"; int n = 1; array<int> a; dictionary d; Vm::String@ ms = cast<Vm::String>(getObjectById(\"s\"));\n";
     const int count = reader.Byte() % 16;
     for (int i = 0; i < count && !reader.IsEmpty(); ++i)
     {
@@ -138,13 +204,18 @@ VELMOR_FUZZ_TARGET(Script)
             statement = (reader.Bool() ? "deep(0);" : "nest();");
         body += ScriptExpand(statement, root) + "\n";
     }
+    const int laterCount = reader.Byte() % 4;
     const std::string rest = reader.Rest();
     const bool withInclude = !rest.empty() && (rest[0] & 1) != 0;
     if (engine.AddScriptCode("fixed", kScriptSection, nullptr, 0)
         && engine.AddScriptCode("input", ((withInclude ? "#include \"a.as\"\n" : "") + rest).c_str(), nullptr, 0))
-        (void)engine.BuildScripts(nullptr);
+        (void)appEngine.Build(nullptr);
     if (std::unique_ptr<CASEngine::CASScript> script{engine.CompileScript(body.c_str(), nullptr, nullptr, 0)})
+    {
         (void)script->Execute(nullptr);
+        (void)objects.Find<DataModel::ICollection>("coll")->SetCount(laterCount);
+        (void)script->Execute(nullptr);
+    }
     // Input text is compiled only: running it could grow a string without bound between two
     // readings of the clock.
     const std::unique_ptr<CASEngine::CASScript> compiled(engine.CompileScript(rest.c_str(), nullptr, "raw", 0));

@@ -10,35 +10,48 @@ CASBuildTimeScriptEngine::CASBuildTimeScriptEngine(std::vector<std::string> read
 
 void CASBuildTimeScriptEngine::Initialize(Core::IMessageLog* log)
 {
+    // Every parse calls this; the engine itself starts only when a script needs it.
+    Shutdown();
+    mLog = log;
+}
+
+bool CASBuildTimeScriptEngine::Start()
+{
+    if (mStarted)
+        return true;
+    mStarted = true;
     // The folders of the files of the previous parse are not readable in the next one.
     CScriptPathPolicy& policy = mEngine.GetPathPolicy();
     policy.Clear();
     for (const std::string& folder : mReadFolders)
         policy.AddReadRoot(folder);
     policy.AddWriteRoot(mUserDataFolder);
-    (void)mEngine.Initialize(log);
+    return mEngine.Initialize(mLog);
 }
 
 void CASBuildTimeScriptEngine::Shutdown()
 {
-    mEngine.Shutdown();
+    if (mStarted)
+        mEngine.Shutdown();
+    mStarted = false;
 }
 
 bool CASBuildTimeScriptEngine::AddScriptFile(const char* path, Core::IMessageLog* log)
 {
-    return mEngine.AddScriptFile(path, log);
+    return Start() && mEngine.AddScriptFile(path, log);
 }
 
 bool CASBuildTimeScriptEngine::BuildScripts(Core::IMessageLog* log)
 {
-    return mEngine.BuildScripts(log);
+    return Start() && mEngine.BuildScripts(log);
 }
 
 bool CASBuildTimeScriptEngine::EvaluateString(const char* expression, char** result, Core::IMessageLog* log)
 {
     if (result == nullptr)
         return false;
-    return mEngine.EvaluateString(expression, *result, log);
+    *result = nullptr;
+    return Start() && mEngine.EvaluateString(expression, *result, log);
 }
 
 } // namespace Velmor::AngelScriptEngine

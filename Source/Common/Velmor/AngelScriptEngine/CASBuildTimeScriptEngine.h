@@ -29,6 +29,11 @@ public:
     CASEngine& GetEngine() noexcept { return mEngine; }
 
 private:
+    /** Starts the engine on the first script of a parse. */
+    bool Start();
+
+    Core::IMessageLog* mLog = nullptr;
+    bool mStarted = false;
     CASEngine mEngine;
     std::vector<std::string> mReadFolders;
     std::string mUserDataFolder;

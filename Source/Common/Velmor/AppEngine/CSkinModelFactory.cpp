@@ -1,5 +1,7 @@
 #include "Velmor/AppEngine/CSkinModelFactory.h"
 
+#include "Velmor/AppEngine/ScriptEngineRegistry.h"
+
 #include "Velmor/AppEngine/CModelState.h"
 #include "Velmor/AppEngine/CSkinCollection.h"
 #include "Velmor/AppEngine/Detail/ModelElements.h"
@@ -269,7 +271,11 @@ bool CollectModelName(const Attributes& attributes, CModelBuildState& state)
 CSkinModelFactory::CSkinModelFactory(Core::IMessageLog* log, CSkinParser* parser, ISkinModel* model, ISkinModel* parent)
     : mState(*this, log, parser, model, parent)
 {
-    // No script engine factory is installed here: the scripting subsystem brings its own.
+    // A root model gets the process's script engine factory; a model inside a collection uses its
+    // parent's engine.
+    if (parent == nullptr)
+        if (IAppScriptEngineFactory* scripts = GetProcessScriptEngineFactory())
+            mState.GetOwner().SetScriptEngineFactory(scripts);
     mState.mDefines = parser->GetVariables();
     char text[DBL_MAX_10_EXP + 32];
     std::snprintf(text, sizeof text, "%f", DBL_MAX);

@@ -2,6 +2,7 @@
 
 #include "Velmor/AppEngine/CXMLNamedAttributes.h"
 #include "Velmor/AppEngine/IBuildTimeScriptEngine.h"
+#include "Velmor/AppEngine/ScriptEngineRegistry.h"
 #include "Velmor/AppEngine/XMLLibrary.h"
 #include "Velmor/Containers/AttributeReaders.h"
 #include "Velmor/Core/IMessageLog.h"
@@ -200,6 +201,16 @@ CSkinParser::CSkinParser(Core::IMessageLog* log)
     mBeginHandlers.reserve(16);
     mEndHandlers.reserve(16);
     RegisterPreprocessorElements();
+    SetScriptDataFolders("", "");
+}
+
+void CSkinParser::SetScriptDataFolders(const char* packageDataFolder, const char* userDataFolder)
+{
+    // Only the parser's own engine is replaced; one set from outside stays.
+    if (mScriptEngine != mOwnedScriptEngine.get())
+        return;
+    mOwnedScriptEngine.reset(CreateBuildTimeScriptEngine(packageDataFolder, userDataFolder));
+    mScriptEngine = mOwnedScriptEngine.get();
 }
 
 CSkinParser::~CSkinParser()

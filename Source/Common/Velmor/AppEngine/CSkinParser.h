@@ -2,6 +2,7 @@
 
 #include "Velmor/AppEngine/CDefineParser.h"
 #include "Velmor/AppEngine/CTemplateParser.h"
+#include "Velmor/AppEngine/IBuildTimeScriptEngine.h"
 #include "Velmor/AppEngine/IParserElementHandler.h"
 #include "Velmor/Containers/CNamedAttributes.h"
 #include "Velmor/Core/CCharString.h"
@@ -141,8 +142,11 @@ public:
 
     void SetLimits(const CLimits& limits) { mLimits = limits; }
     const CLimits& GetLimits() const { return mLimits; }
-    /** The engine of build-time scripts (not owned; null: scripts are refused with an error). */
+    /** The engine of build-time scripts (not owned; null: scripts are refused with an error). By
+        default the parser owns one when a scripting library is linked. */
     void SetBuildTimeScriptEngine(IBuildTimeScriptEngine* engine) { mScriptEngine = engine; }
+    /** Gives the parser's own build-time engine the package and user data folders as roots. */
+    void SetScriptDataFolders(const char* packageDataFolder, const char* userDataFolder);
 
     bool OnElementBegin(const char* name, const Containers::IConstNamedAttributes& attributes) override;
     bool OnElementEnd(const char* name) override;
@@ -233,6 +237,7 @@ private:
     std::unordered_map<std::string, bool> mExistenceCache;
     CLimits mLimits;
     IBuildTimeScriptEngine* mScriptEngine = nullptr;
+    std::unique_ptr<IBuildTimeScriptEngine> mOwnedScriptEngine;
 
     bool mSuccess = true;
     bool mParsing = false;

@@ -3,6 +3,7 @@
 #include "Velmor/Audio/DSP/CFilterProductInfo.h"
 #include "Velmor/Audio/Plugin/CPackageInfo.h"
 #include "Velmor/Audio/Plugin/PluginEntryHooks.h"
+#include "Velmor/AppEngineAngelScript/Scripting.h"
 
 namespace Velmor::Audio::Plugin
 {
@@ -15,6 +16,9 @@ const DSP::CFilterProductInfo gProductInfo("Tarnwick Audio", "Tarnwick's Kordrax
                                            "Copyright Tarnwick Audio. All rights reserved.", "", 7,
                                            "TW Kordrax (Mono)");
 const CPackageInfo gPackageInfo("Tarnwick Audio", "Tarnwick's Kordrax", "");
+
+// The product's models and markup run their scripts; installed when the module loads.
+const bool gScriptingInstalled = (AppEngineAngelScript::InstallScripting(), true);
 
 } // namespace
 

@@ -106,6 +106,8 @@ bool LoadPluginModel(const char* path, AppEngine::ISkinModel& model, const IPlug
     AppEngine::CSkinParser parser(&log);
     AppEngine::CSkinModelFactory factory(&log, &parser, &model, nullptr);
     SetPluginModelDefines(connections, factory.GetDefines());
+    if (const IAudioPluginDataPath* paths = connections.GetDataPath())
+        parser.SetScriptDataFolders(paths->GetDataFolderPath(), paths->GetUserDataFolderPath());
     if (customize != nullptr)
         customize(factory, path);
     if (!factory.PreParseModel(path))
