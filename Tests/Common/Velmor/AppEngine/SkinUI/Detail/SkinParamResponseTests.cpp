@@ -95,7 +95,7 @@ TEST_F(SkinParamResponseTest, ResponseGroupSetsTheConfiguration)
 // "max_zoom"; the control's value is writable, the viewer's is not.
 TEST_F(SkinParamResponseTest, SubObjectsArePublishedUnderThePrefixOnlyWhenRequired)
 {
-    Models().AddObjectIdList("k.x_zoom;k.x_offset;k.x_value;m.value", nullptr);
+    Models().AddObjectIdList("k.x_zoom;k.x_offset;k.x_value;m.value;m.positions_count", nullptr);
     EXPECT_TRUE(Detail::ReadParamControlAttributes(State(), mControl,
                                                    Attributes({{"id", "k"}, {"x_max_zoom", "4"}, {"x_zoom", "2"}}), "x_"));
     auto* zoom = Find<DataModel::ICaptureParam>("k.x_zoom");
@@ -112,6 +112,11 @@ TEST_F(SkinParamResponseTest, SubObjectsArePublishedUnderThePrefixOnlyWhenRequir
     EXPECT_TRUE(Detail::ReadParamViewerAttributes(State(), meter, Attributes({{"id", "m"}})));
     EXPECT_NE(Find<DataModel::IConstCaptureParam>("m.value"), nullptr);
     EXPECT_EQ(Find<DataModel::ICaptureParam>("m.value"), nullptr) << "read-only";
+    // A continuous meter reads -1 positions, inside the declared range.
+    auto* positions = Find<DataModel::ICaptureParam>("m.positions_count");
+    ASSERT_NE(positions, nullptr);
+    EXPECT_EQ(positions->GetValue(), -1.0);
+    EXPECT_GE(positions->GetValue(), positions->GetInfo().GetMinValue());
     mHost.mSkinUI.Unload();
 }
 
