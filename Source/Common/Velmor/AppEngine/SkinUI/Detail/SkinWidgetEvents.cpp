@@ -169,7 +169,7 @@ public:
     CKeyListener(const CKeyListener&) = delete;
     CKeyListener& operator=(const CKeyListener&) = delete;
 
-    bool Accepts(const GUI::IKeyEvent& event) override { return mKeys.Passes(event.GetKey(), event.GetCharacter()); }
+    bool Accepts(const GUI::IKeyEvent& event) override { return mKeys.Passes(KnownKey(event), event.GetCharacter()); }
 
     double GetKey() const { return mKeys.GetKey(); }
     const char* GetCharacters() const { return mKeys.GetCharacters(); }
@@ -181,7 +181,15 @@ private:
         GUI::IKeyEventFilter* filter = mAll ? nullptr : this;
         return mDown ? mWidget.GetKeyDownEvent(filter) : mWidget.GetKeyUpEvent(filter);
     }
-    void OnKey(const GUI::IKeyEvent& event) { mKeys.OnKey(event.GetKey(), event.GetCharacter(), event.GetRepeatCount()); }
+    /** A code outside the key list reads as "unknown", inside the range the key object declares. */
+    static std::int32_t KnownKey(const GUI::IKeyEvent& event)
+    {
+        const std::int32_t key = event.GetKey();
+        return key >= GUI::Keys::kVirtualKeyCharacter && key <= GUI::Keys::kVirtualKeyUnknown
+                   ? key
+                   : GUI::Keys::kVirtualKeyUnknown;
+    }
+    void OnKey(const GUI::IKeyEvent& event) { mKeys.OnKey(KnownKey(event), event.GetCharacter(), event.GetRepeatCount()); }
 
     GUI::IWidgetBase& mWidget;
     CWidgetKeyEventsWrapper mKeys;

@@ -187,7 +187,7 @@ TEST_F(SkinWidgetEventsTest, KeyPressesPassTheirFilterAndPublishTheirTextAsUTF8)
 }
 
 // Without "handled_keys" the event exists but never fires and the widget handles no key;
-// with "all" every key fires it.
+// with "all" every key fires it, and a code beyond the key list reads as unknown.
 TEST_F(SkinWidgetEventsTest, HandledKeysAbsentLetsNoneThroughAndAllLetsEveryKey)
 {
     for (const char* handled : {static_cast<const char*>(nullptr), "all"})
@@ -199,7 +199,7 @@ TEST_F(SkinWidgetEventsTest, HandledKeysAbsentLetsNoneThroughAndAllLetsEveryKey)
         attributes.SetValue("id", "w");
         if (handled != nullptr)
             attributes.SetValue("handled_keys", handled);
-        host.mFactory.GetElementsHandler().GetModelFactory().AddObjectIdList("w.key_released", nullptr);
+        host.mFactory.GetElementsHandler().GetModelFactory().AddObjectIdList("w.key_released.key", nullptr);
         ASSERT_TRUE(Detail::SetupWidgetEvents(host.mFactory.GetElementsHandler().GetBuildState(), widget, attributes));
         auto* released = FindAppObject<Core::IEventProvider>(host.mSkinUI.mModel.GetObjects(), "w.key_released", false);
         ASSERT_NE(released, nullptr);
@@ -210,6 +210,14 @@ TEST_F(SkinWidgetEventsTest, HandledKeysAbsentLetsNoneThroughAndAllLetsEveryKey)
         EXPECT_EQ(widget.GetKeyboardTarget().HandlesKey(event), handled != nullptr);
         widget.GetKeyboardTarget().OnKeyUp(event);
         EXPECT_EQ(counter.mCount, handled != nullptr ? 1 : 0);
+        // A code beyond the key list reads as unknown, inside the declared range.
+        event.mKey = static_cast<EVirtualKey>(GUI::Keys::kVirtualKeyUnknown + 2);
+        widget.GetKeyboardTarget().OnKeyUp(event);
+        auto* key = FindAppObject<DataModel::IConstCaptureParam>(host.mSkinUI.mModel.GetObjects(), "w.key_released.key",
+                                                                 false);
+        ASSERT_NE(key, nullptr);
+        EXPECT_EQ(key->GetValue(), 38.0);
+        EXPECT_LE(key->GetValue(), key->GetInfo().GetMaxValue());
         host.mSkinUI.Unload();
     }
 }
