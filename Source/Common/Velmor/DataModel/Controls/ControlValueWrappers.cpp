@@ -40,7 +40,8 @@ std::unique_ptr<IParamObject> CreateViewerConfigParam(IParamViewerConfig& config
     {
         auto param = std::make_unique<CViewerConfigIntWrapper>(&config, &IParamViewerConfig::GetPositionsCount,
                                                                &IParamViewerConfig::SetPositionsCount);
-        FillViewerInfo(param->GetInfoForChange(), id, Objects::EParamType::Integer, 0,
+        // -1 is what a continuous configuration reads.
+        FillViewerInfo(param->GetInfoForChange(), id, Objects::EParamType::Integer, -1,
                        std::numeric_limits<int>::max(), config.GetZoomedPositionsCount());
         return param;
     }

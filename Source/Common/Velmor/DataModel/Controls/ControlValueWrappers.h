@@ -24,8 +24,8 @@ using CCurveViewerBoolWrapper = TCaptureValueWrapper<ICurveViewer, Objects::ICon
 /** "value": the meter's position, 0 to 1, with the viewer's value event and the capture state of
     the parameter it shows. */
 std::unique_ptr<IConstParamObject> CreateViewerValueParam(IParamViewer& viewer, const char* id);
-/** "positions_count", "zoom" (1 to maxZoom) or "offset" of a configuration; null for another
-    name. */
+/** "positions_count" (-1, continuous, to the largest int), "zoom" (1 to maxZoom) or "offset" of a
+    configuration; null for another name. */
 std::unique_ptr<IParamObject> CreateViewerConfigParam(IParamViewerConfig& config, const char* name, const char* id,
                                                       double maxZoom = 10.0);
 /** "orientation": true when the curve viewer is vertical. */
