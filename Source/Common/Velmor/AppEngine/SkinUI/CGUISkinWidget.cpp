@@ -232,6 +232,8 @@ bool CGUISkinWidget::LoadSkin(const char* path, double zoom)
     StopModelThreads();
     mSkinData.Unload();
     mInvokerSerializer.Clear();
+    // The owner may publish into the empty model again before its next load.
+    mSkinData.GetModel().SetEnabled(true);
     return false;
 }
 

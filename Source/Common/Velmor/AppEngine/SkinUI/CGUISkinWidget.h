@@ -164,7 +164,7 @@ private:
     void OnModelStateChanged();
     void OnTrackedChange();
 
-    const GUI::CGUIContext& mContext;
+    const GUI::CGUIContext mContext;
     CSkinBackgroundGraphics mBackground;
     GUI::LightWidgets::CGraphicsLightWidget mRoot{&mBackground, false};
     GUI::CLightWidgetAdapter mAdapter;
