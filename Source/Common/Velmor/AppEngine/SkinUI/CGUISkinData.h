@@ -57,7 +57,7 @@ public:
         object); owned, deleted at unload. */
     void AddCloseCommand(Core::ICommand* command);
 
-    /** The GUI thread's invoker; null until the owner sets it. */
+    /** The [main thread]'s invoker; null until the owner sets it. */
     System::IThreadInvoker* GetThreadInvoker() const { return mGUIInvoker; }
     void SetThreadInvoker(System::IThreadInvoker* invoker) { mGUIInvoker = invoker; }
 

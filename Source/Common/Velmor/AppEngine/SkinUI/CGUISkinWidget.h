@@ -59,16 +59,16 @@ private:
 };
 
 /** The native widget one skin at a time is loaded into and shown by: it owns the skin's data and
-    model, the loader, the message log, the refresh timers of the model (multiplexed onto the GUI
-    run loop's timer or, for a skin that asks for a refresh priority, a timer thread of its own),
-    the invoker through which the model reaches the GUI thread, and the model state saved with it.
+    model, the loader, the message log, the refresh timers of the model (multiplexed onto the
+    run loop's timer or, for a skin that asks for a refresh priority, the [skin timer thread]),
+    the invoker through which the model reaches the [main thread], and the model state saved with it.
     A loaded skin opens when the native view exists and closes when it goes.
     Saved form: integer "version" 2 and object "state", the model state. [main thread] except
     the model's state-changed listener, which may run on any thread. */
 class CGUISkinWidget final : public ISkinWidget, public virtual Serialization::ISerializable
 {
 public:
-    /** The GUI thread's invoker and timer default to the native widget's; the policy goes to the
+    /** The [main thread]'s invoker and timer default to the native widget's; the policy goes to the
         skin model and the saved state. */
     explicit CGUISkinWidget(const GUI::CGUIContext& context,
                             DataModel::Objects::ICustomPropertyInitFactory* persistencyPolicy = nullptr,
@@ -124,7 +124,7 @@ public:
     const char* GetEngineVersion() const { return mEngineVersion.GetString(); }
     void SetShowInfo(bool show) override { mShowInfo = show; }
     void SetShowWarnings(bool show) override { mShowWarnings = show; }
-    /** 1 and 2 move the model's timers to the timer thread, anything else to the GUI run loop. */
+    /** 1 and 2 move the model's timers to the [skin timer thread], anything else to the [main thread]'s run loop. */
     void SetRefreshPriority(int priority) override;
     bool IsLoaded() const override { return mSkinData.IsLoaded(); }
     Core::IEventProvider& GetLoadedChangedEvent() override { return mSkinData.GetLoadedChangedEvent(); }
