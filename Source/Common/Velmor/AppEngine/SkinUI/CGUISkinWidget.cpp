@@ -280,6 +280,8 @@ void CGUISkinWidget::CloseSkin()
     {
         mModelState.Clear();
         mSkinData.GetModel().CaptureState(mModelState, nullptr, false);
+        // The next restore binds every value to the policy again.
+        mModelState.ResetPropertyInitializers();
     }
     mThreadedTimer.Stop();
     mTimerSerializer.SetEnabled(false);

@@ -319,3 +319,110 @@ TEST(SkinWidget, AStateChangeFromAnotherThreadIsDisarmedWhenTheSkinUnloadsOrTheW
 
 } // namespace
 } // namespace Velmor::AppEngine::Testing
+
+namespace Velmor::AppEngine::Testing
+{
+namespace
+{
+
+TEST(SkinWidget, ARefreshPriorityMovesTheModelTimersOffTheRunLoopAndBackWithoutLosingThem)
+{
+    CSkinWidgetHost host;
+    CGUISkinWidget& widget = *host.widget;
+    ASSERT_TRUE(widget.LoadSkin(host.Write(kSkin, "skin.xml").c_str(), 1.0));
+    ASSERT_TRUE(widget.CreateView({0, 0}));
+    int runs = 0;
+    CFunctionCommand refresh([&runs] { ++runs; });
+    widget.GetSkinData().GetSkinModel().GetTimerProvider()->StartTimer(30, &refresh);
+    ASSERT_NE(host.timer.Only(), nullptr);
+
+    // The same priority again changes nothing; another moves the timers, the enabled state kept.
+    widget.SetRefreshPriority(0);
+    EXPECT_NE(host.timer.Only(), nullptr);
+    widget.SetRefreshPriority(2);
+    EXPECT_EQ(host.timer.Only(), nullptr);
+    EXPECT_TRUE(widget.GetTimerSerializer().IsEnabled());
+    widget.SetRefreshPriority(0);
+    Core::ICommand* tick = host.timer.Only();
+    ASSERT_NE(tick, nullptr);
+    EXPECT_EQ(host.timer.PeriodOf(tick), 30);
+    host.timer.Tick(tick);
+    EXPECT_EQ(runs, 1);
+    widget.GetSkinData().GetSkinModel().GetTimerProvider()->StopTimer(&refresh, false);
+}
+
+TEST(WidgetOpenList, OpensEachEntryOnceWhileEnabledAndAgainAfterClosing)
+{
+    CWidgetOpenList list;
+    std::vector<int> opens(3, 0);
+    bool secondReady = false;
+    list.AddCommand([&] { return ++opens[0] > 0; });
+    list.AddCommand([&] { ++opens[1]; return secondReady; });
+    list.SetEnabled(false);
+    EXPECT_FALSE(list.Execute());
+    EXPECT_FALSE(list.OpenNext());
+    EXPECT_EQ(opens, (std::vector<int>{0, 0, 0}));
+
+    list.SetEnabled(true);
+    EXPECT_FALSE(list.Execute());
+    EXPECT_EQ(opens, (std::vector<int>{1, 1, 0}));
+    // Only what did not open is tried again.
+    secondReady = true;
+    EXPECT_TRUE(list.OpenNext());
+    EXPECT_TRUE(list.Execute());
+    EXPECT_EQ(opens, (std::vector<int>{1, 2, 0}));
+
+    // A child list added to an enabled list opens at once; one added to a disabled list waits.
+    CWidgetOpenList child;
+    child.AddCommand([&] { return ++opens[2] > 0; });
+    list.AddChildList(&child);
+    EXPECT_EQ(opens[2], 1);
+    list.RemoveChildList(&child);
+    child.CloseAll();
+    list.SetEnabled(false);
+    list.AddChildList(&child);
+    EXPECT_EQ(opens[2], 1);
+    list.SetEnabled(true);
+    EXPECT_TRUE(list.Execute());
+    EXPECT_EQ(opens, (std::vector<int>{1, 2, 2}));
+
+    list.CloseAll();
+    EXPECT_TRUE(list.Execute());
+    EXPECT_EQ(opens, (std::vector<int>{2, 3, 3}));
+}
+
+TEST(SkinData, UnloadReleasesEverythingRegisteredAndIsHarmlessTwice)
+{
+    Velmor::Testing::CManualTimerProvider timer;
+    Velmor::Testing::CQueuedInvoker invoker;
+    CGUISkinData data(&timer, &invoker, nullptr, nullptr);
+    std::vector<std::string> order;
+    bool closeDeleted = false;
+    bool disconnectDeleted = false;
+    data.AddCloseCommand(new CFunctionCommand([&] { order.push_back("close"); }, &closeDeleted));
+    data.AddDisconnectCommand(new CFunctionCommand([&] { order.push_back("disconnect"); }, &disconnectDeleted));
+    data.AddLightWidget(new GUI::LightWidgets::CGraphicsLightWidget(new Graphics::C2DEmptyGraphics(), true));
+    CCounter loadedChanged;
+    data.GetLoadedChangedEvent().AddListener(&loadedChanged);
+    data.SetLoaded(true);
+    data.SetLoaded(true);
+    EXPECT_EQ(loadedChanged.count, 1);
+
+    data.Close();
+    EXPECT_EQ(order, (std::vector<std::string>{"close"}));
+    data.Unload();
+    EXPECT_EQ(order, (std::vector<std::string>{"close", "close", "disconnect"}));
+    EXPECT_TRUE(closeDeleted);
+    EXPECT_TRUE(disconnectDeleted);
+    EXPECT_FALSE(data.IsLoaded());
+    EXPECT_EQ(loadedChanged.count, 2);
+    EXPECT_EQ(data.GetRegisteredCount(), 0u);
+    data.Unload();
+    EXPECT_EQ(order.size(), 3u);
+    EXPECT_EQ(loadedChanged.count, 2);
+    Core::ICommand* listener = &loadedChanged;
+    data.GetLoadedChangedEvent().RemoveListener(listener, false);
+}
+
+} // namespace
+} // namespace Velmor::AppEngine::Testing
