@@ -114,10 +114,10 @@ CGUISkinWidget::CGUISkinWidget(const GUI::CGUIContext& context,
 
 CGUISkinWidget::~CGUISkinWidget()
 {
-    // Nothing posted for the skin may reach the widget from now on, and no timer thread may hand
-    // another tick over: both go before anything the skin refers to.
-    DisarmLifeline();
+    // No timer thread may hand another tick over (it is joined) and nothing posted for the skin
+    // may reach the widget from now on: both go before anything the skin refers to.
     StopModelThreads();
+    DisarmLifeline();
     mSkinData.Unload();
     mInvokerSerializer.Clear();
     SetRightClickAction(nullptr, false);
@@ -188,9 +188,12 @@ void CGUISkinWidget::ShowReport(const char* path)
 
 void CGUISkinWidget::RegisterWidgetObjects()
 {
+    IAppObjectsDictionary& objects = mSkinData.GetSkinModel().GetObjects();
+    if (objects.GetObject("velmorUI.model_thread") != nullptr)
+        return;
     auto* modelThread = new Runtime::CDynamicObject(1);
     modelThread->AddInterfaceAs<Core::IRefreshTime>(&mInvokerSerializer, false);
-    mSkinData.GetSkinModel().GetObjects().AddObject("velmorUI.model_thread", modelThread, 1);
+    objects.AddObject("velmorUI.model_thread", modelThread, 1);
 }
 
 ISkinModelExposure* CGUISkinWidget::PreParseSkin(const char* path)
@@ -228,8 +231,8 @@ bool CGUISkinWidget::LoadSkin(const char* path, double zoom)
             OpenSkin();
         return true;
     }
-    DisarmLifeline();
     StopModelThreads();
+    DisarmLifeline();
     mSkinData.Unload();
     mInvokerSerializer.Clear();
     // The owner may publish into the empty model again before its next load.
@@ -240,8 +243,8 @@ bool CGUISkinWidget::LoadSkin(const char* path, double zoom)
 void CGUISkinWidget::UnloadSkin()
 {
     CloseSkin();
-    DisarmLifeline();
     StopModelThreads();
+    DisarmLifeline();
     mSkinData.Unload();
     mInvokerSerializer.Clear();
     mPreParsedPath = "";
