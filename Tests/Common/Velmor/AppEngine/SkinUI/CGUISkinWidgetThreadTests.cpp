@@ -58,5 +58,40 @@ TEST(SkinWidgetThreads, ModelChangesOnAnotherThreadDuringAnUnloadNeverReachTheWi
     guiInvoker.RunAll();
 }
 
+
+TEST(SkinWidgetThreads, AHighRefreshPriorityTicksOnTheMainThreadAndStopsBeforeTheWidgetGoes)
+{
+    CThreadQueuedInvoker guiInvoker;
+    CSkinWidgetHost host(&guiInvoker);
+    const std::string path = host.Write("<SKIN width='40' height='30' refresh_priority='high'><ROW/></SKIN>", "skin.xml");
+    ASSERT_TRUE(host.widget->LoadSkin(path.c_str(), 1.0));
+    std::atomic<int> runs{0};
+    std::atomic<bool> onMainThread{true};
+    const std::thread::id main = std::this_thread::get_id();
+    Velmor::Testing::CFunctionCommand refresh([&] {
+        ++runs;
+        onMainThread = onMainThread && std::this_thread::get_id() == main;
+    });
+    host.widget->GetSkinData().GetSkinModel().GetTimerProvider()->StartTimer(10, &refresh);
+    // The run loop's timer is not used at this priority.
+    EXPECT_TRUE(host.timer.timers.empty());
+
+    ASSERT_TRUE(host.widget->CreateView({0, 0}));
+    guiInvoker.RunAll();
+    while (runs.load() == 0)
+    {
+        ASSERT_TRUE(guiInvoker.WaitForPost());
+        guiInvoker.RunAll();
+    }
+    EXPECT_TRUE(onMainThread.load());
+
+    // A tick handed over just before the widget goes finds nothing to run.
+    ASSERT_TRUE(guiInvoker.WaitForPost());
+    host.widget.reset();
+    const int before = runs.load();
+    guiInvoker.RunAll();
+    EXPECT_EQ(runs.load(), before);
+}
+
 } // namespace
 } // namespace Velmor::AppEngine::Testing
