@@ -1,0 +1,139 @@
+#include "Velmor/AppEngine/SkinUI/CGUISkinData.h"
+
+#include "Velmor/Core/ICommand.h"
+#include "Velmor/GUI/CLightWidget.h"
+#include "Velmor/Layout/ILayoutCell.h"
+#include "Velmor/Layout/ITableLayoutRow.h"
+
+namespace Velmor::AppEngine
+{
+
+CGUISkinData::CGUISkinData(System::ITimerProvider* timerProvider, System::IThreadInvoker* threadInvoker,
+                           DataModel::Objects::ICustomPropertyInitFactory* persistencyPolicy, Core::IMessageLog* log)
+    : mModel(timerProvider, threadInvoker, persistencyPolicy, log)
+{
+}
+
+CGUISkinData::~CGUISkinData()
+{
+    Unload();
+}
+
+void CGUISkinData::SetParentWidgetOpenList(ISkinWidgetOpenList* parent)
+{
+    auto* parentList = dynamic_cast<CWidgetOpenList*>(parent);
+    if (parentList != nullptr)
+    {
+        mOpenList.SetEnabled(parentList->IsEnabled());
+        mParentOpenList = parentList;
+        parentList->AddChildList(&mOpenList);
+        return;
+    }
+    mParentOpenList = nullptr;
+    if (mOpenList.IsEnabled())
+        mOpenList.Execute();
+}
+
+void CGUISkinData::AddRootCell(Layout::ILayoutCell* cell)
+{
+    if (cell != nullptr)
+        mRootCells.push_back(cell);
+}
+
+void CGUISkinData::AddTableRow(Layout::ITableLayoutRow* row)
+{
+    if (row != nullptr)
+        mTableRows.push_back(row);
+}
+
+void CGUISkinData::AddLightWidget(GUI::CLightWidget* widget)
+{
+    if (widget != nullptr)
+        mLightWidgets.push_back(widget);
+}
+
+void CGUISkinData::AddDisconnectCommand(Core::ICommand* command)
+{
+    if (command != nullptr)
+        mDisconnectCommands.emplace_back(command);
+}
+
+void CGUISkinData::AddCloseCommand(Core::ICommand* command)
+{
+    if (command != nullptr)
+        mCloseCommands.emplace_back(command);
+}
+
+void CGUISkinData::SetLoaded(bool loaded)
+{
+    if (loaded == mLoaded)
+        return;
+    mLoaded = loaded;
+    mLoadedChanged.Notify();
+}
+
+void CGUISkinData::Close()
+{
+    // A close command may register another (a tooltip shown by a window's close): index, not iterators.
+    for (std::size_t i = 0; i < mCloseCommands.size(); ++i)
+        mCloseCommands[i]->Execute();
+}
+
+void CGUISkinData::Disconnect()
+{
+    if (mParentOpenList != nullptr)
+    {
+        mParentOpenList->RemoveChildList(&mOpenList);
+        mParentOpenList = nullptr;
+    }
+    mOpenList.Clear();
+    mModel.DisconnectAll();
+    SetLoaded(false);
+    if (!mRootCells.empty())
+    {
+        for (Layout::ILayoutCell* cell : mRootCells)
+            cell->SetLayoutEnabled(false, false);
+        for (Layout::ILayoutCell* cell : mRootCells)
+            cell->RemoveFromParent();
+    }
+    for (GUI::CLightWidget* widget : mLightWidgets)
+        if (widget->GetParent() != nullptr)
+            widget->SetParent(nullptr, false, nullptr);
+    std::vector<std::unique_ptr<Core::ICommand>> commands;
+    commands.swap(mDisconnectCommands);
+    for (const auto& command : commands)
+        command->Execute();
+}
+
+void CGUISkinData::Unload()
+{
+    Close();
+    Disconnect();
+    mModel.Clear();
+    // Cells refer to their widgets: the innermost cells go first, the widgets after them.
+    while (!mRootCells.empty())
+    {
+        delete mRootCells.back();
+        mRootCells.pop_back();
+    }
+    while (!mTableRows.empty())
+    {
+        mTableRows.back()->Remove();
+        mTableRows.pop_back();
+    }
+    while (!mCloseCommands.empty())
+        mCloseCommands.pop_back();
+    while (!mLightWidgets.empty())
+    {
+        delete mLightWidgets.back();
+        mLightWidgets.pop_back();
+    }
+}
+
+std::size_t CGUISkinData::GetRegisteredCount() const
+{
+    return mCloseCommands.size() + mLightWidgets.size() + mRootCells.size() + mTableRows.size() +
+           mDisconnectCommands.size() + mOpenList.GetCount();
+}
+
+} // namespace Velmor::AppEngine
