@@ -2,6 +2,7 @@
 
 #include "Velmor/AppEngine/CustomWidgets/CCustomWidgetParser.h"
 #include "Velmor/AppEngine/ISkinModel.h"
+#include "Velmor/AppEngine/SkinUI/Detail/SkinCellAttributes.h"
 #include "Velmor/AppEngine/SkinUI/ISkinUI.h"
 #include "Velmor/AppEngine/SkinUI/ISkinWidgetOpenList.h"
 #include "Velmor/Containers/AttributeReaders.h"
@@ -156,12 +157,7 @@ const SWidgetEntry& CSkinBuildState::CurrentWidgetEntry() const
 
 int CSkinBuildState::ClampLength(int value, int lowest, const char* name) const
 {
-    if (value >= lowest && value <= kMaxSkinSide)
-        return value;
-    const int clamped = value < lowest ? lowest : kMaxSkinSide;
-    Log(1, std::string("\"") + name + "\": " + std::to_string(value) + " is out of range, " + std::to_string(clamped) +
-               " is used");
-    return clamped;
+    return ClampSkinLength(value, lowest, name, mLog);
 }
 
 bool CSkinBuildState::BeginRoot(const SkinAttributes& attributes, bool modelOnly)
@@ -219,16 +215,29 @@ double CSkinBuildState::GetEnclosingScale() const
 
 bool CSkinBuildState::BeginElementStyle(const SkinAttributes& attributes, bool resetFont)
 {
-    const double scaling = Containers::GetDoubleAttribute(attributes, "scaling", 1.0);
-    // A scale that is not positive would fold the element away or mirror it.
-    mElementScale = scaling > 0.0 ? scaling : 1.0;
+    mElementScale = ReadElementScaling(attributes, mLog);
+    const double enclosing = GetEnclosingScale();
     Core::CCharString text;
-    Core::DoubleToString(mElementScale * GetEnclosingScale(), text, true, false);
+    Core::DoubleToString(mElementScale * enclosing, text, true, false);
     mParser.SetVariable("PIXEL_SCALE_FACTOR", text.GetString());
 
-    SFontEntry font = resetFont || mFonts.empty() ? mRoot.font : mFonts.back();
+    SFontEntry font = !mFonts.empty() ? mFonts.back() : mRoot.font;
+    auto boundedSize = [this](double size) {
+        if (size <= kMaxSkinFontSize)
+            return RoundSkinPixels(size);
+        Log(1, "\"font_size\": " + std::to_string(RoundSkinPixels(size)) + " is out of range, " +
+                   std::to_string(kMaxSkinFontSize) + " is used");
+        return kMaxSkinFontSize;
+    };
     if (resetFont)
-        font = RootDefaults().font;
+    {
+        font.font = SSkinFont{};
+        font.font.size = boundedSize(mElementScale * font.font.size * enclosing);
+    }
+    if (mElementScale != 1.0)
+        font.font.size = boundedSize(font.font.size * mElementScale);
+    ReadFontAttributes(font.font, font.sizeMode, attributes, {mElementScale, enclosing},
+                       mParser.GetCurrentElementName(), mLog);
     mFonts.push_back(font);
     const double inheritedEscapement = !mEscapements.empty() ? mEscapements.back() : mRoot.fontEscapement;
     mEscapements.push_back(Containers::GetDoubleAttribute(attributes, "font_escapement", inheritedEscapement));
@@ -242,7 +251,6 @@ bool CSkinBuildState::BeginElementStyle(const SkinAttributes& attributes, bool r
 
 bool CSkinBuildState::AddLayoutCell(Layout::ILayoutCell* cell, const SkinAttributes& attributes)
 {
-    (void)attributes;
     Layout::ILayoutCell* parent = nullptr;
     if (!mCells.empty())
         parent = mCells.back();
@@ -262,7 +270,11 @@ bool CSkinBuildState::AddLayoutCell(Layout::ILayoutCell* cell, const SkinAttribu
         auto* group = dynamic_cast<Layout::IGroupLayoutCell*>(parent);
         // A root-level cell belongs to the skin's data; any other to its parent group.
         if (group != nullptr)
-            group->AddCell(cell, Layout::CLayoutOptions(), rootLevel ? 0 : 1);
+        {
+            Layout::CLayoutOptions options;
+            ReadLayoutOptionsAttributes(options, attributes);
+            group->AddCell(cell, options, rootLevel ? 0 : 1);
+        }
         if (rootLevel)
             mSkinUI.AddRootCell(cell);
     }
