@@ -251,6 +251,7 @@ bool CSkinBuildState::BeginElementStyle(const SkinAttributes& attributes, bool r
 
 bool CSkinBuildState::AddLayoutCell(Layout::ILayoutCell* cell, const SkinAttributes& attributes)
 {
+    bool ok = true;
     Layout::ILayoutCell* parent = nullptr;
     if (!mCells.empty())
         parent = mCells.back();
@@ -269,17 +270,15 @@ bool CSkinBuildState::AddLayoutCell(Layout::ILayoutCell* cell, const SkinAttribu
         }
         auto* group = dynamic_cast<Layout::IGroupLayoutCell*>(parent);
         // A root-level cell belongs to the skin's data; any other to its parent group.
+        // The options are read onto the copy the group keeps, which the published ones wrap.
         if (group != nullptr)
-        {
-            Layout::CLayoutOptions options;
-            ReadLayoutOptionsAttributes(options, attributes);
-            group->AddCell(cell, options, rootLevel ? 0 : 1);
-        }
+            if (Layout::ILayoutOptions* options = group->AddCell(cell, Layout::CLayoutOptions(), rootLevel ? 0 : 1))
+                ok = ReadLayoutOptionsAttributes(*options, attributes, &mModelFactory);
         if (rootLevel)
             mSkinUI.AddRootCell(cell);
     }
     mCells.push_back(cell);
-    return true;
+    return ok;
 }
 
 void CSkinBuildState::PushWidgetFrame(const SWidgetEntry& widget, const SWidgetEntry& second)

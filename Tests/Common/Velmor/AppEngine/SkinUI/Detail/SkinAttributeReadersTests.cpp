@@ -3,6 +3,9 @@
 #include "Velmor/AppEngine/SkinUI/Detail/SkinTextAttributes.h"
 
 #include "../SkinUITestSupport.h"
+#include "Velmor/AppEngine/FindAppObject.h"
+#include "Velmor/AppEngine/IAppObjectsDictionary.h"
+#include "Velmor/DataModel/Objects/IConstParamInfo.h"
 #include "Velmor/Containers/CNamedAttributes.h"
 #include "Velmor/GUI/CCursor.h"
 #include "Velmor/GUI/CResourcesManager.h"
@@ -419,6 +422,62 @@ TEST(SkinCellAttributes, ContainersApplyDisplayAndChildOptions)
     EXPECT_EQ(static_cast<int>(column->GetInternalHAlign()), 0);
     outer->Update();
     EXPECT_EQ(row->GetSize().width, 100);
+}
+
+// A container publishes the cell values the skin refers to, and only those.
+TEST(SkinCellAttributes, RequiredCellValuesArePublished)
+{
+    CSkinHost host(EHost::LightOnly);
+    ASSERT_TRUE(host.mFactory.LoadFromString(
+        "<SKIN><REQUIRED_OBJECTS object_ids='c.scaling;c.width;c.h_position;c.h_offset;c.flex;c.spacing;"
+        "c.h_margin;c.reflow'/>"
+        "<ROW><ROW id='c' scaling='2' h_offset='5' flex='3' spacing='4' max_spacing='50' h_margin.max='20'/></ROW>"
+        "</SKIN>",
+        nullptr))
+        << host.Log();
+    const IConstAppObjectsDictionary& objects = host.mSkinUI.mModel.GetObjects();
+    struct SCase
+    {
+        const char* id;
+        double value, min, max;
+    };
+    const SCase cases[] = {
+        {"c.scaling", 2.0, 0.0, 100.0},
+        {"c.width", 0.0, 0.0, 2147483647.0},
+        // The offset's sub-object starts at 0 whatever the attribute gave.
+        {"c.h_offset", 5.0, 0.0, 2147483647.0},
+        {"c.flex", 3.0, 0.0, 100.0},
+        {"c.spacing", 4.0, -100.0, 50.0},
+        {"c.h_margin", 0.0, -100.0, 20.0},
+        {"c.reflow", 0.0, 0.0, 1.0},
+    };
+    for (const SCase& objectCase : cases)
+    {
+        SCOPED_TRACE(objectCase.id);
+        auto* param = FindAppObject<DataModel::ICaptureParam>(objects, objectCase.id, true);
+        ASSERT_NE(param, nullptr) << host.Log();
+        EXPECT_DOUBLE_EQ(param->GetValue(), objectCase.value);
+        EXPECT_DOUBLE_EQ(param->GetInfo().GetMinValue(), objectCase.min);
+        EXPECT_DOUBLE_EQ(param->GetInfo().GetMaxValue(), objectCase.max);
+    }
+    EXPECT_EQ(FindAppObject<DataModel::IConstCaptureParam>(objects, "c.h_offset", true)->GetInfo().GetDefaultValue(), 0.0);
+    EXPECT_NE(FindAppObject<DataModel::IConstCaptureParam>(objects, "c.h_position", true), nullptr);
+    EXPECT_EQ(FindAppObject<DataModel::ICaptureParam>(objects, "c.h_position", false), nullptr) << "read only";
+    for (const char* notRequired : {"c.v_align", "c.display", "c.layout_type", "c.v_offset"})
+        EXPECT_EQ(objects.GetObject(notRequired), nullptr) << notRequired;
+
+    // Writing the width fixes it.
+    FindAppObject<DataModel::ICaptureParam>(objects, "c.width", true)->SetValue(30);
+    EXPECT_EQ(FindAppObject<DataModel::ICaptureParam>(objects, "c.width", true)->GetValue(), 30.0);
+}
+
+// A sub-object the model refuses (an id given twice) fails the element, and so the load.
+TEST(SkinCellAttributes, RefusedSubObjectFailsTheLoad)
+{
+    CSkinHost host(EHost::LightOnly);
+    EXPECT_FALSE(host.mFactory.LoadFromString(
+        "<SKIN><REQUIRED_OBJECTS object_ids='c.display'/><ROW id='c'/><COLUMN id='c'/></SKIN>", nullptr))
+        << host.Log();
 }
 
 } // namespace
