@@ -342,6 +342,11 @@ bool CSkinBuildState::PlaceLightWidget(GUI::CLightWidget& widget, const SkinAttr
     GUI::CLightWidget* after = !mSeconds.empty() ? mSeconds.back().lightHost : nullptr;
     if (current.lightHost != nullptr && current.lightHost != &widget)
         current.lightHost->AddChild(widget, false, after);
+    const char* buffered = attributes.GetValue("buffered") != nullptr ? "buffered" : "anti_flicker";
+    if (Containers::IsAttributeTrue(attributes, buffered))
+        widget.SetBuffered(true);
+    if (const char* blend = attributes.GetValue("blend_mode"); blend != nullptr)
+        widget.SetBlendMode(GetBlendOperator(blend));
     bool sensitive = placement.mouseSensitiveByDefault;
     if (Containers::IsAttributeTrue(attributes, "mouse_sensitive"))
         sensitive = true;

@@ -194,6 +194,37 @@ TEST(SkinWidgetAttributes, BlendOperatorNames)
         EXPECT_EQ(Detail::GetBlendOperator(name), op) << (name != nullptr ? name : "(absent)");
 }
 
+// A placed light widget takes its buffering and compositing from the element.
+TEST(SkinWidgetAttributes, PlacedWidgetIsBufferedAndBlendedAsAsked)
+{
+    struct SCase
+    {
+        const char* attributes;
+        bool buffered;
+        int blendMode;
+    };
+    const int ownDefault = GUI::LightWidgets::CGraphicsLightWidget(new Graphics::C2DEmptyGraphics(), true).GetBlendMode();
+    const SCase cases[] = {
+        {"", false, ownDefault},
+        {"buffered='false' anti_flicker='true'", false, ownDefault},
+        {"anti_flicker='true'", true, ownDefault},
+        {"buffered='1'", true, ownDefault},
+        {"blend_mode='value'", false, 28},
+        {"blend_mode='glow'", false, 2},
+    };
+    for (const SCase& widgetCase : cases)
+    {
+        SCOPED_TRACE(widgetCase.attributes);
+        CSkinHost host(EHost::LightOnly);
+        const std::string skin = std::string("<SKIN><WIDGET ") + widgetCase.attributes + "/></SKIN>";
+        ASSERT_TRUE(host.mFactory.LoadFromString(skin.c_str(), nullptr)) << host.Log();
+        ASSERT_FALSE(host.mSkinUI.mLightWidgets.empty());
+        const GUI::CLightWidget& widget = *host.mSkinUI.mLightWidgets.back();
+        EXPECT_EQ(widget.IsBuffered(), widgetCase.buffered);
+        EXPECT_EQ(widget.GetBlendMode(), widgetCase.blendMode);
+    }
+}
+
 TEST(SkinWidgetAttributes, SystemCursorsByNameAndUnloadableCursorsWarn)
 {
     struct SCase
