@@ -83,4 +83,19 @@ int ReadDrawStyle(const Containers::IConstNamedAttributes& attributes, const cha
     return 2;
 }
 
+void MakeWindowContentAttributes(Containers::CNamedAttributes& content,
+                                 const Containers::IConstNamedAttributes& window, bool buffering)
+{
+    content = window;
+    if (const char* id = window.GetValue("id"); id != nullptr && *id != '\0')
+        content.SetValue("id", (std::string(id) + ".content").c_str());
+    for (const char* name : {"display", "visible", "opacity", "h_position", "v_position"})
+        content.RemoveValue(name);
+    content.SetValue("mouse_sensitive", "true");
+    if (buffering)
+        for (const char* name : {"anti_flicker", "buffered"})
+            if (content.GetValue(name) == nullptr)
+                content.SetValue(name, "false");
+}
+
 } // namespace Velmor::AppEngine::Detail

@@ -50,4 +50,11 @@ int ReadWindowFlags(const Containers::IConstNamedAttributes& attributes);
 /** "<prefix>draw_style": 0 points, 1 wireframe, anything else 2 (solid). */
 int ReadDrawStyle(const Containers::IConstNamedAttributes& attributes, const char* prefix);
 
+/** The attributes a window's content widget is built from: the window element's, its "id"
+    followed by ".content", without what belongs to the window itself ("display", "visible",
+    "opacity", "h_position", "v_position"), mouse-sensitive, and with buffering off unless the
+    element asked for it. */
+void MakeWindowContentAttributes(Containers::CNamedAttributes& content,
+                                 const Containers::IConstNamedAttributes& window, bool buffering);
+
 } // namespace Velmor::AppEngine::Detail

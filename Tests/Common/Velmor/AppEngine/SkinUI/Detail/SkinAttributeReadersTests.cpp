@@ -334,6 +334,35 @@ TEST(SkinTextAttributes, EditBoxColoursAndBoundedSize)
             << (boxCase.attributes.size() != 0 ? boxCase.attributes.begin()->first : "(none)");
 }
 
+TEST(SkinWindowAttributes, ContentAttributesLeaveTheWindowsOwnBehind)
+{
+    struct SCase
+    {
+        std::initializer_list<Attribute> window;
+        bool buffering;
+        std::initializer_list<Attribute> content;
+    };
+    const SCase cases[] = {
+        {{{"id", "w"}, {"opacity", "0.5"}, {"display", "0"}, {"h_position", "3"}, {"background_color", "#000000"}},
+         false,
+         {{"id", "w.content"}, {"background_color", "#000000"}, {"mouse_sensitive", "true"}}},
+        {{{"id", ""}, {"mouse_sensitive", "false"}, {"visible", "false"}, {"v_position", "1"}},
+         true,
+         {{"id", ""}, {"mouse_sensitive", "true"}, {"anti_flicker", "false"}, {"buffered", "false"}}},
+        {{{"buffered", "true"}}, true, {{"buffered", "true"}, {"mouse_sensitive", "true"}, {"anti_flicker", "false"}}},
+    };
+    for (const SCase& windowCase : cases)
+    {
+        Containers::CNamedAttributes content;
+        content.SetValue("stale", "x");
+        Detail::MakeWindowContentAttributes(content, MakeAttributes(windowCase.window), windowCase.buffering);
+        const Containers::CNamedAttributes expected = MakeAttributes(windowCase.content);
+        EXPECT_EQ(content.GetCount(), expected.GetCount());
+        for (const auto& [name, value] : windowCase.content)
+            EXPECT_STREQ(content.GetValue(name), value) << name;
+    }
+}
+
 TEST(SkinTextAttributes, DrawStyleWithPrefix)
 {
     const std::tuple<const char*, const char*, int> cases[] = {
