@@ -165,7 +165,9 @@ TEST(SkinElementPreamble, PixelScaleFactorAndFontFollowTheCellScaling)
             ASSERT_TRUE(host.mFactory.LoadFromString(skin.c_str(), nullptr)) << host.Log();
             EXPECT_EQ(factor, scaleCase.factor);
             if (scaleCase.warning != nullptr)
+            {
                 EXPECT_NE(host.Log().find(scaleCase.warning), std::string::npos) << host.Log();
+            }
         }
         // The widget's font: the top of the font stack once its content has ended.
         {
