@@ -215,7 +215,7 @@ double CSkinBuildState::GetEnclosingScale() const
 
 bool CSkinBuildState::BeginElementStyle(const SkinAttributes& attributes, bool resetFont)
 {
-    mElementScale = ReadElementScaling(attributes, mLog);
+    mElementScale = ReadElementScaling(attributes, mLog, &mParser);
     const double enclosing = GetEnclosingScale();
     Core::CCharString text;
     Core::DoubleToString(mElementScale * enclosing, text, true, false);

@@ -125,11 +125,16 @@ bool ReadCellDisplayAttributes(Layout::IGroupLayoutCell& group, const Containers
         return ClampSkinLength(Containers::GetIntAttribute(attributes, name, defaultValue), lowest, name, log);
     };
     group.SetOffset(Core::C2DVector(length("h_offset", 0, -kMaxSkinSide), length("v_offset", 0, -kMaxSkinSide)));
+    bool validScaling = true;
     if (attributes.GetValue("scaling") != nullptr)
-        group.SetScaling(ReadElementScaling(attributes, log));
+        group.SetScaling(
+            ReadElementScaling(attributes, log, models != nullptr ? &models->GetParser() : nullptr, &validScaling));
     group.SetMinSize(Core::C2DSize(length("min_width", -1, -1), length("min_height", -1, -1)));
     group.SetMaxSize(Core::C2DSize(length("max_width", -1, -1), length("max_height", -1, -1)));
 
+    // An invalid formula has been reported; the cell keeps scale 1 and publishes nothing.
+    if (!validScaling)
+        return false;
     CSubObjectChain chain(models, attributes);
     auto bound = [&](const char* name, int defaultValue) {
         return Containers::GetIntAttribute(attributes, name, defaultValue);

@@ -3,6 +3,7 @@
 
 #include "Velmor/AppEngine/SkinUI/Detail/SkinStyleAttributes.h"
 
+#include "Velmor/AppEngine/CSkinParser.h"
 #include "Velmor/Containers/AttributeReaders.h"
 #include "Velmor/Core/IMessageLog.h"
 #include "Velmor/GUI/CCursor.h"
@@ -135,9 +136,18 @@ void ReadFontAttributes(SSkinFont& font, int& sizeMode, const Containers::IConst
             font.quality = quality.quality;
 }
 
-double ReadElementScaling(const Containers::IConstNamedAttributes& attributes, Core::IMessageLog* log)
+double ReadElementScaling(const Containers::IConstNamedAttributes& attributes, Core::IMessageLog* log,
+                          CSkinParser* parser, bool* valid)
 {
-    const double scaling = Containers::GetDoubleAttribute(attributes, "scaling", 1.0);
+    double scaling = 1.0;
+    if (parser == nullptr)
+        scaling = Containers::GetDoubleAttribute(attributes, "scaling", 1.0);
+    else if (!parser->GetNumberAttribute(attributes, "scaling", &scaling))
+    {
+        if (valid != nullptr)
+            *valid = false;
+        return 1.0;
+    }
     // A scale that is not positive would fold the element away or mirror it.
     if (!(scaling > 0.0))
         return 1.0;

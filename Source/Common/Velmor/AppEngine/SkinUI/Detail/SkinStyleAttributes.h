@@ -15,6 +15,11 @@ class ICursor;
 class IResourcesManager;
 } // namespace Velmor::GUI
 
+namespace Velmor::AppEngine
+{
+class CSkinParser;
+}
+
 namespace Velmor::AppEngine::Detail
 {
 
@@ -55,8 +60,10 @@ void ReadFontAttributes(SSkinFont& font, int& sizeMode, const Containers::IConst
                         const SSkinScale& scale, const char* elementName, Core::IMessageLog* log);
 
 /** The element's "scaling": 1 when absent, unreadable or not above 0; at most kMaxSkinScaling
-    (with a warning). */
-double ReadElementScaling(const Containers::IConstNamedAttributes& attributes, Core::IMessageLog* log);
+    (with a warning). With a parser it may be a formula, and an invalid one is reported by the
+    parser and clears valid. */
+double ReadElementScaling(const Containers::IConstNamedAttributes& attributes, Core::IMessageLog* log,
+                          CSkinParser* parser = nullptr, bool* valid = nullptr);
 
 /** The compositing operator a "blend_mode" name stands for; null (no name) gives 13. */
 int GetBlendOperator(const char* name);

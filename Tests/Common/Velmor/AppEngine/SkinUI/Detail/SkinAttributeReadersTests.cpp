@@ -147,6 +147,7 @@ TEST(SkinElementPreamble, PixelScaleFactorAndFontFollowTheCellScaling)
         {"scaling='2'", "font_size='12'", "2", 24, nullptr},
         {"", "scaling='-1'", "1", 10, nullptr},
         {"", "scaling='1000'", "100", 1000, "W:\"scaling\": 1000 is out of range, 100 is used"},
+        {"scaling='1+1'", "scaling='3/2'", "3", 30, nullptr},
     };
     for (const SCase& scaleCase : cases)
     {
@@ -531,6 +532,17 @@ TEST(SkinCellAttributes, RequiredCellValuesArePublished)
     // Writing the width fixes it.
     FindAppObject<DataModel::ICaptureParam>(objects, "c.width", true)->SetValue(30);
     EXPECT_EQ(FindAppObject<DataModel::ICaptureParam>(objects, "c.width", true)->GetValue(), 30.0);
+}
+
+// A cell "scaling" that is no number and no formula is reported; the cell keeps scale 1, publishes
+// nothing and fails.
+TEST(SkinCellAttributes, InvalidScalingFormulaFailsTheCell)
+{
+    CSkinHost host(EHost::LightOnly);
+    EXPECT_FALSE(host.mFactory.LoadFromString(
+        "<SKIN><REQUIRED_OBJECTS object_ids='c.display'/><ROW id='c' scaling='2*('/></SKIN>", nullptr));
+    EXPECT_NE(host.Log().find("' is an invalid formula."), std::string::npos) << host.Log();
+    EXPECT_EQ(host.mSkinUI.mModel.GetObjects().GetObject("c.display"), nullptr);
 }
 
 // A sub-object the model refuses (an id given twice) fails the element, and so the load.
