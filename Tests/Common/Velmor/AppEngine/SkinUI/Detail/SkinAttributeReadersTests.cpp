@@ -1,4 +1,5 @@
 #include "Velmor/AppEngine/SkinUI/Detail/SkinCellAttributes.h"
+#include "Velmor/AppEngine/SkinUI/Detail/SkinImageAttributes.h"
 #include "Velmor/AppEngine/SkinUI/Detail/SkinStyleAttributes.h"
 #include "Velmor/AppEngine/SkinUI/Detail/SkinTextAttributes.h"
 
@@ -9,10 +10,15 @@
 #include "Velmor/Containers/CNamedAttributes.h"
 #include "Velmor/GUI/CCursor.h"
 #include "Velmor/GUI/CResourcesManager.h"
+#include "Velmor/Graphics/IGraphicResourcesManager.h"
+#include "Velmor/Graphics/ISharedBitmap.h"
 #include "Velmor/Layout/CGroupLayoutCell.h"
 #include "Velmor/Layout/CLayoutOptions.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include <memory>
 #include <optional>
@@ -552,6 +558,97 @@ TEST(SkinCellAttributes, RefusedSubObjectFailsTheLoad)
     EXPECT_FALSE(host.mFactory.LoadFromString(
         "<SKIN><REQUIRED_OBJECTS object_ids='c.display'/><ROW id='c'/><COLUMN id='c'/></SKIN>", nullptr))
         << host.Log();
+}
+
+/** Pictures in a folder of their own: an opaque 4 × 2 one and one with a transparent half. */
+class SkinImageFiles : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        mFolder = std::filesystem::path(::testing::TempDir()) / (std::string("skin_images_") + test->name());
+        std::filesystem::remove_all(mFolder);
+        std::filesystem::create_directories(mFolder);
+        mParser.SetRootFilePath(mFolder.c_str());
+    }
+    void TearDown() override { std::filesystem::remove_all(mFolder); }
+
+    void WritePicture(const char* name, bool transparentHalf)
+    {
+        cairo_surface_t* surface =
+            cairo_image_surface_create(transparentHalf ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, 4, 2);
+        cairo_t* cr = cairo_create(surface);
+        cairo_set_source_rgba(cr, 0.2, 0.4, 0.6, 1.0);
+        cairo_rectangle(cr, 0, 0, transparentHalf ? 2 : 4, 2);
+        cairo_fill(cr);
+        cairo_destroy(cr);
+        ASSERT_EQ(cairo_surface_write_to_png(surface, (mFolder / name).c_str()), CAIRO_STATUS_SUCCESS);
+        cairo_surface_destroy(surface);
+    }
+
+    Detail::SSkinImage Load(std::initializer_list<Attribute> entries, std::initializer_list<const char*> parts,
+                            double scale = 1.0)
+    {
+        const std::vector<const char*> names(parts);
+        return Detail::LoadImageAttribute(mParser, GUI::CResourcesManager::GetInstance().GetGraphicResourcesManager(),
+                                          MakeAttributes(entries), names.data(), static_cast<int>(names.size()),
+                                          scale);
+    }
+
+    std::filesystem::path mFolder;
+    CoreUtilities::CMemMessageLog mLog;
+    CSkinParser mParser{&mLog};
+};
+
+TEST_F(SkinImageFiles, AlphaGivesTheMouseMaskUnlessTheMaskIsOpaque)
+{
+    WritePicture("knob.png", true);
+    const Detail::SSkinImage plain = Load({{"image", "knob.png"}}, {"image"});
+    ASSERT_NE(plain.image, nullptr);
+    EXPECT_TRUE(plain.alpha);
+    EXPECT_NE(plain.mouseMask, nullptr);
+    const Detail::SSkinImage opaque = Load({{"image", "knob.png"}, {"opaque_mouse_mask", "true"}}, {"image"});
+    ASSERT_NE(opaque.image, nullptr);
+    EXPECT_EQ(opaque.mouseMask, nullptr);
+    EXPECT_EQ(Load({{"image", "missing.png"}}, {"image"}).image, nullptr);
+}
+
+// The element's scale (1.5 × a cell's 2) times "image_scaling"; an absurd "image_scaling" is bounded.
+TEST_F(SkinImageFiles, PicturesAreLoadedAtTheElementScaleTimesImageScaling)
+{
+    WritePicture("knob.png", false);
+    const std::pair<const char*, int> cases[] = {{"1", 12}, {"2", 24}, {"-1", 12}, {"1000000", 1200}};
+    for (const auto& [imageScaling, width] : cases)
+    {
+        const Detail::SSkinImage image = Load({{"image", "knob.png"}, {"image_scaling", imageScaling}}, {"image"}, 3.0);
+        ASSERT_NE(image.image, nullptr) << imageScaling;
+        EXPECT_EQ(image.image->GetSize().width, width) << imageScaling;
+    }
+}
+
+// A PNG keeps its own alpha: its "_mask" file counts only when "ignore_mask_file" is explicitly false.
+TEST_F(SkinImageFiles, MaskFileOfAPngOnlyWhenAskedFor)
+{
+    WritePicture("knob.png", false);
+    WritePicture("knob_mask.png", true);
+    EXPECT_FALSE(Load({{"image", "knob.png"}}, {"image"}).alpha);
+    EXPECT_TRUE(Load({{"image", "knob.png"}, {"ignore_mask_file", "false"}}, {"image"}).alpha);
+    EXPECT_FALSE(Load({{"image", "knob.png"}, {"ignore_mask_file", "false"}, {"ignore_mask_files", "true"}}, {"image"}).alpha);
+}
+
+// A state picture named after the base picture is used when it exists; a missing one is not
+// replaced by the base picture.
+TEST_F(SkinImageFiles, StatePictureDerivedFromTheBaseName)
+{
+    WritePicture("knob.png", false);
+    WritePicture("knob_hover.png", true);
+    EXPECT_EQ(Load({{"image", "knob.png"}}, {"image", "_focus"}).image, nullptr);
+    const Detail::SSkinImage hover = Load({{"image", "knob.png"}}, {"image", "_hover"});
+    ASSERT_NE(hover.image, nullptr);
+    EXPECT_TRUE(hover.alpha);
+    // An attribute of the state's own name wins.
+    EXPECT_FALSE(Load({{"image", "knob.png"}, {"image_hover", "knob.png"}}, {"image", "_hover"}).alpha);
 }
 
 } // namespace
