@@ -6,6 +6,7 @@
 #include "Velmor/AppEngine/SkinUI/Detail/SkinStyleAttributes.h"
 #include "Velmor/Containers/AttributeReaders.h"
 #include "Velmor/Graphics/BitmapOperations.h"
+#include "Velmor/Graphics/CMultiImageDrawers.h"
 #include "Velmor/Graphics/IGraphicResourcesManager.h"
 #include "Velmor/Graphics/ISharedBitmap.h"
 
@@ -85,6 +86,33 @@ SSkinImage LoadImageAttribute(CSkinParser& parser, Graphics::IGraphicResourcesMa
     if (result.alpha)
         result.mouseMask.reset(Graphics::CreateAlphaMask(*result.image));
     return result;
+}
+
+void LoadStateImages(Graphics::CMultiImageDrawer& drawer, CSkinParser& parser,
+                     Graphics::IGraphicResourcesManager& resources, const Containers::IConstNamedAttributes& attributes,
+                     double scale)
+{
+    static constexpr struct
+    {
+        const char* suffix;
+        int slot;
+    } kStates[] = {{nullptr, 1}, {"_disabled", 0}, {"_hover", 3}, {"_focus", 2}, {"_pushed", 4}};
+    Graphics::CDynamicImageCatalog& catalog = drawer.GetCatalog();
+    if (catalog.GetCount() < 5)
+        catalog.SetImagesCount(5);
+    for (const auto& state : kStates)
+    {
+        const char* parts[] = {"image", state.suffix};
+        const SSkinImage image = LoadImageAttribute(parser, resources, attributes, parts, state.suffix ? 2 : 1, scale);
+        if (image.image == nullptr)
+            continue;
+        // The catalog takes its own shares.
+        if (image.alpha)
+            catalog.SetAlphaImage(state.slot, image.image.get(), image.mouseMask.get(), 255);
+        else
+            catalog.SetImage(state.slot, image.image.get(), image.mouseMask.get());
+    }
+    drawer.FitSizeToImages();
 }
 
 } // namespace Velmor::AppEngine::Detail

@@ -6,6 +6,7 @@
 
 namespace Velmor::Graphics
 {
+class CMultiImageDrawer;
 class IGraphicResourcesManager;
 class ISharedBitmap;
 } // namespace Velmor::Graphics
@@ -34,5 +35,12 @@ struct SSkinImage
 SSkinImage LoadImageAttribute(CSkinParser& parser, Graphics::IGraphicResourcesManager& resources,
                               const Containers::IConstNamedAttributes& attributes, const char* const* parts, int count,
                               double scale);
+
+/** The state slots of a pushable picture: 0 disabled, 1 normal, 2 focus, 3 hover, 4 pushed, from
+    "image" and its "_disabled", "_hover", "_focus" and "_pushed" forms. A state whose picture is
+    not found keeps its slot; the drawer then fits the largest width and height it holds. */
+void LoadStateImages(Graphics::CMultiImageDrawer& drawer, CSkinParser& parser,
+                     Graphics::IGraphicResourcesManager& resources, const Containers::IConstNamedAttributes& attributes,
+                     double scale);
 
 } // namespace Velmor::AppEngine::Detail

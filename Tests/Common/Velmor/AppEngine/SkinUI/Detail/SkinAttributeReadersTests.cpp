@@ -10,6 +10,7 @@
 #include "Velmor/Containers/CNamedAttributes.h"
 #include "Velmor/GUI/CCursor.h"
 #include "Velmor/GUI/CResourcesManager.h"
+#include "Velmor/Graphics/CMultiImageDrawers.h"
 #include "Velmor/Graphics/IGraphicResourcesManager.h"
 #include "Velmor/Graphics/ISharedBitmap.h"
 #include "Velmor/Layout/CGroupLayoutCell.h"
@@ -574,10 +575,10 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(mFolder); }
 
-    void WritePicture(const char* name, bool transparentHalf)
+    void WritePicture(const char* name, bool transparentHalf, int width = 4, int height = 2)
     {
         cairo_surface_t* surface =
-            cairo_image_surface_create(transparentHalf ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, 4, 2);
+            cairo_image_surface_create(transparentHalf ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, width, height);
         cairo_t* cr = cairo_create(surface);
         cairo_set_source_rgba(cr, 0.2, 0.4, 0.6, 1.0);
         cairo_rectangle(cr, 0, 0, transparentHalf ? 2 : 4, 2);
@@ -649,6 +650,32 @@ TEST_F(SkinImageFiles, StatePictureDerivedFromTheBaseName)
     EXPECT_TRUE(hover.alpha);
     // An attribute of the state's own name wins.
     EXPECT_FALSE(Load({{"image", "knob.png"}, {"image_hover", "knob.png"}}, {"image", "_hover"}).alpha);
+}
+
+// Missing hover and focus pictures leave those slots empty; the drawer fits the pictures it has.
+TEST_F(SkinImageFiles, StateImagesFillTheirSlotsAndTheDrawerFitsThem)
+{
+    WritePicture("button.png", false);
+    WritePicture("button_pushed.png", true, 6, 1);
+    WritePicture("button_off.png", false, 3, 5);
+    Graphics::CMultiImageDrawer drawer;
+    Detail::LoadStateImages(drawer, mParser, GUI::CResourcesManager::GetInstance().GetGraphicResourcesManager(),
+                            MakeAttributes({{"image", "button.png"}, {"image_disabled", "button_off.png"}}), 1.0);
+    const Graphics::CImageCatalog& catalog = drawer.GetCatalog();
+    ASSERT_EQ(catalog.GetCount(), 5);
+    const std::pair<int, Core::C2DSize> slots[] = {
+        {0, {3, 5}}, {1, {4, 2}}, {2, {0, 0}}, {3, {0, 0}}, {4, {6, 1}},
+    };
+    for (const auto& [slot, size] : slots)
+    {
+        EXPECT_EQ(catalog.GetImage(slot) != nullptr, size.width != 0) << slot;
+        if (catalog.GetImage(slot) != nullptr)
+        {
+            EXPECT_EQ(catalog.GetImageSize(slot), size) << slot;
+        }
+    }
+    EXPECT_TRUE(catalog.IsTransparent(4));
+    EXPECT_EQ(drawer.GetSize(), Core::C2DSize(6, 5));
 }
 
 } // namespace
