@@ -271,9 +271,17 @@ bool CSkinBuildState::AddLayoutCell(Layout::ILayoutCell* cell, const SkinAttribu
         auto* group = dynamic_cast<Layout::IGroupLayoutCell*>(parent);
         // A root-level cell belongs to the skin's data; any other to its parent group.
         // The options are read onto the copy the group keeps, which the published ones wrap.
-        if (group != nullptr)
-            if (Layout::ILayoutOptions* options = group->AddCell(cell, Layout::CLayoutOptions(), rootLevel ? 0 : 1))
-                ok = ReadLayoutOptionsAttributes(*options, attributes, &mModelFactory);
+        Layout::ILayoutOptions* options =
+            group != nullptr ? group->AddCell(cell, Layout::CLayoutOptions(), rootLevel ? 0 : 1) : nullptr;
+        if (options != nullptr)
+            ok = ReadLayoutOptionsAttributes(*options, attributes, &mModelFactory);
+        else if (group != nullptr && !rootLevel)
+        {
+            // A table before its first row takes no cell: the skin data keeps it so that it goes
+            // with the skin, out of the layout.
+            Log(1, std::string(mParser.GetCurrentElementName()) + ": no TABLE_ROW to place it in; it is not laid out");
+            mSkinUI.AddRootCell(cell);
+        }
         if (rootLevel)
             mSkinUI.AddRootCell(cell);
     }

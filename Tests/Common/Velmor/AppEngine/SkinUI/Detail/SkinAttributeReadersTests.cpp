@@ -552,6 +552,19 @@ TEST(SkinCellAttributes, InvalidScalingFormulaFailsTheCell)
     EXPECT_EQ(host.mSkinUI.mModel.GetObjects().GetObject("c.display"), nullptr);
 }
 
+// A table takes cells only into a row: one before the first TABLE_ROW is kept by the skin and
+// released with it (the leak checker of this build sees any that is not).
+TEST(SkinCellAttributes, CellOfATableWithoutRowGoesWithTheSkin)
+{
+    CSkinHost host(EHost::LightOnly);
+    ASSERT_TRUE(host.mFactory.LoadFromString("<SKIN><TABLE><ROW><WIDGET/></ROW></TABLE></SKIN>", nullptr))
+        << host.Log();
+    EXPECT_NE(host.Log().find("W:ROW: no TABLE_ROW to place it in; it is not laid out"), std::string::npos)
+        << host.Log();
+    host.mSkinUI.Unload();
+    EXPECT_EQ(host.mSkinUI.RegistrationCount(), 0u);
+}
+
 // A sub-object the model refuses (an id given twice) fails the element, and so the load.
 TEST(SkinCellAttributes, RefusedSubObjectFailsTheLoad)
 {
