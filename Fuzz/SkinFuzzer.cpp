@@ -1,7 +1,7 @@
 // Skin text through the skin builder's loader, both passes, over a host with a native widget and a
 // root light widget and its own skin data: whatever the text, the load leaves no entry on the build
-// state's stacks, a failed load leaves nothing registered, and no side of a container exceeds the
-// skin bound.
+// state's stacks, a failed load leaves nothing registered, no side of a container exceeds the
+// skin bound, and at every element's end no open font or cell scaling exceeds its bound.
 #include "Support/FuzzHarness.h"
 #include "Support/HandScheduling.h"
 #include "Velmor/AppEngine/CSkinModel.h"
@@ -10,6 +10,8 @@
 #include "Velmor/AppEngine/SkinUI/ISkinUI.h"
 #include "Velmor/AppEngine/SkinUI/ISkinWidget.h"
 #include "Velmor/AppEngine/SkinUI/ISkinWidgetOpenList.h"
+#include "Velmor/AppEngine/SkinUI/Detail/SkinStyleAttributes.h"
+#include "Velmor/Layout/ILayoutCell.h"
 #include "Velmor/Core/CEventProvider.h"
 #include "Velmor/Core/ICommand.h"
 #include "Velmor/CoreUtilities/CMemMessageLog.h"
@@ -163,6 +165,30 @@ void CheckSkinSides(const std::vector<std::unique_ptr<Layout::ILayoutCell>>& cel
     }
 }
 
+/** Checks the open fonts and cells at each element's end, before the end pops them. */
+class CSkinFuzzParser final : public AppEngine::CSkinParser
+{
+public:
+    using CSkinParser::CSkinParser;
+    AppEngine::CSkinUIFactory* mFactory = nullptr;
+
+protected:
+    bool DispatchElementEnd(const char* name, bool& handled) override
+    {
+        if (mFactory != nullptr)
+        {
+            const AppEngine::Detail::CSkinBuildState& state = mFactory->GetElementsHandler().GetBuildState();
+            for (const auto& font : state.mFonts)
+                if (font.font.size < 0 || font.font.size > AppEngine::Detail::kMaxSkinFontSize)
+                    Fuzz::Fail("Skin", "a font size beyond the skin bound");
+            for (const Layout::ILayoutCell* cell : state.mCells)
+                if (cell != nullptr && !(cell->GetScaling() > 0.0 && cell->GetScaling() <= AppEngine::Detail::kMaxSkinScaling))
+                    Fuzz::Fail("Skin", "a cell scaling beyond the skin bound");
+        }
+        return CSkinParser::DispatchElementEnd(name, handled);
+    }
+};
+
 } // namespace
 
 VELMOR_FUZZ_TARGET(Skin)
@@ -175,9 +201,10 @@ VELMOR_FUZZ_TARGET(Skin)
     GUI::LightWidgets::CGraphicsLightWidget light(new Graphics::C2DEmptyGraphics(), true);
     CSkinFuzzData skin(&timer, &invoker, &log);
     CSkinFuzzHost host(skin, native, light);
-    AppEngine::CSkinParser parser(&log);
+    CSkinFuzzParser parser(&log);
     parser.SetLimits(SkinFuzzLimits());
     AppEngine::CSkinUIFactory factory(&log, parser, host);
+    parser.mFactory = &factory;
 
     const bool loaded = factory.LoadFromString(text.c_str(), nullptr);
     CheckSkinStacksEmpty(factory, "after the load");

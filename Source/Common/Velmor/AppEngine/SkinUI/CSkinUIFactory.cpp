@@ -5,6 +5,7 @@
 #include "Velmor/AppEngine/IAppObjectsDictionary.h"
 #include "Velmor/AppEngine/ISkinModel.h"
 #include "Velmor/AppEngine/ISkinModelExposure.h"
+#include "Velmor/AppEngine/SkinUI/Detail/SkinStyleAttributes.h"
 #include "Velmor/AppEngine/SkinUI/ISkinUI.h"
 #include "Velmor/AppEngine/SkinUI/ISkinWidget.h"
 #include "Velmor/AppEngine/TConnectCommand.h"
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace Velmor::AppEngine
 {
@@ -276,18 +278,12 @@ bool CSkinUIFactory::BeginSkin(const Attributes& attributes)
         }
     }
 
-    double opacity = 1.0;
-    if (const char* text = attributes.GetValue("window.opacity"); text != nullptr && *text != '\0')
-    {
-        opacity = std::strchr(text, '%') != nullptr
-                      ? Containers::GetDoubleAttribute(attributes, "window.opacity", 100.0) * 0.01
-                      : Containers::GetDoubleAttribute(attributes, "window.opacity", 1.0);
-        opacity = std::clamp(opacity, 0.0, 1.0);
-        mSkinWidget.SetOpacity(opacity);
-    }
+    const std::optional<double> opacity = Detail::ReadOpacityAttribute(attributes, "window.opacity");
+    if (opacity)
+        mSkinWidget.SetOpacity(*opacity);
     // A collection item's skin publishes none: the enclosing skin has them.
     if (state.mParentSkinUI == nullptr)
-        ok = PublishWindowObjects(attributes, opacity) && ok;
+        ok = PublishWindowObjects(attributes, opacity.value_or(1.0)) && ok;
     return ok;
 }
 

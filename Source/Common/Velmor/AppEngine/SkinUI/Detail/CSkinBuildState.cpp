@@ -2,6 +2,7 @@
 
 #include "Velmor/AppEngine/CustomWidgets/CCustomWidgetParser.h"
 #include "Velmor/AppEngine/ISkinModel.h"
+#include "Velmor/AppEngine/SkinUI/Detail/SkinCellAttributes.h"
 #include "Velmor/AppEngine/SkinUI/ISkinUI.h"
 #include "Velmor/AppEngine/SkinUI/ISkinWidgetOpenList.h"
 #include "Velmor/Containers/AttributeReaders.h"
@@ -156,12 +157,7 @@ const SWidgetEntry& CSkinBuildState::CurrentWidgetEntry() const
 
 int CSkinBuildState::ClampLength(int value, int lowest, const char* name) const
 {
-    if (value >= lowest && value <= kMaxSkinSide)
-        return value;
-    const int clamped = value < lowest ? lowest : kMaxSkinSide;
-    Log(1, std::string("\"") + name + "\": " + std::to_string(value) + " is out of range, " + std::to_string(clamped) +
-               " is used");
-    return clamped;
+    return ClampSkinLength(value, lowest, name, mLog);
 }
 
 bool CSkinBuildState::BeginRoot(const SkinAttributes& attributes, bool modelOnly)
@@ -219,16 +215,29 @@ double CSkinBuildState::GetEnclosingScale() const
 
 bool CSkinBuildState::BeginElementStyle(const SkinAttributes& attributes, bool resetFont)
 {
-    const double scaling = Containers::GetDoubleAttribute(attributes, "scaling", 1.0);
-    // A scale that is not positive would fold the element away or mirror it.
-    mElementScale = scaling > 0.0 ? scaling : 1.0;
+    mElementScale = ReadElementScaling(attributes, mLog, &mParser);
+    const double enclosing = GetEnclosingScale();
     Core::CCharString text;
-    Core::DoubleToString(mElementScale * GetEnclosingScale(), text, true, false);
+    Core::DoubleToString(mElementScale * enclosing, text, true, false);
     mParser.SetVariable("PIXEL_SCALE_FACTOR", text.GetString());
 
-    SFontEntry font = resetFont || mFonts.empty() ? mRoot.font : mFonts.back();
+    SFontEntry font = !mFonts.empty() ? mFonts.back() : mRoot.font;
+    auto boundedSize = [this](double size) {
+        if (size <= kMaxSkinFontSize)
+            return RoundSkinPixels(size);
+        Log(1, "\"font_size\": " + std::to_string(RoundSkinPixels(size)) + " is out of range, " +
+                   std::to_string(kMaxSkinFontSize) + " is used");
+        return kMaxSkinFontSize;
+    };
     if (resetFont)
-        font = RootDefaults().font;
+    {
+        font.font = SSkinFont{};
+        font.font.size = boundedSize(mElementScale * font.font.size * enclosing);
+    }
+    if (mElementScale != 1.0)
+        font.font.size = boundedSize(font.font.size * mElementScale);
+    ReadFontAttributes(font.font, font.sizeMode, attributes, {mElementScale, enclosing},
+                       mParser.GetCurrentElementName(), mLog);
     mFonts.push_back(font);
     const double inheritedEscapement = !mEscapements.empty() ? mEscapements.back() : mRoot.fontEscapement;
     mEscapements.push_back(Containers::GetDoubleAttribute(attributes, "font_escapement", inheritedEscapement));
@@ -242,7 +251,7 @@ bool CSkinBuildState::BeginElementStyle(const SkinAttributes& attributes, bool r
 
 bool CSkinBuildState::AddLayoutCell(Layout::ILayoutCell* cell, const SkinAttributes& attributes)
 {
-    (void)attributes;
+    bool ok = true;
     Layout::ILayoutCell* parent = nullptr;
     if (!mCells.empty())
         parent = mCells.back();
@@ -261,13 +270,23 @@ bool CSkinBuildState::AddLayoutCell(Layout::ILayoutCell* cell, const SkinAttribu
         }
         auto* group = dynamic_cast<Layout::IGroupLayoutCell*>(parent);
         // A root-level cell belongs to the skin's data; any other to its parent group.
-        if (group != nullptr)
-            group->AddCell(cell, Layout::CLayoutOptions(), rootLevel ? 0 : 1);
+        // The options are read onto the copy the group keeps, which the published ones wrap.
+        Layout::ILayoutOptions* options =
+            group != nullptr ? group->AddCell(cell, Layout::CLayoutOptions(), rootLevel ? 0 : 1) : nullptr;
+        if (options != nullptr)
+            ok = ReadLayoutOptionsAttributes(*options, attributes, &mModelFactory);
+        else if (group != nullptr && !rootLevel)
+        {
+            // A table before its first row takes no cell: the skin data keeps it so that it goes
+            // with the skin, out of the layout.
+            Log(1, std::string(mParser.GetCurrentElementName()) + ": no TABLE_ROW to place it in; it is not laid out");
+            mSkinUI.AddRootCell(cell);
+        }
         if (rootLevel)
             mSkinUI.AddRootCell(cell);
     }
     mCells.push_back(cell);
-    return true;
+    return ok;
 }
 
 void CSkinBuildState::PushWidgetFrame(const SWidgetEntry& widget, const SWidgetEntry& second)
@@ -331,6 +350,11 @@ bool CSkinBuildState::PlaceLightWidget(GUI::CLightWidget& widget, const SkinAttr
     GUI::CLightWidget* after = !mSeconds.empty() ? mSeconds.back().lightHost : nullptr;
     if (current.lightHost != nullptr && current.lightHost != &widget)
         current.lightHost->AddChild(widget, false, after);
+    const char* buffered = attributes.GetValue("buffered") != nullptr ? "buffered" : "anti_flicker";
+    if (Containers::IsAttributeTrue(attributes, buffered))
+        widget.SetBuffered(true);
+    if (const char* blend = attributes.GetValue("blend_mode"); blend != nullptr)
+        widget.SetBlendMode(GetBlendOperator(blend));
     bool sensitive = placement.mouseSensitiveByDefault;
     if (Containers::IsAttributeTrue(attributes, "mouse_sensitive"))
         sensitive = true;

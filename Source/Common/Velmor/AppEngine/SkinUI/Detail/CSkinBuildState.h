@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Velmor/AppEngine/CSkinModelFactory.h"
+#include "Velmor/AppEngine/SkinUI/Detail/SkinStyleAttributes.h"
 #include "Velmor/Containers/CNamedAttributes.h"
 #include "Velmor/Core/C2DSize.h"
 #include "Velmor/Core/TIReturnCommand.h"
@@ -61,10 +62,10 @@ struct SWidgetEntry
     bool openGL = false;
 };
 
-/** The font of an open element: its description and how its size was given. */
+/** The font of an open element: its description and the size mode its element settled. */
 struct SFontEntry
 {
-    std::string description = "Sans 10";
+    SSkinFont font;
     int sizeMode = 0;
 };
 

@@ -1,6 +1,7 @@
 // The layout containers: COLUMN, ROW, CELL and LAYER_STACK open a group cell for their content,
 // TABLE a table whose TABLE_ROW elements start rows, WIDGET a plain drawn area.
 
+#include "Velmor/AppEngine/SkinUI/Detail/SkinCellAttributes.h"
 #include "Velmor/AppEngine/SkinUI/Detail/SkinElements.h"
 #include "Velmor/AppEngine/SkinUI/ISkinUI.h"
 #include "Velmor/Containers/AttributeReaders.h"
@@ -41,6 +42,7 @@ bool BeginGroupCell(const SkinAttributes& attributes, CSkinBuildState& state, La
     auto* cell = new Layout::CGroupLayoutCell(
         read("width", 0, 0), read("height", 0, 0), read("h_margin", margin, -kMaxSkinSide),
         read("v_margin", margin, -kMaxSkinSide), read("spacing", 0, -kMaxSkinSide), static_cast<std::int32_t>(type));
+    ok = ReadGroupLayoutAttributes(*cell, attributes, state.mLog, &state.mModelFactory) && ok;
     // A dimension not given fits the content.
     const int width = read("width", -1, -1);
     const int height = read("height", -1, -1);
@@ -91,6 +93,7 @@ bool BeginTable(const SkinAttributes& attributes, CSkinBuildState& state)
     auto* table = new Layout::CTableLayoutCell(
         0, 0, read("h_margin", margin, -kMaxSkinSide), read("v_margin", margin, -kMaxSkinSide),
         hSpacing == -1 ? spacing : hSpacing, vSpacing == -1 ? spacing : vSpacing);
+    ok = ReadCellDisplayAttributes(*table, attributes, state.mLog, &state.mModelFactory) && ok;
     state.mTables.push_back(table);
     const int width = read("width", -1, -1);
     const int height = read("height", -1, -1);
