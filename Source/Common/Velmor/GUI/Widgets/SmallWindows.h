@@ -143,6 +143,7 @@ class CGenericWindow final : public CStyledWindow
 {
 public:
     explicit CGenericWindow(const CGUIContext& context) : CStyledWindow(context) {}
+    using CStyledWindow::CenterOnScreen;
     void SetWindowFlags(std::uint32_t flags) { mFlags = flags; }
     std::uint32_t GetWindowFlags() const { return mFlags; }
     bool CreateNativeWindow(BackendWindow nativeParent) override
