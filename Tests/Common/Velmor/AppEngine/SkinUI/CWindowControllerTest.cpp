@@ -1,4 +1,5 @@
 #include "Velmor/AppEngine/SkinUI/CWindowController.h"
+#include "Velmor/AppEngine/SkinUI/TOpenWindowCommand.h"
 #include "Platform/HeadlessGUI/CHeadlessBackend.h"
 #include "SkinUITestSupport.h"
 #include "Velmor/AppEngine/FindAppObject.h"
@@ -174,6 +175,45 @@ TEST(CWindowControllerTest, PublishedPositionsHoldEveryValueTheWindowReads)
     f.controller.SetHPosition(-10);
     EXPECT_EQ(FindAppObject<DataModel::ICaptureParam>(objects, "w.h_position", false)->GetValue(), -10.0);
     host.mSkinUI.Unload();
+}
+
+/** Records which creation form ran and answers as told. */
+struct CChildCreateSpy final : GUI::IChildCreate
+{
+    bool Create(GUI::ILightWidget&) override { return Record("light widget"); }
+    bool Create(GUI::IWidget&) override { return Record("widget"); }
+    bool Create(GUI::IWindow&) override { return Record("window"); }
+    bool Record(const char* form)
+    {
+        called = form;
+        return answer;
+    }
+    std::string called;
+    bool answer = true;
+};
+
+// Each parent kind reaches its own creation form and hands back the object's answer; a missing
+// object or parent creates nothing.
+TEST(CWindowControllerTest, OpenWindowCommandCreatesTheChildInItsParentKind)
+{
+    CWindowFixture f;
+    GUI::CWidget widget;
+    GUI::LightWidgets::CGraphicsLightWidget light(new Graphics::C2DEmptyGraphics(true, true), true);
+    for (const bool answer : {true, false})
+    {
+        CChildCreateSpy spy;
+        spy.answer = answer;
+        EXPECT_EQ(TOpenWindowCommand<GUI::ILightWidget>(&spy, &light).Execute(), answer);
+        EXPECT_EQ(spy.called, "light widget");
+        EXPECT_EQ(TOpenWindowCommand<GUI::IWidget>(&spy, &widget).Execute(), answer);
+        EXPECT_EQ(spy.called, "widget");
+        EXPECT_EQ(TOpenWindowCommand<GUI::IWindow>(&spy, &f.window).Execute(), answer);
+        EXPECT_EQ(spy.called, "window");
+    }
+    CChildCreateSpy spy;
+    EXPECT_FALSE(TOpenWindowCommand<GUI::IWindow>(&spy, nullptr).Execute());
+    EXPECT_FALSE(TOpenWindowCommand<GUI::IWindow>(nullptr, &f.window).Execute());
+    EXPECT_EQ(spy.called, "");
 }
 
 } // namespace
