@@ -37,6 +37,8 @@ constexpr SSkinElement kSkinElements[] = {
     {"TABLE", kNoSkinPreParse, &BeginTable, &EndTable},
     {"TABLE_ROW", kNoSkinPreParse, &BeginTableRow, &EndTableRow},
     {"WIDGET", PreParse(&CollectDragDropOnly), &BeginWidget, &EndWidget},
+    {"TEXT", kNoSkinPreParse, &BeginText, &EndWidget},
+    {"IMAGE", kNoSkinPreParse, &BeginImage, &EndWidget},
 };
 
 class CSkinElementBegin final : public CSkinParser::BeginCommand

@@ -59,4 +59,8 @@ bool EndElementLevel(CSkinBuildState& state);
 /** The end of a placed widget: its frame, then its level. */
 bool EndWidget(CSkinBuildState& state);
 
+// Text and pictures (SkinTextElements.cpp).
+bool BeginText(const SkinAttributes& attributes, CSkinBuildState& state);
+bool BeginImage(const SkinAttributes& attributes, CSkinBuildState& state);
+
 } // namespace Velmor::AppEngine::Detail
