@@ -37,7 +37,8 @@ constexpr SSkinElement kSkinElements[] = {
     {"TABLE", kNoSkinPreParse, &BeginTable, &EndTable},
     {"TABLE_ROW", kNoSkinPreParse, &BeginTableRow, &EndTableRow},
     {"WIDGET", PreParse(&CollectDragDropOnly), &BeginWidget, &EndWidget},
-    {"TEXT", kNoSkinPreParse, &BeginText, &EndWidget},
+    {"TEXT", PreParse(&CollectStringId), &BeginText, &EndWidget},
+    {"TEXT_FIELD", PreParse(&CollectStringId), &BeginTextField, &EndWidget},
     {"IMAGE", kNoSkinPreParse, &BeginImage, &EndWidget},
 };
 

@@ -60,7 +60,10 @@ bool EndElementLevel(CSkinBuildState& state);
 bool EndWidget(CSkinBuildState& state);
 
 // Text and pictures (SkinTextElements.cpp).
+/** Pre-parse: the "string_id" a text element shows becomes required. */
+bool CollectStringId(const SkinAttributes& attributes, CSkinBuildState& state);
 bool BeginText(const SkinAttributes& attributes, CSkinBuildState& state);
+bool BeginTextField(const SkinAttributes& attributes, CSkinBuildState& state);
 bool BeginImage(const SkinAttributes& attributes, CSkinBuildState& state);
 
 } // namespace Velmor::AppEngine::Detail

@@ -1,11 +1,14 @@
-// Text and pictures: TEXT shows a fixed text, IMAGE a picture file.
+// Text and pictures: TEXT shows a fixed text or a string's, TEXT_FIELD edits a string in place,
+// IMAGE shows a picture file.
 
 #include "Velmor/AppEngine/SkinUI/Detail/SkinElements.h"
 #include "Velmor/AppEngine/SkinUI/Detail/SkinImageAttributes.h"
+#include "Velmor/AppEngine/SkinUI/Detail/SkinParamResponse.h"
 #include "Velmor/AppEngine/SkinUI/Detail/SkinStyleAttributes.h"
 #include "Velmor/AppEngine/SkinUI/Detail/SkinTextAttributes.h"
 #include "Velmor/Containers/AttributeReaders.h"
 #include "Velmor/DataModel/CCaptureText.h"
+#include "Velmor/DataModel/GUIWidgets/CGUIStringWidgets.h"
 #include "Velmor/GUI/CResourcesManager.h"
 #include "Velmor/GUI/LightWidgets/CBitmapLightWidget.h"
 #include "Velmor/GUI/LightWidgets/CTextLightWidget.h"
@@ -48,13 +51,14 @@ void ApplyTextColor(Graphics::CTextDrawer& drawer, std::uint32_t color)
 
 } // namespace
 
-bool BeginText(const SkinAttributes& attributes, CSkinBuildState& state)
+namespace
 {
-    const bool ok = state.BeginElementStyle(attributes, false);
-    auto* widget = new GUI::LightWidgets::CTextLightWidget(true);
-    Graphics::CTextDrawer& drawer = widget->GetDrawer();
-    const char* value = attributes.GetValue("value");
-    widget->GetText().SetValue(value != nullptr ? value : "");
+
+/** The common part of the text elements once their widget exists: format, colour, sizing and
+    placement. A field always applies its size and takes the mouse by default. */
+bool PlaceTextWidget(GUI::CLightWidget& widget, Graphics::CTextDrawer& drawer, const SkinAttributes& attributes,
+                     CSkinBuildState& state, bool field)
+{
     const double escapement = !state.mEscapements.empty() ? state.mEscapements.back() : state.mRoot.fontEscapement;
     STextFormat format = ReadTextFormatAttributes(attributes, escapement);
     const int width = state.ClampLength(Containers::GetIntAttribute(attributes, "width", -1), -1, "width");
@@ -73,10 +77,43 @@ bool BeginText(const SkinAttributes& attributes, CSkinBuildState& state)
                                    height != -1 ? height : ToSkinUnits(measured.height, scale));
     placement.fitWidth = false;
     placement.fitHeight = false;
-    placement.applySize = width != -1 || height != -1;
-    placement.mouseSensitiveByDefault = false;
-    const bool placed = state.PlaceLightWidget(*widget, attributes, placement, true);
-    return ok && placed;
+    placement.applySize = field || width != -1 || height != -1;
+    placement.mouseSensitiveByDefault = field;
+    return state.PlaceLightWidget(widget, attributes, placement, true);
+}
+
+} // namespace
+
+bool CollectStringId(const SkinAttributes& attributes, CSkinBuildState& state)
+{
+    // Model objects are built only when something requires them.
+    state.mModelFactory.AddObjectIdList(attributes.GetValue("string_id"), nullptr);
+    return true;
+}
+
+bool BeginText(const SkinAttributes& attributes, CSkinBuildState& state)
+{
+    const bool ok = state.BeginElementStyle(attributes, false);
+    const char* stringId = attributes.GetValue("string_id");
+    if (stringId == nullptr || *stringId == '\0')
+    {
+        auto* widget = new GUI::LightWidgets::CTextLightWidget(true);
+        const char* value = attributes.GetValue("value");
+        widget->GetText().SetValue(value != nullptr ? value : "");
+        return PlaceTextWidget(*widget, widget->GetDrawer(), attributes, state, false) && ok;
+    }
+    // A bound text shows the string's text; "value" is not used.
+    auto* viewer = new DataModel::GUIWidgets::CGUIStringViewer(nullptr, true);
+    ConnectStringViewer(state, "string_id", viewer->GetViewer(), attributes, "");
+    return PlaceTextWidget(*viewer, viewer->GetTextDrawer(), attributes, state, false) && ok;
+}
+
+bool BeginTextField(const SkinAttributes& attributes, CSkinBuildState& state)
+{
+    const bool ok = state.BeginElementStyle(attributes, false);
+    auto* field = new DataModel::GUIWidgets::CGUIStringEditableViewer(nullptr, true);
+    ConnectStringControl(state, "string_id", field->GetControl(), attributes, "");
+    return PlaceTextWidget(*field, field->GetTextDrawer(), attributes, state, true) && ok;
 }
 
 bool BeginImage(const SkinAttributes& attributes, CSkinBuildState& state)

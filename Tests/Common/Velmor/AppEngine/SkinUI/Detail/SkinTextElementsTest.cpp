@@ -1,4 +1,5 @@
 #include "../SkinUITestSupport.h"
+#include "Velmor/DataModel/GUIWidgets/CGUIStringWidgets.h"
 #include "Velmor/GUI/LightWidgets/CBitmapLightWidget.h"
 #include "Velmor/GUI/LightWidgets/CTextLightWidget.h"
 #include "Velmor/Graphics/BitmapOperations.h"
@@ -134,6 +135,36 @@ TEST(SkinTextElements, TextShowsItsValueAndSizesToItOnlyWhereNoSideIsGiven)
     EXPECT_FALSE(texts[0]->IsMouseSensitive());
     EXPECT_STREQ(texts[1]->GetText().GetValue(), "Wide");
     EXPECT_STREQ(texts[2]->GetText().GetValue(), "");
+}
+
+// A bound text shows its string, not "value"; a field edits the string and takes the mouse; an
+// id that names no string fails the load.
+TEST(SkinTextElements, BoundTextAndFieldFollowTheirString)
+{
+    CSkinHost host(EHost::LightOnly);
+    ASSERT_TRUE(host.mFactory.LoadFromString("<SKIN><STRING id='s' default='Bound'/>"
+                                             "<TEXT string_id='s' value='ignored'/><TEXT_FIELD string_id='s'/></SKIN>",
+                                             nullptr))
+        << host.Log();
+    auto* viewer = FindWidget<DataModel::GUIWidgets::CGUIStringViewer>(host.mSkinUI);
+    auto* field = FindWidget<DataModel::GUIWidgets::CGUIStringEditableViewer>(host.mSkinUI);
+    ASSERT_NE(viewer, nullptr) << host.Log();
+    ASSERT_NE(field, nullptr) << host.Log();
+    EXPECT_FALSE(viewer->IsMouseSensitive());
+    EXPECT_TRUE(field->IsMouseSensitive());
+    ASSERT_NE(viewer->GetViewer().GetValue(), nullptr);
+    EXPECT_STREQ(viewer->GetViewer().GetValue(), "Bound");
+    field->GetControl().SetValue("Edited");
+    EXPECT_STREQ(viewer->GetViewer().GetValue(), "Edited");
+
+    for (const char* element : {"TEXT", "TEXT_FIELD"})
+    {
+        SCOPED_TRACE(element);
+        CSkinHost unbound(EHost::LightOnly);
+        const std::string skin = std::string("<SKIN><") + element + " string_id='missing'/></SKIN>";
+        EXPECT_FALSE(unbound.mFactory.LoadFromString(skin.c_str(), nullptr));
+        EXPECT_NE(unbound.Log().find("missing"), std::string::npos) << unbound.Log();
+    }
 }
 
 } // namespace
