@@ -40,6 +40,8 @@ constexpr SSkinElement kSkinElements[] = {
     {"TEXT", PreParse(&CollectStringId), &BeginText, &EndWidget},
     {"TEXT_FIELD", PreParse(&CollectStringId), &BeginTextField, &EndWidget},
     {"IMAGE", kNoSkinPreParse, &BeginImage, &EndWidget},
+    {"PARAM_TEXT", PreParse(&CollectParamIds), &BeginParamText, &EndWidget},
+    {"COLOR_SCALE", PreParse(&CollectParamIds), &BeginColorScale, &EndWidget},
 };
 
 class CSkinElementBegin final : public CSkinParser::BeginCommand

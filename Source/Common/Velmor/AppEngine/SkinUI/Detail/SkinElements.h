@@ -66,4 +66,10 @@ bool BeginText(const SkinAttributes& attributes, CSkinBuildState& state);
 bool BeginTextField(const SkinAttributes& attributes, CSkinBuildState& state);
 bool BeginImage(const SkinAttributes& attributes, CSkinBuildState& state);
 
+// Parameters as text and legends (SkinParamTextElements.cpp).
+/** Pre-parse: "param_id" and "param_info_id" become required. */
+bool CollectParamIds(const SkinAttributes& attributes, CSkinBuildState& state);
+bool BeginParamText(const SkinAttributes& attributes, CSkinBuildState& state);
+bool BeginColorScale(const SkinAttributes& attributes, CSkinBuildState& state);
+
 } // namespace Velmor::AppEngine::Detail
