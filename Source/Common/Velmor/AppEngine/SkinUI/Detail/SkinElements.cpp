@@ -42,6 +42,7 @@ constexpr SSkinElement kSkinElements[] = {
     {"IMAGE", kNoSkinPreParse, &BeginImage, &EndWidget},
     {"PARAM_TEXT", PreParse(&CollectParamIds), &BeginParamText, &EndWidget},
     {"COLOR_SCALE", PreParse(&CollectParamIds), &BeginColorScale, &EndWidget},
+    {"RULER", PreParse(&CollectParamIds), &BeginRuler, &EndWidget},
 };
 
 class CSkinElementBegin final : public CSkinParser::BeginCommand

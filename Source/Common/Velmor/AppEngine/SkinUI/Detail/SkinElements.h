@@ -71,5 +71,6 @@ bool BeginImage(const SkinAttributes& attributes, CSkinBuildState& state);
 bool CollectParamIds(const SkinAttributes& attributes, CSkinBuildState& state);
 bool BeginParamText(const SkinAttributes& attributes, CSkinBuildState& state);
 bool BeginColorScale(const SkinAttributes& attributes, CSkinBuildState& state);
+bool BeginRuler(const SkinAttributes& attributes, CSkinBuildState& state);
 
 } // namespace Velmor::AppEngine::Detail

@@ -1,6 +1,7 @@
 #include "../SkinUITestSupport.h"
 #include "Velmor/DataModel/GUIWidgets/CColorMapGraphics.h"
 #include "Velmor/DataModel/GUIWidgets/CGUIParamTextWidgets.h"
+#include "Velmor/DataModel/GUIWidgets/CGUIRulerGraphics.h"
 #include "Velmor/Graphics/BitmapOperations.h"
 #include "Velmor/Graphics/CSharedBitmap.h"
 #include "Velmor/Graphics/CairoBridges.h"
@@ -79,6 +80,41 @@ TEST(SkinParamTextElements, ColorScaleDrawsItsGradientAlongItsOrientation)
             Graphics::WriteBitmapToPNGFile(target, (std::string(folder) + "/skin-color-scale.png").c_str());
         EXPECT_EQ(Graphics::GetPixelColor(target, c.low), (Graphics::SRGBColor{0, 0, 255}));
         EXPECT_EQ(Graphics::GetPixelColor(target, c.high), (Graphics::SRGBColor{255, 0, 0}));
+    }
+}
+
+// A ruler given both sides takes them (scaled to pixels); a vertical one is vertical; without a
+// height a horizontal ruler is as tall as its labels.
+TEST(SkinParamTextElements, RulerTakesItsSidesAndOrientation)
+{
+    struct SCase
+    {
+        const char* attributes;
+        int orientation;
+        Core::C2DSize size; // -1: not checked (follows the font)
+    };
+    const SCase cases[] = {
+        {"width='100' height='12'", 0, {100, 12}},
+        {"width='30' height='80' orientation='vertical'", 1, {30, 80}},
+        {"width='100'", 0, {100, -1}},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.attributes);
+        CSkinHost host(EHost::LightOnly);
+        const std::string skin =
+            std::string("<SKIN><PARAM id='p' min='0' max='10'/><RULER param_info_id='p.info' ") + c.attributes +
+            "/></SKIN>";
+        ASSERT_TRUE(host.mFactory.LoadFromString(skin.c_str(), nullptr)) << host.Log();
+        auto* ruler = FindParamWidget<DataModel::GUIWidgets::CGUIRuler>(host.mSkinUI);
+        ASSERT_NE(ruler, nullptr) << host.Log();
+        EXPECT_EQ(ruler->GetRulerGraphics().GetOrientation(), c.orientation);
+        const Core::C2DSize size = ruler->GetGraphics().GetSize();
+        EXPECT_EQ(size.width, c.size.width);
+        if (c.size.height >= 0)
+            EXPECT_EQ(size.height, c.size.height);
+        else
+            EXPECT_GT(size.height, 0);
     }
 }
 
