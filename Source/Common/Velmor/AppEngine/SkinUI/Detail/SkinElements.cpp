@@ -37,6 +37,12 @@ constexpr SSkinElement kSkinElements[] = {
     {"TABLE", kNoSkinPreParse, &BeginTable, &EndTable},
     {"TABLE_ROW", kNoSkinPreParse, &BeginTableRow, &EndTableRow},
     {"WIDGET", PreParse(&CollectDragDropOnly), &BeginWidget, &EndWidget},
+    {"TEXT", PreParse(&CollectStringId), &BeginText, &EndWidget},
+    {"TEXT_FIELD", PreParse(&CollectStringId), &BeginTextField, &EndWidget},
+    {"IMAGE", kNoSkinPreParse, &BeginImage, &EndWidget},
+    {"PARAM_TEXT", PreParse(&CollectParamIds), &BeginParamText, &EndWidget},
+    {"COLOR_SCALE", PreParse(&CollectParamIds), &BeginColorScale, &EndWidget},
+    {"RULER", PreParse(&CollectParamIds), &BeginRuler, &EndWidget},
 };
 
 class CSkinElementBegin final : public CSkinParser::BeginCommand

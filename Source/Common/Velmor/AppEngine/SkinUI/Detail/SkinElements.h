@@ -59,4 +59,18 @@ bool EndElementLevel(CSkinBuildState& state);
 /** The end of a placed widget: its frame, then its level. */
 bool EndWidget(CSkinBuildState& state);
 
+// Text and pictures (SkinTextElements.cpp).
+/** Pre-parse: the "string_id" a text element shows becomes required. */
+bool CollectStringId(const SkinAttributes& attributes, CSkinBuildState& state);
+bool BeginText(const SkinAttributes& attributes, CSkinBuildState& state);
+bool BeginTextField(const SkinAttributes& attributes, CSkinBuildState& state);
+bool BeginImage(const SkinAttributes& attributes, CSkinBuildState& state);
+
+// Parameters as text and legends (SkinParamTextElements.cpp).
+/** Pre-parse: "param_id" and "param_info_id" become required. */
+bool CollectParamIds(const SkinAttributes& attributes, CSkinBuildState& state);
+bool BeginParamText(const SkinAttributes& attributes, CSkinBuildState& state);
+bool BeginColorScale(const SkinAttributes& attributes, CSkinBuildState& state);
+bool BeginRuler(const SkinAttributes& attributes, CSkinBuildState& state);
+
 } // namespace Velmor::AppEngine::Detail

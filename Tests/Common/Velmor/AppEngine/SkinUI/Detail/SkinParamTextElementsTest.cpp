@@ -1,0 +1,122 @@
+#include "../SkinUITestSupport.h"
+#include "Velmor/DataModel/GUIWidgets/CColorMapGraphics.h"
+#include "Velmor/DataModel/GUIWidgets/CGUIParamTextWidgets.h"
+#include "Velmor/DataModel/GUIWidgets/CGUIRulerGraphics.h"
+#include "Velmor/Graphics/BitmapOperations.h"
+#include "Velmor/Graphics/CSharedBitmap.h"
+#include "Velmor/Graphics/CairoBridges.h"
+#include "Velmor/Graphics/IDrawSurface.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace Velmor::AppEngine::Testing
+{
+namespace
+{
+
+template <class Widget>
+Widget* FindParamWidget(CTestSkinUI& skinUI)
+{
+    for (const auto& widget : skinUI.mLightWidgets)
+        if (auto* found = dynamic_cast<Widget*>(widget.get()))
+            return found;
+    return nullptr;
+}
+
+// A parameter's value reaches its text widget once the model is linked.
+TEST(SkinParamTextElements, ParamTextShowsTheParameterAndAMissingIdFailsTheLoad)
+{
+    CSkinHost host(EHost::LightOnly);
+    ASSERT_TRUE(host.mFactory.LoadFromString("<SKIN><PARAM id='p'/><PARAM_TEXT param_id='p'/></SKIN>", nullptr))
+        << host.Log();
+    auto* text = FindParamWidget<DataModel::GUIWidgets::CGUIParamTextWidget>(host.mSkinUI);
+    ASSERT_NE(text, nullptr) << host.Log();
+    ASSERT_NE(text->GetViewer().GetValue(), nullptr);
+    EXPECT_STRNE(text->GetViewer().GetValue(), "");
+    EXPECT_FALSE(text->IsMouseSensitive());
+
+    CSkinHost unbound(EHost::LightOnly);
+    EXPECT_FALSE(unbound.mFactory.LoadFromString("<SKIN><PARAM_TEXT param_id='missing'/></SKIN>", nullptr));
+    EXPECT_NE(unbound.Log().find("missing"), std::string::npos) << unbound.Log();
+}
+
+// The legend runs from the low colour at the parameter's minimum to the high colour at its
+// maximum: left to right when horizontal, bottom to top when vertical. The ends of the strip are
+// the two colours themselves.
+TEST(SkinParamTextElements, ColorScaleDrawsItsGradientAlongItsOrientation)
+{
+    struct SCase
+    {
+        const char* attributes;
+        Core::C2DSize size;
+        Core::C2DPoint low, high;
+    };
+    const SCase cases[] = {
+        {"width='20' height='4'", {20, 4}, {0, 2}, {19, 2}},
+        {"width='4' height='20' orientation='vertical'", {4, 20}, {2, 19}, {2, 0}},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.attributes);
+        CSkinHost host(EHost::LightOnly);
+        const std::string skin = std::string("<SKIN><PARAM id='p' min='0' max='10'/><COLOR_SCALE param_info_id='p.info' "
+                                             "low_color='#0000FF' high_color='#FF0000' ") +
+                                 c.attributes + "/></SKIN>";
+        ASSERT_TRUE(host.mFactory.LoadFromString(skin.c_str(), nullptr)) << host.Log();
+        auto* scale = FindParamWidget<DataModel::GUIWidgets::CGUIColorScaleViewer>(host.mSkinUI);
+        ASSERT_NE(scale, nullptr) << host.Log();
+        ASSERT_EQ(scale->GetGraphics().GetSize(), c.size);
+        Graphics::CDIBBitmap target(c.size, 32);
+        {
+            std::unique_ptr<Graphics::IDrawSurface> surface(target.CreateDrawSurface());
+            scale->GetGraphics().Draw(*surface);
+            surface->FlushToNative();
+        }
+        if (const char* folder = std::getenv("VELMOR_GRAPHICS_SNAPSHOTS"))
+            Graphics::WriteBitmapToPNGFile(target, (std::string(folder) + "/skin-color-scale.png").c_str());
+        EXPECT_EQ(Graphics::GetPixelColor(target, c.low), (Graphics::SRGBColor{0, 0, 255}));
+        EXPECT_EQ(Graphics::GetPixelColor(target, c.high), (Graphics::SRGBColor{255, 0, 0}));
+    }
+}
+
+// A ruler given both sides takes them (scaled to pixels); a vertical one is vertical; without a
+// height a horizontal ruler is as tall as its labels.
+TEST(SkinParamTextElements, RulerTakesItsSidesAndOrientation)
+{
+    struct SCase
+    {
+        const char* attributes;
+        int orientation;
+        Core::C2DSize size; // -1: not checked (follows the font)
+    };
+    const SCase cases[] = {
+        {"width='100' height='12'", 0, {100, 12}},
+        {"width='30' height='80' orientation='vertical'", 1, {30, 80}},
+        {"width='100'", 0, {100, -1}},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.attributes);
+        CSkinHost host(EHost::LightOnly);
+        const std::string skin =
+            std::string("<SKIN><PARAM id='p' min='0' max='10'/><RULER param_info_id='p.info' ") + c.attributes +
+            "/></SKIN>";
+        ASSERT_TRUE(host.mFactory.LoadFromString(skin.c_str(), nullptr)) << host.Log();
+        auto* ruler = FindParamWidget<DataModel::GUIWidgets::CGUIRuler>(host.mSkinUI);
+        ASSERT_NE(ruler, nullptr) << host.Log();
+        EXPECT_EQ(ruler->GetRulerGraphics().GetOrientation(), c.orientation);
+        const Core::C2DSize size = ruler->GetGraphics().GetSize();
+        EXPECT_EQ(size.width, c.size.width);
+        if (c.size.height >= 0)
+            EXPECT_EQ(size.height, c.size.height);
+        else
+            EXPECT_GT(size.height, 0);
+    }
+}
+
+} // namespace
+} // namespace Velmor::AppEngine::Testing

@@ -1,0 +1,171 @@
+#include "../SkinUITestSupport.h"
+#include "Velmor/DataModel/GUIWidgets/CGUIStringWidgets.h"
+#include "Velmor/GUI/LightWidgets/CBitmapLightWidget.h"
+#include "Velmor/GUI/LightWidgets/CTextLightWidget.h"
+#include "Velmor/Graphics/BitmapOperations.h"
+#include "Velmor/Graphics/CSharedBitmap.h"
+#include "Velmor/Graphics/CTextDrawer.h"
+#include "Velmor/Graphics/CairoBridges.h"
+#include "Velmor/Graphics/IDrawSurface.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+namespace Velmor::AppEngine::Testing
+{
+namespace
+{
+
+constexpr std::uint32_t kRed = 0xFFFF0000u;
+
+/** A folder with an opaque red 8 × 4 picture. */
+class CPictureFolder
+{
+public:
+    CPictureFolder()
+        : mFolder(std::filesystem::temp_directory_path() / ("skin-text-" + std::to_string(::getpid())))
+    {
+        std::filesystem::create_directories(mFolder);
+        Graphics::CDIBBitmap picture(Core::C2DSize(8, 4), 32);
+        auto* pixels = static_cast<std::uint32_t*>(picture.GetPixels());
+        for (int i = 0; i < 8 * 4; ++i)
+            pixels[i] = kRed;
+        EXPECT_TRUE(Graphics::WriteBitmapToPNGFile(picture, Path().c_str()));
+    }
+    ~CPictureFolder() { std::filesystem::remove_all(mFolder); }
+    std::string Path() const { return (mFolder / "red.png").string(); }
+
+private:
+    std::filesystem::path mFolder;
+};
+
+template <class Widget>
+Widget* FindWidget(CTestSkinUI& skinUI)
+{
+    for (const auto& widget : skinUI.mLightWidgets)
+        if (auto* found = dynamic_cast<Widget*>(widget.get()))
+            return found;
+    return nullptr;
+}
+
+/** The drawable painted alone onto a cleared bitmap of its size; kept as a PNG when
+    VELMOR_GRAPHICS_SNAPSHOTS names a folder. */
+Graphics::SRGBColor PixelOfDrawing(Graphics::I2DGraphics& graphics, int x, int y, const char* name)
+{
+    const Core::C2DSize size = graphics.GetSize();
+    Graphics::CDIBBitmap target(size, 32);
+        {
+        std::unique_ptr<Graphics::IDrawSurface> surface(target.CreateDrawSurface());
+        graphics.Draw(*surface);
+        surface->FlushToNative();
+    }
+    if (const char* folder = std::getenv("VELMOR_GRAPHICS_SNAPSHOTS"))
+        Graphics::WriteBitmapToPNGFile(target, (std::string(folder) + "/" + name + ".png").c_str());
+    return Graphics::GetPixelColor(target, Core::C2DPoint(x, y));
+}
+
+// The picture is loaded at the element's pixel scale and the drawer fits it; repeat and stretch
+// set the fill mode, stretch winning; a missing picture leaves an empty drawer.
+TEST(SkinTextElements, ImageLoadsItsPictureAtTheElementScale)
+{
+    const CPictureFolder folder;
+    struct SCase
+    {
+        const char* attributes;
+        Core::C2DSize picture;
+        /** The drawer after placement: a repeated picture fits its (here empty) content; a scaled
+            one gets its side from the layout pass, which this host does not run (-1). */
+        Core::C2DSize drawer;
+    };
+    const SCase cases[] = {
+        {"", {8, 4}, {8, 4}},
+        {"scaling='2'", {16, 8}, {-1, -1}},
+        {"repeat='true'", {8, 4}, {0, 0}},
+        {"repeat='1' stretch='1'", {8, 4}, {8, 4}},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.attributes);
+        CSkinHost host(EHost::LightOnly);
+        const std::string skin = "<SKIN><IMAGE image='" + folder.Path() + "' " + c.attributes + "/></SKIN>";
+        ASSERT_TRUE(host.mFactory.LoadFromString(skin.c_str(), nullptr)) << host.Log();
+        auto* image = FindWidget<GUI::LightWidgets::CBitmapLightWidget>(host.mSkinUI);
+        ASSERT_NE(image, nullptr) << host.Log();
+        EXPECT_EQ(image->GetImageGraphics().GetImageSize(), c.picture);
+        if (c.drawer.width >= 0)
+            EXPECT_EQ(image->GetGraphics().GetSize(), c.drawer);
+        EXPECT_FALSE(image->IsMouseSensitive());
+        if (c.drawer.width > 0)
+            EXPECT_EQ(PixelOfDrawing(image->GetGraphics(), c.drawer.width - 1, c.drawer.height / 2, "skin-image"),
+                      (Graphics::SRGBColor{255, 0, 0}));
+    }
+    CSkinHost host(EHost::LightOnly);
+    ASSERT_TRUE(host.mFactory.LoadFromString("<SKIN><IMAGE image='no-such-picture.png'/></SKIN>", nullptr))
+        << host.Log();
+    auto* image = FindWidget<GUI::LightWidgets::CBitmapLightWidget>(host.mSkinUI);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->GetGraphics().GetSize(), Core::C2DSize(0, 0));
+}
+
+// A fixed text shows "value"; without a width the drawer sizes itself to the text, with both
+// sides given it keeps them.
+TEST(SkinTextElements, TextShowsItsValueAndSizesToItOnlyWhereNoSideIsGiven)
+{
+    CSkinHost host(EHost::LightOnly);
+    ASSERT_TRUE(host.mFactory.LoadFromString(
+        "<SKIN><TEXT value='Hello'/><TEXT value='Wide' width='100' height='20' multiline='true' word_break='true'/>"
+        "<TEXT/></SKIN>",
+        nullptr))
+        << host.Log();
+    std::vector<GUI::LightWidgets::CTextLightWidget*> texts;
+    for (const auto& widget : host.mSkinUI.mLightWidgets)
+        if (auto* text = dynamic_cast<GUI::LightWidgets::CTextLightWidget*>(widget.get()))
+            texts.push_back(text);
+    ASSERT_EQ(texts.size(), 3u) << host.Log();
+    EXPECT_STREQ(texts[0]->GetText().GetValue(), "Hello");
+    EXPECT_GT(texts[0]->GetDrawer().GetSize().width, 0);
+    EXPECT_GT(texts[0]->GetDrawer().GetSize().height, 0);
+    EXPECT_FALSE(texts[0]->IsMouseSensitive());
+    EXPECT_STREQ(texts[1]->GetText().GetValue(), "Wide");
+    EXPECT_STREQ(texts[2]->GetText().GetValue(), "");
+}
+
+// A bound text shows its string, not "value"; a field edits the string and takes the mouse; an
+// id that names no string fails the load.
+TEST(SkinTextElements, BoundTextAndFieldFollowTheirString)
+{
+    CSkinHost host(EHost::LightOnly);
+    ASSERT_TRUE(host.mFactory.LoadFromString("<SKIN><STRING id='s' default='Bound'/>"
+                                             "<TEXT string_id='s' value='ignored'/><TEXT_FIELD string_id='s'/></SKIN>",
+                                             nullptr))
+        << host.Log();
+    auto* viewer = FindWidget<DataModel::GUIWidgets::CGUIStringViewer>(host.mSkinUI);
+    auto* field = FindWidget<DataModel::GUIWidgets::CGUIStringEditableViewer>(host.mSkinUI);
+    ASSERT_NE(viewer, nullptr) << host.Log();
+    ASSERT_NE(field, nullptr) << host.Log();
+    EXPECT_FALSE(viewer->IsMouseSensitive());
+    EXPECT_TRUE(field->IsMouseSensitive());
+    ASSERT_NE(viewer->GetViewer().GetValue(), nullptr);
+    EXPECT_STREQ(viewer->GetViewer().GetValue(), "Bound");
+    field->GetControl().SetValue("Edited");
+    EXPECT_STREQ(viewer->GetViewer().GetValue(), "Edited");
+
+    for (const char* element : {"TEXT", "TEXT_FIELD"})
+    {
+        SCOPED_TRACE(element);
+        CSkinHost unbound(EHost::LightOnly);
+        const std::string skin = std::string("<SKIN><") + element + " string_id='missing'/></SKIN>";
+        EXPECT_FALSE(unbound.mFactory.LoadFromString(skin.c_str(), nullptr));
+        EXPECT_NE(unbound.Log().find("missing"), std::string::npos) << unbound.Log();
+    }
+}
+
+} // namespace
+} // namespace Velmor::AppEngine::Testing
