@@ -37,6 +37,9 @@ constexpr SSkinElement kSkinElements[] = {
     {"TABLE", kNoSkinPreParse, &BeginTable, &EndTable},
     {"TABLE_ROW", kNoSkinPreParse, &BeginTableRow, &EndTableRow},
     {"WIDGET", PreParse(&CollectDragDropOnly), &BeginWidget, &EndWidget},
+    {"IMAGE_PARAM_METER", PreParse(&CollectControlIds), &BeginImageParamMeter, &EndWidget},
+    {"IMAGE_PARAM_KNOB", PreParse(&CollectControlIds), &BeginImageParamKnob, &EndWidget},
+    {"INVISIBLE_PARAM_KNOB", PreParse(&CollectControlIds), &BeginInvisibleParamKnob, &EndWidget},
 };
 
 class CSkinElementBegin final : public CSkinParser::BeginCommand

@@ -1,0 +1,199 @@
+// The parameter controls: knobs and meters that show a model parameter as a film-strip frame, and
+// the invisible knob that only takes the mouse over its area.
+
+#include "Velmor/AppEngine/ISkinModelExposure.h"
+#include "Velmor/AppEngine/SkinUI/Detail/SkinElements.h"
+#include "Velmor/AppEngine/SkinUI/Detail/SkinImageAttributes.h"
+#include "Velmor/AppEngine/SkinUI/Detail/SkinParamResponse.h"
+#include "Velmor/Containers/AttributeReaders.h"
+#include "Velmor/DataModel/GUIWidgets/CGUIImageParamKnob.h"
+#include "Velmor/DataModel/GUIWidgets/CGUIImageParamMeters.h"
+#include "Velmor/DataModel/GUIWidgets/CGUIInvisibleWidgets.h"
+#include "Velmor/GUI/CResourcesManager.h"
+#include "Velmor/Graphics/ISharedBitmap.h"
+
+#include <algorithm>
+#include <initializer_list>
+#include <string>
+
+namespace Velmor::AppEngine::Detail
+{
+
+namespace
+{
+
+struct SStateImage
+{
+    const char* suffix;
+    int slot;
+};
+
+/** Half away from zero. */
+int RoundControlLength(double value)
+{
+    return static_cast<int>(value >= 0.0 ? value + 0.5 : value - 0.5);
+}
+
+double PixelScale(const CSkinBuildState& state)
+{
+    return state.mElementScale * state.GetEnclosingScale();
+}
+
+/** A side in pixels back in skin units; nothing at a scale that is not positive. */
+int ToSkinUnits(int pixels, double scale)
+{
+    return scale > 0.0 ? RoundControlLength(pixels / scale) : 0;
+}
+
+/** "images_count": a strip needs a frame, so a count below one reads as one. */
+int ReadImagesCount(const SkinAttributes& attributes, CSkinBuildState& state)
+{
+    const int count = Containers::GetIntAttribute(attributes, "images_count", 2);
+    if (count >= 1)
+        return count;
+    state.Log(1, "images_count: " + std::to_string(count) + " is below 1; 1 is used");
+    return 1;
+}
+
+/** Loads a film strip's state pictures into the drawer; answers the strip's largest length along
+    its axis in pixels. */
+template <class TState, class TGraphics>
+int LoadFilmStrip(TGraphics& graphics, const SkinAttributes& attributes, CSkinBuildState& state,
+                  std::initializer_list<SStateImage> states, bool vertical)
+{
+    Graphics::IGraphicResourcesManager& resources =
+        GUI::CResourcesManager::GetInstance().GetGraphicResourcesManager();
+    int length = 0;
+    for (const SStateImage& entry : states)
+    {
+        const char* parts[] = {"image", entry.suffix};
+        const SSkinImage image = LoadImageAttribute(state.mParser, resources, attributes, parts,
+                                                    entry.suffix != nullptr ? 2 : 1, PixelScale(state));
+        if (image.image == nullptr)
+            continue;
+        const Core::C2DSize size = image.image->GetSize();
+        length = std::max(length, vertical ? size.height : size.width);
+        // The catalog takes its own shares.
+        if (image.alpha)
+            graphics.SetImage(static_cast<TState>(entry.slot), image.image.get(), image.mouseMask.get(), 255);
+        else
+            graphics.SetImage(static_cast<TState>(entry.slot), image.image.get(), image.mouseMask.get());
+    }
+    return length;
+}
+
+/** A strip cut in more frames than it has pixels along its axis would draw empty frames: the
+    count is bounded by the length, then the drawer takes the frame size. */
+template <class TGraphics>
+void FitFilmStrip(TGraphics& graphics, DataModel::Controls::IParamViewerConfig& config, int framesCount, int stripLength,
+                  CSkinBuildState& state)
+{
+    if (stripLength > 0 && framesCount > stripLength)
+    {
+        state.Log(1, "images_count: " + std::to_string(framesCount) + " is more than the strip's " +
+                         std::to_string(stripLength) + " pixels; " + std::to_string(stripLength) + " is used");
+        // The frame count also sets the positions: a count the element gave stays.
+        const int positions = config.GetPositionsCount();
+        graphics.SetImagesCount(stripLength);
+        if (positions != framesCount)
+            config.SetPositionsCount(positions);
+    }
+    graphics.FitSize();
+}
+
+/** "reset_modifier_key", "reverse_mouse_wheel" and "orientation" of a knob's mouse. */
+template <class TKnob>
+void ReadKnobMouseAttributes(TKnob& knob, const SkinAttributes& attributes, CSkinBuildState& state)
+{
+    // Modifier codes: 0 Alt, 3 Ctrl.
+    knob.GetMouseControl().SetResetModifierKey(
+        Containers::IsAttributeEqual(attributes, "reset_modifier_key", "ctrl") ? 3 : 0);
+    knob.GetMouseControl().SetReverseMouseWheel(Containers::IsAttributeEqual(attributes, "reverse_mouse_wheel", "true"));
+    knob.SetHorizontal(Containers::IsAttributeEqual(attributes, "orientation", "horizontal"));
+    const int pixelRange = Containers::GetIntAttribute(attributes, "pixel_range", -1);
+    if (pixelRange != -1)
+        knob.SetPixelRange(state.ClampLength(RoundControlLength(PixelScale(state) * pixelRange), 0, "pixel_range"));
+}
+
+} // namespace
+
+bool CollectControlIds(const SkinAttributes& attributes, CSkinBuildState& state)
+{
+    CollectDragDropIds(attributes, state);
+    // The model makes only the objects something refers to.
+    if (const char* id = attributes.GetValue("param_id"); id != nullptr)
+        state.mModelFactory.GetRequiredObjectIds().AddObjectId(id);
+    return true;
+}
+
+bool BeginImageParamKnob(const SkinAttributes& attributes, CSkinBuildState& state)
+{
+    bool ok = state.BeginElementStyle(attributes, false);
+    auto* knob = new DataModel::GUIWidgets::CGUIImageParamKnob();
+    ConnectParamControl(state, "param_id", knob->GetControl(), attributes, "");
+    DataModel::GUIWidgets::CParamKnobGraphics& graphics = knob->GetKnobGraphics();
+    const int framesCount = ReadImagesCount(attributes, state);
+    graphics.SetImagesCount(framesCount);
+    ok = ReadParamControlAttributes(state, knob->GetControl(), attributes, "") && ok;
+    ReadKnobMouseAttributes(*knob, attributes, state);
+    const bool horizontalStrip = Containers::IsAttributeEqual(attributes, "image_orientation", "horizontal");
+    graphics.SetImageOrientation(horizontalStrip ? 0 : 1);
+    using DataModel::GUIWidgets::PushableWidget::EStateValue;
+    const int length = LoadFilmStrip<EStateValue>(
+        graphics, attributes, state,
+        {{nullptr, 1}, {"_disabled", 0}, {"_hover", 3}, {"_focus", 2}, {"_pushed", 4}}, !horizontalStrip);
+    FitFilmStrip(graphics, knob->GetControl(), framesCount, length, state);
+    const double scale = PixelScale(state);
+    SPlacement placement;
+    placement.size = Core::C2DSize(ToSkinUnits(graphics.GetSize().width, scale),
+                                   ToSkinUnits(graphics.GetSize().height, scale));
+    placement.fitWidth = false;
+    placement.fitHeight = false;
+    placement.mouseSensitiveByDefault = true;
+    return state.PlaceLightWidget(*knob, attributes, placement, true) && ok;
+}
+
+bool BeginInvisibleParamKnob(const SkinAttributes& attributes, CSkinBuildState& state)
+{
+    bool ok = state.BeginElementStyle(attributes, false);
+    auto* knob = new DataModel::GUIWidgets::CGUIInvisibleParamKnob();
+    ConnectParamControl(state, "param_id", knob->GetControl(), attributes, "");
+    ok = ReadParamControlAttributes(state, knob->GetControl(), attributes, "") && ok;
+    ReadKnobMouseAttributes(*knob, attributes, state);
+    const int width = state.ClampLength(Containers::GetIntAttribute(attributes, "width", -1), -1, "width");
+    const int height = state.ClampLength(Containers::GetIntAttribute(attributes, "height", -1), -1, "height");
+    SPlacement placement;
+    placement.size = Core::C2DSize(std::max(width, 0), std::max(height, 0));
+    // A dimension not given comes from the nested elements.
+    placement.fitWidth = width < 0;
+    placement.fitHeight = height < 0;
+    placement.mouseSensitiveByDefault = true;
+    return state.PlaceLightWidget(*knob, attributes, placement, true) && ok;
+}
+
+bool BeginImageParamMeter(const SkinAttributes& attributes, CSkinBuildState& state)
+{
+    bool ok = state.BeginElementStyle(attributes, false);
+    auto* meter = new DataModel::GUIWidgets::CGUIImageParamMeter();
+    ConnectParamViewer(state, "param_id", meter->GetViewer(), attributes, "");
+    DataModel::GUIWidgets::CGUIImageParamMeterGraphics& graphics = meter->GetMeterGraphics();
+    const int framesCount = ReadImagesCount(attributes, state);
+    graphics.SetImagesCount(framesCount);
+    ok = ReadParamViewerAttributes(state, meter->GetViewer(), attributes) && ok;
+    const bool horizontalStrip = Containers::IsAttributeEqual(attributes, "image_orientation", "horizontal");
+    graphics.SetImageOrientation(horizontalStrip ? 0 : 1);
+    using DataModel::GUIWidgets::InactiveWidget::EStateValue;
+    const int length =
+        LoadFilmStrip<EStateValue>(graphics, attributes, state, {{nullptr, 1}, {"_disabled", 0}}, !horizontalStrip);
+    FitFilmStrip(graphics, meter->GetViewer(), framesCount, length, state);
+    const double scale = PixelScale(state);
+    SPlacement placement;
+    placement.size = Core::C2DSize(ToSkinUnits(graphics.GetSize().width, scale),
+                                   ToSkinUnits(graphics.GetSize().height, scale));
+    placement.fitWidth = false;
+    placement.fitHeight = false;
+    placement.mouseSensitiveByDefault = false;
+    return state.PlaceLightWidget(*meter, attributes, placement, true) && ok;
+}
+
+} // namespace Velmor::AppEngine::Detail
