@@ -156,6 +156,11 @@ TEST(SkinControlElements, ADragUpOverAKnobRaisesItsParameterAndOverTheMeterChang
             EXPECT_GT(KnobGain(widget)->GetValue(), 2.0);
         else
             EXPECT_EQ(KnobGain(widget)->GetValue(), 2.0);
+        // The mouse still over it (hover, a state the skin gave no picture): the normal strip shows.
+        const int frame = static_cast<int>(std::lround(KnobGain(widget)->GetValue() / 10.0 * (kFrames - 1)));
+        cairo_surface_t* picture = PaintControls(widget);
+        EXPECT_EQ(ControlPixel(picture, 0, kFrame - 1), StripPixel(0, frame * kFrame + kFrame - 1));
+        EXPECT_EQ(ControlPixel(picture, kFrame, kFrame - 1), StripPixel(0, frame * kFrame + kFrame - 1));
     }
 }
 
