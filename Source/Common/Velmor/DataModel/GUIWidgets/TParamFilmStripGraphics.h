@@ -86,13 +86,16 @@ private:
         const double position = std::clamp(mViewer.GetValue(), 0.0, 1.0);
         mFrame = static_cast<int>((mFramesCount - 1) * position + 0.5);
         mStrip.SetFrameIndex(mFrame);
-        // A state without its own strip shows the normal one (slot 1), so that hovering or
-        // focusing a control drawn from one picture neither hides it nor stops its mouse hits.
+        // A focused, hovered or pushed state without its own strip shows the normal one, so that
+        // touching a control drawn from one picture neither hides it nor stops its mouse hits. A
+        // disabled control without its strip still draws nothing.
         const int state = static_cast<int>(mState.GetValue());
-        mStrip.SetImageIndex(mStrip.GetCatalog().GetImage(state) != nullptr ? state : kNormalSlot);
+        const bool own = state == kDisabledSlot || mStrip.GetCatalog().GetImage(state) != nullptr;
+        mStrip.SetImageIndex(own ? state : kNormalSlot);
     }
     void Relay(const Core::C2DRectangle& rectangle) { mRedrawEvent.Notify(rectangle); }
 
+    static constexpr int kDisabledSlot = 0;
     static constexpr int kNormalSlot = 1;
 
     Controls::IParamViewer& mViewer;

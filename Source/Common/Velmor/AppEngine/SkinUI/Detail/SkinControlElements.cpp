@@ -1,13 +1,16 @@
-// The parameter controls: knobs and meters that show a model parameter as a film-strip frame, and
-// the invisible knob that only takes the mouse over its area.
+// The parameter controls: knobs, buttons and meters that show a model parameter as a film-strip
+// frame, toggle switches with a picture per state, and the invisible knob, slider and switch that
+// only take the mouse over their area.
 
 #include "Velmor/AppEngine/ISkinModelExposure.h"
 #include "Velmor/AppEngine/SkinUI/Detail/SkinElements.h"
 #include "Velmor/AppEngine/SkinUI/Detail/SkinImageAttributes.h"
 #include "Velmor/AppEngine/SkinUI/Detail/SkinParamResponse.h"
 #include "Velmor/Containers/AttributeReaders.h"
+#include "Velmor/DataModel/GUIWidgets/CGUIImageParamButton.h"
 #include "Velmor/DataModel/GUIWidgets/CGUIImageParamKnob.h"
 #include "Velmor/DataModel/GUIWidgets/CGUIImageParamMeters.h"
+#include "Velmor/DataModel/GUIWidgets/CGUIImageParamToggleSwitch.h"
 #include "Velmor/DataModel/GUIWidgets/CGUIInvisibleWidgets.h"
 #include "Velmor/GUI/CResourcesManager.h"
 #include "Velmor/Graphics/ISharedBitmap.h"
@@ -115,6 +118,36 @@ void ReadKnobMouseAttributes(TKnob& knob, const SkinAttributes& attributes, CSki
         knob.SetPixelRange(state.ClampLength(RoundControlLength(PixelScale(state) * pixelRange), 0, "pixel_range"));
 }
 
+
+/** The size of an invisible control: "width" and "height" in skin units; a dimension not given
+    comes from the nested elements. */
+SPlacement InvisiblePlacement(const SkinAttributes& attributes, CSkinBuildState& state)
+{
+    const int width = state.ClampLength(Containers::GetIntAttribute(attributes, "width", -1), -1, "width");
+    const int height = state.ClampLength(Containers::GetIntAttribute(attributes, "height", -1), -1, "height");
+    SPlacement placement;
+    placement.size = Core::C2DSize(std::max(width, 0), std::max(height, 0));
+    placement.fitWidth = width < 0;
+    placement.fitHeight = height < 0;
+    placement.mouseSensitiveByDefault = true;
+    return placement;
+}
+
+/** A drawn control's placement: its drawer's size in skin units, mouse-sensitive or not. */
+SPlacement DrawnPlacement(const Core::C2DSize& pixels, CSkinBuildState& state, bool mouseSensitive)
+{
+    const double scale = PixelScale(state);
+    SPlacement placement;
+    placement.size = Core::C2DSize(ToSkinUnits(pixels.width, scale), ToSkinUnits(pixels.height, scale));
+    placement.fitWidth = false;
+    placement.fitHeight = false;
+    placement.mouseSensitiveByDefault = mouseSensitive;
+    return placement;
+}
+
+constexpr std::initializer_list<SStateImage> kPushableStates = {
+    {nullptr, 1}, {"_disabled", 0}, {"_hover", 3}, {"_focus", 2}, {"_pushed", 4}};
+
 } // namespace
 
 bool CollectControlIds(const SkinAttributes& attributes, CSkinBuildState& state)
@@ -160,15 +193,7 @@ bool BeginInvisibleParamKnob(const SkinAttributes& attributes, CSkinBuildState& 
     ConnectParamControl(state, "param_id", knob->GetControl(), attributes, "");
     ok = ReadParamControlAttributes(state, knob->GetControl(), attributes, "") && ok;
     ReadKnobMouseAttributes(*knob, attributes, state);
-    const int width = state.ClampLength(Containers::GetIntAttribute(attributes, "width", -1), -1, "width");
-    const int height = state.ClampLength(Containers::GetIntAttribute(attributes, "height", -1), -1, "height");
-    SPlacement placement;
-    placement.size = Core::C2DSize(std::max(width, 0), std::max(height, 0));
-    // A dimension not given comes from the nested elements.
-    placement.fitWidth = width < 0;
-    placement.fitHeight = height < 0;
-    placement.mouseSensitiveByDefault = true;
-    return state.PlaceLightWidget(*knob, attributes, placement, true) && ok;
+    return state.PlaceLightWidget(*knob, attributes, InvisiblePlacement(attributes, state), true) && ok;
 }
 
 bool BeginImageParamMeter(const SkinAttributes& attributes, CSkinBuildState& state)
@@ -194,6 +219,69 @@ bool BeginImageParamMeter(const SkinAttributes& attributes, CSkinBuildState& sta
     placement.fitHeight = false;
     placement.mouseSensitiveByDefault = false;
     return state.PlaceLightWidget(*meter, attributes, placement, true) && ok;
+}
+
+bool BeginImageParamButton(const SkinAttributes& attributes, CSkinBuildState& state)
+{
+    bool ok = state.BeginElementStyle(attributes, false);
+    auto* button = new DataModel::GUIWidgets::CGUIImageParamButton();
+    ConnectParamControl(state, "param_id", button->GetControl(), attributes, "");
+    DataModel::GUIWidgets::CParamKnobGraphics& graphics = button->GetButtonGraphics();
+    const int framesCount = ReadImagesCount(attributes, state);
+    graphics.SetImagesCount(framesCount);
+    button->GetUserControl().SetResetModifierKey(
+        Containers::IsAttributeEqual(attributes, "reset_modifier_key", "ctrl") ? 3 : 0);
+    // Looping is on unless the skin says "false" or "0".
+    button->SetLoop(!Containers::IsAttributeEqual(attributes, "loop", "false") &&
+                    !Containers::IsAttributeEqual(attributes, "loop", "0"));
+    ok = ReadParamControlAttributes(state, button->GetControl(), attributes, "") && ok;
+    const bool horizontalStrip = Containers::IsAttributeEqual(attributes, "image_orientation", "horizontal");
+    graphics.SetImageOrientation(horizontalStrip ? 0 : 1);
+    using DataModel::GUIWidgets::PushableWidget::EStateValue;
+    const int length = LoadFilmStrip<EStateValue>(graphics, attributes, state, kPushableStates, !horizontalStrip);
+    FitFilmStrip(graphics, button->GetControl(), framesCount, length, state);
+    return state.PlaceLightWidget(*button, attributes, DrawnPlacement(graphics.GetSize(), state, true), true) && ok;
+}
+
+bool BeginImageParamToggleSwitch(const SkinAttributes& attributes, CSkinBuildState& state)
+{
+    bool ok = state.BeginElementStyle(attributes, false);
+    auto* toggle = new DataModel::GUIWidgets::CGUIImageParamToggleSwitch();
+    toggle->GetControl().SetPositionsCount(2);
+    ok = ReadParamControlAttributes(state, toggle->GetControl(), attributes, "") && ok;
+    ConnectParamControl(state, "param_id", toggle->GetControl(), attributes, "");
+    DataModel::GUIWidgets::CPushableImageWidgetGraphics& graphics = toggle->GetImageGraphics();
+    using DataModel::GUIWidgets::PushableWidget::EStateValue;
+    LoadFilmStrip<EStateValue>(graphics, attributes, state, kPushableStates, true);
+    graphics.FitSize();
+    return state.PlaceLightWidget(*toggle, attributes, DrawnPlacement(graphics.GetSize(), state, true), true) && ok;
+}
+
+bool BeginInvisibleParamToggleSwitch(const SkinAttributes& attributes, CSkinBuildState& state)
+{
+    bool ok = state.BeginElementStyle(attributes, false);
+    auto* toggle = new DataModel::GUIWidgets::CGUIInvisibleParamToggleSwitch();
+    ok = ReadParamControlAttributes(state, toggle->GetControl(), attributes, "") && ok;
+    ConnectParamControl(state, "param_id", toggle->GetControl(), attributes, "");
+    return state.PlaceLightWidget(*toggle, attributes, InvisiblePlacement(attributes, state), true) && ok;
+}
+
+bool BeginInvisibleParamSlider(const SkinAttributes& attributes, CSkinBuildState& state)
+{
+    bool ok = state.BeginElementStyle(attributes, false);
+    auto* slider = new DataModel::GUIWidgets::CGUIInvisibleParamLinearSlider();
+    ConnectParamControl(state, "param_id", slider->GetControl(), attributes, "");
+    ok = ReadParamControlAttributes(state, slider->GetControl(), attributes, "") && ok;
+    ReadKnobMouseAttributes(*slider, attributes, state);
+    const SPlacement placement = InvisiblePlacement(attributes, state);
+    if (!placement.fitWidth || !placement.fitHeight)
+    {
+        const double scale = PixelScale(state);
+        slider->GetGraphics().SetSize(
+            Core::C2DSize(state.ClampLength(RoundControlLength(placement.size.width * scale), 0, "width"),
+                          state.ClampLength(RoundControlLength(placement.size.height * scale), 0, "height")));
+    }
+    return state.PlaceLightWidget(*slider, attributes, placement, true) && ok;
 }
 
 } // namespace Velmor::AppEngine::Detail

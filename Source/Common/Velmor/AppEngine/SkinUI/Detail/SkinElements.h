@@ -56,6 +56,10 @@ bool EndTableRow(CSkinBuildState& state);
 bool BeginWidget(const SkinAttributes& attributes, CSkinBuildState& state);
 // Parameter controls (SkinControlElements.cpp).
 bool CollectControlIds(const SkinAttributes& attributes, CSkinBuildState& state);
+bool BeginImageParamButton(const SkinAttributes& attributes, CSkinBuildState& state);
+bool BeginImageParamToggleSwitch(const SkinAttributes& attributes, CSkinBuildState& state);
+bool BeginInvisibleParamToggleSwitch(const SkinAttributes& attributes, CSkinBuildState& state);
+bool BeginInvisibleParamSlider(const SkinAttributes& attributes, CSkinBuildState& state);
 bool BeginImageParamMeter(const SkinAttributes& attributes, CSkinBuildState& state);
 bool BeginImageParamKnob(const SkinAttributes& attributes, CSkinBuildState& state);
 bool BeginInvisibleParamKnob(const SkinAttributes& attributes, CSkinBuildState& state);

@@ -164,6 +164,70 @@ TEST(SkinControlElements, ADragUpOverAKnobRaisesItsParameterAndOverTheMeterChang
     }
 }
 
+TEST(SkinControlElements, ButtonsSwitchesAndTheInvisibleSliderTakeTheirParameterFromTheMouse)
+{
+    // One parameter per control, each control as tall as the strip so that all stand at the top.
+    const char* const skin =
+        "<SKIN width='64' height='80' background_color='#102030'>"
+        "<PARAM id='p0' max='4'/><PARAM id='p1' max='1'/><PARAM id='p2' max='1'/><PARAM id='p3' max='1'/>"
+        "<ROW><IMAGE_PARAM_BUTTON param_id='p0' image='knob.png' images_count='1' positions_count='5'/>"
+        "<IMAGE_PARAM_TOGGLE_SWITCH param_id='p1' image='knob.png'/>"
+        "<INVISIBLE_PARAM_TOGGLE_SWITCH param_id='p2' width='16' height='80'/>"
+        "<INVISIBLE_PARAM_SLIDER param_id='p3' width='16' height='80'/></ROW></SKIN>";
+    struct SCase
+    {
+        const char* param;
+        int x;
+        double whilePressed;
+        double afterRelease;
+    };
+    const SCase cases[] = {
+        {"p0", 8, 0.0, 0.25}, // a click steps to the next of five positions
+        {"p1", 24, 1.0, 0.0}, // the switch holds the maximum while pressed
+        {"p2", 40, 1.0, 0.0},
+        {"p3", 56, 0.75, 0.75}, // a press jumps to the point: 20 of 80 pixels from the top
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.param);
+        CSkinWidgetHost host;
+        CGUISkinWidget& widget = *host.widget;
+        const std::string path = host.Write(skin, "skin.xml");
+        WriteStrip(path);
+        ASSERT_TRUE(widget.LoadSkin(path.c_str(), 1.0));
+        ASSERT_TRUE(widget.CreateView({0, 0}));
+        auto* param =
+            FindAppObject<DataModel::ICaptureParam>(widget.GetSkinData().GetSkinModel().GetObjects(), c.param, false);
+        ASSERT_NE(param, nullptr);
+        const double range = param->GetInfo().GetMaxValue() - param->GetInfo().GetMinValue();
+        using GUI::Private::EBackendInput;
+        auto& adapter = static_cast<GUI::CLightWidgetAdapter&>(*widget.GetWidget());
+        auto input = [&](EBackendInput kind, std::uint32_t buttons) {
+            GUI::Private::SBackendInput event;
+            event.kind = kind;
+            event.window = adapter.GetWindow();
+            event.x = c.x;
+            event.y = 20;
+            event.button = kind == EBackendInput::kButtonDown || kind == EBackendInput::kButtonUp ? 0 : -1;
+            event.buttons = buttons;
+            return event;
+        };
+        host.backend.Send(input(EBackendInput::kMotion, 0));
+        host.backend.Send(input(EBackendInput::kButtonDown, GUI::Private::kBackendButtonLeft));
+        EXPECT_NEAR(param->GetValue() / range, c.whilePressed, 0.02);
+        host.backend.Send(input(EBackendInput::kButtonUp, 0));
+        EXPECT_NEAR(param->GetValue() / range, c.afterRelease, 0.02);
+    }
+    CSkinWidgetHost host;
+    const std::string path = host.Write(skin, "skin.xml");
+    WriteStrip(path);
+    ASSERT_TRUE(host.widget->LoadSkin(path.c_str(), 1.0));
+    ASSERT_TRUE(host.widget->CreateView({0, 0}));
+    const char* folder = std::getenv("VELMOR_SCREENSHOTS");
+    const std::string file = std::string(folder != nullptr ? folder : "/tmp") + "/skin-controls-buttons.png";
+    EXPECT_EQ(cairo_surface_write_to_png(PaintControls(*host.widget), file.c_str()), CAIRO_STATUS_SUCCESS);
+}
+
 TEST(SkinControlElements, AFramesCountOutsideOneToTheStripLengthIsBoundedWithAWarning)
 {
     struct SCase
