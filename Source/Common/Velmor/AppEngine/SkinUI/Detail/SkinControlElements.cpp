@@ -1,6 +1,6 @@
 // The parameter controls: knobs, buttons and meters that show a model parameter as a film-strip
-// frame, toggle switches with a picture per state, and the invisible knob, slider and switch that
-// only take the mouse over their area.
+// frame, toggle switches and menu buttons with a picture per state, and the invisible knob,
+// slider, switch and menu button that only take the mouse over their area.
 
 #include "Velmor/AppEngine/ISkinModelExposure.h"
 #include "Velmor/AppEngine/SkinUI/Detail/SkinElements.h"
@@ -8,6 +8,7 @@
 #include "Velmor/AppEngine/SkinUI/Detail/SkinParamResponse.h"
 #include "Velmor/Containers/AttributeReaders.h"
 #include "Velmor/DataModel/GUIWidgets/CGUIImageParamButton.h"
+#include "Velmor/DataModel/GUIWidgets/CGUIImageParamDropDownList.h"
 #include "Velmor/DataModel/GUIWidgets/CGUIImageParamKnob.h"
 #include "Velmor/DataModel/GUIWidgets/CGUIImageParamMeters.h"
 #include "Velmor/DataModel/GUIWidgets/CGUIImageParamToggleSwitch.h"
@@ -282,6 +283,32 @@ bool BeginInvisibleParamSlider(const SkinAttributes& attributes, CSkinBuildState
                           state.ClampLength(RoundControlLength(placement.size.height * scale), 0, "height")));
     }
     return state.PlaceLightWidget(*slider, attributes, placement, true) && ok;
+}
+
+bool BeginImageParamMenuButton(const SkinAttributes& attributes, CSkinBuildState& state)
+{
+    bool ok = state.BeginElementStyle(attributes, false);
+    auto* menu = new DataModel::GUIWidgets::CGUIImageParamDropDownList();
+    ok = ReadParamControlAttributes(state, menu->GetControl(), attributes, "") && ok;
+    ConnectParamControl(state, "param_id", menu->GetControl(), attributes, "");
+    menu->GetDropDownControl().SetReverseMouseWheel(
+        Containers::IsAttributeEqual(attributes, "reverse_mouse_wheel", "true"));
+    DataModel::GUIWidgets::CPushableImageWidgetGraphics& graphics = menu->GetImageGraphics();
+    using DataModel::GUIWidgets::PushableWidget::EStateValue;
+    LoadFilmStrip<EStateValue>(graphics, attributes, state, kPushableStates, true);
+    graphics.FitSize();
+    return state.PlaceLightWidget(*menu, attributes, DrawnPlacement(graphics.GetSize(), state, true), true) && ok;
+}
+
+bool BeginInvisibleParamMenuButton(const SkinAttributes& attributes, CSkinBuildState& state)
+{
+    bool ok = state.BeginElementStyle(attributes, false);
+    auto* menu = new DataModel::GUIWidgets::CGUIInvisibleParamDropDownList();
+    ok = ReadParamControlAttributes(state, menu->GetControl(), attributes, "") && ok;
+    ConnectParamControl(state, "param_id", menu->GetControl(), attributes, "");
+    menu->GetDropDownControl().SetReverseMouseWheel(
+        Containers::IsAttributeEqual(attributes, "reverse_mouse_wheel", "true"));
+    return state.PlaceLightWidget(*menu, attributes, InvisiblePlacement(attributes, state), true) && ok;
 }
 
 } // namespace Velmor::AppEngine::Detail

@@ -44,6 +44,8 @@ constexpr SSkinElement kSkinElements[] = {
     {"IMAGE_PARAM_METER", PreParse(&CollectControlIds), &BeginImageParamMeter, &EndWidget},
     {"IMAGE_PARAM_KNOB", PreParse(&CollectControlIds), &BeginImageParamKnob, &EndWidget},
     {"INVISIBLE_PARAM_KNOB", PreParse(&CollectControlIds), &BeginInvisibleParamKnob, &EndWidget},
+    {"IMAGE_PARAM_MENU_BUTTON", PreParse(&CollectControlIds), &BeginImageParamMenuButton, &EndWidget},
+    {"INVISIBLE_PARAM_MENU_BUTTON", PreParse(&CollectControlIds), &BeginInvisibleParamMenuButton, &EndWidget},
 };
 
 class CSkinElementBegin final : public CSkinParser::BeginCommand

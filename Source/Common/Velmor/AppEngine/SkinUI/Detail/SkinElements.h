@@ -60,6 +60,8 @@ bool BeginImageParamButton(const SkinAttributes& attributes, CSkinBuildState& st
 bool BeginImageParamToggleSwitch(const SkinAttributes& attributes, CSkinBuildState& state);
 bool BeginInvisibleParamToggleSwitch(const SkinAttributes& attributes, CSkinBuildState& state);
 bool BeginInvisibleParamSlider(const SkinAttributes& attributes, CSkinBuildState& state);
+bool BeginImageParamMenuButton(const SkinAttributes& attributes, CSkinBuildState& state);
+bool BeginInvisibleParamMenuButton(const SkinAttributes& attributes, CSkinBuildState& state);
 bool BeginImageParamMeter(const SkinAttributes& attributes, CSkinBuildState& state);
 bool BeginImageParamKnob(const SkinAttributes& attributes, CSkinBuildState& state);
 bool BeginInvisibleParamKnob(const SkinAttributes& attributes, CSkinBuildState& state);

@@ -228,6 +228,48 @@ TEST(SkinControlElements, ButtonsSwitchesAndTheInvisibleSliderTakeTheirParameter
     EXPECT_EQ(cairo_surface_write_to_png(PaintControls(*host.widget), file.c_str()), CAIRO_STATUS_SUCCESS);
 }
 
+TEST(SkinControlElements, EachControlLoadsAloneAsOneWidgetWithItsSize)
+{
+    struct SCase
+    {
+        const char* element;
+        const char* attributes;
+        int width, height; // the drawer's pixels
+    };
+    const SCase cases[] = {
+        {"IMAGE_PARAM_KNOB", "image='knob.png' images_count='5'", 16, 16},
+        {"IMAGE_PARAM_METER", "image='knob.png' images_count='5'", 16, 16},
+        {"IMAGE_PARAM_BUTTON", "image='knob.png' images_count='5'", 16, 16},
+        {"IMAGE_PARAM_TOGGLE_SWITCH", "image='knob.png'", 16, 80},
+        {"IMAGE_PARAM_MENU_BUTTON", "image='knob.png'", 16, 80},
+        // Frames side by side: the 16-pixel strip cut in four.
+        {"IMAGE_PARAM_KNOB", "image='knob.png' images_count='4' image_orientation='horizontal'", 4, 80},
+        // At scale 2 the picture keeps its pixels (its layout size halves).
+        {"IMAGE_PARAM_KNOB", "image='knob.png' images_count='5' scaling='2'", 16, 16},
+        // The invisible ones take their "width" and "height".
+        {"INVISIBLE_PARAM_KNOB", "width='20' height='10'", 20, 10},
+        {"INVISIBLE_PARAM_TOGGLE_SWITCH", "width='20' height='10'", 20, 10},
+        {"INVISIBLE_PARAM_MENU_BUTTON", "width='20' height='10'", 20, 10},
+        {"INVISIBLE_PARAM_SLIDER", "width='20' height='10'", 20, 10},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.element) + " " + c.attributes);
+        CSkinHost host(EHost::NativeAndLight);
+        const std::string skin = std::string("<SKIN><PARAM id='gain' max='1'/><") + c.element +
+                                 " param_id='gain' " + c.attributes + "/></SKIN>";
+        const std::string path = CSkinWidgetHost::Write(skin, "skin.xml");
+        WriteStrip(path);
+        ASSERT_TRUE(host.mFactory.LoadFromFile(path.c_str(), nullptr)) << host.Log();
+        EXPECT_EQ(host.Log().find("E:"), std::string::npos) << host.Log();
+        EXPECT_EQ(host.Log().find("W:"), std::string::npos) << host.Log();
+        ASSERT_EQ(host.mSkinUI.mLightWidgets.size(), 1u);
+        const Core::C2DSize size = host.mSkinUI.mLightWidgets[0]->GetGraphics().GetSize();
+        EXPECT_EQ(size.width, c.width);
+        EXPECT_EQ(size.height, c.height);
+    }
+}
+
 TEST(SkinControlElements, AFramesCountOutsideOneToTheStripLengthIsBoundedWithAWarning)
 {
     struct SCase
