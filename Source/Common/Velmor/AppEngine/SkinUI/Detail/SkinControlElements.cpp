@@ -14,6 +14,7 @@
 #include "Velmor/DataModel/GUIWidgets/CGUIImageParamToggleSwitch.h"
 #include "Velmor/DataModel/GUIWidgets/CGUIInvisibleWidgets.h"
 #include "Velmor/GUI/CResourcesManager.h"
+#include "Velmor/Graphics/CImageCatalog.h"
 #include "Velmor/Graphics/ISharedBitmap.h"
 
 #include <algorithm>
@@ -309,6 +310,63 @@ bool BeginInvisibleParamMenuButton(const SkinAttributes& attributes, CSkinBuildS
     menu->GetDropDownControl().SetReverseMouseWheel(
         Containers::IsAttributeEqual(attributes, "reverse_mouse_wheel", "true"));
     return state.PlaceLightWidget(*menu, attributes, InvisiblePlacement(attributes, state), true) && ok;
+}
+
+bool BeginImageParamLinearMeter(const SkinAttributes& attributes, CSkinBuildState& state)
+{
+    bool ok = state.BeginElementStyle(attributes, false);
+    auto* meter = new DataModel::GUIWidgets::CGUIImageParamLinearMeter();
+    ConnectParamViewer(state, "param_id", meter->GetViewer(), attributes, "");
+    ok = ReadParamViewerAttributes(state, meter->GetViewer(), attributes) && ok;
+    DataModel::GUIWidgets::CGUIImageParamLinearMeterGraphics& graphics = meter->GetMeterGraphics();
+    graphics.SetHorizontal(Containers::IsAttributeEqual(attributes, "orientation", "horizontal"));
+    const double scale = PixelScale(state);
+    auto margin = [&](const char* name) {
+        return state.ClampLength(RoundControlLength(Containers::GetIntAttribute(attributes, name, 0) * scale), 0,
+                                 name);
+    };
+    graphics.SetMargins(margin("margin_before"), margin("margin_after"));
+    // Track, selected track and thumb: normal and disabled pictures only.
+    Graphics::IGraphicResourcesManager& resources =
+        GUI::CResourcesManager::GetInstance().GetGraphicResourcesManager();
+    struct SSet
+    {
+        const char* base;
+        const char* selected;
+        Graphics::CDynamicImageCatalog& catalog;
+    };
+    const SSet sets[] = {{"image", nullptr, graphics.GetTrack().GetUnselectedCatalog()},
+                         {"image", "_selected", graphics.GetTrack().GetSelectedCatalog()},
+                         {"thumb_image", nullptr, graphics.GetThumb().GetCatalog()}};
+    for (const SSet& set : sets)
+        for (const SStateImage entry : {SStateImage{nullptr, 1}, SStateImage{"_disabled", 0}})
+        {
+            const char* parts[3] = {set.base, nullptr, nullptr};
+            int count = 1;
+            if (set.selected != nullptr)
+                parts[count++] = set.selected;
+            if (entry.suffix != nullptr)
+                parts[count++] = entry.suffix;
+            const SSkinImage image = LoadImageAttribute(state.mParser, resources, attributes, parts, count, scale);
+            if (image.image == nullptr)
+                continue;
+            if (image.alpha)
+                set.catalog.SetAlphaImage(entry.slot, image.image.get(), image.mouseMask.get(), 255);
+            else
+                set.catalog.SetImage(entry.slot, image.image.get(), image.mouseMask.get());
+        }
+    graphics.GetTrack().FitSizeToImages();
+    graphics.GetThumb().FitSizeToImages();
+    Core::C2DSize size = graphics.GetNaturalSize();
+    const int width = state.ClampLength(Containers::GetIntAttribute(attributes, "width", -1), -1, "width");
+    const int height = state.ClampLength(Containers::GetIntAttribute(attributes, "height", -1), -1, "height");
+    // A given side stretches the track.
+    if (width != -1)
+        size.width = state.ClampLength(RoundControlLength(width * scale), 0, "width");
+    if (height != -1)
+        size.height = state.ClampLength(RoundControlLength(height * scale), 0, "height");
+    graphics.SetSize(size);
+    return state.PlaceLightWidget(*meter, attributes, DrawnPlacement(graphics.GetSize(), state, false), true) && ok;
 }
 
 } // namespace Velmor::AppEngine::Detail

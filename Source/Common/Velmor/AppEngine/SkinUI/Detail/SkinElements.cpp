@@ -42,6 +42,7 @@ constexpr SSkinElement kSkinElements[] = {
     {"INVISIBLE_PARAM_TOGGLE_SWITCH", PreParse(&CollectControlIds), &BeginInvisibleParamToggleSwitch, &EndWidget},
     {"INVISIBLE_PARAM_SLIDER", PreParse(&CollectControlIds), &BeginInvisibleParamSlider, &EndWidget},
     {"IMAGE_PARAM_METER", PreParse(&CollectControlIds), &BeginImageParamMeter, &EndWidget},
+    {"IMAGE_PARAM_LINEAR_METER", PreParse(&CollectControlIds), &BeginImageParamLinearMeter, &EndWidget},
     {"IMAGE_PARAM_KNOB", PreParse(&CollectControlIds), &BeginImageParamKnob, &EndWidget},
     {"INVISIBLE_PARAM_KNOB", PreParse(&CollectControlIds), &BeginInvisibleParamKnob, &EndWidget},
     {"IMAGE_PARAM_MENU_BUTTON", PreParse(&CollectControlIds), &BeginImageParamMenuButton, &EndWidget},

@@ -242,6 +242,10 @@ TEST(SkinControlElements, EachControlLoadsAloneAsOneWidgetWithItsSize)
         {"IMAGE_PARAM_BUTTON", "image='knob.png' images_count='5'", 16, 16},
         {"IMAGE_PARAM_TOGGLE_SWITCH", "image='knob.png'", 16, 80},
         {"IMAGE_PARAM_MENU_BUTTON", "image='knob.png'", 16, 80},
+        // Track and thumb the same 16 by 80 picture: the thumb's centre (row 40) travels rows 0 to 79
+        // of the track, so it overhangs 40 above and 80 - 40 - 1 below; a given width stretches.
+        {"IMAGE_PARAM_LINEAR_METER", "image='knob.png' thumb_image='knob.png'", 16, 40 + 80 + 39},
+        {"IMAGE_PARAM_LINEAR_METER", "image='knob.png' thumb_image='knob.png' width='30'", 30, 40 + 80 + 39},
         // Frames side by side: the 16-pixel strip cut in four.
         {"IMAGE_PARAM_KNOB", "image='knob.png' images_count='4' image_orientation='horizontal'", 4, 80},
         // At scale 2 the picture keeps its pixels (its layout size halves).
