@@ -13,6 +13,7 @@
 #include "Velmor/DataModel/GUIWidgets/CGUIImageParamMeters.h"
 #include "Velmor/DataModel/GUIWidgets/CGUIImageParamToggleSwitch.h"
 #include "Velmor/DataModel/GUIWidgets/CGUIInvisibleWidgets.h"
+#include "Velmor/DataModel/GUIWidgets/CSkinLinearParamSlider.h"
 #include "Velmor/GUI/CResourcesManager.h"
 #include "Velmor/Graphics/CImageCatalog.h"
 #include "Velmor/Graphics/ISharedBitmap.h"
@@ -145,6 +146,71 @@ SPlacement DrawnPlacement(const Core::C2DSize& pixels, CSkinBuildState& state, b
     placement.fitHeight = false;
     placement.mouseSensitiveByDefault = mouseSensitive;
     return placement;
+}
+
+/** The pictures of a linear drawer: the track from "image", the selected track from "image" and
+    "_selected", the thumb from "thumb_image", each in the given states; then each part fits them. */
+template <class TGraphics>
+void LoadLinearTrack(TGraphics& graphics, const SkinAttributes& attributes, CSkinBuildState& state,
+                     std::initializer_list<SStateImage> states)
+{
+    Graphics::IGraphicResourcesManager& resources =
+        GUI::CResourcesManager::GetInstance().GetGraphicResourcesManager();
+    struct SSet
+    {
+        const char* base;
+        const char* selected;
+        Graphics::CDynamicImageCatalog& catalog;
+    };
+    const SSet sets[] = {{"image", nullptr, graphics.GetTrack().GetUnselectedCatalog()},
+                         {"image", "_selected", graphics.GetTrack().GetSelectedCatalog()},
+                         {"thumb_image", nullptr, graphics.GetThumb().GetCatalog()}};
+    for (const SSet& set : sets)
+        for (const SStateImage& entry : states)
+        {
+            const char* parts[3] = {set.base, nullptr, nullptr};
+            int count = 1;
+            if (set.selected != nullptr)
+                parts[count++] = set.selected;
+            if (entry.suffix != nullptr)
+                parts[count++] = entry.suffix;
+            const SSkinImage image =
+                LoadImageAttribute(state.mParser, resources, attributes, parts, count, PixelScale(state));
+            if (image.image == nullptr)
+                continue;
+            if (image.alpha)
+                set.catalog.SetAlphaImage(entry.slot, image.image.get(), image.mouseMask.get(), 255);
+            else
+                set.catalog.SetImage(entry.slot, image.image.get(), image.mouseMask.get());
+        }
+    graphics.GetTrack().FitSizeToImages();
+    graphics.GetThumb().FitSizeToImages();
+}
+
+/** The natural size of a linear drawer; a given "width" or "height" stretches the track. */
+template <class TGraphics>
+void ApplyLinearSize(TGraphics& graphics, const SkinAttributes& attributes, CSkinBuildState& state)
+{
+    const double scale = PixelScale(state);
+    Core::C2DSize size = graphics.GetNaturalSize();
+    const int width = state.ClampLength(Containers::GetIntAttribute(attributes, "width", -1), -1, "width");
+    const int height = state.ClampLength(Containers::GetIntAttribute(attributes, "height", -1), -1, "height");
+    if (width != -1)
+        size.width = state.ClampLength(RoundControlLength(width * scale), 0, "width");
+    if (height != -1)
+        size.height = state.ClampLength(RoundControlLength(height * scale), 0, "height");
+    graphics.SetSize(size);
+}
+
+/** "margin_before" and "margin_after" in pixels. */
+template <class TGraphics>
+void ReadLinearMargins(TGraphics& graphics, const SkinAttributes& attributes, CSkinBuildState& state)
+{
+    auto margin = [&](const char* name) {
+        return state.ClampLength(
+            RoundControlLength(Containers::GetIntAttribute(attributes, name, 0) * PixelScale(state)), 0, name);
+    };
+    graphics.SetMargins(margin("margin_before"), margin("margin_after"));
 }
 
 constexpr std::initializer_list<SStateImage> kPushableStates = {
@@ -320,53 +386,44 @@ bool BeginImageParamLinearMeter(const SkinAttributes& attributes, CSkinBuildStat
     ok = ReadParamViewerAttributes(state, meter->GetViewer(), attributes) && ok;
     DataModel::GUIWidgets::CGUIImageParamLinearMeterGraphics& graphics = meter->GetMeterGraphics();
     graphics.SetHorizontal(Containers::IsAttributeEqual(attributes, "orientation", "horizontal"));
-    const double scale = PixelScale(state);
-    auto margin = [&](const char* name) {
-        return state.ClampLength(RoundControlLength(Containers::GetIntAttribute(attributes, name, 0) * scale), 0,
-                                 name);
-    };
-    graphics.SetMargins(margin("margin_before"), margin("margin_after"));
-    // Track, selected track and thumb: normal and disabled pictures only.
-    Graphics::IGraphicResourcesManager& resources =
-        GUI::CResourcesManager::GetInstance().GetGraphicResourcesManager();
-    struct SSet
-    {
-        const char* base;
-        const char* selected;
-        Graphics::CDynamicImageCatalog& catalog;
-    };
-    const SSet sets[] = {{"image", nullptr, graphics.GetTrack().GetUnselectedCatalog()},
-                         {"image", "_selected", graphics.GetTrack().GetSelectedCatalog()},
-                         {"thumb_image", nullptr, graphics.GetThumb().GetCatalog()}};
-    for (const SSet& set : sets)
-        for (const SStateImage entry : {SStateImage{nullptr, 1}, SStateImage{"_disabled", 0}})
-        {
-            const char* parts[3] = {set.base, nullptr, nullptr};
-            int count = 1;
-            if (set.selected != nullptr)
-                parts[count++] = set.selected;
-            if (entry.suffix != nullptr)
-                parts[count++] = entry.suffix;
-            const SSkinImage image = LoadImageAttribute(state.mParser, resources, attributes, parts, count, scale);
-            if (image.image == nullptr)
-                continue;
-            if (image.alpha)
-                set.catalog.SetAlphaImage(entry.slot, image.image.get(), image.mouseMask.get(), 255);
-            else
-                set.catalog.SetImage(entry.slot, image.image.get(), image.mouseMask.get());
-        }
-    graphics.GetTrack().FitSizeToImages();
-    graphics.GetThumb().FitSizeToImages();
-    Core::C2DSize size = graphics.GetNaturalSize();
-    const int width = state.ClampLength(Containers::GetIntAttribute(attributes, "width", -1), -1, "width");
-    const int height = state.ClampLength(Containers::GetIntAttribute(attributes, "height", -1), -1, "height");
-    // A given side stretches the track.
-    if (width != -1)
-        size.width = state.ClampLength(RoundControlLength(width * scale), 0, "width");
-    if (height != -1)
-        size.height = state.ClampLength(RoundControlLength(height * scale), 0, "height");
-    graphics.SetSize(size);
+    ReadLinearMargins(graphics, attributes, state);
+    // Normal and disabled pictures only.
+    LoadLinearTrack(graphics, attributes, state, {{nullptr, 1}, {"_disabled", 0}});
+    ApplyLinearSize(graphics, attributes, state);
     return state.PlaceLightWidget(*meter, attributes, DrawnPlacement(graphics.GetSize(), state, false), true) && ok;
+}
+
+bool BeginImageParamSlider(const SkinAttributes& attributes, CSkinBuildState& state)
+{
+    bool ok = state.BeginElementStyle(attributes, false);
+    auto* slider = new DataModel::GUIWidgets::CSkinLinearParamSlider();
+    ConnectParamControl(state, "param_id", slider->GetControl(), attributes, "");
+    // -1, continuous, is set as read too.
+    slider->GetControl().SetPositionsCount(Containers::GetIntAttribute(attributes, "positions_count", -1));
+    const bool horizontal = Containers::IsAttributeEqual(attributes, "orientation", "horizontal");
+    DataModel::GUIWidgets::CSkinParamLinearSliderGraphics& graphics = slider->GetSliderGraphics();
+    slider->SetHorizontal(horizontal);
+    slider->GetMouseControl().SetResetModifierKey(
+        Containers::IsAttributeEqual(attributes, "reset_modifier_key", "ctrl") ? 3 : 0);
+    slider->GetMouseControl().SetReverseMouseWheel(
+        Containers::IsAttributeEqual(attributes, "reverse_mouse_wheel", "true"));
+    ok = ReadParamControlAttributes(state, slider->GetControl(), attributes, "") && ok;
+    ReadLinearMargins(graphics, attributes, state);
+    // Centre points in pixels; -1 keeps the middle of the picture.
+    auto centre = [&](const char* name) {
+        const int value = Containers::GetIntAttribute(attributes, name, -1);
+        return value == -1 ? -1
+                           : state.ClampLength(RoundControlLength(value * PixelScale(state)), -kMaxSkinSide, name);
+    };
+    graphics.SetTrackCenter(Core::C2DPoint(centre("h_center"), centre("v_center")));
+    graphics.SetThumbCenter(Core::C2DPoint(centre("thumb_h_center"), centre("thumb_v_center")));
+    LoadLinearTrack(graphics, attributes, state, {{nullptr, 1}, {"_disabled", 0}, {"_hover", 3}, {"_focus", 2}});
+    ApplyLinearSize(graphics, attributes, state);
+    const int pixelRange = Containers::GetIntAttribute(attributes, "pixel_range", -1);
+    if (pixelRange != -1)
+        slider->SetPixelRange(
+            state.ClampLength(RoundControlLength(PixelScale(state) * pixelRange), 0, "pixel_range"));
+    return state.PlaceLightWidget(*slider, attributes, DrawnPlacement(graphics.GetSize(), state, true), true) && ok;
 }
 
 } // namespace Velmor::AppEngine::Detail

@@ -40,6 +40,7 @@ constexpr SSkinElement kSkinElements[] = {
     {"IMAGE_PARAM_BUTTON", PreParse(&CollectControlIds), &BeginImageParamButton, &EndWidget},
     {"IMAGE_PARAM_TOGGLE_SWITCH", PreParse(&CollectControlIds), &BeginImageParamToggleSwitch, &EndWidget},
     {"INVISIBLE_PARAM_TOGGLE_SWITCH", PreParse(&CollectControlIds), &BeginInvisibleParamToggleSwitch, &EndWidget},
+    {"IMAGE_PARAM_SLIDER", PreParse(&CollectControlIds), &BeginImageParamSlider, &EndWidget},
     {"INVISIBLE_PARAM_SLIDER", PreParse(&CollectControlIds), &BeginInvisibleParamSlider, &EndWidget},
     {"IMAGE_PARAM_METER", PreParse(&CollectControlIds), &BeginImageParamMeter, &EndWidget},
     {"IMAGE_PARAM_LINEAR_METER", PreParse(&CollectControlIds), &BeginImageParamLinearMeter, &EndWidget},

@@ -62,6 +62,7 @@ bool BeginInvisibleParamToggleSwitch(const SkinAttributes& attributes, CSkinBuil
 bool BeginInvisibleParamSlider(const SkinAttributes& attributes, CSkinBuildState& state);
 bool BeginImageParamMenuButton(const SkinAttributes& attributes, CSkinBuildState& state);
 bool BeginInvisibleParamMenuButton(const SkinAttributes& attributes, CSkinBuildState& state);
+bool BeginImageParamSlider(const SkinAttributes& attributes, CSkinBuildState& state);
 bool BeginImageParamLinearMeter(const SkinAttributes& attributes, CSkinBuildState& state);
 bool BeginImageParamMeter(const SkinAttributes& attributes, CSkinBuildState& state);
 bool BeginImageParamKnob(const SkinAttributes& attributes, CSkinBuildState& state);

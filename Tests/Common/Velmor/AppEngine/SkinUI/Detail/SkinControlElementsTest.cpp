@@ -246,6 +246,7 @@ TEST(SkinControlElements, EachControlLoadsAloneAsOneWidgetWithItsSize)
         // of the track, so it overhangs 40 above and 80 - 40 - 1 below; a given width stretches.
         {"IMAGE_PARAM_LINEAR_METER", "image='knob.png' thumb_image='knob.png'", 16, 40 + 80 + 39},
         {"IMAGE_PARAM_LINEAR_METER", "image='knob.png' thumb_image='knob.png' width='30'", 30, 40 + 80 + 39},
+        {"IMAGE_PARAM_SLIDER", "image='knob.png' thumb_image='knob.png' height='100'", 16, 100},
         // Frames side by side: the 16-pixel strip cut in four.
         {"IMAGE_PARAM_KNOB", "image='knob.png' images_count='4' image_orientation='horizontal'", 4, 80},
         // At scale 2 the picture keeps its pixels (its layout size halves).
