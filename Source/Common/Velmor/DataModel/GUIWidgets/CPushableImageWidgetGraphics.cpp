@@ -31,6 +31,7 @@ void CPushableImageWidgetGraphics::SetImage(PushableWidget::EStateValue state, c
                                             const Graphics::ISharedBitmap* mask)
 {
     mImages.GetCatalog().SetImage(state, image, mask);
+    OnStateChanged();
     RedrawAll();
 }
 
@@ -38,7 +39,18 @@ void CPushableImageWidgetGraphics::SetImage(PushableWidget::EStateValue state, c
                                             const Graphics::ISharedBitmap* mask, std::uint32_t alpha)
 {
     mImages.GetCatalog().SetAlphaImage(state, image, mask, alpha);
+    OnStateChanged();
     RedrawAll();
+}
+
+void CPushableImageWidgetGraphics::OnStateChanged()
+{
+    // A focused, hovered or pushed state without its own picture shows the normal one, so that
+    // touching a one-picture switch neither hides it nor stops its mouse hits; a disabled one
+    // without its picture still draws nothing.
+    const int state = static_cast<int>(mState.GetValue());
+    const bool own = state == PushableWidget::kDisabled || mImages.GetCatalog().GetImage(state) != nullptr;
+    mImages.SetImageIndex(own ? state : PushableWidget::kNormal);
 }
 
 } // namespace Velmor::DataModel::GUIWidgets

@@ -12,7 +12,8 @@
 namespace Velmor::DataModel::GUIWidgets
 {
 
-/** One picture per pushable state; a state without a picture shows nothing. */
+/** One picture per pushable state; a disabled state without a picture shows nothing, the others
+    without theirs show the normal one. */
 class CPushableImageWidgetGraphics : public Graphics::C2DGraphicsBase
 {
 public:
@@ -33,7 +34,7 @@ public:
     void FitSize() { SetSize(mImages.GetMaxImageSize()); }
 
 private:
-    void OnStateChanged() { mImages.SetImageIndex(mState.GetValue()); }
+    void OnStateChanged();
     void Relay(const Core::C2DRectangle& rectangle) { mRedrawEvent.Notify(rectangle); }
 
     Core::TIConstValue<PushableWidget::EStateValue>& mState;

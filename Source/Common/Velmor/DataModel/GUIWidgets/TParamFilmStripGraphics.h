@@ -62,12 +62,14 @@ public:
     void SetImage(TState state, const Graphics::ISharedBitmap* image, const Graphics::ISharedBitmap* mask)
     {
         mStrip.GetCatalog().SetImage(state, image, mask);
+        UpdateFrame();
         RedrawAll();
     }
     void SetImage(TState state, const Graphics::ISharedBitmap* image, const Graphics::ISharedBitmap* mask,
                   std::uint32_t alpha)
     {
         mStrip.GetCatalog().SetAlphaImage(state, image, mask, alpha);
+        UpdateFrame();
         RedrawAll();
     }
     /** The widget is one frame of its largest strip. */
@@ -84,9 +86,17 @@ private:
         const double position = std::clamp(mViewer.GetValue(), 0.0, 1.0);
         mFrame = static_cast<int>((mFramesCount - 1) * position + 0.5);
         mStrip.SetFrameIndex(mFrame);
-        mStrip.SetImageIndex(mState.GetValue());
+        // A focused, hovered or pushed state without its own strip shows the normal one, so that
+        // touching a control drawn from one picture neither hides it nor stops its mouse hits. A
+        // disabled control without its strip still draws nothing.
+        const int state = static_cast<int>(mState.GetValue());
+        const bool own = state == kDisabledSlot || mStrip.GetCatalog().GetImage(state) != nullptr;
+        mStrip.SetImageIndex(own ? state : kNormalSlot);
     }
     void Relay(const Core::C2DRectangle& rectangle) { mRedrawEvent.Notify(rectangle); }
+
+    static constexpr int kDisabledSlot = 0;
+    static constexpr int kNormalSlot = 1;
 
     Controls::IParamViewer& mViewer;
     Core::TIConstValue<TState>& mState;

@@ -43,6 +43,17 @@ constexpr SSkinElement kSkinElements[] = {
     {"PARAM_TEXT", PreParse(&CollectParamIds), &BeginParamText, &EndWidget},
     {"COLOR_SCALE", PreParse(&CollectParamIds), &BeginColorScale, &EndWidget},
     {"RULER", PreParse(&CollectParamIds), &BeginRuler, &EndWidget},
+    {"IMAGE_PARAM_BUTTON", PreParse(&CollectControlIds), &BeginImageParamButton, &EndWidget},
+    {"IMAGE_PARAM_TOGGLE_SWITCH", PreParse(&CollectControlIds), &BeginImageParamToggleSwitch, &EndWidget},
+    {"INVISIBLE_PARAM_TOGGLE_SWITCH", PreParse(&CollectControlIds), &BeginInvisibleParamToggleSwitch, &EndWidget},
+    {"IMAGE_PARAM_SLIDER", PreParse(&CollectControlIds), &BeginImageParamSlider, &EndWidget},
+    {"INVISIBLE_PARAM_SLIDER", PreParse(&CollectControlIds), &BeginInvisibleParamSlider, &EndWidget},
+    {"IMAGE_PARAM_METER", PreParse(&CollectControlIds), &BeginImageParamMeter, &EndWidget},
+    {"IMAGE_PARAM_LINEAR_METER", PreParse(&CollectControlIds), &BeginImageParamLinearMeter, &EndWidget},
+    {"IMAGE_PARAM_KNOB", PreParse(&CollectControlIds), &BeginImageParamKnob, &EndWidget},
+    {"INVISIBLE_PARAM_KNOB", PreParse(&CollectControlIds), &BeginInvisibleParamKnob, &EndWidget},
+    {"IMAGE_PARAM_MENU_BUTTON", PreParse(&CollectControlIds), &BeginImageParamMenuButton, &EndWidget},
+    {"INVISIBLE_PARAM_MENU_BUTTON", PreParse(&CollectControlIds), &BeginInvisibleParamMenuButton, &EndWidget},
 };
 
 class CSkinElementBegin final : public CSkinParser::BeginCommand

@@ -54,6 +54,19 @@ bool EndTable(CSkinBuildState& state);
 bool BeginTableRow(const SkinAttributes& attributes, CSkinBuildState& state);
 bool EndTableRow(CSkinBuildState& state);
 bool BeginWidget(const SkinAttributes& attributes, CSkinBuildState& state);
+// Parameter controls (SkinControlElements.cpp).
+bool CollectControlIds(const SkinAttributes& attributes, CSkinBuildState& state);
+bool BeginImageParamButton(const SkinAttributes& attributes, CSkinBuildState& state);
+bool BeginImageParamToggleSwitch(const SkinAttributes& attributes, CSkinBuildState& state);
+bool BeginInvisibleParamToggleSwitch(const SkinAttributes& attributes, CSkinBuildState& state);
+bool BeginInvisibleParamSlider(const SkinAttributes& attributes, CSkinBuildState& state);
+bool BeginImageParamMenuButton(const SkinAttributes& attributes, CSkinBuildState& state);
+bool BeginInvisibleParamMenuButton(const SkinAttributes& attributes, CSkinBuildState& state);
+bool BeginImageParamSlider(const SkinAttributes& attributes, CSkinBuildState& state);
+bool BeginImageParamLinearMeter(const SkinAttributes& attributes, CSkinBuildState& state);
+bool BeginImageParamMeter(const SkinAttributes& attributes, CSkinBuildState& state);
+bool BeginImageParamKnob(const SkinAttributes& attributes, CSkinBuildState& state);
+bool BeginInvisibleParamKnob(const SkinAttributes& attributes, CSkinBuildState& state);
 /** The end of an element that opened one level: its style and its cell. */
 bool EndElementLevel(CSkinBuildState& state);
 /** The end of a placed widget: its frame, then its level. */

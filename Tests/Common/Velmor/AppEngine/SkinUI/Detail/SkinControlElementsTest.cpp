@@ -1,0 +1,316 @@
+#include "../SkinUITestSupport.h"
+#include "../SkinWidgetTestSupport.h"
+#include "Velmor/AppEngine/FindAppObject.h"
+#include "Velmor/AppEngine/IAppObjectsDictionary.h"
+#include "Velmor/DataModel/Objects/CCaptureParam.h"
+#include "Velmor/GUI/CLightWidgetAdapter.h"
+#include "Velmor/GUI/Private/IGUIBackend.h"
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace Velmor::AppEngine::Testing
+{
+namespace
+{
+
+constexpr int kFrame = 16;
+constexpr int kFrames = 5;
+
+/** Frame k: its own colour with a mark at row k, so that no two frames share their pixels. */
+std::uint32_t StripPixel(int x, int y)
+{
+    const int frame = y / kFrame;
+    if (y % kFrame == frame && x < kFrame / 2)
+        return 0xFFFFFFFFu;
+    return 0xFF000000u | static_cast<std::uint32_t>(frame * 50) << 16 |
+           static_cast<std::uint32_t>(255 - frame * 40) << 8 | 0x40u;
+}
+
+/** The strip as a PNG beside the skin file. */
+void WriteStrip(const std::string& skinPath)
+{
+    cairo_surface_t* strip = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kFrame, kFrame * kFrames);
+    cairo_surface_flush(strip);
+    unsigned char* data = cairo_image_surface_get_data(strip);
+    const int stride = cairo_image_surface_get_stride(strip);
+    for (int y = 0; y < kFrame * kFrames; ++y)
+        for (int x = 0; x < kFrame; ++x)
+            reinterpret_cast<std::uint32_t*>(data + y * stride)[x] = StripPixel(x, y);
+    cairo_surface_mark_dirty(strip);
+    const std::string file = (std::filesystem::path(skinPath).parent_path() / "knob.png").string();
+    ASSERT_EQ(cairo_surface_write_to_png(strip, file.c_str()), CAIRO_STATUS_SUCCESS);
+    cairo_surface_destroy(strip);
+}
+
+std::uint32_t ControlPixel(cairo_surface_t* picture, int x, int y)
+{
+    const unsigned char* row = cairo_image_surface_get_data(picture) + y * cairo_image_surface_get_stride(picture);
+    return reinterpret_cast<const std::uint32_t*>(row)[x];
+}
+
+// A knob over the strip at the left, the meter over the same parameter beside it, an invisible
+// knob on the right; a row of one height so that each stands where the test expects it.
+const char* const kControlsSkin =
+    "<SKIN width='64' height='16' background_color='#102030'>"
+    "<PARAM id='gain' max='10'/>"
+    "<ROW><IMAGE_PARAM_KNOB param_id='gain' image='knob.png' images_count='5'/>"
+    "<IMAGE_PARAM_METER param_id='gain' image='knob.png' images_count='5'/>"
+    "<INVISIBLE_PARAM_KNOB param_id='gain' width='32' height='16'/></ROW></SKIN>";
+
+DataModel::ICaptureParam* KnobGain(CGUISkinWidget& widget)
+{
+    return FindAppObject<DataModel::ICaptureParam>(widget.GetSkinData().GetSkinModel().GetObjects(), "gain", false);
+}
+
+cairo_surface_t* PaintControls(CGUISkinWidget& widget)
+{
+    auto& adapter = static_cast<GUI::CLightWidgetAdapter&>(*widget.GetWidget());
+    adapter.Redraw();
+    cairo_surface_t* picture = adapter.GetBackend().GetBackBuffer(adapter.GetWindow());
+    cairo_surface_flush(picture);
+    return picture;
+}
+
+void DragControl(CSkinWidgetHost& host, CGUISkinWidget& widget, int x, int y, int dy)
+{
+    using GUI::Private::EBackendInput;
+    auto& adapter = static_cast<GUI::CLightWidgetAdapter&>(*widget.GetWidget());
+    auto input = [&](EBackendInput kind, int atY, std::uint32_t buttons) {
+        GUI::Private::SBackendInput event;
+        event.kind = kind;
+        event.window = adapter.GetWindow();
+        event.x = x;
+        event.y = atY;
+        event.button = kind == EBackendInput::kButtonDown || kind == EBackendInput::kButtonUp ? 0 : -1;
+        event.buttons = buttons;
+        return event;
+    };
+    host.backend.Send(input(EBackendInput::kMotion, y, 0));
+    host.backend.Send(input(EBackendInput::kButtonDown, y, GUI::Private::kBackendButtonLeft));
+    host.backend.Send(input(EBackendInput::kMotion, y + dy / 2, GUI::Private::kBackendButtonLeft));
+    host.backend.Send(input(EBackendInput::kMotion, y + dy, GUI::Private::kBackendButtonLeft));
+    host.backend.Send(input(EBackendInput::kButtonUp, y + dy, 0));
+}
+
+TEST(SkinControlElements, AKnobAndAMeterDrawTheFrameOfTheValueCutFromTheStrip)
+{
+    CSkinWidgetHost host;
+    CGUISkinWidget& widget = *host.widget;
+    const std::string path = host.Write(kControlsSkin, "skin.xml");
+    WriteStrip(path);
+    ASSERT_TRUE(widget.LoadSkin(path.c_str(), 1.0));
+    ASSERT_TRUE(widget.CreateView({0, 0}));
+    ASSERT_NE(KnobGain(widget), nullptr);
+
+    for (const double value : {0.0, 2.0, 3.7, 7.0, 10.0})
+    {
+        SCOPED_TRACE(value);
+        KnobGain(widget)->SetValue(value);
+        cairo_surface_t* picture = PaintControls(widget);
+        ASSERT_EQ(cairo_image_surface_get_width(picture), 64);
+        ASSERT_EQ(cairo_image_surface_get_height(picture), 16);
+        const int frame = static_cast<int>(std::lround(value / 10.0 * (kFrames - 1)));
+        // The knob at the left, the meter beside it: both the strip's frame, pixel for pixel.
+        for (const int left : {0, kFrame})
+            for (int y = 0; y < kFrame; ++y)
+                for (int x = 0; x < kFrame; ++x)
+                    ASSERT_EQ(ControlPixel(picture, left + x, y), StripPixel(x, frame * kFrame + y))
+                        << "at " << left + x << ", " << y;
+        // The invisible knob draws nothing: the background shows.
+        EXPECT_EQ(ControlPixel(picture, 48, 8), 0xFF102030u);
+    }
+
+    KnobGain(widget)->SetValue(7.0);
+    const char* folder = std::getenv("VELMOR_SCREENSHOTS");
+    const std::string file = std::string(folder != nullptr ? folder : "/tmp") + "/skin-controls.png";
+    EXPECT_EQ(cairo_surface_write_to_png(PaintControls(widget), file.c_str()), CAIRO_STATUS_SUCCESS);
+}
+
+TEST(SkinControlElements, ADragUpOverAKnobRaisesItsParameterAndOverTheMeterChangesNothing)
+{
+    struct SCase
+    {
+        const char* what;
+        int x;
+        bool moves;
+    };
+    for (const SCase& c : {SCase{"image knob", 8, true}, SCase{"meter", 24, false}, SCase{"invisible knob", 48, true}})
+    {
+        SCOPED_TRACE(c.what);
+        CSkinWidgetHost host;
+        CGUISkinWidget& widget = *host.widget;
+        const std::string path = host.Write(kControlsSkin, "skin.xml");
+        WriteStrip(path);
+        ASSERT_TRUE(widget.LoadSkin(path.c_str(), 1.0));
+        ASSERT_TRUE(widget.CreateView({0, 0}));
+        KnobGain(widget)->SetValue(2.0);
+        DragControl(host, widget, c.x, 8, -30);
+        if (c.moves)
+            EXPECT_GT(KnobGain(widget)->GetValue(), 2.0);
+        else
+            EXPECT_EQ(KnobGain(widget)->GetValue(), 2.0);
+        // The mouse still over it (hover, a state the skin gave no picture): the normal strip shows.
+        const int frame = static_cast<int>(std::lround(KnobGain(widget)->GetValue() / 10.0 * (kFrames - 1)));
+        cairo_surface_t* picture = PaintControls(widget);
+        EXPECT_EQ(ControlPixel(picture, 0, kFrame - 1), StripPixel(0, frame * kFrame + kFrame - 1));
+        EXPECT_EQ(ControlPixel(picture, kFrame, kFrame - 1), StripPixel(0, frame * kFrame + kFrame - 1));
+    }
+}
+
+TEST(SkinControlElements, ButtonsSwitchesAndTheInvisibleSliderTakeTheirParameterFromTheMouse)
+{
+    // One parameter per control, each control as tall as the strip so that all stand at the top.
+    const char* const skin =
+        "<SKIN width='64' height='80' background_color='#102030'>"
+        "<PARAM id='p0' max='4'/><PARAM id='p1' max='1'/><PARAM id='p2' max='1'/><PARAM id='p3' max='1'/>"
+        "<ROW><IMAGE_PARAM_BUTTON param_id='p0' image='knob.png' images_count='1' positions_count='5'/>"
+        "<IMAGE_PARAM_TOGGLE_SWITCH param_id='p1' image='knob.png'/>"
+        "<INVISIBLE_PARAM_TOGGLE_SWITCH param_id='p2' width='16' height='80'/>"
+        "<INVISIBLE_PARAM_SLIDER param_id='p3' width='16' height='80'/></ROW></SKIN>";
+    struct SCase
+    {
+        const char* param;
+        int x;
+        double whilePressed;
+        double afterRelease;
+    };
+    const SCase cases[] = {
+        {"p0", 8, 0.0, 0.25}, // a click steps to the next of five positions
+        {"p1", 24, 1.0, 0.0}, // the switch holds the maximum while pressed
+        {"p2", 40, 1.0, 0.0},
+        {"p3", 56, 0.75, 0.75}, // a press jumps to the point: 20 of 80 pixels from the top
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.param);
+        CSkinWidgetHost host;
+        CGUISkinWidget& widget = *host.widget;
+        const std::string path = host.Write(skin, "skin.xml");
+        WriteStrip(path);
+        ASSERT_TRUE(widget.LoadSkin(path.c_str(), 1.0));
+        ASSERT_TRUE(widget.CreateView({0, 0}));
+        auto* param =
+            FindAppObject<DataModel::ICaptureParam>(widget.GetSkinData().GetSkinModel().GetObjects(), c.param, false);
+        ASSERT_NE(param, nullptr);
+        const double range = param->GetInfo().GetMaxValue() - param->GetInfo().GetMinValue();
+        using GUI::Private::EBackendInput;
+        auto& adapter = static_cast<GUI::CLightWidgetAdapter&>(*widget.GetWidget());
+        auto input = [&](EBackendInput kind, std::uint32_t buttons) {
+            GUI::Private::SBackendInput event;
+            event.kind = kind;
+            event.window = adapter.GetWindow();
+            event.x = c.x;
+            event.y = 20;
+            event.button = kind == EBackendInput::kButtonDown || kind == EBackendInput::kButtonUp ? 0 : -1;
+            event.buttons = buttons;
+            return event;
+        };
+        host.backend.Send(input(EBackendInput::kMotion, 0));
+        host.backend.Send(input(EBackendInput::kButtonDown, GUI::Private::kBackendButtonLeft));
+        EXPECT_NEAR(param->GetValue() / range, c.whilePressed, 0.02);
+        host.backend.Send(input(EBackendInput::kButtonUp, 0));
+        EXPECT_NEAR(param->GetValue() / range, c.afterRelease, 0.02);
+    }
+    CSkinWidgetHost host;
+    const std::string path = host.Write(skin, "skin.xml");
+    WriteStrip(path);
+    ASSERT_TRUE(host.widget->LoadSkin(path.c_str(), 1.0));
+    ASSERT_TRUE(host.widget->CreateView({0, 0}));
+    const char* folder = std::getenv("VELMOR_SCREENSHOTS");
+    const std::string file = std::string(folder != nullptr ? folder : "/tmp") + "/skin-controls-buttons.png";
+    EXPECT_EQ(cairo_surface_write_to_png(PaintControls(*host.widget), file.c_str()), CAIRO_STATUS_SUCCESS);
+}
+
+TEST(SkinControlElements, EachControlLoadsAloneAsOneWidgetWithItsSize)
+{
+    struct SCase
+    {
+        const char* element;
+        const char* attributes;
+        int width, height; // the drawer's pixels
+    };
+    const SCase cases[] = {
+        {"IMAGE_PARAM_KNOB", "image='knob.png' images_count='5'", 16, 16},
+        {"IMAGE_PARAM_METER", "image='knob.png' images_count='5'", 16, 16},
+        {"IMAGE_PARAM_BUTTON", "image='knob.png' images_count='5'", 16, 16},
+        {"IMAGE_PARAM_TOGGLE_SWITCH", "image='knob.png'", 16, 80},
+        {"IMAGE_PARAM_MENU_BUTTON", "image='knob.png'", 16, 80},
+        // Track and thumb the same 16 by 80 picture: the thumb's centre (row 40) travels rows 0 to 79
+        // of the track, so it overhangs 40 above and 80 - 40 - 1 below; a given width stretches.
+        {"IMAGE_PARAM_LINEAR_METER", "image='knob.png' thumb_image='knob.png'", 16, 40 + 80 + 39},
+        {"IMAGE_PARAM_LINEAR_METER", "image='knob.png' thumb_image='knob.png' width='30'", 30, 40 + 80 + 39},
+        {"IMAGE_PARAM_SLIDER", "image='knob.png' thumb_image='knob.png' height='100'", 16, 100},
+        // Frames side by side: the 16-pixel strip cut in four.
+        {"IMAGE_PARAM_KNOB", "image='knob.png' images_count='4' image_orientation='horizontal'", 4, 80},
+        // At scale 2 the picture keeps its pixels (its layout size halves).
+        {"IMAGE_PARAM_KNOB", "image='knob.png' images_count='5' scaling='2'", 16, 16},
+        // The invisible ones take their "width" and "height".
+        {"INVISIBLE_PARAM_KNOB", "width='20' height='10'", 20, 10},
+        {"INVISIBLE_PARAM_TOGGLE_SWITCH", "width='20' height='10'", 20, 10},
+        {"INVISIBLE_PARAM_MENU_BUTTON", "width='20' height='10'", 20, 10},
+        {"INVISIBLE_PARAM_SLIDER", "width='20' height='10'", 20, 10},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.element) + " " + c.attributes);
+        CSkinHost host(EHost::NativeAndLight);
+        const std::string skin = std::string("<SKIN><PARAM id='gain' max='1'/><") + c.element +
+                                 " param_id='gain' " + c.attributes + "/></SKIN>";
+        const std::string path = CSkinWidgetHost::Write(skin, "skin.xml");
+        WriteStrip(path);
+        ASSERT_TRUE(host.mFactory.LoadFromFile(path.c_str(), nullptr)) << host.Log();
+        EXPECT_EQ(host.Log().find("E:"), std::string::npos) << host.Log();
+        EXPECT_EQ(host.Log().find("W:"), std::string::npos) << host.Log();
+        ASSERT_EQ(host.mSkinUI.mLightWidgets.size(), 1u);
+        const Core::C2DSize size = host.mSkinUI.mLightWidgets[0]->GetGraphics().GetSize();
+        EXPECT_EQ(size.width, c.width);
+        EXPECT_EQ(size.height, c.height);
+    }
+}
+
+TEST(SkinControlElements, AFramesCountOutsideOneToTheStripLengthIsBoundedWithAWarning)
+{
+    struct SCase
+    {
+        const char* count;
+        int width, height;
+        const char* warning; // null: none
+    };
+    const SCase cases[] = {
+        {"5", 16, 16, nullptr},
+        {"1", 16, 80, nullptr},
+        {"0", 16, 80, "images_count: 0 is below 1; 1 is used"},
+        {"-3", 16, 80, "images_count: -3 is below 1; 1 is used"},
+        {"80", 16, 1, nullptr},
+        {"500", 16, 1, "images_count: 500 is more than the strip's 80 pixels; 80 is used"},
+    };
+    for (const SCase& c : cases)
+        for (const char* element : {"IMAGE_PARAM_KNOB", "IMAGE_PARAM_METER"})
+        {
+            SCOPED_TRACE(std::string(element) + " images_count " + c.count);
+            CSkinHost host(EHost::NativeAndLight);
+            const std::string skin = std::string("<SKIN><PARAM id='gain'/><") + element +
+                                     " param_id='gain' image='knob.png' images_count='" + c.count + "'/></SKIN>";
+            const std::string path = CSkinWidgetHost::Write(skin, std::string(element) + c.count + ".xml");
+            WriteStrip(path);
+            ASSERT_TRUE(host.mFactory.LoadFromFile(path.c_str(), nullptr)) << host.Log();
+            ASSERT_EQ(host.mSkinUI.mLightWidgets.size(), 1u);
+            const Core::C2DSize size = host.mSkinUI.mLightWidgets[0]->GetGraphics().GetSize();
+            EXPECT_EQ(size.width, c.width);
+            EXPECT_EQ(size.height, c.height);
+            if (c.warning != nullptr)
+                EXPECT_NE(host.Log().find(std::string("W:") + c.warning), std::string::npos) << host.Log();
+            else
+                EXPECT_EQ(host.Log().find("images_count"), std::string::npos) << host.Log();
+        }
+}
+
+} // namespace
+} // namespace Velmor::AppEngine::Testing
