@@ -244,14 +244,7 @@ bool BeginImageParamKnob(const SkinAttributes& attributes, CSkinBuildState& stat
         graphics, attributes, state,
         {{nullptr, 1}, {"_disabled", 0}, {"_hover", 3}, {"_focus", 2}, {"_pushed", 4}}, !horizontalStrip);
     FitFilmStrip(graphics, knob->GetControl(), framesCount, length, state);
-    const double scale = PixelScale(state);
-    SPlacement placement;
-    placement.size = Core::C2DSize(ToSkinUnits(graphics.GetSize().width, scale),
-                                   ToSkinUnits(graphics.GetSize().height, scale));
-    placement.fitWidth = false;
-    placement.fitHeight = false;
-    placement.mouseSensitiveByDefault = true;
-    return state.PlaceLightWidget(*knob, attributes, placement, true) && ok;
+    return state.PlaceLightWidget(*knob, attributes, DrawnPlacement(graphics.GetSize(), state, true), true) && ok;
 }
 
 bool BeginInvisibleParamKnob(const SkinAttributes& attributes, CSkinBuildState& state)
@@ -279,14 +272,7 @@ bool BeginImageParamMeter(const SkinAttributes& attributes, CSkinBuildState& sta
     const int length =
         LoadFilmStrip<EStateValue>(graphics, attributes, state, {{nullptr, 1}, {"_disabled", 0}}, !horizontalStrip);
     FitFilmStrip(graphics, meter->GetViewer(), framesCount, length, state);
-    const double scale = PixelScale(state);
-    SPlacement placement;
-    placement.size = Core::C2DSize(ToSkinUnits(graphics.GetSize().width, scale),
-                                   ToSkinUnits(graphics.GetSize().height, scale));
-    placement.fitWidth = false;
-    placement.fitHeight = false;
-    placement.mouseSensitiveByDefault = false;
-    return state.PlaceLightWidget(*meter, attributes, placement, true) && ok;
+    return state.PlaceLightWidget(*meter, attributes, DrawnPlacement(graphics.GetSize(), state, false), true) && ok;
 }
 
 bool BeginImageParamButton(const SkinAttributes& attributes, CSkinBuildState& state)
