@@ -1,5 +1,6 @@
 #include "../PluginTestSupport.h"
 #include "Common/Velmor/Audio/DSP/ChainTestSupport.h"
+#include "Support/AllocationCounter.h"
 #include "Velmor/Audio/Plugin/Detail/CInputHandOver.h"
 #include "Velmor/Audio/Plugin/IParamChangeCount.h"
 #include "Velmor/DataModel/Objects/CMTSharedMetadata.h"
@@ -172,6 +173,8 @@ TEST_F(InputHandOverTest, ARampHeldBackBySlopeLimitGoesOnUntilItReachesTheHostVa
     adapters->GetItem(1).SetValue(2.0);
     ++counted.changes;
     std::vector<double> ramp;
+    ramp.reserve(16);
+    const Velmor::Testing::CAllocationCounter allocations; // blocks going on with a ramp are audio-thread work
     while (DSP::CFilterPropertiesVariations* variations = inputs.Update(10))
     {
         ramp.push_back(Next(0));
@@ -179,6 +182,7 @@ TEST_F(InputHandOverTest, ARampHeldBackBySlopeLimitGoesOnUntilItReachesTheHostVa
         if (ramp.size() > 10)
             break;
     }
+    EXPECT_EQ(allocations.GetCount(), 0);
     // Five blocks of 0.2 (a sixth may take what rounding left), ending on the host's value.
     ASSERT_GE(ramp.size(), 5u);
     EXPECT_LE(ramp.size(), 6u);
