@@ -2,6 +2,7 @@
 
 #include "Velmor/Core/ICommand.h"
 #include "Velmor/GUI/CLightWidget.h"
+#include "Velmor/GUI/CWidget.h"
 #include "Velmor/Layout/ILayoutCell.h"
 #include "Velmor/Layout/ITableLayoutRow.h"
 
@@ -50,6 +51,12 @@ void CGUISkinData::AddLightWidget(GUI::CLightWidget* widget)
 {
     if (widget != nullptr)
         mLightWidgets.push_back(widget);
+}
+
+void CGUISkinData::AddWidget(GUI::CWidget* widget)
+{
+    if (widget != nullptr)
+        mWidgets.push_back(widget);
 }
 
 void CGUISkinData::AddDisconnectCommand(Core::ICommand* command)
@@ -121,6 +128,12 @@ void CGUISkinData::Unload()
         mTableRows.back()->Remove();
         mTableRows.pop_back();
     }
+    // A native widget may be a window's content: it goes before the window (a close command).
+    while (!mWidgets.empty())
+    {
+        delete mWidgets.back();
+        mWidgets.pop_back();
+    }
     while (!mCloseCommands.empty())
         mCloseCommands.pop_back();
     while (!mLightWidgets.empty())
@@ -132,7 +145,7 @@ void CGUISkinData::Unload()
 
 std::size_t CGUISkinData::GetRegisteredCount() const
 {
-    return mCloseCommands.size() + mLightWidgets.size() + mRootCells.size() + mTableRows.size() +
+    return mCloseCommands.size() + mLightWidgets.size() + mWidgets.size() + mRootCells.size() + mTableRows.size() +
            mDisconnectCommands.size() + mOpenList.GetCount();
 }
 

@@ -55,7 +55,11 @@ public:
     void AddDisconnectCommand(Core::ICommand* command) override;
     /** Run at every close, in registration order (hiding a tooltip, destroying a window's native
         object); owned, deleted at unload. */
-    void AddCloseCommand(Core::ICommand* command);
+    void AddCloseCommand(Core::ICommand* command) override;
+    void AddWidget(GUI::CWidget* widget) override;
+    const GUI::CGUIContext* GetGUIContext() const override { return mContext; }
+    /** Not owned; it outlives the data. */
+    void SetGUIContext(const GUI::CGUIContext* context) { mContext = context; }
 
     /** The [main thread]'s invoker; null until the owner sets it. */
     System::IThreadInvoker* GetThreadInvoker() const { return mGUIInvoker; }
@@ -84,10 +88,12 @@ private:
     double mScaleFactor = 1.0;
     std::vector<std::unique_ptr<Core::ICommand>> mCloseCommands;
     std::vector<GUI::CLightWidget*> mLightWidgets;
+    std::vector<GUI::CWidget*> mWidgets;
     std::vector<Layout::ILayoutCell*> mRootCells;
     std::vector<Layout::ITableLayoutRow*> mTableRows;
     std::vector<std::unique_ptr<Core::ICommand>> mDisconnectCommands;
     System::IThreadInvoker* mGUIInvoker = nullptr;
+    const GUI::CGUIContext* mContext = nullptr;
     CWidgetOpenList mOpenList;
     CWidgetOpenList* mParentOpenList = nullptr;
     bool mLoaded = false;

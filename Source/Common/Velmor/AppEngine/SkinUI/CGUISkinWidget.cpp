@@ -107,6 +107,7 @@ CGUISkinWidget::CGUISkinWidget(const GUI::CGUIContext& context,
       mModelState(persistencyPolicy)
 {
     mSkinData.SetThreadInvoker(&mGUIInvoker);
+    mSkinData.SetGUIContext(&mContext);
     mSkinData.GetModel().SetEnabled(false);
     // The root element starts from the system's default font.
     mFactory.GetElementsHandler().GetBuildState().mRootFontReset = true;

@@ -4,6 +4,7 @@
 #include "Velmor/AppEngine/ISkinModel.h"
 #include "Velmor/AppEngine/ISkinModelExposure.h"
 #include "Velmor/Containers/AttributeReaders.h"
+#include "Velmor/DataModel/GUIWidgets/GUIObjectValueWrappers.h"
 #include "Velmor/DataModel/Objects/CParamInfo.h"
 #include "Velmor/DataModel/Objects/CParamValueToText.h"
 #include "Velmor/DataModel/TCaptureValueWrapper.h"
@@ -210,46 +211,64 @@ bool PublishWindowObjects(CWindowController& controller, const Containers::ICons
     using CValue = DataModel::TCaptureValueWrapper<CWindowController, IConstParamInfo, CParamInfo, double, double>;
     using CFlag = DataModel::TCaptureValueWrapper<CWindowController, IConstParamInfo, CParamInfo, bool, bool>;
     const char* id = attributes.GetValue("id");
-    if (id == nullptr || *id == '\0')
+    GUI::Widgets::CGenericWindow* window = controller.GetWindow();
+    if (id == nullptr || *id == '\0' || window == nullptr)
         return true;
     ISkinModelExposure& required = models.GetRequiredObjectIds();
     ISkinModel& model = models.GetModel();
+    auto full = [&](const char* suffix) { return std::string(id) + "." + suffix; };
+    auto wanted = [&](const char* suffix) { return required.IsObjectIdIncluded(full(suffix).c_str()); };
+    auto fill = [&](CParamInfo& info, const char* suffix, EParamType type, double maximum, double value) {
+        info.SetName(full(suffix).c_str());
+        info.SetType(type);
+        info.SetMinValue(0);
+        info.SetMaxValue(maximum);
+        info.SetDefaultValue(value);
+        return models.ReadSubObjectInfoAttributes(info, attributes, suffix);
+    };
+    auto addParam = [&](const char* suffix, DataModel::ICaptureParam* param, bool read) {
+        return model.AddParam(full(suffix).c_str(), param, &required, true) && read;
+    };
+
+    // Each object is a group of its own: after a failed one, the later ones are not published.
     bool ok = true;
-    auto add = [&](const char* suffix, CParamInfo& info, auto* param) {
-        const std::string full = std::string(id) + "." + suffix;
-        const bool read = models.ReadParamInfoAttributes(info, attributes, suffix);
-        ok = model.AddParam(full.c_str(), param, &required, true) && read && ok;
-    };
-    auto wanted = [&](const char* suffix) {
-        return required.IsObjectIdIncluded((std::string(id) + "." + suffix).c_str());
-    };
-    for (const char* suffix : {"visible", "modal"})
+    if (wanted("focus"))
     {
-        if (!wanted(suffix))
-            continue;
-        const bool visible = std::string(suffix) == "visible";
-        auto* wrapper = visible ? new CFlag(&controller, &CWindowController::IsVisible, &CWindowController::SetVisible,
-                                            &controller.GetVisibleEvent())
-                                : new CFlag(&controller, &CWindowController::IsModal, &CWindowController::SetModal);
-        CParamInfo& info = wrapper->GetInfoForChange();
-        info.SetName((std::string(id) + "." + suffix).c_str());
-        info.SetType(EParamType::Boolean);
-        info.SetMinValue(0);
-        info.SetMaxValue(1);
-        info.SetDefaultValue(visible ? controller.IsVisible() : controller.IsModal());
-        add(suffix, info, wrapper);
+        auto* focus = new DataModel::GUIWidgets::CObjectBoolWrapper(
+            window, &GUI::IObject::HasFocus, &GUI::IObject::SetFocus, &window->GetFocusChangedEvent());
+        ok = addParam("focus", focus, fill(focus->GetInfoForChange(), "focus", EParamType::Boolean, 1, 0));
     }
-    if (wanted("opacity"))
+    if (ok && wanted("opacity"))
     {
-        auto* wrapper = new CValue(&controller, &CWindowController::GetOpacity, &CWindowController::SetOpacity);
-        CParamInfo& info = wrapper->GetInfoForChange();
-        info.SetName((std::string(id) + ".opacity").c_str());
-        info.SetType(EParamType::Real);
-        info.SetMinValue(0);
-        info.SetMaxValue(1);
-        info.SetDefaultValue(controller.GetOpacity());
-        add("opacity", info, wrapper);
+        auto* opacity = new DataModel::GUIWidgets::CObjectFloatWrapper(
+            window, &GUI::IObject::GetOpacity, &GUI::IObject::SetOpacity, &window->GetOpacityChangedEvent());
+        ok = addParam("opacity", opacity,
+                      fill(opacity->GetInfoForChange(), "opacity", EParamType::Real, 1, window->GetOpacity()));
     }
+    if (ok && wanted("visible"))
+    {
+        auto* visible = new CFlag(&controller, &CWindowController::IsVisible, &CWindowController::SetVisible,
+                                  &controller.GetVisibleEvent());
+        ok = addParam("visible", visible,
+                      fill(visible->GetInfoForChange(), "visible", EParamType::Boolean, 1, controller.IsVisible()));
+    }
+    if (ok && wanted("modal"))
+    {
+        auto* modal = new CFlag(&controller, &CWindowController::IsModal, &CWindowController::SetModal);
+        ok = addParam("modal", modal,
+                      fill(modal->GetInfoForChange(), "modal", EParamType::Boolean, 1, controller.IsModal()));
+    }
+    if (ok && wanted("title"))
+    {
+        auto* title =
+            new DataModel::GUIWidgets::CWindowTitleWrapper(window, &GUI::IWindow::GetTitle, &GUI::IWindow::SetTitle);
+        title->GetInfoForChange().SetName(full("title").c_str());
+        title->GetInfoForChange().SetDefaultValue(window->GetTitle());
+        const bool read = models.ReadSubObjectInfoAttributes(title->GetInfoForChange(), attributes, "title");
+        ok = model.AddString(full("title").c_str(), title, &required, true) && read;
+    }
+    if (!ok)
+        return false;
     // A position reads 2^53 while unset and may be negative on a screen left of or above the
     // main one: the range holds both, or the model would clamp what the window reports.
     for (const char* suffix : {"h_position", "v_position"})
@@ -268,7 +287,9 @@ bool PublishWindowObjects(CWindowController& controller, const Containers::ICons
         info.SetMaxValue(CWindowController::kUnsetPosition);
         info.SetDefaultValue(horizontal ? controller.GetHPosition() : controller.GetVPosition());
         info.SetValueToText(new DataModel::Objects::CParamValueToText("%.0f", false, "{value}"), true);
-        add(suffix, info, wrapper);
+        // Both positions are tried whatever the first answered.
+        const bool read = models.ReadParamInfoAttributes(info, attributes, suffix);
+        ok = model.AddParam(full(suffix).c_str(), wrapper, &required, true) && read && ok;
     }
     return ok;
 }

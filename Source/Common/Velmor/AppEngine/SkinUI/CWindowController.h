@@ -81,10 +81,12 @@ private:
     bool mNotify = true;
 };
 
-/** A skin window's model objects under "<id>.": "visible", "modal", "opacity", "h_position" and
-    "v_position", each only when the skin requires it. Positions are integers ranging over every
-    value a window may read, the unset 2^53 and negative screen coordinates included. Answers
-    false when the model refuses one. */
+/** A skin window's model objects under "<id>.", in this order: "focus", "opacity", "visible",
+    "modal", "title", "h_position" and "v_position", each only when the skin requires it. After a
+    refused one (or unreadable info attributes) the later ones are not published, except that
+    "v_position" is tried whatever "h_position" answered. Positions are integers ranging over
+    every value a window may read, the unset 2^53 and negative screen coordinates included.
+    Answers false when the model refuses one. */
 bool PublishWindowObjects(CWindowController& controller, const Containers::IConstNamedAttributes& attributes,
                           CSkinModelFactory& models);
 

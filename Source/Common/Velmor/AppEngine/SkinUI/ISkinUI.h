@@ -7,8 +7,10 @@ class ICommand;
 } // namespace Velmor::Core
 namespace Velmor::GUI
 {
+class CGUIContext;
 class CLightWidget;
-}
+class CWidget;
+} // namespace Velmor::GUI
 namespace Velmor::Layout
 {
 class ILayoutCell;
@@ -46,6 +48,13 @@ public:
     virtual void Unload() = 0;
     /** Run once when the skin's model is disconnected; owned from now on. */
     virtual void AddDisconnectCommand(Core::ICommand* command) = 0;
+    /** Run at every close of the skin (a window's native object is destroyed); owned from now on,
+        deleted at Unload. */
+    virtual void AddCloseCommand(Core::ICommand* command) = 0;
+    /** A native widget an element made; owned from now on, released after the cells. */
+    virtual void AddWidget(GUI::CWidget* widget) = 0;
+    /** What the skin's windows and native widgets are made with; null where the skin makes none. */
+    virtual const GUI::CGUIContext* GetGUIContext() const = 0;
 };
 
 } // namespace Velmor::AppEngine

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 namespace Velmor::AppEngine
 {
 
@@ -10,6 +12,9 @@ public:
     virtual ~ISkinWidgetOpenList() = default;
     virtual void SetEnabled(bool enabled) = 0;
     virtual bool IsEnabled() const = 0;
+    /** Appended; run when the list opens its entries, again at each later opening while it
+        answers false. */
+    virtual void AddCommand(std::function<bool()> opener) = 0;
 };
 
 } // namespace Velmor::AppEngine

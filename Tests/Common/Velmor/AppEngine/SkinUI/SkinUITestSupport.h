@@ -42,7 +42,21 @@ class CTestOpenList final : public ISkinWidgetOpenList
 public:
     void SetEnabled(bool enabled) override { mEnabled = enabled; }
     bool IsEnabled() const override { return mEnabled; }
+    void AddCommand(std::function<bool()> opener) override { mOpeners.push_back({std::move(opener), false}); }
+    /** Opens every entry not yet open; answers whether all are. */
+    bool Run()
+    {
+        bool all = true;
+        for (std::size_t i = 0; i < mOpeners.size(); ++i)
+        {
+            if (!mOpeners[i].second)
+                mOpeners[i].second = mOpeners[i].first();
+            all = all && mOpeners[i].second;
+        }
+        return all;
+    }
     bool mEnabled = true;
+    std::vector<std::pair<std::function<bool()>, bool>> mOpeners;
 };
 
 /** The data of one skin: owns what elements register, releases it on Unload. */
@@ -66,6 +80,14 @@ public:
     void AddTableRow(Layout::ITableLayoutRow* row) override { mTableRows.push_back(row); }
     void AddLightWidget(GUI::CLightWidget* widget) override { mLightWidgets.emplace_back(widget); }
     void AddDisconnectCommand(Core::ICommand* command) override { mDisconnectCommands.emplace_back(command); }
+    void AddCloseCommand(Core::ICommand* command) override { mCloseCommands.emplace_back(command); }
+    void AddWidget(GUI::CWidget* widget) override { mWidgets.emplace_back(widget); }
+    const GUI::CGUIContext* GetGUIContext() const override { return mContext; }
+    void Close()
+    {
+        for (const auto& command : mCloseCommands)
+            command->Execute();
+    }
     void Unload() override
     {
         for (const auto& command : mDisconnectCommands)
@@ -77,8 +99,13 @@ public:
         // Cells refer to their widgets: the innermost go first, the widgets after them.
         while (!mRootCells.empty())
             mRootCells.pop_back();
-        mLightWidgets.clear();
+        // The model's window controllers refer to the windows (close commands): it goes first.
+        Close();
         mModel.Clear();
+        while (!mWidgets.empty())
+            mWidgets.pop_back();
+        mCloseCommands.clear();
+        mLightWidgets.clear();
     }
     int ObjectCount() const
     {
@@ -90,7 +117,8 @@ public:
     }
     std::size_t RegistrationCount() const
     {
-        return mRootCells.size() + mTableRows.size() + mLightWidgets.size() + mDisconnectCommands.size();
+        return mRootCells.size() + mTableRows.size() + mLightWidgets.size() + mDisconnectCommands.size() +
+               mWidgets.size() + mCloseCommands.size();
     }
 
     CSkinModel mModel;
@@ -102,6 +130,9 @@ public:
     std::vector<Layout::ITableLayoutRow*> mTableRows;
     std::vector<std::unique_ptr<GUI::CLightWidget>> mLightWidgets;
     std::vector<std::unique_ptr<Core::ICommand>> mDisconnectCommands;
+    std::vector<std::unique_ptr<GUI::CWidget>> mWidgets;
+    std::vector<std::unique_ptr<Core::ICommand>> mCloseCommands;
+    const GUI::CGUIContext* mContext = nullptr;
 };
 
 /** A host with the native widget and the root light widget it is given (either may be null). */

@@ -5,11 +5,15 @@
 #include "Velmor/AppEngine/SkinUI/Detail/SkinCellAttributes.h"
 #include "Velmor/AppEngine/SkinUI/ISkinUI.h"
 #include "Velmor/AppEngine/SkinUI/ISkinWidgetOpenList.h"
+#include "Velmor/AppEngine/SkinUI/TOpenWidgetCommand.h"
+#include "Velmor/AppEngine/SkinUI/TOpenWindowCommand.h"
 #include "Velmor/Containers/AttributeReaders.h"
 #include "Velmor/Core/CCharString.h"
 #include "Velmor/Core/IMessageLog.h"
 #include "Velmor/Core/TextFunctions.h"
 #include "Velmor/GUI/CLightWidget.h"
+#include "Velmor/GUI/CLightWidgetAdapter.h"
+#include "Velmor/GUI/IWindow.h"
 #include "Velmor/GUI/Widgets/CLightWidgetLayoutCell.h"
 #include "Velmor/GUI/Widgets/CWidgetLayoutCell.h"
 #include "Velmor/Layout/CGroupLayoutCell.h"
@@ -343,13 +347,9 @@ void CSkinBuildState::PopElementLevel()
     PopIfAny(mCells);
 }
 
-bool CSkinBuildState::PlaceLightWidget(GUI::CLightWidget& widget, const SkinAttributes& attributes,
-                                       const SPlacement& placement, bool registerWidget)
+void CSkinBuildState::PrepareLightWidget(GUI::CLightWidget& widget, const SkinAttributes& attributes,
+                                         const SPlacement& placement, bool registerWidget)
 {
-    const SWidgetEntry current = CurrentWidgetEntry();
-    GUI::CLightWidget* after = !mSeconds.empty() ? mSeconds.back().lightHost : nullptr;
-    if (current.lightHost != nullptr && current.lightHost != &widget)
-        current.lightHost->AddChild(widget, false, after);
     const char* buffered = attributes.GetValue("buffered") != nullptr ? "buffered" : "anti_flicker";
     if (Containers::IsAttributeTrue(attributes, buffered))
         widget.SetBuffered(true);
@@ -363,11 +363,117 @@ bool CSkinBuildState::PlaceLightWidget(GUI::CLightWidget& widget, const SkinAttr
     widget.SetMouseSensitive(sensitive);
     if (registerWidget)
         mSkinUI.AddLightWidget(&widget);
+}
+
+bool CSkinBuildState::PlaceLightWidget(GUI::CLightWidget& widget, const SkinAttributes& attributes,
+                                       const SPlacement& placement, bool registerWidget)
+{
+    const SWidgetEntry current = CurrentWidgetEntry();
+    // Directly inside a window there is nothing to draw a light widget in: it gets a native host.
+    if (current.lightHost == nullptr && current.nativeWidget == nullptr && current.window != nullptr && !mModelOnly)
+        return PlaceLightWidgetInAdapter(widget, attributes, placement, registerWidget);
+    GUI::CLightWidget* after = !mSeconds.empty() ? mSeconds.back().lightHost : nullptr;
+    if (current.lightHost != nullptr && current.lightHost != &widget)
+        current.lightHost->AddChild(widget, false, after);
+    PrepareLightWidget(widget, attributes, placement, registerWidget);
     auto* cell = new GUI::Widgets::CLightWidgetLayoutCell(widget, 0, 0, 0, kStackLayout);
     ApplyPlacement(*cell, placement);
     const bool ok = AddLayoutCell(cell, attributes);
     PushWidgetFrame({current.window, current.nativeWidget, &widget, false}, {});
     return ok;
+}
+
+bool CSkinBuildState::PlaceLightWidgetInAdapter(GUI::CLightWidget& widget, const SkinAttributes& attributes,
+                                                const SPlacement& placement, bool registerWidget)
+{
+    const SWidgetEntry current = CurrentWidgetEntry();
+    PrepareLightWidget(widget, attributes, placement, registerWidget);
+    const GUI::CGUIContext* context = mSkinUI.GetGUIContext();
+    if (context == nullptr)
+    {
+        Log(0, std::string(mParser.GetCurrentElementName()) + ": no native widget can be made here");
+        // The frame and level the end pops, with nothing in them.
+        AddLayoutCell(nullptr, attributes);
+        PushWidgetFrame({current.window, nullptr, &widget, false}, {});
+        return false;
+    }
+    auto* adapter = new GUI::CLightWidgetAdapter(*context, &widget, false);
+    mSkinUI.AddWidget(adapter);
+    SetupNativeWidget(*adapter, attributes);
+    auto* cell = new GUI::Widgets::CWidgetLayoutCell(*adapter, 0, 0, 0, kStackLayout);
+    ApplyPlacement(*cell, placement);
+    const bool ok = AddLayoutCell(cell, attributes);
+    QueueOpenWidget(*adapter);
+    const SWidgetEntry second = !mSeconds.empty() ? mSeconds.back() : mRoot.secondEntry;
+    PushWidgetFrame({current.window, adapter, &widget, Containers::IsAttributeTrue(attributes, "opengl")},
+                    {second.window, nullptr, nullptr, second.openGL});
+    return ok;
+}
+
+void CSkinBuildState::SetupNativeWidget(GUI::CWidget& widget, const SkinAttributes& attributes) const
+{
+    widget.SetOffscreenMode(ReadOffscreenMode(attributes));
+    // "high" refresh priority: each redraw request also displays the view at once.
+    if (mSkinUI.GetRefreshPriority() >= 2)
+        widget.SetDeferredUpdate(true);
+}
+
+ISkinWidgetOpenList& CSkinBuildState::OpenListForWindows() const
+{
+    if (!mOpenLists.empty())
+        return *mOpenLists.back();
+    return mRoot.openList != nullptr ? *mRoot.openList : mSkinUI.GetWidgetOpenList();
+}
+
+ISkinWidgetOpenList* CSkinBuildState::CurrentOpenList() const
+{
+    return mModelOnly ? nullptr : &OpenListForWindows();
+}
+
+namespace
+{
+
+/** Calls the creation form of the current parent's kind; null when there is no parent. */
+template <template <class> class Command, class Object, class... Extra>
+std::shared_ptr<Core::TIReturnCommand<bool>> MakeOpenCommand(const SWidgetEntry& parent, Object* object,
+                                                              Extra... extra)
+{
+    if (parent.lightHost != nullptr)
+        return std::make_shared<Command<GUI::ILightWidget>>(object, parent.lightHost, extra...);
+    if (parent.nativeWidget != nullptr)
+        return std::make_shared<Command<GUI::IWidget>>(object, parent.nativeWidget, extra...);
+    if (parent.window != nullptr)
+        return std::make_shared<Command<GUI::IWindow>>(object, parent.window, extra...);
+    return nullptr;
+}
+
+} // namespace
+
+bool CSkinBuildState::QueueOpenWidget(GUI::CWidget& widget)
+{
+    ISkinWidgetOpenList* list = CurrentOpenList();
+    if (list == nullptr)
+        return false;
+    const SWidgetEntry& second = !mSeconds.empty() ? mSeconds.back() : mRoot.secondEntry;
+    GUI::IWidget* sibling = second.nativeWidget;
+    auto command = MakeOpenCommand<TOpenWidgetCommand>(CurrentWidgetEntry(), static_cast<GUI::ICreatableWidget*>(&widget),
+                                                       sibling);
+    if (command == nullptr)
+        return false;
+    list->AddCommand([command] { return command->Execute(); });
+    return true;
+}
+
+bool CSkinBuildState::QueueOpenWindow(GUI::IChildCreate& object)
+{
+    ISkinWidgetOpenList* list = CurrentOpenList();
+    if (list == nullptr)
+        return false;
+    auto command = MakeOpenCommand<TOpenWindowCommand>(CurrentWidgetEntry(), &object);
+    if (command == nullptr)
+        return false;
+    list->AddCommand([command] { return command->Execute(); });
+    return true;
 }
 
 bool CSkinBuildState::PlaceNativeWidget(GUI::CWidget& widget, const SkinAttributes& attributes,

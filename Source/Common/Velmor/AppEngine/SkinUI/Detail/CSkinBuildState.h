@@ -19,6 +19,7 @@ namespace Velmor::GUI
 {
 class CLightWidget;
 class CWidget;
+class IChildCreate;
 class IWindow;
 namespace OpenGL
 {
@@ -154,6 +155,28 @@ public:
     /** Puts a native widget into the layout and pushes its frame; the host owns and opens it. */
     bool PlaceNativeWidget(GUI::CWidget& widget, const SkinAttributes& attributes, const SPlacement& placement);
 
+    /** Puts a light widget that has no light host to go into (the content of a window) into a
+        native adapter made on the current parent, which hosts it from then on; the adapter goes
+        into the layout, is opened with the current open list and becomes the element's host.
+        False when no adapter can be made (no GUI context: an error is logged) or its cell failed. */
+    bool PlaceLightWidgetInAdapter(GUI::CLightWidget& widget, const SkinAttributes& attributes,
+                                   const SPlacement& placement, bool registerWidget);
+    /** The native widget's off-screen mode from "offscreen_type", "anti_flicker" and "buffered",
+        and its immediate display when the skin refreshes with a high priority. */
+    void SetupNativeWidget(GUI::CWidget& widget, const SkinAttributes& attributes) const;
+
+    /** Where the open commands of what is built now go: the innermost window's list, else the
+        context's, else the skin's. */
+    ISkinWidgetOpenList& OpenListForWindows() const;
+    /** The same; null when no widgets are built. */
+    ISkinWidgetOpenList* CurrentOpenList() const;
+    /** Queues the creation of a native widget in the current parent (its light host, else its
+        native widget, else its window), just above the current sibling. False when nothing was
+        queued (no widgets built, or no parent). */
+    bool QueueOpenWidget(GUI::CWidget& widget);
+    /** Queues the creation of a window or other native child object in the current parent. */
+    bool QueueOpenWindow(GUI::IChildCreate& object);
+
     const SWidgetEntry& CurrentWidgetEntry() const;
     /** The value within [lowest, kMaxSkinSide]; a warning naming the attribute when it was not. */
     int ClampLength(int value, int lowest, const char* name) const;
@@ -181,6 +204,12 @@ public:
     std::vector<CMenuItemConnect*> mMenuItems;
     std::vector<ISkinWidgetOpenList*> mOpenLists;
 
+private:
+    /** Buffering, blend mode and mouse sensitivity; registered with the skin data when asked. */
+    void PrepareLightWidget(GUI::CLightWidget& widget, const SkinAttributes& attributes, const SPlacement& placement,
+                            bool registerWidget);
+
+public:
     /** One element per custom widget factory, in insertion order. */
     std::vector<std::unique_ptr<CCustomWidgetParser>> mCustomWidgetParsers;
     std::vector<std::unique_ptr<Command>> mPostOpenCommands;

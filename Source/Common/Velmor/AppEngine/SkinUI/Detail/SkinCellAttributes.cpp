@@ -111,6 +111,18 @@ int ClampSkinLength(int value, int lowest, const char* name, Core::IMessageLog* 
     return clamped;
 }
 
+int ReadOffscreenMode(const Containers::IConstNamedAttributes& attributes)
+{
+    int mode = Containers::IsAttributeEqual(attributes, "offscreen_type", "card")   ? 1
+               : Containers::IsAttributeEqual(attributes, "offscreen_type", "none") ? 0
+                                                                                   : 2;
+    // An explicit false of either wins over the type.
+    for (const char* name : {"anti_flicker", "buffered"})
+        if (attributes.GetValue(name) != nullptr && !Containers::IsAttributeTrue(attributes, name))
+            mode = 0;
+    return mode;
+}
+
 bool ReadCellDisplayAttributes(Layout::IGroupLayoutCell& group, const Containers::IConstNamedAttributes& attributes,
                                Core::IMessageLog* log, CSkinModelFactory* models)
 {

@@ -43,6 +43,10 @@ bool ReadGroupLayoutAttributes(Layout::CGroupLayoutCell& group, const Containers
 bool ReadLayoutOptionsAttributes(Layout::ILayoutOptions& options, const Containers::IConstNamedAttributes& attributes,
                                  CSkinModelFactory* models = nullptr);
 
+/** The off-screen mode of a native widget: 1 for "offscreen_type" "card", 0 for "none", else 2;
+    then 0 when "anti_flicker" or "buffered" is present and neither "true" nor "1". */
+int ReadOffscreenMode(const Containers::IConstNamedAttributes& attributes);
+
 /** A relative size: the number before a final '%' times 0.01, or negative when the text is
     absent, does not end with '%' or does not start with a number. */
 double ReadRelativeSize(const Containers::IConstNamedAttributes& attributes, const char* name);

@@ -37,6 +37,7 @@ constexpr SSkinElement kSkinElements[] = {
     {"TABLE", kNoSkinPreParse, &BeginTable, &EndTable},
     {"TABLE_ROW", kNoSkinPreParse, &BeginTableRow, &EndTableRow},
     {"WIDGET", PreParse(&CollectDragDropOnly), &BeginWidget, &EndWidget},
+    {"WINDOW", PreParse(&CollectDragDropOnly), &BeginWindow, &EndWindow},
     {"TEXT", PreParse(&CollectStringId), &BeginText, &EndWidget},
     {"TEXT_FIELD", PreParse(&CollectStringId), &BeginTextField, &EndWidget},
     {"IMAGE", kNoSkinPreParse, &BeginImage, &EndWidget},

@@ -86,4 +86,10 @@ bool BeginParamText(const SkinAttributes& attributes, CSkinBuildState& state);
 bool BeginColorScale(const SkinAttributes& attributes, CSkinBuildState& state);
 bool BeginRuler(const SkinAttributes& attributes, CSkinBuildState& state);
 
+// Windows (SkinWindowElements.cpp).
+/** A top-level window whose content is built as a WIDGET of the same attributes. */
+bool BeginWindow(const SkinAttributes& attributes, CSkinBuildState& state);
+/** Pops the window's open list, then the content's frame and level and the window's. */
+bool EndWindow(CSkinBuildState& state);
+
 } // namespace Velmor::AppEngine::Detail
