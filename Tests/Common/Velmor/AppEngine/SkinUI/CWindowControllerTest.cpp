@@ -4,12 +4,14 @@
 #include "SkinUITestSupport.h"
 #include "Velmor/AppEngine/FindAppObject.h"
 #include "Velmor/DataModel/DynamicObjectBuilders.h"
+#include "Velmor/DataModel/Objects/CCaptureParam.h"
 #include "Velmor/DataModel/Objects/IConstParamInfo.h"
 #include "Velmor/GUI/Private/CGUIRunLoop.h"
 #include "Velmor/GUI/Widgets/SmallWindows.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -175,6 +177,66 @@ TEST(CWindowControllerTest, PublishedPositionsHoldEveryValueTheWindowReads)
     f.controller.SetHPosition(-10);
     EXPECT_EQ(FindAppObject<DataModel::ICaptureParam>(objects, "w.h_position", false)->GetValue(), -10.0);
     host.mSkinUI.Unload();
+}
+
+// The seven objects go in the order focus, opacity, visible, modal, title, h_position,
+// v_position; a refused one (its id already taken) stops the later ones, except that v_position
+// is tried whatever h_position answered.
+TEST(CWindowControllerTest, ARefusedObjectStopsTheOnesAfterIt)
+{
+    const std::vector<std::string> all = {"focus", "opacity", "visible", "modal", "title", "h_position", "v_position"};
+    struct SCase
+    {
+        const char* taken; // null: none
+        std::vector<std::string> published;
+    } const cases[] = {
+        {nullptr, all},
+        {"opacity", {"focus"}},
+        {"title", {"focus", "opacity", "visible", "modal"}},
+        {"h_position", {"focus", "opacity", "visible", "modal", "title", "v_position"}},
+        {"v_position", {"focus", "opacity", "visible", "modal", "title", "h_position"}},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.taken != nullptr ? c.taken : "none");
+        CSkinHost host{EHost::LightOnly};
+        CSkinModelFactory& models = host.mFactory.GetElementsHandler().GetModelFactory();
+        CWindowFixture f;
+        f.window.SetTitle("Mixer");
+        std::string ids;
+        for (const std::string& suffix : all)
+            ids += "w." + suffix + ";";
+        models.AddObjectIdList(ids.c_str(), nullptr);
+        auto* taken = new DataModel::Objects::CCaptureParam();
+        if (c.taken != nullptr)
+            ASSERT_TRUE(host.mSkinUI.mModel.AddCaptureParam((std::string("w.") + c.taken).c_str(), taken, nullptr, true));
+        else
+            delete taken;
+        Containers::CNamedAttributes attributes;
+        attributes.SetValue("id", "w");
+        EXPECT_EQ(PublishWindowObjects(f.controller, attributes, models), c.taken == nullptr);
+        const auto& objects = host.mSkinUI.mModel.GetObjects();
+        for (const std::string& suffix : all)
+        {
+            if (c.taken != nullptr && suffix == c.taken)
+                continue;
+            const bool published = std::find(c.published.begin(), c.published.end(), suffix) != c.published.end();
+            EXPECT_EQ(objects.GetObject(("w." + suffix).c_str()) != nullptr, published) << suffix;
+        }
+        if (c.taken == nullptr)
+        {
+            auto* title = FindAppObject<DataModel::ICaptureString>(objects, "w.title", false);
+            ASSERT_NE(title, nullptr);
+            EXPECT_STREQ(title->GetValue(), "Mixer");
+            title->SetValue("Sends");
+            EXPECT_STREQ(f.window.GetTitle(), "Sends");
+            auto* focus = FindAppObject<DataModel::ICaptureParam>(objects, "w.focus", false);
+            ASSERT_NE(focus, nullptr);
+            EXPECT_EQ(focus->GetInfo().GetMaxValue(), 1.0);
+            EXPECT_EQ(focus->GetValue(), 0.0);
+        }
+        host.mSkinUI.Unload();
+    }
 }
 
 /** Records which creation form ran and answers as told. */
