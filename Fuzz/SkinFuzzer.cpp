@@ -1,8 +1,10 @@
 // Skin text through the skin builder's loader, both passes, over a host with a native widget and a
 // root light widget and its own skin data: whatever the text, the load leaves no entry on the build
 // state's stacks, a failed load leaves nothing registered, no side of a container exceeds the
-// skin bound, and at every element's end no open font or cell scaling exceeds its bound.
+// skin bound, and at every element's end no open font or cell scaling exceeds its bound. The
+// windows a skin opens are made on the headless display: no side of one exceeds the bound either.
 #include "Support/FuzzHarness.h"
+#include "Platform/HeadlessGUI/CHeadlessBackend.h"
 #include "Support/HandScheduling.h"
 #include "Velmor/AppEngine/CSkinModel.h"
 #include "Velmor/AppEngine/CSkinParser.h"
@@ -17,13 +19,16 @@
 #include "Velmor/CoreUtilities/CMemMessageLog.h"
 #include "Velmor/DataModel/Objects/IConstAction.h"
 #include "Velmor/GUI/CWidget.h"
+#include "Velmor/GUI/Private/CGUIRunLoop.h"
 #include "Velmor/GUI/LightWidgets/CGraphicsLightWidget.h"
 #include "Velmor/Graphics/C2DGraphicsBase.h"
 #include "Velmor/Layout/CBaseGroupLayoutCell.h"
 #include "Velmor/Layout/ITableLayoutRow.h"
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace Velmor;
@@ -36,14 +41,23 @@ class CSkinFuzzOpenList final : public AppEngine::ISkinWidgetOpenList
 public:
     void SetEnabled(bool enabled) override { mEnabled = enabled; }
     bool IsEnabled() const override { return mEnabled; }
+    void AddCommand(std::function<bool()> opener) override { mOpeners.push_back({std::move(opener), false}); }
+    void Run()
+    {
+        for (std::size_t i = 0; i < mOpeners.size(); ++i)
+            if (!mOpeners[i].second)
+                mOpeners[i].second = mOpeners[i].first();
+    }
     bool mEnabled = true;
+    std::vector<std::pair<std::function<bool()>, bool>> mOpeners;
 };
 
 class CSkinFuzzData final : public AppEngine::ISkinUI
 {
 public:
-    CSkinFuzzData(System::ITimerProvider* timer, System::IThreadInvoker* invoker, Core::IMessageLog* log)
-        : mModel(timer, invoker, nullptr, log)
+    CSkinFuzzData(System::ITimerProvider* timer, System::IThreadInvoker* invoker, Core::IMessageLog* log,
+                  const GUI::CGUIContext& context)
+        : mModel(timer, invoker, nullptr, log), mContext(context)
     {
     }
     ~CSkinFuzzData() override { Unload(); }
@@ -58,6 +72,9 @@ public:
     void AddTableRow(Layout::ITableLayoutRow* row) override { mRows.push_back(row); }
     void AddLightWidget(GUI::CLightWidget* widget) override { mWidgets.emplace_back(widget); }
     void AddDisconnectCommand(Core::ICommand* command) override { mCommands.emplace_back(command); }
+    void AddCloseCommand(Core::ICommand* command) override { mCloseCommands.emplace_back(command); }
+    void AddWidget(GUI::CWidget* widget) override { mNativeWidgets.emplace_back(widget); }
+    const GUI::CGUIContext* GetGUIContext() const override { return &mContext; }
     void Unload() override
     {
         for (const auto& command : mCommands)
@@ -68,8 +85,15 @@ public:
         mRows.clear();
         while (!mCells.empty())
             mCells.pop_back();
-        mWidgets.clear();
+        for (const auto& command : mCloseCommands)
+            command->Execute();
+        // The model's window controllers refer to the windows: it goes first.
         mModel.Clear();
+        mOpenList.mOpeners.clear();
+        while (!mNativeWidgets.empty())
+            mNativeWidgets.pop_back();
+        mCloseCommands.clear();
+        mWidgets.clear();
     }
 
     AppEngine::CSkinModel mModel;
@@ -79,6 +103,9 @@ public:
     std::vector<Layout::ITableLayoutRow*> mRows;
     std::vector<std::unique_ptr<GUI::CLightWidget>> mWidgets;
     std::vector<std::unique_ptr<Core::ICommand>> mCommands;
+    std::vector<std::unique_ptr<Core::ICommand>> mCloseCommands;
+    std::vector<std::unique_ptr<GUI::CWidget>> mNativeWidgets;
+    const GUI::CGUIContext mContext;
 };
 
 class CSkinFuzzHost final : public AppEngine::ISkinWidget
@@ -165,6 +192,15 @@ void CheckSkinSides(const std::vector<std::unique_ptr<Layout::ILayoutCell>>& cel
     }
 }
 
+void CheckWindowSides(const Platform::HeadlessGUI::CHeadlessBackend& backend)
+{
+    for (GUI::Private::BackendWindow id = 1; id <= 4096; ++id)
+        if (const auto* window = backend.FindWindow(id); window != nullptr)
+            if (window->frame.width > AppEngine::Detail::kMaxSkinSide ||
+                window->frame.height > AppEngine::Detail::kMaxSkinSide)
+                Fuzz::Fail("Skin", "a window side beyond the skin bound");
+}
+
 /** Checks the open fonts and cells at each element's end, before the end pops them. */
 class CSkinFuzzParser final : public AppEngine::CSkinParser
 {
@@ -197,9 +233,11 @@ VELMOR_FUZZ_TARGET(Skin)
     CoreUtilities::CMemMessageLog log;
     Velmor::Testing::CHandTimer timer;
     Velmor::Testing::CHandQueue invoker;
+    Platform::HeadlessGUI::CHeadlessBackend backend;
+    GUI::Private::CGUIRunLoop loop(&backend.GetClock());
     GUI::CWidget native;
     GUI::LightWidgets::CGraphicsLightWidget light(new Graphics::C2DEmptyGraphics(), true);
-    CSkinFuzzData skin(&timer, &invoker, &log);
+    CSkinFuzzData skin(&timer, &invoker, &log, backend);
     CSkinFuzzHost host(skin, native, light);
     CSkinFuzzParser parser(&log);
     parser.SetLimits(SkinFuzzLimits());
@@ -211,6 +249,9 @@ VELMOR_FUZZ_TARGET(Skin)
     if (!loaded && !skin.mCells.empty())
         Fuzz::Fail("Skin", "a failed load left cells registered");
     CheckSkinSides(skin.mCells);
+    // The skin opens: its windows and their content are made.
+    skin.mOpenList.Run();
+    CheckWindowSides(backend);
     factory.Reset();
     CheckSkinStacksEmpty(factory, "after the reset");
     skin.Unload();

@@ -19,11 +19,13 @@
 #include "Velmor/CoreUtilities/CMemMessageLog.h"
 #include "Velmor/DataModel/Controls/CParamControl.h"
 #include "Velmor/DataModel/Objects/IConstAction.h"
+#include "Velmor/GUI/CWidget.h"
 #include "Velmor/GUI/IEvent.h"
 #include "Velmor/GUI/LightWidgets/CGraphicsLightWidget.h"
 #include "Velmor/Graphics/C2DGraphicsBase.h"
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +40,8 @@ class CWidgetInputOpenList final : public AppEngine::ISkinWidgetOpenList
 public:
     void SetEnabled(bool enabled) override { mEnabled = enabled; }
     bool IsEnabled() const override { return mEnabled; }
+    // Nothing here opens natively.
+    void AddCommand(std::function<bool()>) override {}
     bool mEnabled = true;
 };
 
@@ -60,17 +64,24 @@ public:
     void AddTableRow(Layout::ITableLayoutRow*) override {}
     void AddLightWidget(GUI::CLightWidget* widget) override { delete widget; }
     void AddDisconnectCommand(Core::ICommand* command) override { mCommands.emplace_back(command); }
+    void AddCloseCommand(Core::ICommand* command) override { mCloseCommands.emplace_back(command); }
+    void AddWidget(GUI::CWidget* widget) override { mWidgets.emplace_back(widget); }
+    const GUI::CGUIContext* GetGUIContext() const override { return nullptr; }
     void Unload() override
     {
         for (const auto& command : mCommands)
             command->Execute();
         mCommands.clear();
         mModel.Clear();
+        mWidgets.clear();
+        mCloseCommands.clear();
     }
 
     AppEngine::CSkinModel mModel;
     CWidgetInputOpenList mOpenList;
     std::vector<std::unique_ptr<Core::ICommand>> mCommands;
+    std::vector<std::unique_ptr<Core::ICommand>> mCloseCommands;
+    std::vector<std::unique_ptr<GUI::CWidget>> mWidgets;
 };
 
 class CWidgetInputHost final : public AppEngine::ISkinWidget

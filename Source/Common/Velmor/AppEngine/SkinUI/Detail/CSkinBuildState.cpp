@@ -2,6 +2,7 @@
 
 #include "Velmor/AppEngine/CustomWidgets/CCustomWidgetParser.h"
 #include "Velmor/AppEngine/ISkinModel.h"
+#include "Velmor/AppEngine/ISkinModelExposure.h"
 #include "Velmor/AppEngine/SkinUI/Detail/SkinCellAttributes.h"
 #include "Velmor/AppEngine/SkinUI/ISkinUI.h"
 #include "Velmor/AppEngine/SkinUI/ISkinWidgetOpenList.h"
@@ -11,6 +12,9 @@
 #include "Velmor/Core/CCharString.h"
 #include "Velmor/Core/IMessageLog.h"
 #include "Velmor/Core/TextFunctions.h"
+#include "Velmor/DataModel/Objects/CEnumToText.h"
+#include "Velmor/DataModel/Objects/CParamInfo.h"
+#include "Velmor/DataModel/TCaptureValueWrapper.h"
 #include "Velmor/GUI/CLightWidget.h"
 #include "Velmor/GUI/CLightWidgetAdapter.h"
 #include "Velmor/GUI/IWindow.h"
@@ -27,13 +31,12 @@ namespace Velmor::AppEngine::Detail
 namespace
 {
 
-constexpr std::int32_t kStackLayout = static_cast<std::int32_t>(Layout::ELayoutType::Stack);
-
 void ApplyPlacement(Layout::IGroupLayoutCell& cell, const SPlacement& placement)
 {
     cell.SetFitWidth(placement.fitWidth);
     cell.SetFitHeight(placement.fitHeight);
-    if (placement.applySize)
+    // A widget that fits its content both ways keeps no declared size.
+    if (placement.applySize && !(placement.fitWidth && placement.fitHeight))
         cell.SetExplicitSize(placement.size);
 }
 
@@ -376,9 +379,10 @@ bool CSkinBuildState::PlaceLightWidget(GUI::CLightWidget& widget, const SkinAttr
     if (current.lightHost != nullptr && current.lightHost != &widget)
         current.lightHost->AddChild(widget, false, after);
     PrepareLightWidget(widget, attributes, placement, registerWidget);
-    auto* cell = new GUI::Widgets::CLightWidgetLayoutCell(widget, 0, 0, 0, kStackLayout);
-    ApplyPlacement(*cell, placement);
-    const bool ok = AddLayoutCell(cell, attributes);
+    const SCellShape shape = ReadCellShape(attributes);
+    const bool ok = AddWidgetCell(
+        new GUI::Widgets::CLightWidgetLayoutCell(widget, shape.hMargin, shape.vMargin, shape.spacing, shape.type),
+        attributes, placement);
     PushWidgetFrame({current.window, current.nativeWidget, &widget, false}, {});
     return ok;
 }
@@ -400,14 +404,62 @@ bool CSkinBuildState::PlaceLightWidgetInAdapter(GUI::CLightWidget& widget, const
     auto* adapter = new GUI::CLightWidgetAdapter(*context, &widget, false);
     mSkinUI.AddWidget(adapter);
     SetupNativeWidget(*adapter, attributes);
-    auto* cell = new GUI::Widgets::CWidgetLayoutCell(*adapter, 0, 0, 0, kStackLayout);
-    ApplyPlacement(*cell, placement);
-    const bool ok = AddLayoutCell(cell, attributes);
+    const SCellShape shape = ReadCellShape(attributes);
+    const bool ok = AddWidgetCell(
+        new GUI::Widgets::CWidgetLayoutCell(*adapter, shape.hMargin, shape.vMargin, shape.spacing, shape.type),
+        attributes, placement);
     QueueOpenWidget(*adapter);
     const SWidgetEntry second = !mSeconds.empty() ? mSeconds.back() : mRoot.secondEntry;
     PushWidgetFrame({current.window, adapter, &widget, Containers::IsAttributeTrue(attributes, "opengl")},
                     {second.window, nullptr, nullptr, second.openGL});
     return ok;
+}
+
+CSkinBuildState::SCellShape CSkinBuildState::ReadCellShape(const SkinAttributes& attributes) const
+{
+    auto read = [&](const char* name, int defaultValue) {
+        return ClampLength(Containers::GetIntAttribute(attributes, name, defaultValue), -kMaxSkinSide, name);
+    };
+    const int margin = read("margin", 0);
+    return {read("h_margin", margin), read("v_margin", margin), read("spacing", 0),
+            static_cast<std::int32_t>(ReadLayoutType(attributes))};
+}
+
+bool CSkinBuildState::AddWidgetCell(GUI::Widgets::CWidgetLayoutCellBase* cell, const SkinAttributes& attributes,
+                                    const SPlacement& placement)
+{
+    ApplyPlacement(*cell, placement);
+    if (Containers::IsAttributeTrue(attributes, "enable_resize"))
+        cell->SetEnableResize(true);
+    // The element's "scaling" is in its sizes already (the element scale): not once more in its cell.
+    Containers::CNamedAttributes group;
+    group = attributes;
+    group.RemoveValue("scaling");
+    const bool read = ReadGroupLayoutAttributes(*cell, group, mLog, &mModelFactory);
+    // In the layout whatever the group attributes answered.
+    const bool added = AddLayoutCell(cell, attributes);
+    if (!read || !added)
+        return false;
+    const char* id = attributes.GetValue("id");
+    if (id == nullptr || *id == '\0')
+        return true;
+    const std::string full = std::string(id) + ".visible";
+    ISkinModelExposure& required = mModelFactory.GetRequiredObjectIds();
+    if (!required.IsObjectIdIncluded(full.c_str()))
+        return true;
+    using CVisible = DataModel::TCaptureValueWrapper<GUI::Widgets::CWidgetLayoutCellBase, DataModel::Objects::IConstParamInfo,
+                                                     DataModel::Objects::CParamInfo, bool, bool>;
+    auto* visible = new CVisible(cell, &GUI::Widgets::CWidgetLayoutCellBase::IsWidgetShown,
+                                 &GUI::Widgets::CWidgetLayoutCellBase::SetWidgetShown);
+    DataModel::Objects::CParamInfo& info = visible->GetInfoForChange();
+    info.SetName(full.c_str());
+    info.SetType(DataModel::Objects::EParamType::Boolean);
+    info.SetMinValue(0);
+    info.SetMaxValue(1);
+    info.SetDefaultValue(cell->IsWidgetShown());
+    info.SetValueToText(new DataModel::Objects::CEnumToText("Hide;Show", 0), true);
+    const bool infoRead = mModelFactory.ReadSubObjectInfoAttributes(info, attributes, "visible");
+    return mSkinUI.GetSkinModel().AddParam(full.c_str(), visible, &required, true) && infoRead;
 }
 
 void CSkinBuildState::SetupNativeWidget(GUI::CWidget& widget, const SkinAttributes& attributes) const
@@ -480,9 +532,10 @@ bool CSkinBuildState::PlaceNativeWidget(GUI::CWidget& widget, const SkinAttribut
                                         const SPlacement& placement)
 {
     const SWidgetEntry current = CurrentWidgetEntry();
-    auto* cell = new GUI::Widgets::CWidgetLayoutCell(widget, 0, 0, 0, kStackLayout);
-    ApplyPlacement(*cell, placement);
-    const bool ok = AddLayoutCell(cell, attributes);
+    const SCellShape shape = ReadCellShape(attributes);
+    const bool ok = AddWidgetCell(
+        new GUI::Widgets::CWidgetLayoutCell(widget, shape.hMargin, shape.vMargin, shape.spacing, shape.type),
+        attributes, placement);
     PushWidgetFrame({current.window, &widget, nullptr, false}, {});
     return ok;
 }

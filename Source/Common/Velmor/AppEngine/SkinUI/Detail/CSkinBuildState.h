@@ -25,6 +25,10 @@ namespace OpenGL
 {
 class I3DObject;
 }
+namespace Widgets
+{
+class CWidgetLayoutCellBase;
+}
 } // namespace Velmor::GUI
 namespace Velmor::Layout
 {
@@ -205,6 +209,18 @@ public:
     std::vector<ISkinWidgetOpenList*> mOpenLists;
 
 private:
+    /** A widget cell's margins, spacing and layout type. */
+    struct SCellShape
+    {
+        int hMargin = 0, vMargin = 0, spacing = 0;
+        std::int32_t type = 1;
+    };
+    SCellShape ReadCellShape(const SkinAttributes& attributes) const;
+    /** Sizes the widget's cell, reads its group attributes and adds it to the layout (where it
+        stays whatever the answer), then publishes its "visible" when required. False when a
+        reader, the insertion or the publication failed. */
+    bool AddWidgetCell(GUI::Widgets::CWidgetLayoutCellBase* cell, const SkinAttributes& attributes,
+                       const SPlacement& placement);
     /** Buffering, blend mode and mouse sensitivity; registered with the skin data when asked. */
     void PrepareLightWidget(GUI::CLightWidget& widget, const SkinAttributes& attributes, const SPlacement& placement,
                             bool registerWidget);

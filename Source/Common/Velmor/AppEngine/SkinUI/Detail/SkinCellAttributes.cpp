@@ -111,6 +111,15 @@ int ClampSkinLength(int value, int lowest, const char* name, Core::IMessageLog* 
     return clamped;
 }
 
+Layout::ELayoutType ReadLayoutType(const Containers::IConstNamedAttributes& attributes)
+{
+    if (Containers::IsAttributeEqual(attributes, "layout_type", "row"))
+        return Layout::ELayoutType::Horizontal;
+    if (Containers::IsAttributeEqual(attributes, "layout_type", "layer_stack"))
+        return Layout::ELayoutType::Stack;
+    return Layout::ELayoutType::Vertical;
+}
+
 int ReadOffscreenMode(const Containers::IConstNamedAttributes& attributes)
 {
     int mode = Containers::IsAttributeEqual(attributes, "offscreen_type", "card")   ? 1

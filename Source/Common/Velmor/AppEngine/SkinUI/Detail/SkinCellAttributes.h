@@ -2,12 +2,15 @@
 
 #include "Velmor/Containers/CNamedAttributes.h"
 
+#include <cstdint>
+
 namespace Velmor::Core
 {
 class IMessageLog;
 }
 namespace Velmor::Layout
 {
+enum class ELayoutType : std::int32_t;
 class CGroupLayoutCell;
 class IGroupLayoutCell;
 class ILayoutOptions;
@@ -42,6 +45,9 @@ bool ReadGroupLayoutAttributes(Layout::CGroupLayoutCell& group, const Containers
     group; a plain number is the child's own size, not an option) and flex. */
 bool ReadLayoutOptionsAttributes(Layout::ILayoutOptions& options, const Containers::IConstNamedAttributes& attributes,
                                  CSkinModelFactory* models = nullptr);
+
+/** "layout_type": "row" horizontal, "layer_stack" stack, anything else (or none) vertical. */
+Layout::ELayoutType ReadLayoutType(const Containers::IConstNamedAttributes& attributes);
 
 /** The off-screen mode of a native widget: 1 for "offscreen_type" "card", 0 for "none", else 2;
     then 0 when "anti_flicker" or "buffered" is present and neither "true" nor "1". */

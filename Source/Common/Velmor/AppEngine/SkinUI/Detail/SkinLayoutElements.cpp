@@ -67,12 +67,7 @@ bool BeginRow(const SkinAttributes& attributes, CSkinBuildState& state)
 
 bool BeginCell(const SkinAttributes& attributes, CSkinBuildState& state)
 {
-    Layout::ELayoutType type = Layout::ELayoutType::Vertical;
-    if (Containers::IsAttributeEqual(attributes, "layout_type", "row"))
-        type = Layout::ELayoutType::Horizontal;
-    else if (Containers::IsAttributeEqual(attributes, "layout_type", "layer_stack"))
-        type = Layout::ELayoutType::Stack;
-    return BeginGroupCell(attributes, state, type);
+    return BeginGroupCell(attributes, state, ReadLayoutType(attributes));
 }
 
 bool BeginLayerStack(const SkinAttributes& attributes, CSkinBuildState& state)
