@@ -374,7 +374,7 @@ bool CSkinBuildState::PlaceLightWidget(GUI::CLightWidget& widget, const SkinAttr
     const SWidgetEntry current = CurrentWidgetEntry();
     // Directly inside a window there is nothing to draw a light widget in: it gets a native host.
     if (current.lightHost == nullptr && current.nativeWidget == nullptr && current.window != nullptr && !mModelOnly)
-        return PlaceLightWidgetInAdapter(widget, attributes, placement, registerWidget);
+        return PlaceLightWidgetAdapter(widget, attributes, placement, registerWidget);
     GUI::CLightWidget* after = !mSeconds.empty() ? mSeconds.back().lightHost : nullptr;
     if (current.lightHost != nullptr && current.lightHost != &widget)
         current.lightHost->AddChild(widget, false, after);
@@ -387,7 +387,7 @@ bool CSkinBuildState::PlaceLightWidget(GUI::CLightWidget& widget, const SkinAttr
     return ok;
 }
 
-bool CSkinBuildState::PlaceLightWidgetInAdapter(GUI::CLightWidget& widget, const SkinAttributes& attributes,
+bool CSkinBuildState::PlaceLightWidgetAdapter(GUI::CLightWidget& widget, const SkinAttributes& attributes,
                                                 const SPlacement& placement, bool registerWidget)
 {
     const SWidgetEntry current = CurrentWidgetEntry();
@@ -408,7 +408,7 @@ bool CSkinBuildState::PlaceLightWidgetInAdapter(GUI::CLightWidget& widget, const
     const bool ok = AddWidgetCell(
         new GUI::Widgets::CWidgetLayoutCell(*adapter, shape.hMargin, shape.vMargin, shape.spacing, shape.type),
         attributes, placement);
-    QueueOpenWidget(*adapter);
+    QueueOpenWidgetCommand(*adapter);
     const SWidgetEntry second = !mSeconds.empty() ? mSeconds.back() : mRoot.secondEntry;
     PushWidgetFrame({current.window, adapter, &widget, Containers::IsAttributeTrue(attributes, "opengl")},
                     {second.window, nullptr, nullptr, second.openGL});
@@ -501,7 +501,7 @@ std::shared_ptr<Core::TIReturnCommand<bool>> MakeOpenCommand(const SWidgetEntry&
 
 } // namespace
 
-bool CSkinBuildState::QueueOpenWidget(GUI::CWidget& widget)
+bool CSkinBuildState::QueueOpenWidgetCommand(GUI::CWidget& widget)
 {
     ISkinWidgetOpenList* list = CurrentOpenList();
     if (list == nullptr)
@@ -516,7 +516,7 @@ bool CSkinBuildState::QueueOpenWidget(GUI::CWidget& widget)
     return true;
 }
 
-bool CSkinBuildState::QueueOpenWindow(GUI::IChildCreate& object)
+bool CSkinBuildState::QueueOpenWindowCommand(GUI::IChildCreate& object)
 {
     ISkinWidgetOpenList* list = CurrentOpenList();
     if (list == nullptr)

@@ -163,7 +163,7 @@ public:
         native adapter made on the current parent, which hosts it from then on; the adapter goes
         into the layout, is opened with the current open list and becomes the element's host.
         False when no adapter can be made (no GUI context: an error is logged) or its cell failed. */
-    bool PlaceLightWidgetInAdapter(GUI::CLightWidget& widget, const SkinAttributes& attributes,
+    bool PlaceLightWidgetAdapter(GUI::CLightWidget& widget, const SkinAttributes& attributes,
                                    const SPlacement& placement, bool registerWidget);
     /** The native widget's off-screen mode from "offscreen_type", "anti_flicker" and "buffered",
         and its immediate display when the skin refreshes with a high priority. */
@@ -177,9 +177,9 @@ public:
     /** Queues the creation of a native widget in the current parent (its light host, else its
         native widget, else its window), just above the current sibling. False when nothing was
         queued (no widgets built, or no parent). */
-    bool QueueOpenWidget(GUI::CWidget& widget);
+    bool QueueOpenWidgetCommand(GUI::CWidget& widget);
     /** Queues the creation of a window or other native child object in the current parent. */
-    bool QueueOpenWindow(GUI::IChildCreate& object);
+    bool QueueOpenWindowCommand(GUI::IChildCreate& object);
 
     const SWidgetEntry& CurrentWidgetEntry() const;
     /** The value within [lowest, kMaxSkinSide]; a warning naming the attribute when it was not. */

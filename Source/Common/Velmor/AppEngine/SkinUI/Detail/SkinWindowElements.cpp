@@ -96,7 +96,7 @@ void OpenWindowContent(CSkinWindow& skinWindow, const SkinAttributes& attributes
     published = ReadWindowAttributes(window, attributes, state);
     state.AddLayoutCell(nullptr, attributes);
     if (!window.IsCreated())
-        state.QueueOpenWindow(skinWindow);
+        state.QueueOpenWindowCommand(skinWindow);
     state.mSkinUI.AddCloseCommand(&skinWindow);
     state.PushWidgetFrame({&window, nullptr, nullptr, false}, {});
 }

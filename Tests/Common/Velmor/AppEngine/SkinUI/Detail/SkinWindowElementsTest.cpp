@@ -128,8 +128,19 @@ TEST(SkinWindowElements, AWindowOpensWithTheSkinAndClosesWithIt)
     EXPECT_TRUE(window->shown);
     opacity->SetValue(1.7);
     EXPECT_EQ(opacity->GetValue(), 1.0);
+    // A position written moves the window to its nearest integer and reads back as written.
     x->SetValue(-10.5);
     EXPECT_EQ(window->frame.x, -11);
+    EXPECT_EQ(x->GetValue(), -10.5);
+    DataModel::ICaptureParam* y = h.Param("w.v_position");
+    y->SetValue(2500.0);
+    EXPECT_EQ(window->frame.y, 2500);
+    EXPECT_EQ(y->GetValue(), 2500.0);
+    for (DataModel::ICaptureParam* param : {opacity, x, y})
+    {
+        EXPECT_GE(param->GetValue(), param->GetInfo().GetMinValue());
+        EXPECT_LE(param->GetValue(), param->GetInfo().GetMaxValue());
+    }
 
     h.host.widget->DestroyView();
     EXPECT_EQ(h.Window("Tools"), nullptr);
