@@ -529,13 +529,18 @@ bool CSkinBuildState::QueueOpenWindowCommand(GUI::IChildCreate& object)
 }
 
 bool CSkinBuildState::PlaceNativeWidget(GUI::CWidget& widget, const SkinAttributes& attributes,
-                                        const SPlacement& placement)
+                                        const SPlacement& placement, bool registerWidget)
 {
     const SWidgetEntry current = CurrentWidgetEntry();
     const SCellShape shape = ReadCellShape(attributes);
     const bool ok = AddWidgetCell(
         new GUI::Widgets::CWidgetLayoutCell(widget, shape.hMargin, shape.vMargin, shape.spacing, shape.type),
         attributes, placement);
+    if (registerWidget && !widget.IsCreated())
+    {
+        QueueOpenWidgetCommand(widget);
+        mSkinUI.AddWidget(&widget);
+    }
     PushWidgetFrame({current.window, &widget, nullptr, false}, {});
     return ok;
 }

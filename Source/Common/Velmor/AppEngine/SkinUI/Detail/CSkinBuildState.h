@@ -156,8 +156,11 @@ public:
         layout, and pushes its frame. Registers it with the skin data when asked. */
     bool PlaceLightWidget(GUI::CLightWidget& widget, const SkinAttributes& attributes, const SPlacement& placement,
                           bool registerWidget);
-    /** Puts a native widget into the layout and pushes its frame; the host owns and opens it. */
-    bool PlaceNativeWidget(GUI::CWidget& widget, const SkinAttributes& attributes, const SPlacement& placement);
+    /** Puts a native widget into the layout and pushes its frame. Without registerWidget the
+        host owns and opens it; with it, one that has no native view yet is queued to open in the
+        current parent and the skin data owns it. */
+    bool PlaceNativeWidget(GUI::CWidget& widget, const SkinAttributes& attributes, const SPlacement& placement,
+                           bool registerWidget = false);
 
     /** Puts a light widget that has no light host to go into (the content of a window) into a
         native adapter made on the current parent, which hosts it from then on; the adapter goes

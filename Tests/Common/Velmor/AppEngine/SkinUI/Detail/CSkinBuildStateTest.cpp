@@ -3,7 +3,12 @@
 #include "../SkinUITestSupport.h"
 #include "Velmor/AppEngine/FindAppObject.h"
 #include "Velmor/AppEngine/IAppObjectsDictionary.h"
+#include "Platform/HeadlessGUI/CHeadlessBackend.h"
 #include "Velmor/DataModel/DynamicObjectBuilders.h"
+#include "Velmor/GUI/CLightWidgetAdapter.h"
+#include "Velmor/GUI/CWidgetWindow.h"
+#include "Velmor/GUI/Private/CGUIRunLoop.h"
+#include "Velmor/GUI/Widgets/SmallWindows.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +76,64 @@ TEST(SkinWidgetCells, TheVisibleObjectHidesTheWidgetInItsPlace)
     EXPECT_EQ(b.GetPosition(), Core::C2DPoint(10, 0));
     visible->SetValue(1.0);
     EXPECT_TRUE(a.IsShown());
+}
+
+// A native widget opens when its list runs, in the innermost parent: the light widget it is placed
+// in (inside that light widget's host), else the native widget, else the window, whose content it
+// becomes. Without a parent, or when no widgets are built, nothing is queued.
+TEST(SkinBuildStateOpening, ANativeWidgetOpensInItsInnermostParent)
+{
+    Platform::HeadlessGUI::CHeadlessBackend backend;
+    GUI::Private::CGUIRunLoop loop(&backend.GetClock());
+    const GUI::CGUIContext context(backend);
+    GUI::Widgets::CGenericWindow window(context);
+    ASSERT_TRUE(window.CreateNativeWindow(0));
+    GUI::CWidget native;
+    GUI::CWidgetWindow view(backend, native);
+    ASSERT_TRUE(view.Create({0, 0}));
+    GUI::LightWidgets::CGraphicsLightWidget light(new Graphics::C2DEmptyGraphics(true, true), true);
+    GUI::CLightWidgetAdapter host(context, &light, false);
+    ASSERT_TRUE(host.Create({0, 0}));
+
+    enum class EWhere
+    {
+        Window,
+        Native,
+        LightHost,
+        Nowhere,
+    };
+    struct SCase
+    {
+        const char* name;
+        Detail::SWidgetEntry entry;
+        bool modelOnly;
+        EWhere where;
+    } const cases[] = {
+        {"window", {&window, nullptr, nullptr, false}, false, EWhere::Window},
+        {"native widget in a window", {&window, &native, nullptr, false}, false, EWhere::Native},
+        {"light widget in a native widget", {&window, &native, &light, false}, false, EWhere::LightHost},
+        {"no parent", {}, false, EWhere::Nowhere},
+        {"model only", {&window, nullptr, nullptr, false}, true, EWhere::Nowhere},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CSkinHost skin(EHost::NativeAndLight);
+        Detail::CSkinBuildState& state = skin.mFactory.GetElementsHandler().GetBuildState();
+        state.mModelOnly = c.modelOnly;
+        GUI::CWidget widget;
+        state.PushWidgetFrame(c.entry, {});
+        EXPECT_EQ(state.QueueOpenWidgetCommand(widget), c.where != EWhere::Nowhere);
+        state.PopWidgetFrame();
+        EXPECT_EQ(skin.mSkinUI.mOpenList.mOpeners.size(), c.where != EWhere::Nowhere ? 1u : 0u);
+        EXPECT_TRUE(skin.mSkinUI.mOpenList.Run());
+        EXPECT_EQ(widget.IsCreated(), c.where != EWhere::Nowhere);
+        EXPECT_EQ(window.GetContent() == &widget, c.where == EWhere::Window);
+        EXPECT_EQ(widget.GetParentWidget() == &native, c.where == EWhere::Native);
+        EXPECT_EQ(widget.GetParentWidget() == &host, c.where == EWhere::LightHost);
+        skin.mSkinUI.mOpenList.mOpeners.clear();
+        widget.Destroy();
+    }
 }
 
 } // namespace
