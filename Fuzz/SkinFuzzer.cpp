@@ -25,6 +25,7 @@
 #include "Velmor/Layout/CBaseGroupLayoutCell.h"
 #include "Velmor/Layout/ITableLayoutRow.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -192,6 +193,22 @@ void CheckSkinSides(const std::vector<std::unique_ptr<Layout::ILayoutCell>>& cel
     }
 }
 
+/** Each window the skin opens gets a back buffer the size of its content (a root cell): only a skin
+    whose root cells stay within a small budget opens. */
+bool WithinOpeningBudget(const std::vector<std::unique_ptr<Layout::ILayoutCell>>& cells)
+{
+    if (cells.size() > 32)
+        return false;
+    double pixels = 0.0;
+    for (const auto& cell : cells)
+    {
+        const Core::C2DSize size = cell->GetSize();
+        const double scaling = cell->GetTotalScaling();
+        pixels += std::max(0.0, size.width * scaling) * std::max(0.0, size.height * scaling);
+    }
+    return pixels <= 4e6;
+}
+
 void CheckWindowSides(const Platform::HeadlessGUI::CHeadlessBackend& backend)
 {
     for (GUI::Private::BackendWindow id = 1; id <= 4096; ++id)
@@ -250,8 +267,11 @@ VELMOR_FUZZ_TARGET(Skin)
         Fuzz::Fail("Skin", "a failed load left cells registered");
     CheckSkinSides(skin.mCells);
     // The skin opens: its windows and their content are made.
-    skin.mOpenList.Run();
-    CheckWindowSides(backend);
+    if (WithinOpeningBudget(skin.mCells))
+    {
+        skin.mOpenList.Run();
+        CheckWindowSides(backend);
+    }
     factory.Reset();
     CheckSkinStacksEmpty(factory, "after the reset");
     skin.Unload();
