@@ -184,6 +184,82 @@ TEST(SkinWindowElements, TheWindowShowsItsContent)
     EXPECT_EQ(cairo_surface_write_to_png(picture, file.c_str()), CAIRO_STATUS_SUCCESS);
 }
 
+// The window's own attributes: shown unless "visible" is false or "modal" is true (then it has no
+// native window until first shown), its opacity clamped (an empty one keeps the window's own),
+// its title (empty without one) and its wanted position (an unset axis is centred).
+TEST(SkinWindowElements, TheWindowsOwnAttributes)
+{
+    struct SCase
+    {
+        const char* attributes;
+        bool opened;
+        float opacity;
+        const char* title;
+        int x; // -1: centred
+    } const cases[] = {
+        {"", true, 1.0f, "", -1},
+        {"visible='false'", false, 1.0f, "", -1},
+        {"visible='0' title='T'", false, 1.0f, "T", -1},
+        {"modal='true' visible='true'", false, 1.0f, "", -1},
+        {"modal='false'", true, 1.0f, "", -1},
+        {"opacity=''", true, 1.0f, "", -1},
+        {"opacity='50%'", true, 0.5f, "", -1},
+        {"opacity='150%'", true, 1.0f, "", -1},
+        {"opacity='-2'", true, 0.0f, "", -1},
+        {"opacity='0.25'", true, 0.25f, "", -1},
+        {"h_position='100'", true, 1.0f, "", 100},
+        {"h_position='-10.5'", true, 1.0f, "", -11},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.attributes);
+        CWindowBuildHost h;
+        const std::string skin = std::string("<SKIN><REQUIRED_OBJECTS object_ids='w.visible;w.opacity;w.title'/>") +
+                                 "<WINDOW id='w' width='50' height='20' " + c.attributes + "/></SKIN>";
+        ASSERT_TRUE(h.host.mFactory.LoadFromString(skin.c_str(), nullptr)) << h.host.Log();
+        EXPECT_EQ(h.host.mSkinUI.mOpenList.Run(), c.opened);
+        const auto& objects = h.host.mSkinUI.mModel.GetObjects();
+        auto* visible = FindAppObject<DataModel::ICaptureParam>(objects, "w.visible", false);
+        auto* opacity = FindAppObject<DataModel::ICaptureParam>(objects, "w.opacity", false);
+        auto* title = FindAppObject<DataModel::ICaptureString>(objects, "w.title", false);
+        ASSERT_TRUE(visible != nullptr && opacity != nullptr && title != nullptr);
+        EXPECT_EQ(h.backend.GetWindowCount(), c.opened ? 1 : 0);
+        EXPECT_EQ(visible->GetValue(), c.opened ? 1.0 : 0.0);
+        EXPECT_EQ(opacity->GetValue(), c.opacity);
+        EXPECT_STREQ(title->GetValue(), c.title);
+        if (!c.opened)
+        {
+            // Shown through its object, it gets its native window, its content and its place.
+            visible->SetValue(1.0);
+            EXPECT_EQ(h.backend.GetWindowCount(), 1);
+        }
+        const HeadlessWindow* window = FindTitled(h.backend, c.title);
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(window->shown);
+        EXPECT_EQ(window->frame.width, 50);
+        EXPECT_EQ(window->frame.x, c.x != -1 ? c.x : (1920 - 50) / 2);
+        EXPECT_EQ(window->frame.y, (1080 - 20) / 2);
+    }
+}
+
+// Only a skin refreshing with a high priority displays a window's content at once; otherwise
+// the display cycle draws it.
+TEST(SkinWindowElements, ImmediateDisplayFollowsTheRefreshPriority)
+{
+    for (const int priority : {0, 1, 2})
+    {
+        SCOPED_TRACE(priority);
+        CWindowBuildHost h;
+        h.host.mSkinUI.mPriority = priority;
+        ASSERT_TRUE(h.host.mFactory.LoadFromString(kWindowSkin, nullptr)) << h.host.Log();
+        ASSERT_TRUE(h.host.mSkinUI.mOpenList.Run());
+        h.loop.RunPending();
+        const HeadlessWindow* window = FindTitled(h.backend, "Tools");
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->presented.empty(), priority < 2);
+    }
+}
+
 // A side beyond the bound after scaling is clamped, with a warning naming it.
 TEST(SkinWindowElements, AWindowLargerThanTheBoundIsClamped)
 {
