@@ -409,6 +409,8 @@ void CWidgetWindow::Destroy()
 
 void CWidgetWindow::DestroyNative()
 {
+    // A rest timed in this window shows nothing in the next one.
+    mTooltip.Stop();
     HideTooltip();
     if (mWindow == 0)
         return;
