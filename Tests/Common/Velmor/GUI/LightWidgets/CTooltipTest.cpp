@@ -126,6 +126,20 @@ TEST(TooltipTest, TypingCancelsATooltipWaitingForTheMouseToRest)
     EXPECT_EQ(s.RestAt(21, 20), "Drive") << "until the mouse rests again";
 }
 
+TEST(TooltipTest, AWindowMadeAgainShowsNoTooltipForARestInTheOldOne)
+{
+    CTipScene s;
+    CTooltip tip;
+    tip.SetText("Drive");
+    ASSERT_TRUE(tip.Create(s.widget));
+    s.Input(EBackendInput::kMotion, 20, 20);
+    s.window.Destroy();
+    ASSERT_TRUE(s.window.Create({400, 300}));
+    s.backend.GetManualClock().Advance(CWidgetWindow::kTooltipDelayMs);
+    s.loop.RunPending();
+    EXPECT_EQ(s.window.GetTooltipWindow(), 0u);
+}
+
 TEST(TooltipTest, ALightWidgetsTooltipCoversItsCurrentPlace)
 {
     CTipScene s;
