@@ -1,14 +1,7 @@
 #include "Velmor/GUI/CLightWidgetAdapter.h"
 
-#include "Velmor/GUI/CWidgetAdapter.h"
 #include "Velmor/GUI/Private/BackendEvents.h"
-#include "Velmor/GUI/Private/CGUIRunLoop.h"
 #include "Velmor/GUI/Private/CTranslatedMouseEvent.h"
-#include "Velmor/GUI/Private/DirtyPainting.h"
-#include "Velmor/GUI/Private/NativeGeometry.h"
-#include "Velmor/Graphics/CCairoBitmap.h"
-#include "Velmor/Graphics/IDrawPath.h"
-#include "Velmor/Graphics/IDrawSettings.h"
 #include "Velmor/Graphics/IDrawSurface.h"
 
 #include <algorithm>
@@ -57,17 +50,6 @@ CLightWidget* FindUnder(CLightWidget& widget, Core::C2DPoint point, const Accept
     return accept(widget, point) ? &widget : nullptr;
 }
 
-Core::C2DRectangle Union(const Core::C2DRectangle& a, const Core::C2DRectangle& b)
-{
-    if (a.GetWidth() <= 0 || a.GetHeight() <= 0)
-        return b;
-    const int left = std::min(a.GetX(), b.GetX());
-    const int top = std::min(a.GetY(), b.GetY());
-    const int right = std::max(a.GetX() + a.GetWidth(), b.GetX() + b.GetWidth());
-    const int bottom = std::max(a.GetY() + a.GetHeight(), b.GetY() + b.GetHeight());
-    return Core::C2DRectangle(left, top, right - left, bottom - top);
-}
-
 } // namespace
 
 CLightWidgetAdapter::CLightWidgetAdapter(const CGUIContext& context, CLightWidget* root, bool owned)
@@ -92,16 +74,16 @@ void CLightWidgetAdapter::OnRootSizeChanged()
 {
     const Core::C2DSize size = mRoot->GetSize();
     SetSize(size);
-    if (mWindow == 0)
+    const Private::BackendWindow window = GetWindow();
+    if (window == 0)
         return;
-    Private::SBackendRect frame = mBackend.GetWindowFrame(mWindow);
+    // The window follows the root; the new size was invalidated whole.
+    Private::SBackendRect frame = mBackend.GetWindowFrame(window);
     if (frame.width == size.width && frame.height == size.height)
         return;
     frame.width = size.width;
     frame.height = size.height;
-    mBackend.SetWindowFrame(mWindow, frame);
-    mDirty = Core::C2DRectangle(0, 0, size.width, size.height);
-    ScheduleRedraw();
+    mBackend.SetWindowFrame(window, frame);
 }
 
 void CLightWidgetAdapter::OnRootEnabledChanged()
@@ -148,20 +130,20 @@ CLightWidgetAdapter::~CLightWidgetAdapter()
 
 bool CLightWidgetAdapter::Create(Core::C2DPoint position, std::uintptr_t foreignParent)
 {
-    Destroy();
-    Private::SBackendWindowParams params;
-    const Core::C2DSize size = mRoot.Get() != nullptr ? mRoot->GetSize() : Core::C2DSize();
-    params.frame = {position.x, position.y, size.width, size.height};
-    params.foreignParent = foreignParent;
-    mWindow = mBackend.CreateWindow(params);
-    if (mWindow == 0)
-        return false;
-    mBackend.GetRouter().Join(mWindow, *this);
-    mInvoker.SetRunLoop(Private::CGUIRunLoop::GetCurrent());
-    mBackend.ShowWindow(mWindow, true);
-    mDirty = Core::C2DRectangle(0, 0, size.width, size.height);
-    ScheduleRedraw();
-    return true;
+    // Made again, the window stays the one the backend's router knows.
+    DestroyWindow(true);
+    CWidget::Destroy();
+    if (mOwnWindow == nullptr)
+    {
+        // The window routes everything to this host, which routes within its tree.
+        mOwnWindow = std::make_unique<CWidgetWindow>(mContext, *this);
+        mOwnWindow->SetContentPolicy({.rootTakesInput = true, .oneDirtyRectangle = true, .rootKeepsSize = true});
+    }
+    mOwnWindow->SetDragSession(mSession);
+    if (mOwnWindow->Create(position, foreignParent))
+        return true;
+    mOwnWindow.reset();
+    return false;
 }
 
 void CLightWidgetAdapter::Destroy()
@@ -170,47 +152,44 @@ void CLightWidgetAdapter::Destroy()
     CWidget::Destroy();
 }
 
-void CLightWidgetAdapter::DestroyWindow()
+void CLightWidgetAdapter::DestroyWindow(bool keepWidgetWindow)
 {
-    mTooltip.Stop();
-    mTooltip.Hide();
-    mInvoker.DiscardPending();
-    mInvoker.SetRunLoop(nullptr);
-    mRedrawPending = false;
-    if (mWindow == 0)
+    if (mOwnWindow == nullptr)
         return;
-    mManager.SetFocus(nullptr);
-    mHovered = nullptr;
-    mManager.mCapture = nullptr;
-    mBackend.GetRouter().Leave(mWindow, *this);
-    mBackend.DestroyWindow(mWindow);
-    GUIUtils::ForgetDestroyedWindows(mBackend);
-    mWindow = 0;
+    if (mOwnWindow->GetWindow() != 0)
+    {
+        mManager.SetFocus(nullptr);
+        mHovered = nullptr;
+        mManager.mCapture = nullptr;
+    }
+    if (keepWidgetWindow)
+        mOwnWindow->Destroy();
+    else
+        mOwnWindow.reset();
 }
 
 bool CLightWidgetAdapter::IsVisible() const
 {
-    if (mWindow == 0)
+    const Private::BackendWindow window = GetWindow();
+    if (window == 0)
         return GetWidgetWindow() != nullptr && CWidget::IsVisible();
-    return mBackend.IsWindowShown(mWindow);
-}
-
-Core::C2DPoint CLightWidgetAdapter::GetScreenPosition() const
-{
-    if (mWindow == 0)
-        return CWidget::GetScreenPosition();
-    return Private::WindowScreenOrigin(mBackend, mWindow);
+    return mBackend.IsWindowShown(window);
 }
 
 void CLightWidgetAdapter::Invalidate(const Core::C2DRectangle& rectangle)
 {
-    if (mWindow != 0)
-    {
-        mDirty = Union(mDirty, rectangle);
-        ScheduleRedraw();
-    }
+    // The tree's requests as they come: the own window's area is the root's.
+    if (GetWindow() != 0)
+        mOwnWindow->AddDirty(rectangle);
     else
         CWidget::Invalidate(rectangle);
+}
+
+Core::C2DRectangle CLightWidgetAdapter::GetDirtyRectangle() const
+{
+    if (mOwnWindow == nullptr || mOwnWindow->GetDirtyRectangles().empty())
+        return Core::C2DRectangle();
+    return mOwnWindow->GetDirtyRectangles().front();
 }
 
 void CLightWidgetAdapter::OnDraw(Graphics::IDrawSurface& surface)
@@ -219,116 +198,57 @@ void CLightWidgetAdapter::OnDraw(Graphics::IDrawSurface& surface)
         root->DrawRecursive(surface);
 }
 
-void CLightWidgetAdapter::ScheduleRedraw()
-{
-    // Without a display cycle nobody else would draw: one redraw a loop turn, however many
-    // invalidations come before it.
-    if (!mRedrawPending && mWindow != 0 && !mBackend.HasDisplayCycle() && mDirty.GetWidth() > 0 &&
-        mDirty.GetHeight() > 0)
-        mRedrawPending = mInvoker.Post(&mRedrawCommand, false);
-}
-
-void CLightWidgetAdapter::OnScheduledRedraw()
-{
-    mRedrawPending = false;
-    Redraw();
-}
-
 bool CLightWidgetAdapter::Redraw()
 {
-    if (mWindow == 0 || mRoot.Get() == nullptr || mDirty.GetWidth() <= 0 || mDirty.GetHeight() <= 0 ||
-        mBackend.GetBackBuffer(mWindow) == nullptr)
-        return false;
-    const Core::C2DRectangle dirty = mDirty;
-    mDirty = Core::C2DRectangle();
-    CLightWidget* root = mRoot.Get();
-    return Private::PaintDirty(mBackend, mWindow, {dirty},
-                               [root](Graphics::IDrawSurface& surface) { root->DrawRecursive(surface); });
+    return mOwnWindow != nullptr && mRoot.Get() != nullptr && mOwnWindow->Redraw();
 }
 
 void CLightWidgetAdapter::OnInput(const Private::SBackendInput& input)
 {
-    if (input.window != mWindow)
-        return;
-    if (input.kind == Private::EBackendInput::kExpose)
-        Invalidate(Core::C2DRectangle(input.rect.x, input.rect.y, input.rect.width, input.rect.height));
-    if (input.kind == Private::EBackendInput::kFocusIn)
-    {
-        SetFocus(true);
-        return;
-    }
-    if (input.kind == Private::EBackendInput::kFocusOut)
-    {
-        SetFocus(false);
-        return;
-    }
-    if (mSession != nullptr && mSession->IsActive() &&
-        (input.kind == Private::EBackendInput::kMotion || (input.kind == Private::EBackendInput::kButtonUp && input.button == 0)))
-    {
-        // A drag owns the mouse until the button is released.
-        Private::CBackendMouseEvent event(input, Core::C2DPoint(input.x, input.y), input.buttons);
-        if (input.kind == Private::EBackendInput::kMotion)
-            mSession->Move(&mDragHandler, event);
-        else
-            mSession->Release(&mDragHandler, event);
-        return;
-    }
-    const std::weak_ptr<char> self = GetLife();
-    TrackTooltip(input);
+    if (mOwnWindow != nullptr)
+        mOwnWindow->OnInput(input);
+}
+
+void CLightWidgetAdapter::CoveredByOtherView(const Private::SBackendInput& input)
+{
     mLastHit.valid = false;
-    mDispatcher.Dispatch(input);
+    const std::weak_ptr<char> self = GetLife();
+    if (CWidgetWindow* window = GetWidgetWindow())
+        window->CoveredByOtherView(*this, input);
     if (!self.expired())
         mLastHit.valid = false;
 }
 
-void CLightWidgetAdapter::TrackTooltip(const Private::SBackendInput& input)
-{
-    const Core::C2DPoint point(input.x, input.y);
-    if (input.kind == Private::EBackendInput::kMotion && input.buttons == 0)
-    {
-        // A tooltip stays while the mouse stays on its text's place; resting anywhere shows one.
-        std::string text;
-        if (mTooltip.GetWindow() != 0 && !GetTooltipText(point, text))
-            mTooltip.Hide();
-        mTooltip.Restart(point);
-    }
-    else if (input.kind != Private::EBackendInput::kExpose && input.kind != Private::EBackendInput::kFrameChanged)
-    {
-        mTooltip.Hide();
-        mTooltip.Stop();
-    }
-}
-
 bool CLightWidgetAdapter::ShowTooltipAt(Core::C2DPoint point)
 {
-    mTooltip.Hide();
-    std::string text;
-    if (mWindow == 0 || !GetTooltipText(point, text))
-        return false;
-    return mTooltip.Show(mWindow, point, text);
+    return mOwnWindow != nullptr && mOwnWindow->ShowTooltipAt(point);
 }
 
-void CLightWidgetAdapter::OnLeftButton(IMouseEvent& event, bool down)
+void CLightWidgetAdapter::HideTooltip()
 {
-    if (down)
-        mDragHandler.OnMouseDown(event);
-    else
-        mDragHandler.OnMouseUp();
+    if (mOwnWindow != nullptr)
+        mOwnWindow->HideTooltip();
 }
 
-void CLightWidgetAdapter::OnUnhandledDrag(IMouseEvent& event)
+Private::BackendWindow CLightWidgetAdapter::GetTooltipWindow() const
 {
-    if (mSession != nullptr && mSession->OnMouseDragged(mDragHandler, event))
-        OnDragStarted(); // the drag has the mouse now; nobody is told
+    return mOwnWindow != nullptr ? mOwnWindow->GetTooltipWindow() : 0;
+}
+
+void CLightWidgetAdapter::SetDragSession(Private::CDragSession* session)
+{
+    mSession = session;
+    if (mOwnWindow != nullptr)
+        mOwnWindow->SetDragSession(session);
 }
 
 void CLightWidgetAdapter::SetFocus(bool focus)
 {
     if (focus == mHasFocus)
         return;
-    // In a widget window the keyboard focus is the window's first responder: OnFocusChanged
-    // follows from it.
-    if (mWindow == 0 && GetWidgetWindow() != nullptr)
+    // In a widget window, its own or another, the keyboard focus is the window's first
+    // responder: OnFocusChanged follows from it.
+    if (GetWidgetWindow() != nullptr)
     {
         if (focus)
             Focus();
@@ -347,8 +267,8 @@ void CLightWidgetAdapter::ApplyFocus(bool focus)
     Private::CDummyEvent event;
     if (focus)
     {
-        if (mWindow != 0)
-            mBackend.FocusWindow(mWindow);
+        if (const Private::BackendWindow window = GetWindow(); window != 0)
+            mBackend.FocusWindow(window);
         mKeyboardRouter.OnFocusGained(event);
     }
     else
@@ -358,10 +278,11 @@ void CLightWidgetAdapter::ApplyFocus(bool focus)
 bool CLightWidgetAdapter::AcceptsMouseAt(Core::C2DPoint point)
 {
     CLightWidget* widget = FindLightWidgetAt(point, ESearch::kWidget);
-    // The dispatcher asks this just before it routes the same point: the router takes the answer
-    // instead of scanning the tree again. In a widget window others ask too, between handlers.
-    if (mWindow != 0)
-        mLastHit = {widget, point, true};
+    // The window asks this just before it routes the same point: the router takes the answer
+    // instead of scanning the tree again. In a window made elsewhere others ask too, between
+    // handlers.
+    if (mOwnWindow != nullptr)
+        mLastHit = {widget, point, mOwnWindow->GetInputSerial(), true};
     return widget != nullptr;
 }
 
@@ -369,7 +290,8 @@ CLightWidget* CLightWidgetAdapter::FindLightWidgetAt(Core::C2DPoint point, ESear
 {
     const SLastHit last = mLastHit;
     mLastHit.valid = false;
-    if (last.valid && search == ESearch::kWidget && last.point == point)
+    if (last.valid && search == ESearch::kWidget && last.point == point && mOwnWindow != nullptr &&
+        last.input == mOwnWindow->GetInputSerial())
         return last.widget;
     CLightWidget* root = mRoot.Get();
     if (root == nullptr || !root->IsVisible())
@@ -834,8 +756,8 @@ void CLightWidgetAdapter::CMouseRouter::OnMouseTrack(IMouseEvent& event)
 void CLightWidgetAdapter::CMouseRouter::OnMouseLeave(IEvent& event)
 {
     mHost.mLastHit.valid = false; // the handlers below may change the tree
-    // In a widget window the window's dispatcher saw the buttons, not this host's own one.
-    if (mHost.mWindow != 0 ? mHost.mDispatcher.GetButtons() == 0 : !mButtonsHeld)
+    // The window of its own saw every press; in another only those on this host count.
+    if (mHost.mOwnWindow != nullptr ? !mHost.IsMouseDown() : !mButtonsHeld)
         mHost.mManager.SetCapture(nullptr);
     if (CLightWidget* hovered = mHost.mHovered)
     {

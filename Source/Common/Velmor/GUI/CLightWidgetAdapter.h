@@ -4,28 +4,22 @@
 #include "Velmor/GUI/CLightWidget.h"
 #include "Velmor/GUI/CWidget.h"
 #include "Velmor/GUI/Private/CDragSession.h"
-#include "Velmor/GUI/Private/CGUIThreadInvoker.h"
-#include "Velmor/GUI/Private/CNativeInputDispatcher.h"
-#include "Velmor/GUI/Private/CTooltipPopup.h"
 #include "Velmor/GUI/Private/IGUIBackend.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace Velmor::GUI
 {
 
-/** The native host of a light-widget tree. Either it has a backend window of its own (Create),
-    sized to the root, into whose back buffer the tree is drawn, whose input is routed to the
-    light widget it concerns (with focus, capture and hover), and whose dirty area grows with the
-    tree's redraw requests; or it is a widget among others in a widget window, which draws it,
-    routes its input to it and holds its keyboard focus as the window's first responder (drags
-    start only from a host with its own window). The host's size and enabled flag follow the
-    root's, and the root's follow the host's. [main thread] */
-class CLightWidgetAdapter final : public CWidget,
-                                  public CWidgetEventsTarget,
-                                  private Private::INativeInputClient,
-                                  private Private::IBackendInputSink
+/** The native host of a light-widget tree, which routes the input it is given to the light
+    widget it concerns (with focus, capture and hover). It is a widget in a widget window, which
+    draws it, feeds it and holds its keyboard focus as the window's first responder: either among
+    others in a window made elsewhere, or as the root of a window of its own (Create), sized to the
+    light root, whose redraw requests gather in one dirty rectangle. The host's size and enabled
+    flag follow the root's, and the root's follow the host's. [main thread] */
+class CLightWidgetAdapter final : public CWidget, public CWidgetEventsTarget
 {
 public:
     CLightWidgetAdapter(const CGUIContext& context, CLightWidget* root, bool owned);
@@ -37,25 +31,25 @@ public:
     bool Create(Core::C2DPoint position, std::uintptr_t foreignParent = 0);
     /** The own backend window, and the place in a widget window. */
     void Destroy() override;
-    Private::BackendWindow GetWindow() const { return mWindow; }
+    /** The backend window of its own, 0 when none. */
+    Private::BackendWindow GetWindow() const { return mOwnWindow != nullptr ? mOwnWindow->GetWindow() : 0; }
+    /** The widget window of its own, null when none. */
+    CWidgetWindow* GetOwnWidgetWindow() const { return mOwnWindow.get(); }
     Private::IGUIBackend& GetBackend() const { return mBackend; }
     const CGUIContext* GetContext() const override { return &mContext; }
     CLightWidget* GetRootLightWidget() { return mRoot.Get(); }
 
-    /** Backend input of this window (the backend's router hands it on while the window exists). */
+    /** Backend input of the window of its own (the backend's router hands it on while the window
+        exists). */
     void OnInput(const Private::SBackendInput& input);
-    /** A view above this one took the mouse. */
-    void CoveredByOtherView(const Private::SBackendInput& input)
-    {
-        mLastHit.valid = false;
-        mDispatcher.CoveredByOtherView(input);
-        mLastHit.valid = false;
-    }
+    /** A view above this one took the mouse (coordinates of the window showing it). */
+    void CoveredByOtherView(const Private::SBackendInput& input);
 
     void Invalidate(const Core::C2DRectangle& rectangle) override;
     bool IsVisible() const override;
-    /** With a window of its own, that window's place on the screen. */
-    Core::C2DPoint GetScreenPosition() const override;
+    /** That of the widget window it is among others in; 0 with a window of its own, which is
+        no such window. */
+    NativeHandle GetNativeWindow() const override { return mOwnWindow != nullptr ? 0 : CWidget::GetNativeWindow(); }
     /** What the root light widget answers. */
     bool IsTransparent() const override { return mRoot.Get() == nullptr || mRoot.Get()->IsTransparent(); }
     /** As a widget in a tree: the light-widget tree. */
@@ -80,7 +74,7 @@ public:
         On a backend without a display cycle the window's run loop calls it once a turn after
         invalidations and exposures. */
     bool Redraw();
-    Core::C2DRectangle GetDirtyRectangle() const { return mDirty; }
+    Core::C2DRectangle GetDirtyRectangle() const;
 
     IInputManager& GetInputManager() { return mManager; }
     /** The view's keyboard focus. */
@@ -88,8 +82,9 @@ public:
     /** In a widget window, through the window's first responder. */
     void SetFocus(bool focus) override;
     CLightWidget* GetHovered() const { return mHovered; }
-    /** Input nobody took, handed on to the platform (for a plug-in: the host). */
-    int GetDefaultProcCount() const { return mDefaultProcs; }
+    /** Input nobody took in the window of its own, handed on to the platform (for a plug-in: the
+        host). */
+    int GetDefaultProcCount() const { return mOwnWindow != nullptr ? mOwnWindow->GetDefaultProcCount() : 0; }
     /** Drops focus and hover and removes the root's children. */
     void ClearContent();
     int GetDropTypeCount(const char* type) const;
@@ -98,15 +93,16 @@ public:
     void RegisterDropType(const char* type, bool add);
     /** The tree's drop targets as one, for the platform's drags. */
     IDragDropTarget& GetDropTarget() { return mDropTarget; }
-    /** The main thread's drag session, shared by the hosts between which things are dragged. */
-    void SetDragSession(Private::CDragSession* session) { mSession = session; }
+    /** The main thread's drag session, shared by the hosts between which things are dragged; the
+        window of its own takes it. */
+    void SetDragSession(Private::CDragSession* session);
 
     /** With a window of its own: the tooltip of the tree at the point (see AddTooltipSource),
         shown after the mouse rested there (needs the thread's run loop) until it moves off the
         text's place, presses, types or leaves. False when there is none. */
     bool ShowTooltipAt(Core::C2DPoint point);
-    void HideTooltip() { mTooltip.Hide(); }
-    Private::BackendWindow GetTooltipWindow() const { return mTooltip.GetWindow(); }
+    void HideTooltip();
+    Private::BackendWindow GetTooltipWindow() const;
 
 private:
     class CInputManager final : public IInputManager
@@ -231,22 +227,11 @@ private:
         CLightWidgetAdapter& mHost;
     };
 
-    // INativeInputClient
-    IMouseTarget& GetNativeMouseTarget() override { return mMouseRouter; }
-    IKeyboardTarget& GetNativeKeyboardTarget() override { return mKeyboardRouter; }
-    bool KeyFiltersAccept(IKeyEvent& event, bool down) override { return GetKeyEvents(down).Accepts(event); }
-    void NotifyKeyFilters(IKeyEvent& event, bool down) override { GetKeyEvents(down).Notify(event); }
-    void DefaultProc(INativeEvent&) override { ++mDefaultProcs; }
-    void OnMouseOverChanged(bool) override {}
-    void OnUnhandledDrag(IMouseEvent& event) override;
-    void OnLeftButton(IMouseEvent& event, bool down) override;
     void OnFocusChanged(bool focus) override { ApplyFocus(focus); }
     void ApplyFocus(bool focus);
-    void OnTooltipRest() { ShowTooltipAt(mTooltip.GetPoint()); }
     void OnRootSizeChanged();
     void OnRootEnabledChanged();
     void DropFocusAndHover();
-    void TrackTooltip(const Private::SBackendInput& input);
 
     /** A widget the router is working with across a handler call, which may destroy it: the
         host clears the watch when it forgets the widget. */
@@ -275,16 +260,15 @@ private:
         kFocusable,
     };
     CLightWidget* FindLightWidgetAt(Core::C2DPoint point, ESearch search);
-    void DestroyWindow();
-    void OnBackendInput(const Private::SBackendInput& input) override { OnInput(input); }
-    void ScheduleRedraw();
-    void OnScheduledRedraw();
-    /** The last AcceptsMouseAt answer, good for the one lookup that follows it with no handler
-        called between. */
+    /** The backend window of its own goes; the widget window too unless kept. */
+    void DestroyWindow(bool keepWidgetWindow = false);
+    /** The last AcceptsMouseAt answer, good for the one lookup that follows it in the same input
+        of the window of its own with no handler called between. */
     struct SLastHit
     {
         CLightWidget* widget = nullptr;
         Core::C2DPoint point;
+        std::uint64_t input = 0;
         bool valid = false;
     };
     SLastHit mLastHit;
@@ -302,22 +286,13 @@ private:
     CInputManager mManager{*this};
     CMouseRouter mMouseRouter{*this};
     CKeyboardRouter mKeyboardRouter{*this};
-    Private::CNativeInputDispatcher mDispatcher{*this};
-    Private::BackendWindow mWindow = 0;
     CLightWidget* mHovered = nullptr;
     bool mHasFocus = false;
-    Core::C2DRectangle mDirty;
-    int mDefaultProcs = 0;
     std::vector<std::pair<std::string, int>> mDropTypes;
     std::vector<CWidgetWatch*> mWatches;
     Core::TCommand<CLightWidgetAdapter> mSizeCommand{this, &CLightWidgetAdapter::OnRootSizeChanged};
     Core::TCommand<CLightWidgetAdapter> mEnableCommand{this, &CLightWidgetAdapter::OnRootEnabledChanged};
-    Core::TCommand<CLightWidgetAdapter> mTooltipCommand{this, &CLightWidgetAdapter::OnTooltipRest};
-    Private::CTooltipPopup mTooltip{mBackend, mTooltipCommand};
-    Core::TCommand<CLightWidgetAdapter> mRedrawCommand{this, &CLightWidgetAdapter::OnScheduledRedraw};
-    bool mRedrawPending = false;
-    // Declared after the command, so that it goes first and drops what is pending.
-    Private::CGUIThreadInvoker mInvoker;
+    std::unique_ptr<CWidgetWindow> mOwnWindow;
 };
 
 } // namespace Velmor::GUI

@@ -153,13 +153,32 @@ CWidgetWindow::CInputClient* CWidgetWindow::ClientOf(CWidget* widget)
     return mClients.back().get();
 }
 
+CWidget* CWidgetWindow::WidgetAt(Core::C2DPoint point)
+{
+    CWidget* widget = mRoot->FindWidgetAt(point);
+    return widget != nullptr || !mPolicy.rootTakesInput ? widget : mRoot;
+}
+
+void CWidgetWindow::CoveredByOtherView(CWidget& widget, const Private::SBackendInput& input)
+{
+    if (mRoot == nullptr || !mRoot->Contains(&widget))
+        return;
+    if (CInputClient* client = ClientOf(&widget))
+        client->Dispatch(input, true);
+}
+
 void CWidgetWindow::OnInput(const Private::SBackendInput& input)
 {
     using Private::EBackendInput;
     if (input.window != mWindow || mRoot == nullptr)
         return;
+    ++mInputSerial;
     switch (input.kind)
     {
+    case EBackendInput::kEnter:
+        if (!mPolicy.rootTakesInput)
+            break;
+        [[fallthrough]];
     case EBackendInput::kButtonDown:
     case EBackendInput::kButtonUp:
     case EBackendInput::kMotion:
@@ -173,7 +192,7 @@ void CWidgetWindow::OnInput(const Private::SBackendInput& input)
         }
         CInputClient* target = mPressed;
         if (target == nullptr || target->widget == nullptr)
-            target = ClientOf(mRoot->FindWidgetAt(Core::C2DPoint(input.x, input.y)));
+            target = ClientOf(WidgetAt(Core::C2DPoint(input.x, input.y)));
         if (input.kind == EBackendInput::kMotion && input.buttons == 0)
         {
             // A tooltip stays while the mouse stays on its widget; resting anywhere shows one.
@@ -214,8 +233,9 @@ void CWidgetWindow::OnInput(const Private::SBackendInput& input)
         AddDirty(Core::C2DRectangle(input.rect.x, input.rect.y, input.rect.width, input.rect.height));
         break;
     case EBackendInput::kFrameChanged:
-        // The root fills the window: it follows the window's size.
-        mRoot->SetFrame(Core::C2DRectangle(mRoot->GetFrame().GetX(), mRoot->GetFrame().GetY(), input.rect.width, input.rect.height));
+        // The root fills the window: it follows the window's size, unless the window follows it.
+        if (!mPolicy.rootKeepsSize)
+            mRoot->SetFrame(Core::C2DRectangle(mRoot->GetFrame().GetX(), mRoot->GetFrame().GetY(), input.rect.width, input.rect.height));
         break;
     case EBackendInput::kLeave:
         HideTooltip();
@@ -229,11 +249,23 @@ void CWidgetWindow::OnInput(const Private::SBackendInput& input)
     case EBackendInput::kKeyDown:
     case EBackendInput::kKeyUp:
     case EBackendInput::kModifiers:
+    {
+        // Typing also cancels a tooltip still waiting for the mouse to rest.
         HideTooltip();
-        if (CInputClient* target = ClientOf(mFirstResponder))
+        mTooltip.Stop();
+        CInputClient* target = ClientOf(mFirstResponder);
+        if (target == nullptr && mPolicy.rootTakesInput)
+            target = ClientOf(mRoot);
+        if (target != nullptr)
             target->Dispatch(input, false);
         else
             ++mDefaultProcs;
+        break;
+    }
+    case EBackendInput::kFocusIn:
+    case EBackendInput::kFocusOut:
+        if (mPolicy.rootTakesInput)
+            mRoot->SetFocus(input.kind == EBackendInput::kFocusIn);
         break;
     default:
         break;
@@ -264,7 +296,7 @@ void CWidgetWindow::DragTo(const Private::SBackendInput& input)
 {
     // A drag has the mouse: the widget under it with drop targets is offered it, in its
     // coordinates.
-    CWidget* over = mRoot->FindWidgetAt(Core::C2DPoint(input.x, input.y));
+    CWidget* over = WidgetAt(Core::C2DPoint(input.x, input.y));
     while (over != nullptr && over->GetDragDropHandler() == nullptr)
         over = over->mParent;
     const Core::C2DPoint origin = over != nullptr ? over->ToRoot(Core::C2DPoint(0, 0)) : Core::C2DPoint(0, 0);
@@ -377,6 +409,8 @@ void CWidgetWindow::Destroy()
 
 void CWidgetWindow::DestroyNative()
 {
+    // A rest timed in this window shows nothing in the next one.
+    mTooltip.Stop();
     HideTooltip();
     if (mWindow == 0)
         return;
@@ -400,6 +434,11 @@ void CWidgetWindow::AddDirty(const Core::C2DRectangle& rectangle)
     if (mWindow == 0 || IsEmptyArea(rectangle))
         return;
     Core::C2DRectangle merged = rectangle;
+    if (mPolicy.oneDirtyRectangle && !mDirty.empty())
+    {
+        merged = Bounding(mDirty.front(), merged);
+        mDirty.clear();
+    }
     // Merging may make the grown rectangle touch others: repeat until none does.
     for (bool again = true; again;)
     {
@@ -445,7 +484,7 @@ bool CWidgetWindow::ShowTooltipAt(Core::C2DPoint point)
         return false;
     // The widget under the point or the nearest of its ancestors that has a tooltip there.
     std::string text;
-    CWidget* owner = mRoot->FindWidgetAt(point);
+    CWidget* owner = WidgetAt(point);
     for (; owner != nullptr; owner = owner->mParent)
     {
         const Core::C2DPoint origin = owner->ToRoot(Core::C2DPoint(0, 0));

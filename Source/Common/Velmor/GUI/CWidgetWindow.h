@@ -16,6 +16,21 @@ public:
     CWidgetWindow(const CWidgetWindow&) = delete;
     CWidgetWindow& operator=(const CWidgetWindow&) = delete;
 
+    /** How the window serves a root that routes input within itself (a light-widget host with a
+        window of its own); all off for a tree of widgets. */
+    struct SContentPolicy
+    {
+        /** The root takes what no widget of its tree does: the mouse wherever no other widget
+            is under it (also as it enters the window), keys while there is no first responder,
+            and the window's focus (gained, it asks to be the first responder; lost, it resigns). */
+        bool rootTakesInput = false;
+        /** Invalidations gather into one rectangle bounding them all. */
+        bool oneDirtyRectangle = false;
+        /** The root keeps its size when the window's changes: the window follows the root. */
+        bool rootKeepsSize = false;
+    };
+    void SetContentPolicy(const SContentPolicy& policy) { mPolicy = policy; }
+
     /** Makes the window at the position with the root's size, shown; the backend's router hands
         it the window's input. */
     bool Create(Core::C2DPoint position, std::uintptr_t foreignParent = 0);
@@ -45,6 +60,11 @@ public:
         pressed while buttons are held), keys to the first responder; a widget the mouse moves
         off is left. */
     void OnInput(const Private::SBackendInput& input);
+    /** Counts the inputs the window took: what a widget found for one is stale at the next. */
+    std::uint64_t GetInputSerial() const { return mInputSerial; }
+    /** A view above the widget took the mouse (window coordinates): the widget is left, as when
+        the mouse moves onto another. */
+    void CoveredByOtherView(CWidget& widget, const Private::SBackendInput& input);
     CWidget* GetHovered() const { return mHovered != nullptr ? mHovered->widget : nullptr; }
     /** Key input nobody took. */
     int GetDefaultProcCount() const { return mDefaultProcs; }
@@ -204,6 +224,8 @@ private:
         Private::CNativeInputDispatcher dispatcher{*this};
     };
     CInputClient* ClientOf(CWidget* widget);
+    /** The widget under the point (root coordinates) that takes the mouse there. */
+    CWidget* WidgetAt(Core::C2DPoint point);
     /** Destroy without telling the tree. */
     void DestroyNative();
     /** The first responder leaves: through a handler when leaving, silently when it dies. */
@@ -218,6 +240,8 @@ private:
     CInputClient* mPressed = nullptr;
     int mDefaultProcs = 0;
     int mDispatching = 0;
+    std::uint64_t mInputSerial = 0;
+    SContentPolicy mPolicy;
     void DragTo(const Private::SBackendInput& input);
     void ForgetDragSession(CWidget& subtree);
     void OnTooltipTimer();

@@ -1,6 +1,7 @@
 #include "LightWidgetTestSupport.h"
 
 #include "BackBufferTestSupport.h"
+#include "PlainWidgetTestSupport.h"
 #include "Platform/HeadlessGUI/CHeadlessBackend.h"
 #include "Velmor/GUI/CLightWidgetAdapter.h"
 #include "Velmor/GUI/Private/ClipboardFormats.h"
@@ -267,6 +268,60 @@ TEST(LightWidgetHostTest, RemovedWidgetsAreForgottenByTheHost)
     EXPECT_EQ(tree.host->GetHovered(), nullptr);
     tree.MoveTo(106, 16, Private::kBackendButtonLeft);
     tree.Up(106, 16);
+}
+
+TEST(LightWidgetHostTest, TheOwnWindowsFocusAndEntryReachTheTree)
+{
+    CHostTree tree;
+    tree.Down(15, 15);
+    tree.Up(15, 15);
+    tree.log.clear();
+    tree.Send(EBackendInput::kFocusOut, 0, 0);
+    EXPECT_FALSE(tree.host->HasFocus());
+    EXPECT_EQ(tree.host->GetOwnWidgetWindow()->GetFirstResponder(), nullptr);
+    EXPECT_EQ(Join(tree.log), "A.unfocus") << "the light focus goes with the window's";
+    EXPECT_EQ(tree.host->GetInputManager().GetFocus(), nullptr);
+
+    tree.Send(EBackendInput::kFocusIn, 0, 0);
+    EXPECT_TRUE(tree.host->HasFocus());
+    EXPECT_EQ(tree.host->GetOwnWidgetWindow()->GetFirstResponder(), tree.host.get());
+    EXPECT_EQ(tree.backend.GetFocusedWindow(), tree.host->GetWindow());
+
+    tree.log.clear();
+    tree.Send(EBackendInput::kEnter, 120, 30);
+    EXPECT_EQ(Join(tree.log), "B.enter") << "the mouse entering the window enters the widget under it";
+}
+
+TEST(LightWidgetHostTest, AHitFoundForOneInputIsNotTakenForTheNext)
+{
+    CHostTree tree;
+    // The wheel goes to the focus: the hit found for its point is left unused.
+    tree.Send(EBackendInput::kWheel, 15, 15);
+    tree.a->SetPosition({60, 55});
+    tree.Down(15, 15);
+    tree.Up(15, 15);
+    EXPECT_EQ(Join(tree.log), "") << "A moved away before the press";
+    EXPECT_EQ(tree.host->GetInputManager().GetCapture(), nullptr);
+}
+
+TEST(LightWidgetHostTest, ANativeWidgetInAHostWithItsOwnWindowIsDrawnAndFed)
+{
+    CHostTree tree;
+    TestWidgets::CPlainWidget field(0xff2050a0);
+    field.SetFrame({5, 5, 20, 10});
+    ASSERT_TRUE(field.CreateInLightWidget(*tree.a));
+    ASSERT_TRUE(tree.host->Redraw());
+    cairo_surface_t* buffer = tree.backend.GetBackBuffer(tree.host->GetWindow());
+    EXPECT_EQ(TestSupport::PixelAt(buffer, 20, 20), 0xff2050a0u) << "the field at (5, 5) in A at (10, 10)";
+    EXPECT_EQ(TestSupport::PixelAt(buffer, 12, 12), 0xffc83c28u) << "A around it";
+
+    tree.Down(20, 20);
+    tree.Up(20, 20);
+    EXPECT_EQ(field.presses, std::vector<Core::C2DPoint>{Core::C2DPoint(5, 5)}) << "in the field's coordinates";
+    EXPECT_EQ(Join(tree.log), "") << "the field lies above the light widgets";
+    tree.Down(40, 40);
+    EXPECT_EQ(Join(tree.log), "A.focus A.ldown");
+    tree.Up(40, 40);
 }
 
 TEST(LightWidgetHostTest, DropTypeRegistrationsCount)

@@ -2,6 +2,7 @@
 
 #include "BackBufferTestSupport.h"
 #include "LightWidgetTestSupport.h"
+#include "PlainWidgetTestSupport.h"
 
 #include "Platform/HeadlessGUI/CHeadlessBackend.h"
 #include "Velmor/GUI/CLightWidgetAdapter.h"
@@ -207,26 +208,6 @@ TEST(WidgetRootTest, PendingCommandsRunOnceWhenTheWidgetEnds)
     EXPECT_EQ(posted.runs, 2);
 }
 
-/** A widget filled with one colour that records the presses it gets. */
-class CRootPlainWidget : public CWidget, public CMouseTarget
-{
-public:
-    explicit CRootPlainWidget(std::uint32_t argb) : mColor(argb) {}
-    IMouseTarget* GetMouseTarget() override { return this; }
-    void OnLeftButtonDown(IMouseEvent& event) override { presses.push_back(event.GetPosition()); }
-    void OnDraw(Graphics::IDrawSurface& surface) override
-    {
-        surface.GetSource().SetRGB(((mColor >> 16) & 255) / 255.0, ((mColor >> 8) & 255) / 255.0, (mColor & 255) / 255.0);
-        surface.GetPath().Clear();
-        surface.GetPath().Rectangle(0, 0, GetSize().width, GetSize().height);
-        surface.FillPath();
-    }
-    std::vector<Core::C2DPoint> presses;
-
-private:
-    std::uint32_t mColor;
-};
-
 using TestSupport::MouseInput;
 using TestSupport::PixelAt;
 
@@ -234,8 +215,8 @@ TEST(WidgetRootTest, WindowContent)
 {
     CRootLoopFixture f;
     CWindow window(f.backend);
-    CRootPlainWidget content(0xff2050a0);
-    CRootPlainWidget child(0xffe0c020);
+    TestWidgets::CPlainWidget content(0xff2050a0);
+    TestWidgets::CPlainWidget child(0xffe0c020);
     content.SetFrame({15, 25, 120, 80});
     child.SetFrame({10, 10, 20, 20});
     CRootEventLog log(content);
@@ -276,7 +257,7 @@ TEST(WidgetRootTest, WindowContent)
     ASSERT_TRUE(window.Create());
     EXPECT_TRUE(content.IsCreated()) << "made again with the window";
     {
-        CRootPlainWidget brief(0xff000000);
+        TestWidgets::CPlainWidget brief(0xff000000);
         brief.CreateAsWindowContent(window);
         EXPECT_FALSE(content.IsCreated()) << "a new content replaces the old";
         EXPECT_EQ(window.GetContent(), &brief);
@@ -289,7 +270,7 @@ TEST(WidgetRootTest, GivingUpTheFocusAndHover)
 {
     CHeadlessBackend backend;
     CWidget root;
-    CRootPlainWidget widget(0xff000000);
+    TestWidgets::CPlainWidget widget(0xff000000);
     root.SetFrame({0, 0, 100, 100});
     widget.SetFrame({10, 10, 50, 50});
     widget.SetCanTakeFocus(true);

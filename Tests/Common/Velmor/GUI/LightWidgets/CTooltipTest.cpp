@@ -107,6 +107,39 @@ TEST(TooltipTest, ShowsAfterRestingWithTheTextOfThatMoment)
     EXPECT_EQ(s.RestAt(20, 20), "") << "detached";
 }
 
+TEST(TooltipTest, TypingCancelsATooltipWaitingForTheMouseToRest)
+{
+    CTipScene s;
+    CTooltip tip;
+    tip.SetText("Drive");
+    ASSERT_TRUE(tip.Create(s.widget));
+    s.Input(EBackendInput::kMotion, 20, 20);
+    s.backend.GetManualClock().Advance(CWidgetWindow::kTooltipDelayMs - 1);
+    Private::SBackendInput key;
+    key.kind = EBackendInput::kKeyDown;
+    key.window = s.window.GetWindow();
+    key.key = 38;
+    s.backend.Send(key);
+    s.backend.GetManualClock().Advance(CWidgetWindow::kTooltipDelayMs);
+    s.loop.RunPending();
+    EXPECT_EQ(s.window.GetTooltipWindow(), 0u);
+    EXPECT_EQ(s.RestAt(21, 20), "Drive") << "until the mouse rests again";
+}
+
+TEST(TooltipTest, AWindowMadeAgainShowsNoTooltipForARestInTheOldOne)
+{
+    CTipScene s;
+    CTooltip tip;
+    tip.SetText("Drive");
+    ASSERT_TRUE(tip.Create(s.widget));
+    s.Input(EBackendInput::kMotion, 20, 20);
+    s.window.Destroy();
+    ASSERT_TRUE(s.window.Create({400, 300}));
+    s.backend.GetManualClock().Advance(CWidgetWindow::kTooltipDelayMs);
+    s.loop.RunPending();
+    EXPECT_EQ(s.window.GetTooltipWindow(), 0u);
+}
+
 TEST(TooltipTest, ALightWidgetsTooltipCoversItsCurrentPlace)
 {
     CTipScene s;
