@@ -3,6 +3,7 @@
 #include "Velmor/AppEngine/CustomWidgets/CCustomWidgetParser.h"
 #include "Velmor/AppEngine/ISkinModel.h"
 #include "Velmor/AppEngine/ISkinModelExposure.h"
+#include "Velmor/AppEngine/SkinUI/CRecursiveWidgetGraphics.h"
 #include "Velmor/AppEngine/SkinUI/Detail/SkinCellAttributes.h"
 #include "Velmor/AppEngine/SkinUI/ISkinUI.h"
 #include "Velmor/AppEngine/SkinUI/ISkinWidgetOpenList.h"
@@ -12,6 +13,7 @@
 #include "Velmor/Core/CCharString.h"
 #include "Velmor/Core/IMessageLog.h"
 #include "Velmor/Core/TextFunctions.h"
+#include "Velmor/CoreUtilities/TDestroyAdapter.h"
 #include "Velmor/DataModel/Objects/CEnumToText.h"
 #include "Velmor/DataModel/Objects/CParamInfo.h"
 #include "Velmor/DataModel/TCaptureValueWrapper.h"
@@ -462,12 +464,17 @@ bool CSkinBuildState::AddWidgetCell(GUI::Widgets::CWidgetLayoutCellBase* cell, c
     return mSkinUI.GetSkinModel().AddParam(full.c_str(), visible, &required, true) && infoRead;
 }
 
-void CSkinBuildState::SetupNativeWidget(GUI::CWidget& widget, const SkinAttributes& attributes) const
+Graphics::I2DGraphics* CSkinBuildState::SetupNativeWidget(GUI::CWidget& widget, const SkinAttributes& attributes) const
 {
     widget.SetOffscreenMode(ReadOffscreenMode(attributes));
     // "high" refresh priority: each redraw request also displays the view at once.
     if (mSkinUI.GetRefreshPriority() >= 2)
         widget.SetDeferredUpdate(true);
+    if (attributes.GetValue("drag_source_ids") == nullptr)
+        return nullptr;
+    auto* image = new CRecursiveWidgetGraphics(widget);
+    mSkinUI.GetSkinModel().AdoptObject(new CoreUtilities::TDestroyAdapter<CRecursiveWidgetGraphics>(image));
+    return image;
 }
 
 ISkinWidgetOpenList& CSkinBuildState::OpenListForWindows() const

@@ -30,6 +30,10 @@ namespace Widgets
 class CWidgetLayoutCellBase;
 }
 } // namespace Velmor::GUI
+namespace Velmor::Graphics
+{
+class I2DGraphics;
+}
 namespace Velmor::Layout
 {
 class CTableLayoutCell;
@@ -169,8 +173,10 @@ public:
     bool PlaceLightWidgetAdapter(GUI::CLightWidget& widget, const SkinAttributes& attributes,
                                    const SPlacement& placement, bool registerWidget);
     /** The native widget's off-screen mode from "offscreen_type", "anti_flicker" and "buffered",
-        and its immediate display when the skin refreshes with a high priority. */
-    void SetupNativeWidget(GUI::CWidget& widget, const SkinAttributes& attributes) const;
+        and its immediate display when the skin refreshes with a high priority. With
+        "drag_source_ids" (even empty) the widget and its children as a drawable, the image its
+        drags show, owned by the skin model; null otherwise. */
+    Graphics::I2DGraphics* SetupNativeWidget(GUI::CWidget& widget, const SkinAttributes& attributes) const;
 
     /** Where the open commands of what is built now go: the innermost window's list, else the
         context's, else the skin's. */

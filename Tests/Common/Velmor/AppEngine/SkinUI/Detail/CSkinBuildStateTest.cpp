@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Velmor::AppEngine::Testing
@@ -133,6 +134,45 @@ TEST(SkinBuildStateOpening, ANativeWidgetOpensInItsInnermostParent)
         EXPECT_EQ(widget.GetParentWidget() == &host, c.where == EWhere::LightHost);
         skin.mSkinUI.mOpenList.mOpeners.clear();
         widget.Destroy();
+    }
+}
+
+// A native widget's set-up: its off-screen mode, immediate display only for a skin refreshing with
+// a high priority, and a drag image (even for an empty "drag_source_ids") owned by the model.
+TEST(SkinBuildStateOpening, NativeWidgetSetUp)
+{
+    struct SCase
+    {
+        std::vector<std::pair<const char*, const char*>> attributes;
+        int priority;
+        std::int32_t mode;
+        bool immediate, dragImage;
+    } const cases[] = {
+        {{}, 0, 2, false, false},
+        {{{"offscreen_type", "card"}}, 1, 1, false, false},
+        {{{"offscreen_type", "card"}, {"buffered", "false"}}, 2, 0, true, false},
+        {{{"drag_source_ids", ""}}, 0, 2, false, true},
+        {{{"drag_source_ids", "a;b"}, {"anti_flicker", "true"}}, 2, 2, true, true},
+    };
+    for (const SCase& c : cases)
+    {
+        CSkinHost host(EHost::NativeAndLight);
+        host.mSkinUI.mPriority = c.priority;
+        Containers::CNamedAttributes attributes;
+        for (const auto& [name, value] : c.attributes)
+            attributes.SetValue(name, value);
+        SCOPED_TRACE(std::to_string(c.attributes.size()) + " attributes, priority " + std::to_string(c.priority));
+        GUI::CWidget widget;
+        Graphics::I2DGraphics* image =
+            host.mFactory.GetElementsHandler().GetBuildState().SetupNativeWidget(widget, attributes);
+        EXPECT_EQ(widget.GetOffscreenMode(), c.mode);
+        EXPECT_EQ(widget.SetDeferredUpdate(false), c.immediate);
+        ASSERT_EQ(image != nullptr, c.dragImage);
+        if (image != nullptr)
+        {
+            EXPECT_EQ(image->GetSize(), widget.GetSize());
+        }
+        host.mSkinUI.Unload();
     }
 }
 
