@@ -1,0 +1,26 @@
+#pragma once
+
+namespace Velmor::GUI
+{
+class IMenu;
+}
+
+namespace Velmor::Audio::Plugin
+{
+
+class IPluginGUIConnections;
+
+/** Adds the "MIDI Program Change" submenu: "Disabled", "All Channels", "Channel 1" … "Channel 16",
+    the current channel checked. Nothing without a program-change channel value. */
+void AddProgramChangeSubmenu(GUI::IMenu& menu, const IPluginGUIConnections& connections);
+
+/** Sets the preset's program-change channel; the stand-alone application ("App") also keeps it
+    in the global settings. */
+void SelectProgramChangeChannel(const IPluginGUIConnections& connections, int channel);
+
+/** Makes the preset's MIDI settings follow the global ones again: both CC lists from the global
+    settings, both use-default flags set; answers whether it did (it needs the MIDI controller and
+    the global settings), so the caller records an undo step. */
+bool ResetPresetMIDISettings(const IPluginGUIConnections& connections);
+
+} // namespace Velmor::Audio::Plugin
