@@ -3,7 +3,6 @@
 #include "Velmor/Audio/Plugin/IConstMIDICCMessage.h"
 #include "Velmor/Audio/Plugin/IMIDICCSetting.h"
 #include "Velmor/DataModel/Objects/CParamInfo.h"
-#include "Velmor/DataModel/Objects/CParamValueToText.h"
 #include "Velmor/DataModel/TCaptureValueWrapper.h"
 
 #include <algorithm>
@@ -33,8 +32,6 @@ void SetInfo(CParamInfo& info, EParamType type, double min, double max, double d
     info.SetMaxValue(max);
     info.SetDefaultValue(defaultValue);
     info.SetType(type);
-    if (type == EParamType::Integer)
-        info.SetValueToText(new DataModel::Objects::CParamValueToText("%.0f", false, "{value}"), true);
 }
 
 /** The list position of the setting's curve, for the list widget. */

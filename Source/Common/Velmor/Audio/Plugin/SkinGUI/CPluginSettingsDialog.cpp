@@ -6,7 +6,6 @@
 #include "Velmor/Audio/Plugin/IMIDICCSetting.h"
 #include "Velmor/DataModel/CCaptureText.h"
 #include "Velmor/DataModel/Objects/CParamInfo.h"
-#include "Velmor/DataModel/Objects/CParamValueToText.h"
 #include "Velmor/DataModel/TCaptureValueWrapper.h"
 #include "Velmor/GUI/Dialogs/CFileDialog.h"
 #include "Velmor/GUI/Widgets/ControlPainter.h"
@@ -43,9 +42,6 @@ TParam* WithInfo(TParam* param, EParamType type, double min, double max, double 
     info.SetMaxValue(max);
     info.SetDefaultValue(defaultValue);
     info.SetType(type);
-    // Whole numbers: channels, controller numbers and the refresh rate.
-    if (type != EParamType::Boolean)
-        info.SetValueToText(new DataModel::Objects::CParamValueToText("%.0f", false, "{value}"), true);
     return param;
 }
 
@@ -60,21 +56,6 @@ constexpr int kMarginX = 15;
 constexpr int kLineHeight = 20;
 constexpr int kScrollBar = GUI::Widgets::ControlPainter::kScrollBarWidth;
 
-/** Columns of the MIDI table: x of each. */
-struct SColumns
-{
-    int name = kMarginX, automation = 175, midi = 0, channel = 0, number = 0, learn = 0, curve = 0, min = 0, max = 0;
-    explicit SColumns(bool output)
-    {
-        midi = output ? automation + 50 : automation;
-        channel = midi + 55;
-        number = channel + 65;
-        learn = number + 50;
-        curve = learn + 75;
-        min = curve + 82;
-        max = min + 80;
-    }
-};
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -101,6 +82,78 @@ void CSettingsPage::FitBackground(int width, int height)
     // At least the visible part, so that the page is one surface.
     const Core::C2DRectangle visible = GetClipRect();
     mBackground.SetSize(Core::C2DSize(std::max<double>(width, visible.GetWidth()), std::max<double>(height, visible.GetHeight())));
+}
+
+CSysParamTextEditBoxView& CSettingsPage::NumberBox(DataModel::Controls::IParamObject& param, int x, int y, int width,
+                                                   const char* unit)
+{
+    auto& box = Place(std::make_unique<CSysParamTextEditBoxView>(&param), x, y, width, 20);
+    auto& converter = box.GetBox().GetControl().GetConverter();
+    if (unit == nullptr)
+    {
+        converter.SetFormat("%.0f");
+        converter.SetContent("{value}");
+    }
+    else
+        converter.SetContent(*unit != '\0' ? "{text_value} {unit}" : "{text_value}");
+    box.GetBox().GetControl().Update();
+    return box;
+}
+
+CSettingsPage::SColumns::SColumns(int x, bool output)
+{
+    automation = x;
+    midi = output ? automation + 58 : automation;
+    channel = midi + 55;
+    number = channel + 65;
+    learn = number + 50;
+    curve = learn + 75;
+    min = curve + 82;
+    max = min + 80;
+}
+
+void CSettingsPage::AddSettingHeader(const SColumns& columns, int y, bool output)
+{
+    auto header = [&](int x, const char* first, const char* second, int width) {
+        Label(first, x, y, width, true);
+        Label(second, x, y + kLineHeight - 4, width, true);
+    };
+    if (output)
+        header(columns.automation, "Enable", "Autom.", 50);
+    header(columns.midi, "Enable", "MIDI", 50);
+    header(columns.channel, "Channel", output ? "(1-16)" : "(0-16)", 62);
+    header(columns.number, "CC", "(0-127)", 55);
+    header(columns.curve, "Control", "Response", 72);
+    header(columns.min, "Control", "Min", 70);
+    header(columns.max, "Control", "Max", 70);
+}
+
+CSysParamDropDownListView& CSettingsPage::CurveList(DataModel::Controls::IParamObject& param, int x, int y, bool output)
+{
+    CSysParamDropDownListView& list = Place(std::make_unique<CSysParamDropDownListView>(&param), x, y, 72, 22);
+    for (int item = 0; item <= 12; ++item)
+        list.AddParamItem(GetResponseListItem(item, output));
+    return list;
+}
+
+std::vector<GUI::CWidget*> CSettingsPage::AddSettingRow(CMIDICCSettingParams& params, const SColumns& columns, int y,
+                                                        CSysParamCheckBoxView*& learn)
+{
+    std::vector<GUI::CWidget*> row;
+    if (params.GetAutomation() != nullptr)
+        row.push_back(&Place(std::make_unique<CSysParamCheckBoxView>(params.GetAutomation()), columns.automation, y, 22, 22));
+    row.push_back(&Place(std::make_unique<CSysParamCheckBoxView>(&params.GetMIDI()), columns.midi, y, 22, 22));
+    row.push_back(&NumberBox(params.GetChannel(), columns.channel, y, 30));
+    row.push_back(&NumberBox(params.GetNumber(), columns.number, y, 30));
+    learn = &Place(std::make_unique<CSysParamCheckBoxView>(&params.GetLearn()), columns.learn, y - 2, 60, 25);
+    learn->SetTitle("Learn");
+    learn->SetPushButtonStyle(true);
+    row.push_back(learn);
+    row.push_back(&CurveList(params.GetCurveList(), columns.curve, y, params.IsOutput()));
+    const char* unit = params.GetMin().GetInfo().GetUnit();
+    row.push_back(&NumberBox(params.GetMin(), columns.min, y, 70, unit != nullptr ? unit : ""));
+    row.push_back(&NumberBox(params.GetMax(), columns.max, y, 70, unit != nullptr ? unit : ""));
+    return row;
 }
 
 GUI::Widgets::CLabelView& CSettingsPage::Label(const std::string& text, int x, int y, int width, bool bold)
@@ -164,7 +217,7 @@ void CGeneralSettingsPane::BuildLayout()
                               EParamType::Real, 1, 500, 20);
         mParams.emplace_back(rate);
         Label("Output data refresh rate:", kMarginX, y, 170);
-        mRateBox = &Place(std::make_unique<CSysParamTextEditBoxView>(rate), kMarginX + 175, y, 35, 20);
+        mRateBox = &NumberBox(*rate, kMarginX + 175, y, 35);
         Label("Hz", kMarginX + 175 + 35 + 5, y, 30);
         y += kLineHeight + 5;
     }
@@ -221,20 +274,12 @@ CMIDICCSettingsPane::~CMIDICCSettingsPane()
     mRows.clear();
 }
 
-CSysParamDropDownListView& CMIDICCSettingsPane::CurveList(DataModel::Controls::IParamObject& param, int x, int y)
-{
-    CSysParamDropDownListView& list = Place(std::make_unique<CSysParamDropDownListView>(&param), x, y, 72, 22);
-    for (int item = 0; item <= 12; ++item)
-        list.AddParamItem(GetResponseListItem(item, mOutput));
-    return list;
-}
-
 void CMIDICCSettingsPane::BuildLayout()
 {
     if (mBuilt)
         return;
     mBuilt = true;
-    const SColumns columns(mOutput);
+    const SColumns columns(175, mOutput);
     int y = 5;
     if (mUseGlobal != nullptr)
     {
@@ -243,20 +288,8 @@ void CMIDICCSettingsPane::BuildLayout()
         mUseGlobalBox->SetTitle("Use global setting");
         y += 22 + 15;
     }
-    // Header: two bold lines a column.
-    auto header = [&](int x, const char* first, const char* second, int width) {
-        Label(first, x, y, width, true);
-        Label(second, x, y + kLineHeight - 4, width, true);
-    };
-    header(columns.name, "Parameter Name", "", 150);
-    if (mOutput)
-        header(columns.automation, "Enable", "Autom.", 50);
-    header(columns.midi, "Enable", "MIDI", 50);
-    header(columns.channel, "Channel", mOutput ? "(1-16)" : "(0-16)", 62);
-    header(columns.number, "CC", "(0-127)", 55);
-    header(columns.curve, "Control", "Response", 72);
-    header(columns.min, "Control", "Min", 70);
-    header(columns.max, "Control", "Max", 70);
+    Label("Parameter Name", kMarginX, y, 150, true);
+    AddSettingHeader(columns, y, mOutput);
     y += 2 * kLineHeight;
 
     // "All Parameters ": each control writes its column into every row.
@@ -264,7 +297,7 @@ void CMIDICCSettingsPane::BuildLayout()
     using CAllInt = DataModel::TCaptureValueWrapper<CMIDICCSettingsPane, IConstParamInfo, CParamInfo, int, int>;
     using CAllReal = DataModel::TCaptureValueWrapper<CMIDICCSettingsPane, IConstParamInfo, CParamInfo, double, double>;
     mAll.channel = mOutput ? 1 : 0;
-    Label("All Parameters ", columns.name, y, 150);
+    Label("All Parameters ", kMarginX, y, 150);
     if (mOutput)
     {
         mParams.emplace_back(WithInfo(new CAllFlag(this, &CMIDICCSettingsPane::GetAllAutomation,
@@ -278,10 +311,10 @@ void CMIDICCSettingsPane::BuildLayout()
     mTable.push_back(mAllMIDI);
     mParams.emplace_back(WithInfo(new CAllInt(this, &CMIDICCSettingsPane::GetAllChannel, &CMIDICCSettingsPane::SetAllChannel),
                                   EParamType::Integer, mOutput ? 1 : 0, 16, mOutput ? 1 : 0));
-    mTable.push_back(&Place(std::make_unique<CSysParamTextEditBoxView>(mParams.back().get()), columns.channel, y, 30, 20));
+    mTable.push_back(&NumberBox(*mParams.back(), columns.channel, y, 30));
     mParams.emplace_back(WithInfo(new CAllReal(this, &CMIDICCSettingsPane::GetAllCurve, &CMIDICCSettingsPane::SetAllCurve),
                                   EParamType::Real, 0, 1, 0.5));
-    mAllCurve = &CurveList(*mParams.back(), columns.curve, y);
+    mAllCurve = &CurveList(*mParams.back(), columns.curve, y, mOutput);
     mTable.push_back(mAllCurve);
     y += kRowHeight;
 
@@ -293,19 +326,9 @@ void CMIDICCSettingsPane::BuildLayout()
         SRow row;
         row.params = std::make_unique<CMIDICCSettingParams>(mSettings.GetItem(i), mMessages, &info, mOutput);
         CMIDICCSettingParams& params = *row.params;
-        Label(info.GetName() != nullptr ? info.GetName() : "", columns.name, y, 155);
-        if (mOutput)
-            mTable.push_back(&Place(std::make_unique<CSysParamCheckBoxView>(params.GetAutomation()), columns.automation, y, 22, 22));
-        mTable.push_back(&Place(std::make_unique<CSysParamCheckBoxView>(&params.GetMIDI()), columns.midi, y, 22, 22));
-        mTable.push_back(&Place(std::make_unique<CSysParamTextEditBoxView>(&params.GetChannel()), columns.channel, y, 30, 20));
-        mTable.push_back(&Place(std::make_unique<CSysParamTextEditBoxView>(&params.GetNumber()), columns.number, y, 30, 20));
-        row.learn = &Place(std::make_unique<CSysParamCheckBoxView>(&params.GetLearn()), columns.learn, y - 2, 60, 25);
-        row.learn->SetTitle("Learn");
-        row.learn->SetPushButtonStyle(true);
-        mTable.push_back(row.learn);
-        mTable.push_back(&CurveList(params.GetCurveList(), columns.curve, y));
-        mTable.push_back(&Place(std::make_unique<CSysParamTextEditBoxView>(&params.GetMin()), columns.min, y, 70, 20));
-        mTable.push_back(&Place(std::make_unique<CSysParamTextEditBoxView>(&params.GetMax()), columns.max, y, 70, 20));
+        Label(info.GetName() != nullptr ? info.GetName() : "", kMarginX, y, 155);
+        for (GUI::CWidget* widget : AddSettingRow(params, columns, y, row.learn))
+            mTable.push_back(widget);
         const std::size_t index = mRows.size();
         row.learnListener = std::make_unique<CFunctionCommand>([this, index] { OnLearnChanged(index); });
         params.GetLearner().GetEnabledChangedEventProvider()->AddListener(row.learnListener.get());

@@ -45,7 +45,27 @@ public:
     virtual void BuildLayout() = 0;
     GUI::CWidget& GetBackground() { return mBackground; }
 
+    /** Where the columns of a settings row lie, from x on. */
+    struct SColumns
+    {
+        SColumns(int x, bool output);
+        int automation, midi, channel, number, learn, curve, min, max;
+    };
+
 protected:
+    /** The two bold header lines of the setting columns, y on top. */
+    void AddSettingHeader(const SColumns& columns, int y, bool output);
+    /** The widgets of one setting row: check boxes, channel and number boxes, the "Learn" switch,
+        the response list and the minimum and maximum boxes; answers them, learn set to the switch. */
+    std::vector<GUI::CWidget*> AddSettingRow(CMIDICCSettingParams& params, const SColumns& columns, int y,
+                                             GUI::Widgets::CSysParamCheckBoxView*& learn);
+    /** A text box over a number: whole and bare without a unit text, else with its text and
+        unit when the unit is not empty. */
+    GUI::Widgets::CSysParamTextEditBoxView& NumberBox(DataModel::Controls::IParamObject& param, int x, int y,
+                                                      int width, const char* unit = nullptr);
+    GUI::Widgets::CSysParamDropDownListView& CurveList(DataModel::Controls::IParamObject& param, int x, int y,
+                                                       bool output);
+
     /** A widget made, owned and placed on the background. */
     template <class TWidget>
     TWidget& Place(std::unique_ptr<TWidget> widget, int x, int y, int width, int height)
@@ -166,7 +186,6 @@ private:
     };
     void OnLearnChanged(std::size_t row);
     void FollowUseGlobal();
-    GUI::Widgets::CSysParamDropDownListView& CurveList(DataModel::Controls::IParamObject& param, int x, int y);
 
     IConstMIDICCMessage& mMessages;
     IPluginGUIConnections::IParams* mParamsList;
