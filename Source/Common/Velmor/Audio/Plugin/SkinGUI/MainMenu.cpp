@@ -6,6 +6,7 @@
 #include "Velmor/Audio/Plugin/SkinGUI/CEditorPresets.h"
 #include "Velmor/Audio/Plugin/SkinGUI/MenuActions.h"
 #include "Velmor/GUI/CMenu.h"
+#include "Velmor/GUI/GUIBackend.h"
 #include "Velmor/System/CFilePath.h"
 #include "Velmor/System/CSortedDirectoryWalker.h"
 #include "Velmor/System/OpenWithApplication.h"
@@ -185,6 +186,14 @@ void MakeAboutText(const IPluginGUIConnections& connections, const SSkinDescript
     text += kMaker;
     if (!links.makerAddress.empty())
         text += "\n" + links.makerAddress;
+}
+
+void ShowAboutMessage(GUI::IGUIBackend& backend, const IPluginGUIConnections& connections,
+                      const SSkinDescription& skin, const SEditorLinks& links)
+{
+    std::string title, text;
+    MakeAboutText(connections, skin, links, title, text);
+    GUI::ShowInformationMessage(backend, text.c_str(), title.c_str());
 }
 
 bool OpenManual(const IPluginGUIConnections& connections)

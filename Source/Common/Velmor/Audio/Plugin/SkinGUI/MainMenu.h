@@ -10,7 +10,12 @@ class IConstAction;
 namespace Velmor::GUI
 {
 class IMenu;
+namespace Private
+{
+class IGUIBackend;
 }
+using Private::IGUIBackend;
+} // namespace Velmor::GUI
 
 namespace Velmor::Audio::Plugin
 {
@@ -93,6 +98,10 @@ void FillMainMenu(GUI::IMenu& menu, const IPluginGUIConnections& connections, CE
 /** The about box's text when there is no about skin: title and message. */
 void MakeAboutText(const IPluginGUIConnections& connections, const SSkinDescription& skin, const SEditorLinks& links,
                    std::string& title, std::string& text);
+
+/** The about box without an about skin: an information box with that title and text. */
+void ShowAboutMessage(GUI::IGUIBackend& backend, const IPluginGUIConnections& connections,
+                      const SSkinDescription& skin, const SEditorLinks& links);
 
 /** Open with the desktop's application; false when there is nothing to open or it failed. */
 bool OpenManual(const IPluginGUIConnections& connections);

@@ -4,10 +4,15 @@
 #include "Velmor/Audio/DSP/CFilterProductInfo.h"
 #include "Velmor/Audio/Plugin/CGUIConnections.h"
 #include "Velmor/DataModel/Objects/CAction.h"
+#include "Velmor/GUI/Dialogs/CMessageBoxWindow.h"
+#include "Velmor/GUI/IEvent.h"
+#include "Velmor/GUI/Private/Screenshots.h"
 
 #include "Common/Velmor/Audio/Plugin/SkinGUI/EditorTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace Velmor::Audio::Plugin
 {
@@ -181,6 +186,45 @@ TEST(EditorAboutTextTest, NamesProductAndSkinAndLeavesOutAnEmptyAddress)
         EXPECT_EQ(title, c.title) << c.name;
         EXPECT_EQ(text, c.text) << c.name;
     }
+}
+
+/** Runs a function inside the next modal loop. */
+class CLoopItem final : public GUI::Private::CRunLoopItem
+{
+public:
+    explicit CLoopItem(std::function<void()> run) : mRun(std::move(run)) {}
+    void Run() override { mRun(); }
+
+private:
+    std::function<void()> mRun;
+};
+
+TEST(EditorAboutTextTest, TheAboutBoxIsAnInformationBoxDrawnWithTheText)
+{
+    CMainMenuFixture f;
+    f.connections.Edit().productInfo = &f.product;
+    const SSkinDescription skin{"Amber", "Unknown hands", "A warm face", "3.0"};
+    ShowAboutMessage(f.backend, f.connections, skin, f.links);
+    ASSERT_EQ(f.backend.GetShownMessageBoxes().size(), 1u);
+    const GUI::SBackendMessageBox box = f.backend.GetShownMessageBoxes()[0];
+    EXPECT_EQ(box.kind, 1);
+    EXPECT_EQ(box.title, "About Kordrax");
+    EXPECT_EQ(box.text.rfind("Kordrax (v1.2), by Tarnwick Audio\nSkin: Amber", 0), 0u);
+
+    // As the drawn box shows it on a display without boxes of its own.
+    GUI::CGUIRunLoop loop{&f.backend.GetClock()};
+    GUI::Dialogs::CMessageBoxWindow window(f.backend, box);
+    loop.Post(std::make_unique<CLoopItem>([&] {
+        const GUI::BackendWindow shown = f.backend.GetFocusedWindow();
+        if (const char* folder = std::getenv("VELMOR_SCREENSHOTS"))
+            GUI::Private::WriteBackBufferToPNGFile(f.backend, shown, (std::string(folder) + "/about-box.png").c_str());
+        GUI::SBackendInput escape;
+        escape.kind = GUI::EBackendInput::kKeyDown;
+        escape.window = shown;
+        escape.key = GUI::Keys::kVirtualKeyEsc;
+        f.backend.Send(escape);
+    }));
+    EXPECT_EQ(window.Run(), -1);
 }
 
 TEST(EditorLinksTest, NothingIsOpenedWithoutAnAddress)
