@@ -7,7 +7,7 @@
 #include "Velmor/Audio/Plugin/IPreset.h"
 #include "Velmor/Audio/Plugin/IPresetsManager.h"
 #include "Velmor/Audio/Plugin/SkinGUI/MenuActions.h"
-#include "Velmor/Audio/Plugin/SkinGUI/ProgramChangeMenu.h"
+#include "Velmor/Audio/Plugin/SkinGUI/MIDIMenus.h"
 #include "Velmor/Core/TIValue.h"
 #include "Velmor/GUI/CMenu.h"
 #include "Velmor/GUI/Dialogs/CFileDialog.h"

@@ -1,4 +1,4 @@
-#include "Velmor/Audio/Plugin/SkinGUI/ProgramChangeMenu.h"
+#include "Velmor/Audio/Plugin/SkinGUI/MIDIMenus.h"
 
 #include "Velmor/Audio/Plugin/IAudioPluginDefaultSettings.h"
 #include "Velmor/Audio/Plugin/IMIDIController.h"
@@ -60,6 +60,17 @@ bool ResetPresetMIDISettings(const IPluginGUIConnections& connections)
     if (Core::TIValue<bool>* flag = connections.GetOutputMIDIUseDefault())
         flag->SetValue(true);
     return true;
+}
+
+std::string GetControlSetupActionName(bool isOutput, int index)
+{
+    return std::string("Show_") + (isOutput ? "dsp.output" : "dsp.input") + std::to_string(index) + "_ControlSetup";
+}
+
+void CUseOwnMIDISettingsCommand::Execute()
+{
+    if (mUseDefault != nullptr)
+        mUseDefault->SetValue(false);
 }
 
 } // namespace Velmor::Audio::Plugin
