@@ -45,7 +45,7 @@ public:
     DataModel::Controls::IParamObject& GetMIDI() const { return *mMIDI; }
     DataModel::Controls::IParamObject& GetChannel() const { return *mChannel; }
     DataModel::Controls::IParamObject& GetNumber() const { return *mNumber; }
-    /** The list's position: item / 12, in the list's order. */
+    /** The response list's position: curve / 12. */
     DataModel::Controls::IParamObject& GetCurveList() const { return *mCurve; }
     DataModel::Controls::IParamObject& GetMin() const { return *mMin; }
     DataModel::Controls::IParamObject& GetMax() const { return *mMax; }
@@ -54,7 +54,8 @@ public:
     IMIDICCSetting& GetSetting() const { return mSetting; }
     bool IsOutput() const { return mIsOutput; }
 
-    /** The list item of the setting's curve, and the reverse. */
+    /** The setting's curve as the list item (item i is curve i; only the labels run the other way
+        for outputs), and the reverse, limited to 0 … 12. */
     int GetCurveItem() const;
     void SetCurveItem(int item);
 

@@ -4,6 +4,10 @@
 #include "Velmor/Audio/Plugin/CGUIConnections.h"
 #include "Velmor/Core/TValue.h"
 #include "Velmor/GUI/CMenu.h"
+#include "Velmor/Serialization/IReadDataStream.h"
+#include "Velmor/Serialization/ISerializable.h"
+#include "Velmor/Serialization/IWriteDataStream.h"
+#include "Velmor/System/CMemoryClipboard.h"
 
 #include "Common/Velmor/Audio/Plugin/SkinGUI/EditorTestSupport.h"
 
@@ -299,6 +303,44 @@ TEST(EditorPresetsTest, RevertAndLoadReportFailuresAndRelativePathsAreFound)
     EXPECT_EQ(chooser.asked[0].types, (std::vector<std::string>{"preset"}));
     ASSERT_EQ(f.Boxes().size(), 2u);
     EXPECT_EQ(f.Boxes()[1].text, "Could not load preset file. Invalid preset file.");
+}
+
+/** A plug-in state of one number. */
+class CState final : public Serialization::ISerializable
+{
+public:
+    bool SerializeTo(Serialization::IWriteDataStream& stream) const override { return stream.WriteInt("value", value); }
+    bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override { return stream.ReadInt("value", value); }
+    int value = 0;
+};
+
+TEST(EditorPresetsTest, CopyAndPasteThePluginStateUnderThePresetType)
+{
+    CPresetsFixture f;
+    System::CMemoryClipboard clipboard;
+    CEditorPresets editor(f.connections, f.host, f.backend, &clipboard);
+    CState state;
+    f.connections.Edit().pluginSerializable = &state;
+    EXPECT_EQ(editor.GetPresetClipboardType(), "Preset_Maker_Package_Sub");
+    EXPECT_FALSE(editor.CanPaste());
+    editor.Paste();
+    ASSERT_EQ(f.Boxes().size(), 1u);
+    EXPECT_EQ(f.Boxes()[0].text, "Could not paste preset from clipboard.");
+    EXPECT_EQ(f.Boxes()[0].title, "Paste Preset Error");
+
+    state.value = 42;
+    editor.Copy();
+    EXPECT_TRUE(editor.CanPaste());
+    state.value = 0;
+    editor.Paste();
+    EXPECT_EQ(state.value, 42);
+    EXPECT_EQ(f.Boxes().size(), 1u);
+    EXPECT_EQ(f.host.undoSteps, 3) << "copy and paste record an undo step, failed or not";
+
+    // Another plug-in's presets are not offered.
+    f.connections.Edit().dataPath = nullptr;
+    EXPECT_EQ(editor.GetPresetClipboardType(), "Preset_");
+    EXPECT_FALSE(editor.CanPaste());
 }
 
 } // namespace
