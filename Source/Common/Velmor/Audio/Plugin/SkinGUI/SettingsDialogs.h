@@ -20,6 +20,8 @@ class IPluginGUIConnections;
 /** What the two settings commands of the editor need around the dialog. */
 struct SSettingsDialogSetup
 {
+    explicit SSettingsDialogSetup(const GUI::CGUIContext& guiContext) : context(guiContext) {}
+
     GUI::CGUIContext context;
     /** The window the dialog belongs to (0: none). */
     GUI::BackendWindow parent = 0;

@@ -219,7 +219,9 @@ TEST(EditorPresetsSaveTest, SaveOverwritesOnlyUserFolderFilesAndPresetFiles)
         }
         EXPECT_EQ(f.editor.GetChangedSincePresetLoaded().GetValue(), c.modifiedAfter) << c.name;
         if (*c.boxTitle == '\0')
+        {
             EXPECT_TRUE(f.Boxes().empty()) << c.name;
+        }
         else
         {
             ASSERT_EQ(f.Boxes().size(), 1u) << c.name;
@@ -268,7 +270,9 @@ TEST(EditorPresetsSaveTest, SaveAsAndUserDefaultReportFailuresAndKeepTheFlag)
         }
         EXPECT_EQ(f.presets.saves.size(), c.cancel ? 0u : 1u) << c.name;
         if (c.succeeds || c.cancel)
+        {
             EXPECT_TRUE(f.Boxes().empty()) << c.name;
+        }
         else
         {
             ASSERT_EQ(f.Boxes().size(), 1u) << c.name;

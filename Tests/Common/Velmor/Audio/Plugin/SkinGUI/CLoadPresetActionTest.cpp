@@ -117,8 +117,9 @@ TEST(LoadPresetActionTest, TheFileCanComeFromAStringOfTheModel)
         f.model.objects["level"] = levelObject.get();
         auto action = f.Make({{"file_path", "/ignored.preset"}, {"file_path_string_id", c.id}});
         EXPECT_EQ(action->ConnectToModel(f.model), c.connects) << c.name;
-        if (*c.message != '\0')
-            EXPECT_EQ(f.log.lines, (std::vector<std::string>{c.message})) << c.name;
+        const std::vector<std::string> logged = *c.message != '\0' ? std::vector<std::string>{c.message}
+                                                                    : std::vector<std::string>{};
+        EXPECT_EQ(f.log.lines, logged) << c.name;
         action->Execute();
         f.model.invoker.RunAll();
         EXPECT_EQ(f.presets.loads,
