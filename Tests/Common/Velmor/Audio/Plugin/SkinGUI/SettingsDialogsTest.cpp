@@ -152,8 +152,8 @@ TEST(GlobalSettingsDialogTest, OkStoresAndSavesCancelLeavesTheGlobalSettings)
 /** A dialog made directly, for its panes. */
 struct CDialogFixture
 {
-    explicit CDialogFixture(int outputs = 1, bool refreshRate = false, bool showSkin = true)
-        : controller(3, outputs), outputParams(std::vector<const char*>(static_cast<std::size_t>(outputs), "Level"))
+    explicit CDialogFixture(int outputs = 1, bool refreshRate = false, bool showSkin = true, int inputs = 3)
+        : controller(inputs, outputs), outputParams(std::vector<const char*>(static_cast<std::size_t>(outputs), "Level"))
     {
         useGlobalSkin.SetValue(true);
         rate.SetValue(20);
@@ -237,7 +237,7 @@ TEST(PluginSettingsDialogTest, UseGlobalSwitchesDisableWhatTheyGovern)
 
 TEST(MIDICCSettingsPaneTest, AllParametersRowLearnAndResponseNames)
 {
-    CDialogFixture f;
+    CDialogFixture f(1, false, true, 5); // five settings, three parameters
     f.controller.inputList[0].SetCurve(DataModel::Objects::EParamValueCurve::Log3);
     f.controller.inputList[2].SetChannel(5);
     ASSERT_TRUE(f.dialog->CreateNativeWindow(0));
@@ -254,8 +254,8 @@ TEST(MIDICCSettingsPaneTest, AllParametersRowLearnAndResponseNames)
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(static_cast<int>(f.controller.inputList[i].GetCurve()), 6) << i;
     inputs.GetAllMIDIBox()->Click();
-    for (int i = 0; i < 3; ++i)
-        EXPECT_TRUE(f.controller.inputList[i].IsMIDIEnabled()) << i;
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(f.controller.inputList[i].IsMIDIEnabled(), i < 3) << i << ": settings without a row stay";
 
     // An output row's first response item is "Slow 5" and stores curve 0.
     CMIDICCSettingsPane& outputs = f.dialog->GetOutputPane();
