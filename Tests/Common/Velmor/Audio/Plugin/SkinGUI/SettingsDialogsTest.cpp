@@ -235,6 +235,40 @@ TEST(PluginSettingsDialogTest, UseGlobalSwitchesDisableWhatTheyGovern)
         EXPECT_TRUE(widget->IsEnabled());
 }
 
+TEST(PluginSettingsDialogTest, BrowseOffersTheSkinFileOnlyWhenItExists)
+{
+    CFolders folders;
+    const std::string existing = folders.GetSkinsFolderPath() + std::string("dark.xml");
+    CFolders::Write(existing, "<SKIN/>");
+    struct
+    {
+        const char* name;
+        std::string path;
+        bool cancel;
+        const char* proposed;
+        std::string after;
+    } const cases[] = {
+        {"an existing file is proposed and the choice taken", existing, false, "dark.xml", "/chosen/light.xml"},
+        {"a missing file is not proposed", "/nowhere/gone.xml", false, "", "/chosen/light.xml"},
+        {"cancelling changes nothing", existing, true, "dark.xml", existing},
+    };
+    for (const auto& c : cases)
+    {
+        CDialogFixture f;
+        f.skinPath.SetValue(c.path.c_str());
+        ASSERT_TRUE(f.dialog->CreateNativeWindow(0)) << c.name;
+        CScriptedChooser chooser;
+        chooser.answer = "/chosen/light.xml";
+        chooser.cancel = c.cancel;
+        f.dialog->GetGeneralPane().GetBrowseButton()->Click();
+        ASSERT_EQ(chooser.asked.size(), 1u) << c.name;
+        EXPECT_EQ(chooser.asked[0].file, c.proposed) << c.name;
+        EXPECT_EQ(chooser.asked[0].types, (std::vector<std::string>{"xml"})) << c.name;
+        EXPECT_EQ(std::string(f.skinPath.GetValue()), c.after) << c.name;
+        EXPECT_EQ(f.dialog->GetGeneralPane().GetSkinPathBox().GetText(), c.after) << c.name << ": the box follows";
+    }
+}
+
 TEST(MIDICCSettingsPaneTest, AllParametersRowLearnAndResponseNames)
 {
     CDialogFixture f(1, false, true, 5); // five settings, three parameters
