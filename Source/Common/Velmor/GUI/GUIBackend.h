@@ -40,6 +40,10 @@ using Private::GetSystemColor;
 using Private::GetMessageBoxPresenter;
 using Private::IMessageBoxPresenter;
 using Private::SetMessageBoxPresenter;
+/** Modal boxes with a title and a text: information, warning and error style. */
+using Private::ShowErrorMessage;
+using Private::ShowInformationMessage;
+using Private::ShowWarningMessage;
 
 /** Text as the widgets edit it: UTF-8, and the clipboard's text. */
 using Private::AppendUTF8;

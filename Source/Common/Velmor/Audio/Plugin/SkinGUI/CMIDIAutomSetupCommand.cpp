@@ -1,0 +1,117 @@
+#include "Velmor/Audio/Plugin/SkinGUI/CMIDIAutomSetupCommand.h"
+
+#include "Velmor/Audio/Plugin/CMIDILearner.h"
+#include "Velmor/Audio/Plugin/IMIDICCSetting.h"
+#include "Velmor/Audio/Plugin/SkinGUI/CGUIControlSetupDialog.h"
+#include "Velmor/Audio/Plugin/SkinGUI/MenuActions.h"
+#include "Velmor/Core/ICapture.h"
+#include "Velmor/Core/TIValue.h"
+#include "Velmor/GUI/CMenu.h"
+
+namespace Velmor::Audio::Plugin
+{
+
+CMIDIAutomSetupCommand::CMIDIAutomSetupCommand(IControlMenuHost& host, IMIDICCSetting& setting,
+                                               IConstMIDICCMessage& messages,
+                                               const DataModel::Objects::IConstParamInfo& paramInfo,
+                                               Core::ICapture& capture, Core::TIValue<bool>* useDefault,
+                                               bool isOutput, Core::ICommand* modelChanged,
+                                               Core::ICommand* allSettings)
+    : mHost(host),
+      mSetting(setting),
+      mMessages(messages),
+      mParamInfo(paramInfo),
+      mCapture(capture),
+      mUseDefault(useDefault),
+      mIsOutput(isOutput),
+      mModelChanged(modelChanged),
+      mAllSettings(allSettings)
+{
+    // Every change of the setting or the flag is a change of the skin's state.
+    if (mModelChanged != nullptr)
+    {
+        mSetting.GetChangedEvent().AddListener(mModelChanged);
+        if (mUseDefault != nullptr)
+            mUseDefault->GetValueChangedEventProvider()->AddListener(mModelChanged);
+    }
+}
+
+CMIDIAutomSetupCommand::~CMIDIAutomSetupCommand()
+{
+    if (mDialog)
+        mDialog->GetChangedEvent().PurgeListener(&mDialogChanged);
+    mLearner.reset();
+    mDialog.reset();
+    if (mModelChanged != nullptr)
+    {
+        mSetting.GetChangedEvent().PurgeListener(mModelChanged);
+        if (mUseDefault != nullptr)
+            mUseDefault->GetValueChangedEventProvider()->PurgeListener(mModelChanged);
+    }
+}
+
+void CMIDIAutomSetupCommand::Execute()
+{
+    mCapture.BeginCapture();
+    GUI::CPopupMenu menu;
+    AddFunctionItem(menu, "MIDI Learn", [this] { Learn(); }, true, mLearner != nullptr);
+    AddFunctionItem(menu, "MIDI Unlearn", [this] { Unlearn(); });
+    AddFunctionItem(menu, "Enable Automation", [this] { SwitchAutomation(); }, mIsOutput, mSetting.IsAutomationEnabled());
+    AddFunctionItem(menu, "Control Settings...", [this] { OpenSetupDialog(); });
+    AddFunctionItem(menu, "All Controls Settings...", [this] {
+        if (mAllSettings != nullptr)
+            mAllSettings->Execute();
+    });
+    mHost.Popup(menu);
+    mCapture.EndCapture();
+}
+
+void CMIDIAutomSetupCommand::Learn()
+{
+    if (mLearner)
+    {
+        // Learning stops; the setting keeps what it learned.
+        mLearner.reset();
+        return;
+    }
+    mLearner = std::make_unique<CMIDILearner>(mMessages, mSetting, false);
+    mLearner->SetEnabled(true);
+    if (mUseDefault != nullptr)
+        mUseDefault->SetValue(false);
+    mSetting.SetMIDIEnabled(true);
+}
+
+void CMIDIAutomSetupCommand::Unlearn()
+{
+    mLearner.reset();
+    mSetting.SetMIDIEnabled(false);
+}
+
+void CMIDIAutomSetupCommand::SwitchAutomation()
+{
+    if (mUseDefault != nullptr)
+        mUseDefault->SetValue(false);
+    mSetting.SetAutomationEnabled(!mSetting.IsAutomationEnabled());
+}
+
+void CMIDIAutomSetupCommand::OpenSetupDialog()
+{
+    if (!mDialog)
+    {
+        mDialog = std::make_unique<CGUIControlSetupDialog>(mHost.GetContext(), mSetting, mMessages, mParamInfo,
+                                                           mCapture, mIsOutput);
+        mDialog->GetChangedEvent().AddListener(mDialogChanged);
+    }
+    mHost.ShowSetupDialog(*mDialog);
+}
+
+void CMIDIAutomSetupCommand::OnSetupDialogChanged()
+{
+    if (mUseDefault == nullptr)
+        return;
+    mCapture.BeginCapture();
+    mUseDefault->SetValue(false);
+    mCapture.EndCapture();
+}
+
+} // namespace Velmor::Audio::Plugin
