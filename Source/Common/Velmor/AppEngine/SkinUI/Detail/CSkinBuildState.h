@@ -19,6 +19,7 @@ namespace Velmor::GUI
 {
 class CLightWidget;
 class CWidget;
+class IMenu;
 class IWindow;
 namespace OpenGL
 {
@@ -179,6 +180,11 @@ public:
     std::vector<double> mEscapements;
     std::vector<std::uint32_t> mTextColors;
     std::vector<CMenuItemConnect*> mMenuItems;
+    /** The context menu being filled, the entries queued for it, and how many "POPUP_MENU"
+        elements are open (a refused inner one among them). */
+    GUI::IMenu* mContextMenu = nullptr;
+    int mContextMenuItems = 0;
+    int mOpenPopupMenus = 0;
     std::vector<ISkinWidgetOpenList*> mOpenLists;
 
     /** One element per custom widget factory, in insertion order. */

@@ -1,0 +1,479 @@
+#include "../SkinUITestSupport.h"
+#include "../SkinWidgetTestSupport.h"
+#include "Velmor/AppEngine/FindAppObject.h"
+#include "Velmor/AppEngine/IAppObjectsDictionary.h"
+#include "Velmor/AppEngine/ICustomAction.h"
+#include "Velmor/AppEngine/ICustomActionFactory.h"
+#include "Velmor/AppEngine/ModelActionRegistry.h"
+#include "Velmor/AppEngine/SkinUI/Detail/SkinElements.h"
+#include "Velmor/DataModel/Objects/IConstActionInfo.h"
+#include "Velmor/GUI/CLightWidgetAdapter.h"
+#include "Velmor/GUI/CMenu.h"
+#include "Velmor/GUI/Private/IGUIBackend.h"
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace Velmor::AppEngine::Testing
+{
+namespace
+{
+
+/** Runs of the counting actions, by the id of their ACTION element. */
+std::map<std::string, int>& Runs()
+{
+    static std::map<std::string, int> runs;
+    return runs;
+}
+
+class CCountAction final : public ICustomAction
+{
+public:
+    explicit CCountAction(std::string id) : mId(std::move(id)) {}
+    void Execute() override { ++Runs()[mId]; }
+    Core::IMessageLog* SetMessageLog(Core::IMessageLog* log) override { return std::exchange(mLog, log); }
+    bool ConnectToModel(IAppModelConnect&) override { return true; }
+    void DisconnectFromModel() override {}
+
+private:
+    std::string mId;
+    Core::IMessageLog* mLog = nullptr;
+};
+
+class CCountActionFactory final : public ICustomActionFactory
+{
+public:
+    Core::IMessageLog* SetMessageLog(Core::IMessageLog* log) override { return std::exchange(mLog, log); }
+    ICustomAction* CreateAction(const Containers::IConstNamedAttributes& attributes) const override
+    {
+        const char* id = attributes.GetValue("id");
+        return new CCountAction(id != nullptr ? id : "");
+    }
+
+private:
+    Core::IMessageLog* mLog = nullptr;
+};
+
+/** Every skin model factory made from now on knows the type "Count". */
+class SkinMenuElements : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        RegisterModelActionType("Count", [] { return static_cast<ICustomActionFactory*>(new CCountActionFactory()); });
+        Runs().clear();
+    }
+};
+
+/** Answers every menu shown with a path of item indices (a submenu's index descends into it),
+    and records what the menu showed. */
+class CIndexTracker final : public GUI::IMenuTracker
+{
+public:
+    explicit CIndexTracker(std::vector<int> path = {}) : mPath(std::move(path)) { GUI::CMenuBase::SetTracker(this); }
+    ~CIndexTracker() override { GUI::CMenuBase::SetTracker(nullptr); }
+    void Track(GUI::CMenuBase& menu, GUI::Private::BackendWindow owner, std::int32_t, std::int32_t) override
+    {
+        ++shown;
+        shownOver = owner;
+        view = Describe(menu);
+        GUI::CMenuBase* at = &menu;
+        for (std::size_t i = 0; at != nullptr && i < mPath.size(); ++i)
+        {
+            if (i + 1 == mPath.size())
+                at->ChooseItem(mPath[i]);
+            else
+                at = mPath[i] < at->GetItemsCount() ? at->GetItem(mPath[i]).submenu : nullptr;
+        }
+    }
+    /** "title" per item, "-" a separator, "[title: ...]" a submenu, "*" after a checked one. */
+    static std::string Describe(GUI::CMenuBase& menu)
+    {
+        std::string text;
+        for (int i = 0; i < menu.GetItemsCount(); ++i)
+        {
+            const GUI::CMenuBase::SItemView item = menu.GetItem(i);
+            text += i == 0 ? "" : ", ";
+            if (item.kind == GUI::CMenuBase::EItemKind::kSeparator)
+                text += "-";
+            else if (item.kind == GUI::CMenuBase::EItemKind::kSubMenu && item.submenu != nullptr)
+                text += "[" + item.title + ": " + Describe(*item.submenu) + "]";
+            else
+                text += item.title;
+            text += item.checked ? "*" : "";
+        }
+        return text;
+    }
+    int shown = 0;
+    GUI::Private::BackendWindow shownOver = 0;
+    std::string view;
+
+private:
+    std::vector<int> mPath;
+};
+
+std::string LogOf(CGUISkinWidget& widget)
+{
+    std::string text;
+    for (const auto& entry : widget.GetMessageLog().GetEntries())
+        text += std::to_string(entry.type) + ":" + entry.text.GetString() + " | ";
+    return text;
+}
+
+GUI::CLightWidgetAdapter& Adapter(CGUISkinWidget& widget)
+{
+    return static_cast<GUI::CLightWidgetAdapter&>(*widget.GetWidget());
+}
+
+/** A mouse event at the point of the skin's window. */
+GUI::Private::SBackendInput Mouse(CGUISkinWidget& widget, GUI::Private::EBackendInput kind, int x, int y, int button,
+                                  std::uint32_t buttons)
+{
+    GUI::Private::SBackendInput event;
+    event.kind = kind;
+    event.window = Adapter(widget).GetWindow();
+    event.x = x;
+    event.y = y;
+    event.button = button;
+    event.buttons = buttons;
+    return event;
+}
+
+/** Moves there, presses the button (0 left, 1 right) and calls back while it is held, releases. */
+template <class WhileHeld>
+void Click(CSkinWidgetHost& host, int x, int y, int button, WhileHeld whileHeld)
+{
+    using GUI::Private::EBackendInput;
+    CGUISkinWidget& widget = *host.widget;
+    const std::uint32_t held = button == 0 ? GUI::Private::kBackendButtonLeft : GUI::Private::kBackendButtonRight;
+    host.backend.Send(Mouse(widget, EBackendInput::kMotion, x, y, -1, 0));
+    host.backend.Send(Mouse(widget, EBackendInput::kButtonDown, x, y, button, held));
+    whileHeld();
+    host.backend.Send(Mouse(widget, EBackendInput::kButtonUp, x, y, button, 0));
+}
+
+void Click(CSkinWidgetHost& host, int x, int y)
+{
+    Click(host, x, y, 0, [] {});
+}
+
+template <class T>
+T* Find(CGUISkinWidget& widget, const char* id)
+{
+    return FindAppObject<T>(widget.GetSkinData().GetSkinModel().GetObjects(), id, false);
+}
+
+/** A picture file of one colour with a lighter frame, beside the skin. */
+void WriteButtonPicture(const std::string& skinPath, const char* name, double red, double green, double blue,
+                        bool pushed)
+{
+    cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 32, 16);
+    cairo_t* cr = cairo_create(picture);
+    cairo_set_source_rgb(cr, red, green, blue);
+    cairo_paint(cr);
+    // Raised: light above and left; pushed: the shade swaps sides.
+    cairo_set_line_width(cr, 2);
+    cairo_set_source_rgb(cr, pushed ? 0.1 : 0.9, pushed ? 0.1 : 0.9, pushed ? 0.1 : 0.9);
+    cairo_move_to(cr, 1, 15);
+    cairo_line_to(cr, 1, 1);
+    cairo_line_to(cr, 31, 1);
+    cairo_stroke(cr);
+    cairo_set_source_rgb(cr, pushed ? 0.9 : 0.1, pushed ? 0.9 : 0.1, pushed ? 0.9 : 0.1);
+    cairo_move_to(cr, 31, 1);
+    cairo_line_to(cr, 31, 15);
+    cairo_line_to(cr, 1, 15);
+    cairo_stroke(cr);
+    cairo_destroy(cr);
+    const std::string file = (std::filesystem::path(skinPath).parent_path() / name).string();
+    ASSERT_EQ(cairo_surface_write_to_png(picture, file.c_str()), CAIRO_STATUS_SUCCESS);
+    cairo_surface_destroy(picture);
+}
+
+void WriteButtonPictures(const std::string& skinPath)
+{
+    WriteButtonPicture(skinPath, "up.png", 0.2, 0.4, 0.8, false);
+    WriteButtonPicture(skinPath, "down.png", 0.1, 0.2, 0.5, true);
+}
+
+std::uint32_t PixelAt(cairo_surface_t* picture, int x, int y)
+{
+    cairo_surface_flush(picture);
+    const unsigned char* row = cairo_image_surface_get_data(picture) + y * cairo_image_surface_get_stride(picture);
+    return reinterpret_cast<const std::uint32_t*>(row)[x];
+}
+
+cairo_surface_t* Paint(CGUISkinWidget& widget)
+{
+    Adapter(widget).Redraw();
+    return Adapter(widget).GetBackend().GetBackBuffer(Adapter(widget).GetWindow());
+}
+
+// Two picture buttons side by side, then an invisible one, each 32 by 16; the first one's pushed
+// state as text below them.
+const char* const kButtonsSkin =
+    "<SKIN width='96' height='32' background_color='#202020'>"
+    "<ACTION type='Count' id='a' name='Alpha'/><ACTION type='Count' id='b' name='Beta'/>"
+    "<COLUMN><ROW><IMAGE_ACTION_BUTTON id='one' action_id='a' right_click_action_id='b' image='up.png'"
+    " image_pushed='down.png'/>"
+    "<IMAGE_ACTION_BUTTON action_id='a' action='b' image='up.png' image_pushed='down.png'/>"
+    "<INVISIBLE_ACTION_BUTTON action_id='b' width='32' height='16' execute_on_mouse_down='1'/></ROW>"
+    "<PARAM_TEXT param_id='one.pushed' width='96' height='16' font_size='12'/>"
+    "</COLUMN></SKIN>";
+
+TEST_F(SkinMenuElements, AClickOnAnActionButtonRunsItsActionOnce)
+{
+    struct SCase
+    {
+        const char* what;
+        int x;
+        int button;
+        int aWhileHeld, bWhileHeld; // runs while the button is held
+        int a, b;                   // and after the release
+    };
+    const SCase cases[] = {
+        {"left click on the first", 8, 0, 0, 0, 1, 0},
+        {"right click on the first", 8, 1, 0, 0, 0, 1},
+        {"\"action\" wins over \"action_id\"", 40, 0, 0, 0, 0, 1},
+        {"on mouse down", 72, 0, 0, 1, 0, 1},
+        {"right click without a right action", 40, 1, 0, 0, 0, 0},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Runs().clear();
+        CSkinWidgetHost host;
+        const std::string path = host.Write(kButtonsSkin, "skin.xml");
+        WriteButtonPictures(path);
+        ASSERT_TRUE(host.widget->LoadSkin(path.c_str(), 1.0)) << LogOf(*host.widget);
+        ASSERT_TRUE(host.widget->CreateView({0, 0}));
+        Click(host, c.x, 8, c.button, [&] {
+            EXPECT_EQ(Runs()["a"], c.aWhileHeld);
+            EXPECT_EQ(Runs()["b"], c.bWhileHeld);
+        });
+        EXPECT_EQ(Runs()["a"], c.a);
+        EXPECT_EQ(Runs()["b"], c.b);
+    }
+}
+
+TEST_F(SkinMenuElements, AnActionButtonPublishesItsPushedStateAndDrawsItsPushedPicture)
+{
+    CSkinWidgetHost host;
+    const std::string path = host.Write(kButtonsSkin, "skin.xml");
+    WriteButtonPictures(path);
+    ASSERT_TRUE(host.widget->LoadSkin(path.c_str(), 1.0));
+    ASSERT_TRUE(host.widget->CreateView({0, 0}));
+    auto* pushed = Find<DataModel::IConstCaptureParam>(*host.widget, "one.pushed");
+    ASSERT_NE(pushed, nullptr);
+    EXPECT_STREQ(pushed->GetInfo().GetName(), "Pushed");
+    EXPECT_EQ(pushed->GetInfo().GetMaxValue(), 1.0);
+    EXPECT_EQ(pushed->GetValue(), 0.0);
+
+    // The normal picture's light frame at the top left, its blue inside.
+    cairo_surface_t* picture = Paint(*host.widget);
+    ASSERT_EQ(cairo_image_surface_get_width(picture), 96);
+    const std::uint32_t raisedCorner = PixelAt(picture, 1, 1);
+    const std::uint32_t normalInside = PixelAt(picture, 16, 8);
+    Click(host, 8, 8, 0, [&] {
+        EXPECT_EQ(pushed->GetValue(), 1.0);
+        cairo_surface_t* down = Paint(*host.widget);
+        EXPECT_NE(PixelAt(down, 16, 8), normalInside);
+        EXPECT_NE(PixelAt(down, 1, 1), raisedCorner);
+        // The first pushed, the second as it was.
+        EXPECT_EQ(PixelAt(down, 32 + 16, 8), normalInside);
+        const char* folder = std::getenv("VELMOR_SCREENSHOTS");
+        const std::string file = std::string(folder != nullptr ? folder : "/tmp") + "/skin-action-buttons.png";
+        EXPECT_EQ(cairo_surface_write_to_png(down, file.c_str()), CAIRO_STATUS_SUCCESS);
+    });
+    EXPECT_EQ(pushed->GetValue(), 0.0);
+}
+
+TEST_F(SkinMenuElements, ActionButtonsTakeTheirPictureOrTheirGivenSize)
+{
+    struct SCase
+    {
+        const char* element;
+        int width, height;
+    };
+    const SCase cases[] = {
+        {"<IMAGE_ACTION_BUTTON action_id='a' image='up.png'/>", 32, 16},
+        {"<IMAGE_ACTION_BUTTON action_id='a' image='up.png' scaling='2'/>", 32, 16},
+        {"<INVISIBLE_ACTION_BUTTON action_id='a' width='20' height='10'/>", 20, 10},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.element);
+        CSkinHost host(EHost::NativeAndLight);
+        const std::string path = CSkinWidgetHost::Write(
+            std::string("<SKIN><ACTION type='Count' id='a'/>") + c.element + "</SKIN>", "skin.xml");
+        WriteButtonPictures(path);
+        ASSERT_TRUE(host.mFactory.LoadFromFile(path.c_str(), nullptr)) << host.Log();
+        EXPECT_EQ(host.Log().find("E:"), std::string::npos) << host.Log();
+        ASSERT_EQ(host.mSkinUI.mLightWidgets.size(), 1u);
+        GUI::CLightWidget& button = *host.mSkinUI.mLightWidgets[0];
+        EXPECT_EQ(button.GetGraphics().GetSize().width, c.width);
+        EXPECT_EQ(button.GetGraphics().GetSize().height, c.height);
+        // Its action is connected: it is enabled.
+        EXPECT_TRUE(button.IsEnabled());
+    }
+}
+
+// A context menu opened by a button: items in document order, the action item titled by its
+// action, a submenu made of an item with children, a check mark that follows a parameter.
+const char* const kMenuSkin =
+    "<SKIN width='32' height='16'>"
+    "<ACTION type='Count' id='a' name='Alpha'/><ACTION type='Count' id='b' name='Beta'/>"
+    "<PARAM id='flag' max='1'/><PARAM id='level' max='3'/>"
+    "<POPUP_MENU id='menu' name='Context'>"
+    "<MENU_ITEM name='not shown' action_id='a'/><MENU_SEPARATOR/><MENU_ITEM name='Plain'/>"
+    "<MENU_ITEM name='More' action_id='a'><MENU_ITEM action_id='b'/><MENU_SEPARATOR/>"
+    "<MENU_ITEM name='Deeper'><MENU_ITEM action_id='a' checked_param_id='level'/></MENU_ITEM></MENU_ITEM>"
+    "<MENU_ITEM name='Checked' checked_param_id='flag'/></POPUP_MENU>"
+    "<INVISIBLE_ACTION_BUTTON action_id='menu.Popup' width='32' height='16'/>"
+    "<ACTION type='Count' id='selected'/><ACTION_TRIGGER action_id='selected' event_id='menu.item_selected'/>"
+    "</SKIN>";
+
+TEST_F(SkinMenuElements, APopupMenuShowsItsEntriesInDocumentOrderAndTheChosenItemRunsItsAction)
+{
+    struct SCase
+    {
+        std::vector<int> path;
+        int a, b;
+        int selected; // item-selected events
+    };
+    const SCase cases[] = {
+        {{0}, 1, 0, 1},       // the item bound to "a"
+        {{2}, 0, 0, 1},       // a plain item runs nothing
+        {{1}, 0, 0, 0},       // a separator is no choice
+        {{3, 0}, 0, 1, 1},    // into the submenu: "b"
+        {{3, 2, 0}, 1, 0, 1}, // two levels down
+        {{}, 0, 0, 0},        // dismissed
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(::testing::PrintToString(c.path));
+        Runs().clear();
+        CSkinWidgetHost host;
+        const std::string path = host.Write(kMenuSkin, "skin.xml");
+        ASSERT_TRUE(host.widget->LoadSkin(path.c_str(), 1.0)) << LogOf(*host.widget);
+        ASSERT_TRUE(host.widget->CreateView({0, 0}));
+        auto* popup = Find<DataModel::Objects::IConstAction>(*host.widget, "menu.Popup");
+        ASSERT_NE(popup, nullptr);
+        EXPECT_STREQ(popup->GetInfo().GetName(), "Context");
+        Find<DataModel::ICaptureParam>(*host.widget, "flag")->SetValue(1.0);
+
+        CIndexTracker tracker(c.path);
+        Click(host, 8, 8);
+        EXPECT_EQ(tracker.shown, 1);
+        EXPECT_EQ(tracker.shownOver, Adapter(*host.widget).GetWindow());
+        EXPECT_EQ(tracker.view, "Alpha, -, Plain, [More: Beta, -, [Deeper: Alpha]], Checked*");
+        EXPECT_EQ(Runs()["a"], c.a);
+        EXPECT_EQ(Runs()["b"], c.b);
+        EXPECT_EQ(Runs()["selected"], c.selected);
+    }
+}
+
+TEST_F(SkinMenuElements, AMenuItemsCheckMarkFollowsItsParameter)
+{
+    CSkinWidgetHost host;
+    const std::string path = host.Write(kMenuSkin, "skin.xml");
+    ASSERT_TRUE(host.widget->LoadSkin(path.c_str(), 1.0));
+    ASSERT_TRUE(host.widget->CreateView({0, 0}));
+    CIndexTracker tracker;
+    auto* popup = Find<DataModel::Objects::IConstAction>(*host.widget, "menu.Popup");
+    for (const double level : {0.0, 2.0, 0.0, 3.0})
+        for (const double flag : {0.0, 1.0})
+        {
+            Find<DataModel::ICaptureParam>(*host.widget, "flag")->SetValue(flag);
+            Find<DataModel::ICaptureParam>(*host.widget, "level")->SetValue(level);
+            popup->Execute();
+            const std::string deeper = level != 0.0 ? "Alpha*" : "Alpha";
+            EXPECT_EQ(tracker.view, std::string("Alpha, -, Plain, [More: Beta, -, [Deeper: ") + deeper + "]], Checked" +
+                                        (flag != 0.0 ? "*" : ""));
+        }
+}
+
+TEST_F(SkinMenuElements, AParamMenuButtonSetsTheChosenValue)
+{
+    const char* const skin = "<SKIN width='32' height='16'><PARAM id='mode' max='3' type='integer'/>"
+                             "<INVISIBLE_PARAM_MENU_BUTTON param_id='mode' width='32' height='16'/></SKIN>";
+    for (const int chosen : {2, 0, 3})
+    {
+        SCOPED_TRACE(chosen);
+        CSkinWidgetHost host;
+        const std::string path = host.Write(skin, "skin.xml");
+        ASSERT_TRUE(host.widget->LoadSkin(path.c_str(), 1.0));
+        ASSERT_TRUE(host.widget->CreateView({0, 0}));
+        auto* mode = Find<DataModel::ICaptureParam>(*host.widget, "mode");
+        mode->SetValue(1.0);
+        CIndexTracker tracker({chosen});
+        Click(host, 8, 8);
+        EXPECT_EQ(tracker.shown, 1);
+        EXPECT_EQ(tracker.view, "0.0 , 1.0 *, 2.0 , 3.0 ");
+        EXPECT_EQ(mode->GetValue(), chosen);
+    }
+}
+
+std::string Repeat(const std::string& text, int times)
+{
+    std::string all;
+    for (int i = 0; i < times; ++i)
+        all += text;
+    return all;
+}
+
+TEST_F(SkinMenuElements, MisplacedMenuElementsAndUnknownIdsFailTheLoadWithTheirMessage)
+{
+    const std::string deep = Repeat("<MENU_ITEM name='x'>", Detail::kMaxSkinMenuDepth + 1) +
+                             Repeat("</MENU_ITEM>", Detail::kMaxSkinMenuDepth + 1);
+    const std::string many = Repeat("<MENU_SEPARATOR/>", Detail::kMaxSkinMenuItems + 1);
+    struct SCase
+    {
+        std::string body;
+        std::string errors; // every error of the load, in order
+    };
+    const SCase cases[] = {
+        {"<POPUP_MENU><POPUP_MENU/><MENU_ITEM name='after'/></POPUP_MENU>",
+         "E:Cannot instantiate a popup menu within another"},
+        {"<MENU_ITEM name='x'/>", "E:Cannot instantiate a menu item outside of a menu"},
+        {"<MENU_SEPARATOR/>", "E:Cannot instantiate a menu item outside of a menu"},
+        {"<POPUP_MENU/><MENU_ITEM name='x'/>", "E:Cannot instantiate a menu item outside of a menu"},
+        {"<POPUP_MENU><MENU_ITEM action_id='nope'/></POPUP_MENU>",
+         "E:nope: Unknown identifier (object does not exist)."},
+        {"<POPUP_MENU><MENU_ITEM action_id='p'/></POPUP_MENU>", "E:p: Unknown action identifier (wrong object type)."},
+        {"<POPUP_MENU><MENU_ITEM name='x' checked_param_id='nope'/></POPUP_MENU>",
+         "E:nope: Unknown identifier (object does not exist)."},
+        {"<IMAGE_ACTION_BUTTON action_id='nope'/>", "E:nope: Unknown identifier (object does not exist)."},
+        {"<INVISIBLE_ACTION_BUTTON right_click_action_id='p'/>", "E:p: Unknown action identifier (wrong object type)."},
+        {"<POPUP_MENU>" + deep + "</POPUP_MENU>", "E:Menu items nest at most 16 deep"},
+        {"<POPUP_MENU>" + many + "</POPUP_MENU>", "E:A menu holds at most 1024 entries"},
+        {"<POPUP_MENU><MENU_ITEM name='m'>" + many + "</MENU_ITEM></POPUP_MENU>",
+         "E:A menu holds at most 1024 entries"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.body.substr(0, 120));
+        CSkinHost host(EHost::NativeAndLight);
+        const std::string path = CSkinWidgetHost::Write("<SKIN><PARAM id='p'/>" + c.body + "</SKIN>", "skin.xml");
+        EXPECT_FALSE(host.mFactory.LoadFromFile(path.c_str(), nullptr));
+        std::string errors;
+        for (const auto& entry : host.mLog.GetEntries())
+        {
+            const std::string text = entry.text.GetString();
+            if (entry.type == 0 && text.rfind("Fatal error", 0) != 0)
+                errors += (errors.empty() ? "E:" : " | E:") + text;
+        }
+        EXPECT_EQ(errors, c.errors) << host.Log();
+        // Every open item was closed again.
+        EXPECT_EQ(host.mFactory.GetElementsHandler().GetStackDepths().menuItems, 0u);
+    }
+}
+
+} // namespace
+} // namespace Velmor::AppEngine::Testing
