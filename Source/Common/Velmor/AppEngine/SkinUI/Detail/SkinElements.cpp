@@ -59,6 +59,7 @@ constexpr SSkinElement kSkinElements[] = {
     {"POPUP_MENU", kNoSkinPreParse, &BeginPopupMenu, &EndPopupMenu},
     {"MENU_ITEM", PreParse(&CollectMenuItemIds), &BeginMenuItem, &EndMenuItem},
     {"MENU_SEPARATOR", kNoSkinPreParse, &BeginMenuSeparator, nullptr},
+    {"FILE_SELECT_MENU", PreParse(&CollectFileSelectMenuIds), &BeginFileSelectMenu, nullptr},
 };
 
 class CSkinElementBegin final : public CSkinParser::BeginCommand

@@ -116,5 +116,8 @@ bool EndPopupMenu(CSkinBuildState& state);
 bool BeginMenuItem(const SkinAttributes& attributes, CSkinBuildState& state);
 bool EndMenuItem(CSkinBuildState& state);
 bool BeginMenuSeparator(const SkinAttributes& attributes, CSkinBuildState& state);
+/** Pre-parse: the model objects a folder menu writes its selection to. */
+bool CollectFileSelectMenuIds(const SkinAttributes& attributes, CSkinBuildState& state);
+bool BeginFileSelectMenu(const SkinAttributes& attributes, CSkinBuildState& state);
 
 } // namespace Velmor::AppEngine::Detail

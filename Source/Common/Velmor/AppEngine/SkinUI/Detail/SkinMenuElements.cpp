@@ -8,6 +8,7 @@
 #include "Velmor/AppEngine/ISkinModelExposure.h"
 #include "Velmor/AppEngine/SkinUI/Detail/SkinElements.h"
 #include "Velmor/AppEngine/SkinUI/Detail/SkinParamResponse.h"
+#include "Velmor/AppEngine/TConnectByRefCommand.h"
 #include "Velmor/Containers/AttributeReaders.h"
 #include "Velmor/Core/CCapture.h"
 #include "Velmor/Core/IDisconnect.h"
@@ -16,6 +17,7 @@
 #include "Velmor/DataModel/GUIWidgets/CGUIInvisibleWidgets.h"
 #include "Velmor/DataModel/GUIWidgets/HostPlacement.h"
 #include "Velmor/DataModel/Objects/CAction.h"
+#include "Velmor/DataModel/Objects/CCaptureParam.h"
 #include "Velmor/GUI/CLightWidget.h"
 #include "Velmor/GUI/CLightWidgetAdapter.h"
 #include "Velmor/GUI/CMenu.h"
@@ -23,6 +25,7 @@
 #include "Velmor/GUI/CWidgetWindow.h"
 #include "Velmor/GUI/ISystemObject.h"
 #include "Velmor/GUI/IWindow.h"
+#include "Velmor/GUI/Widgets/CDirectoryMenuBuilder.h"
 
 #include <memory>
 #include <string>
@@ -178,8 +181,27 @@ private:
     int mIndex;
 };
 
-/** Publishes "<id>.Popup" and "<id>.item_selected" of a context menu when the skin refers to them. */
-bool PublishPopupMenu(CSkinBuildState& state, CPopupMenuWidget& popup, const SkinAttributes& attributes)
+/** A menu of the files of some folders, with the builder that fills it; inside a context menu it
+    also owns that submenu, which outlives the builder. The skin model owns it. */
+class CFolderMenu final : public Core::IDisconnect
+{
+public:
+    explicit CFolderMenu(GUI::IMenu& menu) : mBuilder(menu) {}
+    explicit CFolderMenu(std::unique_ptr<GUI::CMenu> submenu) : mSubMenu(std::move(submenu)), mBuilder(*mSubMenu) {}
+
+    void Disconnect() override { mBuilder.Disconnect(); }
+    void Rebuild() { mBuilder.BuildMenu(); }
+    GUI::Widgets::CDirectoryMenuBuilder& GetBuilder() { return mBuilder; }
+
+private:
+    std::unique_ptr<GUI::CMenu> mSubMenu;
+    GUI::Widgets::CDirectoryMenuBuilder mBuilder;
+};
+
+/** Publishes "<id>.Popup" and, when asked, "<id>.item_selected" of a context menu when the skin
+    refers to them. */
+bool PublishPopupMenu(CSkinBuildState& state, CPopupMenuWidget& popup, const SkinAttributes& attributes,
+                      bool itemSelected)
 {
     const std::string id = AttributeText(attributes.GetValue("id"));
     if (id.empty())
@@ -194,7 +216,8 @@ bool PublishPopupMenu(CSkinBuildState& state, CPopupMenuWidget& popup, const Ski
         action->GetInfo().SetName(AttributeText(attributes.GetValue("name")).c_str());
         ok = models.GetModel().AddDisconnectableAction(popupId.c_str(), action, &required, true) && ok;
     }
-    if (const std::string selectedId = id + ".item_selected"; required.IsObjectIdIncluded(selectedId.c_str()))
+    if (const std::string selectedId = id + ".item_selected";
+        itemSelected && required.IsObjectIdIncluded(selectedId.c_str()))
         ok = models.GetModel().AddEventProvider(selectedId.c_str(), &popup.GetMenu().GetItemSelectedEvent(), &required,
                                                 false) &&
              ok;
@@ -226,6 +249,12 @@ public:
     }
 
     bool Execute() override;
+    /** A submenu filled by someone else (a folder menu), which keeps it. */
+    void SetGivenSubMenu(GUI::IMenu& submenu)
+    {
+        mSubMenu = &submenu;
+        mHasChildren = true;
+    }
 
     std::string mName;
     std::string mActionId;
@@ -239,7 +268,7 @@ private:
     GUI::IMenu* mParentMenu;
     CMenuItemConnect* mParentItem;
     CSkinModelFactory& mModels;
-    /** Made by this item; its parent menu owns it once added. */
+    /** Made by this item (its parent menu owns it once added) or given. */
     GUI::IMenu* mSubMenu = nullptr;
 };
 
@@ -258,6 +287,8 @@ bool CMenuItemConnect::Execute()
             mSubMenu = submenu.get();
             index = target->AddSubMenu(submenu.release(), true);
         }
+        else
+            index = target->AddSubMenu(mSubMenu, false);
     }
     else if (!mActionId.empty())
     {
@@ -290,10 +321,18 @@ bool CMenuItemConnect::Execute()
 namespace
 {
 
+enum class EMenuEntry
+{
+    kItem,
+    kSeparator,
+    kFolder,
+};
+
 /** Queues one entry of the menu being built; null when refused (logged, or inside a refused
     item, which said why). */
-CMenuItemConnect* QueueMenuEntry(const SkinAttributes& attributes, CSkinBuildState& state, bool separator)
+CMenuItemConnect* QueueMenuEntry(const SkinAttributes& attributes, CSkinBuildState& state, EMenuEntry kind)
 {
+    const bool separator = kind == EMenuEntry::kSeparator;
     if (!state.mMenuItems.empty() && state.mMenuItems.back() == nullptr)
         return nullptr;
     CMenuItemConnect* parent = state.mMenuItems.empty() ? nullptr : state.mMenuItems.back();
@@ -321,7 +360,8 @@ CMenuItemConnect* QueueMenuEntry(const SkinAttributes& attributes, CSkinBuildSta
     if (!separator)
     {
         item->mName = AttributeText(attributes.GetValue("name"));
-        item->mActionId = AttributeText(attributes.GetValue("action_id"));
+        if (kind == EMenuEntry::kItem)
+            item->mActionId = AttributeText(attributes.GetValue("action_id"));
         item->mCheckedParamId = AttributeText(attributes.GetValue("checked_param_id"));
     }
     state.mModelFactory.AddLinkCommand(item);
@@ -373,7 +413,7 @@ bool BeginPopupMenu(const SkinAttributes& attributes, CSkinBuildState& state)
     state.mContextMenu = &popup->GetMenu();
     state.mContextMenuItems = 0;
     state.mModelFactory.GetModel().AddDisconnectable(popup, true);
-    return PublishPopupMenu(state, *popup, attributes);
+    return PublishPopupMenu(state, *popup, attributes, true);
 }
 
 bool EndPopupMenu(CSkinBuildState& state)
@@ -389,7 +429,7 @@ bool EndPopupMenu(CSkinBuildState& state)
 bool BeginMenuItem(const SkinAttributes& attributes, CSkinBuildState& state)
 {
     const bool inMenu = state.mContextMenu != nullptr || !state.mMenuItems.empty();
-    CMenuItemConnect* item = QueueMenuEntry(attributes, state, false);
+    CMenuItemConnect* item = QueueMenuEntry(attributes, state, EMenuEntry::kItem);
     // A refused item inside a menu stands on the stack as null, for its end and its children.
     if (inMenu)
         state.mMenuItems.push_back(item);
@@ -405,7 +445,93 @@ bool EndMenuItem(CSkinBuildState& state)
 
 bool BeginMenuSeparator(const SkinAttributes& attributes, CSkinBuildState& state)
 {
-    return QueueMenuEntry(attributes, state, true) != nullptr;
+    return QueueMenuEntry(attributes, state, EMenuEntry::kSeparator) != nullptr;
+}
+
+bool CollectFileSelectMenuIds(const SkinAttributes& attributes, CSkinBuildState& state)
+{
+    // The root index and the check mark are looked up like the strings: the host supplies them
+    // only when they are required.
+    for (const char* name :
+         {"file_path_string_id", "file_name_string_id", "root_path_index_param_id", "checked_param_id"})
+        state.mModelFactory.RequireObjectFromAttribute(attributes, name);
+    return true;
+}
+
+bool BeginFileSelectMenu(const SkinAttributes& attributes, CSkinBuildState& state)
+{
+    CSkinModelFactory& models = state.mModelFactory;
+    ISkinModel& model = models.GetModel();
+    ISkinModelExposure& required = models.GetRequiredObjectIds();
+    const std::string name = AttributeText(attributes.GetValue("name"));
+    CFolderMenu* folder = nullptr;
+    GUI::IMenu* menu = nullptr;
+    bool ok = true;
+    if (state.mContextMenu != nullptr || !state.mMenuItems.empty())
+    {
+        CMenuItemConnect* item = QueueMenuEntry(attributes, state, EMenuEntry::kFolder);
+        if (item == nullptr)
+            return false;
+        auto submenu = std::make_unique<GUI::CMenu>(name.c_str());
+        menu = submenu.get();
+        item->SetGivenSubMenu(*menu);
+        folder = new CFolderMenu(std::move(submenu));
+    }
+    else
+    {
+        auto* popup = new CPopupMenuWidget(state.CurrentWidgetEntry());
+        model.AddDisconnectable(popup, true);
+        menu = &popup->GetMenu();
+        folder = new CFolderMenu(*menu);
+        ok = PublishPopupMenu(state, *popup, attributes, false);
+    }
+    model.AddDisconnectable(folder, true);
+    GUI::Widgets::CDirectoryMenuBuilder& builder = folder->GetBuilder();
+    builder.SetAttributes(attributes.GetValue("directories"), attributes.GetValue("file_types"),
+                          attributes.GetValue("root_path"));
+
+    using DataModel::ICaptureParam;
+    using DataModel::ICaptureString;
+    using GUI::Widgets::CDirectoryMenuBuilder;
+    if (const char* id = attributes.GetValue("file_path_string_id"))
+        models.AddLinkCommand(new TConnectByRefCommand<CDirectoryMenuBuilder, ICaptureString>(
+            models.GetObjects(), builder, &CDirectoryMenuBuilder::ConnectPathString, id));
+    if (const char* id = attributes.GetValue("file_name_string_id"))
+        models.AddLinkCommand(new TConnectByRefCommand<CDirectoryMenuBuilder, ICaptureString>(
+            models.GetObjects(), builder, &CDirectoryMenuBuilder::SetNameString, id));
+    if (const char* id = attributes.GetValue("root_path_index_param_id"))
+        models.AddLinkCommand(new TConnectByRefCommand<CDirectoryMenuBuilder, ICaptureParam>(
+            models.GetObjects(), builder, &CDirectoryMenuBuilder::SetRootIndexParam, id));
+
+    if (const std::string id = AttributeText(attributes.GetValue("id")); !id.empty())
+    {
+        if (const std::string refreshId = id + ".Refresh"; required.IsObjectIdIncluded(refreshId.c_str()))
+        {
+            auto* refresh =
+                new DataModel::Objects::CAction(new Core::TCommand<CFolderMenu>(folder, &CFolderMenu::Rebuild), true);
+            refresh->GetInfo().SetName("Refresh");
+            ok = model.AddDisconnectableAction(refreshId.c_str(), refresh, &required, true) && ok;
+        }
+        if (const std::string indexId = id + ".selected_file_index"; required.IsObjectIdIncluded(indexId.c_str()))
+        {
+            auto* index = new DataModel::Objects::CCaptureParam();
+            DataModel::Objects::CParamInfo& info = index->GetInfoObject();
+            info.SetName("Selection");
+            info.SetType(DataModel::Objects::EParamType::Integer);
+            info.SetMinValue(-1);
+            info.SetMaxValue(-1);
+            info.SetDefaultValue(-1);
+            index->SetValue(-1);
+            builder.ConnectIndexParam(index);
+            ok = model.AddCaptureParam(indexId.c_str(), index, &required, true) && ok;
+        }
+        if (const std::string selectedId = id + ".item_selected"; required.IsObjectIdIncluded(selectedId.c_str()))
+            ok = model.AddEventProvider(selectedId.c_str(), &menu->GetItemSelectedEvent(), &required, false) && ok;
+    }
+    if (!Containers::IsAttributeEqual(attributes, "scan_on_load", "false") &&
+        !Containers::IsAttributeEqual(attributes, "scan_on_load", "0"))
+        builder.BuildMenu();
+    return ok;
 }
 
 } // namespace Velmor::AppEngine::Detail

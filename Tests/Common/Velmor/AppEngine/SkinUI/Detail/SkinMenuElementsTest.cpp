@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -455,6 +456,11 @@ TEST_F(SkinMenuElements, MisplacedMenuElementsAndUnknownIdsFailTheLoadWithTheirM
         {"<POPUP_MENU>" + many + "</POPUP_MENU>", "E:A menu holds at most 1024 entries"},
         {"<POPUP_MENU><MENU_ITEM name='m'>" + many + "</MENU_ITEM></POPUP_MENU>",
          "E:A menu holds at most 1024 entries"},
+        {"<FILE_SELECT_MENU><MENU_ITEM name='x'/></FILE_SELECT_MENU>",
+         "E:Cannot instantiate a menu item outside of a menu"},
+        {"<FILE_SELECT_MENU file_path_string_id='nope'/>", "E:nope: Unknown identifier (object does not exist)."},
+        {"<POPUP_MENU><FILE_SELECT_MENU root_path_index_param_id='s'/></POPUP_MENU><STRING id='s'/>",
+         "E:s: Unknown parameter identifier (wrong object type)."},
     };
     for (const SCase& c : cases)
     {
@@ -472,6 +478,94 @@ TEST_F(SkinMenuElements, MisplacedMenuElementsAndUnknownIdsFailTheLoadWithTheirM
         EXPECT_EQ(errors, c.errors) << host.Log();
         // Every open item was closed again.
         EXPECT_EQ(host.mFactory.GetElementsHandler().GetStackDepths().menuItems, 0u);
+    }
+}
+
+/** A folder of two sounds and a text beside the skin; answers its path. */
+std::string WriteSounds(const std::string& skinPath)
+{
+    const std::filesystem::path folder = std::filesystem::path(skinPath).parent_path() / "sounds";
+    std::filesystem::create_directories(folder);
+    for (const char* name : {"kick.wav", "snare.wav", "notes.txt"})
+        std::ofstream(folder / name) << name;
+    return folder.string();
+}
+
+TEST_F(SkinMenuElements, AFolderMenuListsItsFilesAloneOrAsASubmenuAndWritesTheChosenOne)
+{
+    struct SCase
+    {
+        const char* what;
+        const char* menu; // %s: the folder
+        const char* popup;
+        std::vector<int> path;
+        const char* view;
+        const char* chosen; // the file name written, "" none
+        double index;       // and its index among the files
+    };
+    const SCase cases[] = {
+        {"standalone",
+         "<FILE_SELECT_MENU id='files' name='Sounds' directories='%s' file_types='*.wav'"
+         " file_path_string_id='path' file_name_string_id='name'/>",
+         "files.Popup",
+         {1},
+         "kick, snare",
+         "snare",
+         1},
+        {"in a context menu",
+         "<POPUP_MENU id='menu'><MENU_ITEM name='First'/><FILE_SELECT_MENU id='files' name='Sounds' directories='%s'"
+         " file_types='*.wav' file_path_string_id='path' file_name_string_id='name'/><MENU_SEPARATOR/></POPUP_MENU>",
+         "menu.Popup",
+         {1, 0},
+         "First, [Sounds: kick, snare], -",
+         "kick",
+         0},
+        {"every file",
+         "<FILE_SELECT_MENU id='files' directories='%s' file_types='*.*'"
+         " file_name_string_id='name'/>",
+         "files.Popup",
+         {0},
+         "kick, notes, snare",
+         "kick",
+         0},
+        {"scanned only when refreshed",
+         "<FILE_SELECT_MENU id='files' directories='%s' scan_on_load='false'"
+         " file_name_string_id='name'/>",
+         "files.Popup",
+         {0},
+         "",
+         "",
+         -1},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CSkinWidgetHost host;
+        const std::string folder = WriteSounds(host.Write("", "skin.xml"));
+        std::string menu = c.menu;
+        menu.replace(menu.find("%s"), 2, folder);
+        const std::string skin = "<SKIN width='32' height='16'><STRING id='path'/><STRING id='name'/>" + menu +
+                                 "<INVISIBLE_ACTION_BUTTON action_id='" + c.popup +
+                                 "' width='32' height='16'/>"
+                                 "<INVISIBLE_ACTION_BUTTON action_id='files.Refresh' width='1' height='1'/>"
+                                 "<PARAM_TEXT param_id='files.selected_file_index'/></SKIN>";
+        const std::string path = host.Write(skin, "skin.xml");
+        ASSERT_TRUE(host.widget->LoadSkin(path.c_str(), 1.0)) << LogOf(*host.widget);
+        ASSERT_TRUE(host.widget->CreateView({0, 0}));
+        auto* index = Find<DataModel::IConstCaptureParam>(*host.widget, "files.selected_file_index");
+        ASSERT_NE(index, nullptr);
+        EXPECT_EQ(index->GetValue(), -1.0);
+        CIndexTracker tracker(c.path);
+        Click(host, 8, 8);
+        EXPECT_EQ(tracker.view, c.view);
+        EXPECT_STREQ(Find<DataModel::ICaptureString>(*host.widget, "name")->GetValue(), c.chosen);
+        EXPECT_EQ(index->GetValue(), c.index);
+        // A refresh scans again and keeps the choice.
+        Find<DataModel::Objects::IConstAction>(*host.widget, "files.Refresh")->Execute();
+        CIndexTracker after;
+        Find<DataModel::Objects::IConstAction>(*host.widget, c.popup)->Execute();
+        EXPECT_NE(after.view, "");
+        EXPECT_STREQ(Find<DataModel::ICaptureString>(*host.widget, "name")->GetValue(), c.chosen);
     }
 }
 
