@@ -569,5 +569,25 @@ TEST_F(SkinMenuElements, AFolderMenuListsItsFilesAloneOrAsASubmenuAndWritesTheCh
     }
 }
 
+// A build that stopped inside a menu (its end never came) leaves it to the host to release; the
+// next load must not fill it.
+TEST_F(SkinMenuElements, ResetDropsTheMenuBeingFilled)
+{
+    CSkinHost host(EHost::NativeAndLight);
+    Detail::CSkinBuildState& state = host.mFactory.GetElementsHandler().GetBuildState();
+    GUI::CPopupMenu stale;
+    state.mContextMenu = &stale;
+    state.mContextMenuItems = 3;
+    state.mOpenPopupMenus = 1;
+    host.mFactory.GetElementsHandler().Reset();
+    EXPECT_EQ(state.mContextMenu, nullptr);
+    EXPECT_EQ(state.mContextMenuItems, 0);
+    EXPECT_EQ(state.mOpenPopupMenus, 0);
+
+    EXPECT_FALSE(host.mFactory.LoadFromString("<SKIN><MENU_ITEM name='b'/></SKIN>", nullptr));
+    EXPECT_NE(host.Log().find("E:Cannot instantiate a menu item outside of a menu"), std::string::npos) << host.Log();
+    EXPECT_EQ(stale.GetItemsCount(), 0);
+}
+
 } // namespace
 } // namespace Velmor::AppEngine::Testing
