@@ -4,6 +4,7 @@
 #include "Velmor/AppEngine/IAppObjectsDictionary.h"
 #include "Velmor/AppEngine/ICustomAction.h"
 #include "Velmor/AppEngine/ICustomActionFactory.h"
+#include "Velmor/AppEngine/ISkinModelExposure.h"
 #include "Velmor/AppEngine/ModelActionRegistry.h"
 #include "Velmor/AppEngine/SkinUI/Detail/SkinElements.h"
 #include "Velmor/DataModel/Objects/IConstActionInfo.h"
@@ -326,14 +327,15 @@ TEST_F(SkinMenuElements, ActionButtonsTakeTheirPictureOrTheirGivenSize)
 }
 
 // A context menu opened by a button: items in document order, the action item titled by its
-// action, a submenu made of an item with children, a check mark that follows a parameter.
+// action, a submenu made of an item with children (whose own action is not used, whose check mark
+// is), check marks that follow parameters.
 const char* const kMenuSkin =
     "<SKIN width='32' height='16'>"
     "<ACTION type='Count' id='a' name='Alpha'/><ACTION type='Count' id='b' name='Beta'/>"
     "<PARAM id='flag' max='1'/><PARAM id='level' max='3'/>"
     "<POPUP_MENU id='menu' name='Context'>"
     "<MENU_ITEM name='not shown' action_id='a'/><MENU_SEPARATOR/><MENU_ITEM name='Plain'/>"
-    "<MENU_ITEM name='More' action_id='a'><MENU_ITEM action_id='b'/><MENU_SEPARATOR/>"
+    "<MENU_ITEM name='More' action_id='a' checked_param_id='flag'><MENU_ITEM action_id='b'/><MENU_SEPARATOR/>"
     "<MENU_ITEM name='Deeper'><MENU_ITEM action_id='a' checked_param_id='level'/></MENU_ITEM></MENU_ITEM>"
     "<MENU_ITEM name='Checked' checked_param_id='flag'/></POPUP_MENU>"
     "<INVISIBLE_ACTION_BUTTON action_id='menu.Popup' width='32' height='16'/>"
@@ -373,7 +375,7 @@ TEST_F(SkinMenuElements, APopupMenuShowsItsEntriesInDocumentOrderAndTheChosenIte
         Click(host, 8, 8);
         EXPECT_EQ(tracker.shown, 1);
         EXPECT_EQ(tracker.shownOver, Adapter(*host.widget).GetWindow());
-        EXPECT_EQ(tracker.view, "Alpha, -, Plain, [More: Beta, -, [Deeper: Alpha]], Checked*");
+        EXPECT_EQ(tracker.view, "Alpha, -, Plain, [More: Beta, -, [Deeper: Alpha]]*, Checked*");
         EXPECT_EQ(Runs()["a"], c.a);
         EXPECT_EQ(Runs()["b"], c.b);
         EXPECT_EQ(Runs()["selected"], c.selected);
@@ -395,8 +397,10 @@ TEST_F(SkinMenuElements, AMenuItemsCheckMarkFollowsItsParameter)
             Find<DataModel::ICaptureParam>(*host.widget, "level")->SetValue(level);
             popup->Execute();
             const std::string deeper = level != 0.0 ? "Alpha*" : "Alpha";
-            EXPECT_EQ(tracker.view, std::string("Alpha, -, Plain, [More: Beta, -, [Deeper: ") + deeper + "]], Checked" +
-                                        (flag != 0.0 ? "*" : ""));
+            // The submenu entry "More" checks with "flag" as the plain "Checked" does.
+            const std::string mark = flag != 0.0 ? "*" : "";
+            EXPECT_EQ(tracker.view,
+                      "Alpha, -, Plain, [More: Beta, -, [Deeper: " + deeper + "]]" + mark + ", Checked" + mark);
         }
 }
 
@@ -587,6 +591,40 @@ TEST_F(SkinMenuElements, ResetDropsTheMenuBeingFilled)
     EXPECT_FALSE(host.mFactory.LoadFromString("<SKIN><MENU_ITEM name='b'/></SKIN>", nullptr));
     EXPECT_NE(host.Log().find("E:Cannot instantiate a menu item outside of a menu"), std::string::npos) << host.Log();
     EXPECT_EQ(stale.GetItemsCount(), 0);
+}
+
+TEST_F(SkinMenuElements, ThePreParseRequiresTheObjectsButtonsAndMenusRunOrWrite)
+{
+    struct SCase
+    {
+        const char* skin;
+        std::vector<const char*> required;
+        std::vector<const char*> notRequired;
+    };
+    const SCase cases[] = {
+        {"<IMAGE_ACTION_BUTTON action_id='a' action='b' right_click_action_id='c' drag_source_ids='d'/>",
+         {"a", "b", "c", "d"},
+         {}},
+        {"<INVISIBLE_ACTION_BUTTON action='b'/>", {"b"}, {"a"}},
+        {"<POPUP_MENU id='m'><MENU_ITEM action_id='a' checked_param_id='p'/><MENU_SEPARATOR/></POPUP_MENU>",
+         {"a", "p"},
+         {"m", "m.Popup"}},
+        {"<FILE_SELECT_MENU file_path_string_id='s' file_name_string_id='n' root_path_index_param_id='r'"
+         " checked_param_id='c' drag_source_ids='d'/>",
+         {"s", "n", "r", "c"},
+         {"d"}},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.skin);
+        CSkinHost host(EHost::NativeAndLight);
+        ASSERT_TRUE(host.mFactory.PreParseString((std::string("<SKIN>") + c.skin + "</SKIN>").c_str())) << host.Log();
+        ISkinModelExposure& required = host.mSkinUI.mModel.GetRequiredObjectIds();
+        for (const char* id : c.required)
+            EXPECT_TRUE(required.IsObjectIdIncluded(id)) << id;
+        for (const char* id : c.notRequired)
+            EXPECT_FALSE(required.IsObjectIdIncluded(id)) << id;
+    }
 }
 
 } // namespace
