@@ -36,13 +36,13 @@ namespace Velmor::AppEngine::Detail
 namespace
 {
 
-std::string AttributeText(const char* text)
+std::string MenuAttributeText(const char* text)
 {
     return text != nullptr ? text : "";
 }
 
 /** True only for "true" or "1". */
-bool IsFlagSet(const SkinAttributes& attributes, const char* name)
+bool IsMenuFlagSet(const SkinAttributes& attributes, const char* name)
 {
     return Containers::IsAttributeEqual(attributes, name, "true") ||
            Containers::IsAttributeEqual(attributes, name, "1");
@@ -203,7 +203,7 @@ private:
 bool PublishPopupMenu(CSkinBuildState& state, CPopupMenuWidget& popup, const SkinAttributes& attributes,
                       bool itemSelected)
 {
-    const std::string id = AttributeText(attributes.GetValue("id"));
+    const std::string id = MenuAttributeText(attributes.GetValue("id"));
     if (id.empty())
         return true;
     CSkinModelFactory& models = state.mModelFactory;
@@ -213,7 +213,7 @@ bool PublishPopupMenu(CSkinBuildState& state, CPopupMenuWidget& popup, const Ski
     {
         auto* action = new DataModel::Objects::CAction(
             new Core::TCommand<CPopupMenuWidget>(&popup, &CPopupMenuWidget::Popup), true);
-        action->GetInfo().SetName(AttributeText(attributes.GetValue("name")).c_str());
+        action->GetInfo().SetName(MenuAttributeText(attributes.GetValue("name")).c_str());
         ok = models.GetModel().AddDisconnectableAction(popupId.c_str(), action, &required, true) && ok;
     }
     if (const std::string selectedId = id + ".item_selected";
@@ -232,7 +232,7 @@ bool BeginActionButton(TButton& button, const SkinAttributes& attributes, CSkinB
     ConnectAction(state, "action_id", button.GetActionControl(), attributes, "");
     ConnectAction(state, "right_click_action_id", button.GetRightActionControl(), attributes, "");
     const bool pushed = ExposePushedState(state, button.GetWidgetState(), attributes);
-    button.GetUserControl().SetExecuteOnMouseDown(IsFlagSet(attributes, "execute_on_mouse_down"));
+    button.GetUserControl().SetExecuteOnMouseDown(IsMenuFlagSet(attributes, "execute_on_mouse_down"));
     return state.PlaceLightWidget(button, attributes, placement, true) && pushed && styled;
 }
 
@@ -359,10 +359,10 @@ CMenuItemConnect* QueueMenuEntry(const SkinAttributes& attributes, CSkinBuildSta
     item->mSeparator = separator;
     if (!separator)
     {
-        item->mName = AttributeText(attributes.GetValue("name"));
+        item->mName = MenuAttributeText(attributes.GetValue("name"));
         if (kind == EMenuEntry::kItem)
-            item->mActionId = AttributeText(attributes.GetValue("action_id"));
-        item->mCheckedParamId = AttributeText(attributes.GetValue("checked_param_id"));
+            item->mActionId = MenuAttributeText(attributes.GetValue("action_id"));
+        item->mCheckedParamId = MenuAttributeText(attributes.GetValue("checked_param_id"));
     }
     state.mModelFactory.AddLinkCommand(item);
     return item;
@@ -463,7 +463,7 @@ bool BeginFileSelectMenu(const SkinAttributes& attributes, CSkinBuildState& stat
     CSkinModelFactory& models = state.mModelFactory;
     ISkinModel& model = models.GetModel();
     ISkinModelExposure& required = models.GetRequiredObjectIds();
-    const std::string name = AttributeText(attributes.GetValue("name"));
+    const std::string name = MenuAttributeText(attributes.GetValue("name"));
     CFolderMenu* folder = nullptr;
     GUI::IMenu* menu = nullptr;
     bool ok = true;
@@ -503,7 +503,7 @@ bool BeginFileSelectMenu(const SkinAttributes& attributes, CSkinBuildState& stat
         models.AddLinkCommand(new TConnectByRefCommand<CDirectoryMenuBuilder, ICaptureParam>(
             models.GetObjects(), builder, &CDirectoryMenuBuilder::SetRootIndexParam, id));
 
-    if (const std::string id = AttributeText(attributes.GetValue("id")); !id.empty())
+    if (const std::string id = MenuAttributeText(attributes.GetValue("id")); !id.empty())
     {
         if (const std::string refreshId = id + ".Refresh"; required.IsObjectIdIncluded(refreshId.c_str()))
         {

@@ -121,7 +121,7 @@ private:
     std::vector<int> mPath;
 };
 
-std::string LogOf(CGUISkinWidget& widget)
+std::string MenuSkinLog(CGUISkinWidget& widget)
 {
     std::string text;
     for (const auto& entry : widget.GetMessageLog().GetEntries())
@@ -129,18 +129,18 @@ std::string LogOf(CGUISkinWidget& widget)
     return text;
 }
 
-GUI::CLightWidgetAdapter& Adapter(CGUISkinWidget& widget)
+GUI::CLightWidgetAdapter& MenuSkinAdapter(CGUISkinWidget& widget)
 {
     return static_cast<GUI::CLightWidgetAdapter&>(*widget.GetWidget());
 }
 
 /** A mouse event at the point of the skin's window. */
-GUI::Private::SBackendInput Mouse(CGUISkinWidget& widget, GUI::Private::EBackendInput kind, int x, int y, int button,
-                                  std::uint32_t buttons)
+GUI::Private::SBackendInput MenuSkinMouse(CGUISkinWidget& widget, GUI::Private::EBackendInput kind, int x, int y,
+                                          int button, std::uint32_t buttons)
 {
     GUI::Private::SBackendInput event;
     event.kind = kind;
-    event.window = Adapter(widget).GetWindow();
+    event.window = MenuSkinAdapter(widget).GetWindow();
     event.x = x;
     event.y = y;
     event.button = button;
@@ -150,24 +150,24 @@ GUI::Private::SBackendInput Mouse(CGUISkinWidget& widget, GUI::Private::EBackend
 
 /** Moves there, presses the button (0 left, 1 right) and calls back while it is held, releases. */
 template <class WhileHeld>
-void Click(CSkinWidgetHost& host, int x, int y, int button, WhileHeld whileHeld)
+void ClickMenuSkin(CSkinWidgetHost& host, int x, int y, int button, WhileHeld whileHeld)
 {
     using GUI::Private::EBackendInput;
     CGUISkinWidget& widget = *host.widget;
     const std::uint32_t held = button == 0 ? GUI::Private::kBackendButtonLeft : GUI::Private::kBackendButtonRight;
-    host.backend.Send(Mouse(widget, EBackendInput::kMotion, x, y, -1, 0));
-    host.backend.Send(Mouse(widget, EBackendInput::kButtonDown, x, y, button, held));
+    host.backend.Send(MenuSkinMouse(widget, EBackendInput::kMotion, x, y, -1, 0));
+    host.backend.Send(MenuSkinMouse(widget, EBackendInput::kButtonDown, x, y, button, held));
     whileHeld();
-    host.backend.Send(Mouse(widget, EBackendInput::kButtonUp, x, y, button, 0));
+    host.backend.Send(MenuSkinMouse(widget, EBackendInput::kButtonUp, x, y, button, 0));
 }
 
-void Click(CSkinWidgetHost& host, int x, int y)
+void ClickMenuSkin(CSkinWidgetHost& host, int x, int y)
 {
-    Click(host, x, y, 0, [] {});
+    ClickMenuSkin(host, x, y, 0, [] {});
 }
 
 template <class T>
-T* Find(CGUISkinWidget& widget, const char* id)
+T* FindMenuSkinObject(CGUISkinWidget& widget, const char* id)
 {
     return FindAppObject<T>(widget.GetSkinData().GetSkinModel().GetObjects(), id, false);
 }
@@ -204,17 +204,17 @@ void WriteButtonPictures(const std::string& skinPath)
     WriteButtonPicture(skinPath, "down.png", 0.1, 0.2, 0.5, true);
 }
 
-std::uint32_t PixelAt(cairo_surface_t* picture, int x, int y)
+std::uint32_t MenuSkinPixel(cairo_surface_t* picture, int x, int y)
 {
     cairo_surface_flush(picture);
     const unsigned char* row = cairo_image_surface_get_data(picture) + y * cairo_image_surface_get_stride(picture);
     return reinterpret_cast<const std::uint32_t*>(row)[x];
 }
 
-cairo_surface_t* Paint(CGUISkinWidget& widget)
+cairo_surface_t* PaintMenuSkin(CGUISkinWidget& widget)
 {
-    Adapter(widget).Redraw();
-    return Adapter(widget).GetBackend().GetBackBuffer(Adapter(widget).GetWindow());
+    MenuSkinAdapter(widget).Redraw();
+    return MenuSkinAdapter(widget).GetBackend().GetBackBuffer(MenuSkinAdapter(widget).GetWindow());
 }
 
 // Two picture buttons side by side, then an invisible one, each 32 by 16; the first one's pushed
@@ -253,9 +253,9 @@ TEST_F(SkinMenuElements, AClickOnAnActionButtonRunsItsActionOnce)
         CSkinWidgetHost host;
         const std::string path = host.Write(kButtonsSkin, "skin.xml");
         WriteButtonPictures(path);
-        ASSERT_TRUE(host.widget->LoadSkin(path.c_str(), 1.0)) << LogOf(*host.widget);
+        ASSERT_TRUE(host.widget->LoadSkin(path.c_str(), 1.0)) << MenuSkinLog(*host.widget);
         ASSERT_TRUE(host.widget->CreateView({0, 0}));
-        Click(host, c.x, 8, c.button, [&] {
+        ClickMenuSkin(host, c.x, 8, c.button, [&] {
             EXPECT_EQ(Runs()["a"], c.aWhileHeld);
             EXPECT_EQ(Runs()["b"], c.bWhileHeld);
         });
@@ -271,24 +271,24 @@ TEST_F(SkinMenuElements, AnActionButtonPublishesItsPushedStateAndDrawsItsPushedP
     WriteButtonPictures(path);
     ASSERT_TRUE(host.widget->LoadSkin(path.c_str(), 1.0));
     ASSERT_TRUE(host.widget->CreateView({0, 0}));
-    auto* pushed = Find<DataModel::IConstCaptureParam>(*host.widget, "one.pushed");
+    auto* pushed = FindMenuSkinObject<DataModel::IConstCaptureParam>(*host.widget, "one.pushed");
     ASSERT_NE(pushed, nullptr);
     EXPECT_STREQ(pushed->GetInfo().GetName(), "Pushed");
     EXPECT_EQ(pushed->GetInfo().GetMaxValue(), 1.0);
     EXPECT_EQ(pushed->GetValue(), 0.0);
 
     // The normal picture's light frame at the top left, its blue inside.
-    cairo_surface_t* picture = Paint(*host.widget);
+    cairo_surface_t* picture = PaintMenuSkin(*host.widget);
     ASSERT_EQ(cairo_image_surface_get_width(picture), 96);
-    const std::uint32_t raisedCorner = PixelAt(picture, 1, 1);
-    const std::uint32_t normalInside = PixelAt(picture, 16, 8);
-    Click(host, 8, 8, 0, [&] {
+    const std::uint32_t raisedCorner = MenuSkinPixel(picture, 1, 1);
+    const std::uint32_t normalInside = MenuSkinPixel(picture, 16, 8);
+    ClickMenuSkin(host, 8, 8, 0, [&] {
         EXPECT_EQ(pushed->GetValue(), 1.0);
-        cairo_surface_t* down = Paint(*host.widget);
-        EXPECT_NE(PixelAt(down, 16, 8), normalInside);
-        EXPECT_NE(PixelAt(down, 1, 1), raisedCorner);
+        cairo_surface_t* down = PaintMenuSkin(*host.widget);
+        EXPECT_NE(MenuSkinPixel(down, 16, 8), normalInside);
+        EXPECT_NE(MenuSkinPixel(down, 1, 1), raisedCorner);
         // The first pushed, the second as it was.
-        EXPECT_EQ(PixelAt(down, 32 + 16, 8), normalInside);
+        EXPECT_EQ(MenuSkinPixel(down, 32 + 16, 8), normalInside);
         const char* folder = std::getenv("VELMOR_SCREENSHOTS");
         const std::string file = std::string(folder != nullptr ? folder : "/tmp") + "/skin-action-buttons.png";
         EXPECT_EQ(cairo_surface_write_to_png(down, file.c_str()), CAIRO_STATUS_SUCCESS);
@@ -364,17 +364,17 @@ TEST_F(SkinMenuElements, APopupMenuShowsItsEntriesInDocumentOrderAndTheChosenIte
         Runs().clear();
         CSkinWidgetHost host;
         const std::string path = host.Write(kMenuSkin, "skin.xml");
-        ASSERT_TRUE(host.widget->LoadSkin(path.c_str(), 1.0)) << LogOf(*host.widget);
+        ASSERT_TRUE(host.widget->LoadSkin(path.c_str(), 1.0)) << MenuSkinLog(*host.widget);
         ASSERT_TRUE(host.widget->CreateView({0, 0}));
-        auto* popup = Find<DataModel::Objects::IConstAction>(*host.widget, "menu.Popup");
+        auto* popup = FindMenuSkinObject<DataModel::Objects::IConstAction>(*host.widget, "menu.Popup");
         ASSERT_NE(popup, nullptr);
         EXPECT_STREQ(popup->GetInfo().GetName(), "Context");
-        Find<DataModel::ICaptureParam>(*host.widget, "flag")->SetValue(1.0);
+        FindMenuSkinObject<DataModel::ICaptureParam>(*host.widget, "flag")->SetValue(1.0);
 
         CIndexTracker tracker(c.path);
-        Click(host, 8, 8);
+        ClickMenuSkin(host, 8, 8);
         EXPECT_EQ(tracker.shown, 1);
-        EXPECT_EQ(tracker.shownOver, Adapter(*host.widget).GetWindow());
+        EXPECT_EQ(tracker.shownOver, MenuSkinAdapter(*host.widget).GetWindow());
         EXPECT_EQ(tracker.view, "Alpha, -, Plain, [More: Beta, -, [Deeper: Alpha]]*, Checked*");
         EXPECT_EQ(Runs()["a"], c.a);
         EXPECT_EQ(Runs()["b"], c.b);
@@ -389,12 +389,12 @@ TEST_F(SkinMenuElements, AMenuItemsCheckMarkFollowsItsParameter)
     ASSERT_TRUE(host.widget->LoadSkin(path.c_str(), 1.0));
     ASSERT_TRUE(host.widget->CreateView({0, 0}));
     CIndexTracker tracker;
-    auto* popup = Find<DataModel::Objects::IConstAction>(*host.widget, "menu.Popup");
+    auto* popup = FindMenuSkinObject<DataModel::Objects::IConstAction>(*host.widget, "menu.Popup");
     for (const double level : {0.0, 2.0, 0.0, 3.0})
         for (const double flag : {0.0, 1.0})
         {
-            Find<DataModel::ICaptureParam>(*host.widget, "flag")->SetValue(flag);
-            Find<DataModel::ICaptureParam>(*host.widget, "level")->SetValue(level);
+            FindMenuSkinObject<DataModel::ICaptureParam>(*host.widget, "flag")->SetValue(flag);
+            FindMenuSkinObject<DataModel::ICaptureParam>(*host.widget, "level")->SetValue(level);
             popup->Execute();
             const std::string deeper = level != 0.0 ? "Alpha*" : "Alpha";
             // The submenu entry "More" checks with "flag" as the plain "Checked" does.
@@ -415,17 +415,17 @@ TEST_F(SkinMenuElements, AParamMenuButtonSetsTheChosenValue)
         const std::string path = host.Write(skin, "skin.xml");
         ASSERT_TRUE(host.widget->LoadSkin(path.c_str(), 1.0));
         ASSERT_TRUE(host.widget->CreateView({0, 0}));
-        auto* mode = Find<DataModel::ICaptureParam>(*host.widget, "mode");
+        auto* mode = FindMenuSkinObject<DataModel::ICaptureParam>(*host.widget, "mode");
         mode->SetValue(1.0);
         CIndexTracker tracker({chosen});
-        Click(host, 8, 8);
+        ClickMenuSkin(host, 8, 8);
         EXPECT_EQ(tracker.shown, 1);
         EXPECT_EQ(tracker.view, "0.0 , 1.0 *, 2.0 , 3.0 ");
         EXPECT_EQ(mode->GetValue(), chosen);
     }
 }
 
-std::string Repeat(const std::string& text, int times)
+std::string RepeatMenuText(const std::string& text, int times)
 {
     std::string all;
     for (int i = 0; i < times; ++i)
@@ -435,9 +435,9 @@ std::string Repeat(const std::string& text, int times)
 
 TEST_F(SkinMenuElements, MisplacedMenuElementsAndUnknownIdsFailTheLoadWithTheirMessage)
 {
-    const std::string deep = Repeat("<MENU_ITEM name='x'>", Detail::kMaxSkinMenuDepth + 1) +
-                             Repeat("</MENU_ITEM>", Detail::kMaxSkinMenuDepth + 1);
-    const std::string many = Repeat("<MENU_SEPARATOR/>", Detail::kMaxSkinMenuItems + 1);
+    const std::string deep = RepeatMenuText("<MENU_ITEM name='x'>", Detail::kMaxSkinMenuDepth + 1) +
+                             RepeatMenuText("</MENU_ITEM>", Detail::kMaxSkinMenuDepth + 1);
+    const std::string many = RepeatMenuText("<MENU_SEPARATOR/>", Detail::kMaxSkinMenuItems + 1);
     struct SCase
     {
         std::string body;
@@ -554,22 +554,22 @@ TEST_F(SkinMenuElements, AFolderMenuListsItsFilesAloneOrAsASubmenuAndWritesTheCh
                                  "<INVISIBLE_ACTION_BUTTON action_id='files.Refresh' width='1' height='1'/>"
                                  "<PARAM_TEXT param_id='files.selected_file_index'/></SKIN>";
         const std::string path = host.Write(skin, "skin.xml");
-        ASSERT_TRUE(host.widget->LoadSkin(path.c_str(), 1.0)) << LogOf(*host.widget);
+        ASSERT_TRUE(host.widget->LoadSkin(path.c_str(), 1.0)) << MenuSkinLog(*host.widget);
         ASSERT_TRUE(host.widget->CreateView({0, 0}));
-        auto* index = Find<DataModel::IConstCaptureParam>(*host.widget, "files.selected_file_index");
+        auto* index = FindMenuSkinObject<DataModel::IConstCaptureParam>(*host.widget, "files.selected_file_index");
         ASSERT_NE(index, nullptr);
         EXPECT_EQ(index->GetValue(), -1.0);
         CIndexTracker tracker(c.path);
-        Click(host, 8, 8);
+        ClickMenuSkin(host, 8, 8);
         EXPECT_EQ(tracker.view, c.view);
-        EXPECT_STREQ(Find<DataModel::ICaptureString>(*host.widget, "name")->GetValue(), c.chosen);
+        EXPECT_STREQ(FindMenuSkinObject<DataModel::ICaptureString>(*host.widget, "name")->GetValue(), c.chosen);
         EXPECT_EQ(index->GetValue(), c.index);
         // A refresh scans again and keeps the choice.
-        Find<DataModel::Objects::IConstAction>(*host.widget, "files.Refresh")->Execute();
+        FindMenuSkinObject<DataModel::Objects::IConstAction>(*host.widget, "files.Refresh")->Execute();
         CIndexTracker after;
-        Find<DataModel::Objects::IConstAction>(*host.widget, c.popup)->Execute();
+        FindMenuSkinObject<DataModel::Objects::IConstAction>(*host.widget, c.popup)->Execute();
         EXPECT_NE(after.view, "");
-        EXPECT_STREQ(Find<DataModel::ICaptureString>(*host.widget, "name")->GetValue(), c.chosen);
+        EXPECT_STREQ(FindMenuSkinObject<DataModel::ICaptureString>(*host.widget, "name")->GetValue(), c.chosen);
     }
 }
 
