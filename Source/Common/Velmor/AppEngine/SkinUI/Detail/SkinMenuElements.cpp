@@ -15,7 +15,6 @@
 #include "Velmor/Core/TCommand.h"
 #include "Velmor/DataModel/GUIWidgets/CGUIImageActionButton.h"
 #include "Velmor/DataModel/GUIWidgets/CGUIInvisibleWidgets.h"
-#include "Velmor/DataModel/GUIWidgets/HostPlacement.h"
 #include "Velmor/DataModel/Objects/CAction.h"
 #include "Velmor/DataModel/Objects/CCaptureParam.h"
 #include "Velmor/GUI/CLightWidget.h"
@@ -102,36 +101,42 @@ private:
         mWindow = window;
     }
 
-    /** The host's window, and the screen point below the widget under the mouse (the toolkit
-        tells no pointer position outside its events; the widget under it is what was clicked). */
+    /** The host's backend window, and the point in it below the widget under the mouse (the
+        toolkit tells no pointer position outside its events; the widget under it is the one
+        clicked). */
     bool FindPlace(GUI::Private::BackendWindow& owner, Core::C2DPoint& at) const
     {
         GUI::CWidget* native = mNative;
-        if (native == nullptr && mWindow != nullptr)
-            native = dynamic_cast<GUI::CWidget*>(mWindow->GetContent());
+        GUI::CLightWidget* below = mLight;
         if (mLight != nullptr)
         {
-            DataModel::GUIWidgets::SHostPlacement placement;
-            if (!DataModel::GUIWidgets::FindHostPlacement(*mLight, placement))
+            native = dynamic_cast<GUI::CLightWidgetAdapter*>(mLight->GetHost());
+            if (native == nullptr)
                 return false;
-            owner = placement.window;
-            GUI::CLightWidget* below = mLight;
-            if (auto* adapter = dynamic_cast<GUI::CLightWidgetAdapter*>(mLight->GetHost()))
-                if (adapter->GetHovered() != nullptr)
-                    below = adapter->GetHovered();
-            at = below->GetScreenPosition();
-            at.y += below->GetSize().height;
-            return true;
+            if (GUI::CLightWidget* hovered = static_cast<GUI::CLightWidgetAdapter*>(native)->GetHovered())
+                below = hovered;
         }
+        else if (native == nullptr && mWindow != nullptr)
+            native = dynamic_cast<GUI::CWidget*>(mWindow->GetContent());
         if (native == nullptr)
             return false;
-        if (auto* adapter = dynamic_cast<GUI::CLightWidgetAdapter*>(native); adapter != nullptr && adapter->GetWindow())
+        // A host with a window of its own is that window's root; any other lies in a widget window.
+        at = Core::C2DPoint(0, 0);
+        auto* adapter = dynamic_cast<GUI::CLightWidgetAdapter*>(native);
+        if (adapter != nullptr && adapter->GetWindow() != 0)
             owner = adapter->GetWindow();
-        else if (const GUI::CWidgetWindow* window = native->GetWidgetWindow())
+        else if (const GUI::CWidgetWindow* window = native->GetWidgetWindow(); window != nullptr)
+        {
             owner = window->GetWindow();
+            at = native->ToRoot(at);
+        }
         if (owner == 0)
             return false;
-        at = native->GetScreenPosition();
+        if (below != nullptr)
+        {
+            const Core::C2DPoint inHost = below->GetAbsolutePosition();
+            at = Core::C2DPoint(at.x + inHost.x, at.y + inHost.y + below->GetSize().height);
+        }
         return true;
     }
 

@@ -81,10 +81,11 @@ class CIndexTracker final : public GUI::IMenuTracker
 public:
     explicit CIndexTracker(std::vector<int> path = {}) : mPath(std::move(path)) { GUI::CMenuBase::SetTracker(this); }
     ~CIndexTracker() override { GUI::CMenuBase::SetTracker(nullptr); }
-    void Track(GUI::CMenuBase& menu, GUI::Private::BackendWindow owner, std::int32_t, std::int32_t) override
+    void Track(GUI::CMenuBase& menu, GUI::Private::BackendWindow owner, std::int32_t x, std::int32_t y) override
     {
         ++shown;
         shownOver = owner;
+        at = Core::C2DPoint(x, y);
         view = Describe(menu);
         GUI::CMenuBase* at = &menu;
         for (std::size_t i = 0; at != nullptr && i < mPath.size(); ++i)
@@ -115,6 +116,7 @@ public:
     }
     int shown = 0;
     GUI::Private::BackendWindow shownOver = 0;
+    Core::C2DPoint at;
     std::string view;
 
 private:
@@ -330,7 +332,7 @@ TEST_F(SkinMenuElements, ActionButtonsTakeTheirPictureOrTheirGivenSize)
 // action, a submenu made of an item with children (whose own action is not used, whose check mark
 // is), check marks that follow parameters.
 const char* const kMenuSkin =
-    "<SKIN width='32' height='16'>"
+    "<SKIN width='64' height='16'>"
     "<ACTION type='Count' id='a' name='Alpha'/><ACTION type='Count' id='b' name='Beta'/>"
     "<PARAM id='flag' max='1'/><PARAM id='level' max='3'/>"
     "<POPUP_MENU id='menu' name='Context'>"
@@ -338,7 +340,8 @@ const char* const kMenuSkin =
     "<MENU_ITEM name='More' action_id='a' checked_param_id='flag'><MENU_ITEM action_id='b'/><MENU_SEPARATOR/>"
     "<MENU_ITEM name='Deeper'><MENU_ITEM action_id='a' checked_param_id='level'/></MENU_ITEM></MENU_ITEM>"
     "<MENU_ITEM name='Checked' checked_param_id='flag'/></POPUP_MENU>"
-    "<INVISIBLE_ACTION_BUTTON action_id='menu.Popup' width='32' height='16'/>"
+    "<ROW><INVISIBLE_ACTION_BUTTON action_id='b' width='32' height='16'/>"
+    "<INVISIBLE_ACTION_BUTTON action_id='menu.Popup' width='32' height='16'/></ROW>"
     "<ACTION type='Count' id='selected'/><ACTION_TRIGGER action_id='selected' event_id='menu.item_selected'/>"
     "</SKIN>";
 
@@ -365,16 +368,18 @@ TEST_F(SkinMenuElements, APopupMenuShowsItsEntriesInDocumentOrderAndTheChosenIte
         CSkinWidgetHost host;
         const std::string path = host.Write(kMenuSkin, "skin.xml");
         ASSERT_TRUE(host.widget->LoadSkin(path.c_str(), 1.0)) << MenuSkinLog(*host.widget);
-        ASSERT_TRUE(host.widget->CreateView({0, 0}));
+        ASSERT_TRUE(host.widget->CreateView({100, 50}));
         auto* popup = FindMenuSkinObject<DataModel::Objects::IConstAction>(*host.widget, "menu.Popup");
         ASSERT_NE(popup, nullptr);
         EXPECT_STREQ(popup->GetInfo().GetName(), "Context");
         FindMenuSkinObject<DataModel::ICaptureParam>(*host.widget, "flag")->SetValue(1.0);
 
         CIndexTracker tracker(c.path);
-        ClickMenuSkin(host, 8, 8);
+        ClickMenuSkin(host, 40, 8);
         EXPECT_EQ(tracker.shown, 1);
+        // Over the skin's window, below the button that opened it (the window's own coordinates).
         EXPECT_EQ(tracker.shownOver, MenuSkinAdapter(*host.widget).GetWindow());
+        EXPECT_EQ(tracker.at, Core::C2DPoint(32, 16));
         EXPECT_EQ(tracker.view, "Alpha, -, Plain, [More: Beta, -, [Deeper: Alpha]]*, Checked*");
         EXPECT_EQ(Runs()["a"], c.a);
         EXPECT_EQ(Runs()["b"], c.b);
