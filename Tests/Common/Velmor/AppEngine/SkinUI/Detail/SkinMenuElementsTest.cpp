@@ -10,15 +10,20 @@
 #include "Velmor/DataModel/Objects/IConstActionInfo.h"
 #include "Velmor/GUI/CLightWidgetAdapter.h"
 #include "Velmor/GUI/CMenu.h"
+#include "Velmor/GUI/IEvent.h"
+#include "Velmor/GUI/Private/CGUIRunLoop.h"
 #include "Velmor/GUI/Private/IGUIBackend.h"
+#include "Velmor/GUI/Widgets/CPopupMenuTracker.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -630,6 +635,101 @@ TEST_F(SkinMenuElements, ThePreParseRequiresTheObjectsButtonsAndMenusRunOrWrite)
         for (const char* id : c.notRequired)
             EXPECT_FALSE(required.IsObjectIdIncluded(id)) << id;
     }
+}
+
+/** Runs a step inside the loop the toolkit's menu runs while it is open. */
+void PostMenuSkinStep(GUI::Private::CGUIRunLoop& loop, std::function<void()> step)
+{
+    struct CItem final : GUI::Private::CRunLoopItem
+    {
+        explicit CItem(std::function<void()> step) : step(std::move(step)) {}
+        void Run() override { step(); }
+        std::function<void()> step;
+    };
+    loop.Post(std::make_unique<CItem>(std::move(step)));
+}
+
+/** The shown windows' back buffers at their places, as one picture. */
+void WriteMenuWindows(Platform::HeadlessGUI::CHeadlessBackend& backend,
+                      const std::vector<GUI::Private::BackendWindow>& windows, const std::string& file)
+{
+    int left = 1 << 30, top = 1 << 30, right = 0, bottom = 0;
+    for (const GUI::Private::BackendWindow window : windows)
+    {
+        const GUI::Private::SBackendRect frame = backend.FindWindow(window)->frame;
+        left = std::min(left, frame.x);
+        top = std::min(top, frame.y);
+        right = std::max(right, frame.x + frame.width);
+        bottom = std::max(bottom, frame.y + frame.height);
+    }
+    cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, right - left, bottom - top);
+    cairo_t* cr = cairo_create(picture);
+    for (const GUI::Private::BackendWindow window : windows)
+    {
+        const GUI::Private::SBackendRect frame = backend.FindWindow(window)->frame;
+        cairo_set_source_surface(cr, backend.GetBackBuffer(window), frame.x - left, frame.y - top);
+        cairo_paint(cr);
+    }
+    cairo_destroy(cr);
+    EXPECT_EQ(cairo_surface_write_to_png(picture, file.c_str()), CAIRO_STATUS_SUCCESS);
+    cairo_surface_destroy(picture);
+}
+
+TEST_F(SkinMenuElements, TheToolkitsMenuShowsTheSkinsMenuAndItsKeysChooseFromIt)
+{
+    CSkinWidgetHost host;
+    GUI::Private::CGUIRunLoop loop{&host.backend.GetClock()};
+    const std::string path = host.Write(kMenuSkin, "skin.xml");
+    ASSERT_TRUE(host.widget->LoadSkin(path.c_str(), 1.0)) << MenuSkinLog(*host.widget);
+    ASSERT_TRUE(host.widget->CreateView({100, 50}));
+    FindMenuSkinObject<DataModel::ICaptureParam>(*host.widget, "flag")->SetValue(1.0);
+    GUI::Widgets::CPopupMenuTracker tracker{host.backend};
+    GUI::CMenuBase::SetTracker(&tracker);
+    auto key = [&](int code) {
+        GUI::Private::SBackendInput input;
+        input.kind = GUI::Private::EBackendInput::kKeyDown;
+        input.window = tracker.GetWindows().back();
+        input.key = code;
+        host.backend.Send(input);
+    };
+    std::size_t shownWindows = 0;
+    GUI::Private::SBackendRect menuFrame;
+    PostMenuSkinStep(loop, [&] {
+        if (tracker.GetWindows().empty())
+        {
+            ADD_FAILURE() << "no menu";
+            return;
+        }
+        menuFrame = host.backend.FindWindow(tracker.GetWindows().front())->frame;
+        // Alpha, Plain (the separator passed over), More, which opens.
+        for (int i = 0; i < 3; ++i)
+            key(GUI::Keys::kVirtualKeyArrowDown);
+        key(GUI::Keys::kVirtualKeyArrowRight);
+        shownWindows = tracker.GetWindows().size();
+        const char* folder = std::getenv("VELMOR_SCREENSHOTS");
+        WriteMenuWindows(host.backend, tracker.GetWindows(),
+                         std::string(folder != nullptr ? folder : "/tmp") + "/skin-popup-menu.png");
+        // Beta, the first of the submenu, which opened on it.
+        key(GUI::Keys::kVirtualKeyEnter);
+        // Whatever went wrong, the menu closes.
+        PostMenuSkinStep(loop, [&] {
+            while (!tracker.GetWindows().empty())
+            {
+                ADD_FAILURE() << "the menu stayed open";
+                key(GUI::Keys::kVirtualKeyEsc);
+            }
+        });
+    });
+    ClickMenuSkin(host, 40, 8);
+    GUI::CMenuBase::SetTracker(nullptr);
+    EXPECT_EQ(shownWindows, 2u);
+    // Below the button that opened it, on the screen.
+    EXPECT_EQ(menuFrame.x, 100 + 32);
+    EXPECT_EQ(menuFrame.y, 50 + 16);
+    EXPECT_TRUE(tracker.GetWindows().empty());
+    EXPECT_EQ(Runs()["b"], 1);
+    EXPECT_EQ(Runs()["a"], 0);
+    EXPECT_EQ(Runs()["selected"], 1);
 }
 
 } // namespace
