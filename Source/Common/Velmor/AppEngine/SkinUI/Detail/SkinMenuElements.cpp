@@ -47,8 +47,8 @@ bool IsMenuFlagSet(const SkinAttributes& attributes, const char* name)
            Containers::IsAttributeEqual(attributes, name, "1");
 }
 
-/** The model-side owner of a context menu: pops it up over the widget it was declared in, as one
-    gesture of the skin. */
+/** The model-side owner of a context menu: pops it up over the widget it was declared in, the
+    whole choice inside one capture of its own. */
 class CPopupMenuWidget final : public GUI::IChildCreate, public Core::IDisconnect
 {
 public:
