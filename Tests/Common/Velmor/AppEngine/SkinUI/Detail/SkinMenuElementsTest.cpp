@@ -574,6 +574,9 @@ TEST_F(SkinMenuElements, AFolderMenuListsItsFilesAloneOrAsASubmenuAndWritesTheCh
         EXPECT_EQ(tracker.view, c.view);
         EXPECT_STREQ(FindMenuSkinObject<DataModel::ICaptureString>(*host.widget, "name")->GetValue(), c.chosen);
         EXPECT_EQ(index->GetValue(), c.index);
+        // The selection stays inside the range the files give it.
+        EXPECT_EQ(index->GetInfo().GetMinValue(), -1.0);
+        EXPECT_GE(index->GetInfo().GetMaxValue(), index->GetValue());
         // A refresh scans again and keeps the choice.
         FindMenuSkinObject<DataModel::Objects::IConstAction>(*host.widget, "files.Refresh")->Execute();
         CIndexTracker after;
