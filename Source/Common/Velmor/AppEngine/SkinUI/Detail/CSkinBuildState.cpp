@@ -90,6 +90,9 @@ void CSkinBuildState::Reset()
     mEscapements.clear();
     mTextColors.clear();
     mMenuItems.clear();
+    mContextMenu = nullptr;
+    mContextMenuItems = 0;
+    mOpenPopupMenus = 0;
     mOpenLists.clear();
     mPostOpenCommands.clear();
     mRootCells.clear();

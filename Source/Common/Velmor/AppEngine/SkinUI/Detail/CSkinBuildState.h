@@ -20,6 +20,7 @@ namespace Velmor::GUI
 class CLightWidget;
 class CWidget;
 class IChildCreate;
+class IMenu;
 class IWindow;
 namespace OpenGL
 {
@@ -215,6 +216,11 @@ public:
     std::vector<double> mEscapements;
     std::vector<std::uint32_t> mTextColors;
     std::vector<CMenuItemConnect*> mMenuItems;
+    /** The context menu being filled, the entries queued for it, and how many "POPUP_MENU"
+        elements are open (a refused inner one among them). */
+    GUI::IMenu* mContextMenu = nullptr;
+    int mContextMenuItems = 0;
+    int mOpenPopupMenus = 0;
     std::vector<ISkinWidgetOpenList*> mOpenLists;
 
 private:

@@ -122,32 +122,6 @@ void ReadKnobMouseAttributes(TKnob& knob, const SkinAttributes& attributes, CSki
 }
 
 
-/** The size of an invisible control: "width" and "height" in skin units; a dimension not given
-    comes from the nested elements. */
-SPlacement InvisiblePlacement(const SkinAttributes& attributes, CSkinBuildState& state)
-{
-    const int width = state.ClampLength(Containers::GetIntAttribute(attributes, "width", -1), -1, "width");
-    const int height = state.ClampLength(Containers::GetIntAttribute(attributes, "height", -1), -1, "height");
-    SPlacement placement;
-    placement.size = Core::C2DSize(std::max(width, 0), std::max(height, 0));
-    placement.fitWidth = width < 0;
-    placement.fitHeight = height < 0;
-    placement.mouseSensitiveByDefault = true;
-    return placement;
-}
-
-/** A drawn control's placement: its drawer's size in skin units, mouse-sensitive or not. */
-SPlacement DrawnPlacement(const Core::C2DSize& pixels, CSkinBuildState& state, bool mouseSensitive)
-{
-    const double scale = PixelScale(state);
-    SPlacement placement;
-    placement.size = Core::C2DSize(ToSkinUnits(pixels.width, scale), ToSkinUnits(pixels.height, scale));
-    placement.fitWidth = false;
-    placement.fitHeight = false;
-    placement.mouseSensitiveByDefault = mouseSensitive;
-    return placement;
-}
-
 /** The pictures of a linear drawer: the track from "image", the selected track from "image" and
     "_selected", the thumb from "thumb_image", each in the given states; then each part fits them. */
 template <class TGraphics>
@@ -217,6 +191,38 @@ constexpr std::initializer_list<SStateImage> kPushableStates = {
     {nullptr, 1}, {"_disabled", 0}, {"_hover", 3}, {"_focus", 2}, {"_pushed", 4}};
 
 } // namespace
+
+SPlacement InvisiblePlacement(const SkinAttributes& attributes, CSkinBuildState& state)
+{
+    const int width = state.ClampLength(Containers::GetIntAttribute(attributes, "width", -1), -1, "width");
+    const int height = state.ClampLength(Containers::GetIntAttribute(attributes, "height", -1), -1, "height");
+    SPlacement placement;
+    placement.size = Core::C2DSize(std::max(width, 0), std::max(height, 0));
+    placement.fitWidth = width < 0;
+    placement.fitHeight = height < 0;
+    placement.mouseSensitiveByDefault = true;
+    return placement;
+}
+
+SPlacement DrawnPlacement(const Core::C2DSize& pixels, CSkinBuildState& state, bool mouseSensitive)
+{
+    const double scale = PixelScale(state);
+    SPlacement placement;
+    placement.size = Core::C2DSize(ToSkinUnits(pixels.width, scale), ToSkinUnits(pixels.height, scale));
+    placement.fitWidth = false;
+    placement.fitHeight = false;
+    placement.mouseSensitiveByDefault = mouseSensitive;
+    return placement;
+}
+
+void LoadPushableImages(DataModel::GUIWidgets::CPushableImageWidgetGraphics& graphics, const SkinAttributes& attributes,
+                        CSkinBuildState& state)
+{
+    using DataModel::GUIWidgets::PushableWidget::EStateValue;
+    LoadFilmStrip<EStateValue>(graphics, attributes, state, kPushableStates, true);
+    graphics.FitSize();
+}
+
 
 bool CollectControlIds(const SkinAttributes& attributes, CSkinBuildState& state)
 {
@@ -305,9 +311,7 @@ bool BeginImageParamToggleSwitch(const SkinAttributes& attributes, CSkinBuildSta
     ok = ReadParamControlAttributes(state, toggle->GetControl(), attributes, "") && ok;
     ConnectParamControl(state, "param_id", toggle->GetControl(), attributes, "");
     DataModel::GUIWidgets::CPushableImageWidgetGraphics& graphics = toggle->GetImageGraphics();
-    using DataModel::GUIWidgets::PushableWidget::EStateValue;
-    LoadFilmStrip<EStateValue>(graphics, attributes, state, kPushableStates, true);
-    graphics.FitSize();
+    LoadPushableImages(graphics, attributes, state);
     return state.PlaceLightWidget(*toggle, attributes, DrawnPlacement(graphics.GetSize(), state, true), true) && ok;
 }
 
@@ -347,9 +351,7 @@ bool BeginImageParamMenuButton(const SkinAttributes& attributes, CSkinBuildState
     menu->GetDropDownControl().SetReverseMouseWheel(
         Containers::IsAttributeEqual(attributes, "reverse_mouse_wheel", "true"));
     DataModel::GUIWidgets::CPushableImageWidgetGraphics& graphics = menu->GetImageGraphics();
-    using DataModel::GUIWidgets::PushableWidget::EStateValue;
-    LoadFilmStrip<EStateValue>(graphics, attributes, state, kPushableStates, true);
-    graphics.FitSize();
+    LoadPushableImages(graphics, attributes, state);
     return state.PlaceLightWidget(*menu, attributes, DrawnPlacement(graphics.GetSize(), state, true), true) && ok;
 }
 

@@ -55,6 +55,12 @@ constexpr SSkinElement kSkinElements[] = {
     {"INVISIBLE_PARAM_KNOB", PreParse(&CollectControlIds), &BeginInvisibleParamKnob, &EndWidget},
     {"IMAGE_PARAM_MENU_BUTTON", PreParse(&CollectControlIds), &BeginImageParamMenuButton, &EndWidget},
     {"INVISIBLE_PARAM_MENU_BUTTON", PreParse(&CollectControlIds), &BeginInvisibleParamMenuButton, &EndWidget},
+    {"IMAGE_ACTION_BUTTON", PreParse(&CollectActionIds), &BeginImageActionButton, &EndWidget},
+    {"INVISIBLE_ACTION_BUTTON", PreParse(&CollectActionIds), &BeginInvisibleActionButton, &EndWidget},
+    {"POPUP_MENU", kNoSkinPreParse, &BeginPopupMenu, &EndPopupMenu},
+    {"MENU_ITEM", PreParse(&CollectMenuItemIds), &BeginMenuItem, &EndMenuItem},
+    {"MENU_SEPARATOR", kNoSkinPreParse, &BeginMenuSeparator, nullptr},
+    {"FILE_SELECT_MENU", PreParse(&CollectFileSelectMenuIds), &BeginFileSelectMenu, nullptr},
 };
 
 class CSkinElementBegin final : public CSkinParser::BeginCommand

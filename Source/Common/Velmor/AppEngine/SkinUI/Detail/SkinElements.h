@@ -4,6 +4,11 @@
 
 #include <span>
 
+namespace Velmor::DataModel::GUIWidgets
+{
+class CPushableImageWidgetGraphics;
+}
+
 namespace Velmor::AppEngine::Detail
 {
 
@@ -67,6 +72,15 @@ bool BeginImageParamLinearMeter(const SkinAttributes& attributes, CSkinBuildStat
 bool BeginImageParamMeter(const SkinAttributes& attributes, CSkinBuildState& state);
 bool BeginImageParamKnob(const SkinAttributes& attributes, CSkinBuildState& state);
 bool BeginInvisibleParamKnob(const SkinAttributes& attributes, CSkinBuildState& state);
+/** An invisible control's size: "width" and "height" in skin units; a dimension not given comes
+    from the nested elements. Mouse-sensitive by default. */
+SPlacement InvisiblePlacement(const SkinAttributes& attributes, CSkinBuildState& state);
+/** A drawn control's placement: its drawer's size in skin units, mouse-sensitive or not. */
+SPlacement DrawnPlacement(const Core::C2DSize& pixels, CSkinBuildState& state, bool mouseSensitive);
+/** "image" and its "_disabled", "_hover", "_focus" and "_pushed" forms into a pushable drawer,
+    which then takes the largest of their sizes. */
+void LoadPushableImages(DataModel::GUIWidgets::CPushableImageWidgetGraphics& graphics, const SkinAttributes& attributes,
+                        CSkinBuildState& state);
 /** The end of an element that opened one level: its style and its cell. */
 bool EndElementLevel(CSkinBuildState& state);
 /** The end of a placed widget: its frame, then its level. */
@@ -91,5 +105,25 @@ bool BeginRuler(const SkinAttributes& attributes, CSkinBuildState& state);
 bool BeginWindow(const SkinAttributes& attributes, CSkinBuildState& state);
 /** Pops the window's open list, then the content's frame and level and the window's. */
 bool EndWindow(CSkinBuildState& state);
+
+// Action buttons and menus (SkinMenuElements.cpp).
+/** A menu of the skin holds at most this many entries, and menu items nest at most this deep; a
+    skin that asks for more is refused with an error. */
+inline constexpr int kMaxSkinMenuItems = 1024;
+inline constexpr int kMaxSkinMenuDepth = 16;
+/** Pre-parse: the actions a button or menu item runs become required. */
+bool CollectActionIds(const SkinAttributes& attributes, CSkinBuildState& state);
+/** Pre-parse: a menu item's actions, then its "checked_param_id". */
+bool CollectMenuItemIds(const SkinAttributes& attributes, CSkinBuildState& state);
+bool BeginImageActionButton(const SkinAttributes& attributes, CSkinBuildState& state);
+bool BeginInvisibleActionButton(const SkinAttributes& attributes, CSkinBuildState& state);
+bool BeginPopupMenu(const SkinAttributes& attributes, CSkinBuildState& state);
+bool EndPopupMenu(CSkinBuildState& state);
+bool BeginMenuItem(const SkinAttributes& attributes, CSkinBuildState& state);
+bool EndMenuItem(CSkinBuildState& state);
+bool BeginMenuSeparator(const SkinAttributes& attributes, CSkinBuildState& state);
+/** Pre-parse: the model objects a folder menu writes its selection to. */
+bool CollectFileSelectMenuIds(const SkinAttributes& attributes, CSkinBuildState& state);
+bool BeginFileSelectMenu(const SkinAttributes& attributes, CSkinBuildState& state);
 
 } // namespace Velmor::AppEngine::Detail

@@ -17,8 +17,13 @@
 #include "Velmor/DataModel/Controls/CParamViewerConfig.h"
 #include "Velmor/DataModel/Controls/CStringViewer.h"
 #include "Velmor/DataModel/Controls/ControlValueWrappers.h"
+#include "Velmor/DataModel/GUIWidgets/CPushableWidgetState.h"
 #include "Velmor/DataModel/GUIWidgets/WidgetPublishedParams.h"
+#include "Velmor/DataModel/Objects/CEnumToText.h"
+#include "Velmor/DataModel/Objects/CParamInfo.h"
+#include "Velmor/DataModel/Objects/EParamType.h"
 #include "Velmor/DataModel/Objects/EParamValueCurve.h"
+#include "Velmor/DataModel/TConstCaptureValueWrapper.h"
 
 #include <algorithm>
 #include <cmath>
@@ -252,6 +257,29 @@ void ConnectParamInfo(CSkinBuildState& state, CParamViewerConfig& controller, co
         state, attributes.GetValue(attribute.c_str()), controller,
         static_cast<void (CParamViewerConfig::*)(const DataModel::Objects::IConstParamInfo&)>(
             &CParamViewerConfig::Connect));
+}
+
+bool ExposePushedState(CSkinBuildState& state, DataModel::GUIWidgets::CPushableWidgetState& pushable,
+                       const SkinAttributes& attributes)
+{
+    const std::string id = ElementId(attributes);
+    const std::string fullId = id + ".pushed";
+    CSkinModelFactory& models = state.mModelFactory;
+    if (id.empty() || !models.GetRequiredObjectIds().IsObjectIdIncluded(fullId.c_str()))
+        return true;
+    using CPushed = DataModel::TConstCaptureValueWrapper<DataModel::GUIWidgets::CPushableWidgetState,
+                                                         DataModel::Objects::IConstParamInfo,
+                                                         DataModel::Objects::CParamInfo, bool>;
+    auto* pushed = new CPushed(&pushable, &DataModel::GUIWidgets::CPushableWidgetState::IsPushed,
+                               &pushable.GetPushedChangedEvent());
+    DataModel::Objects::CParamInfo& info = pushed->GetInfoForChange();
+    info.SetName("Pushed");
+    info.SetType(DataModel::Objects::EParamType::Boolean);
+    info.SetMinValue(0);
+    info.SetMaxValue(1);
+    info.SetDefaultValue(0);
+    info.SetValueToText(new DataModel::Objects::CEnumToText("up;down", 0), true);
+    return models.GetModel().AddConstParam(fullId.c_str(), pushed, &models.GetRequiredObjectIds(), true);
 }
 
 } // namespace Velmor::AppEngine::Detail

@@ -19,6 +19,11 @@ class IParamViewer;
 class IParamViewerConfig;
 } // namespace Velmor::DataModel::Controls
 
+namespace Velmor::DataModel::GUIWidgets
+{
+class CPushableWidgetState;
+}
+
 namespace Velmor::AppEngine::Detail
 {
 
@@ -73,5 +78,10 @@ void ConnectAction(CSkinBuildState& state, const char* name, DataModel::Controls
 /** Always <prefix>"param_info_id". */
 void ConnectParamInfo(CSkinBuildState& state, DataModel::Controls::CParamViewerConfig& controller,
                       const SkinAttributes& attributes, const char* prefix);
+
+/** "<id>.pushed", when required: the widget's pushed flag as a read-only boolean "Pushed" with
+    the value texts "up;down". False only when the model refused it. */
+bool ExposePushedState(CSkinBuildState& state, DataModel::GUIWidgets::CPushableWidgetState& pushable,
+                       const SkinAttributes& attributes);
 
 } // namespace Velmor::AppEngine::Detail
