@@ -1,0 +1,236 @@
+// The product's own skin and about box, as the bundle installs them, loaded headless over the
+// product's plug-in the way its editor loads a skin: pre-parse, the plug-in's objects the skin
+// names, the editor's values, then the build.
+#include "Platform/HeadlessGUI/CHeadlessBackend.h"
+#include "Plugins/Kordrax/CKordrax.h"
+#include "Support/CTemporaryFolder.h"
+#include "Support/PluginRig.h"
+#include "Support/SchedulingFakes.h"
+#include "Velmor/AppEngine/FindAppObject.h"
+#include "Velmor/AppEngine/IAppObjectsDictionary.h"
+#include "Velmor/AppEngine/ISkinModelExposure.h"
+#include "Velmor/AppEngine/SkinUI/CGUISkinWidget.h"
+#include "Velmor/Audio/Plugin/PluginModelExposure.h"
+#include "Velmor/DataModel/GUIWidgets/CGUIImageParamButton.h"
+#include "Velmor/DataModel/GUIWidgets/CGUIImageParamKnob.h"
+#include "Velmor/DataModel/GUIWidgets/CGUIInvisibleWidgets.h"
+#include "Velmor/DataModel/Objects/CAction.h"
+#include "Velmor/DataModel/Objects/CCaptureParam.h"
+#include "Velmor/DataModel/Objects/CCaptureString.h"
+#include "Velmor/DataModel/Objects/CEnumToText.h"
+#include "Velmor/DataModel/Objects/CParamValueToText.h"
+#include "Velmor/GUI/CLightWidgetAdapter.h"
+#include "Velmor/GUI/Private/IGUIBackend.h"
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+
+namespace Velmor::Plugins::Kordrax
+{
+namespace
+{
+
+namespace fs = std::filesystem;
+using AppEngine::CGUISkinWidget;
+
+const fs::path kData = KORDRAX_DATA_FOLDER;
+constexpr int kInputCount = 93; // "dsp.input0" (Bypass) to "dsp.input92"
+
+/** The messages of the log of one level (0 errors, 1 warnings, 2 information), one a line. */
+std::string Messages(CGUISkinWidget& widget, int level)
+{
+    std::string text;
+    for (const auto& entry : widget.GetMessageLog().GetEntries())
+        if (entry.type == level)
+            text += std::string(entry.text.GetString()) + "\n";
+    return text;
+}
+
+/** Where pictures a person looks at go: the artifacts folder of the test run, else the folder given. */
+fs::path ArtifactFolder(const fs::path& fallback)
+{
+    const char* artifacts = std::getenv("VELMOR_ARTIFACT_DIR");
+    const fs::path folder = artifacts != nullptr && *artifacts != 0 ? fs::path(artifacts) : fallback;
+    fs::create_directories(folder);
+    return folder;
+}
+
+cairo_surface_t* Paint(CGUISkinWidget& widget)
+{
+    auto& adapter = static_cast<GUI::CLightWidgetAdapter&>(*widget.GetWidget());
+    adapter.Redraw();
+    cairo_surface_t* picture = adapter.GetBackend().GetBackBuffer(adapter.GetWindow());
+    cairo_surface_flush(picture);
+    return picture;
+}
+
+/** The parameters the controls of the widget tree are connected to. */
+void CollectControlled(GUI::CLightWidget& widget, std::set<const DataModel::ICaptureParam*>& params)
+{
+    using namespace DataModel::GUIWidgets;
+    const DataModel::ICaptureParam* param = nullptr;
+    if (auto* knob = dynamic_cast<CGUIImageParamKnob*>(&widget))
+        param = knob->GetControl().GetParam();
+    else if (auto* button = dynamic_cast<CGUIImageParamButton*>(&widget))
+        param = button->GetControl().GetParam();
+    else if (auto* menu = dynamic_cast<CGUIInvisibleParamDropDownList*>(&widget))
+        param = menu->GetControl().GetParam();
+    if (param != nullptr)
+        params.insert(param);
+    for (int i = 0; i < widget.GetChildCount(); ++i)
+        CollectControlled(*widget.GetChild(i), params);
+}
+
+/** The product's plug-in and a skin widget on the headless backend whose GUI thread is the test's. */
+class KordraxSkinTest : public ::testing::Test
+{
+protected:
+    KordraxSkinTest()
+    {
+        PluginsFilters::CKordrax::CConfig config;
+        config.channelsCount = 1;
+        config.metersEnabled = true; // as the bundle: the meters are its private outputs
+        instance = std::make_unique<Velmor::Testing::CPluginInstance>(new PluginsFilters::CKordrax(config), settings);
+        widget.SetShowLoadingReport(false);
+    }
+    ~KordraxSkinTest() override
+    {
+        widget.DestroyView();
+        widget.UnloadSkin();
+    }
+
+    AppEngine::CSkinModel& Model() { return widget.GetSkinData().GetModel(); }
+
+    /** What the editor publishes to every skin that names it: the preset's name and modified
+        flag, the zoom and the named actions, with their infos. */
+    void AddEditorValues(const AppEngine::ISkinModelExposure* required)
+    {
+        using namespace DataModel::Objects;
+        auto* name = new CCaptureString("Crunch Lead");
+        name->GetInfoObject() = CStringInfo("Preset Name", nullptr, "No Name");
+        Model().AddConstString("current_preset.name", name, required, true);
+        auto* modified = new CCaptureParam();
+        modified->GetInfoObject() =
+            CParamInfo(EParamType::Boolean, "Preset Modified", nullptr, nullptr, nullptr, 0.0, 1.0, 0.0);
+        modified->SetValue(1.0);
+        Model().AddConstParam("current_preset.modified", modified, required, true);
+        auto* zoom = new CCaptureParam();
+        zoom->GetInfoObject() = CParamInfo(EParamType::Real, "Zoom", "%", nullptr,
+                                           new CParamValueToText("%.0f", false, "{value}"), 70.0, 200.0, 100.0);
+        zoom->SetValue(100.0);
+        Model().AddParam("gui.zoom", zoom, required, true);
+        for (const char* action : {"OpenMenu", "OpenPresetsMenu", "DisplayAbout", "Undo", "Redo", "NextPreset",
+                                   "PreviousPreset", "LoadPreset", "SavePreset"})
+            Model().AddAction(action, new CAction(), required, true);
+    }
+
+    /** Loads the file at the zoom as the editor does; true when the skin widget took it. */
+    bool Load(const fs::path& path, double zoom)
+    {
+        const AppEngine::ISkinModelExposure* required = widget.PreParseSkin(path.c_str());
+        if (required == nullptr)
+            return false;
+        Audio::Plugin::ExposePluginToModel(instance->internals->GetConnections(), Model(), required, nullptr, nullptr,
+                                           nullptr, nullptr, false);
+        AddEditorValues(required);
+        return widget.LoadSkin(path.c_str(), zoom) && widget.CreateView({0, 0});
+    }
+
+    fs::path WritePicture(const std::string& name)
+    {
+        const fs::path file = ArtifactFolder(folder.Path()) / name;
+        EXPECT_EQ(cairo_surface_write_to_png(Paint(widget), file.c_str()), CAIRO_STATUS_SUCCESS) << file;
+        return file;
+    }
+
+    Velmor::Testing::CTemporaryFolder folder;
+    Velmor::Testing::CStaticSettings settings{folder.Path()};
+    std::unique_ptr<Velmor::Testing::CPluginInstance> instance;
+    Platform::HeadlessGUI::CHeadlessBackend backend;
+    Velmor::Testing::CManualTimerProvider timer;
+    Velmor::Testing::CQueuedInvoker invoker;
+    CGUISkinWidget widget{backend, nullptr, &invoker, &timer};
+};
+
+TEST_F(KordraxSkinTest, TheBundleInstallsTheSkinItsPicturesAndTheAboutBox)
+{
+    for (const char* file : {"Skins/default.xml", "About/about.xml", "Skins/Images/knob_large.png",
+                             "Skins/Images/knob_small_bipolar.png", "Skins/Images/switch.png", "Skins/Images/meter.png",
+                             "Skins/Images/meter_selected.png", "Skins/Images/button.png"})
+        EXPECT_TRUE(fs::is_regular_file(kData / file)) << file;
+}
+
+TEST_F(KordraxSkinTest, TheDefaultSkinLoadsWithoutErrorAndEveryInputHasAControl)
+{
+    for (const double zoom : {1.0, 2.0})
+    {
+        SCOPED_TRACE(zoom);
+        ASSERT_TRUE(Load(kData / "Skins/default.xml", zoom)) << Messages(widget, 0);
+        EXPECT_EQ(Messages(widget, 0), "");
+        EXPECT_EQ(Messages(widget, 1), "");
+
+        std::set<const DataModel::ICaptureParam*> controlled;
+        CollectControlled(*widget.GetLightWidget(), controlled);
+        for (int n = 0; n < kInputCount; ++n)
+        {
+            const std::string id = "dsp.input" + std::to_string(n);
+            const auto* param =
+                AppEngine::FindAppObject<DataModel::ICaptureParam>(Model().GetObjects(), id.c_str(), false);
+            ASSERT_NE(param, nullptr) << id;
+            EXPECT_EQ(controlled.count(param), 1u) << id << " has no control";
+        }
+
+        // At zoom 1 the panel has its designed size; at 2 every side doubles.
+        cairo_surface_t* picture = Paint(widget);
+        EXPECT_EQ(cairo_image_surface_get_width(picture), static_cast<int>(1148 * zoom));
+        WritePicture(zoom == 1.0 ? "kordrax-skin-zoom1.png" : "kordrax-skin-zoom2.png");
+        widget.DestroyView();
+        widget.UnloadSkin();
+    }
+}
+
+TEST_F(KordraxSkinTest, TheAboutBoxShowsTheProductsDescription)
+{
+    // The about window sets these variables before the parse; here they lead a copy of the file,
+    // placed beside the skins as the package places it.
+    std::ifstream in(kData / "About/about.xml");
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string about = text.str();
+    const std::size_t root = about.find('>', about.find("<SKIN"));
+    ASSERT_NE(root, std::string::npos);
+    const auto* info = instance->internals->GetConnections().GetProductInfo();
+    ASSERT_NE(info, nullptr);
+    std::string variables;
+    for (const auto& [name, value] : {std::pair<const char*, const char*>{"SOFTWARE_NAME", info->GetName()},
+                                      {"SOFTWARE_VERSION", info->GetVersion()},
+                                      {"SOFTWARE_COPYRIGHT", info->GetRightsNotice()},
+                                      {"SOFTWARE_COMMENT", info->GetComment()},
+                                      {"SKIN_NAME", "Kordrax"},
+                                      {"SKIN_AUTHOR", "Tarnwick Audio"},
+                                      {"SKIN_ENGINE_VERSION", "1.0"}})
+        variables += std::string("<VARIABLE id=\"") + name + "\" value=\"" + value + "\"/>";
+    about.insert(root + 1, variables);
+    const fs::path package = folder.Path() / fs::path("package");
+    fs::create_directories(package / "About");
+    fs::create_directory_symlink(kData / "Skins", package / "Skins");
+    const fs::path copy = package / "About/about.xml";
+    std::ofstream(copy) << about;
+
+    ASSERT_TRUE(widget.LoadSkin(copy.c_str(), 1.0)) << Messages(widget, 0);
+    EXPECT_EQ(Messages(widget, 0), "");
+    EXPECT_EQ(Messages(widget, 1), "");
+    ASSERT_TRUE(widget.CreateView({0, 0}));
+    WritePicture("kordrax-about.png");
+}
+
+} // namespace
+} // namespace Velmor::Plugins::Kordrax
