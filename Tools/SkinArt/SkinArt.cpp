@@ -62,10 +62,18 @@ constexpr SPicture kPictures[] = {
     {"knob_small.png", EArt::Knob, 36, 36, kKnobFrames},
     {"knob_small_bipolar.png", EArt::BipolarKnob, 36, 36, kKnobFrames},
     {"switch.png", EArt::Switch, 30, 16, 2},
-    {"meter.png", EArt::Meter, 10, 160, 1},
-    {"meter_selected.png", EArt::MeterFill, 10, 160, 1},
+    // Bar meters in three heights: the empty track, its lit part and, for gain reduction, the
+    // part that lights from the top; one thumb line serves them all.
+    {"meter_tall.png", EArt::Meter, 10, 260, 1},
+    {"meter_tall_selected.png", EArt::MeterFill, 10, 260, 1},
+    {"meter_tall_reduction.png", EArt::MeterReduction, 10, 260, 1},
+    {"meter_short.png", EArt::Meter, 10, 116, 1},
+    {"meter_short_selected.png", EArt::MeterFill, 10, 116, 1},
+    {"meter_short_reduction.png", EArt::MeterReduction, 10, 116, 1},
+    {"meter_mini.png", EArt::Meter, 10, 46, 1},
+    {"meter_mini_selected.png", EArt::MeterFill, 10, 46, 1},
     {"meter_thumb.png", EArt::MeterThumb, 10, 2, 1},
-    {"dropdown.png", EArt::DropDown, 78, 20, 1},
+    {"dropdown.png", EArt::DropDown, 72, 20, 1},
     {"dropdown_small.png", EArt::DropDown, 56, 20, 1},
     {"namebox.png", EArt::NameBox, 220, 22, 1},
     {"button.png", EArt::NameBox, 64, 22, 1},
@@ -230,6 +238,12 @@ void DrawMeter(IDrawSurface& surface, double w, double h, EArt art)
         Stroke(surface);
         return;
     }
+    if (art == EArt::MeterReduction)
+    {
+        // Gain reduction lights downwards from the top, in one colour.
+        FillVertical(surface, 0.0, h, Hex(0xFFC46B), kAccent);
+        return;
+    }
     // Lit from the bottom: accent, brighter towards the top, hot at the last tenth.
     std::unique_ptr<Graphics::IGradientDrawPattern> gradient(surface.GetPatterns().NewLinearGradient(0.0, h, 0.0, 0.0));
     gradient->AddColorStopRGB(0.0, kAccentDeep.r, kAccentDeep.g, kAccentDeep.b);
@@ -358,6 +372,7 @@ void DrawFrame(IDrawSurface& surface, const SPicture& picture, double w, double 
         break;
     case EArt::Meter:
     case EArt::MeterFill:
+    case EArt::MeterReduction:
     case EArt::MeterThumb:
         DrawMeter(surface, w, h, picture.art);
         break;

@@ -24,6 +24,7 @@ enum class EArt
     Switch,      // frame 0 off, frame 1 lit
     Meter,       // the empty track of a bar meter
     MeterFill,   // the lit part of a bar meter
+    MeterReduction, // the lit part of a gain reduction meter, which grows from the top
     MeterThumb,  // the line at a meter's value
     DropDown,    // a box with a caret, its text drawn over it by the skin
     NameBox,     // the preset name's box

@@ -163,8 +163,8 @@ protected:
 TEST_F(KordraxSkinTest, TheBundleInstallsTheSkinItsPicturesAndTheAboutBox)
 {
     for (const char* file : {"Skins/default.xml", "About/about.xml", "Skins/Images/knob_large.png",
-                             "Skins/Images/knob_small_bipolar.png", "Skins/Images/switch.png", "Skins/Images/meter.png",
-                             "Skins/Images/meter_selected.png", "Skins/Images/button.png"})
+                             "Skins/Images/knob_small_bipolar.png", "Skins/Images/switch.png", "Skins/Images/meter_tall.png",
+                             "Skins/Images/meter_tall_selected.png", "Skins/Images/button.png"})
         EXPECT_TRUE(fs::is_regular_file(kData / file)) << file;
 }
 
@@ -190,7 +190,7 @@ TEST_F(KordraxSkinTest, TheDefaultSkinLoadsWithoutErrorAndEveryInputHasAControl)
 
         // At zoom 1 the panel has its designed size; at 2 every side doubles.
         cairo_surface_t* picture = Paint(widget);
-        EXPECT_EQ(cairo_image_surface_get_width(picture), static_cast<int>(1148 * zoom));
+        EXPECT_EQ(cairo_image_surface_get_width(picture), static_cast<int>(1145 * zoom));
         WritePicture(zoom == 1.0 ? "kordrax-skin-zoom1.png" : "kordrax-skin-zoom2.png");
         widget.DestroyView();
         widget.UnloadSkin();
