@@ -44,14 +44,24 @@ using AppEngine::CGUISkinWidget;
 const fs::path kData = KORDRAX_DATA_FOLDER;
 constexpr int kInputCount = 93; // "dsp.input0" (Bypass) to "dsp.input92"
 
-/** The messages of the log of one level (0 errors, 1 warnings, 2 information), one a line. */
-std::string Messages(CGUISkinWidget& widget, int level)
+/** The loading reports the skin widget showed, one a line: "E:" for a box about errors, "W:" for
+    warnings, "I:" for information alone. */
+std::string Reports(const Platform::HeadlessGUI::CHeadlessBackend& backend)
 {
     std::string text;
-    for (const auto& entry : widget.GetMessageLog().GetEntries())
-        if (entry.type == level)
-            text += std::string(entry.text.GetString()) + "\n";
+    for (const auto& box : backend.GetShownMessageBoxes())
+    {
+        const bool errors = box.text.rfind("There were errors", 0) == 0;
+        const bool warnings = box.text.rfind("There were warnings", 0) == 0;
+        text += std::string(errors ? "E: " : warnings ? "W: " : "I: ") + box.text + "\n";
+    }
     return text;
+}
+
+/** True when no report told of an error or a warning. */
+bool Clean(const std::string& reports)
+{
+    return reports.find("E: ") == std::string::npos && reports.find("W: ") == std::string::npos;
 }
 
 /** Where pictures a person looks at go: the artifacts folder of the test run, else the folder given. */
@@ -99,7 +109,9 @@ protected:
         config.channelsCount = 1;
         config.metersEnabled = true; // as the bundle: the meters are its private outputs
         instance = std::make_unique<Velmor::Testing::CPluginInstance>(new PluginsFilters::CKordrax(config), settings);
-        widget.SetShowLoadingReport(false);
+        // Every message of a load reaches its report, which the headless backend keeps.
+        widget.SetShowWarnings(true);
+        widget.SetShowInfo(true);
     }
     ~KordraxSkinTest() override
     {
@@ -170,12 +182,11 @@ TEST_F(KordraxSkinTest, TheBundleInstallsTheSkinItsPicturesAndTheAboutBox)
 
 TEST_F(KordraxSkinTest, TheDefaultSkinLoadsWithoutErrorAndEveryInputHasAControl)
 {
-    for (const double zoom : {1.0, 2.0})
+    for (const double zoom : {0.7, 1.0, 2.0})
     {
         SCOPED_TRACE(zoom);
-        ASSERT_TRUE(Load(kData / "Skins/default.xml", zoom)) << Messages(widget, 0);
-        EXPECT_EQ(Messages(widget, 0), "");
-        EXPECT_EQ(Messages(widget, 1), "");
+        ASSERT_TRUE(Load(kData / "Skins/default.xml", zoom)) << Reports(backend);
+        EXPECT_TRUE(Clean(Reports(backend))) << Reports(backend);
 
         std::set<const DataModel::ICaptureParam*> controlled;
         CollectControlled(*widget.GetLightWidget(), controlled);
@@ -188,10 +199,11 @@ TEST_F(KordraxSkinTest, TheDefaultSkinLoadsWithoutErrorAndEveryInputHasAControl)
             EXPECT_EQ(controlled.count(param), 1u) << id << " has no control";
         }
 
-        // At zoom 1 the panel has its designed size; at 2 every side doubles.
+        // At zoom 1 the panel has its designed width; at 2 every side doubles.
         cairo_surface_t* picture = Paint(widget);
-        EXPECT_EQ(cairo_image_surface_get_width(picture), static_cast<int>(1145 * zoom));
-        WritePicture(zoom == 1.0 ? "kordrax-skin-zoom1.png" : "kordrax-skin-zoom2.png");
+        if (zoom >= 1.0)
+            EXPECT_EQ(cairo_image_surface_get_width(picture), static_cast<int>(1145 * zoom));
+        WritePicture(zoom == 1.0 ? "kordrax-skin-zoom1.png" : zoom == 2.0 ? "kordrax-skin-zoom2.png" : "kordrax-skin-zoom0.7.png");
         widget.DestroyView();
         widget.UnloadSkin();
     }
@@ -225,9 +237,8 @@ TEST_F(KordraxSkinTest, TheAboutBoxShowsTheProductsDescription)
     const fs::path copy = package / "About/about.xml";
     std::ofstream(copy) << about;
 
-    ASSERT_TRUE(widget.LoadSkin(copy.c_str(), 1.0)) << Messages(widget, 0);
-    EXPECT_EQ(Messages(widget, 0), "");
-    EXPECT_EQ(Messages(widget, 1), "");
+    ASSERT_TRUE(widget.LoadSkin(copy.c_str(), 1.0)) << Reports(backend);
+    EXPECT_TRUE(Clean(Reports(backend))) << Reports(backend);
     ASSERT_TRUE(widget.CreateView({0, 0}));
     WritePicture("kordrax-about.png");
 }
