@@ -353,8 +353,7 @@ void DrawButton(IDrawSurface& surface, double s, EArt art)
         surface.RestoreState();
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -364,30 +363,16 @@ void DrawFrame(IDrawSurface& surface, const SPicture& picture, double w, double 
     switch (picture.art)
     {
     case EArt::Knob:
-    case EArt::BipolarKnob:
-        DrawKnob(surface, std::min(w, h), t, picture.art == EArt::BipolarKnob);
-        break;
-    case EArt::Switch:
-        DrawSwitch(surface, w, h, frame == 1);
-        break;
+    case EArt::BipolarKnob: DrawKnob(surface, std::min(w, h), t, picture.art == EArt::BipolarKnob); break;
+    case EArt::Switch: DrawSwitch(surface, w, h, frame == 1); break;
     case EArt::Meter:
     case EArt::MeterFill:
     case EArt::MeterReduction:
-    case EArt::MeterThumb:
-        DrawMeter(surface, w, h, picture.art);
-        break;
-    case EArt::DropDown:
-        DrawBox(surface, w, h, true);
-        break;
-    case EArt::NameBox:
-        DrawBox(surface, w, h, false);
-        break;
-    case EArt::Mark:
-        DrawMark(surface, std::min(w, h), frame == 1);
-        break;
-    default:
-        DrawButton(surface, std::min(w, h), picture.art);
-        break;
+    case EArt::MeterThumb: DrawMeter(surface, w, h, picture.art); break;
+    case EArt::DropDown: DrawBox(surface, w, h, true); break;
+    case EArt::NameBox: DrawBox(surface, w, h, false); break;
+    case EArt::Mark: DrawMark(surface, std::min(w, h), frame == 1); break;
+    default: DrawButton(surface, std::min(w, h), picture.art); break;
     }
 }
 

@@ -19,16 +19,16 @@ namespace Velmor::Tools::SkinArt
 /** What a picture shows; each kind has its own drawing. */
 enum class EArt
 {
-    Knob,        // arc from the minimum to the value
-    BipolarKnob, // arc from the centre to the value
-    Switch,      // frame 0 off, frame 1 lit
-    Meter,       // the empty track of a bar meter
-    MeterFill,   // the lit part of a bar meter
+    Knob,           // arc from the minimum to the value
+    BipolarKnob,    // arc from the centre to the value
+    Switch,         // frame 0 off, frame 1 lit
+    Meter,          // the empty track of a bar meter
+    MeterFill,      // the lit part of a bar meter
     MeterReduction, // the lit part of a gain reduction meter, which grows from the top
-    MeterThumb,  // the line at a meter's value
-    DropDown,    // a box with a caret, its text drawn over it by the skin
-    NameBox,     // the preset name's box
-    Mark,        // frame 0 empty, frame 1 a dot: the preset's modified mark
+    MeterThumb,     // the line at a meter's value
+    DropDown,       // a box with a caret, its text drawn over it by the skin
+    NameBox,        // the preset name's box
+    Mark,           // frame 0 empty, frame 1 a dot: the preset's modified mark
     Previous,
     Next,
     Presets,

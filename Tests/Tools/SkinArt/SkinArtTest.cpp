@@ -66,7 +66,8 @@ TEST(SkinArt, EveryStripHasItsFramesAtTheDeclaredSize)
 
 TEST(SkinArt, APictureThatCannotBeMadeIsRefused)
 {
-    for (const SPicture& broken : {SPicture{"none.png", EArt::Knob, 0, 10, 4}, SPicture{"none.png", EArt::Knob, 10, 10, 0}})
+    for (const SPicture& broken :
+         {SPicture{"none.png", EArt::Knob, 0, 10, 4}, SPicture{"none.png", EArt::Knob, 10, 10, 0}})
         EXPECT_EQ(Draw(broken, 1.0), nullptr);
 }
 

@@ -174,9 +174,10 @@ protected:
 
 TEST_F(KordraxSkinTest, TheBundleInstallsTheSkinItsPicturesAndTheAboutBox)
 {
-    for (const char* file : {"Skins/default.xml", "About/about.xml", "Skins/Images/knob_large.png",
-                             "Skins/Images/knob_small_bipolar.png", "Skins/Images/switch.png", "Skins/Images/meter_tall.png",
-                             "Skins/Images/meter_tall_selected.png", "Skins/Images/button.png"})
+    for (const char* file :
+         {"Skins/default.xml", "About/about.xml", "Skins/Images/knob_large.png", "Skins/Images/knob_small_bipolar.png",
+          "Skins/Images/switch.png", "Skins/Images/meter_tall.png", "Skins/Images/meter_tall_selected.png",
+          "Skins/Images/button.png"})
         EXPECT_TRUE(fs::is_regular_file(kData / file)) << file;
 }
 
@@ -203,7 +204,9 @@ TEST_F(KordraxSkinTest, TheDefaultSkinLoadsWithoutErrorAndEveryInputHasAControl)
         cairo_surface_t* picture = Paint(widget);
         if (zoom >= 1.0)
             EXPECT_EQ(cairo_image_surface_get_width(picture), static_cast<int>(1145 * zoom));
-        WritePicture(zoom == 1.0 ? "kordrax-skin-zoom1.png" : zoom == 2.0 ? "kordrax-skin-zoom2.png" : "kordrax-skin-zoom0.7.png");
+        WritePicture(zoom == 1.0   ? "kordrax-skin-zoom1.png"
+                     : zoom == 2.0 ? "kordrax-skin-zoom2.png"
+                                   : "kordrax-skin-zoom0.7.png");
         widget.DestroyView();
         widget.UnloadSkin();
     }
