@@ -82,21 +82,34 @@ cairo_surface_t* Paint(CGUISkinWidget& widget)
     return picture;
 }
 
-/** The parameters the controls of the widget tree are connected to. */
-void CollectControlled(GUI::CLightWidget& widget, std::set<const DataModel::ICaptureParam*>& params)
+/** What the controls of the widget tree show: the parameters they are connected to, and the
+    knobs whose frame is not square (a strip cut into the wrong number of frames). */
+struct SControls
+{
+    std::set<const DataModel::ICaptureParam*> params;
+    int knobs = 0;
+    int oddKnobs = 0;
+};
+
+void CollectControls(GUI::CLightWidget& widget, SControls& controls)
 {
     using namespace DataModel::GUIWidgets;
     const DataModel::ICaptureParam* param = nullptr;
     if (auto* knob = dynamic_cast<CGUIImageParamKnob*>(&widget))
+    {
         param = knob->GetControl().GetParam();
+        ++controls.knobs;
+        if (knob->GetSize().width != knob->GetSize().height || knob->GetSize().width == 0)
+            ++controls.oddKnobs;
+    }
     else if (auto* button = dynamic_cast<CGUIImageParamButton*>(&widget))
         param = button->GetControl().GetParam();
     else if (auto* menu = dynamic_cast<CGUIInvisibleParamDropDownList*>(&widget))
         param = menu->GetControl().GetParam();
     if (param != nullptr)
-        params.insert(param);
+        controls.params.insert(param);
     for (int i = 0; i < widget.GetChildCount(); ++i)
-        CollectControlled(*widget.GetChild(i), params);
+        CollectControls(*widget.GetChild(i), controls);
 }
 
 /** The product's plug-in and a skin widget on the headless backend whose GUI thread is the test's. */
@@ -189,15 +202,19 @@ TEST_F(KordraxSkinTest, TheDefaultSkinLoadsWithoutErrorAndEveryInputHasAControl)
         ASSERT_TRUE(Load(kData / "Skins/default.xml", zoom)) << Reports(backend);
         EXPECT_TRUE(Clean(Reports(backend))) << Reports(backend);
 
-        std::set<const DataModel::ICaptureParam*> controlled;
-        CollectControlled(*widget.GetLightWidget(), controlled);
+        SControls controls;
+        CollectControls(*widget.GetLightWidget(), controls);
+        EXPECT_GT(controls.knobs, 0);
+        // Below zoom 1 a frame's side may round differently from the strip's length over its frames.
+        if (zoom >= 1.0)
+            EXPECT_EQ(controls.oddKnobs, 0);
         for (int n = 0; n < kInputCount; ++n)
         {
             const std::string id = "dsp.input" + std::to_string(n);
             const auto* param =
                 AppEngine::FindAppObject<DataModel::ICaptureParam>(Model().GetObjects(), id.c_str(), false);
             ASSERT_NE(param, nullptr) << id;
-            EXPECT_EQ(controlled.count(param), 1u) << id << " has no control";
+            EXPECT_EQ(controls.params.count(param), 1u) << id << " has no control";
         }
 
         // At zoom 1 the panel has its designed width; at 2 every side doubles.
