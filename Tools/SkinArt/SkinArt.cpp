@@ -64,9 +64,9 @@ constexpr SPicture kPictures[] = {
     {"switch.png", EArt::Switch, 30, 16, 2},
     // Bar meters in three heights: the empty track, its lit part and, for gain reduction, the
     // part that lights from the top; one thumb line serves them all.
-    {"meter_tall.png", EArt::Meter, 10, 260, 1},
-    {"meter_tall_selected.png", EArt::MeterFill, 10, 260, 1},
-    {"meter_tall_reduction.png", EArt::MeterReduction, 10, 260, 1},
+    {"meter_tall.png", EArt::Meter, 10, 380, 1},
+    {"meter_tall_selected.png", EArt::MeterFill, 10, 380, 1},
+    {"meter_tall_reduction.png", EArt::MeterReduction, 10, 380, 1},
     {"meter_short.png", EArt::Meter, 10, 116, 1},
     {"meter_short_selected.png", EArt::MeterFill, 10, 116, 1},
     {"meter_short_reduction.png", EArt::MeterReduction, 10, 116, 1},
