@@ -12,7 +12,7 @@
 #include "Velmor/AppEngine/SkinUI/CGUISkinWidget.h"
 #include "Velmor/Audio/Plugin/PluginModelExposure.h"
 #include "Velmor/DataModel/GUIWidgets/CGUIImageParamButton.h"
-#include "Velmor/DataModel/GUIWidgets/CGUIImageParamKnob.h"
+#include "Velmor/DataModel/GUIWidgets/CGUIImageParamMeters.h"
 #include "Velmor/DataModel/GUIWidgets/CGUIInvisibleWidgets.h"
 #include "Velmor/DataModel/Objects/CAction.h"
 #include "Velmor/DataModel/Objects/CCaptureParam.h"
@@ -28,8 +28,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
-#include <set>
 #include <sstream>
 #include <string>
 
@@ -82,11 +82,18 @@ cairo_surface_t* Paint(CGUISkinWidget& widget)
     return picture;
 }
 
+/** Which kind of control a parameter got and the positions it steps through (-1: continuous). */
+struct SControl
+{
+    char kind; // 'k' knob, 's' switch, 'm' menu
+    int positions;
+};
+
 /** What the controls of the widget tree show: the parameters they are connected to, and the
-    knobs whose frame is not square (a strip cut into the wrong number of frames). */
+    film strips of knobs whose frame is not square (a strip cut into the wrong number of frames). */
 struct SControls
 {
-    std::set<const DataModel::ICaptureParam*> params;
+    std::map<const DataModel::ICaptureParam*, SControl> params;
     int knobs = 0;
     int oddKnobs = 0;
 };
@@ -94,22 +101,46 @@ struct SControls
 void CollectControls(GUI::CLightWidget& widget, SControls& controls)
 {
     using namespace DataModel::GUIWidgets;
-    const DataModel::ICaptureParam* param = nullptr;
-    if (auto* knob = dynamic_cast<CGUIImageParamKnob*>(&widget))
+    auto add = [&](DataModel::Controls::CParamControl& control, char kind) {
+        if (control.GetParam() != nullptr)
+            controls.params[control.GetParam()] = SControl{kind, control.GetPositionsCount()};
+    };
+    if (auto* knob = dynamic_cast<CGUIInvisibleParamKnob*>(&widget))
+        add(knob->GetControl(), 'k');
+    else if (auto* strip = dynamic_cast<CGUIImageParamMeter*>(&widget))
     {
-        param = knob->GetControl().GetParam();
         ++controls.knobs;
-        if (knob->GetSize().width != knob->GetSize().height || knob->GetSize().width == 0)
+        if (strip->GetSize().width != strip->GetSize().height || strip->GetSize().width == 0)
             ++controls.oddKnobs;
     }
     else if (auto* button = dynamic_cast<CGUIImageParamButton*>(&widget))
-        param = button->GetControl().GetParam();
+        add(button->GetControl(), 's');
     else if (auto* menu = dynamic_cast<CGUIInvisibleParamDropDownList*>(&widget))
-        param = menu->GetControl().GetParam();
-    if (param != nullptr)
-        controls.params.insert(param);
+        add(menu->GetControl(), 'm');
     for (int i = 0; i < widget.GetChildCount(); ++i)
         CollectControls(*widget.GetChild(i), controls);
+}
+
+/** The knob connected to the parameter, or null. */
+DataModel::GUIWidgets::CGUIInvisibleParamKnob* FindKnob(GUI::CLightWidget& widget,
+                                                        const DataModel::ICaptureParam* param)
+{
+    if (auto* knob = dynamic_cast<DataModel::GUIWidgets::CGUIInvisibleParamKnob*>(&widget);
+        knob != nullptr && knob->GetControl().GetParam() == param)
+        return knob;
+    for (int i = 0; i < widget.GetChildCount(); ++i)
+        if (auto* found = FindKnob(*widget.GetChild(i), param))
+            return found;
+    return nullptr;
+}
+
+/** The centre of a light widget in its window's pixels. */
+Core::C2DPoint Centre(const GUI::CLightWidget& widget)
+{
+    Core::C2DPoint point(widget.GetSize().width / 2, widget.GetSize().height / 2);
+    for (const GUI::CLightWidget* w = &widget; w != nullptr; w = w->GetParent())
+        point = Core::C2DPoint(point.x + w->GetPosition().x, point.y + w->GetPosition().y);
+    return point;
 }
 
 /** The product's plug-in and a skin widget on the headless backend whose GUI thread is the test's. */
@@ -194,7 +225,7 @@ TEST_F(KordraxSkinTest, TheBundleInstallsTheSkinItsPicturesAndTheAboutBox)
         EXPECT_TRUE(fs::is_regular_file(kData / file)) << file;
 }
 
-TEST_F(KordraxSkinTest, TheDefaultSkinLoadsWithoutErrorAndEveryInputHasAControl)
+TEST_F(KordraxSkinTest, TheDefaultSkinLoadsWithoutErrorAndEveryInputHasAControlOfItsKind)
 {
     for (const double zoom : {0.7, 1.0, 2.0})
     {
@@ -214,7 +245,18 @@ TEST_F(KordraxSkinTest, TheDefaultSkinLoadsWithoutErrorAndEveryInputHasAControl)
             const auto* param =
                 AppEngine::FindAppObject<DataModel::ICaptureParam>(Model().GetObjects(), id.c_str(), false);
             ASSERT_NE(param, nullptr) << id;
-            EXPECT_EQ(controls.params.count(param), 1u) << id << " has no control";
+            const auto control = controls.params.find(param);
+            ASSERT_NE(control, controls.params.end()) << id << " has no control";
+            // A switch for an on/off parameter; a step for every value of a whole-number one.
+            const auto& info = param->GetInfo();
+            if (info.GetType() == DataModel::Objects::EParamType::Boolean)
+                EXPECT_EQ(control->second.kind, 's') << id;
+            else
+                EXPECT_NE(control->second.kind, 's') << id;
+            const int steps = info.GetType() == DataModel::Objects::EParamType::Real
+                                  ? -1
+                                  : static_cast<int>(info.GetMaxValue() - info.GetMinValue()) + 1;
+            EXPECT_EQ(control->second.positions, steps) << id << " " << info.GetName();
         }
 
         // At zoom 1 the panel has its designed width; at 2 every side doubles.
@@ -227,6 +269,44 @@ TEST_F(KordraxSkinTest, TheDefaultSkinLoadsWithoutErrorAndEveryInputHasAControl)
         widget.DestroyView();
         widget.UnloadSkin();
     }
+}
+
+TEST_F(KordraxSkinTest, DraggingAKnobOverItsPictureMovesThePluginsParameter)
+{
+    ASSERT_TRUE(Load(kData / "Skins/default.xml", 1.0)) << Reports(backend);
+    const auto* drive = AppEngine::FindAppObject<DataModel::ICaptureParam>(Model().GetObjects(), "dsp.input60", false);
+    ASSERT_NE(drive, nullptr);
+    auto* knob = FindKnob(*widget.GetLightWidget(), drive);
+    ASSERT_NE(knob, nullptr);
+    const Core::C2DPoint at = Centre(*knob);
+
+    // Up a pixel at a time with Shift held (fine steps), over the film strip drawn inside the knob.
+    using GUI::Private::EBackendInput;
+    auto& adapter = static_cast<GUI::CLightWidgetAdapter&>(*widget.GetWidget());
+    auto send = [&](EBackendInput kind, int y, std::uint32_t buttons) {
+        GUI::Private::SBackendInput event;
+        event.kind = kind;
+        event.window = adapter.GetWindow();
+        event.x = at.x;
+        event.y = y;
+        event.button = kind == EBackendInput::kButtonDown || kind == EBackendInput::kButtonUp ? 0 : -1;
+        event.buttons = buttons;
+        event.modifiers = GUI::Private::kBackendModifierShift;
+        backend.Send(event);
+    };
+    const auto& host = instance->adapters->GetItem(60);
+    std::set<double> seen{host.GetValue()};
+    send(EBackendInput::kMotion, at.y, 0);
+    send(EBackendInput::kButtonDown, at.y, GUI::Private::kBackendButtonLeft);
+    for (int dy = 1; dy <= 12; ++dy)
+    {
+        send(EBackendInput::kMotion, at.y - dy, GUI::Private::kBackendButtonLeft);
+        seen.insert(host.GetValue());
+    }
+    send(EBackendInput::kButtonUp, at.y - 12, 0);
+    // The picture lets the mouse through to the knob: every pixel of the drag reached the host.
+    EXPECT_EQ(seen.size(), 13u);
+    EXPECT_GT(host.GetValue(), host.GetInfo().GetDefaultValue());
 }
 
 TEST_F(KordraxSkinTest, TheAboutBoxShowsTheProductsDescription)
