@@ -337,6 +337,10 @@ TEST_F(KordraxSkinTest, TheAboutBoxShowsTheProductsDescription)
     const fs::path copy = package / "About/about.xml";
     std::ofstream(copy) << about;
 
+    // The about window gives its skin the action that closes it.
+    const AppEngine::ISkinModelExposure* required = widget.PreParseSkin(copy.c_str());
+    ASSERT_NE(required, nullptr);
+    Model().AddAction("CloseWindow", new DataModel::Objects::CAction(), required, true);
     ASSERT_TRUE(widget.LoadSkin(copy.c_str(), 1.0)) << Reports(backend);
     EXPECT_TRUE(Clean(Reports(backend))) << Reports(backend);
     ASSERT_TRUE(widget.CreateView({0, 0}));

@@ -558,7 +558,9 @@ TEST_F(SkinMenuElements, AFolderMenuListsItsFilesAloneOrAsASubmenuAndWritesTheCh
         const std::string folder = WriteSounds(host.Write("", "skin.xml"));
         std::string menu = c.menu;
         menu.replace(menu.find("%s"), 2, folder);
-        const std::string skin = "<SKIN width='32' height='16'><STRING id='path'/><STRING id='name'/>" + menu +
+        // The column's content fills the skin exactly (button 16, button 1, text 20), so the first
+        // button lies at the top, where the click goes.
+        const std::string skin = "<SKIN width='32' height='37'><STRING id='path'/><STRING id='name'/>" + menu +
                                  "<INVISIBLE_ACTION_BUTTON action_id='" + c.popup +
                                  "' width='32' height='16'/>"
                                  "<INVISIBLE_ACTION_BUTTON action_id='files.Refresh' width='1' height='1'/>"
