@@ -2,6 +2,8 @@
 
 #include "Velmor/Core/ICommand.h"
 #include "Velmor/GUI/CLightWidget.h"
+#include "Velmor/GUI/CWidget.h"
+#include "Velmor/Graphics/FontHelpers.h"
 #include "Velmor/Layout/ILayoutCell.h"
 #include "Velmor/Layout/ITableLayoutRow.h"
 
@@ -64,6 +66,18 @@ void CGUISkinData::AddCloseCommand(Core::ICommand* command)
         mCloseCommands.emplace_back(command);
 }
 
+void CGUISkinData::AddWidget(GUI::CWidget* widget)
+{
+    if (widget != nullptr)
+        mWidgets.push_back(widget);
+}
+
+void CGUISkinData::AddFontFile(const std::string& path)
+{
+    if (!path.empty())
+        mFontFiles.push_back(path);
+}
+
 void CGUISkinData::SetLoaded(bool loaded)
 {
     if (loaded == mLoaded)
@@ -99,6 +113,8 @@ void CGUISkinData::Disconnect()
     for (GUI::CLightWidget* widget : mLightWidgets)
         if (widget->GetParent() != nullptr)
             widget->SetParent(nullptr, false, nullptr);
+    for (GUI::CWidget* widget : mWidgets)
+        widget->Destroy();
     std::vector<std::unique_ptr<Core::ICommand>> commands;
     commands.swap(mDisconnectCommands);
     for (const auto& command : commands)
@@ -128,12 +144,21 @@ void CGUISkinData::Unload()
         delete mLightWidgets.back();
         mLightWidgets.pop_back();
     }
+    while (!mWidgets.empty())
+    {
+        delete mWidgets.back();
+        mWidgets.pop_back();
+    }
+    // One withdrawal per registration: a file that another skin registered as well stays with it.
+    for (const std::string& path : mFontFiles)
+        Graphics::UnregisterFontFile(path.c_str());
+    mFontFiles.clear();
 }
 
 std::size_t CGUISkinData::GetRegisteredCount() const
 {
-    return mCloseCommands.size() + mLightWidgets.size() + mRootCells.size() + mTableRows.size() +
-           mDisconnectCommands.size() + mOpenList.GetCount();
+    return mCloseCommands.size() + mLightWidgets.size() + mWidgets.size() + mFontFiles.size() + mRootCells.size() +
+           mTableRows.size() + mDisconnectCommands.size() + mOpenList.GetCount();
 }
 
 } // namespace Velmor::AppEngine

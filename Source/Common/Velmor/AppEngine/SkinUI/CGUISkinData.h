@@ -6,6 +6,7 @@
 #include "Velmor/Core/CEventProvider.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace Velmor::Core
@@ -55,7 +56,10 @@ public:
     void AddDisconnectCommand(Core::ICommand* command) override;
     /** Run at every close, in registration order (hiding a tooltip, destroying a window's native
         object); owned, deleted at unload. */
-    void AddCloseCommand(Core::ICommand* command);
+    void AddCloseCommand(Core::ICommand* command) override;
+    void AddWidget(GUI::CWidget* widget) override;
+    /** Each path is withdrawn once at unload: a file another skin registered too stays for it. */
+    void AddFontFile(const std::string& path) override;
 
     /** The [main thread]'s invoker; null until the owner sets it. */
     System::IThreadInvoker* GetThreadInvoker() const { return mGUIInvoker; }
@@ -84,6 +88,8 @@ private:
     double mScaleFactor = 1.0;
     std::vector<std::unique_ptr<Core::ICommand>> mCloseCommands;
     std::vector<GUI::CLightWidget*> mLightWidgets;
+    std::vector<GUI::CWidget*> mWidgets;
+    std::vector<std::string> mFontFiles;
     std::vector<Layout::ILayoutCell*> mRootCells;
     std::vector<Layout::ITableLayoutRow*> mTableRows;
     std::vector<std::unique_ptr<Core::ICommand>> mDisconnectCommands;

@@ -35,6 +35,14 @@ void CWidgetOpenList::AddCommand(Opener opener)
     mEntries.push_back(SEntry{std::move(opener), nullptr, false});
 }
 
+void CWidgetOpenList::AddCommand(Core::TIReturnCommand<bool>* command)
+{
+    if (command == nullptr)
+        return;
+    std::shared_ptr<Core::TIReturnCommand<bool>> owned(command);
+    AddCommand([owned] { return owned->Execute(); });
+}
+
 void CWidgetOpenList::AddChildList(CWidgetOpenList* child)
 {
     if (child == nullptr)

@@ -26,6 +26,7 @@ public:
     /** False when disabled; otherwise opens every entry not yet open and answers whether all are. */
     bool Execute();
     void AddCommand(Opener opener);
+    void AddCommand(Core::TIReturnCommand<bool>* command) override;
     /** Not owned; opened at once when this list is enabled. */
     void AddChildList(CWidgetOpenList* child);
     void RemoveChildList(const CWidgetOpenList* child);

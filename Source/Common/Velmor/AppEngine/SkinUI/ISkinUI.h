@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace Velmor::Core
 {
 class ICapture;
@@ -8,7 +10,8 @@ class ICommand;
 namespace Velmor::GUI
 {
 class CLightWidget;
-}
+class CWidget;
+} // namespace Velmor::GUI
 namespace Velmor::Layout
 {
 class ILayoutCell;
@@ -46,6 +49,12 @@ public:
     virtual void Unload() = 0;
     /** Run once when the skin's model is disconnected; owned from now on. */
     virtual void AddDisconnectCommand(Core::ICommand* command) = 0;
+    /** A native widget an element made; owned from now on, released after the cells. */
+    virtual void AddWidget(GUI::CWidget* widget) = 0;
+    /** Run at every close of the skin (a tooltip hides); owned from now on, released on Unload. */
+    virtual void AddCloseCommand(Core::ICommand* command) = 0;
+    /** A font file the skin registered for the process; its registration is withdrawn on Unload. */
+    virtual void AddFontFile(const std::string& path) = 0;
 };
 
 } // namespace Velmor::AppEngine

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Velmor/Core/TIReturnCommand.h"
+
 namespace Velmor::AppEngine
 {
 
@@ -10,6 +12,8 @@ public:
     virtual ~ISkinWidgetOpenList() = default;
     virtual void SetEnabled(bool enabled) = 0;
     virtual bool IsEnabled() const = 0;
+    /** Owned from now on; it answers whether it opened what it opens. */
+    virtual void AddCommand(Core::TIReturnCommand<bool>* command) = 0;
 };
 
 } // namespace Velmor::AppEngine

@@ -15,6 +15,7 @@
 #include "Velmor/GUI/CWidget.h"
 #include "Velmor/GUI/LightWidgets/CGraphicsLightWidget.h"
 #include "Velmor/Graphics/C2DGraphicsBase.h"
+#include "Velmor/Graphics/FontHelpers.h"
 #include "Velmor/Layout/ILayoutCell.h"
 #include "Velmor/Layout/ITableLayoutRow.h"
 #include <functional>
@@ -42,7 +43,17 @@ class CTestOpenList final : public ISkinWidgetOpenList
 public:
     void SetEnabled(bool enabled) override { mEnabled = enabled; }
     bool IsEnabled() const override { return mEnabled; }
+    void AddCommand(Core::TIReturnCommand<bool>* command) override { mCommands.emplace_back(command); }
+    /** What the skin widget does when the skin opens; answers whether every command opened. */
+    bool Open()
+    {
+        bool all = true;
+        for (const auto& command : mCommands)
+            all = command->Execute() && all;
+        return all;
+    }
     bool mEnabled = true;
+    std::vector<std::unique_ptr<Core::TIReturnCommand<bool>>> mCommands;
 };
 
 /** The data of one skin: owns what elements register, releases it on Unload. */
@@ -66,8 +77,13 @@ public:
     void AddTableRow(Layout::ITableLayoutRow* row) override { mTableRows.push_back(row); }
     void AddLightWidget(GUI::CLightWidget* widget) override { mLightWidgets.emplace_back(widget); }
     void AddDisconnectCommand(Core::ICommand* command) override { mDisconnectCommands.emplace_back(command); }
+    void AddWidget(GUI::CWidget* widget) override { mWidgets.emplace_back(widget); }
+    void AddCloseCommand(Core::ICommand* command) override { mCloseCommands.emplace_back(command); }
+    void AddFontFile(const std::string& path) override { mFontFiles.push_back(path); }
     void Unload() override
     {
+        for (const auto& command : mCloseCommands)
+            command->Execute();
         for (const auto& command : mDisconnectCommands)
             command->Execute();
         mDisconnectCommands.clear();
@@ -77,7 +93,14 @@ public:
         // Cells refer to their widgets: the innermost go first, the widgets after them.
         while (!mRootCells.empty())
             mRootCells.pop_back();
+        // Tooltips refer to the widgets they are attached to: they go first.
+        mCloseCommands.clear();
+        mOpenList.mCommands.clear();
         mLightWidgets.clear();
+        mWidgets.clear();
+        for (const std::string& path : mFontFiles)
+            Graphics::UnregisterFontFile(path.c_str());
+        mFontFiles.clear();
         mModel.Clear();
     }
     int ObjectCount() const
@@ -90,7 +113,8 @@ public:
     }
     std::size_t RegistrationCount() const
     {
-        return mRootCells.size() + mTableRows.size() + mLightWidgets.size() + mDisconnectCommands.size();
+        return mRootCells.size() + mTableRows.size() + mLightWidgets.size() + mDisconnectCommands.size() +
+               mWidgets.size() + mCloseCommands.size() + mFontFiles.size();
     }
 
     CSkinModel mModel;
@@ -102,6 +126,9 @@ public:
     std::vector<Layout::ITableLayoutRow*> mTableRows;
     std::vector<std::unique_ptr<GUI::CLightWidget>> mLightWidgets;
     std::vector<std::unique_ptr<Core::ICommand>> mDisconnectCommands;
+    std::vector<std::unique_ptr<GUI::CWidget>> mWidgets;
+    std::vector<std::unique_ptr<Core::ICommand>> mCloseCommands;
+    std::vector<std::string> mFontFiles;
 };
 
 /** A host with the native widget and the root light widget it is given (either may be null). */

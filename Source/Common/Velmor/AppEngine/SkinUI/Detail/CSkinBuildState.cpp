@@ -5,6 +5,7 @@
 #include "Velmor/AppEngine/SkinUI/Detail/SkinCellAttributes.h"
 #include "Velmor/AppEngine/SkinUI/ISkinUI.h"
 #include "Velmor/AppEngine/SkinUI/ISkinWidgetOpenList.h"
+#include "Velmor/AppEngine/SkinUI/TOpenWindowCommand.h"
 #include "Velmor/Containers/AttributeReaders.h"
 #include "Velmor/Core/CCharString.h"
 #include "Velmor/Core/IMessageLog.h"
@@ -84,6 +85,7 @@ void CSkinBuildState::Reset()
     mOpenLists.clear();
     mPostOpenCommands.clear();
     mRootCells.clear();
+    mSvgAttributes.Clear();
     mModelFactory.Clean();
     mModelFactory.SetStateToRestore(nullptr);
 }
@@ -371,14 +373,36 @@ bool CSkinBuildState::PlaceLightWidget(GUI::CLightWidget& widget, const SkinAttr
 }
 
 bool CSkinBuildState::PlaceNativeWidget(GUI::CWidget& widget, const SkinAttributes& attributes,
-                                        const SPlacement& placement)
+                                        const SPlacement& placement, bool registerWidget)
 {
     const SWidgetEntry current = CurrentWidgetEntry();
     auto* cell = new GUI::Widgets::CWidgetLayoutCell(widget, 0, 0, 0, kStackLayout);
     ApplyPlacement(*cell, placement);
     const bool ok = AddLayoutCell(cell, attributes);
+    if (registerWidget)
+    {
+        if (widget.GetNativeHandle() == 0)
+            QueueOpenInCurrentWidget(widget);
+        mSkinUI.AddWidget(&widget);
+    }
     PushWidgetFrame({current.window, &widget, nullptr, false}, {});
     return ok;
+}
+
+void CSkinBuildState::QueueOpenInCurrentWidget(GUI::IChildCreate& object)
+{
+    if (mModelOnly)
+        return;
+    ISkinWidgetOpenList* list = !mOpenLists.empty() ? mOpenLists.back() : mRoot.openList;
+    if (list == nullptr)
+        list = &mSkinUI.GetWidgetOpenList();
+    const SWidgetEntry& parent = CurrentWidgetEntry();
+    if (parent.lightHost != nullptr)
+        list->AddCommand(new TOpenWindowCommand<GUI::ILightWidget>(&object, parent.lightHost));
+    else if (parent.nativeWidget != nullptr)
+        list->AddCommand(new TOpenWindowCommand<GUI::IWidget>(&object, parent.nativeWidget));
+    else if (parent.window != nullptr)
+        list->AddCommand(new TOpenWindowCommand<GUI::IWindow>(&object, parent.window));
 }
 
 } // namespace Velmor::AppEngine::Detail

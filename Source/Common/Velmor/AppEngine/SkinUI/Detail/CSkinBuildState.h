@@ -19,6 +19,7 @@ namespace Velmor::GUI
 {
 class CLightWidget;
 class CWidget;
+class IChildCreate;
 class IWindow;
 namespace OpenGL
 {
@@ -151,8 +152,15 @@ public:
         layout, and pushes its frame. Registers it with the skin data when asked. */
     bool PlaceLightWidget(GUI::CLightWidget& widget, const SkinAttributes& attributes, const SPlacement& placement,
                           bool registerWidget);
-    /** Puts a native widget into the layout and pushes its frame; the host owns and opens it. */
-    bool PlaceNativeWidget(GUI::CWidget& widget, const SkinAttributes& attributes, const SPlacement& placement);
+    /** Puts a native widget into the layout and pushes its frame. Unregistered, the host owns and
+        opens it; registered, the skin data owns it and it opens with the skin, in the current
+        widget (QueueOpenInCurrentWidget). */
+    bool PlaceNativeWidget(GUI::CWidget& widget, const SkinAttributes& attributes, const SPlacement& placement,
+                           bool registerWidget = false);
+    /** Has the object made inside the current widget when the skin opens: in its light host, else
+        its native widget, else its window; nothing without any of them or in model-only mode.
+        The object must outlive the skin's open list. */
+    void QueueOpenInCurrentWidget(GUI::IChildCreate& object);
 
     const SWidgetEntry& CurrentWidgetEntry() const;
     /** The value within [lowest, kMaxSkinSide]; a warning naming the attribute when it was not. */
@@ -186,6 +194,8 @@ public:
     std::vector<std::unique_ptr<Command>> mPostOpenCommands;
     std::vector<Layout::ILayoutCell*> mRootCells;
     const Containers::CNamedAttributes mEmptyAttributes;
+    /** The attributes of the "svg" element being recorded, from its begin to its end. */
+    Containers::CNamedAttributes mSvgAttributes;
 };
 
 } // namespace Detail

@@ -54,6 +54,15 @@ constexpr SSkinElement kSkinElements[] = {
     {"INVISIBLE_PARAM_KNOB", PreParse(&CollectControlIds), &BeginInvisibleParamKnob, &EndWidget},
     {"IMAGE_PARAM_MENU_BUTTON", PreParse(&CollectControlIds), &BeginImageParamMenuButton, &EndWidget},
     {"INVISIBLE_PARAM_MENU_BUTTON", PreParse(&CollectControlIds), &BeginInvisibleParamMenuButton, &EndWidget},
+    {"LOAD_FONT", kNoSkinPreParse, &LoadFont, nullptr},
+    {"IMAGE_GROUP_BOX", PreParse(&CollectDragDropOnly), &BeginImageGroupBox, &EndWidget},
+    {"TEXT_EDIT_BOX", PreParse(&CollectStringId), &BeginTextEditBox, &EndWidget},
+    {"svg", kNoSkinPreParse, &BeginSvg, &EndSvg},
+    {"PARAM_TEXT_CONTROL", PreParse(&CollectControlIds), &BeginParamTextControl, &EndWidget},
+    {"PARAM_TEXT_EDIT_BOX", PreParse(&CollectParamIds), &BeginParamTextEditBox, &EndWidget},
+    {"INVISIBLE_PARAM_BUTTON", PreParse(&CollectControlIds), &BeginInvisibleParamButton, &EndWidget},
+    {"PARAM_TOOLTIP", PreParse(&CollectParamIds), &BeginParamTooltip, &EndTooltip},
+    {"TOOLTIP", PreParse(&CollectStringId), &BeginTooltip, &EndTooltip},
 };
 
 class CSkinElementBegin final : public CSkinParser::BeginCommand
