@@ -2,7 +2,6 @@
 
 #include "Velmor/Core/ICommand.h"
 #include "Velmor/GUI/CLightWidget.h"
-#include "Velmor/GUI/CWidget.h"
 #include "Velmor/Graphics/FontHelpers.h"
 #include "Velmor/Layout/ILayoutCell.h"
 #include "Velmor/Layout/ITableLayoutRow.h"
@@ -66,12 +65,6 @@ void CGUISkinData::AddCloseCommand(Core::ICommand* command)
         mCloseCommands.emplace_back(command);
 }
 
-void CGUISkinData::AddWidget(GUI::CWidget* widget)
-{
-    if (widget != nullptr)
-        mWidgets.push_back(widget);
-}
-
 void CGUISkinData::AddFontFile(const std::string& path)
 {
     if (!path.empty())
@@ -113,8 +106,6 @@ void CGUISkinData::Disconnect()
     for (GUI::CLightWidget* widget : mLightWidgets)
         if (widget->GetParent() != nullptr)
             widget->SetParent(nullptr, false, nullptr);
-    for (GUI::CWidget* widget : mWidgets)
-        widget->Destroy();
     std::vector<std::unique_ptr<Core::ICommand>> commands;
     commands.swap(mDisconnectCommands);
     for (const auto& command : commands)
@@ -144,11 +135,6 @@ void CGUISkinData::Unload()
         delete mLightWidgets.back();
         mLightWidgets.pop_back();
     }
-    while (!mWidgets.empty())
-    {
-        delete mWidgets.back();
-        mWidgets.pop_back();
-    }
     // One withdrawal per registration: a file that another skin registered as well stays with it.
     for (const std::string& path : mFontFiles)
         Graphics::UnregisterFontFile(path.c_str());
@@ -157,7 +143,7 @@ void CGUISkinData::Unload()
 
 std::size_t CGUISkinData::GetRegisteredCount() const
 {
-    return mCloseCommands.size() + mLightWidgets.size() + mWidgets.size() + mFontFiles.size() + mRootCells.size() +
+    return mCloseCommands.size() + mLightWidgets.size() + mFontFiles.size() + mRootCells.size() +
            mTableRows.size() + mDisconnectCommands.size() + mOpenList.GetCount();
 }
 

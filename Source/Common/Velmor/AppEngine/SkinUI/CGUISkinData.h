@@ -57,7 +57,6 @@ public:
     /** Run at every close, in registration order (hiding a tooltip, destroying a window's native
         object); owned, deleted at unload. */
     void AddCloseCommand(Core::ICommand* command) override;
-    void AddWidget(GUI::CWidget* widget) override;
     /** Each path is withdrawn once at unload: a file another skin registered too stays for it. */
     void AddFontFile(const std::string& path) override;
 
@@ -88,7 +87,6 @@ private:
     double mScaleFactor = 1.0;
     std::vector<std::unique_ptr<Core::ICommand>> mCloseCommands;
     std::vector<GUI::CLightWidget*> mLightWidgets;
-    std::vector<GUI::CWidget*> mWidgets;
     std::vector<std::string> mFontFiles;
     std::vector<Layout::ILayoutCell*> mRootCells;
     std::vector<Layout::ITableLayoutRow*> mTableRows;

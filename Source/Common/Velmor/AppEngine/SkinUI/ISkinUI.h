@@ -10,8 +10,7 @@ class ICommand;
 namespace Velmor::GUI
 {
 class CLightWidget;
-class CWidget;
-} // namespace Velmor::GUI
+}
 namespace Velmor::Layout
 {
 class ILayoutCell;
@@ -49,8 +48,6 @@ public:
     virtual void Unload() = 0;
     /** Run once when the skin's model is disconnected; owned from now on. */
     virtual void AddDisconnectCommand(Core::ICommand* command) = 0;
-    /** A native widget an element made; owned from now on, released after the cells. */
-    virtual void AddWidget(GUI::CWidget* widget) = 0;
     /** Run at every close of the skin (a tooltip hides); owned from now on, released on Unload. */
     virtual void AddCloseCommand(Core::ICommand* command) = 0;
     /** A font file the skin registered for the process; its registration is withdrawn on Unload. */

@@ -1,6 +1,7 @@
 #include "Velmor/DataModel/GUIWidgets/CGUISysEditBoxes.h"
 
 #include "Velmor/DataModel/GUIWidgets/TypedKeys.h"
+#include "Velmor/GUI/IEvent.h"
 
 #include <string>
 
@@ -8,50 +9,48 @@ namespace Velmor::DataModel::GUIWidgets
 {
 
 CGUISysEditBoxBase::CGUISysEditBoxBase()
+    : mMouse(&CLightWidget::GetUserMouseTarget(), *this), mKeyboard(&CLightWidget::GetUserKeyboardTarget(), *this)
 {
-    SetCanTakeFocus(true);
+    SetAcceptFocus(true);
+    SetAutoFocus(true);
+    GetFocusChangedEvent().AddListener(mFocusCommand);
+    ConnectGraphics();
 }
 
-// A widget destroyed while it has the keyboard gives it up first, so that the box's editing
-// (and the model's gesture) ends while the box still exists: each box does it in its own teardown.
-CGUISysEditBoxBase::~CGUISysEditBoxBase() = default;
-
-CGUISysStringEditBox::~CGUISysStringEditBox()
+CGUISysEditBoxBase::~CGUISysEditBoxBase()
 {
-    SetFocus(false);
-}
-
-CGUISysParamTextEditBox::~CGUISysParamTextEditBox()
-{
-    SetFocus(false);
+    DisconnectGraphics();
+    GetFocusChangedEvent().PurgeListener(&mFocusCommand);
 }
 
 void CGUISysEditBoxBase::SetLook(const GUI::Widgets::ControlPainter::STextFieldLook& look)
 {
-    mLook = look;
-    InvalidateAll();
+    mGraphics.look = look;
+    mGraphics.Changed();
 }
 
-void CGUISysEditBoxBase::OnDraw(Graphics::IDrawSurface& surface)
+void CGUISysEditBoxBase::OnFocusChanged()
 {
-    GUI::Widgets::ControlPainter::PaintTextField(surface, GetBounds(), GetBox(), HasFocus(), mLook);
-}
-
-void CGUISysEditBoxBase::OnFocusChanged(bool focused)
-{
-    if (focused)
+    if (HasFocus())
     {
         GetBox().OnFocusGained();
         GetBox().SelectAll();
     }
     else
         GetBox().OnFocusLost();
-    InvalidateAll();
+    mGraphics.Changed();
 }
 
-void CGUISysEditBoxBase::CMouse::OnLeftButtonDown(GUI::IMouseEvent&)
+void CGUISysEditBoxBase::CGraphics::Draw(Graphics::IDrawSurface& surface)
 {
-    mBox.Focus();
+    GUI::Widgets::ControlPainter::PaintTextField(surface, Core::C2DRectangle(Core::C2DPoint(0, 0), GetSize()),
+                                                 mOwner.GetBox(), mOwner.HasFocus(), look);
+}
+
+void CGUISysEditBoxBase::CMouse::OnLeftButtonDown(GUI::IMouseEvent& event)
+{
+    mBox.SetFocus(true);
+    GUI::CMouseTarget::OnLeftButtonDown(event);
 }
 
 bool CGUISysEditBoxBase::CKeyboard::HandlesKey(GUI::IKeyEvent&)
@@ -66,13 +65,13 @@ void CGUISysEditBoxBase::CKeyboard::OnKeyDown(GUI::IKeyEvent& event)
     std::uint32_t modifiers = 0;
     ReadTypedKey(event, characters, modifiers);
     mBox.GetBox().OnKeyDown(event.GetKey(), characters, modifiers);
-    mBox.InvalidateAll();
+    mBox.mGraphics.Changed();
 }
 
 void CGUISysEditBoxBase::CKeyboard::OnKeyUp(GUI::IKeyEvent& event)
 {
     mBox.GetBox().OnKeyUp(event.GetKey());
-    mBox.InvalidateAll();
+    mBox.mGraphics.Changed();
 }
 
 } // namespace Velmor::DataModel::GUIWidgets

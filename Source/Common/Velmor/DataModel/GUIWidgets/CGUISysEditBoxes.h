@@ -1,36 +1,55 @@
 #pragma once
 
+#include "Velmor/Core/TCommand.h"
 #include "Velmor/GUI/CInputTargets.h"
-#include "Velmor/GUI/CWidget.h"
+#include "Velmor/GUI/CLightWidget.h"
 #include "Velmor/GUI/Widgets/ControlPainter.h"
 #include "Velmor/GUI/Widgets/SystemWidgets.h"
+#include "Velmor/Graphics/C2DGraphicsBase.h"
 
 namespace Velmor::DataModel::GUIWidgets
 {
 
-/** A native text box in a skin: a click takes the keyboard, every key goes to the toolkit's text
-    box, and losing the keyboard ends the editing (which writes what changed). Drawn by the
-    toolkit's painter in the colours it is given. [main thread] */
-class CGUISysEditBoxBase : public GUI::CWidget
+/** A text box in a skin, drawn like the toolkit's own fields in the colours it is given: a click
+    takes the keyboard and selects the text, every key goes to the toolkit's text box, and losing
+    the keyboard ends the editing (which writes what changed). [main thread] */
+class CGUISysEditBoxBase : public GUI::CLightWidget
 {
 public:
     CGUISysEditBoxBase();
     ~CGUISysEditBoxBase() override;
 
     void SetLook(const GUI::Widgets::ControlPainter::STextFieldLook& look);
-    const GUI::Widgets::ControlPainter::STextFieldLook& GetLook() const { return mLook; }
+    const GUI::Widgets::ControlPainter::STextFieldLook& GetLook() const { return mGraphics.look; }
     virtual GUI::Widgets::CTextEditBox& GetBox() = 0;
 
-    void OnDraw(Graphics::IDrawSurface& surface) override;
-    GUI::IMouseTarget* GetMouseTarget() override { return &mMouse; }
-    GUI::IKeyboardTarget* GetKeyboardTarget() override { return &mKeyboard; }
-    void OnFocusChanged(bool focused) override;
+    Graphics::I2DGraphics& GetGraphics() override { return mGraphics; }
+    GUI::CMouseTarget& GetUserMouseTarget() override { return mMouse; }
+    GUI::CKeyboardTarget& GetUserKeyboardTarget() override { return mKeyboard; }
+
+protected:
+    /** Each box calls it first in its teardown, while its text box still exists. */
+    void GiveUpFocus() { SetFocus(false); }
 
 private:
+    class CGraphics final : public Graphics::C2DGraphicsBase
+    {
+    public:
+        explicit CGraphics(CGUISysEditBoxBase& owner) : mOwner(owner) {}
+        void Draw(Graphics::IDrawSurface& surface) override;
+        bool HitTest(const Core::C2DPoint&) override { return true; }
+        bool SetOpacity(double) override { return false; }
+        bool IsTransparent() override { return false; }
+        void Changed() { RedrawAll(); }
+        GUI::Widgets::ControlPainter::STextFieldLook look;
+
+    private:
+        CGUISysEditBoxBase& mOwner;
+    };
     class CMouse final : public GUI::CMouseTarget
     {
     public:
-        explicit CMouse(CGUISysEditBoxBase& box) : mBox(box) {}
+        CMouse(GUI::IMouseTarget* target, CGUISysEditBoxBase& box) : GUI::CMouseTarget(target), mBox(box) {}
         void OnLeftButtonDown(GUI::IMouseEvent& event) override;
 
     private:
@@ -39,7 +58,7 @@ private:
     class CKeyboard final : public GUI::CKeyboardTarget
     {
     public:
-        explicit CKeyboard(CGUISysEditBoxBase& box) : mBox(box) {}
+        CKeyboard(GUI::IKeyboardTarget* target, CGUISysEditBoxBase& box) : GUI::CKeyboardTarget(target), mBox(box) {}
         bool HandlesKey(GUI::IKeyEvent& event) override;
         void OnKeyDown(GUI::IKeyEvent& event) override;
         void OnKeyUp(GUI::IKeyEvent& event) override;
@@ -48,18 +67,21 @@ private:
         CGUISysEditBoxBase& mBox;
     };
 
-    GUI::Widgets::ControlPainter::STextFieldLook mLook;
-    CMouse mMouse{*this};
-    CKeyboard mKeyboard{*this};
+    void OnFocusChanged();
+
+    CGraphics mGraphics{*this};
+    CMouse mMouse;
+    CKeyboard mKeyboard;
+    Core::TCommand<CGUISysEditBoxBase> mFocusCommand{this, &CGUISysEditBoxBase::OnFocusChanged};
 };
 
-/** A string in a native text box; with change on type every keystroke is written, otherwise the
-    text is written when editing ends. */
+/** A string in a text box; with change on type every keystroke is written, otherwise the text is
+    written when editing ends. */
 class CGUISysStringEditBox final : public CGUISysEditBoxBase
 {
 public:
     explicit CGUISysStringEditBox(Controls::IStringObject* string = nullptr) : mEdit(string) {}
-    ~CGUISysStringEditBox() override;
+    ~CGUISysStringEditBox() override { GiveUpFocus(); }
     Controls::CStringControl& GetControl() { return mEdit.GetControl(); }
     GUI::Widgets::CTextEditBox& GetBox() override { return mEdit.GetBox(); }
 
@@ -67,14 +89,14 @@ private:
     GUI::Widgets::CSysStringEditBox mEdit;
 };
 
-/** A parameter's value typed in a native text box: the text goes through the parameter's own
-    text conversion when editing ends (or at every keystroke with change on type); a text the
-    parameter cannot read leaves its value and the box shows the value again. */
+/** A parameter's value typed in a text box: the text goes through the parameter's own text
+    conversion when editing ends (or at every keystroke with change on type); a text the
+    parameter cannot read leaves its value, and the box shows the value again. */
 class CGUISysParamTextEditBox final : public CGUISysEditBoxBase
 {
 public:
     explicit CGUISysParamTextEditBox(Controls::IParamObject* param = nullptr) : mEdit(param) {}
-    ~CGUISysParamTextEditBox() override;
+    ~CGUISysParamTextEditBox() override { GiveUpFocus(); }
     Controls::CParamTextControl& GetControl() { return mEdit.GetControl(); }
     GUI::Widgets::CTextEditBox& GetBox() override { return mEdit.GetBox(); }
 

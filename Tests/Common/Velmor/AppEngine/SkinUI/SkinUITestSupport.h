@@ -77,7 +77,6 @@ public:
     void AddTableRow(Layout::ITableLayoutRow* row) override { mTableRows.push_back(row); }
     void AddLightWidget(GUI::CLightWidget* widget) override { mLightWidgets.emplace_back(widget); }
     void AddDisconnectCommand(Core::ICommand* command) override { mDisconnectCommands.emplace_back(command); }
-    void AddWidget(GUI::CWidget* widget) override { mWidgets.emplace_back(widget); }
     void AddCloseCommand(Core::ICommand* command) override { mCloseCommands.emplace_back(command); }
     void AddFontFile(const std::string& path) override { mFontFiles.push_back(path); }
     void Unload() override
@@ -97,7 +96,6 @@ public:
         mCloseCommands.clear();
         mOpenList.mCommands.clear();
         mLightWidgets.clear();
-        mWidgets.clear();
         for (const std::string& path : mFontFiles)
             Graphics::UnregisterFontFile(path.c_str());
         mFontFiles.clear();
@@ -114,7 +112,7 @@ public:
     std::size_t RegistrationCount() const
     {
         return mRootCells.size() + mTableRows.size() + mLightWidgets.size() + mDisconnectCommands.size() +
-               mWidgets.size() + mCloseCommands.size() + mFontFiles.size();
+               mCloseCommands.size() + mFontFiles.size();
     }
 
     CSkinModel mModel;
@@ -126,7 +124,6 @@ public:
     std::vector<Layout::ITableLayoutRow*> mTableRows;
     std::vector<std::unique_ptr<GUI::CLightWidget>> mLightWidgets;
     std::vector<std::unique_ptr<Core::ICommand>> mDisconnectCommands;
-    std::vector<std::unique_ptr<GUI::CWidget>> mWidgets;
     std::vector<std::unique_ptr<Core::ICommand>> mCloseCommands;
     std::vector<std::string> mFontFiles;
 };

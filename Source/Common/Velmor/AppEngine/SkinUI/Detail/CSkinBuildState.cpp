@@ -373,18 +373,12 @@ bool CSkinBuildState::PlaceLightWidget(GUI::CLightWidget& widget, const SkinAttr
 }
 
 bool CSkinBuildState::PlaceNativeWidget(GUI::CWidget& widget, const SkinAttributes& attributes,
-                                        const SPlacement& placement, bool registerWidget)
+                                        const SPlacement& placement)
 {
     const SWidgetEntry current = CurrentWidgetEntry();
     auto* cell = new GUI::Widgets::CWidgetLayoutCell(widget, 0, 0, 0, kStackLayout);
     ApplyPlacement(*cell, placement);
     const bool ok = AddLayoutCell(cell, attributes);
-    if (registerWidget)
-    {
-        if (widget.GetNativeHandle() == 0)
-            QueueOpenInCurrentWidget(widget);
-        mSkinUI.AddWidget(&widget);
-    }
     PushWidgetFrame({current.window, &widget, nullptr, false}, {});
     return ok;
 }

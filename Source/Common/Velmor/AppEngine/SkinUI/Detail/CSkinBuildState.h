@@ -152,11 +152,8 @@ public:
         layout, and pushes its frame. Registers it with the skin data when asked. */
     bool PlaceLightWidget(GUI::CLightWidget& widget, const SkinAttributes& attributes, const SPlacement& placement,
                           bool registerWidget);
-    /** Puts a native widget into the layout and pushes its frame. Unregistered, the host owns and
-        opens it; registered, the skin data owns it and it opens with the skin, in the current
-        widget (QueueOpenInCurrentWidget). */
-    bool PlaceNativeWidget(GUI::CWidget& widget, const SkinAttributes& attributes, const SPlacement& placement,
-                           bool registerWidget = false);
+    /** Puts a native widget into the layout and pushes its frame; the host owns and opens it. */
+    bool PlaceNativeWidget(GUI::CWidget& widget, const SkinAttributes& attributes, const SPlacement& placement);
     /** Has the object made inside the current widget when the skin opens: in its light host, else
         its native widget, else its window; nothing without any of them or in model-only mode.
         The object must outlive the skin's open list. */

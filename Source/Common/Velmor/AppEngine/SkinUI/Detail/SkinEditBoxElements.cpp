@@ -1,4 +1,6 @@
-// Native text boxes: TEXT_EDIT_BOX edits a string, PARAM_TEXT_EDIT_BOX a parameter's value as text.
+// Text boxes: TEXT_EDIT_BOX edits a string, PARAM_TEXT_EDIT_BOX a parameter's value as text. They
+// are light widgets drawn like the toolkit's fields: a native widget inside the skin's view would
+// get neither the view's input nor its drawing.
 
 #include "Velmor/AppEngine/SkinUI/Detail/SkinElements.h"
 #include "Velmor/AppEngine/SkinUI/Detail/SkinParamResponse.h"
@@ -12,7 +14,7 @@ namespace
 {
 
 /** The box's colours, frame and typing behaviour, then its place: a fixed size (100 by 20 unless
-    given), registered with the skin data and made with the skin. */
+    given), registered with the skin data. */
 bool PlaceEditBox(DataModel::GUIWidgets::CGUISysEditBoxBase& box, const SkinAttributes& attributes,
                   CSkinBuildState& state)
 {
@@ -27,7 +29,7 @@ bool PlaceEditBox(DataModel::GUIWidgets::CGUISysEditBoxBase& box, const SkinAttr
     placement.fitHeight = false;
     placement.applySize = true;
     placement.mouseSensitiveByDefault = true;
-    return state.PlaceNativeWidget(box, attributes, placement, true);
+    return state.PlaceLightWidget(box, attributes, placement, true);
 }
 
 } // namespace

@@ -98,7 +98,7 @@ bool BeginRuler(const SkinAttributes& attributes, CSkinBuildState& state);
 SPlacement PlaceParamTextDrawer(Graphics::CTextDrawer& drawer, const SkinAttributes& attributes,
                                 CSkinBuildState& state);
 
-// Native text boxes (SkinEditBoxElements.cpp).
+// Text boxes (SkinEditBoxElements.cpp).
 bool BeginTextEditBox(const SkinAttributes& attributes, CSkinBuildState& state);
 bool BeginParamTextEditBox(const SkinAttributes& attributes, CSkinBuildState& state);
 
