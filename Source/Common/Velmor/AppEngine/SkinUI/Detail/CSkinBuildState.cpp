@@ -367,7 +367,10 @@ bool CSkinBuildState::PlaceLightWidget(GUI::CLightWidget& widget, const SkinAttr
         mSkinUI.AddLightWidget(&widget);
     auto* cell = new GUI::Widgets::CLightWidgetLayoutCell(widget, 0, 0, 0, kStackLayout);
     ApplyPlacement(*cell, placement);
-    const bool ok = AddLayoutCell(cell, attributes);
+    // The cell takes the element's "scaling" (and display, limits and offsets) like a group does,
+    // so that a widget scaled by its element ends the layout at its size in pixels.
+    bool ok = ReadGroupLayoutAttributes(*cell, attributes, mLog, &mModelFactory);
+    ok = AddLayoutCell(cell, attributes) && ok;
     PushWidgetFrame({current.window, current.nativeWidget, &widget, false}, {});
     return ok;
 }
@@ -378,7 +381,8 @@ bool CSkinBuildState::PlaceNativeWidget(GUI::CWidget& widget, const SkinAttribut
     const SWidgetEntry current = CurrentWidgetEntry();
     auto* cell = new GUI::Widgets::CWidgetLayoutCell(widget, 0, 0, 0, kStackLayout);
     ApplyPlacement(*cell, placement);
-    const bool ok = AddLayoutCell(cell, attributes);
+    bool ok = ReadGroupLayoutAttributes(*cell, attributes, mLog, &mModelFactory);
+    ok = AddLayoutCell(cell, attributes) && ok;
     PushWidgetFrame({current.window, &widget, nullptr, false}, {});
     return ok;
 }

@@ -253,8 +253,11 @@ TEST(SkinControlElements, EachControlLoadsAloneAsOneWidgetWithItsSize)
         {"IMAGE_PARAM_SLIDER", "image='knob.png' thumb_image='knob.png' height='100'", 16, 100},
         // Frames side by side: the 16-pixel strip cut in four.
         {"IMAGE_PARAM_KNOB", "image='knob.png' images_count='4' image_orientation='horizontal'", 4, 80},
-        // At scale 2 the picture keeps its pixels (its layout size halves).
-        {"IMAGE_PARAM_KNOB", "image='knob.png' images_count='5' scaling='2'", 16, 16},
+        // At scale 2 the picture is loaded at twice its pixels and its layout size is those pixels
+        // halved: the cell, scaled by the element, gives the widget the picture's pixels.
+        {"IMAGE_PARAM_KNOB", "image='knob.png' images_count='5' scaling='2'", 32, 32},
+        // Sides given in skin units end the layout in pixels.
+        {"INVISIBLE_PARAM_KNOB", "width='20' height='10' scaling='2'", 40, 20},
         // The invisible ones take their "width" and "height".
         {"INVISIBLE_PARAM_KNOB", "width='20' height='10'", 20, 10},
         {"INVISIBLE_PARAM_TOGGLE_SWITCH", "width='20' height='10'", 20, 10},
