@@ -19,6 +19,7 @@
 #include "Velmor/GUI/CWidget.h"
 #include "Velmor/GUI/LightWidgets/CGraphicsLightWidget.h"
 #include "Velmor/Graphics/C2DGraphicsBase.h"
+#include "Velmor/Graphics/FontHelpers.h"
 #include "Velmor/Layout/CBaseGroupLayoutCell.h"
 #include "Velmor/Layout/ITableLayoutRow.h"
 
@@ -36,7 +37,9 @@ class CSkinFuzzOpenList final : public AppEngine::ISkinWidgetOpenList
 public:
     void SetEnabled(bool enabled) override { mEnabled = enabled; }
     bool IsEnabled() const override { return mEnabled; }
+    void AddCommand(Core::TIReturnCommand<bool>* command) override { mCommands.emplace_back(command); }
     bool mEnabled = true;
+    std::vector<std::unique_ptr<Core::TIReturnCommand<bool>>> mCommands;
 };
 
 class CSkinFuzzData final : public AppEngine::ISkinUI
@@ -58,8 +61,12 @@ public:
     void AddTableRow(Layout::ITableLayoutRow* row) override { mRows.push_back(row); }
     void AddLightWidget(GUI::CLightWidget* widget) override { mWidgets.emplace_back(widget); }
     void AddDisconnectCommand(Core::ICommand* command) override { mCommands.emplace_back(command); }
+    void AddCloseCommand(Core::ICommand* command) override { mCloseCommands.emplace_back(command); }
+    void AddFontFile(const std::string& path) override { mFontFiles.push_back(path); }
     void Unload() override
     {
+        for (const auto& command : mCloseCommands)
+            command->Execute();
         for (const auto& command : mCommands)
             command->Execute();
         mCommands.clear();
@@ -68,7 +75,13 @@ public:
         mRows.clear();
         while (!mCells.empty())
             mCells.pop_back();
+        // Tooltips refer to the widgets they are attached to: they go first.
+        mCloseCommands.clear();
+        mOpenList.mCommands.clear();
         mWidgets.clear();
+        for (const std::string& path : mFontFiles)
+            Graphics::UnregisterFontFile(path.c_str());
+        mFontFiles.clear();
         mModel.Clear();
     }
 
@@ -79,6 +92,8 @@ public:
     std::vector<Layout::ITableLayoutRow*> mRows;
     std::vector<std::unique_ptr<GUI::CLightWidget>> mWidgets;
     std::vector<std::unique_ptr<Core::ICommand>> mCommands;
+    std::vector<std::unique_ptr<Core::ICommand>> mCloseCommands;
+    std::vector<std::string> mFontFiles;
 };
 
 class CSkinFuzzHost final : public AppEngine::ISkinWidget
@@ -210,6 +225,8 @@ VELMOR_FUZZ_TARGET(Skin)
     CheckSkinStacksEmpty(factory, "after the load");
     if (!loaded && !skin.mCells.empty())
         Fuzz::Fail("Skin", "a failed load left cells registered");
+    if (!loaded && (!skin.mFontFiles.empty() || !skin.mCloseCommands.empty()))
+        Fuzz::Fail("Skin", "a failed load left fonts or tooltips registered");
     CheckSkinSides(skin.mCells);
     factory.Reset();
     CheckSkinStacksEmpty(factory, "after the reset");

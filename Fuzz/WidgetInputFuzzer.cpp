@@ -22,6 +22,7 @@
 #include "Velmor/GUI/IEvent.h"
 #include "Velmor/GUI/LightWidgets/CGraphicsLightWidget.h"
 #include "Velmor/Graphics/C2DGraphicsBase.h"
+#include "Velmor/Graphics/FontHelpers.h"
 
 #include <cmath>
 #include <memory>
@@ -38,6 +39,7 @@ class CWidgetInputOpenList final : public AppEngine::ISkinWidgetOpenList
 public:
     void SetEnabled(bool enabled) override { mEnabled = enabled; }
     bool IsEnabled() const override { return mEnabled; }
+    void AddCommand(Core::TIReturnCommand<bool>* command) override { delete command; }
     bool mEnabled = true;
 };
 
@@ -60,8 +62,14 @@ public:
     void AddTableRow(Layout::ITableLayoutRow*) override {}
     void AddLightWidget(GUI::CLightWidget* widget) override { delete widget; }
     void AddDisconnectCommand(Core::ICommand* command) override { mCommands.emplace_back(command); }
+    // Nothing opens here: a tooltip is released at once.
+    void AddCloseCommand(Core::ICommand* command) override { delete command; }
+    void AddFontFile(const std::string& path) override { mFontFiles.push_back(path); }
     void Unload() override
     {
+        for (const std::string& path : mFontFiles)
+            Graphics::UnregisterFontFile(path.c_str());
+        mFontFiles.clear();
         for (const auto& command : mCommands)
             command->Execute();
         mCommands.clear();
@@ -71,6 +79,7 @@ public:
     AppEngine::CSkinModel mModel;
     CWidgetInputOpenList mOpenList;
     std::vector<std::unique_ptr<Core::ICommand>> mCommands;
+    std::vector<std::string> mFontFiles;
 };
 
 class CWidgetInputHost final : public AppEngine::ISkinWidget
