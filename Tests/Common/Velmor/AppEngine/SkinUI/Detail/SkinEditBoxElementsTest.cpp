@@ -4,8 +4,12 @@
 #include "Velmor/DataModel/GUIWidgets/CGUISysEditBoxes.h"
 #include "Velmor/DataModel/DynamicObjectBuilders.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace Velmor::AppEngine::Testing
@@ -118,6 +122,46 @@ TEST(SkinEditBoxElements, TypingAValueSetsTheParameterThroughItsTextConversion)
         if (c.value == 3.0)
             EXPECT_EQ(box->GetBox().GetText(), shown);
     }
+}
+
+std::uint32_t ViewPixel(cairo_surface_t* picture, int x, int y)
+{
+    const unsigned char* row = cairo_image_surface_get_data(picture) + y * cairo_image_surface_get_stride(picture);
+    return reinterpret_cast<const std::uint32_t*>(row)[x] & 0xFFFFFFu;
+}
+
+// The text boxes in their colours beside a parameter's text control and a picture written in the
+// skin; the view is written to a PNG for a look.
+TEST(SkinEditBoxElements, TheViewDrawsTheBoxesInTheirColours)
+{
+    CSkinView view("<SKIN width='220' height='90' background_color='#E8E4DC' text_color='#202020'>"
+                   "<STRING id='name' default='Tape'/><PARAM id='gain' min='0' max='20' default='12.5'/>"
+                   "<ROW v_margin='10' h_margin='10' spacing='10'><COLUMN spacing='6'>"
+                   "<TEXT_EDIT_BOX string_id='name' width='110' height='22' background_color='#FFF6D8'/>"
+                   "<PARAM_TEXT_EDIT_BOX param_id='gain' width='110' height='22' show_edges='false' "
+                   "background_color='#D8ECFF' text_color='#103060'/>"
+                   "<PARAM_TEXT_CONTROL param_id='gain' width='110' height='20' text_color='#A02020'/></COLUMN>"
+                   "<svg width='70' height='70' viewBox='0 0 10 10'><circle cx='5' cy='5' r='4' fill='#2E8B57'/>"
+                   "<rect x='3' y='3' width='4' height='4' fill='#F0C020'/></svg></ROW></SKIN>");
+    ASSERT_TRUE(view.opened) << view.Log();
+    view.Click(60, 20);
+    view.Type(U"Reel");
+    GUI::CLightWidgetAdapter& adapter = view.Adapter();
+    adapter.Redraw();
+    cairo_surface_t* picture = adapter.GetBackend().GetBackBuffer(adapter.GetWindow());
+    ASSERT_NE(picture, nullptr);
+    cairo_surface_flush(picture);
+    EXPECT_EQ(ViewPixel(picture, 100, 13), 0xFFF6D8u) << "the string box's field";
+    EXPECT_EQ(ViewPixel(picture, 100, 46), 0xD8ECFFu) << "the parameter box's field";
+    EXPECT_EQ(ViewPixel(picture, 170, 45), 0xF0C020u) << "the square in the middle of the picture";
+    EXPECT_EQ(ViewPixel(picture, 145, 45), 0x2E8B57u) << "the disc around it";
+
+    const char* folder = std::getenv("VELMOR_ARTIFACT_DIR");
+    const std::string file =
+        (std::filesystem::path(folder != nullptr ? folder : std::filesystem::temp_directory_path().string()) /
+         "skin-text-boxes.png")
+            .string();
+    EXPECT_EQ(cairo_surface_write_to_png(picture, file.c_str()), CAIRO_STATUS_SUCCESS) << file;
 }
 
 } // namespace
