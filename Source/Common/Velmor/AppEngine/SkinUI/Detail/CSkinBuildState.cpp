@@ -11,6 +11,7 @@
 #include "Velmor/Core/IMessageLog.h"
 #include "Velmor/Core/TextFunctions.h"
 #include "Velmor/GUI/CLightWidget.h"
+#include "Velmor/GUI/CWidget.h"
 #include "Velmor/GUI/Widgets/CLightWidgetLayoutCell.h"
 #include "Velmor/GUI/Widgets/CWidgetLayoutCell.h"
 #include "Velmor/Layout/CGroupLayoutCell.h"
