@@ -23,6 +23,21 @@ CGUISysEditBoxBase::~CGUISysEditBoxBase()
     GetFocusChangedEvent().PurgeListener(&mFocusCommand);
 }
 
+void CGUISysEditBoxBase::FollowModel(Core::IEventProvider* changed)
+{
+    mModelChanged = changed;
+    if (mModelChanged != nullptr)
+        mModelChanged->AddListener(mModelCommand);
+}
+
+void CGUISysEditBoxBase::Detach()
+{
+    SetFocus(false);
+    if (mModelChanged != nullptr)
+        mModelChanged->PurgeListener(&mModelCommand);
+    mModelChanged = nullptr;
+}
+
 void CGUISysEditBoxBase::SetLook(const GUI::Widgets::ControlPainter::STextFieldLook& look)
 {
     mGraphics.look = look;

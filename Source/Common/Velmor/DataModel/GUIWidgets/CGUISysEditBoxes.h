@@ -28,8 +28,10 @@ public:
     GUI::CKeyboardTarget& GetUserKeyboardTarget() override { return mKeyboard; }
 
 protected:
-    /** Each box calls it first in its teardown, while its text box still exists. */
-    void GiveUpFocus() { SetFocus(false); }
+    /** Redraws when the model's value changes (the text box has followed it by then). */
+    void FollowModel(Core::IEventProvider* changed);
+    /** Each box calls it first in its teardown, while its text box and model still exist. */
+    void Detach();
 
 private:
     class CGraphics final : public Graphics::C2DGraphicsBase
@@ -68,11 +70,14 @@ private:
     };
 
     void OnFocusChanged();
+    void OnModelChanged() { mGraphics.Changed(); }
 
     CGraphics mGraphics{*this};
     CMouse mMouse;
     CKeyboard mKeyboard;
     Core::TCommand<CGUISysEditBoxBase> mFocusCommand{this, &CGUISysEditBoxBase::OnFocusChanged};
+    Core::TCommand<CGUISysEditBoxBase> mModelCommand{this, &CGUISysEditBoxBase::OnModelChanged};
+    Core::IEventProvider* mModelChanged = nullptr;
 };
 
 /** A string in a text box; with change on type every keystroke is written, otherwise the text is
@@ -80,8 +85,11 @@ private:
 class CGUISysStringEditBox final : public CGUISysEditBoxBase
 {
 public:
-    explicit CGUISysStringEditBox(Controls::IStringObject* string = nullptr) : mEdit(string) {}
-    ~CGUISysStringEditBox() override { GiveUpFocus(); }
+    explicit CGUISysStringEditBox(Controls::IStringObject* string = nullptr) : mEdit(string)
+    {
+        FollowModel(mEdit.GetControl().GetValueChangedEventProvider());
+    }
+    ~CGUISysStringEditBox() override { Detach(); }
     Controls::CStringControl& GetControl() { return mEdit.GetControl(); }
     GUI::Widgets::CTextEditBox& GetBox() override { return mEdit.GetBox(); }
 
@@ -95,8 +103,11 @@ private:
 class CGUISysParamTextEditBox final : public CGUISysEditBoxBase
 {
 public:
-    explicit CGUISysParamTextEditBox(Controls::IParamObject* param = nullptr) : mEdit(param) {}
-    ~CGUISysParamTextEditBox() override { GiveUpFocus(); }
+    explicit CGUISysParamTextEditBox(Controls::IParamObject* param = nullptr) : mEdit(param)
+    {
+        FollowModel(mEdit.GetControl().GetValueChangedEventProvider());
+    }
+    ~CGUISysParamTextEditBox() override { Detach(); }
     Controls::CParamTextControl& GetControl() { return mEdit.GetControl(); }
     GUI::Widgets::CTextEditBox& GetBox() override { return mEdit.GetBox(); }
 

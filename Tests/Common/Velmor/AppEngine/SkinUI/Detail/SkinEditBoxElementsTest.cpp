@@ -52,7 +52,7 @@ CGUISysEditBoxBase* EditBoxAt(CSkinView& view, int x, int y)
     return nullptr;
 }
 
-// The boxes take their cells and show their objects' texts; unloading releases them.
+// The boxes take their cells and follow their objects' texts; unloading releases them.
 TEST(SkinEditBoxElements, BoxesOpenInTheirCellsWithTheirObjectsTexts)
 {
     CSkinView view(EditBoxSkin(""));
@@ -65,6 +65,19 @@ TEST(SkinEditBoxElements, BoxesOpenInTheirCellsWithTheirObjectsTexts)
     EXPECT_EQ(gain->GetRectangle(), Core::C2DRectangle(20, 20, 80, 20));
     EXPECT_EQ(name->GetBox().GetText(), "old");
     EXPECT_NE(gain->GetBox().GetText().find('3'), std::string::npos) << gain->GetBox().GetText();
+
+    // A change of the string elsewhere shows in the box and redraws it.
+    class CRedraws final : public Core::TIArgCommand<const Core::C2DRectangle&>
+    {
+    public:
+        void Execute(const Core::C2DRectangle&) override { ++count; }
+        int count = 0;
+    } counter;
+    name->GetGraphics().GetRedrawEvent().AddListener(&counter);
+    FindEditedObject<DataModel::ICaptureString>(view, "name")->SetValue("Reel");
+    EXPECT_EQ(name->GetBox().GetText(), "Reel");
+    EXPECT_GT(counter.count, 0);
+    name->GetGraphics().GetRedrawEvent().PurgeListener(&counter);
     view.host.widget->UnloadSkin();
     EXPECT_EQ(view.host.widget->GetSkinData().GetRegisteredCount(), 0u);
 }
