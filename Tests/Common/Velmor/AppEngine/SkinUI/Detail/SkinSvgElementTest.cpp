@@ -54,6 +54,9 @@ TEST(SkinSvgElement, GivenSidesSizeTheDrawerOnlyWhenBothAreGiven)
         {"width='30' height='20' scaling='2'", {60, 40}},
         {"width='30'", {30, 10}},
         {"", {10, 10}},
+        // Margins, at the element scale, come around the picture's own size.
+        {"h_margin='2' v_margin='1'", {14, 12}},
+        {"margin='1' scaling='2'", {24, 24}},
     };
     for (const SCase& c : cases)
     {
