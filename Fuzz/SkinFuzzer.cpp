@@ -22,6 +22,7 @@
 #include "Velmor/GUI/Private/CGUIRunLoop.h"
 #include "Velmor/GUI/LightWidgets/CGraphicsLightWidget.h"
 #include "Velmor/Graphics/C2DGraphicsBase.h"
+#include "Velmor/Graphics/FontHelpers.h"
 #include "Velmor/Layout/CBaseGroupLayoutCell.h"
 #include "Velmor/Layout/ITableLayoutRow.h"
 
@@ -76,6 +77,7 @@ public:
     void AddCloseCommand(Core::ICommand* command) override { mCloseCommands.emplace_back(command); }
     void AddWidget(GUI::CWidget* widget) override { mNativeWidgets.emplace_back(widget); }
     const GUI::CGUIContext* GetGUIContext() const override { return &mContext; }
+    void AddFontFile(const std::string& path) override { mFontFiles.push_back(path); }
     void Unload() override
     {
         for (const auto& command : mCommands)
@@ -95,6 +97,9 @@ public:
             mNativeWidgets.pop_back();
         mCloseCommands.clear();
         mWidgets.clear();
+        for (const std::string& path : mFontFiles)
+            Graphics::UnregisterFontFile(path.c_str());
+        mFontFiles.clear();
     }
 
     AppEngine::CSkinModel mModel;
@@ -107,6 +112,7 @@ public:
     std::vector<std::unique_ptr<Core::ICommand>> mCloseCommands;
     std::vector<std::unique_ptr<GUI::CWidget>> mNativeWidgets;
     const GUI::CGUIContext mContext;
+    std::vector<std::string> mFontFiles;
 };
 
 class CSkinFuzzHost final : public AppEngine::ISkinWidget
@@ -265,6 +271,8 @@ VELMOR_FUZZ_TARGET(Skin)
     CheckSkinStacksEmpty(factory, "after the load");
     if (!loaded && !skin.mCells.empty())
         Fuzz::Fail("Skin", "a failed load left cells registered");
+    if (!loaded && (!skin.mFontFiles.empty() || !skin.mCloseCommands.empty()))
+        Fuzz::Fail("Skin", "a failed load left fonts or tooltips registered");
     CheckSkinSides(skin.mCells);
     // The skin opens: its windows and their content are made.
     if (WithinOpeningBudget(skin.mCells))

@@ -23,6 +23,7 @@
 #include "Velmor/GUI/IEvent.h"
 #include "Velmor/GUI/LightWidgets/CGraphicsLightWidget.h"
 #include "Velmor/Graphics/C2DGraphicsBase.h"
+#include "Velmor/Graphics/FontHelpers.h"
 
 #include <cmath>
 #include <functional>
@@ -67,8 +68,12 @@ public:
     void AddCloseCommand(Core::ICommand* command) override { mCloseCommands.emplace_back(command); }
     void AddWidget(GUI::CWidget* widget) override { mWidgets.emplace_back(widget); }
     const GUI::CGUIContext* GetGUIContext() const override { return nullptr; }
+    void AddFontFile(const std::string& path) override { mFontFiles.push_back(path); }
     void Unload() override
     {
+        for (const std::string& path : mFontFiles)
+            Graphics::UnregisterFontFile(path.c_str());
+        mFontFiles.clear();
         for (const auto& command : mCommands)
             command->Execute();
         mCommands.clear();
@@ -82,6 +87,7 @@ public:
     std::vector<std::unique_ptr<Core::ICommand>> mCommands;
     std::vector<std::unique_ptr<Core::ICommand>> mCloseCommands;
     std::vector<std::unique_ptr<GUI::CWidget>> mWidgets;
+    std::vector<std::string> mFontFiles;
 };
 
 class CWidgetInputHost final : public AppEngine::ISkinWidget

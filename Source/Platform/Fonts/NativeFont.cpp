@@ -197,6 +197,15 @@ bool RegisterFontFile(const char* path)
     return true;
 }
 
+bool IsFontFileRegistered(const char* path)
+{
+    if (path == nullptr)
+        return false;
+    std::lock_guard<std::mutex> guard(FontConfigLock());
+    const std::vector<std::string>& files = RegisteredFiles();
+    return std::find(files.begin(), files.end(), path) != files.end();
+}
+
 void UnregisterFontFile(const char* path)
 {
     if (path == nullptr)

@@ -36,5 +36,7 @@ void LoadFontConfiguration();
 bool RegisterFontFile(const char* path);
 /** Withdraws a file registered before; nothing for others. */
 void UnregisterFontFile(const char* path);
+/** Registrations are counted per file: a file stays registered until each is withdrawn. */
+bool IsFontFileRegistered(const char* path);
 
 } // namespace Velmor::Platform::Fonts

@@ -58,4 +58,6 @@ bool RegisterFontFile(const char* path) { return PF::RegisterFontFile(path); }
 
 void UnregisterFontFile(const char* path) { PF::UnregisterFontFile(path); }
 
+bool IsFontFileRegistered(const char* path) { return PF::IsFontFileRegistered(path); }
+
 } // namespace Velmor::Graphics

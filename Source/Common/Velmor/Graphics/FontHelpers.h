@@ -30,5 +30,7 @@ NativeFontRef GetDefaultNativeFont();
 /** Makes a font file's fonts available to the process; false when it holds none. */
 bool RegisterFontFile(const char* path);
 void UnregisterFontFile(const char* path);
+/** Registrations are counted per file: a file stays registered until each is withdrawn. */
+bool IsFontFileRegistered(const char* path);
 
 } // namespace Velmor::Graphics

@@ -265,6 +265,16 @@ TEST_F(TextTests, FontFilesRegisterAndUnregister)
     EXPECT_TRUE(RegisterFontFile("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf"));
     UnregisterFontFile("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf");
     UnregisterFontFile("/never/registered.ttf");
+    // Registrations are counted per file: the file stays until each is withdrawn.
+    const char* const serif = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
+    EXPECT_FALSE(IsFontFileRegistered(serif));
+    ASSERT_TRUE(RegisterFontFile(serif));
+    ASSERT_TRUE(RegisterFontFile(serif));
+    UnregisterFontFile(serif);
+    EXPECT_TRUE(IsFontFileRegistered(serif));
+    UnregisterFontFile(serif);
+    EXPECT_FALSE(IsFontFileRegistered(serif));
+    EXPECT_FALSE(IsFontFileRegistered(nullptr));
     // The files registered earlier stay.
     std::unique_ptr<Platform::Fonts::CNativeFont, void (*)(Platform::Fonts::CNativeFont*)> font(
         Platform::Fonts::CreateFont("DejaVu Sans", 12, false, false), Platform::Fonts::ReleaseFont);

@@ -3,6 +3,7 @@
 #include "Velmor/Core/ICommand.h"
 #include "Velmor/GUI/CLightWidget.h"
 #include "Velmor/GUI/CWidget.h"
+#include "Velmor/Graphics/FontHelpers.h"
 #include "Velmor/Layout/ILayoutCell.h"
 #include "Velmor/Layout/ITableLayoutRow.h"
 
@@ -69,6 +70,12 @@ void CGUISkinData::AddCloseCommand(Core::ICommand* command)
 {
     if (command != nullptr)
         mCloseCommands.emplace_back(command);
+}
+
+void CGUISkinData::AddFontFile(const std::string& path)
+{
+    if (!path.empty())
+        mFontFiles.push_back(path);
 }
 
 void CGUISkinData::SetLoaded(bool loaded)
@@ -141,11 +148,15 @@ void CGUISkinData::Unload()
         delete mLightWidgets.back();
         mLightWidgets.pop_back();
     }
+    // One withdrawal per registration: a file that another skin registered as well stays with it.
+    for (const std::string& path : mFontFiles)
+        Graphics::UnregisterFontFile(path.c_str());
+    mFontFiles.clear();
 }
 
 std::size_t CGUISkinData::GetRegisteredCount() const
 {
-    return mCloseCommands.size() + mLightWidgets.size() + mWidgets.size() + mRootCells.size() + mTableRows.size() +
+    return mCloseCommands.size() + mLightWidgets.size() + mWidgets.size() + mFontFiles.size() + mRootCells.size() + mTableRows.size() +
            mDisconnectCommands.size() + mOpenList.GetCount();
 }
 

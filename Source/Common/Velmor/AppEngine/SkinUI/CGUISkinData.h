@@ -6,6 +6,7 @@
 #include "Velmor/Core/CEventProvider.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace Velmor::Core
@@ -60,6 +61,8 @@ public:
     const GUI::CGUIContext* GetGUIContext() const override { return mContext; }
     /** Not owned; it outlives the data. */
     void SetGUIContext(const GUI::CGUIContext* context) { mContext = context; }
+    /** Each path is withdrawn once at unload: a file another skin registered too stays for it. */
+    void AddFontFile(const std::string& path) override;
 
     /** The [main thread]'s invoker; null until the owner sets it. */
     System::IThreadInvoker* GetThreadInvoker() const { return mGUIInvoker; }
@@ -89,6 +92,7 @@ private:
     std::vector<std::unique_ptr<Core::ICommand>> mCloseCommands;
     std::vector<GUI::CLightWidget*> mLightWidgets;
     std::vector<GUI::CWidget*> mWidgets;
+    std::vector<std::string> mFontFiles;
     std::vector<Layout::ILayoutCell*> mRootCells;
     std::vector<Layout::ITableLayoutRow*> mTableRows;
     std::vector<std::unique_ptr<Core::ICommand>> mDisconnectCommands;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace Velmor::Core
 {
 class ICapture;
@@ -55,6 +57,8 @@ public:
     virtual void AddWidget(GUI::CWidget* widget) = 0;
     /** What the skin's windows and native widgets are made with; null where the skin makes none. */
     virtual const GUI::CGUIContext* GetGUIContext() const = 0;
+    /** A font file the skin registered for the process; its registration is withdrawn on Unload. */
+    virtual void AddFontFile(const std::string& path) = 0;
 };
 
 } // namespace Velmor::AppEngine

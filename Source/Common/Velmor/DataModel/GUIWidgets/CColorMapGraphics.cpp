@@ -225,8 +225,10 @@ void CColorScaleGraphics::Draw(Graphics::IDrawSurface& surface)
     for (int i = 0; i < n; ++i)
     {
         const double step = static_cast<double>(i) / (n - 1);
-        const double value = mConfig.PositionToValue(horizontal ? step : 1.0 - step);
-        const double t = max == min ? value - min : (value - min) / (max - min);
+        const double position = horizontal ? step : 1.0 - step;
+        // A parameter without a range has one value everywhere: the scale then runs from the low to
+        // the high colour along its positions rather than showing one colour.
+        const double t = max == min ? position : (mConfig.PositionToValue(position) - min) / (max - min);
         const std::uint32_t pixel = PremultipliedPixel(mGradient.GetColorAt(t), alpha);
         if (horizontal)
             mStrip.Row(0)[i] = pixel;

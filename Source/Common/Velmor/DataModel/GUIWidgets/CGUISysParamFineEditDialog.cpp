@@ -3,6 +3,7 @@
 #include "Velmor/DataModel/Controls/IParamControl.h"
 #include "Velmor/DataModel/GUIWidgets/CFineEditDialogOwner.h"
 #include "Velmor/DataModel/GUIWidgets/HostPlacement.h"
+#include "Velmor/DataModel/GUIWidgets/TypedKeys.h"
 #include "Velmor/DataModel/Objects/IConstParamInfo.h"
 #include "Velmor/DataModel/Objects/IConstStringInfo.h"
 #include "Velmor/GUI/CLightWidget.h"
@@ -25,16 +26,6 @@ public:
 private:
     GUI::CWindow& mWindow;
 };
-
-std::uint32_t BackendModifiers(GUI::IKeyEvent& event)
-{
-    std::uint32_t bits = 0;
-    bits |= event.IsKeyDown(GUI::kModifierAlt) ? GUI::kBackendModifierAlt : 0u;
-    bits |= event.IsKeyDown(GUI::kModifierShift) ? GUI::kBackendModifierShift : 0u;
-    bits |= event.IsKeyDown(GUI::kModifierCmd) ? GUI::kBackendModifierCmd : 0u;
-    bits |= event.IsKeyDown(GUI::kModifierCtrl) ? GUI::kBackendModifierCtrl : 0u;
-    return bits;
-}
 
 } // namespace
 
@@ -85,17 +76,7 @@ void CFineEditWindow::OnKeyDown(GUI::IKeyEvent& event)
 {
     std::u32string characters;
     std::uint32_t modifiers = 0;
-    if (const auto* input = static_cast<const GUI::SBackendInput*>(event.GetNativeEvent().GetBackendInput()))
-    {
-        characters = input->characters;
-        modifiers = input->modifiers;
-    }
-    else
-    {
-        if (event.GetKey() == GUI::Keys::kVirtualKeyCharacter && event.GetCharacter() > 0)
-            characters.push_back(static_cast<char32_t>(event.GetCharacter()));
-        modifiers = BackendModifiers(event);
-    }
+    ReadTypedKey(event, characters, modifiers);
     PanelKeyDown(event.GetKey(), characters, modifiers);
     AfterKey();
 }

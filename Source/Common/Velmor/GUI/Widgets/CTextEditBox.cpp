@@ -79,6 +79,9 @@ void CTextEditBox::EndEditing()
         mModel.SetValue(mText.c_str());
         mUpdating = false;
         mEdited = false;
+        // A text the model did not take as it stands (a parameter that cannot read it, or that
+        // writes its value its own way) gives way to what the model holds.
+        InvalidateAll();
     }
     // The capture that began ends, changed or not, so a host never stays in an edit gesture.
     mModel.EndCapture();

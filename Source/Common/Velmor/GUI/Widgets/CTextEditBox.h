@@ -19,7 +19,8 @@ namespace Velmor::GUI::Widgets
     selection, typing, deleting, moving, and cut, copy, paste and select-all with Ctrl (or Cmd)
     through the clipboard. Editing begins when the field gains the focus or changes again after
     an end, which begins the model's capture; it ends on Enter or when the focus goes, which
-    writes the text when it changed and always ends the capture that began. With change on type,
+    writes the text when it changed (then shows the model's text, so a text the model cannot
+    take gives way) and always ends the capture that began. With change on type,
     every change is written at once. A model change the field did not make replaces the text
     when the two differ. [main thread] only. */
 class CTextEditBox

@@ -177,8 +177,15 @@ void PaintPopupList(IDrawSurface& surface, const Core::C2DRectangle& rect, const
 
 void PaintTextField(IDrawSurface& surface, const Core::C2DRectangle& rect, const CTextEditBox& box, bool focused)
 {
-    FillRect(surface, rect.GetX(), rect.GetY(), rect.GetWidth(), rect.GetHeight(), FieldColor());
-    StrokeRect(surface, rect.GetX(), rect.GetY(), rect.GetWidth(), rect.GetHeight(), focused ? kAccent : kBorder);
+    PaintTextField(surface, rect, box, focused, STextFieldLook{TextColor(), FieldColor(), true});
+}
+
+void PaintTextField(IDrawSurface& surface, const Core::C2DRectangle& rect, const CTextEditBox& box, bool focused,
+                    const STextFieldLook& look)
+{
+    FillRect(surface, rect.GetX(), rect.GetY(), rect.GetWidth(), rect.GetHeight(), look.field);
+    if (look.bordered)
+        StrokeRect(surface, rect.GetX(), rect.GetY(), rect.GetWidth(), rect.GetHeight(), focused ? kAccent : kBorder);
     SelectFont(surface);
     const std::string& text = box.GetText();
     const double left = rect.GetX() + 5.0;
@@ -190,11 +197,11 @@ void PaintTextField(IDrawSurface& surface, const Core::C2DRectangle& rect, const
     surface.ClipWithPath();
     if (focused && end > start)
         FillRect(surface, left + start, rect.GetY() + 3, end - start, rect.GetHeight() - 6, 0xB3D1FF);
-    Text(surface, left, rect, text.c_str(), TextColor());
+    Text(surface, left, rect, text.c_str(), look.text);
     if (focused && end <= start)
     {
         const double caret = std::floor(left + TextWidth(surface, text.substr(0, box.GetCaret()))) + 0.5;
-        SetColor(surface, TextColor());
+        SetColor(surface, look.text);
         surface.GetSettings().SetLineWidth(1.0);
         surface.GetPath().Clear();
         surface.GetPath().MoveTo(caret, rect.GetY() + 4);

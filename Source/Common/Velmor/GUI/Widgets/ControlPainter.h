@@ -2,6 +2,7 @@
 
 #include "Velmor/Core/C2DRectangle.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,15 @@ void PaintCheckBox(Graphics::IDrawSurface& surface, const Core::C2DRectangle& re
 void PaintPopupList(Graphics::IDrawSurface& surface, const Core::C2DRectangle& rect, const char* selected);
 void PaintTextField(Graphics::IDrawSurface& surface, const Core::C2DRectangle& rect, const CTextEditBox& box,
                     bool focused);
+/** A text field's own colours (0xRRGGBB) and whether it has a frame. */
+struct STextFieldLook
+{
+    std::uint32_t text = 0;
+    std::uint32_t field = 0xFFFFFF;
+    bool bordered = true;
+};
+void PaintTextField(Graphics::IDrawSurface& surface, const Core::C2DRectangle& rect, const CTextEditBox& box,
+                    bool focused, const STextFieldLook& look);
 /** The menu's items one under another, the highlighted one (-1: none) marked. */
 void PaintMenu(Graphics::IDrawSurface& surface, const Core::C2DRectangle& rect, const CMenuBase& menu, int highlighted);
 /** The height of a tab view's row of tabs, and where each tab lies in it. */

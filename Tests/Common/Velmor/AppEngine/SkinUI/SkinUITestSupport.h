@@ -15,6 +15,7 @@
 #include "Velmor/GUI/CWidget.h"
 #include "Velmor/GUI/LightWidgets/CGraphicsLightWidget.h"
 #include "Velmor/Graphics/C2DGraphicsBase.h"
+#include "Velmor/Graphics/FontHelpers.h"
 #include "Velmor/Layout/ILayoutCell.h"
 #include "Velmor/Layout/ITableLayoutRow.h"
 #include <functional>
@@ -55,6 +56,8 @@ public:
         }
         return all;
     }
+    /** What the skin widget does when the skin opens. */
+    bool Open() { return Run(); }
     bool mEnabled = true;
     std::vector<std::pair<std::function<bool()>, bool>> mOpeners;
 };
@@ -83,6 +86,7 @@ public:
     void AddCloseCommand(Core::ICommand* command) override { mCloseCommands.emplace_back(command); }
     void AddWidget(GUI::CWidget* widget) override { mWidgets.emplace_back(widget); }
     const GUI::CGUIContext* GetGUIContext() const override { return mContext; }
+    void AddFontFile(const std::string& path) override { mFontFiles.push_back(path); }
     void Close()
     {
         for (const auto& command : mCloseCommands)
@@ -104,8 +108,13 @@ public:
         mModel.Clear();
         while (!mWidgets.empty())
             mWidgets.pop_back();
+        // Tooltips refer to the widgets they are attached to: they go first.
         mCloseCommands.clear();
+        mOpenList.mOpeners.clear();
         mLightWidgets.clear();
+        for (const std::string& path : mFontFiles)
+            Graphics::UnregisterFontFile(path.c_str());
+        mFontFiles.clear();
     }
     int ObjectCount() const
     {
@@ -118,7 +127,7 @@ public:
     std::size_t RegistrationCount() const
     {
         return mRootCells.size() + mTableRows.size() + mLightWidgets.size() + mDisconnectCommands.size() +
-               mWidgets.size() + mCloseCommands.size();
+               mWidgets.size() + mCloseCommands.size() + mFontFiles.size();
     }
 
     CSkinModel mModel;
@@ -133,6 +142,7 @@ public:
     std::vector<std::unique_ptr<GUI::CWidget>> mWidgets;
     std::vector<std::unique_ptr<Core::ICommand>> mCloseCommands;
     const GUI::CGUIContext* mContext = nullptr;
+    std::vector<std::string> mFontFiles;
 };
 
 /** A host with the native widget and the root light widget it is given (either may be null). */

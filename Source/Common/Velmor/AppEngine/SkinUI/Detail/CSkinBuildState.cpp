@@ -96,6 +96,7 @@ void CSkinBuildState::Reset()
     mOpenLists.clear();
     mPostOpenCommands.clear();
     mRootCells.clear();
+    mSvgAttributes.Clear();
     mModelFactory.Clean();
     mModelFactory.SetStateToRestore(nullptr);
 }
@@ -436,11 +437,9 @@ bool CSkinBuildState::AddWidgetCell(GUI::Widgets::CWidgetLayoutCellBase* cell, c
     ApplyPlacement(*cell, placement);
     if (Containers::IsAttributeTrue(attributes, "enable_resize"))
         cell->SetEnableResize(true);
-    // The element's "scaling" is in its sizes already (the element scale): not once more in its cell.
-    Containers::CNamedAttributes group;
-    group = attributes;
-    group.RemoveValue("scaling");
-    const bool read = ReadGroupLayoutAttributes(*cell, group, mLog, &mModelFactory);
+    // The cell takes the element's "scaling" (and display, limits and offsets) like a group does,
+    // so that a widget scaled by its element ends the layout at its size in pixels.
+    const bool read = ReadGroupLayoutAttributes(*cell, attributes, mLog, &mModelFactory);
     // In the layout whatever the group attributes answered.
     const bool added = AddLayoutCell(cell, attributes);
     if (!read || !added)

@@ -246,6 +246,8 @@ public:
     std::vector<std::unique_ptr<Command>> mPostOpenCommands;
     std::vector<Layout::ILayoutCell*> mRootCells;
     const Containers::CNamedAttributes mEmptyAttributes;
+    /** The attributes of the "svg" element being recorded, from its begin to its end. */
+    Containers::CNamedAttributes mSvgAttributes;
 };
 
 } // namespace Detail

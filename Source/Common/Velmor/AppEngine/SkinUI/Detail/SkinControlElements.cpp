@@ -13,13 +13,16 @@
 #include "Velmor/DataModel/GUIWidgets/CGUIImageParamMeters.h"
 #include "Velmor/DataModel/GUIWidgets/CGUIImageParamToggleSwitch.h"
 #include "Velmor/DataModel/GUIWidgets/CGUIInvisibleWidgets.h"
+#include "Velmor/DataModel/GUIWidgets/CGUIParamTextWidgets.h"
 #include "Velmor/DataModel/GUIWidgets/CSkinLinearParamSlider.h"
 #include "Velmor/GUI/CResourcesManager.h"
 #include "Velmor/Graphics/CImageCatalog.h"
 #include "Velmor/Graphics/ISharedBitmap.h"
 
 #include <algorithm>
+#include <cstring>
 #include <initializer_list>
+#include <optional>
 #include <string>
 
 namespace Velmor::AppEngine::Detail
@@ -412,6 +415,52 @@ bool BeginImageParamSlider(const SkinAttributes& attributes, CSkinBuildState& st
         slider->SetPixelRange(
             state.ClampLength(RoundControlLength(PixelScale(state) * pixelRange), 0, "pixel_range"));
     return state.PlaceLightWidget(*slider, attributes, DrawnPlacement(graphics.GetSize(), state, true), true) && ok;
+}
+
+bool BeginInvisibleParamButton(const SkinAttributes& attributes, CSkinBuildState& state)
+{
+    bool ok = state.BeginElementStyle(attributes, false);
+    auto* button = new DataModel::GUIWidgets::CGUIInvisibleParamButton();
+    ConnectParamControl(state, "param_id", button->GetControl(), attributes, "");
+    // Looping is on unless the skin says "false" or "0".
+    button->SetLoop(!Containers::IsAttributeEqual(attributes, "loop", "false") &&
+                    !Containers::IsAttributeEqual(attributes, "loop", "0"));
+    ok = ReadParamControlAttributes(state, button->GetControl(), attributes, "") && ok;
+    return state.PlaceLightWidget(*button, attributes, InvisiblePlacement(attributes, state), true) && ok;
+}
+
+bool BeginParamTextControl(const SkinAttributes& attributes, CSkinBuildState& state)
+{
+    bool ok = state.BeginElementStyle(attributes, false);
+    auto* control = new DataModel::GUIWidgets::CGUIParamTextControl();
+    ConnectParamControl(state, "param_id", control->GetControl(), attributes, "");
+    ConnectParamTextViewer(state, "param_id", control->GetViewer(), attributes, "");
+    SPlacement placement = PlaceParamTextDrawer(control->GetTextGraphics().GetTextDrawer(), attributes, state);
+    placement.mouseSensitiveByDefault = true;
+    // One colour per state, each missing one falling back along disabled to normal, hover to
+    // normal, focus to hover and pushed to focus.
+    const std::uint32_t current = !state.mTextColors.empty() ? state.mTextColors.back() : state.mRoot.textColor;
+    const Containers::CAttributeColor normal{static_cast<std::uint8_t>(current >> 16),
+                                             static_cast<std::uint8_t>(current >> 8),
+                                             static_cast<std::uint8_t>(current)};
+    auto stateColor = [&](const char* name) -> std::optional<Graphics::SRGBColor> {
+        // A colour without "#" keeps the default: the one it falls back to.
+        const char* text = attributes.GetValue(name);
+        if (text == nullptr || std::strchr(text, '#') == nullptr)
+            return std::nullopt;
+        const Containers::CAttributeColor read = Containers::GetColorAttribute(attributes, name, normal);
+        return Graphics::SRGBColor{read.red, read.green, read.blue};
+    };
+    DataModel::GUIWidgets::STextControlColors colors;
+    colors.normal = {normal.red, normal.green, normal.blue};
+    colors.disabled = stateColor("text_color_disabled");
+    colors.hover = stateColor("text_color_hover");
+    colors.focus = stateColor("text_color_focus");
+    colors.pushed = stateColor("text_color_pushed");
+    DataModel::GUIWidgets::ApplyTextControlColors(*control, colors);
+    ReadKnobMouseAttributes(*control, attributes, state);
+    ok = ReadParamControlAttributes(state, control->GetControl(), attributes, "") && ok;
+    return state.PlaceLightWidget(*control, attributes, placement, true) && ok;
 }
 
 } // namespace Velmor::AppEngine::Detail

@@ -61,6 +61,15 @@ constexpr SSkinElement kSkinElements[] = {
     {"MENU_ITEM", PreParse(&CollectMenuItemIds), &BeginMenuItem, &EndMenuItem},
     {"MENU_SEPARATOR", kNoSkinPreParse, &BeginMenuSeparator, nullptr},
     {"FILE_SELECT_MENU", PreParse(&CollectFileSelectMenuIds), &BeginFileSelectMenu, nullptr},
+    {"LOAD_FONT", kNoSkinPreParse, &LoadFont, nullptr},
+    {"IMAGE_GROUP_BOX", PreParse(&CollectDragDropOnly), &BeginImageGroupBox, &EndWidget},
+    {"TEXT_EDIT_BOX", PreParse(&CollectStringId), &BeginTextEditBox, &EndWidget},
+    {"svg", kNoSkinPreParse, &BeginSvg, &EndSvg},
+    {"PARAM_TEXT_CONTROL", PreParse(&CollectControlIds), &BeginParamTextControl, &EndWidget},
+    {"PARAM_TEXT_EDIT_BOX", PreParse(&CollectParamIds), &BeginParamTextEditBox, &EndWidget},
+    {"INVISIBLE_PARAM_BUTTON", PreParse(&CollectControlIds), &BeginInvisibleParamButton, &EndWidget},
+    {"PARAM_TOOLTIP", PreParse(&CollectParamIds), &BeginParamTooltip, &EndTooltip},
+    {"TOOLTIP", PreParse(&CollectStringId), &BeginTooltip, &EndTooltip},
 };
 
 class CSkinElementBegin final : public CSkinParser::BeginCommand

@@ -8,6 +8,10 @@ namespace Velmor::DataModel::GUIWidgets
 {
 class CPushableImageWidgetGraphics;
 }
+namespace Velmor::Graphics
+{
+class CTextDrawer;
+}
 
 namespace Velmor::AppEngine::Detail
 {
@@ -81,6 +85,8 @@ SPlacement DrawnPlacement(const Core::C2DSize& pixels, CSkinBuildState& state, b
     which then takes the largest of their sizes. */
 void LoadPushableImages(DataModel::GUIWidgets::CPushableImageWidgetGraphics& graphics, const SkinAttributes& attributes,
                         CSkinBuildState& state);
+bool BeginInvisibleParamButton(const SkinAttributes& attributes, CSkinBuildState& state);
+bool BeginParamTextControl(const SkinAttributes& attributes, CSkinBuildState& state);
 /** The end of an element that opened one level: its style and its cell. */
 bool EndElementLevel(CSkinBuildState& state);
 /** The end of a placed widget: its frame, then its level. */
@@ -99,6 +105,30 @@ bool CollectParamIds(const SkinAttributes& attributes, CSkinBuildState& state);
 bool BeginParamText(const SkinAttributes& attributes, CSkinBuildState& state);
 bool BeginColorScale(const SkinAttributes& attributes, CSkinBuildState& state);
 bool BeginRuler(const SkinAttributes& attributes, CSkinBuildState& state);
+/** A parameter's text on its drawer: the text format, the current text colour, automatic sizing
+    on each side not given, and the placement at the measured size in skin units ("width" and
+    "height" replacing their sides), not fitted, the size applied only with a "width". */
+SPlacement PlaceParamTextDrawer(Graphics::CTextDrawer& drawer, const SkinAttributes& attributes,
+                                CSkinBuildState& state);
+
+// Text boxes (SkinEditBoxElements.cpp).
+bool BeginTextEditBox(const SkinAttributes& attributes, CSkinBuildState& state);
+bool BeginParamTextEditBox(const SkinAttributes& attributes, CSkinBuildState& state);
+
+// Tooltips of the current widget (SkinTooltipElements.cpp).
+bool BeginParamTooltip(const SkinAttributes& attributes, CSkinBuildState& state);
+bool BeginTooltip(const SkinAttributes& attributes, CSkinBuildState& state);
+/** Nothing to close: answers true. */
+bool EndTooltip(CSkinBuildState& state);
+
+// A picture written in the skin (SkinSvgElement.cpp): recorded at its begin, built at its end.
+bool BeginSvg(const SkinAttributes& attributes, CSkinBuildState& state);
+bool EndSvg(CSkinBuildState& state);
+
+// Fonts and framed groups (SkinFontAndFrameElements.cpp).
+/** Registers "file" for the process as long as the skin is loaded; places nothing. */
+bool LoadFont(const SkinAttributes& attributes, CSkinBuildState& state);
+bool BeginImageGroupBox(const SkinAttributes& attributes, CSkinBuildState& state);
 
 // Windows (SkinWindowElements.cpp).
 /** A top-level window whose content is built as a WIDGET of the same attributes. */

@@ -43,12 +43,9 @@ bool CollectParamIds(const SkinAttributes& attributes, CSkinBuildState& state)
     return true;
 }
 
-bool BeginParamText(const SkinAttributes& attributes, CSkinBuildState& state)
+SPlacement PlaceParamTextDrawer(Graphics::CTextDrawer& drawer, const SkinAttributes& attributes,
+                                CSkinBuildState& state)
 {
-    const bool ok = state.BeginElementStyle(attributes, false);
-    auto* widget = new DataModel::GUIWidgets::CGUIParamTextWidget(nullptr);
-    ConnectParamTextViewer(state, "param_id", widget->GetViewer(), attributes, "");
-    Graphics::CTextDrawer& drawer = widget->GetTextDrawer();
     const double escapement = !state.mEscapements.empty() ? state.mEscapements.back() : state.mRoot.fontEscapement;
     STextFormat format = ReadTextFormatAttributes(attributes, escapement);
     const int width = state.ClampLength(Containers::GetIntAttribute(attributes, "width", -1), -1, "width");
@@ -77,6 +74,15 @@ bool BeginParamText(const SkinAttributes& attributes, CSkinBuildState& state)
     placement.fitHeight = false;
     placement.applySize = width != -1;
     placement.mouseSensitiveByDefault = false;
+    return placement;
+}
+
+bool BeginParamText(const SkinAttributes& attributes, CSkinBuildState& state)
+{
+    const bool ok = state.BeginElementStyle(attributes, false);
+    auto* widget = new DataModel::GUIWidgets::CGUIParamTextWidget(nullptr);
+    ConnectParamTextViewer(state, "param_id", widget->GetViewer(), attributes, "");
+    const SPlacement placement = PlaceParamTextDrawer(widget->GetTextDrawer(), attributes, state);
     return state.PlaceLightWidget(*widget, attributes, placement, true) && ok;
 }
 

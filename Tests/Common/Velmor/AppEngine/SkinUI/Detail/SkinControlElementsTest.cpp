@@ -2,6 +2,7 @@
 #include "../SkinWidgetTestSupport.h"
 #include "Velmor/AppEngine/FindAppObject.h"
 #include "Velmor/AppEngine/IAppObjectsDictionary.h"
+#include "Velmor/DataModel/GUIWidgets/CGUIParamTextWidgets.h"
 #include "Velmor/DataModel/Objects/CCaptureParam.h"
 #include "Velmor/GUI/CLightWidgetAdapter.h"
 #include "Velmor/GUI/Private/IGUIBackend.h"
@@ -168,12 +169,14 @@ TEST(SkinControlElements, ButtonsSwitchesAndTheInvisibleSliderTakeTheirParameter
 {
     // One parameter per control, each control as tall as the strip so that all stand at the top.
     const char* const skin =
-        "<SKIN width='64' height='80' background_color='#102030'>"
+        "<SKIN width='80' height='80' background_color='#102030'>"
         "<PARAM id='p0' max='4'/><PARAM id='p1' max='1'/><PARAM id='p2' max='1'/><PARAM id='p3' max='1'/>"
+        "<PARAM id='p4' max='4'/>"
         "<ROW><IMAGE_PARAM_BUTTON param_id='p0' image='knob.png' images_count='1' positions_count='5'/>"
         "<IMAGE_PARAM_TOGGLE_SWITCH param_id='p1' image='knob.png'/>"
         "<INVISIBLE_PARAM_TOGGLE_SWITCH param_id='p2' width='16' height='80'/>"
-        "<INVISIBLE_PARAM_SLIDER param_id='p3' width='16' height='80'/></ROW></SKIN>";
+        "<INVISIBLE_PARAM_SLIDER param_id='p3' width='16' height='80'/>"
+        "<INVISIBLE_PARAM_BUTTON param_id='p4' positions_count='5' width='16' height='80'/></ROW></SKIN>";
     struct SCase
     {
         const char* param;
@@ -186,6 +189,7 @@ TEST(SkinControlElements, ButtonsSwitchesAndTheInvisibleSliderTakeTheirParameter
         {"p1", 24, 1.0, 0.0}, // the switch holds the maximum while pressed
         {"p2", 40, 1.0, 0.0},
         {"p3", 56, 0.75, 0.75}, // a press jumps to the point: 20 of 80 pixels from the top
+        {"p4", 72, 0.0, 0.25},  // the invisible button steps like the drawn one
     };
     for (const SCase& c : cases)
     {
@@ -249,13 +253,17 @@ TEST(SkinControlElements, EachControlLoadsAloneAsOneWidgetWithItsSize)
         {"IMAGE_PARAM_SLIDER", "image='knob.png' thumb_image='knob.png' height='100'", 16, 100},
         // Frames side by side: the 16-pixel strip cut in four.
         {"IMAGE_PARAM_KNOB", "image='knob.png' images_count='4' image_orientation='horizontal'", 4, 80},
-        // At scale 2 the picture keeps its pixels (its layout size halves).
-        {"IMAGE_PARAM_KNOB", "image='knob.png' images_count='5' scaling='2'", 16, 16},
+        // At scale 2 the picture is loaded at twice its pixels and its layout size is those pixels
+        // halved: the cell, scaled by the element, gives the widget the picture's pixels.
+        {"IMAGE_PARAM_KNOB", "image='knob.png' images_count='5' scaling='2'", 32, 32},
+        // Sides given in skin units end the layout in pixels.
+        {"INVISIBLE_PARAM_KNOB", "width='20' height='10' scaling='2'", 40, 20},
         // The invisible ones take their "width" and "height".
         {"INVISIBLE_PARAM_KNOB", "width='20' height='10'", 20, 10},
         {"INVISIBLE_PARAM_TOGGLE_SWITCH", "width='20' height='10'", 20, 10},
         {"INVISIBLE_PARAM_MENU_BUTTON", "width='20' height='10'", 20, 10},
         {"INVISIBLE_PARAM_SLIDER", "width='20' height='10'", 20, 10},
+        {"INVISIBLE_PARAM_BUTTON", "width='20' height='10'", 20, 10},
     };
     for (const SCase& c : cases)
     {
@@ -310,6 +318,39 @@ TEST(SkinControlElements, AFramesCountOutsideOneToTheStripLengthIsBoundedWithAWa
             else
                 EXPECT_EQ(host.Log().find("images_count"), std::string::npos) << host.Log();
         }
+}
+
+// A parameter's text edited like a knob: a drag up raises the value; each state's colour falls
+// back along disabled to normal, hover to normal, focus to hover and pushed to focus.
+TEST(SkinControlElements, AParamTextControlIsDraggedLikeAKnobAndColoursItsStates)
+{
+    CSkinWidgetHost host;
+    CGUISkinWidget& widget = *host.widget;
+    const char* const skin = "<SKIN width='60' height='20' text_color='#102030'><PARAM id='gain' max='10'/>"
+                             "<PARAM_TEXT_CONTROL param_id='gain' width='60' height='20' pixel_range='50' "
+                             "text_color_hover='#FF0000'/></SKIN>";
+    ASSERT_TRUE(widget.LoadSkin(host.Write(skin, "skin.xml").c_str(), 1.0));
+    ASSERT_TRUE(widget.CreateView({0, 0}));
+    DataModel::ICaptureParam* gain = KnobGain(widget);
+    ASSERT_NE(gain, nullptr);
+    gain->SetValue(0);
+    DragControl(host, widget, 30, 15, -25);
+    EXPECT_NEAR(gain->GetValue(), 5.0, 0.5) << "half the pixel range is half the range";
+
+    GUI::CLightWidget& root = *widget.GetLightWidget();
+    ASSERT_EQ(root.GetChildCount(), 1);
+    auto* control = dynamic_cast<DataModel::GUIWidgets::CGUIParamTextControl*>(root.GetChild(0));
+    ASSERT_NE(control, nullptr);
+    using namespace DataModel::GUIWidgets::PushableWidget;
+    const Graphics::SRGBColor normal{0x10, 0x20, 0x30}, red{255, 0, 0};
+    struct SState
+    {
+        int state;
+        Graphics::SRGBColor color;
+    };
+    for (const SState& c : {SState{kNormal, normal}, SState{kDisabled, normal}, SState{kHover, red},
+                            SState{kFocus, red}, SState{kPushed, red}})
+        EXPECT_EQ(control->GetTextGraphics().GetStateTextColor(c.state), c.color) << "state " << c.state;
 }
 
 } // namespace

@@ -55,5 +55,32 @@ TEST(SkinElements, EachPassRegistersTheRowsOfThatPass)
     EXPECT_TRUE(host.mParser.HasBeginHandler("PARAM"));
 }
 
+// An id naming nothing is reported at the link stage with the id, and the link stage fails the
+// load, as for every connected element; the element itself was built.
+TEST(SkinElements, AnIdNamingNothingIsReportedAndFailsTheLoad)
+{
+    const char* const elements[] = {
+        "<TEXT_EDIT_BOX string_id='missing'/>",
+        "<PARAM_TEXT_EDIT_BOX param_id='missing'/>",
+        "<PARAM_TEXT_CONTROL param_id='missing'/>",
+        "<INVISIBLE_PARAM_BUTTON param_id='missing' width='5' height='5'/>",
+        "<WIDGET width='5' height='5'><PARAM_TOOLTIP param_id='missing'/></WIDGET>",
+        "<WIDGET width='5' height='5'><TOOLTIP string_id='missing'/></WIDGET>",
+    };
+    for (const char* element : elements)
+    {
+        SCOPED_TRACE(element);
+        CSkinHost host(EHost::LightOnly);
+        std::size_t built = 0;
+        host.mParser.mOnEnd = [&](const std::string&) { built = host.mSkinUI.RegistrationCount(); };
+        const std::string skin = std::string("<SKIN>") + element + "</SKIN>";
+        EXPECT_FALSE(host.mFactory.LoadFromString(skin.c_str(), nullptr));
+        EXPECT_NE(host.Log().find("E:missing: Unknown identifier (object does not exist)."), std::string::npos)
+            << host.Log();
+        EXPECT_GT(built, 0u) << "built before the link stage";
+        EXPECT_EQ(host.mSkinUI.RegistrationCount(), 0u) << "a failed load keeps nothing";
+    }
+}
+
 } // namespace
 } // namespace Velmor::AppEngine::Testing

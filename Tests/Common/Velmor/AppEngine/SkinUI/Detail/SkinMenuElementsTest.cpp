@@ -312,7 +312,7 @@ TEST_F(SkinMenuElements, ActionButtonsTakeTheirPictureOrTheirGivenSize)
     };
     const SCase cases[] = {
         {"<IMAGE_ACTION_BUTTON action_id='a' image='up.png'/>", 32, 16},
-        {"<IMAGE_ACTION_BUTTON action_id='a' image='up.png' scaling='2'/>", 32, 16},
+        {"<IMAGE_ACTION_BUTTON action_id='a' image='up.png' scaling='2'/>", 64, 32},
         {"<INVISIBLE_ACTION_BUTTON action_id='a' width='20' height='10'/>", 20, 10},
     };
     for (const SCase& c : cases)

@@ -54,17 +54,21 @@ TEST(SkinParamTextElements, ColorScaleDrawsItsGradientAlongItsOrientation)
         const char* attributes;
         Core::C2DSize size;
         Core::C2DPoint low, high;
+        const char* range = "min='0' max='10'";
     };
     const SCase cases[] = {
         {"width='20' height='4'", {20, 4}, {0, 2}, {19, 2}},
         {"width='4' height='20' orientation='vertical'", {4, 20}, {2, 19}, {2, 0}},
+        // A parameter without a range still has a legend from one colour to the other.
+        {"width='20' height='4'", {20, 4}, {0, 2}, {19, 2}, ""},
+        {"width='4' height='20' orientation='vertical'", {4, 20}, {2, 19}, {2, 0}, ""},
     };
     for (const SCase& c : cases)
     {
-        SCOPED_TRACE(c.attributes);
+        SCOPED_TRACE(std::string(c.attributes) + " " + c.range);
         CSkinHost host(EHost::LightOnly);
-        const std::string skin = std::string("<SKIN><PARAM id='p' min='0' max='10'/><COLOR_SCALE param_info_id='p.info' "
-                                             "low_color='#0000FF' high_color='#FF0000' ") +
+        const std::string skin = std::string("<SKIN><PARAM id='p' ") + c.range +
+                                 "/><COLOR_SCALE param_info_id='p.info' low_color='#0000FF' high_color='#FF0000' " +
                                  c.attributes + "/></SKIN>";
         ASSERT_TRUE(host.mFactory.LoadFromString(skin.c_str(), nullptr)) << host.Log();
         auto* scale = FindParamWidget<DataModel::GUIWidgets::CGUIColorScaleViewer>(host.mSkinUI);
