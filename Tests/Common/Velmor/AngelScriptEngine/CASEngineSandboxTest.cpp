@@ -1,6 +1,7 @@
 #include "ScriptTestSupport.h"
 
 #include "Support/CTemporaryFolder.h"
+#include "Velmor/ScriptLibraries/ScriptLibraries.h"
 
 #include <filesystem>
 #include <fstream>
@@ -54,11 +55,17 @@ struct SSandboxCase
     const char* module = "";        // declarations both bodies may call
     const char* allowedModule = nullptr; // the twin's own declarations, when they differ
     bool shellTwin = false;         // the twin runs with shell commands allowed
+    const char* library = nullptr;  // a script library both bodies use
 };
 
 // Builds the declarations and runs the body; the body's answer or "<failed>"/"<not built>".
-std::string RunIn(SSandbox& sandbox, const char* module, const char* body)
+std::string RunIn(SSandbox& sandbox, const char* module, const char* body, const char* library)
 {
+    if (library != nullptr)
+    {
+        ScriptLibraries::InstallScriptLibraries();
+        EXPECT_TRUE(sandbox.engine.RegisterLibrary(library));
+    }
     if (*module != '\0'
         && !(sandbox.engine.AddScriptCode("main", sandbox.Expand(module).c_str(), nullptr, 0) && sandbox.engine.BuildScripts(nullptr)))
         return "<not built>";
@@ -106,6 +113,10 @@ TEST(CASEngineSandbox, RefusesWhatLeavesTheSandboxAndAllowsItsTwin)
          R"(try { int z = 0; z = 1 / z; } catch {} return "ok";)", "Exception: script timeout"},
         {"deep recursion", R"(f(0); return "ended";)", R"(return g(200) == 200 ? "ok" : "failed";)", "Exception: Stack overflow",
          "int f(int n) { return f(n + 1) + 1; } int g(int n) { return n == 0 ? 0 : g(n - 1) + 1; }"},
+        {"save a picture outside the user folder",
+         R"(return Vm::Graphics::SaveImageFile(Vm::Graphics::CreateBitmap(2, 2), "$S/pic.png") ? "saved" : "refused";)",
+         R"(return Vm::Graphics::SaveImageFile(Vm::Graphics::CreateBitmap(2, 2), "$U/sub/pic.png") ? "ok" : "failed";)",
+         "Warning: path refused to scripts: $S/pic.png", "", nullptr, false, "Vm::Graphics"},
         {"nested script calls", R"(f(); return "ended";)", R"x(return exec("exec(\"h();\")") ? "ok" : "failed";)x",
          "Exception: Too many nested script calls", "void f() { exec(\"f();\"); } void h() {}"},
     };
@@ -118,13 +129,13 @@ TEST(CASEngineSandbox, RefusesWhatLeavesTheSandboxAndAllowsItsTwin)
             auto now = std::chrono::steady_clock::now();
             sandbox.engine.SetClock([&now] { return now += std::chrono::seconds(1); });
             sandbox.engine.SetTimeBudget(std::chrono::seconds(100));
-            EXPECT_NE(RunIn(sandbox, c.module, c.refused), "ok");
+            EXPECT_NE(RunIn(sandbox, c.module, c.refused, c.library), "ok");
             EXPECT_TRUE(sandbox.log.Has(sandbox.Expand(c.message))) << sandbox.log.All();
         }
         {
             SSandbox twin;
             SShellSwitch shell(c.shellTwin);
-            EXPECT_EQ(RunIn(twin, c.allowedModule != nullptr ? c.allowedModule : c.module, c.allowed), "ok") << twin.log.All();
+            EXPECT_EQ(RunIn(twin, c.allowedModule != nullptr ? c.allowedModule : c.module, c.allowed, c.library), "ok") << twin.log.All();
         }
     }
 }
