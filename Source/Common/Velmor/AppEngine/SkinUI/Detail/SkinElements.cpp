@@ -54,6 +54,8 @@ constexpr SSkinElement kSkinElements[] = {
     {"INVISIBLE_PARAM_KNOB", PreParse(&CollectControlIds), &BeginInvisibleParamKnob, &EndWidget},
     {"IMAGE_PARAM_MENU_BUTTON", PreParse(&CollectControlIds), &BeginImageParamMenuButton, &EndWidget},
     {"INVISIBLE_PARAM_MENU_BUTTON", PreParse(&CollectControlIds), &BeginInvisibleParamMenuButton, &EndWidget},
+    {"CANVAS", PreParse(&CollectCanvasIds), &BeginCanvas, &EndWidget},
+    {"GL_OBJECT_3D", PreParse(&CollectRenderScriptIds), &BeginGLObject3D, &End3DObject},
 };
 
 class CSkinElementBegin final : public CSkinParser::BeginCommand

@@ -86,4 +86,13 @@ bool BeginParamText(const SkinAttributes& attributes, CSkinBuildState& state);
 bool BeginColorScale(const SkinAttributes& attributes, CSkinBuildState& state);
 bool BeginRuler(const SkinAttributes& attributes, CSkinBuildState& state);
 
+// Script-drawn elements (SkinScriptElements.cpp).
+/** Pre-parse: the ids a render script "requires" become required (a canvas's drag and drop ids too). */
+bool CollectRenderScriptIds(const SkinAttributes& attributes, CSkinBuildState& state);
+bool CollectCanvasIds(const SkinAttributes& attributes, CSkinBuildState& state);
+bool BeginCanvas(const SkinAttributes& attributes, CSkinBuildState& state);
+bool BeginGLObject3D(const SkinAttributes& attributes, CSkinBuildState& state);
+/** The end of every 3-D object: the popped object becomes the last closed sibling. */
+bool End3DObject(CSkinBuildState& state);
+
 } // namespace Velmor::AppEngine::Detail
