@@ -7,6 +7,7 @@
 #include "Velmor/ScriptLibraries/ScriptLibraries.h"
 #include "Velmor/ScriptLibraries/ScriptLibrarySupport.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -116,6 +117,34 @@ void SetCursor(CCursorHolder* cursor)
 }
 
 } // namespace
+
+bool CBackendInputState::IsModifierKeyDown(int modifier)
+{
+    return modifier >= 0 && modifier < 4 && (mContext.GetRouter().GetInputState().modifiers & (1u << modifier)) != 0;
+}
+
+bool CBackendInputState::IsMouseButtonDown(unsigned index)
+{
+    return index < 32 && (mContext.GetRouter().GetInputState().buttons & (1u << index)) != 0;
+}
+
+void CBackendInputState::GetMouseScreenPosition(int& x, int& y)
+{
+    const GUI::CWindowRouter::SInputState& state = mContext.GetRouter().GetInputState();
+    std::int32_t screenX = state.x;
+    std::int32_t screenY = state.y;
+    // Without the window (closed since) the point stays in its window's coordinates.
+    if (state.window != 0)
+        mContext.GetBackend().ToScreen(state.window, screenX, screenY);
+    x = screenX;
+    y = screenY;
+}
+
+void CBackendInputState::SetNativeCursor(GUI::NativeCursor cursor)
+{
+    if (const GUI::BackendWindow window = mContext.GetRouter().GetInputState().window; window != 0 && cursor >= 0)
+        mContext.GetBackend().SetCursor(window, cursor);
+}
 
 IScriptInputState* SetScriptInputState(IScriptInputState* state)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Velmor/GUI/CCursor.h"
+#include "Velmor/GUI/CGUIContext.h"
 
 namespace Velmor::AngelScriptEngine
 {
@@ -41,6 +42,23 @@ public:
     /** Makes the cursor current unless it already is. */
     virtual void SetNativeCursor(GUI::NativeCursor cursor) = 0;
     virtual ~IScriptInputState() = default;
+};
+
+/** The live state of one display backend: the buttons and modifiers its last input left, the
+    pointer of that input placed on the screen by the backend, and the cursor set on the window the
+    pointer was last over. [main thread] */
+class CBackendInputState final : public IScriptInputState
+{
+public:
+    explicit CBackendInputState(const GUI::CGUIContext& context) : mContext(context) {}
+
+    bool IsModifierKeyDown(int modifier) override;
+    bool IsMouseButtonDown(unsigned index) override;
+    void GetMouseScreenPosition(int& x, int& y) override;
+    void SetNativeCursor(GUI::NativeCursor cursor) override;
+
+private:
+    GUI::CGUIContext mContext;
 };
 
 /** The process's input state for scripts (null: nothing held, the pointer at 0, 0, cursors left

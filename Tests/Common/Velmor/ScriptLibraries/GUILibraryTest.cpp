@@ -1,5 +1,7 @@
 #include "ScriptLibraryTestSupport.h"
 
+#include "Platform/HeadlessGUI/CHeadlessBackend.h"
+
 #include <set>
 #include <vector>
 
@@ -72,6 +74,43 @@ TEST(GUILibrary, CursorsLoadBySystemNameAndBecomeCurrent)
                         "Vm::Mouse::Cursor@ wait = Vm::Mouse::LoadCursor(\"system::wait\"); Vm::Mouse::SetCursor(wait);"))
         << gui.log.All();
     EXPECT_EQ(input.cursors, (std::vector<GUI::NativeCursor>{12, 3})) << "a null cursor changes nothing";
+}
+
+// Through a backend, the state is what the last injected input left, the pointer on the screen.
+TEST(GUILibrary, TheBackendsStateIsWhatItsLastInputLeft)
+{
+    Testing::SLibraryEngine gui("Vm::GUI");
+    Platform::HeadlessGUI::CHeadlessBackend backend;
+    GUI::SBackendWindowParams params;
+    params.frame = {100, 50, 40, 30};
+    const GUI::BackendWindow window = backend.CreateWindow(params);
+    ASSERT_NE(window, 0u);
+    CBackendInputState state(backend);
+    IScriptInputState* previous = SetScriptInputState(&state);
+
+    const std::string read = "return (Vm::Keyboard::IsShiftKeyDown() ? \"S\" : \"-\") + (Vm::Keyboard::IsCtrlKeyDown() ? \"T\" : \"-\")"
+                             " + (Vm::Mouse::IsButtonDown(0) ? \"l\" : \"-\") + (Vm::Mouse::IsButtonDown(1) ? \"r\" : \"-\")"
+                             " + formatInt(Vm::Mouse::GetXPosition()) + \",\" + formatInt(Vm::Mouse::GetYPosition());";
+    EXPECT_EQ(gui.Text(read), "----0,0");
+    GUI::SBackendInput input;
+    input.kind = GUI::EBackendInput::kButtonDown;
+    input.window = window;
+    input.x = 5;
+    input.y = 7;
+    input.button = 1;
+    input.buttons = GUI::kBackendButtonRight;
+    input.modifiers = GUI::kBackendModifierShift;
+    backend.Send(input); // no toolkit window takes it: the router still notes it
+    EXPECT_EQ(gui.Text(read), "S--r105,57");
+    input.kind = GUI::EBackendInput::kModifiers;
+    input.modifiers = GUI::kBackendModifierCtrl;
+    input.x = input.y = 0; // not a pointer event: the pointer stays
+    backend.Send(input);
+    EXPECT_EQ(gui.Text(read), "-T-r105,57");
+
+    EXPECT_TRUE(gui.Run("Vm::Mouse::SetCursor(Vm::Mouse::LoadCursor(\"system::Ibeam\"));")) << gui.log.All();
+    EXPECT_EQ(backend.FindWindow(window)->cursor, 12);
+    SetScriptInputState(previous);
 }
 
 } // namespace Velmor::ScriptLibraries
