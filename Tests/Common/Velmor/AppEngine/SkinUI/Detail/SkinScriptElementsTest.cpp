@@ -102,6 +102,43 @@ TEST(SkinScriptElements, ACanvasScriptDrawsInSkinUnitsAndInvalidateRunsItAgain)
     EXPECT_EQ(ParamValue(widget, "pad.draws"), draws + 1);
 }
 
+// The canvas takes its sides at the pixel scale, a missing one fitting its cell; the mouse
+// reaches it only when it is mouse sensitive, and the toolkit applies the opacity unless the
+// script does.
+TEST(SkinScriptElements, ACanvasSizesItselfTakesTheMouseAndOpacityAsItsAttributesSay)
+{
+    struct SCase
+    {
+        const char* attributes;
+        Core::C2DSize size;
+        bool hit;
+        bool scriptOpacity;
+    };
+    const SCase cases[] = {
+        {"width='100' height='50'", {200, 100}, false, false},
+        {"width='100'", {200, 0}, false, false}, // the placement's side; the other fits the cell
+        {"height='10' mouse_sensitive='true'", {0, 20}, true, false},
+        {"width='3' height='4' script_handles_opacity='1' mouse_sensitive='1'", {6, 8}, true, true},
+    };
+    SScripting scripting;
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.attributes);
+        CSkinHost host(EHost::LightOnly);
+        const std::string skin = std::string("<SKIN><CELL scaling='2'><CANVAS render_script='int a = 1;' ") + c.attributes +
+                                 "/></CELL></SKIN>";
+        ASSERT_TRUE(host.mFactory.LoadFromString(skin.c_str(), nullptr)) << host.Log();
+        GUI::LightWidgets::CGraphicsLightWidget* canvas = nullptr;
+        for (const auto& widget : host.mSkinUI.mLightWidgets)
+            if (auto* found = dynamic_cast<GUI::LightWidgets::CGraphicsLightWidget*>(widget.get()))
+                canvas = found;
+        ASSERT_NE(canvas, nullptr);
+        EXPECT_EQ(canvas->GetGraphics().GetSize(), c.size);
+        EXPECT_EQ(canvas->GetGraphics().HitTest(Core::C2DPoint(1, 1)), c.hit);
+        EXPECT_EQ(canvas->GetGraphics().SetOpacity(0.5), c.scriptOpacity);
+    }
+}
+
 struct SCanvasMessage
 {
     const char* what;
