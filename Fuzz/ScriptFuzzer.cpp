@@ -1,6 +1,7 @@
 // Script text run in a sandboxed engine with a 100 ms budget: statements chosen by the input
 // (files and folders named inside, outside, through "../" and through links, strings, arrays,
-// dictionaries, exec, eval, compile, loops, recursion, shell commands) run as one function, and
+// dictionaries, exec, eval, compile, loops, recursion, shell commands, bitmaps drawn, saved and
+// loaded, kept contexts and paths, keys, cursors and OpenGL calls) run as one function, and
 // the rest of the input is compiled as a section and as code of its own. Nothing a script does
 // may reach a path outside the temporary root: the path policy's hook sees every path it allows.
 // The engine is a model's application script engine over a small model (a parameter, a string, a
@@ -19,6 +20,7 @@
 #include "Velmor/DataModel/DynamicObjectBuilders.h"
 #include "Velmor/DataModel/ICollection.h"
 #include "Velmor/Runtime/IDynamicObject.h"
+#include "Velmor/ScriptLibraries/ScriptLibraries.h"
 
 #include <chrono>
 #include <cstdio>
@@ -139,11 +141,25 @@ const char* const kScriptStatements[] = {
     "@kept = coll[uint(n % 2)].g;",
     "if (kept !is null) kept = n;",
     "{ ref@ r = getObjectById(s.substr(0, 8)); if (r !is null) n++; }",
+    "{ Vm::Graphics::Bitmap@ b = Vm::Graphics::CreateBitmap(n % 40000, 3); if (b !is null) { @kc = b.BuildContext();"
+    " kc.source.SetRGB(1, 0, 0); kc.path.Rectangle(0, 0, n, n); kc.FillPath(); } }",
+    "{ Vm::Graphics::Bitmap@ b = Vm::Graphics::CreateBitmap(4, 4); n += Vm::Graphics::SaveImageFile(b, \"P\") ? 1 : 0; }",
+    "{ Vm::Graphics::Bitmap@ b = Vm::Graphics::LoadImageFile(\"P\"); if (b !is null) n += b.width; }",
+    "{ Vm::Graphics::Context@ c = Vm::Graphics::GetCurrentContext(); if (c !is null) c.Paint(); }",
+    "if (kc !is null) { kc.path.MoveTo(n, n); kc.path.LineTo(3, 1); kc.StrokePath(); @kp = kc.path; @kc = null; }",
+    "if (kp !is null) kp.LineTo(1, 2);",
+    "if (kc !is null) { Vm::Graphics::GradientDrawPattern@ g = kc.patterns.NewLinearGradient(0, 0, n, 1);"
+    " g.AddColorStopRGB(0.5, 1, 0, 0); g.SelectAsSource(); kc.font.SetFontSize(n % 50); kc.WriteText(s.substr(0, 16)); }",
+    "n += (Vm::Keyboard::IsShiftKeyDown() ? 1 : 0) + (Vm::Mouse::IsButtonDown(uint(n)) ? 1 : 0) + Vm::Mouse::GetXPosition();",
+    "{ Vm::Mouse::Cursor@ k = Vm::Mouse::LoadCursor(s.substr(0, 14)); Vm::Mouse::SetCursor(k); }",
+    "{ array<GLfloat> v(uint(n % 6 < 0 ? 0 : n % 6)); glLightfv(GL_LIGHT0, GL_POSITION, v); glBegin(GL_LINES); glVertex2i(n, n); glEnd(); }",
 };
 
 const char* const kScriptSection = R"(
 int n2 = 0;
 Vm::Param@ kept;
+Vm::Graphics::Context@ kc;
+Vm::Graphics::DrawPath@ kp;
 int deep(int x) { return deep(x + 1) + 1; }
 void nest() { exec("nest();"); }
 )";
@@ -170,6 +186,9 @@ VELMOR_FUZZ_TARGET(Script)
         Fuzz::Fail("Script", "no script engine");
     (void)appEngine.PreCompileScriptModel(objects.model.GetExposedObjects(), nullptr);
     (void)appEngine.BuildScriptModel(objects.model.GetExposedObjects());
+    ScriptLibraries::InstallScriptLibraries();
+    for (const char* library : {"Vm::Graphics", "Vm::GUI", "OpenGL"})
+        (void)appEngine.RegisterLibrary(library);
     CASEngine& engine = appEngine.GetEngine();
     engine.SetTimeBudget(std::chrono::milliseconds(100));
     CScriptPathPolicy& policy = engine.GetPathPolicy();

@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,10 +40,51 @@ struct SLibrary
 };
 SLibrary gLibraries[] = {{"OpenGL", nullptr}, {"Vm::Graphics", nullptr}, {"Vm::GUI", nullptr}};
 
+// Script arrays are outside input: their memory comes from here and is counted, so that no script
+// takes more than the bound however it grows its arrays. Each block keeps its size in front.
+std::atomic<std::size_t> gArrayBytes{0};
+std::atomic<std::size_t> gArrayLimit{CASEngine::kDefaultArrayMemoryLimit};
+
+struct alignas(std::max_align_t) SArrayBlock
+{
+    std::size_t size;
+};
+
+void* AllocateArrayMemory(std::size_t size)
+{
+    const std::size_t limit = gArrayLimit.load();
+    if (size > limit)
+        return nullptr;
+    if (gArrayBytes.fetch_add(size) + size > limit)
+    {
+        gArrayBytes.fetch_sub(size);
+        return nullptr;
+    }
+    auto* block = static_cast<SArrayBlock*>(std::malloc(sizeof(SArrayBlock) + size));
+    if (block == nullptr)
+    {
+        gArrayBytes.fetch_sub(size);
+        return nullptr; // the array raises "Out of memory"
+    }
+    block->size = size;
+    return block + 1;
+}
+
+void FreeArrayMemory(void* memory)
+{
+    if (memory == nullptr)
+        return;
+    SArrayBlock* block = static_cast<SArrayBlock*>(memory) - 1;
+    gArrayBytes.fetch_sub(block->size);
+    std::free(block);
+}
+
 void PrepareMultithreadOnce()
 {
     static std::once_flag once;
     std::call_once(once, [] {
+        // Before any engine makes an array: every array is freed by the function that made it.
+        CScriptArray::SetMemoryFunctions(&AllocateArrayMemory, &FreeArrayMemory);
         asPrepareMultithread(nullptr);
         std::atexit([] { asUnprepareMultithread(); });
     });
@@ -199,6 +241,21 @@ void CASEngine::SetShellCommandsAllowed(bool allowed) noexcept
 bool CASEngine::AreShellCommandsAllowed() noexcept
 {
     return gShellCommandsAllowed.load();
+}
+
+void CASEngine::SetArrayMemoryLimit(std::size_t bytes) noexcept
+{
+    gArrayLimit.store(bytes);
+}
+
+std::size_t CASEngine::GetArrayMemoryLimit() noexcept
+{
+    return gArrayLimit.load();
+}
+
+std::size_t CASEngine::GetArrayMemoryInUse() noexcept
+{
+    return gArrayBytes.load();
 }
 
 void CASEngine::SetLibraryRegistration(const char* name, TLibraryRegistration registration)

@@ -6,6 +6,7 @@
 #include <angelscript.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -44,6 +45,9 @@ public:
     static constexpr asUINT kMaxStackBytes = 1u << 20;
     static constexpr asUINT kMaxCallStack = 4096;
     static constexpr asUINT kMaxNestedCalls = 32;
+    /** What all script arrays of the process hold together at most, by default; an array that
+        would grow past it raises "Out of memory" in its script. */
+    static constexpr std::size_t kDefaultArrayMemoryLimit = std::size_t(256) << 20;
 
     CASEngine();
     CASEngine(const CASEngine&) = delete;
@@ -87,6 +91,11 @@ public:
     /** Process-wide, off by default: whether "system" may run shell commands. */
     static void SetShellCommandsAllowed(bool allowed) noexcept;
     static bool AreShellCommandsAllowed() noexcept;
+    /** Process-wide: the bound on the bytes of all script arrays (tests lower it), and what they
+        hold now. */
+    static void SetArrayMemoryLimit(std::size_t bytes) noexcept;
+    static std::size_t GetArrayMemoryLimit() noexcept;
+    static std::size_t GetArrayMemoryInUse() noexcept;
     /** How long one call from outside into scripts may run before it is aborted. */
     void SetTimeBudget(std::chrono::nanoseconds budget) noexcept { mTimeBudget = budget; }
     /** Tests: the clock the time budget is measured with (null: the steady clock). */

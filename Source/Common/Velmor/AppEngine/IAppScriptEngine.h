@@ -22,6 +22,9 @@ public:
     virtual bool Build(Core::IMessageLog* log) = 0;
     /** The script class under which the object of that id is declared. */
     virtual bool SetObjectClass(const char* id, const char* className) = 0;
+    /** Registers a script library by name ("OpenGL", "Vm::Graphics", "Vm::GUI"), at most once;
+        false for a name the engine does not know. */
+    virtual bool RegisterLibrary(const char*) { return false; }
 };
 
 } // namespace Velmor::AppEngine

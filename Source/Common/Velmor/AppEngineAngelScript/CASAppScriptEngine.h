@@ -51,7 +51,7 @@ public:
     bool SetObjectClass(const char* id, const char* className) override;
     void Disconnect() override;
 
-    bool RegisterLibrary(const char* name) { return mEngine.RegisterLibrary(name); }
+    bool RegisterLibrary(const char* name) override { return mEngine.RegisterLibrary(name); }
     AngelScriptEngine::CASEngine& GetEngine() noexcept { return mEngine; }
 
     /** What "getObjectById" answers: the script object of an id, or a null handle. */

@@ -7,6 +7,7 @@
 #include "Velmor/Core/IEventProvider.h"
 #include "Velmor/DataModel/IConstCollection.h"
 #include "Velmor/DataModel/IObjectsGroup.h"
+#include "Velmor/DataModel/Objects/GenericPropertyValues.h"
 #include "Velmor/DataModel/Objects/IConstAction.h"
 #include "Velmor/Math/IBinaryFunction.h"
 #include "Velmor/Math/IFunction.h"
@@ -336,6 +337,21 @@ CASCaptureCustomPropertyProxy& CASCaptureCustomPropertyProxy::AssignProperty(
         RaiseDeadObject();
     else
         target->SetValue(source->GetValue());
+    return *this;
+}
+
+CASCaptureCustomPropertyProxy& CASCaptureCustomPropertyProxy::AssignCurve(const CASConstCaptureCurveProxy& curve)
+{
+    auto* target = Query<DataModel::ICaptureCustomProperty>(mWritable);
+    if (target == nullptr || curve.GetObject() == nullptr)
+    {
+        RaiseDeadObject();
+        return *this;
+    }
+    // A copy of the curve's function, never the curve's own: the property keeps a clone of this
+    // value, which shares the copy.
+    const DataModel::Objects::CFunctionPropertyValue value(&curve.GetObject()->GetValue());
+    target->SetValue(value);
     return *this;
 }
 
@@ -876,6 +892,8 @@ bool RegisterPropertyClass(asIScriptEngine* engine, const char* name, const char
                                  asMETHOD(CASCaptureCustomPropertyProxy, LoadFrom), asCALL_THISCALL);
     engine->RegisterObjectMethod(className, "Vm::Property &opAssign(const Vm::ConstProperty &in)",
                                  asMETHOD(CASCaptureCustomPropertyProxy, AssignProperty), asCALL_THISCALL);
+    engine->RegisterObjectMethod(className, "Vm::Property &opAssign(const Vm::ConstCurve &in)",
+                                 asMETHOD(CASCaptureCustomPropertyProxy, AssignCurve), asCALL_THISCALL);
     if (name != nullptr)
         RegisterCast(*engine, className, "Vm::Property");
     return true;

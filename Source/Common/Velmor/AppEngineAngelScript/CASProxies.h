@@ -282,6 +282,8 @@ public:
     }
     bool LoadFrom(const CScriptDictionary& dictionary);
     CASCaptureCustomPropertyProxy& AssignProperty(const CASConstCaptureCustomPropertyProxy& other);
+    /** Stores a copy of the curve's function as the property's value. */
+    CASCaptureCustomPropertyProxy& AssignCurve(const CASConstCaptureCurveProxy& curve);
 
 private:
     Runtime::IDynamicObject* mWritable;

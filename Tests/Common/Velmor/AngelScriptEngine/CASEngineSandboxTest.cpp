@@ -1,6 +1,7 @@
 #include "ScriptTestSupport.h"
 
 #include "Support/CTemporaryFolder.h"
+#include "Velmor/ScriptLibraries/ScriptLibraries.h"
 
 #include <filesystem>
 #include <fstream>
@@ -54,11 +55,17 @@ struct SSandboxCase
     const char* module = "";        // declarations both bodies may call
     const char* allowedModule = nullptr; // the twin's own declarations, when they differ
     bool shellTwin = false;         // the twin runs with shell commands allowed
+    const char* library = nullptr;  // a script library both bodies use
 };
 
 // Builds the declarations and runs the body; the body's answer or "<failed>"/"<not built>".
-std::string RunIn(SSandbox& sandbox, const char* module, const char* body)
+std::string RunIn(SSandbox& sandbox, const char* module, const char* body, const char* library)
 {
+    if (library != nullptr)
+    {
+        ScriptLibraries::InstallScriptLibraries();
+        EXPECT_TRUE(sandbox.engine.RegisterLibrary(library));
+    }
     if (*module != '\0'
         && !(sandbox.engine.AddScriptCode("main", sandbox.Expand(module).c_str(), nullptr, 0) && sandbox.engine.BuildScripts(nullptr)))
         return "<not built>";
@@ -106,6 +113,12 @@ TEST(CASEngineSandbox, RefusesWhatLeavesTheSandboxAndAllowsItsTwin)
          R"(try { int z = 0; z = 1 / z; } catch {} return "ok";)", "Exception: script timeout"},
         {"deep recursion", R"(f(0); return "ended";)", R"(return g(200) == 200 ? "ok" : "failed";)", "Exception: Stack overflow",
          "int f(int n) { return f(n + 1) + 1; } int g(int n) { return n == 0 ? 0 : g(n - 1) + 1; }"},
+        {"an array past the memory bound", R"(array<int64> a; a.resize(40000000); return "grown";)",
+         R"(array<int64> a; a.resize(100000); return a.length() == 100000 ? "ok" : "failed";)", "Exception: Out of memory"},
+        {"save a picture outside the user folder",
+         R"(return Vm::Graphics::SaveImageFile(Vm::Graphics::CreateBitmap(2, 2), "$S/pic.png") ? "saved" : "refused";)",
+         R"(return Vm::Graphics::SaveImageFile(Vm::Graphics::CreateBitmap(2, 2), "$U/sub/pic.png") ? "ok" : "failed";)",
+         "Warning: path refused to scripts: $S/pic.png", "", nullptr, false, "Vm::Graphics"},
         {"nested script calls", R"(f(); return "ended";)", R"x(return exec("exec(\"h();\")") ? "ok" : "failed";)x",
          "Exception: Too many nested script calls", "void f() { exec(\"f();\"); } void h() {}"},
     };
@@ -118,15 +131,38 @@ TEST(CASEngineSandbox, RefusesWhatLeavesTheSandboxAndAllowsItsTwin)
             auto now = std::chrono::steady_clock::now();
             sandbox.engine.SetClock([&now] { return now += std::chrono::seconds(1); });
             sandbox.engine.SetTimeBudget(std::chrono::seconds(100));
-            EXPECT_NE(RunIn(sandbox, c.module, c.refused), "ok");
+            EXPECT_NE(RunIn(sandbox, c.module, c.refused, c.library), "ok");
             EXPECT_TRUE(sandbox.log.Has(sandbox.Expand(c.message))) << sandbox.log.All();
         }
         {
             SSandbox twin;
             SShellSwitch shell(c.shellTwin);
-            EXPECT_EQ(RunIn(twin, c.allowedModule != nullptr ? c.allowedModule : c.module, c.allowed), "ok") << twin.log.All();
+            EXPECT_EQ(RunIn(twin, c.allowedModule != nullptr ? c.allowedModule : c.module, c.allowed, c.library), "ok") << twin.log.All();
         }
     }
+}
+
+// The bound holds for all arrays together, and their memory is given back when they go.
+TEST(CASEngineSandbox, ScriptArraysTogetherStayWithinTheMemoryBound)
+{
+    const std::size_t before = CASEngine::GetArrayMemoryInUse();
+    struct SLimit
+    {
+        SLimit() : previous(CASEngine::GetArrayMemoryLimit()) { CASEngine::SetArrayMemoryLimit(CASEngine::GetArrayMemoryInUse() + (1u << 20)); }
+        ~SLimit() { CASEngine::SetArrayMemoryLimit(previous); }
+        std::size_t previous;
+    } limit;
+    {
+        SSandbox sandbox;
+        ASSERT_TRUE(sandbox.engine.AddScriptCode("all", "array<array<int8>> all;", nullptr, 0));
+        ASSERT_TRUE(sandbox.engine.BuildScripts(nullptr));
+        EXPECT_FALSE(sandbox.Run("for (int i = 0; i < 100; ++i) all.insertLast(array<int8>(65536));"));
+        EXPECT_TRUE(sandbox.log.Has("Exception: Out of memory")) << sandbox.log.All();
+        EXPECT_EQ(sandbox.Text("return all.length() >= 8 && all.length() < 16 ? \"bounded\" : formatInt(all.length());"), "bounded");
+        EXPECT_GT(CASEngine::GetArrayMemoryInUse(), before + 8 * 65536);
+        EXPECT_LE(CASEngine::GetArrayMemoryInUse(), CASEngine::GetArrayMemoryLimit());
+    }
+    EXPECT_EQ(CASEngine::GetArrayMemoryInUse(), before);
 }
 
 TEST(CASEngineSandbox, RefusedShellCommandsAnswerMinusOneAndWarnOncePerEngine)

@@ -4,11 +4,13 @@
 #include "Velmor/Core/CEventProvider.h"
 #include "Velmor/CoreUtilities/CMemMessageLog.h"
 #include "Velmor/DataModel/ICollection.h"
+#include "Velmor/DataModel/Objects/GenericPropertyValues.h"
 #include "Velmor/DataModel/Objects/IDynamicPropertyValue.h"
 #include "Velmor/DataModel/IObjectsGroup.h"
 #include "Velmor/Math/IBinaryFunction.h"
 #include "Velmor/Math/IFunction.h"
 
+#include <memory>
 #include <string>
 
 using namespace Velmor;
@@ -124,6 +126,29 @@ TEST_F(ProxiesTest, GroupsAndPropertiesSaveLoadAndCopyTheirValues)
     ASSERT_TRUE(Run("prop2 = prop; dictionary d; prop.SaveTo(d); prop2.LoadFrom(d);")) << Log();
     const auto& first = Find<DataModel::IConstCaptureCustomProperty>("prop")->GetValue();
     EXPECT_TRUE(first.IsEqual(Find<DataModel::IConstCaptureCustomProperty>("prop2")->GetValue()));
+}
+
+// The property holds a copy of the curve's function, not the curve's own; two assignments make two
+// values that are not equal, while a value and its clone are.
+TEST_F(ProxiesTest, APropertyAssignedACurveHoldsACopyOfItsFunction)
+{
+    ASSERT_TRUE(Run("prop = c; prop2 = c;")) << Log();
+    const DataModel::Objects::IDynamicPropertyValue& value = Find<DataModel::IConstCaptureCustomProperty>("prop")->GetValue();
+    EXPECT_NE(value.QueryInterface(DataModel::Objects::CFunctionPropertyValue::ClassId), nullptr);
+    const auto* function = static_cast<const Math::IFunction*>(value.QueryInterface(Runtime::TTypeIds<Math::IFunction>::GetInterfaceId()));
+    ASSERT_NE(function, nullptr);
+    const Math::IFunction& curve = Find<DataModel::IConstCaptureCurve>("c")->GetValue();
+    EXPECT_NE(function, &curve);
+    for (double x : {0.0, 0.25, 1.0})
+        EXPECT_EQ(function->Evaluate(x), curve.Evaluate(x)) << x;
+    EXPECT_FALSE(value.IsEqual(Find<DataModel::IConstCaptureCustomProperty>("prop2")->GetValue()));
+    const std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> clone(value.Clone());
+    EXPECT_TRUE(value.IsEqual(*clone));
+
+    Engine()->Disconnect();
+    log.Clear();
+    EXPECT_FALSE(Run("prop = c;"));
+    EXPECT_TRUE(Logged("Dead object access")) << Log();
 }
 
 TEST_F(ProxiesTest, ActionsRunAndCollectionsFollowTheirCount)

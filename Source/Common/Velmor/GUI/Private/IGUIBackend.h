@@ -134,8 +134,21 @@ public:
     /** Whether the input for the window goes anywhere. */
     bool Routes(Private::BackendWindow window) const { return !mModal.empty() || mWindows.count(window) != 0; }
 
+    /** The held buttons and modifiers, and the window and point of the pointer, as the last
+        input left them (what scripts read as the live state). */
+    struct SInputState
+    {
+        Private::BackendWindow window = 0;
+        std::int32_t x = 0;
+        std::int32_t y = 0;
+        std::uint32_t buttons = 0;
+        std::uint32_t modifiers = 0;
+    };
+    const SInputState& GetInputState() const { return mInputState; }
+
     void OnBackendInput(const Private::SBackendInput& input) override
     {
+        NoteInputState(input);
         // Looked up for each input: a handler may close windows or end the modal scope.
         if (Private::IBackendInputSink* sink = GetModal())
             sink->OnBackendInput(input);
@@ -161,8 +174,34 @@ public:
     };
 
 private:
+    void NoteInputState(const Private::SBackendInput& input)
+    {
+        using Private::EBackendInput;
+        switch (input.kind)
+        {
+        case EBackendInput::kButtonDown:
+        case EBackendInput::kButtonUp:
+        case EBackendInput::kMotion:
+        case EBackendInput::kWheel:
+        case EBackendInput::kEnter:
+            mInputState.window = input.window;
+            mInputState.x = input.x;
+            mInputState.y = input.y;
+            [[fallthrough]];
+        case EBackendInput::kKeyDown:
+        case EBackendInput::kKeyUp:
+        case EBackendInput::kModifiers:
+            mInputState.buttons = input.buttons;
+            mInputState.modifiers = input.modifiers;
+            break;
+        default:
+            break;
+        }
+    }
+
     std::map<Private::BackendWindow, Private::IBackendInputSink*> mWindows;
     std::vector<Private::IBackendInputSink*> mModal;
+    SInputState mInputState;
 };
 
 } // namespace Velmor::GUI

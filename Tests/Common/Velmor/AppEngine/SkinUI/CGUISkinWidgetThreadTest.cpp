@@ -12,16 +12,6 @@ namespace Velmor::AppEngine::Testing
 namespace
 {
 
-/** The queued invoker whose thread is the one that made it. */
-class CThreadQueuedInvoker final : public Velmor::Testing::CQueuedInvoker
-{
-public:
-    bool IsCurrentThread() override { return std::this_thread::get_id() == mThread; }
-
-private:
-    std::thread::id mThread = std::this_thread::get_id();
-};
-
 TEST(SkinWidgetThreads, ModelChangesOnAnotherThreadDuringAnUnloadNeverReachTheWidgetAfterIt)
 {
     CThreadQueuedInvoker guiInvoker;

@@ -38,6 +38,15 @@ inline void PrintTo(const SStackDepths& d, std::ostream* out)
 namespace Velmor::AppEngine::Testing
 {
 
+/** A message log's entries, each with its kind. */
+inline std::string LogText(const CoreUtilities::CMemMessageLog& log)
+{
+    std::string text;
+    for (const auto& entry : log.GetEntries())
+        text += std::string(entry.type == 0 ? "E:" : entry.type == 1 ? "W:" : "I:") + entry.text.GetString() + "|";
+    return text;
+}
+
 class CTestOpenList final : public ISkinWidgetOpenList
 {
 public:

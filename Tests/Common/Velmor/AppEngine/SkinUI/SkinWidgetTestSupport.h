@@ -11,6 +11,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace Velmor::AppEngine::Testing
 {
@@ -21,6 +22,16 @@ class CCounter final : public Core::ICommand
 public:
     void Execute() override { ++count; }
     int count = 0;
+};
+
+/** The queued invoker whose thread is the one that made it. */
+class CThreadQueuedInvoker final : public Velmor::Testing::CQueuedInvoker
+{
+public:
+    bool IsCurrentThread() override { return std::this_thread::get_id() == mThread; }
+
+private:
+    std::thread::id mThread = std::this_thread::get_id();
 };
 
 /** A skin widget on the headless backend whose GUI thread is the test's: a hand-driven run-loop

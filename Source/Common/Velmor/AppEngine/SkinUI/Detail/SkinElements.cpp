@@ -70,6 +70,8 @@ constexpr SSkinElement kSkinElements[] = {
     {"INVISIBLE_PARAM_BUTTON", PreParse(&CollectControlIds), &BeginInvisibleParamButton, &EndWidget},
     {"PARAM_TOOLTIP", PreParse(&CollectParamIds), &BeginParamTooltip, &EndTooltip},
     {"TOOLTIP", PreParse(&CollectStringId), &BeginTooltip, &EndTooltip},
+    {"CANVAS", PreParse(&CollectCanvasIds), &BeginCanvas, &EndWidget},
+    {"GL_OBJECT_3D", PreParse(&CollectRenderScriptIds), &BeginGLObject3D, &End3DObject},
 };
 
 class CSkinElementBegin final : public CSkinParser::BeginCommand

@@ -156,4 +156,13 @@ bool BeginMenuSeparator(const SkinAttributes& attributes, CSkinBuildState& state
 bool CollectFileSelectMenuIds(const SkinAttributes& attributes, CSkinBuildState& state);
 bool BeginFileSelectMenu(const SkinAttributes& attributes, CSkinBuildState& state);
 
+// Script-drawn elements (SkinScriptElements.cpp).
+/** Pre-parse: the ids a render script "requires" become required (a canvas's drag and drop ids too). */
+bool CollectRenderScriptIds(const SkinAttributes& attributes, CSkinBuildState& state);
+bool CollectCanvasIds(const SkinAttributes& attributes, CSkinBuildState& state);
+bool BeginCanvas(const SkinAttributes& attributes, CSkinBuildState& state);
+bool BeginGLObject3D(const SkinAttributes& attributes, CSkinBuildState& state);
+/** The end of every 3-D object: the popped object becomes the last closed sibling. */
+bool End3DObject(CSkinBuildState& state);
+
 } // namespace Velmor::AppEngine::Detail

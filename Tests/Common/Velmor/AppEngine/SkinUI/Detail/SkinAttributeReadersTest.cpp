@@ -42,14 +42,6 @@ Containers::CNamedAttributes MakeAttributes(std::initializer_list<Attribute> ent
     return attributes;
 }
 
-std::string LogText(const CoreUtilities::CMemMessageLog& log)
-{
-    std::string text;
-    for (const auto& entry : log.GetEntries())
-        text += std::string(entry.type == 0 ? "E:" : entry.type == 1 ? "W:" : "I:") + entry.text.GetString() + "|";
-    return text;
-}
-
 TEST(SkinFontAttributes, SizeIsAbsoluteRelativeOrPercentAtTheElementScale)
 {
     struct SCase
