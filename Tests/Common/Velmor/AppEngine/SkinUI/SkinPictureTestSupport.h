@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Velmor/DataModel/GUIWidgets/CGUIImageParamKnob.h"
+#include "Velmor/GUI/CLightWidget.h"
+
 #include <cairo.h>
 #include <gtest/gtest.h>
 
@@ -80,6 +83,68 @@ inline std::string ArtifactPath(const std::string& name)
                                            : std::filesystem::temp_directory_path() / "velmor-artifacts";
     std::filesystem::create_directories(base);
     return (base / name).string();
+}
+
+/** A skin with one element of each kind the element table registers, over knob.png (WriteStrip):
+    controls over parameters of their own, texts, a picture, a colour scale and a ruler, a layer
+    stack, a table and plain widgets, in rows of a column. Its lower right corner stays blank. */
+constexpr int kEveryElementWidth = 420;
+constexpr int kEveryElementHeight = 300;
+constexpr std::uint32_t kEveryElementBackground = 0xFF1E2A38u;
+constexpr double kEveryElementKnobMax = 10.0;
+inline const char* EveryElementSkin()
+{
+    return "<SKIN width='420' height='300' background_color='#1E2A38' text_color='#E6E6E6'>"
+           "<PARAM id='gain' max='10'/><PARAM id='steps' max='4' default='2'/>"
+           "<PARAM id='toggle' max='1' default='1'/><PARAM id='slide' max='10' default='3'/>"
+           "<PARAM id='level' max='10' default='6'/><PARAM id='mode' max='3' default='1'/>"
+           "<STRING id='name' default='Skin name'/>"
+           "<COLUMN h_align='left' v_align='top' spacing='8' h_margin='8' v_margin='8'>"
+           "<ROW spacing='8' v_align='top'>"
+           "<IMAGE_PARAM_KNOB param_id='gain' image='knob.png' images_count='5'/>"
+           "<INVISIBLE_PARAM_KNOB param_id='gain' width='16' height='16'/>"
+           "<IMAGE_PARAM_METER param_id='level' image='knob.png' images_count='5'/>"
+           "<IMAGE_PARAM_BUTTON param_id='steps' image='knob.png' images_count='5'/>"
+           "<IMAGE_PARAM_TOGGLE_SWITCH param_id='toggle' image='knob.png'/>"
+           "<INVISIBLE_PARAM_TOGGLE_SWITCH param_id='toggle' width='16' height='16'/>"
+           "<IMAGE_PARAM_SLIDER param_id='slide' image='knob.png' thumb_image='knob.png' height='100'/>"
+           "<INVISIBLE_PARAM_SLIDER param_id='slide' width='16' height='40'/>"
+           "<IMAGE_PARAM_LINEAR_METER param_id='level' image='knob.png' thumb_image='knob.png' height='100'/>"
+           "<IMAGE_PARAM_MENU_BUTTON param_id='mode' image='knob.png'/>"
+           "<INVISIBLE_PARAM_MENU_BUTTON param_id='mode' width='16' height='16'/>"
+           "<IMAGE image='knob.png'/>"
+           "</ROW>"
+           "<ROW spacing='8'>"
+           "<TEXT value='Every element' width='100' height='18'/>"
+           "<TEXT_FIELD string_id='name' width='90' height='18'/>"
+           "<PARAM_TEXT param_id='gain' width='60' height='18'/>"
+           "</ROW>"
+           "<ROW spacing='8'>"
+           "<COLOR_SCALE param_info_id='gain.info' low_color='#2040FF' high_color='#FF4020' width='120' height='10'/>"
+           "<RULER param_info_id='gain.info' width='160' height='14'/>"
+           "</ROW>"
+           "<ROW spacing='8'>"
+           "<LAYER_STACK><WIDGET background_color='#3A5A7A' width='90' height='24'/>"
+           "<TEXT value='stacked' width='90' height='24'/></LAYER_STACK>"
+           "<TABLE spacing='2'><TABLE_ROW><WIDGET background_color='#7A3A5A' width='20' height='12'/>"
+           "<WIDGET background_color='#5A7A3A' width='20' height='12'/></TABLE_ROW>"
+           "<TABLE_ROW><WIDGET background_color='#5A7A3A' width='20' height='12'/>"
+           "<WIDGET background_color='#7A3A5A' width='20' height='12'/></TABLE_ROW></TABLE>"
+           "<CELL width='30' height='24'><WIDGET background_color='#C0A040' width='30' height='24'/></CELL>"
+           "</ROW>"
+           "</COLUMN></SKIN>";
+}
+
+/** The first light widget of the kind in a tree, depth first; null when there is none. */
+template <class Widget>
+Widget* FindLightWidget(GUI::CLightWidget& root)
+{
+    if (auto* found = dynamic_cast<Widget*>(&root))
+        return found;
+    for (int i = 0; i < root.GetChildCount(); ++i)
+        if (auto* found = FindLightWidget<Widget>(*root.GetChild(i)))
+            return found;
+    return nullptr;
 }
 
 } // namespace Velmor::AppEngine::Testing

@@ -8,6 +8,9 @@
 #include "Velmor/Core/IMessageLog.h"
 #include "Velmor/GUI/CCursor.h"
 #include "Velmor/GUI/CResourcesManager.h"
+#include "Velmor/Graphics/CFont.h"
+#include "Velmor/Graphics/CFontManager.h"
+#include "Velmor/Graphics/IFontDescription.h"
 
 #include <algorithm>
 #include <cctype>
@@ -58,6 +61,29 @@ constexpr const char* kCursorNames[] = {
 };
 
 } // namespace
+
+SSkinFont SystemSkinFont()
+{
+    const Graphics::IFontDescription& system = Graphics::CFontManager::GetInstance().GetDefaultFontDescription();
+    SSkinFont font;
+    font.face = system.GetFace();
+    font.size = system.GetSize();
+    font.sizeMode = system.GetSizeMode();
+    return font;
+}
+
+std::unique_ptr<Graphics::IFont> CreateSkinFont(const SSkinFont& font)
+{
+    auto created = std::make_unique<Graphics::CFont>();
+    Graphics::IFontDescription& description = created->GetDescription();
+    description.SetFace(font.face.c_str());
+    description.SetSize(font.size, font.sizeMode);
+    description.SetQuality(font.quality);
+    description.SetWeight(font.weight);
+    description.SetItalic(font.italic);
+    description.SetUnderline(font.underline);
+    return created;
+}
 
 int RoundSkinPixels(double value)
 {
