@@ -8,7 +8,6 @@
 #include "Velmor/Core/IMessageLog.h"
 #include "Velmor/GUI/CCursor.h"
 #include "Velmor/GUI/CResourcesManager.h"
-#include "Velmor/Graphics/CFont.h"
 #include "Velmor/Graphics/CFontManager.h"
 #include "Velmor/Graphics/IFontDescription.h"
 
@@ -74,7 +73,8 @@ SSkinFont SystemSkinFont()
 
 std::unique_ptr<Graphics::IFont> CreateSkinFont(const SSkinFont& font)
 {
-    auto created = std::make_unique<Graphics::CFont>();
+    // Shared through the font manager: a skin's many texts in a few fonts make a few native fonts.
+    auto created = std::make_unique<Graphics::CSharedFont>(Graphics::CFontManager::GetInstance());
     Graphics::IFontDescription& description = created->GetDescription();
     description.SetFace(font.face.c_str());
     description.SetSize(font.size, font.sizeMode);

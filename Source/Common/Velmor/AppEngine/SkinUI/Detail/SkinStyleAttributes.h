@@ -60,7 +60,7 @@ struct SSkinScale
     (face, size and size mode), weight 400, not underlined. */
 SSkinFont SystemSkinFont();
 
-/** A font of the graphics layer as the skin font describes it; text drawers take a copy. */
+/** A font of the font manager as the skin font describes it; text drawers take a copy. */
 std::unique_ptr<Graphics::IFont> CreateSkinFont(const SSkinFont& font);
 
 /** Nearest whole number, halves away from zero, within the int range. */
