@@ -61,8 +61,8 @@ TEST(SkinElementsScreenshotTest, EveryElementOnTheDisplayAtTheSkinSizeTimesTheSc
         adapter.Redraw();
         Sync(backend.GetConnection());
 
-        xcb_get_geometry_reply_t* geometry =
-            xcb_get_geometry_reply(backend.GetConnection(), xcb_get_geometry(backend.GetConnection(), xWindow), nullptr);
+        xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(
+            backend.GetConnection(), xcb_get_geometry(backend.GetConnection(), xWindow), nullptr);
         ASSERT_NE(geometry, nullptr);
         EXPECT_EQ(geometry->width, width);
         EXPECT_EQ(geometry->height, height);

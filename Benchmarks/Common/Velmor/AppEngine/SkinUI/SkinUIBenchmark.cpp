@@ -309,13 +309,13 @@ void BM_Ref_CairoMeterRect(benchmark::State& state)
 }
 BENCHMARK(BM_Ref_CairoMeterRect)->Unit(benchmark::kMicrosecond);
 
-const bool ratios =
-    VelmorBench::AddRatio("skin load / XML library SAX2 pass of the text", "BM_SkinLoad", "BM_Ref_XercesSAX2_SkinText") &&
-    VelmorBench::AddRatio("skin load / its pre-parse pass alone", "BM_SkinLoad", "BM_SkinPreParse") &&
-    VelmorBench::AddRatio("full repaint / one cairo fill of the skin's area", "BM_SkinFullRepaint",
-                          "BM_Ref_CairoFill_SkinArea") &&
-    VelmorBench::AddRatio("meter 30 Hz update / cairo paint of its rectangle", "BM_MeterUpdate",
-                          "BM_Ref_CairoMeterRect");
+const bool ratios = VelmorBench::AddRatio("skin load / XML library SAX2 pass of the text", "BM_SkinLoad",
+                                          "BM_Ref_XercesSAX2_SkinText") &&
+                    VelmorBench::AddRatio("skin load / its pre-parse pass alone", "BM_SkinLoad", "BM_SkinPreParse") &&
+                    VelmorBench::AddRatio("full repaint / one cairo fill of the skin's area", "BM_SkinFullRepaint",
+                                          "BM_Ref_CairoFill_SkinArea") &&
+                    VelmorBench::AddRatio("meter 30 Hz update / cairo paint of its rectangle", "BM_MeterUpdate",
+                                          "BM_Ref_CairoMeterRect");
 } // namespace
 
 int main(int argc, char** argv)

@@ -26,7 +26,8 @@ TEST(SkinElementsPicture, TheSkinHoldsAnElementOfEveryKindTheTableRegisters)
     for (const Detail::SSkinElement& element : Detail::SkinElements())
     {
         const std::string name = element.name;
-        EXPECT_TRUE(skin.find("<" + name + " ") != std::string::npos || skin.find("<" + name + ">") != std::string::npos)
+        EXPECT_TRUE(skin.find("<" + name + " ") != std::string::npos ||
+                    skin.find("<" + name + ">") != std::string::npos)
             << name;
     }
 }

@@ -36,7 +36,7 @@ protected:
     void SetUp() override
     {
         mLevel.GetInfoObject().CopyFrom(DataModel::Objects::CParamInfo(DataModel::Objects::EParamType::Real, "Level",
-                                                                          "", "", nullptr, 0.0, 10.0, 0.0));
+                                                                       "", "", nullptr, 0.0, 10.0, 0.0));
         const std::string path = mHost.Write(kRefreshSkin, "skin.xml");
         WriteStrip(path);
         CGUISkinWidget& widget = *mHost.widget;

@@ -146,8 +146,8 @@ TEST(SkinParamTextElements, ParamTextAndRulerLabelsTakeTheElementFontAtTheSkinSc
         EXPECT_EQ(text->GetTextDrawer().GetFont().GetDescription().GetSize(), expected);
         EXPECT_TRUE(text->GetTextDrawer().IsTransparent());
         EXPECT_EQ(ruler->GetRulerGraphics().GetTextDrawer().GetFont().GetDescription().GetSize(), expected);
-        auto* large = dynamic_cast<DataModel::GUIWidgets::CGUIParamTextWidget*>(
-            root.GetChild(root.GetChildCount() - 1));
+        auto* large =
+            dynamic_cast<DataModel::GUIWidgets::CGUIParamTextWidget*>(root.GetChild(root.GetChildCount() - 1));
         ASSERT_NE(large, nullptr);
         EXPECT_EQ(large->GetTextDrawer().GetFont().GetDescription().GetSize(),
                   static_cast<int>(std::lround(30 * scale)));

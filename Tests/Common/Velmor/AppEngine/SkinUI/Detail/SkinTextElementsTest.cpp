@@ -7,10 +7,10 @@
 #include "Velmor/Graphics/BitmapOperations.h"
 #include "Velmor/Graphics/CSharedBitmap.h"
 #include "Velmor/Graphics/CTextDrawer.h"
-#include "Velmor/Graphics/IFont.h"
-#include "Velmor/Graphics/IFontDescription.h"
 #include "Velmor/Graphics/CairoBridges.h"
 #include "Velmor/Graphics/IDrawSurface.h"
+#include "Velmor/Graphics/IFont.h"
+#include "Velmor/Graphics/IFontDescription.h"
 
 #include <gtest/gtest.h>
 
