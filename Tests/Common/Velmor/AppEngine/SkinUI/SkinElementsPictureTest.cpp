@@ -19,6 +19,13 @@ namespace Velmor::AppEngine::Testing
 namespace
 {
 
+/** The loading report shown last, "" when none was. */
+std::string LoadingReport(const CSkinWidgetHost& host)
+{
+    const auto& boxes = host.backend.GetShownMessageBoxes();
+    return boxes.empty() ? std::string() : boxes.back().text;
+}
+
 // The picture skin names every element of the table, so that a new element shows up in it.
 TEST(SkinElementsPicture, TheSkinHoldsAnElementOfEveryKindTheTableRegisters)
 {
@@ -27,7 +34,8 @@ TEST(SkinElementsPicture, TheSkinHoldsAnElementOfEveryKindTheTableRegisters)
     {
         const std::string name = element.name;
         EXPECT_TRUE(skin.find("<" + name + " ") != std::string::npos ||
-                    skin.find("<" + name + ">") != std::string::npos)
+                    skin.find("<" + name + ">") != std::string::npos ||
+                    skin.find("<" + name + "/>") != std::string::npos)
             << name;
     }
 }
@@ -48,7 +56,7 @@ TEST(SkinElementsPicture, EveryElementDrawsAtTheSkinSizeTimesTheScaleOverItsBack
         CGUISkinWidget& widget = *host.widget;
         const std::string path = host.Write(EveryElementSkin(), "skin.xml");
         WriteStrip(path);
-        ASSERT_TRUE(widget.LoadSkin(path.c_str(), c.scale));
+        ASSERT_TRUE(widget.LoadSkin(path.c_str(), c.scale)) << LoadingReport(host);
         ASSERT_TRUE(widget.CreateView({0, 0}));
         auto* gain =
             FindAppObject<DataModel::ICaptureParam>(widget.GetSkinData().GetSkinModel().GetObjects(), "gain", false);

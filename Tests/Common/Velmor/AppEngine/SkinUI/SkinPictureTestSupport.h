@@ -131,7 +131,12 @@ inline const char* EveryElementSkin()
            "<TABLE_ROW><WIDGET background_color='#5A7A3A' width='20' height='12'/>"
            "<WIDGET background_color='#7A3A5A' width='20' height='12'/></TABLE_ROW></TABLE>"
            "<CELL width='30' height='24'><WIDGET background_color='#C0A040' width='30' height='24'/></CELL>"
+           "<IMAGE_ACTION_BUTTON image='knob.png'/>"
+           "<INVISIBLE_ACTION_BUTTON width='16' height='16'/>"
            "</ROW>"
+           "<POPUP_MENU id='menu' name='Menu'><MENU_ITEM name='Item'/><MENU_SEPARATOR/>"
+           "<FILE_SELECT_MENU><MENU_ITEM name='File'/></FILE_SELECT_MENU></POPUP_MENU>"
+           "<WINDOW id='tools' title='Tools' width='60' height='30'><TEXT value='Tools'/></WINDOW>"
            "</COLUMN></SKIN>";
 }
 
