@@ -87,7 +87,8 @@ inline std::string ArtifactPath(const std::string& name)
 
 /** A skin with one element of each kind the element table registers, over knob.png (WriteStrip):
     controls over parameters of their own, texts, a picture, a colour scale and a ruler, a layer
-    stack, a table and plain widgets, in rows of a column. Its lower right corner stays blank. */
+    stack, a table, plain widgets and action buttons, in rows of a column, then a popup menu and a
+    window of its own. Its lower right corner stays blank. */
 constexpr int kEveryElementWidth = 420;
 constexpr int kEveryElementHeight = 300;
 constexpr std::uint32_t kEveryElementBackground = 0xFF1E2A38u;
