@@ -244,7 +244,7 @@ bool CSkinBuildState::BeginElementStyle(const SkinAttributes& attributes, bool r
     };
     if (resetFont)
     {
-        font.font = SSkinFont{};
+        font.font = SystemSkinFont();
         font.font.size = boundedSize(mElementScale * font.font.size * enclosing);
     }
     if (mElementScale != 1.0)

@@ -151,6 +151,8 @@ public:
     bool BeginElementStyle(const SkinAttributes& attributes, bool resetFont);
     /** The accumulated scaling of the enclosing cell (the skin's when there is none). */
     double GetEnclosingScale() const;
+    /** The font of the element being read: the top of the font stack, else the root context's. */
+    const SSkinFont& CurrentFont() const { return (!mFonts.empty() ? mFonts.back() : mRoot.font).font; }
 
     /** Adds the cell (null: a level without a cell) under the current parent and pushes it. */
     bool AddLayoutCell(Layout::ILayoutCell* cell, const SkinAttributes& attributes);

@@ -9,6 +9,7 @@
 #include "Velmor/DataModel/GUIWidgets/CGUIParamTextWidgets.h"
 #include "Velmor/DataModel/GUIWidgets/CGUIRulerGraphics.h"
 #include "Velmor/Graphics/CTextDrawer.h"
+#include "Velmor/Graphics/IFont.h"
 
 #include <cstdint>
 
@@ -60,6 +61,9 @@ SPlacement PlaceParamTextDrawer(Graphics::CTextDrawer& drawer, const SkinAttribu
     drawer.SetTextFormat(textFormat);
     if (format.fitMode != -1)
         drawer.SetFitMode(format.fitMode);
+    drawer.SetFont(*CreateSkinFont(state.CurrentFont()));
+    // The text lies on the skin, not on a box of its own.
+    drawer.SetTransparent(true);
     const std::uint32_t color = !state.mTextColors.empty() ? state.mTextColors.back() : state.mRoot.textColor;
     drawer.SetTextColor({static_cast<std::uint8_t>(color >> 16), static_cast<std::uint8_t>(color >> 8),
                          static_cast<std::uint8_t>(color)});
@@ -128,6 +132,7 @@ bool BeginRuler(const SkinAttributes& attributes, CSkinBuildState& state)
     textFormat.verticalAlignment = !vertical && attributes.GetValue("text_v_align") == nullptr ? 0 : format.vAlign;
     textFormat.rotation = format.escapement;
     drawer.GetTextDrawer().SetTextFormat(textFormat);
+    drawer.SetFont(*CreateSkinFont(state.CurrentFont()));
     const std::uint32_t current = !state.mTextColors.empty() ? state.mTextColors.back() : state.mRoot.textColor;
     drawer.SetColor(ToRGB(Containers::GetColorAttribute(
         attributes, "color",

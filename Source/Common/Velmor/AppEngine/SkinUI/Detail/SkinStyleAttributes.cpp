@@ -8,6 +8,8 @@
 #include "Velmor/Core/IMessageLog.h"
 #include "Velmor/GUI/CCursor.h"
 #include "Velmor/GUI/CResourcesManager.h"
+#include "Velmor/Graphics/CFontManager.h"
+#include "Velmor/Graphics/IFontDescription.h"
 
 #include <algorithm>
 #include <cctype>
@@ -58,6 +60,30 @@ constexpr const char* kCursorNames[] = {
 };
 
 } // namespace
+
+SSkinFont SystemSkinFont()
+{
+    const Graphics::IFontDescription& system = Graphics::CFontManager::GetInstance().GetDefaultFontDescription();
+    SSkinFont font;
+    font.face = system.GetFace();
+    font.size = system.GetSize();
+    font.sizeMode = system.GetSizeMode();
+    return font;
+}
+
+std::unique_ptr<Graphics::IFont> CreateSkinFont(const SSkinFont& font)
+{
+    // Shared through the font manager: a skin's many texts in a few fonts make a few native fonts.
+    auto created = std::make_unique<Graphics::CSharedFont>(Graphics::CFontManager::GetInstance());
+    Graphics::IFontDescription& description = created->GetDescription();
+    description.SetFace(font.face.c_str());
+    description.SetSize(font.size, font.sizeMode);
+    description.SetQuality(font.quality);
+    description.SetWeight(font.weight);
+    description.SetItalic(font.italic);
+    description.SetUnderline(font.underline);
+    return created;
+}
 
 int RoundSkinPixels(double value)
 {

@@ -2,12 +2,17 @@
 
 #include "Velmor/Containers/CNamedAttributes.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 
 namespace Velmor::Core
 {
 class IMessageLog;
+}
+namespace Velmor::Graphics
+{
+class IFont;
 }
 namespace Velmor::GUI
 {
@@ -50,6 +55,13 @@ struct SSkinScale
     double element = 1.0;
     double enclosing = 1.0;
 };
+
+/** The system's default font as a skin starts from it: the graphics layer's default description
+    (face, size and size mode), weight 400, not underlined. */
+SSkinFont SystemSkinFont();
+
+/** A font of the font manager as the skin font describes it; text drawers take a copy. */
+std::unique_ptr<Graphics::IFont> CreateSkinFont(const SSkinFont& font);
 
 /** Nearest whole number, halves away from zero, within the int range. */
 int RoundSkinPixels(double value);

@@ -13,6 +13,7 @@
 #include "Velmor/GUI/LightWidgets/CBitmapLightWidget.h"
 #include "Velmor/GUI/LightWidgets/CTextLightWidget.h"
 #include "Velmor/Graphics/CTextDrawer.h"
+#include "Velmor/Graphics/IFont.h"
 #include "Velmor/Graphics/ISharedBitmap.h"
 
 namespace Velmor::AppEngine::Detail
@@ -67,6 +68,7 @@ bool PlaceTextWidget(GUI::CLightWidget& widget, Graphics::CTextDrawer& drawer, c
     if (width == -1)
         format.flags &= ~2;
     ApplyTextFormat(drawer, format);
+    drawer.SetFont(*CreateSkinFont(state.CurrentFont()));
     ApplyTextColor(drawer, !state.mTextColors.empty() ? state.mTextColors.back() : state.mRoot.textColor);
     drawer.SetAutoSizeXY(width == -1, height == -1);
 

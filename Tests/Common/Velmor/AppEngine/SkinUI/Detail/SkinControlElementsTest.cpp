@@ -1,3 +1,4 @@
+#include "../SkinPictureTestSupport.h"
 #include "../SkinUITestSupport.h"
 #include "../SkinWidgetTestSupport.h"
 #include "Velmor/AppEngine/FindAppObject.h"
@@ -20,41 +21,6 @@ namespace Velmor::AppEngine::Testing
 {
 namespace
 {
-
-constexpr int kFrame = 16;
-constexpr int kFrames = 5;
-
-/** Frame k: its own colour with a mark at row k, so that no two frames share their pixels. */
-std::uint32_t StripPixel(int x, int y)
-{
-    const int frame = y / kFrame;
-    if (y % kFrame == frame && x < kFrame / 2)
-        return 0xFFFFFFFFu;
-    return 0xFF000000u | static_cast<std::uint32_t>(frame * 50) << 16 |
-           static_cast<std::uint32_t>(255 - frame * 40) << 8 | 0x40u;
-}
-
-/** The strip as a PNG beside the skin file. */
-void WriteStrip(const std::string& skinPath)
-{
-    cairo_surface_t* strip = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kFrame, kFrame * kFrames);
-    cairo_surface_flush(strip);
-    unsigned char* data = cairo_image_surface_get_data(strip);
-    const int stride = cairo_image_surface_get_stride(strip);
-    for (int y = 0; y < kFrame * kFrames; ++y)
-        for (int x = 0; x < kFrame; ++x)
-            reinterpret_cast<std::uint32_t*>(data + y * stride)[x] = StripPixel(x, y);
-    cairo_surface_mark_dirty(strip);
-    const std::string file = (std::filesystem::path(skinPath).parent_path() / "knob.png").string();
-    ASSERT_EQ(cairo_surface_write_to_png(strip, file.c_str()), CAIRO_STATUS_SUCCESS);
-    cairo_surface_destroy(strip);
-}
-
-std::uint32_t ControlPixel(cairo_surface_t* picture, int x, int y)
-{
-    const unsigned char* row = cairo_image_surface_get_data(picture) + y * cairo_image_surface_get_stride(picture);
-    return reinterpret_cast<const std::uint32_t*>(row)[x];
-}
 
 // A knob over the strip at the left, the meter over the same parameter beside it, an invisible
 // knob on the right; a row of one height so that each stands where the test expects it.
@@ -122,10 +88,10 @@ TEST(SkinControlElements, AKnobAndAMeterDrawTheFrameOfTheValueCutFromTheStrip)
         for (const int left : {0, kFrame})
             for (int y = 0; y < kFrame; ++y)
                 for (int x = 0; x < kFrame; ++x)
-                    ASSERT_EQ(ControlPixel(picture, left + x, y), StripPixel(x, frame * kFrame + y))
+                    ASSERT_EQ(SurfacePixel(picture, left + x, y), StripPixel(x, frame * kFrame + y))
                         << "at " << left + x << ", " << y;
         // The invisible knob draws nothing: the background shows.
-        EXPECT_EQ(ControlPixel(picture, 48, 8), 0xFF102030u);
+        EXPECT_EQ(SurfacePixel(picture, 48, 8), 0xFF102030u);
     }
 
     KnobGain(widget)->SetValue(7.0);
@@ -160,8 +126,8 @@ TEST(SkinControlElements, ADragUpOverAKnobRaisesItsParameterAndOverTheMeterChang
         // The mouse still over it (hover, a state the skin gave no picture): the normal strip shows.
         const int frame = static_cast<int>(std::lround(KnobGain(widget)->GetValue() / 10.0 * (kFrames - 1)));
         cairo_surface_t* picture = PaintControls(widget);
-        EXPECT_EQ(ControlPixel(picture, 0, kFrame - 1), StripPixel(0, frame * kFrame + kFrame - 1));
-        EXPECT_EQ(ControlPixel(picture, kFrame, kFrame - 1), StripPixel(0, frame * kFrame + kFrame - 1));
+        EXPECT_EQ(SurfacePixel(picture, 0, kFrame - 1), StripPixel(0, frame * kFrame + kFrame - 1));
+        EXPECT_EQ(SurfacePixel(picture, kFrame, kFrame - 1), StripPixel(0, frame * kFrame + kFrame - 1));
     }
 }
 

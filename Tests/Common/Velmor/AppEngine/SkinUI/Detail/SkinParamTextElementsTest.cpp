@@ -1,14 +1,20 @@
+#include "../SkinPictureTestSupport.h"
 #include "../SkinUITestSupport.h"
+#include "../SkinWidgetTestSupport.h"
 #include "Velmor/DataModel/GUIWidgets/CColorMapGraphics.h"
 #include "Velmor/DataModel/GUIWidgets/CGUIParamTextWidgets.h"
 #include "Velmor/DataModel/GUIWidgets/CGUIRulerGraphics.h"
 #include "Velmor/Graphics/BitmapOperations.h"
+#include "Velmor/Graphics/CFontManager.h"
 #include "Velmor/Graphics/CSharedBitmap.h"
 #include "Velmor/Graphics/CairoBridges.h"
 #include "Velmor/Graphics/IDrawSurface.h"
+#include "Velmor/Graphics/IFont.h"
+#include "Velmor/Graphics/IFontDescription.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -119,6 +125,36 @@ TEST(SkinParamTextElements, RulerTakesItsSidesAndOrientation)
             EXPECT_EQ(size.height, c.size.height);
         else
             EXPECT_GT(size.height, 0);
+    }
+}
+
+// A parameter's text and a ruler's labels are drawn in the element's font, at the skin's scale;
+// the text lies on the skin without a box.
+TEST(SkinParamTextElements, ParamTextAndRulerLabelsTakeTheElementFontAtTheSkinScale)
+{
+    const Graphics::IFontDescription& system = Graphics::CFontManager::GetInstance().GetDefaultFontDescription();
+    for (const double scale : {1.0, 2.0})
+    {
+        SCOPED_TRACE(scale);
+        CSkinWidgetHost host;
+        const char* const skin = "<SKIN><PARAM id='p' max='10'/><PARAM_TEXT param_id='p'/>"
+                                 "<RULER param_info_id='p.info' width='100'/>"
+                                 "<PARAM_TEXT param_id='p' font_size='30' font_size_mode='character'/></SKIN>";
+        ASSERT_TRUE(host.widget->LoadSkin(host.Write(skin, "skin.xml").c_str(), scale));
+        GUI::CLightWidget& root = *host.widget->GetLightWidget();
+        auto* text = FindLightWidget<DataModel::GUIWidgets::CGUIParamTextWidget>(root);
+        auto* ruler = FindLightWidget<DataModel::GUIWidgets::CGUIRuler>(root);
+        ASSERT_NE(text, nullptr);
+        ASSERT_NE(ruler, nullptr);
+        const int expected = static_cast<int>(std::lround(system.GetSize() * scale));
+        EXPECT_EQ(text->GetTextDrawer().GetFont().GetDescription().GetSize(), expected);
+        EXPECT_TRUE(text->GetTextDrawer().IsTransparent());
+        EXPECT_EQ(ruler->GetRulerGraphics().GetTextDrawer().GetFont().GetDescription().GetSize(), expected);
+        auto* large =
+            dynamic_cast<DataModel::GUIWidgets::CGUIParamTextWidget*>(root.GetChild(root.GetChildCount() - 1));
+        ASSERT_NE(large, nullptr);
+        EXPECT_EQ(large->GetTextDrawer().GetFont().GetDescription().GetSize(),
+                  static_cast<int>(std::lround(30 * scale)));
     }
 }
 

@@ -1,4 +1,6 @@
+#include "../SkinPictureTestSupport.h"
 #include "../SkinUITestSupport.h"
+#include "../SkinWidgetTestSupport.h"
 #include "Velmor/DataModel/GUIWidgets/CGUIStringWidgets.h"
 #include "Velmor/GUI/LightWidgets/CBitmapLightWidget.h"
 #include "Velmor/GUI/LightWidgets/CTextLightWidget.h"
@@ -7,6 +9,8 @@
 #include "Velmor/Graphics/CTextDrawer.h"
 #include "Velmor/Graphics/CairoBridges.h"
 #include "Velmor/Graphics/IDrawSurface.h"
+#include "Velmor/Graphics/IFont.h"
+#include "Velmor/Graphics/IFontDescription.h"
 
 #include <gtest/gtest.h>
 
@@ -164,6 +168,44 @@ TEST(SkinTextElements, BoundTextAndFieldFollowTheirString)
         const std::string skin = std::string("<SKIN><") + element + " string_id='missing'/></SKIN>";
         EXPECT_FALSE(unbound.mFactory.LoadFromString(skin.c_str(), nullptr));
         EXPECT_NE(unbound.Log().find("missing"), std::string::npos) << unbound.Log();
+    }
+}
+
+// A skin's text is drawn in its element's font: the system's at the skin's scale unless the
+// element gives its own; unscaled and without font attributes it looks as the system font does.
+TEST(SkinTextElements, TextDrawsInTheElementFontAtTheSkinScale)
+{
+    GUI::LightWidgets::CTextLightWidget system(true);
+    system.GetText().SetValue("Hello");
+    const Core::C2DSize systemSize = system.GetDrawer().GetSize();
+    const Graphics::IFontDescription& systemFont = system.GetDrawer().GetFont().GetDescription();
+    struct SCase
+    {
+        double scale;
+        const char* attributes;
+        int size;
+        int sizeMode;
+    };
+    const SCase cases[] = {
+        {1.0, "", systemFont.GetSize(), systemFont.GetSizeMode()},
+        {2.0, "", 2 * systemFont.GetSize(), systemFont.GetSizeMode()},
+        {1.0, "font_size='26' font_size_mode='character'", 26, 1},
+        {2.0, "font_size='12'", 24, 0},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.scale) + " " + c.attributes);
+        CSkinWidgetHost host;
+        const std::string skin = std::string("<SKIN><TEXT value='Hello' ") + c.attributes + "/></SKIN>";
+        ASSERT_TRUE(host.widget->LoadSkin(host.Write(skin, "skin.xml").c_str(), c.scale));
+        auto* text = FindLightWidget<GUI::LightWidgets::CTextLightWidget>(*host.widget->GetLightWidget());
+        ASSERT_NE(text, nullptr);
+        const Graphics::IFontDescription& font = text->GetDrawer().GetFont().GetDescription();
+        EXPECT_STREQ(font.GetFace(), systemFont.GetFace());
+        EXPECT_EQ(font.GetSize(), c.size);
+        EXPECT_EQ(font.GetSizeMode(), c.sizeMode);
+        if (c.scale == 1.0 && *c.attributes == '\0')
+            EXPECT_EQ(text->GetDrawer().GetSize(), systemSize);
     }
 }
 

@@ -1,9 +1,11 @@
 #include "Velmor/AppEngine/SkinUI/Detail/SkinWidgetEvents.h"
 
 #include "../SkinUITestSupport.h"
+#include "Platform/HeadlessGUI/CHeadlessBackend.h"
 #include "Velmor/AppEngine/FindAppObject.h"
 #include "Velmor/Core/TCommand.h"
 #include "Velmor/DataModel/Objects/IConstStringInfo.h"
+#include "Velmor/GUI/CLightWidgetAdapter.h"
 #include "Velmor/GUI/IEvent.h"
 
 #include <gtest/gtest.h>
@@ -295,6 +297,48 @@ TEST(SkinWidgetEventsAttributes, BehaviourAttributesApplyWithoutAnId)
         EXPECT_EQ(host.mSkinUI.ObjectCount(), 0);
         host.mSkinUI.Unload();
     }
+}
+
+// What a key of the display typed, as the backend reports it (code points), reaches the model's
+// key object as UTF-8 through a view's keyboard routing, up to four bytes.
+TEST_F(SkinWidgetEventsTest, TypedCharactersFromTheBackendPublishAsUTF8)
+{
+    ASSERT_TRUE(Setup("w.key_pressed.characters", {{"handled_keys", "all"}}));
+    auto* characters = Find<DataModel::IConstCaptureString>("w.key_pressed.characters");
+    ASSERT_NE(characters, nullptr);
+    Platform::HeadlessGUI::CHeadlessBackend backend;
+    mWidget.SetSize(Core::C2DSize(40, 20));
+    GUI::CLightWidgetAdapter view(backend, &mWidget, false);
+    ASSERT_TRUE(view.Create(Core::C2DPoint(0, 0)));
+    view.GetInputManager().SetFocus(&mWidget);
+    ASSERT_TRUE(view.HasFocus());
+    struct SCase
+    {
+        const char* what;
+        std::u32string typed;
+        const char* utf8;
+    };
+    const SCase cases[] = {
+        {"ASCII", U"a", "a"},
+        {"two bytes", U"\u00E9", "\xC3\xA9"},
+        {"three bytes", U"\u20AC", "\xE2\x82\xAC"},
+        {"four bytes", U"\U0001F3B9", "\xF0\x9F\x8E\xB9"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        for (const auto kind : {GUI::Private::EBackendInput::kKeyDown, GUI::Private::EBackendInput::kKeyUp})
+        {
+            GUI::Private::SBackendInput input;
+            input.kind = kind;
+            input.window = view.GetWindow();
+            input.key = GUI::Keys::kVirtualKeyCharacter;
+            input.characters = c.typed;
+            backend.Send(input);
+        }
+        EXPECT_STREQ(characters->GetValue(), c.utf8);
+    }
+    view.Destroy();
 }
 
 } // namespace
