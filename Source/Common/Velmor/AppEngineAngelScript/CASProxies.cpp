@@ -360,7 +360,7 @@ CASCaptureCustomPropertyProxy& CASCaptureCustomPropertyProxy::AssignCurve(const 
 CASConstObjectsGroupProxy::CASConstObjectsGroupProxy(CASProxyOwner& owner, Runtime::IDynamicObject* object,
                                                      CASAppScriptEngine* engine, asIScriptEngine* scriptEngine,
                                                      int kind)
-    : CASProxyBase(owner, kind), mObject(object), mEngine(engine)
+    : TASObjectProxy(owner, object, kind), mEngine(engine)
 {
     if (scriptEngine != nullptr)
         mArrayType = scriptEngine->GetTypeInfoByDecl("array<string>");

@@ -99,36 +99,58 @@ private:
     CASProxyOwner* mOwner;
 };
 
-class CASConstCaptureParamProxy : public CASProxyBase
+/** A proxy over one model object, forgotten when the object goes. */
+template <class Object, int DefaultKind>
+class TASObjectProxy : public CASProxyBase
 {
 public:
-    CASConstCaptureParamProxy(CASProxyOwner& owner, DataModel::IConstCaptureParam* object, int kind = kConstParamKind)
+    TASObjectProxy(CASProxyOwner& owner, Object* object, int kind = DefaultKind)
         : CASProxyBase(owner, kind), mObject(object)
     {
     }
     void Disconnect() override { mObject = nullptr; }
+    Object* GetObject() const noexcept { return mObject; }
+
+protected:
+    Object* mObject;
+};
+
+/** The writable kind of a read-only proxy: the same object through its writable interface. The
+    arguments after the object are the read-only proxy's own. */
+template <class ConstProxy, class Writable, int Kind>
+class TASWritableProxy : public ConstProxy
+{
+public:
+    template <class... Extra>
+    TASWritableProxy(CASProxyOwner& owner, Writable* object, Extra... extra)
+        : ConstProxy(owner, object, extra..., Kind), mWritable(object)
+    {
+    }
+    void Disconnect() override
+    {
+        ConstProxy::Disconnect();
+        mWritable = nullptr;
+    }
+
+protected:
+    Writable* mWritable;
+};
+
+class CASConstCaptureParamProxy : public TASObjectProxy<DataModel::IConstCaptureParam, kConstParamKind>
+{
+public:
+    using TASObjectProxy::TASObjectProxy;
     double Value() const;
     double Add(double x) const { return Value() + x; }
     double Sub(double x) const { return Value() - x; }
     double Mul(double x) const { return Value() * x; }
     double Div(double x) const { return Value() / x; }
-
-protected:
-    DataModel::IConstCaptureParam* mObject;
 };
 
-class CASCaptureParamProxy final : public CASConstCaptureParamProxy
+class CASCaptureParamProxy final : public TASWritableProxy<CASConstCaptureParamProxy, DataModel::ICaptureParam, kParamKind>
 {
 public:
-    CASCaptureParamProxy(CASProxyOwner& owner, DataModel::ICaptureParam* object)
-        : CASConstCaptureParamProxy(owner, object, kParamKind), mWritable(object)
-    {
-    }
-    void Disconnect() override
-    {
-        CASConstCaptureParamProxy::Disconnect();
-        mWritable = nullptr;
-    }
+    using TASWritableProxy::TASWritableProxy;
     CASCaptureParamProxy& Assign(double value);
     CASCaptureParamProxy& AssignBool(bool value) { return Assign(value ? 1.0 : 0.0); }
     CASCaptureParamProxy& PostInc() { return Change(+1.0, 0); }
@@ -141,192 +163,98 @@ public:
 private:
     /** One read, one write: operation 0 adds, 1 multiplies, 2 divides. */
     CASCaptureParamProxy& Change(double x, int operation);
-    DataModel::ICaptureParam* mWritable;
 };
 
-class CASConstCaptureStringProxy : public CASProxyBase
+class CASConstCaptureStringProxy : public TASObjectProxy<DataModel::IConstCaptureString, kConstStringKind>
 {
 public:
-    CASConstCaptureStringProxy(CASProxyOwner& owner, DataModel::IConstCaptureString* object,
-                               int kind = kConstStringKind)
-        : CASProxyBase(owner, kind), mObject(object)
-    {
-    }
-    void Disconnect() override { mObject = nullptr; }
+    using TASObjectProxy::TASObjectProxy;
     std::string Value() const;
     std::string AddString(const CASConstCaptureStringProxy& other) const;
     std::string AddText(const std::string& text) const;
     /** The value, or false after raising when this proxy is dead. */
     bool Read(std::string& value) const;
-
-protected:
-    DataModel::IConstCaptureString* mObject;
 };
 
-class CASCaptureStringProxy final : public CASConstCaptureStringProxy
+class CASCaptureStringProxy final : public TASWritableProxy<CASConstCaptureStringProxy, DataModel::ICaptureString, kStringKind>
 {
 public:
-    CASCaptureStringProxy(CASProxyOwner& owner, DataModel::ICaptureString* object)
-        : CASConstCaptureStringProxy(owner, object, kStringKind), mWritable(object)
-    {
-    }
-    void Disconnect() override
-    {
-        CASConstCaptureStringProxy::Disconnect();
-        mWritable = nullptr;
-    }
+    using TASWritableProxy::TASWritableProxy;
     CASCaptureStringProxy& AssignText(const std::string& text);
     CASCaptureStringProxy& AssignString(const CASConstCaptureStringProxy& other);
     CASCaptureStringProxy& AddAssignString(const CASConstCaptureStringProxy& other);
     CASCaptureStringProxy& AddAssignText(const std::string& text);
-
-private:
-    DataModel::ICaptureString* mWritable;
 };
 
-class CASConstCaptureCurveProxy : public CASProxyBase
+class CASConstCaptureCurveProxy : public TASObjectProxy<DataModel::IConstCaptureCurve, kConstCurveKind>
 {
 public:
-    CASConstCaptureCurveProxy(CASProxyOwner& owner, DataModel::IConstCaptureCurve* object, int kind = kConstCurveKind)
-        : CASProxyBase(owner, kind), mObject(object)
-    {
-    }
-    void Disconnect() override { mObject = nullptr; }
+    using TASObjectProxy::TASObjectProxy;
     double Call(double x) const;
-    DataModel::IConstCaptureCurve* GetObject() const noexcept { return mObject; }
-
-protected:
-    DataModel::IConstCaptureCurve* mObject;
 };
 
-class CASCaptureCurveProxy final : public CASConstCaptureCurveProxy
+class CASCaptureCurveProxy final : public TASWritableProxy<CASConstCaptureCurveProxy, DataModel::ICaptureCurve, kCurveKind>
 {
 public:
-    CASCaptureCurveProxy(CASProxyOwner& owner, DataModel::ICaptureCurve* object)
-        : CASConstCaptureCurveProxy(owner, object, kCurveKind), mWritable(object)
-    {
-    }
-    void Disconnect() override
-    {
-        CASConstCaptureCurveProxy::Disconnect();
-        mWritable = nullptr;
-    }
+    using TASWritableProxy::TASWritableProxy;
     CASCaptureCurveProxy& Assign(const CASConstCaptureCurveProxy& other);
-
-private:
-    DataModel::ICaptureCurve* mWritable;
 };
 
-class CASConstCaptureSurfaceProxy : public CASProxyBase
+class CASConstCaptureSurfaceProxy : public TASObjectProxy<DataModel::IConstCaptureSurface, kConstSurfaceKind>
 {
 public:
-    CASConstCaptureSurfaceProxy(CASProxyOwner& owner, DataModel::IConstCaptureSurface* object,
-                                int kind = kConstSurfaceKind)
-        : CASProxyBase(owner, kind), mObject(object)
-    {
-    }
-    void Disconnect() override { mObject = nullptr; }
+    using TASObjectProxy::TASObjectProxy;
     double Call(double x, double y) const;
-    DataModel::IConstCaptureSurface* GetObject() const noexcept { return mObject; }
-
-protected:
-    DataModel::IConstCaptureSurface* mObject;
 };
 
-class CASCaptureSurfaceProxy final : public CASConstCaptureSurfaceProxy
+class CASCaptureSurfaceProxy final : public TASWritableProxy<CASConstCaptureSurfaceProxy, DataModel::ICaptureSurface, kSurfaceKind>
 {
 public:
-    CASCaptureSurfaceProxy(CASProxyOwner& owner, DataModel::ICaptureSurface* object)
-        : CASConstCaptureSurfaceProxy(owner, object, kSurfaceKind), mWritable(object)
-    {
-    }
-    void Disconnect() override
-    {
-        CASConstCaptureSurfaceProxy::Disconnect();
-        mWritable = nullptr;
-    }
+    using TASWritableProxy::TASWritableProxy;
     CASCaptureSurfaceProxy& Assign(const CASConstCaptureSurfaceProxy& other);
-
-private:
-    DataModel::ICaptureSurface* mWritable;
 };
 
 /** Custom properties are asked for the interface they need at each call. */
-class CASConstCaptureCustomPropertyProxy : public CASProxyBase
+class CASConstCaptureCustomPropertyProxy : public TASObjectProxy<Runtime::IDynamicObject, kConstPropertyKind>
 {
 public:
-    CASConstCaptureCustomPropertyProxy(CASProxyOwner& owner, Runtime::IDynamicObject* object,
-                                       int kind = kConstPropertyKind)
-        : CASProxyBase(owner, kind), mObject(object)
-    {
-    }
-    void Disconnect() override { mObject = nullptr; }
+    using TASObjectProxy::TASObjectProxy;
     bool SaveTo(CScriptDictionary& dictionary) const;
-    Runtime::IDynamicObject* GetObject() const noexcept { return mObject; }
-
-protected:
-    Runtime::IDynamicObject* mObject;
 };
 
-class CASCaptureCustomPropertyProxy final : public CASConstCaptureCustomPropertyProxy
+class CASCaptureCustomPropertyProxy final : public TASWritableProxy<CASConstCaptureCustomPropertyProxy, Runtime::IDynamicObject, kPropertyKind>
 {
 public:
-    CASCaptureCustomPropertyProxy(CASProxyOwner& owner, Runtime::IDynamicObject* object)
-        : CASConstCaptureCustomPropertyProxy(owner, object, kPropertyKind), mWritable(object)
-    {
-    }
-    void Disconnect() override
-    {
-        CASConstCaptureCustomPropertyProxy::Disconnect();
-        mWritable = nullptr;
-    }
+    using TASWritableProxy::TASWritableProxy;
     bool LoadFrom(const CScriptDictionary& dictionary);
     CASCaptureCustomPropertyProxy& AssignProperty(const CASConstCaptureCustomPropertyProxy& other);
     /** Stores a copy of the curve's function as the property's value. */
     CASCaptureCustomPropertyProxy& AssignCurve(const CASConstCaptureCurveProxy& curve);
-
-private:
-    Runtime::IDynamicObject* mWritable;
 };
 
-class CASConstObjectsGroupProxy : public CASProxyBase
+class CASConstObjectsGroupProxy : public TASObjectProxy<Runtime::IDynamicObject, kConstGroupKind>
 {
 public:
     CASConstObjectsGroupProxy(CASProxyOwner& owner, Runtime::IDynamicObject* object, CASAppScriptEngine* engine,
                               asIScriptEngine* scriptEngine, int kind = kConstGroupKind);
-    void Disconnect() override { mObject = nullptr; }
     bool SaveTo(CScriptDictionary& dictionary) const;
     CScriptHandle Index(const std::string& alias) const;
     CScriptArray* GetKeys() const;
-    Runtime::IDynamicObject* GetObject() const noexcept { return mObject; }
 
 protected:
-    Runtime::IDynamicObject* mObject;
     CASAppScriptEngine* mEngine;
     asITypeInfo* mArrayType = nullptr;
 };
 
-class CASObjectsGroupProxy final : public CASConstObjectsGroupProxy
+class CASObjectsGroupProxy final : public TASWritableProxy<CASConstObjectsGroupProxy, Runtime::IDynamicObject, kGroupKind>
 {
 public:
-    CASObjectsGroupProxy(CASProxyOwner& owner, Runtime::IDynamicObject* object, CASAppScriptEngine* engine,
-                         asIScriptEngine* scriptEngine)
-        : CASConstObjectsGroupProxy(owner, object, engine, scriptEngine, kGroupKind), mWritable(object)
-    {
-    }
-    void Disconnect() override
-    {
-        CASConstObjectsGroupProxy::Disconnect();
-        mWritable = nullptr;
-    }
+    using TASWritableProxy::TASWritableProxy;
     bool LoadFrom(const CScriptDictionary& dictionary);
     CASObjectsGroupProxy& AssignGroup(const CASConstObjectsGroupProxy& other);
     /** Whether the member was added: false when the alias is already taken. */
     bool Add(const std::string& id, const std::string& alias);
     void Remove(const std::string& alias);
-
-private:
-    Runtime::IDynamicObject* mWritable;
 };
 
 class CASConstActionProxy final : public CASProxyBase
