@@ -32,6 +32,7 @@ using Private::kBackendModifierShift;
 
 /** The run loop of the main thread, and the scope in which a modal window or menu runs it. */
 using Private::CGUIRunLoop;
+using Private::CRunLoopItem;
 using Private::CModalInputScope;
 /** Draws into a window's back buffer and presents it. */
 using Private::PaintWindow;
@@ -40,6 +41,7 @@ using Private::GetSystemColor;
 using Private::GetMessageBoxPresenter;
 using Private::IMessageBoxPresenter;
 using Private::SetMessageBoxPresenter;
+using Private::ShowErrorMessage;
 
 /** Text as the widgets edit it: UTF-8, and the clipboard's text. */
 using Private::AppendUTF8;
