@@ -1,5 +1,7 @@
 #include "Platform/VST3/CPluginFactory.h"
 
+#include "Platform/VST3/HostRunLoop.h"
+
 #include <algorithm>
 
 namespace Velmor::Platform::VST3
@@ -39,6 +41,7 @@ CPluginFactory::CPluginFactory(const PFactoryInfo& info) : mInfo(info)
 
 CPluginFactory::~CPluginFactory()
 {
+    SetModuleHostContext(nullptr);
     if (mOwnerSlot == nullptr)
         return;
     std::lock_guard lock(*mOwnerSlotLock);
@@ -192,9 +195,11 @@ tresult CPluginFactory::createInstance(FIDString cid, FIDString interfaceId, voi
     return kNoInterface;
 }
 
-tresult CPluginFactory::setHostContext(FUnknown*)
+tresult CPluginFactory::setHostContext(FUnknown* context)
 {
-    return kNotImplemented;
+    // A host's run loop, when it offers one, drives editors opened before any frame.
+    SetModuleHostContext(context);
+    return kResultOk;
 }
 
 } // namespace Velmor::Platform::VST3
