@@ -6,6 +6,8 @@
 #include "Velmor/GUI/Widgets/CPopupMenuTracker.h"
 
 #include <memory>
+#include <dlfcn.h>
+
 #include <exception>
 
 namespace Velmor::Audio::Plugin
@@ -13,6 +15,11 @@ namespace Velmor::Audio::Plugin
 
 namespace
 {
+
+// The drawing library and the pixel library beneath it keep process-wide data (made when they
+// load, and caches an editor fills) that nobody frees; a plug-in module unloaded by its host
+// would take them, and leave that data, with it. They stay loaded from the module's load on.
+[[maybe_unused]] const bool gDrawingLibraryKept = dlopen("libcairo.so.2", RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE) != nullptr;
 
 /** The shared display with the toolkit's own pop-up menus and file chooser over it. */
 struct SDisplayHolder
