@@ -37,8 +37,8 @@ public:
 struct SPluginWithEditor
 {
     Platform::HeadlessGUI::CHeadlessBackend backend;
-    Testing::CStaticSettings config{Testing::kUnreachableRoot, "fuzz", false};
-    Testing::CPluginInstance instance{new CProcessor, config, "Fuzz", new Plugin::CAudioPluginSkinGUI(backend)};
+    Velmor::Testing::CStaticSettings config{Velmor::Testing::kUnreachableRoot, "fuzz", false};
+    Velmor::Testing::CPluginInstance instance{new CProcessor, config, "Fuzz", new Plugin::CAudioPluginSkinGUI(backend)};
 };
 
 std::string WriteState(Plugin::CAudioPluginInternalsBase& internals)

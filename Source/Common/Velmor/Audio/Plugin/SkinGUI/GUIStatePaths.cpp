@@ -1,7 +1,6 @@
 #include "Velmor/Audio/Plugin/SkinGUI/GUIStatePaths.h"
 
 #include "Velmor/Audio/Plugin/IAudioPluginDataPath.h"
-#include "Velmor/Core/CCharString.h"
 #include "Velmor/System/CFilePath.h"
 
 #include <algorithm>
@@ -25,11 +24,14 @@ std::string FolderWithSeparator(const char* folder)
     return path.GetPath();
 }
 
-int Replace(Core::CCharString& text, const std::string& pattern, const std::string& replacement)
+/** Replaces the beginning of the text when it is the pattern: a folder or a token stands only
+    at the start of a path, and the same text further in is a name like any other. */
+int ReplacePrefix(std::string& text, const std::string& pattern, const std::string& replacement)
 {
-    if (pattern.empty())
+    if (pattern.empty() || text.compare(0, pattern.size(), pattern) != 0)
         return 0;
-    return text.ReplaceAll(pattern.c_str(), replacement.c_str());
+    text.replace(0, pattern.size(), replacement);
+    return 1;
 }
 
 } // namespace
@@ -39,29 +41,29 @@ std::string MakePortableSkinPath(const char* path, const IAudioPluginDataPath* p
     System::CFilePath file(path != nullptr ? path : "");
     file.ConvertBackslashes();
     file.Normalize();
-    Core::CCharString text(file.GetPath());
+    std::string text(file.GetPath());
     if (paths != nullptr)
     {
-        if (Replace(text, FolderWithSeparator(paths->GetSkinsFolderPath()), kFactorySkinsToken) == 0)
-            (void)Replace(text, FolderWithSeparator(paths->GetUserSkinsFolderPath()), kUserSkinsToken);
-        return text.GetString();
+        if (ReplacePrefix(text, FolderWithSeparator(paths->GetSkinsFolderPath()), kFactorySkinsToken) == 0)
+            (void)ReplacePrefix(text, FolderWithSeparator(paths->GetUserSkinsFolderPath()), kUserSkinsToken);
+        return text;
     }
-    System::CFilePath relative(text.GetString());
+    System::CFilePath relative(text.c_str());
     (void)relative.MakeRelative(dataFolder != nullptr ? dataFolder : "");
     return relative.GetPath();
 }
 
 std::string ResolvePortableSkinPath(const char* stored, const IAudioPluginDataPath* paths, const char* dataFolder)
 {
-    Core::CCharString text(stored != nullptr ? stored : "");
+    std::string text(stored != nullptr ? stored : "");
     int replaced = 0;
     if (paths != nullptr)
     {
-        replaced = Replace(text, kFactorySkinsToken, FolderWithSeparator(paths->GetSkinsFolderPath()));
+        replaced = ReplacePrefix(text, kFactorySkinsToken, FolderWithSeparator(paths->GetSkinsFolderPath()));
         if (replaced == 0)
-            replaced = Replace(text, kUserSkinsToken, FolderWithSeparator(paths->GetUserSkinsFolderPath()));
+            replaced = ReplacePrefix(text, kUserSkinsToken, FolderWithSeparator(paths->GetUserSkinsFolderPath()));
     }
-    System::CFilePath file(text.GetString());
+    System::CFilePath file(text.c_str());
     file.ConvertBackslashes();
     file.Normalize();
     if (replaced == 0 && !file.IsEmpty() && dataFolder != nullptr && *dataFolder != '\0')

@@ -49,6 +49,8 @@ TEST(AudioPluginSkinGUIState, WritesItsKeysInOrderWithPortableSkinPaths)
     const std::string factory = host.Write("data/Skins/Dark/dark.xml", kSkinText);
     const std::string user = host.Write("user/Skins/mine.xml", kSkinText);
     const std::string elsewhere = host.Write("other/far.xml", kSkinText);
+    // A folder whose name is a token's text is a folder like any other.
+    const std::string tokenNamed = host.Write("other/%USER_SKINS_PATH%/odd.xml", kSkinText);
     struct SCase
     {
         const std::string& path;
@@ -58,6 +60,7 @@ TEST(AudioPluginSkinGUIState, WritesItsKeysInOrderWithPortableSkinPaths)
         {factory, "%FACTORY_SKINS_PATH%/Dark/dark.xml"},
         {user, "%USER_SKINS_PATH%/mine.xml"},
         {elsewhere, elsewhere},
+        {tokenNamed, tokenNamed},
     };
     host.gui->SetConnections(&host.connections);
     for (const SCase& c : cases)
