@@ -2,6 +2,7 @@
 
 #include "Ext/VST3Plugin/CVST3Controller.h"
 #include "Ext/VST3Plugin/CVST3Plug.h"
+#include "Common/Velmor/Audio/Plugin/FakePluginGUI.h"
 #include "Platform/VST3/IPlugFrame.h"
 #include "Support/CTemporaryFolder.h"
 #include "Support/PluginRig.h"
@@ -28,6 +29,7 @@ namespace
 using namespace Velmor::Platform::VST3;
 namespace Plugin = Velmor::Audio::Plugin;
 namespace DSP = Velmor::Audio::DSP;
+using Plugin::Testing::CFakeGUI;
 
 /** A processor without parameters: the view needs only a plug-in around its GUI. */
 class CSilentProcessor final : public DSP::CBaseCoreDSPFilter
@@ -47,55 +49,6 @@ protected:
 
 private:
     DSP::CProcessInfo mProcessInfo;
-};
-
-/** A GUI object that records what the view asks of it; its native view is the parent it was
-    last opened in. */
-class CFakeGUI final : public Plugin::IPluginGUI
-{
-public:
-    struct SLog
-    {
-        std::vector<std::uintptr_t> opened;
-        int closes = 0;
-        bool destroyed = false;
-    };
-    explicit CFakeGUI(SLog& log) : mLog(log) {}
-    ~CFakeGUI() override { mLog.destroyed = true; }
-
-    bool SerializeTo(Velmor::Serialization::IWriteDataStream&) const override { return true; }
-    bool DeSerializeFrom(const Velmor::Serialization::IReadDataStream&) override { return true; }
-    void SetConnections(const Plugin::IPluginGUIConnections*) override {}
-    bool Open(void* parent) override
-    {
-        if (parent == nullptr)
-            return false;
-        mLog.opened.push_back(reinterpret_cast<std::uintptr_t>(parent));
-        mView = parent;
-        return true;
-    }
-    void Close() override { ++mLog.closes; }
-    bool SetZoom(double) override { return true; }
-    void SetVisible(bool) override {}
-    void SetBounds(const Velmor::Core::C2DRectangle&) override {}
-    void Idle() override {}
-    Velmor::Core::C2DSize GetSize() const override { return size; }
-    const char* GetName() const override { return ""; }
-    void* GetNativeView() const override { return mView; }
-    Velmor::Core::IEventProvider& GetSizeChangedEventProvider() override { return sizeChanged; }
-    Velmor::Core::IEventProvider& GetStateChangedEventProvider() override { return mStateChanged; }
-    double GetWindowOpacity() const override { return 1.0; }
-    Velmor::Core::IEventProvider& GetWindowOpacityChangedEventProvider() override { return mStateChanged; }
-    void BeginStateRestore() override {}
-    void EndStateRestore() override {}
-
-    Velmor::Core::C2DSize size{320, 200};
-    Velmor::Core::CEventProvider sizeChanged;
-
-private:
-    SLog& mLog;
-    void* mView = nullptr;
-    Velmor::Core::CEventProvider mStateChanged;
 };
 
 /** A host frame that records the sizes asked for; offers no run loop. */
