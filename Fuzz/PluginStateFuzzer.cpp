@@ -1,11 +1,14 @@
 // Plug-in states and preset files: any document is loaded as a preset (a root other than
 // "Preset" is refused); what loads is written as a host state, read back and written again,
-// and both writes must be the same text.
+// and both writes must be the same text. The plug-in has the product's editor object, whose
+// "GUI" object goes the same way.
+#include "Platform/HeadlessGUI/CHeadlessBackend.h"
 #include "Support/CTemporaryFile.h"
 #include "Support/FuzzHarness.h"
 #include "Support/PluginStateHarness.h"
 #include "Support/TTestProcessor.h"
 #include "Velmor/Audio/Plugin/CAudioPluginInternalsBase.h"
+#include "Velmor/Audio/Plugin/SkinGUI/CAudioPluginSkinGUI.h"
 #include "Velmor/Serialization/CXmlDataObject.h"
 
 #include <string>
@@ -30,6 +33,14 @@ public:
     CProcessor(const CProcessor& other) = default;
 };
 
+/** The plug-in with the product's editor object, so that states carry its "GUI" object. */
+struct SPluginWithEditor
+{
+    Platform::HeadlessGUI::CHeadlessBackend backend;
+    Velmor::Testing::CStaticSettings config{Velmor::Testing::kUnreachableRoot, "fuzz", false};
+    Velmor::Testing::CPluginInstance instance{new CProcessor, config, "Fuzz", new Plugin::CAudioPluginSkinGUI(backend)};
+};
+
 std::string WriteState(Plugin::CAudioPluginInternalsBase& internals)
 {
     return Fuzz::WriteStateText(internals, "PluginState", true);
@@ -38,7 +49,7 @@ std::string WriteState(Plugin::CAudioPluginInternalsBase& internals)
 
 VELMOR_FUZZ_TARGET(PluginState)
 {
-    static Fuzz::TIsolatedPlugin<CProcessor> plugin;
+    static SPluginWithEditor plugin;
     const Fuzz::CTemporaryFile file("input.preset");
     if (!file.Write(data, size))
         return 0;

@@ -56,10 +56,12 @@ CHostAdapters::CHostAdapters(const Audio::DSP::IFilter::IParamInfos& infos)
 }
 
 CPluginInstance::CPluginInstance(Audio::DSP::IFilter* processor,
-                                 Audio::Plugin::CAudioPluginInternalsBase::IStaticSettings& settings, const char* format)
+                                 Audio::Plugin::CAudioPluginInternalsBase::IStaticSettings& settings, const char* format,
+                                 Audio::Plugin::IPluginGUI* gui)
 {
     Audio::Plugin::CAudioPluginCreationInfo info;
     info.filter = processor;
+    info.gui = gui;
     internals = std::make_unique<Audio::Plugin::CAudioPluginInternalsBase>(info, format, settings);
     adapters = std::make_unique<CHostAdapters>(internals->GetInputParamsInfo());
     internals->SetHostConnections(adapters.get(), nullptr, nullptr, nullptr);

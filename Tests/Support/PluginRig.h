@@ -97,8 +97,9 @@ public:
 class CPluginInstance
 {
 public:
+    /** gui: the plug-in's GUI object (owned by the internals from now on), none when null. */
     CPluginInstance(Audio::DSP::IFilter* processor, Audio::Plugin::CAudioPluginInternalsBase::IStaticSettings& settings,
-                    const char* format = "Test");
+                    const char* format = "Test", Audio::Plugin::IPluginGUI* gui = nullptr);
     CPluginInstance(const CPluginInstance&) = delete;
     CPluginInstance& operator=(const CPluginInstance&) = delete;
     // The internals' loop reads the adapters until it stops.

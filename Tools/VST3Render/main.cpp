@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "EditorCapture.h"
 #include "Platform/AudioFile/AudioFileReading.h"
 #include "Platform/AudioFile/CFloatWavWriter.h"
 #include "Platform/VST3/IAudioProcessor.h"
@@ -39,9 +40,11 @@ namespace AudioFile = Velmor::Platform::AudioFile;
 constexpr const char* kUsage =
     "usage: vst3-render --plugin BUNDLE.vst3 [options] IN.wav OUT.wav\n"
     "       vst3-render --plugin BUNDLE.vst3 --list-params\n"
+    "       vst3-render --plugin BUNDLE.vst3 --editor-png FILE\n"
     "options:\n"
     "  --param \"Title=value\"   set a parameter to a plain value from the first block (repeatable)\n"
     "  --list-params           list id, title, units, plain range, default, steps and flags, then stop\n"
+    "  --editor-png FILE       open the editor in a window on the X display and write it to a PNG file\n"
     "  --load-state FILE       give the plug-in this state before rendering\n"
     "  --save-state FILE       write the plug-in's state after rendering\n"
     "  --block N               block size in samples (1 to 65536, default 512)\n"
@@ -72,6 +75,7 @@ struct SOptions
     std::string loadState;
     std::string saveState;
     bool listParams = false;
+    std::string editorPng;
     int blockSize = 512;
 };
 
@@ -117,6 +121,11 @@ bool ParseOptions(int argc, char** argv, SOptions& options)
         }
         else if (arg == "--list-params")
             options.listParams = true;
+        else if (arg == "--editor-png")
+        {
+            if (!next(options.editorPng))
+                return false;
+        }
         else if (arg == "--load-state")
         {
             if (!next(options.loadState))
@@ -151,6 +160,8 @@ bool ParseOptions(int argc, char** argv, SOptions& options)
         return Fail("no plug-in bundle given (--plugin BUNDLE.vst3)");
     if (options.listParams)
         return positional.empty() || Fail("--list-params takes no files");
+    if (!options.editorPng.empty())
+        return positional.empty() || Fail("--editor-png takes no audio files");
     if (positional.size() != 2)
         return Fail("expected IN.wav and OUT.wav");
     options.input = positional[0];
@@ -695,7 +706,7 @@ bool Run(int argc, char** argv)
     std::vector<float> input;
     std::uint32_t sampleRate = 0;
     int channels = 0;
-    if (!options.listParams && !ReadMonoInput(options.input, input, sampleRate, channels))
+    if (!options.listParams && options.editorPng.empty() && !ReadMonoInput(options.input, input, sampleRate, channels))
         return false;
 
     CPluginHost host;
@@ -706,6 +717,8 @@ bool Run(int argc, char** argv)
         ListParams(*host.Controller());
         return true;
     }
+    if (!options.editorPng.empty())
+        return CaptureEditor(*host.Controller(), options.editorPng);
     if (!options.loadState.empty() && !LoadState(host, options.loadState))
         return false;
     std::vector<std::pair<ParamID, ParamValue>> changes;

@@ -1,4 +1,5 @@
 #include "Ext/VST3Plugin/CVST3Controller.h"
+#include "Ext/VST3Plugin/CVST3PlugEditor.h"
 
 #include "Ext/VST3Plugin/VST3Strings.h"
 #include "Platform/VST3/ComponentTypes.h"
@@ -68,6 +69,8 @@ CVST3Controller::~CVST3Controller()
 
 void CVST3Controller::DetachInternals() noexcept
 {
+    if (mView != nullptr)
+        mView->DetachGUI();
     mInternals = nullptr;
     mInputs.DetachSettings();
     mOutputs.DetachSettings();
@@ -300,9 +303,22 @@ tresult CVST3Controller::setComponentHandler(IComponentHandler* handler)
     return kResultOk;
 }
 
-IPlugView* CVST3Controller::createView(FIDString)
+IPlugView* CVST3Controller::createView(FIDString name)
 {
-    return nullptr; // no editor view without the plug-in's GUI
+    // One view at a time: two would open one GUI object in two windows.
+    if (name == nullptr || std::strcmp(name, "editor") != 0 || mInternals == nullptr || mView != nullptr)
+        return nullptr;
+    Velmor::Audio::Plugin::IPluginGUI* gui = mInternals->GetGUI();
+    if (gui == nullptr)
+        return nullptr;
+    mView = new CVST3PlugEditor(gui, mComponent, this);
+    return mView;
+}
+
+void CVST3Controller::ForgetView(CVST3PlugEditor* view) noexcept
+{
+    if (mView == view)
+        mView = nullptr;
 }
 
 tresult CVST3Controller::getMidiControllerAssignment(int32 busIndex, int16 channel, CtrlNumber controller, ParamID& id)

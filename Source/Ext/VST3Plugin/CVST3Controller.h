@@ -22,6 +22,8 @@ class IComponentHandler2;
 namespace VelmorExt::VST3Plugin
 {
 
+class CVST3PlugEditor;
+
 /** The plug-in's edit controller, handed out by the component: the host's parameter list (the
     internals' inputs, the read-only outputs, a "Factory Preset" program change, 16 "MIDI Program
     Change" and 2080 "MIDI Controller" parameters), the parameter adapters given to the internals,
@@ -115,6 +117,10 @@ public:
     /** The component's internals are going: later calls answer without them, and the adapters
         forget the CC settings the internals own. */
     void DetachInternals() noexcept;
+    /** The component a view keeps alive while it exists (not held here). */
+    void SetComponent(Velmor::Platform::VST3::FUnknown* component) noexcept { mComponent = component; }
+    /** The view is going away: createView may make another. */
+    void ForgetView(CVST3PlugEditor* view) noexcept;
     int GetInputCount() const noexcept { return mInputs.GetCount(); }
     int GetOutputCount() const noexcept { return mOutputs.GetCount(); }
 
@@ -131,6 +137,9 @@ private:
     std::vector<double> mControllerValues;
     std::vector<double> mProgramChangeValues;
     Velmor::Audio::Plugin::CAudioPluginInternalsBase* mInternals;
+    Velmor::Platform::VST3::FUnknown* mComponent = nullptr;
+    /** The one view of the GUI object while it exists. */
+    CVST3PlugEditor* mView = nullptr;
     CVST3ParamsAdapter mInputs;
     CConstVST3ParamsAdapter mOutputs;
     int32 mFirstProgramChangeId = 0;

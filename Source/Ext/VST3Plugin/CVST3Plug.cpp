@@ -87,6 +87,7 @@ void CVST3Plug::Construct()
     DSP::IFilter& dsp = *mInternals->GetDSP();
     mBuses = std::make_unique<CVST3Buses>(dsp.GetProcessInfo());
     mController = new CVST3Controller(*mInternals, &mLatencyCheck);
+    mController->SetComponent(static_cast<IComponent*>(this));
     mRequestedSetup.ioConfigurationIndex = dsp.GetProcessInfo().GetConfigurationIndex();
     (void)mInternals->SetupProcessing(mRequestedSetup, mAppliedSampleRate);
     // The initial state is what the host reads from the controller anyway: sent back as output

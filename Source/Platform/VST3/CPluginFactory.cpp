@@ -1,6 +1,10 @@
 #include "Platform/VST3/CPluginFactory.h"
 
+#include "Platform/VST3/HostRunLoop.h"
+#include "Platform/VST3/IRunLoop.h"
+
 #include <algorithm>
+#include <mutex>
 
 namespace Velmor::Platform::VST3
 {
@@ -39,6 +43,7 @@ CPluginFactory::CPluginFactory(const PFactoryInfo& info) : mInfo(info)
 
 CPluginFactory::~CPluginFactory()
 {
+    SetModuleHostContext(nullptr);
     if (mOwnerSlot == nullptr)
         return;
     std::lock_guard lock(*mOwnerSlotLock);
@@ -192,9 +197,44 @@ tresult CPluginFactory::createInstance(FIDString cid, FIDString interfaceId, voi
     return kNoInterface;
 }
 
-tresult CPluginFactory::setHostContext(FUnknown*)
+tresult CPluginFactory::setHostContext(FUnknown* context)
 {
-    return kNotImplemented;
+    // A host's run loop, when it offers one, drives editors opened before any frame.
+    SetModuleHostContext(context);
+    return kResultOk;
+}
+
+namespace
+{
+
+// The run loop of the factory's host context (kept here, beside the factory, which every module
+// compiles).
+std::mutex gRunLoopLock;
+IRunLoop* gRunLoop = nullptr;
+
+} // namespace
+
+void SetModuleHostContext(FUnknown* context)
+{
+    void* found = nullptr;
+    if (context != nullptr && context->queryInterface(IRunLoop::iid.data(), &found) != kResultOk)
+        found = nullptr;
+    IRunLoop* previous = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(gRunLoopLock);
+        previous = gRunLoop;
+        gRunLoop = static_cast<IRunLoop*>(found);
+    }
+    if (previous != nullptr)
+        previous->release();
+}
+
+IRunLoop* AcquireModuleHostRunLoop()
+{
+    std::lock_guard<std::mutex> lock(gRunLoopLock);
+    if (gRunLoop != nullptr)
+        gRunLoop->addRef();
+    return gRunLoop;
 }
 
 } // namespace Velmor::Platform::VST3

@@ -181,7 +181,8 @@ TEST(KordraxRender, RepeatsStoredRendersBitForBit)
         ASSERT_EQ(run.exitCode, 0) << run.output;
         EXPECT_EQ(Fingerprint(out), c.expected) << run.output;
     }
-    EXPECT_EQ(Fingerprint(state), "7c4141aa2f9c7968") << "the saved state";
+    // The state holds the editor's "GUI" object too (following the global skin, at zoom 1).
+    EXPECT_EQ(Fingerprint(state), "0a77bb50444c33d3") << "the saved state";
 }
 
 } // namespace

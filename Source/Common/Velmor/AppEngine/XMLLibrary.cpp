@@ -10,22 +10,47 @@ namespace Velmor::AppEngine
 {
 static_assert(std::is_same_v<XMLCh, char16_t>, "the XML library must use UTF-16 code units");
 
+namespace
+{
+
+/** This module's use of the library, ended when the module is unloaded or the program ends: the
+    library counts its starts, so other users keep it, and a plug-in module that goes leaves
+    nothing of it behind. */
+struct SXMLLibraryUse
+{
+    bool started = false;
+    ~SXMLLibraryUse()
+    {
+        if (!started)
+            return;
+        try
+        {
+            xercesc::XMLPlatformUtils::Terminate();
+        }
+        catch (...)
+        {
+        }
+    }
+};
+
+} // namespace
+
 bool StartXMLLibrary()
 {
     static std::once_flag once;
-    static bool started = false;
+    static SXMLLibraryUse use;
     std::call_once(once, [] {
         try
         {
             xercesc::XMLPlatformUtils::Initialize();
-            started = true;
+            use.started = true;
         }
         catch (...)
         {
-            started = false;
+            use.started = false;
         }
     });
-    return started;
+    return use.started;
 }
 
 bool TranscodeToUTF8(const char16_t* text, Core::CCharString& out)

@@ -32,6 +32,7 @@ using Private::kBackendModifierShift;
 
 /** The run loop of the main thread, and the scope in which a modal window or menu runs it. */
 using Private::CGUIRunLoop;
+using Private::CRunLoopItem;
 using Private::CModalInputScope;
 /** Draws into a window's back buffer and presents it. */
 using Private::PaintWindow;

@@ -3,6 +3,7 @@
 #include "Velmor/Audio/DSP/CFilterProductInfo.h"
 #include "Velmor/Audio/Plugin/CPackageInfo.h"
 #include "Velmor/Audio/Plugin/PluginEntryHooks.h"
+#include "Velmor/Audio/Plugin/SkinGUI/CAudioPluginSkinGUI.h"
 #include "Velmor/AppEngineAngelScript/Scripting.h"
 
 namespace Velmor::Audio::Plugin
@@ -32,7 +33,7 @@ DSP::IFilter* CreateFilter()
 
 IPluginGUI* CreatePluginGUI()
 {
-    return nullptr; // no editor object yet
+    return CreatePluginSkinGUI();
 }
 
 const DSP::CFilterProductInfo& GetFilterProductInfo()

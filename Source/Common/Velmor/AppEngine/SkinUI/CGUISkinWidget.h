@@ -136,6 +136,8 @@ public:
     const DataModel::Objects::IConstAction* GetRightClickAction() const override { return mRightClickAction; }
 
     CGUISkinData& GetSkinData() { return mSkinData; }
+    /** The loader: a product's own elements and action types, the preprocessor's defines. */
+    CSkinUIFactory& GetFactory() { return mFactory; }
     CoreUtilities::CMemMessageLog& GetMessageLog() { return mLog; }
     System::CTimerSerializer& GetTimerSerializer() { return mTimerSerializer; }
     /** What the model calls when a persistent object changed, from any thread. */

@@ -132,7 +132,7 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginCreationI
 
     mInputs.ForEachFactoryEvent(&mStateChangedCommand, true);
     if (mGUI)
-        mGUI->GetStateChangedEvent().AddListener(&mStateChangedCommand);
+        mGUI->GetStateChangedEventProvider().AddListener(&mStateChangedCommand);
     mModel.GetStateChangedEvent().AddListener(&mStateChangedCommand);
 
     mTasks.Add(Detail::CPeriodicTasks::kIdlePeriodMs, MakeTask(this, &CAudioPluginInternalsBase::RunIdleTask));
@@ -262,7 +262,7 @@ void CAudioPluginInternalsBase::Shutdown()
     mOutputsRefreshed.store(nullptr, std::memory_order_release);
     if (mGUI)
     {
-        mGUI->GetStateChangedEvent().PurgeListener(&mStateChangedCommand);
+        mGUI->GetStateChangedEventProvider().PurgeListener(&mStateChangedCommand);
         mGUI->SetConnections(nullptr);
     }
     mBypassManager.SetProcessor(nullptr);

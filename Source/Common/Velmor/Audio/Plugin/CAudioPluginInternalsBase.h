@@ -182,6 +182,8 @@ public:
 
     /** What a format drives around the processor. */
     DSP::IFilter* GetDSP() noexcept { return mDSP.get(); }
+    /** The product's GUI object, null when it has none. */
+    IPluginGUI* GetGUI() const noexcept { return mGUI.get(); }
     DSP::CFilterBypassManager& GetBypassManager() noexcept { return mBypassManager; }
     DSP::CFilterPropertiesVariations& GetPropertiesVariations() noexcept { return mInputs.GetVariations(); }
     /** The processor's own sync, or the internals' one. */

@@ -133,7 +133,7 @@ bool CStateSerializer::Read(const Serialization::IReadDataStream& stream, const 
     const bool partial = stream.GetModeFlag();
     const void* context = stream.GetContext();
     if (call.gui != nullptr)
-        call.gui->BeginStateLoad();
+        call.gui->BeginStateRestore();
     s.model.SetEnabled(false);
     int version = 0;
     if (!stream.ReadInt("version", version))
@@ -220,7 +220,7 @@ bool CStateSerializer::Read(const Serialization::IReadDataStream& stream, const 
     }
     s.model.SetEnabled(true);
     if (call.gui != nullptr)
-        call.gui->EndStateLoad();
+        call.gui->EndStateRestore();
     ForEachInputFactory(s, [](auto& factory) { factory.EndCapture(); });
     if (call.adapters != nullptr)
         for (int i = 0; i < call.adapters->GetCount(); ++i)

@@ -58,7 +58,7 @@ struct CSetupFixture
     CParams params;
     CControlCapture capture;
     int changed = 0;
-    Testing::CFunctionCommand changedCounter{[this] { ++changed; }};
+    Velmor::Testing::CFunctionCommand changedCounter{[this] { ++changed; }};
     std::unique_ptr<CGUIControlSetupDialog> dialog;
 };
 
@@ -165,8 +165,8 @@ struct CMenuFixture
     CMenuHost host{setup.backend};
     Core::TValue<bool, Core::CEventProvider> useDefault;
     int modelChanges = 0, allSettingsRuns = 0;
-    Testing::CFunctionCommand modelChanged{[this] { ++modelChanges; }};
-    Testing::CFunctionCommand allSettings{[this] { ++allSettingsRuns; }};
+    Velmor::Testing::CFunctionCommand modelChanged{[this] { ++modelChanges; }};
+    Velmor::Testing::CFunctionCommand allSettings{[this] { ++allSettingsRuns; }};
     std::unique_ptr<CMIDIAutomSetupCommand> command;
 };
 

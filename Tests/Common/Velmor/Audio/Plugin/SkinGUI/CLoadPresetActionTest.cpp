@@ -37,7 +37,7 @@ public:
     System::IThreadInvoker* GetThreadInvoker() override { return &invoker; }
     System::ITimerProvider* GetTimerProvider() override { return nullptr; }
     std::map<std::string, Runtime::IDynamicObject*> objects;
-    Testing::CQueuedInvoker invoker;
+    Velmor::Testing::CQueuedInvoker invoker;
 };
 
 class CMessages final : public Core::IMessageLog

@@ -56,7 +56,7 @@ public:
     const char* GetUserSkinsFolderPath() const override { return mUserSkins.c_str(); }
     const char* GetPackageIdentifier() const override { return "Maker_Package_Sub"; }
 
-    const Testing::CTemporaryFolder& Root() const { return mRoot; }
+    const Velmor::Testing::CTemporaryFolder& Root() const { return mRoot; }
     static void Write(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
     static std::string Read(const std::string& path)
     {
@@ -65,7 +65,7 @@ public:
     }
 
 private:
-    Testing::CTemporaryFolder mRoot;
+    Velmor::Testing::CTemporaryFolder mRoot;
     std::string mFactoryPresets, mUserPresets, mSkins, mUserSkins, mPreferences, mData, mManual, mAbout, mLegal,
         mGlobalPrefs;
 };

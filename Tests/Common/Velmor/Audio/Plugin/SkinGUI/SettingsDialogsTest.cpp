@@ -39,7 +39,7 @@ struct CSettingsFixture
     void Answer(std::function<void(CPluginSettingsDialog&)> step)
     {
         setup.onShown = [this, step](CPluginSettingsDialog& dialog) {
-            answer = std::make_unique<Testing::CFunctionCommand>([&dialog, step] { step(dialog); });
+            answer = std::make_unique<Velmor::Testing::CFunctionCommand>([&dialog, step] { step(dialog); });
             dialog.GetThreadInvoker().Post(answer.get(), false);
         };
     }
@@ -55,7 +55,7 @@ struct CSettingsFixture
     CGUIConnections connections;
     Serialization::CMemDataObject remembered;
     SSettingsDialogSetup setup{backend};
-    std::unique_ptr<Testing::CFunctionCommand> answer;
+    std::unique_ptr<Velmor::Testing::CFunctionCommand> answer;
 };
 
 TEST(PresetSettingsDialogTest, EditsCopiesAndAppliesThemOnlyOnOk)

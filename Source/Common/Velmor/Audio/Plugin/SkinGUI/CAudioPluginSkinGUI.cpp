@@ -1,0 +1,682 @@
+#include "Velmor/Audio/Plugin/SkinGUI/CAudioPluginSkinGUI.h"
+
+#include "Velmor/AppEngine/ISkinModelExposure.h"
+#include "Velmor/AppEngine/ModelLoading.h"
+#include "Velmor/Audio/Plugin/IAudioPluginDataPath.h"
+#include "Velmor/Audio/Plugin/IAudioPluginDefaultSettings.h"
+#include "Velmor/Audio/Plugin/IAudioPluginModel.h"
+#include "Velmor/Audio/Plugin/PluginModelExposure.h"
+#include "Velmor/Audio/Plugin/PluginModelLoading.h"
+#include "Velmor/Audio/Plugin/SkinGUI/GUIStatePaths.h"
+#include "Velmor/Core/TextFunctions.h"
+#include "Velmor/DataModel/Objects/CCaptureParam.h"
+#include "Velmor/DataModel/Objects/CParamValueToText.h"
+#include "Velmor/DataModel/IDataModelPersistencyPolicy.h"
+#include "Velmor/DataModel/Objects/ICustomPropertyInitFactory.h"
+#include "Velmor/GUI/Dialogs/CFileDialog.h"
+#include "Velmor/GUI/GUIBackend.h"
+#include "Velmor/Serialization/IHistoryManager.h"
+#include "Velmor/System/CFilePath.h"
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+namespace Velmor::Audio::Plugin
+{
+
+namespace
+{
+
+constexpr const char* kErrorTitle = "Error";
+constexpr const char* kSkinFailedText = "Could not load skin. Please choose a valid skin file or cancel to load default.";
+constexpr const char* kChosenSkinFailedText = "Could not load skin. Please choose a valid skin file or cancel.";
+constexpr const char* kDefaultSkinFailedText = "Could not load factory default skin. Please reinstall the software.";
+
+std::string TakeText(char* text)
+{
+    std::unique_ptr<char[]> owned(text);
+    return owned != nullptr ? std::string(owned.get()) : std::string();
+}
+
+/** An action of the history manager, run later on the [main thread]; enabled as the manager says. */
+class CHistoryAction final : public DataModel::Objects::CAction
+{
+public:
+    CHistoryAction(Serialization::IHistoryManager& manager, bool undo, System::IThreadInvoker& invoker)
+        : mManager(manager), mUndo(undo), mInvoker(invoker)
+    {
+        SetCommand(&mPost, false);
+        GetInfo().SetName(undo ? "Undo" : "Redo");
+        Core::IEventProvider* event =
+            undo ? manager.GetCanUndoChangedEventProvider() : manager.GetCanRedoChangedEventProvider();
+        if (event != nullptr)
+        {
+            mEvent = event;
+            mEvent->AddListener(&mFollow);
+        }
+        Follow();
+    }
+    ~CHistoryAction() override
+    {
+        if (mEvent != nullptr)
+            mEvent->PurgeListener(&mFollow);
+        Disconnect();
+    }
+
+private:
+    void Post() { (void)mInvoker.Post(&mRun, false); }
+    void Run()
+    {
+        if (mUndo)
+            mManager.Undo();
+        else
+            mManager.Redo();
+    }
+    void Follow() { SetEnabled(mUndo ? mManager.CanUndo() : mManager.CanRedo()); }
+
+    Serialization::IHistoryManager& mManager;
+    bool mUndo;
+    System::IThreadInvoker& mInvoker;
+    Core::IEventProvider* mEvent = nullptr;
+    Core::TCommand<CHistoryAction> mPost{this, &CHistoryAction::Post};
+    Core::TCommand<CHistoryAction> mRun{this, &CHistoryAction::Run};
+    Core::TCommand<CHistoryAction> mFollow{this, &CHistoryAction::Follow};
+};
+
+} // namespace
+
+/** "gui.zoom": 100 times the user's zoom, 70 to 200 %. */
+class CAudioPluginSkinGUI::CZoomParam final : public DataModel::Objects::CCaptureParam
+{
+public:
+    explicit CZoomParam(double percent)
+    {
+        DataModel::Objects::CParamInfo& info = GetInfoObject();
+        info.SetName("Zoom");
+        info.SetType(DataModel::Objects::EParamType::Real);
+        info.SetUnit("%");
+        info.SetMinValue(kMinSkinZoom * 100.0);
+        info.SetMaxValue(kMaxSkinZoom * 100.0);
+        info.SetDefaultValue(100.0);
+        info.SetValueToText(new DataModel::Objects::CParamValueToText("%.0f", false, "{value}"), true);
+        SetValue(percent);
+    }
+};
+
+CAudioPluginSkinGUI::CAudioPluginSkinGUI(const GUI::CGUIContext& context, System::IThreadInvoker* guiInvoker,
+                                         System::ITimerProvider* guiTimer)
+    : mContext(context),
+      mSkinWidget(std::make_unique<AppEngine::CGUISkinWidget>(context, nullptr, guiInvoker, guiTimer))
+{
+    mConnections.CopyFrom(nullptr);
+    mSkinWidget->GetStateChangedEvent().AddListener(&mSkinStateChangedHandler);
+    mSkinWidget->GetEditRecordedEvent().AddListener(&mEditRecordedHandler);
+    mSkinWidget->SetRightClickAction(&mMainMenuAction, false);
+    const std::pair<DataModel::Objects::CAction*, const char*> labels[] = {
+        {&mPresetsMenuAction, "Presets"},
+        {&mLoadAction, "Load..."},
+        {&mSaveAction, "Save"},
+        {&mRevertAction, "Revert"},
+        {&mSaveAsAction, "Save As..."},
+        {&mCopyAction, "Copy"},
+        {&mPasteAction, "Paste"},
+        {&mSaveAsDefaultAction, "Save As User Default"},
+        {&mClearDefaultAction, "Clear User Default"},
+        {&mNextPresetAction, "Next Preset"},
+        {&mPreviousPresetAction, "Previous Preset"},
+        {&mManualAction, "User Manual"},
+        {&mUpdatesAction, "Check for Updates"},
+        {&mLegalAction, "Legal Information"},
+        {&mAboutAction, "About"},
+    };
+    for (const auto& label : labels)
+        label.first->GetInfo().SetName(label.second);
+}
+
+CAudioPluginSkinGUI::~CAudioPluginSkinGUI()
+{
+    // Nothing posted for this object runs from now on.
+    mWorkQueue.Disarm();
+    std::lock_guard<std::recursive_mutex> lock(mLock);
+    SetConnections(nullptr);
+    Core::ICommand* listener = &mSkinStateChangedHandler;
+    mSkinWidget->GetStateChangedEvent().RemoveListener(listener, false);
+    listener = &mEditRecordedHandler;
+    mSkinWidget->GetEditRecordedEvent().RemoveListener(listener, false);
+    if (mListeningToRoot)
+        mSkinWidget->GetWidget()->GetSizeChangedEvent().PurgeListener(&mRootSizeHandler);
+    mSkinWidget->SetRightClickAction(nullptr, false);
+    // The skin's model refers to the actions: it goes first.
+    mSkinWidget->UnloadSkin();
+    mSkinWidget->DestroyView();
+    mSkinWidget.reset();
+    mParking.reset();
+}
+
+GUI::BackendWindow CAudioPluginSkinGUI::GetRootWindow() const
+{
+    return mSkinWidget->HasView() ? static_cast<GUI::CLightWidgetAdapter*>(mSkinWidget->GetWidget())->GetWindow() : 0;
+}
+
+bool CAudioPluginSkinGUI::IsGUIThread()
+{
+    return mWorkQueue.IsCurrentThread();
+}
+
+void CAudioPluginSkinGUI::SetConnections(const IPluginGUIConnections* connections)
+{
+    std::lock_guard<std::recursive_mutex> lock(mLock);
+    if (Core::ICommand* periodic = mConnections.GetPeriodicCommand(); periodic != nullptr)
+        mSkinWidget->GetWidget()->GetTimerProvider().StopTimer(periodic, false);
+    if (mSkinWidget->HasView() || mSkinWidget->IsSkinLoaded(mSkinFilePath.GetString(), mHostZoom * mSkinZoom))
+    {
+        if (mListeningToRoot)
+        {
+            mSkinWidget->GetWidget()->GetSizeChangedEvent().PurgeListener(&mRootSizeHandler);
+            mListeningToRoot = false;
+        }
+        mSkinWidget->UnloadSkin();
+        mSkinWidget->DestroyView();
+        mZoomParam = nullptr;
+    }
+    mUndoAction.reset();
+    mRedoAction.reset();
+
+    mConnections.CopyFrom(connections);
+    mSkinWidget->SetHistoryManager(mConnections.GetHistoryManager());
+    mSkinWidget->SetPersistencyPolicy(
+        dynamic_cast<DataModel::Objects::ICustomPropertyInitFactory*>(mConnections.GetPersistencyPolicy()));
+    if (connections == nullptr)
+        return;
+
+    if (Serialization::IHistoryManager* history = mConnections.GetHistoryManager(); history != nullptr)
+    {
+        mUndoAction = std::make_unique<CHistoryAction>(*history, true, mWorkQueue);
+        mRedoAction = std::make_unique<CHistoryAction>(*history, false, mWorkQueue);
+    }
+    const bool saveable = mConnections.GetOptions().stateSavingEnabled;
+    mSaveAsAction.SetEnabled(saveable);
+    mSaveAsDefaultAction.SetEnabled(saveable);
+    UpdateCurrentPresetInfo();
+    if (Core::ICommand* periodic = mConnections.GetPeriodicCommand(); periodic != nullptr)
+        mSkinWidget->GetWidget()->GetTimerProvider().StartTimer(100, periodic);
+    const IAudioPluginDataPath* paths = mConnections.GetDataPath();
+    mManualAction.SetEnabled(paths != nullptr && paths->GetManualFilePath() != nullptr &&
+                             System::CFilePath::Exists(paths->GetManualFilePath()));
+    if (paths != nullptr && paths->GetDataFolderPath() != nullptr)
+        mDataFolder = paths->GetDataFolderPath();
+    if (mConnections.GetDefaultSettings() != nullptr)
+        FollowGlobalSkin();
+}
+
+void CAudioPluginSkinGUI::FollowGlobalSkin()
+{
+    IAudioPluginDefaultSettings* settings = mConnections.GetDefaultSettings();
+    if (settings == nullptr)
+        return;
+    std::string path = TakeText(settings->GetSkinFile());
+    if (path.empty() || !System::CFilePath::Exists(path.c_str()))
+        path = TakeText(settings->GetDefaultSkinFile());
+    mSkinFilePath = path.c_str();
+}
+
+bool CAudioPluginSkinGUI::Open(void* parentView)
+{
+    std::lock_guard<std::recursive_mutex> lock(mLock);
+    mParentView = parentView;
+    mWorkQueue.Bind(GUI::CGUIRunLoop::GetCurrent());
+    if (parentView == nullptr)
+        return false;
+    if (!mListeningToRoot)
+    {
+        mSkinWidget->GetWidget()->GetSizeChangedEvent().AddListener(&mRootSizeHandler);
+        mListeningToRoot = true;
+    }
+    if (!mSkinWidget->HasView())
+    {
+        (void)ChooseAndLoadSkin();
+        UpdateCurrentPresetInfo();
+        if (Serialization::IHistoryManager* history = mConnections.GetHistoryManager(); history != nullptr)
+            history->UpdateState();
+    }
+    else
+    {
+        const GUI::BackendWindow window = GetRootWindow();
+        const auto parent = reinterpret_cast<std::uintptr_t>(parentView);
+        if (GetBackend().SetWindowParent(window, static_cast<GUI::BackendWindow>(parent)))
+        {
+            mSkinWidget->GetWidget()->SetPosition({0, 0});
+            GetBackend().ShowWindow(window, true);
+        }
+        else
+        {
+            // A host's window is not one of ours: the root is made again inside it, the skin kept.
+            mSkinWidget->DestroyView();
+            (void)mSkinWidget->CreateView({0, 0}, parent);
+        }
+    }
+    // What was posted while no loop ran it (a host without a run loop) runs now.
+    mWorkQueue.RunPending();
+    return true;
+}
+
+std::uintptr_t CAudioPluginSkinGUI::GetParkingWindow()
+{
+    if (mParking == nullptr)
+    {
+        mParking = std::make_unique<GUI::CWindow>(mContext);
+        mParking->SetSize({1, 1});
+    }
+    if (!mParking->IsCreated() && !mParking->Create())
+        return 0;
+    return static_cast<std::uintptr_t>(mParking->GetNativeHandle());
+}
+
+void CAudioPluginSkinGUI::DetachRoot()
+{
+    if (!mSkinWidget->HasView())
+        return;
+    // The host destroys its window once it removed the view: ours must leave it before.
+    const GUI::BackendWindow window = GetRootWindow();
+    const std::uintptr_t parking = GetParkingWindow();
+    if (parking == 0 || !GetBackend().SetWindowParent(window, static_cast<GUI::BackendWindow>(parking)))
+        mSkinWidget->DestroyView();
+}
+
+void CAudioPluginSkinGUI::Close()
+{
+    std::lock_guard<std::recursive_mutex> lock(mLock);
+    if (mListeningToRoot)
+    {
+        mSkinWidget->GetWidget()->GetSizeChangedEvent().PurgeListener(&mRootSizeHandler);
+        mListeningToRoot = false;
+    }
+    DetachRoot();
+    mParentView = nullptr;
+    mSizeChangePending = false;
+    mReloadPosted = false;
+}
+
+bool CAudioPluginSkinGUI::SetZoom(double zoom)
+{
+    std::lock_guard<std::recursive_mutex> lock(mLock);
+    // A scale that cannot size a window is refused rather than reloaded with.
+    if (!std::isfinite(zoom) || zoom <= 0)
+        return false;
+    if (zoom != mHostZoom)
+    {
+        mHostZoom = zoom;
+        PostReload();
+    }
+    return true;
+}
+
+void CAudioPluginSkinGUI::PostReload()
+{
+    if (!mReloadPosted)
+        mReloadPosted = mWorkQueue.Post(&mDeferredReload, false);
+}
+
+void CAudioPluginSkinGUI::RunDeferredReload()
+{
+    std::lock_guard<std::recursive_mutex> lock(mLock);
+    mReloadPosted = false;
+    // A closed editor loads at its next opening.
+    if (mParentView != nullptr)
+        (void)ChooseAndLoadSkin();
+}
+
+void CAudioPluginSkinGUI::SetVisible(bool visible)
+{
+    std::lock_guard<std::recursive_mutex> lock(mLock);
+    GUI::CWidget* root = mSkinWidget->GetWidget();
+    if (root->IsShown() != visible)
+        root->Show(visible);
+}
+
+void CAudioPluginSkinGUI::SetBounds(const Core::C2DRectangle& bounds)
+{
+    std::lock_guard<std::recursive_mutex> lock(mLock);
+    GUI::CWidget* root = mSkinWidget->GetWidget();
+    root->SetPosition(bounds.origin);
+    root->SetSize(bounds.size);
+}
+
+Core::C2DSize CAudioPluginSkinGUI::GetSize() const
+{
+    std::lock_guard<std::recursive_mutex> lock(mLock);
+    return mSkinWidget->GetWidget()->GetSize();
+}
+
+void* CAudioPluginSkinGUI::GetNativeView() const
+{
+    std::lock_guard<std::recursive_mutex> lock(mLock);
+    if (!mSkinWidget->HasView())
+        return nullptr;
+    return reinterpret_cast<void*>(static_cast<std::uintptr_t>(GetRootWindow()));
+}
+
+double CAudioPluginSkinGUI::GetWindowOpacity() const
+{
+    std::lock_guard<std::recursive_mutex> lock(mLock);
+    return mSkinWidget->HasView() ? 1.0 : mSkinWidget->GetOpacity();
+}
+
+Core::IEventProvider& CAudioPluginSkinGUI::GetWindowOpacityChangedEventProvider()
+{
+    return mSkinWidget->GetOpacityChangedEvent();
+}
+
+void CAudioPluginSkinGUI::BeginStateRestore()
+{
+    std::lock_guard<std::recursive_mutex> lock(mLock);
+    if (!mSkinWidget->HasView() || IsGUIThread())
+        SuspendModelForRestore();
+    else
+    {
+        mSkinWidget->GetSkinData().GetModel().SetProxiesUpdateEnabled(false);
+        (void)mWorkQueue.Post(&mSuspendModel, false);
+    }
+}
+
+void CAudioPluginSkinGUI::EndStateRestore()
+{
+    std::lock_guard<std::recursive_mutex> lock(mLock);
+    if (!mSkinWidget->HasView() || IsGUIThread())
+        ResumeModelAfterRestore();
+    else
+        (void)mWorkQueue.Post(&mResumeModel, false);
+}
+
+void CAudioPluginSkinGUI::SuspendModelForRestore()
+{
+    std::lock_guard<std::recursive_mutex> lock(mLock);
+    AppEngine::CSkinModel& model = mSkinWidget->GetSkinData().GetModel();
+    model.SetEnabled(false);
+    model.SetProxiesUpdateEnabled(true);
+}
+
+void CAudioPluginSkinGUI::ResumeModelAfterRestore()
+{
+    std::lock_guard<std::recursive_mutex> lock(mLock);
+    if (mSkinWidget->HasView())
+        mSkinWidget->GetSkinData().GetModel().SetEnabled(true);
+}
+
+bool CAudioPluginSkinGUI::AddCustomWidgetFactory(const char* elementName, const AppEngine::ICustomWidgetFactory* factory,
+                                                 bool owned)
+{
+    std::lock_guard<std::recursive_mutex> lock(mLock);
+    return mSkinWidget->GetFactory().AddCustomWidgetFactory(elementName, factory, owned);
+}
+
+bool CAudioPluginSkinGUI::AddCustomActionFactory(const char* name, AppEngine::ICustomActionFactory* factory, bool owned)
+{
+    std::lock_guard<std::recursive_mutex> lock(mLock);
+    return mSkinWidget->GetFactory().GetElementsHandler().GetModelFactory().RegisterActionFactory(name, factory, owned);
+}
+
+void CAudioPluginSkinGUI::SetCustomDefine(const char* name, const char* value)
+{
+    std::lock_guard<std::recursive_mutex> lock(mLock);
+    if (name != nullptr && *name != '\0')
+        mCustomDefines.SetValue(name, value != nullptr ? value : "");
+}
+
+void CAudioPluginSkinGUI::SetSkinFile(const char* path)
+{
+    std::lock_guard<std::recursive_mutex> lock(mLock);
+    System::CFilePath normalized(path != nullptr ? path : "");
+    normalized.Normalize();
+    if (mSkinFilePath == normalized.GetPath())
+        return;
+    mSkinFilePath = normalized.GetPath();
+    mUseGlobalSkin = false;
+    SetChangedSincePresetLoaded(true);
+    if (Serialization::IHistoryManager* history = mConnections.GetHistoryManager(); history != nullptr)
+        history->SaveState();
+}
+
+void CAudioPluginSkinGUI::SetChangedSincePresetLoaded(bool changed)
+{
+    if (mChangedSincePresetLoaded == changed)
+        return;
+    mChangedSincePresetLoaded = changed;
+    mChangedSincePresetLoadedEvent.Notify();
+}
+
+void CAudioPluginSkinGUI::RecordUndoStepAsync()
+{
+    std::lock_guard<std::recursive_mutex> lock(mLock);
+    Serialization::IHistoryManager* history = mConnections.GetHistoryManager();
+    if (mSkinWidget->HasView() && history != nullptr && !history->IsRestoring())
+        (void)mWorkQueue.Post(&mRecordUndoStep, false);
+}
+
+void CAudioPluginSkinGUI::RecordUndoStepNow()
+{
+    std::lock_guard<std::recursive_mutex> lock(mLock);
+    Serialization::IHistoryManager* history = mConnections.GetHistoryManager();
+    if (history != nullptr && !history->IsRestoring())
+        history->SaveState();
+}
+
+void CAudioPluginSkinGUI::OnRootSizeChanged()
+{
+    mSizeChangePending = true;
+    RaiseSizeChangedIfPending();
+}
+
+void CAudioPluginSkinGUI::RaiseSizeChangedIfPending()
+{
+    if (!mSkinWidget->HasView() || !mSkinAttached || mSizeNotificationBlocked || !mSizeChangePending)
+        return;
+    mSizeChangePending = false;
+    mSizeChangedEvent.Notify();
+}
+
+void CAudioPluginSkinGUI::OnSkinStateChanged()
+{
+    Serialization::IHistoryManager* history = mConnections.GetHistoryManager();
+    const Core::ICapture* capture = mSkinWidget->GetSkinData().GetCapture();
+    if (capture != nullptr && capture->IsCapturing() && (history == nullptr || !history->IsRestoring()) &&
+        !mPresetLoading)
+        SetChangedSincePresetLoaded(true);
+    mStateChangedEvent.Notify();
+}
+
+void CAudioPluginSkinGUI::OnEditRecorded()
+{
+    if (!mPresetLoading && mSavedChangeCounter < mSkinWidget->GetChangeCounter())
+        SetChangedSincePresetLoaded(true);
+    mSavedChangeCounter = 0;
+}
+
+void CAudioPluginSkinGUI::ModelChanged()
+{
+    mSkinWidget->GetModelStateChangedListener().Execute();
+}
+
+void CAudioPluginSkinGUI::OnZoomParamChanged()
+{
+    std::lock_guard<std::recursive_mutex> lock(mLock);
+    if (mZoomParam == nullptr)
+        return;
+    const double zoom = ClampSkinZoom(mZoomParam->GetValue() / 100.0);
+    if (zoom == mSkinZoom)
+        return;
+    mSkinZoom = zoom;
+    PostReload();
+    RecordUndoStepAsync();
+}
+
+void CAudioPluginSkinGUI::ShowError(const char* text)
+{
+    GUI::ShowErrorMessage(GetBackend(), text, kErrorTitle);
+}
+
+bool CAudioPluginSkinGUI::ChooseAndLoadSkin()
+{
+    std::lock_guard<std::recursive_mutex> lock(mLock);
+    IAudioPluginDefaultSettings* settings = mConnections.GetDefaultSettings();
+    if (mSkinFilePath.IsEmpty() || mUseGlobalSkin || !System::CFilePath::Exists(mSkinFilePath.GetString()))
+    {
+        FollowGlobalSkin();
+        mUseGlobalSkin = true;
+    }
+    if (LoadSkinFile())
+        return true;
+    ShowError(kSkinFailedText);
+    bool loaded = ChooseSkinFileDialog();
+    if (!loaded && !mUseGlobalSkin)
+    {
+        mUseGlobalSkin = true;
+        FollowGlobalSkin();
+        loaded = LoadSkinFile();
+    }
+    if (!loaded)
+    {
+        if (settings != nullptr)
+            mSkinFilePath = TakeText(settings->GetDefaultSkinFile()).c_str();
+        else if (const IAudioPluginDataPath* paths = mConnections.GetDataPath();
+                 paths != nullptr && paths->GetDefaultSkinFilePath() != nullptr)
+            mSkinFilePath = paths->GetDefaultSkinFilePath();
+        if (!LoadSkinFile())
+        {
+            ShowError(kDefaultSkinFailedText);
+            return false;
+        }
+    }
+    if (mUseGlobalSkin && settings != nullptr)
+    {
+        std::string global = TakeText(settings->GetSkinFile());
+        if (global.empty() || !System::CFilePath::Exists(global.c_str()))
+            global = TakeText(settings->GetDefaultSkinFile());
+        if (global != mSkinFilePath.GetString())
+        {
+            settings->SetSkinFile(mSkinFilePath.GetString());
+            settings->Save();
+        }
+    }
+    return true;
+}
+
+bool CAudioPluginSkinGUI::ChooseSkinFileDialog()
+{
+    const std::string initial = mSkinFilePath.GetString();
+    for (;;)
+    {
+        GUI::Dialogs::CFileOpenDialog dialog;
+        dialog.SetTitle(mUseGlobalSkin ? "Choose global skin" : "Choose skin for current preset");
+        dialog.SetFileTypes("Skin Files (*.xml)", "*.xml");
+        if (!initial.empty() && System::CFilePath::Exists(initial.c_str()))
+            dialog.SetInitialFile(initial.c_str());
+        std::string chosen;
+        const auto owner = static_cast<GUI::BackendWindow>(reinterpret_cast<std::uintptr_t>(mParentView));
+        if (!dialog.DoModal(owner, chosen))
+            return false;
+        mSkinFilePath = chosen.c_str();
+        if (LoadSkinFile())
+            return true;
+        ShowError(kChosenSkinFailedText);
+    }
+}
+
+void CAudioPluginSkinGUI::AddSkinDefines()
+{
+    AppEngine::CSkinModelFactory& handler = mSkinWidget->GetFactory().GetElementsHandler().GetModelFactory();
+    Containers::CNamedAttributes defines;
+    SetPluginModelDefines(mConnections, defines);
+    for (const Containers::CNamedAttributes* source : {&defines, &mCustomDefines})
+    {
+        auto names = source->CreateNamesIterator();
+        auto values = source->CreateValuesIterator();
+        for (names->First(), values->First(); !names->IsDone() && !values->IsDone(); names->Next(), values->Next())
+            handler.SetDefine(names->GetValue(), values->GetValue());
+    }
+}
+
+std::vector<CAudioPluginSkinGUI::SNamedAction> CAudioPluginSkinGUI::GetNamedActions()
+{
+    std::vector<SNamedAction> actions = {
+        {"OpenMenu", &mMainMenuAction},
+        {"OpenPresetsMenu", &mPresetsMenuAction},
+        {"DisplayAbout", &mAboutAction},
+        {"OpenManual", &mManualAction},
+        {"OpenWebsite", &mUpdatesAction},
+    };
+    if (mUndoAction != nullptr)
+    {
+        actions.push_back({"Undo", mUndoAction.get()});
+        actions.push_back({"Redo", mRedoAction.get()});
+    }
+    if (mConnections.GetPresetsManager() != nullptr)
+    {
+        actions.push_back({"LoadPreset", &mLoadAction});
+        actions.push_back({"SavePreset", &mSaveAsAction});
+        actions.push_back({"SaveCurrentPreset", &mSaveAction});
+        actions.push_back({"RevertCurrentPreset", &mRevertAction});
+        actions.push_back({"SaveAsDefaultPreset", &mSaveAsDefaultAction});
+        actions.push_back({"NextPreset", &mNextPresetAction});
+        actions.push_back({"PreviousPreset", &mPreviousPresetAction});
+    }
+    actions.push_back({"ResetPresetMIDISettings", &mResetMIDIAction});
+    return actions;
+}
+
+void CAudioPluginSkinGUI::PublishToSkin(AppEngine::ISkinModelExposure& required)
+{
+    AppEngine::ISkinModel& model = mSkinWidget->GetSkinData().GetSkinModel();
+    mZoomParam = nullptr;
+    if (required.IsObjectIdIncluded("gui.zoom"))
+    {
+        auto* zoom = new CZoomParam(mSkinZoom * 100.0);
+        zoom->GetValueChangedEventProvider()->AddListener(&mZoomParamHandler);
+        if (model.AddCaptureParam("gui.zoom", zoom, nullptr, true))
+            mZoomParam = zoom;
+    }
+    ExposePluginToModel(mConnections, model, &required, &mSkinWidget->GetModelStateChangedListener(), nullptr,
+                        nullptr, nullptr, mPollOutputs);
+    for (const SNamedAction& named : GetNamedActions())
+        if (required.IsObjectIdIncluded(named.name))
+            (void)model.AddAction(named.name, named.action, nullptr, false);
+    if (IAudioPluginModel* pluginModel = mConnections.GetPluginModel(); pluginModel != nullptr)
+        for (const AppEngine::ISkinModel* source :
+             {pluginModel->GetModel(), pluginModel->GetSharedModel(), pluginModel->GetGlobalModel()})
+            if (source != nullptr)
+                (void)AppEngine::ExposeObjectsThroughMTProxies(model, *source, &required);
+}
+
+bool CAudioPluginSkinGUI::LoadSkinFile()
+{
+    mSkinAttached = false;
+    const double scale = mHostZoom * mSkinZoom;
+    const char* path = mSkinFilePath.GetString();
+    bool result = false;
+    if (mSkinWidget->IsSkinLoaded(path, scale))
+        result = mSkinWidget->HasView() || mParentView == nullptr ||
+                 mSkinWidget->CreateView({0, 0}, reinterpret_cast<std::uintptr_t>(mParentView));
+    else
+    {
+        mSkinWidget->UnloadSkin();
+        mZoomParam = nullptr;
+        AddSkinDefines();
+        AppEngine::ISkinModelExposure* required = mSkinWidget->PreParseSkin(path);
+        if (required != nullptr)
+        {
+            PublishToSkin(*required);
+            ++mSkinLoadCount;
+            result = mSkinWidget->LoadSkin(path, scale);
+            if (!result)
+                mZoomParam = nullptr;
+            else if (!mSkinWidget->HasView() && mParentView != nullptr)
+                result = mSkinWidget->CreateView({0, 0}, reinterpret_cast<std::uintptr_t>(mParentView));
+        }
+    }
+    mSkinAttached = true;
+    RaiseSizeChangedIfPending();
+    return result;
+}
+
+} // namespace Velmor::Audio::Plugin

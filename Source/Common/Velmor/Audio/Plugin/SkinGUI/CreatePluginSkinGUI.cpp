@@ -1,0 +1,77 @@
+// The product's editor on the display the module's editors share.
+#include "Platform/X11/CSharedDisplay.h"
+#include "Velmor/Audio/Plugin/SkinGUI/CAudioPluginSkinGUI.h"
+#include "Velmor/GUI/CMenu.h"
+#include "Velmor/GUI/Dialogs/CFileChooserWindow.h"
+#include "Velmor/GUI/Widgets/CPopupMenuTracker.h"
+
+#include <memory>
+#include <dlfcn.h>
+
+#include <exception>
+
+namespace Velmor::Audio::Plugin
+{
+
+namespace
+{
+
+// The drawing library and the pixel library beneath it keep process-wide data (made when they
+// load, and caches an editor fills) that nobody frees; a plug-in module unloaded by its host
+// would take them, and leave that data, with it. They stay loaded from the module's load on.
+[[maybe_unused]] const bool gDrawingLibraryKept = dlopen("libcairo.so.2", RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE) != nullptr;
+
+/** The shared display with the toolkit's own pop-up menus and file chooser over it. */
+struct SDisplayHolder
+{
+    SDisplayHolder() : display(Platform::X11::CSharedDisplay::Acquire()) {}
+
+    std::shared_ptr<Platform::X11::CSharedDisplay> display;
+};
+
+/** Held first and let go last, so the display outlives the editor built on it. */
+class CSharedDisplaySkinGUI final : private SDisplayHolder, public CAudioPluginSkinGUI
+{
+public:
+    CSharedDisplaySkinGUI() : CAudioPluginSkinGUI(display->GetBackend())
+    {
+        // Installed for the module while no other program part put its own.
+        if (GUI::CMenuBase::GetTracker() == nullptr)
+        {
+            mTracker = std::make_unique<GUI::Widgets::CPopupMenuTracker>(display->GetBackend());
+            GUI::CMenuBase::SetTracker(mTracker.get());
+        }
+        if (GUI::Dialogs::GetFileChooser() == nullptr)
+        {
+            mChooser = std::make_unique<GUI::Dialogs::CFileChooserWindow>(display->GetBackend());
+            GUI::Dialogs::SetFileChooser(mChooser.get());
+        }
+    }
+    ~CSharedDisplaySkinGUI() override
+    {
+        if (mTracker != nullptr && GUI::CMenuBase::GetTracker() == mTracker.get())
+            GUI::CMenuBase::SetTracker(nullptr);
+        if (mChooser != nullptr && GUI::Dialogs::GetFileChooser() == mChooser.get())
+            GUI::Dialogs::SetFileChooser(nullptr);
+    }
+
+private:
+    std::unique_ptr<GUI::Widgets::CPopupMenuTracker> mTracker;
+    std::unique_ptr<GUI::Dialogs::CFileChooserWindow> mChooser;
+};
+
+} // namespace
+
+ICustomPluginGUI* CreatePluginSkinGUI()
+{
+    try
+    {
+        return new CSharedDisplaySkinGUI();
+    }
+    catch (const std::exception&)
+    {
+        return nullptr;
+    }
+}
+
+} // namespace Velmor::Audio::Plugin

@@ -1,0 +1,202 @@
+#include "Velmor/Audio/Plugin/SkinGUI/CAudioPluginSkinGUI.h"
+
+#include "SkinGUITestSupport.h"
+#include "Velmor/AppEngine/FindAppObject.h"
+#include "Velmor/DataModel/Objects/CCaptureParam.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace Velmor::Audio::Plugin::Testing
+{
+namespace
+{
+
+TEST(AudioPluginSkinGUI, DisconnectedEditorHasTheDefaultOptionsAndNoServices)
+{
+    CEditorHost host;
+    CAudioPluginSkinGUI& gui = *host.gui;
+    for (int round = 0; round < 2; ++round)
+    {
+        const CAudioPluginOptions options = gui.GetConnections().GetOptions();
+        EXPECT_TRUE(options.stateSavingEnabled);
+        EXPECT_EQ(options.undoHistoryDepth, 128);
+        EXPECT_TRUE(options.skinChoiceOffered);
+        EXPECT_EQ(options.startPresetMode, 2);
+        EXPECT_TRUE(options.spareFlag1);
+        EXPECT_FALSE(options.spareFlag2);
+        EXPECT_TRUE(options.spareFlag3);
+        EXPECT_FALSE(options.spareFlag4);
+        EXPECT_EQ(gui.GetConnections().GetHistoryManager(), nullptr);
+        EXPECT_EQ(gui.GetConnections().GetDataPath(), nullptr);
+        EXPECT_STREQ(gui.GetName(), "");
+        gui.SetConnections(nullptr);
+    }
+    EXPECT_FALSE(gui.Open(nullptr));
+    EXPECT_EQ(gui.GetNativeView(), nullptr);
+    EXPECT_EQ(gui.GetSkinLoadCount(), 0);
+}
+
+TEST(AudioPluginSkinGUI, OpensTheGlobalSkinAndReloadsOnceForTwoZooms)
+{
+    CEditorHost host;
+    CAudioPluginSkinGUI& gui = *host.gui;
+    gui.SetConnections(&host.connections);
+    ASSERT_TRUE(gui.Open(host.HostView()));
+    ASSERT_NE(gui.GetNativeView(), nullptr);
+    EXPECT_EQ(gui.GetSkinLoadCount(), 1);
+    EXPECT_EQ(gui.GetSize(), Core::C2DSize(120, 80));
+    EXPECT_TRUE(gui.IsUsingGlobalSkin());
+
+    // Both arrive before the main thread runs: one reload, with the last value.
+    EXPECT_TRUE(gui.SetZoom(1.5));
+    EXPECT_TRUE(gui.SetZoom(2.0));
+    EXPECT_EQ(gui.GetSkinLoadCount(), 1);
+    host.loop.RunPending();
+    EXPECT_EQ(gui.GetSkinLoadCount(), 2);
+    EXPECT_TRUE(gui.GetSkinWidget().IsSkinLoaded(host.paths.defaultSkin.c_str(), 2.0));
+
+    // The same zoom again reloads nothing; a zoom that cannot scale is refused.
+    EXPECT_TRUE(gui.SetZoom(2.0));
+    EXPECT_FALSE(gui.SetZoom(std::numeric_limits<double>::quiet_NaN()));
+    EXPECT_FALSE(gui.SetZoom(0.0));
+    host.loop.RunPending();
+    EXPECT_EQ(gui.GetSkinLoadCount(), 2);
+}
+
+TEST(AudioPluginSkinGUI, ZoomWrittenBySkinReloadsAtItsScale)
+{
+    CEditorHost host;
+    const std::string skin =
+        host.Write("data/Skins/zoom.xml", "<SKIN width='50' height='40'><ROW><PARAM_TEXT param_id='gui.zoom'/></ROW></SKIN>");
+    host.settings.skin = skin;
+    CAudioPluginSkinGUI& gui = *host.gui;
+    gui.SetConnections(&host.connections);
+    ASSERT_TRUE(gui.Open(host.HostView()));
+    auto* zoom = AppEngine::FindAppObject<DataModel::ICaptureParam>(
+        gui.GetSkinWidget().GetSkinData().GetSkinModel().GetObjects(), "gui.zoom", false);
+    ASSERT_NE(zoom, nullptr);
+    EXPECT_EQ(zoom->GetValue(), 100.0);
+    const int loads = gui.GetSkinLoadCount();
+    zoom->SetValue(150.0);
+    EXPECT_EQ(gui.GetSkinZoom(), 1.5);
+    host.loop.RunPending();
+    EXPECT_EQ(gui.GetSkinLoadCount(), loads + 1);
+    EXPECT_TRUE(gui.GetSkinWidget().IsSkinLoaded(skin.c_str(), 1.5));
+}
+
+TEST(AudioPluginSkinGUI, FailedSkinsLeadThroughTheDialogToTheDefaultSkin)
+{
+    struct SCase
+    {
+        const char* name;
+        bool defaultLoads;
+        std::vector<std::string> texts;
+    };
+    const std::string skinFailed = "Could not load skin. Please choose a valid skin file or cancel to load default.";
+    const std::string chosenFailed = "Could not load skin. Please choose a valid skin file or cancel.";
+    const std::string defaultFailed = "Could not load factory default skin. Please reinstall the software.";
+    const SCase cases[] = {
+        {"default loads", true, {skinFailed, chosenFailed}},
+        {"default fails too", false, {skinFailed, chosenFailed, defaultFailed}},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CEditorHost host;
+        CScriptedChooser chooser;
+        const std::string broken = host.Write("data/Skins/broken.xml", "<SKIN><ROW></SKIN>");
+        host.settings.skin = broken;
+        if (!c.defaultLoads)
+            host.Write("data/Skins/default.xml", "not a skin");
+        // First a broken file, then cancel.
+        chooser.answers = {broken, ""};
+        CAudioPluginSkinGUI& gui = *host.gui;
+        gui.SetConnections(&host.connections);
+        EXPECT_TRUE(gui.Open(host.HostView()));
+        EXPECT_EQ(host.ErrorTexts(), c.texts);
+        EXPECT_EQ(chooser.titles, (std::vector<std::string>{"Choose global skin", "Choose global skin"}));
+        EXPECT_EQ(gui.GetNativeView() != nullptr, c.defaultLoads);
+        if (c.defaultLoads)
+        {
+            // The global settings now name the default skin, and are saved.
+            EXPECT_EQ(host.settings.skin, host.paths.defaultSkin);
+            EXPECT_EQ(host.settings.saves, 1);
+        }
+    }
+}
+
+TEST(AudioPluginSkinGUI, MissingPresetSkinFallsBackToTheGlobalOneWithoutAMessage)
+{
+    CEditorHost host;
+    CAudioPluginSkinGUI& gui = *host.gui;
+    gui.SetConnections(&host.connections);
+    gui.SetSkinFile((host.folder / "gone.xml").string().c_str());
+    EXPECT_FALSE(gui.IsUsingGlobalSkin());
+    ASSERT_TRUE(gui.Open(host.HostView()));
+    EXPECT_TRUE(gui.IsUsingGlobalSkin());
+    EXPECT_STREQ(gui.GetSkinFilePath(), host.paths.defaultSkin.c_str());
+    EXPECT_TRUE(host.ErrorTexts().empty());
+}
+
+/** The window a window lies in: a window of ours, else the host's it was made in. */
+std::uintptr_t ParentOf(const Platform::HeadlessGUI::CHeadlessBackend& backend, GUI::BackendWindow window)
+{
+    const auto* record = backend.FindWindow(window);
+    if (record == nullptr)
+        return 0;
+    return record->params.parent != 0 ? record->params.parent : record->params.foreignParent;
+}
+
+TEST(AudioPluginSkinGUI, CloseKeepsTheRootForTheNextOpening)
+{
+    CEditorHost host;
+    CAudioPluginSkinGUI& gui = *host.gui;
+    gui.SetConnections(&host.connections);
+    ASSERT_TRUE(gui.Open(host.HostView()));
+    const auto root = static_cast<GUI::BackendWindow>(reinterpret_cast<std::uintptr_t>(gui.GetNativeView()));
+    EXPECT_EQ(ParentOf(host.backend, root), host.hostWindow);
+
+    // Removed from the host's window before the host destroys it.
+    gui.Close();
+    EXPECT_NE(ParentOf(host.backend, root), host.hostWindow);
+    host.backend.DestroyWindow(host.hostWindow);
+    EXPECT_TRUE(host.backend.IsWindow(root));
+
+    GUI::SBackendWindowParams params;
+    params.frame = {0, 0, 300, 200};
+    const GUI::BackendWindow second = host.backend.CreateWindow(params);
+    ASSERT_TRUE(gui.Open(reinterpret_cast<void*>(static_cast<std::uintptr_t>(second))));
+    EXPECT_EQ(ParentOf(host.backend, root), second);
+    EXPECT_EQ(gui.GetSkinLoadCount(), 1);
+}
+
+TEST(AudioPluginSkinGUI, WorkPostedToTheMainThreadIsDroppedWithTheEditor)
+{
+    CEditorHost host;
+    host.gui->SetConnections(&host.connections);
+    ASSERT_TRUE(host.gui->Open(host.HostView()));
+    EXPECT_TRUE(host.gui->SetZoom(1.25));
+    EXPECT_EQ(host.gui->GetWorkQueue().GetPendingCount(), 1);
+    host.gui.reset();
+    // The reload posted above must not reach the editor that is gone.
+    host.loop.RunPending();
+}
+
+TEST(AudioPluginSkinGUI, WorkPostedBeforeAnyLoopRunsAtOpen)
+{
+    CEditorHost host;
+    CAudioPluginSkinGUI& gui = *host.gui;
+    gui.SetConnections(&host.connections);
+    EXPECT_TRUE(gui.SetZoom(1.25));
+    EXPECT_EQ(gui.GetWorkQueue().GetPendingCount(), 1);
+    ASSERT_TRUE(gui.Open(host.HostView()));
+    EXPECT_EQ(gui.GetWorkQueue().GetPendingCount(), 0);
+    EXPECT_TRUE(gui.GetSkinWidget().IsSkinLoaded(host.paths.defaultSkin.c_str(), 1.25));
+}
+
+} // namespace
+} // namespace Velmor::Audio::Plugin::Testing

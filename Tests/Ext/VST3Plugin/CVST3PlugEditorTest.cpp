@@ -1,0 +1,233 @@
+#include "Ext/VST3Plugin/CVST3PlugEditor.h"
+
+#include "Ext/VST3Plugin/CVST3Controller.h"
+#include "Ext/VST3Plugin/CVST3Plug.h"
+#include "Common/Velmor/Audio/Plugin/FakePluginGUI.h"
+#include "Platform/VST3/IPlugFrame.h"
+#include "Support/CTemporaryFolder.h"
+#include "Support/PluginRig.h"
+#include "Velmor/Audio/DSP/CBaseCoreDSPFilter.h"
+#include "Velmor/Audio/DSP/CFilterProductInfo.h"
+#include "Velmor/Audio/DSP/CProcessInfo.h"
+#include "Velmor/Audio/Plugin/IPluginGUI.h"
+#include "Velmor/Containers/IConstValueVector.h"
+#include "Velmor/Core/CEventProvider.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace VelmorExt::VST3Plugin
+{
+namespace
+{
+
+using namespace Velmor::Platform::VST3;
+namespace Plugin = Velmor::Audio::Plugin;
+namespace DSP = Velmor::Audio::DSP;
+using Plugin::Testing::CFakeGUI;
+
+/** A processor without parameters: the view needs only a plug-in around its GUI. */
+class CSilentProcessor final : public DSP::CBaseCoreDSPFilter
+{
+public:
+    CSilentProcessor() : mProcessInfo(1) {}
+    IFilter* Clone() const override { return new CSilentProcessor(*this); }
+    const DSP::IConstFilterProductInfo& GetProductInfo() const override
+    {
+        static const DSP::CFilterProductInfo info("Maker", "Silent");
+        return info;
+    }
+    const DSP::IProcessInfo& GetProcessInfo() const override { return mProcessInfo; }
+
+protected:
+    void OnProcess(const DSP::CProcessContext&) noexcept override {}
+
+private:
+    DSP::CProcessInfo mProcessInfo;
+};
+
+/** A host frame that records the sizes asked for; offers no run loop. */
+class CFrame final : public IPlugFrame
+{
+public:
+    tresult queryInterface(const TUID, void** obj) override
+    {
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 addRef() override { return 1; }
+    uint32 release() override { return 1; }
+    tresult resizeView(IPlugView*, ViewRect* rect) override
+    {
+        sizes.push_back(*rect);
+        return kResultOk;
+    }
+    std::vector<ViewRect> sizes;
+};
+
+void* Window(std::uintptr_t id)
+{
+    return reinterpret_cast<void*>(id);
+}
+
+class VST3PlugEditorTest : public ::testing::Test
+{
+protected:
+    VST3PlugEditorTest()
+    {
+        Plugin::CAudioPluginCreationInfo info;
+        info.filter = new CSilentProcessor;
+        gui = new CFakeGUI(log);
+        info.gui = gui;
+        plug = new CVST3Plug(info, config);
+        void* obj = nullptr;
+        EXPECT_EQ(plug->queryInterface(IEditController::iid.data(), &obj), kResultOk);
+        controller = static_cast<CVST3Controller*>(static_cast<IEditController*>(obj));
+    }
+    ~VST3PlugEditorTest() override
+    {
+        controller->release();
+        plug->release();
+    }
+
+    Velmor::Testing::CTemporaryFolder folder;
+    Velmor::Testing::CStaticSettings config{folder.Path()};
+    CFakeGUI::SLog log;
+    CFakeGUI* gui = nullptr;
+    CVST3Plug* plug = nullptr;
+    CVST3Controller* controller = nullptr;
+};
+
+TEST_F(VST3PlugEditorTest, AcceptsOnlyTheX11EmbeddingType)
+{
+    IPlugView* view = controller->createView("editor");
+    ASSERT_NE(view, nullptr);
+    const struct
+    {
+        const char* type;
+        tresult answer;
+    } cases[] = {
+        {"X11EmbedWindowID", kResultOk}, {"NSView", kInvalidArgument}, {"HWND", kInvalidArgument},
+        {"HIView", kInvalidArgument},    {"", kInvalidArgument},       {nullptr, kInvalidArgument},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.type != nullptr ? c.type : "null");
+        EXPECT_EQ(view->isPlatformTypeSupported(c.type), c.answer);
+        if (c.answer != kResultOk)
+            EXPECT_EQ(view->attached(Window(7), c.type), kInvalidArgument);
+    }
+    EXPECT_TRUE(log.opened.empty());
+    EXPECT_EQ(view->canResize(), kNotImplemented);
+    view->release();
+}
+
+TEST_F(VST3PlugEditorTest, OneViewAtATime)
+{
+    EXPECT_EQ(controller->createView("other"), nullptr);
+    IPlugView* first = controller->createView("editor");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(controller->createView("editor"), nullptr);
+    first->release();
+    IPlugView* next = controller->createView("editor");
+    ASSERT_NE(next, nullptr);
+    next->release();
+}
+
+TEST_F(VST3PlugEditorTest, AttachRemoveAndAttachAgain)
+{
+    IPlugView* view = controller->createView("editor");
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->attached(Window(11), kPlatformTypeX11EmbedWindowID), kResultOk);
+    ViewRect rect;
+    ASSERT_EQ(view->getSize(&rect), kResultOk);
+    EXPECT_EQ(rect.right, 320);
+    EXPECT_EQ(rect.bottom, 200);
+    EXPECT_EQ(view->getSize(nullptr), kResultFalse);
+    EXPECT_EQ(view->removed(), kResultOk);
+    EXPECT_EQ(log.closes, 1);
+    ASSERT_EQ(view->attached(Window(12), kPlatformTypeX11EmbedWindowID), kResultOk);
+    EXPECT_EQ(log.opened, (std::vector<std::uintptr_t>{11, 12}));
+    // The last release of an attached view closes the GUI, which stays with the plug-in.
+    view->release();
+    EXPECT_EQ(log.closes, 2);
+    EXPECT_FALSE(log.destroyed);
+}
+
+TEST_F(VST3PlugEditorTest, GUISizeChangeResizesTheViewOnlyWhileAttached)
+{
+    IPlugView* view = controller->createView("editor");
+    ASSERT_NE(view, nullptr);
+    CFrame frame;
+    // No frame yet: nothing to tell.
+    gui->sizeChanged.Notify();
+    ASSERT_EQ(view->setFrame(&frame), kResultOk);
+    ASSERT_EQ(view->attached(Window(5), kPlatformTypeX11EmbedWindowID), kResultOk);
+    gui->size = {400, 250};
+    gui->sizeChanged.Notify();
+    ASSERT_EQ(frame.sizes.size(), 1u);
+    EXPECT_EQ(frame.sizes[0].left, 0);
+    EXPECT_EQ(frame.sizes[0].top, 0);
+    EXPECT_EQ(frame.sizes[0].right, 400);
+    EXPECT_EQ(frame.sizes[0].bottom, 250);
+
+    // Removed: the frame is forgotten, so a late size change reaches no host window.
+    EXPECT_EQ(view->removed(), kResultOk);
+    gui->sizeChanged.Notify();
+    EXPECT_EQ(frame.sizes.size(), 1u);
+    // A frame set back to null is forgotten as well.
+    ASSERT_EQ(view->setFrame(&frame), kResultOk);
+    ASSERT_EQ(view->attached(Window(6), kPlatformTypeX11EmbedWindowID), kResultOk);
+    ASSERT_EQ(view->setFrame(nullptr), kResultOk);
+    gui->sizeChanged.Notify();
+    EXPECT_EQ(frame.sizes.size(), 1u);
+    view->release();
+}
+
+/** Points DISPLAY at the test run's virtual X server; false when there is none. */
+bool UseTestDisplay()
+{
+    if (const char* folder = std::getenv("VELMOR_XVFB_STATE"))
+    {
+        std::ifstream file(std::string(folder) + "/display");
+        std::string display;
+        if (file >> display && !display.empty())
+        {
+            setenv("DISPLAY", display.c_str(), 1);
+            return true;
+        }
+        return false;
+    }
+    return std::getenv("DISPLAY") != nullptr;
+}
+
+TEST_F(VST3PlugEditorTest, SizeBeforeAttachedOpensTheGUIOffScreen)
+{
+    if (!UseTestDisplay())
+    {
+        if (std::getenv("VELMOR_XVFB_STATE") != nullptr)
+            FAIL() << "the Xvfb fixture wrote no display name";
+        GTEST_SKIP() << "no display";
+    }
+    IPlugView* view = controller->createView("editor");
+    ASSERT_NE(view, nullptr);
+    ViewRect rect;
+    ASSERT_EQ(view->getSize(&rect), kResultOk);
+    EXPECT_EQ(rect.right, 320);
+    EXPECT_EQ(rect.bottom, 200);
+    ASSERT_EQ(log.opened.size(), 1u);
+    EXPECT_NE(log.opened[0], 0u);
+    ASSERT_EQ(view->attached(Window(9), kPlatformTypeX11EmbedWindowID), kResultOk);
+    ASSERT_EQ(view->getSize(&rect), kResultOk);
+    EXPECT_EQ(rect.right, 320);
+    EXPECT_EQ(log.opened.size(), 2u);
+    view->release();
+}
+
+} // namespace
+} // namespace VelmorExt::VST3Plugin

@@ -1,0 +1,301 @@
+#include "EditorCapture.h"
+
+#include "Platform/VST3/IEditController.h"
+#include "Platform/VST3/IPlugFrame.h"
+#include "Platform/VST3/IPlugView.h"
+#include "Platform/VST3/IRunLoop.h"
+
+#include <cairo.h>
+#include <poll.h>
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace
+{
+
+using namespace Velmor::Platform::VST3;
+
+// The host window's own colour: a pixel of another colour is the editor's.
+constexpr std::uint32_t kHostBackground = 0xFF00FF;
+// How long the editor may take to show something.
+constexpr int kPaintTimeoutMs = 10000;
+
+std::int64_t NowMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+bool Fail(const std::string& message)
+{
+    std::fprintf(stderr, "vst3-render: %s\n", message.c_str());
+    return false;
+}
+
+/** The host's UI loop lent to the plug-in: descriptors and timers run from Run. */
+class CHostRunLoop final : public IRunLoop
+{
+public:
+    tresult queryInterface(const TUID iid, void** obj) override
+    {
+        if (IsSameId(iid, FUnknown::iid) || IsSameId(iid, IRunLoop::iid))
+        {
+            *obj = static_cast<IRunLoop*>(this);
+            return kResultOk;
+        }
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 addRef() override { return 1; }
+    uint32 release() override { return 1; }
+
+    tresult registerEventHandler(IEventHandler* handler, FileDescriptor fd) override
+    {
+        if (handler == nullptr || fd < 0 || mEvents.count(fd) != 0)
+            return kInvalidArgument;
+        mEvents[fd] = handler;
+        return kResultOk;
+    }
+    tresult unregisterEventHandler(IEventHandler* handler) override
+    {
+        bool found = false;
+        for (auto entry = mEvents.begin(); entry != mEvents.end();)
+            if (entry->second == handler)
+            {
+                entry = mEvents.erase(entry);
+                found = true;
+            }
+            else
+                ++entry;
+        return found ? kResultOk : kResultFalse;
+    }
+    tresult registerTimer(ITimerHandler* handler, TimerInterval milliseconds) override
+    {
+        if (handler == nullptr || milliseconds == 0)
+            return kInvalidArgument;
+        const auto period = static_cast<std::int64_t>(std::min<TimerInterval>(milliseconds, 60000));
+        mTimers[handler] = {period, NowMs() + period};
+        return kResultOk;
+    }
+    tresult unregisterTimer(ITimerHandler* handler) override
+    {
+        return mTimers.erase(handler) != 0 ? kResultOk : kResultFalse;
+    }
+
+    /** One turn: waits at most maxWaitMs for a descriptor or a timer, then runs what is due. */
+    void RunOnce(int maxWaitMs)
+    {
+        std::int64_t wait = maxWaitMs;
+        const std::int64_t now = NowMs();
+        for (const auto& timer : mTimers)
+            wait = std::min(wait, std::max<std::int64_t>(0, timer.second.due - now));
+        std::vector<pollfd> fds;
+        for (const auto& entry : mEvents)
+            fds.push_back(pollfd{entry.first, POLLIN, 0});
+        if (poll(fds.data(), fds.size(), static_cast<int>(wait)) > 0)
+            for (const pollfd& fd : fds)
+            {
+                // A handler may have unregistered another meanwhile.
+                auto found = mEvents.find(fd.fd);
+                if ((fd.revents & POLLIN) != 0 && found != mEvents.end())
+                    found->second->onFDIsSet(fd.fd);
+            }
+        std::vector<ITimerHandler*> due;
+        for (auto& timer : mTimers)
+            if (timer.second.due <= NowMs())
+            {
+                timer.second.due = NowMs() + timer.second.period;
+                due.push_back(timer.first);
+            }
+        for (ITimerHandler* handler : due)
+            if (mTimers.count(handler) != 0)
+                handler->onTimer();
+    }
+
+private:
+    struct STimer
+    {
+        std::int64_t period;
+        std::int64_t due;
+    };
+    std::map<int, IEventHandler*> mEvents;
+    std::map<ITimerHandler*, STimer> mTimers;
+};
+
+/** The host's frame around the view: follows the size the view asks for, offers the run loop. */
+class CHostFrame final : public IPlugFrame
+{
+public:
+    CHostFrame(xcb_connection_t* connection, xcb_window_t window, CHostRunLoop& loop)
+        : mConnection(connection), mWindow(window), mLoop(loop)
+    {
+    }
+    tresult queryInterface(const TUID iid, void** obj) override
+    {
+        if (IsSameId(iid, FUnknown::iid) || IsSameId(iid, IPlugFrame::iid))
+        {
+            *obj = static_cast<IPlugFrame*>(this);
+            return kResultOk;
+        }
+        if (IsSameId(iid, IRunLoop::iid))
+            return mLoop.queryInterface(iid, obj);
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 addRef() override { return 1; }
+    uint32 release() override { return 1; }
+    tresult resizeView(IPlugView* view, ViewRect* rect) override
+    {
+        if (view == nullptr || rect == nullptr || rect->right <= rect->left || rect->bottom <= rect->top)
+            return kInvalidArgument;
+        width = rect->right - rect->left;
+        height = rect->bottom - rect->top;
+        const std::uint32_t size[] = {static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)};
+        xcb_configure_window(mConnection, mWindow, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+        xcb_flush(mConnection);
+        (void)view->onSize(rect);
+        return kResultOk;
+    }
+
+    int width = 0;
+    int height = 0;
+
+private:
+    xcb_connection_t* mConnection;
+    xcb_window_t mWindow;
+    CHostRunLoop& mLoop;
+};
+
+/** The window's pixels as 0xRRGGBB, row by row; empty when they cannot be read. */
+std::vector<std::uint32_t> ReadPixels(xcb_connection_t* connection, xcb_window_t window, int width, int height)
+{
+    std::vector<std::uint32_t> pixels;
+    xcb_get_image_reply_t* image = xcb_get_image_reply(
+        connection,
+        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, static_cast<std::uint16_t>(width),
+                      static_cast<std::uint16_t>(height), ~0u),
+        nullptr);
+    if (image == nullptr)
+        return pixels;
+    const int length = xcb_get_image_data_length(image);
+    const std::uint8_t* data = xcb_get_image_data(image);
+    if (length >= width * height * 4)
+    {
+        pixels.resize(static_cast<std::size_t>(width) * height);
+        for (std::size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = (static_cast<std::uint32_t>(data[i * 4 + 2]) << 16) |
+                        (static_cast<std::uint32_t>(data[i * 4 + 1]) << 8) | data[i * 4];
+    }
+    std::free(image);
+    return pixels;
+}
+
+bool WritePNG(const std::vector<std::uint32_t>& pixels, int width, int height, const std::string& path)
+{
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS)
+    {
+        cairo_surface_destroy(surface);
+        return false;
+    }
+    cairo_surface_flush(surface);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < height; ++y)
+        std::copy_n(pixels.data() + static_cast<std::size_t>(y) * width, width,
+                    reinterpret_cast<std::uint32_t*>(data + static_cast<std::size_t>(y) * stride));
+    cairo_surface_mark_dirty(surface);
+    const bool written = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+    return written;
+}
+
+} // namespace
+
+bool CaptureEditor(IEditController& controller, const std::string& pngPath)
+{
+    int screenNumber = 0;
+    xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);
+    if (xcb_connection_has_error(connection) != 0)
+    {
+        xcb_disconnect(connection);
+        return Fail("no X display to open the editor on");
+    }
+    std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> owned(connection, xcb_disconnect);
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (int i = 0; i < screenNumber && screens.rem > 0; ++i)
+        xcb_screen_next(&screens);
+    xcb_screen_t* screen = screens.data;
+    if (screen == nullptr || screen->root_depth != 24)
+        return Fail("the X screen has no 24-bit root window");
+
+    // The loop outlives the view, which unregisters from it when released.
+    CHostRunLoop loop;
+    IPlugView* view = controller.createView("editor");
+    if (view == nullptr)
+        return Fail("the plug-in has no editor");
+    std::unique_ptr<IPlugView, void (*)(IPlugView*)> viewRef(view, [](IPlugView* v) { v->release(); });
+    if (view->isPlatformTypeSupported(kPlatformTypeX11EmbedWindowID) != kResultOk)
+        return Fail("the editor cannot be embedded in an X11 window");
+    ViewRect rect;
+    if (view->getSize(&rect) != kResultOk || rect.right <= rect.left || rect.bottom <= rect.top)
+        return Fail("the editor has no size");
+
+    const xcb_window_t window = xcb_generate_id(connection);
+    const std::uint32_t values[] = {kHostBackground};
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0,
+                      static_cast<std::uint16_t>(rect.right - rect.left),
+                      static_cast<std::uint16_t>(rect.bottom - rect.top), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      screen->root_visual, XCB_CW_BACK_PIXEL, values);
+    xcb_map_window(connection, window);
+    xcb_flush(connection);
+    CHostFrame frame(connection, window, loop);
+    frame.width = rect.right - rect.left;
+    frame.height = rect.bottom - rect.top;
+    std::printf("editor: %d x %d\n", frame.width, frame.height);
+
+    (void)view->setFrame(&frame);
+    if (view->attached(reinterpret_cast<void*>(static_cast<std::uintptr_t>(window)),
+                       kPlatformTypeX11EmbedWindowID) != kResultOk)
+    {
+        (void)view->setFrame(nullptr);
+        xcb_destroy_window(connection, window);
+        return Fail("the editor did not open");
+    }
+
+    // Until the editor drew over the host's colour.
+    std::vector<std::uint32_t> pixels;
+    bool painted = false;
+    const std::int64_t end = NowMs() + kPaintTimeoutMs;
+    while (!painted && NowMs() < end)
+    {
+        loop.RunOnce(20);
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+        pixels = ReadPixels(connection, window, frame.width, frame.height);
+        painted = std::any_of(pixels.begin(), pixels.end(), [](std::uint32_t p) { return p != kHostBackground; });
+    }
+    // A few more turns for what the first paint left dirty.
+    for (int i = 0; i < 5; ++i)
+        loop.RunOnce(10);
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    pixels = ReadPixels(connection, window, frame.width, frame.height);
+
+    (void)view->setFrame(nullptr);
+    (void)view->removed();
+    xcb_destroy_window(connection, window);
+    xcb_flush(connection);
+    if (!painted)
+        return Fail("the editor painted nothing");
+    if (pixels.empty() || !WritePNG(pixels, frame.width, frame.height, pngPath))
+        return Fail("cannot write " + pngPath);
+    std::printf("editor written to %s\n", pngPath.c_str());
+    return true;
+}
