@@ -4,13 +4,18 @@
 # the host's own controls, the zoom changed, the editor closed and opened again, and both instances'
 # editors open at once. Every step leaves a screenshot in build/artifacts/ardour-*.png and Ardour's
 # output in build/artifacts/ardour-log.txt. Not part of the tests: it drives a GUI by coordinates.
-# usage: [TRY_ARDOUR_GDB=1] scripts/try-in-ardour.sh [BUNDLE.vst3]   (packages: bash scripts/install-deps.sh ardour-try;
-# bundle: cmake -S . -B build/run -G Ninja -DCMAKE_BUILD_TYPE=Release && cmake --build build/run --target KordraxVST3)
+# usage: [TRY_ARDOUR_GDB=1] [TRY_ARDOUR_PRELOAD=LIBS] scripts/try-in-ardour.sh [BUNDLE.vst3]
+# TRY_ARDOUR_GDB=1: Ardour runs under gdb, whose backtrace of a crash ends the log; LIBS: what the
+# host's programs preload, e.g. the sanitizer runtimes of a sanitizer-built bundle.
+# Packages: bash scripts/install-deps.sh ardour-try. The bundle: cmake -S . -B build/run -G Ninja
+# -DCMAKE_BUILD_TYPE=Release && cmake --build build/run --target KordraxVST3
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bundle=$(realpath "${1:-$root/build/run/Kordrax.vst3}")
 out=$root/build/artifacts
 libs=/usr/lib/ardour7
+# The host's programs, which load the bundle, with what they must preload.
+host() { env ${TRY_ARDOUR_PRELOAD:+LD_PRELOAD="$TRY_ARDOUR_PRELOAD"} "$@"; }
 for tool in ardour ardour7-lua Xvfb xdotool xwininfo import; do
     command -v "$tool" >/dev/null || { echo "missing $tool: bash scripts/install-deps.sh ardour-try"; exit 1; }
 done
@@ -45,12 +50,12 @@ if [ ! -f "$skins/default.xml" ]; then
     <ROW spacing="12">
       <LAYER_STACK width="150" height="70">
         <WIDGET width="150" height="70" background_color="#35556f"/>
-        <PARAM_TEXT param_id="dsp.input1" text_color="#ffffff" background_color="#35556f" font_size="14"/>
+        <PARAM_TEXT param_id="dsp.input1" text_color="#000000" font_size="14"/>
         <INVISIBLE_PARAM_KNOB id="knob" param_id="dsp.input1" width="150" height="70"/>
       </LAYER_STACK>
       <LAYER_STACK width="150" height="70">
         <WIDGET width="150" height="70" background_color="#5a3f2f"/>
-        <PARAM_TEXT param_id="gui.zoom" text_color="#ffffff" background_color="#5a3f2f" font_size="14"/>
+        <PARAM_TEXT param_id="gui.zoom" text_color="#000000" font_size="14"/>
         <INVISIBLE_PARAM_KNOB id="zoom" param_id="gui.zoom" width="150" height="70"/>
       </LAYER_STACK>
     </ROW>
@@ -60,7 +65,7 @@ if [ ! -f "$skins/default.xml" ]; then
 EOF
 fi
 # Ardour only loads VST3 plug-ins its scanner has described in its cache.
-HOME=$home LD_LIBRARY_PATH=$libs timeout 60 "$libs/ardour-vst3-scanner" -f "$home/.vst3/$(basename "$bundle")" \
+HOME=$home LD_LIBRARY_PATH=$libs host timeout 60 "$libs/ardour-vst3-scanner" -f "$home/.vst3/$(basename "$bundle")" \
     >"$out/ardour-scan.txt" 2>&1 || { echo "the scanner failed: $out/ardour-scan.txt"; exit 1; }
 # The silent backend is hidden by default; no first-run wizard.
 cat >"$home/.config/ardour7/config" <<'EOF'
@@ -86,7 +91,7 @@ s:save_state("", false, false, false, false, false)
 close_session()
 print("session made")
 EOF
-HOME=$home timeout 120 ardour7-lua "$work/make.lua" "$work/session" >"$out/ardour-lua.txt" 2>&1 ||
+HOME=$home host timeout 120 ardour7-lua "$work/make.lua" "$work/session" >"$out/ardour-lua.txt" 2>&1 ||
     { echo "the session could not be made: $out/ardour-lua.txt"; exit 1; }
 
 # A free display: Xvfb picks it and tells it on a pipe.
@@ -112,12 +117,11 @@ wait_window() {
 }
 alive() { kill -0 "$ardour_pid" 2>/dev/null || { echo "Ardour has ended: see $out/ardour-log.txt"; shot crashed; exit 1; }; }
 
-# TRY_ARDOUR_GDB=1: under gdb, whose backtrace of a crash ends the log.
 if [ "${TRY_ARDOUR_GDB:-0}" = 1 ]; then
-    ardour --gdb -batch -ex 'handle SIGPIPE SIGUSR1 SIGUSR2 SIG32 SIG33 nostop noprint' \
+    host ardour --gdb -batch -ex 'handle SIGPIPE SIGUSR1 SIGUSR2 SIG32 SIG33 nostop noprint' \
         -ex "run -n -a $work/session/try.ardour" -ex 'bt 60' >"$out/ardour-log.txt" 2>&1 &
 else
-    ardour -n -a "$work/session/try.ardour" >"$out/ardour-log.txt" 2>&1 &
+    host ardour -n -a "$work/session/try.ardour" >"$out/ardour-log.txt" 2>&1 &
 fi
 ardour_pid=$!
 
@@ -139,35 +143,106 @@ main=$(wait_window ' - Ardour$' 5) || { echo "the session's window never showed"
 sleep 2
 shot 01-session
 
-# The mixer shows each track's plug-ins; a double click on one opens (and closes) its editor.
+# The mixer shows each track's plug-ins: a double click on one opens or closes its editor, a
+# right click gives its menu. Places in the main window, which sits at the screen's corner.
 xdotool key --window "$main" alt+m
 sleep 2
+plugin1=(334 214) plugin2=(441 214)
+double_click() { xdotool mousemove --window "$main" "$1" "$2" click --repeat 2 --delay 80 1; }
+# The host's own control of the input gain, below the plug-in in the strip: its menu, Inline
+# Controls, In Gain.
+xdotool mousemove --window "$main" "${plugin1[@]}" click 3
+sleep 1
+# Along the row of Inline Controls into its submenu, then down to In Gain.
+for spot in "400 277" "520 277" "580 278" "620 280" "620 320" "620 347"; do
+    xdotool mousemove --window "$main" $spot
+    sleep 0.5
+done
+xdotool click 1
+sleep 1
+xdotool mousemove 10 990
 shot 02-mixer
-strip1=(334 214) strip2=(441 214)
-open_editor() {
-    xdotool mousemove --window "$main" "$1" "$2" click --repeat 2 --delay 80 1
+
+# Waits up to $2 s for a shown window whose name holds $1 and prints its id.
+editor_of() { xdotool search --onlyvisible --name "Voice $1: .*Kordrax" 2>/dev/null | head -1 || true; }
+wait_editor() {
+    local i id
+    for ((i = 0; i < 100; i++)); do
+        alive
+        id=$(editor_of "$1")
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.2
+    done
+    return 1
 }
-open_editor "${strip1[@]}"
-editor=$(wait_window 'Voice 1.*Kordrax' 20) || { echo "the editor did not open: windows now:"; windows; shot no-editor; exit 1; }
+# The plug-in's own window inside the host's: its id, for clicks.
+view_of() { xwininfo -id "$1" -tree | awk '/"velmor" "Velmor"/ {print $1; exit}'; }
+size_of() { xwininfo -id "$1" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'; }
+# Opens the editor of track $1 by a double click at ($2,$3), moves it to ($4,$5) off the strips.
+open_editor() {
+    double_click "$2" "$3"
+    local id
+    id=$(wait_editor "$1") || { echo "the editor of Voice $1 did not open; windows:"; windows; shot no-editor; exit 1; }
+    sleep 2
+    xdotool windowmove "$id" "$4" "$5"
+    sleep 1
+    echo "$id"
+}
+editor=$(open_editor 1 "${plugin1[@]}" 700 330)
+view=$(view_of "$editor")
+[ -n "$view" ] || { echo "no plug-in window inside the editor"; xwininfo -id "$editor" -tree; exit 1; }
+echo "editor of Voice 1: view $view, $(size_of "$view")"
+xdotool mousemove 10 990
+shot 03-editor-open
+
+# Drags from ($2,$3) inside window $1 by ($4,$5) in small steps, as a hand does.
+drag() {
+    xdotool mousemove --window "$1" "$2" "$3" mousedown 1 || alive
+    local k
+    for ((k = 1; k <= 10; k++)); do
+        xdotool mousemove --window "$1" $(($2 + $4 * k / 10)) $(($3 + $5 * k / 10)) 2>/dev/null || alive
+        sleep 0.05
+    done
+    xdotool mouseup 1
+    sleep 1
+    xdotool mousemove 10 990
+    sleep 0.5
+    alive
+}
+# The host moves the input gain from its strip: the editor follows.
+drag "$main" 300 232 60 0
+shot 04-host-changed-gain
+
+# Closed and opened again.
+double_click "${plugin1[@]}"
 sleep 2
 alive
-shot 03-editor-open
-xwininfo -id "$editor" -tree >"$out/ardour-editor-tree.txt"
-echo "editor window: $(xdotool getwindowgeometry "$editor" | tr '\n' ' ')"
-
-# The plug-in's own window inside the host's: its origin and size, for clicks and pictures.
-view_of() { xwininfo -id "$1" -tree | awk '/"velmor" "Velmor"/ {print $1; exit}'; }
+shot 05-editor-closed
+[ -z "$(editor_of 1)" ] || echo "the editor of Voice 1 is still shown after a double click"
+editor=$(open_editor 1 "${plugin1[@]}" 700 330)
 view=$(view_of "$editor")
-[ -n "$view" ] || { echo "no plug-in window inside the editor"; exit 1; }
-view_size() { xwininfo -id "$1" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'; }
-echo "plug-in view $view: $(view_size "$view")"
-# Drags from ($2,$3) inside window $1 by $4 pixels upwards, in small steps as a hand does.
-drag_up() {
-    xdotool mousemove --window "$1" "$2" "$3" mousedown 1
-    for ((k = 0; k < $4; k += 5)); do xdotool mousemove_relative -- 0 -5; sleep 0.05; done
-    xdotool mouseup 1
-}
-drag_up "$view" 98 100 40
-sleep 1
-alive
-shot 04-knob-dragged
+xdotool mousemove 10 990
+shot 06-editor-reopened
+
+# The second instance's editor beside the first.
+editor2=$(open_editor 2 "${plugin2[@]}" 1150 330)
+view2=$(view_of "$editor2")
+echo "editor of Voice 2: view $view2, $(size_of "$view2")"
+xdotool mousemove 10 990
+shot 07-two-editors
+
+if [ -n "${TRY_ARDOUR_HOLD:-}" ]; then
+    echo "holding: DISPLAY=$DISPLAY HOME=$HOME main=$main editors=$editor $editor2; rm $TRY_ARDOUR_HOLD to end"
+    while [ -e "$TRY_ARDOUR_HOLD" ]; do sleep 1; done
+fi
+
+# The zoom, dragged up on the second editor: its window grows.
+drag "$view2" 250 100 0 -40
+echo "editor of Voice 2 after the zoom drag: $(size_of "$view2")"
+shot 08-zoomed
+# A knob dragged in the first editor.
+echo "editor of Voice 1 before the knob drag: view $(view_of "$editor") (was $view)"
+view=$(view_of "$editor")
+drag "$view" 100 100 0 -40
+shot 09-knob-dragged
+echo "done: $out/ardour-*.png"
