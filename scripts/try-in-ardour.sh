@@ -4,9 +4,8 @@
 # the host's own controls, the zoom changed, the editor closed and opened again, and both instances'
 # editors open at once. Every step leaves a screenshot in build/artifacts/ardour-*.png and Ardour's
 # output in build/artifacts/ardour-log.txt. Not part of the tests: it drives a GUI by coordinates.
-# usage: [TRY_ARDOUR_GDB=1] [TRY_ARDOUR_PRELOAD=LIBS] scripts/try-in-ardour.sh [BUNDLE.vst3]
-# TRY_ARDOUR_GDB=1: Ardour runs under gdb, whose backtrace of a crash ends the log; LIBS: what the
-# host's programs preload, e.g. the sanitizer runtimes of a sanitizer-built bundle.
+# usage: [TRY_ARDOUR_GDB=1] scripts/try-in-ardour.sh [BUNDLE.vst3]
+# TRY_ARDOUR_GDB=1: Ardour runs under gdb, whose backtrace of a crash ends the log.
 # Packages: bash scripts/install-deps.sh ardour-try. The bundle: cmake -S . -B build/run -G Ninja
 # -DCMAKE_BUILD_TYPE=Release && cmake --build build/run --target KordraxVST3
 set -euo pipefail
@@ -14,8 +13,6 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 bundle=$(realpath "${1:-$root/build/run/Kordrax.vst3}")
 out=$root/build/artifacts
 libs=/usr/lib/ardour7
-# The host's programs, which load the bundle, with what they must preload.
-host() { env ${TRY_ARDOUR_PRELOAD:+LD_PRELOAD="$TRY_ARDOUR_PRELOAD"} "$@"; }
 for tool in ardour ardour7-lua Xvfb xdotool xwininfo import; do
     command -v "$tool" >/dev/null || { echo "missing $tool: bash scripts/install-deps.sh ardour-try"; exit 1; }
 done
@@ -65,7 +62,7 @@ if [ ! -f "$skins/default.xml" ]; then
 EOF
 fi
 # Ardour only loads VST3 plug-ins its scanner has described in its cache.
-HOME=$home LD_LIBRARY_PATH=$libs host timeout 60 "$libs/ardour-vst3-scanner" -f "$home/.vst3/$(basename "$bundle")" \
+HOME=$home LD_LIBRARY_PATH=$libs timeout 60 "$libs/ardour-vst3-scanner" -f "$home/.vst3/$(basename "$bundle")" \
     >"$out/ardour-scan.txt" 2>&1 || { echo "the scanner failed: $out/ardour-scan.txt"; exit 1; }
 # The silent backend is hidden by default; no first-run wizard.
 cat >"$home/.config/ardour7/config" <<'EOF'
@@ -91,7 +88,7 @@ s:save_state("", false, false, false, false, false)
 close_session()
 print("session made")
 EOF
-HOME=$home host timeout 120 ardour7-lua "$work/make.lua" "$work/session" >"$out/ardour-lua.txt" 2>&1 ||
+HOME=$home timeout 120 ardour7-lua "$work/make.lua" "$work/session" >"$out/ardour-lua.txt" 2>&1 ||
     { echo "the session could not be made: $out/ardour-lua.txt"; exit 1; }
 
 # A free display: Xvfb picks it and tells it on a pipe.
@@ -118,10 +115,10 @@ wait_window() {
 alive() { kill -0 "$ardour_pid" 2>/dev/null || { echo "Ardour has ended: see $out/ardour-log.txt"; shot crashed; exit 1; }; }
 
 if [ "${TRY_ARDOUR_GDB:-0}" = 1 ]; then
-    host ardour --gdb -batch -ex 'handle SIGPIPE SIGUSR1 SIGUSR2 SIG32 SIG33 nostop noprint' \
+    ardour --gdb -batch -ex 'handle SIGPIPE SIGUSR1 SIGUSR2 SIG32 SIG33 nostop noprint' \
         -ex "run -n -a $work/session/try.ardour" -ex 'bt 60' >"$out/ardour-log.txt" 2>&1 &
 else
-    host ardour -n -a "$work/session/try.ardour" >"$out/ardour-log.txt" 2>&1 &
+    ardour -n -a "$work/session/try.ardour" >"$out/ardour-log.txt" 2>&1 &
 fi
 ardour_pid=$!
 
@@ -209,7 +206,8 @@ drag() {
     sleep 0.5
     alive
 }
-# The host moves the input gain from its strip: the editor follows.
+# The host moves the input gain from its strip (wheel up over it, then a drag): the editor follows.
+xdotool mousemove --window "$main" 330 232 click --repeat 6 --delay 100 4
 drag "$main" 300 232 60 0
 shot 04-host-changed-gain
 
