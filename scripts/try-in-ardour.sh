@@ -4,7 +4,7 @@
 # the host's own controls, the zoom changed, the editor closed and opened again, and both instances'
 # editors open at once. Every step leaves a screenshot in build/artifacts/ardour-*.png and Ardour's
 # output in build/artifacts/ardour-log.txt. Not part of the tests: it drives a GUI by coordinates.
-# usage: [TRY_ARDOUR_GDB=1] scripts/try-in-ardour.sh [BUNDLE.vst3]
+# usage: [TRY_ARDOUR_GDB=1] [TRY_ARDOUR_NO_SKIN=1] scripts/try-in-ardour.sh [BUNDLE.vst3]
 # TRY_ARDOUR_GDB=1: Ardour runs under gdb, whose backtrace of a crash ends the log.
 # Packages: bash scripts/install-deps.sh ardour-try. The bundle: cmake -S . -B build/run -G Ninja
 # -DCMAKE_BUILD_TYPE=Release && cmake --build build/run --target KordraxVST3
@@ -36,7 +36,8 @@ trap cleanup EXIT
 mkdir -p "$home/.vst3" "$home/.config/ardour7"
 cp -a "$bundle" "$home/.vst3/"
 skins="$home/.vst3/$(basename "$bundle")/Contents/Resources/Kordrax data/Skins"
-if [ ! -f "$skins/default.xml" ]; then
+# TRY_ARDOUR_NO_SKIN=1 leaves the bundle as it is, to see what a user of it sees.
+if [ ! -f "$skins/default.xml" ] && [ -z "${TRY_ARDOUR_NO_SKIN:-}" ]; then
     echo "the bundle has no default skin: a small one is added to the copy"
     mkdir -p "$skins"
     # Left: the input gain, dragged like a knob; right: the editor's zoom, dragged the same way.
@@ -179,7 +180,7 @@ size_of() { xwininfo -id "$1" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print
 open_editor() {
     double_click "$2" "$3"
     local id
-    id=$(wait_editor "$1") || { echo "the editor of Voice $1 did not open; windows:"; windows; shot no-editor; exit 1; }
+    id=$(wait_editor "$1") || { { echo "the editor of Voice $1 did not open; windows:"; windows; shot no-editor; } >&2; exit 1; }
     sleep 2
     xdotool windowmove "$id" "$4" "$5"
     sleep 1
