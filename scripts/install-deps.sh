@@ -2,7 +2,8 @@
 # Installs the Debian packages the project builds, tests and benchmarks with; with the argument
 # "fuzz", also clang and its libFuzzer runtime, which only scripts/fuzz.sh needs; with "scanner", also
 # ardour, whose VST3 scanner scripts/test.sh runs on the bundles as an outside host (83 packages,
-# about 55 MB to download and 213 MB installed, about 60 to 75 s).
+# about 55 MB to download and 213 MB installed, about 60 to 75 s); with "ardour-try", ardour and the
+# X tools that scripts/try-in-ardour.sh drives and photographs it with.
 # Idempotent: asks apt only for what is missing, and updates its lists only then.
 set -euo pipefail
 
@@ -32,6 +33,9 @@ if [ "${1:-}" = "fuzz" ]; then
 fi
 if [ "${1:-}" = "scanner" ]; then
     packages+=(ardour)
+fi
+if [ "${1:-}" = "ardour-try" ]; then
+    packages+=(ardour xdotool x11-utils imagemagick)
 fi
 
 missing=()

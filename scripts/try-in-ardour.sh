@@ -1,0 +1,247 @@
+#!/usr/bin/env bash
+# Tries the Kordrax editor in a real host, as a user would: Ardour 7 under Xvfb, a session with two
+# mono tracks holding the plug-in, then its editor opened, a knob dragged, a parameter moved from
+# the host's own controls, the zoom changed, the editor closed and opened again, and both instances'
+# editors open at once. Every step leaves a screenshot in build/artifacts/ardour-*.png and Ardour's
+# output in build/artifacts/ardour-log.txt. Not part of the tests: it drives a GUI by coordinates.
+# usage: [TRY_ARDOUR_GDB=1] [TRY_ARDOUR_NO_SKIN=1] scripts/try-in-ardour.sh [BUNDLE.vst3]
+# TRY_ARDOUR_GDB=1: Ardour runs under gdb, whose backtrace of a crash ends the log.
+# Packages: bash scripts/install-deps.sh ardour-try. The bundle: cmake -S . -B build/run -G Ninja
+# -DCMAKE_BUILD_TYPE=Release && cmake --build build/run --target KordraxVST3
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+bundle=$(realpath "${1:-$root/build/run/Kordrax.vst3}")
+out=$root/build/artifacts
+libs=/usr/lib/ardour7
+for tool in ardour ardour7-lua Xvfb xdotool xwininfo import; do
+    command -v "$tool" >/dev/null || { echo "missing $tool: bash scripts/install-deps.sh ardour-try"; exit 1; }
+done
+[ -d "$bundle" ] || { echo "no bundle at $bundle"; exit 1; }
+mkdir -p "$out"
+rm -f "$out"/ardour-*.png
+
+# A home of its own: the user's Ardour settings and plug-in folders stay untouched.
+work=$(mktemp -d)
+home=$work/home
+xvfb_pid="" ardour_pid=""
+cleanup() {
+    [ -n "$ardour_pid" ] && kill "$ardour_pid" 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Ardour looks for VST3 bundles in ~/.vst3 (besides /usr/lib/vst3 and /usr/local/lib/vst3). A copy,
+# so that a skin can be added while the bundle ships none.
+mkdir -p "$home/.vst3" "$home/.config/ardour7"
+cp -a "$bundle" "$home/.vst3/"
+skins="$home/.vst3/$(basename "$bundle")/Contents/Resources/Kordrax data/Skins"
+# TRY_ARDOUR_NO_SKIN=1 leaves the bundle as it is, to see what a user of it sees.
+if [ ! -f "$skins/default.xml" ] && [ -z "${TRY_ARDOUR_NO_SKIN:-}" ]; then
+    echo "the bundle has no default skin: a small one is added to the copy"
+    mkdir -p "$skins"
+    # Left: the input gain, dragged like a knob; right: the editor's zoom, dragged the same way.
+    cat >"$skins/default.xml" <<'EOF'
+<SKIN width="360" height="200" background_color="#1c2a38">
+  <COLUMN spacing="8" margin="10">
+    <TEXT value="Kordrax" font_size="20" text_color="#f0c060"/>
+    <ROW spacing="12">
+      <LAYER_STACK width="150" height="70">
+        <WIDGET width="150" height="70" background_color="#35556f"/>
+        <PARAM_TEXT param_id="dsp.input1" text_color="#000000" font_size="14"/>
+        <INVISIBLE_PARAM_KNOB id="knob" param_id="dsp.input1" width="150" height="70"/>
+      </LAYER_STACK>
+      <LAYER_STACK width="150" height="70">
+        <WIDGET width="150" height="70" background_color="#5a3f2f"/>
+        <PARAM_TEXT param_id="gui.zoom" text_color="#000000" font_size="14"/>
+        <INVISIBLE_PARAM_KNOB id="zoom" param_id="gui.zoom" width="150" height="70"/>
+      </LAYER_STACK>
+    </ROW>
+    <RULER param_info_id="dsp.input1.info" width="310" height="20"/>
+  </COLUMN>
+</SKIN>
+EOF
+fi
+# Ardour only loads VST3 plug-ins its scanner has described in its cache.
+HOME=$home LD_LIBRARY_PATH=$libs timeout 60 "$libs/ardour-vst3-scanner" -f "$home/.vst3/$(basename "$bundle")" \
+    >"$out/ardour-scan.txt" 2>&1 || { echo "the scanner failed: $out/ardour-scan.txt"; exit 1; }
+# The silent backend is hidden by default; no first-run wizard.
+cat >"$home/.config/ardour7/config" <<'EOF'
+<?xml version="1.0" encoding="UTF-8"?>
+<Ardour><Config><Option name="hide-dummy-backend" value="0"/></Config></Ardour>
+EOF
+touch "$home/.config/ardour7/.a7"
+
+# The session, made headless: two mono tracks, the plug-in first on each.
+cat >"$work/make.lua" <<'EOF'
+AudioEngine:set_backend("None (Dummy)", "", "")
+local s = create_session(arg[1], "try", 48000)
+assert(s, "no session")
+for i = 1, 2 do
+  for t in s:new_audio_track(1, 2, nil, 1, "Voice " .. i, ARDOUR.PresentationInfo.max_order,
+                             ARDOUR.TrackMode.Normal, true):iter() do
+    local p = ARDOUR.LuaAPI.new_plugin(s, "Tarnwick's Kordrax (Mono)", ARDOUR.PluginType.VST3, "")
+    assert(not p:isnil(), "the plug-in is not known to Ardour")
+    assert(t:add_processor_by_index(p, 0, nil, true) == 0, "the plug-in could not be added")
+  end
+end
+s:save_state("", false, false, false, false, false)
+close_session()
+print("session made")
+EOF
+HOME=$home timeout 120 ardour7-lua "$work/make.lua" "$work/session" >"$out/ardour-lua.txt" 2>&1 ||
+    { echo "the session could not be made: $out/ardour-lua.txt"; exit 1; }
+
+# A free display: Xvfb picks it and tells it on a pipe.
+exec 3< <(Xvfb -displayfd 1 -screen 0 1600x1000x24 -nolisten tcp 2>"$work/xvfb.log" & echo "pid $!")
+read -r _ xvfb_pid <&3
+read -r display <&3
+export DISPLAY=:$display HOME=$home
+echo "Xvfb on $DISPLAY"
+
+shot() { import -window root "$out/ardour-$1.png"; echo "screenshot ardour-$1.png"; }
+# Names of the shown top-level windows, one a line.
+windows() { xdotool search --onlyvisible --name '.' 2>/dev/null | while read -r w; do xdotool getwindowname "$w"; done; }
+# Waits up to $2 s for a shown window whose name holds $1 and prints its id.
+wait_window() {
+    local i
+    for ((i = 0; i < $2 * 5; i++)); do
+        local id
+        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1) || true
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.2
+    done
+    return 1
+}
+alive() { kill -0 "$ardour_pid" 2>/dev/null || { echo "Ardour has ended: see $out/ardour-log.txt"; shot crashed; exit 1; }; }
+
+if [ "${TRY_ARDOUR_GDB:-0}" = 1 ]; then
+    ardour --gdb -batch -ex 'handle SIGPIPE SIGUSR1 SIGUSR2 SIG32 SIG33 nostop noprint' \
+        -ex "run -n -a $work/session/try.ardour" -ex 'bt 60' >"$out/ardour-log.txt" 2>&1 &
+else
+    ardour -n -a "$work/session/try.ardour" >"$out/ardour-log.txt" 2>&1 &
+fi
+ardour_pid=$!
+
+# Until the session's window shows: the engine dialog gets the silent backend and Start; other
+# dialogs (the engine's device has changed) are answered with Return.
+for ((i = 0; i < 120; i++)); do
+    alive
+    if xdotool search --onlyvisible --name ' - Ardour$' >/dev/null 2>&1; then break; fi
+    if setup=$(xdotool search --onlyvisible --name '^Audio/MIDI Setup$' 2>/dev/null | head -1) && [ -n "$setup" ]; then
+        xdotool mousemove --window "$setup" 285 49 click 1 && sleep 1
+        xdotool mousemove --window "$setup" 269 93 click 1 && sleep 1
+        xdotool mousemove --window "$setup" 498 351 click 1
+    elif [ -n "$(xwininfo -root -children | grep -E '"ardour-7[^"]*" "Ardour-7[^"]*"\)  4[0-9][0-9]x1[0-9][0-9]\+')" ]; then
+        xdotool key Return
+    fi
+    sleep 1
+done
+main=$(wait_window ' - Ardour$' 5) || { echo "the session's window never showed"; shot no-session; exit 1; }
+sleep 2
+shot 01-session
+
+# The mixer shows each track's plug-ins: a double click on one opens or closes its editor, a
+# right click gives its menu. Places in the main window, which sits at the screen's corner.
+xdotool key --window "$main" alt+m
+sleep 2
+plugin1=(334 214) plugin2=(441 214)
+double_click() { xdotool mousemove --window "$main" "$1" "$2" click --repeat 2 --delay 80 1; }
+# The host's own control of the input gain, below the plug-in in the strip: its menu, Inline
+# Controls, In Gain.
+xdotool mousemove --window "$main" "${plugin1[@]}" click 3
+sleep 1
+# Along the row of Inline Controls into its submenu, then down to In Gain.
+for spot in "400 277" "520 277" "580 278" "620 280" "620 320" "620 347"; do
+    xdotool mousemove --window "$main" $spot
+    sleep 0.5
+done
+xdotool click 1
+sleep 1
+xdotool mousemove 10 990
+shot 02-mixer
+
+# Waits up to $2 s for a shown window whose name holds $1 and prints its id.
+editor_of() { xdotool search --onlyvisible --name "Voice $1: .*Kordrax" 2>/dev/null | head -1 || true; }
+wait_editor() {
+    local i id
+    for ((i = 0; i < 100; i++)); do
+        alive
+        id=$(editor_of "$1")
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.2
+    done
+    return 1
+}
+# The plug-in's own window inside the host's: its id, for clicks.
+view_of() { xwininfo -id "$1" -tree | awk '/"velmor" "Velmor"/ {print $1; exit}'; }
+size_of() { xwininfo -id "$1" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'; }
+# Opens the editor of track $1 by a double click at ($2,$3), moves it to ($4,$5) off the strips.
+open_editor() {
+    double_click "$2" "$3"
+    local id
+    id=$(wait_editor "$1") || { { echo "the editor of Voice $1 did not open; windows:"; windows; shot no-editor; } >&2; exit 1; }
+    sleep 2
+    xdotool windowmove "$id" "$4" "$5"
+    sleep 1
+    echo "$id"
+}
+editor=$(open_editor 1 "${plugin1[@]}" 700 330)
+view=$(view_of "$editor")
+[ -n "$view" ] || { echo "no plug-in window inside the editor"; xwininfo -id "$editor" -tree; exit 1; }
+echo "editor of Voice 1: view $view, $(size_of "$view")"
+xdotool mousemove 10 990
+shot 03-editor-open
+
+# Drags from ($2,$3) inside window $1 by ($4,$5) in small steps, as a hand does.
+drag() {
+    xdotool mousemove --window "$1" "$2" "$3" mousedown 1 || alive
+    local k
+    for ((k = 1; k <= 10; k++)); do
+        xdotool mousemove --window "$1" $(($2 + $4 * k / 10)) $(($3 + $5 * k / 10)) 2>/dev/null || alive
+        sleep 0.05
+    done
+    xdotool mouseup 1
+    sleep 1
+    xdotool mousemove 10 990
+    sleep 0.5
+    alive
+}
+# The host moves the input gain from its strip (wheel up over it, then a drag): the editor follows.
+xdotool mousemove --window "$main" 330 232 click --repeat 6 --delay 100 4
+drag "$main" 300 232 60 0
+shot 04-host-changed-gain
+
+# Closed and opened again.
+double_click "${plugin1[@]}"
+sleep 2
+alive
+shot 05-editor-closed
+[ -z "$(editor_of 1)" ] || echo "the editor of Voice 1 is still shown after a double click"
+editor=$(open_editor 1 "${plugin1[@]}" 700 330)
+view=$(view_of "$editor")
+xdotool mousemove 10 990
+shot 06-editor-reopened
+
+# The second instance's editor beside the first.
+editor2=$(open_editor 2 "${plugin2[@]}" 1150 330)
+view2=$(view_of "$editor2")
+echo "editor of Voice 2: view $view2, $(size_of "$view2")"
+xdotool mousemove 10 990
+shot 07-two-editors
+
+if [ -n "${TRY_ARDOUR_HOLD:-}" ]; then
+    echo "holding: DISPLAY=$DISPLAY HOME=$HOME main=$main editors=$editor $editor2; rm $TRY_ARDOUR_HOLD to end"
+    while [ -e "$TRY_ARDOUR_HOLD" ]; do sleep 1; done
+fi
+
+# The zoom, dragged up on the second editor: its window grows.
+drag "$view2" 250 100 0 -40
+echo "editor of Voice 2 after the zoom drag: $(size_of "$view2")"
+shot 08-zoomed
+# A knob dragged in the first editor.
+echo "editor of Voice 1 before the knob drag: view $(view_of "$editor") (was $view)"
+view=$(view_of "$editor")
+drag "$view" 100 100 0 -40
+shot 09-knob-dragged
+echo "done: $out/ardour-*.png"
