@@ -57,6 +57,9 @@ TEST(CGUISkinAboutDialog, ShowsTheProductAndClosesAfterItsCloseActionRan)
     EXPECT_EQ(f.Seen(), "Kordrax|1.2.3|(c) Rights|Comment|Dark");
     EXPECT_STREQ(f.dialog.GetTitle(), "About Kordrax");
     EXPECT_EQ(f.dialog.GetSize(), Core::C2DSize(120, 40));
+    // A skin that changes its own size takes the window with it.
+    f.dialog.GetSkinWidget().GetWidget()->SetSize(Core::C2DSize(200, 60));
+    EXPECT_EQ(f.dialog.GetSize(), Core::C2DSize(200, 60));
 
     auto* close = FindAppObject<DataModel::Objects::IConstAction>(
         f.dialog.GetSkinWidget().GetSkinData().GetSkinModel().GetObjects(), "CloseWindow", false);
