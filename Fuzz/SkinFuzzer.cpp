@@ -5,6 +5,7 @@
 // windows a skin opens are made on the headless display: no side of one exceeds the bound either.
 #include "Support/FuzzHarness.h"
 #include "Platform/HeadlessGUI/CHeadlessBackend.h"
+#include "Common/Velmor/AppEngine/SkinUI/SkinUIFakes.h"
 #include "Support/HandScheduling.h"
 #include "Velmor/AppEngine/CSkinModel.h"
 #include "Velmor/AppEngine/CSkinParser.h"
@@ -37,132 +38,6 @@ using namespace Velmor;
 
 namespace
 {
-
-class CSkinFuzzOpenList final : public AppEngine::ISkinWidgetOpenList
-{
-public:
-    void SetEnabled(bool enabled) override { mEnabled = enabled; }
-    bool IsEnabled() const override { return mEnabled; }
-    void AddCommand(std::function<bool()> opener) override { mOpeners.push_back({std::move(opener), false}); }
-    void Run()
-    {
-        for (std::size_t i = 0; i < mOpeners.size(); ++i)
-            if (!mOpeners[i].second)
-                mOpeners[i].second = mOpeners[i].first();
-    }
-    bool mEnabled = true;
-    std::vector<std::pair<std::function<bool()>, bool>> mOpeners;
-};
-
-class CSkinFuzzData final : public AppEngine::ISkinUI
-{
-public:
-    CSkinFuzzData(System::ITimerProvider* timer, System::IThreadInvoker* invoker, Core::IMessageLog* log,
-                  const GUI::CGUIContext& context)
-        : mModel(timer, invoker, nullptr, log), mContext(context)
-    {
-    }
-    ~CSkinFuzzData() override { Unload(); }
-    AppEngine::ISkinModel& GetSkinModel() override { return mModel; }
-    Core::ICapture* GetCapture() override { return nullptr; }
-    double GetScaleFactor() const override { return 1.0; }
-    int GetRefreshPriority() const override { return mPriority; }
-    void SetRefreshPriority(int priority) override { mPriority = priority; }
-    AppEngine::ISkinWidgetOpenList& GetWidgetOpenList() override { return mOpenList; }
-    void SetParentWidgetOpenList(AppEngine::ISkinWidgetOpenList*) override {}
-    void AddRootCell(Layout::ILayoutCell* cell) override { mCells.emplace_back(cell); }
-    void AddTableRow(Layout::ITableLayoutRow* row) override { mRows.push_back(row); }
-    void AddLightWidget(GUI::CLightWidget* widget) override { mWidgets.emplace_back(widget); }
-    void AddDisconnectCommand(Core::ICommand* command) override { mCommands.emplace_back(command); }
-    void AddCloseCommand(Core::ICommand* command) override { mCloseCommands.emplace_back(command); }
-    void AddWidget(GUI::CWidget* widget) override { mNativeWidgets.emplace_back(widget); }
-    const GUI::CGUIContext* GetGUIContext() const override { return &mContext; }
-    void AddFontFile(const std::string& path) override { mFontFiles.push_back(path); }
-    void Unload() override
-    {
-        for (const auto& command : mCommands)
-            command->Execute();
-        mCommands.clear();
-        for (Layout::ITableLayoutRow* row : mRows)
-            row->Remove();
-        mRows.clear();
-        while (!mCells.empty())
-            mCells.pop_back();
-        for (const auto& command : mCloseCommands)
-            command->Execute();
-        // The model's window controllers refer to the windows: it goes first.
-        mModel.Clear();
-        mOpenList.mOpeners.clear();
-        while (!mNativeWidgets.empty())
-            mNativeWidgets.pop_back();
-        mCloseCommands.clear();
-        mWidgets.clear();
-        for (const std::string& path : mFontFiles)
-            Graphics::UnregisterFontFile(path.c_str());
-        mFontFiles.clear();
-    }
-
-    AppEngine::CSkinModel mModel;
-    int mPriority = 0;
-    CSkinFuzzOpenList mOpenList;
-    std::vector<std::unique_ptr<Layout::ILayoutCell>> mCells;
-    std::vector<Layout::ITableLayoutRow*> mRows;
-    std::vector<std::unique_ptr<GUI::CLightWidget>> mWidgets;
-    std::vector<std::unique_ptr<Core::ICommand>> mCommands;
-    std::vector<std::unique_ptr<Core::ICommand>> mCloseCommands;
-    std::vector<std::unique_ptr<GUI::CWidget>> mNativeWidgets;
-    const GUI::CGUIContext mContext;
-    std::vector<std::string> mFontFiles;
-};
-
-class CSkinFuzzHost final : public AppEngine::ISkinWidget
-{
-public:
-    CSkinFuzzHost(AppEngine::ISkinUI& data, GUI::CWidget& native, GUI::CLightWidget& light)
-        : mData(data), mNative(native), mLight(light)
-    {
-    }
-    ~CSkinFuzzHost() override { SetRightClickAction(nullptr, false); }
-    GUI::CWidget* GetWidget() override { return &mNative; }
-    GUI::CLightWidget* GetLightWidget() override { return &mLight; }
-    AppEngine::ISkinUI& GetSkinUI() override { return mData; }
-    void SetName(const char*) override {}
-    void SetAuthor(const char*) override {}
-    void SetComment(const char*) override {}
-    void SetLanguageVersion(const char*) override {}
-    void SetEngineVersion(const char*) override {}
-    void SetShowInfo(bool) override {}
-    void SetShowWarnings(bool) override {}
-    void SetRefreshPriority(int) override {}
-    bool IsLoaded() const override { return false; }
-    Core::IEventProvider& GetLoadedChangedEvent() override { return mLoadedChanged; }
-    void SetBackground(Graphics::I2DGraphics* drawer) override { mBackground.reset(drawer); }
-    void SetOpacity(double opacity) override
-    {
-        if (!(opacity >= 0.0 && opacity <= 1.0))
-            Fuzz::Fail("Skin", "an opacity outside 0 to 1");
-    }
-    double GetOpacity() const override { return 1.0; }
-    void SetRightClickAction(const DataModel::Objects::IConstAction* action, bool owned) override
-    {
-        mOwned.reset(owned ? action : nullptr);
-        mAction = action;
-    }
-    void ConnectRightClickAction(const DataModel::Objects::IConstAction* action) override
-    {
-        SetRightClickAction(action, false);
-    }
-    const DataModel::Objects::IConstAction* GetRightClickAction() const override { return mAction; }
-
-private:
-    AppEngine::ISkinUI& mData;
-    GUI::CWidget& mNative;
-    GUI::CLightWidget& mLight;
-    const DataModel::Objects::IConstAction* mAction = nullptr;
-    std::unique_ptr<const DataModel::Objects::IConstAction> mOwned;
-    std::unique_ptr<Graphics::I2DGraphics> mBackground;
-    Core::CEventProvider mLoadedChanged;
-};
 
 AppEngine::CSkinParser::CLimits SkinFuzzLimits()
 {
@@ -260,8 +135,15 @@ VELMOR_FUZZ_TARGET(Skin)
     GUI::Private::CGUIRunLoop loop(&backend.GetClock());
     GUI::CWidget native;
     GUI::LightWidgets::CGraphicsLightWidget light(new Graphics::C2DEmptyGraphics(), true);
-    CSkinFuzzData skin(&timer, &invoker, &log, backend);
-    CSkinFuzzHost host(skin, native, light);
+    const GUI::CGUIContext context(backend);
+    AppEngine::Testing::CTestSkinUI skin(&timer, &invoker, &log);
+    skin.mContext = &context;
+    AppEngine::Testing::CTestSkinWidget host(skin, &native, &light);
+    host.mOpacity = 1.0;
+    host.mOnOpacity = [](double opacity) {
+        if (!(opacity >= 0.0 && opacity <= 1.0))
+            Fuzz::Fail("Skin", "an opacity outside 0 to 1");
+    };
     CSkinFuzzParser parser(&log);
     parser.SetLimits(SkinFuzzLimits());
     AppEngine::CSkinUIFactory factory(&log, parser, host);
@@ -269,13 +151,13 @@ VELMOR_FUZZ_TARGET(Skin)
 
     const bool loaded = factory.LoadFromString(text.c_str(), nullptr);
     CheckSkinStacksEmpty(factory, "after the load");
-    if (!loaded && !skin.mCells.empty())
+    if (!loaded && !skin.mRootCells.empty())
         Fuzz::Fail("Skin", "a failed load left cells registered");
     if (!loaded && (!skin.mFontFiles.empty() || !skin.mCloseCommands.empty()))
         Fuzz::Fail("Skin", "a failed load left fonts or tooltips registered");
-    CheckSkinSides(skin.mCells);
+    CheckSkinSides(skin.mRootCells);
     // The skin opens: its windows and their content are made.
-    if (WithinOpeningBudget(skin.mCells))
+    if (WithinOpeningBudget(skin.mRootCells))
     {
         skin.mOpenList.Run();
         CheckWindowSides(backend);

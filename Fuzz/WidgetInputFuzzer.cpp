@@ -4,6 +4,7 @@
 // Input: "name=value" lines up to the first NUL (the element's attributes; its id is "w"), then
 // steps of four bytes.
 #include "Support/FuzzHarness.h"
+#include "Common/Velmor/AppEngine/SkinUI/SkinUIFakes.h"
 #include "Support/HandScheduling.h"
 #include "Velmor/AppEngine/CSkinModel.h"
 #include "Velmor/AppEngine/CSkinParser.h"
@@ -35,94 +36,6 @@ using namespace Velmor;
 
 namespace
 {
-
-class CWidgetInputOpenList final : public AppEngine::ISkinWidgetOpenList
-{
-public:
-    void SetEnabled(bool enabled) override { mEnabled = enabled; }
-    bool IsEnabled() const override { return mEnabled; }
-    // Nothing here opens natively.
-    void AddCommand(std::function<bool()>) override {}
-    bool mEnabled = true;
-};
-
-class CWidgetInputData final : public AppEngine::ISkinUI
-{
-public:
-    CWidgetInputData(System::ITimerProvider* timer, System::IThreadInvoker* invoker, Core::IMessageLog* log)
-        : mModel(timer, invoker, nullptr, log)
-    {
-    }
-    ~CWidgetInputData() override { Unload(); }
-    AppEngine::ISkinModel& GetSkinModel() override { return mModel; }
-    Core::ICapture* GetCapture() override { return nullptr; }
-    double GetScaleFactor() const override { return 1.0; }
-    int GetRefreshPriority() const override { return 0; }
-    void SetRefreshPriority(int) override {}
-    AppEngine::ISkinWidgetOpenList& GetWidgetOpenList() override { return mOpenList; }
-    void SetParentWidgetOpenList(AppEngine::ISkinWidgetOpenList*) override {}
-    void AddRootCell(Layout::ILayoutCell* cell) override { delete cell; }
-    void AddTableRow(Layout::ITableLayoutRow*) override {}
-    void AddLightWidget(GUI::CLightWidget* widget) override { delete widget; }
-    void AddDisconnectCommand(Core::ICommand* command) override { mCommands.emplace_back(command); }
-    void AddCloseCommand(Core::ICommand* command) override { mCloseCommands.emplace_back(command); }
-    void AddWidget(GUI::CWidget* widget) override { mWidgets.emplace_back(widget); }
-    const GUI::CGUIContext* GetGUIContext() const override { return nullptr; }
-    void AddFontFile(const std::string& path) override { mFontFiles.push_back(path); }
-    void Unload() override
-    {
-        for (const std::string& path : mFontFiles)
-            Graphics::UnregisterFontFile(path.c_str());
-        mFontFiles.clear();
-        for (const auto& command : mCommands)
-            command->Execute();
-        mCommands.clear();
-        mModel.Clear();
-        mWidgets.clear();
-        mCloseCommands.clear();
-    }
-
-    AppEngine::CSkinModel mModel;
-    CWidgetInputOpenList mOpenList;
-    std::vector<std::unique_ptr<Core::ICommand>> mCommands;
-    std::vector<std::unique_ptr<Core::ICommand>> mCloseCommands;
-    std::vector<std::unique_ptr<GUI::CWidget>> mWidgets;
-    std::vector<std::string> mFontFiles;
-};
-
-class CWidgetInputHost final : public AppEngine::ISkinWidget
-{
-public:
-    CWidgetInputHost(AppEngine::ISkinUI& data, GUI::CLightWidget& light) : mData(data), mLight(light) {}
-    GUI::CWidget* GetWidget() override { return nullptr; }
-    GUI::CLightWidget* GetLightWidget() override { return &mLight; }
-    AppEngine::ISkinUI& GetSkinUI() override { return mData; }
-    void SetName(const char*) override {}
-    void SetAuthor(const char*) override {}
-    void SetComment(const char*) override {}
-    void SetLanguageVersion(const char*) override {}
-    void SetEngineVersion(const char*) override {}
-    void SetShowInfo(bool) override {}
-    void SetShowWarnings(bool) override {}
-    void SetRefreshPriority(int) override {}
-    bool IsLoaded() const override { return false; }
-    Core::IEventProvider& GetLoadedChangedEvent() override { return mLoadedChanged; }
-    void SetBackground(Graphics::I2DGraphics* drawer) override { delete drawer; }
-    void SetOpacity(double) override {}
-    double GetOpacity() const override { return 1.0; }
-    void SetRightClickAction(const DataModel::Objects::IConstAction* action, bool owned) override
-    {
-        if (owned)
-            delete action;
-    }
-    void ConnectRightClickAction(const DataModel::Objects::IConstAction*) override {}
-    const DataModel::Objects::IConstAction* GetRightClickAction() const override { return nullptr; }
-
-private:
-    AppEngine::ISkinUI& mData;
-    GUI::CLightWidget& mLight;
-    Core::CEventProvider mLoadedChanged;
-};
 
 class CWidgetInputNative final : public GUI::INativeEvent
 {
@@ -193,8 +106,9 @@ VELMOR_FUZZ_TARGET(WidgetInput)
     // The widget and the control outlive the model, whose companions listen to them.
     GUI::LightWidgets::CGraphicsLightWidget widget(new Graphics::C2DEmptyGraphics(), true);
     DataModel::Controls::CParamControl control;
-    CWidgetInputData skin(&timer, &invoker, &log);
-    CWidgetInputHost host(skin, widget);
+    AppEngine::Testing::CTestSkinUI skin(&timer, &invoker, &log);
+    AppEngine::Testing::CTestSkinWidget host(skin, nullptr, &widget);
+    host.mOpacity = 1.0;
     AppEngine::CSkinParser parser(&log);
     AppEngine::CSkinUIFactory factory(&log, parser, host);
 

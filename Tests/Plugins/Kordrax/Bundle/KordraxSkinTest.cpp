@@ -9,6 +9,7 @@
 #include "Velmor/AppEngine/FindAppObject.h"
 #include "Velmor/AppEngine/IAppObjectsDictionary.h"
 #include "Velmor/AppEngine/ISkinModelExposure.h"
+#include "Velmor/AppEngine/SkinUI/CGUISkinAboutDialog.h"
 #include "Velmor/AppEngine/SkinUI/CGUISkinWidget.h"
 #include "Velmor/Audio/Plugin/PluginModelExposure.h"
 #include "Velmor/DataModel/GUIWidgets/CGUIImageParamButton.h"
@@ -20,6 +21,7 @@
 #include "Velmor/DataModel/Objects/CEnumToText.h"
 #include "Velmor/DataModel/Objects/CParamValueToText.h"
 #include "Velmor/GUI/CLightWidgetAdapter.h"
+#include "Velmor/GUI/Private/CGUIRunLoop.h"
 #include "Velmor/GUI/Private/IGUIBackend.h"
 
 #include <cairo.h>
@@ -345,6 +347,34 @@ TEST_F(KordraxSkinTest, TheAboutBoxShowsTheProductsDescription)
     EXPECT_TRUE(Clean(Reports(backend))) << Reports(backend);
     ASSERT_TRUE(widget.CreateView({0, 0}));
     WritePicture("kordrax-about.png");
+}
+
+// The about window as the editor shows it: the product's description and the skin's lines reach
+// the package's about skin, which loads clean; its "CloseWindow" closes the window.
+TEST_F(KordraxSkinTest, TheAboutWindowLoadsThePackagesAboutSkinAndItsCloseActionClosesIt)
+{
+    GUI::Private::CGUIRunLoop loop{&backend.GetClock()};
+    const auto* info = instance->internals->GetConnections().GetProductInfo();
+    ASSERT_NE(info, nullptr);
+    AppEngine::CGUISkinAboutDialog about(backend, (kData / "About/about.xml").c_str(), 1.0);
+    about.GetSkinWidget().SetShowWarnings(true);
+    about.SetProductInfo(*info);
+    about.SetVariable("SKIN_NAME", "Kordrax");
+    about.SetVariable("SKIN_AUTHOR", "Tarnwick Audio");
+    about.SetVariable("SKIN_ENGINE_VERSION", "1.0");
+    ASSERT_TRUE(about.Create()) << Reports(backend);
+    EXPECT_TRUE(Clean(Reports(backend))) << Reports(backend);
+    EXPECT_EQ(std::string(about.GetTitle()), std::string("About ") + info->GetName());
+    EXPECT_EQ(about.GetSize(), about.GetSkinWidget().GetWidget()->GetSize());
+    const fs::path file = ArtifactFolder(folder.Path()) / "kordrax-about-window.png";
+    EXPECT_EQ(cairo_surface_write_to_png(Paint(about.GetSkinWidget()), file.c_str()), CAIRO_STATUS_SUCCESS);
+
+    auto* close = AppEngine::FindAppObject<DataModel::Objects::IConstAction>(
+        about.GetSkinWidget().GetSkinData().GetSkinModel().GetObjects(), "CloseWindow", false);
+    ASSERT_NE(close, nullptr);
+    close->Execute();
+    loop.RunPending();
+    EXPECT_FALSE(about.IsCreated());
 }
 
 } // namespace

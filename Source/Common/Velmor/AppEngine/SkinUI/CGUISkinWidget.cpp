@@ -195,6 +195,25 @@ void CGUISkinWidget::RegisterWidgetObjects()
     auto* modelThread = new Runtime::CDynamicObject(1);
     modelThread->AddInterfaceAs<Core::IRefreshTime>(&mInvokerSerializer, false);
     objects.AddObject("velmorUI.model_thread", modelThread, 1);
+    for (const auto& [id, action] : mActions)
+        mSkinData.GetSkinModel().AddAction(id.c_str(), action.get(), nullptr, false);
+}
+
+void CGUISkinWidget::SetVariable(const char* name, const char* value)
+{
+    mFactory.GetElementsHandler().GetModelFactory().SetDefine(name, value);
+}
+
+bool CGUISkinWidget::AddAction(const char* id, DataModel::Objects::IConstAction* action)
+{
+    std::unique_ptr<DataModel::Objects::IConstAction> owned(action);
+    if (id == nullptr || *id == '\0' || action == nullptr)
+        return false;
+    for (const auto& entry : mActions)
+        if (entry.first == id)
+            return false;
+    mActions.emplace_back(id, std::move(owned));
+    return true;
 }
 
 ISkinModelExposure* CGUISkinWidget::PreParseSkin(const char* path)

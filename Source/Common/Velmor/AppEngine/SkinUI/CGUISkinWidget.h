@@ -21,6 +21,9 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace Velmor::Serialization
 {
@@ -86,6 +89,12 @@ public:
     /** Closes the skin and releases it; the held model state stays for the next load. */
     void UnloadSkin();
     bool IsSkinLoaded(const char* path, double zoom) const;
+    /** A variable every later load sees before its first line, as if the skin declared it; a
+        later value for the same name replaces the earlier one. */
+    void SetVariable(const char* name, const char* value);
+    /** An action (owned) that every later load offers its skin under the id, as if its model
+        declared it. False (and nothing kept) without an id or an action, or when the id is taken. */
+    bool AddAction(const char* id, DataModel::Objects::IConstAction* action);
 
     /** The native view: a window of its own at the position, inside a host's view when given. */
     bool CreateView(Core::C2DPoint position, std::uintptr_t parentView = 0);
@@ -167,6 +176,8 @@ private:
     void OnTrackedChange();
 
     const GUI::CGUIContext mContext;
+    // Before the skin's data: the model that lists them goes first.
+    std::vector<std::pair<std::string, std::unique_ptr<DataModel::Objects::IConstAction>>> mActions;
     CSkinBackgroundGraphics mBackground;
     GUI::LightWidgets::CGraphicsLightWidget mRoot{&mBackground, false};
     GUI::CLightWidgetAdapter mAdapter;

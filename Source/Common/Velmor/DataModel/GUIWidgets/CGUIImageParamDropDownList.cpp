@@ -48,8 +48,9 @@ void CDropDownListButtonAction::Execute()
         menu.CheckItem(n > 1 ? static_cast<int>(mControl.GetValue() * (n - 1) + 0.5) : 0, true);
         mControl.BeginCapture();
         const Core::C2DSize size = mWidget->GetSize();
-        const int index = menu.Popup(placement.window, placement.widgetOnScreen.x + size.width / 2,
-                                     placement.widgetOnScreen.y + size.height / 2);
+        // The menu counts from its owner window's corner.
+        const int index = menu.Popup(placement.window, placement.widgetInWindow.x + size.width / 2,
+                                     placement.widgetInWindow.y + size.height / 2);
         if (index != -1)
             mControl.SetValue(ItemPosition(index, n));
         mControl.EndCapture();

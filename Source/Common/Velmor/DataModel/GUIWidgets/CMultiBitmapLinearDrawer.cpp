@@ -2,6 +2,9 @@
 
 #include "Velmor/Graphics/CMultiImageDrawers.h"
 #include "Velmor/Graphics/DrawingHelpers.h"
+#include "Velmor/Graphics/IDrawPath.h"
+#include "Velmor/Graphics/IDrawSurface.h"
+#include "Velmor/Graphics/ISharedBitmap.h"
 
 #include <algorithm>
 
@@ -27,8 +30,32 @@ void CMultiBitmapLinearDrawer::Draw(Graphics::IDrawSurface& surface)
     const Graphics::CImageCatalog& u = mReverse ? mSelected : mUnselected;
     const int w = mSize.width, h = mSize.height, m1 = mStartMargin, m2 = mEndMargin;
     const int length = RangeLength(), f = FilledLength();
+    // A drawer longer or shorter than its pictures stretches them along its length; each band
+    // then shows the stretched picture's pixels under it.
+    const Core::C2DSize picture = GetMaxImageSize();
+    const int pictureLength = mHorizontal ? picture.width : picture.height;
+    const int drawerLength = mHorizontal ? w : h;
+    const bool stretched = pictureLength > 0 && drawerLength > 0 && pictureLength != drawerLength;
     auto draw = [&](const Graphics::CImageCatalog& catalog, const C2DRectangle& clip, const C2DPoint& at) {
-        catalog.DrawImage(mImageIndex, surface, clip, at, mOpacity);
+        if (!stretched)
+        {
+            catalog.DrawImage(mImageIndex, surface, clip, at, mOpacity);
+            return;
+        }
+        const Graphics::ISharedBitmap* image = catalog.GetImage(mImageIndex);
+        if (image == nullptr || clip.GetWidth() <= 0 || clip.GetHeight() <= 0)
+            return;
+        const Core::C2DSize own = image->GetSize();
+        if (own.width <= 0 || own.height <= 0)
+            return;
+        surface.SaveState();
+        Graphics::IDrawPath& path = surface.GetPath();
+        path.Clear();
+        path.Rectangle(at.x, at.y, clip.GetWidth(), clip.GetHeight());
+        surface.ClipWithPath();
+        const C2DRectangle to = mHorizontal ? C2DRectangle(0, 0, w, own.height) : C2DRectangle(0, 0, own.width, h);
+        Graphics::DrawBitmap(surface, *image, C2DRectangle(C2DPoint(), own), to, Graphics::kFilterGood, mOpacity);
+        surface.RestoreState();
     };
     if (mHorizontal)
     {

@@ -11,6 +11,7 @@ bool FindHostPlacement(GUI::CLightWidget& widget, SHostPlacement& placement)
     if (host == nullptr)
         return false;
     GUI::BackendWindow window = host->GetWindow();
+    Core::C2DPoint hostInWindow(0, 0);
     if (window == 0)
     {
         // A host among other widgets: its window is the tree's.
@@ -18,10 +19,13 @@ bool FindHostPlacement(GUI::CLightWidget& widget, SHostPlacement& placement)
         if (view == nullptr || view->GetWindow() == 0)
             return false;
         window = view->GetWindow();
+        hostInWindow = host->ToRoot(hostInWindow);
     }
     placement.context = host->GetContext();
     placement.window = window;
     placement.widgetOnScreen = widget.GetScreenPosition();
+    const Core::C2DPoint inHost = widget.GetAbsolutePosition();
+    placement.widgetInWindow = Core::C2DPoint(hostInWindow.x + inHost.x, hostInWindow.y + inHost.y);
     return true;
 }
 

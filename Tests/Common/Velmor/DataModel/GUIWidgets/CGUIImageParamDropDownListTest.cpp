@@ -113,7 +113,8 @@ TEST(CGUIImageParamDropDownListTests, AClickShowsEveryValueWithItsTextAndWritesT
     EXPECT_EQ(s.tracker.titles, (std::vector<std::string>{"Off", "Low", "Mid", "High", "Max"}));
     EXPECT_EQ(s.tracker.checked, 2);
     EXPECT_EQ(s.tracker.window, s.host->GetWindow());
-    EXPECT_EQ(s.tracker.at, C2DPoint(100 + 40 + 15, 200 + 10 + 10)) << "the list's centre on the screen";
+    // The tracker takes points in its owner window: the window's place on the screen is not added.
+    EXPECT_EQ(s.tracker.at, C2DPoint(40 + 15, 10 + 10)) << "the list's centre in its window";
     EXPECT_DOUBLE_EQ(s.param->GetValue(), 3.0);
     EXPECT_EQ(s.log.Take(), (std::vector<std::string>{"begin", "end"}));
     EXPECT_FALSE(s.list->GetDropDownAction().IsRunning());

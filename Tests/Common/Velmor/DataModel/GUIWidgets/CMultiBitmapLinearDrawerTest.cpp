@@ -117,5 +117,32 @@ TEST(CMultiBitmapLinearDrawerTests, AVerticalMeterHitsWhatItDraws)
         EXPECT_TRUE(m.meter.HitTest(C2DPoint(1, y))) << y;
 }
 
+// A meter given a length other than its pictures' stretches them along it: every band of the
+// longer meter is covered, the fill at the value's share of the range, not only the pictures'
+// own pixels.
+TEST(CMultiBitmapLinearDrawerTests, AMeterLongerThanItsPicturesStretchesThemAlongItsLength)
+{
+    {
+        SMeter m(false, 4, 10);
+        m.meter.SetSize(C2DSize(4, 40));
+        m.meter.SetValue(0.5f);
+        EXPECT_EQ(m.DrawnAlong(false), Runs({{20, kUnselected}, {20, kSelected}}));
+    }
+    {
+        SMeter m(true, 10, 4);
+        m.meter.SetSize(C2DSize(40, 4));
+        m.meter.SetStartMargin(2);
+        m.meter.SetEndMargin(2);
+        m.meter.SetValue(0.25f);
+        EXPECT_EQ(m.DrawnAlong(true), Runs({{2 + 9, kSelected}, {27 + 2, kUnselected}}));
+    }
+    {
+        SMeter m(false, 4, 40);
+        m.meter.SetSize(C2DSize(4, 10));
+        m.meter.SetValue(1.0f);
+        EXPECT_EQ(m.DrawnAlong(false), Runs({{10, kSelected}}));
+    }
+}
+
 } // namespace
 } // namespace Velmor::DataModel::GUIWidgets

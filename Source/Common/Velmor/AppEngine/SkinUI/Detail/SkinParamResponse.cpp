@@ -25,7 +25,6 @@
 #include "Velmor/DataModel/Objects/EParamValueCurve.h"
 #include "Velmor/DataModel/TConstCaptureValueWrapper.h"
 
-#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -118,6 +117,9 @@ bool ReadParamViewerConfigAttributes(CSkinBuildState& state, IParamViewerConfig&
     if (id.empty())
         return ok;
     const double maxZoom = ReadFinite(attributes, name("max_zoom"), 10.0);
+    // The published zoom ranges up to "max_zoom": a larger start would read outside its range.
+    if (maxZoom >= 1.0 && config.GetZoom() > maxZoom)
+        config.SetZoom(maxZoom);
     ok = PublishConfigParam(state, config, attributes, id, name("positions_count"), "positions_count", maxZoom, true) &&
          ok;
     ok = PublishConfigParam(state, config, attributes, id, name("zoom"), "zoom", maxZoom, true) && ok;

@@ -47,33 +47,11 @@ bool CollectParamIds(const SkinAttributes& attributes, CSkinBuildState& state)
 SPlacement PlaceParamTextDrawer(Graphics::CTextDrawer& drawer, const SkinAttributes& attributes,
                                 CSkinBuildState& state)
 {
-    const double escapement = !state.mEscapements.empty() ? state.mEscapements.back() : state.mRoot.fontEscapement;
-    STextFormat format = ReadTextFormatAttributes(attributes, escapement);
     const int width = state.ClampLength(Containers::GetIntAttribute(attributes, "width", -1), -1, "width");
     const int height = state.ClampLength(Containers::GetIntAttribute(attributes, "height", -1), -1, "height");
-    if (width == -1)
-        format.flags &= ~2;
-    Graphics::CTextFormat textFormat;
-    textFormat.flags = static_cast<std::uint8_t>(format.flags);
-    textFormat.verticalAlignment = format.vAlign;
-    textFormat.horizontalAlignment = format.hAlign;
-    textFormat.rotation = format.escapement;
-    drawer.SetTextFormat(textFormat);
-    if (format.fitMode != -1)
-        drawer.SetFitMode(format.fitMode);
-    drawer.SetFont(*CreateSkinFont(state.CurrentFont()));
-    // The text lies on the skin, not on a box of its own.
-    drawer.SetTransparent(true);
-    const std::uint32_t color = !state.mTextColors.empty() ? state.mTextColors.back() : state.mRoot.textColor;
-    drawer.SetTextColor({static_cast<std::uint8_t>(color >> 16), static_cast<std::uint8_t>(color >> 8),
-                         static_cast<std::uint8_t>(color)});
-    drawer.SetAutoSizeXY(width == -1, height == -1);
-
-    const double scale = state.mElementScale * state.GetEnclosingScale();
-    const Core::C2DSize measured = drawer.GetSize();
+    const Core::C2DSize measured = SetUpTextDrawer(drawer, attributes, state, width, height);
     SPlacement placement;
-    placement.size = Core::C2DSize(width != -1 ? width : ParamToSkinUnits(measured.width, scale),
-                                   height != -1 ? height : ParamToSkinUnits(measured.height, scale));
+    placement.size = Core::C2DSize(width != -1 ? width : measured.width, height != -1 ? height : measured.height);
     placement.fitWidth = false;
     placement.fitHeight = false;
     placement.applySize = width != -1;

@@ -3,7 +3,11 @@
 #include "Velmor/AppEngine/SkinUI/Detail/SkinTextAttributes.h"
 
 #include "Velmor/AppEngine/SkinUI/Detail/CSkinBuildState.h"
+#include "Velmor/AppEngine/SkinUI/Detail/SkinStyleAttributes.h"
 #include "Velmor/Containers/AttributeReaders.h"
+#include "Velmor/Graphics/CFont.h"
+#include "Velmor/Graphics/CFontDescription.h"
+#include "Velmor/Graphics/CTextDrawer.h"
 
 #include <algorithm>
 #include <string>
@@ -48,6 +52,40 @@ STextFormat ReadTextFormatAttributes(const Containers::IConstNamedAttributes& at
     format.hAlign = Alignment(attributes, "text_h_align", "left", "right");
     format.escapement = escapement;
     return format;
+}
+
+void ApplySkinFont(Graphics::CTextDrawer& drawer, const SSkinFont& font)
+{
+    drawer.SetFont(*CreateSkinFont(font));
+}
+
+Core::C2DSize SetUpTextDrawer(Graphics::CTextDrawer& drawer, const Containers::IConstNamedAttributes& attributes,
+                              CSkinBuildState& state, int width, int height)
+{
+    const double escapement = !state.mEscapements.empty() ? state.mEscapements.back() : state.mRoot.fontEscapement;
+    STextFormat format = ReadTextFormatAttributes(attributes, escapement);
+    // Without a width there is nothing to break the words at: the widget is as wide as its text.
+    if (width == -1)
+        format.flags &= ~2;
+    Graphics::CTextFormat textFormat;
+    textFormat.flags = static_cast<std::uint8_t>(format.flags);
+    textFormat.verticalAlignment = format.vAlign;
+    textFormat.horizontalAlignment = format.hAlign;
+    textFormat.rotation = format.escapement;
+    drawer.SetTextFormat(textFormat);
+    if (format.fitMode != -1)
+        drawer.SetFitMode(format.fitMode);
+    const std::uint32_t color = !state.mTextColors.empty() ? state.mTextColors.back() : state.mRoot.textColor;
+    drawer.SetTextColor({static_cast<std::uint8_t>(color >> 16), static_cast<std::uint8_t>(color >> 8),
+                         static_cast<std::uint8_t>(color)});
+    ApplySkinFont(drawer, !state.mFonts.empty() ? state.mFonts.back().font : state.mRoot.font.font);
+    drawer.SetTransparent(true);
+    drawer.SetAutoSizeXY(width == -1, height == -1);
+
+    const double scale = state.mElementScale * state.GetEnclosingScale();
+    const Core::C2DSize measured = drawer.GetSize();
+    auto toSkinUnits = [scale](int pixels) { return scale > 0.0 ? RoundSkinPixels(pixels / scale) : pixels; };
+    return Core::C2DSize(toSkinUnits(measured.width), toSkinUnits(measured.height));
 }
 
 SEditBoxStyle ReadTextEditBoxAttributes(const Containers::IConstNamedAttributes& attributes,

@@ -1,11 +1,20 @@
 #pragma once
 
 #include "Velmor/Containers/CNamedAttributes.h"
+#include "Velmor/Core/C2DSize.h"
 
 #include <cstdint>
 
+namespace Velmor::Graphics
+{
+class CTextDrawer;
+}
+
 namespace Velmor::AppEngine::Detail
 {
+
+class CSkinBuildState;
+struct SSkinFont;
 
 /** How drawn text is fitted and aligned. */
 struct STextFormat
@@ -23,6 +32,15 @@ struct STextFormat
 };
 
 STextFormat ReadTextFormatAttributes(const Containers::IConstNamedAttributes& attributes, double escapement);
+
+/** The element's font, already scaled to pixels, as the drawer's font. */
+void ApplySkinFont(Graphics::CTextDrawer& drawer, const SSkinFont& font);
+
+/** Readies the text drawer of a text element: the format, the current font and text colour, no
+    background, and automatic sizing on each axis not given (width, height: -1 when not given).
+    Answers the measured text in skin units. */
+Core::C2DSize SetUpTextDrawer(Graphics::CTextDrawer& drawer, const Containers::IConstNamedAttributes& attributes,
+                              CSkinBuildState& state, int width, int height);
 
 /** The colours and behaviour of a native text edit box (colours 0xRRGGBB). */
 struct SEditBoxStyle

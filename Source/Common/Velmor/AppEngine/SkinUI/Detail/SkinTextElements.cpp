@@ -32,51 +32,16 @@ int ToSkinUnits(int pixels, double scale)
     return scale > 0.0 ? RoundSkinPixels(pixels / scale) : pixels;
 }
 
-void ApplyTextFormat(Graphics::CTextDrawer& drawer, const STextFormat& format)
-{
-    Graphics::CTextFormat textFormat;
-    textFormat.flags = static_cast<std::uint8_t>(format.flags);
-    textFormat.verticalAlignment = format.vAlign;
-    textFormat.horizontalAlignment = format.hAlign;
-    textFormat.rotation = format.escapement;
-    drawer.SetTextFormat(textFormat);
-    if (format.fitMode != -1)
-        drawer.SetFitMode(format.fitMode);
-}
-
-void ApplyTextColor(Graphics::CTextDrawer& drawer, std::uint32_t color)
-{
-    drawer.SetTextColor({static_cast<std::uint8_t>(color >> 16), static_cast<std::uint8_t>(color >> 8),
-                         static_cast<std::uint8_t>(color)});
-}
-
-} // namespace
-
-namespace
-{
-
 /** The common part of the text elements once their widget exists: format, colour, sizing and
     placement. A field always applies its size and takes the mouse by default. */
 bool PlaceTextWidget(GUI::CLightWidget& widget, Graphics::CTextDrawer& drawer, const SkinAttributes& attributes,
                      CSkinBuildState& state, bool field)
 {
-    const double escapement = !state.mEscapements.empty() ? state.mEscapements.back() : state.mRoot.fontEscapement;
-    STextFormat format = ReadTextFormatAttributes(attributes, escapement);
     const int width = state.ClampLength(Containers::GetIntAttribute(attributes, "width", -1), -1, "width");
     const int height = state.ClampLength(Containers::GetIntAttribute(attributes, "height", -1), -1, "height");
-    // Without a width there is nothing to break the words at: the widget is as wide as its text.
-    if (width == -1)
-        format.flags &= ~2;
-    ApplyTextFormat(drawer, format);
-    drawer.SetFont(*CreateSkinFont(state.CurrentFont()));
-    ApplyTextColor(drawer, !state.mTextColors.empty() ? state.mTextColors.back() : state.mRoot.textColor);
-    drawer.SetAutoSizeXY(width == -1, height == -1);
-
-    const double scale = ElementPixelScale(state);
-    const Core::C2DSize measured = drawer.GetSize();
+    const Core::C2DSize measured = SetUpTextDrawer(drawer, attributes, state, width, height);
     SPlacement placement;
-    placement.size = Core::C2DSize(width != -1 ? width : ToSkinUnits(measured.width, scale),
-                                   height != -1 ? height : ToSkinUnits(measured.height, scale));
+    placement.size = Core::C2DSize(width != -1 ? width : measured.width, height != -1 ? height : measured.height);
     placement.fitWidth = false;
     placement.fitHeight = false;
     placement.applySize = field || width != -1 || height != -1;

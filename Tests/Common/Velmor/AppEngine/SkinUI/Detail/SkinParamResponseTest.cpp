@@ -117,6 +117,23 @@ TEST_F(SkinParamResponseTest, SubObjectsArePublishedUnderThePrefixOnlyWhenRequir
     ASSERT_NE(positions, nullptr);
     EXPECT_EQ(positions->GetValue(), -1.0);
     EXPECT_GE(positions->GetValue(), positions->GetInfo().GetMinValue());
+
+    // A published zoom starts within its range: a larger "zoom" is brought down to "max_zoom".
+    Models().AddObjectIdList("z.zoom;d.zoom", nullptr);
+    DataModel::Controls::CParamControl zoomed;
+    EXPECT_TRUE(Detail::ReadParamControlAttributes(State(), zoomed,
+                                                   Attributes({{"id", "z"}, {"max_zoom", "4"}, {"zoom", "20"}}), ""));
+    DataModel::Controls::CParamControl byDefault;
+    EXPECT_TRUE(
+        Detail::ReadParamControlAttributes(State(), byDefault, Attributes({{"id", "d"}, {"zoom", "20"}}), ""));
+    for (const char* id : {"z.zoom", "d.zoom"})
+    {
+        auto* published = Find<DataModel::ICaptureParam>(id);
+        ASSERT_NE(published, nullptr) << id;
+        EXPECT_LE(published->GetValue(), published->GetInfo().GetMaxValue()) << id;
+    }
+    EXPECT_EQ(zoomed.GetZoom(), 4.0);
+    EXPECT_EQ(byDefault.GetZoom(), 10.0);
     mHost.mSkinUI.Unload();
 }
 

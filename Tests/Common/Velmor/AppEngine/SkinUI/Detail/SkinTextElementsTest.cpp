@@ -1,12 +1,15 @@
 #include "../SkinPictureTestSupport.h"
 #include "../SkinUITestSupport.h"
 #include "../SkinWidgetTestSupport.h"
+#include "Velmor/DataModel/GUIWidgets/CGUIParamTextWidgets.h"
 #include "Velmor/DataModel/GUIWidgets/CGUIStringWidgets.h"
 #include "Velmor/GUI/LightWidgets/CBitmapLightWidget.h"
 #include "Velmor/GUI/LightWidgets/CTextLightWidget.h"
 #include "Velmor/Graphics/BitmapOperations.h"
 #include "Velmor/Graphics/CSharedBitmap.h"
 #include "Velmor/Graphics/CTextDrawer.h"
+#include "Velmor/Graphics/IFont.h"
+#include "Velmor/Graphics/IFontDescription.h"
 #include "Velmor/Graphics/CairoBridges.h"
 #include "Velmor/Graphics/IDrawSurface.h"
 #include "Velmor/Graphics/IFont.h"
@@ -206,6 +209,75 @@ TEST(SkinTextElements, TextDrawsInTheElementFontAtTheSkinScale)
         EXPECT_EQ(font.GetSizeMode(), c.sizeMode);
         if (c.scale == 1.0 && *c.attributes == '\0')
             EXPECT_EQ(text->GetDrawer().GetSize(), systemSize);
+    }
+}
+
+// Each text element draws with the element's font, scaled like the skin, and over no background
+// of its own: a size-24 text measures about twice a size-12 one, and at skin scale 2 each measures
+// about twice its size at scale 1.
+TEST(SkinTextElements, TextElementsTakeTheElementFontAndDrawNoBackground)
+{
+    struct SCase
+    {
+        const char* element;
+        const char* attributes;
+        /** A field keeps the width its cell gave it before its string arrived. */
+        bool widthFollowsText;
+    };
+    const SCase cases[] = {
+        {"TEXT", "value='Sizes and faces'", true},
+        {"TEXT", "string_id='s'", true},
+        {"TEXT_FIELD", "string_id='s'", false},
+        {"PARAM_TEXT", "param_id='p'", true},
+    };
+    auto drawer = [](CTestSkinUI& skinUI) -> Graphics::CTextDrawer* {
+        for (const auto& widget : skinUI.mLightWidgets)
+        {
+            if (auto* text = dynamic_cast<GUI::LightWidgets::CTextLightWidget*>(widget.get()))
+                return &text->GetDrawer();
+            if (auto* viewer = dynamic_cast<DataModel::GUIWidgets::CGUIStringViewer*>(widget.get()))
+                return &viewer->GetTextDrawer();
+            if (auto* field = dynamic_cast<DataModel::GUIWidgets::CGUIStringEditableViewer*>(widget.get()))
+                return &field->GetTextDrawer();
+            if (auto* param = dynamic_cast<DataModel::GUIWidgets::CGUIParamTextWidget*>(widget.get()))
+                return &param->GetTextDrawer();
+        }
+        return nullptr;
+    };
+    for (const SCase& c : cases)
+    {
+        Core::C2DSize sizes[2][2]; // [skin scale 1, 2][font size 12, 24]
+        for (int scale : {1, 2})
+            for (int fontSize : {12, 24})
+            {
+                SCOPED_TRACE(std::string(c.element) + " " + c.attributes + " scale " + std::to_string(scale) +
+                             " font " + std::to_string(fontSize));
+                CSkinHost host(EHost::LightOnly);
+                host.mSkinUI.mScale = scale;
+                const std::string skin = "<SKIN><STRING id='s' default='Sizes and faces'/><PARAM id='p'/><" +
+                                         std::string(c.element) + " " + c.attributes + " font_size='" +
+                                         std::to_string(fontSize) + "' font_weight='bold'/></SKIN>";
+                ASSERT_TRUE(host.mFactory.LoadFromString(skin.c_str(), nullptr)) << host.Log();
+                Graphics::CTextDrawer* text = drawer(host.mSkinUI);
+                ASSERT_NE(text, nullptr) << host.Log();
+                EXPECT_TRUE(text->IsTransparent());
+                const Graphics::IFontDescription& font = text->GetFont().GetDescription();
+                EXPECT_EQ(font.GetSize(), fontSize * scale);
+                EXPECT_EQ(font.GetWeight(), 700);
+                sizes[scale - 1][fontSize / 12 - 1] = text->GetSize();
+            }
+        SCOPED_TRACE(std::string(c.element) + " " + c.attributes);
+        for (int scale = 0; scale < 2; ++scale)
+        {
+            ASSERT_GT(sizes[scale][0].width, 0);
+            ASSERT_GT(sizes[scale][0].height, 0);
+            if (c.widthFollowsText)
+                EXPECT_NEAR(sizes[scale][1].width / double(sizes[scale][0].width), 2.0, 0.35);
+            EXPECT_NEAR(sizes[scale][1].height / double(sizes[scale][0].height), 2.0, 0.35);
+        }
+        if (c.widthFollowsText)
+            EXPECT_NEAR(sizes[1][0].width / double(sizes[0][0].width), 2.0, 0.35);
+        EXPECT_NEAR(sizes[1][0].height / double(sizes[0][0].height), 2.0, 0.35);
     }
 }
 
