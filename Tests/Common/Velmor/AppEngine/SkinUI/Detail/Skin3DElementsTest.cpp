@@ -138,18 +138,19 @@ TEST(Skin3DElements, AViewOfAGridAndASurfaceDrawsThemAndPublishesItsDriverTexts)
     EXPECT_TRUE(greenish) << "surface, high";
 }
 
-// A script object draws the half plane x >= 1 red; the camera, 2 units away, sees it beyond its
-// right edge (45 degrees: the edge at 1 / (2 tan 22.5°) = 1.207 of the half width). Halving the
-// x ratio, moving the scene left by 0.5 or back to 4 units each bring that edge to 0.604 of the
-// half width, 80.2 % of the width from the left; a quarter turn about z brings it to the top,
-// 19.8 % of the height from there.
+// A script object draws the half plane x >= 1 red; the camera (45 degrees), 4 units away, sees
+// its edge at 1 / (4 tan 22.5°) = 0.604 of the half width from the centre, 80.2 % of the width
+// from the left. Halving the x ratio, moving the scene left by 0.5 or back to 8 units each bring
+// the edge to 0.302 of the half width (65.1 %); a quarter turn about z (the viewer's turns take x
+// towards -y) brings it to 80.2 % of the height from the top.
 TEST(Skin3DElements, ItsRatioAndTransformObjectsMoveTheCameraAsComputed)
 {
     SScripting scripting;
     const char* const skin =
         "<SKIN width='100' height='100' background_color='#204060'>"
         "<REQUIRED_OBJECTS object_ids='view.x_ratio;view.transform.tx;view.transform.tz;view.transform.rz'/>"
-        "<CELL h_align='left' v_align='top'><VIEW_3D id='view' width='100' height='100'>"
+        "<SCRIPT script='int unused = 0;'/>" // the model's scripts start the engine the object's script needs
+        "<CELL h_align='left' v_align='top'><VIEW_3D id='view' width='100' height='100' transform.tz='-4'>"
         "<GL_OBJECT_3D render_script='glBegin(GL_QUADS); glColor3d(1, 0, 0); glVertex3d(1, -10, 0);"
         " glVertex3d(10, -10, 0); glVertex3d(10, 10, 0); glVertex3d(1, 10, 0); glEnd();'/>"
         "</VIEW_3D></CELL></SKIN>";
@@ -160,7 +161,9 @@ TEST(Skin3DElements, ItsRatioAndTransformObjectsMoveTheCameraAsComputed)
     if (*view.viewer->GetRenderer() == '\0')
         GTEST_SKIP() << "no OpenGL driver";
     constexpr std::uint32_t kRed = 0xFFFF0000u;
-    EXPECT_NE(view.ViewPixel(picture, 0.9, 0.5), kRed) << "the plane starts beyond the view";
+    EXPECT_EQ(view.ViewPixel(picture, 0.9, 0.5), kRed);
+    EXPECT_NE(view.ViewPixel(picture, 0.7, 0.5), kRed);
+    EXPECT_NE(view.ViewPixel(picture, 0.5, 0.9), kRed);
 
     struct SCase
     {
@@ -169,10 +172,10 @@ TEST(Skin3DElements, ItsRatioAndTransformObjectsMoveTheCameraAsComputed)
         double insideX, insideY, outsideX, outsideY;
     };
     const SCase cases[] = {
-        {"view.x_ratio", 0.5, 0.9, 0.5, 0.7, 0.5},
-        {"view.transform.tx", -0.5, 0.9, 0.5, 0.7, 0.5},
-        {"view.transform.tz", -4.0, 0.9, 0.5, 0.7, 0.5},
-        {"view.transform.rz", 90.0, 0.5, 0.1, 0.5, 0.3},
+        {"view.x_ratio", 0.5, 0.7, 0.5, 0.6, 0.5},
+        {"view.transform.tx", -0.5, 0.7, 0.5, 0.6, 0.5},
+        {"view.transform.tz", -8.0, 0.7, 0.5, 0.6, 0.5},
+        {"view.transform.rz", 90.0, 0.5, 0.9, 0.5, 0.7},
     };
     for (const SCase& c : cases)
     {
@@ -188,7 +191,7 @@ TEST(Skin3DElements, ItsRatioAndTransformObjectsMoveTheCameraAsComputed)
     }
     picture = view.Redraw();
     EXPECT_EQ(cairo_surface_write_to_png(picture, ArtifactPath("skin-view-3d-camera.png").c_str()), CAIRO_STATUS_SUCCESS);
-    EXPECT_NE(view.ViewPixel(picture, 0.9, 0.5), kRed) << "back where it was";
+    EXPECT_NE(view.ViewPixel(picture, 0.7, 0.5), kRed) << "back where it was";
 }
 
 // Siblings go in the reverse of their document order; an object inside another is its child.
