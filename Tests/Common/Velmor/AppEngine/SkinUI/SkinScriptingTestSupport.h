@@ -28,7 +28,8 @@ struct SScripting
 inline std::string ArtifactPath(const char* name)
 {
     const char* folder = std::getenv("VELMOR_ARTIFACT_DIR");
-    const std::filesystem::path base = folder != nullptr && *folder != '\0' ? folder : std::filesystem::temp_directory_path();
+    const std::filesystem::path base =
+        folder != nullptr && *folder != '\0' ? folder : std::filesystem::temp_directory_path();
     std::filesystem::create_directories(base);
     return (base / name).string();
 }

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <string>
 
 namespace Velmor::AppEngine::Detail
@@ -41,6 +42,13 @@ std::string RequiredSubObjectId(CSkinBuildState& state, const std::string& id, c
         return {};
     std::string full = id + "." + name;
     return state.mModelFactory.GetRequiredObjectIds().IsObjectIdIncluded(full.c_str()) ? full : std::string();
+}
+
+/** A number for the scene's matrices: NaN and infinities keep the default. */
+float Finite3DAttribute(const SkinAttributes& attributes, const char* name, float defaultValue)
+{
+    const float value = Containers::GetFloatAttribute(attributes, name, defaultValue);
+    return std::isfinite(value) ? value : defaultValue;
 }
 
 bool HasPersistentViewpoint(const SkinAttributes& attributes)
@@ -74,7 +82,8 @@ bool PublishViewpointParam(CSkinBuildState& state, GUI::OpenGL::CGUI3DObjectView
 template <class TObject>
 TObject* Begin3DObject(const SkinAttributes& attributes, CSkinBuildState& state, bool& ok)
 {
-    GUI::OpenGL::I3DObject* container = !state.mContainers3D.empty() ? state.mContainers3D.back() : state.mRoot.container3D;
+    GUI::OpenGL::I3DObject* container =
+        !state.mContainers3D.empty() ? state.mContainers3D.back() : state.mRoot.container3D;
     if (container == nullptr)
     {
         state.Log(0, "Cannot create 3D Object outside of a 3D Viewer");
@@ -95,11 +104,11 @@ TObject* Begin3DObject(const SkinAttributes& attributes, CSkinBuildState& state,
 
 bool Read3DObjectAttributes(GUI::OpenGL::I3DObject& object, const SkinAttributes& attributes, CSkinBuildState& state)
 {
-    object.SetOpacity(Containers::GetFloatAttribute(attributes, "opacity", 1.0f));
+    object.SetOpacity(Finite3DAttribute(attributes, "opacity", 1.0f));
     object.SetVisible(!Containers::IsAttributeFalse(attributes, "visible"));
-    object.SetPosition(Containers::GetFloatAttribute(attributes, "x_position", 0.0f),
-                       Containers::GetFloatAttribute(attributes, "y_position", 0.0f),
-                       Containers::GetFloatAttribute(attributes, "z_position", 0.0f));
+    object.SetPosition(Finite3DAttribute(attributes, "x_position", 0.0f),
+                       Finite3DAttribute(attributes, "y_position", 0.0f),
+                       Finite3DAttribute(attributes, "z_position", 0.0f));
     const std::string id = ElementIdOf(attributes);
     bool ok = true;
     for (const char* name : {"opacity", "visible"})
@@ -108,7 +117,8 @@ bool Read3DObjectAttributes(GUI::OpenGL::I3DObject& object, const SkinAttributes
         if (full.empty())
             continue;
         CSkinModelFactory& models = state.mModelFactory;
-        ok = models.GetModel().AddParam(full.c_str(), GUI::OpenGL::Create3DObjectParam(object, name, full.c_str()).release(),
+        ok = models.GetModel().AddParam(full.c_str(),
+                                        GUI::OpenGL::Create3DObjectParam(object, name, full.c_str()).release(),
                                         &models.GetRequiredObjectIds(), true) &&
              ok;
     }
@@ -166,16 +176,16 @@ bool BeginView3D(const SkinAttributes& attributes, CSkinBuildState& state)
     state.mLastClosed3DSibling = nullptr;
     auto* viewer = new GUI::OpenGL::CGUI3DObjectViewer(root);
 
-    viewer->SetXRatio(Containers::GetFloatAttribute(attributes, "x_ratio", 1.0f));
-    viewer->SetYRatio(Containers::GetFloatAttribute(attributes, "y_ratio", 1.0f));
-    viewer->SetZRatio(Containers::GetFloatAttribute(attributes, "z_ratio", 1.0f));
+    viewer->SetXRatio(Finite3DAttribute(attributes, "x_ratio", 1.0f));
+    viewer->SetYRatio(Finite3DAttribute(attributes, "y_ratio", 1.0f));
+    viewer->SetZRatio(Finite3DAttribute(attributes, "z_ratio", 1.0f));
     // The skin's viewpoint is also the one the viewer's reset gesture goes back to.
-    viewer->SetDefaultTx(Containers::GetFloatAttribute(attributes, "transform.tx", 0.0f));
-    viewer->SetDefaultTy(Containers::GetFloatAttribute(attributes, "transform.ty", 0.0f));
-    viewer->SetDefaultTz(Containers::GetFloatAttribute(attributes, "transform.tz", -2.0f));
-    viewer->SetDefaultRx(Containers::GetFloatAttribute(attributes, "transform.rx", 0.0f));
-    viewer->SetDefaultRy(Containers::GetFloatAttribute(attributes, "transform.ry", 0.0f));
-    viewer->SetDefaultRz(Containers::GetFloatAttribute(attributes, "transform.rz", 0.0f));
+    viewer->SetDefaultTx(Finite3DAttribute(attributes, "transform.tx", 0.0f));
+    viewer->SetDefaultTy(Finite3DAttribute(attributes, "transform.ty", 0.0f));
+    viewer->SetDefaultTz(Finite3DAttribute(attributes, "transform.tz", -2.0f));
+    viewer->SetDefaultRx(Finite3DAttribute(attributes, "transform.rx", 0.0f));
+    viewer->SetDefaultRy(Finite3DAttribute(attributes, "transform.ry", 0.0f));
+    viewer->SetDefaultRz(Finite3DAttribute(attributes, "transform.rz", 0.0f));
     viewer->ResetViewpoint();
 
     // A side is bounded once scaled: the offscreen frame is allocated at that size.
@@ -204,17 +214,18 @@ bool BeginView3D(const SkinAttributes& attributes, CSkinBuildState& state)
         if (full.empty())
             continue;
         CSkinModelFactory& models = state.mModelFactory;
-        ok = models.GetModel().AddConstString(full.c_str(),
-                                              GUI::OpenGL::CreateDriverTextString(*viewer, name, full.c_str()).release(),
-                                              &models.GetRequiredObjectIds(), true) &&
+        ok = models.GetModel().AddConstString(
+                 full.c_str(), GUI::OpenGL::CreateDriverTextString(*viewer, name, full.c_str()).release(),
+                 &models.GetRequiredObjectIds(), true) &&
              ok;
     }
 
     state.SetupNativeWidget(*viewer, attributes);
     SPlacement placement;
     const Core::C2DSize size = viewer->GetSize();
-    placement.size = scale > 0 ? Core::C2DSize(RoundSkinPixels(size.width / scale), RoundSkinPixels(size.height / scale))
-                               : Core::C2DSize(0, 0);
+    placement.size = scale > 0
+                         ? Core::C2DSize(RoundSkinPixels(size.width / scale), RoundSkinPixels(size.height / scale))
+                         : Core::C2DSize(0, 0);
     placement.fitWidth = width == -1;
     placement.fitHeight = height == -1;
     placement.applySize = true;
@@ -245,7 +256,8 @@ bool BeginXYCurves3D(const SkinAttributes& attributes, CSkinBuildState& state)
     const int count = Containers::GetIntAttribute(attributes, "positions_count", 1024);
     const int bounded = std::clamp(count, 0, DataModel::GUIWidgets::kMax3DSamplesPerAxis);
     if (bounded != count)
-        state.Log(1, "positions_count " + std::to_string(count) + " out of range, clamped to " + std::to_string(bounded));
+        state.Log(1,
+                  "positions_count " + std::to_string(count) + " out of range, clamped to " + std::to_string(bounded));
     curves->SetPositionsCount(bounded);
 
     const std::string full = RequiredSubObjectId(state, ElementIdOf(attributes), "positions_count");
@@ -256,7 +268,8 @@ bool BeginXYCurves3D(const SkinAttributes& attributes, CSkinBuildState& state)
         DataModel::GUIWidgets::CreateCurvesPositionsCountParam(*curves, full.c_str());
     auto& info = dynamic_cast<DataModel::GUIWidgets::CPositionsCountParam&>(*param).GetInfoForChange();
     const bool read = models.ReadParamInfoAttributes(info, attributes, "positions_count");
-    return models.GetModel().AddParam(full.c_str(), param.release(), &models.GetRequiredObjectIds(), true) && read && ok;
+    return models.GetModel().AddParam(full.c_str(), param.release(), &models.GetRequiredObjectIds(), true) && read &&
+           ok;
 }
 
 bool BeginColorSurface3D(const SkinAttributes& attributes, CSkinBuildState& state)
@@ -267,8 +280,9 @@ bool BeginColorSurface3D(const SkinAttributes& attributes, CSkinBuildState& stat
         return ok;
     DataModel::Controls::CSurfaceViewer& viewer = surface->GetSurfaceViewer();
     ConnectSurfaceViewer(state, "surface_id", viewer, attributes, "");
-    ok = ReadXYZConfigAttributes(state, viewer.GetXConfig(), viewer.GetYConfig(), viewer.GetZConfig(), attributes, "") &&
-         ok;
+    ok =
+        ReadXYZConfigAttributes(state, viewer.GetXConfig(), viewer.GetYConfig(), viewer.GetZConfig(), attributes, "") &&
+        ok;
     const Containers::CAttributeColor low = Containers::GetColorAttribute(attributes, "low_color", {0, 0, 0});
     const Containers::CAttributeColor high = Containers::GetColorAttribute(attributes, "high_color", {255, 255, 255});
     surface->SetLowColor(low.red, low.green, low.blue);
@@ -279,10 +293,12 @@ bool BeginColorSurface3D(const SkinAttributes& attributes, CSkinBuildState& stat
     if (full.empty())
         return ok;
     CSkinModelFactory& models = state.mModelFactory;
-    std::unique_ptr<DataModel::ICaptureParam> param = DataModel::GUIWidgets::CreateDrawStyleParam(*surface, full.c_str());
+    std::unique_ptr<DataModel::ICaptureParam> param =
+        DataModel::GUIWidgets::CreateDrawStyleParam(*surface, full.c_str());
     auto& info = dynamic_cast<DataModel::GUIWidgets::CDrawStyleParam&>(*param).GetInfoForChange();
     const bool read = models.ReadSubObjectInfoAttributes(info, attributes, "draw_style");
-    return models.GetModel().AddParam(full.c_str(), param.release(), &models.GetRequiredObjectIds(), true) && read && ok;
+    return models.GetModel().AddParam(full.c_str(), param.release(), &models.GetRequiredObjectIds(), true) && read &&
+           ok;
 }
 
 bool BeginGrid3D(const SkinAttributes& attributes, CSkinBuildState& state)

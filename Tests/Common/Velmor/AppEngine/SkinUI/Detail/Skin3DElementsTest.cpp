@@ -118,8 +118,9 @@ TEST(Skin3DElements, AViewOfAGridAndASurfaceDrawsThemAndPublishesItsDriverTexts)
         ASSERT_NE(text, nullptr);
         EXPECT_STRNE(text->GetValue(), "");
     }
-    EXPECT_STREQ(FindAppObject<DataModel::IConstCaptureString>(view.Model().GetObjects(), "view.renderer", false)->GetValue(),
-                 view.viewer->GetRenderer());
+    EXPECT_STREQ(
+        FindAppObject<DataModel::IConstCaptureString>(view.Model().GetObjects(), "view.renderer", false)->GetValue(),
+        view.viewer->GetRenderer());
 
     // Something of each object is drawn: grey grid lines and the surface's reds and greens.
     bool grey = false, reddish = false, greenish = false;
@@ -127,7 +128,8 @@ TEST(Skin3DElements, AViewOfAGridAndASurfaceDrawsThemAndPublishesItsDriverTexts)
     for (int y = 0; y < frame.GetHeight(); ++y)
         for (int x = 0; x < frame.GetWidth(); ++x)
         {
-            const std::uint32_t p = view.ViewPixel(picture, double(x) / frame.GetWidth(), double(y) / frame.GetHeight());
+            const std::uint32_t p =
+                view.ViewPixel(picture, double(x) / frame.GetWidth(), double(y) / frame.GetHeight());
             const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
             grey = grey || (r > 150 && g > 150 && b > 150);
             reddish = reddish || (r > 150 && g < 100 && b < 100);
@@ -190,7 +192,8 @@ TEST(Skin3DElements, ItsRatioAndTransformObjectsMoveTheCameraAsComputed)
         param->SetValue(before);
     }
     picture = view.Redraw();
-    EXPECT_EQ(cairo_surface_write_to_png(picture, ArtifactPath("skin-view-3d-camera.png").c_str()), CAIRO_STATUS_SUCCESS);
+    EXPECT_EQ(cairo_surface_write_to_png(picture, ArtifactPath("skin-view-3d-camera.png").c_str()),
+              CAIRO_STATUS_SUCCESS);
     EXPECT_NE(view.ViewPixel(picture, 0.7, 0.5), kRed) << "back where it was";
 }
 
@@ -235,7 +238,7 @@ TEST(Skin3DElements, AViewInAViewOrAnObjectOutsideOneIsRefused)
     }
 }
 
-// The viewpoint objects start at the element's values (z at -2 unless given) and are saved with
+// The viewpoint objects start at the element's values (z at -2 unless a number is given) and are saved with
 // the model state only with "persistent_viewpoint" and an id.
 TEST(Skin3DElements, TheViewpointIsPublishedWithItsRangesAndPersistsWhenAsked)
 {
@@ -246,6 +249,7 @@ TEST(Skin3DElements, TheViewpointIsPublishedWithItsRangesAndPersistsWhenAsked)
     };
     const SCase cases[] = {
         {"<VIEW_3D id='view' transform.rx='30'/>", false},
+        {"<VIEW_3D id='view' transform.rx='30' transform.tz='nan'/>", false}, // no number: the default
         {"<VIEW_3D id='view' transform.rx='30' persistent_viewpoint='true'/>", true},
         {"<VIEW_3D transform.rx='30' persistent_viewpoint='1'/>", false},
     };
@@ -254,14 +258,16 @@ TEST(Skin3DElements, TheViewpointIsPublishedWithItsRangesAndPersistsWhenAsked)
         SCOPED_TRACE(c.view);
         CSkinHost host(EHost::LightOnly);
         const std::string skin =
-            std::string("<SKIN><REQUIRED_OBJECTS object_ids='view.transform.tz;view.transform.rx'/>") + c.view + "</SKIN>";
+            std::string("<SKIN><REQUIRED_OBJECTS object_ids='view.transform.tz;view.transform.rx'/>") + c.view +
+            "</SKIN>";
         ASSERT_TRUE(host.mFactory.LoadFromString(skin.c_str(), nullptr)) << host.Log();
         const bool hasId = std::string(c.view).find("id=") != std::string::npos;
         DataModel::ICaptureParam* tz = FindParam(host.mSkinUI.mModel, "view.transform.tz");
         DataModel::ICaptureParam* rx = FindParam(host.mSkinUI.mModel, "view.transform.rx");
         ASSERT_EQ(tz != nullptr, hasId);
         auto persistent = [&](const char* id) {
-            return FindAppObject<DataModel::ICaptureParam>(host.mSkinUI.mModel.GetPersistentObjects(), id, false) != nullptr;
+            return FindAppObject<DataModel::ICaptureParam>(host.mSkinUI.mModel.GetPersistentObjects(), id, false) !=
+                   nullptr;
         };
         EXPECT_EQ(persistent("view.transform.tz"), c.persistent);
         EXPECT_EQ(persistent("view.transform.ty"), c.persistent) << "required by the viewpoint alone";
@@ -285,7 +291,8 @@ TEST(Skin3DElements, EveryDrawStyleReadsWithinThePublishedRange)
         double value;
         const char* text;
     };
-    const SCase cases[] = {{"points", 0, "points"}, {"wireframe", 1, "wireframe"}, {"solid", 2, "solid"}, {"", 2, "solid"}};
+    const SCase cases[] = {
+        {"points", 0, "points"}, {"wireframe", 1, "wireframe"}, {"solid", 2, "solid"}, {"", 2, "solid"}};
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.style);
@@ -318,18 +325,27 @@ TEST(Skin3DElements, SidesAndCountsFromTheSkinAreBounded)
         bool warned;
     };
     const SCase cases[] = {
-        {"<CELL scaling='2'><VIEW_3D width='30' height='20'><XY_CURVES_3D id='c' positions_count='64'/></VIEW_3D></CELL>",
-         {60, 40}, 64, false},
-        {"<CELL scaling='4'><VIEW_3D width='5000' height='1'><XY_CURVES_3D id='c'/></VIEW_3D></CELL>", {16384, 4}, 1024, true},
-        {"<VIEW_3D width='2147483647'><XY_CURVES_3D id='c' positions_count='2000000000'/></VIEW_3D>", {16384, 0},
-         DataModel::GUIWidgets::kMax3DSamplesPerAxis, true},
+        {"<CELL scaling='2'><VIEW_3D width='30' height='20'><XY_CURVES_3D id='c' "
+         "positions_count='64'/></VIEW_3D></CELL>",
+         {60, 40},
+         64,
+         false},
+        {"<CELL scaling='4'><VIEW_3D width='5000' height='1'><XY_CURVES_3D id='c'/></VIEW_3D></CELL>",
+         {16384, 4},
+         1024,
+         true},
+        {"<VIEW_3D width='2147483647'><XY_CURVES_3D id='c' positions_count='2000000000'/></VIEW_3D>",
+         {16384, 0},
+         DataModel::GUIWidgets::kMax3DSamplesPerAxis,
+         true},
         {"<VIEW_3D><XY_CURVES_3D id='c' positions_count='-5'/></VIEW_3D>", {0, 0}, 0, true},
     };
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.skin);
         CSkinHost host(EHost::LightOnly);
-        const std::string skin = std::string("<SKIN><REQUIRED_OBJECTS object_ids='c.positions_count'/>") + c.skin + "</SKIN>";
+        const std::string skin =
+            std::string("<SKIN><REQUIRED_OBJECTS object_ids='c.positions_count'/>") + c.skin + "</SKIN>";
         ASSERT_TRUE(host.mFactory.LoadFromString(skin.c_str(), nullptr)) << host.Log();
         CGUI3DObjectViewer* viewer = FindViewer(host.mSkinUI);
         ASSERT_NE(viewer, nullptr);
