@@ -12,24 +12,20 @@ namespace Velmor::DataModel::GUIWidgets
 
 std::unique_ptr<ICaptureParam> CreateDrawStyleParam(C3DColorSurface& surface, const char* id)
 {
-    using CWrapper =
-        TCaptureValueWrapper<C3DColorSurface, Objects::IConstParamInfo, Objects::CParamInfo, E3DDrawStyle, int>;
-    auto param = std::make_unique<CWrapper>(&surface, &C3DColorSurface::GetDrawStyle, &C3DColorSurface::SetDrawStyle);
+    auto param = std::make_unique<CDrawStyleParam>(&surface, &C3DColorSurface::GetDrawStyle, &C3DColorSurface::SetDrawStyle);
     Objects::CParamInfo& info = param->GetInfoForChange();
     info.SetName(id);
     info.SetType(Objects::EParamType::Integer);
-    info.SetMinValue(1);
-    info.SetMaxValue(2);
+    info.SetMinValue(static_cast<double>(E3DDrawStyle::kPoints));
+    info.SetMaxValue(static_cast<double>(E3DDrawStyle::kSolid));
     info.SetDefaultValue(static_cast<double>(surface.GetDrawStyle()));
-    info.SetValueToText(new Objects::CEnumToText("wireframe;solid", 1), true);
+    info.SetValueToText(new Objects::CEnumToText("points;wireframe;solid", 0), true);
     return param;
 }
 
 std::unique_ptr<ICaptureParam> CreateCurvesPositionsCountParam(C3DXYZCurves& curves, const char* id)
 {
-    using CWrapper = TCaptureValueWrapper<C3DXYZCurves, Objects::IConstParamInfo, Objects::CParamInfo, int, int>;
-    auto param =
-        std::make_unique<CWrapper>(&curves, &C3DXYZCurves::GetPositionsCount, &C3DXYZCurves::SetPositionsCount);
+    auto param = std::make_unique<CPositionsCountParam>(&curves, &C3DXYZCurves::GetPositionsCount, &C3DXYZCurves::SetPositionsCount);
     Objects::CParamInfo& info = param->GetInfoForChange();
     info.SetName(id);
     info.SetType(Objects::EParamType::Integer);

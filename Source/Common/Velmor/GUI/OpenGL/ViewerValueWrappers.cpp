@@ -16,8 +16,7 @@ namespace Velmor::GUI::OpenGL
 namespace
 {
 
-using CViewFloatWrapper = DataModel::TCaptureValueWrapper<COpenGLWidget, DataModel::Objects::IConstParamInfo,
-                                                          DataModel::Objects::CParamInfo, float, float>;
+using CViewFloatWrapper = CViewpointParam;
 using CDriverTextWrapper = DataModel::TConstCaptureValueWrapper<COpenGLWidgetBase, DataModel::Objects::IConstStringInfo,
                                                                 DataModel::Objects::CStringInfo, const char*>;
 using C3DObjectFloatWrapper = DataModel::TCaptureValueWrapper<I3DObject, DataModel::Objects::IConstParamInfo,

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Velmor/DataModel/DynamicObjectBuilders.h"
+#include "Velmor/DataModel/Objects/CParamInfo.h"
+#include "Velmor/DataModel/TCaptureValueWrapper.h"
 
 #include <memory>
 
@@ -10,6 +12,10 @@ namespace Velmor::GUI::OpenGL
 class COpenGLWidget;
 class COpenGLWidgetBase;
 class I3DObject;
+
+/** What CreateViewpointParam makes, for callers that adjust its info. */
+using CViewpointParam = DataModel::TCaptureValueWrapper<COpenGLWidget, DataModel::Objects::IConstParamInfo,
+                                                        DataModel::Objects::CParamInfo, float, float>;
 
 /** The viewpoint of a 3-D view published as a model parameter: "x_ratio", "y_ratio", "z_ratio"
     (0..1, own event and capture), "transform.rx" .. "transform.rz" (degrees, -180..180),

@@ -308,7 +308,7 @@ TEST(Plot3DValues, DrawStyleAndPositionsCountArePublishedAsTheyAre)
     C3DColorSurface surface;
     auto style = CreateDrawStyleParam(surface, "surface.draw_style");
     EXPECT_EQ(style->GetValue(), 2.0);
-    EXPECT_EQ(style->GetInfo().GetMinValue(), 1.0);
+    EXPECT_EQ(style->GetInfo().GetMinValue(), 0.0);
     EXPECT_EQ(style->GetInfo().GetMaxValue(), 2.0);
     style->SetValue(1.0);
     EXPECT_EQ(surface.GetDrawStyle(), E3DDrawStyle::kWireframe);

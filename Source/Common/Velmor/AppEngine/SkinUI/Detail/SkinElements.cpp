@@ -72,6 +72,10 @@ constexpr SSkinElement kSkinElements[] = {
     {"TOOLTIP", PreParse(&CollectStringId), &BeginTooltip, &EndTooltip},
     {"CANVAS", PreParse(&CollectCanvasIds), &BeginCanvas, &EndWidget},
     {"GL_OBJECT_3D", PreParse(&CollectRenderScriptIds), &BeginGLObject3D, &End3DObject},
+    {"VIEW_3D", PreParse(&CollectView3DIds), &BeginView3D, &EndView3D},
+    {"XY_CURVES_3D", PreParse(&CollectXYCurves3DIds), &BeginXYCurves3D, &End3DObject},
+    {"COLOR_SURFACE_3D", PreParse(&CollectColorSurface3DIds), &BeginColorSurface3D, &End3DObject},
+    {"GRID_3D", PreParse(&CollectGrid3DIds), &BeginGrid3D, &End3DObject},
 };
 
 class CSkinElementBegin final : public CSkinParser::BeginCommand

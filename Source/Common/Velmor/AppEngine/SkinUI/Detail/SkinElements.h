@@ -12,6 +12,10 @@ namespace Velmor::Graphics
 {
 class CTextDrawer;
 }
+namespace Velmor::GUI::OpenGL
+{
+class I3DObject;
+}
 
 namespace Velmor::AppEngine::Detail
 {
@@ -164,5 +168,25 @@ bool BeginCanvas(const SkinAttributes& attributes, CSkinBuildState& state);
 bool BeginGLObject3D(const SkinAttributes& attributes, CSkinBuildState& state);
 /** The end of every 3-D object: the popped object becomes the last closed sibling. */
 bool End3DObject(CSkinBuildState& state);
+
+// 3-D viewer and plots (Skin3DElements.cpp).
+/** "opacity", "visible" and the position of a 3-D object, with its required "<id>.opacity" and
+    "<id>.visible"; false when the model refused one. */
+bool Read3DObjectAttributes(GUI::OpenGL::I3DObject& object, const SkinAttributes& attributes, CSkinBuildState& state);
+/** Pre-parse: with "persistent_viewpoint", the viewer's six "transform." ids become required. */
+bool CollectView3DIds(const SkinAttributes& attributes, CSkinBuildState& state);
+/** Pre-parse: "x_curve_id" and "y_curve_id". */
+bool CollectXYCurves3DIds(const SkinAttributes& attributes, CSkinBuildState& state);
+/** Pre-parse: "surface_id". */
+bool CollectColorSurface3DIds(const SkinAttributes& attributes, CSkinBuildState& state);
+/** Pre-parse: "param_info_id" of the three axes. */
+bool CollectGrid3DIds(const SkinAttributes& attributes, CSkinBuildState& state);
+/** A viewer, refused inside another; its scene's root is the container of what it holds. */
+bool BeginView3D(const SkinAttributes& attributes, CSkinBuildState& state);
+/** Pops the scene's root, then the widget's frame and level. */
+bool EndView3D(CSkinBuildState& state);
+bool BeginXYCurves3D(const SkinAttributes& attributes, CSkinBuildState& state);
+bool BeginColorSurface3D(const SkinAttributes& attributes, CSkinBuildState& state);
+bool BeginGrid3D(const SkinAttributes& attributes, CSkinBuildState& state);
 
 } // namespace Velmor::AppEngine::Detail

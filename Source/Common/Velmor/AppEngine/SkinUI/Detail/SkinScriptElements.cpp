@@ -162,16 +162,6 @@ bool AddInvalidateAction(const SkinAttributes& attributes, CSkinBuildState& stat
                                                                   &required, true);
 }
 
-bool Read3DObjectAttributes(GUI::OpenGL::I3DObject& object, const SkinAttributes& attributes)
-{
-    object.SetOpacity(Containers::GetFloatAttribute(attributes, "opacity", 1.0f));
-    object.SetVisible(!Containers::IsAttributeFalse(attributes, "visible"));
-    object.SetPosition(Containers::GetFloatAttribute(attributes, "x_position", 0.0f),
-                       Containers::GetFloatAttribute(attributes, "y_position", 0.0f),
-                       Containers::GetFloatAttribute(attributes, "z_position", 0.0f));
-    return true;
-}
-
 } // namespace
 
 bool CollectRenderScriptIds(const SkinAttributes& attributes, CSkinBuildState& state)
@@ -260,7 +250,7 @@ bool BeginGLObject3D(const SkinAttributes& attributes, CSkinBuildState& state)
     container->AddChild(object, state.mLastClosed3DSibling);
     state.mContainers3D.push_back(object);
     state.mLastClosed3DSibling = nullptr;
-    const bool read = Read3DObjectAttributes(*object, attributes);
+    const bool read = Read3DObjectAttributes(*object, attributes, state);
     // Disconnecting the model (through the link) stops the object running its script.
     AddInvalidateAction(attributes, state, link->GetInvalidateCommand());
     return read;

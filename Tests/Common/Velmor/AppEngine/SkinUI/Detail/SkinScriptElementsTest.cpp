@@ -1,3 +1,4 @@
+#include "../SkinScriptingTestSupport.h"
 #include "../SkinUITestSupport.h"
 #include "../SkinWidgetTestSupport.h"
 #include "Common/Velmor/GUI/BackBufferTestSupport.h"
@@ -29,28 +30,6 @@ namespace Velmor::AppEngine::Testing
 {
 namespace
 {
-
-/** Scripts for the models built in the scope: the application engine's factory and the libraries. */
-struct SScripting
-{
-    SScripting() : previous(GetProcessScriptEngineFactory())
-    {
-        ScriptLibraries::InstallScriptLibraries();
-        SetProcessScriptEngineFactory(&factory);
-    }
-    ~SScripting() { SetProcessScriptEngineFactory(previous); }
-    AppEngineAngelScript::CASAppScriptEngineFactory factory;
-    IAppScriptEngineFactory* previous;
-};
-
-/** Where pictures of a test go: VELMOR_ARTIFACT_DIR, else the temporary folder. */
-std::string ArtifactPath(const char* name)
-{
-    const char* folder = std::getenv("VELMOR_ARTIFACT_DIR");
-    const std::filesystem::path base = folder != nullptr && *folder != '\0' ? folder : std::filesystem::temp_directory_path();
-    std::filesystem::create_directories(base);
-    return (base / name).string();
-}
 
 double ParamValue(CGUISkinWidget& widget, const char* id)
 {
