@@ -72,6 +72,19 @@ constexpr SSkinElement kSkinElements[] = {
     {"TOOLTIP", PreParse(&CollectStringId), &BeginTooltip, &EndTooltip},
     {"CANVAS", PreParse(&CollectCanvasIds), &BeginCanvas, &EndWidget},
     {"GL_OBJECT_3D", PreParse(&CollectRenderScriptIds), &BeginGLObject3D, &End3DObject},
+    {"GRID", PreParse(&CollectGraphIds), &BeginGrid, &EndWidget},
+    {"CURVE_GRAPH", PreParse(&CollectGraphIds), &BeginCurveGraph, &EndWidget},
+    {"XY_CURVES_GRAPH", PreParse(&CollectGraphIds), &BeginXYCurvesGraph, &EndWidget},
+    {"CURVE_GRID", PreParse(&CollectGraphIds), &BeginCurveGrid, &EndWidget},
+    {"CURVE_XSCALE", PreParse(&CollectGraphIds), &BeginCurveXScale, &EndWidget},
+    {"CURVE_YSCALE", PreParse(&CollectGraphIds), &BeginCurveYScale, &EndWidget},
+    {"CURVE_OVER_TIME_COLOR_MAP", PreParse(&CollectGraphIds), &BeginCurveOverTimeColorMap, &EndWidget},
+    {"SURFACE_COLORMAP_2DPLOT", PreParse(&CollectGraphIds), &BeginSurfaceColorMap, &EndWidget},
+    {"XYZ_PARAM_SCRATCH_PAD", PreParse(&CollectPadIds), &BeginParamScratchPad, &EndWidget},
+    {"XYZ_IMAGE_PARAM_JOYSTICK", PreParse(&CollectPadIds), &BeginImageParamJoystick, &EndWidget},
+    {"XYZ_PARAM_CLICK_PAD", PreParse(&CollectPadIds), &BeginParamClickPad, &EndWidget},
+    {"XY_PARAM_PAD", PreParse(&CollectPadIds), &BeginParamXYPad, &EndWidget},
+    {"XY_ZOOM_SELECT_PAD", PreParse(&CollectPadIds), &BeginXYZoomSelectPad, &EndWidget},
 };
 
 class CSkinElementBegin final : public CSkinParser::BeginCommand
