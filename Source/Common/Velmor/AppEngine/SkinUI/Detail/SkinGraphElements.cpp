@@ -17,8 +17,8 @@
 #include "Velmor/DataModel/GUIWidgets/CGridGraphics.h"
 #include "Velmor/DataModel/GUIWidgets/CXYCurvesGraphics.h"
 #include "Velmor/DataModel/Objects/CEnumToText.h"
-#include "Velmor/DataModel/Objects/CParamInfo.h"
 #include "Velmor/DataModel/Objects/CParamDataToText.h"
+#include "Velmor/DataModel/Objects/CParamInfo.h"
 #include "Velmor/DataModel/TCaptureValueWrapper.h"
 
 #include <algorithm>
@@ -40,7 +40,10 @@ using DataModel::Objects::IConstParamInfo;
 
 constexpr double kLargestCount = std::numeric_limits<std::int32_t>::max();
 
-double GraphScale(const CSkinBuildState& state) { return state.mElementScale * state.GetEnclosingScale(); }
+double GraphScale(const CSkinBuildState& state)
+{
+    return state.mElementScale * state.GetEnclosingScale();
+}
 
 /** A value inside the info's range; NaN reads as the minimum. */
 double InsideRange(double value, const IConstParamInfo& info)
@@ -53,8 +56,7 @@ double InsideRange(double value, const IConstParamInfo& info)
 /** A drawer setting as a read-only parameter that never reads outside its declared range (a zoom
     below 1 would otherwise publish negative extra pixels). */
 template <class Owner, class T>
-class TRangedConstParam final
-    : public DataModel::TConstCaptureValueWrapper<Owner, IConstParamInfo, CParamInfo, T>
+class TRangedConstParam final : public DataModel::TConstCaptureValueWrapper<Owner, IConstParamInfo, CParamInfo, T>
 {
     using Base = DataModel::TConstCaptureValueWrapper<Owner, IConstParamInfo, CParamInfo, T>;
 
@@ -110,8 +112,7 @@ public:
 
     /** Read-only, no info attributes. */
     template <class Owner>
-    bool AddConst(const char* name, const Owner& owner, double (Owner::*getter)() const,
-                  Core::IEventProvider& changed)
+    bool AddConst(const char* name, const Owner& owner, double (Owner::*getter)() const, Core::IEventProvider& changed)
     {
         const std::string id = mId + name;
         if (!Wanted(id))
@@ -146,8 +147,7 @@ public:
     bool AddExtraPixels(Drawer& drawer)
     {
         bool ok = AddConst(".x_extra_pixels", drawer, &Drawer::GetXExtraPixels, drawer.GetExtraPixelsChangedEvent());
-        return AddConst(".y_extra_pixels", drawer, &Drawer::GetYExtraPixels, drawer.GetExtraPixelsChangedEvent()) &&
-               ok;
+        return AddConst(".y_extra_pixels", drawer, &Drawer::GetYExtraPixels, drawer.GetExtraPixelsChangedEvent()) && ok;
     }
 
 private:
@@ -188,7 +188,10 @@ float ReadSampleRate(const SkinAttributes& attributes)
     return std::isfinite(rate) && rate > 0.0 ? static_cast<float>(std::min(rate, 1e6)) : 1.0f;
 }
 
-bool IsAntiAliasOn(const SkinAttributes& attributes) { return !Containers::IsAttributeFalse(attributes, "anti_alias"); }
+bool IsAntiAliasOn(const SkinAttributes& attributes)
+{
+    return !Containers::IsAttributeFalse(attributes, "anti_alias");
+}
 
 int ReadAntiAliasMode(const SkinAttributes& attributes)
 {
@@ -201,14 +204,13 @@ int ReadOrientation(const SkinAttributes& attributes)
 }
 
 /** A count of the skin within [0, highest]; a warning naming the attribute when it was not. */
-int ReadCount(const SkinAttributes& attributes, const char* name, int defaultValue, int highest,
-              CSkinBuildState& state)
+int ReadCount(const SkinAttributes& attributes, const char* name, int defaultValue, int highest, CSkinBuildState& state)
 {
     const int value = Containers::GetIntAttribute(attributes, name, defaultValue);
     const int bounded = std::clamp(value, 0, highest);
     if (bounded != value)
-        state.Log(1, std::string(name) + ": " + std::to_string(value) + " is outside 0 to " +
-                         std::to_string(highest) + "; " + std::to_string(bounded) + " is used");
+        state.Log(1, std::string(name) + ": " + std::to_string(value) + " is outside 0 to " + std::to_string(highest) +
+                         "; " + std::to_string(bounded) + " is used");
     return bounded;
 }
 
@@ -340,7 +342,8 @@ bool CollectGraphIds(const SkinAttributes& attributes, CSkinBuildState& state)
 {
     CollectDragDropIds(attributes, state);
     ISkinModelExposure& required = state.mModelFactory.GetRequiredObjectIds();
-    for (const char* name : {"curve_id", "x_curve_id", "y_curve_id", "surface_id", "x_param_info_id", "y_param_info_id"})
+    for (const char* name :
+         {"curve_id", "x_curve_id", "y_curve_id", "surface_id", "x_param_info_id", "y_param_info_id"})
         if (const char* id = attributes.GetValue(name); id != nullptr)
             required.AddObjectId(id);
     return true;
@@ -387,7 +390,7 @@ bool BeginCurveGraph(const SkinAttributes& attributes, CSkinBuildState& state)
     CCurveGraphics& drawer = viewer->GetCurveGraphics();
     ReadCurveLook(drawer, attributes, state);
     const char* style = attributes.GetValue("graph_style");
-    drawer.SetGraphStyle(style == nullptr                        ? 0
+    drawer.SetGraphStyle(style == nullptr                      ? 0
                          : std::strcmp(style, "bargraph") == 0 ? 1
                          : std::strcmp(style, "filled") == 0   ? 2
                                                                : 0);
@@ -475,8 +478,8 @@ bool BeginCurveOverTimeColorMap(const SkinAttributes& attributes, CSkinBuildStat
     ok = ReadParamViewerConfigAttributes(state, map->GetViewer().GetYConfig(), attributes, "z_") && ok;
     CGUICurveOverTimeColorMapDrawer& drawer = map->GetDrawer();
     ReadColorMapLook(drawer, attributes);
-    drawer.SetDuration(std::clamp(Containers::GetIntAttribute(attributes, "duration_ms", 5000), 1,
-                                  kMaxSkinColorMapDurationMs));
+    drawer.SetDuration(
+        std::clamp(Containers::GetIntAttribute(attributes, "duration_ms", 5000), 1, kMaxSkinColorMapDurationMs));
     drawer.SetPaused(Containers::IsAttributeTrue(attributes, "paused"));
     const SPlacement placement = SizeGraph(drawer, attributes, state);
     CGraphPublisher publish(state, attributes);

@@ -35,7 +35,10 @@ using DataModel::Controls::CParamControl;
 
 constexpr const char* kAxes[] = {"x_", "y_", "z_"};
 
-double PadScale(const CSkinBuildState& state) { return state.mElementScale * state.GetEnclosingScale(); }
+double PadScale(const CSkinBuildState& state)
+{
+    return state.mElementScale * state.GetEnclosingScale();
+}
 
 bool HasParam(const SkinAttributes& attributes, const char* prefix)
 {
@@ -65,7 +68,8 @@ SPlacement SizePad(TWidget& pad, const SkinAttributes& attributes, CSkinBuildSta
 
 void WarnUnconnected(CSkinBuildState& state, const char* axes)
 {
-    state.Log(1, std::string(state.mParser.GetCurrentElementName()) + ", not connected to any parameter (" + axes + ")");
+    state.Log(1,
+              std::string(state.mParser.GetCurrentElementName()) + ", not connected to any parameter (" + axes + ")");
 }
 
 /** "reset_modifier_key" (Alt, or Ctrl when "ctrl") and "reverse_mouse_wheel" of a pad's mouse. */
@@ -130,8 +134,7 @@ void LoadThumbImages(CImageJoystickGraphics& graphics, const SkinAttributes& att
                              {"_hover", static_cast<EStateValue>(3)},
                              {"_focus", static_cast<EStateValue>(2)},
                              {"_pushed", static_cast<EStateValue>(4)}};
-    Graphics::IGraphicResourcesManager& resources =
-        GUI::CResourcesManager::GetInstance().GetGraphicResourcesManager();
+    Graphics::IGraphicResourcesManager& resources = GUI::CResourcesManager::GetInstance().GetGraphicResourcesManager();
     for (const SState& entry : states)
     {
         const char* parts[] = {"thumb_image", entry.suffix};

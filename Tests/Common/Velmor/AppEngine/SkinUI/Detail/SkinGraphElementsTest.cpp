@@ -92,9 +92,9 @@ TEST(SkinGraphElements, CurveGraphDrawsTheFunctionAtTheColumnOfXAndTheRowOfFx)
     {
         SCOPED_TRACE(c.formula);
         CSkinHost host(EHost::LightOnly);
-        const std::string skin = "<SKIN><FORMULA_CURVE id='c' formula='" + std::string(c.formula) +
-                                 "' x_min='" + std::to_string(c.xMin) + "' x_max='" + std::to_string(c.xMax) +
-                                 "' y_min='" + std::to_string(c.yMin) + "' y_max='" + std::to_string(c.yMax) +
+        const std::string skin = "<SKIN><FORMULA_CURVE id='c' formula='" + std::string(c.formula) + "' x_min='" +
+                                 std::to_string(c.xMin) + "' x_max='" + std::to_string(c.xMax) + "' y_min='" +
+                                 std::to_string(c.yMin) + "' y_max='" + std::to_string(c.yMax) +
                                  "'/><CURVE_GRAPH curve_id='c' width='101' height='41' color='#FF0000' "
                                  "anti_alias='false'/></SKIN>";
         ASSERT_TRUE(host.mFactory.LoadFromString(skin.c_str(), nullptr)) << host.Log();
@@ -167,30 +167,37 @@ TEST(SkinGraphElements, EachGraphBuildsItsWidgetAtItsScaledSize)
         return [](CTestSkinUI& skinUI) { return FindGraphWidget<Widget>(skinUI) != nullptr; };
     };
     const SCase cases[] = {
-        {"GRID", "x_param_info_id='p.info' width='100' height='40' scaling='1.5'", {150, 60},
+        {"GRID",
+         "x_param_info_id='p.info' width='100' height='40' scaling='1.5'",
+         {150, 60},
          is(static_cast<CGUIGrid*>(nullptr))},
         {"CURVE_GRAPH", "curve_id='c' width='100'", {100, 0}, is(static_cast<CGUICurveViewer*>(nullptr))},
-        {"XY_CURVES_GRAPH", "x_curve_id='c' y_curve_id='c' height='30'", {0, 30},
+        {"XY_CURVES_GRAPH",
+         "x_curve_id='c' y_curve_id='c' height='30'",
+         {0, 30},
          is(static_cast<CXYCurvesViewer*>(nullptr))},
-        {"CURVE_GRID", "curve_id='c' width='20' height='10' scaling='2'", {40, 20},
+        {"CURVE_GRID",
+         "curve_id='c' width='20' height='10' scaling='2'",
+         {40, 20},
          is(static_cast<CGUICurveGridViewer*>(nullptr))},
-        {"CURVE_XSCALE", "curve_id='c' width='80' height='12'", {80, 12},
-         is(static_cast<CGUIXCurveRuler*>(nullptr))},
-        {"CURVE_YSCALE", "curve_id='c' width='30' height='60'", {30, 60},
-         is(static_cast<CGUIYCurveRuler*>(nullptr))},
-        {"CURVE_OVER_TIME_COLOR_MAP", "curve_id='c' width='50' height='20'", {50, 20},
+        {"CURVE_XSCALE", "curve_id='c' width='80' height='12'", {80, 12}, is(static_cast<CGUIXCurveRuler*>(nullptr))},
+        {"CURVE_YSCALE", "curve_id='c' width='30' height='60'", {30, 60}, is(static_cast<CGUIYCurveRuler*>(nullptr))},
+        {"CURVE_OVER_TIME_COLOR_MAP",
+         "curve_id='c' width='50' height='20'",
+         {50, 20},
          is(static_cast<CGUICurveOverTimeColorMap*>(nullptr))},
-        {"SURFACE_COLORMAP_2DPLOT", "surface_id='s' width='25' height='25'", {25, 25},
+        {"SURFACE_COLORMAP_2DPLOT",
+         "surface_id='s' width='25' height='25'",
+         {25, 25},
          is(static_cast<CGUISurfaceColorMap*>(nullptr))},
     };
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.element);
         CSkinHost host(EHost::LightOnly);
-        const std::string skin =
-            std::string("<SKIN><PARAM id='p' max='10'/><FORMULA_CURVE id='c' formula='x'/>"
-                        "<FORMULA_SURFACE id='s' formula='x*y'/><") +
-            c.element + " " + c.attributes + "/></SKIN>";
+        const std::string skin = std::string("<SKIN><PARAM id='p' max='10'/><FORMULA_CURVE id='c' formula='x'/>"
+                                             "<FORMULA_SURFACE id='s' formula='x*y'/><") +
+                                 c.element + " " + c.attributes + "/></SKIN>";
         ASSERT_TRUE(host.mFactory.LoadFromString(skin.c_str(), nullptr)) << host.Log();
         EXPECT_TRUE(c.found(host.mSkinUI));
         ASSERT_EQ(host.mSkinUI.mLightWidgets.size(), 1u);
@@ -278,9 +285,9 @@ TEST(SkinGraphElements, PublishedSettingsFollowTheDrawerWithinTheirRanges)
         "<PARAM_TEXT param_id='m.paused'/></SKIN>",
         nullptr))
         << host.Log();
-    EXPECT_NE(host.Log().find("positions_count: 5000000 is outside 0 to " +
-                              std::to_string(Detail::kMaxSkinGraphPoints)),
-              std::string::npos)
+    EXPECT_NE(
+        host.Log().find("positions_count: 5000000 is outside 0 to " + std::to_string(Detail::kMaxSkinGraphPoints)),
+        std::string::npos)
         << host.Log();
     auto find = [&](const char* id) {
         return FindAppObject<DataModel::ICaptureParam>(host.mSkinUI.mModel.GetObjects(), id, false);
@@ -296,8 +303,8 @@ TEST(SkinGraphElements, PublishedSettingsFollowTheDrawerWithinTheirRanges)
     antiAlias->SetValue(1.0);
     EXPECT_TRUE(drawer.IsAntiAlias());
 
-    auto* extra = FindAppObject<DataModel::IConstCaptureParam>(host.mSkinUI.mModel.GetObjects(), "g.x_extra_pixels",
-                                                               false);
+    auto* extra =
+        FindAppObject<DataModel::IConstCaptureParam>(host.mSkinUI.mModel.GetObjects(), "g.x_extra_pixels", false);
     ASSERT_NE(extra, nullptr);
     EXPECT_EQ(extra->GetValue(), drawer.GetXExtraPixels());
     EXPECT_EQ(extra->GetInfo().GetMinValue(), 0.0);

@@ -35,14 +35,15 @@ Widget* FindPadWidget(CTestSkinUI& skinUI)
 }
 
 /** The pad's parameters, each from 0 to 1 so that a value is its normalized position. */
-constexpr const char* kPadParams = "<PARAM id='px' max='1' default='0.5'/><PARAM id='py' max='1' default='0.5'/>"
-                                   "<PARAM id='pz' max='1' default='0.5'/><PARAM id='zoom' min='1' max='100' default='1'/>"
-                                   "<PARAM id='yzoom' min='1' max='100' default='1'/>";
+constexpr const char* kPadParams =
+    "<PARAM id='px' max='1' default='0.5'/><PARAM id='py' max='1' default='0.5'/>"
+    "<PARAM id='pz' max='1' default='0.5'/><PARAM id='zoom' min='1' max='100' default='1'/>"
+    "<PARAM id='yzoom' min='1' max='100' default='1'/>";
 
 double PadParam(CSkinView& view, const char* id)
 {
-    auto* param = FindAppObject<DataModel::ICaptureParam>(view.host.widget->GetSkinData().GetSkinModel().GetObjects(),
-                                                          id, false);
+    auto* param =
+        FindAppObject<DataModel::ICaptureParam>(view.host.widget->GetSkinData().GetSkinModel().GetObjects(), id, false);
     return param != nullptr ? param->GetValue() : -1.0;
 }
 
@@ -127,7 +128,8 @@ TEST(SkinPadElements, MissingAxesAreOffAndAPadWithoutParametersWarns)
     EXPECT_FALSE(pad->GetZControl().IsEnabled());
     EXPECT_TRUE(pad->GetXControl().IsEnabled());
     EXPECT_EQ(pad->GetXPixelRange(), 100);
-    auto* range = FindAppObject<DataModel::ICaptureParam>(scratch.mSkinUI.mModel.GetObjects(), "pad.x_pixel_range", false);
+    auto* range =
+        FindAppObject<DataModel::ICaptureParam>(scratch.mSkinUI.mModel.GetObjects(), "pad.x_pixel_range", false);
     ASSERT_NE(range, nullptr);
     EXPECT_EQ(range->GetValue(), 100.0);
     EXPECT_EQ(pad->GetGraphics().GetSize(), Core::C2DSize(0, 0)) << "no width or height: sized by the layout";
@@ -138,7 +140,8 @@ TEST(SkinPadElements, MissingAxesAreOffAndAPadWithoutParametersWarns)
          "<XYZ_IMAGE_PARAM_JOYSTICK id='j' x_param_id='px' z_param_id='pz' x_enabled='false' width='40' height='40'/>"
          "<PARAM_TEXT param_id='j.x_enabled'/></SKIN>")
             .c_str(),
-        nullptr)) << joystick.Log();
+        nullptr))
+        << joystick.Log();
     auto* stick = FindPadWidget<CGUIImageParamJoystick>(joystick.mSkinUI);
     ASSERT_NE(stick, nullptr);
     EXPECT_FALSE(stick->GetXControl().IsEnabled()) << "as its enabled attribute says";
@@ -153,10 +156,11 @@ TEST(SkinPadElements, MissingAxesAreOffAndAPadWithoutParametersWarns)
         const char* element;
         const char* warning;
     };
-    for (const SBare bare : {SBare{"XYZ_PARAM_SCRATCH_PAD", "W:XYZ_PARAM_SCRATCH_PAD, not connected to any parameter (x, y or z)"},
-                             SBare{"XYZ_PARAM_CLICK_PAD", "W:XYZ_PARAM_CLICK_PAD, not connected to any parameter (x, y or z)"},
-                             SBare{"XY_PARAM_PAD", "W:XY_PARAM_PAD, not connected to any parameter (x or y)"},
-                             SBare{"XY_ZOOM_SELECT_PAD", ""}})
+    for (const SBare bare :
+         {SBare{"XYZ_PARAM_SCRATCH_PAD", "W:XYZ_PARAM_SCRATCH_PAD, not connected to any parameter (x, y or z)"},
+          SBare{"XYZ_PARAM_CLICK_PAD", "W:XYZ_PARAM_CLICK_PAD, not connected to any parameter (x, y or z)"},
+          SBare{"XY_PARAM_PAD", "W:XY_PARAM_PAD, not connected to any parameter (x or y)"},
+          SBare{"XY_ZOOM_SELECT_PAD", ""}})
     {
         SCOPED_TRACE(bare.element);
         CSkinHost host(EHost::LightOnly);
@@ -178,13 +182,12 @@ TEST(SkinPadElements, ZoomSelectorColour)
         const char* color;
         std::uint8_t r, g, b;
     };
-    for (const SCase c : {SCase{"", 255, 255, 255}, SCase{"color='#FF0000'", 255, 0, 0},
-                          SCase{"color='FF0000'", 255, 255, 255}})
+    for (const SCase c :
+         {SCase{"", 255, 255, 255}, SCase{"color='#FF0000'", 255, 0, 0}, SCase{"color='FF0000'", 255, 255, 255}})
     {
         SCOPED_TRACE(c.color);
         CSkinView view(std::string("<SKIN width='100' height='100' background_color='#000000'>") + kPadParams +
-                       "<XY_ZOOM_SELECT_PAD x_zoom_param_id='zoom' width='100' height='100' " + c.color +
-                       "/></SKIN>");
+                       "<XY_ZOOM_SELECT_PAD x_zoom_param_id='zoom' width='100' height='100' " + c.color + "/></SKIN>");
         ASSERT_TRUE(view.opened) << view.Log();
         // Held down across the area so that the selection shows.
         auto input = [&](EBackendInput kind, int x, int y, std::uint32_t buttons) {
