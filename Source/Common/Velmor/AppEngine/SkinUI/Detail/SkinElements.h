@@ -173,6 +173,11 @@ inline constexpr int kMaxSkinGridSubdivisions = 1024;
 inline constexpr int kMaxSkinColorMapDurationMs = 24 * 60 * 60 * 1000;
 /** Pre-parse: the curves, surface and parameter infos a graph shows become required. */
 bool CollectGraphIds(const SkinAttributes& attributes, CSkinBuildState& state);
+/** "width" and "height" in skin units: the drawer's size in pixels at the element's scale (a side
+    not given counts 0) and the placement that fits a side not given. A side is bounded so that
+    its pixels stay within kMaxSkinSide, with a warning. */
+SPlacement SizeDrawnArea(Graphics::I2DGraphics& graphics, const SkinAttributes& attributes, CSkinBuildState& state,
+                         bool mouseSensitive);
 /** A pen style word: 0 solid (absent or unknown), 1 "dash", 2 "dot", 3 "dash_dot", 4 "dash_dot_dot". */
 std::int32_t ReadSkinPenStyle(const SkinAttributes& attributes, const char* name);
 bool BeginGrid(const SkinAttributes& attributes, CSkinBuildState& state);

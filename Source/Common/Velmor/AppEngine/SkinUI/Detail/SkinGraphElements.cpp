@@ -203,36 +203,16 @@ int ReadOrientation(const SkinAttributes& attributes)
     return Containers::IsAttributeEqual(attributes, "orientation", "vertical") ? 1 : 0;
 }
 
-/** A count of the skin within [0, highest]; a warning naming the attribute when it was not. */
-int ReadCount(const SkinAttributes& attributes, const char* name, int defaultValue, int highest, CSkinBuildState& state)
+/** A number of the skin within [lowest, highest]; a warning naming the attribute when it was not. */
+int ReadBounded(const SkinAttributes& attributes, const char* name, int defaultValue, int lowest, int highest,
+                CSkinBuildState& state)
 {
     const int value = Containers::GetIntAttribute(attributes, name, defaultValue);
-    const int bounded = std::clamp(value, 0, highest);
+    const int bounded = std::clamp(value, lowest, highest);
     if (bounded != value)
-        state.Log(1, std::string(name) + ": " + std::to_string(value) + " is outside 0 to " + std::to_string(highest) +
-                         "; " + std::to_string(bounded) + " is used");
+        state.Log(1, std::string(name) + ": " + std::to_string(value) + " is outside " + std::to_string(lowest) +
+                         " to " + std::to_string(highest) + "; " + std::to_string(bounded) + " is used");
     return bounded;
-}
-
-/** "width" and "height": the drawer's size in pixels and the placement in skin units; a side not
-    given counts 0 and is fitted by the layout. */
-template <class Drawer>
-SPlacement SizeGraph(Drawer& drawer, const SkinAttributes& attributes, CSkinBuildState& state)
-{
-    const int width = state.ClampLength(Containers::GetIntAttribute(attributes, "width", -1), -1, "width");
-    const int height = state.ClampLength(Containers::GetIntAttribute(attributes, "height", -1), -1, "height");
-    const double scale = GraphScale(state);
-    auto pixels = [&](int side, const char* name) {
-        return state.ClampLength(RoundSkinPixels(std::max(side, 0) * scale), 0, name);
-    };
-    drawer.SetSize(Core::C2DSize(pixels(width, "width"), pixels(height, "height")));
-    SPlacement placement;
-    placement.size = Core::C2DSize(std::max(width, 0), std::max(height, 0));
-    placement.fitWidth = width < 0;
-    placement.fitHeight = height < 0;
-    placement.applySize = true;
-    placement.mouseSensitiveByDefault = false;
-    return placement;
 }
 
 /** The look of a curve line: colour, pen, anti-aliasing and its width. */
@@ -271,8 +251,8 @@ void ReadGridLook(CGridGraphics& drawer, const SkinAttributes& attributes, CSkin
         drawer.SetOriginLineWidth(ReadLineWidth(attributes, "origin_line_width", width) * scale);
         drawer.SetSubdivisionLineWidth(ReadLineWidth(attributes, "subdiv_line_width", width) * scale);
     }
-    drawer.SetXSubdivisionCount(ReadCount(attributes, "x_subdiv_count", 0, kMaxSkinGridSubdivisions, state));
-    drawer.SetYSubdivisionCount(ReadCount(attributes, "y_subdiv_count", 0, kMaxSkinGridSubdivisions, state));
+    drawer.SetXSubdivisionCount(ReadBounded(attributes, "x_subdiv_count", 0, 0, kMaxSkinGridSubdivisions, state));
+    drawer.SetYSubdivisionCount(ReadBounded(attributes, "y_subdiv_count", 0, 0, kMaxSkinGridSubdivisions, state));
 }
 
 bool PublishSubdivisions(CGraphPublisher& publish, CGridGraphics& drawer)
@@ -320,7 +300,7 @@ bool BeginCurveScale(const SkinAttributes& attributes, CSkinBuildState& state)
     drawer.SetMargin(state.ClampLength(RoundSkinPixels(margin * GraphScale(state)), 0, marginName));
     drawer.SetTextCentered(
         Containers::IsAttributeEqual(attributes, kYAxis ? "text_v_align" : "text_h_align", "center"));
-    const SPlacement placement = SizeGraph(drawer, attributes, state);
+    const SPlacement placement = SizeDrawnArea(drawer, attributes, state, false);
     return PlaceGraph(*ruler, attributes, placement, state) && ok;
 }
 
@@ -336,6 +316,33 @@ std::int32_t ReadSkinPenStyle(const SkinAttributes& attributes, const char* name
         if (std::strcmp(text, kStyles[i]) == 0)
             return i + 1;
     return 0;
+}
+
+SPlacement SizeDrawnArea(Graphics::I2DGraphics& graphics, const SkinAttributes& attributes, CSkinBuildState& state,
+                         bool mouseSensitive)
+{
+    const double scale = GraphScale(state);
+    // A side is bounded in pixels: in skin units it may be at most what the scale lets through.
+    const int most = scale > 1.0 ? static_cast<int>(std::floor(kMaxSkinSide / scale)) : kMaxSkinSide;
+    auto side = [&](const char* name) {
+        const int units = state.ClampLength(Containers::GetIntAttribute(attributes, name, -1), -1, name);
+        if (units <= most)
+            return units;
+        state.Log(1, std::string(name) + ": " + std::to_string(units) + " is more than " + std::to_string(most) +
+                         " at this scale; " + std::to_string(most) + " is used");
+        return most;
+    };
+    const int width = side("width");
+    const int height = side("height");
+    graphics.SetSize(
+        Core::C2DSize(RoundSkinPixels(std::max(width, 0) * scale), RoundSkinPixels(std::max(height, 0) * scale)));
+    SPlacement placement;
+    placement.size = Core::C2DSize(std::max(width, 0), std::max(height, 0));
+    placement.fitWidth = width < 0;
+    placement.fitHeight = height < 0;
+    placement.applySize = true;
+    placement.mouseSensitiveByDefault = mouseSensitive;
+    return placement;
 }
 
 bool CollectGraphIds(const SkinAttributes& attributes, CSkinBuildState& state)
@@ -374,7 +381,7 @@ bool BeginGrid(const SkinAttributes& attributes, CSkinBuildState& state)
                          ", not connected to any parameter information (x or y)");
     const Graphics::SRGBColor color = ReadColor(attributes, "color", CurrentTextColor(state));
     ReadGridLook(drawer, attributes, state, true, color);
-    const SPlacement placement = SizeGraph(drawer, attributes, state);
+    const SPlacement placement = SizeDrawnArea(drawer, attributes, state, false);
     CGraphPublisher publish(state, attributes);
     ok = publish.AddExtraPixels(drawer) && ok;
     ok = PublishSubdivisions(publish, drawer) && ok;
@@ -396,7 +403,7 @@ bool BeginCurveGraph(const SkinAttributes& attributes, CSkinBuildState& state)
                                                                : 0);
     drawer.SetSampleRate(ReadSampleRate(attributes));
     ReadLineAntiAliasAndWidth(drawer, attributes, state);
-    const SPlacement placement = SizeGraph(drawer, attributes, state);
+    const SPlacement placement = SizeDrawnArea(drawer, attributes, state, false);
     CGraphPublisher publish(state, attributes);
     ok = publish.AddExtraPixels(drawer) && ok;
     ok = publish.Add(".anti_alias", drawer, &CCurveGraphics::IsAntiAlias, &CCurveGraphics::SetAntiAlias,
@@ -417,8 +424,8 @@ bool BeginXYCurvesGraph(const SkinAttributes& attributes, CSkinBuildState& state
     ReadCurveLook(drawer, attributes, state);
     drawer.SetGraphStyle(Containers::IsAttributeEqual(attributes, "graph_style", "curve") ? 1 : 0);
     ReadLineAntiAliasAndWidth(drawer, attributes, state);
-    drawer.SetPositionsCount(ReadCount(attributes, "positions_count", 1024, kMaxSkinGraphPoints, state));
-    const SPlacement placement = SizeGraph(drawer, attributes, state);
+    drawer.SetPositionsCount(ReadBounded(attributes, "positions_count", 1024, 0, kMaxSkinGraphPoints, state));
+    const SPlacement placement = SizeDrawnArea(drawer, attributes, state, false);
     CGraphPublisher publish(state, attributes);
     ok = publish.AddExtraPixels(drawer) && ok;
     ok = publish.Add(".anti_alias", drawer, &CXYCurvesGraphics::IsAntiAlias, &CXYCurvesGraphics::SetAntiAlias,
@@ -443,7 +450,7 @@ bool BeginCurveGrid(const SkinAttributes& attributes, CSkinBuildState& state)
     ok = ReadCurveViewerAxesAttributes(state, grid->GetViewer(), attributes, "") && ok;
     CGridGraphics& drawer = grid->GetGridGraphics();
     ReadGridLook(drawer, attributes, state, false, CurrentTextColor(state));
-    const SPlacement placement = SizeGraph(drawer, attributes, state);
+    const SPlacement placement = SizeDrawnArea(drawer, attributes, state, false);
     CGraphPublisher publish(state, attributes);
     ok = publish.AddExtraPixels(drawer) && ok;
     return PlaceGraph(*grid, attributes, placement, state) && ok;
@@ -478,10 +485,9 @@ bool BeginCurveOverTimeColorMap(const SkinAttributes& attributes, CSkinBuildStat
     ok = ReadParamViewerConfigAttributes(state, map->GetViewer().GetYConfig(), attributes, "z_") && ok;
     CGUICurveOverTimeColorMapDrawer& drawer = map->GetDrawer();
     ReadColorMapLook(drawer, attributes);
-    drawer.SetDuration(
-        std::clamp(Containers::GetIntAttribute(attributes, "duration_ms", 5000), 1, kMaxSkinColorMapDurationMs));
+    drawer.SetDuration(ReadBounded(attributes, "duration_ms", 5000, 1, kMaxSkinColorMapDurationMs, state));
     drawer.SetPaused(Containers::IsAttributeTrue(attributes, "paused"));
-    const SPlacement placement = SizeGraph(drawer, attributes, state);
+    const SPlacement placement = SizeDrawnArea(drawer, attributes, state, false);
     CGraphPublisher publish(state, attributes);
     ok = publish.AddExtraPixels(drawer) && ok;
     ok = publish.Add(".paused", drawer, &CGUICurveOverTimeColorMapDrawer::IsPaused,
@@ -501,7 +507,7 @@ bool BeginSurfaceColorMap(const SkinAttributes& attributes, CSkinBuildState& sta
          ok;
     CGUISurfaceColorMapDrawer& drawer = map->GetDrawer();
     ReadColorMapLook(drawer, attributes);
-    const SPlacement placement = SizeGraph(drawer, attributes, state);
+    const SPlacement placement = SizeDrawnArea(drawer, attributes, state, false);
     CGraphPublisher publish(state, attributes);
     ok = publish.AddExtraPixels(drawer) && ok;
     return PlaceGraph(*map, attributes, placement, state) && ok;

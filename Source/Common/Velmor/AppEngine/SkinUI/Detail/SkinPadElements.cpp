@@ -45,27 +45,6 @@ bool HasParam(const SkinAttributes& attributes, const char* prefix)
     return attributes.GetValue((std::string(prefix) + "param_id").c_str()) != nullptr;
 }
 
-/** "width" and "height" (skin units): the pad's drawing size in pixels, a side not given counting
-    0 and fitted to the nested elements; mouse-sensitive by default. */
-template <class TWidget>
-SPlacement SizePad(TWidget& pad, const SkinAttributes& attributes, CSkinBuildState& state)
-{
-    const int width = state.ClampLength(Containers::GetIntAttribute(attributes, "width", -1), -1, "width");
-    const int height = state.ClampLength(Containers::GetIntAttribute(attributes, "height", -1), -1, "height");
-    const double scale = PadScale(state);
-    auto pixels = [&](int side, const char* name) {
-        return state.ClampLength(RoundSkinPixels(std::max(side, 0) * scale), 0, name);
-    };
-    pad.GetGraphics().SetSize(Core::C2DSize(pixels(width, "width"), pixels(height, "height")));
-    SPlacement placement;
-    placement.size = Core::C2DSize(std::max(width, 0), std::max(height, 0));
-    placement.fitWidth = width < 0;
-    placement.fitHeight = height < 0;
-    placement.applySize = true;
-    placement.mouseSensitiveByDefault = true;
-    return placement;
-}
-
 void WarnUnconnected(CSkinBuildState& state, const char* axes)
 {
     state.Log(1,
@@ -209,7 +188,7 @@ bool BeginParamScratchPad(const SkinAttributes& attributes, CSkinBuildState& sta
         ok = state.mModelFactory.GetModel().AddParam(fullId.c_str(), param.release(), &required, true) && read && ok;
     }
     ok = ExposePushedState(state, pad->GetWidgetState(), attributes) && ok;
-    const SPlacement placement = SizePad(*pad, attributes, state);
+    const SPlacement placement = SizeDrawnArea(pad->GetGraphics(), attributes, state, true);
     return state.PlaceLightWidget(*pad, attributes, placement, true) && ok;
 }
 
@@ -234,7 +213,7 @@ bool BeginImageParamJoystick(const SkinAttributes& attributes, CSkinBuildState& 
     graphics.SetHandleSize(Core::C2DSize(thumbWidth < 0 ? -1 : state.ClampLength(thumbWidth, 0, "thumb_width"),
                                          thumbHeight < 0 ? -1 : state.ClampLength(thumbHeight, 0, "thumb_height")));
     ok = ExposePushedState(state, joystick->GetWidgetState(), attributes) && ok;
-    const SPlacement placement = SizePad(*joystick, attributes, state);
+    const SPlacement placement = SizeDrawnArea(joystick->GetGraphics(), attributes, state, true);
     return state.PlaceLightWidget(*joystick, attributes, placement, true) && ok;
 }
 
@@ -246,7 +225,7 @@ bool BeginParamClickPad(const SkinAttributes& attributes, CSkinBuildState& state
     ReadPadMouseAttributes(pad->GetMouseControl(), attributes);
     ok = ReadAxesAttributes(*pad, attributes, state) && ok;
     ok = ExposePushedState(state, pad->GetWidgetState(), attributes) && ok;
-    const SPlacement placement = SizePad(*pad, attributes, state);
+    const SPlacement placement = SizeDrawnArea(pad->GetGraphics(), attributes, state, true);
     return state.PlaceLightWidget(*pad, attributes, placement, true) && ok;
 }
 
@@ -264,7 +243,7 @@ bool BeginParamXYPad(const SkinAttributes& attributes, CSkinBuildState& state)
         WarnUnconnected(state, "x or y");
     bool ok = ReadParamControlAttributes(state, pad->GetXControl(), attributes, "x_") && style;
     ok = ReadParamControlAttributes(state, pad->GetYControl(), attributes, "y_") && ok;
-    const SPlacement placement = SizePad(*pad, attributes, state);
+    const SPlacement placement = SizeDrawnArea(pad->GetGraphics(), attributes, state, true);
     return state.PlaceLightWidget(*pad, attributes, placement, true) && ok;
 }
 
@@ -290,7 +269,7 @@ bool BeginXYZoomSelectPad(const SkinAttributes& attributes, CSkinBuildState& sta
     bool ok = style;
     for (const auto& [prefix, control] : axes)
         ok = ReadParamControlAttributes(state, *control, attributes, prefix) && ok;
-    const SPlacement placement = SizePad(*selector, attributes, state);
+    const SPlacement placement = SizeDrawnArea(selector->GetGraphics(), attributes, state, true);
     return state.PlaceLightWidget(*selector, attributes, placement, true) && ok;
 }
 

@@ -208,6 +208,25 @@ TEST(SkinGraphElements, EachGraphBuildsItsWidgetAtItsScaledSize)
     }
 }
 
+// What the skin asks beyond the bounds is cut to them with a warning naming the attribute: a side
+// of more than 16,384 pixels after scaling, a time span outside one millisecond to a day.
+TEST(SkinGraphElements, SidesAndSpansBeyondTheBoundsAreCutWithAWarning)
+{
+    CSkinHost host(EHost::LightOnly);
+    ASSERT_TRUE(host.mFactory.LoadFromString("<SKIN><FORMULA_CURVE id='c' formula='x'/>"
+                                             "<CURVE_OVER_TIME_COLOR_MAP curve_id='c' width='10000' height='4' "
+                                             "scaling='2' duration_ms='-3'/></SKIN>",
+                                             nullptr))
+        << host.Log();
+    auto* map = FindGraphWidget<CGUICurveOverTimeColorMap>(host.mSkinUI);
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->GetGraphics().GetSize(), Core::C2DSize(Detail::kMaxSkinSide, 8));
+    EXPECT_EQ(map->GetDrawer().GetDuration(), 1);
+    const std::string issues = GraphIssues(host);
+    EXPECT_NE(issues.find("width"), std::string::npos) << issues;
+    EXPECT_NE(issues.find("duration_ms: -3 is outside 1 to"), std::string::npos) << issues;
+}
+
 // A missing curve is reported when the model is linked and fails the load; a grid without either parameter info
 // warns once and draws neither set of lines.
 TEST(SkinGraphElements, MissingObjectsFailAtTheLinkAndABareGridWarns)

@@ -67,7 +67,8 @@ void DragThrough(CSkinView& view, const std::vector<Core::C2DPoint>& points)
 }
 
 // Each pad moves its axis parameters by what its mouse mapping gives for the drag: the scratch
-// pad by the distance over its pixel range (up raises y), the click pad first to the click point
+// pad by the distance over its pixel range (up raises y), the joystick by the distance over its
+// travel area, the click pad first to the click point
 // (x from the left, y from the bottom, over its size) and then by the distance over its size, the
 // x/y pad to the point the mouse passes; the zoom selector zooms each axis by its length over the
 // selected span (both ends included).
@@ -90,6 +91,11 @@ TEST(SkinPadElements, DragsMoveEachAxisByThePadsMapping)
          {{20, 70}, {25, 60}, {30, 50}},
          20 / kSide + 10 / kSide,
          (1.0 - 70 / kSide) + 20 / kSide},
+        // The joystick's handle, pressed in its middle, travels the area inside its margins.
+        {"<XYZ_IMAGE_PARAM_JOYSTICK x_param_id='px' y_param_id='py' margin='10' thumb_width='20' thumb_height='20'",
+         {{50, 50}, {55, 45}, {60, 40}},
+         0.5 + 10 / (kSide - 20),
+         0.5 + 10 / (kSide - 20)},
         {"<XY_PARAM_PAD x_param_id='px' y_param_id='py'", {{25, 75}}, 25 / (kSide - 1), (kSide - 1 - 75) / (kSide - 1)},
         {"<XY_ZOOM_SELECT_PAD x_zoom_param_id='zoom' y_zoom_param_id='yzoom'",
          {{10, 10}, {30, 20}, {59, 34}},
