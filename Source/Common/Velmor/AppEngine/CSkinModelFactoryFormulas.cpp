@@ -13,6 +13,7 @@
 #include "Velmor/DataModel/Objects/CConstantToCaptureParamAdapter.h"
 #include "Velmor/DataModel/Objects/CCurveInfo.h"
 #include "Velmor/DataModel/Objects/CParamTextEnumValueBuilderString.h"
+#include "Velmor/DataModel/Objects/PositionMappers.h"
 #include "Velmor/DataModel/Objects/CSurfaceInfo.h"
 #include "Velmor/DataModel/TIConstCaptureObjectWrapper.h"
 #include "Velmor/Math/FormulaBuilders.h"
@@ -91,7 +92,14 @@ bool ReadAxisAttributes(CModelBuildState& state, const Attributes& attributes, c
     // The axis is read into a copy that the curve or surface info takes over; the enumeration
     // texts travel as the copy's own converter.
     DataModel::Objects::CParamInfo read(axis);
+    const DataModel::Objects::IParamPositionMapper* copied = read.GetPositionMapper();
     const bool ok = state.ReadParamAttributes(read, attributes, prefix);
+    // A copied info maps through the mapper cloned at copy time, which the range read since has
+    // not reached: unless the attributes chose a mapper, the axis maps linearly over its range.
+    if (read.GetPositionMapper() == copied)
+        read.SetPositionMapper(new DataModel::Objects::CLinearPositionMapper(read.GetType(), read.GetMinValue(),
+                                                                             read.GetMaxValue()),
+                               true);
     state.mPendingValueFormat.reset();
     state.mPendingEnumBuilder.reset();
     state.mPendingEnumId.clear();

@@ -3,6 +3,7 @@
 #include "ModelFileFixture.h"
 #include "Velmor/DataModel/Objects/IConstCurveInfo.h"
 #include "Velmor/DataModel/Objects/IConstSurfaceInfo.h"
+#include "Velmor/DataModel/Objects/IParamPositionMapper.h"
 #include "Velmor/Math/IBinaryFunction.h"
 #include "Velmor/Math/IFunction.h"
 
@@ -145,6 +146,21 @@ TEST_F(ModelFactoryTest, FormulaCurvesAndSurfaces)
     EXPECT_EQ(curve("nested")->GetValue().Evaluate(2), 16);
     EXPECT_EQ(changes, 1);
     curve("nested")->GetValueChangedEventProvider()->PurgeListener(&count);
+}
+
+// Each axis maps positions over the range read for it, as a graph of the curve or surface needs.
+TEST_F(ModelFactoryTest, FormulaAxesMapPositionsOverTheirRange)
+{
+    ASSERT_TRUE(LoadAll("<MODEL><FORMULA_CURVE id='c' formula='x' x_min='-1' x_max='3' y_min='2' y_max='4'/>"
+                        "<FORMULA_SURFACE id='s' formula='x' z_min='10' z_max='20'/></MODEL>"))
+        << FormatLog(log);
+    auto* curve = AppEngine::FindAppObject<DataModel::IConstCaptureCurve>(model.GetObjects(), "c", false);
+    auto* surface = AppEngine::FindAppObject<DataModel::IConstCaptureSurface>(model.GetObjects(), "s", false);
+    ASSERT_NE(curve, nullptr);
+    ASSERT_NE(surface, nullptr);
+    EXPECT_DOUBLE_EQ(curve->GetInfo().GetXInfo().GetPositionMapper()->PositionToValue(0.5), 1.0);
+    EXPECT_DOUBLE_EQ(curve->GetInfo().GetYInfo().GetPositionMapper()->ValueToPosition(3.0), 0.5);
+    EXPECT_DOUBLE_EQ(surface->GetInfo().GetZInfo().GetPositionMapper()->PositionToValue(0.25), 12.5);
 }
 
 TEST_F(ModelFactoryTest, CurvesAndSurfacesStartAsTheirLastAxisDefault)

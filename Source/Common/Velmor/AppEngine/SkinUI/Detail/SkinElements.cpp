@@ -76,6 +76,19 @@ constexpr SSkinElement kSkinElements[] = {
     {"XY_CURVES_3D", PreParse(&CollectXYCurves3DIds), &BeginXYCurves3D, &End3DObject},
     {"COLOR_SURFACE_3D", PreParse(&CollectColorSurface3DIds), &BeginColorSurface3D, &End3DObject},
     {"GRID_3D", PreParse(&CollectGrid3DIds), &BeginGrid3D, &End3DObject},
+    {"GRID", PreParse(&CollectGraphIds), &BeginGrid, &EndWidget},
+    {"CURVE_GRAPH", PreParse(&CollectGraphIds), &BeginCurveGraph, &EndWidget},
+    {"XY_CURVES_GRAPH", PreParse(&CollectGraphIds), &BeginXYCurvesGraph, &EndWidget},
+    {"CURVE_GRID", PreParse(&CollectGraphIds), &BeginCurveGrid, &EndWidget},
+    {"CURVE_XSCALE", PreParse(&CollectGraphIds), &BeginCurveXScale, &EndWidget},
+    {"CURVE_YSCALE", PreParse(&CollectGraphIds), &BeginCurveYScale, &EndWidget},
+    {"CURVE_OVER_TIME_COLOR_MAP", PreParse(&CollectGraphIds), &BeginCurveOverTimeColorMap, &EndWidget},
+    {"SURFACE_COLORMAP_2DPLOT", PreParse(&CollectGraphIds), &BeginSurfaceColorMap, &EndWidget},
+    {"XYZ_PARAM_SCRATCH_PAD", PreParse(&CollectPadIds), &BeginParamScratchPad, &EndWidget},
+    {"XYZ_IMAGE_PARAM_JOYSTICK", PreParse(&CollectPadIds), &BeginImageParamJoystick, &EndWidget},
+    {"XYZ_PARAM_CLICK_PAD", PreParse(&CollectPadIds), &BeginParamClickPad, &EndWidget},
+    {"XY_PARAM_PAD", PreParse(&CollectPadIds), &BeginParamXYPad, &EndWidget},
+    {"XY_ZOOM_SELECT_PAD", PreParse(&CollectPadIds), &BeginXYZoomSelectPad, &EndWidget},
 };
 
 class CSkinElementBegin final : public CSkinParser::BeginCommand

@@ -188,5 +188,37 @@ bool EndView3D(CSkinBuildState& state);
 bool BeginXYCurves3D(const SkinAttributes& attributes, CSkinBuildState& state);
 bool BeginColorSurface3D(const SkinAttributes& attributes, CSkinBuildState& state);
 bool BeginGrid3D(const SkinAttributes& attributes, CSkinBuildState& state);
+// Graphs of parameters, curves and surfaces (SkinGraphElements.cpp).
+/** What the skin may ask of a graph: points of a point cloud, subdivisions between two grid
+    lines and the time span of a scrolling colour map; more is cut to the bound with a warning. */
+inline constexpr int kMaxSkinGraphPoints = 1 << 20;
+inline constexpr int kMaxSkinGridSubdivisions = 1024;
+inline constexpr int kMaxSkinColorMapDurationMs = 24 * 60 * 60 * 1000;
+/** Pre-parse: the curves, surface and parameter infos a graph shows become required. */
+bool CollectGraphIds(const SkinAttributes& attributes, CSkinBuildState& state);
+/** "width" and "height" in skin units: the drawer's size in pixels at the element's scale (a side
+    not given counts 0) and the placement that fits a side not given. A side is bounded so that
+    its pixels stay within kMaxSkinSide, with a warning. */
+SPlacement SizeDrawnArea(Graphics::I2DGraphics& graphics, const SkinAttributes& attributes, CSkinBuildState& state,
+                         bool mouseSensitive);
+/** A pen style word: 0 solid (absent or unknown), 1 "dash", 2 "dot", 3 "dash_dot", 4 "dash_dot_dot". */
+std::int32_t ReadSkinPenStyle(const SkinAttributes& attributes, const char* name);
+bool BeginGrid(const SkinAttributes& attributes, CSkinBuildState& state);
+bool BeginCurveGraph(const SkinAttributes& attributes, CSkinBuildState& state);
+bool BeginXYCurvesGraph(const SkinAttributes& attributes, CSkinBuildState& state);
+bool BeginCurveGrid(const SkinAttributes& attributes, CSkinBuildState& state);
+bool BeginCurveXScale(const SkinAttributes& attributes, CSkinBuildState& state);
+bool BeginCurveYScale(const SkinAttributes& attributes, CSkinBuildState& state);
+bool BeginCurveOverTimeColorMap(const SkinAttributes& attributes, CSkinBuildState& state);
+bool BeginSurfaceColorMap(const SkinAttributes& attributes, CSkinBuildState& state);
+
+// Pads that edit two or more parameters at once (SkinPadElements.cpp).
+/** Pre-parse: every axis's "<axis>param_id" becomes required. */
+bool CollectPadIds(const SkinAttributes& attributes, CSkinBuildState& state);
+bool BeginParamScratchPad(const SkinAttributes& attributes, CSkinBuildState& state);
+bool BeginImageParamJoystick(const SkinAttributes& attributes, CSkinBuildState& state);
+bool BeginParamClickPad(const SkinAttributes& attributes, CSkinBuildState& state);
+bool BeginParamXYPad(const SkinAttributes& attributes, CSkinBuildState& state);
+bool BeginXYZoomSelectPad(const SkinAttributes& attributes, CSkinBuildState& state);
 
 } // namespace Velmor::AppEngine::Detail
