@@ -67,6 +67,8 @@ public:
         keep it open while their runs wait. */
     void SetGuiCapture(Core::ICapture* capture) { mState.mGuiCapture = capture; }
     void SetStateToRestore(CModelState* state) { mState.mStateToRestore = state; }
+    /** Whether the model is enabled once built (true by default). */
+    void SetEnableAfterBuild(bool enable) { mState.mEnableAfterBuild = enable; }
     IAppScriptEngine* GetScriptEngine();
     IAppScriptEngine* GetScriptEngineIfCreated() const;
 

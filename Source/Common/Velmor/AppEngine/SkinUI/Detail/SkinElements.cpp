@@ -72,6 +72,7 @@ constexpr SSkinElement kSkinElements[] = {
     {"TOOLTIP", PreParse(&CollectStringId), &BeginTooltip, &EndTooltip},
     {"CANVAS", PreParse(&CollectCanvasIds), &BeginCanvas, &EndWidget},
     {"GL_OBJECT_3D", PreParse(&CollectRenderScriptIds), &BeginGLObject3D, &End3DObject},
+    {"VLML_WIDGET", PreParse(&CollectSubSkinIds), &BeginSubSkin, &EndWidget},
 };
 
 class CSkinElementBegin final : public CSkinParser::BeginCommand

@@ -165,4 +165,10 @@ bool BeginGLObject3D(const SkinAttributes& attributes, CSkinBuildState& state);
 /** The end of every 3-D object: the popped object becomes the last closed sibling. */
 bool End3DObject(CSkinBuildState& state);
 
+// Sub-skins (SkinSubSkinElements.cpp).
+/** Pre-parse: the sub-skin's own model pass; the ids it refers to become required here. */
+bool CollectSubSkinIds(const SkinAttributes& attributes, CSkinBuildState& state);
+/** A WIDGET whose content is another skin, loaded once the model is built. */
+bool BeginSubSkin(const SkinAttributes& attributes, CSkinBuildState& state);
+
 } // namespace Velmor::AppEngine::Detail
