@@ -1,4 +1,5 @@
 #include "SkinUITestSupport.h"
+#include "SkinWidgetTestSupport.h"
 #include "Velmor/AppEngine/CModelState.h"
 #include "Velmor/AppEngine/IAppObjectsDictionary.h"
 #include "Velmor/AppEngine/SkinUI/CGUISubSkinLightWidget.h"
@@ -9,8 +10,11 @@
 #include "Velmor/Runtime/IDynamicObject.h"
 #include "Velmor/Serialization/CMemDataObject.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -122,6 +126,35 @@ TEST(GUISubSkinLightWidget, LoadsFromFileAndFromInlineText)
         EXPECT_EQ(loadedParam->GetValue(), 1);
         EXPECT_EQ(fixture.subSkin->GetLastReport(), "");
     }
+}
+
+// The sub-skin's widgets are drawn inside the enclosing skin, in the element's place: a red
+// block of the sub-skin centred on the enclosing skin's blue background.
+TEST(GUISubSkinLightWidget, DrawsItsContentInsideTheEnclosingSkin)
+{
+    CSkinWidgetHost host;
+    CGUISkinWidget& widget = *host.widget;
+    const std::string inner = "<SKIN><WIDGET width='20' height='10' background_color='#FF0000'/></SKIN>";
+    const std::string skin = "<SKIN width='40' height='20' background_color='#0000FF'><ROW><VLML_WIDGET innerVLML='" +
+                             Quoted(inner) + "'/></ROW></SKIN>";
+    ASSERT_TRUE(widget.LoadSkin(host.Write(skin, "skin.xml").c_str(), 1.0));
+    ASSERT_TRUE(widget.CreateView({0, 0}));
+    auto& adapter = static_cast<GUI::CLightWidgetAdapter&>(*widget.GetWidget());
+    adapter.Redraw();
+    cairo_surface_t* picture = adapter.GetBackend().GetBackBuffer(adapter.GetWindow());
+    ASSERT_NE(picture, nullptr);
+    cairo_surface_flush(picture);
+    const auto pixel = [&](int x, int y) {
+        const unsigned char* row = cairo_image_surface_get_data(picture) + y * cairo_image_surface_get_stride(picture);
+        return reinterpret_cast<const std::uint32_t*>(row)[x];
+    };
+    EXPECT_EQ(pixel(20, 10), 0xFFFF0000u);
+    EXPECT_EQ(pixel(2, 2), 0xFF0000FFu);
+    const char* folder = std::getenv("VELMOR_SCREENSHOTS");
+    const std::string file = std::string(folder != nullptr ? folder : "/tmp") + "/sub-skin.png";
+    EXPECT_EQ(cairo_surface_write_to_png(picture, file.c_str()), CAIRO_STATUS_SUCCESS);
+    widget.UnloadSkin();
+    widget.DestroyView();
 }
 
 // A new ".src" reloads on the GUI thread: the old skin stays until the posted request runs, and
