@@ -67,6 +67,14 @@ public:
         keep it open while their runs wait. */
     void SetGuiCapture(Core::ICapture* capture) { mState.mGuiCapture = capture; }
     void SetStateToRestore(CModelState* state) { mState.mStateToRestore = state; }
+    /** Whether the model is enabled once built (true by default). */
+    void SetEnableAfterBuild(bool enable) { mState.mEnableAfterBuild = enable; }
+    /** What builds the items of the collections this factory declares from their recorded content
+        (taken); unset, the items are models alone. A skin builds widgets for them too. */
+    void SetCollectionItemFactoryMaker(std::function<ISkinCollectionItemFactory*(IParsedTemplate*)> maker)
+    {
+        mState.mItemFactoryMaker = std::move(maker);
+    }
     IAppScriptEngine* GetScriptEngine();
     IAppScriptEngine* GetScriptEngineIfCreated() const;
 

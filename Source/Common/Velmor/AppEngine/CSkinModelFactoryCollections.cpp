@@ -61,9 +61,15 @@ void EndRecordedCollection(CModelBuildState& state, CSkinCollectionBase* current
     std::unique_ptr<IParsedTemplate> content(state.mParser->EndContentRecording(&marker));
     if (content == nullptr)
         return;
-    ISkinModel& root = state.mParent != nullptr ? *state.mParent : *state.mModel;
-    auto factory = std::make_unique<CSkinModelCollectionItemFactory>(root, content.release(), *state.mParser,
-                                                                     state.GetItemBudget());
+    std::unique_ptr<ISkinCollectionItemFactory> factory;
+    if (state.mItemFactoryMaker)
+        factory.reset(state.mItemFactoryMaker(content.release()));
+    else
+    {
+        ISkinModel& root = state.mParent != nullptr ? *state.mParent : *state.mModel;
+        factory = std::make_unique<CSkinModelCollectionItemFactory>(root, content.release(), *state.mParser,
+                                                                    state.GetItemBudget());
+    }
     if (current != nullptr)
         current->SetItemFactory(factory.release());
 }

@@ -5,6 +5,7 @@
 #include "Velmor/Containers/CNamedAttributes.h"
 #include "Velmor/DataModel/DynamicObjectBuilders.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -43,6 +44,8 @@ class CForEachSkinCollection;
 class CModelState;
 class CSkinCollection;
 class CSkinCollectionBase;
+class IParsedTemplate;
+class ISkinCollectionItemFactory;
 class CSkinModelFactory;
 class IAppObjectsDictionary;
 class IAppScriptEngine;
@@ -161,6 +164,9 @@ public:
     CSkinCollection* mCurrentCollection = nullptr;
     CForEachSkinCollection* mCurrentForEach = nullptr;
     std::shared_ptr<CCollectionItemBudget> mItemBudget;
+    /** Makes the item factory of a collection from its recorded content (taken); null: items of
+        the model alone. */
+    std::function<ISkinCollectionItemFactory*(IParsedTemplate* content)> mItemFactoryMaker;
     Containers::CNamedAttributes mRecordedCollection;
     bool mRecordingForEach = false;
     std::unique_ptr<DataModel::Objects::CParamTextEnumValueBuilderString> mPendingEnumBuilder;

@@ -11,6 +11,8 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <cmath>
 #include <string>
 
@@ -33,8 +35,14 @@ TEST(SkinElementsPicture, TheSkinHoldsAnElementOfEveryKindTheTableRegisters)
     for (const Detail::SSkinElement& element : Detail::SkinElements())
     {
         const std::string name = element.name;
-        // Script-drawn elements need a script engine and a 3-D viewer: their own tests draw them.
-        if (name == "CANVAS" || name == "GL_OBJECT_3D")
+        // Script-drawn elements need a script engine, 3-D ones a viewer, graphs and pads curves and
+        // surfaces, sub-skins files of their own: their own tests draw them.
+        static const std::set<std::string> drawnElsewhere = {
+            "CANVAS", "GL_OBJECT_3D", "VIEW_3D", "XY_CURVES_3D", "COLOR_SURFACE_3D", "GRID_3D", "GRID",
+            "CURVE_GRAPH", "XY_CURVES_GRAPH", "CURVE_GRID", "CURVE_XSCALE", "CURVE_YSCALE",
+            "CURVE_OVER_TIME_COLOR_MAP", "SURFACE_COLORMAP_2DPLOT", "XYZ_PARAM_SCRATCH_PAD",
+            "XYZ_IMAGE_PARAM_JOYSTICK", "XYZ_PARAM_CLICK_PAD", "XY_PARAM_PAD", "XY_ZOOM_SELECT_PAD", "VLML_WIDGET"};
+        if (drawnElsewhere.count(name) != 0)
             continue;
         EXPECT_TRUE(skin.find("<" + name + " ") != std::string::npos ||
                     skin.find("<" + name + ">") != std::string::npos ||

@@ -4,6 +4,7 @@
 #include "Velmor/AppEngine/ISkinModel.h"
 #include "Velmor/AppEngine/ISkinModelExposure.h"
 #include "Velmor/AppEngine/SkinUI/CRecursiveWidgetGraphics.h"
+#include "Velmor/AppEngine/SkinUI/CSkinUICollectionItemFactory.h"
 #include "Velmor/AppEngine/SkinUI/Detail/SkinCellAttributes.h"
 #include "Velmor/AppEngine/SkinUI/ISkinUI.h"
 #include "Velmor/AppEngine/SkinUI/ISkinWidgetOpenList.h"
@@ -63,6 +64,11 @@ CSkinBuildState::CSkinBuildState(Core::IMessageLog* log, CSkinParser& parser, IS
     if (parentSkinUI != nullptr)
         mModelFactory.SetParentModel(&parentSkinUI->GetSkinModel());
     mModelFactory.SetGuiCapture(skinUI.GetCapture());
+    // A collection's items are copies of its content built in place, from where the element ends.
+    mModelFactory.SetCollectionItemFactoryMaker([this](IParsedTemplate* content) -> ISkinCollectionItemFactory* {
+        ISkinUI& target = mParentSkinUI != nullptr ? *mParentSkinUI : mSkinUI;
+        return new CSkinUICollectionItemFactory(target, content, mParser, Snapshot(), mModelFactory.GetItemBudget());
+    });
 }
 
 CSkinBuildState::~CSkinBuildState()

@@ -89,6 +89,7 @@ constexpr SSkinElement kSkinElements[] = {
     {"XYZ_PARAM_CLICK_PAD", PreParse(&CollectPadIds), &BeginParamClickPad, &EndWidget},
     {"XY_PARAM_PAD", PreParse(&CollectPadIds), &BeginParamXYPad, &EndWidget},
     {"XY_ZOOM_SELECT_PAD", PreParse(&CollectPadIds), &BeginXYZoomSelectPad, &EndWidget},
+    {"VLML_WIDGET", PreParse(&CollectSubSkinIds), &BeginSubSkin, &EndWidget},
 };
 
 class CSkinElementBegin final : public CSkinParser::BeginCommand

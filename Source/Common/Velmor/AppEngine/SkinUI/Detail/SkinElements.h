@@ -220,5 +220,10 @@ bool BeginImageParamJoystick(const SkinAttributes& attributes, CSkinBuildState& 
 bool BeginParamClickPad(const SkinAttributes& attributes, CSkinBuildState& state);
 bool BeginParamXYPad(const SkinAttributes& attributes, CSkinBuildState& state);
 bool BeginXYZoomSelectPad(const SkinAttributes& attributes, CSkinBuildState& state);
+// Sub-skins (SkinSubSkinElements.cpp).
+/** Pre-parse: the sub-skin's own model pass; the ids it refers to become required here. */
+bool CollectSubSkinIds(const SkinAttributes& attributes, CSkinBuildState& state);
+/** A WIDGET whose content is another skin, loaded once the model is built. */
+bool BeginSubSkin(const SkinAttributes& attributes, CSkinBuildState& state);
 
 } // namespace Velmor::AppEngine::Detail
