@@ -85,6 +85,9 @@ public:
     /** Answers of the coming message boxes, first first; without one a box answers -1. */
     void ScriptMessageBoxAnswer(std::int32_t answer) { mAnswers.push_back(answer); }
     const std::vector<GUI::Private::SBackendMessageBox>& GetShownMessageBoxes() const { return mShownBoxes; }
+    /** Boxes with no answer scripted go to the message box presenter, as on a display without
+        boxes of its own (the drawn box, run on the calling thread's loop); off by default. */
+    void SetPresentsMessageBoxes(bool present) { mPresentsBoxes = present; }
 
     const CWindow* FindWindow(BackendWindow window) const;
     BackendWindow GetFocusedWindow() const { return mFocused; }
@@ -104,6 +107,7 @@ private:
     GUI::CWindowRouter mRouter;
     std::deque<std::int32_t> mAnswers;
     std::vector<GUI::Private::SBackendMessageBox> mShownBoxes;
+    bool mPresentsBoxes = false;
 };
 
 } // namespace Velmor::Platform::HeadlessGUI
