@@ -1,5 +1,6 @@
 #include "GUIActionsFixture.h"
 #include "Velmor/AppEngine/ICustomAction.h"
+#include "Velmor/GUI/Dialogs/CMessageBoxWindow.h"
 #include "Velmor/GUI/Private/CGUIRunLoop.h"
 #include "Velmor/GUI/Private/SystemServices.h"
 #include "Velmor/System/OpenWithApplication.h"
@@ -92,7 +93,9 @@ void PostStep(GUI::Private::CGUIRunLoop& loop, std::function<void()> step)
 TEST_F(SystemActionsTest, MessageBoxWritesTheChosenButtonAndRunsItsAction)
 {
     GUI::Private::CGUIRunLoop loop(&backend.GetClock());
-    backend.SetPresentsMessageBoxes(true);
+    // Boxes not scripted are the toolkit's drawn box, as on a display without boxes of its own.
+    GUI::Dialogs::CMessageBoxWindowPresenter drawn;
+    backend.SetMessageBoxAnswerer([&](const GUI::SBackendMessageBox& box) { return drawn.Show(backend, box); });
     const std::string buttons = "button0='Yes' button1='No' button0_action_id='yes' button1_action_id='no' ";
     struct CCase
     {
@@ -142,6 +145,7 @@ TEST_F(SystemActionsTest, MessageBoxWritesTheChosenButtonAndRunsItsAction)
         EXPECT_EQ(tally, test.ran) << test.name;
         EXPECT_EQ(backend.GetWindowCount(), 0) << test.name;
     }
+    backend.SetMessageBoxAnswerer({});
 }
 
 /** Which program starts is the skin's "application" alone; the target, which a string may hold,
