@@ -15,6 +15,8 @@
 #include "Velmor/Serialization/ISerialize.h"
 #include "Velmor/Serialization/IValueSerializable.h"
 #include "Velmor/System/CFilePath.h"
+#include "Velmor/System/IClipboard.h"
+#include "Velmor/System/IClipboardData.h"
 
 #include <filesystem>
 #include <memory>
@@ -87,6 +89,32 @@ bool RebuildValue(Runtime::IDynamicObject& object, DataModel::ICaptureParam* ali
         capture->EndCapture();
     return result;
 }
+
+/** What a paste reads of a clipboard: its items up to kMaxImportBytes; a larger one reads as
+    absent. */
+class CBoundedClipboard final : public System::IClipboard
+{
+public:
+    explicit CBoundedClipboard(System::IClipboard& clipboard) : mClipboard(clipboard) {}
+    bool Clear() override { return false; }
+    bool SetData(const void*, int, const char*) override { return false; }
+    bool HasType(const char* typeName) override { return mClipboard.HasType(typeName); }
+    int GetChangeCount() override { return mClipboard.GetChangeCount(); }
+    std::unique_ptr<System::IClipboardData> GetData(const char* typeName) override
+    {
+        std::unique_ptr<System::IClipboardData> data = mClipboard.GetData(typeName);
+        if (data != nullptr && data->GetSize() > kMaxImportBytes)
+            return nullptr;
+        return data;
+    }
+    std::unique_ptr<Containers::IConstValueIterator<const char*>> CreateTypesIterator() override
+    {
+        return mClipboard.CreateTypesIterator();
+    }
+
+private:
+    System::IClipboard& mClipboard;
+};
 
 std::string ObjectDataType(const std::string& kindId)
 {
@@ -231,7 +259,7 @@ bool CObjectDataReceiver::CanLoadData(System::IClipboard& clipboard)
 bool CObjectDataReceiver::LoadText(System::IClipboard& clipboard)
 {
     std::string text;
-    if (!GUI::GetClipboardText(clipboard, text) || static_cast<std::int64_t>(text.size()) > kMaxImportBytes)
+    if (!GUI::GetClipboardText(clipboard, text))
         return false;
     if (auto* string = Runtime::QueryInterfaceAs<DataModel::ICaptureString>(*mObject))
     {
@@ -253,7 +281,7 @@ bool CObjectDataReceiver::LoadText(System::IClipboard& clipboard)
 bool CObjectDataReceiver::LoadFile(System::IClipboard& clipboard)
 {
     std::string path;
-    if (!GUI::GetClipboardFile(clipboard, path) || static_cast<std::int64_t>(path.size()) > kMaxImportBytes)
+    if (!GUI::GetClipboardFile(clipboard, path))
         return false;
     auto* string = Runtime::QueryInterfaceAs<DataModel::ICaptureString>(*mObject);
     if (string == nullptr)
@@ -262,10 +290,11 @@ bool CObjectDataReceiver::LoadFile(System::IClipboard& clipboard)
     return true;
 }
 
-bool CObjectDataReceiver::LoadData(System::IClipboard& clipboard)
+bool CObjectDataReceiver::LoadData(System::IClipboard& source)
 {
     if (mObject == nullptr)
         return false;
+    CBoundedClipboard clipboard(source);
     return RebuildValue(*mObject, mAlive, [&] {
         if (mApplicativeType == kTextApplicativeType)
             return LoadText(clipboard);

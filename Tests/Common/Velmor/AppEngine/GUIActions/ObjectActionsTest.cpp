@@ -162,6 +162,25 @@ TEST_F(ObjectActionsTest, AFileThatDoesNotReadLeavesTheObjectAsItWas)
     }
 }
 
+/** Files and pasted texts come from outside: past the bound they are refused whole. */
+TEST_F(ObjectActionsTest, FilesAndPastedTextsPastTheBoundAreRefused)
+{
+    const std::string file = mFolder / "big.xml";
+    ASSERT_TRUE(Load(std::string(kObjects) + "<ACTION type='LoadObject' id='load' object_id='s' file_path='" + file +
+                     "'/><ACTION type='PasteObject' id='paste' applicative_type='system::text' object_id='s'/>"))
+        << Log();
+    const std::string big(static_cast<std::size_t>(kMaxImportBytes) + 1, 'x');
+    AppEngine::Testing::WriteFile(file, "<Export content=\"" + big + "\"/>");
+    Run("load");
+    EXPECT_EQ(Text("s"), "one");
+    GUI::SetClipboardText(System::CClipboard::GetInstance(), big.c_str());
+    timer.Tick(timer.Only());
+    Find<ICaptureParam>("paste.enabled")->SetValue(1);
+    Run("paste");
+    EXPECT_EQ(Text("s"), "one");
+    EXPECT_EQ(Boxes(), "Load File Error: Could not load data from file. | Paste Error: Could not paste data from clipboard.");
+}
+
 TEST_F(ObjectActionsTest, AFailedSaveShowsTheSaveError)
 {
     ASSERT_TRUE(Load(std::string(kObjects) + "<ACTION type='SaveObject' id='save' object_id='p' file_path='" +
