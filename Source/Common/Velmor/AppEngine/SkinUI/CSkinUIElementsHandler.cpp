@@ -3,6 +3,7 @@
 #include "Velmor/AppEngine/CustomWidgets/CCustomWidgetParser.h"
 #include "Velmor/AppEngine/GUIActions/GUIActions.h"
 #include "Velmor/AppEngine/SkinUI/Detail/SkinElements.h"
+#include "Velmor/AppEngine/SkinUI/ISkinUI.h"
 #include "Velmor/GUI/CGUIContext.h"
 
 namespace Velmor::AppEngine
