@@ -214,7 +214,7 @@ std::int32_t CHeadlessBackend::ShowMessageBox(const GUI::Private::SBackendMessag
 {
     mShownBoxes.push_back(box);
     if (mAnswers.empty())
-        return -1;
+        return mAnswerer ? mAnswerer(box) : -1;
     const std::int32_t answer = mAnswers.front();
     mAnswers.pop_front();
     const auto buttons = static_cast<std::int32_t>(std::min<std::size_t>(box.buttons.size(), 4));

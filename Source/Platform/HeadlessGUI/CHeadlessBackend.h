@@ -3,6 +3,7 @@
 #include "Velmor/GUI/Private/IGUIBackend.h"
 
 #include <deque>
+#include <functional>
 #include <map>
 
 namespace Velmor::Platform::HeadlessGUI
@@ -85,6 +86,12 @@ public:
     /** Answers of the coming message boxes, first first; without one a box answers -1. */
     void ScriptMessageBoxAnswer(std::int32_t answer) { mAnswers.push_back(answer); }
     const std::vector<GUI::Private::SBackendMessageBox>& GetShownMessageBoxes() const { return mShownBoxes; }
+    /** Answers the boxes that have no scripted answer (such as a presenter of drawn boxes, as on a
+        display without boxes of its own); empty: they answer -1. */
+    void SetMessageBoxAnswerer(std::function<std::int32_t(const GUI::Private::SBackendMessageBox&)> answerer)
+    {
+        mAnswerer = std::move(answerer);
+    }
 
     const CWindow* FindWindow(BackendWindow window) const;
     BackendWindow GetFocusedWindow() const { return mFocused; }
@@ -104,6 +111,7 @@ private:
     GUI::CWindowRouter mRouter;
     std::deque<std::int32_t> mAnswers;
     std::vector<GUI::Private::SBackendMessageBox> mShownBoxes;
+    std::function<std::int32_t(const GUI::Private::SBackendMessageBox&)> mAnswerer;
 };
 
 } // namespace Velmor::Platform::HeadlessGUI

@@ -5,6 +5,7 @@
 #include "Velmor/GUI/Private/ClipboardFormats.h"
 #include "Velmor/GUI/Private/GUIServices.h"
 #include "Velmor/GUI/Private/IGUIBackend.h"
+#include "Velmor/GUI/Private/SystemServices.h"
 #include "Velmor/GUI/Private/UTF8Text.h"
 
 /** The public names of what widgets, dialogs, pop-ups and embedders exchange with a display
@@ -45,6 +46,12 @@ using Private::SetMessageBoxPresenter;
 using Private::ShowErrorMessage;
 using Private::ShowInformationMessage;
 using Private::ShowWarningMessage;
+/** A box of up to four buttons and a timeout, answering the button chosen. */
+using Private::CMessageBoxInfo;
+using Private::ShowMessageBox;
+/** Documents, folders and web addresses through the desktop's opener. */
+using Private::IsOpenableTarget;
+using Private::OpenWithApplication;
 
 /** Text as the widgets edit it: UTF-8, and the clipboard's text. */
 using Private::AppendUTF8;
@@ -53,5 +60,9 @@ using Private::GetPreviousBoundary;
 using Private::MakeValidUTF8;
 using Private::GetClipboardText;
 using Private::SetClipboardText;
+using Private::ClipboardHasFile;
+using Private::ClipboardHasText;
+using Private::GetClipboardFile;
+using Private::SetClipboardFile;
 
 } // namespace Velmor::GUI

@@ -1,7 +1,9 @@
 #include "Velmor/System/FolderList.h"
 
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 
 namespace Velmor::System
 {
@@ -104,4 +106,60 @@ int FindFileInFolders(const CFolderList& list, CFilePath& path, int preferredInd
     };
     return FindFolder(list, preferredIndex, search);
 }
+
+namespace
+{
+namespace fs = std::filesystem;
+
+// The path with its links resolved where it exists; empty when it cannot be, or when a link on
+// the way points nowhere.
+fs::path ResolvedPath(const fs::path& path)
+{
+    std::error_code error;
+    fs::path resolved = fs::weakly_canonical(path, error);
+    if (error || !resolved.is_absolute())
+        return {};
+    fs::path prefix;
+    for (const fs::path& part : resolved)
+    {
+        prefix /= part;
+        if (fs::is_symlink(fs::symlink_status(prefix, error)))
+            return {};
+    }
+    return resolved;
+}
+
+// Below the folder, compared part by part (so "/a/bc" is not inside "/a/b").
+bool IsBelow(const fs::path& path, const fs::path& folder)
+{
+    auto p = path.begin();
+    for (auto f = folder.begin(); f != folder.end(); ++f, ++p)
+    {
+        if (f->empty() && std::next(f) == folder.end())
+            break; // a folder written with a trailing separator
+        if (p == path.end() || *p != *f)
+            return false;
+    }
+    return p != path.end();
+}
+} // namespace
+
+bool IsPathInsideFolders(const CFolderList& list, const char* path)
+{
+    if (path == nullptr || *path != '/')
+        return false;
+    const fs::path resolved = ResolvedPath(fs::path(path));
+    if (resolved.empty())
+        return false;
+    for (const CFilePath& folder : list)
+    {
+        if (folder.IsEmpty() || !folder.IsAbsolute())
+            continue;
+        const fs::path root = ResolvedPath(fs::path(folder.GetPath()));
+        if (!root.empty() && IsBelow(resolved, root))
+            return true;
+    }
+    return false;
+}
+
 } // namespace Velmor::System

@@ -22,6 +22,10 @@ void AppendFolderList(CFolderList& list, const char* text, char separator);
 int ResolvePathInFolders(const CFolderList& list, CFilePath& path, bool mustExist, int preferredIndex);
 /** The index of the first folder the path lies in, made relative to it; -1 when none. */
 int FindFolderOfPath(const CFolderList& list, CFilePath& path);
+/** Whether the path, absolute, with "." and ".." and its symbolic links resolved, lies inside one
+    of the folders (their links resolved too). A relative path lies nowhere, and so does one that
+    passes through a link whose target is missing (writing it would create that target). */
+bool IsPathInsideFolders(const CFolderList& list, const char* path);
 /** Searches the folder trees for a bundle with the path's file name, the preferred folder first
     (see CFilePath::FindFile). On success the path becomes the found path and the folder's index
     is returned; otherwise -1. */

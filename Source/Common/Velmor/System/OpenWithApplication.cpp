@@ -42,4 +42,21 @@ bool OpenWithApplication(const char* path, const char* application)
     return launcher->Run({"xdg-open", path}) == 0;
 }
 
+bool OpenWith(const char* application, const char* target)
+{
+    if (application == nullptr || *application == '\0' || *application == '-')
+        return false;
+    std::vector<std::string> arguments{application};
+    if (target != nullptr && *target != '\0')
+    {
+        if (*target == '-')
+            return false;
+        arguments.emplace_back(target);
+    }
+    IApplicationLauncher* launcher = gApplicationLauncher.load();
+    if (launcher == nullptr)
+        launcher = &gSpawning;
+    return launcher->Run(arguments) == 0;
+}
+
 } // namespace Velmor::System

@@ -25,8 +25,13 @@ int RunProgram(const std::vector<std::string>& arguments);
     the previous one. */
 IApplicationLauncher* SetApplicationLauncher(IApplicationLauncher* launcher);
 
-/** Opens an address with the desktop's default application ("xdg-open"); only the form without
-    an application exists here. True when the opener exited with status 0. */
+/** Opens an address with the desktop's default application ("xdg-open"); an application is
+    refused here (OpenWith names one). True when the opener exited with status 0. */
 bool OpenWithApplication(const char* path, const char* application);
+
+/** Starts the application (looked up in PATH unless it holds a "/") with the target as its one
+    argument, none when the target is empty; no shell. An empty application, or an application
+    or target beginning with "-" (an option), is refused. True when it exited with status 0. */
+bool OpenWith(const char* application, const char* target);
 
 } // namespace Velmor::System

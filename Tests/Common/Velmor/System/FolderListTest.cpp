@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -136,4 +137,35 @@ TEST(FolderList, FindFileInFoldersSearchesThePreferredFolderFirst)
 
     CFilePath noName("dir/");
     EXPECT_EQ(FindFileInFolders(list, noName, 0, false, nullptr), -1);
+}
+
+TEST(FolderList, InsideFoldersMeansInsideOnceDotsAndLinksAreResolved)
+{
+    namespace fs = std::filesystem;
+    CTemporaryFolder folder;
+    const fs::path root = folder / "root";
+    fs::create_directories(root / "sub");
+    fs::create_directories(folder / "out");
+    fs::create_directory_symlink(folder / "out", root / "link");
+    fs::create_symlink(folder / "nowhere", root / "dangling");
+    CFolderList roots;
+    AppendFolderList(roots, (root.string() + "/").c_str(), ';');
+    struct
+    {
+        std::string path;
+        bool inside;
+    } const cases[] = {
+        {root / "sub/a.xml", true},
+        {root / "new.xml", true},
+        {root / "sub/../b.xml", true},
+        {root.string(), false},
+        {root / "../out/c.xml", false},
+        {folder / "rootx/d.xml", false},
+        {root / "link/e.xml", false},
+        {root / "dangling", false},
+        {"sub/a.xml", false},
+        {"", false},
+    };
+    for (const auto& test : cases)
+        EXPECT_EQ(IsPathInsideFolders(roots, test.path.c_str()), test.inside) << test.path;
 }

@@ -1,7 +1,10 @@
 #include "Velmor/AppEngine/SkinUI/CSkinUIElementsHandler.h"
 
 #include "Velmor/AppEngine/CustomWidgets/CCustomWidgetParser.h"
+#include "Velmor/AppEngine/GUIActions/GUIActions.h"
 #include "Velmor/AppEngine/SkinUI/Detail/SkinElements.h"
+#include "Velmor/AppEngine/SkinUI/ISkinUI.h"
+#include "Velmor/GUI/CGUIContext.h"
 
 namespace Velmor::AppEngine
 {
@@ -11,6 +14,11 @@ CSkinUIElementsHandler::CSkinUIElementsHandler(Core::IMessageLog* log, CSkinPars
     : mState(log, parser, skinUI, parentSkinUI)
 {
     Reset();
+    // The skin UI owns the model that owns the actions, so it outlives every box they show.
+    GUIActions::RegisterGUIActions(mState.mModelFactory, [&skinUI]() -> GUI::IGUIBackend* {
+        const GUI::CGUIContext* context = skinUI.GetGUIContext();
+        return context != nullptr ? &context->GetBackend() : nullptr;
+    });
     RegisterElements();
 }
 

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "Velmor/AppEngine/GUIActions/GUIActionSupport.h"
+
+namespace Velmor::DataModel::Objects
+{
+class IConstAction;
+}
+
+namespace Velmor::AppEngine::GUIActions
+{
+
+/** "DisplayMessageBox": a modal box of up to four buttons; the chosen index (the close button's
+    when the box closes otherwise, the timeout included) goes to a parameter and runs the model
+    action bound to that button. */
+class CShowMessageBoxAction final : public CBaseCustomAction
+{
+public:
+    CShowMessageBoxAction(const Containers::IConstNamedAttributes& attributes, GUIBackendSource display);
+    void Execute() override;
+    bool ConnectToModel(IAppModelConnect& model) override;
+    void DisconnectFromModel() override;
+
+private:
+    GUIBackendSource mDisplay;
+    std::string mButtons[4];
+    std::string mButtonActionIds[4];
+    int mButtonCount = 0;
+    int mCloseButton = -1;
+    int mStyle = 1;
+    int mTimeoutSeconds = -1;
+    std::string mResultParamId;
+    DataModel::Objects::IConstAction* mButtonActions[4] = {};
+    DataModel::ICaptureParam* mResult = nullptr;
+    std::string mTitle;
+    std::string mMessage;
+};
+
+/** "OpenUrl": opens an address or a file, with the element's "application" when it names one.
+    The address may come from a string (restored data); the application never does, and the
+    target reaches it as one argument, without a shell. */
+class COpenURLAction final : public CBaseCustomAction
+{
+public:
+    COpenURLAction(const Containers::IConstNamedAttributes& attributes, GUIBackendSource display);
+    void Execute() override;
+    bool ConnectToModel(IAppModelConnect& model) override;
+    void DisconnectFromModel() override;
+
+private:
+    std::string mURL;
+    std::string mApplication;
+    std::string mURLStringId;
+    std::string mRootIndexParamId;
+    System::CFolderList mRoots;
+    const DataModel::IConstCaptureString* mURLString = nullptr;
+    const DataModel::IConstCaptureParam* mRootIndex = nullptr;
+};
+
+/** "OpenDirectory": shows a folder (a file's folder) in the file browser. */
+class COpenDirectoryAction final : public CBaseCustomAction
+{
+public:
+    COpenDirectoryAction(const Containers::IConstNamedAttributes& attributes, GUIBackendSource display);
+    void Execute() override;
+    bool ConnectToModel(IAppModelConnect& model) override;
+    void DisconnectFromModel() override { mURLString = nullptr; }
+
+private:
+    std::string mURL;
+    std::string mURLStringId;
+    System::CFolderList mRoots;
+    const DataModel::IConstCaptureString* mURLString = nullptr;
+};
+
+class CShowMessageBoxActionFactory final : public TGUIActionFactory<CShowMessageBoxAction>
+{
+public:
+    using TGUIActionFactory::TGUIActionFactory;
+};
+class COpenURLActionFactory final : public TGUIActionFactory<COpenURLAction>
+{
+public:
+    using TGUIActionFactory::TGUIActionFactory;
+};
+class COpenDirectoryActionFactory final : public TGUIActionFactory<COpenDirectoryAction>
+{
+public:
+    using TGUIActionFactory::TGUIActionFactory;
+};
+
+} // namespace Velmor::AppEngine::GUIActions

@@ -1,0 +1,261 @@
+#include "GUIActionsFixture.h"
+#include "Velmor/AppEngine/GUIActions/CObjectTransfer.h"
+#include "Velmor/AppEngine/GUIActions/GUIActionSupport.h"
+#include "Velmor/GUI/GUIBackend.h"
+#include "Velmor/Math/CConstantFunction.h"
+
+#include <filesystem>
+#include <map>
+#include <fstream>
+
+namespace Velmor::AppEngine::GUIActions
+{
+namespace
+{
+
+namespace fs = std::filesystem;
+using DataModel::ICaptureCurve;
+using DataModel::ICaptureParam;
+using DataModel::ICaptureString;
+
+class ObjectActionsTest : public Testing::CGUIActionTest
+{
+protected:
+    static constexpr const char* kObjects =
+        "<PARAM id='p' max='9' default='1'/><PARAM id='q' max='9' default='2'/>"
+        "<STRING id='s' default='one'/><STRING id='t' default='two'/><CURVE id='c'/><CURVE id='d'/>";
+
+    std::vector<std::string> ClipboardTypes()
+    {
+        std::vector<std::string> types;
+        auto iterator = System::CClipboard::GetInstance().CreateTypesIterator();
+        for (iterator->First(); !iterator->IsDone(); iterator->Next())
+            types.emplace_back(iterator->GetValue());
+        return types;
+    }
+    static std::string Slurp(const std::string& path)
+    {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+};
+
+/** Copy then paste through the object clipboard's framing: each kind comes back into another
+    object of its kind, under the applicative type it was copied with. */
+TEST_F(ObjectActionsTest, CopyThenPasteMovesParametersStringsAndCurvesThroughTheClipboard)
+{
+    struct CCase
+    {
+        const char* from;
+        const char* to;
+        std::function<void(ObjectActionsTest&)> set;
+        std::function<void(ObjectActionsTest&)> check;
+    };
+    const std::vector<CCase> cases = {
+        {"p", "q", [](ObjectActionsTest& t) { t.Find<ICaptureParam>("p")->SetValue(7); },
+         [](ObjectActionsTest& t) { EXPECT_EQ(t.Value("q"), 7); }},
+        {"s", "t", [](ObjectActionsTest& t) { t.Find<ICaptureString>("s")->SetValue("copied"); },
+         [](ObjectActionsTest& t) { EXPECT_EQ(t.Text("t"), "copied"); }},
+        {"c", "d", [](ObjectActionsTest& t) { t.Find<ICaptureCurve>("c")->SetValue(Math::CConstantFunction(0.7)); },
+         [](ObjectActionsTest& t) { EXPECT_DOUBLE_EQ(t.Find<ICaptureCurve>("d")->GetValue().Evaluate(0.3), 0.7); }},
+    };
+    for (const CCase& test : cases)
+    {
+        model.Clear();
+        ASSERT_TRUE(Load(std::string(kObjects) + "<ACTION type='CopyObject' id='copy' applicative_type='gain' object_id='" +
+                         test.from + "'/><ACTION type='PasteObject' id='paste' applicative_type='gain' object_id='" +
+                         test.to + "'/>"))
+            << Log();
+        test.set(*this);
+        Run("copy");
+        // The paste action follows the clipboard on its timer: enabled once there is something to take.
+        timer.Tick(timer.Only());
+        const std::string kind = GetObjectKindId(model.GetObjects().GetObject(test.from));
+        EXPECT_EQ(ClipboardTypes(), std::vector<std::string>{"_TarnwickAudio_-[gain]-" + std::string(kObjectDataTypePrefix) + kind})
+            << test.from;
+        Run("paste");
+        test.check(*this);
+        EXPECT_EQ(Boxes(), "") << test.from;
+    }
+}
+
+TEST_F(ObjectActionsTest, TextCopiesAParameterAsItsInfoWritesItAndPastesWhatItReads)
+{
+    ASSERT_TRUE(Load(std::string(kObjects) +
+                     "<ACTION type='CopyObject' id='copy' applicative_type='system::text' object_id='p'/>"
+                     "<ACTION type='PasteObject' id='paste' applicative_type='system::text' object_id='q'/>"
+                     "<ACTION type='PasteObject' id='other' applicative_type='gain' object_id='q'/>"))
+        << Log();
+    Find<ICaptureParam>("p")->SetValue(4);
+    Run("copy");
+    for (const auto& [command, period] : std::map<Core::ICommand*, int>(timer.timers))
+        timer.Tick(command);
+    std::string text;
+    ASSERT_TRUE(GUI::GetClipboardText(System::CClipboard::GetInstance(), text));
+    Run("paste");
+    EXPECT_EQ(Value("q"), 4) << text;
+    // Text is not an object of another applicative type: the action disables itself, and when run
+    // all the same (the clipboard changed since its last tick) it refuses, the value as it was.
+    EXPECT_EQ(Value("other.enabled"), 0);
+    Find<ICaptureParam>("other.enabled")->SetValue(1);
+    Run("other");
+    EXPECT_EQ(Value("q"), 4);
+    EXPECT_EQ(Boxes(), "Paste Error: Could not paste data from clipboard.");
+    // Text the parameter cannot read leaves it as it was.
+    GUI::SetClipboardText(System::CClipboard::GetInstance(), "not a number");
+    Run("paste");
+    EXPECT_EQ(Value("q"), 4);
+}
+
+TEST_F(ObjectActionsTest, PasteEnablesItselfWhenTheClipboardHoldsWhatItTakes)
+{
+    ASSERT_TRUE(Load(std::string(kObjects) + "<ACTION type='CopyObject' id='copy' applicative_type='a' object_id='p'/>"
+                                              "<ACTION type='PasteObject' id='paste' applicative_type='a' object_id='q'/>"))
+        << Log();
+    auto& enabled = *Find<ICaptureParam>("paste.enabled");
+    EXPECT_EQ(enabled.GetValue(), 0);
+    Core::ICommand* refresh = timer.Only();
+    ASSERT_NE(refresh, nullptr);
+    EXPECT_EQ(timer.PeriodOf(refresh), 500);
+    Run("copy");
+    timer.Tick(refresh);
+    EXPECT_EQ(enabled.GetValue(), 1);
+    // Without a change of the clipboard a tick leaves the parameter alone.
+    enabled.SetValue(0);
+    timer.Tick(refresh);
+    EXPECT_EQ(enabled.GetValue(), 0);
+    model.Clear();
+    EXPECT_EQ(timer.Only(), nullptr);
+}
+
+TEST_F(ObjectActionsTest, SavedFilesLoadBackOnlyIntoTheirKindAndApplicativeType)
+{
+    const std::string file = mFolder / "curve.xml";
+    ASSERT_TRUE(Load(std::string(kObjects) + "<ACTION type='SaveObject' id='save' applicative_type='A' object_id='c' file_path='" + file +
+                     "'/><ACTION type='LoadObject' id='asB' applicative_type='B' object_id='d' file_path='" + file +
+                     "'/><ACTION type='LoadObject' id='any' object_id='d' file_path='" + file +
+                     "'/><ACTION type='LoadObject' id='intoString' object_id='s' file_path='" + file + "'/>"))
+        << Log();
+    Find<ICaptureCurve>("c")->SetValue(Math::CConstantFunction(0.25));
+    Run("save");
+    EXPECT_NE(Slurp(file).find("<Export"), std::string::npos) << Slurp(file);
+    Run("asB");
+    EXPECT_EQ(Boxes(), "Load File Error: Could not load data from file.");
+    EXPECT_DOUBLE_EQ(Find<ICaptureCurve>("d")->GetValue().Evaluate(0), 0.0);
+    Run("intoString");
+    EXPECT_EQ(Text("s"), "one");
+    Run("any");
+    EXPECT_DOUBLE_EQ(Find<ICaptureCurve>("d")->GetValue().Evaluate(0), 0.25);
+}
+
+TEST_F(ObjectActionsTest, AFileThatDoesNotReadLeavesTheObjectAsItWas)
+{
+    const std::string file = mFolder / "p.xml";
+    ASSERT_TRUE(Load(std::string(kObjects) + "<ACTION type='LoadObject' id='load' object_id='p' file_path='" + file + "'/>"))
+        << Log();
+    for (const char* text : {"<Export applicative_type=\"\"/>", "<Export data_type=\"{0}\" content=\"1\"/>", "not xml", ""})
+    {
+        Find<ICaptureParam>("p")->SetValue(6);
+        AppEngine::Testing::WriteFile(file, text);
+        Run("load");
+        EXPECT_EQ(Value("p"), 6) << text;
+    }
+}
+
+/** Files and pasted texts come from outside: past the bound they are refused whole. */
+TEST_F(ObjectActionsTest, FilesAndPastedTextsPastTheBoundAreRefused)
+{
+    const std::string file = mFolder / "big.xml";
+    ASSERT_TRUE(Load(std::string(kObjects) + "<ACTION type='LoadObject' id='load' object_id='s' file_path='" + file +
+                     "'/><ACTION type='PasteObject' id='paste' applicative_type='system::text' object_id='s'/>"))
+        << Log();
+    const std::string big(static_cast<std::size_t>(kMaxImportBytes) + 1, 'x');
+    AppEngine::Testing::WriteFile(file, "<Export content=\"" + big + "\"/>");
+    Run("load");
+    EXPECT_EQ(Text("s"), "one");
+    GUI::SetClipboardText(System::CClipboard::GetInstance(), big.c_str());
+    timer.Tick(timer.Only());
+    Find<ICaptureParam>("paste.enabled")->SetValue(1);
+    Run("paste");
+    EXPECT_EQ(Text("s"), "one");
+    EXPECT_EQ(Boxes(), "Load File Error: Could not load data from file. | Paste Error: Could not paste data from clipboard.");
+}
+
+TEST_F(ObjectActionsTest, AFailedSaveShowsTheSaveError)
+{
+    ASSERT_TRUE(Load(std::string(kObjects) + "<ACTION type='SaveObject' id='save' object_id='p' file_path='" +
+                     (mFolder / "missing/p.xml") + "'/>"))
+        << Log();
+    Run("save");
+    EXPECT_EQ(Boxes(), "Save File Error: Could not save data to file.");
+}
+
+/** A path from a string is restored data: it is used only inside the root folders, ".." and
+    links resolved; a path typed into the skin's own attributes stays free. */
+TEST_F(ObjectActionsTest, PathsFromStringsStayInsideTheRootFolders)
+{
+    const fs::path root = mFolder / "root";
+    const fs::path outside = mFolder / "outside";
+    fs::create_directories(root / "sub");
+    fs::create_directories(outside);
+    fs::create_directory_symlink(outside, root / "link");
+    struct CCase
+    {
+        std::string path;
+        fs::path written; // empty: refused
+    };
+    const std::vector<CCase> cases = {
+        {"sub/a.xml", root / "sub/a.xml"},
+        {(root / "b.xml").string(), root / "b.xml"},
+        {"../outside/c.xml", {}},
+        {(outside / "d.xml").string(), {}},
+        {"link/e.xml", {}},
+        {(root / "sub/../../outside/f.xml").string(), {}},
+    };
+    for (const CCase& test : cases)
+    {
+        model.Clear();
+        log.Clear();
+        ASSERT_TRUE(Load(std::string(kObjects) + "<STRING id='path'/><ACTION type='SaveObject' id='save' object_id='p' "
+                         "file_path_string_id='path' root_path='" + root.string() +
+                         "'/><ACTION type='LoadObject' id='load' object_id='q' file_path_string_id='path' root_path='" +
+                         root.string() + "'/>"))
+            << Log();
+        Find<ICaptureString>("path")->SetValue(test.path.c_str());
+        Find<ICaptureParam>("p")->SetValue(5);
+        Run("save");
+        Run("load");
+        if (test.written.empty())
+        {
+            EXPECT_TRUE(fs::is_empty(outside)) << test.path;
+            EXPECT_NE(Log().find("Refused file path"), std::string::npos) << test.path;
+            EXPECT_EQ(Value("q"), 2) << test.path;
+        }
+        else
+        {
+            EXPECT_TRUE(fs::exists(test.written)) << test.path;
+            EXPECT_EQ(Value("q"), 5) << test.path;
+        }
+        EXPECT_EQ(Boxes(), "") << test.path << ": a refusal is logged, not shown";
+    }
+}
+
+TEST_F(ObjectActionsTest, WithoutRootFoldersAStringPathStaysInTheUsersDataFolder)
+{
+    const fs::path data = mFolder / "data";
+    fs::create_directories(data);
+    SetUserDataFolder(data.c_str());
+    ASSERT_TRUE(Load(std::string(kObjects) +
+                     "<STRING id='path'/><ACTION type='SaveObject' id='save' object_id='p' file_path_string_id='path'/>"))
+        << Log();
+    Find<ICaptureString>("path")->SetValue((data / "in.xml").c_str());
+    Run("save");
+    Find<ICaptureString>("path")->SetValue((mFolder / "out.xml").c_str());
+    Run("save");
+    SetUserDataFolder(nullptr);
+    EXPECT_TRUE(fs::exists(data / "in.xml"));
+    EXPECT_FALSE(fs::exists(mFolder / "out.xml"));
+}
+
+} // namespace
+} // namespace Velmor::AppEngine::GUIActions
