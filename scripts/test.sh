@@ -29,7 +29,8 @@ export VELMOR_ARTIFACT_DIR="${VELMOR_ARTIFACT_DIR:-$PWD/build/artifacts}"
 
 jobs=$(nproc)
 # -Og: compiles as fast as -O0 under the sanitizers, and the tests run faster (the product's DSP
-# tests in 20 s instead of 47 s on two cores).
+# tests in 20 s instead of 47 s on two cores). The test programs' own files compile at -O0 without
+# UBSan's vptr check (cmake/Sanitizers.cmake); the libraries they test keep -Og and every check.
 # Line tables only (-g1): sanitizer reports still name file and line, and compiling takes a third less.
 # Each test program in one unity batch: about a third less compile time (see cmake/Velmor.cmake).
 common=(-G Ninja -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g1 -Og" "-DCMAKE_C_FLAGS_DEBUG=-g1 -Og"
