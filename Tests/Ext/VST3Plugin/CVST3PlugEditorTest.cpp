@@ -229,5 +229,43 @@ TEST_F(VST3PlugEditorTest, SizeBeforeAttachedOpensTheGUIOffScreen)
     view->release();
 }
 
+TEST_F(VST3PlugEditorTest, FailedOpeningIsNotRerunByTheHostsSizeQueries)
+{
+    if (!UseTestDisplay())
+    {
+        if (std::getenv("VELMOR_XVFB_STATE") != nullptr)
+            FAIL() << "the Xvfb fixture wrote no display name";
+        GTEST_SKIP() << "no display";
+    }
+    gui->loads = false;
+    gui->size = {0, 0};
+    IPlugView* view = controller->createView("editor");
+    ASSERT_NE(view, nullptr);
+    // Each opening runs the GUI's skin choice and its dialogs once: the first query opens, the
+    // others and the attachment of the same opening do not.
+    ViewRect rect;
+    for (int query = 0; query < 4; ++query)
+    {
+        ASSERT_EQ(view->getSize(&rect), kResultOk);
+        EXPECT_GT(rect.right, 0);
+        EXPECT_GT(rect.bottom, 0);
+    }
+    EXPECT_EQ(log.opened.size(), 1u);
+    EXPECT_EQ(view->attached(Window(21), kPlatformTypeX11EmbedWindowID), kResultFalse);
+    ASSERT_EQ(view->getSize(&rect), kResultOk);
+    EXPECT_EQ(log.opened.size(), 1u);
+
+    // Removed and attached anew: one more try, and a GUI that now loads is shown.
+    EXPECT_EQ(view->removed(), kResultOk);
+    gui->loads = true;
+    gui->size = {500, 300};
+    ASSERT_EQ(view->attached(Window(22), kPlatformTypeX11EmbedWindowID), kResultOk);
+    EXPECT_EQ(log.opened.size(), 2u);
+    ASSERT_EQ(view->getSize(&rect), kResultOk);
+    EXPECT_EQ(rect.right, 500);
+    EXPECT_EQ(rect.bottom, 300);
+    view->release();
+}
+
 } // namespace
 } // namespace VelmorExt::VST3Plugin
