@@ -350,7 +350,8 @@ protected:
         std::ofstream(skin) << "<SKIN><COLUMN spacing='0' margin='0'>"
                                "<INVISIBLE_PARAM_KNOB param_id='dsp.input1' width='40' height='40'>"
                                "<PARAM_TOOLTIP param_id='dsp.input1'/></INVISIBLE_PARAM_KNOB>"
-                               "<VALUE param_id='dsp.input1' width='40'/></COLUMN></SKIN>";
+                               "<VALUE param_id='dsp.input1' width='40'/><PARAM_TEXT param_id='dsp.input1'/>"
+                               "<RULER param_info_id='dsp.input1.info' width='40' height='20'/></COLUMN></SKIN>";
         GUI::SBackendWindowParams params;
         params.frame = {0, 0, 400, 300};
         hostWindow = backend.CreateWindow(params);
