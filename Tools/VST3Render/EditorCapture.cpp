@@ -11,11 +11,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace
@@ -27,6 +30,8 @@ using namespace Velmor::Platform::VST3;
 constexpr std::uint32_t kHostBackground = 0xFF00FF;
 // How long the editor may take to show something.
 constexpr int kPaintTimeoutMs = 10000;
+// Beyond the paint's bound, for writing the picture and closing the editor.
+constexpr int kFinishMs = 5000;
 
 std::int64_t NowMs()
 {
@@ -218,6 +223,42 @@ bool WritePNG(const std::vector<std::uint32_t>& pixels, int width, int height, c
     return written;
 }
 
+/** Ends the process when the capture outlives its bound: an editor's modal dialog or a loop of
+    its own waits for someone who never comes, and a tool run unattended must end. */
+class CWatchdog
+{
+public:
+    explicit CWatchdog(int boundMs)
+        : mThread([this, boundMs] {
+              std::unique_lock<std::mutex> lock(mMutex);
+              if (!mDone.wait_for(lock, std::chrono::milliseconds(boundMs), [this] { return mStopped; }))
+              {
+                  std::fprintf(stderr, "vst3-render: the editor did not finish within %d s (a dialog waiting "
+                                       "for an answer?)\n",
+                               boundMs / 1000);
+                  std::fflush(stderr);
+                  std::_Exit(3);
+              }
+          })
+    {
+    }
+    ~CWatchdog()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            mStopped = true;
+        }
+        mDone.notify_all();
+        mThread.join();
+    }
+
+private:
+    std::mutex mMutex;
+    std::condition_variable mDone;
+    bool mStopped = false;
+    std::thread mThread;
+};
+
 } // namespace
 
 bool CaptureEditor(IEditController& controller, const std::string& pngPath)
@@ -237,6 +278,9 @@ bool CaptureEditor(IEditController& controller, const std::string& pngPath)
     if (screen == nullptr || screen->root_depth != 24)
         return Fail("the X screen has no 24-bit root window");
 
+    // The editor's opening counts against the paint's bound as well.
+    const std::int64_t end = NowMs() + kPaintTimeoutMs;
+    const CWatchdog watchdog(kPaintTimeoutMs + kFinishMs);
     // The loop outlives the view, which unregisters from it when released.
     CHostRunLoop loop;
     IPlugView* view = controller.createView("editor");
@@ -274,7 +318,6 @@ bool CaptureEditor(IEditController& controller, const std::string& pngPath)
     // Until the editor drew over the host's colour.
     std::vector<std::uint32_t> pixels;
     bool painted = false;
-    const std::int64_t end = NowMs() + kPaintTimeoutMs;
     while (!painted && NowMs() < end)
     {
         loop.RunOnce(20);

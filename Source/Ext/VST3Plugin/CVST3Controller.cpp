@@ -259,11 +259,15 @@ ParamValue CVST3Controller::getParamNormalized(ParamID id)
 
 tresult CVST3Controller::setParamNormalized(ParamID id, ParamValue value)
 {
-    // The host's view only: the processing takes the host's values from the blocks, where the
-    // host sends them too, at their sample offsets.
+    // While blocks run, the host's view only: the processing takes the host's values from the
+    // blocks, where the host sends them too, at their sample offsets. Without blocks no value
+    // would ever arrive, and the plug-in (its editor among others) takes it at once.
     if (CVST3ParamAdapter* adapter = FindAdapter(id))
     {
-        adapter->SetHostValue(value);
+        if (mBlocksRunning.load(std::memory_order_acquire))
+            adapter->SetHostValue(value);
+        else
+            adapter->SetNormalizedValue(value);
         return kResultOk;
     }
     int channel = 0;

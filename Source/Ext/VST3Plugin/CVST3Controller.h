@@ -104,6 +104,9 @@ public:
     tresult setUnitProgramData(int32 listOrUnitId, int32 programIndex, Velmor::Platform::VST3::IBStream* data) override;
 
     // What the component uses.
+    /** Whether the host runs blocks (active and processing): only then do its changes reach the
+        processing through them. */
+    void SetBlocksRunning(bool running) noexcept { mBlocksRunning.store(running, std::memory_order_release); }
     /** [audio thread] */
     bool IsBypassed() const noexcept { return mInputs.GetAdapter(0).GetValue() > 0.5; }
     /** [audio thread] channel 0 ... 15, controller 0 ... 129. */
@@ -134,6 +137,7 @@ private:
     std::atomic<Velmor::Platform::VST3::IComponentHandler*> mHandler{nullptr};
     std::atomic<Velmor::Platform::VST3::IComponentHandler2*> mHandler2{nullptr};
     std::atomic<int32> mRefCount{1};
+    std::atomic<bool> mBlocksRunning{false};
     std::vector<double> mControllerValues;
     std::vector<double> mProgramChangeValues;
     Velmor::Audio::Plugin::CAudioPluginInternalsBase* mInternals;

@@ -187,6 +187,7 @@ tresult CVST3Plug::activateBus(MediaType type, BusDirection dir, int32 index, TB
 tresult CVST3Plug::setActive(TBool state)
 {
     mActive = state != 0;
+    mController->SetBlocksRunning(mActive && mProcessing);
     if (mActive)
     {
         ApplyProcessingSetup();
@@ -254,6 +255,8 @@ tresult CVST3Plug::setupProcessing(ProcessSetup& setup)
 
 tresult CVST3Plug::setProcessing(TBool state)
 {
+    mProcessing = state != 0;
+    mController->SetBlocksRunning(mActive && mProcessing);
     if (state != 0)
         mInternals->GetDSP()->Reset();
     return kResultOk;

@@ -139,6 +139,7 @@ private:
     Detail::CMIDIInputBuffer mMIDIBuffer;
     Velmor::Audio::MIDI::CMIDIEvent mScratchEvent;
     bool mActive = false;
+    bool mProcessing = false;
     bool mTimerStarted = false;
 };
 

@@ -17,6 +17,12 @@ namespace VelmorExt::VST3Plugin
 
 using namespace Velmor::Platform::VST3;
 
+namespace
+{
+// What a GUI that never showed anything is given: a window a host can place and close.
+constexpr Velmor::Core::C2DSize kFallbackSize{400, 300};
+} // namespace
+
 CVST3PlugEditor::CVST3PlugEditor(Velmor::Audio::Plugin::IPluginGUI* gui, FUnknown* component,
                                  CVST3Controller* controller)
     : mGUI(gui), mComponent(component), mController(controller)
@@ -95,6 +101,15 @@ void CVST3PlugEditor::PrepareLoop()
         mLoop->Drive(AcquireModuleHostRunLoop());
 }
 
+bool CVST3PlugEditor::OpenGUI(void* parent)
+{
+    if (mOpenFailed)
+        return false;
+    // A GUI whose skin choice ended without a skin still answers true, but has no view.
+    mOpenFailed = !mGUI->Open(parent) || mGUI->GetNativeView() == nullptr;
+    return !mOpenFailed;
+}
+
 tresult CVST3PlugEditor::attached(void* parent, FIDString type)
 {
     if (isPlatformTypeSupported(type) != kResultOk)
@@ -102,7 +117,7 @@ tresult CVST3PlugEditor::attached(void* parent, FIDString type)
     if (mGUI == nullptr || parent == nullptr)
         return kResultFalse;
     PrepareLoop();
-    const bool opened = mGUI->Open(parent);
+    const bool opened = OpenGUI(parent);
     if (opened)
         mGUI->SetVisible(true);
     mAttached = opened;
@@ -116,6 +131,7 @@ tresult CVST3PlugEditor::removed()
     if (mGUI != nullptr)
         mGUI->Close();
     mAttached = false;
+    mOpenFailed = false;
     mFrame = nullptr;
     return kResultOk;
 }
@@ -132,14 +148,19 @@ tresult CVST3PlugEditor::getSize(ViewRect* size)
             mOffscreen = std::make_unique<Velmor::GUI::CWindow>(mLoop->GetDisplay().GetBackend());
             mOffscreen->SetSize({1, 1});
         }
-        if (mOffscreen->IsCreated() || mOffscreen->Create())
-            (void)mGUI->Open(reinterpret_cast<void*>(static_cast<std::uintptr_t>(mOffscreen->GetNativeHandle())));
+        // Hosts ask for the size again and again: a failed opening is not rerun for each.
+        if (!mOpenFailed && (mOffscreen->IsCreated() || mOffscreen->Create()))
+            (void)OpenGUI(reinterpret_cast<void*>(static_cast<std::uintptr_t>(mOffscreen->GetNativeHandle())));
     }
     const Velmor::Core::C2DSize guiSize = mGUI->GetSize();
+    if (guiSize.width > 0 && guiSize.height > 0)
+        mLastSize = guiSize;
+    else if (mLastSize.width <= 0 || mLastSize.height <= 0)
+        mLastSize = kFallbackSize;
     size->left = 0;
     size->top = 0;
-    size->right = guiSize.width;
-    size->bottom = guiSize.height;
+    size->right = mLastSize.width;
+    size->bottom = mLastSize.height;
     return kResultOk;
 }
 

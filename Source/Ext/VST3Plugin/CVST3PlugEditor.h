@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/VST3/IPlugView.h"
+#include "Velmor/Core/C2DSize.h"
 #include "Velmor/Core/TCommand.h"
 
 #include <atomic>
@@ -89,6 +90,13 @@ private:
     CVST3Controller* mController;
     Velmor::Platform::VST3::IPlugFrame* mFrame = nullptr;
     bool mAttached = false;
+    /** An opening that loaded nothing is not retried (its dialogs would run again) until the
+        host removes the view and attaches it anew. */
+    bool mOpenFailed = false;
+    /** The size last answered: what a host asking again after a failed opening is told. */
+    Velmor::Core::C2DSize mLastSize{0, 0};
+    /** Opens the GUI in parent; false (and remembered) when it shows nothing. */
+    bool OpenGUI(void* parent);
     std::shared_ptr<Detail::CEditorRunLoop> mLoop;
     /** A hidden window to open the GUI in before the host attaches the view. */
     std::unique_ptr<Velmor::GUI::CWindow> mOffscreen;

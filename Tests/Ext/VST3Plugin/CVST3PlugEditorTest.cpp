@@ -3,20 +3,30 @@
 #include "Ext/VST3Plugin/CVST3Controller.h"
 #include "Ext/VST3Plugin/CVST3Plug.h"
 #include "Common/Velmor/Audio/Plugin/FakePluginGUI.h"
+#include "Platform/HeadlessGUI/CHeadlessBackend.h"
+#include "Platform/VST3/IComponentHandler.h"
 #include "Platform/VST3/IPlugFrame.h"
 #include "Support/CTemporaryFolder.h"
 #include "Support/PluginRig.h"
+#include "Support/SchedulingFakes.h"
+#include "Velmor/AppEngine/FindAppObject.h"
 #include "Velmor/Audio/DSP/CBaseCoreDSPFilter.h"
 #include "Velmor/Audio/DSP/CFilterProductInfo.h"
 #include "Velmor/Audio/DSP/CProcessInfo.h"
 #include "Velmor/Audio/Plugin/IPluginGUI.h"
+#include "Velmor/Audio/Plugin/SkinGUI/CAudioPluginSkinGUI.h"
 #include "Velmor/Containers/IConstValueVector.h"
 #include "Velmor/Core/CEventProvider.h"
+#include "Velmor/DataModel/DynamicObjectBuilders.h"
+#include "Velmor/DataModel/Objects/CParamInfo.h"
+#include "Velmor/DataModel/Objects/CParamValueToText.h"
+#include "Velmor/GUI/GUIBackend.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -29,6 +39,7 @@ namespace
 using namespace Velmor::Platform::VST3;
 namespace Plugin = Velmor::Audio::Plugin;
 namespace DSP = Velmor::Audio::DSP;
+namespace GUI = Velmor::GUI;
 using Plugin::Testing::CFakeGUI;
 
 /** A processor without parameters: the view needs only a plug-in around its GUI. */
@@ -226,6 +237,236 @@ TEST_F(VST3PlugEditorTest, SizeBeforeAttachedOpensTheGUIOffScreen)
     ASSERT_EQ(view->getSize(&rect), kResultOk);
     EXPECT_EQ(rect.right, 320);
     EXPECT_EQ(log.opened.size(), 2u);
+    view->release();
+}
+
+TEST_F(VST3PlugEditorTest, FailedOpeningIsNotRerunByTheHostsSizeQueries)
+{
+    if (!UseTestDisplay())
+    {
+        if (std::getenv("VELMOR_XVFB_STATE") != nullptr)
+            FAIL() << "the Xvfb fixture wrote no display name";
+        GTEST_SKIP() << "no display";
+    }
+    gui->loads = false;
+    gui->size = {0, 0};
+    IPlugView* view = controller->createView("editor");
+    ASSERT_NE(view, nullptr);
+    // Each opening runs the GUI's skin choice and its dialogs once: the first query opens, the
+    // others and the attachment of the same opening do not.
+    ViewRect rect;
+    for (int query = 0; query < 4; ++query)
+    {
+        ASSERT_EQ(view->getSize(&rect), kResultOk);
+        EXPECT_GT(rect.right, 0);
+        EXPECT_GT(rect.bottom, 0);
+    }
+    EXPECT_EQ(log.opened.size(), 1u);
+    EXPECT_EQ(view->attached(Window(21), kPlatformTypeX11EmbedWindowID), kResultFalse);
+    ASSERT_EQ(view->getSize(&rect), kResultOk);
+    EXPECT_EQ(log.opened.size(), 1u);
+
+    // Removed and attached anew: one more try, and a GUI that now loads is shown.
+    EXPECT_EQ(view->removed(), kResultOk);
+    gui->loads = true;
+    gui->size = {500, 300};
+    ASSERT_EQ(view->attached(Window(22), kPlatformTypeX11EmbedWindowID), kResultOk);
+    EXPECT_EQ(log.opened.size(), 2u);
+    ASSERT_EQ(view->getSize(&rect), kResultOk);
+    EXPECT_EQ(rect.right, 500);
+    EXPECT_EQ(rect.bottom, 300);
+    view->release();
+}
+
+/** One parameter, "Level", 0 to 2 with its value as text; the plug-in's bypass comes before it. */
+class CLevelProcessor final : public DSP::CBaseCoreDSPFilter
+{
+public:
+    CLevelProcessor() : mProcessInfo(1)
+    {
+        using namespace Velmor::DataModel::Objects;
+        mInputParamsInfo.SetSize(1, false);
+        mInputParamsInfo[0] = CParamInfo(EParamType::Real, "Level", "", "",
+                                         new CParamValueToText("%.2f", false, "{value}"), 0.0, 2.0, 1.0);
+    }
+    IFilter* Clone() const override { return new CLevelProcessor(*this); }
+    const DSP::IConstFilterProductInfo& GetProductInfo() const override
+    {
+        static const DSP::CFilterProductInfo info("Maker", "Level");
+        return info;
+    }
+    const DSP::IProcessInfo& GetProcessInfo() const override { return mProcessInfo; }
+
+protected:
+    void OnProcess(const DSP::CProcessContext&) noexcept override {}
+
+private:
+    DSP::CProcessInfo mProcessInfo;
+};
+
+/** A host's component handler as hosts write it: each edit is handed back to the controller's
+    setParamNormalized at once, inside performEdit. */
+class CEchoingHandler final : public IComponentHandler
+{
+public:
+    tresult queryInterface(const TUID, void** obj) override
+    {
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 addRef() override { return 1; }
+    uint32 release() override { return 1; }
+    tresult beginEdit(ParamID) override
+    {
+        ++begins;
+        return kResultOk;
+    }
+    tresult performEdit(ParamID id, ParamValue value) override
+    {
+        ++edits;
+        return controller->setParamNormalized(id, value);
+    }
+    tresult endEdit(ParamID) override
+    {
+        ++ends;
+        return kResultOk;
+    }
+    tresult restartComponent(int32) override { return kResultOk; }
+
+    IEditController* controller = nullptr;
+    int begins = 0;
+    int edits = 0;
+    int ends = 0;
+};
+
+/** The product's editor class over the headless backend, in a plug-in whose host echoes every
+    edit; the test's thread is the main thread. */
+class VST3PlugSkinEditorTest : public ::testing::Test
+{
+protected:
+    VST3PlugSkinEditorTest()
+    {
+        const std::filesystem::path skin = std::filesystem::path(folder.Path()) / "editor.xml";
+        std::ofstream(skin) << "<SKIN><COLUMN spacing='0' margin='0'>"
+                               "<INVISIBLE_PARAM_KNOB param_id='dsp.input1' width='40' height='40'>"
+                               "<PARAM_TOOLTIP param_id='dsp.input1'/></INVISIBLE_PARAM_KNOB>"
+                               "<VALUE param_id='dsp.input1' width='40'/><PARAM_TEXT param_id='dsp.input1'/>"
+                               "<RULER param_info_id='dsp.input1.info' width='40' height='20'/></COLUMN></SKIN>";
+        GUI::SBackendWindowParams params;
+        params.frame = {0, 0, 400, 300};
+        hostWindow = backend.CreateWindow(params);
+        backend.ShowWindow(hostWindow, true);
+        Plugin::CAudioPluginCreationInfo info;
+        info.filter = new CLevelProcessor;
+        gui = new Plugin::CAudioPluginSkinGUI(backend, &invoker, &timer);
+        gui->GetSkinWidget().SetShowLoadingReport(false);
+        info.gui = gui;
+        plug = new CVST3Plug(info, config);
+        gui->SetSkinFile(skin.string().c_str());
+        void* obj = nullptr;
+        EXPECT_EQ(plug->queryInterface(IEditController::iid.data(), &obj), kResultOk);
+        controller = static_cast<CVST3Controller*>(static_cast<IEditController*>(obj));
+        handler.controller = controller;
+        EXPECT_EQ(controller->setComponentHandler(&handler), kResultOk);
+    }
+    ~VST3PlugSkinEditorTest() override
+    {
+        (void)controller->setComponentHandler(nullptr);
+        controller->release();
+        plug->release();
+    }
+
+    void* HostView() const { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(hostWindow)); }
+    const Velmor::AppEngine::IConstAppObjectsDictionary& SkinObjects()
+    {
+        return gui->GetSkinWidget().GetSkinData().GetSkinModel().GetObjects();
+    }
+    /** The left button on the editor's window: pressed, moved, released. */
+    void Mouse(GUI::Private::EBackendInput kind, int x, int y, bool held)
+    {
+        GUI::Private::SBackendInput input;
+        input.kind = kind;
+        input.window = static_cast<GUI::BackendWindow>(reinterpret_cast<std::uintptr_t>(gui->GetNativeView()));
+        input.x = x;
+        input.y = y;
+        const bool button = kind == GUI::Private::EBackendInput::kButtonDown || kind == GUI::Private::EBackendInput::kButtonUp;
+        input.button = button ? 0 : -1;
+        input.buttons = held ? GUI::Private::kBackendButtonLeft : 0u;
+        backend.GetManualClock().Advance(10);
+        backend.Send(input);
+    }
+    /** One turn of every timer the editor started: the model's refresh among them. */
+    void Tick()
+    {
+        std::vector<Velmor::Core::ICommand*> commands;
+        for (const auto& timer : this->timer.timers)
+            commands.push_back(timer.first);
+        for (Velmor::Core::ICommand* command : commands)
+            timer.Tick(command);
+        invoker.RunAll();
+        loop.RunPending();
+    }
+
+    Velmor::Testing::CTemporaryFolder folder;
+    Velmor::Testing::CStaticSettings config{folder.Path()};
+    GUI::CGUIRunLoop loop;
+    Velmor::Platform::HeadlessGUI::CHeadlessBackend backend;
+    Velmor::Testing::CManualTimerProvider timer;
+    Velmor::Testing::CQueuedInvoker invoker;
+    GUI::BackendWindow hostWindow = 0;
+    CEchoingHandler handler;
+    Plugin::CAudioPluginSkinGUI* gui = nullptr;
+    CVST3Plug* plug = nullptr;
+    CVST3Controller* controller = nullptr;
+};
+
+TEST_F(VST3PlugSkinEditorTest, KnobDragGoesToTheHostThatEchoesItBack)
+{
+    IPlugView* view = controller->createView("editor");
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->attached(HostView(), kPlatformTypeX11EmbedWindowID), kResultOk);
+    ASSERT_NE(gui->GetNativeView(), nullptr);
+    Mouse(GUI::Private::EBackendInput::kMotion, 20, 20, false);
+    Mouse(GUI::Private::EBackendInput::kButtonDown, 20, 20, true);
+    for (int y = 18; y >= 0; y -= 2)
+    {
+        Mouse(GUI::Private::EBackendInput::kMotion, 20, y, true);
+        Tick();
+    }
+    Mouse(GUI::Private::EBackendInput::kButtonUp, 20, 0, false);
+    Tick();
+    EXPECT_EQ(handler.begins, 1);
+    EXPECT_EQ(handler.ends, 1);
+    EXPECT_GT(handler.edits, 0);
+    EXPECT_GT(controller->getParamNormalized(1), 0.5);
+    EXPECT_EQ(view->removed(), kResultOk);
+    view->release();
+}
+
+TEST_F(VST3PlugSkinEditorTest, HostChangeReachesTheOpenEditorAtTheNextRefresh)
+{
+    IPlugView* view = controller->createView("editor");
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->attached(HostView(), kPlatformTypeX11EmbedWindowID), kResultOk);
+    auto* level = Velmor::AppEngine::FindAppObject<Velmor::DataModel::IConstCaptureParam>(SkinObjects(), "dsp.input1",
+                                                                                          false);
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(level->GetValue(), 1.0);
+    // What a block's change for the parameter does: the editor follows at its next refresh.
+    controller->GetInputAdapters().GetAdapter(1).SetNormalizedValue(0.75);
+    Tick();
+    EXPECT_EQ(level->GetValue(), 1.5);
+    ASSERT_EQ(controller->setParamNormalized(1, 1.0), kResultOk);
+    Tick();
+    EXPECT_EQ(level->GetValue(), 2.0);
+    EXPECT_EQ(handler.edits, 0) << "a host's change was sent back to it";
+
+    // Closed and opened again, the editor shows what the host set meanwhile.
+    EXPECT_EQ(view->removed(), kResultOk);
+    ASSERT_EQ(controller->setParamNormalized(1, 0.25), kResultOk);
+    ASSERT_EQ(view->attached(HostView(), kPlatformTypeX11EmbedWindowID), kResultOk);
+    Tick();
+    EXPECT_EQ(level->GetValue(), 0.5);
     view->release();
 }
 

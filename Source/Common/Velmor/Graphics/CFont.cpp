@@ -183,13 +183,12 @@ void CFontManager::ReleaseFont(const IFontDescription& description)
 IFont& CFontManager::GetDefaultFont()
 {
     CFontManager& manager = GetInstance();
-    static CSharedFont* font = [&manager] {
-        CFont temporary(GetDefaultNativeFont());
-        auto* shared = new CSharedFont(manager, temporary.GetDescription());
-        shared->GetNativeFont();
-        return shared;
-    }();
-    return *font;
+    // An object, not a pointer never freed: a module unloaded by its host (a plug-in) leaves
+    // nothing behind. The manager, made first, outlives it.
+    static CSharedFont font(manager, CFont(GetDefaultNativeFont()).GetDescription());
+    static const bool resolved = font.GetNativeFont() != nullptr;
+    (void)resolved;
+    return font;
 }
 
 const IFontDescription& CFontManager::GetDefaultFontDescription() { return GetDefaultFont().GetDescription(); }

@@ -32,7 +32,9 @@ public:
         if (parent == nullptr)
             return false;
         mLog.opened.push_back(reinterpret_cast<std::uintptr_t>(parent));
-        mView = parent;
+        // Like a GUI whose skin choice ended without a skin: true, but nothing to show.
+        if (loads)
+            mView = parent;
         return true;
     }
     void Close() override { ++mLog.closes; }
@@ -56,6 +58,7 @@ public:
 
     Velmor::Core::C2DSize size{320, 200};
     Velmor::Core::CEventProvider sizeChanged;
+    bool loads = true;
 
 private:
     SLog& mLog;

@@ -5,11 +5,13 @@
 #include "Velmor/Audio/Plugin/IAudioPluginDataPath.h"
 #include "Velmor/Audio/Plugin/IAudioPluginDefaultSettings.h"
 #include "Velmor/Audio/Plugin/IAudioPluginModel.h"
+#include "Velmor/Audio/Plugin/IPresetsManager.h"
 #include "Velmor/Audio/Plugin/PluginModelExposure.h"
 #include "Velmor/Audio/Plugin/PluginModelLoading.h"
 #include "Velmor/Audio/Plugin/SkinGUI/GUIStatePaths.h"
 #include "Velmor/Core/TextFunctions.h"
 #include "Velmor/DataModel/Objects/CCaptureParam.h"
+#include "Velmor/DataModel/Objects/CCaptureString.h"
 #include "Velmor/DataModel/Objects/CParamValueToText.h"
 #include "Velmor/DataModel/IDataModelPersistencyPolicy.h"
 #include "Velmor/DataModel/Objects/ICustomPropertyInitFactory.h"
@@ -112,6 +114,7 @@ CAudioPluginSkinGUI::CAudioPluginSkinGUI(const GUI::CGUIContext& context, System
     mConnections.CopyFrom(nullptr);
     mSkinWidget->GetStateChangedEvent().AddListener(&mSkinStateChangedHandler);
     mSkinWidget->GetEditRecordedEvent().AddListener(&mEditRecordedHandler);
+    mChangedSincePresetLoadedEvent.AddListener(&mPresetModifiedHandler);
     mSkinWidget->SetRightClickAction(&mMainMenuAction, false);
     const std::pair<DataModel::Objects::CAction*, const char*> labels[] = {
         {&mPresetsMenuAction, "Presets"},
@@ -179,6 +182,8 @@ void CAudioPluginSkinGUI::SetConnections(const IPluginGUIConnections* connection
         mSkinWidget->UnloadSkin();
         mSkinWidget->DestroyView();
         mZoomParam = nullptr;
+        mPresetNameString = nullptr;
+        mPresetModifiedParam = nullptr;
     }
     mUndoAction.reset();
     mRedoAction.reset();
@@ -237,6 +242,7 @@ bool CAudioPluginSkinGUI::Open(void* parentView)
     {
         (void)ChooseAndLoadSkin();
         UpdateCurrentPresetInfo();
+        RefreshPresetObjects();
         if (Serialization::IHistoryManager* history = mConnections.GetHistoryManager(); history != nullptr)
             history->UpdateState();
     }
@@ -446,6 +452,19 @@ void CAudioPluginSkinGUI::SetChangedSincePresetLoaded(bool changed)
     mChangedSincePresetLoadedEvent.Notify();
 }
 
+void CAudioPluginSkinGUI::RefreshPresetObjects()
+{
+    std::lock_guard<std::recursive_mutex> lock(mLock);
+    if (mPresetModifiedParam != nullptr)
+        mPresetModifiedParam->SetValue(mChangedSincePresetLoaded ? 1.0 : 0.0);
+    if (mPresetNameString == nullptr)
+        return;
+    std::string name;
+    if (const IPresetsManager* presets = mConnections.GetPresetsManager(); presets != nullptr)
+        name = TakeText(presets->GetCurrentPresetName());
+    mPresetNameString->SetValue(name.empty() ? "No Name" : name.c_str());
+}
+
 void CAudioPluginSkinGUI::RecordUndoStepAsync()
 {
     std::lock_guard<std::recursive_mutex> lock(mLock);
@@ -629,6 +648,8 @@ void CAudioPluginSkinGUI::PublishToSkin(AppEngine::ISkinModelExposure& required)
 {
     AppEngine::ISkinModel& model = mSkinWidget->GetSkinData().GetSkinModel();
     mZoomParam = nullptr;
+    mPresetNameString = nullptr;
+    mPresetModifiedParam = nullptr;
     if (required.IsObjectIdIncluded("gui.zoom"))
     {
         auto* zoom = new CZoomParam(mSkinZoom * 100.0);
@@ -636,6 +657,24 @@ void CAudioPluginSkinGUI::PublishToSkin(AppEngine::ISkinModelExposure& required)
         if (model.AddCaptureParam("gui.zoom", zoom, nullptr, true))
             mZoomParam = zoom;
     }
+    // A skin showing the preset's name and modified mark fails to load without them.
+    if (required.IsObjectIdIncluded("current_preset.name"))
+    {
+        auto* name = new DataModel::Objects::CCaptureString();
+        name->GetInfoObject() = DataModel::Objects::CStringInfo("Preset Name", nullptr, "No Name");
+        if (model.AddConstString("current_preset.name", name, nullptr, true))
+            mPresetNameString = name;
+    }
+    if (required.IsObjectIdIncluded("current_preset.modified"))
+    {
+        auto* modified = new DataModel::Objects::CCaptureParam();
+        modified->GetInfoObject() = DataModel::Objects::CParamInfo(DataModel::Objects::EParamType::Boolean,
+                                                                   "Preset Modified", nullptr, nullptr, nullptr,
+                                                                   0.0, 1.0, 0.0);
+        if (model.AddConstParam("current_preset.modified", modified, nullptr, true))
+            mPresetModifiedParam = modified;
+    }
+    RefreshPresetObjects();
     ExposePluginToModel(mConnections, model, &required, &mSkinWidget->GetModelStateChangedListener(), nullptr,
                         nullptr, nullptr, mPollOutputs);
     for (const SNamedAction& named : GetNamedActions())
@@ -661,6 +700,8 @@ bool CAudioPluginSkinGUI::LoadSkinFile()
     {
         mSkinWidget->UnloadSkin();
         mZoomParam = nullptr;
+        mPresetNameString = nullptr;
+        mPresetModifiedParam = nullptr;
         AddSkinDefines();
         AppEngine::ISkinModelExposure* required = mSkinWidget->PreParseSkin(path);
         if (required != nullptr)
@@ -669,7 +710,11 @@ bool CAudioPluginSkinGUI::LoadSkinFile()
             ++mSkinLoadCount;
             result = mSkinWidget->LoadSkin(path, scale);
             if (!result)
+            {
                 mZoomParam = nullptr;
+                mPresetNameString = nullptr;
+                mPresetModifiedParam = nullptr;
+            }
             else if (!mSkinWidget->HasView() && mParentView != nullptr)
                 result = mSkinWidget->CreateView({0, 0}, reinterpret_cast<std::uintptr_t>(mParentView));
         }

@@ -21,6 +21,7 @@
 namespace Velmor::DataModel::Objects
 {
 class CCaptureParam;
+class CCaptureString;
 }
 
 namespace Velmor::Audio::Plugin
@@ -212,6 +213,11 @@ private:
     /** Holds the root window while no host window does. */
     std::unique_ptr<GUI::CWindow> mParking;
     CZoomParam* mZoomParam = nullptr;
+    /** "current_preset.name" and "current_preset.modified" of the loaded skin; owned by its model. */
+    DataModel::Objects::CCaptureString* mPresetNameString = nullptr;
+    DataModel::Objects::CCaptureParam* mPresetModifiedParam = nullptr;
+    void RefreshPresetObjects();
+    Core::TCommand<CAudioPluginSkinGUI> mPresetModifiedHandler{this, &CAudioPluginSkinGUI::RefreshPresetObjects};
 
     using CAsyncAction = DataModel::Objects::TConstAsyncActionWrapper<CAudioPluginSkinGUI>;
     using CSyncAction = DataModel::Objects::TActionWrapper<CAudioPluginSkinGUI>;

@@ -2,6 +2,7 @@
 
 #include "SkinGUITestSupport.h"
 #include "Velmor/AppEngine/FindAppObject.h"
+#include "Velmor/DataModel/DynamicObjectBuilders.h"
 #include "Velmor/DataModel/Objects/CCaptureParam.h"
 
 #include <gtest/gtest.h>
@@ -86,6 +87,26 @@ TEST(AudioPluginSkinGUI, ZoomWrittenBySkinReloadsAtItsScale)
     host.loop.RunPending();
     EXPECT_EQ(gui.GetSkinLoadCount(), loads + 1);
     EXPECT_TRUE(gui.GetSkinWidget().IsSkinLoaded(skin.c_str(), 1.5));
+}
+
+TEST(AudioPluginSkinGUI, SkinShowingThePresetNameAndModifiedMarkLoads)
+{
+    CEditorHost host;
+    host.settings.skin = host.Write("data/Skins/preset.xml",
+                                    "<SKIN width='50' height='40'><ROW><TEXT string_id='current_preset.name'/>"
+                                    "<PARAM_TEXT param_id='current_preset.modified'/></ROW></SKIN>");
+    CAudioPluginSkinGUI& gui = *host.gui;
+    gui.SetConnections(&host.connections);
+    ASSERT_TRUE(gui.Open(host.HostView()));
+    EXPECT_TRUE(host.ErrorTexts().empty());
+    ASSERT_NE(gui.GetNativeView(), nullptr);
+    const AppEngine::IConstAppObjectsDictionary& objects = gui.GetSkinWidget().GetSkinData().GetSkinModel().GetObjects();
+    auto* name = AppEngine::FindAppObject<DataModel::IConstCaptureString>(objects, "current_preset.name", false);
+    ASSERT_NE(name, nullptr);
+    EXPECT_STREQ(name->GetValue(), "No Name");
+    auto* modified = AppEngine::FindAppObject<DataModel::IConstCaptureParam>(objects, "current_preset.modified", false);
+    ASSERT_NE(modified, nullptr);
+    EXPECT_EQ(modified->GetValue(), 0.0);
 }
 
 TEST(AudioPluginSkinGUI, FailedSkinsLeadThroughTheDialogToTheDefaultSkin)
