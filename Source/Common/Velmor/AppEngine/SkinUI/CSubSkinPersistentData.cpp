@@ -90,12 +90,15 @@ bool CSubSkinPersistentData::DeSerializeFrom(const Serialization::IReadDataStrea
     CModelState state(mState->GetCustomPropertyInitFactory());
     // Read apart: a state that does not read leaves the held one as it was.
     const bool hasState = stream.ReadObject("state", state);
+    // A record that is refused changes nothing: not the kind, not the source.
+    if (!((hasSource && hasState) || stream.GetModeFlag()))
+        return false;
     mKind = kind;
     if (hasSource)
         mSource = source.get();
     if (hasState)
         mState = std::make_unique<CModelState>(state);
-    return (hasSource && hasState) || stream.GetModeFlag();
+    return true;
 }
 
 // ---- the wrapper ----
