@@ -225,5 +225,10 @@ bool BeginXYZoomSelectPad(const SkinAttributes& attributes, CSkinBuildState& sta
 bool CollectSubSkinIds(const SkinAttributes& attributes, CSkinBuildState& state);
 /** A WIDGET whose content is another skin, loaded once the model is built. */
 bool BeginSubSkin(const SkinAttributes& attributes, CSkinBuildState& state);
+// The toolkit's own controls (SkinSystemElements.cpp): "width" and "height" default to the
+// control's natural size; each side stays within kMaxSkinSide pixels after scaling.
+bool BeginSystemParamCheckBox(const SkinAttributes& attributes, CSkinBuildState& state);
+bool BeginSystemParamDropDownList(const SkinAttributes& attributes, CSkinBuildState& state);
+bool BeginSystemActionButton(const SkinAttributes& attributes, CSkinBuildState& state);
 
 } // namespace Velmor::AppEngine::Detail
