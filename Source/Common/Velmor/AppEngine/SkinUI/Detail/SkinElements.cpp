@@ -93,6 +93,7 @@ constexpr SSkinElement kSkinElements[] = {
     {"SYSTEM_PARAM_CHECKBOX", PreParse(&CollectControlIds), &BeginSystemParamCheckBox, &EndWidget},
     {"SYSTEM_PARAM_DROPDOWN_LIST", PreParse(&CollectControlIds), &BeginSystemParamDropDownList, &EndWidget},
     {"SYSTEM_ACTION_BUTTON", PreParse(&CollectActionIds), &BeginSystemActionButton, &EndWidget},
+    {"VLML_WINDOW", PreParse(&CollectSubSkinIds), &BeginSubSkinWindow, &EndWindow},
 };
 
 class CSkinElementBegin final : public CSkinParser::BeginCommand

@@ -137,6 +137,8 @@ bool BeginImageGroupBox(const SkinAttributes& attributes, CSkinBuildState& state
 // Windows (SkinWindowElements.cpp).
 /** A top-level window whose content is built as a WIDGET of the same attributes. */
 bool BeginWindow(const SkinAttributes& attributes, CSkinBuildState& state);
+/** The same window whose content is a sub-skin, built as a VLML_WIDGET of the same attributes. */
+bool BeginSubSkinWindow(const SkinAttributes& attributes, CSkinBuildState& state);
 /** Pops the window's open list, then the content's frame and level and the window's. */
 bool EndWindow(CSkinBuildState& state);
 
