@@ -7,12 +7,15 @@
 #include "Velmor/AppEngine/ModelActionRegistry.h"
 #include "Velmor/AppEngine/SkinUI/Detail/SkinElements.h"
 #include "Velmor/DataModel/DynamicObjectBuilders.h"
+#include "Velmor/GUI/CGUIContext.h"
 #include "Velmor/GUI/CMenu.h"
 #include "Velmor/GUI/Widgets/CSysActionButton.h"
 #include "Velmor/GUI/Widgets/SystemParamWidgetViews.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <utility>
@@ -106,7 +109,7 @@ T* FindSystemWidget(GUI::CWidget& widget)
 const char* const kSystemSkin =
     "<SKIN><PARAM id='flag' type='boolean'/>"
     "<PARAM id='mode' type='enumeration' enum_values='Low;Mid;High'/>"
-    "<ACTION type='SystemCount' id='run'/>"
+    "<ACTION type='SystemCount' id='run' name='Run'/>"
     "<ROW v_align='top'><SYSTEM_PARAM_CHECKBOX param_id='flag'/>"
     "<SYSTEM_PARAM_DROPDOWN_LIST param_id='mode'/>"
     "<SYSTEM_ACTION_BUTTON action_id='run'/></ROW></SKIN>";
@@ -144,6 +147,12 @@ TEST_F(SkinSystemElements, ClicksReachTheParameterAndTheAction)
     }
     EXPECT_EQ(mode->GetValue(), 2.0);
     EXPECT_EQ(list->GetSelectedItem(), 2);
+    view.Adapter().Redraw();
+    cairo_surface_t* picture = view.Adapter().GetBackend().GetBackBuffer(view.Adapter().GetWindow());
+    ASSERT_NE(picture, nullptr);
+    const char* folder = std::getenv("VELMOR_SCREENSHOTS");
+    const std::string file = std::string(folder != nullptr ? folder : "/tmp") + "/skin-system-widgets.png";
+    EXPECT_EQ(cairo_surface_write_to_png(picture, file.c_str()), CAIRO_STATUS_SUCCESS);
     view.host.widget->UnloadSkin();
     EXPECT_EQ(view.host.widget->GetSkinData().GetRegisteredCount(), 0u);
 }
@@ -176,6 +185,34 @@ TEST_F(SkinSystemElements, SizesFollowThePixelScaleWithinTheBound)
     EXPECT_TRUE(host.mFactory.LoadFromString(skin, nullptr)) << host.Log();
     EXPECT_NE(host.Log().find("W:\"width\": 20000 is out of range, 16384 is used"), std::string::npos) << host.Log();
     EXPECT_EQ(host.Log().find("\"height\""), std::string::npos) << host.Log();
+}
+
+// Of two default buttons in one window the second is the window's default; without a window a
+// button is its own default. The window forgets its buttons before the skin deletes them.
+TEST_F(SkinSystemElements, TheLastDefaultButtonOfAWindowIsItsDefault)
+{
+    Platform::HeadlessGUI::CHeadlessBackend backend;
+    GUI::Private::CGUIRunLoop loop{&backend.GetClock()};
+    const GUI::CGUIContext context{backend};
+    CSkinHost host(EHost::NativeAndLight);
+    host.mSkinUI.mContext = &context;
+    ASSERT_TRUE(host.mFactory.LoadFromString(
+        "<SKIN><ACTION type='SystemCount' id='run'/><SYSTEM_ACTION_BUTTON action_id='run' default_button='true'/>"
+        "<WINDOW title='Ask'><ROW><SYSTEM_ACTION_BUTTON action_id='run' default_button='true'/>"
+        "<SYSTEM_ACTION_BUTTON action_id='run'/><SYSTEM_ACTION_BUTTON action_id='run' default_button='1'/>"
+        "</ROW></WINDOW></SKIN>",
+        nullptr))
+        << host.Log();
+    std::vector<GUI::Widgets::CSysActionButton*> buttons;
+    for (const auto& widget : host.mSkinUI.mWidgets)
+        if (auto* button = dynamic_cast<GUI::Widgets::CSysActionButton*>(widget.get()))
+            buttons.push_back(button);
+    ASSERT_EQ(buttons.size(), 4u);
+    EXPECT_TRUE(buttons[0]->IsDefault());
+    EXPECT_FALSE(buttons[1]->IsDefault());
+    EXPECT_FALSE(buttons[2]->IsDefault());
+    EXPECT_TRUE(buttons[3]->IsDefault());
+    host.mSkinUI.Unload();
 }
 
 // A missing parameter is reported when the model links; the element itself is read.
