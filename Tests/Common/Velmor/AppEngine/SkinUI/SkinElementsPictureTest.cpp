@@ -41,7 +41,8 @@ TEST(SkinElementsPicture, TheSkinHoldsAnElementOfEveryKindTheTableRegisters)
             "CANVAS", "GL_OBJECT_3D", "VIEW_3D", "XY_CURVES_3D", "COLOR_SURFACE_3D", "GRID_3D", "GRID",
             "CURVE_GRAPH", "XY_CURVES_GRAPH", "CURVE_GRID", "CURVE_XSCALE", "CURVE_YSCALE",
             "CURVE_OVER_TIME_COLOR_MAP", "SURFACE_COLORMAP_2DPLOT", "XYZ_PARAM_SCRATCH_PAD",
-            "XYZ_IMAGE_PARAM_JOYSTICK", "XYZ_PARAM_CLICK_PAD", "XY_PARAM_PAD", "XY_ZOOM_SELECT_PAD", "VLML_WIDGET"};
+            "XYZ_IMAGE_PARAM_JOYSTICK", "XYZ_PARAM_CLICK_PAD", "XY_PARAM_PAD", "XY_ZOOM_SELECT_PAD", "VLML_WIDGET",
+            "VLML_WINDOW"};
         if (drawnElsewhere.count(name) != 0)
             continue;
         EXPECT_TRUE(skin.find("<" + name + " ") != std::string::npos ||

@@ -146,6 +146,8 @@ inline const char* EveryElementSkin()
            "<IMAGE_GROUP_BOX image_top_left='knob.png' width='40' height='30'/>"
            "<svg width='24' height='24' viewBox='0 0 10 10'><circle cx='5' cy='5' r='4' fill='#2E8B57'/></svg>"
            "</ROW>"
+           "<ROW spacing='8'><SYSTEM_PARAM_CHECKBOX param_id='toggle'/>"
+           "<SYSTEM_PARAM_DROPDOWN_LIST param_id='mode'/><SYSTEM_ACTION_BUTTON action_id='menu.Popup'/></ROW>"
            "<POPUP_MENU id='menu' name='Menu'><MENU_ITEM name='Item'/><MENU_SEPARATOR/>"
            "<FILE_SELECT_MENU><MENU_ITEM name='File'/></FILE_SELECT_MENU></POPUP_MENU>"
            "<WINDOW id='tools' title='Tools' width='60' height='30'><TEXT value='Tools'/></WINDOW>"

@@ -90,6 +90,10 @@ constexpr SSkinElement kSkinElements[] = {
     {"XY_PARAM_PAD", PreParse(&CollectPadIds), &BeginParamXYPad, &EndWidget},
     {"XY_ZOOM_SELECT_PAD", PreParse(&CollectPadIds), &BeginXYZoomSelectPad, &EndWidget},
     {"VLML_WIDGET", PreParse(&CollectSubSkinIds), &BeginSubSkin, &EndWidget},
+    {"SYSTEM_PARAM_CHECKBOX", PreParse(&CollectControlIds), &BeginSystemParamCheckBox, &EndWidget},
+    {"SYSTEM_PARAM_DROPDOWN_LIST", PreParse(&CollectControlIds), &BeginSystemParamDropDownList, &EndWidget},
+    {"SYSTEM_ACTION_BUTTON", PreParse(&CollectActionIds), &BeginSystemActionButton, &EndWidget},
+    {"VLML_WINDOW", PreParse(&CollectSubSkinIds), &BeginSubSkinWindow, &EndWindow},
 };
 
 class CSkinElementBegin final : public CSkinParser::BeginCommand

@@ -137,6 +137,8 @@ bool BeginImageGroupBox(const SkinAttributes& attributes, CSkinBuildState& state
 // Windows (SkinWindowElements.cpp).
 /** A top-level window whose content is built as a WIDGET of the same attributes. */
 bool BeginWindow(const SkinAttributes& attributes, CSkinBuildState& state);
+/** The same window whose content is a sub-skin, built as a VLML_WIDGET of the same attributes. */
+bool BeginSubSkinWindow(const SkinAttributes& attributes, CSkinBuildState& state);
 /** Pops the window's open list, then the content's frame and level and the window's. */
 bool EndWindow(CSkinBuildState& state);
 
@@ -225,5 +227,10 @@ bool BeginXYZoomSelectPad(const SkinAttributes& attributes, CSkinBuildState& sta
 bool CollectSubSkinIds(const SkinAttributes& attributes, CSkinBuildState& state);
 /** A WIDGET whose content is another skin, loaded once the model is built. */
 bool BeginSubSkin(const SkinAttributes& attributes, CSkinBuildState& state);
+// The toolkit's own controls (SkinSystemElements.cpp): "width" and "height" default to the
+// control's natural size; each side stays within kMaxSkinSide pixels after scaling.
+bool BeginSystemParamCheckBox(const SkinAttributes& attributes, CSkinBuildState& state);
+bool BeginSystemParamDropDownList(const SkinAttributes& attributes, CSkinBuildState& state);
+bool BeginSystemActionButton(const SkinAttributes& attributes, CSkinBuildState& state);
 
 } // namespace Velmor::AppEngine::Detail

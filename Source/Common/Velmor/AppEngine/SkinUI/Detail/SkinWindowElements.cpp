@@ -1,4 +1,4 @@
-// Windows of a skin: the WINDOW element, its controller and the opening of its native window.
+// Windows of a skin: the WINDOW and VLML_WINDOW elements, their controller and the opening of its native window.
 
 #include "Velmor/AppEngine/CSkinModelFactory.h"
 #include "Velmor/AppEngine/ISkinModel.h"
@@ -103,30 +103,31 @@ void OpenWindowContent(CSkinWindow& skinWindow, const SkinAttributes& attributes
 
 /** A side of the window in skin units, bounded so that it stays within kMaxSkinSide pixels
     after scaling (with a warning when it did not). */
-void BoundWindowSide(Containers::CNamedAttributes& content, const char* name, double scale, CSkinBuildState& state)
+void BoundWindowSide(Containers::CNamedAttributes& content, const char* element, const char* name, double scale,
+                     CSkinBuildState& state)
 {
     const int side = Containers::GetIntAttribute(content, name, -1);
     if (side <= 0 || !(scale > 0.0) || side * scale <= kMaxSkinSide)
         return;
-    state.Log(1, "WINDOW: \"" + std::string(name) + "\": " + std::to_string(RoundSkinPixels(side * scale)) +
+    state.Log(1, std::string(element) + ": \"" + std::string(name) + "\": " + std::to_string(RoundSkinPixels(side * scale)) +
                      " pixels is out of range, " + std::to_string(kMaxSkinSide) + " is used");
     const int bounded = static_cast<int>(std::floor(kMaxSkinSide / scale));
     content.SetValue(name, std::to_string(bounded).c_str());
 }
 
-} // namespace
-
-bool BeginWindow(const SkinAttributes& attributes, CSkinBuildState& state)
+/** A window whose content the given element begin builds: a WIDGET, or a sub-skin. */
+bool BeginWindowWith(const SkinAttributes& attributes, CSkinBuildState& state, const char* element, bool buffering,
+                     SkinElementBegin beginContent)
 {
     // A window starts from the system's default font, not from the enclosing element's.
     bool ok = state.BeginElementStyle(attributes, true);
     const double scale = state.mElementScale * state.GetEnclosingScale();
     const GUI::CGUIContext* context = state.mSkinUI.GetGUIContext();
     Containers::CNamedAttributes content;
-    MakeWindowContentAttributes(content, attributes, true);
+    MakeWindowContentAttributes(content, attributes, buffering);
     if (context == nullptr)
     {
-        state.Log(0, "WINDOW: this skin cannot open windows");
+        state.Log(0, std::string(element) + ": this skin cannot open windows");
         // What the end pops: the window's level and frame, its open list, and its content.
         state.AddLayoutCell(nullptr, attributes);
         state.PushWidgetFrame(state.CurrentWidgetEntry(), {});
@@ -145,11 +146,23 @@ bool BeginWindow(const SkinAttributes& attributes, CSkinBuildState& state)
     window.SetWindowFlags(static_cast<std::uint32_t>(ReadWindowFlags(attributes)));
     bool published = true;
     OpenWindowContent(*skinWindow, attributes, state, published);
-    BoundWindowSide(content, "width", scale, state);
-    BoundWindowSide(content, "height", scale, state);
-    ok = BeginWidget(content, state) && ok;
+    BoundWindowSide(content, element, "width", scale, state);
+    BoundWindowSide(content, element, "height", scale, state);
+    ok = beginContent(content, state) && ok;
     // A refused sub-object fails the load like any other element's.
     return ok && published;
+}
+
+} // namespace
+
+bool BeginWindow(const SkinAttributes& attributes, CSkinBuildState& state)
+{
+    return BeginWindowWith(attributes, state, "WINDOW", true, &BeginWidget);
+}
+
+bool BeginSubSkinWindow(const SkinAttributes& attributes, CSkinBuildState& state)
+{
+    return BeginWindowWith(attributes, state, "VLML_WINDOW", false, &BeginSubSkin);
 }
 
 bool EndWindow(CSkinBuildState& state)

@@ -184,6 +184,55 @@ TEST(SkinWindowElements, TheWindowShowsItsContent)
     EXPECT_EQ(cairo_surface_write_to_png(picture, file.c_str()), CAIRO_STATUS_SUCCESS);
 }
 
+// A window whose content is a sub-skin opens with the skin's view and shows its sub-skin; its id names the window's objects and, after ".content", the sub-skin's. Its sides are
+// bounded like a WINDOW's.
+TEST(SkinWindowElements, ASubSkinWindowOpensWithTheSkinAndLoadsItsSubSkin)
+{
+    CWindowSkinHost h;
+    // What the sub-skin draws is displayed at once.
+    h.host.widget->SetRefreshPriority(2);
+    const char* const inner = "&lt;SKIN&gt;&lt;WIDGET width='80' height='50' background_color='#2060c0'/&gt;&lt;/SKIN&gt;";
+    ASSERT_TRUE(h.Load(std::string("<SKIN><REQUIRED_OBJECTS object_ids='s.visible;s.content.loaded'/>"
+                                   "<VLML_WINDOW id='s' title='Panel' width='80' height='50' innerVLML=\"") +
+                       inner + "\"/></SKIN>"));
+    DataModel::ICaptureParam* visible = h.Param("s.visible");
+    DataModel::IConstCaptureParam* loaded = h.ConstParam("s.content.loaded");
+    ASSERT_TRUE(visible != nullptr && loaded != nullptr);
+    EXPECT_EQ(h.Window("Panel"), nullptr);
+
+    ASSERT_TRUE(h.host.widget->CreateView({0, 0}));
+    const HeadlessWindow* window = h.Window("Panel");
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->shown);
+    EXPECT_EQ(window->frame.width, 80);
+    EXPECT_EQ(window->frame.height, 50);
+    EXPECT_EQ(loaded->GetValue(), 1.0);
+    h.loop.RunPending();
+    cairo_surface_t* picture = window->backBuffer;
+    ASSERT_NE(picture, nullptr);
+    cairo_surface_flush(picture);
+    const unsigned char* row = cairo_image_surface_get_data(picture) + 25 * cairo_image_surface_get_stride(picture);
+    EXPECT_EQ(reinterpret_cast<const std::uint32_t*>(row)[40], 0xFF2060C0u);
+    const char* folder = std::getenv("VELMOR_SCREENSHOTS");
+    const std::string file = std::string(folder != nullptr ? folder : "/tmp") + "/skin-subskin-window.png";
+    EXPECT_EQ(cairo_surface_write_to_png(picture, file.c_str()), CAIRO_STATUS_SUCCESS);
+
+    visible->SetValue(0.0);
+    EXPECT_FALSE(window->shown);
+    h.host.widget->UnloadSkin();
+    EXPECT_EQ(h.Window("Panel"), nullptr);
+    EXPECT_EQ(h.host.widget->GetSkinData().GetRegisteredCount(), 0u);
+
+    CWindowBuildHost big;
+    big.host.mSkinUI.mScale = 2.0;
+    ASSERT_TRUE(big.host.mFactory.LoadFromString(
+        "<SKIN><VLML_WINDOW title='Big' width='10000' height='50'/></SKIN>", nullptr))
+        << big.host.Log();
+    EXPECT_NE(big.host.Log().find("W:VLML_WINDOW: \"width\": 20000 pixels is out of range, 16384 is used"),
+              std::string::npos)
+        << big.host.Log();
+}
+
 // The window's own attributes: shown unless "visible" is false or "modal" is true (then it has no
 // native window until first shown), its opacity clamped (an empty one keeps the window's own),
 // its title (empty without one) and its wanted position (an unset axis is centred).
