@@ -219,7 +219,9 @@ public:
     bool Load(const std::string& bundlePath)
     {
         namespace fs = std::filesystem;
-        const fs::path bundle = fs::path(bundlePath).lexically_normal();
+        // Hosts load a bundle by its absolute path, and the plug-in finds its data folder beside
+        // the module it was loaded from.
+        const fs::path bundle = fs::absolute(fs::path(bundlePath)).lexically_normal();
         const std::string stem = (bundle.has_filename() ? bundle : bundle.parent_path()).stem().string();
         const fs::path binary = bundle / "Contents" / "x86_64-linux" / (stem + ".so");
         if (!fs::is_directory(bundle))
