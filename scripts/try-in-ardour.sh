@@ -242,6 +242,8 @@ shot 08-zoomed
 # A knob dragged in the first editor.
 echo "editor of Voice 1 before the knob drag: view $(view_of "$editor") (was $view)"
 view=$(view_of "$editor")
-drag "$view" 100 100 0 -40
+# The product skin's input gain knob sits at (47,100); the small demo skin's at (100,100).
+knob=${TRY_ARDOUR_KNOB:-47 100}
+drag "$view" ${knob% *} ${knob#* } 0 -40
 shot 09-knob-dragged
 echo "done: $out/ardour-*.png"
