@@ -7,6 +7,8 @@
 #include "Velmor/Layout/ILayoutCell.h"
 #include "Velmor/Layout/ITableLayoutRow.h"
 
+#include <algorithm>
+
 namespace Velmor::AppEngine
 {
 
@@ -78,6 +80,50 @@ void CGUISkinData::AddFontFile(const std::string& path)
         mFontFiles.push_back(path);
 }
 
+void CGUISkinData::AddCapture(const Core::IConstCapture* capture)
+{
+    if (capture == nullptr || capture == this)
+        return;
+    // The events are the source's own; listening changes nothing it answers.
+    auto* source = const_cast<Core::IConstCapture*>(capture);
+    mCaptureSources.push_back(capture);
+    source->GetBeginCaptureEventProvider()->AddListener(mSourceBegan);
+    source->GetEndCaptureEventProvider()->AddListener(mSourceEnded);
+}
+
+void CGUISkinData::RemoveCapture(const Core::IConstCapture* capture)
+{
+    const auto first = std::remove(mCaptureSources.begin(), mCaptureSources.end(), capture);
+    if (first == mCaptureSources.end())
+        return;
+    mCaptureSources.erase(first, mCaptureSources.end());
+    ForgetCaptureSource(capture);
+}
+
+void CGUISkinData::ForgetCaptureSource(const Core::IConstCapture* capture)
+{
+    auto* source = const_cast<Core::IConstCapture*>(capture);
+    source->GetBeginCaptureEventProvider()->PurgeListener(&mSourceBegan);
+    source->GetEndCaptureEventProvider()->PurgeListener(&mSourceEnded);
+    // A gesture cut off by the removal would otherwise keep the skin capturing for good.
+    if (source->IsCapturing())
+        EndCapture();
+}
+
+void CGUISkinData::BeginCapture()
+{
+    if (mCaptureCount++ == 0)
+        mBeginCapture.Notify();
+}
+
+void CGUISkinData::EndCapture()
+{
+    if (mCaptureCount <= 0)
+        return;
+    if (--mCaptureCount == 0)
+        mEndCapture.Notify();
+}
+
 void CGUISkinData::SetLoaded(bool loaded)
 {
     if (loaded == mLoaded)
@@ -95,6 +141,12 @@ void CGUISkinData::Close()
 
 void CGUISkinData::Disconnect()
 {
+    std::vector<const Core::IConstCapture*> sources;
+    sources.swap(mCaptureSources);
+    std::sort(sources.begin(), sources.end(), std::less<>());
+    sources.erase(std::unique(sources.begin(), sources.end()), sources.end());
+    for (const Core::IConstCapture* source : sources)
+        ForgetCaptureSource(source);
     if (mParentOpenList != nullptr)
     {
         mParentOpenList->RemoveChildList(&mOpenList);

@@ -4,6 +4,8 @@
 #include "Velmor/AppEngine/SkinUI/CWidgetOpenList.h"
 #include "Velmor/AppEngine/SkinUI/ISkinUI.h"
 #include "Velmor/Core/CEventProvider.h"
+#include "Velmor/Core/ICapture.h"
+#include "Velmor/Core/TCommand.h"
 
 #include <memory>
 #include <string>
@@ -28,8 +30,9 @@ namespace Velmor::AppEngine
 
 /** The data of the skin loaded into a skin widget: its model and registries of what the skin's
     elements build, opened, closed, disconnected and released together with the skin. The same
-    data serves every skin loaded into its widget. [main thread] */
-class CGUISkinData final : public ISkinUI
+    data serves every skin loaded into its widget. Its capture is running while any registered
+    source's gesture runs. [main thread] */
+class CGUISkinData final : public ISkinUI, public Core::ICapture
 {
 public:
     /** Timer provider, thread invoker, factory and log are borrowed by the model. */
@@ -42,7 +45,7 @@ public:
     ISkinModel& GetSkinModel() override { return mModel; }
     CSkinModel& GetModel() { return mModel; }
     const CSkinModel& GetModel() const { return mModel; }
-    Core::ICapture* GetCapture() override { return nullptr; }
+    Core::ICapture* GetCapture() override { return this; }
     double GetScaleFactor() const override { return mScaleFactor; }
     void SetScaleFactor(double scale) { mScaleFactor = scale; }
     int GetRefreshPriority() const override { return mRefreshPriority; }
@@ -63,6 +66,16 @@ public:
     void SetGUIContext(const GUI::CGUIContext* context) { mContext = context; }
     /** Each path is withdrawn once at unload: a file another skin registered too stays for it. */
     void AddFontFile(const std::string& path) override;
+    void AddCapture(const Core::IConstCapture* capture) override;
+    void RemoveCapture(const Core::IConstCapture* capture) override;
+
+    Core::IEventProvider* GetBeginCaptureEventProvider() override { return &mBeginCapture; }
+    Core::IEventProvider* GetEndCaptureEventProvider() override { return &mEndCapture; }
+    bool IsCapturing() const override { return mCaptureCount > 0; }
+    /** The begin event fires when the count leaves 0. */
+    void BeginCapture() override;
+    /** Never below 0; the end event fires when the count returns to 0. */
+    void EndCapture() override;
 
     /** The [main thread]'s invoker; null until the owner sets it. */
     System::IThreadInvoker* GetThreadInvoker() const { return mGUIInvoker; }
@@ -102,6 +115,14 @@ private:
     CWidgetOpenList* mParentOpenList = nullptr;
     bool mLoaded = false;
     Core::CEventProvider mLoadedChanged;
+    std::vector<const Core::IConstCapture*> mCaptureSources;
+    int mCaptureCount = 0;
+    Core::CEventProvider mBeginCapture;
+    Core::CEventProvider mEndCapture;
+    Core::TCommand<CGUISkinData> mSourceBegan{this, &CGUISkinData::BeginCapture};
+    Core::TCommand<CGUISkinData> mSourceEnded{this, &CGUISkinData::EndCapture};
+
+    void ForgetCaptureSource(const Core::IConstCapture* capture);
 };
 
 } // namespace Velmor::AppEngine

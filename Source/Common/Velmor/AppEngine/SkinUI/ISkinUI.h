@@ -6,6 +6,7 @@ namespace Velmor::Core
 {
 class ICapture;
 class ICommand;
+class IConstCapture;
 } // namespace Velmor::Core
 namespace Velmor::GUI
 {
@@ -59,6 +60,11 @@ public:
     virtual const GUI::CGUIContext* GetGUIContext() const = 0;
     /** A font file the skin registered for the process; its registration is withdrawn on Unload. */
     virtual void AddFontFile(const std::string& path) = 0;
+    /** An element's edit gesture, counted as a gesture of the skin; not owned, forgotten at
+        disconnection. */
+    virtual void AddCapture(const Core::IConstCapture* capture) = 0;
+    /** Forgets every registration of the source. */
+    virtual void RemoveCapture(const Core::IConstCapture* capture) = 0;
 };
 
 } // namespace Velmor::AppEngine

@@ -424,5 +424,94 @@ TEST(SkinData, UnloadReleasesEverythingRegisteredAndIsHarmlessTwice)
     data.GetLoadedChangedEvent().RemoveListener(listener, false);
 }
 
+// An element's edit gesture: a source the skin data listens to.
+class CGestureSource final : public Core::ICapture
+{
+public:
+    Core::IEventProvider* GetBeginCaptureEventProvider() override { return &began; }
+    Core::IEventProvider* GetEndCaptureEventProvider() override { return &ended; }
+    bool IsCapturing() const override { return capturing; }
+    void BeginCapture() override
+    {
+        capturing = true;
+        began.Notify();
+    }
+    void EndCapture() override
+    {
+        capturing = false;
+        ended.Notify();
+    }
+    Core::CEventProvider began;
+    Core::CEventProvider ended;
+    bool capturing = false;
+};
+
+struct SCaptureCase
+{
+    const char* what;
+    // a/b: that source begins (upper case) or ends (lower case); S/s: the skin data's own begin/end;
+    // r: source a is removed; d: the skin data disconnects.
+    const char* steps;
+    int begins;
+    int ends;
+    bool capturingAtEnd;
+};
+
+TEST(SkinData, CountsTheGesturesOfItsCaptureSourcesAsOne)
+{
+    const std::vector<SCaptureCase> cases = {
+        {"an end without a begin notifies nothing", "s", 0, 0, false},
+        {"a source's end without a begin notifies nothing", "a", 0, 0, false},
+        {"one gesture", "Aa", 1, 1, false},
+        {"overlapping sources: one begin, one end after the last", "ABab", 1, 1, false},
+        {"nested the other way", "ABba", 1, 1, false},
+        {"extra ends stay at zero and the next gesture counts again", "AaaaBb", 2, 2, false},
+        {"the skin's own gesture overlaps a source's", "SAsa", 1, 1, false},
+        {"a source removed mid-gesture ends its part", "Ar", 1, 1, false},
+        {"a removed source is no longer heard", "rAa", 0, 0, false},
+        {"disconnection ends cut-off gestures and forgets the sources", "ABdAB", 1, 1, false},
+        {"still capturing while one source runs", "ABa", 1, 0, true},
+    };
+    for (const SCaptureCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Velmor::Testing::CManualTimerProvider timer;
+        Velmor::Testing::CQueuedInvoker invoker;
+        CGestureSource a;
+        CGestureSource b;
+        CGUISkinData data(&timer, &invoker, nullptr, nullptr);
+        ASSERT_EQ(data.GetCapture(), &data);
+        data.AddCapture(&a);
+        data.AddCapture(&b);
+        CCounter begins;
+        CCounter ends;
+        data.GetBeginCaptureEventProvider()->AddListener(&begins);
+        data.GetEndCaptureEventProvider()->AddListener(&ends);
+        for (const char* step = c.steps; *step != '\0'; ++step)
+        {
+            switch (*step)
+            {
+            case 'A': a.BeginCapture(); break;
+            case 'a': a.EndCapture(); break;
+            case 'B': b.BeginCapture(); break;
+            case 'b': b.EndCapture(); break;
+            case 'S': data.BeginCapture(); break;
+            case 's': data.EndCapture(); break;
+            case 'r': data.RemoveCapture(&a); break;
+            case 'd': data.Disconnect(); break;
+            default: FAIL() << *step;
+            }
+        }
+        EXPECT_EQ(begins.count, c.begins);
+        EXPECT_EQ(ends.count, c.ends);
+        EXPECT_EQ(data.IsCapturing(), c.capturingAtEnd);
+        Core::ICommand* listener = &begins;
+        data.GetBeginCaptureEventProvider()->RemoveListener(listener, false);
+        listener = &ends;
+        data.GetEndCaptureEventProvider()->RemoveListener(listener, false);
+        data.Unload();
+    }
+}
+
 } // namespace
 } // namespace Velmor::AppEngine::Testing

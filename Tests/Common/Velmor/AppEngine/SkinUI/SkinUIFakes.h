@@ -75,6 +75,8 @@ public:
     void AddWidget(GUI::CWidget* widget) override { mWidgets.emplace_back(widget); }
     const GUI::CGUIContext* GetGUIContext() const override { return mContext; }
     void AddFontFile(const std::string& path) override { mFontFiles.push_back(path); }
+    void AddCapture(const Core::IConstCapture* capture) override { mCaptures.push_back(capture); }
+    void RemoveCapture(const Core::IConstCapture* capture) override { std::erase(mCaptures, capture); }
     void Close()
     {
         for (const auto& command : mCloseCommands)
@@ -85,6 +87,7 @@ public:
         for (const auto& command : mDisconnectCommands)
             command->Execute();
         mDisconnectCommands.clear();
+        mCaptures.clear();
         for (Layout::ITableLayoutRow* row : mTableRows)
             row->Remove();
         mTableRows.clear();
@@ -131,6 +134,7 @@ public:
     std::vector<std::unique_ptr<Core::ICommand>> mCloseCommands;
     const GUI::CGUIContext* mContext = nullptr;
     std::vector<std::string> mFontFiles;
+    std::vector<const Core::IConstCapture*> mCaptures;
 };
 
 /** A host with the native widget and the root light widget it is given (either may be null). */
