@@ -135,6 +135,8 @@ bool ReadParamControlAttributes(CSkinBuildState& state, CParamControl& control, 
     // A ratio below 1 would make fine adjustment coarser, or divide by zero.
     control.SetPositionsZoomFactor(
         std::max(1, Containers::GetIntAttribute(attributes, (p + "fine_ratio").c_str(), 10)));
+    // A drag of the control is an edit gesture of the whole skin, id or not.
+    state.mSkinUI.AddCapture(control.GetCapture());
     const std::string id = ElementId(attributes);
     const std::string fullId = id + "." + p + "value";
     CSkinModelFactory& models = state.mModelFactory;

@@ -131,6 +131,39 @@ TEST(SkinControlElements, ADragUpOverAKnobRaisesItsParameterAndOverTheMeterChang
     }
 }
 
+TEST(SkinControlElements, AWholeDragOverAKnobIsOneEditGestureOfTheSkin)
+{
+    struct SCase
+    {
+        const char* what;
+        int x;
+        int gestures;
+    };
+    for (const SCase& c : {SCase{"image knob", 8, 1}, SCase{"meter", 24, 0}, SCase{"invisible knob", 48, 1}})
+    {
+        SCOPED_TRACE(c.what);
+        CSkinWidgetHost host;
+        CGUISkinWidget& widget = *host.widget;
+        const std::string path = host.Write(kControlsSkin, "skin.xml");
+        WriteStrip(path);
+        ASSERT_TRUE(widget.LoadSkin(path.c_str(), 1.0));
+        ASSERT_TRUE(widget.CreateView({0, 0}));
+        CGUISkinData& data = widget.GetSkinData();
+        CCounter begins;
+        CCounter ends;
+        data.GetBeginCaptureEventProvider()->AddListener(&begins);
+        data.GetEndCaptureEventProvider()->AddListener(&ends);
+        DragControl(host, widget, c.x, 8, -30);
+        EXPECT_EQ(begins.count, c.gestures);
+        EXPECT_EQ(ends.count, c.gestures);
+        EXPECT_FALSE(data.IsCapturing());
+        Core::ICommand* listener = &begins;
+        data.GetBeginCaptureEventProvider()->RemoveListener(listener, false);
+        listener = &ends;
+        data.GetEndCaptureEventProvider()->RemoveListener(listener, false);
+    }
+}
+
 TEST(SkinControlElements, ButtonsSwitchesAndTheInvisibleSliderTakeTheirParameterFromTheMouse)
 {
     // One parameter per control, each control as tall as the strip so that all stand at the top.
