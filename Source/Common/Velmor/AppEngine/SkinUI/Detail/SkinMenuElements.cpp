@@ -236,6 +236,8 @@ bool BeginActionButton(TButton& button, const SkinAttributes& attributes, CSkinB
     // "action" wins over "action_id"; either is looked up at the link stage.
     ConnectAction(state, "action_id", button.GetActionControl(), attributes, "");
     ConnectAction(state, "right_click_action_id", button.GetRightActionControl(), attributes, "");
+    state.mSkinUI.AddCapture(&button.GetActionControl());
+    state.mSkinUI.AddCapture(&button.GetRightActionControl());
     const bool pushed = ExposePushedState(state, button.GetWidgetState(), attributes);
     button.GetUserControl().SetExecuteOnMouseDown(IsMenuFlagSet(attributes, "execute_on_mouse_down"));
     return state.PlaceLightWidget(button, attributes, placement, true) && pushed && styled;

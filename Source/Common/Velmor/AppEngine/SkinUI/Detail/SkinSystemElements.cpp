@@ -153,6 +153,7 @@ bool BeginSystemActionButton(const SkinAttributes& attributes, CSkinBuildState& 
     bool ok = state.BeginElementStyle(attributes, false);
     auto* button = new GUI::Widgets::CSysActionButton();
     ConnectAction(state, "action_id", button->GetControl(), attributes, "");
+    state.mSkinUI.AddCapture(&button->GetControl());
     const bool isDefault = IsTrueAttribute(attributes, "default_button");
     if (GUI::IWindow* window = state.CurrentWidgetEntry().window)
     {

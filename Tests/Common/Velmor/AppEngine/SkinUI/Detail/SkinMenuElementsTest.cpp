@@ -271,6 +271,32 @@ TEST_F(SkinMenuElements, AClickOnAnActionButtonRunsItsActionOnce)
     }
 }
 
+TEST_F(SkinMenuElements, AClickOnAnActionButtonIsOneEditGestureOfTheSkin)
+{
+    for (const int button : {0, 1})
+    {
+        SCOPED_TRACE(button);
+        CSkinWidgetHost host;
+        const std::string path = host.Write(kButtonsSkin, "skin.xml");
+        WriteButtonPictures(path);
+        ASSERT_TRUE(host.widget->LoadSkin(path.c_str(), 1.0)) << MenuSkinLog(*host.widget);
+        ASSERT_TRUE(host.widget->CreateView({0, 0}));
+        CGUISkinData& data = host.widget->GetSkinData();
+        CCounter begins;
+        CCounter ends;
+        data.GetBeginCaptureEventProvider()->AddListener(&begins);
+        data.GetEndCaptureEventProvider()->AddListener(&ends);
+        ClickMenuSkin(host, 8, 8, button, [&] { EXPECT_TRUE(data.IsCapturing()); });
+        EXPECT_FALSE(data.IsCapturing());
+        EXPECT_EQ(begins.count, 1);
+        EXPECT_EQ(ends.count, 1);
+        Core::ICommand* listener = &begins;
+        data.GetBeginCaptureEventProvider()->RemoveListener(listener, false);
+        listener = &ends;
+        data.GetEndCaptureEventProvider()->RemoveListener(listener, false);
+    }
+}
+
 TEST_F(SkinMenuElements, AnActionButtonPublishesItsPushedStateAndDrawsItsPushedPicture)
 {
     CSkinWidgetHost host;
