@@ -47,7 +47,9 @@ bool BeginParamTextEditBox(const SkinAttributes& attributes, CSkinBuildState& st
     const bool ok = state.BeginElementStyle(attributes, false);
     auto* box = new DataModel::GUIWidgets::CGUISysParamTextEditBox();
     ConnectParamTextControl(state, "param_id", box->GetControl(), attributes, "");
-    return PlaceEditBox(*box, attributes, state) && ok;
+    const bool placed = PlaceEditBox(*box, attributes, state) && ok;
+    state.mSkinUI.AddCapture(&box->GetControl());
+    return placed;
 }
 
 } // namespace Velmor::AppEngine::Detail

@@ -80,7 +80,9 @@ bool BeginTextField(const SkinAttributes& attributes, CSkinBuildState& state)
     const bool ok = state.BeginElementStyle(attributes, false);
     auto* field = new DataModel::GUIWidgets::CGUIStringEditableViewer(nullptr, true);
     ConnectStringControl(state, "string_id", field->GetControl(), attributes, "");
-    return PlaceTextWidget(*field, field->GetTextDrawer(), attributes, state, true) && ok;
+    const bool placed = PlaceTextWidget(*field, field->GetTextDrawer(), attributes, state, true) && ok;
+    state.mSkinUI.AddCapture(&field->GetControl());
+    return placed;
 }
 
 bool BeginImage(const SkinAttributes& attributes, CSkinBuildState& state)

@@ -1,6 +1,7 @@
 #include "../SkinViewTestSupport.h"
 #include "Velmor/AppEngine/FindAppObject.h"
 #include "Velmor/AppEngine/IAppObjectsDictionary.h"
+#include "Velmor/Core/INotify.h"
 #include "Velmor/DataModel/GUIWidgets/CGUISysEditBoxes.h"
 #include "Velmor/DataModel/DynamicObjectBuilders.h"
 
@@ -84,6 +85,22 @@ TEST(SkinEditBoxElements, BoxesOpenInTheirCellsWithTheirObjectsTexts)
 
 // Typing into the string box: a click takes the keyboard and selects the text; without
 // "change_on_type" the string is written when Enter ends the editing, with it at every key.
+// An edit in the parameter box is an edit gesture of the skin.
+TEST(SkinEditBoxElements, TheParameterBoxsGestureIsOneOfTheSkin)
+{
+    CSkinView view(EditBoxSkin(""));
+    ASSERT_TRUE(view.opened) << view.Log();
+    auto* box = dynamic_cast<DataModel::GUIWidgets::CGUISysParamTextEditBox*>(EditBoxAt(view, 50, 30));
+    ASSERT_NE(box, nullptr);
+    CGUISkinData& data = view.host.widget->GetSkinData();
+    auto& began = dynamic_cast<Core::INotify&>(*box->GetControl().GetBeginCaptureEventProvider());
+    auto& ended = dynamic_cast<Core::INotify&>(*box->GetControl().GetEndCaptureEventProvider());
+    began.Notify();
+    EXPECT_TRUE(data.IsCapturing());
+    ended.Notify();
+    EXPECT_FALSE(data.IsCapturing());
+}
+
 TEST(SkinEditBoxElements, TypingWritesTheStringAtEnterOrAtEveryKey)
 {
     struct SCase

@@ -144,6 +144,22 @@ TEST(SkinTextElements, TextShowsItsValueAndSizesToItOnlyWhereNoSideIsGiven)
     EXPECT_STREQ(texts[2]->GetText().GetValue(), "");
 }
 
+// An edit in a field is an edit gesture of the skin; a plain text has none.
+TEST(SkinTextElements, AFieldRegistersItsGestureWithTheSkin)
+{
+    CSkinHost host(EHost::LightOnly);
+    ASSERT_TRUE(host.mFactory.LoadFromString("<SKIN><STRING id='s' default='Bound'/>"
+                                             "<TEXT string_id='s'/><TEXT_FIELD string_id='s'/></SKIN>",
+                                             nullptr))
+        << host.Log();
+    auto* field = FindWidget<DataModel::GUIWidgets::CGUIStringEditableViewer>(host.mSkinUI);
+    ASSERT_NE(field, nullptr) << host.Log();
+    const std::vector<const Core::IConstCapture*> expected = {&field->GetControl()};
+    EXPECT_EQ(host.mSkinUI.mCaptures, expected);
+    host.mSkinUI.Unload();
+    EXPECT_TRUE(host.mSkinUI.mCaptures.empty());
+}
+
 // A bound text shows its string, not "value"; a field edits the string and takes the mouse; an
 // id that names no string fails the load.
 TEST(SkinTextElements, BoundTextAndFieldFollowTheirString)
