@@ -467,6 +467,12 @@ bool CGUISubSkinLightWidget::Parse(const char* text, int kind, CModelState* stat
     loader.Reset();
     if (built && !mSkinData.IsLoaded())
         mSkinData.SetLoaded(true);
+    if (built)
+    {
+        // A gesture inside the sub-skin is one of the enclosing skin; registered once per load.
+        mEnclosing.RemoveCapture(&mSkinData);
+        mEnclosing.AddCapture(&mSkinData);
+    }
     return built;
 }
 
@@ -508,6 +514,7 @@ bool CGUISubSkinLightWidget::PreParse(const char* text, int kind, Core::IMessage
 
 void CGUISubSkinLightWidget::Unload()
 {
+    mEnclosing.RemoveCapture(&mSkinData);
     mSkinData.Unload();
     if (GetParent() != nullptr)
         SetParent(nullptr, false, nullptr);
@@ -518,6 +525,7 @@ void CGUISubSkinLightWidget::Unload()
 void CGUISubSkinLightWidget::Disconnect()
 {
     mAlive = false;
+    mEnclosing.RemoveCapture(&mSkinData);
     mSkinData.Unload();
     if (GetParent() != nullptr)
         SetParent(nullptr, false, nullptr);

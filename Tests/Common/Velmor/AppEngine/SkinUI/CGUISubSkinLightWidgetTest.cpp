@@ -128,6 +128,18 @@ TEST(GUISubSkinLightWidget, LoadsFromFileAndFromInlineText)
     }
 }
 
+// A gesture inside the sub-skin is one of the enclosing skin while the sub-skin is loaded.
+TEST(GUISubSkinLightWidget, ItsSkinDataIsACaptureSourceOfTheEnclosingSkinWhileLoaded)
+{
+    CLoadedSubSkin fixture("innerVLML='" + Quoted(SubSkinText("onlyA")) + "'");
+    ASSERT_TRUE(fixture.loaded) << fixture.host.Log();
+    ASSERT_NE(fixture.subSkin, nullptr);
+    const std::vector<const Core::IConstCapture*> registered = {&fixture.subSkin->GetSkinData()};
+    EXPECT_EQ(fixture.host.mSkinUI.mCaptures, registered);
+    fixture.subSkin->Unload();
+    EXPECT_TRUE(fixture.host.mSkinUI.mCaptures.empty());
+}
+
 // The sub-skin's widgets are drawn inside the enclosing skin, in the element's place: a red
 // block of the sub-skin centred on the enclosing skin's blue background.
 TEST(GUISubSkinLightWidget, DrawsItsContentInsideTheEnclosingSkin)
