@@ -82,6 +82,8 @@ public:
     }
 
     GUI::CPopupMenu& GetMenu() { return mMenu; }
+    /** Captures while the menu is up: a choice is one edit gesture of the skin. */
+    const Core::CCapture& GetCapture() const { return mCapture; }
 
     void Popup()
     {
@@ -420,6 +422,7 @@ bool BeginPopupMenu(const SkinAttributes& attributes, CSkinBuildState& state)
     state.mContextMenu = &popup->GetMenu();
     state.mContextMenuItems = 0;
     state.mModelFactory.GetModel().AddDisconnectable(popup, true);
+    state.mSkinUI.AddCapture(&popup->GetCapture());
     return PublishPopupMenu(state, *popup, attributes, true);
 }
 

@@ -297,6 +297,32 @@ TEST_F(SkinMenuElements, AClickOnAnActionButtonIsOneEditGestureOfTheSkin)
     }
 }
 
+// The menu captures while it is up, so that a choice made in it is one edit gesture of the skin.
+TEST_F(SkinMenuElements, APopupMenuIsOneEditGestureOfTheSkinWhileItIsUp)
+{
+    CSkinWidgetHost host;
+    const std::string skin = "<SKIN width='32' height='16'><ACTION type='Count' id='a'/>"
+                             "<POPUP_MENU id='menu'><MENU_ITEM action_id='a'/></POPUP_MENU>"
+                             "<INVISIBLE_ACTION_BUTTON action_id='menu.Popup' width='32' height='16'/></SKIN>";
+    ASSERT_TRUE(host.widget->LoadSkin(host.Write(skin, "skin.xml").c_str(), 1.0)) << MenuSkinLog(*host.widget);
+    ASSERT_TRUE(host.widget->CreateView({0, 0}));
+    CGUISkinData& data = host.widget->GetSkinData();
+    CCounter begins;
+    CCounter ends;
+    data.GetBeginCaptureEventProvider()->AddListener(&begins);
+    data.GetEndCaptureEventProvider()->AddListener(&ends);
+    CIndexTracker tracker({0});
+    FindMenuSkinObject<DataModel::Objects::IConstAction>(*host.widget, "menu.Popup")->Execute();
+    EXPECT_EQ(tracker.shown, 1);
+    EXPECT_FALSE(data.IsCapturing());
+    EXPECT_EQ(begins.count, 1);
+    EXPECT_EQ(ends.count, 1);
+    Core::ICommand* listener = &begins;
+    data.GetBeginCaptureEventProvider()->RemoveListener(listener, false);
+    listener = &ends;
+    data.GetEndCaptureEventProvider()->RemoveListener(listener, false);
+}
+
 TEST_F(SkinMenuElements, AnActionButtonPublishesItsPushedStateAndDrawsItsPushedPicture)
 {
     CSkinWidgetHost host;
