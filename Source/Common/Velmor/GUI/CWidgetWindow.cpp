@@ -379,6 +379,11 @@ bool CWidgetWindow::Create(Core::C2DPoint position, std::uintptr_t foreignParent
         mRoot->InvalidateAll();
         mRoot->CheckNativeWindow();
     }
+    // A root made with its window (a light-widget host's own) is created with it, as a window's
+    // content is: its timers and posts, a skin's refresh among them, run on this thread's loop.
+    // Last: a root that refuses its creation destroys its window, this object among it.
+    if (mRoot != nullptr && !mRoot->IsCreated())
+        return mRoot->FinishCreate();
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "PlainWidgetTestSupport.h"
 #include "Platform/HeadlessGUI/CHeadlessBackend.h"
 #include "Velmor/GUI/CLightWidgetAdapter.h"
+#include "Velmor/GUI/Private/CGUIRunLoop.h"
 #include "Velmor/GUI/Private/ClipboardFormats.h"
 #include "Velmor/System/CMemoryClipboard.h"
 
@@ -711,6 +712,39 @@ TEST(LightWidgetHostTest, AHostInAWidgetWindowIsDrawnFedAndFocusedThroughIt)
     EXPECT_EQ(window.GetFirstResponder(), &host);
     knob->SetFocus(false);
     EXPECT_EQ(window.GetFirstResponder(), nullptr) << "giving up the light focus gives up the first responder";
+}
+
+// A skin's model refreshes from the host's timer provider and posts through its invoker: a host
+// with a window of its own runs both on the loop of the thread that made the window, until the
+// window goes.
+TEST(LightWidgetHostTest, AHostWithItsOwnWindowRunsItsTimersAndPostsOnTheThreadsLoop)
+{
+    CHeadlessBackend backend;
+    Private::CGUIRunLoop loop{&backend.GetClock()};
+    std::vector<std::string> log;
+    CLightWidgetAdapter host(backend, new CColorWidget("root", &log, {0, 0, 100, 50}, 20, 20, 30, false), true);
+    Velmor::Testing::CFunctionCommand tick;
+    host.GetTimerProvider().StartTimer(50, &tick);
+    ASSERT_TRUE(host.Create({0, 0}));
+
+    backend.GetManualClock().Advance(50);
+    loop.RunPending();
+    EXPECT_EQ(tick.runs, 1) << "the timer runs once its window is made";
+    Velmor::Testing::CFunctionCommand posted;
+    EXPECT_TRUE(host.GetThreadInvoker().Post(&posted, false));
+    loop.RunPending();
+    EXPECT_EQ(posted.runs, 1);
+
+    ASSERT_TRUE(host.Create({0, 0}));
+    backend.GetManualClock().Advance(50);
+    loop.RunPending();
+    EXPECT_EQ(tick.runs, 2) << "made again, the window keeps the timer running";
+
+    host.Destroy();
+    backend.GetManualClock().Advance(100);
+    loop.RunPending();
+    EXPECT_EQ(tick.runs, 2) << "no timer runs without the window";
+    host.GetTimerProvider().StopTimer(&tick, false);
 }
 
 } // namespace
