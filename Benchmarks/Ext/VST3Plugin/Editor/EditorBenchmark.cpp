@@ -4,7 +4,8 @@
 // - opening (createView to the first paint) beside the skin builder loading the bundle's skin
 //   into a widget on the headless display and painting it once, no plug-in around it;
 // - an open editor with nothing changing, the UI thread's CPU over ten seconds of the host's
-//   loop, beside the same loop without an editor; paints counted;
+//   loop, beside the same loop without an editor and beside that loop waking every 10 ms for
+//   nothing (the editor's loop runs its timers that often); paints counted;
 // - a second of the editor's refresh while the host moves every parameter through the controller
 //   at each refresh tick, beside rendering a second of audio at 48 kHz through the bundle.
 // Without $DISPLAY the program starts a virtual X server of its own.
@@ -664,6 +665,8 @@ void BM_Editor_Idle(benchmark::State& state)
 }
 BENCHMARK(BM_Editor_Idle)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
+/** Arg: 0 for the loop with nothing in it, 1 with an empty host tick every 10 ms in it (the
+    wake-ups alone of a loop that runs a timer as often as the editor's). */
 void BM_Ref_Loop_Idle_NoEditor(benchmark::State& state)
 {
     SHost* host = HostOrSkip(state);
@@ -675,9 +678,12 @@ void BM_Ref_Loop_Idle_NoEditor(benchmark::State& state)
         state.SkipWithError("no instance");
         return;
     }
+    if (state.range(0) != 0)
+        host->loop.SetOwnTick(std::chrono::milliseconds(10), [] {});
     MeasureIdle(state, *host, kIdleWindow);
+    host->loop.SetOwnTick({}, {});
 }
-BENCHMARK(BM_Ref_Loop_Idle_NoEditor)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_Ref_Loop_Idle_NoEditor)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 // ---- automation ----
 
@@ -765,7 +771,9 @@ const bool gRatios =
     AddRatio("editor createView to first paint / skin alone load + paint", "BM_Editor_OpenToFirstPaint",
              "BM_Ref_SkinAlone_LoadToFirstPaint") &&
     AddRatio("idle editor, UI CPU over 10 s / same loop without editor", "BM_Editor_Idle",
-             "BM_Ref_Loop_Idle_NoEditor") &&
+             "BM_Ref_Loop_Idle_NoEditor/0") &&
+    AddRatio("idle editor, UI CPU over 10 s / loop with an empty 10 ms tick", "BM_Editor_Idle",
+             "BM_Ref_Loop_Idle_NoEditor/1") &&
     AddRatio("editor, 1 s of 30 Hz automation of all params / 1 s audio", "BM_Editor_AutomatedSecond/30",
              "BM_Ref_Bundle_RenderSecond") &&
     AddRatio("editor, 1 s of 60 Hz automation of all params / 1 s audio", "BM_Editor_AutomatedSecond/60",
