@@ -13,7 +13,6 @@
 #include "Platform/VST3/IEditController.h"
 #include "Platform/VST3/IPlugFrame.h"
 #include "Platform/VST3/IPlugView.h"
-#include "Platform/VST3Hosting/BlockObjects.h"
 #include "Platform/VST3Hosting/HostObjects.h"
 #include "Support/BundleHost.h"
 #include "Support/HostRunLoop.h"
@@ -396,7 +395,6 @@ public:
     CEditorSession& operator=(const CEditorSession&) = delete;
 
     bool IsReady() const { return controller != nullptr; }
-    VST3::IComponent* Component() const { return mComponent; }
 
     /** createView, the size, the frame and the embedding, as a host opens an editor; false when
         any step failed. */
