@@ -335,17 +335,17 @@ TEST(LightWidgetHostTest, AHostWithItsOwnWindowRunsWhatItsTreePostsAndTimesOnThe
     Private::CGUIRunLoop loop(&backend.GetClock());
     auto host = std::make_unique<CLightWidgetAdapter>(backend, new CColorWidget("root", nullptr, {0, 0, 50, 50}, 1, 2, 3),
                                                       true);
+    Testing::CFunctionCommand tick;
+    host->GetTimerProvider().StartTimer(50, &tick);
     ASSERT_TRUE(host->Create({0, 0}));
     System::IThreadInvoker& invoker = host->GetThreadInvoker();
     EXPECT_TRUE(invoker.IsCurrentThread());
     Testing::CFunctionCommand posted;
     ASSERT_TRUE(invoker.Post(&posted, false));
-    Testing::CFunctionCommand tick;
-    host->GetTimerProvider().StartTimer(50, &tick);
     backend.GetManualClock().Advance(50);
     loop.RunPending();
     EXPECT_EQ(posted.runs, 1);
-    EXPECT_EQ(tick.runs, 1);
+    EXPECT_EQ(tick.runs, 1) << "a timer started before the window runs once it is made";
 
     ASSERT_TRUE(host->Create({10, 10})) << "made again";
     EXPECT_TRUE(invoker.IsCurrentThread());
@@ -355,6 +355,9 @@ TEST(LightWidgetHostTest, AHostWithItsOwnWindowRunsWhatItsTreePostsAndTimesOnThe
 
     host->Destroy();
     EXPECT_FALSE(invoker.IsCurrentThread());
+    backend.GetManualClock().Advance(100);
+    loop.RunPending();
+    EXPECT_EQ(tick.runs, 2) << "no timer runs without the window";
     bool destroyed = false;
     auto* refused = new Testing::CFunctionCommand({}, &destroyed);
     EXPECT_FALSE(invoker.Post(refused, true));
