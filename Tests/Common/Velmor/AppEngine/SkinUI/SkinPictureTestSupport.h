@@ -203,10 +203,10 @@ inline const char* DataElementsSkin()
            "width='61' height='61'/>"
            "<CURVE_GRID curve_id='wave' color='#7090B0' origin_color='#F0F0F0' x_subdiv_count='1' "
            "x_positions_count='6' y_positions_count='5' width='92' height='61'/>"
-           "<CURVE_YSCALE curve_id='wave' y_positions_count='5' color='#E6E6E6' width='36' height='61'/>"
+           "<CURVE_YSCALE curve_id='wave' y_positions_count='5' text_v_align='center' color='#E6E6E6' width='36' height='61'/>"
            "</ROW>"
            "<ROW spacing='10' v_align='top'>"
-           "<CURVE_XSCALE curve_id='wave' x_positions_count='6' color='#E6E6E6' width='120' height='16'/>"
+           "<CURVE_XSCALE curve_id='wave' x_positions_count='6' text_h_align='center' color='#E6E6E6' width='150' height='16'/>"
            "<CURVE_OVER_TIME_COLOR_MAP curve_id='wave' low_color='#102060' high_color='#FFD040' "
            "duration_ms='1000' width='121' height='41'/>"
            "<SURFACE_COLORMAP_2DPLOT surface_id='hill' low_color='#000080' high_color='#FF8000' "
@@ -229,12 +229,17 @@ inline const char* DataElementsSkin()
            "<CURVE_GRAPH curve_id='cosine' color='#60C0FF' width='100' height='60'/></XY_ZOOM_SELECT_PAD>"
            "</ROW>"
            "<ROW spacing='10' v_align='top'>"
-           "<VIEW_3D width='120' height='120' transform.tz='-3.2' transform.rx='-50' transform.rz='20'>"
-           "<GRID_3D x_param_info_id='axis.info' y_param_info_id='axis.info' z_param_info_id='axis.info'/>"
-           "<COLOR_SURFACE_3D surface_id='hill' low_color='#0040FF' high_color='#FF2000' draw_style='wireframe'/>"
-           "<XY_CURVES_3D x_curve_id='cosine' y_curve_id='sine' color='#40FF40'/>"
-           "<GL_OBJECT_3D render_script='glBegin(GL_TRIANGLES); glColor3d(1, 1, 0); glVertex3d(-0.3, -0.3, 0.5);"
-           " glVertex3d(0.3, -0.3, 0.5); glVertex3d(0, 0.3, 0.5); glEnd();'/>"
+           // The objects plot in a unit cube of positions: moved by half a unit, it turns about its centre.
+           "<VIEW_3D width='120' height='120' transform.tz='-3' transform.rx='-60' transform.rz='25'>"
+           "<GRID_3D x_param_info_id='axis.info' y_param_info_id='axis.info' z_param_info_id='axis.info' "
+           "x_positions_count='5' y_positions_count='5' z_positions_count='5' "
+           "x_position='-0.5' y_position='-0.5' z_position='-0.5'/>"
+           "<COLOR_SURFACE_3D surface_id='hill' low_color='#0040FF' high_color='#FF2000' draw_style='wireframe' "
+           "x_positions_count='16' y_positions_count='16' x_position='-0.5' y_position='-0.5' z_position='-0.5'/>"
+           "<XY_CURVES_3D x_curve_id='cosine' y_curve_id='sine' color='#40FF40' "
+           "x_position='-0.5' y_position='-0.5' z_position='-0.5'/>"
+           "<GL_OBJECT_3D render_script='glBegin(GL_TRIANGLES); glColor3d(1, 1, 0); glVertex3d(-0.3, -0.3, 0.6);"
+           " glVertex3d(0.3, -0.3, 0.6); glVertex3d(0, 0.3, 0.6); glEnd();'/>"
            "</VIEW_3D>"
            "<CANVAS width='100' height='66' render_script='"
            "  Vm::Graphics::Context@ c = Vm::Graphics::GetCurrentContext();"
@@ -326,7 +331,7 @@ inline std::vector<SElementArea> DataElementAreas(CGUISkinWidget& widget)
         {"XY_CURVES_GRAPH", LightWidgetArea<CXYCurvesViewer>(root, {61, 61})},
         {"CURVE_GRID", LightWidgetArea<CGUICurveGridViewer>(root, {92, 61})},
         {"CURVE_YSCALE", LightWidgetArea<CGUIYCurveRuler>(root, {36, 61})},
-        {"CURVE_XSCALE", LightWidgetArea<CGUIXCurveRuler>(root, {120, 16})},
+        {"CURVE_XSCALE", LightWidgetArea<CGUIXCurveRuler>(root, {150, 16})},
         {"CURVE_OVER_TIME_COLOR_MAP", LightWidgetArea<CGUICurveOverTimeColorMap>(root, {121, 41})},
         {"SURFACE_COLORMAP_2DPLOT", LightWidgetArea<CGUISurfaceColorMap>(root, {62, 62})},
         {"XYZ_PARAM_SCRATCH_PAD", LightWidgetArea<CParamScratchPad>(root, {70, 60})},
