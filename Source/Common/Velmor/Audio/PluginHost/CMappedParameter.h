@@ -16,7 +16,7 @@ namespace Velmor::Audio::PluginHost
     The other way, a change of the control that is not such a follow (host automation, a skin
     knob) is set on the hosted parameter with the processor's SetParamValue, on the thread that
     changed the control (the model's), and is not echoed back: the parameter's own notice of it
-    arrives outside a gesture. Control and processor are borrowed. [model thread] */
+    arrives outside a gesture. Control and processor are borrowed. Model's thread. */
 class CMappedParameter final : public CParameterListener
 {
 public:

@@ -16,7 +16,7 @@ class CSlotParamsMapping;
     change) toggles its mapping once and disarms the learner; while the toggle fails for want of
     a control, the failure is written to the message string and every further event tries
     again. Each try is one gesture of the skin. Mapping and skin capture are borrowed.
-    [model thread] */
+    Model's thread. */
 class CParamLearner final : public CParameterListener
 {
 public:

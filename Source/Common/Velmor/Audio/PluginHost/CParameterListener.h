@@ -22,7 +22,7 @@ namespace Velmor::Audio::PluginHost
     hosted plug-in reports them on any thread; given the model's invoker, they reach the
     handlers as posts to the model's thread (one pending post per event kind, each run reading
     the parameter's current state). The parameter is borrowed and must outlive the connection.
-    [model thread] */
+    Model's thread. */
 class CParameterListener
 {
 public:

@@ -21,8 +21,8 @@ namespace Velmor::Audio::PluginHost
 /** One slot's part of the parameter mapping: what a slot controller binds (its slot index, its
     host controls, the mapping property, the message string, the loaded processor) and the
     operations that change the table through a copy set on the property as one gesture. Every
-    binding is borrowed and may be null (a control may be unbound). [GUI thread] for the table
-    operations, [model thread] where the learners call them. */
+    binding is borrowed and may be null (a control may be unbound). Runs on the model's thread,
+    the main thread for a skin's model; the learners call it there too. */
 class CSlotParamsMapping final
 {
 public:
