@@ -2,6 +2,7 @@
 
 #include "Velmor/Audio/Plugin/IAudioProcessor.h"
 #include "Velmor/Audio/PluginHost/CSlotParamsMapping.h"
+#include "Velmor/Core/IEventProvider.h"
 
 namespace Velmor::Audio::PluginHost
 {

@@ -1,6 +1,7 @@
 #include "Velmor/Audio/PluginHost/CParameterListener.h"
 
 #include "Velmor/DataModel/CEventProviderMTProxy.h"
+#include "Velmor/Core/IEventProvider.h"
 
 namespace Velmor::Audio::PluginHost
 {
