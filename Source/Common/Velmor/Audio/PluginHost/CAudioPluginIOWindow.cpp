@@ -22,21 +22,21 @@ using GUI::Widgets::CLabelView;
 using GUI::Widgets::CSysParamCheckBoxView;
 using GUI::Widgets::CSysParamDropDownListView;
 
-constexpr int kMarginX = 15;
-constexpr int kMarginY = 10;
-constexpr int kSpacing = 4;
-constexpr int kCountLabelWidth = 120;
-constexpr int kCountListWidth = 140;
-constexpr int kLineHeight = 16;
-constexpr int kListHeight = GUI::Widgets::CDropDownListWidgetBase::kDefaultHeight;
-constexpr int kRowWidth = 140;
-constexpr int kRowLabelWidth = 26;
-constexpr int kRowSpacing = 1;
-constexpr int kListMargin = 4;
-constexpr int kCheckBoxSide = 22;
+constexpr int kIOMarginX = 15;
+constexpr int kIOMarginY = 10;
+constexpr int kIOSpacing = 4;
+constexpr int kIOCountLabelWidth = 120;
+constexpr int kIOCountListWidth = 140;
+constexpr int kIOLineHeight = 16;
+constexpr int kIOListHeight = GUI::Widgets::CDropDownListWidgetBase::kDefaultHeight;
+constexpr int kIORowWidth = 140;
+constexpr int kIORowLabelWidth = 26;
+constexpr int kIORowSpacing = 1;
+constexpr int kIOListMargin = 4;
+constexpr int kIOCheckBoxSide = 22;
 
 template <class TValue>
-void SetInfo(TValue& value, EParamType type, double min, double max)
+void SetIOValueInfo(TValue& value, EParamType type, double min, double max)
 {
     DataModel::Objects::CParamInfo& info = value.GetInfoForChange();
     info.SetName("");
@@ -46,7 +46,7 @@ void SetInfo(TValue& value, EParamType type, double min, double max)
     info.SetDefaultValue(min);
 }
 
-std::string Format(const char* format, int value)
+std::string FormatIOText(const char* format, int value)
 {
     char text[64];
     std::snprintf(text, sizeof text, format, value);
@@ -54,10 +54,10 @@ std::string Format(const char* format, int value)
 }
 
 /** Reports the choice of one row's channel list to the window. */
-class CRowCommand final : public Core::ICommand
+class CIORowCommand final : public Core::ICommand
 {
 public:
-    CRowCommand(std::function<void()> run) : mRun(std::move(run)) {}
+    CIORowCommand(std::function<void()> run) : mRun(std::move(run)) {}
     void Execute() override { mRun(); }
 
 private:
@@ -65,9 +65,9 @@ private:
 };
 
 /** Rows of one column of a channel list before it wraps. */
-constexpr int RowsPerColumn()
+constexpr int IORowsPerColumn()
 {
-    return std::max(1, (CAudioPluginIOWindow::kMaxListHeight - 2 * kListMargin) / kListHeight);
+    return std::max(1, (CAudioPluginIOWindow::kMaxListHeight - 2 * kIOListMargin) / kIOListHeight);
 }
 
 } // namespace
@@ -86,9 +86,9 @@ CAudioPluginIOWindow::CAudioPluginIOWindow(const GUI::CGUIContext& context, DSP:
       mOutputsCount(&map, &DSP::CProcessorIOMap::GetOutputsCount, &DSP::CProcessorIOMap::SetOutputsCount),
       mMute(&map, &DSP::CProcessorIOMap::GetMuteUnusedChannels, &DSP::CProcessorIOMap::SetMuteUnusedChannels)
 {
-    SetInfo(mInputsCount, EParamType::Integer, -1, mInputs);
-    SetInfo(mOutputsCount, EParamType::Integer, -1, mOutputs);
-    SetInfo(mMute, EParamType::Boolean, 0, 1);
+    SetIOValueInfo(mInputsCount, EParamType::Integer, -1, mInputs);
+    SetIOValueInfo(mOutputsCount, EParamType::Integer, -1, mOutputs);
+    SetIOValueInfo(mMute, EParamType::Boolean, 0, 1);
     mInputsCount.GetValueChangedEventProvider()->AddListener(mCountChanged);
     mOutputsCount.GetValueChangedEventProvider()->AddListener(mCountChanged);
     auto makeRows = [this](std::vector<SRow>& rows, int count, bool input) {
@@ -96,9 +96,9 @@ CAudioPluginIOWindow::CAudioPluginIOWindow(const GUI::CGUIContext& context, DSP:
         for (int k = 0; k < count; ++k)
         {
             SRow& row = rows[static_cast<std::size_t>(k)];
-            row.label = std::make_unique<CLabelView>(Format("%02d.", k + 1));
+            row.label = std::make_unique<CLabelView>(FormatIOText("%02d.", k + 1));
             row.list = std::make_unique<CDropDownList>();
-            row.selected = std::make_unique<CRowCommand>([this, input, k] { OnChannelSelected(input, k); });
+            row.selected = std::make_unique<CIORowCommand>([this, input, k] { OnChannelSelected(input, k); });
             row.list->GetItemSelectedEvent().AddListener(row.selected.get());
         }
     };
@@ -160,10 +160,10 @@ bool CAudioPluginIOWindow::OnCreate()
     ClearLayout();
     auto countList = [&](CIntValue& value, int processorCount, int configured, const char* format) {
         auto& list = Make(std::make_unique<CSysParamDropDownListView>(&value));
-        list.AddParamItem(value.GetValue() < 0 ? Format("Automatic (%d)", configured).c_str() : "Automatic");
+        list.AddParamItem(value.GetValue() < 0 ? FormatIOText("Automatic (%d)", configured).c_str() : "Automatic");
         for (int k = 0; k <= processorCount; ++k)
         {
-            std::string text = Format(format, k);
+            std::string text = FormatIOText(format, k);
             if (k == 1)
                 text.pop_back();
             list.AddParamItem(text.c_str());
@@ -215,16 +215,16 @@ void CAudioPluginIOWindow::Layout()
     const auto place = [](GUI::CWidget& widget, int x, int y, int width, int height) {
         widget.SetFrame(Core::C2DRectangle(x, y, width, height));
     };
-    int y = kMarginY;
+    int y = kIOMarginY;
     for (int line = 0; line < 2; ++line)
     {
-        place(*mCreated[static_cast<std::size_t>(2 * line)], kMarginX, y + (kListHeight - kLineHeight) / 2,
-              kCountLabelWidth, kLineHeight);
-        place(*mCreated[static_cast<std::size_t>(2 * line + 1)], kMarginX + kCountLabelWidth, y, kCountListWidth,
-              kListHeight);
-        y += kListHeight + kSpacing;
+        place(*mCreated[static_cast<std::size_t>(2 * line)], kIOMarginX, y + (kIOListHeight - kIOLineHeight) / 2,
+              kIOCountLabelWidth, kIOLineHeight);
+        place(*mCreated[static_cast<std::size_t>(2 * line + 1)], kIOMarginX + kIOCountLabelWidth, y, kIOCountListWidth,
+              kIOListHeight);
+        y += kIOListHeight + kIOSpacing;
     }
-    y += 8 + kSpacing;
+    y += 8 + kIOSpacing;
 
     // The channel columns: a header over rows that wrap into further columns past the maximum height.
     struct SBlock
@@ -239,52 +239,52 @@ void CAudioPluginIOWindow::Layout()
         block.shown = shown;
         if (shown <= 0)
             return block;
-        const int perColumn = RowsPerColumn();
+        const int perColumn = IORowsPerColumn();
         block.columns = (shown + perColumn - 1) / perColumn;
-        block.width = 2 * kListMargin + block.columns * kRowWidth + (block.columns - 1) * kSpacing;
-        block.height = kLineHeight + 2 * kListMargin + std::min(shown, perColumn) * kListHeight;
+        block.width = 2 * kIOListMargin + block.columns * kIORowWidth + (block.columns - 1) * kIOSpacing;
+        block.height = kIOLineHeight + 2 * kIOListMargin + std::min(shown, perColumn) * kIOListHeight;
         return block;
     };
     const SBlock inputs = measure(std::min(mMap.GetInputsCount(), mInputs));
     const SBlock outputs = measure(std::min(mMap.GetOutputsCount(), mOutputs));
     const int channelsWidth =
-        inputs.width + outputs.width + (inputs.width > 0 && outputs.width > 0 ? kSpacing : 0);
+        inputs.width + outputs.width + (inputs.width > 0 && outputs.width > 0 ? kIOSpacing : 0);
     const int contentWidth =
-        std::max({2 * kMarginX + kCountLabelWidth + kCountListWidth, 2 * kMarginX + channelsWidth,
-                  2 * kMarginX + 2 * GUI::Widgets::CButton::kDefaultWidth + 5});
+        std::max({2 * kIOMarginX + kIOCountLabelWidth + kIOCountListWidth, 2 * kIOMarginX + channelsWidth,
+                  2 * kIOMarginX + 2 * GUI::Widgets::CButton::kDefaultWidth + 5});
     int x = (contentWidth - channelsWidth) / 2;
     const auto placeBlock = [&](const SBlock& block, CLabelView& header, std::vector<SRow>& rows) {
         if (block.shown <= 0)
             return;
-        place(header, x, y, block.width, kLineHeight);
-        const int perColumn = RowsPerColumn();
+        place(header, x, y, block.width, kIOLineHeight);
+        const int perColumn = IORowsPerColumn();
         for (int k = 0; k < block.shown && k < static_cast<int>(rows.size()); ++k)
         {
             const int column = k / perColumn;
-            const int rowX = x + kListMargin + column * (kRowWidth + kSpacing);
-            const int rowY = y + kLineHeight + kListMargin + (k % perColumn) * kListHeight;
+            const int rowX = x + kIOListMargin + column * (kIORowWidth + kIOSpacing);
+            const int rowY = y + kIOLineHeight + kIOListMargin + (k % perColumn) * kIOListHeight;
             SRow& row = rows[static_cast<std::size_t>(k)];
-            place(*row.label, rowX, rowY + (kListHeight - kLineHeight) / 2, kRowLabelWidth, kLineHeight);
-            place(*row.list, rowX + kRowLabelWidth + kRowSpacing, rowY, kRowWidth - kRowLabelWidth - kRowSpacing,
-                  kListHeight);
+            place(*row.label, rowX, rowY + (kIOListHeight - kIOLineHeight) / 2, kIORowLabelWidth, kIOLineHeight);
+            place(*row.list, rowX + kIORowLabelWidth + kIORowSpacing, rowY, kIORowWidth - kIORowLabelWidth - kIORowSpacing,
+                  kIOListHeight);
         }
-        x += block.width + kSpacing;
+        x += block.width + kIOSpacing;
     };
     placeBlock(inputs, mInputHeader, mInputRows);
     placeBlock(outputs, mOutputHeader, mOutputRows);
     const int channelsHeight = std::max(inputs.height, outputs.height);
     if (channelsHeight > 0)
-        y += channelsHeight + kSpacing;
+        y += channelsHeight + kIOSpacing;
 
-    place(*mMuteBox, kMarginX, y, kCheckBoxSide, kCheckBoxSide);
-    place(*mCreated.back(), kMarginX + kCheckBoxSide + 5, y + (kCheckBoxSide - kLineHeight) / 2, 200, kLineHeight);
-    y += kCheckBoxSide + kSpacing + 4 + kSpacing;
+    place(*mMuteBox, kIOMarginX, y, kIOCheckBoxSide, kIOCheckBoxSide);
+    place(*mCreated.back(), kIOMarginX + kIOCheckBoxSide + 5, y + (kIOCheckBoxSide - kIOLineHeight) / 2, 200, kIOLineHeight);
+    y += kIOCheckBoxSide + kIOSpacing + 4 + kIOSpacing;
 
     const int buttonWidth = GUI::Widgets::CButton::kDefaultWidth;
     const int buttonHeight = GUI::Widgets::CButton::kDefaultHeight;
-    place(mCancel, contentWidth - kMarginX - buttonWidth, y, buttonWidth, buttonHeight);
-    place(mOk, contentWidth - kMarginX - 2 * buttonWidth - 5, y, buttonWidth, buttonHeight);
-    y += buttonHeight + kMarginY;
+    place(mCancel, contentWidth - kIOMarginX - buttonWidth, y, buttonWidth, buttonHeight);
+    place(mOk, contentWidth - kIOMarginX - 2 * buttonWidth - 5, y, buttonWidth, buttonHeight);
+    y += buttonHeight + kIOMarginY;
     content->SetSize(Core::C2DSize(contentWidth, y));
     SetSize(content->GetSize());
 }
@@ -319,7 +319,7 @@ void CAudioPluginIOWindow::FillChannelLists()
             list.RemoveAllItems();
             list.AddItem("None");
             for (int j = 1; j <= channels; ++j)
-                list.AddItem(Format("Channel %d", j).c_str());
+                list.AddItem(FormatIOText("Channel %d", j).c_str());
             const int item = channelOf(k) + 1;
             list.SelectItem(item < list.GetItemsCount() ? item : 0);
         }

@@ -12,9 +12,9 @@ namespace Velmor::Audio::PluginHost
 namespace
 {
 
-constexpr const char* kMapName = "map";
-constexpr const char* kEntryItem = "m";
-constexpr const char* kListItem = "item";
+constexpr const char* kParamsMapName = "map";
+constexpr const char* kParamsMapEntryItem = "m";
+constexpr const char* kParamIndexListItem = "item";
 
 /** The list reader of the container, after a check of the stored count against the bound:
     the reader itself would walk every index of a huge count on a tolerant stream. */
@@ -79,7 +79,7 @@ bool CParamsMappingTable::IsEqual(const IDynamicPropertyValue& other) const
 
 bool CParamsMappingTable::SerializeTo(Serialization::IWriteDataStream& stream) const
 {
-    (void)stream.WriteObject(kMapName, Serialization::TStdContainerSerializer<CEntries>(mEntries, kEntryItem));
+    (void)stream.WriteObject(kParamsMapName, Serialization::TStdContainerSerializer<CEntries>(mEntries, kParamsMapEntryItem));
     return true;
 }
 
@@ -87,8 +87,8 @@ bool CParamsMappingTable::DeSerializeFrom(const Serialization::IReadDataStream& 
 {
     // Read into a copy: a refused list leaves the table as it was.
     CEntries entries = mEntries;
-    CBoundedListReader<CEntries> reader(entries, kEntryItem);
-    if (!stream.ReadObject(kMapName, reader))
+    CBoundedListReader<CEntries> reader(entries, kParamsMapEntryItem);
+    if (!stream.ReadObject(kParamsMapName, reader))
         return stream.GetModeFlag();
     mEntries = std::move(entries);
     return true;
@@ -110,13 +110,13 @@ std::vector<int> CParamsMappingTable::GetSlotParams(int slotIndex) const
 
 bool CParamIndexList::SerializeTo(Serialization::IWriteDataStream& stream) const
 {
-    return Serialization::TStdContainerSerializer<std::vector<int>>(mItems, kListItem).SerializeTo(stream);
+    return Serialization::TStdContainerSerializer<std::vector<int>>(mItems, kParamIndexListItem).SerializeTo(stream);
 }
 
 bool CParamIndexList::DeSerializeFrom(const Serialization::IReadDataStream& stream)
 {
     std::vector<int> items = mItems;
-    CBoundedListReader<std::vector<int>> reader(items, kListItem);
+    CBoundedListReader<std::vector<int>> reader(items, kParamIndexListItem);
     if (!reader.DeSerializeFrom(stream))
         return false;
     mItems = std::move(items);
@@ -125,7 +125,7 @@ bool CParamIndexList::DeSerializeFrom(const Serialization::IReadDataStream& stre
 
 namespace
 {
-[[maybe_unused]] const bool kRegistered =
+[[maybe_unused]] const bool kParamsMappingTableRegistered =
     Runtime::RegisterClass<CParamsMappingTable, DataModel::Objects::IDynamicPropertyValue>();
 }
 
