@@ -241,7 +241,7 @@ sleep 1.5
 xdotool mousemove --window "$view2" ${TRY_ARDOUR_ZOOM_ITEM:-1115 147} click 1
 sleep 2
 alive
-echo "editor of Voice 2 after the zoom drag: $(size_of "$view2")"
+echo "editor of Voice 2 after choosing 120 %: $(size_of "$view2")"
 shot 08-zoomed
 # A knob dragged in the first editor.
 echo "editor of Voice 1 before the knob drag: view $(view_of "$editor") (was $view)"
