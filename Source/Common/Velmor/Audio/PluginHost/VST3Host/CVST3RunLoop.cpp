@@ -30,6 +30,8 @@ private:
     VST3::ITimerHandler* mHandler;
 };
 
+CVST3RunLoop::CVST3RunLoop() = default;
+
 CVST3RunLoop::~CVST3RunLoop()
 {
     Clear();

@@ -26,7 +26,7 @@ public:
     /** The longest timer period kept: a plug-in asking more is served every minute. */
     static constexpr VST3::TimerInterval kMaxTimerPeriodMs = 60000;
 
-    CVST3RunLoop() = default;
+    CVST3RunLoop();
 
     VST3::tresult queryInterface(const VST3::TUID interfaceId, void** obj) override;
     VST3::uint32 addRef() override { return VST3FUnknown::addRef(); }
