@@ -6,6 +6,8 @@
 #include "Velmor/Audio/PluginHost/VST3Host/CVST3PluginAdapter.h"
 #include "Velmor/Audio/PluginHost/VST3Host/VST3PresetFormat.h"
 #include "Velmor/Audio/PluginHost/VSTHost/CVSTPluginAdapter.h"
+#include "Velmor/Core/CEventProvider.h"
+#include "Velmor/Core/IMessageLog.h"
 #include "Velmor/GUI/Private/CGUIRunLoop.h"
 
 #include <gtest/gtest.h>
@@ -273,6 +275,77 @@ TEST(HostedEditorX11Test, AVST2EditorOpensAtItsSizeShowsSomethingAndOpensAgain)
         EXPECT_EQ(editor->GetSize(), Core::C2DSize()) << opening;
         EXPECT_FALSE(adapter->GetVSTEditor()->IsOpen()) << opening;
     }
+}
+
+/** An editor in the manner of a plug-in: a window of its own, on a connection of its own, inside
+    the parent it is given. */
+class CChildWindowEditor final : public Plugin::IPluginEditor
+{
+public:
+    CChildWindowEditor() : mConnection(xcb_connect(nullptr, nullptr)) {}
+    ~CChildWindowEditor() override { xcb_disconnect(mConnection); }
+    Core::C2DSize GetSize() const override { return mSize; }
+    Core::IEventProvider& GetSizeChangedEvent() override { return mEvent; }
+    bool Open(void* parent) override
+    {
+        window = xcb_generate_id(mConnection);
+        xcb_create_window(mConnection, XCB_COPY_FROM_PARENT, window,
+                          static_cast<xcb_window_t>(reinterpret_cast<std::uintptr_t>(parent)), 0, 0, 200, 100, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_map_window(mConnection, window);
+        Sync(mConnection);
+        mSize = Core::C2DSize(200, 100);
+        mEvent.Notify();
+        return true;
+    }
+    void Close() override
+    {
+        if (window != 0)
+            xcb_destroy_window(mConnection, window);
+        Sync(mConnection);
+        mSize = Core::C2DSize();
+    }
+    bool SetScaleFactor(double) override { return false; }
+    void Idle() override {}
+
+    xcb_window_t window = 0;
+
+private:
+    xcb_connection_t* mConnection;
+    Core::C2DSize mSize;
+    Core::CEventProvider mEvent;
+};
+
+class CErrorLines final : public Core::IMessageLog
+{
+public:
+    void Log(int, const char* text, unsigned) override { lines.emplace_back(text); }
+    std::vector<std::string> lines;
+};
+
+TEST(HostedEditorX11Test, XErrorsOnAnEditorsWindowsAreLoggedAndNeverFatal)
+{
+    VELMOR_REQUIRE_TEST_DISPLAY();
+    CDisplayFixture f;
+    CErrorLines log;
+    f.backend.SetErrorLog(&log);
+    CChildWindowEditor editor;
+    CPluginEditorWindow window(f.backend, nullptr);
+    ASSERT_TRUE(window.AttachEditor(&editor, nullptr, 0));
+    ASSERT_EQ(f.Children(window), std::vector<xcb_window_t>{editor.window});
+    // The plug-in's window goes by itself while we still act on it.
+    editor.Close();
+    xcb_map_window(f.backend.GetConnection(), editor.window);
+    xcb_flush(f.backend.GetConnection());
+    EXPECT_TRUE(f.RunUntil([&] { return f.backend.GetErrorCount() == 1; }));
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("X error 3"), std::string::npos) << log.lines[0]; // BadWindow
+    // The display goes on.
+    window.Destroy();
+    ASSERT_TRUE(window.AttachEditor(&editor, nullptr, 0));
+    EXPECT_EQ(window.GetSize(), Core::C2DSize(200, 100));
+    window.Destroy();
+    f.backend.SetErrorLog(nullptr);
 }
 
 } // namespace
