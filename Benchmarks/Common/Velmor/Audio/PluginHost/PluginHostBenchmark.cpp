@@ -14,6 +14,7 @@
 #include "Velmor/Audio/PluginHost/VST3Host/CVST3PluginPropertyValue.h"
 #include "Velmor/Audio/PluginHost/VST3Host/VST3PresetFormat.h"
 #include "Velmor/Audio/PluginHost/VSTHost/CVSTPluginAdapter.h"
+#include "Velmor/GUI/CWindow.h"
 #include "Velmor/GUI/Private/CGUIRunLoop.h"
 #include "Velmor/Serialization/CMemDataObject.h"
 
@@ -398,9 +399,17 @@ class CEditorDisplay
 public:
     CEditorDisplay()
     {
-        if (std::getenv("DISPLAY") == nullptr || !mBackend.Connect())
+        // A server that sees its last client go resets and refuses connections meanwhile: one
+        // connection stays for the whole run, as every measure closes all of its own.
+        static xcb_connection_t* const keepAlive = std::getenv("DISPLAY") != nullptr ? xcb_connect(nullptr, nullptr) : nullptr;
+        if (keepAlive == nullptr || !mBackend.Connect())
             return;
         mLoop.AddDescriptor(mBackend.GetDescriptor(), [this] { mBackend.DispatchEvents(); });
+        // The product's own window stays while editor windows come and go, and the display's
+        // connection with it.
+        mSkinWindow.SetSize({1, 1});
+        if (!mSkinWindow.Create())
+            return;
         int screenNumber = 0;
         mBare = xcb_connect(nullptr, &screenNumber);
         if (xcb_connection_has_error(mBare) != 0)
@@ -432,7 +441,8 @@ public:
                           static_cast<std::uint16_t>(std::max(1, size.width)), static_cast<std::uint16_t>(std::max(1, size.height)),
                           0, XCB_WINDOW_CLASS_INPUT_OUTPUT, mScreen->root_visual, 0, nullptr);
         xcb_map_window(mBare, window);
-        xcb_flush(mBare);
+        // Made before the plug-in, on a connection of its own, looks for it.
+        Sync(mBare);
         return window;
     }
     void DestroyBareWindow(xcb_window_t window)
@@ -444,6 +454,7 @@ public:
 private:
     Platform::X11::CX11Backend mBackend;
     GUI::Private::CGUIRunLoop mLoop{&mBackend.GetClock()};
+    GUI::CWindow mSkinWindow{mBackend};
     xcb_connection_t* mBare = nullptr;
     xcb_screen_t* mScreen = nullptr;
 };
@@ -519,6 +530,10 @@ void RunEditor(benchmark::State& state, CEditorDisplay& display, EEditorHost hos
 
 void RunKordraxEditor(benchmark::State& state, EEditorHost host)
 {
+    // A home of its own: no settings of the machine choose another skin or ask anything.
+    char home[] = "/tmp/velmor-bench-home-XXXXXX";
+    if (mkdtemp(home) != nullptr)
+        setenv("HOME", home, 1);
     CEditorDisplay display;
     if (!display.IsReady())
     {

@@ -86,6 +86,12 @@ bool CPluginEditorWindow::AttachEditor(Plugin::IPluginEditor* editor, const DSP:
 bool CPluginEditorWindow::OnCreate()
 {
     bool opened = false;
+    // The plug-in looks for our window over a connection of its own, which the server may serve
+    // first: a round trip on ours (the backend asks the server where the window lies) makes sure
+    // the window exists by then.
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    (void)GetDisplayBackend().ToScreen(GetNativeHandle(), x, y);
     if (mEditor != nullptr &&
         mEditor->Open(reinterpret_cast<void*>(static_cast<std::uintptr_t>(GetNativeHandle()))))
     {

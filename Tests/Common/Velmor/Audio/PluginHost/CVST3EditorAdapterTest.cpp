@@ -389,6 +389,10 @@ TEST(CVST3RunLoopTest, WhatTheViewLeftIsUnregisteredWhenTheViewGoes)
     EXPECT_EQ(timer.calls, 0);
     EXPECT_EQ(reader.calls, 0);
     EXPECT_EQ(f.loop.GetDescriptors().size(), 0u);
+    // A plug-in's loop that outlives its view registers nothing more with us.
+    EXPECT_EQ(f.runLoop->registerTimer(&timer, 10), kResultFalse);
+    EXPECT_EQ(f.runLoop->registerEventHandler(&reader, f.pipeFds[0]), kResultFalse);
+    EXPECT_EQ(f.loop.GetDescriptors().size(), 0u);
 }
 
 } // namespace

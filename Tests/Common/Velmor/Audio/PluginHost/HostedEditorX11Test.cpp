@@ -8,6 +8,7 @@
 #include "Velmor/Audio/PluginHost/VSTHost/CVSTPluginAdapter.h"
 #include "Velmor/Core/CEventProvider.h"
 #include "Velmor/Core/IMessageLog.h"
+#include "Velmor/GUI/CWindow.h"
 #include "Velmor/GUI/Private/CGUIRunLoop.h"
 
 #include <gtest/gtest.h>
@@ -47,10 +48,16 @@ struct CDisplayFixture
     CX11Backend backend;
     GUI::Private::CGUIRunLoop loop{&backend.GetClock()};
 
+    // The plug-in GUI's own window, which stays while editor windows come and go, and the
+    // display's connection with it.
+    GUI::CWindow skinWindow{backend};
+
     CDisplayFixture()
     {
         EXPECT_TRUE(backend.Connect());
         loop.AddDescriptor(backend.GetDescriptor(), [this] { backend.DispatchEvents(); });
+        skinWindow.SetSize({1, 1});
+        EXPECT_TRUE(skinWindow.Create());
     }
     ~CDisplayFixture() { loop.RemoveDescriptor(backend.GetDescriptor()); }
 
@@ -232,6 +239,27 @@ TEST(HostedEditorX11Test, TheProductsViewInOurWindowIsTheRenderToolsPicture)
         EXPECT_TRUE(f.RunUntil([&] { return CountDiffering(f.Pixels(window), reference) == 0; }));
     }
     EXPECT_EQ(editor->GetSize(), Core::C2DSize());
+}
+
+// Instances of one bundle come and go, each with a display and loop of ours that the one before
+// did not know: the bundle's views keep to the loop of their own frame.
+TEST(HostedEditorX11Test, TheProductsViewsOfInstancesOneAfterAnotherEachRunOnTheirOwnLoop)
+{
+    VELMOR_REQUIRE_TEST_DISPLAY();
+    CProductHome home;
+    for (int instance = 0; instance < 3; ++instance)
+    {
+        CDisplayFixture f;
+        auto adapter = LoadProduct();
+        ASSERT_NE(adapter, nullptr) << instance;
+        Plugin::IPluginEditor* editor = adapter->GetEditor();
+        ASSERT_NE(editor, nullptr) << instance;
+        CPluginEditorWindow window(f.backend, nullptr);
+        window.Show(true);
+        ASSERT_TRUE(window.AttachEditor(editor, &adapter->GetProductInfo(), 0)) << instance;
+        EXPECT_TRUE(f.RunUntil([&] { return !IsBlank(f.Pixels(window)); })) << instance;
+        window.Destroy();
+    }
 }
 
 TEST(HostedEditorX11Test, AVST2EditorOpensAtItsSizeShowsSomethingAndOpensAgain)

@@ -41,7 +41,9 @@ public:
     VST3::tresult registerTimer(VST3::ITimerHandler* handler, VST3::TimerInterval milliseconds) override;
     VST3::tresult unregisterTimer(VST3::ITimerHandler* handler) override;
 
-    /** Unregisters everything: the view is gone, and its module may go next. */
+    /** Unregisters everything and refuses what comes later (kResultFalse): the view is gone, and
+        its module may go next, closing descriptors that a later registration would leave on our
+        loop, where their numbers come back as other files. */
     void Clear();
     int GetDescriptorCount() const { return static_cast<int>(mDescriptors.size()); }
     int GetTimerCount() const { return static_cast<int>(mTimers.size()); }
@@ -60,6 +62,7 @@ private:
     // A handler may unregister its own timer while it runs: the command goes when no call runs.
     std::vector<std::unique_ptr<CTimerCommand>> mRetired;
     int mCalls = 0;
+    bool mCleared = false;
 };
 
 } // namespace Velmor::Audio::VST3Host
