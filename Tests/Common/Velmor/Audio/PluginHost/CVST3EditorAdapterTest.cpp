@@ -48,6 +48,8 @@ public:
     tresult removed() override
     {
         ++removedCalls;
+        if (onRemoved)
+            onRemoved();
         return kResultOk;
     }
     tresult onWheel(float) override { return kResultFalse; }
@@ -86,6 +88,7 @@ public:
     ViewRect lastOnSize;
     std::function<void()> onAttached;
     std::function<void()> onOnSize;
+    std::function<void()> onRemoved;
 };
 
 class CCounter final : public Core::ICommand
@@ -140,6 +143,21 @@ TEST(CVST3EditorAdapterTest, TheViewIsRemovedOnlyWhenItWasAttached)
     }
 }
 
+TEST(CVST3EditorAdapterTest, DetachingEndsTheViewAsHostsDo)
+{
+    CEditorFixture f;
+    ASSERT_TRUE(f.editor->Open(kParent));
+    bool frameAtRemoved = true;
+    const int removedBefore = f.view.removedCalls;
+    ASSERT_NE(f.view.frame, nullptr);
+    // removed comes after the frame is gone.
+    f.view.onRemoved = [&] { frameAtRemoved = f.view.frame != nullptr; };
+    f.editor->Detach();
+    EXPECT_EQ(f.view.removedCalls, removedBefore + 1);
+    EXPECT_FALSE(frameAtRemoved);
+    EXPECT_EQ(f.view.references, 1u);
+}
+
 TEST(CVST3EditorAdapterTest, AViewThatRefusesX11WindowsIsNotAttached)
 {
     CEditorFixture f;
@@ -179,6 +197,11 @@ TEST(CVST3EditorAdapterTest, ResizeViewAnswersOnSizeOnceWithTheNewRectangle)
     EXPECT_EQ(f.view.frame->resizeView(&f.view, &third), kResultOk);
     EXPECT_EQ(f.view.onSizeCalls, 2);
     EXPECT_EQ(f.editor->GetSize(), Core::C2DSize(640, 480));
+
+    // The size it has already: nothing to follow, nothing to answer.
+    ViewRect same{0, 0, 640, 480};
+    EXPECT_EQ(f.view.frame->resizeView(&f.view, &same), kResultOk);
+    EXPECT_EQ(f.view.onSizeCalls, 2);
 
     // Another view, or no rectangle: refused, size as it was.
     CFakeView other;
@@ -221,9 +244,12 @@ TEST(CVST3EditorAdapterTest, AbsurdSizesOfTheViewAreClamped)
         f.view.size = c.rect;
         ASSERT_TRUE(f.editor->Open(kParent)) << c.name;
         EXPECT_EQ(f.editor->GetSize(), c.size) << c.name;
+        f.editor->Close();
+        ASSERT_EQ(f.editor->GetSize(), Core::C2DSize()) << c.name;
         ViewRect resized = c.rect;
         EXPECT_EQ(f.view.frame->resizeView(&f.view, &resized), kResultOk) << c.name;
         EXPECT_EQ(f.editor->GetSize(), c.size) << c.name;
+        ASSERT_EQ(f.view.onSizeCalls, 1) << c.name;
         // The view hears the size its window took.
         EXPECT_EQ(static_cast<std::int64_t>(f.view.lastOnSize.right) - f.view.lastOnSize.left, c.size.width) << c.name;
         EXPECT_EQ(static_cast<std::int64_t>(f.view.lastOnSize.bottom) - f.view.lastOnSize.top, c.size.height) << c.name;

@@ -70,10 +70,12 @@ void CVST3EditorAdapter::Close()
 
 void CVST3EditorAdapter::Detach()
 {
+    // As hosts end a view: no frame, then removed, then the last reference.
+    if (mView != nullptr)
+        (void)mView->setFrame(nullptr);
     Close();
     if (mView != nullptr)
     {
-        (void)mView->setFrame(nullptr);
         mView->release();
         mView = nullptr;
     }
@@ -85,10 +87,11 @@ VST3::tresult CVST3EditorAdapter::resizeView(VST3::IPlugView* view, VST3::ViewRe
 {
     if (newSize == nullptr || view == nullptr || view != mView)
         return VST3::kInvalidArgument;
+    const Core::C2DSize before = GetSize();
     SetEditorRect(newSize->left, newSize->top, newSize->right, newSize->bottom);
-    // The window followed the size event above; a view resizing again from its onSize is not
-    // answered again, so the two cannot chase each other.
-    if (!mResizing)
+    // The window followed the size event above; the view hears of a change only, and not again
+    // when it resizes from its onSize, so the two cannot chase each other.
+    if (!mResizing && GetSize() != before)
     {
         const Core::C2DSize size = GetSize();
         VST3::ViewRect rect;

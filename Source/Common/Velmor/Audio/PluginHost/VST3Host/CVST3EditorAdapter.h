@@ -24,8 +24,9 @@ public:
     VST3::tresult queryInterface(const VST3::TUID interfaceId, void** obj) override;
     VST3::uint32 addRef() override { return VST3FUnknown::addRef(); }
     VST3::uint32 release() override { return VST3FUnknown::release(); }
-    /** kInvalidArgument for a null rectangle or another view; else the size follows it, and the
-        view hears onSize with the rectangle once whoever follows the size event has resized. */
+    /** kInvalidArgument for a null rectangle or another view; else the size follows it and, when
+        it changed, the view hears onSize with the rectangle once whoever follows the size event
+        has resized. */
     VST3::tresult resizeView(VST3::IPlugView* view, VST3::ViewRect* newSize) override;
 
     /** The parent is an X11 window id. False without a view, when the view refuses X11 windows or
@@ -36,8 +37,8 @@ public:
     /** Size changes come through resizeView. */
     void Idle() override {}
 
-    /** Close, then the view is released and forgotten, with everything it left on our loop; Open
-        answers false from then on. Before the plug-in goes. */
+    /** The view loses its frame, is removed when attached, then released and forgotten with
+        everything it left on our loop; Open answers false from then on. Before the plug-in goes. */
     void Detach();
     bool IsAttached() const { return mParent != nullptr; }
 
