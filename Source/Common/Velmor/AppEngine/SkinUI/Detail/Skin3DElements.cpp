@@ -201,6 +201,9 @@ bool BeginView3D(const SkinAttributes& attributes, CSkinBuildState& state)
     const bool persistent = HasPersistentViewpoint(attributes);
     for (const char* name : {"x_ratio", "y_ratio", "z_ratio"})
         ok = PublishViewpointParam(state, *viewer, attributes, id, name, nullptr) && ok;
+    // A view with an id edits its viewpoint objects: a turn of it is one edit gesture of the skin.
+    if (!id.empty())
+        state.mSkinUI.AddCapture(viewer->GetCapture());
     for (const char* name : kTransformNames)
     {
         bool published = false;
