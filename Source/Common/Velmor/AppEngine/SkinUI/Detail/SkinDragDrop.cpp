@@ -316,7 +316,10 @@ bool CDragSourcesConnect::Execute()
         }
         auto* provider = Adopt(model, new GUIActions::CObjectDataProvider(mContext, ItemAt(types, i)));
         provider->SetObject(object);
-        ok = mSource.AddDataProvider(*provider) && ok;
+        // A drag carries one value per format: a later object of the same kind and applicative
+        // type is not carried, which is worth a warning but does not fail the skin.
+        if (!mSource.AddDataProvider(*provider))
+            mState.Log(1, id + ": not carried by the drag, an earlier object gives the same kind of data.");
         mSource.AddMoveCommand(*Adopt(model, new CCleanupCb(*object, model)));
     }
     return mSource.Register() && ok;
