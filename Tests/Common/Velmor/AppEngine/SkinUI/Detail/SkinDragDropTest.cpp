@@ -298,8 +298,9 @@ TEST(SkinDragDrop, ADropOfForeignOrMalformedDataChangesNothing)
         {"a string's item", stringFormat, "<content>3</content>"},
         {"an empty item", paramFormat, ""},
         {"not XML", paramFormat, "\x01\x02<<<garbage"},
-        {"no content", paramFormat, "<Object/>"},
-        {"content that is not a number", paramFormat, "<Object content='loud'/>"},
+        {"no content", paramFormat, "<ClipboardData><Data/></ClipboardData>"},
+        {"another root", paramFormat, "<Export content='1'/>"},
+        {"cut short", paramFormat, "<ClipboardData><Data content='1"},
     };
     for (const SCase& c : cases)
     {
