@@ -101,7 +101,6 @@ public:
     bool AddDataProvider(IClipboardDataProvider& provider);
     void AddMoveCommand(Core::ICommand& command) { mMoveCommands.push_back(&command); }
     void SetAllowedOperations(std::int32_t operations) { mAllowed = operations; }
-    std::int32_t GetAllowedOperations() const { return mAllowed; }
     /** What a drag shows (not owned; null: nothing). */
     void SetDragImage(Graphics::I2DGraphics* image) { mDragImage = image; }
     Graphics::I2DGraphics* GetDragImage() const { return mDragImage; }

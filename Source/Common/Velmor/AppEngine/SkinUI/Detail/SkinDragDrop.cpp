@@ -1,6 +1,7 @@
 #include "Velmor/AppEngine/SkinUI/Detail/SkinDragDrop.h"
 
 #include "Velmor/AppEngine/FindAppObject.h"
+#include "Velmor/AppEngine/IAppObjectsDictionary.h"
 #include "Velmor/AppEngine/ISkinModel.h"
 #include "Velmor/AppEngine/ISkinModelExposure.h"
 #include "Velmor/AppEngine/SkinUI/ISkinUI.h"
