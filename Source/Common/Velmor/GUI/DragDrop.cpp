@@ -173,7 +173,9 @@ std::int32_t CDragDropTargetBase::OnDrop(System::IClipboard& data, IMouseEvent& 
     bool loaded = false;
     for (const auto& receiver : mReceivers)
     {
-        if (!receiver.first->CanLoadData(data))
+        // A receiver none of whose operations is on offer takes nothing: the drop would report
+        // no operation although it changed something.
+        if ((receiver.second & offered) == 0 || !receiver.first->CanLoadData(data))
             continue;
         if (receiver.first->LoadData(data))
         {

@@ -21,6 +21,11 @@ namespace Velmor::System
 class IClipboard;
 }
 
+namespace Velmor::Graphics
+{
+class I2DGraphics;
+}
+
 namespace Velmor::GUI
 {
 
@@ -96,6 +101,9 @@ public:
     bool AddDataProvider(IClipboardDataProvider& provider);
     void AddMoveCommand(Core::ICommand& command) { mMoveCommands.push_back(&command); }
     void SetAllowedOperations(std::int32_t operations) { mAllowed = operations; }
+    /** What a drag shows (not owned; null: nothing). */
+    void SetDragImage(Graphics::I2DGraphics* image) { mDragImage = image; }
+    Graphics::I2DGraphics* GetDragImage() const { return mDragImage; }
     bool IsDragging() const { return mDragging; }
     std::int32_t GetDragOperation() const { return mOperation; }
     Core::CEventProvider& GetDraggingChangedEvent() { return mDraggingEvent; }
@@ -110,6 +118,7 @@ private:
     std::int32_t mOperation = 0;
     bool mDragging = false;
     std::int32_t mAllowed = 0;
+    Graphics::I2DGraphics* mDragImage = nullptr;
     Core::CEventProvider mDraggingEvent;
     Core::CEventProvider mOperationEvent;
 };

@@ -76,6 +76,8 @@ TEST(DragDropTest, OperationChoiceFromOfferedAndAccepted)
         EXPECT_EQ(target.OnDragEnter(data, drag.event, c.offered), c.expected) << c.name;
         EXPECT_EQ(target.IsDraggingOver(), c.expected != kNone) << c.name;
         EXPECT_EQ(target.OnDrop(data, drag.event, c.offered), c.expected) << c.name << " (drop)";
+        // A drop that reports no operation has loaded nothing: the data stays where it was.
+        EXPECT_EQ(receiver.loads, c.expected != kNone ? 1 : 0) << c.name;
         EXPECT_FALSE(target.IsDraggingOver());
         EXPECT_EQ(target.GetDropOperation(), kNone);
     }

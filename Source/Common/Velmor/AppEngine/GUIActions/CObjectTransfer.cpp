@@ -90,32 +90,6 @@ bool RebuildValue(Runtime::IDynamicObject& object, DataModel::ICaptureParam* ali
     return result;
 }
 
-/** What a paste reads of a clipboard: its items up to kMaxImportBytes; a larger one reads as
-    absent. */
-class CBoundedClipboard final : public System::IClipboard
-{
-public:
-    explicit CBoundedClipboard(System::IClipboard& clipboard) : mClipboard(clipboard) {}
-    bool Clear() override { return false; }
-    bool SetData(const void*, int, const char*) override { return false; }
-    bool HasType(const char* typeName) override { return mClipboard.HasType(typeName); }
-    int GetChangeCount() override { return mClipboard.GetChangeCount(); }
-    std::unique_ptr<System::IClipboardData> GetData(const char* typeName) override
-    {
-        std::unique_ptr<System::IClipboardData> data = mClipboard.GetData(typeName);
-        if (data != nullptr && data->GetSize() > kMaxImportBytes)
-            return nullptr;
-        return data;
-    }
-    std::unique_ptr<Containers::IConstValueIterator<const char*>> CreateTypesIterator() override
-    {
-        return mClipboard.CreateTypesIterator();
-    }
-
-private:
-    System::IClipboard& mClipboard;
-};
-
 std::string ObjectDataType(const std::string& kindId)
 {
     return std::string(kObjectDataTypePrefix) + kindId;

@@ -2,8 +2,11 @@
 
 #include "Velmor/DataModel/DynamicObjectBuilders.h"
 #include "Velmor/GUI/DragDrop.h"
+#include "Velmor/System/IClipboard.h"
+#include "Velmor/System/IClipboardData.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,6 +28,32 @@ constexpr const char* kObjectDataTypePrefix = "{A94BDC9F-2AAA-4E3B-B357-9653AF26
 
 /** The most an "Export" file or a pasted text may hold: both come from outside. */
 constexpr std::int64_t kMaxImportBytes = std::int64_t{16} << 20;
+
+/** What a paste or a drop reads of a clipboard: its items up to kMaxImportBytes; a larger one
+    reads as absent. Writes are refused. */
+class CBoundedClipboard final : public System::IClipboard
+{
+public:
+    explicit CBoundedClipboard(System::IClipboard& clipboard) : mClipboard(clipboard) {}
+    bool Clear() override { return false; }
+    bool SetData(const void*, int, const char*) override { return false; }
+    bool HasType(const char* typeName) override { return mClipboard.HasType(typeName); }
+    int GetChangeCount() override { return mClipboard.GetChangeCount(); }
+    std::unique_ptr<System::IClipboardData> GetData(const char* typeName) override
+    {
+        std::unique_ptr<System::IClipboardData> data = mClipboard.GetData(typeName);
+        if (data != nullptr && data->GetSize() > kMaxImportBytes)
+            return nullptr;
+        return data;
+    }
+    std::unique_ptr<Containers::IConstValueIterator<const char*>> CreateTypesIterator() override
+    {
+        return mClipboard.CreateTypesIterator();
+    }
+
+private:
+    System::IClipboard& mClipboard;
+};
 
 /** The object's kind id ("" for none of the kinds). */
 std::string GetObjectKindId(const Runtime::IDynamicObject* object);

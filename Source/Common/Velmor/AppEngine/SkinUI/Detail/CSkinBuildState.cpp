@@ -6,6 +6,7 @@
 #include "Velmor/AppEngine/SkinUI/CRecursiveWidgetGraphics.h"
 #include "Velmor/AppEngine/SkinUI/CSkinUICollectionItemFactory.h"
 #include "Velmor/AppEngine/SkinUI/Detail/SkinCellAttributes.h"
+#include "Velmor/AppEngine/SkinUI/Detail/SkinWidgetEvents.h"
 #include "Velmor/AppEngine/SkinUI/ISkinUI.h"
 #include "Velmor/AppEngine/SkinUI/ISkinWidgetOpenList.h"
 #include "Velmor/AppEngine/SkinUI/TOpenWidgetCommand.h"
@@ -391,12 +392,13 @@ bool CSkinBuildState::PlaceLightWidget(GUI::CLightWidget& widget, const SkinAttr
     if (current.lightHost != nullptr && current.lightHost != &widget)
         current.lightHost->AddChild(widget, false, after);
     PrepareLightWidget(widget, attributes, placement, registerWidget);
+    const bool events = SetupWidgetEvents(*this, widget, attributes);
     const SCellShape shape = ReadCellShape(attributes);
     const bool ok = AddWidgetCell(
         new GUI::Widgets::CLightWidgetLayoutCell(widget, shape.hMargin, shape.vMargin, shape.spacing, shape.type),
         attributes, placement);
     PushWidgetFrame({current.window, current.nativeWidget, &widget, false}, {});
-    return ok;
+    return ok && events;
 }
 
 bool CSkinBuildState::PlaceLightWidgetAdapter(GUI::CLightWidget& widget, const SkinAttributes& attributes,
@@ -415,7 +417,7 @@ bool CSkinBuildState::PlaceLightWidgetAdapter(GUI::CLightWidget& widget, const S
     }
     auto* adapter = new GUI::CLightWidgetAdapter(*context, &widget, false);
     mSkinUI.AddWidget(adapter);
-    SetupNativeWidget(*adapter, attributes);
+    const bool events = SetupWidgetEvents(*this, *adapter, attributes, SetupNativeWidget(*adapter, attributes));
     const SCellShape shape = ReadCellShape(attributes);
     const bool ok = AddWidgetCell(
         new GUI::Widgets::CWidgetLayoutCell(*adapter, shape.hMargin, shape.vMargin, shape.spacing, shape.type),
@@ -424,7 +426,7 @@ bool CSkinBuildState::PlaceLightWidgetAdapter(GUI::CLightWidget& widget, const S
     const SWidgetEntry second = !mSeconds.empty() ? mSeconds.back() : mRoot.secondEntry;
     PushWidgetFrame({current.window, adapter, &widget, Containers::IsAttributeTrue(attributes, "opengl")},
                     {second.window, nullptr, nullptr, second.openGL});
-    return ok;
+    return ok && events;
 }
 
 CSkinBuildState::SCellShape CSkinBuildState::ReadCellShape(const SkinAttributes& attributes) const

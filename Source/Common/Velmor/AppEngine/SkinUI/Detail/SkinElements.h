@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Velmor/AppEngine/SkinUI/Detail/CSkinBuildState.h"
+#include "Velmor/AppEngine/SkinUI/ISkinUI.h"
 
 #include <span>
 

@@ -1,6 +1,7 @@
 #include "Velmor/AppEngine/SkinUI/Detail/SkinWidgetEvents.h"
 
 #include "Velmor/AppEngine/ISkinModel.h"
+#include "Velmor/AppEngine/SkinUI/Detail/SkinDragDrop.h"
 #include "Velmor/AppEngine/ISkinModelExposure.h"
 #include "Velmor/Containers/AttributeReaders.h"
 #include "Velmor/Core/TArgCommand.h"
@@ -400,7 +401,8 @@ bool ReadOpacityAttribute(const SkinAttributes& attributes, float& opacity)
     return true;
 }
 
-bool SetupWidgetEvents(CSkinBuildState& state, GUI::IWidgetBase& widget, const SkinAttributes& attributes)
+bool SetupWidgetEvents(CSkinBuildState& state, GUI::IWidgetBase& widget, const SkinAttributes& attributes,
+                       Graphics::I2DGraphics* dragImage)
 {
     widget.Show(!Containers::IsAttributeFalse(attributes, "visible"));
     if (attributes.GetValue("auto_focus") != nullptr)
@@ -413,9 +415,11 @@ bool SetupWidgetEvents(CSkinBuildState& state, GUI::IWidgetBase& widget, const S
     if (ReadOpacityAttribute(attributes, opacity))
         widget.SetOpacity(opacity);
 
+    bool ok = SetupDragSource(state, widget, attributes, dragImage);
+    ok = SetupDropTarget(state, widget, attributes) && ok;
     const char* id = attributes.GetValue("id");
-    if (id == nullptr || *id == '\0')
-        return true;
+    if (id == nullptr || *id == '\0' || !ok)
+        return ok;
     return CWidgetPublisher(state, widget, attributes, id).Publish();
 }
 

@@ -7,6 +7,11 @@ namespace Velmor::GUI
 class IWidgetBase;
 }
 
+namespace Velmor::Graphics
+{
+class I2DGraphics;
+}
+
 namespace Velmor::AppEngine::Detail
 {
 
@@ -21,8 +26,11 @@ inline constexpr double kMouseDownMax = 7.0;
     and ".characters"), ".focus" and ".opacity". Each is made only when the skin refers to it;
     the companions that listen to the widget are owned by the skin model, which must be cleared
     before the widget goes. The registrations stop at the first one the model refuses; the answer
-    is false then. */
-bool SetupWidgetEvents(CSkinBuildState& state, GUI::IWidgetBase& widget, const SkinAttributes& attributes);
+    is false then. With "drag_source_ids" or "drop_target_ids" the widget also becomes a drag
+    source (showing the drag image, null: none) or drop target of model objects, connected when
+    the model links. */
+bool SetupWidgetEvents(CSkinBuildState& state, GUI::IWidgetBase& widget, const SkinAttributes& attributes,
+                       Graphics::I2DGraphics* dragImage = nullptr);
 
 /** "opacity": a number, or a percentage when the text holds '%', clamped to 0..1; false when the
     attribute is absent or empty (the widget keeps its own). */
