@@ -174,6 +174,8 @@ void CAudioPluginSkinGUI::CWiring::Disconnect()
 void CAudioPluginSkinGUI::CWiring::OnPresetsFlagChanged()
 {
     mGUI.SetChangedSincePresetLoaded(mPresets.GetChangedSincePresetLoaded().GetValue());
+    // "Revert" is offered once the state differs from the preset, not only at the next preset change.
+    UpdateCurrentPresetInfo();
 }
 
 void CAudioPluginSkinGUI::CWiring::RecordUndoStepIfIdle()
@@ -352,7 +354,8 @@ void CAudioPluginSkinGUI::CWiring::ShowAboutBox()
             const Core::C2DSize size = dialog.GetSize();
             dialog.SetPosition(Core::C2DPoint(screen.x + (screen.width - static_cast<std::int32_t>(size.width)) / 2,
                                               screen.y + (screen.height - static_cast<std::int32_t>(size.height)) / 2));
-            dialog.Show(true);
+            // With the keyboard, so that Escape closes it.
+            dialog.ShowOnTop();
             dialog.DoModal();
             return;
         }
