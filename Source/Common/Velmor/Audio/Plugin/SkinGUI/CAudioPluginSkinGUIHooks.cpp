@@ -174,8 +174,12 @@ void CAudioPluginSkinGUI::CWiring::Disconnect()
 void CAudioPluginSkinGUI::CWiring::OnPresetsFlagChanged()
 {
     mGUI.SetChangedSincePresetLoaded(mPresets.GetChangedSincePresetLoaded().GetValue());
-    // "Revert" is offered once the state differs from the preset, not only at the next preset change.
-    UpdateCurrentPresetInfo();
+    // "Revert" is offered once the state differs from the preset, not only at the next preset
+    // change; a state read on a host's thread leaves that to the [main thread].
+    if (!mGUI.mSkinWidget->HasView() || mGUI.IsGUIThread())
+        UpdateCurrentPresetInfo();
+    else
+        (void)mGUI.mWorkQueue.Post(&mUpdatePresetInfo, false);
 }
 
 void CAudioPluginSkinGUI::CWiring::RecordUndoStepIfIdle()

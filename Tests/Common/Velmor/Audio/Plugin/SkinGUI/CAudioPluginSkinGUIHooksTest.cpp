@@ -291,6 +291,15 @@ TEST(AudioPluginSkinGUIHooksTest, ASkinGetsOnlyThePerControlActionsItNames)
     f.Run("Show_dsp.input1_ControlSetup");
     EXPECT_EQ(f.titles, Lines{"Kordrax Current Preset Settings"});
     EXPECT_EQ(tab, 1);
+
+    // Its "Control Settings..." shows the control's own window, made once.
+    const int windows = f.backend.GetWindowCount();
+    for (int round = 0; round < 2; ++round)
+    {
+        f.menus.choices = {"Control Settings..."};
+        f.Run("Show_dsp.input1_ControlSetup");
+        EXPECT_EQ(f.backend.GetWindowCount(), windows + 1) << round;
+    }
 }
 
 TEST(AudioPluginSkinGUIHooksTest, AChoiceInTheMainMenuRunsItsAction)
@@ -530,9 +539,6 @@ TEST(AudioPluginSkinGUIHooksTest, TheAboutBoxIsTheAboutSkinInAWindowOfItsOwn)
             return;
         }
         shownWindows = f.backend.GetWindowCount();
-        if (const char* folder = std::getenv("VELMOR_SCREENSHOTS"))
-            GUI::Private::WriteBackBufferToPNGFile(f.backend, f.backend.GetFocusedWindow(),
-                                                   (std::string(folder) + "/editor-about-window.png").c_str());
         PressEscape(f.backend);
     };
     f.loop.Post(std::make_unique<CLoopItem>(step));
