@@ -191,9 +191,9 @@ void CAudioPluginSkinGUI::SetConnections(const IPluginGUIConnections* connection
         mPresetNameString = nullptr;
         mPresetModifiedParam = nullptr;
     }
+    mWiring->Disconnect();
     mUndoAction.reset();
     mRedoAction.reset();
-    mWiring->Disconnect();
 
     mConnections.CopyFrom(connections);
     mSkinWidget->SetHistoryManager(mConnections.GetHistoryManager());

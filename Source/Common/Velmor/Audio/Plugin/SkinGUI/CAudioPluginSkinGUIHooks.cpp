@@ -131,6 +131,13 @@ CAudioPluginSkinGUI::CWiring::CWiring(CAudioPluginSkinGUI& gui)
         &gui.mSkinWidget->GetWidget()->GetTimerProvider(), &mUpdatePresetInfo, false);
     mPresets.GetChangedSincePresetLoaded().GetValueChangedEventProvider()->AddListener(&mPresetsFlagChanged);
     mPresets.GetPresetNameChangedEvent().AddListener(&mGUI.mPresetModifiedHandler);
+    SetLinks(mLinks);
+}
+
+void CAudioPluginSkinGUI::CWiring::SetLinks(const SEditorLinks& links)
+{
+    mLinks = links;
+    mGUI.mUpdatesAction.SetEnabled(!mLinks.website.empty());
 }
 
 CAudioPluginSkinGUI::CWiring::~CWiring()
@@ -156,6 +163,14 @@ void CAudioPluginSkinGUI::CWiring::Connect()
 
 void CAudioPluginSkinGUI::CWiring::Disconnect()
 {
+    // The skin's model refers to the actions and the proxy that go with the connections.
+    if (mGUI.mSkinWidget->IsLoaded())
+    {
+        mGUI.mSkinWidget->UnloadSkin();
+        mGUI.mZoomParam = nullptr;
+        mGUI.mPresetNameString = nullptr;
+        mGUI.mPresetModifiedParam = nullptr;
+    }
     if (mListenedPresets != nullptr)
     {
         mListenedPresets->GetPresetChangedEvent().PurgeListener(mPresetChangedAdapter.get());
@@ -322,7 +337,7 @@ void CAudioPluginSkinGUI::CWiring::ShowMainMenu()
     state.undoAction = mGUI.mUndoAction.get();
     state.redoAction = mGUI.mRedoAction.get();
     UpdateCurrentPresetInfo();
-    FillMainMenu(menu, mGUI.mConnections, &mPresets, *this, state, links);
+    FillMainMenu(menu, mGUI.mConnections, &mPresets, *this, state, mLinks);
     Popup(menu);
 }
 
@@ -366,7 +381,7 @@ void CAudioPluginSkinGUI::CWiring::ShowAboutBox()
     }
     const SSkinDescription description{TextOr(skin.GetName(), ""), TextOr(skin.GetAuthor(), ""),
                                        TextOr(skin.GetComment(), ""), TextOr(skin.GetEngineVersion(), "")};
-    ShowAboutMessage(mGUI.GetBackend(), connections, description, links);
+    ShowAboutMessage(mGUI.GetBackend(), connections, description, mLinks);
 }
 
 void CAudioPluginSkinGUI::CWiring::OpenManualFile()
@@ -525,7 +540,7 @@ CEditorPresets& CAudioPluginSkinGUI::GetPresets()
 
 void CAudioPluginSkinGUI::SetLinks(const SEditorLinks& links)
 {
-    mWiring->links = links;
+    mWiring->SetLinks(links);
 }
 
 void CAudioPluginSkinGUI::SetSettingsDialogObserver(std::function<void(CPluginSettingsDialog&)> observer)
@@ -550,12 +565,12 @@ void CAudioPluginSkinGUI::ShowAbout()
 
 void CAudioPluginSkinGUI::OpenSkinsWebPage()
 {
-    (void)Plugin::OpenSkinsWebPage(mWiring->links);
+    (void)Plugin::OpenSkinsWebPage(mWiring->GetLinks());
 }
 
 void CAudioPluginSkinGUI::OpenWebsite()
 {
-    (void)Plugin::OpenWebsite(mWiring->links);
+    (void)Plugin::OpenWebsite(mWiring->GetLinks());
 }
 
 void CAudioPluginSkinGUI::OpenManual()

@@ -56,7 +56,9 @@ public:
     void ResetPresetMIDI();
 
     CEditorPresets& GetPresets() { return mPresets; }
-    SEditorLinks links;
+    const SEditorLinks& GetLinks() const { return mLinks; }
+    /** "Check for Updates" is offered only with an address. */
+    void SetLinks(const SEditorLinks& links);
     std::function<void(CPluginSettingsDialog&)> settingsObserver;
 
     // IEditorPresetHost
@@ -73,6 +75,7 @@ public:
     void OpenPresetSettings() override { OpenPresetSettingsDialog(-1); }
     void OpenGlobalSettings() override { OpenGlobalSettingsDialog(); }
     void ShowAbout() override { mGUI.ShowAbout(); }
+    void OpenManual() override { mGUI.OpenManual(); }
 
     // IControlMenuHost
     const GUI::CGUIContext& GetContext() const override { return mGUI.mContext; }
@@ -89,6 +92,7 @@ private:
 
     CAudioPluginSkinGUI& mGUI;
     CEditorPresets mPresets;
+    SEditorLinks mLinks;
     std::unique_ptr<CConstMIDICCMessageTimerProxy> mMessageProxy;
     std::vector<std::unique_ptr<DataModel::Objects::CAction>> mSkinActions;
     Serialization::CMemDataObject mPresetSettingsState;

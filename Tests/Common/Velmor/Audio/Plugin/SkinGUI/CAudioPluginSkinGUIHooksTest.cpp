@@ -328,12 +328,14 @@ TEST(AudioPluginSkinGUIHooksTest, AChoiceInTheMainMenuRunsItsAction)
         {"Preset Settings...", [](CWiredEditor& f) { EXPECT_EQ(f.titles, Lines{"Kordrax Current Preset Settings"}); }},
         {"Global Settings...", [](CWiredEditor& f) { EXPECT_EQ(f.titles, Lines{"Kordrax Global Settings"}); }},
         {"Presets/MIDI Program Change/Channel 5", [](CWiredEditor& f) { EXPECT_EQ(f.channel.GetValue(), 5); }},
+        {"User Manual", [](CWiredEditor& f) { EXPECT_EQ(f.launcher.opened, Lines{f.paths.manual}); }},
     };
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.choice);
         CWiredEditor f;
         f.Write("user/Skins/amber.xml", kSkinText);
+        f.paths.manual = f.Write("data/manual.pdf", "%PDF");
         f.AnswerSettings([](CPluginSettingsDialog& dialog) { dialog.GetCancelButton().Click(); });
         f.Open();
         f.menus.choices = {c.choice};
@@ -492,6 +494,20 @@ TEST(AudioPluginSkinGUIHooksTest, TheSkinSeesTheActionsStatesAndTheCurrentPreset
     f.Run("load_mine");
     EXPECT_EQ(f.presets.loads, Lines{f.paths.userPresets + "mine.preset"});
     EXPECT_FALSE(f.gui->IsChangedSincePresetLoaded());
+}
+
+TEST(AudioPluginSkinGUIHooksTest, CheckForUpdatesIsOfferedOnlyWithAnAddress)
+{
+    for (const char* address : {"", "https://example.invalid/"})
+    {
+        SCOPED_TRACE(address);
+        CWiredEditor f("<PARAM_TEXT param_id='OpenWebsite.enabled'/>");
+        f.gui->SetLinks(SEditorLinks{address, "", ""});
+        f.Open();
+        auto* enabled = f.Find<DataModel::IConstCaptureParam>("OpenWebsite.enabled");
+        ASSERT_NE(enabled, nullptr);
+        EXPECT_EQ(enabled->GetValue(), *address != '\0' ? 1.0 : 0.0);
+    }
 }
 
 TEST(AudioPluginSkinGUIHooksTest, OpeningNamesThePluginsUserDataFolder)
