@@ -414,7 +414,6 @@ void CAudioPluginSkinGUI::CWiring::OpenPresetSettingsDialog(int tab)
     SSettingsDialogSetup setup(mGUI.mContext);
     setup.parent = mGUI.GetRootWindow();
     setup.messages = &messages;
-    mPresetSettingsState.RemoveAll();
     setup.rememberedState = &mPresetSettingsState;
     setup.onShown = settingsObserver;
     SSkinChoice skin{mGUI.mUseGlobalSkin, mGUI.mSkinFilePath.GetString()};
@@ -443,7 +442,6 @@ void CAudioPluginSkinGUI::CWiring::OpenGlobalSettingsDialog()
     SSettingsDialogSetup setup(mGUI.mContext);
     setup.parent = mGUI.GetRootWindow();
     setup.messages = &messages;
-    mGlobalSettingsState.RemoveAll();
     setup.rememberedState = &mGlobalSettingsState;
     setup.onShown = settingsObserver;
     std::string globalSkin;

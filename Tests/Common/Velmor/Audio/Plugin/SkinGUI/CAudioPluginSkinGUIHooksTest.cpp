@@ -412,6 +412,38 @@ TEST(AudioPluginSkinGUIHooksTest, PresetSettingsApplyOnlyOnOk)
     }
 }
 
+TEST(AudioPluginSkinGUIHooksTest, TheSettingsWindowOpensOnTheTabLastShown)
+{
+    CWiredEditor f;
+    f.Open();
+    std::vector<int> tabs;
+    f.AnswerSettings([&tabs](CPluginSettingsDialog& dialog) {
+        tabs.push_back(dialog.GetTabs().GetSelectedTab());
+        dialog.GetCancelButton().Click();
+    });
+    f.gui->OpenPresetSettingsDialog(2);
+    f.gui->OpenPresetSettingsDialog(-1);
+    f.gui->OpenPresetSettingsDialog(1);
+    f.gui->OpenPresetSettingsDialog(-1);
+    EXPECT_EQ(tabs, (std::vector<int>{2, 2, 1, 1}));
+}
+
+TEST(AudioPluginSkinGUIHooksTest, ASkinEditingAMIDISettingGivesThatSideSettingsOfItsOwn)
+{
+    for (const bool output : {false, true})
+    {
+        SCOPED_TRACE(output ? "output" : "input");
+        const char* id = output ? "midi.output0.channel" : "midi.input1.channel";
+        CWiredEditor f(std::string("<PARAM_TEXT param_id='") + id + "'/>");
+        f.Open();
+        auto* channel = f.Find<DataModel::ICaptureParam>(id);
+        ASSERT_NE(channel, nullptr);
+        channel->SetValue(7);
+        EXPECT_EQ(f.inputUseDefault.GetValue(), output);
+        EXPECT_EQ(f.outputUseDefault.GetValue(), !output);
+    }
+}
+
 TEST(AudioPluginSkinGUIHooksTest, SavingThroughTheEditorClearsItsModifiedMarkOnlyOnSuccess)
 {
     struct SCase
