@@ -16,6 +16,7 @@
 #include "Velmor/GUI/IEvent.h"
 #include "Velmor/GUI/Private/Screenshots.h"
 #include "Velmor/GUI/Widgets/CPopupMenuTracker.h"
+#include "Velmor/Serialization/IHistoryManager.h"
 #include "Velmor/System/OpenWithApplication.h"
 
 #include <gtest/gtest.h>
@@ -329,6 +330,7 @@ TEST(AudioPluginSkinGUIHooksTest, AChoiceInTheMainMenuRunsItsAction)
         {"Global Settings...", [](CWiredEditor& f) { EXPECT_EQ(f.titles, Lines{"Kordrax Global Settings"}); }},
         {"Presets/MIDI Program Change/Channel 5", [](CWiredEditor& f) { EXPECT_EQ(f.channel.GetValue(), 5); }},
         {"User Manual", [](CWiredEditor& f) { EXPECT_EQ(f.launcher.opened, Lines{f.paths.manual}); }},
+        {"Legal Information", [](CWiredEditor& f) { EXPECT_EQ(f.launcher.opened, Lines{f.paths.legal}); }},
     };
     for (const SCase& c : cases)
     {
@@ -336,6 +338,8 @@ TEST(AudioPluginSkinGUIHooksTest, AChoiceInTheMainMenuRunsItsAction)
         CWiredEditor f;
         f.Write("user/Skins/amber.xml", kSkinText);
         f.paths.manual = f.Write("data/manual.pdf", "%PDF");
+        std::filesystem::create_directories(f.folder / "data" / "Legal");
+        f.paths.legal = (f.folder / "data" / "Legal").string();
         f.AnswerSettings([](CPluginSettingsDialog& dialog) { dialog.GetCancelButton().Click(); });
         f.Open();
         f.menus.choices = {c.choice};
@@ -526,6 +530,51 @@ TEST(AudioPluginSkinGUIHooksTest, TheSkinSeesTheActionsStatesAndTheCurrentPreset
     f.Run("load_mine");
     EXPECT_EQ(f.presets.loads, Lines{f.paths.userPresets + "mine.preset"});
     EXPECT_FALSE(f.gui->IsChangedSincePresetLoaded());
+}
+
+/** Keeps the calls a history gets. */
+class CHistory final : public Serialization::IHistoryManager
+{
+public:
+    bool CanRedo() const override { return true; }
+    bool CanUndo() const override { return true; }
+    void Redo() override { calls.push_back("redo"); }
+    void Undo() override { calls.push_back("undo"); }
+    void SaveState() override { calls.push_back("save"); }
+    void UpdateState() override {}
+    void Clear() override {}
+    bool IsRestoring() const override { return false; }
+    Core::IEventProvider* GetCanRedoChangedEventProvider() override { return &event; }
+    Core::IEventProvider* GetCanUndoChangedEventProvider() override { return &event; }
+    Core::IEventProvider* GetStateSavedEventProvider() override { return &event; }
+    Lines calls;
+    Core::CEventProvider event;
+};
+
+TEST(AudioPluginSkinGUIHooksTest, UndoRedoAndTheMIDIResetReachTheHistory)
+{
+    struct SCase
+    {
+        const char* action;
+        Lines calls;
+    };
+    const SCase cases[] = {
+        {"Undo", {"undo"}},
+        {"Redo", {"redo"}},
+        {"ResetPresetMIDISettings", {"save"}},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.action);
+        CWiredEditor f(Button(c.action));
+        CHistory history;
+        f.connections.Edit().historyManager = &history;
+        f.Open();
+        history.calls.clear();
+        f.Run(c.action);
+        EXPECT_EQ(history.calls, c.calls);
+        f.gui.reset();
+    }
 }
 
 TEST(AudioPluginSkinGUIHooksTest, CheckForUpdatesIsOfferedOnlyWithAnAddress)
