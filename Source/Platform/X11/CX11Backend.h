@@ -11,6 +11,11 @@
 
 typedef struct xcb_connection_t xcb_connection_t;
 
+namespace Velmor::Core
+{
+class IMessageLog;
+}
+
 namespace Velmor::Platform::X11
 {
 
@@ -109,6 +114,12 @@ public:
     void GrabInput(BackendWindow window) override;
     void ReleaseInput() override;
 
+    /** X errors of requests on our connection (windows of a hosted editor inside ours may go
+        under our feet) are never fatal: each is counted and written to the log (type 1), or to
+        the standard error stream without one. The log is borrowed (null: none). */
+    void SetErrorLog(Core::IMessageLog* log) { mErrorLog = log; }
+    int GetErrorCount() const { return mErrorCount; }
+
     /** For tests and the clipboard: the open connection, or null. */
     xcb_connection_t* GetConnection() const;
     int GetWindowCount() const { return static_cast<int>(mWindows.size()); }
@@ -131,6 +142,8 @@ private:
     void ReleaseSurfaces(CWindow& window);
     /** An xcb_generic_event_t. */
     void Translate(const void* event);
+    /** An xcb_generic_error_t. */
+    void NoteError(const void* error);
     /** Positions of the display's events are in device pixels: the toolkit gets its own. */
     void Deliver(SBackendInput& input);
     // Between the toolkit's pixels and the display's device pixels at the content scale: frames
@@ -196,6 +209,8 @@ private:
     std::deque<void*> mQueued; // events read ahead, freed with free()
     GUI::CWindowRouter mRouter;
     IX11DropSink* mDropSink = nullptr;
+    Core::IMessageLog* mErrorLog = nullptr;
+    int mErrorCount = 0;
     CDrag mDrag;
     CSteadyClock mClock;
     int mEpoll = -1;

@@ -1,11 +1,14 @@
 // The X11 backend's input: X events translated into the toolkit's, and keys handed in by a host.
 #include "Platform/X11/CX11Backend.h"
+
 #include "Platform/X11/CX11Connection.h"
 #include "Platform/X11/X11Keys.h"
+#include "Velmor/Core/IMessageLog.h"
 #include "Velmor/GUI/IEvent.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sys/epoll.h>
@@ -188,10 +191,28 @@ void CX11Backend::DeliverWindowEvent(GUI::Private::EBackendInput kind, BackendWi
     Deliver(input);
 }
 
+void CX11Backend::NoteError(const void* queued)
+{
+    const auto* error = static_cast<const xcb_generic_error_t*>(queued);
+    ++mErrorCount;
+    char text[128];
+    std::snprintf(text, sizeof(text), "X error %u on resource 0x%x (request %u.%u)", error->error_code,
+                  static_cast<unsigned>(error->resource_id), error->major_code, error->minor_code);
+    if (mErrorLog != nullptr)
+        mErrorLog->Log(1, text, 1);
+    else
+        std::fprintf(stderr, "%s\n", text);
+}
+
 void CX11Backend::Translate(const void* queued)
 {
     const auto* event = static_cast<const xcb_generic_event_t*>(queued);
     const std::uint8_t type = event->response_type & 0x7F;
+    if (event->response_type == 0)
+    {
+        NoteError(queued);
+        return;
+    }
     SBackendInput input;
     if (mConnection->GetXkbEventBase() != 0 && type == mConnection->GetXkbEventBase())
     {

@@ -1,16 +1,21 @@
 // The hosting engine's cost over the plug-ins it drives: each measure beside the same work done by
 // calling the plug-in directly, in the same run; ratios after the report.
+#include "Platform/X11/CX11Backend.h"
 #include "Velmor/Audio/DSP/CAudioData.h"
 #include "Velmor/Audio/DSP/CAudioStream.h"
 #include "Velmor/Audio/DSP/CAudioStreams.h"
 #include "Velmor/Audio/DSP/CProcessContext.h"
 #include "Velmor/Audio/DSP/CProcessSetup.h"
+#include "Velmor/Audio/Plugin/IPluginEditor.h"
+#include "Velmor/Audio/PluginHost/CPluginEditorWindow.h"
 #include "Velmor/Audio/PluginHost/ImpulseCapture.h"
 #include "Velmor/Audio/PluginHost/PluginFolders.h"
 #include "Velmor/Audio/PluginHost/VST3Host/CVST3PluginAdapter.h"
 #include "Velmor/Audio/PluginHost/VST3Host/CVST3PluginPropertyValue.h"
 #include "Velmor/Audio/PluginHost/VST3Host/VST3PresetFormat.h"
 #include "Velmor/Audio/PluginHost/VSTHost/CVSTPluginAdapter.h"
+#include "Velmor/GUI/CWindow.h"
+#include "Velmor/GUI/Private/CGUIRunLoop.h"
 #include "Velmor/Serialization/CMemDataObject.h"
 
 #include "Platform/VST2/AEffect.h"
@@ -21,8 +26,10 @@
 #include "Support/RatioReporter.h"
 
 #include <dlfcn.h>
+#include <xcb/xcb.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -385,6 +392,207 @@ void BM_Ref_MaFreeverbCaptureBlocks(benchmark::State& state)
 }
 BENCHMARK(BM_Ref_MaFreeverbCaptureBlocks)->Unit(benchmark::kMillisecond)->Apply(Repeated);
 
+/** The display for the editor measures: our backend and GUI loop (which the hosted views' run
+    loops register with), and a connection of its own for the bare windows of the references. */
+class CEditorDisplay
+{
+public:
+    CEditorDisplay()
+    {
+        // A server that sees its last client go resets and refuses connections meanwhile: one
+        // connection stays for the whole run, as every measure closes all of its own.
+        static xcb_connection_t* const keepAlive = std::getenv("DISPLAY") != nullptr ? xcb_connect(nullptr, nullptr) : nullptr;
+        if (keepAlive == nullptr || !mBackend.Connect())
+            return;
+        mLoop.AddDescriptor(mBackend.GetDescriptor(), [this] { mBackend.DispatchEvents(); });
+        // The product's own window stays while editor windows come and go, and the display's
+        // connection with it.
+        mSkinWindow.SetSize({1, 1});
+        if (!mSkinWindow.Create())
+            return;
+        int screenNumber = 0;
+        mBare = xcb_connect(nullptr, &screenNumber);
+        if (xcb_connection_has_error(mBare) != 0)
+            return;
+        xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(mBare));
+        for (int i = 0; i < screenNumber && screens.rem > 0; ++i)
+            xcb_screen_next(&screens);
+        mScreen = screens.data;
+    }
+    ~CEditorDisplay()
+    {
+        if (mBare != nullptr)
+            xcb_disconnect(mBare);
+        mLoop.RemoveDescriptor(mBackend.GetDescriptor());
+    }
+    bool IsReady() const { return mScreen != nullptr; }
+    Platform::X11::CX11Backend& Backend() { return mBackend; }
+    /** Lets whatever the opening posted run, as the product's loop would between two openings. */
+    void Settle() { mLoop.RunPending(); }
+    static void Sync(xcb_connection_t* connection)
+    {
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    }
+    /** A mapped top-level window with nothing of ours in it. */
+    xcb_window_t CreateBareWindow(Core::C2DSize size)
+    {
+        const xcb_window_t window = xcb_generate_id(mBare);
+        xcb_create_window(mBare, XCB_COPY_FROM_PARENT, window, mScreen->root, 0, 0,
+                          static_cast<std::uint16_t>(std::max(1, size.width)), static_cast<std::uint16_t>(std::max(1, size.height)),
+                          0, XCB_WINDOW_CLASS_INPUT_OUTPUT, mScreen->root_visual, 0, nullptr);
+        xcb_map_window(mBare, window);
+        // Made before the plug-in, on a connection of its own, looks for it.
+        Sync(mBare);
+        return window;
+    }
+    void DestroyBareWindow(xcb_window_t window)
+    {
+        xcb_destroy_window(mBare, window);
+        Sync(mBare);
+    }
+
+private:
+    Platform::X11::CX11Backend mBackend;
+    GUI::Private::CGUIRunLoop mLoop{&mBackend.GetClock()};
+    GUI::CWindow mSkinWindow{mBackend};
+    xcb_connection_t* mBare = nullptr;
+    xcb_screen_t* mScreen = nullptr;
+};
+
+/** One opening and closing of the editor in our editor window (made, opened, closed, destroyed). */
+void OpenInEditorWindow(benchmark::State& state, CEditorDisplay& display, Plugin::IPluginEditor& editor,
+                        const DSP::IConstFilterProductInfo& info)
+{
+    PluginHost::CPluginEditorWindow window(display.Backend(), nullptr);
+    window.Show(true);
+    for (auto _ : state)
+    {
+        if (!window.AttachEditor(&editor, &info, 0))
+        {
+            state.SkipWithError("the editor did not open in the editor window");
+            break;
+        }
+        CEditorDisplay::Sync(display.Backend().GetConnection());
+        window.Destroy();
+        display.Settle();
+    }
+    (void)window.AttachEditor(nullptr, nullptr, 0);
+}
+
+/** The reference: the same editor opened and closed on a bare X window made and destroyed the same. */
+void OpenOnBareWindow(benchmark::State& state, CEditorDisplay& display, Plugin::IPluginEditor& editor,
+                      Core::C2DSize size)
+{
+    for (auto _ : state)
+    {
+        const xcb_window_t window = display.CreateBareWindow(size);
+        if (!editor.Open(reinterpret_cast<void*>(static_cast<std::uintptr_t>(window))))
+        {
+            state.SkipWithError("the editor did not open on a bare window");
+            display.DestroyBareWindow(window);
+            break;
+        }
+        editor.Close();
+        display.DestroyBareWindow(window);
+        display.Settle();
+    }
+}
+
+enum class EEditorHost
+{
+    kEditorWindow,
+    kBareWindow,
+};
+
+/** Opens the editor once on a bare window, so that both measures start warm, and answers the
+    size it took there. */
+Core::C2DSize WarmUp(CEditorDisplay& display, Plugin::IPluginEditor& editor)
+{
+    Core::C2DSize size(400, 300);
+    const xcb_window_t window = display.CreateBareWindow(size);
+    if (editor.Open(reinterpret_cast<void*>(static_cast<std::uintptr_t>(window))))
+        size = editor.GetSize();
+    editor.Close();
+    display.DestroyBareWindow(window);
+    display.Settle();
+    return size;
+}
+
+void RunEditor(benchmark::State& state, CEditorDisplay& display, EEditorHost host, Plugin::IPluginEditor& editor,
+               const DSP::IConstFilterProductInfo& info)
+{
+    const Core::C2DSize size = WarmUp(display, editor);
+    if (host == EEditorHost::kEditorWindow)
+        OpenInEditorWindow(state, display, editor, info);
+    else
+        OpenOnBareWindow(state, display, editor, size);
+}
+
+void RunKordraxEditor(benchmark::State& state, EEditorHost host)
+{
+    // A home of its own: no settings of the machine choose another skin or ask anything.
+    char home[] = "/tmp/velmor-bench-home-XXXXXX";
+    if (mkdtemp(home) != nullptr)
+        setenv("HOME", home, 1);
+    CEditorDisplay display;
+    if (!display.IsReady())
+    {
+        state.SkipWithError("no X display (run under xvfb-run)");
+        return;
+    }
+    auto adapter = LoadKordrax(256);
+    Plugin::IPluginEditor* editor = adapter != nullptr ? adapter->GetEditor() : nullptr;
+    if (editor == nullptr)
+    {
+        state.SkipWithError("the product's bundle offers no editor");
+        return;
+    }
+    RunEditor(state, display, host, *editor, adapter->GetProductInfo());
+}
+
+void RunDragonflyEditor(benchmark::State& state, EEditorHost host)
+{
+    CEditorDisplay display;
+    if (!display.IsReady())
+    {
+        state.SkipWithError("no X display (run under xvfb-run)");
+        return;
+    }
+    std::unique_ptr<VSTHost::CVSTPluginAdapter> adapter(
+        VSTHost::CVSTPluginAdapter::Create("/usr/lib/lxvst/DragonflyRoomReverb-vst.so", 0));
+    Plugin::IPluginEditor* editor = adapter != nullptr ? adapter->GetEditor() : nullptr;
+    if (editor == nullptr)
+    {
+        state.SkipWithError("Dragonfly Room Reverb is not installed");
+        return;
+    }
+    RunEditor(state, display, host, *editor, adapter->GetProductInfo());
+}
+
+void BM_EditorWindow_KordraxVST3(benchmark::State& state)
+{
+    RunKordraxEditor(state, EEditorHost::kEditorWindow);
+}
+BENCHMARK(BM_EditorWindow_KordraxVST3)->Unit(benchmark::kMillisecond)->Apply(Repeated);
+
+void BM_Ref_KordraxViewOnBareWindow(benchmark::State& state)
+{
+    RunKordraxEditor(state, EEditorHost::kBareWindow);
+}
+BENCHMARK(BM_Ref_KordraxViewOnBareWindow)->Unit(benchmark::kMillisecond)->Apply(Repeated);
+
+void BM_EditorWindow_DragonflyVST2(benchmark::State& state)
+{
+    RunDragonflyEditor(state, EEditorHost::kEditorWindow);
+}
+BENCHMARK(BM_EditorWindow_DragonflyVST2)->Unit(benchmark::kMillisecond)->Apply(Repeated);
+
+void BM_Ref_DragonflyEditOpenOnBareWindow(benchmark::State& state)
+{
+    RunDragonflyEditor(state, EEditorHost::kBareWindow);
+}
+BENCHMARK(BM_Ref_DragonflyEditOpenOnBareWindow)->Unit(benchmark::kMillisecond)->Apply(Repeated);
+
 const bool gRatios =
     AddRatio("VST3 processor over the bundle / its process directly, block 64", "BM_VST3Processor_Kordrax/64",
              "BM_Ref_KordraxProcessDirect/64") &&
@@ -396,7 +604,11 @@ const bool gRatios =
              "BM_Ref_MaFreeverbProcessReplacing/256") &&
     AddRatio("slot value save + restore / getState + setState", "BM_SlotValue_KordraxSaveRestore",
              "BM_Ref_KordraxGetSetState") &&
-    AddRatio("capture / the same blocks processed directly", "BM_Capture_MaFreeverb", "BM_Ref_MaFreeverbCaptureBlocks");
+    AddRatio("capture / the same blocks processed directly", "BM_Capture_MaFreeverb", "BM_Ref_MaFreeverbCaptureBlocks") &&
+    AddRatio("product's VST3 view opened in the editor window / attached on a bare X window",
+             "BM_EditorWindow_KordraxVST3", "BM_Ref_KordraxViewOnBareWindow") &&
+    AddRatio("Dragonfly's VST 2 editor opened in the editor window / effEditOpen on a bare X window",
+             "BM_EditorWindow_DragonflyVST2", "BM_Ref_DragonflyEditOpenOnBareWindow");
 
 } // namespace
 

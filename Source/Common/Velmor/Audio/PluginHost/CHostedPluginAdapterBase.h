@@ -20,7 +20,8 @@ namespace Velmor::Audio::PluginHost
 /** What the adapters of the hosted formats share: the product's description, the plug-in's
     programs as presets, its preset files, and the head of its saved state ("version",
     "bypassed"). The format's adapter owns the plug-in and its processor, and clears the presets
-    and the preset file first when the plug-in must outlive them. No editor yet. */
+    and the preset file first when the plug-in must outlive them. The editor, when the plug-in has
+    one, is the format adapter's, which sets it and takes it away before the plug-in goes. */
 class CHostedPluginAdapterBase : public Plugin::IAudioPlugin
 {
 public:
@@ -28,7 +29,7 @@ public:
     CHostedPluginAdapterBase& operator=(const CHostedPluginAdapterBase&) = delete;
 
     const DSP::IConstFilterProductInfo& GetProductInfo() const override { return mProductInfo; }
-    Plugin::IPluginEditor* GetEditor() override { return nullptr; }
+    Plugin::IPluginEditor* GetEditor() override { return mEditor; }
     Containers::IVector<Plugin::IPreset>& GetPresets() override { return mPresets; }
     System::IFileLoader& GetPresetFileLoader() override { return *mPresetFile; }
     System::IFileSaver& GetPresetFileSaver() override { return *mPresetFile; }
@@ -46,6 +47,7 @@ protected:
     DSP::CFilterProductInfo mProductInfo;
     TOwnedVector<Plugin::IPreset> mPresets;
     std::unique_ptr<CHostedPresetFile> mPresetFile;
+    Plugin::IPluginEditor* mEditor = nullptr; // not owned here
 };
 
 } // namespace Velmor::Audio::PluginHost

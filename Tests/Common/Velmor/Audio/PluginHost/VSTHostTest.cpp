@@ -1,6 +1,7 @@
 #include "Velmor/Audio/DSP/CProcessSetup.h"
 #include "Velmor/Audio/DSP/ITransportInfo.h"
 #include "Velmor/Audio/MIDI/CBufferMIDITarget.h"
+#include "Velmor/Audio/Plugin/IPluginEditor.h"
 #include "Velmor/Audio/PluginHost/FileBytes.h"
 #include "Velmor/Audio/PluginHost/VSTHost/CVSTPluginAdapter.h"
 #include "Velmor/Audio/PluginHost/VSTHost/FXPresetFormat.h"
@@ -462,6 +463,50 @@ private:
     SFixtureVST2Hostile* mSettings = nullptr;
     SFixtureVST2Counters* mCounters = nullptr;
 };
+
+// The editor through the plug-in's calls to the host: its rectangle is polled at each idle until
+// the plug-in resizes its window itself or asks whether the host lets it.
+TEST(VSTHost, TheEditorPollsItsSizeUntilThePluginReportsIt)
+{
+    struct
+    {
+        const char* name;
+        int sizeWindow;
+        Core::C2DSize size;
+        bool polling;
+    } const cases[] = {
+        {"silent", 0, {300, 200}, true},
+        {"audioMasterSizeWindow", 1, {400, 300}, false},
+        {"asks for sizeWindow", 2, {300, 200}, false},
+    };
+    for (const auto& c : cases)
+    {
+        CHostile hostile;
+        hostile->editor = true;
+        hostile->editorSizeWindow = c.sizeWindow;
+        auto adapter = Load(kHostile);
+        ASSERT_NE(adapter, nullptr) << c.name;
+        ASSERT_NE(adapter->GetVSTEditor(), nullptr) << c.name;
+        Plugin::IPluginEditor* editor = adapter->GetEditor();
+        ASSERT_EQ(editor, adapter->GetVSTEditor()) << c.name;
+        void* const parent = reinterpret_cast<void*>(0x3e00001);
+        EXPECT_TRUE(editor->Open(parent)) << c.name;
+        EXPECT_EQ(hostile.Counters().editParent, parent) << c.name;
+        EXPECT_EQ(editor->GetSize(), c.size) << c.name;
+        EXPECT_EQ(adapter->GetVSTEditor()->IsPollingSize(), c.polling) << c.name;
+        const int rects = hostile.Counters().editRects;
+        editor->Idle();
+        EXPECT_EQ(hostile.Counters().editIdles, 1) << c.name;
+        EXPECT_EQ(hostile.Counters().editRects, rects + (c.polling ? 1 : 0)) << c.name;
+        editor->Close();
+        EXPECT_EQ(editor->GetSize(), Core::C2DSize()) << c.name;
+    }
+    // Without the flag there is no editor.
+    CHostile hostile;
+    auto adapter = Load(kHostile);
+    ASSERT_NE(adapter, nullptr);
+    EXPECT_EQ(adapter->GetEditor(), nullptr);
+}
 
 // Counts far beyond any real plug-in would take minutes and gigabytes to honour; a plug-in that
 // cannot process in place would be called at address 0. Each is refused with a message naming it;

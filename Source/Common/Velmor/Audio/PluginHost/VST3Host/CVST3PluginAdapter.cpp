@@ -1,5 +1,7 @@
 #include "Velmor/Audio/PluginHost/VST3Host/CVST3PluginAdapter.h"
 
+#include "Velmor/Audio/PluginHost/VST3Host/CVST3EditorAdapter.h"
+
 #include "Velmor/Audio/PluginHost/Bundles.h"
 #include "Velmor/Audio/PluginHost/FileBytes.h"
 #include "Velmor/Audio/PluginHost/VST3Host/VST3Limits.h"
@@ -475,8 +477,32 @@ bool CVST3Preset::Load()
     return true;
 }
 
+Plugin::IPluginEditor* CVST3PluginAdapter::GetEditor()
+{
+    if (mEditorAsked || mController == nullptr)
+        return mEditor;
+    mEditorAsked = true;
+    VST3::IPlugView* view = mController->createView("editor");
+    if (view == nullptr)
+        return nullptr;
+    if (view->isPlatformTypeSupported(VST3::kPlatformTypeX11EmbedWindowID) == VST3::kResultTrue)
+    {
+        mVST3Editor = new CVST3EditorAdapter(view);
+        mEditor = mVST3Editor;
+    }
+    view->release();
+    return mEditor;
+}
+
 CVST3PluginAdapter::~CVST3PluginAdapter()
 {
+    // The view goes first, while the controller it belongs to is whole.
+    if (mVST3Editor != nullptr)
+    {
+        mEditor = nullptr;
+        mVST3Editor->Detach();
+        ReleaseObject(mVST3Editor);
+    }
     if (mController != nullptr && !mControllerIsComponent)
     {
         auto* controllerPoint = Platform::VST3Hosting::QueryInterface<VST3::IConnectionPoint>(mController);

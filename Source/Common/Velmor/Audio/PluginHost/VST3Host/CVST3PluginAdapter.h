@@ -26,6 +26,8 @@ class IMessageLog;
 namespace Velmor::Audio::VST3Host
 {
 
+class CVST3EditorAdapter;
+
 /** The ".vstpreset" files of one hosted class: the component's state and, with a controller, the
     controller's. Files of another class are refused; a save replaces the target only once the
     whole file is written. */
@@ -71,7 +73,9 @@ private:
 /** One class of a VST3 bundle loaded into a slot: the component with its controller (the same
     object or another), initialized once each with our host application and connected, the
     processor over them, and the saved state ("version", "bypassed", "chunk",
-    "controllerChunk"). No editor yet. */
+    "controllerChunk"). The controller's "editor" view, when it makes one that embeds in X11
+    windows, is the editor; it is asked for on the first GetEditor, so a plug-in whose editor is
+    never shown never makes a view. */
 class CVST3PluginAdapter final : public PluginHost::CHostedPluginAdapterBase
 {
 public:
@@ -96,6 +100,9 @@ public:
     bool SerializeTo(Serialization::IWriteDataStream& stream) const override;
     bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override;
     Plugin::IAudioProcessor& GetProcessor() override { return *mProcessor; }
+    /** Null when the controller makes no view, or one that cannot embed in an X11 window.
+        [main thread] */
+    Plugin::IPluginEditor* GetEditor() override;
 
     CVST3AudioProcessor& GetVST3Processor() noexcept { return *mProcessor; }
     std::string GetClassId() const;
@@ -116,6 +123,8 @@ private:
     std::unique_ptr<CVST3AudioProcessor> mProcessor;
     CVST3ComponentHandler* mHandler = nullptr; // one reference, null without a controller
     CVST3PresetFile* mVST3PresetFile = nullptr; // the base's preset file
+    CVST3EditorAdapter* mVST3Editor = nullptr;  // one reference, the base's editor
+    bool mEditorAsked = false;
     char mClassId[16];
 };
 

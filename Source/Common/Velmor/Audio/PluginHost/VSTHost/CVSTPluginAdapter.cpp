@@ -141,6 +141,11 @@ VST2::VstIntPtr HostCallback(VST2::AEffect* effect, VST2::VstInt32 opcode, VST2:
     case VST2::audioMasterProcessEvents:
         return open && adapter->GetVSTProcessor().ReceivePluginEvents(static_cast<const VST2::VstEvents*>(ptr)) ? 1 : 0;
     case VST2::audioMasterSizeWindow:
+        if (CVSTEditorAdapter* editor = open ? adapter->GetVSTEditor() : nullptr)
+        {
+            editor->SetPluginResizes(true);
+            editor->SetSize(index, static_cast<int>(value));
+        }
         return 1;
     case VST2::audioMasterGetSampleRate:
         return open ? static_cast<VST2::VstIntPtr>(static_cast<float>(adapter->GetVSTProcessor().GetSampleRate()))
@@ -163,7 +168,13 @@ VST2::VstIntPtr HostCallback(VST2::AEffect* effect, VST2::VstInt32 opcode, VST2:
         for (const char* known : {"sizeWindow", "sendVstEvents", "sendVstMidiEvent", "receiveVstMidiEvent",
                                   "receiveVstEvents", "shellCategory", "sendVstTimeInfo"})
             if (std::strcmp(text, known) == 0)
+            {
+                // Asking shows the plug-in reports its own resizes.
+                if (std::strcmp(known, VST2::HostCanDo::kSizeWindow) == 0)
+                    if (CVSTEditorAdapter* editor = open ? adapter->GetVSTEditor() : nullptr)
+                        editor->SetPluginResizes(true);
                 return 1;
+            }
         return 0;
     }
     case VST2::audioMasterGetLanguage:
@@ -249,6 +260,11 @@ std::string CVSTPluginAdapter::Init(const std::string& fallbackName)
         return refusal;
     mProcessor = std::make_unique<CVSTAudioProcessor>(mEffect, &HostCallback);
     mPresetFile = std::make_unique<CVSTPresetFile>(mEffect);
+    if ((mEffect->flags & VST2::effFlagsHasEditor) != 0)
+    {
+        mVSTEditor = std::make_unique<CVSTEditorAdapter>(mEffect);
+        mEditor = mVSTEditor.get();
+    }
     mOpen = true;
     const std::string name = QueryText(mEffect, VST2::effGetEffectName);
     mProductInfo.SetName(name.empty() ? fallbackName.c_str() : name.c_str());
@@ -266,6 +282,8 @@ CVSTPluginAdapter::~CVSTPluginAdapter()
 {
     mEffect->resvd1 = 0; // later calls get the defaults
     mOpen = false;
+    mEditor = nullptr;
+    mVSTEditor.reset(); // closes its view while the plug-in is open
     // (A refused plug-in has no processor, presets nor preset file.)
     mPresets.Clear();
     mPresetFile.reset();

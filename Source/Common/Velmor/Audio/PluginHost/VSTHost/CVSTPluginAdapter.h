@@ -3,6 +3,7 @@
 #include "Velmor/Audio/PluginHost/CHostedPluginAdapterBase.h"
 #include "Velmor/Audio/PluginHost/CHostedPresetFile.h"
 #include "Velmor/Audio/PluginHost/VSTHost/CVSTAudioProcessor.h"
+#include "Velmor/Audio/PluginHost/VSTHost/CVSTEditorAdapter.h"
 
 #include <memory>
 #include <string>
@@ -45,7 +46,7 @@ private:
 /** One VST 2 plug-in loaded into a slot: the AEffect opened, its processor, programs and preset
     files, and its saved state ("version", "bypassed", "uniqueID", then "chunk" or "p0", "p1", ...,
     "programNumber", "programName"). A state of another plug-in is refused before anything of it
-    is applied. No editor yet. */
+    is applied. A plug-in with an editor (effFlagsHasEditor) offers it. */
 class CVSTPluginAdapter final : public PluginHost::CHostedPluginAdapterBase
 {
 public:
@@ -74,6 +75,8 @@ public:
     CVSTAudioProcessor& GetVSTProcessor() noexcept { return *mProcessor; }
     /** For the host callback. */
     bool IsOpen() const noexcept { return mOpen; }
+    /** Null when the plug-in has no editor. */
+    CVSTEditorAdapter* GetVSTEditor() noexcept { return mVSTEditor.get(); }
 
 private:
     class CPreset final : public Plugin::IPreset
@@ -102,6 +105,7 @@ private:
     PluginHost::SBundle* mBundle;
     VST2::AEffect* mEffect;
     std::unique_ptr<CVSTAudioProcessor> mProcessor;
+    std::unique_ptr<CVSTEditorAdapter> mVSTEditor;
 };
 
 /** The category index of a plug-in from effGetPlugCategory and its flags. */

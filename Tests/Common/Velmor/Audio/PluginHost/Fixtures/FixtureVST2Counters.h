@@ -28,6 +28,9 @@ struct SFixtureVST2Counters
     int eventsCount;               // MIDI events received, each with the process call it preceded
     int eventBeforeCall[16];
     int eventDelta[16];
+    int editRects;                 // effEditGetRect
+    int editIdles;                 // effEditIdle
+    void* editParent;              // the parent of the last effEditOpen
 };
 
 // What the hostile build ("FixtureHostile.so", exported "VelmorFixtureVST2Hostile") does
@@ -45,6 +48,9 @@ struct SFixtureVST2Hostile
     bool longNames;          // every string it is asked for fills 256 bytes
     bool shell;              // a shell of two, whose names are long with longNames
     int inputsOnResume;      // the inputs it reports from effMainsChanged(1) on
+    bool editor;             // an editor (effFlagsHasEditor)
+    int editorSizeWindow;    // in effEditOpen: 1 resizes to 400 by 300 (audioMasterSizeWindow),
+                             // 2 asks whether the host can "sizeWindow"
 };
 
 using FixtureVST2CountersFunction = SFixtureVST2Counters* (*)();

@@ -1,5 +1,6 @@
 // Small VST 2 plug-ins for the hosting tests, on our own declarations: mono, the input delayed by
-// 7 samples times parameter 0 ("Gain", default 0.5), four programs of two parameters. Built four
+// 7 samples times parameter 0 ("Gain", default 0.5), four programs of two parameters (the hostile
+// one with an editor of 300 by 200 when asked). Built four
 // times: with parameters as state, with chunks (FIXTURE_CHUNKS), as a shell of two
 // (FIXTURE_SHELL), and as a plug-in that misbehaves as the test asks (FIXTURE_HOSTILE).
 #include "FixtureVST2Counters.h"
@@ -37,6 +38,7 @@ struct SFixture
     float history[kLatency] = {};
     int position = 0;
     float chunk[kPrograms * kParams] = {};
+    ERect rect{0, 0, 200, 300}; // the editor's: 300 by 200
 };
 
 SFixture* Of(AEffect* effect)
@@ -188,6 +190,25 @@ VstIntPtr Dispatcher(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr
         return 0;
     case effGetVstVersion:
         return kVstVersion;
+#ifdef FIXTURE_HOSTILE
+    case effEditGetRect:
+        ++gCounters.editRects;
+        *static_cast<ERect**>(ptr) = &self.rect;
+        return 1;
+    case effEditOpen:
+        gCounters.editParent = ptr;
+        if (gHostile.editorSizeWindow == 1)
+        {
+            self.rect = ERect{0, 0, 300, 400};
+            self.host(effect, audioMasterSizeWindow, 400, 300, nullptr, 0.0f);
+        }
+        else if (gHostile.editorSizeWindow == 2)
+            self.host(effect, audioMasterCanDo, 0, 0, const_cast<char*>("sizeWindow"), 0.0f);
+        return 1;
+    case effEditIdle:
+        ++gCounters.editIdles;
+        return 0;
+#endif
     default:
         (void)opt;
         return 0;
@@ -255,6 +276,8 @@ AEffect* MakePlugin(audioMasterCallback host, VstInt32 uniqueID)
 #ifdef FIXTURE_HOSTILE
     if (gHostile.chunks)
         e.flags |= effFlagsProgramChunks;
+    if (gHostile.editor)
+        e.flags |= effFlagsHasEditor;
     if (gHostile.noReplacing)
     {
         e.processReplacing = nullptr;
