@@ -1,5 +1,8 @@
 #include "Velmor/Audio/Plugin/SkinGUI/CAudioPluginSkinGUI.h"
 
+#include "Velmor/AppEngine/GUIActions/GUIActionSupport.h"
+#include "Velmor/Audio/Plugin/SkinGUI/CAudioPluginSkinGUIWiring.h"
+
 #include "Velmor/AppEngine/ISkinModelExposure.h"
 #include "Velmor/AppEngine/ModelLoading.h"
 #include "Velmor/Audio/Plugin/IAudioPluginDataPath.h"
@@ -135,6 +138,7 @@ CAudioPluginSkinGUI::CAudioPluginSkinGUI(const GUI::CGUIContext& context, System
     };
     for (const auto& label : labels)
         label.first->GetInfo().SetName(label.second);
+    mWiring = std::make_unique<CWiring>(*this);
 }
 
 CAudioPluginSkinGUI::~CAudioPluginSkinGUI()
@@ -153,6 +157,8 @@ CAudioPluginSkinGUI::~CAudioPluginSkinGUI()
     // The skin's model refers to the actions: it goes first.
     mSkinWidget->UnloadSkin();
     mSkinWidget->DestroyView();
+    // Its timers run on the skin widget's.
+    mWiring.reset();
     mSkinWidget.reset();
     mParking.reset();
 }
@@ -185,6 +191,7 @@ void CAudioPluginSkinGUI::SetConnections(const IPluginGUIConnections* connection
         mPresetNameString = nullptr;
         mPresetModifiedParam = nullptr;
     }
+    mWiring->Disconnect();
     mUndoAction.reset();
     mRedoAction.reset();
 
@@ -200,6 +207,7 @@ void CAudioPluginSkinGUI::SetConnections(const IPluginGUIConnections* connection
         mUndoAction = std::make_unique<CHistoryAction>(*history, true, mWorkQueue);
         mRedoAction = std::make_unique<CHistoryAction>(*history, false, mWorkQueue);
     }
+    mWiring->Connect();
     const bool saveable = mConnections.GetOptions().stateSavingEnabled;
     mSaveAsAction.SetEnabled(saveable);
     mSaveAsDefaultAction.SetEnabled(saveable);
@@ -233,6 +241,10 @@ bool CAudioPluginSkinGUI::Open(void* parentView)
     mWorkQueue.Bind(GUI::CGUIRunLoop::GetCurrent());
     if (parentView == nullptr)
         return false;
+    // Paths a restored preset or a host names reach only the plug-in's own user data.
+    if (const IAudioPluginDataPath* paths = mConnections.GetDataPath();
+        paths != nullptr && paths->GetUserDataFolderPath() != nullptr && *paths->GetUserDataFolderPath() != '\0')
+        AppEngine::GUIActions::SetUserDataFolder(paths->GetUserDataFolderPath());
     if (!mListeningToRoot)
     {
         mSkinWidget->GetWidget()->GetSizeChangedEvent().AddListener(&mRootSizeHandler);
@@ -455,6 +467,8 @@ void CAudioPluginSkinGUI::SetChangedSincePresetLoaded(bool changed)
     if (mChangedSincePresetLoaded == changed)
         return;
     mChangedSincePresetLoaded = changed;
+    if (mWiring != nullptr)
+        mWiring->GetPresets().GetChangedSincePresetLoaded().SetValue(changed);
     mChangedSincePresetLoadedEvent.Notify();
 }
 
@@ -682,10 +696,8 @@ void CAudioPluginSkinGUI::PublishToSkin(AppEngine::ISkinModelExposure& required)
     }
     RefreshPresetObjects();
     ExposePluginToModel(mConnections, model, &required, &mSkinWidget->GetModelStateChangedListener(), nullptr,
-                        nullptr, nullptr, mPollOutputs);
-    for (const SNamedAction& named : GetNamedActions())
-        if (required.IsObjectIdIncluded(named.name))
-            (void)model.AddAction(named.name, named.action, nullptr, false);
+                        mWiring->GetInputOwnMIDICommand(), mWiring->GetOutputOwnMIDICommand(), mPollOutputs);
+    mWiring->Publish(model, required, GetNamedActions());
     if (IAudioPluginModel* pluginModel = mConnections.GetPluginModel(); pluginModel != nullptr)
         for (const AppEngine::ISkinModel* source :
              {pluginModel->GetModel(), pluginModel->GetSharedModel(), pluginModel->GetGlobalModel()})
@@ -705,6 +717,7 @@ bool CAudioPluginSkinGUI::LoadSkinFile()
     else
     {
         mSkinWidget->UnloadSkin();
+        mWiring->ReleaseSkinActions();
         mZoomParam = nullptr;
         mPresetNameString = nullptr;
         mPresetModifiedParam = nullptr;

@@ -14,6 +14,7 @@
 #include "Velmor/GUI/CGUIContext.h"
 #include "Velmor/GUI/CWindow.h"
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -26,6 +27,10 @@ class CCaptureString;
 
 namespace Velmor::Audio::Plugin
 {
+
+class CEditorPresets;
+class CPluginSettingsDialog;
+struct SEditorLinks;
 
 /** The product's editor: one skin widget showing a skin chosen from the global settings or the
     preset's state, the GUI actions and values published to every skin it loads, and its own
@@ -121,6 +126,16 @@ public:
     /** How many skin loads ran (each ChooseAndLoadSkin step that loads a file). */
     int GetSkinLoadCount() const { return mSkinLoadCount; }
 
+    /** The current preset and the preset operations of the menus and the skin. */
+    CEditorPresets& GetPresets();
+    /** The web addresses of the links; all empty unless set. */
+    void SetLinks(const SEditorLinks& links);
+    /** "Preset Settings...": tab -1 keeps the remembered tab, 1 inputs, 2 outputs. */
+    void OpenPresetSettingsDialog(int tab);
+    void OpenGlobalSettingsDialog();
+    /** Runs when a settings dialog is shown, before its modal loop (tests answer it there). */
+    void SetSettingsDialogObserver(std::function<void(CPluginSettingsDialog&)> observer);
+
 protected:
     /** The skin's state read on another thread, applied on the [main thread]. */
     struct CTempState
@@ -129,21 +144,21 @@ protected:
         AppEngine::CModelState state;
     };
 
-    /** Hooks of the presets, MIDI and main menus; the defaults do what needs no menu. */
-    virtual void LoadPresetWithDialog() {}
-    virtual void SavePresetWithDialog() {}
-    virtual void SaveCurrentPreset() {}
-    virtual void RevertCurrentPreset() {}
-    virtual void SaveAsUserDefault() {}
-    virtual void ClearUserDefault() {}
-    virtual void LoadNextPreset() {}
-    virtual void LoadPreviousPreset() {}
+    /** The preset operations and MIDI reset behind the named actions. */
+    virtual void LoadPresetWithDialog();
+    virtual void SavePresetWithDialog();
+    virtual void SaveCurrentPreset();
+    virtual void RevertCurrentPreset();
+    virtual void SaveAsUserDefault();
+    virtual void ClearUserDefault();
+    virtual void LoadNextPreset();
+    virtual void LoadPreviousPreset();
     virtual void CheckForUpdates() { OpenWebsite(); }
-    virtual void ResetPresetMIDISettings() {}
-    virtual void CopyPreset() {}
-    virtual void PastePreset() {}
-    virtual bool CanPaste() const { return false; }
-    virtual void UpdateCurrentPresetInfo() {}
+    virtual void ResetPresetMIDISettings();
+    virtual void CopyPreset();
+    virtual void PastePreset();
+    virtual bool CanPaste() const;
+    virtual void UpdateCurrentPresetInfo();
 
     void SetChangedSincePresetLoaded(bool changed);
     /** Posts a load of the current skin file to the [main thread]; it runs if the editor is open then. */
@@ -155,6 +170,8 @@ protected:
 
 private:
     class CZoomParam;
+    /** The menus, dialogs, links and preset operations around the editor. */
+    class CWiring;
     struct SNamedAction
     {
         const char* name;
@@ -251,6 +268,7 @@ private:
     bool mPollOutputs = false;
     bool mPresetLoading = false;
     int mSkinLoadCount = 0;
+    std::unique_ptr<CWiring> mWiring;
 };
 
 /** The product's editor on the display the plug-in's editors share. */

@@ -1,35 +1,659 @@
-// The editor's menus, dialogs and links: what needs no menu of its own.
-#include "Velmor/Audio/Plugin/SkinGUI/CAudioPluginSkinGUI.h"
+// The editor's menus, dialogs, links and preset operations.
+#include "Velmor/Audio/Plugin/SkinGUI/CAudioPluginSkinGUIWiring.h"
+
+#include "Velmor/AppEngine/ISkinModel.h"
+#include "Velmor/AppEngine/ISkinModelExposure.h"
+#include "Velmor/AppEngine/SkinUI/CGUISkinAboutDialog.h"
+#include "Velmor/Audio/DSP/IConstFilterProductInfo.h"
+#include "Velmor/Audio/Plugin/IAudioPluginDataPath.h"
+#include "Velmor/Audio/Plugin/IAudioPluginDefaultSettings.h"
+#include "Velmor/Audio/Plugin/IMIDIController.h"
+#include "Velmor/Audio/Plugin/IPresetsManager.h"
+#include "Velmor/Audio/Plugin/SkinGUI/CGUIControlSetupDialog.h"
+#include "Velmor/Audio/Plugin/SkinGUI/CLoadPresetAction.h"
+#include "Velmor/Audio/Plugin/SkinGUI/SettingsDialogs.h"
+#include "Velmor/Core/TIValue.h"
+#include "Velmor/DataModel/Objects/CCaptureParam.h"
+#include "Velmor/DataModel/Objects/CCaptureString.h"
+#include "Velmor/DataModel/Objects/CEnumToText.h"
+#include "Velmor/GUI/CLightWidgetAdapter.h"
+#include "Velmor/GUI/CMenu.h"
+#include "Velmor/GUI/GUIBackend.h"
+#include "Velmor/Serialization/IHistoryManager.h"
+#include "Velmor/System/CClipboard.h"
+#include "Velmor/System/CFilePath.h"
+
+#include <string>
 
 namespace Velmor::Audio::Plugin
 {
 
+namespace
+{
+
+constexpr const char* kManualTitle = "User Manual";
+
+std::string AdoptText(char* text)
+{
+    std::unique_ptr<char[]> owned(text);
+    return owned != nullptr ? std::string(owned.get()) : std::string();
+}
+
+std::string TextOr(const char* text, const char* fallback)
+{
+    return text != nullptr && *text != '\0' ? text : fallback;
+}
+
+/** "<action>.enabled": whether the action can run now, so a skin can grey what it shows. */
+class CActionEnabledParam final : public DataModel::Objects::CCaptureParam
+{
+public:
+    CActionEnabledParam(DataModel::Objects::IConstAction& action, const std::string& name) : mAction(action)
+    {
+        DataModel::Objects::CParamInfo& info = GetInfoObject();
+        info.SetName(name.c_str());
+        info.SetType(DataModel::Objects::EParamType::Boolean);
+        info.SetMinValue(0.0);
+        info.SetMaxValue(1.0);
+        info.SetDefaultValue(action.IsEnabled() ? 1.0 : 0.0);
+        info.SetValueToText(new DataModel::Objects::CEnumToText("disabled;enabled", 0), true);
+        Follow();
+        mEvent = action.GetEnabledChangedEventProvider();
+        if (mEvent != nullptr)
+            mEvent->AddListener(&mFollow);
+    }
+    ~CActionEnabledParam() override
+    {
+        if (mEvent != nullptr)
+            mEvent->PurgeListener(&mFollow);
+    }
+
+private:
+    void Follow() { SetValue(mAction.IsEnabled() ? 1.0 : 0.0); }
+
+    DataModel::Objects::IConstAction& mAction;
+    Core::IEventProvider* mEvent = nullptr;
+    Core::TCommand<CActionEnabledParam> mFollow{this, &CActionEnabledParam::Follow};
+};
+
+/** "current_preset.absolute_path" and "current_preset.path": the current preset's file as the
+    presets show it; a write names the current preset file. */
+class CPresetPathString final : public DataModel::Objects::CCaptureString
+{
+public:
+    CPresetPathString(CEditorPresets& presets, bool relative, std::function<void()> written)
+        : mPresets(presets), mRelative(relative), mWritten(std::move(written))
+    {
+        GetInfoObject() = DataModel::Objects::CStringInfo("Preset Path", nullptr, "");
+        Refresh();
+        mPresets.GetPresetInfoChangedEvent().AddListener(&mRefresh);
+    }
+    ~CPresetPathString() override { mPresets.GetPresetInfoChangedEvent().PurgeListener(&mRefresh); }
+
+protected:
+    void StoreText(const char* text) override
+    {
+        CCaptureString::StoreText(text);
+        if (mRefreshing)
+            return;
+        if (mRelative)
+            mPresets.SetCurrentPresetPath(text);
+        else
+            mPresets.SetCurrentPresetAbsolutePath(text);
+        if (mWritten)
+            mWritten();
+    }
+
+private:
+    void Refresh()
+    {
+        mRefreshing = true;
+        SetValue(mRelative ? mPresets.GetCurrentPresetRelativePath().c_str() : mPresets.GetCurrentPresetPath().c_str());
+        mRefreshing = false;
+    }
+
+    CEditorPresets& mPresets;
+    bool mRelative;
+    std::function<void()> mWritten;
+    bool mRefreshing = false;
+    Core::TCommand<CPresetPathString> mRefresh{this, &CPresetPathString::Refresh};
+};
+
+} // namespace
+
+CAudioPluginSkinGUI::CWiring::CWiring(CAudioPluginSkinGUI& gui)
+    : mGUI(gui),
+      mPresets(gui.mConnections, *this, gui.GetBackend(), &System::CClipboard::GetInstance()),
+      mInputOwnMIDI([&gui] { CUseOwnMIDISettingsCommand(gui.mConnections.GetInputMIDIUseDefault()).Execute(); }),
+      mOutputOwnMIDI([&gui] { CUseOwnMIDISettingsCommand(gui.mConnections.GetOutputMIDIUseDefault()).Execute(); })
+{
+    mPresetChangedAdapter = std::make_unique<System::CTimerCommandAdapter>(
+        &gui.mSkinWidget->GetWidget()->GetTimerProvider(), &mUpdatePresetInfo, false);
+    mPresets.GetChangedSincePresetLoaded().GetValueChangedEventProvider()->AddListener(&mPresetsFlagChanged);
+    mPresets.GetPresetNameChangedEvent().AddListener(&mGUI.mPresetModifiedHandler);
+    SetLinks(mLinks);
+}
+
+void CAudioPluginSkinGUI::CWiring::SetLinks(const SEditorLinks& links)
+{
+    mLinks = links;
+    mGUI.mUpdatesAction.SetEnabled(!mLinks.website.empty());
+}
+
+CAudioPluginSkinGUI::CWiring::~CWiring()
+{
+    Disconnect();
+    mPresets.GetPresetNameChangedEvent().PurgeListener(&mGUI.mPresetModifiedHandler);
+    mPresets.GetChangedSincePresetLoaded().GetValueChangedEventProvider()->PurgeListener(&mPresetsFlagChanged);
+}
+
+void CAudioPluginSkinGUI::CWiring::Connect()
+{
+    const CGUIConnections& connections = mGUI.mConnections;
+    if (IPresetsManager* presets = connections.GetPresetsManager())
+    {
+        mListenedPresets = presets;
+        presets->GetPresetChangedEvent().AddListener(mPresetChangedAdapter.get());
+        mLoadPresetFileOffered = mGUI.AddCustomActionFactory("LoadPresetFile", new CLoadPresetActionFactory(mPresets), true);
+    }
+    if (IMIDIController* controller = connections.GetMIDIController())
+        mMessageProxy = std::make_unique<CConstMIDICCMessageTimerProxy>(
+            controller->GetLastCCMessage(), mGUI.mSkinWidget->GetWidget()->GetTimerProvider());
+}
+
+void CAudioPluginSkinGUI::CWiring::Disconnect()
+{
+    // The skin's model refers to the actions and the proxy that go with the connections.
+    if (mGUI.mSkinWidget->IsLoaded())
+    {
+        mGUI.mSkinWidget->UnloadSkin();
+        mGUI.mZoomParam = nullptr;
+        mGUI.mPresetNameString = nullptr;
+        mGUI.mPresetModifiedParam = nullptr;
+    }
+    if (mListenedPresets != nullptr)
+    {
+        mListenedPresets->GetPresetChangedEvent().PurgeListener(mPresetChangedAdapter.get());
+        mListenedPresets = nullptr;
+    }
+    if (mLoadPresetFileOffered)
+    {
+        (void)mGUI.mSkinWidget->GetFactory().GetElementsHandler().GetModelFactory().UnregisterActionFactory(
+            "LoadPresetFile");
+        mLoadPresetFileOffered = false;
+    }
+    mSkinActions.clear();
+    mMessageProxy.reset();
+}
+
+void CAudioPluginSkinGUI::CWiring::OnPresetsFlagChanged()
+{
+    mGUI.SetChangedSincePresetLoaded(mPresets.GetChangedSincePresetLoaded().GetValue());
+    // "Revert" is offered once the state differs from the preset, not only at the next preset
+    // change; a state read on a host's thread leaves that to the [main thread].
+    if (!mGUI.mSkinWidget->HasView() || mGUI.IsGUIThread())
+        UpdateCurrentPresetInfo();
+    else
+        (void)mGUI.mWorkQueue.Post(&mUpdatePresetInfo, false);
+}
+
+void CAudioPluginSkinGUI::CWiring::RecordUndoStepIfIdle()
+{
+    Serialization::IHistoryManager* history = mGUI.mConnections.GetHistoryManager();
+    if (history != nullptr && !history->IsRestoring())
+        history->SaveState();
+}
+
+void CAudioPluginSkinGUI::CWiring::UpdateCurrentPresetInfo()
+{
+    std::lock_guard<std::recursive_mutex> lock(mGUI.mLock);
+    if (mGUI.mConnections.GetPresetsManager() == nullptr)
+        return;
+    mPresets.UpdateCurrentPresetInfo();
+    mGUI.mSaveAction.SetEnabled(mPresets.IsSaveEnabled());
+    mGUI.mRevertAction.SetEnabled(mPresets.IsRevertEnabled());
+}
+
+void CAudioPluginSkinGUI::CWiring::Publish(AppEngine::ISkinModel& model, const AppEngine::ISkinModelExposure& required,
+                                           std::vector<SNamedAction> actions)
+{
+    for (const bool relative : {false, true})
+    {
+        const char* id = relative ? "current_preset.path" : "current_preset.absolute_path";
+        if (required.IsObjectIdIncluded(id))
+            (void)model.AddString(id, new CPresetPathString(mPresets, relative, [this] {
+                                      mGUI.mRevertAction.SetEnabled(mPresets.IsRevertEnabled());
+                                  }),
+                                  nullptr, true);
+    }
+    if (mGUI.mConnections.GetMIDIController() != nullptr && mMessageProxy != nullptr)
+    {
+        AddControlActions(required, false, actions);
+        AddControlActions(required, true, actions);
+    }
+    for (const SNamedAction& named : actions)
+    {
+        if (!required.IsObjectIdIncluded(named.name))
+            continue;
+        (void)model.AddAction(named.name, named.action, nullptr, false);
+        const std::string enabled = std::string(named.name) + ".enabled";
+        if (required.IsObjectIdIncluded(enabled.c_str()))
+            (void)model.AddConstParam(enabled.c_str(), new CActionEnabledParam(*named.action, enabled), nullptr, true);
+    }
+}
+
+void CAudioPluginSkinGUI::CWiring::AddControlActions(const AppEngine::ISkinModelExposure& required, bool isOutput,
+                                                     std::vector<SNamedAction>& actions)
+{
+    const CGUIConnections& connections = mGUI.mConnections;
+    IMIDIController* controller = connections.GetMIDIController();
+    Containers::IVector<IMIDICCSetting>& settings =
+        isOutput ? controller->GetOutputCCSettings() : controller->GetInputCCSettings();
+    IPluginGUIConnections::IParams* params = isOutput ? connections.GetOutputParams() : connections.GetInputParams();
+    Core::ICapture* capture = mGUI.mSkinWidget->GetSkinData().GetCapture();
+    for (int i = 0; i < settings.GetCount(); ++i)
+    {
+        const std::string name = GetControlSetupActionName(isOutput, i);
+        // A setting without its parameter has nothing to describe in the setup window.
+        if (!required.IsObjectIdIncluded(name.c_str()) || params == nullptr || i >= params->GetCount())
+            continue;
+        auto* command = new CMIDIAutomSetupCommand(
+            *this, settings.GetItem(i), *mMessageProxy, params->GetItem(i).GetInfo(), *capture,
+            isOutput ? connections.GetOutputMIDIUseDefault() : connections.GetInputMIDIUseDefault(), isOutput,
+            &mGUI.mModelChangedCommand, isOutput ? &mOpenOutputSettings : &mOpenInputSettings);
+        auto action = std::make_unique<DataModel::Objects::CAction>(command, true);
+        action->GetInfo().SetName(name.c_str());
+        actions.push_back({action->GetInfo().GetName(), action.get()});
+        mSkinActions.push_back(std::move(action));
+    }
+}
+
+void CAudioPluginSkinGUI::CWiring::BeginPresetLoad()
+{
+    mGUI.mPresetLoading = true;
+    mGUI.mSkinWidget->GetSkinData().BeginCapture();
+}
+
+void CAudioPluginSkinGUI::CWiring::EndPresetLoad(bool refreshSkin)
+{
+    if (refreshSkin)
+    {
+        mGUI.ModelChanged();
+        mGUI.mSavedChangeCounter = mGUI.mSkinWidget->GetChangeCounter();
+    }
+    mGUI.mSkinWidget->GetSkinData().EndCapture();
+    mGUI.mPresetLoading = false;
+}
+
+GUI::BackendWindow CAudioPluginSkinGUI::CWiring::GetOwnerWindow() const
+{
+    if (const GUI::BackendWindow root = mGUI.GetRootWindow(); root != 0)
+        return root;
+    return static_cast<GUI::BackendWindow>(reinterpret_cast<std::uintptr_t>(mGUI.mParentView));
+}
+
+Core::C2DPoint CAudioPluginSkinGUI::CWiring::GetPopupPoint() const
+{
+    // The toolkit tells no pointer position outside its events: the widget under it is the one
+    // clicked, and the menu opens below it.
+    auto* adapter = static_cast<GUI::CLightWidgetAdapter*>(mGUI.mSkinWidget->GetWidget());
+    if (const GUI::CLightWidget* hovered = adapter->GetHovered(); hovered != nullptr)
+    {
+        const Core::C2DPoint at = hovered->GetAbsolutePosition();
+        return Core::C2DPoint(at.x, at.y + hovered->GetSize().height);
+    }
+    return Core::C2DPoint(0, 0);
+}
+
+void CAudioPluginSkinGUI::CWiring::Popup(GUI::CPopupMenu& menu)
+{
+    const Core::C2DPoint at = GetPopupPoint();
+    (void)menu.Popup(mGUI.GetRootWindow(), static_cast<std::int32_t>(at.x), static_cast<std::int32_t>(at.y));
+}
+
+void CAudioPluginSkinGUI::CWiring::ShowSetupDialog(CGUIControlSetupDialog& dialog)
+{
+    const GUI::BackendWindow root = mGUI.GetRootWindow();
+    if (!dialog.IsCreated())
+    {
+        dialog.Show(false);
+        if (!dialog.CreateNativeWindow(root))
+            return;
+    }
+    const Core::C2DPoint at = GetPopupPoint();
+    auto x = static_cast<std::int32_t>(at.x);
+    auto y = static_cast<std::int32_t>(at.y);
+    (void)mGUI.GetBackend().ToScreen(root, x, y);
+    dialog.BringToFront();
+    dialog.SetPosition(Core::C2DPoint(x, y));
+    dialog.Show(true);
+}
+
+void CAudioPluginSkinGUI::CWiring::ShowMainMenu()
+{
+    GUI::CPopupMenu menu;
+    SMainMenuState state;
+    state.useGlobalSkin = mGUI.mUseGlobalSkin;
+    state.undoAction = mGUI.mUndoAction.get();
+    state.redoAction = mGUI.mRedoAction.get();
+    UpdateCurrentPresetInfo();
+    FillMainMenu(menu, mGUI.mConnections, &mPresets, *this, state, mLinks);
+    Popup(menu);
+}
+
+void CAudioPluginSkinGUI::CWiring::ShowPresetsMenu()
+{
+    GUI::CPopupMenu menu;
+    UpdateCurrentPresetInfo();
+    mPresets.FillPresetsMenu(menu);
+    if (menu.GetItemsCount() > 0)
+        Popup(menu);
+}
+
+void CAudioPluginSkinGUI::CWiring::ShowAboutBox()
+{
+    const CGUIConnections& connections = mGUI.mConnections;
+    const AppEngine::CGUISkinWidget& skin = *mGUI.mSkinWidget;
+    const IAudioPluginDataPath* paths = connections.GetDataPath();
+    const char* aboutFile = paths != nullptr ? paths->GetAboutFilePath() : nullptr;
+    if (aboutFile != nullptr && *aboutFile != '\0' && System::CFilePath::Exists(aboutFile))
+    {
+        AppEngine::CGUISkinAboutDialog dialog(mGUI.mContext, aboutFile, mGUI.mHostZoom * mGUI.mSkinZoom);
+        dialog.Show(false);
+        if (const DSP::IConstFilterProductInfo* product = connections.GetProductInfo())
+            dialog.SetProductInfo(*product);
+        // The about skin names them whether or not the product describes itself.
+        dialog.SetVariable("SKIN_NAME", TextOr(skin.GetName(), "No Name").c_str());
+        dialog.SetVariable("SKIN_AUTHOR", TextOr(skin.GetAuthor(), "Unknown").c_str());
+        dialog.SetVariable("SKIN_ENGINE_VERSION", TextOr(skin.GetEngineVersion(), "").c_str());
+        dialog.SetParent(mGUI.GetRootWindow());
+        if (dialog.Create())
+        {
+            const GUI::SBackendRect screen = mGUI.GetBackend().GetScreenBounds();
+            const Core::C2DSize size = dialog.GetSize();
+            dialog.SetPosition(Core::C2DPoint(screen.x + (screen.width - static_cast<std::int32_t>(size.width)) / 2,
+                                              screen.y + (screen.height - static_cast<std::int32_t>(size.height)) / 2));
+            // With the keyboard, so that Escape closes it.
+            dialog.ShowOnTop();
+            dialog.DoModal();
+            return;
+        }
+    }
+    const SSkinDescription description{TextOr(skin.GetName(), ""), TextOr(skin.GetAuthor(), ""),
+                                       TextOr(skin.GetComment(), ""), TextOr(skin.GetEngineVersion(), "")};
+    ShowAboutMessage(mGUI.GetBackend(), connections, description, mLinks);
+}
+
+void CAudioPluginSkinGUI::CWiring::OpenManualFile()
+{
+    const IAudioPluginDataPath* paths = mGUI.mConnections.GetDataPath();
+    const std::string manual = paths != nullptr ? TextOr(paths->GetManualFilePath(), "") : "";
+    if (manual.empty() || !System::CFilePath::Exists(manual.c_str()))
+    {
+        GUI::ShowErrorMessage(mGUI.GetBackend(),
+                              "The user manual could not be found. Please reinstall the software.", kManualTitle);
+        return;
+    }
+    if (!Plugin::OpenManual(mGUI.mConnections))
+        GUI::ShowErrorMessage(mGUI.GetBackend(),
+                              ("The user manual could not be opened. Please open \"" + manual +
+                               "\" with an application that shows PDF files.")
+                                  .c_str(),
+                              kManualTitle);
+}
+
+void CAudioPluginSkinGUI::CWiring::OpenPresetSettingsDialog(int tab)
+{
+    std::lock_guard<std::recursive_mutex> lock(mGUI.mLock);
+    const CGUIConnections& connections = mGUI.mConnections;
+    IMIDIController* controller = connections.GetMIDIController();
+    if (controller == nullptr)
+        return;
+    CConstMIDICCMessageTimerProxy messages(controller->GetLastCCMessage(),
+                                           mGUI.mSkinWidget->GetWidget()->GetTimerProvider());
+    SSettingsDialogSetup setup(mGUI.mContext);
+    setup.parent = mGUI.GetRootWindow();
+    setup.messages = &messages;
+    setup.rememberedState = &mPresetSettingsState;
+    setup.onShown = settingsObserver;
+    SSkinChoice skin{mGUI.mUseGlobalSkin, mGUI.mSkinFilePath.GetString()};
+    if (!RunPresetSettingsDialog(connections, setup, tab, skin))
+        return;
+    mGUI.mUseGlobalSkin = skin.useGlobalSkin;
+    if (skin.skinFilePath != mGUI.mSkinFilePath.GetString() && mGUI.mSkinWidget->HasView())
+    {
+        mGUI.mSkinFilePath = skin.skinFilePath.c_str();
+        (void)mGUI.ChooseAndLoadSkin();
+    }
+    mGUI.SetChangedSincePresetLoaded(true);
+    RecordUndoStepIfIdle();
+    mGUI.mStateChangedEvent.Notify();
+}
+
+void CAudioPluginSkinGUI::CWiring::OpenGlobalSettingsDialog()
+{
+    std::lock_guard<std::recursive_mutex> lock(mGUI.mLock);
+    const CGUIConnections& connections = mGUI.mConnections;
+    IMIDIController* controller = connections.GetMIDIController();
+    if (controller == nullptr || connections.GetDefaultSettings() == nullptr)
+        return;
+    CConstMIDICCMessageTimerProxy messages(controller->GetLastCCMessage(),
+                                           mGUI.mSkinWidget->GetWidget()->GetTimerProvider());
+    SSettingsDialogSetup setup(mGUI.mContext);
+    setup.parent = mGUI.GetRootWindow();
+    setup.messages = &messages;
+    setup.rememberedState = &mGlobalSettingsState;
+    setup.onShown = settingsObserver;
+    std::string globalSkin;
+    if (!RunGlobalSettingsDialog(connections, setup, globalSkin))
+        return;
+    if (mGUI.mUseGlobalSkin && globalSkin != mGUI.mSkinFilePath.GetString() && mGUI.mSkinWidget->HasView())
+    {
+        mGUI.mSkinFilePath = globalSkin.c_str();
+        (void)mGUI.ChooseAndLoadSkin();
+        mGUI.SetChangedSincePresetLoaded(true);
+        if (Serialization::IHistoryManager* history = connections.GetHistoryManager())
+            history->SaveState();
+    }
+}
+
+void CAudioPluginSkinGUI::CWiring::ResetPresetMIDI()
+{
+    if (Plugin::ResetPresetMIDISettings(mGUI.mConnections))
+        RecordUndoStepIfIdle();
+}
+
+void CAudioPluginSkinGUI::CWiring::SelectSkin(const std::string& path)
+{
+    GUI::CWidget* root = mGUI.mSkinWidget->GetWidget();
+    const Core::C2DPoint position = root->GetPosition();
+    mGUI.mSkinFilePath = path.c_str();
+    mGUI.mUseGlobalSkin = false;
+    if (!mGUI.ChooseAndLoadSkin())
+        return;
+    root->SetPosition(position);
+    mGUI.SetChangedSincePresetLoaded(true);
+    if (Serialization::IHistoryManager* history = mGUI.mConnections.GetHistoryManager())
+        history->SaveState();
+}
+
+void CAudioPluginSkinGUI::CWiring::LoadSkinFile()
+{
+    GUI::CWidget* root = mGUI.mSkinWidget->GetWidget();
+    const Core::C2DPoint position = root->GetPosition();
+    const std::string oldPath = mGUI.mSkinFilePath.GetString();
+    const bool oldUseGlobal = mGUI.mUseGlobalSkin;
+    mGUI.mUseGlobalSkin = false;
+    if (!mGUI.ChooseSkinFileDialog())
+    {
+        // No skin was chosen: the editor shows what it showed, and nothing changed.
+        mGUI.mUseGlobalSkin = oldUseGlobal;
+        if (oldPath != mGUI.mSkinFilePath.GetString())
+        {
+            mGUI.mSkinFilePath = oldPath.c_str();
+            (void)mGUI.ChooseAndLoadSkin();
+            root->SetPosition(position);
+        }
+        return;
+    }
+    root->SetPosition(position);
+    mGUI.SetChangedSincePresetLoaded(true);
+    RecordUndoStepIfIdle();
+}
+
+void CAudioPluginSkinGUI::CWiring::UseGlobalSkin()
+{
+    if (mGUI.mUseGlobalSkin)
+        return;
+    mGUI.mUseGlobalSkin = true;
+    const std::string previous = mGUI.mSkinFilePath.GetString();
+    mGUI.FollowGlobalSkin();
+    if (previous == mGUI.mSkinFilePath.GetString())
+        return;
+    (void)mGUI.ChooseAndLoadSkin();
+    mGUI.SetChangedSincePresetLoaded(true);
+    RecordUndoStepIfIdle();
+}
+
+void CAudioPluginSkinGUI::CWiring::SaveAsGlobalSkin()
+{
+    IAudioPluginDefaultSettings* settings = mGUI.mConnections.GetDefaultSettings();
+    if (settings == nullptr)
+        return;
+    mGUI.SetChangedSincePresetLoaded(!mGUI.mUseGlobalSkin);
+    mGUI.mUseGlobalSkin = true;
+    if (AdoptText(settings->GetSkinFile()) != mGUI.mSkinFilePath.GetString())
+    {
+        settings->SetSkinFile(mGUI.mSkinFilePath.GetString());
+        settings->Save();
+    }
+}
+
+// The editor's own operations, each one call into the above.
+
+CEditorPresets& CAudioPluginSkinGUI::GetPresets()
+{
+    return mWiring->GetPresets();
+}
+
+void CAudioPluginSkinGUI::SetLinks(const SEditorLinks& links)
+{
+    mWiring->SetLinks(links);
+}
+
+void CAudioPluginSkinGUI::SetSettingsDialogObserver(std::function<void(CPluginSettingsDialog&)> observer)
+{
+    mWiring->settingsObserver = std::move(observer);
+}
+
+void CAudioPluginSkinGUI::OpenPresetSettingsDialog(int tab)
+{
+    mWiring->OpenPresetSettingsDialog(tab);
+}
+
+void CAudioPluginSkinGUI::OpenGlobalSettingsDialog()
+{
+    mWiring->OpenGlobalSettingsDialog();
+}
+
 void CAudioPluginSkinGUI::ShowAbout()
 {
+    mWiring->ShowAboutBox();
 }
 
 void CAudioPluginSkinGUI::OpenSkinsWebPage()
 {
+    (void)Plugin::OpenSkinsWebPage(mWiring->GetLinks());
 }
 
 void CAudioPluginSkinGUI::OpenWebsite()
 {
+    (void)Plugin::OpenWebsite(mWiring->GetLinks());
 }
 
 void CAudioPluginSkinGUI::OpenManual()
 {
+    mWiring->OpenManualFile();
 }
 
 void CAudioPluginSkinGUI::ShowMainMenu()
 {
+    mWiring->ShowMainMenu();
 }
 
 void CAudioPluginSkinGUI::ShowPresetsMenu()
 {
+    mWiring->ShowPresetsMenu();
 }
 
 void CAudioPluginSkinGUI::OpenLegalInformation()
 {
+    (void)Plugin::OpenLegalInformation(mConnections);
+}
+
+void CAudioPluginSkinGUI::LoadPresetWithDialog()
+{
+    mWiring->GetPresets().LoadDialog();
+}
+
+void CAudioPluginSkinGUI::SavePresetWithDialog()
+{
+    mWiring->GetPresets().SaveAs();
+}
+
+void CAudioPluginSkinGUI::SaveCurrentPreset()
+{
+    mWiring->GetPresets().Save();
+}
+
+void CAudioPluginSkinGUI::RevertCurrentPreset()
+{
+    mWiring->GetPresets().Revert();
+}
+
+void CAudioPluginSkinGUI::SaveAsUserDefault()
+{
+    mWiring->GetPresets().SaveAsUserDefault();
+}
+
+void CAudioPluginSkinGUI::ClearUserDefault()
+{
+    mWiring->GetPresets().ClearUserDefault();
+}
+
+void CAudioPluginSkinGUI::LoadNextPreset()
+{
+    mWiring->GetPresets().LoadNext();
+}
+
+void CAudioPluginSkinGUI::LoadPreviousPreset()
+{
+    mWiring->GetPresets().LoadPrevious();
+}
+
+void CAudioPluginSkinGUI::ResetPresetMIDISettings()
+{
+    mWiring->ResetPresetMIDI();
+}
+
+void CAudioPluginSkinGUI::CopyPreset()
+{
+    mWiring->GetPresets().Copy();
+}
+
+void CAudioPluginSkinGUI::PastePreset()
+{
+    mWiring->GetPresets().Paste();
+}
+
+bool CAudioPluginSkinGUI::CanPaste() const
+{
+    return mWiring->GetPresets().CanPaste();
+}
+
+void CAudioPluginSkinGUI::UpdateCurrentPresetInfo()
+{
+    mWiring->UpdateCurrentPresetInfo();
 }
 
 } // namespace Velmor::Audio::Plugin

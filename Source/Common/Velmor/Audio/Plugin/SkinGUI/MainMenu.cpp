@@ -140,7 +140,7 @@ void FillMainMenu(GUI::IMenu& menu, const IPluginGUIConnections& connections, CE
     menu.AddSeparator();
     const IAudioPluginDataPath* paths = connections.GetDataPath();
     if (paths != nullptr && System::CFilePath::Exists(paths->GetManualFilePath()))
-        AddFunctionItem(menu, "User Manual", [&connections] { OpenManual(connections); });
+        AddFunctionItem(menu, "User Manual", [&handler] { handler.OpenManual(); });
     const DSP::IConstFilterProductInfo* product = connections.GetProductInfo();
     // There is no maker's site: without an address the item would lead nowhere.
     if (product != nullptr && Text(product->GetVendor()) == kMaker && !links.website.empty())

@@ -58,6 +58,8 @@ public:
     virtual void OpenPresetSettings() = 0;
     virtual void OpenGlobalSettings() = 0;
     virtual void ShowAbout() = 0;
+    /** "User Manual": a failure to open it is told. */
+    virtual void OpenManual() = 0;
     virtual ~IMainMenuHandler() = default;
 };
 

@@ -32,6 +32,7 @@ public:
     void OpenPresetSettings() override { calls.push_back("preset settings"); }
     void OpenGlobalSettings() override { calls.push_back("global settings"); }
     void ShowAbout() override { calls.push_back("about"); }
+    void OpenManual() override { calls.push_back("manual"); }
     std::vector<std::string> calls;
 };
 

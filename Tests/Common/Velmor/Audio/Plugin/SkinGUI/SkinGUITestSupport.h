@@ -35,21 +35,22 @@ class CFakePaths final : public IAudioPluginDataPath
 {
 public:
     std::string data, skins, userSkins, defaultSkin, manual;
+    std::string about, legal, factoryPresets, userPresets, userData;
 
     const char* GetModelFilePath() const override { return ""; }
     const char* GetSharedModelFilePath() const override { return ""; }
     const char* GetGlobalModelFilePath() const override { return ""; }
     const char* GetManualFilePath() const override { return manual.c_str(); }
-    const char* GetAboutFilePath() const override { return ""; }
+    const char* GetAboutFilePath() const override { return about.c_str(); }
     const char* GetDefaultSkinFilePath() const override { return defaultSkin.c_str(); }
     const char* GetDataFolderPath() const override { return data.c_str(); }
-    const char* GetFactoryPresetsFolderPath() const override { return ""; }
+    const char* GetFactoryPresetsFolderPath() const override { return factoryPresets.c_str(); }
     const char* GetSkinsFolderPath() const override { return skins.c_str(); }
-    const char* GetLegalFolderPath() const override { return ""; }
+    const char* GetLegalFolderPath() const override { return legal.c_str(); }
     const char* GetGlobalPreferencesFilePath() const override { return ""; }
     const char* GetPreferencesFolderPath() const override { return ""; }
-    const char* GetUserDataFolderPath() const override { return ""; }
-    const char* GetUserPresetsFolderPath() const override { return ""; }
+    const char* GetUserDataFolderPath() const override { return userData.c_str(); }
+    const char* GetUserPresetsFolderPath() const override { return userPresets.c_str(); }
     const char* GetUserSkinsFolderPath() const override { return userSkins.c_str(); }
     const char* GetPackageIdentifier() const override { return "Test_Kordrax_Data"; }
 };

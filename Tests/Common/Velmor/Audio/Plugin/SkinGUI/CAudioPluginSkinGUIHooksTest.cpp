@@ -1,0 +1,686 @@
+// The editor's hooks as a skin and the user reach them: the named actions, the main and presets
+// menus, the settings dialogs, the about box, the manual and the preset operations, on the headless
+// display with scripted menus, message boxes and file choosers.
+#include "Velmor/Audio/Plugin/SkinGUI/CAudioPluginSkinGUI.h"
+
+#include "SettingsDialogTestSupport.h"
+#include "SkinGUITestSupport.h"
+#include "Velmor/AppEngine/FindAppObject.h"
+#include "Velmor/AppEngine/GUIActions/GUIActionSupport.h"
+#include "Velmor/Audio/DSP/CFilterProductInfo.h"
+#include "Velmor/Audio/Plugin/SkinGUI/CEditorPresets.h"
+#include "Velmor/Audio/Plugin/SkinGUI/CPluginSettingsDialog.h"
+#include "Velmor/Audio/Plugin/SkinGUI/MainMenu.h"
+#include "Velmor/DataModel/Objects/IConstAction.h"
+#include "Velmor/GUI/CMenu.h"
+#include "Velmor/GUI/IEvent.h"
+#include "Velmor/GUI/Private/Screenshots.h"
+#include "Velmor/GUI/Widgets/CPopupMenuTracker.h"
+#include "Velmor/Serialization/IHistoryManager.h"
+#include "Velmor/System/OpenWithApplication.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace Velmor::Audio::Plugin::Testing
+{
+namespace
+{
+
+using Lines = std::vector<std::string>;
+
+/** Answers every menu shown with the next path of its script ("" or none: dismissed) and keeps
+    the menus as lines. */
+class CMenuScript final : public GUI::IMenuTracker
+{
+public:
+    CMenuScript() : mPrevious(GUI::CMenuBase::GetTracker()) { GUI::CMenuBase::SetTracker(this); }
+    ~CMenuScript() override { GUI::CMenuBase::SetTracker(mPrevious); }
+    void Track(GUI::CMenuBase& menu, GUI::Private::BackendWindow owner, std::int32_t, std::int32_t) override
+    {
+        shown.push_back(EditorTest::DumpMenu(menu));
+        owners.push_back(owner);
+        if (choices.empty())
+            return;
+        const std::string choice = choices.front();
+        choices.pop_front();
+        if (!choice.empty())
+            chosen.push_back(menu.ChoosePath(choice));
+    }
+    std::deque<std::string> choices;
+    std::vector<Lines> shown;
+    std::vector<GUI::Private::BackendWindow> owners;
+    std::vector<bool> chosen;
+
+private:
+    GUI::IMenuTracker* mPrevious;
+};
+
+/** Keeps what would have been opened with the desktop's application. */
+class CLauncher final : public System::IApplicationLauncher
+{
+public:
+    CLauncher() : mPrevious(System::SetApplicationLauncher(this)) {}
+    ~CLauncher() override { System::SetApplicationLauncher(mPrevious); }
+    int Run(const std::vector<std::string>& arguments) override
+    {
+        opened.push_back(arguments.empty() ? "" : arguments.back());
+        return 0;
+    }
+    std::vector<std::string> opened;
+
+private:
+    System::IApplicationLauncher* mPrevious;
+};
+
+/** The editor connected to presets, a MIDI controller with two inputs and one output, the
+    program-change channel and the product, showing a skin with the body given. */
+/** The plug-in's state as the clipboard and the presets menu need it. */
+class CState final : public Serialization::ISerializable
+{
+public:
+    bool SerializeTo(Serialization::IWriteDataStream&) const override { return true; }
+    bool DeSerializeFrom(const Serialization::IReadDataStream&) override { return true; }
+};
+
+struct CWiredEditor : CEditorHost
+{
+    explicit CWiredEditor(const std::string& body = "")
+    {
+        std::filesystem::create_directories(folder / "data" / "Presets");
+        std::filesystem::create_directories(folder / "user" / "Presets");
+        paths.factoryPresets = (folder / "data" / "Presets").string() + "/";
+        paths.userPresets = (folder / "user" / "Presets").string() + "/";
+        paths.userData = (folder / "user").string();
+        inputUseDefault.SetValue(true);
+        outputUseDefault.SetValue(true);
+        channel.SetValue(-1);
+        CGUIConnections::CFields& fields = connections.Edit();
+        fields.presetsManager = &presets;
+        fields.midiController = &controller;
+        fields.inputParams = &inputs;
+        fields.outputParams = &outputs;
+        fields.inputMIDIUseDefault = &inputUseDefault;
+        fields.outputMIDIUseDefault = &outputUseDefault;
+        fields.programChangeChannel = &channel;
+        fields.productInfo = &product;
+        fields.pluginSerializable = &state;
+        Skin(body);
+    }
+    void Skin(const std::string& body)
+    {
+        settings.skin = Write("data/Skins/wired.xml", "<SKIN width='200' height='100'>" + body + "</SKIN>");
+    }
+    ~CWiredEditor()
+    {
+        // The editor lets go of the services before they go.
+        gui.reset();
+        AppEngine::GUIActions::SetUserDataFolder(nullptr);
+    }
+
+    void Open()
+    {
+        gui->SetConnections(&connections);
+        ASSERT_TRUE(gui->Open(HostView()));
+        ASSERT_TRUE(gui->GetSkinWidget().IsLoaded());
+    }
+    template <class T>
+    T* Find(const char* id)
+    {
+        return AppEngine::FindAppObject<T>(gui->GetSkinWidget().GetSkinData().GetSkinModel().GetObjects(), id, false);
+    }
+    /** Runs the skin's named action as a button of the skin runs it, then what it posted. */
+    void Run(const char* id)
+    {
+        auto* action = Find<DataModel::Objects::IConstAction>(id);
+        ASSERT_NE(action, nullptr) << id;
+        action->Execute();
+        loop.RunPending();
+        invoker.RunAll();
+    }
+    /** The settings dialog, when shown, is answered by step inside its modal loop. */
+    void AnswerSettings(std::function<void(CPluginSettingsDialog&)> step)
+    {
+        gui->SetSettingsDialogObserver([this, step](CPluginSettingsDialog& dialog) {
+            titles.push_back(dialog.GetTitle());
+            answer = std::make_unique<Velmor::Testing::CFunctionCommand>([&dialog, step] { step(dialog); });
+            dialog.GetThreadInvoker().Post(answer.get(), false);
+        });
+    }
+    std::vector<GUI::SBackendMessageBox> Boxes() const { return backend.GetShownMessageBoxes(); }
+
+    EditorTest::CPresets presets;
+    EditorTest::CController controller{2, 1};
+    EditorTest::CParams inputs{{"Drive", "Tone"}};
+    EditorTest::CParams outputs{{"Level"}};
+    Core::TValue<bool, Core::CEventProvider> inputUseDefault, outputUseDefault;
+    Core::TValue<int, Core::CEventProvider> channel;
+    DSP::CFilterProductInfo product{"Tarnwick Audio", "Kordrax", "1.2"};
+    CState state;
+    CMenuScript menus;
+    CScriptedChooser chooser;
+    CLauncher launcher;
+    std::vector<std::string> titles;
+    std::unique_ptr<Velmor::Testing::CFunctionCommand> answer;
+};
+
+std::string Button(const char* action)
+{
+    return std::string("<INVISIBLE_ACTION_BUTTON action_id='") + action + "' width='10' height='10'/>";
+}
+
+TEST(AudioPluginSkinGUIHooksTest, NamedActionsOfTheSkinReachTheirHooks)
+{
+    struct SCase
+    {
+        const char* action;
+        std::function<void(CWiredEditor&)> setup;
+        std::function<void(CWiredEditor&)> check;
+    };
+    const SCase cases[] = {
+        {"OpenMenu", nullptr,
+         [](CWiredEditor& f) {
+             ASSERT_EQ(f.menus.shown.size(), 1u);
+             EXPECT_EQ(f.menus.shown[0].front(), "Presets");
+             EXPECT_EQ(f.menus.shown[0].back(), "About");
+             EXPECT_NE(f.menus.owners[0], 0u) << "over the editor's window";
+         }},
+        {"OpenPresetsMenu", nullptr,
+         [](CWiredEditor& f) {
+             ASSERT_EQ(f.menus.shown.size(), 1u);
+             EXPECT_EQ(f.menus.shown[0].front(), "(None) (off)");
+         }},
+        {"DisplayAbout", nullptr,
+         [](CWiredEditor& f) {
+             ASSERT_EQ(f.Boxes().size(), 1u) << "without an about skin, the message form";
+             EXPECT_EQ(f.Boxes()[0].kind, 1);
+             EXPECT_EQ(f.Boxes()[0].title, "About Kordrax");
+         }},
+        {"OpenManual", nullptr,
+         [](CWiredEditor& f) {
+             EXPECT_TRUE(f.launcher.opened.empty()) << "no manual: the action is off";
+             f.gui->OpenManual();
+             ASSERT_EQ(f.Boxes().size(), 1u) << "reached otherwise, a missing manual is told";
+             EXPECT_EQ(f.Boxes()[0].text, "The user manual could not be found. Please reinstall the software.");
+             EXPECT_EQ(f.Boxes()[0].title, "User Manual");
+             EXPECT_TRUE(f.launcher.opened.empty());
+         }},
+        {"OpenManual", [](CWiredEditor& f) { f.paths.manual = f.Write("data/manual.pdf", "%PDF"); },
+         [](CWiredEditor& f) {
+             EXPECT_TRUE(f.Boxes().empty());
+             EXPECT_EQ(f.launcher.opened, Lines{f.paths.manual});
+         }},
+        {"OpenWebsite", nullptr,
+         [](CWiredEditor& f) {
+             EXPECT_TRUE(f.launcher.opened.empty()) << "no address is invented";
+             EXPECT_TRUE(f.Boxes().empty());
+         }},
+        {"OpenWebsite", [](CWiredEditor& f) { f.gui->SetLinks(SEditorLinks{"https://example.invalid/", "", ""}); },
+         [](CWiredEditor& f) { EXPECT_EQ(f.launcher.opened, Lines{"https://example.invalid/?plugin"}); }},
+        {"LoadPreset", [](CWiredEditor& f) { f.chooser.answers = {"/presets/a.preset"}; },
+         [](CWiredEditor& f) {
+             EXPECT_EQ(f.chooser.titles, Lines{"Load Preset"});
+             EXPECT_EQ(f.presets.loads, Lines{"/presets/a.preset"});
+         }},
+        {"SavePreset", [](CWiredEditor& f) { f.chooser.answers = {(f.folder / "user/Presets/b.preset").string()}; },
+         [](CWiredEditor& f) {
+             EXPECT_EQ(f.chooser.titles, Lines{"Save Preset As"});
+             EXPECT_EQ(f.presets.saves, Lines{(f.folder / "user/Presets/b.preset").string()});
+         }},
+        {"SaveCurrentPreset", [](CWiredEditor& f) { f.presets.path = f.paths.userPresets + "mine.preset"; },
+         [](CWiredEditor& f) { EXPECT_EQ(f.presets.saves, Lines{f.paths.userPresets + "mine.preset"}); }},
+        {"RevertCurrentPreset",
+         [](CWiredEditor& f) {
+             f.presets.path = f.Write("user/Presets/mine.preset", "<Preset/>");
+             f.gui->GetPresets().GetChangedSincePresetLoaded().SetValue(true);
+         },
+         [](CWiredEditor& f) {
+             EXPECT_EQ(f.presets.loads, Lines{f.paths.userPresets + "mine.preset"});
+             EXPECT_FALSE(f.gui->IsChangedSincePresetLoaded());
+         }},
+        {"SaveAsDefaultPreset", nullptr, [](CWiredEditor& f) { EXPECT_EQ(f.presets.saves, Lines{"default"}); }},
+        {"NextPreset", nullptr, [](CWiredEditor& f) { EXPECT_EQ(f.presets.loads, Lines{"next"}); }},
+        {"PreviousPreset", nullptr, [](CWiredEditor& f) { EXPECT_EQ(f.presets.loads, Lines{"previous"}); }},
+        {"ResetPresetMIDISettings",
+         [](CWiredEditor& f) {
+             f.inputUseDefault.SetValue(false);
+             f.outputUseDefault.SetValue(false);
+         },
+         [](CWiredEditor& f) {
+             EXPECT_TRUE(f.inputUseDefault.GetValue());
+             EXPECT_TRUE(f.outputUseDefault.GetValue());
+         }},
+        {"Show_dsp.output0_ControlSetup", nullptr,
+         [](CWiredEditor& f) {
+             ASSERT_EQ(f.menus.shown.size(), 1u);
+             EXPECT_EQ(f.menus.shown[0], (Lines{"MIDI Learn", "MIDI Unlearn", "Enable Automation",
+                                                "Control Settings...", "All Controls Settings..."}));
+         }},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.action);
+        CWiredEditor f(Button(c.action));
+        if (c.setup)
+            c.setup(f);
+        f.Open();
+        f.Run(c.action);
+        c.check(f);
+    }
+}
+
+TEST(AudioPluginSkinGUIHooksTest, ASkinGetsOnlyThePerControlActionsItNames)
+{
+    CWiredEditor f(Button("Show_dsp.input1_ControlSetup"));
+    f.Open();
+    EXPECT_NE(f.Find<DataModel::Objects::IConstAction>("Show_dsp.input1_ControlSetup"), nullptr);
+    EXPECT_EQ(f.Find<DataModel::Objects::IConstAction>("Show_dsp.input0_ControlSetup"), nullptr);
+    EXPECT_EQ(f.Find<DataModel::Objects::IConstAction>("Show_dsp.output0_ControlSetup"), nullptr);
+
+    // Its "All Controls Settings..." opens the preset's settings on the inputs' tab.
+    int tab = -1;
+    f.AnswerSettings([&tab](CPluginSettingsDialog& dialog) {
+        tab = dialog.GetTabs().GetSelectedTab();
+        dialog.GetCancelButton().Click();
+    });
+    f.menus.choices = {"All Controls Settings..."};
+    f.Run("Show_dsp.input1_ControlSetup");
+    EXPECT_EQ(f.titles, Lines{"Kordrax Current Preset Settings"});
+    EXPECT_EQ(tab, 1);
+
+    // Its "Control Settings..." shows the control's own window, made once.
+    const int windows = f.backend.GetWindowCount();
+    for (int round = 0; round < 2; ++round)
+    {
+        f.menus.choices = {"Control Settings..."};
+        f.Run("Show_dsp.input1_ControlSetup");
+        EXPECT_EQ(f.backend.GetWindowCount(), windows + 1) << round;
+    }
+}
+
+TEST(AudioPluginSkinGUIHooksTest, AChoiceInTheMainMenuRunsItsAction)
+{
+    struct SCase
+    {
+        const char* choice;
+        std::function<void(CWiredEditor&)> check;
+    };
+    const SCase cases[] = {
+        {"About", [](CWiredEditor& f) { ASSERT_EQ(f.Boxes().size(), 1u); EXPECT_EQ(f.Boxes()[0].title, "About Kordrax"); }},
+        {"Presets/Save As...", [](CWiredEditor& f) { EXPECT_EQ(f.chooser.titles, Lines{"Save Preset As"}); }},
+        {"Preset Skin/Amber",
+         [](CWiredEditor& f) {
+             EXPECT_EQ(f.gui->GetSkinFilePath(), (f.folder / "user/Skins/amber.xml").string());
+             EXPECT_FALSE(f.gui->IsUsingGlobalSkin());
+             EXPECT_TRUE(f.gui->IsChangedSincePresetLoaded());
+             EXPECT_TRUE(f.gui->GetSkinWidget().IsSkinLoaded(f.gui->GetSkinFilePath(), 1.0));
+         }},
+        {"Preset Skin/Load...",
+         [](CWiredEditor& f) {
+             EXPECT_EQ(f.chooser.titles, Lines{"Choose skin for current preset"});
+             EXPECT_TRUE(f.gui->IsUsingGlobalSkin()) << "cancelled: nothing changed";
+             EXPECT_FALSE(f.gui->IsChangedSincePresetLoaded());
+         }},
+        {"Preset Settings...", [](CWiredEditor& f) { EXPECT_EQ(f.titles, Lines{"Kordrax Current Preset Settings"}); }},
+        {"Global Settings...", [](CWiredEditor& f) { EXPECT_EQ(f.titles, Lines{"Kordrax Global Settings"}); }},
+        {"Presets/MIDI Program Change/Channel 5", [](CWiredEditor& f) { EXPECT_EQ(f.channel.GetValue(), 5); }},
+        {"User Manual", [](CWiredEditor& f) { EXPECT_EQ(f.launcher.opened, Lines{f.paths.manual}); }},
+        {"Legal Information", [](CWiredEditor& f) { EXPECT_EQ(f.launcher.opened, Lines{f.paths.legal}); }},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.choice);
+        CWiredEditor f;
+        f.Write("user/Skins/amber.xml", kSkinText);
+        f.paths.manual = f.Write("data/manual.pdf", "%PDF");
+        std::filesystem::create_directories(f.folder / "data" / "Legal");
+        f.paths.legal = (f.folder / "data" / "Legal").string();
+        f.AnswerSettings([](CPluginSettingsDialog& dialog) { dialog.GetCancelButton().Click(); });
+        f.Open();
+        f.menus.choices = {c.choice};
+        f.gui->ShowMainMenu();
+        ASSERT_EQ(f.menus.shown.size(), 1u);
+        c.check(f);
+    }
+}
+
+TEST(AudioPluginSkinGUIHooksTest, ThePresetsMenuNumbersByBankAndOffersTheProgramChangeChannels)
+{
+    struct SCase
+    {
+        const char* name;
+        int channel;
+        bool presets;
+        Lines start;
+    };
+    const SCase cases[] = {
+        {"no presets", -1, false, {"(None) (off)", "-", "MIDI Program Change"}},
+        {"numbered", 0, true, {"001 - A", "  001/000 - a0", "  001/001 - a1", "002/000 - root0", "-", "MIDI Program Change"}},
+        {"not numbered while program changes are off", -1, true, {"A", "  a0", "  a1", "root0", "-", "MIDI Program Change"}},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CWiredEditor f;
+        f.channel.SetValue(c.channel);
+        if (c.presets)
+        {
+            auto& folder = f.presets.userTree.AddSubFolder("A");
+            f.presets.Add(false, folder, "a", 2);
+            f.presets.Add(false, f.presets.userTree, "root", 1);
+        }
+        f.Open();
+        f.gui->ShowPresetsMenu();
+        ASSERT_EQ(f.menus.shown.size(), 1u);
+        const Lines& menu = f.menus.shown[0];
+        ASSERT_GE(menu.size(), c.start.size() + 18);
+        EXPECT_EQ(Lines(menu.begin(), menu.begin() + static_cast<long>(c.start.size())), c.start);
+        Lines channels(menu.begin() + static_cast<long>(c.start.size()),
+                       menu.begin() + static_cast<long>(c.start.size()) + 18);
+        Lines expected = {"  Disabled", "  All Channels"};
+        for (int i = 1; i <= 16; ++i)
+            expected.push_back("  Channel " + std::to_string(i));
+        expected[static_cast<std::size_t>(c.channel + 1)] += " [x]";
+        EXPECT_EQ(channels, expected);
+    }
+}
+
+TEST(AudioPluginSkinGUIHooksTest, PresetSettingsApplyOnlyOnOk)
+{
+    for (const bool ok : {true, false})
+    {
+        SCOPED_TRACE(ok ? "Ok" : "Cancel");
+        CWiredEditor f;
+        f.Open();
+        int stateChanges = 0;
+        Velmor::Testing::CFunctionCommand counter([&stateChanges] { ++stateChanges; });
+        f.gui->GetStateChangedEventProvider().AddListener(&counter);
+        f.AnswerSettings([ok](CPluginSettingsDialog& dialog) {
+            dialog.GetInputPane().GetUseGlobalBox()->Click();
+            dialog.GetInputPane().GetRow(0).GetMIDI().SetValue(1);
+            (ok ? dialog.GetOkButton() : dialog.GetCancelButton()).Click();
+        });
+        f.gui->OpenPresetSettingsDialog(-1);
+        f.gui->GetStateChangedEventProvider().PurgeListener(&counter);
+        EXPECT_EQ(f.titles.size(), 1u);
+        EXPECT_EQ(f.controller.inputList[0].IsMIDIEnabled(), ok);
+        EXPECT_EQ(f.inputUseDefault.GetValue(), !ok);
+        EXPECT_EQ(f.gui->IsChangedSincePresetLoaded(), ok);
+        EXPECT_EQ(stateChanges > 0, ok) << "the plug-in learns of the change";
+        EXPECT_TRUE(f.gui->IsUsingGlobalSkin());
+    }
+}
+
+TEST(AudioPluginSkinGUIHooksTest, TheSettingsWindowOpensOnTheTabLastShown)
+{
+    CWiredEditor f;
+    f.Open();
+    std::vector<int> tabs;
+    f.AnswerSettings([&tabs](CPluginSettingsDialog& dialog) {
+        tabs.push_back(dialog.GetTabs().GetSelectedTab());
+        dialog.GetCancelButton().Click();
+    });
+    f.gui->OpenPresetSettingsDialog(2);
+    f.gui->OpenPresetSettingsDialog(-1);
+    f.gui->OpenPresetSettingsDialog(1);
+    f.gui->OpenPresetSettingsDialog(-1);
+    EXPECT_EQ(tabs, (std::vector<int>{2, 2, 1, 1}));
+}
+
+TEST(AudioPluginSkinGUIHooksTest, ASkinEditingAMIDISettingGivesThatSideSettingsOfItsOwn)
+{
+    for (const bool output : {false, true})
+    {
+        SCOPED_TRACE(output ? "output" : "input");
+        const char* id = output ? "midi.output0.channel" : "midi.input1.channel";
+        CWiredEditor f(std::string("<PARAM_TEXT param_id='") + id + "'/>");
+        f.Open();
+        auto* channel = f.Find<DataModel::ICaptureParam>(id);
+        ASSERT_NE(channel, nullptr);
+        channel->SetValue(7);
+        EXPECT_EQ(f.inputUseDefault.GetValue(), output);
+        EXPECT_EQ(f.outputUseDefault.GetValue(), !output);
+    }
+}
+
+TEST(AudioPluginSkinGUIHooksTest, SavingThroughTheEditorClearsItsModifiedMarkOnlyOnSuccess)
+{
+    struct SCase
+    {
+        const char* name;
+        const char* action;
+        bool succeeds;
+        bool modifiedAfter;
+        bool reported;
+    };
+    const SCase cases[] = {
+        {"Save", "SaveCurrentPreset", true, false, false},
+        {"Save failing", "SaveCurrentPreset", false, true, true},
+        {"user default", "SaveAsDefaultPreset", true, false, false},
+        {"user default failing", "SaveAsDefaultPreset", false, true, true},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CWiredEditor f(Button(c.action) + "<PARAM_TEXT param_id='current_preset.modified'/>");
+        f.presets.path = f.paths.userPresets + "mine.preset";
+        f.presets.saveSucceeds = c.succeeds;
+        f.Open();
+        f.gui->GetPresets().GetChangedSincePresetLoaded().SetValue(true);
+        EXPECT_TRUE(f.gui->IsChangedSincePresetLoaded());
+        f.Run(c.action);
+        EXPECT_EQ(f.gui->IsChangedSincePresetLoaded(), c.modifiedAfter);
+        auto* shown = f.Find<DataModel::IConstCaptureParam>("current_preset.modified");
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->GetValue(), c.modifiedAfter ? 1.0 : 0.0);
+        ASSERT_EQ(f.Boxes().size(), c.reported ? 1u : 0u);
+        if (c.reported)
+        {
+            EXPECT_EQ(f.Boxes()[0].text, "Could not save preset file.");
+            EXPECT_EQ(f.Boxes()[0].title, "Save Preset Error");
+        }
+    }
+
+    // A current preset that is no preset file, outside the folders, is not written over: Save
+    // asks for a name.
+    CWiredEditor f(Button("SaveCurrentPreset"));
+    f.presets.path = f.Write("notes.txt", "not a preset");
+    f.Open();
+    f.Run("SaveCurrentPreset");
+    EXPECT_EQ(f.chooser.titles, Lines{"Save Preset As"});
+    EXPECT_TRUE(f.presets.saves.empty());
+}
+
+TEST(AudioPluginSkinGUIHooksTest, TheSkinSeesTheActionsStatesAndTheCurrentPresetsPaths)
+{
+    CWiredEditor f;
+    f.Skin("<PARAM_TEXT param_id='SaveCurrentPreset.enabled'/><PARAM_TEXT param_id='RevertCurrentPreset.enabled'/>"
+           "<TEXT string_id='current_preset.path'/><TEXT string_id='current_preset.absolute_path'/>"
+           "<ACTION type='LoadPresetFile' id='load_mine' file_path='mine.preset' root_path='" +
+           f.paths.userPresets + "'/>" + Button("load_mine"));
+    f.presets.path = f.paths.userPresets + "mine.preset";
+    f.Write("user/Presets/mine.preset", "<Preset/>");
+    f.Open();
+    auto* save = f.Find<DataModel::IConstCaptureParam>("SaveCurrentPreset.enabled");
+    auto* revert = f.Find<DataModel::IConstCaptureParam>("RevertCurrentPreset.enabled");
+    auto* relative = f.Find<DataModel::ICaptureString>("current_preset.path");
+    auto* absolute = f.Find<DataModel::ICaptureString>("current_preset.absolute_path");
+    ASSERT_NE(save, nullptr);
+    ASSERT_NE(revert, nullptr);
+    ASSERT_NE(relative, nullptr);
+    ASSERT_NE(absolute, nullptr);
+    EXPECT_EQ(save->GetValue(), 1.0) << "a user preset can be saved";
+    EXPECT_EQ(revert->GetValue(), 0.0) << "nothing to revert yet";
+    EXPECT_STREQ(relative->GetValue(), "mine.preset");
+    EXPECT_EQ(std::string(absolute->GetValue()), f.paths.userPresets + "mine.preset");
+
+    // A skin naming another file makes it the current one, edited since.
+    const std::string other = f.Write("user/Presets/other.preset", "<Preset/>");
+    absolute->SetValue(other.c_str());
+    EXPECT_EQ(f.presets.path, other);
+    EXPECT_TRUE(f.gui->IsChangedSincePresetLoaded());
+    EXPECT_EQ(revert->GetValue(), 1.0);
+
+    // "LoadPresetFile" is offered to skins while presets are connected.
+    f.Run("load_mine");
+    EXPECT_EQ(f.presets.loads, Lines{f.paths.userPresets + "mine.preset"});
+    EXPECT_FALSE(f.gui->IsChangedSincePresetLoaded());
+}
+
+/** Keeps the calls a history gets. */
+class CHistory final : public Serialization::IHistoryManager
+{
+public:
+    bool CanRedo() const override { return true; }
+    bool CanUndo() const override { return true; }
+    void Redo() override { calls.push_back("redo"); }
+    void Undo() override { calls.push_back("undo"); }
+    void SaveState() override { calls.push_back("save"); }
+    void UpdateState() override {}
+    void Clear() override {}
+    bool IsRestoring() const override { return false; }
+    Core::IEventProvider* GetCanRedoChangedEventProvider() override { return &event; }
+    Core::IEventProvider* GetCanUndoChangedEventProvider() override { return &event; }
+    Core::IEventProvider* GetStateSavedEventProvider() override { return &event; }
+    Lines calls;
+    Core::CEventProvider event;
+};
+
+TEST(AudioPluginSkinGUIHooksTest, UndoRedoAndTheMIDIResetReachTheHistory)
+{
+    struct SCase
+    {
+        const char* action;
+        Lines calls;
+    };
+    const SCase cases[] = {
+        {"Undo", {"undo"}},
+        {"Redo", {"redo"}},
+        {"ResetPresetMIDISettings", {"save"}},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.action);
+        CWiredEditor f(Button(c.action));
+        CHistory history;
+        f.connections.Edit().historyManager = &history;
+        f.Open();
+        history.calls.clear();
+        f.Run(c.action);
+        EXPECT_EQ(history.calls, c.calls);
+        f.gui.reset();
+    }
+}
+
+TEST(AudioPluginSkinGUIHooksTest, CheckForUpdatesIsOfferedOnlyWithAnAddress)
+{
+    for (const char* address : {"", "https://example.invalid/"})
+    {
+        SCOPED_TRACE(address);
+        CWiredEditor f("<PARAM_TEXT param_id='OpenWebsite.enabled'/>");
+        f.gui->SetLinks(SEditorLinks{address, "", ""});
+        f.Open();
+        auto* enabled = f.Find<DataModel::IConstCaptureParam>("OpenWebsite.enabled");
+        ASSERT_NE(enabled, nullptr);
+        EXPECT_EQ(enabled->GetValue(), *address != '\0' ? 1.0 : 0.0);
+    }
+}
+
+TEST(AudioPluginSkinGUIHooksTest, OpeningNamesThePluginsUserDataFolder)
+{
+    CWiredEditor f;
+    AppEngine::GUIActions::SetUserDataFolder("/elsewhere");
+    f.Open();
+    EXPECT_EQ(AppEngine::GUIActions::GetUserDataFolder(), f.paths.userData);
+}
+
+/** Runs a function inside the next modal loop. */
+class CLoopItem final : public GUI::Private::CRunLoopItem
+{
+public:
+    explicit CLoopItem(std::function<void()> run) : mRun(std::move(run)) {}
+    void Run() override { mRun(); }
+
+private:
+    std::function<void()> mRun;
+};
+
+void PressEscape(Platform::HeadlessGUI::CHeadlessBackend& backend)
+{
+    GUI::SBackendInput escape;
+    escape.kind = GUI::EBackendInput::kKeyDown;
+    escape.window = backend.GetFocusedWindow();
+    escape.key = GUI::Keys::kVirtualKeyEsc;
+    backend.Send(escape);
+}
+
+TEST(AudioPluginSkinGUIHooksTest, TheAboutBoxIsTheAboutSkinInAWindowOfItsOwn)
+{
+    CWiredEditor f(Button("DisplayAbout"));
+    f.paths.about = f.Write("data/About/about.xml", "<SKIN width='90' height='30'><TEXT value='$SKIN_NAME$ $SOFTWARE_NAME$'/>"
+                                                    "<TEXT value='$SKIN_AUTHOR$ $SKIN_ENGINE_VERSION$'/></SKIN>");
+    f.Open();
+    const int windows = f.backend.GetWindowCount();
+    int shownWindows = 0;
+    // Waits, posted again, for the window that the action's run opens, inside its modal loop.
+    int turns = 0;
+    std::function<void()> step = [&] {
+        if (f.backend.GetWindowCount() == windows && ++turns < 100)
+        {
+            f.loop.Post(std::make_unique<CLoopItem>(step));
+            return;
+        }
+        shownWindows = f.backend.GetWindowCount();
+        PressEscape(f.backend);
+    };
+    f.loop.Post(std::make_unique<CLoopItem>(step));
+    f.Run("DisplayAbout");
+    EXPECT_GT(shownWindows, windows);
+    EXPECT_TRUE(f.Boxes().empty()) << "no loading report, no message form";
+    EXPECT_EQ(f.backend.GetWindowCount(), windows) << "closed with Escape";
+}
+
+// Pictures for a person to look at: the main menu as the toolkit draws it and the settings window
+// on its MIDI CC tab, both opened by the editor.
+TEST(AudioPluginSkinGUIHooksTest, Screenshots)
+{
+    const char* folder = std::getenv("VELMOR_SCREENSHOTS");
+    CWiredEditor f;
+    f.paths.manual = f.Write("data/manual.pdf", "%PDF");
+    f.Write("user/Skins/amber.xml", kSkinText);
+    f.controller.inputList[1].SetMIDIEnabled(true);
+    f.controller.inputList[1].SetChannel(2);
+    f.controller.inputList[1].SetNumber(74);
+    f.inputUseDefault.SetValue(false);
+    f.Open();
+    {
+        GUI::CMenuBase::SetTracker(nullptr);
+        GUI::Widgets::CPopupMenuTracker tracker(f.backend);
+        GUI::CMenuBase::SetTracker(&tracker);
+        int drawn = 0;
+        f.loop.Post(std::make_unique<CLoopItem>([&] {
+            drawn = static_cast<int>(tracker.GetWindows().size());
+            if (folder != nullptr && drawn > 0)
+                GUI::Private::WriteBackBufferToPNGFile(f.backend, tracker.GetWindows()[0],
+                                                       (std::string(folder) + "/editor-main-menu.png").c_str());
+            PressEscape(f.backend);
+        }));
+        f.gui->ShowMainMenu();
+        GUI::CMenuBase::SetTracker(&f.menus);
+        EXPECT_EQ(drawn, 1);
+    }
+    f.gui->SetSettingsDialogObserver([&](CPluginSettingsDialog& dialog) {
+        EditorTest::Screenshot(f.backend, dialog.GetNativeHandle(), *dialog.GetContent(), "editor-settings-midi-cc");
+        f.answer = std::make_unique<Velmor::Testing::CFunctionCommand>([&dialog] { dialog.GetCancelButton().Click(); });
+        dialog.GetThreadInvoker().Post(f.answer.get(), false);
+    });
+    f.gui->OpenPresetSettingsDialog(1);
+}
+
+} // namespace
+} // namespace Velmor::Audio::Plugin::Testing
