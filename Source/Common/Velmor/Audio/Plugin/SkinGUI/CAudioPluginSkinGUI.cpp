@@ -9,6 +9,7 @@
 #include "Velmor/Audio/Plugin/PluginModelExposure.h"
 #include "Velmor/Audio/Plugin/PluginModelLoading.h"
 #include "Velmor/Audio/Plugin/SkinGUI/GUIStatePaths.h"
+#include "Velmor/Audio/Plugin/SkinGUI/HostingActions.h"
 #include "Velmor/Core/TextFunctions.h"
 #include "Velmor/DataModel/Objects/CCaptureParam.h"
 #include "Velmor/DataModel/Objects/CCaptureString.h"
@@ -187,6 +188,8 @@ void CAudioPluginSkinGUI::SetConnections(const IPluginGUIConnections* connection
     }
     mUndoAction.reset();
     mRedoAction.reset();
+    AppEngine::CSkinModelFactory& actionTypes = mSkinWidget->GetFactory().GetElementsHandler().GetModelFactory();
+    UnregisterHostingActionFactories(actionTypes);
 
     mConnections.CopyFrom(connections);
     mSkinWidget->SetHistoryManager(mConnections.GetHistoryManager());
@@ -194,6 +197,7 @@ void CAudioPluginSkinGUI::SetConnections(const IPluginGUIConnections* connection
         dynamic_cast<DataModel::Objects::ICustomPropertyInitFactory*>(mConnections.GetPersistencyPolicy()));
     if (connections == nullptr)
         return;
+    RegisterHostingActionFactories(actionTypes, {&mSkinWidget->GetSkinData(), &mModelChangedCommand, mSkinWidget->GetWidget()});
 
     if (Serialization::IHistoryManager* history = mConnections.GetHistoryManager(); history != nullptr)
     {

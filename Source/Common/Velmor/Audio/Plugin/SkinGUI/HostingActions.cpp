@@ -1,0 +1,33 @@
+#include "Velmor/Audio/Plugin/SkinGUI/HostingActions.h"
+
+#include "Velmor/AppEngine/CSkinModelFactory.h"
+#include "Velmor/Audio/PluginHost/CLoadAudioPluginActionFactory.h"
+#include "Velmor/Audio/PluginHost/CLoadPluginPresetAction.h"
+
+namespace Velmor::Audio::Plugin
+{
+
+namespace
+{
+
+constexpr const char* kSlotActionTypes[] = {"load_plugin_action", "PluginHost::ShowPluginMenu"};
+constexpr const char* kPresetActionType = "PluginHost::LoadPluginPreset";
+
+} // namespace
+
+void RegisterHostingActionFactories(AppEngine::CSkinModelFactory& factory, const PluginHost::SPluginSlotServices& services)
+{
+    UnregisterHostingActionFactories(factory);
+    for (const char* type : kSlotActionTypes)
+        factory.RegisterActionFactory(type, new PluginHost::CLoadAudioPluginActionFactory(services), true);
+    factory.RegisterActionFactory(kPresetActionType, new PluginHost::CLoadPluginPresetActionFactory(), true);
+}
+
+void UnregisterHostingActionFactories(AppEngine::CSkinModelFactory& factory)
+{
+    for (const char* type : kSlotActionTypes)
+        factory.UnregisterActionFactory(type);
+    factory.UnregisterActionFactory(kPresetActionType);
+}
+
+} // namespace Velmor::Audio::Plugin
