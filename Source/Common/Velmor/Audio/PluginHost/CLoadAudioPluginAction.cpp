@@ -150,8 +150,9 @@ bool CLoadAudioPluginAction::ConnectToModel(AppEngine::IAppModelConnect& model)
     find(mSlot, a.pluginPropertyId, false);
     find(mSampleRate, a.sampleRateParamId);
     find(mBlockSize, a.maxBlockSizeParamId);
+    // The host's channel counts are the model's own objects: a model without them simply has none.
     for (int i = 0; i < 4; ++i)
-        find(mCounts[i], kSlotCountIds[i]);
+        find(mCounts[i], kSlotCountIds[i], false);
     find(mAlive, std::string("alive"));
     find(mAlwaysOnTop, a.alwaysOnTopParamId);
     find(mName, a.nameStringId);

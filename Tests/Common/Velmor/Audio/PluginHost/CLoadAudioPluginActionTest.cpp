@@ -1,0 +1,460 @@
+// The controller of a plug-in slot in a skin: what it follows of the slot, how it records the
+// hosted plug-in's edits, its editor window, and the slot menu with its operations.
+#include "Common/Velmor/Audio/PluginHost/SlotControllerSupport.h"
+
+#include "Velmor/Audio/MIDI/CMIDIRoutingTable.h"
+#include "Velmor/Audio/PluginHost/PluginFolders.h"
+#include "Velmor/Audio/PluginHost/VSTHost/CVSTPluginPropertyValue.h"
+#include "Velmor/Core/IEventProvider.h"
+#include "Velmor/Serialization/CObjectClipboard.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace Velmor::Audio::PluginHost
+{
+namespace
+{
+
+using namespace SlotTest;
+using Lines = std::vector<std::string>;
+
+const std::string kSlotFixtureFolder = HOST_FIXTURE_VST2_FOLDER;
+const std::string kSlotFixtureParams = kSlotFixtureFolder + "/FixtureParams.so";
+
+class SlotControllerTest : public CSlotModelTest
+{
+protected:
+    SlotControllerTest() { SetPluginFolders(EPluginFormat::VST2, {kSlotFixtureFolder}); }
+    ~SlotControllerTest() override { SetPluginFolders(EPluginFormat::VST2, {}); }
+
+public:
+    std::vector<std::string> slotLog, presetLoads;
+};
+
+TEST(SlotIndexTest, IsTheNumberAfterTheSlotPropertyStem)
+{
+    struct
+    {
+        const char* id;
+        int index;
+    } const cases[] = {
+        {"dsp.input_property2", 2},   {"dsp.input_property", -1},   {"dsp.input_propertyx2", -1},
+        {"dsp.input_property 12", 12}, {"dsp.input_property-3", -3}, {"slot", -1},
+        {"dsp.input_property7b", 7},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CLoadAudioPluginAction::ParseSlotIndex(c.id), c.index) << c.id;
+}
+
+TEST_F(SlotControllerTest, FollowsTheSlotsNameLoadedErrorAndBypass)
+{
+    ASSERT_TRUE(LoadSlot()) << Log();
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(Text("name"), "No Plug-in");
+    EXPECT_EQ(Param("loaded").GetValue(), 0);
+
+    const auto plugin = Place();
+    EXPECT_EQ(Text("name"), "Fake Echo");
+    EXPECT_EQ(Param("loaded").GetValue(), 1);
+    EXPECT_EQ(Param("error").GetValue(), 0);
+    plugin->processor.SetBypass(true);
+    invoker.RunAll();
+    EXPECT_EQ(Param("bypass").GetValue(), 1) << "the processor's event is followed";
+    Param("bypass").SetValue(0);
+    EXPECT_FALSE(plugin->processor.IsBypassed()) << "and the parameter drives the processor";
+
+    Find<DataModel::ICaptureString>("custom")->SetValue("Lead");
+    EXPECT_EQ(Text("name"), "Lead");
+
+    Slot().SetValue(CFakeSlotValue(nullptr));
+    EXPECT_EQ(Text("name"), "Plug-In Missing!");
+    EXPECT_EQ(Param("error").GetValue(), 1);
+    EXPECT_EQ(Param("loaded").GetValue(), 0);
+}
+
+TEST_F(SlotControllerTest, AValueHoldingTheSamePlugInChangesNothing)
+{
+    ASSERT_TRUE(LoadSlot()) << Log();
+    const auto plugin = Place();
+    Param("show").SetValue(1);
+    ASSERT_NE(editorWindow, nullptr);
+    const Lines before = windowCalls;
+    std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> copy(Slot().GetValue().Clone());
+    Slot().SetValue(*copy);
+    EXPECT_EQ(windowCalls, before) << "the editor stays open and untouched";
+    gestureLog.clear();
+    invoker.current = false;
+    plugin->processor.list.items[0]->SetValue(0.5);
+    invoker.RunAll();
+    EXPECT_EQ(gestureLog, Lines{"changed"}) << "listening once, as before";
+}
+
+TEST_F(SlotControllerTest, BypassOfAProcessorWithoutEventIsPolledEveryTenthOfASecond)
+{
+    ASSERT_TRUE(LoadSlot()) << Log();
+    const auto plugin = Place(2, false);
+    Core::ICommand* poll = timer.Only();
+    ASSERT_NE(poll, nullptr);
+    EXPECT_EQ(timer.PeriodOf(poll), 100);
+    plugin->processor.bypassed = true;
+    EXPECT_EQ(Param("bypass").GetValue(), 0);
+    timer.Tick(poll);
+    EXPECT_EQ(Param("bypass").GetValue(), 1);
+    Slot().SetValue(CFakeSlotValue(nullptr));
+    EXPECT_EQ(timer.Only(), nullptr) << "stopped with the plug-in";
+}
+
+/** Edits in the hosted plug-in, reported from another thread: b/B begin a gesture on parameter
+    0/1, v a change, e/E end the gesture, r runs what reached the model's thread. */
+TEST_F(SlotControllerTest, HostedEditsSignalTheChangeAndBracketEachGestureOnce)
+{
+    struct
+    {
+        const char* name;
+        bool trackUndo;
+        const char* script;
+        Lines expected;
+    } const cases[] = {
+        {"three changes in one gesture", true, "bvvver", {"changed", "begin", "changed", "end"}},
+        {"two overlapping gestures", true, "bvBvvrerEr", {"changed", "begin", "changed", "end"}},
+        {"a change outside a gesture only signals", true, "vr", {"changed"}},
+        {"without undo tracking every later change signals again", false, "vvrvr", {"changed", "changed"}},
+        {"without undo tracking a gesture records nothing", false, "bvver", {"changed"}},
+    };
+    for (const auto& c : cases)
+    {
+        model.Clear();
+        ASSERT_TRUE(LoadSlot()) << Log();
+        const auto plugin = Place();
+        if (!c.trackUndo)
+            slot->ToggleTrackUndo();
+        gestureLog.clear();
+        invoker.current = false;
+        auto& params = plugin->processor.list.items;
+        double value = 0.0;
+        for (const char* step = c.script; *step != '\0'; ++step)
+            switch (*step)
+            {
+            case 'b': params[0]->BeginCapture(); break;
+            case 'B': params[1]->BeginCapture(); break;
+            case 'e': params[0]->EndCapture(); break;
+            case 'E': params[1]->EndCapture(); break;
+            case 'v': params[0]->SetValue(value += 0.1); break;
+            case 'r': invoker.RunAll(); break;
+            }
+        EXPECT_EQ(gestureLog, c.expected) << c.name;
+        invoker.current = true;
+    }
+}
+
+TEST_F(SlotControllerTest, TrackingUndoStartsOnAndFollowsOnlyLaterChangesOfItsParameter)
+{
+    ASSERT_TRUE(LoadSlot()) << Log();
+    EXPECT_EQ(Param("track").GetValue(), 0);
+    EXPECT_TRUE(slot->IsTrackingUndo());
+    Param("track").SetValue(1);
+    Param("track").SetValue(0);
+    EXPECT_FALSE(slot->IsTrackingUndo());
+    Popup("Track Undo");
+    EXPECT_TRUE(slot->IsTrackingUndo());
+    EXPECT_EQ(Param("track").GetValue(), 1);
+}
+
+TEST_F(SlotControllerTest, TheEditorWindowOpensWhereItsParametersSay)
+{
+    struct
+    {
+        const char* name;
+        double h, v;
+        const char* placed;
+    } const cases[] = {
+        {"no stored position", 9999999, 9999999, "center"},
+        {"only one coordinate stored", 120, 9999999, "center"},
+        {"a stored position", 120, 80, "move 120,80"},
+    };
+    for (const auto& c : cases)
+    {
+        model.Clear();
+        windowCalls.clear();
+        ASSERT_TRUE(LoadSlot()) << Log();
+        Place();
+        Param("hpos").SetValue(c.h);
+        Param("vpos").SetValue(c.v);
+        Param("show").SetValue(1);
+        EXPECT_EQ(windowCalls, (Lines{"hide", "open empty", "front", c.placed, "show"})) << c.name;
+    }
+}
+
+TEST_F(SlotControllerTest, RemovingThePlugInClosesItsEditorAndForgetsThePosition)
+{
+    ASSERT_TRUE(LoadSlot()) << Log();
+    Place();
+    Param("hpos").SetValue(40);
+    Param("vpos").SetValue(50);
+    Param("show").SetValue(1);
+    gestureLog.clear();
+    windowCalls.clear();
+    slot->RemovePlugin();
+    EXPECT_EQ(windowCalls, (Lines{"destroy", "deleted"}));
+    EXPECT_EQ(slot->GetEditorWindow(), nullptr);
+    EXPECT_EQ(Param("hpos").GetValue(), 9999999);
+    EXPECT_EQ(Param("vpos").GetValue(), 9999999);
+    EXPECT_EQ(Param("show").GetValue(), 0);
+    EXPECT_EQ(gestureLog, (Lines{"begin", "end"})) << "the editor's closing is one gesture";
+    EXPECT_EQ(Text("name"), "No Plug-in");
+}
+
+TEST_F(SlotControllerTest, ClosingTheEditorByHandWritesItsParameterInOneGesture)
+{
+    ASSERT_TRUE(LoadSlot()) << Log();
+    Place();
+    Param("show").SetValue(1);
+    ASSERT_NE(windowListener, nullptr);
+    gestureLog.clear();
+    windowListener->OnEditorWindowClosed();
+    EXPECT_EQ(Param("show").GetValue(), 0);
+    EXPECT_EQ(gestureLog, (Lines{"begin", "end"}));
+    editorWindow->position.x = 77;
+    editorWindow->position.y = 88;
+    windowListener->OnEditorWindowMoved();
+    EXPECT_EQ(Param("hpos").GetValue(), 77);
+    EXPECT_EQ(Param("vpos").GetValue(), 88);
+}
+
+TEST_F(SlotControllerTest, TheMenuShowsWhatTheSlotHolds)
+{
+    struct
+    {
+        const char* name;
+        std::function<void(SlotControllerTest&)> fill;
+        Lines expected;
+    } const cases[] = {
+        {"an empty slot", [](SlotControllerTest&) {},
+         {"Load VST...", "Load VST3...", "Paste (off)", "-", "Track Undo [x]"}},
+        {"a loaded plug-in with presets, bypassed",
+         [](SlotControllerTest& t) {
+             const auto plugin = t.Place();
+             plugin->presets.items.push_back(std::make_unique<CFakePreset>("Hall", t.gestureLog));
+             plugin->processor.SetBypass(true);
+         },
+         {"Show Editor", "Bypass [x]", "Presets", "  Load Preset...", "  Save Preset As...", "  -", "  Hall", "Cut",
+          "Copy", "Center Editor", "-", "Load VST...", "Load VST3...", "Paste (off)", "No Plug-in", "-",
+          "Audio I/O...", "-", "Rename...", "Track Undo [x]"}},
+        {"a plug-in named but missing",
+         [](SlotControllerTest& t) { t.Slot().SetValue(CFakeSlotValue(nullptr)); },
+         {"More Info", "Bypass (off)", "-", "Load VST...", "Load VST3...", "Paste (off)", "No Plug-in", "-",
+          "Track Undo [x]"}},
+        {"a VST plug-in that did not load can be relocated",
+         [](SlotControllerTest& t) {
+             VSTHost::CVSTPluginPropertyValue value;
+             (void)value.LoadPlugin("/nowhere/Gone.so", "1234");
+             t.Slot().SetValue(value);
+         },
+         {"More Info", "Relocate...", "Bypass (off)", "-", "Load VST...", "Load VST3...", "Paste (off)",
+          "No Plug-in", "-", "Track Undo [x]"}},
+    };
+    for (const auto& c : cases)
+    {
+        model.Clear();
+        ASSERT_TRUE(LoadSlot()) << Log();
+        c.fill(*this);
+        Popup();
+        EXPECT_EQ(menuScript.shown, c.expected) << c.name;
+    }
+}
+
+TEST_F(SlotControllerTest, CopyPasteEntriesFollowTheAttributeAndTheClipboard)
+{
+    ASSERT_TRUE(LoadSlot(std::string(kSlotAttributes) + " enable_copy_paste='0'")) << Log();
+    Place();
+    Popup();
+    EXPECT_EQ(menuScript.shown, (Lines{"Show Editor", "Bypass", "Presets", "  Load Preset...", "  Save Preset As...",
+                                       "Cut", "Center Editor", "-", "Load VST...", "Load VST3...", "No Plug-in", "-",
+                                       "Audio I/O...", "-", "Rename...", "Track Undo [x]"}));
+}
+
+/** Each entry that changes the slot does it as one gesture of the skin, inside the menu's own. */
+TEST_F(SlotControllerTest, EachMenuOperationIsOneGesture)
+{
+    struct
+    {
+        const char* name;
+        std::function<void(SlotControllerTest&)> before;
+        const char* entry;
+        std::vector<std::string> answers;
+        std::function<void(SlotControllerTest&)> check;
+    } const cases[] = {
+        {"load a VST plug-in", [](SlotControllerTest&) {}, "Load VST...", {kSlotFixtureParams},
+         [](SlotControllerTest& t) { EXPECT_EQ(t.Param("loaded").GetValue(), 1); }},
+        {"remove it", [](SlotControllerTest& t) { t.Place(); }, "No Plug-in", {},
+         [](SlotControllerTest& t) { EXPECT_EQ(t.Text("name"), "No Plug-in"); }},
+        {"paste a copied plug-in",
+         [](SlotControllerTest& t) {
+             VSTHost::CVSTPluginPropertyValue value;
+             ASSERT_TRUE(value.LoadPlugin(kSlotFixtureParams, "0"));
+             t.Slot().SetValue(value);
+             t.Find<DataModel::ICaptureString>("custom")->SetValue("Copied");
+             t.slot->CopyPlugin();
+             t.slot->RemovePlugin();
+         },
+         "Paste", {},
+         [](SlotControllerTest& t) {
+             EXPECT_EQ(t.Param("loaded").GetValue(), 1);
+             EXPECT_EQ(t.Text("custom"), "Copied");
+         }},
+        {"load a preset of the plug-in",
+         [](SlotControllerTest& t) {
+             t.Place()->presets.items.push_back(std::make_unique<CFakePreset>("Hall", t.presetLoads));
+         },
+         "Presets/Hall", {}, [](SlotControllerTest& t) { EXPECT_EQ(t.presetLoads, Lines{"Hall"}); }},
+    };
+    for (const auto& c : cases)
+    {
+        model.Clear();
+        ASSERT_TRUE(LoadSlot()) << Log();
+        c.before(*this);
+        int slotGestures = 0;
+        CLoggingCommand counter(slotLog, "slot gesture");
+        Slot().GetBeginCaptureEventProvider()->AddListener(counter);
+        slotLog.clear();
+        gestureLog.clear();
+        chooser.answers = c.answers;
+        Popup(c.entry);
+        EXPECT_TRUE(menuScript.chosen) << c.name;
+        c.check(*this);
+        for (const std::string& entry : slotLog)
+            slotGestures += entry == "slot gesture" ? 1 : 0;
+        EXPECT_LE(slotGestures, 1) << c.name;
+        EXPECT_EQ(skinCapture.begins, skinCapture.ends) << c.name;
+        EXPECT_EQ(gestureLog.front(), "begin") << c.name;
+        EXPECT_EQ(gestureLog.back(), "end") << c.name;
+        Slot().GetBeginCaptureEventProvider()->PurgeListener(&counter);
+    }
+}
+
+TEST_F(SlotControllerTest, PresetFilesGoThroughThePlugInsLoaderAndSaver)
+{
+    ASSERT_TRUE(LoadSlot()) << Log();
+    const auto plugin = Place();
+    chooser.answers = {"/tmp/one.fxp"};
+    Popup("Presets/Load Preset...");
+    chooser.answers = {"/tmp/two"};
+    Popup("Presets/Save Preset As...");
+    EXPECT_EQ(plugin->files.calls, (Lines{"load /tmp/one.fxp", "save /tmp/two.fxp"}));
+    ASSERT_EQ(chooser.asked.size(), 2u);
+    EXPECT_EQ(chooser.asked[0].title, "Open Preset File");
+    EXPECT_EQ(chooser.asked[0].folder, "/presets");
+    EXPECT_EQ(chooser.asked[1].title, "Save Preset File");
+    EXPECT_EQ(slot->GetLastPresetPath(), "/tmp/two.fxp");
+}
+
+TEST_F(SlotControllerTest, FailuresAreReportedWithTheirTitles)
+{
+    struct
+    {
+        const char* name;
+        std::function<void(SlotControllerTest&)> run;
+        std::string boxes;
+    } const cases[] = {
+        {"a file that holds no plug-in",
+         [](SlotControllerTest& t) {
+             t.chooser.answers = {"/nowhere/Broken.so"};
+             t.slot->LoadVSTPlugin();
+         },
+         "Error Loading the Plug-In: Could not load \"Broken\"\n\nPlease check that this is a compatible 64-bit VST "
+         "plug-in."},
+        {"a VST3 bundle that does not load",
+         [](SlotControllerTest& t) {
+             t.chooser.answers = {"/nowhere/Broken.vst3"};
+             t.slot->LoadVST3Plugin();
+         },
+         "Error Loading the Plug-In: Could not load \"Broken\"\n\nPlease check that this is a compatible 64-bit VST3 "
+         "plug-in."},
+        {"the editor of a missing plug-in",
+         [](SlotControllerTest& t) {
+             t.Slot().SetValue(CFakeSlotValue(nullptr));
+             t.slot->ToggleEditor();
+         },
+         "Error Loading Gone Reverb: Could not load the following plug-in:\nGone Reverb\n\nPlease check that your "
+         "plug-in is properly installed and 64-bit compatible.\n"},
+        {"the editor of a missing VST plug-in",
+         [](SlotControllerTest& t) {
+             VSTHost::CVSTPluginPropertyValue value;
+             (void)value.LoadPlugin("/nowhere/Gone.so", "1234");
+             t.Slot().SetValue(value);
+             t.slot->ToggleEditor();
+         },
+         "Error Loading Gone: Could not load the following plug-in:\n/nowhere/Gone.so\n\nPlease check that your VST "
+         "plug-in is properly installed and 64-bit compatible.\n\nYou may also want to verify your vst plug-ins "
+         "directory in the preferences."},
+        {"a relocation to another plug-in, then cancelled",
+         [](SlotControllerTest& t) {
+             VSTHost::CVSTPluginPropertyValue value;
+             (void)value.LoadPlugin("/nowhere/Gone.so", "1234");
+             t.Slot().SetValue(value);
+             t.chooser.answers = {kSlotFixtureParams};
+             t.slot->RelocateVSTPlugin();
+             EXPECT_EQ(t.chooser.asked.size(), 2u) << "asked again after the failure";
+         },
+         "Error Relocating the Plug-In: Could not reload \"Gone (64-bit)\" from this file.\n\nPlease select a compatible "
+         "plug-in."},
+    };
+    for (const auto& c : cases)
+    {
+        model.Clear();
+        const std::size_t seen = backend.GetShownMessageBoxes().size();
+        chooser.asked.clear();
+        ASSERT_TRUE(LoadSlot()) << Log();
+        c.run(*this);
+        EXPECT_EQ(Boxes(seen), c.boxes) << c.name;
+    }
+}
+
+TEST_F(SlotControllerTest, LoadingAskesForTheFormatsFileInItsFolder)
+{
+    ASSERT_TRUE(LoadSlot(std::string(kSlotAttributes) + " vst_path_string_id='folders'",
+                         "<STRING id='folders' default='/opt/vst;/usr/lib/vst'/>"))
+        << Log();
+    slot->LoadVSTPlugin();
+    slot->LoadVST3Plugin();
+    ASSERT_EQ(chooser.asked.size(), 2u);
+    EXPECT_EQ(chooser.asked[0].title, "Open VST Plug-In (64-bit)");
+    EXPECT_EQ(chooser.asked[0].folder, "/opt/vst");
+    EXPECT_EQ(chooser.asked[0].types, Lines{"so"});
+    EXPECT_FALSE(chooser.asked[0].openBundles);
+    EXPECT_EQ(chooser.asked[1].title, "Open VST3 Plug-In (64-bit)");
+    EXPECT_EQ(chooser.asked[1].types, Lines{"vst3"});
+    EXPECT_EQ(Boxes(), "") << "cancelled dialogs change nothing and say nothing";
+}
+
+TEST_F(SlotControllerTest, MIDIRoutingEntriesEditTheSlotsConnections)
+{
+    ASSERT_TRUE(LoadSlot("plugin_property_id='dsp.input_property1' sample_rate_param_id='rate' midi_routing_property_id='routing'"
+                             " midi_input_ports='Keys;Pads' midi_output_ports='Out'",
+                         "<PROPERTY id='dsp.input_property1' name='Slot 1'/>"
+                         "<PROPERTY id='routing' name='Routing'/>"))
+        << Log();
+    EXPECT_EQ(slot->GetSlotIndex(), 1);
+    auto* property = Find<DataModel::ICaptureCustomProperty>("dsp.input_property1");
+    ASSERT_NE(property, nullptr);
+    property->SetValue(CFakeSlotValue(std::make_shared<CFakePlugin>(1, true)));
+    Popup("MIDI Input/Pads/Channel 3");
+    Popup("MIDI Output/Out");
+    Popup();
+    const Lines& shown = menuScript.shown;
+    const auto has = [&](const std::string& line) { return std::find(shown.begin(), shown.end(), line) != shown.end(); };
+    EXPECT_TRUE(has("MIDI Input [x]"));
+    EXPECT_TRUE(has("  Pads [x]"));
+    EXPECT_TRUE(has("    Channel 3 [x]"));
+    EXPECT_TRUE(has("  Keys"));
+    EXPECT_TRUE(has("MIDI Output [x]"));
+    EXPECT_TRUE(has("  Out [x]"));
+    Popup("MIDI Input/None");
+    Popup();
+    EXPECT_TRUE(std::find(menuScript.shown.begin(), menuScript.shown.end(), "MIDI Input") != menuScript.shown.end());
+}
+
+} // namespace
+} // namespace Velmor::Audio::PluginHost
