@@ -2,6 +2,9 @@
 // hosted plug-in's edits, its editor window, and the slot menu with its operations.
 #include "Common/Velmor/Audio/PluginHost/SlotControllerSupport.h"
 
+#include "Support/CMemoryDataStream.h"
+
+#include "Velmor/AppEngine/CModelState.h"
 #include "Velmor/Audio/MIDI/CMIDIRoutingTable.h"
 #include "Velmor/Audio/PluginHost/PluginFolders.h"
 #include "Velmor/Audio/PluginHost/VSTHost/CVSTPluginPropertyValue.h"
@@ -11,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 namespace Velmor::Audio::PluginHost
 {
@@ -454,6 +458,62 @@ TEST_F(SlotControllerTest, MIDIRoutingEntriesEditTheSlotsConnections)
     Popup("MIDI Input/None");
     Popup();
     EXPECT_TRUE(std::find(menuScript.shown.begin(), menuScript.shown.end(), "MIDI Input") != menuScript.shown.end());
+}
+
+} // namespace
+} // namespace Velmor::Audio::PluginHost
+
+namespace Velmor::Audio::PluginHost
+{
+namespace
+{
+
+/** The product's own bundle and a plug-in of the system, each loaded through the slot menu, saved
+    with the model's state and restored into a new model. */
+TEST_F(SlotControllerTest, PlugInsLoadedThroughTheMenuComeBackWithTheModelsState)
+{
+    const std::string bundleFolder = std::filesystem::path(KORDRAX_BUNDLE).parent_path().string();
+    SetPluginFolders(EPluginFormat::VST3, {bundleFolder});
+    SetPluginFolders(EPluginFormat::VST2, {"/usr/lib/vst"});
+    struct
+    {
+        const char* entry;
+        std::string file;
+    } const rows[] = {
+        {"Load VST3...", KORDRAX_BUNDLE},
+        {"Load VST...", "/usr/lib/vst/MaFreeverb-vst.so"},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.file);
+        model.Clear();
+        ASSERT_TRUE(LoadSlot()) << Log();
+        chooser.answers = {row.file};
+        Popup(row.entry);
+        ASSERT_EQ(Param("loaded").GetValue(), 1) << Boxes();
+        const std::string name = Text("name");
+        EXPECT_FALSE(name.empty());
+        EXPECT_EQ(Param("show").GetValue(), 1) << "a loaded plug-in shows its editor";
+        Find<DataModel::ICaptureString>("custom")->SetValue("Keep");
+
+        AppEngine::CModelState state;
+        state.CaptureFromModel(model.GetObjects(), nullptr, false);
+        ::Velmor::Testing::CMemoryDataStream saved;
+        ASSERT_TRUE(state.SerializeTo(saved));
+
+        model.Clear();
+        ASSERT_TRUE(LoadSlot()) << Log();
+        EXPECT_EQ(Param("loaded").GetValue(), 0);
+        AppEngine::CModelState read;
+        ASSERT_TRUE(read.DeSerializeFrom(saved));
+        read.RestoreToModel(model.GetObjects());
+        EXPECT_EQ(Param("loaded").GetValue(), 1);
+        EXPECT_EQ(Text("custom"), "Keep");
+        EXPECT_EQ(Text("name"), "Keep") << "the slot's own name shows";
+        Find<DataModel::ICaptureString>("custom")->SetValue("");
+        EXPECT_EQ(Text("name"), name);
+    }
+    SetPluginFolders(EPluginFormat::VST3, {});
 }
 
 } // namespace
