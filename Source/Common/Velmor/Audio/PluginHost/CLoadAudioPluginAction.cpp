@@ -4,6 +4,7 @@
 #include "Velmor/Audio/DSP/IConstFilterProductInfo.h"
 #include "Velmor/Audio/Plugin/IAudioPlugin.h"
 #include "Velmor/Audio/Plugin/IAudioProcessor.h"
+#include "Velmor/Audio/Plugin/IPluginEditor.h"
 #include "Velmor/Audio/PluginHost/CAudioPluginPropertyValue.h"
 #include "Velmor/Audio/PluginHost/ModelObjectLookup.h"
 #include "Velmor/Core/ICapture.h"
@@ -201,6 +202,11 @@ bool CLoadAudioPluginAction::ConnectToModel(AppEngine::IAppModelConnect& model)
     Listen(mShowEditorParam, mShowEditorCommand);
     Listen(mHPosition, mPositionCommand);
     Listen(mVPosition, mPositionCommand);
+    if (mServices.widget != nullptr)
+    {
+        mServices.widget->GetNativeWindowChangedEvent().AddListener(mWidgetWindowCommand);
+        mListeningToWidget = true;
+    }
 
     mCaptureAction.SetPluginPropertyId(a.pluginPropertyId.c_str());
     mCaptureAction.SetSampleRateParamId(a.sampleRateParamId.c_str());
@@ -220,6 +226,9 @@ void CLoadAudioPluginAction::DisconnectFromModel()
     Unlisten(mShowEditorParam, mShowEditorCommand);
     Unlisten(mHPosition, mPositionCommand);
     Unlisten(mVPosition, mPositionCommand);
+    if (mListeningToWidget)
+        mServices.widget->GetNativeWindowChangedEvent().PurgeListener(&mWidgetWindowCommand);
+    mListeningToWidget = false;
     mCaptureAction.DisconnectFromModel();
     if (mEditorWindow != nullptr)
     {
@@ -341,6 +350,9 @@ void CLoadAudioPluginAction::ReleasePlugin()
     StopLearning();
     if (mSlotMapping != nullptr)
         mSlotMapping->Release();
+    if (mGenericEditor != nullptr && mEditorWindow != nullptr)
+        mEditorWindow->DetachEditor();
+    mGenericEditor.reset();
     if (mPlugin != nullptr)
     {
         ListenToHostedPlugin(false);
@@ -511,6 +523,27 @@ void CLoadAudioPluginAction::OnPositionChanged()
         UpdateEditorPosition();
 }
 
+void CLoadAudioPluginAction::OnWidgetWindowChanged()
+{
+    if (mServices.widget == nullptr)
+        return;
+    if (mServices.widget->GetNativeWindow() == 0)
+    {
+        // The skin closed: the editor goes with it and comes back with it.
+        if (mEditorWindow != nullptr)
+            mEditorWindow->Destroy();
+        return;
+    }
+    const bool wanted = mShowEditorParam != nullptr ? mShowEditorParam->GetValue() != 0.0
+                                                    : mEditorWindow != nullptr && mEditorWindow->HasNativeWindow();
+    if (!wanted)
+        return;
+    if (mEditorWindow == nullptr || !mEditorWindow->HasNativeWindow())
+        ShowEditor(true, true);
+    else
+        OpenEditorWindow();
+}
+
 // The editor window.
 
 void CLoadAudioPluginAction::WriteParam(DataModel::ICaptureParam* param, double value) const
@@ -569,7 +602,14 @@ void CLoadAudioPluginAction::OpenEditorWindow()
     }
     mEditorWindow->Show(false);
     mFollowMoves = false;
-    mEditorWindow->OpenEditor(mPlugin->GetEditor(), mPlugin->GetProductInfo());
+    Plugin::IPluginEditor* editor = mPlugin->GetEditor();
+    if (editor == nullptr && !mAttributes.genericEditorSkinPath.empty() && mServices.makeGenericEditor)
+    {
+        if (mGenericEditor == nullptr)
+            mGenericEditor = mServices.makeGenericEditor(*mPlugin, mAttributes.genericEditorSkinPath);
+        editor = mGenericEditor.get();
+    }
+    mEditorWindow->OpenEditor(editor, mPlugin->GetProductInfo());
     ApplyAlwaysOnTop();
     mFollowMoves = true;
     UpdateEditorPosition();

@@ -16,7 +16,8 @@
 namespace Velmor::Audio::Plugin
 {
 class IAudioPlugin;
-}
+class IPluginEditor;
+} // namespace Velmor::Audio::Plugin
 namespace Velmor::GUI
 {
 class IMenu;
@@ -177,6 +178,8 @@ private:
     void OnBypassParamChanged();
     void OnShowEditorChanged();
     void OnPositionChanged();
+    /** The skin widget's native window came, was made again or went. */
+    void OnWidgetWindowChanged();
     void OnEditorWindowClosed() override;
     void OnEditorWindowMoved() override;
 
@@ -229,6 +232,8 @@ private:
     Core::TCommand<CLoadAudioPluginAction> mEndEditCommand{this, &CLoadAudioPluginAction::OnHostedEndEdit};
     Core::TCommand<CLoadAudioPluginAction> mHostedBypassCommand{this, &CLoadAudioPluginAction::OnHostedBypassChanged};
     Core::TCommand<CLoadAudioPluginAction> mPollBypassCommand{this, &CLoadAudioPluginAction::PollBypass};
+    Core::TCommand<CLoadAudioPluginAction> mWidgetWindowCommand{this, &CLoadAudioPluginAction::OnWidgetWindowChanged};
+    bool mListeningToWidget = false;
 
     System::IThreadInvoker* mInvoker = nullptr;
     System::ITimerProvider* mTimers = nullptr;
@@ -262,6 +267,7 @@ private:
     std::unique_ptr<IPluginSlotEditorWindow> mEditorWindow;
     std::unique_ptr<IPluginSlotMapping> mSlotMapping;
     std::shared_ptr<Plugin::IAudioPlugin> mPlugin;
+    std::unique_ptr<Plugin::IPluginEditor> mGenericEditor;
 
     mutable std::mutex mEditLock;
     int mEditCount = 0;

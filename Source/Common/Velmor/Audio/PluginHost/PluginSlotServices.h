@@ -13,6 +13,7 @@ class IConstFilterProductInfo;
 } // namespace Velmor::Audio::DSP
 namespace Velmor::Audio::Plugin
 {
+class IAudioPlugin;
 class IAudioProcessor;
 class IPluginEditor;
 } // namespace Velmor::Audio::Plugin
@@ -112,6 +113,10 @@ struct SPluginSlotServices
     std::function<bool(DSP::CProcessorIOMap& map, Plugin::IAudioProcessor& processor, int channels,
                        const std::string& title, GUI::CWidget* parent)>
         editAudioIO;
+    /** The editor shown for a hosted plug-in without one of its own: the skin at the path over the
+        plug-in's parameters; made once per plug-in, kept by the slot until the plug-in goes. */
+    std::function<std::unique_ptr<Plugin::IPluginEditor>(Plugin::IAudioPlugin& plugin, const std::string& skinPath)>
+        makeGenericEditor;
     /** Lets the user edit the slot's custom name string (modal). */
     std::function<void(CLoadAudioPluginAction& slot)> renamePlugin;
 };

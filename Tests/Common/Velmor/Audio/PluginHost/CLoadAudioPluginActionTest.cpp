@@ -9,11 +9,15 @@
 #include "Velmor/Audio/PluginHost/PluginFolders.h"
 #include "Velmor/Audio/PluginHost/VSTHost/CVSTPluginPropertyValue.h"
 #include "Velmor/Core/IEventProvider.h"
+#include "Velmor/GUI/IEvent.h"
+#include "Velmor/GUI/Private/Screenshots.h"
+#include "Velmor/GUI/Widgets/CPopupMenuTracker.h"
 #include "Velmor/Serialization/CObjectClipboard.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 namespace Velmor::Audio::PluginHost
@@ -23,6 +27,16 @@ namespace
 
 using namespace SlotTest;
 using Lines = std::vector<std::string>;
+
+class CSlotLoopItem final : public GUI::CRunLoopItem
+{
+public:
+    explicit CSlotLoopItem(std::function<void()> run) : mRun(std::move(run)) {}
+    void Run() override { mRun(); }
+
+private:
+    std::function<void()> mRun;
+};
 
 const std::string kSlotFixtureFolder = HOST_FIXTURE_VST2_FOLDER;
 const std::string kSlotFixtureParams = kSlotFixtureFolder + "/FixtureParams.so";
@@ -227,6 +241,26 @@ TEST_F(SlotControllerTest, ClosingTheEditorByHandWritesItsParameterInOneGesture)
     EXPECT_EQ(Param("vpos").GetValue(), 88);
 }
 
+TEST_F(SlotControllerTest, TheEditorGoesAndComesBackWithTheSkinsWindow)
+{
+    ASSERT_TRUE(LoadSlot()) << Log();
+    Place();
+    widget.SetWindow(7);
+    Param("show").SetValue(1);
+    windowCalls.clear();
+    widget.SetWindow(0);
+    EXPECT_EQ(windowCalls, Lines{"destroy"});
+    EXPECT_EQ(Param("show").GetValue(), 1) << "still wanted";
+    windowCalls.clear();
+    widget.SetWindow(8);
+    EXPECT_EQ(windowCalls, (Lines{"hide", "open empty", "front", "center", "show"}));
+    Param("show").SetValue(0);
+    windowCalls.clear();
+    widget.SetWindow(0);
+    widget.SetWindow(9);
+    EXPECT_EQ(windowCalls, Lines{"destroy"}) << "a hidden editor stays hidden";
+}
+
 TEST_F(SlotControllerTest, TheMenuShowsWhatTheSlotHolds)
 {
     struct
@@ -267,6 +301,35 @@ TEST_F(SlotControllerTest, TheMenuShowsWhatTheSlotHolds)
         Popup();
         EXPECT_EQ(menuScript.shown, c.expected) << c.name;
     }
+}
+
+/** The loaded slot's menu as the toolkit draws it on a display without menus of its own, written
+    to a picture when VELMOR_SCREENSHOTS names a folder. */
+TEST_F(SlotControllerTest, TheMenuIsDrawnByTheToolkitsTracker)
+{
+    ASSERT_TRUE(LoadSlot()) << Log();
+    Place()->presets.items.push_back(std::make_unique<CFakePreset>("Hall", presetLoads));
+    GUI::CGUIRunLoop loop{&backend.GetClock()};
+    GUI::Widgets::CPopupMenuTracker tracker(backend);
+    GUI::CMenuBase::SetTracker(&tracker);
+    std::size_t windows = 0;
+    loop.Post(std::make_unique<CSlotLoopItem>([&] {
+        windows = tracker.GetWindows().size();
+        if (windows == 0)
+            return;
+        const GUI::BackendWindow shown = tracker.GetWindows().front();
+        if (const char* folder = std::getenv("VELMOR_SCREENSHOTS"))
+            GUI::Private::WriteBackBufferToPNGFile(backend, shown, (std::string(folder) + "/slot-menu.png").c_str());
+        GUI::SBackendInput escape;
+        escape.kind = GUI::EBackendInput::kKeyDown;
+        escape.window = shown;
+        escape.key = GUI::Keys::kVirtualKeyEsc;
+        backend.Send(escape);
+    }));
+    Find<DataModel::Objects::IConstAction>("menu")->Execute();
+    GUI::CMenuBase::SetTracker(&menuScript);
+    EXPECT_EQ(windows, 1u);
+    EXPECT_EQ(skinCapture.begins, skinCapture.ends);
 }
 
 TEST_F(SlotControllerTest, CopyPasteEntriesFollowTheAttributeAndTheClipboard)

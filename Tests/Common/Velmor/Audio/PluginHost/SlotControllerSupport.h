@@ -93,8 +93,16 @@ class CSkinWidget final : public GUI::CWidget
 public:
     explicit CSkinWidget(GUI::IGUIBackend& backend) : mContext(backend) {}
     const GUI::CGUIContext* GetContext() const override { return &mContext; }
+    GUI::NativeHandle GetNativeWindow() const override { return mSkinWindow; }
+    /** The skin's window comes (a handle) or goes (0). */
+    void SetWindow(GUI::NativeHandle window)
+    {
+        mSkinWindow = window;
+        GetNativeWindowChangedEvent().Notify();
+    }
 
 private:
+    GUI::NativeHandle mSkinWindow = 0;
     GUI::CGUIContext mContext;
 };
 

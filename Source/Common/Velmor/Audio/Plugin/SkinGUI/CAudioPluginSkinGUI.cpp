@@ -197,7 +197,11 @@ void CAudioPluginSkinGUI::SetConnections(const IPluginGUIConnections* connection
         dynamic_cast<DataModel::Objects::ICustomPropertyInitFactory*>(mConnections.GetPersistencyPolicy()));
     if (connections == nullptr)
         return;
-    RegisterHostingActionFactories(actionTypes, {&mSkinWidget->GetSkinData(), &mModelChangedCommand, mSkinWidget->GetWidget()});
+    PluginHost::SPluginSlotServices slotServices;
+    slotServices.capture = &mSkinWidget->GetSkinData();
+    slotServices.modelChanged = &mModelChangedCommand;
+    slotServices.widget = mSkinWidget->GetWidget();
+    RegisterHostingActionFactories(actionTypes, slotServices);
 
     if (Serialization::IHistoryManager* history = mConnections.GetHistoryManager(); history != nullptr)
     {
