@@ -48,7 +48,7 @@ protected:
     ~SlotControllerTest() override { SetPluginFolders(EPluginFormat::VST2, {}); }
 
 public:
-    std::vector<std::string> slotLog, presetLoads;
+    std::vector<std::string> slotLog, presetLoads, mappingCalls;
 };
 
 TEST(SlotIndexTest, IsTheNumberAfterTheSlotPropertyStem)
@@ -477,6 +477,91 @@ TEST_F(SlotControllerTest, FailuresAreReportedWithTheirTitles)
         c.run(*this);
         EXPECT_EQ(Boxes(seen), c.boxes) << c.name;
     }
+}
+
+/** A mapping whose controls have run out. */
+class CFullMapping final : public IPluginSlotMapping
+{
+public:
+    explicit CFullMapping(std::vector<std::string>& calls) : mCalls(calls) {}
+    void Update() override { mCalls.push_back("update"); }
+    void Release() override {}
+    void StartLearning() override { mCalls.push_back("learn"); }
+    void StopLearning() override {}
+    bool Toggle(int index) override
+    {
+        mCalls.push_back("toggle " + std::to_string(index));
+        return false;
+    }
+    bool MapAll() override { return false; }
+    GUI::CMenuBase* CreateMenu() override
+    {
+        auto* menu = new GUI::CMenu("Params Map");
+        menu->AddTextItem("Map All Params", "");
+        return menu;
+    }
+    void Copy(Serialization::IObjectClipboard&) override { mCalls.push_back("copy"); }
+    bool Paste(Serialization::IObjectClipboard&) override { return false; }
+
+private:
+    std::vector<std::string>& mCalls;
+};
+
+TEST_F(SlotControllerTest, MappingFailuresAreReportedWithTheirTitles)
+{
+    struct
+    {
+        const char* name;
+        const char* more;
+        std::function<void(SlotControllerTest&)> run;
+        std::string boxes;
+        const char* message;
+    } const cases[] = {
+        {"one parameter", "", [](SlotControllerTest& t) { t.slot->MapParam(3); },
+         "Parameter Mapping Failed: Could not map parameter: all controls are already assigned.", ""},
+        {"all parameters, no message string", "", [](SlotControllerTest& t) { t.slot->MapAllParams(); },
+         "Not Enough Controls for All Parameters: All parameters could not be mapped: not enough controls available.",
+         ""},
+        {"all parameters, told in the message string", " message_string_id='message'",
+         [](SlotControllerTest& t) { t.slot->MapAllParams(); }, "", "Not enough controls for all parameters."},
+        {"a paste with its map", "",
+         [](SlotControllerTest& t) {
+             t.slot->CopyPlugin();
+             t.slot->PastePluginWithMap();
+         },
+         "Incomplete Parameter Mapping: Could not map all parameters: all controls are already assigned.", ""},
+    };
+    services.makeMapping = [this](CLoadAudioPluginAction&) { return std::make_unique<CFullMapping>(mappingCalls); };
+    for (const auto& c : cases)
+    {
+        model.Clear();
+        const std::size_t seen = backend.GetShownMessageBoxes().size();
+        ASSERT_TRUE(LoadSlot(std::string(kSlotAttributes) + " param_mapping_property_id='map'" + c.more,
+                             "<PROPERTY id='map' name='Map'/>"))
+            << Log();
+        Place();
+        c.run(*this);
+        EXPECT_EQ(Boxes(seen), c.boxes) << c.name;
+        EXPECT_EQ(Text("message"), c.message) << c.name;
+    }
+}
+
+TEST_F(SlotControllerTest, TheParameterMappingHasItsShareOfTheMenuAndTheLoads)
+{
+    services.makeMapping = [this](CLoadAudioPluginAction&) { return std::make_unique<CFullMapping>(mappingCalls); };
+    ASSERT_TRUE(LoadSlot("plugin_property_id='dsp.input_property2' sample_rate_param_id='rate'"
+                         " param_mapping_property_id='map'",
+                         "<PROPERTY id='dsp.input_property2' name='Slot 2'/><PROPERTY id='map' name='Map'/>"))
+        << Log();
+    Find<DataModel::ICaptureCustomProperty>("dsp.input_property2")
+        ->SetValue(CFakeSlotValue(std::make_shared<CFakePlugin>(1, true)));
+    Popup();
+    EXPECT_NE(std::find(menuScript.shown.begin(), menuScript.shown.end(), "Params Map"), menuScript.shown.end());
+    EXPECT_NE(std::find(menuScript.shown.begin(), menuScript.shown.end(), "Paste with Map (off)"),
+              menuScript.shown.end());
+    mappingCalls.clear();
+    slot->RemovePlugin();
+    EXPECT_EQ(mappingCalls.front(), "toggle -1") << "a removed plug-in's assignments are freed";
 }
 
 TEST_F(SlotControllerTest, LoadingAskesForTheFormatsFileInItsFolder)
