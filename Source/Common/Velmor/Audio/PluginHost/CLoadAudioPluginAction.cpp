@@ -5,7 +5,9 @@
 #include "Velmor/Audio/Plugin/IAudioPlugin.h"
 #include "Velmor/Audio/Plugin/IAudioProcessor.h"
 #include "Velmor/Audio/Plugin/IPluginEditor.h"
+#include "Velmor/AppEngine/GUIActions/ObjectActions.h"
 #include "Velmor/Audio/PluginHost/CAudioPluginPropertyValue.h"
+#include "Velmor/Audio/PluginHost/CLoadAudioPluginActionFactory.h"
 #include "Velmor/Audio/PluginHost/ModelObjectLookup.h"
 #include "Velmor/Core/ICapture.h"
 #include "Velmor/Core/IEventProvider.h"
@@ -91,11 +93,33 @@ CLoadAudioPluginAction::~CLoadAudioPluginAction()
 {
     DisconnectFromModel();
     *mLifeline = nullptr;
+    mSaveAsAction.reset();
+    mLoadObjectAction.reset();
+    ReleasePluginSlotFolderMenu(mFolderMenu, mFolderKey);
+}
+
+void CLoadAudioPluginAction::SetLoadSave(std::unique_ptr<AppEngine::ICustomAction> saveAs,
+                                         std::unique_ptr<AppEngine::GUIActions::CLoadObjectAction> loadObject,
+                                         std::shared_ptr<SPluginSlotFolderMenu> folderMenu, std::string folderKey)
+{
+    mSaveAsAction = std::move(saveAs);
+    mLoadObjectAction = std::move(loadObject);
+    ReleasePluginSlotFolderMenu(mFolderMenu, mFolderKey);
+    mFolderMenu = std::move(folderMenu);
+    mFolderKey = std::move(folderKey);
+    if (mSaveAsAction != nullptr)
+        mSaveAsAction->SetMessageLog(GetMessageLog());
+    if (mLoadObjectAction != nullptr)
+        mLoadObjectAction->SetMessageLog(GetMessageLog());
 }
 
 Core::IMessageLog* CLoadAudioPluginAction::SetMessageLog(Core::IMessageLog* log)
 {
     mCaptureAction.SetMessageLog(log);
+    if (mSaveAsAction != nullptr)
+        mSaveAsAction->SetMessageLog(log);
+    if (mLoadObjectAction != nullptr)
+        mLoadObjectAction->SetMessageLog(log);
     return CBaseCustomAction::SetMessageLog(log);
 }
 
@@ -211,8 +235,12 @@ bool CLoadAudioPluginAction::ConnectToModel(AppEngine::IAppModelConnect& model)
     mCaptureAction.SetPluginPropertyId(a.pluginPropertyId.c_str());
     mCaptureAction.SetSampleRateParamId(a.sampleRateParamId.c_str());
     mCaptureAction.SetMaxBlockSizeParamId(a.maxBlockSizeParamId.c_str());
-    const bool captureConnected = mCaptureAction.ConnectToModel(model);
-    return mSlotView != nullptr && mSampleRate != nullptr && mAlive != nullptr && captureConnected;
+    bool subActionsConnected = mCaptureAction.ConnectToModel(model);
+    if (mSaveAsAction != nullptr)
+        subActionsConnected = mSaveAsAction->ConnectToModel(model) && subActionsConnected;
+    if (mLoadObjectAction != nullptr)
+        subActionsConnected = mLoadObjectAction->ConnectToModel(model) && subActionsConnected;
+    return mSlotView != nullptr && mSampleRate != nullptr && mAlive != nullptr && subActionsConnected;
 }
 
 void CLoadAudioPluginAction::DisconnectFromModel()
@@ -230,6 +258,10 @@ void CLoadAudioPluginAction::DisconnectFromModel()
         mServices.widget->GetNativeWindowChangedEvent().PurgeListener(&mWidgetWindowCommand);
     mListeningToWidget = false;
     mCaptureAction.DisconnectFromModel();
+    if (mSaveAsAction != nullptr)
+        mSaveAsAction->DisconnectFromModel();
+    if (mLoadObjectAction != nullptr)
+        mLoadObjectAction->DisconnectFromModel();
     if (mEditorWindow != nullptr)
     {
         mEditorWindow->SetListener(nullptr);
@@ -521,6 +553,18 @@ void CLoadAudioPluginAction::OnPositionChanged()
 {
     if (mFollowPosition)
         UpdateEditorPosition();
+}
+
+void CLoadAudioPluginAction::OnFileSelected()
+{
+    const char* path = mSelectedFile.GetValue();
+    if (mLoadObjectAction == nullptr || path == nullptr || *path == '\0')
+        return;
+    if (!mLoadObjectAction->LoadFrom(path))
+        return;
+    ToggleMappedParam(-1);
+    if (mEditorWindow == nullptr || !mEditorWindow->HasNativeWindow())
+        ShowEditorOrReportError(true, true);
 }
 
 void CLoadAudioPluginAction::OnWidgetWindowChanged()

@@ -5,6 +5,7 @@
 #include "Velmor/Audio/PluginHost/PluginSlotServices.h"
 #include "Velmor/Core/TCommand.h"
 #include "Velmor/DataModel/DynamicObjectBuilders.h"
+#include "Velmor/DataModel/Objects/CCaptureString.h"
 
 #include <cstdint>
 #include <functional>
@@ -20,8 +21,9 @@ class IPluginEditor;
 } // namespace Velmor::Audio::Plugin
 namespace Velmor::GUI
 {
+class CPopupMenu;
 class IMenu;
-}
+} // namespace Velmor::GUI
 namespace Velmor::Runtime
 {
 class INamedObjectsFactory;
@@ -32,10 +34,16 @@ class IThreadInvoker;
 class ITimerProvider;
 } // namespace Velmor::System
 
+namespace Velmor::AppEngine::GUIActions
+{
+class CLoadObjectAction;
+}
+
 namespace Velmor::Audio::PluginHost
 {
 
 class CAudioPluginPropertyValue;
+struct SPluginSlotFolderMenu;
 
 /** The controller of one plug-in slot of a skin ("load_plugin_action", "PluginHost::ShowPluginMenu"):
     it follows the slot property's value and keeps the plug-in's name, the loaded, error and bypass
@@ -92,6 +100,11 @@ public:
     CLoadAudioPluginAction& operator=(const CLoadAudioPluginAction&) = delete;
 
     SAttributes& GetAttributes() { return mAttributes; }
+    /** The "load_save_" objects: "Save As...", the load of a chosen file and the shared "Select"
+        menu of the folders (with its key in the process-wide table). */
+    void SetLoadSave(std::unique_ptr<AppEngine::ICustomAction> saveAs,
+                     std::unique_ptr<AppEngine::GUIActions::CLoadObjectAction> loadObject,
+                     std::shared_ptr<SPluginSlotFolderMenu> folderMenu, std::string folderKey);
     const SAttributes& GetAttributes() const { return mAttributes; }
 
     /** Pops up the slot menu over the widget. */
@@ -180,6 +193,8 @@ private:
     void OnPositionChanged();
     /** The skin widget's native window came, was made again or went. */
     void OnWidgetWindowChanged();
+    /** A file of the "Select" menu was chosen. */
+    void OnFileSelected();
     void OnEditorWindowClosed() override;
     void OnEditorWindowMoved() override;
 
@@ -209,6 +224,7 @@ private:
     void WriteString(DataModel::ICaptureString* string, const std::string& text) const;
     void ChangeRouting(bool add, bool input, int port, int channel);
     void AddRoutingMenus(GUI::IMenu& menu);
+    void PopupOverWidget(GUI::CPopupMenu& menu);
     std::string GetInitialPluginFolder(bool vst3) const;
     std::uint64_t GetOwnerWindow() const;
     /** The slot name a copy put beside the slot value, or "". */
@@ -234,6 +250,12 @@ private:
     Core::TCommand<CLoadAudioPluginAction> mPollBypassCommand{this, &CLoadAudioPluginAction::PollBypass};
     Core::TCommand<CLoadAudioPluginAction> mWidgetWindowCommand{this, &CLoadAudioPluginAction::OnWidgetWindowChanged};
     bool mListeningToWidget = false;
+    Core::TCommand<CLoadAudioPluginAction> mFileSelectedCommand{this, &CLoadAudioPluginAction::OnFileSelected};
+    std::unique_ptr<AppEngine::ICustomAction> mSaveAsAction;
+    std::unique_ptr<AppEngine::GUIActions::CLoadObjectAction> mLoadObjectAction;
+    std::shared_ptr<SPluginSlotFolderMenu> mFolderMenu;
+    std::string mFolderKey;
+    DataModel::Objects::CCaptureString mSelectedFile;
 
     System::IThreadInvoker* mInvoker = nullptr;
     System::ITimerProvider* mTimers = nullptr;

@@ -1,10 +1,55 @@
 #include "Velmor/Audio/PluginHost/CLoadAudioPluginActionFactory.h"
 
 #include "Velmor/Audio/PluginHost/CLoadAudioPluginAction.h"
+#include "Velmor/AppEngine/GUIActions/DialogActions.h"
+#include "Velmor/AppEngine/GUIActions/ObjectActions.h"
+#include "Velmor/Containers/CNamedAttributes.h"
 #include "Velmor/Containers/IConstNamedAttributes.h"
+#include "Velmor/GUI/CWidget.h"
+
+#include <cstring>
+#include <map>
 
 namespace Velmor::Audio::PluginHost
 {
+
+namespace
+{
+
+constexpr const char* kLoadSavePrefix = "load_save_";
+
+std::map<std::string, std::shared_ptr<SPluginSlotFolderMenu>>& SlotFolderMenus()
+{
+    static std::map<std::string, std::shared_ptr<SPluginSlotFolderMenu>> menus;
+    return menus;
+}
+
+} // namespace
+
+std::shared_ptr<SPluginSlotFolderMenu> AcquirePluginSlotFolderMenu(const std::string& directories,
+                                                                   const std::string& fileTypes,
+                                                                   const std::string& rootPath, std::string& key)
+{
+    key = GUI::Widgets::CDirectoryMenuBuilder::GetCacheKey(directories.c_str(), fileTypes.c_str(), rootPath.c_str());
+    std::shared_ptr<SPluginSlotFolderMenu>& held = SlotFolderMenus()[key];
+    if (held == nullptr)
+    {
+        held = std::make_shared<SPluginSlotFolderMenu>();
+        held->builder.SetAttributes(directories.c_str(), fileTypes.c_str(), rootPath.c_str());
+        held->builder.BuildMenu();
+    }
+    return held;
+}
+
+void ReleasePluginSlotFolderMenu(std::shared_ptr<SPluginSlotFolderMenu>& menu, const std::string& key)
+{
+    if (menu == nullptr)
+        return;
+    const auto found = SlotFolderMenus().find(key);
+    menu.reset();
+    if (found != SlotFolderMenus().end() && found->second.use_count() == 1)
+        SlotFolderMenus().erase(found);
+}
 
 std::vector<std::string> CLoadAudioPluginActionFactory::SplitList(const std::string& text)
 {
@@ -17,6 +62,37 @@ std::vector<std::string> CLoadAudioPluginActionFactory::SplitList(const std::str
     }
     items.push_back(text.substr(start));
     return items;
+}
+
+void CLoadAudioPluginActionFactory::AddLoadSave(CLoadAudioPluginAction& action,
+                                                const Containers::IConstNamedAttributes& attributes) const
+{
+    Containers::CNamedAttributes set;
+    const auto names = attributes.CreateNamesIterator();
+    const auto values = attributes.CreateValuesIterator();
+    const std::size_t prefix = std::strlen(kLoadSavePrefix);
+    for (names->First(), values->First(); !names->IsDone() && !values->IsDone(); names->Next(), values->Next())
+        if (std::strncmp(names->GetValue(), kLoadSavePrefix, prefix) == 0)
+            set.SetValue(names->GetValue() + prefix, values->GetValue());
+    GUI::CWidget* widget = mServices.widget;
+    const AppEngine::GUIActions::GUIBackendSource display = [widget]() -> GUI::IGUIBackend* {
+        return widget != nullptr && widget->GetContext() != nullptr ? &widget->GetContext()->GetBackend() : nullptr;
+    };
+    AppEngine::GUIActions::CLaunchObjectSaveDialogActionFactory saveFactory(display);
+    AppEngine::GUIActions::CLoadObjectActionFactory loadFactory(display);
+    saveFactory.SetMessageLog(GetMessageLog());
+    loadFactory.SetMessageLog(GetMessageLog());
+    std::unique_ptr<AppEngine::ICustomAction> saveAs(saveFactory.CreateAction(set));
+    std::unique_ptr<AppEngine::GUIActions::CLoadObjectAction> load(
+        static_cast<AppEngine::GUIActions::CLoadObjectAction*>(loadFactory.CreateAction(set)));
+    const auto text = [&](const char* name) {
+        const char* value = set.GetValue(name);
+        return std::string(value != nullptr ? value : "");
+    };
+    std::string key;
+    std::shared_ptr<SPluginSlotFolderMenu> menu =
+        AcquirePluginSlotFolderMenu(text("directories"), text("file_types"), text("root_path"), key);
+    action.SetLoadSave(std::move(saveAs), std::move(load), std::move(menu), key);
 }
 
 AppEngine::ICustomAction* CLoadAudioPluginActionFactory::CreateAction(const Containers::IConstNamedAttributes& attributes) const
@@ -65,6 +141,8 @@ AppEngine::ICustomAction* CLoadAudioPluginActionFactory::CreateAction(const Cont
     list("mapping_enabled_param_ids", a.mappingEnabledParamIds);
     list("midi_input_ports", a.midiInputPorts);
     list("midi_output_ports", a.midiOutputPorts);
+    if (attributes.GetValue("load_save_object_id") != nullptr)
+        AddLoadSave(*action, attributes);
     return action;
 }
 

@@ -7,6 +7,7 @@
 #include "Velmor/Audio/Plugin/IAudioProcessor.h"
 #include "Velmor/Audio/Plugin/IPreset.h"
 #include "Velmor/Audio/PluginHost/CAudioPluginPropertyValue.h"
+#include "Velmor/Audio/PluginHost/CLoadAudioPluginActionFactory.h"
 #include "Velmor/Audio/PluginHost/VST3Host/CVST3PluginPropertyValue.h"
 #include "Velmor/Audio/PluginHost/VSTHost/CVSTPluginPropertyValue.h"
 #include "Velmor/Containers/IVector.h"
@@ -140,6 +141,8 @@ void CLoadAudioPluginAction::Execute()
             AddSlotItem(menu, "Cut", [this] { CutPlugin(); });
         if (mAttributes.copyPasteEnabled)
             AddSlotItem(menu, "Copy", [this] { CopyPlugin(); });
+        if (mSaveAsAction != nullptr)
+            AddSlotItem(menu, "Save As...", [this] { mSaveAsAction->Execute(); });
         if (mShowEditorParam != nullptr)
             AddSlotItem(menu, "Center Editor", [this] { CenterEditor(); });
     }
@@ -148,6 +151,15 @@ void CLoadAudioPluginAction::Execute()
     {
         if (present)
             menu.AddSeparator();
+        if (mFolderMenu != nullptr)
+        {
+            // Shared with the other slots of the same folders: this slot's only while it is up.
+            mFolderMenu->builder.BuildMenu();
+            const int index = menu.AddSubMenu(&mFolderMenu->menu, false);
+            mFolderMenu->builder.ConnectPathString(&mSelectedFile);
+            mFolderMenu->menu.GetItemSelectedEvent().AddListener(mFileSelectedCommand);
+            menu.EnableItem(index, mFolderMenu->menu.GetItemsCount() > 0);
+        }
         AddSlotItem(menu, "Load VST...", [this] { LoadVSTPlugin(); });
         AddSlotItem(menu, "Load VST3...", [this] { LoadVST3Plugin(); });
         if (mAttributes.copyPasteEnabled)
@@ -181,8 +193,17 @@ void CLoadAudioPluginAction::Execute()
     }
     AddSlotItem(menu, "Track Undo", [this] { ToggleTrackUndo(); }, true, IsTrackingUndo());
 
-    if (mServices.widget == nullptr)
-        return;
+    if (mServices.widget != nullptr)
+        PopupOverWidget(menu);
+    if (mFolderMenu != nullptr && bound)
+    {
+        mFolderMenu->menu.GetItemSelectedEvent().PurgeListener(&mFileSelectedCommand);
+        mFolderMenu->builder.Disconnect();
+    }
+}
+
+void CLoadAudioPluginAction::PopupOverWidget(GUI::CPopupMenu& menu)
+{
     const auto owner = static_cast<GUI::BackendWindow>(GetOwnerWindow());
     if (mServices.capture != nullptr)
         mServices.capture->BeginCapture();

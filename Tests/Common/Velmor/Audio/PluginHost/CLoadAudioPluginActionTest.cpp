@@ -479,6 +479,35 @@ TEST_F(SlotControllerTest, FailuresAreReportedWithTheirTitles)
     }
 }
 
+/** "Save As..." writes the slot to a file of the folders, which the shared "Select" menu of every
+    slot with those folders then offers, and choosing it loads the slot again. */
+TEST_F(SlotControllerTest, SlotsSaveToAndLoadFromTheirFolders)
+{
+    const std::string folder = mFolder.MakeFolder("slots");
+    const std::string loadSave = " load_save_object_id='slot' load_save_file_types='*.slot' load_save_directories='" +
+                                 folder + "' load_save_root_path='" + folder + "'";
+    ASSERT_TRUE(LoadSlot(std::string(kSlotAttributes) + loadSave)) << Log();
+    VSTHost::CVSTPluginPropertyValue value;
+    ASSERT_TRUE(value.LoadPlugin(kSlotFixtureParams, "0"));
+    Slot().SetValue(value);
+    const std::string loadedName = Text("name");
+    chooser.answers = {folder + "/Mine.slot"};
+    Popup("Save As...");
+    ASSERT_TRUE(menuScript.chosen);
+    ASSERT_TRUE(std::filesystem::exists(folder + "/Mine.slot")) << Boxes();
+
+    slot->RemovePlugin();
+    EXPECT_EQ(Param("loaded").GetValue(), 0);
+    Popup();
+    EXPECT_NE(std::find(menuScript.shown.begin(), menuScript.shown.end(), "  Mine"), menuScript.shown.end())
+        << ::testing::PrintToString(menuScript.shown);
+    Popup("Select/Mine");
+    EXPECT_TRUE(menuScript.chosen);
+    EXPECT_EQ(Param("loaded").GetValue(), 1) << Boxes();
+    EXPECT_EQ(Text("name"), loadedName);
+    EXPECT_EQ(Param("show").GetValue(), 1) << "the loaded plug-in shows its editor";
+}
+
 /** A mapping whose controls have run out. */
 class CFullMapping final : public IPluginSlotMapping
 {

@@ -160,3 +160,32 @@ TEST_F(PresetActionTest, ASlotWithoutItsPropertyOrRateShowsNoMenu)
 
 } // namespace
 } // namespace Velmor::Audio::PluginHost
+
+namespace Velmor::Audio::PluginHost
+{
+namespace
+{
+
+TEST(SlotFolderMenuTest, SlotsOfTheSameFoldersShareOneMenuUntilTheLastLetsGo)
+{
+    ::Velmor::Testing::CTemporaryFolder root;
+    const std::string a = root.MakeFolder("a");
+    const std::string b = root.MakeFolder("b");
+    std::string firstKey, secondKey, otherKey;
+    auto first = AcquirePluginSlotFolderMenu(a, "*.slot", a, firstKey);
+    auto second = AcquirePluginSlotFolderMenu(a, "*.slot", a, secondKey);
+    auto other = AcquirePluginSlotFolderMenu(b, "*.slot", a, otherKey);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(firstKey, secondKey);
+    EXPECT_NE(first, other);
+    EXPECT_STREQ(first->menu.GetTitle(), "Select");
+    std::weak_ptr<SPluginSlotFolderMenu> watched = first;
+    ReleasePluginSlotFolderMenu(first, firstKey);
+    EXPECT_FALSE(watched.expired()) << "the second slot still holds it";
+    ReleasePluginSlotFolderMenu(second, secondKey);
+    EXPECT_TRUE(watched.expired()) << "gone with the last slot";
+    ReleasePluginSlotFolderMenu(other, otherKey);
+}
+
+} // namespace
+} // namespace Velmor::Audio::PluginHost
