@@ -593,7 +593,7 @@ TEST_F(SlotControllerTest, TheParameterMappingHasItsShareOfTheMenuAndTheLoads)
     EXPECT_EQ(mappingCalls.front(), "toggle -1") << "a removed plug-in's assignments are freed";
 }
 
-TEST_F(SlotControllerTest, LoadingAskesForTheFormatsFileInItsFolder)
+TEST_F(SlotControllerTest, LoadingAsksForTheFormatsFileInItsFolder)
 {
     ASSERT_TRUE(LoadSlot(std::string(kSlotAttributes) + " vst_path_string_id='folders'",
                          "<STRING id='folders' default='/opt/vst;/usr/lib/vst'/>"))
