@@ -352,11 +352,12 @@ TEST_F(SlotControllerTest, EachMenuOperationIsOneGesture)
         const char* entry;
         std::vector<std::string> answers;
         std::function<void(SlotControllerTest&)> check;
+        int slotGestures; // of the slot property itself: a paste sets it outside one
     } const cases[] = {
         {"load a VST plug-in", [](SlotControllerTest&) {}, "Load VST...", {kSlotFixtureParams},
-         [](SlotControllerTest& t) { EXPECT_EQ(t.Param("loaded").GetValue(), 1); }},
+         [](SlotControllerTest& t) { EXPECT_EQ(t.Param("loaded").GetValue(), 1); }, 1},
         {"remove it", [](SlotControllerTest& t) { t.Place(); }, "No Plug-in", {},
-         [](SlotControllerTest& t) { EXPECT_EQ(t.Text("name"), "No Plug-in"); }},
+         [](SlotControllerTest& t) { EXPECT_EQ(t.Text("name"), "No Plug-in"); }, 1},
         {"paste a copied plug-in",
          [](SlotControllerTest& t) {
              VSTHost::CVSTPluginPropertyValue value;
@@ -370,12 +371,13 @@ TEST_F(SlotControllerTest, EachMenuOperationIsOneGesture)
          [](SlotControllerTest& t) {
              EXPECT_EQ(t.Param("loaded").GetValue(), 1);
              EXPECT_EQ(t.Text("custom"), "Copied");
-         }},
+         },
+         0},
         {"load a preset of the plug-in",
          [](SlotControllerTest& t) {
              t.Place()->presets.items.push_back(std::make_unique<CFakePreset>("Hall", t.presetLoads));
          },
-         "Presets/Hall", {}, [](SlotControllerTest& t) { EXPECT_EQ(t.presetLoads, Lines{"Hall"}); }},
+         "Presets/Hall", {}, [](SlotControllerTest& t) { EXPECT_EQ(t.presetLoads, Lines{"Hall"}); }, 0},
     };
     for (const auto& c : cases)
     {
@@ -393,7 +395,7 @@ TEST_F(SlotControllerTest, EachMenuOperationIsOneGesture)
         c.check(*this);
         for (const std::string& entry : slotLog)
             slotGestures += entry == "slot gesture" ? 1 : 0;
-        EXPECT_LE(slotGestures, 1) << c.name;
+        EXPECT_EQ(slotGestures, c.slotGestures) << c.name;
         EXPECT_EQ(skinCapture.begins, skinCapture.ends) << c.name;
         EXPECT_EQ(gestureLog.front(), "begin") << c.name;
         EXPECT_EQ(gestureLog.back(), "end") << c.name;
@@ -506,6 +508,57 @@ TEST_F(SlotControllerTest, SlotsSaveToAndLoadFromTheirFolders)
     EXPECT_EQ(Param("loaded").GetValue(), 1) << Boxes();
     EXPECT_EQ(Text("name"), loadedName);
     EXPECT_EQ(Param("show").GetValue(), 1) << "the loaded plug-in shows its editor";
+}
+
+/** The audio I/O window edits a copy of the slot's map; an accepted change puts a new value with
+    that map in the slot, as one gesture. */
+TEST_F(SlotControllerTest, AudioIOEditsTheMapOfANewValue)
+{
+    struct
+    {
+        const char* name;
+        bool accept;
+        int inputs;
+        int expectedInputs;
+        int gestures;
+    } const cases[] = {
+        {"accepted with one input", true, 1, 1, 1},
+        {"accepted unchanged", true, -1, -1, 0},
+        {"cancelled", false, 1, -1, 0},
+    };
+    for (const auto& c : cases)
+    {
+        model.Clear();
+        std::vector<std::string> asked;
+        services.editAudioIO = [&](DSP::CProcessorIOMap& map, Plugin::IAudioProcessor&, int channels,
+                                   const std::string& title, GUI::CWidget*) {
+            asked.push_back(title + " " + std::to_string(channels));
+            if (c.inputs >= 0)
+                map.SetInputsCount(c.inputs);
+            return c.accept;
+        };
+        ASSERT_TRUE(LoadSlot(kSlotAttributes, "<PARAM id='dsp.connected_inputs_count' max='8' default='1.6'/>"
+                                              "<PARAM id='dsp.connected_outputs_count' max='8' default='2'/>"))
+            << Log();
+        VSTHost::CVSTPluginPropertyValue value;
+        ASSERT_TRUE(value.LoadPlugin(kSlotFixtureParams, "0"));
+        Slot().SetValue(value);
+        Find<DataModel::ICaptureString>("custom")->SetValue("Lead");
+        int gestures = 0;
+        CLoggingCommand counter(slotLog, "gesture");
+        slotLog.clear();
+        Slot().GetBeginCaptureEventProvider()->AddListener(counter);
+        slot->EditAudioIO(); // the menu's "Audio I/O..." (a path of ChoosePath cannot name it)
+        Slot().GetBeginCaptureEventProvider()->PurgeListener(&counter);
+        gestures = static_cast<int>(slotLog.size());
+        EXPECT_EQ(asked, Lines{"Lead Audio I/O 2"}) << c.name;
+        const auto* held = static_cast<const CAudioPluginPropertyValue*>(
+            Slot().GetValue().QueryInterface(CAudioPluginPropertyValue::InterfaceId));
+        ASSERT_NE(held, nullptr) << c.name;
+        EXPECT_EQ(held->GetIOMap().GetInputsCount(), c.expectedInputs) << c.name;
+        EXPECT_NE(held->GetPlugin(), nullptr) << c.name;
+        EXPECT_EQ(gestures, c.gestures) << c.name;
+    }
 }
 
 /** A mapping whose controls have run out. */

@@ -373,6 +373,8 @@ public:
     /** Loads the model with the slot's action "menu" of the attributes given. */
     bool LoadSlot(const std::string& attributes = kSlotAttributes, const std::string& more = "")
     {
+        // Each load takes the services as the test left them.
+        factory.UnregisterActionFactory("load_plugin_action");
         factory.RegisterActionFactory("load_plugin_action", new CRecordingFactory(*this), true);
         return Load(std::string(kObjects) + more + "<ACTION id='menu' type='load_plugin_action' " + attributes + "/>");
     }
