@@ -52,30 +52,25 @@ private:
     std::function<void(CLoadAudioPluginAction&)> mFunction;
 };
 
-void Listen(Core::IValueChangedEventProvider* object, Core::ICommand& command)
+void ListenToSlotObject(Core::IValueChangedEventProvider* object, Core::ICommand& command)
 {
     if (object != nullptr)
         object->GetValueChangedEventProvider()->AddListener(command);
 }
 
-void Unlisten(Core::IValueChangedEventProvider* object, Core::ICommand& command)
+void UnlistenSlotObject(Core::IValueChangedEventProvider* object, Core::ICommand& command)
 {
     if (object != nullptr)
         object->GetValueChangedEventProvider()->PurgeListener(&command);
 }
 
-double ValueOf(const DataModel::IConstCaptureParam* param, double missing)
-{
-    return param != nullptr ? param->GetValue() : missing;
-}
-
-std::string TextOf(const DataModel::IConstCaptureString* string)
+std::string SlotTextOf(const DataModel::IConstCaptureString* string)
 {
     const char* text = string != nullptr ? string->GetValue() : nullptr;
     return text != nullptr ? text : "";
 }
 
-int ToPixels(double value)
+int SlotPixels(double value)
 {
     if (!std::isfinite(value))
         return 0;
@@ -206,26 +201,26 @@ bool CLoadAudioPluginAction::ConnectToModel(AppEngine::IAppModelConnect& model)
 
     if (mSlotView != nullptr)
     {
-        Listen(mSlotView, mSlotChangedCommand);
+        ListenToSlotObject(mSlotView, mSlotChangedCommand);
         OnSlotValueChanged();
     }
     if (mMapping != nullptr)
     {
-        Listen(mMapping, mMappingChangedCommand);
+        ListenToSlotObject(mMapping, mMappingChangedCommand);
         UpdateMappedParameters();
     }
     if (mCustomName != nullptr)
     {
-        Listen(mCustomName, mCustomNameCommand);
+        ListenToSlotObject(mCustomName, mCustomNameCommand);
         UpdatePluginName();
     }
     // The first slot change above ran before the controller listens to what it writes.
-    Listen(mAlive, mAliveCommand);
-    Listen(mTrackUndoParam, mTrackUndoCommand);
-    Listen(mBypass, mBypassCommand);
-    Listen(mShowEditorParam, mShowEditorCommand);
-    Listen(mHPosition, mPositionCommand);
-    Listen(mVPosition, mPositionCommand);
+    ListenToSlotObject(mAlive, mAliveCommand);
+    ListenToSlotObject(mTrackUndoParam, mTrackUndoCommand);
+    ListenToSlotObject(mBypass, mBypassCommand);
+    ListenToSlotObject(mShowEditorParam, mShowEditorCommand);
+    ListenToSlotObject(mHPosition, mPositionCommand);
+    ListenToSlotObject(mVPosition, mPositionCommand);
     if (mServices.widget != nullptr)
     {
         mServices.widget->GetNativeWindowChangedEvent().AddListener(mWidgetWindowCommand);
@@ -245,15 +240,15 @@ bool CLoadAudioPluginAction::ConnectToModel(AppEngine::IAppModelConnect& model)
 
 void CLoadAudioPluginAction::DisconnectFromModel()
 {
-    Unlisten(mSlotView, mSlotChangedCommand);
-    Unlisten(mMapping, mMappingChangedCommand);
-    Unlisten(mCustomName, mCustomNameCommand);
-    Unlisten(mAlive, mAliveCommand);
-    Unlisten(mTrackUndoParam, mTrackUndoCommand);
-    Unlisten(mBypass, mBypassCommand);
-    Unlisten(mShowEditorParam, mShowEditorCommand);
-    Unlisten(mHPosition, mPositionCommand);
-    Unlisten(mVPosition, mPositionCommand);
+    UnlistenSlotObject(mSlotView, mSlotChangedCommand);
+    UnlistenSlotObject(mMapping, mMappingChangedCommand);
+    UnlistenSlotObject(mCustomName, mCustomNameCommand);
+    UnlistenSlotObject(mAlive, mAliveCommand);
+    UnlistenSlotObject(mTrackUndoParam, mTrackUndoCommand);
+    UnlistenSlotObject(mBypass, mBypassCommand);
+    UnlistenSlotObject(mShowEditorParam, mShowEditorCommand);
+    UnlistenSlotObject(mHPosition, mPositionCommand);
+    UnlistenSlotObject(mVPosition, mPositionCommand);
     if (mListeningToWidget)
         mServices.widget->GetNativeWindowChangedEvent().PurgeListener(&mWidgetWindowCommand);
     mListeningToWidget = false;
@@ -407,7 +402,7 @@ void CLoadAudioPluginAction::UpdatePluginName()
         const char* product = mPlugin->GetProductInfo().GetName();
         std::string name = product != nullptr ? product : "";
         std::string prefix = mAttributes.displayPrefix;
-        const std::string custom = TextOf(mCustomName);
+        const std::string custom = SlotTextOf(mCustomName);
         if (!custom.empty())
         {
             prefix += custom + " / ";
@@ -657,7 +652,7 @@ void CLoadAudioPluginAction::OpenEditorWindow()
     ApplyAlwaysOnTop();
     mFollowMoves = true;
     UpdateEditorPosition();
-    if (const std::string custom = TextOf(mCustomName); !custom.empty())
+    if (const std::string custom = SlotTextOf(mCustomName); !custom.empty())
         mEditorWindow->SetTitlePrefix(mAttributes.displayPrefix + custom + " / ");
     mEditorWindow->Show(mAlive == nullptr || mAlive->GetValue() != 0.0);
 }
@@ -691,9 +686,9 @@ void CLoadAudioPluginAction::UpdateEditorPosition()
     const Core::C2DPoint current = mEditorWindow->GetPosition();
     Core::C2DPoint target = current;
     if (mHPosition != nullptr)
-        target.x = ToPixels(mHPosition->GetValue());
+        target.x = SlotPixels(mHPosition->GetValue());
     if (mVPosition != nullptr)
-        target.y = ToPixels(mVPosition->GetValue());
+        target.y = SlotPixels(mVPosition->GetValue());
     if (target.x == current.x && target.y == current.y)
         return;
     mFollowMoves = false;

@@ -55,9 +55,9 @@ int AddSlotItem(GUI::IMenu& menu, const char* name, std::function<void()> functi
     return index;
 }
 
-using MIDIConnection = MIDI::CMIDIRoutingTable::MIDIConnection;
+using SlotMIDIConnection = MIDI::CMIDIRoutingTable::MIDIConnection;
 
-const MIDI::CMIDIRoutingTable* RoutingOf(const DataModel::ICaptureCustomProperty* property)
+const MIDI::CMIDIRoutingTable* SlotRoutingOf(const DataModel::ICaptureCustomProperty* property)
 {
     if (property == nullptr)
         return nullptr;
@@ -219,8 +219,8 @@ void CLoadAudioPluginAction::AddRoutingMenus(GUI::IMenu& menu)
     std::vector<bool> inputRouted(static_cast<std::size_t>(inputs), false);
     std::vector<std::array<bool, 17>> channelRouted(static_cast<std::size_t>(inputs));
     std::vector<bool> outputRouted(static_cast<std::size_t>(outputs), false);
-    if (const MIDI::CMIDIRoutingTable* table = RoutingOf(mRouting))
-        for (const MIDIConnection& c : table->GetConnections())
+    if (const MIDI::CMIDIRoutingTable* table = SlotRoutingOf(mRouting))
+        for (const SlotMIDIConnection& c : table->GetConnections())
         {
             if (c.destinationType == 1 && c.destinationIndex == mSlotIndex && c.sourceIndex >= 0 &&
                 c.sourceIndex < inputs)
@@ -260,7 +260,7 @@ void CLoadAudioPluginAction::AddRoutingMenus(GUI::IMenu& menu)
             sub->AddSeparator();
             for (int c = 1; c <= 16; ++c)
             {
-                char name[16];
+                char name[32];
                 std::snprintf(name, sizeof(name), "Channel %d", c);
                 const bool ticked = channelRouted[port][static_cast<std::size_t>(c)];
                 AddSlotItem(
@@ -307,11 +307,11 @@ void CLoadAudioPluginAction::ChangeRouting(bool add, bool input, int port, int c
 {
     if (mRouting == nullptr || mSlotIndex == -1)
         return;
-    const MIDI::CMIDIRoutingTable* held = RoutingOf(mRouting);
+    const MIDI::CMIDIRoutingTable* held = SlotRoutingOf(mRouting);
     MIDI::CMIDIRoutingTable table = held != nullptr ? *held : MIDI::CMIDIRoutingTable();
     const int ports = static_cast<int>(input ? mAttributes.midiInputPorts.size() : mAttributes.midiOutputPorts.size());
     const auto connection = [&](int p) {
-        return input ? MIDIConnection(0, p, 1, mSlotIndex, channel) : MIDIConnection(1, mSlotIndex, 0, p, 0);
+        return input ? SlotMIDIConnection(0, p, 1, mSlotIndex, channel) : SlotMIDIConnection(1, mSlotIndex, 0, p, 0);
     };
     bool changed = false;
     if (!add)

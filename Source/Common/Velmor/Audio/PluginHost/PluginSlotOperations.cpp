@@ -40,13 +40,13 @@ namespace
 {
 
 /** One plug-in of a chosen file: the identifier a value loads it by, and its name. */
-struct SListedPlugin
+struct SSlotListedPlugin
 {
     std::string id;
     std::string name;
 };
 
-struct SFormat
+struct SSlotFormat
 {
     const char* typeName;
     const char* pattern;
@@ -54,13 +54,13 @@ struct SFormat
     const char* errorEnding;
 };
 
-constexpr SFormat kVST = {"VST Plug-In", "*.so", "VST Plug-In Shell - Select", "VST plug-in."};
-constexpr SFormat kVST3 = {"VST3 Plug-In", "*.vst3", "VST3 Plug-In Shell - Select", "VST3 plug-in."};
-constexpr const char* kBitness = "64-bit ";
+constexpr SSlotFormat kSlotVST = {"VST Plug-In", "*.so", "VST Plug-In Shell - Select", "VST plug-in."};
+constexpr SSlotFormat kSlotVST3 = {"VST3 Plug-In", "*.vst3", "VST3 Plug-In Shell - Select", "VST3 plug-in."};
+constexpr const char* kSlotBitness = "64-bit ";
 
-std::vector<SListedPlugin> ListPluginsOf(bool vst3, const std::string& path)
+std::vector<SSlotListedPlugin> ListSlotPluginsOf(bool vst3, const std::string& path)
 {
-    std::vector<SListedPlugin> listed;
+    std::vector<SSlotListedPlugin> listed;
     if (vst3)
         for (auto& [id, name] : VST3Host::CVST3PluginAdapter::ListPlugins(path.c_str()))
             listed.push_back({id, name});
@@ -70,20 +70,20 @@ std::vector<SListedPlugin> ListPluginsOf(bool vst3, const std::string& path)
     return listed;
 }
 
-int Rounded(const DataModel::IConstCaptureParam* param)
+int SlotRounded(const DataModel::IConstCaptureParam* param)
 {
     const double value = param != nullptr ? param->GetValue() : 0.0;
     return std::isfinite(value) ? static_cast<int>(std::fmax(std::fmin(value + 0.5, 1e9), -1e9)) : 0;
 }
 
-int TruncatedOr(const DataModel::IConstCaptureParam* param, int missing)
+int SlotTruncatedOr(const DataModel::IConstCaptureParam* param, int missing)
 {
     if (param == nullptr || !std::isfinite(param->GetValue()))
         return missing;
     return static_cast<int>(std::fmax(std::fmin(param->GetValue(), 1e9), -1e9));
 }
 
-std::string FirstFolder(const std::string& list)
+std::string SlotFirstFolder(const std::string& list)
 {
     const std::size_t end = list.find(';');
     return list.substr(0, end);
@@ -114,10 +114,10 @@ void CLoadAudioPluginAction::ShowEditorOrReportError(bool show, bool updateParam
     std::string text = "Could not load the following plug-in:\n";
     if (const auto* vst = static_cast<const VSTHost::CVSTPluginPropertyValue*>(
             value->QueryInterface(VSTHost::CVSTPluginPropertyValue::ClassId)))
-        text += vst->GetPath() + "\n\nPlease check that your VST plug-in is properly installed and " + kBitness +
+        text += vst->GetPath() + "\n\nPlease check that your VST plug-in is properly installed and " + kSlotBitness +
                 "compatible.\n\nYou may also want to verify your vst plug-ins directory in the preferences.";
     else
-        text += name + "\n\nPlease check that your plug-in is properly installed and " + kBitness + "compatible.\n";
+        text += name + "\n\nPlease check that your plug-in is properly installed and " + kSlotBitness + "compatible.\n";
     ShowMessage(1, "Error Loading " + name, text);
 }
 
@@ -138,11 +138,11 @@ void CLoadAudioPluginAction::HandHostContext(Runtime::IDynamicObject* value) con
         return;
     DSP::CAudioInitSetup setup;
     setup.sampleRate = mSampleRate != nullptr ? mSampleRate->GetValue() : 0.0;
-    setup.maxBlockSize = TruncatedOr(mBlockSize, 0);
-    setup.inputChannelsCount = TruncatedOr(mCounts[0], -1);
-    setup.outputChannelsCount = TruncatedOr(mCounts[1], -1);
-    setup.inputBussesCount = TruncatedOr(mCounts[2], 0);
-    setup.outputBussesCount = TruncatedOr(mCounts[3], 0);
+    setup.maxBlockSize = SlotTruncatedOr(mBlockSize, 0);
+    setup.inputChannelsCount = SlotTruncatedOr(mCounts[0], -1);
+    setup.outputChannelsCount = SlotTruncatedOr(mCounts[1], -1);
+    setup.inputBussesCount = SlotTruncatedOr(mCounts[2], 0);
+    setup.outputBussesCount = SlotTruncatedOr(mCounts[3], 0);
     SetProcessorHostContext(value, &mSlotView->GetObjectInfo(), mGlobal, &setup);
 }
 
@@ -173,7 +173,7 @@ std::string CLoadAudioPluginAction::GetInitialPluginFolder(bool vst3) const
     if (mFolders != nullptr)
     {
         const char* list = mFolders->GetValue();
-        return FirstFolder(list != nullptr ? list : "");
+        return SlotFirstFolder(list != nullptr ? list : "");
     }
     return GetDefaultPluginsFolder(EPluginFormat::VST2);
 }
@@ -189,7 +189,7 @@ void CLoadAudioPluginAction::LoadFileOfFormat(bool vst3)
 {
     if (mSlot == nullptr)
         return;
-    const SFormat& format = vst3 ? kVST3 : kVST;
+    const SSlotFormat& format = vst3 ? kSlotVST3 : kSlotVST;
     const std::string typeName = std::string(format.typeName) + " (64-bit)";
     GUI::Dialogs::CFileOpenDialog dialog;
     dialog.SetTitle(("Open " + typeName).c_str());
@@ -202,14 +202,14 @@ void CLoadAudioPluginAction::LoadFileOfFormat(bool vst3)
     if (!dialog.DoModal(GetOwnerWindow(), path))
         return;
 
-    const std::vector<SListedPlugin> listed = ListPluginsOf(vst3, path);
-    SListedPlugin choice{vst3 ? (listed.empty() ? std::string() : listed.front().id) : std::string("0"), ""};
+    const std::vector<SSlotListedPlugin> listed = ListSlotPluginsOf(vst3, path);
+    SSlotListedPlugin choice{vst3 ? (listed.empty() ? std::string() : listed.front().id) : std::string("0"), ""};
     if (listed.size() > 1 && mServices.widget != nullptr && mServices.widget->GetContext() != nullptr)
     {
         GUI::Dialogs::CDropDownDialog chooser(*mServices.widget->GetContext());
         chooser.SetTitle(format.selectionTitle);
         chooser.SetLabel("Please select the plug-in to insert:");
-        for (const SListedPlugin& plugin : listed)
+        for (const SSlotListedPlugin& plugin : listed)
             chooser.AddItem(plugin.name.c_str());
         std::int32_t index = -1;
         if (!chooser.CreateNativeWindow(GetOwnerWindow()) || !chooser.Run(index) || index < 0 ||
@@ -229,7 +229,7 @@ void CLoadAudioPluginAction::LoadFileOfFormat(bool vst3)
     {
         ShowMessage(2, "Error Loading the Plug-In",
                     "Could not load \"" + value->GetPluginName() + "\"\n\nPlease check that this is a compatible " +
-                        kBitness + format.errorEnding);
+                        kSlotBitness + format.errorEnding);
         return;
     }
     if (mSlotView != nullptr && value->IsEqual(mSlotView->GetValue()))
@@ -264,7 +264,7 @@ void CLoadAudioPluginAction::RelocateOfFormat(bool vst3)
         copy->QueryInterface(CAudioPluginPropertyValue::InterfaceId)));
     if (file == nullptr)
         return;
-    const SFormat& format = vst3 ? kVST3 : kVST;
+    const SSlotFormat& format = vst3 ? kSlotVST3 : kSlotVST;
     const std::string name = file->GetPluginName() + " (64-bit)";
     const std::string typeName = std::string(format.typeName) + " (64-bit)";
     GUI::Dialogs::CFileOpenDialog dialog;
@@ -321,7 +321,7 @@ void CLoadAudioPluginAction::SavePluginPresetFile()
     const char* types = saver.GetFileTypes();
     if (types != nullptr)
     {
-        std::string first = FirstFolder(types);
+        std::string first = SlotFirstFolder(types);
         if (first.rfind("*.", 0) == 0)
             first.erase(0, 2);
         dialog.SetDefaultExtension(first.c_str());
@@ -414,7 +414,7 @@ void CLoadAudioPluginAction::EditAudioIO()
         !mServices.editAudioIO)
         return;
     DSP::CProcessorIOMap map(value->GetIOMap());
-    const int channels = std::max(Rounded(mCounts[0]), Rounded(mCounts[1]));
+    const int channels = std::max(SlotRounded(mCounts[0]), SlotRounded(mCounts[1]));
     std::string title = mCustomName != nullptr && mCustomName->GetValue() != nullptr ? mCustomName->GetValue() : "";
     if (title.empty())
         title = value->GetPluginName();
