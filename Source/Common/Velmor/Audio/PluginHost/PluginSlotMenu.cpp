@@ -13,6 +13,8 @@
 #include "Velmor/Containers/IVector.h"
 #include "Velmor/Core/ICapture.h"
 #include "Velmor/DataModel/Objects/CAction.h"
+#include "Velmor/GUI/CLightWidget.h"
+#include "Velmor/GUI/CLightWidgetAdapter.h"
 #include "Velmor/GUI/CMenu.h"
 #include "Velmor/GUI/CWidget.h"
 #include "Velmor/Serialization/CObjectClipboard.h"
@@ -204,10 +206,22 @@ void CLoadAudioPluginAction::Execute()
 
 void CLoadAudioPluginAction::PopupOverWidget(GUI::CPopupMenu& menu)
 {
-    const auto owner = static_cast<GUI::BackendWindow>(GetOwnerWindow());
+    auto owner = static_cast<GUI::BackendWindow>(GetOwnerWindow());
+    Core::C2DPoint at(0, 0);
+    // Below the skin's control under the mouse, the one that ran the slot's action.
+    if (auto* adapter = dynamic_cast<GUI::CLightWidgetAdapter*>(mServices.widget);
+        adapter != nullptr && adapter->GetWindow() != 0)
+    {
+        owner = adapter->GetWindow();
+        if (const GUI::CLightWidget* hovered = adapter->GetHovered(); hovered != nullptr)
+        {
+            const Core::C2DPoint position = hovered->GetAbsolutePosition();
+            at = Core::C2DPoint(position.x, position.y + hovered->GetSize().height);
+        }
+    }
     if (mServices.capture != nullptr)
         mServices.capture->BeginCapture();
-    menu.Popup(owner, 0, 0);
+    menu.Popup(owner, at.x, at.y);
     if (mServices.capture != nullptr)
         mServices.capture->EndCapture();
 }
