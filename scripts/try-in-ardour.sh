@@ -93,7 +93,7 @@ HOME=$home timeout 120 ardour7-lua "$work/make.lua" "$work/session" >"$out/ardou
     { echo "the session could not be made: $out/ardour-lua.txt"; exit 1; }
 
 # A free display: Xvfb picks it and tells it on a pipe.
-exec 3< <(Xvfb -displayfd 1 -screen 0 1600x1000x24 -nolisten tcp 2>"$work/xvfb.log" & echo "pid $!")
+exec 3< <(Xvfb -displayfd 1 -screen 0 2560x1700x24 -nolisten tcp 2>"$work/xvfb.log" & echo "pid $!")
 read -r _ xvfb_pid <&3
 read -r display <&3
 export DISPLAY=:$display HOME=$home
@@ -224,7 +224,7 @@ xdotool mousemove 10 990
 shot 06-editor-reopened
 
 # The second instance's editor beside the first.
-editor2=$(open_editor 2 "${plugin2[@]}" 1150 330)
+editor2=$(open_editor 2 "${plugin2[@]}" 1400 1000)
 view2=$(view_of "$editor2")
 echo "editor of Voice 2: view $view2, $(size_of "$view2")"
 xdotool mousemove 10 990
@@ -235,15 +235,20 @@ if [ -n "${TRY_ARDOUR_HOLD:-}" ]; then
     while [ -e "$TRY_ARDOUR_HOLD" ]; do sleep 1; done
 fi
 
-# The zoom, dragged up on the second editor: its window grows.
-drag "$view2" 250 100 0 -40
-echo "editor of Voice 2 after the zoom drag: $(size_of "$view2")"
+# The zoom, chosen in the second editor's header menu (100 % to 120 %): its window grows.
+xdotool mousemove --window "$view2" ${TRY_ARDOUR_ZOOM_BUTTON:-1070 21} click 1
+sleep 1.5
+xdotool mousemove --window "$view2" ${TRY_ARDOUR_ZOOM_ITEM:-1115 147} click 1
+sleep 2
+alive
+echo "editor of Voice 2 after choosing 120 %: $(size_of "$view2")"
 shot 08-zoomed
 # A knob dragged in the first editor.
 echo "editor of Voice 1 before the knob drag: view $(view_of "$editor") (was $view)"
 view=$(view_of "$editor")
-# The product skin's input gain knob sits at (47,100); the small demo skin's at (100,100).
+# The product skin's input gain knob sits at (47,100), dragged down from the host's full setting;
+# the small demo skin's at (100,100).
 knob=${TRY_ARDOUR_KNOB:-47 100}
-drag "$view" ${knob% *} ${knob#* } 0 -40
+drag "$view" ${knob% *} ${knob#* } 0 60
 shot 09-knob-dragged
 echo "done: $out/ardour-*.png"

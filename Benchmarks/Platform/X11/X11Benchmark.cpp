@@ -1,3 +1,4 @@
+#include "Support/OwnDisplay.h"
 #include "Support/RatioReporter.h"
 
 #include "Platform/X11/CX11Backend.h"
@@ -10,7 +11,6 @@
 
 #include <cairo.h>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <xcb/xcb.h>
@@ -145,22 +145,8 @@ const bool gRatios =
 int main(int argc, char** argv)
 {
     // Without a display, a virtual one of our own for the run.
-    std::string state;
-    if (std::getenv("DISPLAY") == nullptr)
-    {
-        char folder[] = "/tmp/velmor-bench-xvfb-XXXXXX";
-        if (mkdtemp(folder) == nullptr)
-            return 1;
-        state = folder;
-        if (std::system(("sh '" VELMOR_XVFB_SCRIPT "' start '" + state + "' >/dev/null").c_str()) != 0)
-            return 1;
-        std::ifstream file(state + "/display");
-        std::string display;
-        file >> display;
-        setenv("DISPLAY", display.c_str(), 1);
-    }
-    const int result = VelmorBench::RunWithRatios(argc, argv);
-    if (!state.empty())
-        std::system(("sh '" VELMOR_XVFB_SCRIPT "' stop '" + state + "'; rm -rf '" + state + "'").c_str());
-    return result;
+    const VelmorBench::COwnDisplay display;
+    if (display.Failed())
+        return 1;
+    return VelmorBench::RunWithRatios(argc, argv);
 }

@@ -340,8 +340,9 @@ public:
 };
 
 /** The product's editor class over the headless backend, in a plug-in whose host echoes every
-    edit; the test's thread is the main thread. */
-class VST3PlugSkinEditorTest : public ::testing::Test
+    edit; the test's thread is the main thread. The editor schedules through the test's invoker and
+    timers, or (as in the product) through those of its own window on the loop. */
+class VST3PlugSkinEditorTest : public ::testing::TestWithParam<bool>
 {
 protected:
     VST3PlugSkinEditorTest()
@@ -358,7 +359,9 @@ protected:
         backend.ShowWindow(hostWindow, true);
         Plugin::CAudioPluginCreationInfo info;
         info.filter = new CLevelProcessor;
-        gui = new Plugin::CAudioPluginSkinGUI(backend, &invoker, &timer);
+        const bool ownScheduling = GetParam();
+        gui = new Plugin::CAudioPluginSkinGUI(backend, ownScheduling ? &invoker : nullptr,
+                                              ownScheduling ? &timer : nullptr);
         gui->GetSkinWidget().SetShowLoadingReport(false);
         info.gui = gui;
         plug = new CVST3Plug(info, config);
@@ -404,13 +407,18 @@ protected:
         for (Velmor::Core::ICommand* command : commands)
             timer.Tick(command);
         invoker.RunAll();
-        loop.RunPending();
+        // The window's timers, on the loop's clock: a second covers every refresh period.
+        for (int i = 0; i < 20; ++i)
+        {
+            backend.GetManualClock().Advance(50);
+            loop.RunPending();
+        }
     }
 
     Velmor::Testing::CTemporaryFolder folder;
     Velmor::Testing::CStaticSettings config{folder.Path()};
-    GUI::CGUIRunLoop loop;
     Velmor::Platform::HeadlessGUI::CHeadlessBackend backend;
+    GUI::CGUIRunLoop loop{&backend.GetClock()};
     Velmor::Testing::CManualTimerProvider timer;
     Velmor::Testing::CQueuedInvoker invoker;
     GUI::BackendWindow hostWindow = 0;
@@ -420,7 +428,7 @@ protected:
     CVST3Controller* controller = nullptr;
 };
 
-TEST_F(VST3PlugSkinEditorTest, KnobDragGoesToTheHostThatEchoesItBack)
+TEST_P(VST3PlugSkinEditorTest, KnobDragGoesToTheHostThatEchoesItBack)
 {
     IPlugView* view = controller->createView("editor");
     ASSERT_NE(view, nullptr);
@@ -443,7 +451,7 @@ TEST_F(VST3PlugSkinEditorTest, KnobDragGoesToTheHostThatEchoesItBack)
     view->release();
 }
 
-TEST_F(VST3PlugSkinEditorTest, HostChangeReachesTheOpenEditorAtTheNextRefresh)
+TEST_P(VST3PlugSkinEditorTest, HostChangeReachesTheOpenEditorAtTheNextRefresh)
 {
     IPlugView* view = controller->createView("editor");
     ASSERT_NE(view, nullptr);
@@ -469,6 +477,10 @@ TEST_F(VST3PlugSkinEditorTest, HostChangeReachesTheOpenEditorAtTheNextRefresh)
     EXPECT_EQ(level->GetValue(), 0.5);
     view->release();
 }
+
+INSTANTIATE_TEST_SUITE_P(Scheduling, VST3PlugSkinEditorTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info)
+                         { return info.param ? "TestInvokerAndTimers" : "WindowInvokerAndTimers"; });
 
 } // namespace
 } // namespace VelmorExt::VST3Plugin

@@ -1,8 +1,9 @@
-// The skin of every element drawn by the skin widget in a real window: what the display shows is
+// The skins of every element drawn by the skin widget in a real window: what the display shows is
 // read back, written as a picture for people to look at and checked where a picture can be.
 #include "X11TestDisplay.h"
 
 #include "Common/Velmor/AppEngine/SkinUI/SkinPictureTestSupport.h"
+#include "Common/Velmor/AppEngine/SkinUI/SkinScriptingTestSupport.h"
 #include "Common/Velmor/AppEngine/SkinUI/SkinWidgetTestSupport.h"
 #include "Velmor/AppEngine/FindAppObject.h"
 #include "Velmor/AppEngine/IAppObjectsDictionary.h"
@@ -86,6 +87,53 @@ TEST(SkinElementsScreenshotTest, EveryElementOnTheDisplayAtTheSkinSizeTimesTheSc
         }
         widget.DestroyView();
     }
+}
+
+// The graphs, pads, 3-D view, script canvas and sub-skin of the second picture skin, each showing
+// something in its own place on the display (the view only when there is an OpenGL driver).
+TEST(SkinElementsScreenshotTest, EachElementOfModelDataOnTheDisplayInItsPlace)
+{
+    VELMOR_REQUIRE_TEST_DISPLAY();
+    SScripting scripting;
+    CX11Backend backend;
+    GUI::Private::CGUIRunLoop loop(&backend.GetClock());
+    AppEngine::CGUISkinWidget widget(backend);
+    widget.SetShowLoadingReport(false);
+    const std::string path = CSkinWidgetHost::Write(DataElementsSkin(), "skin.xml");
+    WriteThumb(path);
+    ASSERT_TRUE(widget.LoadSkin(path.c_str(), 1.0));
+    ASSERT_TRUE(widget.CreateView({0, 0}));
+    AnimateDataElements(widget);
+
+    auto& adapter = static_cast<GUI::CLightWidgetAdapter&>(*widget.GetWidget());
+    const auto xWindow = static_cast<xcb_window_t>(adapter.GetWindow());
+    ASSERT_TRUE(PumpUntil(backend, [&] { return IsViewable(backend.GetConnection(), xWindow); }));
+    adapter.Invalidate(Core::C2DRectangle(0, 0, kDataElementsWidth, kDataElementsHeight));
+    adapter.Redraw();
+    Sync(backend.GetConnection());
+
+    const std::vector<std::uint32_t> pixels =
+        ReadWindowPixels(backend.GetConnection(), xWindow, kDataElementsWidth, kDataElementsHeight);
+    ASSERT_EQ(pixels.size(), static_cast<std::size_t>(kDataElementsWidth * kDataElementsHeight));
+    const std::string picture = WriteScreenshot(backend.GetConnection(), xWindow, kDataElementsWidth,
+                                                kDataElementsHeight, "skin-data-elements-x11");
+    EXPECT_TRUE(!picture.empty() && std::filesystem::exists(picture));
+    const PixelReader pixel = [&](int x, int y) {
+        return 0xFF000000u | pixels[static_cast<std::size_t>(y * kDataElementsWidth + x)];
+    };
+    EXPECT_EQ(pixel(kDataElementsWidth - 2, kDataElementsHeight - 2), kDataElementsBackground);
+    bool driver = false;
+    for (GUI::CWidget* child : adapter.GetChildren())
+        if (auto* viewer = dynamic_cast<GUI::OpenGL::CGUI3DObjectViewer*>(child))
+            driver = *viewer->GetRenderer() != '\0';
+    for (const SElementArea& element : DataElementAreas(widget))
+    {
+        SCOPED_TRACE(element.element);
+        if (!driver && element.element.ends_with("3D"))
+            continue;
+        EXPECT_TRUE(ShowsContentOverBackground(pixel, element.area, kDataElementsBackground));
+    }
+    widget.DestroyView();
 }
 
 } // namespace

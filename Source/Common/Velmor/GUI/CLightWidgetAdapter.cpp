@@ -1,6 +1,7 @@
 #include "Velmor/GUI/CLightWidgetAdapter.h"
 
 #include "Velmor/GUI/Private/BackendEvents.h"
+#include "Velmor/GUI/Private/CGUIRunLoop.h"
 #include "Velmor/GUI/Private/CTranslatedMouseEvent.h"
 #include "Velmor/Graphics/IDrawSurface.h"
 
@@ -141,7 +142,11 @@ bool CLightWidgetAdapter::Create(Core::C2DPoint position, std::uintptr_t foreign
     }
     mOwnWindow->SetDragSession(mSession);
     if (mOwnWindow->Create(position, foreignParent))
+    {
+        // What the tree posts and times (a skin's model refresh) runs where the window's input does.
+        BindRunLoop(Private::CGUIRunLoop::GetCurrent());
         return true;
+    }
     mOwnWindow.reset();
     return false;
 }
@@ -165,7 +170,10 @@ void CLightWidgetAdapter::DestroyWindow(bool keepWidgetWindow)
     if (keepWidgetWindow)
         mOwnWindow->Destroy();
     else
+    {
         mOwnWindow.reset();
+        BindRunLoop(nullptr);
+    }
 }
 
 bool CLightWidgetAdapter::IsVisible() const

@@ -325,6 +325,14 @@ bool CWidget::FinishCreate()
     return !self.expired() && mCreated;
 }
 
+void CWidget::BindRunLoop(Private::CGUIRunLoop* loop)
+{
+    if (loop == nullptr)
+        mInvoker.DiscardPending();
+    mInvoker.SetRunLoop(loop);
+    mTimers.SetRunLoop(loop);
+}
+
 void CWidget::Destroy()
 {
     if (!mCreated)

@@ -250,6 +250,9 @@ protected:
     /** The backend window this widget shows itself in (the root of a widget window, or an adopted
         window), with its backend; 0 for any other. */
     virtual Private::BackendWindow GetOwnWindow(Private::IGUIBackend*& backend) const;
+    /** A widget that shows itself without being created as a child (the root of a window of its
+        own) runs its posted work and timers on this loop (null: none, what was posted dropped). */
+    void BindRunLoop(Private::CGUIRunLoop* loop);
 
 private:
     friend class CWidgetWindow;

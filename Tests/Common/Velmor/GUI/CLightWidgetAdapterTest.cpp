@@ -4,6 +4,8 @@
 #include "PlainWidgetTestSupport.h"
 #include "Platform/HeadlessGUI/CHeadlessBackend.h"
 #include "Velmor/GUI/CLightWidgetAdapter.h"
+#include "Velmor/GUI/Private/CGUIRunLoop.h"
+#include "Velmor/System/ITimerProvider.h"
 #include "Velmor/GUI/Private/ClipboardFormats.h"
 #include "Velmor/System/CMemoryClipboard.h"
 
@@ -322,6 +324,46 @@ TEST(LightWidgetHostTest, ANativeWidgetInAHostWithItsOwnWindowIsDrawnAndFed)
     tree.Down(40, 40);
     EXPECT_EQ(Join(tree.log), "A.focus A.ldown");
     tree.Up(40, 40);
+}
+
+// A host with its own window is the only widget the tree sees: what the tree posts and times (a
+// skin's model refresh, its change notices) must run on the window's loop, and a refused post must
+// leave the command to its caller, who destroys it.
+TEST(LightWidgetHostTest, AHostWithItsOwnWindowRunsWhatItsTreePostsAndTimesOnTheWindowsLoop)
+{
+    CHeadlessBackend backend;
+    Private::CGUIRunLoop loop(&backend.GetClock());
+    auto host = std::make_unique<CLightWidgetAdapter>(backend, new CColorWidget("root", nullptr, {0, 0, 50, 50}, 1, 2, 3),
+                                                      true);
+    Testing::CFunctionCommand tick;
+    host->GetTimerProvider().StartTimer(50, &tick);
+    ASSERT_TRUE(host->Create({0, 0}));
+    System::IThreadInvoker& invoker = host->GetThreadInvoker();
+    EXPECT_TRUE(invoker.IsCurrentThread());
+    Testing::CFunctionCommand posted;
+    ASSERT_TRUE(invoker.Post(&posted, false));
+    backend.GetManualClock().Advance(50);
+    loop.RunPending();
+    EXPECT_EQ(posted.runs, 1);
+    EXPECT_EQ(tick.runs, 1) << "a timer started before the window runs once it is made";
+
+    ASSERT_TRUE(host->Create({10, 10})) << "made again";
+    EXPECT_TRUE(invoker.IsCurrentThread());
+    backend.GetManualClock().Advance(50);
+    loop.RunPending();
+    EXPECT_EQ(tick.runs, 2) << "the timer goes on in the new window";
+
+    host->Destroy();
+    EXPECT_FALSE(invoker.IsCurrentThread());
+    backend.GetManualClock().Advance(100);
+    loop.RunPending();
+    EXPECT_EQ(tick.runs, 2) << "no timer runs without the window";
+    bool destroyed = false;
+    auto* refused = new Testing::CFunctionCommand({}, &destroyed);
+    EXPECT_FALSE(invoker.Post(refused, true));
+    EXPECT_FALSE(destroyed) << "a refused command stays the caller's";
+    delete refused;
+    host->GetTimerProvider().StopTimer(&tick, false);
 }
 
 TEST(LightWidgetHostTest, DropTypeRegistrationsCount)

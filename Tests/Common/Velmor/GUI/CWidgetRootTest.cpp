@@ -142,8 +142,10 @@ TEST(WidgetRootTest, CreationBindsInvokerAndTimersToTheThread)
     CRootEventLog log(widget);
 
     bool destroyed = false;
-    EXPECT_FALSE(widget.GetThreadInvoker().Post(new CFunctionCommand({}, &destroyed), true));
-    EXPECT_TRUE(destroyed) << "a post before the widget is created fails and destroys an owned command";
+    auto* refused = new CFunctionCommand({}, &destroyed);
+    EXPECT_FALSE(widget.GetThreadInvoker().Post(refused, true));
+    EXPECT_FALSE(destroyed) << "a post before the widget is created fails and leaves the command to the caller";
+    delete refused;
     CFunctionCommand tick;
     widget.GetTimerProvider().StartTimer(10, &tick);
     f.Pass(50);

@@ -80,7 +80,8 @@ int SlotPixels(double value)
 } // namespace
 
 CLoadAudioPluginAction::CLoadAudioPluginAction(SPluginSlotServices services)
-    : mServices(std::move(services)), mLifeline(std::make_shared<CLoadAudioPluginAction*>(this))
+    : mServices(std::move(services)), mLifeline(std::make_shared<CLoadAudioPluginAction*>(this)),
+      mSlotEditor(mServices.genericEditors)
 {
 }
 
@@ -377,9 +378,9 @@ void CLoadAudioPluginAction::ReleasePlugin()
     StopLearning();
     if (mSlotMapping != nullptr)
         mSlotMapping->Release();
-    if (mGenericEditor != nullptr && mEditorWindow != nullptr)
+    if (mSlotEditor.HasGenericEditor() && mEditorWindow != nullptr)
         mEditorWindow->DetachEditor();
-    mGenericEditor.reset();
+    mSlotEditor.Release();
     if (mPlugin != nullptr)
     {
         ListenToHostedPlugin(false);
@@ -641,13 +642,7 @@ void CLoadAudioPluginAction::OpenEditorWindow()
     }
     mEditorWindow->Show(false);
     mFollowMoves = false;
-    Plugin::IPluginEditor* editor = mPlugin->GetEditor();
-    if (editor == nullptr && !mAttributes.genericEditorSkinPath.empty() && mServices.makeGenericEditor)
-    {
-        if (mGenericEditor == nullptr)
-            mGenericEditor = mServices.makeGenericEditor(*mPlugin, mAttributes.genericEditorSkinPath);
-        editor = mGenericEditor.get();
-    }
+    Plugin::IPluginEditor* editor = mSlotEditor.GetEditor(mPlugin.get(), mAttributes.genericEditorSkinPath);
     mEditorWindow->OpenEditor(editor, mPlugin->GetProductInfo());
     ApplyAlwaysOnTop();
     mFollowMoves = true;

@@ -2,6 +2,7 @@
 
 #include "Velmor/AppEngine/CBaseCustomAction.h"
 #include "Velmor/Audio/PluginHost/CCapturePluginAsImpulseAction.h"
+#include "Velmor/Audio/PluginHost/CSlotPluginEditor.h"
 #include "Velmor/Audio/PluginHost/PluginSlotServices.h"
 #include "Velmor/Core/TCommand.h"
 #include "Velmor/DataModel/DynamicObjectBuilders.h"
@@ -289,7 +290,7 @@ private:
     std::unique_ptr<IPluginSlotEditorWindow> mEditorWindow;
     std::unique_ptr<IPluginSlotMapping> mSlotMapping;
     std::shared_ptr<Plugin::IAudioPlugin> mPlugin;
-    std::unique_ptr<Plugin::IPluginEditor> mGenericEditor;
+    CSlotPluginEditor mSlotEditor;
 
     mutable std::mutex mEditLock;
     int mEditCount = 0;

@@ -6,6 +6,7 @@
 #include "Velmor/Audio/Plugin/IAudioPlugin.h"
 #include "Velmor/Audio/Plugin/IAudioProcessor.h"
 #include "Velmor/Audio/Plugin/ProcessorHostContext.h"
+#include "Velmor/Audio/PluginHost/CAudioPluginIOWindow.h"
 #include "Velmor/Audio/PluginHost/CAudioPluginPropertyValue.h"
 #include "Velmor/Audio/PluginHost/PluginFolders.h"
 #include "Velmor/Audio/PluginHost/VST3Host/CVST3PluginAdapter.h"
@@ -410,8 +411,7 @@ void CLoadAudioPluginAction::PastePluginWithMap()
 void CLoadAudioPluginAction::EditAudioIO()
 {
     const CAudioPluginPropertyValue* value = GetSlotValue();
-    if (mSlot == nullptr || value == nullptr || mCounts[0] == nullptr || mCounts[1] == nullptr || mPlugin == nullptr ||
-        !mServices.editAudioIO)
+    if (mSlot == nullptr || value == nullptr || mCounts[0] == nullptr || mCounts[1] == nullptr || mPlugin == nullptr)
         return;
     DSP::CProcessorIOMap map(value->GetIOMap());
     const int channels = std::max(SlotRounded(mCounts[0]), SlotRounded(mCounts[1]));
@@ -419,8 +419,16 @@ void CLoadAudioPluginAction::EditAudioIO()
     if (title.empty())
         title = value->GetPluginName();
     title += " Audio I/O";
-    if (!mServices.editAudioIO(map, mPlugin->GetProcessor(), channels, title, mServices.widget) ||
-        map == value->GetIOMap())
+    bool accepted = false;
+    if (mServices.editAudioIO)
+        accepted = mServices.editAudioIO(map, mPlugin->GetProcessor(), channels, title, mServices.widget);
+    else if (mServices.widget != nullptr && mServices.widget->GetContext() != nullptr)
+    {
+        CAudioPluginIOWindow window(*mServices.widget->GetContext(), map, mPlugin->GetProcessor(), channels, channels);
+        window.SetTitle(title);
+        accepted = window.RunModal(mServices.widget) && window.IsAccepted();
+    }
+    if (!accepted || map == value->GetIOMap())
         return;
     Serialization::CMemDataObject stored;
     if (!value->SerializeTo(stored))

@@ -36,6 +36,7 @@ namespace Velmor::Audio::PluginHost
 {
 
 class CLoadAudioPluginAction;
+class IGenericPluginEditorFactory;
 
 /** The window a slot shows its hosted plug-in's editor in, as the slot controller drives it.
     [main thread] */
@@ -109,14 +110,14 @@ struct SPluginSlotServices
     GUI::CWidget* widget = nullptr;
     std::function<std::unique_ptr<IPluginSlotEditorWindow>(GUI::CWidget* keyTarget)> makeEditorWindow;
     std::function<std::unique_ptr<IPluginSlotMapping>(CLoadAudioPluginAction& slot)> makeMapping;
-    /** Runs the audio I/O window over the map (modal); true when accepted. */
+    /** Runs a window of the caller's over the map (modal); true when accepted. Without it the
+        slot runs its own audio I/O window over the widget. */
     std::function<bool(DSP::CProcessorIOMap& map, Plugin::IAudioProcessor& processor, int channels,
                        const std::string& title, GUI::CWidget* parent)>
         editAudioIO;
-    /** The editor shown for a hosted plug-in without one of its own: the skin at the path over the
-        plug-in's parameters; made once per plug-in, kept by the slot until the plug-in goes. */
-    std::function<std::unique_ptr<Plugin::IPluginEditor>(Plugin::IAudioPlugin& plugin, const std::string& skinPath)>
-        makeGenericEditor;
+    /** Makes the editor shown for a hosted plug-in without one of its own, when the slot names a
+        skin for it (borrowed; null: no such editors). */
+    IGenericPluginEditorFactory* genericEditors = nullptr;
     /** Lets the user edit the slot's custom name string (modal). */
     std::function<void(CLoadAudioPluginAction& slot)> renamePlugin;
 };

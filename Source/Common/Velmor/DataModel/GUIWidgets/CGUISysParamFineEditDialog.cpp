@@ -99,7 +99,11 @@ void CFineEditWindow::AfterKey()
 void CFineEditWindow::OnFocusChanged()
 {
     if (!HasFocus() && IsCreated())
-        GetThreadInvoker().Post(new CDestroyLater(*this), true);
+    {
+        auto* later = new CDestroyLater(*this);
+        if (!GetThreadInvoker().Post(later, true))
+            delete later;
+    }
 }
 
 void CFineEditWindow::OnDestroyed()

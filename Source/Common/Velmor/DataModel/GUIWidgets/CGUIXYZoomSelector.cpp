@@ -91,6 +91,8 @@ void CGUIXYZoomSelectorMouseControl::OnLeftButtonDown(GUI::IMouseEvent& event)
         mDragging = true;
         mStart = event.GetPosition();
         mSelection.SetSelection(Core::C2DRectangle(mStart.x, mStart.y, 1, 1));
+        // x and y follow the pointer during the drag: they are part of its gesture.
+        BeginXYGesture();
         BeginAll();
     }
     CMouseTarget::OnLeftButtonDown(event);
@@ -165,6 +167,7 @@ void CGUIXYZoomSelectorMouseControl::OnLeftButtonUp(GUI::IMouseEvent& event)
                      size.height, true);
         }
         EndAll();
+        EndXYGesture();
         mSelection.SetSelection(Core::C2DRectangle(pointer.x, pointer.y, 0, 0));
     }
     CMouseTarget::OnLeftButtonUp(event);

@@ -253,17 +253,62 @@ CMouseCoordinatesMouseControl::CMouseCoordinatesMouseControl(GUI::IMouseTarget* 
 {
 }
 
-void CMouseCoordinatesMouseControl::OnMouseHover(GUI::IMouseEvent& event)
+void CMouseCoordinatesMouseControl::Follow(Core::C2DPoint p)
 {
-    GUI::CMouseTarget::OnMouseHover(event);
     const Core::C2DSize size = mSize.GetSize();
-    const Core::C2DPoint p = event.GetPosition();
     if (p.x < 0 || p.y < 0 || p.x >= size.width || p.y >= size.height)
         return;
     if (size.width >= 2)
         mX.SetValue(static_cast<double>(p.x) / (size.width - 1));
     if (size.height >= 2)
         mY.SetValue(static_cast<double>(size.height - 1 - p.y) / (size.height - 1));
+}
+
+void CMouseCoordinatesMouseControl::OnMouseHover(GUI::IMouseEvent& event)
+{
+    GUI::CMouseTarget::OnMouseHover(event);
+    Follow(event.GetPosition());
+}
+
+void CMouseCoordinatesMouseControl::BeginXYGesture()
+{
+    if (mInGesture)
+        return;
+    mInGesture = true;
+    mX.BeginCapture();
+    mY.BeginCapture();
+}
+
+void CMouseCoordinatesMouseControl::EndXYGesture()
+{
+    if (!mInGesture)
+        return;
+    mInGesture = false;
+    mX.EndCapture();
+    mY.EndCapture();
+}
+
+void CMouseCoordinatesMouseControl::OnLeftButtonDown(GUI::IMouseEvent& event)
+{
+    GUI::CMouseTarget::OnLeftButtonDown(event);
+    BeginXYGesture();
+    Follow(event.GetPosition());
+}
+
+void CMouseCoordinatesMouseControl::OnLeftButtonUp(GUI::IMouseEvent& event)
+{
+    GUI::CMouseTarget::OnLeftButtonUp(event);
+    EndXYGesture();
+}
+
+bool CMouseCoordinatesMouseControl::OnMouseMove(GUI::IMouseEvent& event)
+{
+    const bool handled = GUI::CMouseTarget::OnMouseMove(event);
+    if (!mInGesture)
+        return handled;
+    // The drag is the pad's own: it starts no drag and drop.
+    Follow(event.GetPosition());
+    return true;
 }
 
 CGUIParamMouseCoordinates::CGUIParamMouseCoordinates(Controls::IParamObject* x, Controls::IParamObject* y)

@@ -205,23 +205,36 @@ public:
 };
 
 /** While the mouse passes over the pad, x and y take its position: the left column is 0 and
-    the right one 1, the bottom row 0 and the top one 1. No gesture. */
+    the right one 1, the bottom row 0 and the top one 1. Passing over is no gesture; a drag with
+    the left button, from its press to its release, is one gesture of both axes. */
 class CMouseCoordinatesMouseControl : public GUI::CMouseTarget
 {
 public:
     CMouseCoordinatesMouseControl(GUI::IMouseTarget* target, Graphics::I2DSize& size, Controls::IParamControl& x,
                                   Controls::IParamControl& y);
     void OnMouseHover(GUI::IMouseEvent& event) override;
+    void OnLeftButtonDown(GUI::IMouseEvent& event) override;
+    void OnLeftButtonUp(GUI::IMouseEvent& event) override;
+    bool OnMouseMove(GUI::IMouseEvent& event) override;
 
 protected:
     Graphics::I2DSize& GetSizeSource() { return mSize; }
     Controls::IParamControl& X() { return mX; }
     Controls::IParamControl& Y() { return mY; }
+    /** Opens the gesture of both axes; a second begin before the end does nothing. */
+    void BeginXYGesture();
+    /** Closes it when it is open. */
+    void EndXYGesture();
+    bool IsInXYGesture() const { return mInGesture; }
 
 private:
+    /** Both axes take a point inside the pad; one outside changes nothing. */
+    void Follow(Core::C2DPoint p);
+
     Graphics::I2DSize& mSize;
     Controls::IParamControl& mX;
     Controls::IParamControl& mY;
+    bool mInGesture = false;
 };
 
 /** An absolute XY pad that draws nothing. */

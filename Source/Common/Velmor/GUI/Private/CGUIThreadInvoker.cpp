@@ -176,11 +176,7 @@ bool CGUIThreadInvoker::Hand(Core::ICommand* command, bool destroyAfter, bool wa
             mState->pending.push_back(CInvokeRecord{serial, command, destroyAfter, waiter});
         }
         else if (mState->loop == nullptr)
-        {
-            if (destroyAfter)
-                delete command;
-            return false;
-        }
+            return false; // refused: the caller keeps the command
     }
     if (serial == 0)
     {

@@ -1,6 +1,8 @@
 // A skin of every element drawn by the skin widget on the headless display, written as a picture
-// for people to look at and checked where a picture can be: its size, its background and a knob.
+// for people to look at and checked where a picture can be: its size, its background and a knob;
+// and a second skin of the elements that show model data, each checked for content in its place.
 #include "SkinPictureTestSupport.h"
+#include "SkinScriptingTestSupport.h"
 #include "SkinWidgetTestSupport.h"
 #include "Velmor/AppEngine/FindAppObject.h"
 #include "Velmor/AppEngine/IAppObjectsDictionary.h"
@@ -28,21 +30,15 @@ std::string LoadingReport(const CSkinWidgetHost& host)
     return boxes.empty() ? std::string() : boxes.back().text;
 }
 
-// The picture skin names every element of the table, so that a new element shows up in it.
+// The picture skins name every element of the table, so that a new element shows up in one.
 TEST(SkinElementsPicture, TheSkinHoldsAnElementOfEveryKindTheTableRegisters)
 {
-    const std::string skin = EveryElementSkin();
+    const std::string skin = std::string(EveryElementSkin()) + DataElementsSkin();
     for (const Detail::SSkinElement& element : Detail::SkinElements())
     {
         const std::string name = element.name;
-        // Script-drawn elements need a script engine, 3-D ones a viewer, graphs and pads curves and
-        // surfaces, sub-skins files of their own: their own tests draw them.
-        static const std::set<std::string> drawnElsewhere = {
-            "CANVAS", "GL_OBJECT_3D", "VIEW_3D", "XY_CURVES_3D", "COLOR_SURFACE_3D", "GRID_3D", "GRID",
-            "CURVE_GRAPH", "XY_CURVES_GRAPH", "CURVE_GRID", "CURVE_XSCALE", "CURVE_YSCALE",
-            "CURVE_OVER_TIME_COLOR_MAP", "SURFACE_COLORMAP_2DPLOT", "XYZ_PARAM_SCRATCH_PAD",
-            "XYZ_IMAGE_PARAM_JOYSTICK", "XYZ_PARAM_CLICK_PAD", "XY_PARAM_PAD", "XY_ZOOM_SELECT_PAD", "VLML_WIDGET",
-            "VLML_WINDOW"};
+        // A skin window is a window of its own, never part of the skin's view.
+        static const std::set<std::string> drawnElsewhere = {"VLML_WINDOW"};
         if (drawnElsewhere.count(name) != 0)
             continue;
         EXPECT_TRUE(skin.find("<" + name + " ") != std::string::npos ||
@@ -95,6 +91,46 @@ TEST(SkinElementsPicture, EveryElementDrawsAtTheSkinSizeTimesTheScaleOverItsBack
         const Core::C2DPoint at = knob->GetAbsolutePosition();
         EXPECT_TRUE(ShowsStripFrame([picture](int x, int y) { return SurfacePixel(picture, x, y); }, at.x, at.y,
                                     StripFrameOf(7.0, kEveryElementKnobMax)));
+    }
+}
+
+// The graphs over their curves and surfaces, the pads (over graphs, the joystick with its thumb,
+// the zoom selector with a selection), the 3-D view with its objects, the script canvas and the
+// sub-skin: each shows something in its own place and nothing beyond it. Without an OpenGL
+// driver the view draws nothing, and only it is let off.
+TEST(SkinElementsPicture, EachElementOfModelDataDrawsItsContentInItsPlace)
+{
+    SScripting scripting;
+    CSkinWidgetHost host;
+    CGUISkinWidget& widget = *host.widget;
+    const std::string path = host.Write(DataElementsSkin(), "skin.xml");
+    WriteThumb(path);
+    ASSERT_TRUE(widget.LoadSkin(path.c_str(), 1.0)) << LoadingReport(host);
+    ASSERT_TRUE(widget.CreateView({0, 0}));
+    host.invoker.RunAll();
+    AnimateDataElements(widget);
+    auto& adapter = static_cast<GUI::CLightWidgetAdapter&>(*widget.GetWidget());
+    adapter.Redraw();
+    cairo_surface_t* picture = adapter.GetBackend().GetBackBuffer(adapter.GetWindow());
+    ASSERT_NE(picture, nullptr);
+    cairo_surface_flush(picture);
+    EXPECT_EQ(cairo_surface_write_to_png(picture, ArtifactPath(std::string("skin-data-elements.png")).c_str()),
+              CAIRO_STATUS_SUCCESS);
+    ASSERT_EQ(cairo_image_surface_get_width(picture), kDataElementsWidth);
+    ASSERT_EQ(cairo_image_surface_get_height(picture), kDataElementsHeight);
+    EXPECT_EQ(SurfacePixel(picture, kDataElementsWidth - 2, kDataElementsHeight - 2), kDataElementsBackground);
+
+    bool driver = false;
+    for (GUI::CWidget* child : adapter.GetChildren())
+        if (auto* viewer = dynamic_cast<GUI::OpenGL::CGUI3DObjectViewer*>(child))
+            driver = *viewer->GetRenderer() != '\0';
+    const PixelReader pixel = [picture](int x, int y) { return SurfacePixel(picture, x, y); };
+    for (const SElementArea& element : DataElementAreas(widget))
+    {
+        SCOPED_TRACE(element.element);
+        if (!driver && element.element.ends_with("3D"))
+            continue;
+        EXPECT_TRUE(ShowsContentOverBackground(pixel, element.area, kDataElementsBackground));
     }
 }
 

@@ -308,5 +308,43 @@ TEST(CGUIParamMouseCoordinatesTests, ThePointerOverThePadSetsXAndYWithoutAGestur
     }
 }
 
+// A left-button drag is one gesture of both axes, which follow the pointer while it stays over
+// the pad; a release without a press ends nothing.
+TEST(CGUIParamMouseCoordinatesTests, ALeftButtonDragIsOneGestureOfBothAxes)
+{
+    CEventLog log;
+    auto x = MakeParam(EParamType::Real, 0, 1, 0.3);
+    auto y = MakeParam(EParamType::Real, 0, 1, 0.3);
+    for (auto* param : {x.get(), y.get()})
+    {
+        log.Listen(param->GetBeginCaptureEventProvider(), "begin");
+        log.Listen(param->GetEndCaptureEventProvider(), "end");
+    }
+    CGUIParamMouseCoordinates pad(x.get(), y.get());
+    pad.SetSize({101, 101});
+    GUI::IMouseTarget& mouse = pad.GetUserMouseTarget();
+    CTestEvent stray({10, 10});
+    mouse.OnLeftButtonUp(stray);
+    EXPECT_TRUE(log.Take().empty());
+    CTestEvent down({10, 90});
+    mouse.OnLeftButtonDown(down);
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"begin", "begin"}));
+    EXPECT_NEAR(x->GetValue(), 0.1, 1e-12);
+    EXPECT_NEAR(y->GetValue(), 0.1, 1e-12);
+    CTestEvent twice({10, 90});
+    mouse.OnLeftButtonDown(twice);
+    for (const C2DPoint p : {C2DPoint(40, 60), C2DPoint(200, 5), C2DPoint(70, 20)})
+    {
+        CTestEvent move(p);
+        EXPECT_TRUE(mouse.OnMouseMove(move)) << "the drag is the pad's";
+    }
+    EXPECT_NEAR(x->GetValue(), 0.7, 1e-12);
+    EXPECT_NEAR(y->GetValue(), 0.8, 1e-12);
+    CTestEvent up({70, 20});
+    mouse.OnLeftButtonUp(up);
+    mouse.OnLeftButtonUp(up);
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"end", "end"}));
+}
+
 } // namespace
 } // namespace Velmor::DataModel::GUIWidgets

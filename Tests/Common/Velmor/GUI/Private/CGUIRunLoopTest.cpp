@@ -45,13 +45,15 @@ TEST_F(GUIRunLoopTest, ConstructingThreadHasItAsCurrentLoop)
     EXPECT_EQ(other, nullptr);
 }
 
-TEST_F(GUIRunLoopTest, PostBeforeBindingFailsAndDestroysOwnedCommand)
+// Callers destroy what was refused (the invokers' common rule): destroying it here too freed it twice.
+TEST_F(GUIRunLoopTest, PostBeforeBindingFailsAndLeavesTheCommandToTheCaller)
 {
     CGUIThreadInvoker invoker;
     bool destroyed = false;
     auto* command = new CFunctionCommand({}, &destroyed);
     EXPECT_FALSE(invoker.Post(command, true));
-    EXPECT_TRUE(destroyed);
+    EXPECT_FALSE(destroyed);
+    delete command;
     CFunctionCommand kept;
     EXPECT_FALSE(invoker.Invoke(&kept, false));
     EXPECT_EQ(kept.runs, 0);

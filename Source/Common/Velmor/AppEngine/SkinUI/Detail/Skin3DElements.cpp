@@ -7,6 +7,7 @@
 #include "Velmor/AppEngine/SkinUI/Detail/SkinParamResponse.h"
 #include "Velmor/AppEngine/SkinUI/Detail/SkinStyleAttributes.h"
 #include "Velmor/AppEngine/SkinUI/Detail/SkinTextAttributes.h"
+#include "Velmor/AppEngine/SkinUI/ISkinUI.h"
 #include "Velmor/Containers/AttributeReaders.h"
 #include "Velmor/DataModel/GUIWidgets/C3DPlotObjects.h"
 #include "Velmor/DataModel/GUIWidgets/Plot3DValueWrappers.h"
@@ -201,6 +202,9 @@ bool BeginView3D(const SkinAttributes& attributes, CSkinBuildState& state)
     const bool persistent = HasPersistentViewpoint(attributes);
     for (const char* name : {"x_ratio", "y_ratio", "z_ratio"})
         ok = PublishViewpointParam(state, *viewer, attributes, id, name, nullptr) && ok;
+    // A view with an id edits its viewpoint objects: a turn of it is one edit gesture of the skin.
+    if (!id.empty())
+        state.mSkinUI.AddCapture(viewer->GetCapture());
     for (const char* name : kTransformNames)
     {
         bool published = false;

@@ -5,6 +5,7 @@
 #include "Velmor/AppEngine/SkinUI/Detail/SkinElements.h"
 #include "Velmor/AppEngine/SkinUI/Detail/SkinParamResponse.h"
 #include "Velmor/AppEngine/SkinUI/Detail/SkinTextAttributes.h"
+#include "Velmor/AppEngine/SkinUI/ISkinUI.h"
 #include "Velmor/DataModel/GUIWidgets/CGUISysEditBoxes.h"
 
 namespace Velmor::AppEngine::Detail

@@ -8,6 +8,7 @@
 #include "Velmor/AppEngine/ISkinModelExposure.h"
 #include "Velmor/AppEngine/SkinUI/Detail/SkinElements.h"
 #include "Velmor/AppEngine/SkinUI/Detail/SkinParamResponse.h"
+#include "Velmor/AppEngine/SkinUI/ISkinUI.h"
 #include "Velmor/AppEngine/TConnectByRefCommand.h"
 #include "Velmor/Containers/AttributeReaders.h"
 #include "Velmor/Core/CCapture.h"

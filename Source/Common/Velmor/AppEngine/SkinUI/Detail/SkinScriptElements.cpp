@@ -17,6 +17,7 @@
 #include "Velmor/GUI/OpenGL/C3DObjectBase.h"
 #include "Velmor/Graphics/C2DGraphicsBase.h"
 #include "Velmor/Graphics/CurrentDrawSurface.h"
+#include "Velmor/Graphics/IDrawPath.h"
 #include "Velmor/Graphics/IDrawSurface.h"
 #include "Velmor/Graphics/IDrawTransform.h"
 
@@ -80,6 +81,9 @@ public:
         if (!mLink->HasScript())
             return;
         surface.SaveState();
+        // The toolkit's clip leaves its rectangle as the current path: a script's first shape
+        // would otherwise take the whole canvas along.
+        surface.GetPath().Clear();
         surface.GetTransform().Scale(mScale, mScale);
         Graphics::IDrawSurface* previous = Graphics::SetCurrentDrawSurface(&surface);
         mLink->GetRunCommand().Execute();

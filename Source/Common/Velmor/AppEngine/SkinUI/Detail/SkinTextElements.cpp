@@ -6,6 +6,7 @@
 #include "Velmor/AppEngine/SkinUI/Detail/SkinParamResponse.h"
 #include "Velmor/AppEngine/SkinUI/Detail/SkinStyleAttributes.h"
 #include "Velmor/AppEngine/SkinUI/Detail/SkinTextAttributes.h"
+#include "Velmor/AppEngine/SkinUI/ISkinUI.h"
 #include "Velmor/Containers/AttributeReaders.h"
 #include "Velmor/DataModel/CCaptureText.h"
 #include "Velmor/DataModel/GUIWidgets/CGUIStringWidgets.h"

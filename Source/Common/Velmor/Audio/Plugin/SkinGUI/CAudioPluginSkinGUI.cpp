@@ -332,6 +332,12 @@ void CAudioPluginSkinGUI::PostReload()
         mReloadPosted = mWorkQueue.Post(&mDeferredReload, false);
 }
 
+void CAudioPluginSkinGUI::ScheduleSkinReload()
+{
+    std::lock_guard<std::recursive_mutex> lock(mLock);
+    PostReload();
+}
+
 void CAudioPluginSkinGUI::RunDeferredReload()
 {
     std::lock_guard<std::recursive_mutex> lock(mLock);

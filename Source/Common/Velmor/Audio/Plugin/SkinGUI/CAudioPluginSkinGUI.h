@@ -100,7 +100,10 @@ public:
 
     /** The preset's own skin from now on; the skin is not reloaded. */
     void SetSkinFile(const char* path);
+    /** Handed to the exposure of the plug-in at the next skin load: parameters are re-read at
+        every refresh, for plug-ins that change them without telling. */
     void SetOutputPolling(bool poll) { mPollOutputs = poll; }
+    bool IsOutputPolling() const { return mPollOutputs; }
 
     /** Picks the skin file and loads it, through the fallback chain when it fails. */
     bool ChooseAndLoadSkin();
@@ -143,6 +146,8 @@ protected:
     virtual void UpdateCurrentPresetInfo() {}
 
     void SetChangedSincePresetLoaded(bool changed);
+    /** Posts a load of the current skin file to the [main thread]; it runs if the editor is open then. */
+    void ScheduleSkinReload();
     /** Posts an undo snapshot for the [main thread], taken there if still wanted. */
     void RecordUndoStepAsync();
     bool IsGUIThread();

@@ -146,7 +146,9 @@ bool CAudioPluginSkinGUI::DeSerializeFrom(const Serialization::IReadDataStream& 
         CAudioPluginSkinGUI& mGUI;
         std::shared_ptr<CTempState> mTemp;
     };
-    (void)mWorkQueue.Post(new CApply(*this, std::move(temp)), true);
+    auto* apply = new CApply(*this, std::move(temp));
+    if (!mWorkQueue.Post(apply, true))
+        delete apply; // the editor is going: nothing to apply to
     return true;
 }
 

@@ -48,8 +48,8 @@ bool CGUIWorkQueue::Invoke(Core::ICommand* command, bool destroyAfter)
             delete command;
         return true;
     }
-    (void)Post(command, destroyAfter);
-    return false;
+    // Queued, it runs later and is the queue's; refused, it stays the caller's.
+    return Post(command, destroyAfter);
 }
 
 bool CGUIWorkQueue::Post(Core::ICommand* command, bool destroyAfter)
@@ -66,8 +66,6 @@ bool CGUIWorkQueue::Post(Core::ICommand* command, bool destroyAfter)
             return true;
         }
     }
-    if (destroyAfter)
-        delete command;
     return false;
 }
 

@@ -27,9 +27,10 @@ public:
     CGUIWorkQueue(const CGUIWorkQueue&) = delete;
     CGUIWorkQueue& operator=(const CGUIWorkQueue&) = delete;
 
-    /** Runs at once on the bound loop's thread; elsewhere posts and answers false. */
+    /** Runs at once on the bound loop's thread; elsewhere posts without waiting and answers as
+        Post does. */
     bool Invoke(Core::ICommand* command, bool destroyAfter) override;
-    /** Always queued; false only after Disarm (an owned command is then destroyed). */
+    /** Always queued; false only after Disarm (the command then stays the caller's). */
     bool Post(Core::ICommand* command, bool destroyAfter) override;
     /** On the bound loop's thread, or on the thread that bound a null loop. */
     bool IsCurrentThread() override;

@@ -1,6 +1,7 @@
 #include "Velmor/Audio/Plugin/SkinGUI/HostingActions.h"
 
 #include "Velmor/AppEngine/CSkinModelFactory.h"
+#include "Velmor/Audio/Plugin/SkinGUI/CHostedPluginSkinGUI.h"
 #include "Velmor/Audio/PluginHost/CLoadAudioPluginActionFactory.h"
 #include "Velmor/Audio/PluginHost/CLoadPluginPresetAction.h"
 
@@ -18,8 +19,13 @@ constexpr const char* kPresetActionType = "PluginHost::LoadPluginPreset";
 void RegisterHostingActionFactories(AppEngine::CSkinModelFactory& factory, const PluginHost::SPluginSlotServices& services)
 {
     UnregisterHostingActionFactories(factory);
+    // Generic editors of hosted plug-ins open on the display the module's editors share.
+    static CGenericPluginEditorFactory genericEditors;
+    PluginHost::SPluginSlotServices slotServices = services;
+    if (slotServices.genericEditors == nullptr)
+        slotServices.genericEditors = &genericEditors;
     for (const char* type : kSlotActionTypes)
-        factory.RegisterActionFactory(type, new PluginHost::CLoadAudioPluginActionFactory(services), true);
+        factory.RegisterActionFactory(type, new PluginHost::CLoadAudioPluginActionFactory(slotServices), true);
     factory.RegisterActionFactory(kPresetActionType, new PluginHost::CLoadPluginPresetActionFactory(), true);
 }
 

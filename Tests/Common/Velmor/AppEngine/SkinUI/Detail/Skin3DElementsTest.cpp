@@ -1,5 +1,6 @@
 #include "../SkinScriptingTestSupport.h"
 #include "../SkinUITestSupport.h"
+#include "../SkinViewTestSupport.h"
 #include "../SkinWidgetTestSupport.h"
 #include "Common/Velmor/GUI/BackBufferTestSupport.h"
 #include "Velmor/AppEngine/FindAppObject.h"
@@ -195,6 +196,63 @@ TEST(Skin3DElements, ItsRatioAndTransformObjectsMoveTheCameraAsComputed)
     EXPECT_EQ(cairo_surface_write_to_png(picture, ArtifactPath("skin-view-3d-camera.png").c_str()),
               CAIRO_STATUS_SUCCESS);
     EXPECT_NE(view.ViewPixel(picture, 0.7, 0.5), kRed) << "back where it was";
+}
+
+// A drag that turns the view is one edit gesture of the skin when the view has an id (its
+// viewpoint objects then follow the viewer); a view without one edits nothing of the model and
+// registers nothing. The view turns either way.
+TEST(Skin3DElements, ADragOnAViewWithAnIdIsOneEditGestureOfTheSkin)
+{
+    struct SCase
+    {
+        const char* view;
+        int gestures;
+    };
+    const SCase cases[] = {
+        {"<VIEW_3D id='view' width='80' height='80'/>", 1},
+        {"<VIEW_3D width='80' height='80'/>", 0},
+    };
+    using GUI::Private::EBackendInput;
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.view);
+        CSkinView view(std::string("<SKIN width='80' height='80'><CELL h_align='left' v_align='top'>") + c.view +
+                       "</CELL></SKIN>");
+        ASSERT_TRUE(view.opened) << view.Log();
+        CGUI3DObjectViewer* viewer = FindViewer(view.Adapter());
+        ASSERT_NE(viewer, nullptr);
+        view.Adapter().Redraw(); // the viewer's context, when there is a driver
+        CGUISkinData& data = view.host.widget->GetSkinData();
+        CCounter begins;
+        CCounter ends;
+        data.GetBeginCaptureEventProvider()->AddListener(&begins);
+        data.GetEndCaptureEventProvider()->AddListener(&ends);
+        const float rx = viewer->GetRx();
+        const float ry = viewer->GetRy();
+        view.Mouse(EBackendInput::kMotion, 40, 40);
+        view.Mouse(EBackendInput::kButtonDown, 40, 40);
+        for (const Core::C2DPoint p : {Core::C2DPoint(45, 44), Core::C2DPoint(52, 50), Core::C2DPoint(60, 58)})
+        {
+            GUI::Private::SBackendInput held;
+            held.kind = EBackendInput::kMotion;
+            held.x = p.x;
+            held.y = p.y;
+            held.buttons = GUI::Private::kBackendButtonLeft;
+            view.Send(held);
+        }
+        view.Mouse(EBackendInput::kButtonUp, 60, 58);
+        EXPECT_EQ(begins.count, c.gestures);
+        EXPECT_EQ(ends.count, c.gestures);
+        EXPECT_FALSE(data.IsCapturing());
+        if (*viewer->GetRenderer() != '\0')
+        {
+            EXPECT_TRUE(viewer->GetRx() != rx && viewer->GetRy() != ry) << "a diagonal drag turns about both axes";
+        }
+        Core::ICommand* listener = &begins;
+        data.GetBeginCaptureEventProvider()->RemoveListener(listener, false);
+        listener = &ends;
+        data.GetEndCaptureEventProvider()->RemoveListener(listener, false);
+    }
 }
 
 // Siblings go in the reverse of their document order; an object inside another is its child.

@@ -70,8 +70,9 @@ void DragThrough(CSkinView& view, const std::vector<Core::C2DPoint>& points)
 // pad by the distance over its pixel range (up raises y), the joystick by the distance over its
 // travel area, the click pad first to the click point
 // (x from the left, y from the bottom, over its size) and then by the distance over its size, the
-// x/y pad to the point the mouse passes; the zoom selector zooms each axis by its length over the
-// selected span (both ends included).
+// x/y pad to the point the mouse passes, held or not; the zoom selector zooms each axis by its
+// length over the selected span (both ends included), its x and y following the mouse. However
+// many values it moves, a drag is one edit gesture of the skin.
 TEST(SkinPadElements, DragsMoveEachAxisByThePadsMapping)
 {
     constexpr double kSide = 100.0;
@@ -79,8 +80,9 @@ TEST(SkinPadElements, DragsMoveEachAxisByThePadsMapping)
     {
         const char* pad;
         std::vector<Core::C2DPoint> drag;
-        double x, y; // expected px and py, or the two zooms for the selector
-        bool zoom = false;
+        double x, y; // the expected values of the two parameters
+        const char* xId = "px";
+        const char* yId = "py";
     };
     const SCase cases[] = {
         {"<XYZ_PARAM_SCRATCH_PAD x_param_id='px' y_param_id='py' x_pixel_range='50' y_pixel_range='25'",
@@ -101,7 +103,16 @@ TEST(SkinPadElements, DragsMoveEachAxisByThePadsMapping)
          {{10, 10}, {30, 20}, {59, 34}},
          kSide / (59 - 10 + 1),
          kSide / (34 - 10 + 1),
-         true},
+         "zoom",
+         "yzoom"},
+        {"<XY_PARAM_PAD x_param_id='px' y_param_id='py'",
+         {{10, 90}, {40, 60}, {70, 20}},
+         70 / (kSide - 1),
+         (kSide - 1 - 20) / (kSide - 1)},
+        {"<XY_ZOOM_SELECT_PAD x_param_id='px' y_param_id='py'",
+         {{10, 90}, {40, 60}, {70, 20}},
+         70 / (kSide - 1),
+         (kSide - 1 - 20) / (kSide - 1)},
     };
     for (const SCase& c : cases)
     {
@@ -109,9 +120,21 @@ TEST(SkinPadElements, DragsMoveEachAxisByThePadsMapping)
         CSkinView view(std::string("<SKIN width='100' height='100'>") + kPadParams + c.pad +
                        " width='100' height='100'/></SKIN>");
         ASSERT_TRUE(view.opened) << view.Log();
+        CGUISkinData& data = view.host.widget->GetSkinData();
+        CCounter begins;
+        CCounter ends;
+        data.GetBeginCaptureEventProvider()->AddListener(&begins);
+        data.GetEndCaptureEventProvider()->AddListener(&ends);
         DragThrough(view, c.drag);
-        EXPECT_NEAR(PadParam(view, c.zoom ? "zoom" : "px"), c.x, 1e-9);
-        EXPECT_NEAR(PadParam(view, c.zoom ? "yzoom" : "py"), c.y, 1e-9);
+        EXPECT_NEAR(PadParam(view, c.xId), c.x, 1e-9);
+        EXPECT_NEAR(PadParam(view, c.yId), c.y, 1e-9);
+        EXPECT_EQ(begins.count, 1);
+        EXPECT_EQ(ends.count, 1);
+        EXPECT_FALSE(data.IsCapturing());
+        Core::ICommand* listener = &begins;
+        data.GetBeginCaptureEventProvider()->RemoveListener(listener, false);
+        listener = &ends;
+        data.GetEndCaptureEventProvider()->RemoveListener(listener, false);
     }
 }
 

@@ -81,6 +81,30 @@ TEST(SkinScriptElements, ACanvasScriptDrawsInSkinUnitsAndInvalidateRunsItAgain)
     EXPECT_EQ(ParamValue(widget, "pad.draws"), draws + 1);
 }
 
+// A render script starts from an empty path: what the toolkit built to clip the canvas is not
+// part of the script's first shape, so a square filled first covers the square alone.
+TEST(SkinScriptElements, ACanvasScriptStartsFromAnEmptyPath)
+{
+    SScripting scripting;
+    CSkinWidgetHost host;
+    CGUISkinWidget& widget = *host.widget;
+    const char* const skin = "<SKIN width='40' height='40' background_color='#204060'>"
+                             "<CELL><CANVAS width='40' height='40' render_script='"
+                             "  Vm::Graphics::Context@ c = Vm::Graphics::GetCurrentContext();"
+                             "  c.source.SetRGB(1, 0, 0); c.path.Rectangle(0, 0, 10, 10); c.FillPath();'/>"
+                             "</CELL></SKIN>";
+    ASSERT_TRUE(widget.LoadSkin(host.Write(skin, "first-shape.xml").c_str(), 1.0));
+    ASSERT_TRUE(widget.CreateView({0, 0}));
+    auto& adapter = static_cast<GUI::CLightWidgetAdapter&>(*widget.GetWidget());
+    adapter.Redraw();
+    cairo_surface_t* picture = adapter.GetBackend().GetBackBuffer(adapter.GetWindow());
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(cairo_surface_write_to_png(picture, ArtifactPath("skin-canvas-first-shape.png").c_str()),
+              CAIRO_STATUS_SUCCESS);
+    EXPECT_EQ(GUI::TestSupport::PixelAt(picture, 5, 5), 0xFFFF0000u) << "the square";
+    EXPECT_EQ(GUI::TestSupport::PixelAt(picture, 30, 30), 0xFF204060u) << "the canvas beside the square";
+}
+
 // The canvas takes its sides at the pixel scale, a missing one fitting its cell; the mouse
 // reaches it only when it is mouse sensitive, and the toolkit applies the opacity unless the
 // script does.
