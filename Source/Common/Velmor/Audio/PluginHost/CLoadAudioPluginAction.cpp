@@ -8,6 +8,7 @@
 #include "Velmor/AppEngine/GUIActions/ObjectActions.h"
 #include "Velmor/Audio/PluginHost/CAudioPluginPropertyValue.h"
 #include "Velmor/Audio/PluginHost/CLoadAudioPluginActionFactory.h"
+#include "Velmor/Audio/PluginHost/CPluginSlotParamsMapping.h"
 #include "Velmor/Audio/PluginHost/ModelObjectLookup.h"
 #include "Velmor/Core/ICapture.h"
 #include "Velmor/Core/IEventProvider.h"
@@ -199,6 +200,8 @@ bool CLoadAudioPluginAction::ConnectToModel(AppEngine::IAppModelConnect& model)
     mSlotIndex = ParseSlotIndex(a.pluginPropertyId);
     if (mServices.makeMapping)
         mSlotMapping = mServices.makeMapping(*this);
+    else if (mMapping != nullptr)
+        mSlotMapping = std::make_unique<CPluginSlotParamsMapping>(*this);
 
     if (mSlotView != nullptr)
     {

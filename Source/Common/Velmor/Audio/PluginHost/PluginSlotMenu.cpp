@@ -182,7 +182,11 @@ void CLoadAudioPluginAction::Execute()
     {
         if (mMapping != nullptr && mSlotIndex != -1 && present && mSlotMapping != nullptr)
             if (GUI::CMenuBase* map = mSlotMapping->CreateMenu(); map != nullptr)
-                menu.AddSubMenu(map, true);
+            {
+                const int index = menu.AddSubMenu(map, true);
+                menu.EnableItem(index, mPlugin->GetProcessor().GetParamsCount() > 0);
+                menu.CheckItem(index, mSlotMapping->HasAssignments());
+            }
         if (mRouting != nullptr && mSlotIndex != -1)
             AddRoutingMenus(menu);
         if (bound)

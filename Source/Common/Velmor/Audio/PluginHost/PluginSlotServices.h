@@ -90,6 +90,8 @@ public:
     virtual bool MapAll() = 0;
     /** The "Params Map" sub-menu, owned by the caller, or null. */
     virtual GUI::CMenuBase* CreateMenu() = 0;
+    /** Whether a hosted parameter of the slot is assigned. */
+    virtual bool HasAssignments() = 0;
     /** Puts the slot's assignments on the clipboard (nothing when it has none). */
     virtual void Copy(Serialization::IObjectClipboard& clipboard) = 0;
     /** Takes assignments from the clipboard for the slot; false when the controls ran out. */
@@ -109,6 +111,7 @@ struct SPluginSlotServices
     /** The skin's widget: parent of the menu, the dialogs and the message boxes. */
     GUI::CWidget* widget = nullptr;
     std::function<std::unique_ptr<IPluginSlotEditorWindow>(GUI::CWidget* keyTarget)> makeEditorWindow;
+    /** Null: the slot's own mapping over the mapping table. */
     std::function<std::unique_ptr<IPluginSlotMapping>(CLoadAudioPluginAction& slot)> makeMapping;
     /** Runs a window of the caller's over the map (modal); true when accepted. Without it the
         slot runs its own audio I/O window over the widget. */

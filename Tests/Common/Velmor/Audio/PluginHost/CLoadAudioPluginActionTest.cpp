@@ -582,6 +582,7 @@ public:
         menu->AddTextItem("Map All Params", "");
         return menu;
     }
+    bool HasAssignments() override { return false; }
     void Copy(Serialization::IObjectClipboard&) override { mCalls.push_back("copy"); }
     bool Paste(Serialization::IObjectClipboard&) override { return false; }
 
@@ -644,6 +645,58 @@ TEST_F(SlotControllerTest, TheParameterMappingHasItsShareOfTheMenuAndTheLoads)
     mappingCalls.clear();
     slot->RemovePlugin();
     EXPECT_EQ(mappingCalls.front(), "toggle -1") << "a removed plug-in's assignments are freed";
+}
+
+/** The slot's own mapping over the table: an entry of "Params Map" assigns the parameter to the
+    first free control, which then shows its name and follows it; learn mode assigns the next
+    parameter touched; a removed plug-in frees its controls. */
+TEST_F(SlotControllerTest, ParametersMapToTheSkinsControlsThroughTheMenuAndLearning)
+{
+    ASSERT_TRUE(LoadSlot("plugin_property_id='dsp.input_property1' sample_rate_param_id='rate'"
+                         " param_mapping_property_id='map' mapping_parameters_ids='c0;c1'"
+                         " mapping_parameters_names_strings_ids='n0;n1' mapping_enabled_param_ids='e0;e1'",
+                         "<PROPERTY id='dsp.input_property1' name='Slot 1'/><PROPERTY id='map' name='Map'/>"
+                         "<PARAM id='c0' name='Control A' max='1'/><PARAM id='c1' name='Control B' max='1'/>"
+                         "<STRING id='n0' default='Free A'/><STRING id='n1' default='Free B'/>"
+                         "<PARAM id='e0' max='1'/><PARAM id='e1' max='1'/>"))
+        << Log();
+    auto* property = Find<DataModel::ICaptureCustomProperty>("dsp.input_property1");
+    const auto plugin = std::make_shared<CFakePlugin>(3, true);
+    property->SetValue(CFakeSlotValue(plugin));
+
+    Popup("Params Map/P1");
+    ASSERT_TRUE(menuScript.chosen);
+    EXPECT_EQ(Text("n0"), "P1");
+    EXPECT_EQ(Param("e0").GetValue(), 1);
+    Popup();
+    const auto has = [&](const std::string& line) {
+        return std::find(menuScript.shown.begin(), menuScript.shown.end(), line) != menuScript.shown.end();
+    };
+    EXPECT_TRUE(has("Params Map [x]")) << ::testing::PrintToString(menuScript.shown);
+    EXPECT_TRUE(has("  P1 (Control A) [x]"));
+    EXPECT_TRUE(has("  Learn Mode (Off)"));
+
+    invoker.current = false;
+    plugin->processor.list.items[1]->BeginCapture();
+    plugin->processor.list.items[1]->SetValue(0.25);
+    plugin->processor.list.items[1]->EndCapture();
+    invoker.RunAll();
+    EXPECT_DOUBLE_EQ(Param("c0").GetValue(), 0.25) << "the control follows its parameter's gesture";
+
+    Popup("Params Map/Learn Mode (Off)");
+    EXPECT_TRUE(slot->IsLearning());
+    plugin->processor.list.items[2]->SetValue(0.5);
+    invoker.RunAll();
+    EXPECT_EQ(Text("n1"), "P2") << "learned";
+    EXPECT_EQ(Param("e1").GetValue(), 1);
+
+    invoker.current = true;
+    slot->RemovePlugin();
+    invoker.RunAll();
+    EXPECT_EQ(Text("n0"), "Free A");
+    EXPECT_EQ(Text("n1"), "Free B");
+    EXPECT_EQ(Param("e0").GetValue(), 0);
+    EXPECT_FALSE(slot->IsLearning());
 }
 
 TEST_F(SlotControllerTest, LoadingAsksForTheFormatsFileInItsFolder)

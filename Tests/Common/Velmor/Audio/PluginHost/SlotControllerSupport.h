@@ -207,6 +207,7 @@ public:
         {
             list.items.push_back(std::make_unique<DataModel::Objects::CCaptureParam>());
             list.items.back()->GetInfoObject().SetMaxValue(1.0);
+            list.items.back()->GetInfoObject().SetName(("P" + std::to_string(i)).c_str());
         }
     }
     const DSP::IProcessInfo& GetProcessInfo() const override { return info; }
