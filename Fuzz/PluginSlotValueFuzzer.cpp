@@ -1,14 +1,12 @@
 // Stored plug-in slot values of the three kinds, read from any XML document with the plug-in
 // folders set to an empty folder, so nothing loads: a missing plug-in's value writes, reads back
 // and writes the same text again, its state kept.
+#include "Support/EmptyPluginFolders.h"
 #include "Support/FuzzHarness.h"
 #include "Velmor/Audio/PluginHost/CAudioPluginPropertyValue.h"
-#include "Velmor/Audio/PluginHost/PluginFolders.h"
 #include "Velmor/Audio/PluginHost/VST3Host/CVST3PluginPropertyValue.h"
 #include "Velmor/Audio/PluginHost/VSTHost/CVSTPluginPropertyValue.h"
 #include "Velmor/Serialization/CXmlDataObject.h"
-
-#include <stdlib.h>
 
 #include <cstring>
 #include <memory>
@@ -19,17 +17,6 @@ using Audio::PluginHost::CAudioPluginPropertyValue;
 
 namespace
 {
-
-void UseEmptyFolders()
-{
-    static const std::string folder = [] {
-        char pattern[] = "/tmp/velmor-fuzz-plugins-XXXXXX";
-        const char* made = ::mkdtemp(pattern);
-        return std::string(made != nullptr ? made : "/nonexistent-velmor-folder");
-    }();
-    Audio::PluginHost::SetPluginFolders(Audio::PluginHost::EPluginFormat::VST3, {folder});
-    Audio::PluginHost::SetPluginFolders(Audio::PluginHost::EPluginFormat::VST2, {folder});
-}
 
 std::unique_ptr<CAudioPluginPropertyValue> MakeValue(unsigned char kind)
 {
@@ -57,7 +44,7 @@ VELMOR_FUZZ_TARGET(PluginSlotValue)
 {
     if (size < 1)
         return 0;
-    UseEmptyFolders();
+    Fuzz::UseEmptyPluginFolders();
     Serialization::CXmlDataObject document("Root");
     if (!document.Parse(reinterpret_cast<const char*>(data + 1), static_cast<std::int64_t>(size - 1)))
         return 0;

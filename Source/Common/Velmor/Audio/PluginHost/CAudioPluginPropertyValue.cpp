@@ -7,6 +7,7 @@
 #include "Velmor/Audio/Plugin/IAudioProcessor.h"
 #include "Velmor/CoreUtilities/TextCodecs.h"
 #include "Velmor/Runtime/CObjectsFactory.h"
+#include "Velmor/Runtime/INamedObjectsFactory.h"
 #include "Velmor/Serialization/CXmlDataObject.h"
 #include "Velmor/Serialization/IReadDataStream.h"
 #include "Velmor/Serialization/IWriteDataStream.h"
@@ -47,6 +48,8 @@ const void* CAudioPluginPropertyValue::QueryInterface(const char* interfaceId) c
         return static_cast<const DataModel::Objects::IDynamicPropertyValue*>(this);
     if (Is(interfaceId, DSP::IAudioInit::InterfaceId))
         return static_cast<const DSP::IAudioInit*>(this);
+    if (Is(interfaceId, Plugin::IMetadataConnect::InterfaceId))
+        return static_cast<const Plugin::IMetadataConnect*>(&mMetadataLink);
     if (Is(interfaceId, Plugin::IAudioPlugin::InterfaceId))
         return mPlugin.get();
     if (Is(interfaceId, kIOMapId))
@@ -64,6 +67,8 @@ void CAudioPluginPropertyValue::ApplySetup(bool reset)
     if (mPlugin == nullptr)
         return;
     Plugin::IAudioProcessor& processor = mPlugin->GetProcessor();
+    if (mAdjuster != nullptr)
+        mApplied = mAdjuster->AdjustSetup(processor.GetProcessInfo(), mRequested);
     const DSP::CAudioInitSetup& setup = mApplied;
     int inputs = setup.inputChannelsCount;
     int outputs = setup.outputChannelsCount;
@@ -92,11 +97,30 @@ void CAudioPluginPropertyValue::ApplySetup(bool reset)
 
 void CAudioPluginPropertyValue::Init(const DSP::CAudioInitSetup& setup)
 {
-    if (SameSetup(setup, mRequested) && SameSetup(setup, mApplied))
+    const DSP::CAudioInitSetup candidate =
+        mAdjuster != nullptr && mPlugin != nullptr ? mAdjuster->AdjustSetup(mPlugin->GetProcessor().GetProcessInfo(), setup)
+                                                   : setup;
+    if (SameSetup(setup, mRequested) && SameSetup(candidate, mApplied))
         return;
     mRequested = setup;
-    mApplied = setup;
+    mApplied = candidate;
     ApplySetup(false);
+}
+
+CAudioPluginPropertyValue::CAudioPluginPropertyValue(const CAudioPluginPropertyValue& other)
+    : mApplied(other.mApplied), mRequested(other.mRequested), mPlugin(other.mPlugin), mIOMap(other.mIOMap),
+      mAdjuster(other.mAdjuster)
+{
+}
+
+void CAudioPluginPropertyValue::ConnectMetadata(const Runtime::INamedObjectsFactory* metadata)
+{
+    mAdjuster.reset();
+    if (metadata == nullptr)
+        return;
+    void* object = metadata->GetObject(DSP::IAudioInitConfig::ObjectName, DSP::IAudioInitConfig::InterfaceId, nullptr);
+    if (object != nullptr)
+        mAdjuster.reset(static_cast<DSP::IAudioInitConfig*>(object));
 }
 
 void CAudioPluginPropertyValue::SetIOMap(const DSP::CProcessorIOMap& map)

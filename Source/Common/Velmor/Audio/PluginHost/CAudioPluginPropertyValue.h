@@ -2,6 +2,8 @@
 
 #include "Velmor/Audio/DSP/CProcessorIOMap.h"
 #include "Velmor/Audio/DSP/IAudioInit.h"
+#include "Velmor/Audio/DSP/IAudioInitConfig.h"
+#include "Velmor/Audio/Plugin/IMetadataConnect.h"
 #include "Velmor/Audio/Plugin/IAudioPlugin.h"
 #include "Velmor/DataModel/Objects/IDynamicPropertyValue.h"
 
@@ -32,16 +34,23 @@ public:
     virtual std::string GetPluginName() const = 0;
     /** Null while no plug-in is loaded. */
     Plugin::IAudioPlugin* GetPlugin() const noexcept { return mPlugin.get(); }
+    /** The holder shared by every copy of the value; null while no plug-in is loaded. */
+    const std::shared_ptr<Plugin::IAudioPlugin>& GetPluginHolder() const noexcept { return mPlugin; }
     const DSP::CProcessorIOMap& GetIOMap() const noexcept { return mIOMap; }
     /** Sets the processor up again when the map changed. */
     void SetIOMap(const DSP::CProcessorIOMap& map);
     /** The host's setup; the processor is set up again only when something changed. */
     void Init(const DSP::CAudioInitSetup& setup) override;
     const DSP::CAudioInitSetup& GetRequestedSetup() const noexcept { return mRequested; }
+    const DSP::CAudioInitSetup& GetAppliedSetup() const noexcept { return mApplied; }
+    /** Takes the model's "AudioInitConfig" adjuster when it offers one (shared by the copies of
+        the value); it takes effect at the next setup. The value answers IMetadataConnect with it. */
+    void ConnectMetadata(const Runtime::INamedObjectsFactory* metadata);
+    void DisconnectMetadata() { mAdjuster.reset(); }
 
 protected:
     CAudioPluginPropertyValue() = default;
-    CAudioPluginPropertyValue(const CAudioPluginPropertyValue& other) = default;
+    CAudioPluginPropertyValue(const CAudioPluginPropertyValue& other);
     CAudioPluginPropertyValue& operator=(const CAudioPluginPropertyValue&) = delete;
 
     /** Sets the loaded plug-in's processor up from the setup and the map. */
@@ -51,10 +60,25 @@ protected:
     bool ReadIOMap(const Serialization::IReadDataStream& stream);
 
 private:
+    /** The metadata connection apart from the value, whose variants connect preferences under
+        the same operation names. */
+    class CMetadataLink final : public Plugin::IMetadataConnect
+    {
+    public:
+        explicit CMetadataLink(CAudioPluginPropertyValue& value) : mValue(value) {}
+        void Connect(const Runtime::INamedObjectsFactory* metadata) override { mValue.ConnectMetadata(metadata); }
+        void Disconnect() override { mValue.DisconnectMetadata(); }
+
+    private:
+        CAudioPluginPropertyValue& mValue;
+    };
+
     DSP::CAudioInitSetup mApplied{0.0, 0, -1, -1, 0, 0};
     DSP::CAudioInitSetup mRequested{0.0, 0, -1, -1, 0, 0};
     std::shared_ptr<Plugin::IAudioPlugin> mPlugin;
     DSP::CProcessorIOMap mIOMap;
+    std::shared_ptr<DSP::IAudioInitConfig> mAdjuster;
+    CMetadataLink mMetadataLink{*this};
 };
 
 /** A slot holding one of the system's own plug-in classes, created through the class registry;

@@ -5,6 +5,7 @@
 #include "Velmor/Audio/Plugin/IAudioPlugin.h"
 #include "Velmor/Audio/Plugin/ProcessorHostContext.h"
 #include "Velmor/Audio/PluginHost/ImpulseCapture.h"
+#include "Velmor/Audio/PluginHost/ModelObjectLookup.h"
 #include "Velmor/Core/IMessageLog.h"
 #include "Velmor/DataModel/Objects/IDynamicPropertyValue.h"
 #include "Velmor/DataModel/TIConstCaptureObject.h"
@@ -24,21 +25,6 @@ namespace
 
 constexpr const char* kCountIds[4] = {"dsp.connected_inputs_count", "dsp.connected_outputs_count",
                                       "dsp.input_busses_count", "dsp.output_busses_count"};
-
-template <class T>
-const T* Find(AppEngine::IAppModelConnect& model, const std::string& id, std::string& error)
-{
-    Runtime::IDynamicObject* object = id.empty() ? nullptr : model.FindObject(id.c_str());
-    if (object == nullptr)
-    {
-        error = id + ": Unknown identifier (object does not exist).";
-        return nullptr;
-    }
-    const T* typed = static_cast<const T*>(static_cast<const Runtime::IDynamicObject*>(object)->QueryInterface(T::InterfaceId));
-    if (typed == nullptr)
-        error = id + ": Unknown object identifier (wrong object type).";
-    return typed;
-}
 
 int Truncated(const DataModel::IConstCaptureParam* param, int missing)
 {
@@ -67,20 +53,20 @@ bool CCapturePluginAsImpulseAction::ConnectToModel(AppEngine::IAppModelConnect& 
 {
     DisconnectFromModel();
     std::string error;
-    mProperty = Find<DataModel::IConstCaptureCustomProperty>(model, mPropertyId, error);
+    mProperty = FindModelObject<const DataModel::IConstCaptureCustomProperty>(model, mPropertyId, error);
     if (mProperty == nullptr)
         Report(error);
-    mSampleRate = Find<DataModel::IConstCaptureParam>(model, mSampleRateId, error);
+    mSampleRate = FindModelObject<const DataModel::IConstCaptureParam>(model, mSampleRateId, error);
     if (mSampleRate == nullptr)
         Report(error);
     if (!mBlockSizeId.empty())
     {
-        mBlockSize = Find<DataModel::IConstCaptureParam>(model, mBlockSizeId, error);
+        mBlockSize = FindModelObject<const DataModel::IConstCaptureParam>(model, mBlockSizeId, error);
         if (mBlockSize == nullptr)
             Report(error);
     }
     for (int i = 0; i < 4; ++i)
-        mCounts[i] = Find<DataModel::IConstCaptureParam>(model, kCountIds[i], error);
+        mCounts[i] = FindModelObject<const DataModel::IConstCaptureParam>(model, kCountIds[i], error);
     return mProperty != nullptr && mSampleRate != nullptr;
 }
 

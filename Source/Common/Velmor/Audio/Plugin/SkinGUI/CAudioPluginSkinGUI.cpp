@@ -12,6 +12,7 @@
 #include "Velmor/Audio/Plugin/PluginModelExposure.h"
 #include "Velmor/Audio/Plugin/PluginModelLoading.h"
 #include "Velmor/Audio/Plugin/SkinGUI/GUIStatePaths.h"
+#include "Velmor/Audio/Plugin/SkinGUI/HostingActions.h"
 #include "Velmor/Core/TextFunctions.h"
 #include "Velmor/DataModel/Objects/CCaptureParam.h"
 #include "Velmor/DataModel/Objects/CCaptureString.h"
@@ -194,6 +195,8 @@ void CAudioPluginSkinGUI::SetConnections(const IPluginGUIConnections* connection
     mWiring->Disconnect();
     mUndoAction.reset();
     mRedoAction.reset();
+    AppEngine::CSkinModelFactory& actionTypes = mSkinWidget->GetFactory().GetElementsHandler().GetModelFactory();
+    UnregisterHostingActionFactories(actionTypes);
 
     mConnections.CopyFrom(connections);
     mSkinWidget->SetHistoryManager(mConnections.GetHistoryManager());
@@ -201,6 +204,11 @@ void CAudioPluginSkinGUI::SetConnections(const IPluginGUIConnections* connection
         dynamic_cast<DataModel::Objects::ICustomPropertyInitFactory*>(mConnections.GetPersistencyPolicy()));
     if (connections == nullptr)
         return;
+    PluginHost::SPluginSlotServices slotServices;
+    slotServices.capture = &mSkinWidget->GetSkinData();
+    slotServices.modelChanged = &mModelChangedCommand;
+    slotServices.widget = mSkinWidget->GetWidget();
+    RegisterHostingActionFactories(actionTypes, slotServices);
 
     if (Serialization::IHistoryManager* history = mConnections.GetHistoryManager(); history != nullptr)
     {

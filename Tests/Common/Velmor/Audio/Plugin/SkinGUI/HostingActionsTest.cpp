@@ -1,0 +1,126 @@
+#include "Velmor/Audio/Plugin/SkinGUI/HostingActions.h"
+
+#include "Velmor/AppEngine/CSkinModel.h"
+#include "Velmor/AppEngine/CSkinModelFactory.h"
+#include "Velmor/AppEngine/CSkinParser.h"
+#include "Velmor/AppEngine/ICustomAction.h"
+#include "Velmor/AppEngine/ICustomActionFactory.h"
+#include "Velmor/CoreUtilities/CMemMessageLog.h"
+
+#include "Velmor/AppEngine/FindAppObject.h"
+#include "Velmor/Audio/PluginHost/PluginFolders.h"
+#include "Velmor/DataModel/Objects/IConstAction.h"
+#include "Velmor/GUI/CMenu.h"
+
+#include "Common/Velmor/Audio/Plugin/SkinGUI/SkinGUITestSupport.h"
+#include "Common/Velmor/AppEngine/ParserTestSupport.h"
+#include "Support/CMemoryDataStream.h"
+#include "Support/SchedulingFakes.h"
+
+#include <gtest/gtest.h>
+
+namespace Velmor::Audio::Plugin
+{
+namespace
+{
+
+class CNoActions final : public AppEngine::ICustomActionFactory
+{
+public:
+    Core::IMessageLog* SetMessageLog(Core::IMessageLog*) override { return nullptr; }
+    AppEngine::ICustomAction* CreateAction(const Containers::IConstNamedAttributes&) const override { return nullptr; }
+};
+
+TEST(HostingActionsTest, TheThreeHostingTypesComeAndGoWithTheConnection)
+{
+    ::Velmor::Testing::CManualTimerProvider timer;
+    ::Velmor::Testing::CQueuedInvoker invoker;
+    CoreUtilities::CMemMessageLog log;
+    AppEngine::CSkinModel model{&timer, &invoker, nullptr, &log};
+    AppEngine::CSkinParser parser{&log};
+    AppEngine::CSkinModelFactory factory{&log, &parser, &model, nullptr};
+    const char* const types[] = {"load_plugin_action", "PluginHost::ShowPluginMenu", "PluginHost::LoadPluginPreset"};
+
+    RegisterHostingActionFactories(factory, {});
+    RegisterHostingActionFactories(factory, {}); // connecting again replaces them
+    for (const char* type : types)
+        EXPECT_FALSE(factory.RegisterActionFactory(type, new CNoActions, true)) << type << " is registered";
+    UnregisterHostingActionFactories(factory);
+    for (const char* type : types)
+        EXPECT_TRUE(factory.RegisterActionFactory(type, new CNoActions, true)) << type << " is free again";
+}
+
+/** Chooses the menu entry given, once. */
+class CSlotMenuChoice final : public GUI::IMenuTracker
+{
+public:
+    CSlotMenuChoice() { GUI::CMenuBase::SetTracker(this); }
+    ~CSlotMenuChoice() override { GUI::CMenuBase::SetTracker(nullptr); }
+    void Track(GUI::CMenuBase& menu, GUI::BackendWindow, std::int32_t, std::int32_t) override
+    {
+        chosen = menu.ChoosePath(choice);
+    }
+    std::string choice;
+    bool chosen = false;
+};
+
+constexpr const char* kSlotSkin =
+    "<SKIN width='120' height='80'>"
+    "<PROPERTY id='slot' name='Slot' persistent='true'/><PARAM id='rate' max='200000' default='48000'/>"
+    "<PARAM id='block' max='8192' default='256'/>"
+    "<STRING id='name'/><PARAM id='loaded' max='1'/><PARAM id='show' max='1' persistent='true'/>"
+    "<ACTION id='slot_menu' type='load_plugin_action' plugin_property_id='slot' sample_rate_param_id='rate'"
+    " max_block_size_param_id='block'"
+    " plugin_name_string_id='name' plugin_loaded_param_id='loaded' plugin_show_editor_param_id='show'/>"
+    "<ROW><INVISIBLE_ACTION_BUTTON action_id='slot_menu' width='20' height='20'/>"
+    "<TEXT string_id='name'/><PARAM_TEXT param_id='loaded'/><PARAM_TEXT param_id='show'/></ROW></SKIN>";
+
+/** The product's own bundle and a plug-in of the system, each loaded through the slot menu of a
+    skin the editor object opened, come back in a second editor from the first one's state. */
+TEST(HostingActionsTest, ASkinsSlotLoadsPlugInsThroughItsMenuAndKeepsThemInTheEditorsState)
+{
+    PluginHost::SetPluginFolders(PluginHost::EPluginFormat::VST3,
+                                 {std::filesystem::path(KORDRAX_BUNDLE).parent_path().string()});
+    PluginHost::SetPluginFolders(PluginHost::EPluginFormat::VST2, {"/usr/lib/vst"});
+    for (const auto& [entry, file] : {std::pair<std::string, std::string>{"Load VST3...", KORDRAX_BUNDLE},
+                                      std::pair<std::string, std::string>{"Load VST...", "/usr/lib/vst/MaFreeverb-vst.so"}})
+    {
+        SCOPED_TRACE(file);
+        ::Velmor::Testing::CMemoryDataStream saved;
+        std::string loadedName;
+        {
+            Testing::CEditorHost host;
+            host.settings.skin = host.Write("data/Skins/slot.xml", kSlotSkin);
+            host.gui->SetConnections(&host.connections);
+            ASSERT_TRUE(host.gui->Open(host.HostView()));
+            const auto& objects = host.gui->GetSkinWidget().GetSkinData().GetSkinModel().GetObjects();
+            auto* menu = AppEngine::FindAppObject<DataModel::Objects::IConstAction>(objects, "slot_menu", false);
+            ASSERT_NE(menu, nullptr) << AppEngine::Testing::FormatLog(host.gui->GetSkinWidget().GetMessageLog());
+            Testing::CScriptedChooser chooser;
+            chooser.answers.push_back(file);
+            CSlotMenuChoice choice;
+            choice.choice = entry;
+            menu->Execute();
+            ASSERT_TRUE(choice.chosen);
+            auto* loaded = AppEngine::FindAppObject<DataModel::IConstCaptureParam>(objects, "loaded", false);
+            ASSERT_EQ(loaded->GetValue(), 1.0);
+            loadedName = AppEngine::FindAppObject<DataModel::IConstCaptureString>(objects, "name", false)->GetValue();
+            ASSERT_TRUE(host.gui->SerializeTo(saved));
+        }
+        Testing::CEditorHost host;
+        host.settings.skin = host.Write("data/Skins/slot.xml", kSlotSkin);
+        host.gui->SetConnections(&host.connections);
+        ASSERT_TRUE(host.gui->DeSerializeFrom(saved));
+        ASSERT_TRUE(host.gui->Open(host.HostView()));
+        host.invoker.RunAll();
+        const auto& objects = host.gui->GetSkinWidget().GetSkinData().GetSkinModel().GetObjects();
+        EXPECT_EQ(AppEngine::FindAppObject<DataModel::IConstCaptureParam>(objects, "loaded", false)->GetValue(), 1.0);
+        EXPECT_EQ(std::string(AppEngine::FindAppObject<DataModel::IConstCaptureString>(objects, "name", false)->GetValue()),
+                  loadedName);
+    }
+    PluginHost::SetPluginFolders(PluginHost::EPluginFormat::VST3, {});
+    PluginHost::SetPluginFolders(PluginHost::EPluginFormat::VST2, {});
+}
+
+} // namespace
+} // namespace Velmor::Audio::Plugin
