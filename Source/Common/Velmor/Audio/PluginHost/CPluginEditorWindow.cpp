@@ -43,10 +43,12 @@ void CPluginEditorWindow::Detach()
 {
     if (mEditor == nullptr)
         return;
-    mEditor->GetSizeChangedEvent().PurgeListener(&mSizeCommand);
-    mEditor->Close();
-    CWindow::Destroy();
+    // Forgotten first: the window's going closes the attached editor, which is closed already.
+    Plugin::IPluginEditor* editor = mEditor;
     mEditor = nullptr;
+    editor->GetSizeChangedEvent().PurgeListener(&mSizeCommand);
+    editor->Close();
+    CWindow::Destroy();
 }
 
 bool CPluginEditorWindow::OpenEditor(Plugin::IPluginEditor* editor, const DSP::IConstFilterProductInfo* info,

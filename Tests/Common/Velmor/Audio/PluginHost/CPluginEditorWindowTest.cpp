@@ -1,4 +1,5 @@
 #include "Velmor/Audio/PluginHost/CPluginEditorWindow.h"
+#include "Velmor/Audio/PluginHost/CSlotEditorWindow.h"
 
 #include "Platform/HeadlessGUI/CHeadlessBackend.h"
 #include "Velmor/Audio/DSP/CFilterProductInfo.h"
@@ -318,6 +319,62 @@ TEST(CPluginEditorWindowTest, WithoutAForwardWidgetTheWindowTakesNoKey)
     f.Send(EBackendInput::kKeyDown, window.GetNativeHandle());
     f.Send(EBackendInput::kKeyUp, window.GetNativeHandle());
     EXPECT_TRUE(editor.open);
+}
+
+/** What a slot controller hears from its editor window. */
+class CSlotListener final : public IPluginSlotEditorWindow::IListener
+{
+public:
+    void OnEditorWindowClosed() override { ++closed; }
+    void OnEditorWindowMoved() override { ++moved; }
+    int closed = 0;
+    int moved = 0;
+};
+
+// The slot controller drives the toolkit's editor window through its own small interface: the
+// editor opens and leaves, the window centres and moves, and the user's close and moves reach the
+// controller (until it stops listening).
+TEST(CPluginEditorWindowTest, TheSlotsEditorWindowDrivesTheToolkitsWindow)
+{
+    CWindowFixture f;
+    f.backend.SetScreenBounds({0, 0, 1000, 800});
+    CFakeEditor editor;
+    CSlotListener listener;
+    CSlotEditorWindow window(f.backend, nullptr);
+    window.SetListener(&listener);
+    window.SetTitlePrefix("Slot 2: ");
+    window.OpenEditor(&editor, f.info);
+    ASSERT_TRUE(window.HasNativeWindow());
+    EXPECT_TRUE(editor.open);
+    EXPECT_STREQ(window.GetWindow().GetTitle(), "Slot 2: Room Reverb");
+
+    window.Center();
+    EXPECT_EQ(window.GetPosition(), Core::C2DPoint(340, 300)) << "a 320 × 200 editor on a 1000 × 800 screen";
+    window.Move({10, 20});
+    EXPECT_EQ(window.GetPosition(), Core::C2DPoint(10, 20));
+    SBackendInput moved; // the user moves it
+    moved.kind = EBackendInput::kFrameChanged;
+    moved.window = window.GetWindow().GetNativeHandle();
+    moved.rect = {50, 60, 320, 200};
+    const int movesBefore = listener.moved;
+    f.backend.Send(moved);
+    EXPECT_EQ(listener.moved, movesBefore + 1);
+    EXPECT_EQ(window.GetPosition(), Core::C2DPoint(50, 60));
+
+    window.DetachEditor();
+    EXPECT_FALSE(editor.open);
+    EXPECT_EQ(editor.closes, 1);
+    window.OpenEditor(&editor, f.info);
+    EXPECT_TRUE(editor.open);
+    f.Send(EBackendInput::kCloseRequest, window.GetWindow().GetNativeHandle());
+    EXPECT_EQ(listener.closed, 1);
+    EXPECT_FALSE(editor.open) << "the editor leaves before its window goes";
+
+    window.SetListener(nullptr);
+    window.OpenEditor(&editor, f.info);
+    f.Send(EBackendInput::kCloseRequest, window.GetWindow().GetNativeHandle());
+    EXPECT_EQ(listener.closed, 1);
+    EXPECT_EQ(MakeSlotEditorWindow(nullptr), nullptr);
 }
 
 } // namespace

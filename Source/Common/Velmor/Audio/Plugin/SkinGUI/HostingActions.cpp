@@ -4,6 +4,7 @@
 #include "Velmor/Audio/Plugin/SkinGUI/CHostedPluginSkinGUI.h"
 #include "Velmor/Audio/PluginHost/CLoadAudioPluginActionFactory.h"
 #include "Velmor/Audio/PluginHost/CLoadPluginPresetAction.h"
+#include "Velmor/Audio/PluginHost/CSlotEditorWindow.h"
 
 namespace Velmor::Audio::Plugin
 {
@@ -24,6 +25,9 @@ void RegisterHostingActionFactories(AppEngine::CSkinModelFactory& factory, const
     PluginHost::SPluginSlotServices slotServices = services;
     if (slotServices.genericEditors == nullptr)
         slotServices.genericEditors = &genericEditors;
+    // A hosted plug-in's own editor shows in a window of the toolkit's beside the skin.
+    if (!slotServices.makeEditorWindow)
+        slotServices.makeEditorWindow = &PluginHost::MakeSlotEditorWindow;
     for (const char* type : kSlotActionTypes)
         factory.RegisterActionFactory(type, new PluginHost::CLoadAudioPluginActionFactory(slotServices), true);
     factory.RegisterActionFactory(kPresetActionType, new PluginHost::CLoadPluginPresetActionFactory(), true);
