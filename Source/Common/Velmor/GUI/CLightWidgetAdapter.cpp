@@ -245,9 +245,11 @@ Private::BackendWindow CLightWidgetAdapter::GetTooltipWindow() const
 
 void CLightWidgetAdapter::SetDragSession(Private::CDragSession* session)
 {
-    mSession = session;
+    if (mSession != nullptr && mSession != session)
+        mSession->Forget(&mDragHandler, &mDragSource);
+    mSession = session != nullptr ? session : &mOwnSession;
     if (mOwnWindow != nullptr)
-        mOwnWindow->SetDragSession(session);
+        mOwnWindow->SetDragSession(mSession);
 }
 
 void CLightWidgetAdapter::SetFocus(bool focus)

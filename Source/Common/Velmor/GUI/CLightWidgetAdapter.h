@@ -94,7 +94,8 @@ public:
     /** The tree's drop targets as one, for the platform's drags. */
     IDragDropTarget& GetDropTarget() { return mDropTarget; }
     /** The main thread's drag session, shared by the hosts between which things are dragged; the
-        window of its own takes it. */
+        window of its own takes it. Without one (null) the host drags within itself through a
+        session of its own. */
     void SetDragSession(Private::CDragSession* session);
 
     /** With a window of its own: the tooltip of the tree at the point (see AddTooltipSource),
@@ -282,7 +283,8 @@ private:
     CDropTarget mDropTarget{*this};
     CDragSource mDragSource{*this};
     Private::CDragDropHandler mDragHandler;
-    Private::CDragSession* mSession = nullptr;
+    Private::CDragSession mOwnSession;
+    Private::CDragSession* mSession = &mOwnSession;
     CInputManager mManager{*this};
     CMouseRouter mMouseRouter{*this};
     CKeyboardRouter mKeyboardRouter{*this};

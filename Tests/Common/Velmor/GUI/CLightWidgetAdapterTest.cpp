@@ -578,6 +578,24 @@ TEST(LightWidgetHostTest, DragsGoFromASourceInOneHostToATargetInAnother)
     }
 }
 
+// A skin's host is made without a shared session outside tests: things still drag within it.
+TEST(LightWidgetHostTest, AHostWithoutASharedSessionDragsWithinItself)
+{
+    CHostTree tree;
+    auto* draggable = new CDraggableWidget(&tree.log, {10, 60, 30, 30});
+    tree.root->AddChild(*draggable, true, nullptr);
+    auto* zone = new CDropZoneWidget(&tree.log, {100, 60, 30, 30});
+    tree.root->AddChild(*zone, true, nullptr);
+    tree.Down(20, 70);
+    tree.MoveTo(30, 75, Private::kBackendButtonLeft);
+    EXPECT_TRUE(draggable->source.IsDragging());
+    tree.MoveTo(110, 70, Private::kBackendButtonLeft);
+    EXPECT_TRUE(zone->target.IsDraggingOver());
+    tree.Up(110, 70);
+    EXPECT_EQ(zone->receiver.received, "Crunch");
+    EXPECT_FALSE(draggable->source.IsDragging());
+}
+
 TEST(LightWidgetHostTest, DragsLeaveAHostWithItsOwnWindowForANativeWidget)
 {
     // A plain widget takes drops through its own drop target, in a widget window beside the host.
