@@ -32,8 +32,9 @@ public:
         coordinates). */
     virtual bool OnDragOver(BackendWindow window, std::int32_t x, std::int32_t y, bool files, bool text) = 0;
     virtual void OnDragLeave(BackendWindow window) = 0;
-    /** The dropped local files (only "file:" URIs of this host) or, without files, the text. */
-    virtual void OnDrop(BackendWindow window, std::int32_t x, std::int32_t y, const std::vector<std::string>& files,
+    /** The dropped local files (only "file:" URIs of this host) or, without files, the text.
+        Answers whether it was taken (the source learns it). */
+    virtual bool OnDrop(BackendWindow window, std::int32_t x, std::int32_t y, const std::vector<std::string>& files,
                         const std::string& text) = 0;
     virtual ~IX11DropSink() = default;
 };

@@ -25,7 +25,7 @@ public:
         return accept;
     }
     void OnDragLeave(BackendWindow) override { log.push_back("leave"); }
-    void OnDrop(BackendWindow, std::int32_t x, std::int32_t y, const std::vector<std::string>& files,
+    bool OnDrop(BackendWindow, std::int32_t x, std::int32_t y, const std::vector<std::string>& files,
                 const std::string& text) override
     {
         std::string word = "drop " + std::to_string(x) + "," + std::to_string(y);
@@ -34,6 +34,7 @@ public:
         if (!text.empty())
             word += " text:" + text;
         log.push_back(word);
+        return true;
     }
     std::vector<std::string> log;
     bool accept = true;
