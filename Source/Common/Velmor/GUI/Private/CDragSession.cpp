@@ -49,7 +49,7 @@ bool CDragSession::OnMouseDragged(CDragDropHandler& handler, IMouseEvent& event)
 
 void CDragSession::BeginExternal(System::IClipboard& data, std::int32_t offered)
 {
-    if (IsActive())
+    if (mSource != nullptr)
         return;
     mExternalData = &data;
     mOffered = offered;

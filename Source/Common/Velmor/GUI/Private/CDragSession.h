@@ -48,7 +48,8 @@ public:
     System::IClipboard& GetData() { return mExternalData != nullptr ? *mExternalData : mData; }
     /** A drag from another application: no source of this process hears of it; the data (not
         owned, kept by the caller until the drag ends) and the operations are the other
-        application's. Ignored while a drag is active. */
+        application's; again during its drag, they replace the earlier (the drop brings the bytes).
+        Ignored while a drag of this process is active. */
     void BeginExternal(System::IClipboard& data, std::int32_t offered);
 
     /** The mouse moved over a widget (null: over none); answers the operation its target takes. */
