@@ -10,8 +10,8 @@
 #include "Velmor/AppEngine/SkinUI/CGUISkinWidget.h"
 #include "Velmor/DataModel/Objects/CCaptureParam.h"
 #include "Velmor/GUI/CLightWidgetAdapter.h"
-#include "Velmor/GUI/Private/CGUIRunLoop.h"
 #include "Velmor/GUI/DragDrop.h"
+#include "Velmor/GUI/Private/CGUIRunLoop.h"
 #include "Velmor/GUI/Private/ClipboardFormats.h"
 #include "Velmor/System/IClipboardData.h"
 
@@ -45,7 +45,9 @@ public:
             for (const char* type : {GUI::Private::GetFileClipboardFormat(), GUI::Private::GetTextClipboardFormat()})
                 if (const std::unique_ptr<System::IClipboardData> bytes = data.GetData(type))
                     word += std::string(" [") + type + ":" +
-                            std::string(static_cast<const char*>(bytes->GetBytes()), static_cast<std::size_t>(bytes->GetSize())) + "]";
+                            std::string(static_cast<const char*>(bytes->GetBytes()),
+                                        static_cast<std::size_t>(bytes->GetSize())) +
+                            "]";
         }
         log += (log.empty() ? "" : "|") + word;
         return kind == EBackendDrag::kLeave ? 0 : answer;
@@ -70,15 +72,46 @@ TEST(X11DropSinkTest, OffersAndDropsReachTheWindowInTheToolkitsFormats)
         std::string log;
     };
     const SCase cases[] = {
-        {"files", true, false, {"/tmp/a b.wav", "/tmp/c.wav"}, "", 1, true,
-         "over 5,6 offers 1 [" + files + ":]|drop 7,8 offers 1 [" + files + ":file:///tmp/a%20b.wav\r\nfile:///tmp/c.wav\r\n]"},
-        {"text", false, true, {}, "a line", 1, true,
+        {"files",
+         true,
+         false,
+         {"/tmp/a b.wav", "/tmp/c.wav"},
+         "",
+         1,
+         true,
+         "over 5,6 offers 1 [" + files + ":]|drop 7,8 offers 1 [" + files +
+             ":file:///tmp/a%20b.wav\r\nfile:///tmp/c.wav\r\n]"},
+        {"text",
+         false,
+         true,
+         {},
+         "a line",
+         1,
+         true,
          "over 5,6 offers 1 [" + text + ":]|drop 7,8 offers 1 [" + text + ":a line]"},
-        {"files and text: the files are dropped", true, true, {"/x"}, "ignored", 1, true,
+        {"files and text: the files are dropped",
+         true,
+         true,
+         {"/x"},
+         "ignored",
+         1,
+         true,
          "over 5,6 offers 1 [" + files + ":] [" + text + ":]|drop 7,8 offers 1 [" + files + ":file:///x\r\n]"},
-        {"refused by the targets", false, true, {}, "a line", 0, false,
+        {"refused by the targets",
+         false,
+         true,
+         {},
+         "a line",
+         0,
+         false,
          "over 5,6 offers 1 [" + text + ":]|drop 7,8 offers 1 [" + text + ":a line]"},
-        {"relative paths are no files", true, false, {"relative.wav", ""}, "", 1, true,
+        {"relative paths are no files",
+         true,
+         false,
+         {"relative.wav", ""},
+         "",
+         1,
+         true,
          "over 5,6 offers 1 [" + files + ":]|drop 7,8 offers 1"},
     };
     for (const SCase& test : cases)
@@ -143,8 +176,8 @@ TEST(X11DropSinkTest, AFileDraggedFromAnotherApplicationFillsTheSkinsObject)
     const SCase cases[] = {
         {"an accepted file", "text/uri-list", GUI::Private::PathToFileURL(preset) + "\r\n", 70, true, true, 4},
         {"text onto a files-only knob", "UTF8_STRING", preset, 70, false, false, 5},
-        {"a file of another type: refused at the drop", "text/uri-list", GUI::Private::PathToFileURL(wav) + "\r\n", 70, true,
-         false, 5},
+        {"a file of another type: refused at the drop", "text/uri-list", GUI::Private::PathToFileURL(wav) + "\r\n", 70,
+         true, false, 5},
         {"beside the knob", "text/uri-list", GUI::Private::PathToFileURL(preset) + "\r\n", 20, false, false, 5},
     };
     for (const SCase& test : cases)
@@ -159,15 +192,16 @@ TEST(X11DropSinkTest, AFileDraggedFromAnotherApplicationFillsTheSkinsObject)
         ASSERT_TRUE(widget.LoadSkin(skinPath.c_str(), 1.0));
         ASSERT_TRUE(widget.CreateView({0, 0}));
         auto param = [&](const char* id) {
-            return AppEngine::FindAppObject<DataModel::ICaptureParam>(widget.GetSkinData().GetSkinModel().GetObjects(), id,
-                                                                      false);
+            return AppEngine::FindAppObject<DataModel::ICaptureParam>(widget.GetSkinData().GetSkinModel().GetObjects(),
+                                                                      id, false);
         };
         ASSERT_NE(param("dst"), nullptr);
         param("src")->SetValue(4);
         for (const std::string& file : {preset, wav})
-            ASSERT_TRUE(AppEngine::GUIActions::SaveExportFile(*AppEngine::FindAppObject<Runtime::IDynamicObject>(
-                                                       widget.GetSkinData().GetSkinModel().GetObjects(), "src", false),
-                                                   "", "", file.c_str()));
+            ASSERT_TRUE(AppEngine::GUIActions::SaveExportFile(
+                *AppEngine::FindAppObject<Runtime::IDynamicObject>(widget.GetSkinData().GetSkinModel().GetObjects(),
+                                                                   "src", false),
+                "", "", file.c_str()));
         param("dst")->SetValue(5);
 
         auto& adapter = static_cast<GUI::CLightWidgetAdapter&>(*widget.GetWidget());
@@ -180,7 +214,8 @@ TEST(X11DropSinkTest, AFileDraggedFromAnotherApplicationFillsTheSkinsObject)
         xcb_translate_coordinates_reply_t* onRoot = xcb_translate_coordinates_reply(
             c, xcb_translate_coordinates(c, target, source.root, static_cast<std::int16_t>(test.x), 8), nullptr);
         ASSERT_NE(onRoot, nullptr);
-        const std::uint32_t point = (static_cast<std::uint32_t>(onRoot->dst_x) << 16) | static_cast<std::uint16_t>(onRoot->dst_y);
+        const std::uint32_t point =
+            (static_cast<std::uint32_t>(onRoot->dst_x) << 16) | static_cast<std::uint16_t>(onRoot->dst_y);
         std::free(onRoot);
         source.Send(target, "XdndEnter", 5u << 24, InternAtom(c, test.type), 0, 0);
         source.Send(target, "XdndPosition", 0, point, XCB_CURRENT_TIME, InternAtom(c, "XdndActionCopy"));

@@ -65,7 +65,6 @@ struct CDropTarget
     BackendWindow window = 0;
 };
 
-
 TEST(XdndDropTest, FileListsFromAnotherApplication)
 {
     VELMOR_REQUIRE_TEST_DISPLAY();

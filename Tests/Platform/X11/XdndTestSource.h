@@ -36,7 +36,8 @@ public:
     }
     ~CDragSource() { xcb_disconnect(c); }
 
-    void Send(xcb_window_t target, const char* type, std::uint32_t d1, std::uint32_t d2, std::uint32_t d3, std::uint32_t d4)
+    void Send(xcb_window_t target, const char* type, std::uint32_t d1, std::uint32_t d2, std::uint32_t d3,
+              std::uint32_t d4)
     {
         xcb_client_message_event_t message{};
         message.response_type = XCB_CLIENT_MESSAGE;
@@ -82,16 +83,18 @@ public:
                     mOffset = 0;
                 }
                 else
-                    xcb_change_property(c, XCB_PROP_MODE_REPLACE, request->requestor, request->property, request->target, 8,
-                                        static_cast<std::uint32_t>(mOffered.size()), mOffered.data());
-                xcb_send_event(c, 0, request->requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&notify));
+                    xcb_change_property(c, XCB_PROP_MODE_REPLACE, request->requestor, request->property,
+                                        request->target, 8, static_cast<std::uint32_t>(mOffered.size()),
+                                        mOffered.data());
+                xcb_send_event(c, 0, request->requestor, XCB_EVENT_MASK_NO_EVENT,
+                               reinterpret_cast<const char*>(&notify));
                 Sync(c);
             }
             else if (type == XCB_PROPERTY_NOTIFY)
             {
                 const auto* change = reinterpret_cast<xcb_property_notify_event_t*>(event);
-                if (change->window == mRequestor && change->atom == mProperty &&
-                    change->state == XCB_PROPERTY_DELETE && !mStall && mOffset <= mOffered.size())
+                if (change->window == mRequestor && change->atom == mProperty && change->state == XCB_PROPERTY_DELETE &&
+                    !mStall && mOffset <= mOffered.size())
                 {
                     // The last chunk is empty.
                     const std::size_t length = std::min(mChunk, mOffered.size() - mOffset);

@@ -336,7 +336,8 @@ std::int32_t CWidgetWindow::OnDrag(Private::EBackendDrag kind, std::int32_t x, s
     input.y = y;
     input.buttons = kind == Private::EBackendDrag::kOver ? std::uint32_t{Private::kBackendButtonLeft} : 0u;
     Private::CBackendMouseEvent event(input, Core::C2DPoint(x - origin.x, y - origin.y), input.buttons);
-    return kind == Private::EBackendDrag::kOver ? mOtherAppDrag.Move(handler, event) : mOtherAppDrag.Release(handler, event);
+    return kind == Private::EBackendDrag::kOver ? mOtherAppDrag.Move(handler, event)
+                                                : mOtherAppDrag.Release(handler, event);
 }
 
 void CWidgetWindow::Forget(CWidget& subtree, bool notify)

@@ -782,10 +782,10 @@ TEST(LightWidgetHostTest, DragsFromAnotherApplicationReachTheTreesDropTargets)
     struct SCase
     {
         const char* name;
-        bool text;       // the kinds offered hold text
+        bool text; // the kinds offered hold text
         int x;
         int y;
-        bool modal;      // a menu or message box is open
+        bool modal; // a menu or message box is open
         std::int32_t over;
         std::string received;
     };
@@ -811,7 +811,8 @@ TEST(LightWidgetHostTest, DragsFromAnotherApplicationReachTheTreesDropTargets)
             modal.emplace(router, modalSink);
         System::CMemoryClipboard offer;
         offer.SetData("", 0, test.text ? Private::GetTextClipboardFormat() : "public.png");
-        EXPECT_EQ(router.RouteDrag(tree.host->GetWindow(), EBackendDrag::kOver, test.x, test.y, offer, DragDropOperation::kCopy),
+        EXPECT_EQ(router.RouteDrag(tree.host->GetWindow(), EBackendDrag::kOver, test.x, test.y, offer,
+                                   DragDropOperation::kCopy),
                   test.over);
         EXPECT_EQ(zone->target.IsDraggingOver(), test.over != 0);
 
@@ -820,7 +821,8 @@ TEST(LightWidgetHostTest, DragsFromAnotherApplicationReachTheTreesDropTargets)
             Private::SetClipboardText(dropped, "Dropped");
         else
             dropped.SetData("x", 1, "public.png");
-        EXPECT_EQ(router.RouteDrag(tree.host->GetWindow(), EBackendDrag::kDrop, test.x, test.y, dropped, DragDropOperation::kCopy),
+        EXPECT_EQ(router.RouteDrag(tree.host->GetWindow(), EBackendDrag::kDrop, test.x, test.y, dropped,
+                                   DragDropOperation::kCopy),
                   test.over);
         EXPECT_EQ(zone->receiver.received, test.received);
         EXPECT_FALSE(zone->target.IsDraggingOver());
@@ -836,12 +838,14 @@ TEST(LightWidgetHostTest, AnotherApplicationsDragLeavingLeavesTheTarget)
     System::CMemoryClipboard offer;
     offer.SetData("", 0, Private::GetTextClipboardFormat());
     CWindowRouter& router = tree.backend.GetRouter();
-    EXPECT_NE(router.RouteDrag(tree.host->GetWindow(), EBackendDrag::kOver, 110, 70, offer, DragDropOperation::kCopy), 0);
+    EXPECT_NE(router.RouteDrag(tree.host->GetWindow(), EBackendDrag::kOver, 110, 70, offer, DragDropOperation::kCopy),
+              0);
     EXPECT_TRUE(zone->target.IsDraggingOver());
     EXPECT_EQ(router.RouteDrag(tree.host->GetWindow(), EBackendDrag::kLeave, 0, 0, offer, 0), 0);
     EXPECT_FALSE(zone->target.IsDraggingOver());
     // The window going away during a drag leaves the target too.
-    EXPECT_NE(router.RouteDrag(tree.host->GetWindow(), EBackendDrag::kOver, 110, 70, offer, DragDropOperation::kCopy), 0);
+    EXPECT_NE(router.RouteDrag(tree.host->GetWindow(), EBackendDrag::kOver, 110, 70, offer, DragDropOperation::kCopy),
+              0);
     tree.host->Destroy();
     EXPECT_FALSE(zone->target.IsDraggingOver());
     EXPECT_TRUE(zone->receiver.received.empty());

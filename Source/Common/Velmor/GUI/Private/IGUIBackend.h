@@ -182,7 +182,7 @@ public:
         IBackendInputSink::OnBackendDrag). While a modal scope is on top, the windows below take
         no drop: the target is left instead. */
     std::int32_t RouteDrag(Private::BackendWindow window, Private::EBackendDrag kind, std::int32_t x, std::int32_t y,
-                               System::IClipboard& data, std::int32_t offered)
+                           System::IClipboard& data, std::int32_t offered)
     {
         Private::IBackendInputSink* target = GetTarget(window);
         if (target == nullptr)

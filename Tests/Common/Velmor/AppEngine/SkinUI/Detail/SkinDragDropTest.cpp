@@ -425,7 +425,8 @@ TEST(SkinDragDrop, AFileOfferedWithoutItsNamesWaitsForTheDropToCheckTheType)
     {
         SCOPED_TRACE(c.what);
         CDragDropSkin skin;
-        ASSERT_TRUE(skin.Load(KnobsSkin("", "drop_target_ids='dst' drop_file_types='*.preset'"))) << WidgetLog(*skin.mHost.widget);
+        ASSERT_TRUE(skin.Load(KnobsSkin("", "drop_target_ids='dst' drop_file_types='*.preset'")))
+            << WidgetLog(*skin.mHost.widget);
         const std::string file = (folder / c.file).string();
         skin.Param("src").SetValue(4);
         ASSERT_TRUE(GUIActions::SaveExportFile(*skin.Find<Runtime::IDynamicObject>("src"), "", "", file.c_str()));
