@@ -96,6 +96,7 @@ public:
                        std::int16_t modifiers);
     /** Drops from other applications go here (null: none are taken). */
     void SetDropSink(IX11DropSink* sink) { mDropSink = sink; }
+    IX11DropSink* GetDropSink() const { return mDropSink; }
 
     static constexpr double kMinContentScale = 0.25;
     static constexpr double kMaxContentScale = 8.0;

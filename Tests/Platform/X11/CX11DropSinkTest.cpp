@@ -1,5 +1,7 @@
 #include "Platform/X11/CX11DropSink.h"
 
+#include "Platform/X11/CSharedDisplay.h"
+
 #include "X11TestDisplay.h"
 #include "XdndTestSource.h"
 
@@ -145,6 +147,22 @@ TEST(X11DropSinkTest, OnlyWindowsOfTheToolkitTakeDropsAndAWindowLeftIsTold)
     EXPECT_EQ(second.log, "over 1,1 offers 1 [" + std::string(GUI::Private::GetTextClipboardFormat()) + ":]|leave");
     router.Leave(2, second);
     EXPECT_FALSE(sink.OnDragOver(2, 1, 1, false, true)) << "a window gone takes nothing";
+}
+
+// The editors' display takes drops: they reach the windows joined to its router.
+TEST(X11DropSinkTest, TheEditorsSharedDisplayHandsDropsToItsWindows)
+{
+    const std::shared_ptr<CSharedDisplay> display = CSharedDisplay::Acquire();
+    CX11Backend& backend = display->GetBackend();
+    ASSERT_NE(backend.GetDropSink(), nullptr);
+    CWindowDrags window;
+    backend.GetRouter().Join(23, window);
+    EXPECT_TRUE(backend.GetDropSink()->OnDragOver(23, 2, 3, true, false));
+    EXPECT_TRUE(backend.GetDropSink()->OnDrop(23, 2, 3, {"/tmp/x.preset"}, ""));
+    backend.GetRouter().Leave(23, window);
+    EXPECT_EQ(window.log, "over 2,3 offers 1 [" + std::string(GUI::Private::GetFileClipboardFormat()) +
+                              ":]|drop 2,3 offers 1 [" + GUI::Private::GetFileClipboardFormat() +
+                              ":file:///tmp/x.preset\r\n]");
 }
 
 // Another application drags onto a skin on the display: a file of an accepted type fills the
