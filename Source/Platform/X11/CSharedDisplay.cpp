@@ -25,8 +25,14 @@ std::shared_ptr<CSharedDisplay> CSharedDisplay::Acquire()
     return display;
 }
 
+CSharedDisplay::CSharedDisplay()
+{
+    mBackend.SetDropSink(&mDropSink);
+}
+
 CSharedDisplay::~CSharedDisplay()
 {
+    mBackend.SetDropSink(nullptr);
     if (mWatchingLoop != nullptr && mBackend.GetDescriptor() >= 0)
         mWatchingLoop->RemoveDescriptor(mBackend.GetDescriptor());
     // A loop is ended on its own thread only; elsewhere it is left to the process (its thread

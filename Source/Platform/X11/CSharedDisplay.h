@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/X11/CX11Backend.h"
+#include "Platform/X11/CX11DropSink.h"
 #include "Velmor/GUI/Private/CGUIRunLoop.h"
 
 #include <memory>
@@ -28,9 +29,11 @@ public:
     GUI::Private::CGUIRunLoop& GetRunLoop();
 
 private:
-    CSharedDisplay() = default;
+    CSharedDisplay();
 
     CX11Backend mBackend;
+    /** Drops from other applications reach the editors' drop targets. */
+    CX11DropSink mDropSink{mBackend.GetRouter()};
     std::unique_ptr<GUI::Private::CGUIRunLoop> mOwnLoop;
     GUI::Private::CGUIRunLoop* mWatchingLoop = nullptr;
 };

@@ -32,8 +32,9 @@ public:
         coordinates). */
     virtual bool OnDragOver(BackendWindow window, std::int32_t x, std::int32_t y, bool files, bool text) = 0;
     virtual void OnDragLeave(BackendWindow window) = 0;
-    /** The dropped local files (only "file:" URIs of this host) or, without files, the text. */
-    virtual void OnDrop(BackendWindow window, std::int32_t x, std::int32_t y, const std::vector<std::string>& files,
+    /** The dropped local files (only "file:" URIs of this host) or, without files, the text.
+        Answers whether it was taken (the source learns it). */
+    virtual bool OnDrop(BackendWindow window, std::int32_t x, std::int32_t y, const std::vector<std::string>& files,
                         const std::string& text) = 0;
     virtual ~IX11DropSink() = default;
 };
@@ -95,6 +96,7 @@ public:
                        std::int16_t modifiers);
     /** Drops from other applications go here (null: none are taken). */
     void SetDropSink(IX11DropSink* sink) { mDropSink = sink; }
+    IX11DropSink* GetDropSink() const { return mDropSink; }
 
     static constexpr double kMinContentScale = 0.25;
     static constexpr double kMaxContentScale = 8.0;

@@ -216,11 +216,11 @@ void CX11Backend::FinishDrop(bool read, const std::string& bytes, std::uint32_t 
         files = ReadFilePathsFromURIList(bytes);
     else if (read)
         text = ReadSelectionText(bytes, type != atoms.utf8String && type != atoms.plainUTF8);
-    const bool taken = !files.empty() || !text.empty();
+    bool taken = !files.empty() || !text.empty();
     if (mDropSink != nullptr)
     {
         if (taken)
-            mDropSink->OnDrop(mDrag.window, mDrag.x, mDrag.y, files, text);
+            taken = mDropSink->OnDrop(mDrag.window, mDrag.x, mDrag.y, files, text);
         else
             mDropSink->OnDragLeave(mDrag.window);
     }

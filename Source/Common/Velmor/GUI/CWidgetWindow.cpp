@@ -285,23 +285,20 @@ void CWidgetWindow::OnInput(const Private::SBackendInput& input)
     }
 }
 
-void CWidgetWindow::ForgetDragSession(CWidget& subtree)
+void CWidgetWindow::ForgetDragSession(CWidget& subtree, Private::CDragSession& session)
 {
-    subtree.ForgetDragSession(*mSession);
+    subtree.ForgetDragSession(session);
     for (CWidget* child : subtree.mChildren)
-        ForgetDragSession(*child);
+        ForgetDragSession(*child, session);
 }
 
 void CWidgetWindow::DragTo(const Private::SBackendInput& input)
 {
     // A drag has the mouse: the widget under it with drop targets is offered it, in its
     // coordinates.
-    CWidget* over = WidgetAt(Core::C2DPoint(input.x, input.y));
-    while (over != nullptr && over->GetDragDropHandler() == nullptr)
-        over = over->mParent;
-    const Core::C2DPoint origin = over != nullptr ? over->ToRoot(Core::C2DPoint(0, 0)) : Core::C2DPoint(0, 0);
+    Core::C2DPoint origin;
+    Private::CDragDropHandler* handler = DropHandlerAt(Core::C2DPoint(input.x, input.y), origin);
     Private::CBackendMouseEvent event(input, Core::C2DPoint(input.x - origin.x, input.y - origin.y), input.buttons);
-    Private::CDragDropHandler* handler = over != nullptr ? over->GetDragDropHandler() : nullptr;
     if (input.kind == Private::EBackendInput::kMotion)
         mSession->Move(handler, event);
     else
@@ -309,6 +306,38 @@ void CWidgetWindow::DragTo(const Private::SBackendInput& input)
         mSession->Release(handler, event);
         mPressed = nullptr;
     }
+}
+
+Private::CDragDropHandler* CWidgetWindow::DropHandlerAt(Core::C2DPoint point, Core::C2DPoint& origin)
+{
+    CWidget* over = WidgetAt(point);
+    while (over != nullptr && over->GetDragDropHandler() == nullptr)
+        over = over->mParent;
+    origin = over != nullptr ? over->ToRoot(Core::C2DPoint(0, 0)) : Core::C2DPoint(0, 0);
+    return over != nullptr ? over->GetDragDropHandler() : nullptr;
+}
+
+std::int32_t CWidgetWindow::OnDrag(Private::EBackendDrag kind, std::int32_t x, std::int32_t y, System::IClipboard& data,
+                                   std::int32_t offered)
+{
+    if (kind == Private::EBackendDrag::kLeave || mWindow == 0 || mRoot == nullptr)
+    {
+        mOtherAppDrag.Cancel();
+        return 0;
+    }
+    mOtherAppDrag.BeginExternal(data, offered);
+    Core::C2DPoint origin;
+    Private::CDragDropHandler* handler = DropHandlerAt(Core::C2DPoint(x, y), origin);
+    Private::SBackendInput input;
+    input.kind = Private::EBackendInput::kMotion;
+    input.window = mWindow;
+    input.timeMs = mBackend.GetClock().GetNowMs();
+    input.x = x;
+    input.y = y;
+    input.buttons = kind == Private::EBackendDrag::kOver ? std::uint32_t{Private::kBackendButtonLeft} : 0u;
+    Private::CBackendMouseEvent event(input, Core::C2DPoint(x - origin.x, y - origin.y), input.buttons);
+    return kind == Private::EBackendDrag::kOver ? mOtherAppDrag.Move(handler, event)
+                                                : mOtherAppDrag.Release(handler, event);
 }
 
 void CWidgetWindow::Forget(CWidget& subtree, bool notify)
@@ -332,7 +361,8 @@ void CWidgetWindow::Forget(CWidget& subtree, bool notify)
             return;
     }
     if (mSession != nullptr)
-        ForgetDragSession(subtree);
+        ForgetDragSession(subtree, *mSession);
+    ForgetDragSession(subtree, mOtherAppDrag);
     for (const auto& client : mClients)
         if (client->widget != nullptr && subtree.Contains(client->widget))
         {
@@ -412,6 +442,8 @@ void CWidgetWindow::DestroyNative()
     // A rest timed in this window shows nothing in the next one.
     mTooltip.Stop();
     HideTooltip();
+    // Another application's drag over the window ends with it.
+    mOtherAppDrag.Cancel();
     if (mWindow == 0)
         return;
     GUIUtils::BindWidget(mBackend, mWindow, nullptr);

@@ -72,6 +72,11 @@ public:
         then has the mouse until the button is released over a widget's drop targets. */
     void SetDragSession(Private::CDragSession* session) { mSession = session; }
     Private::CDragSession* GetDragSession() const { return mSession; }
+    /** A drag from another application over the window (see
+        Private::IBackendInputSink::OnBackendDrag): the widget under the point with drop targets
+        is offered it, as a drag of this process would be; answers the operation taken. */
+    std::int32_t OnDrag(Private::EBackendDrag kind, std::int32_t x, std::int32_t y, System::IClipboard& data,
+                        std::int32_t offered);
 
     /** How long the mouse rests on a widget before its tooltip shows (needs the thread's run
         loop). */
@@ -86,6 +91,11 @@ public:
 private:
     friend class CWidget;
     void OnBackendInput(const Private::SBackendInput& input) override { OnInput(input); }
+    std::int32_t OnBackendDrag(Private::EBackendDrag kind, std::int32_t x, std::int32_t y, System::IClipboard& data,
+                               std::int32_t offered) override
+    {
+        return OnDrag(kind, x, y, data, offered);
+    }
     /** A widget's input state; it outlives a widget that dies during its own dispatch. */
     class CInputClient final : public Private::INativeInputClient
     {
@@ -243,7 +253,9 @@ private:
     std::uint64_t mInputSerial = 0;
     SContentPolicy mPolicy;
     void DragTo(const Private::SBackendInput& input);
-    void ForgetDragSession(CWidget& subtree);
+    /** The widget under the point (root coordinates) that has drop targets, and its origin. */
+    Private::CDragDropHandler* DropHandlerAt(Core::C2DPoint point, Core::C2DPoint& origin);
+    void ForgetDragSession(CWidget& subtree, Private::CDragSession& session);
     void OnTooltipTimer();
 
     void OnDeferredUpdate();
@@ -255,6 +267,7 @@ private:
     Private::CGUIThreadInvoker mInvoker;
     Core::TCommand<CWidgetWindow> mUpdateCommand{this, &CWidgetWindow::OnDeferredUpdate};
     Private::CDragSession* mSession = nullptr;
+    Private::CDragSession mOtherAppDrag;
     CWidget* mTooltipWidget = nullptr;
     Core::TCommand<CWidgetWindow> mTooltipCommand{this, &CWidgetWindow::OnTooltipTimer};
     Private::CTooltipPopup mTooltip{mBackend, mTooltipCommand};

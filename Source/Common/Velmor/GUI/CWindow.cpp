@@ -343,4 +343,12 @@ void CWindow::OnInput(const Private::SBackendInput& input)
         mContentView->OnInput(input);
 }
 
+std::int32_t CWindow::OnBackendDrag(Private::EBackendDrag kind, std::int32_t x, std::int32_t y,
+                                    System::IClipboard& data, std::int32_t offered)
+{
+    if (mContentView == nullptr || mWindow == 0)
+        return 0;
+    return mContentView->OnDrag(kind, x, y, data, offered);
+}
+
 } // namespace Velmor::GUI

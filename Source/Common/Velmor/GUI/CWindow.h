@@ -144,6 +144,9 @@ private:
     void OnModalPosted();
     void ReleaseContent();
     void OnBackendInput(const Private::SBackendInput& input) override { OnInput(input); }
+    /** Another application's drag goes to the content. */
+    std::int32_t OnBackendDrag(Private::EBackendDrag kind, std::int32_t x, std::int32_t y, System::IClipboard& data,
+                               std::int32_t offered) override;
 
     CGUIContext mContext;
     Private::IGUIBackend& mBackend;

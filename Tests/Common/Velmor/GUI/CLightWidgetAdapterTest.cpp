@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace Velmor::GUI
 {
@@ -771,6 +772,83 @@ TEST(LightWidgetHostTest, AHostInAWidgetWindowIsDrawnFedAndFocusedThroughIt)
     EXPECT_EQ(window.GetFirstResponder(), &host);
     knob->SetFocus(false);
     EXPECT_EQ(window.GetFirstResponder(), nullptr) << "giving up the light focus gives up the first responder";
+}
+
+// Another application's drag: the backend tells the kinds offered while moving, the data at the
+// drop; the host's tree answers through its drop targets.
+TEST(LightWidgetHostTest, DragsFromAnotherApplicationReachTheTreesDropTargets)
+{
+    using Private::EBackendDrag;
+    struct SCase
+    {
+        const char* name;
+        bool text; // the kinds offered hold text
+        int x;
+        int y;
+        bool modal; // a menu or message box is open
+        std::int32_t over;
+        std::string received;
+    };
+    const SCase cases[] = {
+        {"text over the zone", true, 110, 70, false, DragDropOperation::kCopy, "Dropped"},
+        {"no text over the zone", false, 110, 70, false, 0, ""},
+        {"text beside the zone", true, 20, 20, false, 0, ""},
+        {"text over the zone under a modal scope", true, 110, 70, true, 0, ""},
+    };
+    for (const SCase& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        CHostTree tree;
+        auto* zone = new CDropZoneWidget(&tree.log, {100, 60, 30, 30});
+        tree.root->AddChild(*zone, true, nullptr);
+        CWindowRouter& router = tree.backend.GetRouter();
+        struct SModalSink final : Private::IBackendInputSink
+        {
+            void OnBackendInput(const Private::SBackendInput&) override {}
+        } modalSink; // stands for an open menu's
+        std::optional<CWindowRouter::CModalScope> modal;
+        if (test.modal)
+            modal.emplace(router, modalSink);
+        System::CMemoryClipboard offer;
+        offer.SetData("", 0, test.text ? Private::GetTextClipboardFormat() : "public.png");
+        EXPECT_EQ(router.RouteDrag(tree.host->GetWindow(), EBackendDrag::kOver, test.x, test.y, offer,
+                                   DragDropOperation::kCopy),
+                  test.over);
+        EXPECT_EQ(zone->target.IsDraggingOver(), test.over != 0);
+
+        System::CMemoryClipboard dropped;
+        if (test.text)
+            Private::SetClipboardText(dropped, "Dropped");
+        else
+            dropped.SetData("x", 1, "public.png");
+        EXPECT_EQ(router.RouteDrag(tree.host->GetWindow(), EBackendDrag::kDrop, test.x, test.y, dropped,
+                                   DragDropOperation::kCopy),
+                  test.over);
+        EXPECT_EQ(zone->receiver.received, test.received);
+        EXPECT_FALSE(zone->target.IsDraggingOver());
+    }
+}
+
+TEST(LightWidgetHostTest, AnotherApplicationsDragLeavingLeavesTheTarget)
+{
+    using Private::EBackendDrag;
+    CHostTree tree;
+    auto* zone = new CDropZoneWidget(&tree.log, {100, 60, 30, 30});
+    tree.root->AddChild(*zone, true, nullptr);
+    System::CMemoryClipboard offer;
+    offer.SetData("", 0, Private::GetTextClipboardFormat());
+    CWindowRouter& router = tree.backend.GetRouter();
+    EXPECT_NE(router.RouteDrag(tree.host->GetWindow(), EBackendDrag::kOver, 110, 70, offer, DragDropOperation::kCopy),
+              0);
+    EXPECT_TRUE(zone->target.IsDraggingOver());
+    EXPECT_EQ(router.RouteDrag(tree.host->GetWindow(), EBackendDrag::kLeave, 0, 0, offer, 0), 0);
+    EXPECT_FALSE(zone->target.IsDraggingOver());
+    // The window going away during a drag leaves the target too.
+    EXPECT_NE(router.RouteDrag(tree.host->GetWindow(), EBackendDrag::kOver, 110, 70, offer, DragDropOperation::kCopy),
+              0);
+    tree.host->Destroy();
+    EXPECT_FALSE(zone->target.IsDraggingOver());
+    EXPECT_TRUE(zone->receiver.received.empty());
 }
 
 } // namespace

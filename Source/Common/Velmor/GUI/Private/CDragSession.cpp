@@ -47,6 +47,14 @@ bool CDragSession::OnMouseDragged(CDragDropHandler& handler, IMouseEvent& event)
     return true;
 }
 
+void CDragSession::BeginExternal(System::IClipboard& data, std::int32_t offered)
+{
+    if (mSource != nullptr)
+        return;
+    mExternalData = &data;
+    mOffered = offered;
+}
+
 void CDragSession::LeaveCurrent()
 {
     if (mOver != nullptr)
@@ -64,8 +72,9 @@ std::int32_t CDragSession::Move(CDragDropHandler* over, IMouseEvent& event)
     if (over == nullptr)
         return 0;
     IDragDropTarget* target = FindAcceptingDropTarget(over->GetTargets(), event.GetPosition());
-    const std::int32_t operation = over->GetTracker().Over(target, mData, event, mOffered);
-    mSource->SetDragOperation(operation);
+    const std::int32_t operation = over->GetTracker().Over(target, GetData(), event, mOffered);
+    if (mSource != nullptr)
+        mSource->SetDragOperation(operation);
     return operation;
 }
 
@@ -79,16 +88,18 @@ std::int32_t CDragSession::Release(CDragDropHandler* over, IMouseEvent& event)
     if (over != nullptr)
     {
         IDragDropTarget* target = FindAcceptingDropTarget(over->GetTargets(), event.GetPosition());
-        if (over->GetTracker().Prepare(target, mData, event, mOffered) != 0)
-            operation = over->GetTracker().Drop(target, mData, event, mOffered);
+        if (over->GetTracker().Prepare(target, GetData(), event, mOffered) != 0)
+            operation = over->GetTracker().Drop(target, GetData(), event, mOffered);
         else if (target != nullptr)
             target->OnDragLeave(); // the tracker let it go without a leave
     }
     mOver = nullptr;
     IDragDropSource* source = mSource;
     mSource = nullptr;
+    mExternalData = nullptr;
     mOffered = 0;
-    source->OnDragEnd(operation);
+    if (source != nullptr)
+        source->OnDragEnd(operation);
     return operation;
 }
 
@@ -110,8 +121,10 @@ void CDragSession::Cancel()
     LeaveCurrent();
     IDragDropSource* source = mSource;
     mSource = nullptr;
+    mExternalData = nullptr;
     mOffered = 0;
-    source->OnDragEnd(0);
+    if (source != nullptr)
+        source->OnDragEnd(0);
 }
 
 } // namespace Velmor::GUI::Private

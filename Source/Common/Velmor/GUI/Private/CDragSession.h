@@ -43,9 +43,14 @@ public:
 
     /** Answers whether a drag started (the handler's current source allowed some operation). */
     bool OnMouseDragged(CDragDropHandler& handler, IMouseEvent& event);
-    bool IsActive() const { return mSource != nullptr; }
+    bool IsActive() const { return mSource != nullptr || mExternalData != nullptr; }
     std::int32_t GetOffered() const { return mOffered; }
-    System::IClipboard& GetData() { return mData; }
+    System::IClipboard& GetData() { return mExternalData != nullptr ? *mExternalData : mData; }
+    /** A drag from another application: no source of this process hears of it; the data (not
+        owned, kept by the caller until the drag ends) and the operations are the other
+        application's; again during its drag, they replace the earlier (the drop brings the bytes).
+        Ignored while a drag of this process is active. */
+    void BeginExternal(System::IClipboard& data, std::int32_t offered);
 
     /** The mouse moved over a widget (null: over none); answers the operation its target takes. */
     std::int32_t Move(CDragDropHandler* over, IMouseEvent& event);
@@ -63,6 +68,7 @@ private:
     IDragDropSource* mSource = nullptr;
     std::int32_t mOffered = 0;
     System::CMemoryClipboard mData;
+    System::IClipboard* mExternalData = nullptr;
     CDragDropHandler* mOver = nullptr;
 };
 

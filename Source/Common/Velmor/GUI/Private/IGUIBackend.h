@@ -11,6 +11,11 @@
 
 typedef struct _cairo_surface cairo_surface_t;
 
+namespace Velmor::System
+{
+class IClipboard;
+}
+
 namespace Velmor::GUI::Private
 {
 
@@ -82,10 +87,27 @@ struct SBackendInput
     SBackendRect rect;
 };
 
+/** A drag from another application over a window: moving over it, leaving it (or given up),
+    dropped on it. */
+enum class EBackendDrag : std::int32_t
+{
+    kOver,
+    kLeave,
+    kDrop,
+};
+
 class IBackendInputSink
 {
 public:
     virtual void OnBackendInput(const SBackendInput& input) = 0;
+    /** A drag from another application at the point (window coordinates), offering the
+        operations (DragDropOperation bits) and the data, in the toolkit's formats (while moving,
+        the kinds offered may come without their bytes: other applications hand those only at
+        the drop). Answers the operation the drop targets there take, 0 for none. */
+    virtual std::int32_t OnBackendDrag(EBackendDrag, std::int32_t, std::int32_t, System::IClipboard&, std::int32_t)
+    {
+        return 0;
+    }
     virtual ~IBackendInputSink() = default;
 };
 
@@ -154,6 +176,23 @@ public:
             sink->OnBackendInput(input);
         else if (Private::IBackendInputSink* target = GetTarget(input.window))
             target->OnBackendInput(input);
+    }
+
+    /** A drag from another application over the window, to the window's target (see
+        IBackendInputSink::OnBackendDrag). While a modal scope is on top, the windows below take
+        no drop: the target is left instead. */
+    std::int32_t RouteDrag(Private::BackendWindow window, Private::EBackendDrag kind, std::int32_t x, std::int32_t y,
+                           System::IClipboard& data, std::int32_t offered)
+    {
+        Private::IBackendInputSink* target = GetTarget(window);
+        if (target == nullptr)
+            return 0;
+        if (GetModal() != nullptr)
+        {
+            target->OnBackendDrag(Private::EBackendDrag::kLeave, x, y, data, offered);
+            return 0;
+        }
+        return target->OnBackendDrag(kind, x, y, data, offered);
     }
 
     /** Pushes the sink for its lifetime. */

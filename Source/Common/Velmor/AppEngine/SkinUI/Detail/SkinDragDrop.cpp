@@ -15,6 +15,7 @@
 #include "Velmor/Serialization/IValueDeSerialize.h"
 #include "Velmor/Serialization/IValueSerialize.h"
 #include "Velmor/System/CFilePath.h"
+#include "Velmor/System/IClipboardData.h"
 
 #include <algorithm>
 #include <cctype>
@@ -257,6 +258,11 @@ bool CObjectFileDataReceiver::CanLoadData(System::IClipboard& clipboard)
     if (!GUI::ClipboardHasFile(clipboard))
         return false;
     if (mFileTypes.empty() || mFileTypes == "*.*")
+        return true;
+    // Another application names its files only with the drop: until then the kind is enough,
+    // and the drop itself checks the type.
+    const std::unique_ptr<System::IClipboardData> offered = clipboard.GetData(GUI::Private::GetFileClipboardFormat());
+    if (offered != nullptr && offered->GetSize() == 0)
         return true;
     std::string path;
     return ReadPath(clipboard, path) && IsAcceptedFileType(mFileTypes, path);

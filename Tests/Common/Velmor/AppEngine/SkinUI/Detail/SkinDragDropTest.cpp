@@ -405,6 +405,50 @@ TEST(SkinDragDrop, ADroppedFileFillsTheObjectAndItsPathAndNameStrings)
     }
 }
 
+// Another application names its files only with the drop: while it drags, a file of any type is
+// taken, and the drop itself refuses a file of a type the target does not list.
+TEST(SkinDragDrop, AFileOfferedWithoutItsNamesWaitsForTheDropToCheckTheType)
+{
+    CSkinWidgetHost probe;
+    const std::filesystem::path folder = std::filesystem::path(probe.Write("", "probe")).parent_path();
+    struct SCase
+    {
+        const char* what;
+        const char* file;
+        double dst;
+    };
+    const SCase cases[] = {
+        {"a listed type", "a.preset", 4},
+        {"another type", "a.wav", 5},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CDragDropSkin skin;
+        ASSERT_TRUE(skin.Load(KnobsSkin("", "drop_target_ids='dst' drop_file_types='*.preset'")))
+            << WidgetLog(*skin.mHost.widget);
+        const std::string file = (folder / c.file).string();
+        skin.Param("src").SetValue(4);
+        ASSERT_TRUE(GUIActions::SaveExportFile(*skin.Find<Runtime::IDynamicObject>("src"), "", "", file.c_str()));
+        skin.Param("dst").SetValue(5);
+
+        System::CMemoryClipboard offer;
+        ASSERT_TRUE(offer.SetData("", 0, GUI::Private::GetFileClipboardFormat()));
+        GUI::IDragDropTarget& target = skin.Adapter().GetDropTarget();
+        CPointEvent event({80, 8});
+        EXPECT_EQ(target.OnDragEnter(offer, event, kCopy), kCopy);
+        System::CMemoryClipboard dropped;
+        ASSERT_TRUE(GUI::SetClipboardFile(dropped, file.c_str()));
+        EXPECT_EQ(target.OnPrepareDrop(dropped, event, kCopy), c.dst == 4 ? kCopy : 0);
+        if (c.dst == 4)
+            EXPECT_EQ(target.OnDrop(dropped, event, kCopy), kCopy);
+        else
+            target.OnDragLeave();
+        EXPECT_EQ(skin.Param("dst").GetValue(), c.dst);
+        EXPECT_FALSE(skin.Data().IsCapturing());
+    }
+}
+
 // Ids the link stage cannot use are reported like every other unknown id and fail the load; the
 // objects that can be used are connected all the same.
 TEST(SkinDragDrop, IdsThatDoNotResolveFailTheLoadWithTheUsualMessage)
