@@ -300,7 +300,9 @@ bool CaptureEditor(IEditController& controller, const std::string& pngPath)
                       static_cast<std::uint16_t>(rect.bottom - rect.top), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
                       screen->root_visual, XCB_CW_BACK_PIXEL, values);
     xcb_map_window(connection, window);
-    xcb_flush(connection);
+    // A round trip: the plug-in reaches the window on a connection of its own, which may otherwise
+    // ask for it before the server has made it.
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
     CHostFrame frame(connection, window, loop);
     frame.width = rect.right - rect.left;
     frame.height = rect.bottom - rect.top;
