@@ -14,6 +14,7 @@
 #include "Velmor/Core/IEventProvider.h"
 #include "Velmor/Core/IMessageLog.h"
 #include "Velmor/GUI/CWidget.h"
+#include "Velmor/GUI/CWindow.h"
 #include "Velmor/Runtime/INamedObjectsFactory.h"
 #include "Velmor/System/IThreadInvoker.h"
 #include "Velmor/System/ITimerProvider.h"
@@ -257,6 +258,7 @@ void CLoadAudioPluginAction::DisconnectFromModel()
         mServices.widget->GetNativeWindowChangedEvent().PurgeListener(&mWidgetWindowCommand);
     mListeningToWidget = false;
     mCaptureAction.DisconnectFromModel();
+    mRenameDialog.reset();
     if (mSaveAsAction != nullptr)
         mSaveAsAction->DisconnectFromModel();
     if (mLoadObjectAction != nullptr)

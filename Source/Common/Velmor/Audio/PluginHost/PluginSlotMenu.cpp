@@ -17,6 +17,7 @@
 #include "Velmor/GUI/CLightWidgetAdapter.h"
 #include "Velmor/GUI/CMenu.h"
 #include "Velmor/GUI/CWidget.h"
+#include "Velmor/GUI/CWindow.h"
 #include "Velmor/Serialization/CObjectClipboard.h"
 #include "Velmor/System/CClipboard.h"
 
@@ -223,6 +224,7 @@ void CLoadAudioPluginAction::PopupOverWidget(GUI::CPopupMenu& menu)
             at = Core::C2DPoint(position.x, position.y + hovered->GetSize().height);
         }
     }
+    mPopupPosition = at;
     if (mServices.capture != nullptr)
         mServices.capture->BeginCapture();
     menu.Popup(owner, at.x, at.y);
@@ -395,8 +397,15 @@ void CLoadAudioPluginAction::ToggleBypass()
 
 void CLoadAudioPluginAction::RenamePlugin()
 {
-    if (mCustomName != nullptr && mServices.renamePlugin)
-        mServices.renamePlugin(*this);
+    if (mCustomName == nullptr || !mServices.renamePlugin)
+        return;
+    // The previous dialog goes first, so that its gesture ends before the new one begins.
+    mRenameDialog.reset();
+    const std::shared_ptr<CLoadAudioPluginAction*> lifeline = mLifeline;
+    std::unique_ptr<GUI::CWindow> dialog = mServices.renamePlugin(*this);
+    // The editor may have closed the slot while the dialog ran.
+    if (*lifeline == this)
+        mRenameDialog = std::move(dialog);
 }
 
 void CLoadAudioPluginAction::ToggleTrackUndo()
