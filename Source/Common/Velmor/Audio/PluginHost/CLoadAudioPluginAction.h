@@ -303,6 +303,8 @@ private:
     bool mTrackUndo = true;
 
     bool mFollowShowEditor = true;
+    /** An editor waits for the skin's window on the model's thread. */
+    bool mEditorRetryPosted = false;
     bool mFollowPosition = true;
     bool mFollowMoves = true;
     int mSlotIndex = -1;

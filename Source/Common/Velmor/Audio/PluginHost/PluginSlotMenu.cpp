@@ -1,6 +1,7 @@
 // The slot menu of CLoadAudioPluginAction and the entries that leave the slot's plug-in in place.
 #include "Velmor/Audio/PluginHost/CLoadAudioPluginAction.h"
 #include "Velmor/Audio/PluginHost/PluginSlotMenu.h"
+#include "Velmor/Audio/PluginHost/SlotWidgetWindow.h"
 
 #include "Velmor/Audio/MIDI/CMIDIRoutingTable.h"
 #include "Velmor/Audio/Plugin/IAudioPlugin.h"
@@ -211,13 +212,12 @@ void CLoadAudioPluginAction::Execute()
 
 void CLoadAudioPluginAction::PopupOverWidget(GUI::CPopupMenu& menu)
 {
-    auto owner = static_cast<GUI::BackendWindow>(GetOwnerWindow());
+    const auto owner = static_cast<GUI::BackendWindow>(GetSlotWidgetWindow(mServices.widget));
     Core::C2DPoint at(0, 0);
     // Below the skin's control under the mouse, the one that ran the slot's action.
     if (auto* adapter = dynamic_cast<GUI::CLightWidgetAdapter*>(mServices.widget);
         adapter != nullptr && adapter->GetWindow() != 0)
     {
-        owner = adapter->GetWindow();
         if (const GUI::CLightWidget* hovered = adapter->GetHovered(); hovered != nullptr)
         {
             const Core::C2DPoint position = hovered->GetAbsolutePosition();

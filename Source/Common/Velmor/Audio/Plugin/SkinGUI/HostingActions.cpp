@@ -6,8 +6,8 @@
 #include "Velmor/Audio/PluginHost/CLoadPluginPresetAction.h"
 #include "Velmor/Audio/PluginHost/CLoadAudioPluginAction.h"
 #include "Velmor/Audio/PluginHost/CSlotEditorWindow.h"
+#include "Velmor/Audio/PluginHost/SlotWidgetWindow.h"
 #include "Velmor/DataModel/GUIWidgets/CGUISysParamFineEditDialog.h"
-#include "Velmor/GUI/CLightWidgetAdapter.h"
 
 namespace Velmor::Audio::Plugin
 {
@@ -29,10 +29,7 @@ std::unique_ptr<GUI::CWindow> RenameSlotPlugin(PluginHost::CLoadAudioPluginActio
     const GUI::CGUIContext* context = widget != nullptr ? widget->GetContext() : nullptr;
     if (name == nullptr || context == nullptr)
         return nullptr;
-    // The menu's owner: the skin's own window when it has one, else the window it lies in.
-    auto owner = static_cast<GUI::BackendWindow>(widget->GetNativeWindow());
-    if (auto* adapter = dynamic_cast<GUI::CLightWidgetAdapter*>(widget); adapter != nullptr && adapter->GetWindow() != 0)
-        owner = adapter->GetWindow();
+    const auto owner = static_cast<GUI::BackendWindow>(PluginHost::GetSlotWidgetWindow(widget));
     auto dialog = std::make_unique<DataModel::GUIWidgets::CGUISysStringFineEditDialog>(*context, name);
     dialog->SetWidth(kRenameBoxWidth);
     const Core::C2DPoint origin = widget->GetScreenPosition();
