@@ -147,18 +147,31 @@ struct CSlotDisplay
         Sync(backend.GetConnection());
         return ReadWindowPixels(backend.GetConnection(), window, size.width, size.height);
     }
-    /** Waits for the editor window of the plug-in named to show more than one colour. */
+    /** Waits for the editor window of the plug-in named to show more than one colour in its
+        top-left and in its bottom-right quarter: the editor painted all of it. */
     xcb_window_t WaitForEditor(const std::string& pluginName)
     {
         xcb_window_t window = 0;
-        RunUntil([&] {
+        const bool painted = RunUntil([&] {
             window = FindTopWindow(pluginName);
             if (window == 0)
                 return false;
+            const Core::C2DSize size = Geometry(window);
             const std::vector<std::uint32_t> pixels = Pixels(window);
-            return std::set<std::uint32_t>(pixels.begin(), pixels.end()).size() >= 2;
+            if (pixels.size() != static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height))
+                return false;
+            for (const bool lowerRight : {false, true})
+            {
+                std::set<std::uint32_t> colours;
+                for (int y = lowerRight ? size.height / 2 : 0; y < (lowerRight ? size.height : size.height / 2); ++y)
+                    for (int x = lowerRight ? size.width / 2 : 0; x < (lowerRight ? size.width : size.width / 2); ++x)
+                        colours.insert(pixels[static_cast<std::size_t>(y) * size.width + x]);
+                if (colours.size() < 2)
+                    return false;
+            }
+            return true;
         });
-        return window;
+        return painted ? window : 0;
     }
 };
 
