@@ -11,6 +11,7 @@
 #include "Common/Velmor/AppEngine/ParserTestSupport.h"
 #include "Common/Velmor/Audio/Plugin/SkinGUI/SkinGUITestSupport.h"
 #include "Support/CMemoryDataStream.h"
+#include "Support/CTemporaryFolder.h"
 #include "Support/SchedulingFakes.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <set>
@@ -241,16 +243,20 @@ struct CX11EditorHost
     std::unique_ptr<CAudioPluginSkinGUI> gui;
 };
 
-constexpr const char* kEditorSlotSkin =
-    "<SKIN width='120' height='80'>"
-    "<PROPERTY id='slot' name='Slot' persistent='true'/><PARAM id='rate' max='200000' default='48000'/>"
-    "<PARAM id='block' max='8192' default='256'/>"
-    "<STRING id='name'/><PARAM id='loaded' max='1'/><PARAM id='show' max='1' persistent='true'/>"
-    "<ACTION id='slot_menu' type='load_plugin_action' plugin_property_id='slot' sample_rate_param_id='rate'"
-    " max_block_size_param_id='block'"
-    " plugin_name_string_id='name' plugin_loaded_param_id='loaded' plugin_show_editor_param_id='show'/>"
-    "<ROW><INVISIBLE_ACTION_BUTTON action_id='slot_menu' width='20' height='20'/>"
-    "<TEXT string_id='name'/></ROW></SKIN>";
+/** A skin with a slot; the attributes given go on the slot's action. */
+std::string SlotSkin(const std::string& slotAttributes)
+{
+    return "<SKIN width='120' height='80'>"
+           "<PROPERTY id='slot' name='Slot' persistent='true'/><PARAM id='rate' max='200000' default='48000'/>"
+           "<PARAM id='block' max='8192' default='256'/>"
+           "<STRING id='name'/><PARAM id='loaded' max='1'/><PARAM id='show' max='1' persistent='true'/>"
+           "<ACTION id='slot_menu' type='load_plugin_action' plugin_property_id='slot' sample_rate_param_id='rate'"
+           " max_block_size_param_id='block'"
+           " plugin_name_string_id='name' plugin_loaded_param_id='loaded' plugin_show_editor_param_id='show' " +
+           slotAttributes +
+           "/><ROW><INVISIBLE_ACTION_BUTTON action_id='slot_menu' width='20' height='20'/>"
+           "<TEXT string_id='name'/></ROW></SKIN>";
+}
 
 /** A plug-in loaded through a skin's slot on the display shows its own editor in our window; the
     window closes and opens again from the slot's menu, and a second editor object given the first
@@ -259,18 +265,25 @@ TEST(SlotEditorsX11Test, APlugInLoadedThroughTheSlotShowsItsEditorAndComesBackFr
 {
     VELMOR_REQUIRE_TEST_DISPLAY();
     const std::string dragonfly = "/usr/lib/lxvst/DragonflyRoomReverb-vst.so";
+    // Without an editor of its own, a plug-in shows the generic skin the slot names.
+    const ::Velmor::Testing::CTemporaryFolder skins;
+    const std::string generic = (std::filesystem::path(skins.Path()) / "generic.xml").string();
+    std::ofstream(generic, std::ios::binary) << Testing::kGenericSkin;
     struct
     {
         const char* screenshot;
         const char* entry;
         std::string file;
+        std::string slotAttributes;
     } const cases[] = {
-        {"slot-vst3-editor", "Load VST3...", KORDRAX_BUNDLE},
-        {"slot-vst2-editor", "Load VST...", dragonfly},
+        {"slot-vst3-editor", "Load VST3...", KORDRAX_BUNDLE, ""},
+        {"slot-vst2-editor", "Load VST...", dragonfly, ""},
+        {"slot-generic-editor", "Load VST...", "/usr/lib/vst/MaFreeverb-vst.so",
+         "generic_editor_skin_path='" + generic + "'"},
     };
     PluginHost::SetPluginFolders(PluginHost::EPluginFormat::VST3,
                                  {std::filesystem::path(KORDRAX_BUNDLE).parent_path().string()});
-    PluginHost::SetPluginFolders(PluginHost::EPluginFormat::VST2, {std::filesystem::path(dragonfly).parent_path().string()});
+    PluginHost::SetPluginFolders(PluginHost::EPluginFormat::VST2, {"/usr/lib/lxvst", "/usr/lib/vst"});
     const COutsideAllocations outside;
     for (const auto& c : cases)
     {
@@ -284,7 +297,7 @@ TEST(SlotEditorsX11Test, APlugInLoadedThroughTheSlotShowsItsEditorAndComesBackFr
         ::Velmor::Testing::CMemoryDataStream saved;
         std::string name;
         {
-            CX11EditorHost host(display, kEditorSlotSkin);
+            CX11EditorHost host(display, SlotSkin(c.slotAttributes));
             ASSERT_TRUE(host.gui->Open(display.HostView()))
                 << AppEngine::Testing::FormatLog(host.gui->GetSkinWidget().GetMessageLog());
             Testing::CScriptedChooser chooser;
@@ -311,7 +324,7 @@ TEST(SlotEditorsX11Test, APlugInLoadedThroughTheSlotShowsItsEditorAndComesBackFr
         EXPECT_TRUE(display.RunUntil([&] { return display.FindTopWindow(name) == 0; }))
             << "the editor window went with its editor object";
 
-        CX11EditorHost host(display, kEditorSlotSkin);
+        CX11EditorHost host(display, SlotSkin(c.slotAttributes));
         ASSERT_TRUE(host.gui->DeSerializeFrom(saved));
         ASSERT_TRUE(host.gui->Open(display.HostView()));
         host.invoker.RunAll();
