@@ -9,7 +9,6 @@
 #include "Velmor/Audio/PluginHost/CAudioPluginIOWindow.h"
 #include "Velmor/Audio/PluginHost/CAudioPluginPropertyValue.h"
 #include "Velmor/Audio/PluginHost/PluginFolders.h"
-#include "Velmor/Audio/PluginHost/SlotIOMap.h"
 #include "Velmor/Audio/PluginHost/VST3Host/CVST3PluginAdapter.h"
 #include "Velmor/Audio/PluginHost/VST3Host/CVST3PluginPropertyValue.h"
 #include "Velmor/Audio/PluginHost/VSTHost/CVSTPluginAdapter.h"
@@ -429,8 +428,22 @@ void CLoadAudioPluginAction::EditAudioIO()
         window.SetTitle(title);
         accepted = window.RunModal(mServices.widget) && window.IsAccepted();
     }
-    if (accepted)
-        (void)StoreSlotIOMap(*mSlot, map, [this](Runtime::IDynamicObject* fresh) { HandHostContext(fresh); });
+    if (!accepted || map == value->GetIOMap())
+        return;
+    Serialization::CMemDataObject stored;
+    if (!value->SerializeTo(stored))
+        return;
+    std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> fresh(static_cast<DataModel::Objects::IDynamicPropertyValue*>(
+        Runtime::CreateObject(value->GetTypeId(), DataModel::Objects::IDynamicPropertyValue::InterfaceId)));
+    if (fresh == nullptr)
+        return;
+    HandHostContext(fresh.get());
+    fresh->DeSerializeFrom(stored);
+    auto* slotValue = static_cast<CAudioPluginPropertyValue*>(fresh->QueryInterface(CAudioPluginPropertyValue::InterfaceId));
+    if (slotValue == nullptr)
+        return;
+    slotValue->SetIOMap(map);
+    SetSlotValue(*fresh, true);
 }
 
 } // namespace Velmor::Audio::PluginHost
