@@ -10,10 +10,12 @@
 #include "Velmor/Audio/PluginHost/CLoadAudioPluginActionFactory.h"
 #include "Velmor/Audio/PluginHost/CPluginSlotParamsMapping.h"
 #include "Velmor/Audio/PluginHost/ModelObjectLookup.h"
+#include "Velmor/Audio/PluginHost/SlotWidgetWindow.h"
 #include "Velmor/Core/ICapture.h"
 #include "Velmor/Core/IEventProvider.h"
 #include "Velmor/Core/IMessageLog.h"
 #include "Velmor/GUI/CWidget.h"
+#include "Velmor/GUI/CWindow.h"
 #include "Velmor/Runtime/INamedObjectsFactory.h"
 #include "Velmor/System/IThreadInvoker.h"
 #include "Velmor/System/ITimerProvider.h"
@@ -257,6 +259,7 @@ void CLoadAudioPluginAction::DisconnectFromModel()
         mServices.widget->GetNativeWindowChangedEvent().PurgeListener(&mWidgetWindowCommand);
     mListeningToWidget = false;
     mCaptureAction.DisconnectFromModel();
+    mRenameDialog.reset();
     if (mSaveAsAction != nullptr)
         mSaveAsAction->DisconnectFromModel();
     if (mLoadObjectAction != nullptr)
@@ -570,7 +573,7 @@ void CLoadAudioPluginAction::OnWidgetWindowChanged()
 {
     if (mServices.widget == nullptr)
         return;
-    if (mServices.widget->GetNativeWindow() == 0)
+    if (GetSlotWidgetWindow(mServices.widget) == 0)
     {
         // The skin closed: the editor goes with it and comes back with it.
         if (mEditorWindow != nullptr)
@@ -653,6 +656,22 @@ void CLoadAudioPluginAction::OpenEditorWindow()
     if (const std::string custom = SlotTextOf(mCustomName); !custom.empty())
         mEditorWindow->SetTitlePrefix(mAttributes.displayPrefix + custom + " / ");
     mEditorWindow->Show(mAlive == nullptr || mAlive->GetValue() != 0.0);
+    // A restored slot connects before the skin's window of its own is made, and that window
+    // coming tells no one: the editor opens once the model's thread runs again.
+    if (!mEditorWindow->HasNativeWindow() && GetSlotWidgetWindow(mServices.widget) == 0 && !mEditorRetryPosted &&
+        mInvoker != nullptr)
+    {
+        mEditorRetryPosted = true;
+        RunOnModelThread(
+            [](CLoadAudioPluginAction& slot) {
+                slot.mEditorRetryPosted = false;
+                const bool wanted = slot.mShowEditorParam == nullptr || slot.mShowEditorParam->GetValue() != 0.0;
+                if (wanted && slot.mEditorWindow != nullptr && !slot.mEditorWindow->HasNativeWindow() &&
+                    GetSlotWidgetWindow(slot.mServices.widget) != 0)
+                    slot.OpenEditorWindow();
+            },
+            false);
+    }
 }
 
 void CLoadAudioPluginAction::ApplyAlwaysOnTop()

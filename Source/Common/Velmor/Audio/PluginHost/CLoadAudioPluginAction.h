@@ -159,6 +159,9 @@ public:
     bool IsTrackingUndo() const;
     bool IsLearning() const { return mLearning; }
     IPluginSlotEditorWindow* GetEditorWindow() const { return mEditorWindow.get(); }
+    /** Where the slot's last menu popped up, in the skin widget's coordinates. */
+    Core::C2DPoint GetPopupPosition() const { return mPopupPosition; }
+    GUI::CWindow* GetRenameDialog() const { return mRenameDialog.get(); }
     const std::string& GetLastPresetPath() const { return mLastPresetPath; }
     DataModel::ICaptureCustomProperty* GetSlotProperty() const { return mSlot; }
     DataModel::ICaptureCustomProperty* GetMappingProperty() const { return mMapping; }
@@ -288,6 +291,8 @@ private:
     std::vector<DataModel::ICaptureParam*> mEnabledParams;
 
     std::unique_ptr<IPluginSlotEditorWindow> mEditorWindow;
+    std::unique_ptr<GUI::CWindow> mRenameDialog;
+    Core::C2DPoint mPopupPosition;
     std::unique_ptr<IPluginSlotMapping> mSlotMapping;
     std::shared_ptr<Plugin::IAudioPlugin> mPlugin;
     CSlotPluginEditor mSlotEditor;
@@ -298,6 +303,8 @@ private:
     bool mTrackUndo = true;
 
     bool mFollowShowEditor = true;
+    /** An editor waits for the skin's window on the model's thread. */
+    bool mEditorRetryPosted = false;
     bool mFollowPosition = true;
     bool mFollowMoves = true;
     int mSlotIndex = -1;

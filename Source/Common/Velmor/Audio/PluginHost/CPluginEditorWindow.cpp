@@ -2,6 +2,7 @@
 
 #include "Velmor/Audio/DSP/IConstFilterProductInfo.h"
 #include "Velmor/Audio/Plugin/IPluginEditor.h"
+#include "Velmor/Audio/PluginHost/SlotWidgetWindow.h"
 #include "Velmor/GUI/GUIBackend.h"
 #include "Velmor/GUI/IEvent.h"
 
@@ -58,7 +59,8 @@ bool CPluginEditorWindow::OpenEditor(Plugin::IPluginEditor* editor, const DSP::I
     GUI::NativeHandle parent = 0;
     if (parentWidget != nullptr)
     {
-        parent = parentWidget->GetNativeWindow();
+        // A skin in a window of its own answers no native window: the editor belongs to that one.
+        parent = GetSlotWidgetWindow(parentWidget);
         if (parent == 0)
             return false;
     }

@@ -1,6 +1,7 @@
 // The slot menu of CLoadAudioPluginAction and the entries that leave the slot's plug-in in place.
 #include "Velmor/Audio/PluginHost/CLoadAudioPluginAction.h"
 #include "Velmor/Audio/PluginHost/PluginSlotMenu.h"
+#include "Velmor/Audio/PluginHost/SlotWidgetWindow.h"
 
 #include "Velmor/Audio/MIDI/CMIDIRoutingTable.h"
 #include "Velmor/Audio/Plugin/IAudioPlugin.h"
@@ -17,6 +18,7 @@
 #include "Velmor/GUI/CLightWidgetAdapter.h"
 #include "Velmor/GUI/CMenu.h"
 #include "Velmor/GUI/CWidget.h"
+#include "Velmor/GUI/CWindow.h"
 #include "Velmor/Serialization/CObjectClipboard.h"
 #include "Velmor/System/CClipboard.h"
 
@@ -210,19 +212,19 @@ void CLoadAudioPluginAction::Execute()
 
 void CLoadAudioPluginAction::PopupOverWidget(GUI::CPopupMenu& menu)
 {
-    auto owner = static_cast<GUI::BackendWindow>(GetOwnerWindow());
+    const auto owner = static_cast<GUI::BackendWindow>(GetSlotWidgetWindow(mServices.widget));
     Core::C2DPoint at(0, 0);
     // Below the skin's control under the mouse, the one that ran the slot's action.
     if (auto* adapter = dynamic_cast<GUI::CLightWidgetAdapter*>(mServices.widget);
         adapter != nullptr && adapter->GetWindow() != 0)
     {
-        owner = adapter->GetWindow();
         if (const GUI::CLightWidget* hovered = adapter->GetHovered(); hovered != nullptr)
         {
             const Core::C2DPoint position = hovered->GetAbsolutePosition();
             at = Core::C2DPoint(position.x, position.y + hovered->GetSize().height);
         }
     }
+    mPopupPosition = at;
     if (mServices.capture != nullptr)
         mServices.capture->BeginCapture();
     menu.Popup(owner, at.x, at.y);
@@ -395,8 +397,15 @@ void CLoadAudioPluginAction::ToggleBypass()
 
 void CLoadAudioPluginAction::RenamePlugin()
 {
-    if (mCustomName != nullptr && mServices.renamePlugin)
-        mServices.renamePlugin(*this);
+    if (mCustomName == nullptr || !mServices.renamePlugin)
+        return;
+    // The previous dialog goes first, so that its gesture ends before the new one begins.
+    mRenameDialog.reset();
+    const std::shared_ptr<CLoadAudioPluginAction*> lifeline = mLifeline;
+    std::unique_ptr<GUI::CWindow> dialog = mServices.renamePlugin(*this);
+    // The editor may have closed the slot while the dialog ran.
+    if (*lifeline == this)
+        mRenameDialog = std::move(dialog);
 }
 
 void CLoadAudioPluginAction::ToggleTrackUndo()

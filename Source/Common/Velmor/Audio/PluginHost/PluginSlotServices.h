@@ -26,6 +26,7 @@ namespace Velmor::GUI
 {
 class CMenuBase;
 class CWidget;
+class CWindow;
 } // namespace Velmor::GUI
 namespace Velmor::Serialization
 {
@@ -121,8 +122,9 @@ struct SPluginSlotServices
     /** Makes the editor shown for a hosted plug-in without one of its own, when the slot names a
         skin for it (borrowed; null: no such editors). */
     IGenericPluginEditorFactory* genericEditors = nullptr;
-    /** Lets the user edit the slot's custom name string (modal). */
-    std::function<void(CLoadAudioPluginAction& slot)> renamePlugin;
+    /** Lets the user edit the slot's custom name string in a dialog at the slot's pop-up position
+        (modal); answers the dialog, which the slot keeps until the next rename or its release. */
+    std::function<std::unique_ptr<GUI::CWindow>(CLoadAudioPluginAction& slot)> renamePlugin;
 };
 
 } // namespace Velmor::Audio::PluginHost

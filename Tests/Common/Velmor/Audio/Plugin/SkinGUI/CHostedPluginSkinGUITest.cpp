@@ -22,23 +22,6 @@ namespace
 
 using Velmor::Testing::CFakePlugin;
 
-/** A skin for any plug-in of up to four parameters: its name and parameter count, then a row
-    per parameter with its number, its value as text and a box to type a value into. */
-const char* const kGenericSkin =
-    "<SKIN background_color='#23272e' font_face='DejaVu Sans' font_size='12' text_color='#c8ccd2'>"
-    "<TEMPLATE id='ROW_OF' index='' label=''>"
-    "<ROW spacing='8' v_align='center'>"
-    "<TEXT value='$label$' width='24' height='18'/>"
-    "<PARAM_TEXT param_id='dsp.input$index$' width='90' height='18' text_color='#ffb454'/>"
-    "<PARAM_TEXT_EDIT_BOX param_id='dsp.input$index$' width='90' height='18'/>"
-    "</ROW></TEMPLATE>"
-    "<COLUMN margin='12' spacing='8'>"
-    "<TEXT value='$PLUGIN_NAME$: $PLUGIN_INPUT_PARAMS_COUNT$ parameters' font_size='14' font_weight='bold'"
-    " width='240' height='18' text_h_align='left'/>"
-    "<ROW_OF index='0' label='1.'/><ROW_OF index='1' label='2.'/>"
-    "<ROW_OF index='2' label='3.'/><ROW_OF index='3' label='4.'/>"
-    "</COLUMN></SKIN>";
-
 DataModel::ICaptureParam* FindParam(CAudioPluginSkinGUI& gui, const char* id)
 {
     return AppEngine::FindAppObject<DataModel::ICaptureParam>(

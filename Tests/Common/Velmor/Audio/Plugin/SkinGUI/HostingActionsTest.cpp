@@ -11,6 +11,8 @@
 #include "Velmor/Audio/PluginHost/PluginFolders.h"
 #include "Velmor/DataModel/Objects/IConstAction.h"
 #include "Velmor/GUI/CMenu.h"
+#include "Velmor/GUI/IEvent.h"
+#include "Velmor/GUI/Private/CGUIRunLoop.h"
 
 #include "Common/Velmor/Audio/Plugin/SkinGUI/SkinGUITestSupport.h"
 #include "Common/Velmor/AppEngine/ParserTestSupport.h"
@@ -119,6 +121,122 @@ TEST(HostingActionsTest, ASkinsSlotLoadsPlugInsThroughItsMenuAndKeepsThemInTheEd
                   loadedName);
     }
     PluginHost::SetPluginFolders(PluginHost::EPluginFormat::VST3, {});
+    PluginHost::SetPluginFolders(PluginHost::EPluginFormat::VST2, {});
+}
+
+/** Types into the panel titled as given once the loop runs it (inside the panel's modal loop);
+    until the panel is up, it waits for the loop's next pass. */
+class CTypeKeys final : public GUI::Private::CRunLoopItem
+{
+public:
+    struct SScript
+    {
+        Platform::HeadlessGUI::CHeadlessBackend& backend;
+        GUI::CGUIRunLoop& loop;
+        std::string title;
+        std::vector<std::pair<int, std::u32string>> keys;
+        GUI::BackendWindow typedInto = 0;
+    };
+    explicit CTypeKeys(SScript& script) : mScript(script) {}
+    void Run() override
+    {
+        const GUI::BackendWindow focused = mScript.backend.GetFocusedWindow();
+        const auto* window = mScript.backend.FindWindow(focused);
+        if (window == nullptr || window->title != mScript.title)
+        {
+            mScript.loop.Post(std::make_unique<CTypeKeys>(mScript));
+            return;
+        }
+        mScript.typedInto = focused;
+        for (const auto& [key, characters] : mScript.keys)
+            for (auto kind : {GUI::Private::EBackendInput::kKeyDown, GUI::Private::EBackendInput::kKeyUp})
+            {
+                GUI::Private::SBackendInput input;
+                input.kind = kind;
+                input.window = focused;
+                input.key = key;
+                input.characters = kind == GUI::Private::EBackendInput::kKeyDown ? characters : U"";
+                mScript.backend.Send(input);
+            }
+    }
+
+private:
+    SScript& mScript;
+};
+
+/** "Rename..." edits the slot's custom name in a panel at the menu's place; the name shown follows
+    it, and an emptied name gives the plug-in's own name back. */
+TEST(HostingActionsTest, RenamingASlotWritesItsCustomNameAndAnEmptyNameRestoresThePlugInsOwn)
+{
+    constexpr const char* kRenamableSkin =
+        "<SKIN width='120' height='80'>"
+        "<PROPERTY id='slot' name='Slot' persistent='true'/><PARAM id='rate' max='200000' default='48000'/>"
+        "<PARAM id='block' max='8192' default='256'/>"
+        "<STRING id='name'/><STRING id='custom' name='Slot name' persistent='true'/><PARAM id='loaded' max='1'/>"
+        "<ACTION id='slot_menu' type='load_plugin_action' plugin_property_id='slot' sample_rate_param_id='rate'"
+        " max_block_size_param_id='block' plugin_name_string_id='name' plugin_custom_name_string_id='custom'"
+        " plugin_loaded_param_id='loaded'/>"
+        "<ROW><INVISIBLE_ACTION_BUTTON action_id='slot_menu' width='20' height='20'/><TEXT string_id='name'/></ROW>"
+        "</SKIN>";
+    using GUI::Keys::kVirtualKeyBackspace;
+    using GUI::Keys::kVirtualKeyCharacter;
+    using GUI::Keys::kVirtualKeyEnter;
+    using GUI::Keys::kVirtualKeyEsc;
+    using Keys = std::vector<std::pair<int, std::u32string>>;
+    const auto typed = [](std::u32string text, int closingKey) {
+        Keys keys;
+        for (char32_t c : text)
+            keys.emplace_back(kVirtualKeyCharacter, std::u32string(1, c));
+        keys.emplace_back(closingKey, closingKey == kVirtualKeyEnter ? U"\r" : U"");
+        return keys;
+    };
+    PluginHost::SetPluginFolders(PluginHost::EPluginFormat::VST2, {"/usr/lib/vst"});
+    Testing::CEditorHost host;
+    host.settings.skin = host.Write("data/Skins/slot.xml", kRenamableSkin);
+    host.gui->SetConnections(&host.connections);
+    ASSERT_TRUE(host.gui->Open(host.HostView()));
+    const auto& objects = host.gui->GetSkinWidget().GetSkinData().GetSkinModel().GetObjects();
+    auto* menu = AppEngine::FindAppObject<DataModel::Objects::IConstAction>(objects, "slot_menu", false);
+    ASSERT_NE(menu, nullptr) << AppEngine::Testing::FormatLog(host.gui->GetSkinWidget().GetMessageLog());
+    auto* name = AppEngine::FindAppObject<DataModel::IConstCaptureString>(objects, "name", false);
+    auto* custom = AppEngine::FindAppObject<DataModel::IConstCaptureString>(objects, "custom", false);
+    {
+        Testing::CScriptedChooser chooser;
+        chooser.answers.push_back("/usr/lib/vst/MaFreeverb-vst.so");
+        CSlotMenuChoice choice;
+        choice.choice = "Load VST...";
+        menu->Execute();
+        ASSERT_TRUE(choice.chosen);
+    }
+    const std::string ownName = name->GetValue();
+    ASSERT_FALSE(ownName.empty());
+
+    struct
+    {
+        const char* what;
+        Keys keys;
+        const char* customName;
+        std::string shownName;
+    } const cases[] = {
+        {"a typed name, Enter", typed(U"Hall", kVirtualKeyEnter), "Hall", "Hall"},
+        {"the text is selected, so typing replaces it; Escape keeps what was typed", typed(U"Room", kVirtualKeyEsc),
+         "Room", "Room"},
+        {"an emptied name", Keys{{kVirtualKeyBackspace, U""}, {kVirtualKeyEnter, U"\r"}}, "", ownName},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CTypeKeys::SScript script{host.backend, host.loop, "Slot name", c.keys};
+        ASSERT_TRUE(host.loop.Post(std::make_unique<CTypeKeys>(script)));
+        CSlotMenuChoice choice;
+        choice.choice = "Rename...";
+        menu->Execute();
+        ASSERT_TRUE(choice.chosen);
+        ASSERT_NE(script.typedInto, 0u) << "the keys went to the rename panel";
+        EXPECT_EQ(host.backend.FindWindow(script.typedInto), nullptr) << "the panel closed";
+        EXPECT_STREQ(custom->GetValue(), c.customName);
+        EXPECT_EQ(std::string(name->GetValue()), c.shownName);
+    }
     PluginHost::SetPluginFolders(PluginHost::EPluginFormat::VST2, {});
 }
 
