@@ -11,6 +11,8 @@
 #include "Velmor/GUI/CWindow.h"
 #include "Velmor/GUI/Private/CGUIRunLoop.h"
 
+#include "Support/OutsideAllocations.h"
+
 #include <gtest/gtest.h>
 
 #include <cairo.h>
@@ -23,9 +25,6 @@
 #include <string>
 #include <vector>
 #include <xcb/xcb.h>
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 
 namespace Velmor::Audio::PluginHost
 {
@@ -140,26 +139,7 @@ bool IsBlank(const std::vector<std::uint32_t>& pixels)
     return std::set<std::uint32_t>(pixels.begin(), pixels.end()).size() < 2;
 }
 
-/** What a plug-in of Debian's and the GL and Xlib libraries under it keep for the life of the
-    process is not ours to free: the leak check leaves out what is allocated while this lives. */
-class COutsideAllocations
-{
-public:
-    COutsideAllocations()
-    {
-#if defined(__SANITIZE_ADDRESS__)
-        __lsan_disable();
-#endif
-    }
-    ~COutsideAllocations()
-    {
-#if defined(__SANITIZE_ADDRESS__)
-        __lsan_enable();
-#endif
-    }
-    COutsideAllocations(const COutsideAllocations&) = delete;
-    COutsideAllocations& operator=(const COutsideAllocations&) = delete;
-};
+using Velmor::Testing::COutsideAllocations;
 
 std::unique_ptr<VST3Host::CVST3PluginAdapter> LoadProduct()
 {

@@ -19,6 +19,7 @@
 #include "Velmor/Core/ICapture.h"
 #include "Velmor/DataModel/Objects/CCaptureParam.h"
 #include "Velmor/DataModel/Objects/IConstAction.h"
+#include "Support/MenuDump.h"
 #include "Velmor/GUI/CMenu.h"
 #include "Velmor/GUI/CWidget.h"
 #include "Velmor/GUI/Dialogs/CFileDialog.h"
@@ -34,22 +35,7 @@
 namespace Velmor::Audio::PluginHost::SlotTest
 {
 
-/** The menu as lines: submenus indented, "-" for separators, "[x]" checked, "(off)" disabled. */
-inline void DumpMenu(const GUI::CMenuBase& menu, std::vector<std::string>& lines, const std::string& indent = "")
-{
-    for (int i = 0; i < menu.GetItemsCount(); ++i)
-    {
-        const GUI::CMenuBase::SItemView item = menu.GetItem(i);
-        if (item.kind == GUI::CMenuBase::EItemKind::kSeparator)
-        {
-            lines.push_back(indent + "-");
-            continue;
-        }
-        lines.push_back(indent + item.title + (item.checked ? " [x]" : "") + (item.enabled ? "" : " (off)"));
-        if (item.submenu != nullptr)
-            DumpMenu(*item.submenu, lines, indent + "  ");
-    }
-}
+using Velmor::Testing::DumpMenu;
 
 /** Keeps each menu popped up as lines and chooses the scripted path ("" dismisses). */
 class CMenuScript final : public GUI::IMenuTracker

@@ -53,6 +53,21 @@ const std::string& ItemAt(const std::vector<std::string>& items, std::size_t ind
     return index < items.size() ? items[index] : kNone;
 }
 
+/** The object an id of a drag or drop list names, when it offers Interface; null (and the load
+    failed, with the refusal logged when the object exists) otherwise. */
+template <class Interface>
+Runtime::IDynamicObject* FindDragDropObject(CSkinBuildState& state, IAppObjectsDictionary& objects,
+                                            const std::string& id, const char* refusal)
+{
+    Runtime::IDynamicObject* object = FindAppObject<Runtime::IDynamicObject>(objects, id.c_str(), true);
+    if (object != nullptr && Runtime::QueryInterfaceAs<Interface>(*object) == nullptr)
+    {
+        state.Log(0, id + refusal);
+        return nullptr;
+    }
+    return object;
+}
+
 std::string Attribute(const SkinAttributes& attributes, const char* name)
 {
     const char* value = attributes.GetValue(name);
@@ -309,15 +324,10 @@ bool CDragSourcesConnect::Execute()
         const std::string& id = ids[i];
         if (id.empty())
             continue;
-        Runtime::IDynamicObject* object = FindAppObject<Runtime::IDynamicObject>(objects, id.c_str(), true);
+        Runtime::IDynamicObject* object = FindDragDropObject<Serialization::IValueSerialize>(
+            mState, objects, id, ": cannot use as drag source, object is not serializable.");
         if (object == nullptr)
         {
-            ok = false;
-            continue;
-        }
-        if (Runtime::QueryInterfaceAs<Serialization::IValueSerialize>(*object) == nullptr)
-        {
-            mState.Log(0, id + ": cannot use as drag source, object is not serializable.");
             ok = false;
             continue;
         }
@@ -348,15 +358,10 @@ bool CDropTargetsConnect::Execute()
         const std::string& id = ids[i];
         if (id.empty())
             continue;
-        Runtime::IDynamicObject* object = FindAppObject<Runtime::IDynamicObject>(objects, id.c_str(), true);
+        Runtime::IDynamicObject* object = FindDragDropObject<Serialization::IValueDeSerialize>(
+            mState, objects, id, ": cannot use as drop target, object is not deserializable.");
         if (object == nullptr)
         {
-            ok = false;
-            continue;
-        }
-        if (Runtime::QueryInterfaceAs<Serialization::IValueDeSerialize>(*object) == nullptr)
-        {
-            mState.Log(0, id + ": cannot use as drop target, object is not deserializable.");
             ok = false;
             continue;
         }

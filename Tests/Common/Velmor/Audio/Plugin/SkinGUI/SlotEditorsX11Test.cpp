@@ -14,6 +14,8 @@
 #include "Support/CTemporaryFolder.h"
 #include "Support/SchedulingFakes.h"
 
+#include "Support/OutsideAllocations.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -26,9 +28,6 @@
 #include <string>
 #include <vector>
 #include <xcb/xcb.h>
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 
 namespace Velmor::Audio::Plugin
 {
@@ -44,26 +43,7 @@ using Platform::X11::Testing::WriteScreenshot;
 // What a plug-in may take under the sanitizers to show its first picture.
 constexpr int kPaintBoundMs = 20000;
 
-/** What a plug-in of Debian's and the GL and Xlib libraries under it keep for the life of the
-    process is not ours to free: the leak check leaves out what is allocated while this lives. */
-class COutsideAllocations
-{
-public:
-    COutsideAllocations()
-    {
-#if defined(__SANITIZE_ADDRESS__)
-        __lsan_disable();
-#endif
-    }
-    ~COutsideAllocations()
-    {
-#if defined(__SANITIZE_ADDRESS__)
-        __lsan_enable();
-#endif
-    }
-    COutsideAllocations(const COutsideAllocations&) = delete;
-    COutsideAllocations& operator=(const COutsideAllocations&) = delete;
-};
+using Velmor::Testing::COutsideAllocations;
 
 /** Chooses the menu entry given, once. */
 class CEditorMenuChoice final : public GUI::IMenuTracker
