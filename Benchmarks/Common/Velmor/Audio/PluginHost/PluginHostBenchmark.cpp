@@ -23,6 +23,7 @@
 #include "Platform/VST3/IPluginFactory.h"
 #include "Platform/VST3Hosting/BlockObjects.h"
 #include "Platform/VST3Hosting/HostObjects.h"
+#include "Support/OwnDisplay.h"
 #include "Support/RatioReporter.h"
 
 #include <dlfcn.h>
@@ -614,5 +615,7 @@ const bool gRatios =
 
 int main(int argc, char** argv)
 {
+    // The editors open on a virtual X server of the program's own when it runs without a display.
+    const VelmorBench::COwnDisplay display;
     return VelmorBench::RunWithRatios(argc, argv);
 }
