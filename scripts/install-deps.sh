@@ -29,6 +29,8 @@ packages=(
     libgl-dev libegl-dev libglu1-mesa-dev libgl1-mesa-dri
     locales
     dpf-plugins-vst dragonfly-reverb-vst
+    # The manual: docs/manual.md through pandoc to groff's ms macros, and groff to PDF.
+    pandoc groff
 )
 if [ "${1:-}" = "fuzz" ]; then
     packages+=(clang-14 libclang-rt-14-dev)

@@ -341,7 +341,7 @@ std::string FiguresTable(const std::vector<SPreset>& presets, const std::vector<
 {
     std::ostringstream table;
     table << "| Folder | Preset | Loudness (dB) | Sine loudness (dB) | Peak (dBFS) | THD (%) |\n"
-          << "|---|---|--:|--:|--:|--:|\n";
+          << "|------------------|--------------------|-----------:|-----------:|-----------:|---------:|\n";
     for (std::size_t i = 0; i < presets.size() && i < figures.size(); ++i)
     {
         const SFigures& f = figures[i];

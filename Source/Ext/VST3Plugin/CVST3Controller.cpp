@@ -9,6 +9,8 @@
 #include "Velmor/Core/AbbreviateString.h"
 #include "Velmor/DataModel/Objects/IParamValueToText.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -169,6 +171,12 @@ tresult CVST3Controller::getParameterInfo(int32 index, ParameterInfo& info)
         CopyToVST3String(info.title, "Factory Preset");
         CopyToVST3String(info.shortTitle, "Preset");
         info.flags = ParameterInfo::kIsProgramChange;
+        // One step per factory preset, in the program list's order, so a host can name each.
+        if (const int32 presets = FactoryPresetCount(); presets > 0)
+        {
+            info.stepCount = presets - 1;
+            info.flags |= ParameterInfo::kIsList;
+        }
     }
     else if (m <= kChannels)
     {
@@ -201,6 +209,14 @@ CVST3ParamAdapter* CVST3Controller::FindAdapter(ParamID id) noexcept
 
 tresult CVST3Controller::getParamStringByValue(ParamID id, ParamValue normalized, String128 string)
 {
+    if (id == static_cast<ParamID>(mFirstProgramChangeId - 1))
+    {
+        const int32 index = FactoryPresetOfValue(normalized);
+        if (index < 0)
+            return kResultFalse;
+        CopyToVST3String(string, mInternals->GetFactoryPresets().GetItem(index).GetName());
+        return kResultOk;
+    }
     CVST3ParamAdapter* adapter = FindAdapter(id);
     if (adapter == nullptr || adapter->GetInfo().GetValueToText() == nullptr)
         return kResultFalse;
@@ -231,7 +247,10 @@ ParamValue CVST3Controller::normalizedParamToPlain(ParamID id, ParamValue normal
         return adapter->ToPlain(normalized);
     normalized = LimitNormalized(normalized, getParamNormalized(id));
     if (id == static_cast<ParamID>(mFirstProgramChangeId - 1))
-        return normalized * 127.0;
+    {
+        const int32 presets = FactoryPresetCount();
+        return presets > 0 ? std::round(normalized * (presets - 1)) : normalized * 127.0;
+    }
     return normalized;
 }
 
@@ -240,7 +259,12 @@ ParamValue CVST3Controller::plainParamToNormalized(ParamID id, ParamValue plain)
     if (CVST3ParamAdapter* adapter = FindAdapter(id))
         return adapter->ToNormalized(plain);
     if (id == static_cast<ParamID>(mFirstProgramChangeId - 1))
-        return plain * 0.007874015748031496;
+    {
+        const int32 presets = FactoryPresetCount();
+        if (presets == 0)
+            return plain * 0.007874015748031496;
+        return presets > 1 ? std::clamp(plain / (presets - 1), 0.0, 1.0) : 0.0;
+    }
     return plain;
 }
 
@@ -250,6 +274,13 @@ ParamValue CVST3Controller::getParamNormalized(ParamID id)
         return adapter->GetHostValue();
     int channel = 0;
     int controller = 0;
+    if (id == static_cast<ParamID>(mFirstProgramChangeId - 1))
+    {
+        // The current preset, when it is a factory one.
+        const int32 presets = FactoryPresetCount();
+        const int current = mInternals != nullptr ? mInternals->GetCurrentPresetIndex() : -1;
+        return presets > 1 && current >= 0 && current < presets ? static_cast<double>(current) / (presets - 1) : 0.0;
+    }
     if (GetProgramChangeChannelOfParam(id, channel))
         return mProgramChangeValues[static_cast<std::size_t>(channel)];
     if (GetMIDIControllerOfParam(id, channel, controller))
@@ -273,7 +304,14 @@ tresult CVST3Controller::setParamNormalized(ParamID id, ParamValue value)
     int channel = 0;
     int controller = 0;
     if (id == static_cast<ParamID>(mFirstProgramChangeId - 1))
+    {
+        // A host's program change loads that factory preset. A host that only echoes the value it
+        // read (after restoring a project, say) names the current preset, which is not loaded again.
+        const int32 index = FactoryPresetOfValue(value);
+        if (index >= 0 && index != mInternals->GetCurrentPresetIndex())
+            mInternals->LoadPresetAtIndex(index);
         return kResultOk;
+    }
     if (GetProgramChangeChannelOfParam(id, channel))
     {
         double& stored = mProgramChangeValues[static_cast<std::size_t>(channel)];
@@ -361,6 +399,7 @@ tresult CVST3Controller::getProgramListInfo(int32 index, ProgramListInfo& info)
     std::memset(&info, 0, sizeof(info));
     info.id = kFactoryListId;
     CopyToVST3String(info.name, "Factory Presets");
+    info.programCount = FactoryPresetCount();
     return kResultOk;
 }
 
@@ -369,7 +408,7 @@ tresult CVST3Controller::getProgramName(ProgramListID listId, int32 index, Strin
     if (listId != kFactoryListId || mInternals == nullptr || index < 0 ||
         index >= mInternals->GetFactoryPresets().GetCount())
         return kResultFalse; // no such program: the host gets no name to show
-    CopyToVST3String(name, "Program");
+    CopyToVST3String(name, mInternals->GetFactoryPresets().GetItem(index).GetName());
     return kResultOk;
 }
 
@@ -415,6 +454,19 @@ bool CVST3Controller::GetMIDIControllerOfParam(ParamID id, int& channel, int& co
     channel = static_cast<int>(i / kControllersPerChannel);
     controller = static_cast<int>(i % kControllersPerChannel);
     return true;
+}
+
+int32 CVST3Controller::FactoryPresetCount() const noexcept
+{
+    return mInternals != nullptr ? mInternals->GetFactoryPresets().GetCount() : 0;
+}
+
+int32 CVST3Controller::FactoryPresetOfValue(ParamValue normalized) const noexcept
+{
+    const int32 presets = FactoryPresetCount();
+    if (presets == 0 || !(normalized >= 0.0 && normalized <= 1.0))
+        return -1;
+    return static_cast<int32>(std::lround(normalized * (presets - 1)));
 }
 
 bool CVST3Controller::GetProgramChangeChannelOfParam(ParamID id, int& channel) const noexcept

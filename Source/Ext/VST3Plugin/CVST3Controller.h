@@ -133,6 +133,10 @@ private:
     void MarkDirty();
     /** The adapter of an input or output identifier, null for any other. */
     CVST3ParamAdapter* FindAdapter(ParamID id) noexcept;
+    /** The factory presets, the program list's programs; none without the internals. */
+    int32 FactoryPresetCount() const noexcept;
+    /** The factory preset a "Factory Preset" value names; -1 when there is none. */
+    int32 FactoryPresetOfValue(ParamValue normalized) const noexcept;
 
     std::atomic<Velmor::Platform::VST3::IComponentHandler*> mHandler{nullptr};
     std::atomic<Velmor::Platform::VST3::IComponentHandler2*> mHandler2{nullptr};
