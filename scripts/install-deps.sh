@@ -29,8 +29,9 @@ packages=(
     libgl-dev libegl-dev libglu1-mesa-dev libgl1-mesa-dri
     locales
     dpf-plugins-vst dragonfly-reverb-vst
-    # The manual: docs/manual.md through pandoc to groff's ms macros, and groff to PDF.
-    pandoc groff
+    # The manual: docs/manual.md through pandoc to groff's ms macros, and groff to PDF; poppler
+    # rewrites the editor's picture into the PDF form groff embeds.
+    pandoc groff poppler-utils
 )
 if [ "${1:-}" = "fuzz" ]; then
     packages+=(clang-14 libclang-rt-14-dev)

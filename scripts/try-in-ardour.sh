@@ -251,4 +251,33 @@ view=$(view_of "$editor")
 knob=${TRY_ARDOUR_KNOB:-47 100}
 drag "$view" ${knob% *} ${knob#* } 0 60
 shot 09-knob-dragged
+# The presets menu from the first editor's preset name; its first folder, "Boost and Clean", opened
+# and its first preset chosen; the next-preset arrow; the main menu from a right click on the
+# header, closed by a click beside it. Places in the product skin's editor at zoom 1.
+presets=${TRY_ARDOUR_PRESETS:-470 22}
+xdotool mousemove --window "$view" ${presets% *} ${presets#* } click 1
+sleep 1.5
+alive
+shot 10-presets-menu
+folder=${TRY_ARDOUR_PRESET_FOLDER:-524 48}
+xdotool mousemove --window "$view" ${folder% *} ${folder#* } click 1
+sleep 1.5
+shot 11-presets-folder
+xdotool mousemove_relative 150 0 sleep 0.3 mousemove_relative 5 0 click 1
+sleep 2
+alive
+xdotool mousemove 10 990
+shot 12-preset-chosen
+next=${TRY_ARDOUR_NEXT_PRESET:-684 22}
+xdotool mousemove --window "$view" ${next% *} ${next#* } click 1
+sleep 2
+alive
+xdotool mousemove 10 990
+shot 13-next-preset
+xdotool mousemove --window "$view" 300 30 click 3
+sleep 1.5
+alive
+shot 14-main-menu
+xdotool mousemove --window "$view" 40 600 click 1
+sleep 1
 echo "done: $out/ardour-*.png"
