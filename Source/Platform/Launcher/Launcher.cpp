@@ -9,6 +9,16 @@ extern char** environ;
 namespace Velmor::Platform::Launcher
 {
 
+namespace
+{
+
+// The program and its arguments are the shell's positional parameters: quoted "$@" passes them
+// on unchanged, so no argument is ever read as shell text.
+constexpr const char* kStartScript =
+    "command -v -- \"$1\" >/dev/null 2>&1 || exit 127; \"$@\" </dev/null & exit 0";
+
+} // namespace
+
 int RunProgram(const std::vector<std::string>& arguments)
 {
     if (arguments.empty() || arguments[0].empty())
@@ -41,6 +51,16 @@ int RunProgram(const std::vector<std::string>& arguments)
     if (waited != child || !WIFEXITED(status))
         return -1;
     return WEXITSTATUS(status);
+}
+
+int StartProgram(const std::vector<std::string>& arguments)
+{
+    if (arguments.empty() || arguments[0].empty())
+        return -1;
+    std::vector<std::string> shell{"/bin/sh", "-c", kStartScript, "velmor-start"};
+    shell.insert(shell.end(), arguments.begin(), arguments.end());
+    const int status = RunProgram(shell);
+    return status == 0 || status == 127 ? status : -1;
 }
 
 } // namespace Velmor::Platform::Launcher

@@ -13,7 +13,8 @@ namespace
 class CSpawningLauncher final : public IApplicationLauncher
 {
 public:
-    int Run(const std::vector<std::string>& arguments) override { return Platform::Launcher::RunProgram(arguments); }
+    // A viewer or an application runs on by itself: the editor never waits for it.
+    int Run(const std::vector<std::string>& arguments) override { return Platform::Launcher::StartProgram(arguments); }
 };
 
 CSpawningLauncher gSpawning;

@@ -21,17 +21,18 @@ public:
     started. The launcher below is not consulted. */
 int RunProgram(const std::vector<std::string>& arguments);
 
-/** The process's launcher (null: the one that spawns the program and waits for it). Returns
-    the previous one. */
+/** The process's launcher (null: the one that starts the program detached, never waiting for
+    it, and answers 0 once it started, 127 when it is not installed). Returns the previous one. */
 IApplicationLauncher* SetApplicationLauncher(IApplicationLauncher* launcher);
 
 /** Opens an address with the desktop's default application ("xdg-open"); an application is
-    refused here (OpenWith names one). True when the opener exited with status 0. */
+    refused here (OpenWith names one). True when the opener started (the launcher answered 0). */
 bool OpenWithApplication(const char* path, const char* application);
 
 /** Starts the application (looked up in PATH unless it holds a "/") with the target as its one
     argument, none when the target is empty; no shell. An empty application, or an application
-    or target beginning with "-" (an option), is refused. True when it exited with status 0. */
+    or target beginning with "-" (an option), is refused. True when it started (the launcher
+    answered 0). */
 bool OpenWith(const char* application, const char* target);
 
 } // namespace Velmor::System

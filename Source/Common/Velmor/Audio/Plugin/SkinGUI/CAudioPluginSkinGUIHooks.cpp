@@ -396,8 +396,9 @@ void CAudioPluginSkinGUI::CWiring::OpenManualFile()
     }
     if (!Plugin::OpenManual(mGUI.mConnections))
         GUI::ShowErrorMessage(mGUI.GetBackend(),
-                              ("The user manual could not be opened. Please open \"" + manual +
-                               "\" with an application that shows PDF files.")
+                              ("The user manual could not be opened with \"xdg-open\" (is the package xdg-utils "
+                               "installed?). Please open \"" +
+                               manual + "\" with an application that shows PDF files.")
                                   .c_str(),
                               kManualTitle);
 }
@@ -588,7 +589,17 @@ void CAudioPluginSkinGUI::ShowPresetsMenu()
 
 void CAudioPluginSkinGUI::OpenLegalInformation()
 {
-    (void)Plugin::OpenLegalInformation(mConnections);
+    if (Plugin::OpenLegalInformation(mConnections))
+        return;
+    const IAudioPluginDataPath* paths = mConnections.GetDataPath();
+    const std::string folder = paths != nullptr ? TextOr(paths->GetLegalFolderPath(), "") : "";
+    if (!folder.empty())
+        GUI::ShowErrorMessage(GetBackend(),
+                              ("The legal texts could not be opened with \"xdg-open\" (is the package xdg-utils "
+                               "installed?). They are in \"" +
+                               folder + "\".")
+                                  .c_str(),
+                              "Legal Information");
 }
 
 void CAudioPluginSkinGUI::LoadPresetWithDialog()
