@@ -252,8 +252,8 @@ knob=${TRY_ARDOUR_KNOB:-47 100}
 drag "$view" ${knob% *} ${knob#* } 0 60
 shot 09-knob-dragged
 # The presets menu from the first editor's preset name; its first folder, "Boost and Clean", opened
-# and its first preset chosen; the next-preset arrow; the main menu from a right click on the
-# header, closed by a click beside it. Places in the product skin's editor at zoom 1.
+# and its first preset chosen; the next-preset arrow; the main menu from the header's menu button,
+# closed by a click beside it. Places in the product skin's editor at zoom 1.
 presets=${TRY_ARDOUR_PRESETS:-470 22}
 xdotool mousemove --window "$view" ${presets% *} ${presets#* } click 1
 sleep 1.5
@@ -274,10 +274,19 @@ sleep 2
 alive
 xdotool mousemove 10 990
 shot 13-next-preset
-xdotool mousemove --window "$view" 300 30 click 3
+menu=${TRY_ARDOUR_MAIN_MENU:-1120 21}
+xdotool mousemove --window "$view" ${menu% *} ${menu#* } click 1
 sleep 1.5
 alive
 shot 14-main-menu
 xdotool mousemove --window "$view" 40 600 click 1
 sleep 1
+# The host's own preset list of the plug-in (its window's "(none)" selector): the factory
+# presets, as the program list names them.
+host_presets=${TRY_ARDOUR_HOST_PRESETS:-1597 346}
+xdotool mousemove ${host_presets% *} ${host_presets#* } click 1
+sleep 1.5
+alive
+shot 15-host-presets
+xdotool key Escape
 echo "done: $out/ardour-*.png"
