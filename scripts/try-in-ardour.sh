@@ -252,41 +252,37 @@ knob=${TRY_ARDOUR_KNOB:-47 100}
 drag "$view" ${knob% *} ${knob#* } 0 60
 shot 09-knob-dragged
 # The presets menu from the first editor's preset name; its first folder, "Boost and Clean", opened
-# and its first preset chosen; the next-preset arrow; the main menu from the header's menu button,
-# closed by a click beside it. Places in the product skin's editor at zoom 1.
-presets=${TRY_ARDOUR_PRESETS:-470 22}
-xdotool mousemove --window "$view" ${presets% *} ${presets#* } click 1
-sleep 1.5
-alive
+# and its first preset chosen; the next-preset arrow; the main menu from the header's menu button
+# and its "User Manual" (opened by xdg-open, or an error box naming it); the host's own preset list
+# of the plug-in (its window's "(none)" selector), which holds the factory presets. Places in the
+# product skin's editor at zoom 1 ("X Y" in the editor's view), or on the screen.
+# Clicks at a place (in window $1, or on the screen when it is empty; where the mouse is when both
+# are empty) and lets the editor answer.
+press() {
+    if [ -n "$1" ]; then xdotool mousemove --window "$1" $2 click 1
+    elif [ -n "$2" ]; then xdotool mousemove $2 click 1
+    else xdotool click 1; fi
+    sleep 1.5
+    alive
+}
+press "$view" "${TRY_ARDOUR_PRESETS:-470 22}"
 shot 10-presets-menu
-folder=${TRY_ARDOUR_PRESET_FOLDER:-524 48}
-xdotool mousemove --window "$view" ${folder% *} ${folder#* } click 1
-sleep 1.5
+press "$view" "${TRY_ARDOUR_PRESET_FOLDER:-524 48}"
 shot 11-presets-folder
-xdotool mousemove_relative 150 0 sleep 0.3 mousemove_relative 5 0 click 1
-sleep 2
-alive
+xdotool mousemove_relative 150 0 sleep 0.3 mousemove_relative 5 0
+press "" ""
 xdotool mousemove 10 990
 shot 12-preset-chosen
-next=${TRY_ARDOUR_NEXT_PRESET:-684 22}
-xdotool mousemove --window "$view" ${next% *} ${next#* } click 1
-sleep 2
-alive
+press "$view" "${TRY_ARDOUR_NEXT_PRESET:-684 22}"
 xdotool mousemove 10 990
 shot 13-next-preset
-menu=${TRY_ARDOUR_MAIN_MENU:-1120 21}
-xdotool mousemove --window "$view" ${menu% *} ${menu#* } click 1
-sleep 1.5
-alive
+press "$view" "${TRY_ARDOUR_MAIN_MENU:-1120 21}"
 shot 14-main-menu
-xdotool mousemove --window "$view" 40 600 click 1
+press "" "${TRY_ARDOUR_MANUAL_ITEM:-1871 580}"
+shot 15-user-manual
+xdotool key Return
 sleep 1
-# The host's own preset list of the plug-in (its window's "(none)" selector): the factory
-# presets, as the program list names them.
-host_presets=${TRY_ARDOUR_HOST_PRESETS:-1597 346}
-xdotool mousemove ${host_presets% *} ${host_presets#* } click 1
-sleep 1.5
-alive
-shot 15-host-presets
+press "" "${TRY_ARDOUR_HOST_PRESETS:-1597 346}"
+shot 16-host-presets
 xdotool key Escape
 echo "done: $out/ardour-*.png"
