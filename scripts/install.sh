@@ -45,8 +45,15 @@ fi
 cd "$root"
 bash scripts/install-deps.sh
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
-cmake -S . -B build/run -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMOR_BUILD_TESTS=OFF >/dev/null
-cmake --build build/run -j "$(nproc)" --target KordraxVST3 KordraxPackage >/dev/null
+# The build's output is shown only when it fails.
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+if ! { cmake -S . -B build/run -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMOR_BUILD_TESTS=OFF &&
+    cmake --build build/run -j "$(nproc)" --target KordraxVST3 KordraxPackage; } >"$log" 2>&1; then
+    cat "$log" >&2
+    echo "install.sh: the build failed; nothing was installed" >&2
+    exit 1
+fi
 built=build/run/Kordrax.vst3
 
 $SUDO mkdir -p "$folder"
