@@ -76,6 +76,7 @@ public:
     void OpenGlobalSettings() override { OpenGlobalSettingsDialog(); }
     void ShowAbout() override { mGUI.ShowAbout(); }
     void OpenManual() override { mGUI.OpenManual(); }
+    void OpenLegalInformation() override { mGUI.OpenLegalInformation(); }
 
     // IControlMenuHost
     const GUI::CGUIContext& GetContext() const override { return mGUI.mContext; }

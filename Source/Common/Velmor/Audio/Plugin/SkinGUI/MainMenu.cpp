@@ -149,7 +149,7 @@ void FillMainMenu(GUI::IMenu& menu, const IPluginGUIConnections& connections, CE
         menu.AddSeparator();
     }
     if (paths != nullptr && System::CFilePath::IsFolder(paths->GetLegalFolderPath()))
-        AddFunctionItem(menu, "Legal Information", [&connections] { OpenLegalInformation(connections); });
+        AddFunctionItem(menu, "Legal Information", [&handler] { handler.OpenLegalInformation(); });
     AddFunctionItem(menu, "About", [&handler] { handler.ShowAbout(); });
 }
 

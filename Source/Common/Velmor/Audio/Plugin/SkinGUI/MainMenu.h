@@ -60,6 +60,8 @@ public:
     virtual void ShowAbout() = 0;
     /** "User Manual": a failure to open it is told. */
     virtual void OpenManual() = 0;
+    /** "Legal Information": a failure to open it is told. */
+    virtual void OpenLegalInformation() = 0;
     virtual ~IMainMenuHandler() = default;
 };
 

@@ -70,9 +70,10 @@ public:
     int Run(const std::vector<std::string>& arguments) override
     {
         opened.push_back(arguments.empty() ? "" : arguments.back());
-        return 0;
+        return answer;
     }
     std::vector<std::string> opened;
+    int answer = 0; // 127: the program is not installed
 
 private:
     System::IApplicationLauncher* mPrevious;
@@ -346,6 +347,38 @@ TEST(AudioPluginSkinGUIHooksTest, AChoiceInTheMainMenuRunsItsAction)
         f.gui->ShowMainMenu();
         ASSERT_EQ(f.menus.shown.size(), 1u);
         c.check(f);
+    }
+}
+
+// Without the desktop's opener, the manual and the legal texts are not lost: the box names the
+// program that failed and where the file is.
+TEST(AudioPluginSkinGUIHooksTest, AFailedOpenerIsNamedWithThePlaceOfWhatItShouldOpen)
+{
+    const struct
+    {
+        const char* choice;
+        const char* title;
+        const char* start;
+    } cases[] = {
+        {"User Manual", "User Manual", "The user manual could not be opened with \"xdg-open\""},
+        {"Legal Information", "Legal Information", "The legal texts could not be opened with \"xdg-open\""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.choice);
+        CWiredEditor f;
+        f.paths.manual = f.Write("data/manual.pdf", "%PDF");
+        std::filesystem::create_directories(f.folder / "data" / "Legal");
+        f.paths.legal = (f.folder / "data" / "Legal").string();
+        f.launcher.answer = 127;
+        f.Open();
+        f.menus.choices = {c.choice};
+        f.gui->ShowMainMenu();
+        ASSERT_EQ(f.launcher.opened.size(), 1u);
+        ASSERT_EQ(f.Boxes().size(), 1u);
+        EXPECT_EQ(f.Boxes()[0].title, c.title);
+        EXPECT_EQ(f.Boxes()[0].text.rfind(c.start, 0), 0u) << f.Boxes()[0].text;
+        EXPECT_NE(f.Boxes()[0].text.find(f.launcher.opened[0]), std::string::npos) << "where the file is";
     }
 }
 

@@ -33,6 +33,7 @@ public:
     void OpenGlobalSettings() override { calls.push_back("global settings"); }
     void ShowAbout() override { calls.push_back("about"); }
     void OpenManual() override { calls.push_back("manual"); }
+    void OpenLegalInformation() override { calls.push_back("legal"); }
     std::vector<std::string> calls;
 };
 
