@@ -134,7 +134,9 @@ std::string Fixed(double value, int decimals)
         return value < 0 ? "-inf" : "inf";
     char text[32];
     std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    return text;
+    // A figure that rounds to zero reads 0, whichever side it came from.
+    const std::string figure = text;
+    return figure.find_first_not_of("-0.") == std::string::npos && figure[0] == '-' ? figure.substr(1) : figure;
 }
 
 } // namespace
