@@ -181,8 +181,9 @@ TEST(KordraxRender, RepeatsStoredRendersBitForBit)
         ASSERT_EQ(run.exitCode, 0) << run.output;
         EXPECT_EQ(Fingerprint(out), c.expected) << run.output;
     }
-    // The state holds the editor's "GUI" object too (following the global skin, at zoom 1).
-    EXPECT_EQ(Fingerprint(state), "0a77bb50444c33d3") << "the saved state";
+    // The state holds the editor's "GUI" object too (following the global skin, at zoom 1), and
+    // the preset a new instance starts from: the factory "Default" in "Factory Presets".
+    EXPECT_EQ(Fingerprint(state), "01f0242e47ca2e03") << "the saved state";
 }
 
 } // namespace
