@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Velmor/GUI/GUIBackendFwd.h"
 #include "Velmor/Audio/PluginHost/VST3Host/CVST3ComponentHandler.h"
 
 #include "Platform/VST3/IRunLoop.h"
@@ -7,11 +8,6 @@
 #include <map>
 #include <memory>
 #include <vector>
-
-namespace Velmor::GUI::Private
-{
-class CGUIRunLoop;
-}
 
 namespace Velmor::Audio::VST3Host
 {
@@ -52,11 +48,11 @@ private:
     class CTimerCommand;
     ~CVST3RunLoop() override;
     /** The loop the registrations are on, when it is still the calling thread's. */
-    GUI::Private::CGUIRunLoop* GetLiveLoop() const;
+    GUI::CGUIRunLoop* GetLiveLoop() const;
     void OnReadable(VST3::FileDescriptor fd);
     void RetireTimer(std::map<VST3::ITimerHandler*, std::unique_ptr<CTimerCommand>>::iterator timer);
 
-    GUI::Private::CGUIRunLoop* mLoop = nullptr;
+    GUI::CGUIRunLoop* mLoop = nullptr;
     std::map<VST3::FileDescriptor, VST3::IEventHandler*> mDescriptors;
     std::map<VST3::ITimerHandler*, std::unique_ptr<CTimerCommand>> mTimers;
     // A handler may unregister its own timer while it runs: the command goes when no call runs.
