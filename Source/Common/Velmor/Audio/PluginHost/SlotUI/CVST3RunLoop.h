@@ -2,6 +2,7 @@
 
 #include "Velmor/GUI/GUIBackendFwd.h"
 #include "Velmor/Audio/PluginHost/VST3Host/CVST3ComponentHandler.h"
+#include "Velmor/Audio/PluginHost/VST3Host/IHostedViewRunLoop.h"
 
 #include "Platform/VST3/IRunLoop.h"
 
@@ -16,7 +17,7 @@ namespace Velmor::Audio::VST3Host
     of the thread that registers them, our GUI loop, which a host's loop drives when the product
     sits in a host and which runs itself in tools and tests. Made with one reference. A handler is
     never called after it was unregistered or after Clear. [main thread] */
-class CVST3RunLoop final : public VST3::IRunLoop, public VST3FUnknown
+class CVST3RunLoop final : public IHostedViewRunLoop, public VST3FUnknown
 {
 public:
     /** The longest timer period kept: a plug-in asking more is served every minute. */
@@ -40,7 +41,7 @@ public:
     /** Unregisters everything and refuses what comes later (kResultFalse): the view is gone, and
         its module may go next, closing descriptors that a later registration would leave on our
         loop, where their numbers come back as other files. */
-    void Clear();
+    void Clear() override;
     int GetDescriptorCount() const { return static_cast<int>(mDescriptors.size()); }
     int GetTimerCount() const { return static_cast<int>(mTimers.size()); }
 

@@ -1,4 +1,4 @@
-#include "Velmor/Audio/PluginHost/CSlotEditorWindow.h"
+#include "Velmor/Audio/PluginHost/SlotUI/CSlotEditorWindow.h"
 
 #include "Velmor/GUI/CGUIContext.h"
 #include "Velmor/GUI/GUIBackend.h"

@@ -1,4 +1,4 @@
-#include "Velmor/Audio/PluginHost/VST3Host/CVST3RunLoop.h"
+#include "Velmor/Audio/PluginHost/SlotUI/CVST3RunLoop.h"
 
 #include "Velmor/Core/ICommand.h"
 #include "Velmor/GUI/GUIBackend.h"
@@ -29,6 +29,16 @@ private:
     CVST3RunLoop& mOwner;
     VST3::ITimerHandler* mHandler;
 };
+
+namespace
+{
+IHostedViewRunLoop* MakeRunLoop()
+{
+    return new CVST3RunLoop();
+}
+// Hosted views shown by this library's windows find our GUI loop through their frames.
+[[maybe_unused]] const bool gMakerInstalled = (SetHostedViewRunLoopMaker(&MakeRunLoop), true);
+} // namespace
 
 CVST3RunLoop::CVST3RunLoop() = default;
 
