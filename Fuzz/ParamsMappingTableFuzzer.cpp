@@ -1,7 +1,7 @@
 // The stored parameter mapping table and the clipboard list of a slot's mapped parameters: any
 // XML document is read as both; what reads writes, reads back equal and writes the same text.
 #include "Support/FuzzHarness.h"
-#include "Velmor/Audio/PluginHost/CParamsMappingTable.h"
+#include "Velmor/Audio/PluginHost/SlotUI/CParamsMappingTable.h"
 #include "Velmor/Serialization/CXmlDataObject.h"
 
 #include <cstring>

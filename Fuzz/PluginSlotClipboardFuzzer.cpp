@@ -7,7 +7,7 @@
 #include "Support/FuzzHarness.h"
 #include "Velmor/AppEngine/IAppModelConnect.h"
 #include "Velmor/Audio/PluginHost/CAudioPluginPropertyValue.h"
-#include "Velmor/Audio/PluginHost/CLoadAudioPluginAction.h"
+#include "Velmor/Audio/PluginHost/SlotUI/CLoadAudioPluginAction.h"
 #include "Velmor/Core/CCharString.h"
 #include "Velmor/DataModel/CDynamicObjectContext.h"
 #include "Velmor/DataModel/DynamicObjectBuilders.h"

@@ -3,6 +3,10 @@
 namespace Velmor::Core
 {
 
+/** The period at which timer-driven objects refresh unless told otherwise: the skin's value
+    refreshes, capture proxies and links all tick at it, so an edit shows within one period. */
+inline constexpr int kDefaultRefreshPeriodMs = 50;
+
 /** The refresh period of a timer-driven object, in milliseconds. */
 class IRefreshTime
 {

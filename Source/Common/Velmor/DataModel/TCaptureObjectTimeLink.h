@@ -31,7 +31,7 @@ public:
         : Base(source, destination), mTimer(timer)
     {
         mTimerCommand.Set(this, &TCaptureObjectTimeLink::Tick);
-        mRefreshTimeMs = 50;
+        mRefreshTimeMs = Core::kDefaultRefreshPeriodMs;
         if (mTimer != nullptr)
             mTimer->StartTimer(mRefreshTimeMs, &mTimerCommand);
     }

@@ -2,6 +2,7 @@
 
 #include "Velmor/Core/CAutoLock.h"
 #include "Velmor/Core/CEventProvider.h"
+#include "Velmor/Core/IRefreshTime.h"
 #include "Velmor/Core/TCommand.h"
 #include "Velmor/DataModel/Detail/ProxyValueCache.h"
 #include "Velmor/DataModel/TIConstCaptureObject.h"
@@ -26,7 +27,7 @@ class TConstCaptureObjectTimerProxy : public virtual TIConstCaptureObjectTimerPr
 {
 public:
     using IConstSource = TIConstCaptureObject<T, IInfo>;
-    static constexpr int kDefaultRefreshTimeMs = 50;
+    static constexpr int kDefaultRefreshTimeMs = Core::kDefaultRefreshPeriodMs;
 
     TConstCaptureObjectTimerProxy(IConstSource& source, System::ITimerProvider& timerProvider)
         : mSource(&source), mTimerProvider(&timerProvider)

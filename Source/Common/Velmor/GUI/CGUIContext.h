@@ -11,8 +11,8 @@ class IResourcesManager;
     router, the main thread's run loop and the shared resources. A small handle, copied freely; the
     backend outlives every copy. A widget reaches the context of the window it was created into
     (CWidget::GetContext); code that makes windows passes one in. A backend stands for its context,
-    so that whoever holds one (the platform layer, an embedder, a test) passes it as it is. GUI
-    thread only. */
+    so that whoever holds one (the platform layer, an embedder, a test) passes it as it is.
+    [main thread] */
 class CGUIContext
 {
 public:

@@ -64,5 +64,8 @@ using Private::ClipboardHasFile;
 using Private::ClipboardHasText;
 using Private::GetClipboardFile;
 using Private::SetClipboardFile;
+/** The names of the two standard clipboard formats, text and file, as drags and drops offer them. */
+using Private::GetFileClipboardFormat;
+using Private::GetTextClipboardFormat;
 
 } // namespace Velmor::GUI

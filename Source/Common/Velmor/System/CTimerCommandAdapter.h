@@ -17,7 +17,7 @@ namespace Velmor::System
 class CTimerCommandAdapter : public Core::ICommand, public virtual Core::IRefreshTime
 {
 public:
-    static constexpr int kDefaultRefreshMs = 50;
+    static constexpr int kDefaultRefreshMs = Core::kDefaultRefreshPeriodMs;
 
     CTimerCommandAdapter(ITimerProvider* provider, Core::ICommand* command, bool owned);
     ~CTimerCommandAdapter() override;

@@ -2,7 +2,7 @@
 // during a gesture, its notice posted to a model thread's queue and run there, against the
 // control set directly.
 #include "Velmor/Audio/Plugin/IAudioProcessor.h"
-#include "Velmor/Audio/PluginHost/CMappedParameter.h"
+#include "Velmor/Audio/PluginHost/SlotUI/CMappedParameter.h"
 #include "Velmor/Audio/PluginHost/VSTHost/CVSTPluginAdapter.h"
 #include "Velmor/DataModel/Objects/CCaptureParam.h"
 #include "Velmor/DataModel/Objects/CParamInfo.h"

@@ -7,7 +7,7 @@
 #include "Velmor/Audio/DSP/CProcessContext.h"
 #include "Velmor/Audio/DSP/CProcessSetup.h"
 #include "Velmor/Audio/Plugin/IPluginEditor.h"
-#include "Velmor/Audio/PluginHost/CPluginEditorWindow.h"
+#include "Velmor/Audio/PluginHost/SlotUI/CPluginEditorWindow.h"
 #include "Velmor/Audio/PluginHost/ImpulseCapture.h"
 #include "Velmor/Audio/PluginHost/PluginFolders.h"
 #include "Velmor/Audio/PluginHost/VST3Host/CVST3PluginAdapter.h"

@@ -51,7 +51,7 @@ void RegisterPreParseElements(CSkinParser& parser, CModelBuildState& state);
 
 // ---- the entries, by family ----
 
-// MODEL and the id lists (CSkinModelFactory.cpp, CSkinModelFactoryDeclarations.cpp).
+// MODEL and the id lists (CSkinModelFactory.cpp, Detail/ModelDeclarationsElements.cpp).
 bool BeginModel(const Attributes& attributes, CModelBuildState& state);
 bool BuildModel(CModelBuildState& state);
 bool CollectModelName(const Attributes& attributes, CModelBuildState& state);

@@ -98,9 +98,9 @@ std::string ObjectDataType(const std::string& kindId)
 std::string DataTypeName(const std::string& applicativeType, const Runtime::IDynamicObject* object)
 {
     if (applicativeType == kTextApplicativeType)
-        return GUI::Private::GetTextClipboardFormat();
+        return GUI::GetTextClipboardFormat();
     if (applicativeType == kFilePathApplicativeType)
-        return GUI::Private::GetFileClipboardFormat();
+        return GUI::GetFileClipboardFormat();
     Core::CCharString name;
     Serialization::CObjectClipboard::WrapClipboardText(ObjectDataType(GetObjectKindId(object)).c_str(),
                                                        applicativeType.c_str(), name);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Velmor/GUI/GUIBackendFwd.h"
 #include "Velmor/AppEngine/CBaseCustomAction.h"
 #include "Velmor/AppEngine/ConnectAppObject.h"
 #include "Velmor/DataModel/DynamicObjectBuilders.h"
@@ -12,17 +13,12 @@ namespace Velmor::Containers
 {
 class IConstNamedAttributes;
 }
-namespace Velmor::GUI::Private
-{
-class IGUIBackend;
-}
-
 namespace Velmor::AppEngine::GUIActions
 {
 
 /** The display the actions show their boxes on, asked at every run (null: none is shown, and a
     box answers as closed). */
-using GUIBackendSource = std::function<GUI::Private::IGUIBackend*()>;
+using GUIBackendSource = std::function<GUI::IGUIBackend*()>;
 
 /** The attribute's text, or the fallback when absent. */
 std::string ReadText(const Containers::IConstNamedAttributes& attributes, const char* name,

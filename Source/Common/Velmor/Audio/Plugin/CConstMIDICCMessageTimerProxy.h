@@ -57,7 +57,7 @@ private:
     Core::TCommand<CConstMIDICCMessageTimerProxy> mOnReceived{this, &CConstMIDICCMessageTimerProxy::MarkReceived};
     Core::TCommand<CConstMIDICCMessageTimerProxy> mOnChanged{this, &CConstMIDICCMessageTimerProxy::MarkChanged};
     Core::TCommand<CConstMIDICCMessageTimerProxy> mTick{this, &CConstMIDICCMessageTimerProxy::Refresh};
-    int mPeriodMs = 50;
+    int mPeriodMs = Core::kDefaultRefreshPeriodMs;
 };
 
 } // namespace Velmor::Audio::Plugin

@@ -10,7 +10,7 @@ namespace Velmor::DataModel::Objects
 namespace
 {
 
-constexpr int DefaultRefreshTimeMs = 50;
+constexpr int DefaultRefreshTimeMs = Core::kDefaultRefreshPeriodMs;
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Velmor/Core/CEventProvider.h"
+#include "Velmor/Core/IRefreshTime.h"
 #include "Velmor/Core/TCommand.h"
 #include "Velmor/DataModel/TIConstCaptureObject.h"
 #include "Velmor/DataModel/TIConstCaptureObjectTimerProxy.h"
@@ -93,7 +94,7 @@ private:
     Core::TCommand<CConstCaptureParamTimerProxy> mOnEndCapture;
     Core::ICommand* mTimerCommand = nullptr; // owned; destroyed by StopTimer
     std::atomic<bool> mNotPaused{true};
-    int mRefreshTime = 50;
+    int mRefreshTime = Core::kDefaultRefreshPeriodMs;
     System::CCriticalSection mRefreshLock;
     bool mUpdateEnabled = true;
     std::atomic<bool> mPoll{false};

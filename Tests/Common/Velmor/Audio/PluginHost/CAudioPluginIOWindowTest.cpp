@@ -1,8 +1,8 @@
 // The audio I/O window on the headless backend; its modal loop runs steps the test posts to
 // the test thread's run loop.
-#include "Velmor/Audio/PluginHost/CAudioPluginIOWindow.h"
+#include "Velmor/Audio/PluginHost/SlotUI/CAudioPluginIOWindow.h"
 #include "Velmor/Audio/PluginHost/CAudioPluginPropertyValue.h"
-#include "Velmor/Audio/PluginHost/SlotIOMap.h"
+#include "Velmor/Audio/PluginHost/SlotUI/SlotIOMap.h"
 #include "Velmor/DataModel/Objects/CCaptureCustomProperty.h"
 #include "Velmor/GUI/GUIBackend.h"
 #include "Velmor/GUI/IEvent.h"

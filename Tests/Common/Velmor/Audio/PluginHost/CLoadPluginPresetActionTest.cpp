@@ -4,7 +4,7 @@
 #include "Common/Velmor/Audio/PluginHost/SlotControllerSupport.h"
 
 #include "Velmor/AppEngine/IAppModelConnect.h"
-#include "Velmor/Audio/PluginHost/CLoadPluginPresetAction.h"
+#include "Velmor/Audio/PluginHost/SlotUI/CLoadPluginPresetAction.h"
 #include "Velmor/Containers/CNamedAttributes.h"
 
 #include <gtest/gtest.h>

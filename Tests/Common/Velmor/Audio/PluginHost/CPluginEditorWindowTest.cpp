@@ -1,5 +1,5 @@
-#include "Velmor/Audio/PluginHost/CPluginEditorWindow.h"
-#include "Velmor/Audio/PluginHost/CSlotEditorWindow.h"
+#include "Velmor/Audio/PluginHost/SlotUI/CPluginEditorWindow.h"
+#include "Velmor/Audio/PluginHost/SlotUI/CSlotEditorWindow.h"
 
 #include "Platform/HeadlessGUI/CHeadlessBackend.h"
 #include "Velmor/Audio/DSP/CFilterProductInfo.h"

@@ -1,4 +1,4 @@
-#include "Velmor/Audio/PluginHost/CSlotParamsMapping.h"
+#include "Velmor/Audio/PluginHost/SlotUI/CSlotParamsMapping.h"
 #include "Velmor/Core/ICommand.h"
 #include "Velmor/DataModel/Objects/CCaptureCustomProperty.h"
 #include "Velmor/DataModel/Objects/CCaptureString.h"

@@ -1,7 +1,7 @@
 #include "Velmor/Audio/PluginHost/VST3Host/CVST3EditorAdapter.h"
 
 #include "Platform/HeadlessGUI/CHeadlessBackend.h"
-#include "Velmor/Audio/PluginHost/VST3Host/CVST3RunLoop.h"
+#include "Velmor/Audio/PluginHost/SlotUI/CVST3RunLoop.h"
 #include "Velmor/Core/ICommand.h"
 #include "Velmor/Core/IEventProvider.h"
 #include "Velmor/GUI/Private/CGUIRunLoop.h"

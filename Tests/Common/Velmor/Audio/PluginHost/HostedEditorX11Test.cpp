@@ -1,4 +1,4 @@
-#include "Velmor/Audio/PluginHost/CPluginEditorWindow.h"
+#include "Velmor/Audio/PluginHost/SlotUI/CPluginEditorWindow.h"
 
 #include "Platform/X11/X11TestDisplay.h"
 #include "Tools/VST3Render/RenderRuns.h"

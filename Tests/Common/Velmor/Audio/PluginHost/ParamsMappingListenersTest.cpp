@@ -1,8 +1,8 @@
 // The mapped parameter and the learner over a hosted parameter whose notices are posted to a
 // model thread that the test runs by hand.
-#include "Velmor/Audio/PluginHost/CMappedParameter.h"
-#include "Velmor/Audio/PluginHost/CParamLearner.h"
-#include "Velmor/Audio/PluginHost/CSlotParamsMapping.h"
+#include "Velmor/Audio/PluginHost/SlotUI/CMappedParameter.h"
+#include "Velmor/Audio/PluginHost/SlotUI/CParamLearner.h"
+#include "Velmor/Audio/PluginHost/SlotUI/CSlotParamsMapping.h"
 #include "Velmor/DataModel/Objects/CCaptureCustomProperty.h"
 #include "Velmor/DataModel/Objects/CCaptureParam.h"
 #include "Velmor/DataModel/Objects/CCaptureString.h"

@@ -258,7 +258,7 @@ CObjectFileDataReceiver::CObjectFileDataReceiver(const IConstAppObjectsDictionar
 
 std::vector<std::string> CObjectFileDataReceiver::GetSupportedTypes()
 {
-    return {GUI::Private::GetFileClipboardFormat()};
+    return {GUI::GetFileClipboardFormat()};
 }
 
 bool CObjectFileDataReceiver::ReadPath(System::IClipboard& clipboard, std::string& path) const
@@ -276,7 +276,7 @@ bool CObjectFileDataReceiver::CanLoadData(System::IClipboard& clipboard)
         return true;
     // Another application names its files only with the drop: until then the kind is enough,
     // and the drop itself checks the type.
-    const std::unique_ptr<System::IClipboardData> offered = clipboard.GetData(GUI::Private::GetFileClipboardFormat());
+    const std::unique_ptr<System::IClipboardData> offered = clipboard.GetData(GUI::GetFileClipboardFormat());
     if (offered != nullptr && offered->GetSize() == 0)
         return true;
     std::string path;

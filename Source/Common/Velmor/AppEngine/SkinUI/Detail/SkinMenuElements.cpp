@@ -3,6 +3,7 @@
 // further down the skin and a parent item has made its submenu before its children join it.
 
 #include "Velmor/AppEngine/FindAppObject.h"
+#include "Velmor/GUI/GUIBackend.h"
 #include "Velmor/AppEngine/IAppObjectsDictionary.h"
 #include "Velmor/AppEngine/ISkinModel.h"
 #include "Velmor/AppEngine/ISkinModelExposure.h"
@@ -89,7 +90,7 @@ public:
     void Popup()
     {
         mCapture.BeginCapture();
-        GUI::Private::BackendWindow owner = 0;
+        GUI::BackendWindow owner = 0;
         Core::C2DPoint at;
         if (FindPlace(owner, at))
             mMenu.Popup(owner, at.x, at.y);
@@ -107,7 +108,7 @@ private:
     /** The host's backend window, and the point in it below the widget under the mouse (the
         toolkit tells no pointer position outside its events; the widget under it is the one
         clicked). */
-    bool FindPlace(GUI::Private::BackendWindow& owner, Core::C2DPoint& at) const
+    bool FindPlace(GUI::BackendWindow& owner, Core::C2DPoint& at) const
     {
         GUI::CWidget* native = mNative;
         GUI::CLightWidget* below = mLight;

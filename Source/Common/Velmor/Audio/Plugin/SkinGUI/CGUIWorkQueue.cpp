@@ -81,7 +81,7 @@ bool CGUIWorkQueue::IsCurrentThread()
     return mBound && mThread == std::this_thread::get_id();
 }
 
-void CGUIWorkQueue::Bind(GUI::Private::CGUIRunLoop* loop)
+void CGUIWorkQueue::Bind(GUI::CGUIRunLoop* loop)
 {
     std::lock_guard<std::mutex> lock(mLock);
     mLoop = loop;

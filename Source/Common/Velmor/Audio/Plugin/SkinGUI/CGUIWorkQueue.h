@@ -1,16 +1,12 @@
 #pragma once
 
+#include "Velmor/GUI/GUIBackendFwd.h"
 #include "Velmor/System/IThreadInvoker.h"
 
 #include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
-
-namespace Velmor::GUI::Private
-{
-class CGUIRunLoop;
-}
 
 namespace Velmor::Audio::Plugin
 {
@@ -37,7 +33,7 @@ public:
 
     /** The calling thread becomes the queue's thread; its loop (null: none) runs the work from now
         on. [main thread] */
-    void Bind(GUI::Private::CGUIRunLoop* loop);
+    void Bind(GUI::CGUIRunLoop* loop);
     /** Runs what is pending, in posting order. [main thread] */
     void RunPending();
     int GetPendingCount() const;
@@ -61,7 +57,7 @@ private:
 
     mutable std::mutex mLock;
     std::vector<SItem> mPending;
-    GUI::Private::CGUIRunLoop* mLoop = nullptr;
+    GUI::CGUIRunLoop* mLoop = nullptr;
     std::thread::id mThread;
     bool mBound = false;
     bool mDisarmed = false;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Velmor/Audio/PluginHost/PluginSlotServices.h"
+#include "Velmor/Audio/PluginHost/SlotUI/PluginSlotServices.h"
 
 namespace Velmor::AppEngine
 {

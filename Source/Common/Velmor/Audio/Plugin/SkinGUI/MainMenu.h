@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Velmor/GUI/GUIBackendFwd.h"
+
 #include <string>
 #include <vector>
 
@@ -10,11 +12,6 @@ class IConstAction;
 namespace Velmor::GUI
 {
 class IMenu;
-namespace Private
-{
-class IGUIBackend;
-}
-using Private::IGUIBackend;
 } // namespace Velmor::GUI
 
 namespace Velmor::Audio::Plugin

@@ -1,7 +1,5 @@
 #include "Velmor/Audio/PluginHost/VST3Host/CVST3EditorAdapter.h"
 
-#include "Velmor/Audio/PluginHost/VST3Host/CVST3RunLoop.h"
-
 namespace Velmor::Audio::VST3Host
 {
 
@@ -34,7 +32,12 @@ VST3::tresult CVST3EditorAdapter::queryInterface(const VST3::TUID interfaceId, v
     if (VST3::IsSameId(interfaceId, VST3::IRunLoop::iid))
     {
         if (mRunLoop == nullptr)
-            mRunLoop = new CVST3RunLoop();
+            mRunLoop = MakeHostedViewRunLoop();
+        if (mRunLoop == nullptr)
+        {
+            *obj = nullptr;
+            return VST3::kNoInterface;
+        }
         return mRunLoop->queryInterface(interfaceId, obj);
     }
     return VST3FUnknown::queryInterface(interfaceId, obj);

@@ -2,6 +2,7 @@
 
 #include "Velmor/Audio/PluginHost/CHostedEditorBase.h"
 #include "Velmor/Audio/PluginHost/VST3Host/CVST3ComponentHandler.h"
+#include "Velmor/Audio/PluginHost/VST3Host/IHostedViewRunLoop.h"
 
 #include "Platform/VST3/IPlugFrame.h"
 #include "Platform/VST3/IPlugView.h"
@@ -9,11 +10,9 @@
 namespace Velmor::Audio::VST3Host
 {
 
-class CVST3RunLoop;
-
 /** A hosted VST3 plug-in's editor: its view embedded in an X11 window of ours
     ("X11EmbedWindowID", the parent being the window's id), and the view's frame, through which
-    the plug-in asks for a new size and finds our run loop. A size answered by the view is clamped
+    the plug-in asks for a new size and finds our run loop (MakeHostedViewRunLoop). A size answered by the view is clamped
     (ClampEditorSize). Made with one reference; holds one of the view until Detach. [main thread] */
 class CVST3EditorAdapter final : public VST3::IPlugFrame, public VST3FUnknown, public PluginHost::CHostedEditorBase
 {
@@ -48,7 +47,7 @@ private:
 
     VST3::IPlugView* mView;
     void* mParent = nullptr;
-    CVST3RunLoop* mRunLoop = nullptr; // one reference, made when the view first asks
+    IHostedViewRunLoop* mRunLoop = nullptr; // one reference, made when the view first asks
     bool mResizing = false;
 };
 

@@ -1,9 +1,9 @@
-#include "Velmor/Audio/PluginHost/CPluginSlotParamsMapping.h"
+#include "Velmor/Audio/PluginHost/SlotUI/CPluginSlotParamsMapping.h"
 
 #include "Velmor/Audio/Plugin/IAudioPlugin.h"
 #include "Velmor/Audio/Plugin/IAudioProcessor.h"
-#include "Velmor/Audio/PluginHost/CLoadAudioPluginAction.h"
-#include "Velmor/Audio/PluginHost/PluginSlotMenu.h"
+#include "Velmor/Audio/PluginHost/SlotUI/CLoadAudioPluginAction.h"
+#include "Velmor/Audio/PluginHost/SlotUI/PluginSlotMenu.h"
 #include "Velmor/Containers/IVector.h"
 #include "Velmor/DataModel/Objects/CAction.h"
 #include "Velmor/DataModel/Objects/IConstStringInfo.h"

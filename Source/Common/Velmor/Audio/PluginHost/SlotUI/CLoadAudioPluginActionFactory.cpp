@@ -1,6 +1,6 @@
-#include "Velmor/Audio/PluginHost/CLoadAudioPluginActionFactory.h"
+#include "Velmor/Audio/PluginHost/SlotUI/CLoadAudioPluginActionFactory.h"
 
-#include "Velmor/Audio/PluginHost/CLoadAudioPluginAction.h"
+#include "Velmor/Audio/PluginHost/SlotUI/CLoadAudioPluginAction.h"
 #include "Velmor/AppEngine/GUIActions/DialogActions.h"
 #include "Velmor/AppEngine/GUIActions/ObjectActions.h"
 #include "Velmor/Containers/CNamedAttributes.h"

@@ -1,12 +1,12 @@
 // The operations of CLoadAudioPluginAction that change what a slot holds: load, relocate, presets,
 // clipboard, removal and the audio I/O map.
-#include "Velmor/Audio/PluginHost/CLoadAudioPluginAction.h"
+#include "Velmor/Audio/PluginHost/SlotUI/CLoadAudioPluginAction.h"
 
 #include "Velmor/Audio/DSP/CProcessorIOMap.h"
 #include "Velmor/Audio/Plugin/IAudioPlugin.h"
 #include "Velmor/Audio/Plugin/IAudioProcessor.h"
 #include "Velmor/Audio/Plugin/ProcessorHostContext.h"
-#include "Velmor/Audio/PluginHost/CAudioPluginIOWindow.h"
+#include "Velmor/Audio/PluginHost/SlotUI/CAudioPluginIOWindow.h"
 #include "Velmor/Audio/PluginHost/CAudioPluginPropertyValue.h"
 #include "Velmor/Audio/PluginHost/PluginFolders.h"
 #include "Velmor/Audio/PluginHost/VST3Host/CVST3PluginAdapter.h"

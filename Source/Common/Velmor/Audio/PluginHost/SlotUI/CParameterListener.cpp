@@ -1,4 +1,4 @@
-#include "Velmor/Audio/PluginHost/CParameterListener.h"
+#include "Velmor/Audio/PluginHost/SlotUI/CParameterListener.h"
 
 #include "Velmor/DataModel/CEventProviderMTProxy.h"
 #include "Velmor/Core/IEventProvider.h"

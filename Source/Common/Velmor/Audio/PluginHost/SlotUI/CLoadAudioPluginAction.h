@@ -2,8 +2,8 @@
 
 #include "Velmor/AppEngine/CBaseCustomAction.h"
 #include "Velmor/Audio/PluginHost/CCapturePluginAsImpulseAction.h"
-#include "Velmor/Audio/PluginHost/CSlotPluginEditor.h"
-#include "Velmor/Audio/PluginHost/PluginSlotServices.h"
+#include "Velmor/Audio/PluginHost/SlotUI/CSlotPluginEditor.h"
+#include "Velmor/Audio/PluginHost/SlotUI/PluginSlotServices.h"
 #include "Velmor/Core/TCommand.h"
 #include "Velmor/DataModel/DynamicObjectBuilders.h"
 #include "Velmor/DataModel/Objects/CCaptureString.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Velmor/AppEngine/CBaseCustomAction.h"
-#include "Velmor/Audio/PluginHost/PluginSlotServices.h"
+#include "Velmor/Audio/PluginHost/SlotUI/PluginSlotServices.h"
 
 #include "Velmor/GUI/CMenu.h"
 #include "Velmor/GUI/Widgets/CDirectoryMenuBuilder.h"

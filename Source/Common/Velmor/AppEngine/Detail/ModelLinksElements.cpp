@@ -98,7 +98,7 @@ bool CModelBuildState::AddSwitchObject(const Attributes& attributes, const char*
     return mModel->AddParam(subId.c_str(), wrapper, mRequiredIds, true) && read;
 }
 
-// The connections publish their mode the same way (CSkinModelFactoryMultiLinks.cpp).
+// The connections publish their mode the same way (ModelMultiLinksElements.cpp).
 template bool CModelBuildState::AddSwitchObject<DataModel::Objects::CCaptureParamConnection>(
     const Attributes&, const char*, const char*, const char*, DataModel::Objects::CCaptureParamConnection&,
     bool (DataModel::Objects::CCaptureParamConnection::*)() const,
@@ -200,7 +200,7 @@ template bool CModelBuildState::ReadLinkMapping<DataModel::Objects::CMultipleCap
     const Attributes&, DataModel::Objects::CMultipleCaptureParamLink&,
     void (DataModel::Objects::CMultipleCaptureParamLink::*)(const Math::IFunction*, bool));
 
-// The animated links are queued the same way (CSkinModelFactoryAnimations.cpp).
+// The animated links are queued the same way (ModelAnimationsElements.cpp).
 template bool CModelBuildState::QueueLink<DataModel::Objects::CCaptureParamTimeLink>(
     DataModel::Objects::CCaptureParamTimeLink&, const std::string&, const std::string&, const Attributes&);
 

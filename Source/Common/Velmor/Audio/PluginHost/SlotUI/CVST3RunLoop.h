@@ -1,17 +1,14 @@
 #pragma once
 
+#include "Velmor/GUI/GUIBackendFwd.h"
 #include "Velmor/Audio/PluginHost/VST3Host/CVST3ComponentHandler.h"
+#include "Velmor/Audio/PluginHost/VST3Host/IHostedViewRunLoop.h"
 
 #include "Platform/VST3/IRunLoop.h"
 
 #include <map>
 #include <memory>
 #include <vector>
-
-namespace Velmor::GUI::Private
-{
-class CGUIRunLoop;
-}
 
 namespace Velmor::Audio::VST3Host
 {
@@ -20,7 +17,7 @@ namespace Velmor::Audio::VST3Host
     of the thread that registers them, our GUI loop, which a host's loop drives when the product
     sits in a host and which runs itself in tools and tests. Made with one reference. A handler is
     never called after it was unregistered or after Clear. [main thread] */
-class CVST3RunLoop final : public VST3::IRunLoop, public VST3FUnknown
+class CVST3RunLoop final : public IHostedViewRunLoop, public VST3FUnknown
 {
 public:
     /** The longest timer period kept: a plug-in asking more is served every minute. */
@@ -44,7 +41,7 @@ public:
     /** Unregisters everything and refuses what comes later (kResultFalse): the view is gone, and
         its module may go next, closing descriptors that a later registration would leave on our
         loop, where their numbers come back as other files. */
-    void Clear();
+    void Clear() override;
     int GetDescriptorCount() const { return static_cast<int>(mDescriptors.size()); }
     int GetTimerCount() const { return static_cast<int>(mTimers.size()); }
 
@@ -52,11 +49,11 @@ private:
     class CTimerCommand;
     ~CVST3RunLoop() override;
     /** The loop the registrations are on, when it is still the calling thread's. */
-    GUI::Private::CGUIRunLoop* GetLiveLoop() const;
+    GUI::CGUIRunLoop* GetLiveLoop() const;
     void OnReadable(VST3::FileDescriptor fd);
     void RetireTimer(std::map<VST3::ITimerHandler*, std::unique_ptr<CTimerCommand>>::iterator timer);
 
-    GUI::Private::CGUIRunLoop* mLoop = nullptr;
+    GUI::CGUIRunLoop* mLoop = nullptr;
     std::map<VST3::FileDescriptor, VST3::IEventHandler*> mDescriptors;
     std::map<VST3::ITimerHandler*, std::unique_ptr<CTimerCommand>> mTimers;
     // A handler may unregister its own timer while it runs: the command goes when no call runs.

@@ -1,4 +1,4 @@
-#include "Velmor/Audio/PluginHost/CLoadPluginPresetAction.h"
+#include "Velmor/Audio/PluginHost/SlotUI/CLoadPluginPresetAction.h"
 
 #include "Velmor/AppEngine/IAppModelConnect.h"
 #include "Velmor/Audio/Plugin/IAudioPlugin.h"

@@ -1,7 +1,7 @@
-#include "Velmor/Audio/PluginHost/CMappedParameter.h"
+#include "Velmor/Audio/PluginHost/SlotUI/CMappedParameter.h"
 
 #include "Velmor/Audio/Plugin/IAudioProcessor.h"
-#include "Velmor/Audio/PluginHost/CSlotParamsMapping.h"
+#include "Velmor/Audio/PluginHost/SlotUI/CSlotParamsMapping.h"
 #include "Velmor/Core/IEventProvider.h"
 
 namespace Velmor::Audio::PluginHost

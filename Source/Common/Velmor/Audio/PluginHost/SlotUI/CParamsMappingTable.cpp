@@ -1,4 +1,4 @@
-#include "Velmor/Audio/PluginHost/CParamsMappingTable.h"
+#include "Velmor/Audio/PluginHost/SlotUI/CParamsMappingTable.h"
 
 #include "Velmor/Runtime/CObjectsFactory.h"
 #include "Velmor/Serialization/IReadDataStream.h"

@@ -1,14 +1,14 @@
 // The slot menu of CLoadAudioPluginAction and the entries that leave the slot's plug-in in place.
-#include "Velmor/Audio/PluginHost/CLoadAudioPluginAction.h"
-#include "Velmor/Audio/PluginHost/PluginSlotMenu.h"
-#include "Velmor/Audio/PluginHost/SlotWidgetWindow.h"
+#include "Velmor/Audio/PluginHost/SlotUI/CLoadAudioPluginAction.h"
+#include "Velmor/Audio/PluginHost/SlotUI/PluginSlotMenu.h"
+#include "Velmor/Audio/PluginHost/SlotUI/SlotWidgetWindow.h"
 
 #include "Velmor/Audio/MIDI/CMIDIRoutingTable.h"
 #include "Velmor/Audio/Plugin/IAudioPlugin.h"
 #include "Velmor/Audio/Plugin/IAudioProcessor.h"
 #include "Velmor/Audio/Plugin/IPreset.h"
 #include "Velmor/Audio/PluginHost/CAudioPluginPropertyValue.h"
-#include "Velmor/Audio/PluginHost/CLoadAudioPluginActionFactory.h"
+#include "Velmor/Audio/PluginHost/SlotUI/CLoadAudioPluginActionFactory.h"
 #include "Velmor/Audio/PluginHost/VST3Host/CVST3PluginPropertyValue.h"
 #include "Velmor/Audio/PluginHost/VSTHost/CVSTPluginPropertyValue.h"
 #include "Velmor/Containers/IVector.h"

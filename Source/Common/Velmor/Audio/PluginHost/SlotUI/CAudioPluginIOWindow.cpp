@@ -1,4 +1,4 @@
-#include "Velmor/Audio/PluginHost/CAudioPluginIOWindow.h"
+#include "Velmor/Audio/PluginHost/SlotUI/CAudioPluginIOWindow.h"
 
 #include "Velmor/Audio/DSP/IIOConfiguration.h"
 #include "Velmor/Audio/DSP/IProcessInfo.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Velmor/Audio/PluginHost/CPluginEditorWindow.h"
-#include "Velmor/Audio/PluginHost/PluginSlotServices.h"
+#include "Velmor/Audio/PluginHost/SlotUI/CPluginEditorWindow.h"
+#include "Velmor/Audio/PluginHost/SlotUI/PluginSlotServices.h"
 #include "Velmor/Core/TCommand.h"
 
 #include <memory>

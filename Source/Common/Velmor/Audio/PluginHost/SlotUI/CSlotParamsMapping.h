@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Velmor/Audio/PluginHost/CParamsMappingTable.h"
+#include "Velmor/Audio/PluginHost/SlotUI/CParamsMappingTable.h"
 #include "Velmor/DataModel/DynamicObjectBuilders.h"
 
 #include <utility>

@@ -1,4 +1,4 @@
-#include "Velmor/Audio/PluginHost/SlotIOMap.h"
+#include "Velmor/Audio/PluginHost/SlotUI/SlotIOMap.h"
 
 #include "Velmor/Audio/PluginHost/CAudioPluginPropertyValue.h"
 

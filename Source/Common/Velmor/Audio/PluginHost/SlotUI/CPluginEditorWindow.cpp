@@ -1,8 +1,8 @@
-#include "Velmor/Audio/PluginHost/CPluginEditorWindow.h"
+#include "Velmor/Audio/PluginHost/SlotUI/CPluginEditorWindow.h"
 
 #include "Velmor/Audio/DSP/IConstFilterProductInfo.h"
 #include "Velmor/Audio/Plugin/IPluginEditor.h"
-#include "Velmor/Audio/PluginHost/SlotWidgetWindow.h"
+#include "Velmor/Audio/PluginHost/SlotUI/SlotWidgetWindow.h"
 #include "Velmor/GUI/GUIBackend.h"
 #include "Velmor/GUI/IEvent.h"
 

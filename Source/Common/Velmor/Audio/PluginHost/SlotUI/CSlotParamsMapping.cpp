@@ -1,4 +1,4 @@
-#include "Velmor/Audio/PluginHost/CSlotParamsMapping.h"
+#include "Velmor/Audio/PluginHost/SlotUI/CSlotParamsMapping.h"
 
 #include "Velmor/Audio/Plugin/IAudioProcessor.h"
 #include "Velmor/DataModel/Objects/IConstParamInfo.h"

@@ -1,7 +1,7 @@
-#include "Velmor/Audio/PluginHost/CSlotEditorWindow.h"
+#include "Velmor/Audio/PluginHost/SlotUI/CSlotEditorWindow.h"
 
 #include "Velmor/GUI/CGUIContext.h"
-#include "Velmor/GUI/Private/IGUIBackend.h"
+#include "Velmor/GUI/GUIBackend.h"
 
 namespace Velmor::Audio::PluginHost
 {
@@ -63,7 +63,7 @@ void CSlotEditorWindow::Move(const Core::C2DPoint& position)
 
 void CSlotEditorWindow::Center()
 {
-    const GUI::Private::SBackendRect screen = mWindow.GetContext().GetBackend().GetScreenBounds();
+    const GUI::SBackendRect screen = mWindow.GetContext().GetBackend().GetScreenBounds();
     const Core::C2DSize size = mWindow.GetSize();
     mWindow.SetPosition(Core::C2DPoint(screen.x + (screen.width - size.width) / 2.0,
                                        screen.y + (screen.height - size.height) / 2.0));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Velmor/Audio/PluginHost/CParameterListener.h"
+#include "Velmor/Audio/PluginHost/SlotUI/CParameterListener.h"
 
 namespace Velmor::Core
 {

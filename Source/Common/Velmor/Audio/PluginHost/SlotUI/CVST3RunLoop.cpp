@@ -1,7 +1,7 @@
-#include "Velmor/Audio/PluginHost/VST3Host/CVST3RunLoop.h"
+#include "Velmor/Audio/PluginHost/SlotUI/CVST3RunLoop.h"
 
 #include "Velmor/Core/ICommand.h"
-#include "Velmor/GUI/Private/CGUIRunLoop.h"
+#include "Velmor/GUI/GUIBackend.h"
 
 #include <algorithm>
 
@@ -30,6 +30,16 @@ private:
     VST3::ITimerHandler* mHandler;
 };
 
+namespace
+{
+IHostedViewRunLoop* MakeRunLoop()
+{
+    return new CVST3RunLoop();
+}
+// Hosted views shown by this library's windows find our GUI loop through their frames.
+[[maybe_unused]] const bool gMakerInstalled = (SetHostedViewRunLoopMaker(&MakeRunLoop), true);
+} // namespace
+
 CVST3RunLoop::CVST3RunLoop() = default;
 
 CVST3RunLoop::~CVST3RunLoop()
@@ -48,16 +58,16 @@ VST3::tresult CVST3RunLoop::queryInterface(const VST3::TUID interfaceId, void** 
     return VST3FUnknown::queryInterface(interfaceId, obj);
 }
 
-GUI::Private::CGUIRunLoop* CVST3RunLoop::GetLiveLoop() const
+GUI::CGUIRunLoop* CVST3RunLoop::GetLiveLoop() const
 {
-    return mLoop != nullptr && GUI::Private::CGUIRunLoop::GetCurrent() == mLoop ? mLoop : nullptr;
+    return mLoop != nullptr && GUI::CGUIRunLoop::GetCurrent() == mLoop ? mLoop : nullptr;
 }
 
 VST3::tresult CVST3RunLoop::registerEventHandler(VST3::IEventHandler* handler, VST3::FileDescriptor fd)
 {
     if (handler == nullptr || fd < 0 || mDescriptors.count(fd) != 0)
         return VST3::kInvalidArgument;
-    GUI::Private::CGUIRunLoop* current = GUI::Private::CGUIRunLoop::GetCurrent();
+    GUI::CGUIRunLoop* current = GUI::CGUIRunLoop::GetCurrent();
     if (current == nullptr || mCleared || (mLoop != nullptr && current != mLoop && (!mDescriptors.empty() || !mTimers.empty())))
         return VST3::kResultFalse;
     mLoop = current;
@@ -82,7 +92,7 @@ VST3::tresult CVST3RunLoop::unregisterEventHandler(VST3::IEventHandler* handler)
 {
     if (handler == nullptr)
         return VST3::kInvalidArgument;
-    GUI::Private::CGUIRunLoop* loop = GetLiveLoop();
+    GUI::CGUIRunLoop* loop = GetLiveLoop();
     bool found = false;
     for (auto entry = mDescriptors.begin(); entry != mDescriptors.end();)
     {
@@ -103,7 +113,7 @@ VST3::tresult CVST3RunLoop::registerTimer(VST3::ITimerHandler* handler, VST3::Ti
 {
     if (handler == nullptr || milliseconds == 0)
         return VST3::kInvalidArgument;
-    GUI::Private::CGUIRunLoop* current = GUI::Private::CGUIRunLoop::GetCurrent();
+    GUI::CGUIRunLoop* current = GUI::CGUIRunLoop::GetCurrent();
     if (current == nullptr || mCleared || (mLoop != nullptr && current != mLoop && (!mDescriptors.empty() || !mTimers.empty())))
         return VST3::kResultFalse;
     mLoop = current;
@@ -118,7 +128,7 @@ VST3::tresult CVST3RunLoop::registerTimer(VST3::ITimerHandler* handler, VST3::Ti
 
 void CVST3RunLoop::RetireTimer(std::map<VST3::ITimerHandler*, std::unique_ptr<CTimerCommand>>::iterator timer)
 {
-    if (GUI::Private::CGUIRunLoop* loop = GetLiveLoop())
+    if (GUI::CGUIRunLoop* loop = GetLiveLoop())
         loop->RemoveTimer(timer->second->id);
     timer->second->Forget();
     if (mCalls > 0)
@@ -138,7 +148,7 @@ VST3::tresult CVST3RunLoop::unregisterTimer(VST3::ITimerHandler* handler)
 void CVST3RunLoop::Clear()
 {
     mCleared = true;
-    GUI::Private::CGUIRunLoop* loop = GetLiveLoop();
+    GUI::CGUIRunLoop* loop = GetLiveLoop();
     for (const auto& entry : mDescriptors)
         if (loop != nullptr)
             loop->RemoveDescriptor(entry.first);

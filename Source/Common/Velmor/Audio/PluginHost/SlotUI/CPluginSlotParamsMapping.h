@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Velmor/Audio/PluginHost/CMappedParameter.h"
-#include "Velmor/Audio/PluginHost/CParamLearner.h"
-#include "Velmor/Audio/PluginHost/CSlotParamsMapping.h"
-#include "Velmor/Audio/PluginHost/PluginSlotServices.h"
+#include "Velmor/Audio/PluginHost/SlotUI/CMappedParameter.h"
+#include "Velmor/Audio/PluginHost/SlotUI/CParamLearner.h"
+#include "Velmor/Audio/PluginHost/SlotUI/CSlotParamsMapping.h"
+#include "Velmor/Audio/PluginHost/SlotUI/PluginSlotServices.h"
 
 #include <memory>
 #include <vector>

@@ -1,6 +1,6 @@
-#include "Velmor/Audio/PluginHost/CParamLearner.h"
+#include "Velmor/Audio/PluginHost/SlotUI/CParamLearner.h"
 
-#include "Velmor/Audio/PluginHost/CSlotParamsMapping.h"
+#include "Velmor/Audio/PluginHost/SlotUI/CSlotParamsMapping.h"
 #include "Velmor/Core/ICapture.h"
 
 namespace Velmor::Audio::PluginHost

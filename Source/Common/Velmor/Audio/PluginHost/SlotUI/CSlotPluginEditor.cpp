@@ -1,4 +1,4 @@
-#include "Velmor/Audio/PluginHost/CSlotPluginEditor.h"
+#include "Velmor/Audio/PluginHost/SlotUI/CSlotPluginEditor.h"
 
 #include "Velmor/Audio/Plugin/IAudioPlugin.h"
 
