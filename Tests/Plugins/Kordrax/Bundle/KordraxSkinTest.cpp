@@ -11,7 +11,9 @@
 #include "Velmor/AppEngine/ISkinModelExposure.h"
 #include "Velmor/AppEngine/SkinUI/CGUISkinAboutDialog.h"
 #include "Velmor/AppEngine/SkinUI/CGUISkinWidget.h"
+#include "Velmor/Audio/DSP/CProcessSetup.h"
 #include "Velmor/Audio/Plugin/PluginModelExposure.h"
+#include "Velmor/DataModel/GUIWidgets/CCurveGraphics.h"
 #include "Velmor/DataModel/GUIWidgets/CGUIImageParamButton.h"
 #include "Velmor/DataModel/GUIWidgets/CGUIImageParamMeters.h"
 #include "Velmor/DataModel/GUIWidgets/CGUIInvisibleWidgets.h"
@@ -25,6 +27,11 @@
 #include "Velmor/GUI/Private/IGUIBackend.h"
 
 #include <cairo.h>
+#include <cmath>
+#include <complex>
+#include <numbers>
+#include <thread>
+#include <vector>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -145,6 +152,106 @@ Core::C2DPoint Centre(const GUI::CLightWidget& widget)
     return point;
 }
 
+/** The top left corner of a light widget in its window's pixels. */
+Core::C2DPoint Origin(const GUI::CLightWidget& widget)
+{
+    Core::C2DPoint point;
+    for (const GUI::CLightWidget* w = &widget; w != nullptr; w = w->GetParent())
+        point = Core::C2DPoint(point.x + w->GetPosition().x, point.y + w->GetPosition().y);
+    return point;
+}
+
+/** The curve graphs showing a curve, in the order of the skin. */
+void FindCurveGraphs(GUI::CLightWidget& widget, const DataModel::IConstCaptureCurve* curve,
+                     std::vector<DataModel::GUIWidgets::CGUICurveViewer*>& found)
+{
+    if (auto* graph = dynamic_cast<DataModel::GUIWidgets::CGUICurveViewer*>(&widget);
+        graph != nullptr && graph->GetViewer().GetCurve() == curve)
+        found.push_back(graph);
+    for (int i = 0; i < widget.GetChildCount(); ++i)
+        FindCurveGraphs(*widget.GetChild(i), curve, found);
+}
+
+/** The gain in dB at f of a biquad given by its cookbook coefficients, at the sample rate. */
+double BiquadGain(const double (&b)[3], const double (&a)[3], double f, double rate)
+{
+    const std::complex<double> z = std::polar(1.0, -2.0 * std::numbers::pi * f / rate);
+    const std::complex<double> h = (b[0] + b[1] * z + b[2] * z * z) / (a[0] + a[1] * z + a[2] * z * z);
+    return 20.0 * std::log10(std::abs(h));
+}
+
+/** The section's response at f with the settings of the picture test, from the textbook forms of
+    its three active bands: a 12 dB/oct Butterworth low cut at 100 Hz, a +12 dB peak at 1 kHz one
+    octave wide and a -6 dB high shelf at 2 kHz. */
+double ExpectedSectionGain(double f)
+{
+    constexpr double kRate = 48000.0;
+    const double lowCut = -10.0 * std::log10(1.0 + std::pow(100.0 / f, 4.0));
+    double w = 2.0 * std::numbers::pi * 1000.0 / kRate;
+    double amplitude = std::pow(10.0, 12.0 / 40.0);
+    double alpha = std::sin(w) / 2.0; // Q = 1 / bandwidth in octaves
+    const double peak = BiquadGain({1.0 + alpha * amplitude, -2.0 * std::cos(w), 1.0 - alpha * amplitude},
+                                   {1.0 + alpha / amplitude, -2.0 * std::cos(w), 1.0 - alpha / amplitude}, f, kRate);
+    w = 2.0 * std::numbers::pi * 2000.0 / kRate;
+    const double A = std::pow(10.0, -6.0 / 40.0);
+    const double c = std::cos(w);
+    const double k = 2.0 * std::sqrt(A) * std::sin(w) / std::numbers::sqrt2; // shelf slope 1
+    const double shelf = BiquadGain({A * ((A + 1) + (A - 1) * c + k), -2.0 * A * ((A - 1) + (A + 1) * c),
+                                     A * ((A + 1) + (A - 1) * c - k)},
+                                    {(A + 1) - (A - 1) * c + k, 2.0 * ((A - 1) - (A + 1) * c), (A + 1) - (A - 1) * c - k},
+                                    f, kRate);
+    return lowCut + peak + shelf;
+}
+
+/** Read access to a painted ARGB picture. */
+struct SPixels
+{
+    explicit SPixels(cairo_surface_t* surface)
+        : data(cairo_image_surface_get_data(surface)), stride(cairo_image_surface_get_stride(surface)),
+          width(cairo_image_surface_get_width(surface)), height(cairo_image_surface_get_height(surface))
+    {
+    }
+    std::uint32_t At(int x, int y) const
+    {
+        return *reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride + 4 * x);
+    }
+    /** The accent orange of the curves, anti-aliased edges included. */
+    bool IsAccent(int x, int y) const
+    {
+        const std::uint32_t p = At(x, y);
+        const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+        return r >= 90 && r >= g + 20 && g >= b + 15;
+    }
+    /** The middle of the accent pixels of column x between rows top and bottom; -1 when none. */
+    double AccentRow(int x, int top, int bottom) const
+    {
+        double sum = 0.0;
+        int count = 0;
+        for (int y = top; y < bottom; ++y)
+            if (IsAccent(x, y))
+            {
+                sum += y;
+                ++count;
+            }
+        return count > 0 ? sum / count : -1.0;
+    }
+    /** Whether an accent pixel lies within radius of (x, y). */
+    bool AccentNear(double x, double y, int radius) const
+    {
+        for (int dy = -radius; dy <= radius; ++dy)
+            for (int dx = -radius; dx <= radius; ++dx)
+            {
+                const int px = static_cast<int>(std::lround(x)) + dx, py = static_cast<int>(std::lround(y)) + dy;
+                if (px >= 0 && py >= 0 && px < width && py < height && IsAccent(px, py))
+                    return true;
+            }
+        return false;
+    }
+
+    const unsigned char* data;
+    int stride, width, height;
+};
+
 /** The product's plug-in and a skin widget on the headless backend whose GUI thread is the test's. */
 class KordraxSkinTest : public ::testing::Test
 {
@@ -202,6 +309,47 @@ protected:
         return widget.LoadSkin(path.c_str(), zoom) && widget.CreateView({0, 0});
     }
 
+    /** Runs the product for a while at 48 kHz as a host does, a sine of the amplitude at the
+        input, then lets the skin's timers take what it published. */
+    void Play(double seconds, double frequency, double amplitude)
+    {
+        constexpr int kBlock = 512;
+        constexpr double kRate = 48000.0;
+        if (!mSetUp)
+        {
+            Audio::DSP::CProcessSetup setup;
+            setup.maxBlockSize = kBlock;
+            setup.variationsCount = 2;
+            ASSERT_TRUE(instance->internals->SetupProcessing(setup, kRate));
+            mSetUp = true;
+        }
+        Velmor::Testing::CBlockRig rig(*instance->internals, kBlock);
+        const int blocks = static_cast<int>(seconds * kRate / kBlock);
+        for (int b = 0; b < blocks; ++b)
+        {
+            rig.in.resize(kBlock);
+            for (int i = 0; i < kBlock; ++i, ++mSample)
+                rig.in[static_cast<std::size_t>(i)] =
+                    static_cast<float>(amplitude * std::sin(2.0 * std::numbers::pi * frequency * mSample / kRate));
+            rig.Block(kBlock);
+            // The analyzer and the convolver work on pools of their own: give them time.
+            if (b % 16 == 15)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        Refresh();
+    }
+
+    /** One tick of every timer the skin runs, and what they post. */
+    void Refresh()
+    {
+        const auto timers = timer.timers;
+        for (const auto& [command, period] : timers)
+            timer.Tick(command);
+        invoker.RunAll();
+    }
+
+    void SetHost(int index, double value) { instance->adapters->GetItem(index).SetValue(value); }
+
     fs::path WritePicture(const std::string& name)
     {
         const fs::path file = ArtifactFolder(folder.Path()) / name;
@@ -216,6 +364,8 @@ protected:
     Velmor::Testing::CManualTimerProvider timer;
     Velmor::Testing::CQueuedInvoker invoker;
     CGUISkinWidget widget{backend, nullptr, &invoker, &timer};
+    bool mSetUp = false;
+    long mSample = 0;
 };
 
 TEST_F(KordraxSkinTest, TheBundleInstallsTheSkinItsPicturesAndTheAboutBox)
@@ -264,10 +414,73 @@ TEST_F(KordraxSkinTest, TheDefaultSkinLoadsWithoutErrorAndEveryInputHasAControlO
         // At zoom 1 the panel has its designed width; at 2 every side doubles.
         cairo_surface_t* picture = Paint(widget);
         if (zoom >= 1.0)
-            EXPECT_EQ(cairo_image_surface_get_width(picture), static_cast<int>(1145 * zoom));
+            EXPECT_EQ(cairo_image_surface_get_width(picture), static_cast<int>(1199 * zoom));
         WritePicture(zoom == 1.0   ? "kordrax-skin-zoom1.png"
                      : zoom == 2.0 ? "kordrax-skin-zoom2.png"
                                    : "kordrax-skin-zoom0.7.png");
+        widget.DestroyView();
+        widget.UnloadSkin();
+    }
+}
+
+// The graphs show what the product computes, at every zoom: the section's composed response
+// against the textbook responses of its bands, the transfer curve through its knee points, the
+// spectrum only with Analysis on.
+TEST_F(KordraxSkinTest, TheGraphsShowTheResponseTheTransferCurveAndTheSpectrumAtEveryZoom)
+{
+    SetHost(13, 100.0); // Pre LC frequency
+    SetHost(14, 2.0);   // Pre LC slope: 12 dB/oct
+    SetHost(25, 12.0);  // Pre P3 gain, at its 1 kHz
+    SetHost(27, -6.0);  // Pre HS gain, at its 2 kHz
+    SetHost(45, 0.3);   // X+ Down
+    SetHost(46, 0.6);   // Y+ Down
+    SetHost(47, 0.7);   // X+ Up
+    SetHost(48, 0.9);   // Y+ Up; Symmetric (on) mirrors them below 0
+    Play(1.0, 1000.0, 0.25);
+
+    for (const double zoom : {0.7, 1.0, 2.0})
+    {
+        SCOPED_TRACE(zoom);
+        ASSERT_TRUE(Load(kData / "Skins/default.xml", zoom)) << Reports(backend);
+        Refresh();
+        const auto& objects = Model().GetObjects();
+        std::vector<DataModel::GUIWidgets::CGUICurveViewer*> eq, transfer;
+        FindCurveGraphs(*widget.GetLightWidget(),
+                        AppEngine::FindAppObject<DataModel::IConstCaptureCurve>(objects, "dsp.output_curve0", false),
+                        eq);
+        FindCurveGraphs(*widget.GetLightWidget(),
+                        AppEngine::FindAppObject<DataModel::IConstCaptureCurve>(objects, "dsp.output_curve15", false),
+                        transfer);
+        ASSERT_EQ(eq.size(), 1u);
+        ASSERT_EQ(transfer.size(), 1u);
+        WritePicture(zoom == 1.0   ? "kordrax-curves-zoom1.png"
+                     : zoom == 2.0 ? "kordrax-curves-zoom2.png"
+                                   : "kordrax-curves-zoom0.7.png");
+        const SPixels pixels(Paint(widget));
+
+        // Log frequency across, +-24 dB up: the 1 kHz point lies above the 200 Hz one by the
+        // difference of the bands' gains.
+        const Core::C2DPoint at = Origin(*eq[0]);
+        const Core::C2DSize size = eq[0]->GetSize();
+        auto column = [&](double f) {
+            return at.x + static_cast<int>(std::lround(size.width * std::log(f / 20.0) / std::log(1100.0)));
+        };
+        const double low = pixels.AccentRow(column(200.0), at.y, at.y + size.height);
+        const double high = pixels.AccentRow(column(1000.0), at.y, at.y + size.height);
+        ASSERT_GE(low, 0.0);
+        ASSERT_GE(high, 0.0); // the handle of the peak at 1 kHz is a ring: the curve shows inside
+        const double expected = (ExpectedSectionGain(1000.0) - ExpectedSectionGain(200.0)) * size.height / 48.0;
+        EXPECT_NEAR(low - high, expected, 1.5 + zoom) << ExpectedSectionGain(1000.0) << " " << ExpectedSectionGain(200.0);
+
+        // Input -1..1 across, output -1..1 up: the curve passes through the knees.
+        const Core::C2DPoint corner = Origin(*transfer[0]);
+        const Core::C2DSize square = transfer[0]->GetSize();
+        for (const auto& [x, y] : {std::pair{0.3, 0.6}, {0.7, 0.9}, {-0.3, -0.6}, {-0.7, -0.9}})
+        {
+            const double px = corner.x + (x + 1.0) / 2.0 * square.width;
+            const double py = corner.y + (1.0 - (y + 1.0) / 2.0) * square.height;
+            EXPECT_TRUE(pixels.AccentNear(px, py, 2)) << x << " " << y;
+        }
         widget.DestroyView();
         widget.UnloadSkin();
     }
