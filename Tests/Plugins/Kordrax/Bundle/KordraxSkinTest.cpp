@@ -350,6 +350,35 @@ protected:
 
     void SetHost(int index, double value) { instance->adapters->GetItem(index).SetValue(value); }
 
+    /** A mouse event of the kind at (x, y) in the window, with the buttons and modifiers held. */
+    void Mouse(GUI::Private::EBackendInput kind, int x, int y, std::uint32_t buttons, std::uint32_t modifiers = 0,
+               int button = -1)
+    {
+        auto& adapter = static_cast<GUI::CLightWidgetAdapter&>(*widget.GetWidget());
+        GUI::Private::SBackendInput event;
+        event.kind = kind;
+        event.window = adapter.GetWindow();
+        event.x = x;
+        event.y = y;
+        event.button = button;
+        event.buttons = buttons;
+        event.modifiers = modifiers;
+        backend.Send(event);
+    }
+
+    /** A left-button drag from a point by (dx, dy) pixels, a pixel at a time along the longer side. */
+    void Drag(Core::C2DPoint from, int dx, int dy, std::uint32_t modifiers = 0)
+    {
+        using GUI::Private::EBackendInput;
+        const std::uint32_t left = GUI::Private::kBackendButtonLeft;
+        Mouse(EBackendInput::kMotion, from.x, from.y, 0, modifiers);
+        Mouse(EBackendInput::kButtonDown, from.x, from.y, left, modifiers, 0);
+        const int steps = std::max(std::abs(dx), std::abs(dy));
+        for (int i = 1; i <= steps; ++i)
+            Mouse(EBackendInput::kMotion, from.x + dx * i / steps, from.y + dy * i / steps, left, modifiers);
+        Mouse(EBackendInput::kButtonUp, from.x + dx, from.y + dy, 0, modifiers, 0);
+    }
+
     fs::path WritePicture(const std::string& name)
     {
         const fs::path file = ArtifactFolder(folder.Path()) / name;
@@ -481,6 +510,38 @@ TEST_F(KordraxSkinTest, TheGraphsShowTheResponseTheTransferCurveAndTheSpectrumAt
             const double py = corner.y + (1.0 - (y + 1.0) / 2.0) * square.height;
             EXPECT_TRUE(pixels.AccentNear(px, py, 2)) << x << " " << y;
         }
+        widget.DestroyView();
+        widget.UnloadSkin();
+    }
+}
+
+// A knob's whole range takes 200 pixels of drag at zoom 1, and as many skin units at zoom 2;
+// Shift makes the same drag cover a tenth.
+TEST_F(KordraxSkinTest, AKnobsWholeRangeTakesTwoHundredPixelsOfDragAtEveryZoomAndShiftATenth)
+{
+    struct SCase
+    {
+        double zoom;
+        bool fine;
+        double covered; // of the range
+    };
+    for (const SCase c : {SCase{1.0, false, 1.0}, SCase{2.0, false, 1.0}, SCase{1.0, true, 0.1}, SCase{2.0, true, 0.1}})
+    {
+        SCOPED_TRACE(testing::Message() << "zoom " << c.zoom << (c.fine ? " fine" : ""));
+        ASSERT_TRUE(Load(kData / "Skins/default.xml", c.zoom)) << Reports(backend);
+        // Drive, linear over 0..11, from its top down (the panel has room below it).
+        auto* drive = AppEngine::FindAppObject<DataModel::ICaptureParam>(Model().GetObjects(), "dsp.input60", false);
+        ASSERT_NE(drive, nullptr);
+        drive->SetValue(11.0);
+        auto* knob = FindKnob(*widget.GetLightWidget(), drive);
+        ASSERT_NE(knob, nullptr);
+        const int pixels = static_cast<int>(std::lround(200 * c.zoom));
+        Drag(Centre(*knob), 0, pixels / 2, c.fine ? GUI::Private::kBackendModifierShift : 0);
+        EXPECT_NEAR(drive->GetValue(), 11.0 * (1.0 - c.covered / 2.0), 0.02);
+        // Away from the first press, so that the second is no double click.
+        const Core::C2DPoint centre = Centre(*knob);
+        Drag({centre.x + 10, centre.y}, 0, pixels - pixels / 2, c.fine ? GUI::Private::kBackendModifierShift : 0);
+        EXPECT_NEAR(drive->GetValue(), 11.0 * (1.0 - c.covered), 0.02);
         widget.DestroyView();
         widget.UnloadSkin();
     }
