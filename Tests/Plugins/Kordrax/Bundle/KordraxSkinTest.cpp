@@ -15,6 +15,7 @@
 #include "Velmor/Audio/Plugin/PluginModelExposure.h"
 #include "Velmor/DataModel/GUIWidgets/CCurveGraphics.h"
 #include "Velmor/DataModel/GUIWidgets/CGUIImageParamButton.h"
+#include "Velmor/DataModel/GUIWidgets/CGUIImageParamJoystick.h"
 #include "Velmor/DataModel/GUIWidgets/CGUIImageParamMeters.h"
 #include "Velmor/DataModel/GUIWidgets/CGUIInvisibleWidgets.h"
 #include "Velmor/DataModel/Objects/CAction.h"
@@ -251,6 +252,29 @@ struct SPixels
     const unsigned char* data;
     int stride, width, height;
 };
+
+/** The graph handle whose x axis moves the parameter, or null. */
+DataModel::GUIWidgets::CGUIImageParamJoystick* FindHandle(GUI::CLightWidget& widget,
+                                                         const DataModel::ICaptureParam* param)
+{
+    if (auto* handle = dynamic_cast<DataModel::GUIWidgets::CGUIImageParamJoystick*>(&widget);
+        handle != nullptr && handle->GetXControl().GetParam() == param)
+        return handle;
+    for (int i = 0; i < widget.GetChildCount(); ++i)
+        if (auto* found = FindHandle(*widget.GetChild(i), param))
+            return found;
+    return nullptr;
+}
+
+/** The centre of a handle in its window's pixels. */
+Core::C2DPoint HandleCentre(DataModel::GUIWidgets::CGUIImageParamJoystick& handle)
+{
+    auto& graphics = handle.GetJoystickGraphics();
+    const Core::C2DPoint at = graphics.ComputeHandlePosition();
+    const Core::C2DSize size = graphics.GetHandleSize();
+    const Core::C2DPoint origin = Origin(handle);
+    return {origin.x + at.x + size.width / 2, origin.y + at.y + size.height / 2};
+}
 
 /** The product's plug-in and a skin widget on the headless backend whose GUI thread is the test's. */
 class KordraxSkinTest : public ::testing::Test
@@ -542,6 +566,66 @@ TEST_F(KordraxSkinTest, AKnobsWholeRangeTakesTwoHundredPixelsOfDragAtEveryZoomAn
         const Core::C2DPoint centre = Centre(*knob);
         Drag({centre.x + 10, centre.y}, 0, pixels - pixels / 2, c.fine ? GUI::Private::kBackendModifierShift : 0);
         EXPECT_NEAR(drive->GetValue(), 11.0 * (1.0 - c.covered), 0.02);
+        widget.DestroyView();
+        widget.UnloadSkin();
+    }
+}
+
+// A band's handle follows the mouse over the graph: frequency across on the log axis, gain up
+// on +-24 dB, as one gesture of the editor; the wheel changes its bandwidth, a double click puts
+// the band back.
+TEST_F(KordraxSkinTest, DraggingABandsHandleMovesItsFrequencyAndGainAsOneGesture)
+{
+    for (const double zoom : {1.0, 2.0})
+    {
+        SCOPED_TRACE(zoom);
+        ASSERT_TRUE(Load(kData / "Skins/default.xml", zoom)) << Reports(backend);
+        const auto& objects = Model().GetObjects();
+        auto* frequency = AppEngine::FindAppObject<DataModel::ICaptureParam>(objects, "dsp.input23", false);
+        auto* bandwidth = AppEngine::FindAppObject<DataModel::ICaptureParam>(objects, "dsp.input24", false);
+        auto* gain = AppEngine::FindAppObject<DataModel::ICaptureParam>(objects, "dsp.input25", false);
+        ASSERT_TRUE(frequency != nullptr && bandwidth != nullptr && gain != nullptr);
+        auto* handle = FindHandle(*widget.GetLightWidget(), frequency);
+        ASSERT_NE(handle, nullptr);
+
+        int began = 0, ended = 0;
+        Velmor::Testing::CFunctionCommand begin([&] { ++began; }), end([&] { ++ended; });
+        widget.GetSkinData().GetBeginCaptureEventProvider()->AddListener(begin);
+        widget.GetSkinData().GetEndCaptureEventProvider()->AddListener(end);
+        // Right by a third of the graph's 204 units (an octave and a bit), up by a quarter of its
+        // 100 (12 dB).
+        const int dx = static_cast<int>(std::lround(68 * zoom)), dy = static_cast<int>(std::lround(25 * zoom));
+        Drag(HandleCentre(*handle), dx, -dy);
+        widget.GetSkinData().GetBeginCaptureEventProvider()->PurgeListener(&begin);
+        widget.GetSkinData().GetEndCaptureEventProvider()->PurgeListener(&end);
+        EXPECT_EQ(began, 1);
+        EXPECT_EQ(ended, 1);
+        const double expected = 1000.0 * std::pow(1100.0, dx / (204.0 * zoom));
+        EXPECT_NEAR(std::log2(frequency->GetValue() / expected), 0.0, 0.02) << frequency->GetValue();
+        EXPECT_NEAR(gain->GetValue(), 48.0 * dy / (100.0 * zoom), 0.3);
+        EXPECT_DOUBLE_EQ(bandwidth->GetValue(), 1.0);
+
+        // The wheel over the handle, where it now is, widens the band.
+        const Core::C2DPoint at = HandleCentre(*handle);
+        GUI::Private::SBackendInput wheel;
+        wheel.kind = GUI::Private::EBackendInput::kWheel;
+        wheel.window = static_cast<GUI::CLightWidgetAdapter&>(*widget.GetWidget()).GetWindow();
+        wheel.x = at.x;
+        wheel.y = at.y;
+        wheel.wheelY = 1.0;
+        backend.Send(wheel);
+        EXPECT_NE(bandwidth->GetValue(), 1.0);
+
+        using GUI::Private::EBackendInput;
+        const std::uint32_t left = GUI::Private::kBackendButtonLeft;
+        for (int click = 0; click < 2; ++click)
+        {
+            Mouse(EBackendInput::kButtonDown, at.x, at.y, left, 0, 0);
+            Mouse(EBackendInput::kButtonUp, at.x, at.y, 0, 0, 0);
+        }
+        EXPECT_DOUBLE_EQ(frequency->GetValue(), frequency->GetInfo().GetDefaultValue());
+        EXPECT_DOUBLE_EQ(gain->GetValue(), gain->GetInfo().GetDefaultValue());
+        EXPECT_DOUBLE_EQ(bandwidth->GetValue(), bandwidth->GetInfo().GetDefaultValue());
         widget.DestroyView();
         widget.UnloadSkin();
     }
