@@ -631,6 +631,50 @@ TEST_F(KordraxSkinTest, DraggingABandsHandleMovesItsFrequencyAndGainAsOneGesture
     }
 }
 
+// With Analysis off a playing sine leaves the spectrum area empty; switched on, the spectrum
+// fills part of the graph behind the response.
+TEST_F(KordraxSkinTest, TheSpectrumShowsBehindTheResponseOnlyWithAnalysisOn)
+{
+    ASSERT_TRUE(Load(kData / "Skins/default.xml", 1.0)) << Reports(backend);
+    const auto& objects = Model().GetObjects();
+    std::vector<DataModel::GUIWidgets::CGUICurveViewer*> eq, instant;
+    FindCurveGraphs(*widget.GetLightWidget(),
+                    AppEngine::FindAppObject<DataModel::IConstCaptureCurve>(objects, "dsp.output_curve0", false), eq);
+    FindCurveGraphs(*widget.GetLightWidget(),
+                    AppEngine::FindAppObject<DataModel::IConstCaptureCurve>(objects, "dsp.output_curve10", false),
+                    instant);
+    ASSERT_EQ(eq.size(), 1u);
+    ASSERT_EQ(instant.size(), 1u);
+    const Core::C2DPoint at = Origin(*eq[0]);
+    const Core::C2DSize size = eq[0]->GetSize();
+    auto area = [&] {
+        const SPixels pixels(Paint(widget));
+        std::vector<std::uint32_t> copy;
+        for (int y = at.y; y < at.y + size.height; ++y)
+            for (int x = at.x; x < at.x + size.width; ++x)
+                copy.push_back(pixels.At(x, y));
+        return copy;
+    };
+
+    Play(0.2, 1000.0, 0.5);
+    const std::vector<std::uint32_t> quiet = area();
+    SetHost(33, 0.0); // Pre Analysis stays off
+    Play(1.0, 1000.0, 0.5);
+    EXPECT_FALSE(instant[0]->IsShown());
+    EXPECT_EQ(area(), quiet) << "nothing of the sine shows";
+
+    SetHost(33, 1.0);
+    Play(1.0, 1000.0, 0.5);
+    EXPECT_TRUE(instant[0]->IsShown());
+    const std::vector<std::uint32_t> shown = area();
+    std::size_t changed = 0;
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        changed += shown[i] != quiet[i] ? 1u : 0u;
+    // A sine is a narrow peak: a percent of the area is plenty.
+    EXPECT_GT(changed, shown.size() / 100) << changed << " of " << shown.size();
+    WritePicture("kordrax-spectrum-zoom1.png");
+}
+
 TEST_F(KordraxSkinTest, DraggingAKnobOverItsPictureMovesThePluginsParameter)
 {
     ASSERT_TRUE(Load(kData / "Skins/default.xml", 1.0)) << Reports(backend);
