@@ -11,6 +11,7 @@
 #include "Velmor/AppEngine/ISkinModelExposure.h"
 #include "Velmor/AppEngine/SkinUI/CGUISkinAboutDialog.h"
 #include "Velmor/AppEngine/SkinUI/CGUISkinWidget.h"
+#include "Velmor/Audio/DSP/CAudioDataPropertyValue.h"
 #include "Velmor/Audio/DSP/CProcessSetup.h"
 #include "Velmor/Audio/Plugin/PluginModelExposure.h"
 #include "Velmor/DataModel/GUIWidgets/CCurveGraphics.h"
@@ -23,7 +24,9 @@
 #include "Velmor/DataModel/Objects/CCaptureString.h"
 #include "Velmor/DataModel/Objects/CEnumToText.h"
 #include "Velmor/DataModel/Objects/CParamValueToText.h"
+#include "Velmor/System/CMemoryClipboard.h"
 #include "Velmor/GUI/CLightWidgetAdapter.h"
+#include "Velmor/GUI/Private/ClipboardFormats.h"
 #include "Velmor/GUI/Private/CGUIRunLoop.h"
 #include "Velmor/GUI/Private/IGUIBackend.h"
 
@@ -274,6 +277,33 @@ Core::C2DPoint HandleCentre(DataModel::GUIWidgets::CGUIImageParamJoystick& handl
     const Core::C2DSize size = graphics.GetHandleSize();
     const Core::C2DPoint origin = Origin(handle);
     return {origin.x + at.x + size.width / 2, origin.y + at.y + size.height / 2};
+}
+
+/** A mono 16-bit WAV file of a decaying click: an impulse response to load. */
+void WriteResponse(const fs::path& file, int frames)
+{
+    std::ofstream out(file, std::ios::binary);
+    auto put = [&](std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            out.put(static_cast<char>((value >> (8 * i)) & 0xFF));
+    };
+    out << "RIFF";
+    put(36 + 2 * frames, 4);
+    out << "WAVEfmt ";
+    put(16, 4);
+    put(1, 2); // PCM
+    put(1, 2);
+    put(48000, 4);
+    put(96000, 4);
+    put(2, 2);
+    put(16, 2);
+    out << "data";
+    put(2 * frames, 4);
+    for (int i = 0; i < frames; ++i)
+    {
+        const double v = std::exp(-8.0 * i / frames) * ((i % 7) < 3 ? 1.0 : -0.6);
+        put(static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(v * 30000.0))), 2);
+    }
 }
 
 /** The product's plug-in and a skin widget on the headless backend whose GUI thread is the test's. */
@@ -673,6 +703,54 @@ TEST_F(KordraxSkinTest, TheSpectrumShowsBehindTheResponseOnlyWithAnalysisOn)
     // A sine is a narrow peak: a percent of the area is plenty.
     EXPECT_GT(changed, shown.size() / 100) << changed << " of " << shown.size();
     WritePicture("kordrax-spectrum-zoom1.png");
+}
+
+// A WAV file dropped on the cabinet's picture loads, through the convolver's own loader, into
+// the section's response and names its file; a file of another type is refused and changes
+// nothing. (That the loaded response reaches the audio and its picture is the chain's and the
+// exposure's own business, tested there.)
+TEST_F(KordraxSkinTest, AWavFileDroppedOnTheCabinetLoadsAsItsResponseAndOtherFilesAreRefused)
+{
+    ASSERT_TRUE(Load(kData / "Skins/default.xml", 1.0)) << Reports(backend);
+    const auto& objects = Model().GetObjects();
+    std::vector<DataModel::GUIWidgets::CGUICurveViewer*> wave;
+    FindCurveGraphs(*widget.GetLightWidget(),
+                    AppEngine::FindAppObject<DataModel::IConstCaptureCurve>(objects, "dsp.output_curve9", false),
+                    wave);
+    ASSERT_EQ(wave.size(), 1u);
+    Refresh();
+    EXPECT_FALSE(wave[0]->IsShown()) << "no response yet: \"No IR\" instead";
+    const auto* property =
+        AppEngine::FindAppObject<DataModel::IConstCaptureCustomProperty>(objects, "dsp.input_property0", false);
+    const auto* name = AppEngine::FindAppObject<DataModel::IConstCaptureString>(objects, "pre_ir_file", false);
+    ASSERT_TRUE(property != nullptr && name != nullptr);
+    auto samples = [&] {
+        const auto* audio = dynamic_cast<const Audio::CAudioDataPropertyValue*>(&property->GetValue());
+        return audio != nullptr && audio->GetAudioData() != nullptr ? audio->GetAudioData()->GetSamplesCount() : 0;
+    };
+
+    const Core::C2DPoint at = Centre(*wave[0]);
+    const auto window = static_cast<GUI::CLightWidgetAdapter&>(*widget.GetWidget()).GetWindow();
+    auto drop = [&](const fs::path& file) {
+        System::CMemoryClipboard offer;
+        EXPECT_TRUE(GUI::Private::SetClipboardFile(offer, file.c_str()));
+        backend.GetRouter().RouteDrag(window, GUI::Private::EBackendDrag::kOver, at.x, at.y, offer,
+                                      GUI::DragDropOperation::kCopy);
+        return backend.GetRouter().RouteDrag(window, GUI::Private::EBackendDrag::kDrop, at.x, at.y, offer,
+                                             GUI::DragDropOperation::kCopy);
+    };
+
+    const fs::path text = folder.Path() / fs::path("notes.txt");
+    std::ofstream(text) << "not a sound";
+    EXPECT_EQ(drop(text), 0);
+    EXPECT_EQ(samples(), 0);
+    EXPECT_STREQ(name->GetValue(), "");
+
+    const fs::path wav = folder.Path() / fs::path("cabinet.wav");
+    WriteResponse(wav, 2400);
+    EXPECT_NE(drop(wav), 0);
+    EXPECT_EQ(samples(), 2400);
+    EXPECT_NE(std::string(name->GetValue()).find("cabinet.wav"), std::string::npos) << name->GetValue();
 }
 
 TEST_F(KordraxSkinTest, DraggingAKnobOverItsPictureMovesThePluginsParameter)
