@@ -753,6 +753,33 @@ TEST_F(KordraxSkinTest, AWavFileDroppedOnTheCabinetLoadsAsItsResponseAndOtherFil
     EXPECT_NE(std::string(name->GetValue()).find("cabinet.wav"), std::string::npos) << name->GetValue();
 }
 
+// The value under a knob turns white while the pointer is over the knob, and stays white for the
+// whole of a drag that leaves it.
+TEST_F(KordraxSkinTest, AKnobsValueTurnsWhiteUnderThePointerAndStaysSoDuringItsDrag)
+{
+    ASSERT_TRUE(Load(kData / "Skins/default.xml", 1.0)) << Reports(backend);
+    const auto& objects = Model().GetObjects();
+    auto* drive = AppEngine::FindAppObject<DataModel::ICaptureParam>(objects, "dsp.input60", false);
+    const auto* lit = AppEngine::FindAppObject<DataModel::IConstCaptureParam>(objects, "hot60.visible", false);
+    ASSERT_TRUE(drive != nullptr && lit != nullptr);
+    auto* knob = FindKnob(*widget.GetLightWidget(), drive);
+    ASSERT_NE(knob, nullptr);
+    const Core::C2DPoint at = Centre(*knob);
+    using GUI::Private::EBackendInput;
+    const std::uint32_t left = GUI::Private::kBackendButtonLeft;
+
+    EXPECT_EQ(lit->GetValue(), 0.0);
+    Mouse(EBackendInput::kMotion, at.x, at.y, 0);
+    EXPECT_EQ(lit->GetValue(), 1.0) << "over the knob";
+    WritePicture("kordrax-hover-zoom1.png");
+    Mouse(EBackendInput::kButtonDown, at.x, at.y, left, 0, 0);
+    Mouse(EBackendInput::kMotion, at.x + 80, at.y - 60, left);
+    EXPECT_EQ(lit->GetValue(), 1.0) << "dragged off the knob";
+    Mouse(EBackendInput::kButtonUp, at.x + 80, at.y - 60, 0, 0, 0);
+    Mouse(EBackendInput::kMotion, at.x + 81, at.y - 60, 0);
+    EXPECT_EQ(lit->GetValue(), 0.0) << "released elsewhere";
+}
+
 TEST_F(KordraxSkinTest, DraggingAKnobOverItsPictureMovesThePluginsParameter)
 {
     ASSERT_TRUE(Load(kData / "Skins/default.xml", 1.0)) << Reports(backend);
