@@ -406,6 +406,10 @@ void CKordrax::SetupChain()
 
     GetOwnOutputCurvesValues().SetPointer(mPreEQCurveIndex, &mPreEQCurve);
     GetOwnOutputCurvesValues().SetPointer(mPostEQCurveIndex, &mPostEQCurve);
+    // Composed from the start: an editor opened before the first block shows the responses, not
+    // the empty composition's identity.
+    UpdateEQCurve(mPre, mPreEQProduct, mPreEQCurve, mPreEQCurveIndex);
+    UpdateEQCurve(mPost, mPostEQProduct, mPostEQCurve, mPostEQCurveIndex);
 }
 
 bool CKordrax::IsSelector(int index) const noexcept
