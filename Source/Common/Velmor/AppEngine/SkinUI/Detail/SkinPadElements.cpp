@@ -61,27 +61,6 @@ void ReadPadMouseAttributes(TMouse& mouse, const SkinAttributes& attributes)
     mouse.SetDoubleClickResets(Containers::IsAttributeEqual(attributes, "double_click", "reset"));
 }
 
-/** The pixels of drag ("x_pixel_range", "y_pixel_range") and of wheel ("z_pixel_range") that
-    cover an axis' whole range, in skin units; an absent or -1 one keeps the mouse's own. */
-template <class TMouse>
-void ReadPadPixelRanges(TMouse& mouse, const SkinAttributes& attributes, CSkinBuildState& state)
-{
-    for (const char* axis : kAxes)
-    {
-        const std::string name = std::string(axis) + "pixel_range";
-        const int range = Containers::GetIntAttribute(attributes, name.c_str(), -1);
-        if (range == -1)
-            continue;
-        const int pixels = state.ClampLength(RoundSkinPixels(range * PadScale(state)), 0, name.c_str());
-        if (axis[0] == 'x')
-            mouse.SetXPixelRange(pixels);
-        else if (axis[0] == 'y')
-            mouse.SetYPixelRange(pixels);
-        else
-            mouse.SetZPixelRange(pixels);
-    }
-}
-
 template <class TPad>
 std::array<CParamControl*, 3> PadAxes(TPad& pad)
 {
@@ -221,7 +200,6 @@ bool BeginImageParamJoystick(const SkinAttributes& attributes, CSkinBuildState& 
     auto* joystick = new CGUIImageParamJoystick();
     ok = ConnectEnabledAxes(*joystick, attributes, state) && ok;
     ReadPadMouseAttributes(joystick->GetMouseControl(), attributes);
-    ReadPadPixelRanges(joystick->GetMouseControl(), attributes, state);
     ok = ReadAxesAttributes(*joystick, attributes, state) && ok;
     CImageJoystickGraphics& graphics = joystick->GetJoystickGraphics();
     LoadThumbImages(graphics, attributes, state);

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace Velmor::AppEngine::Testing
 {
@@ -162,6 +163,47 @@ TEST(SkinControlElements, AWholeDragOverAKnobIsOneEditGestureOfTheSkin)
         listener = &ends;
         data.GetEndCaptureEventProvider()->RemoveListener(listener, false);
     }
+}
+
+// A control with an id publishes "<id>.editing" when the skin names it: on from the press that
+// opens its gesture to the release that ends it, wherever the pointer went meanwhile.
+TEST(SkinControlElements, AControlsEditingStateRunsFromItsGesturesBeginToItsEnd)
+{
+    CSkinWidgetHost host;
+    CGUISkinWidget& widget = *host.widget;
+    const std::string path = host.Write("<SKIN width='64' height='16'><PARAM id='gain' max='10'/><ROW>"
+                                        "<INVISIBLE_PARAM_KNOB id='k' param_id='gain' width='32' height='16'/>"
+                                        "<PARAM_TEXT param_id='k.editing' width='32' height='16'/></ROW></SKIN>",
+                                        "skin.xml");
+    ASSERT_TRUE(widget.LoadSkin(path.c_str(), 1.0));
+    ASSERT_TRUE(widget.CreateView({0, 0}));
+    const auto* editing =
+        FindAppObject<DataModel::IConstCaptureParam>(widget.GetSkinData().GetSkinModel().GetObjects(), "k.editing", false);
+    ASSERT_NE(editing, nullptr);
+    std::vector<double> seen;
+    CCounter changes;
+    const_cast<DataModel::IConstCaptureParam*>(editing)->GetValueChangedEventProvider()->AddListener(&changes);
+    using GUI::Private::EBackendInput;
+    auto& adapter = static_cast<GUI::CLightWidgetAdapter&>(*widget.GetWidget());
+    auto send = [&](EBackendInput kind, int x, int y, std::uint32_t buttons) {
+        GUI::Private::SBackendInput event;
+        event.kind = kind;
+        event.window = adapter.GetWindow();
+        event.x = x;
+        event.y = y;
+        event.button = kind == EBackendInput::kButtonDown || kind == EBackendInput::kButtonUp ? 0 : -1;
+        event.buttons = buttons;
+        host.backend.Send(event);
+        seen.push_back(editing->GetValue());
+    };
+    send(EBackendInput::kMotion, 8, 8, 0);
+    send(EBackendInput::kButtonDown, 8, 8, GUI::Private::kBackendButtonLeft);
+    send(EBackendInput::kMotion, 50, 2, GUI::Private::kBackendButtonLeft); // off the knob
+    send(EBackendInput::kButtonUp, 50, 2, 0);
+    EXPECT_EQ(seen, (std::vector<double>{0, 1, 1, 0}));
+    EXPECT_EQ(changes.count, 2);
+    Core::ICommand* listener = &changes;
+    const_cast<DataModel::IConstCaptureParam*>(editing)->GetValueChangedEventProvider()->RemoveListener(listener, false);
 }
 
 TEST(SkinControlElements, ButtonsSwitchesAndTheInvisibleSliderTakeTheirParameterFromTheMouse)
