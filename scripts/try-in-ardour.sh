@@ -125,18 +125,22 @@ ardour_pid=$!
 
 # Until the session's window shows: the engine dialog gets the silent backend and Start; other
 # dialogs (the engine's device has changed) are answered with Return.
-for ((i = 0; i < 120; i++)); do
-    alive
-    if xdotool search --onlyvisible --name ' - Ardour$' >/dev/null 2>&1; then break; fi
-    if setup=$(xdotool search --onlyvisible --name '^Audio/MIDI Setup$' 2>/dev/null | head -1) && [ -n "$setup" ]; then
-        xdotool mousemove --window "$setup" 285 49 click 1 && sleep 1
-        xdotool mousemove --window "$setup" 269 93 click 1 && sleep 1
-        xdotool mousemove --window "$setup" 498 351 click 1
-    elif [ -n "$(xwininfo -root -children | grep -E '"ardour-7[^"]*" "Ardour-7[^"]*"\)  4[0-9][0-9]x1[0-9][0-9]\+')" ]; then
-        xdotool key Return
-    fi
-    sleep 1
-done
+answer_until_session() {
+    local i setup
+    for ((i = 0; i < 120; i++)); do
+        alive
+        if xdotool search --onlyvisible --name ' - Ardour$' >/dev/null 2>&1; then break; fi
+        if setup=$(xdotool search --onlyvisible --name '^Audio/MIDI Setup$' 2>/dev/null | head -1) && [ -n "$setup" ]; then
+            xdotool mousemove --window "$setup" 285 49 click 1 && sleep 1
+            xdotool mousemove --window "$setup" 269 93 click 1 && sleep 1
+            xdotool mousemove --window "$setup" 498 351 click 1
+        elif [ -n "$(xwininfo -root -children | grep -E '"ardour-7[^"]*" "Ardour-7[^"]*"\)  4[0-9][0-9]x1[0-9][0-9]\+')" ]; then
+            xdotool key Return
+        fi
+        sleep 1
+    done
+}
+answer_until_session
 main=$(wait_window ' - Ardour$' 5) || { echo "the session's window never showed"; shot no-session; exit 1; }
 sleep 2
 shot 01-session
@@ -290,19 +294,7 @@ LUA
         { echo "the playing session could not be made: $out/ardour-lua-play.txt"; return 1; }
     ardour -n -a "$work/play/play.ardour" >"$out/ardour-log-play.txt" 2>&1 &
     ardour_pid=$!
-    local i setup
-    for ((i = 0; i < 120; i++)); do
-        alive
-        if xdotool search --onlyvisible --name ' - Ardour$' >/dev/null 2>&1; then break; fi
-        if setup=$(xdotool search --onlyvisible --name '^Audio/MIDI Setup$' 2>/dev/null | head -1) && [ -n "$setup" ]; then
-            xdotool mousemove --window "$setup" 285 49 click 1 && sleep 1
-            xdotool mousemove --window "$setup" 269 93 click 1 && sleep 1
-            xdotool mousemove --window "$setup" 498 351 click 1
-        elif [ -n "$(xwininfo -root -children | grep -E '"ardour-7[^"]*" "Ardour-7[^"]*"\)  4[0-9][0-9]x1[0-9][0-9]\+')" ]; then
-            xdotool key Return
-        fi
-        sleep 1
-    done
+    answer_until_session
     main=$(wait_window ' - Ardour$' 5) || { echo "the playing session's window never showed"; shot play-no-session; return 1; }
     sleep 2
     xdotool key --window "$main" alt+m

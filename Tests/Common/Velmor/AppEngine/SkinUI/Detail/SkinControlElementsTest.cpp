@@ -46,19 +46,26 @@ cairo_surface_t* PaintControls(CGUISkinWidget& widget)
     return picture;
 }
 
+/** A left-button event at (x, y) in the widget's window, with the buttons held after it. */
+GUI::Private::SBackendInput MouseInput(CGUISkinWidget& widget, GUI::Private::EBackendInput kind, int x, int y,
+                                       std::uint32_t buttons)
+{
+    using GUI::Private::EBackendInput;
+    GUI::Private::SBackendInput event;
+    event.kind = kind;
+    event.window = static_cast<GUI::CLightWidgetAdapter&>(*widget.GetWidget()).GetWindow();
+    event.x = x;
+    event.y = y;
+    event.button = kind == EBackendInput::kButtonDown || kind == EBackendInput::kButtonUp ? 0 : -1;
+    event.buttons = buttons;
+    return event;
+}
+
 void DragControl(CSkinWidgetHost& host, CGUISkinWidget& widget, int x, int y, int dy)
 {
     using GUI::Private::EBackendInput;
-    auto& adapter = static_cast<GUI::CLightWidgetAdapter&>(*widget.GetWidget());
     auto input = [&](EBackendInput kind, int atY, std::uint32_t buttons) {
-        GUI::Private::SBackendInput event;
-        event.kind = kind;
-        event.window = adapter.GetWindow();
-        event.x = x;
-        event.y = atY;
-        event.button = kind == EBackendInput::kButtonDown || kind == EBackendInput::kButtonUp ? 0 : -1;
-        event.buttons = buttons;
-        return event;
+        return MouseInput(widget, kind, x, atY, buttons);
     };
     host.backend.Send(input(EBackendInput::kMotion, y, 0));
     host.backend.Send(input(EBackendInput::kButtonDown, y, GUI::Private::kBackendButtonLeft));
@@ -184,16 +191,8 @@ TEST(SkinControlElements, AControlsEditingStateRunsFromItsGesturesBeginToItsEnd)
     CCounter changes;
     const_cast<DataModel::IConstCaptureParam*>(editing)->GetValueChangedEventProvider()->AddListener(&changes);
     using GUI::Private::EBackendInput;
-    auto& adapter = static_cast<GUI::CLightWidgetAdapter&>(*widget.GetWidget());
     auto send = [&](EBackendInput kind, int x, int y, std::uint32_t buttons) {
-        GUI::Private::SBackendInput event;
-        event.kind = kind;
-        event.window = adapter.GetWindow();
-        event.x = x;
-        event.y = y;
-        event.button = kind == EBackendInput::kButtonDown || kind == EBackendInput::kButtonUp ? 0 : -1;
-        event.buttons = buttons;
-        host.backend.Send(event);
+        host.backend.Send(MouseInput(widget, kind, x, y, buttons));
         seen.push_back(editing->GetValue());
     };
     send(EBackendInput::kMotion, 8, 8, 0);
