@@ -750,7 +750,7 @@ TEST_F(KordraxSkinTest, AWavFileDroppedOnTheCabinetLoadsAsItsResponseAndOtherFil
     WriteResponse(wav, 2400);
     EXPECT_NE(drop(wav), 0);
     EXPECT_EQ(samples(), 2400);
-    EXPECT_NE(std::string(name->GetValue()).find("cabinet.wav"), std::string::npos) << name->GetValue();
+    EXPECT_STREQ(name->GetValue(), "cabinet");
 }
 
 // The value under a knob turns white while the pointer is over the knob, and stays white for the
