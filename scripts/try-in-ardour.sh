@@ -305,9 +305,9 @@ LUA
     xdotool key --window "$main" space # the transport rolls
     sleep 3
     xdotool mousemove 10 990
-    shot 10-playing-analysis
+    shot 20-playing-analysis
     sleep 1
-    shot 11-playing-analysis-later
+    shot 21-playing-analysis-later
     xdotool key --window "$main" space
 }
 play_with_analysis
