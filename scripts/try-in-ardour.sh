@@ -125,18 +125,22 @@ ardour_pid=$!
 
 # Until the session's window shows: the engine dialog gets the silent backend and Start; other
 # dialogs (the engine's device has changed) are answered with Return.
-for ((i = 0; i < 120; i++)); do
-    alive
-    if xdotool search --onlyvisible --name ' - Ardour$' >/dev/null 2>&1; then break; fi
-    if setup=$(xdotool search --onlyvisible --name '^Audio/MIDI Setup$' 2>/dev/null | head -1) && [ -n "$setup" ]; then
-        xdotool mousemove --window "$setup" 285 49 click 1 && sleep 1
-        xdotool mousemove --window "$setup" 269 93 click 1 && sleep 1
-        xdotool mousemove --window "$setup" 498 351 click 1
-    elif [ -n "$(xwininfo -root -children | grep -E '"ardour-7[^"]*" "Ardour-7[^"]*"\)  4[0-9][0-9]x1[0-9][0-9]\+')" ]; then
-        xdotool key Return
-    fi
-    sleep 1
-done
+answer_until_session() {
+    local i setup
+    for ((i = 0; i < 120; i++)); do
+        alive
+        if xdotool search --onlyvisible --name ' - Ardour$' >/dev/null 2>&1; then break; fi
+        if setup=$(xdotool search --onlyvisible --name '^Audio/MIDI Setup$' 2>/dev/null | head -1) && [ -n "$setup" ]; then
+            xdotool mousemove --window "$setup" 285 49 click 1 && sleep 1
+            xdotool mousemove --window "$setup" 269 93 click 1 && sleep 1
+            xdotool mousemove --window "$setup" 498 351 click 1
+        elif [ -n "$(xwininfo -root -children | grep -E '"ardour-7[^"]*" "Ardour-7[^"]*"\)  4[0-9][0-9]x1[0-9][0-9]\+')" ]; then
+            xdotool key Return
+        fi
+        sleep 1
+    done
+}
+answer_until_session
 main=$(wait_window ' - Ardour$' 5) || { echo "the session's window never showed"; shot no-session; exit 1; }
 sleep 2
 shot 01-session
@@ -236,9 +240,9 @@ if [ -n "${TRY_ARDOUR_HOLD:-}" ]; then
 fi
 
 # The zoom, chosen in the second editor's header menu (100 % to 120 %): its window grows.
-xdotool mousemove --window "$view2" ${TRY_ARDOUR_ZOOM_BUTTON:-1070 21} click 1
+xdotool mousemove --window "$view2" ${TRY_ARDOUR_ZOOM_BUTTON:-1125 21} click 1
 sleep 1.5
-xdotool mousemove --window "$view2" ${TRY_ARDOUR_ZOOM_ITEM:-1115 147} click 1
+xdotool mousemove --window "$view2" ${TRY_ARDOUR_ZOOM_ITEM:-1170 147} click 1
 sleep 2
 alive
 echo "editor of Voice 2 after choosing 120 %: $(size_of "$view2")"
@@ -265,7 +269,7 @@ press() {
     sleep 1.5
     alive
 }
-press "$view" "${TRY_ARDOUR_PRESETS:-470 22}"
+press "$view" "${TRY_ARDOUR_PRESETS:-497 22}"
 shot 10-presets-menu
 press "$view" "${TRY_ARDOUR_PRESET_FOLDER:-524 48}"
 shot 11-presets-folder
@@ -273,16 +277,72 @@ xdotool mousemove_relative 150 0 sleep 0.3 mousemove_relative 5 0
 press "" ""
 xdotool mousemove 10 990
 shot 12-preset-chosen
-press "$view" "${TRY_ARDOUR_NEXT_PRESET:-684 22}"
+press "$view" "${TRY_ARDOUR_NEXT_PRESET:-711 22}"
 xdotool mousemove 10 990
 shot 13-next-preset
-press "$view" "${TRY_ARDOUR_MAIN_MENU:-1120 21}"
+press "$view" "${TRY_ARDOUR_MAIN_MENU:-1174 21}"
 shot 14-main-menu
-press "" "${TRY_ARDOUR_MANUAL_ITEM:-1871 580}"
+press "" "${TRY_ARDOUR_MANUAL_ITEM:-1925 580}"
 shot 15-user-manual
 xdotool key Return
 sleep 1
 press "" "${TRY_ARDOUR_HOST_PRESETS:-1597 346}"
 shot 16-host-presets
 xdotool key Escape
+
+# ---- playing, with Analysis on (a step of its own) ----
+# Ardour is closed and opens a second session of its own: one mono track with Ardour's noise
+# generator ("ACE Noise", pink) before the plug-in, both sections' "Analysis" switched on, the
+# transport rolling. The editor then shows the spectra behind the responses, the meters moving and
+# the transfer curve; two screenshots a second apart show what changes while audio plays.
+play_with_analysis() {
+    kill "$ardour_pid" 2>/dev/null || true
+    wait "$ardour_pid" 2>/dev/null || true
+    ardour_pid=""
+    cat >"$work/play.lua" <<'LUA'
+AudioEngine:set_backend("None (Dummy)", "", "")
+local s = create_session(arg[1], "play", 48000)
+assert(s, "no session")
+for t in s:new_audio_track(1, 2, nil, 1, "Voice 1", ARDOUR.PresentationInfo.max_order,
+                           ARDOUR.TrackMode.Normal, true):iter() do
+  local k = ARDOUR.LuaAPI.new_plugin(s, "Tarnwick's Kordrax (Mono)", ARDOUR.PluginType.VST3, "")
+  assert(not k:isnil(), "the plug-in is not known to Ardour")
+  assert(t:add_processor_by_index(k, 0, nil, true) == 0, "the plug-in could not be added")
+  local plug = k:to_insert():plugin(0)
+  for i = 0, plug:parameter_count() - 1 do
+    local label = plug:parameter_label(i)
+    if label == "Pre Analysis" or label == "Post Analysis" then
+      ARDOUR.LuaAPI.set_plugin_insert_param(k:to_insert(), i, 1)
+    end
+  end
+  local noise = ARDOUR.LuaAPI.new_luaproc(s, "ACE Noise")
+  assert(not noise:isnil(), "no noise generator")
+  ARDOUR.LuaAPI.set_processor_param(noise, 1, 2) -- pink
+  assert(t:add_processor_by_index(noise, 0, nil, true) == 0, "the generator could not be added")
+end
+s:save_state("", false, false, false, false, false)
+close_session()
+print("session made")
+LUA
+    timeout 120 ardour7-lua "$work/play.lua" "$work/play" >"$out/ardour-lua-play.txt" 2>&1 ||
+        { echo "the playing session could not be made: $out/ardour-lua-play.txt"; return 1; }
+    ardour -n -a "$work/play/play.ardour" >"$out/ardour-log-play.txt" 2>&1 &
+    ardour_pid=$!
+    answer_until_session
+    main=$(wait_window ' - Ardour$' 5) || { echo "the playing session's window never showed"; shot play-no-session; return 1; }
+    sleep 2
+    xdotool key --window "$main" alt+m
+    sleep 2
+    # The generator is the strip's first plug-in, Kordrax the second, one row lower.
+    local editor
+    editor=$(open_editor 1 "${plugin1[0]}" $((plugin1[1] + 17)) 700 330)
+    xdotool key --window "$main" space # the transport rolls
+    sleep 3
+    xdotool mousemove 10 990
+    shot 20-playing-analysis
+    sleep 1
+    shot 21-playing-analysis-later
+    xdotool key --window "$main" space
+}
+play_with_analysis
 echo "done: $out/ardour-*.png"

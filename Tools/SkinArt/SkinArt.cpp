@@ -72,7 +72,10 @@ constexpr SPicture kPictures[] = {
     {"meter_short_reduction.png", EArt::MeterReduction, 10, 116, 1},
     {"meter_mini.png", EArt::Meter, 10, 46, 1},
     {"meter_mini_selected.png", EArt::MeterFill, 10, 46, 1},
+    {"meter_mini_amount.png", EArt::MeterAmount, 10, 46, 1},
     {"meter_thumb.png", EArt::MeterThumb, 10, 2, 1},
+    {"handle.png", EArt::Handle, 12, 12, 1},
+    {"handle_hover.png", EArt::HandleHover, 12, 12, 1},
     {"dropdown.png", EArt::DropDown, 72, 20, 1},
     {"dropdown_small.png", EArt::DropDown, 56, 20, 1},
     {"namebox.png", EArt::NameBox, 220, 22, 1},
@@ -238,6 +241,12 @@ void DrawMeter(IDrawSurface& surface, double w, double h, EArt art)
         Stroke(surface);
         return;
     }
+    if (art == EArt::MeterAmount)
+    {
+        // An amount may stand full for good: no hot end that would read as clipping.
+        FillVertical(surface, 0.0, h, kIcon, kLabel);
+        return;
+    }
     if (art == EArt::MeterReduction)
     {
         // Gain reduction lights downwards from the top, in one colour.
@@ -253,6 +262,24 @@ void DrawMeter(IDrawSurface& surface, double w, double h, EArt art)
     gradient->AddColorStopRGB(1.0, kHot.r, kHot.g, kHot.b);
     gradient->SelectAsSource();
     Fill(surface);
+}
+
+void DrawHandle(IDrawSurface& surface, double s, bool lit)
+{
+    // A ring, its middle only tinted so that the curve under it still shows where the point is
+    // (and opaque enough that the mouse takes the whole of it).
+    const double c = s / 2.0;
+    const double line = 0.16 * s;
+    surface.GetPath().Clear();
+    Arc(surface, c, c, c - line, 0.0, 2.0 * kPi);
+    SetColor(surface, kWell, 0.3);
+    surface.FillPath();
+    surface.GetSettings().SetLineWidth(2.0 * line);
+    SetColor(surface, kWell, 0.6);
+    surface.StrokePath();
+    surface.GetSettings().SetLineWidth(line);
+    SetColor(surface, lit ? kAccent : kPointer);
+    Stroke(surface);
 }
 
 void DrawBox(IDrawSurface& surface, double w, double h, bool caret)
@@ -368,7 +395,10 @@ void DrawFrame(IDrawSurface& surface, const SPicture& picture, double w, double 
     case EArt::Meter:
     case EArt::MeterFill:
     case EArt::MeterReduction:
+    case EArt::MeterAmount:
     case EArt::MeterThumb: DrawMeter(surface, w, h, picture.art); break;
+    case EArt::Handle:
+    case EArt::HandleHover: DrawHandle(surface, std::min(w, h), picture.art == EArt::HandleHover); break;
     case EArt::DropDown: DrawBox(surface, w, h, true); break;
     case EArt::NameBox: DrawBox(surface, w, h, false); break;
     case EArt::Mark: DrawMark(surface, std::min(w, h), frame == 1); break;

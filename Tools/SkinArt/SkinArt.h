@@ -26,6 +26,9 @@ enum class EArt
     MeterFill,      // the lit part of a bar meter
     MeterReduction, // the lit part of a gain reduction meter, which grows from the top
     MeterThumb,     // the line at a meter's value
+    MeterAmount,    // the lit part of a bar showing an amount, not a level: one calm colour
+    Handle,         // a point to drag on a graph: a ring with a dark centre
+    HandleHover,    // the same under the mouse or held: the ring lit
     DropDown,       // a box with a caret, its text drawn over it by the skin
     NameBox,        // the preset name's box
     Mark,           // frame 0 empty, frame 1 a dot: the preset's modified mark

@@ -296,6 +296,9 @@ void CKordrax::BuildSection(CSection& s)
     q.ExportLastFilterProperty(0);
     s.convolverParams[0] = q.ExportLastFilterParam(0);
     s.convolverParams[1] = q.ExportLastFilterParam(1);
+    // The loaded response's waveform and length, for the editor's picture of the cabinet.
+    q.ExportLastFilterOutputCurve(0);
+    q.ExportLastFilterPrivateOutputParam(0);
 
     q.AddFilter(&s.gain, false);
     q.ExportLastFilterParams();
@@ -303,6 +306,7 @@ void CKordrax::BuildSection(CSection& s)
     q.AddFilter(&s.analyzer, false);
     q.AddFilterEnableParam("Analysis", false);
     q.ExportLastFilterOutputCurve(0);
+    q.ExportLastFilterOutputCurve(1);
 
     q.AddFilter(&s.meter, false);
     ExportMeterOutputs(q);
@@ -402,6 +406,10 @@ void CKordrax::SetupChain()
 
     GetOwnOutputCurvesValues().SetPointer(mPreEQCurveIndex, &mPreEQCurve);
     GetOwnOutputCurvesValues().SetPointer(mPostEQCurveIndex, &mPostEQCurve);
+    // Composed from the start: an editor opened before the first block shows the responses, not
+    // the empty composition's identity.
+    UpdateEQCurve(mPre, mPreEQProduct, mPreEQCurve, mPreEQCurveIndex);
+    UpdateEQCurve(mPost, mPostEQProduct, mPostEQCurve, mPostEQCurveIndex);
 }
 
 bool CKordrax::IsSelector(int index) const noexcept

@@ -753,8 +753,28 @@ void CKordraxCore::UpdateOutputObjects()
     mPublishedWaveform.SetCurrentIndex(mWaveform.GetCurrentIndex());
     mPublishedWaveform.SetLimit(mWaveform.GetCurrentIndex());
     mPublishedWaveform.SetOffset(mWaveform.GetOffset());
-    for (int i = 0; i < CurvesCount; ++i)
+    for (const int i : {InputWaveform, InputValues, OutputValues})
         mCurveFlags[i].SetDirty();
+    // The transfer curves change with the shaping parameters and the dynamics only: flagged
+    // when a probe of them moved (a first probe always does).
+    const Velmor::Math::IFunction* shapes[] = {&mDisplayCurve, &mTransfer};
+    const int curves[] = {Response, FullResponse};
+    for (int c = 0; c < 2; ++c)
+    {
+        bool moved = false;
+        for (int i = 0; i < kShapeProbes; ++i)
+        {
+            const double y = shapes[c]->Evaluate(-1.0 + 2.0 * i / (kShapeProbes - 1));
+            double& flagged = mFlaggedShapes[static_cast<std::size_t>(c)][static_cast<std::size_t>(i)];
+            if (!(y == flagged))
+            {
+                moved = true;
+                flagged = y;
+            }
+        }
+        if (moved)
+            mCurveFlags[curves[c]].SetDirty();
+    }
 }
 
 } // namespace PluginsFilters

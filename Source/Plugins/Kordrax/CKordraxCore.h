@@ -20,6 +20,7 @@
 
 #include <array>
 #include <atomic>
+#include <limits>
 #include <vector>
 
 namespace PluginsFilters
@@ -193,6 +194,15 @@ private:
     CHistogram mPublishedOutputHistogram;
     Velmor::CoreUtilities::TDynamicCollection<Velmor::Core::CDirty, Velmor::Core::IDirty> mCurveFlags{CurvesCount};
     Velmor::Containers::TPointersValueVector<Velmor::Math::IFunction> mCurveValues;
+    /** The two transfer curves at evenly spaced inputs when last flagged: a curve is flagged only
+        when it moved, so that an editor redraws it only then. NaN: never flagged. */
+    static constexpr int kShapeProbes = 33;
+    std::array<std::array<double, kShapeProbes>, 2> mFlaggedShapes = [] {
+        std::array<std::array<double, kShapeProbes>, 2> shapes{};
+        for (auto& shape : shapes)
+            shape.fill(std::numeric_limits<double>::quiet_NaN());
+        return shapes;
+    }();
     std::atomic<int> mAudibleTail{0};
     // Switching the stage count: the new banks' input fades in while the old banks are heard,
     // then the output fades across; each phase lasts mSwitchLength samples.

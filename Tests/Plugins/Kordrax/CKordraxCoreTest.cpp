@@ -473,6 +473,34 @@ TEST(CKordraxCore, CountsValuesInSlidingHistograms)
     EXPECT_EQ(core.GetEnvelope(), 0.0);
 }
 
+// An editor redraws a curve when it is flagged: the transfer curves are flagged when they moved,
+// the input's waveform and histograms at every refresh.
+TEST(CKordraxCore, FlagsTheTransferCurvesOnlyWhenTheyMoved)
+{
+    CKordraxCore core(1);
+    Init(core, 48000.0);
+    auto& flags = core.GetOutputCurvesDirtyFlags();
+    auto refresh = [&] {
+        for (int i = 0; i < CKordraxCore::CurvesCount; ++i)
+            flags.GetItem(i).ClearDirty();
+        core.UpdateOutputParams();
+        core.UpdateOutputObjects();
+        return std::pair{flags.GetItem(CKordraxCore::Response).IsDirty(),
+                         flags.GetItem(CKordraxCore::FullResponse).IsDirty()};
+    };
+    EXPECT_EQ(refresh(), std::pair(true, true)) << "the first refresh";
+    (void)refresh(); // the shape mix reaches the published curve at the second refresh
+    EXPECT_EQ(refresh(), std::pair(false, false)) << "nothing changed";
+    EXPECT_TRUE(flags.GetItem(CKordraxCore::InputWaveform).IsDirty());
+
+    Apply(core, With(core, {{P::XPlusDown, 0.3}, {P::YPlusDown, 0.6}}));
+    (void)RunCore(core, std::vector<float>(256, 0.0f));
+    EXPECT_EQ(refresh(), std::pair(true, true)) << "a knee moved";
+    Apply(core, With(core, {{P::XPlusDown, 0.3}, {P::YPlusDown, 0.6}, {P::Drive, 4.0}}));
+    (void)RunCore(core, std::vector<float>(256, 0.0f));
+    EXPECT_EQ(refresh(), std::pair(false, true)) << "the drive scales the full curve only";
+}
+
 TEST(CKordraxCore, ShowsANewShapeMixAtTheSecondRefreshWhileSilent)
 {
     CKordraxCore core(1);

@@ -96,7 +96,7 @@ enum
     kAnalyzerItem = 10,
     kSectionMeterItem = 11
 };
-constexpr int kDynLevelOutput = 8;
+constexpr int kDynLevelOutput = 9;
 
 /** One block of main and side-chain input and one output, over vectors. */
 struct SBlock final : Velmor::Testing::SAudioBlock
@@ -370,9 +370,11 @@ TEST(CKordrax, DescribesItsNinetyTwoParametersInOrder)
 TEST(CKordrax, PublishesMetersDynamicsCurvesAndResponsesInOrder)
 {
     CKordrax product({1, true});
-    const char* outputs[] = {"Peak",      "Peak Hold",      "G GR",        "GR",         "Peak",     "Peak Hold",
-                             "Pre Peak",  "Pre Peak Hold",  "Dyn Level",   "Dist Level", "Peak",     "Peak Hold",
-                             "Post Peak", "Post Peak Hold", "Attenuation", "Peak",       "Peak Hold"};
+    // Each section's response length leads its meter, for the editor's picture of the cabinet.
+    const char* outputs[] = {"Peak",           "Peak Hold",      "G GR",          "GR",         "Peak",
+                             "Peak Hold",      "Pre IR Length",  "Pre Peak",      "Pre Peak Hold",
+                             "Dyn Level",      "Dist Level",     "Peak",          "Peak Hold",  "Post IR Length",
+                             "Post Peak",      "Post Peak Hold", "Attenuation",   "Peak",       "Peak Hold"};
     ASSERT_EQ(product.GetPrivateOutputParamsInfo().GetCount(), static_cast<int>(std::size(outputs)));
     for (int i = 0; i < product.GetPrivateOutputParamsInfo().GetCount(); ++i)
         EXPECT_STREQ(product.GetPrivateOutputParamsInfo().GetItem(i).GetName(), outputs[i]) << i;
@@ -381,18 +383,22 @@ TEST(CKordrax, PublishesMetersDynamicsCurvesAndResponsesInOrder)
     std::vector<std::string> curves = {"Input EQ"};
     for (int i = 0; i < 8; ++i)
         curves.push_back("Pre Frequency Response (Gain dB)");
+    curves.push_back("Pre Waveform");
     curves.push_back("Pre Instant Spectrum");
+    curves.push_back("Pre Max Spectrum");
     for (const char* name : {"Input Waveform", "Input Values", "Response", "Full Response", "Output Values"})
         curves.push_back(name);
     curves.push_back("Input EQ");
     for (int i = 0; i < 8; ++i)
         curves.push_back("Post Frequency Response (Gain dB)");
+    curves.push_back("Post Waveform");
     curves.push_back("Post Instant Spectrum");
+    curves.push_back("Post Max Spectrum");
     ASSERT_EQ(product.GetOutputCurvesInfo().GetCount(), static_cast<int>(curves.size()));
     for (int i = 0; i < product.GetOutputCurvesInfo().GetCount(); ++i)
         EXPECT_EQ(product.GetOutputCurvesInfo().GetItem(i).GetName(), curves[static_cast<std::size_t>(i)]) << i;
     EXPECT_EQ(product.GetPreEQCurveIndex(), 0);
-    EXPECT_EQ(product.GetPostEQCurveIndex(), 15);
+    EXPECT_EQ(product.GetPostEQCurveIndex(), 17);
 
     ASSERT_EQ(product.GetInputPropertiesInfo().GetCount(), 2);
     EXPECT_STREQ(product.GetInputPropertiesInfo().GetItem(0).GetName(), "Pre ");
@@ -1011,6 +1017,10 @@ TEST(CKordrax, RendersTheSameSamplesAndMetersAsItAlwaysHas)
             const auto& meters = product.GetPrivateOutputParamsValues();
             for (int i = 0; i < meters.GetCount(); ++i)
             {
+                // The responses' lengths (none loaded here) came later: the meters keep their prints.
+                if (std::string(product.GetPrivateOutputParamsInfo().GetItem(i).GetName()).find("IR Length") !=
+                    std::string::npos)
+                    continue;
                 const double value = meters.GetValue(i);
                 fingerprint.Add(&value, sizeof value);
             }

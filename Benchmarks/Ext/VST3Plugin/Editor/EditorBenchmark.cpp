@@ -34,6 +34,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -42,6 +43,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -456,6 +458,7 @@ public:
     }
     int Width() const { return mFrame->width; }
     int Height() const { return mFrame->height; }
+    VST3::IComponent* Component() const { return mComponent; }
 
     VST3::IEditController* controller = nullptr;
     VST3::IPlugView* view = nullptr;
@@ -765,6 +768,84 @@ void BM_Ref_Bundle_RenderSecond(benchmark::State& state)
 }
 BENCHMARK(BM_Ref_Bundle_RenderSecond)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
+// ---- playing, with the analyzers ----
+
+/** The id of the parameter the controller titles so; 0 and false when none is. */
+bool FindParamId(VST3::IEditController& controller, const char* title, VST3::ParamID& id)
+{
+    for (VST3::int32 i = 0; i < controller.getParameterCount(); ++i)
+    {
+        VST3::ParameterInfo info{};
+        if (controller.getParameterInfo(i, info) != VST3::kResultOk)
+            continue;
+        std::string text;
+        for (const VST3::char16 c : info.title)
+        {
+            if (c == 0)
+                break;
+            text += static_cast<char>(c);
+        }
+        if (text == title)
+        {
+            id = info.id;
+            return true;
+        }
+    }
+    return false;
+}
+
+/** Arg: 1 with both sections' "Analysis" on, 0 with both off. The editor open while a thread of
+    the host's plays a sine at 48 kHz through the same instance in real time; the UI thread's CPU
+    over ten seconds of the host's loop: the analyzers' spectra and every curve the editor draws
+    are the difference between the two. */
+void BM_Editor_Playing(benchmark::State& state)
+{
+    SHost* host = HostOrSkip(state);
+    if (host == nullptr)
+        return;
+    CEditorSession session(*host);
+    VST3::ParamID ids[2]{};
+    if (!session.IsReady() || !FindParamId(*session.controller, "Pre Analysis", ids[0]) ||
+        !FindParamId(*session.controller, "Post Analysis", ids[1]))
+    {
+        state.SkipWithError("no instance, or no analysis parameters");
+        return;
+    }
+    const double on = state.range(0) != 0 ? 1.0 : 0.0;
+    for (const VST3::ParamID id : ids)
+        (void)session.controller->setParamNormalized(id, on);
+    CHostedPlug plug(session.Component(), kAudioBlock, kRate);
+    if (!plug.IsReady() || !session.OpenAndShow())
+    {
+        state.SkipWithError("the plug-in did not start, or the editor did not open");
+        return;
+    }
+    plug.inputChanges.Prepare({ids[0], ids[1]}, 4);
+    std::atomic<bool> playing{true};
+    std::thread audio([&] {
+        // Each block at its time: a second of audio takes a second, as in a host.
+        const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kAudioBlock / kRate));
+        auto next = Clock::now();
+        for (int block = 0; playing.load(std::memory_order_relaxed); ++block)
+        {
+            plug.inputChanges.Clear();
+            VST3::int32 index = 0;
+            for (const VST3::ParamID id : ids)
+                if (VST3::IParamValueQueue* queue = plug.inputChanges.addParameterData(id, index))
+                    (void)queue->addPoint(0, on, index);
+            (void)plug.Process();
+            next += period;
+            std::this_thread::sleep_until(next);
+        }
+    });
+    host->loop.RunFor(std::chrono::seconds(1)); // the spectra fill before the seconds measured
+    MeasureIdle(state, *host, kIdleWindow);
+    playing = false;
+    audio.join();
+    session.Picture(on != 0.0 ? "editor-playing-analysis.png" : "editor-playing.png");
+}
+BENCHMARK(BM_Editor_Playing)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
 const bool gRatios =
     AddRatio("editor createView to first paint / skin alone load + paint", "BM_Editor_OpenToFirstPaint",
              "BM_Ref_SkinAlone_LoadToFirstPaint") &&
@@ -775,7 +856,9 @@ const bool gRatios =
     AddRatio("editor, 1 s of 30 Hz automation of all params / 1 s audio", "BM_Editor_AutomatedSecond/30",
              "BM_Ref_Bundle_RenderSecond") &&
     AddRatio("editor, 1 s of 60 Hz automation of all params / 1 s audio", "BM_Editor_AutomatedSecond/60",
-             "BM_Ref_Bundle_RenderSecond");
+             "BM_Ref_Bundle_RenderSecond") &&
+    AddRatio("playing editor, UI CPU over 10 s: analyzers on / analyzers off", "BM_Editor_Playing/1",
+             "BM_Editor_Playing/0");
 
 } // namespace
 

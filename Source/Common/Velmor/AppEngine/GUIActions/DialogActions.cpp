@@ -241,7 +241,7 @@ CLaunchObjectLoadDialogAction::CLaunchObjectLoadDialogAction(const Containers::I
     : mOpenBundles(ReadFlag(attributes, "open_bundles", true)), mTitle(ReadText(attributes, "title")),
       mDefaultPath(NormalizedPath(ReadText(attributes, "default_path"))),
       mResultParamId(ReadText(attributes, "result_param_id")), mLoad(attributes, std::move(display), true),
-      mFileTypes(ReadText(attributes, "file_types", "*"))
+      mFileTypes(ReadText(attributes, "file_types", "*")), mFileNameStringId(ReadText(attributes, "file_name_string_id"))
 {
 }
 
@@ -255,6 +255,7 @@ bool CLaunchObjectLoadDialogAction::ConnectToModel(IAppModelConnect& model)
 {
     bool found = mLoad.ConnectToModel(model);
     ConnectIfNamed(model, mResultParamId, kWritableParameter, GetMessageLog(), mResult, found);
+    ConnectIfNamed(model, mFileNameStringId, kWritableString, GetMessageLog(), mFileNameString, found);
     return found;
 }
 
@@ -262,6 +263,7 @@ void CLaunchObjectLoadDialogAction::DisconnectFromModel()
 {
     mLoad.DisconnectFromModel();
     mResult = nullptr;
+    mFileNameString = nullptr;
 }
 
 void CLaunchObjectLoadDialogAction::Execute()
@@ -273,7 +275,12 @@ void CLaunchObjectLoadDialogAction::Execute()
     double result = 0.0;
     if (dialog.DoModal(0, chosen) && !chosen.empty())
     {
-        (void)mLoad.LoadFrom(chosen); // a failed load shows its own box
+        // A failed load shows its own box and names nothing.
+        if (mLoad.LoadFrom(chosen) && mFileNameString != nullptr)
+        {
+            const std::string name = LastComponent(chosen);
+            mFileNameString->SetValue(name.substr(0, name.rfind('.')).c_str());
+        }
         result = 1.0;
     }
     if (mResult != nullptr)

@@ -106,7 +106,10 @@ private:
     std::string mResultParamId;
     CLoadObjectAction mLoad;
     std::string mFileTypes;
+    std::string mFileNameStringId;
     DataModel::ICaptureParam* mResult = nullptr;
+    /** The loaded file's name without its extension, after a load that succeeded. */
+    DataModel::ICaptureString* mFileNameString = nullptr;
 };
 
 /** "DisplayObjectSaveDialog": saves one object to the file the user chooses; the result is 1

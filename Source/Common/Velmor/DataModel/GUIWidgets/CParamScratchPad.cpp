@@ -145,7 +145,9 @@ void CScratchPadMouseControl::OnMouseWheel(GUI::IMouseWheelEvent& event)
 void CScratchPadMouseControl::OnLeftDoubleClick(GUI::IMouseEvent& event)
 {
     GUI::CMouseTarget::OnLeftDoubleClick(event);
-    if (mFineEditEnabled)
+    if (mDoubleClickResets)
+        ResetAll(mX, mY, mZ);
+    else if (mFineEditEnabled)
         mFineEdit.Open(mWidget, mZ, event.GetPosition());
 }
 

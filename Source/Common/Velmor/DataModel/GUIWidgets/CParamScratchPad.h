@@ -40,6 +40,9 @@ public:
     double GetYPixelRange() const { return mYRange; }
     double GetZPixelRange() const { return mZRange; }
     void SetFineEditEnabled(bool enabled) { mFineEditEnabled = enabled; }
+    /** A double click writes the three defaults instead of opening z's fine-edit panel. */
+    void SetDoubleClickResets(bool resets) { mDoubleClickResets = resets; }
+    bool IsDoubleClickReset() const { return mDoubleClickResets; }
     bool IsDragging() const { return mDragging; }
     CFineEditDialogOwner& GetFineEdit() { return mFineEdit; }
 
@@ -73,6 +76,7 @@ private:
     double mYRange = 40.0;
     double mZRange = 40.0;
     bool mFineEditEnabled = true;
+    bool mDoubleClickResets = false;
     CFineEditDialogOwner mFineEdit;
 };
 

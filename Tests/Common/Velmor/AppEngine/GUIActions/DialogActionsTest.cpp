@@ -1,6 +1,7 @@
 #include "GUIActionsFixture.h"
 
 #include <filesystem>
+#include <fstream>
 
 namespace Velmor::AppEngine::GUIActions
 {
@@ -138,6 +139,26 @@ TEST_F(DialogActionsTest, ObjectDialogsSaveAndLoadTheChosenFileAndReportAFailedS
     Run("save");
     EXPECT_EQ(Value("result"), 0);
     EXPECT_EQ(Boxes(), "Save File Error: Could not save data to file.");
+}
+
+// The object load dialog names the file it loaded, without its extension; a file it could not
+// load leaves the name as it was.
+TEST_F(DialogActionsTest, TheObjectLoadDialogNamesTheFileItLoaded)
+{
+    ASSERT_TRUE(Load(std::string(kObjects) +
+                     "<ACTION id='save' type='DisplayObjectSaveDialog' object_id='p' file_types='*.gain'/>"
+                     "<ACTION id='load' type='DisplayObjectLoadDialog' object_id='p' file_name_string_id='name'/>"))
+        << Log();
+    chooser.answer = mFolder / "D/warm room";
+    Run("save");
+    chooser.answer = mFolder / "D/warm room.gain";
+    Run("load");
+    EXPECT_EQ(Text("name"), "warm room");
+
+    std::ofstream(mFolder / "D/broken.gain") << "not an object";
+    chooser.answer = mFolder / "D/broken.gain";
+    Run("load");
+    EXPECT_EQ(Text("name"), "warm room");
 }
 
 } // namespace

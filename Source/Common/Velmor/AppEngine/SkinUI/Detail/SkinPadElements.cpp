@@ -51,12 +51,14 @@ void WarnUnconnected(CSkinBuildState& state, const char* axes)
               std::string(state.mParser.GetCurrentElementName()) + ", not connected to any parameter (" + axes + ")");
 }
 
-/** "reset_modifier_key" (Alt, or Ctrl when "ctrl") and "reverse_mouse_wheel" of a pad's mouse. */
+/** "reset_modifier_key" (Alt, or Ctrl when "ctrl"), "reverse_mouse_wheel" and "double_click"
+    ("reset" writes the defaults) of a pad's mouse. */
 template <class TMouse>
 void ReadPadMouseAttributes(TMouse& mouse, const SkinAttributes& attributes)
 {
     mouse.SetResetModifierKey(Containers::IsAttributeEqual(attributes, "reset_modifier_key", "ctrl") ? 3 : 0);
     mouse.SetReverseMouseWheel(Containers::IsAttributeEqual(attributes, "reverse_mouse_wheel", "true"));
+    mouse.SetDoubleClickResets(Containers::IsAttributeEqual(attributes, "double_click", "reset"));
 }
 
 template <class TPad>

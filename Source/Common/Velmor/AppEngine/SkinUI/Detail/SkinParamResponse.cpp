@@ -6,6 +6,8 @@
 #include "Velmor/AppEngine/SkinUI/ISkinUI.h"
 #include "Velmor/AppEngine/TConnectByRefCommand.h"
 #include "Velmor/Containers/AttributeReaders.h"
+#include "Velmor/Core/CEventProvider.h"
+#include "Velmor/Core/IConstCapture.h"
 #include "Velmor/Core/IDisconnect.h"
 #include "Velmor/Core/TCommand.h"
 #include "Velmor/DataModel/Controls/CActionControl.h"
@@ -90,6 +92,49 @@ void Connect(CSkinBuildState& state, const char* name, Controller& controller, c
                              static_cast<void (Controller::*)(TObject*)>(&Controller::Connect));
 }
 
+/** Whether a control's edit gesture runs, with an event at its begin and its end. */
+class CEditingState
+{
+public:
+    explicit CEditingState(Core::IConstCapture& capture) : mCapture(capture)
+    {
+        mCapture.GetBeginCaptureEventProvider()->AddListener(mCommand);
+        mCapture.GetEndCaptureEventProvider()->AddListener(mCommand);
+    }
+    ~CEditingState()
+    {
+        mCapture.GetBeginCaptureEventProvider()->PurgeListener(&mCommand);
+        mCapture.GetEndCaptureEventProvider()->PurgeListener(&mCommand);
+    }
+    CEditingState(const CEditingState&) = delete;
+    CEditingState& operator=(const CEditingState&) = delete;
+
+    bool IsEditing() const { return mCapture.IsCapturing(); }
+    Core::IEventProvider& GetChangedEvent() { return mChanged; }
+
+private:
+    void OnChange() { mChanged.Notify(); }
+
+    Core::IConstCapture& mCapture;
+    Core::CEventProvider mChanged;
+    Core::TCommand<CEditingState> mCommand{this, &CEditingState::OnChange};
+};
+
+/** "<id>.editing": true from the begin of a control's gesture to its end (a drag, a wheel step),
+    so that a skin can keep showing the control as active while the pointer has left it. */
+class CEditingParam final : private CEditingState,
+                            public DataModel::TConstCaptureValueWrapper<CEditingState, DataModel::Objects::IConstParamInfo,
+                                                                        DataModel::Objects::CParamInfo, bool>
+{
+public:
+    explicit CEditingParam(Core::IConstCapture& capture)
+        : CEditingState(capture),
+          TConstCaptureValueWrapper(static_cast<const CEditingState*>(this), &CEditingState::IsEditing,
+                                    &static_cast<CEditingState*>(this)->GetChangedEvent())
+    {
+    }
+};
+
 } // namespace
 
 bool ReadParamViewerConfigAttributes(CSkinBuildState& state, IParamViewerConfig& config,
@@ -140,6 +185,19 @@ bool ReadParamControlAttributes(CSkinBuildState& state, CParamControl& control, 
     const std::string id = ElementId(attributes);
     const std::string fullId = id + "." + p + "value";
     CSkinModelFactory& models = state.mModelFactory;
+    const std::string editingId = id + "." + p + "editing";
+    if (!id.empty() && models.GetRequiredObjectIds().IsObjectIdIncluded(editingId.c_str()))
+    {
+        auto* editing = new CEditingParam(*control.GetCapture());
+        DataModel::Objects::CParamInfo& info = editing->GetInfoForChange();
+        info.SetName("Editing");
+        info.SetType(DataModel::Objects::EParamType::Boolean);
+        info.SetMinValue(0);
+        info.SetMaxValue(1);
+        info.SetDefaultValue(0);
+        info.SetValueToText(new DataModel::Objects::CEnumToText("no;yes", 0), true);
+        ok = models.GetModel().AddConstParam(editingId.c_str(), editing, &models.GetRequiredObjectIds(), true) && ok;
+    }
     if (id.empty() || !models.GetRequiredObjectIds().IsObjectIdIncluded(fullId.c_str()))
         return ok;
     std::unique_ptr<IParamObject> value = DataModel::GUIWidgets::CreateControlValueParam(control, fullId.c_str());

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace Velmor::AppEngine::Testing
 {
@@ -45,19 +46,26 @@ cairo_surface_t* PaintControls(CGUISkinWidget& widget)
     return picture;
 }
 
+/** A left-button event at (x, y) in the widget's window, with the buttons held after it. */
+GUI::Private::SBackendInput MouseInput(CGUISkinWidget& widget, GUI::Private::EBackendInput kind, int x, int y,
+                                       std::uint32_t buttons)
+{
+    using GUI::Private::EBackendInput;
+    GUI::Private::SBackendInput event;
+    event.kind = kind;
+    event.window = static_cast<GUI::CLightWidgetAdapter&>(*widget.GetWidget()).GetWindow();
+    event.x = x;
+    event.y = y;
+    event.button = kind == EBackendInput::kButtonDown || kind == EBackendInput::kButtonUp ? 0 : -1;
+    event.buttons = buttons;
+    return event;
+}
+
 void DragControl(CSkinWidgetHost& host, CGUISkinWidget& widget, int x, int y, int dy)
 {
     using GUI::Private::EBackendInput;
-    auto& adapter = static_cast<GUI::CLightWidgetAdapter&>(*widget.GetWidget());
     auto input = [&](EBackendInput kind, int atY, std::uint32_t buttons) {
-        GUI::Private::SBackendInput event;
-        event.kind = kind;
-        event.window = adapter.GetWindow();
-        event.x = x;
-        event.y = atY;
-        event.button = kind == EBackendInput::kButtonDown || kind == EBackendInput::kButtonUp ? 0 : -1;
-        event.buttons = buttons;
-        return event;
+        return MouseInput(widget, kind, x, atY, buttons);
     };
     host.backend.Send(input(EBackendInput::kMotion, y, 0));
     host.backend.Send(input(EBackendInput::kButtonDown, y, GUI::Private::kBackendButtonLeft));
@@ -162,6 +170,39 @@ TEST(SkinControlElements, AWholeDragOverAKnobIsOneEditGestureOfTheSkin)
         listener = &ends;
         data.GetEndCaptureEventProvider()->RemoveListener(listener, false);
     }
+}
+
+// A control with an id publishes "<id>.editing" when the skin names it: on from the press that
+// opens its gesture to the release that ends it, wherever the pointer went meanwhile.
+TEST(SkinControlElements, AControlsEditingStateRunsFromItsGesturesBeginToItsEnd)
+{
+    CSkinWidgetHost host;
+    CGUISkinWidget& widget = *host.widget;
+    const std::string path = host.Write("<SKIN width='64' height='16'><PARAM id='gain' max='10'/><ROW>"
+                                        "<INVISIBLE_PARAM_KNOB id='k' param_id='gain' width='32' height='16'/>"
+                                        "<PARAM_TEXT param_id='k.editing' width='32' height='16'/></ROW></SKIN>",
+                                        "skin.xml");
+    ASSERT_TRUE(widget.LoadSkin(path.c_str(), 1.0));
+    ASSERT_TRUE(widget.CreateView({0, 0}));
+    const auto* editing =
+        FindAppObject<DataModel::IConstCaptureParam>(widget.GetSkinData().GetSkinModel().GetObjects(), "k.editing", false);
+    ASSERT_NE(editing, nullptr);
+    std::vector<double> seen;
+    CCounter changes;
+    const_cast<DataModel::IConstCaptureParam*>(editing)->GetValueChangedEventProvider()->AddListener(&changes);
+    using GUI::Private::EBackendInput;
+    auto send = [&](EBackendInput kind, int x, int y, std::uint32_t buttons) {
+        host.backend.Send(MouseInput(widget, kind, x, y, buttons));
+        seen.push_back(editing->GetValue());
+    };
+    send(EBackendInput::kMotion, 8, 8, 0);
+    send(EBackendInput::kButtonDown, 8, 8, GUI::Private::kBackendButtonLeft);
+    send(EBackendInput::kMotion, 50, 2, GUI::Private::kBackendButtonLeft); // off the knob
+    send(EBackendInput::kButtonUp, 50, 2, 0);
+    EXPECT_EQ(seen, (std::vector<double>{0, 1, 1, 0}));
+    EXPECT_EQ(changes.count, 2);
+    Core::ICommand* listener = &changes;
+    const_cast<DataModel::IConstCaptureParam*>(editing)->GetValueChangedEventProvider()->RemoveListener(listener, false);
 }
 
 TEST(SkinControlElements, ButtonsSwitchesAndTheInvisibleSliderTakeTheirParameterFromTheMouse)

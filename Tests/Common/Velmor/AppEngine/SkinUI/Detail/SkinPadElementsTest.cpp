@@ -138,6 +138,32 @@ TEST(SkinPadElements, DragsMoveEachAxisByThePadsMapping)
     }
 }
 
+// "double_click='reset'" makes a double click on a joystick's handle write every axis' default.
+TEST(SkinPadElements, ADoubleClickOnAJoystickResetsItsAxesWhenTheSkinSaysSo)
+{
+    CSkinView view(std::string("<SKIN width='100' height='100'>") + kPadParams +
+                   "<XYZ_IMAGE_PARAM_JOYSTICK x_param_id='px' y_param_id='py' z_param_id='pz' margin='10' "
+                   "thumb_width='20' thumb_height='20' width='100' height='100' double_click='reset'/></SKIN>");
+    ASSERT_TRUE(view.opened) << view.Log();
+    DragThrough(view, {{50, 50}, {60, 40}});
+    ASSERT_NEAR(PadParam(view, "px"), 0.625, 1e-9);
+    // Two presses at the handle's new place, with no time between them.
+    for (int click = 0; click < 2; ++click)
+        for (const EBackendInput kind : {EBackendInput::kButtonDown, EBackendInput::kButtonUp})
+        {
+            GUI::Private::SBackendInput input;
+            input.window = view.Adapter().GetWindow();
+            input.kind = kind;
+            input.x = 60;
+            input.y = 40;
+            input.button = 0;
+            input.buttons = kind == EBackendInput::kButtonDown ? GUI::Private::kBackendButtonLeft : 0u;
+            view.host.backend.Send(input);
+        }
+    EXPECT_NEAR(PadParam(view, "px"), 0.5, 1e-9);
+    EXPECT_NEAR(PadParam(view, "py"), 0.5, 1e-9);
+}
+
 // Without a z parameter the scratch pad's wheel is off, and with x and y it gives no warning; a
 // joystick without "y_param_id" has its y control disabled and publishes no enabled state for it;
 // a pad without any axis parameter warns and is built.
