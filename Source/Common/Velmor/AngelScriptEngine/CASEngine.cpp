@@ -465,12 +465,10 @@ bool CASEngine::RegisterLibrary(const char* name)
 
 namespace
 {
+// Without a log of the call or the engine (a loaded model keeps none) it reaches the process's.
 void LogRefusal(Core::IMessageLog* log, std::string_view path)
 {
-    if (log == nullptr)
-        return;
-    const std::string text = std::string("Warning: path refused to scripts: ") + std::string(path);
-    log->Log(1, text.c_str(), 0);
+    CScriptPathPolicy::LogRefusal(log, std::string("Warning: path refused to scripts: ") + std::string(path));
 }
 } // namespace
 

@@ -1,7 +1,10 @@
 #include "Velmor/System/CPathPolicy.h"
 
+#include "Velmor/Core/IMessageLog.h"
+
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <linux/openat2.h>
@@ -20,6 +23,7 @@ std::mutex gOutsideInputLock;
 std::string gPackageDataFolder;
 std::string gUserDataFolder;
 std::atomic<bool> gKernelBeneath{true};
+std::atomic<Core::IMessageLog*> gRefusalLog{nullptr};
 
 fs::path ResolvedRoot(const std::string& rootText)
 {
@@ -245,6 +249,21 @@ std::string CPathPolicy::GetUserDataFolder()
 {
     std::lock_guard<std::mutex> guard(gOutsideInputLock);
     return gUserDataFolder;
+}
+
+void CPathPolicy::SetRefusalLog(Core::IMessageLog* log) noexcept
+{
+    gRefusalLog.store(log);
+}
+
+void CPathPolicy::LogRefusal(Core::IMessageLog* log, const std::string& text)
+{
+    if (log == nullptr)
+        log = gRefusalLog.load();
+    if (log != nullptr)
+        log->Log(1, text.c_str(), 0);
+    else
+        std::fprintf(stderr, "%s\n", text.c_str());
 }
 
 void CPathPolicy::SetKernelBeneathUsed(bool used) noexcept

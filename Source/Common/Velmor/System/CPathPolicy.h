@@ -6,6 +6,11 @@
 #include <string_view>
 #include <vector>
 
+namespace Velmor::Core
+{
+class IMessageLog;
+}
+
 namespace Velmor::System
 {
 
@@ -64,6 +69,12 @@ public:
     static void SetOutsideInputFolders(std::string packageDataFolder, std::string userDataFolder);
     static std::string GetPackageDataFolder();
     static std::string GetUserDataFolder();
+    /** Where a refusal of outside input goes when the refusing code has no log of its own (a
+        plug-in's model keeps none once loaded): this log (null: the process's standard error).
+        Thread-safe; the log must outlive its installation. */
+    static void SetRefusalLog(Core::IMessageLog* log) noexcept;
+    /** Logs a warning text to the given log, else to the refusal log. */
+    static void LogRefusal(Core::IMessageLog* log, const std::string& text);
     /** Tests: whether Open asks the kernel to stay beneath the root in one call (openat2, where
         the kernel has it) or walks the names itself (the fallback). On by default. */
     static void SetKernelBeneathUsed(bool used) noexcept;
