@@ -49,9 +49,14 @@ TEST(Launcher, ADetachedProgramRunsOnWithoutUs)
     const int descriptor = ::open("/dev/null", O_RDONLY);
     ASSERT_GE(descriptor, 3);
     const std::string script = "sleep 0.5; sid=$(cut -d' ' -f6 /proc/$$/stat); "
-                               "if [ \"$sid\" != " + std::to_string(::getsid(0)) + " ]; then s=own; else s=shared; fi; "
-                               "if [ -e /proc/self/fd/" + std::to_string(descriptor) + " ]; then d=leaked; else d=closed; fi; "
-                               "echo \"$s $d\" > " + report + ".part && mv " + report + ".part " + report;
+                               "if [ \"$sid\" != " +
+                               std::to_string(::getsid(0)) +
+                               " ]; then s=own; else s=shared; fi; "
+                               "if [ -e /proc/self/fd/" +
+                               std::to_string(descriptor) +
+                               " ]; then d=leaked; else d=closed; fi; "
+                               "echo \"$s $d\" > " +
+                               report + ".part && mv " + report + ".part " + report;
     ASSERT_TRUE(StartDetached({"sh", "-c", script}));
     ::close(descriptor);
     EXPECT_NE(::access(report.c_str(), F_OK), 0); // still asleep: not waited for

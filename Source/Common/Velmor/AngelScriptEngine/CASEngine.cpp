@@ -508,7 +508,7 @@ bool CASEngine::ReadScriptFile(std::string_view path, std::string& text, std::st
             LogRefusal(mLog, path);
         return false;
     }
-    struct stat status{};
+    struct stat status = {};
     bool read = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
     char buffer[16384];
     while (read)

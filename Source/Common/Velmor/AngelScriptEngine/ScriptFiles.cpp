@@ -83,7 +83,7 @@ struct SFileStream : CScriptFile
 FILE* OpenRegularStream(int fd, const char* mode)
 {
     CDescriptor descriptor(fd);
-    struct stat status{};
+    struct stat status = {};
     if (fd < 0 || ::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
         return nullptr;
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
@@ -115,8 +115,8 @@ int FileOpen(const std::string& name, const std::string& mode, CScriptFile* file
         return -1;
     CASEngine* engine = RunningEngine();
     const std::string base = engine != nullptr ? engine->GetPathPolicy().GetBaseFolder() : std::string();
-    FILE* stream = OpenRegularStream(OpenIn(name, base, mode == "r" ? EAccess::Read : EAccess::Write, flags | O_NONBLOCK),
-                                     streamMode);
+    FILE* stream = OpenRegularStream(
+        OpenIn(name, base, mode == "r" ? EAccess::Read : EAccess::Write, flags | O_NONBLOCK), streamMode);
     if (stream == nullptr)
         return -1;
     file->*SFileStream::kStream = stream;
@@ -150,9 +150,9 @@ bool ChangeCurrentPath(const std::string& path, CScriptFileSystem* fileSystem)
 {
     std::string resolved;
     CASEngine* engine = RunningEngine();
-    return engine != nullptr
-           && engine->CheckScriptPath(InFolder(path, fileSystem->GetCurrentPath()), EAccess::Read, resolved)
-           && fileSystem->ChangeCurrentPath(resolved);
+    return engine != nullptr &&
+           engine->CheckScriptPath(InFolder(path, fileSystem->GetCurrentPath()), EAccess::Read, resolved) &&
+           fileSystem->ChangeCurrentPath(resolved);
 }
 
 // The names in the current folder, read from a descriptor opened under the check; entries that
@@ -175,15 +175,15 @@ CScriptArray* List(const CScriptFileSystem* fileSystem, bool folders)
         const std::string name = entry->d_name;
         if (name == "." || name == "..")
             continue;
-        struct stat status{};
+        struct stat status = {};
         if (::fstatat(::dirfd(folder), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
             continue;
         if (S_ISLNK(status.st_mode))
         {
             std::string resolved;
             const std::string full = (std::filesystem::path(fileSystem->GetCurrentPath()) / name).string();
-            if (engine == nullptr || !engine->GetPathPolicy().Check(full, EAccess::Read, resolved)
-                || ::stat(resolved.c_str(), &status) != 0)
+            if (engine == nullptr || !engine->GetPathPolicy().Check(full, EAccess::Read, resolved) ||
+                ::stat(resolved.c_str(), &status) != 0)
                 continue;
         }
         if (S_ISDIR(status.st_mode) == folders)
@@ -205,7 +205,7 @@ CScriptArray* GetFiles(const CScriptFileSystem* fileSystem)
 
 bool IsDir(const std::string& path, const CScriptFileSystem* fileSystem)
 {
-    struct stat status{};
+    struct stat status = {};
     return StatIn(fileSystem, path, status) && S_ISDIR(status.st_mode);
 }
 
@@ -217,14 +217,14 @@ bool IsLink(const std::string& path, const CScriptFileSystem* fileSystem)
     if (!full.has_filename())
         return false;
     const CDescriptor folder(OpenIn(fileSystem, full.parent_path().string(), EAccess::Read, O_PATH | O_DIRECTORY));
-    struct stat status{};
-    return folder.Get() >= 0 && ::fstatat(folder.Get(), full.filename().c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0
-           && S_ISLNK(status.st_mode);
+    struct stat status = {};
+    return folder.Get() >= 0 && ::fstatat(folder.Get(), full.filename().c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+           S_ISLNK(status.st_mode);
 }
 
 asINT64 GetSize(const std::string& path, const CScriptFileSystem* fileSystem)
 {
-    struct stat status{};
+    struct stat status = {};
     return StatIn(fileSystem, path, status) && S_ISREG(status.st_mode) ? static_cast<asINT64>(status.st_size) : -1;
 }
 
@@ -252,7 +252,7 @@ int DeleteFile(const std::string& path, CScriptFileSystem* fileSystem)
 int CopyFile(const std::string& source, const std::string& target, CScriptFileSystem* fileSystem)
 {
     const CDescriptor from(OpenIn(fileSystem, source, EAccess::Read, O_RDONLY | O_NONBLOCK));
-    struct stat status{};
+    struct stat status = {};
     if (from.Get() < 0 || ::fstat(from.Get(), &status) != 0 || !S_ISREG(status.st_mode))
         return -1;
     const CDescriptor to(OpenIn(fileSystem, target, EAccess::Write, O_WRONLY | O_CREAT | O_TRUNC));
@@ -301,13 +301,13 @@ CDateTime DateOf(const timespec& time)
 
 CDateTime GetCreateDateTime(const std::string& path, const CScriptFileSystem* fileSystem)
 {
-    struct stat status{};
+    struct stat status = {};
     return StatIn(fileSystem, path, status) ? DateOf(status.st_ctim) : CDateTime();
 }
 
 CDateTime GetModifyDateTime(const std::string& path, const CScriptFileSystem* fileSystem)
 {
-    struct stat status{};
+    struct stat status = {};
     return StatIn(fileSystem, path, status) ? DateOf(status.st_mtim) : CDateTime();
 }
 

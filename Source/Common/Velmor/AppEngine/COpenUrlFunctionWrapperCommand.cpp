@@ -2,7 +2,6 @@
 
 #include "Velmor/System/OpenWithApplication.h"
 
-
 namespace Velmor::AppEngine
 {
 

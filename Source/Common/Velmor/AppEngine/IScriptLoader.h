@@ -21,7 +21,10 @@ public:
     virtual void SetScriptFolder(const char* /*folder*/) {}
     /** The text of a script source the engine's path policy lets scripts read, read under it;
         false (logged) when refused or unreadable. */
-    virtual bool ReadScriptSource(const char* /*path*/, std::string& /*text*/, Core::IMessageLog* /*log*/) { return false; }
+    virtual bool ReadScriptSource(const char* /*path*/, std::string& /*text*/, Core::IMessageLog* /*log*/)
+    {
+        return false;
+    }
     /** Adds the file to the module (starting the module on first use) when the engine's path
         policy lets scripts read it; messages go to the log. */
     virtual bool AddScriptFile(const char* path, Core::IMessageLog* log) = 0;

@@ -19,8 +19,9 @@ AppEngine::IBuildTimeScriptEngine* MakeBuildTimeScriptEngine(const char* package
     const std::string package = packageDataFolder != nullptr && *packageDataFolder != 0
                                     ? std::string(packageDataFolder)
                                     : System::CPathPolicy::GetPackageDataFolder();
-    const std::string user = userDataFolder != nullptr && *userDataFolder != 0 ? std::string(userDataFolder)
-                                                                                : System::CPathPolicy::GetUserDataFolder();
+    const std::string user = userDataFolder != nullptr && *userDataFolder != 0
+                                 ? std::string(userDataFolder)
+                                 : System::CPathPolicy::GetUserDataFolder();
     std::vector<std::string> readable;
     for (const std::string& folder : {package, user})
         if (!folder.empty())

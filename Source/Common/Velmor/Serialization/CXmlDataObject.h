@@ -4,8 +4,8 @@
 #include "Velmor/Serialization/CXmlDocHolder.h"
 
 #include <cstddef>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 
 namespace Velmor::Serialization
 {

@@ -16,7 +16,10 @@ class CSpawningLauncher final : public IApplicationLauncher
 {
 public:
     int Run(const std::vector<std::string>& arguments) override { return Platform::Launcher::RunProgram(arguments); }
-    bool Start(const std::vector<std::string>& arguments) override { return Platform::Launcher::StartDetached(arguments); }
+    bool Start(const std::vector<std::string>& arguments) override
+    {
+        return Platform::Launcher::StartDetached(arguments);
+    }
 };
 
 CSpawningLauncher gSpawning;

@@ -192,8 +192,9 @@ TEST(CASEngineSandbox, AScriptFileOutsideIsRefusedAndMakesNothingReadable)
     SSandbox sandbox;
     EXPECT_FALSE(sandbox.engine.AddScriptFile(sandbox.Expand("$O/inc.as").c_str(), nullptr));
     EXPECT_TRUE(sandbox.log.Has(sandbox.Expand("Warning: path refused to scripts: $O/inc.as"))) << sandbox.log.All();
-    EXPECT_EQ(sandbox.Text(sandbox.Expand(R"(file f; return f.open("$O/secret.txt", "r") < 0 ? "refused" : f.readLine();)")),
-              "refused");
+    EXPECT_EQ(
+        sandbox.Text(sandbox.Expand(R"(file f; return f.open("$O/secret.txt", "r") < 0 ? "refused" : f.readLine();)")),
+        "refused");
 
     SSandbox twin;
     ASSERT_TRUE(twin.engine.AddScriptFile(twin.Expand("$S/inc.as").c_str(), nullptr)) << twin.log.All();
@@ -243,13 +244,14 @@ TEST(CASEngineSandbox, AFolderSwappedForALinkAfterTheCheckIsNotFollowed)
             std::ofstream(root / "outside/mine.txt") << "secret";
             bool swapped = false;
             if (swap)
-                sandbox.engine.GetPathPolicy().SetAllowHook([&](const std::string& resolved, CScriptPathPolicy::EAccess) {
-                    if (swapped || resolved.find("/user/sub") == std::string::npos)
-                        return;
-                    swapped = true;
-                    std::filesystem::rename(root / "user/sub", root / "user/was");
-                    std::filesystem::create_directory_symlink(root / "outside", root / "user/sub");
-                });
+                sandbox.engine.GetPathPolicy().SetAllowHook(
+                    [&](const std::string& resolved, CScriptPathPolicy::EAccess) {
+                        if (swapped || resolved.find("/user/sub") == std::string::npos)
+                            return;
+                        swapped = true;
+                        std::filesystem::rename(root / "user/sub", root / "user/was");
+                        std::filesystem::create_directory_symlink(root / "outside", root / "user/sub");
+                    });
             const std::string answer = sandbox.Text(sandbox.Expand(c.body));
             EXPECT_EQ(answer == "ok", !swap) << answer << sandbox.log.All();
             for (const char* made : {"new.txt", "made", "moved.txt", "copy.txt"})

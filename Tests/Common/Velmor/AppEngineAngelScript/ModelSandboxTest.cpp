@@ -51,8 +51,9 @@ protected:
     std::string LoadAndProbe(const std::string& attributes, const std::string& body)
     {
         const std::string path = folder / "skin/model.model";
-        std::ofstream(path) << Expand("<MODEL " + attributes + "><EXPOSED_OBJECTS object_ids='result'/><STRING id='result' default='none'/>" + body +
-                                      "<ACTION type='Script' id='probe' script='result = Probe();'/></MODEL>");
+        std::ofstream(path) << Expand("<MODEL " + attributes +
+                                      "><EXPOSED_OBJECTS object_ids='result'/><STRING id='result' default='none'/>" +
+                                      body + "<ACTION type='Script' id='probe' script='result = Probe();'/></MODEL>");
         factory.PreParseModel(path.c_str());
         (void)factory.ParseModel(path.c_str(), true);
         if (auto* probe = Find<DataModel::Objects::IConstAction>("probe"))
@@ -64,9 +65,9 @@ protected:
 struct SModelCase
 {
     const char* what;
-    const char* refused;  // the model's elements and their attributes for the root element
-    const char* allowed;  // its twin, whose probe answers "ok"
-    const char* message;  // what the refusal logs
+    const char* refused; // the model's elements and their attributes for the root element
+    const char* allowed; // its twin, whose probe answers "ok"
+    const char* message; // what the refusal logs
     const char* refusedAttributes = "";
     const char* allowedAttributes = "";
 };
@@ -86,14 +87,17 @@ TEST_F(ModelSandboxTest, AModelFileReachesOnlyItsOwnFolderThePackageDataAndTheUs
         {"preprocessed script source outside", "<SCRIPT src='$O/probe.as' preprocess='true'/>",
          "<SCRIPT src='probe.as' preprocess='true'/>", "path refused to scripts: $O/probe.as"},
         {"a script source widens nothing",
-         "<SCRIPT src='$O/'/>" PROBE("file f; return f.open(\"$O/secret.txt\", \"r\") &lt; 0 ? \"refused\" : f.readLine();"),
-         PROBE("file f; return f.open(\"$D/shared.txt\", \"r\") &gt;= 0 &amp;&amp; f.readLine() == \"shared\" ? \"ok\" : \"no\";"),
+         "<SCRIPT src='$O/'/>" PROBE(
+             "file f; return f.open(\"$O/secret.txt\", \"r\") &lt; 0 ? \"refused\" : f.readLine();"),
+         PROBE("file f; return f.open(\"$D/shared.txt\", \"r\") &gt;= 0 &amp;&amp; f.readLine() == \"shared\" ? \"ok\" "
+               ": \"no\";"),
          "path refused to scripts: $O"},
-        {"#include outside", "<SCRIPT script='#include \"../outside/probe.as\"\n'/>", "<SCRIPT script='#include \"probe.as\"\n'/>",
-         "path refused to scripts: $S/../outside/probe.as"},
+        {"#include outside", "<SCRIPT script='#include \"../outside/probe.as\"\n'/>",
+         "<SCRIPT script='#include \"probe.as\"\n'/>", "path refused to scripts: $S/../outside/probe.as"},
         {"read outside, read beside the file",
          PROBE("file f; return f.open(\"$O/secret.txt\", \"r\") &lt; 0 ? \"refused\" : f.readLine();"),
-         PROBE("file f; return f.open(\"notes.txt\", \"r\") &gt;= 0 &amp;&amp; f.readLine() == \"notes\" ? \"ok\" : \"no\";"),
+         PROBE("file f; return f.open(\"notes.txt\", \"r\") &gt;= 0 &amp;&amp; f.readLine() == \"notes\" ? \"ok\" : "
+               "\"no\";"),
          "path refused to scripts: $O/secret.txt"},
         {"read through a link leaving the user data",
          PROBE("file f; return f.open(\"$U/out/secret.txt\", \"r\") &lt; 0 ? \"refused\" : f.readLine();"),
@@ -101,19 +105,20 @@ TEST_F(ModelSandboxTest, AModelFileReachesOnlyItsOwnFolderThePackageDataAndTheUs
          "path refused to scripts: $U/out/secret.txt"},
         {"write beside the file, write in the user data",
          PROBE("file f; return f.open(\"$S/new.txt\", \"w\") &lt; 0 ? \"refused\" : \"written\";"),
-         PROBE("file f; return f.open(\"$U/new.txt\", \"w\") &gt;= 0 &amp;&amp; f.writeString(\"x\") == 1 ? \"ok\" : \"no\";"),
+         PROBE("file f; return f.open(\"$U/new.txt\", \"w\") &gt;= 0 &amp;&amp; f.writeString(\"x\") == 1 ? \"ok\" : "
+               "\"no\";"),
          "path refused to scripts: $S/new.txt"},
         {"write out of the user data by ../",
          PROBE("file f; return f.open(\"$U/../victim.txt\", \"w\") &lt; 0 ? \"refused\" : \"written\";"),
          PROBE("file f; return f.open(\"$U/sub/../new.txt\", \"w\") &gt;= 0 ? \"ok\" : \"no\";"),
          "path refused to scripts: $U/../victim.txt"},
         {"list outside, list the user data",
-         PROBE("filesystem fs; fs.changeCurrentPath(\"$O\"); return fs.getFiles().length() == 0 ? \"refused\" : \"listed\";"),
+         PROBE("filesystem fs; fs.changeCurrentPath(\"$O\"); return fs.getFiles().length() == 0 ? \"refused\" : "
+               "\"listed\";"),
          PROBE("filesystem fs; return fs.changeCurrentPath(\"$U\") &amp;&amp; fs.getDirs().find(\"sub\") &gt;= 0 "
                "&amp;&amp; fs.getDirs().find(\"out\") &lt; 0 ? \"ok\" : \"no\";"),
          "path refused to scripts: $O"},
-        {"build-time script outside",
-         "<VARIABLE id='BUILT' script='return Built();'/>" PROBE("return \"$BUILT$\";"),
+        {"build-time script outside", "<VARIABLE id='BUILT' script='return Built();'/>" PROBE("return \"$BUILT$\";"),
          "<VARIABLE id='BUILT' script='return Built();'/>" PROBE("return \"$BUILT$\";"),
          "path refused to scripts: $O/build.as", "build_time_script_include='$O/build.as'",
          "build_time_script_include='build.as'"},
@@ -125,8 +130,8 @@ TEST_F(ModelSandboxTest, AModelFileReachesOnlyItsOwnFolderThePackageDataAndTheUs
         {
             model.Clear();
             log.Clear();
-            const std::string out = allowed ? LoadAndProbe(c.allowedAttributes, c.allowed)
-                                            : LoadAndProbe(c.refusedAttributes, c.refused);
+            const std::string out =
+                allowed ? LoadAndProbe(c.allowedAttributes, c.allowed) : LoadAndProbe(c.refusedAttributes, c.refused);
             if (allowed)
                 EXPECT_EQ(out, "ok") << Log();
             else

@@ -47,23 +47,23 @@ TEST(CPathPolicy, AllowsOnlyInsideItsRootsAfterResolvingThePath)
         EAccess access;
         bool allowed;
     } cases[] = {
-        {"a.as", EAccess::Read, true},                          // relative to the base folder
+        {"a.as", EAccess::Read, true}, // relative to the base folder
         {root / "skin/a.as", EAccess::Read, true},
         {root / "data/x", EAccess::Read, true},
         {root / "user/sub/new.txt", EAccess::Read, true},
         {root / "outside/secret.txt", EAccess::Read, false},
-        {"../outside/secret.txt", EAccess::Read, false},        // "../" out of the base folder
+        {"../outside/secret.txt", EAccess::Read, false}, // "../" out of the base folder
         {root / "user/../outside/secret.txt", EAccess::Read, false},
-        {root / "user/sub/../x.txt", EAccess::Write, true},     // "../" that stays inside
+        {root / "user/sub/../x.txt", EAccess::Write, true},             // "../" that stays inside
         {root / "user/nothere/../../outside/x", EAccess::Write, false}, // through a missing folder
-        {root / "userother/x.txt", EAccess::Write, false},      // a name prefix is not a folder
-        {root / "user/out/secret.txt", EAccess::Read, false},   // a link pointing out
+        {root / "userother/x.txt", EAccess::Write, false},              // a name prefix is not a folder
+        {root / "user/out/secret.txt", EAccess::Read, false},           // a link pointing out
         {root / "user/out/new.txt", EAccess::Write, false},
-        {root / "skin/in/new.txt", EAccess::Write, true},       // a link pointing into the write root
-        {root / "user/dangling", EAccess::Write, false},        // writing would create its target
-        {root / "skin/b.txt", EAccess::Write, false},           // read roots are read-only
+        {root / "skin/in/new.txt", EAccess::Write, true}, // a link pointing into the write root
+        {root / "user/dangling", EAccess::Write, false},  // writing would create its target
+        {root / "skin/b.txt", EAccess::Write, false},     // read roots are read-only
         {root / "data/b.txt", EAccess::Write, false},
-        {root / "user", EAccess::Write, false},                 // not the write root itself
+        {root / "user", EAccess::Write, false}, // not the write root itself
         {root / "user", EAccess::Read, true},
         {"", EAccess::Read, false},
         {std::string("a.as\0/../../x", 12), EAccess::Read, false},
@@ -146,7 +146,8 @@ TEST(CPathPolicy, OpensUnderTheCheckSoAFolderSwappedForALinkIsNotFollowed)
                 std::filesystem::rename(root / "user/was", root / "user/sub");
             }
 
-            const int writer = folders.policy.Open(root / "user/sub/new.txt", EAccess::Write, O_WRONLY | O_CREAT, resolved);
+            const int writer =
+                folders.policy.Open(root / "user/sub/new.txt", EAccess::Write, O_WRONLY | O_CREAT, resolved);
             EXPECT_EQ(writer >= 0, !swap);
             if (writer >= 0)
                 ::close(writer);

@@ -39,10 +39,17 @@ TEST(OpenAddress, OnlyWebAndMailAddressesReachTheDesktopsOpener)
         const char* address;
         bool opened;
     } cases[] = {
-        {"https://a.example/x?y=1 2", true}, {"HTTP://a.example", true}, {"mailto:a@b.example", true},
-        {"https://", false},                 {"file:///etc/passwd", false}, {"/bin/sh", false},
-        {"-e", false},                       {"javascript:x", false},      {"https://a\n-e", false},
-        {"", false},                         {nullptr, false},
+        {"https://a.example/x?y=1 2", true},
+        {"HTTP://a.example", true},
+        {"mailto:a@b.example", true},
+        {"https://", false},
+        {"file:///etc/passwd", false},
+        {"/bin/sh", false},
+        {"-e", false},
+        {"javascript:x", false},
+        {"https://a\n-e", false},
+        {"", false},
+        {nullptr, false},
     };
     for (const auto& test : cases)
     {

@@ -238,7 +238,8 @@ bool CSaveObjectAction::SaveTo(const std::string& path)
 void CSaveObjectAction::Execute()
 {
     std::string path;
-    if (!ResolveFile(path, mFilePath, mFilePathString, mRoots, mRootIndex, false, GetMessageLog()) || mObject == nullptr)
+    if (!ResolveFile(path, mFilePath, mFilePathString, mRoots, mRootIndex, false, GetMessageLog()) ||
+        mObject == nullptr)
         return;
     // Whatever named the path (the skin's attribute, a string, a root), a skin writes only inside
     // the user's data folder, on a descriptor opened under that check.
@@ -246,14 +247,12 @@ void CSaveObjectAction::Execute()
     policy.AddWriteRoot(GetUserDataFolder());
     switch (SaveExportFile(*mObject, mApplicativeType, mSaveContext, path.c_str(), policy))
     {
-    case ESaveResult::Saved:
-        break;
+    case ESaveResult::Saved: break;
     case ESaveResult::Refused:
-        LogError(GetMessageLog(), "Refused file path '" + path + "': a skin writes files only inside the user data folder.");
+        LogError(GetMessageLog(),
+                 "Refused file path '" + path + "': a skin writes files only inside the user data folder.");
         break;
-    case ESaveResult::Failed:
-        ShowError(mDisplay, kSaveError, kSaveErrorTitle);
-        break;
+    case ESaveResult::Failed: ShowError(mDisplay, kSaveError, kSaveErrorTitle); break;
     }
 }
 

@@ -125,7 +125,8 @@ void LogRefusalOnce(Core::IMessageLog* log, std::string& lastRefused, const std:
 } // namespace
 
 COpenURLAction::COpenURLAction(const Containers::IConstNamedAttributes& attributes, GUIBackendSource)
-    : mURL(ReadText(attributes, "url")), mNamesApplication(attributes.GetValue("application") != nullptr),
+    : mURL(ReadText(attributes, "url")),
+      mNamesApplication(attributes.GetValue("application") != nullptr),
       mURLStringId(ReadText(attributes, "url_string_id"))
 {
     // Which program runs is never a skin's choice: "application" (and "application_string_id")

@@ -165,8 +165,9 @@ void CPCAnalyzeAction::LogRefusal(const std::string& path)
     std::string resolved;
     if (mPolicy.Check(path, System::CPathPolicy::EAccess::Read, resolved) || !mRefused.insert(path).second)
         return;
-    System::CPathPolicy::LogRefusal(GetMessageLog(), "Warning: PCAnalyze refused '" + path +
-                                                         "': model actions read only the package and user data folders");
+    System::CPathPolicy::LogRefusal(GetMessageLog(),
+                                    "Warning: PCAnalyze refused '" + path +
+                                        "': model actions read only the package and user data folders");
 }
 
 void CPCAnalyzeAction::ReadFile(const std::string* root, const std::string& path)

@@ -203,8 +203,9 @@ void CScanDirectoryAction::Execute()
         if (!scan->policy.Check(start, System::CPathPolicy::EAccess::Read, resolved) && start != mLastRefused)
         {
             mLastRefused = start;
-            System::CPathPolicy::LogRefusal(GetMessageLog(), "Warning: ScanDirectory refused folder '" + start +
-                                                                 "': model actions list only the package and user data folders");
+            System::CPathPolicy::LogRefusal(GetMessageLog(),
+                                            "Warning: ScanDirectory refused folder '" + start +
+                                                "': model actions list only the package and user data folders");
         }
     }
     mScan = scan;

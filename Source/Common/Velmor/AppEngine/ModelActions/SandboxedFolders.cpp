@@ -37,7 +37,7 @@ bool ListFolder(const System::CPathPolicy& policy, const std::string& folder, in
         const std::string name = entry->d_name;
         if (name == "." || name == "..")
             continue;
-        struct stat status{};
+        struct stat status = {};
         if (::fstatat(::dirfd(listing), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
             continue;
         if (S_ISLNK(status.st_mode))
@@ -55,14 +55,15 @@ bool ListFolder(const System::CPathPolicy& policy, const std::string& folder, in
     return true;
 }
 
-bool ReadRegularFile(const System::CPathPolicy& policy, const std::string& path, std::size_t maxBytes, std::string& text)
+bool ReadRegularFile(const System::CPathPolicy& policy, const std::string& path, std::size_t maxBytes,
+                     std::string& text)
 {
     text.clear();
     std::string resolved;
     const int fd = policy.Open(path, System::CPathPolicy::EAccess::Read, O_RDONLY | O_NONBLOCK, resolved);
     if (fd < 0)
         return false;
-    struct stat status{};
+    struct stat status = {};
     bool read = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
     char buffer[16384];
     while (read)

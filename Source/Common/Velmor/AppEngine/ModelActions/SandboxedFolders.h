@@ -29,6 +29,7 @@ bool ListFolder(const System::CPathPolicy& policy, const std::string& folder, in
 
 /** The bytes of a regular file opened under the policy, at most maxBytes of them (false when
     there are more, or when refused). */
-bool ReadRegularFile(const System::CPathPolicy& policy, const std::string& path, std::size_t maxBytes, std::string& text);
+bool ReadRegularFile(const System::CPathPolicy& policy, const std::string& path, std::size_t maxBytes,
+                     std::string& text);
 
 } // namespace Velmor::AppEngine::ModelActions

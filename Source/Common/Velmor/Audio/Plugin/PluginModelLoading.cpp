@@ -37,12 +37,13 @@ class CModelLanguageLoader final : public IPluginModelLoader
 {
 public:
     void AllowOutsideInputFolders(const IAudioPluginDataPath& paths)
-{
-    const auto text = [](const char* folder) { return std::string(folder != nullptr ? folder : ""); };
-    System::CPathPolicy::SetOutsideInputFolders(text(paths.GetDataFolderPath()), text(paths.GetUserDataFolderPath()));
-}
+    {
+        const auto text = [](const char* folder) { return std::string(folder != nullptr ? folder : ""); };
+        System::CPathPolicy::SetOutsideInputFolders(text(paths.GetDataFolderPath()),
+                                                    text(paths.GetUserDataFolderPath()));
+    }
 
-bool LoadPluginModel(const char* path, AppEngine::ISkinModel& model, const IPluginGUIConnections& connections,
+    bool LoadPluginModel(const char* path, AppEngine::ISkinModel& model, const IPluginGUIConnections& connections,
                          CoreUtilities::CMemMessageLog& log, Core::ICommand* stateChanged,
                          Core::ICommand* trackedStateChanged, AppEngine::ISkinModel* sharedModel,
                          AppEngine::ISkinModel* globalModel, RegisterPluginModelObjects registration) override

@@ -272,7 +272,8 @@ TEST_F(ObjectActionsTest, ASkinsOwnPathWritesOnlyInTheUsersDataFolder)
         SCOPED_TRACE(test.attributes);
         model.Clear();
         log.Clear();
-        ASSERT_TRUE(Load(std::string(kObjects) + "<ACTION type='SaveObject' id='save' object_id='s' " + test.attributes + "/>"))
+        ASSERT_TRUE(
+            Load(std::string(kObjects) + "<ACTION type='SaveObject' id='save' object_id='s' " + test.attributes + "/>"))
             << Log();
         Find<ICaptureString>("s")->SetValue("ssh-ed25519 AAAA kept");
         Run("save");

@@ -190,7 +190,8 @@ TEST_F(SystemActionsTest, OpenUrlOpensOnlyWebAndMailAddressesWithTheDesktopsOpen
         CRecordingLaunchers launchers;
         Run("open");
         Run("open");
-        const std::vector<std::string> twice = test.runs.empty() ? test.runs : std::vector<std::string>{test.runs[0], test.runs[0]};
+        const std::vector<std::string> twice =
+            test.runs.empty() ? test.runs : std::vector<std::string>{test.runs[0], test.runs[0]};
         EXPECT_EQ(launchers.runs, twice);
         const std::string log = Log();
         const std::size_t refusal = log.find("Warning: OpenUrl refused");
@@ -215,7 +216,8 @@ TEST_F(SystemActionsTest, OpenDirectoryIsRefusedWithAWarning)
     Find<DataModel::ICaptureString>("url")->SetValue(mFolder.Path().c_str());
     Run("open");
     EXPECT_TRUE(launchers.runs.empty());
-    EXPECT_NE(Log().find("Warning: OpenDirectory refused: a skin opens only http, https and mailto addresses: '" + file + "'"),
+    EXPECT_NE(Log().find("Warning: OpenDirectory refused: a skin opens only http, https and mailto addresses: '" +
+                         file + "'"),
               std::string::npos)
         << Log();
 }

@@ -121,7 +121,8 @@ TEST_F(PCAnalyzeTest, ReadsOnlyInsideTheAllowedFolders)
     auto& analyze = *Find<DataModel::Objects::IConstAction>("analyze");
     analyze.Execute();
     EXPECT_EQ(Names(), "one");
-    for (const std::string& refused : {paths[0], mFolder / "presets/../../" + outsideName + "/secret.xml", mFolder / "presets/leak.xml"})
+    for (const std::string& refused :
+         {paths[0], mFolder / "presets/../../" + outsideName + "/secret.xml", mFolder / "presets/leak.xml"})
     {
         const std::string warning = "Warning: PCAnalyze refused '" + refused + "'";
         EXPECT_NE(Log().find(warning), std::string::npos) << Log();

@@ -134,8 +134,9 @@ TEST_F(ScanDirectoryTest, ListsOnlyInsideTheAllowedFolders)
         SCOPED_TRACE(test.directory);
         model.Clear();
         log.Clear();
-        ASSERT_TRUE(Load(Items("F") + "<STRING id='dir'/><ACTION type='ScanDirectory' id='scan' directory_string_id='dir' "
-                                      "files_collection_id='F' file_types='*.txt'/>"))
+        ASSERT_TRUE(Load(Items("F") +
+                         "<STRING id='dir'/><ACTION type='ScanDirectory' id='scan' directory_string_id='dir' "
+                         "files_collection_id='F' file_types='*.txt'/>"))
             << Log();
         Find<ICaptureString>("dir")->SetValue(test.directory.c_str());
         auto& scan = *Find<DataModel::Objects::IConstAction>("scan");
