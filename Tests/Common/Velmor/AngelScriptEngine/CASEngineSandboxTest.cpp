@@ -233,7 +233,11 @@ TEST(CASEngineSandbox, AFolderSwappedForALinkAfterTheCheckIsNotFollowed)
         {"move in", R"(filesystem fs; return fs.move("$U/old.txt", "$U/sub/moved.txt") >= 0 ? "ok" : "failed";)"},
         {"copy in", R"(filesystem fs; return fs.copyFile("$U/old.txt", "$U/sub/copy.txt") >= 0 ? "ok" : "failed";)"},
         {"size", R"(filesystem fs; return fs.getSize("$U/sub/mine.txt") == 4 ? "ok" : "failed";)"},
+        {"save a picture",
+         R"(return Vm::Graphics::SaveImageFile(Vm::Graphics::CreateBitmap(2, 2), "$U/sub/new.png") ? "ok" : "failed";)"},
+        {"load a picture", R"(return Vm::Graphics::LoadImageFile("$U/sub/pic.png") !is null ? "ok" : "failed";)"},
     };
+    ScriptLibraries::InstallScriptLibraries();
     for (const auto& c : cases)
         for (const bool swap : {false, true})
         {
@@ -242,6 +246,12 @@ TEST(CASEngineSandbox, AFolderSwappedForALinkAfterTheCheckIsNotFollowed)
             const auto& root = sandbox.root;
             std::ofstream(root / "user/sub/mine.txt") << "mine";
             std::ofstream(root / "outside/mine.txt") << "secret";
+            ASSERT_TRUE(sandbox.engine.RegisterLibrary("Vm::Graphics"));
+            for (const char* folder : {"user/sub", "outside"})
+                ASSERT_EQ(sandbox.Text("return Vm::Graphics::SaveImageFile(Vm::Graphics::CreateBitmap(2, 2), \"" +
+                                       (root / folder) + "/pic.png\") ? \"saved\" : \"no\";"),
+                          folder == std::string("outside") ? "no" : "saved");
+            std::filesystem::copy_file(root / "user/sub/pic.png", root / "outside/pic.png");
             bool swapped = false;
             if (swap)
                 sandbox.engine.GetPathPolicy().SetAllowHook(
@@ -254,7 +264,7 @@ TEST(CASEngineSandbox, AFolderSwappedForALinkAfterTheCheckIsNotFollowed)
                     });
             const std::string answer = sandbox.Text(sandbox.Expand(c.body));
             EXPECT_EQ(answer == "ok", !swap) << answer << sandbox.log.All();
-            for (const char* made : {"new.txt", "made", "moved.txt", "copy.txt"})
+            for (const char* made : {"new.txt", "made", "moved.txt", "copy.txt", "new.png"})
                 EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(root / "outside") / made)) << made;
         }
 }
