@@ -369,6 +369,7 @@ void CASEngine::Shutdown()
     mGUIRegistered = false;
     mModule = nullptr;
     mShellWarned = false;
+    mRefusedPaths.clear();
     mRunDepth = 0;
     asThreadCleanup();
 }
@@ -463,20 +464,20 @@ bool CASEngine::RegisterLibrary(const char* name)
     return false;
 }
 
-namespace
+// Once per path and engine, however often a script asks (a canvas asks on every draw). Without a
+// log of the call or the engine (a loaded model keeps none) it reaches the process's.
+void CASEngine::LogRefusal(std::string_view path)
 {
-// Without a log of the call or the engine (a loaded model keeps none) it reaches the process's.
-void LogRefusal(Core::IMessageLog* log, std::string_view path)
-{
-    CScriptPathPolicy::LogRefusal(log, std::string("Warning: path refused to scripts: ") + std::string(path));
+    if (!mRefusedPaths.emplace(path).second)
+        return;
+    CScriptPathPolicy::LogRefusal(mLog, std::string("Warning: path refused to scripts: ") + std::string(path));
 }
-} // namespace
 
 bool CASEngine::CheckScriptPath(std::string_view path, CScriptPathPolicy::EAccess access, std::string& resolved)
 {
     if (mPathPolicy.Check(path, access, resolved))
         return true;
-    LogRefusal(mLog, path);
+    LogRefusal(path);
     return false;
 }
 
@@ -485,7 +486,7 @@ int CASEngine::OpenScriptPath(std::string_view path, CScriptPathPolicy::EAccess 
     std::string resolved;
     const int fd = mPathPolicy.Open(path, access, flags, resolved);
     if (fd < 0 && resolved.empty())
-        LogRefusal(mLog, path);
+        LogRefusal(path);
     return fd;
 }
 
@@ -494,7 +495,7 @@ int CASEngine::OpenScriptParent(std::string_view path, std::string& name)
     std::string resolved;
     const int fd = mPathPolicy.OpenParent(path, name, resolved);
     if (fd < 0 && resolved.empty())
-        LogRefusal(mLog, path);
+        LogRefusal(path);
     return fd;
 }
 
@@ -505,7 +506,7 @@ bool CASEngine::ReadScriptFile(std::string_view path, std::string& text, std::st
     if (fd < 0)
     {
         if (resolved.empty())
-            LogRefusal(mLog, path);
+            LogRefusal(path);
         return false;
     }
     struct stat status = {};

@@ -143,6 +143,7 @@ private:
     void* EvalBytecode(const void* bytecode);
     void* CompileEval(const std::string& code);
     bool RefuseShell();
+    void LogRefusal(std::string_view path);
 
     asIScriptEngine* mEngine = nullptr;
     asIScriptContext* mContext = nullptr;
@@ -158,6 +159,7 @@ private:
 
     CScriptPathPolicy mPathPolicy;
     bool mShellWarned = false;
+    std::unordered_set<std::string> mRefusedPaths;
     std::chrono::nanoseconds mTimeBudget = kDefaultTimeBudget;
     TClock mClock;
     std::chrono::steady_clock::time_point mCallStart;

@@ -202,6 +202,25 @@ TEST(CASEngineSandbox, AScriptFileOutsideIsRefusedAndMakesNothingReadable)
     EXPECT_EQ(twin.Text("return included() == 1 ? \"ok\" : \"failed\";"), "ok");
 }
 
+/** A script that asks again and again (a canvas asks on every draw) has each refused path logged
+    once per engine, with the path. */
+TEST(CASEngineSandbox, EachRefusedPathIsLoggedOncePerEngine)
+{
+    SSandbox sandbox;
+    const std::string body = sandbox.Expand(R"(int opened = 0; for (int i = 0; i < 3; ++i) {
+        file f; if (f.open("$O/secret.txt", "r") >= 0) ++opened; if (f.open("$O/old.txt", "r") >= 0) ++opened; }
+        return formatInt(opened);)");
+    EXPECT_EQ(sandbox.Text(body), "0");
+    EXPECT_EQ(sandbox.Text(body), "0");
+    for (const char* path : {"$O/secret.txt", "$O/old.txt"})
+    {
+        std::size_t count = 0;
+        for (const auto& message : sandbox.log.messages)
+            count += message.text == sandbox.Expand(std::string("Warning: path refused to scripts: ") + path) ? 1 : 0;
+        EXPECT_EQ(count, 1u) << path << "\n" << sandbox.log.All();
+    }
+}
+
 /** A listing leaves out the links that lead out of the sandbox and keeps those that stay in. */
 TEST(CASEngineSandbox, AListingLeavesOutLinksThatLeave)
 {
