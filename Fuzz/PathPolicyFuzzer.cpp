@@ -78,17 +78,11 @@ bool Allowed(const SPolicyTree& tree, const fs::path& path, System::CPathPolicy:
     return false;
 }
 
+// Resolving again changes nothing when no link is left in the path.
 bool HasLink(const fs::path& path)
 {
-    fs::path prefix;
-    for (const fs::path& part : path)
-    {
-        prefix /= part;
-        std::error_code error;
-        if (fs::is_symlink(fs::symlink_status(prefix, error)))
-            return true;
-    }
-    return false;
+    std::error_code error;
+    return fs::weakly_canonical(path, error) != path || error;
 }
 
 fs::path OpenedPath(int fd)

@@ -19,11 +19,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <mutex>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace Velmor::AngelScriptEngine
 {
@@ -501,31 +498,11 @@ int CASEngine::OpenScriptParent(std::string_view path, std::string& name)
 
 bool CASEngine::ReadScriptFile(std::string_view path, std::string& text, std::string& resolved)
 {
-    text.clear();
-    const int fd = mPathPolicy.Open(path, CScriptPathPolicy::EAccess::Read, O_RDONLY | O_NONBLOCK, resolved);
-    if (fd < 0)
-    {
-        if (resolved.empty())
-            LogRefusal(path);
-        return false;
-    }
-    struct stat status = {};
-    bool read = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
-    char buffer[16384];
-    while (read)
-    {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-        {
-            read = got == 0;
-            break;
-        }
-        text.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::close(fd);
-    return read;
+    if (mPathPolicy.ReadFile(path, text.max_size(), text, resolved))
+        return true;
+    if (resolved.empty())
+        LogRefusal(path);
+    return false;
 }
 
 // ---- callbacks ----

@@ -1,6 +1,7 @@
 #include "Velmor/AngelScriptEngine/ScriptFiles.h"
 
 #include "Velmor/AngelScriptEngine/CASEngine.h"
+#include "Velmor/System/CFileDescriptor.h"
 
 #include <angelscript/datetime.h>
 #include <angelscript/scriptarray.h>
@@ -10,13 +11,13 @@
 #include <cassert>
 #include <cerrno>
 #include <ctime>
-#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace Velmor::AngelScriptEngine
 {
@@ -53,23 +54,7 @@ int OpenParentIn(const std::string& path, const std::string& base, std::string& 
     return engine != nullptr ? engine->OpenScriptParent(InFolder(path, base), name) : -1;
 }
 
-class CDescriptor
-{
-public:
-    explicit CDescriptor(int fd) noexcept : mFd(fd) {}
-    CDescriptor(const CDescriptor&) = delete;
-    CDescriptor& operator=(const CDescriptor&) = delete;
-    ~CDescriptor()
-    {
-        if (mFd >= 0)
-            ::close(mFd);
-    }
-    int Get() const noexcept { return mFd; }
-    int Release() noexcept { return std::exchange(mFd, -1); }
-
-private:
-    int mFd;
-};
+using CDescriptor = System::CFileDescriptor;
 
 // The add-on keeps its stream in a protected member; a member pointer formed in a derived class
 // reaches it without a cast of the object.
@@ -155,41 +140,20 @@ bool ChangeCurrentPath(const std::string& path, CScriptFileSystem* fileSystem)
            fileSystem->ChangeCurrentPath(resolved);
 }
 
-// The names in the current folder, read from a descriptor opened under the check; entries that
-// are links leaving the allowed roots are left out.
+// The names in the current folder, listed under the check (links leaving the sandbox left out).
 CScriptArray* List(const CScriptFileSystem* fileSystem, bool folders)
 {
     asIScriptContext* context = asGetActiveContext();
     CScriptArray* names = CScriptArray::Create(context->GetEngine()->GetTypeInfoByDecl("array<string>"));
     CASEngine* engine = RunningEngine();
-    const int fd = OpenIn(fileSystem, fileSystem->GetCurrentPath(), EAccess::Read, O_RDONLY | O_DIRECTORY);
-    DIR* folder = fd >= 0 ? ::fdopendir(fd) : nullptr;
-    if (folder == nullptr)
-    {
-        if (fd >= 0)
-            ::close(fd);
+    std::vector<CScriptPathPolicy::SEntry> entries;
+    std::string resolved;
+    if (engine == nullptr || !engine->CheckScriptPath(fileSystem->GetCurrentPath(), EAccess::Read, resolved) ||
+        !engine->GetPathPolicy().List(resolved, entries))
         return names;
-    }
-    while (const dirent* entry = ::readdir(folder))
-    {
-        const std::string name = entry->d_name;
-        if (name == "." || name == "..")
-            continue;
-        struct stat status = {};
-        if (::fstatat(::dirfd(folder), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
-            continue;
-        if (S_ISLNK(status.st_mode))
-        {
-            std::string resolved;
-            const std::string full = (std::filesystem::path(fileSystem->GetCurrentPath()) / name).string();
-            if (engine == nullptr || !engine->GetPathPolicy().Check(full, EAccess::Read, resolved) ||
-                ::stat(resolved.c_str(), &status) != 0)
-                continue;
-        }
-        if (S_ISDIR(status.st_mode) == folders)
-            names->InsertLast(const_cast<std::string*>(&name));
-    }
-    ::closedir(folder);
+    for (CScriptPathPolicy::SEntry& entry : entries)
+        if (entry.folder == folders)
+            names->InsertLast(&entry.name);
     return names;
 }
 

@@ -1,14 +1,17 @@
 #include "Velmor/System/CPathPolicy.h"
 
 #include "Velmor/Core/IMessageLog.h"
+#include "Velmor/System/CFileDescriptor.h"
 
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <linux/openat2.h>
 #include <mutex>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <system_error>
 #include <unistd.h>
@@ -63,29 +66,6 @@ bool HasDanglingLink(const fs::path& path)
     }
     return false;
 }
-
-class CDescriptor
-{
-public:
-    explicit CDescriptor(int fd) noexcept : mFd(fd) {}
-    CDescriptor(const CDescriptor&) = delete;
-    CDescriptor& operator=(const CDescriptor&) = delete;
-    ~CDescriptor()
-    {
-        if (mFd >= 0)
-            ::close(mFd);
-    }
-    int Get() const noexcept { return mFd; }
-    void Reset(int fd) noexcept
-    {
-        if (mFd >= 0)
-            ::close(mFd);
-        mFd = fd;
-    }
-
-private:
-    int mFd;
-};
 
 // The kernel refuses every link and every step out of the root on its own, in one call.
 int OpenBeneath(int rootFd, const char* relative, int flags, unsigned mode)
@@ -194,7 +174,7 @@ int CPathPolicy::OpenBelow(const std::string& root, const std::string& resolved,
     const fs::path relative = fs::path(resolved).lexically_relative(root);
     if (relative.empty() || *relative.begin() == "..")
         return -1;
-    CDescriptor rootFd(::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    CFileDescriptor rootFd(::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (rootFd.Get() < 0)
         return -1;
     flags |= O_CLOEXEC | O_NOFOLLOW;
@@ -202,7 +182,7 @@ int CPathPolicy::OpenBelow(const std::string& root, const std::string& resolved,
     if (fd >= 0 || (errno != ENOSYS && errno != EPERM))
         return fd;
     // Without openat2: one name at a time, none of them a link.
-    CDescriptor folder(::dup(rootFd.Get()));
+    CFileDescriptor folder(::dup(rootFd.Get()));
     auto part = relative.begin();
     for (auto next = std::next(part); next != relative.end() && folder.Get() >= 0; part = next++)
         folder.Reset(::openat(folder.Get(), part->c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
@@ -230,6 +210,59 @@ int CPathPolicy::OpenParent(std::string_view path, std::string& name, std::strin
     if (parent == fs::path(root))
         return ::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     return OpenBelow(root, parent.string(), O_PATH | O_DIRECTORY, 0);
+}
+
+bool CPathPolicy::ReadFile(std::string_view path, std::size_t maxBytes, std::string& text, std::string& resolved) const
+{
+    text.clear();
+    // Non-blocking: a FIFO would hold the caller's thread; it is no regular file anyway.
+    const CFileDescriptor fd(Open(path, EAccess::Read, O_RDONLY | O_NONBLOCK, resolved));
+    struct stat status = {};
+    if (fd.Get() < 0 || ::fstat(fd.Get(), &status) != 0 || !S_ISREG(status.st_mode))
+        return false;
+    char buffer[16384];
+    for (;;)
+    {
+        const ssize_t got = ::read(fd.Get(), buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return got == 0;
+        if (text.size() + static_cast<std::size_t>(got) > maxBytes)
+            return false;
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
+bool CPathPolicy::List(std::string_view folder, std::vector<SEntry>& entries) const
+{
+    entries.clear();
+    std::string resolved;
+    CFileDescriptor fd(Open(folder, EAccess::Read, O_RDONLY | O_DIRECTORY, resolved));
+    DIR* listing = fd.Get() >= 0 ? ::fdopendir(fd.Get()) : nullptr;
+    if (listing == nullptr)
+        return false;
+    fd.Release();
+    while (const dirent* entry = ::readdir(listing))
+    {
+        SEntry listed{entry->d_name, false, false};
+        if (listed.name == "." || listed.name == "..")
+            continue;
+        struct stat status = {};
+        if (::fstatat(::dirfd(listing), listed.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (S_ISLNK(status.st_mode))
+        {
+            std::string target;
+            if (!Check(resolved + "/" + listed.name, EAccess::Read, target) || ::stat(target.c_str(), &status) != 0)
+                continue; // a link leaving the allowed folders, or a dangling one
+            listed.link = true;
+        }
+        listed.folder = S_ISDIR(status.st_mode);
+        entries.push_back(std::move(listed));
+    }
+    ::closedir(listing);
+    return true;
 }
 
 void CPathPolicy::SetOutsideInputFolders(std::string packageDataFolder, std::string userDataFolder)

@@ -57,6 +57,22 @@ public:
         renaming the entry name in it). The folder's descriptor, or -1. */
     [[nodiscard]] int OpenParent(std::string_view path, std::string& name, std::string& resolved) const;
 
+    /** The bytes of a regular file opened under the check for reading, at most maxBytes of them;
+        false when refused (resolved empty), not a regular file, unreadable or longer. */
+    [[nodiscard]] bool ReadFile(std::string_view path, std::size_t maxBytes, std::string& text,
+                                std::string& resolved) const;
+
+    struct SEntry
+    {
+        std::string name;
+        bool folder = false; // what the entry is, a link's target for a link
+        bool link = false;
+    };
+    /** The entries of a folder opened under the check for reading, in the folder's order ("."
+        and ".." left out). A link whose target the policy refuses, or which dangles, is left out.
+        False when the folder is refused or cannot be read. */
+    [[nodiscard]] bool List(std::string_view folder, std::vector<SEntry>& entries) const;
+
     std::size_t GetRefusalCount() const noexcept { return mRefusals; }
 
     /** Called with each path the policy allowed, before it is used (fuzzing counts them). */

@@ -144,14 +144,14 @@ void CPCAnalyzeAction::DisconnectFromModel()
 
 void CPCAnalyzeAction::ScanFolder(const std::string& root, const std::string& relativeFolder)
 {
-    std::vector<SFolderEntry> entries;
-    if (!ListFolder(mPolicy, JoinedPath(root, relativeFolder), 0, entries))
+    std::vector<System::CPathPolicy::SEntry> entries;
+    if (!ListSortedFolder(mPolicy, JoinedPath(root, relativeFolder), 0, entries))
     {
         if (relativeFolder.empty())
             LogRefusal(root);
         return;
     }
-    for (const SFolderEntry& entry : entries)
+    for (const System::CPathPolicy::SEntry& entry : entries)
     {
         if (entry.folder)
             ScanFolder(root, JoinedPath(relativeFolder, entry.name));
@@ -194,7 +194,8 @@ void CPCAnalyzeAction::ReadFile(const std::string* root, const std::string& path
         full = resolved.GetPath();
     }
     std::string text;
-    if (!ReadRegularFile(mPolicy, full, kMaxFileBytes, text))
+    std::string resolved;
+    if (!mPolicy.ReadFile(full, kMaxFileBytes, text, resolved))
     {
         LogRefusal(full);
         return;

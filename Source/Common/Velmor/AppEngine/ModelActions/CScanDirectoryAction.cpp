@@ -258,8 +258,9 @@ void CScanDirectoryAction::Run(SScan& scan)
 void CScanDirectoryAction::ScanFolder(SScan& scan, const std::string& root, const std::string& relativeFolder)
 {
     const CSettings& settings = scan.settings;
-    std::vector<SFolderEntry> entries;
-    if (!ListFolder(scan.policy, Joined(root, relativeFolder), System::CSortedDirectoryWalker::BaseNameOrder, entries))
+    std::vector<System::CPathPolicy::SEntry> entries;
+    if (!ListSortedFolder(scan.policy, Joined(root, relativeFolder), System::CSortedDirectoryWalker::BaseNameOrder,
+                          entries))
         return;
     auto accepted = [&](const std::string& relative) {
         if (settings.wildcards.empty())
@@ -277,7 +278,7 @@ void CScanDirectoryAction::ScanFolder(SScan& scan, const std::string& root, cons
         }
         return match;
     };
-    for (const SFolderEntry& listed : entries)
+    for (const System::CPathPolicy::SEntry& listed : entries)
     {
         if (!scan.running)
             break;

@@ -2,9 +2,9 @@
 
 #include "Velmor/AppEngine/CSkinModelFactory.h"
 #include "Velmor/Audio/Plugin/SkinGUI/CHostedPluginSkinGUI.h"
+#include "Velmor/Audio/PluginHost/CLoadAudioPluginAction.h"
 #include "Velmor/Audio/PluginHost/CLoadAudioPluginActionFactory.h"
 #include "Velmor/Audio/PluginHost/CLoadPluginPresetAction.h"
-#include "Velmor/Audio/PluginHost/CLoadAudioPluginAction.h"
 #include "Velmor/Audio/PluginHost/CSlotEditorWindow.h"
 #include "Velmor/Audio/PluginHost/SlotWidgetWindow.h"
 #include "Velmor/DataModel/GUIWidgets/CGUISysParamFineEditDialog.h"

@@ -58,7 +58,8 @@ VST3::tresult CVST3RunLoop::registerEventHandler(VST3::IEventHandler* handler, V
     if (handler == nullptr || fd < 0 || mDescriptors.count(fd) != 0)
         return VST3::kInvalidArgument;
     GUI::Private::CGUIRunLoop* current = GUI::Private::CGUIRunLoop::GetCurrent();
-    if (current == nullptr || mCleared || (mLoop != nullptr && current != mLoop && (!mDescriptors.empty() || !mTimers.empty())))
+    if (current == nullptr || mCleared ||
+        (mLoop != nullptr && current != mLoop && (!mDescriptors.empty() || !mTimers.empty())))
         return VST3::kResultFalse;
     mLoop = current;
     mDescriptors[fd] = handler;
@@ -104,7 +105,8 @@ VST3::tresult CVST3RunLoop::registerTimer(VST3::ITimerHandler* handler, VST3::Ti
     if (handler == nullptr || milliseconds == 0)
         return VST3::kInvalidArgument;
     GUI::Private::CGUIRunLoop* current = GUI::Private::CGUIRunLoop::GetCurrent();
-    if (current == nullptr || mCleared || (mLoop != nullptr && current != mLoop && (!mDescriptors.empty() || !mTimers.empty())))
+    if (current == nullptr || mCleared ||
+        (mLoop != nullptr && current != mLoop && (!mDescriptors.empty() || !mTimers.empty())))
         return VST3::kResultFalse;
     mLoop = current;
     auto existing = mTimers.find(handler);
