@@ -13,10 +13,12 @@
 #include "Velmor/CoreUtilities/CMemMessageLog.h"
 #include "Velmor/DataModel/Objects/IConstAction.h"
 #include "Velmor/Serialization/CMemDataObject.h"
+#include "Velmor/System/CPathPolicy.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 using namespace Velmor;
@@ -64,6 +66,8 @@ void Analyze(Fuzz::CByteReader& reader)
             part += static_cast<char>(byte);
     Fuzz::CTemporaryFile first("pca-1.xml");
     Fuzz::CTemporaryFile second("pca-2.xml");
+    // The analysis reads only the folders of outside input: the temporary folder stands for them.
+    System::CPathPolicy::SetOutsideInputFolders(std::filesystem::temp_directory_path().string(), "");
     if (!first.Write(parts[1].data(), parts[1].size()) || !second.Write(parts[2].data(), parts[2].size()))
         return;
     const std::string model =

@@ -1,8 +1,10 @@
 #include "Platform/Launcher/Launcher.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -13,9 +15,10 @@ namespace
 {
 
 // The program and its arguments are the shell's positional parameters: quoted "$@" passes them
-// on unchanged, so no argument is ever read as shell text.
+// on unchanged, so no argument is ever read as shell text. It runs in a session of its own, so
+// what the host's process group hears never reaches it.
 constexpr const char* kStartScript =
-    "command -v -- \"$1\" >/dev/null 2>&1 || exit 127; \"$@\" </dev/null & exit 0";
+    "command -v -- \"$1\" >/dev/null 2>&1 || exit 127; setsid -- \"$@\" </dev/null & exit 0";
 
 } // namespace
 
@@ -61,6 +64,11 @@ int StartProgram(const std::vector<std::string>& arguments)
     shell.insert(shell.end(), arguments.begin(), arguments.end());
     const int status = RunProgram(shell);
     return status == 0 || status == 127 ? status : -1;
+}
+
+bool StartDetached(const std::vector<std::string>& arguments)
+{
+    return StartProgram(arguments) == 0;
 }
 
 } // namespace Velmor::Platform::Launcher

@@ -12,10 +12,12 @@ namespace Velmor::Platform::Launcher
 int RunProgram(const std::vector<std::string>& arguments);
 
 /** Starts arguments[0], looked up in PATH, with the argument vector, detached: it runs on by
-    itself, is never waited for and never left as a zombie of ours (a shell of the system starts it
+    itself in a session of its own, is never waited for and never left as a zombie of ours (a shell of the system starts it
     in the background and ends at once; the arguments reach it as they are, never as shell text).
     No descriptor above stderr is inherited; its input is /dev/null. Answers 0 once it started,
     127 when no such program is installed, -1 when it could not be started. */
 int StartProgram(const std::vector<std::string>& arguments);
+/** StartProgram for callers that only ask whether it started. */
+bool StartDetached(const std::vector<std::string>& arguments);
 
 } // namespace Velmor::Platform::Launcher

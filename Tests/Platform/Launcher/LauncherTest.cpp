@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -77,6 +79,47 @@ TEST(Launcher, StartingTellsAMissingProgramAndInterpretsNothing)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_TRUE(std::filesystem::exists(target));
     EXPECT_FALSE(std::filesystem::exists("/tmp/velmor-never"));
+}
+
+/** A detached start returns while the program still runs, in a session of its own and without
+    our descriptors; nothing it does is waited for. */
+TEST(Launcher, ADetachedProgramRunsOnWithoutUs)
+{
+    EXPECT_FALSE(StartDetached({"velmor-no-such-program-here"}));
+    EXPECT_FALSE(StartDetached({}));
+
+    char folder[] = "/tmp/velmor-detached-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    const std::string report = std::string(folder) + "/report";
+    const int descriptor = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(descriptor, 3);
+    const std::string script = "sleep 0.5; sid=$(cut -d' ' -f6 /proc/$$/stat); "
+                               "if [ \"$sid\" != " +
+                               std::to_string(::getsid(0)) +
+                               " ]; then s=own; else s=shared; fi; "
+                               "if [ -e /proc/self/fd/" +
+                               std::to_string(descriptor) +
+                               " ]; then d=leaked; else d=closed; fi; "
+                               "echo \"$s $d\" > " +
+                               report + ".part && mv " + report + ".part " + report;
+    ASSERT_TRUE(StartDetached({"sh", "-c", script}));
+    ::close(descriptor);
+    EXPECT_NE(::access(report.c_str(), F_OK), 0); // still asleep: not waited for
+    std::string text;
+    for (int i = 0; i < 200 && text.empty(); ++i)
+    {
+        ::usleep(50000);
+        if (FILE* file = std::fopen(report.c_str(), "r"))
+        {
+            char line[64] = {};
+            if (std::fgets(line, sizeof line, file) != nullptr)
+                text = line;
+            std::fclose(file);
+        }
+    }
+    EXPECT_EQ(text, "own closed\n");
+    ::unlink(report.c_str());
+    ::rmdir(folder);
 }
 
 } // namespace

@@ -20,9 +20,10 @@ bool CASBuildTimeScriptEngine::Start()
     if (mStarted)
         return true;
     mStarted = true;
-    // The folders of the files of the previous parse are not readable in the next one.
+    // The folder of the previous parse's file is not readable in the next one.
     CScriptPathPolicy& policy = mEngine.GetPathPolicy();
     policy.Clear();
+    policy.SetBaseFolder(mScriptFolder);
     for (const std::string& folder : mReadFolders)
         policy.AddReadRoot(folder);
     policy.AddWriteRoot(mUserDataFolder);
@@ -34,6 +35,14 @@ void CASBuildTimeScriptEngine::Shutdown()
     if (mStarted)
         mEngine.Shutdown();
     mStarted = false;
+    mScriptFolder.clear();
+}
+
+void CASBuildTimeScriptEngine::SetScriptFolder(const char* folder)
+{
+    mScriptFolder = folder != nullptr ? folder : "";
+    if (mStarted)
+        mEngine.GetPathPolicy().SetBaseFolder(mScriptFolder);
 }
 
 bool CASBuildTimeScriptEngine::AddScriptFile(const char* path, Core::IMessageLog* log)

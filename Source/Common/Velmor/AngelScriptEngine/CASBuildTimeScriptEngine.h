@@ -11,7 +11,7 @@ namespace Velmor::AngelScriptEngine
 
 /** The script engine of a markup parser: the root element's script files and the values of
     VARIABLE elements, in an engine that lives from one Initialize to the next Shutdown. Scripts
-    may read the folders given here and the folders of the files added; they may write only in the
+    may read the folders given here and the folder of the markup file; they may write only in the
     user's data folder. Owned by its parser and used on the parser's thread. */
 class CASBuildTimeScriptEngine final : public AppEngine::IBuildTimeScriptEngine
 {
@@ -22,6 +22,7 @@ public:
 
     void Initialize(Core::IMessageLog* log) override;
     void Shutdown() override;
+    void SetScriptFolder(const char* folder) override;
     bool AddScriptFile(const char* path, Core::IMessageLog* log) override;
     bool BuildScripts(Core::IMessageLog* log) override;
     bool EvaluateString(const char* expression, char** result, Core::IMessageLog* log) override;
@@ -37,6 +38,7 @@ private:
     CASEngine mEngine;
     std::vector<std::string> mReadFolders;
     std::string mUserDataFolder;
+    std::string mScriptFolder;
 };
 
 } // namespace Velmor::AngelScriptEngine

@@ -366,6 +366,7 @@ void CASEngine::Shutdown()
     mGUIRegistered = false;
     mModule = nullptr;
     mShellWarned = false;
+    mRefusedPaths.clear();
     mRunDepth = 0;
     asThreadCleanup();
 }
@@ -385,15 +386,11 @@ bool CASEngine::AddScriptFile(const char* path, Core::IMessageLog* log)
     CLogScope scope(*this, log);
     if (path == nullptr || !EnsureModule())
         return false;
-    std::error_code error;
-    const std::filesystem::path folder = std::filesystem::absolute(path, error).parent_path();
-    if (!error)
-    {
-        mPathPolicy.AddReadRoot(folder.string());
-        if (mPathPolicy.GetBaseFolder().empty())
-            mPathPolicy.SetBaseFolder(folder.string());
-    }
-    return mBuilder->AddSectionFromFile(path) >= 0;
+    std::string text;
+    std::string resolved;
+    if (!ReadScriptFile(path, text, resolved))
+        return false;
+    return mBuilder->AddSectionFromMemory(resolved.c_str(), text.c_str(), static_cast<unsigned>(text.size()), 0) >= 0;
 }
 
 bool CASEngine::AddScriptCode(const char* section, const char* code, Core::IMessageLog* log, int lineOffset)
@@ -464,15 +461,47 @@ bool CASEngine::RegisterLibrary(const char* name)
     return false;
 }
 
+// Once per path and engine, however often a script asks (a canvas asks on every draw). Without a
+// log of the call or the engine (a loaded model keeps none) it reaches the process's.
+void CASEngine::LogRefusal(std::string_view path)
+{
+    if (!mRefusedPaths.emplace(path).second)
+        return;
+    CScriptPathPolicy::LogRefusal(mLog, std::string("Warning: path refused to scripts: ") + std::string(path));
+}
+
 bool CASEngine::CheckScriptPath(std::string_view path, CScriptPathPolicy::EAccess access, std::string& resolved)
 {
     if (mPathPolicy.Check(path, access, resolved))
         return true;
-    if (mLog != nullptr)
-    {
-        const std::string text = std::string("Warning: path refused to scripts: ") + std::string(path);
-        mLog->Log(1, text.c_str(), 0);
-    }
+    LogRefusal(path);
+    return false;
+}
+
+int CASEngine::OpenScriptPath(std::string_view path, CScriptPathPolicy::EAccess access, int flags)
+{
+    std::string resolved;
+    const int fd = mPathPolicy.Open(path, access, flags, resolved);
+    if (fd < 0 && resolved.empty())
+        LogRefusal(path);
+    return fd;
+}
+
+int CASEngine::OpenScriptParent(std::string_view path, std::string& name)
+{
+    std::string resolved;
+    const int fd = mPathPolicy.OpenParent(path, name, resolved);
+    if (fd < 0 && resolved.empty())
+        LogRefusal(path);
+    return fd;
+}
+
+bool CASEngine::ReadScriptFile(std::string_view path, std::string& text, std::string& resolved)
+{
+    if (mPathPolicy.ReadFile(path, text.max_size(), text, resolved))
+        return true;
+    if (resolved.empty())
+        LogRefusal(path);
     return false;
 }
 
@@ -562,7 +591,8 @@ int CASEngine::IncludeCallback(const char* include, const char* from, CScriptBui
     std::filesystem::path path(include != nullptr ? include : "");
     if (path.is_relative())
     {
-        // Relative to the including file; inline sections include from the base folder.
+        // Relative to the including file (its section is named by its resolved path); inline
+        // sections include from the base folder.
         std::filesystem::path including(from != nullptr ? from : "");
         std::error_code error;
         if (including.is_absolute() && std::filesystem::is_regular_file(including, error))
@@ -570,10 +600,11 @@ int CASEngine::IncludeCallback(const char* include, const char* from, CScriptBui
         else if (!self->mPathPolicy.GetBaseFolder().empty())
             path = std::filesystem::path(self->mPathPolicy.GetBaseFolder()) / path;
     }
+    std::string text;
     std::string resolved;
-    if (!self->CheckScriptPath(path.string(), CScriptPathPolicy::EAccess::Read, resolved))
+    if (!self->ReadScriptFile(path.string(), text, resolved))
         return -1;
-    return builder->AddSectionFromFile(resolved.c_str());
+    return builder->AddSectionFromMemory(resolved.c_str(), text.c_str(), static_cast<unsigned>(text.size()), 0);
 }
 
 // ---- built-ins ----

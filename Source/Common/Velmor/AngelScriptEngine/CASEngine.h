@@ -66,8 +66,9 @@ public:
     asIScriptEngine* GetScriptEngine() const noexcept { return mEngine; }
     asIScriptModule* GetModule() const noexcept { return mModule; }
 
-    /** Adds a file as a section of the current module; its folder becomes readable to scripts
-        (and the base folder of relative paths when none is set). */
+    /** Adds a file the path policy lets scripts read as a section of the current module, read
+        from a descriptor opened under the check; a refused path is logged and answers false.
+        Adding a file widens nothing the policy allows. */
     [[nodiscard]] bool AddScriptFile(const char* path, Core::IMessageLog* log);
     /** A section name already added is skipped and answers true. */
     [[nodiscard]] bool AddScriptCode(const char* section, const char* code, Core::IMessageLog* log, int lineOffset);
@@ -88,6 +89,14 @@ public:
     CScriptPathPolicy& GetPathPolicy() noexcept { return mPathPolicy; }
     /** Checks a path a script named; a refusal logs a warning and answers false. */
     [[nodiscard]] bool CheckScriptPath(std::string_view path, CScriptPathPolicy::EAccess access, std::string& resolved);
+    /** The path opened under the policy (CScriptPathPolicy::Open); a refusal logs a warning and
+        answers -1. */
+    [[nodiscard]] int OpenScriptPath(std::string_view path, CScriptPathPolicy::EAccess access, int flags);
+    /** The folder holding a path scripts write (CScriptPathPolicy::OpenParent); a refusal logs a
+        warning and answers -1. */
+    [[nodiscard]] int OpenScriptParent(std::string_view path, std::string& name);
+    /** The whole text of a file scripts may read, read under the policy; false when refused. */
+    [[nodiscard]] bool ReadScriptFile(std::string_view path, std::string& text, std::string& resolved);
     /** Process-wide, off by default: whether "system" may run shell commands. */
     static void SetShellCommandsAllowed(bool allowed) noexcept;
     static bool AreShellCommandsAllowed() noexcept;
@@ -134,6 +143,7 @@ private:
     void* EvalBytecode(const void* bytecode);
     void* CompileEval(const std::string& code);
     bool RefuseShell();
+    void LogRefusal(std::string_view path);
 
     asIScriptEngine* mEngine = nullptr;
     asIScriptContext* mContext = nullptr;
@@ -149,6 +159,7 @@ private:
 
     CScriptPathPolicy mPathPolicy;
     bool mShellWarned = false;
+    std::unordered_set<std::string> mRefusedPaths;
     std::chrono::nanoseconds mTimeBudget = kDefaultTimeBudget;
     TClock mClock;
     std::chrono::steady_clock::time_point mCallStart;

@@ -1,6 +1,7 @@
 #include "Velmor/AngelScriptEngine/ScriptFiles.h"
 
 #include "Velmor/AngelScriptEngine/CASEngine.h"
+#include "Velmor/System/CFileDescriptor.h"
 
 #include <angelscript/datetime.h>
 #include <angelscript/scriptarray.h>
@@ -8,8 +9,15 @@
 #include <angelscript/scriptfilesystem.h>
 
 #include <cassert>
+#include <cerrno>
+#include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace Velmor::AngelScriptEngine
 {
@@ -23,16 +31,51 @@ CASEngine* RunningEngine()
     return context != nullptr ? CASEngine::FromScriptEngine(context->GetEngine()) : nullptr;
 }
 
-// A path a script named, relative to base when it is relative, checked by the running engine.
-bool Allow(const std::string& path, const std::string& base, EAccess access, std::string& resolved)
+// A path a script named, relative to base when it is relative.
+std::string InFolder(const std::string& path, const std::string& base)
 {
-    CASEngine* engine = RunningEngine();
-    if (engine == nullptr)
-        return false;
     std::filesystem::path full(path);
     if (!path.empty() && full.is_relative() && !base.empty())
         full = std::filesystem::path(base) / full;
-    return engine->CheckScriptPath(full.string(), access, resolved);
+    return full.string();
+}
+
+// The path opened by the running engine under its policy (refusals logged); -1 when refused.
+int OpenIn(const std::string& path, const std::string& base, EAccess access, int flags)
+{
+    CASEngine* engine = RunningEngine();
+    return engine != nullptr ? engine->OpenScriptPath(InFolder(path, base), access, flags) : -1;
+}
+
+// The folder holding a path to create, remove or rename, opened for writing; -1 when refused.
+int OpenParentIn(const std::string& path, const std::string& base, std::string& name)
+{
+    CASEngine* engine = RunningEngine();
+    return engine != nullptr ? engine->OpenScriptParent(InFolder(path, base), name) : -1;
+}
+
+using CDescriptor = System::CFileDescriptor;
+
+// The add-on keeps its stream in a protected member; a member pointer formed in a derived class
+// reaches it without a cast of the object.
+struct SFileStream : CScriptFile
+{
+    static constexpr FILE* CScriptFile::*kStream = &SFileStream::file;
+};
+
+// The stream of a regular file opened under the check; null for anything else (a FIFO would
+// block the script's thread, a folder has no bytes).
+FILE* OpenRegularStream(int fd, const char* mode)
+{
+    CDescriptor descriptor(fd);
+    struct stat status = {};
+    if (fd < 0 || ::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+        return nullptr;
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FILE* stream = ::fdopen(fd, mode);
+    if (stream != nullptr)
+        descriptor.Release();
+    return stream;
 }
 
 // ---- file ----
@@ -44,12 +87,25 @@ CScriptFile* FileFactory()
 
 int FileOpen(const std::string& name, const std::string& mode, CScriptFile* file)
 {
-    std::string resolved;
+    file->Close();
+    int flags = 0;
+    const char* streamMode = nullptr;
+    if (mode == "r")
+        flags = O_RDONLY, streamMode = "rb";
+    else if (mode == "w")
+        flags = O_WRONLY | O_CREAT | O_TRUNC, streamMode = "wb";
+    else if (mode == "a")
+        flags = O_WRONLY | O_CREAT | O_APPEND, streamMode = "ab";
+    else
+        return -1;
     CASEngine* engine = RunningEngine();
     const std::string base = engine != nullptr ? engine->GetPathPolicy().GetBaseFolder() : std::string();
-    if (!Allow(name, base, mode == "r" ? EAccess::Read : EAccess::Write, resolved))
+    FILE* stream = OpenRegularStream(
+        OpenIn(name, base, mode == "r" ? EAccess::Read : EAccess::Write, flags | O_NONBLOCK), streamMode);
+    if (stream == nullptr)
         return -1;
-    return file->Open(resolved, mode);
+    file->*SFileStream::kStream = stream;
+    return 0;
 }
 
 // ---- filesystem ----
@@ -63,110 +119,160 @@ CScriptFileSystem* FileSystemFactory()
     return fileSystem;
 }
 
-bool AllowIn(const CScriptFileSystem* fileSystem, const std::string& path, EAccess access, std::string& resolved)
+int OpenIn(const CScriptFileSystem* fileSystem, const std::string& path, EAccess access, int flags)
 {
-    return Allow(path, fileSystem->GetCurrentPath(), access, resolved);
+    return OpenIn(path, fileSystem->GetCurrentPath(), access, flags);
+}
+
+// What the path is, looked at under the check without following a link at its end.
+bool StatIn(const CScriptFileSystem* fileSystem, const std::string& path, struct stat& status)
+{
+    const CDescriptor fd(OpenIn(fileSystem, path, EAccess::Read, O_PATH));
+    return fd.Get() >= 0 && ::fstat(fd.Get(), &status) == 0;
 }
 
 bool ChangeCurrentPath(const std::string& path, CScriptFileSystem* fileSystem)
 {
     std::string resolved;
-    return AllowIn(fileSystem, path, EAccess::Read, resolved) && fileSystem->ChangeCurrentPath(resolved);
+    CASEngine* engine = RunningEngine();
+    return engine != nullptr &&
+           engine->CheckScriptPath(InFolder(path, fileSystem->GetCurrentPath()), EAccess::Read, resolved) &&
+           fileSystem->ChangeCurrentPath(resolved);
 }
 
-CScriptArray* EmptyTextArray()
+// The names in the current folder, listed under the check (links leaving the sandbox left out).
+CScriptArray* List(const CScriptFileSystem* fileSystem, bool folders)
 {
     asIScriptContext* context = asGetActiveContext();
-    return CScriptArray::Create(context->GetEngine()->GetTypeInfoByDecl("array<string>"));
+    CScriptArray* names = CScriptArray::Create(context->GetEngine()->GetTypeInfoByDecl("array<string>"));
+    CASEngine* engine = RunningEngine();
+    std::vector<CScriptPathPolicy::SEntry> entries;
+    std::string resolved;
+    if (engine == nullptr || !engine->CheckScriptPath(fileSystem->GetCurrentPath(), EAccess::Read, resolved) ||
+        !engine->GetPathPolicy().List(resolved, entries))
+        return names;
+    for (CScriptPathPolicy::SEntry& entry : entries)
+        if (entry.folder == folders)
+            names->InsertLast(&entry.name);
+    return names;
 }
 
 CScriptArray* GetDirs(const CScriptFileSystem* fileSystem)
 {
-    std::string resolved;
-    if (!AllowIn(fileSystem, fileSystem->GetCurrentPath(), EAccess::Read, resolved))
-        return EmptyTextArray();
-    return fileSystem->GetDirs();
+    return List(fileSystem, true);
 }
 
 CScriptArray* GetFiles(const CScriptFileSystem* fileSystem)
 {
-    std::string resolved;
-    if (!AllowIn(fileSystem, fileSystem->GetCurrentPath(), EAccess::Read, resolved))
-        return EmptyTextArray();
-    return fileSystem->GetFiles();
+    return List(fileSystem, false);
 }
 
 bool IsDir(const std::string& path, const CScriptFileSystem* fileSystem)
 {
-    std::string resolved;
-    return AllowIn(fileSystem, path, EAccess::Read, resolved) && fileSystem->IsDir(resolved);
+    struct stat status = {};
+    return StatIn(fileSystem, path, status) && S_ISDIR(status.st_mode);
 }
 
 // Resolving would follow the link itself, so the folder holding it is what is checked.
 bool IsLink(const std::string& path, const CScriptFileSystem* fileSystem)
 {
-    std::filesystem::path full(path);
-    if (full.is_relative())
-        full = std::filesystem::path(fileSystem->GetCurrentPath()) / full;
+    std::filesystem::path full(InFolder(path, fileSystem->GetCurrentPath()));
     full = full.lexically_normal();
-    std::string folder;
-    if (!full.has_filename() || !AllowIn(fileSystem, full.parent_path().string(), EAccess::Read, folder))
+    if (!full.has_filename())
         return false;
-    return fileSystem->IsLink((std::filesystem::path(folder) / full.filename()).string());
+    const CDescriptor folder(OpenIn(fileSystem, full.parent_path().string(), EAccess::Read, O_PATH | O_DIRECTORY));
+    struct stat status = {};
+    return folder.Get() >= 0 && ::fstatat(folder.Get(), full.filename().c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+           S_ISLNK(status.st_mode);
 }
 
 asINT64 GetSize(const std::string& path, const CScriptFileSystem* fileSystem)
 {
-    std::string resolved;
-    return AllowIn(fileSystem, path, EAccess::Read, resolved) ? fileSystem->GetSize(resolved) : -1;
+    struct stat status = {};
+    return StatIn(fileSystem, path, status) && S_ISREG(status.st_mode) ? static_cast<asINT64>(status.st_size) : -1;
 }
 
 int MakeDir(const std::string& path, CScriptFileSystem* fileSystem)
 {
-    std::string resolved;
-    return AllowIn(fileSystem, path, EAccess::Write, resolved) ? fileSystem->MakeDir(resolved) : -1;
+    std::string name;
+    const CDescriptor folder(OpenParentIn(path, fileSystem->GetCurrentPath(), name));
+    return folder.Get() >= 0 && ::mkdirat(folder.Get(), name.c_str(), 0755) == 0 ? 0 : -1;
 }
 
 int RemoveDir(const std::string& path, CScriptFileSystem* fileSystem)
 {
-    std::string resolved;
-    return AllowIn(fileSystem, path, EAccess::Write, resolved) ? fileSystem->RemoveDir(resolved) : -1;
+    std::string name;
+    const CDescriptor folder(OpenParentIn(path, fileSystem->GetCurrentPath(), name));
+    return folder.Get() >= 0 && ::unlinkat(folder.Get(), name.c_str(), AT_REMOVEDIR) == 0 ? 0 : -1;
 }
 
 int DeleteFile(const std::string& path, CScriptFileSystem* fileSystem)
 {
-    std::string resolved;
-    return AllowIn(fileSystem, path, EAccess::Write, resolved) ? fileSystem->DeleteFile(resolved) : -1;
+    std::string name;
+    const CDescriptor folder(OpenParentIn(path, fileSystem->GetCurrentPath(), name));
+    return folder.Get() >= 0 && ::unlinkat(folder.Get(), name.c_str(), 0) == 0 ? 0 : -1;
 }
 
 int CopyFile(const std::string& source, const std::string& target, CScriptFileSystem* fileSystem)
 {
-    std::string from;
-    std::string to;
-    if (!AllowIn(fileSystem, source, EAccess::Read, from) || !AllowIn(fileSystem, target, EAccess::Write, to))
+    const CDescriptor from(OpenIn(fileSystem, source, EAccess::Read, O_RDONLY | O_NONBLOCK));
+    struct stat status = {};
+    if (from.Get() < 0 || ::fstat(from.Get(), &status) != 0 || !S_ISREG(status.st_mode))
         return -1;
-    return fileSystem->CopyFile(from, to);
+    const CDescriptor to(OpenIn(fileSystem, target, EAccess::Write, O_WRONLY | O_CREAT | O_TRUNC));
+    if (to.Get() < 0)
+        return -1;
+    char buffer[16384];
+    for (;;)
+    {
+        const ssize_t got = ::read(from.Get(), buffer, sizeof buffer);
+        if (got == 0)
+            return 0;
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return -1;
+        for (ssize_t done = 0; done < got;)
+        {
+            const ssize_t put = ::write(to.Get(), buffer + done, static_cast<std::size_t>(got - done));
+            if (put < 0 && errno != EINTR)
+                return -1;
+            done += put > 0 ? put : 0;
+        }
+    }
 }
 
 int Move(const std::string& source, const std::string& target, CScriptFileSystem* fileSystem)
 {
-    std::string from;
-    std::string to;
-    if (!AllowIn(fileSystem, source, EAccess::Write, from) || !AllowIn(fileSystem, target, EAccess::Write, to))
+    std::string fromName;
+    std::string toName;
+    const CDescriptor from(OpenParentIn(source, fileSystem->GetCurrentPath(), fromName));
+    if (from.Get() < 0)
         return -1;
-    return fileSystem->Move(from, to);
+    const CDescriptor to(OpenParentIn(target, fileSystem->GetCurrentPath(), toName));
+    return to.Get() >= 0 && ::renameat(from.Get(), fromName.c_str(), to.Get(), toName.c_str()) == 0 ? 0 : -1;
+}
+
+CDateTime DateOf(const timespec& time)
+{
+    tm local{};
+    if (::localtime_r(&time.tv_sec, &local) == nullptr)
+        return CDateTime();
+    return CDateTime(static_cast<asUINT>(local.tm_year + 1900), static_cast<asUINT>(local.tm_mon + 1),
+                     static_cast<asUINT>(local.tm_mday), static_cast<asUINT>(local.tm_hour),
+                     static_cast<asUINT>(local.tm_min), static_cast<asUINT>(local.tm_sec));
 }
 
 CDateTime GetCreateDateTime(const std::string& path, const CScriptFileSystem* fileSystem)
 {
-    std::string resolved;
-    return AllowIn(fileSystem, path, EAccess::Read, resolved) ? fileSystem->GetCreateDateTime(resolved) : CDateTime();
+    struct stat status = {};
+    return StatIn(fileSystem, path, status) ? DateOf(status.st_ctim) : CDateTime();
 }
 
 CDateTime GetModifyDateTime(const std::string& path, const CScriptFileSystem* fileSystem)
 {
-    std::string resolved;
-    return AllowIn(fileSystem, path, EAccess::Read, resolved) ? fileSystem->GetModifyDateTime(resolved) : CDateTime();
+    struct stat status = {};
+    return StatIn(fileSystem, path, status) ? DateOf(status.st_mtim) : CDateTime();
 }
 
 int MostSignificantByteFirstOffset()

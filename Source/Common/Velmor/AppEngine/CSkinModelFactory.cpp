@@ -117,7 +117,11 @@ ICustomActionFactory* CModelBuildState::FindActionFactory(const char* type) cons
 
 IAppScriptEngine* CModelBuildState::GetScriptEngine() const
 {
-    return GetOwner().GetScriptEngine();
+    IAppScriptEngine* engine = GetOwner().GetScriptEngine();
+    // The model's scripts read beside the model's own file.
+    if (engine != nullptr && mParser != nullptr)
+        engine->SetScriptFolder(mParser->GetRootFilePath());
+    return engine;
 }
 
 IAppScriptEngine* CModelBuildState::GetScriptEngineIfCreated() const

@@ -734,8 +734,12 @@ bool CSkinParser::BeginElement(const char* name, const char* usedName,
                                scriptPath.GetString() + "' is not loaded");
                     mSuccess = false;
                 }
-                else if (!mScriptEngine->AddScriptFile(scriptPath, mLog) || !mScriptEngine->BuildScripts(mLog))
-                    mSuccess = false;
+                else
+                {
+                    mScriptEngine->SetScriptFolder(mRootFolder.GetString());
+                    if (!mScriptEngine->AddScriptFile(scriptPath, mLog) || !mScriptEngine->BuildScripts(mLog))
+                        mSuccess = false;
+                }
             }
         }
         else if (mRootElementName == name)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace Velmor::Core
 {
 class ICommand;
@@ -14,7 +16,17 @@ namespace Velmor::AppEngine
 class IScriptLoader
 {
 public:
-    /** Adds the file to the module (starting the module on first use); messages go to the log. */
+    /** The folder of the skin or model file being loaded: its scripts may read there, and
+        relative paths start there. The first folder given stays. */
+    virtual void SetScriptFolder(const char* /*folder*/) {}
+    /** The text of a script source the engine's path policy lets scripts read, read under it;
+        false (logged) when refused or unreadable. */
+    virtual bool ReadScriptSource(const char* /*path*/, std::string& /*text*/, Core::IMessageLog* /*log*/)
+    {
+        return false;
+    }
+    /** Adds the file to the module (starting the module on first use) when the engine's path
+        policy lets scripts read it; messages go to the log. */
     virtual bool AddScriptFile(const char* path, Core::IMessageLog* log) = 0;
     /** Adds code from memory as a section whose line numbers start at firstLine. */
     virtual bool AddScriptCode(const char* section, const char* code, Core::IMessageLog* log, int firstLine) = 0;

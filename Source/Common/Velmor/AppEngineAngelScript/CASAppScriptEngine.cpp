@@ -167,6 +167,11 @@ bool CASAppScriptEngine::Reinitialize()
     mEngine.Shutdown();
     if (!mEngine.Initialize(nullptr))
         return false;
+    // Beside the skin or model file, the package data and the user data; writes in the user data.
+    AngelScriptEngine::CScriptPathPolicy& policy = mEngine.GetPathPolicy();
+    policy.Clear();
+    policy.SetBaseFolder(mScriptFolder);
+    policy.AllowOutsideInputFolders();
     asIScriptEngine* engine = mEngine.GetScriptEngine();
     bool ok = true;
     const int kinds[] = {kObjectKind,     kEventKind,        kConstParamKind, kParamKind,        kConstCurveKind,
@@ -179,6 +184,25 @@ bool CASAppScriptEngine::Reinitialize()
     engine->RegisterGlobalFunction("ref@ getObjectById(const string &in)",
                                    asMETHOD(CASAppScriptEngine, GetObjectById), asCALL_THISCALL_ASGLOBAL, this);
     return ok;
+}
+
+void CASAppScriptEngine::SetScriptFolder(const char* folder)
+{
+    if (!mScriptFolder.empty() || folder == nullptr || *folder == '\0')
+        return;
+    mScriptFolder = folder;
+    mEngine.GetPathPolicy().SetBaseFolder(mScriptFolder);
+}
+
+bool CASAppScriptEngine::ReadScriptSource(const char* path, std::string& text, Core::IMessageLog* log)
+{
+    Core::IMessageLog* standing = mEngine.GetMessageLog();
+    if (log != nullptr)
+        mEngine.SetMessageLog(log);
+    std::string resolved;
+    const bool read = path != nullptr && mEngine.ReadScriptFile(path, text, resolved);
+    mEngine.SetMessageLog(standing);
+    return read;
 }
 
 bool CASAppScriptEngine::AddScriptFile(const char* path, Core::IMessageLog* log)

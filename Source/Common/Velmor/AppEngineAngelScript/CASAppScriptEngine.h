@@ -42,6 +42,8 @@ public:
     /** Starts the engine afresh with the proxy classes and getObjectById; false on failure. */
     bool Reinitialize();
 
+    void SetScriptFolder(const char* folder) override;
+    bool ReadScriptSource(const char* path, std::string& text, Core::IMessageLog* log) override;
     bool AddScriptFile(const char* path, Core::IMessageLog* log) override;
     bool AddScriptCode(const char* section, const char* code, Core::IMessageLog* log, int firstLine) override;
     Core::ICommand* CreateScriptCommand(const char* code, const char* id, const char* file, int line) override;
@@ -99,6 +101,7 @@ private:
     std::vector<std::shared_ptr<SPending>> mPending;
     bool mBuilt = false;
     Core::IMessageLog* mBuildLog = nullptr;
+    std::string mScriptFolder;
 };
 
 /** Makes initialized application script engines; one serves the whole process. */

@@ -2,6 +2,7 @@
 #include "Velmor/AppEngine/ScriptEngineRegistry.h"
 #include "Velmor/AppEngineAngelScript/CASAppScriptEngine.h"
 #include "Velmor/AppEngineAngelScript/Scripting.h"
+#include "Velmor/System/CPathPolicy.h"
 
 #include <string>
 #include <vector>
@@ -14,12 +15,18 @@ namespace
 
 AppEngine::IBuildTimeScriptEngine* MakeBuildTimeScriptEngine(const char* packageDataFolder, const char* userDataFolder)
 {
+    // Folders not given are the process's folders of outside input.
+    const std::string package = packageDataFolder != nullptr && *packageDataFolder != 0
+                                    ? std::string(packageDataFolder)
+                                    : System::CPathPolicy::GetPackageDataFolder();
+    const std::string user = userDataFolder != nullptr && *userDataFolder != 0
+                                 ? std::string(userDataFolder)
+                                 : System::CPathPolicy::GetUserDataFolder();
     std::vector<std::string> readable;
-    for (const char* folder : {packageDataFolder, userDataFolder})
-        if (folder != nullptr && *folder != 0)
-            readable.emplace_back(folder);
-    return new AngelScriptEngine::CASBuildTimeScriptEngine(std::move(readable),
-                                                           userDataFolder != nullptr ? userDataFolder : "");
+    for (const std::string& folder : {package, user})
+        if (!folder.empty())
+            readable.push_back(folder);
+    return new AngelScriptEngine::CASBuildTimeScriptEngine(std::move(readable), user);
 }
 
 } // namespace

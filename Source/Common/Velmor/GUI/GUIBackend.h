@@ -55,15 +55,15 @@ using Private::OpenWithApplication;
 
 /** Text as the widgets edit it: UTF-8, and the clipboard's text. */
 using Private::AppendUTF8;
-using Private::GetNextBoundary;
-using Private::GetPreviousBoundary;
-using Private::MakeValidUTF8;
-using Private::GetClipboardText;
-using Private::SetClipboardText;
 using Private::ClipboardHasFile;
 using Private::ClipboardHasText;
 using Private::GetClipboardFile;
+using Private::GetClipboardText;
+using Private::GetNextBoundary;
+using Private::GetPreviousBoundary;
+using Private::MakeValidUTF8;
 using Private::SetClipboardFile;
+using Private::SetClipboardText;
 /** The names of the two standard clipboard formats, text and file, as drags and drops offer them. */
 using Private::GetFileClipboardFormat;
 using Private::GetTextClipboardFormat;

@@ -332,6 +332,22 @@ bool WriteBitmapToPNGFile(const IBitmap& bitmap, const char* path)
     return written;
 }
 
+bool WriteBitmapToPNGStream(const IBitmap& bitmap, std::FILE* file)
+{
+    if (file == nullptr)
+        return false;
+    cairo_surface_t* surface = CreateCairoSurfaceForBitmap(bitmap, nullptr);
+    if (surface == nullptr)
+        return false;
+    const auto write = [](void* closure, const unsigned char* data, unsigned int length) {
+        return std::fwrite(data, 1, length, static_cast<std::FILE*>(closure)) == length ? CAIRO_STATUS_SUCCESS
+                                                                                        : CAIRO_STATUS_WRITE_ERROR;
+    };
+    const bool written = cairo_surface_write_to_png_stream(surface, write, file) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+    return written && std::fflush(file) == 0;
+}
+
 Core::C2DDoubleRectangle MeasureText(const char* text, const IFont* font, IDrawSurface* surface)
 {
     CDIBBitmap* bitmap = nullptr;

@@ -3,6 +3,8 @@
 #include "Velmor/Core/C2DDoubleRectangle.h"
 #include "Velmor/Graphics/BitmapContexts.h"
 
+#include <cstdio>
+
 typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
 
@@ -35,6 +37,8 @@ IBitmap* GetTargetBitmap(cairo_t* cr);
 void ApplyCairoTransformToNativeContext(cairo_t* cr, BitmapContextRef context);
 void ClipNativeContextToCairoClip(cairo_t* cr, BitmapContextRef context);
 bool WriteBitmapToPNGFile(const IBitmap& bitmap, const char* path);
+/** The same into an open stream, which stays open. */
+bool WriteBitmapToPNGStream(const IBitmap& bitmap, std::FILE* file);
 /** Line extents of the text in the font (or the surface's current font); a temporary 2 × 2
     bitmap is measured on without a surface. */
 Core::C2DDoubleRectangle MeasureText(const char* text, const IFont* font, IDrawSurface* surface);

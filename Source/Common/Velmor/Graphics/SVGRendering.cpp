@@ -341,7 +341,16 @@ BitmapContextRef RenderSVGFileToBitmap(const char* path, bool* transparent, doub
     }
     else
         return nullptr;
-    std::unique_ptr<CSVGImage> image(CSVGImage::Create(bytes.data(), bytes.size()));
+    return RenderSVGDataToBitmap(bytes.data(), bytes.size(), transparent, scale);
+}
+
+BitmapContextRef RenderSVGDataToBitmap(const void* data, size_t size, bool* transparent, double scale)
+{
+    if (transparent != nullptr)
+        *transparent = true;
+    if (data == nullptr)
+        return nullptr;
+    std::unique_ptr<CSVGImage> image(CSVGImage::Create(static_cast<const char*>(data), size));
     if (image == nullptr)
         return nullptr;
     const double w = std::round(image->GetWidth() * scale), h = std::round(image->GetHeight() * scale);

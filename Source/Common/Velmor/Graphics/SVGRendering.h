@@ -59,6 +59,8 @@ private:
     (a side below 1 pixel, beyond the bitmap bound, or no SVG document). Always reports
     transparency. */
 BitmapContextRef RenderSVGFileToBitmap(const char* path, bool* transparent, double scale);
+/** The same over an SVG document's bytes. */
+BitmapContextRef RenderSVGDataToBitmap(const void* data, size_t size, bool* transparent, double scale);
 
 /** A drawable over one picture, drawn from its shapes at the drawable's size; a cache of that size
     answers hit tests and the transparency question. */

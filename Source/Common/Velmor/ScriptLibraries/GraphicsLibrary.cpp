@@ -19,13 +19,18 @@
 #include "Velmor/Graphics/IDrawTransform.h"
 #include "Velmor/Graphics/IGradientDrawPattern.h"
 #include "Velmor/Graphics/ImageFiles.h"
+#include "Velmor/Graphics/SVGRendering.h"
 #include "Velmor/ScriptLibraries/ScriptLibraries.h"
 #include "Velmor/ScriptLibraries/ScriptLibrarySupport.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <unistd.h>
 
 namespace Velmor::ScriptLibraries
 {
@@ -182,29 +187,43 @@ AngelScriptEngine::CASEngine* RunningEngine()
     return context != nullptr ? AngelScriptEngine::CASEngine::FromScriptEngine(context->GetEngine()) : nullptr;
 }
 
-/** The path as the sandbox resolves it, or empty when refused (the refusal is logged). */
-std::string CheckedPath(const std::string& path, AngelScriptEngine::CScriptPathPolicy::EAccess access)
-{
-    AngelScriptEngine::CASEngine* engine = RunningEngine();
-    std::string resolved;
-    if (path.empty() || engine == nullptr || !engine->CheckScriptPath(path, access, resolved))
-        return {};
-    return resolved;
-}
-
+// Pictures are read and written on descriptors the engine's path policy opened (refusals logged),
+// never opened again by name after the check.
 CBitmapWrapper* LoadImageFile(const std::string& path)
 {
-    const std::string resolved = CheckedPath(path, AngelScriptEngine::CScriptPathPolicy::EAccess::Read);
-    if (resolved.empty())
+    AngelScriptEngine::CASEngine* engine = RunningEngine();
+    std::string bytes;
+    std::string resolved;
+    if (path.empty() || engine == nullptr || !engine->ReadScriptFile(path, bytes, resolved))
         return nullptr;
-    Graphics::BitmapContextRef context = Graphics::LoadImageFile(resolved.c_str(), nullptr);
+    char extension[16];
+    Graphics::GetPictureExtension(resolved.c_str(), extension, sizeof(extension));
+    Graphics::BitmapContextRef context = nullptr;
+    if (std::strcmp(extension, ".png") == 0)
+        context = Graphics::LoadPNGData(bytes.data(), bytes.size(), nullptr);
+    else if (std::strcmp(extension, ".svg") == 0)
+        context = Graphics::RenderSVGDataToBitmap(bytes.data(), bytes.size(), nullptr, 1.0);
+    else
+        context = Graphics::LoadJPEGData(bytes.data(), bytes.size(), nullptr);
     return context != nullptr ? new CBitmapWrapper(new Graphics::CBitmap(context)) : nullptr;
 }
 
 bool SaveImageFile(const CBitmapWrapper& bitmap, const std::string& path)
 {
-    const std::string resolved = CheckedPath(path, AngelScriptEngine::CScriptPathPolicy::EAccess::Write);
-    return !resolved.empty() && Graphics::WriteBitmapToPNGFile(bitmap.Get(), resolved.c_str());
+    AngelScriptEngine::CASEngine* engine = RunningEngine();
+    if (path.empty() || engine == nullptr)
+        return false;
+    const int fd = engine->OpenScriptPath(path, AngelScriptEngine::CScriptPathPolicy::EAccess::Write,
+                                          O_WRONLY | O_CREAT | O_TRUNC);
+    std::FILE* file = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+    if (file == nullptr)
+    {
+        if (fd >= 0)
+            ::close(fd);
+        return false;
+    }
+    const bool written = Graphics::WriteBitmapToPNGStream(bitmap.Get(), file);
+    return std::fclose(file) == 0 && written;
 }
 
 CBitmapWrapper* CreateBitmap(int width, int height, int format)

@@ -225,10 +225,17 @@ bool CXmlDataObject::SaveFile(const char* path) const
     std::FILE* file = std::fopen(path, "w");
     if (file == nullptr)
         return false;
+    const bool written = SaveFile(file);
+    return std::fclose(file) == 0 && written;
+}
+
+bool CXmlDataObject::SaveFile(std::FILE* file) const
+{
+    if (file == nullptr)
+        return false;
     CRoundTripPrinter printer(file, false);
     mDocument->Print(&printer);
-    const bool written = std::ferror(file) == 0;
-    return std::fclose(file) == 0 && written;
+    return std::fflush(file) == 0 && std::ferror(file) == 0;
 }
 
 bool CXmlDataObject::Print(char*& out) const

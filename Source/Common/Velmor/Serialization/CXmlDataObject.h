@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 namespace Velmor::Serialization
 {
@@ -32,6 +33,8 @@ public:
     const char* GetLoadError() const noexcept;
     /** Writes the document indented, one element per line. */
     bool SaveFile(const char* path) const;
+    /** The same into an open stream, which stays open. */
+    bool SaveFile(std::FILE* file) const;
     /** Hands over a new[] copy of the document printed compact, on one line. */
     bool Print(char*& out) const;
     /** The root element's name; "" when the document has none. */

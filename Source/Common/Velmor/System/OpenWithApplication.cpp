@@ -3,6 +3,8 @@
 #include "Platform/Launcher/Launcher.h"
 
 #include <atomic>
+#include <cstring>
+#include <strings.h>
 
 namespace Velmor::System
 {
@@ -15,6 +17,10 @@ class CSpawningLauncher final : public IApplicationLauncher
 public:
     // A viewer or an application runs on by itself: the editor never waits for it.
     int Run(const std::vector<std::string>& arguments) override { return Platform::Launcher::StartProgram(arguments); }
+    bool Start(const std::vector<std::string>& arguments) override
+    {
+        return Platform::Launcher::StartDetached(arguments);
+    }
 };
 
 CSpawningLauncher gSpawning;
@@ -43,21 +49,30 @@ bool OpenWithApplication(const char* path, const char* application)
     return launcher->Run({"xdg-open", path}) == 0;
 }
 
-bool OpenWith(const char* application, const char* target)
+bool IsOpenableAddress(const char* address)
 {
-    if (application == nullptr || *application == '\0' || *application == '-')
+    if (address == nullptr)
         return false;
-    std::vector<std::string> arguments{application};
-    if (target != nullptr && *target != '\0')
-    {
-        if (*target == '-')
+    for (const char* c = address; *c != '\0'; ++c)
+        if (*c == '\n' || *c == '\r')
             return false;
-        arguments.emplace_back(target);
+    for (const char* scheme : {"http://", "https://", "mailto:"})
+    {
+        const std::size_t length = std::strlen(scheme);
+        if (strncasecmp(address, scheme, length) == 0)
+            return address[length] != '\0';
     }
+    return false;
+}
+
+bool OpenAddress(const char* address)
+{
+    if (!IsOpenableAddress(address))
+        return false;
     IApplicationLauncher* launcher = gApplicationLauncher.load();
     if (launcher == nullptr)
         launcher = &gSpawning;
-    return launcher->Run(arguments) == 0;
+    return launcher->Start({"xdg-open", address});
 }
 
 } // namespace Velmor::System

@@ -13,6 +13,8 @@ public:
     /** Runs arguments[0] with the argument vector, never through a shell; the exit status, or
         -1 when it could not be started. */
     virtual int Run(const std::vector<std::string>& arguments) = 0;
+    /** Starts it without waiting for it; true when it started. */
+    virtual bool Start(const std::vector<std::string>& arguments) { return Run(arguments) == 0; }
     virtual ~IApplicationLauncher() = default;
 };
 
@@ -25,14 +27,18 @@ int RunProgram(const std::vector<std::string>& arguments);
     it, and answers 0 once it started, 127 when it is not installed). Returns the previous one. */
 IApplicationLauncher* SetApplicationLauncher(IApplicationLauncher* launcher);
 
-/** Opens an address with the desktop's default application ("xdg-open"); an application is
-    refused here (OpenWith names one). True when the opener started (the launcher answered 0). */
+/** The product's own opener (its manual, its legal folder, the user's folders), never reached by
+    skins: opens a path or address with the desktop's default application ("xdg-open"); an
+    application is refused here. True when the opener started (the launcher answered 0). */
 bool OpenWithApplication(const char* path, const char* application);
 
-/** Starts the application (looked up in PATH unless it holds a "/") with the target as its one
-    argument, none when the target is empty; no shell. An empty application, or an application
-    or target beginning with "-" (an option), is refused. True when it started (the launcher
-    answered 0). */
-bool OpenWith(const char* application, const char* target);
+/** Whether outside input (a skin, a model, a script) may have the address opened: http, https
+    and mailto addresses only, with something after the scheme and no line break. */
+bool IsOpenableAddress(const char* address);
+
+/** Opens an address a skin, model or script names with the desktop's opener ("xdg-open"),
+    detached and never waited for; no program is ever named by the caller. Anything
+    IsOpenableAddress refuses is not opened. True when the opener started. */
+bool OpenAddress(const char* address);
 
 } // namespace Velmor::System

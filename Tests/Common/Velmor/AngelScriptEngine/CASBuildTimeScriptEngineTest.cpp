@@ -8,7 +8,8 @@
 namespace Velmor::AngelScriptEngine
 {
 
-// One parse per Initialize: a file's folder is readable during its parse only.
+// One parse per Initialize: the markup file's folder is readable during its parse only, and a
+// script file named outside it is refused rather than made readable.
 TEST(CASBuildTimeScriptEngine, ScriptsOfAParseReadOnlyTheFoldersOfThatParse)
 {
     Velmor::Testing::CTemporaryFolder root;
@@ -31,6 +32,7 @@ TEST(CASBuildTimeScriptEngine, ScriptsOfAParseReadOnlyTheFoldersOfThatParse)
     };
 
     parserEngine.Initialize(&log);
+    parserEngine.SetScriptFolder((root / "first").c_str());
     ASSERT_TRUE(parserEngine.AddScriptFile((root / "first/build.as").c_str(), &log)) << log.All();
     ASSERT_TRUE(parserEngine.BuildScripts(&log)) << log.All();
     EXPECT_EQ(evaluate("return Read(\"value.txt\");"), "from file");
@@ -38,6 +40,9 @@ TEST(CASBuildTimeScriptEngine, ScriptsOfAParseReadOnlyTheFoldersOfThatParse)
     parserEngine.Shutdown();
 
     parserEngine.Initialize(&log);
+    parserEngine.SetScriptFolder((root / "second").c_str());
+    EXPECT_FALSE(parserEngine.AddScriptFile((root / "first/build.as").c_str(), &log));
+    EXPECT_TRUE(log.Has("path refused to scripts: " + (root / "first/build.as"))) << log.All();
     ASSERT_TRUE(parserEngine.AddScriptFile((root / "second/build.as").c_str(), &log)) << log.All();
     ASSERT_TRUE(parserEngine.BuildScripts(&log)) << log.All();
     EXPECT_EQ(evaluate("return Read(\"" + (root / "first/value.txt") + "\");"), "refused");

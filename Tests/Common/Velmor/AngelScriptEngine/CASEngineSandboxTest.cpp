@@ -179,3 +179,113 @@ TEST(CASEngineSandbox, RefusedShellCommandsAnswerMinusOneAndWarnOncePerEngine)
     EXPECT_EQ(sandbox.Text(R"(string s; return formatInt(system("", s)) + s;)"), "-1"); // nothing handed to the pipe
 }
 } // namespace Velmor::AngelScriptEngine
+
+// ---- Files reached under the check: script sources, listings and swaps after the check ----
+
+namespace Velmor::AngelScriptEngine
+{
+
+/** Adding a script file checks it against the policy and widens nothing: a file outside is
+    refused with its path, and what lies beside it stays unreadable. */
+TEST(CASEngineSandbox, AScriptFileOutsideIsRefusedAndMakesNothingReadable)
+{
+    SSandbox sandbox;
+    EXPECT_FALSE(sandbox.engine.AddScriptFile(sandbox.Expand("$O/inc.as").c_str(), nullptr));
+    EXPECT_TRUE(sandbox.log.Has(sandbox.Expand("Warning: path refused to scripts: $O/inc.as"))) << sandbox.log.All();
+    EXPECT_EQ(
+        sandbox.Text(sandbox.Expand(R"(file f; return f.open("$O/secret.txt", "r") < 0 ? "refused" : f.readLine();)")),
+        "refused");
+
+    SSandbox twin;
+    ASSERT_TRUE(twin.engine.AddScriptFile(twin.Expand("$S/inc.as").c_str(), nullptr)) << twin.log.All();
+    ASSERT_TRUE(twin.engine.BuildScripts(nullptr)) << twin.log.All();
+    EXPECT_EQ(twin.Text("return included() == 1 ? \"ok\" : \"failed\";"), "ok");
+}
+
+/** A script that asks again and again (a canvas asks on every draw) has each refused path logged
+    once per engine, with the path. */
+TEST(CASEngineSandbox, EachRefusedPathIsLoggedOncePerEngine)
+{
+    SSandbox sandbox;
+    const std::string body = sandbox.Expand(R"(int opened = 0; for (int i = 0; i < 3; ++i) {
+        file f; if (f.open("$O/secret.txt", "r") >= 0) ++opened; if (f.open("$O/old.txt", "r") >= 0) ++opened; }
+        return formatInt(opened);)");
+    EXPECT_EQ(sandbox.Text(body), "0");
+    EXPECT_EQ(sandbox.Text(body), "0");
+    for (const char* path : {"$O/secret.txt", "$O/old.txt"})
+    {
+        std::size_t count = 0;
+        for (const auto& message : sandbox.log.messages)
+            count += message.text == sandbox.Expand(std::string("Warning: path refused to scripts: ") + path) ? 1 : 0;
+        EXPECT_EQ(count, 1u) << path << "\n" << sandbox.log.All();
+    }
+}
+
+/** A listing leaves out the links that lead out of the sandbox and keeps those that stay in. */
+TEST(CASEngineSandbox, AListingLeavesOutLinksThatLeave)
+{
+    SSandbox sandbox;
+    std::ofstream(sandbox.root / "user/sub/kept.txt") << "x";
+    std::filesystem::create_symlink(sandbox.root / "outside/secret.txt", sandbox.root / "user/leak.txt");
+    std::filesystem::create_symlink(sandbox.root / "user/sub/kept.txt", sandbox.root / "user/near.txt");
+    EXPECT_EQ(sandbox.Text(sandbox.Expand(R"(filesystem fs; fs.changeCurrentPath("$U");
+        array<string> files = fs.getFiles(); files.sortAsc(); array<string> dirs = fs.getDirs(); dirs.sortAsc();
+        string all; for (uint i = 0; i < files.length(); ++i) all += files[i] + " ";
+        for (uint i = 0; i < dirs.length(); ++i) all += dirs[i] + "/ ";
+        return all;)")),
+              "near.txt old.txt in/ sub/ ");
+}
+
+/** Another process swaps a checked folder for a link out of the sandbox between the check and the
+    open (the policy's allow hook runs right there): reads, writes, new folders and moves then meet
+    the link and fail, and nothing outside is read or written; without the swap they succeed. */
+TEST(CASEngineSandbox, AFolderSwappedForALinkAfterTheCheckIsNotFollowed)
+{
+    const struct
+    {
+        const char* what;
+        const char* body; // answers "ok" when the operation went through
+    } cases[] = {
+        {"read", R"(file f; return f.open("$U/sub/mine.txt", "r") >= 0 && f.readLine() == "mine" ? "ok" : "failed";)"},
+        {"write", R"(file f; return f.open("$U/sub/new.txt", "w") >= 0 ? "ok" : "failed";)"},
+        {"new folder", R"(filesystem fs; return fs.makeDir("$U/sub/made") >= 0 ? "ok" : "failed";)"},
+        {"move in", R"(filesystem fs; return fs.move("$U/old.txt", "$U/sub/moved.txt") >= 0 ? "ok" : "failed";)"},
+        {"copy in", R"(filesystem fs; return fs.copyFile("$U/old.txt", "$U/sub/copy.txt") >= 0 ? "ok" : "failed";)"},
+        {"size", R"(filesystem fs; return fs.getSize("$U/sub/mine.txt") == 4 ? "ok" : "failed";)"},
+        {"save a picture",
+         R"(return Vm::Graphics::SaveImageFile(Vm::Graphics::CreateBitmap(2, 2), "$U/sub/new.png") ? "ok" : "failed";)"},
+        {"load a picture", R"(return Vm::Graphics::LoadImageFile("$U/sub/pic.png") !is null ? "ok" : "failed";)"},
+    };
+    ScriptLibraries::InstallScriptLibraries();
+    for (const auto& c : cases)
+        for (const bool swap : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.what) + (swap ? ", swapped" : ", as checked"));
+            SSandbox sandbox;
+            const auto& root = sandbox.root;
+            std::ofstream(root / "user/sub/mine.txt") << "mine";
+            std::ofstream(root / "outside/mine.txt") << "secret";
+            ASSERT_TRUE(sandbox.engine.RegisterLibrary("Vm::Graphics"));
+            for (const char* folder : {"user/sub", "outside"})
+                ASSERT_EQ(sandbox.Text("return Vm::Graphics::SaveImageFile(Vm::Graphics::CreateBitmap(2, 2), \"" +
+                                       (root / folder) + "/pic.png\") ? \"saved\" : \"no\";"),
+                          folder == std::string("outside") ? "no" : "saved");
+            std::filesystem::copy_file(root / "user/sub/pic.png", root / "outside/pic.png");
+            bool swapped = false;
+            if (swap)
+                sandbox.engine.GetPathPolicy().SetAllowHook(
+                    [&](const std::string& resolved, CScriptPathPolicy::EAccess) {
+                        if (swapped || resolved.find("/user/sub") == std::string::npos)
+                            return;
+                        swapped = true;
+                        std::filesystem::rename(root / "user/sub", root / "user/was");
+                        std::filesystem::create_directory_symlink(root / "outside", root / "user/sub");
+                    });
+            const std::string answer = sandbox.Text(sandbox.Expand(c.body));
+            EXPECT_EQ(answer == "ok", !swap) << answer << sandbox.log.All();
+            for (const char* made : {"new.txt", "made", "moved.txt", "copy.txt", "new.png"})
+                EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(root / "outside") / made)) << made;
+        }
+}
+
+} // namespace Velmor::AngelScriptEngine

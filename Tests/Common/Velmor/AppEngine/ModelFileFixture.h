@@ -12,6 +12,7 @@
 #include "Velmor/DataModel/Objects/IConstStringInfo.h"
 #include "Velmor/DataModel/Objects/IParamInfo.h"
 #include "Velmor/DataModel/Objects/IParamValueToText.h"
+#include "Velmor/System/CPathPolicy.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,19 @@ namespace Velmor::AppEngine::Testing
 class CModelFileTest : public ::testing::Test
 {
 protected:
+    // The test's folder is the package data folder that model actions and scripts may read.
+    // Refusals logged where no log of their own is at hand are kept with the rest.
+    CModelFileTest()
+    {
+        System::CPathPolicy::SetOutsideInputFolders(mFolder.Path(), "");
+        System::CPathPolicy::SetRefusalLog(&log);
+    }
+    ~CModelFileTest() override
+    {
+        System::CPathPolicy::SetOutsideInputFolders("", "");
+        System::CPathPolicy::SetRefusalLog(nullptr);
+    }
+
     std::string Write(const std::string& body, const std::string& name = "model.model")
     {
         const std::string path = mFolder / name;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Velmor/AppEngine/CSkinModelFactory.h"
 #include "Velmor/AppEngine/IAppScriptEngine.h"
 #include "Velmor/AppEngine/IAppScriptEngineFactory.h"
 #include "Velmor/AppEngine/IConstAppObjectsDictionary.h"
@@ -35,6 +36,16 @@ public:
         std::string code;
     };
 
+    /** Reads the file as it is, with the factory's own file reader and its messages. */
+    bool ReadScriptSource(const char* path, std::string& text, Core::IMessageLog* log) override
+    {
+        char* loaded = nullptr;
+        if (!CSkinModelFactory::LoadFileAttribute(path, loaded, log))
+            return false;
+        text = loaded;
+        delete[] loaded;
+        return true;
+    }
     bool AddScriptFile(const char* path, Core::IMessageLog*) override
     {
         calls.push_back(std::string("file ") + path);

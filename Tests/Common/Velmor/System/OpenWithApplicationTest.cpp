@@ -17,22 +17,53 @@ public:
         runs.push_back(arguments);
         return 0;
     }
+    bool Start(const std::vector<std::string>& arguments) override
+    {
+        starts.push_back(arguments);
+        return true;
+    }
     std::vector<std::vector<std::string>> runs;
+    std::vector<std::vector<std::string>> starts;
 
 private:
     IApplicationLauncher* mPrevious;
 };
 
-TEST(OpenWith, TheApplicationAndItsTargetAreTwoArgumentsAndNeitherIsAnOption)
+/** Outside input names no program: an address goes to the desktop's opener, started without
+    waiting, and only an http, https or mailto address with something after its scheme. */
+TEST(OpenAddress, OnlyWebAndMailAddressesReachTheDesktopsOpener)
 {
     CRecordingApplicationLauncher launcher;
-    EXPECT_TRUE(OpenWith("gedit", "/a b; rm -rf x"));
-    EXPECT_TRUE(OpenWith("/usr/bin/gedit", ""));
-    EXPECT_FALSE(OpenWith("", "/a"));
-    EXPECT_FALSE(OpenWith(nullptr, "/a"));
-    EXPECT_FALSE(OpenWith("-x", "/a"));
-    EXPECT_FALSE(OpenWith("gedit", "--help"));
-    EXPECT_EQ(launcher.runs, (std::vector<std::vector<std::string>>{{"gedit", "/a b; rm -rf x"}, {"/usr/bin/gedit"}}));
+    const struct
+    {
+        const char* address;
+        bool opened;
+    } cases[] = {
+        {"https://a.example/x?y=1 2", true},
+        {"HTTP://a.example", true},
+        {"mailto:a@b.example", true},
+        {"https://", false},
+        {"file:///etc/passwd", false},
+        {"/bin/sh", false},
+        {"-e", false},
+        {"javascript:x", false},
+        {"https://a\n-e", false},
+        {"", false},
+        {nullptr, false},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.address != nullptr ? test.address : "(null)");
+        launcher.runs.clear();
+        launcher.starts.clear();
+        EXPECT_EQ(OpenAddress(test.address), test.opened);
+        EXPECT_EQ(IsOpenableAddress(test.address), test.opened);
+        EXPECT_TRUE(launcher.runs.empty());
+        if (test.opened)
+            EXPECT_EQ(launcher.starts, (std::vector<std::vector<std::string>>{{"xdg-open", test.address}}));
+        else
+            EXPECT_TRUE(launcher.starts.empty());
+    }
 }
 
 } // namespace

@@ -318,12 +318,11 @@ bool LoadScript(const Attributes& attributes, CModelBuildState& state)
         path.MakeAbsolute(state.mParser->GetRootFilePath());
     if (!Containers::IsAttributeTrue(attributes, "preprocess"))
         return engine.AddScriptFile(path.GetPath(), state.mLog);
-    char* loaded = nullptr;
-    if (!CSkinModelFactory::LoadFileAttribute(path.GetPath(), loaded, state.mLog))
+    std::string text;
+    if (!engine.ReadScriptSource(path.GetPath(), text, state.mLog))
         return false;
-    const std::unique_ptr<char[]> text(loaded);
     char* expanded = nullptr;
-    state.mParser->ExpandText(text.get(), &expanded);
+    state.mParser->ExpandText(text.c_str(), &expanded);
     const std::unique_ptr<char[]> code(expanded);
     return engine.AddScriptCode(NextScriptSection(state, path.GetPath()).c_str(), code != nullptr ? code.get() : "",
                                 state.mLog, 0);

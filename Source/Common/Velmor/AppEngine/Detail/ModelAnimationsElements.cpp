@@ -10,9 +10,9 @@
 #include "Velmor/Containers/AttributeReaders.h"
 #include "Velmor/Core/IRefreshTime.h"
 #include "Velmor/DataModel/Objects/CCaptureParamAnimation.h"
+#include "Velmor/DataModel/Objects/CCaptureParamTimeLink.h"
 #include "Velmor/DataModel/Objects/CCaptureSurfaceFromCurveOverTime.h"
 #include "Velmor/DataModel/Objects/CCurveFromParamOverTime.h"
-#include "Velmor/DataModel/Objects/CCaptureParamTimeLink.h"
 #include "Velmor/DataModel/Objects/CParamInfo.h"
 #include "Velmor/DataModel/TCaptureValueWrapper.h"
 

@@ -51,8 +51,7 @@ private:
 class CNamedLoaderFactory final : public Runtime::IClonableNamedObjectsFactory
 {
 public:
-    CNamedLoaderFactory(std::string name, std::string classId) : mName(std::move(name)), mClassId(std::move(classId))
-    {}
+    CNamedLoaderFactory(std::string name, std::string classId) : mName(std::move(name)), mClassId(std::move(classId)) {}
     void* GetObject(const char* name, const char* interfaceId, void* /*extra*/) const override
     {
         return HasObject(name, interfaceId) ? Runtime::CreateObject(mClassId.c_str(), interfaceId) : nullptr;
@@ -173,7 +172,8 @@ bool CModelBuildState::ReadObjectInfoAttributes(DataModel::CObjectInfo& info, co
                 Log(0, "missing " + attribute + " attribute");
                 ok = false;
             }
-            else if (Runtime::IsObjectFactoryRegistered(loader, DataModel::Objects::IDynamicPropertyValueLoader::InterfaceId))
+            else if (Runtime::IsObjectFactoryRegistered(loader,
+                                                        DataModel::Objects::IDynamicPropertyValueLoader::InterfaceId))
             {
                 metadata.AddMetadataFactory(CNamedLoaderFactory(attribute, loader));
                 any = true;

@@ -13,8 +13,8 @@
 #include "Velmor/DataModel/Objects/CConstantToCaptureParamAdapter.h"
 #include "Velmor/DataModel/Objects/CCurveInfo.h"
 #include "Velmor/DataModel/Objects/CParamTextEnumValueBuilderString.h"
-#include "Velmor/DataModel/Objects/PositionMappers.h"
 #include "Velmor/DataModel/Objects/CSurfaceInfo.h"
+#include "Velmor/DataModel/Objects/PositionMappers.h"
 #include "Velmor/DataModel/TIConstCaptureObjectWrapper.h"
 #include "Velmor/Math/FormulaBuilders.h"
 #include "Velmor/Math/IConstant.h"
@@ -36,7 +36,8 @@ using CFormulaParam =
 
 using CFormulaCurve = TParametrizedCaptureObject<
     Math::IFunction,
-    TFunctionToCaptureObjectAdapter<Math::IFunction, DataModel::Objects::IConstCurveInfo, DataModel::Objects::CCurveInfo>,
+    TFunctionToCaptureObjectAdapter<Math::IFunction, DataModel::Objects::IConstCurveInfo,
+                                    DataModel::Objects::CCurveInfo>,
     DataModel::TIConstCaptureObjectWrapper<const Math::IFunction&, DataModel::Objects::IConstCurveInfo>>;
 using CFormulaSurface = TParametrizedCaptureObject<
     Math::IBinaryFunction,
@@ -97,9 +98,9 @@ bool ReadAxisAttributes(CModelBuildState& state, const Attributes& attributes, c
     // A copied info maps through the mapper cloned at copy time, which the range read since has
     // not reached: unless the attributes chose a mapper, the axis maps linearly over its range.
     if (read.GetPositionMapper() == copied)
-        read.SetPositionMapper(new DataModel::Objects::CLinearPositionMapper(read.GetType(), read.GetMinValue(),
-                                                                             read.GetMaxValue()),
-                               true);
+        read.SetPositionMapper(
+            new DataModel::Objects::CLinearPositionMapper(read.GetType(), read.GetMinValue(), read.GetMaxValue()),
+            true);
     state.mPendingValueFormat.reset();
     state.mPendingEnumBuilder.reset();
     state.mPendingEnumId.clear();

@@ -12,15 +12,15 @@
 #include "Velmor/DataModel/Objects/CCaptureCurveLink.h"
 #include "Velmor/DataModel/Objects/CCaptureCustomPropertyLink.h"
 #include "Velmor/DataModel/Objects/CCaptureParamConnection.h"
-#include "Velmor/DataModel/Objects/CCaptureSurfaceFromCurveOverTime.h"
-#include "Velmor/DataModel/Objects/CCurveFromParamOverTime.h"
 #include "Velmor/DataModel/Objects/CCaptureParamLink.h"
 #include "Velmor/DataModel/Objects/CCaptureParamTimeLink.h"
 #include "Velmor/DataModel/Objects/CCaptureParamToStringLink.h"
-#include "Velmor/DataModel/Objects/CMultipleCaptureParamLink.h"
 #include "Velmor/DataModel/Objects/CCaptureStringLink.h"
+#include "Velmor/DataModel/Objects/CCaptureSurfaceFromCurveOverTime.h"
 #include "Velmor/DataModel/Objects/CCaptureSurfaceLink.h"
+#include "Velmor/DataModel/Objects/CCurveFromParamOverTime.h"
 #include "Velmor/DataModel/Objects/CEnumToText.h"
+#include "Velmor/DataModel/Objects/CMultipleCaptureParamLink.h"
 #include "Velmor/DataModel/Objects/CParamInfo.h"
 #include "Velmor/DataModel/TCaptureValueWrapper.h"
 #include "Velmor/Math/FormulaBuilders.h"
@@ -126,9 +126,9 @@ bool CModelBuildState::ReadReverseAttribute(DataModel::IReverse& object, const A
 bool CModelBuildState::ReadEnabledAttribute(Core::IEnable& object, const Attributes& attributes, const char* prefix)
 {
     object.SetEnabled(!Containers::IsAttributeFalse(attributes, (Text(prefix) + "enabled").c_str()));
-    return AddSwitchObject<Core::IEnable, Core::IConstEnable>(attributes, prefix, "enabled", "disabled;enabled", object,
-                                          &Core::IConstEnable::IsEnabled, &Core::IEnable::SetEnabled,
-                                          object.GetEnabledChangedEventProvider());
+    return AddSwitchObject<Core::IEnable, Core::IConstEnable>(
+        attributes, prefix, "enabled", "disabled;enabled", object, &Core::IConstEnable::IsEnabled,
+        &Core::IEnable::SetEnabled, object.GetEnabledChangedEventProvider());
 }
 
 void AddAliveObject(CModelBuildState& state)

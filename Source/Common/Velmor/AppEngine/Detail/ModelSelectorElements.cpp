@@ -26,10 +26,9 @@ const DataModel::Objects::IDynamicPropertyValue& EmptyPropertyValue()
     return empty;
 }
 
-using CPropertySelector =
-    TConstCaptureObjectSelector<const DataModel::Objects::IDynamicPropertyValue&,
-                                DataModel::Objects::IConstCustomPropertyInfo,
-                                DataModel::Objects::CCustomPropertyInfo, &EmptyPropertyValue>;
+using CPropertySelector = TConstCaptureObjectSelector<const DataModel::Objects::IDynamicPropertyValue&,
+                                                      DataModel::Objects::IConstCustomPropertyInfo,
+                                                      DataModel::Objects::CCustomPropertyInfo, &EmptyPropertyValue>;
 
 } // namespace
 

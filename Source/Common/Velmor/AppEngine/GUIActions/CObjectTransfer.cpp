@@ -15,12 +15,16 @@
 #include "Velmor/Serialization/ISerialize.h"
 #include "Velmor/Serialization/IValueSerializable.h"
 #include "Velmor/System/CFilePath.h"
+#include "Velmor/System/CPathPolicy.h"
 #include "Velmor/System/IClipboard.h"
 #include "Velmor/System/IClipboardData.h"
 
+#include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <memory>
 #include <system_error>
+#include <unistd.h>
 
 namespace Velmor::AppEngine::GUIActions
 {
@@ -334,20 +338,52 @@ bool CObjectFileLoader::LoadFile(const char* path)
     });
 }
 
-bool SaveExportFile(const Runtime::IDynamicObject& object, const std::string& applicativeType,
-                    const std::string& saveContext, const char* path)
+namespace
+{
+// The "Export" document of the object; false when a value cannot be written.
+bool MakeExportDocument(const Runtime::IDynamicObject& object, const std::string& applicativeType,
+                        const std::string& saveContext, Serialization::CXmlDataObject& document)
 {
     const auto* serializer = Runtime::QueryInterfaceAs<Serialization::IValueSerialize>(object);
-    if (serializer == nullptr || path == nullptr || *path == '\0')
+    if (serializer == nullptr)
         return false;
-    Serialization::CXmlDataObject document("Export");
     const CApplicativeContext context(saveContext);
     document.SetContext(context.Get());
     Serialization::CWriteDataStreamAttribute content(document, kContentName);
-    const bool written = document.WriteString("applicative_type", applicativeType.c_str()) &&
-                         document.WriteString("data_type", GetObjectKindId(&object).c_str()) &&
-                         serializer->SerializeValue(content);
-    return written && document.SaveFile(path);
+    return document.WriteString("applicative_type", applicativeType.c_str()) &&
+           document.WriteString("data_type", GetObjectKindId(&object).c_str()) && serializer->SerializeValue(content);
+}
+} // namespace
+
+bool SaveExportFile(const Runtime::IDynamicObject& object, const std::string& applicativeType,
+                    const std::string& saveContext, const char* path)
+{
+    if (path == nullptr || *path == '\0')
+        return false;
+    Serialization::CXmlDataObject document("Export");
+    return MakeExportDocument(object, applicativeType, saveContext, document) && document.SaveFile(path);
+}
+
+ESaveResult SaveExportFile(const Runtime::IDynamicObject& object, const std::string& applicativeType,
+                           const std::string& saveContext, const char* path, const System::CPathPolicy& policy)
+{
+    if (path == nullptr || *path == '\0')
+        return ESaveResult::Failed;
+    Serialization::CXmlDataObject document("Export");
+    if (!MakeExportDocument(object, applicativeType, saveContext, document))
+        return ESaveResult::Failed;
+    std::string resolved;
+    const int fd = policy.Open(path, System::CPathPolicy::EAccess::Write, O_WRONLY | O_CREAT | O_TRUNC, resolved);
+    if (fd < 0)
+        return resolved.empty() ? ESaveResult::Refused : ESaveResult::Failed;
+    std::FILE* file = ::fdopen(fd, "w");
+    if (file == nullptr)
+    {
+        ::close(fd);
+        return ESaveResult::Failed;
+    }
+    const bool written = document.SaveFile(file);
+    return std::fclose(file) == 0 && written ? ESaveResult::Saved : ESaveResult::Failed;
 }
 
 } // namespace Velmor::AppEngine::GUIActions

@@ -15,6 +15,11 @@ namespace Velmor::Runtime
 class IDynamicObject;
 }
 
+namespace Velmor::System
+{
+class CPathPolicy;
+}
+
 namespace Velmor::AppEngine::GUIActions
 {
 
@@ -148,5 +153,15 @@ private:
     cannot be written or the file cannot be saved. */
 bool SaveExportFile(const Runtime::IDynamicObject& object, const std::string& applicativeType,
                     const std::string& saveContext, const char* path);
+
+enum class ESaveResult
+{
+    Saved,
+    Refused, // the policy refused the path: nothing was opened
+    Failed
+};
+/** SaveExportFile with the file opened for writing under the policy, on a descriptor. */
+ESaveResult SaveExportFile(const Runtime::IDynamicObject& object, const std::string& applicativeType,
+                           const std::string& saveContext, const char* path, const System::CPathPolicy& policy);
 
 } // namespace Velmor::AppEngine::GUIActions

@@ -2,6 +2,7 @@
 
 #include "Velmor/Containers/IConstNamedAttributes.h"
 #include "Velmor/System/CClipboard.h"
+#include "Velmor/System/CPathPolicy.h"
 #include "Velmor/System/ITimerProvider.h"
 
 namespace Velmor::AppEngine::GUIActions
@@ -237,8 +238,22 @@ bool CSaveObjectAction::SaveTo(const std::string& path)
 void CSaveObjectAction::Execute()
 {
     std::string path;
-    if (ResolveFile(path, mFilePath, mFilePathString, mRoots, mRootIndex, false, GetMessageLog()))
-        (void)SaveTo(path);
+    if (!ResolveFile(path, mFilePath, mFilePathString, mRoots, mRootIndex, false, GetMessageLog()) ||
+        mObject == nullptr)
+        return;
+    // Whatever named the path (the skin's attribute, a string, a root), a skin writes only inside
+    // the user's data folder, on a descriptor opened under that check.
+    System::CPathPolicy policy;
+    policy.AddWriteRoot(GetUserDataFolder());
+    switch (SaveExportFile(*mObject, mApplicativeType, mSaveContext, path.c_str(), policy))
+    {
+    case ESaveResult::Saved: break;
+    case ESaveResult::Refused:
+        LogError(GetMessageLog(),
+                 "Refused file path '" + path + "': a skin writes files only inside the user data folder.");
+        break;
+    case ESaveResult::Failed: ShowError(mDisplay, kSaveError, kSaveErrorTitle); break;
+    }
 }
 
 } // namespace Velmor::AppEngine::GUIActions

@@ -1,9 +1,9 @@
 #include "Velmor/AppEngine/GUIActions/SystemActions.h"
 
 #include "Velmor/Containers/IConstNamedAttributes.h"
+#include "Velmor/Core/IMessageLog.h"
 #include "Velmor/DataModel/Objects/IConstAction.h"
 #include "Velmor/GUI/GUIBackend.h"
-#include "Velmor/System/CFilePath.h"
 #include "Velmor/System/OpenWithApplication.h"
 
 #include <cstdlib>
@@ -111,57 +111,61 @@ void CShowMessageBoxAction::Execute()
 
 // --- address
 
-COpenURLAction::COpenURLAction(const Containers::IConstNamedAttributes& attributes, GUIBackendSource)
-    : mURL(ReadText(attributes, "url")), mApplication(ReadText(attributes, "application")),
-      mURLStringId(ReadText(attributes, "url_string_id")),
-      mRootIndexParamId(ReadText(attributes, "root_path_index_param_id")), mRoots(ReadRootFolders(attributes))
+namespace
 {
-    // "application_string_id" is not read: which program runs is the skin's choice alone, never
-    // restored data's.
+// Each refusal is logged once per action and target, however often the skin runs it.
+void LogRefusalOnce(Core::IMessageLog* log, std::string& lastRefused, const std::string& target, const char* why)
+{
+    if (target == lastRefused && !lastRefused.empty())
+        return;
+    lastRefused = target;
+    if (log != nullptr)
+        log->Log(1, ("Warning: " + std::string(why) + ": '" + target + "'").c_str(), 0);
+}
+} // namespace
+
+COpenURLAction::COpenURLAction(const Containers::IConstNamedAttributes& attributes, GUIBackendSource)
+    : mURL(ReadText(attributes, "url")),
+      mNamesApplication(attributes.GetValue("application") != nullptr),
+      mURLStringId(ReadText(attributes, "url_string_id"))
+{
+    // Which program runs is never a skin's choice: "application" (and "application_string_id")
+    // only make the action refuse, and "root_path" has nothing to find for an address.
 }
 
 bool COpenURLAction::ConnectToModel(IAppModelConnect& model)
 {
     if (!mURLStringId.empty())
         mURLString = ConnectObject<DataModel::IConstCaptureString>(model, mURLStringId, "string", GetMessageLog());
-    if (!mRootIndexParamId.empty())
-        mRootIndex = ConnectObject<DataModel::IConstCaptureParam>(model, mRootIndexParamId, "parameter", GetMessageLog());
     return true;
 }
 
 void COpenURLAction::DisconnectFromModel()
 {
     mURLString = nullptr;
-    mRootIndex = nullptr;
 }
 
 void COpenURLAction::Execute()
 {
     if (mURLString != nullptr)
         mURL = ValueOf(mURLString);
-    if (mURL.empty() && mApplication.empty())
-        return;
-    const std::string application = NormalizedPath(mApplication);
-    std::string target = mURL;
-    if (!mRoots.empty())
+    if (mNamesApplication)
+        LogRefusalOnce(GetMessageLog(), mLastRefused, mURL,
+                       "OpenUrl refused: a skin names no application, it opens only http, https and mailto addresses");
+    else if (!System::IsOpenableAddress(mURL.c_str()))
     {
-        System::CFilePath path(NormalizedPath(target).c_str());
-        System::ResolvePathInFolders(mRoots, path, true, PreferredRootIndex(mRootIndex, mRoots.size()));
-        target = path.GetPath();
+        if (!mURL.empty())
+            LogRefusalOnce(GetMessageLog(), mLastRefused, mURL,
+                           "OpenUrl refused: a skin opens only http, https and mailto addresses");
     }
-    if (application == "Finder" && !target.empty())
-        (void)GUI::OpenWithApplication(target.c_str(), "Finder");
-    else if (!application.empty())
-        (void)System::OpenWith(application.c_str(), target.c_str());
     else
-        (void)GUI::OpenWithApplication(target.c_str(), nullptr);
+        (void)System::OpenAddress(mURL.c_str());
 }
 
 // --- folder
 
 COpenDirectoryAction::COpenDirectoryAction(const Containers::IConstNamedAttributes& attributes, GUIBackendSource)
-    : mURL(ReadText(attributes, "url")), mURLStringId(ReadText(attributes, "url_string_id")),
-      mRoots(ReadRootFolders(attributes))
+    : mURL(ReadText(attributes, "url")), mURLStringId(ReadText(attributes, "url_string_id"))
 {
 }
 
@@ -176,12 +180,9 @@ void COpenDirectoryAction::Execute()
 {
     if (mURLString != nullptr)
         mURL = ValueOf(mURLString);
-    System::CFilePath folder(NormalizedPath(mURL).c_str());
-    if (folder.IsEmpty())
-        return;
-    if (!System::CFilePath::IsFolder(folder.GetPath()))
-        folder.GoToParentFolder();
-    (void)GUI::OpenWithApplication(folder.GetPath(), nullptr);
+    if (!mURL.empty())
+        LogRefusalOnce(GetMessageLog(), mLastRefused, mURL,
+                       "OpenDirectory refused: a skin opens only http, https and mailto addresses");
 }
 
 } // namespace Velmor::AppEngine::GUIActions

@@ -36,9 +36,9 @@ private:
     std::string mMessage;
 };
 
-/** "OpenUrl": opens an address or a file, with the element's "application" when it names one.
-    The address may come from a string (restored data); the application never does, and the
-    target reaches it as one argument, without a shell. */
+/** "OpenUrl": opens an http, https or mailto address (from the element or a string) with the
+    desktop's opener, detached. A file, any other scheme, and an element that names an
+    "application" are refused with a warning, logged once per target. */
 class COpenURLAction final : public CBaseCustomAction
 {
 public:
@@ -49,15 +49,14 @@ public:
 
 private:
     std::string mURL;
-    std::string mApplication;
+    bool mNamesApplication = false;
     std::string mURLStringId;
-    std::string mRootIndexParamId;
-    System::CFolderList mRoots;
+    std::string mLastRefused;
     const DataModel::IConstCaptureString* mURLString = nullptr;
-    const DataModel::IConstCaptureParam* mRootIndex = nullptr;
 };
 
-/** "OpenDirectory": shows a folder (a file's folder) in the file browser. */
+/** "OpenDirectory": would show a local folder in the file browser; skins open no local path, so
+    it is refused with a warning. */
 class COpenDirectoryAction final : public CBaseCustomAction
 {
 public:
@@ -69,7 +68,7 @@ public:
 private:
     std::string mURL;
     std::string mURLStringId;
-    System::CFolderList mRoots;
+    std::string mLastRefused;
     const DataModel::IConstCaptureString* mURLString = nullptr;
 };
 

@@ -1,13 +1,14 @@
 #include "Velmor/AppEngine/ModelActions/CPCAnalyzeAction.h"
 
 #include "Velmor/AppEngine/ModelActions/ConnectObject.h"
+#include "Velmor/AppEngine/ModelActions/SandboxedFolders.h"
 #include "Velmor/Containers/IConstNamedAttributes.h"
+#include "Velmor/Core/IMessageLog.h"
 #include "Velmor/Core/TextFunctions.h"
 #include "Velmor/DataModel/ICollection.h"
 #include "Velmor/DataModel/ICollectionItem.h"
 #include "Velmor/DataModel/Objects/IConstParamInfo.h"
 #include "Velmor/DataModel/Objects/IParamPositionMapper.h"
-#include "Velmor/System/CDirectoryWalker.h"
 
 #include <tinyxml2.h>
 
@@ -143,21 +144,30 @@ void CPCAnalyzeAction::DisconnectFromModel()
 
 void CPCAnalyzeAction::ScanFolder(const std::string& root, const std::string& relativeFolder)
 {
-    System::CDirectoryWalker walker(JoinedPath(root, relativeFolder).c_str());
-    for (walker.First(); !walker.IsDone(); walker.Next())
+    std::vector<System::CPathPolicy::SEntry> entries;
+    if (!ListSortedFolder(mPolicy, JoinedPath(root, relativeFolder), 0, entries))
     {
-        const char* name = walker.GetValue();
-        if (name == nullptr)
-            continue;
-        const std::string entry = name;
-        if (walker.IsFolder())
-        {
-            if (entry != "." && entry != "..")
-                ScanFolder(root, JoinedPath(relativeFolder, entry));
-            continue;
-        }
-        ReadFile(&root, NormalizedPath(JoinedPath(relativeFolder, entry)));
+        if (relativeFolder.empty())
+            LogRefusal(root);
+        return;
     }
+    for (const System::CPathPolicy::SEntry& entry : entries)
+    {
+        if (entry.folder)
+            ScanFolder(root, JoinedPath(relativeFolder, entry.name));
+        else
+            ReadFile(&root, NormalizedPath(JoinedPath(relativeFolder, entry.name)));
+    }
+}
+
+void CPCAnalyzeAction::LogRefusal(const std::string& path)
+{
+    std::string resolved;
+    if (mPolicy.Check(path, System::CPathPolicy::EAccess::Read, resolved) || !mRefused.insert(path).second)
+        return;
+    System::CPathPolicy::LogRefusal(GetMessageLog(),
+                                    "Warning: PCAnalyze refused '" + path +
+                                        "': model actions read only the package and user data folders");
 }
 
 void CPCAnalyzeAction::ReadFile(const std::string* root, const std::string& path)
@@ -183,8 +193,15 @@ void CPCAnalyzeAction::ReadFile(const std::string* root, const std::string& path
             (void)System::ResolvePathInFolders(mSettings.roots, resolved, true, -1);
         full = resolved.GetPath();
     }
+    std::string text;
+    std::string resolved;
+    if (!mPolicy.ReadFile(full, kMaxFileBytes, text, resolved))
+    {
+        LogRefusal(full);
+        return;
+    }
     tinyxml2::XMLDocument document;
-    if (document.LoadFile(full.c_str()) != tinyxml2::XML_SUCCESS || document.RootElement() == nullptr)
+    if (document.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS || document.RootElement() == nullptr)
         return;
     const std::vector<std::string> paramPaths = Split(mSettings.paramPaths);
     std::vector<double> row;
@@ -234,6 +251,7 @@ void CPCAnalyzeAction::Execute()
     mNames.clear();
     mPaths.clear();
     mFullPaths.clear();
+    mPolicy = MakeReadPolicy();
     if (mWildcards != nullptr)
     {
         const char* value = mWildcards->GetValue();

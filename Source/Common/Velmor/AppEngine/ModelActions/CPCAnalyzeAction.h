@@ -3,7 +3,11 @@
 #include "Velmor/AppEngine/CBaseCustomAction.h"
 #include "Velmor/AppEngine/ModelActions/CPCADataPropertyValue.h"
 #include "Velmor/DataModel/DynamicObjectBuilders.h"
+#include "Velmor/System/CPathPolicy.h"
 #include "Velmor/System/FolderList.h"
+
+#include <cstddef>
+#include <set>
 
 #include <string>
 #include <vector>
@@ -42,8 +46,13 @@ public:
     bool ConnectToModel(IAppModelConnect& model) override;
     void DisconnectFromModel() override;
 
+    /** A configuration file longer than this is not read. */
+    static constexpr std::size_t kMaxFileBytes = std::size_t(16) << 20;
+
 private:
     void ScanFolder(const std::string& root, const std::string& relativeFolder);
+    /** Logs a path the policy refuses, once per action. */
+    void LogRefusal(const std::string& path);
     void ReadFile(const std::string* root, const std::string& path);
     void Publish();
 
@@ -60,6 +69,8 @@ private:
     std::vector<std::string> mNames;
     std::vector<std::string> mPaths;
     std::vector<std::string> mFullPaths;
+    System::CPathPolicy mPolicy;
+    std::set<std::string> mRefused;
 };
 
 class CPCAnalyzeActionFactory final : public CBaseCustomActionFactory

@@ -2,6 +2,7 @@
 
 #include "Velmor/AppEngine/IAppModelConnect.h"
 #include "Velmor/AppEngine/ModelActions/ConnectObject.h"
+#include "Velmor/AppEngine/ModelActions/SandboxedFolders.h"
 #include "Velmor/Containers/AttributeReaders.h"
 #include "Velmor/Containers/IConstNamedAttributes.h"
 #include "Velmor/Core/IMessageLog.h"
@@ -60,6 +61,7 @@ void SetItemString(DataModel::ICollectionItem& item, const char* name, const std
 struct CScanDirectoryAction::SScan
 {
     CSettings settings;
+    System::CPathPolicy policy = MakeReadPolicy();
     std::string directory;
     bool hasDirectory = false;
     bool sameCollection = false;
@@ -187,6 +189,25 @@ void CScanDirectoryAction::Execute()
             scan->hasDirectory = true;
         }
     }
+    // Every folder the scan starts from must be one the policy lets it read; the walk below then
+    // stays inside it.
+    std::vector<std::string> starts;
+    if (scan->hasDirectory)
+        starts.push_back(scan->directory);
+    else
+        for (const System::CFilePath& root : mSettings.roots)
+            starts.emplace_back(root.GetPath());
+    for (const std::string& start : starts)
+    {
+        std::string resolved;
+        if (!scan->policy.Check(start, System::CPathPolicy::EAccess::Read, resolved) && start != mLastRefused)
+        {
+            mLastRefused = start;
+            System::CPathPolicy::LogRefusal(GetMessageLog(),
+                                            "Warning: ScanDirectory refused folder '" + start +
+                                                "': model actions list only the package and user data folders");
+        }
+    }
     mScan = scan;
     if (mSettings.threaded && mInvoker != nullptr)
     {
@@ -237,7 +258,10 @@ void CScanDirectoryAction::Run(SScan& scan)
 void CScanDirectoryAction::ScanFolder(SScan& scan, const std::string& root, const std::string& relativeFolder)
 {
     const CSettings& settings = scan.settings;
-    System::CSortedDirectoryWalker walker(Joined(root, relativeFolder).c_str(), 1);
+    std::vector<System::CPathPolicy::SEntry> entries;
+    if (!ListSortedFolder(scan.policy, Joined(root, relativeFolder), System::CSortedDirectoryWalker::BaseNameOrder,
+                          entries))
+        return;
     auto accepted = [&](const std::string& relative) {
         if (settings.wildcards.empty())
             return true;
@@ -254,13 +278,12 @@ void CScanDirectoryAction::ScanFolder(SScan& scan, const std::string& root, cons
         }
         return match;
     };
-    for (walker.First(); !walker.IsDone() && scan.running; walker.Next())
+    for (const System::CPathPolicy::SEntry& listed : entries)
     {
-        const char* name = walker.GetValue();
-        if (name == nullptr)
-            continue;
-        const std::string entry = name;
-        if (!walker.IsFolder())
+        if (!scan.running)
+            break;
+        const std::string& entry = listed.name;
+        if (!listed.folder)
         {
             if (!scan.wantFiles)
                 continue;
@@ -277,8 +300,6 @@ void CScanDirectoryAction::ScanFolder(SScan& scan, const std::string& root, cons
             scan.FilesList().push_back({root, relativeFolder, entry});
             continue;
         }
-        if (entry == "." || entry == "..")
-            continue;
         const std::string relative = Joined(relativeFolder, entry);
         if (scan.wantDirs && accepted(relative))
             scan.DirsList().push_back({root, relativeFolder, entry});

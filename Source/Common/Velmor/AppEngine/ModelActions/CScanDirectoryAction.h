@@ -85,6 +85,7 @@ private:
     std::shared_ptr<SScan> mScan;
     std::unique_ptr<System::CCommandThread> mThread;
     std::shared_ptr<SToken> mToken;
+    std::string mLastRefused; // each refused folder is logged once
 };
 
 /** Makes "ScanDirectory" actions from the ACTION element's attributes. */

@@ -12,6 +12,7 @@
 #include "Velmor/Audio/Plugin/PluginModelExposure.h"
 #include "Velmor/Containers/CNamedAttributes.h"
 #include "Velmor/CoreUtilities/CMemMessageLog.h"
+#include "Velmor/System/CPathPolicy.h"
 
 #include <string>
 
@@ -35,6 +36,13 @@ std::string CountOf(const TList* list)
 class CModelLanguageLoader final : public IPluginModelLoader
 {
 public:
+    void AllowOutsideInputFolders(const IAudioPluginDataPath& paths)
+    {
+        const auto text = [](const char* folder) { return std::string(folder != nullptr ? folder : ""); };
+        System::CPathPolicy::SetOutsideInputFolders(text(paths.GetDataFolderPath()),
+                                                    text(paths.GetUserDataFolderPath()));
+    }
+
     bool LoadPluginModel(const char* path, AppEngine::ISkinModel& model, const IPluginGUIConnections& connections,
                          CoreUtilities::CMemMessageLog& log, Core::ICommand* stateChanged,
                          Core::ICommand* trackedStateChanged, AppEngine::ISkinModel* sharedModel,
@@ -98,6 +106,12 @@ void SetPluginModelDefines(const IPluginGUIConnections& connections, Containers:
         defines.SetValue(name, value.c_str());
 }
 
+void AllowOutsideInputFolders(const IAudioPluginDataPath& paths)
+{
+    const auto text = [](const char* folder) { return std::string(folder != nullptr ? folder : ""); };
+    System::CPathPolicy::SetOutsideInputFolders(text(paths.GetDataFolderPath()), text(paths.GetUserDataFolderPath()));
+}
+
 bool LoadPluginModel(const char* path, AppEngine::ISkinModel& model, const IPluginGUIConnections& connections,
                      CoreUtilities::CMemMessageLog& log, Core::ICommand* firstListener, Core::ICommand* secondListener,
                      AppEngine::ISkinModel* sharedModel, AppEngine::ISkinModel* globalModel,
@@ -107,7 +121,10 @@ bool LoadPluginModel(const char* path, AppEngine::ISkinModel& model, const IPlug
     AppEngine::CSkinModelFactory factory(&log, &parser, &model, nullptr);
     SetPluginModelDefines(connections, factory.GetDefines());
     if (const IAudioPluginDataPath* paths = connections.GetDataPath())
+    {
         parser.SetScriptDataFolders(paths->GetDataFolderPath(), paths->GetUserDataFolderPath());
+        AllowOutsideInputFolders(*paths);
+    }
     if (customize != nullptr)
         customize(factory, path);
     if (!factory.PreParseModel(path))

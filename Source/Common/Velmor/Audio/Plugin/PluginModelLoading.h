@@ -30,6 +30,10 @@ class IPluginGUIConnections;
     and the eleven object counts ("0" for a missing list). */
 void SetPluginModelDefines(const IPluginGUIConnections& connections, Containers::CNamedAttributes& defines);
 
+/** Makes the plug-in's package data folder readable and its user data folder readable and
+    writable to every skin, model and script loaded from now on (the path policy of outside input). */
+void AllowOutsideInputFolders(const IAudioPluginDataPath& paths);
+
 /** Loads the plug-in's own model: defines, the customization (may be null), the pre-parse,
     the plug-in's objects the file refers to (ExposePluginToModel with the two listeners, no MIDI
     listeners, no polling), what the shared and global models (each may be null) expose and the

@@ -21,6 +21,10 @@ using DataModel::ICaptureString;
 class ObjectActionsTest : public Testing::CGUIActionTest
 {
 protected:
+    // Files the tests save lie in the user's data folder unless a test says otherwise.
+    ObjectActionsTest() { SetUserDataFolder(mFolder.Path().c_str()); }
+    ~ObjectActionsTest() override { SetUserDataFolder(nullptr); }
+
     static constexpr const char* kObjects =
         "<PARAM id='p' max='9' default='1'/><PARAM id='q' max='9' default='2'/>"
         "<STRING id='s' default='one'/><STRING id='t' default='two'/><CURVE id='c'/><CURVE id='d'/>";
@@ -191,7 +195,7 @@ TEST_F(ObjectActionsTest, AFailedSaveShowsTheSaveError)
 }
 
 /** A path from a string is restored data: it is used only inside the root folders, ".." and
-    links resolved; a path typed into the skin's own attributes stays free. */
+    links resolved. */
 TEST_F(ObjectActionsTest, PathsFromStringsStayInsideTheRootFolders)
 {
     const fs::path root = mFolder / "root";
@@ -237,6 +241,48 @@ TEST_F(ObjectActionsTest, PathsFromStringsStayInsideTheRootFolders)
             EXPECT_EQ(Value("q"), 5) << test.path;
         }
         EXPECT_EQ(Boxes(), "") << test.path << ": a refusal is logged, not shown";
+    }
+}
+
+/** A skin is outside input too: the path in its own attributes writes only inside the user's
+    data folder, ".." and links resolved, and a refusal names the path. */
+TEST_F(ObjectActionsTest, ASkinsOwnPathWritesOnlyInTheUsersDataFolder)
+{
+    const fs::path data = mFolder / "user/data";
+    const fs::path home = mFolder / "home";
+    fs::create_directories(data / "sub");
+    fs::create_directories(home);
+    fs::create_directory_symlink(home, data / "out");
+    SetUserDataFolder(data.c_str());
+    struct CCase
+    {
+        std::string attributes;
+        fs::path written; // empty: refused
+    };
+    const std::vector<CCase> cases = {
+        {"file_path='" + (data / "../../home/victim.txt").string() + "'", {}},
+        {"file_path='" + (home / "victim.txt").string() + "'", {}},
+        {"file_path='" + (data / "out/victim.txt").string() + "'", {}},
+        {"file_path='victim.txt' root_path='" + home.string() + "'", {}},
+        {"file_path='" + (data / "sub/../kept.txt").string() + "'", data / "kept.txt"},
+        {"file_path='kept.txt' root_path='" + (data / "sub").string() + "'", data / "sub/kept.txt"},
+    };
+    for (const CCase& test : cases)
+    {
+        SCOPED_TRACE(test.attributes);
+        model.Clear();
+        log.Clear();
+        ASSERT_TRUE(
+            Load(std::string(kObjects) + "<ACTION type='SaveObject' id='save' object_id='s' " + test.attributes + "/>"))
+            << Log();
+        Find<ICaptureString>("s")->SetValue("ssh-ed25519 AAAA kept");
+        Run("save");
+        EXPECT_TRUE(fs::is_empty(home));
+        if (test.written.empty())
+            EXPECT_NE(Log().find("Refused file path"), std::string::npos) << Log();
+        else
+            EXPECT_NE(Slurp(test.written.string()).find("ssh-ed25519 AAAA kept"), std::string::npos);
+        EXPECT_EQ(Boxes(), "");
     }
 }
 

@@ -148,42 +148,64 @@ TEST_F(SystemActionsTest, MessageBoxWritesTheChosenButtonAndRunsItsAction)
     backend.SetMessageBoxAnswerer({});
 }
 
-/** Which program starts is the skin's "application" alone; the target, which a string may hold,
-    reaches it as one argument. */
-TEST_F(SystemActionsTest, OpenUrlStartsOnlyTheElementsApplicationWithTheTargetAsOneArgument)
+/** A skin opens only http, https and mailto addresses, through the desktop's opener: it never
+    names the program (an "application" is refused, even beside a good address), and a file, a
+    folder or another scheme is refused; each refusal is logged once with its target. */
+TEST_F(SystemActionsTest, OpenUrlOpensOnlyWebAndMailAddressesWithTheDesktopsOpener)
 {
-    const std::string folder = mFolder / "docs";
-    std::filesystem::create_directories(folder);
+    const std::string file = mFolder / "payload.sh";
+    AppEngine::Testing::WriteFile(file, "#!/bin/sh\n");
     struct CCase
     {
         std::string attributes;
-        const char* url; // the string's value
+        std::string url; // the string's value
         std::vector<std::string> runs;
     };
     const std::vector<CCase> cases = {
-        {"application='gedit' application_string_id='app'", "https://a.example/x y", {"[gedit] [https://a.example/x y]"}},
+        {"", "https://a.example/x y", {"[xdg-open] [https://a.example/x y]"}},
+        {"", "HTTP://a.example", {"[xdg-open] [HTTP://a.example]"}},
+        {"", "mailto:someone@a.example", {"[xdg-open] [mailto:someone@a.example]"}},
+        {"application='/bin/sh'", file, {}},
+        {"application='/bin/sh'", "https://a.example", {}},
+        {"application='Finder'", "/home/u/file.txt", {}},
         {"application_string_id='app'", "https://a.example", {"[xdg-open] [https://a.example]"}},
-        {"application='gedit'", "", {"[gedit]"}},
-        {"application='gedit'", "-e", {}},
-        {"", "relative.txt", {}},
-        {"application='Finder'", "/home/u/file.txt", {"[xdg-open] [/home/u]"}},
-        {"root_path='" + mFolder.Path() + "'", "docs", {"[xdg-open] [" + folder + "]"}},
+        {"", file, {}},
+        {"", "file://" + file, {}},
+        {"", "javascript:alert(1)", {}},
+        {"", "https://", {}},
+        {"", "https://a.example\n-e", {}},
+        {"", "-e", {}},
+        {"root_path='" + mFolder.Path() + "'", "payload.sh", {}},
     };
     for (const CCase& test : cases)
     {
+        SCOPED_TRACE(test.attributes + " " + test.url);
         model.Clear();
+        log.Clear();
         ASSERT_TRUE(Load("<STRING id='url'/><STRING id='app' default='sh'/><ACTION type='OpenUrl' id='open' "
                          "url_string_id='url' " +
                          test.attributes + "/>"))
-            << test.attributes << Log();
-        Find<DataModel::ICaptureString>("url")->SetValue(test.url);
+            << Log();
+        Find<DataModel::ICaptureString>("url")->SetValue(test.url.c_str());
         CRecordingLaunchers launchers;
         Run("open");
-        EXPECT_EQ(launchers.runs, test.runs) << test.attributes << " " << test.url;
+        Run("open");
+        const std::vector<std::string> twice =
+            test.runs.empty() ? test.runs : std::vector<std::string>{test.runs[0], test.runs[0]};
+        EXPECT_EQ(launchers.runs, twice);
+        const std::string log = Log();
+        const std::size_t refusal = log.find("Warning: OpenUrl refused");
+        EXPECT_EQ(refusal != std::string::npos, test.runs.empty()) << log;
+        if (refusal != std::string::npos)
+        {
+            EXPECT_NE(log.find("'" + test.url + "'"), std::string::npos) << log;
+            EXPECT_EQ(log.find("Warning: OpenUrl refused", refusal + 1), std::string::npos) << log; // once
+        }
     }
 }
 
-TEST_F(SystemActionsTest, OpenDirectoryOpensTheFolderOfAFile)
+/** A local folder is never handed to the opener by a skin. */
+TEST_F(SystemActionsTest, OpenDirectoryIsRefusedWithAWarning)
 {
     const std::string file = mFolder / "a.txt";
     AppEngine::Testing::WriteFile(file, "x");
@@ -193,8 +215,11 @@ TEST_F(SystemActionsTest, OpenDirectoryOpensTheFolderOfAFile)
     Run("open");
     Find<DataModel::ICaptureString>("url")->SetValue(mFolder.Path().c_str());
     Run("open");
-    EXPECT_EQ(launchers.runs,
-              (std::vector<std::string>{"[xdg-open] [" + mFolder.Path() + "]", "[xdg-open] [" + mFolder.Path() + "]"}));
+    EXPECT_TRUE(launchers.runs.empty());
+    EXPECT_NE(Log().find("Warning: OpenDirectory refused: a skin opens only http, https and mailto addresses: '" +
+                         file + "'"),
+              std::string::npos)
+        << Log();
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "../ModelFileFixture.h"
+#include "Support/CTemporaryFolder.h"
 #include "Velmor/AppEngine/ModelActions/CPCADataPropertyValue.h"
 #include "Velmor/DataModel/ICollection.h"
 #include "Velmor/DataModel/Objects/IConstAction.h"
@@ -101,6 +102,41 @@ TEST_F(PCAnalyzeTest, AFilesCollectionNamesTheFilesAndIsKept)
     // The collection keeps only the files that were read.
     EXPECT_EQ(files.GetCount(), 2);
     EXPECT_STREQ(Find<ICaptureString>("F[1].path")->GetValue(), "more/three.xml");
+}
+
+/** Files named outside the package and user data folders, directly, by "..", or through a link or
+    a root that leaves them, are not read, and each is logged once; the files inside still are. */
+TEST_F(PCAnalyzeTest, ReadsOnlyInsideTheAllowedFolders)
+{
+    Velmor::Testing::CTemporaryFolder outside;
+    std::ofstream(outside / "secret.xml") << "<Preset><p a='2' b='2' c='2'/></Preset>";
+    std::filesystem::create_symlink(outside / "secret.xml", mFolder / "presets/leak.xml");
+    const std::string outsideName = std::filesystem::path(outside.Path()).filename().string();
+    ASSERT_TRUE(Load(Model("io_files_collection_id='F' root_path='" + mFolder.Path() + "/presets'"))) << Log();
+    auto& files = *Find<DataModel::ICollection>("F");
+    const std::string paths[] = {outside / "secret.xml", "../../" + outsideName + "/secret.xml", "leak.xml", "one.xml"};
+    ASSERT_TRUE(files.SetCount(4));
+    for (int i = 0; i < 4; ++i)
+        Find<ICaptureString>("F[" + std::to_string(i) + "].path")->SetValue(paths[i].c_str());
+    auto& analyze = *Find<DataModel::Objects::IConstAction>("analyze");
+    analyze.Execute();
+    EXPECT_EQ(Names(), "one");
+    for (const std::string& refused :
+         {paths[0], mFolder / "presets/../../" + outsideName + "/secret.xml", mFolder / "presets/leak.xml"})
+    {
+        const std::string warning = "Warning: PCAnalyze refused '" + refused + "'";
+        EXPECT_NE(Log().find(warning), std::string::npos) << Log();
+    }
+
+    // A root outside lists nothing; the whole folder is refused once.
+    model.Clear();
+    log.Clear();
+    ASSERT_TRUE(Load(Model("root_path='" + outside.Path() + "'"))) << Log();
+    Find<DataModel::Objects::IConstAction>("analyze")->Execute();
+    Find<DataModel::Objects::IConstAction>("analyze")->Execute();
+    const std::string warning = "Warning: PCAnalyze refused '" + outside.Path() + "'";
+    ASSERT_NE(Log().find(warning), std::string::npos) << Log();
+    EXPECT_EQ(Log().find(warning, Log().find(warning) + 1), std::string::npos) << Log();
 }
 
 } // namespace

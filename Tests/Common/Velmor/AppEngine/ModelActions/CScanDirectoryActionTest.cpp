@@ -1,4 +1,5 @@
 #include "../ModelFileFixture.h"
+#include "Support/CTemporaryFolder.h"
 #include "Velmor/AppEngine/ModelActions/ModelActions.h"
 #include "Velmor/DataModel/ICollection.h"
 #include "Velmor/DataModel/Objects/IConstAction.h"
@@ -106,6 +107,49 @@ TEST_F(ScanDirectoryTest, ADirectoryStringRelativeToARootIsFoundThere)
     Find<DataModel::Objects::IConstAction>("scan")->Execute();
     EXPECT_EQ(Values("F", "relative_path"), "x/y.wav");
     EXPECT_EQ(Values("F", "path"), "deep/x/y.wav");
+}
+
+/** A folder a script or a root names outside the package and user data folders is not listed
+    (logged once with its path), and a link inside that leaves them is left out of a listing,
+    beside its twin link that stays inside. */
+TEST_F(ScanDirectoryTest, ListsOnlyInsideTheAllowedFolders)
+{
+    Velmor::Testing::CTemporaryFolder outside;
+    std::ofstream(outside / "secret.txt") << "x";
+    std::filesystem::create_symlink(outside / "secret.txt", mFolder / "r2/leak.txt");
+    std::filesystem::create_symlink(mFolder / "r1/a.wav", mFolder / "r2/near.txt");
+    const struct
+    {
+        std::string directory;
+        std::string listed;
+        bool refused;
+    } cases[] = {
+        {outside.Path(), "", true},
+        {mFolder / "r2/../../" + std::filesystem::path(outside.Path()).filename().string(), "", true},
+        {"/etc", "", true},
+        {mFolder / "r2", "near z", false},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.directory);
+        model.Clear();
+        log.Clear();
+        ASSERT_TRUE(Load(Items("F") +
+                         "<STRING id='dir'/><ACTION type='ScanDirectory' id='scan' directory_string_id='dir' "
+                         "files_collection_id='F' file_types='*.txt'/>"))
+            << Log();
+        Find<ICaptureString>("dir")->SetValue(test.directory.c_str());
+        auto& scan = *Find<DataModel::Objects::IConstAction>("scan");
+        scan.Execute();
+        scan.Execute();
+        EXPECT_EQ(Values("F", "name"), test.listed);
+        const std::string warning = "Warning: ScanDirectory refused folder '" +
+                                    std::filesystem::path(test.directory).lexically_normal().string() + "'";
+        const std::size_t at = Log().find(warning);
+        EXPECT_EQ(at != std::string::npos, test.refused) << Log();
+        if (at != std::string::npos)
+            EXPECT_EQ(Log().find(warning, at + 1), std::string::npos) << Log(); // once
+    }
 }
 
 TEST_F(ScanDirectoryTest, MissingObjectsAreReported)

@@ -1,6 +1,7 @@
 // The audio I/O window on the headless backend; its modal loop runs steps the test posts to
 // the test thread's run loop.
 #include "Velmor/Audio/PluginHost/SlotUI/CAudioPluginIOWindow.h"
+#include "Platform/HeadlessGUI/CHeadlessBackend.h"
 #include "Velmor/Audio/PluginHost/CAudioPluginPropertyValue.h"
 #include "Velmor/Audio/PluginHost/SlotUI/SlotIOMap.h"
 #include "Velmor/DataModel/Objects/CCaptureCustomProperty.h"
@@ -8,7 +9,6 @@
 #include "Velmor/GUI/IEvent.h"
 #include "Velmor/GUI/Private/CGUIRunLoop.h"
 #include "Velmor/GUI/Private/Screenshots.h"
-#include "Platform/HeadlessGUI/CHeadlessBackend.h"
 
 #include "Common/Velmor/Audio/PluginHost/FakeHostedPlugin.h"
 #include "Support/SchedulingFakes.h"

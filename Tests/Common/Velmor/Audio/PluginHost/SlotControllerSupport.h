@@ -5,6 +5,7 @@
 #include "Common/Velmor/AppEngine/ModelFileFixture.h"
 
 #include "Platform/HeadlessGUI/CHeadlessBackend.h"
+#include "Support/MenuDump.h"
 #include "Velmor/Audio/DSP/CFilterProductInfo.h"
 #include "Velmor/Audio/DSP/CProcessInfo.h"
 #include "Velmor/Audio/DSP/CProcessSetup.h"
@@ -19,7 +20,6 @@
 #include "Velmor/Core/ICapture.h"
 #include "Velmor/DataModel/Objects/CCaptureParam.h"
 #include "Velmor/DataModel/Objects/IConstAction.h"
-#include "Support/MenuDump.h"
 #include "Velmor/GUI/CMenu.h"
 #include "Velmor/GUI/CWidget.h"
 #include "Velmor/GUI/Dialogs/CFileDialog.h"

@@ -252,7 +252,10 @@ bool CAudioPluginSkinGUI::Open(void* parentView)
     // Paths a restored preset or a host names reach only the plug-in's own user data.
     if (const IAudioPluginDataPath* paths = mConnections.GetDataPath();
         paths != nullptr && paths->GetUserDataFolderPath() != nullptr && *paths->GetUserDataFolderPath() != '\0')
+    {
         AppEngine::GUIActions::SetUserDataFolder(paths->GetUserDataFolderPath());
+        AllowOutsideInputFolders(*paths);
+    }
     if (!mListeningToRoot)
     {
         mSkinWidget->GetWidget()->GetSizeChangedEvent().AddListener(&mRootSizeHandler);

@@ -2,9 +2,9 @@
 
 #include "Velmor/AppEngine/CSkinModelFactory.h"
 #include "Velmor/Audio/Plugin/SkinGUI/CHostedPluginSkinGUI.h"
+#include "Velmor/Audio/PluginHost/SlotUI/CLoadAudioPluginAction.h"
 #include "Velmor/Audio/PluginHost/SlotUI/CLoadAudioPluginActionFactory.h"
 #include "Velmor/Audio/PluginHost/SlotUI/CLoadPluginPresetAction.h"
-#include "Velmor/Audio/PluginHost/SlotUI/CLoadAudioPluginAction.h"
 #include "Velmor/Audio/PluginHost/SlotUI/CSlotEditorWindow.h"
 #include "Velmor/Audio/PluginHost/SlotUI/SlotWidgetWindow.h"
 #include "Velmor/DataModel/GUIWidgets/CGUISysParamFineEditDialog.h"

@@ -106,7 +106,7 @@ CAudioPluginIOWindow::CAudioPluginIOWindow(const GUI::CGUIContext& context, DSP:
     makeRows(mOutputRows, mOutputs, false);
     GetDefaultButtonManager().AddButton(mOk);
     mOkCommand = std::make_unique<System::TAsyncCommand<CAudioPluginIOWindow>>(this, &CAudioPluginIOWindow::OnOk,
-                                                                              GetThreadInvoker());
+                                                                               GetThreadInvoker());
     mCancelCommand = std::make_unique<System::TAsyncCommand<CAudioPluginIOWindow>>(
         this, &CAudioPluginIOWindow::OnCancel, GetThreadInvoker());
     mOk.GetPushedEvent().AddListener(mOkCommand.get());
@@ -247,8 +247,7 @@ void CAudioPluginIOWindow::Layout()
     };
     const SBlock inputs = measure(std::min(mMap.GetInputsCount(), mInputs));
     const SBlock outputs = measure(std::min(mMap.GetOutputsCount(), mOutputs));
-    const int channelsWidth =
-        inputs.width + outputs.width + (inputs.width > 0 && outputs.width > 0 ? kIOSpacing : 0);
+    const int channelsWidth = inputs.width + outputs.width + (inputs.width > 0 && outputs.width > 0 ? kIOSpacing : 0);
     const int contentWidth =
         std::max({2 * kIOMarginX + kIOCountLabelWidth + kIOCountListWidth, 2 * kIOMarginX + channelsWidth,
                   2 * kIOMarginX + 2 * GUI::Widgets::CButton::kDefaultWidth + 5});
@@ -265,8 +264,8 @@ void CAudioPluginIOWindow::Layout()
             const int rowY = y + kIOLineHeight + kIOListMargin + (k % perColumn) * kIOListHeight;
             SRow& row = rows[static_cast<std::size_t>(k)];
             place(*row.label, rowX, rowY + (kIOListHeight - kIOLineHeight) / 2, kIORowLabelWidth, kIOLineHeight);
-            place(*row.list, rowX + kIORowLabelWidth + kIORowSpacing, rowY, kIORowWidth - kIORowLabelWidth - kIORowSpacing,
-                  kIOListHeight);
+            place(*row.list, rowX + kIORowLabelWidth + kIORowSpacing, rowY,
+                  kIORowWidth - kIORowLabelWidth - kIORowSpacing, kIOListHeight);
         }
         x += block.width + kIOSpacing;
     };
@@ -277,7 +276,8 @@ void CAudioPluginIOWindow::Layout()
         y += channelsHeight + kIOSpacing;
 
     place(*mMuteBox, kIOMarginX, y, kIOCheckBoxSide, kIOCheckBoxSide);
-    place(*mCreated.back(), kIOMarginX + kIOCheckBoxSide + 5, y + (kIOCheckBoxSide - kIOLineHeight) / 2, 200, kIOLineHeight);
+    place(*mCreated.back(), kIOMarginX + kIOCheckBoxSide + 5, y + (kIOCheckBoxSide - kIOLineHeight) / 2, 200,
+          kIOLineHeight);
     y += kIOCheckBoxSide + kIOSpacing + 4 + kIOSpacing;
 
     const int buttonWidth = GUI::Widgets::CButton::kDefaultWidth;

@@ -54,8 +54,14 @@ public:
     GUI::Widgets::CSysParamDropDownListView* GetInputsCountList() const noexcept { return mInputsCountList; }
     GUI::Widgets::CSysParamDropDownListView* GetOutputsCountList() const noexcept { return mOutputsCountList; }
     GUI::Widgets::CSysParamCheckBoxView* GetMuteBox() const noexcept { return mMuteBox; }
-    GUI::Widgets::CDropDownList& GetInputChannelList(int row) { return *mInputRows[static_cast<std::size_t>(row)].list; }
-    GUI::Widgets::CDropDownList& GetOutputChannelList(int row) { return *mOutputRows[static_cast<std::size_t>(row)].list; }
+    GUI::Widgets::CDropDownList& GetInputChannelList(int row)
+    {
+        return *mInputRows[static_cast<std::size_t>(row)].list;
+    }
+    GUI::Widgets::CDropDownList& GetOutputChannelList(int row)
+    {
+        return *mOutputRows[static_cast<std::size_t>(row)].list;
+    }
     bool IsInputRowShown(int row) const;
     bool IsOutputRowShown(int row) const;
     bool IsInputHeaderShown() const;

@@ -1,11 +1,11 @@
 #include "Velmor/Audio/PluginHost/SlotUI/CLoadAudioPluginAction.h"
 
+#include "Velmor/AppEngine/GUIActions/ObjectActions.h"
 #include "Velmor/AppEngine/IAppModelConnect.h"
 #include "Velmor/Audio/DSP/IConstFilterProductInfo.h"
 #include "Velmor/Audio/Plugin/IAudioPlugin.h"
 #include "Velmor/Audio/Plugin/IAudioProcessor.h"
 #include "Velmor/Audio/Plugin/IPluginEditor.h"
-#include "Velmor/AppEngine/GUIActions/ObjectActions.h"
 #include "Velmor/Audio/PluginHost/CAudioPluginPropertyValue.h"
 #include "Velmor/Audio/PluginHost/SlotUI/CLoadAudioPluginActionFactory.h"
 #include "Velmor/Audio/PluginHost/SlotUI/CPluginSlotParamsMapping.h"
@@ -83,7 +83,8 @@ int SlotPixels(double value)
 } // namespace
 
 CLoadAudioPluginAction::CLoadAudioPluginAction(SPluginSlotServices services)
-    : mServices(std::move(services)), mLifeline(std::make_shared<CLoadAudioPluginAction*>(this)),
+    : mServices(std::move(services)),
+      mLifeline(std::make_shared<CLoadAudioPluginAction*>(this)),
       mSlotEditor(mServices.genericEditors)
 {
 }
@@ -300,9 +301,8 @@ const CAudioPluginPropertyValue* CLoadAudioPluginAction::GetSlotValue() const
 
 void CLoadAudioPluginAction::OnSlotValueChanged()
 {
-    const bool showEditor = mShowEditorParam != nullptr
-                                ? mShowEditorParam->GetValue() != 0.0
-                                : mEditorWindow != nullptr && mEditorWindow->HasNativeWindow();
+    const bool showEditor = mShowEditorParam != nullptr ? mShowEditorParam->GetValue() != 0.0
+                                                        : mEditorWindow != nullptr && mEditorWindow->HasNativeWindow();
     const CAudioPluginPropertyValue* value = GetSlotValue();
     const std::shared_ptr<Plugin::IAudioPlugin> holder = value != nullptr ? value->GetPluginHolder() : nullptr;
     if (holder != nullptr && holder == mPlugin)

@@ -52,8 +52,7 @@ struct SPluginSlotFolderMenu;
     edits in step with it; executing it pops up the slot menu, whose entries load, copy, paste and
     remove plug-ins through the slot property. [main thread], except the hosted plug-in's
     notifications, which come from any thread and are handed to the model's thread. */
-class CLoadAudioPluginAction final : public AppEngine::CBaseCustomAction,
-                                     private IPluginSlotEditorWindow::IListener
+class CLoadAudioPluginAction final : public AppEngine::CBaseCustomAction, private IPluginSlotEditorWindow::IListener
 {
 public:
     /** The action element's attributes, as the factory reads them. */
@@ -240,7 +239,8 @@ private:
     std::shared_ptr<CLoadAudioPluginAction*> mLifeline;
 
     Core::TCommand<CLoadAudioPluginAction> mSlotChangedCommand{this, &CLoadAudioPluginAction::OnSlotValueChanged};
-    Core::TCommand<CLoadAudioPluginAction> mMappingChangedCommand{this, &CLoadAudioPluginAction::UpdateMappedParameters};
+    Core::TCommand<CLoadAudioPluginAction> mMappingChangedCommand{this,
+                                                                  &CLoadAudioPluginAction::UpdateMappedParameters};
     Core::TCommand<CLoadAudioPluginAction> mCustomNameCommand{this, &CLoadAudioPluginAction::UpdatePluginName};
     Core::TCommand<CLoadAudioPluginAction> mTrackUndoCommand{this, &CLoadAudioPluginAction::OnTrackUndoChanged};
     Core::TCommand<CLoadAudioPluginAction> mAliveCommand{this, &CLoadAudioPluginAction::OnAliveChanged};

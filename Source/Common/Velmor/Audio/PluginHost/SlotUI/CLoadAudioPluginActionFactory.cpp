@@ -3,6 +3,7 @@
 #include "Velmor/Audio/PluginHost/SlotUI/CLoadAudioPluginAction.h"
 #include "Velmor/AppEngine/GUIActions/DialogActions.h"
 #include "Velmor/AppEngine/GUIActions/ObjectActions.h"
+#include "Velmor/Audio/PluginHost/SlotUI/CLoadAudioPluginAction.h"
 #include "Velmor/Containers/CNamedAttributes.h"
 #include "Velmor/Containers/IConstNamedAttributes.h"
 #include "Velmor/GUI/CWidget.h"
@@ -95,7 +96,8 @@ void CLoadAudioPluginActionFactory::AddLoadSave(CLoadAudioPluginAction& action,
     action.SetLoadSave(std::move(saveAs), std::move(load), std::move(menu), key);
 }
 
-AppEngine::ICustomAction* CLoadAudioPluginActionFactory::CreateAction(const Containers::IConstNamedAttributes& attributes) const
+AppEngine::ICustomAction*
+CLoadAudioPluginActionFactory::CreateAction(const Containers::IConstNamedAttributes& attributes) const
 {
     auto* action = new CLoadAudioPluginAction(mServices);
     action->SetMessageLog(GetMessageLog());

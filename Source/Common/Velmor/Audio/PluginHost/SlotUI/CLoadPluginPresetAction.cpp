@@ -36,7 +36,9 @@ private:
 } // namespace
 
 CLoadPluginPresetAction::CLoadPluginPresetAction(std::string propertyId, std::string pathStringId, bool syncPath)
-    : mPropertyId(std::move(propertyId)), mPathStringId(std::move(pathStringId)), mSyncPath(syncPath),
+    : mPropertyId(std::move(propertyId)),
+      mPathStringId(std::move(pathStringId)),
+      mSyncPath(syncPath),
       mLifeline(std::make_shared<CLoadPluginPresetAction*>(this))
 {
 }
@@ -132,15 +134,16 @@ void CLoadPluginPresetAction::Execute()
         (void)manager->LoadPresetFile(std::string(path).c_str(), nullptr);
 }
 
-AppEngine::ICustomAction* CLoadPluginPresetActionFactory::CreateAction(const Containers::IConstNamedAttributes& attributes) const
+AppEngine::ICustomAction*
+CLoadPluginPresetActionFactory::CreateAction(const Containers::IConstNamedAttributes& attributes) const
 {
     const auto text = [&](const char* name) {
         const char* value = attributes.GetValue(name);
         return std::string(value != nullptr ? value : "");
     };
     const std::string sync = text("sync_path");
-    auto* action =
-        new CLoadPluginPresetAction(text("plugin_property_id"), text("preset_path_string_id"), sync == "true" || sync == "1");
+    auto* action = new CLoadPluginPresetAction(text("plugin_property_id"), text("preset_path_string_id"),
+                                               sync == "true" || sync == "1");
     action->SetMessageLog(GetMessageLog());
     return action;
 }

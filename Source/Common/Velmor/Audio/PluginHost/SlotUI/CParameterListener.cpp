@@ -1,7 +1,7 @@
 #include "Velmor/Audio/PluginHost/SlotUI/CParameterListener.h"
 
-#include "Velmor/DataModel/CEventProviderMTProxy.h"
 #include "Velmor/Core/IEventProvider.h"
+#include "Velmor/DataModel/CEventProviderMTProxy.h"
 
 namespace Velmor::Audio::PluginHost
 {
@@ -18,11 +18,11 @@ void CParameterListener::Connect(ICaptureParam& source, System::IThreadInvoker* 
     DisconnectSource();
     mSource = &source;
     mBeginEvent = std::make_unique<DataModel::CEventProviderMTProxy>(*source.GetBeginCaptureEventProvider(),
-                                                                      modelInvoker, mAttachInvoker);
+                                                                     modelInvoker, mAttachInvoker);
     mValueEvent = std::make_unique<DataModel::CEventProviderMTProxy>(*source.GetValueChangedEventProvider(),
-                                                                      modelInvoker, mAttachInvoker);
-    mEndEvent = std::make_unique<DataModel::CEventProviderMTProxy>(*source.GetEndCaptureEventProvider(),
-                                                                    modelInvoker, mAttachInvoker);
+                                                                     modelInvoker, mAttachInvoker);
+    mEndEvent = std::make_unique<DataModel::CEventProviderMTProxy>(*source.GetEndCaptureEventProvider(), modelInvoker,
+                                                                   mAttachInvoker);
     mBeginEvent->AddListener(mBegin);
     mValueEvent->AddListener(mValue);
     mEndEvent->AddListener(mEnd);

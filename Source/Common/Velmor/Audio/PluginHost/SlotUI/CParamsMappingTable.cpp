@@ -79,7 +79,8 @@ bool CParamsMappingTable::IsEqual(const IDynamicPropertyValue& other) const
 
 bool CParamsMappingTable::SerializeTo(Serialization::IWriteDataStream& stream) const
 {
-    (void)stream.WriteObject(kParamsMapName, Serialization::TStdContainerSerializer<CEntries>(mEntries, kParamsMapEntryItem));
+    (void)stream.WriteObject(kParamsMapName,
+                             Serialization::TStdContainerSerializer<CEntries>(mEntries, kParamsMapEntryItem));
     return true;
 }
 

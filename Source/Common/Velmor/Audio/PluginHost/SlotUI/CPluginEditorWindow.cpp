@@ -96,8 +96,7 @@ bool CPluginEditorWindow::OnCreate()
     std::int32_t x = 0;
     std::int32_t y = 0;
     (void)GetDisplayBackend().ToScreen(GetNativeHandle(), x, y);
-    if (mEditor != nullptr &&
-        mEditor->Open(reinterpret_cast<void*>(static_cast<std::uintptr_t>(GetNativeHandle()))))
+    if (mEditor != nullptr && mEditor->Open(reinterpret_cast<void*>(static_cast<std::uintptr_t>(GetNativeHandle()))))
     {
         opened = true;
         OnEditorSizeChanged();

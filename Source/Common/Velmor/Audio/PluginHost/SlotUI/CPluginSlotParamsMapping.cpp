@@ -69,7 +69,8 @@ void WriteStringInCapture(DataModel::ICaptureString* string, const char* text)
 template <class T>
 T* ItemOf(const std::vector<T*>& items, int index)
 {
-    return index >= 0 && static_cast<std::size_t>(index) < items.size() ? items[static_cast<std::size_t>(index)] : nullptr;
+    return index >= 0 && static_cast<std::size_t>(index) < items.size() ? items[static_cast<std::size_t>(index)]
+                                                                        : nullptr;
 }
 
 } // namespace
@@ -213,7 +214,8 @@ GUI::CMenuBase* CPluginSlotParamsMapping::CreateMenu()
     menu->AddItem(MakeMapAction("Map All Params", [&slot] { slot.MapAllParams(); }), true, "");
     const bool learning = slot.IsLearning();
     const int learn = menu->AddItem(
-        MakeMapAction(learning ? "Learn Mode (On)" : "Learn Mode (Off)", [&slot] { slot.ToggleLearnMode(); }), true, "");
+        MakeMapAction(learning ? "Learn Mode (On)" : "Learn Mode (Off)", [&slot] { slot.ToggleLearnMode(); }), true,
+        "");
     menu->CheckItem(learn, learning);
     menu->AddItem(MakeMapAction("Reset All Assignments", [&slot] { slot.MapParam(-1); }), true, "");
     menu->AddSeparator();
@@ -233,7 +235,8 @@ GUI::CMenuBase* CPluginSlotParamsMapping::CreateMenu()
     const int perGroup = count >= 21 ? 20 : 0;
     for (int i = 0; i < count; ++i)
     {
-        std::string name = params.GetItem(i).GetInfo().GetName() != nullptr ? params.GetItem(i).GetInfo().GetName() : "";
+        std::string name =
+            params.GetItem(i).GetInfo().GetName() != nullptr ? params.GetItem(i).GetInfo().GetName() : "";
         const int k = entryOf[static_cast<std::size_t>(i)];
         if (k >= 0)
         {
@@ -241,8 +244,8 @@ GUI::CMenuBase* CPluginSlotParamsMapping::CreateMenu()
             name += control != nullptr ? std::string(" (") + control->GetInfo().GetName() + ")"
                                        : " (Assign # " + std::to_string(k) + ")";
         }
-        const int index = AddMenuItemInGroups(*menu, MakeMapAction(name, [&slot, i] { slot.MapParam(i); }), true, group,
-                                              perGroup);
+        const int index =
+            AddMenuItemInGroups(*menu, MakeMapAction(name, [&slot, i] { slot.MapParam(i); }), true, group, perGroup);
         GUI::IMenu* holder = group != nullptr ? group : menu;
         if (k >= 0)
         {

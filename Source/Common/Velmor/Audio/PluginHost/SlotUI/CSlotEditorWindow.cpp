@@ -65,8 +65,8 @@ void CSlotEditorWindow::Center()
 {
     const GUI::SBackendRect screen = mWindow.GetContext().GetBackend().GetScreenBounds();
     const Core::C2DSize size = mWindow.GetSize();
-    mWindow.SetPosition(Core::C2DPoint(screen.x + (screen.width - size.width) / 2.0,
-                                       screen.y + (screen.height - size.height) / 2.0));
+    mWindow.SetPosition(
+        Core::C2DPoint(screen.x + (screen.width - size.width) / 2.0, screen.y + (screen.height - size.height) / 2.0));
 }
 
 void CSlotEditorWindow::BringToFront(bool floating)

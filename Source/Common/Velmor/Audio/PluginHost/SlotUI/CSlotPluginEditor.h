@@ -23,7 +23,11 @@ public:
     /** Null without a plug-in, and for a plug-in without an editor when the skin path is empty. */
     Plugin::IPluginEditor* GetEditor(Plugin::IAudioPlugin* plugin, const std::string& skinPath);
     /** Frees the generic editor; the next request makes a new one. */
-    void Release() noexcept { mGeneric.reset(); mGenericPlugin = nullptr; }
+    void Release() noexcept
+    {
+        mGeneric.reset();
+        mGenericPlugin = nullptr;
+    }
     bool HasGenericEditor() const noexcept { return mGeneric != nullptr; }
 
 private:

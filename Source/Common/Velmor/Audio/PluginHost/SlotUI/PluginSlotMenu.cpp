@@ -65,7 +65,8 @@ const MIDI::CMIDIRoutingTable* SlotRoutingOf(const DataModel::ICaptureCustomProp
 {
     if (property == nullptr)
         return nullptr;
-    return static_cast<const MIDI::CMIDIRoutingTable*>(property->GetValue().QueryInterface(MIDI::CMIDIRoutingTable::ClassId));
+    return static_cast<const MIDI::CMIDIRoutingTable*>(
+        property->GetValue().QueryInterface(MIDI::CMIDIRoutingTable::ClassId));
 }
 
 } // namespace
@@ -114,7 +115,8 @@ void CLoadAudioPluginAction::Execute()
             AddSlotItem(menu, "Relocate...", [this] { RelocateVSTPlugin(); });
         if (!loaded && value->QueryInterface(VST3Host::CVST3PluginPropertyValue::ClassId) != nullptr)
             AddSlotItem(menu, "Relocate...", [this] { RelocateVST3Plugin(); });
-        bypassIndex = AddSlotItem(menu, "Bypass", [this] { ToggleBypass(); }, loaded);
+        bypassIndex = AddSlotItem(
+            menu, "Bypass", [this] { ToggleBypass(); }, loaded);
     }
 
     if (loaded)
@@ -170,10 +172,12 @@ void CLoadAudioPluginAction::Execute()
         {
             Serialization::CObjectClipboard clipboard(System::CClipboard::GetInstance());
             const bool canPaste = clipboard.HasCompatibleObject(kSlotDataType, kSlotDataType);
-            AddSlotItem(menu, "Paste", [this] { PastePlugin(); }, canPaste);
+            AddSlotItem(
+                menu, "Paste", [this] { PastePlugin(); }, canPaste);
             if (mMapping != nullptr)
-                AddSlotItem(menu, "Paste with Map", [this] { PastePluginWithMap(); },
-                            canPaste && clipboard.HasObject(nullptr, kMapDataType));
+                AddSlotItem(
+                    menu, "Paste with Map", [this] { PastePluginWithMap(); },
+                    canPaste && clipboard.HasObject(nullptr, kMapDataType));
         }
         if (present)
             AddSlotItem(menu, "No Plug-in", [this] { RemovePlugin(); });
@@ -199,7 +203,8 @@ void CLoadAudioPluginAction::Execute()
         if (mName != nullptr && mCustomName != nullptr)
             AddSlotItem(menu, "Rename...", [this] { RenamePlugin(); });
     }
-    AddSlotItem(menu, "Track Undo", [this] { ToggleTrackUndo(); }, true, IsTrackingUndo());
+    AddSlotItem(
+        menu, "Track Undo", [this] { ToggleTrackUndo(); }, true, IsTrackingUndo());
 
     if (mServices.widget != nullptr)
         PopupOverWidget(menu);
@@ -268,15 +273,35 @@ void CLoadAudioPluginAction::AddRoutingMenus(GUI::IMenu& menu)
     if (inputs != 0)
     {
         auto* in = new GUI::CMenu("MIDI Input");
-        AddSlotItem(*in, "None", [this] { RemoveMIDIInput({-1, 0}); }, true, !any(inputRouted));
-        AddSlotItem(*in, "All Inputs", [this] { AddMIDIInput({-1, 0}); }, true, all(inputRouted));
+        AddSlotItem(
+            *in, "None",
+            [this] {
+                RemoveMIDIInput({-1, 0});
+            },
+            true, !any(inputRouted));
+        AddSlotItem(
+            *in, "All Inputs",
+            [this] {
+                AddMIDIInput({-1, 0});
+            },
+            true, all(inputRouted));
         in->AddSeparator();
         for (int p = 0; p < inputs; ++p)
         {
             const auto port = static_cast<std::size_t>(p);
             auto* sub = new GUI::CMenu(mAttributes.midiInputPorts[port].c_str());
-            AddSlotItem(*sub, "None", [this, p] { RemoveMIDIInput({p, 0}); }, true, !inputRouted[port]);
-            AddSlotItem(*sub, "All Channels", [this, p] { AddMIDIInput({p, 0}); }, true, channelRouted[port][0]);
+            AddSlotItem(
+                *sub, "None",
+                [this, p] {
+                    RemoveMIDIInput({p, 0});
+                },
+                true, !inputRouted[port]);
+            AddSlotItem(
+                *sub, "All Channels",
+                [this, p] {
+                    AddMIDIInput({p, 0});
+                },
+                true, channelRouted[port][0]);
             sub->AddSeparator();
             for (int c = 1; c <= 16; ++c)
             {
@@ -302,8 +327,10 @@ void CLoadAudioPluginAction::AddRoutingMenus(GUI::IMenu& menu)
     if (outputs != 0)
     {
         auto* out = new GUI::CMenu("MIDI Output");
-        AddSlotItem(*out, "None", [this] { RemoveMIDIOutput(-1); }, true, !any(outputRouted));
-        AddSlotItem(*out, "All Outputs", [this] { AddMIDIOutput(-1); }, true, all(outputRouted));
+        AddSlotItem(
+            *out, "None", [this] { RemoveMIDIOutput(-1); }, true, !any(outputRouted));
+        AddSlotItem(
+            *out, "All Outputs", [this] { AddMIDIOutput(-1); }, true, all(outputRouted));
         out->AddSeparator();
         for (int q = 0; q < outputs; ++q)
         {

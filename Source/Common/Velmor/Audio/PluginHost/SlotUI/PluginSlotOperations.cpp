@@ -29,8 +29,8 @@
 #include "Velmor/System/IFileLoader.h"
 #include "Velmor/System/IFileSaver.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -256,13 +256,14 @@ void CLoadAudioPluginAction::RelocateOfFormat(bool vst3)
 {
     if (mSlot == nullptr || mSlotView == nullptr)
         return;
-    const char* classId = vst3 ? VST3Host::CVST3PluginPropertyValue::ClassId : VSTHost::CVSTPluginPropertyValue::ClassId;
+    const char* classId =
+        vst3 ? VST3Host::CVST3PluginPropertyValue::ClassId : VSTHost::CVSTPluginPropertyValue::ClassId;
     const DataModel::Objects::IDynamicPropertyValue& current = mSlotView->GetValue();
     if (current.QueryInterface(classId) == nullptr)
         return;
     std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> copy(current.Clone());
-    auto* file = static_cast<CFilePluginPropertyValue*>(static_cast<CAudioPluginPropertyValue*>(
-        copy->QueryInterface(CAudioPluginPropertyValue::InterfaceId)));
+    auto* file = static_cast<CFilePluginPropertyValue*>(
+        static_cast<CAudioPluginPropertyValue*>(copy->QueryInterface(CAudioPluginPropertyValue::InterfaceId)));
     if (file == nullptr)
         return;
     const SSlotFormat& format = vst3 ? kSlotVST3 : kSlotVST;
@@ -405,7 +406,8 @@ void CLoadAudioPluginAction::PastePluginWithMap()
         return;
     Serialization::CObjectClipboard clipboard(System::CClipboard::GetInstance());
     if (!mSlotMapping->Paste(clipboard))
-        ShowMessage(2, "Incomplete Parameter Mapping", "Could not map all parameters: all controls are already assigned.");
+        ShowMessage(2, "Incomplete Parameter Mapping",
+                    "Could not map all parameters: all controls are already assigned.");
 }
 
 void CLoadAudioPluginAction::EditAudioIO()
@@ -433,13 +435,15 @@ void CLoadAudioPluginAction::EditAudioIO()
     Serialization::CMemDataObject stored;
     if (!value->SerializeTo(stored))
         return;
-    std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> fresh(static_cast<DataModel::Objects::IDynamicPropertyValue*>(
-        Runtime::CreateObject(value->GetTypeId(), DataModel::Objects::IDynamicPropertyValue::InterfaceId)));
+    std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> fresh(
+        static_cast<DataModel::Objects::IDynamicPropertyValue*>(
+            Runtime::CreateObject(value->GetTypeId(), DataModel::Objects::IDynamicPropertyValue::InterfaceId)));
     if (fresh == nullptr)
         return;
     HandHostContext(fresh.get());
     fresh->DeSerializeFrom(stored);
-    auto* slotValue = static_cast<CAudioPluginPropertyValue*>(fresh->QueryInterface(CAudioPluginPropertyValue::InterfaceId));
+    auto* slotValue =
+        static_cast<CAudioPluginPropertyValue*>(fresh->QueryInterface(CAudioPluginPropertyValue::InterfaceId));
     if (slotValue == nullptr)
         return;
     slotValue->SetIOMap(map);

@@ -9,12 +9,13 @@ namespace Velmor::Audio::PluginHost
 
 bool StoreSlotIOMap(DataModel::ICaptureCustomProperty& slot, const DSP::CProcessorIOMap& map)
 {
-    const auto* value =
-        static_cast<const CAudioPluginPropertyValue*>(slot.GetValue().QueryInterface(CAudioPluginPropertyValue::InterfaceId));
+    const auto* value = static_cast<const CAudioPluginPropertyValue*>(
+        slot.GetValue().QueryInterface(CAudioPluginPropertyValue::InterfaceId));
     if (value == nullptr || value->GetIOMap() == map)
         return false;
     std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> copy(value->Clone());
-    auto* edited = static_cast<CAudioPluginPropertyValue*>(copy->QueryInterface(CAudioPluginPropertyValue::InterfaceId));
+    auto* edited =
+        static_cast<CAudioPluginPropertyValue*>(copy->QueryInterface(CAudioPluginPropertyValue::InterfaceId));
     if (edited == nullptr)
         return false;
     edited->SetIOMap(map);
