@@ -1,6 +1,7 @@
 #include "Velmor/AngelScriptEngine/CASEngine.h"
 
 #include "Velmor/AngelScriptEngine/CASBytecode.h"
+#include "Velmor/AngelScriptEngine/ScriptArrays.h"
 #include "Velmor/AngelScriptEngine/ScriptFiles.h"
 #include "Velmor/Core/IMessageLog.h"
 
@@ -13,6 +14,7 @@
 #include <angelscript/scriptmath.h>
 #include <angelscript/scriptstdstring.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
@@ -40,51 +42,12 @@ struct SLibrary
 };
 SLibrary gLibraries[] = {{"OpenGL", nullptr}, {"Vm::Graphics", nullptr}, {"Vm::GUI", nullptr}};
 
-// Script arrays are outside input: their memory comes from here and is counted, so that no script
-// takes more than the bound however it grows its arrays. Each block keeps its size in front.
-std::atomic<std::size_t> gArrayBytes{0};
-std::atomic<std::size_t> gArrayLimit{CASEngine::kDefaultArrayMemoryLimit};
-
-struct alignas(std::max_align_t) SArrayBlock
-{
-    std::size_t size;
-};
-
-void* AllocateArrayMemory(std::size_t size)
-{
-    const std::size_t limit = gArrayLimit.load();
-    if (size > limit)
-        return nullptr;
-    if (gArrayBytes.fetch_add(size) + size > limit)
-    {
-        gArrayBytes.fetch_sub(size);
-        return nullptr;
-    }
-    auto* block = static_cast<SArrayBlock*>(std::malloc(sizeof(SArrayBlock) + size));
-    if (block == nullptr)
-    {
-        gArrayBytes.fetch_sub(size);
-        return nullptr; // the array raises "Out of memory"
-    }
-    block->size = size;
-    return block + 1;
-}
-
-void FreeArrayMemory(void* memory)
-{
-    if (memory == nullptr)
-        return;
-    SArrayBlock* block = static_cast<SArrayBlock*>(memory) - 1;
-    gArrayBytes.fetch_sub(block->size);
-    std::free(block);
-}
-
 void PrepareMultithreadOnce()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        // Before any engine makes an array: every array is freed by the function that made it.
-        CScriptArray::SetMemoryFunctions(&AllocateArrayMemory, &FreeArrayMemory);
+        // Before any engine allocates: every block is freed by the function that made it.
+        CScriptLedger::InstallAllocators();
         asPrepareMultithread(nullptr);
         std::atexit([] { asUnprepareMultithread(); });
     });
@@ -173,6 +136,8 @@ struct CASEngineAccess
                     mEngine->mCallStart = mEngine->mClock ? mEngine->mClock() : std::chrono::steady_clock::now();
                     mEngine->mLineCount = 0;
                     mEngine->mTimedOut = false;
+                    mEngine->mOutOfMemory = false;
+                    mEngine->mOuterLedger = CScriptLedger::SetCurrent(mEngine->mLedger);
                 }
                 ++mEngine->mRunDepth;
                 mCounted = true;
@@ -181,10 +146,13 @@ struct CASEngineAccess
         }
         ~CRun()
         {
-            if (mCounted)
-                --mEngine->mRunDepth;
             if (mPushed)
                 mContext->PopState();
+            if (mCounted && --mEngine->mRunDepth == 0)
+            {
+                CScriptLedger::SetCurrent(mEngine->mOuterLedger);
+                mEngine->Collect();
+            }
         }
         CRun(const CRun&) = delete;
         CRun& operator=(const CRun&) = delete;
@@ -209,11 +177,59 @@ struct CASEngineAccess
     };
 };
 
-CASEngine::CASEngine() : mRandom(0u) {}
+CASEngine::CASEngine() : mRandom(0u), mLedger(new CScriptLedger(kDefaultMemoryBudget, kDefaultReferenceBudget)) {}
 
 CASEngine::~CASEngine()
 {
     Shutdown();
+    mLedger->Drop();
+}
+
+void CASEngine::SetBudgets(std::size_t bytes, std::size_t references)
+{
+    // What the scripts hold already stays with the previous ledger.
+    mLedger->Drop();
+    mLedger = new CScriptLedger(bytes, references);
+}
+
+void CASEngine::Collect()
+{
+    if (mEngine == nullptr)
+        return;
+    const bool full = mOutOfMemory || mLedger->IsNearlyOver();
+    mOutOfMemory = false;
+    mEngine->GarbageCollect(full ? asGC_FULL_CYCLE : asGC_ONE_STEP, 1);
+}
+
+void CASEngine::SeverCollectedReferences()
+{
+    asITypeInfo* type = nullptr;
+    void* object = nullptr;
+    for (asUINT i = 0; mEngine->GetObjectInGC(i, nullptr, &object, &type) >= 0; ++i)
+    {
+        if (object == nullptr || type == nullptr)
+            continue;
+        if ((type->GetFlags() & asOBJ_SCRIPT_OBJECT) != 0)
+        {
+            auto* script = static_cast<asIScriptObject*>(object);
+            for (asUINT p = 0; p < script->GetPropertyCount(); ++p)
+            {
+                const int typeId = script->GetPropertyTypeId(p);
+                if ((typeId & asTYPEID_OBJHANDLE) == 0)
+                    continue;
+                void** slot = static_cast<void**>(script->GetAddressOfProperty(p));
+                if (void* target = *slot)
+                {
+                    *slot = nullptr;
+                    mEngine->ReleaseScriptObject(target, mEngine->GetTypeInfoById(typeId));
+                }
+            }
+        }
+        else if (std::strcmp(type->GetName(), "array") == 0 && (type->GetSubTypeId() & asTYPEID_OBJHANDLE) != 0)
+            static_cast<CScriptArray*>(object)->Resize(0);
+        else if (std::strcmp(type->GetName(), "dictionary") == 0)
+            static_cast<CScriptDictionary*>(object)->DeleteAll();
+    }
 }
 
 void CASEngine::GarbageCollectStep()
@@ -243,21 +259,6 @@ bool CASEngine::AreShellCommandsAllowed() noexcept
     return gShellCommandsAllowed.load();
 }
 
-void CASEngine::SetArrayMemoryLimit(std::size_t bytes) noexcept
-{
-    gArrayLimit.store(bytes);
-}
-
-std::size_t CASEngine::GetArrayMemoryLimit() noexcept
-{
-    return gArrayLimit.load();
-}
-
-std::size_t CASEngine::GetArrayMemoryInUse() noexcept
-{
-    return gArrayBytes.load();
-}
-
 void CASEngine::SetLibraryRegistration(const char* name, TLibraryRegistration registration)
 {
     for (SLibrary& library : gLibraries)
@@ -276,7 +277,10 @@ bool CASEngine::Initialize(Core::IMessageLog* log)
     mEngine->SetUserData(this, kUserDataType);
     if (mEngine->SetMessageCallback(asFUNCTION(MessageCallback), this, asCALL_CDECL) < 0)
         return false;
+    // Collected after each call instead (Collect), and global variables are initialized by
+    // BuildScripts under the time budget.
     mEngine->SetEngineProperty(asEP_AUTO_GARBAGE_COLLECT, false);
+    mEngine->SetEngineProperty(asEP_INIT_GLOBAL_VARS_AFTER_BUILD, false);
     // Off: with it a script keeps a reference into a container it resizes and writes freed memory.
     mEngine->SetEngineProperty(asEP_ALLOW_UNSAFE_REFERENCES, false);
     mEngine->SetEngineProperty(asEP_BUILD_WITHOUT_LINE_CUES, true);
@@ -292,7 +296,7 @@ bool CASEngine::Initialize(Core::IMessageLog* log)
         return false;
 
     RegisterStdString(mEngine);
-    RegisterScriptArray(mEngine, true);
+    RegisterBoundedArrays(mEngine);
     RegisterStdStringUtils(mEngine);
     RegisterScriptMath(mEngine);
     RegisterScriptDateTime(mEngine);
@@ -358,6 +362,7 @@ void CASEngine::Shutdown()
     mBuilder.reset(); // before the engine: it refers to the module
     if (mEngine != nullptr)
     {
+        SeverCollectedReferences();
         mEngine->ShutDownAndRelease();
         mEngine = nullptr;
     }
@@ -407,9 +412,11 @@ bool CASEngine::AddScriptCode(const char* section, const char* code, Core::IMess
 bool CASEngine::BuildScripts(Core::IMessageLog* log)
 {
     CLogScope scope(*this, log);
-    if (!EnsureModule())
+    if (!EnsureModule() || mBuilder->BuildModule() < 0)
         return false;
-    return mBuilder->BuildModule() >= 0;
+    // The global initializers are script code like any other: under the budgets.
+    CASEngineAccess::CRun run(this, mContext);
+    return run.Started() && mModule->ResetGlobalVars(mContext) >= 0;
 }
 
 CASEngine::CASScript* CASEngine::CompileScript(const char* code, Core::IMessageLog* log, const char* section, int line)
@@ -535,6 +542,14 @@ void CASEngine::OnLine(asIScriptContext* context)
 {
     if (!mTimedOut)
     {
+        // What the engine allocates is never refused where it is allocated; a script past a
+        // budget stops here, catchable like the arrays' "Out of memory".
+        if (mLedger->IsOver())
+        {
+            mOutOfMemory = true;
+            context->SetException("Out of memory");
+            return;
+        }
         // Reading the clock on every statement would cost more than the statement.
         if ((++mLineCount & 63u) != 0)
             return;
@@ -676,6 +691,8 @@ CASEngine::CASScript::CASScript(asIScriptFunction* function, CASEngine& engine) 
 
 CASEngine::CASScript::~CASScript()
 {
+    if (mGone != nullptr)
+        *mGone = true;
     if (mEngine != nullptr)
         mEngine->mScripts.erase(this);
     Detach();
@@ -696,20 +713,37 @@ bool CASEngine::CASScript::Execute(Core::IMessageLog* log)
 
 bool CASEngine::CASScript::Evaluate(void* result, int typeId, Core::IMessageLog* log)
 {
-    if (mEngine == nullptr)
+    if (mEngine == nullptr || mStopped)
         return false;
-    CLogScope scope(*mEngine, log);
-    asIScriptContext* context = mEngine->mContext;
+    CASEngine& engine = *mEngine;
+    CLogScope scope(engine, log);
+    asIScriptContext* context = engine.mContext;
     if (mFunction == nullptr || context == nullptr)
         return false;
-    CASEngineAccess::CRun run(mEngine, context);
-    if (!run.Started() || run.Execute(mFunction) != asEXECUTION_FINISHED)
-        return false;
-    if (result == nullptr && typeId == 0)
-        return true;
-    if (mFunction->GetReturnTypeId() != typeId)
-        return false;
-    return result == nullptr || typeId == 0 || CopyReturnValue(mEngine->mEngine, context, result, typeId) == 0;
+    // The script may destroy this object (the item that holds its command): the run goes on with
+    // the function's own reference, and this object is not touched once it went.
+    asIScriptFunction* function = mFunction;
+    function->AddRef();
+    bool gone = false;
+    bool* previousGone = mGone;
+    mGone = &gone;
+    bool answer = false;
+    {
+        CASEngineAccess::CRun run(&engine, context);
+        const bool finished = run.Started() && run.Execute(function) == asEXECUTION_FINISHED;
+        if (!gone && engine.mTimedOut)
+            mStopped = true; // until the scripts are built again
+        if (finished)
+            answer = (result == nullptr && typeId == 0)
+                     || (function->GetReturnTypeId() == typeId
+                         && (result == nullptr || typeId == 0 || CopyReturnValue(engine.mEngine, context, result, typeId) == 0));
+    }
+    if (!gone)
+        mGone = previousGone;
+    else if (previousGone != nullptr)
+        *previousGone = true;
+    function->Release();
+    return answer;
 }
 
 // ---- local functions ----
