@@ -3,6 +3,7 @@
 #include "Velmor/AngelScriptEngine/CASBytecode.h"
 #include "Velmor/AngelScriptEngine/ScriptArrays.h"
 #include "Velmor/AngelScriptEngine/ScriptFiles.h"
+#include "Velmor/AngelScriptEngine/ScriptStrings.h"
 #include "Velmor/Core/IMessageLog.h"
 
 #include <angelscript/datetime.h>
@@ -12,7 +13,6 @@
 #include <angelscript/scriptdictionary.h>
 #include <angelscript/scripthandle.h>
 #include <angelscript/scriptmath.h>
-#include <angelscript/scriptstdstring.h>
 
 #include <algorithm>
 #include <atomic>
@@ -198,7 +198,10 @@ void CASEngine::Collect()
         return;
     const bool full = mOutOfMemory || mLedger->IsNearlyOver();
     mOutOfMemory = false;
+    // What the collector frees is given back to this engine's ledger.
+    CScriptLedger* outer = CScriptLedger::SetCurrent(mLedger);
     mEngine->GarbageCollect(full ? asGC_FULL_CYCLE : asGC_ONE_STEP, 1);
+    CScriptLedger::SetCurrent(outer);
 }
 
 void CASEngine::SeverCollectedReferences()
@@ -295,9 +298,8 @@ bool CASEngine::Initialize(Core::IMessageLog* log)
     if (accessorMode < 0)
         return false;
 
-    RegisterStdString(mEngine);
     RegisterBoundedArrays(mEngine);
-    RegisterStdStringUtils(mEngine);
+    RegisterBoundedStrings(mEngine);
     RegisterScriptMath(mEngine);
     RegisterScriptDateTime(mEngine);
     RegisterSandboxedFiles(mEngine);
@@ -362,9 +364,11 @@ void CASEngine::Shutdown()
     mBuilder.reset(); // before the engine: it refers to the module
     if (mEngine != nullptr)
     {
+        CScriptLedger* outer = CScriptLedger::SetCurrent(mLedger);
         SeverCollectedReferences();
         mEngine->ShutDownAndRelease();
         mEngine = nullptr;
+        CScriptLedger::SetCurrent(outer);
     }
     mOpenGLRegistered = false;
     mGraphicsRegistered = false;

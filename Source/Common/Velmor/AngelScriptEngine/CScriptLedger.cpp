@@ -138,6 +138,26 @@ bool CScriptLedger::IsNearlyOver() const noexcept
     return GetBytes() > mByteBudget / 4 * 3 || GetReferences() > mReferenceBudget / 4 * 3;
 }
 
+void CScriptLedger::CountString(const void* text, std::size_t bytes)
+{
+    const auto entry = mStrings.find(text);
+    if (entry != mStrings.end())
+    {
+        Refund(entry->second, 0);
+        if (bytes == 0)
+        {
+            mStrings.erase(entry);
+            return;
+        }
+        entry->second = bytes;
+    }
+    else if (bytes == 0)
+        return;
+    else
+        mStrings.emplace(text, bytes);
+    Charge(bytes, 0, false);
+}
+
 void CScriptLedger::Drop() noexcept
 {
     if (mHolds.fetch_sub(1) == 1)

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <unordered_map>
 
 namespace Velmor::AngelScriptEngine
 {
@@ -32,6 +33,10 @@ public:
     /** Either amount past three quarters of its budget: time for a full collection. */
     bool IsNearlyOver() const noexcept;
 
+    /** A script string's heap memory, as it is now (0 when it goes): counted while the string
+        lives. Strings are used on the engine's thread only. */
+    void CountString(const void* text, std::size_t bytes);
+
     /** A counted block holds its ledger; the engine's hold and the last block's free it. */
     void Hold() noexcept { mHolds.fetch_add(1, std::memory_order_relaxed); }
     void Drop() noexcept;
@@ -54,6 +59,7 @@ private:
     std::atomic<std::size_t> mBytes{0};
     std::atomic<std::size_t> mReferences{0};
     std::atomic<std::size_t> mHolds{1};
+    std::unordered_map<const void*, std::size_t> mStrings;
 };
 
 } // namespace Velmor::AngelScriptEngine

@@ -21,9 +21,10 @@ void ReleaseArrayCache(asITypeInfo* type)
         CScriptLedger::FreeArrayMemory(cache);
 }
 
-// Whether count more elements of the array type fit in the running engine's budgets and in the
-// process's bound on arrays; raises "Out of memory" when they do not.
-bool Affordable(const asITypeInfo* type, std::uint64_t count)
+} // namespace
+
+// Also bounded by the process's bound on arrays.
+bool MayGrowArray(const asITypeInfo* type, unsigned long long count)
 {
     const int subType = type->GetSubTypeId();
     const bool references = (subType & (asTYPEID_OBJHANDLE | asTYPEID_MASK_OBJECT)) != 0;
@@ -38,6 +39,13 @@ bool Affordable(const asITypeInfo* type, std::uint64_t count)
         if (asIScriptContext* context = asGetActiveContext())
             context->SetException("Out of memory");
     return fits;
+}
+
+namespace
+{
+bool Affordable(const asITypeInfo* type, std::uint64_t count)
+{
+    return MayGrowArray(type, count);
 }
 
 bool Grows(const CScriptArray& array, asUINT length)

@@ -13,4 +13,8 @@ using namespace AngelScript;
     would take that object past the library's reference bound.) */
 void RegisterBoundedArrays(asIScriptEngine* engine);
 
+/** Whether count more elements of the array type fit what the running engine's scripts may still
+    hold; raises "Out of memory" when they do not. */
+bool MayGrowArray(const asITypeInfo* type, unsigned long long count);
+
 } // namespace Velmor::AngelScriptEngine
