@@ -34,6 +34,8 @@ constexpr double kRandScale = 1.0 / 4294967295.0;
 constexpr asPWORD kUserDataType = 0x56454C4D;
 
 std::atomic<bool> gShellCommandsAllowed{false};
+std::atomic<std::chrono::nanoseconds::rep> gDefaultTimeBudget{
+    std::chrono::nanoseconds(CASEngine::kDefaultTimeBudget).count()};
 
 struct SLibrary
 {
@@ -177,7 +179,16 @@ struct CASEngineAccess
     };
 };
 
-CASEngine::CASEngine() : mRandom(0u), mLedger(new CScriptLedger(kDefaultMemoryBudget, kDefaultReferenceBudget)) {}
+CASEngine::CASEngine()
+    : mRandom(0u), mTimeBudget(gDefaultTimeBudget.load()),
+      mLedger(new CScriptLedger(kDefaultMemoryBudget, kDefaultReferenceBudget))
+{
+}
+
+void CASEngine::SetDefaultTimeBudget(std::chrono::nanoseconds budget) noexcept
+{
+    gDefaultTimeBudget.store(budget.count());
+}
 
 CASEngine::~CASEngine()
 {
@@ -547,11 +558,18 @@ void CASEngine::OnLine(asIScriptContext* context)
     if (!mTimedOut)
     {
         // What the engine allocates is never refused where it is allocated; a script past a
-        // budget stops here, catchable like the arrays' "Out of memory".
+        // budget is stopped here, the whole call unwinding as for a timeout.
         if (mLedger->IsOver())
         {
+            if (!mOutOfMemory && mLog != nullptr)
+            {
+                int column = 0;
+                const char* section = nullptr;
+                const int line = context->GetLineNumber(0, &column, &section);
+                mLog->Log(0, ("Exception: Out of memory" + Location(section, line, column)).c_str(), 0);
+            }
             mOutOfMemory = true;
-            context->SetException("Out of memory");
+            context->Abort();
             return;
         }
         // Reading the clock on every statement would cost more than the statement.
@@ -561,11 +579,13 @@ void CASEngine::OnLine(asIScriptContext* context)
         if (now - mCallStart <= mTimeBudget)
             return;
         mTimedOut = true;
+        mTimeoutLogged = false;
     }
     // An abort cannot be caught by the script; every script level that resumes after a nested
-    // call is aborted in turn, so the whole call unwinds. Each level reports it.
-    if (mLog != nullptr)
+    // call is aborted in turn, so the whole call unwinds. The innermost reports it, once.
+    if (mLog != nullptr && !mTimeoutLogged)
     {
+        mTimeoutLogged = true;
         int column = 0;
         const char* section = nullptr;
         const int line = context->GetLineNumber(0, &column, &section);

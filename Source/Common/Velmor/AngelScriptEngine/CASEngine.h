@@ -113,6 +113,9 @@ public:
     const CScriptLedger& GetLedger() const noexcept { return *mLedger; }
     /** How long one call from outside into scripts may run before it is aborted. */
     void SetTimeBudget(std::chrono::nanoseconds budget) noexcept { mTimeBudget = budget; }
+    /** Process-wide, for tests: the time budget of engines made from now on (kDefaultTimeBudget
+        unless set). */
+    static void SetDefaultTimeBudget(std::chrono::nanoseconds budget) noexcept;
     /** Tests: the clock the time budget is measured with (null: the steady clock). */
     void SetClock(TClock clock) { mClock = std::move(clock); }
 
@@ -168,12 +171,13 @@ private:
 
     CScriptPathPolicy mPathPolicy;
     bool mShellWarned = false;
-    std::chrono::nanoseconds mTimeBudget = kDefaultTimeBudget;
+    std::chrono::nanoseconds mTimeBudget;
     TClock mClock;
     std::chrono::steady_clock::time_point mCallStart;
     int mRunDepth = 0;
     unsigned mLineCount = 0;
     bool mTimedOut = false;
+    bool mTimeoutLogged = false;
     bool mOutOfMemory = false;
     CScriptLedger* mLedger;
     CScriptLedger* mOuterLedger = nullptr;

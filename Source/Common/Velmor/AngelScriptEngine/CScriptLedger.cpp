@@ -49,6 +49,14 @@ void Free(void* memory) noexcept
     std::free(block);
 }
 
+// The references a block of the engine may hold: one to its type, and one a pointer past the
+// header every script object has.
+constexpr std::size_t kObjectHeader = 32;
+std::size_t BlockReferences(std::size_t size)
+{
+    return 1 + (size > kObjectHeader ? (size - kObjectHeader) / sizeof(void*) : 0);
+}
+
 // The engine's own blocks (script objects, values, dictionaries, its stacks) are counted but never
 // refused: not every caller inside the engine survives a null. The line callback stops a script
 // whose ledger is over.
@@ -58,9 +66,10 @@ void* AllocateEngineMemory(std::size_t size)
     if (block == nullptr)
         return nullptr;
     CScriptLedger* ledger = tCurrent;
+    const std::size_t references = ledger != nullptr ? BlockReferences(size) : 0;
     if (ledger != nullptr)
-        ledger->Charge(size, size / sizeof(void*), false);
-    return Place(block, ledger, size, ledger != nullptr ? size / sizeof(void*) : 0, false);
+        ledger->Charge(size, references, false);
+    return Place(block, ledger, size, references, false);
 }
 
 // Whether the array a script function is making or growing holds handles or objects; unknown
@@ -93,8 +102,10 @@ void* AllocateArrayMemory(std::size_t size)
     }
     CScriptLedger* ledger = tCurrent;
     // The array object itself, or a buffer whose slots may each hold a reference.
-    const std::size_t references =
-        ledger == nullptr ? 0 : size == sizeof(CScriptArray) || ArrayHoldsReferences() ? size / sizeof(void*) : 0;
+    const std::size_t references = ledger == nullptr                ? 0
+                                   : size == sizeof(CScriptArray)   ? BlockReferences(size)
+                                   : ArrayHoldsReferences()         ? size / sizeof(void*)
+                                                                    : 0;
     if (ledger != nullptr && !ledger->Charge(size, references, true))
     {
         gArrayBytes.fetch_sub(size);

@@ -13,6 +13,7 @@
 #include <map>
 #include <mutex>
 #include <new>
+#include <string_view>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -50,6 +51,23 @@ void Count(const string& text)
 {
     if (CScriptLedger* ledger = CScriptLedger::GetCurrent())
         ledger->CountString(&text, text.capacity() > kInPlace ? text.capacity() + 1 : 0);
+}
+
+// Strings the engine hands over may sit on its 4-byte aligned stack: their own members are only
+// moved in and out here (inline code), the work happens on aligned copies.
+template <class Change>
+void Edit(string& self, Change change)
+{
+    string local(std::move(self));
+    change(local);
+    self = std::move(local);
+    Count(self);
+}
+
+// A result built on an aligned string and moved into the engine's slot.
+string Result(string& local)
+{
+    return string(std::move(local));
 }
 
 void Forget(const string& text)
@@ -105,12 +123,11 @@ void Construct(string* self)
 
 void CopyConstruct(const string& other, string* self)
 {
-    new (self) string();
+    string local;
     if (MayHold(other.size()))
-    {
-        *self = other;
-        Count(*self);
-    }
+        local.assign(std::string_view(other));
+    new (self) string(std::move(local));
+    Count(*self);
 }
 
 void Destruct(string* self)
@@ -121,10 +138,10 @@ void Destruct(string* self)
 
 string& Assign(const string& other, string& self)
 {
-    if (MayHold(other.size()))
+    if (&other != &self && MayHold(other.size()))
     {
-        self = other;
-        Count(self);
+        const std::string_view text(other);
+        Edit(self, [&](string& local) { local.assign(text); });
     }
     return self;
 }
@@ -133,8 +150,8 @@ string& AddAssign(const string& other, string& self)
 {
     if (MayHold(std::uint64_t(self.size()) + other.size()))
     {
-        self += other;
-        Count(self);
+        string copy(std::string_view{other}); // other may be self
+        Edit(self, [&](string& local) { local.append(copy); });
     }
     return self;
 }
@@ -145,11 +162,10 @@ string Join2(const string& a, const string& b)
     if (MayHold(std::uint64_t(a.size()) + b.size()))
     {
         result.reserve(a.size() + b.size());
-        result += a;
-        result += b;
-        Count(result);
+        result.append(std::string_view(a));
+        result.append(std::string_view(b));
     }
-    return result;
+    return Result(result);
 }
 
 string Add(const string& self, const string& other)
@@ -162,7 +178,8 @@ string Text(T value)
 {
     std::ostringstream stream;
     stream << value;
-    return stream.str();
+    string text = stream.str();
+    return text;
 }
 
 template <>
@@ -170,6 +187,7 @@ string Text(bool value)
 {
     return value ? "true" : "false";
 }
+
 
 template <class T>
 string& AssignValue(T value, string& self)
@@ -186,22 +204,21 @@ string& AddAssignValue(T value, string& self)
 template <class T>
 string AddValue(const string& self, T value)
 {
-    return Join2(self, Text(value));
+    const string text = Text(value);
+    return Join2(self, text);
 }
 
 template <class T>
 string AddValueReversed(T value, const string& self)
 {
-    return Join2(Text(value), self);
+    const string text = Text(value);
+    return Join2(text, self);
 }
 
 void Resize(asUINT length, string& self)
 {
     if (MayHold(length))
-    {
-        self.resize(length);
-        Count(self);
-    }
+        Edit(self, [&](string& local) { local.resize(length); });
 }
 
 void Insert(asUINT position, const string& other, string& self)
@@ -210,8 +227,8 @@ void Insert(asUINT position, const string& other, string& self)
         return Raise("Out of range");
     if (MayHold(std::uint64_t(self.size()) + other.size()))
     {
-        self.insert(position, other);
-        Count(self);
+        string copy(std::string_view{other});
+        Edit(self, [&](string& local) { local.insert(position, copy); });
     }
 }
 
@@ -219,18 +236,15 @@ void Erase(asUINT position, int count, string& self)
 {
     if (position > self.size())
         return Raise("Out of range");
-    self.erase(position, count < 0 ? string::npos : static_cast<std::size_t>(count));
+    Edit(self, [&](string& local) { local.erase(position, count < 0 ? string::npos : static_cast<std::size_t>(count)); });
 }
 
 string Substring(asUINT start, int count, const string& self)
 {
     string result;
     if (start < self.size() && count != 0)
-    {
-        result = self.substr(start, count < 0 ? string::npos : static_cast<std::size_t>(count));
-        Count(result);
-    }
-    return result;
+        result.assign(std::string_view(self).substr(start, count < 0 ? string::npos : static_cast<std::size_t>(count)));
+    return Result(result);
 }
 
 // ---- reading ----
@@ -257,12 +271,12 @@ char* CharAt(asUINT index, string& self)
 
 bool Equals(const string& a, const string& b)
 {
-    return a == b;
+    return std::string_view(a) == std::string_view(b);
 }
 
 int Compare(const string& a, const string& b)
 {
-    const int order = a.compare(b);
+    const int order = std::string_view(a).compare(std::string_view(b));
     return order < 0 ? -1 : order > 0 ? 1 : 0;
 }
 
@@ -295,16 +309,20 @@ It Search(It first, It last, It needleFirst, It needleLast)
     return last;
 }
 
-int FindFirst(const string& needle, asUINT start, const string& self)
+int FindFirst(const string& needleText, asUINT start, const string& selfText)
 {
+    const std::string_view needle(needleText);
+    const std::string_view self(selfText);
     if (needle.size() <= kShortNeedle || start >= self.size())
         return static_cast<int>(self.find(needle, start));
     const auto found = Search(self.begin() + start, self.end(), needle.begin(), needle.end());
     return found == self.end() ? -1 : static_cast<int>(found - self.begin());
 }
 
-int FindLast(const string& needle, int start, const string& self)
+int FindLast(const string& needleText, int start, const string& selfText)
 {
+    const std::string_view needle(needleText);
+    const std::string_view self(selfText);
     const std::size_t from = start < 0 ? string::npos : static_cast<std::size_t>(start);
     if (needle.size() <= kShortNeedle || needle.size() > self.size())
         return static_cast<int>(self.rfind(needle, from));
@@ -374,7 +392,7 @@ string FormatWith(const string& format, asUINT width, asUINT precision, bool rea
 {
     string result;
     if (!MayHold(std::uint64_t(width) + precision + 64))
-        return result;
+        return Result(result);
     const std::size_t room = std::size_t(width) + precision + 64;
     result.resize(room);
     int written = 0;
@@ -386,8 +404,7 @@ string FormatWith(const string& format, asUINT width, asUINT precision, bool rea
     else
         written = std::snprintf(result.data(), room, format.c_str(), static_cast<int>(width), static_cast<long long>(integer));
     result.resize(written > 0 ? std::min<std::size_t>(static_cast<std::size_t>(written), room - 1) : 0);
-    Count(result);
-    return result;
+    return Result(result);
 }
 
 string Flags(const string& options)
@@ -495,7 +512,7 @@ CScriptArray* Split(const string& delimiter, const string& self)
             break;
         parts->Resize(parts->GetSize() + 1);
         auto* part = static_cast<string*>(parts->At(parts->GetSize() - 1));
-        part->assign(self, from, end - from);
+        part->assign(std::string_view(self).substr(from, end - from));
         Count(*part);
         if (at == string::npos)
             break;
@@ -511,16 +528,15 @@ string Join(const CScriptArray& parts, const string& delimiter)
         length += static_cast<const string*>(parts.At(i))->size() + (i > 0 ? delimiter.size() : 0);
     string result;
     if (!MayHold(length))
-        return result;
+        return Result(result);
     result.reserve(length);
     for (asUINT i = 0; i < parts.GetSize(); ++i)
     {
         if (i > 0)
-            result += delimiter;
-        result += *static_cast<const string*>(parts.At(i));
+            result.append(std::string_view(delimiter));
+        result.append(std::string_view(*static_cast<const string*>(parts.At(i))));
     }
-    Count(result);
-    return result;
+    return Result(result);
 }
 
 template <class T>
