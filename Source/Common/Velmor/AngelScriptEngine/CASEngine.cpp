@@ -326,6 +326,9 @@ bool CASEngine::Initialize(Core::IMessageLog* log)
                                         asCALL_THISCALL_ASGLOBAL, this) < 0)
         return false;
 
+    // The contexts the engine runs script code in by itself (destructors the collector calls)
+    // are under the time budget too.
+    mEngine->SetContextCallbacks(&RequestContext, &ReturnContext, this);
     mContext = mEngine->CreateContext();
     if (mContext == nullptr)
         return false;
@@ -360,6 +363,28 @@ void CASEngine::PrepareContext(asIScriptContext* context)
 {
     context->SetExceptionCallback(asFUNCTION(ExceptionCallback), this, asCALL_CDECL);
     context->SetLineCallback(asFUNCTION(LineCallback), this, asCALL_CDECL);
+}
+
+asIScriptContext* CASEngine::RequestContext(asIScriptEngine* engine, void* data)
+{
+    auto* self = static_cast<CASEngine*>(data);
+    asIScriptContext* context = engine->CreateContext();
+    if (context == nullptr)
+        return nullptr;
+    self->PrepareContext(context);
+    if (self->mRunDepth == 0)
+    {
+        // A destructor run by the collector between calls: a call of its own.
+        self->mCallStart = self->mClock ? self->mClock() : std::chrono::steady_clock::now();
+        self->mLineCount = 0;
+        self->mTimedOut = false;
+    }
+    return context;
+}
+
+void CASEngine::ReturnContext(asIScriptEngine*, asIScriptContext* context, void*)
+{
+    context->Release();
 }
 
 void CASEngine::Shutdown()

@@ -142,6 +142,8 @@ private:
     static void MessageCallback(const asSMessageInfo* message, void* engine);
     static void ExceptionCallback(asIScriptContext* context, void* engine);
     static void LineCallback(asIScriptContext* context, void* engine);
+    static asIScriptContext* RequestContext(asIScriptEngine* engine, void* data);
+    static void ReturnContext(asIScriptEngine* engine, asIScriptContext* context, void* data);
     static int IncludeCallback(const char* include, const char* from, CScriptBuilder* builder, void* engine);
 
     // Built-ins (registered on this object).

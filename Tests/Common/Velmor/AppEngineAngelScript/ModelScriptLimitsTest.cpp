@@ -164,6 +164,27 @@ TEST_F(ModelScriptLimitsTest, AModelWithALongChainOfScriptObjectsUnloads)
     model.Clear();
 }
 
+// A script object's destructor runs when the collector frees the object and when the model
+// unloads: under the time budget as well.
+TEST_F(ModelScriptLimitsTest, DestructorsRunUnderTheTimeBudget)
+{
+    for (const std::string destructor : {"while (true) {}", "++destroyed;"})
+    {
+        SCOPED_TRACE(destructor);
+        const bool endless = destructor.find("while") != std::string::npos;
+        log.Clear();
+        ASSERT_TRUE(LoadScripts(std::string("int destroyed = 0; class Cycle { Cycle@ self; ~Cycle() { ") + destructor + " } }",
+                                "for (int i = 0; i < 3; ++i) { Cycle c; @c.self = c; }"))
+            << Log();
+        ASSERT_TRUE(Execute("go"));
+        Engine()->GetEngine().GarbageCollectFull();
+        EXPECT_EQ(Text("result"), "ok") << Log();
+        EXPECT_EQ(Logged("Exception: script timeout"), endless) << Log();
+        EXPECT_EQ(Logged("Exception"), endless) << Log();
+        model.Clear();
+    }
+}
+
 // An item's action that empties its own collection destroys the item, the action and its command
 // while they run: the run ends on what it kept. Its twin leaves its own item in place.
 TEST_F(ModelScriptLimitsTest, AnItemsActionThatRemovesItsOwnItemFinishes)
