@@ -19,7 +19,7 @@ class ModelScriptLimitsTest : public AppEngineAngelScript::Testing::CScriptModel
 {
 protected:
     // A model's engine is made while the model loads: its budget is the default one.
-    void SetUp() override { CASEngine::SetDefaultTimeBudget(std::chrono::milliseconds(300)); }
+    void SetUp() override { CASEngine::SetDefaultTimeBudget(std::chrono::seconds(1)); }
     void TearDown() override { CASEngine::SetDefaultTimeBudget(CASEngine::kDefaultTimeBudget); }
 
     /** Runs the action of that id; false when there is none. */

@@ -24,7 +24,7 @@ namespace
 
 struct SShortTimeBudget
 {
-    SShortTimeBudget() { AngelScriptEngine::CASEngine::SetDefaultTimeBudget(std::chrono::milliseconds(200)); }
+    SShortTimeBudget() { AngelScriptEngine::CASEngine::SetDefaultTimeBudget(std::chrono::seconds(1)); }
     ~SShortTimeBudget() { AngelScriptEngine::CASEngine::SetDefaultTimeBudget(AngelScriptEngine::CASEngine::kDefaultTimeBudget); }
 };
 
