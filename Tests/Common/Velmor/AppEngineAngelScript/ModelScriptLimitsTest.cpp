@@ -86,25 +86,16 @@ TEST_F(ModelScriptLimitsTest, ScriptsPastABoundAreStoppedAndTheirTwinsRun)
     for (const SLimitCase& c : cases)
     {
         SCOPED_TRACE(c.what);
+        for (const bool hostile : {true, false})
         {
             log.Clear();
-            ASSERT_TRUE(LoadScripts(c.declarations, c.hostile)) << Log();
+            ASSERT_TRUE(LoadScripts(c.declarations, hostile ? c.hostile : c.twin)) << Log();
             if (c.smallBudgets)
                 Engine()->GetEngine().SetBudgets(16u << 20, 100000);
             for (int run = 0; run < c.runs; ++run)
                 ASSERT_TRUE(Execute("go"));
-            EXPECT_NE(Text("result"), "ok") << Log();
-            EXPECT_TRUE(Logged(c.message)) << Log();
-        }
-        {
-            log.Clear();
-            ASSERT_TRUE(LoadScripts(c.declarations, c.twin)) << Log();
-            if (c.smallBudgets)
-                Engine()->GetEngine().SetBudgets(16u << 20, 100000);
-            for (int run = 0; run < c.runs; ++run)
-                ASSERT_TRUE(Execute("go"));
-            EXPECT_EQ(Text("result"), "ok") << Log();
-            EXPECT_FALSE(Logged("Exception")) << Log();
+            EXPECT_EQ(Text("result") == "ok", !hostile) << Log();
+            EXPECT_EQ(Logged(hostile ? c.message : "Exception"), hostile) << Log();
         }
     }
 }
