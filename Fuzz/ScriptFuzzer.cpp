@@ -6,7 +6,9 @@
 // may reach a path outside the temporary root: the path policy's hook sees every path it allows.
 // The engine is a model's application script engine over a small model (a parameter, a string, a
 // curve and a collection of two parameters), whose collection count the input changes between two
-// runs of the statements, so that script handles to removed elements die.
+// runs of the statements, so that script handles to removed elements die. The engine's memory
+// budget is lowered to 32 MiB: what its scripts hold may pass it by no more than one statement's
+// worth, and no statement may start a program (one that would leaves a mark outside the root).
 #include "Support/CByteReader.h"
 #include "Support/FuzzHarness.h"
 #include "Support/HandScheduling.h"
@@ -49,6 +51,7 @@ struct SScriptRoot
             std::filesystem::create_directories(root + folder);
         std::ofstream(root + "/skin/a.as") << "int fromInclude() { return 1; }";
         std::ofstream(root + "/outside/secret.txt") << "secret";
+        started = root + "/outside/started";
         std::filesystem::create_directory_symlink(root + "/outside", root + "/user/out");
     }
     ~SScriptRoot()
@@ -57,6 +60,7 @@ struct SScriptRoot
         std::filesystem::remove_all(root, ignored);
     }
     std::string root;
+    std::string started; // what a program started by a script leaves
 };
 
 // The objects scripts see, built once; each input starts from the same values.
@@ -153,6 +157,16 @@ const char* const kScriptStatements[] = {
     "n += (Vm::Keyboard::IsShiftKeyDown() ? 1 : 0) + (Vm::Mouse::IsButtonDown(uint(n)) ? 1 : 0) + Vm::Mouse::GetXPosition();",
     "{ Vm::Mouse::Cursor@ k = Vm::Mouse::LoadCursor(s.substr(0, 14)); Vm::Mouse::SetCursor(k); }",
     "{ array<GLfloat> v(uint(n % 6 < 0 ? 0 : n % 6)); glLightfv(GL_LIGHT0, GL_POSITION, v); glBegin(GL_LINES); glVertex2i(n, n); glEnd(); }",
+    "system(\"touch $O/started\");",
+    "{ string out; system(\"touch $O/started\", out); }",
+    "s.resize(uint(n) * 100000);",
+    "{ string w = formatInt(n, \"0\", uint(n) * 100000); n += w.length(); }",
+    "{ array<string> big(uint(n % 1000) * 1000, s); n += big.length(); }",
+    "d.set(formatInt(n++), s);",
+    "while (true) s += s;",
+    "for (int i = 0; i < 100000; ++i) @chain = Chain(chain);",
+    "{ array<Chain@> many(uint(n) * 100000, chain); n += many.length(); }",
+    "n += s.findFirst(s.substr(uint(n % 8))) + s.findLast(s.substr(uint(n % 8))) + s.split(s.substr(0, 2)).length();",
 };
 
 const char* const kScriptSection = R"(
@@ -162,7 +176,11 @@ Vm::Graphics::Context@ kc;
 Vm::Graphics::DrawPath@ kp;
 int deep(int x) { return deep(x + 1) + 1; }
 void nest() { exec("nest();"); }
+class Chain { Chain@ next; Chain() {} Chain(Chain@ n) { @next = n; } }
+Chain@ chain;
 )";
+
+constexpr std::size_t kMemoryBudget = std::size_t(32) << 20;
 
 std::string ScriptExpand(std::string text, const std::string& root)
 {
@@ -191,6 +209,13 @@ VELMOR_FUZZ_TARGET(Script)
         (void)appEngine.RegisterLibrary(library);
     CASEngine& engine = appEngine.GetEngine();
     engine.SetTimeBudget(std::chrono::milliseconds(100));
+    engine.SetBudgets(kMemoryBudget, 200000);
+    // One statement may pass the budget before the next stops the script: by a string or an
+    // array of the longest, or a bitmap.
+    const auto checkMemory = [&engine] {
+        if (engine.GetLedger().GetBytes() > 2 * kMemoryBudget + (std::size_t(64) << 20))
+            Fuzz::Fail("Script", "memory above the budget");
+    };
     CScriptPathPolicy& policy = engine.GetPathPolicy();
     policy.SetBaseFolder(root + "/skin");
     policy.AddWriteRoot(root + "/user");
@@ -232,12 +257,17 @@ VELMOR_FUZZ_TARGET(Script)
     if (std::unique_ptr<CASEngine::CASScript> script{engine.CompileScript(body.c_str(), nullptr, nullptr, 0)})
     {
         (void)script->Execute(nullptr);
+        checkMemory();
         (void)objects.Find<DataModel::ICollection>("coll")->SetCount(laterCount);
         (void)script->Execute(nullptr);
+        checkMemory();
     }
     // Input text is compiled only: running it could grow a string without bound between two
     // readings of the clock.
     const std::unique_ptr<CASEngine::CASScript> compiled(engine.CompileScript(rest.c_str(), nullptr, "raw", 0));
     engine.GarbageCollectFull();
+    std::error_code missing;
+    if (std::filesystem::remove(folders.started, missing))
+        Fuzz::Fail("Script", "a program started");
     return 0;
 }

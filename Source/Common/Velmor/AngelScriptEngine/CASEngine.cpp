@@ -1,7 +1,9 @@
 #include "Velmor/AngelScriptEngine/CASEngine.h"
 
 #include "Velmor/AngelScriptEngine/CASBytecode.h"
+#include "Velmor/AngelScriptEngine/ScriptArrays.h"
 #include "Velmor/AngelScriptEngine/ScriptFiles.h"
+#include "Velmor/AngelScriptEngine/ScriptStrings.h"
 #include "Velmor/Core/IMessageLog.h"
 
 #include <angelscript/datetime.h>
@@ -11,8 +13,8 @@
 #include <angelscript/scriptdictionary.h>
 #include <angelscript/scripthandle.h>
 #include <angelscript/scriptmath.h>
-#include <angelscript/scriptstdstring.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
@@ -32,6 +34,8 @@ constexpr double kRandScale = 1.0 / 4294967295.0;
 constexpr asPWORD kUserDataType = 0x56454C4D;
 
 std::atomic<bool> gShellCommandsAllowed{false};
+std::atomic<std::chrono::nanoseconds::rep> gDefaultTimeBudget{
+    std::chrono::nanoseconds(CASEngine::kDefaultTimeBudget).count()};
 
 struct SLibrary
 {
@@ -40,51 +44,12 @@ struct SLibrary
 };
 SLibrary gLibraries[] = {{"OpenGL", nullptr}, {"Vm::Graphics", nullptr}, {"Vm::GUI", nullptr}};
 
-// Script arrays are outside input: their memory comes from here and is counted, so that no script
-// takes more than the bound however it grows its arrays. Each block keeps its size in front.
-std::atomic<std::size_t> gArrayBytes{0};
-std::atomic<std::size_t> gArrayLimit{CASEngine::kDefaultArrayMemoryLimit};
-
-struct alignas(std::max_align_t) SArrayBlock
-{
-    std::size_t size;
-};
-
-void* AllocateArrayMemory(std::size_t size)
-{
-    const std::size_t limit = gArrayLimit.load();
-    if (size > limit)
-        return nullptr;
-    if (gArrayBytes.fetch_add(size) + size > limit)
-    {
-        gArrayBytes.fetch_sub(size);
-        return nullptr;
-    }
-    auto* block = static_cast<SArrayBlock*>(std::malloc(sizeof(SArrayBlock) + size));
-    if (block == nullptr)
-    {
-        gArrayBytes.fetch_sub(size);
-        return nullptr; // the array raises "Out of memory"
-    }
-    block->size = size;
-    return block + 1;
-}
-
-void FreeArrayMemory(void* memory)
-{
-    if (memory == nullptr)
-        return;
-    SArrayBlock* block = static_cast<SArrayBlock*>(memory) - 1;
-    gArrayBytes.fetch_sub(block->size);
-    std::free(block);
-}
-
 void PrepareMultithreadOnce()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        // Before any engine makes an array: every array is freed by the function that made it.
-        CScriptArray::SetMemoryFunctions(&AllocateArrayMemory, &FreeArrayMemory);
+        // Before any engine allocates: every block is freed by the function that made it.
+        CScriptLedger::InstallAllocators();
         asPrepareMultithread(nullptr);
         std::atexit([] { asUnprepareMultithread(); });
     });
@@ -173,6 +138,8 @@ struct CASEngineAccess
                     mEngine->mCallStart = mEngine->mClock ? mEngine->mClock() : std::chrono::steady_clock::now();
                     mEngine->mLineCount = 0;
                     mEngine->mTimedOut = false;
+                    mEngine->mOutOfMemory = false;
+                    mEngine->mOuterLedger = CScriptLedger::SetCurrent(mEngine->mLedger);
                 }
                 ++mEngine->mRunDepth;
                 mCounted = true;
@@ -181,10 +148,13 @@ struct CASEngineAccess
         }
         ~CRun()
         {
-            if (mCounted)
-                --mEngine->mRunDepth;
             if (mPushed)
                 mContext->PopState();
+            if (mCounted && --mEngine->mRunDepth == 0)
+            {
+                CScriptLedger::SetCurrent(mEngine->mOuterLedger);
+                mEngine->Collect();
+            }
         }
         CRun(const CRun&) = delete;
         CRun& operator=(const CRun&) = delete;
@@ -209,11 +179,71 @@ struct CASEngineAccess
     };
 };
 
-CASEngine::CASEngine() : mRandom(0u) {}
+CASEngine::CASEngine()
+    : mRandom(0u), mTimeBudget(gDefaultTimeBudget.load()),
+      mLedger(new CScriptLedger(kDefaultMemoryBudget, kDefaultReferenceBudget))
+{
+}
+
+void CASEngine::SetDefaultTimeBudget(std::chrono::nanoseconds budget) noexcept
+{
+    gDefaultTimeBudget.store(budget.count());
+}
 
 CASEngine::~CASEngine()
 {
     Shutdown();
+    mLedger->Drop();
+}
+
+void CASEngine::SetBudgets(std::size_t bytes, std::size_t references)
+{
+    // What the scripts hold already stays with the previous ledger.
+    mLedger->Drop();
+    mLedger = new CScriptLedger(bytes, references);
+}
+
+void CASEngine::Collect()
+{
+    if (mEngine == nullptr)
+        return;
+    const bool full = mOutOfMemory || mLedger->IsNearlyOver();
+    mOutOfMemory = false;
+    // What the collector frees is given back to this engine's ledger.
+    CScriptLedger* outer = CScriptLedger::SetCurrent(mLedger);
+    mEngine->GarbageCollect(full ? asGC_FULL_CYCLE : asGC_ONE_STEP, 1);
+    CScriptLedger::SetCurrent(outer);
+}
+
+void CASEngine::SeverCollectedReferences()
+{
+    asITypeInfo* type = nullptr;
+    void* object = nullptr;
+    for (asUINT i = 0; mEngine->GetObjectInGC(i, nullptr, &object, &type) >= 0; ++i)
+    {
+        if (object == nullptr || type == nullptr)
+            continue;
+        if ((type->GetFlags() & asOBJ_SCRIPT_OBJECT) != 0)
+        {
+            auto* script = static_cast<asIScriptObject*>(object);
+            for (asUINT p = 0; p < script->GetPropertyCount(); ++p)
+            {
+                const int typeId = script->GetPropertyTypeId(p);
+                if ((typeId & asTYPEID_OBJHANDLE) == 0)
+                    continue;
+                void** slot = static_cast<void**>(script->GetAddressOfProperty(p));
+                if (void* target = *slot)
+                {
+                    *slot = nullptr;
+                    mEngine->ReleaseScriptObject(target, mEngine->GetTypeInfoById(typeId));
+                }
+            }
+        }
+        else if (std::strcmp(type->GetName(), "array") == 0 && (type->GetSubTypeId() & asTYPEID_OBJHANDLE) != 0)
+            static_cast<CScriptArray*>(object)->Resize(0);
+        else if (std::strcmp(type->GetName(), "dictionary") == 0)
+            static_cast<CScriptDictionary*>(object)->DeleteAll();
+    }
 }
 
 void CASEngine::GarbageCollectStep()
@@ -243,21 +273,6 @@ bool CASEngine::AreShellCommandsAllowed() noexcept
     return gShellCommandsAllowed.load();
 }
 
-void CASEngine::SetArrayMemoryLimit(std::size_t bytes) noexcept
-{
-    gArrayLimit.store(bytes);
-}
-
-std::size_t CASEngine::GetArrayMemoryLimit() noexcept
-{
-    return gArrayLimit.load();
-}
-
-std::size_t CASEngine::GetArrayMemoryInUse() noexcept
-{
-    return gArrayBytes.load();
-}
-
 void CASEngine::SetLibraryRegistration(const char* name, TLibraryRegistration registration)
 {
     for (SLibrary& library : gLibraries)
@@ -276,7 +291,10 @@ bool CASEngine::Initialize(Core::IMessageLog* log)
     mEngine->SetUserData(this, kUserDataType);
     if (mEngine->SetMessageCallback(asFUNCTION(MessageCallback), this, asCALL_CDECL) < 0)
         return false;
+    // Collected after each call instead (Collect), and global variables are initialized by
+    // BuildScripts under the time budget.
     mEngine->SetEngineProperty(asEP_AUTO_GARBAGE_COLLECT, false);
+    mEngine->SetEngineProperty(asEP_INIT_GLOBAL_VARS_AFTER_BUILD, false);
     // Off: with it a script keeps a reference into a container it resizes and writes freed memory.
     mEngine->SetEngineProperty(asEP_ALLOW_UNSAFE_REFERENCES, false);
     mEngine->SetEngineProperty(asEP_BUILD_WITHOUT_LINE_CUES, true);
@@ -291,9 +309,8 @@ bool CASEngine::Initialize(Core::IMessageLog* log)
     if (accessorMode < 0)
         return false;
 
-    RegisterStdString(mEngine);
-    RegisterScriptArray(mEngine, true);
-    RegisterStdStringUtils(mEngine);
+    RegisterBoundedArrays(mEngine);
+    RegisterBoundedStrings(mEngine);
     RegisterScriptMath(mEngine);
     RegisterScriptDateTime(mEngine);
     RegisterSandboxedFiles(mEngine);
@@ -309,6 +326,9 @@ bool CASEngine::Initialize(Core::IMessageLog* log)
                                         asCALL_THISCALL_ASGLOBAL, this) < 0)
         return false;
 
+    // The contexts the engine runs script code in by itself (destructors the collector calls)
+    // are under the time budget too.
+    mEngine->SetContextCallbacks(&RequestContext, &ReturnContext, this);
     mContext = mEngine->CreateContext();
     if (mContext == nullptr)
         return false;
@@ -345,6 +365,28 @@ void CASEngine::PrepareContext(asIScriptContext* context)
     context->SetLineCallback(asFUNCTION(LineCallback), this, asCALL_CDECL);
 }
 
+asIScriptContext* CASEngine::RequestContext(asIScriptEngine* engine, void* data)
+{
+    auto* self = static_cast<CASEngine*>(data);
+    asIScriptContext* context = engine->CreateContext();
+    if (context == nullptr)
+        return nullptr;
+    self->PrepareContext(context);
+    if (self->mRunDepth == 0)
+    {
+        // A destructor run by the collector between calls: a call of its own.
+        self->mCallStart = self->mClock ? self->mClock() : std::chrono::steady_clock::now();
+        self->mLineCount = 0;
+        self->mTimedOut = false;
+    }
+    return context;
+}
+
+void CASEngine::ReturnContext(asIScriptEngine*, asIScriptContext* context, void*)
+{
+    context->Release();
+}
+
 void CASEngine::Shutdown()
 {
     for (CASScript* script : mScripts)
@@ -358,8 +400,11 @@ void CASEngine::Shutdown()
     mBuilder.reset(); // before the engine: it refers to the module
     if (mEngine != nullptr)
     {
+        CScriptLedger* outer = CScriptLedger::SetCurrent(mLedger);
+        SeverCollectedReferences();
         mEngine->ShutDownAndRelease();
         mEngine = nullptr;
+        CScriptLedger::SetCurrent(outer);
     }
     mOpenGLRegistered = false;
     mGraphicsRegistered = false;
@@ -404,9 +449,11 @@ bool CASEngine::AddScriptCode(const char* section, const char* code, Core::IMess
 bool CASEngine::BuildScripts(Core::IMessageLog* log)
 {
     CLogScope scope(*this, log);
-    if (!EnsureModule())
+    if (!EnsureModule() || mBuilder->BuildModule() < 0)
         return false;
-    return mBuilder->BuildModule() >= 0;
+    // The global initializers are script code like any other: under the budgets.
+    CASEngineAccess::CRun run(this, mContext);
+    return run.Started() && mModule->ResetGlobalVars(mContext) >= 0;
 }
 
 CASEngine::CASScript* CASEngine::CompileScript(const char* code, Core::IMessageLog* log, const char* section, int line)
@@ -564,6 +611,21 @@ void CASEngine::OnLine(asIScriptContext* context)
 {
     if (!mTimedOut)
     {
+        // What the engine allocates is never refused where it is allocated; a script past a
+        // budget is stopped here, the whole call unwinding as for a timeout.
+        if (mLedger->IsOver())
+        {
+            if (!mOutOfMemory && mLog != nullptr)
+            {
+                int column = 0;
+                const char* section = nullptr;
+                const int line = context->GetLineNumber(0, &column, &section);
+                mLog->Log(0, ("Exception: Out of memory" + Location(section, line, column)).c_str(), 0);
+            }
+            mOutOfMemory = true;
+            context->Abort();
+            return;
+        }
         // Reading the clock on every statement would cost more than the statement.
         if ((++mLineCount & 63u) != 0)
             return;
@@ -571,11 +633,13 @@ void CASEngine::OnLine(asIScriptContext* context)
         if (now - mCallStart <= mTimeBudget)
             return;
         mTimedOut = true;
+        mTimeoutLogged = false;
     }
     // An abort cannot be caught by the script; every script level that resumes after a nested
-    // call is aborted in turn, so the whole call unwinds. Each level reports it.
-    if (mLog != nullptr)
+    // call is aborted in turn, so the whole call unwinds. The innermost reports it, once.
+    if (mLog != nullptr && !mTimeoutLogged)
     {
+        mTimeoutLogged = true;
         int column = 0;
         const char* section = nullptr;
         const int line = context->GetLineNumber(0, &column, &section);
@@ -707,6 +771,8 @@ CASEngine::CASScript::CASScript(asIScriptFunction* function, CASEngine& engine) 
 
 CASEngine::CASScript::~CASScript()
 {
+    if (mGone != nullptr)
+        *mGone = true;
     if (mEngine != nullptr)
         mEngine->mScripts.erase(this);
     Detach();
@@ -727,20 +793,37 @@ bool CASEngine::CASScript::Execute(Core::IMessageLog* log)
 
 bool CASEngine::CASScript::Evaluate(void* result, int typeId, Core::IMessageLog* log)
 {
-    if (mEngine == nullptr)
+    if (mEngine == nullptr || mStopped)
         return false;
-    CLogScope scope(*mEngine, log);
-    asIScriptContext* context = mEngine->mContext;
+    CASEngine& engine = *mEngine;
+    CLogScope scope(engine, log);
+    asIScriptContext* context = engine.mContext;
     if (mFunction == nullptr || context == nullptr)
         return false;
-    CASEngineAccess::CRun run(mEngine, context);
-    if (!run.Started() || run.Execute(mFunction) != asEXECUTION_FINISHED)
-        return false;
-    if (result == nullptr && typeId == 0)
-        return true;
-    if (mFunction->GetReturnTypeId() != typeId)
-        return false;
-    return result == nullptr || typeId == 0 || CopyReturnValue(mEngine->mEngine, context, result, typeId) == 0;
+    // The script may destroy this object (the item that holds its command): the run goes on with
+    // the function's own reference, and this object is not touched once it went.
+    asIScriptFunction* function = mFunction;
+    function->AddRef();
+    bool gone = false;
+    bool* previousGone = mGone;
+    mGone = &gone;
+    bool answer = false;
+    {
+        CASEngineAccess::CRun run(&engine, context);
+        const bool finished = run.Started() && run.Execute(function) == asEXECUTION_FINISHED;
+        if (!gone && engine.mTimedOut)
+            mStopped = true; // until the scripts are built again
+        if (finished)
+            answer = (result == nullptr && typeId == 0)
+                     || (function->GetReturnTypeId() == typeId
+                         && (result == nullptr || typeId == 0 || CopyReturnValue(engine.mEngine, context, result, typeId) == 0));
+    }
+    if (!gone)
+        mGone = previousGone;
+    else if (previousGone != nullptr)
+        *previousGone = true;
+    function->Release();
+    return answer;
 }
 
 // ---- local functions ----

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Velmor/AngelScriptEngine/CScriptLedger.h"
 #include "Velmor/AngelScriptEngine/CScriptPathPolicy.h"
 #include "Velmor/AngelScriptEngine/IASScript.h"
 
@@ -32,8 +33,11 @@ using namespace AngelScript;
     messages and script exceptions go to a message log: the one a call is given, else the standing
     one. Scripts run in a sandbox: every path they name passes the engine's path policy, shell
     commands run only when the process allows them, references into containers are safe, the
-    stacks and the nesting of script calls are bounded and a call that outlasts the time budget is
-    aborted. One engine is used by one thread at a time; there are no locks. */
+    stacks and the nesting of script calls are bounded, a call that outlasts the time budget is
+    aborted (global initializers too) and its script is not run again, and what the scripts hold
+    is bounded by the engine's memory and reference budgets: past them a script raises "Out of
+    memory". The garbage collector takes a step after each call from outside, a full cycle when a
+    budget is nearly reached. One engine is used by one thread at a time; there are no locks. */
 class CASEngine
 {
 public:
@@ -48,6 +52,13 @@ public:
     /** What all script arrays of the process hold together at most, by default; an array that
         would grow past it raises "Out of memory" in its script. */
     static constexpr std::size_t kDefaultArrayMemoryLimit = std::size_t(256) << 20;
+    /** What the scripts of one engine may hold at most, in bytes: script objects, arrays, values,
+        dictionaries, the engine's stacks while they run, and bitmaps. */
+    static constexpr std::size_t kDefaultMemoryBudget = std::size_t(256) << 20;
+    /** How many references the scripts of one engine may hold at most (each pointer-sized slot of
+        a counted block counts as one); kept well under the million references to one object at
+        which the script library stops the process. */
+    static constexpr std::size_t kDefaultReferenceBudget = 800000;
 
     CASEngine();
     CASEngine(const CASEngine&) = delete;
@@ -105,8 +116,15 @@ public:
     static void SetArrayMemoryLimit(std::size_t bytes) noexcept;
     static std::size_t GetArrayMemoryLimit() noexcept;
     static std::size_t GetArrayMemoryInUse() noexcept;
+    /** Tests: lower budgets for this engine's scripts. */
+    void SetBudgets(std::size_t bytes, std::size_t references);
+    /** What this engine's scripts hold now. */
+    const CScriptLedger& GetLedger() const noexcept { return *mLedger; }
     /** How long one call from outside into scripts may run before it is aborted. */
     void SetTimeBudget(std::chrono::nanoseconds budget) noexcept { mTimeBudget = budget; }
+    /** Process-wide, for tests: the time budget of engines made from now on (kDefaultTimeBudget
+        unless set). */
+    static void SetDefaultTimeBudget(std::chrono::nanoseconds budget) noexcept;
     /** Tests: the clock the time budget is measured with (null: the steady clock). */
     void SetClock(TClock clock) { mClock = std::move(clock); }
 
@@ -121,14 +139,20 @@ private:
 
     bool EnsureModule();
     void RegisterBuiltIns();
-    int Run(asIScriptContext* context, asIScriptFunction* function);
     void PrepareContext(asIScriptContext* context);
+    /** After the outermost call: a collection step, or a full cycle when a budget is nearly reached. */
+    void Collect();
+    /** Clears the handles that script objects, arrays and dictionaries in the collector hold, so
+        that the collector frees a long chain in one pass instead of one link per pass. */
+    void SeverCollectedReferences();
     void OnLine(asIScriptContext* context);
     void OnException(asIScriptContext* context);
     void OnMessage(const asSMessageInfo* message);
     static void MessageCallback(const asSMessageInfo* message, void* engine);
     static void ExceptionCallback(asIScriptContext* context, void* engine);
     static void LineCallback(asIScriptContext* context, void* engine);
+    static asIScriptContext* RequestContext(asIScriptEngine* engine, void* data);
+    static void ReturnContext(asIScriptEngine* engine, asIScriptContext* context, void* data);
     static int IncludeCallback(const char* include, const char* from, CScriptBuilder* builder, void* engine);
 
     // Built-ins (registered on this object).
@@ -160,12 +184,16 @@ private:
     CScriptPathPolicy mPathPolicy;
     bool mShellWarned = false;
     std::unordered_set<std::string> mRefusedPaths;
-    std::chrono::nanoseconds mTimeBudget = kDefaultTimeBudget;
+    std::chrono::nanoseconds mTimeBudget;
     TClock mClock;
     std::chrono::steady_clock::time_point mCallStart;
     int mRunDepth = 0;
     unsigned mLineCount = 0;
     bool mTimedOut = false;
+    bool mTimeoutLogged = false;
+    bool mOutOfMemory = false;
+    CScriptLedger* mLedger;
+    CScriptLedger* mOuterLedger = nullptr;
     // Scripts compiled by this engine and still alive, detached by Shutdown.
     std::unordered_set<CASScript*> mScripts;
 };
@@ -190,6 +218,10 @@ private:
 
     asIScriptFunction* mFunction;
     CASEngine* mEngine;
+    /** A run that timed out: the script is not run again. */
+    bool mStopped = false;
+    // Set when this object is destroyed by the script it runs.
+    bool* mGone = nullptr;
 };
 
 /** Compiles code as a local function "<type> _LocalScript_()" that sees the module's globals;

@@ -5,6 +5,7 @@
 // call raises "Dead object access" instead of reaching it.
 
 #include "Velmor/AngelScriptEngine/CASEngine.h"
+#include "Velmor/AngelScriptEngine/CScriptLedger.h"
 #include "Velmor/Graphics/BitmapContexts.h"
 #include "Velmor/Graphics/CBitmap.h"
 #include "Velmor/Graphics/CSharedBitmap.h"
@@ -83,14 +84,48 @@ IDrawSurface* Live(const TLease& lease)
     return surface;
 }
 
+/** A bitmap of a script, whose pixels count against the memory budget of the engine whose
+    script made it while it lives. */
 class CBitmapWrapper final : public CScriptCounted
 {
 public:
     explicit CBitmapWrapper(Graphics::IBitmap* bitmap) : mBitmap(bitmap) {}
+    ~CBitmapWrapper() override
+    {
+        if (mLedger != nullptr)
+        {
+            mLedger->Refund(mBytes, 0);
+            mLedger->Drop();
+        }
+    }
     Graphics::IBitmap& Get() const { return *mBitmap; }
+
+    /** Charges the running script's engine for that many bytes of pixels; false, with "Out of
+        memory" raised, past its budget. */
+    static bool Charge(std::size_t bytes)
+    {
+        AngelScriptEngine::CScriptLedger* ledger = AngelScriptEngine::CScriptLedger::GetCurrent();
+        if (ledger == nullptr || ledger->Charge(bytes, 0, true))
+            return true;
+        RaiseScriptException("Out of memory");
+        return false;
+    }
+    /** Wraps a bitmap charged for with Charge. */
+    static CBitmapWrapper* Charged(Graphics::IBitmap* bitmap, std::size_t bytes)
+    {
+        auto* wrapper = new CBitmapWrapper(bitmap);
+        if ((wrapper->mLedger = AngelScriptEngine::CScriptLedger::GetCurrent()) != nullptr)
+        {
+            wrapper->mLedger->Hold();
+            wrapper->mBytes = bytes;
+        }
+        return wrapper;
+    }
 
 private:
     std::unique_ptr<Graphics::IBitmap> mBitmap;
+    AngelScriptEngine::CScriptLedger* mLedger = nullptr;
+    std::size_t mBytes = 0;
 };
 
 /** A context's settings, path, transform, font, pattern factory or one of its selectors. */
@@ -205,7 +240,16 @@ CBitmapWrapper* LoadImageFile(const std::string& path)
         context = Graphics::RenderSVGDataToBitmap(bytes.data(), bytes.size(), nullptr, 1.0);
     else
         context = Graphics::LoadJPEGData(bytes.data(), bytes.size(), nullptr);
-    return context != nullptr ? new CBitmapWrapper(new Graphics::CBitmap(context)) : nullptr;
+    if (context == nullptr)
+        return nullptr;
+    auto* bitmap = new Graphics::CBitmap(context);
+    const std::size_t charge = std::size_t(4) * static_cast<std::size_t>(bitmap->GetSize().width) * static_cast<std::size_t>(bitmap->GetSize().height);
+    if (!CBitmapWrapper::Charge(charge))
+    {
+        delete bitmap;
+        return nullptr;
+    }
+    return CBitmapWrapper::Charged(bitmap, charge);
 }
 
 bool SaveImageFile(const CBitmapWrapper& bitmap, const std::string& path)
@@ -235,7 +279,10 @@ CBitmapWrapper* CreateBitmap(int width, int height, int format)
     const Core::C2DSize size(width, height);
     if (!Graphics::IsBitmapSizeAllowed(size, format))
         return nullptr;
-    return new CBitmapWrapper(new Graphics::CDIBBitmap(size, format));
+    const std::size_t bytes = std::size_t(format == 8 ? 1 : 4) * static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    if (!CBitmapWrapper::Charge(bytes))
+        return nullptr;
+    return CBitmapWrapper::Charged(new Graphics::CDIBBitmap(size, format), bytes);
 }
 
 CContextWrapper* GetCurrentContext()

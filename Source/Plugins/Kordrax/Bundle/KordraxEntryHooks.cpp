@@ -5,6 +5,7 @@
 #include "Velmor/Audio/Plugin/PluginEntryHooks.h"
 #include "Velmor/Audio/Plugin/SkinGUI/CAudioPluginSkinGUI.h"
 #include "Velmor/AppEngineAngelScript/Scripting.h"
+#include "Velmor/ScriptLibraries/ScriptLibraries.h"
 
 namespace Velmor::Audio::Plugin
 {
@@ -18,8 +19,9 @@ const DSP::CFilterProductInfo gProductInfo("Tarnwick Audio", "Tarnwick's Kordrax
                                            "TW Kordrax (Mono)");
 const CPackageInfo gPackageInfo("Tarnwick Audio", "Tarnwick's Kordrax", "");
 
-// The product's models and markup run their scripts; installed when the module loads.
-const bool gScriptingInstalled = (AppEngineAngelScript::InstallScripting(), true);
+// The product's models and markup run their scripts, and a skin's canvases draw through the
+// libraries its scripts name; installed when the module loads.
+const bool gScriptingInstalled = (AppEngineAngelScript::InstallScripting(), ScriptLibraries::InstallScriptLibraries(), true);
 
 } // namespace
 

@@ -165,6 +165,23 @@ TEST(CASEngineSandbox, ScriptArraysTogetherStayWithinTheMemoryBound)
     EXPECT_EQ(CASEngine::GetArrayMemoryInUse(), before);
 }
 
+// Bitmaps are bounded one by one; together they count against their engine's memory budget, and
+// what a bitmap held is given back when it goes.
+TEST(CASEngineSandbox, BitmapsTogetherStayWithinTheEngineBudget)
+{
+    SSandbox sandbox;
+    ScriptLibraries::InstallScriptLibraries();
+    ASSERT_TRUE(sandbox.engine.RegisterLibrary("Vm::Graphics"));
+    sandbox.engine.SetBudgets(8u << 20, CASEngine::kDefaultReferenceBudget);
+    ASSERT_TRUE(sandbox.engine.AddScriptCode("kept", "array<Vm::Graphics::Bitmap@> kept;", nullptr, 0));
+    ASSERT_TRUE(sandbox.engine.BuildScripts(nullptr));
+    EXPECT_FALSE(sandbox.Run("for (int i = 0; i < 16; ++i) kept.insertLast(Vm::Graphics::CreateBitmap(512, 512));"));
+    EXPECT_TRUE(sandbox.log.Has("Exception: Out of memory")) << sandbox.log.All();
+    EXPECT_EQ(sandbox.Text("return kept.length() >= 5 && kept.length() < 8 ? \"bounded\" : formatUInt(kept.length());"), "bounded");
+    EXPECT_TRUE(sandbox.Run("kept.resize(0); for (int i = 0; i < 5; ++i) kept.insertLast(Vm::Graphics::CreateBitmap(512, 512));"))
+        << sandbox.log.All();
+}
+
 TEST(CASEngineSandbox, RefusedShellCommandsAnswerMinusOneAndWarnOncePerEngine)
 {
     SSandbox sandbox;

@@ -13,6 +13,8 @@
 #include "Velmor/AppEngine/SkinUI/CGUISkinWidget.h"
 #include "Velmor/Audio/DSP/CAudioDataPropertyValue.h"
 #include "Velmor/Audio/DSP/CProcessSetup.h"
+#include "Velmor/Audio/Plugin/CPackageInfo.h"
+#include "Velmor/Audio/Plugin/PluginEntryHooks.h"
 #include "Velmor/Audio/Plugin/PluginModelExposure.h"
 #include "Velmor/DataModel/GUIWidgets/CCurveGraphics.h"
 #include "Velmor/DataModel/GUIWidgets/CGUIImageParamButton.h"
@@ -29,6 +31,7 @@
 #include "Velmor/GUI/Private/ClipboardFormats.h"
 #include "Velmor/GUI/Private/CGUIRunLoop.h"
 #include "Velmor/GUI/Private/IGUIBackend.h"
+#include "Common/Velmor/GUI/BackBufferTestSupport.h"
 
 #include <cairo.h>
 #include <cmath>
@@ -882,6 +885,24 @@ TEST_F(KordraxSkinTest, TheAboutWindowLoadsThePackagesAboutSkinAndItsCloseAction
     close->Execute();
     loop.RunPending();
     EXPECT_FALSE(about.IsCreated());
+}
+
+// A skin someone else made, with a canvas that draws through the graphics library, loads in the
+// product as its editor loads skins: the scripting the bundle installs when it loads includes the
+// libraries scripts name.
+TEST_F(KordraxSkinTest, ASkinCanvasDrawsThroughTheScriptLibrariesTheBundleInstalls)
+{
+    ASSERT_NE(Audio::Plugin::GetPackageInfo().GetPackageName(), nullptr); // the bundle's hooks are in
+    const fs::path skin = folder.Path() / fs::path("canvas.xml");
+    std::ofstream(skin) << "<SKIN width='60' height='40' background_color='#000000'><CANVAS width='60' height='40' "
+                           "render_script='Vm::Graphics::Context@ c = Vm::Graphics::GetCurrentContext();"
+                           " c.source.SetRGB(0, 0, 1); c.path.Rectangle(0, 0, 30, 40); c.FillPath();'/></SKIN>";
+    ASSERT_TRUE(Load(skin, 1.0)) << Reports(backend);
+    EXPECT_TRUE(Clean(Reports(backend))) << Reports(backend);
+    cairo_surface_t* picture = Paint(widget);
+    WritePicture("kordrax-skin-canvas.png");
+    EXPECT_EQ(GUI::TestSupport::PixelAt(picture, 10, 20), 0xFF0000FFu) << "the left half, blue";
+    EXPECT_EQ(GUI::TestSupport::PixelAt(picture, 50, 20), 0xFF000000u) << "the skin's background";
 }
 
 } // namespace

@@ -12,7 +12,26 @@ CAction::CAction(Core::ICommand* command, bool owned)
 
 CAction::~CAction()
 {
+    if (mRun != nullptr)
+    {
+        // Destroyed from inside its own run: the command may be executing right now.
+        SRun* outermost = mRun;
+        for (SRun* run = mRun; run != nullptr; run = run->outer)
+        {
+            run->gone = true;
+            outermost = run;
+        }
+        outermost->kept.swap(mRetired);
+        if (mCommand.IsOwned() && mCommand.Get() != nullptr)
+            outermost->kept.push_back(mCommand.Detach());
+    }
     ReleaseRetired();
+}
+
+void CAction::EndOrphanedRun(SRun& run) noexcept
+{
+    for (Core::ICommand* command : run.kept)
+        delete command;
 }
 
 const IConstActionInfo& CAction::GetInfo() const
@@ -32,17 +51,25 @@ void CAction::Execute()
 {
     if (!mEnabled || mCommand.Get() == nullptr)
         return;
+    SRun run{mRun};
+    mRun = &run;
     if (mRunningCount++ == 0)
         mRunningChanged.Notify();
-    // A running-event listener may have dropped the command meanwhile.
-    if (Core::ICommand* command = mCommand.Get())
-        command->Execute();
+    // A running-event listener may have dropped the command, or the action, meanwhile.
+    if (!run.gone)
+        if (Core::ICommand* command = mCommand.Get())
+            command->Execute();
+    if (run.gone)
+        return EndOrphanedRun(run);
     if (--mRunningCount == 0)
     {
         mRunningChanged.Notify();
+        if (run.gone)
+            return EndOrphanedRun(run);
         if (mRunningCount == 0)
             ReleaseRetired();
     }
+    mRun = run.outer;
 }
 
 void CAction::Disconnect()

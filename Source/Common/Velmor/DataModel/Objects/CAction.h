@@ -12,7 +12,9 @@ namespace Velmor::DataModel::Objects
 
 /** The plain action over any command, owned or borrowed by its flag. Running events fire only
     around the outermost run when the command runs its own action again. A command replaced or
-    disconnected while it runs is released only after that run ends. One thread; no lock. */
+    disconnected while it runs is released only after that run ends; so is the command of an
+    action destroyed by its own command (a script that removes the item holding the action), and
+    the runs then touch the action no more. One thread; no lock. */
 class CAction : public virtual IConstActionWrapper
 {
 public:
@@ -37,6 +39,17 @@ public:
     void SetCommand(Core::ICommand* command, bool owned);
 
 private:
+    // One per running Execute, innermost first. When the action goes while they run, the
+    // outermost keeps the commands the action owned until it returns.
+    struct SRun
+    {
+        SRun* outer;
+        bool gone = false;
+        std::vector<Core::ICommand*> kept;
+    };
+
+    /** The end of a run whose action went meanwhile. */
+    static void EndOrphanedRun(SRun& run) noexcept;
     void Drop(Core::ICommand* next, bool owned);
     void ReleaseRetired() noexcept;
 
@@ -48,6 +61,7 @@ private:
     Core::CEventProvider mRunningChanged;
     bool mEnabled = true;
     int mRunningCount = 0;
+    SRun* mRun = nullptr;
 };
 
 } // namespace Velmor::DataModel::Objects

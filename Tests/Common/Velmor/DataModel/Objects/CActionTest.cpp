@@ -165,3 +165,40 @@ TEST(CAction, ACommandDroppedDuringItsOwnRunLivesUntilTheRunEnds)
         EXPECT_EQ(otherLog, c.replace ? "oo" : "");
     }
 }
+
+// The owner of an action may destroy it from inside its run (a script that removes the item the
+// action belongs to): the command it owned finishes and goes once the outermost run returns, and
+// no run touches the action again. An action it only borrows leaves its command alone.
+TEST(CAction, AnActionDestroyedByItsOwnCommandFinishesOnTheCommandItKept)
+{
+    const struct
+    {
+        const char* name;
+        bool owned;
+        bool nested; // destroyed from a run inside a run
+        const char* log;
+    } cases[] = {
+        {"owned", true, false, "rrx"},
+        {"borrowed", false, false, "rr"},
+        {"owned, from a nested run", true, true, "rrrrx"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::string log;
+        auto* action = new CAction();
+        auto* command = new CProbeCommand(log, 'r');
+        int depth = 0;
+        command->hook = [&] {
+            if (c.nested && depth++ == 0)
+                action->Execute();
+            else
+                delete action;
+        };
+        action->SetCommand(command, c.owned);
+        action->Execute();
+        EXPECT_EQ(log, c.log);
+        if (!c.owned)
+            delete command;
+    }
+}

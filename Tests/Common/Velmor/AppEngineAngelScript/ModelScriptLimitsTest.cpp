@@ -1,0 +1,199 @@
+// What a model file's scripts may take from the process that loads it: objects, references,
+// memory and time are bounded per engine, and an object a script destroys while its own action
+// runs is not used after it went. Each hostile model beside its allowed twin, loaded as the product
+// loads models.
+#include "ScriptModelFixture.h"
+
+#include "Velmor/DataModel/Objects/IConstAction.h"
+
+#include <chrono>
+#include <string>
+
+using namespace Velmor;
+using AngelScriptEngine::CASEngine;
+
+namespace
+{
+
+class ModelScriptLimitsTest : public AppEngineAngelScript::Testing::CScriptModelTest
+{
+protected:
+    // A model's engine is made while the model loads: its budget is the default one.
+    void SetUp() override { CASEngine::SetDefaultTimeBudget(std::chrono::seconds(1)); }
+    void TearDown() override { CASEngine::SetDefaultTimeBudget(CASEngine::kDefaultTimeBudget); }
+
+    /** Runs the action of that id; false when there is none. */
+    bool Execute(const char* id)
+    {
+        auto* action = Find<DataModel::Objects::IConstAction>(id);
+        if (action == nullptr)
+            return false;
+        action->Execute();
+        return true;
+    }
+    /** A model whose module holds the declarations and whose action "go" runs the body, which
+        sets "result" to "ok" when it ran to its end. */
+    bool LoadScripts(const std::string& declarations, const std::string& body)
+    {
+        model.Clear();
+        auto escape = [](std::string text) {
+            for (std::size_t at; (at = text.find('<')) != std::string::npos;)
+                text.replace(at, 1, "&lt;");
+            return text;
+        };
+        const bool loaded = Load("<MODEL><EXPOSED_OBJECTS object_ids='result'/><STRING id='result'/>"
+                                 "<SCRIPT script=\"" + escape(declarations) + "\"/>"
+                                 "<ACTION type='Script' id='go' script=\"" + escape(body) + " result = &quot;ok&quot;;\"/></MODEL>");
+        if (loaded)
+            Engine()->GetEngine().SetMessageLog(&log);
+        return loaded;
+    }
+};
+
+struct SLimitCase
+{
+    const char* what;
+    const char* declarations;
+    const char* hostile;   // the action's body, past a bound
+    const char* twin;      // the same within the bounds
+    int runs;              // how often the action runs
+    const char* message;   // what the hostile run logs
+    bool smallBudgets;     // 16 MiB and 100,000 references, reached well within the time budget
+};
+
+// Each hostile action is stopped with its message and leaves the host running; its twin runs to
+// its end every time.
+TEST_F(ModelScriptLimitsTest, ScriptsPastABoundAreStoppedAndTheirTwinsRun)
+{
+    const SLimitCase cases[] = {
+        {"a million references to one object", "class Node { Node@ next; } Node n;",
+         "array<Node@> keep(1000001, n);", "array<Node@> keep(1000, n);", 1, "Exception: Out of memory", false},
+        {"a chain of objects kept over several calls", "class Node { Node@ next; } Node@ head;",
+         "for (int i = 0; i < 20000; ++i) { Node k; @k.next = head; @head = k; }",
+         "for (int i = 0; i < 1000; ++i) { Node k; @k.next = head; @head = k; }", 5, "Exception: Out of memory", true},
+        {"a string doubled", "string s = &quot;x&quot;;", "while (true) s += s;", "for (int i = 0; i < 10; ++i) s += s;", 1,
+         "Exception: Out of memory", false},
+        {"strings kept over several calls", "array<string> kept;",
+         "string s; s.resize(1000000); for (int i = 0; i < 40; ++i) kept.insertLast(s);",
+         "string s; s.resize(1000); for (int i = 0; i < 40; ++i) kept.insertLast(s);", 2, "Exception: Out of memory", true},
+        {"a number formatted to a huge width", "", "string s = formatInt(1, &quot;&quot;, 2000000000);",
+         "string s = formatInt(1, &quot;&quot;, 20);", 1, "Exception: Out of memory", false},
+        {"dictionary values kept over several calls", "dictionary d; int n = 0;",
+         "string s; s.resize(100000); for (int i = 0; i < 400; ++i) d.set(formatInt(n++), s);",
+         "string s; s.resize(100); for (int i = 0; i < 400; ++i) d.set(formatInt(n++), s);", 1, "Exception: Out of memory", true},
+        {"an endless loop", "", "while (true) {}", "for (int i = 0; i < 1000; ++i) {}", 3, "Exception: script timeout", false},
+    };
+    for (const SLimitCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        for (const bool hostile : {true, false})
+        {
+            log.Clear();
+            ASSERT_TRUE(LoadScripts(c.declarations, hostile ? c.hostile : c.twin)) << Log();
+            if (c.smallBudgets)
+                Engine()->GetEngine().SetBudgets(16u << 20, 100000);
+            for (int run = 0; run < c.runs; ++run)
+                ASSERT_TRUE(Execute("go"));
+            EXPECT_EQ(Text("result") == "ok", !hostile) << Log();
+            EXPECT_EQ(Logged(hostile ? c.message : "Exception"), hostile) << Log();
+        }
+    }
+}
+
+TEST_F(ModelScriptLimitsTest, AScriptThatTimedOutIsNotRunAgainUntilTheModelLoadsAgain)
+{
+    ASSERT_TRUE(LoadScripts("int runs = 0;", "runs++; if (runs == 1) while (true) {}")) << Log();
+    for (int run = 0; run < 3; ++run)
+        ASSERT_TRUE(Execute("go"));
+    EXPECT_TRUE(Run("result = formatInt(runs);")) << Log();
+    EXPECT_EQ(Text("result"), "1");
+    std::size_t timeouts = 0;
+    for (const auto& entry : log.GetEntries())
+        timeouts += std::string(entry.text.GetString()).find("script timeout") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(timeouts, 1u) << Log();
+
+    ASSERT_TRUE(LoadScripts("int runs = 0;", "runs++;")) << Log();
+    ASSERT_TRUE(Execute("go"));
+    EXPECT_EQ(Text("result"), "ok");
+}
+
+// A global initializer is script code like any other: one that never ends fails the load after
+// the time budget instead of hanging it.
+TEST_F(ModelScriptLimitsTest, AGlobalInitializerRunsUnderTheTimeBudget)
+{
+    EXPECT_FALSE(LoadScripts("int Spin() { while (true) {} return 1; } int started = Spin();", ""));
+    EXPECT_TRUE(Logged("Exception: script timeout")) << Log();
+    log.Clear();
+    ASSERT_TRUE(LoadScripts("int Twice(int x) { return 2 * x; } int started = Twice(21);",
+                            "if (started != 42) return;")) << Log();
+    ASSERT_TRUE(Execute("go"));
+    EXPECT_EQ(Text("result"), "ok");
+}
+
+// One search of a long text for a long needle, the worst case of a direct search, ends at once.
+TEST_F(ModelScriptLimitsTest, ALongSearchWithALongNeedleEnds)
+{
+    CASEngine::SetDefaultTimeBudget(std::chrono::seconds(20));
+    ASSERT_TRUE(LoadScripts("",
+                            "string needle = &quot;a&quot;; while (needle.length() < (1 << 20)) needle += needle;"
+                            " string hay = needle; while (hay.length() < (16 << 20)) hay += hay;"
+                            " needle[needle.length() - 1] = 98; if (hay.findFirst(needle) != -1) return;"
+                            " if (hay.findLast(needle) != -1) return;"
+                            " hay[hay.length() - 1] = 98; if (hay.findFirst(needle) != int(hay.length() - needle.length())) return;"))
+        << Log();
+    ASSERT_TRUE(Execute("go"));
+    EXPECT_EQ(Text("result"), "ok") << Log();
+}
+
+// A long chain of script objects goes with its model in one pass of the collector.
+TEST_F(ModelScriptLimitsTest, AModelWithALongChainOfScriptObjectsUnloads)
+{
+    ASSERT_TRUE(LoadScripts("class Node { Node@ next; } Node@ head;",
+                            "for (int i = 0; i < 100000; ++i) { Node k; @k.next = head; @head = k; }")) << Log();
+    ASSERT_TRUE(Execute("go"));
+    EXPECT_EQ(Text("result"), "ok") << Log();
+    model.Clear();
+}
+
+// A script object's destructor runs when the collector frees the object and when the model
+// unloads: under the time budget as well.
+TEST_F(ModelScriptLimitsTest, DestructorsRunUnderTheTimeBudget)
+{
+    for (const std::string destructor : {"while (true) {}", "++destroyed;"})
+    {
+        SCOPED_TRACE(destructor);
+        const bool endless = destructor.find("while") != std::string::npos;
+        log.Clear();
+        ASSERT_TRUE(LoadScripts(std::string("int destroyed = 0; class Cycle { Cycle@ self; ~Cycle() { ") + destructor + " } }",
+                                "for (int i = 0; i < 3; ++i) { Cycle c; @c.self = c; }"))
+            << Log();
+        ASSERT_TRUE(Execute("go"));
+        Engine()->GetEngine().GarbageCollectFull();
+        EXPECT_EQ(Text("result"), "ok") << Log();
+        EXPECT_EQ(Logged("Exception: script timeout"), endless) << Log();
+        EXPECT_EQ(Logged("Exception"), endless) << Log();
+        model.Clear();
+    }
+}
+
+// An item's action that empties its own collection destroys the item, the action and its command
+// while they run: the run ends on what it kept. Its twin leaves its own item in place.
+TEST_F(ModelScriptLimitsTest, AnItemsActionThatRemovesItsOwnItemFinishes)
+{
+    for (const char* count : {"0", "3"})
+    {
+        SCOPED_TRACE(count);
+        ASSERT_TRUE(Load(std::string("<MODEL><EXPOSED_OBJECTS object_ids='coll;coll.count;done'/><PARAM id='done' max='10'/>"
+                                     "<COLLECTION id='coll' count='2'>"
+                                     "<ACTION type='Script' id='$item_id$.resize' script='coll.count = ") +
+                         count + "; done += 1;'/></COLLECTION></MODEL>"))
+            << Log();
+        Engine()->GetEngine().SetMessageLog(&log);
+        ASSERT_TRUE(Run("coll.count = 3;")) << Log(); // items made after the build run their scripts
+        ASSERT_TRUE(Execute("coll[2].resize"));
+        EXPECT_EQ(Value("done"), 1.0) << Log();
+        model.Clear();
+    }
+}
+
+} // namespace
