@@ -16,6 +16,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -287,6 +288,47 @@ public:
         benchmark::ClobberMemory();
     }
 
+    /** The host's automatable parameters but the bypass, with their defaults, as a host reads
+        them from the controller; the input changes prepared for them. */
+    struct SParam
+    {
+        Velmor::Platform::VST3::ParamID id;
+        double defaultValue;
+        bool continuous;
+    };
+    std::vector<SParam> AutomatableParams()
+    {
+        namespace VST3 = Velmor::Platform::VST3;
+        std::vector<SParam> params;
+        void* obj = nullptr;
+        if (mComponent->queryInterface(VST3::IEditController::iid.data(), &obj) != VST3::kResultOk || obj == nullptr)
+            return params;
+        auto* controller = static_cast<VST3::IEditController*>(obj);
+        for (VST3::int32 i = 0; i < controller->getParameterCount(); ++i)
+        {
+            VST3::ParameterInfo info{};
+            if (controller->getParameterInfo(i, info) != VST3::kResultOk ||
+                (info.flags & VST3::ParameterInfo::kCanAutomate) == 0 ||
+                (info.flags & VST3::ParameterInfo::kIsBypass) != 0)
+                continue;
+            params.push_back({info.id, info.defaultNormalizedValue, info.stepCount == 0});
+        }
+        mHost->inputChanges.Prepare(Velmor::Platform::VST3Hosting::GetParameterIds(*controller), 4);
+        controller->release();
+        return params;
+    }
+    /** The next block gets one point at its end for each parameter. */
+    void Change(const std::vector<std::pair<Velmor::Platform::VST3::ParamID, double>>& points) noexcept
+    {
+        mHost->inputChanges.Clear();
+        for (const auto& [id, value] : points)
+        {
+            Velmor::Platform::VST3::int32 index = 0;
+            if (auto* queue = mHost->inputChanges.addParameterData(id, index))
+                (void)queue->addPoint(mHost->Block() - 1, value, index);
+        }
+    }
+
 private:
     Velmor::Platform::VST3::IComponent* mComponent = nullptr;
     std::unique_ptr<VelmorBench::CHostedPlug> mHost;
@@ -318,6 +360,140 @@ void BM_Kordrax_BundleShortAgainstLong(benchmark::State& state)
         return;
     }
     RunShortAgainstLong(state, [&] { shortBlocks.Process(); }, [&] { longBlocks.Process(); });
+}
+
+// ---- automation ----
+
+/** A host's automation of a parameter: a slow triangle of +-0.05 around its default, normalized,
+    one point per block. Discrete parameters get their points too; most stay on their step. */
+double Moved(double defaultValue, long block) noexcept
+{
+    const double phase = static_cast<double>(block % 64) / 64.0;
+    const double triangle = phase < 0.5 ? 4.0 * phase - 1.0 : 3.0 - 4.0 * phase;
+    return std::clamp(defaultValue + 0.05 * triangle, 0.0, 1.0);
+}
+
+using CPoints = std::vector<std::pair<Velmor::Platform::VST3::ParamID, double>>;
+
+/** Every automatable parameter moving every block against the same product left alone, through
+    the bundle, at the block length given, in the same time windows. */
+void BM_Kordrax_AutomationAgainstStatic(benchmark::State& state)
+{
+    const int block = static_cast<int>(state.range(0));
+    CBundleInstance moving(block), still(block);
+    if (!moving.IsReady() || !still.IsReady())
+    {
+        state.SkipWithError("the bundle did not load or start");
+        return;
+    }
+    const auto params = moving.AutomatableParams();
+    const int calls = std::max(4096 / block, 8);
+    long position = 0;
+    CPoints points;
+    points.reserve(params.size());
+    const auto [movingSeconds, stillSeconds] = VelmorBench::TimeInTurns(
+        state, [] { return VelmorBench::CPUSeconds(); },
+        [&] {
+            for (int i = 0; i < calls; ++i, ++position)
+            {
+                points.clear();
+                for (const auto& param : params)
+                    points.emplace_back(param.id, Moved(param.defaultValue, position));
+                moving.Change(points);
+                moving.Process();
+            }
+        },
+        [&] {
+            for (int i = 0; i < calls; ++i)
+                still.Process();
+        });
+    const double blocks = static_cast<double>(state.iterations()) * calls;
+    state.counters["params"] = static_cast<double>(params.size());
+    state.counters["ratio"] = stillSeconds > 0.0 ? movingSeconds / stillSeconds : 0.0;
+    state.counters["usMoving"] = 1e6 * movingSeconds / blocks;
+    state.counters["usStatic"] = 1e6 * stillSeconds / blocks;
+}
+
+/** Each continuous parameter alone moving every block, against the product left alone, block 256:
+    the largest and the median extra cost per block over all of them. */
+void BM_Kordrax_OneParameterMoving(benchmark::State& state)
+{
+    CBundleInstance moving(kBlock), still(kBlock);
+    if (!moving.IsReady() || !still.IsReady())
+    {
+        state.SkipWithError("the bundle did not load or start");
+        return;
+    }
+    auto params = moving.AutomatableParams();
+    std::erase_if(params, [](const auto& param) { return !param.continuous; });
+    constexpr int kCalls = 32;
+    std::vector<double> extra(params.size(), 0.0);
+    long position = 0;
+    CPoints points(1);
+    for (auto _ : state)
+        for (std::size_t p = 0; p < params.size(); ++p)
+        {
+            const double start = VelmorBench::CPUSeconds();
+            for (int i = 0; i < kCalls; ++i, ++position)
+            {
+                points[0] = {params[p].id, Moved(params[p].defaultValue, position)};
+                moving.Change(points);
+                moving.Process();
+            }
+            const double middle = VelmorBench::CPUSeconds();
+            for (int i = 0; i < kCalls; ++i)
+                still.Process();
+            extra[p] += (middle - start) - (VelmorBench::CPUSeconds() - middle);
+        }
+    const double blocks = static_cast<double>(state.iterations()) * kCalls;
+    std::vector<double> sorted;
+    for (double e : extra)
+        sorted.push_back(1e6 * e / blocks);
+    std::sort(sorted.begin(), sorted.end());
+    state.counters["params"] = static_cast<double>(params.size());
+    state.counters["usExtraMax"] = sorted.empty() ? 0.0 : sorted.back();
+    state.counters["usExtraMedian"] = sorted.empty() ? 0.0 : sorted[sorted.size() / 2];
+    const auto worst = std::max_element(extra.begin(), extra.end()) - extra.begin();
+    state.counters["worstId"] = params.empty() ? -1.0 : static_cast<double>(params[static_cast<std::size_t>(worst)].id);
+}
+
+/** A single change of one parameter, the block it lands in, against a quiet block of the product
+    left alone, block 256: each continuous parameter in turn steps by 0.1 after a quiet second. */
+void BM_Kordrax_SingleChange(benchmark::State& state)
+{
+    CBundleInstance changed(kBlock), still(kBlock);
+    if (!changed.IsReady() || !still.IsReady())
+    {
+        state.SkipWithError("the bundle did not load or start");
+        return;
+    }
+    auto params = changed.AutomatableParams();
+    std::erase_if(params, [](const auto& param) { return !param.continuous; });
+    constexpr int kQuiet = 200; // past every smoothing of the last change
+    std::size_t next = 0;
+    bool up = true;
+    CPoints points(1);
+    double changedSeconds = 0.0, stillSeconds = 0.0;
+    for (auto _ : state)
+    {
+        changed.Change({});
+        for (int i = 0; i < kQuiet; ++i)
+            changed.Process();
+        const auto& param = params[next];
+        points[0] = {param.id, up ? std::min(param.defaultValue + 0.1, 1.0) : param.defaultValue};
+        changed.Change(points);
+        const double start = VelmorBench::CPUSeconds();
+        changed.Process();
+        const double middle = VelmorBench::CPUSeconds();
+        still.Process();
+        stillSeconds += VelmorBench::CPUSeconds() - middle;
+        changedSeconds += middle - start;
+        if (++next == params.size())
+            next = 0, up = !up;
+    }
+    state.counters["ratio"] = stillSeconds > 0.0 ? changedSeconds / stillSeconds : 0.0;
+    state.counters["usChanged"] = 1e6 * changedSeconds / static_cast<double>(state.iterations());
+    state.counters["usQuiet"] = 1e6 * stillSeconds / static_cast<double>(state.iterations());
 }
 
 void BM_Kordrax_Oversample4x(benchmark::State& state)
@@ -369,6 +545,9 @@ BENCHMARK(BM_Kordrax_DefaultsBlock)->ArgName("block")->Arg(32)->Arg(1024)->Measu
 BENCHMARK(BM_Kordrax_DefaultsShortAgainstLong)->MeasureProcessCPUTime();
 BENCHMARK(BM_Kordrax_BundleDefaults)->MeasureProcessCPUTime();
 BENCHMARK(BM_Kordrax_BundleShortAgainstLong)->MeasureProcessCPUTime();
+BENCHMARK(BM_Kordrax_AutomationAgainstStatic)->ArgName("block")->Arg(32)->Arg(256)->MeasureProcessCPUTime();
+BENCHMARK(BM_Kordrax_OneParameterMoving)->Iterations(8)->MeasureProcessCPUTime();
+BENCHMARK(BM_Kordrax_SingleChange)->MeasureProcessCPUTime();
 BENCHMARK(BM_Kordrax_Oversample4x)->MeasureProcessCPUTime();
 BENCHMARK(BM_Kordrax_EverythingOn)->MeasureProcessCPUTime();
 BENCHMARK(BM_Ref_CopyBlock);
