@@ -444,6 +444,14 @@ void BM_Kordrax_OneParameterMoving(benchmark::State& state)
             for (int i = 0; i < kCalls; ++i)
                 still.Process();
             extra[p] += (middle - start) - (VelmorBench::CPUSeconds() - middle);
+            // Back to its default, untimed: the next parameter's figure must not carry this one's
+            // setting (a comb or a convolver left on).
+            points[0] = {params[p].id, params[p].defaultValue};
+            moving.Change(points);
+            moving.Process();
+            moving.Change({});
+            for (int i = 0; i < kCalls; ++i)
+                moving.Process();
         }
     const double blocks = static_cast<double>(state.iterations()) * kCalls;
     std::vector<double> sorted;
@@ -458,7 +466,8 @@ void BM_Kordrax_OneParameterMoving(benchmark::State& state)
 }
 
 /** A single change of one parameter, the block it lands in, against a quiet block of the product
-    left alone, block 256: each continuous parameter in turn steps by 0.1 after a quiet second. */
+    left alone, block 256: each continuous parameter in turn steps by 0.1 after a quiet second, and
+    goes back to its default, untimed, before the next. */
 void BM_Kordrax_SingleChange(benchmark::State& state)
 {
     CBundleInstance changed(kBlock), still(kBlock);
@@ -470,17 +479,19 @@ void BM_Kordrax_SingleChange(benchmark::State& state)
     auto params = changed.AutomatableParams();
     std::erase_if(params, [](const auto& param) { return !param.continuous; });
     constexpr int kQuiet = 200; // past every smoothing of the last change
+    const auto settle = [&] {
+        changed.Change({});
+        for (int i = 0; i < kQuiet; ++i)
+            changed.Process();
+    };
     std::size_t next = 0;
-    bool up = true;
     CPoints points(1);
     double changedSeconds = 0.0, stillSeconds = 0.0;
     for (auto _ : state)
     {
-        changed.Change({});
-        for (int i = 0; i < kQuiet; ++i)
-            changed.Process();
         const auto& param = params[next];
-        points[0] = {param.id, up ? std::min(param.defaultValue + 0.1, 1.0) : param.defaultValue};
+        settle();
+        points[0] = {param.id, param.defaultValue <= 0.9 ? param.defaultValue + 0.1 : param.defaultValue - 0.1};
         changed.Change(points);
         const double start = VelmorBench::CPUSeconds();
         changed.Process();
@@ -488,8 +499,11 @@ void BM_Kordrax_SingleChange(benchmark::State& state)
         still.Process();
         stillSeconds += VelmorBench::CPUSeconds() - middle;
         changedSeconds += middle - start;
-        if (++next == params.size())
-            next = 0, up = !up;
+        settle();
+        points[0] = {param.id, param.defaultValue};
+        changed.Change(points);
+        changed.Process();
+        next = (next + 1) % params.size();
     }
     state.counters["ratio"] = stillSeconds > 0.0 ? changedSeconds / stillSeconds : 0.0;
     state.counters["usChanged"] = 1e6 * changedSeconds / static_cast<double>(state.iterations());
@@ -581,6 +595,15 @@ public:
             const bool bank = function == "BM_OversamplingBank_AgainstPlainHalfband";
             const bool convolver = function == "BM_Convolver_AgainstZita";
             const bool sameWindows = function.find("ShortAgainstLong") != std::string::npos || bank || convolver;
+            const bool automation = function.find("BM_Kordrax_Automation") == 0 ||
+                                    function == "BM_Kordrax_OneParameterMoving" || function == "BM_Kordrax_SingleChange";
+            if (automation && !run.error_occurred)
+                if (run.run_type != Run::RT_Aggregate || run.aggregate_name == "median")
+                {
+                    const std::string name = run.run_name.args.empty() ? function : function + "/" + run.run_name.args;
+                    for (const auto& [counterName, counter] : run.counters)
+                        mAutomation[name][counterName] = static_cast<double>(counter);
+                }
             if (run.error_occurred || !sameWindows ||
                 (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median"))
                 continue;
@@ -624,6 +647,7 @@ public:
         RealTime(out, "the product through its bundle, defaults, block 256", "BM_Kordrax_BundleDefaults", blockSeconds,
                  250.0);
         ShortAgainstLongRows(out, "through its bundle", mSameWindows["BM_Kordrax_BundleShortAgainstLong"]);
+        AutomationRows(out);
         RealTime(out, "4x oversampling, heavy drive", "BM_Kordrax_Oversample4x", blockSeconds, 80.0);
         RealTime(out, "everything on", "BM_Kordrax_EverythingOn", blockSeconds, 25.0);
         // In the same time windows; apart when that benchmark was filtered out.
@@ -661,6 +685,31 @@ private:
         double usReference = 0.0;
     };
     std::map<std::string, SSameWindows> mSameWindows;
+    // The automation benchmarks' counters by run name.
+    std::map<std::string, std::map<std::string, double>> mAutomation;
+
+    /** Automation against the product left alone: every parameter, one at a time, one change. */
+    void AutomationRows(std::ostream& out)
+    {
+        for (const auto& [block, goal] : {std::pair{32, 4.0}, std::pair{256, 2.0}})
+        {
+            auto& c = mAutomation["BM_Kordrax_AutomationAgainstStatic/block:" + std::to_string(block)];
+            if (c["ratio"] > 0.0)
+                Row(out, Text("every parameter moving / static, block %.0f", block), Format(c["ratio"], " x"),
+                    Text("%.1f us / %.2f us per block", c["usMoving"], c["usStatic"]),
+                    Verdict(c["ratio"] <= goal, Text("<= %.0f x", goal)));
+        }
+        auto& one = mAutomation["BM_Kordrax_OneParameterMoving/iterations:8"];
+        if (one["params"] > 0.0)
+            Row(out, "one parameter moving, extra per block of 256, median / largest",
+                Text("%.1f / %.1f us", one["usExtraMedian"], one["usExtraMax"]),
+                Text("largest: id %.0f", one["worstId"]), Verdict(one["usExtraMax"] <= 3.0, "<= 3 us"));
+        auto& single = mAutomation["BM_Kordrax_SingleChange"];
+        if (single["ratio"] > 0.0)
+            Row(out, "the block a single change lands in / a quiet block", Format(single["ratio"], " x"),
+                Text("%.1f us / %.1f us", single["usChanged"], single["usQuiet"]),
+                Verdict(single["ratio"] <= 2.0, "<= 2 x"));
+    }
 
     /** The block-length ratio and the fixed cost of one call it gives. */
     static void ShortAgainstLongRows(std::ostream& out, const std::string& setting, const SSameWindows& figures)
