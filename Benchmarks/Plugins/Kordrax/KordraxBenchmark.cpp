@@ -699,7 +699,7 @@ private:
                     Text("%.1f us / %.2f us per block", c["usMoving"], c["usStatic"]),
                     Verdict(c["ratio"] <= goal, Text("<= %.0f x", goal)));
         }
-        auto& one = mAutomation["BM_Kordrax_OneParameterMoving/iterations:8"];
+        auto& one = mAutomation["BM_Kordrax_OneParameterMoving"];
         if (one["params"] > 0.0)
             Row(out, "one parameter moving, extra per block of 256, median / largest",
                 Text("%.1f / %.1f us", one["usExtraMedian"], one["usExtraMax"]),

@@ -328,7 +328,8 @@ void CConvolver::OnInit(const CProcessSetup& setup, double sampleRate)
     // No job runs: what was asked of the one released is asked again by the values to come.
     mRequested.store(0);
     mPrepared.store(0);
-    mTriggerInterval = static_cast<int>(sampleRate * 0.01);
+    // A new set cross-fades in over 40 ms: sets closer together than that are never heard whole.
+    mTriggerInterval = static_cast<int>(sampleRate * 0.04);
     mUnsentChanges = false;
     mSamplesSinceTrigger = INT32_MAX;
 

@@ -137,7 +137,8 @@ private:
     std::vector<char> mTriggered;
     bool mProcessedBlock = false;
     // Values that moved since the job was last woken: while they keep moving the job is woken
-    // once per interval (10 ms), not once per block; the first change and the last are at once.
+    // once per interval (40 ms, the cross-fade of a new set), not once per block; the first
+    // change and the last are at once.
     bool mUnsentChanges = false;
     int mSamplesSinceTrigger = 0;
     int mTriggerInterval = 0;
