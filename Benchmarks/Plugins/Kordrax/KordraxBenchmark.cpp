@@ -334,6 +334,23 @@ private:
     std::unique_ptr<VelmorBench::CHostedPlug> mHost;
 };
 
+/** Both instances started, or the benchmark skipped with the reason. */
+bool BothReady(benchmark::State& state, const CBundleInstance& a, const CBundleInstance& b)
+{
+    if (a.IsReady() && b.IsReady())
+        return true;
+    state.SkipWithError("the bundle did not load or start");
+    return false;
+}
+
+/** The continuous automatable parameters of an instance. */
+std::vector<CBundleInstance::SParam> ContinuousParams(CBundleInstance& instance)
+{
+    auto params = instance.AutomatableParams();
+    std::erase_if(params, [](const auto& param) { return !param.continuous; });
+    return params;
+}
+
 /** The product as a host runs it: its bundle's process at the defaults, block 256. */
 void BM_Kordrax_BundleDefaults(benchmark::State& state)
 {
@@ -381,11 +398,8 @@ void BM_Kordrax_AutomationAgainstStatic(benchmark::State& state)
 {
     const int block = static_cast<int>(state.range(0));
     CBundleInstance moving(block), still(block);
-    if (!moving.IsReady() || !still.IsReady())
-    {
-        state.SkipWithError("the bundle did not load or start");
+    if (!BothReady(state, moving, still))
         return;
-    }
     const auto params = moving.AutomatableParams();
     const int calls = std::max(4096 / block, 8);
     long position = 0;
@@ -419,13 +433,9 @@ void BM_Kordrax_AutomationAgainstStatic(benchmark::State& state)
 void BM_Kordrax_OneParameterMoving(benchmark::State& state)
 {
     CBundleInstance moving(kBlock), still(kBlock);
-    if (!moving.IsReady() || !still.IsReady())
-    {
-        state.SkipWithError("the bundle did not load or start");
+    if (!BothReady(state, moving, still))
         return;
-    }
-    auto params = moving.AutomatableParams();
-    std::erase_if(params, [](const auto& param) { return !param.continuous; });
+    const auto params = ContinuousParams(moving);
     constexpr int kCalls = 32;
     std::vector<double> extra(params.size(), 0.0);
     long position = 0;
@@ -471,13 +481,9 @@ void BM_Kordrax_OneParameterMoving(benchmark::State& state)
 void BM_Kordrax_SingleChange(benchmark::State& state)
 {
     CBundleInstance changed(kBlock), still(kBlock);
-    if (!changed.IsReady() || !still.IsReady())
-    {
-        state.SkipWithError("the bundle did not load or start");
+    if (!BothReady(state, changed, still))
         return;
-    }
-    auto params = changed.AutomatableParams();
-    std::erase_if(params, [](const auto& param) { return !param.continuous; });
+    const auto params = ContinuousParams(changed);
     constexpr int kQuiet = 200; // past every smoothing of the last change
     const auto settle = [&] {
         changed.Change({});
