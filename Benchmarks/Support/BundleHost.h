@@ -184,6 +184,7 @@ public:
         return mProcessor->process(mData) == VST3::kResultOk;
     }
     const float* Output() const noexcept { return mOutBuses[0].channelBuffers32[0]; }
+    int Block() const noexcept { return mBlock; }
     /** The next blocks take these lists instead of the host's own. */
     void UseInputs(CParameterChanges* changes, CEventList* events) noexcept
     {

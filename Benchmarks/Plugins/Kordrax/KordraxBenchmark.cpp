@@ -16,6 +16,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -287,10 +288,68 @@ public:
         benchmark::ClobberMemory();
     }
 
+    /** The host's automatable parameters but the bypass, with their defaults, as a host reads
+        them from the controller; the input changes prepared for them. */
+    struct SParam
+    {
+        Velmor::Platform::VST3::ParamID id;
+        double defaultValue;
+        bool continuous;
+    };
+    std::vector<SParam> AutomatableParams()
+    {
+        namespace VST3 = Velmor::Platform::VST3;
+        std::vector<SParam> params;
+        void* obj = nullptr;
+        if (mComponent->queryInterface(VST3::IEditController::iid.data(), &obj) != VST3::kResultOk || obj == nullptr)
+            return params;
+        auto* controller = static_cast<VST3::IEditController*>(obj);
+        for (VST3::int32 i = 0; i < controller->getParameterCount(); ++i)
+        {
+            VST3::ParameterInfo info{};
+            if (controller->getParameterInfo(i, info) != VST3::kResultOk ||
+                (info.flags & VST3::ParameterInfo::kCanAutomate) == 0 ||
+                (info.flags & VST3::ParameterInfo::kIsBypass) != 0)
+                continue;
+            params.push_back({info.id, info.defaultNormalizedValue, info.stepCount == 0});
+        }
+        mHost->inputChanges.Prepare(Velmor::Platform::VST3Hosting::GetParameterIds(*controller), 4);
+        controller->release();
+        return params;
+    }
+    /** The next block gets one point at its end for each parameter. */
+    void Change(const std::vector<std::pair<Velmor::Platform::VST3::ParamID, double>>& points) noexcept
+    {
+        mHost->inputChanges.Clear();
+        for (const auto& [id, value] : points)
+        {
+            Velmor::Platform::VST3::int32 index = 0;
+            if (auto* queue = mHost->inputChanges.addParameterData(id, index))
+                (void)queue->addPoint(mHost->Block() - 1, value, index);
+        }
+    }
+
 private:
     Velmor::Platform::VST3::IComponent* mComponent = nullptr;
     std::unique_ptr<VelmorBench::CHostedPlug> mHost;
 };
+
+/** Both instances started, or the benchmark skipped with the reason. */
+bool BothReady(benchmark::State& state, const CBundleInstance& a, const CBundleInstance& b)
+{
+    if (a.IsReady() && b.IsReady())
+        return true;
+    state.SkipWithError("the bundle did not load or start");
+    return false;
+}
+
+/** The continuous automatable parameters of an instance. */
+std::vector<CBundleInstance::SParam> ContinuousParams(CBundleInstance& instance)
+{
+    auto params = instance.AutomatableParams();
+    std::erase_if(params, [](const auto& param) { return !param.continuous; });
+    return params;
+}
 
 /** The product as a host runs it: its bundle's process at the defaults, block 256. */
 void BM_Kordrax_BundleDefaults(benchmark::State& state)
@@ -318,6 +377,143 @@ void BM_Kordrax_BundleShortAgainstLong(benchmark::State& state)
         return;
     }
     RunShortAgainstLong(state, [&] { shortBlocks.Process(); }, [&] { longBlocks.Process(); });
+}
+
+// ---- automation ----
+
+/** A host's automation of a parameter: a slow triangle of +-0.05 around its default, normalized,
+    one point per block. Discrete parameters get their points too; most stay on their step. */
+double Moved(double defaultValue, long block) noexcept
+{
+    const double phase = static_cast<double>(block % 64) / 64.0;
+    const double triangle = phase < 0.5 ? 4.0 * phase - 1.0 : 3.0 - 4.0 * phase;
+    return std::clamp(defaultValue + 0.05 * triangle, 0.0, 1.0);
+}
+
+using CPoints = std::vector<std::pair<Velmor::Platform::VST3::ParamID, double>>;
+
+/** Every automatable parameter moving every block against the same product left alone, through
+    the bundle, at the block length given, in the same time windows. */
+void BM_Kordrax_AutomationAgainstStatic(benchmark::State& state)
+{
+    const int block = static_cast<int>(state.range(0));
+    CBundleInstance moving(block), still(block);
+    if (!BothReady(state, moving, still))
+        return;
+    const auto params = moving.AutomatableParams();
+    const int calls = std::max(4096 / block, 8);
+    long position = 0;
+    CPoints points;
+    points.reserve(params.size());
+    const auto [movingSeconds, stillSeconds] = VelmorBench::TimeInTurns(
+        state, [] { return VelmorBench::CPUSeconds(); },
+        [&] {
+            for (int i = 0; i < calls; ++i, ++position)
+            {
+                points.clear();
+                for (const auto& param : params)
+                    points.emplace_back(param.id, Moved(param.defaultValue, position));
+                moving.Change(points);
+                moving.Process();
+            }
+        },
+        [&] {
+            for (int i = 0; i < calls; ++i)
+                still.Process();
+        });
+    const double blocks = static_cast<double>(state.iterations()) * calls;
+    state.counters["params"] = static_cast<double>(params.size());
+    state.counters["ratio"] = stillSeconds > 0.0 ? movingSeconds / stillSeconds : 0.0;
+    state.counters["usMoving"] = 1e6 * movingSeconds / blocks;
+    state.counters["usStatic"] = 1e6 * stillSeconds / blocks;
+}
+
+/** Each continuous parameter alone moving every block, against the product left alone, block 256:
+    the largest and the median extra cost per block over all of them. */
+void BM_Kordrax_OneParameterMoving(benchmark::State& state)
+{
+    CBundleInstance moving(kBlock), still(kBlock);
+    if (!BothReady(state, moving, still))
+        return;
+    const auto params = ContinuousParams(moving);
+    constexpr int kCalls = 32;
+    std::vector<double> extra(params.size(), 0.0);
+    long position = 0;
+    CPoints points(1);
+    for (auto _ : state)
+        for (std::size_t p = 0; p < params.size(); ++p)
+        {
+            const double start = VelmorBench::CPUSeconds();
+            for (int i = 0; i < kCalls; ++i, ++position)
+            {
+                points[0] = {params[p].id, Moved(params[p].defaultValue, position)};
+                moving.Change(points);
+                moving.Process();
+            }
+            const double middle = VelmorBench::CPUSeconds();
+            for (int i = 0; i < kCalls; ++i)
+                still.Process();
+            extra[p] += (middle - start) - (VelmorBench::CPUSeconds() - middle);
+            // Back to its default, untimed: the next parameter's figure must not carry this one's
+            // setting (a comb or a convolver left on).
+            points[0] = {params[p].id, params[p].defaultValue};
+            moving.Change(points);
+            moving.Process();
+            moving.Change({});
+            for (int i = 0; i < kCalls; ++i)
+                moving.Process();
+        }
+    const double blocks = static_cast<double>(state.iterations()) * kCalls;
+    std::vector<double> sorted;
+    for (double e : extra)
+        sorted.push_back(1e6 * e / blocks);
+    std::sort(sorted.begin(), sorted.end());
+    state.counters["params"] = static_cast<double>(params.size());
+    state.counters["usExtraMax"] = sorted.empty() ? 0.0 : sorted.back();
+    state.counters["usExtraMedian"] = sorted.empty() ? 0.0 : sorted[sorted.size() / 2];
+    const auto worst = std::max_element(extra.begin(), extra.end()) - extra.begin();
+    state.counters["worstId"] = params.empty() ? -1.0 : static_cast<double>(params[static_cast<std::size_t>(worst)].id);
+}
+
+/** A single change of one parameter, the block it lands in, against a quiet block of the product
+    left alone, block 256: each continuous parameter in turn steps by 0.1 after a quiet second, and
+    goes back to its default, untimed, before the next. */
+void BM_Kordrax_SingleChange(benchmark::State& state)
+{
+    CBundleInstance changed(kBlock), still(kBlock);
+    if (!BothReady(state, changed, still))
+        return;
+    const auto params = ContinuousParams(changed);
+    constexpr int kQuiet = 200; // past every smoothing of the last change
+    const auto settle = [&] {
+        changed.Change({});
+        for (int i = 0; i < kQuiet; ++i)
+            changed.Process();
+    };
+    std::size_t next = 0;
+    CPoints points(1);
+    double changedSeconds = 0.0, stillSeconds = 0.0;
+    for (auto _ : state)
+    {
+        const auto& param = params[next];
+        settle();
+        points[0] = {param.id, param.defaultValue <= 0.9 ? param.defaultValue + 0.1 : param.defaultValue - 0.1};
+        changed.Change(points);
+        const double start = VelmorBench::CPUSeconds();
+        changed.Process();
+        const double middle = VelmorBench::CPUSeconds();
+        still.Process();
+        stillSeconds += VelmorBench::CPUSeconds() - middle;
+        changedSeconds += middle - start;
+        settle();
+        points[0] = {param.id, param.defaultValue};
+        changed.Change(points);
+        changed.Process();
+        next = (next + 1) % params.size();
+    }
+    state.counters["ratio"] = stillSeconds > 0.0 ? changedSeconds / stillSeconds : 0.0;
+    state.counters["usChanged"] = 1e6 * changedSeconds / static_cast<double>(state.iterations());
+    state.counters["usQuiet"] = 1e6 * stillSeconds / static_cast<double>(state.iterations());
 }
 
 void BM_Kordrax_Oversample4x(benchmark::State& state)
@@ -369,6 +565,9 @@ BENCHMARK(BM_Kordrax_DefaultsBlock)->ArgName("block")->Arg(32)->Arg(1024)->Measu
 BENCHMARK(BM_Kordrax_DefaultsShortAgainstLong)->MeasureProcessCPUTime();
 BENCHMARK(BM_Kordrax_BundleDefaults)->MeasureProcessCPUTime();
 BENCHMARK(BM_Kordrax_BundleShortAgainstLong)->MeasureProcessCPUTime();
+BENCHMARK(BM_Kordrax_AutomationAgainstStatic)->ArgName("block")->Arg(32)->Arg(256)->MeasureProcessCPUTime();
+BENCHMARK(BM_Kordrax_OneParameterMoving)->Iterations(8)->MeasureProcessCPUTime();
+BENCHMARK(BM_Kordrax_SingleChange)->MeasureProcessCPUTime();
 BENCHMARK(BM_Kordrax_Oversample4x)->MeasureProcessCPUTime();
 BENCHMARK(BM_Kordrax_EverythingOn)->MeasureProcessCPUTime();
 BENCHMARK(BM_Ref_CopyBlock);
@@ -402,6 +601,15 @@ public:
             const bool bank = function == "BM_OversamplingBank_AgainstPlainHalfband";
             const bool convolver = function == "BM_Convolver_AgainstZita";
             const bool sameWindows = function.find("ShortAgainstLong") != std::string::npos || bank || convolver;
+            const bool automation = function.find("BM_Kordrax_Automation") == 0 ||
+                                    function == "BM_Kordrax_OneParameterMoving" || function == "BM_Kordrax_SingleChange";
+            if (automation && !run.error_occurred)
+                if (run.run_type != Run::RT_Aggregate || run.aggregate_name == "median")
+                {
+                    const std::string name = run.run_name.args.empty() ? function : function + "/" + run.run_name.args;
+                    for (const auto& [counterName, counter] : run.counters)
+                        mAutomation[name][counterName] = static_cast<double>(counter);
+                }
             if (run.error_occurred || !sameWindows ||
                 (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median"))
                 continue;
@@ -445,6 +653,7 @@ public:
         RealTime(out, "the product through its bundle, defaults, block 256", "BM_Kordrax_BundleDefaults", blockSeconds,
                  250.0);
         ShortAgainstLongRows(out, "through its bundle", mSameWindows["BM_Kordrax_BundleShortAgainstLong"]);
+        AutomationRows(out);
         RealTime(out, "4x oversampling, heavy drive", "BM_Kordrax_Oversample4x", blockSeconds, 80.0);
         RealTime(out, "everything on", "BM_Kordrax_EverythingOn", blockSeconds, 25.0);
         // In the same time windows; apart when that benchmark was filtered out.
@@ -482,6 +691,31 @@ private:
         double usReference = 0.0;
     };
     std::map<std::string, SSameWindows> mSameWindows;
+    // The automation benchmarks' counters by run name.
+    std::map<std::string, std::map<std::string, double>> mAutomation;
+
+    /** Automation against the product left alone: every parameter, one at a time, one change. */
+    void AutomationRows(std::ostream& out)
+    {
+        for (const auto& [block, goal] : {std::pair{32, 4.0}, std::pair{256, 2.0}})
+        {
+            auto& c = mAutomation["BM_Kordrax_AutomationAgainstStatic/block:" + std::to_string(block)];
+            if (c["ratio"] > 0.0)
+                Row(out, Text("every parameter moving / static, block %.0f", block), Format(c["ratio"], " x"),
+                    Text("%.1f us / %.2f us per block", c["usMoving"], c["usStatic"]),
+                    Verdict(c["ratio"] <= goal, Text("<= %.0f x", goal)));
+        }
+        auto& one = mAutomation["BM_Kordrax_OneParameterMoving"];
+        if (one["params"] > 0.0)
+            Row(out, "one parameter moving, extra per block of 256, median / largest",
+                Text("%.1f / %.1f us", one["usExtraMedian"], one["usExtraMax"]),
+                Text("largest: id %.0f", one["worstId"]), Verdict(one["usExtraMax"] <= 3.0, "<= 3 us"));
+        auto& single = mAutomation["BM_Kordrax_SingleChange"];
+        if (single["ratio"] > 0.0)
+            Row(out, "the block a single change lands in / a quiet block", Format(single["ratio"], " x"),
+                Text("%.1f us / %.1f us", single["usChanged"], single["usQuiet"]),
+                Verdict(single["ratio"] <= 2.0, "<= 2 x"));
+    }
 
     /** The block-length ratio and the fixed cost of one call it gives. */
     static void ShortAgainstLongRows(std::ostream& out, const std::string& setting, const SSameWindows& figures)

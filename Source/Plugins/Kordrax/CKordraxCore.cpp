@@ -343,8 +343,16 @@ void CKordraxCore::UpdateDerivedState() noexcept
 {
     const double* v = mRamp.GetValues();
     mEnvelope.attackCoefficient = EnvelopeCoefficient(v[DynAttack]);
-    mEnvelope.attackExponent = v[DynAttackShape];
     mEnvelope.releaseCoefficient = EnvelopeCoefficient(v[DynRelease]);
+    UpdatePlainState();
+    ShapeCurve(mTransfer.GetCurve(), v[Drive]);
+    DesignPhaseShift();
+}
+
+void CKordraxCore::UpdatePlainState() noexcept
+{
+    const double* v = mRamp.GetValues();
+    mEnvelope.attackExponent = v[DynAttackShape];
     mEnvelope.releaseExponent = v[DynReleaseShape];
     mEnvelope.outputScale = v[ShapeMix];
     // 1 << (bits − 1) as a 32-bit integer: 32 bits wrap to the "no quantization" marker.
@@ -352,11 +360,9 @@ void CKordraxCore::UpdateDerivedState() noexcept
     const auto scale = static_cast<std::int32_t>(static_cast<std::uint32_t>(1) << (bits - 1));
     mTransfer.SetQuantizerScale(static_cast<double>(static_cast<float>(scale)));
     mTransfer.SetRectifyFactor(1.0 + v[Rectify]);
-    ShapeCurve(mTransfer.GetCurve(), v[Drive]);
     mEnvelope.range = v[DynRange];
     mEnvelope.threshold = v[DynThreshold];
     mEnvelope.ceiling = v[DynCeiling];
-    DesignPhaseShift();
 }
 
 void CKordraxCore::DesignPhaseShift() noexcept
@@ -596,6 +602,7 @@ void CKordraxCore::OnProcess(const CProcessContext& context) noexcept
 {
     if (context.inputs != nullptr && GetInputChannelsCount() > 0 && context.samplesCount > 0)
         mDisplayRefresh = false;
+    mControlSample = 0;
     RunFrames(*this, context, [&] {
         mFrames.ProcessBlock(*this, context);
         if (context.samplesCount > 0)

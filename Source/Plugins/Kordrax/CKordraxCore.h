@@ -143,11 +143,21 @@ private:
         ConvertParamValues(increments, slot);
     }
     void StepParams(int slot) noexcept { mRamp.Step(slot); }
-    void UpdateControl() noexcept { UpdateDerivedState(); }
+    /** The plain values on every sample; the curve, the envelope's coefficients and the phase
+        shift's sections on the control grid of the filters, counted from the block's start. */
+    void UpdateControl() noexcept
+    {
+        if ((mControlSample++ & kDesignMask) == 0)
+            UpdateDerivedState();
+        else
+            UpdatePlainState();
+    }
     void ProcessFrame(double* frame) noexcept;
 
     void ConvertParamValues(const Velmor::Containers::IConstValueVector<double>& values, int slot) noexcept;
     void UpdateDerivedState() noexcept;
+    /** What UpdateDerivedState derives without a design. */
+    void UpdatePlainState() noexcept;
     void DesignPhaseShift() noexcept;
     /** Takes the stage count of "Oversample"; once audio ran, through a fade to fresh banks. */
     void SetOversampling(int stages) noexcept;
@@ -217,6 +227,9 @@ private:
     int mSwitchLength = 1;
     /** Audio ran since the last Init or reset: a new stage count must not click. */
     bool mSounded = false;
+    static constexpr unsigned kDesignMask = (1u << Velmor::Audio::DSP::kDesignControlShift) - 1;
+    // Samples of this block whose control update ran: the designs fall on every 32nd.
+    unsigned mControlSample = 0;
 };
 
 } // namespace PluginsFilters

@@ -8,6 +8,7 @@
 #include "Platform/VST3/IParameterChanges.h"
 #include "Support/AllocationCounter.h"
 #include "Support/CTemporaryFolder.h"
+#include "Support/LockCounter.h"
 #include "Support/PluginRig.h"
 #include "Velmor/AppEngine/IAppObjectsDictionary.h"
 #include "Velmor/Audio/DSP/CBaseCoreDSPFilter.h"
@@ -476,6 +477,33 @@ TEST_F(VST3PlugTest, BlocksApplyHostValuesSendOutputsAsChangesAndNeverCallTheHan
     Velmor::Testing::CAllocationCounter allocations;
     Block(64, 0.5f, &changes);
     EXPECT_EQ(allocations.GetCount(), 0);
+    plug->terminate();
+}
+
+// Automation on the audio thread with nobody listening to the parameter (no editor open): the
+// blocks take no lock and allocate nothing, and the value arrives.
+TEST_F(VST3PlugTest, AutomatedBlocksTakeNoLockAndAllocateNothing)
+{
+    Setup();
+    std::vector<std::unique_ptr<CChanges>> changes;
+    for (int b = 0; b < 32; ++b)
+    {
+        changes.push_back(std::make_unique<CChanges>());
+        changes.back()->Add(1, {{63, 0.25 + 0.01 * b}});
+    }
+    std::int64_t locks = -1, allocations = -1;
+    OnAudioThread([&] {
+        Block(64, 0.5f); // past the first block's set-up
+        const Velmor::Testing::CLockCounter lockCounter;
+        const Velmor::Testing::CAllocationCounter allocationCounter;
+        for (const auto& block : changes)
+            Block(64, 0.5f, block.get());
+        locks = lockCounter.GetCount();
+        allocations = allocationCounter.GetCount();
+    });
+    EXPECT_EQ(locks, 0);
+    EXPECT_EQ(allocations, 0);
+    EXPECT_DOUBLE_EQ(controller->GetInputAdapters().GetAdapter(1).GetNormalizedValue(), 0.25 + 0.01 * 31);
     plug->terminate();
 }
 

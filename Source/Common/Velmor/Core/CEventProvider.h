@@ -36,6 +36,9 @@ public:
     virtual bool AreNotificationsEnabled() const { return mEnabled; }
     virtual int32_t GetSuppressedNotificationCount() const { return mSuppressed; }
 
+protected:
+    bool HasListeners() const noexcept { return !mListeners.empty(); }
+
 private:
     struct SEntry
     {

@@ -9,6 +9,7 @@ void CMTEventProvider::AddListener(Core::ICommand* listener)
 {
     Core::CAutoLock guard(mLock);
     CEventProvider::AddListener(listener);
+    UpdateQuiet();
 }
 
 void CMTEventProvider::AddListener(Core::ICommand& listener)
@@ -21,16 +22,20 @@ void CMTEventProvider::RemoveListener(Core::ICommand*& listener, bool destroy)
 {
     Core::CAutoLock guard(mLock);
     CEventProvider::RemoveListener(listener, destroy);
+    UpdateQuiet();
 }
 
 void CMTEventProvider::PurgeListener(Core::ICommand* listener)
 {
     Core::CAutoLock guard(mLock);
     CEventProvider::PurgeListener(listener);
+    UpdateQuiet();
 }
 
 void CMTEventProvider::Notify()
 {
+    if (mQuiet.load())
+        return;
     Core::CAutoLock guard(mLock);
     CEventProvider::Notify();
 }
@@ -38,7 +43,9 @@ void CMTEventProvider::Notify()
 bool CMTEventProvider::SetNotificationsEnabled(bool enabled)
 {
     Core::CAutoLock guard(mLock);
-    return CEventProvider::SetNotificationsEnabled(enabled);
+    const bool previous = CEventProvider::SetNotificationsEnabled(enabled);
+    UpdateQuiet();
+    return previous;
 }
 
 bool CMTEventProvider::AreNotificationsEnabled() const

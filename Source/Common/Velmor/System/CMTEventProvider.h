@@ -3,6 +3,8 @@
 #include "Velmor/Core/CEventProvider.h"
 #include "Velmor/System/CCriticalSection.h"
 
+#include <atomic>
+
 namespace Velmor::System
 {
 
@@ -10,7 +12,9 @@ namespace Velmor::System
     notification included, runs under a recursive lock of its own. Listeners therefore run on
     the notifying thread with the lock held, one notification at a time; from inside they may
     add, remove and notify again, while another thread that changes the list waits for the
-    notification to end. Listeners must not wait for a thread that uses this provider. */
+    notification to end. Listeners must not wait for a thread that uses this provider. A
+    notification with no listener and notifications on does nothing and takes no lock, so an
+    audio thread may raise one that nobody listens to. */
 class CMTEventProvider : public Core::CEventProvider
 {
 public:
@@ -28,7 +32,12 @@ public:
     int32_t GetSuppressedNotificationCount() const override;
 
 private:
+    /** [under the lock] After every change of the listeners or of the enabled state. */
+    void UpdateQuiet() noexcept { mQuiet.store(!HasListeners() && CEventProvider::AreNotificationsEnabled()); }
+
     mutable CCriticalSection mLock;
+    // No listener and notifications on: Notify has nothing to do.
+    std::atomic<bool> mQuiet{true};
 };
 
 } // namespace Velmor::System

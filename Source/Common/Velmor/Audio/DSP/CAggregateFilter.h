@@ -107,6 +107,10 @@ public:
         /** The same for one block's start and end values and parameter increments. */
         void MapVariations(const IConstFilterPropertiesVariations& source,
                            CFilterPropertiesVariations& target) noexcept;
+        /** Whether the block's start or end values flag anything this sub-filter takes (or it is
+            to take every value again). Without, it stands on its values already: the block
+            needs no variations of its own, and the bypass state is updated alone. */
+        bool TakesChangesFrom(const IConstFilterPropertiesVariations& source) noexcept;
 
         int GetEnableParamIndex() const noexcept { return mEnableParamIndex; }
         CFilterBypassManager* GetBypassManager() noexcept { return mBypassManager.get(); }
@@ -268,7 +272,7 @@ protected:
     CAggregateFilter(const CAggregateFilter& other);
 
     /** [audio thread] Maps the block's variations onto sub-filter index; valid until
-        ReleaseSubFilterVariations. */
+        ReleaseSubFilterVariations. Null when they change nothing the sub-filter takes. */
     const IConstFilterPropertiesVariations*
     MapSubFilterVariations(int index, const IConstFilterPropertiesVariations& source) noexcept;
     void ReleaseSubFilterVariations() noexcept { mScratchVariations.ReleaseValues(); }

@@ -27,6 +27,12 @@ namespace Velmor::Audio::DSP
         void UpdateControl();                              // control-rate update
     An infinite or not-a-number input sample enters the frame as 0. The block loop allocates
     nothing and calls nothing virtual per sample. */
+/** The control-rate shift of modules whose control update designs coefficients (sines, powers,
+    exponentials): while a parameter moves they redesign every 32 samples, not after every sample.
+    The parameter values themselves still ramp per sample and the block ends on the exact end
+    design, so only the coefficients between two grid points lag the ramp, by under a millisecond. */
+inline constexpr int kDesignControlShift = 5;
+
 template <class T>
 class CFrameProcessor
 {

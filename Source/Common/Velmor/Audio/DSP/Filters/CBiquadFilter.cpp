@@ -44,7 +44,7 @@ bool CopyCoefficients(const Algorithm::TBiquadCoefficients<double>& c, Response&
 } // namespace
 
 CBiquadFilter::CBiquadFilter(const CConfig& config)
-    : TFrameModule({std::max(config.channelsCount, 1), std::max(config.channelsCount, 1), 0}),
+    : TFrameModule({std::max(config.channelsCount, 1), std::max(config.channelsCount, 1), kDesignControlShift}),
       mProcessInfo(std::max(config.channelsCount, 1))
 {
     mStates.SetCount(std::max(config.channelsCount, 1));

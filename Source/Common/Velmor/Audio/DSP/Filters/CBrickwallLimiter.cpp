@@ -87,7 +87,7 @@ const CAttenuationLookup& AttenuationLookup()
 } // namespace
 
 CBrickwallLimiter::CBrickwallLimiter(const CConfig& config)
-    : TFrameModule({std::max(config.channelsCount, 1), std::max(config.channelsCount, 1), 0}),
+    : TFrameModule({std::max(config.channelsCount, 1), std::max(config.channelsCount, 1), kDesignControlShift}),
       mProcessInfo(std::max(config.channelsCount, 1))
 {
     SetTailInaudible(); // the output is the input times a gain: nothing sounds once the input is silent

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 
 namespace Velmor::Audio::DSP::Filters
 {
@@ -327,6 +328,10 @@ void CConvolver::OnInit(const CProcessSetup& setup, double sampleRate)
     // No job runs: what was asked of the one released is asked again by the values to come.
     mRequested.store(0);
     mPrepared.store(0);
+    // A new set cross-fades in over 40 ms: sets closer together than that are never heard whole.
+    mTriggerInterval = static_cast<int>(sampleRate * 0.04);
+    mUnsentChanges = false;
+    mSamplesSinceTrigger = INT32_MAX;
 
     mState.ClearTasks();
     mState.SetTasksCount(std::max(10 * channels, 128) + 64);
@@ -408,7 +413,7 @@ void CConvolver::OnProcess(const CProcessContext& context) noexcept
 {
     // The common block (no values, nothing to take over, no response, no fade) stays out of the
     // whole block's set-up.
-    if (context.variations != nullptr || !mActiveSetEmpty || IsCrossFading() ||
+    if (context.variations != nullptr || !mActiveSetEmpty || IsCrossFading() || mUnsentChanges ||
         mPublished.load(std::memory_order_acquire) != mAcknowledged || (context.offline && IsPreparing()))
     {
         ProcessBlock(context);
@@ -422,12 +427,22 @@ void CConvolver::OnProcess(const CProcessContext& context) noexcept
 void CConvolver::ProcessBlock(const CProcessContext& context) noexcept
 {
     bool changed = false;
+    bool moved = false;
     if (context.variations != nullptr)
     {
-        changed = mState.UpdateParamsValues(context.variations->GetCurrent());
-        changed = mState.UpdateParamsValues(context.variations->GetNext()) || changed;
-        if (changed)
+        moved = mState.UpdateParamsValues(context.variations->GetCurrent());
+        moved = mState.UpdateParamsValues(context.variations->GetNext()) || moved;
+        if (moved)
             mRequested.fetch_add(1, std::memory_order_release);
+    }
+    // Every wake of the job costs the audio thread a system call: values that move block after
+    // block wake it once per interval, and once more when they stop.
+    mSamplesSinceTrigger = static_cast<int>(
+        std::min<long long>(static_cast<long long>(mSamplesSinceTrigger) + context.samplesCount, INT32_MAX));
+    if (moved || mUnsentChanges)
+    {
+        changed = context.offline || !moved || mSamplesSinceTrigger >= mTriggerInterval;
+        mUnsentChanges = !changed;
     }
     if (context.offline) [[unlikely]]
     {
@@ -447,7 +462,11 @@ void CConvolver::ProcessBlock(const CProcessContext& context) noexcept
         }
     }
     if (changed)
+    {
         Trigger();
+        mUnsentChanges = false;
+        mSamplesSinceTrigger = 0;
+    }
 
     const int n = context.samplesCount;
     mProcessedBlock = n != 0;

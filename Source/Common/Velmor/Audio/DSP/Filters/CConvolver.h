@@ -136,6 +136,12 @@ private:
     std::vector<System::IWaitablePoolWorkerTask*> mTasks;
     std::vector<char> mTriggered;
     bool mProcessedBlock = false;
+    // Values that moved since the job was last woken: while they keep moving the job is woken
+    // once per interval (40 ms, the cross-fade of a new set), not once per block; the first
+    // change and the last are at once.
+    bool mUnsentChanges = false;
+    int mSamplesSinceTrigger = 0;
+    int mTriggerInterval = 0;
     std::atomic<int> mActiveTail{0};
     // Preparations asked for (new values) and the last the job finished, counted from OnInit.
     std::atomic<unsigned> mRequested{0};

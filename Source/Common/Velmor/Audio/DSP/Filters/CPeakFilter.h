@@ -8,7 +8,7 @@ namespace Velmor::Audio::DSP::Filters
 
 /** The bell band of an equalizer ("Peak Filter"): boosts or cuts around "Frequency" by "Gain"
     over "Bandwidth" (the section's quality factor is 1 / bandwidth). Frequency and bandwidth
-    ramp linearly and the gain linearly in dB, redesigned on every sample. */
+    ramp linearly and the gain linearly in dB, redesigned on the control grid. */
 class CPeakFilter final : public CBiquadFilter
 {
 public:

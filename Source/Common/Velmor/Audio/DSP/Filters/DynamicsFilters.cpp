@@ -86,7 +86,7 @@ double Coefficient(double length) noexcept
 } // namespace
 
 CPeakDynamicsFilter::CPeakDynamicsFilter(int channelsCount, bool gate)
-    : TFrameModule({std::max(channelsCount, 1), std::max(channelsCount, 1), 0}),
+    : TFrameModule({std::max(channelsCount, 1), std::max(channelsCount, 1), kDesignControlShift}),
       mGate(gate),
       mProcessInfo(std::max(channelsCount, 1))
 {

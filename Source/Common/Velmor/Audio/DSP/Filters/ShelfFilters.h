@@ -8,7 +8,7 @@ namespace Velmor::Audio::DSP::Filters
 
 /** What the two shelving filters share: "Frequency" and "Gain", the corner as an angular
     frequency, the shelf amplitude u = 10^(gain/80) and their ramps (the frequency linear in Hz,
-    the gain linear in dB, redesigned on every sample). */
+    the gain linear in dB, redesigned on the control grid). */
 class CShelfFilter : public CBiquadFilter
 {
 public:

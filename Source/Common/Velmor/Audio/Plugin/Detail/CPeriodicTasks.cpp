@@ -20,34 +20,43 @@ void CPeriodicTasks::Stop()
     mStopped = true;
 }
 
+bool CPeriodicTasks::TryBeginIdle() noexcept
+{
+    mIdleRunning.store(true, std::memory_order_seq_cst);
+    if (mBusy.load(std::memory_order_seq_cst) == 0)
+        return true;
+    EndIdle();
+    return false;
+}
+
 bool CPeriodicTasks::BeginIdle()
 {
     if (mProcessed.exchange(false))
     {
         mIdleCounter = 0;
-        if (mActivity.GetValue())
+        if (mActive.load())
             return false;
     }
-    else if (mActivity.GetValue())
+    else if (mActive.load())
     {
         ++mIdleCounter;
-        if (mIdleCounter * kIdlePeriodMs >= kIdleTimeBeforeRefreshMs && mActivity.TryLock())
+        if (mIdleCounter * kIdlePeriodMs >= kIdleTimeBeforeRefreshMs && TryBeginIdle())
         {
             mIdleCounter = 0;
-            mActivity.SetValue(false);
-            mActivity.Unlock();
+            mActive.store(false);
+            EndIdle();
         }
-        if (mActivity.GetValue())
+        if (mActive.load())
             return false;
     }
     else
         mIdleCounter = 0;
 
-    if (!mActivity.TryLock())
+    if (!TryBeginIdle())
         return false;
-    if (mActivity.GetValue())
+    if (mActive.load())
     {
-        mActivity.Unlock();
+        EndIdle();
         return false;
     }
     return true;

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Velmor/System/CLockableBool.h"
 #include "Velmor/System/CMessageLoop.h"
 
 #include <atomic>
+#include <thread>
 #include <vector>
 
 namespace Velmor::Core
@@ -14,9 +14,11 @@ class ICommand;
 namespace Velmor::Audio::Plugin::Detail
 {
 
-/** The internals' message loop with its periodic tasks, and the activity lock between the
-    host's processing (setup and blocks) and the idle refresh the loop runs when no blocks come:
-    held by the host's thread around each call, its flag telling whether blocks are coming. */
+/** The internals' message loop with its periodic tasks, and the activity hand-over between the
+    host's processing (setup and blocks) and the idle refresh the loop runs when no blocks come,
+    with its flag telling whether blocks are coming. The host's side takes no lock: it marks
+    itself busy and waits only for an idle refresh already under way, which starts only after
+    blocks stayed away for kIdleTimeBeforeRefreshMs. */
 class CPeriodicTasks final
 {
 public:
@@ -40,27 +42,36 @@ public:
     void BeginActivity(std::memory_order order = std::memory_order_relaxed) noexcept
     {
         mProcessed.store(true, order);
-        mActivity.Lock();
-        mActivity.SetValue(true);
+        // Busy first, then the look at the refresh: the loop does the same the other way round,
+        // so at most one of the two goes on.
+        mBusy.fetch_add(1, std::memory_order_seq_cst);
+        while (mIdleRunning.load(std::memory_order_seq_cst))
+            std::this_thread::yield();
+        mActive.store(true, std::memory_order_seq_cst);
     }
     void EndActivity(std::memory_order order = std::memory_order_relaxed) noexcept
     {
-        mActivity.Unlock();
+        mBusy.fetch_sub(1, std::memory_order_seq_cst);
         mProcessed.store(true, order);
     }
 
-    /** [loop thread] One idle tick: true, holding the activity lock, when no block came for
-        kIdleTimeBeforeRefreshMs and the host is not processing; EndIdle then lets go. */
+    /** [loop thread] One idle tick: true, with the refresh marked under way, when no block came
+        for kIdleTimeBeforeRefreshMs and the host is not processing; EndIdle then lets go. */
     bool BeginIdle();
-    void EndIdle() { mActivity.Unlock(); }
+    void EndIdle() noexcept { mIdleRunning.store(false, std::memory_order_seq_cst); }
 
 private:
+    /** Marks the refresh under way unless the host's side is busy. */
+    bool TryBeginIdle() noexcept;
+
     System::CMessageLoop mLoop;
     std::vector<Core::ICommand*> mTasks;
     bool mStopped = false;
     std::atomic<bool> mProcessed{false};
+    std::atomic<int> mBusy{0};
+    std::atomic<bool> mIdleRunning{false};
     // The flag: blocks are coming. Until the first idle refresh, they are taken to come.
-    System::CLockableBool mActivity{true};
+    std::atomic<bool> mActive{true};
     int mIdleCounter = 0;
 };
 

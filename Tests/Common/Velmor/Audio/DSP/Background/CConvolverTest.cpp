@@ -357,6 +357,44 @@ TEST(CConvolver, NewResponseCrossFadesOver40Milliseconds)
     EXPECT_FALSE(convolver.IsCrossFading());
 }
 
+// Values that move block after block wake the job only now and then; the values of the last
+// moving block must still reach a response once they stop, with no further change to bring them.
+TEST(CConvolver, TheLastOfValuesMovingEveryBlockReachesTheResponse)
+{
+    constexpr double fs = 44100.0;
+    constexpr int kBlock = 32;
+    CConvolver convolver(1);
+    ASSERT_TRUE(InitAndSettle(convolver, fs, kBlock));
+    Give(convolver, NewResponse({{1.0f}}, fs), Plain());
+    ASSERT_TRUE(TakeNewSet(convolver));
+    const double target = 20.0 * std::log10(0.5);
+    std::vector<double> values = Plain();
+    Testing::CRamp ramp(convolver);
+    // Standing on the values given, with nothing flagged: the response stays the one given.
+    (void)ramp.To(values, kBlock);
+    ramp.Commit();
+    SBlock block(1, 1, kBlock);
+    constexpr int kMoving = 61; // not a whole number of wake intervals
+    for (int b = 1; b <= kMoving; ++b)
+    {
+        values[Gain] = target * b / kMoving;
+        block.context.variations = &ramp.To(values, kBlock);
+        convolver.Process(block.context);
+        ramp.Commit();
+        // At the pace of a host: a job woken by an earlier block is over before the last one.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    block.context.variations = nullptr;
+    std::vector<float> impulse(kBlock, 0.0f);
+    impulse[0] = 1.0f;
+    float heard = 0.0f;
+    EXPECT_TRUE(Testing::WaitUntil([&] {
+        (void)RunBlocks(convolver, {std::vector<float>(4096, 0.0f)}, kBlock); // takes sets, ends fades
+        heard = RunBlocks(convolver, {impulse}, kBlock)[0][0];
+        return std::fabs(heard - 0.5f) < 1e-4f;
+    })) << "heard " << heard;
+}
+
 // An export renders a response from the block that brought it, and the same on every run: an
 // offline block waits for the preparation its values asked for.
 TEST(CConvolver, OfflineBlocksWaitForTheResponseTheirValuesBrought)
