@@ -7,6 +7,7 @@
 
 #include <cairo.h>
 #include <poll.h>
+#include <xcb/composite.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -180,14 +181,37 @@ private:
 };
 
 /** The window's pixels as 0xRRGGBB, row by row; empty when they cannot be read. */
-std::vector<std::uint32_t> ReadPixels(xcb_connection_t* connection, xcb_window_t window, int width, int height)
+/** Keeps the window's contents, and its children's, in an off-screen copy the server names on
+    request; false when the server cannot. A window can only be read where it lies on the screen,
+    and an editor (zoomed, say) may be larger than the screen. */
+bool RedirectOffScreen(xcb_connection_t* connection, xcb_window_t window)
+{
+    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, &xcb_composite_id);
+    if (extension == nullptr || extension->present == 0)
+        return false;
+    std::free(xcb_composite_query_version_reply(connection, xcb_composite_query_version(connection, 0, 2), nullptr));
+    return xcb_request_check(connection, xcb_composite_redirect_window_checked(connection, window,
+                                                                              XCB_COMPOSITE_REDIRECT_AUTOMATIC)) ==
+           nullptr;
+}
+
+std::vector<std::uint32_t> ReadPixels(xcb_connection_t* connection, xcb_window_t window, int width, int height,
+                                      bool offScreen)
 {
     std::vector<std::uint32_t> pixels;
+    xcb_drawable_t source = window;
+    if (offScreen)
+    {
+        source = xcb_generate_id(connection);
+        xcb_composite_name_window_pixmap(connection, window, source);
+    }
     xcb_get_image_reply_t* image = xcb_get_image_reply(
         connection,
-        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, static_cast<std::uint16_t>(width),
+        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, source, 0, 0, static_cast<std::uint16_t>(width),
                       static_cast<std::uint16_t>(height), ~0u),
         nullptr);
+    if (offScreen)
+        xcb_free_pixmap(connection, source);
     if (image == nullptr)
         return pixels;
     const int length = xcb_get_image_data_length(image);
@@ -299,6 +323,7 @@ bool CaptureEditor(IEditController& controller, const std::string& pngPath)
                       static_cast<std::uint16_t>(rect.right - rect.left),
                       static_cast<std::uint16_t>(rect.bottom - rect.top), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
                       screen->root_visual, XCB_CW_BACK_PIXEL, values);
+    const bool offScreen = RedirectOffScreen(connection, window);
     xcb_map_window(connection, window);
     // A round trip: the plug-in reaches the window on a connection of its own, which may otherwise
     // ask for it before the server has made it.
@@ -324,14 +349,14 @@ bool CaptureEditor(IEditController& controller, const std::string& pngPath)
     {
         loop.RunOnce(20);
         std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
-        pixels = ReadPixels(connection, window, frame.width, frame.height);
+        pixels = ReadPixels(connection, window, frame.width, frame.height, offScreen);
         painted = std::any_of(pixels.begin(), pixels.end(), [](std::uint32_t p) { return p != kHostBackground; });
     }
     // A few more turns for what the first paint left dirty.
     for (int i = 0; i < 5; ++i)
         loop.RunOnce(10);
     std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
-    pixels = ReadPixels(connection, window, frame.width, frame.height);
+    pixels = ReadPixels(connection, window, frame.width, frame.height, offScreen);
 
     (void)view->setFrame(nullptr);
     (void)view->removed();
