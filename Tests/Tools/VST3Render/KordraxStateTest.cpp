@@ -1,11 +1,17 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -13,9 +19,12 @@
 #include "Platform/VST3/IAudioProcessor.h"
 #include "Platform/VST3/IComponent.h"
 #include "Platform/VST3/IEditController.h"
+#include "Platform/VST3/IPlugView.h"
 #include "Platform/VST3/IPluginFactory.h"
 #include "Platform/VST3Hosting/HostObjects.h"
 #include "Support/CTemporaryFolder.h"
+
+#include "HostEditorFrame.h"
 
 // The states a host saves and restores, through the product's bundle: a copy of it whose package
 // data holds the model file of each case, written before each instance is made.
@@ -171,6 +180,84 @@ public:
     IEditController* controller = nullptr;
 };
 
+/** Points DISPLAY at the test run's virtual X server; false when there is none. */
+bool UseTestDisplay()
+{
+    if (const char* folder = std::getenv("VELMOR_XVFB_STATE"))
+    {
+        std::ifstream file(std::string(folder) + "/display");
+        std::string display;
+        if (file >> display && !display.empty())
+        {
+            setenv("DISPLAY", display.c_str(), 1);
+            return true;
+        }
+        return false;
+    }
+    return std::getenv("DISPLAY") != nullptr;
+}
+
+/** An instance's editor open in a top-level window of its own, with the host's run loop lent to
+    it through the frame; this thread is the host's main thread, which runs that loop. */
+class COpenEditor
+{
+public:
+    explicit COpenEditor(IEditController& controller) : mConnection(xcb_connect(nullptr, nullptr))
+    {
+        if (xcb_connection_has_error(mConnection) != 0)
+            return;
+        xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(mConnection)).data;
+        mView = controller.createView("editor");
+        ViewRect rect;
+        if (mView == nullptr || mView->getSize(&rect) != kResultOk)
+            return;
+        mWindow = xcb_generate_id(mConnection);
+        xcb_create_window(mConnection, XCB_COPY_FROM_PARENT, mWindow, screen->root, 0, 0,
+                          static_cast<std::uint16_t>(std::max(1, rect.right - rect.left)),
+                          static_cast<std::uint16_t>(std::max(1, rect.bottom - rect.top)), 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+        xcb_map_window(mConnection, mWindow);
+        std::free(xcb_get_input_focus_reply(mConnection, xcb_get_input_focus(mConnection), nullptr));
+        mFrame = std::make_unique<VST3Render::CHostFrame>(mConnection, mWindow, mLoop);
+        (void)mView->setFrame(mFrame.get());
+        open = mView->attached(reinterpret_cast<void*>(static_cast<std::uintptr_t>(mWindow)),
+                               kPlatformTypeX11EmbedWindowID) == kResultOk;
+        Run(500);
+    }
+    ~COpenEditor()
+    {
+        if (mView != nullptr)
+        {
+            if (open)
+                (void)mView->removed();
+            (void)mView->setFrame(nullptr);
+            mView->release();
+        }
+        if (mWindow != 0)
+            xcb_destroy_window(mConnection, mWindow);
+        xcb_disconnect(mConnection);
+    }
+    COpenEditor(const COpenEditor&) = delete;
+    COpenEditor& operator=(const COpenEditor&) = delete;
+
+    /** The host's loop for a while: what the editor posted to its thread runs. */
+    void Run(int ms)
+    {
+        const std::int64_t end = VST3Render::NowMs() + ms;
+        while (VST3Render::NowMs() < end)
+            mLoop.RunOnce(10);
+    }
+
+    bool open = false;
+
+private:
+    VST3Render::CHostRunLoop mLoop; // outlives the view, which unregisters from it
+    xcb_connection_t* mConnection;
+    xcb_window_t mWindow = 0;
+    IPlugView* mView = nullptr;
+    std::unique_ptr<VST3Render::CHostFrame> mFrame;
+};
+
 std::string Text(const std::vector<char>& state)
 {
     return state.size() > 4 ? std::string(state.data() + 4) : std::string();
@@ -218,8 +305,7 @@ std::vector<std::pair<std::string, std::string>> ModelFiles()
         for (const char* value : {"1e300", "-1e300", "nan", "inf", "-inf"})
             models.emplace_back(std::string(kind) + " " + value,
                                 std::string("<MODEL><PARAM id='far' min='-1e308' max='1e308' default='") + value +
-                                    "'/><PARAM_LINK from='far' to='dsp.input" + std::to_string(input) +
-                                    "'/></MODEL>");
+                                    "'/><PARAM_LINK from='far' to='dsp.input" + std::to_string(input) + "'/></MODEL>");
     return models;
 }
 
@@ -252,6 +338,78 @@ TEST(KordraxState, EveryStateReadsBackTheSameWhateverTheModelLinks)
         EXPECT_EQ(source.Render(8), target.Render(8));
     }
     CBundleCopy::Get().SetModel("");
+}
+
+/** The state with one attribute's value replaced. */
+std::vector<char> Edited(const std::vector<char>& state, const std::string& attribute, const std::string& value)
+{
+    std::string text = Text(state);
+    const std::string key = " " + attribute + "=\"";
+    const std::size_t at = text.find(key);
+    EXPECT_NE(at, std::string::npos) << attribute;
+    if (at == std::string::npos)
+        return state;
+    const std::size_t start = at + key.size();
+    text.replace(start, text.find('"', start) - start, value);
+    std::vector<char> edited(4);
+    const auto length = static_cast<int32>(text.size() + 1);
+    std::memcpy(edited.data(), &length, 4);
+    edited.insert(edited.end(), text.begin(), text.end());
+    edited.push_back('\0');
+    return edited;
+}
+
+// A host restores a session saved unmodified, whose gain differs from the instance's, with the
+// editor open: the state it saves next says unmodified as well, and so does the state of another
+// instance given those bytes, its editor open too.
+TEST(KordraxState, AStateRestoredWithTheEditorOpenKeepsItsModifiedFlag)
+{
+    if (!UseTestDisplay())
+    {
+        if (std::getenv("VELMOR_XVFB_STATE") != nullptr)
+            FAIL() << "the Xvfb fixture wrote no display name";
+        GTEST_SKIP() << "no display";
+    }
+    ASSERT_NE(CBundleCopy::Get().getFactory, nullptr) << dlerror();
+    CBundleCopy::Get().SetModel("");
+    std::vector<char> state;
+    {
+        CInstance source;
+        state = Edited(source.State(), "p1", "12");
+    }
+    ASSERT_NE(Text(state).find("changedSincePresetLoaded=\"0\""), std::string::npos);
+    // The host's main thread restores, then another of its threads while the main one runs its
+    // loop (the editor finishes the restore there).
+    for (const bool elsewhere : {false, true})
+    {
+        std::vector<char> given = state;
+        for (const char* instance : {"first", "second"})
+        {
+            SCOPED_TRACE(::testing::Message() << instance << (elsewhere ? ", restored on another thread" : ""));
+            CInstance target;
+            COpenEditor editor(*target.controller);
+            ASSERT_TRUE(editor.open);
+            if (elsewhere)
+            {
+                std::atomic<bool> restored{false};
+                std::thread host([&] {
+                    target.Restore(given);
+                    restored.store(true);
+                });
+                while (!restored.load())
+                    editor.Run(10);
+                host.join();
+            }
+            else
+                target.Restore(given);
+            editor.Run(500);
+            const std::vector<char> saved = target.State();
+            EXPECT_NE(Text(saved).find("changedSincePresetLoaded=\"0\""), std::string::npos)
+                << Difference(saved, given);
+            EXPECT_EQ(Difference(saved, given), "");
+            given = saved;
+        }
+    }
 }
 
 class CModuleExit final : public ::testing::Environment
