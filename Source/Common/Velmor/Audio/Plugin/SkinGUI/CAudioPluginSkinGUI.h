@@ -268,7 +268,7 @@ private:
     int mSavedChangeCounter = 0;
     bool mPollOutputs = false;
     bool mPresetLoading = false;
-    // State restores begun and not yet resumed on the GUI thread: the skin's model refreshes
+    // State restores begun and not yet resumed on the [main thread]: the skin's model refreshes
     // its values then, which records no edit.
     std::atomic<int> mRestoresUnderway{0};
     int mSkinLoadCount = 0;
