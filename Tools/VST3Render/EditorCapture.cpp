@@ -116,9 +116,8 @@ public:
               std::unique_lock<std::mutex> lock(mMutex);
               if (!mDone.wait_for(lock, std::chrono::milliseconds(boundMs), [this] { return mStopped; }))
               {
-                  std::fprintf(stderr,
-                               "vst3-render: the editor did not finish within %d s (a dialog waiting "
-                               "for an answer?)\n",
+                  std::fprintf(stderr, "vst3-render: the editor did not finish within %d s (a dialog waiting "
+                                       "for an answer?)\n",
                                boundMs / 1000);
                   std::fflush(stderr);
                   std::_Exit(3);
@@ -194,8 +193,8 @@ bool CaptureEditor(IEditController& controller, const std::string& pngPath)
     std::printf("editor: %d x %d\n", frame.width, frame.height);
 
     (void)view->setFrame(&frame);
-    if (view->attached(reinterpret_cast<void*>(static_cast<std::uintptr_t>(window)), kPlatformTypeX11EmbedWindowID) !=
-        kResultOk)
+    if (view->attached(reinterpret_cast<void*>(static_cast<std::uintptr_t>(window)),
+                       kPlatformTypeX11EmbedWindowID) != kResultOk)
     {
         (void)view->setFrame(nullptr);
         xcb_destroy_window(connection, window);

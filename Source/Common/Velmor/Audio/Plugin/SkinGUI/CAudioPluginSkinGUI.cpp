@@ -14,10 +14,10 @@
 #include "Velmor/Audio/Plugin/SkinGUI/GUIStatePaths.h"
 #include "Velmor/Audio/Plugin/SkinGUI/HostingActions.h"
 #include "Velmor/Core/TextFunctions.h"
-#include "Velmor/DataModel/IDataModelPersistencyPolicy.h"
 #include "Velmor/DataModel/Objects/CCaptureParam.h"
 #include "Velmor/DataModel/Objects/CCaptureString.h"
 #include "Velmor/DataModel/Objects/CParamValueToText.h"
+#include "Velmor/DataModel/IDataModelPersistencyPolicy.h"
 #include "Velmor/DataModel/Objects/ICustomPropertyInitFactory.h"
 #include "Velmor/GUI/Dialogs/CFileDialog.h"
 #include "Velmor/GUI/GUIBackend.h"
@@ -35,8 +35,7 @@ namespace
 {
 
 constexpr const char* kErrorTitle = "Error";
-constexpr const char* kSkinFailedText =
-    "Could not load skin. Please choose a valid skin file or cancel to load default.";
+constexpr const char* kSkinFailedText = "Could not load skin. Please choose a valid skin file or cancel to load default.";
 constexpr const char* kChosenSkinFailedText = "Could not load skin. Please choose a valid skin file or cancel.";
 constexpr const char* kDefaultSkinFailedText = "Could not load factory default skin. Please reinstall the software.";
 
@@ -439,8 +438,8 @@ void CAudioPluginSkinGUI::ResumeModelAfterRestore()
     mRestoresUnderway.fetch_sub(1);
 }
 
-bool CAudioPluginSkinGUI::AddCustomWidgetFactory(const char* elementName,
-                                                 const AppEngine::ICustomWidgetFactory* factory, bool owned)
+bool CAudioPluginSkinGUI::AddCustomWidgetFactory(const char* elementName, const AppEngine::ICustomWidgetFactory* factory,
+                                                 bool owned)
 {
     std::lock_guard<std::recursive_mutex> lock(mLock);
     return mSkinWidget->GetFactory().AddCustomWidgetFactory(elementName, factory, owned);
@@ -651,8 +650,11 @@ void CAudioPluginSkinGUI::AddSkinDefines()
 std::vector<CAudioPluginSkinGUI::SNamedAction> CAudioPluginSkinGUI::GetNamedActions()
 {
     std::vector<SNamedAction> actions = {
-        {"OpenMenu", &mMainMenuAction}, {"OpenPresetsMenu", &mPresetsMenuAction}, {"DisplayAbout", &mAboutAction},
-        {"OpenManual", &mManualAction}, {"OpenWebsite", &mUpdatesAction},
+        {"OpenMenu", &mMainMenuAction},
+        {"OpenPresetsMenu", &mPresetsMenuAction},
+        {"DisplayAbout", &mAboutAction},
+        {"OpenManual", &mManualAction},
+        {"OpenWebsite", &mUpdatesAction},
     };
     if (mUndoAction != nullptr)
     {
@@ -697,8 +699,9 @@ void CAudioPluginSkinGUI::PublishToSkin(AppEngine::ISkinModelExposure& required)
     if (required.IsObjectIdIncluded("current_preset.modified"))
     {
         auto* modified = new DataModel::Objects::CCaptureParam();
-        modified->GetInfoObject() = DataModel::Objects::CParamInfo(
-            DataModel::Objects::EParamType::Boolean, "Preset Modified", nullptr, nullptr, nullptr, 0.0, 1.0, 0.0);
+        modified->GetInfoObject() = DataModel::Objects::CParamInfo(DataModel::Objects::EParamType::Boolean,
+                                                                   "Preset Modified", nullptr, nullptr, nullptr,
+                                                                   0.0, 1.0, 0.0);
         if (model.AddConstParam("current_preset.modified", modified, nullptr, true))
             mPresetModifiedParam = modified;
     }
