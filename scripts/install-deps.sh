@@ -22,7 +22,7 @@ packages=(
     fonts-wqy-microhei
     librsvg2-dev
     libxcb1-dev libxcb-icccm4-dev libxcb-cursor-dev libxcb-xkb-dev libxkbcommon-dev libxkbcommon-x11-dev
-    libxcb-xtest0-dev xvfb xauth
+    libxcb-xtest0-dev libxcb-xfixes0-dev xvfb xauth
     # vst3-render reads an editor larger than the screen from its off-screen copy.
     libxcb-composite0-dev
     # Benchmark only: the editor's paints, seen from the host through the X server's damage reports.
