@@ -13,29 +13,13 @@
 #include <gtest/gtest.h>
 
 #include "RenderRuns.h"
+#include "TestDisplay.h"
 
 namespace
 {
 
 using namespace Velmor::Testing;
 namespace fs = std::filesystem;
-
-/** Points DISPLAY at the test run's virtual X server; false when there is none. */
-bool UseTestDisplay()
-{
-    if (const char* folder = std::getenv("VELMOR_XVFB_STATE"))
-    {
-        std::ifstream file(std::string(folder) + "/display");
-        std::string display;
-        if (file >> display && !display.empty())
-        {
-            setenv("DISPLAY", display.c_str(), 1);
-            return true;
-        }
-        return false;
-    }
-    return std::getenv("DISPLAY") != nullptr;
-}
 
 /** Width and height from a PNG file's header; 0 when it is none. */
 std::pair<int, int> PNGSize(const std::string& path)
@@ -140,12 +124,7 @@ void KeepArtifact(const std::string& path, const std::string& name)
 
 TEST(VST3RenderEditor, WritesTheProductEditorAtItsSize)
 {
-    if (!UseTestDisplay())
-    {
-        if (std::getenv("VELMOR_XVFB_STATE") != nullptr)
-            FAIL() << "the Xvfb fixture wrote no display name";
-        GTEST_SKIP() << "no display";
-    }
+    VELMOR_REQUIRE_EDITOR_DISPLAY();
     const CBundleCopy copy;
     const auto [width, height] = copy.Shoot("editor");
     EXPECT_GT(width, 0);
@@ -157,12 +136,7 @@ TEST(VST3RenderEditor, WritesTheProductEditorAtItsSize)
 // force when the editor opens. The state's zoom makes the editor larger than the test's screen.
 TEST(VST3RenderEditor, ShowsTheParametersAndTheStateGivenBeforeIt)
 {
-    if (!UseTestDisplay())
-    {
-        if (std::getenv("VELMOR_XVFB_STATE") != nullptr)
-            FAIL() << "the Xvfb fixture wrote no display name";
-        GTEST_SKIP() << "no display";
-    }
+    VELMOR_REQUIRE_EDITOR_DISPLAY();
     const CBundleCopy copy;
     const std::string input = WriteWav(copy.Folder(), "silence.wav", std::vector<float>(4800, 0.0f));
     const std::string saved = copy / "saved.state";

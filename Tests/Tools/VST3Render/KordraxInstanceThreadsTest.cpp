@@ -15,6 +15,8 @@
 #include "Platform/VST3/IPluginFactory.h"
 #include "Support/CTemporaryFolder.h"
 
+#include "TestDisplay.h"
+
 // Hosts loading a session make the plug-in's instances on several threads at once. With a display
 // every instance builds its editor's toolkit parts at creation, and the module-wide ones among them
 // (the pop-up menus' tracker, the file chooser) are installed by whichever instance comes first.
@@ -27,31 +29,9 @@ using namespace Velmor::Platform::VST3;
 const unsigned char kKordraxClass[16] = {0x4B, 0x72, 0x64, 0x78, 0x3A, 0x91, 0x4E, 0x0C,
                                          0xA7, 0x52, 0x1D, 0xE8, 0x6F, 0x30, 0xB4, 0x15};
 
-/** Points DISPLAY at the test run's virtual X server; false when there is none. */
-bool UseTestDisplay()
-{
-    if (const char* folder = std::getenv("VELMOR_XVFB_STATE"))
-    {
-        std::ifstream file(std::string(folder) + "/display");
-        std::string display;
-        if (file >> display && !display.empty())
-        {
-            setenv("DISPLAY", display.c_str(), 1);
-            return true;
-        }
-        return false;
-    }
-    return std::getenv("DISPLAY") != nullptr;
-}
-
 TEST(KordraxInstanceThreads, InstancesWithEditorsMadeAtOnceOnSeveralThreads)
 {
-    if (!UseTestDisplay())
-    {
-        if (std::getenv("VELMOR_XVFB_STATE") != nullptr)
-            FAIL() << "the Xvfb fixture wrote no display name";
-        GTEST_SKIP() << "no display";
-    }
+    VELMOR_REQUIRE_EDITOR_DISPLAY();
     Velmor::Testing::CTemporaryFolder home;
     setenv("HOME", home.Path().c_str(), 1);
     void* module = dlopen(KORDRAX_BUNDLE "/Contents/x86_64-linux/Kordrax.so", RTLD_NOW | RTLD_LOCAL);

@@ -25,6 +25,7 @@
 #include "Support/CTemporaryFolder.h"
 
 #include "HostEditorFrame.h"
+#include "TestDisplay.h"
 
 // The states a host saves and restores, through the product's bundle: a copy of it whose package
 // data holds the model file of each case, written before each instance is made.
@@ -179,23 +180,6 @@ public:
     IAudioProcessor* processor = nullptr;
     IEditController* controller = nullptr;
 };
-
-/** Points DISPLAY at the test run's virtual X server; false when there is none. */
-bool UseTestDisplay()
-{
-    if (const char* folder = std::getenv("VELMOR_XVFB_STATE"))
-    {
-        std::ifstream file(std::string(folder) + "/display");
-        std::string display;
-        if (file >> display && !display.empty())
-        {
-            setenv("DISPLAY", display.c_str(), 1);
-            return true;
-        }
-        return false;
-    }
-    return std::getenv("DISPLAY") != nullptr;
-}
 
 /** An instance's editor open in a top-level window of its own, with the host's run loop lent to
     it through the frame; this thread is the host's main thread, which runs that loop. */
@@ -364,12 +348,7 @@ std::vector<char> Edited(const std::vector<char>& state, const std::string& attr
 // instance given those bytes, its editor open too.
 TEST(KordraxState, AStateRestoredWithTheEditorOpenKeepsItsModifiedFlag)
 {
-    if (!UseTestDisplay())
-    {
-        if (std::getenv("VELMOR_XVFB_STATE") != nullptr)
-            FAIL() << "the Xvfb fixture wrote no display name";
-        GTEST_SKIP() << "no display";
-    }
+    VELMOR_REQUIRE_EDITOR_DISPLAY();
     ASSERT_NE(CBundleCopy::Get().getFactory, nullptr) << dlerror();
     CBundleCopy::Get().SetModel("");
     std::vector<char> state;
