@@ -720,6 +720,38 @@ TEST(VSTHost, ChunkStateOutlivesTheProgramSelection)
     EXPECT_EQ(target->GetProcessor().GetParamValue(0), 0.25f);
 }
 
+// A chunk that leaves a parameter out, restored after the program's selection brought back the
+// program's stored values: every parameter still ends as the source had it, and the state reads
+// back the same.
+TEST(VSTHost, ParametersAChunkLeavesOutComeBackFromTheState)
+{
+    CHostile hostile;
+    hostile->chunks = true;
+    hostile->reloadOnSetProgram = true;
+    hostile->chunkLeavesLastParam = true;
+    auto source = Load(kHostile);
+    ASSERT_NE(source, nullptr);
+    source->GetPresets().GetItem(1).Load();
+    Plugin::IAudioProcessor& from = source->GetProcessor();
+    const int last = from.GetParamsCount() - 1;
+    from.SetParamValue(0, 0.25);
+    from.SetParamValue(last, 0.75);
+    MemoryStream stream;
+    ASSERT_TRUE(source->SerializeTo(stream));
+
+    auto target = Load(kHostile);
+    ASSERT_NE(target, nullptr);
+    ASSERT_TRUE(target->DeSerializeFrom(stream));
+    for (int i = 0; i <= last; ++i)
+        EXPECT_EQ(target->GetProcessor().GetParamValue(i), from.GetParamValue(i)) << i;
+    MemoryStream again;
+    ASSERT_TRUE(target->SerializeTo(again));
+    auto third = Load(kHostile);
+    ASSERT_NE(third, nullptr);
+    ASSERT_TRUE(third->DeSerializeFrom(again));
+    EXPECT_EQ(third->GetProcessor().GetParamValue(last), 0.75f);
+}
+
 std::string WritePreset(const TempFolder& folder, const char* name, const SFXPreset& preset)
 {
     const std::string path = folder / name;
