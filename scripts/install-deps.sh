@@ -30,7 +30,7 @@ packages=(
     libeigen3-dev libqhull-dev
     libgl-dev libegl-dev libglu1-mesa-dev libgl1-mesa-dri
     locales
-    dpf-plugins-vst dragonfly-reverb-vst
+    dpf-plugins-vst dragonfly-reverb-vst amsynth
 )
 if [ "${1:-}" = "fuzz" ]; then
     packages+=(clang-14 libclang-rt-14-dev)

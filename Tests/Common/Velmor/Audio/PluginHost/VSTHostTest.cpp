@@ -46,6 +46,7 @@ const std::string kShell = kFolder + "/FixtureShell.so";
 const std::string kHostile = kFolder + "/FixtureHostile.so";
 constexpr const char* kFreeverb = "/usr/lib/vst/MaFreeverb-vst.so";
 constexpr const char* kDragonfly = "/usr/lib/lxvst/DragonflyRoomReverb-vst.so";
+constexpr const char* kAmsynth = "/usr/lib/vst/amsynth_vst.so";
 
 std::unique_ptr<CVSTPluginAdapter> Load(const std::string& path, int id = 0)
 {
@@ -750,6 +751,31 @@ TEST(VSTHost, ParametersAChunkLeavesOutComeBackFromTheState)
     ASSERT_NE(third, nullptr);
     ASSERT_TRUE(third->DeSerializeFrom(again));
     EXPECT_EQ(third->GetProcessor().GetParamValue(last), 0.75f);
+}
+
+// Debian's plug-ins whose state is a chunk: restored into another instance, every parameter is
+// the source's, with values that differ from the programs' own.
+TEST(VSTHost, DebiansChunkPluginsComeBackWithTheSourcesParameters)
+{
+    for (const char* path : {kAmsynth, kDragonfly})
+    {
+        SCOPED_TRACE(path);
+        auto source = Load(path);
+        ASSERT_NE(source, nullptr);
+        Plugin::IAudioProcessor& from = source->GetProcessor();
+        ASSERT_GT(from.GetParamsCount(), 1);
+        from.SetParamValue(0, 0.0);
+        from.SetParamValue(1, 0.3);
+        MemoryStream stream;
+        ASSERT_TRUE(source->SerializeTo(stream));
+        auto target = Load(path);
+        ASSERT_NE(target, nullptr);
+        ASSERT_TRUE(target->DeSerializeFrom(stream));
+        for (int i = 0; i < from.GetParamsCount(); ++i)
+            EXPECT_FLOAT_EQ(static_cast<float>(target->GetProcessor().GetParamValue(i)),
+                            static_cast<float>(from.GetParamValue(i)))
+                << i;
+    }
 }
 
 std::string WritePreset(const TempFolder& folder, const char* name, const SFXPreset& preset)

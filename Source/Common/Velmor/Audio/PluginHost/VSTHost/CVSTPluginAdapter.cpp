@@ -353,7 +353,13 @@ bool CVSTPluginAdapter::DeSerializeFrom(const Serialization::IReadDataStream& st
         const bool hasChunk = PluginHost::ReadBoundedBinary(stream, "chunk", chunk);
         complete = complete && hasChunk;
         if (!chunk.empty())
-            Dispatch(VST2::effSetChunk, version < 2 ? 1 : 0, static_cast<VST2::VstIntPtr>(chunk.size()), chunk.data());
+        {
+            // A zero byte after it, not counted: plug-ins that keep their state as text read it as
+            // a C string.
+            const auto size = static_cast<VST2::VstIntPtr>(chunk.size());
+            chunk.push_back('\0');
+            Dispatch(VST2::effSetChunk, version < 2 ? 1 : 0, size, chunk.data());
+        }
     }
     if (version > 1)
     {
@@ -409,8 +415,11 @@ bool CVSTPresetFile::Load(const char* path)
     };
     if (preset.opaque)
     {
+        // With a zero byte after it, as from a state.
+        std::vector<char> chunk(preset.chunk.begin(), preset.chunk.end());
+        chunk.push_back('\0');
         Dispatch(VST2::effSetChunk, preset.bank ? 0 : 1, static_cast<VST2::VstIntPtr>(preset.chunk.size()),
-                 preset.chunk.data());
+                 chunk.data());
         if (!preset.bank)
         {
             char name[VST2::kVstMaxProgNameLen + 1] = {};
