@@ -1,14 +1,23 @@
 // The VST3 state block: any bytes are read as a host's saved state (length, XML text, root
 // "Preset") into a stand-in for the plug-in state; what it accepts saves, loads into a fresh
-// state and saves again to the same bytes.
+// state and saves again to the same bytes. Then the same bytes go to the product's plug-in with
+// its editor open: a state it takes writes, reads back and writes again to the same bytes.
+#include "Ext/VST3Plugin/CVST3Plug.h"
 #include "Ext/VST3Plugin/VST3StateFraming.h"
+#include "Platform/HeadlessGUI/CHeadlessBackend.h"
 #include "Platform/VST3/IBStream.h"
+#include "Plugins/Kordrax/CKordrax.h"
+#include "Support/CTemporaryFile.h"
 #include "Support/FuzzHarness.h"
+#include "Support/PluginRig.h"
+#include "Velmor/Audio/Plugin/CAudioPluginCreationInfo.h"
 #include "Velmor/Audio/Plugin/IPluginStateSerializer.h"
+#include "Velmor/Audio/Plugin/SkinGUI/CAudioPluginSkinGUI.h"
 #include "Velmor/Serialization/IReadDataStream.h"
 #include "Velmor/Serialization/IWriteDataStream.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -94,6 +103,38 @@ public:
     bool midiDefault = true;
 };
 
+/** The product's plug-in with its editor open on the headless backend, in a skin whose controls
+    show a few of its parameters. */
+struct SPlugWithEditor
+{
+    SPlugWithEditor()
+    {
+        static const char kSkin[] = "<SKIN width='120' height='40'><ROW>"
+                                    "<INVISIBLE_PARAM_KNOB param_id='dsp.input1' width='40' height='40'/>"
+                                    "<INVISIBLE_PARAM_KNOB param_id='dsp.input42' width='40' height='40'/>"
+                                    "<INVISIBLE_PARAM_KNOB param_id='dsp.input12' width='40' height='40'/>"
+                                    "</ROW></SKIN>";
+        (void)skin.Write(kSkin, sizeof(kSkin) - 1);
+        Velmor::Audio::Plugin::CAudioPluginCreationInfo info;
+        info.filter = new PluginsFilters::CKordrax(PluginsFilters::CKordrax::CConfig{});
+        gui = new Velmor::Audio::Plugin::CAudioPluginSkinGUI(backend);
+        info.gui = gui;
+        plug = new VelmorExt::VST3Plugin::CVST3Plug(info, config);
+        gui->SetSkinFile(skin.GetPath());
+        Velmor::GUI::Private::SBackendWindowParams params;
+        params.frame = {0, 0, 120, 40};
+        open = gui->Open(reinterpret_cast<void*>(static_cast<std::uintptr_t>(backend.CreateWindow(params)))) &&
+               gui->GetNativeView() != nullptr;
+    }
+
+    Velmor::Platform::HeadlessGUI::CHeadlessBackend backend;
+    Velmor::Testing::CStaticSettings config{Velmor::Testing::kUnreachableRoot, "fuzz", false};
+    const Velmor::Fuzz::CTemporaryFile skin{"editor.xml"};
+    Velmor::Audio::Plugin::CAudioPluginSkinGUI* gui = nullptr; // the plug-in's
+    VelmorExt::VST3Plugin::CVST3Plug* plug = nullptr;          // lives with the process
+    bool open = false;
+};
+
 } // namespace
 
 VELMOR_FUZZ_TARGET(VST3State)
@@ -119,5 +160,20 @@ VELMOR_FUZZ_TARGET(VST3State)
     if (VelmorExt::VST3Plugin::WriteVST3State(&resaved, reloaded) != VST3::kResultOk ||
         resaved.GetBytes() != saved.GetBytes())
         Velmor::Fuzz::Fail("VST3State", "saving again gives other bytes");
+
+    static SPlugWithEditor product;
+    if (!product.open)
+        Velmor::Fuzz::Fail("VST3State", "the product's editor does not open");
+    CByteStream given(data, size);
+    if (product.plug->setState(&given) != VST3::kResultOk)
+        return 0;
+    CByteStream first;
+    if (product.plug->getState(&first) != VST3::kResultOk)
+        Velmor::Fuzz::Fail("VST3State", "the product does not save the state it took");
+    CByteStream back(first.GetBytes().data(), first.GetBytes().size());
+    CByteStream second;
+    if (product.plug->setState(&back) != VST3::kResultOk || product.plug->getState(&second) != VST3::kResultOk ||
+        second.GetBytes() != first.GetBytes())
+        Velmor::Fuzz::Fail("VST3State", "with the editor open, a state read back writes other bytes");
     return 0;
 }

@@ -22,13 +22,15 @@ packages=(
     fonts-wqy-microhei
     librsvg2-dev
     libxcb1-dev libxcb-icccm4-dev libxcb-cursor-dev libxcb-xkb-dev libxkbcommon-dev libxkbcommon-x11-dev
-    libxcb-xtest0-dev xvfb xauth
+    libxcb-xtest0-dev libxcb-xfixes0-dev xvfb xauth
+    # vst3-render reads an editor larger than the screen from its off-screen copy.
+    libxcb-composite0-dev
     # Benchmark only: the editor's paints, seen from the host through the X server's damage reports.
     libxcb-damage0-dev
     libeigen3-dev libqhull-dev
     libgl-dev libegl-dev libglu1-mesa-dev libgl1-mesa-dri
     locales
-    dpf-plugins-vst dragonfly-reverb-vst
+    dpf-plugins-vst dragonfly-reverb-vst amsynth
     # The manual: docs/manual.md through pandoc to groff's ms macros, and groff to PDF; poppler
     # rewrites the editor's picture into the PDF form groff embeds.
     pandoc groff poppler-utils

@@ -1,12 +1,11 @@
 #include "EditorCapture.h"
+#include "HostEditorFrame.h"
 
 #include "Platform/VST3/IEditController.h"
-#include "Platform/VST3/IPlugFrame.h"
 #include "Platform/VST3/IPlugView.h"
-#include "Platform/VST3/IRunLoop.h"
 
 #include <cairo.h>
-#include <poll.h>
+#include <xcb/composite.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -15,7 +14,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -25,6 +23,9 @@ namespace
 {
 
 using namespace Velmor::Platform::VST3;
+using VST3Render::CHostFrame;
+using VST3Render::CHostRunLoop;
+using VST3Render::NowMs;
 
 // The host window's own colour: a pixel of another colour is the editor's.
 constexpr std::uint32_t kHostBackground = 0xFF00FF;
@@ -33,161 +34,43 @@ constexpr int kPaintTimeoutMs = 10000;
 // Beyond the paint's bound, for writing the picture and closing the editor.
 constexpr int kFinishMs = 5000;
 
-std::int64_t NowMs()
-{
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
 bool Fail(const std::string& message)
 {
     std::fprintf(stderr, "vst3-render: %s\n", message.c_str());
     return false;
 }
 
-/** The host's UI loop lent to the plug-in: descriptors and timers run from Run. */
-class CHostRunLoop final : public IRunLoop
+/** Keeps the window's contents, and its children's, in an off-screen copy the server names on
+    request; false when the server cannot. A window can only be read where it lies on the screen,
+    and an editor (zoomed, say) may be larger than the screen. */
+bool RedirectOffScreen(xcb_connection_t* connection, xcb_window_t window)
 {
-public:
-    tresult queryInterface(const TUID iid, void** obj) override
-    {
-        if (IsSameId(iid, FUnknown::iid) || IsSameId(iid, IRunLoop::iid))
-        {
-            *obj = static_cast<IRunLoop*>(this);
-            return kResultOk;
-        }
-        *obj = nullptr;
-        return kNoInterface;
-    }
-    uint32 addRef() override { return 1; }
-    uint32 release() override { return 1; }
-
-    tresult registerEventHandler(IEventHandler* handler, FileDescriptor fd) override
-    {
-        if (handler == nullptr || fd < 0 || mEvents.count(fd) != 0)
-            return kInvalidArgument;
-        mEvents[fd] = handler;
-        return kResultOk;
-    }
-    tresult unregisterEventHandler(IEventHandler* handler) override
-    {
-        bool found = false;
-        for (auto entry = mEvents.begin(); entry != mEvents.end();)
-            if (entry->second == handler)
-            {
-                entry = mEvents.erase(entry);
-                found = true;
-            }
-            else
-                ++entry;
-        return found ? kResultOk : kResultFalse;
-    }
-    tresult registerTimer(ITimerHandler* handler, TimerInterval milliseconds) override
-    {
-        if (handler == nullptr || milliseconds == 0)
-            return kInvalidArgument;
-        const auto period = static_cast<std::int64_t>(std::min<TimerInterval>(milliseconds, 60000));
-        mTimers[handler] = {period, NowMs() + period};
-        return kResultOk;
-    }
-    tresult unregisterTimer(ITimerHandler* handler) override
-    {
-        return mTimers.erase(handler) != 0 ? kResultOk : kResultFalse;
-    }
-
-    /** One turn: waits at most maxWaitMs for a descriptor or a timer, then runs what is due. */
-    void RunOnce(int maxWaitMs)
-    {
-        std::int64_t wait = maxWaitMs;
-        const std::int64_t now = NowMs();
-        for (const auto& timer : mTimers)
-            wait = std::min(wait, std::max<std::int64_t>(0, timer.second.due - now));
-        std::vector<pollfd> fds;
-        for (const auto& entry : mEvents)
-            fds.push_back(pollfd{entry.first, POLLIN, 0});
-        if (poll(fds.data(), fds.size(), static_cast<int>(wait)) > 0)
-            for (const pollfd& fd : fds)
-            {
-                // A handler may have unregistered another meanwhile.
-                auto found = mEvents.find(fd.fd);
-                if ((fd.revents & POLLIN) != 0 && found != mEvents.end())
-                    found->second->onFDIsSet(fd.fd);
-            }
-        std::vector<ITimerHandler*> due;
-        for (auto& timer : mTimers)
-            if (timer.second.due <= NowMs())
-            {
-                timer.second.due = NowMs() + timer.second.period;
-                due.push_back(timer.first);
-            }
-        for (ITimerHandler* handler : due)
-            if (mTimers.count(handler) != 0)
-                handler->onTimer();
-    }
-
-private:
-    struct STimer
-    {
-        std::int64_t period;
-        std::int64_t due;
-    };
-    std::map<int, IEventHandler*> mEvents;
-    std::map<ITimerHandler*, STimer> mTimers;
-};
-
-/** The host's frame around the view: follows the size the view asks for, offers the run loop. */
-class CHostFrame final : public IPlugFrame
-{
-public:
-    CHostFrame(xcb_connection_t* connection, xcb_window_t window, CHostRunLoop& loop)
-        : mConnection(connection), mWindow(window), mLoop(loop)
-    {
-    }
-    tresult queryInterface(const TUID iid, void** obj) override
-    {
-        if (IsSameId(iid, FUnknown::iid) || IsSameId(iid, IPlugFrame::iid))
-        {
-            *obj = static_cast<IPlugFrame*>(this);
-            return kResultOk;
-        }
-        if (IsSameId(iid, IRunLoop::iid))
-            return mLoop.queryInterface(iid, obj);
-        *obj = nullptr;
-        return kNoInterface;
-    }
-    uint32 addRef() override { return 1; }
-    uint32 release() override { return 1; }
-    tresult resizeView(IPlugView* view, ViewRect* rect) override
-    {
-        if (view == nullptr || rect == nullptr || rect->right <= rect->left || rect->bottom <= rect->top)
-            return kInvalidArgument;
-        width = rect->right - rect->left;
-        height = rect->bottom - rect->top;
-        const std::uint32_t size[] = {static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)};
-        xcb_configure_window(mConnection, mWindow, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
-        xcb_flush(mConnection);
-        (void)view->onSize(rect);
-        return kResultOk;
-    }
-
-    int width = 0;
-    int height = 0;
-
-private:
-    xcb_connection_t* mConnection;
-    xcb_window_t mWindow;
-    CHostRunLoop& mLoop;
-};
+    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, &xcb_composite_id);
+    if (extension == nullptr || extension->present == 0)
+        return false;
+    std::free(xcb_composite_query_version_reply(connection, xcb_composite_query_version(connection, 0, 2), nullptr));
+    return xcb_request_check(connection, xcb_composite_redirect_window_checked(
+                                             connection, window, XCB_COMPOSITE_REDIRECT_AUTOMATIC)) == nullptr;
+}
 
 /** The window's pixels as 0xRRGGBB, row by row; empty when they cannot be read. */
-std::vector<std::uint32_t> ReadPixels(xcb_connection_t* connection, xcb_window_t window, int width, int height)
+std::vector<std::uint32_t> ReadPixels(xcb_connection_t* connection, xcb_window_t window, int width, int height,
+                                      bool offScreen)
 {
     std::vector<std::uint32_t> pixels;
-    xcb_get_image_reply_t* image = xcb_get_image_reply(
-        connection,
-        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, static_cast<std::uint16_t>(width),
-                      static_cast<std::uint16_t>(height), ~0u),
-        nullptr);
+    xcb_drawable_t source = window;
+    if (offScreen)
+    {
+        source = xcb_generate_id(connection);
+        xcb_composite_name_window_pixmap(connection, window, source);
+    }
+    xcb_get_image_reply_t* image =
+        xcb_get_image_reply(connection,
+                            xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, source, 0, 0,
+                                          static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height), ~0u),
+                            nullptr);
+    if (offScreen)
+        xcb_free_pixmap(connection, source);
     if (image == nullptr)
         return pixels;
     const int length = xcb_get_image_data_length(image);
@@ -299,6 +182,7 @@ bool CaptureEditor(IEditController& controller, const std::string& pngPath)
                       static_cast<std::uint16_t>(rect.right - rect.left),
                       static_cast<std::uint16_t>(rect.bottom - rect.top), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
                       screen->root_visual, XCB_CW_BACK_PIXEL, values);
+    const bool offScreen = RedirectOffScreen(connection, window);
     xcb_map_window(connection, window);
     // A round trip: the plug-in reaches the window on a connection of its own, which may otherwise
     // ask for it before the server has made it.
@@ -324,14 +208,14 @@ bool CaptureEditor(IEditController& controller, const std::string& pngPath)
     {
         loop.RunOnce(20);
         std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
-        pixels = ReadPixels(connection, window, frame.width, frame.height);
+        pixels = ReadPixels(connection, window, frame.width, frame.height, offScreen);
         painted = std::any_of(pixels.begin(), pixels.end(), [](std::uint32_t p) { return p != kHostBackground; });
     }
     // A few more turns for what the first paint left dirty.
     for (int i = 0; i < 5; ++i)
         loop.RunOnce(10);
     std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
-    pixels = ReadPixels(connection, window, frame.width, frame.height);
+    pixels = ReadPixels(connection, window, frame.width, frame.height, offScreen);
 
     (void)view->setFrame(nullptr);
     (void)view->removed();

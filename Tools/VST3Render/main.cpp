@@ -40,12 +40,12 @@ namespace AudioFile = Velmor::Platform::AudioFile;
 constexpr const char* kUsage =
     "usage: vst3-render --plugin BUNDLE.vst3 [options] IN.wav OUT.wav\n"
     "       vst3-render --plugin BUNDLE.vst3 --list-params\n"
-    "       vst3-render --plugin BUNDLE.vst3 --editor-png FILE\n"
+    "       vst3-render --plugin BUNDLE.vst3 [--param ...] [--load-state FILE] --editor-png FILE\n"
     "options:\n"
     "  --param \"Title=value\"   set a parameter to a plain value from the first block (repeatable)\n"
     "  --list-params           list id, title, units, plain range, default, steps and flags, then stop\n"
     "  --editor-png FILE       open the editor in a window on the X display and write it to a PNG file\n"
-    "  --load-state FILE       give the plug-in this state before rendering\n"
+    "  --load-state FILE       give the plug-in this state before rendering or opening the editor\n"
     "  --save-state FILE       write the plug-in's state after rendering\n"
     "  --block N               block size in samples (1 to 65536, default 512)\n"
     "A multi-channel input is mixed to mono.\n";
@@ -719,13 +719,19 @@ bool Run(int argc, char** argv)
         ListParams(*host.Controller());
         return true;
     }
-    if (!options.editorPng.empty())
-        return CaptureEditor(*host.Controller(), options.editorPng);
     if (!options.loadState.empty() && !LoadState(host, options.loadState))
         return false;
     std::vector<std::pair<ParamID, ParamValue>> changes;
     if (!ResolveParams(*host.Controller(), options, changes))
         return false;
+    if (!options.editorPng.empty())
+    {
+        // The editor is shot with the state and settings given, as a host shows it after
+        // restoring a session: the values reach the controller before the editor opens.
+        for (const auto& [id, value] : changes)
+            host.Controller()->setParamNormalized(id, value);
+        return CaptureEditor(*host.Controller(), options.editorPng);
+    }
     std::vector<float> output;
     SRenderReport report;
     if (!Render(host, input, sampleRate, options.blockSize, changes, output, report))

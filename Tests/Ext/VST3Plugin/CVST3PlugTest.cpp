@@ -1049,8 +1049,9 @@ TEST(VST3PlugModel, LinksOfAModelFileKeepTheParametersInTheirRange)
     Plugin::CAudioPluginModel& holder = plug->GetInternals().GetPluginModel();
     Velmor::AppEngine::ISkinModel* model = holder.GetModel();
     ASSERT_NE(model, nullptr) << "the model file loads";
-    // The sources move (the initial setup put the parameters back to their defaults after the
-    // model's first transfer).
+    // The links hold from the start (the initial setup's defaults are followed by the model's
+    // links again, as after a state read); then the sources move.
+    EXPECT_EQ(GainOf(plug), 2.0);
     Plugin::Testing::RunOn(*holder.GetLoaderThread(), [&] {
         using IParam = Velmor::DataModel::TICaptureObject<double, Velmor::DataModel::Objects::IConstParamInfo>;
         for (const char* id : {"far", "low"})

@@ -1,38 +1,27 @@
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <pwd.h>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "RenderRuns.h"
+#include "TestDisplay.h"
 
 namespace
 {
 
 using namespace Velmor::Testing;
 namespace fs = std::filesystem;
-
-/** Points DISPLAY at the test run's virtual X server; false when there is none. */
-bool UseTestDisplay()
-{
-    if (const char* folder = std::getenv("VELMOR_XVFB_STATE"))
-    {
-        std::ifstream file(std::string(folder) + "/display");
-        std::string display;
-        if (file >> display && !display.empty())
-        {
-            setenv("DISPLAY", display.c_str(), 1);
-            return true;
-        }
-        return false;
-    }
-    return std::getenv("DISPLAY") != nullptr;
-}
 
 /** Width and height from a PNG file's header; 0 when it is none. */
 std::pair<int, int> PNGSize(const std::string& path)
@@ -55,47 +44,119 @@ std::string ProductBundle()
     return scanned != nullptr && *scanned != '\0' ? scanned : KORDRAX_BUNDLE;
 }
 
-TEST(VST3RenderEditor, WritesTheProductEditorAtItsSize)
+/** The product's bundle copied into a folder, with a small skin of its own when the bundle ships
+    none yet, and a home of its own so that no global settings of the machine choose another skin. */
+class CBundleCopy
 {
-    if (!UseTestDisplay())
+public:
+    CBundleCopy() : mBundle(fs::path(mFolder.Path()) / "Kordrax.vst3"), mHome(fs::path(mFolder.Path()) / "home")
     {
-        if (std::getenv("VELMOR_XVFB_STATE") != nullptr)
-            FAIL() << "the Xvfb fixture wrote no display name";
-        GTEST_SKIP() << "no display";
+        fs::copy(ProductBundle(), mBundle, fs::copy_options::recursive);
+        const fs::path skin = mBundle / "Contents" / "Resources" / "Kordrax data" / "Skins" / "default.xml";
+        if (!fs::exists(skin))
+        {
+            fs::create_directories(skin.parent_path());
+            std::ofstream(skin) << "<SKIN width='240' height='160' background_color='#204060'><ROW/></SKIN>";
+        }
+        fs::create_directories(mHome);
     }
-    CTemporaryFolder folder;
-    // A copy of the bundle, with a small skin of its own when the bundle ships none yet, and a
-    // home of its own so that no global settings of the machine choose another skin.
-    const fs::path bundle = fs::path(folder.Path()) / "Kordrax.vst3";
-    fs::copy(ProductBundle(), bundle, fs::copy_options::recursive);
-    const fs::path skin = bundle / "Contents" / "Resources" / "Kordrax data" / "Skins" / "default.xml";
-    if (!fs::exists(skin))
+    std::string operator/(const std::string& name) const { return mFolder / name; }
+    const CTemporaryFolder& Folder() const { return mFolder; }
+
+    /** vst3-render on the copy, with the copy's home. */
+    SRun Run(const std::string& arguments) const
     {
-        fs::create_directories(skin.parent_path());
-        std::ofstream(skin) << "<SKIN width='240' height='160' background_color='#204060'><ROW/></SKIN>";
+        const char* oldHome = std::getenv("HOME");
+        const std::string savedHome = oldHome != nullptr ? oldHome : "";
+        setenv("HOME", mHome.c_str(), 1);
+        SRun run = RunRenderHost(mBundle.string(), arguments);
+        if (oldHome != nullptr)
+            setenv("HOME", savedHome.c_str(), 1);
+        return run;
     }
-    const fs::path home = fs::path(folder.Path()) / "home";
-    fs::create_directories(home);
-    const char* oldHome = std::getenv("HOME");
-    const std::string savedHome = oldHome != nullptr ? oldHome : "";
-    setenv("HOME", home.c_str(), 1);
-    const std::string png = folder / "editor.png";
-    const SRun run = RunRenderHost(bundle.string(), "--editor-png '" + png + "'");
-    if (oldHome != nullptr)
-        setenv("HOME", savedHome.c_str(), 1);
-    ASSERT_EQ(run.exitCode, 0) << run.output;
-    int width = 0;
-    int height = 0;
-    ASSERT_EQ(std::sscanf(run.output.c_str(), "editor: %d x %d", &width, &height), 2) << run.output;
-    EXPECT_GT(width, 0);
-    EXPECT_GT(height, 0);
-    EXPECT_EQ(PNGSize(png), std::make_pair(width, height));
-    // Kept for people to look at.
+
+    /** The editor written to name.png with the given options before --editor-png; its size as
+        vst3-render says it. */
+    std::pair<int, int> Shoot(const std::string& name, const std::string& options = "") const
+    {
+        const SRun run = Run(options + " --editor-png '" + (*this / (name + ".png")) + "'");
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        int width = 0;
+        int height = 0;
+        EXPECT_EQ(std::sscanf(run.output.c_str(), "editor: %d x %d", &width, &height), 2) << run.output;
+        EXPECT_EQ(PNGSize(*this / (name + ".png")), std::make_pair(width, height));
+        return {width, height};
+    }
+
+private:
+    CTemporaryFolder mFolder;
+    fs::path mBundle;
+    fs::path mHome;
+};
+
+std::string ReadBytes(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+/** The state file with one attribute's value replaced, its length word written again. */
+void EditState(const std::string& from, const std::string& to, const std::string& attribute, const std::string& value)
+{
+    std::string bytes = ReadBytes(from);
+    const std::string key = " " + attribute + "=\"";
+    const std::size_t at = bytes.find(key);
+    ASSERT_NE(at, std::string::npos) << attribute;
+    const std::size_t start = at + key.size();
+    bytes.replace(start, bytes.find('"', start) - start, value);
+    const auto length = static_cast<std::uint32_t>(bytes.size() - 4);
+    std::memcpy(bytes.data(), &length, 4);
+    std::ofstream(to, std::ios::binary) << bytes;
+}
+
+/** Kept for people to look at. */
+void KeepArtifact(const std::string& path, const std::string& name)
+{
     if (const char* artifacts = std::getenv("VELMOR_ARTIFACT_DIR"))
     {
         fs::create_directories(artifacts);
-        fs::copy_file(png, fs::path(artifacts) / "editor.png", fs::copy_options::overwrite_existing);
+        fs::copy_file(path, fs::path(artifacts) / name, fs::copy_options::overwrite_existing);
     }
+}
+
+TEST(VST3RenderEditor, WritesTheProductEditorAtItsSize)
+{
+    VELMOR_REQUIRE_EDITOR_DISPLAY();
+    const CBundleCopy copy;
+    const auto [width, height] = copy.Shoot("editor");
+    EXPECT_GT(width, 0);
+    EXPECT_GT(height, 0);
+    KeepArtifact(copy / "editor.png", "editor.png");
+}
+
+// The editor shot with settings: a parameter given on the command line, and a saved state, both in
+// force when the editor opens. The state's zoom makes the editor larger than the test's screen.
+TEST(VST3RenderEditor, ShowsTheParametersAndTheStateGivenBeforeIt)
+{
+    VELMOR_REQUIRE_EDITOR_DISPLAY();
+    const CBundleCopy copy;
+    const std::string input = WriteWav(copy.Folder(), "silence.wav", std::vector<float>(4800, 0.0f));
+    const std::string saved = copy / "saved.state";
+    ASSERT_EQ(copy.Run("--save-state '" + saved + "' '" + input + "' '" + (copy / "out.wav") + "'").exitCode, 0);
+    ASSERT_NO_FATAL_FAILURE(EditState(saved, copy / "gain.state", "p1", "40"));
+    ASSERT_NO_FATAL_FAILURE(EditState(saved, copy / "zoomed.state", "skinZoom", "1.5"));
+
+    const std::pair<int, int> size = copy.Shoot("default");
+    EXPECT_EQ(copy.Shoot("param", "--param 'In Gain=40'"), size);
+    EXPECT_EQ(copy.Shoot("state", "--load-state '" + (copy / "gain.state") + "'"), size);
+    EXPECT_EQ(copy.Shoot("zoomed", "--load-state '" + (copy / "zoomed.state") + "'"),
+              std::make_pair(static_cast<int>(std::lround(size.first * 1.5)),
+                             static_cast<int>(std::lround(size.second * 1.5))));
+    // The gain's knob at its last frame, by either road; the default's differs.
+    EXPECT_NE(ReadBytes(copy / "param.png"), ReadBytes(copy / "default.png"));
+    EXPECT_EQ(ReadBytes(copy / "param.png"), ReadBytes(copy / "state.png"));
+    KeepArtifact(copy / "param.png", "editor-in-gain-40.png");
+    KeepArtifact(copy / "zoomed.png", "editor-zoom-150.png");
 }
 
 /** Runs the product's editor on the test display from a copy of the bundle whose skin is the one

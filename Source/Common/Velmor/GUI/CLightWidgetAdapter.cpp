@@ -1,5 +1,7 @@
 #include "Velmor/GUI/CLightWidgetAdapter.h"
 
+#include "Velmor/GUI/CCursor.h"
+
 #include "Velmor/GUI/Private/BackendEvents.h"
 #include "Velmor/GUI/Private/CGUIRunLoop.h"
 #include "Velmor/GUI/Private/CTranslatedMouseEvent.h"
@@ -294,6 +296,16 @@ bool CLightWidgetAdapter::AcceptsMouseAt(Core::C2DPoint point)
     if (mOwnWindow != nullptr)
         mLastHit = {widget, point, mOwnWindow->GetInputSerial(), true};
     return widget != nullptr;
+}
+
+const ICursor* CLightWidgetAdapter::GetCursor() const
+{
+    const ICursor* own = CWidget::GetCursor();
+    if (mHovered != nullptr)
+        if (const ICursor* cursor = mHovered->GetCursor();
+            cursor != nullptr && (own == nullptr || cursor->GetNativeHandle() != 0))
+            return cursor;
+    return own;
 }
 
 CLightWidget* CLightWidgetAdapter::FindLightWidgetAt(Core::C2DPoint point, ESearch search)

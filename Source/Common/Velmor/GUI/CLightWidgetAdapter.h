@@ -47,6 +47,9 @@ public:
 
     void Invalidate(const Core::C2DRectangle& rectangle) override;
     bool IsVisible() const override;
+    /** The cursor of the light widget under the mouse; the adapter's own where that one shows
+        the arrow it has by default, or where none is under the mouse. */
+    const ICursor* GetCursor() const override;
     /** That of the widget window it is among others in; 0 with a window of its own, which is
         no such window. */
     NativeHandle GetNativeWindow() const override { return mOwnWindow != nullptr ? 0 : CWidget::GetNativeWindow(); }

@@ -5,13 +5,16 @@
 #include "Velmor/DataModel/Objects/IConstAction.h"
 #include "Velmor/DataModel/Objects/IConstActionInfo.h"
 
+#include <atomic>
+
 namespace Velmor::GUI
 {
 
 namespace
 {
-IMenuTracker* gTracker = nullptr;
-}
+// Plug-in instances made at once on several host threads set and read it.
+std::atomic<IMenuTracker*> gTracker{nullptr};
+} // namespace
 
 /** What an action or submenu item holds, and its listeners while connected. */
 class CMenuBase::CItemData
@@ -90,12 +93,12 @@ CMenuBase::~CMenuBase()
 
 void CMenuBase::SetTracker(IMenuTracker* tracker)
 {
-    gTracker = tracker;
+    gTracker.store(tracker);
 }
 
 IMenuTracker* CMenuBase::GetTracker()
 {
-    return gTracker;
+    return gTracker.load();
 }
 
 int CMenuBase::AddItem(DataModel::Objects::IConstAction* action, bool owned, const char* keyEquivalent)

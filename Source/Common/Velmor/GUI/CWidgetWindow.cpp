@@ -167,6 +167,17 @@ void CWidgetWindow::CoveredByOtherView(CWidget& widget, const Private::SBackendI
         client->Dispatch(input, true);
 }
 
+void CWidgetWindow::ShowCursorOf(CInputClient* target)
+{
+    // The widget's cursor shows over it, the arrow over one without.
+    const ICursor* cursor = target != nullptr && target->widget != nullptr ? target->widget->GetCursor() : nullptr;
+    const NativeCursor shown = cursor != nullptr ? cursor->GetNativeHandle() : 0;
+    if (shown == mShownCursor)
+        return;
+    mShownCursor = shown;
+    mBackend.SetCursor(mWindow, shown);
+}
+
 void CWidgetWindow::OnInput(const Private::SBackendInput& input)
 {
     using Private::EBackendInput;
@@ -217,14 +228,15 @@ void CWidgetWindow::OnInput(const Private::SBackendInput& input)
             if (CInputClient* previous = mHovered)
                 previous->Dispatch(input, true);
             mHovered = target;
-            // The widget's cursor shows over it, the arrow over one without.
-            const ICursor* cursor = target != nullptr && target->widget != nullptr ? target->widget->GetCursor() : nullptr;
-            mBackend.SetCursor(mWindow, cursor != nullptr ? cursor->GetNativeHandle() : 0);
+            ShowCursorOf(target);
         }
         if (input.kind == EBackendInput::kButtonDown)
             mPressed = target;
         if (target != nullptr)
             target->Dispatch(input, false);
+        // A widget holding light widgets shows the cursor of the one the mouse is now over.
+        if (input.kind == EBackendInput::kMotion && target == mHovered)
+            ShowCursorOf(target);
         if (input.kind == EBackendInput::kButtonUp && input.buttons == 0)
             mPressed = nullptr;
         break;
@@ -396,6 +408,7 @@ bool CWidgetWindow::Create(Core::C2DPoint position, std::uintptr_t foreignParent
     params.frame = {position.x, position.y, frame.GetWidth(), frame.GetHeight()};
     params.foreignParent = foreignParent;
     mWindow = mBackend.CreateWindow(params);
+    mShownCursor = kNoNativeCursor;
     if (mWindow == 0)
         return false;
     mBackend.GetRouter().Join(mWindow, *this);
@@ -418,6 +431,7 @@ bool CWidgetWindow::Attach(Private::BackendWindow window)
     if (window == 0 || !mBackend.IsWindow(window))
         return false;
     mWindow = window;
+    mShownCursor = kNoNativeCursor;
     mOwnsWindow = false;
     mInvoker.SetRunLoop(Private::CGUIRunLoop::GetCurrent());
     if (mRoot != nullptr)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Velmor/GUI/CCursor.h"
 #include "Velmor/GUI/CWidget.h"
 #include "Velmor/GUI/Private/CTooltipPopup.h"
 
@@ -248,11 +249,14 @@ private:
     std::vector<std::unique_ptr<CInputClient>> mClients;
     CInputClient* mHovered = nullptr;
     CInputClient* mPressed = nullptr;
+    NativeCursor mShownCursor = kNoNativeCursor; // what the window was last given
     int mDefaultProcs = 0;
     int mDispatching = 0;
     std::uint64_t mInputSerial = 0;
     SContentPolicy mPolicy;
     void DragTo(const Private::SBackendInput& input);
+    /** Gives the window the cursor of the widget the mouse is over, when it changes. */
+    void ShowCursorOf(CInputClient* target);
     /** The widget under the point (root coordinates) that has drop targets, and its origin. */
     Private::CDragDropHandler* DropHandlerAt(Core::C2DPoint point, Core::C2DPoint& origin);
     void ForgetDragSession(CWidget& subtree, Private::CDragSession& session);

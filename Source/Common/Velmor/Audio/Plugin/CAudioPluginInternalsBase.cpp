@@ -500,6 +500,11 @@ void CAudioPluginInternalsBase::RunDeferredCheck()
 
 void CAudioPluginInternalsBase::ResetToInitState()
 {
+    // As a state read does it: the model is off while the defaults are written and its links
+    // apply again after, so the values it links are those a saved state holds and a restore of
+    // that state gives back.
+    const bool enabled = mModel.IsEnabled();
+    mModel.SetEnabled(false);
     if (IParamAdapters* adapters = mInputs.GetAdapters())
         for (int i = 0; i < adapters->GetCount(); ++i)
         {
@@ -507,6 +512,7 @@ void CAudioPluginInternalsBase::ResetToInitState()
             adapter.SetValue(adapter.GetInfo().GetDefaultValue());
         }
     ResetInputObjectsToDefaults();
+    mModel.SetEnabled(enabled);
 }
 
 void CAudioPluginInternalsBase::ResetInputObjectsToDefaults()

@@ -2,12 +2,15 @@
 
 #include "Velmor/System/CFilePath.h"
 
+#include <atomic>
+
 namespace Velmor::GUI::Dialogs
 {
 
 namespace
 {
-IFileChooser* gChooser = nullptr;
+// Plug-in instances made at once on several host threads set and read it.
+std::atomic<IFileChooser*> gChooser{nullptr};
 
 std::string Normalized(const char* path)
 {
@@ -21,12 +24,12 @@ std::string Normalized(const char* path)
 
 void SetFileChooser(IFileChooser* chooser)
 {
-    gChooser = chooser;
+    gChooser.store(chooser);
 }
 
 IFileChooser* GetFileChooser()
 {
-    return gChooser;
+    return gChooser.load();
 }
 
 std::string AddDefaultExtension(const std::string& path, const std::string& extension)
@@ -102,7 +105,8 @@ bool CFileDialog::DoModal(BackendWindow parent, std::string& path)
 {
     path.clear();
     std::string chosen;
-    if (gChooser == nullptr || !gChooser->Choose(parent, MakeRequest(), chosen))
+    IFileChooser* chooser = gChooser.load();
+    if (chooser == nullptr || !chooser->Choose(parent, MakeRequest(), chosen))
         return false;
     path = AddDefaultExtension(chosen, mDefaultExtension);
     return true;
@@ -120,7 +124,8 @@ bool CFolderSelectDialog::DoModal(BackendWindow parent, std::string& path)
     request.kind = SFileRequest::EKind::kFolder;
     request.folder = mFolder;
     std::string chosen;
-    if (gChooser == nullptr || !gChooser->Choose(parent, request, chosen))
+    IFileChooser* chooser = gChooser.load();
+    if (chooser == nullptr || !chooser->Choose(parent, request, chosen))
         return false;
     path = chosen;
     return true;

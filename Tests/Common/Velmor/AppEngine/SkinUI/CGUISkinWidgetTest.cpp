@@ -4,12 +4,14 @@
 #include "Velmor/AppEngine/FindAppObject.h"
 #include "Velmor/AppEngine/IAppObjectsDictionary.h"
 #include "Velmor/DataModel/Objects/CCaptureParam.h"
+#include "Velmor/GUI/CLightWidgetAdapter.h"
 #include "Velmor/Serialization/CMemDataObject.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -511,6 +513,46 @@ TEST(SkinData, CountsTheGesturesOfItsCaptureSourcesAsOne)
         data.GetEndCaptureEventProvider()->RemoveListener(listener, false);
         data.Unload();
     }
+}
+
+// A widget's "cursor" shows over it, a system one by name; an unknown system name (names are
+// compared with their case) and a file that does not load are warnings and leave the arrow.
+TEST(SkinWidget, TheCursorOfAWidgetShowsOverItAndWhatCannotBeShownWarns)
+{
+    CSkinWidgetHost host;
+    CGUISkinWidget& widget = *host.widget;
+    const std::string path =
+        host.Write("<SKIN width='200' height='20'><PARAM id='p' max='1'/><ROW>"
+                   "<INVISIBLE_PARAM_KNOB param_id='p' width='40' height='20' cursor='system::hand'/>"
+                   "<INVISIBLE_PARAM_KNOB param_id='p' width='40' height='20' cursor='system::Hand'/>"
+                   "<INVISIBLE_PARAM_KNOB param_id='p' width='40' height='20' cursor='missing.cur'/>"
+                   "<INVISIBLE_PARAM_KNOB param_id='p' width='40' height='20' cursor='system::size_h'/>"
+                   "<INVISIBLE_PARAM_KNOB param_id='p' width='40' height='20' cursor=''/>"
+                   "</ROW></SKIN>",
+                   "skin.xml");
+    ASSERT_TRUE(widget.LoadSkin(path.c_str(), 1.0));
+    ASSERT_TRUE(widget.CreateView({0, 0}));
+    const GUI::Private::BackendWindow window = static_cast<GUI::CLightWidgetAdapter&>(*widget.GetWidget()).GetWindow();
+    ASSERT_NE(host.backend.FindWindow(window), nullptr);
+
+    const std::pair<int, int> shown[] = {{20, 1}, {60, 0}, {100, 0}, {140, 6}, {180, 0}, {20, 1}};
+    for (const auto& [x, kind] : shown)
+    {
+        GUI::Private::SBackendInput move;
+        move.kind = GUI::Private::EBackendInput::kMotion;
+        move.window = window;
+        move.x = x;
+        move.y = 10;
+        host.backend.Send(move);
+        EXPECT_EQ(host.backend.FindWindow(window)->cursor, kind) << "at " << x;
+    }
+    // The loading report shows the warnings, one line each.
+    const std::string missing = (std::filesystem::path(path).parent_path() / "missing.cur").string();
+    ASSERT_EQ(host.backend.GetShownMessageBoxes().size(), 1u);
+    const std::string& report = host.backend.GetShownMessageBoxes().front().text;
+    for (const std::string& warning : {std::string("'Hand': unknown system cursor. Using default cursor instead."),
+                                       "'" + missing + "': could not load cursor. Using default cursor instead."})
+        EXPECT_NE(report.find(warning), std::string::npos) << report;
 }
 
 } // namespace

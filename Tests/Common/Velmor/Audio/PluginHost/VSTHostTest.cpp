@@ -46,6 +46,7 @@ const std::string kShell = kFolder + "/FixtureShell.so";
 const std::string kHostile = kFolder + "/FixtureHostile.so";
 constexpr const char* kFreeverb = "/usr/lib/vst/MaFreeverb-vst.so";
 constexpr const char* kDragonfly = "/usr/lib/lxvst/DragonflyRoomReverb-vst.so";
+constexpr const char* kAmsynth = "/usr/lib/vst/amsynth_vst.so";
 
 std::unique_ptr<CVSTPluginAdapter> Load(const std::string& path, int id = 0)
 {
@@ -718,6 +719,63 @@ TEST(VSTHost, ChunkStateOutlivesTheProgramSelection)
     ASSERT_NE(target, nullptr);
     ASSERT_TRUE(target->DeSerializeFrom(stream));
     EXPECT_EQ(target->GetProcessor().GetParamValue(0), 0.25f);
+}
+
+// A chunk that leaves a parameter out, restored after the program's selection brought back the
+// program's stored values: every parameter still ends as the source had it, and the state reads
+// back the same.
+TEST(VSTHost, ParametersAChunkLeavesOutComeBackFromTheState)
+{
+    CHostile hostile;
+    hostile->chunks = true;
+    hostile->reloadOnSetProgram = true;
+    hostile->chunkLeavesLastParam = true;
+    auto source = Load(kHostile);
+    ASSERT_NE(source, nullptr);
+    source->GetPresets().GetItem(1).Load();
+    Plugin::IAudioProcessor& from = source->GetProcessor();
+    const int last = from.GetParamsCount() - 1;
+    from.SetParamValue(0, 0.25);
+    from.SetParamValue(last, 0.75);
+    MemoryStream stream;
+    ASSERT_TRUE(source->SerializeTo(stream));
+
+    auto target = Load(kHostile);
+    ASSERT_NE(target, nullptr);
+    ASSERT_TRUE(target->DeSerializeFrom(stream));
+    for (int i = 0; i <= last; ++i)
+        EXPECT_EQ(target->GetProcessor().GetParamValue(i), from.GetParamValue(i)) << i;
+    MemoryStream again;
+    ASSERT_TRUE(target->SerializeTo(again));
+    auto third = Load(kHostile);
+    ASSERT_NE(third, nullptr);
+    ASSERT_TRUE(third->DeSerializeFrom(again));
+    EXPECT_EQ(third->GetProcessor().GetParamValue(last), 0.75f);
+}
+
+// Debian's plug-ins whose state is a chunk: restored into another instance, every parameter is
+// the source's, with values that differ from the programs' own.
+TEST(VSTHost, DebiansChunkPluginsComeBackWithTheSourcesParameters)
+{
+    for (const char* path : {kAmsynth, kDragonfly})
+    {
+        SCOPED_TRACE(path);
+        auto source = Load(path);
+        ASSERT_NE(source, nullptr);
+        Plugin::IAudioProcessor& from = source->GetProcessor();
+        ASSERT_GT(from.GetParamsCount(), 1);
+        from.SetParamValue(0, 0.0);
+        from.SetParamValue(1, 0.3);
+        MemoryStream stream;
+        ASSERT_TRUE(source->SerializeTo(stream));
+        auto target = Load(path);
+        ASSERT_NE(target, nullptr);
+        ASSERT_TRUE(target->DeSerializeFrom(stream));
+        for (int i = 0; i < from.GetParamsCount(); ++i)
+            EXPECT_FLOAT_EQ(static_cast<float>(target->GetProcessor().GetParamValue(i)),
+                            static_cast<float>(from.GetParamValue(i)))
+                << i;
+    }
 }
 
 std::string WritePreset(const TempFolder& folder, const char* name, const SFXPreset& preset)

@@ -1,8 +1,9 @@
 #include "Velmor/AppEngine/SkinUI/Detail/SkinWidgetEvents.h"
 
 #include "Velmor/AppEngine/ISkinModel.h"
-#include "Velmor/AppEngine/SkinUI/Detail/SkinDragDrop.h"
 #include "Velmor/AppEngine/ISkinModelExposure.h"
+#include "Velmor/AppEngine/SkinUI/Detail/SkinDragDrop.h"
+#include "Velmor/AppEngine/SkinUI/Detail/SkinStyleAttributes.h"
 #include "Velmor/Containers/AttributeReaders.h"
 #include "Velmor/Core/TArgCommand.h"
 #include "Velmor/Core/TCommand.h"
@@ -12,6 +13,8 @@
 #include "Velmor/DataModel/Objects/CStringInfo.h"
 #include "Velmor/DataModel/TCaptureValueWrapper.h"
 #include "Velmor/DataModel/TConstCaptureValueWrapper.h"
+#include "Velmor/GUI/CCursor.h"
+#include "Velmor/GUI/CResourcesManager.h"
 #include "Velmor/GUI/IEvent.h"
 #include "Velmor/GUI/IKeyEventFilter.h"
 #include "Velmor/GUI/IWidget.h"
@@ -21,6 +24,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
 
 namespace Velmor::AppEngine::Detail
@@ -404,6 +408,11 @@ bool ReadOpacityAttribute(const SkinAttributes& attributes, float& opacity)
 bool SetupWidgetEvents(CSkinBuildState& state, GUI::IWidgetBase& widget, const SkinAttributes& attributes,
                        Graphics::I2DGraphics* dragImage)
 {
+    // The widget keeps a copy; an unknown system cursor or a file that does not load is a warning
+    // and leaves the default cursor.
+    if (const std::unique_ptr<GUI::ICursor> cursor{CreateCursorFromAttributes(
+            attributes, state.mParser.GetRootFilePath(), &GUI::CResourcesManager::GetInstance(), state.mLog)})
+        widget.SetCursor(cursor.get());
     widget.Show(!Containers::IsAttributeFalse(attributes, "visible"));
     if (attributes.GetValue("auto_focus") != nullptr)
         widget.SetAutoFocus(!Containers::IsAttributeFalse(attributes, "auto_focus"));

@@ -406,6 +406,7 @@ Core::IEventProvider& CAudioPluginSkinGUI::GetWindowOpacityChangedEventProvider(
 void CAudioPluginSkinGUI::BeginStateRestore()
 {
     std::lock_guard<std::recursive_mutex> lock(mLock);
+    mRestoresUnderway.fetch_add(1);
     if (!mSkinWidget->HasView() || IsGUIThread())
         SuspendModelForRestore();
     else
@@ -420,8 +421,8 @@ void CAudioPluginSkinGUI::EndStateRestore()
     std::lock_guard<std::recursive_mutex> lock(mLock);
     if (!mSkinWidget->HasView() || IsGUIThread())
         ResumeModelAfterRestore();
-    else
-        (void)mWorkQueue.Post(&mResumeModel, false);
+    else if (!mWorkQueue.Post(&mResumeModel, false))
+        mRestoresUnderway.fetch_sub(1); // the editor is going: nothing is resumed
 }
 
 void CAudioPluginSkinGUI::SuspendModelForRestore()
@@ -437,6 +438,7 @@ void CAudioPluginSkinGUI::ResumeModelAfterRestore()
     std::lock_guard<std::recursive_mutex> lock(mLock);
     if (mSkinWidget->HasView())
         mSkinWidget->GetSkinData().GetModel().SetEnabled(true);
+    mRestoresUnderway.fetch_sub(1);
 }
 
 bool CAudioPluginSkinGUI::AddCustomWidgetFactory(const char* elementName, const AppEngine::ICustomWidgetFactory* factory,
@@ -530,8 +532,9 @@ void CAudioPluginSkinGUI::OnSkinStateChanged()
 {
     Serialization::IHistoryManager* history = mConnections.GetHistoryManager();
     const Core::ICapture* capture = mSkinWidget->GetSkinData().GetCapture();
+    // The values a restore writes, and the refresh when the model resumes after it, are no edit.
     if (capture != nullptr && capture->IsCapturing() && (history == nullptr || !history->IsRestoring()) &&
-        !mPresetLoading)
+        !mPresetLoading && mRestoresUnderway.load() == 0)
         SetChangedSincePresetLoaded(true);
     mStateChangedEvent.Notify();
 }

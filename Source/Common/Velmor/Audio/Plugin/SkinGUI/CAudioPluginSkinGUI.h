@@ -14,6 +14,7 @@
 #include "Velmor/GUI/CGUIContext.h"
 #include "Velmor/GUI/CWindow.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -23,7 +24,7 @@ namespace Velmor::DataModel::Objects
 {
 class CCaptureParam;
 class CCaptureString;
-}
+} // namespace Velmor::DataModel::Objects
 
 namespace Velmor::Audio::Plugin
 {
@@ -267,6 +268,9 @@ private:
     int mSavedChangeCounter = 0;
     bool mPollOutputs = false;
     bool mPresetLoading = false;
+    // State restores begun and not yet resumed on the [main thread]: the skin's model refreshes
+    // its values then, which records no edit.
+    std::atomic<int> mRestoresUnderway{0};
     int mSkinLoadCount = 0;
     std::unique_ptr<CWiring> mWiring;
 };

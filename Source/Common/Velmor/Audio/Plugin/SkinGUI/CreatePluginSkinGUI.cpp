@@ -9,6 +9,7 @@
 #include <dlfcn.h>
 
 #include <exception>
+#include <mutex>
 
 namespace Velmor::Audio::Plugin
 {
@@ -29,6 +30,14 @@ struct SDisplayHolder
     std::shared_ptr<Platform::X11::CSharedDisplay> display;
 };
 
+/** Hosts make instances on several threads at once: the module's tracker and chooser are checked
+    and set, or checked and cleared, as one step. */
+std::mutex& InstallLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
 /** Held first and let go last, so the display outlives the editor built on it. */
 class CSharedDisplaySkinGUI final : private SDisplayHolder, public CAudioPluginSkinGUI
 {
@@ -36,6 +45,7 @@ public:
     CSharedDisplaySkinGUI() : CAudioPluginSkinGUI(display->GetBackend())
     {
         // Installed for the module while no other program part put its own.
+        const std::lock_guard<std::mutex> installing(InstallLock());
         if (GUI::CMenuBase::GetTracker() == nullptr)
         {
             mTracker = std::make_unique<GUI::Widgets::CPopupMenuTracker>(display->GetBackend());
@@ -49,6 +59,7 @@ public:
     }
     ~CSharedDisplaySkinGUI() override
     {
+        const std::lock_guard<std::mutex> installing(InstallLock());
         if (mTracker != nullptr && GUI::CMenuBase::GetTracker() == mTracker.get())
             GUI::CMenuBase::SetTracker(nullptr);
         if (mChooser != nullptr && GUI::Dialogs::GetFileChooser() == mChooser.get())

@@ -319,11 +319,9 @@ bool CVSTPluginAdapter::SerializeTo(Serialization::IWriteDataStream& stream) con
                            (data != nullptr || size == 0);
         ok = valid && stream.WriteBinary("chunk", data, static_cast<std::uint64_t>(size)) && ok;
     }
-    else
-    {
-        for (int i = 0; i < mProcessor->GetParamsCount(); ++i)
-            ok = stream.WriteDouble(("p" + std::to_string(i)).c_str(), mProcessor->GetParamValue(i)) && ok;
-    }
+    // With a chunk as well: a chunk may leave parameters out, which the restore sets from these.
+    for (int i = 0; i < mProcessor->GetParamsCount(); ++i)
+        ok = stream.WriteDouble(("p" + std::to_string(i)).c_str(), mProcessor->GetParamValue(i)) && ok;
     ok = stream.WriteInt("programNumber", static_cast<int>(Dispatch(VST2::effGetProgram))) && ok;
     char name[VST2::kVstStringBufferSize] = {};
     Dispatch(VST2::effGetProgramName, 0, 0, name);
@@ -355,7 +353,13 @@ bool CVSTPluginAdapter::DeSerializeFrom(const Serialization::IReadDataStream& st
         const bool hasChunk = PluginHost::ReadBoundedBinary(stream, "chunk", chunk);
         complete = complete && hasChunk;
         if (!chunk.empty())
-            Dispatch(VST2::effSetChunk, version < 2 ? 1 : 0, static_cast<VST2::VstIntPtr>(chunk.size()), chunk.data());
+        {
+            // A zero byte after it, not counted: plug-ins that keep their state as text read it as
+            // a C string.
+            const auto size = static_cast<VST2::VstIntPtr>(chunk.size());
+            chunk.push_back('\0');
+            Dispatch(VST2::effSetChunk, version < 2 ? 1 : 0, size, chunk.data());
+        }
     }
     if (version > 1)
     {
@@ -368,20 +372,20 @@ bool CVSTPluginAdapter::DeSerializeFrom(const Serialization::IReadDataStream& st
         }
         delete[] name;
     }
-    if ((mEffect->flags & VST2::effFlagsProgramChunks) == 0)
+    // After the chunk, the values it left out: the program selected before it set them to its own.
+    // A chunk plug-in's state of an older version holds none and stays complete without them.
+    const bool chunks = (mEffect->flags & VST2::effFlagsProgramChunks) != 0;
+    for (int i = 0; i < mProcessor->GetParamsCount(); ++i)
     {
-        for (int i = 0; i < mProcessor->GetParamsCount(); ++i)
+        double value = 0.0;
+        if (stream.ReadDouble(("p" + std::to_string(i)).c_str(), value))
         {
-            double value = 0.0;
-            if (stream.ReadDouble(("p" + std::to_string(i)).c_str(), value))
-            {
-                if (value != mProcessor->GetParamValue(i))
-                    mProcessor->SetParamValue(i, value);
-            }
-            else
-            {
-                complete = false;
-            }
+            if (value != mProcessor->GetParamValue(i))
+                mProcessor->SetParamValue(i, value);
+        }
+        else if (!chunks)
+        {
+            complete = false;
         }
     }
     return complete || stream.GetModeFlag();
@@ -411,8 +415,11 @@ bool CVSTPresetFile::Load(const char* path)
     };
     if (preset.opaque)
     {
+        // With a zero byte after it, as from a state.
+        std::vector<char> chunk(preset.chunk.begin(), preset.chunk.end());
+        chunk.push_back('\0');
         Dispatch(VST2::effSetChunk, preset.bank ? 0 : 1, static_cast<VST2::VstIntPtr>(preset.chunk.size()),
-                 preset.chunk.data());
+                 chunk.data());
         if (!preset.bank)
         {
             char name[VST2::kVstMaxProgNameLen + 1] = {};

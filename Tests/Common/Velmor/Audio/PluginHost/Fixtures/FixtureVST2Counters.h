@@ -51,6 +51,7 @@ struct SFixtureVST2Hostile
     bool editor;             // an editor (effFlagsHasEditor)
     int editorSizeWindow;    // in effEditOpen: 1 resizes to 400 by 300 (audioMasterSizeWindow),
                              // 2 asks whether the host can "sizeWindow"
+    bool chunkLeavesLastParam; // a chunk it is given sets every parameter but the last
 };
 
 using FixtureVST2CountersFunction = SFixtureVST2Counters* (*)();

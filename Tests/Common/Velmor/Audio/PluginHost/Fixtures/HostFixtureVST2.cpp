@@ -164,11 +164,12 @@ VstIntPtr Dispatcher(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr
     case effSetChunk:
     {
         const auto* data = static_cast<const float*>(ptr);
+        const int carried = gHostile.chunkLeavesLastParam ? kParams - 1 : kParams;
         if (index == 0 && value == sizeof(self.chunk))
             for (int p = 0; p < kPrograms; ++p)
-                std::copy(data + p * kParams, data + (p + 1) * kParams, self.params[p]);
+                std::copy(data + p * kParams, data + p * kParams + carried, self.params[p]);
         else if (index == 1 && value == sizeof(float) * kParams)
-            std::copy(data, data + kParams, self.params[self.program]);
+            std::copy(data, data + carried, self.params[self.program]);
         else
             return 0;
         return 1;
