@@ -106,6 +106,7 @@ CGUISkinWidget::CGUISkinWidget(const GUI::CGUIContext& context,
       mFactory(&mLog, mParser, *this),
       mModelState(persistencyPolicy)
 {
+    mRoot.GetUserMouseTarget().SetTarget(&mMouseTarget);
     mSkinData.SetThreadInvoker(&mGUIInvoker);
     mSkinData.SetGUIContext(&mContext);
     mSkinData.GetModel().SetEnabled(false);
@@ -122,6 +123,7 @@ CGUISkinWidget::~CGUISkinWidget()
     mSkinData.Unload();
     mInvokerSerializer.Clear();
     SetRightClickAction(nullptr, false);
+    mRoot.GetUserMouseTarget().SetTarget(nullptr);
     mAdapter.Destroy();
 }
 
@@ -368,13 +370,7 @@ void CGUISkinWidget::SetOpacity(double opacity)
 
 void CGUISkinWidget::SetRightClickAction(const DataModel::Objects::IConstAction* action, bool owned)
 {
-    if (mOwnedRightClickAction != nullptr && mOwnedRightClickAction.get() != action)
-        mOwnedRightClickAction.reset();
-    else if (mOwnedRightClickAction != nullptr)
-        (void)mOwnedRightClickAction.release();
-    if (owned && action != nullptr)
-        mOwnedRightClickAction.reset(action);
-    mRightClickAction = action;
+    mMouseTarget.SetAction(action, owned);
 }
 
 void CGUISkinWidget::ConnectRightClickAction(const DataModel::Objects::IConstAction* action)

@@ -4,6 +4,7 @@
 #include "Velmor/AppEngine/CSkinParser.h"
 #include "Velmor/AppEngine/SkinUI/CGUISkinData.h"
 #include "Velmor/AppEngine/SkinUI/CSkinUIFactory.h"
+#include "Velmor/AppEngine/SkinUI/CSkinWidgetMouseTarget.h"
 #include "Velmor/AppEngine/SkinUI/ISkinWidget.h"
 #include "Velmor/Core/CCharString.h"
 #include "Velmor/Core/CEventProvider.h"
@@ -142,7 +143,13 @@ public:
     double GetOpacity() const override { return mOpacity; }
     void SetRightClickAction(const DataModel::Objects::IConstAction* action, bool owned) override;
     void ConnectRightClickAction(const DataModel::Objects::IConstAction* action) override;
-    const DataModel::Objects::IConstAction* GetRightClickAction() const override { return mRightClickAction; }
+    const DataModel::Objects::IConstAction* GetRightClickAction() const override { return mMouseTarget.GetAction(); }
+    /** What a right click on the skin runs when the skin names no action of its own (not owned;
+        null: nothing). Stays across loads. */
+    void SetDefaultRightClickAction(Core::ICommand* action) { mMouseTarget.SetDefaultAction(action); }
+    bool HasDefaultRightClickAction() const override { return mMouseTarget.GetDefaultAction() != nullptr; }
+    /** What a right click on the skin's root runs now. */
+    Core::ICommand* GetEffectiveRightClickAction() const { return mMouseTarget.GetEffectiveAction(); }
 
     CGUISkinData& GetSkinData() { return mSkinData; }
     /** The loader: a product's own elements and action types, the preprocessor's defines. */
@@ -179,6 +186,8 @@ private:
     // Before the skin's data: the model that lists them goes first.
     std::vector<std::pair<std::string, std::unique_ptr<DataModel::Objects::IConstAction>>> mActions;
     CSkinBackgroundGraphics mBackground;
+    // Before the root, whose mouse target forwards to it.
+    CSkinWidgetMouseTarget mMouseTarget;
     GUI::LightWidgets::CGraphicsLightWidget mRoot{&mBackground, false};
     GUI::CLightWidgetAdapter mAdapter;
     System::IThreadInvoker& mGUIInvoker;
@@ -209,8 +218,6 @@ private:
     double mLoadedZoom = 0;
     double mOpacity = 1.0;
     Serialization::IHistoryManager* mHistoryManager = nullptr;
-    const DataModel::Objects::IConstAction* mRightClickAction = nullptr;
-    std::unique_ptr<const DataModel::Objects::IConstAction> mOwnedRightClickAction;
     CModelState mModelState;
     bool mListening = false;
     std::atomic<bool> mViewCreated{false};

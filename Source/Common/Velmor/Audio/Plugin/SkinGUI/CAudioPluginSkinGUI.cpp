@@ -119,7 +119,8 @@ CAudioPluginSkinGUI::CAudioPluginSkinGUI(const GUI::CGUIContext& context, System
     mSkinWidget->GetStateChangedEvent().AddListener(&mSkinStateChangedHandler);
     mSkinWidget->GetEditRecordedEvent().AddListener(&mEditRecordedHandler);
     mChangedSincePresetLoadedEvent.AddListener(&mPresetModifiedHandler);
-    mSkinWidget->SetRightClickAction(&mMainMenuAction, false);
+    // A right click where the skin has nothing of its own opens the main menu, whatever skin loads.
+    mSkinWidget->SetDefaultRightClickAction(&mMainMenuAction);
     const std::pair<DataModel::Objects::CAction*, const char*> labels[] = {
         {&mPresetsMenuAction, "Presets"},
         {&mLoadAction, "Load..."},
@@ -154,7 +155,7 @@ CAudioPluginSkinGUI::~CAudioPluginSkinGUI()
     mSkinWidget->GetEditRecordedEvent().RemoveListener(listener, false);
     if (mListeningToRoot)
         mSkinWidget->GetWidget()->GetSizeChangedEvent().PurgeListener(&mRootSizeHandler);
-    mSkinWidget->SetRightClickAction(nullptr, false);
+    mSkinWidget->SetDefaultRightClickAction(nullptr);
     // The skin's model refers to the actions: it goes first.
     mSkinWidget->UnloadSkin();
     mSkinWidget->DestroyView();
