@@ -244,8 +244,21 @@ TEST(AudioPluginSkinGUIHooksTest, NamedActionsOfTheSkinReachTheirHooks)
              EXPECT_FALSE(f.gui->IsChangedSincePresetLoaded());
          }},
         {"SaveAsDefaultPreset", nullptr, [](CWiredEditor& f) { EXPECT_EQ(f.presets.saves, Lines{"default"}); }},
-        {"NextPreset", nullptr, [](CWiredEditor& f) { EXPECT_EQ(f.presets.loads, Lines{"next"}); }},
-        {"PreviousPreset", nullptr, [](CWiredEditor& f) { EXPECT_EQ(f.presets.loads, Lines{"previous"}); }},
+        {"NextPreset", [](CWiredEditor& f) { f.presets.Add(true, f.presets.factoryTree, "Factory", 2); },
+         [](CWiredEditor& f) { EXPECT_EQ(f.presets.loads, Lines{"next"}); }},
+        {"PreviousPreset", [](CWiredEditor& f) { f.presets.Add(false, f.presets.userTree, "Mine", 1); },
+         [](CWiredEditor& f) { EXPECT_EQ(f.presets.loads, Lines{"previous"}); }},
+        // With no preset to go to, the arrows change nothing, not even the modified mark.
+        {"NextPreset", [](CWiredEditor& f) { f.gui->GetPresets().GetChangedSincePresetLoaded().SetValue(true); },
+         [](CWiredEditor& f) {
+             EXPECT_TRUE(f.presets.loads.empty());
+             EXPECT_TRUE(f.gui->IsChangedSincePresetLoaded());
+         }},
+        {"PreviousPreset", [](CWiredEditor& f) { f.gui->GetPresets().GetChangedSincePresetLoaded().SetValue(true); },
+         [](CWiredEditor& f) {
+             EXPECT_TRUE(f.presets.loads.empty());
+             EXPECT_TRUE(f.gui->IsChangedSincePresetLoaded());
+         }},
         {"ResetPresetMIDISettings",
          [](CWiredEditor& f) {
              f.inputUseDefault.SetValue(false);
