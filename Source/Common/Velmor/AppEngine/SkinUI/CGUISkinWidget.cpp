@@ -8,6 +8,7 @@
 #include "Velmor/GUI/CGUIContext.h"
 #include "Velmor/GUI/SkinLoadingReport.h"
 #include "Velmor/Runtime/CDynamicObject.h"
+#include "Velmor/Serialization/IHistoryManager.h"
 #include "Velmor/Serialization/IReadDataStream.h"
 #include "Velmor/Serialization/IWriteDataStream.h"
 
@@ -112,10 +113,15 @@ CGUISkinWidget::CGUISkinWidget(const GUI::CGUIContext& context,
     mSkinData.GetModel().SetEnabled(false);
     // The root element starts from the system's default font.
     mFactory.GetElementsHandler().GetBuildState().mRootFontReset = true;
+    // Each edit gesture of the skin's controls (nested ones as one) records one undo step.
+    mSkinData.GetBeginCaptureEventProvider()->AddListener(mOnEditBegin);
+    mSkinData.GetEndCaptureEventProvider()->AddListener(mOnEditEnd);
 }
 
 CGUISkinWidget::~CGUISkinWidget()
 {
+    mSkinData.GetBeginCaptureEventProvider()->PurgeListener(&mOnEditBegin);
+    mSkinData.GetEndCaptureEventProvider()->PurgeListener(&mOnEditEnd);
     // No timer thread may hand another tick over (it is joined) and nothing posted for the skin
     // may reach the widget from now on: both go before anything the skin refers to.
     StopModelThreads();
@@ -403,6 +409,20 @@ void CGUISkinWidget::OnModelStateChanged()
 void CGUISkinWidget::OnTrackedChange()
 {
     mChangeCounter.fetch_add(1, std::memory_order_seq_cst);
+}
+
+void CGUISkinWidget::OnEditBegin()
+{
+    mChangeCounter.exchange(0);
+}
+
+void CGUISkinWidget::OnEditEnd()
+{
+    // A gesture that changed nothing records nothing, nor does one an undo or redo feeds.
+    if (mChangeCounter.load() == 0 || mHistoryManager == nullptr || mHistoryManager->IsRestoring())
+        return;
+    mEditRecorded.Notify();
+    mHistoryManager->SaveState();
 }
 
 // ---- state ----

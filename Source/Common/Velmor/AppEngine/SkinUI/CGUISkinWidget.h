@@ -158,6 +158,9 @@ public:
     System::CTimerSerializer& GetTimerSerializer() { return mTimerSerializer; }
     /** What the model calls when a persistent object changed, from any thread. */
     Core::ICommand& GetModelStateChangedListener() { return mOnModelStateChanged; }
+    /** What counts an edit of an object outside the skin's model (a plug-in parameter), from any
+        thread: an edit gesture that changed something records one undo step when it ends. */
+    Core::ICommand& GetChangeCounterListener() { return mOnTrackedChange; }
 
 private:
     /** Reaches the widget from the commands posted for its skin until disarmed. */
@@ -181,6 +184,8 @@ private:
 
     void OnModelStateChanged();
     void OnTrackedChange();
+    void OnEditBegin();
+    void OnEditEnd();
 
     const GUI::CGUIContext mContext;
     // Before the skin's data: the model that lists them goes first.
@@ -195,6 +200,8 @@ private:
     CoreUtilities::CMemMessageLog mLog;
     Core::TCommand<CGUISkinWidget> mOnModelStateChanged{this, &CGUISkinWidget::OnModelStateChanged};
     Core::TCommand<CGUISkinWidget> mOnTrackedChange{this, &CGUISkinWidget::OnTrackedChange};
+    Core::TCommand<CGUISkinWidget> mOnEditBegin{this, &CGUISkinWidget::OnEditBegin};
+    Core::TCommand<CGUISkinWidget> mOnEditEnd{this, &CGUISkinWidget::OnEditEnd};
     std::atomic<int> mChangeCounter{0};
     Core::CCharString mAuthor;
     Core::CCharString mName;

@@ -544,6 +544,7 @@ void CAudioPluginSkinGUI::OnEditRecorded()
 void CAudioPluginSkinGUI::ModelChanged()
 {
     mSkinWidget->GetModelStateChangedListener().Execute();
+    mSkinWidget->GetChangeCounterListener().Execute();
 }
 
 void CAudioPluginSkinGUI::OnZoomParamChanged()
@@ -704,7 +705,8 @@ void CAudioPluginSkinGUI::PublishToSkin(AppEngine::ISkinModelExposure& required)
             mPresetModifiedParam = modified;
     }
     RefreshPresetObjects();
-    ExposePluginToModel(mConnections, model, &required, &mSkinWidget->GetModelStateChangedListener(), nullptr,
+    ExposePluginToModel(mConnections, model, &required, &mSkinWidget->GetModelStateChangedListener(),
+                        &mSkinWidget->GetChangeCounterListener(),
                         mWiring->GetInputOwnMIDICommand(), mWiring->GetOutputOwnMIDICommand(), mPollOutputs);
     mWiring->Publish(model, required, GetNamedActions());
     if (IAudioPluginModel* pluginModel = mConnections.GetPluginModel(); pluginModel != nullptr)

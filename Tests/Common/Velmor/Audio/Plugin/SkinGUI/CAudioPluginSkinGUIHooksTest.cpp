@@ -12,6 +12,7 @@
 #include "Velmor/Audio/Plugin/SkinGUI/CPluginSettingsDialog.h"
 #include "Velmor/Audio/Plugin/SkinGUI/MainMenu.h"
 #include "Velmor/DataModel/Objects/IConstAction.h"
+#include "Velmor/GUI/CLightWidgetAdapter.h"
 #include "Velmor/GUI/CMenu.h"
 #include "Velmor/GUI/IEvent.h"
 #include "Velmor/GUI/Private/Screenshots.h"
@@ -588,6 +589,95 @@ TEST(AudioPluginSkinGUIHooksTest, UndoRedoAndTheMIDIResetReachTheHistory)
         EXPECT_EQ(history.calls, c.calls);
         f.gui.reset();
     }
+}
+
+TEST(AudioPluginSkinGUIHooksTest, EachEditGestureOfAKnobRecordsOneUndoStep)
+{
+    // A 40 × 40 knob over "Drive" (0 … 10 dB, at 0) in the middle of the 200 × 100 editor.
+    CWiredEditor f("<INVISIBLE_PARAM_KNOB param_id='dsp.input0' width='40' height='40' pixel_range='100'/>");
+    CHistory history;
+    f.connections.Edit().historyManager = &history;
+    f.Open();
+    auto& adapter = static_cast<GUI::CLightWidgetAdapter&>(*f.gui->GetSkinWidget().GetWidget());
+    auto send = [&](GUI::Private::EBackendInput kind, int x, int y, int button = -1, std::uint32_t buttons = 0) {
+        GUI::Private::SBackendInput input;
+        input.kind = kind;
+        input.window = adapter.GetWindow();
+        input.x = x;
+        input.y = y;
+        input.button = button;
+        input.buttons = buttons;
+        f.backend.GetManualClock().Advance(40);
+        if (kind == GUI::Private::EBackendInput::kWheel)
+            input.wheelY = 1.0;
+        f.backend.Send(input);
+    };
+    using GUI::Private::EBackendInput;
+    constexpr std::uint32_t kLeft = GUI::Private::kBackendButtonLeft;
+    constexpr std::uint32_t kRight = GUI::Private::kBackendButtonRight;
+    const auto& drive = f.inputs.GetItem(0);
+    struct SGesture
+    {
+        const char* name;
+        std::function<void()> perform;
+    };
+    const SGesture gestures[] = {
+        {"a drag",
+         [&] {
+             send(EBackendInput::kMotion, 100, 60);
+             send(EBackendInput::kButtonDown, 100, 60, 0, kLeft);
+             send(EBackendInput::kMotion, 100, 40, -1, kLeft);
+             send(EBackendInput::kButtonUp, 100, 40, 0, 0);
+         }},
+        {"a right click that resets", [&] {
+             send(EBackendInput::kButtonDown, 100, 50, 1, kRight);
+             send(EBackendInput::kButtonUp, 100, 50, 1, 0);
+         }},
+        {"a wheel notch", [&] { send(EBackendInput::kWheel, 100, 50); }},
+        {"a value typed after a double click",
+         [&] {
+             for (int i = 0; i < 2; ++i)
+             {
+                 send(EBackendInput::kButtonDown, 100, 50, 0, kLeft);
+                 send(EBackendInput::kButtonUp, 100, 50, 0, 0);
+             }
+             // The value panel took the keyboard.
+             const GUI::Private::BackendWindow panel = f.backend.GetFocusedWindow();
+             ASSERT_NE(panel, adapter.GetWindow());
+             for (char32_t c : std::u32string(U"7\r"))
+             {
+                 GUI::Private::SBackendInput key;
+                 key.kind = EBackendInput::kKeyDown;
+                 key.window = panel;
+                 key.key = c == U'\r' ? GUI::Keys::kVirtualKeyEnter : GUI::Keys::kVirtualKeyCharacter;
+                 key.characters = std::u32string(1, c);
+                 f.backend.Send(key);
+             }
+         }},
+    };
+    double before = drive.GetValue();
+    for (const SGesture& gesture : gestures)
+    {
+        SCOPED_TRACE(gesture.name);
+        history.calls.clear();
+        gesture.perform();
+        f.loop.RunPending();
+        f.invoker.RunAll();
+        EXPECT_NE(drive.GetValue(), before) << "the gesture edits";
+        EXPECT_EQ(history.calls, Lines{"save"}) << "one step per gesture";
+        before = drive.GetValue();
+        f.backend.GetManualClock().Advance(2000); // no gesture makes a double click with the one before
+    }
+    // A click that changes nothing records nothing.
+    history.calls.clear();
+    send(EBackendInput::kButtonDown, 100, 50, 0, kLeft);
+    send(EBackendInput::kButtonUp, 100, 50, 0, 0);
+    EXPECT_TRUE(history.calls.empty());
+    // The editor closes with a value panel open: the panel lets the parameter go before it does.
+    send(EBackendInput::kButtonDown, 100, 50, 0, kLeft);
+    send(EBackendInput::kButtonUp, 100, 50, 0, 0);
+    ASSERT_NE(f.backend.GetFocusedWindow(), adapter.GetWindow()) << "the second click opened the panel";
+    f.gui.reset();
 }
 
 TEST(AudioPluginSkinGUIHooksTest, CheckForUpdatesIsOfferedOnlyWithAnAddress)
