@@ -148,6 +148,13 @@ bool CHeadlessBackend::ToScreen(BackendWindow window, std::int32_t& x, std::int3
     return true;
 }
 
+void CHeadlessBackend::SetWindowOpacity(BackendWindow window, double opacity)
+{
+    CWindow* record = Find(window);
+    if (record != nullptr && record->params.parent == 0 && record->params.foreignParent == 0)
+        record->params.opacity = std::clamp(opacity, 0.0, 1.0);
+}
+
 bool CHeadlessBackend::IsWindow(BackendWindow window)
 {
     return Find(window) != nullptr;

@@ -76,6 +76,8 @@ public:
     /** Adds the frames of the window and the windows it lies in, and the origin of the foreign
         window it is embedded in (0, 0 unless set). */
     bool ToScreen(BackendWindow window, std::int32_t& x, std::int32_t& y) override;
+    /** Kept in the window's params; only a top-level window takes it, as on a display server. */
+    void SetWindowOpacity(BackendWindow window, double opacity) override;
     /** Where a foreign window (a host's) lies on the screen, as a display server would know it. */
     void SetForeignOrigin(std::uintptr_t foreign, std::int32_t x, std::int32_t y) { mForeignOrigins[foreign] = {x, y}; }
 

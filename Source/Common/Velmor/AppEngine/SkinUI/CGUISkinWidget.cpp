@@ -12,6 +12,8 @@
 #include "Velmor/Serialization/IReadDataStream.h"
 #include "Velmor/Serialization/IWriteDataStream.h"
 
+#include <algorithm>
+
 namespace Velmor::AppEngine
 {
 
@@ -332,7 +334,8 @@ bool CGUISkinWidget::CreateView(Core::C2DPoint position, std::uintptr_t parentVi
     if (!mAdapter.Create(position, parentView))
         return false;
     mViewCreated = true;
-    mOpacity = 1.0;
+    mTopLevel = parentView == 0;
+    ApplyOpacity();
     OpenSkin();
     return true;
 }
@@ -370,8 +373,19 @@ void CGUISkinWidget::SetOpacity(double opacity)
 {
     const bool changed = opacity != mOpacity;
     mOpacity = opacity;
+    ApplyOpacity();
     if (changed && HasView())
         mOpacityChanged.Notify();
+}
+
+void CGUISkinWidget::ApplyOpacity()
+{
+    // Only a window of its own can be see-through: one inside a host's window has no opacity.
+    // Never quite invisible, so that the window can still be found.
+    if (!HasView() || !mTopLevel || mAdapter.GetWindow() == 0)
+        return;
+    const double alpha = std::min(1.0, (220.0 * std::clamp(mOpacity, 0.0, 1.0) + 35.5) / 255.0);
+    mAdapter.GetBackend().SetWindowOpacity(mAdapter.GetWindow(), alpha);
 }
 
 void CGUISkinWidget::SetRightClickAction(const DataModel::Objects::IConstAction* action, bool owned)

@@ -186,6 +186,7 @@ private:
     void OnTrackedChange();
     void OnEditBegin();
     void OnEditEnd();
+    void ApplyOpacity();
 
     const GUI::CGUIContext mContext;
     // Before the skin's data: the model that lists them goes first.
@@ -224,6 +225,7 @@ private:
     Core::CCharString mLoadedPath;
     double mLoadedZoom = 0;
     double mOpacity = 1.0;
+    bool mTopLevel = false; // the view is a window of its own, not inside a host's
     Serialization::IHistoryManager* mHistoryManager = nullptr;
     CModelState mModelState;
     bool mListening = false;

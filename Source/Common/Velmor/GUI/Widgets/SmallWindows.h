@@ -83,6 +83,7 @@ public:
         return mBackend.ToScreen(window, x, y);
     }
     void GrabInput(BackendWindow window) override { mBackend.GrabInput(window); }
+    void SetWindowOpacity(BackendWindow window, double opacity) override { mBackend.SetWindowOpacity(window, opacity); }
     void ReleaseInput() override { mBackend.ReleaseInput(); }
 
 private:
