@@ -680,6 +680,33 @@ TEST(AudioPluginSkinGUIHooksTest, EachEditGestureOfAKnobRecordsOneUndoStep)
     f.gui.reset();
 }
 
+TEST(AudioPluginSkinGUIHooksTest, AZoomWhoseEditorWouldLeaveTheScreenGivesTheLargestThatFits)
+{
+    // 1145 × 651 at 100 % on the backend's 1920 × 1080 screen: 160 % fits, 170 % would not.
+    const struct
+    {
+        double asked;
+        double taken;
+    } cases[] = {{120, 120}, {160, 160}, {200, 160}, {170, 160}, {70, 70}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.asked);
+        CWiredEditor f;
+        f.settings.skin = f.Write("data/Skins/large.xml", "<SKIN width='1145' height='651'><PARAM_TEXT param_id='gui.zoom'/></SKIN>");
+        f.Open();
+        auto* zoom = f.Find<DataModel::ICaptureParam>("gui.zoom");
+        ASSERT_NE(zoom, nullptr);
+        zoom->SetValue(c.asked);
+        EXPECT_DOUBLE_EQ(zoom->GetValue(), c.taken);
+        f.loop.RunPending();
+        f.invoker.RunAll();
+        const Core::C2DSize size = f.gui->GetSkinWidget().GetWidget()->GetSize();
+        EXPECT_LE(size.width, 1920);
+        EXPECT_LE(size.height, 1080);
+        f.gui.reset();
+    }
+}
+
 TEST(AudioPluginSkinGUIHooksTest, CheckForUpdatesIsOfferedOnlyWithAnAddress)
 {
     for (const char* address : {"", "https://example.invalid/"})
