@@ -143,9 +143,20 @@ TEST(PopupPlacementTest, TooltipAndValuePanelOpenAtTheControlOnTheScreenAsPopups
     EXPECT_TRUE(PumpUntil(backend, [&] { return hostWindow.Focus() == panelWindow; })) << "it has the keyboard";
     WriteScreenshot(backend.GetConnection(), panelWindow, panel->GetSize().width, panel->GetSize().height,
                     "fine-edit-panel-x11");
+    TypeKey(backend.GetConnection(), XKB_KEY_7);
     TypeKey(backend.GetConnection(), XKB_KEY_Escape);
     EXPECT_TRUE(PumpUntil(backend, [&] { return !panel->IsCreated(); })) << "Escape closes it";
     EXPECT_DOUBLE_EQ(editor.param->GetValue(), 3.0) << "without writing";
+
+    // Opened again: Return writes what was typed and closes it.
+    ASSERT_TRUE(editor.fineEdit->Open(*editor.knob, editor.knob->GetControl(), Core::C2DPoint(5, 6)));
+    panel = editor.fineEdit->GetDialog();
+    const auto again = static_cast<xcb_window_t>(panel->GetNativeHandle());
+    ASSERT_TRUE(PumpUntil(backend, [&] { return hostWindow.Focus() == again; }));
+    TypeKey(backend.GetConnection(), XKB_KEY_7);
+    TypeKey(backend.GetConnection(), XKB_KEY_Return);
+    EXPECT_TRUE(PumpUntil(backend, [&] { return !panel->IsCreated(); })) << "Return closes it";
+    EXPECT_DOUBLE_EQ(editor.param->GetValue(), 7.0) << "and writes";
 }
 
 } // namespace
