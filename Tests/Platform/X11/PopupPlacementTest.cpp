@@ -141,6 +141,8 @@ TEST(PopupPlacementTest, TooltipAndValuePanelOpenAtTheControlOnTheScreenAsPopups
     EXPECT_EQ(hostWindow.OnScreen(panelWindow, 0, 0), Core::C2DPoint(viewOnScreen.x + 65, viewOnScreen.y + 36));
     EXPECT_TRUE(hostWindow.IsOverrideRedirect(panelWindow)) << "borderless, where asked";
     EXPECT_TRUE(PumpUntil(backend, [&] { return hostWindow.Focus() == panelWindow; })) << "it has the keyboard";
+    panel->GetContentView()->Redraw();
+    PumpUntil(backend, [] { return false; }, 100);
     WriteScreenshot(backend.GetConnection(), panelWindow, panel->GetSize().width, panel->GetSize().height,
                     "fine-edit-panel-x11");
     TypeKey(backend.GetConnection(), XKB_KEY_7);
