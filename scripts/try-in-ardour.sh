@@ -290,6 +290,59 @@ press "" "${TRY_ARDOUR_HOST_PRESETS:-1597 346}"
 shot 16-host-presets
 xdotool key Escape
 
+
+# ---- Pop-ups where the user looks: the tooltip, the value panel and the right-click menu ----
+# (Its own function, called before the playing session replaces the first.)
+try_popups() {
+    local wm_pid=""
+    # Under a window manager, as a user has one; started here when none runs yet.
+    if ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+        openbox >"$work/openbox.log" 2>&1 &
+        wm_pid=$!
+        sleep 2
+    fi
+    view=$(view_of "$editor")
+    local kx=${knob% *} ky=${knob#* }
+    # The tooltip: the mouse rests on the knob; an override-redirect window below the pointer.
+    xdotool mousemove --window "$view" "$kx" "$ky"
+    sleep 0.3
+    xdotool mousemove --window "$view" $((kx + 1)) "$ky"
+    sleep 1.5
+    eval "$(xdotool getmouselocation --shell)"
+    local tip
+    tip=$(xdotool search --onlyvisible --name ': ' 2>/dev/null | while read -r w; do
+        xwininfo -id "$w" | grep -q 'Override Redirect State: yes' && { echo "$w"; break; }; done || true)
+    if [ -n "$tip" ]; then
+        echo "tooltip \"$(xdotool getwindowname "$tip")\" at $(xwininfo -id "$tip" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} END {print x "," y}'), pointer at $X,$Y; focus: $(xdotool getwindowfocus)"
+    else
+        echo "no tooltip shown"
+    fi
+    shot 30-tooltip
+    # The value panel: a double click on the knob; it takes the keyboard at the knob's place.
+    xdotool click --repeat 2 --delay 80 1
+    sleep 1.5
+    local panel
+    panel=$(xdotool getwindowfocus)
+    echo "focused after the double click: $(xwininfo -id "$panel" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} /Override Redirect/ {o=$4} END {print "at " x "," y ", override-redirect " o}'), pointer at $X,$Y"
+    shot 31-value-panel
+    xdotool type "3"
+    xdotool key Return
+    sleep 2
+    echo "focused after Return: $(xdotool getwindowfocus) (the panel was $panel)"
+    shot 32-value-typed
+    alive
+    # A right click on an empty part of the panel (the header beside the product's name): the main menu.
+    xdotool mousemove --window "$view" ${TRY_ARDOUR_EMPTY_SPOT:-330 25} click 3
+    sleep 1.5
+    shot 33-right-click-menu
+    xdotool key Escape
+    sleep 1
+    shot 34-menu-closed
+    alive
+    [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
+}
+try_popups
+
 # ---- playing, with Analysis on (a step of its own) ----
 # Ardour is closed and opens a second session of its own: one mono track with Ardour's noise
 # generator ("ACE Noise", pink) before the plug-in, both sections' "Analysis" switched on, the

@@ -135,8 +135,24 @@ bool CHeadlessBackend::ToScreen(BackendWindow window, std::int32_t& x, std::int3
             break;
         x += record->frame.x;
         y += record->frame.y;
+        if (record->params.parent == 0 && record->params.foreignParent != 0)
+        {
+            auto foreign = mForeignOrigins.find(record->params.foreignParent);
+            if (foreign != mForeignOrigins.end())
+            {
+                x += foreign->second.first;
+                y += foreign->second.second;
+            }
+        }
     }
     return true;
+}
+
+void CHeadlessBackend::SetWindowOpacity(BackendWindow window, double opacity)
+{
+    CWindow* record = Find(window);
+    if (record != nullptr && record->params.parent == 0 && record->params.foreignParent == 0)
+        record->params.opacity = std::clamp(opacity, 0.0, 1.0);
 }
 
 bool CHeadlessBackend::IsWindow(BackendWindow window)

@@ -5,6 +5,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <utility>
 
 namespace Velmor::Platform::HeadlessGUI
 {
@@ -72,8 +73,13 @@ public:
     BackendWindow GetParentWindow(BackendWindow window) override;
     std::vector<BackendWindow> GetChildWindows(BackendWindow window) override;
     bool SetWindowParent(BackendWindow window, BackendWindow parent) override;
-    /** Adds the frames of the window and the windows it lies in (a foreign parent's lies at 0, 0). */
+    /** Adds the frames of the window and the windows it lies in, and the origin of the foreign
+        window it is embedded in (0, 0 unless set). */
     bool ToScreen(BackendWindow window, std::int32_t& x, std::int32_t& y) override;
+    /** Kept in the window's params; only a top-level window takes it, as on a display server. */
+    void SetWindowOpacity(BackendWindow window, double opacity) override;
+    /** Where a foreign window (a host's) lies on the screen, as a display server would know it. */
+    void SetForeignOrigin(std::uintptr_t foreign, std::int32_t x, std::int32_t y) { mForeignOrigins[foreign] = {x, y}; }
 
     CManualClock& GetManualClock() { return mClock; }
     /** Queues the input; an input without a time gets the clock's present time. */
@@ -107,6 +113,7 @@ private:
     BackendWindow mLastWindow = 0;
     BackendWindow mFocused = 0;
     SBackendRect mScreen{0, 0, 1920, 1080};
+    std::map<std::uintptr_t, std::pair<std::int32_t, std::int32_t>> mForeignOrigins;
     std::deque<SBackendInput> mQueue;
     GUI::CWindowRouter mRouter;
     std::deque<std::int32_t> mAnswers;

@@ -601,6 +601,26 @@ bool CX11Backend::SetWindowParent(BackendWindow window, BackendWindow parent)
     return true;
 }
 
+void CX11Backend::SetWindowOpacity(BackendWindow window, double opacity)
+{
+    CWindow* record = Find(window);
+    // The compositing manager reads the property on top-level windows only.
+    if (record == nullptr || !record->topLevel || !mConnection)
+        return;
+    record->params.opacity = std::clamp(opacity, 0.0, 1.0);
+    xcb_connection_t* c = mConnection->Get();
+    const auto xid = static_cast<xcb_window_t>(window);
+    const xcb_atom_t property = mConnection->GetAtoms().netWmWindowOpacity;
+    if (record->params.opacity >= 1.0)
+        xcb_delete_property(c, xid, property);
+    else
+    {
+        const auto value = static_cast<std::uint32_t>(record->params.opacity * 4294967295.0);
+        ChangeProperty(c, xid, property, XCB_ATOM_CARDINAL, 32, 1, &value);
+    }
+    xcb_flush(c);
+}
+
 bool CX11Backend::ToScreen(BackendWindow window, std::int32_t& x, std::int32_t& y)
 {
     if (Find(window) == nullptr || !mConnection)

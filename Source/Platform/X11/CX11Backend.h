@@ -115,6 +115,7 @@ public:
     /** Grabs the X pointer and keyboard for the window. */
     void GrabInput(BackendWindow window) override;
     void ReleaseInput() override;
+    void SetWindowOpacity(BackendWindow window, double opacity) override;
 
     /** X errors of requests on our connection (windows of a hosted editor inside ours may go
         under our feet) are never fatal: each is counted and written to the log (type 1), or to

@@ -8,11 +8,13 @@
 #include "Velmor/Audio/DSP/CFilterProperties.h"
 #include "Velmor/Audio/DSP/CFilterPropertiesVariations.h"
 #include "Velmor/Audio/DSP/CProcessSetup.h"
+#include "Velmor/DataModel/Objects/CParamDataToText.h"
 #include "Velmor/DataModel/Objects/IConstParamInfo.h"
 #include "Velmor/DataModel/TICaptureObject.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -365,6 +367,74 @@ TEST(CKordrax, DescribesItsNinetyTwoParametersInOrder)
     }
     EXPECT_EQ(Text(product, kSideChain, 4.0), "External");
     EXPECT_EQ(Text(product, kPreP1Frequency, 15000.0), "15.0 k");
+}
+
+/** The value with its unit, as the editor's value texts and tooltips show it. */
+std::string Shown(const IFilter& filter, const char* name, double value)
+{
+    const auto& infos = filter.GetInputParamsInfo();
+    for (int i = 0; i < infos.GetCount(); ++i)
+    {
+        if (std::strcmp(infos.GetItem(i).GetName(), name) != 0)
+            continue;
+        Velmor::DataModel::Objects::CParamDataToText converter("%.1f", false, "{text_value} {unit}");
+        converter.SetParamInfo(infos.GetItem(i));
+        char* out = nullptr;
+        converter.ValueToText(out, value);
+        std::string text = out != nullptr ? out : "";
+        delete[] out;
+        return text;
+    }
+    return "(no such parameter)";
+}
+
+TEST(CKordrax, ShowsEveryUnitAfterItsValueWithOneSpaceAndThePrefixJoinedToIt)
+{
+    const struct
+    {
+        const char* name;
+        double value;
+        const char* shown;
+    } rows[] = {
+        {"In Gain", -12, "-12.0 dB"},
+        {"In Gain", 0, "+0.0 dB"},
+        {"G Attack", 10, "10.0 ms"},
+        {"Dyn Release", 5000, "5000.0 ms"},
+        {"Pre LC Frequency", 20, "20.0 Hz"},
+        {"Pre LS Frequency", 125, "125 Hz"},
+        {"Pre HS Frequency", 2000, "2.00 kHz"},
+        {"Post HC Frequency", 22000, "22.0 kHz"},
+        {"Shift Freq", 1500, "1.50 kHz"},
+        {"Pre P1 Bandwidth", 1, "1.00 Oct"},
+        {"Pre P1 Bandwidth", 0.5, "0.50 Oct"},
+        {"Pre IR Shift", 0.5, "+0.50 Oct"},
+        {"Pre LC Slope", 2, "12 dB/oct"},
+        {"Pre Comb Mix", 50, "+50 %"},
+        {"Mix", 100, "100 %"},
+    };
+    CKordrax product({1, true});
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(Shown(product, row.name, row.value), row.shown);
+    }
+    // Whatever the parameter and value: never two spaces, nor a prefix apart from its unit.
+    const auto& infos = product.GetInputParamsInfo();
+    for (int i = 0; i < infos.GetCount(); ++i)
+    {
+        const IConstParamInfo& info = infos.GetItem(i);
+        const char* unit = info.GetUnit() != nullptr ? info.GetUnit() : "";
+        for (const double value : {info.GetMinValue(), info.GetDefaultValue(), info.GetMaxValue()})
+        {
+            const std::string shown = Shown(product, info.GetName(), value);
+            SCOPED_TRACE(std::string(info.GetName()) + ": '" + shown + "'");
+            EXPECT_EQ(shown.find("  "), std::string::npos);
+            for (const char* prefix : {" k ", " m ", " M "})
+                EXPECT_EQ(shown.find(prefix), std::string::npos);
+            if (*unit != '\0')
+                EXPECT_EQ(shown.substr(shown.size() - std::min(shown.size(), std::strlen(unit))), unit);
+        }
+    }
 }
 
 TEST(CKordrax, PublishesMetersDynamicsCurvesAndResponsesInOrder)

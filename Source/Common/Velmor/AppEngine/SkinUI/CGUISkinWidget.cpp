@@ -8,8 +8,11 @@
 #include "Velmor/GUI/CGUIContext.h"
 #include "Velmor/GUI/SkinLoadingReport.h"
 #include "Velmor/Runtime/CDynamicObject.h"
+#include "Velmor/Serialization/IHistoryManager.h"
 #include "Velmor/Serialization/IReadDataStream.h"
 #include "Velmor/Serialization/IWriteDataStream.h"
+
+#include <algorithm>
 
 namespace Velmor::AppEngine
 {
@@ -106,15 +109,21 @@ CGUISkinWidget::CGUISkinWidget(const GUI::CGUIContext& context,
       mFactory(&mLog, mParser, *this),
       mModelState(persistencyPolicy)
 {
+    mRoot.GetUserMouseTarget().SetTarget(&mMouseTarget);
     mSkinData.SetThreadInvoker(&mGUIInvoker);
     mSkinData.SetGUIContext(&mContext);
     mSkinData.GetModel().SetEnabled(false);
     // The root element starts from the system's default font.
     mFactory.GetElementsHandler().GetBuildState().mRootFontReset = true;
+    // Each edit gesture of the skin's controls (nested ones as one) records one undo step.
+    mSkinData.GetBeginCaptureEventProvider()->AddListener(mOnEditBegin);
+    mSkinData.GetEndCaptureEventProvider()->AddListener(mOnEditEnd);
 }
 
 CGUISkinWidget::~CGUISkinWidget()
 {
+    mSkinData.GetBeginCaptureEventProvider()->PurgeListener(&mOnEditBegin);
+    mSkinData.GetEndCaptureEventProvider()->PurgeListener(&mOnEditEnd);
     // No timer thread may hand another tick over (it is joined) and nothing posted for the skin
     // may reach the widget from now on: both go before anything the skin refers to.
     StopModelThreads();
@@ -122,6 +131,7 @@ CGUISkinWidget::~CGUISkinWidget()
     mSkinData.Unload();
     mInvokerSerializer.Clear();
     SetRightClickAction(nullptr, false);
+    mRoot.GetUserMouseTarget().SetTarget(nullptr);
     mAdapter.Destroy();
 }
 
@@ -324,7 +334,8 @@ bool CGUISkinWidget::CreateView(Core::C2DPoint position, std::uintptr_t parentVi
     if (!mAdapter.Create(position, parentView))
         return false;
     mViewCreated = true;
-    mOpacity = 1.0;
+    mTopLevel = parentView == 0;
+    ApplyOpacity();
     OpenSkin();
     return true;
 }
@@ -362,19 +373,24 @@ void CGUISkinWidget::SetOpacity(double opacity)
 {
     const bool changed = opacity != mOpacity;
     mOpacity = opacity;
+    ApplyOpacity();
     if (changed && HasView())
         mOpacityChanged.Notify();
 }
 
+void CGUISkinWidget::ApplyOpacity()
+{
+    // Only a window of its own can be see-through: one inside a host's window has no opacity.
+    // Never quite invisible, so that the window can still be found.
+    if (!HasView() || !mTopLevel || mAdapter.GetWindow() == 0)
+        return;
+    const double alpha = std::min(1.0, (220.0 * std::clamp(mOpacity, 0.0, 1.0) + 35.5) / 255.0);
+    mAdapter.GetBackend().SetWindowOpacity(mAdapter.GetWindow(), alpha);
+}
+
 void CGUISkinWidget::SetRightClickAction(const DataModel::Objects::IConstAction* action, bool owned)
 {
-    if (mOwnedRightClickAction != nullptr && mOwnedRightClickAction.get() != action)
-        mOwnedRightClickAction.reset();
-    else if (mOwnedRightClickAction != nullptr)
-        (void)mOwnedRightClickAction.release();
-    if (owned && action != nullptr)
-        mOwnedRightClickAction.reset(action);
-    mRightClickAction = action;
+    mMouseTarget.SetAction(action, owned);
 }
 
 void CGUISkinWidget::ConnectRightClickAction(const DataModel::Objects::IConstAction* action)
@@ -407,6 +423,20 @@ void CGUISkinWidget::OnModelStateChanged()
 void CGUISkinWidget::OnTrackedChange()
 {
     mChangeCounter.fetch_add(1, std::memory_order_seq_cst);
+}
+
+void CGUISkinWidget::OnEditBegin()
+{
+    mChangeCounter.exchange(0);
+}
+
+void CGUISkinWidget::OnEditEnd()
+{
+    // A gesture that changed nothing records nothing, nor does one an undo or redo feeds.
+    if (mChangeCounter.load() == 0 || mHistoryManager == nullptr || mHistoryManager->IsRestoring())
+        return;
+    mEditRecorded.Notify();
+    mHistoryManager->SaveState();
 }
 
 // ---- state ----

@@ -4,6 +4,7 @@
 #include "Velmor/AppEngine/CSkinParser.h"
 #include "Velmor/AppEngine/SkinUI/CGUISkinData.h"
 #include "Velmor/AppEngine/SkinUI/CSkinUIFactory.h"
+#include "Velmor/AppEngine/SkinUI/CSkinWidgetMouseTarget.h"
 #include "Velmor/AppEngine/SkinUI/ISkinWidget.h"
 #include "Velmor/Core/CCharString.h"
 #include "Velmor/Core/CEventProvider.h"
@@ -142,7 +143,13 @@ public:
     double GetOpacity() const override { return mOpacity; }
     void SetRightClickAction(const DataModel::Objects::IConstAction* action, bool owned) override;
     void ConnectRightClickAction(const DataModel::Objects::IConstAction* action) override;
-    const DataModel::Objects::IConstAction* GetRightClickAction() const override { return mRightClickAction; }
+    const DataModel::Objects::IConstAction* GetRightClickAction() const override { return mMouseTarget.GetAction(); }
+    /** What a right click on the skin runs when the skin names no action of its own (not owned;
+        null: nothing). Stays across loads. */
+    void SetDefaultRightClickAction(Core::ICommand* action) { mMouseTarget.SetDefaultAction(action); }
+    bool HasDefaultRightClickAction() const override { return mMouseTarget.GetDefaultAction() != nullptr; }
+    /** What a right click on the skin's root runs now. */
+    Core::ICommand* GetEffectiveRightClickAction() const { return mMouseTarget.GetEffectiveAction(); }
 
     CGUISkinData& GetSkinData() { return mSkinData; }
     /** The loader: a product's own elements and action types, the preprocessor's defines. */
@@ -151,6 +158,9 @@ public:
     System::CTimerSerializer& GetTimerSerializer() { return mTimerSerializer; }
     /** What the model calls when a persistent object changed, from any thread. */
     Core::ICommand& GetModelStateChangedListener() { return mOnModelStateChanged; }
+    /** What counts an edit of an object outside the skin's model (a plug-in parameter), from any
+        thread: an edit gesture that changed something records one undo step when it ends. */
+    Core::ICommand& GetChangeCounterListener() { return mOnTrackedChange; }
 
 private:
     /** Reaches the widget from the commands posted for its skin until disarmed. */
@@ -174,11 +184,16 @@ private:
 
     void OnModelStateChanged();
     void OnTrackedChange();
+    void OnEditBegin();
+    void OnEditEnd();
+    void ApplyOpacity();
 
     const GUI::CGUIContext mContext;
     // Before the skin's data: the model that lists them goes first.
     std::vector<std::pair<std::string, std::unique_ptr<DataModel::Objects::IConstAction>>> mActions;
     CSkinBackgroundGraphics mBackground;
+    // Before the root, whose mouse target forwards to it.
+    CSkinWidgetMouseTarget mMouseTarget;
     GUI::LightWidgets::CGraphicsLightWidget mRoot{&mBackground, false};
     GUI::CLightWidgetAdapter mAdapter;
     System::IThreadInvoker& mGUIInvoker;
@@ -186,6 +201,8 @@ private:
     CoreUtilities::CMemMessageLog mLog;
     Core::TCommand<CGUISkinWidget> mOnModelStateChanged{this, &CGUISkinWidget::OnModelStateChanged};
     Core::TCommand<CGUISkinWidget> mOnTrackedChange{this, &CGUISkinWidget::OnTrackedChange};
+    Core::TCommand<CGUISkinWidget> mOnEditBegin{this, &CGUISkinWidget::OnEditBegin};
+    Core::TCommand<CGUISkinWidget> mOnEditEnd{this, &CGUISkinWidget::OnEditEnd};
     std::atomic<int> mChangeCounter{0};
     Core::CCharString mAuthor;
     Core::CCharString mName;
@@ -208,9 +225,8 @@ private:
     Core::CCharString mLoadedPath;
     double mLoadedZoom = 0;
     double mOpacity = 1.0;
+    bool mTopLevel = false; // the view is a window of its own, not inside a host's
     Serialization::IHistoryManager* mHistoryManager = nullptr;
-    const DataModel::Objects::IConstAction* mRightClickAction = nullptr;
-    std::unique_ptr<const DataModel::Objects::IConstAction> mOwnedRightClickAction;
     CModelState mModelState;
     bool mListening = false;
     std::atomic<bool> mViewCreated{false};

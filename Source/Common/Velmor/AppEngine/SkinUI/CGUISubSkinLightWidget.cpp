@@ -147,6 +147,7 @@ CGUISubSkinLightWidget::CGUISubSkinLightWidget(ISkinUI& enclosing, const CSkinUI
 {
     // The sub-skin's own elements start with no escapement, whatever the element had.
     mContext.fontEscapement = 0.0;
+    GetUserMouseTarget().SetTarget(&mMouseTarget);
     (void)parserState.SerializeTo(mParserState);
     mBackground.SetInner(new Graphics::C2DEmptyGraphics());
     mSkinData.SetScaleFactor(enclosing.GetScaleFactor());
@@ -167,6 +168,8 @@ CGUISubSkinLightWidget::~CGUISubSkinLightWidget()
     if (Core::IEventProvider* event = mEnclosing.GetSkinModel().GetEnabledChangedEventProvider(); event != nullptr)
         event->PurgeListener(&mEnclosingEnabled);
     Unload();
+    mMouseTarget.SetAction(nullptr, false);
+    GetUserMouseTarget().SetTarget(nullptr);
 }
 
 void CGUISubSkinLightWidget::SetRootPath(const char* path)

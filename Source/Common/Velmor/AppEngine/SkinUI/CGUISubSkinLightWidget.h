@@ -3,6 +3,7 @@
 #include "Velmor/AppEngine/SkinUI/CGUISkinData.h"
 #include "Velmor/AppEngine/SkinUI/CGUISkinWidget.h"
 #include "Velmor/AppEngine/SkinUI/CSkinUIElementsHandler.h"
+#include "Velmor/AppEngine/SkinUI/CSkinWidgetMouseTarget.h"
 #include "Velmor/AppEngine/SkinUI/ISkinWidget.h"
 #include "Velmor/Core/CCharString.h"
 #include "Velmor/Core/CEventProvider.h"
@@ -93,6 +94,16 @@ public:
     /** Whether failed loads also show the report to the user (off for tests and headless hosts). */
     void SetShowLoadingReport(bool show) { mShowLoadingReport = show; }
 
+    /** The skin information its root element gives ("" when none). */
+    const char* GetName() const { return mName.GetString(); }
+    const char* GetAuthor() const { return mAuthor.GetString(); }
+    const char* GetComment() const { return mComment.GetString(); }
+    const char* GetLanguageVersion() const { return mLanguageVersion.GetString(); }
+    const char* GetEngineVersion() const { return mEngineVersion.GetString(); }
+    /** What a right click on the sub-skin where no widget takes it runs (its own action; null:
+        the click is the enclosing skin's). */
+    Core::ICommand* GetEffectiveRightClickAction() const { return mMouseTarget.GetEffectiveAction(); }
+
     /** What the sub-skin's loader configures: the sub-skin as a skin host. */
     ISkinWidget& GetSkinHost() { return mHost; }
     bool IsLoaded() const { return mSkinData.IsLoaded(); }
@@ -123,11 +134,14 @@ private:
         GUI::CWidget* GetWidget() override { return nullptr; }
         GUI::CLightWidget* GetLightWidget() override { return &mOwner; }
         ISkinUI& GetSkinUI() override { return mOwner.mSkinData; }
-        void SetName(const char*) override {}
-        void SetAuthor(const char*) override {}
-        void SetComment(const char*) override {}
-        void SetLanguageVersion(const char*) override {}
-        void SetEngineVersion(const char*) override {}
+        void SetName(const char* name) override { mOwner.mName = name != nullptr ? name : ""; }
+        void SetAuthor(const char* author) override { mOwner.mAuthor = author != nullptr ? author : ""; }
+        void SetComment(const char* comment) override { mOwner.mComment = comment != nullptr ? comment : ""; }
+        void SetLanguageVersion(const char* version) override
+        {
+            mOwner.mLanguageVersion = version != nullptr ? version : "";
+        }
+        void SetEngineVersion(const char* version) override { mOwner.mEngineVersion = version != nullptr ? version : ""; }
         void SetShowInfo(bool show) override { mOwner.mShowInfo = show; }
         void SetShowWarnings(bool show) override { mOwner.mShowWarnings = show; }
         void SetRefreshPriority(int) override {}
@@ -136,15 +150,30 @@ private:
         void SetBackground(Graphics::I2DGraphics* drawer) override { mOwner.mBackground.SetInner(drawer); }
         void SetOpacity(double) override {}
         double GetOpacity() const override { return 1.0; }
-        void SetRightClickAction(const DataModel::Objects::IConstAction*, bool) override {}
-        void ConnectRightClickAction(const DataModel::Objects::IConstAction*) override {}
-        const DataModel::Objects::IConstAction* GetRightClickAction() const override { return nullptr; }
+        void SetRightClickAction(const DataModel::Objects::IConstAction* action, bool owned) override
+        {
+            mOwner.mMouseTarget.SetAction(action, owned);
+        }
+        void ConnectRightClickAction(const DataModel::Objects::IConstAction* action) override
+        {
+            mOwner.mMouseTarget.SetAction(action, false);
+        }
+        const DataModel::Objects::IConstAction* GetRightClickAction() const override
+        {
+            return mOwner.mMouseTarget.GetAction();
+        }
 
     private:
         CGUISubSkinLightWidget& mOwner;
     };
 
     CHost mHost{*this};
+    CSkinWidgetMouseTarget mMouseTarget;
+    Core::CCharString mName;
+    Core::CCharString mAuthor;
+    Core::CCharString mComment;
+    Core::CCharString mLanguageVersion;
+    Core::CCharString mEngineVersion;
     ISkinUI& mEnclosing;
     CSkinUIElementsHandler::CHandlerState mContext;
     Serialization::CMemDataObject mParserState;

@@ -244,7 +244,8 @@ bool CSkinUIFactory::BeginSkin(const Attributes& attributes)
                                                                             : 0);
     const char* rightClick = attributes.GetValue("right_click_action");
     const bool mouseSensitiveByDefault =
-        mSkinWidget.GetRightClickAction() != nullptr || (rightClick != nullptr && *rightClick != '\0');
+        mSkinWidget.GetRightClickAction() != nullptr || mSkinWidget.HasDefaultRightClickAction() ||
+        (rightClick != nullptr && *rightClick != '\0');
     ok = ReadRightClickAction(attributes) && ok;
 
     // A top-level skin, or one that asks, is painted in its colour (black by default); a nested one

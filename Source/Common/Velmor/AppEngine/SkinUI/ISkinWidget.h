@@ -53,6 +53,8 @@ public:
     /** The same, never owned: the model's action, connected at the link stage. */
     virtual void ConnectRightClickAction(const DataModel::Objects::IConstAction* action) = 0;
     virtual const DataModel::Objects::IConstAction* GetRightClickAction() const = 0;
+    /** Whether a right click runs something when the skin names no action (its owner's default). */
+    virtual bool HasDefaultRightClickAction() const { return false; }
 };
 
 } // namespace Velmor::AppEngine

@@ -298,11 +298,17 @@ void CParamViewerConfig::Disconnect()
 
 void CParamViewerConfig::SetParamInfo(const Objects::IConstParamInfo* info)
 {
+    const bool changed = info != mInfo;
     if (mInfo != nullptr)
         mInfo->GetEventProvider()->PurgeListener(&mInfoListener);
     mInfo = info;
     if (mInfo == nullptr)
+    {
+        // Who follows the parameter (a value panel) lets it go too: it may be deleted next.
+        if (changed)
+            mParamInfoChanged.Notify();
         return;
+    }
     mInfo->GetEventProvider()->AddListener(mInfoListener);
     UpdateRange();
     mParamInfoChanged.Notify();

@@ -206,8 +206,9 @@ bool ShowPanelAt(CFineEditWindow& panel, const SHostPlacement& placement, Core::
     panel.SetPosition(Core::C2DPoint(placement.widgetOnScreen.x + at.x, placement.widgetOnScreen.y + at.y));
     if (!panel.CreateNativeWindow(placement.window))
         return false;
-    panel.BringToFront();
+    // Shown first: a display gives the keyboard only to a window on the screen.
     panel.Show(true);
+    panel.BringToFront();
     return true;
 }
 } // namespace

@@ -35,8 +35,9 @@ public:
 
     /** The width of the text box, keeping its height; the panel takes the box's size. */
     void SetWidth(int width);
-    /** A tool panel owned by the given window: it stays above it and closes with it. */
-    bool CreateNativeWindow(GUI::BackendWindow owner) override { return CreateToolPanel(owner); }
+    /** A borderless pop-up over the given window, placed exactly at its control; it takes the
+        keyboard once shown. */
+    bool CreateNativeWindow(GUI::BackendWindow owner) override { return CreatePopupPanel(owner); }
     GUI::Widgets::CTextEditBox& GetTextBox() { return GetBox(); }
 
 protected:

@@ -41,10 +41,32 @@ void CParamDataToText::SetParamInfo(const IConstParamInfo& info)
 void CParamDataToText::ValueToText(char*& out, double value) const
 {
     Core::CCharString result;
+    // A value text that ends in its own separator ("20.0 ", "2.00 k": a converter that puts a
+    // space after the number, then the prefix) takes the unit right after it, so that a
+    // template's "{text_value} {unit}" reads "20.0 Hz" and "2.00 kHz", not "20.0  Hz" and
+    // "2.00 k Hz". -1: the last placeholder was not such a text.
+    int gluedEnd = -1;
     ExpandTextTemplate(GetContent(), result, [&](const char* placeholder, int length, Core::CCharString& into) {
-        return AppendPlaceholder(placeholder, length, into, value);
+        if (IsPlaceholder(placeholder, length, "{unit}") && gluedEnd >= 0)
+        {
+            int end = into.GetLength();
+            const char* text = into.GetString();
+            while (end > gluedEnd && text[end - 1] == ' ')
+                --end;
+            if (end == gluedEnd)
+                into.Truncate(end, false);
+        }
+        const bool handled = AppendPlaceholder(placeholder, length, into, value);
+        gluedEnd = IsPlaceholder(placeholder, length, "{text_value}") && EndsInSeparator() ? into.GetLength() : -1;
+        return handled;
     });
     out = result.Duplicate();
+}
+
+bool CParamDataToText::EndsInSeparator() const
+{
+    const auto* converter = dynamic_cast<const CParamValueToText*>(mParamInfo.GetValueToText());
+    return converter != nullptr && converter->GetAddSpaceAfterValue();
 }
 
 bool CParamDataToText::AppendPlaceholder(const char* placeholder, int length, Core::CCharString& into,

@@ -30,6 +30,9 @@ public:
 
 private:
     bool AppendPlaceholder(const char* placeholder, int length, Core::CCharString& into, double value) const;
+    /** Whether the held info's own text ends in the separator before a unit (its converter puts
+        a space after the number, then the optional prefix). */
+    bool EndsInSeparator() const;
 
     CParamInfo mParamInfo;
 };

@@ -9,6 +9,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -48,9 +49,19 @@ bool CTooltipPopup::Show(BackendWindow over, Core::C2DPoint point, const std::st
     Hide();
     if (over == 0 || text.empty())
         return false;
+    // The point on the screen: a window embedded in a host's knows only its place in the host.
+    std::int32_t screenX = point.x;
+    std::int32_t screenY = point.y;
+    if (!mBackend.ToScreen(over, screenX, screenY))
+    {
+        const SBackendRect frame = mBackend.GetWindowFrame(over);
+        screenX += frame.x;
+        screenY += frame.y;
+    }
     SBackendWindowParams params;
-    const SBackendRect frame = mBackend.GetWindowFrame(over);
     params.decorated = false;
+    // A pop-up: no frame, no place in the window manager's lists, never the focus.
+    params.type = 3;
     params.title = text;
     // Below the pointer, sized to the text in a small sans face.
     double width = 7.0 * double(text.size());
@@ -67,7 +78,16 @@ bool CTooltipPopup::Show(BackendWindow over, Core::C2DPoint point, const std::st
             surface->GetFont().GetTextSize(text.c_str(), Graphics::kTextAsTypographicLine, width, height);
         }
     }
-    params.frame = {frame.x + point.x, frame.y + point.y + 20, int(std::ceil(width)) + 8, int(std::ceil(height)) + 6};
+    params.frame = {screenX, screenY + 20, int(std::ceil(width)) + 8, int(std::ceil(height)) + 6};
+    // Inside the screen: above the pointer at the bottom edge, shifted left at the right one.
+    const SBackendRect screen = mBackend.GetScreenBounds();
+    if (screen.width > 0 && screen.height > 0)
+    {
+        if (params.frame.y + params.frame.height > screen.y + screen.height)
+            params.frame.y = screenY - 4 - params.frame.height;
+        params.frame.x = std::max(screen.x, std::min(params.frame.x, screen.x + screen.width - params.frame.width));
+        params.frame.y = std::max(screen.y, params.frame.y);
+    }
     mWindow = mBackend.CreateWindow(params);
     if (mWindow == 0)
         return false;

@@ -358,6 +358,9 @@ public:
         else to the given window, and every key to it; until ReleaseInput. */
     virtual void GrabInput(BackendWindow) {}
     virtual void ReleaseInput() {}
+    /** A top-level window's opacity on the screen (0 … 1); a window inside another (a host's) has
+        none of its own, and a backend without a compositor shows it opaque. */
+    virtual void SetWindowOpacity(BackendWindow, double) {}
     virtual ~IGUIBackend() = default;
 };
 

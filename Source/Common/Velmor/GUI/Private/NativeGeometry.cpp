@@ -66,6 +66,11 @@ double KeepTopEdge(double originY, double oldHeight, double newHeight)
 
 Core::C2DPoint WindowScreenOrigin(IGUIBackend& backend, BackendWindow window)
 {
+    // A window embedded in a host's lies wherever the host put it: only the display knows.
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    if (backend.ToScreen(window, x, y))
+        return Core::C2DPoint(x, y);
     Core::C2DPoint origin(0, 0);
     int depth = 0;
     for (BackendWindow w = window; w != 0 && depth < 64; w = backend.GetParentWindow(w), ++depth)

@@ -39,8 +39,9 @@ Core::C2DRectangle RectFromNative(const SNativeRect& rectangle, const SNativeRef
 /** A window resized with its top edge kept: the new native origin y. */
 double KeepTopEdge(double originY, double oldHeight, double newHeight);
 
-/** Where a backend window's corner lies on the screen: windows inside others keep their frames in
-    their parent's coordinates, so the frames add up along the parents (at most 64 of them). */
+/** Where a backend window's corner lies on the screen, as the backend translates it; a backend that
+    cannot adds the frames up along the parents (at most 64 of them), which keep their frames in
+    their parent's coordinates. */
 Core::C2DPoint WindowScreenOrigin(IGUIBackend& backend, BackendWindow window);
 
 } // namespace Velmor::GUI::Private

@@ -61,6 +61,11 @@ bool CStyledWindow::CreateToolPanel(BackendWindow nativeParent)
     return CreateStyled(nativeParent, kKindUtility, kStyleTitled | kStyleUtility);
 }
 
+bool CStyledWindow::CreatePopupPanel(BackendWindow nativeParent)
+{
+    return CreateStyled(nativeParent, kKindPopup, 0);
+}
+
 bool CStyledWindow::CreateWithFlags(BackendWindow nativeParent, std::uint32_t flags)
 {
     const SWindowStyle style = GetWindowStyle(flags);

@@ -83,6 +83,7 @@ public:
         return mBackend.ToScreen(window, x, y);
     }
     void GrabInput(BackendWindow window) override { mBackend.GrabInput(window); }
+    void SetWindowOpacity(BackendWindow window, double opacity) override { mBackend.SetWindowOpacity(window, opacity); }
     void ReleaseInput() override { mBackend.ReleaseInput(); }
 
 private:
@@ -116,6 +117,8 @@ public:
     static constexpr std::int32_t kKindNormal = 0;
     static constexpr std::int32_t kKindDialog = 1;
     static constexpr std::int32_t kKindUtility = 2;
+    /** No frame, not in the window manager's lists, placed exactly where asked. */
+    static constexpr std::int32_t kKindPopup = 3;
 
     /** Makes the backend window (owned by the native parent, 0: none) in the class's style;
         false when the backend, OnCreate or a null parent refuses. */
@@ -131,6 +134,8 @@ protected:
     bool CreateDialogWindow(BackendWindow nativeParent);
     /** A titled utility panel without a close box, such as a value entry panel. */
     bool CreateToolPanel(BackendWindow nativeParent);
+    /** A borderless pop-up over the native parent, such as a value entry panel at its control. */
+    bool CreatePopupPanel(BackendWindow nativeParent);
     /** The style flags of a skin window (kWindowFlag…). */
     bool CreateWithFlags(BackendWindow nativeParent, std::uint32_t flags);
     /** Centres the window on the screen (nothing without a backend window). */

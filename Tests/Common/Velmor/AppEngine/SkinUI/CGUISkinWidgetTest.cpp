@@ -107,6 +107,37 @@ struct SFailedLoad
     const char* skin; // null: no file at all
 };
 
+TEST(SkinWidget, TheSkinsOpacityReachesAWindowOfItsOwnButNotOneInsideAHosts)
+{
+    struct SCase
+    {
+        const char* name;
+        const char* opacity; // the skin's attribute
+        std::uintptr_t hostWindow;
+        double shown;
+    };
+    const SCase cases[] = {
+        {"a window of its own, half", "0.5", 0, (220.0 * 0.5 + 35.5) / 255.0},
+        {"a window of its own, none asked", nullptr, 0, 1.0},
+        {"a window of its own, nothing left: still there to find", "0", 0, 35.5 / 255.0},
+        {"inside a host's window", "0.5", 0x7000, 1.0},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CSkinWidgetHost host;
+        CGUISkinWidget& widget = *host.widget;
+        const std::string attribute = c.opacity != nullptr ? std::string(" window.opacity='") + c.opacity + "'" : "";
+        ASSERT_TRUE(widget.LoadSkin(host.Write("<SKIN width='40' height='30'" + attribute + "/>", "skin.xml").c_str(), 1.0));
+        ASSERT_TRUE(widget.CreateView({0, 0}, c.hostWindow));
+        auto& adapter = static_cast<GUI::CLightWidgetAdapter&>(*widget.GetWidget());
+        const auto* window = host.backend.FindWindow(adapter.GetWindow());
+        ASSERT_NE(window, nullptr);
+        EXPECT_NEAR(window->params.opacity, c.shown, 1e-9);
+        EXPECT_DOUBLE_EQ(widget.GetOpacity(), c.opacity != nullptr ? std::atof(c.opacity) : 1.0);
+    }
+}
+
 TEST(SkinWidget, AFailedLoadLeavesNothingLoadedAndNothingRunning)
 {
     const std::vector<SFailedLoad> cases = {

@@ -160,6 +160,7 @@ TEST(ParamViewer, ConnectingNullLeavesNoListenerAndDetachesTheInfo)
     EXPECT_FALSE(viewer.IsCapturing()) << "the viewer's own gesture is another thing";
 
     viewer.Connect(nullptr);
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"info"})) << "who follows the parameter lets it go too";
     param->SetValue(9.0);
     param->EndCapture();
     EXPECT_TRUE(log.Take().empty());

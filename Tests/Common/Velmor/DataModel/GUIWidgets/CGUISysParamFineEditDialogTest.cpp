@@ -45,10 +45,11 @@ std::unique_ptr<Objects::CCaptureParam> Drive(CEventLog& log)
 }
 
 /** A knob 40 × 40 at (20, 30) and a scratch pad 60 × 40 at (80, 30) in a host window at
-    (100, 200) on the headless backend, with the GUI thread's run loop. */
+    (100, 200) on the headless backend (or at a place inside a foreign window), with the GUI
+    thread's run loop. */
 struct SEditor
 {
-    SEditor()
+    explicit SEditor(C2DPoint at = C2DPoint(100, 200), std::uintptr_t foreignParent = 0)
     {
         auto* root = new CParamScratchPad; // any light widget will do as the root
         root->SetSize(C2DSize(200, 100));
@@ -64,7 +65,7 @@ struct SEditor
         root->AddChild(*knob, true, nullptr);
         root->AddChild(*pad, true, nullptr);
         host = std::make_unique<GUI::CLightWidgetAdapter>(backend, root, true);
-        host->Create({100, 200});
+        host->Create(at, foreignParent);
     }
     ~SEditor() { host.reset(); } // the widgets and their panels go before the parameter
 
@@ -177,11 +178,45 @@ TEST(CGUISysParamFineEditDialogTests, ADoubleClickOrTheEKeyOpensThePanelOnThePar
         EXPECT_EQ(e.log.Take(), (std::vector<std::string>{"begin"})) << "open: one gesture";
         const auto* panel = e.backend.FindWindow(dialog->GetNativeHandle());
         ASSERT_NE(panel, nullptr);
-        EXPECT_EQ(panel->params.type, GUI::Widgets::CStyledWindow::kKindUtility);
-        EXPECT_EQ(panel->params.styleMask, GUI::Widgets::CStyledWindow::kStyleTitled |
-                                               GUI::Widgets::CStyledWindow::kStyleUtility)
-            << "a tool panel: titled, no close box";
+        EXPECT_EQ(panel->params.type, GUI::Widgets::CStyledWindow::kKindPopup);
+        EXPECT_EQ(panel->params.styleMask, 0) << "a borderless pop-up, placed where asked";
         EXPECT_EQ(panel->params.owner, e.host->GetWindow()) << "it stays above the editor's window";
+        EXPECT_EQ(e.backend.GetFocusedWindow(), dialog->GetNativeHandle()) << "it takes the keyboard";
+    }
+}
+
+TEST(CGUISysParamFineEditDialogTests, ThePanelOpensAtTheControlsPlaceOnTheScreen)
+{
+    // The host's window lies where the host put it: only the display knows, not our frames.
+    constexpr std::uintptr_t kHostWindow = 0x7000;
+    struct SCase
+    {
+        const char* name;
+        C2DPoint editorAt;
+        std::uintptr_t foreignParent;
+        C2DPoint hostOrigin;
+        C2DPoint panelAt;
+    };
+    const SCase cases[] = {
+        {"a window of its own", {100, 200}, 0, {0, 0}, {125, 236}},
+        {"embedded in a host's window at its origin", {0, 0}, kHostWindow, {0, 0}, {25, 36}},
+        {"embedded, the host's window elsewhere on the screen", {10, 20}, kHostWindow, {1290, 214}, {1325, 270}},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SEditor e(c.editorAt, c.foreignParent);
+        e.backend.SetForeignOrigin(kHostWindow, c.hostOrigin.x, c.hostOrigin.y);
+        CTestEvent click(C2DPoint(5, 6));
+        e.knob->GetUserMouseTarget().OnLeftDoubleClick(click);
+        CGUISysParamFineEditDialog* dialog = e.KnobMouse().GetDialog();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->GetPosition(), c.panelAt);
+        const auto* panel = e.backend.FindWindow(dialog->GetNativeHandle());
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->frame.x, c.panelAt.x);
+        EXPECT_EQ(panel->frame.y, c.panelAt.y);
+        EXPECT_EQ(panel->params.foreignParent, 0u) << "a window of its own, over the host's";
     }
 }
 
@@ -399,7 +434,7 @@ TEST(CGUISysStringFineEditDialogTests, AClickOnAnEditableStringThroughTheHostOpe
     EXPECT_EQ(dialog->GetPosition(), C2DPoint(110, 205));
     const auto* panel = backend.FindWindow(dialog->GetNativeHandle());
     ASSERT_NE(panel, nullptr);
-    EXPECT_EQ(panel->params.type, GUI::Widgets::CStyledWindow::kKindUtility);
+    EXPECT_EQ(panel->params.type, GUI::Widgets::CStyledWindow::kKindPopup);
     EXPECT_EQ(panel->params.owner, host.GetWindow());
     SBackendInput key;
     key.kind = EBackendInput::kKeyDown;

@@ -228,5 +228,71 @@ TEST(TooltipTest, AHostWithAWindowOfItsOwnShowsTheTooltipsOfItsTree)
     EXPECT_EQ(backend.GetWindowCount(), 0) << "the tooltip's window goes with the host's";
 }
 
+TEST(TooltipTest, ShowsBelowThePointerOnTheScreenAsAPopupInsideTheScreen)
+{
+    // The light widget L (20, 30, 40, 20) in a 150 × 100 host: embedded in a host's window that
+    // lies elsewhere on a 1920 × 1080 screen, only the display knows where the pointer is.
+    constexpr std::uintptr_t kHostWindow = 0x7000;
+    struct SCase
+    {
+        const char* name;
+        Core::C2DPoint hostAt;
+        std::uintptr_t foreignParent;
+        Core::C2DPoint foreignOrigin;
+        Core::C2DPoint restAt;
+        bool below;            // else above the pointer, at the screen's bottom edge
+        bool keepsX;           // else shifted left to end at the screen's right edge
+    };
+    const SCase cases[] = {
+        {"a window of its own", {50, 60}, 0, {}, {25, 35}, true, true},
+        {"embedded, the host's window elsewhere", {10, 20}, kHostWindow, {1290, 214}, {25, 35}, true, true},
+        {"embedded near the bottom edge", {0, 0}, kHostWindow, {800, 1010}, {25, 45}, false, true},
+        {"embedded at the right edge", {0, 0}, kHostWindow, {1860, 300}, {25, 35}, true, false},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CHeadlessBackend backend;
+        backend.SetForeignOrigin(kHostWindow, c.foreignOrigin.x, c.foreignOrigin.y);
+        Private::CGUIRunLoop loop{&backend.GetClock()};
+        auto* lightRoot = new CTipLightWidget({0, 0, 150, 100});
+        auto* light = new CTipLightWidget({20, 30, 40, 20});
+        lightRoot->AddChild(*light, true, nullptr);
+        CLightWidgetAdapter host(backend, lightRoot, true);
+        ASSERT_TRUE(host.Create(c.hostAt, c.foreignParent));
+        CTooltip tip;
+        tip.SetText("Drive: 5.5");
+        ASSERT_TRUE(tip.Create(*light));
+        backend.Send(TestSupport::MouseInput(host.GetWindow(), EBackendInput::kMotion, c.restAt.x, c.restAt.y, 0u));
+        backend.GetManualClock().Advance(Private::CTooltipPopup::kDelayMs);
+        loop.RunPending();
+        const auto* record = backend.FindWindow(host.GetTooltipWindow());
+        ASSERT_NE(record, nullptr);
+        EXPECT_TRUE(record->shown);
+        EXPECT_EQ(record->params.type, 3) << "a pop-up: no frame, never focused";
+        EXPECT_EQ(record->params.foreignParent, 0u);
+        EXPECT_NE(backend.GetFocusedWindow(), host.GetTooltipWindow());
+        const int pointerX = c.foreignOrigin.x + c.hostAt.x + c.restAt.x;
+        const int pointerY = c.foreignOrigin.y + c.hostAt.y + c.restAt.y;
+        if (c.keepsX)
+        {
+            EXPECT_EQ(record->frame.x, pointerX);
+        }
+        else
+        {
+            EXPECT_EQ(record->frame.x + record->frame.width, 1920);
+        }
+        if (c.below)
+        {
+            EXPECT_EQ(record->frame.y, pointerY + 20);
+        }
+        else
+        {
+            EXPECT_LT(record->frame.y + record->frame.height, pointerY) << "above the pointer";
+        }
+        EXPECT_LE(record->frame.y + record->frame.height, 1080);
+    }
+}
+
 } // namespace
 } // namespace Velmor::GUI::Widgets

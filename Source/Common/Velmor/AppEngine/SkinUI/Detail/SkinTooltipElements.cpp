@@ -1,5 +1,6 @@
-// Tooltips of the current widget: PARAM_TOOLTIP shows a parameter's text, TOOLTIP a fixed text or
-// a string's. Each is attached when the skin opens and hidden at every close.
+// Tooltips of the current widget: PARAM_TOOLTIP shows a parameter's text (in the value format
+// its attributes give), TOOLTIP a fixed text or a string's. Each is attached when the skin opens
+// and hidden at every close.
 
 #include "Velmor/AppEngine/SkinUI/Detail/SkinElements.h"
 #include "Velmor/AppEngine/SkinUI/Detail/SkinParamResponse.h"
@@ -84,8 +85,10 @@ bool BeginParamTooltip(const SkinAttributes& attributes, CSkinBuildState& state)
 {
     auto* tooltip = new GUI::Widgets::CSysParamTooltip();
     ConnectParamTextViewer(state, "param_id", tooltip->GetViewer(), attributes, "");
+    // As the parameter's other texts: a skin may show more than the value ("{name}: {text_value}").
+    const bool ok = state.mModelFactory.ReadValueFormatAttributes(tooltip->GetViewer().GetConverter(), attributes);
     AttachTooltip(tooltip, attributes, state);
-    return true;
+    return ok;
 }
 
 bool BeginTooltip(const SkinAttributes& attributes, CSkinBuildState& state)

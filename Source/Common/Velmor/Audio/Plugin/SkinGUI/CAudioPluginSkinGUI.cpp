@@ -24,6 +24,7 @@
 #include "Velmor/Serialization/IHistoryManager.h"
 #include "Velmor/System/CFilePath.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -119,7 +120,8 @@ CAudioPluginSkinGUI::CAudioPluginSkinGUI(const GUI::CGUIContext& context, System
     mSkinWidget->GetStateChangedEvent().AddListener(&mSkinStateChangedHandler);
     mSkinWidget->GetEditRecordedEvent().AddListener(&mEditRecordedHandler);
     mChangedSincePresetLoadedEvent.AddListener(&mPresetModifiedHandler);
-    mSkinWidget->SetRightClickAction(&mMainMenuAction, false);
+    // A right click where the skin has nothing of its own opens the main menu, whatever skin loads.
+    mSkinWidget->SetDefaultRightClickAction(&mMainMenuAction);
     const std::pair<DataModel::Objects::CAction*, const char*> labels[] = {
         {&mPresetsMenuAction, "Presets"},
         {&mLoadAction, "Load..."},
@@ -154,7 +156,7 @@ CAudioPluginSkinGUI::~CAudioPluginSkinGUI()
     mSkinWidget->GetEditRecordedEvent().RemoveListener(listener, false);
     if (mListeningToRoot)
         mSkinWidget->GetWidget()->GetSizeChangedEvent().PurgeListener(&mRootSizeHandler);
-    mSkinWidget->SetRightClickAction(nullptr, false);
+    mSkinWidget->SetDefaultRightClickAction(nullptr);
     // The skin's model refers to the actions: it goes first.
     mSkinWidget->UnloadSkin();
     mSkinWidget->DestroyView();
@@ -549,6 +551,7 @@ void CAudioPluginSkinGUI::OnEditRecorded()
 void CAudioPluginSkinGUI::ModelChanged()
 {
     mSkinWidget->GetModelStateChangedListener().Execute();
+    mSkinWidget->GetChangeCounterListener().Execute();
 }
 
 void CAudioPluginSkinGUI::OnZoomParamChanged()
@@ -556,12 +559,39 @@ void CAudioPluginSkinGUI::OnZoomParamChanged()
     std::lock_guard<std::recursive_mutex> lock(mLock);
     if (mZoomParam == nullptr)
         return;
-    const double zoom = ClampSkinZoom(mZoomParam->GetValue() / 100.0);
+    const double asked = ClampSkinZoom(mZoomParam->GetValue() / 100.0);
+    const double zoom = FitZoomToScreen(asked);
+    if (zoom != asked)
+    {
+        // The menu shows the zoom the editor takes; this handler runs again with it.
+        mZoomParam->SetValue(zoom * 100.0);
+        return;
+    }
     if (zoom == mSkinZoom)
         return;
     mSkinZoom = zoom;
     PostReload();
     RecordUndoStepAsync();
+}
+
+double CAudioPluginSkinGUI::FitZoomToScreen(double zoom) const
+{
+    // A zoom larger than now is kept only while the editor stays on the screen: a larger one
+    // would put its header (the zoom and the main menu) out of reach.
+    GUI::CWidget* root = mSkinWidget->GetWidget();
+    const double loaded = mHostZoom * mSkinZoom;
+    if (zoom <= mSkinZoom || root == nullptr || !mSkinWidget->IsLoaded() || loaded <= 0.0 || mHostZoom <= 0.0)
+        return zoom;
+    const Core::C2DSize size = root->GetSize();
+    const GUI::SBackendRect screen = GetBackend().GetScreenBounds();
+    if (size.width <= 0 || size.height <= 0 || screen.width <= 0 || screen.height <= 0)
+        return zoom;
+    // The skin's size at zoom 1 times the host's zoom, against the screen, in steps of 10 %.
+    const double fits = std::min(screen.width * loaded / (size.width * mHostZoom),
+                                 screen.height * loaded / (size.height * mHostZoom));
+    if (zoom <= fits)
+        return zoom;
+    return std::max(mSkinZoom, ClampSkinZoom(std::floor(fits * 10.0 + 1e-9) / 10.0));
 }
 
 void CAudioPluginSkinGUI::ShowError(const char* text)
@@ -709,7 +739,8 @@ void CAudioPluginSkinGUI::PublishToSkin(AppEngine::ISkinModelExposure& required)
             mPresetModifiedParam = modified;
     }
     RefreshPresetObjects();
-    ExposePluginToModel(mConnections, model, &required, &mSkinWidget->GetModelStateChangedListener(), nullptr,
+    ExposePluginToModel(mConnections, model, &required, &mSkinWidget->GetModelStateChangedListener(),
+                        &mSkinWidget->GetChangeCounterListener(),
                         mWiring->GetInputOwnMIDICommand(), mWiring->GetOutputOwnMIDICommand(), mPollOutputs);
     mWiring->Publish(model, required, GetNamedActions());
     if (IAudioPluginModel* pluginModel = mConnections.GetPluginModel(); pluginModel != nullptr)

@@ -180,6 +180,9 @@ private:
     };
 
     bool LoadSkinFile();
+    /** The zoom asked for, or the largest below it (in steps of 10 %) at which the editor fits the
+        screen, never below the present one. */
+    double FitZoomToScreen(double zoom) const;
     bool ChooseSkinFileDialog();
     void AddSkinDefines();
     void PublishToSkin(AppEngine::ISkinModelExposure& required);

@@ -161,9 +161,19 @@ void CEditorPresets::LoadDialog()
         ShowError("Could not load preset file. Invalid preset file.", kLoadErrorTitle);
 }
 
+namespace
+{
+/** With no preset to go to, the arrows change nothing: not even the modified mark. */
+bool HasPresetToStepTo(const IPresetsManager& presets)
+{
+    return presets.GetFactoryPresets().GetCount() + presets.GetUserPresets().GetCount() > 0;
+}
+} // namespace
+
 void CEditorPresets::LoadNext()
 {
-    if (IPresetsManager* presets = mConnections.GetPresetsManager())
+    IPresetsManager* presets = mConnections.GetPresetsManager();
+    if (presets != nullptr && HasPresetToStepTo(*presets))
         LoadWithSequence([presets] {
             presets->LoadNextPreset();
             return true;
@@ -172,7 +182,8 @@ void CEditorPresets::LoadNext()
 
 void CEditorPresets::LoadPrevious()
 {
-    if (IPresetsManager* presets = mConnections.GetPresetsManager())
+    IPresetsManager* presets = mConnections.GetPresetsManager();
+    if (presets != nullptr && HasPresetToStepTo(*presets))
         LoadWithSequence([presets] {
             presets->LoadPreviousPreset();
             return true;

@@ -50,5 +50,19 @@ TEST(SkinTooltipElements, TooltipsShowTheirTextsAfterTheMouseRests)
     EXPECT_EQ(view.host.widget->GetSkinData().GetRegisteredCount(), 0u);
 }
 
+TEST(SkinTooltipElements, AParameterTooltipShowsTheTextItsValueFormatAsks)
+{
+    CSkinView view("<SKIN><PARAM id='drive' name='Drive' min='0' max='11' default='5.5'/><PARAM id='freq' "
+                   "name='Freq' unit='Hz' min='20' max='20000' default='440'/><ROW spacing='20'>"
+                   "<WIDGET width='40' height='30'><PARAM_TOOLTIP param_id='drive' content='{name}: {text_value}'/></WIDGET>"
+                   "<WIDGET width='40' height='30'><PARAM_TOOLTIP param_id='freq' content='{name}: {text_value} {unit}'/>"
+                   "</WIDGET></ROW></SKIN>");
+    ASSERT_TRUE(view.opened) << view.Log();
+    EXPECT_EQ(view.RestAt(50, 15), "");
+    EXPECT_EQ(view.RestAt(20, 15), "Drive: 5.5");
+    EXPECT_EQ(view.RestAt(50, 15), "");
+    EXPECT_EQ(view.RestAt(80, 15), "Freq: 440.0 Hz");
+}
+
 } // namespace
 } // namespace Velmor::AppEngine::Testing

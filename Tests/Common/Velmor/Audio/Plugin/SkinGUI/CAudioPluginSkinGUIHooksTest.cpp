@@ -12,6 +12,7 @@
 #include "Velmor/Audio/Plugin/SkinGUI/CPluginSettingsDialog.h"
 #include "Velmor/Audio/Plugin/SkinGUI/MainMenu.h"
 #include "Velmor/DataModel/Objects/IConstAction.h"
+#include "Velmor/GUI/CLightWidgetAdapter.h"
 #include "Velmor/GUI/CMenu.h"
 #include "Velmor/GUI/IEvent.h"
 #include "Velmor/GUI/Private/Screenshots.h"
@@ -245,8 +246,21 @@ TEST(AudioPluginSkinGUIHooksTest, NamedActionsOfTheSkinReachTheirHooks)
              EXPECT_FALSE(f.gui->IsChangedSincePresetLoaded());
          }},
         {"SaveAsDefaultPreset", nullptr, [](CWiredEditor& f) { EXPECT_EQ(f.presets.saves, Lines{"default"}); }},
-        {"NextPreset", nullptr, [](CWiredEditor& f) { EXPECT_EQ(f.presets.loads, Lines{"next"}); }},
-        {"PreviousPreset", nullptr, [](CWiredEditor& f) { EXPECT_EQ(f.presets.loads, Lines{"previous"}); }},
+        {"NextPreset", [](CWiredEditor& f) { f.presets.Add(true, f.presets.factoryTree, "Factory", 2); },
+         [](CWiredEditor& f) { EXPECT_EQ(f.presets.loads, Lines{"next"}); }},
+        {"PreviousPreset", [](CWiredEditor& f) { f.presets.Add(false, f.presets.userTree, "Mine", 1); },
+         [](CWiredEditor& f) { EXPECT_EQ(f.presets.loads, Lines{"previous"}); }},
+        // With no preset to go to, the arrows change nothing, not even the modified mark.
+        {"NextPreset", [](CWiredEditor& f) { f.gui->GetPresets().GetChangedSincePresetLoaded().SetValue(true); },
+         [](CWiredEditor& f) {
+             EXPECT_TRUE(f.presets.loads.empty());
+             EXPECT_TRUE(f.gui->IsChangedSincePresetLoaded());
+         }},
+        {"PreviousPreset", [](CWiredEditor& f) { f.gui->GetPresets().GetChangedSincePresetLoaded().SetValue(true); },
+         [](CWiredEditor& f) {
+             EXPECT_TRUE(f.presets.loads.empty());
+             EXPECT_TRUE(f.gui->IsChangedSincePresetLoaded());
+         }},
         {"ResetPresetMIDISettings",
          [](CWiredEditor& f) {
              f.inputUseDefault.SetValue(false);
@@ -606,6 +620,122 @@ TEST(AudioPluginSkinGUIHooksTest, UndoRedoAndTheMIDIResetReachTheHistory)
         history.calls.clear();
         f.Run(c.action);
         EXPECT_EQ(history.calls, c.calls);
+        f.gui.reset();
+    }
+}
+
+TEST(AudioPluginSkinGUIHooksTest, EachEditGestureOfAKnobRecordsOneUndoStep)
+{
+    // A 40 × 40 knob over "Drive" (0 … 10 dB, at 0) in the middle of the 200 × 100 editor.
+    CWiredEditor f("<INVISIBLE_PARAM_KNOB param_id='dsp.input0' width='40' height='40' pixel_range='100'/>");
+    CHistory history;
+    f.connections.Edit().historyManager = &history;
+    f.Open();
+    auto& adapter = static_cast<GUI::CLightWidgetAdapter&>(*f.gui->GetSkinWidget().GetWidget());
+    auto send = [&](GUI::Private::EBackendInput kind, int x, int y, int button = -1, std::uint32_t buttons = 0) {
+        GUI::Private::SBackendInput input;
+        input.kind = kind;
+        input.window = adapter.GetWindow();
+        input.x = x;
+        input.y = y;
+        input.button = button;
+        input.buttons = buttons;
+        f.backend.GetManualClock().Advance(40);
+        if (kind == GUI::Private::EBackendInput::kWheel)
+            input.wheelY = 1.0;
+        f.backend.Send(input);
+    };
+    using GUI::Private::EBackendInput;
+    constexpr std::uint32_t kLeft = GUI::Private::kBackendButtonLeft;
+    constexpr std::uint32_t kRight = GUI::Private::kBackendButtonRight;
+    const auto& drive = f.inputs.GetItem(0);
+    struct SGesture
+    {
+        const char* name;
+        std::function<void()> perform;
+    };
+    const SGesture gestures[] = {
+        {"a drag",
+         [&] {
+             send(EBackendInput::kMotion, 100, 60);
+             send(EBackendInput::kButtonDown, 100, 60, 0, kLeft);
+             send(EBackendInput::kMotion, 100, 40, -1, kLeft);
+             send(EBackendInput::kButtonUp, 100, 40, 0, 0);
+         }},
+        {"a right click that resets", [&] {
+             send(EBackendInput::kButtonDown, 100, 50, 1, kRight);
+             send(EBackendInput::kButtonUp, 100, 50, 1, 0);
+         }},
+        {"a wheel notch", [&] { send(EBackendInput::kWheel, 100, 50); }},
+        {"a value typed after a double click",
+         [&] {
+             for (int i = 0; i < 2; ++i)
+             {
+                 send(EBackendInput::kButtonDown, 100, 50, 0, kLeft);
+                 send(EBackendInput::kButtonUp, 100, 50, 0, 0);
+             }
+             // The value panel took the keyboard.
+             const GUI::Private::BackendWindow panel = f.backend.GetFocusedWindow();
+             ASSERT_NE(panel, adapter.GetWindow());
+             for (char32_t c : std::u32string(U"7\r"))
+             {
+                 GUI::Private::SBackendInput key;
+                 key.kind = EBackendInput::kKeyDown;
+                 key.window = panel;
+                 key.key = c == U'\r' ? GUI::Keys::kVirtualKeyEnter : GUI::Keys::kVirtualKeyCharacter;
+                 key.characters = std::u32string(1, c);
+                 f.backend.Send(key);
+             }
+         }},
+    };
+    double before = drive.GetValue();
+    for (const SGesture& gesture : gestures)
+    {
+        SCOPED_TRACE(gesture.name);
+        history.calls.clear();
+        gesture.perform();
+        f.loop.RunPending();
+        f.invoker.RunAll();
+        EXPECT_NE(drive.GetValue(), before) << "the gesture edits";
+        EXPECT_EQ(history.calls, Lines{"save"}) << "one step per gesture";
+        before = drive.GetValue();
+        f.backend.GetManualClock().Advance(2000); // no gesture makes a double click with the one before
+    }
+    // A click that changes nothing records nothing.
+    history.calls.clear();
+    send(EBackendInput::kButtonDown, 100, 50, 0, kLeft);
+    send(EBackendInput::kButtonUp, 100, 50, 0, 0);
+    EXPECT_TRUE(history.calls.empty());
+    // The editor closes with a value panel open: the panel lets the parameter go before it does.
+    send(EBackendInput::kButtonDown, 100, 50, 0, kLeft);
+    send(EBackendInput::kButtonUp, 100, 50, 0, 0);
+    ASSERT_NE(f.backend.GetFocusedWindow(), adapter.GetWindow()) << "the second click opened the panel";
+    f.gui.reset();
+}
+
+TEST(AudioPluginSkinGUIHooksTest, AZoomWhoseEditorWouldLeaveTheScreenGivesTheLargestThatFits)
+{
+    // 1145 × 651 at 100 % on the backend's 1920 × 1080 screen: 160 % fits, 170 % would not.
+    const struct
+    {
+        double asked;
+        double taken;
+    } cases[] = {{120, 120}, {160, 160}, {200, 160}, {170, 160}, {70, 70}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.asked);
+        CWiredEditor f;
+        f.settings.skin = f.Write("data/Skins/large.xml", "<SKIN width='1145' height='651'><PARAM_TEXT param_id='gui.zoom'/></SKIN>");
+        f.Open();
+        auto* zoom = f.Find<DataModel::ICaptureParam>("gui.zoom");
+        ASSERT_NE(zoom, nullptr);
+        zoom->SetValue(c.asked);
+        EXPECT_DOUBLE_EQ(zoom->GetValue(), c.taken);
+        f.loop.RunPending();
+        f.invoker.RunAll();
+        const Core::C2DSize size = f.gui->GetSkinWidget().GetWidget()->GetSize();
+        EXPECT_LE(size.width, 1920);
+        EXPECT_LE(size.height, 1080);
         f.gui.reset();
     }
 }
