@@ -23,6 +23,8 @@ packages=(
     librsvg2-dev
     libxcb1-dev libxcb-icccm4-dev libxcb-cursor-dev libxcb-xkb-dev libxkbcommon-dev libxkbcommon-x11-dev
     libxcb-xtest0-dev xvfb xauth
+    # Test only: the window manager the display tests of menus and dialogs inside a host run with.
+    openbox
     # Benchmark only: the editor's paints, seen from the host through the X server's damage reports.
     libxcb-damage0-dev
     libeigen3-dev libqhull-dev
@@ -37,7 +39,7 @@ if [ "${1:-}" = "scanner" ]; then
     packages+=(ardour)
 fi
 if [ "${1:-}" = "ardour-try" ]; then
-    packages+=(ardour xdotool x11-utils imagemagick)
+    packages+=(ardour xdotool x11-utils imagemagick openbox)
 fi
 
 missing=()

@@ -74,6 +74,10 @@ public:
     bool SetWindowParent(BackendWindow window, BackendWindow parent) override;
     /** Adds the frames of the window and the windows it lies in (a foreign parent's lies at 0, 0). */
     bool ToScreen(BackendWindow window, std::int32_t& x, std::int32_t& y) override;
+    /** Only noted: the input is handed in anyway. */
+    void GrabInput(BackendWindow window) override { mGrab = window; }
+    void ReleaseInput() override { mGrab = 0; }
+    BackendWindow GetGrab() const { return mGrab; }
 
     CManualClock& GetManualClock() { return mClock; }
     /** Queues the input; an input without a time gets the clock's present time. */
@@ -106,6 +110,7 @@ private:
     GUI::Private::CNullWindowMarks mNullWindows;
     BackendWindow mLastWindow = 0;
     BackendWindow mFocused = 0;
+    BackendWindow mGrab = 0;
     SBackendRect mScreen{0, 0, 1920, 1080};
     std::deque<SBackendInput> mQueue;
     GUI::CWindowRouter mRouter;

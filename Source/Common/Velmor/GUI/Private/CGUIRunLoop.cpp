@@ -2,6 +2,7 @@
 
 #include "Velmor/Core/ICommand.h"
 
+#include <cassert>
 #include <cerrno>
 #include <chrono>
 #include <limits>
@@ -253,6 +254,7 @@ int CGUIRunLoop::RunOnce(int maxWaitMs)
 
 void CGUIRunLoop::RunUntil(const std::function<bool()>& done)
 {
+    assert(!mDrivenFromOutside && "a nested loop inside a host's call freezes the host");
     while (!done())
         RunOnce(-1);
 }

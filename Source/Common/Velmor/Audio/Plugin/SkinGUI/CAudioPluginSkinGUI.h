@@ -180,6 +180,9 @@ private:
 
     bool LoadSkinFile();
     bool ChooseSkinFileDialog();
+    /** The same without a loop of our own: onDone(loaded) once a skin loaded or the user gave
+        up; nothing once the editor went. */
+    void ChooseSkinFileDialogAsync(std::function<void(bool)> onDone);
     void AddSkinDefines();
     void PublishToSkin(AppEngine::ISkinModelExposure& required);
     std::vector<SNamedAction> GetNamedActions();
@@ -269,6 +272,8 @@ private:
     bool mPresetLoading = false;
     int mSkinLoadCount = 0;
     std::unique_ptr<CWiring> mWiring;
+    /** Dialogs answering after the editor went find it expired. */
+    std::shared_ptr<char> mLife = std::make_shared<char>(0);
 };
 
 /** The product's editor on the display the plug-in's editors share. */
