@@ -53,6 +53,8 @@ public:
         // The action may have deleted the menu (then it is cleared) or the tracker.
         if (pending.tracker != nullptr)
         {
+            if (pending.tracker->mMenu == nullptr)
+                pending.tracker->EndScope();
             auto& list = pending.tracker->mPending;
             list.erase(std::remove(list.begin(), list.end(), mPending), list.end());
         }
@@ -78,6 +80,7 @@ CPopupMenuTracker::~CPopupMenuTracker()
         Close(false);
         menu->ForgetTracker();
     }
+    EndScope();
     for (const std::shared_ptr<SPending>& pending : mPending)
     {
         if (pending->root != nullptr)
@@ -117,6 +120,7 @@ void CPopupMenuTracker::Track(CMenuBase& menu, BackendWindow owner, std::int32_t
 {
     if (mMenu != nullptr)
         Close(true);
+    EndScope();
     CGUIRunLoop* loop = CGUIRunLoop::GetCurrent();
     if (loop == nullptr || menu.GetItemsCount() == 0 || !mBackend.Connect())
         return;
@@ -160,7 +164,7 @@ void CPopupMenuTracker::Dismiss()
         Close(true);
 }
 
-void CPopupMenuTracker::Close(bool post)
+void CPopupMenuTracker::Close(bool post, std::int32_t releaseKey)
 {
     if (mMenu == nullptr)
         return;
@@ -181,8 +185,12 @@ void CPopupMenuTracker::Close(bool post)
     mFrames.clear();
     mShown.clear();
     mDrawn.clear();
-    mScope.reset();
     mNavigator.reset();
+    // The scope stays until the closing key's release, or the choice runs.
+    if (releaseKey >= 0 && post)
+        mReleaseKey = releaseKey;
+    else
+        EndScope();
     if (!post)
         return;
     auto pending = std::make_shared<SPending>(SPending{menu, chosen, item, this});
@@ -263,7 +271,15 @@ void CPopupMenuTracker::Draw(int level)
 void CPopupMenuTracker::OnBackendInput(const SBackendInput& input)
 {
     if (mNavigator == nullptr)
+    {
+        // Closed by a key press: its release is the menu's too, not the window's below; anything
+        // else goes where it would have gone.
+        const bool release = input.kind == EBackendInput::kKeyUp && input.key == mReleaseKey;
+        EndScope();
+        if (!release)
+            mBackend.GetRouter().OnBackendInput(input);
         return;
+    }
     const int level = LevelOf(input.window);
     const auto itemAt = [&](int at) {
         const SBackendRect& frame = mFrames[static_cast<std::size_t>(at)];
@@ -296,7 +312,13 @@ void CPopupMenuTracker::OnBackendInput(const SBackendInput& input)
     if (mNavigator->GetState() == CMenuNavigator::EState::kOpen)
         Sync();
     else
-        Close(true);
+        Close(true, input.kind == EBackendInput::kKeyDown ? input.key : -1);
+}
+
+void CPopupMenuTracker::EndScope()
+{
+    mScope.reset();
+    mReleaseKey = -1;
 }
 
 } // namespace Velmor::GUI::Widgets

@@ -55,8 +55,10 @@ private:
     int LevelOf(BackendWindow window) const;
     void Sync();
     void Draw(int level);
-    /** Takes the windows, grab and input scope down; posts the choice (or the dismissal). */
-    void Close(bool post);
+    /** Takes the windows, grab and input scope down; posts the choice (or the dismissal). A
+        menu closed by a key press keeps its input scope for that key's release. */
+    void Close(bool post, std::int32_t releaseKey = -1);
+    void EndScope();
 
     IGUIBackend& mBackend;
     CGUIRunLoop* mLoop = nullptr;
@@ -70,6 +72,7 @@ private:
     std::vector<const CMenuBase*> mShown; // the menu each level's window shows
     std::vector<int> mDrawn;              // highlighted item each level was drawn with
     std::vector<std::shared_ptr<SPending>> mPending;
+    std::int32_t mReleaseKey = -1;
 };
 
 } // namespace Velmor::GUI::Widgets

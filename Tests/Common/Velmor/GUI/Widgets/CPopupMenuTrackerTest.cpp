@@ -73,6 +73,7 @@ protected:
         input.window = tracker.GetWindows().back();
         input.key = key;
         backend.Send(input);
+        lastKey = key;
     }
     void Mouse(EBackendInput kind, BackendWindow at, std::int32_t x, std::int32_t y)
     {
@@ -83,6 +84,7 @@ protected:
         input.y = y;
         input.button = 0;
         backend.Send(input);
+        lastKey = -1;
     }
     static std::int32_t RowY(int row) { return 4 + row * kMenuItemHeight + kMenuItemHeight / 2; }
     /** Pops the menu up; it must be shown and drawn when Popup returns. */
@@ -107,6 +109,7 @@ protected:
     CPopupMenuTracker tracker{backend};
     SBackendRect firstFrame;
     std::int32_t answer = -2;
+    int lastKey = -1; // the key of the last input, -1 after the mouse
 };
 
 TEST_F(PopupMenuTrackerTest, ClosesOnTheInputAndRunsTheChoiceOnALaterTurn)
@@ -181,9 +184,17 @@ TEST_F(PopupMenuTrackerTest, ClosesOnTheInputAndRunsTheChoiceOnALaterTurn)
         EXPECT_TRUE(tracker.GetWindows().empty()) << test.name << ": closed by the input itself";
         EXPECT_EQ(backend.GetWindowCount(), 0) << test.name;
         EXPECT_EQ(backend.GetGrab(), 0u) << test.name;
-        EXPECT_EQ(backend.GetRouter().GetModal(), &window) << test.name << ": the sink before the menu is back";
         EXPECT_EQ(answer, -2) << test.name << ": the choice waits for the next turn";
         EXPECT_EQ(cut.runs, cuts) << test.name;
+        // The release of a key that closed the menu is the menu's as well.
+        if (lastKey >= 0)
+        {
+            SBackendInput release;
+            release.kind = EBackendInput::kKeyUp;
+            release.key = lastKey;
+            backend.Send(release);
+        }
+        EXPECT_EQ(backend.GetRouter().GetModal(), &window) << test.name << ": the sink before the menu is back";
         loop.RunPending();
         cuts += test.cuts;
         EXPECT_EQ(answer, test.answer) << test.name;
