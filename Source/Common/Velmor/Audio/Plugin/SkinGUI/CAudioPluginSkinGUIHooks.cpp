@@ -498,9 +498,10 @@ void CAudioPluginSkinGUI::CWiring::OpenGlobalSettingsDialog()
 
 void CAudioPluginSkinGUI::CWiring::CloseSettingsDialog()
 {
-    // The dialog's messages go after it.
-    ReleaseLater(std::move(mSettingsMessages));
-    ReleaseLater(std::move(mSettingsDialog));
+    // Together, the dialog first (a pair's second goes first), then the messages it shows.
+    ReleaseLater(std::make_shared<std::pair<std::unique_ptr<CConstMIDICCMessageTimerProxy>,
+                                            std::unique_ptr<CSettingsDialogSession>>>(std::move(mSettingsMessages),
+                                                                                      std::move(mSettingsDialog)));
 }
 
 void CAudioPluginSkinGUI::CWiring::ReleaseLater(std::shared_ptr<void> done)
