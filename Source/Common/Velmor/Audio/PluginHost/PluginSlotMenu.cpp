@@ -204,12 +204,15 @@ void CLoadAudioPluginAction::Execute()
     }
     AddSlotItem(menu, "Track Undo", [this] { ToggleTrackUndo(); }, true, IsTrackingUndo());
 
+    // Once the menu closed: the shared folder menu is another slot's again, and the menu goes
+    // (it is done with; its handler may delete it).
     const auto release = [this, bound] {
         if (mFolderMenu != nullptr && bound)
         {
             mFolderMenu->menu.GetItemSelectedEvent().PurgeListener(&mFileSelectedCommand);
             mFolderMenu->builder.Disconnect();
         }
+        mMenu.reset();
     };
     if (mServices.widget != nullptr)
         PopupOverWidget(menu, release);
