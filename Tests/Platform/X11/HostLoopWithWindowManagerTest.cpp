@@ -268,5 +268,27 @@ TEST_F(HostWithWindowManagerTest, DialogsOpenTransientForTheHostAboveItAndCloseW
     }
 }
 
+TEST_F(HostWithWindowManagerTest, ADialogTheUserMayNotResizeTakesTheSizeItsContentGivesIt)
+{
+    // Made small, as a dialog is before its content is laid out, then given the content's size:
+    // the window manager holds such a window to the size its hints name.
+    GUI::Private::SBackendWindowParams params;
+    params.frame = {300, 200, 100, 100};
+    params.type = 1;
+    params.styleMask = 1 | 2; // titled, closable
+    params.owner = hostWindow;
+    const BackendWindow dialog = backend.CreateWindow(params);
+    ASSERT_NE(dialog, 0u);
+    backend.ShowWindow(dialog, true);
+    ASSERT_TRUE(RunLoopUntil(loop, backend, [&] { return IsViewable(host, static_cast<xcb_window_t>(dialog)); }));
+    backend.SetWindowFrame(dialog, {300, 200, 718, 570});
+    EXPECT_TRUE(RunLoopUntil(loop, backend, [&] {
+        const SBackendRect frame = ScreenFrame(host, static_cast<xcb_window_t>(dialog));
+        return frame.width == 718 && frame.height == 570;
+    })) << "the server shows it at " << ScreenFrame(host, static_cast<xcb_window_t>(dialog)).width << " x "
+        << ScreenFrame(host, static_cast<xcb_window_t>(dialog)).height;
+    backend.DestroyWindow(dialog);
+}
+
 } // namespace
 } // namespace Velmor::Platform::X11
