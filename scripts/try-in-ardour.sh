@@ -2,8 +2,12 @@
 # Tries the Kordrax editor in a real host, as a user would: Ardour 7 under Xvfb, a session with two
 # mono tracks holding the plug-in, then its editor opened, a knob dragged, a parameter moved from
 # the host's own controls, the zoom changed, the editor closed and opened again, and both instances'
-# editors open at once. Every step leaves a screenshot in build/artifacts/ardour-*.png and Ardour's
-# output in build/artifacts/ardour-log.txt. Not part of the tests: it drives a GUI by coordinates.
+# editors open at once; then, with the transport rolling, every menu of the editor (main, presets,
+# zoom) and every dialog (About, Preset Settings, Global Settings, Save As), each closed with its
+# button and with Escape, checking after each step that Ardour's clocks still move (the host's loop
+# runs on). Under a window manager (openbox), as a user's desktop has one. Every step leaves a
+# screenshot in build/artifacts/ardour-*.png and Ardour's output in build/artifacts/ardour-log.txt.
+# Not part of the tests: it drives a GUI by coordinates.
 # usage: [TRY_ARDOUR_GDB=1] [TRY_ARDOUR_NO_SKIN=1] scripts/try-in-ardour.sh [BUNDLE.vst3]
 # TRY_ARDOUR_GDB=1: Ardour runs under gdb, whose backtrace of a crash ends the log.
 # Packages: bash scripts/install-deps.sh ardour-try. The bundle: cmake -S . -B build/run -G Ninja
@@ -13,7 +17,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 bundle=$(realpath "${1:-$root/build/run/Kordrax.vst3}")
 out=$root/build/artifacts
 libs=/usr/lib/ardour7
-for tool in ardour ardour7-lua Xvfb xdotool xwininfo import; do
+for tool in ardour ardour7-lua Xvfb openbox xdotool xwininfo import compare; do
     command -v "$tool" >/dev/null || { echo "missing $tool: bash scripts/install-deps.sh ardour-try"; exit 1; }
 done
 [ -d "$bundle" ] || { echo "no bundle at $bundle"; exit 1; }
@@ -23,9 +27,10 @@ rm -f "$out"/ardour-*.png
 # A home of its own: the user's Ardour settings and plug-in folders stay untouched.
 work=$(mktemp -d)
 home=$work/home
-xvfb_pid="" ardour_pid=""
+xvfb_pid="" ardour_pid="" wm_pid=""
 cleanup() {
     [ -n "$ardour_pid" ] && kill "$ardour_pid" 2>/dev/null || true
+    [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
     rm -rf "$work"
 }
@@ -98,6 +103,9 @@ read -r _ xvfb_pid <&3
 read -r display <&3
 export DISPLAY=:$display HOME=$home
 echo "Xvfb on $DISPLAY"
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+wm_pid=$!
+sleep 1
 
 shot() { import -window root "$out/ardour-$1.png"; echo "screenshot ardour-$1.png"; }
 # Names of the shown top-level windows, one a line.
@@ -251,4 +259,110 @@ view=$(view_of "$editor")
 knob=${TRY_ARDOUR_KNOB:-47 100}
 drag "$view" ${knob% *} ${knob#* } 0 60
 shot 09-knob-dragged
+
+# --- Menus and dialogs while the host runs: the transport rolls, and Ardour's clocks must go on
+# moving whatever of the editor's is open. The clock area (root coordinates, WxH+X+Y) is Ardour's
+# primary clock in its main window's toolbar.
+clock=${TRY_ARDOUR_CLOCK:-200x40+560+30}
+xdotool windowactivate --sync "$main" 2>/dev/null || true
+xdotool key --window "$main" space
+sleep 1
+host_runs() {
+    import -window root -crop "$clock" "$work/clock-a.png"
+    sleep 1.5
+    import -window root -crop "$clock" "$work/clock-b.png"
+    local changed
+    changed=$(compare -metric AE "$work/clock-a.png" "$work/clock-b.png" null: 2>&1 || true)
+    if [ "${changed%% *}" != 0 ]; then
+        echo "  $1: the host's clocks move ($changed pixels changed)"
+    else
+        echo "  $1: THE HOST'S CLOCKS STAND STILL"
+        host_stuck=$((${host_stuck:-0} + 1))
+    fi
+}
+host_runs "rolling, before the menus"
+view=$(view_of "$editor")
+# Header buttons of the product skin in the editor's own window, and the first choosable item of
+# a menu opened below them.
+menu_button=${TRY_ARDOUR_MENU_BUTTON:-1125 21}
+presets_button=${TRY_ARDOUR_PRESETS_BUTTON:-${TRY_ARDOUR_PRESETS:-420 21}}
+zoom_button=${TRY_ARDOUR_ZOOM_BUTTON:-1070 21}
+open_menu() { xdotool mousemove --window "$view" $1 click 1; sleep 1.5; alive; }
+# The newest shown window whose name holds $1 (a dialog of ours), or nothing.
+dialog_named() { xdotool search --onlyvisible --name "$1" 2>/dev/null | tail -1 || true; }
+step=10
+for menu in main presets zoom; do
+    case $menu in main) at=$menu_button ;; presets) at=$presets_button ;; zoom) at=$zoom_button ;; esac
+    open_menu "$at"
+    shot "$step-$menu-menu-open"
+    host_runs "the $menu menu is up"
+    xdotool key Escape
+    sleep 1
+    alive
+    shot "$step-$menu-menu-escaped"
+    host_runs "the $menu menu closed with Escape"
+    step=$((step + 1))
+done
+# Every item of the main menu, by the keyboard from its bottom (Up from nothing starts at the last
+# item): each is chosen, what it opens is photographed, and closed with Escape.
+for ((n = 1; n <= ${TRY_ARDOUR_MAIN_ITEMS:-7}; n++)); do
+    open_menu "$menu_button"
+    xdotool key --repeat "$n" Up
+    sleep 0.5
+    shot "$step-main-item-$n-highlighted"
+    xdotool key Return
+    sleep 2
+    alive
+    shot "$step-main-item-$n-chosen"
+    host_runs "main menu item $n (from the bottom) chosen"
+    # Whatever opened goes with Escape (a menu item that opened nothing leaves it to the editor).
+    xdotool key Escape
+    sleep 1
+    alive
+    host_runs "after Escape"
+    step=$((step + 1))
+done
+# The dialogs closed with their buttons: About with its close action (a click on it), the settings
+# with Cancel (bottom right of 718 x 581), Save As with the chooser's Cancel.
+close_with_button() {
+    local id=$1 x=$2 y=$3
+    [ -n "$id" ] || { echo "  no dialog to close"; return; }
+    xdotool mousemove --window "$id" "$x" "$y" click 1
+    sleep 1.5
+    alive
+    if xdotool search --onlyvisible --name "$4" >/dev/null 2>&1; then echo "  $4 is still shown after its button"; fi
+}
+for dialog in "About:1:About:${TRY_ARDOUR_ABOUT_CLOSE:-200 150}" "Global Settings:2:Global Settings:672 562" \
+              "Preset Settings:3:Current Preset Settings:672 562"; do
+    IFS=: read -r label ups name button <<<"$dialog"
+    open_menu "$menu_button"
+    xdotool key --repeat "$ups" Up
+    xdotool key Return
+    sleep 2
+    alive
+    id=$(dialog_named "$name")
+    echo "$label: window ${id:-none}${id:+, $(size_of "$id")}"
+    shot "$step-$(echo "$label" | tr ' ' '-')-open"
+    host_runs "$label is up"
+    close_with_button "$id" ${button% *} ${button#* } "$name"
+    shot "$step-$(echo "$label" | tr ' ' '-')-closed-by-button"
+    host_runs "$label closed with its button"
+    step=$((step + 1))
+done
+# Save As, from the presets menu (its second item from the bottom) or the main menu's Presets.
+open_menu "$presets_button"
+xdotool key --repeat "${TRY_ARDOUR_SAVE_AS_UPS:-2}" Up
+xdotool key Return
+sleep 2
+alive
+id=$(dialog_named "Save Preset As")
+echo "Save As: window ${id:-none}"
+shot "$step-save-as-open"
+host_runs "Save As is up"
+close_with_button "$id" 359 387 "Save Preset As"
+shot "$step-save-as-closed-by-button"
+host_runs "Save As closed with Cancel"
+step=$((step + 1))
+xdotool key --window "$main" space
+echo "host stood still at ${host_stuck:-0} checks"
 echo "done: $out/ardour-*.png"

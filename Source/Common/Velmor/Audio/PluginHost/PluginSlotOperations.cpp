@@ -468,14 +468,8 @@ void CLoadAudioPluginAction::EditAudioIO()
         std::shared_ptr<SAudioIOEditor> done(std::move(mIOEditor));
         if (shown.window.IsAccepted())
             ApplyAudioIO(shown.map);
-        struct CRelease final : GUI::CRunLoopItem
-        {
-            explicit CRelease(std::shared_ptr<SAudioIOEditor> held) : held(std::move(held)) {}
-            void Run() override {}
-            std::shared_ptr<SAudioIOEditor> held;
-        };
         if (GUI::CGUIRunLoop* loop = GUI::CGUIRunLoop::GetCurrent())
-            loop->Post(std::make_unique<CRelease>(std::move(done)));
+            loop->PostRelease(std::move(done));
     });
     if (!opened)
         mIOEditor.reset();

@@ -83,6 +83,17 @@ void CGUIRunLoop::DrainWake()
         [[maybe_unused]] const ssize_t got = read(mWakeFd, &count, sizeof count);
 }
 
+void CGUIRunLoop::PostRelease(std::shared_ptr<void> held)
+{
+    struct CRelease final : CRunLoopItem
+    {
+        explicit CRelease(std::shared_ptr<void> object) : held(std::move(object)) {}
+        void Run() override {}
+        std::shared_ptr<void> held;
+    };
+    Post(std::make_unique<CRelease>(std::move(held)));
+}
+
 int CGUIRunLoop::AddTimer(int periodMs, Core::ICommand* command)
 {
     const int period = periodMs < 0 ? 0 : periodMs;

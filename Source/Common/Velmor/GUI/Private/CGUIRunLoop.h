@@ -50,6 +50,9 @@ public:
 
     /** Queues the item and wakes the loop; false (item destroyed unrun) once the loop is closing. */
     bool Post(std::unique_ptr<CRunLoopItem> item);
+    /** Lets the object go on the next turn: what a closing handler still runs in (a dialog, a
+        menu) cannot go from inside it. */
+    void PostRelease(std::shared_ptr<void> held);
     void Wake();
 
     /** A repeating timer whose first run is one period from now; answers its id (never 0). */

@@ -506,16 +506,8 @@ void CAudioPluginSkinGUI::CWiring::CloseSettingsDialog()
 
 void CAudioPluginSkinGUI::CWiring::ReleaseLater(std::shared_ptr<void> done)
 {
-    // From a dialog's close, on the loop: whatever the closing handler still runs in goes on the
-    // next turn (or at once without a loop).
-    struct CRelease final : GUI::CRunLoopItem
-    {
-        explicit CRelease(std::shared_ptr<void> held) : held(std::move(held)) {}
-        void Run() override {}
-        std::shared_ptr<void> held;
-    };
     if (GUI::CGUIRunLoop* loop = GUI::CGUIRunLoop::GetCurrent())
-        loop->Post(std::make_unique<CRelease>(std::move(done)));
+        loop->PostRelease(std::move(done));
 }
 
 void CAudioPluginSkinGUI::CWiring::ResetPresetMIDI()
