@@ -140,7 +140,7 @@ for ((i = 0; i < 120; i++)); do
         xdotool mousemove --window "$setup" 285 49 click 1 && sleep 1
         xdotool mousemove --window "$setup" 269 93 click 1 && sleep 1
         xdotool mousemove --window "$setup" 498 351 click 1
-    elif [ -n "$(xwininfo -root -children | grep -E '"ardour-7[^"]*" "Ardour-7[^"]*"\)  4[0-9][0-9]x1[0-9][0-9]\+')" ]; then
+    elif [ -n "$(xwininfo -root -tree | grep -E '"ardour-7[^"]*" "Ardour-7[^"]*"\)  4[0-9][0-9]x1[0-9][0-9]\+')" ]; then
         xdotool key Return
     fi
     sleep 1
@@ -232,9 +232,15 @@ xdotool mousemove 10 990
 shot 06-editor-reopened
 
 # The second instance's editor beside the first.
-editor2=$(open_editor 2 "${plugin2[@]}" 1400 1000)
-view2=$(view_of "$editor2")
-echo "editor of Voice 2: view $view2, $(size_of "$view2")"
+# Under a window manager the first editor may lie over the second strip: then the first stands in.
+if editor2=$(open_editor 2 "${plugin2[@]}" 1400 1000); then
+    view2=$(view_of "$editor2")
+    echo "editor of Voice 2: view $view2, $(size_of "$view2")"
+else
+    echo "the editor of Voice 2 did not open here: the zoom is chosen in the first"
+    editor2=$editor
+    view2=$(view_of "$editor")
+fi
 xdotool mousemove 10 990
 shot 07-two-editors
 
@@ -261,9 +267,14 @@ drag "$view" ${knob% *} ${knob#* } 0 60
 shot 09-knob-dragged
 
 # --- Menus and dialogs while the host runs: the transport rolls, and Ardour's clocks must go on
-# moving whatever of the editor's is open. The clock area (root coordinates, WxH+X+Y) is Ardour's
-# primary clock in its main window's toolbar.
-clock=${TRY_ARDOUR_CLOCK:-200x40+560+30}
+# moving whatever of the editor's is open. The clock area (root coordinates, WxH+X+Y) is the band
+# of Ardour's main window that holds its clocks and transport; the editor is moved off it.
+xdotool windowmove "$editor" 900 560
+sleep 1
+read -r main_x main_y main_w < <(xwininfo -id "$main" |
+    awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} /Width:/ {w=$2} END {print x, y, w}')
+clock=${TRY_ARDOUR_CLOCK:-${main_w}x70+${main_x}+$((main_y + 25))}
+echo "the clock area: $clock"
 xdotool windowactivate --sync "$main" 2>/dev/null || true
 xdotool key --window "$main" space
 sleep 1
@@ -282,12 +293,18 @@ host_runs() {
 }
 host_runs "rolling, before the menus"
 view=$(view_of "$editor")
-# Header buttons of the product skin in the editor's own window, and the first choosable item of
-# a menu opened below them.
-menu_button=${TRY_ARDOUR_MENU_BUTTON:-1125 21}
-presets_button=${TRY_ARDOUR_PRESETS_BUTTON:-${TRY_ARDOUR_PRESETS:-420 21}}
-zoom_button=${TRY_ARDOUR_ZOOM_BUTTON:-1070 21}
-open_menu() { xdotool mousemove --window "$view" $1 click 1; sleep 1.5; alive; }
+# Header buttons of the product skin in the editor's own window, at 100 %, scaled by the zoom the
+# editor has when they are pressed (the skin is 1145 wide at 100 %; Undo may change the zoom).
+menu_button="1119 21" presets_button="708 21" zoom_button="1071 21"
+open_menu() {
+    local width x y
+    width=$(size_of "$view")
+    width=${width%x*}
+    read -r x y <<<"$1"
+    xdotool mousemove --window "$view" $((x * width / 1145)) $((y * width / 1145)) click 1
+    sleep 1.5
+    alive
+}
 # The newest shown window whose name holds $1 (a dialog of ours), or nothing.
 dialog_named() { xdotool search --onlyvisible --name "$1" 2>/dev/null | tail -1 || true; }
 step=10
