@@ -341,15 +341,23 @@ for ((n = 1; n <= ${TRY_ARDOUR_MAIN_ITEMS:-7}; n++)); do
 done
 # The dialogs closed with their buttons: About with its close action (a click on it), the settings
 # with Cancel (bottom right of 718 x 581), Save As with the chooser's Cancel.
+# A negative place counts from the window's right or bottom edge.
 close_with_button() {
-    local id=$1 x=$2 y=$3
+    local id=$1 x=$2 y=$3 size
     [ -n "$id" ] || { echo "  no dialog to close"; return; }
+    size=$(size_of "$id")
+    [ "$x" -lt 0 ] && x=$((${size%x*} + x))
+    [ "$y" -lt 0 ] && y=$((${size#*x} + y))
     xdotool mousemove --window "$id" "$x" "$y" click 1
     sleep 1.5
     alive
-    if xdotool search --onlyvisible --name "$4" >/dev/null 2>&1; then echo "  $4 is still shown after its button"; fi
+    if xdotool search --onlyvisible --name "$4" >/dev/null 2>&1; then
+        echo "  $4 is still shown after its button: closed with Escape"
+        xdotool key Escape
+        sleep 1
+    fi
 }
-for dialog in "About:1:About:${TRY_ARDOUR_ABOUT_CLOSE:-200 150}" "Global Settings:2:Global Settings:672 562" \
+for dialog in "About:1:About:${TRY_ARDOUR_ABOUT_CLOSE:--40 -22}" "Global Settings:2:Global Settings:672 562" \
               "Preset Settings:3:Current Preset Settings:672 562"; do
     IFS=: read -r label ups name button <<<"$dialog"
     open_menu "$menu_button"
