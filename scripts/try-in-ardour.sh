@@ -374,9 +374,9 @@ for dialog in "About:1:About:${TRY_ARDOUR_ABOUT_CLOSE:--40 -22}" "Global Setting
     host_runs "$label closed with its button"
     step=$((step + 1))
 done
-# Save As, from the presets menu (its second item from the bottom) or the main menu's Presets.
+# Save As, from the presets menu: its fourth choosable item from the bottom in the product skin.
 open_menu "$presets_button"
-xdotool key --repeat "${TRY_ARDOUR_SAVE_AS_UPS:-2}" Up
+xdotool key --repeat "${TRY_ARDOUR_SAVE_AS_UPS:-4}" Up
 xdotool key Return
 sleep 2
 alive
