@@ -25,6 +25,8 @@ packages=(
     libxcb-xtest0-dev libxcb-xfixes0-dev xvfb xauth
     # vst3-render reads an editor larger than the screen from its off-screen copy.
     libxcb-composite0-dev
+    # Test only: the window manager the display tests of menus and dialogs inside a host run with.
+    openbox
     # Benchmark only: the editor's paints, seen from the host through the X server's damage reports.
     libxcb-damage0-dev
     libeigen3-dev libqhull-dev
@@ -42,7 +44,7 @@ if [ "${1:-}" = "scanner" ]; then
     packages+=(ardour)
 fi
 if [ "${1:-}" = "ardour-try" ]; then
-    packages+=(ardour xdotool x11-utils imagemagick)
+    packages+=(ardour xdotool x11-utils imagemagick openbox)
 fi
 
 missing=()

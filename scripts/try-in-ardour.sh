@@ -2,8 +2,12 @@
 # Tries the Kordrax editor in a real host, as a user would: Ardour 7 under Xvfb, a session with two
 # mono tracks holding the plug-in, then its editor opened, a knob dragged, a parameter moved from
 # the host's own controls, the zoom changed, the editor closed and opened again, and both instances'
-# editors open at once. Every step leaves a screenshot in build/artifacts/ardour-*.png and Ardour's
-# output in build/artifacts/ardour-log.txt. Not part of the tests: it drives a GUI by coordinates.
+# editors open at once; then, with the transport rolling, every menu of the editor (main, presets,
+# zoom) and every dialog (About, Preset Settings, Global Settings, Save As), each closed with its
+# button and with Escape, checking after each step that Ardour's clocks still move (the host's loop
+# runs on). Under a window manager (openbox), as a user's desktop has one. Every step leaves a
+# screenshot in build/artifacts/ardour-*.png and Ardour's output in build/artifacts/ardour-log.txt.
+# Not part of the tests: it drives a GUI by coordinates.
 # usage: [TRY_ARDOUR_GDB=1] [TRY_ARDOUR_NO_SKIN=1] scripts/try-in-ardour.sh [BUNDLE.vst3]
 # TRY_ARDOUR_GDB=1: Ardour runs under gdb, whose backtrace of a crash ends the log.
 # Packages: bash scripts/install-deps.sh ardour-try. The bundle: cmake -S . -B build/run -G Ninja
@@ -13,7 +17,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 bundle=$(realpath "${1:-$root/build/run/Kordrax.vst3}")
 out=$root/build/artifacts
 libs=/usr/lib/ardour7
-for tool in ardour ardour7-lua Xvfb xdotool xwininfo import; do
+for tool in ardour ardour7-lua Xvfb openbox xdotool xwininfo import compare; do
     command -v "$tool" >/dev/null || { echo "missing $tool: bash scripts/install-deps.sh ardour-try"; exit 1; }
 done
 [ -d "$bundle" ] || { echo "no bundle at $bundle"; exit 1; }
@@ -23,9 +27,10 @@ rm -f "$out"/ardour-*.png
 # A home of its own: the user's Ardour settings and plug-in folders stay untouched.
 work=$(mktemp -d)
 home=$work/home
-xvfb_pid="" ardour_pid=""
+xvfb_pid="" ardour_pid="" wm_pid=""
 cleanup() {
     [ -n "$ardour_pid" ] && kill "$ardour_pid" 2>/dev/null || true
+    [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
     rm -rf "$work"
 }
@@ -98,6 +103,9 @@ read -r _ xvfb_pid <&3
 read -r display <&3
 export DISPLAY=:$display HOME=$home
 echo "Xvfb on $DISPLAY"
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+wm_pid=$!
+sleep 1
 
 shot() { import -window root "$out/ardour-$1.png"; echo "screenshot ardour-$1.png"; }
 # Names of the shown top-level windows, one a line.
@@ -134,7 +142,7 @@ answer_until_session() {
             xdotool mousemove --window "$setup" 285 49 click 1 && sleep 1
             xdotool mousemove --window "$setup" 269 93 click 1 && sleep 1
             xdotool mousemove --window "$setup" 498 351 click 1
-        elif [ -n "$(xwininfo -root -children | grep -E '"ardour-7[^"]*" "Ardour-7[^"]*"\)  4[0-9][0-9]x1[0-9][0-9]\+')" ]; then
+        elif [ -n "$(xwininfo -root -tree | grep -E '"ardour-7[^"]*" "Ardour-7[^"]*"\)  4[0-9][0-9]x1[0-9][0-9]\+')" ]; then
             xdotool key Return
         fi
         sleep 1
@@ -228,9 +236,15 @@ xdotool mousemove 10 990
 shot 06-editor-reopened
 
 # The second instance's editor beside the first.
-editor2=$(open_editor 2 "${plugin2[@]}" 1400 1000)
-view2=$(view_of "$editor2")
-echo "editor of Voice 2: view $view2, $(size_of "$view2")"
+# Under a window manager the first editor may lie over the second strip: then the first stands in.
+if editor2=$(open_editor 2 "${plugin2[@]}" 1400 1000); then
+    view2=$(view_of "$editor2")
+    echo "editor of Voice 2: view $view2, $(size_of "$view2")"
+else
+    echo "the editor of Voice 2 did not open here: the zoom is chosen in the first"
+    editor2=$editor
+    view2=$(view_of "$editor")
+fi
 xdotool mousemove 10 990
 shot 07-two-editors
 
@@ -255,6 +269,131 @@ view=$(view_of "$editor")
 knob=${TRY_ARDOUR_KNOB:-47 100}
 drag "$view" ${knob% *} ${knob#* } 0 60
 shot 09-knob-dragged
+
+# --- Menus and dialogs while the host runs: the transport rolls, and Ardour's clocks must go on
+# moving whatever of the editor's is open. The clock area (root coordinates, WxH+X+Y) is the band
+# of Ardour's main window that holds its clocks and transport; the editor is moved off it.
+xdotool windowmove "$editor" 900 560
+sleep 1
+read -r main_x main_y main_w < <(xwininfo -id "$main" |
+    awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} /Width:/ {w=$2} END {print x, y, w}')
+clock=${TRY_ARDOUR_CLOCK:-${main_w}x70+${main_x}+$((main_y + 25))}
+echo "the clock area: $clock"
+xdotool windowactivate --sync "$main" 2>/dev/null || true
+xdotool key --window "$main" space
+sleep 1
+host_runs() {
+    import -window root -crop "$clock" "$work/clock-a.png"
+    sleep 1.5
+    import -window root -crop "$clock" "$work/clock-b.png"
+    local changed
+    changed=$(compare -metric AE "$work/clock-a.png" "$work/clock-b.png" null: 2>&1 || true)
+    if [ "${changed%% *}" != 0 ]; then
+        echo "  $1: the host's clocks move ($changed pixels changed)"
+    else
+        echo "  $1: THE HOST'S CLOCKS STAND STILL"
+        host_stuck=$((${host_stuck:-0} + 1))
+    fi
+}
+host_runs "rolling, before the menus"
+view=$(view_of "$editor")
+# Header buttons of the product skin in the editor's own window, at 100 %, scaled by the zoom the
+# editor has when they are pressed (the skin is 1199 wide at 100 %; Undo may change the zoom).
+menu_button="1174 21" presets_button="735 21" zoom_button="1125 21"
+open_menu() {
+    local width x y
+    width=$(size_of "$view")
+    width=${width%x*}
+    read -r x y <<<"$1"
+    xdotool mousemove --window "$view" $((x * width / 1199)) $((y * width / 1199)) click 1
+    sleep 1.5
+    alive
+}
+# The newest shown window whose name holds $1 (a dialog of ours), or nothing.
+dialog_named() { xdotool search --onlyvisible --name "$1" 2>/dev/null | tail -1 || true; }
+step=10
+for menu in main presets zoom; do
+    case $menu in main) at=$menu_button ;; presets) at=$presets_button ;; zoom) at=$zoom_button ;; esac
+    open_menu "$at"
+    shot "$step-$menu-menu-open"
+    host_runs "the $menu menu is up"
+    xdotool key Escape
+    sleep 1
+    alive
+    shot "$step-$menu-menu-escaped"
+    host_runs "the $menu menu closed with Escape"
+    step=$((step + 1))
+done
+# Every item of the main menu, by the keyboard from its bottom (Up from nothing starts at the last
+# item): each is chosen, what it opens is photographed, and closed with Escape.
+for ((n = 1; n <= ${TRY_ARDOUR_MAIN_ITEMS:-7}; n++)); do
+    open_menu "$menu_button"
+    xdotool key --repeat "$n" Up
+    sleep 0.5
+    shot "$step-main-item-$n-highlighted"
+    xdotool key Return
+    sleep 2
+    alive
+    shot "$step-main-item-$n-chosen"
+    host_runs "main menu item $n (from the bottom) chosen"
+    # Whatever opened goes with Escape (a menu item that opened nothing leaves it to the editor).
+    xdotool key Escape
+    sleep 1
+    alive
+    host_runs "after Escape"
+    step=$((step + 1))
+done
+# The dialogs closed with their buttons: About with its close action (a click on it), the settings
+# with Cancel (bottom right of 718 x 581), Save As with the chooser's Cancel.
+# A negative place counts from the window's right or bottom edge.
+close_with_button() {
+    local id=$1 x=$2 y=$3 size
+    [ -n "$id" ] || { echo "  no dialog to close"; return; }
+    size=$(size_of "$id")
+    [ "$x" -lt 0 ] && x=$((${size%x*} + x))
+    [ "$y" -lt 0 ] && y=$((${size#*x} + y))
+    xdotool mousemove --window "$id" "$x" "$y" click 1
+    sleep 1.5
+    alive
+    if xdotool search --onlyvisible --name "$4" >/dev/null 2>&1; then
+        echo "  $4 is still shown after its button: closed with Escape"
+        xdotool key Escape
+        sleep 1
+    fi
+}
+for dialog in "About:1:About:${TRY_ARDOUR_ABOUT_CLOSE:--40 -22}" "Global Settings:2:Global Settings:672 562" \
+              "Preset Settings:3:Current Preset Settings:672 562"; do
+    IFS=: read -r label ups name button <<<"$dialog"
+    open_menu "$menu_button"
+    xdotool key --repeat "$ups" Up
+    xdotool key Return
+    sleep 2
+    alive
+    id=$(dialog_named "$name")
+    echo "$label: window ${id:-none}${id:+, $(size_of "$id")}"
+    shot "$step-$(echo "$label" | tr ' ' '-')-open"
+    host_runs "$label is up"
+    close_with_button "$id" ${button% *} ${button#* } "$name"
+    shot "$step-$(echo "$label" | tr ' ' '-')-closed-by-button"
+    host_runs "$label closed with its button"
+    step=$((step + 1))
+done
+# Save As, from the presets menu: its fourth choosable item from the bottom in the product skin.
+open_menu "$presets_button"
+xdotool key --repeat "${TRY_ARDOUR_SAVE_AS_UPS:-4}" Up
+xdotool key Return
+sleep 2
+alive
+id=$(dialog_named "Save Preset As")
+echo "Save As: window ${id:-none}"
+shot "$step-save-as-open"
+host_runs "Save As is up"
+close_with_button "$id" 359 387 "Save Preset As"
+shot "$step-save-as-closed-by-button"
+host_runs "Save As closed with Cancel"
+step=$((step + 1))
+xdotool key --window "$main" space
+echo "host stood still at ${host_stuck:-0} checks"
 # The presets menu from the first editor's preset name; its first folder, "Boost and Clean", opened
 # and its first preset chosen; the next-preset arrow; the main menu from the header's menu button
 # and its "User Manual" (opened by xdg-open, or an error box naming it); the host's own preset list
@@ -270,24 +409,24 @@ press() {
     alive
 }
 press "$view" "${TRY_ARDOUR_PRESETS:-497 22}"
-shot 10-presets-menu
+shot 40-presets-menu
 press "$view" "${TRY_ARDOUR_PRESET_FOLDER:-524 48}"
-shot 11-presets-folder
+shot 41-presets-folder
 xdotool mousemove_relative 150 0 sleep 0.3 mousemove_relative 5 0
 press "" ""
 xdotool mousemove 10 990
-shot 12-preset-chosen
+shot 42-preset-chosen
 press "$view" "${TRY_ARDOUR_NEXT_PRESET:-711 22}"
 xdotool mousemove 10 990
-shot 13-next-preset
+shot 43-next-preset
 press "$view" "${TRY_ARDOUR_MAIN_MENU:-1174 21}"
-shot 14-main-menu
+shot 44-main-menu
 press "" "${TRY_ARDOUR_MANUAL_ITEM:-1925 580}"
-shot 15-user-manual
+shot 45-user-manual
 xdotool key Return
 sleep 1
 press "" "${TRY_ARDOUR_HOST_PRESETS:-1597 346}"
-shot 16-host-presets
+shot 46-host-presets
 xdotool key Escape
 
 

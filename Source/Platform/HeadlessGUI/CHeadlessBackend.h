@@ -80,6 +80,10 @@ public:
     void SetWindowOpacity(BackendWindow window, double opacity) override;
     /** Where a foreign window (a host's) lies on the screen, as a display server would know it. */
     void SetForeignOrigin(std::uintptr_t foreign, std::int32_t x, std::int32_t y) { mForeignOrigins[foreign] = {x, y}; }
+    /** Only noted: the input is handed in anyway. */
+    void GrabInput(BackendWindow window) override { mGrab = window; }
+    void ReleaseInput() override { mGrab = 0; }
+    BackendWindow GetGrab() const { return mGrab; }
 
     CManualClock& GetManualClock() { return mClock; }
     /** Queues the input; an input without a time gets the clock's present time. */
@@ -112,6 +116,7 @@ private:
     GUI::Private::CNullWindowMarks mNullWindows;
     BackendWindow mLastWindow = 0;
     BackendWindow mFocused = 0;
+    BackendWindow mGrab = 0;
     SBackendRect mScreen{0, 0, 1920, 1080};
     std::map<std::uintptr_t, std::pair<std::int32_t, std::int32_t>> mForeignOrigins;
     std::deque<SBackendInput> mQueue;

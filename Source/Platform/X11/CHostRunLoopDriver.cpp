@@ -46,6 +46,7 @@ bool CHostRunLoopDriver::Attach()
         return false;
     }
     mAttached = true;
+    mLoop.SetDrivenFromOutside(true);
     SyncDescriptors();
     if (mDescriptors.count(mLoop.GetWakeDescriptor()) == 0)
     {
@@ -60,6 +61,7 @@ void CHostRunLoopDriver::Detach()
     if (!mAttached)
         return;
     mAttached = false;
+    mLoop.SetDrivenFromOutside(false);
     for (auto& entry : mDescriptors)
         mHost.UnregisterDescriptor(entry.second.get());
     mDescriptors.clear();

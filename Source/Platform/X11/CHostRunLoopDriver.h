@@ -44,9 +44,8 @@ public:
 /** Drives the GUI run loop of this thread from a host's loop instead of a loop of our own: the
     wake-up descriptor and every descriptor of the GUI loop (the display connection among them)
     go to the host, with one timer for the GUI loop's timers. Every call runs what is pending;
-    the registrations follow the GUI loop's descriptors as they come and go. A modal window
-    opened from one of these calls runs the GUI loop's own nested loop and returns to the host
-    when it ends. [main thread] only. */
+    the registrations follow the GUI loop's descriptors as they come and go. While attached, the GUI loop
+    is marked as driven from outside: nothing may run a nested loop of its own on it. [main thread] only. */
 class CHostRunLoopDriver
 {
 public:

@@ -208,6 +208,25 @@ BackendWindow CX11Backend::CreateWindow(const SBackendWindowParams& params)
     return handle;
 }
 
+void CX11Backend::SetSizeHints(BackendWindow id, const CWindow& window)
+{
+    std::int32_t style = window.params.styleMask;
+    if (style < 0)
+        style = window.params.decorated ? kStyleTitled | kStyleClosable | kStyleMiniaturizable | kStyleResizable : 0;
+    xcb_size_hints_t size{};
+    const SBackendRect device = ToDeviceFrame(window.frame);
+    xcb_icccm_size_hints_set_position(&size, 1, device.x, device.y);
+    xcb_icccm_size_hints_set_size(&size, 1, device.width, device.height);
+    // A window the user may not resize is held at its size by the window manager: the hints
+    // follow every size we give it, or a dialog stays as small as it was made.
+    if ((style & kStyleResizable) == 0)
+    {
+        xcb_icccm_size_hints_set_min_size(&size, device.width, device.height);
+        xcb_icccm_size_hints_set_max_size(&size, device.width, device.height);
+    }
+    xcb_icccm_set_wm_normal_hints(mConnection->Get(), static_cast<xcb_window_t>(id), &size);
+}
+
 void CX11Backend::SetHints(BackendWindow id, const CWindow& window)
 {
     xcb_connection_t* c = mConnection->Get();
@@ -238,16 +257,7 @@ void CX11Backend::SetHints(BackendWindow id, const CWindow& window)
     std::int32_t style = params.styleMask;
     if (style < 0)
         style = params.decorated ? kStyleTitled | kStyleClosable | kStyleMiniaturizable | kStyleResizable : 0;
-    xcb_size_hints_t size{};
-    const SBackendRect device = ToDeviceFrame(window.frame);
-    xcb_icccm_size_hints_set_position(&size, 1, device.x, device.y);
-    xcb_icccm_size_hints_set_size(&size, 1, device.width, device.height);
-    if ((style & kStyleResizable) == 0)
-    {
-        xcb_icccm_size_hints_set_min_size(&size, device.width, device.height);
-        xcb_icccm_size_hints_set_max_size(&size, device.width, device.height);
-    }
-    xcb_icccm_set_wm_normal_hints(c, xid, &size);
+    SetSizeHints(id, window);
 
     if (params.owner != 0)
     {
@@ -410,6 +420,8 @@ void CX11Backend::SetWindowFrame(BackendWindow window, const SBackendRect& frame
     record->frame.width = std::clamp(frame.width, 0, kMaxWindowSide);
     record->frame.height = std::clamp(frame.height, 0, kMaxWindowSide);
     const SBackendRect device = ToDeviceFrame(record->frame);
+    if (record->topLevel)
+        SetSizeHints(window, *record);
     const std::uint32_t values[] = {static_cast<std::uint32_t>(device.x), static_cast<std::uint32_t>(device.y),
                                     ClampSide(device.width), ClampSide(device.height)};
     xcb_configure_window(mConnection->Get(), static_cast<xcb_window_t>(window),
@@ -557,6 +569,14 @@ std::int32_t CX11Backend::ShowMessageBox(const SBackendMessageBox& box)
     return presenter != nullptr ? presenter->Show(*this, box) : -1;
 }
 
+void CX11Backend::ShowMessageBoxAsync(const SBackendMessageBox& box, std::function<void(std::int32_t)> onAnswer)
+{
+    if (GUI::Private::IMessageBoxPresenter* presenter = GUI::Private::GetMessageBoxPresenter())
+        presenter->ShowAsync(*this, box, std::move(onAnswer));
+    else if (onAnswer)
+        onAnswer(-1);
+}
+
 void CX11Backend::SetContentScale(double scale)
 {
     // A scale that is no scale at all is none; others are kept within what can be drawn.
@@ -640,6 +660,53 @@ bool CX11Backend::ToScreen(BackendWindow window, std::int32_t& x, std::int32_t& 
     y = FromDevice(reply->dst_y);
     std::free(reply);
     return true;
+}
+
+BackendWindow CX11Backend::GetTopLevelWindow(BackendWindow window, SBackendRect& frame)
+{
+    if (window == 0 || !mConnection)
+        return 0;
+    xcb_connection_t* c = mConnection->Get();
+    static constexpr char kWmState[] = "WM_STATE";
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof kWmState - 1, kWmState), nullptr);
+    const xcb_atom_t wmState = atom != nullptr ? atom->atom : XCB_ATOM_NONE;
+    std::free(atom);
+    auto at = static_cast<xcb_window_t>(window);
+    xcb_window_t client = XCB_WINDOW_NONE;
+    xcb_window_t top = XCB_WINDOW_NONE;
+    for (int depth = 0; depth < 64 && top == XCB_WINDOW_NONE; ++depth)
+    {
+        if (wmState != XCB_ATOM_NONE)
+        {
+            xcb_get_property_reply_t* property =
+                xcb_get_property_reply(c, xcb_get_property(c, 0, at, wmState, XCB_GET_PROPERTY_TYPE_ANY, 0, 1), nullptr);
+            if (property != nullptr && property->type != XCB_ATOM_NONE)
+                client = at;
+            std::free(property);
+        }
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, at), nullptr);
+        if (tree == nullptr)
+            break;
+        if (tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE)
+            top = at;
+        at = tree->parent;
+        std::free(tree);
+    }
+    KeepQueuedEvents();
+    const xcb_window_t found = client != XCB_WINDOW_NONE ? client : top;
+    if (found == XCB_WINDOW_NONE)
+        return 0;
+    xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, found), nullptr);
+    xcb_translate_coordinates_reply_t* origin = xcb_translate_coordinates_reply(
+        c, xcb_translate_coordinates(c, found, mConnection->GetScreen()->root, 0, 0), nullptr);
+    KeepQueuedEvents();
+    if (geometry != nullptr && origin != nullptr)
+        frame = SBackendRect{FromDevice(origin->dst_x), FromDevice(origin->dst_y), FromDevice(geometry->width),
+                             FromDevice(geometry->height)};
+    std::free(geometry);
+    std::free(origin);
+    return found;
 }
 
 std::int32_t CX11Backend::ToDevice(std::int32_t value) const

@@ -78,6 +78,8 @@ public:
     SBackendRect GetScreenBounds() override;
     /** Through the message box presenter of the GUI services: X has no boxes of its own. */
     std::int32_t ShowMessageBox(const GUI::Private::SBackendMessageBox& box) override;
+    void ShowMessageBoxAsync(const GUI::Private::SBackendMessageBox& box,
+                             std::function<void(std::int32_t)> onAnswer) override;
     GUI::CWindowRouter& GetRouter() override { return mRouter; }
     /** One descriptor for everything: the display connection and the events the backend read
         while it waited for replies. Stays the same while the connection closes and reopens. */
@@ -112,6 +114,9 @@ public:
     /** A point of the window (in the toolkit's pixels) on the screen; false (and the point as it
         was) without the window or the display. */
     bool ToScreen(BackendWindow window, std::int32_t& x, std::int32_t& y) override;
+    /** Asks the server: the window manager's client window holding the window (the one with
+        WM_STATE nearest the root), else the root's child holding it. */
+    BackendWindow GetTopLevelWindow(BackendWindow window, GUI::Private::SBackendRect& frame) override;
     /** Grabs the X pointer and keyboard for the window. */
     void GrabInput(BackendWindow window) override;
     void ReleaseInput() override;
@@ -140,6 +145,7 @@ private:
 
     CWindow* Find(BackendWindow window);
     void SetHints(BackendWindow id, const CWindow& window);
+    void SetSizeHints(BackendWindow id, const CWindow& window);
     void SetEmbedInfo(BackendWindow id, bool mapped);
     void ResizeSurfaces(BackendWindow id, CWindow& window);
     void ReleaseSurfaces(CWindow& window);

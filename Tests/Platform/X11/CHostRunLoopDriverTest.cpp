@@ -239,28 +239,29 @@ TEST(HostRunLoopDriverTest, EmbeddedWindowInsideAPlainParentRunsOnTheHostsLoop)
         EXPECT_TRUE(backend.HandleHostKey(window, false, u'x', 0, 0));
         EXPECT_EQ(Join(log), "A.key0 A.keyup");
 
-        // A modal window opened from one of the host's calls runs, ends and hands back.
+        // A modal window opened from one of the host's calls returns at once (a loop of its own
+        // would fail: the driver marks the loop); the host's loop runs on while it is up, and its
+        // close comes back on it.
+        EXPECT_TRUE(loop.IsDrivenFromOutside());
         GUI::CWindow dialog(backend);
         dialog.SetSize({120, 60});
-        bool modalReturned = false;
         bool opened = false;
-        CFunctionCommand end([&] { dialog.EndModal(); });
+        bool closed = false;
         CFunctionCommand open([&] {
             if (opened)
                 return;
             opened = true;
-            ASSERT_TRUE(dialog.Create());
-            dialog.Show(true);
-            const int ender = loop.AddTimer(30, &end);
-            dialog.DoModal();
-            loop.RemoveTimer(ender);
-            modalReturned = true;
+            EXPECT_TRUE(dialog.DoModalAsync(window, [&] { closed = true; }));
         });
         const int opener = loop.AddTimer(1, &open);
-        EXPECT_TRUE(host.RunUntil([&] { return modalReturned; }));
+        EXPECT_TRUE(host.RunUntil([&] { return opened; }));
         loop.RemoveTimer(opener);
-        const int callsAfter = host.timerCalls;
-        EXPECT_TRUE(host.RunUntil([&] { return host.timerCalls >= callsAfter + 2; }));
+        EXPECT_TRUE(dialog.IsModalShown());
+        const int callsWhileUp = host.timerCalls;
+        EXPECT_TRUE(host.RunUntil([&] { return host.timerCalls >= callsWhileUp + 2; }));
+        EXPECT_FALSE(closed);
+        dialog.EndModal();
+        EXPECT_TRUE(host.RunUntil([&] { return closed; }));
         dialog.Destroy();
 
         loop.RemoveDescriptor(backend.GetDescriptor());

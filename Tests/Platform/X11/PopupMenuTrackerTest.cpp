@@ -96,7 +96,7 @@ TEST(X11MenuTrackerTest, PopUpMenusAnswerRealKeysAndClicks)
             }
         });
         const int timer = loop.AddTimer(20, &step);
-        EXPECT_EQ(menu.Popup(0, 100, 80), test.answer) << test.name;
+        EXPECT_EQ(PopupAndRun(loop, backend, menu, 0, 100, 80), test.answer) << test.name;
         loop.RemoveTimer(timer);
         EXPECT_TRUE(acted) << test.name;
         EXPECT_EQ(mostWindows, test.then ? 2 : 1) << test.name;
@@ -134,7 +134,7 @@ TEST(X11MenuTrackerTest, APointOfTheOwnerWindowIsTakenToTheScreen)
         }
     });
     const int timer = loop.AddTimer(20, &look);
-    EXPECT_EQ(menu.Popup(owner, 20, 30), -1);
+    EXPECT_EQ(PopupAndRun(loop, backend, menu, owner, 20, 30), -1);
     loop.RemoveTimer(timer);
     EXPECT_EQ(shown.x, 120);
     EXPECT_EQ(shown.y, 80);
@@ -238,7 +238,7 @@ TEST(X11MenuTrackerTest, TwoEditorsOnOneConnectionHearOnlyTheirOwnInputAlsoAroun
         TypeKey(user, XKB_KEY_Return);
     });
     const int timer = loop.AddTimer(20, &act);
-    EXPECT_EQ(menu.Popup(first.host->GetWindow(), 10, 10), 1);
+    EXPECT_EQ(PopupAndRun(loop, backend, menu, first.host->GetWindow(), 10, 10), 1);
     loop.RemoveTimer(timer);
     EXPECT_TRUE(acted);
     EXPECT_FALSE(first.Heard("key") || second.Heard("key"));

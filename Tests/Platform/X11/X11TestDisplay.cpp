@@ -72,6 +72,41 @@ bool PumpUntil(CX11Backend& backend, const std::function<bool()>& done, int time
     }
 }
 
+bool RunLoopUntil(GUI::Private::CGUIRunLoop& loop, CX11Backend& backend, const std::function<bool()>& done,
+                  int timeoutMs)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done())
+    {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        if (xcb_connection_t* c = backend.GetConnection())
+            Sync(c);
+        backend.DispatchEvents();
+        loop.RunOnce(10);
+    }
+    return true;
+}
+
+std::int32_t PopupAndRun(GUI::Private::CGUIRunLoop& loop, CX11Backend& backend, GUI::CPopupMenu& menu,
+                         BackendWindow owner, std::int32_t x, std::int32_t y)
+{
+    std::int32_t answer = -2;
+    bool answered = false;
+    menu.Popup(owner, x, y, [&](std::int32_t index) {
+        answer = index;
+        answered = true;
+    });
+    RunLoopUntil(loop, backend, [&] { return answered; });
+    if (!answered && GUI::CMenuBase::GetTracker() != nullptr)
+    {
+        // The handler's locals go now: the menu closes without it.
+        GUI::CMenuBase::GetTracker()->Forget(menu);
+        menu.ForgetTracker();
+    }
+    return answer;
+}
+
 void FakeMotion(xcb_connection_t* connection, int x, int y)
 {
     xcb_test_fake_input(connection, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, XCB_NONE, static_cast<std::int16_t>(x),

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Platform/X11/CX11Backend.h"
+#include "Velmor/GUI/CMenu.h"
+#include "Velmor/GUI/Private/CGUIRunLoop.h"
 #include "Velmor/Core/ICommand.h"
 
 #include <gtest/gtest.h>
@@ -44,6 +46,16 @@ bool UseTestDisplay(std::string& why);
 
 /** Dispatches the backend's events until done answers true or a second passes. */
 bool PumpUntil(CX11Backend& backend, const std::function<bool()>& done, int timeoutMs = 1000);
+/** The test's loop as a host's loop would run it: turns of the run loop (its timers, posts and
+    descriptors, the backend's events) until done answers true or timeoutMs passed. Never a loop
+    of the menus' or dialogs' own. */
+bool RunLoopUntil(GUI::Private::CGUIRunLoop& loop, CX11Backend& backend, const std::function<bool()>& done,
+                  int timeoutMs = 5000);
+/** Pops the menu up and runs the loop until it answered: the index it handed on, -2 when it
+    answered nothing in time. */
+std::int32_t PopupAndRun(GUI::Private::CGUIRunLoop& loop, CX11Backend& backend, GUI::CPopupMenu& menu,
+                         BackendWindow owner, std::int32_t x, std::int32_t y);
+
 /** The window is mapped and all its ancestors are. */
 bool IsViewable(xcb_connection_t* connection, xcb_window_t window);
 /** Waits until the server has handled everything sent on the connection so far. */

@@ -88,7 +88,37 @@ CMenuBase::CMenuBase(const char* title) : mTitle(title != nullptr ? title : ""),
 
 CMenuBase::~CMenuBase()
 {
+    if (IMenuTracker* tracker = mTrackedBy)
+    {
+        mTrackedBy = nullptr;
+        tracker->Forget(*this);
+    }
     RemoveAllItems(false);
+}
+
+void CMenuBase::Track(Private::BackendWindow owner, std::int32_t x, std::int32_t y)
+{
+    if (mTrackedBy != nullptr)
+        return; // already up
+    IMenuTracker* tracker = GetTracker();
+    if (tracker != nullptr)
+    {
+        tracker->Track(*this, owner, x, y);
+        if (tracker->IsTracking(*this))
+        {
+            mTrackedBy = tracker;
+            return;
+        }
+    }
+    OnTrackingEnded();
+}
+
+void CMenuBase::EndTracking()
+{
+    if (mTrackedBy == nullptr)
+        return;
+    mTrackedBy = nullptr;
+    OnTrackingEnded();
 }
 
 void CMenuBase::SetTracker(IMenuTracker* tracker)
@@ -245,12 +275,22 @@ void CPopupMenu::OnItemSelected(int index)
     mSelected = index;
 }
 
-std::int32_t CPopupMenu::Popup(Private::BackendWindow owner, std::int32_t x, std::int32_t y)
+void CPopupMenu::Popup(Private::BackendWindow owner, std::int32_t x, std::int32_t y, FClosed onClosed)
 {
+    if (IsBeingTracked())
+        return;
     mSelected = -1;
-    if (IMenuTracker* tracker = GetTracker())
-        tracker->Track(*this, owner, x, y);
-    return mSelected;
+    mOnClosed = std::move(onClosed);
+    Track(owner, x, y);
+}
+
+void CPopupMenu::OnTrackingEnded()
+{
+    // Last: the handler may delete the menu.
+    const FClosed onClosed = std::move(mOnClosed);
+    mOnClosed = nullptr;
+    if (onClosed)
+        onClosed(mSelected);
 }
 
 } // namespace Velmor::GUI

@@ -5,6 +5,7 @@
 #include "Velmor/GUI/IMenu.h"
 #include "Velmor/GUI/Private/IGUIBackend.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,11 +17,17 @@ class CMenuBase;
 
 /** Shows a menu and lets the user choose (a drawn pop-up window on a display, a script in
     tests): it calls ChooseItem on the menu or submenu chosen, or nothing when dismissed. The
-    point is in the owner window's coordinates, or the screen's without an owner. */
+    point is in the owner window's coordinates, or the screen's without an owner. Track returns
+    at once: a tracker that leaves the menu up answers IsTracking for it until it calls the
+    menu's EndTracking, on a later turn of the run loop, after the menu closed and the choice
+    ran. A script that chooses inside Track keeps the defaults. */
 class IMenuTracker
 {
 public:
     virtual void Track(CMenuBase& menu, Private::BackendWindow owner, std::int32_t x, std::int32_t y) = 0;
+    virtual bool IsTracking(const CMenuBase&) const { return false; }
+    /** The menu is going away: it closes, and no choice of it runs. */
+    virtual void Forget(const CMenuBase&) {}
     virtual ~IMenuTracker() = default;
 };
 
@@ -74,8 +81,19 @@ public:
     static void SetTracker(IMenuTracker* tracker);
     static IMenuTracker* GetTracker();
 
+    /** Shows the menu with the current tracker and returns at once; OnTrackingEnded follows,
+        at once for a script, once the menu closed and its choice ran for a shown menu. */
+    void Track(Private::BackendWindow owner, std::int32_t x, std::int32_t y);
+    bool IsBeingTracked() const { return mTrackedBy != nullptr; }
+    /** Called by the tracker when the menu is over (closed, its choice run); the menu may be
+        deleted by what OnTrackingEnded calls. */
+    void EndTracking();
+    /** The tracker is going away first: nothing more comes from it. */
+    void ForgetTracker() { mTrackedBy = nullptr; }
+
 protected:
     virtual void OnItemSelected(int index);
+    virtual void OnTrackingEnded() {}
     /** The action of an item, null for other kinds. */
     DataModel::Objects::IConstAction* GetAction(int index) const;
 
@@ -104,6 +122,7 @@ private:
     std::vector<SItem> mItems;
     Core::CEventProvider mItemSelected;
     CRelay mRelay;
+    IMenuTracker* mTrackedBy = nullptr;
 };
 
 /** A titled menu whose chosen items run their actions. */
@@ -116,21 +135,28 @@ protected:
     void OnItemSelected(int index) override;
 };
 
-/** A context menu popped up at a point; answers the index of the item chosen in it. */
+/** A context menu popped up at a point; hands on the index of the item chosen in it. */
 class CPopupMenu : public CMenuBase
 {
 public:
-    CPopupMenu() : CMenuBase("") {}
     /** The index chosen in this menu, -1 when dismissed or when the choice was in a submenu
         (whose event still fires). */
-    std::int32_t Popup(Private::BackendWindow owner, std::int32_t x, std::int32_t y);
+    using FClosed = std::function<void(std::int32_t index)>;
+
+    CPopupMenu() : CMenuBase("") {}
+    /** Shows the menu and returns at once. The chosen item's action runs, then onClosed, once
+        the menu has closed (a later turn of the run loop); a menu deleted while up closes
+        without either. The menu must live until then: whoever pops it up keeps it. */
+    void Popup(Private::BackendWindow owner, std::int32_t x, std::int32_t y, FClosed onClosed = {});
     std::int32_t GetSelectedIndex() const { return mSelected; }
 
 protected:
     void OnItemSelected(int index) override;
+    void OnTrackingEnded() override;
 
 private:
     std::int32_t mSelected = -1;
+    FClosed mOnClosed;
 };
 
 } // namespace Velmor::GUI

@@ -12,11 +12,57 @@
 namespace Velmor::GUI
 {
 
+/** While a window is up modal by DoModalAsync: the user's input reaches it and the windows inside
+    it alone; everything else (drawing, frames, focus) still reaches every window. */
+class CWindow::CModalSink final : public Private::IBackendInputSink
+{
+public:
+    explicit CModalSink(CWindow& window) : mWindow(window) {}
+    void OnBackendInput(const Private::SBackendInput& input) override
+    {
+        if (IsUserInput(input.kind) && !IsInside(input.window))
+            return;
+        if (Private::IBackendInputSink* target = mWindow.mBackend.GetRouter().GetTarget(input.window))
+            target->OnBackendInput(input);
+    }
+
+private:
+    static bool IsUserInput(Private::EBackendInput kind)
+    {
+        using Private::EBackendInput;
+        switch (kind)
+        {
+            case EBackendInput::kButtonDown:
+            case EBackendInput::kButtonUp:
+            case EBackendInput::kMotion:
+            case EBackendInput::kWheel:
+            case EBackendInput::kKeyDown:
+            case EBackendInput::kKeyUp:
+            case EBackendInput::kModifiers:
+            case EBackendInput::kCloseRequest: return true;
+            default: return false;
+        }
+    }
+    bool IsInside(Private::BackendWindow window) const
+    {
+        for (int depth = 0; window != 0 && depth < 64; ++depth)
+        {
+            if (window == mWindow.mWindow)
+                return true;
+            window = mWindow.mBackend.GetParentWindow(window);
+        }
+        return false;
+    }
+
+    CWindow& mWindow;
+};
+
 CWindow::CWindow(const CGUIContext& context) : mContext(context), mBackend(context.GetBackend()) {}
 
 CWindow::~CWindow()
 {
     mDefaultButtons.RemoveAll();
+    mOnModalClosed = nullptr;
     EndModal();
     DestroyNative(false);
     SetContent(nullptr);
@@ -243,8 +289,59 @@ void CWindow::DoModal()
     loop->RunUntil([this] { return !mInModal; });
 }
 
+bool CWindow::DoModalAsync(NativeHandle parent, std::function<void()> onClose)
+{
+    if (mModalScope != nullptr)
+        return false;
+    // Transient for the top-level window holding the parent (a host's, for an editor) and
+    // centred on it.
+    Private::SBackendRect around{};
+    const Private::BackendWindow top = parent != 0 ? mBackend.GetTopLevelWindow(parent, around) : 0;
+    if (mWindow == 0)
+    {
+        if (parent != 0)
+            mOwner = top != 0 ? top : parent;
+        mShown = false;
+        if (!Create())
+            return false;
+    }
+    if (top != 0 && around.width > 0 && around.height > 0)
+        SetPosition(Core::C2DPoint(around.x + (around.width - mSize.width) / 2, around.y + (around.height - mSize.height) / 2));
+    mModalSink = std::make_unique<CModalSink>(*this);
+    mModalScope = std::make_unique<CWindowRouter::CModalScope>(mBackend.GetRouter(), *mModalSink);
+    mOnModalClosed = std::move(onClose);
+    ShowOnTop();
+    return true;
+}
+
+void CWindow::EndModalScope()
+{
+    if (mModalScope == nullptr)
+        return;
+    mModalScope.reset();
+    mModalSink.reset();
+    std::function<void()> onClose = std::move(mOnModalClosed);
+    mOnModalClosed = nullptr;
+    if (!onClose || mLoop == nullptr)
+        return;
+    // After the close has finished, and not at all once the window is gone.
+    struct CClosed final : Private::CRunLoopItem
+    {
+        CClosed(std::weak_ptr<char> life, std::function<void()> onClose) : life(std::move(life)), onClose(std::move(onClose)) {}
+        void Run() override
+        {
+            if (!life.expired())
+                onClose();
+        }
+        std::weak_ptr<char> life;
+        std::function<void()> onClose;
+    };
+    mLoop->Post(std::make_unique<CClosed>(mLifeToken, std::move(onClose)));
+}
+
 void CWindow::EndModal()
 {
+    EndModalScope();
     if (!mInModal)
         return;
     mInModal = false;
@@ -265,8 +362,13 @@ void CWindow::SetModal(bool modal)
 
 void CWindow::OnModalPosted()
 {
-    // Turned off, or the window went, before the loop could start.
-    if (mModalRequested)
+    // Turned off, or the window went, before the loop could start. A loop a host drives runs
+    // no loop of ours: the window is modal by input there.
+    if (!mModalRequested)
+        return;
+    if (mLoop != nullptr && mLoop->IsDrivenFromOutside())
+        DoModalAsync(mOwner, nullptr);
+    else
         DoModal();
 }
 

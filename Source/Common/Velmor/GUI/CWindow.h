@@ -13,6 +13,7 @@
 #include "Velmor/GUI/CGUIContext.h"
 #include "Velmor/GUI/Private/IGUIBackend.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -104,7 +105,10 @@ public:
     /** Runs the window's modal loop until EndModal or the window closes; returns at once without
         a backend window. */
     void DoModal() override;
+    bool DoModalAsync(NativeHandle parent, std::function<void()> onClose) override;
     void EndModal() override;
+    /** Up by DoModalAsync and not closed yet. */
+    bool IsModalShown() const { return mModalScope != nullptr; }
     /** On posts the modal loop to the window's thread (it runs when the run loop next runs its
         posts); off ends it. Nothing when unchanged. */
     void SetModal(bool modal) override;
@@ -142,6 +146,8 @@ private:
     void CloseRequested();
     void DestroyNative(bool userClose);
     void OnModalPosted();
+    void EndModalScope();
+    class CModalSink;
     void ReleaseContent();
     void OnBackendInput(const Private::SBackendInput& input) override { OnInput(input); }
     /** Another application's drag goes to the content. */
@@ -171,6 +177,10 @@ private:
     NativeHandle mOwner = 0;
     CDefaultButtonManager mDefaultButtons;
     Core::TCommand<CWindow> mModalCommand{this, &CWindow::OnModalPosted};
+    std::unique_ptr<CModalSink> mModalSink;
+    std::unique_ptr<CWindowRouter::CModalScope> mModalScope;
+    std::function<void()> mOnModalClosed;
+    std::shared_ptr<char> mLifeToken = std::make_shared<char>(0);
     Core::CEventProvider mSizeChangedEvent;
     Core::TArgEventProvider<const IEvent&> mAllEvents;
     std::unique_ptr<CWidgetWindow> mContentView;

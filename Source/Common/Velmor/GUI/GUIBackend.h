@@ -49,6 +49,7 @@ using Private::ShowWarningMessage;
 /** A box of up to four buttons and a timeout, answering the button chosen. */
 using Private::CMessageBoxInfo;
 using Private::ShowMessageBox;
+using Private::ShowMessageBoxAsync;
 /** Documents, folders and web addresses through the desktop's opener. */
 using Private::IsOpenableTarget;
 using Private::OpenWithApplication;

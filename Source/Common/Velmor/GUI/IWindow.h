@@ -2,6 +2,8 @@
 
 #include "Velmor/GUI/ISystemObject.h"
 
+#include <functional>
+
 namespace Velmor::GUI
 {
 
@@ -30,8 +32,15 @@ public:
     virtual void SetCloseOnEscape(bool close) = 0;
     /** The backend window that owns this one (0: none). */
     virtual void SetParent(NativeHandle parent) = 0;
-    /** Runs the window's modal loop until EndModal or the window closes. */
+    /** Runs the window's modal loop until EndModal or the window closes: for programs of our
+        own that run their loop themselves, never inside a host's call. */
     virtual void DoModal() = 0;
+    /** Shows the window modal and returns at once: made now if it was not (owned by parent),
+        while it is up our other windows take no input from the user, and onClose runs on a
+        later turn of the run loop once it was closed (EndModal, the close box, Escape, or its
+        backend window destroyed). The window must live until then; deleted first, it drops
+        onClose. False when the window cannot be made. */
+    virtual bool DoModalAsync(NativeHandle parent, std::function<void()> onClose) = 0;
     virtual void EndModal() = 0;
     /** On, the modal loop starts from the run loop soon after; off ends it. */
     virtual void SetModal(bool modal) = 0;

@@ -1,10 +1,15 @@
 #include "Platform/HeadlessGUI/CHeadlessBackend.h"
 #include "Velmor/GUI/CWindow.h"
+#include "Velmor/GUI/IEvent.h"
 #include "Velmor/GUI/Private/CGUIRunLoop.h"
 
 #include "Support/SchedulingFakes.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
 
 namespace Velmor::GUI
 {
@@ -122,6 +127,83 @@ TEST(WindowTest, ModalLoopsEndByEndModalAndByClose)
         EXPECT_GE(ticks, 4) << "timers fire inside the modal loop";
         EXPECT_EQ(f.window.IsCreated(), way != 1);
         f.window.GetTimerProvider().StopTimer(&tick, false);
+    }
+}
+
+class CCountingSink final : public Private::IBackendInputSink
+{
+public:
+    void OnBackendInput(const Private::SBackendInput& input) override { kinds.push_back(input.kind); }
+    std::vector<Private::EBackendInput> kinds;
+};
+
+TEST(WindowTest, AModalWindowShownWithoutALoopReturnsAtOnceTakesTheInputAndReportsItsCloseLater)
+{
+    struct CCase
+    {
+        const char* name;
+        std::function<void(std::unique_ptr<CWindow>&, Platform::HeadlessGUI::CHeadlessBackend&)> close;
+        bool reported;
+    };
+    const auto send = [](Platform::HeadlessGUI::CHeadlessBackend& backend, Private::BackendWindow window,
+                         Private::EBackendInput kind, int key = 0) {
+        Private::SBackendInput input;
+        input.kind = kind;
+        input.window = window;
+        input.key = key;
+        backend.Send(input);
+    };
+    const std::vector<CCase> cases = {
+        {"EndModal", [](std::unique_ptr<CWindow>& w, auto&) { w->EndModal(); }, true},
+        {"the close box",
+         [&](std::unique_ptr<CWindow>& w, auto& backend) {
+             send(backend, w->GetNativeHandle(), Private::EBackendInput::kCloseRequest);
+         },
+         true},
+        {"Escape",
+         [&](std::unique_ptr<CWindow>& w, auto& backend) {
+             send(backend, w->GetNativeHandle(), Private::EBackendInput::kKeyDown, Keys::kVirtualKeyEsc);
+         },
+         true},
+        {"destroyed", [](std::unique_ptr<CWindow>& w, auto&) { w->Destroy(); }, true},
+        {"deleted first", [](std::unique_ptr<CWindow>& w, auto&) { w.reset(); }, false},
+    };
+    for (const CCase& test : cases)
+    {
+        Platform::HeadlessGUI::CHeadlessBackend backend;
+        Private::CGUIRunLoop loop{&backend.GetClock()};
+        loop.SetDrivenFromOutside(true); // a loop of the window's own would fail
+        Private::SBackendWindowParams params;
+        params.frame = {100, 100, 600, 400};
+        const Private::BackendWindow editor = backend.CreateWindow(params);
+        CCountingSink editorInput;
+        backend.GetRouter().Join(editor, editorInput);
+        auto dialog = std::make_unique<CWindow>(backend);
+        dialog->SetSize({200, 100});
+        dialog->SetCloseOnEscape(true);
+        int closes = 0;
+        ASSERT_TRUE(dialog->DoModalAsync(editor, [&] { ++closes; })) << test.name;
+        EXPECT_TRUE(dialog->IsVisible()) << test.name;
+        EXPECT_EQ(dialog->GetPosition(), Core::C2DPoint(300, 250)) << test.name << ": centred on the editor's window";
+        EXPECT_EQ(backend.FindWindow(dialog->GetNativeHandle())->params.owner, editor) << test.name;
+        EXPECT_FALSE(dialog->DoModalAsync(editor, [&] { ++closes; })) << test.name << ": up already";
+
+        // Our other windows draw, but hear no user input while it is up.
+        send(backend, editor, Private::EBackendInput::kButtonDown);
+        send(backend, editor, Private::EBackendInput::kExpose);
+        EXPECT_EQ(editorInput.kinds, std::vector<Private::EBackendInput>{Private::EBackendInput::kExpose}) << test.name;
+
+        test.close(dialog, backend);
+        EXPECT_EQ(closes, 0) << test.name << ": reported on the loop's next turn";
+        loop.RunPending();
+        EXPECT_EQ(closes, test.reported ? 1 : 0) << test.name;
+        EXPECT_TRUE(dialog == nullptr || !dialog->IsModalShown()) << test.name;
+        EXPECT_EQ(backend.GetRouter().GetModal(), nullptr) << test.name;
+        send(backend, editor, Private::EBackendInput::kButtonDown);
+        EXPECT_EQ(editorInput.kinds.size(), 2u) << test.name << ": the editor hears the user again";
+        dialog.reset();
+        backend.GetRouter().Leave(editor, editorInput);
+        loop.SetDrivenFromOutside(false);
     }
 }
 

@@ -146,9 +146,16 @@ void CLaunchFileDialogAction::Execute()
     dialog->SetFileTypes(mFileTypes.c_str(), mFileTypes.c_str());
     dialog->SetTitle(mTitle.c_str());
 
-    std::string chosen;
+    dialog->DoModalAsync(0, [this, life = std::weak_ptr<char>(mLife)](bool chosen, const std::string& path) {
+        if (!life.expired())
+            OnChosen(chosen, path);
+    });
+}
+
+void CLaunchFileDialogAction::OnChosen(bool ok, const std::string& chosen)
+{
     double result = 0.0;
-    if (dialog->DoModal(0, chosen) && !chosen.empty())
+    if (ok && !chosen.empty())
     {
         if (mFilePathString != nullptr || mRootIndex != nullptr)
         {
@@ -212,9 +219,10 @@ void CLaunchFolderSelectDialogAction::Execute()
         System::ResolvePathInFolders(mRoots, start, true, -1);
         dialog.SetInitialDirectory(start.GetPath());
     }
-    std::string chosen;
-    if (dialog.DoModal(0, chosen) && !chosen.empty() && mString != nullptr)
-        mString->SetValue(chosen.c_str());
+    dialog.DoModalAsync(0, [this, life = std::weak_ptr<char>(mLife)](bool ok, const std::string& chosen) {
+        if (!life.expired() && ok && !chosen.empty() && mString != nullptr)
+            mString->SetValue(chosen.c_str());
+    });
 }
 
 // --- object dialogs
@@ -271,20 +279,23 @@ void CLaunchObjectLoadDialogAction::Execute()
     GUI::Dialogs::CFileOpenDialog dialog;
     SetUpObjectDialog(dialog, mOpenBundles, mDefaultPath, mTitle, mFileTypes);
     dialog.SetCheckFileExists(true);
-    std::string chosen;
-    double result = 0.0;
-    if (dialog.DoModal(0, chosen) && !chosen.empty())
-    {
-        // A failed load shows its own box and names nothing.
-        if (mLoad.LoadFrom(chosen) && mFileNameString != nullptr)
+    dialog.DoModalAsync(0, [this, life = std::weak_ptr<char>(mLife)](bool ok, const std::string& chosen) {
+        if (life.expired())
+            return;
+        double result = 0.0;
+        if (ok && !chosen.empty())
         {
-            const std::string name = LastComponent(chosen);
-            mFileNameString->SetValue(name.substr(0, name.rfind('.')).c_str());
+            // A failed load shows its own box and names nothing.
+            if (mLoad.LoadFrom(chosen) && mFileNameString != nullptr)
+            {
+                const std::string name = LastComponent(chosen);
+                mFileNameString->SetValue(name.substr(0, name.rfind('.')).c_str());
+            }
+            result = 1.0;
         }
-        result = 1.0;
-    }
-    if (mResult != nullptr)
-        mResult->SetValue(result);
+        if (mResult != nullptr)
+            mResult->SetValue(result);
+    });
 }
 
 CLaunchObjectSaveDialogAction::CLaunchObjectSaveDialogAction(const Containers::IConstNamedAttributes& attributes,
@@ -322,13 +333,14 @@ void CLaunchObjectSaveDialogAction::Execute()
     SetUpObjectDialog(dialog, mOpenBundles, mDefaultPath, mTitle, mFileTypes);
     if (!mDefaultExtension.empty())
         dialog.SetDefaultExtension(mDefaultExtension.c_str());
-    std::string chosen;
-    double result = 0.0;
-    // The result is the save's outcome: a file that was not written is no success.
-    if (dialog.DoModal(0, chosen) && !chosen.empty())
-        result = mSave.SaveTo(chosen) ? 1.0 : 0.0;
-    if (mResult != nullptr)
-        mResult->SetValue(result);
+    dialog.DoModalAsync(0, [this, life = std::weak_ptr<char>(mLife)](bool ok, const std::string& chosen) {
+        if (life.expired())
+            return;
+        // The result is the save's outcome: a file that was not written is no success.
+        const double result = ok && !chosen.empty() && mSave.SaveTo(chosen) ? 1.0 : 0.0;
+        if (mResult != nullptr)
+            mResult->SetValue(result);
+    });
 }
 
 } // namespace Velmor::AppEngine::GUIActions

@@ -15,7 +15,8 @@ namespace Velmor::AppEngine::GUIActions
 
 /** The file open and save dialogs: a start file or folder from the model's strings and the root
     folders; after OK the chosen path, its name and the index of its root folder go back to the
-    model. */
+    model. Every dialog action here shows its dialog and returns; the answer is written when the
+    dialog closes, not once the action went. */
 class CLaunchFileDialogAction : public CBaseCustomAction
 {
 public:
@@ -47,6 +48,9 @@ private:
     DataModel::ICaptureParam* mResult = nullptr;
     DataModel::ICaptureParam* mRootIndex = nullptr;
     std::string mFilePathStringId;
+    std::shared_ptr<char> mLife = std::make_shared<char>(0);
+
+    void OnChosen(bool chosen, const std::string& path);
 };
 
 /** "DisplayFileOpenDialog". */
@@ -87,6 +91,7 @@ private:
     std::string mFilePathStringId;
     System::CFolderList mRoots;
     DataModel::ICaptureString* mString = nullptr;
+    std::shared_ptr<char> mLife = std::make_shared<char>(0);
 };
 
 /** "DisplayObjectLoadDialog": loads one object from the file the user chooses. */
@@ -110,6 +115,7 @@ private:
     DataModel::ICaptureParam* mResult = nullptr;
     /** The loaded file's name without its extension, after a load that succeeded. */
     DataModel::ICaptureString* mFileNameString = nullptr;
+    std::shared_ptr<char> mLife = std::make_shared<char>(0);
 };
 
 /** "DisplayObjectSaveDialog": saves one object to the file the user chooses; the result is 1
@@ -132,6 +138,7 @@ private:
     std::string mDefaultExtension;
     std::string mFileTypes;
     DataModel::ICaptureParam* mResult = nullptr;
+    std::shared_ptr<char> mLife = std::make_shared<char>(0);
 };
 
 class CLaunchFileOpenDialogActionFactory final : public TGUIActionFactory<CLaunchFileOpenDialogAction>

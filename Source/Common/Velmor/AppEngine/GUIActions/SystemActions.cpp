@@ -101,7 +101,19 @@ void CShowMessageBoxAction::Execute()
     info.timeoutSeconds = mTimeoutSeconds;
     info.kind = mStyle;
     GUI::IGUIBackend* backend = mDisplay ? mDisplay() : nullptr;
-    int index = backend != nullptr ? GUI::ShowMessageBox(*backend, info) : -1;
+    if (backend == nullptr)
+    {
+        OnAnswer(-1);
+        return;
+    }
+    GUI::ShowMessageBoxAsync(*backend, info, [this, life = std::weak_ptr<char>(mLife)](std::int32_t index) {
+        if (!life.expired())
+            OnAnswer(index);
+    });
+}
+
+void CShowMessageBoxAction::OnAnswer(int index)
+{
     if (index < 0)
         index = mCloseButton;
     SetInOneGesture(mResult, index);

@@ -2,6 +2,8 @@
 
 #include "Velmor/AppEngine/GUIActions/GUIActionSupport.h"
 
+#include <memory>
+
 namespace Velmor::DataModel::Objects
 {
 class IConstAction;
@@ -10,9 +12,10 @@ class IConstAction;
 namespace Velmor::AppEngine::GUIActions
 {
 
-/** "DisplayMessageBox": a modal box of up to four buttons; the chosen index (the close button's
-    when the box closes otherwise, the timeout included) goes to a parameter and runs the model
-    action bound to that button. */
+/** "DisplayMessageBox": a modal box of up to four buttons; Execute shows it and returns. When it
+    closes, the chosen index (the close button's when the box closes otherwise, the timeout
+    included) goes to a parameter and runs the model action bound to that button; nothing once
+    the action went. */
 class CShowMessageBoxAction final : public CBaseCustomAction
 {
 public:
@@ -34,6 +37,8 @@ private:
     DataModel::ICaptureParam* mResult = nullptr;
     std::string mTitle;
     std::string mMessage;
+    std::shared_ptr<char> mLife = std::make_shared<char>(0);
+    void OnAnswer(int index);
 };
 
 /** "OpenUrl": opens an http, https or mailto address (from the element or a string) with the

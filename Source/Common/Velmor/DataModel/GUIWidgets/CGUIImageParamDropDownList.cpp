@@ -29,34 +29,43 @@ CDropDownListButtonAction::~CDropDownListButtonAction()
 
 void CDropDownListButtonAction::Execute()
 {
+    if (mMenu != nullptr && mMenu->IsBeingTracked())
+        return;
     if (mRunning++ == 0)
         mRunningChanged.Notify();
+    const auto stop = [this] {
+        if (--mRunning == 0)
+            mRunningChanged.Notify();
+    };
     SHostPlacement placement;
     const int n = mControl.GetZoomedPositionsCount();
-    if (mWidget != nullptr && n > 0 && n <= kMaxItems && FindHostPlacement(*mWidget, placement))
+    if (mWidget == nullptr || n <= 0 || n > kMaxItems || !FindHostPlacement(*mWidget, placement))
     {
-        GUI::CPopupMenu menu;
-        // The private parameter speaks the parameter's texts.
-        if (const Objects::IConstParamInfo* info = mControl.GetParamInfo())
-            mPrivate.GetInfoObject().CopyFrom(*info);
-        for (int i = 0; i < n; ++i)
-        {
-            mPrivate.SetValue(mControl.PositionToValue(ItemPosition(i, n)));
-            mTextViewer.Update();
-            menu.AddTextItem(mTextViewer.GetValue(), nullptr);
-        }
-        menu.CheckItem(n > 1 ? static_cast<int>(mControl.GetValue() * (n - 1) + 0.5) : 0, true);
-        mControl.BeginCapture();
-        const Core::C2DSize size = mWidget->GetSize();
-        // The menu counts from its owner window's corner.
-        const int index = menu.Popup(placement.window, placement.widgetInWindow.x + size.width / 2,
-                                     placement.widgetInWindow.y + size.height / 2);
-        if (index != -1)
-            mControl.SetValue(ItemPosition(index, n));
-        mControl.EndCapture();
+        stop();
+        return;
     }
-    if (--mRunning == 0)
-        mRunningChanged.Notify();
+    mMenu = std::make_unique<GUI::CPopupMenu>();
+    // The private parameter speaks the parameter's texts.
+    if (const Objects::IConstParamInfo* info = mControl.GetParamInfo())
+        mPrivate.GetInfoObject().CopyFrom(*info);
+    for (int i = 0; i < n; ++i)
+    {
+        mPrivate.SetValue(mControl.PositionToValue(ItemPosition(i, n)));
+        mTextViewer.Update();
+        mMenu->AddTextItem(mTextViewer.GetValue(), nullptr);
+    }
+    mMenu->CheckItem(n > 1 ? static_cast<int>(mControl.GetValue() * (n - 1) + 0.5) : 0, true);
+    mControl.BeginCapture();
+    const Core::C2DSize size = mWidget->GetSize();
+    // The menu counts from its owner window's corner; the action deleted first deletes the
+    // menu, which then calls nothing.
+    mMenu->Popup(placement.window, placement.widgetInWindow.x + size.width / 2,
+                 placement.widgetInWindow.y + size.height / 2, [this, n, stop](std::int32_t index) {
+                     if (index != -1)
+                         mControl.SetValue(ItemPosition(index, n));
+                     mControl.EndCapture();
+                     stop();
+                 });
 }
 
 CSkinParamDropDownUserControl::CSkinParamDropDownUserControl(GUI::IMouseTarget* mouseTarget,

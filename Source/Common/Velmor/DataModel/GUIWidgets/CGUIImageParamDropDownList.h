@@ -10,6 +10,9 @@
 #include "Velmor/DataModel/Objects/CCaptureParam.h"
 #include "Velmor/DataModel/Objects/IConstAction.h"
 #include "Velmor/GUI/CInputTargets.h"
+#include "Velmor/GUI/CMenu.h"
+
+#include <memory>
 
 namespace Velmor::DataModel::GUIWidgets
 {
@@ -49,6 +52,7 @@ private:
     GUI::CLightWidget* mWidget = nullptr;
     Controls::CParamControl mControl;
     Controls::CParamTextViewer mTextViewer;
+    std::unique_ptr<GUI::CPopupMenu> mMenu; // while up; goes (closing it) with the action
 };
 
 /** The wheel and the arrows step one item, "+" and "-" too (turned by reverse), "d" and a

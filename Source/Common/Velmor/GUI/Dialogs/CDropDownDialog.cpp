@@ -66,6 +66,13 @@ bool CDropDownDialog::Run(std::int32_t& index)
     return mAccepted;
 }
 
+bool CDropDownDialog::RunAsync(std::function<void(bool accepted, std::int32_t index)> onDone)
+{
+    mSelected = -1;
+    mAccepted = false;
+    return DoModalAsync(0, [this, onDone = std::move(onDone)] { onDone(mAccepted, mSelected); });
+}
+
 bool CDropDownDialog::OnCreate()
 {
     CWidget* content = GetContent();

@@ -10,6 +10,7 @@
 #include "Velmor/GUI/Widgets/CDropDownList.h"
 #include "Velmor/GUI/Widgets/SmallWindows.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +34,9 @@ public:
         when a button was pushed (-1 otherwise, and without a window) and answers whether Ok was
         the last button pushed. A choice was made when it answers true with an index from 0. */
     bool Run(std::int32_t& index);
+    /** The same without a loop of our own (inside a host): shows the dialog modal and returns;
+        onDone gets what Run answers once it closed. False when it cannot be shown. */
+    bool RunAsync(std::function<void(bool accepted, std::int32_t index)> onDone);
 
     bool CreateNativeWindow(BackendWindow nativeParent) override { return CreateDialogWindow(nativeParent); }
 

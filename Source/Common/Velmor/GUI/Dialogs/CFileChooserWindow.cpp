@@ -31,8 +31,10 @@ Core::C2DRectangle ToRectangle(const SBackendRect& rect)
     return Core::C2DRectangle(rect.x, rect.y, rect.width, rect.height);
 }
 
+} // namespace
+
 /** One run of the chooser window. */
-class CChooserSession final : public IBackendInputSink
+class CFileChooserWindow::CChooserSession final : public IBackendInputSink
 {
 public:
     CChooserSession(IGUIBackend& backend, const SFileRequest& request)
@@ -41,38 +43,62 @@ public:
     {
     }
 
-    bool Run(std::string& path)
+    ~CChooserSession() override { Close(); }
+
+    /** Shows the window, modal by input, transient for the top-level window holding parent
+        and centred on it; false without a loop or a window. */
+    bool Open(BackendWindow parent)
     {
-        CGUIRunLoop* loop = CGUIRunLoop::GetCurrent();
-        if (loop == nullptr)
+        mLoop = CGUIRunLoop::GetCurrent();
+        if (mLoop == nullptr)
             return false;
-        const SBackendRect screen = mBackend.GetScreenBounds();
+        SBackendRect around = mBackend.GetScreenBounds();
+        const BackendWindow owner = parent != 0 ? mBackend.GetTopLevelWindow(parent, around) : 0;
         SBackendWindowParams params;
-        params.frame = {screen.x + (screen.width - CFileChooserWindow::kWidth) / 2,
-                        screen.y + (screen.height - CFileChooserWindow::kHeight) / 3, CFileChooserWindow::kWidth,
-                        CFileChooserWindow::kHeight};
+        params.frame = {around.x + (around.width - CFileChooserWindow::kWidth) / 2,
+                        around.y + (around.height - CFileChooserWindow::kHeight) / (owner != 0 ? 2 : 3),
+                        CFileChooserWindow::kWidth, CFileChooserWindow::kHeight};
         params.title = !mRequest.title.empty()                       ? mRequest.title
                        : mRequest.kind == SFileRequest::EKind::kSave   ? "Save"
                        : mRequest.kind == SFileRequest::EKind::kFolder ? "Choose a Folder"
                                                                        : "Open";
         params.type = 1;
         params.styleMask = 1 | 2;
+        params.owner = owner;
         mWindow = mBackend.CreateWindow(params);
         if (mWindow == 0)
             return false;
-        {
-            CModalInputScope scope(mBackend, *this, *loop);
-            mBackend.ShowWindow(mWindow, true);
-            mBackend.FocusWindow(mWindow);
-            mName.OnFocusGained();
-            Draw();
-            loop->RunUntil([this] { return mDone; });
-            mName.OnFocusLost();
-        }
+        mScope = std::make_unique<CModalInputScope>(mBackend, *this, *mLoop);
+        mBackend.ShowWindow(mWindow, true);
+        mBackend.FocusWindow(mWindow);
+        mName.OnFocusGained();
+        Draw();
+        return true;
+    }
+
+    /** Takes the window and the input scope down. */
+    void Close()
+    {
+        if (mWindow == 0)
+            return;
+        mName.OnFocusLost();
+        mScope.reset();
         mBackend.DestroyWindow(mWindow);
+        mWindow = 0;
+    }
+
+    bool Run(BackendWindow parent, std::string& path)
+    {
+        if (!Open(parent))
+            return false;
+        mLoop->RunUntil([this] { return mDone; });
+        Close();
         path = mAnswer;
         return mAnswered;
     }
+
+    /** Called with the answer once the session closed (from its input). */
+    void SetOnDone(std::function<void(bool, const std::string&)> onDone) { mOnDone = std::move(onDone); }
 
 private:
     void Answer(bool ok)
@@ -157,7 +183,14 @@ private:
             default: break;
         }
         if (!mDone)
+        {
             Draw();
+            return;
+        }
+        if (!mOnDone)
+            return; // Run's loop ends
+        Close();
+        mOnDone(mAnswered, mAnswer);
     }
 
     void Draw()
@@ -180,6 +213,9 @@ private:
     }
 
     IGUIBackend& mBackend;
+    CGUIRunLoop* mLoop = nullptr;
+    std::unique_ptr<CModalInputScope> mScope;
+    std::function<void(bool, const std::string&)> mOnDone;
     SFileRequest mRequest;
     CFileChooserModel mModel;
     DataModel::CCaptureText mNameText;
@@ -191,15 +227,60 @@ private:
     bool mAnswered = false;
     std::string mAnswer;
 };
-} // namespace
 
-bool CFileChooserWindow::Choose(BackendWindow, const SFileRequest& request, std::string& path)
+CFileChooserWindow::CFileChooserWindow(const CGUIContext& context) : mBackend(context.GetBackend()) {}
+
+CFileChooserWindow::~CFileChooserWindow() = default;
+
+bool CFileChooserWindow::Choose(BackendWindow parent, const SFileRequest& request, std::string& path)
 {
     path.clear();
     if (!mBackend.Connect())
         return false;
     CChooserSession session(mBackend, request);
-    return session.Run(path);
+    return session.Run(parent, path);
+}
+
+void CFileChooserWindow::ChooseAsync(BackendWindow parent, const SFileRequest& request, FChosen onChosen)
+{
+    if (mSession != nullptr || !mBackend.Connect())
+    {
+        onChosen(false, {});
+        return;
+    }
+    mSession = std::make_unique<CChooserSession>(mBackend, request);
+    // The answer goes out on the next turn, when the session's input has been handled and it may
+    // be deleted; nothing once the chooser went.
+    mSession->SetOnDone([this, onChosen](bool ok, const std::string& path) {
+        struct CAnswered final : CRunLoopItem
+        {
+            void Run() override
+            {
+                if (life.expired())
+                    return;
+                chooser->mSession.reset();
+                onChosen(ok, path);
+            }
+            std::weak_ptr<char> life;
+            CFileChooserWindow* chooser;
+            FChosen onChosen;
+            bool ok;
+            std::string path;
+        };
+        auto answered = std::make_unique<CAnswered>();
+        answered->life = mLifeToken;
+        answered->chooser = this;
+        answered->onChosen = onChosen;
+        answered->ok = ok;
+        answered->path = path;
+        if (CGUIRunLoop* loop = CGUIRunLoop::GetCurrent(); loop == nullptr || !loop->Post(std::move(answered)))
+            onChosen(false, {});
+    });
+    if (!mSession->Open(parent))
+    {
+        mSession.reset();
+        onChosen(false, {});
+    }
 }
 
 } // namespace Velmor::GUI::Dialogs

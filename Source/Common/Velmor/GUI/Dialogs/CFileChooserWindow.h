@@ -2,6 +2,8 @@
 
 #include "Velmor/GUI/Dialogs/CFileDialog.h"
 
+#include <memory>
+
 namespace Velmor::GUI::Dialogs
 {
 
@@ -9,18 +11,26 @@ namespace Velmor::GUI::Dialogs
     modal window of ours with the folder, a list of its subfolders and files, a name field, OK and
     Cancel, on any backend. Up and Down move in the list, Enter opens a folder or answers,
     Backspace with an empty name goes up, Escape and the close box cancel; a click selects, a
-    second click on the same row opens. */
+    second click on the same row opens. Transient for the top-level window holding the parent,
+    centred on it. ChooseAsync shows it and returns (one at a time; another answers cancelled). */
 class CFileChooserWindow final : public IFileChooser
 {
 public:
     static constexpr int kWidth = 520;
     static constexpr int kHeight = 420;
 
-    explicit CFileChooserWindow(const CGUIContext& context) : mBackend(context.GetBackend()) {}
+    explicit CFileChooserWindow(const CGUIContext& context);
+    ~CFileChooserWindow() override;
     bool Choose(BackendWindow parent, const SFileRequest& request, std::string& path) override;
+    void ChooseAsync(BackendWindow parent, const SFileRequest& request, FChosen onChosen) override;
+    bool IsOpen() const { return mSession != nullptr; }
 
 private:
+    class CChooserSession;
+
     IGUIBackend& mBackend;
+    std::unique_ptr<CChooserSession> mSession;
+    std::shared_ptr<char> mLifeToken = std::make_shared<char>(0);
 };
 
 } // namespace Velmor::GUI::Dialogs

@@ -112,6 +112,22 @@ bool CFileDialog::DoModal(BackendWindow parent, std::string& path)
     return true;
 }
 
+void CFileDialog::DoModalAsync(BackendWindow parent, IFileChooser::FChosen onDone)
+{
+    if (gChooser == nullptr)
+    {
+        onDone(false, {});
+        return;
+    }
+    gChooser->ChooseAsync(parent, MakeRequest(),
+                          [extension = mDefaultExtension, onDone = std::move(onDone)](bool chosen, const std::string& path) {
+                              if (!chosen)
+                                  onDone(false, {});
+                              else
+                                  onDone(true, AddDefaultExtension(path, extension));
+                          });
+}
+
 void CFolderSelectDialog::SetInitialDirectory(const char* path)
 {
     mFolder = Normalized(path);
@@ -129,6 +145,21 @@ bool CFolderSelectDialog::DoModal(BackendWindow parent, std::string& path)
         return false;
     path = chosen;
     return true;
+}
+
+void CFolderSelectDialog::DoModalAsync(BackendWindow parent, IFileChooser::FChosen onDone)
+{
+    SFileRequest request;
+    request.kind = SFileRequest::EKind::kFolder;
+    request.folder = mFolder;
+    if (gChooser == nullptr)
+    {
+        onDone(false, {});
+        return;
+    }
+    gChooser->ChooseAsync(parent, request, [onDone = std::move(onDone)](bool chosen, const std::string& path) {
+        onDone(chosen, chosen ? path : std::string());
+    });
 }
 
 } // namespace Velmor::GUI::Dialogs

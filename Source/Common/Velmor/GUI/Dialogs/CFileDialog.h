@@ -2,6 +2,7 @@
 
 #include "Velmor/GUI/CGUIContext.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,8 +30,19 @@ struct SFileRequest
 class IFileChooser
 {
 public:
+    /** Whether a path was chosen, and the path. */
+    using FChosen = std::function<void(bool chosen, const std::string& path)>;
+
     /** The chosen path, or false when cancelled. */
     virtual bool Choose(BackendWindow parent, const SFileRequest& request, std::string& path) = 0;
+    /** Shows the chooser and returns (the way inside a host); onChosen runs once it closed, on
+        the run loop. Here: answered at once, as Choose answers. */
+    virtual void ChooseAsync(BackendWindow parent, const SFileRequest& request, FChosen onChosen)
+    {
+        std::string path;
+        const bool chosen = Choose(parent, request, path);
+        onChosen(chosen, path);
+    }
     virtual ~IFileChooser() = default;
 };
 
@@ -63,6 +75,9 @@ public:
     /** Runs the dialog; the chosen path (with the default extension where it has none), or
         false and an empty path when cancelled. */
     bool DoModal(BackendWindow parent, std::string& path);
+    /** Shows the dialog and returns; onDone gets what DoModal answers once it closed. The dialog
+        object need not live that long. */
+    void DoModalAsync(BackendWindow parent, IFileChooser::FChosen onDone);
 
 protected:
     explicit CFileDialog(SFileRequest::EKind kind) : mKind(kind) {}
@@ -96,6 +111,8 @@ class CFolderSelectDialog
 public:
     void SetInitialDirectory(const char* path);
     bool DoModal(BackendWindow parent, std::string& path);
+    /** As CFileDialog::DoModalAsync. */
+    void DoModalAsync(BackendWindow parent, IFileChooser::FChosen onDone);
 
 private:
     std::string mFolder;

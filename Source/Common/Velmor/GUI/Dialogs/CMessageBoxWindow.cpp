@@ -102,11 +102,17 @@ void CMessageBoxWindow::Draw()
     });
 }
 
-std::int32_t CMessageBoxWindow::Run()
+CMessageBoxWindow::~CMessageBoxWindow()
+{
+    mOnAnswer = nullptr;
+    Close();
+}
+
+bool CMessageBoxWindow::Open(std::function<void(std::int32_t)> onAnswer)
 {
     CGUIRunLoop* loop = CGUIRunLoop::GetCurrent();
-    if (loop == nullptr)
-        return -1;
+    if (loop == nullptr || mWindow != 0)
+        return false;
     const SBackendRect screen = mBackend.GetScreenBounds();
     SBackendWindowParams params;
     params.frame = {screen.x + (screen.width - kWidth) / 2, screen.y + (screen.height - mHeight) / 3, kWidth, mHeight};
@@ -116,24 +122,77 @@ std::int32_t CMessageBoxWindow::Run()
     params.onTop = true;
     mWindow = mBackend.CreateWindow(params);
     if (mWindow == 0)
-        return -1;
-    CModalInputScope scope(mBackend, *this, *loop);
+        return false;
+    mLoop = loop;
+    mDone = false;
+    mAnswer = -1;
+    mOnAnswer = std::move(onAnswer);
+    mScope = std::make_unique<CModalInputScope>(mBackend, static_cast<IBackendInputSink&>(*this), *loop);
     mBackend.ShowWindow(mWindow, true);
     mBackend.FocusWindow(mWindow);
     Draw();
     struct CTimeout final : Core::ICommand
     {
         explicit CTimeout(CMessageBoxWindow& box) : box(box) {}
-        void Execute() override { box.mDone = true; }
+        void Execute() override { box.Answer(-1); }
         CMessageBoxWindow& box;
-    } timeout(*this);
-    const int timer = mBox.timeoutSeconds >= 1 ? loop->AddTimer(mBox.timeoutSeconds * 1000, &timeout) : 0;
-    loop->RunUntil([this] { return mDone; });
-    if (timer != 0)
-        loop->RemoveTimer(timer);
+    };
+    if (mBox.timeoutSeconds >= 1)
+    {
+        mTimeout = std::make_unique<CTimeout>(*this);
+        mTimer = loop->AddTimer(mBox.timeoutSeconds * 1000, mTimeout.get());
+    }
+    return true;
+}
+
+std::int32_t CMessageBoxWindow::Run()
+{
+    if (!Open(nullptr))
+        return -1;
+    mLoop->RunUntil([this] { return mDone; });
+    return mAnswer;
+}
+
+void CMessageBoxWindow::Close()
+{
+    if (mWindow == 0)
+        return;
+    if (mTimer != 0)
+        mLoop->RemoveTimer(mTimer);
+    mTimer = 0;
+    mScope.reset();
     mBackend.DestroyWindow(mWindow);
     mWindow = 0;
-    return mAnswer;
+}
+
+void CMessageBoxWindow::Answer(std::int32_t answer)
+{
+    if (mDone || mWindow == 0)
+        return;
+    mDone = true;
+    mAnswer = answer;
+    Close();
+    std::function<void(std::int32_t)> onAnswer = std::move(mOnAnswer);
+    mOnAnswer = nullptr;
+    if (!onAnswer)
+        return;
+    // After the box's input has been handled, and not at all once the box is gone.
+    struct CAnswered final : CRunLoopItem
+    {
+        CAnswered(std::weak_ptr<char> life, std::function<void(std::int32_t)> onAnswer, std::int32_t answer)
+            : life(std::move(life)), onAnswer(std::move(onAnswer)), answer(answer)
+        {
+        }
+        void Run() override
+        {
+            if (!life.expired())
+                onAnswer(answer);
+        }
+        std::weak_ptr<char> life;
+        std::function<void(std::int32_t)> onAnswer;
+        std::int32_t answer;
+    };
+    mLoop->Post(std::make_unique<CAnswered>(mLifeToken, std::move(onAnswer), answer));
 }
 
 void CMessageBoxWindow::OnBackendInput(const SBackendInput& input)
@@ -149,21 +208,18 @@ void CMessageBoxWindow::OnBackendInput(const SBackendInput& input)
                 if (input.button == 0 && input.x >= rect.x && input.y >= rect.y && input.x < rect.x + rect.width &&
                     input.y < rect.y + rect.height)
                 {
-                    mAnswer = static_cast<std::int32_t>(i);
-                    mDone = true;
+                    Answer(static_cast<std::int32_t>(i));
+                    return;
                 }
             }
             break;
         case EBackendInput::kKeyDown:
             if (input.key == Keys::kVirtualKeyEnter)
-            {
-                mAnswer = 0;
-                mDone = true;
-            }
+                Answer(0);
             else if (input.key == Keys::kVirtualKeyEsc)
-                mDone = true;
+                Answer(-1);
             break;
-        case EBackendInput::kCloseRequest: mDone = true; break;
+        case EBackendInput::kCloseRequest: Answer(-1); break;
         case EBackendInput::kExpose: Draw(); break;
         default: break;
     }
@@ -173,6 +229,31 @@ std::int32_t CMessageBoxWindowPresenter::Show(IGUIBackend& backend, const SBacke
 {
     CMessageBoxWindow window(backend, box);
     return window.Run();
+}
+
+void CMessageBoxWindowPresenter::ShowAsync(IGUIBackend& backend, const SBackendMessageBox& box,
+                                           std::function<void(std::int32_t)> onAnswer)
+{
+    auto window = std::make_unique<CMessageBoxWindow>(backend, box);
+    CMessageBoxWindow* shown = window.get();
+    mOpen.push_back(std::move(window));
+    const bool opened = shown->Open([this, shown, onAnswer](std::int32_t answer) {
+        // Runs from the loop, the box long closed: it may go now.
+        auto found = std::find_if(mOpen.begin(), mOpen.end(), [&](const auto& open) { return open.get() == shown; });
+        std::unique_ptr<CMessageBoxWindow> done;
+        if (found != mOpen.end())
+        {
+            done = std::move(*found);
+            mOpen.erase(found);
+        }
+        if (onAnswer)
+            onAnswer(answer);
+    });
+    if (opened)
+        return;
+    mOpen.pop_back();
+    if (onAnswer)
+        onAnswer(-1);
 }
 
 namespace

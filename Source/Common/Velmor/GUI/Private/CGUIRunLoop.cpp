@@ -2,6 +2,7 @@
 
 #include "Velmor/Core/ICommand.h"
 
+#include <cassert>
 #include <cerrno>
 #include <chrono>
 #include <limits>
@@ -80,6 +81,17 @@ void CGUIRunLoop::DrainWake()
     std::uint64_t count = 0;
     if (mWakeFd >= 0)
         [[maybe_unused]] const ssize_t got = read(mWakeFd, &count, sizeof count);
+}
+
+void CGUIRunLoop::PostRelease(std::shared_ptr<void> held)
+{
+    struct CRelease final : CRunLoopItem
+    {
+        explicit CRelease(std::shared_ptr<void> object) : held(std::move(object)) {}
+        void Run() override {}
+        std::shared_ptr<void> held;
+    };
+    Post(std::make_unique<CRelease>(std::move(held)));
 }
 
 int CGUIRunLoop::AddTimer(int periodMs, Core::ICommand* command)
@@ -253,6 +265,7 @@ int CGUIRunLoop::RunOnce(int maxWaitMs)
 
 void CGUIRunLoop::RunUntil(const std::function<bool()>& done)
 {
+    assert(!mDrivenFromOutside && "a nested loop inside a host's call freezes the host");
     while (!done())
         RunOnce(-1);
 }

@@ -50,6 +50,9 @@ public:
 
     /** Queues the item and wakes the loop; false (item destroyed unrun) once the loop is closing. */
     bool Post(std::unique_ptr<CRunLoopItem> item);
+    /** Lets the object go on the next turn: what a closing handler still runs in (a dialog, a
+        menu) cannot go from inside it. */
+    void PostRelease(std::shared_ptr<void> held);
     void Wake();
 
     /** A repeating timer whose first run is one period from now; answers its id (never 0). */
@@ -68,9 +71,13 @@ public:
     /** Runs a pass; when it found nothing, waits up to maxWaitMs (-1: no bound) for a post, a
         descriptor or the next timer and runs again. */
     int RunOnce(int maxWaitMs);
-    /** The nested loop of modal windows and menus: runs until done answers true. Timers keep
-        firing inside it. */
+    /** A loop of our own until done answers true (programs and headless tests). Timers keep
+        firing inside it. Never on a loop a host drives: the host's loop would stand still while
+        it runs, so debug builds fail there. */
     void RunUntil(const std::function<bool()>& done);
+    /** Set while an outside driver (a host's loop) runs this loop. */
+    void SetDrivenFromOutside(bool driven) { mDrivenFromOutside = driven; }
+    bool IsDrivenFromOutside() const { return mDrivenFromOutside; }
 
     int GetWakeDescriptor() const { return mWakeFd; }
     /** -1 without timers, 0 when one is due. */
@@ -97,6 +104,7 @@ private:
     std::mutex mPostLock;
     std::deque<std::unique_ptr<CRunLoopItem>> mPosted;
     bool mClosing = false;
+    bool mDrivenFromOutside = false;
     std::map<int, CTimer> mTimers;
     int mLastTimerId = 0;
     std::map<int, std::function<void()>> mDescriptors;

@@ -23,7 +23,7 @@ void ShowSimple(IGUIBackend& backend, const char* text, const char* title, std::
     box.title = title != nullptr ? title : "";
     box.text = text != nullptr ? text : "";
     box.buttons = {"OK"};
-    backend.ShowMessageBox(box);
+    backend.ShowMessageBoxAsync(box, nullptr);
 }
 } // namespace
 
@@ -69,7 +69,9 @@ IMessageBoxPresenter* GetMessageBoxPresenter()
     return gMessageBoxPresenter;
 }
 
-std::int32_t ShowMessageBox(IGUIBackend& backend, const CMessageBoxInfo& info)
+namespace
+{
+SBackendMessageBox MakeBox(const CMessageBoxInfo& info)
 {
     SBackendMessageBox box;
     box.kind = info.kind == 2 || info.kind == 3 ? info.kind : (info.kind == 1 ? 1 : 0);
@@ -79,10 +81,29 @@ std::int32_t ShowMessageBox(IGUIBackend& backend, const CMessageBoxInfo& info)
     for (int i = 0; i < count; ++i)
         box.buttons.emplace_back(info.buttons[i] != nullptr ? info.buttons[i] : "");
     box.timeoutSeconds = info.timeoutSeconds >= 1 ? info.timeoutSeconds : 0;
-    const std::int32_t answer = backend.ShowMessageBox(box);
+    return box;
+}
+
+std::int32_t ToInfoAnswer(std::int32_t buttonCount, std::int32_t answer)
+{
+    const int count = std::clamp(buttonCount, 0, 4);
     if (count == 0)
         return answer == 0 ? 0 : -1;
     return answer >= 0 && answer < count ? answer : -1;
+}
+} // namespace
+
+std::int32_t ShowMessageBox(IGUIBackend& backend, const CMessageBoxInfo& info)
+{
+    return ToInfoAnswer(info.buttonCount, backend.ShowMessageBox(MakeBox(info)));
+}
+
+void ShowMessageBoxAsync(IGUIBackend& backend, const CMessageBoxInfo& info, std::function<void(std::int32_t)> onAnswer)
+{
+    backend.ShowMessageBoxAsync(MakeBox(info), [count = info.buttonCount, onAnswer = std::move(onAnswer)](std::int32_t answer) {
+        if (onAnswer)
+            onAnswer(ToInfoAnswer(count, answer));
+    });
 }
 
 void ShowInformationMessage(IGUIBackend& backend, const char* text, const char* title)

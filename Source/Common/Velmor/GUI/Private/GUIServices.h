@@ -3,6 +3,7 @@
 #include "Velmor/GUI/Private/IGUIBackend.h"
 
 #include <cstdint>
+#include <functional>
 
 namespace Velmor::GUI::Private
 {
@@ -36,6 +37,13 @@ class IMessageBoxPresenter
 public:
     /** As IGUIBackend::ShowMessageBox answers. */
     virtual std::int32_t Show(IGUIBackend& backend, const SBackendMessageBox& box) = 0;
+    /** As IGUIBackend::ShowMessageBoxAsync; here answered at once, as Show answers. */
+    virtual void ShowAsync(IGUIBackend& backend, const SBackendMessageBox& box, std::function<void(std::int32_t)> onAnswer)
+    {
+        const std::int32_t answer = Show(backend, box);
+        if (onAnswer)
+            onAnswer(answer);
+    }
     virtual ~IMessageBoxPresenter() = default;
 };
 
@@ -45,6 +53,10 @@ IMessageBoxPresenter* GetMessageBoxPresenter();
 
 /** The index of the button chosen (first 0), -1 when closed or timed out, 0 without buttons. */
 std::int32_t ShowMessageBox(IGUIBackend& backend, const CMessageBoxInfo& info);
+/** The same box shown without waiting for it (the way inside a host): onAnswer (may be empty)
+    gets the answer once the box closed. The information, warning and error boxes below are shown
+    so. */
+void ShowMessageBoxAsync(IGUIBackend& backend, const CMessageBoxInfo& info, std::function<void(std::int32_t)> onAnswer);
 void ShowInformationMessage(IGUIBackend& backend, const char* text, const char* title);
 void ShowWarningMessage(IGUIBackend& backend, const char* text, const char* title);
 void ShowErrorMessage(IGUIBackend& backend, const char* text, const char* title);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -325,6 +326,14 @@ public:
     virtual SBackendRect GetScreenBounds() = 0;
     /** The answered button index, -1 when closed without one or timed out, 0 without buttons. */
     virtual std::int32_t ShowMessageBox(const SBackendMessageBox& box) = 0;
+    /** Shows the box and returns; onAnswer (may be empty) gets what ShowMessageBox would answer
+        once the box closed, on the run loop. Here: answered at once, as ShowMessageBox answers. */
+    virtual void ShowMessageBoxAsync(const SBackendMessageBox& box, std::function<void(std::int32_t)> onAnswer)
+    {
+        const std::int32_t answer = ShowMessageBox(box);
+        if (onAnswer)
+            onAnswer(answer);
+    }
     /** Where the backend hands its input, the windows join and modal scopes push. */
     virtual CWindowRouter& GetRouter() = 0;
     /** The descriptor the run loop watches for display events (-1: none), and the call that
@@ -361,6 +370,20 @@ public:
     /** A top-level window's opacity on the screen (0 … 1); a window inside another (a host's) has
         none of its own, and a backend without a compositor shows it opaque. */
     virtual void SetWindowOpacity(BackendWindow, double) {}
+    /** The top-level window holding the given one, another application's too (a host's window
+        holding an editor): what a dialog of the window is transient for and centred on; its
+        frame on the screen. 0 (frame unchanged) when unknown. Here: the outermost of the
+        backend's windows holding it. */
+    virtual BackendWindow GetTopLevelWindow(BackendWindow window, SBackendRect& frame)
+    {
+        if (window == 0 || !IsWindow(window))
+            return 0;
+        BackendWindow top = window;
+        for (BackendWindow up = GetParentWindow(top); up != 0; up = GetParentWindow(up))
+            top = up;
+        frame = GetWindowFrame(top);
+        return top;
+    }
     virtual ~IGUIBackend() = default;
 };
 

@@ -60,26 +60,25 @@ void CDropDownListWidgetBase::ChooseItem(std::int32_t index)
         handler.OnEndSelection();
 }
 
-bool CDropDownListWidgetBase::PopUp()
+void CDropDownListWidgetBase::PopUp()
 {
-    if (!IsEnabled() || mItems.empty())
-        return false;
-    CPopupMenu menu;
+    if (!IsEnabled() || mItems.empty() || (mMenu && mMenu->IsBeingTracked()))
+        return;
+    mMenu = std::make_unique<CPopupMenu>();
     for (std::size_t i = 0; i < mItems.size(); ++i)
     {
-        menu.AddTextItem(mItems[i].c_str(), "");
-        menu.CheckItem(static_cast<int>(i), static_cast<std::int32_t>(i) == mSelected);
+        mMenu->AddTextItem(mItems[i].c_str(), "");
+        mMenu->CheckItem(static_cast<int>(i), static_cast<std::int32_t>(i) == mSelected);
     }
     BackendWindow owner = 0;
     if (CWidgetWindow* window = GetWidgetWindow())
         owner = window->GetWindow();
     const Core::C2DPoint below = ToRoot(Core::C2DPoint(0, GetSize().height));
-    const std::shared_ptr<char> life = mLifeToken;
-    const std::int32_t chosen = menu.Popup(owner, below.x, below.y);
-    if (life.use_count() < 2 || chosen < 0)
-        return false;
-    ChooseItem(chosen);
-    return true;
+    // The list deleted meanwhile deletes the menu, which then calls nothing.
+    mMenu->Popup(owner, below.x, below.y, [this](std::int32_t chosen) {
+        if (chosen >= 0)
+            ChooseItem(chosen);
+    });
 }
 
 void CDropDownListWidgetBase::OnDraw(Graphics::IDrawSurface& surface)

@@ -2,6 +2,7 @@
 
 #include "Velmor/Core/CEventProvider.h"
 #include "Velmor/GUI/CInputTargets.h"
+#include "Velmor/GUI/CMenu.h"
 #include "Velmor/GUI/CWidget.h"
 
 #include <memory>
@@ -48,8 +49,9 @@ public:
     /** The user chose the item (the menu's answer): it becomes the selection and the handler hears
         of it. An index without an item is no choice. */
     void ChooseItem(std::int32_t index);
-    /** Pops the items up below the list and lets the user choose; false when nothing was chosen. */
-    bool PopUp();
+    /** Pops the items up below the list and returns; a choice comes to ChooseItem once the menu
+        closed. Nothing while the list's menu is up. */
+    void PopUp();
 
     void OnDraw(Graphics::IDrawSurface& surface) override;
     IMouseTarget* GetMouseTarget() override { return &mMouse; }
@@ -84,6 +86,7 @@ private:
     CMouse mMouse{*this};
     CKeyboard mKeyboard{*this};
     std::shared_ptr<char> mLifeToken = std::make_shared<char>(0);
+    std::unique_ptr<CPopupMenu> mMenu; // kept while up, and goes (closing it) with the list
 };
 
 /** A drop-down list that announces each choice through its item-selected event; listeners read

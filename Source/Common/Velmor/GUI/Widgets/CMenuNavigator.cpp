@@ -52,7 +52,8 @@ void CMenuNavigator::Choose(int level, int item)
         return;
     }
     mState = EState::kChosen;
-    menu.ChooseItem(item);
+    mChosenMenu = &menu;
+    mChosenItem = item;
 }
 
 bool CMenuNavigator::OnKey(std::int32_t key)

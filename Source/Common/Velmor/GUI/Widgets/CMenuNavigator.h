@@ -14,7 +14,8 @@ namespace Velmor::GUI::Widgets
 /** The state of a shown menu and its open submenus, moved by keys and the mouse: Up and Down
     move among the items that can be chosen, Right or Enter on a submenu item opens it, Left or
     Escape closes the innermost submenu (Escape on the menu itself dismisses), Enter chooses. A
-    choice is made on the menu that holds the item (CMenuBase::ChooseItem). */
+    choice is only noted (the menu that holds the item, and the item): whoever shows the menu
+    runs it once the menu is gone (CMenuBase::ChooseItem). */
 class CMenuNavigator
 {
 public:
@@ -32,6 +33,9 @@ public:
     int GetLevelCount() const { return static_cast<int>(mLevels.size()); }
     CMenuBase& GetMenu(int level) const { return *mLevels[static_cast<std::size_t>(level)].menu; }
     int GetHighlighted(int level) const { return mLevels[static_cast<std::size_t>(level)].highlighted; }
+    /** Once chosen: the menu holding the item chosen, and the item. */
+    CMenuBase* GetChosenMenu() const { return mChosenMenu; }
+    int GetChosenItem() const { return mChosenItem; }
 
     /** A toolkit key (Keys::EVirtualKey); answers whether it did something. */
     bool OnKey(std::int32_t key);
@@ -57,6 +61,8 @@ private:
 
     std::vector<SLevel> mLevels;
     EState mState = EState::kOpen;
+    CMenuBase* mChosenMenu = nullptr;
+    int mChosenItem = -1;
 };
 
 } // namespace Velmor::GUI::Widgets

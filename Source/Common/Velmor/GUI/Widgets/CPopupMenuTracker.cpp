@@ -32,30 +32,171 @@ int ItemTop(const CMenuBase& menu, int item)
 }
 } // namespace
 
+/** A closed menu whose choice has not run yet; the menu is cleared when it goes first. */
+struct CPopupMenuTracker::SPending
+{
+    CMenuBase* root;
+    CMenuBase* chosen;
+    int item;
+    CPopupMenuTracker* tracker;
+};
+
+class CPopupMenuTracker::CRunChoice final : public CRunLoopItem
+{
+public:
+    explicit CRunChoice(std::shared_ptr<SPending> pending) : mPending(std::move(pending)) {}
+    void Run() override
+    {
+        SPending& pending = *mPending;
+        if (pending.root != nullptr && pending.chosen != nullptr)
+            pending.chosen->ChooseItem(pending.item);
+        // The action may have deleted the menu (then it is cleared) or the tracker.
+        if (pending.tracker != nullptr)
+        {
+            if (pending.tracker->mMenu == nullptr)
+                pending.tracker->EndScope();
+            auto& list = pending.tracker->mPending;
+            list.erase(std::remove(list.begin(), list.end(), mPending), list.end());
+        }
+        if (CMenuBase* root = pending.root)
+        {
+            pending.root = nullptr;
+            root->EndTracking();
+        }
+    }
+
+private:
+    std::shared_ptr<SPending> mPending;
+};
+
+CPopupMenuTracker::CPopupMenuTracker(const CGUIContext& context) : mBackend(context.GetBackend())
+{
+}
+
+CPopupMenuTracker::~CPopupMenuTracker()
+{
+    if (CMenuBase* menu = mMenu)
+    {
+        Close(false);
+        menu->ForgetTracker();
+    }
+    EndScope();
+    for (const std::shared_ptr<SPending>& pending : mPending)
+    {
+        if (pending->root != nullptr)
+            pending->root->ForgetTracker();
+        pending->tracker = nullptr;
+        pending->root = nullptr;
+    }
+}
+
+SBackendRect CPopupMenuTracker::Place(const SBackendRect& screen, std::int32_t x, std::int32_t y, std::int32_t width,
+                                      std::int32_t height, const SBackendRect* parent)
+{
+    const std::int32_t right = screen.x + screen.width;
+    const std::int32_t bottom = screen.y + screen.height;
+    SBackendRect frame{x, y, width, height};
+    if (parent != nullptr)
+    {
+        frame.x = parent->x + parent->width - kSubMenuOverlap;
+        if (frame.x + width > right)
+            frame.x = parent->x - width + kSubMenuOverlap;
+        if (frame.y + height > bottom)
+            frame.y = bottom - height;
+    }
+    else
+    {
+        if (frame.x + width > right)
+            frame.x = right - width;
+        if (frame.y + height > bottom)
+            frame.y = y - height >= screen.y ? y - height : bottom - height;
+    }
+    frame.x = std::max(frame.x, screen.x);
+    frame.y = std::max(frame.y, screen.y);
+    return frame;
+}
+
 void CPopupMenuTracker::Track(CMenuBase& menu, BackendWindow owner, std::int32_t x, std::int32_t y)
 {
+    if (mMenu != nullptr)
+        Close(true);
+    EndScope();
     CGUIRunLoop* loop = CGUIRunLoop::GetCurrent();
-    if (loop == nullptr || mNavigator != nullptr || menu.GetItemsCount() == 0 || !mBackend.Connect())
+    if (loop == nullptr || menu.GetItemsCount() == 0 || !mBackend.Connect())
         return;
-    CMenuNavigator navigator(menu);
-    mNavigator = &navigator;
-    CModalInputScope scope(mBackend, *this, *loop);
-
+    mLoop = loop;
+    mMenu = &menu;
+    mNavigator = std::make_unique<CMenuNavigator>(menu);
+    mScope = std::make_unique<CModalInputScope>(mBackend, static_cast<IBackendInputSink&>(*this), *loop);
     if (owner != 0)
         mBackend.ToScreen(owner, x, y);
     mOrigin = SBackendRect{x, y, 0, 0};
+    mScreen = mBackend.GetScreenBounds();
     Sync();
-    if (!mWindows.empty())
-        mBackend.GrabInput(mWindows.front());
-    loop->RunUntil([&] { return navigator.GetState() != CMenuNavigator::EState::kOpen || mWindows.empty(); });
+    if (mWindows.empty())
+    {
+        Close(false);
+        return;
+    }
+    mBackend.GrabInput(mWindows.front());
+}
 
-    mBackend.ReleaseInput();
+bool CPopupMenuTracker::IsTracking(const CMenuBase& menu) const
+{
+    if (mMenu == &menu)
+        return true;
+    return std::any_of(mPending.begin(), mPending.end(),
+                       [&](const std::shared_ptr<SPending>& pending) { return pending->root == &menu; });
+}
+
+void CPopupMenuTracker::Forget(const CMenuBase& menu)
+{
+    if (mMenu == &menu)
+        Close(false);
+    for (const std::shared_ptr<SPending>& pending : mPending)
+        if (pending->root == &menu)
+            pending->root = nullptr;
+}
+
+void CPopupMenuTracker::Dismiss()
+{
+    if (mMenu != nullptr)
+        Close(true);
+}
+
+void CPopupMenuTracker::Close(bool post, std::int32_t releaseKey)
+{
+    if (mMenu == nullptr)
+        return;
+    CMenuBase* menu = mMenu;
+    CMenuBase* chosen = nullptr;
+    int item = -1;
+    if (mNavigator->GetState() == CMenuNavigator::EState::kChosen)
+    {
+        chosen = mNavigator->GetChosenMenu();
+        item = mNavigator->GetChosenItem();
+    }
+    mMenu = nullptr;
+    if (!mWindows.empty())
+        mBackend.ReleaseInput();
     for (auto window = mWindows.rbegin(); window != mWindows.rend(); ++window)
         mBackend.DestroyWindow(*window);
     mWindows.clear();
     mFrames.clear();
+    mShown.clear();
     mDrawn.clear();
-    mNavigator = nullptr;
+    mNavigator.reset();
+    // The scope stays until the closing key's release, or the choice runs.
+    if (releaseKey >= 0 && post)
+        mReleaseKey = releaseKey;
+    else
+        EndScope();
+    if (!post)
+        return;
+    auto pending = std::make_shared<SPending>(SPending{menu, chosen, item, this});
+    mPending.push_back(pending);
+    if (!mLoop->Post(std::make_unique<CRunChoice>(pending)))
+        mPending.pop_back();
 }
 
 int CPopupMenuTracker::LevelOf(BackendWindow window) const
@@ -69,25 +210,35 @@ int CPopupMenuTracker::LevelOf(BackendWindow window) const
 void CPopupMenuTracker::Sync()
 {
     const int levels = mNavigator->GetLevelCount();
-    while (static_cast<int>(mWindows.size()) > levels)
+    // A level showing another menu than the navigator's (the pointer moved to another submenu
+    // item) goes with everything inside it, and is opened again.
+    std::size_t keep = 0;
+    while (keep < mWindows.size() && static_cast<int>(keep) < levels &&
+           mShown[keep] == &mNavigator->GetMenu(static_cast<int>(keep)))
+        ++keep;
+    while (mWindows.size() > keep)
     {
         mBackend.DestroyWindow(mWindows.back());
         mWindows.pop_back();
         mFrames.pop_back();
+        mShown.pop_back();
         mDrawn.pop_back();
     }
     while (static_cast<int>(mWindows.size()) < levels)
     {
         const int level = static_cast<int>(mWindows.size());
         CMenuBase& menu = mNavigator->GetMenu(level);
-        SBackendRect frame{mOrigin.x, mOrigin.y, kMenuWidth, MenuHeight(menu)};
+        SBackendRect frame;
         if (level > 0)
         {
             // Beside the item that opened it.
-            const SBackendRect& parent = mFrames.back();
-            frame.x = parent.x + parent.width - 4;
-            frame.y = parent.y + ItemTop(mNavigator->GetMenu(level - 1), mNavigator->GetHighlighted(level - 1)) - kMargin;
+            const SBackendRect parent = mFrames.back();
+            const std::int32_t top =
+                parent.y + ItemTop(mNavigator->GetMenu(level - 1), mNavigator->GetHighlighted(level - 1)) - kMargin;
+            frame = Place(mScreen, parent.x, top, kMenuWidth, MenuHeight(menu), &parent);
         }
+        else
+            frame = Place(mScreen, mOrigin.x, mOrigin.y, kMenuWidth, MenuHeight(menu), nullptr);
         SBackendWindowParams params;
         params.frame = frame;
         params.type = 3;
@@ -98,6 +249,7 @@ void CPopupMenuTracker::Sync()
         mBackend.ShowWindow(window, true);
         mWindows.push_back(window);
         mFrames.push_back(frame);
+        mShown.push_back(&menu);
         mDrawn.push_back(-2);
     }
     for (int level = 0; level < static_cast<int>(mWindows.size()); ++level)
@@ -119,7 +271,15 @@ void CPopupMenuTracker::Draw(int level)
 void CPopupMenuTracker::OnBackendInput(const SBackendInput& input)
 {
     if (mNavigator == nullptr)
+    {
+        // Closed by a key press: its release is the menu's too, not the window's below; anything
+        // else goes where it would have gone.
+        const bool release = input.kind == EBackendInput::kKeyUp && input.key == mReleaseKey;
+        EndScope();
+        if (!release)
+            mBackend.GetRouter().OnBackendInput(input);
         return;
+    }
     const int level = LevelOf(input.window);
     const auto itemAt = [&](int at) {
         const SBackendRect& frame = mFrames[static_cast<std::size_t>(at)];
@@ -151,6 +311,14 @@ void CPopupMenuTracker::OnBackendInput(const SBackendInput& input)
     }
     if (mNavigator->GetState() == CMenuNavigator::EState::kOpen)
         Sync();
+    else
+        Close(true, input.kind == EBackendInput::kKeyDown ? input.key : -1);
+}
+
+void CPopupMenuTracker::EndScope()
+{
+    mScope.reset();
+    mReleaseKey = -1;
 }
 
 } // namespace Velmor::GUI::Widgets

@@ -58,6 +58,10 @@ public:
     {
         return mBackend.ShowMessageBox(box);
     }
+    void ShowMessageBoxAsync(const SBackendMessageBox& box, std::function<void(std::int32_t)> onAnswer) override
+    {
+        mBackend.ShowMessageBoxAsync(box, std::move(onAnswer));
+    }
     CWindowRouter& GetRouter() override { return mBackend.GetRouter(); }
     int GetDescriptor() override { return mBackend.GetDescriptor(); }
     void DispatchEvents() override { mBackend.DispatchEvents(); }
@@ -85,6 +89,10 @@ public:
     void GrabInput(BackendWindow window) override { mBackend.GrabInput(window); }
     void SetWindowOpacity(BackendWindow window, double opacity) override { mBackend.SetWindowOpacity(window, opacity); }
     void ReleaseInput() override { mBackend.ReleaseInput(); }
+    BackendWindow GetTopLevelWindow(BackendWindow window, SBackendRect& frame) override
+    {
+        return mBackend.GetTopLevelWindow(window, frame);
+    }
 
 private:
     IGUIBackend& mBackend;

@@ -327,6 +327,9 @@ TEST_F(SlotControllerTest, TheMenuIsDrawnByTheToolkitsTracker)
         backend.Send(escape);
     }));
     Find<DataModel::Objects::IConstAction>("menu")->Execute();
+    EXPECT_NE(skinCapture.begins, skinCapture.ends) << "one gesture while the menu is up";
+    for (int turn = 0; turn < 10; ++turn)
+        loop.RunPending();
     GUI::CMenuBase::SetTracker(&menuScript);
     EXPECT_EQ(windows, 1u);
     EXPECT_EQ(skinCapture.begins, skinCapture.ends);

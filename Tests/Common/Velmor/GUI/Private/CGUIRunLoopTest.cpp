@@ -311,3 +311,28 @@ TEST_F(GUIRunLoopTest, InvokeWaitsForTheGUIThreadSoAGUIThreadWaitingOnTheCallerS
 
 } // namespace
 } // namespace Velmor::GUI::Private
+
+namespace Velmor::GUI::Private
+{
+namespace
+{
+
+#ifndef NDEBUG
+TEST(GUIRunLoopDeathTest, ALoopOfOurOwnOnALoopAHostDrivesFails)
+{
+    // Inside a host's call it would stop the host's loop: a fault to find in debug builds.
+    EXPECT_DEATH(
+        {
+            CGUIRunLoop loop;
+            loop.SetDrivenFromOutside(true);
+            loop.RunUntil([] { return true; });
+        },
+        "freezes the host");
+    CGUIRunLoop loop;
+    loop.RunUntil([] { return true; }); // a loop of our own program's: fine
+    SUCCEED();
+}
+#endif
+
+} // namespace
+} // namespace Velmor::GUI::Private

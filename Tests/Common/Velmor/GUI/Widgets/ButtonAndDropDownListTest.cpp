@@ -155,7 +155,7 @@ TEST(DropDownListTest, AClickPopsTheItemsUpBelowTheList)
     }
     {
         CChoosingTracker dismissing(-1);
-        EXPECT_FALSE(w.list.PopUp());
+        w.list.PopUp();
         EXPECT_EQ(w.list.GetSelectedItem(), 2);
         EXPECT_EQ(reports, 2);
     }

@@ -42,7 +42,7 @@ TEST(MenuNavigatorTest, KeysAndClicks)
         CMenuNavigator::EState state;
         int levels;
         int highlighted; // of the innermost level
-        std::int32_t chosen;
+        std::int32_t chosen; // in the innermost level's menu
     };
     const auto keys = [](std::vector<int> list) {
         return [list](CMenuNavigator& n) {
@@ -60,9 +60,9 @@ TEST(MenuNavigatorTest, KeysAndClicks)
         {"up from nothing starts at the last choosable", keys({Keys::kVirtualKeyArrowUp}), CMenuNavigator::EState::kOpen, 1, 3, -1},
         {"right opens the submenu on its first item",
          keys({Keys::kVirtualKeyArrowUp, Keys::kVirtualKeyArrowRight}), CMenuNavigator::EState::kOpen, 2, 0, -1},
-        {"a choice in the submenu answers -1 to the pop-up",
+        {"a choice in the submenu is the submenu's",
          keys({Keys::kVirtualKeyArrowUp, Keys::kVirtualKeyArrowRight, Keys::kVirtualKeyArrowDown, Keys::kVirtualKeyEnter}),
-         CMenuNavigator::EState::kChosen, 2, 1, -1},
+         CMenuNavigator::EState::kChosen, 2, 1, 1},
         {"escape closes the submenu, then dismisses",
          keys({Keys::kVirtualKeyArrowUp, Keys::kVirtualKeyArrowRight, Keys::kVirtualKeyEsc}), CMenuNavigator::EState::kOpen, 1, 3,
          -1},
@@ -87,7 +87,10 @@ TEST(MenuNavigatorTest, KeysAndClicks)
         EXPECT_EQ(navigator.GetState(), test.state) << test.name;
         EXPECT_EQ(navigator.GetLevelCount(), test.levels) << test.name;
         EXPECT_EQ(navigator.GetHighlighted(navigator.GetLevelCount() - 1), test.highlighted) << test.name;
-        EXPECT_EQ(menu.menu.GetSelectedIndex(), test.chosen) << test.name;
+        EXPECT_EQ(navigator.GetChosenItem(), test.chosen) << test.name;
+        if (test.chosen >= 0)
+            EXPECT_EQ(navigator.GetChosenMenu(), &navigator.GetMenu(navigator.GetLevelCount() - 1)) << test.name;
+        EXPECT_EQ(menu.menu.GetSelectedIndex(), -1) << test.name << ": noted, not run while the menu is up";
     }
     CTestMenu menu;
     EXPECT_EQ(CMenuNavigator::ItemAt(menu.menu, 3, 22, 9, 4), -1);

@@ -1,5 +1,6 @@
 #include "Platform/HeadlessGUI/CHeadlessBackend.h"
 #include "Velmor/Core/ICommand.h"
+#include "Velmor/DataModel/Objects/CAction.h"
 #include "Velmor/GUI/IEvent.h"
 #include "Velmor/GUI/Private/CGUIRunLoop.h"
 #include "Velmor/GUI/Widgets/CPopupMenuTracker.h"
@@ -15,22 +16,12 @@ namespace Velmor::GUI::Widgets
 namespace
 {
 
+using ControlPainter::kMenuItemHeight;
 using Platform::HeadlessGUI::CHeadlessBackend;
 using Private::BackendWindow;
 using Private::EBackendInput;
 using Private::SBackendInput;
-
-/** Runs a step inside the loop the menu runs itself. */
-void PostMenuStep(Private::CGUIRunLoop& loop, std::function<void()> step)
-{
-    struct CItem final : Private::CRunLoopItem
-    {
-        explicit CItem(std::function<void()> step) : step(std::move(step)) {}
-        void Run() override { step(); }
-        std::function<void()> step;
-    };
-    loop.Post(std::make_unique<CItem>(std::move(step)));
-}
+using Private::SBackendRect;
 
 class CCountingSink final : public Private::IBackendInputSink
 {
@@ -39,17 +30,41 @@ public:
     int inputs = 0;
 };
 
+/** Notes, when it runs, whether the menu was already gone and the grab released. */
+class CNoteCommand final : public Core::ICommand
+{
+public:
+    CNoteCommand(CPopupMenuTracker& tracker, CHeadlessBackend& backend) : mTracker(tracker), mBackend(backend) {}
+    void Execute() override
+    {
+        ++runs;
+        closedFirst = mTracker.GetWindows().empty() && mBackend.GetGrab() == 0 && mBackend.GetWindowCount() == 0;
+    }
+    int runs = 0;
+    bool closedFirst = false;
+
+private:
+    CPopupMenuTracker& mTracker;
+    CHeadlessBackend& mBackend;
+};
+
 /** The menus drawn by the toolkit on the backend without a display: the same windows, keys and
-    clicks as on X11, with the input handed in. */
+    clicks as on X11, with the input handed in. The loop stands for a host's: it is driven from
+    outside, so a loop of the menu's own would fail. */
 class PopupMenuTrackerTest : public testing::Test
 {
 protected:
     PopupMenuTrackerTest()
     {
+        loop.SetDrivenFromOutside(true);
         backend.GetRouter().PushModal(window);
         CMenuBase::SetTracker(&tracker);
     }
-    ~PopupMenuTrackerTest() override { CMenuBase::SetTracker(nullptr); }
+    ~PopupMenuTrackerTest() override
+    {
+        CMenuBase::SetTracker(nullptr);
+        loop.SetDrivenFromOutside(false);
+    }
 
     void Key(int key)
     {
@@ -58,8 +73,9 @@ protected:
         input.window = tracker.GetWindows().back();
         input.key = key;
         backend.Send(input);
+        lastKey = key;
     }
-    void Button(EBackendInput kind, BackendWindow at, std::int32_t x, std::int32_t y)
+    void Mouse(EBackendInput kind, BackendWindow at, std::int32_t x, std::int32_t y)
     {
         SBackendInput input;
         input.kind = kind;
@@ -68,53 +84,41 @@ protected:
         input.y = y;
         input.button = 0;
         backend.Send(input);
+        lastKey = -1;
     }
-    /** Opens the menu, acts once it is up and answers the choice; an act that leaves the menu
-        open fails and escapes. */
-    std::int32_t PopupAndAct(CPopupMenu& menu, BackendWindow owner, std::int32_t x, std::int32_t y,
-                             const std::function<void()>& act)
+    static std::int32_t RowY(int row) { return 4 + row * kMenuItemHeight + kMenuItemHeight / 2; }
+    /** Pops the menu up; it must be shown and drawn when Popup returns. */
+    void Open(CPopupMenu& menu, BackendWindow owner, std::int32_t x, std::int32_t y)
     {
-        const int run = ++mRuns;
-        mOpen = true;
-        PostMenuStep(loop, [&, run] {
-            ASSERT_EQ(tracker.GetWindows().size(), 1u);
-            const CHeadlessBackend::CWindow* shown = backend.FindWindow(tracker.GetWindows().front());
-            ASSERT_NE(shown, nullptr);
-            firstFrame = shown->frame;
-            EXPECT_TRUE(shown->shown);
-            EXPECT_EQ(shown->params.type, 3) << "a pop-up";
-            EXPECT_FALSE(shown->presented.empty()) << "drawn";
-            act();
-            // Runs only while this menu is still open (a stale one does nothing).
-            PostMenuStep(loop, [this, run] {
-                if (mOpen && mRuns == run)
-                {
-                    ADD_FAILURE() << "the menu stayed open";
-                    Key(Keys::kVirtualKeyEsc);
-                }
-            });
-        });
-        const std::int32_t answer = menu.Popup(owner, x, y);
-        mOpen = false;
-        return answer;
+        answer = -2;
+        menu.Popup(owner, x, y, [this](std::int32_t index) { answer = index; });
+        ASSERT_EQ(tracker.GetWindows().size(), 1u);
+        const CHeadlessBackend::CWindow* shown = backend.FindWindow(tracker.GetWindows().front());
+        ASSERT_NE(shown, nullptr);
+        firstFrame = shown->frame;
+        EXPECT_TRUE(shown->shown);
+        EXPECT_EQ(shown->params.type, 3) << "a pop-up";
+        EXPECT_FALSE(shown->presented.empty()) << "drawn";
+        EXPECT_EQ(backend.GetGrab(), tracker.GetWindows().front());
+        EXPECT_EQ(answer, -2) << "nothing answered while up";
     }
 
     Private::CGUIRunLoop loop;
     CHeadlessBackend backend;
     CCountingSink window;
     CPopupMenuTracker tracker{backend};
-    Private::SBackendRect firstFrame;
-
-private:
-    int mRuns = 0;
-    bool mOpen = false;
+    SBackendRect firstFrame;
+    std::int32_t answer = -2;
+    int lastKey = -1; // the key of the last input, -1 after the mouse
 };
 
-TEST_F(PopupMenuTrackerTest, AnswersKeysAndClicks)
+TEST_F(PopupMenuTrackerTest, ClosesOnTheInputAndRunsTheChoiceOnALaterTurn)
 {
-    using ControlPainter::kMenuItemHeight;
+    CNoteCommand cut(tracker, backend);
     CPopupMenu menu;
-    menu.AddTextItem("Cut", "");
+    auto* cutAction = new DataModel::Objects::CAction(&cut, false);
+    cutAction->GetInfo().SetName("Cut");
+    menu.AddItem(cutAction, true, "");
     menu.AddTextItem("Copy", "");
     menu.AddSeparator();
     auto* recent = new CMenu("Recent");
@@ -135,24 +139,32 @@ TEST_F(PopupMenuTrackerTest, AnswersKeysAndClicks)
         std::function<void()> act;
         std::int32_t answer;
         int windows;
+        int cuts;
     };
     const std::vector<CCase> cases = {
+        {"down, enter: the action",
+         [&] {
+             Key(Keys::kVirtualKeyArrowDown);
+             Key(Keys::kVirtualKeyEnter);
+         },
+         0, 1, 1},
         {"down, down, enter",
          [&] {
              Key(Keys::kVirtualKeyArrowDown);
              Key(Keys::kVirtualKeyArrowDown);
              Key(Keys::kVirtualKeyEnter);
          },
-         1, 1},
-        {"escape", [&] { Key(Keys::kVirtualKeyEsc); }, -1, 1},
+         1, 1, 0},
+        {"escape", [&] { Key(Keys::kVirtualKeyEsc); }, -1, 1, 0},
         {"a click on the second item",
          [&] {
-             const std::int32_t y = 4 + kMenuItemHeight + kMenuItemHeight / 2;
-             Button(EBackendInput::kButtonDown, first(), 20, y);
-             Button(EBackendInput::kButtonUp, first(), 20, y);
+             Mouse(EBackendInput::kButtonDown, first(), 20, RowY(1));
+             Mouse(EBackendInput::kButtonUp, first(), 20, RowY(1));
          },
-         1, 1},
-        {"a press outside every menu", [&] { Button(EBackendInput::kButtonDown, 0, 20, 20); }, -1, 1},
+         1, 1, 0},
+        {"a press on another application's window", [&] { Mouse(EBackendInput::kButtonDown, 0, 20, 20); }, -1, 1, 0},
+        {"a press on the menu's own window, outside its items",
+         [&] { Mouse(EBackendInput::kButtonDown, first(), -5, 10); }, -1, 1, 0},
         {"into the submenu, its second item: the submenu's own choice",
          [&] {
              Key(Keys::kVirtualKeyArrowUp);
@@ -161,21 +173,104 @@ TEST_F(PopupMenuTrackerTest, AnswersKeysAndClicks)
              Key(Keys::kVirtualKeyArrowDown);
              Key(Keys::kVirtualKeyEnter);
          },
-         -1, 2},
+         -1, 2, 0},
     };
+    int cuts = 0;
     for (const CCase& test : cases)
     {
         mostWindows = 1;
-        EXPECT_EQ(PopupAndAct(menu, 0, 300, 200, test.act), test.answer) << test.name;
+        Open(menu, 0, 300, 200);
+        test.act();
+        EXPECT_TRUE(tracker.GetWindows().empty()) << test.name << ": closed by the input itself";
+        EXPECT_EQ(backend.GetWindowCount(), 0) << test.name;
+        EXPECT_EQ(backend.GetGrab(), 0u) << test.name;
+        EXPECT_EQ(answer, -2) << test.name << ": the choice waits for the next turn";
+        EXPECT_EQ(cut.runs, cuts) << test.name;
+        // The release of a key that closed the menu is the menu's as well.
+        if (lastKey >= 0)
+        {
+            SBackendInput release;
+            release.kind = EBackendInput::kKeyUp;
+            release.key = lastKey;
+            backend.Send(release);
+        }
+        EXPECT_EQ(backend.GetRouter().GetModal(), &window) << test.name << ": the sink before the menu is back";
+        loop.RunPending();
+        cuts += test.cuts;
+        EXPECT_EQ(answer, test.answer) << test.name;
+        EXPECT_EQ(cut.runs, cuts) << test.name;
         EXPECT_EQ(mostWindows, test.windows) << test.name;
         EXPECT_EQ(firstFrame.x, 300) << test.name;
         EXPECT_EQ(firstFrame.y, 200) << test.name;
-        EXPECT_TRUE(tracker.GetWindows().empty()) << test.name;
-        EXPECT_EQ(backend.GetWindowCount(), 0) << test.name;
-        EXPECT_EQ(backend.GetRouter().GetModal(), &window) << test.name << ": the sink before the menu is back";
     }
+    EXPECT_TRUE(cut.closedFirst) << "the action ran after the menu closed and let the grab go";
     EXPECT_EQ(recentChoices.count, 1);
     EXPECT_EQ(window.inputs, 0) << "the menu's input went to the menu alone";
+}
+
+TEST_F(PopupMenuTrackerTest, MovingBetweenSubmenuItemsSwitchesTheSubmenu)
+{
+    struct CCount final : Core::ICommand
+    {
+        void Execute() override { ++count; }
+        int count = 0;
+    } choices[2];
+    CPopupMenu menu;
+    for (int i = 0; i < 2; ++i)
+    {
+        auto* sub = new CMenu(i == 0 ? "Zoom" : "Skins");
+        sub->AddTextItem("First", "");
+        sub->AddTextItem("More", "");
+        sub->GetItemSelectedEvent().AddListener(choices[i]);
+        menu.AddSubMenu(sub, true);
+    }
+    Open(menu, 0, 100, 100);
+    Mouse(EBackendInput::kMotion, tracker.GetWindows()[0], 20, RowY(0));
+    ASSERT_EQ(tracker.GetWindows().size(), 2u);
+    const BackendWindow zoom = tracker.GetWindows()[1];
+    Mouse(EBackendInput::kMotion, tracker.GetWindows()[0], 20, RowY(1));
+    ASSERT_EQ(tracker.GetWindows().size(), 2u);
+    EXPECT_NE(tracker.GetWindows()[1], zoom) << "the other submenu's own window";
+    EXPECT_EQ(backend.FindWindow(zoom), nullptr);
+    const CHeadlessBackend::CWindow* skins = backend.FindWindow(tracker.GetWindows()[1]);
+    ASSERT_NE(skins, nullptr);
+    EXPECT_EQ(skins->frame.y, 100 + kMenuItemHeight) << "beside its item";
+    // A click in the window shown now chooses in the second submenu.
+    Mouse(EBackendInput::kButtonDown, tracker.GetWindows()[1], 20, RowY(0));
+    Mouse(EBackendInput::kButtonUp, tracker.GetWindows()[1], 20, RowY(0));
+    loop.RunPending();
+    EXPECT_EQ(choices[0].count, 0);
+    EXPECT_EQ(choices[1].count, 1);
+    EXPECT_EQ(answer, -1);
+}
+
+TEST_F(PopupMenuTrackerTest, AnotherMenuOrTheMenuGoingAwayClosesTheOneUp)
+{
+    auto first = std::make_unique<CPopupMenu>();
+    first->AddTextItem("Cut", "");
+    CPopupMenu second;
+    second.AddTextItem("Copy", "");
+    Open(*first, 0, 10, 10);
+    std::int32_t firstAnswer = answer;
+    first->Popup(0, 10, 10, [&](std::int32_t index) { firstAnswer = index; }); // up: ignored
+    second.Popup(0, 50, 50, [&](std::int32_t index) { answer = index; });
+    ASSERT_EQ(tracker.GetWindows().size(), 1u);
+    loop.RunPending();
+    EXPECT_EQ(firstAnswer, -2) << "the handler given while up was ignored";
+    EXPECT_FALSE(first->IsBeingTracked()) << "dismissed by the second";
+    EXPECT_TRUE(second.IsBeingTracked());
+
+    Key(Keys::kVirtualKeyEsc);
+    loop.RunPending();
+    first = std::make_unique<CPopupMenu>();
+    first->AddTextItem("Paste", "");
+    Open(*first, 0, 0, 0);
+    first.reset();
+    EXPECT_TRUE(tracker.GetWindows().empty()) << "a menu deleted while up closes";
+    EXPECT_EQ(backend.GetGrab(), 0u);
+    EXPECT_EQ(backend.GetRouter().GetModal(), &window);
+    loop.RunPending();
+    EXPECT_EQ(answer, -2) << "and answers nothing";
 }
 
 TEST_F(PopupMenuTrackerTest, APointOfTheOwnerWindowIsTakenToTheScreen)
@@ -189,9 +284,61 @@ TEST_F(PopupMenuTrackerTest, APointOfTheOwnerWindowIsTakenToTheScreen)
     ASSERT_NE(inner, 0u);
     CPopupMenu menu;
     menu.AddTextItem("Cut", "");
-    EXPECT_EQ(PopupAndAct(menu, inner, 5, 6, [&] { Key(Keys::kVirtualKeyEsc); }), -1);
+    Open(menu, inner, 5, 6);
     EXPECT_EQ(firstFrame.x, 115);
     EXPECT_EQ(firstFrame.y, 76);
+    Key(Keys::kVirtualKeyEsc);
+    loop.RunPending();
+    EXPECT_EQ(answer, -1);
+}
+
+TEST(PopupMenuPlacementTest, StaysInsideTheScreenAtEveryEdge)
+{
+    const SBackendRect screen{1920, 0, 1280, 1024}; // a second monitor
+    const SBackendRect parent{3000, 500, 200, 100};
+    const SBackendRect leftParent{1930, 500, 200, 100};
+    struct CCase
+    {
+        const char* name;
+        std::int32_t x, y, width, height;
+        const SBackendRect* parent;
+        SBackendRect placed;
+    };
+    const CCase cases[] = {
+        {"room everywhere: below right of the point", 2000, 100, 200, 300, nullptr, {2000, 100, 200, 300}},
+        {"right edge: shifted left", 3150, 100, 200, 300, nullptr, {3000, 100, 200, 300}},
+        {"bottom edge: flipped above the point", 2000, 900, 200, 300, nullptr, {2000, 600, 200, 300}},
+        {"bottom right corner: both", 3150, 900, 200, 300, nullptr, {3000, 600, 200, 300}},
+        {"left and top of the screen: pulled in", 1800, -40, 200, 300, nullptr, {1920, 0, 200, 300}},
+        {"no room above either: as low as it fits", 2000, 200, 200, 900, nullptr, {2000, 124, 200, 900}},
+        {"taller than the screen: its top at the screen's", 2000, 200, 200, 1500, nullptr, {2000, 0, 200, 1500}},
+        {"submenu: beside the parent", 0, 520, 200, 300, &leftParent, {2126, 520, 200, 300}},
+        {"submenu at the right edge: flipped to the parent's left", 0, 520, 200, 300, &parent, {2804, 520, 200, 300}},
+        {"submenu at the bottom: shifted up", 0, 900, 200, 300, &leftParent, {2126, 724, 200, 300}},
+    };
+    for (const CCase& test : cases)
+    {
+        const SBackendRect placed = CPopupMenuTracker::Place(screen, test.x, test.y, test.width, test.height, test.parent);
+        EXPECT_EQ(placed.x, test.placed.x) << test.name;
+        EXPECT_EQ(placed.y, test.placed.y) << test.name;
+        EXPECT_EQ(placed.width, test.placed.width) << test.name;
+        EXPECT_EQ(placed.height, test.placed.height) << test.name;
+        EXPECT_GE(placed.x, screen.x) << test.name;
+        EXPECT_LE(placed.x + placed.width, screen.x + screen.width) << test.name;
+    }
+}
+
+TEST_F(PopupMenuTrackerTest, OpensInsideTheScreenNearItsEdge)
+{
+    backend.SetScreenBounds({0, 0, 800, 600});
+    CPopupMenu menu;
+    menu.AddTextItem("Cut", "");
+    menu.AddTextItem("Copy", "");
+    Open(menu, 0, 790, 590);
+    EXPECT_EQ(firstFrame.x + firstFrame.width, 800);
+    EXPECT_EQ(firstFrame.y + firstFrame.height, 590) << "above the point";
+    Key(Keys::kVirtualKeyEsc);
+    loop.RunPending();
 }
 
 } // namespace

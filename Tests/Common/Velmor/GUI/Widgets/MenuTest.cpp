@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace Velmor::GUI
 {
@@ -41,6 +42,14 @@ public:
     std::string path;
     int shown = 0;
 };
+
+/** The index Popup hands on; -2 when it handed nothing on yet. */
+std::int32_t PopupAnswer(CPopupMenu& menu)
+{
+    std::int32_t answer = -2;
+    menu.Popup(0, 10, 10, [&](std::int32_t index) { answer = index; });
+    return answer;
+}
 
 TEST(MenuTest, ChoicesRunActionsAndReachEveryEnclosingMenu)
 {
@@ -80,7 +89,7 @@ TEST(MenuTest, ChoicesRunActionsAndReachEveryEnclosingMenu)
     for (const CCase& test : cases)
     {
         tracker.path = test.path;
-        EXPECT_EQ(menu.Popup(0, 10, 10), test.answer) << test.path;
+        EXPECT_EQ(PopupAnswer(menu), test.answer) << test.path;
         EXPECT_EQ(open, test.open) << test.path;
         EXPECT_EQ(save, test.save) << test.path;
         EXPECT_EQ(recent, test.recent) << test.path;
@@ -91,7 +100,7 @@ TEST(MenuTest, ChoicesRunActionsAndReachEveryEnclosingMenu)
     openAction->SetEnabled(false);
     EXPECT_FALSE(menu.GetItem(0).enabled);
     tracker.path = "Open";
-    EXPECT_EQ(menu.Popup(0, 0, 0), -1);
+    EXPECT_EQ(PopupAnswer(menu), -1);
     menu.DisconnectItems(true);
     openAction->SetEnabled(true);
     EXPECT_FALSE(menu.GetItem(0).enabled);
@@ -101,7 +110,54 @@ TEST(MenuTest, ChoicesRunActionsAndReachEveryEnclosingMenu)
     menu.RemoveAllItems(true);
     EXPECT_EQ(menu.GetItemsCount(), 0);
     CMenuBase::SetTracker(nullptr);
-    EXPECT_EQ(menu.Popup(0, 0, 0), -1);
+    EXPECT_EQ(PopupAnswer(menu), -1);
+}
+
+/** Keeps the menu up, as a tracker on a display does, until the test ends it. */
+class CHoldingTracker final : public IMenuTracker
+{
+public:
+    void Track(CMenuBase& menu, Private::BackendWindow, std::int32_t, std::int32_t) override { held = &menu; }
+    bool IsTracking(const CMenuBase& menu) const override { return held == &menu; }
+    void Forget(const CMenuBase& menu) override
+    {
+        if (held == &menu)
+            held = nullptr;
+        ++forgotten;
+    }
+    CMenuBase* held = nullptr;
+    int forgotten = 0;
+};
+
+TEST(MenuTest, AShownMenuAnswersWhenItsTrackerEndsItAndNotAfterItWent)
+{
+    CHoldingTracker tracker;
+    CMenuBase::SetTracker(&tracker);
+    std::vector<std::int32_t> answers;
+    const auto record = [&](std::int32_t index) { answers.push_back(index); };
+    {
+        CPopupMenu menu;
+        menu.AddTextItem("Cut", "");
+        menu.AddTextItem("Copy", "");
+        menu.Popup(0, 0, 0, record);
+        EXPECT_TRUE(answers.empty()) << "returns while the menu is up";
+        EXPECT_TRUE(menu.IsBeingTracked());
+        menu.Popup(0, 0, 0, record);
+        EXPECT_EQ(tracker.held, &menu) << "a menu up is not shown twice";
+        // The tracker runs the choice, then ends the tracking.
+        tracker.held = nullptr;
+        menu.ChooseItem(1);
+        menu.EndTracking();
+        EXPECT_EQ(answers, std::vector<std::int32_t>{1});
+        EXPECT_FALSE(menu.IsBeingTracked());
+
+        menu.Popup(0, 0, 0, record);
+        ASSERT_EQ(tracker.held, &menu);
+    }
+    EXPECT_EQ(tracker.forgotten, 1) << "a menu deleted while up tells its tracker";
+    EXPECT_EQ(tracker.held, nullptr);
+    EXPECT_EQ(answers, std::vector<std::int32_t>{1}) << "and answers nothing";
+    CMenuBase::SetTracker(nullptr);
 }
 
 } // namespace

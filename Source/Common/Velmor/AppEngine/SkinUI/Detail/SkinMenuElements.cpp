@@ -89,12 +89,13 @@ public:
 
     void Popup()
     {
-        mCapture.BeginCapture();
         GUI::BackendWindow owner = 0;
         Core::C2DPoint at;
-        if (FindPlace(owner, at))
-            mMenu.Popup(owner, at.x, at.y);
-        mCapture.EndCapture();
+        if (mMenu.IsBeingTracked() || !FindPlace(owner, at))
+            return;
+        mCapture.BeginCapture();
+        // The element deleted first deletes the menu, which then calls nothing.
+        mMenu.Popup(owner, at.x, at.y, [this](std::int32_t) { mCapture.EndCapture(); });
     }
 
 private:

@@ -611,7 +611,10 @@ bool CAudioPluginSkinGUI::ChooseAndLoadSkin()
     if (LoadSkinFile())
         return true;
     ShowError(kSkinFailedText);
-    bool loaded = ChooseSkinFileDialog();
+    // A host's loop runs no dialog of ours to its end here: the default skin stands in, and
+    // the main menu loads another.
+    const GUI::CGUIRunLoop* loop = GUI::CGUIRunLoop::GetCurrent();
+    bool loaded = (loop == nullptr || !loop->IsDrivenFromOutside()) && ChooseSkinFileDialog();
     if (!loaded && !mUseGlobalSkin)
     {
         mUseGlobalSkin = true;
@@ -664,6 +667,36 @@ bool CAudioPluginSkinGUI::ChooseSkinFileDialog()
             return true;
         ShowError(kChosenSkinFailedText);
     }
+}
+
+void CAudioPluginSkinGUI::ChooseSkinFileDialogAsync(std::function<void(bool)> onDone)
+{
+    const std::string initial = mSkinFilePath.GetString();
+    GUI::Dialogs::CFileOpenDialog dialog;
+    dialog.SetTitle(mUseGlobalSkin ? "Choose global skin" : "Choose skin for current preset");
+    dialog.SetFileTypes("Skin Files (*.xml)", "*.xml");
+    if (!initial.empty() && System::CFilePath::Exists(initial.c_str()))
+        dialog.SetInitialFile(initial.c_str());
+    const auto owner = static_cast<GUI::BackendWindow>(reinterpret_cast<std::uintptr_t>(mParentView));
+    dialog.DoModalAsync(owner, [this, onDone = std::move(onDone), life = std::weak_ptr<char>(mLife)](
+                                   bool chosen, const std::string& path) {
+        if (life.expired())
+            return;
+        if (!chosen)
+        {
+            onDone(false);
+            return;
+        }
+        mSkinFilePath = path.c_str();
+        if (LoadSkinFile())
+        {
+            onDone(true);
+            return;
+        }
+        // Asks again, as the dialog of our own loop does.
+        ShowError(kChosenSkinFailedText);
+        ChooseSkinFileDialogAsync(onDone);
+    });
 }
 
 void CAudioPluginSkinGUI::AddSkinDefines()

@@ -184,6 +184,9 @@ private:
         screen, never below the present one. */
     double FitZoomToScreen(double zoom) const;
     bool ChooseSkinFileDialog();
+    /** The same without a loop of our own: onDone(loaded) once a skin loaded or the user gave
+        up; nothing once the editor went. */
+    void ChooseSkinFileDialogAsync(std::function<void(bool)> onDone);
     void AddSkinDefines();
     void PublishToSkin(AppEngine::ISkinModelExposure& required);
     std::vector<SNamedAction> GetNamedActions();
@@ -276,6 +279,8 @@ private:
     std::atomic<int> mRestoresUnderway{0};
     int mSkinLoadCount = 0;
     std::unique_ptr<CWiring> mWiring;
+    /** Dialogs answering after the editor went find it expired. */
+    std::shared_ptr<char> mLife = std::make_shared<char>(0);
 };
 
 /** The product's editor on the display the plug-in's editors share. */

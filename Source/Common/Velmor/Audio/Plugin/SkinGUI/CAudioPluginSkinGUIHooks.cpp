@@ -305,10 +305,23 @@ Core::C2DPoint CAudioPluginSkinGUI::CWiring::GetPopupPoint() const
     return Core::C2DPoint(0, 0);
 }
 
-void CAudioPluginSkinGUI::CWiring::Popup(GUI::CPopupMenu& menu)
+void CAudioPluginSkinGUI::CWiring::Popup(GUI::CPopupMenu& menu, std::function<void()> onClosed)
 {
     const Core::C2DPoint at = GetPopupPoint();
-    (void)menu.Popup(mGUI.GetRootWindow(), static_cast<std::int32_t>(at.x), static_cast<std::int32_t>(at.y));
+    menu.Popup(mGUI.GetRootWindow(), static_cast<std::int32_t>(at.x), static_cast<std::int32_t>(at.y),
+               [onClosed = std::move(onClosed)](std::int32_t) {
+                   if (onClosed)
+                       onClosed();
+               });
+}
+
+void CAudioPluginSkinGUI::CWiring::PopupOwned(std::unique_ptr<GUI::CPopupMenu> menu)
+{
+    // One of the editor's menus at a time: a menu still up (or its choice still to run) stays.
+    if (mMenu != nullptr && mMenu->IsBeingTracked())
+        return;
+    mMenu = std::move(menu);
+    Popup(*mMenu, nullptr);
 }
 
 void CAudioPluginSkinGUI::CWiring::ShowSetupDialog(CGUIControlSetupDialog& dialog)
@@ -331,23 +344,24 @@ void CAudioPluginSkinGUI::CWiring::ShowSetupDialog(CGUIControlSetupDialog& dialo
 
 void CAudioPluginSkinGUI::CWiring::ShowMainMenu()
 {
-    GUI::CPopupMenu menu;
+    auto owned = std::make_unique<GUI::CPopupMenu>();
+    GUI::CPopupMenu& menu = *owned;
     SMainMenuState state;
     state.useGlobalSkin = mGUI.mUseGlobalSkin;
     state.undoAction = mGUI.mUndoAction.get();
     state.redoAction = mGUI.mRedoAction.get();
     UpdateCurrentPresetInfo();
     FillMainMenu(menu, mGUI.mConnections, &mPresets, *this, state, mLinks);
-    Popup(menu);
+    PopupOwned(std::move(owned));
 }
 
 void CAudioPluginSkinGUI::CWiring::ShowPresetsMenu()
 {
-    GUI::CPopupMenu menu;
+    auto menu = std::make_unique<GUI::CPopupMenu>();
     UpdateCurrentPresetInfo();
-    mPresets.FillPresetsMenu(menu);
-    if (menu.GetItemsCount() > 0)
-        Popup(menu);
+    mPresets.FillPresetsMenu(*menu);
+    if (menu->GetItemsCount() > 0)
+        PopupOwned(std::move(menu));
 }
 
 void CAudioPluginSkinGUI::CWiring::ShowAboutBox()
@@ -356,27 +370,38 @@ void CAudioPluginSkinGUI::CWiring::ShowAboutBox()
     const AppEngine::CGUISkinWidget& skin = *mGUI.mSkinWidget;
     const IAudioPluginDataPath* paths = connections.GetDataPath();
     const char* aboutFile = paths != nullptr ? paths->GetAboutFilePath() : nullptr;
+    if (mAboutDialog != nullptr)
+    {
+        mAboutDialog->BringToFront();
+        return;
+    }
     if (aboutFile != nullptr && *aboutFile != '\0' && System::CFilePath::Exists(aboutFile))
     {
-        AppEngine::CGUISkinAboutDialog dialog(mGUI.mContext, aboutFile, mGUI.mHostZoom * mGUI.mSkinZoom);
-        dialog.Show(false);
+        auto dialog = std::make_unique<AppEngine::CGUISkinAboutDialog>(mGUI.mContext, aboutFile, mGUI.mHostZoom * mGUI.mSkinZoom);
+        dialog->Show(false);
         if (const DSP::IConstFilterProductInfo* product = connections.GetProductInfo())
-            dialog.SetProductInfo(*product);
+            dialog->SetProductInfo(*product);
         // The about skin names them whether or not the product describes itself.
-        dialog.SetVariable("SKIN_NAME", TextOr(skin.GetName(), "No Name").c_str());
-        dialog.SetVariable("SKIN_AUTHOR", TextOr(skin.GetAuthor(), "Unknown").c_str());
-        dialog.SetVariable("SKIN_ENGINE_VERSION", TextOr(skin.GetEngineVersion(), "").c_str());
-        dialog.SetParent(mGUI.GetRootWindow());
-        if (dialog.Create())
+        dialog->SetVariable("SKIN_NAME", TextOr(skin.GetName(), "No Name").c_str());
+        dialog->SetVariable("SKIN_AUTHOR", TextOr(skin.GetAuthor(), "Unknown").c_str());
+        dialog->SetVariable("SKIN_ENGINE_VERSION", TextOr(skin.GetEngineVersion(), "").c_str());
+        // Transient for the host's window holding the editor, and centred on it (on the screen
+        // when there is none).
+        const GUI::BackendWindow root = mGUI.GetRootWindow();
+        GUI::SBackendRect around = mGUI.GetBackend().GetScreenBounds();
+        const GUI::BackendWindow top = root != 0 ? mGUI.GetBackend().GetTopLevelWindow(root, around) : 0;
+        dialog->SetParent(top != 0 ? top : root);
+        if (dialog->Create())
         {
-            const GUI::SBackendRect screen = mGUI.GetBackend().GetScreenBounds();
-            const Core::C2DSize size = dialog.GetSize();
-            dialog.SetPosition(Core::C2DPoint(screen.x + (screen.width - static_cast<std::int32_t>(size.width)) / 2,
-                                              screen.y + (screen.height - static_cast<std::int32_t>(size.height)) / 2));
-            // With the keyboard, so that Escape closes it.
-            dialog.ShowOnTop();
-            dialog.DoModal();
-            return;
+            const Core::C2DSize size = dialog->GetSize();
+            dialog->SetPosition(Core::C2DPoint(around.x + (around.width - static_cast<std::int32_t>(size.width)) / 2,
+                                               around.y + (around.height - static_cast<std::int32_t>(size.height)) / 2));
+            // With the keyboard, so that Escape closes it; the wiring keeps it until it closed.
+            AppEngine::CGUISkinAboutDialog& shown = *dialog;
+            mAboutDialog = std::move(dialog);
+            if (shown.DoModalAsync(0, [this] { ReleaseLater(std::move(mAboutDialog)); }))
+                return;
+            mAboutDialog.reset();
         }
     }
     const SSkinDescription description{TextOr(skin.GetName(), ""), TextOr(skin.GetAuthor(), ""),
@@ -408,27 +433,35 @@ void CAudioPluginSkinGUI::CWiring::OpenPresetSettingsDialog(int tab)
     std::lock_guard<std::recursive_mutex> lock(mGUI.mLock);
     const CGUIConnections& connections = mGUI.mConnections;
     IMIDIController* controller = connections.GetMIDIController();
-    if (controller == nullptr)
+    if (controller == nullptr || mSettingsDialog != nullptr)
         return;
-    CConstMIDICCMessageTimerProxy messages(controller->GetLastCCMessage(),
-                                           mGUI.mSkinWidget->GetWidget()->GetTimerProvider());
+    auto messages = std::make_unique<CConstMIDICCMessageTimerProxy>(controller->GetLastCCMessage(),
+                                                                    mGUI.mSkinWidget->GetWidget()->GetTimerProvider());
     SSettingsDialogSetup setup(mGUI.mContext);
     setup.parent = mGUI.GetRootWindow();
-    setup.messages = &messages;
+    setup.messages = messages.get();
     setup.rememberedState = &mPresetSettingsState;
     setup.onShown = settingsObserver;
-    SSkinChoice skin{mGUI.mUseGlobalSkin, mGUI.mSkinFilePath.GetString()};
-    if (!RunPresetSettingsDialog(connections, setup, tab, skin))
-        return;
-    mGUI.mUseGlobalSkin = skin.useGlobalSkin;
-    if (skin.skinFilePath != mGUI.mSkinFilePath.GetString() && mGUI.mSkinWidget->HasView())
-    {
-        mGUI.mSkinFilePath = skin.skinFilePath.c_str();
-        (void)mGUI.ChooseAndLoadSkin();
-    }
-    mGUI.SetChangedSincePresetLoaded(true);
-    RecordUndoStepIfIdle();
-    mGUI.mStateChangedEvent.Notify();
+    const SSkinChoice skin{mGUI.mUseGlobalSkin, mGUI.mSkinFilePath.GetString()};
+    mSettingsMessages = std::move(messages);
+    // The session and the proxy go with the wiring: the answer then never comes.
+    mSettingsDialog = Plugin::OpenPresetSettingsDialog(connections, setup, tab, skin, [this](const SSkinChoice* chosen) {
+        CloseSettingsDialog();
+        if (chosen == nullptr)
+            return;
+        std::lock_guard<std::recursive_mutex> relock(mGUI.mLock);
+        mGUI.mUseGlobalSkin = chosen->useGlobalSkin;
+        if (chosen->skinFilePath != mGUI.mSkinFilePath.GetString() && mGUI.mSkinWidget->HasView())
+        {
+            mGUI.mSkinFilePath = chosen->skinFilePath.c_str();
+            (void)mGUI.ChooseAndLoadSkin();
+        }
+        mGUI.SetChangedSincePresetLoaded(true);
+        RecordUndoStepIfIdle();
+        mGUI.mStateChangedEvent.Notify();
+    });
+    if (mSettingsDialog == nullptr)
+        mSettingsMessages.reset();
 }
 
 void CAudioPluginSkinGUI::CWiring::OpenGlobalSettingsDialog()
@@ -436,26 +469,46 @@ void CAudioPluginSkinGUI::CWiring::OpenGlobalSettingsDialog()
     std::lock_guard<std::recursive_mutex> lock(mGUI.mLock);
     const CGUIConnections& connections = mGUI.mConnections;
     IMIDIController* controller = connections.GetMIDIController();
-    if (controller == nullptr || connections.GetDefaultSettings() == nullptr)
+    if (controller == nullptr || connections.GetDefaultSettings() == nullptr || mSettingsDialog != nullptr)
         return;
-    CConstMIDICCMessageTimerProxy messages(controller->GetLastCCMessage(),
-                                           mGUI.mSkinWidget->GetWidget()->GetTimerProvider());
+    auto messages = std::make_unique<CConstMIDICCMessageTimerProxy>(controller->GetLastCCMessage(),
+                                                                    mGUI.mSkinWidget->GetWidget()->GetTimerProvider());
     SSettingsDialogSetup setup(mGUI.mContext);
     setup.parent = mGUI.GetRootWindow();
-    setup.messages = &messages;
+    setup.messages = messages.get();
     setup.rememberedState = &mGlobalSettingsState;
     setup.onShown = settingsObserver;
-    std::string globalSkin;
-    if (!RunGlobalSettingsDialog(connections, setup, globalSkin))
-        return;
-    if (mGUI.mUseGlobalSkin && globalSkin != mGUI.mSkinFilePath.GetString() && mGUI.mSkinWidget->HasView())
-    {
-        mGUI.mSkinFilePath = globalSkin.c_str();
-        (void)mGUI.ChooseAndLoadSkin();
-        mGUI.SetChangedSincePresetLoaded(true);
-        if (Serialization::IHistoryManager* history = connections.GetHistoryManager())
-            history->SaveState();
-    }
+    mSettingsMessages = std::move(messages);
+    mSettingsDialog = Plugin::OpenGlobalSettingsDialog(connections, setup, [this](const std::string* globalSkin) {
+        CloseSettingsDialog();
+        if (globalSkin == nullptr)
+            return;
+        std::lock_guard<std::recursive_mutex> relock(mGUI.mLock);
+        if (mGUI.mUseGlobalSkin && *globalSkin != mGUI.mSkinFilePath.GetString() && mGUI.mSkinWidget->HasView())
+        {
+            mGUI.mSkinFilePath = globalSkin->c_str();
+            (void)mGUI.ChooseAndLoadSkin();
+            mGUI.SetChangedSincePresetLoaded(true);
+            if (Serialization::IHistoryManager* history = mGUI.mConnections.GetHistoryManager())
+                history->SaveState();
+        }
+    });
+    if (mSettingsDialog == nullptr)
+        mSettingsMessages.reset();
+}
+
+void CAudioPluginSkinGUI::CWiring::CloseSettingsDialog()
+{
+    // Together, the dialog first (a pair's second goes first), then the messages it shows.
+    ReleaseLater(std::make_shared<std::pair<std::unique_ptr<CConstMIDICCMessageTimerProxy>,
+                                            std::unique_ptr<CSettingsDialogSession>>>(std::move(mSettingsMessages),
+                                                                                      std::move(mSettingsDialog)));
+}
+
+void CAudioPluginSkinGUI::CWiring::ReleaseLater(std::shared_ptr<void> done)
+{
+    if (GUI::CGUIRunLoop* loop = GUI::CGUIRunLoop::GetCurrent())
+        loop->PostRelease(std::move(done));
 }
 
 void CAudioPluginSkinGUI::CWiring::ResetPresetMIDI()
@@ -480,26 +533,28 @@ void CAudioPluginSkinGUI::CWiring::SelectSkin(const std::string& path)
 
 void CAudioPluginSkinGUI::CWiring::LoadSkinFile()
 {
-    GUI::CWidget* root = mGUI.mSkinWidget->GetWidget();
-    const Core::C2DPoint position = root->GetPosition();
+    const Core::C2DPoint position = mGUI.mSkinWidget->GetWidget()->GetPosition();
     const std::string oldPath = mGUI.mSkinFilePath.GetString();
     const bool oldUseGlobal = mGUI.mUseGlobalSkin;
     mGUI.mUseGlobalSkin = false;
-    if (!mGUI.ChooseSkinFileDialog())
-    {
-        // No skin was chosen: the editor shows what it showed, and nothing changed.
-        mGUI.mUseGlobalSkin = oldUseGlobal;
-        if (oldPath != mGUI.mSkinFilePath.GetString())
+    // Nothing comes once the editor (and this wiring with it) went.
+    mGUI.ChooseSkinFileDialogAsync([this, position, oldPath, oldUseGlobal](bool loaded) {
+        if (!loaded)
         {
-            mGUI.mSkinFilePath = oldPath.c_str();
-            (void)mGUI.ChooseAndLoadSkin();
-            root->SetPosition(position);
+            // No skin was chosen: the editor shows what it showed, and nothing changed.
+            mGUI.mUseGlobalSkin = oldUseGlobal;
+            if (oldPath != mGUI.mSkinFilePath.GetString())
+            {
+                mGUI.mSkinFilePath = oldPath.c_str();
+                (void)mGUI.ChooseAndLoadSkin();
+                mGUI.mSkinWidget->GetWidget()->SetPosition(position);
+            }
+            return;
         }
-        return;
-    }
-    root->SetPosition(position);
-    mGUI.SetChangedSincePresetLoaded(true);
-    RecordUndoStepIfIdle();
+        mGUI.mSkinWidget->GetWidget()->SetPosition(position);
+        mGUI.SetChangedSincePresetLoaded(true);
+        RecordUndoStepIfIdle();
+    });
 }
 
 void CAudioPluginSkinGUI::CWiring::UseGlobalSkin()

@@ -2,6 +2,7 @@
 
 // Private to the editor's sources: what ties its menus, dialogs and preset operations to it.
 
+#include "Velmor/AppEngine/SkinUI/CGUISkinAboutDialog.h"
 #include "Velmor/Audio/Plugin/CConstMIDICCMessageTimerProxy.h"
 #include "Velmor/Audio/Plugin/SkinGUI/CAudioPluginSkinGUI.h"
 #include "Velmor/Audio/Plugin/SkinGUI/CEditorPresets.h"
@@ -9,6 +10,8 @@
 #include "Velmor/Audio/Plugin/SkinGUI/MainMenu.h"
 #include "Velmor/Audio/Plugin/SkinGUI/MIDIMenus.h"
 #include "Velmor/Audio/Plugin/SkinGUI/MenuActions.h"
+#include "Velmor/Audio/Plugin/SkinGUI/SettingsDialogs.h"
+#include "Velmor/GUI/CMenu.h"
 #include "Velmor/Serialization/CMemDataObject.h"
 #include "Velmor/System/CTimerCommandAdapter.h"
 
@@ -80,7 +83,9 @@ public:
 
     // IControlMenuHost
     const GUI::CGUIContext& GetContext() const override { return mGUI.mContext; }
-    void Popup(GUI::CPopupMenu& menu) override;
+    void Popup(GUI::CPopupMenu& menu, std::function<void()> onClosed) override;
+    /** Pops up a menu of the editor's own, kept until the next one. */
+    void PopupOwned(std::unique_ptr<GUI::CPopupMenu> menu);
     void ShowSetupDialog(CGUIControlSetupDialog& dialog) override;
 
 private:
@@ -107,6 +112,15 @@ private:
     CFunctionCommand mOutputOwnMIDI;
     CFunctionCommand mOpenInputSettings{[this] { OpenPresetSettingsDialog(1); }};
     CFunctionCommand mOpenOutputSettings{[this] { OpenPresetSettingsDialog(2); }};
+    /** The settings dialog while up, with the control messages it shows. */
+    std::unique_ptr<CConstMIDICCMessageTimerProxy> mSettingsMessages;
+    std::unique_ptr<CSettingsDialogSession> mSettingsDialog;
+    void CloseSettingsDialog();
+    /** Lets an object go on the next turn of the loop. */
+    static void ReleaseLater(std::shared_ptr<void> done);
+    std::unique_ptr<AppEngine::CGUISkinAboutDialog> mAboutDialog;
+    /** The main or presets menu while up; last, so it closes before what its items use goes. */
+    std::unique_ptr<GUI::CPopupMenu> mMenu;
 };
 
 } // namespace Velmor::Audio::Plugin

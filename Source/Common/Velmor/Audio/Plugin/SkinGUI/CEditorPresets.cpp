@@ -154,11 +154,13 @@ void CEditorPresets::LoadDialog()
             !mSaveablePath.empty() ? mSaveablePath : InFolder(paths->GetUserPresetsFolderPath(), "Preset File");
         dialog.SetInitialFile(initial.c_str());
     }
-    std::string chosen;
-    if (!dialog.DoModal(mHost.GetOwnerWindow(), chosen))
-        return;
-    if (!LoadWithSequence([&] { return presets->LoadPresetFile(chosen.c_str(), nullptr); }))
-        ShowError("Could not load preset file. Invalid preset file.", kLoadErrorTitle);
+    dialog.DoModalAsync(mHost.GetOwnerWindow(), [this, life = std::weak_ptr<char>(mLife)](bool ok, const std::string& chosen) {
+        IPresetsManager* presets = life.expired() || !ok ? nullptr : mConnections.GetPresetsManager();
+        if (presets == nullptr)
+            return;
+        if (!LoadWithSequence([&] { return presets->LoadPresetFile(chosen.c_str(), nullptr); }))
+            ShowError("Could not load preset file. Invalid preset file.", kLoadErrorTitle);
+    });
 }
 
 namespace
@@ -263,11 +265,12 @@ void CEditorPresets::SaveAs()
             !mSaveablePath.empty() ? mSaveablePath : InFolder(paths->GetUserPresetsFolderPath(), mName);
         dialog.SetInitialFile(initial.c_str());
     }
-    std::string chosen;
-    if (!dialog.DoModal(mHost.GetOwnerWindow(), chosen))
-        return;
-    SaveTo(chosen);
-    mHost.RecordUndoStepAsync();
+    dialog.DoModalAsync(mHost.GetOwnerWindow(), [this, life = std::weak_ptr<char>(mLife)](bool ok, const std::string& chosen) {
+        if (life.expired() || !ok || mConnections.GetPresetsManager() == nullptr)
+            return;
+        SaveTo(chosen);
+        mHost.RecordUndoStepAsync();
+    });
 }
 
 void CEditorPresets::SaveAsUserDefault()

@@ -124,6 +124,8 @@ private:
     bool mSaveEnabled = false;
     bool mRevertEnabled = false;
     bool mLoading = false;
+    /** Dialogs answering after the presets went find it expired. */
+    std::shared_ptr<char> mLife = std::make_shared<char>(0);
 };
 
 } // namespace Velmor::Audio::Plugin

@@ -38,6 +38,7 @@ CMIDIAutomSetupCommand::CMIDIAutomSetupCommand(IControlMenuHost& host, IMIDICCSe
 
 CMIDIAutomSetupCommand::~CMIDIAutomSetupCommand()
 {
+    mMenu.reset();
     if (mDialog)
         mDialog->GetChangedEvent().PurgeListener(&mDialogChanged);
     mLearner.reset();
@@ -52,8 +53,11 @@ CMIDIAutomSetupCommand::~CMIDIAutomSetupCommand()
 
 void CMIDIAutomSetupCommand::Execute()
 {
+    if (mMenu != nullptr && mMenu->IsBeingTracked())
+        return;
     mCapture.BeginCapture();
-    GUI::CPopupMenu menu;
+    mMenu = std::make_unique<GUI::CPopupMenu>();
+    GUI::CPopupMenu& menu = *mMenu;
     AddFunctionItem(menu, "MIDI Learn", [this] { Learn(); }, true, mLearner != nullptr);
     AddFunctionItem(menu, "MIDI Unlearn", [this] { Unlearn(); });
     AddFunctionItem(menu, "Enable Automation", [this] { SwitchAutomation(); }, mIsOutput, mSetting.IsAutomationEnabled());
@@ -62,8 +66,8 @@ void CMIDIAutomSetupCommand::Execute()
         if (mAllSettings != nullptr)
             mAllSettings->Execute();
     });
-    mHost.Popup(menu);
-    mCapture.EndCapture();
+    // The command deleted first deletes the menu, which then calls nothing.
+    mHost.Popup(menu, [this] { mCapture.EndCapture(); });
 }
 
 void CMIDIAutomSetupCommand::Learn()

@@ -4,6 +4,7 @@
 #include "Velmor/Core/TCommand.h"
 #include "Velmor/GUI/CGUIContext.h"
 
+#include <functional>
 #include <memory>
 
 namespace Velmor::Core
@@ -34,8 +35,9 @@ class IControlMenuHost
 {
 public:
     virtual const GUI::CGUIContext& GetContext() const = 0;
-    /** Pops the menu up at the mouse; the chosen item has run when it returns. */
-    virtual void Popup(GUI::CPopupMenu& menu) = 0;
+    /** Pops the menu up at the mouse and returns; the chosen item runs, then onClosed, once
+        the menu closed. The menu lives until then (whoever pops it up keeps it). */
+    virtual void Popup(GUI::CPopupMenu& menu, std::function<void()> onClosed) = 0;
     /** Makes the window in the skin's window when it has none, brings it to the front at the
         mouse and shows it. */
     virtual void ShowSetupDialog(CGUIControlSetupDialog& dialog) = 0;
@@ -79,6 +81,7 @@ private:
     bool mIsOutput;
     std::unique_ptr<CMIDILearner> mLearner;
     std::unique_ptr<CGUIControlSetupDialog> mDialog;
+    std::unique_ptr<GUI::CPopupMenu> mMenu; // while up
     Core::ICommand* mModelChanged;
     Core::ICommand* mAllSettings;
     Core::TCommand<CMIDIAutomSetupCommand> mDialogChanged{this, &CMIDIAutomSetupCommand::OnSetupDialogChanged};

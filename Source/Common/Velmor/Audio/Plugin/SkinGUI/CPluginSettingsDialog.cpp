@@ -242,14 +242,15 @@ void CGeneralSettingsPane::Browse()
     if (current != nullptr && *current != '\0' && System::CFilePath::Exists(current) &&
         !System::CFilePath::IsFolder(current))
         dialog.SetInitialFile(current);
-    std::string chosen;
-    if (dialog.DoModal(0, chosen))
-    {
-        mSkinPath.SetValue(chosen.c_str());
+    // Over the settings dialog, which holds this pane: nothing arrives once it went.
+    dialog.DoModalAsync(0, [this, life = std::weak_ptr<char>(mLife)](bool chosen, const std::string& path) {
+        if (life.expired() || !chosen)
+            return;
+        mSkinPath.SetValue(path.c_str());
         mPathBox.InvalidateAll();
         if (mPathView != nullptr)
             mPathView->InvalidateAll();
-    }
+    });
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -129,6 +129,7 @@ private:
     GUI::Widgets::CSysParamTextEditBoxView* mRateBox = nullptr;
     Core::TCommand<CGeneralSettingsPane> mBrowseCommand{this, &CGeneralSettingsPane::Browse};
     Core::TCommand<CGeneralSettingsPane> mFollowCommand{this, &CGeneralSettingsPane::FollowUseGlobalSkin};
+    std::shared_ptr<char> mLife = std::make_shared<char>(0);
 };
 
 /** The "Control Input" and "Control Output" pages: a row per parameter with its MIDI controller

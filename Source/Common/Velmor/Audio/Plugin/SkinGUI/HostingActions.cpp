@@ -38,9 +38,8 @@ std::unique_ptr<GUI::CWindow> RenameSlotPlugin(PluginHost::CLoadAudioPluginActio
     dialog->SetPosition(Core::C2DPoint(origin.x + at.x, origin.y + at.y));
     if (!dialog->CreateNativeWindow(owner))
         return nullptr;
-    dialog->BringToFront();
-    dialog->Show(true);
-    dialog->DoModal();
+    // Modal by input; the slot keeps it, and it closes itself.
+    dialog->DoModalAsync(0, nullptr);
     return dialog;
 }
 

@@ -3,6 +3,7 @@
 #include "Velmor/GUI/CGUIContext.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace Velmor::Serialization
@@ -54,6 +55,30 @@ bool RunPresetSettingsDialog(const IPluginGUIConnections& connections, const SSe
     whether "Ok" closed it. Needs the global settings and the MIDI controller. */
 bool RunGlobalSettingsDialog(const IPluginGUIConnections& connections, const SSettingsDialogSetup& setup,
                              std::string& globalSkin);
+
+/** One opening of a settings dialog shown without a loop of our own: the dialog and the copies
+    it edits. Whoever opened it keeps it until its onClosed ran; deleted first, the dialog closes
+    and nothing is applied. */
+class CSettingsDialogSession
+{
+public:
+    virtual CPluginSettingsDialog& GetDialog() = 0;
+    virtual ~CSettingsDialogSession() = default;
+};
+
+/** RunPresetSettingsDialog shown and left (inside a host): onClosed gets the skin choice after
+    "Ok" applied the settings, null after "Cancel", Escape or the close box. Null (and onClosed
+    never called) when it cannot be shown. */
+std::unique_ptr<CSettingsDialogSession> OpenPresetSettingsDialog(const IPluginGUIConnections& connections,
+                                                                 const SSettingsDialogSetup& setup, int tab,
+                                                                 const SSkinChoice& skin,
+                                                                 std::function<void(const SSkinChoice*)> onClosed);
+
+/** RunGlobalSettingsDialog shown and left: onClosed gets the global skin file after "Ok" stored
+    the settings, null otherwise. */
+std::unique_ptr<CSettingsDialogSession> OpenGlobalSettingsDialog(const IPluginGUIConnections& connections,
+                                                                 const SSettingsDialogSetup& setup,
+                                                                 std::function<void(const std::string*)> onClosed);
 
 /** The global skin file, the global default skin file when that one does not exist. */
 std::string GetGlobalSkinFile(const IPluginGUIConnections& connections);

@@ -152,6 +152,19 @@ bool CAudioPluginIOWindow::RunModal(GUI::CWidget* parent)
     return mAccepted;
 }
 
+bool CAudioPluginIOWindow::OpenModal(GUI::CWidget* parent, std::function<void()> onClosed)
+{
+    GUI::BackendWindow owner = 0;
+    if (parent != nullptr)
+    {
+        owner = static_cast<GUI::BackendWindow>(parent->GetNativeWindow());
+        if (owner == 0)
+            return false;
+    }
+    Show(false);
+    return DoModalAsync(owner, std::move(onClosed));
+}
+
 bool CAudioPluginIOWindow::OnCreate()
 {
     GUI::CWidget* content = GetContent();

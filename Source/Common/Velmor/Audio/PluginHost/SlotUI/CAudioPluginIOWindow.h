@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "Velmor/Audio/DSP/CProcessorIOMap.h"
 #include "Velmor/Core/TCommand.h"
 #include "Velmor/DataModel/Objects/CParamInfo.h"
@@ -47,6 +49,9 @@ public:
     /** Creates the window (owned by the parent's backend window; free without a parent), centres
         and shows it and runs its modal loop. False at once when the parent has no backend window. */
     bool RunModal(GUI::CWidget* parent);
+    /** The same without a loop of our own (inside a host): shows it modal and returns; onClosed
+        runs once it closed (IsAccepted tells how). False when it cannot be shown. */
+    bool OpenModal(GUI::CWidget* parent, std::function<void()> onClosed);
     bool CreateNativeWindow(GUI::BackendWindow nativeParent) override { return CreateDialogWindow(nativeParent); }
     bool IsAccepted() const noexcept { return mAccepted; }
 

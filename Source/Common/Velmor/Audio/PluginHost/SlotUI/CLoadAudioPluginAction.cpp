@@ -91,6 +91,8 @@ CLoadAudioPluginAction::CLoadAudioPluginAction(SPluginSlotServices services)
 
 CLoadAudioPluginAction::~CLoadAudioPluginAction()
 {
+    // The slot menu (closed without a choice if up) holds the shared folder menu.
+    mMenu.reset();
     DisconnectFromModel();
     *mLifeline = nullptr;
     mSaveAsAction.reset();

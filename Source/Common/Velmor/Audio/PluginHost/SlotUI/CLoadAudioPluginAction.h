@@ -221,13 +221,16 @@ private:
     void SetSlotValue(const DataModel::Objects::IDynamicPropertyValue& value, bool inCapture);
     void HandHostContext(Runtime::IDynamicObject* value) const;
     void LoadFileOfFormat(bool vst3);
+    /** After the file dialog: the plug-in of the file (asked for when it holds several). */
+    void LoadChosenFile(bool vst3, const std::string& path);
+    void LoadChosenPlugin(bool vst3, const std::string& path, const std::string& id);
     void RelocateOfFormat(bool vst3);
     void ShowMessage(int style, const std::string& title, const std::string& text) const;
     void WriteParam(DataModel::ICaptureParam* param, double value) const;
     void WriteString(DataModel::ICaptureString* string, const std::string& text) const;
     void ChangeRouting(bool add, bool input, int port, int channel);
     void AddRoutingMenus(GUI::IMenu& menu);
-    void PopupOverWidget(GUI::CPopupMenu& menu);
+    void PopupOverWidget(GUI::CPopupMenu& menu, std::function<void()> onClosed);
     std::string GetInitialPluginFolder(bool vst3) const;
     std::uint64_t GetOwnerWindow() const;
     /** The slot name a copy put beside the slot value, or "". */
@@ -292,6 +295,16 @@ private:
 
     std::unique_ptr<IPluginSlotEditorWindow> mEditorWindow;
     std::unique_ptr<GUI::CWindow> mRenameDialog;
+    std::unique_ptr<GUI::CWindow> mPluginChooser; // asks which plug-in of a file, while up
+    /** The Audio I/O window and the map it edits, while up. */
+    struct SAudioIOEditor
+    {
+        virtual ~SAudioIOEditor() = default;
+    };
+    std::unique_ptr<SAudioIOEditor> mIOEditor;
+    void ApplyAudioIO(const DSP::CProcessorIOMap& map);
+    /** Answers of dialogs arriving after the action went find it expired. */
+    std::shared_ptr<char> mLife = std::make_shared<char>(0);
     Core::C2DPoint mPopupPosition;
     std::unique_ptr<IPluginSlotMapping> mSlotMapping;
     std::shared_ptr<Plugin::IAudioPlugin> mPlugin;
@@ -311,6 +324,8 @@ private:
     bool mLearning = false;
     std::string mLastPresetPath;
     std::string mTitlePrefix;
+    /** The slot menu while it is up; last, so it closes before what its items use goes. */
+    std::unique_ptr<GUI::CPopupMenu> mMenu;
 };
 
 } // namespace Velmor::Audio::PluginHost

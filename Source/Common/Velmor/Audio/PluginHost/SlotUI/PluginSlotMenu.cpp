@@ -104,7 +104,10 @@ void CLoadAudioPluginAction::Execute()
     const bool present = value != nullptr;
     const bool loaded = mPlugin != nullptr;
     const bool bound = mSlot != nullptr;
-    GUI::CPopupMenu menu;
+    if (mMenu != nullptr && mMenu->IsBeingTracked())
+        return;
+    mMenu = std::make_unique<GUI::CPopupMenu>();
+    GUI::CPopupMenu& menu = *mMenu;
     int bypassIndex = -1;
 
     if (present && bound)
@@ -206,16 +209,23 @@ void CLoadAudioPluginAction::Execute()
     AddSlotItem(
         menu, "Track Undo", [this] { ToggleTrackUndo(); }, true, IsTrackingUndo());
 
+    // Once the menu closed: the shared folder menu is another slot's again, and the menu goes
+    // (it is done with; its handler may delete it).
+    const auto release = [this, bound] {
+        if (mFolderMenu != nullptr && bound)
+        {
+            mFolderMenu->menu.GetItemSelectedEvent().PurgeListener(&mFileSelectedCommand);
+            mFolderMenu->builder.Disconnect();
+        }
+        mMenu.reset();
+    };
     if (mServices.widget != nullptr)
-        PopupOverWidget(menu);
-    if (mFolderMenu != nullptr && bound)
-    {
-        mFolderMenu->menu.GetItemSelectedEvent().PurgeListener(&mFileSelectedCommand);
-        mFolderMenu->builder.Disconnect();
-    }
+        PopupOverWidget(menu, release);
+    else
+        release();
 }
 
-void CLoadAudioPluginAction::PopupOverWidget(GUI::CPopupMenu& menu)
+void CLoadAudioPluginAction::PopupOverWidget(GUI::CPopupMenu& menu, std::function<void()> onClosed)
 {
     const auto owner = static_cast<GUI::BackendWindow>(GetSlotWidgetWindow(mServices.widget));
     Core::C2DPoint at(0, 0);
@@ -232,9 +242,12 @@ void CLoadAudioPluginAction::PopupOverWidget(GUI::CPopupMenu& menu)
     mPopupPosition = at;
     if (mServices.capture != nullptr)
         mServices.capture->BeginCapture();
-    menu.Popup(owner, at.x, at.y);
-    if (mServices.capture != nullptr)
-        mServices.capture->EndCapture();
+    // The items' actions have run by then: the choice and the capture make one edit.
+    menu.Popup(owner, at.x, at.y, [this, onClosed = std::move(onClosed)](std::int32_t) {
+        if (mServices.capture != nullptr)
+            mServices.capture->EndCapture();
+        onClosed();
+    });
 }
 
 void CLoadAudioPluginAction::AddRoutingMenus(GUI::IMenu& menu)

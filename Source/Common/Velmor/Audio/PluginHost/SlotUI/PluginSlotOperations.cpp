@@ -199,26 +199,42 @@ void CLoadAudioPluginAction::LoadFileOfFormat(bool vst3)
     if (!folder.empty())
         dialog.SetInitialDirectory(folder.c_str());
     dialog.SetFileTypes(typeName.c_str(), format.pattern);
-    std::string path;
-    if (!dialog.DoModal(GetOwnerWindow(), path))
-        return;
+    dialog.DoModalAsync(GetOwnerWindow(), [this, vst3, life = std::weak_ptr<char>(mLife)](bool chosen, const std::string& path) {
+        if (!life.expired() && chosen)
+            LoadChosenFile(vst3, path);
+    });
+}
 
+void CLoadAudioPluginAction::LoadChosenFile(bool vst3, const std::string& path)
+{
+    const SSlotFormat& format = vst3 ? kSlotVST3 : kSlotVST;
     const std::vector<SSlotListedPlugin> listed = ListSlotPluginsOf(vst3, path);
-    SSlotListedPlugin choice{vst3 ? (listed.empty() ? std::string() : listed.front().id) : std::string("0"), ""};
-    if (listed.size() > 1 && mServices.widget != nullptr && mServices.widget->GetContext() != nullptr)
+    const std::string id = vst3 ? (listed.empty() ? std::string() : listed.front().id) : std::string("0");
+    if (listed.size() <= 1 || mServices.widget == nullptr || mServices.widget->GetContext() == nullptr)
     {
-        GUI::Dialogs::CDropDownDialog chooser(*mServices.widget->GetContext());
-        chooser.SetTitle(format.selectionTitle);
-        chooser.SetLabel("Please select the plug-in to insert:");
-        for (const SSlotListedPlugin& plugin : listed)
-            chooser.AddItem(plugin.name.c_str());
-        std::int32_t index = -1;
-        if (!chooser.CreateNativeWindow(GetOwnerWindow()) || !chooser.Run(index) || index < 0 ||
-            static_cast<std::size_t>(index) >= listed.size())
-            return;
-        choice = listed[static_cast<std::size_t>(index)];
+        LoadChosenPlugin(vst3, path, id);
+        return;
     }
+    auto chooser = std::make_unique<GUI::Dialogs::CDropDownDialog>(*mServices.widget->GetContext());
+    chooser->SetTitle(format.selectionTitle);
+    chooser->SetLabel("Please select the plug-in to insert:");
+    for (const SSlotListedPlugin& plugin : listed)
+        chooser->AddItem(plugin.name.c_str());
+    if (!chooser->CreateNativeWindow(GetOwnerWindow()))
+        return;
+    GUI::Dialogs::CDropDownDialog& shown = *chooser;
+    mPluginChooser = std::move(chooser);
+    // The chooser goes with the action; its answer then never comes.
+    shown.RunAsync([this, vst3, path, listed](bool accepted, std::int32_t index) {
+        if (accepted && index >= 0 && static_cast<std::size_t>(index) < listed.size())
+            LoadChosenPlugin(vst3, path, listed[static_cast<std::size_t>(index)].id);
+    });
+}
 
+void CLoadAudioPluginAction::LoadChosenPlugin(bool vst3, const std::string& path, const std::string& id)
+{
+    const SSlotFormat& format = vst3 ? kSlotVST3 : kSlotVST;
+    const SSlotListedPlugin choice{id, ""};
     std::unique_ptr<CFilePluginPropertyValue> value;
     if (vst3)
         value = std::make_unique<VST3Host::CVST3PluginPropertyValue>();
@@ -277,18 +293,21 @@ void CLoadAudioPluginAction::RelocateOfFormat(bool vst3)
         dialog.SetInitialDirectory(folder.c_str());
     dialog.SetFileTypes(typeName.c_str(), format.pattern);
     // Only a file holding the same plug-in is taken; every other one asks again.
-    for (std::string path; dialog.DoModal(GetOwnerWindow(), path);)
-    {
+    std::shared_ptr<DataModel::Objects::IDynamicPropertyValue> held(std::move(copy));
+    dialog.DoModalAsync(GetOwnerWindow(), [this, vst3, held, file, name, life = std::weak_ptr<char>(mLife)](
+                                              bool chosen, const std::string& path) {
+        if (life.expired() || !chosen)
+            return;
         if (file->LoadPlugin(path, file->GetPluginId()))
         {
-            SetSlotValue(*copy, true);
+            SetSlotValue(*held, true);
             return;
         }
         ShowMessage(2, "Error Relocating the Plug-In",
                     "Could not reload \"" + name + "\" from this file.\n\nPlease select a compatible plug-in.");
-        if (mServices.widget == nullptr)
-            return;
-    }
+        if (mServices.widget != nullptr)
+            RelocateOfFormat(vst3);
+    });
 }
 
 void CLoadAudioPluginAction::LoadPluginPresetFile()
@@ -305,11 +324,12 @@ void CLoadAudioPluginAction::LoadPluginPresetFile()
         dialog.SetInitialDirectory(folder);
     if (const char* types = loader.GetFileTypes(); types != nullptr)
         dialog.SetFileTypes(types, types);
-    std::string path;
-    if (!dialog.DoModal(GetOwnerWindow(), path))
-        return;
-    (void)loader.Load(path.c_str());
-    mLastPresetPath = path;
+    dialog.DoModalAsync(GetOwnerWindow(), [this, life = std::weak_ptr<char>(mLife)](bool chosen, const std::string& path) {
+        if (life.expired() || !chosen || mPlugin == nullptr)
+            return;
+        (void)mPlugin->GetPresetFileLoader().Load(path.c_str());
+        mLastPresetPath = path;
+    });
 }
 
 void CLoadAudioPluginAction::SavePluginPresetFile()
@@ -333,11 +353,12 @@ void CLoadAudioPluginAction::SavePluginPresetFile()
         dialog.SetInitialFile(mLastPresetPath.c_str());
     else if (const char* folder = saver.GetDefaultFolder(); folder != nullptr)
         dialog.SetInitialDirectory(folder);
-    std::string path;
-    if (!dialog.DoModal(GetOwnerWindow(), path))
-        return;
-    (void)saver.Save(path.c_str());
-    mLastPresetPath = path;
+    dialog.DoModalAsync(GetOwnerWindow(), [this, life = std::weak_ptr<char>(mLife)](bool chosen, const std::string& path) {
+        if (life.expired() || !chosen || mPlugin == nullptr)
+            return;
+        (void)mPlugin->GetPresetFileSaver().Save(path.c_str());
+        mLastPresetPath = path;
+    });
 }
 
 void CLoadAudioPluginAction::CopyPlugin()
@@ -421,16 +442,45 @@ void CLoadAudioPluginAction::EditAudioIO()
     if (title.empty())
         title = value->GetPluginName();
     title += " Audio I/O";
-    bool accepted = false;
     if (mServices.editAudioIO)
-        accepted = mServices.editAudioIO(map, mPlugin->GetProcessor(), channels, title, mServices.widget);
-    else if (mServices.widget != nullptr && mServices.widget->GetContext() != nullptr)
     {
-        CAudioPluginIOWindow window(*mServices.widget->GetContext(), map, mPlugin->GetProcessor(), channels, channels);
-        window.SetTitle(title);
-        accepted = window.RunModal(mServices.widget) && window.IsAccepted();
+        if (mServices.editAudioIO(map, mPlugin->GetProcessor(), channels, title, mServices.widget))
+            ApplyAudioIO(map);
+        return;
     }
-    if (!accepted || map == value->GetIOMap())
+    if (mServices.widget == nullptr || mServices.widget->GetContext() == nullptr || mIOEditor != nullptr)
+        return;
+    // The map and its window live with the action until the window closed.
+    struct CEditor final : SAudioIOEditor
+    {
+        CEditor(const GUI::CGUIContext& context, const DSP::CProcessorIOMap& edited,
+                const Plugin::IAudioProcessor& processor, int channels)
+            : map(edited), window(context, map, processor, channels, channels)
+        {
+        }
+        DSP::CProcessorIOMap map;
+        CAudioPluginIOWindow window;
+    };
+    auto editor = std::make_unique<CEditor>(*mServices.widget->GetContext(), map, mPlugin->GetProcessor(), channels);
+    CEditor& shown = *editor;
+    shown.window.SetTitle(title);
+    mIOEditor = std::move(editor);
+    const bool opened = shown.window.OpenModal(mServices.widget, [this, &shown] {
+        // Gone on the next turn: its window's close is still running.
+        std::shared_ptr<SAudioIOEditor> done(std::move(mIOEditor));
+        if (shown.window.IsAccepted())
+            ApplyAudioIO(shown.map);
+        if (GUI::CGUIRunLoop* loop = GUI::CGUIRunLoop::GetCurrent())
+            loop->PostRelease(std::move(done));
+    });
+    if (!opened)
+        mIOEditor.reset();
+}
+
+void CLoadAudioPluginAction::ApplyAudioIO(const DSP::CProcessorIOMap& map)
+{
+    const CAudioPluginPropertyValue* value = GetSlotValue();
+    if (mSlot == nullptr || value == nullptr || map == value->GetIOMap())
         return;
     Serialization::CMemDataObject stored;
     if (!value->SerializeTo(stored))

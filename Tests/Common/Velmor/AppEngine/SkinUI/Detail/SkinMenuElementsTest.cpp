@@ -778,6 +778,9 @@ TEST_F(SkinMenuElements, TheToolkitsMenuShowsTheSkinsMenuAndItsKeysChooseFromIt)
         });
     });
     ClickMenuSkin(host, 40, 8);
+    // The menu is up when the click returns; the steps and the choice run as the loop goes on.
+    for (int turn = 0; turn < 10; ++turn)
+        loop.RunPending();
     GUI::CMenuBase::SetTracker(nullptr);
     EXPECT_EQ(shownWindows, 2u);
     // Below the button that opened it, on the screen.

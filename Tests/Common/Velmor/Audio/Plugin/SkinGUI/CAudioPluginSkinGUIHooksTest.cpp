@@ -142,8 +142,19 @@ struct CWiredEditor : CEditorHost
         auto* action = Find<DataModel::Objects::IConstAction>(id);
         ASSERT_NE(action, nullptr) << id;
         action->Execute();
-        loop.RunPending();
-        invoker.RunAll();
+        Settle();
+    }
+    /** Turns of the loop, as the host's loop goes on, until nothing more ran: menus and dialogs
+        finish on it. */
+    void Settle()
+    {
+        for (int turn = 0; turn < 200; ++turn)
+        {
+            const int ran = loop.RunPending();
+            invoker.RunAll();
+            if (ran == 0 && loop.GetPostedCount() == 0)
+                break;
+        }
     }
     /** The settings dialog, when shown, is answered by step inside its modal loop. */
     void AnswerSettings(std::function<void(CPluginSettingsDialog&)> step)
@@ -359,6 +370,7 @@ TEST(AudioPluginSkinGUIHooksTest, AChoiceInTheMainMenuRunsItsAction)
         f.Open();
         f.menus.choices = {c.choice};
         f.gui->ShowMainMenu();
+        f.Settle();
         ASSERT_EQ(f.menus.shown.size(), 1u);
         c.check(f);
     }
@@ -423,6 +435,7 @@ TEST(AudioPluginSkinGUIHooksTest, ThePresetsMenuNumbersByBankAndOffersTheProgram
         }
         f.Open();
         f.gui->ShowPresetsMenu();
+        f.Settle();
         ASSERT_EQ(f.menus.shown.size(), 1u);
         const Lines& menu = f.menus.shown[0];
         ASSERT_GE(menu.size(), c.start.size() + 18);
@@ -453,6 +466,7 @@ TEST(AudioPluginSkinGUIHooksTest, PresetSettingsApplyOnlyOnOk)
             (ok ? dialog.GetOkButton() : dialog.GetCancelButton()).Click();
         });
         f.gui->OpenPresetSettingsDialog(-1);
+        f.Settle();
         f.gui->GetStateChangedEventProvider().PurgeListener(&counter);
         EXPECT_EQ(f.titles.size(), 1u);
         EXPECT_EQ(f.controller.inputList[0].IsMIDIEnabled(), ok);
@@ -472,10 +486,11 @@ TEST(AudioPluginSkinGUIHooksTest, TheSettingsWindowOpensOnTheTabLastShown)
         tabs.push_back(dialog.GetTabs().GetSelectedTab());
         dialog.GetCancelButton().Click();
     });
-    f.gui->OpenPresetSettingsDialog(2);
-    f.gui->OpenPresetSettingsDialog(-1);
-    f.gui->OpenPresetSettingsDialog(1);
-    f.gui->OpenPresetSettingsDialog(-1);
+    for (const int tab : {2, -1, 1, -1})
+    {
+        f.gui->OpenPresetSettingsDialog(tab);
+        f.Settle();
+    }
     EXPECT_EQ(tabs, (std::vector<int>{2, 2, 1, 1}));
 }
 
@@ -834,6 +849,7 @@ TEST(AudioPluginSkinGUIHooksTest, Screenshots)
             PressEscape(f.backend);
         }));
         f.gui->ShowMainMenu();
+        f.Settle();
         GUI::CMenuBase::SetTracker(&f.menus);
         EXPECT_EQ(drawn, 1);
     }
@@ -843,6 +859,7 @@ TEST(AudioPluginSkinGUIHooksTest, Screenshots)
         dialog.GetThreadInvoker().Post(f.answer.get(), false);
     });
     f.gui->OpenPresetSettingsDialog(1);
+    f.Settle();
 }
 
 } // namespace

@@ -126,10 +126,11 @@ class CMenuHost final : public IControlMenuHost
 public:
     explicit CMenuHost(GUI::IGUIBackend& backend) : mContext(backend) {}
     const GUI::CGUIContext& GetContext() const override { return mContext; }
-    void Popup(GUI::CPopupMenu& menu) override
+    void Popup(GUI::CPopupMenu& menu, std::function<void()> onClosed) override
     {
         lines = DumpMenu(menu);
         chosen = menu.ChoosePath(choice);
+        onClosed();
     }
     void ShowSetupDialog(CGUIControlSetupDialog& dialog) override
     {

@@ -232,6 +232,10 @@ TEST(HostingActionsTest, RenamingASlotWritesItsCustomNameAndAnEmptyNameRestoresT
         choice.choice = "Rename...";
         menu->Execute();
         ASSERT_TRUE(choice.chosen);
+        // The panel is up when the menu returns; the keys reach it as the loop goes on.
+        for (int turn = 0; turn < 500 && (script.typedInto == 0 || host.backend.FindWindow(script.typedInto) != nullptr);
+             ++turn)
+            host.loop.RunPending();
         ASSERT_NE(script.typedInto, 0u) << "the keys went to the rename panel";
         EXPECT_EQ(host.backend.FindWindow(script.typedInto), nullptr) << "the panel closed";
         EXPECT_STREQ(custom->GetValue(), c.customName);

@@ -1,0 +1,294 @@
+#include "X11TestDisplay.h"
+
+#include "Velmor/GUI/CWindow.h"
+#include "Velmor/GUI/Dialogs/CFileChooserWindow.h"
+#include "Velmor/GUI/Dialogs/CMessageBoxWindow.h"
+#include "Velmor/GUI/Private/CGUIRunLoop.h"
+#include "Velmor/GUI/Widgets/CPopupMenuTracker.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+#include <xkbcommon/xkbcommon-keysyms.h>
+
+namespace Velmor::Platform::X11
+{
+namespace
+{
+
+using namespace Testing;
+
+xcb_atom_t Atom(xcb_connection_t* c, const char* name)
+{
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply != nullptr ? reply->atom : XCB_ATOM_NONE;
+    std::free(reply);
+    return atom;
+}
+
+/** The window ids a property of type WINDOW holds. */
+std::vector<xcb_window_t> WindowsOf(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property)
+{
+    std::vector<xcb_window_t> windows;
+    xcb_get_property_reply_t* reply =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, XCB_ATOM_WINDOW, 0, 1024), nullptr);
+    if (reply != nullptr && reply->format == 32)
+    {
+        const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
+        windows.assign(ids, ids + xcb_get_property_value_length(reply) / 4);
+    }
+    std::free(reply);
+    return windows;
+}
+
+/** The window's frame on the screen (its client area, without the window manager's frame). */
+SBackendRect ScreenFrame(xcb_connection_t* c, xcb_window_t window)
+{
+    SBackendRect frame{};
+    xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_translate_coordinates_reply_t* origin =
+        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, root, 0, 0), nullptr);
+    if (geometry != nullptr && origin != nullptr)
+        frame = SBackendRect{origin->dst_x, origin->dst_y, geometry->width, geometry->height};
+    std::free(geometry);
+    std::free(origin);
+    return frame;
+}
+
+/** Menus and dialogs of an editor inside a host, with a window manager (openbox) managing the
+    host's window. A top-level window of another client stands for the host's, the editor's window
+    lies in it, and the test's loop stands for the host's loop: it is marked as driven from outside,
+    so that a loop of the menus' or dialogs' own fails, and a timer of the "host" counts its turns.
+    Runs in the fixture that starts a window manager on its own virtual display. */
+class HostWithWindowManagerTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (std::getenv("VELMOR_WINDOW_MANAGER") == nullptr)
+            GTEST_SKIP() << "needs the display with a window manager (ctest's XvfbWM fixture)";
+        VELMOR_REQUIRE_TEST_DISPLAY();
+        host = xcb_connect(nullptr, nullptr);
+        ASSERT_EQ(xcb_connection_has_error(host), 0);
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(host)).data;
+        // The window manager announces itself on the root window.
+        ASSERT_TRUE(RunLoopUntil(loop, backend, [&] {
+            return !WindowsOf(host, screen->root, Atom(host, "_NET_SUPPORTING_WM_CHECK")).empty();
+        })) << "no window manager runs";
+        hostWindow = xcb_generate_id(host);
+        const std::uint32_t values[] = {screen->white_pixel, XCB_EVENT_MASK_STRUCTURE_NOTIFY};
+        xcb_create_window(host, XCB_COPY_FROM_PARENT, hostWindow, screen->root, 200, 150, 640, 480, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK,
+                          values);
+        static constexpr char kTitle[] = "Host";
+        xcb_change_property(host, XCB_PROP_MODE_REPLACE, hostWindow, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                            sizeof kTitle - 1, kTitle);
+        xcb_map_window(host, hostWindow);
+        xcb_flush(host);
+        ASSERT_TRUE(backend.Connect());
+        ASSERT_TRUE(RunLoopUntil(loop, backend, [&] {
+            return IsViewable(host, hostWindow) && !WindowsOf(host, screen->root, Atom(host, "_NET_CLIENT_LIST")).empty();
+        }));
+        GUI::Private::SBackendWindowParams params;
+        params.frame = {20, 20, 300, 200};
+        params.foreignParent = hostWindow;
+        editor = backend.CreateWindow(params);
+        ASSERT_NE(editor, 0u);
+        backend.ShowWindow(editor, true);
+        ASSERT_TRUE(RunLoopUntil(loop, backend, [&] { return IsViewable(host, static_cast<xcb_window_t>(editor)); }));
+        hostFrame = ScreenFrame(host, hostWindow);
+        timer = loop.AddTimer(10, &hostTick);
+        loop.SetDrivenFromOutside(true);
+    }
+    void TearDown() override
+    {
+        loop.SetDrivenFromOutside(false);
+        if (timer != 0)
+            loop.RemoveTimer(timer);
+        if (editor != 0)
+            backend.DestroyWindow(editor);
+        if (host != nullptr)
+            xcb_disconnect(host);
+    }
+
+    /** The loop runs on for a while: the host's timer must fire meanwhile. */
+    void ExpectHostRunsOn(const char* what)
+    {
+        const int before = ticks;
+        RunLoopUntil(loop, backend, [] { return false; }, 150);
+        EXPECT_GE(ticks - before, 5) << what << ": the host's timer stood still";
+    }
+    /** A window of ours that is a top level (a dialog), the newest first; 0 when none. */
+    xcb_window_t FindOwnTopLevel(const std::vector<xcb_window_t>& besides)
+    {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(host)).data;
+        xcb_window_t found = 0;
+        for (xcb_window_t client : WindowsOf(host, screen->root, Atom(host, "_NET_CLIENT_LIST")))
+            if (backend.IsWindow(client) && std::find(besides.begin(), besides.end(), client) == besides.end())
+                found = client;
+        return found;
+    }
+
+    GUI::Private::CGUIRunLoop loop;
+    CX11Backend backend;
+    xcb_connection_t* host = nullptr;
+    xcb_window_t hostWindow = 0;
+    BackendWindow editor = 0;
+    SBackendRect hostFrame{};
+    int ticks = 0;
+    CFunctionCommand hostTick{[this] { ++ticks; }};
+    int timer = 0;
+};
+
+TEST_F(HostWithWindowManagerTest, AMenuReturnsAtOnceTheHostRunsOnAndEscapeAClickOnTheHostOrAChoiceCloseIt)
+{
+    GUI::Widgets::CPopupMenuTracker tracker(backend);
+    GUI::CMenuBase::SetTracker(&tracker);
+    int cuts = 0;
+    bool cutAfterClose = false;
+    GUI::CPopupMenu menu;
+    menu.AddTextItem("Cut", "");
+    menu.AddTextItem("Copy", "");
+    CFunctionCommand cut([&] {
+        ++cuts;
+        cutAfterClose = tracker.GetWindows().empty();
+    });
+    menu.GetItemSelectedEvent().AddListener(cut);
+    struct CCase
+    {
+        const char* name;
+        std::function<void()> act;
+        std::int32_t answer;
+    };
+    const std::vector<CCase> cases = {
+        {"escape", [&] { TypeKey(host, XKB_KEY_Escape); }, -1},
+        {"a click on the host's window",
+         [&] {
+             FakeMotion(host, hostFrame.x + hostFrame.width - 20, hostFrame.y + hostFrame.height - 20);
+             FakeButton(host, true, 1);
+             FakeButton(host, false, 1);
+         },
+         -1},
+        {"down, return", [&] { TypeKey(host, XKB_KEY_Down); TypeKey(host, XKB_KEY_Return); }, 0},
+    };
+    for (const CCase& test : cases)
+    {
+        FakeMotion(host, hostFrame.x + 40, hostFrame.y + 40);
+        std::int32_t answer = -2;
+        const int before = ticks;
+        menu.Popup(editor, 10, 10, [&](std::int32_t index) { answer = index; });
+        EXPECT_EQ(ticks, before) << test.name << ": Popup returned at once";
+        ASSERT_EQ(tracker.GetWindows().size(), 1u) << test.name;
+        ExpectHostRunsOn(test.name);
+        EXPECT_EQ(answer, -2) << test.name << ": still up";
+        test.act();
+        EXPECT_TRUE(RunLoopUntil(loop, backend, [&] { return answer != -2; })) << test.name;
+        EXPECT_EQ(answer, test.answer) << test.name;
+        EXPECT_TRUE(tracker.GetWindows().empty()) << test.name;
+    }
+    EXPECT_EQ(cuts, 1);
+    EXPECT_TRUE(cutAfterClose) << "the choice ran after the menu closed";
+    menu.GetItemSelectedEvent().PurgeListener(&cut);
+    GUI::CMenuBase::SetTracker(nullptr);
+}
+
+TEST_F(HostWithWindowManagerTest, DialogsOpenTransientForTheHostAboveItAndCloseWithEscapeWhileTheHostRunsOn)
+{
+    GUI::Dialogs::CMessageBoxWindowPresenter boxes;
+    GUI::Dialogs::CFileChooserWindow chooser(backend);
+    GUI::CWindow window(backend);
+    window.SetTitle("Settings");
+    window.SetSize(Core::C2DSize(400, 300));
+    window.SetCloseOnEscape(true);
+    bool closed = false;
+    struct CCase
+    {
+        const char* name;
+        std::function<bool()> open; // returns at once
+        bool transient;             // for the host's window, centred on it
+    };
+    const std::vector<CCase> cases = {
+        {"a message box",
+         [&] {
+             SBackendMessageBox box;
+             box.title = "Note";
+             box.text = "Something happened.";
+             boxes.ShowAsync(backend, box, [&](std::int32_t) { closed = true; });
+             return true;
+         },
+         false},
+        {"the file chooser",
+         [&] {
+             GUI::Dialogs::SFileRequest request;
+             chooser.ChooseAsync(editor, request, [&](bool, const std::string&) { closed = true; });
+             return chooser.IsOpen();
+         },
+         true},
+        {"a window of ours",
+         [&] { return window.DoModalAsync(editor, [&] { closed = true; }); }, true},
+    };
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(host)).data;
+    for (const CCase& test : cases)
+    {
+        closed = false;
+        const int before = ticks;
+        ASSERT_TRUE(test.open()) << test.name;
+        EXPECT_EQ(ticks, before) << test.name << ": opened at once";
+        xcb_window_t dialog = 0;
+        ASSERT_TRUE(RunLoopUntil(loop, backend, [&] {
+            dialog = FindOwnTopLevel({});
+            return dialog != 0 && IsViewable(host, dialog) && GetOwnFocusedWindow(backend, host) == dialog;
+        })) << test.name << ": shown and focused";
+        ExpectHostRunsOn(test.name);
+        if (test.transient)
+        {
+            EXPECT_EQ(WindowsOf(host, dialog, XCB_ATOM_WM_TRANSIENT_FOR), std::vector<xcb_window_t>{hostWindow})
+                << test.name;
+            const SBackendRect frame = ScreenFrame(host, dialog);
+            EXPECT_NEAR(frame.x + frame.width / 2, hostFrame.x + hostFrame.width / 2, 2) << test.name;
+            EXPECT_NEAR(frame.y + frame.height / 2, hostFrame.y + hostFrame.height / 2, 30) << test.name;
+            const std::vector<xcb_window_t> stacking =
+                WindowsOf(host, screen->root, Atom(host, "_NET_CLIENT_LIST_STACKING"));
+            const auto hostAt = std::find(stacking.begin(), stacking.end(), hostWindow);
+            const auto dialogAt = std::find(stacking.begin(), stacking.end(), dialog);
+            EXPECT_TRUE(hostAt < dialogAt && dialogAt != stacking.end()) << test.name << ": above the host";
+        }
+        EXPECT_FALSE(closed) << test.name;
+        TypeKey(host, XKB_KEY_Escape);
+        EXPECT_TRUE(RunLoopUntil(loop, backend, [&] { return closed; })) << test.name << ": Escape closes it";
+        EXPECT_TRUE(RunLoopUntil(loop, backend, [&] { return FindOwnTopLevel({}) == 0; })) << test.name;
+        EXPECT_EQ(backend.GetRouter().GetModal(), nullptr) << test.name << ": the input scope ended";
+    }
+}
+
+TEST_F(HostWithWindowManagerTest, ADialogTheUserMayNotResizeTakesTheSizeItsContentGivesIt)
+{
+    // Made small, as a dialog is before its content is laid out, then given the content's size:
+    // the window manager holds such a window to the size its hints name.
+    GUI::Private::SBackendWindowParams params;
+    params.frame = {300, 200, 100, 100};
+    params.type = 1;
+    params.styleMask = 1 | 2; // titled, closable
+    params.owner = hostWindow;
+    const BackendWindow dialog = backend.CreateWindow(params);
+    ASSERT_NE(dialog, 0u);
+    backend.ShowWindow(dialog, true);
+    ASSERT_TRUE(RunLoopUntil(loop, backend, [&] { return IsViewable(host, static_cast<xcb_window_t>(dialog)); }));
+    backend.SetWindowFrame(dialog, {300, 200, 718, 570});
+    EXPECT_TRUE(RunLoopUntil(loop, backend, [&] {
+        const SBackendRect frame = ScreenFrame(host, static_cast<xcb_window_t>(dialog));
+        return frame.width == 718 && frame.height == 570;
+    })) << "the server shows it at " << ScreenFrame(host, static_cast<xcb_window_t>(dialog)).width << " x "
+        << ScreenFrame(host, static_cast<xcb_window_t>(dialog)).height;
+    backend.DestroyWindow(dialog);
+}
+
+} // namespace
+} // namespace Velmor::Platform::X11
