@@ -114,12 +114,13 @@ bool CFileDialog::DoModal(BackendWindow parent, std::string& path)
 
 void CFileDialog::DoModalAsync(BackendWindow parent, IFileChooser::FChosen onDone)
 {
-    if (gChooser == nullptr)
+    IFileChooser* chooser = gChooser.load();
+    if (chooser == nullptr)
     {
         onDone(false, {});
         return;
     }
-    gChooser->ChooseAsync(parent, MakeRequest(),
+    chooser->ChooseAsync(parent, MakeRequest(),
                           [extension = mDefaultExtension, onDone = std::move(onDone)](bool chosen, const std::string& path) {
                               if (!chosen)
                                   onDone(false, {});
@@ -152,12 +153,13 @@ void CFolderSelectDialog::DoModalAsync(BackendWindow parent, IFileChooser::FChos
     SFileRequest request;
     request.kind = SFileRequest::EKind::kFolder;
     request.folder = mFolder;
-    if (gChooser == nullptr)
+    IFileChooser* chooser = gChooser.load();
+    if (chooser == nullptr)
     {
         onDone(false, {});
         return;
     }
-    gChooser->ChooseAsync(parent, request, [onDone = std::move(onDone)](bool chosen, const std::string& path) {
+    chooser->ChooseAsync(parent, request, [onDone = std::move(onDone)](bool chosen, const std::string& path) {
         onDone(chosen, chosen ? path : std::string());
     });
 }
