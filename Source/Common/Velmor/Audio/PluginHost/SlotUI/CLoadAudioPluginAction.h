@@ -2,6 +2,7 @@
 
 #include "Velmor/AppEngine/CBaseCustomAction.h"
 #include "Velmor/Audio/PluginHost/CCapturePluginAsImpulseAction.h"
+#include "Velmor/Audio/PluginHost/SlotUI/ISlotMappingBinding.h"
 #include "Velmor/Audio/PluginHost/SlotUI/CSlotPluginEditor.h"
 #include "Velmor/Audio/PluginHost/SlotUI/PluginSlotServices.h"
 #include "Velmor/Core/TCommand.h"
@@ -52,7 +53,9 @@ struct SPluginSlotFolderMenu;
     edits in step with it; executing it pops up the slot menu, whose entries load, copy, paste and
     remove plug-ins through the slot property. [main thread], except the hosted plug-in's
     notifications, which come from any thread and are handed to the model's thread. */
-class CLoadAudioPluginAction final : public AppEngine::CBaseCustomAction, private IPluginSlotEditorWindow::IListener
+class CLoadAudioPluginAction final : public AppEngine::CBaseCustomAction,
+                                     public ISlotMappingBinding,
+                                     private IPluginSlotEditorWindow::IListener
 {
 public:
     /** The action element's attributes, as the factory reads them. */
@@ -130,9 +133,9 @@ public:
     void ToggleBypass();
     void RenamePlugin();
     void ToggleTrackUndo();
-    void ToggleLearnMode();
-    void MapAllParams();
-    void MapParam(int parameterIndex);
+    void ToggleLearnMode() override;
+    void MapAllParams() override;
+    void MapParam(int parameterIndex) override;
     void AddMIDIInput(MIDIInSpec spec);
     void RemoveMIDIInput(MIDIInSpec spec);
     void AddMIDIOutput(int port);
@@ -151,27 +154,27 @@ public:
     void EditAudioIO();
 
     /** What the mapping, the tests and the menu read. */
-    int GetSlotIndex() const { return mSlotIndex; }
+    int GetSlotIndex() const override { return mSlotIndex; }
     /** The slot index of a property identifier: the number after "dsp.input_property", -1 without one. */
     static int ParseSlotIndex(const std::string& propertyId);
-    Plugin::IAudioPlugin* GetPlugin() const { return mPlugin.get(); }
+    Plugin::IAudioPlugin* GetPlugin() const override { return mPlugin.get(); }
     bool IsTrackingUndo() const;
-    bool IsLearning() const { return mLearning; }
+    bool IsLearning() const override { return mLearning; }
     IPluginSlotEditorWindow* GetEditorWindow() const { return mEditorWindow.get(); }
     /** Where the slot's last menu popped up, in the skin widget's coordinates. */
     Core::C2DPoint GetPopupPosition() const { return mPopupPosition; }
     GUI::CWindow* GetRenameDialog() const { return mRenameDialog.get(); }
     const std::string& GetLastPresetPath() const { return mLastPresetPath; }
-    DataModel::ICaptureCustomProperty* GetSlotProperty() const { return mSlot; }
-    DataModel::ICaptureCustomProperty* GetMappingProperty() const { return mMapping; }
+    DataModel::ICaptureCustomProperty* GetSlotProperty() const override { return mSlot; }
+    DataModel::ICaptureCustomProperty* GetMappingProperty() const override { return mMapping; }
     DataModel::ICaptureCustomProperty* GetRoutingProperty() const { return mRouting; }
-    DataModel::ICaptureString* GetMessageString() const { return mMessage; }
+    DataModel::ICaptureString* GetMessageString() const override { return mMessage; }
     DataModel::ICaptureString* GetCustomNameString() const { return mCustomName; }
-    const std::vector<DataModel::ICaptureParam*>& GetMappingControls() const { return mControls; }
-    const std::vector<DataModel::ICaptureString*>& GetMappingNameStrings() const { return mControlNames; }
-    const std::vector<DataModel::ICaptureParam*>& GetMappingEnabledParams() const { return mEnabledParams; }
-    System::IThreadInvoker* GetThreadInvoker() const { return mInvoker; }
-    const SPluginSlotServices& GetServices() const { return mServices; }
+    const std::vector<DataModel::ICaptureParam*>& GetMappingControls() const override { return mControls; }
+    const std::vector<DataModel::ICaptureString*>& GetMappingNameStrings() const override { return mControlNames; }
+    const std::vector<DataModel::ICaptureParam*>& GetMappingEnabledParams() const override { return mEnabledParams; }
+    System::IThreadInvoker* GetThreadInvoker() const override { return mInvoker; }
+    const SPluginSlotServices& GetServices() const override { return mServices; }
     /** The clipboard data type of slot values and of slot names. */
     static constexpr const char* kSlotDataType = "{1CB9A905-C305-400d-8779-1D74B17255AB}";
     static constexpr const char* kNameDataType = "PluginName";

@@ -2,7 +2,6 @@
 
 #include "Velmor/Audio/Plugin/IAudioPlugin.h"
 #include "Velmor/Audio/Plugin/IAudioProcessor.h"
-#include "Velmor/Audio/PluginHost/SlotUI/CLoadAudioPluginAction.h"
 #include "Velmor/Audio/PluginHost/SlotUI/PluginSlotMenu.h"
 #include "Velmor/Containers/IVector.h"
 #include "Velmor/DataModel/Objects/CAction.h"
@@ -209,7 +208,7 @@ GUI::CMenuBase* CPluginSlotParamsMapping::CreateMenu()
     Plugin::IAudioPlugin* plugin = mSlot.GetPlugin();
     if (plugin == nullptr)
         return nullptr;
-    CLoadAudioPluginAction& slot = mSlot;
+    ISlotMappingBinding& slot = mSlot;
     auto* menu = new GUI::CMenu("Params Map");
     menu->AddItem(MakeMapAction("Map All Params", [&slot] { slot.MapAllParams(); }), true, "");
     const bool learning = slot.IsLearning();

@@ -3,6 +3,7 @@
 #include "Velmor/Audio/PluginHost/SlotUI/CMappedParameter.h"
 #include "Velmor/Audio/PluginHost/SlotUI/CParamLearner.h"
 #include "Velmor/Audio/PluginHost/SlotUI/CSlotParamsMapping.h"
+#include "Velmor/Audio/PluginHost/SlotUI/ISlotMappingBinding.h"
 #include "Velmor/Audio/PluginHost/SlotUI/PluginSlotServices.h"
 
 #include <memory>
@@ -11,16 +12,15 @@
 namespace Velmor::Audio::PluginHost
 {
 
-class CLoadAudioPluginAction;
-
 /** A slot controller's parameter mapping over the mapping table: the mapped parameters that keep
     the slot's controls on its assigned hosted parameters, the learners of learn mode and the
-    "Params Map" menu. It reads what the controller bound at each use. Listeners that may still
+    "Params Map" menu. It reads what the controller bound at each use, through the binding it
+    lends (never the controller itself). Listeners that may still
     have posts in flight are deleted by a post after them. [main thread] */
 class CPluginSlotParamsMapping final : public IPluginSlotMapping
 {
 public:
-    explicit CPluginSlotParamsMapping(CLoadAudioPluginAction& slot) : mSlot(slot) {}
+    explicit CPluginSlotParamsMapping(ISlotMappingBinding& slot) : mSlot(slot) {}
     ~CPluginSlotParamsMapping() override;
 
     void Update() override;
@@ -43,7 +43,7 @@ private:
     /** Disconnects the listener and deletes it on the model's thread after what it posted. */
     void Retire(std::unique_ptr<CParameterListener> listener);
 
-    CLoadAudioPluginAction& mSlot;
+    ISlotMappingBinding& mSlot;
     CSlotParamsMapping mMapping;
     std::vector<std::unique_ptr<CMappedParameter>> mMapped;
     std::vector<std::unique_ptr<CParamLearner>> mLearners;
