@@ -3,6 +3,7 @@
 #include "Velmor/AngelScriptEngine/CASEngine.h"
 #include "Velmor/AppEngine/IAppScriptEngine.h"
 #include "Velmor/AppEngine/IAppScriptEngineFactory.h"
+#include "Velmor/AppEngineAngelScript/IASObjectLookup.h"
 #include "Velmor/Core/TCommand.h"
 
 #include <cstddef>
@@ -33,7 +34,7 @@ class CASCollectionProxy;
     the namespace "Vm" (an id a.b.c reads a.b.c in script code), script files and sections are
     built once, and the scripts attached to elements are compiled into commands. Takes no locks:
     its calls come one at a time from the model's thread. */
-class CASAppScriptEngine final : public AppEngine::IAppScriptEngine
+class CASAppScriptEngine final : public AppEngine::IAppScriptEngine, public IASObjectLookup
 {
 public:
     CASAppScriptEngine();
@@ -58,10 +59,8 @@ public:
 
     /** What "getObjectById" answers: the script object of an id, or a null handle. */
     CScriptHandle GetObjectById(const std::string& id) const;
-    /** The script object of a model object exposed to scripts, or a null handle. */
-    CScriptHandle FindObjectHandle(const Runtime::IDynamicObject* object) const;
-    /** The model object exposed under that id, or null. */
-    Runtime::IDynamicObject* GetExposedObject(const char* id) const;
+    CScriptHandle FindObjectHandle(const Runtime::IDynamicObject* object) const override;
+    Runtime::IDynamicObject* GetExposedObject(const char* id) const override;
 
     struct SNode;
     struct SPending;
