@@ -4,8 +4,6 @@
 #include "Velmor/AppEngine/ScriptEngineRegistry.h"
 #include "Velmor/AppEngine/XMLLibrary.h"
 #include "Velmor/Core/IMessageLog.h"
-#include "Velmor/Core/TArgReturnCommand.h"
-#include "Velmor/Core/TReturnCommand.h"
 #include "Velmor/Core/TextFunctions.h"
 #include "Velmor/CoreUtilities/VariableReplacement.h"
 #include "Velmor/System/CFilePath.h"
@@ -22,9 +20,6 @@ namespace Velmor::AppEngine
 {
 namespace
 {
-using BeginDirective = Core::TArgReturnCommand<CSkinParser, const Containers::IConstNamedAttributes&, bool>;
-using EndDirective = Core::TReturnCommand<CSkinParser, bool>;
-
 std::string ParserText(const char* text)
 {
     return text != nullptr ? std::string(text) : std::string();
@@ -95,30 +90,6 @@ void CSkinParser::ResetElementHandlers()
 {
     ClearElementHandlers();
     RegisterPreprocessorElements();
-}
-
-void CSkinParser::RegisterPreprocessorElements()
-{
-    const struct
-    {
-        const char* name;
-        BeginDirective::Method begin;
-        EndDirective::Method end;
-    } directives[] = {
-        {"INCLUDE", &CSkinParser::BeginInclude, &CSkinParser::EndPassThrough},
-        {"INCLUDE_ONCE", &CSkinParser::BeginIncludeOnce, &CSkinParser::EndPassThrough},
-        {"DEFINE", &CSkinParser::BeginDefine, &CSkinParser::EndDefine},
-        {"UNDEFINE", &CSkinParser::BeginUndefine, &CSkinParser::EndUndefine},
-        {"TEMPLATE", &CSkinParser::BeginTemplate, &CSkinParser::EndTemplate},
-        {"VARIABLE", &CSkinParser::BeginVariable, &CSkinParser::EndPassThrough},
-        {"LOCAL_VARIABLE", &CSkinParser::BeginLocalVariable, &CSkinParser::EndPassThrough},
-        {"REPEAT", &CSkinParser::BeginRepeat, &CSkinParser::EndRepeat},
-    };
-    for (const auto& directive : directives)
-    {
-        RegisterElementBeginHandler(directive.name, new BeginDirective(this, directive.begin));
-        RegisterElementEndHandler(directive.name, new EndDirective(this, directive.end));
-    }
 }
 
 void CSkinParser::SetRootElementName(const char* name)
@@ -313,14 +284,18 @@ bool CSkinParser::ChargeBytes(std::int64_t bytes)
     return false;
 }
 
+bool CSkinParser::CountElement()
+{
+    if (++mElements <= mLimits.maxElements)
+        return true;
+    Abort("The markup expands to more than " + std::to_string(mLimits.maxElements) + " elements; the parse stops");
+    return false;
+}
+
 bool CSkinParser::ChargeElement(const Containers::IConstNamedAttributes& attributes)
 {
-    if (++mElements > mLimits.maxElements)
-    {
-        Abort("The markup expands to more than " + std::to_string(mLimits.maxElements) +
-              " elements; the parse stops");
+    if (!CountElement())
         return false;
-    }
     std::int64_t bytes = 0;
     const auto values = attributes.CreateValuesIterator();
     for (values->First(); !values->IsDone(); values->Next())

@@ -242,6 +242,8 @@ private:
     void PopLocalVariables();
     void ReleasePending(std::size_t keep);
 
+    /** One more element against the element limit; false stops the parse. */
+    bool CountElement();
     bool ChargeElement(const Containers::IConstNamedAttributes& attributes);
     bool ChargeBytes(std::int64_t bytes);
     bool CheckDepth(const char* name);
@@ -266,6 +268,8 @@ private:
     bool BeginLocalVariable(const Containers::IConstNamedAttributes& attributes);
     bool BeginRepeat(const Containers::IConstNamedAttributes& attributes);
     bool EndRepeat();
+    /** Plays the REPEAT body once with that index; false stops the repeat. */
+    bool RepeatOnce(IParsedTemplate& body, const std::string& indexName, const std::string& index);
     bool GetIntegerAttribute(const Containers::IConstNamedAttributes& attributes, const char* name, int& out);
     void InvalidFormula(const char* text);
 

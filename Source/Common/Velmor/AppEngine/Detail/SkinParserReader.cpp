@@ -277,8 +277,15 @@ bool CSkinParser::ReadMarkup(CReader& handler, const char* path, const char* xml
 
 CSkinParser::COpenState CSkinParser::SaveOpenState() const
 {
-    return {mReaderDepth,     mDepth,         mPending.size(),    mScopes.size(),  mInsideDefine,
-            mInsideUndefine, mInsideTemplate, mRepeatRecording, mContentCounter};
+    return {.readerDepth = mReaderDepth,
+            .depth = mDepth,
+            .pending = mPending.size(),
+            .scopes = mScopes.size(),
+            .insideDefine = mInsideDefine,
+            .insideUndefine = mInsideUndefine,
+            .insideTemplate = mInsideTemplate,
+            .repeatRecording = mRepeatRecording,
+            .contentCounter = mContentCounter};
 }
 
 void CSkinParser::RestoreOpenState(const COpenState& open)
