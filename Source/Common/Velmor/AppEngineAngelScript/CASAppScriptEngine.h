@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 BEGIN_AS_NAMESPACE
@@ -75,9 +76,17 @@ private:
     bool IsScriptIdentifier(const std::string& name) const;
     void BuildTree(const Runtime::IConstDynamicObjectsDictionary& objects, SNode& root) const;
     SDeclared Declare(SNode& node, Core::IMessageLog* log);
+    SDeclared DeclareRoot(SNode& root, Core::IMessageLog* log);
+    /** Registers the class a model asked for by name; false when that name already holds
+        another class (logged), and the node keeps its generated class. */
+    bool DeclareRequested(const SNode& node, int kind, const std::string& text, const std::string& itemClass,
+                          const std::vector<std::pair<std::string, std::string>>& kept, Core::IMessageLog* log);
     bool RegisterClass(const SNode& node, int kind, const std::string& name, const char* nameSpace,
                        const std::string& itemClass, const std::vector<std::pair<std::string, std::string>>& members);
     void* Instantiate(SNode& node, CASProxyOwner& owner);
+    void* InstantiateRoot(SNode& root, CASProxyOwner& owner);
+    /** The proxy of the node's kind, made in the block. */
+    void ConstructProxy(SNode& node, int kind, void* block, CASProxyOwner& owner);
     void InstantiateItems(SNode& node, CASCollectionProxy& collection, std::size_t firstNew);
     void Refresh(SNode& node, void* block);
     void BeginUpdate() { ++mUpdates; }
