@@ -83,12 +83,9 @@ public:
     void startElement(const XMLCh* const, const XMLCh* const, const XMLCh* const qname,
                       const xercesc::Attributes& attributes) override
     {
-        Mark();
-        if (mParser.mAborted)
+        if (!Handing())
             return;
-        Core::CCharString name;
-        if (!TranscodeToUTF8(qname, name))
-            name = "";
+        const Core::CCharString name = ToUTF8(qname);
         CXMLNamedAttributes values;
         const XMLSize_t count = attributes.getLength();
         for (XMLSize_t i = 0; i < count; ++i)
@@ -96,9 +93,7 @@ public:
             // Measured before it is converted: a long value would be copied several times over.
             if (UTF8Length(attributes.getValue(i)) > mParser.mLimits.maxAttributeBytes)
             {
-                Core::CCharString attribute;
-                if (!TranscodeToUTF8(attributes.getQName(i), attribute))
-                    attribute = "";
+                const Core::CCharString attribute = ToUTF8(attributes.getQName(i));
                 mParser.mCurrentElementName = name;
                 mParser.Abort(mParser.LineText() + ": '" + name.GetString() + "': the value of '" +
                               attribute.GetString() + "' is longer than " +
@@ -112,13 +107,8 @@ public:
 
     void endElement(const XMLCh* const, const XMLCh* const, const XMLCh* const qname) override
     {
-        Mark();
-        if (mParser.mAborted)
-            return;
-        Core::CCharString name;
-        if (!TranscodeToUTF8(qname, name))
-            name = "";
-        mParser.ReaderElementEnd(name.GetString());
+        if (Handing())
+            mParser.ReaderElementEnd(ToUTF8(qname).GetString());
     }
 
     void characters(const XMLCh* const, const XMLSize_t) override { Mark(); }
@@ -143,13 +133,27 @@ public:
 private:
     void Report(int kind, const char* prefix, const xercesc::SAXParseException& exception)
     {
-        Core::CCharString message;
-        if (!TranscodeToUTF8(exception.getMessage(), message))
-            message = "";
-        mParser.ReaderMessage(kind, prefix, static_cast<int>(exception.getLineNumber()), message.GetString());
+        mParser.ReaderMessage(kind, prefix, static_cast<int>(exception.getLineNumber()),
+                              ToUTF8(exception.getMessage()).GetString());
     }
 
     void Mark() { mMark = mRead; }
+
+    /** Marks what the reader hands on; false once the parse has stopped. */
+    bool Handing()
+    {
+        Mark();
+        return !mParser.mAborted;
+    }
+
+    /** The text in UTF-8; empty when it does not convert. */
+    static Core::CCharString ToUTF8(const XMLCh* text)
+    {
+        Core::CCharString converted;
+        if (!TranscodeToUTF8(text, converted))
+            converted = "";
+        return converted;
+    }
 
     bool MayRead()
     {
