@@ -187,18 +187,63 @@ private:
     bool ParseBuffer(const char* xml);
     /** Runs a new reader over a file (path) or a text (xml); answers the success flag. */
     bool RunReader(const char* path, const char* xml);
+    /** False, with the parse stopped, when the file or text is beyond the size limit. */
+    bool FitsFileLimit(const char* path, const char* xml);
+    /** False when the reader failed (out of memory, an internal error). */
+    bool ReadMarkup(CReader& handler, const char* path, const char* xml);
+    /** What a file leaves open, so that a cut file can be closed again when its reader ends. */
+    struct COpenState
+    {
+        int readerDepth;
+        int depth;
+        std::size_t pending;
+        std::size_t scopes;
+        bool insideDefine;
+        bool insideUndefine;
+        bool insideTemplate;
+        bool repeatRecording;
+        int contentCounter;
+    };
+    COpenState SaveOpenState() const;
+    void RestoreOpenState(const COpenState& open);
     void SetFileVariables();
 
+    /** What an element's begin does: recorded into a REPEAT or TEMPLATE, a name defined or
+        undefined, or (normal) the element itself. */
+    enum class EMode
+    {
+        RecordingRepeat,
+        Define,
+        RecordingTemplate,
+        Undefine,
+        Normal
+    };
+    EMode GetMode() const;
     /** usedName: the element's name as it was used, before definitions were expanded. */
     bool BeginElement(const char* name, const char* usedName, const Containers::IConstNamedAttributes& attributes,
                       bool applyRootRule, int chain, bool& rejected);
+    bool RecordBegin(CTemplateParser& recorder, const char* name, const Containers::IConstNamedAttributes& attributes);
+    bool BeginInDefine(const char* name, const Containers::IConstNamedAttributes& attributes);
+    bool BeginNormal(const char* name, const char* usedName, const Containers::IConstNamedAttributes& attributes,
+                     bool applyRootRule, int chain, bool& rejected);
+    /** False when the element breaks the root element rule; the first element's build-time
+        script is loaded. */
+    bool ApplyRootRule(const char* name, const Containers::IConstNamedAttributes& attributes);
+    void LoadBuildTimeScript(const Containers::IConstNamedAttributes& attributes);
+    bool BeginDefined(const char* name, const char* usedName, const Containers::IConstNamedAttributes& attributes,
+                      int chain, bool& rejected);
+    bool BeginInstance(CTemplateRootNode& found, const char* name, const Containers::IConstNamedAttributes& values);
     bool EndElement(const char* name, int chain);
+    void EndInstance(const char* name);
+    bool EndHandled(const char* name);
     static bool HoldsDelimiter(const Containers::IConstNamedAttributes& attributes);
     bool SubstituteVariables(Containers::CNamedAttributes& attributes);
     bool PlayInstance(IParsedTemplateInstance& instance, const char* name);
     void PopLocalVariables();
     void ReleasePending(std::size_t keep);
 
+    /** One more element against the element limit; false stops the parse. */
+    bool CountElement();
     bool ChargeElement(const Containers::IConstNamedAttributes& attributes);
     bool ChargeBytes(std::int64_t bytes);
     bool CheckDepth(const char* name);
@@ -223,6 +268,8 @@ private:
     bool BeginLocalVariable(const Containers::IConstNamedAttributes& attributes);
     bool BeginRepeat(const Containers::IConstNamedAttributes& attributes);
     bool EndRepeat();
+    /** Plays the REPEAT body once with that index; false stops the repeat. */
+    bool RepeatOnce(IParsedTemplate& body, const std::string& indexName, const std::string& index);
     bool GetIntegerAttribute(const Containers::IConstNamedAttributes& attributes, const char* name, int& out);
     void InvalidFormula(const char* text);
 

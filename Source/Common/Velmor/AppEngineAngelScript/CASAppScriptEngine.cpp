@@ -329,24 +329,27 @@ void CASAppScriptEngine::BuildTree(const Runtime::IConstDynamicObjectsDictionary
     });
 }
 
+CASAppScriptEngine::SDeclared CASAppScriptEngine::DeclareRoot(SNode& root, Core::IMessageLog* log)
+{
+    SDeclared total;
+    for (auto& [name, member] : root.members)
+    {
+        if (name.empty())
+            continue;
+        const SDeclared declared = Declare(*member, log);
+        if (!declared.className.empty() && declared.count != 0)
+        {
+            mTopLevelClasses[name] = declared.className;
+            total.count += declared.count;
+        }
+    }
+    return total;
+}
+
 CASAppScriptEngine::SDeclared CASAppScriptEngine::Declare(SNode& node, Core::IMessageLog* log)
 {
     if (node.root)
-    {
-        SDeclared total;
-        for (auto& [name, member] : node.members)
-        {
-            if (name.empty())
-                continue;
-            const SDeclared declared = Declare(*member, log);
-            if (!declared.className.empty() && declared.count != 0)
-            {
-                mTopLevelClasses[name] = declared.className;
-                total.count += declared.count;
-            }
-        }
-        return total;
-    }
+        return DeclareRoot(node, log);
     std::vector<std::pair<std::string, std::string>> kept; // name, class
     SDeclared result;
     for (auto& [name, member] : node.members)
@@ -392,29 +395,33 @@ CASAppScriptEngine::SDeclared CASAppScriptEngine::Declare(SNode& node, Core::IMe
         RegisterClass(node, kind, name, "Vm", itemClass, kept);
         className = "Vm::" + name;
     }
-    if (!node.requested.empty())
-    {
-        const std::string& requested = node.requested;
-        if (auto known = mExplicitClasses.find(requested); known != mExplicitClasses.end())
-        {
-            if (known->second == text)
-                className = requested;
-            else if (log != nullptr)
-                log->Log(1,
-                         (node.path + " is incompatible with previous definition of " + requested + ":\n" + text +
-                          "\nvs\n" + known->second)
-                             .c_str(),
-                         0);
-        }
-        else
-        {
-            mExplicitClasses[requested] = text;
-            RegisterClass(node, kind, requested, "", itemClass, kept);
-            className = requested;
-        }
-    }
+    if (!node.requested.empty() && DeclareRequested(node, kind, text, itemClass, kept, log))
+        className = node.requested;
     result.className = className;
     return result;
+}
+
+bool CASAppScriptEngine::DeclareRequested(const SNode& node, int kind, const std::string& text,
+                                          const std::string& itemClass,
+                                          const std::vector<std::pair<std::string, std::string>>& kept,
+                                          Core::IMessageLog* log)
+{
+    const std::string& requested = node.requested;
+    if (auto known = mExplicitClasses.find(requested); known != mExplicitClasses.end())
+    {
+        if (known->second == text)
+            return true;
+        if (log != nullptr)
+            log->Log(1,
+                     (node.path + " is incompatible with previous definition of " + requested + ":\n" + text +
+                      "\nvs\n" + known->second)
+                         .c_str(),
+                     0);
+        return false;
+    }
+    mExplicitClasses[requested] = text;
+    RegisterClass(node, kind, requested, "", itemClass, kept);
+    return true;
 }
 
 bool CASAppScriptEngine::RegisterClass(const SNode&, int kind, const std::string& name, const char* nameSpace,
@@ -470,26 +477,39 @@ bool CASAppScriptEngine::BuildScriptModel(const AppEngine::IConstAppObjectsDicti
     return true;
 }
 
+void* CASAppScriptEngine::InstantiateRoot(SNode& root, CASProxyOwner& owner)
+{
+    if (root.members.empty())
+        return nullptr;
+    auto** slots = static_cast<void**>(owner.AllocateBlock(root.members.size() * sizeof(void*)));
+    std::size_t i = 0;
+    for (auto& [name, member] : root.members)
+    {
+        slots[i] = Instantiate(*member, owner);
+        if (auto known = mTopLevelClasses.find(name); known != mTopLevelClasses.end())
+            mEngine.GetScriptEngine()->RegisterGlobalProperty((known->second + " " + name).c_str(), slots[i]);
+        ++i;
+    }
+    return slots;
+}
+
 void* CASAppScriptEngine::Instantiate(SNode& node, CASProxyOwner& owner)
 {
     if (node.root)
-    {
-        if (node.members.empty())
-            return nullptr;
-        auto** slots = static_cast<void**>(owner.AllocateBlock(node.members.size() * sizeof(void*)));
-        std::size_t i = 0;
-        for (auto& [name, member] : node.members)
-        {
-            slots[i] = Instantiate(*member, owner);
-            if (auto known = mTopLevelClasses.find(name); known != mTopLevelClasses.end())
-                mEngine.GetScriptEngine()->RegisterGlobalProperty((known->second + " " + name).c_str(), slots[i]);
-            ++i;
-        }
-        return slots;
-    }
+        return InstantiateRoot(node, owner);
     const int kind = GetProxyKind(node.object);
     const std::size_t proxySize = AlignedProxySize(kind);
     void* block = owner.AllocateBlock(proxySize + node.members.size() * sizeof(void*));
+    ConstructProxy(node, kind, block, owner);
+    auto** slots = reinterpret_cast<void**>(static_cast<char*>(block) + proxySize);
+    std::size_t i = 0;
+    for (auto& [name, member] : node.members)
+        slots[i++] = Instantiate(*member, owner);
+    return block;
+}
+
+void CASAppScriptEngine::ConstructProxy(SNode& node, int kind, void* block, CASProxyOwner& owner)
+{
     Runtime::IDynamicObject* object = node.object;
     switch (kind)
     {
@@ -545,11 +565,6 @@ void* CASAppScriptEngine::Instantiate(SNode& node, CASProxyOwner& owner)
     }
     default: new (block) CASProxyBase(owner); break;
     }
-    auto** slots = reinterpret_cast<void**>(static_cast<char*>(block) + proxySize);
-    std::size_t i = 0;
-    for (auto& [name, member] : node.members)
-        slots[i++] = Instantiate(*member, owner);
-    return block;
 }
 
 void CASAppScriptEngine::InstantiateItems(SNode& node, CASCollectionProxy& collection, std::size_t firstNew)

@@ -3,6 +3,7 @@
 #include "Velmor/AngelScriptEngine/CASEngine.h"
 #include "Velmor/AppEngine/IAppScriptEngine.h"
 #include "Velmor/AppEngine/IAppScriptEngineFactory.h"
+#include "Velmor/AppEngineAngelScript/IASObjectLookup.h"
 #include "Velmor/Core/TCommand.h"
 
 #include <cstddef>
@@ -10,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 BEGIN_AS_NAMESPACE
@@ -33,7 +35,7 @@ class CASCollectionProxy;
     the namespace "Vm" (an id a.b.c reads a.b.c in script code), script files and sections are
     built once, and the scripts attached to elements are compiled into commands. Takes no locks:
     its calls come one at a time from the model's thread. */
-class CASAppScriptEngine final : public AppEngine::IAppScriptEngine
+class CASAppScriptEngine final : public AppEngine::IAppScriptEngine, public IASObjectLookup
 {
 public:
     CASAppScriptEngine();
@@ -58,10 +60,8 @@ public:
 
     /** What "getObjectById" answers: the script object of an id, or a null handle. */
     CScriptHandle GetObjectById(const std::string& id) const;
-    /** The script object of a model object exposed to scripts, or a null handle. */
-    CScriptHandle FindObjectHandle(const Runtime::IDynamicObject* object) const;
-    /** The model object exposed under that id, or null. */
-    Runtime::IDynamicObject* GetExposedObject(const char* id) const;
+    CScriptHandle FindObjectHandle(const Runtime::IDynamicObject* object) const override;
+    Runtime::IDynamicObject* GetExposedObject(const char* id) const override;
 
     struct SNode;
     struct SPending;
@@ -76,9 +76,17 @@ private:
     bool IsScriptIdentifier(const std::string& name) const;
     void BuildTree(const Runtime::IConstDynamicObjectsDictionary& objects, SNode& root) const;
     SDeclared Declare(SNode& node, Core::IMessageLog* log);
+    SDeclared DeclareRoot(SNode& root, Core::IMessageLog* log);
+    /** Registers the class a model asked for by name; false when that name already holds
+        another class (logged), and the node keeps its generated class. */
+    bool DeclareRequested(const SNode& node, int kind, const std::string& text, const std::string& itemClass,
+                          const std::vector<std::pair<std::string, std::string>>& kept, Core::IMessageLog* log);
     bool RegisterClass(const SNode& node, int kind, const std::string& name, const char* nameSpace,
                        const std::string& itemClass, const std::vector<std::pair<std::string, std::string>>& members);
     void* Instantiate(SNode& node, CASProxyOwner& owner);
+    void* InstantiateRoot(SNode& root, CASProxyOwner& owner);
+    /** The proxy of the node's kind, made in the block. */
+    void ConstructProxy(SNode& node, int kind, void* block, CASProxyOwner& owner);
     void InstantiateItems(SNode& node, CASCollectionProxy& collection, std::size_t firstNew);
     void Refresh(SNode& node, void* block);
     void BeginUpdate() { ++mUpdates; }

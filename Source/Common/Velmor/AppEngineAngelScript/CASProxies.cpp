@@ -2,7 +2,7 @@
 
 #include "Velmor/AngelScriptEngine/CASDictionaryReadDataStream.h"
 #include "Velmor/AngelScriptEngine/CASDictionaryWriteDataStream.h"
-#include "Velmor/AppEngineAngelScript/CASAppScriptEngine.h"
+#include "Velmor/AppEngineAngelScript/IASObjectLookup.h"
 #include "Velmor/Containers/IConstValueIterator.h"
 #include "Velmor/Core/IEventProvider.h"
 #include "Velmor/DataModel/IConstCollection.h"
@@ -358,9 +358,9 @@ CASCaptureCustomPropertyProxy& CASCaptureCustomPropertyProxy::AssignCurve(const 
 // ---- groups ----
 
 CASConstObjectsGroupProxy::CASConstObjectsGroupProxy(CASProxyOwner& owner, Runtime::IDynamicObject* object,
-                                                     CASAppScriptEngine* engine, asIScriptEngine* scriptEngine,
+                                                     const IASObjectLookup* lookup, asIScriptEngine* scriptEngine,
                                                      int kind)
-    : TASObjectProxy(owner, object, kind), mEngine(engine)
+    : TASObjectProxy(owner, object, kind), mLookup(lookup)
 {
     if (scriptEngine != nullptr)
         mArrayType = scriptEngine->GetTypeInfoByDecl("array<string>");
@@ -384,10 +384,10 @@ CScriptHandle CASConstObjectsGroupProxy::Index(const std::string& alias) const
         return {};
     }
     auto* group = Query<DataModel::IConstObjectsGroup>(mObject);
-    if (group == nullptr || alias.empty() || mEngine == nullptr)
+    if (group == nullptr || alias.empty() || mLookup == nullptr)
         return {};
     Runtime::IDynamicObject* member = group->GetObjects().GetObject(alias.c_str());
-    return member != nullptr ? mEngine->FindObjectHandle(member) : CScriptHandle();
+    return member != nullptr ? mLookup->FindObjectHandle(member) : CScriptHandle();
 }
 
 CScriptArray* CASConstObjectsGroupProxy::GetKeys() const
@@ -454,9 +454,9 @@ bool CASObjectsGroupProxy::Add(const std::string& id, const std::string& alias)
         return false;
     }
     auto* group = Query<DataModel::IObjectsGroup>(mWritable);
-    if (group == nullptr || id.empty() || mEngine == nullptr)
+    if (group == nullptr || id.empty() || mLookup == nullptr)
         return false;
-    Runtime::IDynamicObject* object = mEngine->GetExposedObject(id.c_str());
+    Runtime::IDynamicObject* object = mLookup->GetExposedObject(id.c_str());
     if (object == nullptr)
         return false;
     return group->AddObject(alias.empty() ? id.c_str() : alias.c_str(), object);

@@ -39,7 +39,7 @@ namespace Velmor::AppEngineAngelScript
 {
 using namespace AngelScript;
 
-class CASAppScriptEngine;
+class IASObjectLookup;
 
 /** The kinds of model objects scripts see, tested in this order; 0 is a plain "Object". */
 enum EProxyKind : int
@@ -235,14 +235,14 @@ public:
 class CASConstObjectsGroupProxy : public TASObjectProxy<Runtime::IDynamicObject, kConstGroupKind>
 {
 public:
-    CASConstObjectsGroupProxy(CASProxyOwner& owner, Runtime::IDynamicObject* object, CASAppScriptEngine* engine,
+    CASConstObjectsGroupProxy(CASProxyOwner& owner, Runtime::IDynamicObject* object, const IASObjectLookup* lookup,
                               asIScriptEngine* scriptEngine, int kind = kConstGroupKind);
     bool SaveTo(CScriptDictionary& dictionary) const;
     CScriptHandle Index(const std::string& alias) const;
     CScriptArray* GetKeys() const;
 
 protected:
-    CASAppScriptEngine* mEngine;
+    const IASObjectLookup* mLookup;
     asITypeInfo* mArrayType = nullptr;
 };
 

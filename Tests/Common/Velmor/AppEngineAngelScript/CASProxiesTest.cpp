@@ -1,6 +1,7 @@
 #include "Velmor/AppEngineAngelScript/CASProxies.h"
 
 #include "ScriptModelFixture.h"
+#include "Velmor/AppEngineAngelScript/IASObjectLookup.h"
 #include "Velmor/Core/CEventProvider.h"
 #include "Velmor/CoreUtilities/CMemMessageLog.h"
 #include "Velmor/DataModel/ICollection.h"
@@ -10,8 +11,11 @@
 #include "Velmor/Math/IBinaryFunction.h"
 #include "Velmor/Math/IFunction.h"
 
+#include <angelscript/scripthandle.h>
+
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace Velmor;
 using namespace AngelScript;
@@ -110,6 +114,47 @@ TEST_F(ProxiesTest, GroupAddAnswersWhetherTheMemberWasAdded)
         << Log();
     EXPECT_EQ(Value("p"), 42);
     EXPECT_EQ(Text("result"), "p,s");
+}
+
+// A lookup that is not the script engine: it hands out "t" alone and notes what it was asked.
+class CNotingLookup final : public IASObjectLookup
+{
+public:
+    explicit CNotingLookup(Runtime::IDynamicObject* exposed) : mExposed(exposed) {}
+    CScriptHandle FindObjectHandle(const Runtime::IDynamicObject* object) const override
+    {
+        found.push_back(object);
+        return {};
+    }
+    Runtime::IDynamicObject* GetExposedObject(const char* id) const override
+    {
+        asked.emplace_back(id);
+        return std::string(id) == "t" ? mExposed : nullptr;
+    }
+
+    mutable std::vector<const Runtime::IDynamicObject*> found;
+    mutable std::vector<std::string> asked;
+
+private:
+    Runtime::IDynamicObject* mExposed;
+};
+
+TEST_F(ProxiesTest, AGroupsProxyFindsObjectsOnlyThroughTheLookupItIsGiven)
+{
+    CNotingLookup lookup(model.GetObjects().GetObject("t"));
+    auto* owner = new CASProxyOwner(1);
+    auto* proxy = new (owner->AllocateBlock(sizeof(CASObjectsGroupProxy))) CASObjectsGroupProxy(
+        *owner, model.GetObjects().GetObject("G2"), &lookup, Engine()->GetEngine().GetScriptEngine());
+    EXPECT_TRUE(proxy->Add("t", "x"));
+    EXPECT_FALSE(proxy->Add("zz", ""));
+    EXPECT_EQ(lookup.asked, (std::vector<std::string>{"t", "zz"}));
+    EXPECT_EQ(Find<DataModel::IConstObjectsGroup>("G2")->GetObjects().GetObject("x"),
+              model.GetObjects().GetObject("t"));
+    // A member is handed to the lookup for its script object; an unknown alias asks nothing.
+    EXPECT_EQ(proxy->Index("p").GetRef(), nullptr);
+    EXPECT_EQ(proxy->Index("nope").GetRef(), nullptr);
+    EXPECT_EQ(lookup.found, (std::vector<const Runtime::IDynamicObject*>{model.GetObjects().GetObject("p")}));
+    owner->Release();
 }
 
 TEST_F(ProxiesTest, GroupsAndPropertiesSaveLoadAndCopyTheirValues)

@@ -1,5 +1,5 @@
-// The preprocessor's directives: INCLUDE, INCLUDE_ONCE, DEFINE, UNDEFINE, TEMPLATE, VARIABLE,
-// LOCAL_VARIABLE and REPEAT.
+// The preprocessor's directives, one row each in the table below: INCLUDE, INCLUDE_ONCE, DEFINE,
+// UNDEFINE, TEMPLATE, VARIABLE, LOCAL_VARIABLE and REPEAT.
 
 #include "Velmor/AppEngine/CSkinParser.h"
 #include "Velmor/AppEngine/IBuildTimeScriptEngine.h"
@@ -7,6 +7,8 @@
 #include "Velmor/AppEngine/IParsedTemplateInstance.h"
 #include "Velmor/Containers/AttributeReaders.h"
 #include "Velmor/Core/ClassicLocale.h"
+#include "Velmor/Core/TArgReturnCommand.h"
+#include "Velmor/Core/TReturnCommand.h"
 #include "Velmor/Core/TextFunctions.h"
 #include "Velmor/Math/FormulaBuilders.h"
 
@@ -18,6 +20,36 @@
 
 namespace Velmor::AppEngine
 {
+namespace
+{
+using BeginDirective = Core::TArgReturnCommand<CSkinParser, const Containers::IConstNamedAttributes&, bool>;
+using EndDirective = Core::TReturnCommand<CSkinParser, bool>;
+} // namespace
+
+void CSkinParser::RegisterPreprocessorElements()
+{
+    const struct
+    {
+        const char* name;
+        BeginDirective::Method begin;
+        EndDirective::Method end;
+    } directives[] = {
+        {"INCLUDE", &CSkinParser::BeginInclude, &CSkinParser::EndPassThrough},
+        {"INCLUDE_ONCE", &CSkinParser::BeginIncludeOnce, &CSkinParser::EndPassThrough},
+        {"DEFINE", &CSkinParser::BeginDefine, &CSkinParser::EndDefine},
+        {"UNDEFINE", &CSkinParser::BeginUndefine, &CSkinParser::EndUndefine},
+        {"TEMPLATE", &CSkinParser::BeginTemplate, &CSkinParser::EndTemplate},
+        {"VARIABLE", &CSkinParser::BeginVariable, &CSkinParser::EndPassThrough},
+        {"LOCAL_VARIABLE", &CSkinParser::BeginLocalVariable, &CSkinParser::EndPassThrough},
+        {"REPEAT", &CSkinParser::BeginRepeat, &CSkinParser::EndRepeat},
+    };
+    for (const auto& directive : directives)
+    {
+        RegisterElementBeginHandler(directive.name, new BeginDirective(this, directive.begin));
+        RegisterElementEndHandler(directive.name, new EndDirective(this, directive.end));
+    }
+}
+
 bool CSkinParser::EndPassThrough()
 {
     return true;
@@ -232,37 +264,13 @@ bool CSkinParser::EndRepeat()
     if (!body)
         return true;
 
-    const auto iterate = [&](const std::string& index) {
-        if (mAborted)
-            return false;
-        if (++mElements > mLimits.maxElements)
-        {
-            Abort("The markup expands to more than " + std::to_string(mLimits.maxElements) +
-                  " elements; the parse stops");
-            return false;
-        }
-        if (!CheckDepth("REPEAT"))
-            return false;
-        ++mDepth;
-        Containers::CNamedAttributes parameters;
-        parameters.SetValue(indexName.c_str(), index.c_str());
-        std::unique_ptr<IParsedTemplateInstance> instance(body->CreateInstance(parameters, this));
-        const std::size_t mark = mScopes.size();
-        mScopes.push_back(instance.get());
-        PlayInstance(*instance, "REPEAT");
-        if (mScopes.size() > mark)
-            mScopes.resize(mark);
-        instance.reset();
-        --mDepth;
-        PopLocalVariables();
-        return !mAborted;
-    };
     if (!list.empty())
     {
         for (std::size_t position = 0;;)
         {
             const std::size_t separator = list.find(';', position);
-            if (!iterate(list.substr(position, separator == std::string::npos ? std::string::npos : separator - position)))
+            const std::size_t length = separator == std::string::npos ? std::string::npos : separator - position;
+            if (!RepeatOnce(*body, indexName, list.substr(position, length)))
                 break;
             if (separator == std::string::npos)
                 break;
@@ -273,9 +281,30 @@ bool CSkinParser::EndRepeat()
     {
         // The index is computed in 64 bits: start + i may pass the end of int.
         for (std::int64_t i = 0; i < count; ++i)
-            if (!iterate(std::to_string(start + i)))
+            if (!RepeatOnce(*body, indexName, std::to_string(start + i)))
                 break;
     }
     return true;
+}
+
+bool CSkinParser::RepeatOnce(IParsedTemplate& body, const std::string& indexName, const std::string& index)
+{
+    if (mAborted)
+        return false;
+    if (!CountElement() || !CheckDepth("REPEAT"))
+        return false;
+    ++mDepth;
+    Containers::CNamedAttributes parameters;
+    parameters.SetValue(indexName.c_str(), index.c_str());
+    std::unique_ptr<IParsedTemplateInstance> instance(body.CreateInstance(parameters, this));
+    const std::size_t mark = mScopes.size();
+    mScopes.push_back(instance.get());
+    PlayInstance(*instance, "REPEAT");
+    if (mScopes.size() > mark)
+        mScopes.resize(mark);
+    instance.reset();
+    --mDepth;
+    PopLocalVariables();
+    return !mAborted;
 }
 } // namespace Velmor::AppEngine
