@@ -342,6 +342,7 @@ void CMessageLoop::Run()
     for (;;)
     {
         mWakeEvent.Wait(mWaitTime);
+        mWakeUps.fetch_add(1, std::memory_order_relaxed);
         bool stopping = false;
         for (;;)
         {

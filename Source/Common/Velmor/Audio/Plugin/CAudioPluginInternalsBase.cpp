@@ -135,7 +135,7 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginCreationI
         mGUI->GetStateChangedEventProvider().AddListener(&mStateChangedCommand);
     mModel.GetStateChangedEvent().AddListener(&mStateChangedCommand);
 
-    mTasks.Add(Detail::CPeriodicTasks::kIdlePeriodMs, MakeTask(this, &CAudioPluginInternalsBase::RunIdleTask));
+    mTasks.AddIdle(MakeTask(this, &CAudioPluginInternalsBase::RunIdleTask));
     if (!mOptions.programChangesAppliedByEditor)
     {
         mTasks.Add(kProgramChangePeriodMs, MakeTask(this, &CAudioPluginInternalsBase::RunProgramChangeTask));
@@ -543,6 +543,7 @@ bool CAudioPluginInternalsBase::DeSerializeFrom(const Serialization::IReadDataSt
     if (internalRead && mDirtyListener != nullptr)
         mDirtyListener->Execute();
     mRestoring.store(false);
+    mTasks.Wake(); // a sleeping loop refreshes the outputs from the new state
     return true;
 }
 

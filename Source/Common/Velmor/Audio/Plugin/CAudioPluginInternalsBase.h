@@ -231,6 +231,15 @@ public:
     Core::ICommand& GetDeferredCheck() noexcept { return mDeferredCheck; }
     bool IsShutDown() const noexcept { return mShutDown; }
 
+    /** [main thread] An editor that shows the outputs opened or closed: while one is open, the
+        loop refreshes them every idle period; with none and no blocks, the loop sleeps. */
+    void AddOutputReader() { mTasks.AddReader(); }
+    void RemoveOutputReader() noexcept { mTasks.RemoveReader(); }
+    /** [not the audio thread] A host's change while no block comes: the idle refresh takes it. */
+    void WakeTasks() { mTasks.Wake(); }
+    bool AreTasksAsleep() const noexcept { return mTasks.IsAsleep(); }
+    long long GetLoopWakeUpCount() const noexcept { return mTasks.GetWakeUpCount(); }
+
     // Periodic tasks, public so a caller can run one tick at once.
     void RunIdleTask();
     void RunProgramChangeTask();

@@ -3,21 +3,91 @@
 namespace Velmor::Audio::Plugin::Detail
 {
 
+CPeriodicTasks::CPeriodicTasks()
+    : mWakeCommand(*this),
+      mIdleTick(this, &CPeriodicTasks::RunIdleTick),
+      mWatch(this, &CPeriodicTasks::RunWatch)
+{
+}
+
 void CPeriodicTasks::Add(int periodMs, Core::ICommand* task)
 {
-    mTasks.push_back(task);
-    mLoop.StartTimer(periodMs, task);
+    mTasks.push_back({periodMs, task, task});
+    if (!mAsleep.load())
+        mLoop.StartTimer(periodMs, task);
+}
+
+void CPeriodicTasks::AddIdle(Core::ICommand* task)
+{
+    mIdleTask.reset(task);
+    mTasks.push_back({kIdlePeriodMs, &mIdleTick, nullptr});
+    if (!mAsleep.load())
+        mLoop.StartTimer(kIdlePeriodMs, &mIdleTick);
 }
 
 void CPeriodicTasks::Stop()
 {
     if (mStopped)
         return;
-    for (Core::ICommand* task : mTasks)
-        mLoop.StopTimer(task, true);
+    for (const CTask& task : mTasks)
+        mLoop.StopTimer(task.timer, task.timer == task.command);
     mTasks.clear();
+    mLoop.StopTimer(&mWatch, false);
     mLoop.Stop();
+    mIdleTask.reset();
     mStopped = true;
+}
+
+void CPeriodicTasks::AddReader()
+{
+    mReaders.fetch_add(1);
+    Wake();
+}
+
+void CPeriodicTasks::Wake()
+{
+    if (mAsleep.load() && !mStopped)
+        mLoop.Post(&mWakeCommand, false);
+    else
+        mQuietWake.store(true);
+}
+
+void CPeriodicTasks::RunIdleTick()
+{
+    mIdleTask->Execute();
+    const bool busy = mReaders.load() > 0 || mBlockSeen.exchange(false) || mQuietWake.exchange(false);
+    mQuietTicks = busy ? 0 : mQuietTicks + 1;
+    if (mQuietTicks * kIdlePeriodMs >= kIdleTimeBeforeSleepMs)
+        Sleep();
+}
+
+void CPeriodicTasks::RunWatch()
+{
+    for (const CTask& task : mTasks)
+        if (task.command != nullptr)
+            task.command->Execute();
+    if (mReaders.load() > 0 || mBlockSeen.load() || mQuietWake.exchange(false))
+        WakeUp();
+}
+
+void CPeriodicTasks::Sleep()
+{
+    // Called from a task's run: the loop does not wait for that run to end.
+    for (const CTask& task : mTasks)
+        mLoop.StopTimer(task.timer, false);
+    mLoop.StartTimer(kSleepPeriodMs, &mWatch);
+    mAsleep.store(true);
+}
+
+void CPeriodicTasks::WakeUp()
+{
+    mQuietTicks = 0;
+    if (!mAsleep.load() || mStopped)
+        return;
+    mLoop.StopTimer(&mWatch, false);
+    for (const CTask& task : mTasks)
+        mLoop.StartTimer(task.periodMs, task.timer);
+    mAsleep.store(false);
 }
 
 bool CPeriodicTasks::BeginIdle()

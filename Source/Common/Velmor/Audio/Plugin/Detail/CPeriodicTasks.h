@@ -1,9 +1,12 @@
 #pragma once
 
+#include "Velmor/Core/TCommand.h"
 #include "Velmor/System/CLockableBool.h"
 #include "Velmor/System/CMessageLoop.h"
+#include "Velmor/System/CPostableCommand.h"
 
 #include <atomic>
+#include <memory>
 #include <vector>
 
 namespace Velmor::Core
@@ -16,15 +19,24 @@ namespace Velmor::Audio::Plugin::Detail
 
 /** The internals' message loop with its periodic tasks, and the activity lock between the
     host's processing (setup and blocks) and the idle refresh the loop runs when no blocks come:
-    held by the host's thread around each call, its flag telling whether blocks are coming. */
+    held by the host's thread around each call, its flag telling whether blocks are coming.
+
+    The loop sleeps while nothing needs it: once no block came and nothing read the outputs for
+    kIdleTimeBeforeSleepMs, the tasks' timers stop and one watch runs every kSleepPeriodMs in
+    their place (it runs the other tasks once and wakes the loop when blocks came). A reader (an
+    open editor) keeps the loop awake; Wake brings the tasks back at once, for at least
+    kIdleTimeBeforeSleepMs. */
 class CPeriodicTasks final
 {
 public:
     /** The period of the idle task, and how long blocks stay away before it refreshes. */
     static constexpr int kIdlePeriodMs = 50;
     static constexpr int kIdleTimeBeforeRefreshMs = 1500;
+    /** Quiet time before sleeping: the idle refresh after the last block has run by then. */
+    static constexpr int kIdleTimeBeforeSleepMs = kIdleTimeBeforeRefreshMs + 2 * kIdlePeriodMs;
+    static constexpr int kSleepPeriodMs = 1000;
 
-    CPeriodicTasks() = default;
+    CPeriodicTasks();
     CPeriodicTasks(const CPeriodicTasks&) = delete;
     CPeriodicTasks& operator=(const CPeriodicTasks&) = delete;
     ~CPeriodicTasks() { Stop(); }
@@ -33,13 +45,26 @@ public:
     void Start() { mLoop.Start(); }
     /** Runs task on the loop every periodMs; the loop owns it. */
     void Add(int periodMs, Core::ICommand* task);
+    /** Runs the idle task every kIdlePeriodMs while awake; the loop owns it. One at most. */
+    void AddIdle(Core::ICommand* task);
     /** Stops the tasks, in the order they were added, then the loop; idempotent. */
     void Stop();
+
+    /** [main thread] Something reads the outputs (an open editor): the loop stays awake. */
+    void AddReader();
+    void RemoveReader() noexcept { mReaders.fetch_sub(1); }
+    int GetReaderCount() const noexcept { return mReaders.load(); }
+    /** [not the audio thread] Work came (a host's change while no block comes): the tasks run
+        again now, when they sleep. */
+    void Wake();
+    bool IsAsleep() const noexcept { return mAsleep.load(); }
+    long long GetWakeUpCount() const noexcept { return mLoop.GetWakeUpCount(); }
 
     /** [audio or main thread] Around a block or a setup. */
     void BeginActivity(std::memory_order order = std::memory_order_relaxed) noexcept
     {
         mProcessed.store(true, order);
+        mBlockSeen.store(true, std::memory_order_relaxed);
         mActivity.Lock();
         mActivity.SetValue(true);
     }
@@ -55,10 +80,43 @@ public:
     void EndIdle() { mActivity.Unlock(); }
 
 private:
+    struct CTask
+    {
+        int periodMs;
+        Core::ICommand* timer;   // what the loop's timer runs
+        Core::ICommand* command; // what the watch runs while asleep; null for the idle task
+    };
+    /** Posted to wake the loop: allocates nothing. */
+    class CWakeCommand final : public System::CPostableCommand
+    {
+    public:
+        explicit CWakeCommand(CPeriodicTasks& tasks) : mTasks(tasks) {}
+        void Execute() override { mTasks.WakeUp(); }
+
+    private:
+        CPeriodicTasks& mTasks;
+    };
+
+    void RunIdleTick();
+    void RunWatch();
+    void Sleep();
+    void WakeUp();
+
+    // Before the loop, which tells a wake still queued at its end.
+    CWakeCommand mWakeCommand;
+    std::unique_ptr<Core::ICommand> mIdleTask;
+    Core::TCommand<CPeriodicTasks> mIdleTick;
+    Core::TCommand<CPeriodicTasks> mWatch;
     System::CMessageLoop mLoop;
-    std::vector<Core::ICommand*> mTasks;
+    std::vector<CTask> mTasks;
     bool mStopped = false;
     std::atomic<bool> mProcessed{false};
+    // Set by every block; the loop takes it to decide on sleeping and waking.
+    std::atomic<bool> mBlockSeen{false};
+    std::atomic<int> mReaders{0};
+    std::atomic<bool> mAsleep{false};
+    std::atomic<bool> mQuietWake{false}; // a wake while awake: the quiet time starts again
+    int mQuietTicks = 0;                 // loop thread
     // The flag: blocks are coming. Until the first idle refresh, they are taken to come.
     System::CLockableBool mActivity{true};
     int mIdleCounter = 0;
