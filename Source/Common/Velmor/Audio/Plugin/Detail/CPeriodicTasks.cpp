@@ -10,9 +10,9 @@ CPeriodicTasks::CPeriodicTasks()
 {
 }
 
-void CPeriodicTasks::Add(int periodMs, Core::ICommand* task)
+void CPeriodicTasks::Add(int periodMs, Core::ICommand* task, bool owned)
 {
-    mTasks.push_back({periodMs, task, task});
+    mTasks.push_back({periodMs, task, task, owned});
     if (!mAsleep.load())
         mLoop.StartTimer(periodMs, task);
 }
@@ -20,7 +20,7 @@ void CPeriodicTasks::Add(int periodMs, Core::ICommand* task)
 void CPeriodicTasks::AddIdle(Core::ICommand* task)
 {
     mIdleTask.reset(task);
-    mTasks.push_back({kIdlePeriodMs, &mIdleTick, nullptr});
+    mTasks.push_back({kIdlePeriodMs, &mIdleTick, nullptr, false});
     if (!mAsleep.load())
         mLoop.StartTimer(kIdlePeriodMs, &mIdleTick);
 }
@@ -29,13 +29,14 @@ void CPeriodicTasks::Stop()
 {
     if (mStopped)
         return;
+    // The thread first: no tick, watch or wake reads the tasks while they go.
+    mLoop.Stop();
+    mStopped = true;
     for (const CTask& task : mTasks)
-        mLoop.StopTimer(task.timer, task.timer == task.command);
+        mLoop.StopTimer(task.timer, task.owned);
     mTasks.clear();
     mLoop.StopTimer(&mWatch, false);
-    mLoop.Stop();
     mIdleTask.reset();
-    mStopped = true;
 }
 
 void CPeriodicTasks::AddReader()

@@ -43,18 +43,19 @@ public:
 
     System::CMessageLoop& GetLoop() noexcept { return mLoop; }
     void Start() { mLoop.Start(); }
-    /** Runs task on the loop every periodMs; the loop owns it. */
-    void Add(int periodMs, Core::ICommand* task);
+    /** Runs task on the loop every periodMs, while awake, and once a watch period while asleep;
+        the loop owns it unless owned is false (then it outlives Stop). */
+    void Add(int periodMs, Core::ICommand* task, bool owned = true);
     /** Runs the idle task every kIdlePeriodMs while awake; the loop owns it. One at most. */
     void AddIdle(Core::ICommand* task);
-    /** Stops the tasks, in the order they were added, then the loop; idempotent. */
+    /** Stops the loop, then the tasks in the order they were added; idempotent. */
     void Stop();
 
     /** [main thread] Something reads the outputs (an open editor): the loop stays awake. */
     void AddReader();
     void RemoveReader() noexcept { mReaders.fetch_sub(1); }
     int GetReaderCount() const noexcept { return mReaders.load(); }
-    /** [not the audio thread] Work came (a host's change while no block comes): the tasks run
+    /** [main thread] Work came (a host's change while no block comes): the tasks run
         again now, when they sleep. */
     void Wake();
     bool IsAsleep() const noexcept { return mAsleep.load(); }
@@ -85,6 +86,7 @@ private:
         int periodMs;
         Core::ICommand* timer;   // what the loop's timer runs
         Core::ICommand* command; // what the watch runs while asleep; null for the idle task
+        bool owned;
     };
     /** Posted to wake the loop: allocates nothing. */
     class CWakeCommand final : public System::CPostableCommand
