@@ -468,6 +468,8 @@ void CAudioPluginInternalsBase::RunIdleTask()
         mOutputs.GetOwnSync().Advance(n);
     AdvanceEditGestures(n);
     RefreshOutputs();
+    if (mControllers.HasOpenGestures() || IsOutputObjectsPending())
+        mTasks.KeepAwake();
     mTasks.EndIdle();
 }
 

@@ -1,5 +1,7 @@
 #include "Velmor/Audio/Plugin/Detail/CPeriodicTasks.h"
 
+#include <utility>
+
 namespace Velmor::Audio::Plugin::Detail
 {
 
@@ -56,7 +58,8 @@ void CPeriodicTasks::Wake()
 void CPeriodicTasks::RunIdleTick()
 {
     mIdleTask->Execute();
-    const bool busy = mReaders.load() > 0 || mBlockSeen.exchange(false) || mQuietWake.exchange(false);
+    const bool busy = mReaders.load() > 0 || mBlockSeen.exchange(false) || mQuietWake.exchange(false) ||
+                      std::exchange(mKeepAwake, false);
     mQuietTicks = busy ? 0 : mQuietTicks + 1;
     if (mQuietTicks * kIdlePeriodMs >= kIdleTimeBeforeSleepMs)
         Sleep();

@@ -59,6 +59,9 @@ public:
         again now, when they sleep. */
     void Wake();
     bool IsAsleep() const noexcept { return mAsleep.load(); }
+    /** [loop thread] From the idle task: it has work left for its next ticks (an edit gesture
+        to end, outputs to publish), so the quiet time starts again. */
+    void KeepAwake() noexcept { mKeepAwake = true; }
     long long GetWakeUpCount() const noexcept { return mLoop.GetWakeUpCount(); }
 
     /** [audio or main thread] Around a block or a setup. */
@@ -119,6 +122,7 @@ private:
     std::atomic<bool> mAsleep{false};
     std::atomic<bool> mQuietWake{false}; // a wake while awake: the quiet time starts again
     int mQuietTicks = 0;                 // loop thread
+    bool mKeepAwake = false;             // loop thread
     // The flag: blocks are coming. Until the first idle refresh, they are taken to come.
     System::CLockableBool mActivity{true};
     int mIdleCounter = 0;
