@@ -1,5 +1,7 @@
 #include "Velmor/Audio/Plugin/Detail/CPeriodicTasks.h"
 
+#include "Velmor/Core/CAutoLock.h"
+
 #include <utility>
 
 namespace Velmor::Audio::Plugin::Detail
@@ -14,6 +16,7 @@ CPeriodicTasks::CPeriodicTasks()
 
 void CPeriodicTasks::Add(int periodMs, Core::ICommand* task, bool owned)
 {
+    Core::CAutoLock lock(mTasksLock);
     mTasks.push_back({periodMs, task, task, owned});
     if (!mAsleep.load())
         mLoop.StartTimer(periodMs, task);
@@ -21,6 +24,7 @@ void CPeriodicTasks::Add(int periodMs, Core::ICommand* task, bool owned)
 
 void CPeriodicTasks::AddIdle(Core::ICommand* task)
 {
+    Core::CAutoLock lock(mTasksLock);
     mIdleTask.reset(task);
     mTasks.push_back({kIdlePeriodMs, &mIdleTick, nullptr, false});
     if (!mAsleep.load())
@@ -67,9 +71,16 @@ void CPeriodicTasks::RunIdleTick()
 
 void CPeriodicTasks::RunWatch()
 {
-    for (const CTask& task : mTasks)
-        if (task.command != nullptr)
-            task.command->Execute();
+    // Run outside the lock: a task may call into the host.
+    std::vector<Core::ICommand*> commands;
+    {
+        Core::CAutoLock lock(mTasksLock);
+        for (const CTask& task : mTasks)
+            if (task.command != nullptr)
+                commands.push_back(task.command);
+    }
+    for (Core::ICommand* command : commands)
+        command->Execute();
     if (mReaders.load() > 0 || mBlockSeen.load() || mQuietWake.exchange(false))
         WakeUp();
 }
@@ -77,6 +88,7 @@ void CPeriodicTasks::RunWatch()
 void CPeriodicTasks::Sleep()
 {
     // Called from a task's run: the loop does not wait for that run to end.
+    Core::CAutoLock lock(mTasksLock);
     for (const CTask& task : mTasks)
         mLoop.StopTimer(task.timer, false);
     mLoop.StartTimer(kSleepPeriodMs, &mWatch);
@@ -88,6 +100,7 @@ void CPeriodicTasks::WakeUp()
     mQuietTicks = 0;
     if (!mAsleep.load() || mStopped)
         return;
+    Core::CAutoLock lock(mTasksLock);
     mLoop.StopTimer(&mWatch, false);
     for (const CTask& task : mTasks)
         mLoop.StartTimer(task.periodMs, task.timer);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Velmor/Core/TCommand.h"
+#include "Velmor/System/CCriticalSection.h"
 #include "Velmor/System/CLockableBool.h"
 #include "Velmor/System/CMessageLoop.h"
 #include "Velmor/System/CPostableCommand.h"
@@ -113,6 +114,8 @@ private:
     Core::TCommand<CPeriodicTasks> mIdleTick;
     Core::TCommand<CPeriodicTasks> mWatch;
     System::CMessageLoop mLoop;
+    // The tasks and their timers' state: a format adds its tasks while the loop runs.
+    System::CCriticalSection mTasksLock;
     std::vector<CTask> mTasks;
     bool mStopped = false;
     std::atomic<bool> mProcessed{false};
