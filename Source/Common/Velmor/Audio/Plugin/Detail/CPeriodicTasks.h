@@ -56,8 +56,8 @@ public:
     void AddReader();
     void RemoveReader() noexcept { mReaders.fetch_sub(1); }
     int GetReaderCount() const noexcept { return mReaders.load(); }
-    /** [main thread] Work came (a host's change while no block comes): the tasks run
-        again now, when they sleep. */
+    /** [main thread] Work came (a host's change or a restored state while no block comes):
+        the tasks run again now when they sleep. A preset the loop loads calls it there too. */
     void Wake();
     bool IsAsleep() const noexcept { return mAsleep.load(); }
     /** [loop thread] From the idle task: it has work left for its next ticks (an edit gesture
