@@ -21,6 +21,7 @@
 #include "Support/BundleHost.h"
 #include "Support/PluginBenchmarkSupport.h"
 #include "Support/RatioReporter.h"
+#include "Velmor/Audio/Plugin/Detail/CPeriodicTasks.h"
 #include "Velmor/Serialization/CXmlDataObject.h"
 
 #include <benchmark/benchmark.h>
@@ -34,6 +35,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -490,6 +492,54 @@ const bool gStartRatios = AddRatio("bundle load to first block / chain create to
                                    "BM_Kordrax_Chain_CreateToFirstBlock");
 
 } // namespace
+
+// ---- idle instances: the loop's wake-ups ----
+
+/** Args: instances, 1 when each has an editor's reader attached. Counters: the wake-ups of all
+    loops per second, and per instance; the readers' run is the reference for the sleeping one. */
+void BM_Kordrax_LinkedWrapper_IdleWakeUps(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    const bool reader = state.range(1) != 0;
+    std::vector<std::unique_ptr<SLinkedPlug>> plugs;
+    for (int i = 0; i < count; ++i)
+    {
+        plugs.push_back(std::make_unique<SLinkedPlug>(NewKordrax(), kProductBlock));
+        if (reader)
+            plugs.back()->plug->GetInternals().AddOutputReader();
+    }
+    // No audio from here: the quiet time passes before counting.
+    const auto settle = Clock::now() + std::chrono::milliseconds(
+                                           Velmor::Audio::Plugin::Detail::CPeriodicTasks::kIdleTimeBeforeSleepMs + 500);
+    while (Clock::now() < settle)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    long long wakeUps = 0;
+    double seconds = 0.0;
+    for (auto _ : state)
+    {
+        long long before = 0;
+        for (const auto& linked : plugs)
+            before += linked->plug->GetInternals().GetLoopWakeUpCount();
+        const auto start = Clock::now();
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const auto end = Clock::now();
+        for (const auto& linked : plugs)
+            wakeUps += linked->plug->GetInternals().GetLoopWakeUpCount();
+        wakeUps -= before;
+        seconds += Seconds(start, end);
+        state.SetIterationTime(Seconds(start, end));
+    }
+    for (const auto& linked : plugs)
+        if (reader)
+            linked->plug->GetInternals().RemoveOutputReader();
+    state.counters["wakeups_per_s"] = static_cast<double>(wakeUps) / seconds;
+    state.counters["per_instance_per_s"] = static_cast<double>(wakeUps) / seconds / count;
+}
+BENCHMARK(BM_Kordrax_LinkedWrapper_IdleWakeUps)
+    ->ArgsProduct({{1, 16}, {0, 1}})
+    ->Iterations(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

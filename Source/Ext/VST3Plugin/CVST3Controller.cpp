@@ -298,7 +298,11 @@ tresult CVST3Controller::setParamNormalized(ParamID id, ParamValue value)
         if (mBlocksRunning.load(std::memory_order_acquire))
             adapter->SetHostValue(value);
         else
+        {
             adapter->SetNormalizedValue(value);
+            if (mInternals != nullptr)
+                mInternals->WakeTasks();
+        }
         return kResultOk;
     }
     int channel = 0;
@@ -361,6 +365,16 @@ void CVST3Controller::ForgetView(CVST3PlugEditor* view) noexcept
 {
     if (mView == view)
         mView = nullptr;
+}
+
+void CVST3Controller::OnEditorShown(bool shown)
+{
+    if (mInternals == nullptr)
+        return;
+    if (shown)
+        mInternals->AddOutputReader();
+    else
+        mInternals->RemoveOutputReader();
 }
 
 tresult CVST3Controller::getMidiControllerAssignment(int32 busIndex, int16 channel, CtrlNumber controller, ParamID& id)

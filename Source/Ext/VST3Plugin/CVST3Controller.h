@@ -124,6 +124,8 @@ public:
     void SetComponent(Velmor::Platform::VST3::FUnknown* component) noexcept { mComponent = component; }
     /** The view is going away: createView may make another. */
     void ForgetView(CVST3PlugEditor* view) noexcept;
+    /** The view's GUI started or stopped showing: while it shows, the outputs are refreshed. */
+    void OnEditorShown(bool shown);
     int GetInputCount() const noexcept { return mInputs.GetCount(); }
     int GetOutputCount() const noexcept { return mOutputs.GetCount(); }
 

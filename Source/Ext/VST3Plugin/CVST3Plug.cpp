@@ -96,14 +96,12 @@ void CVST3Plug::Construct()
     ReadTailAndLatency();
     ReadConfiguration();
     mAppliedSetup = mRequestedSetup;
-    mInternals->GetTimerProvider().StartTimer(kLatencyReportPeriodMs, &mLatencyReport);
-    mTimerStarted = true;
+    // Stopped by the internals' shutdown, before the command goes.
+    mInternals->AddPeriodicTask(kLatencyReportPeriodMs, &mLatencyReport);
 }
 
 CVST3Plug::~CVST3Plug()
 {
-    if (mTimerStarted)
-        mInternals->GetTimerProvider().StopTimer(&mLatencyReport, false);
     mInternals->Shutdown();
     mController->DetachInternals();
     mController->release();

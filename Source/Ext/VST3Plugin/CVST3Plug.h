@@ -140,7 +140,6 @@ private:
     Velmor::Audio::MIDI::CMIDIEvent mScratchEvent;
     bool mActive = false;
     bool mProcessing = false;
-    bool mTimerStarted = false;
 };
 
 } // namespace VelmorExt::VST3Plugin

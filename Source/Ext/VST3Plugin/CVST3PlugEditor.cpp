@@ -55,7 +55,16 @@ void CVST3PlugEditor::DetachGUI()
     mGUI->GetSizeChangedEventProvider().PurgeListener(&mSizeChangedCommand);
     mGUI->Close();
     mGUI = nullptr;
-    mAttached = false;
+    SetAttached(false);
+}
+
+void CVST3PlugEditor::SetAttached(bool attached)
+{
+    if (attached == mAttached)
+        return;
+    mAttached = attached;
+    if (mController != nullptr)
+        mController->OnEditorShown(attached);
 }
 
 tresult CVST3PlugEditor::queryInterface(const TUID iid, void** obj)
@@ -120,7 +129,7 @@ tresult CVST3PlugEditor::attached(void* parent, FIDString type)
     const bool opened = OpenGUI(parent);
     if (opened)
         mGUI->SetVisible(true);
-    mAttached = opened;
+    SetAttached(opened);
     return opened ? kResultOk : kResultFalse;
 }
 
@@ -130,7 +139,7 @@ tresult CVST3PlugEditor::removed()
     // that may be gone.
     if (mGUI != nullptr)
         mGUI->Close();
-    mAttached = false;
+    SetAttached(false);
     mOpenFailed = false;
     mFrame = nullptr;
     return kResultOk;

@@ -97,6 +97,8 @@ private:
     Velmor::Core::C2DSize mLastSize{0, 0};
     /** Opens the GUI in parent; false (and remembered) when it shows nothing. */
     bool OpenGUI(void* parent);
+    /** Tells the controller when the GUI starts or stops showing. */
+    void SetAttached(bool attached);
     std::shared_ptr<Detail::CEditorRunLoop> mLoop;
     /** A hidden window to open the GUI in before the host attaches the view. */
     std::unique_ptr<Velmor::GUI::CWindow> mOffscreen;

@@ -13,6 +13,7 @@
 #include "Velmor/Audio/DSP/CBaseCoreDSPFilter.h"
 #include "Velmor/Audio/DSP/CFilterProductInfo.h"
 #include "Velmor/Audio/DSP/CProcessInfo.h"
+#include "Velmor/Audio/Plugin/Detail/CPeriodicTasks.h"
 #include "Velmor/Audio/Plugin/IPluginGUI.h"
 #include "Velmor/Audio/Plugin/SkinGUI/CAudioPluginSkinGUI.h"
 #include "Velmor/Containers/IConstValueVector.h"
@@ -24,11 +25,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace VelmorExt::VST3Plugin
@@ -168,6 +171,47 @@ TEST_F(VST3PlugEditorTest, AttachRemoveAndAttachAgain)
     view->release();
     EXPECT_EQ(log.closes, 2);
     EXPECT_FALSE(log.destroyed);
+}
+
+/** Polls until the plug-in's loop sleeps as asked, at most a few seconds. */
+bool WaitForTasksAsleep(const Plugin::CAudioPluginInternalsBase& internals, bool asleep)
+{
+    const auto start = std::chrono::steady_clock::now();
+    while (internals.AreTasksAsleep() != asleep)
+    {
+        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(4))
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+/** The loop's wake-ups over one second. */
+long long WakeUpsOverOneSecond(const Plugin::CAudioPluginInternalsBase& internals)
+{
+    const long long before = internals.GetLoopWakeUpCount();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    return internals.GetLoopWakeUpCount() - before;
+}
+
+TEST_F(VST3PlugEditorTest, WithoutEditorAndAudioTheLoopSleepsAndAnAttachedViewWakesIt)
+{
+    const Plugin::CAudioPluginInternalsBase& internals = plug->GetInternals();
+    ASSERT_TRUE(WaitForTasksAsleep(internals, true));
+    EXPECT_LE(WakeUpsOverOneSecond(internals), 2);
+
+    IPlugView* view = controller->createView("editor");
+    ASSERT_NE(view, nullptr);
+    // A view not yet shown reads nothing.
+    EXPECT_TRUE(internals.AreTasksAsleep());
+    ASSERT_EQ(view->attached(Window(11), kPlatformTypeX11EmbedWindowID), kResultOk);
+    ASSERT_TRUE(WaitForTasksAsleep(internals, false));
+    // Awake for the editor: an idle refresh every period.
+    EXPECT_GE(WakeUpsOverOneSecond(internals), 1000 / Plugin::Detail::CPeriodicTasks::kIdlePeriodMs - 2);
+
+    EXPECT_EQ(view->removed(), kResultOk);
+    EXPECT_TRUE(WaitForTasksAsleep(internals, true));
+    view->release();
 }
 
 TEST_F(VST3PlugEditorTest, GUISizeChangeResizesTheViewOnlyWhileAttached)

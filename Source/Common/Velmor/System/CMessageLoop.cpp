@@ -341,7 +341,12 @@ void CMessageLoop::Run()
     mStartedEvent.Set();
     for (;;)
     {
-        mWakeEvent.Wait(mWaitTime);
+        // A timer found due by the last scan runs now: no sleep, no wake-up.
+        if (mWaitTime != 0)
+        {
+            mWakeEvent.Wait(mWaitTime);
+            mWakeUps.fetch_add(1, std::memory_order_relaxed);
+        }
         bool stopping = false;
         for (;;)
         {

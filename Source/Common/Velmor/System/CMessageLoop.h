@@ -63,6 +63,9 @@ public:
     /** Multiplexes any number of timers onto one timer of this loop; use it on the loop thread. */
     CTimerSerializer& GetTimerSerializer();
 
+    /** How often the thread woke since it started: for a timer, a command or a stop. */
+    long long GetWakeUpCount() const noexcept { return mWakeUps.load(std::memory_order_relaxed); }
+
     /** Commands waiting in the queue, invoked ones included. */
     int GetQueuedCommandCount();
     bool HasTimer(Core::ICommand* command);
@@ -128,6 +131,7 @@ private:
     int mWaitTime = -1;
     CTimerSerializer mTimerSerializer;
     std::atomic<std::thread::id> mLoopThreadId{};
+    std::atomic<long long> mWakeUps{0};
 };
 
 } // namespace Velmor::System

@@ -135,7 +135,7 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginCreationI
         mGUI->GetStateChangedEventProvider().AddListener(&mStateChangedCommand);
     mModel.GetStateChangedEvent().AddListener(&mStateChangedCommand);
 
-    mTasks.Add(Detail::CPeriodicTasks::kIdlePeriodMs, MakeTask(this, &CAudioPluginInternalsBase::RunIdleTask));
+    mTasks.AddIdle(MakeTask(this, &CAudioPluginInternalsBase::RunIdleTask));
     if (!mOptions.programChangesAppliedByEditor)
     {
         mTasks.Add(kProgramChangePeriodMs, MakeTask(this, &CAudioPluginInternalsBase::RunProgramChangeTask));
@@ -468,6 +468,8 @@ void CAudioPluginInternalsBase::RunIdleTask()
         mOutputs.GetOwnSync().Advance(n);
     AdvanceEditGestures(n);
     RefreshOutputs();
+    if (mControllers.HasOpenGestures() || IsOutputObjectsPending())
+        mTasks.KeepAwake();
     mTasks.EndIdle();
 }
 
@@ -549,6 +551,7 @@ bool CAudioPluginInternalsBase::DeSerializeFrom(const Serialization::IReadDataSt
     if (internalRead && mDirtyListener != nullptr)
         mDirtyListener->Execute();
     mRestoring.store(false);
+    mTasks.Wake(); // a sleeping loop refreshes the outputs from the new state
     return true;
 }
 

@@ -231,6 +231,18 @@ public:
     Core::ICommand& GetDeferredCheck() noexcept { return mDeferredCheck; }
     bool IsShutDown() const noexcept { return mShutDown; }
 
+    /** [main thread] An editor that shows the outputs opened or closed: while one is open, the
+        loop refreshes them every idle period; with none and no blocks, the loop sleeps. */
+    void AddOutputReader() { mTasks.AddReader(); }
+    void RemoveOutputReader() noexcept { mTasks.RemoveReader(); }
+    /** [main thread] A host's change while no block comes: the idle refresh takes it. */
+    void WakeTasks() { mTasks.Wake(); }
+    bool AreTasksAsleep() const noexcept { return mTasks.IsAsleep(); }
+    /** [main thread] A format's own periodic task on the loop, sleeping with the others; not
+        owned, it runs until Shutdown. */
+    void AddPeriodicTask(int periodMs, Core::ICommand* task) { mTasks.Add(periodMs, task, false); }
+    long long GetLoopWakeUpCount() const noexcept { return mTasks.GetWakeUpCount(); }
+
     // Periodic tasks, public so a caller can run one tick at once.
     void RunIdleTask();
     void RunProgramChangeTask();

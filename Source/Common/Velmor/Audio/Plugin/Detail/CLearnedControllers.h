@@ -37,6 +37,8 @@ public:
     /** Sets the adapters (of the infos) learned for a control change on its channel. */
     void Receive(int channel, int number, int value, const ISettings& settings,
                  const DSP::IFilter::IParamInfos& infos, IParamAdapters& adapters) noexcept;
+    /** True while a gesture waits for its end. */
+    bool HasOpenGestures() const noexcept { return mRunning > 0; }
     /** Ends the gestures that had no change for their length. */
     void Advance(int samplesCount, IParamAdapters* adapters) noexcept;
     /** True, filling event, when output index's controller value differs from the last sent. */

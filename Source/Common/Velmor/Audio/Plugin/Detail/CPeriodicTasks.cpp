@@ -1,23 +1,110 @@
 #include "Velmor/Audio/Plugin/Detail/CPeriodicTasks.h"
 
+#include "Velmor/Core/CAutoLock.h"
+
+#include <utility>
+
 namespace Velmor::Audio::Plugin::Detail
 {
 
-void CPeriodicTasks::Add(int periodMs, Core::ICommand* task)
+CPeriodicTasks::CPeriodicTasks()
+    : mWakeCommand(*this),
+      mIdleTick(this, &CPeriodicTasks::RunIdleTick),
+      mWatch(this, &CPeriodicTasks::RunWatch)
 {
-    mTasks.push_back(task);
-    mLoop.StartTimer(periodMs, task);
+}
+
+void CPeriodicTasks::Add(int periodMs, Core::ICommand* task, bool owned)
+{
+    Core::CAutoLock lock(mTasksLock);
+    mTasks.push_back({periodMs, task, task, owned});
+    if (!mAsleep.load())
+        mLoop.StartTimer(periodMs, task);
+}
+
+void CPeriodicTasks::AddIdle(Core::ICommand* task)
+{
+    Core::CAutoLock lock(mTasksLock);
+    mIdleTask.reset(task);
+    mTasks.push_back({kIdlePeriodMs, &mIdleTick, nullptr, false});
+    if (!mAsleep.load())
+        mLoop.StartTimer(kIdlePeriodMs, &mIdleTick);
 }
 
 void CPeriodicTasks::Stop()
 {
     if (mStopped)
         return;
-    for (Core::ICommand* task : mTasks)
-        mLoop.StopTimer(task, true);
-    mTasks.clear();
+    // The thread first: no tick, watch or wake reads the tasks while they go.
     mLoop.Stop();
     mStopped = true;
+    for (const CTask& task : mTasks)
+        mLoop.StopTimer(task.timer, task.owned);
+    mTasks.clear();
+    mLoop.StopTimer(&mWatch, false);
+    mIdleTask.reset();
+}
+
+void CPeriodicTasks::AddReader()
+{
+    mReaders.fetch_add(1);
+    Wake();
+}
+
+void CPeriodicTasks::Wake()
+{
+    if (mAsleep.load() && !mStopped)
+        mLoop.Post(&mWakeCommand, false);
+    else
+        mQuietWake.store(true);
+}
+
+void CPeriodicTasks::RunIdleTick()
+{
+    mIdleTask->Execute();
+    const bool busy = mReaders.load() > 0 || mBlockSeen.exchange(false) || mQuietWake.exchange(false) ||
+                      std::exchange(mKeepAwake, false);
+    mQuietTicks = busy ? 0 : mQuietTicks + 1;
+    if (mQuietTicks * kIdlePeriodMs >= kIdleTimeBeforeSleepMs)
+        Sleep();
+}
+
+void CPeriodicTasks::RunWatch()
+{
+    // Run outside the lock: a task may call into the host.
+    std::vector<Core::ICommand*> commands;
+    {
+        Core::CAutoLock lock(mTasksLock);
+        for (const CTask& task : mTasks)
+            if (task.command != nullptr)
+                commands.push_back(task.command);
+    }
+    for (Core::ICommand* command : commands)
+        command->Execute();
+    if (mReaders.load() > 0 || mBlockSeen.load() || mQuietWake.exchange(false))
+        WakeUp();
+}
+
+void CPeriodicTasks::Sleep()
+{
+    // Called from a task's run: the loop does not wait for that run to end.
+    Core::CAutoLock lock(mTasksLock);
+    for (const CTask& task : mTasks)
+        mLoop.StopTimer(task.timer, false);
+    mLoop.StartTimer(kSleepPeriodMs, &mWatch);
+    mAsleep.store(true);
+}
+
+void CPeriodicTasks::WakeUp()
+{
+    mQuietTicks = 0;
+    if (!mAsleep.load() || mStopped)
+        return;
+    Core::CAutoLock lock(mTasksLock);
+    mLoop.StopTimer(&mWatch, false);
+    for (const CTask& task : mTasks)
+        mLoop.StartTimer(task.periodMs, task.timer);
+    mAsleep.store(false);
 }
 
 bool CPeriodicTasks::TryBeginIdle() noexcept

@@ -93,5 +93,73 @@ TEST(PeriodicTasksTest, TasksRunOnTheLoopUntilStopped)
     tasks.Stop();
 }
 
+/** Polls until the loop's sleep is as asked, at most timeout. */
+bool WaitForSleep(const CPeriodicTasks& tasks, bool asleep, std::chrono::milliseconds timeout)
+{
+    const auto start = std::chrono::steady_clock::now();
+    while (tasks.IsAsleep() != asleep)
+    {
+        if (std::chrono::steady_clock::now() - start > timeout)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+TEST(PeriodicTasksTest, AQuietLoopSleepsAndWakesForWhatNeedsIt)
+{
+    const struct
+    {
+        const char* name;
+        void (*wake)(CPeriodicTasks&);
+        std::chrono::milliseconds within; // a block is seen by the sleeping watch
+    } cases[] = {
+        {"reader", [](CPeriodicTasks& t) { t.AddReader(); }, std::chrono::milliseconds(200)},
+        {"wake", [](CPeriodicTasks& t) { t.Wake(); }, std::chrono::milliseconds(200)},
+        {"block",
+         [](CPeriodicTasks& t) {
+             t.BeginActivity();
+             t.EndActivity();
+         },
+         std::chrono::milliseconds(CPeriodicTasks::kSleepPeriodMs + 300)},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::atomic<int> idle{0};
+        std::atomic<int> other{0};
+        CPeriodicTasks tasks;
+        tasks.Start();
+        tasks.AddIdle(new CCount(idle));
+        tasks.Add(CPeriodicTasks::kIdlePeriodMs, new CCount(other));
+        const auto sleepWithin = std::chrono::milliseconds(CPeriodicTasks::kIdleTimeBeforeSleepMs + 1000);
+        ASSERT_TRUE(WaitForSleep(tasks, true, sleepWithin));
+
+        // Asleep, the loop wakes about once a period and still runs the other tasks then.
+        const long long wakeUps = tasks.GetWakeUpCount();
+        const int idleBefore = idle.load();
+        const int otherBefore = other.load();
+        std::this_thread::sleep_for(std::chrono::milliseconds(CPeriodicTasks::kSleepPeriodMs + 100));
+        EXPECT_LE(tasks.GetWakeUpCount() - wakeUps, 2);
+        EXPECT_EQ(idle.load(), idleBefore);
+        EXPECT_GE(other.load(), otherBefore + 1);
+
+        c.wake(tasks);
+        ASSERT_TRUE(WaitForSleep(tasks, false, c.within));
+        const int woken = idle.load();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10 * CPeriodicTasks::kIdlePeriodMs));
+        EXPECT_GE(idle.load(), woken + 5);
+        if (tasks.GetReaderCount() > 0)
+        {
+            // A reader keeps it awake past the quiet time; without it, it sleeps again.
+            std::this_thread::sleep_for(std::chrono::milliseconds(CPeriodicTasks::kIdleTimeBeforeSleepMs + 200));
+            EXPECT_FALSE(tasks.IsAsleep());
+            tasks.RemoveReader();
+        }
+        EXPECT_TRUE(WaitForSleep(tasks, true, sleepWithin));
+        tasks.Stop();
+    }
+}
+
 } // namespace
 } // namespace Velmor::Audio::Plugin::Detail
