@@ -422,18 +422,24 @@ void CGUISkinWidget::OnModelStateChanged()
 
 void CGUISkinWidget::OnTrackedChange()
 {
+    // What a state restore writes is no change of the user's.
+    if (mEditRecordingHeld.load() > 0)
+        return;
     mChangeCounter.fetch_add(1, std::memory_order_seq_cst);
 }
 
 void CGUISkinWidget::OnEditBegin()
 {
     mChangeCounter.exchange(0);
+    mEditBeganHeld.store(mEditRecordingHeld.load() > 0);
 }
 
 void CGUISkinWidget::OnEditEnd()
 {
-    // A gesture that changed nothing records nothing, nor does one an undo or redo feeds.
-    if (mChangeCounter.load() == 0 || mHistoryManager == nullptr || mHistoryManager->IsRestoring())
+    // A gesture that changed nothing records nothing, nor does one an undo or redo feeds, nor a
+    // state restore.
+    if (mChangeCounter.load() == 0 || mHistoryManager == nullptr || mHistoryManager->IsRestoring() ||
+        mEditRecordingHeld.load() > 0 || mEditBeganHeld.exchange(false))
         return;
     mEditRecorded.Notify();
     mHistoryManager->SaveState();

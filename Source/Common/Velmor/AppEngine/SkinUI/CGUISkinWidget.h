@@ -104,6 +104,10 @@ public:
     bool HasView() const { return mViewCreated.load(); }
 
     int GetChangeCounter() const { return mChangeCounter.load(); }
+    /** While held (counted), a gesture's end records no edit and no undo step: what a state
+        restore writes is no edit. [any thread] */
+    void HoldEditRecording() { mEditRecordingHeld.fetch_add(1); }
+    void ReleaseEditRecording() { mEditRecordingHeld.fetch_sub(1); }
     Core::IEventProvider& GetStateChangedEvent() { return mStateChanged; }
     Core::IEventProvider& GetEditRecordedEvent() { return mEditRecorded; }
     Core::IEventProvider& GetOpacityChangedEvent() { return mOpacityChanged; }
@@ -204,6 +208,8 @@ private:
     Core::TCommand<CGUISkinWidget> mOnEditBegin{this, &CGUISkinWidget::OnEditBegin};
     Core::TCommand<CGUISkinWidget> mOnEditEnd{this, &CGUISkinWidget::OnEditEnd};
     std::atomic<int> mChangeCounter{0};
+    std::atomic<int> mEditRecordingHeld{0};
+    std::atomic<bool> mEditBeganHeld{false}; // the gesture under way began during a hold
     Core::CCharString mAuthor;
     Core::CCharString mName;
     Core::CCharString mComment;

@@ -409,6 +409,7 @@ void CAudioPluginSkinGUI::BeginStateRestore()
 {
     std::lock_guard<std::recursive_mutex> lock(mLock);
     mRestoresUnderway.fetch_add(1);
+    mSkinWidget->HoldEditRecording();
     if (!mSkinWidget->HasView() || IsGUIThread())
         SuspendModelForRestore();
     else
@@ -424,7 +425,10 @@ void CAudioPluginSkinGUI::EndStateRestore()
     if (!mSkinWidget->HasView() || IsGUIThread())
         ResumeModelAfterRestore();
     else if (!mWorkQueue.Post(&mResumeModel, false))
+    {
         mRestoresUnderway.fetch_sub(1); // the editor is going: nothing is resumed
+        mSkinWidget->ReleaseEditRecording();
+    }
 }
 
 void CAudioPluginSkinGUI::SuspendModelForRestore()
@@ -441,6 +445,7 @@ void CAudioPluginSkinGUI::ResumeModelAfterRestore()
     if (mSkinWidget->HasView())
         mSkinWidget->GetSkinData().GetModel().SetEnabled(true);
     mRestoresUnderway.fetch_sub(1);
+    mSkinWidget->ReleaseEditRecording();
 }
 
 bool CAudioPluginSkinGUI::AddCustomWidgetFactory(const char* elementName, const AppEngine::ICustomWidgetFactory* factory,
