@@ -14,19 +14,25 @@ CPeriodicTasks::CPeriodicTasks()
 {
 }
 
+// The loop runs its timers under a lock of its own: the task list's lock is never held while
+// the loop's timers are started or stopped, so the two are never taken in the other order.
 void CPeriodicTasks::Add(int periodMs, Core::ICommand* task, bool owned)
 {
-    Core::CAutoLock lock(mTasksLock);
-    mTasks.push_back({periodMs, task, task, owned});
+    {
+        Core::CAutoLock lock(mTasksLock);
+        mTasks.push_back({periodMs, task, task, owned});
+    }
     if (!mAsleep.load())
         mLoop.StartTimer(periodMs, task);
 }
 
 void CPeriodicTasks::AddIdle(Core::ICommand* task)
 {
-    Core::CAutoLock lock(mTasksLock);
-    mIdleTask.reset(task);
-    mTasks.push_back({kIdlePeriodMs, &mIdleTick, nullptr, false});
+    {
+        Core::CAutoLock lock(mTasksLock);
+        mIdleTask.reset(task);
+        mTasks.push_back({kIdlePeriodMs, &mIdleTick, nullptr, false});
+    }
     if (!mAsleep.load())
         mLoop.StartTimer(kIdlePeriodMs, &mIdleTick);
 }
@@ -69,18 +75,18 @@ void CPeriodicTasks::RunIdleTick()
         Sleep();
 }
 
+std::vector<CPeriodicTasks::CTask> CPeriodicTasks::CopyTasks()
+{
+    Core::CAutoLock lock(mTasksLock);
+    return mTasks;
+}
+
 void CPeriodicTasks::RunWatch()
 {
     // Run outside the lock: a task may call into the host.
-    std::vector<Core::ICommand*> commands;
-    {
-        Core::CAutoLock lock(mTasksLock);
-        for (const CTask& task : mTasks)
-            if (task.command != nullptr)
-                commands.push_back(task.command);
-    }
-    for (Core::ICommand* command : commands)
-        command->Execute();
+    for (const CTask& task : CopyTasks())
+        if (task.command != nullptr)
+            task.command->Execute();
     if (mReaders.load() > 0 || mBlockSeen.load() || mQuietWake.exchange(false))
         WakeUp();
 }
@@ -88,8 +94,7 @@ void CPeriodicTasks::RunWatch()
 void CPeriodicTasks::Sleep()
 {
     // Called from a task's run: the loop does not wait for that run to end.
-    Core::CAutoLock lock(mTasksLock);
-    for (const CTask& task : mTasks)
+    for (const CTask& task : CopyTasks())
         mLoop.StopTimer(task.timer, false);
     mLoop.StartTimer(kSleepPeriodMs, &mWatch);
     mAsleep.store(true);
@@ -100,9 +105,8 @@ void CPeriodicTasks::WakeUp()
     mQuietTicks = 0;
     if (!mAsleep.load() || mStopped)
         return;
-    Core::CAutoLock lock(mTasksLock);
     mLoop.StopTimer(&mWatch, false);
-    for (const CTask& task : mTasks)
+    for (const CTask& task : CopyTasks())
         mLoop.StartTimer(task.periodMs, task.timer);
     mAsleep.store(false);
 }

@@ -112,6 +112,8 @@ private:
         CPeriodicTasks& mTasks;
     };
 
+    /** The task list as it stands, taken under its lock. */
+    std::vector<CTask> CopyTasks();
     void RunIdleTick();
     void RunWatch();
     void Sleep();
