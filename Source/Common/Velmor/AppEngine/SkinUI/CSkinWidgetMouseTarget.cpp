@@ -6,6 +6,8 @@
 namespace Velmor::AppEngine
 {
 
+CSkinWidgetMouseTarget::CSkinWidgetMouseTarget(GUI::IMouseTarget* next) : GUI::CMouseTarget(next) {}
+
 CSkinWidgetMouseTarget::~CSkinWidgetMouseTarget() = default;
 
 void CSkinWidgetMouseTarget::SetAction(const DataModel::Objects::IConstAction* action, bool owned)

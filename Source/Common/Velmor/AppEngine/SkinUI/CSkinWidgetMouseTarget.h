@@ -23,7 +23,8 @@ namespace Velmor::AppEngine
 class CSkinWidgetMouseTarget final : public GUI::CMouseTarget
 {
 public:
-    explicit CSkinWidgetMouseTarget(GUI::IMouseTarget* next = nullptr) : GUI::CMouseTarget(next) {}
+    // Out of line: the owned action's type is complete only there.
+    explicit CSkinWidgetMouseTarget(GUI::IMouseTarget* next = nullptr);
     ~CSkinWidgetMouseTarget() override;
     CSkinWidgetMouseTarget(const CSkinWidgetMouseTarget&) = delete;
     CSkinWidgetMouseTarget& operator=(const CSkinWidgetMouseTarget&) = delete;
