@@ -22,6 +22,7 @@ class CMemMessageLog;
 namespace Velmor::Audio::Plugin
 {
 
+class IAudioPluginDataPath;
 class IPluginGUIConnections;
 
 /** Writes the defines that describe the plug-in to model and skin files: "PLUGIN_AUDIO_INPUTS_COUNT"

@@ -8,7 +8,7 @@ namespace Velmor::Audio::VST3Host
 /** The run loop a hosted view's frame offers the view. The hosting engine knows no GUI: the library
     that shows hosted views in its windows makes these and installs its maker with
     SetHostedViewRunLoopMaker. Made with one reference. [main thread] */
-class IHostedViewRunLoop : public VST3::IRunLoop
+class IHostedViewRunLoop : public Platform::VST3::IRunLoop
 {
 public:
     /** Unregisters everything the view left and refuses later registrations: the view is gone. */
