@@ -863,6 +863,65 @@ TEST_F(VST3PlugTest, ControllerValuesReachTheProcessingOnlyThroughTheBlocks)
     EXPECT_EQ(controller->getParamNormalized(1), 0.25);
 }
 
+// A host sets a value while blocks run and saves before the block that brings it (a session
+// made by a script: the value set, the session saved at once). The saved state holds the host's
+// word, unless a block or the plug-in itself changed the value since; saving changes nothing the
+// processing hears.
+TEST_F(VST3PlugTest, AStateSavedBeforeTheBlockThatBringsAHostsValueHoldsThatValue)
+{
+    const struct
+    {
+        const char* name;
+        bool blockBrings;    // a later block brings the host's newer value 0.75
+        bool pluginEdits;    // then the plug-in's own edit: gain 1.5
+        double savedGain;
+    } cases[] = {
+        {"the host's word alone", false, false, 0.5},
+        {"a block brought a newer value", true, false, 1.5},
+        {"the plug-in edited after the host", false, true, 1.5},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CVST3Plug* fresh = Create();
+        std::swap(plug, fresh);
+        Setup();
+        Block(64, 0.5f);
+        void* obj = nullptr;
+        ASSERT_EQ(plug->queryInterface(IEditController::iid.data(), &obj), kResultOk);
+        auto* host = static_cast<CVST3Controller*>(static_cast<IEditController*>(obj));
+        ASSERT_EQ(host->setParamNormalized(1, 0.25), kResultOk);
+        if (c.blockBrings)
+        {
+            CChanges changes;
+            changes.Add(1, {{0, 0.75}});
+            Block(64, 0.5f, &changes);
+        }
+        if (c.pluginEdits)
+        {
+            CVST3ParamAdapter& gain = host->GetInputAdapters().GetAdapter(1);
+            gain.BeginCapture();
+            gain.SetValue(1.5);
+            gain.EndCapture();
+        }
+        const double heard = GainOf(plug);
+        CMemoryStream saved;
+        ASSERT_EQ(plug->getState(&saved), kResultOk);
+        EXPECT_EQ(GainOf(plug), heard) << "saving changed the processing's value";
+        Block(64, 0.5f);
+        EXPECT_FLOAT_EQ(out[63], static_cast<float>(0.5 * heard));
+
+        CVST3Plug* other = Create();
+        CMemoryStream reader(saved.data);
+        EXPECT_EQ(other->setState(&reader), kResultOk);
+        EXPECT_EQ(GainOf(other), c.savedGain);
+        other->release();
+        host->release();
+        std::swap(plug, fresh);
+        fresh->release();
+    }
+}
+
 // Hosts and fuzzers set up rates no processing runs at, one after the other: each is refused
 // and the last good setup stays, also through a later activation; blocks go on as before.
 TEST_F(VST3PlugTest, SampleRatesOutsideOneHertzToOneMegahertzAreRefusedAndTheLastGoodSetupStays)
