@@ -252,6 +252,8 @@ protected:
         info.filter = new CGainProcessor;
         return new CVST3Plug(info, config);
     }
+    /** The plain "Gain" of a new instance that loaded the state. */
+    double GainLoadedFrom(const std::vector<char>& state);
     CGainProcessor& Processor(CVST3Plug* p = nullptr)
     {
         return *dynamic_cast<CGainProcessor*>((p != nullptr ? p : plug)->GetInternals().GetDSP());
@@ -725,6 +727,16 @@ double GainOf(CVST3Plug* p)
     return value;
 }
 
+double VST3PlugTest::GainLoadedFrom(const std::vector<char>& state)
+{
+    CVST3Plug* other = Create();
+    CMemoryStream reader(state);
+    EXPECT_EQ(other->setState(&reader), kResultOk);
+    const double gain = GainOf(other);
+    other->release();
+    return gain;
+}
+
 // A state edited by hand: every value ends inside its parameter's range ("Gain" 0 ... 2, default
 // 1), a value that is not a number keeps the default, and the output stays finite.
 TEST_F(VST3PlugTest, StateValuesAreLimitedToTheirRangeAndUnreadableOnesKeepTheDefault)
@@ -755,11 +767,7 @@ TEST_F(VST3PlugTest, StateValuesAreLimitedToTheirRangeAndUnreadableOnesKeepTheDe
         EXPECT_FLOAT_EQ(out[0], static_cast<float>(0.5 * c.expected));
         CMemoryStream again;
         ASSERT_EQ(other->getState(&again), kResultOk);
-        CVST3Plug* third = Create();
-        CMemoryStream reader(again.data);
-        EXPECT_EQ(third->setState(&reader), kResultOk);
-        EXPECT_EQ(GainOf(third), c.expected);
-        third->release();
+        EXPECT_EQ(GainLoadedFrom(again.data), c.expected);
         other->release();
     }
 }
@@ -911,11 +919,7 @@ TEST_F(VST3PlugTest, AStateSavedBeforeTheBlockThatBringsAHostsValueHoldsThatValu
         Block(64, 0.5f);
         EXPECT_FLOAT_EQ(out[63], static_cast<float>(0.5 * heard));
 
-        CVST3Plug* other = Create();
-        CMemoryStream reader(saved.data);
-        EXPECT_EQ(other->setState(&reader), kResultOk);
-        EXPECT_EQ(GainOf(other), c.savedGain);
-        other->release();
+        EXPECT_EQ(GainLoadedFrom(saved.data), c.savedGain);
         host->release();
         std::swap(plug, fresh);
         fresh->release();
