@@ -7,7 +7,9 @@
 //   loop, beside the same loop without an editor and beside that loop waking every 10 ms for
 //   nothing (the editor's loop runs its timers that often); paints counted;
 // - a second of the editor's refresh while the host moves every parameter through the controller
-//   at each refresh tick, beside rendering a second of audio at 48 kHz through the bundle.
+//   at each refresh tick, beside rendering a second of audio at 48 kHz through the bundle;
+// - an open editor while a steady tone or white noise plays, both analyzers on beside both off,
+//   at zoom 1 and at zoom 2 (set through the state, as a restored project sets it).
 // Without $DISPLAY the program starts a virtual X server of its own.
 #include "Platform/HeadlessGUI/CHeadlessBackend.h"
 #include "Platform/VST3/IEditController.h"
