@@ -518,6 +518,12 @@ print("session made")
 LUA
     timeout 120 ardour7-lua "$work/play.lua" "$work/play" >"$out/ardour-lua-play.txt" 2>&1 ||
         { echo "the playing session could not be made: $out/ardour-lua-play.txt"; return 1; }
+    # The script saves right after setting the switches: the plug-in's saved state (the session's
+    # chunk, which Ardour restores) must hold them already, or the editor opens with them off.
+    local saved
+    saved=$(sed -n 's/.*<chunk>\(.*\)<\/chunk>.*/\1/p' "$work/play/play.ardour" | head -1 | base64 -d 2>/dev/null |
+        tr -d '\0' | grep -ao 'p33="[^"]*"\|p86="[^"]*"' | tr '\n' ' ' || true)
+    echo "the playing session's saved Pre and Post Analysis: ${saved:-not found}"
     ardour -n -a "$work/play/play.ardour" >"$out/ardour-log-play.txt" 2>&1 &
     ardour_pid=$!
     answer_until_session

@@ -1,7 +1,8 @@
 #pragma once
 
 // A virtual X server of the program's own when it runs without a display, started and stopped
-// with the display tests' script (the program defines VELMOR_XVFB_SCRIPT).
+// with the display tests' script (the program defines VELMOR_XVFB_SCRIPT), its screen large enough
+// for the product's editor at zoom 2.
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -26,6 +27,8 @@ public:
             return;
         }
         mState = folder;
+        // Room for the product's editor at zoom 2 (2398 x 1312): a smaller screen would shrink it.
+        setenv("VELMOR_XVFB_SCREEN", "2560x1600x24", 0);
         if (std::system(("sh '" VELMOR_XVFB_SCRIPT "' start '" + mState + "' >/dev/null").c_str()) != 0)
         {
             mFailed = true;

@@ -96,6 +96,12 @@ double CVST3ParamAdapter::GetHostValue() const noexcept
     return value == kNoHostValue ? GetNormalizedValue() : value;
 }
 
+double CVST3ParamAdapter::GetStateValue() const noexcept
+{
+    const double host = mHostValue.load(std::memory_order_acquire);
+    return host == kNoHostValue ? GetValue() : ToPlain(host);
+}
+
 void CVST3ParamAdapter::CloseHostGesture() noexcept
 {
     if (VST3::IComponentHandler* handler = mEditHandler.exchange(nullptr, std::memory_order_acq_rel))

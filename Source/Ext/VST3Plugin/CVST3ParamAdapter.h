@@ -147,6 +147,9 @@ public:
     /** What the controller answers the host (getParamNormalized): its own value until the
         processing side changes the adapter, then the adapter's. */
     double GetHostValue() const noexcept;
+    /** What a saved state holds: the host's newest word when a block has not brought it yet
+        (a host may set a value and save before its next block), else the value. */
+    double GetStateValue() const noexcept;
     /** An output value: stored, notified when it changed, nothing sent. */
     void SetPlainValue(double plain);
     /** True once for an edit that is still to go out with a block. */

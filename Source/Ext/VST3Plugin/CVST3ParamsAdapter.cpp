@@ -60,6 +60,58 @@ void CVST3ParamsAdapter::BeginBlock(Velmor::Platform::VST3::IParameterChanges* o
             adapter.MarkPendingOutput();
 }
 
+class CVST3StateParams::CItem final : public virtual CWritableParam
+{
+public:
+    explicit CItem(CVST3ParamAdapter& adapter) : mAdapter(adapter) {}
+
+    double GetValue() const override { return mAdapter.GetStateValue(); }
+    void SetValue(double plain) override { mAdapter.SetValue(plain); }
+    const Velmor::DataModel::Objects::IConstParamInfo& GetInfo() const override { return mAdapter.GetInfo(); }
+    const Velmor::DataModel::IConstObjectInfo& GetObjectInfo() const override { return mAdapter.GetObjectInfo(); }
+    Velmor::Core::IEventProvider* GetValueChangedEventProvider() override
+    {
+        return mAdapter.GetValueChangedEventProvider();
+    }
+    void BeginCapture() override { mAdapter.BeginCapture(); }
+    void EndCapture() override { mAdapter.EndCapture(); }
+    bool IsCapturing() const override { return mAdapter.IsCapturing(); }
+    Velmor::Core::IEventProvider* GetBeginCaptureEventProvider() override
+    {
+        return mAdapter.GetBeginCaptureEventProvider();
+    }
+    Velmor::Core::IEventProvider* GetEndCaptureEventProvider() override
+    {
+        return mAdapter.GetEndCaptureEventProvider();
+    }
+
+private:
+    CVST3ParamAdapter& mAdapter;
+};
+
+CVST3StateParams::CVST3StateParams(CVST3ParamsAdapter& adapters)
+{
+    for (int i = 0; i < adapters.GetCount(); ++i)
+        mItems.emplace_back(adapters.GetAdapter(i));
+}
+
+CVST3StateParams::~CVST3StateParams() = default;
+
+int CVST3StateParams::GetCount() const
+{
+    return static_cast<int>(mItems.size());
+}
+
+const CWritableParam& CVST3StateParams::GetItem(int index) const
+{
+    return mItems[static_cast<std::size_t>(index)];
+}
+
+CWritableParam& CVST3StateParams::GetItem(int index)
+{
+    return mItems[static_cast<std::size_t>(index)];
+}
+
 CConstVST3ParamsAdapter::CConstVST3ParamsAdapter(const CParamInfos& params, const CMIDICCSettings* settings,
                                                  Velmor::Platform::VST3::ParamID firstIdentifier)
 {

@@ -65,6 +65,26 @@ private:
     std::deque<CVST3ParamAdapter> mAdapters;
 };
 
+/** The input adapters as a saved state writes and reads them: each value is the adapter's
+    state value (GetStateValue), so a state saved between a host's setParamNormalized and its
+    next block holds what the host set; everything else, writes included, is the adapter's. */
+class CVST3StateParams final : public Velmor::Containers::IVector<CWritableParam>
+{
+public:
+    explicit CVST3StateParams(CVST3ParamsAdapter& adapters);
+    CVST3StateParams(const CVST3StateParams&) = delete;
+    CVST3StateParams& operator=(const CVST3StateParams&) = delete;
+    ~CVST3StateParams() override;
+
+    int GetCount() const override;
+    const CWritableParam& GetItem(int index) const override;
+    CWritableParam& GetItem(int index) override;
+
+private:
+    class CItem;
+    std::deque<CItem> mItems;
+};
+
 /** The output adapters, built like the inputs. Outputs are read-only for the host: their values
     reach it as the block's output parameter changes, never through the component handler, so
     these adapters are never given one. */

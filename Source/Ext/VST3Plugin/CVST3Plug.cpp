@@ -49,10 +49,15 @@ bool operator==(const DSP::CProcessSetup& a, const DSP::CProcessSetup& b) noexce
 class CVST3Plug::CStateSerializer final : public Velmor::Audio::Plugin::IPluginStateSerializer
 {
 public:
-    explicit CStateSerializer(CAudioPluginInternalsBase& internals) noexcept : mInternals(internals) {}
+    CStateSerializer(CAudioPluginInternalsBase& internals, CVST3ParamsAdapter& params)
+        : mInternals(internals), mParams(params)
+    {
+    }
     bool SerializeState(Velmor::Serialization::IWriteDataStream& stream) override
     {
-        return mInternals.SerializeState(stream);
+        // A host may set a value and save before the block that brings it: the state holds it.
+        CVST3StateParams params(mParams);
+        return mInternals.SerializeState(stream, params);
     }
     bool DeSerializeState(const Velmor::Serialization::IReadDataStream& stream) override
     {
@@ -61,6 +66,7 @@ public:
 
 private:
     CAudioPluginInternalsBase& mInternals;
+    CVST3ParamsAdapter& mParams;
 };
 
 CVST3Plug::CVST3Plug(const Velmor::Audio::Plugin::CAudioPluginCreationInfo& info)
@@ -197,13 +203,13 @@ tresult CVST3Plug::setActive(TBool state)
 
 tresult CVST3Plug::setState(IBStream* state)
 {
-    CStateSerializer serializer(*mInternals);
+    CStateSerializer serializer(*mInternals, mController->GetInputAdapters());
     return ReadVST3State(state, serializer);
 }
 
 tresult CVST3Plug::getState(IBStream* state)
 {
-    CStateSerializer serializer(*mInternals);
+    CStateSerializer serializer(*mInternals, mController->GetInputAdapters());
     return WriteVST3State(state, serializer);
 }
 

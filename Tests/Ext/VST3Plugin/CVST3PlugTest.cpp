@@ -252,6 +252,8 @@ protected:
         info.filter = new CGainProcessor;
         return new CVST3Plug(info, config);
     }
+    /** The plain "Gain" of a new instance that loaded the state. */
+    double GainLoadedFrom(const std::vector<char>& state);
     CGainProcessor& Processor(CVST3Plug* p = nullptr)
     {
         return *dynamic_cast<CGainProcessor*>((p != nullptr ? p : plug)->GetInternals().GetDSP());
@@ -725,6 +727,16 @@ double GainOf(CVST3Plug* p)
     return value;
 }
 
+double VST3PlugTest::GainLoadedFrom(const std::vector<char>& state)
+{
+    CVST3Plug* other = Create();
+    CMemoryStream reader(state);
+    EXPECT_EQ(other->setState(&reader), kResultOk);
+    const double gain = GainOf(other);
+    other->release();
+    return gain;
+}
+
 // A state edited by hand: every value ends inside its parameter's range ("Gain" 0 ... 2, default
 // 1), a value that is not a number keeps the default, and the output stays finite.
 TEST_F(VST3PlugTest, StateValuesAreLimitedToTheirRangeAndUnreadableOnesKeepTheDefault)
@@ -755,11 +767,7 @@ TEST_F(VST3PlugTest, StateValuesAreLimitedToTheirRangeAndUnreadableOnesKeepTheDe
         EXPECT_FLOAT_EQ(out[0], static_cast<float>(0.5 * c.expected));
         CMemoryStream again;
         ASSERT_EQ(other->getState(&again), kResultOk);
-        CVST3Plug* third = Create();
-        CMemoryStream reader(again.data);
-        EXPECT_EQ(third->setState(&reader), kResultOk);
-        EXPECT_EQ(GainOf(third), c.expected);
-        third->release();
+        EXPECT_EQ(GainLoadedFrom(again.data), c.expected);
         other->release();
     }
 }
@@ -861,6 +869,61 @@ TEST_F(VST3PlugTest, ControllerValuesReachTheProcessingOnlyThroughTheBlocks)
     CMemoryStream reader(saved.data);
     ASSERT_EQ(plug->setState(&reader), kResultOk);
     EXPECT_EQ(controller->getParamNormalized(1), 0.25);
+}
+
+// A host sets a value while blocks run and saves before the block that brings it (a session
+// made by a script: the value set, the session saved at once). The saved state holds the host's
+// word, unless a block or the plug-in itself changed the value since; saving changes nothing the
+// processing hears.
+TEST_F(VST3PlugTest, AStateSavedBeforeTheBlockThatBringsAHostsValueHoldsThatValue)
+{
+    const struct
+    {
+        const char* name;
+        bool blockBrings;    // a later block brings the host's newer value 0.75
+        bool pluginEdits;    // then the plug-in's own edit: gain 1.5
+        double savedGain;
+    } cases[] = {
+        {"the host's word alone", false, false, 0.5},
+        {"a block brought a newer value", true, false, 1.5},
+        {"the plug-in edited after the host", false, true, 1.5},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CVST3Plug* fresh = Create();
+        std::swap(plug, fresh);
+        Setup();
+        Block(64, 0.5f);
+        void* obj = nullptr;
+        ASSERT_EQ(plug->queryInterface(IEditController::iid.data(), &obj), kResultOk);
+        auto* host = static_cast<CVST3Controller*>(static_cast<IEditController*>(obj));
+        ASSERT_EQ(host->setParamNormalized(1, 0.25), kResultOk);
+        if (c.blockBrings)
+        {
+            CChanges changes;
+            changes.Add(1, {{0, 0.75}});
+            Block(64, 0.5f, &changes);
+        }
+        if (c.pluginEdits)
+        {
+            CVST3ParamAdapter& gain = host->GetInputAdapters().GetAdapter(1);
+            gain.BeginCapture();
+            gain.SetValue(1.5);
+            gain.EndCapture();
+        }
+        const double heard = GainOf(plug);
+        CMemoryStream saved;
+        ASSERT_EQ(plug->getState(&saved), kResultOk);
+        EXPECT_EQ(GainOf(plug), heard) << "saving changed the processing's value";
+        Block(64, 0.5f);
+        EXPECT_FLOAT_EQ(out[63], static_cast<float>(0.5 * heard));
+
+        EXPECT_EQ(GainLoadedFrom(saved.data), c.savedGain);
+        host->release();
+        std::swap(plug, fresh);
+        fresh->release();
+    }
 }
 
 // Hosts and fuzzers set up rates no processing runs at, one after the other: each is refused

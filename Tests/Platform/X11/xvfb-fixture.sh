@@ -18,7 +18,8 @@ start|start-wm)
     fi
     # -displayfd picks a free display and writes its number once the server listens. The server
     # leaves our pipes alone so that ctest does not wait for it.
-    setsid Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset \
+    # VELMOR_XVFB_SCREEN: another screen size, for a program that opens windows larger than it.
+    setsid Xvfb -displayfd 3 -screen 0 "${VELMOR_XVFB_SCREEN:-1280x1024x24}" -nolisten tcp -noreset \
         3>"$state/number" </dev/null >"$state/xvfb.log" 2>&1 &
     echo $! >"$state/pid"
     tries=0

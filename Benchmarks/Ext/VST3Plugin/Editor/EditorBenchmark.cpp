@@ -7,7 +7,9 @@
 //   loop, beside the same loop without an editor and beside that loop waking every 10 ms for
 //   nothing (the editor's loop runs its timers that often); paints counted;
 // - a second of the editor's refresh while the host moves every parameter through the controller
-//   at each refresh tick, beside rendering a second of audio at 48 kHz through the bundle.
+//   at each refresh tick, beside rendering a second of audio at 48 kHz through the bundle;
+// - an open editor while a steady tone or white noise plays, both analyzers on beside both off,
+//   at zoom 1 and at zoom 2 (set through the state, as a restored project sets it).
 // Without $DISPLAY the program starts a virtual X server of its own.
 #include "Platform/HeadlessGUI/CHeadlessBackend.h"
 #include "Platform/VST3/IEditController.h"
@@ -39,6 +41,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <set>
@@ -794,10 +797,37 @@ bool FindParamId(VST3::IEditController& controller, const char* title, VST3::Par
     return false;
 }
 
-/** Arg: 1 with both sections' "Analysis" on, 0 with both off. The editor open while a thread of
-    the host's plays a sine at 48 kHz through the same instance in real time; the UI thread's CPU
-    over ten seconds of the host's loop: the analyzers' spectra and every curve the editor draws
-    are the difference between the two. */
+/** Sets the editor's zoom as a restored project does: through the instance's state, whose GUI
+    part holds "skinZoom". False when the state has no zoom or is refused. */
+bool SetZoomThroughState(VST3::IComponent& component, double zoom)
+{
+    Velmor::Platform::VST3Hosting::CMemoryStream saved;
+    if (component.getState(&saved) != VST3::kResultOk || saved.GetBytes().size() <= sizeof(VST3::int32))
+        return false;
+    // A 32-bit length, then the text and its zero byte.
+    std::string text(saved.GetBytes().begin() + sizeof(VST3::int32), saved.GetBytes().end());
+    text.resize(std::strlen(text.c_str()));
+    const std::string key = "skinZoom=\"";
+    const std::size_t at = text.find(key);
+    const std::size_t end = at == std::string::npos ? at : text.find('"', at + key.size());
+    if (end == std::string::npos)
+        return false;
+    text.replace(at + key.size(), end - at - key.size(), std::to_string(zoom));
+    const auto length = static_cast<VST3::int32>(text.size() + 1);
+    std::vector<char> bytes(sizeof(length));
+    std::memcpy(bytes.data(), &length, sizeof(length));
+    bytes.insert(bytes.end(), text.begin(), text.end());
+    bytes.push_back('\0');
+    Velmor::Platform::VST3Hosting::CMemoryStream edited(std::move(bytes));
+    return component.setState(&edited) == VST3::kResultOk;
+}
+
+/** Args: 1 with both sections' "Analysis" on, 0 with both off; the editor's zoom in tenths; the
+    signal, 0 a steady tone (the same block again and again: a spectrum that settles), 1 white
+    noise (a spectrum that moves at every frame). The editor open while a thread of the host's
+    plays the signal at 48 kHz through the same instance in real time; the UI thread's CPU over ten
+    seconds of the host's loop: the analyzers' spectra and every curve the editor draws are the
+    difference between on and off at each zoom and signal. */
 void BM_Editor_Playing(benchmark::State& state)
 {
     SHost* host = HostOrSkip(state);
@@ -811,6 +841,12 @@ void BM_Editor_Playing(benchmark::State& state)
         state.SkipWithError("no instance, or no analysis parameters");
         return;
     }
+    const double zoom = static_cast<double>(state.range(1)) / 10.0;
+    if (!SetZoomThroughState(*session.Component(), zoom))
+    {
+        state.SkipWithError("the zoom could not be set through the state");
+        return;
+    }
     const double on = state.range(0) != 0 ? 1.0 : 0.0;
     for (const VST3::ParamID id : ids)
         (void)session.controller->setParamNormalized(id, on);
@@ -821,8 +857,10 @@ void BM_Editor_Playing(benchmark::State& state)
         return;
     }
     plug.inputChanges.Prepare({ids[0], ids[1]}, 4);
+    const bool noise = state.range(2) != 0;
     std::atomic<bool> playing{true};
     std::thread audio([&] {
+        std::uint32_t seed = 1;
         // Each block at its time: a second of audio takes a second, as in a host.
         const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kAudioBlock / kRate));
         auto next = Clock::now();
@@ -833,6 +871,12 @@ void BM_Editor_Playing(benchmark::State& state)
             for (const VST3::ParamID id : ids)
                 if (VST3::IParamValueQueue* queue = plug.inputChanges.addParameterData(id, index))
                     (void)queue->addPoint(0, on, index);
+            if (float* input = plug.Input(); noise && input != nullptr)
+                for (int k = 0; k < kAudioBlock; ++k)
+                {
+                    seed = seed * 1664525u + 1013904223u;
+                    input[k] = 0.25f * (static_cast<float>(seed >> 8) * 0x1p-23f - 1.0f);
+                }
             (void)plug.Process();
             next += period;
             std::this_thread::sleep_until(next);
@@ -842,9 +886,17 @@ void BM_Editor_Playing(benchmark::State& state)
     MeasureIdle(state, *host, kIdleWindow);
     playing = false;
     audio.join();
-    session.Picture(on != 0.0 ? "editor-playing-analysis.png" : "editor-playing.png");
+    const std::string picture = std::string(on != 0.0 ? "editor-playing-analysis" : "editor-playing") +
+                                (noise ? "-noise" : "") + "-zoom" + std::to_string(state.range(1)) + ".png";
+    session.Picture(picture.c_str());
+    state.counters["zoom"] = zoom;
+    state.counters["width"] = session.Width();
 }
-BENCHMARK(BM_Editor_Playing)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_Editor_Playing)
+    ->ArgsProduct({{1, 0}, {10, 20}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
 
 const bool gRatios =
     AddRatio("editor createView to first paint / skin alone load + paint", "BM_Editor_OpenToFirstPaint",
@@ -857,8 +909,14 @@ const bool gRatios =
              "BM_Ref_Bundle_RenderSecond") &&
     AddRatio("editor, 1 s of 60 Hz automation of all params / 1 s audio", "BM_Editor_AutomatedSecond/60",
              "BM_Ref_Bundle_RenderSecond") &&
-    AddRatio("playing editor, UI CPU over 10 s: analyzers on / analyzers off", "BM_Editor_Playing/1",
-             "BM_Editor_Playing/0");
+    AddRatio("editor playing a tone at zoom 1, UI CPU over 10 s: analyzers on / off", "BM_Editor_Playing/1/10/0",
+             "BM_Editor_Playing/0/10/0") &&
+    AddRatio("editor playing a tone at zoom 2, UI CPU over 10 s: analyzers on / off", "BM_Editor_Playing/1/20/0",
+             "BM_Editor_Playing/0/20/0") &&
+    AddRatio("editor playing noise at zoom 1, UI CPU over 10 s: analyzers on / off", "BM_Editor_Playing/1/10/1",
+             "BM_Editor_Playing/0/10/1") &&
+    AddRatio("editor playing noise at zoom 2, UI CPU over 10 s: analyzers on / off", "BM_Editor_Playing/1/20/1",
+             "BM_Editor_Playing/0/20/1");
 
 } // namespace
 

@@ -560,6 +560,15 @@ bool CAudioPluginInternalsBase::SerializeState(Serialization::IWriteDataStream& 
     return mOptions.stateSavingEnabled ? SerializeTo(stream) : true;
 }
 
+bool CAudioPluginInternalsBase::SerializeState(Serialization::IWriteDataStream& stream, IParamAdapters& params) const
+{
+    if (!mOptions.stateSavingEnabled)
+        return true;
+    Detail::CStateSerializer::CCall call = MakeStateCall();
+    call.adapters = &params;
+    return mState.Write(stream, call);
+}
+
 bool CAudioPluginInternalsBase::DeSerializeState(const Serialization::IReadDataStream& stream)
 {
     return DeSerializeFrom(stream);

@@ -174,6 +174,9 @@ public:
     void LoadProgram(int bank, int program);
 
     [[nodiscard]] bool SerializeState(Serialization::IWriteDataStream& stream) const;
+    /** The same with the parameters' values read from params, a format's view of the host's
+        adapters in their order (values the host set that no block has brought yet). */
+    [[nodiscard]] bool SerializeState(Serialization::IWriteDataStream& stream, IParamAdapters& params) const;
     [[nodiscard]] bool DeSerializeState(const Serialization::IReadDataStream& stream);
     void ResetToInitState();
     void ResetInputObjectsToDefaults();

@@ -255,6 +255,9 @@ void CSpectrumAnalyzer::OnInit(const CProcessSetup& setup, double sampleRate)
     constexpr int kMaxPrecision = 10;
     const int blockSize = setup.maxBlockSize > 0 ? setup.maxBlockSize : 256;
     mState.Setup(mJobChannels, blockSize + FFTSizeFor(sampleRate, kMaxPrecision) / 2, 2);
+    // The outputs start empty again: the first spectrum goes out whatever it shows.
+    mShownInstant.assign(mAnalyzers.size(), {});
+    mShownMax.assign(mAnalyzers.size(), {});
     mState.CopyParams(*this);
     mState.ClearTasks();
     {
@@ -349,6 +352,26 @@ void CSpectrumAnalyzer::Retire(Math::IFunction* curve, std::vector<Math::IFuncti
         overflow.push_back(curve);
 }
 
+bool CSpectrumAnalyzer::TakeVisibleChange(const Math::CDoubleSplineTable& table, CShownCurve& shown, double floor)
+{
+    const int count = table.GetCount();
+    const double* values = table.GetValues();
+    bool changed = static_cast<std::size_t>(count) != shown.values.size() || table.GetMin() != shown.min ||
+                   table.GetMax() != shown.max;
+    // Compared with the last curve handed over, not the last frame: a slow drift still goes out
+    // once it adds up.
+    for (int k = 0; k < count && !changed; ++k)
+        changed = std::fabs(std::max(values[k], floor) - std::max(shown.values[static_cast<std::size_t>(k)], floor)) >=
+                  kVisibleChangeDb;
+    if (changed)
+    {
+        shown.min = table.GetMin();
+        shown.max = table.GetMax();
+        shown.values.assign(values, values + count);
+    }
+    return changed;
+}
+
 void CSpectrumAnalyzer::ProcessBackground()
 {
     const std::uint32_t triggered = mJobsTriggered.load(std::memory_order_acquire);
@@ -406,15 +429,20 @@ void CSpectrumAnalyzer::ProcessBackground()
         }
     }
 
-    // New curves are built outside the lock and only swapped in under it.
+    // New curves are built outside the lock and only swapped in under it; a curve that moved by
+    // less than can be seen is not built, so an editor does not repaint for it.
     std::vector<Math::IFunction*> instant(mAnalyzers.size(), nullptr);
     std::vector<Math::IFunction*> maximum(mAnalyzers.size(), nullptr);
+    mShownInstant.resize(mAnalyzers.size());
+    mShownMax.resize(mAnalyzers.size());
     for (std::size_t i = 0; i < mAnalyzers.size(); ++i)
     {
         if (!mAnalyzers[i].UpdateSpectrum())
             continue;
-        instant[i] = NewCurve(mAnalyzers[i].GetInstantTable());
-        maximum[i] = NewCurve(mAnalyzers[i].GetMaxTable());
+        if (TakeVisibleChange(mAnalyzers[i].GetInstantTable(), mShownInstant[i], mMinGain))
+            instant[i] = NewCurve(mAnalyzers[i].GetInstantTable());
+        if (TakeVisibleChange(mAnalyzers[i].GetMaxTable(), mShownMax[i], mMinGain))
+            maximum[i] = NewCurve(mAnalyzers[i].GetMaxTable());
     }
     std::vector<Math::IFunction*> overflow;
     {

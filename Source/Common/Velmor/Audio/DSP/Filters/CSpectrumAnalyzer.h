@@ -85,6 +85,20 @@ public:
     [[nodiscard]] bool ReadParams(const IConstFilterProperties& values, CAnalysisSettings& settings) const noexcept;
     /** Samples the display keeps moving after the input stopped, for the settings in force. */
     [[nodiscard]] static int ComputeTail(const CAnalysisSettings& settings) noexcept;
+    /** The smallest change of a curve point, in dB, that makes a new curve: a fraction of a
+        pixel of any graph, while a steady signal's spectrum keeps moving by less for long. */
+    static constexpr double kVisibleChangeDb = 0.1;
+    /** The points of the curve last handed over, for one curve of one analyzer. */
+    struct CShownCurve
+    {
+        double min = 0.0;
+        double max = 0.0;
+        std::vector<double> values;
+    };
+    /** Whether table differs from shown in its points or by kVisibleChangeDb at a point, levels
+        below floor counting as floor; shown takes the table when it does. [worker thread] */
+    [[nodiscard]] static bool TakeVisibleChange(const Math::CDoubleSplineTable& table, CShownCurve& shown,
+                                                double floor);
     /** The transform's length for a precision of 1 to 10 at a sample rate. */
     [[nodiscard]] static int FFTSizeFor(double sampleRate, int precision) noexcept;
 
@@ -121,6 +135,9 @@ private:
     CBackgroundProcessingState mState;
     Core::TCommand<CSpectrumAnalyzer> mCommand;
     std::vector<CAnalyzer> mAnalyzers;
+    // The job's: what each analyzer's curves showed when last handed over.
+    std::vector<CShownCurve> mShownInstant;
+    std::vector<CShownCurve> mShownMax;
     // Under the results lock.
     std::vector<Math::IFunction*> mPendingInstant;
     std::vector<Math::IFunction*> mPendingMax;

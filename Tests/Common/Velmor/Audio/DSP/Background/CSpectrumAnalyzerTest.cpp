@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <memory>
@@ -248,6 +249,107 @@ TEST(CSpectrumAnalyzer, CloneAnalysesOnItsOwn)
     ASSERT_TRUE(FeedSineUntilShown(*clone, 1000.0, 44100.0));
     analyzer.UpdateOutputObjects();
     EXPECT_EQ(analyzer.GetOutputCurvesValues().GetValue(0).Evaluate(1000.0), -200.0);
+}
+
+// An editor repaints for every new curve: a steady signal's spectrum goes out once, and a step
+// of a decibel goes out.
+TEST(CSpectrumAnalyzer, ASteadySpectrumGoesOutOnceAndAStepAgain)
+{
+    constexpr double fs = 48000.0;
+    constexpr double frequency = 375.0; // bin 16 of 2048, a period of 128 samples: equal frames
+    CSpectrumAnalyzer analyzer({});
+    Testing::InitModule(analyzer, fs);
+    SBlock block(1, 0, 256);
+    int time = 0;
+    double amplitude = 0.5;
+    int handedOver = 0;
+    auto take = [&] {
+        analyzer.UpdateOutputObjects();
+        Core::IDirty& flag = analyzer.GetOutputCurvesDirtyFlags().GetItem(0);
+        if (flag.IsDirty())
+            ++handedOver;
+        flag.ClearDirty();
+    };
+    auto feed = [&](int blocks) {
+        for (int b = 0; b < blocks; ++b)
+        {
+            for (int k = 0; k < 256; ++k, ++time)
+                block.in[0][k] = static_cast<float>(amplitude * std::sin(2.0 * std::numbers::pi * frequency * time / fs));
+            analyzer.Process(block.context);
+            take();
+        }
+    };
+    // The level fed shows, within what counts as visible (a full-scale sine at a bin centre
+    // shows at -6.02 dB).
+    auto showsLevel = [&] {
+        const double level = -6.02 + 20.0 * std::log10(amplitude);
+        return Testing::WaitUntil([&] {
+            take();
+            return std::fabs(analyzer.GetOutputCurvesValues().GetValue(0).Evaluate(frequency) - level) <
+                   CSpectrumAnalyzer::kVisibleChangeDb;
+        });
+    };
+
+    feed(16);
+    ASSERT_TRUE(showsLevel());
+    handedOver = 0;
+    feed(375); // two seconds
+    for (int i = 0; i < 20; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(5)))
+        take();
+    EXPECT_EQ(handedOver, 0) << "a steady spectrum went out again";
+
+    amplitude *= std::pow(10.0, 1.0 / 20.0);
+    feed(16);
+    EXPECT_TRUE(showsLevel()) << "a step of a decibel";
+}
+
+// What makes a new curve, against the one last handed over: a visible change at a point above
+// the floor, or other points. Levels under the floor are all the floor.
+TEST(CSpectrumAnalyzer, AVisibleChangeIsCountedFromTheCurveLastHandedOver)
+{
+    constexpr double floor = -120.0;
+    const std::vector<double> before{-10.0, -20.0, -150.0, -130.0};
+    auto table = [](const std::vector<double>& values, double max = 3.0) {
+        Math::CDoubleSplineTable t(static_cast<int>(values.size()), 0.0, max);
+        std::copy(values.begin(), values.end(), t.GetValues());
+        t.UpdateGuards();
+        return t;
+    };
+    const struct
+    {
+        const char* name;
+        std::vector<double> values;
+        double max;
+        bool changed;
+    } cases[] = {
+        {"the same", before, 3.0, false},
+        {"less than visible", {-10.09, -20.0, -150.0, -130.0}, 3.0, false},
+        {"visible", {-10.0, -19.9, -150.0, -130.0}, 3.0, true},
+        {"under the floor", {-10.0, -20.0, -125.0, -200.0}, 3.0, false},
+        {"up from under the floor", {-10.0, -20.0, -119.8, -130.0}, 3.0, true},
+        {"more points", {-10.0, -20.0, -150.0, -130.0, -130.0}, 3.0, true},
+        {"other frequencies", before, 4.0, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CSpectrumAnalyzer::CShownCurve shown;
+        ASSERT_TRUE(CSpectrumAnalyzer::TakeVisibleChange(table(before), shown, floor));
+        EXPECT_EQ(CSpectrumAnalyzer::TakeVisibleChange(table(c.values, c.max), shown, floor), c.changed);
+        EXPECT_EQ(shown.values, c.changed ? c.values : before);
+    }
+
+    // A drift by a third of the visible step a frame, which no frame shows against the one
+    // before: it goes out every third frame.
+    CSpectrumAnalyzer::CShownCurve shown;
+    ASSERT_TRUE(CSpectrumAnalyzer::TakeVisibleChange(table(before), shown, floor));
+    std::vector<double> drifting = before;
+    for (int frame = 1; frame <= 8; ++frame)
+    {
+        drifting[0] += CSpectrumAnalyzer::kVisibleChangeDb / 3.0 + 1e-9;
+        EXPECT_EQ(CSpectrumAnalyzer::TakeVisibleChange(table(drifting), shown, floor), frame % 3 == 0)
+            << "frame " << frame;
+    }
 }
 
 /** Keeps every worker of the background pool busy until released, so no job can run. */
