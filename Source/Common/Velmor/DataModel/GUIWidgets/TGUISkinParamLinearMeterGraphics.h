@@ -185,13 +185,14 @@ private:
         mThumb.SetImageIndex(index);
         RedrawAll();
     }
-    /** The track redraws itself when its drawing changes; the thumb when it is off the place it
-        was last drawn at. */
+    /** The track redraws itself when its drawing changes; a thumb with a picture when it is off
+        the place it was last drawn at (it rounds apart from the track). */
     void UpdatePosition()
     {
         mTrack.SetValue(static_cast<float>(std::clamp(mViewer.GetValue(), 0.0, 1.0)));
         mTrack.SetReverse(mViewer.IsReverse());
-        if (GetThumbPosition() != mDrawnThumb)
+        const Core::C2DSize thumb = mThumb.GetMaxImageSize();
+        if (thumb.width > 0 && thumb.height > 0 && GetThumbPosition() != mDrawnThumb)
             RedrawAll();
     }
     // Any rectangle that covers the change will do: the whole area is small.
