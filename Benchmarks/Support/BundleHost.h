@@ -184,6 +184,9 @@ public:
         return mProcessor->process(mData) == VST3::kResultOk;
     }
     const float* Output() const noexcept { return mOutBuses[0].channelBuffers32[0]; }
+    /** The first input channel, block samples, for a host that plays its own signal; null without
+        inputs. */
+    float* Input() noexcept { return mInBuses.empty() ? nullptr : mInBuses[0].channelBuffers32[0]; }
     int Block() const noexcept { return mBlock; }
     /** The next blocks take these lists instead of the host's own. */
     void UseInputs(CParameterChanges* changes, CEventList* events) noexcept
