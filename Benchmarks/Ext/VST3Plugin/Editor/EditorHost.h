@@ -116,6 +116,8 @@ public:
     CHostDisplay& operator=(const CHostDisplay&) = delete;
 
     const std::string& Error() const { return mError; }
+    int ScreenWidth() const { return mScreen != nullptr ? mScreen->width_in_pixels : 0; }
+    int ScreenHeight() const { return mScreen != nullptr ? mScreen->height_in_pixels : 0; }
     int Descriptor() const { return xcb_get_file_descriptor(mConnection); }
     xcb_connection_t* Connection() const { return mConnection; }
 
@@ -227,7 +229,10 @@ public:
         const auto found = mHostWindows.find(window);
         if (found == mHostWindows.end())
             return false;
-        const std::vector<std::uint32_t> pixels = ReadPixels(window, found->second.first, 1, found->second.second / 2);
+        // A window larger than the screen (an editor at zoom 2) is read where the screen shows it.
+        const int width = std::min<int>(found->second.first, mScreen->width_in_pixels);
+        const int row = std::min<int>(found->second.second, mScreen->height_in_pixels) / 2;
+        const std::vector<std::uint32_t> pixels = ReadPixels(window, width, 1, row);
         return std::any_of(pixels.begin(), pixels.end(), [](std::uint32_t p) { return p != kHostBackground; });
     }
     /** The window's pixels as 0xRRGGBB, row by row, the windows inside it included; empty when
@@ -438,10 +443,14 @@ public:
         view = nullptr;
         mHost.display.Untrack();
     }
+    /** What the screen shows of the host's window (all of it unless it is larger). */
     void Picture(const char* name)
     {
-        if (std::getenv("VELMOR_EDITOR_BENCH_PNG_DIR") != nullptr)
-            WritePicture(mHost.display.ReadPixels(mWindow, Width(), Height()), Width(), Height(), name);
+        if (std::getenv("VELMOR_EDITOR_BENCH_PNG_DIR") == nullptr)
+            return;
+        const int width = std::min(Width(), mHost.display.ScreenWidth());
+        const int height = std::min(Height(), mHost.display.ScreenHeight());
+        WritePicture(mHost.display.ReadPixels(mWindow, width, height), width, height, name);
     }
     int Width() const { return mFrame->width; }
     int Height() const { return mFrame->height; }
