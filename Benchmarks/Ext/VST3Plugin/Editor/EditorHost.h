@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -500,6 +501,31 @@ inline bool FindParamId(VST3::IEditController& controller, const char* title, VS
         }
     }
     return false;
+}
+
+/** Sets the editor's zoom as a restored project does: through the instance's state, whose GUI
+    part holds "skinZoom". False when the state has no zoom or is refused. */
+inline bool SetZoomThroughState(VST3::IComponent& component, double zoom)
+{
+    Velmor::Platform::VST3Hosting::CMemoryStream saved;
+    if (component.getState(&saved) != VST3::kResultOk || saved.GetBytes().size() <= sizeof(VST3::int32))
+        return false;
+    // A 32-bit length, then the text and its zero byte.
+    std::string text(saved.GetBytes().begin() + sizeof(VST3::int32), saved.GetBytes().end());
+    text.resize(std::strlen(text.c_str()));
+    const std::string key = "skinZoom=\"";
+    const std::size_t at = text.find(key);
+    const std::size_t end = at == std::string::npos ? at : text.find('"', at + key.size());
+    if (end == std::string::npos)
+        return false;
+    text.replace(at + key.size(), end - at - key.size(), std::to_string(zoom));
+    const auto length = static_cast<VST3::int32>(text.size() + 1);
+    std::vector<char> bytes(sizeof(length));
+    std::memcpy(bytes.data(), &length, sizeof(length));
+    bytes.insert(bytes.end(), text.begin(), text.end());
+    bytes.push_back('\0');
+    Velmor::Platform::VST3Hosting::CMemoryStream edited(std::move(bytes));
+    return component.setState(&edited) == VST3::kResultOk;
 }
 
 /** The process id of the X server the benchmarks draw on, when the program started its own;

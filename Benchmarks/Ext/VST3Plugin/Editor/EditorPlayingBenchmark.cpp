@@ -9,37 +9,12 @@
 
 #include <atomic>
 #include <cmath>
-#include <cstring>
 #include <thread>
 
 namespace
 {
 
 using namespace VelmorEditorBench;
-
-/** Writes "skinZoom" into the instance's state as a host restores a session: the editor opens at
-    that zoom. False when the state has no zoom to set. */
-bool SetStoredZoom(VST3::IComponent& component, double zoom)
-{
-    Velmor::Platform::VST3Hosting::CMemoryStream saved;
-    if (component.getState(&saved) != VST3::kResultOk)
-        return false;
-    std::string bytes(saved.GetBytes().begin(), saved.GetBytes().end());
-    const std::string key = " skinZoom=\"";
-    const std::size_t at = bytes.find(key);
-    if (at == std::string::npos || bytes.size() < 4)
-        return false;
-    const std::size_t start = at + key.size();
-    const std::size_t end = bytes.find('"', start);
-    if (end == std::string::npos)
-        return false;
-    bytes.replace(start, end - start, std::to_string(zoom));
-    // The text follows its length.
-    const auto length = static_cast<std::uint32_t>(bytes.size() - 4);
-    std::memcpy(bytes.data(), &length, 4);
-    Velmor::Platform::VST3Hosting::CMemoryStream restored(std::vector<char>(bytes.begin(), bytes.end()));
-    return component.setState(&restored) == VST3::kResultOk;
-}
 
 /** A signal whose level moves as music's does: noise under a swell of a few hertz and a slower
     one, so that the level meters move at every refresh. */
@@ -103,7 +78,7 @@ void BM_Editor_PlayingMeters(benchmark::State& state)
     const double zoom = static_cast<double>(state.range(0)) / 100.0;
     const bool play = state.range(1) != 0;
     CEditorSession session(*host);
-    if (!session.IsReady() || !SetStoredZoom(*session.Component(), zoom))
+    if (!session.IsReady() || !SetZoomThroughState(*session.Component(), zoom))
     {
         state.SkipWithError("no instance, or no zoom in its state");
         return;
