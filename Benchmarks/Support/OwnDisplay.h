@@ -48,6 +48,14 @@ public:
     COwnDisplay& operator=(const COwnDisplay&) = delete;
 
     bool Failed() const { return mFailed; }
+    /** The process id of the server of our own; 0 when $DISPLAY named another one. */
+    int ServerPid() const
+    {
+        int pid = 0;
+        if (!mState.empty())
+            std::ifstream(mState + "/pid") >> pid;
+        return pid;
+    }
 
 private:
     std::string mState;

@@ -39,6 +39,29 @@ inline bool AddRatio(const std::string& label, const std::string& measured, cons
     return true;
 }
 
+/** A ratio of one counter of two benchmarks (a figure a benchmark cannot give as its time, such
+    as another process's CPU), printed after the time ratios. */
+struct SCounterRatio
+{
+    std::string label;
+    std::string measured;
+    std::string reference;
+    std::string counter;
+};
+
+inline std::vector<SCounterRatio>& CounterRatios()
+{
+    static std::vector<SCounterRatio> ratios;
+    return ratios;
+}
+
+inline bool AddCounterRatio(const std::string& label, const std::string& measured, const std::string& reference,
+                            const std::string& counter)
+{
+    CounterRatios().push_back({label, measured, reference, counter});
+    return true;
+}
+
 class CRatioReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -61,10 +84,14 @@ public:
                 {
                     entry.median = run.GetAdjustedRealTime() * SecondsPer(run.time_unit);
                     entry.cpuMedian = run.GetAdjustedCPUTime() * SecondsPer(run.time_unit);
+                    for (const auto& [key, counter] : run.counters)
+                        entry.counterMedians[key] = counter.value;
                 }
             }
             else if (run.iterations > 0)
             {
+                for (const auto& [key, counter] : run.counters)
+                    entry.counterSamples[key].push_back(counter.value);
                 entry.samples.push_back(run.real_accumulated_time / static_cast<double>(run.iterations));
                 entry.cpuSamples.push_back(run.cpu_accumulated_time / static_cast<double>(run.iterations));
             }
@@ -93,9 +120,42 @@ public:
                           ratio.reference.c_str(), Format(reference).c_str());
             out << line;
         }
+        bool counterHeader = false;
+        for (const SCounterRatio& ratio : CounterRatios())
+        {
+            const double measured = Counter(ratio.measured, ratio.counter);
+            const double reference = Counter(ratio.reference, ratio.counter);
+            if (measured <= 0.0 || reference <= 0.0)
+                continue;
+            if (!counterHeader)
+            {
+                out << "\nCounter ratios (median counter over the reference's, same run):\n";
+                counterHeader = true;
+            }
+            char line[512];
+            std::snprintf(line, sizeof(line), "  %-58s %10.2f x   (%s %s %.4g / %.4g)\n", ratio.label.c_str(),
+                          measured / reference, ratio.counter.c_str(), ratio.measured.c_str(), measured, reference);
+            out << line;
+        }
     }
 
 protected:
+    /** The median of a benchmark's counter; 0 when it did not run or has no such counter. */
+    double Counter(const std::string& name, const std::string& counter) const
+    {
+        const auto found = mTimes.find(name);
+        if (found == mTimes.end())
+            return 0.0;
+        if (const auto median = found->second.counterMedians.find(counter); median != found->second.counterMedians.end())
+            return median->second;
+        const auto samples = found->second.counterSamples.find(counter);
+        if (samples == found->second.counterSamples.end() || samples->second.empty())
+            return 0.0;
+        std::vector<double> sorted = samples->second;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted[sorted.size() / 2];
+    }
+
     /** The median time of one iteration of a benchmark named as printed; with cpu, its CPU time
         (of every thread when the benchmark measures the process's). 0 when it did not run. */
     double Seconds(const std::string& name, bool cpu = false) const
@@ -120,6 +180,8 @@ private:
         double cpuMedian = 0.0;
         std::vector<double> samples;
         std::vector<double> cpuSamples;
+        std::map<std::string, double> counterMedians;
+        std::map<std::string, std::vector<double>> counterSamples;
     };
 
     static double SecondsPer(benchmark::TimeUnit unit)

@@ -4,6 +4,7 @@
 #include "Platform/HeadlessGUI/CHeadlessBackend.h"
 #include "Platform/X11/CX11Connection.h"
 #include "Velmor/GUI/CLightWidgetAdapter.h"
+#include "Velmor/GUI/CWidgetWindow.h"
 #include "Velmor/Graphics/C2DGraphicsBase.h"
 #include "Velmor/Graphics/DrawingHelpers.h"
 
@@ -372,6 +373,71 @@ TEST(X11BackendTest, ADirtyRedrawTouchesTheDirtyAreaAloneAtEveryScale)
         const std::vector<std::uint32_t> shown =
             ReadWindowPixels(backend.GetConnection(), window, width, cairo_image_surface_get_height(buffer));
         EXPECT_EQ(shown, BackBufferPixels(buffer)) << scale;
+
+        // Two areas far apart changing together are two areas: what lies between them (c, below
+        // both) is neither drawn nor sent, and the display still shows the back buffer.
+        for (CCountedColor* widget : {root, a, b, c})
+            widget->draws = 0;
+        a->SetColor(10, 90, 30);
+        b->SetColor(120, 30, 200);
+        a->InvalidateAll();
+        b->InvalidateAll();
+        ASSERT_NE(host.GetOwnWidgetWindow(), nullptr);
+        EXPECT_EQ(host.GetOwnWidgetWindow()->GetDirtyRectangles().size(), 2u) << scale;
+        ASSERT_TRUE(host.Redraw());
+        EXPECT_EQ(a->draws, 1) << scale;
+        EXPECT_EQ(b->draws, 1) << scale;
+        EXPECT_EQ(c->draws, 0) << scale;
+        Sync(backend.GetConnection());
+        EXPECT_EQ(ReadWindowPixels(backend.GetConnection(), window, width, cairo_image_surface_get_height(buffer)),
+                  BackBufferPixels(buffer))
+            << scale;
+    }
+}
+
+TEST(X11BackendTest, AnExposureRepaintsWhatTheServerLost)
+{
+    VELMOR_REQUIRE_TEST_DISPLAY();
+    for (const double scale : {1.0, 2.0})
+    {
+        CX11Backend backend;
+        backend.SetContentScale(scale);
+        auto* root = new CCountedColor({0, 0, 60, 40}, 20, 20, 30);
+        auto* a = new CCountedColor({3, 3, 7, 7}, 200, 60, 40);
+        root->AddChild(*a, true, nullptr);
+        GUI::CLightWidgetAdapter host(backend, root, true);
+        ASSERT_TRUE(host.Create({0, 0}));
+        xcb_connection_t* connection = backend.GetConnection();
+        const auto window = static_cast<xcb_window_t>(host.GetWindow());
+        ASSERT_TRUE(PumpUntil(backend, [&] { return IsViewable(connection, window); }));
+        (void)PumpUntil(backend, [] { return false; }, 100); // the first exposures
+        (void)host.Redraw();
+        cairo_surface_t* buffer = backend.GetBackBuffer(host.GetWindow());
+        ASSERT_NE(buffer, nullptr);
+        const int width = cairo_image_surface_get_width(buffer);
+        const int height = cairo_image_surface_get_height(buffer);
+        Sync(connection);
+        ASSERT_EQ(ReadWindowPixels(connection, window, width, height), BackBufferPixels(buffer)) << scale;
+
+        // Something else drew over the window; the server then asks for it again, as after an
+        // overlapping window went away.
+        const xcb_gcontext_t gc = xcb_generate_id(connection);
+        const std::uint32_t white = 0xFFFFFF;
+        xcb_create_gc(connection, gc, window, XCB_GC_FOREGROUND, &white);
+        const xcb_rectangle_t scribble{0, 0, static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height / 2)};
+        xcb_poly_fill_rectangle(connection, window, gc, 1, &scribble);
+        xcb_free_gc(connection, gc);
+        Sync(connection);
+        ASSERT_NE(ReadWindowPixels(connection, window, width, height), BackBufferPixels(buffer)) << scale;
+        xcb_clear_area(connection, 1, window, 0, 0, 0, 0);
+        xcb_flush(connection);
+        ASSERT_TRUE(PumpUntil(backend, [&] { return host.GetDirtyRectangle().GetWidth() > 0; })) << scale;
+        EXPECT_EQ(host.GetDirtyRectangle(), Core::C2DRectangle(0, 0, 60, 40)) << scale;
+        a->draws = 0;
+        ASSERT_TRUE(host.Redraw());
+        EXPECT_EQ(a->draws, 1) << scale;
+        Sync(connection);
+        EXPECT_EQ(ReadWindowPixels(connection, window, width, height), BackBufferPixels(buffer)) << scale;
     }
 }
 

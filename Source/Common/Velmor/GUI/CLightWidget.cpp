@@ -658,6 +658,10 @@ bool CLightWidget::HitTestRecursive(Core::C2DPoint point)
 
 void CLightWidget::DrawContent(Graphics::IDrawSurface& surface)
 {
+    // Children wholly outside the clip are passed over before any state is saved: repainting a
+    // meter's area of a large tree then costs a comparison per widget elsewhere.
+    const Core::C2DDoubleRectangle clip =
+        mChildren.empty() ? Core::C2DDoubleRectangle() : surface.GetClipping().GetClipExtents();
     GetGraphics().Draw(surface);
     for (auto& entry : mChildren)
     {
@@ -665,6 +669,9 @@ void CLightWidget::DrawContent(Graphics::IDrawSurface& surface)
         if (child == nullptr || !child->mShown)
             continue;
         const Core::C2DSize size = child->GetSize();
+        if (child->mPosition.x >= clip.x + clip.width || child->mPosition.x + size.width <= clip.x ||
+            child->mPosition.y >= clip.y + clip.height || child->mPosition.y + size.height <= clip.y)
+            continue;
         surface.SaveState();
         ClipToRectangle(surface, child->mPosition.x, child->mPosition.y, size.width, size.height);
         const Core::C2DDoubleRectangle extents = surface.GetClipping().GetClipExtents();

@@ -140,7 +140,7 @@ bool CLightWidgetAdapter::Create(Core::C2DPoint position, std::uintptr_t foreign
     {
         // The window routes everything to this host, which routes within its tree.
         mOwnWindow = std::make_unique<CWidgetWindow>(mContext, *this);
-        mOwnWindow->SetContentPolicy({.rootTakesInput = true, .oneDirtyRectangle = true, .rootKeepsSize = true});
+        mOwnWindow->SetContentPolicy({.rootTakesInput = true, .rootKeepsSize = true});
     }
     mOwnWindow->SetDragSession(mSession);
     if (mOwnWindow->Create(position, foreignParent))
@@ -199,7 +199,17 @@ Core::C2DRectangle CLightWidgetAdapter::GetDirtyRectangle() const
 {
     if (mOwnWindow == nullptr || mOwnWindow->GetDirtyRectangles().empty())
         return Core::C2DRectangle();
-    return mOwnWindow->GetDirtyRectangles().front();
+    const std::vector<Core::C2DRectangle>& dirty = mOwnWindow->GetDirtyRectangles();
+    int left = dirty.front().GetX(), top = dirty.front().GetY();
+    int right = left + dirty.front().GetWidth(), bottom = top + dirty.front().GetHeight();
+    for (const Core::C2DRectangle& r : dirty)
+    {
+        left = std::min(left, r.GetX());
+        top = std::min(top, r.GetY());
+        right = std::max(right, r.GetX() + r.GetWidth());
+        bottom = std::max(bottom, r.GetY() + r.GetHeight());
+    }
+    return Core::C2DRectangle(left, top, right - left, bottom - top);
 }
 
 void CLightWidgetAdapter::OnDraw(Graphics::IDrawSurface& surface)

@@ -17,7 +17,7 @@ namespace Velmor::GUI
     widget it concerns (with focus, capture and hover). It is a widget in a widget window, which
     draws it, feeds it and holds its keyboard focus as the window's first responder: either among
     others in a window made elsewhere, or as the root of a window of its own (Create), sized to the
-    light root, whose redraw requests gather in one dirty rectangle. The host's size and enabled
+    light root, which paints and presents only the areas its tree asked to redraw. The host's size and enabled
     flag follow the root's, and the root's follow the host's. [main thread] */
 class CLightWidgetAdapter final : public CWidget, public CWidgetEventsTarget
 {
@@ -77,6 +77,7 @@ public:
         On a backend without a display cycle the window's run loop calls it once a turn after
         invalidations and exposures. */
     bool Redraw();
+    /** The rectangle bounding the areas to redraw (the window's own list has them apart). */
     Core::C2DRectangle GetDirtyRectangle() const;
 
     IInputManager& GetInputManager() { return mManager; }

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 
 namespace Velmor::GUI
@@ -38,6 +39,12 @@ bool Touch(const Core::C2DRectangle& a, const Core::C2DRectangle& b)
            a.GetY() <= b.GetY() + b.GetHeight() && b.GetY() <= a.GetY() + a.GetHeight();
 }
 
+bool Overlap(const Core::C2DRectangle& a, const Core::C2DRectangle& b)
+{
+    return a.GetX() < b.GetX() + b.GetWidth() && b.GetX() < a.GetX() + a.GetWidth() &&
+           a.GetY() < b.GetY() + b.GetHeight() && b.GetY() < a.GetY() + a.GetHeight();
+}
+
 Core::C2DRectangle Bounding(const Core::C2DRectangle& a, const Core::C2DRectangle& b)
 {
     const int left = std::min(a.GetX(), b.GetX());
@@ -45,6 +52,25 @@ Core::C2DRectangle Bounding(const Core::C2DRectangle& a, const Core::C2DRectangl
     const int right = std::max(a.GetX() + a.GetWidth(), b.GetX() + b.GetWidth());
     const int bottom = std::max(a.GetY() + a.GetHeight(), b.GetY() + b.GetHeight());
     return {left, top, right - left, bottom - top};
+}
+
+std::int64_t Area(const Core::C2DRectangle& r)
+{
+    return static_cast<std::int64_t>(r.GetWidth()) * r.GetHeight();
+}
+
+/** What painting the two as one would paint that neither needs. */
+std::int64_t Waste(const Core::C2DRectangle& a, const Core::C2DRectangle& b)
+{
+    return Area(Bounding(a, b)) - Area(a) - Area(b);
+}
+
+/** Overlapping rectangles become one (nothing is painted twice); edge to edge they do when their
+    bounding one wastes nothing; far apart they stay apart (two meters at the window's ends are
+    two small areas, not the window). */
+bool ShouldMerge(const Core::C2DRectangle& a, const Core::C2DRectangle& b)
+{
+    return Overlap(a, b) || (Touch(a, b) && Waste(a, b) <= 0);
 }
 
 } // namespace
@@ -480,23 +506,29 @@ void CWidgetWindow::AddDirty(const Core::C2DRectangle& rectangle)
     if (mWindow == 0 || IsEmptyArea(rectangle))
         return;
     Core::C2DRectangle merged = rectangle;
-    if (mPolicy.oneDirtyRectangle && !mDirty.empty())
-    {
-        merged = Bounding(mDirty.front(), merged);
-        mDirty.clear();
-    }
-    // Merging may make the grown rectangle touch others: repeat until none does.
+    // Merging may make the grown rectangle meet others: repeat until none does.
     for (bool again = true; again;)
     {
         again = false;
         for (auto it = mDirty.begin(); it != mDirty.end(); ++it)
-            if (Touch(*it, merged))
+            if (ShouldMerge(*it, merged))
             {
                 merged = Bounding(*it, merged);
                 mDirty.erase(it);
                 again = true;
                 break;
             }
+    }
+    // Past the bound, the rectangle joins the one it wastes least with.
+    if (mDirty.size() >= kMaxDirtyRectangles)
+    {
+        auto nearest = std::min_element(mDirty.begin(), mDirty.end(), [&merged](const auto& a, const auto& b) {
+            return Waste(a, merged) < Waste(b, merged);
+        });
+        const Core::C2DRectangle joined = Bounding(*nearest, merged);
+        mDirty.erase(nearest);
+        AddDirty(joined);
+        return;
     }
     mDirty.push_back(merged);
     if ((mDeferredUpdate || !mBackend.HasDisplayCycle()) && !mUpdatePending)

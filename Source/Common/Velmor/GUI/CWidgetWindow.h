@@ -4,6 +4,8 @@
 #include "Velmor/GUI/CWidget.h"
 #include "Velmor/GUI/Private/CTooltipPopup.h"
 
+#include <cstddef>
+
 namespace Velmor::GUI
 {
 
@@ -25,8 +27,6 @@ public:
             is under it (also as it enters the window), keys while there is no first responder,
             and the window's focus (gained, it asks to be the first responder; lost, it resigns). */
         bool rootTakesInput = false;
-        /** Invalidations gather into one rectangle bounding them all. */
-        bool oneDirtyRectangle = false;
         /** The root keeps its size when the window's changes: the window follows the root. */
         bool rootKeepsSize = false;
     };
@@ -42,8 +42,11 @@ public:
     Private::BackendWindow GetWindow() const { return mWindow; }
     const CGUIContext& GetContext() const { return mContext; }
 
+    /** Areas far apart stay apart, so that a redraw paints and presents only them; overlapping
+        ones, and ones edge to edge that make a rectangle, are merged, and past
+        kMaxDirtyRectangles a new one joins the one it wastes least with. */
     void AddDirty(const Core::C2DRectangle& rectangle);
-    /** Overlapping rectangles are merged. */
+    static constexpr std::size_t kMaxDirtyRectangles = 16;
     const std::vector<Core::C2DRectangle>& GetDirtyRectangles() const { return mDirty; }
     /** Draws the dirty rectangles and presents them; false when there was nothing to draw. */
     bool Redraw();

@@ -9,6 +9,7 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -108,6 +109,54 @@ TEST(WidgetTest, HitTestsInZOrder)
     t.b.acceptsMouse = true;
     t.a.Show(false);
     EXPECT_EQ(name(t.root.FindWidgetAt(Core::C2DPoint(35, 35))), "root") << "a hidden widget and its children are not hit";
+}
+
+// Areas far apart stay apart (two meters at a window's two ends are not the window), edge to edge
+// they merge only where that paints nothing more, and past the bound the list stays short while
+// covering everything asked for.
+TEST(WidgetTest, DirtyRectanglesMergeOnlyWhereItCostsNothingAndStayBounded)
+{
+    struct CCase
+    {
+        const char* name;
+        std::vector<Core::C2DRectangle> invalidated;
+        std::vector<Core::C2DRectangle> dirty;
+    };
+    const CCase cases[] = {
+        {"far apart", {{0, 0, 10, 10}, {150, 100, 10, 10}}, {{0, 0, 10, 10}, {150, 100, 10, 10}}},
+        {"side by side, one rectangle", {{0, 0, 10, 10}, {10, 0, 10, 10}}, {{0, 0, 20, 10}}},
+        {"corner to corner", {{0, 0, 10, 10}, {10, 10, 10, 10}}, {{0, 0, 10, 10}, {10, 10, 10, 10}}},
+        {"overlapping", {{0, 0, 10, 10}, {5, 5, 10, 10}}, {{0, 0, 15, 15}}},
+        {"one inside another", {{0, 0, 50, 50}, {5, 5, 10, 10}}, {{0, 0, 50, 50}}},
+    };
+    CTree t;
+    ASSERT_TRUE(t.window->Create(Core::C2DPoint(0, 0)));
+    for (const CCase& test : cases)
+    {
+        t.window->Redraw();
+        for (const Core::C2DRectangle& rect : test.invalidated)
+            t.root.Invalidate(rect);
+        EXPECT_EQ(t.window->GetDirtyRectangles(), test.dirty) << test.name;
+    }
+
+    t.window->Redraw();
+    std::vector<Core::C2DRectangle> asked;
+    for (int i = 0; i < 40; ++i)
+        asked.emplace_back((i % 10) * 20, (i / 10) * 30, 3, 3);
+    for (const Core::C2DRectangle& rect : asked)
+        t.root.Invalidate(rect);
+    const std::vector<Core::C2DRectangle>& dirty = t.window->GetDirtyRectangles();
+    EXPECT_LE(dirty.size(), CWidgetWindow::kMaxDirtyRectangles);
+    for (const Core::C2DRectangle& rect : asked)
+        EXPECT_TRUE(std::any_of(dirty.begin(), dirty.end(), [&rect](const Core::C2DRectangle& d) {
+            return d.Intersect(rect) == rect;
+        })) << rect.GetX() << ", " << rect.GetY();
+    for (std::size_t i = 0; i < dirty.size(); ++i)
+        for (std::size_t j = i + 1; j < dirty.size(); ++j)
+        {
+            const Core::C2DRectangle both = dirty[i].Intersect(dirty[j]);
+            EXPECT_FALSE(both.GetWidth() > 0 && both.GetHeight() > 0) << "nothing is painted twice";
+        }
 }
 
 TEST(WidgetTest, InvalidationClippedUpwardIntoDirtyRectangles)

@@ -28,6 +28,7 @@
 #include "Velmor/DataModel/Objects/CParamValueToText.h"
 #include "Velmor/System/CMemoryClipboard.h"
 #include "Velmor/GUI/CLightWidgetAdapter.h"
+#include "Velmor/GUI/CWidgetWindow.h"
 #include "Velmor/GUI/Private/ClipboardFormats.h"
 #include "Velmor/GUI/Private/CGUIRunLoop.h"
 #include "Velmor/GUI/Private/IGUIBackend.h"
@@ -168,6 +169,16 @@ Core::C2DPoint Origin(const GUI::CLightWidget& widget)
     return point;
 }
 
+/** Where the widgets that follow what plays sit in the window: the meters and the curve graphs. */
+void FindLiveAreas(GUI::CLightWidget& widget, std::vector<Core::C2DRectangle>& found)
+{
+    if (dynamic_cast<const DataModel::GUIWidgets::CGUIImageParamLinearMeter*>(&widget) != nullptr ||
+        dynamic_cast<const DataModel::GUIWidgets::CGUICurveViewer*>(&widget) != nullptr)
+        found.emplace_back(Origin(widget), widget.GetSize());
+    for (int i = 0; i < widget.GetChildCount(); ++i)
+        FindLiveAreas(*widget.GetChild(i), found);
+}
+
 /** The curve graphs showing a curve, in the order of the skin. */
 void FindCurveGraphs(GUI::CLightWidget& widget, const DataModel::IConstCaptureCurve* curve,
                      std::vector<DataModel::GUIWidgets::CGUICurveViewer*>& found)
@@ -258,6 +269,18 @@ struct SPixels
     const unsigned char* data;
     int stride, width, height;
 };
+
+/** The picture's pixels, row by row. */
+std::vector<std::uint32_t> CopyPixels(cairo_surface_t* picture)
+{
+    const SPixels pixels(picture);
+    std::vector<std::uint32_t> copy;
+    copy.reserve(static_cast<std::size_t>(pixels.width) * static_cast<std::size_t>(pixels.height));
+    for (int y = 0; y < pixels.height; ++y)
+        for (int x = 0; x < pixels.width; ++x)
+            copy.push_back(pixels.At(x, y));
+    return copy;
+}
 
 /** The graph handle whose x axis moves the parameter, or null. */
 DataModel::GUIWidgets::CGUIImageParamJoystick* FindHandle(GUI::CLightWidget& widget,
@@ -706,6 +729,79 @@ TEST_F(KordraxSkinTest, TheSpectrumShowsBehindTheResponseOnlyWithAnalysisOn)
     // A sine is a narrow peak: a percent of the area is plenty.
     EXPECT_GT(changed, shown.size() / 100) << changed << " of " << shown.size();
     WritePicture("kordrax-spectrum-zoom1.png");
+}
+
+// While audio plays, each refresh repaints the meters and graphs that moved, each area on its own
+// and never the whole editor, and a refresh with nothing new repaints nothing; what the partial
+// repaints leave is, pixel for pixel, what a repaint of everything draws.
+TEST_F(KordraxSkinTest, WhileAudioPlaysARefreshRepaintsOnlyWhatMovedAsAFullRepaintWould)
+{
+    SetHost(33, 1.0); // Pre Analysis and Post Analysis: both graphs' spectra move, far apart
+    SetHost(86, 1.0);
+    instance->internals->AddOutputReader(); // as an open editor
+    constexpr auto kPublished = std::chrono::milliseconds(150);
+    for (const double zoom : {1.0, 2.0})
+    {
+        SCOPED_TRACE(zoom);
+        // As the editor does at a new zoom: the old skin goes first.
+        widget.DestroyView();
+        widget.UnloadSkin();
+        ASSERT_TRUE(Load(kData / "Skins/default.xml", zoom)) << Reports(backend);
+        auto& adapter = static_cast<GUI::CLightWidgetAdapter&>(*widget.GetWidget());
+        ASSERT_NE(adapter.GetOwnWidgetWindow(), nullptr);
+        const GUI::CWidgetWindow& window = *adapter.GetOwnWidgetWindow();
+        Refresh();
+        (void)Paint(widget);
+        WritePicture(zoom == 1.0 ? "kordrax-before-playing-zoom1.png" : "kordrax-before-playing-zoom2.png");
+        std::vector<Core::C2DRectangle> live;
+        FindLiveAreas(*widget.GetLightWidget(), live);
+        const Core::C2DSize editor = widget.GetLightWidget()->GetSize();
+        const double editorArea = static_cast<double>(editor.width) * editor.height;
+
+        std::size_t mostRectangles = 0;
+        for (int round = 0; round < 8; ++round)
+        {
+            SCOPED_TRACE(round);
+            // Loud and soft in turns, at another pitch each time.
+            Play(0.3, 220.0 * (1 + round % 3), round % 2 == 0 ? 0.6 : 0.01);
+            // The plug-in's loop publishes what played on its own period.
+            std::this_thread::sleep_for(kPublished);
+            Refresh();
+            const std::vector<Core::C2DRectangle> dirty = window.GetDirtyRectangles();
+            ASSERT_FALSE(dirty.empty());
+            mostRectangles = std::max(mostRectangles, dirty.size());
+            double area = 0.0;
+            for (const Core::C2DRectangle& rect : dirty)
+            {
+                area += static_cast<double>(rect.GetWidth()) * rect.GetHeight();
+                EXPECT_TRUE(std::any_of(live.begin(), live.end(),
+                                        [&rect](const Core::C2DRectangle& l) {
+                                            const Core::C2DRectangle both = l.Intersect(rect);
+                                            return both.GetWidth() > 0 && both.GetHeight() > 0;
+                                        }))
+                    << "(" << rect.GetX() << ", " << rect.GetY() << ", " << rect.GetWidth() << " x "
+                    << rect.GetHeight() << ") shows nothing that plays";
+            }
+            EXPECT_LT(area, 0.25 * editorArea);
+            ASSERT_TRUE(adapter.Redraw());
+            // Nothing new played: nothing to paint.
+            std::this_thread::sleep_for(kPublished);
+            Refresh();
+            EXPECT_TRUE(window.GetDirtyRectangles().empty()) << window.GetDirtyRectangles().size();
+        }
+        EXPECT_GT(mostRectangles, 1u) << "areas far apart are painted apart";
+
+        const std::vector<std::uint32_t> partial = CopyPixels(Paint(widget));
+        WritePicture(zoom == 1.0 ? "kordrax-playing-zoom1.png" : "kordrax-playing-zoom2.png");
+        widget.GetLightWidget()->InvalidateAll();
+        const std::vector<std::uint32_t> full = CopyPixels(Paint(widget));
+        ASSERT_EQ(partial.size(), full.size());
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < full.size(); ++i)
+            differing += partial[i] != full[i] ? 1u : 0u;
+        EXPECT_EQ(differing, 0u);
+    }
+    instance->internals->RemoveOutputReader();
 }
 
 // A WAV file dropped on the cabinet's picture loads, through the convolver's own loader, into

@@ -124,13 +124,25 @@ bool CMultiBitmapLinearDrawer::IsTransparent()
         field = value;                                                                                                 \
         RedrawAll();                                                                                                   \
     }
-VELMOR_METER_SETTER(SetValue, float, mValue)
 VELMOR_METER_SETTER(SetImageIndex, int, mImageIndex)
 VELMOR_METER_SETTER(SetReverse, bool, mReverse)
 VELMOR_METER_SETTER(SetOrientation, bool, mHorizontal)
 VELMOR_METER_SETTER(SetStartMargin, int, mStartMargin)
 VELMOR_METER_SETTER(SetEndMargin, int, mEndMargin)
 #undef VELMOR_METER_SETTER
+
+void CMultiBitmapLinearDrawer::SetValue(float value)
+{
+    if (value == mValue)
+        return;
+    // The drawing sees the value only as the filled length and whether it is at an end: a meter's
+    // value moving within a pixel redraws nothing.
+    const int filled = FilledLength();
+    const bool atStart = mValue == 0.0f, atEnd = mValue == 1.0f;
+    mValue = value;
+    if (FilledLength() != filled || atStart != (mValue == 0.0f) || atEnd != (mValue == 1.0f))
+        RedrawAll();
+}
 
 Core::C2DSize CMultiBitmapLinearDrawer::GetMaxImageSize() const
 {

@@ -12,6 +12,7 @@
 #include "Velmor/Graphics/IDrawTransform.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace Velmor::DataModel::GUIWidgets
 {
@@ -50,6 +51,7 @@ public:
         mTrack.Draw(surface);
         surface.GetTransform().Translate(-track.x, -track.y);
         const Core::C2DPoint thumb = GetThumbPosition();
+        mDrawnThumb = thumb;
         surface.GetTransform().Translate(thumb.x, thumb.y);
         mThumb.Draw(surface);
         surface.GetTransform().Translate(-thumb.x, -thumb.y);
@@ -183,17 +185,23 @@ private:
         mThumb.SetImageIndex(index);
         RedrawAll();
     }
+    /** The track redraws itself when its drawing changes; a thumb with a picture when it is off
+        the place it was last drawn at (it rounds apart from the track). */
     void UpdatePosition()
     {
         mTrack.SetValue(static_cast<float>(std::clamp(mViewer.GetValue(), 0.0, 1.0)));
         mTrack.SetReverse(mViewer.IsReverse());
-        RedrawAll();
+        const Core::C2DSize thumb = mThumb.GetMaxImageSize();
+        if (thumb.width > 0 && thumb.height > 0 && GetThumbPosition() != mDrawnThumb)
+            RedrawAll();
     }
     // Any rectangle that covers the change will do: the whole area is small.
     void Relay(const Core::C2DRectangle&) { RedrawAll(); }
 
     Core::C2DPoint mTrackCenter{-1, -1};
     Core::C2DPoint mThumbCenter{-1, -1};
+    // Where the thumb was last drawn; nowhere at first.
+    Core::C2DPoint mDrawnThumb{INT_MIN, INT_MIN};
     CMultiBitmapLinearDrawer mTrack;
     Graphics::CMultiImageDrawer mThumb;
     Controls::IParamViewer& mViewer;

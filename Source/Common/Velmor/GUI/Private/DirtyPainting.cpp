@@ -38,21 +38,24 @@ bool PaintDirty(IGUIBackend& backend, BackendWindow window, const std::vector<Co
     std::unique_ptr<Graphics::IDrawSurface> surface(bitmap.CreateDrawSurface());
     if (!surface)
         return false;
-    // Only the dirty parts are painted, in whole device pixels: a clip through the middle of a
-    // pixel would blend old and new there and take cairo's slow masked path.
-    surface->GetPath().Clear();
+    // Each dirty part is painted on its own, in whole device pixels: a clip through the middle of a
+    // pixel would blend old and new there and take cairo's slow masked path, and one clip around
+    // areas far apart would have every widget between them drawn.
     for (const Core::C2DRectangle& rect : dirty)
     {
         const SDeviceAlignedArea area = AlignToDevicePixels(rect, scaleX, scaleY);
+        surface->SaveState();
+        surface->GetPath().Clear();
         surface->GetPath().Rectangle(area.x1, area.y1, area.x2 - area.x1, area.y2 - area.y1);
+        surface->ClipWithPath();
+        // What lies behind a transparent tree is nothing: the dirty area starts clear.
+        surface->SaveState();
+        surface->GetSettings().SetBlendMode(0);
+        surface->Paint();
+        surface->RestoreState();
+        draw(*surface);
+        surface->RestoreState();
     }
-    surface->ClipWithPath();
-    // What lies behind a transparent tree is nothing: the dirty area starts clear.
-    surface->SaveState();
-    surface->GetSettings().SetBlendMode(0);
-    surface->Paint();
-    surface->RestoreState();
-    draw(*surface);
     surface->FlushToNative();
     surface.reset();
     std::vector<SBackendRect> rects;

@@ -25,8 +25,8 @@ struct SDeviceAlignedArea
 };
 SDeviceAlignedArea AlignToDevicePixels(const Core::C2DRectangle& rectangle, double scaleX, double scaleY);
 
-/** Paints the dirty rectangles of the window's back buffer and presents them: clipped to them
-    (widened to whole pixels of the buffer's device scale, so that nothing outside is touched and
+/** Paints the dirty rectangles of the window's back buffer and presents them: each on its own,
+    clipped to it (widened to whole pixels of the buffer's device scale, so that nothing outside is touched and
     nothing inside is left half drawn), cleared, drawn by draw. False without a back buffer or a
     surface over it. */
 bool PaintDirty(IGUIBackend& backend, BackendWindow window, const std::vector<Core::C2DRectangle>& dirty,

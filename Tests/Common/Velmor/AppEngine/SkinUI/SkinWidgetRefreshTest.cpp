@@ -5,12 +5,17 @@
 #include "Velmor/AppEngine/ISkinModelExposure.h"
 #include "Velmor/DataModel/Objects/CCaptureParam.h"
 #include "Velmor/DataModel/Objects/CConstCaptureParamTimerProxy.h"
+#include "Velmor/DataModel/GUIWidgets/CGUIImageParamMeters.h"
 #include "Velmor/DataModel/Objects/CParamInfo.h"
 #include "Velmor/GUI/CLightWidgetAdapter.h"
+#include "Velmor/GUI/CWidgetWindow.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Velmor::AppEngine::Testing
 {
@@ -116,6 +121,130 @@ TEST_F(SkinWidgetRefreshTest, AMovingMeterRepaintsOnlyItsOwnRectangle)
         EXPECT_FALSE(Adapter().Redraw());
     }
 }
+
+// Two level meters at the window's two ends, 80 pixels of range each, over the window's colour;
+// a translucent text lies over the left one.
+const char* const kMetersSkin =
+    "<SKIN width='240' height='80' background_color='#102030'>"
+    "<ROW><LAYER_STACK><IMAGE_PARAM_LINEAR_METER param_id='left' image='knob.png'/>"
+    "<TEXT value='L' width='16' height='16' text_color='#ffffff' opacity='0.5'/></LAYER_STACK>"
+    "<WIDGET width='208' height='80'/>"
+    "<IMAGE_PARAM_LINEAR_METER param_id='right' image='knob.png'/></ROW></SKIN>";
+constexpr double kLevelMax = 10.0; // one pixel of a meter: an eightieth of it
+
+/** The two meters' levels as a host publishes them, at a zoom. */
+class SkinMetersRepaintTest : public ::testing::TestWithParam<double>
+{
+protected:
+    void SetUp() override
+    {
+        for (DataModel::Objects::CCaptureParam* level : {&mLeft, &mRight})
+        {
+            level->GetInfoObject().CopyFrom(DataModel::Objects::CParamInfo(
+                DataModel::Objects::EParamType::Real, "Level", "", "", nullptr, 0.0, kLevelMax, 0.0));
+            level->SetValue(5.0);
+        }
+        const std::string path = mHost.Write(kMetersSkin, "skin.xml");
+        WriteStrip(path);
+        CGUISkinWidget& widget = *mHost.widget;
+        ISkinModelExposure* required = widget.PreParseSkin(path.c_str());
+        ASSERT_NE(required, nullptr);
+        ISkinModel& model = widget.GetSkinData().GetSkinModel();
+        for (auto [id, level] : {std::pair{"left", &mLeft}, std::pair{"right", &mRight}})
+        {
+            auto* proxy = new DataModel::Objects::CConstCaptureParamTimerProxy(*level, *model.GetTimerProvider());
+            proxy->SetRefreshTime(kMeterRefreshMs);
+            ASSERT_TRUE(model.AddConstParamTimerProxy(id, proxy, required, true));
+        }
+        ASSERT_TRUE(widget.LoadSkin(path.c_str(), GetParam()));
+        ASSERT_TRUE(widget.CreateView({0, 0}));
+        FindMeters(*widget.GetLightWidget(), {0, 0});
+        ASSERT_EQ(mMeters.size(), 2u);
+        mHost.invoker.RunAll();
+        Adapter().Redraw();
+    }
+
+    void FindMeters(GUI::CLightWidget& widget, Core::C2DPoint origin)
+    {
+        const Core::C2DPoint at(origin.x + widget.GetPosition().x, origin.y + widget.GetPosition().y);
+        if (dynamic_cast<DataModel::GUIWidgets::CGUIImageParamLinearMeter*>(&widget) != nullptr)
+            mMeters.emplace_back(at, widget.GetSize());
+        for (int i = 0; i < widget.GetChildCount(); ++i)
+            FindMeters(*widget.GetChild(i), widget.GetParent() != nullptr ? at : Core::C2DPoint(0, 0));
+    }
+    GUI::CLightWidgetAdapter& Adapter() { return static_cast<GUI::CLightWidgetAdapter&>(*mHost.widget->GetWidget()); }
+    std::vector<std::uint32_t> Pixels()
+    {
+        cairo_surface_t* picture = Adapter().GetBackend().GetBackBuffer(Adapter().GetWindow());
+        cairo_surface_flush(picture);
+        std::vector<std::uint32_t> pixels;
+        for (int y = 0; y < cairo_image_surface_get_height(picture); ++y)
+            for (int x = 0; x < cairo_image_surface_get_width(picture); ++x)
+                pixels.push_back(SurfacePixel(picture, x, y));
+        return pixels;
+    }
+    void Refresh()
+    {
+        const auto timers = mHost.timer.timers;
+        for (const auto& [command, period] : timers)
+            mHost.timer.Tick(command);
+        mHost.invoker.RunAll();
+    }
+
+    DataModel::Objects::CCaptureParam mLeft;
+    DataModel::Objects::CCaptureParam mRight;
+    CSkinWidgetHost mHost;
+    std::vector<Core::C2DRectangle> mMeters; // left, right, in the window
+};
+
+TEST_P(SkinMetersRepaintTest, AMeterRepaintsAloneWhenItMovesAPixelAndTheResultEqualsAFullRepaint)
+{
+    struct SCase
+    {
+        const char* name;
+        double left;
+        double right;
+        bool leftDirty;
+        bool rightDirty;
+    };
+    const SCase cases[] = {
+        {"both within a pixel", 5.03, 4.97, false, false},
+        {"the left one a pixel up", 5.0 + kLevelMax / 80.0, 5.0, true, false},
+        {"the right one to the top", 5.0, kLevelMax, false, true},
+        {"the right one to the bottom", 5.0, 0.0, false, true},
+        {"both, far apart", 0.0, 7.5, true, true},
+    };
+    const GUI::CWidgetWindow& window = *Adapter().GetOwnWidgetWindow();
+    for (const SCase& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        mLeft.SetValue(5.0);
+        mRight.SetValue(5.0);
+        Refresh();
+        (void)Adapter().Redraw();
+
+        mLeft.SetValue(test.left);
+        mRight.SetValue(test.right);
+        Refresh();
+        std::vector<Core::C2DRectangle> expected;
+        if (test.leftDirty)
+            expected.push_back(mMeters[0]);
+        if (test.rightDirty)
+            expected.push_back(mMeters[1]);
+        std::vector<Core::C2DRectangle> dirty = window.GetDirtyRectangles();
+        std::sort(dirty.begin(), dirty.end(), [](const auto& a, const auto& b) { return a.GetX() < b.GetX(); });
+        EXPECT_EQ(dirty, expected);
+        EXPECT_EQ(Adapter().Redraw(), !expected.empty());
+
+        const std::vector<std::uint32_t> partial = Pixels();
+        mHost.widget->GetLightWidget()->InvalidateAll();
+        ASSERT_TRUE(Adapter().Redraw());
+        EXPECT_EQ(Pixels(), partial) << "the partial repaint differs from a full one";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Zooms, SkinMetersRepaintTest, ::testing::Values(1.0, 2.0),
+                         [](const ::testing::TestParamInfo<double>& info) { return info.param == 1.0 ? "Zoom1" : "Zoom2"; });
 
 } // namespace
 } // namespace Velmor::AppEngine::Testing
