@@ -111,8 +111,8 @@ bool ExposeObjectsThroughMTProxies(ISkinModel& target, const ISkinModel& source,
         auto* named = new Runtime::CDynamicObject(1);
         named->AddInterfaceAs<Runtime::INamedObjectsFactory>(
             new DataModel::Objects::CNamedObjectsMTProxyFactory(source.GetObjects(), *sourceInvoker), true);
-        if (!target.GetObjects().AddObject(modelName, named, 1))
-            delete named;
+        // A taken name: the dictionary destroys the offered object itself.
+        (void)target.GetObjects().AddObject(modelName, named, 1);
     }
 
     // Proxies are made from the exposed objects only.

@@ -172,6 +172,10 @@ TEST_F(ModelLoadingTest, ExposedObjectsReachAnotherThreadsModelThroughProxies)
     Runtime::IDynamicObject* named = other.GetObjects().GetObject("dsp");
     ASSERT_NE(named, nullptr);
     EXPECT_NE(named->QueryInterface(Runtime::TTypeInfo<Runtime::INamedObjectsFactory>::Id()), nullptr);
+    // Exposed again (a skin loaded over a loaded one): the source's entry stays the first, and the
+    // refused one is freed once, by the dictionary.
+    AppEngine::ExposeObjectsThroughMTProxies(other, source);
+    EXPECT_EQ(other.GetObjects().GetObject("dsp"), named);
 
     // The filter decides which names go in, the source's own entry included.
     CSkinModel filtered{&timer, &targetInvoker, nullptr, &log};

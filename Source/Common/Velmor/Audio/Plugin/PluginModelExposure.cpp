@@ -332,8 +332,8 @@ void ExposeMIDI(const CExposure& exposure, IMIDIController& controller, Core::IC
     exposure.model.AdoptObject(new CoreUtilities::TDestroyAdapter<CConstMIDICCMessageTimerProxy>(message));
     auto* refresh = new Runtime::CDynamicObject(1);
     refresh->AddInterfaceAs<Core::IRefreshTime>(message, false);
-    if (!exposure.model.GetObjects().AddObject("midi.last_message", refresh, 1))
-        delete refresh;
+    // A taken name: the dictionary destroys the offered object itself.
+    (void)exposure.model.GetObjects().AddObject("midi.last_message", refresh, 1);
 
     using Field = DataModel::TConstCaptureValueWrapper<IConstMIDICCMessage, IConstParamInfo, CParamInfo, int>;
     const struct

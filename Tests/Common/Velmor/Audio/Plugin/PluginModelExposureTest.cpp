@@ -305,6 +305,19 @@ TEST_F(PluginModelExposureTest, StringsTravelBothWaysAndTheStateIsTheModels)
     EXPECT_STREQ(label.GetValue(), "from the plug-in");
 }
 
+TEST_F(PluginModelExposureTest, ExposingAgainIntoTheSameModelKeepsWhatIsThereAndFreesTheOffersOnce)
+{
+    // A skin loaded over a loaded one exposes again: taken names refuse the new objects, which the
+    // model's dictionary destroys itself (a second delete here was a double free under ASan).
+    Expose(nullptr);
+    Runtime::IDynamicObject* lastMessage = test.model.GetObjects().GetObject("midi.last_message");
+    ASSERT_NE(lastMessage, nullptr);
+    const std::set<std::string> before = Ids();
+    Expose(nullptr);
+    EXPECT_EQ(test.model.GetObjects().GetObject("midi.last_message"), lastMessage);
+    EXPECT_EQ(Ids(), before);
+}
+
 TEST_F(PluginModelExposureTest, WithoutSourcesNothingIsMade)
 {
     CGUIConnections empty;
