@@ -8,6 +8,7 @@
 #include "Velmor/Audio/PluginHost/CAudioPluginPropertyValue.h"
 #include "Velmor/Audio/PluginHost/SlotUI/CLoadAudioPluginActionFactory.h"
 #include "Velmor/Audio/PluginHost/SlotUI/CPluginSlotParamsMapping.h"
+#include "Velmor/Audio/PluginHost/SlotUI/Detail/SlotStepCommand.h"
 #include "Velmor/Core/ICapture.h"
 #include "Velmor/Core/IEventProvider.h"
 #include "Velmor/Core/IMessageLog.h"
@@ -16,8 +17,6 @@
 #include "Velmor/System/IThreadInvoker.h"
 #include "Velmor/System/ITimerProvider.h"
 
-#include <cctype>
-#include <climits>
 
 namespace Velmor::Audio::PluginHost
 {
@@ -26,26 +25,6 @@ namespace
 {
 
 constexpr int kBypassPollMs = 100;
-
-/** A posted step of the controller; runs only while the controller lives. */
-class CSlotStepCommand final : public Core::ICommand
-{
-public:
-    CSlotStepCommand(std::weak_ptr<CLoadAudioPluginAction*> lifeline,
-                     std::function<void(CLoadAudioPluginAction&)> function)
-        : mLifeline(std::move(lifeline)), mFunction(std::move(function))
-    {
-    }
-    void Execute() override
-    {
-        if (const std::shared_ptr<CLoadAudioPluginAction*> slot = mLifeline.lock(); slot != nullptr && *slot != nullptr)
-            mFunction(**slot);
-    }
-
-private:
-    std::weak_ptr<CLoadAudioPluginAction*> mLifeline;
-    std::function<void(CLoadAudioPluginAction&)> mFunction;
-};
 
 void ListenToSlotObject(Core::IValueChangedEventProvider* object, Core::ICommand& command, bool listen)
 {
@@ -108,26 +87,7 @@ Core::IMessageLog* CLoadAudioPluginAction::SetMessageLog(Core::IMessageLog* log)
 
 int CLoadAudioPluginAction::ParseSlotIndex(const std::string& propertyId)
 {
-    static const std::string kStem = "dsp.input_property";
-    std::string rest = propertyId;
-    for (std::size_t at = rest.find(kStem); at != std::string::npos; at = rest.find(kStem))
-        rest.erase(at, kStem.size());
-    std::size_t i = 0;
-    while (i < rest.size() && std::isspace(static_cast<unsigned char>(rest[i])) != 0)
-        ++i;
-    bool negative = false;
-    if (i < rest.size() && (rest[i] == '+' || rest[i] == '-'))
-        negative = rest[i++] == '-';
-    long long value = 0;
-    bool digits = false;
-    for (; i < rest.size() && std::isdigit(static_cast<unsigned char>(rest[i])) != 0; ++i)
-    {
-        digits = true;
-        value = std::min<long long>(value * 10 + (rest[i] - '0'), INT_MAX);
-    }
-    if (!digits)
-        return -1;
-    return static_cast<int>(negative ? -value : value);
+    return Detail::ParseSlotIndex(propertyId);
 }
 
 bool CLoadAudioPluginAction::IsTrackingUndo() const
@@ -270,33 +230,9 @@ void CLoadAudioPluginAction::OnSlotValueChanged()
 
 void CLoadAudioPluginAction::ListenToHostedPlugin(bool listen)
 {
-    if (mPlugin == nullptr)
-        return;
-    Plugin::IAudioProcessor& processor = mPlugin->GetProcessor();
-    auto& params = processor.GetParams();
-    for (int i = 0; i < params.GetCount(); ++i)
-    {
-        DataModel::ICaptureParam& param = params.GetItem(i);
-        if (listen)
-        {
-            param.GetBeginCaptureEventProvider()->AddListener(mBeginEditCommand);
-            param.GetValueChangedEventProvider()->AddListener(mValueEditCommand);
-            param.GetEndCaptureEventProvider()->AddListener(mEndEditCommand);
-        }
-        else
-        {
-            param.GetBeginCaptureEventProvider()->PurgeListener(&mBeginEditCommand);
-            param.GetValueChangedEventProvider()->PurgeListener(&mValueEditCommand);
-            param.GetEndCaptureEventProvider()->PurgeListener(&mEndEditCommand);
-        }
-    }
-    if (Core::IEventProvider* bypass = processor.GetBypassChangedEvent(); bypass != nullptr)
-    {
-        if (listen)
-            bypass->AddListener(mHostedBypassCommand);
-        else
-            bypass->PurgeListener(&mHostedBypassCommand);
-    }
+    if (mPlugin != nullptr)
+        Detail::ListenToHostedEdits(mPlugin->GetProcessor(), {mBeginEditCommand, mValueEditCommand, mEndEditCommand,
+                                                              mHostedBypassCommand}, listen);
 }
 
 void CLoadAudioPluginAction::ReleasePlugin()
@@ -400,7 +336,7 @@ void CLoadAudioPluginAction::RunOnModelThread(std::function<void(CLoadAudioPlugi
         function(*this);
         return;
     }
-    auto* command = new CSlotStepCommand(mLifeline, std::move(function));
+    auto* command = new Detail::TSlotStepCommand<CLoadAudioPluginAction>(mLifeline, std::move(function));
     if (!invoker->Post(command, true))
         delete command;
 }

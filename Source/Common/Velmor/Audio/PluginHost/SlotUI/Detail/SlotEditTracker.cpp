@@ -1,7 +1,39 @@
 #include "Velmor/Audio/PluginHost/SlotUI/Detail/SlotEditTracker.h"
 
+#include "Velmor/Audio/Plugin/IAudioProcessor.h"
+#include "Velmor/Core/IEventProvider.h"
+#include "Velmor/DataModel/DynamicObjectBuilders.h"
+
 namespace Velmor::Audio::PluginHost::Detail
 {
+
+void ListenToHostedEdits(Plugin::IAudioProcessor& processor, const SHostedEditCommands& commands, bool listen)
+{
+    auto& params = processor.GetParams();
+    for (int i = 0; i < params.GetCount(); ++i)
+    {
+        DataModel::ICaptureParam& param = params.GetItem(i);
+        if (listen)
+        {
+            param.GetBeginCaptureEventProvider()->AddListener(commands.beginEdit);
+            param.GetValueChangedEventProvider()->AddListener(commands.valueChanged);
+            param.GetEndCaptureEventProvider()->AddListener(commands.endEdit);
+        }
+        else
+        {
+            param.GetBeginCaptureEventProvider()->PurgeListener(&commands.beginEdit);
+            param.GetValueChangedEventProvider()->PurgeListener(&commands.valueChanged);
+            param.GetEndCaptureEventProvider()->PurgeListener(&commands.endEdit);
+        }
+    }
+    if (Core::IEventProvider* bypass = processor.GetBypassChangedEvent(); bypass != nullptr)
+    {
+        if (listen)
+            bypass->AddListener(commands.bypassChanged);
+        else
+            bypass->PurgeListener(&commands.bypassChanged);
+    }
+}
 
 void CSlotEditTracker::BeginEdit()
 {

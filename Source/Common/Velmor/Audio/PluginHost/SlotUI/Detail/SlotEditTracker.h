@@ -2,8 +2,31 @@
 
 #include <mutex>
 
+namespace Velmor::Audio::Plugin
+{
+class IAudioProcessor;
+}
+namespace Velmor::Core
+{
+class ICommand;
+}
+
 namespace Velmor::Audio::PluginHost::Detail
 {
+
+/** What a slot runs for a hosted plug-in's notifications: a parameter's gesture beginning, its
+    value changing, its gesture ending, and the plug-in's bypass changing. */
+struct SHostedEditCommands
+{
+    Core::ICommand& beginEdit;
+    Core::ICommand& valueChanged;
+    Core::ICommand& endEdit;
+    Core::ICommand& bypassChanged;
+};
+
+/** Starts or stops listening to every parameter of the hosted processor and to its bypass.
+    [main thread]; the commands are then called on whatever thread the plug-in reports on. */
+void ListenToHostedEdits(Plugin::IAudioProcessor& processor, const SHostedEditCommands& commands, bool listen);
 
 /** Follows the hosted plug-in's edits, which it reports on any thread: how many gestures are
     open, whether a value changed since the model heard of it, and whether a finished gesture

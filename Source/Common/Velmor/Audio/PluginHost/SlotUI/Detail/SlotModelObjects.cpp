@@ -7,6 +7,9 @@
 #include "Velmor/Core/IMessageLog.h"
 #include "Velmor/Runtime/INamedObjectsFactory.h"
 
+#include <algorithm>
+#include <cctype>
+#include <climits>
 #include <type_traits>
 
 namespace Velmor::Audio::PluginHost::Detail
@@ -75,6 +78,30 @@ const CAudioPluginPropertyValue* SSlotModelObjects::SlotValue() const
         return nullptr;
     return static_cast<const CAudioPluginPropertyValue*>(
         slotView->GetValue().QueryInterface(CAudioPluginPropertyValue::InterfaceId));
+}
+
+int ParseSlotIndex(const std::string& propertyId)
+{
+    static const std::string kStem = "dsp.input_property";
+    std::string rest = propertyId;
+    for (std::size_t at = rest.find(kStem); at != std::string::npos; at = rest.find(kStem))
+        rest.erase(at, kStem.size());
+    std::size_t i = 0;
+    while (i < rest.size() && std::isspace(static_cast<unsigned char>(rest[i])) != 0)
+        ++i;
+    bool negative = false;
+    if (i < rest.size() && (rest[i] == '+' || rest[i] == '-'))
+        negative = rest[i++] == '-';
+    long long value = 0;
+    bool digits = false;
+    for (; i < rest.size() && std::isdigit(static_cast<unsigned char>(rest[i])) != 0; ++i)
+    {
+        digits = true;
+        value = std::min<long long>(value * 10 + (rest[i] - '0'), INT_MAX);
+    }
+    if (!digits)
+        return -1;
+    return static_cast<int>(negative ? -value : value);
 }
 
 void WriteSlotParam(DataModel::ICaptureParam* param, double value)

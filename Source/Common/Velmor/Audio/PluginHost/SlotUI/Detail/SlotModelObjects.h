@@ -105,6 +105,8 @@ struct SSlotModelObjects
     std::vector<DataModel::ICaptureParam*> enabledParams;
 };
 
+/** The slot index of a property identifier: the number after "dsp.input_property", -1 without one. */
+int ParseSlotIndex(const std::string& propertyId);
 /** Writes the value as one gesture; nothing without the parameter. */
 void WriteSlotParam(DataModel::ICaptureParam* param, double value);
 void WriteSlotString(DataModel::ICaptureString* string, const std::string& text);
