@@ -28,16 +28,6 @@ namespace Velmor::GUI
 class CPopupMenu;
 class IMenu;
 } // namespace Velmor::GUI
-namespace Velmor::Runtime
-{
-class INamedObjectsFactory;
-}
-namespace Velmor::System
-{
-class IThreadInvoker;
-class ITimerProvider;
-} // namespace Velmor::System
-
 namespace Velmor::AppEngine::GUIActions
 {
 class CLoadObjectAction;
