@@ -9,6 +9,7 @@
 #include "Support/CTemporaryFolder.h"
 #include "Support/PluginRig.h"
 #include "Support/SchedulingFakes.h"
+#include "Support/TestDisplay.h"
 #include "Velmor/AppEngine/FindAppObject.h"
 #include "Velmor/Audio/DSP/CBaseCoreDSPFilter.h"
 #include "Velmor/Audio/DSP/CFilterProductInfo.h"
@@ -244,31 +245,9 @@ TEST_F(VST3PlugEditorTest, GUISizeChangeResizesTheViewOnlyWhileAttached)
     view->release();
 }
 
-/** Points DISPLAY at the test run's virtual X server; false when there is none. */
-bool UseTestDisplay()
-{
-    if (const char* folder = std::getenv("VELMOR_XVFB_STATE"))
-    {
-        std::ifstream file(std::string(folder) + "/display");
-        std::string display;
-        if (file >> display && !display.empty())
-        {
-            setenv("DISPLAY", display.c_str(), 1);
-            return true;
-        }
-        return false;
-    }
-    return std::getenv("DISPLAY") != nullptr;
-}
-
 TEST_F(VST3PlugEditorTest, SizeBeforeAttachedOpensTheGUIOffScreen)
 {
-    if (!UseTestDisplay())
-    {
-        if (std::getenv("VELMOR_XVFB_STATE") != nullptr)
-            FAIL() << "the Xvfb fixture wrote no display name";
-        GTEST_SKIP() << "no display";
-    }
+    VELMOR_REQUIRE_EDITOR_DISPLAY();
     IPlugView* view = controller->createView("editor");
     ASSERT_NE(view, nullptr);
     ViewRect rect;
@@ -286,12 +265,7 @@ TEST_F(VST3PlugEditorTest, SizeBeforeAttachedOpensTheGUIOffScreen)
 
 TEST_F(VST3PlugEditorTest, FailedOpeningIsNotRerunByTheHostsSizeQueries)
 {
-    if (!UseTestDisplay())
-    {
-        if (std::getenv("VELMOR_XVFB_STATE") != nullptr)
-            FAIL() << "the Xvfb fixture wrote no display name";
-        GTEST_SKIP() << "no display";
-    }
+    VELMOR_REQUIRE_EDITOR_DISPLAY();
     gui->loads = false;
     gui->size = {0, 0};
     IPlugView* view = controller->createView("editor");

@@ -1,7 +1,7 @@
 #include "X11TestDisplay.h"
 
 #include "Common/Velmor/GUI/LightWidgetTestSupport.h"
-#include "Platform/X11/CHostRunLoopDriver.h"
+#include "Velmor/GUI/CHostRunLoopDriver.h"
 #include "Platform/X11/CX11Connection.h"
 #include "Velmor/Core/ICommand.h"
 #include "Velmor/GUI/CLightWidgetAdapter.h"
@@ -26,6 +26,10 @@ namespace Velmor::Platform::X11
 namespace
 {
 
+using GUI::CHostRunLoopDriver;
+using GUI::IHostDescriptorHandler;
+using GUI::IHostRunLoop;
+using GUI::IHostTimerHandler;
 using GUI::Private::CGUIRunLoop;
 using GUI::TestWidgets::CColorWidget;
 using GUI::TestWidgets::Join;

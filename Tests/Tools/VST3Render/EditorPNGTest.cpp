@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "RenderRuns.h"
-#include "TestDisplay.h"
+#include "Support/TestDisplay.h"
 
 namespace
 {

@@ -25,6 +25,8 @@
 #include "Platform/VST3Hosting/HostObjects.h"
 #include "Support/CTemporaryFolder.h"
 
+#include "HostedInstance.h"
+
 // The checks a VST3 validator makes of a plug-in, as one table run on the product's bundle (the
 // Release bundle in the test run, the build's own otherwise), each row named after its check and
 // expecting what the VST3 rules say; then rows for faults hosts met. The bundle is loaded once.
@@ -109,21 +111,13 @@ Interface* Query(FUnknown* object)
 
 /** One instance as a host holds it, with every audio bus the plug-in describes; only the main
     input carries sound. */
-class CInstance
+class CInstance : public Velmor::Testing::CHostedInstance
 {
 public:
     explicit CInstance(IPluginFactory* factory = nullptr)
+        : CHostedInstance(factory != nullptr ? *factory : *CModule::Get().getFactory(), kKordraxClass,
+                          factory == nullptr)
     {
-        IPluginFactory* f = factory != nullptr ? factory : CModule::Get().getFactory();
-        void* obj = nullptr;
-        EXPECT_EQ(f->createInstance(reinterpret_cast<const char*>(kKordraxClass), IComponent::iid.data(), &obj),
-                  kResultOk);
-        if (factory == nullptr)
-            f->release();
-        component = static_cast<IComponent*>(obj);
-        EXPECT_EQ(component->initialize(nullptr), kResultOk);
-        processor = Query<IAudioProcessor>(component);
-        controller = Query<IEditController>(component);
         Prepare(outputChanges);
         for (int direction : {kInput, kOutput})
         {
@@ -137,17 +131,7 @@ public:
             }
         }
     }
-    ~CInstance() { Release(); }
-    CInstance(const CInstance&) = delete;
-    CInstance& operator=(const CInstance&) = delete;
-
-    void Start(int32 maxBlock = kBlock)
-    {
-        ProcessSetup setup{kRealtime, kSample32, maxBlock, kRate};
-        EXPECT_EQ(processor->setupProcessing(setup), kResultOk);
-        EXPECT_EQ(component->setActive(1), kResultOk);
-        EXPECT_EQ(processor->setProcessing(1), kResultOk);
-    }
+    void Start(int32 maxBlock = kBlock) { CHostedInstance::Start(maxBlock, kRate); }
     /** One block of n samples of input; inPlace hands the main input's buffer as the main output.
         The main output's samples are appended to output. */
     tresult Process(const std::vector<float>& input, CParameterChanges* changes = nullptr, bool inPlace = false,
@@ -192,21 +176,6 @@ public:
         outputSilence = buses[kOutput][0].silenceFlags;
         return result;
     }
-    void Release()
-    {
-        if (processor != nullptr)
-            processor->release();
-        if (controller != nullptr)
-            controller->release();
-        if (component != nullptr)
-        {
-            component->terminate();
-            component->release();
-        }
-        processor = nullptr;
-        controller = nullptr;
-        component = nullptr;
-    }
     /** The identifier after the inputs: the first read-only (output) or program-change one. */
     ParamID FirstOutput()
     {
@@ -230,12 +199,6 @@ public:
         ADD_FAILURE() << "no parameter " << title;
         return 0;
     }
-    std::vector<char> State()
-    {
-        CMemoryStream stream;
-        EXPECT_EQ(component->getState(&stream), kResultOk);
-        return stream.GetBytes();
-    }
     /** Queues for every parameter of the controller. */
     void Prepare(CParameterChanges& changes, int32 pointsPerQueue = kQueueRoom)
     {
@@ -251,9 +214,6 @@ public:
             ASSERT_EQ(queue->addPoint(offset, value, index), kResultOk) << id;
     }
 
-    IComponent* component = nullptr;
-    IAudioProcessor* processor = nullptr;
-    IEditController* controller = nullptr;
     CParameterChanges outputChanges;
     std::vector<float> output;
     uint64 outputSilence = 0;

@@ -15,7 +15,7 @@
 #include "Platform/VST3/IPluginFactory.h"
 #include "Support/CTemporaryFolder.h"
 
-#include "TestDisplay.h"
+#include "Support/TestDisplay.h"
 
 // Hosts loading a session make the plug-in's instances on several threads at once. With a display
 // every instance builds its editor's toolkit parts at creation, and the module-wide ones among them

@@ -25,7 +25,8 @@
 #include "Support/CTemporaryFolder.h"
 
 #include "HostEditorFrame.h"
-#include "TestDisplay.h"
+#include "HostedInstance.h"
+#include "Support/TestDisplay.h"
 
 // The states a host saves and restores, through the product's bundle: a copy of it whose package
 // data holds the model file of each case, written before each instance is made.
@@ -99,41 +100,16 @@ private:
 };
 
 /** One instance as a host holds it, processing its main buses only. */
-class CInstance
+class CInstance : public Velmor::Testing::CHostedInstance
 {
 public:
-    CInstance()
+    CInstance() : CHostedInstance(*CBundleCopy::Get().getFactory(), kKordraxClass, true)
     {
-        IPluginFactory* factory = CBundleCopy::Get().getFactory();
-        void* obj = nullptr;
-        EXPECT_EQ(factory->createInstance(reinterpret_cast<const char*>(kKordraxClass), IComponent::iid.data(), &obj),
-                  kResultOk);
-        factory->release();
-        component = static_cast<IComponent*>(obj);
-        EXPECT_EQ(component->initialize(nullptr), kResultOk);
-        void* other = nullptr;
-        EXPECT_EQ(component->queryInterface(IAudioProcessor::iid.data(), &other), kResultOk);
-        processor = static_cast<IAudioProcessor*>(other);
-        EXPECT_EQ(component->queryInterface(IEditController::iid.data(), &other), kResultOk);
-        controller = static_cast<IEditController*>(other);
+        EXPECT_NE(processor, nullptr);
+        EXPECT_NE(controller, nullptr);
     }
-    ~CInstance()
-    {
-        processor->release();
-        controller->release();
-        component->terminate();
-        component->release();
-    }
-    CInstance(const CInstance&) = delete;
-    CInstance& operator=(const CInstance&) = delete;
 
-    void Start()
-    {
-        ProcessSetup setup{kRealtime, kSample32, kBlock, kRate};
-        EXPECT_EQ(processor->setupProcessing(setup), kResultOk);
-        EXPECT_EQ(component->setActive(1), kResultOk);
-        EXPECT_EQ(processor->setProcessing(1), kResultOk);
-    }
+    void Start() { CHostedInstance::Start(kBlock, kRate); }
     /** Blocks of a sine through the main buses; the output. */
     std::vector<float> Render(int blocks)
     {
@@ -164,21 +140,11 @@ public:
         }
         return output;
     }
-    std::vector<char> State()
-    {
-        CMemoryStream stream;
-        EXPECT_EQ(component->getState(&stream), kResultOk);
-        return stream.GetBytes();
-    }
     void Restore(const std::vector<char>& state)
     {
         CMemoryStream stream(state);
         EXPECT_EQ(component->setState(&stream), kResultOk);
     }
-
-    IComponent* component = nullptr;
-    IAudioProcessor* processor = nullptr;
-    IEditController* controller = nullptr;
 };
 
 /** An instance's editor open in a top-level window of its own, with the host's run loop lent to

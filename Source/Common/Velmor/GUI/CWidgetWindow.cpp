@@ -213,114 +213,144 @@ void CWidgetWindow::OnInput(const Private::SBackendInput& input)
     switch (input.kind)
     {
     case EBackendInput::kEnter:
-        if (!mPolicy.rootTakesInput)
-            break;
-        [[fallthrough]];
+        if (mPolicy.rootTakesInput)
+            OnMouseInput(input);
+        break;
     case EBackendInput::kButtonDown:
     case EBackendInput::kButtonUp:
     case EBackendInput::kMotion:
     case EBackendInput::kWheel:
-    {
-        if (mSession != nullptr && mSession->IsActive() &&
-            (input.kind == EBackendInput::kMotion || (input.kind == EBackendInput::kButtonUp && input.button == 0)))
-        {
-            DragTo(input);
-            break;
-        }
-        CInputClient* target = mPressed;
-        if (target == nullptr || target->widget == nullptr)
-            target = ClientOf(WidgetAt(Core::C2DPoint(input.x, input.y)));
-        if (input.kind == EBackendInput::kMotion && input.buttons == 0)
-        {
-            // A tooltip stays while the mouse stays on its widget; resting anywhere shows one.
-            if (mTooltip.GetWindow() != 0)
-            {
-                std::string text;
-                const Core::C2DPoint origin = mTooltipWidget->ToRoot(Core::C2DPoint(0, 0));
-                if (!mRoot->Contains(target != nullptr ? target->widget : nullptr) || !mTooltipWidget->Contains(target->widget) ||
-                    !mTooltipWidget->GetTooltipText(Core::C2DPoint(input.x - origin.x, input.y - origin.y), text))
-                    HideTooltip();
-            }
-            mTooltip.Restart(Core::C2DPoint(input.x, input.y));
-        }
-        else
-        {
-            HideTooltip();
-            mTooltip.Stop();
-        }
-        if (target != mHovered && input.kind != EBackendInput::kButtonUp)
-        {
-            // The widget the mouse moved off is left, as a covered view is.
-            if (CInputClient* previous = mHovered)
-                previous->Dispatch(input, true);
-            mHovered = target;
-            ShowCursorOf(target);
-        }
-        if (input.kind == EBackendInput::kButtonDown)
-            mPressed = target;
-        if (target != nullptr)
-            target->Dispatch(input, false);
-        // A widget holding light widgets shows the cursor of the one the mouse is now over.
-        if (input.kind == EBackendInput::kMotion && target == mHovered)
-            ShowCursorOf(target);
-        if (input.kind == EBackendInput::kButtonUp && input.buttons == 0)
-            mPressed = nullptr;
+        OnMouseInput(input);
         break;
-    }
     case EBackendInput::kExpose:
-        AddDirty(Core::C2DRectangle(input.rect.x, input.rect.y, input.rect.width, input.rect.height));
-        break;
     case EBackendInput::kFrameChanged:
-        // The root fills the window: it follows the window's size, unless the window follows it.
-        if (!mPolicy.rootKeepsSize)
-            mRoot->SetFrame(Core::C2DRectangle(mRoot->GetFrame().GetX(), mRoot->GetFrame().GetY(), input.rect.width, input.rect.height));
+        OnFrameInput(input);
         break;
     case EBackendInput::kLeave:
-        HideTooltip();
-        mTooltip.Stop();
-        if (CInputClient* previous = mHovered)
-        {
-            mHovered = nullptr;
-            previous->Dispatch(input, false);
-        }
+        OnLeaveInput(input);
         break;
     case EBackendInput::kKeyDown:
     case EBackendInput::kKeyUp:
     case EBackendInput::kModifiers:
-    {
-        // Typing also cancels a tooltip still waiting for the mouse to rest.
-        HideTooltip();
-        mTooltip.Stop();
-        CInputClient* target = ClientOf(mFirstResponder);
-        if (target == nullptr && mPolicy.rootTakesInput)
-            target = ClientOf(mRoot);
-        if (target != nullptr)
-            target->Dispatch(input, false);
-        else
-            ++mDefaultProcs;
+        OnKeyInput(input);
         break;
-    }
     case EBackendInput::kFocusIn:
     case EBackendInput::kFocusOut:
-        if (mPolicy.rootTakesInput)
-            mRoot->SetFocus(input.kind == EBackendInput::kFocusIn);
+        OnFocusInput(input);
         break;
     default:
         break;
     }
     // Clients of widgets that left the tree go once no dispatch is using them.
     if (mDispatching == 0)
+        ForgetLeftClients();
+}
+
+void CWidgetWindow::OnMouseInput(const Private::SBackendInput& input)
+{
+    using Private::EBackendInput;
+    if (mSession != nullptr && mSession->IsActive() &&
+        (input.kind == EBackendInput::kMotion || (input.kind == EBackendInput::kButtonUp && input.button == 0)))
     {
-        std::erase_if(mClients, [this](const std::unique_ptr<CInputClient>& client) {
-            if (client->widget != nullptr)
-                return false;
-            if (mHovered == client.get())
-                mHovered = nullptr;
-            if (mPressed == client.get())
-                mPressed = nullptr;
-            return true;
-        });
+        DragTo(input);
+        return;
     }
+    CInputClient* target = mPressed;
+    if (target == nullptr || target->widget == nullptr)
+        target = ClientOf(WidgetAt(Core::C2DPoint(input.x, input.y)));
+    FollowTooltip(input, target);
+    if (target != mHovered && input.kind != EBackendInput::kButtonUp)
+    {
+        // The widget the mouse moved off is left, as a covered view is.
+        if (CInputClient* previous = mHovered)
+            previous->Dispatch(input, true);
+        mHovered = target;
+        ShowCursorOf(target);
+    }
+    if (input.kind == EBackendInput::kButtonDown)
+        mPressed = target;
+    if (target != nullptr)
+        target->Dispatch(input, false);
+    // A widget holding light widgets shows the cursor of the one the mouse is now over.
+    if (input.kind == EBackendInput::kMotion && target == mHovered)
+        ShowCursorOf(target);
+    if (input.kind == EBackendInput::kButtonUp && input.buttons == 0)
+        mPressed = nullptr;
+}
+
+void CWidgetWindow::FollowTooltip(const Private::SBackendInput& input, CInputClient* target)
+{
+    if (input.kind == Private::EBackendInput::kMotion && input.buttons == 0)
+    {
+        // A tooltip stays while the mouse stays on its widget; resting anywhere shows one.
+        if (mTooltip.GetWindow() != 0)
+        {
+            std::string text;
+            const Core::C2DPoint origin = mTooltipWidget->ToRoot(Core::C2DPoint(0, 0));
+            if (!mRoot->Contains(target != nullptr ? target->widget : nullptr) || !mTooltipWidget->Contains(target->widget) ||
+                !mTooltipWidget->GetTooltipText(Core::C2DPoint(input.x - origin.x, input.y - origin.y), text))
+                HideTooltip();
+        }
+        mTooltip.Restart(Core::C2DPoint(input.x, input.y));
+    }
+    else
+    {
+        HideTooltip();
+        mTooltip.Stop();
+    }
+}
+
+void CWidgetWindow::OnFrameInput(const Private::SBackendInput& input)
+{
+    if (input.kind == Private::EBackendInput::kExpose)
+        AddDirty(Core::C2DRectangle(input.rect.x, input.rect.y, input.rect.width, input.rect.height));
+    // The root fills the window: it follows the window's size, unless the window follows it.
+    else if (!mPolicy.rootKeepsSize)
+        mRoot->SetFrame(Core::C2DRectangle(mRoot->GetFrame().GetX(), mRoot->GetFrame().GetY(), input.rect.width, input.rect.height));
+}
+
+void CWidgetWindow::OnLeaveInput(const Private::SBackendInput& input)
+{
+    HideTooltip();
+    mTooltip.Stop();
+    if (CInputClient* previous = mHovered)
+    {
+        mHovered = nullptr;
+        previous->Dispatch(input, false);
+    }
+}
+
+void CWidgetWindow::OnKeyInput(const Private::SBackendInput& input)
+{
+    // Typing also cancels a tooltip still waiting for the mouse to rest.
+    HideTooltip();
+    mTooltip.Stop();
+    CInputClient* target = ClientOf(mFirstResponder);
+    if (target == nullptr && mPolicy.rootTakesInput)
+        target = ClientOf(mRoot);
+    if (target != nullptr)
+        target->Dispatch(input, false);
+    else
+        ++mDefaultProcs;
+}
+
+void CWidgetWindow::OnFocusInput(const Private::SBackendInput& input)
+{
+    if (mPolicy.rootTakesInput)
+        mRoot->SetFocus(input.kind == Private::EBackendInput::kFocusIn);
+}
+
+void CWidgetWindow::ForgetLeftClients()
+{
+    std::erase_if(mClients, [this](const std::unique_ptr<CInputClient>& client) {
+        if (client->widget != nullptr)
+            return false;
+        if (mHovered == client.get())
+            mHovered = nullptr;
+        if (mPressed == client.get())
+            mPressed = nullptr;
+        return true;
+    });
 }
 
 void CWidgetWindow::ForgetDragSession(CWidget& subtree, Private::CDragSession& session)

@@ -257,6 +257,16 @@ private:
     int mDispatching = 0;
     std::uint64_t mInputSerial = 0;
     SContentPolicy mPolicy;
+    // The input of one kind: the mouse (enter, buttons, motion, wheel), the window's frame
+    // (expose, size), the mouse leaving, keys and the window's focus.
+    void OnMouseInput(const Private::SBackendInput& input);
+    /** Motion keeps a tooltip over its widget and restarts the rest; any other mouse input hides it. */
+    void FollowTooltip(const Private::SBackendInput& input, CInputClient* target);
+    void OnFrameInput(const Private::SBackendInput& input);
+    void OnLeaveInput(const Private::SBackendInput& input);
+    void OnKeyInput(const Private::SBackendInput& input);
+    void OnFocusInput(const Private::SBackendInput& input);
+    void ForgetLeftClients();
     void DragTo(const Private::SBackendInput& input);
     /** Gives the window the cursor of the widget the mouse is over, when it changes. */
     void ShowCursorOf(CInputClient* target);

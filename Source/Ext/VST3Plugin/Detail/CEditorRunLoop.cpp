@@ -1,7 +1,7 @@
 #include "Ext/VST3Plugin/Detail/CEditorRunLoop.h"
 
 #include "Ext/VST3Plugin/Detail/CVST3HostRunLoop.h"
-#include "Platform/X11/CHostRunLoopDriver.h"
+#include "Velmor/GUI/CHostRunLoopDriver.h"
 
 namespace VelmorExt::VST3Plugin::Detail
 {
@@ -45,7 +45,7 @@ void CEditorRunLoop::Drive(Velmor::Platform::VST3::IRunLoop* loop)
         return;
     }
     auto hostLoop = std::make_unique<CVST3HostRunLoop>(loop);
-    auto driver = std::make_unique<Velmor::Platform::X11::CHostRunLoopDriver>(mDisplay->GetRunLoop(), *hostLoop);
+    auto driver = std::make_unique<Velmor::GUI::CHostRunLoopDriver>(mDisplay->GetRunLoop(), *hostLoop);
     if (!driver->Attach())
         return;
     mHostLoop = std::move(hostLoop);

@@ -8,7 +8,7 @@ namespace Velmor::Platform::VST3
 {
 class IRunLoop;
 }
-namespace Velmor::Platform::X11
+namespace Velmor::GUI
 {
 class CHostRunLoopDriver;
 }
@@ -41,7 +41,7 @@ private:
 
     std::shared_ptr<Velmor::Platform::X11::CSharedDisplay> mDisplay;
     std::unique_ptr<CVST3HostRunLoop> mHostLoop;
-    std::unique_ptr<Velmor::Platform::X11::CHostRunLoopDriver> mDriver;
+    std::unique_ptr<Velmor::GUI::CHostRunLoopDriver> mDriver;
 };
 
 } // namespace VelmorExt::VST3Plugin::Detail

@@ -6,8 +6,8 @@ namespace VelmorExt::VST3Plugin::Detail
 {
 
 using namespace Velmor::Platform::VST3;
-using Velmor::Platform::X11::IHostDescriptorHandler;
-using Velmor::Platform::X11::IHostTimerHandler;
+using Velmor::GUI::IHostDescriptorHandler;
+using Velmor::GUI::IHostTimerHandler;
 
 namespace
 {

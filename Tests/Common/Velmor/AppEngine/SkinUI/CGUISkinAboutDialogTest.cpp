@@ -80,7 +80,7 @@ TEST(CGUISkinAboutDialog, EscapeClosesItAndASkinThatDoesNotLoadMakesNoWindow)
     escape.kind = GUI::Private::EBackendInput::kKeyDown;
     escape.window = f.dialog.GetNativeHandle();
     escape.key = GUI::Keys::kVirtualKeyEsc;
-    f.dialog.OnInput(escape);
+    f.backend.Send(escape);
     EXPECT_FALSE(f.dialog.IsCreated());
 
     SAboutFixture broken("<SKIN><TEXT string_id='missing'/></SKIN>");

@@ -48,7 +48,7 @@ struct CActionScene
         input.button = kind == EBackendInput::kButtonDown || kind == EBackendInput::kButtonUp ? 0 : -1;
         input.buttons = buttons;
         input.timeMs = ++time * 1000;
-        window.OnInput(input);
+        backend.Send(input);
     }
     void Push()
     {

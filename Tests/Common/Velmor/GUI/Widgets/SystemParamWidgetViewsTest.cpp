@@ -66,7 +66,7 @@ struct CViewsScene
         input.key = key;
         input.characters = std::move(characters);
         input.timeMs = ++time * 1000;
-        window.OnInput(input);
+        backend.Send(input);
     }
     void Click(int x, int y)
     {

@@ -3,7 +3,10 @@
 #include "Velmor/AppEngine/CBaseCustomAction.h"
 #include "Velmor/Audio/PluginHost/CCapturePluginAsImpulseAction.h"
 #include "Velmor/Audio/PluginHost/SlotUI/ISlotMappingBinding.h"
-#include "Velmor/Audio/PluginHost/SlotUI/CSlotPluginEditor.h"
+#include "Velmor/Audio/PluginHost/SlotUI/Detail/SlotEditTracker.h"
+#include "Velmor/Audio/PluginHost/SlotUI/Detail/SlotEditorKeeper.h"
+#include "Velmor/Audio/PluginHost/SlotUI/Detail/SlotModelObjects.h"
+#include "Velmor/Audio/PluginHost/SlotUI/Detail/SlotOperations.h"
 #include "Velmor/Audio/PluginHost/SlotUI/PluginSlotServices.h"
 #include "Velmor/Core/TCommand.h"
 #include "Velmor/DataModel/DynamicObjectBuilders.h"
@@ -12,7 +15,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -26,16 +28,6 @@ namespace Velmor::GUI
 class CPopupMenu;
 class IMenu;
 } // namespace Velmor::GUI
-namespace Velmor::Runtime
-{
-class INamedObjectsFactory;
-}
-namespace Velmor::System
-{
-class IThreadInvoker;
-class ITimerProvider;
-} // namespace Velmor::System
-
 namespace Velmor::AppEngine::GUIActions
 {
 class CLoadObjectAction;
@@ -53,41 +45,11 @@ struct SPluginSlotFolderMenu;
     edits in step with it; executing it pops up the slot menu, whose entries load, copy, paste and
     remove plug-ins through the slot property. [main thread], except the hosted plug-in's
     notifications, which come from any thread and are handed to the model's thread. */
-class CLoadAudioPluginAction final : public AppEngine::CBaseCustomAction,
-                                     public ISlotMappingBinding,
-                                     private IPluginSlotEditorWindow::IListener
+class CLoadAudioPluginAction final : public AppEngine::CBaseCustomAction, public ISlotMappingBinding
 {
 public:
     /** The action element's attributes, as the factory reads them. */
-    struct SAttributes
-    {
-        std::string pluginPropertyId;
-        std::string sampleRateParamId = "dsp.sample_rate";
-        std::string maxBlockSizeParamId = "dsp.max_block_size";
-        std::string nameStringId;
-        std::string customNameStringId;
-        std::string errorParamId;
-        std::string bypassParamId;
-        std::string loadedParamId;
-        std::string showEditorParamId;
-        std::string editorHPositionParamId;
-        std::string editorVPositionParamId;
-        std::string trackUndoParamId;
-        std::string alwaysOnTopParamId;
-        std::string pluginFoldersStringId;
-        std::string paramMappingPropertyId;
-        std::string midiRoutingPropertyId;
-        std::string messageStringId;
-        std::string noPluginString = "No Plug-in";
-        std::string displayPrefix;
-        std::string genericEditorSkinPath;
-        std::vector<std::string> mappingParamIds;
-        std::vector<std::string> mappingNameStringIds;
-        std::vector<std::string> mappingEnabledParamIds;
-        std::vector<std::string> midiInputPorts;
-        std::vector<std::string> midiOutputPorts;
-        bool copyPasteEnabled = true;
-    };
+    using SAttributes = Detail::SSlotAttributes;
     /** A MIDI input of the slot menu: port (-1 every port) and channel (0 all, 1 to 16). */
     struct MIDIInSpec
     {
@@ -95,7 +57,7 @@ public:
         int channel = 0;
     };
     /** The value a position parameter holds when no position is stored. */
-    static constexpr double kNoPosition = 9999999.0;
+    static constexpr double kNoPosition = Detail::kNoSlotPosition;
 
     explicit CLoadAudioPluginAction(SPluginSlotServices services = {});
     ~CLoadAudioPluginAction() override;
@@ -160,52 +122,46 @@ public:
     Plugin::IAudioPlugin* GetPlugin() const override { return mPlugin.get(); }
     bool IsTrackingUndo() const;
     bool IsLearning() const override { return mLearning; }
-    IPluginSlotEditorWindow* GetEditorWindow() const { return mEditorWindow.get(); }
+    IPluginSlotEditorWindow* GetEditorWindow() const { return mEditor.GetWindow(); }
     /** Where the slot's last menu popped up, in the skin widget's coordinates. */
     Core::C2DPoint GetPopupPosition() const { return mPopupPosition; }
     GUI::CWindow* GetRenameDialog() const { return mRenameDialog.get(); }
-    const std::string& GetLastPresetPath() const { return mLastPresetPath; }
-    DataModel::ICaptureCustomProperty* GetSlotProperty() const override { return mSlot; }
-    DataModel::ICaptureCustomProperty* GetMappingProperty() const override { return mMapping; }
-    DataModel::ICaptureCustomProperty* GetRoutingProperty() const { return mRouting; }
-    DataModel::ICaptureString* GetMessageString() const override { return mMessage; }
-    DataModel::ICaptureString* GetCustomNameString() const { return mCustomName; }
-    const std::vector<DataModel::ICaptureParam*>& GetMappingControls() const override { return mControls; }
-    const std::vector<DataModel::ICaptureString*>& GetMappingNameStrings() const override { return mControlNames; }
-    const std::vector<DataModel::ICaptureParam*>& GetMappingEnabledParams() const override { return mEnabledParams; }
-    System::IThreadInvoker* GetThreadInvoker() const override { return mInvoker; }
+    const std::string& GetLastPresetPath() const { return mOperations.GetLastPresetPath(); }
+    DataModel::ICaptureCustomProperty* GetSlotProperty() const override { return mModel.slot; }
+    DataModel::ICaptureCustomProperty* GetMappingProperty() const override { return mModel.mapping; }
+    DataModel::ICaptureCustomProperty* GetRoutingProperty() const { return mModel.routing; }
+    DataModel::ICaptureString* GetMessageString() const override { return mModel.message; }
+    DataModel::ICaptureString* GetCustomNameString() const { return mModel.customName; }
+    const std::vector<DataModel::ICaptureParam*>& GetMappingControls() const override { return mModel.controls; }
+    const std::vector<DataModel::ICaptureString*>& GetMappingNameStrings() const override { return mModel.controlNames; }
+    const std::vector<DataModel::ICaptureParam*>& GetMappingEnabledParams() const override { return mModel.enabledParams; }
+    System::IThreadInvoker* GetThreadInvoker() const override { return mModel.invoker; }
     const SPluginSlotServices& GetServices() const override { return mServices; }
     /** The clipboard data type of slot values and of slot names. */
-    static constexpr const char* kSlotDataType = "{1CB9A905-C305-400d-8779-1D74B17255AB}";
-    static constexpr const char* kNameDataType = "PluginName";
-    static constexpr const char* kNamePayload = "{A4DF3AE3-ED5B-4804-9290-FDBC9350A708}";
-    static constexpr const char* kMapDataType = "PluginParamsMap";
+    static constexpr const char* kSlotDataType = Detail::kSlotDataType;
+    static constexpr const char* kNameDataType = Detail::kSlotNameDataType;
+    static constexpr const char* kNamePayload = Detail::kSlotNamePayload;
+    static constexpr const char* kMapDataType = Detail::kSlotMapDataType;
     /** The longest slot name taken from the clipboard. */
-    static constexpr int kMaxPastedNameBytes = 4096;
+    static constexpr int kMaxPastedNameBytes = Detail::kMaxPastedSlotNameBytes;
 
 private:
     void OnSlotValueChanged();
     void ReleasePlugin();
     void UpdatePluginName();
-    void OpenEditorWindow();
-    void CloseEditorWindow();
-    void UpdateEditorPosition();
-    void ApplyAlwaysOnTop();
-    void WriteShowEditor(double value);
+    void ListenToModel(bool listen);
+    void ConnectSubActions(AppEngine::IAppModelConnect& model, bool& connected);
     void OnTrackUndoChanged();
-    void OnAliveChanged();
+    void OnAliveChanged() { mEditor.OnAliveChanged(); }
     void OnBypassParamChanged();
-    void OnShowEditorChanged();
-    void OnPositionChanged();
-    /** The skin widget's native window came, was made again or went. */
-    void OnWidgetWindowChanged();
+    void OnShowEditorChanged() { mEditor.OnShowEditorChanged(); }
+    void OnPositionChanged() { mEditor.OnPositionChanged(); }
+    void OnWidgetWindowChanged() { mEditor.OnWidgetWindowChanged(); }
     /** A file of the "Select" menu was chosen. */
     void OnFileSelected();
-    void OnEditorWindowClosed() override;
-    void OnEditorWindowMoved() override;
 
     // Edit tracking of the hosted parameters, from any thread.
-    void OnHostedBeginEdit();
+    void OnHostedBeginEdit() { mEdits.BeginEdit(); }
     void OnHostedValueChanged();
     void OnHostedEndEdit();
     void OnHostedBypassChanged();
@@ -217,27 +173,17 @@ private:
     void RunOnModelThread(std::function<void(CLoadAudioPluginAction&)> function, bool directWhenCurrent);
     void ListenToHostedPlugin(bool listen);
 
-    // Menu and operations helpers.
-    const CAudioPluginPropertyValue* GetSlotValue() const;
+    // The slot menu.
+    const CAudioPluginPropertyValue* GetSlotValue() const { return mModel.SlotValue(); }
     bool IsPluginPresent() const { return GetSlotValue() != nullptr; }
-    bool IsEditorShown() const;
-    void SetSlotValue(const DataModel::Objects::IDynamicPropertyValue& value, bool inCapture);
-    void HandHostContext(Runtime::IDynamicObject* value) const;
-    void LoadFileOfFormat(bool vst3);
-    /** After the file dialog: the plug-in of the file (asked for when it holds several). */
-    void LoadChosenFile(bool vst3, const std::string& path);
-    void LoadChosenPlugin(bool vst3, const std::string& path, const std::string& id);
-    void RelocateOfFormat(bool vst3);
-    void ShowMessage(int style, const std::string& title, const std::string& text) const;
-    void WriteParam(DataModel::ICaptureParam* param, double value) const;
-    void WriteString(DataModel::ICaptureString* string, const std::string& text) const;
+    void AddEditorItems(GUI::IMenu& menu, const CAudioPluginPropertyValue& value, int& bypassIndex);
+    void AddLoadedItems(GUI::IMenu& menu);
+    void AddPresetsMenu(GUI::IMenu& menu);
+    void AddSlotItems(GUI::IMenu& menu, bool present);
+    void AddFolderMenu(GUI::IMenu& menu);
+    void AddMappingItems(GUI::IMenu& menu, bool present, bool bound, int bypassIndex);
     void ChangeRouting(bool add, bool input, int port, int channel);
-    void AddRoutingMenus(GUI::IMenu& menu);
     void PopupOverWidget(GUI::CPopupMenu& menu, std::function<void()> onClosed);
-    std::string GetInitialPluginFolder(bool vst3) const;
-    std::uint64_t GetOwnerWindow() const;
-    /** The slot name a copy put beside the slot value, or "". */
-    static std::string ReadPastedName();
 
     SPluginSlotServices mServices;
     SAttributes mAttributes;
@@ -266,67 +212,18 @@ private:
     std::shared_ptr<SPluginSlotFolderMenu> mFolderMenu;
     std::string mFolderKey;
     DataModel::Objects::CCaptureString mSelectedFile;
-
-    System::IThreadInvoker* mInvoker = nullptr;
-    System::ITimerProvider* mTimers = nullptr;
     bool mPolling = false;
 
-    DataModel::IConstCaptureCustomProperty* mSlotView = nullptr;
-    DataModel::ICaptureCustomProperty* mSlot = nullptr;
-    DataModel::IConstCaptureParam* mSampleRate = nullptr;
-    DataModel::IConstCaptureParam* mBlockSize = nullptr;
-    DataModel::IConstCaptureParam* mCounts[4] = {};
-    DataModel::IConstCaptureParam* mAlive = nullptr;
-    DataModel::IConstCaptureParam* mAlwaysOnTop = nullptr;
-    DataModel::ICaptureString* mName = nullptr;
-    DataModel::ICaptureString* mCustomName = nullptr;
-    DataModel::IConstCaptureString* mFolders = nullptr;
-    DataModel::ICaptureString* mMessage = nullptr;
-    DataModel::ICaptureParam* mError = nullptr;
-    DataModel::ICaptureParam* mLoaded = nullptr;
-    DataModel::ICaptureParam* mBypass = nullptr;
-    DataModel::ICaptureParam* mShowEditorParam = nullptr;
-    DataModel::ICaptureParam* mHPosition = nullptr;
-    DataModel::ICaptureParam* mVPosition = nullptr;
-    DataModel::ICaptureParam* mTrackUndoParam = nullptr;
-    DataModel::ICaptureCustomProperty* mMapping = nullptr;
-    DataModel::ICaptureCustomProperty* mRouting = nullptr;
-    Runtime::INamedObjectsFactory* mGlobal = nullptr;
-    std::vector<DataModel::ICaptureParam*> mControls;
-    std::vector<DataModel::ICaptureString*> mControlNames;
-    std::vector<DataModel::ICaptureParam*> mEnabledParams;
-
-    std::unique_ptr<IPluginSlotEditorWindow> mEditorWindow;
+    Detail::SSlotModelObjects mModel;
     std::unique_ptr<GUI::CWindow> mRenameDialog;
-    std::unique_ptr<GUI::CWindow> mPluginChooser; // asks which plug-in of a file, while up
-    /** The Audio I/O window and the map it edits, while up. */
-    struct SAudioIOEditor
-    {
-        virtual ~SAudioIOEditor() = default;
-    };
-    std::unique_ptr<SAudioIOEditor> mIOEditor;
-    void ApplyAudioIO(const DSP::CProcessorIOMap& map);
-    /** Answers of dialogs arriving after the action went find it expired. */
-    std::shared_ptr<char> mLife = std::make_shared<char>(0);
     Core::C2DPoint mPopupPosition;
     std::unique_ptr<IPluginSlotMapping> mSlotMapping;
     std::shared_ptr<Plugin::IAudioPlugin> mPlugin;
-    CSlotPluginEditor mSlotEditor;
-
-    mutable std::mutex mEditLock;
-    int mEditCount = 0;
-    bool mChanged = false;
-    bool mTrackUndo = true;
-
-    bool mFollowShowEditor = true;
-    /** An editor waits for the skin's window on the model's thread. */
-    bool mEditorRetryPosted = false;
-    bool mFollowPosition = true;
-    bool mFollowMoves = true;
+    Detail::CSlotEditTracker mEdits;
+    Detail::CSlotEditorKeeper mEditor;
+    Detail::CSlotOperations mOperations;
     int mSlotIndex = -1;
     bool mLearning = false;
-    std::string mLastPresetPath;
-    std::string mTitlePrefix;
     /** The slot menu while it is up; last, so it closes before what its items use goes. */
     std::unique_ptr<GUI::CPopupMenu> mMenu;
 };

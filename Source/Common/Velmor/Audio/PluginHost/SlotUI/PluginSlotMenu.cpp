@@ -1,14 +1,15 @@
-// The slot menu of CLoadAudioPluginAction and the entries that leave the slot's plug-in in place.
+// The slot menu of CLoadAudioPluginAction and its entries, which the slot's parts carry out.
 #include "Velmor/Audio/PluginHost/SlotUI/CLoadAudioPluginAction.h"
 #include "Velmor/Audio/PluginHost/SlotUI/PluginSlotMenu.h"
 #include "Velmor/Audio/PluginHost/SlotUI/SlotWidgetWindow.h"
 
-#include "Velmor/Audio/MIDI/CMIDIRoutingTable.h"
 #include "Velmor/Audio/Plugin/IAudioPlugin.h"
 #include "Velmor/Audio/Plugin/IAudioProcessor.h"
 #include "Velmor/Audio/Plugin/IPreset.h"
 #include "Velmor/Audio/PluginHost/CAudioPluginPropertyValue.h"
 #include "Velmor/Audio/PluginHost/SlotUI/CLoadAudioPluginActionFactory.h"
+#include "Velmor/Audio/PluginHost/SlotUI/Detail/SlotMIDIRouting.h"
+#include "Velmor/Audio/PluginHost/SlotUI/Detail/SlotMenuItems.h"
 #include "Velmor/Audio/PluginHost/VST3Host/CVST3PluginPropertyValue.h"
 #include "Velmor/Audio/PluginHost/VSTHost/CVSTPluginPropertyValue.h"
 #include "Velmor/Containers/IVector.h"
@@ -22,54 +23,12 @@
 #include "Velmor/Serialization/CObjectClipboard.h"
 #include "Velmor/System/CClipboard.h"
 
-#include <array>
-#include <cstdio>
 #include <memory>
 
 namespace Velmor::Audio::PluginHost
 {
 
-namespace
-{
-
-/** A menu entry's command: a step of the controller with its argument bound. */
-class CSlotMenuCommand final : public Core::ICommand
-{
-public:
-    explicit CSlotMenuCommand(std::function<void()> function) : mFunction(std::move(function)) {}
-    void Execute() override
-    {
-        if (mFunction)
-            mFunction();
-    }
-
-private:
-    std::function<void()> mFunction;
-};
-
-int AddSlotItem(GUI::IMenu& menu, const char* name, std::function<void()> function, bool enabled = true,
-                bool checked = false)
-{
-    auto* action = new DataModel::Objects::CAction(new CSlotMenuCommand(std::move(function)), true);
-    action->GetInfo().SetName(name);
-    action->SetEnabled(enabled);
-    const int index = menu.AddItem(action, true, "");
-    if (checked)
-        menu.CheckItem(index, true);
-    return index;
-}
-
-using SlotMIDIConnection = MIDI::CMIDIRoutingTable::MIDIConnection;
-
-const MIDI::CMIDIRoutingTable* SlotRoutingOf(const DataModel::ICaptureCustomProperty* property)
-{
-    if (property == nullptr)
-        return nullptr;
-    return static_cast<const MIDI::CMIDIRoutingTable*>(
-        property->GetValue().QueryInterface(MIDI::CMIDIRoutingTable::ClassId));
-}
-
-} // namespace
+using Detail::AddSlotItem;
 
 int AddMenuItemInGroups(GUI::IMenu& menu, DataModel::Objects::IConstAction* action, bool owned, GUI::IMenu*& group,
                         int maximumPerGroup)
@@ -89,123 +48,26 @@ int AddMenuItemInGroups(GUI::IMenu& menu, DataModel::Objects::IConstAction* acti
     return group->AddItem(action, owned, "");
 }
 
-bool CLoadAudioPluginAction::IsEditorShown() const
-{
-    if (mShowEditorParam != nullptr)
-        return mShowEditorParam->GetValue() != 0.0;
-    return mEditorWindow != nullptr && mEditorWindow->HasNativeWindow();
-}
-
 void CLoadAudioPluginAction::Execute()
 {
-    if (mSlotView == nullptr || mSampleRate == nullptr)
+    if (mModel.slotView == nullptr || mModel.sampleRate == nullptr)
         return;
     const CAudioPluginPropertyValue* value = GetSlotValue();
     const bool present = value != nullptr;
-    const bool loaded = mPlugin != nullptr;
-    const bool bound = mSlot != nullptr;
+    const bool bound = mModel.slot != nullptr;
     if (mMenu != nullptr && mMenu->IsBeingTracked())
         return;
     mMenu = std::make_unique<GUI::CPopupMenu>();
     GUI::CPopupMenu& menu = *mMenu;
     int bypassIndex = -1;
-
     if (present && bound)
-    {
-        const char* editorName = !loaded ? "More Info" : IsEditorShown() ? "Hide Editor" : "Show Editor";
-        AddSlotItem(menu, editorName, [this] { ToggleEditor(); });
-        if (!loaded && value->QueryInterface(VSTHost::CVSTPluginPropertyValue::ClassId) != nullptr)
-            AddSlotItem(menu, "Relocate...", [this] { RelocateVSTPlugin(); });
-        if (!loaded && value->QueryInterface(VST3Host::CVST3PluginPropertyValue::ClassId) != nullptr)
-            AddSlotItem(menu, "Relocate...", [this] { RelocateVST3Plugin(); });
-        bypassIndex = AddSlotItem(
-            menu, "Bypass", [this] { ToggleBypass(); }, loaded);
-    }
-
-    if (loaded)
-    {
-        auto* presets = new GUI::CMenu("Presets");
-        AddSlotItem(*presets, "Load Preset...", [this] { LoadPluginPresetFile(); });
-        AddSlotItem(*presets, "Save Preset As...", [this] { SavePluginPresetFile(); });
-        Containers::IVector<Plugin::IPreset>& list = mPlugin->GetPresets();
-        const int count = list.GetCount();
-        if (count > 0)
-            presets->AddSeparator();
-        GUI::IMenu* group = nullptr;
-        const int perGroup = count >= 21 ? 20 : 0;
-        std::weak_ptr<Plugin::IAudioPlugin> plugin = mPlugin;
-        for (int i = 0; i < count; ++i)
-        {
-            auto* action = new DataModel::Objects::CAction(new CSlotMenuCommand([plugin, i] {
-                                                               if (const auto held = plugin.lock();
-                                                                   held != nullptr && i < held->GetPresets().GetCount())
-                                                                   held->GetPresets().GetItem(i).Load();
-                                                           }),
-                                                           true);
-            action->GetInfo().SetName(list.GetItem(i).GetName());
-            AddMenuItemInGroups(*presets, action, true, group, perGroup);
-        }
-        menu.AddSubMenu(presets, true);
-        if (bound)
-            AddSlotItem(menu, "Cut", [this] { CutPlugin(); });
-        if (mAttributes.copyPasteEnabled)
-            AddSlotItem(menu, "Copy", [this] { CopyPlugin(); });
-        if (mSaveAsAction != nullptr)
-            AddSlotItem(menu, "Save As...", [this] { mSaveAsAction->Execute(); });
-        if (mShowEditorParam != nullptr)
-            AddSlotItem(menu, "Center Editor", [this] { CenterEditor(); });
-    }
-
+        AddEditorItems(menu, *value, bypassIndex);
+    if (mPlugin != nullptr)
+        AddLoadedItems(menu);
     if (bound)
-    {
-        if (present)
-            menu.AddSeparator();
-        if (mFolderMenu != nullptr)
-        {
-            // Shared with the other slots of the same folders: this slot's only while it is up.
-            mFolderMenu->builder.BuildMenu();
-            const int index = menu.AddSubMenu(&mFolderMenu->menu, false);
-            mFolderMenu->builder.ConnectPathString(&mSelectedFile);
-            mFolderMenu->menu.GetItemSelectedEvent().AddListener(mFileSelectedCommand);
-            menu.EnableItem(index, mFolderMenu->menu.GetItemsCount() > 0);
-        }
-        AddSlotItem(menu, "Load VST...", [this] { LoadVSTPlugin(); });
-        AddSlotItem(menu, "Load VST3...", [this] { LoadVST3Plugin(); });
-        if (mAttributes.copyPasteEnabled)
-        {
-            Serialization::CObjectClipboard clipboard(System::CClipboard::GetInstance());
-            const bool canPaste = clipboard.HasCompatibleObject(kSlotDataType, kSlotDataType);
-            AddSlotItem(
-                menu, "Paste", [this] { PastePlugin(); }, canPaste);
-            if (mMapping != nullptr)
-                AddSlotItem(
-                    menu, "Paste with Map", [this] { PastePluginWithMap(); },
-                    canPaste && clipboard.HasObject(nullptr, kMapDataType));
-        }
-        if (present)
-            AddSlotItem(menu, "No Plug-in", [this] { RemovePlugin(); });
-    }
-
+        AddSlotItems(menu, present);
     menu.AddSeparator();
-    if (loaded)
-    {
-        if (mMapping != nullptr && mSlotIndex != -1 && present && mSlotMapping != nullptr)
-            if (GUI::CMenuBase* map = mSlotMapping->CreateMenu(); map != nullptr)
-            {
-                const int index = menu.AddSubMenu(map, true);
-                menu.EnableItem(index, mPlugin->GetProcessor().GetParamsCount() > 0);
-                menu.CheckItem(index, mSlotMapping->HasAssignments());
-            }
-        if (mRouting != nullptr && mSlotIndex != -1)
-            AddRoutingMenus(menu);
-        if (bound)
-            AddSlotItem(menu, "Audio I/O...", [this] { EditAudioIO(); });
-        menu.AddSeparator();
-        if (bypassIndex >= 0 && mPlugin->GetProcessor().IsBypassed())
-            menu.CheckItem(bypassIndex, true);
-        if (mName != nullptr && mCustomName != nullptr)
-            AddSlotItem(menu, "Rename...", [this] { RenamePlugin(); });
-    }
+    AddMappingItems(menu, present, bound, bypassIndex);
     AddSlotItem(
         menu, "Track Undo", [this] { ToggleTrackUndo(); }, true, IsTrackingUndo());
 
@@ -223,6 +85,114 @@ void CLoadAudioPluginAction::Execute()
         PopupOverWidget(menu, release);
     else
         release();
+}
+
+void CLoadAudioPluginAction::AddEditorItems(GUI::IMenu& menu, const CAudioPluginPropertyValue& value, int& bypassIndex)
+{
+    const bool loaded = mPlugin != nullptr;
+    const char* editorName = !loaded ? "More Info" : mEditor.IsShown() ? "Hide Editor" : "Show Editor";
+    AddSlotItem(menu, editorName, [this] { ToggleEditor(); });
+    if (!loaded && value.QueryInterface(VSTHost::CVSTPluginPropertyValue::ClassId) != nullptr)
+        AddSlotItem(menu, "Relocate...", [this] { RelocateVSTPlugin(); });
+    if (!loaded && value.QueryInterface(VST3Host::CVST3PluginPropertyValue::ClassId) != nullptr)
+        AddSlotItem(menu, "Relocate...", [this] { RelocateVST3Plugin(); });
+    bypassIndex = AddSlotItem(
+        menu, "Bypass", [this] { ToggleBypass(); }, loaded);
+}
+
+void CLoadAudioPluginAction::AddLoadedItems(GUI::IMenu& menu)
+{
+    AddPresetsMenu(menu);
+    if (mModel.slot != nullptr)
+        AddSlotItem(menu, "Cut", [this] { CutPlugin(); });
+    if (mAttributes.copyPasteEnabled)
+        AddSlotItem(menu, "Copy", [this] { CopyPlugin(); });
+    if (mSaveAsAction != nullptr)
+        AddSlotItem(menu, "Save As...", [this] { mSaveAsAction->Execute(); });
+    if (mModel.showEditor != nullptr)
+        AddSlotItem(menu, "Center Editor", [this] { CenterEditor(); });
+}
+
+void CLoadAudioPluginAction::AddPresetsMenu(GUI::IMenu& menu)
+{
+    auto* presets = new GUI::CMenu("Presets");
+    AddSlotItem(*presets, "Load Preset...", [this] { LoadPluginPresetFile(); });
+    AddSlotItem(*presets, "Save Preset As...", [this] { SavePluginPresetFile(); });
+    Containers::IVector<Plugin::IPreset>& list = mPlugin->GetPresets();
+    const int count = list.GetCount();
+    if (count > 0)
+        presets->AddSeparator();
+    GUI::IMenu* group = nullptr;
+    const int perGroup = count >= 21 ? 20 : 0;
+    std::weak_ptr<Plugin::IAudioPlugin> plugin = mPlugin;
+    for (int i = 0; i < count; ++i)
+    {
+        auto* action = Detail::MakeSlotMenuAction([plugin, i] {
+            if (const auto held = plugin.lock(); held != nullptr && i < held->GetPresets().GetCount())
+                held->GetPresets().GetItem(i).Load();
+        });
+        action->GetInfo().SetName(list.GetItem(i).GetName());
+        AddMenuItemInGroups(*presets, action, true, group, perGroup);
+    }
+    menu.AddSubMenu(presets, true);
+}
+
+void CLoadAudioPluginAction::AddSlotItems(GUI::IMenu& menu, bool present)
+{
+    if (present)
+        menu.AddSeparator();
+    AddFolderMenu(menu);
+    AddSlotItem(menu, "Load VST...", [this] { LoadVSTPlugin(); });
+    AddSlotItem(menu, "Load VST3...", [this] { LoadVST3Plugin(); });
+    if (mAttributes.copyPasteEnabled)
+    {
+        Serialization::CObjectClipboard clipboard(System::CClipboard::GetInstance());
+        const bool canPaste = clipboard.HasCompatibleObject(kSlotDataType, kSlotDataType);
+        AddSlotItem(
+            menu, "Paste", [this] { PastePlugin(); }, canPaste);
+        if (mModel.mapping != nullptr)
+            AddSlotItem(
+                menu, "Paste with Map", [this] { PastePluginWithMap(); },
+                canPaste && clipboard.HasObject(nullptr, kMapDataType));
+    }
+    if (present)
+        AddSlotItem(menu, "No Plug-in", [this] { RemovePlugin(); });
+}
+
+void CLoadAudioPluginAction::AddFolderMenu(GUI::IMenu& menu)
+{
+    if (mFolderMenu == nullptr)
+        return;
+    // Shared with the other slots of the same folders: this slot's only while it is up.
+    mFolderMenu->builder.BuildMenu();
+    const int index = menu.AddSubMenu(&mFolderMenu->menu, false);
+    mFolderMenu->builder.ConnectPathString(&mSelectedFile);
+    mFolderMenu->menu.GetItemSelectedEvent().AddListener(mFileSelectedCommand);
+    menu.EnableItem(index, mFolderMenu->menu.GetItemsCount() > 0);
+}
+
+void CLoadAudioPluginAction::AddMappingItems(GUI::IMenu& menu, bool present, bool bound, int bypassIndex)
+{
+    if (mPlugin == nullptr)
+        return;
+    if (mModel.mapping != nullptr && mSlotIndex != -1 && present && mSlotMapping != nullptr)
+        if (GUI::CMenuBase* map = mSlotMapping->CreateMenu(); map != nullptr)
+        {
+            const int index = menu.AddSubMenu(map, true);
+            menu.EnableItem(index, mPlugin->GetProcessor().GetParamsCount() > 0);
+            menu.CheckItem(index, mSlotMapping->HasAssignments());
+        }
+    if (mModel.routing != nullptr && mSlotIndex != -1)
+        Detail::AddSlotRoutingMenus(
+            menu, {mModel.routing, mSlotIndex, mAttributes.midiInputPorts, mAttributes.midiOutputPorts},
+            [this](bool add, bool input, int port, int channel) { ChangeRouting(add, input, port, channel); });
+    if (bound)
+        AddSlotItem(menu, "Audio I/O...", [this] { EditAudioIO(); });
+    menu.AddSeparator();
+    if (bypassIndex >= 0 && mPlugin->GetProcessor().IsBypassed())
+        menu.CheckItem(bypassIndex, true);
+    if (mModel.name != nullptr && mModel.customName != nullptr)
+        AddSlotItem(menu, "Rename...", [this] { RenamePlugin(); });
 }
 
 void CLoadAudioPluginAction::PopupOverWidget(GUI::CPopupMenu& menu, std::function<void()> onClosed)
@@ -250,142 +220,10 @@ void CLoadAudioPluginAction::PopupOverWidget(GUI::CPopupMenu& menu, std::functio
     });
 }
 
-void CLoadAudioPluginAction::AddRoutingMenus(GUI::IMenu& menu)
-{
-    const int inputs = static_cast<int>(mAttributes.midiInputPorts.size());
-    const int outputs = static_cast<int>(mAttributes.midiOutputPorts.size());
-    std::vector<bool> inputRouted(static_cast<std::size_t>(inputs), false);
-    std::vector<std::array<bool, 17>> channelRouted(static_cast<std::size_t>(inputs));
-    std::vector<bool> outputRouted(static_cast<std::size_t>(outputs), false);
-    if (const MIDI::CMIDIRoutingTable* table = SlotRoutingOf(mRouting))
-        for (const SlotMIDIConnection& c : table->GetConnections())
-        {
-            if (c.destinationType == 1 && c.destinationIndex == mSlotIndex && c.sourceIndex >= 0 &&
-                c.sourceIndex < inputs)
-            {
-                inputRouted[static_cast<std::size_t>(c.sourceIndex)] = true;
-                if (c.channel >= 0 && c.channel <= 16)
-                    channelRouted[static_cast<std::size_t>(c.sourceIndex)][static_cast<std::size_t>(c.channel)] = true;
-            }
-            if (c.sourceType == 1 && c.sourceIndex == mSlotIndex && c.destinationIndex >= 0 &&
-                c.destinationIndex < outputs)
-                outputRouted[static_cast<std::size_t>(c.destinationIndex)] = true;
-        }
-    const auto any = [](const std::vector<bool>& flags) {
-        for (bool flag : flags)
-            if (flag)
-                return true;
-        return false;
-    };
-    const auto all = [](const std::vector<bool>& flags) {
-        for (bool flag : flags)
-            if (!flag)
-                return false;
-        return true;
-    };
-    if (inputs != 0)
-    {
-        auto* in = new GUI::CMenu("MIDI Input");
-        AddSlotItem(
-            *in, "None",
-            [this] {
-                RemoveMIDIInput({-1, 0});
-            },
-            true, !any(inputRouted));
-        AddSlotItem(
-            *in, "All Inputs",
-            [this] {
-                AddMIDIInput({-1, 0});
-            },
-            true, all(inputRouted));
-        in->AddSeparator();
-        for (int p = 0; p < inputs; ++p)
-        {
-            const auto port = static_cast<std::size_t>(p);
-            auto* sub = new GUI::CMenu(mAttributes.midiInputPorts[port].c_str());
-            AddSlotItem(
-                *sub, "None",
-                [this, p] {
-                    RemoveMIDIInput({p, 0});
-                },
-                true, !inputRouted[port]);
-            AddSlotItem(
-                *sub, "All Channels",
-                [this, p] {
-                    AddMIDIInput({p, 0});
-                },
-                true, channelRouted[port][0]);
-            sub->AddSeparator();
-            for (int c = 1; c <= 16; ++c)
-            {
-                char name[32];
-                std::snprintf(name, sizeof(name), "Channel %d", c);
-                const bool ticked = channelRouted[port][static_cast<std::size_t>(c)];
-                AddSlotItem(
-                    *sub, name,
-                    [this, p, c, ticked] {
-                        if (ticked)
-                            RemoveMIDIInput({p, c});
-                        else
-                            AddMIDIInput({p, c});
-                    },
-                    true, ticked);
-            }
-            const int index = in->AddSubMenu(sub, true);
-            in->CheckItem(index, inputRouted[port]);
-        }
-        const int index = menu.AddSubMenu(in, true);
-        menu.CheckItem(index, any(inputRouted));
-    }
-    if (outputs != 0)
-    {
-        auto* out = new GUI::CMenu("MIDI Output");
-        AddSlotItem(
-            *out, "None", [this] { RemoveMIDIOutput(-1); }, true, !any(outputRouted));
-        AddSlotItem(
-            *out, "All Outputs", [this] { AddMIDIOutput(-1); }, true, all(outputRouted));
-        out->AddSeparator();
-        for (int q = 0; q < outputs; ++q)
-        {
-            const bool ticked = outputRouted[static_cast<std::size_t>(q)];
-            AddSlotItem(
-                *out, mAttributes.midiOutputPorts[static_cast<std::size_t>(q)].c_str(),
-                [this, q, ticked] {
-                    if (ticked)
-                        RemoveMIDIOutput(q);
-                    else
-                        AddMIDIOutput(q);
-                },
-                true, ticked);
-        }
-        const int index = menu.AddSubMenu(out, true);
-        menu.CheckItem(index, any(outputRouted));
-    }
-}
-
 void CLoadAudioPluginAction::ChangeRouting(bool add, bool input, int port, int channel)
 {
-    if (mRouting == nullptr || mSlotIndex == -1)
-        return;
-    const MIDI::CMIDIRoutingTable* held = SlotRoutingOf(mRouting);
-    MIDI::CMIDIRoutingTable table = held != nullptr ? *held : MIDI::CMIDIRoutingTable();
-    const int ports = static_cast<int>(input ? mAttributes.midiInputPorts.size() : mAttributes.midiOutputPorts.size());
-    const auto connection = [&](int p) {
-        return input ? SlotMIDIConnection(0, p, 1, mSlotIndex, channel) : SlotMIDIConnection(1, mSlotIndex, 0, p, 0);
-    };
-    bool changed = false;
-    if (!add)
-        changed = table.RemoveConnections(connection(port));
-    else if (port == -1)
-        for (int p = 0; p < ports; ++p)
-            changed = table.AddConnection(connection(p)) || changed;
-    else
-        changed = table.AddConnection(connection(port));
-    if (!changed)
-        return;
-    mRouting->BeginCapture();
-    mRouting->SetValue(table);
-    mRouting->EndCapture();
+    Detail::ChangeSlotRouting({mModel.routing, mSlotIndex, mAttributes.midiInputPorts, mAttributes.midiOutputPorts},
+                              add, input, port, channel);
 }
 
 void CLoadAudioPluginAction::AddMIDIInput(MIDIInSpec spec)
@@ -408,21 +246,77 @@ void CLoadAudioPluginAction::RemoveMIDIOutput(int port)
     ChangeRouting(false, false, port, 0);
 }
 
+// The entries the operations and the editor's keeper carry out.
+
 void CLoadAudioPluginAction::ToggleEditor()
 {
-    ShowEditorOrReportError(!IsEditorShown(), true);
+    ShowEditorOrReportError(!mEditor.IsShown(), true);
 }
 
 void CLoadAudioPluginAction::CenterEditor()
 {
-    if (mEditorWindow == nullptr || !mEditorWindow->HasNativeWindow())
-        ShowEditor(true, true);
-    if (mEditorWindow == nullptr)
-        return;
-    mFollowMoves = false;
-    mEditorWindow->Center();
-    mFollowMoves = true;
-    ApplyAlwaysOnTop();
+    mEditor.Center();
+}
+
+void CLoadAudioPluginAction::RelocateVSTPlugin()
+{
+    mOperations.RelocateOfFormat(false);
+}
+
+void CLoadAudioPluginAction::RelocateVST3Plugin()
+{
+    mOperations.RelocateOfFormat(true);
+}
+
+void CLoadAudioPluginAction::LoadVSTPlugin()
+{
+    mOperations.LoadFileOfFormat(false);
+}
+
+void CLoadAudioPluginAction::LoadVST3Plugin()
+{
+    mOperations.LoadFileOfFormat(true);
+}
+
+void CLoadAudioPluginAction::LoadPluginPresetFile()
+{
+    mOperations.LoadPresetFile();
+}
+
+void CLoadAudioPluginAction::SavePluginPresetFile()
+{
+    mOperations.SavePresetFile();
+}
+
+void CLoadAudioPluginAction::CutPlugin()
+{
+    mOperations.Copy();
+    mOperations.Remove();
+}
+
+void CLoadAudioPluginAction::CopyPlugin()
+{
+    mOperations.Copy();
+}
+
+void CLoadAudioPluginAction::PastePlugin()
+{
+    mOperations.Paste();
+}
+
+void CLoadAudioPluginAction::PastePluginWithMap()
+{
+    mOperations.PasteWithMap();
+}
+
+void CLoadAudioPluginAction::RemovePlugin()
+{
+    mOperations.Remove();
+}
+
+void CLoadAudioPluginAction::EditAudioIO()
+{
+    mOperations.EditAudioIO();
 }
 
 void CLoadAudioPluginAction::ToggleBypass()
@@ -432,12 +326,12 @@ void CLoadAudioPluginAction::ToggleBypass()
     Plugin::IAudioProcessor& processor = mPlugin->GetProcessor();
     const bool bypass = !processor.IsBypassed();
     processor.SetBypass(bypass);
-    WriteParam(mBypass, bypass ? 1.0 : 0.0);
+    Detail::WriteSlotParam(mModel.bypass, bypass ? 1.0 : 0.0);
 }
 
 void CLoadAudioPluginAction::RenamePlugin()
 {
-    if (mCustomName == nullptr || !mServices.renamePlugin)
+    if (mModel.customName == nullptr || !mServices.renamePlugin)
         return;
     // The previous dialog goes first, so that its gesture ends before the new one begins.
     mRenameDialog.reset();
@@ -450,13 +344,7 @@ void CLoadAudioPluginAction::RenamePlugin()
 
 void CLoadAudioPluginAction::ToggleTrackUndo()
 {
-    bool track = false;
-    {
-        std::lock_guard<std::mutex> lock(mEditLock);
-        mTrackUndo = !mTrackUndo;
-        track = mTrackUndo;
-    }
-    WriteParam(mTrackUndoParam, track ? 1.0 : 0.0);
+    Detail::WriteSlotParam(mModel.trackUndo, mEdits.ToggleTrackUndo() ? 1.0 : 0.0);
 }
 
 void CLoadAudioPluginAction::ToggleLearnMode()
@@ -471,20 +359,20 @@ void CLoadAudioPluginAction::ToggleLearnMode()
 
 void CLoadAudioPluginAction::MapParam(int parameterIndex)
 {
-    if (mMapping == nullptr)
+    if (mModel.mapping == nullptr)
         return;
     if (!ToggleMappedParam(parameterIndex))
-        ShowMessage(2, "Parameter Mapping Failed", "Could not map parameter: all controls are already assigned.");
+        mOperations.ShowMessage(2, "Parameter Mapping Failed", "Could not map parameter: all controls are already assigned.");
 }
 
 void CLoadAudioPluginAction::MapAllParams()
 {
     if (mSlotMapping == nullptr || mSlotMapping->MapAll())
         return;
-    if (mMessage != nullptr)
-        WriteString(mMessage, "Not enough controls for all parameters.");
+    if (mModel.message != nullptr)
+        Detail::WriteSlotString(mModel.message, "Not enough controls for all parameters.");
     else
-        ShowMessage(3, "Not Enough Controls for All Parameters",
+        mOperations.ShowMessage(3, "Not Enough Controls for All Parameters",
                     "All parameters could not be mapped: not enough controls available.");
 }
 

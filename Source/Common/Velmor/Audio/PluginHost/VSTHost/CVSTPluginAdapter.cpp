@@ -3,6 +3,7 @@
 #include "Velmor/Audio/PluginHost/Bundles.h"
 #include "Velmor/Audio/PluginHost/FileBytes.h"
 #include "Velmor/Audio/PluginHost/VSTHost/FXPresetFormat.h"
+#include "Velmor/Audio/PluginHost/VSTHost/VSTEntryCalls.h"
 #include "Velmor/Audio/PluginHost/VSTHost/VSTLimits.h"
 #include "Velmor/Serialization/IReadDataStream.h"
 #include "Velmor/Serialization/IWriteDataStream.h"
@@ -11,22 +12,12 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 
 namespace Velmor::Audio::VSTHost
 {
 
 namespace
 {
-
-// Entry calls are serialised process-wide: a shell reads the identifier to build through
-// audioMasterCurrentId during the call.
-std::recursive_mutex& EntryLock()
-{
-    static std::recursive_mutex lock;
-    return lock;
-}
-int gCurrentId = 0;
 
 CVSTPluginAdapter* AdapterOf(VST2::AEffect* effect)
 {
@@ -68,10 +59,7 @@ VST2::AEffect* Instantiate(const char* path, int pluginId, PluginHost::SBundle*&
     VST2::AEffect* effect = nullptr;
     if (entry != nullptr)
     {
-        std::lock_guard lock(EntryLock());
-        gCurrentId = pluginId;
-        effect = entry(&HostCallback);
-        gCurrentId = 0;
+        RunEntryCall(pluginId, [&] { effect = entry(&HostCallback); });
     }
     // A null or foreign record is nothing we can drive.
     if (effect != nullptr && (effect->magic != VST2::kEffectMagic || effect->dispatcher == nullptr))
@@ -135,7 +123,7 @@ VST2::VstIntPtr HostCallback(VST2::AEffect* effect, VST2::VstInt32 opcode, VST2:
     case VST2::audioMasterVersion:
         return VST2::kVstVersion;
     case VST2::audioMasterCurrentId:
-        return gCurrentId;
+        return GetCurrentEntryId();
     case VST2::audioMasterGetTime:
         return open ? reinterpret_cast<VST2::VstIntPtr>(adapter->GetVSTProcessor().GetTimeInfo()) : 0;
     case VST2::audioMasterProcessEvents:

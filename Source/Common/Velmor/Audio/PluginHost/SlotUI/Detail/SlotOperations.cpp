@@ -1,6 +1,4 @@
-// The operations of CLoadAudioPluginAction that change what a slot holds: load, relocate, presets,
-// clipboard, removal and the audio I/O map.
-#include "Velmor/Audio/PluginHost/SlotUI/CLoadAudioPluginAction.h"
+#include "Velmor/Audio/PluginHost/SlotUI/Detail/SlotOperations.h"
 
 #include "Velmor/Audio/DSP/CProcessorIOMap.h"
 #include "Velmor/Audio/Plugin/IAudioPlugin.h"
@@ -34,7 +32,7 @@
 #include <cstring>
 #include <memory>
 
-namespace Velmor::Audio::PluginHost
+namespace Velmor::Audio::PluginHost::Detail
 {
 
 namespace
@@ -92,7 +90,21 @@ std::string SlotFirstFolder(const std::string& list)
 
 } // namespace
 
-void CLoadAudioPluginAction::ShowMessage(int style, const std::string& title, const std::string& text) const
+CSlotOperations::CSlotOperations(SSlotOperationsContext context)
+    : mServices(context.services), mModel(context.model), mPlugin(context.plugin), mSlotMapping(context.mapping),
+      mEditor(context.editor)
+{
+}
+
+CSlotOperations::~CSlotOperations() = default;
+
+void CSlotOperations::FreeMappedParams()
+{
+    if (mSlotMapping != nullptr)
+        mSlotMapping->Toggle(-1);
+}
+
+void CSlotOperations::ShowMessage(int style, const std::string& title, const std::string& text) const
 {
     if (mServices.widget == nullptr || mServices.widget->GetContext() == nullptr)
         return;
@@ -105,10 +117,10 @@ void CLoadAudioPluginAction::ShowMessage(int style, const std::string& title, co
         GUI::ShowErrorMessage(backend, text.c_str(), title.c_str());
 }
 
-void CLoadAudioPluginAction::ShowEditorOrReportError(bool show, bool updateParameter)
+void CSlotOperations::ShowEditorOrReportError(bool show, bool updateParameter)
 {
-    ShowEditor(show, updateParameter);
-    const CAudioPluginPropertyValue* value = GetSlotValue();
+    mEditor.Show(show, updateParameter);
+    const CAudioPluginPropertyValue* value = mModel.SlotValue();
     if (mPlugin != nullptr || value == nullptr || mServices.widget == nullptr)
         return;
     const std::string name = value->GetPluginName();
@@ -122,73 +134,63 @@ void CLoadAudioPluginAction::ShowEditorOrReportError(bool show, bool updateParam
     ShowMessage(1, "Error Loading " + name, text);
 }
 
-void CLoadAudioPluginAction::SetSlotValue(const DataModel::Objects::IDynamicPropertyValue& value, bool inCapture)
+void CSlotOperations::SetSlotValue(const DataModel::Objects::IDynamicPropertyValue& value, bool inCapture)
 {
-    if (mSlot == nullptr)
+    if (mModel.slot == nullptr)
         return;
     if (inCapture)
-        mSlot->BeginCapture();
-    mSlot->SetValue(value);
+        mModel.slot->BeginCapture();
+    mModel.slot->SetValue(value);
     if (inCapture)
-        mSlot->EndCapture();
+        mModel.slot->EndCapture();
 }
 
-void CLoadAudioPluginAction::HandHostContext(Runtime::IDynamicObject* value) const
+void CSlotOperations::HandHostContext(Runtime::IDynamicObject* value) const
 {
-    if (mSlotView == nullptr || value == nullptr)
+    if (mModel.slotView == nullptr || value == nullptr)
         return;
     DSP::CAudioInitSetup setup;
-    setup.sampleRate = mSampleRate != nullptr ? mSampleRate->GetValue() : 0.0;
-    setup.maxBlockSize = SlotTruncatedOr(mBlockSize, 0);
-    setup.inputChannelsCount = SlotTruncatedOr(mCounts[0], -1);
-    setup.outputChannelsCount = SlotTruncatedOr(mCounts[1], -1);
-    setup.inputBussesCount = SlotTruncatedOr(mCounts[2], 0);
-    setup.outputBussesCount = SlotTruncatedOr(mCounts[3], 0);
-    SetProcessorHostContext(value, &mSlotView->GetObjectInfo(), mGlobal, &setup);
+    setup.sampleRate = mModel.sampleRate != nullptr ? mModel.sampleRate->GetValue() : 0.0;
+    setup.maxBlockSize = SlotTruncatedOr(mModel.blockSize, 0);
+    setup.inputChannelsCount = SlotTruncatedOr(mModel.counts[0], -1);
+    setup.outputChannelsCount = SlotTruncatedOr(mModel.counts[1], -1);
+    setup.inputBussesCount = SlotTruncatedOr(mModel.counts[2], 0);
+    setup.outputBussesCount = SlotTruncatedOr(mModel.counts[3], 0);
+    SetProcessorHostContext(value, &mModel.slotView->GetObjectInfo(), mModel.global, &setup);
 }
 
-void CLoadAudioPluginAction::RemovePlugin()
+void CSlotOperations::Remove()
 {
-    if (mSlot == nullptr)
+    if (mModel.slot == nullptr)
         return;
-    ToggleMappedParam(-1);
-    WriteString(mCustomName, "");
+    FreeMappedParams();
+    WriteSlotString(mModel.customName, "");
     const DataModel::Objects::CEmptyDynamicPropertyValue empty;
     SetSlotValue(empty, true);
 }
 
-void CLoadAudioPluginAction::LoadVSTPlugin()
-{
-    LoadFileOfFormat(false);
-}
-
-void CLoadAudioPluginAction::LoadVST3Plugin()
-{
-    LoadFileOfFormat(true);
-}
-
-std::string CLoadAudioPluginAction::GetInitialPluginFolder(bool vst3) const
+std::string CSlotOperations::GetInitialPluginFolder(bool vst3) const
 {
     if (vst3)
         return GetDefaultPluginsFolder(EPluginFormat::VST3);
-    if (mFolders != nullptr)
+    if (mModel.folders != nullptr)
     {
-        const char* list = mFolders->GetValue();
+        const char* list = mModel.folders->GetValue();
         return SlotFirstFolder(list != nullptr ? list : "");
     }
     return GetDefaultPluginsFolder(EPluginFormat::VST2);
 }
 
-std::uint64_t CLoadAudioPluginAction::GetOwnerWindow() const
+std::uint64_t CSlotOperations::GetOwnerWindow() const
 {
     if (mServices.widget == nullptr)
         return 0;
     return static_cast<std::uint64_t>(mServices.widget->GetNativeWindow());
 }
 
-void CLoadAudioPluginAction::LoadFileOfFormat(bool vst3)
+void CSlotOperations::LoadFileOfFormat(bool vst3)
 {
-    if (mSlot == nullptr)
+    if (mModel.slot == nullptr)
         return;
     const SSlotFormat& format = vst3 ? kSlotVST3 : kSlotVST;
     const std::string typeName = std::string(format.typeName) + " (64-bit)";
@@ -205,7 +207,7 @@ void CLoadAudioPluginAction::LoadFileOfFormat(bool vst3)
     });
 }
 
-void CLoadAudioPluginAction::LoadChosenFile(bool vst3, const std::string& path)
+void CSlotOperations::LoadChosenFile(bool vst3, const std::string& path)
 {
     const SSlotFormat& format = vst3 ? kSlotVST3 : kSlotVST;
     const std::vector<SSlotListedPlugin> listed = ListSlotPluginsOf(vst3, path);
@@ -231,7 +233,7 @@ void CLoadAudioPluginAction::LoadChosenFile(bool vst3, const std::string& path)
     });
 }
 
-void CLoadAudioPluginAction::LoadChosenPlugin(bool vst3, const std::string& path, const std::string& id)
+void CSlotOperations::LoadChosenPlugin(bool vst3, const std::string& path, const std::string& id)
 {
     const SSlotFormat& format = vst3 ? kSlotVST3 : kSlotVST;
     const SSlotListedPlugin choice{id, ""};
@@ -249,32 +251,22 @@ void CLoadAudioPluginAction::LoadChosenPlugin(bool vst3, const std::string& path
                         kSlotBitness + format.errorEnding);
         return;
     }
-    if (mSlotView != nullptr && value->IsEqual(mSlotView->GetValue()))
+    if (mModel.slotView != nullptr && value->IsEqual(mModel.slotView->GetValue()))
         return;
-    ToggleMappedParam(-1);
-    WriteString(mCustomName, "");
+    FreeMappedParams();
+    WriteSlotString(mModel.customName, "");
     SetSlotValue(*value, true);
-    if (mEditorWindow == nullptr || !mEditorWindow->HasNativeWindow())
+    if (!mEditor.HasNativeWindow())
         ShowEditorOrReportError(true, true);
 }
 
-void CLoadAudioPluginAction::RelocateVSTPlugin()
+void CSlotOperations::RelocateOfFormat(bool vst3)
 {
-    RelocateOfFormat(false);
-}
-
-void CLoadAudioPluginAction::RelocateVST3Plugin()
-{
-    RelocateOfFormat(true);
-}
-
-void CLoadAudioPluginAction::RelocateOfFormat(bool vst3)
-{
-    if (mSlot == nullptr || mSlotView == nullptr)
+    if (mModel.slot == nullptr || mModel.slotView == nullptr)
         return;
     const char* classId =
         vst3 ? VST3Host::CVST3PluginPropertyValue::ClassId : VSTHost::CVSTPluginPropertyValue::ClassId;
-    const DataModel::Objects::IDynamicPropertyValue& current = mSlotView->GetValue();
+    const DataModel::Objects::IDynamicPropertyValue& current = mModel.slotView->GetValue();
     if (current.QueryInterface(classId) == nullptr)
         return;
     std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> copy(current.Clone());
@@ -310,7 +302,7 @@ void CLoadAudioPluginAction::RelocateOfFormat(bool vst3)
     });
 }
 
-void CLoadAudioPluginAction::LoadPluginPresetFile()
+void CSlotOperations::LoadPresetFile()
 {
     if (mPlugin == nullptr)
         return;
@@ -332,7 +324,7 @@ void CLoadAudioPluginAction::LoadPluginPresetFile()
     });
 }
 
-void CLoadAudioPluginAction::SavePluginPresetFile()
+void CSlotOperations::SavePresetFile()
 {
     if (mPlugin == nullptr)
         return;
@@ -361,35 +353,29 @@ void CLoadAudioPluginAction::SavePluginPresetFile()
     });
 }
 
-void CLoadAudioPluginAction::CopyPlugin()
+void CSlotOperations::Copy()
 {
-    const CAudioPluginPropertyValue* value = GetSlotValue();
+    const CAudioPluginPropertyValue* value = mModel.SlotValue();
     if (value == nullptr)
         return;
     System::IClipboard& system = System::CClipboard::GetInstance();
     Serialization::CObjectClipboard clipboard(system);
     clipboard.Clear();
     clipboard.CopyTyped(*value, nullptr, kSlotDataType);
-    if (mCustomName != nullptr && mCustomName->GetValue() != nullptr)
+    if (mModel.customName != nullptr && mModel.customName->GetValue() != nullptr)
     {
         Core::CCharString format;
-        Serialization::CObjectClipboard::WrapClipboardText(kNamePayload, kNameDataType, format);
-        const char* text = mCustomName->GetValue();
+        Serialization::CObjectClipboard::WrapClipboardText(kSlotNamePayload, kSlotNameDataType, format);
+        const char* text = mModel.customName->GetValue();
         system.SetData(text, static_cast<int>(std::strlen(text) + 1), format.GetString());
     }
-    if (mMapping != nullptr && mSlotMapping != nullptr)
+    if (mModel.mapping != nullptr && mSlotMapping != nullptr)
         mSlotMapping->Copy(clipboard);
 }
 
-void CLoadAudioPluginAction::CutPlugin()
+void CSlotOperations::Paste()
 {
-    CopyPlugin();
-    RemovePlugin();
-}
-
-void CLoadAudioPluginAction::PastePlugin()
-{
-    if (mSlot == nullptr)
+    if (mModel.slot == nullptr)
         return;
     Serialization::CObjectClipboard clipboard(System::CClipboard::GetInstance());
     std::unique_ptr<CAudioPluginPropertyValue> value(static_cast<CAudioPluginPropertyValue*>(
@@ -399,30 +385,30 @@ void CLoadAudioPluginAction::PastePlugin()
     HandHostContext(value.get());
     if (!clipboard.Paste(*value, nullptr, kSlotDataType))
         return;
-    ToggleMappedParam(-1);
-    if (mCustomName != nullptr)
-        WriteString(mCustomName, ReadPastedName());
+    FreeMappedParams();
+    if (mModel.customName != nullptr)
+        WriteSlotString(mModel.customName, ReadPastedName());
     SetSlotValue(*value, false);
-    if (mEditorWindow == nullptr || !mEditorWindow->HasNativeWindow())
+    if (!mEditor.HasNativeWindow())
         ShowEditorOrReportError(true, true);
 }
 
-std::string CLoadAudioPluginAction::ReadPastedName()
+std::string CSlotOperations::ReadPastedName()
 {
     Core::CCharString format;
-    Serialization::CObjectClipboard::WrapClipboardText(kNamePayload, kNameDataType, format);
+    Serialization::CObjectClipboard::WrapClipboardText(kSlotNamePayload, kSlotNameDataType, format);
     const std::unique_ptr<System::IClipboardData> data = System::CClipboard::GetInstance().GetData(format.GetString());
     if (data == nullptr || data->GetBytes() == nullptr || data->GetSize() <= 0)
         return {};
     // Outside input: the text ends at its first zero or at the end of the data, whichever comes first.
     const char* bytes = static_cast<const char*>(data->GetBytes());
-    const auto size = static_cast<std::size_t>(std::min(data->GetSize(), kMaxPastedNameBytes));
+    const auto size = static_cast<std::size_t>(std::min(data->GetSize(), kMaxPastedSlotNameBytes));
     return std::string(bytes, strnlen(bytes, size));
 }
 
-void CLoadAudioPluginAction::PastePluginWithMap()
+void CSlotOperations::PasteWithMap()
 {
-    PastePlugin();
+    Paste();
     if (mSlotMapping == nullptr)
         return;
     Serialization::CObjectClipboard clipboard(System::CClipboard::GetInstance());
@@ -431,14 +417,14 @@ void CLoadAudioPluginAction::PastePluginWithMap()
                     "Could not map all parameters: all controls are already assigned.");
 }
 
-void CLoadAudioPluginAction::EditAudioIO()
+void CSlotOperations::EditAudioIO()
 {
-    const CAudioPluginPropertyValue* value = GetSlotValue();
-    if (mSlot == nullptr || value == nullptr || mCounts[0] == nullptr || mCounts[1] == nullptr || mPlugin == nullptr)
+    const CAudioPluginPropertyValue* value = mModel.SlotValue();
+    if (mModel.slot == nullptr || value == nullptr || mModel.counts[0] == nullptr || mModel.counts[1] == nullptr || mPlugin == nullptr)
         return;
     DSP::CProcessorIOMap map(value->GetIOMap());
-    const int channels = std::max(SlotRounded(mCounts[0]), SlotRounded(mCounts[1]));
-    std::string title = mCustomName != nullptr && mCustomName->GetValue() != nullptr ? mCustomName->GetValue() : "";
+    const int channels = std::max(SlotRounded(mModel.counts[0]), SlotRounded(mModel.counts[1]));
+    std::string title = mModel.customName != nullptr && mModel.customName->GetValue() != nullptr ? mModel.customName->GetValue() : "";
     if (title.empty())
         title = value->GetPluginName();
     title += " Audio I/O";
@@ -477,10 +463,10 @@ void CLoadAudioPluginAction::EditAudioIO()
         mIOEditor.reset();
 }
 
-void CLoadAudioPluginAction::ApplyAudioIO(const DSP::CProcessorIOMap& map)
+void CSlotOperations::ApplyAudioIO(const DSP::CProcessorIOMap& map)
 {
-    const CAudioPluginPropertyValue* value = GetSlotValue();
-    if (mSlot == nullptr || value == nullptr || map == value->GetIOMap())
+    const CAudioPluginPropertyValue* value = mModel.SlotValue();
+    if (mModel.slot == nullptr || value == nullptr || map == value->GetIOMap())
         return;
     Serialization::CMemDataObject stored;
     if (!value->SerializeTo(stored))
@@ -500,4 +486,4 @@ void CLoadAudioPluginAction::ApplyAudioIO(const DSP::CProcessorIOMap& map)
     SetSlotValue(*fresh, true);
 }
 
-} // namespace Velmor::Audio::PluginHost
+} // namespace Velmor::Audio::PluginHost::Detail

@@ -1,15 +1,12 @@
 #pragma once
 
+#include "Velmor/GUI/GUIBackendFwd.h"
+
 #include <map>
 #include <memory>
 #include <vector>
 
-namespace Velmor::GUI::Private
-{
-class CGUIRunLoop;
-}
-
-namespace Velmor::Platform::X11
+namespace Velmor::GUI
 {
 
 /** Called by a host's run loop when a registered descriptor is readable. */
@@ -52,7 +49,7 @@ public:
     /** The period of the one timer, the latest a GUI timer may run late. */
     static constexpr int kTimerPeriodMs = 10;
 
-    CHostRunLoopDriver(GUI::Private::CGUIRunLoop& loop, IHostRunLoop& host);
+    CHostRunLoopDriver(CGUIRunLoop& loop, IHostRunLoop& host);
     ~CHostRunLoopDriver();
     CHostRunLoopDriver(const CHostRunLoopDriver&) = delete;
     CHostRunLoopDriver& operator=(const CHostRunLoopDriver&) = delete;
@@ -71,7 +68,7 @@ private:
     class CTimer;
     void SyncDescriptors();
 
-    GUI::Private::CGUIRunLoop& mLoop;
+    CGUIRunLoop& mLoop;
     IHostRunLoop& mHost;
     std::map<int, std::unique_ptr<CDescriptor>> mDescriptors;
     std::unique_ptr<CTimer> mTimer;
@@ -79,4 +76,4 @@ private:
     int mDepth = 0;
 };
 
-} // namespace Velmor::Platform::X11
+} // namespace Velmor::GUI

@@ -1,6 +1,6 @@
 #pragma once
 
-// The test run's virtual X server, for the tests here that open the product's editor.
+// The test run's virtual X server, for the tests that open a plug-in's editor.
 #include <cstdlib>
 #include <fstream>
 #include <string>

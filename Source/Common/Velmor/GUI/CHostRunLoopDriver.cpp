@@ -1,8 +1,8 @@
-#include "Platform/X11/CHostRunLoopDriver.h"
+#include "Velmor/GUI/CHostRunLoopDriver.h"
 
 #include "Velmor/GUI/Private/CGUIRunLoop.h"
 
-namespace Velmor::Platform::X11
+namespace Velmor::GUI
 {
 
 // One handler per descriptor, since the host unregisters by handler.
@@ -26,7 +26,7 @@ private:
     CHostRunLoopDriver& mDriver;
 };
 
-CHostRunLoopDriver::CHostRunLoopDriver(GUI::Private::CGUIRunLoop& loop, IHostRunLoop& host) : mLoop(loop), mHost(host)
+CHostRunLoopDriver::CHostRunLoopDriver(CGUIRunLoop& loop, IHostRunLoop& host) : mLoop(loop), mHost(host)
 {
 }
 
@@ -120,4 +120,4 @@ void CHostRunLoopDriver::Run()
     SyncDescriptors();
 }
 
-} // namespace Velmor::Platform::X11
+} // namespace Velmor::GUI
