@@ -753,7 +753,9 @@ TEST(VSTHost, ASetupAtAnotherRateOpensThePluginAnewWithWhatItHeld)
             // What the new instance heard while it opened.
             EXPECT_EQ(counters.sampleRateDuringOpen, step.reopens ? static_cast<long>(step.rate) : 0);
             if (step.reopens)
+            {
                 EXPECT_EQ(counters.blockSizeDuringOpen, step.block);
+            }
             EXPECT_EQ(counters.toldSampleRate, step.rate);
             EXPECT_EQ(counters.announcedBlock, step.block);
             EXPECT_TRUE(counters.resumed);

@@ -273,8 +273,8 @@ std::string CVSTPluginAdapter::Init(const std::string& fallbackName)
     if (!refusal.empty())
         return refusal;
     // Without a known setup the processor runs at its defaults until one comes.
-    mProcessor = std::make_unique<CVSTAudioProcessor>(mEffect, &HostCallback, mSetupKnown ? mOpenSampleRate : 0.0,
-                                                      mSetupKnown ? mOpenBlockSize : 0);
+    mProcessor = std::make_unique<CVSTAudioProcessor>(mEffect, &HostCallback, mSetupKnown ? GetOpenSampleRate() : 0.0,
+                                                      mSetupKnown ? GetOpenBlockSize() : 0);
     mProcessor->SetReopener(this);
     auto presetFile = std::make_unique<CVSTPresetFile>(mEffect);
     mVSTPresetFile = presetFile.get();
@@ -327,8 +327,8 @@ bool CVSTPluginAdapter::Reopen(double sampleRate, int blockSize)
     VST2::AEffect* effect = Instantiate(mPath.c_str(), mPluginId, bundle);
     if (effect == nullptr)
         return false;
-    const double oldRate = mOpenSampleRate;
-    const int oldBlock = mOpenBlockSize;
+    const double oldRate = GetOpenSampleRate();
+    const int oldBlock = GetOpenBlockSize();
     // Opened while the callback answers the new setup and keeps its events from the old one.
     mOpen = false;
     mOpenSampleRate = sampleRate;

@@ -5,6 +5,7 @@
 #include "Velmor/Audio/PluginHost/VSTHost/CVSTAudioProcessor.h"
 #include "Velmor/Audio/PluginHost/VSTHost/CVSTEditorAdapter.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <utility>
@@ -92,10 +93,10 @@ public:
     int GetUniqueID() const noexcept { return mEffect->uniqueID; }
     CVSTAudioProcessor& GetVSTProcessor() noexcept { return *mProcessor; }
     /** For the host callback. */
-    bool IsOpen() const noexcept { return mOpen; }
+    bool IsOpen() const noexcept { return mOpen.load(); }
     /** What the host answers while the plug-in opens. */
-    double GetOpenSampleRate() const noexcept { return mOpenSampleRate; }
-    int GetOpenBlockSize() const noexcept { return mOpenBlockSize; }
+    double GetOpenSampleRate() const noexcept { return mOpenSampleRate.load(); }
+    int GetOpenBlockSize() const noexcept { return mOpenBlockSize.load(); }
     /** Null when the plug-in has no editor. */
     CVSTEditorAdapter* GetVSTEditor() noexcept { return mVSTEditor.get(); }
 
@@ -125,14 +126,15 @@ private:
 
     bool Reopen(double sampleRate, int blockSize) override;
 
-    bool mOpen = false;
+    // Read by the host callback, which a plug-in may call from threads of its own.
+    std::atomic<bool> mOpen{false};
     PluginHost::SBundle* mBundle;
     VST2::AEffect* mEffect;
     std::string mPath;
     int mPluginId;
     bool mSetupKnown;
-    double mOpenSampleRate;
-    int mOpenBlockSize;
+    std::atomic<double> mOpenSampleRate;
+    std::atomic<int> mOpenBlockSize;
     CVSTPresetFile* mVSTPresetFile = nullptr;
     std::unique_ptr<CVSTAudioProcessor> mProcessor;
     std::unique_ptr<CVSTEditorAdapter> mVSTEditor;
