@@ -509,8 +509,9 @@ TEST(KordraxState, AFactoryPresetLoadedWithTheEditorOpenIsUnmodified)
             ASSERT_LE(preset, info.stepCount);
             SCOPED_TRACE(preset);
             const int edits = host.edits;
-            EXPECT_EQ(instance.controller->setParamNormalized(programParam, static_cast<double>(preset) / info.stepCount),
-                      kResultOk);
+            EXPECT_EQ(
+                instance.controller->setParamNormalized(programParam, static_cast<double>(preset) / info.stepCount),
+                kResultOk);
             run(300);
             ASSERT_DOUBLE_EQ(instance.controller->getParamNormalized(programParam),
                              static_cast<double>(preset) / info.stepCount);

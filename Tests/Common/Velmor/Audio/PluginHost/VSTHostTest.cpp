@@ -742,8 +742,8 @@ TEST(VSTHost, ASetupAtAnotherRateOpensThePluginAnewWithWhatItHeld)
             int block;
             bool reopens;
         };
-        for (const Step& step : {Step{48000.0, 256, true}, Step{48000.0, 256, false}, Step{96000.0, 256, true},
-                                 Step{96000.0, 128, true}})
+        for (const Step& step :
+             {Step{48000.0, 256, true}, Step{48000.0, 256, false}, Step{96000.0, 256, true}, Step{96000.0, 128, true}})
         {
             SCOPED_TRACE(step.rate);
             counters.sampleRateDuringOpen = 0;
@@ -787,7 +787,7 @@ TEST(VSTHost, TheSetupAPluginWasOpenedWithOpensNothingAnew)
         bool reopened;
     };
     const Row rows[] = {
-        {0.0, 0, 44100.0, 512, false}, {0.0, 0, 48000.0, 512, true},       {0.0, 0, 44100.0, 0, true},
+        {0.0, 0, 44100.0, 512, false},      {0.0, 0, 48000.0, 512, true},        {0.0, 0, 44100.0, 0, true},
         {48000.0, 1024, 48000.0, 0, false}, {48000.0, 256, 48000.0, 256, false}, {48000.0, 256, 48000.0, 512, true},
     };
     for (const Row& row : rows)
@@ -907,7 +907,8 @@ TEST(VSTHost, DebiansPluginsSoundAsInAnIndependentHostAtEveryRate)
         {
             const CIndependentHost::Channels expected = CIndependentHost::Render(path, rate, kBlock, kBlocks);
             ASSERT_FALSE(expected.empty()) << path << " (scripts/install-deps.sh installs it)";
-            for (ERoad road : {ERoad::OpenedAtTheSetup, ERoad::SetUpAfterOpening, ERoad::SetUpAgain, ERoad::ThroughASlot})
+            for (ERoad road :
+                 {ERoad::OpenedAtTheSetup, ERoad::SetUpAfterOpening, ERoad::SetUpAgain, ERoad::ThroughASlot})
             {
                 SCOPED_TRACE(testing::Message() << path << " at " << rate << ", road " << static_cast<int>(road));
                 std::unique_ptr<CVSTPluginAdapter> owned;

@@ -63,9 +63,10 @@ VST2::VstInt32 SMPTERate(int code) noexcept
 
 } // namespace
 
-CVSTAudioProcessor::CVSTAudioProcessor(VST2::AEffect* effect, VST2::audioMasterCallback callback,
-                                       double openSampleRate, int openBlockSize)
-    : mEffect(effect), mProcessInfo(BoundedInputsCount(*effect), BoundedOutputsCount(*effect)),
+CVSTAudioProcessor::CVSTAudioProcessor(VST2::AEffect* effect, VST2::audioMasterCallback callback, double openSampleRate,
+                                       int openBlockSize)
+    : mEffect(effect),
+      mProcessInfo(BoundedInputsCount(*effect), BoundedOutputsCount(*effect)),
       mParams(effect, callback)
 {
     if (openSampleRate > 0.0 && openBlockSize > 0)

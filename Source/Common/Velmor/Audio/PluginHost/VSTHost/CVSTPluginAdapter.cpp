@@ -251,10 +251,14 @@ std::vector<std::pair<int, std::string>> CVSTPluginAdapter::ListPlugins(const ch
     return plugins;
 }
 
-CVSTPluginAdapter::CVSTPluginAdapter(VST2::AEffect* effect, PluginHost::SBundle* bundle, std::string path,
-                                     int pluginId, double sampleRate, int blockSize)
+CVSTPluginAdapter::CVSTPluginAdapter(VST2::AEffect* effect, PluginHost::SBundle* bundle, std::string path, int pluginId,
+                                     double sampleRate, int blockSize)
     : CHostedPluginAdapterBase(DSP::CFilterProductInfo(nullptr, nullptr, nullptr, nullptr, nullptr, 13)),
-      mBundle(bundle), mEffect(effect), mPath(std::move(path)), mPluginId(pluginId), mSetupKnown(sampleRate > 0.0),
+      mBundle(bundle),
+      mEffect(effect),
+      mPath(std::move(path)),
+      mPluginId(pluginId),
+      mSetupKnown(sampleRate > 0.0),
       mOpenSampleRate(mSetupKnown ? sampleRate : CVSTAudioProcessor::kOpenSampleRate),
       mOpenBlockSize(mSetupKnown ? blockSize : CVSTAudioProcessor::kOpenBlockSize)
 {

@@ -61,8 +61,7 @@ private:
     may keep them whatever they are told later: a setup at another rate or block size replaces the
     AEffect with a new one opened at that setup, its state, programs and open editor carried
     across (the processor, parameters, presets and preset file stay the same objects). */
-class CVSTPluginAdapter final : public PluginHost::CHostedPluginAdapterBase,
-                                private CVSTAudioProcessor::IReopener
+class CVSTPluginAdapter final : public PluginHost::CHostedPluginAdapterBase, private CVSTAudioProcessor::IReopener
 {
 public:
     static constexpr const char* kVendor = "Tarnwick Audio";
