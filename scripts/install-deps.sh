@@ -33,6 +33,8 @@ packages=(
     libgl-dev libegl-dev libglu1-mesa-dev libgl1-mesa-dri
     locales
     dpf-plugins-vst dragonfly-reverb-vst amsynth
+    # Test only: hosted plug-ins that size their state at the rate and block size they open with.
+    zam-plugins
     # The manual: docs/manual.md through pandoc to groff's ms macros, and groff to PDF; poppler
     # rewrites the editor's picture into the PDF form groff embeds.
     pandoc groff poppler-utils

@@ -21,6 +21,7 @@
 #include "Platform/VST3/IEditController.h"
 #include "Platform/VST3/IPlugView.h"
 #include "Platform/VST3/IPluginFactory.h"
+#include "Platform/VST3Hosting/BlockObjects.h"
 #include "Platform/VST3Hosting/HostObjects.h"
 #include "Support/CTemporaryFolder.h"
 
@@ -110,8 +111,9 @@ public:
     }
 
     void Start() { CHostedInstance::Start(kBlock, kRate); }
-    /** Blocks of a sine through the main buses; the output. */
-    std::vector<float> Render(int blocks)
+    /** Blocks of a sine through the main buses, the first with those parameter changes; the
+        output. */
+    std::vector<float> Render(int blocks, IParameterChanges* changes = nullptr)
     {
         std::vector<float> output;
         std::vector<float> in(kBlock);
@@ -135,6 +137,7 @@ public:
             data.numOutputs = 1;
             data.inputs = &inBus;
             data.outputs = &outBus;
+            data.inputParameterChanges = b == 0 ? changes : nullptr;
             EXPECT_EQ(processor->process(data), kResultOk);
             output.insert(output.end(), out.begin(), out.end());
         }
@@ -354,6 +357,135 @@ TEST(KordraxState, AStateRestoredWithTheEditorOpenKeepsItsModifiedFlag)
             EXPECT_EQ(Difference(saved, given), "");
             given = saved;
         }
+    }
+}
+
+/** The controller's parameter of that title; -1 when it has none. */
+int32 FindParam(IEditController& controller, const char* title, ParameterInfo* found = nullptr)
+{
+    for (int32 i = 0; i < controller.getParameterCount(); ++i)
+    {
+        ParameterInfo info{};
+        if (controller.getParameterInfo(i, info) != kResultOk)
+            continue;
+        std::string text;
+        for (const char16_t c : info.title)
+        {
+            if (c == 0)
+                break;
+            text += static_cast<char>(c);
+        }
+        if (text == title)
+        {
+            if (found != nullptr)
+                *found = info;
+            return static_cast<int32>(info.id);
+        }
+    }
+    return -1;
+}
+
+/** A host that keeps each parameter's value as a float, as some do, and writes every value the
+    plug-in performs back to it: to the controller, and to the processor with the next block. */
+class CEchoingHost final : public IComponentHandler
+{
+public:
+    explicit CEchoingHost(IEditController& controller) : mController(controller)
+    {
+        mChanges.Prepare(Velmor::Platform::VST3Hosting::GetParameterIds(controller), 4);
+    }
+    tresult queryInterface(const TUID interfaceId, void** obj) override
+    {
+        return Velmor::Platform::VST3Hosting::QuerySelf<IComponentHandler>(this, interfaceId, obj);
+    }
+    uint32 addRef() override { return 1; }
+    uint32 release() override { return 1; }
+    tresult beginEdit(ParamID) override { return kResultOk; }
+    tresult performEdit(ParamID id, ParamValue value) override
+    {
+        mEdits.emplace_back(id, static_cast<float>(value));
+        return kResultOk;
+    }
+    tresult endEdit(ParamID) override { return kResultOk; }
+    tresult restartComponent(int32) override { return kResultOk; }
+
+    /** The values performed since the last call, as the next block's changes. */
+    IParameterChanges* WriteBack()
+    {
+        mChanges.Clear();
+        for (const auto& [id, value] : mEdits)
+        {
+            (void)mController.setParamNormalized(id, value);
+            int32 index = 0;
+            if (IParamValueQueue* queue = mChanges.addParameterData(id, index))
+                (void)queue->addPoint(0, value, index);
+        }
+        edits += static_cast<int>(mEdits.size());
+        mEdits.clear();
+        return &mChanges;
+    }
+    int edits = 0;
+
+private:
+    IEditController& mController;
+    std::vector<std::pair<ParamID, float>> mEdits;
+    Velmor::Platform::VST3Hosting::CParameterChanges mChanges;
+};
+
+// Factory presets loaded one after the other through the host's program change, with the editor
+// open and its model refreshing, in a host that writes every value the plug-in performs back to it
+// (as a float): the state says unmodified, at the opening and after each load, processing or not.
+// (The editor's own preset stepping loads through the same path.)
+TEST(KordraxState, AFactoryPresetLoadedWithTheEditorOpenIsUnmodified)
+{
+    VELMOR_REQUIRE_EDITOR_DISPLAY();
+    ASSERT_NE(CBundleCopy::Get().getFactory, nullptr) << dlerror();
+    CBundleCopy::Get().SetModel("");
+    for (const bool processing : {false, true})
+    {
+        SCOPED_TRACE(processing ? "processing" : "not processing");
+        CInstance instance;
+        CEchoingHost host(*instance.controller);
+        ASSERT_EQ(instance.controller->setComponentHandler(&host), kResultOk);
+        if (processing)
+            instance.Start();
+        COpenEditor editor(*instance.controller);
+        ASSERT_TRUE(editor.open);
+        auto run = [&](int ms) {
+            for (int t = 0; t < ms; t += 20)
+            {
+                editor.Run(20);
+                IParameterChanges* changes = host.WriteBack();
+                if (processing)
+                    instance.Render(2, changes);
+            }
+        };
+        run(500);
+        EXPECT_NE(Text(instance.State()).find("changedSincePresetLoaded=\"0\""), std::string::npos) << "at the opening";
+        ParameterInfo info{};
+        const int32 program = FindParam(*instance.controller, "Factory Preset", &info);
+        ASSERT_GE(program, 0);
+        ASSERT_GT(info.stepCount, 1);
+        const auto programParam = static_cast<ParamID>(program);
+        for (int load = 0; load < 8; ++load)
+        {
+            // The program list's next, from the preset the instance opened with.
+            const auto preset = static_cast<int32>(
+                std::lround(instance.controller->getParamNormalized(programParam) * info.stepCount) + 1);
+            ASSERT_LE(preset, info.stepCount);
+            SCOPED_TRACE(preset);
+            const int edits = host.edits;
+            EXPECT_EQ(
+                instance.controller->setParamNormalized(programParam, static_cast<double>(preset) / info.stepCount),
+                kResultOk);
+            run(300);
+            ASSERT_DOUBLE_EQ(instance.controller->getParamNormalized(programParam),
+                             static_cast<double>(preset) / info.stepCount);
+            EXPECT_GT(host.edits, edits); // the host heard the preset's values
+            const std::string text = Text(instance.State());
+            EXPECT_NE(text.find("changedSincePresetLoaded=\"0\""), std::string::npos);
+        }
+        (void)instance.controller->setComponentHandler(nullptr);
     }
 }
 

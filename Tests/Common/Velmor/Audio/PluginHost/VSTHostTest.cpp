@@ -4,6 +4,7 @@
 #include "Velmor/Audio/Plugin/IPluginEditor.h"
 #include "Velmor/Audio/PluginHost/FileBytes.h"
 #include "Velmor/Audio/PluginHost/VSTHost/CVSTPluginAdapter.h"
+#include "Velmor/Audio/PluginHost/VSTHost/CVSTPluginPropertyValue.h"
 #include "Velmor/Audio/PluginHost/VSTHost/FXPresetFormat.h"
 
 #include "BlockStreams.h"
@@ -150,12 +151,20 @@ TEST(VSTHostParams, DescribeAndShowValues)
 
 TEST(VSTHost, AnswersTheHostIdentity)
 {
+    // While it opens, the setup it is created for, else the defaults.
+    const std::tuple<double, int, long, long> opens[] = {
+        {0.0, 0, 44100, 512}, {48000.0, 256, 48000, 256}, {96000.0, 128, 96000, 128}, {-1.0, 64, 44100, 512}};
+    for (auto [rate, block, heardRate, heardBlock] : opens)
+    {
+        std::unique_ptr<CVSTPluginAdapter> opened(CVSTPluginAdapter::Create(kParams.c_str(), 0, nullptr, rate, block));
+        ASSERT_NE(opened, nullptr);
+        EXPECT_EQ(Counters(kParams).sampleRateDuringOpen, heardRate) << rate;
+        EXPECT_EQ(Counters(kParams).blockSizeDuringOpen, heardBlock) << rate;
+    }
     auto adapter = Load(kParams);
     ASSERT_NE(adapter, nullptr);
     const SFixtureVST2Counters& counters = Counters(kParams);
     EXPECT_EQ(counters.versionDuringEntry, 2400);
-    EXPECT_EQ(counters.sampleRateDuringOpen, 44100); // not open yet: the defaults
-    EXPECT_EQ(counters.blockSizeDuringOpen, 512);
     EXPECT_EQ(counters.vendorVersion, 1000);
     EXPECT_STREQ(counters.vendor, "Tarnwick Audio");
     EXPECT_STREQ(counters.product, "Tarnwick's VST Host");
@@ -699,6 +708,257 @@ TEST(VSTHost, ThePluginLearnsTheRateAndBlockItRunsAt)
     EXPECT_EQ(counters.settingsWhileResumed, 0);
     adapter.reset();
     EXPECT_FALSE(counters.resumed); // suspended before it is closed
+}
+
+// A setup at another rate or block size than the plug-in was opened with opens a new instance at
+// it; the processor, parameters, presets and editor stay, and so do every program's values and
+// names, the current program and an open editor. The same setup again opens nothing.
+TEST(VSTHost, ASetupAtAnotherRateOpensThePluginAnewWithWhatItHeld)
+{
+    for (bool chunks : {false, true})
+    {
+        SCOPED_TRACE(chunks ? "chunks" : "values");
+        CHostile hostile;
+        hostile->chunks = chunks;
+        hostile->editor = true;
+        auto adapter = Load(kHostile);
+        ASSERT_NE(adapter, nullptr);
+        SFixtureVST2Counters& counters = hostile.Counters();
+        Plugin::IAudioProcessor& processor = adapter->GetProcessor();
+        ICaptureParam& gain = processor.GetParams().GetItem(0);
+        ::Velmor::Testing::CParamEvents events(gain);
+        adapter->GetPresets().GetItem(3).Load();
+        processor.SetParamValue(0, 0.125);
+        adapter->GetPresets().GetItem(1).Load();
+        processor.SetParamValue(0, 0.25);
+        processor.SetParamValue(1, 0.75);
+        processor.SetBypass(true);
+        int parent = 0;
+        ASSERT_TRUE(adapter->GetVSTEditor()->Open(&parent));
+
+        struct Step
+        {
+            double rate;
+            int block;
+            bool reopens;
+        };
+        for (const Step& step :
+             {Step{48000.0, 256, true}, Step{48000.0, 256, false}, Step{96000.0, 256, true}, Step{96000.0, 128, true}})
+        {
+            SCOPED_TRACE(step.rate);
+            counters.sampleRateDuringOpen = 0;
+            DSP::CProcessSetup setup;
+            setup.maxBlockSize = step.block;
+            processor.Setup(setup, step.rate);
+            // What the new instance heard while it opened.
+            EXPECT_EQ(counters.sampleRateDuringOpen, step.reopens ? static_cast<long>(step.rate) : 0);
+            if (step.reopens)
+            {
+                EXPECT_EQ(counters.blockSizeDuringOpen, step.block);
+            }
+            EXPECT_EQ(counters.toldSampleRate, step.rate);
+            EXPECT_EQ(counters.announcedBlock, step.block);
+            EXPECT_TRUE(counters.resumed);
+            EXPECT_EQ(&processor.GetParams().GetItem(0), &gain);
+            EXPECT_FLOAT_EQ(static_cast<float>(gain.GetValue()), 0.25f);
+            EXPECT_FLOAT_EQ(static_cast<float>(processor.GetParamValue(1)), 0.75f);
+            EXPECT_TRUE(processor.IsBypassed());
+            EXPECT_STREQ(adapter->GetPresets().GetItem(1).GetName(), "Program 2");
+            EXPECT_TRUE(adapter->GetVSTEditor()->IsOpen());
+            EXPECT_EQ(counters.editParent, &parent);
+        }
+        EXPECT_EQ(events.changed.runs, 0); // the values the new instance takes are no edits
+        adapter->GetPresets().GetItem(3).Load();
+        EXPECT_FLOAT_EQ(static_cast<float>(processor.GetParamValue(0)), 0.125f);
+        processor.SetBypass(false);
+        EXPECT_EQ(Impulse(*adapter, 256)[7], 0.125f);
+    }
+}
+
+// A setup that differs only where the plug-in was told nothing else opens nothing anew.
+TEST(VSTHost, TheSetupAPluginWasOpenedWithOpensNothingAnew)
+{
+    struct Row
+    {
+        double createdRate; // 0: created without a setup
+        int createdBlock;
+        double rate;
+        int block; // 0: none given, blocks of 1024
+        bool reopened;
+    };
+    const Row rows[] = {
+        {0.0, 0, 44100.0, 512, false},      {0.0, 0, 48000.0, 512, true},        {0.0, 0, 44100.0, 0, true},
+        {48000.0, 1024, 48000.0, 0, false}, {48000.0, 256, 48000.0, 256, false}, {48000.0, 256, 48000.0, 512, true},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(testing::Message() << row.createdRate << " " << row.rate << " " << row.block);
+        std::unique_ptr<CVSTPluginAdapter> adapter(
+            CVSTPluginAdapter::Create(kParams.c_str(), 0, nullptr, row.createdRate, row.createdBlock));
+        ASSERT_NE(adapter, nullptr);
+        SFixtureVST2Counters& counters = Counters(kParams);
+        counters.sampleRateDuringOpen = 0;
+        DSP::CProcessSetup setup;
+        setup.maxBlockSize = row.block;
+        adapter->GetProcessor().Setup(setup, row.rate);
+        EXPECT_EQ(counters.sampleRateDuringOpen != 0, row.reopened);
+        EXPECT_EQ(Impulse(*adapter, 64)[7], 0.5f);
+    }
+}
+
+// A host of the test's own, as small as the interface allows: it answers the rate and block size
+// it runs at from the entry call on, then opens the plug-in, tells them, resumes and renders.
+class CIndependentHost
+{
+public:
+    using Channels = std::vector<std::vector<float>>;
+
+    static Channels Render(const char* path, double rate, int block, int blocks)
+    {
+        namespace VST2 = Platform::VST2;
+        sRate = rate;
+        sBlock = block;
+        Channels rendered;
+        void* handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+        auto entry = handle != nullptr ? reinterpret_cast<VST2::PluginEntryProc>(dlsym(handle, "main")) : nullptr;
+        VST2::AEffect* effect = entry != nullptr ? entry(&Callback) : nullptr;
+        if (effect != nullptr)
+        {
+            auto dispatch = [effect](VST2::VstInt32 opcode, VST2::VstIntPtr value = 0, float opt = 0.0f) {
+                return effect->dispatcher(effect, opcode, 0, value, nullptr, opt);
+            };
+            dispatch(VST2::effOpen);
+            dispatch(VST2::effSetSampleRate, 0, static_cast<float>(rate));
+            dispatch(VST2::effSetBlockSize, block);
+            dispatch(VST2::effMainsChanged, 1);
+            Channels in(static_cast<size_t>(effect->numInputs), std::vector<float>(static_cast<size_t>(block)));
+            Channels out(static_cast<size_t>(effect->numOutputs), std::vector<float>(static_cast<size_t>(block)));
+            rendered.assign(out.size(), {});
+            std::vector<float*> inputs, outputs;
+            for (auto& channel : in)
+                inputs.push_back(channel.data());
+            for (auto& channel : out)
+                outputs.push_back(channel.data());
+            for (int b = 0; b < blocks; ++b)
+            {
+                for (size_t c = 0; c < in.size(); ++c)
+                    Fill(in[c], static_cast<int>(c), b * block, rate);
+                effect->processReplacing(effect, inputs.data(), outputs.data(), block);
+                for (size_t c = 0; c < out.size(); ++c)
+                    rendered[c].insert(rendered[c].end(), out[c].begin(), out[c].end());
+            }
+            dispatch(VST2::effMainsChanged, 0);
+            dispatch(VST2::effClose);
+        }
+        if (handle != nullptr)
+            dlclose(handle);
+        return rendered;
+    }
+
+    /** The input both hosts render: a tone and its octave, another phase on each channel. */
+    static void Fill(std::vector<float>& channel, int index, int start, double rate)
+    {
+        for (size_t k = 0; k < channel.size(); ++k)
+        {
+            const double t = static_cast<double>(start + static_cast<int>(k)) / rate;
+            channel[k] = static_cast<float>(0.4 * std::sin(2.0 * M_PI * 440.0 * t + index) +
+                                            0.2 * std::sin(2.0 * M_PI * 880.0 * t));
+        }
+    }
+
+private:
+    static Platform::VST2::VstIntPtr Callback(Platform::VST2::AEffect*, Platform::VST2::VstInt32 opcode,
+                                              Platform::VST2::VstInt32, Platform::VST2::VstIntPtr, void*, float)
+    {
+        namespace VST2 = Platform::VST2;
+        switch (opcode)
+        {
+        case VST2::audioMasterVersion: return VST2::kVstVersion;
+        case VST2::audioMasterGetSampleRate: return static_cast<VST2::VstIntPtr>(sRate);
+        case VST2::audioMasterGetBlockSize: return sBlock;
+        default: return 0;
+        }
+    }
+
+    static inline double sRate = 44100.0;
+    static inline int sBlock = 512;
+};
+
+// Debian's plug-ins that size their state when they open sound as in the independent host at every
+// rate, whichever way their slot got its setup: given before the plug-in loads, as a slot does that
+// knows it; given after (a slot restored before its first setup); or changed later.
+TEST(VSTHost, DebiansPluginsSoundAsInAnIndependentHostAtEveryRate)
+{
+    constexpr int kBlock = 256;
+    constexpr int kBlocks = 48;
+    enum class ERoad
+    {
+        OpenedAtTheSetup,
+        SetUpAfterOpening,
+        SetUpAgain,
+        ThroughASlot,
+    };
+    for (const char* path : {"/usr/lib/vst/MaPitchshift-vst.so", "/usr/lib/vst/ZamHeadX2-vst.so"})
+    {
+        // Kept loaded to the end: ZamHeadX2's convolver leaves its FFT plans to its libraries'
+        // process-wide state, which unloading would strand.
+        dlopen(path, RTLD_NOW | RTLD_NODELETE);
+        for (double rate : {44100.0, 48000.0, 96000.0})
+        {
+            const CIndependentHost::Channels expected = CIndependentHost::Render(path, rate, kBlock, kBlocks);
+            ASSERT_FALSE(expected.empty()) << path << " (scripts/install-deps.sh installs it)";
+            for (ERoad road :
+                 {ERoad::OpenedAtTheSetup, ERoad::SetUpAfterOpening, ERoad::SetUpAgain, ERoad::ThroughASlot})
+            {
+                SCOPED_TRACE(testing::Message() << path << " at " << rate << ", road " << static_cast<int>(road));
+                std::unique_ptr<CVSTPluginAdapter> owned;
+                CVSTPluginPropertyValue slot;
+                DSP::CProcessSetup setup;
+                setup.maxBlockSize = kBlock;
+                Plugin::IAudioProcessor* processor = nullptr;
+                if (road == ERoad::ThroughASlot)
+                {
+                    slot.Init(DSP::CAudioInitSetup{rate, kBlock, -1, -1, 0, 0});
+                    ASSERT_TRUE(slot.LoadPlugin(path, "0"));
+                    processor = &slot.GetPlugin()->GetProcessor();
+                }
+                else
+                {
+                    const bool known = road == ERoad::OpenedAtTheSetup;
+                    owned.reset(CVSTPluginAdapter::Create(path, 0, nullptr, known ? rate : 0.0, known ? kBlock : 0));
+                    ASSERT_NE(owned, nullptr);
+                    processor = &owned->GetProcessor();
+                    if (road == ERoad::SetUpAgain)
+                    {
+                        DSP::CProcessSetup other;
+                        other.maxBlockSize = 2 * kBlock;
+                        processor->Setup(other, rate == 48000.0 ? 96000.0 : 48000.0);
+                    }
+                    processor->Setup(setup, rate);
+                }
+                const int channels = static_cast<int>(expected.size());
+                ASSERT_EQ(processor->GetProcessInfo().GetOutputs().GetCount(), channels);
+                const int inputs = processor->GetProcessInfo().GetInputs().GetCount();
+                double signal = 0.0, error = 0.0;
+                for (int b = 0; b < kBlocks; ++b)
+                {
+                    Testing::CBlockStreams in(inputs, kBlock), out(channels, kBlock);
+                    for (int c = 0; c < inputs; ++c)
+                        CIndependentHost::Fill(in[c], c, b * kBlock, rate);
+                    processor->Process(MakeContext(&in, &out, kBlock));
+                    for (int c = 0; c < channels; ++c)
+                        for (int k = 0; k < kBlock; ++k)
+                        {
+                            const double want = expected[static_cast<size_t>(c)][static_cast<size_t>(b * kBlock + k)];
+                            signal += want * want;
+                            error += (want - out[c][static_cast<size_t>(k)]) * (want - out[c][static_cast<size_t>(k)]);
+                        }
+                }
+                ASSERT_GT(signal, 0.0);
+                EXPECT_EQ(error, 0.0) << "differs by " << 10.0 * std::log10(error / signal) << " dB";
+            }
+        }
+    }
 }
 
 // A plug-in that reloads a program's stored values when it is selected keeps the restored chunk.

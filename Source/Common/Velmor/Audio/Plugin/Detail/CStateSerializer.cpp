@@ -219,12 +219,14 @@ bool CStateSerializer::Read(const Serialization::IReadDataStream& stream, const 
             (void)gui.DeSerializeFrom(empty);
     }
     s.model.SetEnabled(true);
-    if (call.gui != nullptr)
-        call.gui->EndStateRestore();
     ForEachInputFactory(s, [](auto& factory) { factory.EndCapture(); });
     if (call.adapters != nullptr)
         for (int i = 0; i < call.adapters->GetCount(); ++i)
             call.adapters->GetItem(i).EndCapture();
+    // After the restore's gestures ended: the editor shows the restored values with no gesture
+    // running, which it would take for the user's.
+    if (call.gui != nullptr)
+        call.gui->EndStateRestore();
     return internalRead;
 }
 

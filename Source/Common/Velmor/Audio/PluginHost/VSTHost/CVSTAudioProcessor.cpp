@@ -63,10 +63,20 @@ VST2::VstInt32 SMPTERate(int code) noexcept
 
 } // namespace
 
-CVSTAudioProcessor::CVSTAudioProcessor(VST2::AEffect* effect, VST2::audioMasterCallback callback)
-    : mEffect(effect), mProcessInfo(BoundedInputsCount(*effect), BoundedOutputsCount(*effect)),
+CVSTAudioProcessor::CVSTAudioProcessor(VST2::AEffect* effect, VST2::audioMasterCallback callback, double openSampleRate,
+                                       int openBlockSize)
+    : mEffect(effect),
+      mProcessInfo(BoundedInputsCount(*effect), BoundedOutputsCount(*effect)),
       mParams(effect, callback)
 {
+    if (openSampleRate > 0.0 && openBlockSize > 0)
+    {
+        mOpenSampleRate = openSampleRate;
+        mOpenBlockSize = openBlockSize;
+        SetSampleRate(openSampleRate);
+        mMaxBlockSize = openBlockSize;
+        mBufferSize = openBlockSize;
+    }
     mEventsBlock.assign(VST2::kVstEventsHeaderSize + sizeof(VST2::VstEvent*) * kMaxEvents, 0);
     mEvents.assign(kMaxEvents, VST2::VstMidiEvent{});
     auto* block = reinterpret_cast<VST2::VstEvents*>(mEventsBlock.data());
@@ -85,9 +95,9 @@ CVSTAudioProcessor::CVSTAudioProcessor(VST2::AEffect* effect, VST2::audioMasterC
     UpdateBuffers();
     // Opened on the answers given during effOpen: what processing will use instead is told now,
     // while the plug-in is still suspended.
-    if (GetSampleRate() != kOpenSampleRate)
+    if (GetSampleRate() != mOpenSampleRate)
         Dispatch(VST2::effSetSampleRate, 0, 0, nullptr, static_cast<float>(GetSampleRate()));
-    if (mBufferSize != kOpenBlockSize)
+    if (mBufferSize != mOpenBlockSize)
         Dispatch(VST2::effSetBlockSize, 0, mBufferSize);
     mSoftBypass = Dispatch(VST2::effCanDo, 0, 0, const_cast<char*>("bypass")) == 1;
     // The standard string; a plug-in that calls audioMasterGetTime is served from then on anyway.
@@ -123,13 +133,30 @@ int CVSTAudioProcessor::GetLatencySamples()
     return BoundedLatency(*mEffect);
 }
 
+void CVSTAudioProcessor::ReplaceEffect(VST2::AEffect* effect, double openSampleRate, int openBlockSize)
+{
+    mEffect = effect;
+    mOpenSampleRate = openSampleRate;
+    mOpenBlockSize = openBlockSize;
+    mParams.ReplaceEffect(effect);
+    mSoftBypass = Dispatch(VST2::effCanDo, 0, 0, const_cast<char*>("bypass")) == 1;
+    mTimeInfoWanted = mTimeInfoWanted || Dispatch(VST2::effCanDo, 0, 0, const_cast<char*>("receiveVstTimeInfo")) == 1;
+    if (mSoftBypass && IsBypassed())
+        Dispatch(VST2::effSetBypass, 0, 1);
+}
+
 bool CVSTAudioProcessor::SetupPlugin(const DSP::CProcessSetup& setup, double sampleRate)
 {
     Stop();
+    const int maxBlockSize = std::max(setup.maxBlockSize, 0);
+    const int bufferSize = maxBlockSize > 0 ? maxBlockSize : 1024;
+    // Suspended: a new instance opened at this setup takes the place of one opened at another.
+    if (mReopener != nullptr && (sampleRate != mOpenSampleRate || bufferSize != mOpenBlockSize))
+        mReopener->Reopen(sampleRate, bufferSize);
     SetSampleRate(sampleRate);
     Dispatch(VST2::effSetSampleRate, 0, 0, nullptr, static_cast<float>(sampleRate));
-    mMaxBlockSize = std::max(setup.maxBlockSize, 0);
-    mBufferSize = mMaxBlockSize > 0 ? mMaxBlockSize : 1024;
+    mMaxBlockSize = maxBlockSize;
+    mBufferSize = bufferSize;
     Dispatch(VST2::effSetBlockSize, 0, mBufferSize);
     // A negative count is the default: all the plug-in's channels, its only configuration.
     const int pluginInputs = BoundedInputsCount(*mEffect);

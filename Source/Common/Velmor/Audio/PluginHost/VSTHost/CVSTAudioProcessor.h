@@ -24,12 +24,25 @@ namespace VST2 = Platform::VST2;
 class CVSTAudioProcessor final : public PluginHost::CHostedAudioProcessorBase
 {
 public:
-    /** What the host answers during effOpen, before any setup. */
+    /** What the host answers during effOpen when no setup is known yet. */
     static constexpr double kOpenSampleRate = 44100.0;
     static constexpr int kOpenBlockSize = 512;
 
-    /** The callback carries the parameters' writes and gestures as the plug-in's would go. */
-    explicit CVSTAudioProcessor(VST2::AEffect* effect, VST2::audioMasterCallback callback = nullptr);
+    /** Makes a new instance of the plug-in opened at a rate and block size, with the state of the
+        one it replaces, and hands it over through ReplaceEffect; false keeps the instance. */
+    class IReopener
+    {
+    public:
+        virtual bool Reopen(double sampleRate, int blockSize) = 0;
+
+    protected:
+        ~IReopener() = default;
+    };
+
+    /** The callback carries the parameters' writes and gestures as the plug-in's would go. A rate
+        above 0 is the setup the plug-in was opened with, and the processor's until a setup. */
+    explicit CVSTAudioProcessor(VST2::AEffect* effect, VST2::audioMasterCallback callback = nullptr,
+                                double openSampleRate = 0.0, int openBlockSize = 0);
     CVSTAudioProcessor(const CVSTAudioProcessor&) = delete;
     CVSTAudioProcessor& operator=(const CVSTAudioProcessor&) = delete;
     /** Suspends a running plug-in: it is closed next. */
@@ -63,6 +76,15 @@ public:
         the next block when it comes from outside processing. */
     bool ReceivePluginEvents(const VST2::VstEvents* events);
 
+    /** Plug-ins may size their state when opened and keep it: a setup at another rate or block
+        size than the instance was opened with asks the reopener for a new instance first. */
+    void SetReopener(IReopener* reopener) noexcept { mReopener = reopener; }
+    double GetOpenSampleRate() const noexcept { return mOpenSampleRate; }
+    int GetOpenBlockSize() const noexcept { return mOpenBlockSize; }
+    /** The instance that replaces this one, the same plug-in opened at that rate and block size;
+        called with processing stopped. [main thread] */
+    void ReplaceEffect(VST2::AEffect* effect, double openSampleRate, int openBlockSize);
+
 private:
     bool SetupPlugin(const DSP::CProcessSetup& setup, double sampleRate) override;
     void SetPluginProcessing(bool processing) override;
@@ -84,6 +106,9 @@ private:
     }
 
     VST2::AEffect* mEffect;
+    IReopener* mReopener = nullptr;
+    double mOpenSampleRate = kOpenSampleRate;
+    int mOpenBlockSize = kOpenBlockSize;
     DSP::CProcessInfo mProcessInfo;
     DSP::CIOConfiguration mCurrent;
     CVSTHostParamsAdapter mParams;

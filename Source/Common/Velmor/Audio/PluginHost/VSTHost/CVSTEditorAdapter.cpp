@@ -41,6 +41,24 @@ void CVSTEditorAdapter::Close()
     SetEditorSize(Core::C2DSize());
 }
 
+void CVSTEditorAdapter::ReplaceEffect(VST2::AEffect* effect)
+{
+    void* parent = mParent;
+    if (parent != nullptr)
+    {
+        mParent = nullptr;
+        Dispatch(VST2::effEditClose);
+    }
+    mEffect = effect;
+    // The new instance reports its own resizes again, or is polled.
+    mPollSize = true;
+    if (parent == nullptr)
+        return;
+    mParent = parent;
+    Dispatch(VST2::effEditOpen, parent);
+    ReadRect();
+}
+
 void CVSTEditorAdapter::Idle()
 {
     if (mParent == nullptr)

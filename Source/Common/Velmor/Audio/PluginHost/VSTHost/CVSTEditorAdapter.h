@@ -29,6 +29,9 @@ public:
     /** effIdle and effEditIdle, then the rectangle while it is polled; nothing while closed. */
     void Idle() override;
 
+    /** Another instance of the same plug-in in place of the old one: an open editor closes on the
+        old and opens on the new in the same parent. */
+    void ReplaceEffect(VST2::AEffect* effect);
     /** The plug-in's own report of its size (audioMasterSizeWindow). */
     void SetSize(int width, int height) { SetEditorRect(0, 0, width, height); }
     /** True stops the polling for good. */

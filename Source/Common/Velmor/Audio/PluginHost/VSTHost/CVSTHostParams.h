@@ -78,6 +78,8 @@ public:
 
     int GetIndex() const noexcept { return mIndex; }
     VST2::AEffect* GetEffect() const noexcept { return mEffect; }
+    /** A new instance of the same plug-in in place of the old. [main thread, processing stopped] */
+    void SetEffect(VST2::AEffect* effect) noexcept { mEffect = effect; }
 
 private:
     int mIndex;
@@ -102,6 +104,12 @@ public:
     CVSTHostParamsAdapter(VST2::AEffect* effect, VST2::audioMasterCallback callback);
     /** Null outside the parameters. */
     CVSTHostParamAdapter* Find(int index) noexcept;
+    /** Every parameter now reads and writes that instance of the same plug-in. */
+    void ReplaceEffect(VST2::AEffect* effect) noexcept
+    {
+        for (int i = 0; i < GetCount(); ++i)
+            GetOwnedItem(i).SetEffect(effect);
+    }
 };
 
 } // namespace Velmor::Audio::VSTHost

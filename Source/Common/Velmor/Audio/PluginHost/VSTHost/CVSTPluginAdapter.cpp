@@ -5,6 +5,7 @@
 #include "Velmor/Audio/PluginHost/VSTHost/FXPresetFormat.h"
 #include "Velmor/Audio/PluginHost/VSTHost/VSTEntryCalls.h"
 #include "Velmor/Audio/PluginHost/VSTHost/VSTLimits.h"
+#include "Velmor/Serialization/CMemDataObject.h"
 #include "Velmor/Serialization/IReadDataStream.h"
 #include "Velmor/Serialization/IWriteDataStream.h"
 
@@ -136,10 +137,13 @@ VST2::VstIntPtr HostCallback(VST2::AEffect* effect, VST2::VstInt32 opcode, VST2:
         }
         return 1;
     case VST2::audioMasterGetSampleRate:
-        return open ? static_cast<VST2::VstIntPtr>(static_cast<float>(adapter->GetVSTProcessor().GetSampleRate()))
-                    : static_cast<VST2::VstIntPtr>(CVSTAudioProcessor::kOpenSampleRate);
+        return static_cast<VST2::VstIntPtr>(open      ? adapter->GetVSTProcessor().GetSampleRate()
+                                            : adapter ? adapter->GetOpenSampleRate()
+                                                      : CVSTAudioProcessor::kOpenSampleRate);
     case VST2::audioMasterGetBlockSize:
-        return open ? adapter->GetVSTProcessor().GetMaxBlockSize() : CVSTAudioProcessor::kOpenBlockSize;
+        return open      ? adapter->GetVSTProcessor().GetMaxBlockSize()
+               : adapter ? adapter->GetOpenBlockSize()
+                         : CVSTAudioProcessor::kOpenBlockSize;
     case VST2::audioMasterGetVendorString:
         CopyText(ptr, CVSTPluginAdapter::kVendor);
         return 0;
@@ -174,7 +178,8 @@ VST2::VstIntPtr HostCallback(VST2::AEffect* effect, VST2::VstInt32 opcode, VST2:
     }
 }
 
-CVSTPluginAdapter* CVSTPluginAdapter::Create(const char* path, int pluginId, std::string* error)
+CVSTPluginAdapter* CVSTPluginAdapter::Create(const char* path, int pluginId, std::string* error, double sampleRate,
+                                             int blockSize)
 {
     PluginHost::SBundle* bundle = nullptr;
     VST2::AEffect* effect = Instantiate(path, pluginId, bundle);
@@ -184,7 +189,13 @@ CVSTPluginAdapter* CVSTPluginAdapter::Create(const char* path, int pluginId, std
             *error = "The file holds no VST 2 plug-in that loads.";
         return nullptr;
     }
-    std::unique_ptr<CVSTPluginAdapter> adapter(new CVSTPluginAdapter(effect, bundle));
+    if (!(sampleRate > 0.0 && sampleRate <= 1e7) || blockSize <= 0)
+    {
+        sampleRate = 0.0;
+        blockSize = 0;
+    }
+    std::unique_ptr<CVSTPluginAdapter> adapter(
+        new CVSTPluginAdapter(effect, bundle, path, pluginId, sampleRate, blockSize));
     const std::string refusal = adapter->Init(FileStem(path));
     if (!refusal.empty())
     {
@@ -228,9 +239,16 @@ std::vector<std::pair<int, std::string>> CVSTPluginAdapter::ListPlugins(const ch
     return plugins;
 }
 
-CVSTPluginAdapter::CVSTPluginAdapter(VST2::AEffect* effect, PluginHost::SBundle* bundle)
+CVSTPluginAdapter::CVSTPluginAdapter(VST2::AEffect* effect, PluginHost::SBundle* bundle, std::string path, int pluginId,
+                                     double sampleRate, int blockSize)
     : CHostedPluginAdapterBase(DSP::CFilterProductInfo(nullptr, nullptr, nullptr, nullptr, nullptr, 13)),
-      mBundle(bundle), mEffect(effect)
+      mBundle(bundle),
+      mEffect(effect),
+      mPath(std::move(path)),
+      mPluginId(pluginId),
+      mSetupKnown(sampleRate > 0.0),
+      mOpenSampleRate(mSetupKnown ? sampleRate : CVSTAudioProcessor::kOpenSampleRate),
+      mOpenBlockSize(mSetupKnown ? blockSize : CVSTAudioProcessor::kOpenBlockSize)
 {
     mEffect->resvd1 = reinterpret_cast<VST2::VstIntPtr>(this);
     mEffect->resvd2 = 0;
@@ -246,8 +264,13 @@ std::string CVSTPluginAdapter::Init(const std::string& fallbackName)
     std::string refusal = CheckVSTCounts(*mEffect);
     if (!refusal.empty())
         return refusal;
-    mProcessor = std::make_unique<CVSTAudioProcessor>(mEffect, &HostCallback);
-    mPresetFile = std::make_unique<CVSTPresetFile>(mEffect);
+    // Without a known setup the processor runs at its defaults until one comes.
+    mProcessor = std::make_unique<CVSTAudioProcessor>(mEffect, &HostCallback, mSetupKnown ? GetOpenSampleRate() : 0.0,
+                                                      mSetupKnown ? GetOpenBlockSize() : 0);
+    mProcessor->SetReopener(this);
+    auto presetFile = std::make_unique<CVSTPresetFile>(mEffect);
+    mVSTPresetFile = presetFile.get();
+    mPresetFile = std::move(presetFile);
     if ((mEffect->flags & VST2::effFlagsHasEditor) != 0)
     {
         mVSTEditor = std::make_unique<CVSTEditorAdapter>(mEffect);
@@ -274,10 +297,70 @@ CVSTPluginAdapter::~CVSTPluginAdapter()
     mVSTEditor.reset(); // closes its view while the plug-in is open
     // (A refused plug-in has no processor, presets nor preset file.)
     mPresets.Clear();
+    mVSTPresetFile = nullptr;
     mPresetFile.reset();
     mProcessor.reset();
     Dispatch(VST2::effClose);
     PluginHost::ReleaseBundle(mBundle);
+}
+
+bool CVSTPluginAdapter::Reopen(double sampleRate, int blockSize)
+{
+    // What the old instance holds, taken before anything changes: its state and, for a plug-in of
+    // several programs without chunks (a chunk holds them all), every program.
+    Serialization::CMemDataObject state;
+    if (!SerializeTo(state))
+        return false;
+    const bool chunks = (mEffect->flags & VST2::effFlagsProgramChunks) != 0;
+    SFXPreset bank;
+    const bool hasBank = !chunks && BoundedProgramsCount(*mEffect) > 1 && mVSTPresetFile->Capture(true, bank);
+
+    PluginHost::SBundle* bundle = nullptr;
+    VST2::AEffect* effect = Instantiate(mPath.c_str(), mPluginId, bundle);
+    if (effect == nullptr)
+        return false;
+    const double oldRate = GetOpenSampleRate();
+    const int oldBlock = GetOpenBlockSize();
+    // Opened while the callback answers the new setup and keeps its events from the old one.
+    mOpen = false;
+    mOpenSampleRate = sampleRate;
+    mOpenBlockSize = blockSize;
+    effect->resvd1 = reinterpret_cast<VST2::VstIntPtr>(this);
+    effect->resvd2 = 0;
+    effect->dispatcher(effect, VST2::effOpen, 0, 0, nullptr, 0.0f);
+    constexpr VST2::VstInt32 kShape =
+        VST2::effFlagsHasEditor | VST2::effFlagsCanReplacing | VST2::effFlagsProgramChunks | VST2::effFlagsIsSynth;
+    // Anything else than the same plug-in of the same shape is not put in its place.
+    if (effect->uniqueID != mEffect->uniqueID || effect->numParams != mEffect->numParams ||
+        effect->numPrograms != mEffect->numPrograms || effect->numInputs != mEffect->numInputs ||
+        effect->numOutputs != mEffect->numOutputs || (effect->flags & kShape) != (mEffect->flags & kShape) ||
+        effect->processReplacing == nullptr || !CheckVSTCounts(*effect).empty())
+    {
+        effect->resvd1 = 0;
+        effect->dispatcher(effect, VST2::effClose, 0, 0, nullptr, 0.0f);
+        PluginHost::ReleaseBundle(bundle);
+        mOpenSampleRate = oldRate;
+        mOpenBlockSize = oldBlock;
+        mOpen = true;
+        return false;
+    }
+
+    VST2::AEffect* old = mEffect;
+    mEffect = effect;
+    mProcessor->ReplaceEffect(effect, sampleRate, blockSize);
+    mVSTPresetFile->SetEffect(effect);
+    if (mVSTEditor != nullptr)
+        mVSTEditor->ReplaceEffect(effect);
+    old->resvd1 = 0;
+    old->dispatcher(old, VST2::effClose, 0, 0, nullptr, 0.0f);
+    PluginHost::ReleaseBundle(mBundle);
+    mBundle = bundle;
+
+    if (hasBank)
+        mVSTPresetFile->Apply(bank);
+    DeSerializeFrom(state);
+    mOpen = true;
+    return true;
 }
 
 const char* CVSTPluginAdapter::CPreset::GetName() const
@@ -389,6 +472,11 @@ bool CVSTPresetFile::Load(const char* path)
     SFXPreset preset;
     if (!ReadPresetBytes(path, bytes) || !ReadFXPreset(bytes.data(), bytes.size(), preset))
         return false;
+    return Apply(preset);
+}
+
+bool CVSTPresetFile::Apply(const SFXPreset& preset)
+{
     // A preset of another plug-in is not sent; nor is a kind the plug-in cannot take.
     const bool chunks = (mEffect->flags & VST2::effFlagsProgramChunks) != 0;
     if (preset.fxID != mEffect->uniqueID || preset.opaque != chunks)
@@ -447,7 +535,15 @@ bool CVSTPresetFile::Save(const char* path)
     const std::string text = path;
     const size_t dot = text.rfind('.');
     SFXPreset preset;
-    preset.bank = dot != std::string::npos && text.find('/', dot) == std::string::npos && text.substr(dot) == ".fxb";
+    if (!Capture(dot != std::string::npos && text.find('/', dot) == std::string::npos && text.substr(dot) == ".fxb",
+                 preset))
+        return false;
+    return WritePresetBytes(path, WriteFXPreset(preset));
+}
+
+bool CVSTPresetFile::Capture(bool bank, SFXPreset& preset)
+{
+    preset.bank = bank;
     preset.fxID = mEffect->uniqueID;
     preset.fxVersion = mEffect->version;
     auto currentProgram = [this]() {
@@ -499,7 +595,7 @@ bool CVSTPresetFile::Save(const char* path)
         for (int i = 0; i < static_cast<int>(snapshot.params.size()); ++i)
             SendParamValue(mEffect, i, snapshot.params[static_cast<size_t>(i)]);
     }
-    return WritePresetBytes(path, WriteFXPreset(preset));
+    return true;
 }
 
 } // namespace Velmor::Audio::VSTHost

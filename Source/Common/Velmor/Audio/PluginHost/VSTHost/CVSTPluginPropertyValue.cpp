@@ -56,7 +56,11 @@ const void* CVSTPluginPropertyValue::QueryInterface(const char* interfaceId) con
 Plugin::IAudioPlugin* CVSTPluginPropertyValue::CreateAdapter(const std::string& path, const std::string& pluginId) const
 {
     const int id = ParseId(pluginId);
-    std::unique_ptr<CVSTPluginAdapter> adapter(CVSTPluginAdapter::Create(path.c_str(), id));
+    // Opened at the setup the slot will give it when that is known (a block size left open runs
+    // in blocks of 1024).
+    const DSP::CAudioInitSetup& setup = GetRequestedSetup();
+    std::unique_ptr<CVSTPluginAdapter> adapter(CVSTPluginAdapter::Create(
+        path.c_str(), id, nullptr, setup.sampleRate, setup.maxBlockSize > 0 ? setup.maxBlockSize : 1024));
     if (adapter != nullptr && id != 0 && adapter->GetUniqueID() != id)
         return nullptr;
     return adapter.release();
