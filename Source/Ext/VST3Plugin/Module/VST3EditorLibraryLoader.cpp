@@ -1,6 +1,8 @@
 // The loader of a split bundle's editor half, compiled into the processing half: the editor
 // library sits beside this module, and its static initialisers install the GUI object, the
-// editor view and the script engine when it loads.
+// editor view, the script engine and the markup reader when it loads. Markup is read by skins,
+// and by a model only where a product or a user gives one.
+#include "Velmor/AppEngine/CSkinParser.h"
 #include "Velmor/Audio/Plugin/EditorLibrary.h"
 
 #include <dlfcn.h>
@@ -28,6 +30,9 @@ bool LoadEditorHalf()
     return false;
 }
 
-const bool gLoaderInstalled = (Velmor::Audio::Plugin::SetEditorLibraryLoader(&LoadEditorHalf), true);
+const bool gLoaderInstalled = (Velmor::Audio::Plugin::SetEditorLibraryLoader(&LoadEditorHalf),
+                               Velmor::AppEngine::CSkinParser::SetMarkupReaderLoader(
+                                   [] { return Velmor::Audio::Plugin::LoadEditorLibrary(); }),
+                               true);
 
 } // namespace

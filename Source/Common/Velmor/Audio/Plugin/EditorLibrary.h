@@ -18,7 +18,7 @@ using CreatePluginGUIFunction = IPluginGUI* (*)();
 void SetEditorLibraryLoader(LoadEditorLibraryFunction load) noexcept;
 /** True when the editor's code is present: linked in, or loaded now (or before) by the loader.
     The first call of a split bundle loads the library; later calls answer at once. */
-[[nodiscard]] bool LoadEditorLibrary();
+bool LoadEditorLibrary();
 
 void SetPluginGUIFactory(CreatePluginGUIFunction create) noexcept;
 CreatePluginGUIFunction GetPluginGUIFactory() noexcept;
