@@ -112,7 +112,7 @@ function(velmor_add_vst3_bundle name)
     add_library(${editor} MODULE ${editorObjects})
     target_link_libraries(${editor} PRIVATE ${main} ${editorOthers})
     velmor_bundle_target_properties(${editor} ${name}Editor ${ARG_OUTPUT_DIRECTORY})
-    set_target_properties(${editor} PROPERTIES LINKER_LANGUAGE CXX BUILD_RPATH "\$ORIGIN" INSTALL_RPATH "\$ORIGIN"
+    set_target_properties(${editor} PROPERTIES LINKER_LANGUAGE CXX BUILD_RPATH_USE_ORIGIN ON
                           LIBRARY_OUTPUT_DIRECTORY ${ARG_OUTPUT_DIRECTORY}/${name}.vst3/Contents/x86_64-linux)
     target_link_options(${editor} PRIVATE -Wl,--no-undefined)
     foreach(area IN LISTS editorAreas)
