@@ -96,9 +96,29 @@ function(velmor_add_vst3_bundle name)
     target_compile_definitions(${main} PRIVATE VELMOR_EDITOR_LIBRARY="${name}Editor.so")
     target_link_libraries(${main} PRIVATE ${mainOthers} ${CMAKE_DL_LIBS})
     velmor_bundle_target_properties(${main} ${name} ${ARG_OUTPUT_DIRECTORY})
-    set_target_properties(${main} PROPERTIES LINK_DEPENDS ${VELMOR_VST3_MODULE_DIR}/VST3SplitExports.map)
-    target_link_options(${main} PRIVATE -Wl,--version-script=${VELMOR_VST3_MODULE_DIR}/VST3SplitExports.map
-                        -Wl,-Bsymbolic -Wl,--no-undefined)
+    # The entry points, and the C++ names under a version of the bundle's own: the editor half's
+    # references carry it, so they bind to this module alone, whatever else a host has loaded.
+    string(TOUPPER "${name}_HALVES" halves)
+    set(exports ${CMAKE_CURRENT_BINARY_DIR}/${main}.map)
+    file(CONFIGURE OUTPUT ${exports} CONTENT "VST3_MODULE {
+    global:
+        ModuleEntry;
+        ModuleExit;
+        GetPluginFactory;
+        bundleEntry;
+        bundleExit;
+    local:
+        *;
+};
+${halves} {
+    global:
+        extern \"C++\" {
+            *::*;
+        };
+} VST3_MODULE;
+")
+    set_target_properties(${main} PROPERTIES LINK_DEPENDS ${exports})
+    target_link_options(${main} PRIVATE -Wl,--version-script=${exports} -Wl,-Bsymbolic -Wl,--no-undefined)
     foreach(area IN LISTS mainAreas)
         add_dependencies(${main} ${area})
     endforeach()

@@ -1,12 +1,100 @@
 #include "Velmor/Audio/Plugin/CDeferredPluginGUI.h"
 
+#include "Velmor/AppEngine/CModelState.h"
+#include "Velmor/Containers/IConstNamedAttributes.h"
+#include "Velmor/Core/TextFunctions.h"
 #include "Velmor/Serialization/CMemDataObject.h"
 #include "Velmor/Serialization/IReadDataStream.h"
+#include "Velmor/Serialization/IWriteDataStream.h"
 
 #include <cmath>
+#include <memory>
 
 namespace Velmor::Audio::Plugin
 {
+
+namespace
+{
+
+// The skin GUI object's state (CAudioPluginSkinGUIState.cpp) as it writes it before its first
+// opening, and as it is kept while no object exists: the same values in the same order, so that a
+// state saved without an editor is the one the object would have saved.
+
+bool IsPresetStream(const void* context)
+{
+    const auto* attributes = static_cast<const Containers::IConstNamedAttributes*>(context);
+    return attributes != nullptr && Core::AreStringsEqual(attributes->GetValue("ApplicativeContext"), "Preset");
+}
+
+/** The skin's part: a version and the skin model's state. */
+class CSkinPart final : public Serialization::ISerializable
+{
+public:
+    bool SerializeTo(Serialization::IWriteDataStream& stream) const override
+    {
+        return stream.WriteInt("version", version) && stream.WriteObject("state", state);
+    }
+    bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override
+    {
+        if (!stream.ReadInt("version", version))
+            version = 2;
+        if (!stream.ReadObject("state", state) && !stream.GetModeFlag())
+            state.Clear();
+        return true;
+    }
+
+    int version = 2;
+    AppEngine::CModelState state;
+};
+
+/** The values of the GUI state; read from a stream over the kept ones. */
+struct SKeptState
+{
+    int version = 1;
+    bool useDefault = true;
+    std::string skinFile;
+    double skinZoom = 1.0;
+    bool changedSincePresetLoaded = false;
+    CSkinPart skin;
+
+    void Write(Serialization::IWriteDataStream& stream) const
+    {
+        (void)stream.WriteInt("version", version);
+        (void)stream.WriteBool("useDefault", useDefault);
+        if (!useDefault)
+            (void)stream.WriteString("skinFile", skinFile.c_str());
+        if (!IsPresetStream(stream.GetContext()))
+            (void)stream.WriteDouble("skinZoom", skinZoom);
+        (void)stream.WriteBool("changedSincePresetLoaded", changedSincePresetLoaded);
+        (void)stream.WriteObject("skin", skin);
+    }
+    void Read(const Serialization::IReadDataStream& stream)
+    {
+        (void)stream.ReadInt("version", version);
+        (void)stream.ReadBool("useDefault", useDefault);
+        char* stored = nullptr;
+        if (stream.ReadString("skinFile", stored))
+        {
+            const std::unique_ptr<char[]> owned(stored);
+            skinFile = owned.get();
+        }
+        double zoom = skinZoom;
+        if (!IsPresetStream(stream.GetContext()) && stream.ReadDouble("skinZoom", zoom))
+            skinZoom = zoom;
+        (void)stream.ReadBool("changedSincePresetLoaded", changedSincePresetLoaded);
+        if (!stream.ReadObject("skin", skin) && !stream.GetModeFlag())
+        {
+            skin.version = 2;
+            skin.state.Clear();
+        }
+    }
+};
+
+} // namespace
+
+struct CDeferredPluginGUI::SKept : SKeptState
+{
+};
 
 CDeferredPluginGUI::CDeferredPluginGUI(CreatePluginGUIFunction create) : mCreate(create) {}
 
@@ -41,7 +129,10 @@ IPluginGUI* CDeferredPluginGUI::Realize()
         (void)mGUI->SetZoom(mZoom);
     if (mKept)
     {
-        (void)mGUI->DeSerializeFrom(*mKept);
+        // Through a stream of the object's own, so that it reads what it would have written.
+        Serialization::CMemDataObject state;
+        mKept->Write(state);
+        (void)mGUI->DeSerializeFrom(state);
         mKept.reset();
     }
     mSizeChanged.SetWrappedEventProvider(&mGUI->GetSizeChangedEventProvider());
@@ -69,27 +160,24 @@ bool CDeferredPluginGUI::SerializeTo(Serialization::IWriteDataStream& stream) co
     std::lock_guard<std::recursive_mutex> lock(mLock);
     if (mGUI)
         return mGUI->SerializeTo(stream);
-    return !mKept || mKept->CopyTo(stream);
+    if (mKept)
+        mKept->Write(stream);
+    else
+        SKept().Write(stream);
+    return true;
 }
 
 bool CDeferredPluginGUI::DeSerializeFrom(const Serialization::IReadDataStream& stream)
 {
     std::lock_guard<std::recursive_mutex> lock(mLock);
-    if (!mGUI)
-    {
-        // Every GUI state the real object writes starts with these; without them the stream
-        // is empty and sets the default, which an object not yet made already has.
-        int version = 0;
-        bool useDefault = false;
-        if (!stream.ReadInt("version", version) && !stream.ReadBool("useDefault", useDefault))
-        {
-            if (!stream.GetModeFlag())
-                mKept.reset();
-            return true;
-        }
-    }
-    IPluginGUI* gui = Realize();
-    return gui != nullptr && gui->DeSerializeFrom(stream);
+    if (mGUI)
+        return mGUI->DeSerializeFrom(stream);
+    // Kept until an editor opens: reading an empty stream resets, a partial one changes what it
+    // holds.
+    if (!mKept || !stream.GetModeFlag())
+        mKept = std::make_unique<SKept>();
+    mKept->Read(stream);
+    return true;
 }
 
 void CDeferredPluginGUI::SetConnections(const IPluginGUIConnections* connections)
@@ -115,9 +203,12 @@ void CDeferredPluginGUI::Close()
         return;
     mGUI->Close();
     // What the editor allocated goes with it; its state waits for the next opening.
-    auto kept = std::make_unique<Serialization::CMemDataObject>();
-    if (mGUI->SerializeTo(*kept))
-        mKept = std::move(kept);
+    Serialization::CMemDataObject state;
+    if (mGUI->SerializeTo(state))
+    {
+        mKept = std::make_unique<SKept>();
+        mKept->Read(state);
+    }
     Release();
 }
 

@@ -8,11 +8,6 @@
 #include <memory>
 #include <mutex>
 
-namespace Velmor::Serialization
-{
-class CMemDataObject;
-}
-
 namespace Velmor::Audio::Plugin
 {
 
@@ -21,10 +16,11 @@ namespace Velmor::Audio::Plugin
     real object would be given (the connections, the host's zoom, the restore brackets) and hands
     it on when the editor half makes the real object. Closing the editor keeps the real object's
     state and releases the object, which the next opening makes anew from that state.
-    A saved state without a real object is the kept one, or empty: the default GUI state, which
-    is what reading an empty stream sets. Reading a state that holds GUI values makes the real
-    object to read them. [main thread], except SerializeTo, DeSerializeFrom, SetZoom and the
-    restore brackets, which a host may call from its other threads. */
+    Without a real object the GUI state (that of the skin GUI object, CAudioPluginSkinGUI) is
+    read and kept as values, and written as the object writes it; the flag of a change since the
+    last preset then stays as it was read until an editor opens. [main thread], except
+    SerializeTo, DeSerializeFrom, SetZoom and the restore brackets, which a host may call from its
+    other threads. */
 class CDeferredPluginGUI final : public IPluginGUI
 {
 public:
@@ -69,8 +65,9 @@ private:
     bool mConnected = false;
     double mZoom = 0; // 0: the host set none
     int mRestoreDepth = 0;
-    /** The state of a released real object, handed to the next one. */
-    std::unique_ptr<Serialization::CMemDataObject> mKept;
+    /** The GUI state while no real object exists (null: the default), handed to the next one. */
+    struct SKept;
+    std::unique_ptr<SKept> mKept;
     Core::CEventProviderWrapper mSizeChanged;
     Core::CEventProviderWrapper mStateChanged;
     Core::CEventProviderWrapper mOpacityChanged;

@@ -35,7 +35,7 @@ struct SLog
 };
 SLog* gLog = nullptr;
 
-/** A GUI whose state is a skin name and a version, like the real one's first values. */
+/** A GUI whose state is a skin file, in the skin GUI object's keys. */
 class CRecordingGUI final : public IPluginGUI
 {
 public:
@@ -48,7 +48,8 @@ public:
 
     bool SerializeTo(Velmor::Serialization::IWriteDataStream& stream) const override
     {
-        return stream.WriteInt("version", 1) && stream.WriteString("skinFile", mSkin.c_str());
+        return stream.WriteInt("version", 1) && stream.WriteBool("useDefault", false) &&
+               stream.WriteString("skinFile", mSkin.c_str());
     }
     bool DeSerializeFrom(const Velmor::Serialization::IReadDataStream& stream) override
     {
@@ -115,8 +116,11 @@ TEST_F(DeferredPluginGUITest, WhatAnInstanceDoesWithoutAnEditorMakesNoGUI)
     gui.SetConnections(&connections);
     EXPECT_TRUE(gui.SetZoom(1.5));
     gui.BeginStateRestore();
-    CMemDataObject empty;
-    EXPECT_TRUE(gui.DeSerializeFrom(empty));
+    CMemDataObject restored;
+    ASSERT_TRUE(restored.WriteInt("version", 1));
+    ASSERT_TRUE(restored.WriteBool("useDefault", false));
+    ASSERT_TRUE(restored.WriteString("skinFile", "dark.xml"));
+    EXPECT_TRUE(gui.DeSerializeFrom(restored));
     gui.EndStateRestore();
     CMemDataObject saved;
     EXPECT_TRUE(gui.SerializeTo(saved));
@@ -128,8 +132,11 @@ TEST_F(DeferredPluginGUITest, WhatAnInstanceDoesWithoutAnEditorMakesNoGUI)
     EXPECT_DOUBLE_EQ(gui.GetWindowOpacity(), 1.0);
     EXPECT_EQ(log.made, 0);
     EXPECT_EQ(gui.GetRealGUI(), nullptr);
-    // An empty GUI state is what reading sets as the default.
-    EXPECT_EQ(saved.GetCount(), 0);
+    // What was read is what is saved.
+    char* skin = nullptr;
+    ASSERT_TRUE(saved.ReadString("skinFile", skin));
+    EXPECT_STREQ(skin, "dark.xml");
+    delete[] skin;
 }
 
 TEST_F(DeferredPluginGUITest, OpeningMakesTheGUIWithWhatItWasGivenBefore)
@@ -160,22 +167,26 @@ TEST_F(DeferredPluginGUITest, ZoomsTheRealGUIWouldRefuseAreRefusedBeforeItExists
     EXPECT_DOUBLE_EQ(log.zoom, 0.0) << "no refused zoom was handed on";
 }
 
-TEST_F(DeferredPluginGUITest, AStateWithGUIValuesIsReadByTheRealGUI)
+TEST_F(DeferredPluginGUITest, AStateReadBeforeTheEditorOpensIsWhatTheGUIReadsWhenItIsMade)
 {
     CDeferredPluginGUI gui(&MakeRecordingGUI);
     gui.SetConnections(&connections);
     CMemDataObject state;
     ASSERT_TRUE(state.WriteInt("version", 1));
+    ASSERT_TRUE(state.WriteBool("useDefault", false));
     ASSERT_TRUE(state.WriteString("skinFile", "dark.xml"));
     EXPECT_TRUE(gui.DeSerializeFrom(state));
-    EXPECT_EQ(log.made, 1);
+    EXPECT_EQ(log.made, 0);
+    ASSERT_TRUE(gui.Open(&parent));
     EXPECT_EQ(log.readSkin, "dark.xml");
-    CMemDataObject saved;
-    EXPECT_TRUE(gui.SerializeTo(saved));
-    char* skin = nullptr;
-    ASSERT_TRUE(saved.ReadString("skinFile", skin));
-    EXPECT_STREQ(skin, "dark.xml");
-    delete[] skin;
+
+    // With the GUI made, states go to it.
+    CMemDataObject other;
+    ASSERT_TRUE(other.WriteInt("version", 1));
+    ASSERT_TRUE(other.WriteBool("useDefault", false));
+    ASSERT_TRUE(other.WriteString("skinFile", "light.xml"));
+    EXPECT_TRUE(gui.DeSerializeFrom(other));
+    EXPECT_EQ(log.readSkin, "light.xml");
 }
 
 TEST_F(DeferredPluginGUITest, ClosingFreesTheGUIAndKeepsItsStateForTheNextOpening)
@@ -201,13 +212,16 @@ TEST_F(DeferredPluginGUITest, ClosingFreesTheGUIAndKeepsItsStateForTheNextOpenin
     EXPECT_EQ(log.readSkin, "light.xml");
     EXPECT_EQ(log.connected, 1);
 
-    // A restored empty state while closed is the default again.
+    // A restored empty state while closed is the default again: the global skin, no file.
     gui.Close();
     CMemDataObject empty;
     EXPECT_TRUE(gui.DeSerializeFrom(empty));
     CMemDataObject afterReset;
     EXPECT_TRUE(gui.SerializeTo(afterReset));
-    EXPECT_EQ(afterReset.GetCount(), 0);
+    bool useDefault = false;
+    EXPECT_TRUE(afterReset.ReadBool("useDefault", useDefault));
+    EXPECT_TRUE(useDefault);
+    EXPECT_FALSE(afterReset.HasValue("skinFile"));
     EXPECT_EQ(log.alive, 0);
 }
 
@@ -236,9 +250,6 @@ TEST_F(DeferredPluginGUITest, WithoutAGUIFactoryNothingOpens)
     CDeferredPluginGUI gui([]() -> IPluginGUI* { return nullptr; });
     gui.SetConnections(&connections);
     EXPECT_FALSE(gui.Open(&parent));
-    CMemDataObject state;
-    ASSERT_TRUE(state.WriteInt("version", 1));
-    EXPECT_FALSE(gui.DeSerializeFrom(state)) << "GUI values with no GUI to read them";
     EXPECT_EQ(gui.GetRealGUI(), nullptr);
 }
 
