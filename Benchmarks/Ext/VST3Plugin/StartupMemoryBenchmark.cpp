@@ -18,21 +18,34 @@ namespace
 const std::string kKordraxModule = KORDRAX_BUNDLE "/Contents/x86_64-linux/Kordrax.so";
 const std::string kReferenceModule = REFERENCE_BUNDLE "/Contents/x86_64-linux/TestGain.so";
 
-/** The numbers the probe printed; empty when it failed. */
-std::vector<double> Probe(const std::string& arguments)
+/** The numbers on the line of a program's output that starts with prefix (the first line for
+    an empty one), words that are no number skipped; empty when the program failed. */
+std::vector<double> Run(const std::string& command, const std::string& prefix = "")
 {
     std::vector<double> values;
-    FILE* pipe = popen(("'" VST3_START_PROBE "' " + arguments + " 2>/dev/null").c_str(), "r");
+    FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
     if (pipe == nullptr)
         return values;
-    char line[1024] = {};
-    const bool read = std::fgets(line, sizeof(line), pipe) != nullptr;
-    if (pclose(pipe) != 0 || !read)
+    char line[4096] = {};
+    bool found = false;
+    while (!found && std::fgets(line, sizeof(line), pipe) != nullptr)
+        found = std::string(line).rfind(prefix, 0) == 0;
+    // The rest is read, so that the program is not stopped by a full pipe.
+    for (char rest[4096]; std::fgets(rest, sizeof(rest), pipe) != nullptr;)
+    {
+    }
+    if (pclose(pipe) != 0 || !found)
         return values;
-    std::istringstream stream(line);
-    for (double value = 0; stream >> value;)
-        values.push_back(value);
+    std::istringstream stream(std::string(line).substr(prefix.size()));
+    for (std::string word; stream >> word;)
+        if (word.find_first_of("0123456789") == 0)
+            values.push_back(std::stod(word));
     return values;
+}
+
+std::vector<double> Probe(const std::string& arguments)
+{
+    return Run("'" VST3_START_PROBE "' " + arguments);
 }
 
 /** The CPU time from dlopen to the first block is the iteration's time; wall time and the shared
@@ -71,28 +84,32 @@ const bool gStartUpRatio =
     VelmorBench::AddRatio("bundle start-up CPU (dlopen to first block) / reference module", "BM_StartUp_Kordrax",
                           "BM_StartUp_Reference");
 
-/** The probe's points: before, one instance, all, editor open, editor closed, all gone (RSS, heap). */
+/** The probe's points: before, one instance, all, all gone (RSS, heap). */
 struct SPoints
 {
     explicit SPoints(const std::vector<double>& values) : v(values) {}
-    bool Valid() const { return v.size() == 12; }
+    bool Valid() const { return v.size() == 8; }
     double Rss(int point) const { return v[static_cast<std::size_t>(2 * point)]; }
     double Heap(int point) const { return v[static_cast<std::size_t>(2 * point + 1)]; }
     std::vector<double> v;
 };
 
 /** Arg: instances. RSS and heap of the first instance (the module's load included) and of each
-    further one, the product's beside the reference's; the product's editor opened and closed. */
+    further one, the product's beside the reference's; the product's editor opened and closed by
+    vst3-render as a host does, its heap before, open and after closing. */
 void BM_Memory_KordraxAgainstReference(benchmark::State& state)
 {
     const int instances = static_cast<int>(state.range(0));
     const VelmorBench::COwnDisplay display;
     const std::string count = std::to_string(instances);
     SPoints product({}), reference({});
+    std::vector<double> editor;
     for (auto _ : state)
     {
-        product = SPoints(Probe("memory '" + kKordraxModule + "' " + count + (display.Failed() ? "" : " editor")));
+        product = SPoints(Probe("memory '" + kKordraxModule + "' " + count));
         reference = SPoints(Probe("memory '" + kReferenceModule + "' " + count));
+        if (!display.Failed())
+            editor = Run("'" VST3_RENDER "' --plugin '" KORDRAX_BUNDLE "' --editor-png /dev/null", "editor heap:");
     }
     if (!product.Valid() || !reference.Valid())
     {
@@ -115,14 +132,13 @@ void BM_Memory_KordraxAgainstReference(benchmark::State& state)
         state.counters["ref_further_RSS_MB"] = further(reference, false) * kMB;
         state.counters["all_RSS_MB"] = (product.Rss(2) - product.Rss(0)) * kMB;
     }
-    if (!display.Failed())
+    if (editor.size() == 3)
     {
-        const double opened = product.Heap(3) - product.Heap(2);
+        const double opened = editor[1] - editor[0];
         state.counters["editor_open_heap_MB"] = opened * kMB;
-        state.counters["editor_open_RSS_MB"] = (product.Rss(3) - product.Rss(2)) * kMB;
-        state.counters["editor_close_freed_pct"] = opened > 0 ? 100.0 * (product.Heap(3) - product.Heap(4)) / opened : 0;
+        state.counters["editor_close_freed_pct"] = opened > 0 ? 100.0 * (editor[1] - editor[2]) / opened : 0;
     }
-    state.counters["gone_heap_kept_MB"] = (product.Heap(5) - product.Heap(0)) * kMB;
+    state.counters["gone_heap_kept_MB"] = (product.Heap(3) - product.Heap(0)) * kMB;
 }
 BENCHMARK(BM_Memory_KordraxAgainstReference)->Arg(1)->Arg(16)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -4,11 +4,15 @@
 //   vst3-start-probe start MODULE.so
 //     cpu_us wall_us libraries: from dlopen to the first processed block of one instance (created,
 //     initialized, set up, activated), and the shared objects that loaded on the way.
-//   vst3-start-probe memory MODULE.so INSTANCES [editor]
-//     RSS and heap in bytes: before loading, with one instance, with all of them, and with the
-//     first one's editor opened (the host asks its size, which opens it off-screen), closed
-//     (removed and released) and after every instance is gone.
+//   vst3-start-probe memory MODULE.so INSTANCES
+//     RSS and heap in bytes: before loading, with one instance, with all of them, and after every
+//     instance is gone. (The editor's memory is vst3-render's to report: it opens the editor as a
+//     host does.)
+// BundleHost.h's shared module is for the programs that name the product's bundle; this one is given
+// a module on its command line.
+#define KORDRAX_BUNDLE ""
 #include "Support/BundleHost.h"
+#include "Platform/VST3/IPlugView.h"
 
 #include <link.h>
 #include <malloc.h>
@@ -92,7 +96,8 @@ struct SModule
         if (factory->createInstance(classId, VST3::IComponent::iid.data(), &obj) != VST3::kResultOk || obj == nullptr)
             return nullptr;
         auto* component = static_cast<VST3::IComponent*>(obj);
-        return component->initialize(nullptr) == VST3::kResultOk ? component : nullptr;
+        static Velmor::Platform::VST3Hosting::CHostApplication host("vst3-start-probe");
+        return component->initialize(&host) == VST3::kResultOk ? component : nullptr;
     }
 };
 
@@ -124,7 +129,7 @@ int Start(const char* path)
     return processed ? 0 : 1;
 }
 
-int Memory(const char* path, int instances, bool editor)
+int Memory(const char* path, int instances)
 {
     std::vector<SMemory> points;
     points.push_back(Measure());
@@ -146,25 +151,6 @@ int Memory(const char* path, int instances, bool editor)
             points.push_back(Measure());
     }
     points.push_back(Measure());
-    SMemory open = points.back(), closed = points.back();
-    if (editor)
-    {
-        void* obj = nullptr;
-        if (components[0]->queryInterface(VST3::IEditController::iid.data(), &obj) != VST3::kResultOk || obj == nullptr)
-            return 1;
-        auto* controller = static_cast<VST3::IEditController*>(obj);
-        VST3::IPlugView* view = controller->createView("editor");
-        VST3::ViewRect rect{};
-        if (view == nullptr || view->getSize(&rect) != VST3::kResultOk)
-            return 1;
-        open = Measure();
-        (void)view->removed();
-        view->release();
-        closed = Measure();
-        controller->release();
-    }
-    points.push_back(open);
-    points.push_back(closed);
     hosts.clear();
     for (VST3::IComponent* component : components)
     {
@@ -187,7 +173,7 @@ int main(int argc, char** argv)
     if (mode == "start")
         return Start(argv[2]);
     if (mode == "memory" && argc > 3)
-        return Memory(argv[2], std::max(1, std::atoi(argv[3])), argc > 4 && std::string(argv[4]) == "editor");
-    std::fprintf(stderr, "usage: vst3-start-probe start MODULE.so | memory MODULE.so INSTANCES [editor]\n");
+        return Memory(argv[2], std::max(1, std::atoi(argv[3])));
+    std::fprintf(stderr, "usage: vst3-start-probe start MODULE.so | memory MODULE.so INSTANCES\n");
     return 2;
 }
