@@ -86,10 +86,7 @@ function(velmor_add_vst3_bundle name)
 
     # The processing half: a shared library (the editor half links it), loaded by hosts like a module.
     set(main ${target}Processing)
-    set(mainObjects "")
-    foreach(area IN LISTS mainAreas)
-        list(APPEND mainObjects $<TARGET_OBJECTS:${area}>)
-    endforeach()
+    list(TRANSFORM mainAreas REPLACE "^(.+)$" "$<TARGET_OBJECTS:\\1>" OUTPUT_VARIABLE mainObjects)
     add_library(${main} SHARED ${VELMOR_VST3_MODULE_DIR}/VST3ModuleExports.cpp
                 ${VELMOR_VST3_MODULE_DIR}/VST3EditorLibraryLoader.cpp ${ARG_SOURCES} ${mainObjects})
     target_include_directories(${main} PRIVATE ${VELMOR_SOURCE_ROOT}/Common ${VELMOR_SOURCE_ROOT})
@@ -119,25 +116,18 @@ ${halves} {
 ")
     set_target_properties(${main} PROPERTIES LINK_DEPENDS ${exports})
     target_link_options(${main} PRIVATE -Wl,--version-script=${exports} -Wl,-Bsymbolic -Wl,--no-undefined)
-    foreach(area IN LISTS mainAreas)
-        add_dependencies(${main} ${area})
-    endforeach()
+    add_dependencies(${main} ${mainAreas})
 
     # The editor half: its own areas, linked against the processing half for everything else.
     set(editor ${target}Editor)
-    set(editorObjects "")
-    foreach(area IN LISTS editorAreas)
-        list(APPEND editorObjects $<TARGET_OBJECTS:${area}>)
-    endforeach()
+    list(TRANSFORM editorAreas REPLACE "^(.+)$" "$<TARGET_OBJECTS:\\1>" OUTPUT_VARIABLE editorObjects)
     add_library(${editor} MODULE ${editorObjects})
     target_link_libraries(${editor} PRIVATE ${main} ${editorOthers})
     velmor_bundle_target_properties(${editor} ${name}Editor ${ARG_OUTPUT_DIRECTORY})
     set_target_properties(${editor} PROPERTIES LINKER_LANGUAGE CXX BUILD_RPATH_USE_ORIGIN ON
                           LIBRARY_OUTPUT_DIRECTORY ${ARG_OUTPUT_DIRECTORY}/${name}.vst3/Contents/x86_64-linux)
     target_link_options(${editor} PRIVATE -Wl,--no-undefined)
-    foreach(area IN LISTS editorAreas)
-        add_dependencies(${editor} ${area})
-    endforeach()
+    add_dependencies(${editor} ${editorAreas})
 
     add_custom_target(${target} DEPENDS ${main} ${editor})
 endfunction()
