@@ -1,12 +1,15 @@
 // The editor's "GUI" object of the plug-in state, from the memory form of any XML text: read into
 // an editor with skins folders (so that the path tokens resolve), written, read into a second
 // editor and written again without a change; the user zoom always within the range of
-// "gui.zoom"; read again as a preset, the zoom is left as it was.
+// "gui.zoom"; read again as a preset, the zoom is left as it was. Kept by a plug-in whose editor
+// has not opened (the GUI object not yet made), the state is written back as it was read and
+// reads into an editor as the text itself does.
 #include "Platform/HeadlessGUI/CHeadlessBackend.h"
 #include "Support/CByteReader.h"
 #include "Support/FuzzHarness.h"
 #include "Support/MemDataComparison.h"
 #include "Support/XmlInput.h"
+#include "Velmor/Audio/Plugin/CDeferredPluginGUI.h"
 #include "Velmor/Audio/Plugin/CGUIConnections.h"
 #include "Velmor/Audio/Plugin/IAudioPluginDataPath.h"
 #include "Velmor/Audio/Plugin/SkinGUI/CAudioPluginSkinGUI.h"
@@ -107,5 +110,23 @@ VELMOR_FUZZ_TARGET(GUIState)
             Fuzz::Fail("GUIState", "a preset changed the user zoom");
     }
     Fuzz::ExpectSameData("GUIState", stored, again, "read back:");
+
+    Audio::Plugin::CDeferredPluginGUI unopened([]() -> Audio::Plugin::IPluginGUI* { return nullptr; });
+    (void)unopened.DeSerializeFrom(input);
+    Serialization::CMemDataObject kept;
+    if (!unopened.SerializeTo(kept))
+        Fuzz::Fail("GUIState", "a kept state does not write");
+    Audio::Plugin::CDeferredPluginGUI keptAgain([]() -> Audio::Plugin::IPluginGUI* { return nullptr; });
+    (void)keptAgain.DeSerializeFrom(kept);
+    Serialization::CMemDataObject keptTwice;
+    (void)keptAgain.SerializeTo(keptTwice);
+    Fuzz::ExpectSameData("GUIState", kept, keptTwice, "kept twice:");
+    Serialization::CMemDataObject fromKept;
+    {
+        SGUIStateHost host;
+        (void)host.gui->DeSerializeFrom(kept);
+        WriteGUIState(*host.gui, fromKept);
+    }
+    Fuzz::ExpectSameData("GUIState", stored, fromKept, "read through the kept state:");
     return 0;
 }

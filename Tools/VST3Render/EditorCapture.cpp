@@ -5,6 +5,7 @@
 #include "Platform/VST3/IPlugView.h"
 
 #include <cairo.h>
+#include <malloc.h>
 #include <xcb/composite.h>
 #include <xcb/xcb.h>
 
@@ -144,6 +145,14 @@ private:
 
 } // namespace
 
+/** The heap in use, after what is free went back to the system. */
+long long HeapInUse()
+{
+    malloc_trim(0);
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<long long>(info.uordblks + info.hblkhd);
+}
+
 bool CaptureEditor(IEditController& controller, const std::string& pngPath)
 {
     int screenNumber = 0;
@@ -166,6 +175,7 @@ bool CaptureEditor(IEditController& controller, const std::string& pngPath)
     const CWatchdog watchdog(kPaintTimeoutMs + kFinishMs);
     // The loop outlives the view, which unregisters from it when released.
     CHostRunLoop loop;
+    const long long heapBefore = HeapInUse();
     IPlugView* view = controller.createView("editor");
     if (view == nullptr)
         return Fail("the plug-in has no editor");
@@ -217,10 +227,14 @@ bool CaptureEditor(IEditController& controller, const std::string& pngPath)
     std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
     pixels = ReadPixels(connection, window, frame.width, frame.height, offScreen);
 
+    const long long heapOpen = HeapInUse();
     (void)view->setFrame(nullptr);
     (void)view->removed();
     xcb_destroy_window(connection, window);
     xcb_flush(connection);
+    viewRef.reset();
+    // What the editor held while open and what its closing left, for the memory benchmarks.
+    std::printf("editor heap: %lld before, %lld open, %lld closed\n", heapBefore, heapOpen, HeapInUse());
     if (!painted)
         return Fail("the editor painted nothing");
     if (pixels.empty() || !WritePNG(pixels, frame.width, frame.height, pngPath))

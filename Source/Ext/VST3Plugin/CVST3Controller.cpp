@@ -1,11 +1,12 @@
 #include "Ext/VST3Plugin/CVST3Controller.h"
-#include "Ext/VST3Plugin/CVST3PlugEditor.h"
+#include "Ext/VST3Plugin/IVST3EditorView.h"
 
 #include "Ext/VST3Plugin/VST3Strings.h"
 #include "Platform/VST3/ComponentTypes.h"
 #include "Platform/VST3/IComponentHandler.h"
 #include "Platform/VST3/IComponentHandler2.h"
 #include "Velmor/Audio/Plugin/CAudioPluginInternalsBase.h"
+#include "Velmor/Audio/Plugin/EditorLibrary.h"
 #include "Velmor/Core/AbbreviateString.h"
 #include "Velmor/DataModel/Objects/IParamValueToText.h"
 
@@ -357,11 +358,32 @@ IPlugView* CVST3Controller::createView(FIDString name)
     Velmor::Audio::Plugin::IPluginGUI* gui = mInternals->GetGUI();
     if (gui == nullptr)
         return nullptr;
-    mView = new CVST3PlugEditor(gui, mComponent, this);
+    // The editor half of a bundle is loaded with the first view.
+    if (!Velmor::Audio::Plugin::LoadEditorLibrary())
+        return nullptr;
+    const CreateVST3EditorView create = GetVST3EditorViewFactory();
+    if (create == nullptr)
+        return nullptr;
+    mView = create(gui, mComponent, this);
     return mView;
 }
 
-void CVST3Controller::ForgetView(CVST3PlugEditor* view) noexcept
+namespace
+{
+std::atomic<CreateVST3EditorView> gCreateEditorView{nullptr};
+}
+
+void SetVST3EditorViewFactory(CreateVST3EditorView create) noexcept
+{
+    gCreateEditorView.store(create);
+}
+
+CreateVST3EditorView GetVST3EditorViewFactory() noexcept
+{
+    return gCreateEditorView.load();
+}
+
+void CVST3Controller::ForgetView(IVST3EditorView* view) noexcept
 {
     if (mView == view)
         mView = nullptr;

@@ -22,7 +22,7 @@ class IComponentHandler2;
 namespace VelmorExt::VST3Plugin
 {
 
-class CVST3PlugEditor;
+class IVST3EditorView;
 
 /** The plug-in's edit controller, handed out by the component: the host's parameter list (the
     internals' inputs, the read-only outputs, a "Factory Preset" program change, 16 "MIDI Program
@@ -123,7 +123,7 @@ public:
     /** The component a view keeps alive while it exists (not held here). */
     void SetComponent(Velmor::Platform::VST3::FUnknown* component) noexcept { mComponent = component; }
     /** The view is going away: createView may make another. */
-    void ForgetView(CVST3PlugEditor* view) noexcept;
+    void ForgetView(IVST3EditorView* view) noexcept;
     /** The view's GUI started or stopped showing: while it shows, the outputs are refreshed. */
     void OnEditorShown(bool shown);
     int GetInputCount() const noexcept { return mInputs.GetCount(); }
@@ -149,7 +149,7 @@ private:
     Velmor::Audio::Plugin::CAudioPluginInternalsBase* mInternals;
     Velmor::Platform::VST3::FUnknown* mComponent = nullptr;
     /** The one view of the GUI object while it exists. */
-    CVST3PlugEditor* mView = nullptr;
+    IVST3EditorView* mView = nullptr;
     CVST3ParamsAdapter mInputs;
     CConstVST3ParamsAdapter mOutputs;
     int32 mFirstProgramChangeId = 0;

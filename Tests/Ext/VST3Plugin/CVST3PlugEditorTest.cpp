@@ -1,4 +1,4 @@
-#include "Ext/VST3Plugin/CVST3PlugEditor.h"
+#include "Ext/VST3Plugin/Editor/CVST3PlugEditor.h"
 
 #include "Ext/VST3Plugin/CVST3Controller.h"
 #include "Ext/VST3Plugin/CVST3Plug.h"

@@ -77,11 +77,25 @@ std::set<std::string> DefinedDynamicSymbols(const char* path)
     return names;
 }
 
-TEST(KordraxBundle, ExportsOnlyTheEntryPoints)
+// The module a host loads exports its entry points and, for the bundle's editor half to link, the
+// framework's C++ names under the bundle's own version: no C name of what it embeds (FFTW), and
+// no name a host or another plug-in could bind to by accident.
+TEST(KordraxBundle, ExportsTheEntryPointsAndForItsEditorHalfOnlyItsOwnVersion)
 {
+    std::set<std::string> entryPoints;
+    for (const std::string& name : DefinedDynamicSymbols(KORDRAX_SO))
+    {
+        const std::size_t at = name.find("@@");
+        ASSERT_NE(at, std::string::npos) << name << " has no version";
+        const std::string symbol = name.substr(0, at), version = name.substr(at + 2);
+        if (version == "VST3_MODULE")
+            entryPoints.insert(symbol);
+        else if (version != "KORDRAX_HALVES" || symbol.rfind("_Z", 0) != 0)
+            ADD_FAILURE() << name << " is exported";
+    }
     const std::set<std::string> expected = {"GetPluginFactory", "ModuleEntry", "ModuleExit", "bundleEntry",
                                             "bundleExit"};
-    EXPECT_EQ(DefinedDynamicSymbols(KORDRAX_SO), expected);
+    EXPECT_EQ(entryPoints, expected);
 }
 
 class KordraxModule : public ::testing::Test

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "Platform/VST3/IAudioProcessor.h"
 #include "Platform/VST3/IComponent.h"
 #include "Platform/VST3/IPluginFactory.h"
+#include "Platform/VST3Hosting/HostObjects.h"
 #include "Support/AllocationCounter.h"
 #include "Support/CTemporaryFolder.h"
 
@@ -55,8 +58,9 @@ struct SRender
 };
 
 /** Loads the bundle, renders kBlocks blocks of a clicking sine through a new instance, releases
-    everything and unloads the bundle; the host's side as a host does it, on this one thread. */
-SRender LoadRenderUnload()
+    everything and unloads the bundle; the host's side as a host does it, on this one thread.
+    whileLoaded runs after the blocks, with the instance still there. */
+SRender LoadRenderUnload(const std::function<void(IComponent&)>& whileLoaded = {})
 {
     SRender render;
     void* module = dlopen(KORDRAX_SO, RTLD_NOW | RTLD_LOCAL);
@@ -134,6 +138,8 @@ SRender LoadRenderUnload()
         render.output.insert(render.output.end(), out.begin(), out.end());
     }
     render.allocationsAfterFirstBlock = allocations;
+    if (whileLoaded)
+        whileLoaded(*component);
 
     EXPECT_EQ(processor->setProcessing(0), kResultOk);
     EXPECT_EQ(component->setActive(0), kResultOk);
@@ -175,6 +181,49 @@ TEST(KordraxModuleLife, ProcessAllocatesNothingAfterTheFirstBlock)
     const SRender render = LoadRenderUnload();
     EXPECT_GT(render.allocationsAtCreation, 100);
     EXPECT_EQ(render.allocationsAfterFirstBlock, 0);
+}
+
+/** The libraries of this process as /proc/self/maps names them, one path per mapping. */
+std::vector<std::string> MappedFiles()
+{
+    std::vector<std::string> files;
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line))
+        if (const std::size_t slash = line.find('/'); slash != std::string::npos)
+            files.push_back(line.substr(slash));
+    return files;
+}
+
+// A host that never opens the editor loads the processing half alone: no GUI toolkit, graphics,
+// fonts, X11, GL, script engine, XML reader or network library, while the instance is made, set up,
+// processed, and its state saved and restored.
+TEST(KordraxModuleLife, WithoutAnEditorNoGUIScriptXMLOrNetworkLibraryIsLoaded)
+{
+    Velmor::Testing::CTemporaryFolder home;
+    setenv("HOME", home.Path().c_str(), 1);
+    std::vector<std::string> mapped;
+    const SRender render = LoadRenderUnload([&](IComponent& component) {
+        Velmor::Platform::VST3Hosting::CMemoryStream state;
+        ASSERT_EQ(component.getState(&state), kResultOk);
+        EXPECT_GT(state.GetBytes().size(), 0u);
+        Velmor::Platform::VST3Hosting::CMemoryStream restore(state.GetBytes());
+        EXPECT_EQ(component.setState(&restore), kResultOk);
+        Velmor::Platform::VST3Hosting::CMemoryStream again;
+        ASSERT_EQ(component.getState(&again), kResultOk);
+        EXPECT_EQ(again.GetBytes(), state.GetBytes());
+        mapped = MappedFiles();
+    });
+    EXPECT_EQ(render.output.size(), static_cast<std::size_t>(kBlock * kBlocks));
+    bool moduleSeen = false;
+    for (const std::string& file : mapped)
+        moduleSeen = moduleSeen || file.find("/Kordrax.so") != std::string::npos;
+    EXPECT_TRUE(moduleSeen) << "the maps were read without the module";
+    for (const char* library : {"KordraxEditor.so", "libcairo", "libpango", "libfreetype", "libfontconfig", "libxcb",
+                                "libX11", "libGL", "libEGL", "libangelscript", "libxerces-c", "libcurl", "libgnutls",
+                                "libldap", "libkrb5", "libicu"})
+        for (const std::string& file : mapped)
+            EXPECT_EQ(file.find(library), std::string::npos) << file << " is loaded";
 }
 
 } // namespace

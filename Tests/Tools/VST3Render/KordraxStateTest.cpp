@@ -78,10 +78,15 @@ private:
         const fs::path bundle = fs::path(mFolder.Path()) / "Kordrax.vst3";
         const fs::path binary = bundle / "Contents" / "x86_64-linux" / "Kordrax.so";
         fs::create_directories(binary.parent_path());
-        std::error_code linked;
-        fs::create_hard_link(fs::path(KORDRAX_BUNDLE) / "Contents" / "x86_64-linux" / "Kordrax.so", binary, linked);
-        if (linked)
-            fs::copy_file(fs::path(KORDRAX_BUNDLE) / "Contents" / "x86_64-linux" / "Kordrax.so", binary);
+        // Both halves of the module: the editor's, with the markup reader, reads the models.
+        for (const char* half : {"Kordrax.so", "KordraxEditor.so"})
+        {
+            const fs::path from = fs::path(KORDRAX_BUNDLE) / "Contents" / "x86_64-linux" / half;
+            std::error_code linked;
+            fs::create_hard_link(from, binary.parent_path() / half, linked);
+            if (linked)
+                fs::copy_file(from, binary.parent_path() / half);
+        }
         fs::copy(fs::path(KORDRAX_BUNDLE) / "Contents" / "Resources", bundle / "Contents" / "Resources",
                  fs::copy_options::recursive);
         mModel = bundle / "Contents" / "Resources" / "Kordrax data" / "Model" / "model.model";

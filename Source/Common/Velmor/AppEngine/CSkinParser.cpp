@@ -2,7 +2,6 @@
 
 #include "Velmor/AppEngine/IBuildTimeScriptEngine.h"
 #include "Velmor/AppEngine/ScriptEngineRegistry.h"
-#include "Velmor/AppEngine/XMLLibrary.h"
 #include "Velmor/Core/IMessageLog.h"
 #include "Velmor/Core/TextFunctions.h"
 #include "Velmor/CoreUtilities/VariableReplacement.h"
@@ -30,7 +29,6 @@ CSkinParser::CSkinParser(Core::IMessageLog* log)
     : mLog(log), mDefineParser(log), mTemplateParser(log, "TEMPLATE", "TEMPLATE_INNER_CONTENT"),
       mRepeatParser(log, "REPEAT", nullptr)
 {
-    StartXMLLibrary();
     mBeginHandlers.reserve(16);
     mEndHandlers.reserve(16);
     RegisterPreprocessorElements();

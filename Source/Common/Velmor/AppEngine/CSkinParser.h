@@ -160,9 +160,30 @@ protected:
     Core::IMessageLog* GetMessageLog() const { return mLog; }
     bool HasBeginHandler(const char* name) const;
 
+public:
+    /** Reads a file (path) or a text (xml) through the parser's reader calls; false when the
+        reader itself failed. */
+    using ReadMarkupFunction = bool (*)(CSkinParser& parser, const char* path, const char* xml);
+    /** The XML reader, installed by the markup reader's library (AppEngine/MarkupReader). */
+    static void SetMarkupReader(ReadMarkupFunction read) noexcept;
+    /** Called when markup is to be read and no reader is installed: loads the library that
+        installs it, true when it did. */
+    static void SetMarkupReaderLoader(bool (*load)()) noexcept;
+
 private:
     class CReader;
     friend class CReader;
+    /** The line a running reader is at. */
+    class CReaderPosition
+    {
+    public:
+        virtual int GetLineNumber() const = 0;
+
+    protected:
+        ~CReaderPosition() = default;
+    };
+    /** The installed reader, loaded when missing; null when there is none. */
+    static ReadMarkupFunction GetMarkupReader();
 
     struct CPending
     {
@@ -312,7 +333,7 @@ private:
     bool mInsideUndefine = false;
     bool mInsideTemplate = false;
 
-    CReader* mReader = nullptr;
+    CReaderPosition* mReader = nullptr;
     int mReaderDepth = 0; // elements open in the reader, included files' too
     std::vector<std::string> mOpenFiles;
     int mIncludeDepth = 0;

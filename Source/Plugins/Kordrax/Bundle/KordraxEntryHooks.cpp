@@ -1,11 +1,9 @@
 // The product's entry hooks and descriptions, compiled into its bundle.
 #include "Plugins/Kordrax/CKordrax.h"
 #include "Velmor/Audio/DSP/CFilterProductInfo.h"
+#include "Velmor/Audio/Plugin/CDeferredPluginGUI.h"
 #include "Velmor/Audio/Plugin/CPackageInfo.h"
 #include "Velmor/Audio/Plugin/PluginEntryHooks.h"
-#include "Velmor/Audio/Plugin/SkinGUI/CAudioPluginSkinGUI.h"
-#include "Velmor/AppEngineAngelScript/Scripting.h"
-#include "Velmor/ScriptLibraries/ScriptLibraries.h"
 
 namespace Velmor::Audio::Plugin
 {
@@ -19,10 +17,6 @@ const DSP::CFilterProductInfo gProductInfo("Tarnwick Audio", "Tarnwick's Kordrax
                                            "TW Kordrax (Mono)");
 const CPackageInfo gPackageInfo("Tarnwick Audio", "Tarnwick's Kordrax", "");
 
-// The product's models and markup run their scripts, and a skin's canvases draw through the
-// libraries its scripts name; installed when the module loads.
-const bool gScriptingInstalled = (AppEngineAngelScript::InstallScripting(), ScriptLibraries::InstallScriptLibraries(), true);
-
 } // namespace
 
 DSP::IFilter* CreateFilter()
@@ -35,7 +29,8 @@ DSP::IFilter* CreateFilter()
 
 IPluginGUI* CreatePluginGUI()
 {
-    return CreatePluginSkinGUI();
+    // The skin GUI comes with the editor half (KordraxEditorEntry.cpp), made when an editor opens.
+    return new CDeferredPluginGUI();
 }
 
 const DSP::CFilterProductInfo& GetFilterProductInfo()

@@ -2,9 +2,11 @@
 # Fills the bundle's "Legal" folder: the project's licence, and the Debian copyright file of every
 # package that provides a library the bundle links (ldd) or embeds (the static archives given),
 # one file per package, with an index saying which library came from which package.
-# usage: collect-legal.sh MODULE.so LEGAL-FOLDER PROJECT-LICENCE [EMBEDDED-ARCHIVE...]
+# usage: collect-legal.sh MODULE.so[:MODULE.so...] LEGAL-FOLDER PROJECT-LICENCE [EMBEDDED-ARCHIVE...]
+# (the bundle's modules: its processing half and its editor half, which links the first)
 set -euo pipefail
-module=$1 legal=$2 licence=$3
+IFS=: read -r -a modules <<<"$1"
+legal=$2 licence=$3
 shift 3
 
 # Each library's names as dpkg may know them: the resolved file and the name given, each also
@@ -21,15 +23,23 @@ names_of() {
     done
 }
 
-if ! libraries=$(ldd "$module"); then
-    echo "collect-legal: ldd cannot read $module" >&2
-    exit 1
-fi
-if grep -q "not found" <<<"$libraries"; then
-    echo "collect-legal: $module links libraries that are not installed:" >&2
-    grep "not found" <<<"$libraries" >&2
-    exit 1
-fi
+libraries=""
+for module in "${modules[@]}"; do
+    if ! found=$(ldd "$module"); then
+        echo "collect-legal: ldd cannot read $module" >&2
+        exit 1
+    fi
+    if grep -q "not found" <<<"$found"; then
+        echo "collect-legal: $module links libraries that are not installed:" >&2
+        grep "not found" <<<"$found" >&2
+        exit 1
+    fi
+    # The bundle's own modules, which one half links in the other, are the project's.
+    for own in "${modules[@]}"; do
+        found=$(grep -vF "$(basename "$own") =>" <<<"$found" || true)
+    done
+    libraries+="$found"$'\n'
+done
 
 rm -rf "$legal"
 mkdir -p "$legal"

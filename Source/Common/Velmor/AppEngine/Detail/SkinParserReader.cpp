@@ -1,184 +1,44 @@
-// The XML reader under the preprocessor: reads a file or a text piece by piece, within the
-// parser's limits, and hands elements and messages to the parser.
+// The parser's side of the XML reader: the size limits and what a reader leaves open. The reader
+// itself (MarkupReader/SkinMarkupReader.cpp) reads a file or a text piece by piece and hands
+// elements and messages to the parser; it is installed from outside, so that a program (a
+// plug-in's processing half) that reads no markup loads no XML library.
 
 #include "Velmor/AppEngine/CSkinParser.h"
 
-#include "Velmor/AppEngine/CXMLNamedAttributes.h"
-#include "Velmor/AppEngine/XMLLibrary.h"
 #include "Velmor/System/CFilePath.h"
 
 #include <sys/stat.h>
 
-#include <xercesc/framework/LocalFileInputSource.hpp>
-#include <xercesc/framework/MemBufInputSource.hpp>
-#include <xercesc/framework/XMLPScanToken.hpp>
-#include <xercesc/sax/InputSource.hpp>
-#include <xercesc/sax/Locator.hpp>
-#include <xercesc/sax/SAXParseException.hpp>
-#include <xercesc/sax2/Attributes.hpp>
-#include <xercesc/sax2/DefaultHandler.hpp>
-#include <xercesc/sax2/SAX2XMLReader.hpp>
-#include <xercesc/sax2/XMLReaderFactory.hpp>
-#include <xercesc/util/BinInputStream.hpp>
-#include <xercesc/util/OutOfMemoryException.hpp>
-#include <xercesc/util/SecurityManager.hpp>
-#include <xercesc/util/TransService.hpp>
-#include <xercesc/util/XMLUni.hpp>
-
+#include <atomic>
 #include <cstring>
-#include <memory>
 #include <string>
-#include <utility>
 
 namespace Velmor::AppEngine
 {
-/** The reader's content and error handler: turns the library's UTF-16 callbacks into the parser's
-    element calls and messages. */
-class CSkinParser::CReader : public xercesc::DefaultHandler
+namespace
 {
-public:
-    explicit CReader(CSkinParser& parser) : mParser(parser) {}
+std::atomic<CSkinParser::ReadMarkupFunction> gMarkupReader{nullptr};
+std::atomic<bool (*)()> gMarkupReaderLoader{nullptr};
+} // namespace
 
-    /** The file or text through a stream that stops the reader once it has read more than the
-        limit without reaching an element or a comment. */
-    class CSource : public xercesc::InputSource
-    {
-    public:
-        CSource(std::unique_ptr<xercesc::InputSource> source, CReader& reader)
-            : xercesc::InputSource(source->getSystemId()), mSource(std::move(source)), mReader(reader)
-        {
-        }
-        xercesc::BinInputStream* makeStream() const override
-        {
-            xercesc::BinInputStream* stream = mSource->makeStream();
-            return stream != nullptr ? new CStream(stream, mReader) : nullptr;
-        }
-        bool getIssueFatalErrorIfNotFound() const override { return mSource->getIssueFatalErrorIfNotFound(); }
+void CSkinParser::SetMarkupReader(ReadMarkupFunction read) noexcept
+{
+    gMarkupReader.store(read);
+}
 
-    private:
-        std::unique_ptr<xercesc::InputSource> mSource;
-        CReader& mReader;
-    };
+void CSkinParser::SetMarkupReaderLoader(bool (*load)()) noexcept
+{
+    gMarkupReaderLoader.store(load);
+}
 
-    class CStream : public xercesc::BinInputStream
-    {
-    public:
-        CStream(xercesc::BinInputStream* stream, CReader& reader) : mStream(stream), mReader(reader) {}
-        XMLFilePos curPos() const override { return mStream->curPos(); }
-        XMLSize_t readBytes(XMLByte* const toFill, const XMLSize_t maxToRead) override
-        {
-            if (!mReader.MayRead())
-                return 0;
-            const XMLSize_t count = mStream->readBytes(toFill, maxToRead);
-            mReader.mRead += static_cast<std::int64_t>(count);
-            return count;
-        }
-        const XMLCh* getContentType() const override { return mStream->getContentType(); }
-
-    private:
-        std::unique_ptr<xercesc::BinInputStream> mStream;
-        CReader& mReader;
-    };
-
-    void startElement(const XMLCh* const, const XMLCh* const, const XMLCh* const qname,
-                      const xercesc::Attributes& attributes) override
-    {
-        if (!Handing())
-            return;
-        const Core::CCharString name = ToUTF8(qname);
-        CXMLNamedAttributes values;
-        const XMLSize_t count = attributes.getLength();
-        for (XMLSize_t i = 0; i < count; ++i)
-        {
-            // Measured before it is converted: a long value would be copied several times over.
-            if (UTF8Length(attributes.getValue(i)) > mParser.mLimits.maxAttributeBytes)
-            {
-                const Core::CCharString attribute = ToUTF8(attributes.getQName(i));
-                mParser.mCurrentElementName = name;
-                mParser.Abort(mParser.LineText() + ": '" + name.GetString() + "': the value of '" +
-                              attribute.GetString() + "' is longer than " +
-                              std::to_string(mParser.mLimits.maxAttributeBytes) + " bytes; the parse stops");
-                return;
-            }
-            values.AddAttribute(attributes.getQName(i), attributes.getValue(i));
-        }
-        mParser.ReaderElementBegin(name.GetString(), values);
-    }
-
-    void endElement(const XMLCh* const, const XMLCh* const, const XMLCh* const qname) override
-    {
-        if (Handing())
-            mParser.ReaderElementEnd(ToUTF8(qname).GetString());
-    }
-
-    void characters(const XMLCh* const, const XMLSize_t) override { Mark(); }
-    void ignorableWhitespace(const XMLCh* const, const XMLSize_t) override { Mark(); }
-    void processingInstruction(const XMLCh* const, const XMLCh* const) override { Mark(); }
-    void comment(const XMLCh* const, const XMLSize_t) override { Mark(); }
-    void startCDATA() override { Mark(); }
-    void endCDATA() override { Mark(); }
-    void resetDocument() override {}
-    void resetErrors() override {}
-    void setDocumentLocator(const xercesc::Locator* const locator) override { mLocator = locator; }
-
-    void error(const xercesc::SAXParseException& exception) override { Report(0, "line ", exception); }
-    void fatalError(const xercesc::SAXParseException& exception) override
-    {
-        Report(0, "Fatal error line ", exception);
-    }
-    void warning(const xercesc::SAXParseException& exception) override { Report(1, "", exception); }
-
-    int GetLineNumber() const { return mLocator != nullptr ? static_cast<int>(mLocator->getLineNumber()) : 0; }
-
-private:
-    void Report(int kind, const char* prefix, const xercesc::SAXParseException& exception)
-    {
-        mParser.ReaderMessage(kind, prefix, static_cast<int>(exception.getLineNumber()),
-                              ToUTF8(exception.getMessage()).GetString());
-    }
-
-    void Mark() { mMark = mRead; }
-
-    /** Marks what the reader hands on; false once the parse has stopped. */
-    bool Handing()
-    {
-        Mark();
-        return !mParser.mAborted;
-    }
-
-    /** The text in UTF-8; empty when it does not convert. */
-    static Core::CCharString ToUTF8(const XMLCh* text)
-    {
-        Core::CCharString converted;
-        if (!TranscodeToUTF8(text, converted))
-            converted = "";
-        return converted;
-    }
-
-    bool MayRead()
-    {
-        if (mParser.mAborted)
-            return false;
-        if (mRead - mMark < mParser.mLimits.maxMarkupBytes)
-            return true;
-        mParser.Abort(mParser.LineText() + ": more than " + std::to_string(mParser.mLimits.maxMarkupBytes) +
-                      " bytes of markup without an element; the parse stops");
-        return false;
-    }
-
-    static std::int64_t UTF8Length(const XMLCh* text)
-    {
-        std::int64_t length = 0;
-        for (const XMLCh* unit = text; unit != nullptr && *unit != 0; ++unit)
-            length += *unit < 0x80 ? 1 : *unit < 0x800 ? 2 : (*unit >= 0xD800 && *unit <= 0xDBFF) ? 1 : 3;
-        return length;
-    }
-
-    CSkinParser& mParser;
-    const xercesc::Locator* mLocator = nullptr;
-    std::int64_t mRead = 0; // bytes the stream gave the reader
-    std::int64_t mMark = 0; // mRead when the reader last handed something on
-};
+CSkinParser::ReadMarkupFunction CSkinParser::GetMarkupReader()
+{
+    if (const ReadMarkupFunction read = gMarkupReader.load())
+        return read;
+    if (bool (*load)() = gMarkupReaderLoader.load(); load == nullptr || !load())
+        return nullptr;
+    return gMarkupReader.load();
+}
 
 int CSkinParser::GetCurrentLineNumber() const
 {
@@ -189,7 +49,8 @@ int CSkinParser::GetCurrentLineNumber() const
 
 bool CSkinParser::RunReader(const char* path, const char* xml)
 {
-    if (!StartXMLLibrary())
+    const ReadMarkupFunction read = GetMarkupReader();
+    if (read == nullptr)
     {
         Log(0, "Internal error");
         mSuccess = false;
@@ -199,11 +60,7 @@ bool CSkinParser::RunReader(const char* path, const char* xml)
         return false;
     // What a cut file leaves open is closed again when it ends.
     const COpenState open = SaveOpenState();
-    CReader handler(*this);
-    CReader* const previous = mReader;
-    mReader = &handler;
-    const bool failed = !ReadMarkup(handler, path, xml);
-    mReader = previous;
+    const bool failed = !read(*this, path, xml);
     if (mReaderDepth != open.readerDepth)
         RestoreOpenState(open);
     if (failed)
@@ -230,52 +87,6 @@ bool CSkinParser::FitsFileLimit(const char* path, const char* xml)
     Abort((path != nullptr ? "'" + std::string(path) + "'" : std::string("A markup text")) + " holds " +
           std::to_string(bytes) + " bytes, more than the " + std::to_string(mLimits.maxFileBytes) +
           " a markup file may hold; the parse stops");
-    return false;
-}
-
-bool CSkinParser::ReadMarkup(CReader& handler, const char* path, const char* xml)
-{
-    try
-    {
-        // Markup needs no DTD: none is fetched, no external entity is resolved, and entity
-        // expansion is bounded.
-        xercesc::SecurityManager security;
-        security.setEntityExpansionLimit(10000);
-        std::unique_ptr<xercesc::SAX2XMLReader> reader(xercesc::XMLReaderFactory::createXMLReader());
-        reader->setContentHandler(&handler);
-        reader->setErrorHandler(&handler);
-        reader->setFeature(xercesc::XMLUni::fgXercesLoadExternalDTD, false);
-        reader->setFeature(xercesc::XMLUni::fgXercesDisableDefaultEntityResolution, true);
-        reader->setProperty(xercesc::XMLUni::fgXercesSecurityManager, &security);
-        std::unique_ptr<xercesc::InputSource> inner;
-        if (path != nullptr)
-        {
-            const xercesc::TranscodeFromStr wide(reinterpret_cast<const XMLByte*>(path), std::strlen(path), "UTF-8");
-            inner = std::make_unique<xercesc::LocalFileInputSource>(wide.str());
-        }
-        else
-            inner = std::make_unique<xercesc::MemBufInputSource>(reinterpret_cast<const XMLByte*>(xml),
-                                                                 std::strlen(xml), "", false);
-        const auto source = std::make_unique<CReader::CSource>(std::move(inner), handler);
-        reader->setLexicalHandler(&handler);
-        // Read piece by piece, so that a stopped parse reads nothing more: the rest of a file
-        // could keep the reader busy for minutes.
-        xercesc::XMLPScanToken token;
-        bool more = reader->parseFirst(*source, token);
-        while (more && !mAborted)
-            more = reader->parseNext(token);
-        if (more)
-            reader->parseReset(token);
-        return true;
-    }
-    catch (const xercesc::OutOfMemoryException&)
-    {
-        Log(0, "Out of memory");
-    }
-    catch (...)
-    {
-        Log(0, "Internal error");
-    }
     return false;
 }
 

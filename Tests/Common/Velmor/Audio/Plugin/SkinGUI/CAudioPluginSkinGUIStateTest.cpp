@@ -1,5 +1,7 @@
 #include "Velmor/Audio/Plugin/SkinGUI/CAudioPluginSkinGUI.h"
 
+#include "Velmor/Audio/Plugin/CDeferredPluginGUI.h"
+
 #include "SkinGUITestSupport.h"
 #include "Velmor/Containers/CNamedAttributes.h"
 #include "Velmor/Serialization/CMemDataObject.h"
@@ -18,7 +20,7 @@ namespace
 {
 
 /** The "GUI" object as XML text, written in the context given ("" for a project state). */
-std::string WriteGUI(CAudioPluginSkinGUI& gui, const char* situation = "")
+std::string WriteGUI(IPluginGUI& gui, const char* situation = "")
 {
     Containers::CNamedAttributes context;
     if (*situation != '\0')
@@ -32,7 +34,7 @@ std::string WriteGUI(CAudioPluginSkinGUI& gui, const char* situation = "")
     return owned != nullptr ? owned.get() : "";
 }
 
-void ReadGUI(CAudioPluginSkinGUI& gui, const std::string& text, const char* situation = "")
+void ReadGUI(IPluginGUI& gui, const std::string& text, const char* situation = "")
 {
     Containers::CNamedAttributes context;
     if (*situation != '\0')
@@ -87,6 +89,34 @@ TEST(AudioPluginSkinGUIState, WritesItsKeysInOrderWithPortableSkinPaths)
         EXPECT_FALSE(reader.gui->IsUsingGlobalSkin());
         EXPECT_STREQ(reader.gui->GetSkinFilePath(), c.path.c_str());
     }
+}
+
+// Before an editor opens, a plug-in holds its GUI state without the GUI object (the bundle's
+// processing half has none): what it writes and keeps must be what the object writes.
+TEST(AudioPluginSkinGUIState, WithoutTheObjectTheStateIsWrittenAndKeptAsTheObjectWritesIt)
+{
+    CEditorHost host;
+    const std::string user = host.Write("user/Skins/mine.xml", kSkinText);
+    host.gui->SetConnections(&host.connections);
+    CDeferredPluginGUI unopened([]() -> IPluginGUI* { return nullptr; });
+    for (const char* situation : {"", "Preset"})
+        EXPECT_EQ(WriteGUI(unopened, situation), WriteGUI(*host.gui, situation)) << "'" << situation << "'";
+
+    // A changed state read while no object exists is written back as it was read, and an object
+    // made later reads the same state from it.
+    host.gui->SetSkinFile(user.c_str());
+    ReadGUI(*host.gui, "<GUI version=\"1\" useDefault=\"0\" skinZoom=\"1.5\"/>");
+    const std::string changed = WriteGUI(*host.gui);
+    ASSERT_NE(changed.find("skinZoom=\"1.5\""), std::string::npos) << changed;
+    ReadGUI(unopened, changed);
+    EXPECT_EQ(WriteGUI(unopened), changed);
+    EXPECT_EQ(WriteGUI(unopened, "Preset"), WriteGUI(*host.gui, "Preset"));
+    CEditorHost reader;
+    reader.paths.userSkins = host.paths.userSkins;
+    reader.gui->SetConnections(&reader.connections);
+    ReadGUI(*reader.gui, WriteGUI(unopened));
+    EXPECT_STREQ(reader.gui->GetSkinFilePath(), user.c_str());
+    EXPECT_EQ(reader.gui->GetSkinZoom(), 1.5);
 }
 
 TEST(AudioPluginSkinGUIState, FollowingTheGlobalSkinStoresNoFileAndAPresetNoZoom)

@@ -1,6 +1,6 @@
-#include "Ext/VST3Plugin/Detail/CEditorRunLoop.h"
+#include "Ext/VST3Plugin/Editor/CEditorRunLoop.h"
 
-#include "Ext/VST3Plugin/Detail/CVST3HostRunLoop.h"
+#include "Ext/VST3Plugin/Editor/CVST3HostRunLoop.h"
 #include "Velmor/GUI/CHostRunLoopDriver.h"
 
 namespace VelmorExt::VST3Plugin::Detail

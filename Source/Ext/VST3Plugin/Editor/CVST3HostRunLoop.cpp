@@ -1,4 +1,4 @@
-#include "Ext/VST3Plugin/Detail/CVST3HostRunLoop.h"
+#include "Ext/VST3Plugin/Editor/CVST3HostRunLoop.h"
 
 #include <atomic>
 

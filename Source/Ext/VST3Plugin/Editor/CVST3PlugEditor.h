@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/VST3/IPlugView.h"
+#include "Ext/VST3Plugin/IVST3EditorView.h"
 #include "Velmor/Core/C2DSize.h"
 #include "Velmor/Core/TCommand.h"
 
@@ -34,7 +34,7 @@ class CEditorRunLoop;
     frame, and the module's GUI loop driven from the run loop the frame (or, before any frame,
     the factory's host context) offers. Holds the component and the controller while it exists.
     [main thread] */
-class CVST3PlugEditor final : public Velmor::Platform::VST3::IPlugView
+class CVST3PlugEditor final : public IVST3EditorView
 {
 public:
     using tresult = Velmor::Platform::VST3::tresult;
@@ -73,8 +73,7 @@ public:
         return Velmor::Platform::VST3::kNotImplemented;
     }
 
-    /** The plug-in is going away: the GUI is closed and forgotten. */
-    void DetachGUI();
+    void DetachGUI() override;
     bool IsAttached() const { return mAttached; }
 
 private:

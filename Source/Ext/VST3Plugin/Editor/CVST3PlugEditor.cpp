@@ -1,7 +1,7 @@
-#include "Ext/VST3Plugin/CVST3PlugEditor.h"
+#include "Ext/VST3Plugin/Editor/CVST3PlugEditor.h"
 
 #include "Ext/VST3Plugin/CVST3Controller.h"
-#include "Ext/VST3Plugin/Detail/CEditorRunLoop.h"
+#include "Ext/VST3Plugin/Editor/CEditorRunLoop.h"
 #include "Platform/VST3/HostRunLoop.h"
 #include "Platform/VST3/IPlugFrame.h"
 #include "Platform/VST3/IRunLoop.h"

@@ -1,6 +1,6 @@
-#include "Velmor/AppEngine/CXMLNamedAttributes.h"
+#include "Velmor/AppEngine/MarkupReader/CXMLNamedAttributes.h"
 
-#include "Velmor/AppEngine/XMLLibrary.h"
+#include "Velmor/AppEngine/MarkupReader/XMLLibrary.h"
 
 namespace Velmor::AppEngine
 {

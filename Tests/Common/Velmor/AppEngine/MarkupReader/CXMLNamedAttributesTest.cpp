@@ -1,4 +1,4 @@
-#include "Velmor/AppEngine/CXMLNamedAttributes.h"
+#include "Velmor/AppEngine/MarkupReader/CXMLNamedAttributes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Velmor/AppEngine/XMLLibrary.h"
+#include "Velmor/AppEngine/MarkupReader/XMLLibrary.h"
 
 #include <xercesc/util/PlatformUtils.hpp>
 
