@@ -89,8 +89,9 @@ bool CX11Backend::HandleHostKey(BackendWindow window, bool down, char16_t charac
             input.key = GUI::Keys::kVirtualKeyCharacter;
         input.characters = std::u32string(1, static_cast<char32_t>(character));
     }
+    const std::uint64_t unused = mRouter.GetUnusedKeyCount();
     mRouter.OnBackendInput(input);
-    return true;
+    return mRouter.GetUnusedKeyCount() == unused;
 }
 
 std::uint32_t CX11Backend::GetModifiersOfState(std::uint16_t state)
@@ -323,6 +324,8 @@ void CX11Backend::Translate(const void* queued)
         case XCB_EXPOSE:
         {
             const auto* e = reinterpret_cast<const xcb_expose_event_t*>(event);
+            if (CWindow* record = Find(e->window); record != nullptr && record->focusWhenShown)
+                record->focusWhenShown = !TrySetFocus(e->window, *record);
             const SBackendRect rect = FromDeviceArea({e->x, e->y, e->width, e->height});
             // The back buffer still holds the pixels: show them at once, then let the toolkit know.
             Present(e->window, &rect, 1);

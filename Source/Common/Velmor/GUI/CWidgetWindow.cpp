@@ -268,10 +268,14 @@ void CWidgetWindow::OnInput(const Private::SBackendInput& input)
         CInputClient* target = ClientOf(mFirstResponder);
         if (target == nullptr && mPolicy.rootTakesInput)
             target = ClientOf(mRoot);
+        const int unusedBefore = mDefaultProcs;
         if (target != nullptr)
             target->Dispatch(input, false);
         else
             ++mDefaultProcs;
+        // A key nobody here used is the host's (see CWindowRouter::NoteUnusedKey).
+        if (mDefaultProcs != unusedBefore && input.kind != EBackendInput::kModifiers)
+            mBackend.GetRouter().NoteUnusedKey();
         break;
     }
     case EBackendInput::kFocusIn:
@@ -408,6 +412,7 @@ bool CWidgetWindow::Create(Core::C2DPoint position, std::uintptr_t foreignParent
     params.frame = {position.x, position.y, frame.GetWidth(), frame.GetHeight()};
     params.foreignParent = foreignParent;
     mWindow = mBackend.CreateWindow(params);
+    mEmbedded = foreignParent != 0;
     mShownCursor = kNoNativeCursor;
     if (mWindow == 0)
         return false;
@@ -431,6 +436,7 @@ bool CWidgetWindow::Attach(Private::BackendWindow window)
     if (window == 0 || !mBackend.IsWindow(window))
         return false;
     mWindow = window;
+    mEmbedded = false;
     mShownCursor = kNoNativeCursor;
     mOwnsWindow = false;
     mInvoker.SetRunLoop(Private::CGUIRunLoop::GetCurrent());

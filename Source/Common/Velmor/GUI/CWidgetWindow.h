@@ -40,6 +40,8 @@ public:
     bool Attach(Private::BackendWindow window);
     void Destroy();
     Private::BackendWindow GetWindow() const { return mWindow; }
+    /** Made inside another application's window (a host's). */
+    bool IsEmbedded() const { return mWindow != 0 && mEmbedded; }
     const CGUIContext& GetContext() const { return mContext; }
 
     void AddDirty(const Core::C2DRectangle& rectangle);
@@ -250,6 +252,7 @@ private:
     CInputClient* mHovered = nullptr;
     CInputClient* mPressed = nullptr;
     NativeCursor mShownCursor = kNoNativeCursor; // what the window was last given
+    bool mEmbedded = false;
     int mDefaultProcs = 0;
     int mDispatching = 0;
     std::uint64_t mInputSerial = 0;
