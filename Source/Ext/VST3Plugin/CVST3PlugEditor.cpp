@@ -149,8 +149,7 @@ tresult CVST3PlugEditor::HostKey(bool down, char16 key, int16 keyCode, int16 mod
 {
     if (!mAttached || mGUI == nullptr || mLoop == nullptr)
         return kResultFalse;
-    const auto window = static_cast<Velmor::GUI::Private::BackendWindow>(
-        reinterpret_cast<std::uintptr_t>(mGUI->GetNativeView()));
+    const std::uint64_t window = reinterpret_cast<std::uintptr_t>(mGUI->GetNativeView());
     return mLoop->GetDisplay().GetBackend().HandleHostKey(window, down, key, keyCode, modifiers) ? kResultTrue
                                                                                                  : kResultFalse;
 }
