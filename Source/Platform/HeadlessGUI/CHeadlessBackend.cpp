@@ -103,6 +103,17 @@ BackendWindow CHeadlessBackend::GetParentWindow(BackendWindow window)
     return record != nullptr ? record->params.parent : 0;
 }
 
+BackendWindow CHeadlessBackend::GetHoldingWindow(BackendWindow window)
+{
+    const CWindow* record = Find(window);
+    if (record == nullptr)
+        return 0;
+    if (record->params.parent != 0)
+        return record->params.parent;
+    const auto foreign = static_cast<BackendWindow>(record->params.foreignParent);
+    return Find(foreign) != nullptr ? foreign : 0;
+}
+
 std::vector<BackendWindow> CHeadlessBackend::GetChildWindows(BackendWindow window)
 {
     // Made later lies above: ids grow with creation.
@@ -219,7 +230,7 @@ void CHeadlessBackend::ReleaseFocus(BackendWindow window)
     // Only where the focus is in the window.
     BackendWindow inside = mFocused;
     while (inside != 0 && inside != window)
-        inside = GetParentWindow(inside);
+        inside = GetHoldingWindow(inside);
     if (inside == 0)
         return;
     mFocused = FocusOutOf(window);

@@ -88,6 +88,7 @@ public:
     /** The focus goes where it was before the window took it (see FocusWindow), else out to the
         window holding it; so it does when the window holding it goes. */
     void ReleaseFocus(BackendWindow window) override;
+    BackendWindow GetHoldingWindow(BackendWindow window) override;
     /** Focuses a window that is not ours: a host's holding an editor. */
     void FocusForeignWindow(std::uintptr_t foreign) { mFocused = static_cast<BackendWindow>(foreign); mForeignFocus.insert(foreign); }
     void ReleaseInput() override { mGrab = 0; }

@@ -499,10 +499,21 @@ std::uint32_t CX11Backend::GetInputFocus()
     return focus == XCB_INPUT_FOCUS_POINTER_ROOT ? XCB_WINDOW_NONE : focus;
 }
 
+BackendWindow CX11Backend::GetHoldingWindow(BackendWindow window)
+{
+    const CWindow* record = Find(window);
+    if (record == nullptr)
+        return 0;
+    if (record->params.parent != 0)
+        return record->params.parent;
+    const auto foreign = static_cast<BackendWindow>(record->params.foreignParent);
+    return Find(foreign) != nullptr ? foreign : 0;
+}
+
 bool CX11Backend::HoldsFocus(BackendWindow window, std::uint32_t focus)
 {
     // Our windows inside it are known here; the server is not asked.
-    for (BackendWindow at = focus; at != 0; at = GetParentWindow(at))
+    for (BackendWindow at = focus; at != 0; at = GetHoldingWindow(at))
         if (at == window)
             return true;
     return false;

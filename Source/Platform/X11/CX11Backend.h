@@ -120,6 +120,7 @@ public:
     /** Grabs the X pointer and keyboard for the window. */
     void GrabInput(BackendWindow window) override;
     void ReleaseFocus(BackendWindow window) override;
+    BackendWindow GetHoldingWindow(BackendWindow window) override;
     void ReleaseInput() override;
     void SetWindowOpacity(BackendWindow window, double opacity) override;
 

@@ -54,7 +54,7 @@ private:
         {
             if (window == mWindow.mWindow)
                 return true;
-            window = mWindow.mBackend.GetParentWindow(window);
+            window = mWindow.mBackend.GetHoldingWindow(window);
         }
         return false;
     }

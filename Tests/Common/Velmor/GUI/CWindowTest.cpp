@@ -192,6 +192,18 @@ TEST(WindowTest, AModalWindowShownWithoutALoopReturnsAtOnceTakesTheInputAndRepor
         send(backend, editor, Private::EBackendInput::kButtonDown);
         send(backend, editor, Private::EBackendInput::kExpose);
         EXPECT_EQ(editorInput.kinds, std::vector<Private::EBackendInput>{Private::EBackendInput::kExpose}) << test.name;
+        // A view made in the dialog as in another application's window (the about box's skin,
+        // whose OK button is in it) is the dialog's own.
+        Private::SBackendWindowParams inside;
+        inside.frame = {0, 0, 200, 100};
+        inside.foreignParent = dialog->GetNativeHandle();
+        const Private::BackendWindow view = backend.CreateWindow(inside);
+        CCountingSink viewInput;
+        backend.GetRouter().Join(view, viewInput);
+        send(backend, view, Private::EBackendInput::kButtonDown);
+        EXPECT_EQ(viewInput.kinds, std::vector<Private::EBackendInput>{Private::EBackendInput::kButtonDown}) << test.name;
+        backend.GetRouter().Leave(view, viewInput);
+        backend.DestroyWindow(view);
 
         test.close(dialog, backend);
         EXPECT_EQ(closes, 0) << test.name << ": reported on the loop's next turn";

@@ -355,6 +355,10 @@ public:
     virtual IGUIClock& GetClock() = 0;
     /** The window the given one lies in (0: a top-level or foreign-parented window, or none). */
     virtual BackendWindow GetParentWindow(BackendWindow) { return 0; }
+    /** The window of ours the given one lies in: its parent, or the window of ours it was made
+        in as in another application's (a skin's view inside a dialog of ours); 0 for none. What
+        a modal window asks to tell its own input from that of the windows below it. */
+    virtual BackendWindow GetHoldingWindow(BackendWindow window) { return GetParentWindow(window); }
     /** The windows lying directly in the given one, bottom to top, also those made by others
         (such as a hosted plug-in's editor). */
     virtual std::vector<BackendWindow> GetChildWindows(BackendWindow) { return {}; }

@@ -342,9 +342,10 @@ void CAudioPluginSkinGUI::CWiring::ShowSetupDialog(CGUIControlSetupDialog& dialo
     auto x = static_cast<std::int32_t>(at.x);
     auto y = static_cast<std::int32_t>(at.y);
     (void)mGUI.GetBackend().ToScreen(root, x, y);
-    dialog.BringToFront();
     dialog.SetPosition(Core::C2DPoint(x, y));
     dialog.Show(true);
+    // Shown first: a window takes the keyboard only once it is on the screen (Escape closes it).
+    dialog.BringToFront();
 }
 
 void CAudioPluginSkinGUI::CWiring::ShowMainMenu()
