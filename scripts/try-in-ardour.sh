@@ -361,7 +361,7 @@ close_with_button() {
         sleep 1
     fi
 }
-for dialog in "About:1:About:${TRY_ARDOUR_ABOUT_CLOSE:--40 -22}" "Global Settings:2:Global Settings:672 562" \
+for dialog in "About:1:About:${TRY_ARDOUR_ABOUT_CLOSE:--52 -30}" "Global Settings:2:Global Settings:672 562" \
               "Preset Settings:3:Current Preset Settings:672 562"; do
     IFS=: read -r label ups name button <<<"$dialog"
     open_menu "$menu_button"
@@ -392,6 +392,46 @@ close_with_button "$id" 359 387 "Save Preset As"
 shot "$step-save-as-closed-by-button"
 host_runs "Save As closed with Cancel"
 step=$((step + 1))
+# The input gain's own setup window: a click on the knob's label opens the control's MIDI menu,
+# whose fourth item is "Control Settings...". Closed with Escape, then (opened again) with the
+# window manager's close (Alt+F4), its only button.
+for closer in Escape alt+F4; do
+    open_menu "${TRY_ARDOUR_GAIN_LABEL:-47 128}"
+    shot "$step-control-menu"
+    xdotool key --repeat 4 Down
+    xdotool key Return
+    sleep 2
+    alive
+    id=$(dialog_named "MIDI & Automation Settings")
+    echo "control setup: window ${id:-none}${id:+ \"$(xdotool getwindowname "$id")\", $(size_of "$id")}; focus $(xdotool getwindowfocus)"
+    shot "$step-control-setup-open"
+    host_runs "the control setup window is up"
+    xdotool key "$closer"
+    sleep 1.5
+    alive
+    if [ -n "$(dialog_named "MIDI & Automation Settings")" ]; then echo "  the control setup window is still shown after $closer"; fi
+    shot "$step-control-setup-closed-by-$closer"
+    host_runs "the control setup window closed with $closer"
+    step=$((step + 1))
+done
+# After a click on a knob, Space still reaches the host: the transport stops (its clocks stand
+# still) and starts again.
+view=$(view_of "$editor")
+open_menu "${TRY_ARDOUR_KNOB_CLICK:-47 100}"
+echo "focus after a click on a knob: $(xdotool getwindowfocus) (the editor's window $editor, its view $view)"
+xdotool key space
+sleep 1
+stuck_before=${host_stuck:-0}
+host_runs "Space after a click on a knob"
+if [ "${host_stuck:-0}" != "$stuck_before" ]; then
+    echo "  so Space reached the host: its transport stopped"
+    host_stuck=$stuck_before
+else
+    echo "  SPACE DID NOT REACH THE HOST"
+fi
+xdotool key space
+sleep 1
+host_runs "Space again (rolling)"
 xdotool key --window "$main" space
 echo "host stood still at ${host_stuck:-0} checks"
 # The presets menu from the first editor's preset name; its first folder, "Boost and Clean", opened

@@ -184,6 +184,7 @@ void CWidgetWindow::OnInput(const Private::SBackendInput& input)
     if (input.window != mWindow || mRoot == nullptr)
         return;
     ++mInputSerial;
+    Private::BackendWindow keyHolder = 0;
     switch (input.kind)
     {
     case EBackendInput::kEnter:
@@ -273,9 +274,16 @@ void CWidgetWindow::OnInput(const Private::SBackendInput& input)
             target->Dispatch(input, false);
         else
             ++mDefaultProcs;
-        // A key nobody here used is the host's (see CWindowRouter::NoteUnusedKey).
         if (mDefaultProcs != unusedBefore && input.kind != EBackendInput::kModifiers)
-            mBackend.GetRouter().NoteUnusedKey();
+        {
+            // A key nobody here used goes to the window of ours holding this one, as the
+            // display's own key events go up (Escape in an about box's skin closes the box);
+            // without one it is the host's (see CWindowRouter::NoteUnusedKey).
+            if (const Private::BackendWindow holder = mBackend.GetHoldingWindow(mWindow); holder != 0)
+                keyHolder = holder;
+            else
+                mBackend.GetRouter().NoteUnusedKey();
+        }
         break;
     }
     case EBackendInput::kFocusIn:
@@ -298,6 +306,13 @@ void CWidgetWindow::OnInput(const Private::SBackendInput& input)
                 mPressed = nullptr;
             return true;
         });
+    }
+    // Last: the holder's handler may close the window that holds this one.
+    if (keyHolder != 0)
+    {
+        Private::SBackendInput up = input;
+        up.window = keyHolder;
+        mBackend.GetRouter().OnBackendInput(up);
     }
 }
 

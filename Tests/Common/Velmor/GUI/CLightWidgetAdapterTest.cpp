@@ -297,17 +297,14 @@ TEST(LightWidgetHostTest, TheOwnWindowsFocusAndEntryReachTheTree)
 
 TEST(LightWidgetHostTest, InsideAHostsWindowTheKeyboardStaysTheHostsUnlessATextFieldWantsIt)
 {
-    // The host's window, focused, holds the editor as another application's window would.
+    // The host's window, another application's, focused, holds the editor.
     CHostTree tree;
     tree.host->Destroy();
     CHeadlessBackend& backend = tree.backend;
-    Private::SBackendWindowParams params;
-    params.frame = {0, 0, 400, 300};
-    const Private::BackendWindow hostWindow = backend.CreateWindow(params);
-    backend.ShowWindow(hostWindow, true);
+    const Private::BackendWindow hostWindow = 0xF00D;
     ASSERT_TRUE(tree.host->Create({0, 0}, hostWindow));
     const Private::BackendWindow editor = tree.host->GetWindow();
-    backend.FocusWindow(hostWindow);
+    backend.FocusForeignWindow(hostWindow);
     CWindowRouter& router = backend.GetRouter();
 
     struct CCase
@@ -357,11 +354,10 @@ TEST(LightWidgetHostTest, InsideAHostsWindowTheKeyboardStaysTheHostsUnlessATextF
     // An editor in a window of its own still takes the keyboard with a click.
     tree.host->Destroy();
     ASSERT_TRUE(tree.host->Create({0, 0}));
-    backend.FocusWindow(hostWindow);
+    backend.FocusForeignWindow(hostWindow);
     tree.Down(15, 15);
     tree.Up(15, 15);
     EXPECT_EQ(backend.GetFocusedWindow(), tree.host->GetWindow());
-    backend.DestroyWindow(hostWindow);
 }
 
 TEST(LightWidgetHostTest, AHitFoundForOneInputIsNotTakenForTheNext)

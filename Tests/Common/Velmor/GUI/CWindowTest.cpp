@@ -1,5 +1,8 @@
 #include "Platform/HeadlessGUI/CHeadlessBackend.h"
 #include "Velmor/GUI/CWindow.h"
+
+#include "LightWidgetTestSupport.h"
+#include "Velmor/GUI/CLightWidgetAdapter.h"
 #include "Velmor/GUI/IEvent.h"
 #include "Velmor/GUI/Private/CGUIRunLoop.h"
 
@@ -217,6 +220,33 @@ TEST(WindowTest, AModalWindowShownWithoutALoopReturnsAtOnceTakesTheInputAndRepor
         backend.GetRouter().Leave(editor, editorInput);
         loop.SetDrivenFromOutside(false);
     }
+}
+
+TEST(WindowTest, KeysAViewInsideTheWindowLeavesUnusedReachTheWindow)
+{
+    // The about box: its skin is a view made in it; the pointer over the skin sends the keys there.
+    Platform::HeadlessGUI::CHeadlessBackend backend;
+    Private::CGUIRunLoop loop{&backend.GetClock()};
+    CWindow dialog(backend);
+    dialog.SetSize({200, 100});
+    dialog.SetCloseOnEscape(true);
+    int closes = 0;
+    ASSERT_TRUE(dialog.DoModalAsync(0, [&] { ++closes; }));
+    std::vector<std::string> log;
+    CLightWidgetAdapter view(backend, new TestWidgets::CColorWidget("root", &log, {0, 0, 200, 100}, 20, 20, 30, false),
+                             true);
+    ASSERT_TRUE(view.Create({0, 0}, dialog.GetNativeHandle()));
+    Private::SBackendInput key;
+    key.kind = Private::EBackendInput::kKeyDown;
+    key.window = view.GetWindow();
+    key.key = Keys::kVirtualKeyEsc;
+    const std::uint64_t unused = backend.GetRouter().GetUnusedKeyCount();
+    backend.Send(key);
+    loop.RunPending();
+    EXPECT_FALSE(dialog.IsCreated()) << "Escape closed the window";
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(backend.GetRouter().GetUnusedKeyCount(), unused) << "the window used it: no host's key";
+    view.Destroy();
 }
 
 TEST(WindowTest, PendingCommandsAreDroppedWithTheWindowAndPostsFailAfterwards)
