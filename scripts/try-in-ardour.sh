@@ -393,12 +393,13 @@ shot "$step-save-as-closed-by-button"
 host_runs "Save As closed with Cancel"
 step=$((step + 1))
 # The input gain's own setup window: a click on the knob's label opens the control's MIDI menu,
-# whose fourth item is "Control Settings...". Closed with Escape, then (opened again) with the
+# whose fourth item is "Control Settings..." (three Downs: "Enable Automation" is greyed for an
+# input). Closed with Escape, then (opened again) with the
 # window manager's close (Alt+F4), its only button.
 for closer in Escape alt+F4; do
     open_menu "${TRY_ARDOUR_GAIN_LABEL:-47 128}"
     shot "$step-control-menu"
-    xdotool key --repeat 4 Down
+    xdotool key --repeat 3 Down
     xdotool key Return
     sleep 2
     alive

@@ -337,6 +337,38 @@ TEST_F(HostWithWindowManagerTest, AClickOnAKnobLeavesTheKeyboardWithTheHostAText
     adapter.Destroy();
 }
 
+TEST_F(HostWithWindowManagerTest, AClickReachesAViewInsideAModalDialogAndEscapeOverItClosesTheDialog)
+{
+    // As the about box: a skin's view made in the dialog, with its OK button at (280, 180).
+    GUI::CWindow dialog(backend);
+    dialog.SetTitle("About");
+    dialog.SetSize(Core::C2DSize(360, 234));
+    dialog.SetCloseOnEscape(true);
+    bool closed = false;
+    ASSERT_TRUE(dialog.DoModalAsync(editor, [&] { closed = true; }));
+    std::vector<std::string> log;
+    auto* root = new GUI::TestWidgets::CColorWidget("root", &log, {0, 0, 360, 234}, 20, 20, 30, false);
+    auto* ok = new GUI::TestWidgets::CColorWidget("ok", &log, {280, 180, 64, 22}, 200, 60, 40);
+    ok->handlesKeys = false;
+    root->AddChild(*ok, true, nullptr);
+    GUI::CLightWidgetAdapter view(backend, root, true);
+    ASSERT_TRUE(view.Create({0, 0}, dialog.GetNativeHandle()));
+    const auto shown = static_cast<xcb_window_t>(dialog.GetNativeHandle());
+    ASSERT_TRUE(RunLoopUntil(loop, backend, [&] {
+        return IsViewable(host, static_cast<xcb_window_t>(view.GetWindow())) && GetOwnFocusedWindow(backend, host) == shown;
+    })) << "shown and focused";
+    const SBackendRect frame = ScreenFrame(host, shown);
+    FakeMotion(host, frame.x + 310, frame.y + 190);
+    FakeButton(host, true, 1);
+    FakeButton(host, false, 1);
+    EXPECT_TRUE(RunLoopUntil(loop, backend, [&] {
+        return GUI::TestWidgets::Join(log).find("ok.lclick") != std::string::npos;
+    })) << GUI::TestWidgets::Join(log);
+    TypeKey(host, XKB_KEY_Escape);
+    EXPECT_TRUE(RunLoopUntil(loop, backend, [&] { return closed; })) << "Escape with the pointer over the view";
+    view.Destroy();
+}
+
 TEST_F(HostWithWindowManagerTest, ADialogTheUserMayNotResizeTakesTheSizeItsContentGivesIt)
 {
     // Made small, as a dialog is before its content is laid out, then given the content's size:
