@@ -106,12 +106,7 @@ BackendWindow CHeadlessBackend::GetParentWindow(BackendWindow window)
 BackendWindow CHeadlessBackend::GetHoldingWindow(BackendWindow window)
 {
     const CWindow* record = Find(window);
-    if (record == nullptr)
-        return 0;
-    if (record->params.parent != 0)
-        return record->params.parent;
-    const auto foreign = static_cast<BackendWindow>(record->params.foreignParent);
-    return Find(foreign) != nullptr ? foreign : 0;
+    return record != nullptr ? GetHoldingWindowOf(record->params) : 0;
 }
 
 std::vector<BackendWindow> CHeadlessBackend::GetChildWindows(BackendWindow window)

@@ -384,6 +384,9 @@ void CX11Backend::DestroyWindow(BackendWindow window)
     if (mDrag.window == window)
         EndDrag();
     xcb_destroy_window(mConnection->Get(), static_cast<xcb_window_t>(window));
+    // Sent now: a dialog closed by its own button (a posted close) sends nothing after it, and
+    // would stay on the screen until something else reached the server.
+    xcb_flush(mConnection->Get());
     // Events still queued for it are dropped with it.
     mQueued.erase(std::remove_if(mQueued.begin(), mQueued.end(),
                                  [window](void* queued) {
@@ -502,12 +505,7 @@ std::uint32_t CX11Backend::GetInputFocus()
 BackendWindow CX11Backend::GetHoldingWindow(BackendWindow window)
 {
     const CWindow* record = Find(window);
-    if (record == nullptr)
-        return 0;
-    if (record->params.parent != 0)
-        return record->params.parent;
-    const auto foreign = static_cast<BackendWindow>(record->params.foreignParent);
-    return Find(foreign) != nullptr ? foreign : 0;
+    return record != nullptr ? GetHoldingWindowOf(record->params) : 0;
 }
 
 bool CX11Backend::HoldsFocus(BackendWindow window, std::uint32_t focus)

@@ -159,6 +159,7 @@ private:
     void ReturnFocus(BackendWindow window, const CWindow& record);
     /** Sets the X focus on the window; false while the server cannot (not viewable yet). */
     bool TrySetFocus(BackendWindow window, CWindow& record);
+    void FocusOnClick(BackendWindow window);
     void SetHints(BackendWindow id, const CWindow& window);
     void SetSizeHints(BackendWindow id, const CWindow& window);
     void SetEmbedInfo(BackendWindow id, bool mapped);

@@ -239,6 +239,8 @@ void CX11Backend::Translate(const void* queued)
             const auto* e = reinterpret_cast<const xcb_button_press_event_t*>(event);
             ReadPointerFields(*e, input);
             const bool press = type == XCB_BUTTON_PRESS;
+            if (press)
+                FocusOnClick(e->event);
             if (e->detail >= 4 && e->detail <= 7)
             {
                 // Wheel steps come as presses of buttons 4 to 7; their releases mean nothing.
@@ -379,6 +381,22 @@ void CX11Backend::Translate(const void* queued)
             return;
         default: return;
     }
+}
+
+void CX11Backend::FocusOnClick(BackendWindow window)
+{
+    // A click in a window of ours that stands on the screen by itself (a dialog) gives it the
+    // keyboard, as window managers do for their own clicks; one that did not (a host's
+    // dialog of another client under some) would leave Escape and Return to the host. Windows
+    // inside a host's and pop-ups are left alone.
+    BackendWindow top = window;
+    for (BackendWindow up = GetHoldingWindow(top); up != 0; up = GetHoldingWindow(up))
+        top = up;
+    CWindow* record = Find(top);
+    if (record == nullptr || !record->topLevel || record->params.type == 3 || !record->shown)
+        return;
+    if (!HoldsFocus(top, GetInputFocus()))
+        FocusWindow(top);
 }
 
 void CX11Backend::GrabInput(BackendWindow window)

@@ -11,11 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 #include <xkbcommon/xkbcommon-keysyms.h>
 
@@ -367,6 +369,29 @@ TEST_F(HostWithWindowManagerTest, AClickReachesAViewInsideAModalDialogAndEscapeO
     TypeKey(host, XKB_KEY_Escape);
     EXPECT_TRUE(RunLoopUntil(loop, backend, [&] { return closed; })) << "Escape with the pointer over the view";
     view.Destroy();
+}
+
+TEST_F(HostWithWindowManagerTest, ADialogClosedByACommandItPostedLeavesTheScreenAtOnce)
+{
+    // As the about box's OK button: the close is posted, and nothing else is sent after it.
+    GUI::CWindow dialog(backend);
+    dialog.SetTitle("About");
+    dialog.SetSize(Core::C2DSize(200, 100));
+    ASSERT_TRUE(dialog.DoModalAsync(editor, [] {}));
+    const auto shown = static_cast<xcb_window_t>(dialog.GetNativeHandle());
+    ASSERT_TRUE(RunLoopUntil(loop, backend, [&] { return IsViewable(host, shown); }));
+    CFunctionCommand close([&] { dialog.Destroy(); });
+    ASSERT_TRUE(dialog.GetThreadInvoker().Post(&close, false));
+    ASSERT_TRUE(RunLoopUntil(loop, backend, [&] { return !dialog.IsCreated(); }));
+    // Only the test's own connection asks now: our loop sends nothing more.
+    bool gone = false;
+    for (int i = 0; i < 50 && !gone; ++i)
+    {
+        gone = !IsViewable(host, shown);
+        if (!gone)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(gone) << "the destroy request reached the server";
 }
 
 TEST_F(HostWithWindowManagerTest, ADialogTheUserMayNotResizeTakesTheSizeItsContentGivesIt)

@@ -882,6 +882,30 @@ TEST_F(KordraxSkinTest, TheAboutWindowLoadsThePackagesAboutSkinAndItsCloseAction
     auto* close = AppEngine::FindAppObject<DataModel::Objects::IConstAction>(
         about.GetSkinWidget().GetSkinData().GetSkinModel().GetObjects(), "CloseWindow", false);
     ASSERT_NE(close, nullptr);
+
+    // The user's way: a click on OK, near the box's lower right corner.
+    const GUI::BackendWindow view =
+        static_cast<GUI::CLightWidgetAdapter&>(*about.GetSkinWidget().GetWidget()).GetWindow();
+    const Core::C2DSize size = about.GetSize();
+    for (const auto kind : {GUI::EBackendInput::kMotion, GUI::EBackendInput::kButtonDown, GUI::EBackendInput::kButtonUp})
+    {
+        GUI::Private::SBackendInput input;
+        input.kind = kind;
+        input.window = view;
+        input.x = size.width - 52;
+        input.y = size.height - 30;
+        input.button = kind == GUI::EBackendInput::kMotion ? -1 : 0;
+        input.buttons = kind == GUI::EBackendInput::kButtonDown ? GUI::kBackendButtonLeft : 0u;
+        backend.Send(input);
+    }
+    loop.RunPending();
+    EXPECT_FALSE(about.IsCreated()) << "closed by its OK button";
+
+    // Its close action by itself, in a box made again.
+    ASSERT_TRUE(about.Create()) << Reports(backend);
+    close = AppEngine::FindAppObject<DataModel::Objects::IConstAction>(
+        about.GetSkinWidget().GetSkinData().GetSkinModel().GetObjects(), "CloseWindow", false);
+    ASSERT_NE(close, nullptr);
     close->Execute();
     loop.RunPending();
     EXPECT_FALSE(about.IsCreated());

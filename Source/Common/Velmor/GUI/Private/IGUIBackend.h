@@ -359,6 +359,14 @@ public:
         in as in another application's (a skin's view inside a dialog of ours); 0 for none. What
         a modal window asks to tell its own input from that of the windows below it. */
     virtual BackendWindow GetHoldingWindow(BackendWindow window) { return GetParentWindow(window); }
+    /** GetHoldingWindow of a window of the backend made with the parameters. */
+    BackendWindow GetHoldingWindowOf(const SBackendWindowParams& params)
+    {
+        if (params.parent != 0)
+            return params.parent;
+        const auto foreign = static_cast<BackendWindow>(params.foreignParent);
+        return foreign != 0 && IsWindow(foreign) ? foreign : 0;
+    }
     /** The windows lying directly in the given one, bottom to top, also those made by others
         (such as a hosted plug-in's editor). */
     virtual std::vector<BackendWindow> GetChildWindows(BackendWindow) { return {}; }
