@@ -352,6 +352,10 @@ protected:
         for (const char* action : {"OpenMenu", "OpenPresetsMenu", "DisplayAbout", "Undo", "Redo", "NextPreset",
                                    "PreviousPreset", "LoadPreset", "SavePreset"})
             Model().AddAction(action, new CAction(), required, true);
+        // The controls' MIDI menus the labels open, which the editor makes for the inputs the skin names.
+        for (int input = 0; input < 128; ++input)
+            Model().AddAction(("Show_dsp.input" + std::to_string(input) + "_ControlSetup").c_str(), new CAction(),
+                              required, true);
     }
 
     /** Loads the file at the zoom as the editor does; true when the skin widget took it. */
