@@ -3,9 +3,10 @@
 # mono tracks holding the plug-in, then its editor opened, a knob dragged, a parameter moved from
 # the host's own controls, the zoom changed, the editor closed and opened again, and both instances'
 # editors open at once; then, with the transport rolling, every menu of the editor (main, presets,
-# zoom) and every dialog (About, Preset Settings, Global Settings, Save As), each closed with its
-# button and with Escape, checking after each step that Ardour's clocks still move (the host's loop
-# runs on). Under a window manager (openbox), as a user's desktop has one. Every step leaves a
+# zoom) and every dialog (About, Preset Settings, Global Settings, Save As, the input gain's own
+# MIDI and automation setup window), each closed with its button and with Escape, checking after
+# each step that Ardour's clocks still move (the host's loop runs on), and that Space still stops
+# Ardour's transport after a click on a knob. Under a window manager (openbox), as a user's desktop has one. Every step leaves a
 # screenshot in build/artifacts/ardour-*.png and Ardour's output in build/artifacts/ardour-log.txt.
 # Not part of the tests: it drives a GUI by coordinates.
 # usage: [TRY_ARDOUR_GDB=1] [TRY_ARDOUR_NO_SKIN=1] scripts/try-in-ardour.sh [BUNDLE.vst3]
