@@ -3,9 +3,10 @@
 # mono tracks holding the plug-in, then its editor opened, a knob dragged, a parameter moved from
 # the host's own controls, the zoom changed, the editor closed and opened again, and both instances'
 # editors open at once; then, with the transport rolling, every menu of the editor (main, presets,
-# zoom) and every dialog (About, Preset Settings, Global Settings, Save As), each closed with its
-# button and with Escape, checking after each step that Ardour's clocks still move (the host's loop
-# runs on). Under a window manager (openbox), as a user's desktop has one. Every step leaves a
+# zoom) and every dialog (About, Preset Settings, Global Settings, Save As, the input gain's own
+# MIDI and automation setup window), each closed with its button and with Escape, checking after
+# each step that Ardour's clocks still move (the host's loop runs on), and that Space still stops
+# Ardour's transport after a click on a knob. Under a window manager (openbox), as a user's desktop has one. Every step leaves a
 # screenshot in build/artifacts/ardour-*.png and Ardour's output in build/artifacts/ardour-log.txt.
 # Not part of the tests: it drives a GUI by coordinates.
 # usage: [TRY_ARDOUR_GDB=1] [TRY_ARDOUR_NO_SKIN=1] scripts/try-in-ardour.sh [BUNDLE.vst3]
@@ -361,7 +362,7 @@ close_with_button() {
         sleep 1
     fi
 }
-for dialog in "About:1:About:${TRY_ARDOUR_ABOUT_CLOSE:--40 -22}" "Global Settings:2:Global Settings:672 562" \
+for dialog in "About:1:About:${TRY_ARDOUR_ABOUT_CLOSE:--52 -30}" "Global Settings:2:Global Settings:672 562" \
               "Preset Settings:3:Current Preset Settings:672 562"; do
     IFS=: read -r label ups name button <<<"$dialog"
     open_menu "$menu_button"
@@ -392,6 +393,47 @@ close_with_button "$id" 359 387 "Save Preset As"
 shot "$step-save-as-closed-by-button"
 host_runs "Save As closed with Cancel"
 step=$((step + 1))
+# The input gain's own setup window: a click on the knob's label opens the control's MIDI menu,
+# whose fourth item is "Control Settings..." (three Downs: "Enable Automation" is greyed for an
+# input). Closed with Escape, then (opened again) with the
+# window manager's close (Alt+F4), its only button.
+for closer in Escape alt+F4; do
+    open_menu "${TRY_ARDOUR_GAIN_LABEL:-47 128}"
+    shot "$step-control-menu"
+    xdotool key --repeat 3 Down
+    xdotool key Return
+    sleep 2
+    alive
+    id=$(dialog_named "MIDI & Automation Settings")
+    echo "control setup: window ${id:-none}${id:+ \"$(xdotool getwindowname "$id")\", $(size_of "$id")}; focus $(xdotool getwindowfocus)"
+    shot "$step-control-setup-open"
+    host_runs "the control setup window is up"
+    xdotool key "$closer"
+    sleep 1.5
+    alive
+    if [ -n "$(dialog_named "MIDI & Automation Settings")" ]; then echo "  the control setup window is still shown after $closer"; fi
+    shot "$step-control-setup-closed-by-$closer"
+    host_runs "the control setup window closed with $closer"
+    step=$((step + 1))
+done
+# After a click on a knob, Space still reaches the host: the transport stops (its clocks stand
+# still) and starts again.
+view=$(view_of "$editor")
+open_menu "${TRY_ARDOUR_KNOB_CLICK:-47 100}"
+echo "focus after a click on a knob: $(xdotool getwindowfocus) (the editor's window $editor, its view $view)"
+xdotool key space
+sleep 1
+stuck_before=${host_stuck:-0}
+host_runs "Space after a click on a knob"
+if [ "${host_stuck:-0}" != "$stuck_before" ]; then
+    echo "  so Space reached the host: its transport stopped"
+    host_stuck=$stuck_before
+else
+    echo "  SPACE DID NOT REACH THE HOST"
+fi
+xdotool key space
+sleep 1
+host_runs "Space again (rolling)"
 xdotool key --window "$main" space
 echo "host stood still at ${host_stuck:-0} checks"
 # The presets menu from the first editor's preset name; its first folder, "Boost and Clean", opened

@@ -84,9 +84,13 @@ void CHeadlessBackend::DestroyWindow(BackendWindow window)
         return;
     if (found->second.backBuffer != nullptr)
         cairo_surface_destroy(found->second.backBuffer);
-    mWindows.erase(found);
     if (mFocused == window)
-        mFocused = 0;
+    {
+        // The keyboard goes back where it came from while that is still there.
+        const BackendWindow back = FocusOutOf(window);
+        mFocused = back != window && (Find(back) != nullptr || IsForeign(back)) ? back : 0;
+    }
+    mWindows.erase(found);
     // Input still queued for the window is dropped with it.
     mQueue.erase(std::remove_if(mQueue.begin(), mQueue.end(),
                                 [window](const SBackendInput& input) { return input.window == window; }),
@@ -97,6 +101,12 @@ BackendWindow CHeadlessBackend::GetParentWindow(BackendWindow window)
 {
     const CWindow* record = Find(window);
     return record != nullptr ? record->params.parent : 0;
+}
+
+BackendWindow CHeadlessBackend::GetHoldingWindow(BackendWindow window)
+{
+    const CWindow* record = Find(window);
+    return record != nullptr ? GetHoldingWindowOf(record->params) : 0;
 }
 
 std::vector<BackendWindow> CHeadlessBackend::GetChildWindows(BackendWindow window)
@@ -201,8 +211,48 @@ void CHeadlessBackend::RaiseWindow(BackendWindow window)
 
 void CHeadlessBackend::FocusWindow(BackendWindow window)
 {
-    if (Find(window) != nullptr)
-        mFocused = window;
+    CWindow* record = Find(window);
+    if (record == nullptr || mFocused == window)
+        return;
+    record->focusReturn = mFocused;
+    mFocused = window;
+}
+
+void CHeadlessBackend::ReleaseFocus(BackendWindow window)
+{
+    if (Find(window) == nullptr)
+        return;
+    // Only where the focus is in the window.
+    BackendWindow inside = mFocused;
+    while (inside != 0 && inside != window)
+        inside = GetHoldingWindow(inside);
+    if (inside == 0)
+        return;
+    mFocused = FocusOutOf(window);
+}
+
+bool CHeadlessBackend::IsForeign(BackendWindow window) const
+{
+    if (mForeignFocus.count(window) != 0)
+        return true;
+    return std::any_of(mWindows.begin(), mWindows.end(),
+                       [window](const auto& entry) { return entry.second.params.foreignParent == window; });
+}
+
+BackendWindow CHeadlessBackend::FocusOutOf(BackendWindow window)
+{
+    const CWindow* record = Find(window);
+    if (record == nullptr)
+        return 0;
+    if (record->focusReturn != 0 && record->focusReturn != window)
+        return record->focusReturn;
+    // The outermost window of ours, or the foreign one holding it (a host's).
+    SBackendRect frame{};
+    const BackendWindow top = GetTopLevelWindow(window, frame);
+    const CWindow* outer = Find(top);
+    if (outer != nullptr && outer->params.foreignParent != 0)
+        return static_cast<BackendWindow>(outer->params.foreignParent);
+    return top != window ? top : 0;
 }
 
 cairo_surface_t* CHeadlessBackend::GetBackBuffer(BackendWindow window)

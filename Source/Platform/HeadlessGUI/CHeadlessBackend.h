@@ -5,6 +5,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <set>
 #include <utility>
 
 namespace Velmor::Platform::HeadlessGUI
@@ -41,6 +42,8 @@ public:
         cairo_surface_t* backBuffer = nullptr;
         std::vector<SBackendRect> presented; // every presented rectangle, in order
         int raises = 0;
+        /** Who had the keyboard when the window took it: it gets it back. */
+        BackendWindow focusReturn = 0;
     };
 
     CHeadlessBackend();
@@ -82,6 +85,12 @@ public:
     void SetForeignOrigin(std::uintptr_t foreign, std::int32_t x, std::int32_t y) { mForeignOrigins[foreign] = {x, y}; }
     /** Only noted: the input is handed in anyway. */
     void GrabInput(BackendWindow window) override { mGrab = window; }
+    /** The focus goes where it was before the window took it (see FocusWindow), else out to the
+        window holding it; so it does when the window holding it goes. */
+    void ReleaseFocus(BackendWindow window) override;
+    BackendWindow GetHoldingWindow(BackendWindow window) override;
+    /** Focuses a window that is not ours: a host's holding an editor. */
+    void FocusForeignWindow(std::uintptr_t foreign) { mFocused = static_cast<BackendWindow>(foreign); mForeignFocus.insert(foreign); }
     void ReleaseInput() override { mGrab = 0; }
     BackendWindow GetGrab() const { return mGrab; }
 
@@ -119,6 +128,9 @@ private:
     BackendWindow mGrab = 0;
     SBackendRect mScreen{0, 0, 1920, 1080};
     std::map<std::uintptr_t, std::pair<std::int32_t, std::int32_t>> mForeignOrigins;
+    std::set<std::uintptr_t> mForeignFocus;
+    BackendWindow FocusOutOf(BackendWindow window);
+    bool IsForeign(BackendWindow window) const;
     std::deque<SBackendInput> mQueue;
     GUI::CWindowRouter mRouter;
     std::deque<std::int32_t> mAnswers;

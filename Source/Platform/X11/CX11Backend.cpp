@@ -364,6 +364,11 @@ void CX11Backend::ResizeSurfaces(BackendWindow id, CWindow& window)
 void CX11Backend::DestroyWindow(BackendWindow window)
 {
     mNullWindows.Set(window, false);
+    // A window that took the keyboard (a value panel) gives it back as it goes, instead of
+    // leaving the server to drop it on the root window.
+    if (const CWindow* record = Find(window);
+        record != nullptr && record->focusReturn != 0 && mConnection && HoldsFocus(window, GetInputFocus()))
+        ReturnFocus(window, *record);
     // Children go with their parent, as on the server.
     std::vector<BackendWindow> children;
     for (const auto& entry : mWindows)
@@ -379,6 +384,9 @@ void CX11Backend::DestroyWindow(BackendWindow window)
     if (mDrag.window == window)
         EndDrag();
     xcb_destroy_window(mConnection->Get(), static_cast<xcb_window_t>(window));
+    // Sent now: a dialog closed by its own button (a posted close) sends nothing after it, and
+    // would stay on the screen until something else reached the server.
+    xcb_flush(mConnection->Get());
     // Events still queued for it are dropped with it.
     mQueued.erase(std::remove_if(mQueued.begin(), mQueued.end(),
                                  [window](void* queued) {
@@ -446,6 +454,8 @@ void CX11Backend::ShowWindow(BackendWindow window, bool show)
     xcb_connection_t* c = mConnection->Get();
     if (record->params.foreignParent != 0 && record->params.parent == 0)
         SetEmbedInfo(window, show);
+    if (!show && record->focusReturn != 0 && HoldsFocus(window, GetInputFocus()))
+        ReturnFocus(window, *record);
     if (show)
         xcb_map_window(c, static_cast<xcb_window_t>(window));
     else
@@ -482,14 +492,81 @@ void CX11Backend::RaiseWindow(BackendWindow window)
     xcb_flush(mConnection->Get());
 }
 
+std::uint32_t CX11Backend::GetInputFocus()
+{
+    xcb_connection_t* c = mConnection->Get();
+    xcb_get_input_focus_reply_t* reply = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+    KeepQueuedEvents();
+    const xcb_window_t focus = reply != nullptr ? reply->focus : XCB_WINDOW_NONE;
+    std::free(reply);
+    return focus == XCB_INPUT_FOCUS_POINTER_ROOT ? XCB_WINDOW_NONE : focus;
+}
+
+BackendWindow CX11Backend::GetHoldingWindow(BackendWindow window)
+{
+    const CWindow* record = Find(window);
+    return record != nullptr ? GetHoldingWindowOf(record->params) : 0;
+}
+
+bool CX11Backend::HoldsFocus(BackendWindow window, std::uint32_t focus)
+{
+    // Our windows inside it are known here; the server is not asked.
+    for (BackendWindow at = focus; at != 0; at = GetHoldingWindow(at))
+        if (at == window)
+            return true;
+    return false;
+}
+
+void CX11Backend::ReturnFocus(BackendWindow window, const CWindow& record)
+{
+    xcb_window_t back = record.focusReturn;
+    if (back == 0 || back == static_cast<xcb_window_t>(window) || HoldsFocus(window, back))
+    {
+        SBackendRect frame{};
+        back = static_cast<xcb_window_t>(GetTopLevelWindow(window, frame));
+        if (back == static_cast<xcb_window_t>(window))
+            back = 0;
+    }
+    if (back == 0)
+        return;
+    // The window may be gone or hidden meanwhile: the server's refusal is no fault of ours.
+    xcb_connection_t* c = mConnection->Get();
+    std::free(xcb_request_check(c, xcb_set_input_focus_checked(c, XCB_INPUT_FOCUS_PARENT, back, XCB_CURRENT_TIME)));
+    KeepQueuedEvents();
+}
+
+void CX11Backend::ReleaseFocus(BackendWindow window)
+{
+    const CWindow* record = Find(window);
+    if (record == nullptr || !mConnection || !HoldsFocus(window, GetInputFocus()))
+        return;
+    ReturnFocus(window, *record);
+}
+
 void CX11Backend::FocusWindow(BackendWindow window)
 {
     CWindow* record = Find(window);
     if (record == nullptr || !record->shown)
         return;
+    if (const xcb_window_t focus = GetInputFocus(); focus != static_cast<xcb_window_t>(window))
+        record->focusReturn = focus == mConnection->GetScreen()->root ? 0 : focus;
+    record->focusWhenShown = !TrySetFocus(window, *record);
+}
+
+bool CX11Backend::TrySetFocus(BackendWindow window, CWindow& record)
+{
+    if (!record.shown)
+        return false;
     // The key window is the X input focus; an embedded window takes it as a child of the host's.
-    xcb_set_input_focus(mConnection->Get(), XCB_INPUT_FOCUS_PARENT, static_cast<xcb_window_t>(window), XCB_CURRENT_TIME);
-    xcb_flush(mConnection->Get());
+    // A dialog just mapped under a window manager is not viewable yet: the server refuses, and
+    // the window takes the focus when it is first exposed.
+    xcb_connection_t* c = mConnection->Get();
+    xcb_generic_error_t* error = xcb_request_check(
+        c, xcb_set_input_focus_checked(c, XCB_INPUT_FOCUS_PARENT, static_cast<xcb_window_t>(window), XCB_CURRENT_TIME));
+    KeepQueuedEvents();
+    const bool done = error == nullptr;
+    std::free(error);
+    return done;
 }
 
 cairo_surface_t* CX11Backend::GetBackBuffer(BackendWindow window)

@@ -92,8 +92,8 @@ public:
     bool SetWindowParent(BackendWindow window, BackendWindow parent) override;
 
     /** A key a host hands over while our embedded window lacks the X focus (a VST3 view's
-        onKeyDown and onKeyUp): the host's key code and modifier bits. Answers whether the
-        window's sink took it. */
+        onKeyDown and onKeyUp): the host's key code and modifier bits. Answers whether we used
+        it; a key nobody used (a knob has no use for Space) is the host's to act on. */
     bool HandleHostKey(BackendWindow window, bool down, char16_t character, std::int16_t keyCode,
                        std::int16_t modifiers);
     /** Drops from other applications go here (null: none are taken). */
@@ -119,6 +119,8 @@ public:
     BackendWindow GetTopLevelWindow(BackendWindow window, GUI::Private::SBackendRect& frame) override;
     /** Grabs the X pointer and keyboard for the window. */
     void GrabInput(BackendWindow window) override;
+    void ReleaseFocus(BackendWindow window) override;
+    BackendWindow GetHoldingWindow(BackendWindow window) override;
     void ReleaseInput() override;
     void SetWindowOpacity(BackendWindow window, double opacity) override;
 
@@ -141,9 +143,23 @@ private:
         bool topLevel = true;
         cairo_surface_t* backBuffer = nullptr;
         cairo_surface_t* target = nullptr;
+        /** Who had the keyboard when the window took it (another application's window too). */
+        std::uint32_t focusReturn = 0;
+        /** Asked for the keyboard before the server showed it (a window manager maps a new
+            window later): it takes it once shown. */
+        bool focusWhenShown = false;
     };
 
     CWindow* Find(BackendWindow window);
+    /** The window holding the X keyboard focus (0 for none or the pointer's). */
+    std::uint32_t GetInputFocus();
+    /** Whether the focus window is the window or inside it. */
+    bool HoldsFocus(BackendWindow window, std::uint32_t focus);
+    /** Gives the keyboard back out of the window that holds it (see ReleaseFocus). */
+    void ReturnFocus(BackendWindow window, const CWindow& record);
+    /** Sets the X focus on the window; false while the server cannot (not viewable yet). */
+    bool TrySetFocus(BackendWindow window, CWindow& record);
+    void FocusOnClick(BackendWindow window);
     void SetHints(BackendWindow id, const CWindow& window);
     void SetSizeHints(BackendWindow id, const CWindow& window);
     void SetEmbedInfo(BackendWindow id, bool mapped);

@@ -89,8 +89,9 @@ bool CX11Backend::HandleHostKey(BackendWindow window, bool down, char16_t charac
             input.key = GUI::Keys::kVirtualKeyCharacter;
         input.characters = std::u32string(1, static_cast<char32_t>(character));
     }
+    const std::uint64_t unused = mRouter.GetUnusedKeyCount();
     mRouter.OnBackendInput(input);
-    return true;
+    return mRouter.GetUnusedKeyCount() == unused;
 }
 
 std::uint32_t CX11Backend::GetModifiersOfState(std::uint16_t state)
@@ -238,6 +239,8 @@ void CX11Backend::Translate(const void* queued)
             const auto* e = reinterpret_cast<const xcb_button_press_event_t*>(event);
             ReadPointerFields(*e, input);
             const bool press = type == XCB_BUTTON_PRESS;
+            if (press)
+                FocusOnClick(e->event);
             if (e->detail >= 4 && e->detail <= 7)
             {
                 // Wheel steps come as presses of buttons 4 to 7; their releases mean nothing.
@@ -323,6 +326,8 @@ void CX11Backend::Translate(const void* queued)
         case XCB_EXPOSE:
         {
             const auto* e = reinterpret_cast<const xcb_expose_event_t*>(event);
+            if (CWindow* record = Find(e->window); record != nullptr && record->focusWhenShown)
+                record->focusWhenShown = !TrySetFocus(e->window, *record);
             const SBackendRect rect = FromDeviceArea({e->x, e->y, e->width, e->height});
             // The back buffer still holds the pixels: show them at once, then let the toolkit know.
             Present(e->window, &rect, 1);
@@ -376,6 +381,22 @@ void CX11Backend::Translate(const void* queued)
             return;
         default: return;
     }
+}
+
+void CX11Backend::FocusOnClick(BackendWindow window)
+{
+    // A click in a window of ours that stands on the screen by itself (a dialog) gives it the
+    // keyboard, as window managers do for their own clicks; one that did not (a host's
+    // dialog of another client under some) would leave Escape and Return to the host. Windows
+    // inside a host's and pop-ups are left alone.
+    BackendWindow top = window;
+    for (BackendWindow up = GetHoldingWindow(top); up != 0; up = GetHoldingWindow(up))
+        top = up;
+    CWindow* record = Find(top);
+    if (record == nullptr || !record->topLevel || record->params.type == 3 || !record->shown)
+        return;
+    if (!HoldsFocus(top, GetInputFocus()))
+        FocusWindow(top);
 }
 
 void CX11Backend::GrabInput(BackendWindow window)

@@ -142,6 +142,16 @@ TEST_F(VST3PlugEditorTest, AcceptsOnlyTheX11EmbeddingType)
     view->release();
 }
 
+TEST_F(VST3PlugEditorTest, KeysReachingAViewThatShowsNothingStayTheHosts)
+{
+    // Space from a host that hands its keys over: unused, so the host runs its transport.
+    IPlugView* view = controller->createView("editor");
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->onKeyDown(u' ', 7, 0), kResultFalse) << "not attached";
+    EXPECT_EQ(view->onKeyUp(u' ', 7, 0), kResultFalse) << "not attached";
+    view->release();
+}
+
 TEST_F(VST3PlugEditorTest, OneViewAtATime)
 {
     EXPECT_EQ(controller->createView("other"), nullptr);

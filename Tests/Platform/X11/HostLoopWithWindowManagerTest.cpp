@@ -1,5 +1,8 @@
 #include "X11TestDisplay.h"
 
+#include "Common/Velmor/GUI/LightWidgetTestSupport.h"
+#include "Velmor/GUI/CLightWidgetAdapter.h"
+
 #include "Velmor/GUI/CWindow.h"
 #include "Velmor/GUI/Dialogs/CFileChooserWindow.h"
 #include "Velmor/GUI/Dialogs/CMessageBoxWindow.h"
@@ -8,11 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 #include <xkbcommon/xkbcommon-keysyms.h>
 
@@ -266,6 +271,127 @@ TEST_F(HostWithWindowManagerTest, DialogsOpenTransientForTheHostAboveItAndCloseW
         EXPECT_TRUE(RunLoopUntil(loop, backend, [&] { return FindOwnTopLevel({}) == 0; })) << test.name;
         EXPECT_EQ(backend.GetRouter().GetModal(), nullptr) << test.name << ": the input scope ended";
     }
+}
+
+/** The X keyboard focus, whoever holds it. */
+xcb_window_t InputFocus(xcb_connection_t* c)
+{
+    xcb_get_input_focus_reply_t* reply = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+    const xcb_window_t focus = reply != nullptr ? reply->focus : XCB_WINDOW_NONE;
+    std::free(reply);
+    return focus;
+}
+
+TEST_F(HostWithWindowManagerTest, AClickOnAKnobLeavesTheKeyboardWithTheHostATextFieldTakesItAndGivesItBack)
+{
+    // An editor of a knob (10, 10) and a text field (100, 10) at (340, 20) in the host's window, which the user
+    // focused with a click on it.
+    std::vector<std::string> log;
+    auto* root = new GUI::TestWidgets::CColorWidget("root", &log, {0, 0, 200, 100}, 20, 20, 30, false);
+    auto* knob = new GUI::TestWidgets::CColorWidget("knob", &log, {10, 10, 60, 40}, 200, 60, 40);
+    auto* field = new GUI::TestWidgets::CColorWidget("field", &log, {100, 10, 60, 40}, 40, 160, 90);
+    field->typing = true;
+    knob->handlesKeys = false;
+    root->AddChild(*knob, true, nullptr);
+    root->AddChild(*field, true, nullptr);
+    GUI::CLightWidgetAdapter adapter(backend, root, true);
+    ASSERT_TRUE(adapter.Create({340, 20}, hostWindow));
+    const auto view = static_cast<xcb_window_t>(adapter.GetWindow());
+    ASSERT_TRUE(RunLoopUntil(loop, backend, [&] { return IsViewable(host, view); }));
+    auto click = [&](int x, int y) {
+        FakeMotion(host, hostFrame.x + x, hostFrame.y + y);
+        FakeButton(host, true, 1);
+        FakeButton(host, false, 1);
+        RunLoopUntil(loop, backend, [] { return false; }, 100);
+    };
+    click(600, 400);
+    ASSERT_TRUE(RunLoopUntil(loop, backend, [&] { return InputFocus(host) == hostWindow; })) << "the host has it";
+
+    struct CStep
+    {
+        const char* what;
+        int x; // in the editor
+        xcb_window_t focus;
+    };
+    const CStep steps[] = {
+        {"a knob leaves it with the host", 30, hostWindow},
+        {"the text field takes it", 120, view},
+        {"a knob clicked next gives it back", 30, hostWindow},
+    };
+    for (const CStep& step : steps)
+    {
+        click(340 + step.x, 20 + 30);
+        EXPECT_TRUE(RunLoopUntil(loop, backend, [&] { return InputFocus(host) == step.focus; })) << step.what;
+        log.clear();
+        TypeKey(host, XKB_KEY_a);
+        RunLoopUntil(loop, backend, [] { return false; }, 100);
+        const bool typedIntoField = GUI::TestWidgets::Join(log).find("field.key") != std::string::npos;
+        EXPECT_EQ(typedIntoField, step.focus == view) << step.what << ": " << GUI::TestWidgets::Join(log);
+        EXPECT_EQ(GUI::TestWidgets::Join(log).find("knob.key"), std::string::npos) << step.what;
+    }
+
+    // Keys the host hands over: what the focus uses is ours, the rest the host's.
+    click(340 + 120, 20 + 30);
+    EXPECT_TRUE(backend.HandleHostKey(view, true, u'x', 0, 0)) << "typed into the field";
+    click(340 + 30, 20 + 30);
+    EXPECT_FALSE(backend.HandleHostKey(view, true, u' ', 7, 0)) << "Space is the host's";
+    EXPECT_EQ(InputFocus(host), hostWindow);
+    adapter.Destroy();
+}
+
+TEST_F(HostWithWindowManagerTest, AClickReachesAViewInsideAModalDialogAndEscapeOverItClosesTheDialog)
+{
+    // As the about box: a skin's view made in the dialog, with its OK button at (280, 180).
+    GUI::CWindow dialog(backend);
+    dialog.SetTitle("About");
+    dialog.SetSize(Core::C2DSize(360, 234));
+    dialog.SetCloseOnEscape(true);
+    bool closed = false;
+    ASSERT_TRUE(dialog.DoModalAsync(editor, [&] { closed = true; }));
+    std::vector<std::string> log;
+    auto* root = new GUI::TestWidgets::CColorWidget("root", &log, {0, 0, 360, 234}, 20, 20, 30, false);
+    auto* ok = new GUI::TestWidgets::CColorWidget("ok", &log, {280, 180, 64, 22}, 200, 60, 40);
+    ok->handlesKeys = false;
+    root->AddChild(*ok, true, nullptr);
+    GUI::CLightWidgetAdapter view(backend, root, true);
+    ASSERT_TRUE(view.Create({0, 0}, dialog.GetNativeHandle()));
+    const auto shown = static_cast<xcb_window_t>(dialog.GetNativeHandle());
+    ASSERT_TRUE(RunLoopUntil(loop, backend, [&] {
+        return IsViewable(host, static_cast<xcb_window_t>(view.GetWindow())) && GetOwnFocusedWindow(backend, host) == shown;
+    })) << "shown and focused";
+    const SBackendRect frame = ScreenFrame(host, shown);
+    FakeMotion(host, frame.x + 310, frame.y + 190);
+    FakeButton(host, true, 1);
+    FakeButton(host, false, 1);
+    EXPECT_TRUE(RunLoopUntil(loop, backend, [&] {
+        return GUI::TestWidgets::Join(log).find("ok.lclick") != std::string::npos;
+    })) << GUI::TestWidgets::Join(log);
+    TypeKey(host, XKB_KEY_Escape);
+    EXPECT_TRUE(RunLoopUntil(loop, backend, [&] { return closed; })) << "Escape with the pointer over the view";
+    view.Destroy();
+}
+
+TEST_F(HostWithWindowManagerTest, ADialogClosedByACommandItPostedLeavesTheScreenAtOnce)
+{
+    // As the about box's OK button: the close is posted, and nothing else is sent after it.
+    GUI::CWindow dialog(backend);
+    dialog.SetTitle("About");
+    dialog.SetSize(Core::C2DSize(200, 100));
+    ASSERT_TRUE(dialog.DoModalAsync(editor, [] {}));
+    const auto shown = static_cast<xcb_window_t>(dialog.GetNativeHandle());
+    ASSERT_TRUE(RunLoopUntil(loop, backend, [&] { return IsViewable(host, shown); }));
+    CFunctionCommand close([&] { dialog.Destroy(); });
+    ASSERT_TRUE(dialog.GetThreadInvoker().Post(&close, false));
+    ASSERT_TRUE(RunLoopUntil(loop, backend, [&] { return !dialog.IsCreated(); }));
+    // Only the test's own connection asks now: our loop sends nothing more.
+    bool gone = false;
+    for (int i = 0; i < 50 && !gone; ++i)
+    {
+        gone = !IsViewable(host, shown);
+        if (!gone)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(gone) << "the destroy request reached the server";
 }
 
 TEST_F(HostWithWindowManagerTest, ADialogTheUserMayNotResizeTakesTheSizeItsContentGivesIt)

@@ -146,6 +146,9 @@ public:
     Core::IEventProvider& GetPositionChangedEvent() { return mPositionEvent; }
     virtual CKeyboardTarget& GetUserKeyboardTarget() { return mUserKeyboardTarget; }
     virtual CMouseTarget& GetUserMouseTarget() { return mUserMouseTarget; }
+    /** Whether the widget, focused, wants what is typed (a text field): only then does an
+        editor inside another application's window take the keyboard from it. */
+    virtual bool TakesTyping() const { return false; }
 
     EWidgetState GetState() const { return mState.GetValue(); }
     Core::IEventProvider& GetStateChangedEvent() { return *mState.GetValueChangedEventProvider(); }

@@ -289,12 +289,36 @@ void CLightWidgetAdapter::ApplyFocus(bool focus)
     Private::CDummyEvent event;
     if (focus)
     {
-        if (const Private::BackendWindow window = GetWindow(); window != 0)
-            mBackend.FocusWindow(window);
+        UpdateKeyboardGrab();
         mKeyboardRouter.OnFocusGained(event);
     }
     else
+    {
         mKeyboardRouter.OnFocusLost(event);
+        UpdateKeyboardGrab();
+    }
+}
+
+void CLightWidgetAdapter::UpdateKeyboardGrab()
+{
+    const Private::BackendWindow window = GetWindow();
+    if (window == 0)
+        return;
+    // Inside a host's window the keyboard stays the host's (Space still runs its transport after
+    // a knob was clicked) unless a text field wants what is typed; the host hands over the keys
+    // it does not use itself.
+    const bool embedded = mOwnWindow->IsEmbedded();
+    const CLightWidget* focus = mManager.mFocus;
+    if (mHasFocus && (!embedded || (focus != nullptr && focus->TakesTyping())))
+    {
+        mBackend.FocusWindow(window);
+        mTookKeyboard = embedded;
+    }
+    else if (mTookKeyboard)
+    {
+        mTookKeyboard = false;
+        mBackend.ReleaseFocus(window);
+    }
 }
 
 bool CLightWidgetAdapter::AcceptsMouseAt(Core::C2DPoint point)
@@ -416,6 +440,8 @@ ILightWidget* CLightWidgetAdapter::CInputManager::SetFocus(ILightWidget* focus)
         mHost.SetFocus(widget != nullptr);
     else if (widget != nullptr && widget != previous)
     {
+        // From a text field to a knob, or the other way.
+        mHost.UpdateKeyboardGrab();
         Private::CDummyEvent event;
         widget->GetKeyboardTarget().OnFocusGained(event);
     }

@@ -234,6 +234,8 @@ private:
 
     void OnFocusChanged(bool focus) override { ApplyFocus(focus); }
     void ApplyFocus(bool focus);
+    /** Takes the window's keyboard focus, or gives back what it took, for the light focus. */
+    void UpdateKeyboardGrab();
     void OnRootSizeChanged();
     void OnRootEnabledChanged();
     void DropFocusAndHover();
@@ -294,6 +296,8 @@ private:
     CKeyboardRouter mKeyboardRouter{*this};
     CLightWidget* mHovered = nullptr;
     bool mHasFocus = false;
+    /** The window took the keyboard from the host holding it (for a text field). */
+    bool mTookKeyboard = false;
     std::vector<std::pair<std::string, int>> mDropTypes;
     std::vector<CWidgetWatch*> mWatches;
     Core::TCommand<CLightWidgetAdapter> mSizeCommand{this, &CLightWidgetAdapter::OnRootSizeChanged};

@@ -210,6 +210,7 @@ void CWidgetWindow::OnInput(const Private::SBackendInput& input)
     if (input.window != mWindow || mRoot == nullptr)
         return;
     ++mInputSerial;
+    Private::BackendWindow keyHolder = 0;
     switch (input.kind)
     {
     case EBackendInput::kEnter:
@@ -232,7 +233,7 @@ void CWidgetWindow::OnInput(const Private::SBackendInput& input)
     case EBackendInput::kKeyDown:
     case EBackendInput::kKeyUp:
     case EBackendInput::kModifiers:
-        OnKeyInput(input);
+        keyHolder = OnKeyInput(input);
         break;
     case EBackendInput::kFocusIn:
     case EBackendInput::kFocusOut:
@@ -244,6 +245,13 @@ void CWidgetWindow::OnInput(const Private::SBackendInput& input)
     // Clients of widgets that left the tree go once no dispatch is using them.
     if (mDispatching == 0)
         ForgetLeftClients();
+    // Last: the holder's handler may close the window that holds this one.
+    if (keyHolder != 0)
+    {
+        Private::SBackendInput up = input;
+        up.window = keyHolder;
+        mBackend.GetRouter().OnBackendInput(up);
+    }
 }
 
 void CWidgetWindow::OnMouseInput(const Private::SBackendInput& input)
@@ -320,7 +328,7 @@ void CWidgetWindow::OnLeaveInput(const Private::SBackendInput& input)
     }
 }
 
-void CWidgetWindow::OnKeyInput(const Private::SBackendInput& input)
+Private::BackendWindow CWidgetWindow::OnKeyInput(const Private::SBackendInput& input)
 {
     // Typing also cancels a tooltip still waiting for the mouse to rest.
     HideTooltip();
@@ -328,10 +336,20 @@ void CWidgetWindow::OnKeyInput(const Private::SBackendInput& input)
     CInputClient* target = ClientOf(mFirstResponder);
     if (target == nullptr && mPolicy.rootTakesInput)
         target = ClientOf(mRoot);
+    const int unusedBefore = mDefaultProcs;
     if (target != nullptr)
         target->Dispatch(input, false);
     else
         ++mDefaultProcs;
+    if (mDefaultProcs == unusedBefore || input.kind == Private::EBackendInput::kModifiers)
+        return 0;
+    // A key nobody here used goes to the window of ours holding this one, as the display's own
+    // key events go up (Escape in an about box's skin closes the box); without one it is the
+    // host's (see CWindowRouter::NoteUnusedKey).
+    if (const Private::BackendWindow holder = mBackend.GetHoldingWindow(mWindow); holder != 0)
+        return holder;
+    mBackend.GetRouter().NoteUnusedKey();
+    return 0;
 }
 
 void CWidgetWindow::OnFocusInput(const Private::SBackendInput& input)
@@ -464,6 +482,7 @@ bool CWidgetWindow::Create(Core::C2DPoint position, std::uintptr_t foreignParent
     params.frame = {position.x, position.y, frame.GetWidth(), frame.GetHeight()};
     params.foreignParent = foreignParent;
     mWindow = mBackend.CreateWindow(params);
+    mEmbedded = foreignParent != 0;
     mShownCursor = kNoNativeCursor;
     if (mWindow == 0)
         return false;
@@ -487,6 +506,7 @@ bool CWidgetWindow::Attach(Private::BackendWindow window)
     if (window == 0 || !mBackend.IsWindow(window))
         return false;
     mWindow = window;
+    mEmbedded = false;
     mShownCursor = kNoNativeCursor;
     mOwnsWindow = false;
     mInvoker.SetRunLoop(Private::CGUIRunLoop::GetCurrent());

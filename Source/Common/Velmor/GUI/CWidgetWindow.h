@@ -40,6 +40,8 @@ public:
     bool Attach(Private::BackendWindow window);
     void Destroy();
     Private::BackendWindow GetWindow() const { return mWindow; }
+    /** Made inside another application's window (a host's). */
+    bool IsEmbedded() const { return mWindow != 0 && mEmbedded; }
     const CGUIContext& GetContext() const { return mContext; }
 
     /** Areas far apart stay apart, so that a redraw paints and presents only them; overlapping
@@ -253,6 +255,7 @@ private:
     CInputClient* mHovered = nullptr;
     CInputClient* mPressed = nullptr;
     NativeCursor mShownCursor = kNoNativeCursor; // what the window was last given
+    bool mEmbedded = false;
     int mDefaultProcs = 0;
     int mDispatching = 0;
     std::uint64_t mInputSerial = 0;
@@ -264,7 +267,8 @@ private:
     void FollowTooltip(const Private::SBackendInput& input, CInputClient* target);
     void OnFrameInput(const Private::SBackendInput& input);
     void OnLeaveInput(const Private::SBackendInput& input);
-    void OnKeyInput(const Private::SBackendInput& input);
+    /** The window of ours a key nobody here used goes on to (0: none, or the host's). */
+    Private::BackendWindow OnKeyInput(const Private::SBackendInput& input);
     void OnFocusInput(const Private::SBackendInput& input);
     void ForgetLeftClients();
     void DragTo(const Private::SBackendInput& input);

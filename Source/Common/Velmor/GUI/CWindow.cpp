@@ -21,7 +21,12 @@ public:
     void OnBackendInput(const Private::SBackendInput& input) override
     {
         if (IsUserInput(input.kind) && !IsInside(input.window))
+        {
+            // Keys a host handed to a window below the dialog stay the host's.
+            if (input.kind == Private::EBackendInput::kKeyDown || input.kind == Private::EBackendInput::kKeyUp)
+                mWindow.mBackend.GetRouter().NoteUnusedKey();
             return;
+        }
         if (Private::IBackendInputSink* target = mWindow.mBackend.GetRouter().GetTarget(input.window))
             target->OnBackendInput(input);
     }
@@ -49,7 +54,7 @@ private:
         {
             if (window == mWindow.mWindow)
                 return true;
-            window = mWindow.mBackend.GetParentWindow(window);
+            window = mWindow.mBackend.GetHoldingWindow(window);
         }
         return false;
     }

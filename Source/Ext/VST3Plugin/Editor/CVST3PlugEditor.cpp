@@ -145,6 +145,15 @@ tresult CVST3PlugEditor::removed()
     return kResultOk;
 }
 
+tresult CVST3PlugEditor::HostKey(bool down, char16 key, int16 keyCode, int16 modifiers)
+{
+    if (!mAttached || mGUI == nullptr || mLoop == nullptr)
+        return kResultFalse;
+    const std::uint64_t window = reinterpret_cast<std::uintptr_t>(mGUI->GetNativeView());
+    return mLoop->GetDisplay().GetBackend().HandleHostKey(window, down, key, keyCode, modifiers) ? kResultTrue
+                                                                                                 : kResultFalse;
+}
+
 tresult CVST3PlugEditor::getSize(ViewRect* size)
 {
     if (size == nullptr || mGUI == nullptr)

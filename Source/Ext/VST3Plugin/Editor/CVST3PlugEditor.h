@@ -53,15 +53,18 @@ public:
     tresult attached(void* parent, Velmor::Platform::VST3::FIDString type) override;
     tresult removed() override;
     tresult onWheel(float) override { return Velmor::Platform::VST3::kNotImplemented; }
-    tresult onKeyDown(Velmor::Platform::VST3::char16, Velmor::Platform::VST3::int16,
-                      Velmor::Platform::VST3::int16) override
+    /** Keys the host hands over while its window has the keyboard: kResultTrue when the editor
+        used the key, kResultFalse for the host to act on it (Space for its transport after a
+        knob was clicked). */
+    tresult onKeyDown(Velmor::Platform::VST3::char16 key, Velmor::Platform::VST3::int16 keyCode,
+                      Velmor::Platform::VST3::int16 modifiers) override
     {
-        return Velmor::Platform::VST3::kNotImplemented;
+        return HostKey(true, key, keyCode, modifiers);
     }
-    tresult onKeyUp(Velmor::Platform::VST3::char16, Velmor::Platform::VST3::int16,
-                    Velmor::Platform::VST3::int16) override
+    tresult onKeyUp(Velmor::Platform::VST3::char16 key, Velmor::Platform::VST3::int16 keyCode,
+                    Velmor::Platform::VST3::int16 modifiers) override
     {
-        return Velmor::Platform::VST3::kNotImplemented;
+        return HostKey(false, key, keyCode, modifiers);
     }
     tresult getSize(Velmor::Platform::VST3::ViewRect* size) override;
     tresult onSize(Velmor::Platform::VST3::ViewRect*) override { return Velmor::Platform::VST3::kNotImplemented; }
@@ -79,6 +82,8 @@ public:
 private:
     ~CVST3PlugEditor();
     void OnGUISizeChanged();
+    tresult HostKey(bool down, Velmor::Platform::VST3::char16 key, Velmor::Platform::VST3::int16 keyCode,
+                    Velmor::Platform::VST3::int16 modifiers);
     /** The shared loop, driven from the host's when one is offered. */
     void PrepareLoop();
 

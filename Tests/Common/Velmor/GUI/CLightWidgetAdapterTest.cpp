@@ -295,6 +295,71 @@ TEST(LightWidgetHostTest, TheOwnWindowsFocusAndEntryReachTheTree)
     EXPECT_EQ(Join(tree.log), "B.enter") << "the mouse entering the window enters the widget under it";
 }
 
+TEST(LightWidgetHostTest, InsideAHostsWindowTheKeyboardStaysTheHostsUnlessATextFieldWantsIt)
+{
+    // The host's window, another application's, focused, holds the editor.
+    CHostTree tree;
+    tree.host->Destroy();
+    CHeadlessBackend& backend = tree.backend;
+    const Private::BackendWindow hostWindow = 0xF00D;
+    ASSERT_TRUE(tree.host->Create({0, 0}, hostWindow));
+    const Private::BackendWindow editor = tree.host->GetWindow();
+    backend.FocusForeignWindow(hostWindow);
+    CWindowRouter& router = backend.GetRouter();
+
+    struct CCase
+    {
+        const char* what;
+        bool aTypes;
+        bool bTypes;
+        Private::BackendWindow focusAfterA; // 0: the editor's window
+        Private::BackendWindow focusAfterB;
+    };
+    const CCase cases[] = {
+        {"knobs leave the keyboard to the host", false, false, hostWindow, hostWindow},
+        {"a text field takes it and a knob clicked next gives it back", true, false, 0, hostWindow},
+        {"from one text field to another it stays", true, true, 0, 0},
+    };
+    for (const CCase& c : cases)
+    {
+        tree.a->typing = c.aTypes;
+        tree.b->typing = c.bTypes;
+        tree.c->typing = c.bTypes;
+        tree.Down(15, 15);
+        tree.Up(15, 15);
+        EXPECT_EQ(backend.GetFocusedWindow(), c.focusAfterA != 0 ? c.focusAfterA : editor) << c.what;
+        EXPECT_TRUE(tree.a->HasFocus()) << c.what;
+        tree.Down(120, 30);
+        tree.Up(120, 30);
+        EXPECT_EQ(backend.GetFocusedWindow(), c.focusAfterB != 0 ? c.focusAfterB : editor) << c.what;
+        // No light focus left: nothing wants the keyboard.
+        tree.host->GetInputManager().SetFocus(nullptr);
+        ASSERT_EQ(backend.GetFocusedWindow(), hostWindow) << c.what;
+    }
+
+    // Keys the host hands over: those the focus uses are ours, the rest the host's.
+    tree.Down(15, 15);
+    tree.Up(15, 15);
+    const std::uint64_t unused = router.GetUnusedKeyCount();
+    tree.a->handlesKeys = true;
+    tree.Key(Keys::kVirtualKeyArrowUp, U"");
+    EXPECT_EQ(router.GetUnusedKeyCount(), unused) << "the focused widget used it";
+    tree.a->handlesKeys = false;
+    tree.Key(Keys::kVirtualKeySpace, U" ");
+    EXPECT_EQ(router.GetUnusedKeyCount(), unused + 1) << "Space is nothing to a knob";
+    tree.host->GetInputManager().SetFocus(nullptr);
+    tree.Key(Keys::kVirtualKeySpace, U" ");
+    EXPECT_EQ(router.GetUnusedKeyCount(), unused + 2) << "nothing focused uses nothing";
+
+    // An editor in a window of its own still takes the keyboard with a click.
+    tree.host->Destroy();
+    ASSERT_TRUE(tree.host->Create({0, 0}));
+    backend.FocusForeignWindow(hostWindow);
+    tree.Down(15, 15);
+    tree.Up(15, 15);
+    EXPECT_EQ(backend.GetFocusedWindow(), tree.host->GetWindow());
+}
+
 TEST(LightWidgetHostTest, AHitFoundForOneInputIsNotTakenForTheNext)
 {
     CHostTree tree;

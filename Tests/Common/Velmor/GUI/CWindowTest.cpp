@@ -1,5 +1,8 @@
 #include "Platform/HeadlessGUI/CHeadlessBackend.h"
 #include "Velmor/GUI/CWindow.h"
+
+#include "LightWidgetTestSupport.h"
+#include "Velmor/GUI/CLightWidgetAdapter.h"
 #include "Velmor/GUI/IEvent.h"
 #include "Velmor/GUI/Private/CGUIRunLoop.h"
 
@@ -192,6 +195,18 @@ TEST(WindowTest, AModalWindowShownWithoutALoopReturnsAtOnceTakesTheInputAndRepor
         send(backend, editor, Private::EBackendInput::kButtonDown);
         send(backend, editor, Private::EBackendInput::kExpose);
         EXPECT_EQ(editorInput.kinds, std::vector<Private::EBackendInput>{Private::EBackendInput::kExpose}) << test.name;
+        // A view made in the dialog as in another application's window (the about box's skin,
+        // whose OK button is in it) is the dialog's own.
+        Private::SBackendWindowParams inside;
+        inside.frame = {0, 0, 200, 100};
+        inside.foreignParent = dialog->GetNativeHandle();
+        const Private::BackendWindow view = backend.CreateWindow(inside);
+        CCountingSink viewInput;
+        backend.GetRouter().Join(view, viewInput);
+        send(backend, view, Private::EBackendInput::kButtonDown);
+        EXPECT_EQ(viewInput.kinds, std::vector<Private::EBackendInput>{Private::EBackendInput::kButtonDown}) << test.name;
+        backend.GetRouter().Leave(view, viewInput);
+        backend.DestroyWindow(view);
 
         test.close(dialog, backend);
         EXPECT_EQ(closes, 0) << test.name << ": reported on the loop's next turn";
@@ -205,6 +220,33 @@ TEST(WindowTest, AModalWindowShownWithoutALoopReturnsAtOnceTakesTheInputAndRepor
         backend.GetRouter().Leave(editor, editorInput);
         loop.SetDrivenFromOutside(false);
     }
+}
+
+TEST(WindowTest, KeysAViewInsideTheWindowLeavesUnusedReachTheWindow)
+{
+    // The about box: its skin is a view made in it; the pointer over the skin sends the keys there.
+    Platform::HeadlessGUI::CHeadlessBackend backend;
+    Private::CGUIRunLoop loop{&backend.GetClock()};
+    CWindow dialog(backend);
+    dialog.SetSize({200, 100});
+    dialog.SetCloseOnEscape(true);
+    int closes = 0;
+    ASSERT_TRUE(dialog.DoModalAsync(0, [&] { ++closes; }));
+    std::vector<std::string> log;
+    CLightWidgetAdapter view(backend, new TestWidgets::CColorWidget("root", &log, {0, 0, 200, 100}, 20, 20, 30, false),
+                             true);
+    ASSERT_TRUE(view.Create({0, 0}, dialog.GetNativeHandle()));
+    Private::SBackendInput key;
+    key.kind = Private::EBackendInput::kKeyDown;
+    key.window = view.GetWindow();
+    key.key = Keys::kVirtualKeyEsc;
+    const std::uint64_t unused = backend.GetRouter().GetUnusedKeyCount();
+    backend.Send(key);
+    loop.RunPending();
+    EXPECT_FALSE(dialog.IsCreated()) << "Escape closed the window";
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(backend.GetRouter().GetUnusedKeyCount(), unused) << "the window used it: no host's key";
+    view.Destroy();
 }
 
 TEST(WindowTest, PendingCommandsAreDroppedWithTheWindowAndPostsFailAfterwards)

@@ -51,11 +51,13 @@ public:
     void OnKeyUp(IKeyEvent&) override { Write("keyup", nullptr); }
     void OnCharacter(IKeyEvent&) override { Write("char", nullptr); }
     bool HandlesKey(IKeyEvent&) override { return handlesKeys; }
+    bool TakesTyping() const override { return typing; }
     void OnFocusGained(IEvent&) override { Write("focus", nullptr); }
     void OnFocusLost(IEvent&) override { Write("unfocus", nullptr); }
 
     Graphics::CColorDrawer& Drawer() { return mDrawer; }
     bool handlesKeys = true;
+    bool typing = false;
 
 private:
     void Write(const std::string& what, IMouseEvent* event)

@@ -375,6 +375,10 @@ protected:
         for (const char* action : {"OpenMenu", "OpenPresetsMenu", "DisplayAbout", "Undo", "Redo", "NextPreset",
                                    "PreviousPreset", "LoadPreset", "SavePreset"})
             Model().AddAction(action, new CAction(), required, true);
+        // The controls' MIDI menus the labels open, which the editor makes for the inputs the skin names.
+        for (int input = 0; input < 128; ++input)
+            Model().AddAction(("Show_dsp.input" + std::to_string(input) + "_ControlSetup").c_str(), new CAction(),
+                              required, true);
     }
 
     /** Loads the file at the zoom as the editor does; true when the skin widget took it. */
@@ -976,6 +980,30 @@ TEST_F(KordraxSkinTest, TheAboutWindowLoadsThePackagesAboutSkinAndItsCloseAction
     EXPECT_EQ(cairo_surface_write_to_png(Paint(about.GetSkinWidget()), file.c_str()), CAIRO_STATUS_SUCCESS);
 
     auto* close = AppEngine::FindAppObject<DataModel::Objects::IConstAction>(
+        about.GetSkinWidget().GetSkinData().GetSkinModel().GetObjects(), "CloseWindow", false);
+    ASSERT_NE(close, nullptr);
+
+    // The user's way: a click on OK, near the box's lower right corner.
+    const GUI::BackendWindow view =
+        static_cast<GUI::CLightWidgetAdapter&>(*about.GetSkinWidget().GetWidget()).GetWindow();
+    const Core::C2DSize size = about.GetSize();
+    for (const auto kind : {GUI::EBackendInput::kMotion, GUI::EBackendInput::kButtonDown, GUI::EBackendInput::kButtonUp})
+    {
+        GUI::Private::SBackendInput input;
+        input.kind = kind;
+        input.window = view;
+        input.x = size.width - 52;
+        input.y = size.height - 30;
+        input.button = kind == GUI::EBackendInput::kMotion ? -1 : 0;
+        input.buttons = kind == GUI::EBackendInput::kButtonDown ? GUI::kBackendButtonLeft : 0u;
+        backend.Send(input);
+    }
+    loop.RunPending();
+    EXPECT_FALSE(about.IsCreated()) << "closed by its OK button";
+
+    // Its close action by itself, in a box made again.
+    ASSERT_TRUE(about.Create()) << Reports(backend);
+    close = AppEngine::FindAppObject<DataModel::Objects::IConstAction>(
         about.GetSkinWidget().GetSkinData().GetSkinModel().GetObjects(), "CloseWindow", false);
     ASSERT_NE(close, nullptr);
     close->Execute();

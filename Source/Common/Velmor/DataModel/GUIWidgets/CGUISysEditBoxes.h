@@ -26,6 +26,7 @@ public:
     Graphics::I2DGraphics& GetGraphics() override { return mGraphics; }
     GUI::CMouseTarget& GetUserMouseTarget() override { return mMouse; }
     GUI::CKeyboardTarget& GetUserKeyboardTarget() override { return mKeyboard; }
+    bool TakesTyping() const override { return true; }
 
 protected:
     /** Redraws when the model's value changes (the text box has followed it by then). */

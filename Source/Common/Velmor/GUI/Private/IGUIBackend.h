@@ -166,8 +166,16 @@ public:
         std::int32_t y = 0;
         std::uint32_t buttons = 0;
         std::uint32_t modifiers = 0;
+        /** The button of the last press or release (-1 before any), with the modifiers then. */
+        std::int32_t lastButton = -1;
+        std::uint32_t lastButtonModifiers = 0;
     };
     const SInputState& GetInputState() const { return mInputState; }
+
+    /** Whoever a key reached and did not use it says so here: a host that handed us the key asks
+        whether the count moved, and keeps the key when it did. */
+    void NoteUnusedKey() { ++mUnusedKeys; }
+    std::uint64_t GetUnusedKeyCount() const { return mUnusedKeys; }
 
     void OnBackendInput(const Private::SBackendInput& input) override
     {
@@ -221,6 +229,9 @@ private:
         {
         case EBackendInput::kButtonDown:
         case EBackendInput::kButtonUp:
+            mInputState.lastButton = input.button;
+            mInputState.lastButtonModifiers = input.modifiers;
+            [[fallthrough]];
         case EBackendInput::kMotion:
         case EBackendInput::kWheel:
         case EBackendInput::kEnter:
@@ -242,6 +253,7 @@ private:
     std::map<Private::BackendWindow, Private::IBackendInputSink*> mWindows;
     std::vector<Private::IBackendInputSink*> mModal;
     SInputState mInputState;
+    std::uint64_t mUnusedKeys = 0;
 };
 
 } // namespace Velmor::GUI
@@ -343,6 +355,18 @@ public:
     virtual IGUIClock& GetClock() = 0;
     /** The window the given one lies in (0: a top-level or foreign-parented window, or none). */
     virtual BackendWindow GetParentWindow(BackendWindow) { return 0; }
+    /** The window of ours the given one lies in: its parent, or the window of ours it was made
+        in as in another application's (a skin's view inside a dialog of ours); 0 for none. What
+        a modal window asks to tell its own input from that of the windows below it. */
+    virtual BackendWindow GetHoldingWindow(BackendWindow window) { return GetParentWindow(window); }
+    /** GetHoldingWindow of a window of the backend made with the parameters. */
+    BackendWindow GetHoldingWindowOf(const SBackendWindowParams& params)
+    {
+        if (params.parent != 0)
+            return params.parent;
+        const auto foreign = static_cast<BackendWindow>(params.foreignParent);
+        return foreign != 0 && IsWindow(foreign) ? foreign : 0;
+    }
     /** The windows lying directly in the given one, bottom to top, also those made by others
         (such as a hosted plug-in's editor). */
     virtual std::vector<BackendWindow> GetChildWindows(BackendWindow) { return {}; }
@@ -366,6 +390,10 @@ public:
     /** While a pop-up is open: pointer events over the backend's windows go to them, anywhere
         else to the given window, and every key to it; until ReleaseInput. */
     virtual void GrabInput(BackendWindow) {}
+    /** The keyboard focus, where it is in the window or a window inside it, goes back to the
+        window that had it before we took it, else to the top-level window holding the window
+        (a host's, for an embedded editor that took it for a text field). */
+    virtual void ReleaseFocus(BackendWindow) {}
     virtual void ReleaseInput() {}
     /** A top-level window's opacity on the screen (0 … 1); a window inside another (a host's) has
         none of its own, and a backend without a compositor shows it opaque. */

@@ -47,6 +47,8 @@ public:
     }
     void RaiseWindow(BackendWindow window) override { mBackend.RaiseWindow(window); }
     void FocusWindow(BackendWindow window) override { mBackend.FocusWindow(window); }
+    void ReleaseFocus(BackendWindow window) override { mBackend.ReleaseFocus(window); }
+    BackendWindow GetHoldingWindow(BackendWindow window) override { return mBackend.GetHoldingWindow(window); }
     cairo_surface_t* GetBackBuffer(BackendWindow window) override { return mBackend.GetBackBuffer(window); }
     void Present(BackendWindow window, const SBackendRect* rects, int count) override
     {

@@ -294,8 +294,13 @@ GUI::BackendWindow CAudioPluginSkinGUI::CWiring::GetOwnerWindow() const
 
 Core::C2DPoint CAudioPluginSkinGUI::CWiring::GetPopupPoint() const
 {
-    // The toolkit tells no pointer position outside its events: the widget under it is the one
-    // clicked, and the menu opens below it.
+    // A right click (or Ctrl + left click) on the editor opens its menu where it was; a button
+    // clicked opens it below the button.
+    const GUI::CWindowRouter::SInputState& pointer = mGUI.GetBackend().GetRouter().GetInputState();
+    const bool rightClick = pointer.lastButton == 1 ||
+                            (pointer.lastButton == 0 && (pointer.lastButtonModifiers & GUI::kBackendModifierCtrl) != 0);
+    if (rightClick && pointer.window == mGUI.GetRootWindow() && pointer.window != 0)
+        return Core::C2DPoint(pointer.x, pointer.y);
     auto* adapter = static_cast<GUI::CLightWidgetAdapter*>(mGUI.mSkinWidget->GetWidget());
     if (const GUI::CLightWidget* hovered = adapter->GetHovered(); hovered != nullptr)
     {
@@ -337,9 +342,10 @@ void CAudioPluginSkinGUI::CWiring::ShowSetupDialog(CGUIControlSetupDialog& dialo
     auto x = static_cast<std::int32_t>(at.x);
     auto y = static_cast<std::int32_t>(at.y);
     (void)mGUI.GetBackend().ToScreen(root, x, y);
-    dialog.BringToFront();
     dialog.SetPosition(Core::C2DPoint(x, y));
     dialog.Show(true);
+    // Shown first: a window takes the keyboard only once it is on the screen (Escape closes it).
+    dialog.BringToFront();
 }
 
 void CAudioPluginSkinGUI::CWiring::ShowMainMenu()
