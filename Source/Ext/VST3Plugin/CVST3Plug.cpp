@@ -35,6 +35,9 @@ namespace
 {
 
 constexpr int kLatencyReportPeriodMs = 100;
+// How often the loop hands the adapters' listeners what the blocks held back: about a display's
+// refresh, so a value a host automates moves on screen without a visible lag.
+constexpr int kNoticeDeliveryPeriodMs = 25;
 
 bool operator==(const DSP::CProcessSetup& a, const DSP::CProcessSetup& b) noexcept
 {
@@ -66,6 +69,7 @@ private:
 CVST3Plug::CVST3Plug(const Velmor::Audio::Plugin::CAudioPluginCreationInfo& info)
     : mLatencyCheck(this, &CVST3Plug::CheckLatency),
       mLatencyReport(this, &CVST3Plug::ReportLatencyChange),
+      mNoticeDelivery(this, &CVST3Plug::DeliverHeldNotices),
       mInternals(std::make_unique<Velmor::Audio::Plugin::CAudioPluginInternals>(info, "VST3"))
 {
     Construct();
@@ -75,6 +79,7 @@ CVST3Plug::CVST3Plug(const Velmor::Audio::Plugin::CAudioPluginCreationInfo& info
                      CAudioPluginInternalsBase::IStaticSettings& config)
     : mLatencyCheck(this, &CVST3Plug::CheckLatency),
       mLatencyReport(this, &CVST3Plug::ReportLatencyChange),
+      mNoticeDelivery(this, &CVST3Plug::DeliverHeldNotices),
       mInternals(std::make_unique<CAudioPluginInternalsBase>(info, "VST3", config))
 {
     Construct();
@@ -98,6 +103,12 @@ void CVST3Plug::Construct()
     mAppliedSetup = mRequestedSetup;
     // Stopped by the internals' shutdown, before the command goes.
     mInternals->AddPeriodicTask(kLatencyReportPeriodMs, &mLatencyReport);
+    mInternals->AddPeriodicTask(kNoticeDeliveryPeriodMs, &mNoticeDelivery);
+}
+
+void CVST3Plug::DeliverHeldNotices()
+{
+    mController->DeliverHeldNotices();
 }
 
 CVST3Plug::~CVST3Plug()
@@ -383,6 +394,9 @@ tresult CVST3Plug::process(ProcessData& data)
     CAudioPluginInternalsBase& internals = *mInternals;
     DSP::IFilter& dsp = *internals.GetDSP();
     internals.BeginProcessCall();
+    // What the block changes is told to the adapters' listeners from the loop, never from here.
+    CVST3NoticeHold& hold = mController->GetNoticeHold();
+    hold.Begin();
     // The host's changes first: they overrule edits still waiting to go out, which would
     // otherwise reach the host as output changes ahead of its own values and come back.
     const bool parameterEvents = CollectParameterEvents(data.inputParameterChanges);
@@ -441,6 +455,7 @@ tresult CVST3Plug::process(ProcessData& data)
     if (mTail.load(std::memory_order_relaxed) != tail)
         mTail.store(tail, std::memory_order_relaxed);
     inputAdapters.EndBlock();
+    hold.End();
     internals.EndProcessCall();
 
     const int32 latency = internals.GetBypassManager().GetLatency();
