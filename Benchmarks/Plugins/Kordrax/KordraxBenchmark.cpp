@@ -602,7 +602,8 @@ public:
             const bool convolver = function == "BM_Convolver_AgainstZita";
             const bool sameWindows = function.find("ShortAgainstLong") != std::string::npos || bank || convolver;
             const bool automation = function.find("BM_Kordrax_Automation") == 0 ||
-                                    function == "BM_Kordrax_OneParameterMoving" || function == "BM_Kordrax_SingleChange";
+                                    function == "BM_Kordrax_OneParameterMoving" || function == "BM_Kordrax_SingleChange" ||
+                                    function == "BM_Kordrax_ThirtyTwoInstancesAgainstOne";
             if (automation && !run.error_occurred)
                 if (run.run_type != Run::RT_Aggregate || run.aggregate_name == "median")
                 {
@@ -715,6 +716,12 @@ private:
             Row(out, "the block a single change lands in / a quiet block", Format(single["ratio"], " x"),
                 Text("%.1f us / %.1f us", single["usChanged"], single["usQuiet"]),
                 Verdict(single["ratio"] <= 2.0, "<= 2 x"));
+        auto& scaling = mAutomation["BM_Kordrax_ThirtyTwoInstancesAgainstOne"];
+        if (scaling["ratio"] > 0.0)
+            Row(out, "32 instances / one, cost per instance's block (audio thread alone)",
+                Text("%.2f x (%.2f x)", scaling["ratio"], scaling["ratioAudioThread"]),
+                Text("%.1f us / %.1f us", scaling["usMany"], scaling["usAlone"]),
+                Verdict(scaling["ratio"] <= 1.15, "<= 1.15 x"));
     }
 
     /** The block-length ratio and the fixed cost of one call it gives. */
