@@ -208,12 +208,16 @@ tresult CVST3Plug::setActive(TBool state)
 
 tresult CVST3Plug::setState(IBStream* state)
 {
+    // What the blocks changed is told before the restore, never after it as if it came later.
+    mController->DeliverHeldNotices();
     CStateSerializer serializer(*mInternals);
     return ReadVST3State(state, serializer);
 }
 
 tresult CVST3Plug::getState(IBStream* state)
 {
+    // The state saved right after the blocks knows what they changed (the preset's edited mark).
+    mController->DeliverHeldNotices();
     CStateSerializer serializer(*mInternals);
     return WriteVST3State(state, serializer);
 }
@@ -265,6 +269,8 @@ tresult CVST3Plug::setupProcessing(ProcessSetup& setup)
 tresult CVST3Plug::setProcessing(TBool state)
 {
     mProcessing = state != 0;
+    if (state == 0)
+        mController->DeliverHeldNotices();
     mController->SetBlocksRunning(mActive && mProcessing);
     if (state != 0)
         mInternals->GetDSP()->Reset();
