@@ -261,27 +261,10 @@ void BM_Kordrax_DefaultsShortAgainstLong(benchmark::State& state)
 
 /** One instance of the product made by its loaded bundle, started for blocks of the given length
     and run past its first blocks, as a host drives it. */
-class CBundleInstance
+class CBundleInstance : public VelmorBench::CStartedPlug
 {
 public:
-    explicit CBundleInstance(int block)
-    {
-        VelmorBench::SModule* module = VelmorBench::SharedModule();
-        mComponent = module != nullptr ? module->Create() : nullptr;
-        if (mComponent == nullptr)
-            return;
-        mHost = std::make_unique<VelmorBench::CHostedPlug>(mComponent, block, kRate);
-        for (int i = 0; mHost->IsReady() && i < 16; ++i)
-            (void)mHost->Process();
-    }
-    CBundleInstance(const CBundleInstance&) = delete;
-    CBundleInstance& operator=(const CBundleInstance&) = delete;
-    ~CBundleInstance()
-    {
-        mHost.reset();
-        VelmorBench::SModule::Destroy(mComponent);
-    }
-    bool IsReady() const noexcept { return mHost != nullptr && mHost->IsReady(); }
+    explicit CBundleInstance(int block) : CStartedPlug(block, kRate) {}
     void Process() noexcept
     {
         benchmark::DoNotOptimize(mHost->Process());
@@ -329,9 +312,6 @@ public:
         }
     }
 
-private:
-    Velmor::Platform::VST3::IComponent* mComponent = nullptr;
-    std::unique_ptr<VelmorBench::CHostedPlug> mHost;
 };
 
 /** Both instances started, or the benchmark skipped with the reason. */

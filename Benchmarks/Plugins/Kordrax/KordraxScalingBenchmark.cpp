@@ -16,35 +16,15 @@ constexpr double kRate = 48000.0;
 constexpr int kBlock = 256;
 constexpr int kInstances = 32;
 
-/** One started instance of the bundle, past its first blocks. */
-struct SInstance
+/** One started instance of the bundle. */
+struct SInstance : VelmorBench::CStartedPlug
 {
-    SInstance()
-    {
-        VelmorBench::SModule* module = VelmorBench::SharedModule();
-        component = module != nullptr ? module->Create() : nullptr;
-        if (component == nullptr)
-            return;
-        host = std::make_unique<VelmorBench::CHostedPlug>(component, kBlock, kRate);
-        for (int i = 0; host->IsReady() && i < 16; ++i)
-            (void)host->Process();
-    }
-    SInstance(const SInstance&) = delete;
-    SInstance& operator=(const SInstance&) = delete;
-    ~SInstance()
-    {
-        host.reset();
-        VelmorBench::SModule::Destroy(component);
-    }
-    bool IsReady() const noexcept { return host != nullptr && host->IsReady(); }
+    SInstance() : CStartedPlug(kBlock, kRate) {}
     void Process() noexcept
     {
-        benchmark::DoNotOptimize(host->Process());
+        benchmark::DoNotOptimize(mHost->Process());
         benchmark::ClobberMemory();
     }
-
-    Velmor::Platform::VST3::IComponent* component = nullptr;
-    std::unique_ptr<VelmorBench::CHostedPlug> host;
 };
 
 /** 32 instances each taking one block in turn, as a host's cycle runs them, against one

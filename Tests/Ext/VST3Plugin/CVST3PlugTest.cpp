@@ -480,17 +480,24 @@ TEST_F(VST3PlugTest, BlocksApplyHostValuesSendOutputsAsChangesAndNeverCallTheHan
     plug->terminate();
 }
 
-// Automation on the audio thread with nobody listening to the parameter (no editor open): the
-// blocks take no lock and allocate nothing, and the value arrives.
-TEST_F(VST3PlugTest, AutomatedBlocksTakeNoLockAndAllocateNothing)
+/** 32 blocks' host changes: "Gain" at 0.25, 0.26, ... at each block's last sample. */
+std::vector<std::unique_ptr<CChanges>> GainAutomation()
 {
-    Setup();
     std::vector<std::unique_ptr<CChanges>> changes;
     for (int b = 0; b < 32; ++b)
     {
         changes.push_back(std::make_unique<CChanges>());
         changes.back()->Add(1, {{63, 0.25 + 0.01 * b}});
     }
+    return changes;
+}
+
+// Automation on the audio thread with nobody listening to the parameter (no editor open): the
+// blocks take no lock and allocate nothing, and the value arrives.
+TEST_F(VST3PlugTest, AutomatedBlocksTakeNoLockAndAllocateNothing)
+{
+    Setup();
+    const std::vector<std::unique_ptr<CChanges>> changes = GainAutomation();
     std::int64_t locks = -1, allocations = -1;
     OnAudioThread([&] {
         Block(64, 0.5f); // past the first block's set-up
@@ -545,12 +552,7 @@ TEST_F(VST3PlugTest, AutomatedBlocksWithListenersTakeNoLockAndTheLoopTellsTheLis
     gain.GetBeginCaptureEventProvider()->AddListener(gestures);
     gain.GetEndCaptureEventProvider()->AddListener(gestures);
     level.GetValueChangedEventProvider()->AddListener(levelHeard);
-    std::vector<std::unique_ptr<CChanges>> changes;
-    for (int b = 0; b < 32; ++b)
-    {
-        changes.push_back(std::make_unique<CChanges>());
-        changes.back()->Add(1, {{63, 0.25 + 0.01 * b}});
-    }
+    const std::vector<std::unique_ptr<CChanges>> changes = GainAutomation();
     std::int64_t locks = -1, allocations = -1;
     OnAudioThread([&] {
         audio.store(std::this_thread::get_id());
