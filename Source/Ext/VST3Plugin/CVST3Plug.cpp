@@ -34,10 +34,9 @@ using Velmor::Audio::Plugin::CAudioPluginInternalsBase;
 namespace
 {
 
-constexpr int kLatencyReportPeriodMs = 100;
-// How often the loop hands the adapters' listeners what the blocks held back: about a display's
-// refresh, so a value a host automates moves on screen without a visible lag.
-constexpr int kNoticeDeliveryPeriodMs = 25;
+// The loop's report: a latency change to the host, and what the blocks held back from the
+// adapters' listeners (CVST3NoticeHold), as often as an editor's values refresh.
+constexpr int kLatencyReportPeriodMs = 50;
 
 bool operator==(const DSP::CProcessSetup& a, const DSP::CProcessSetup& b) noexcept
 {
@@ -69,7 +68,6 @@ private:
 CVST3Plug::CVST3Plug(const Velmor::Audio::Plugin::CAudioPluginCreationInfo& info)
     : mLatencyCheck(this, &CVST3Plug::CheckLatency),
       mLatencyReport(this, &CVST3Plug::ReportLatencyChange),
-      mNoticeDelivery(this, &CVST3Plug::DeliverHeldNotices),
       mInternals(std::make_unique<Velmor::Audio::Plugin::CAudioPluginInternals>(info, "VST3"))
 {
     Construct();
@@ -79,7 +77,6 @@ CVST3Plug::CVST3Plug(const Velmor::Audio::Plugin::CAudioPluginCreationInfo& info
                      CAudioPluginInternalsBase::IStaticSettings& config)
     : mLatencyCheck(this, &CVST3Plug::CheckLatency),
       mLatencyReport(this, &CVST3Plug::ReportLatencyChange),
-      mNoticeDelivery(this, &CVST3Plug::DeliverHeldNotices),
       mInternals(std::make_unique<CAudioPluginInternalsBase>(info, "VST3", config))
 {
     Construct();
@@ -103,12 +100,6 @@ void CVST3Plug::Construct()
     mAppliedSetup = mRequestedSetup;
     // Stopped by the internals' shutdown, before the command goes.
     mInternals->AddPeriodicTask(kLatencyReportPeriodMs, &mLatencyReport);
-    mInternals->AddPeriodicTask(kNoticeDeliveryPeriodMs, &mNoticeDelivery);
-}
-
-void CVST3Plug::DeliverHeldNotices()
-{
-    mController->DeliverHeldNotices();
 }
 
 CVST3Plug::~CVST3Plug()
@@ -323,6 +314,7 @@ void CVST3Plug::CheckLatency()
 
 void CVST3Plug::ReportLatencyChange()
 {
+    mController->DeliverHeldNotices();
     if (mLatencyChanged.Take() != 0)
         mController->RestartComponent();
 }

@@ -87,10 +87,9 @@ public:
     /** Reads the processor's tail and latency; a latency change is reported by the next run of
         the report task. [main or loop thread] */
     void CheckLatency();
-    /** Tells the host about a latency change seen since the last run. [loop thread] */
+    /** Tells the host about a latency change seen since the last run, and the adapters'
+        listeners what the blocks held back. [loop thread] */
     void ReportLatencyChange();
-    /** [loop thread] The adapters' listeners hear what the blocks held back. */
-    void DeliverHeldNotices();
     Velmor::Audio::Plugin::CAudioPluginInternalsBase& GetInternals() noexcept { return *mInternals; }
 
 private:
@@ -132,7 +131,6 @@ private:
     float mOutputDummy = 0.0f;
     Velmor::Core::TCommand<CVST3Plug> mLatencyCheck;
     Velmor::Core::TCommand<CVST3Plug> mLatencyReport;
-    Velmor::Core::TCommand<CVST3Plug> mNoticeDelivery;
     std::unique_ptr<Velmor::Audio::Plugin::CAudioPluginInternalsBase> mInternals;
     std::unique_ptr<CVST3Buses> mBuses;
     double mRequestedSampleRate = 0.0;
