@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -243,9 +244,38 @@ private:
     VST3::ProcessData mData;
 };
 
+/** An instance the shared module made, started for blocks of the given length and run past its
+    first blocks; not ready when the bundle did not load or start. */
+class CStartedPlug
+{
+public:
+    CStartedPlug(int block, double rate)
+    {
+        SModule* module = SharedModule();
+        mComponent = module != nullptr ? module->Create() : nullptr;
+        if (mComponent == nullptr)
+            return;
+        mHost = std::make_unique<CHostedPlug>(mComponent, block, rate);
+        for (int i = 0; mHost->IsReady() && i < 16; ++i)
+            (void)mHost->Process();
+    }
+    CStartedPlug(const CStartedPlug&) = delete;
+    CStartedPlug& operator=(const CStartedPlug&) = delete;
+    ~CStartedPlug()
+    {
+        mHost.reset();
+        SModule::Destroy(mComponent);
+    }
+    bool IsReady() const noexcept { return mHost != nullptr && mHost->IsReady(); }
+
+protected:
+    VST3::IComponent* mComponent = nullptr;
+    std::unique_ptr<CHostedPlug> mHost;
+};
 
 } // namespace BundleHost
 
+using BundleHost::CStartedPlug;
 using BundleHost::CHostedPlug;
 using BundleHost::SharedModule;
 using BundleHost::SModule;

@@ -261,27 +261,10 @@ void BM_Kordrax_DefaultsShortAgainstLong(benchmark::State& state)
 
 /** One instance of the product made by its loaded bundle, started for blocks of the given length
     and run past its first blocks, as a host drives it. */
-class CBundleInstance
+class CBundleInstance : public VelmorBench::CStartedPlug
 {
 public:
-    explicit CBundleInstance(int block)
-    {
-        VelmorBench::SModule* module = VelmorBench::SharedModule();
-        mComponent = module != nullptr ? module->Create() : nullptr;
-        if (mComponent == nullptr)
-            return;
-        mHost = std::make_unique<VelmorBench::CHostedPlug>(mComponent, block, kRate);
-        for (int i = 0; mHost->IsReady() && i < 16; ++i)
-            (void)mHost->Process();
-    }
-    CBundleInstance(const CBundleInstance&) = delete;
-    CBundleInstance& operator=(const CBundleInstance&) = delete;
-    ~CBundleInstance()
-    {
-        mHost.reset();
-        VelmorBench::SModule::Destroy(mComponent);
-    }
-    bool IsReady() const noexcept { return mHost != nullptr && mHost->IsReady(); }
+    explicit CBundleInstance(int block) : CStartedPlug(block, kRate) {}
     void Process() noexcept
     {
         benchmark::DoNotOptimize(mHost->Process());
@@ -329,9 +312,6 @@ public:
         }
     }
 
-private:
-    Velmor::Platform::VST3::IComponent* mComponent = nullptr;
-    std::unique_ptr<VelmorBench::CHostedPlug> mHost;
 };
 
 /** Both instances started, or the benchmark skipped with the reason. */
@@ -602,7 +582,8 @@ public:
             const bool convolver = function == "BM_Convolver_AgainstZita";
             const bool sameWindows = function.find("ShortAgainstLong") != std::string::npos || bank || convolver;
             const bool automation = function.find("BM_Kordrax_Automation") == 0 ||
-                                    function == "BM_Kordrax_OneParameterMoving" || function == "BM_Kordrax_SingleChange";
+                                    function == "BM_Kordrax_OneParameterMoving" || function == "BM_Kordrax_SingleChange" ||
+                                    function == "BM_Kordrax_ThirtyTwoInstancesAgainstOne";
             if (automation && !run.error_occurred)
                 if (run.run_type != Run::RT_Aggregate || run.aggregate_name == "median")
                 {
@@ -715,6 +696,12 @@ private:
             Row(out, "the block a single change lands in / a quiet block", Format(single["ratio"], " x"),
                 Text("%.1f us / %.1f us", single["usChanged"], single["usQuiet"]),
                 Verdict(single["ratio"] <= 2.0, "<= 2 x"));
+        auto& scaling = mAutomation["BM_Kordrax_ThirtyTwoInstancesAgainstOne"];
+        if (scaling["ratio"] > 0.0)
+            Row(out, "32 instances / one, cost per instance's block (audio thread alone)",
+                Text("%.2f x (%.2f x)", scaling["ratio"], scaling["ratioAudioThread"]),
+                Text("%.1f us / %.1f us", scaling["usMany"], scaling["usAlone"]),
+                Verdict(scaling["ratio"] <= 1.15, "<= 1.15 x"));
     }
 
     /** The block-length ratio and the fixed cost of one call it gives. */

@@ -52,9 +52,9 @@ CVST3Controller::CVST3Controller(Velmor::Audio::Plugin::CAudioPluginInternalsBas
     : mControllerValues(kChannels * kControllersPerChannel, 0.0),
       mProgramChangeValues(kChannels, 0.0),
       mInternals(&internals),
-      mInputs(internals.GetInputParamsInfo(), &internals.GetMIDIController().GetInputCCSettings(), 0),
+      mInputs(internals.GetInputParamsInfo(), &internals.GetMIDIController().GetInputCCSettings(), 0, &mNoticeHold),
       mOutputs(internals.GetOutputParamsInfo(), &internals.GetMIDIController().GetOutputCCSettings(),
-               static_cast<ParamID>(internals.GetInputParamsInfo().GetCount())),
+               static_cast<ParamID>(internals.GetInputParamsInfo().GetCount()), &mNoticeHold),
       mOutputsRefreshed(this, &CVST3Controller::OnOutputsRefreshed),
       mDirty(this, &CVST3Controller::MarkDirty),
       mLatencyCheck(latencyCheck)
@@ -531,6 +531,14 @@ void CVST3Controller::OnOutputsRefreshed()
     const auto& values = dsp->GetOutputParamsValues();
     for (int i = 0; i < mOutputs.GetCount() && i < values.GetCount(); ++i)
         mOutputs.GetAdapter(i).SetPlainValue(values.GetValue(i));
+}
+
+void CVST3Controller::DeliverHeldNotices()
+{
+    if (!mNoticeHold.TakeHeld())
+        return;
+    mInputs.DeliverHeldNotices();
+    mOutputs.DeliverHeldNotices();
 }
 
 void CVST3Controller::MarkDirty()

@@ -116,6 +116,11 @@ public:
     /** Reports a latency change to the host's handler, when one is held. [main or loop thread] */
     void RestartComponent();
     CVST3ParamsAdapter& GetInputAdapters() noexcept { return mInputs; }
+    /** Holds the adapters' notices on the audio thread around a block. */
+    CVST3NoticeHold& GetNoticeHold() noexcept { return mNoticeHold; }
+    /** The listeners of the input and output adapters hear what the blocks held back for them.
+        [loop or main thread] */
+    void DeliverHeldNotices();
     CConstVST3ParamsAdapter& GetOutputAdapters() noexcept { return mOutputs; }
     /** The component's internals are going: later calls answer without them, and the adapters
         forget the CC settings the internals own. */
@@ -150,6 +155,7 @@ private:
     Velmor::Platform::VST3::FUnknown* mComponent = nullptr;
     /** The one view of the GUI object while it exists. */
     IVST3EditorView* mView = nullptr;
+    CVST3NoticeHold mNoticeHold; // before the adapters, which borrow it
     CVST3ParamsAdapter mInputs;
     CConstVST3ParamsAdapter mOutputs;
     int32 mFirstProgramChangeId = 0;

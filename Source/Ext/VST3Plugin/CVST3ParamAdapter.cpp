@@ -46,9 +46,11 @@ bool CVST3EditRoute::AddBlockPoint(VST3::ParamID id, double normalized) noexcept
 }
 
 void CVST3ParamAdapter::Init(ParamID identifier, const IConstParamInfo& info,
-                             const Velmor::Audio::Plugin::IMIDICCSetting* setting, CVST3EditRoute* route)
+                             const Velmor::Audio::Plugin::IMIDICCSetting* setting, CVST3EditRoute* route,
+                             CVST3NoticeHold* hold)
 {
     mIdentifier = identifier;
+    mHold = hold;
     mInfo.CopyFrom(info);
     mSetting.store(setting, std::memory_order_release);
     mRoute = route;
@@ -82,7 +84,55 @@ void CVST3ParamAdapter::Store(double plain)
     ForgetHostValue();
     const double old = ExchangeValue(plain);
     if (old != plain)
+        NotifyValueChanged();
+}
+
+void CVST3ParamAdapter::NotifyValueChanged()
+{
+    if (IsHeld())
+    {
+        mHeld.fetch_or(kHeldValue, std::memory_order_release);
+        mHold->MarkHeld();
+        return;
+    }
+    DeliverHeldNotices(); // what came before goes first
+    mValueChanged.Notify();
+}
+
+void CVST3ParamAdapter::NotifyCapture(bool begin)
+{
+    if (IsHeld())
+    {
+        std::uint32_t held = mHeld.load(std::memory_order_relaxed);
+        std::uint32_t next = 0;
+        do
+            next = (held + kHeldGestureUnit) | (held < kHeldGestureUnit && !begin ? kHeldFirstIsEnd : 0u);
+        while (!mHeld.compare_exchange_weak(held, next, std::memory_order_release, std::memory_order_relaxed));
+        mHold->MarkHeld();
+        return;
+    }
+    DeliverHeldNotices();
+    (begin ? mBeginCapture : mEndCapture).Notify();
+}
+
+void CVST3ParamAdapter::DeliverHeldNotices()
+{
+    if (mHeld.load(std::memory_order_relaxed) == 0)
+        return;
+    const std::uint32_t held = mHeld.exchange(0, std::memory_order_acquire);
+    std::uint32_t changes = held / kHeldGestureUnit;
+    bool begin = (held & kHeldFirstIsEnd) == 0;
+    // The values went with the first gesture held, inside it: after its begin, before its end.
+    if (changes > 0 && begin)
+    {
+        mBeginCapture.Notify();
+        --changes;
+        begin = false;
+    }
+    if ((held & kHeldValue) != 0)
         mValueChanged.Notify();
+    for (; changes > 0; --changes, begin = !begin)
+        (begin ? mBeginCapture : mEndCapture).Notify();
 }
 
 void CVST3ParamAdapter::SetHostValue(double normalized) noexcept
@@ -136,7 +186,7 @@ void CVST3ParamAdapter::SetValue(double plain)
     case CVST3EditRoute::EWay::Deferred: MarkPendingOutput(); break;
     }
     if (old != plain)
-        mValueChanged.Notify();
+        NotifyValueChanged();
 }
 
 void CVST3ParamAdapter::SetNormalizedValue(double normalized)
@@ -173,7 +223,7 @@ void CVST3ParamAdapter::BeginCapture()
         mEditHandler.store(handler, std::memory_order_release);
     }
     if (before == 0)
-        mBeginCapture.Notify();
+        NotifyCapture(true);
 }
 
 void CVST3ParamAdapter::EndCapture()
@@ -186,7 +236,7 @@ void CVST3ParamAdapter::EndCapture()
     if (host)
         CloseHostGesture();
     if ((before & ~bit) == 0)
-        mEndCapture.Notify();
+        NotifyCapture(false);
 }
 
 } // namespace VelmorExt::VST3Plugin

@@ -76,6 +76,27 @@ private:
     std::atomic<std::uint64_t> mValueStores{0};
 };
 
+/** Holds back the notices (value changes, gesture begins and ends) the adapters raise on the
+    thread that runs a block: each adapter keeps them in one atomic word, and the loop, or the
+    adapter's next notice on another thread, delivers them. So the audio thread takes no
+    provider's lock and runs no listener, whoever listens. Shared by a controller's adapters. */
+class CVST3NoticeHold final
+{
+public:
+    /** Notices raised on the calling thread are held until End. [audio thread, around a block] */
+    void Begin() noexcept { mThread.store(std::this_thread::get_id(), std::memory_order_release); }
+    void End() noexcept { mThread.store(std::thread::id(), std::memory_order_release); }
+    bool IsHolding() const noexcept { return std::this_thread::get_id() == mThread.load(std::memory_order_acquire); }
+    /** Some adapter holds a notice. [audio thread] */
+    void MarkHeld() noexcept { mAnyHeld.Set(); }
+    /** Whether one was marked since the last call; saves the loop the walk over every adapter. */
+    bool TakeHeld() noexcept { return mAnyHeld.Take() != 0; }
+
+private:
+    std::atomic<std::thread::id> mThread{};
+    Velmor::System::CChangeBits mAnyHeld;
+};
+
 /** One host parameter as the framework's writable parameter object. It keeps the plain value
     and its own copy of the parameter's description, and converts to and from the host's
     normalized values through the parameter's MIDI CC setting (curve and sub-range) and the
@@ -91,7 +112,10 @@ private:
     own value for the host (SetHostValue, from setParamNormalized) is kept apart from the value
     the processing reads, which only the blocks' changes and the plug-in itself set. The value is
     one atomic double; the capture bits change atomically, so a gesture begins and ends once even
-    when threads race. The handler, the setting and the route are borrowed. Built once by its
+    when threads race. Notices raised while a hold holds the calling thread wait for
+    DeliverHeldNotices (CVST3NoticeHold); the listeners then hear them in the order raised, a
+    gesture's begin before the values and its end after them, the values as one change. The
+    handler, the setting, the route and the hold are borrowed. Built once by its
     collection, which sets it up with Init before sharing it. */
 class CVST3ParamAdapter final
     : public virtual Velmor::DataModel::TICaptureObject<double, Velmor::DataModel::Objects::IConstParamInfo>
@@ -106,7 +130,7 @@ public:
 
     /** Copies the description and takes its default as the value. [main thread, before use] */
     void Init(ParamID identifier, const IConstParamInfo& info, const Velmor::Audio::Plugin::IMIDICCSetting* setting,
-              CVST3EditRoute* route = nullptr);
+              CVST3EditRoute* route = nullptr, CVST3NoticeHold* hold = nullptr);
     void SetComponentHandler(Velmor::Platform::VST3::IComponentHandler* handler) noexcept;
     /** Sends the endEdit of a gesture open with the host now, before its handler goes; the
         gesture itself stays open for the framework. [main thread] */
@@ -152,6 +176,9 @@ public:
     double GetStateValue() const noexcept;
     /** An output value: stored, notified when it changed, nothing sent. */
     void SetPlainValue(double plain);
+    /** Tells the listeners what was held back for them (CVST3NoticeHold). [any thread but the
+        holding one] */
+    void DeliverHeldNotices();
     /** True once for an edit that is still to go out with a block. */
     bool TakePendingOutput() noexcept { return mPendingOutput.Take() != 0; }
     void MarkPendingOutput() noexcept
@@ -181,6 +208,15 @@ private:
         return old;
     }
 
+    /** The held notices in one word: a value change, whether the first held gesture change is
+        an end, and the number of gesture changes above (begins and ends alternate). */
+    static constexpr std::uint32_t kHeldValue = 1;
+    static constexpr std::uint32_t kHeldFirstIsEnd = 2;
+    static constexpr std::uint32_t kHeldGestureUnit = 4;
+    bool IsHeld() const noexcept { return mHold != nullptr && mHold->IsHolding(); }
+    void NotifyValueChanged();
+    void NotifyCapture(bool begin);
+
     static constexpr double kNoHostValue = -1.0;
 
     ParamID mIdentifier = 0;
@@ -190,6 +226,8 @@ private:
     Velmor::DataModel::Objects::CParamInfo mInfo;
     std::atomic<const Velmor::Audio::Plugin::IMIDICCSetting*> mSetting{nullptr};
     CVST3EditRoute* mRoute = nullptr;
+    CVST3NoticeHold* mHold = nullptr;
+    std::atomic<std::uint32_t> mHeld{0};
     Velmor::System::CMTEventProvider mValueChanged;
     Velmor::System::CMTEventProvider mBeginCapture;
     Velmor::System::CMTEventProvider mEndCapture;

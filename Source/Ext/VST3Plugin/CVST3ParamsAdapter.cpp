@@ -9,22 +9,28 @@ namespace
 {
 
 void Build(std::deque<CVST3ParamAdapter>& adapters, const CParamInfos& params, const CMIDICCSettings* settings,
-           Velmor::Platform::VST3::ParamID firstIdentifier, CVST3EditRoute* route)
+           Velmor::Platform::VST3::ParamID firstIdentifier, CVST3EditRoute* route, CVST3NoticeHold* hold)
 {
     for (int j = 0; j < params.GetCount(); ++j)
     {
         const bool hasSetting = settings != nullptr && j < settings->GetCount();
         adapters.emplace_back().Init(firstIdentifier + static_cast<Velmor::Platform::VST3::ParamID>(j),
-                                     params.GetItem(j), hasSetting ? &settings->GetItem(j) : nullptr, route);
+                                     params.GetItem(j), hasSetting ? &settings->GetItem(j) : nullptr, route, hold);
     }
+}
+
+void DeliverAll(std::deque<CVST3ParamAdapter>& adapters)
+{
+    for (CVST3ParamAdapter& adapter : adapters)
+        adapter.DeliverHeldNotices();
 }
 
 } // namespace
 
 CVST3ParamsAdapter::CVST3ParamsAdapter(const CParamInfos& params, const CMIDICCSettings* settings,
-                                       Velmor::Platform::VST3::ParamID firstIdentifier)
+                                       Velmor::Platform::VST3::ParamID firstIdentifier, CVST3NoticeHold* hold)
 {
-    Build(mAdapters, params, settings, firstIdentifier, &mRoute);
+    Build(mAdapters, params, settings, firstIdentifier, &mRoute, hold);
 }
 
 void CVST3ParamsAdapter::SetComponentHandler(Velmor::Platform::VST3::IComponentHandler* handler) noexcept
@@ -113,9 +119,20 @@ CWritableParam& CVST3StateParams::GetItem(int index)
 }
 
 CConstVST3ParamsAdapter::CConstVST3ParamsAdapter(const CParamInfos& params, const CMIDICCSettings* settings,
-                                                 Velmor::Platform::VST3::ParamID firstIdentifier)
+                                                 Velmor::Platform::VST3::ParamID firstIdentifier,
+                                                 CVST3NoticeHold* hold)
 {
-    Build(mAdapters, params, settings, firstIdentifier, nullptr);
+    Build(mAdapters, params, settings, firstIdentifier, nullptr, hold);
+}
+
+void CVST3ParamsAdapter::DeliverHeldNotices()
+{
+    DeliverAll(mAdapters);
+}
+
+void CConstVST3ParamsAdapter::DeliverHeldNotices()
+{
+    DeliverAll(mAdapters);
 }
 
 void CConstVST3ParamsAdapter::DetachSettings() noexcept

@@ -31,7 +31,7 @@ class CVST3ParamsAdapter final : public Velmor::Containers::IVector<CWritablePar
 {
 public:
     CVST3ParamsAdapter(const CParamInfos& params, const CMIDICCSettings* settings,
-                       Velmor::Platform::VST3::ParamID firstIdentifier);
+                       Velmor::Platform::VST3::ParamID firstIdentifier, CVST3NoticeHold* hold = nullptr);
 
     int GetCount() const override { return static_cast<int>(mAdapters.size()); }
     const CWritableParam& GetItem(int index) const override { return mAdapters[static_cast<std::size_t>(index)]; }
@@ -51,6 +51,8 @@ public:
     void DropPendingEdits() noexcept;
     /** Every adapter forgets its CC setting (CVST3ParamAdapter::DetachSetting). */
     void DetachSettings() noexcept;
+    /** Every adapter delivers its held notices (CVST3ParamAdapter::DeliverHeldNotices). */
+    void DeliverHeldNotices();
 
     /** Edits on the calling thread go to these output changes until EndBlock; the edits made
         on other threads since the last block go at offset 0. Called after the block's host
@@ -92,7 +94,7 @@ class CConstVST3ParamsAdapter final : public Velmor::Containers::IConstVector<CC
 {
 public:
     CConstVST3ParamsAdapter(const CParamInfos& params, const CMIDICCSettings* settings,
-                            Velmor::Platform::VST3::ParamID firstIdentifier);
+                            Velmor::Platform::VST3::ParamID firstIdentifier, CVST3NoticeHold* hold = nullptr);
 
     int GetCount() const override { return static_cast<int>(mAdapters.size()); }
     const CConstParam& GetItem(int index) const override { return mAdapters[static_cast<std::size_t>(index)]; }
@@ -100,6 +102,8 @@ public:
     const CVST3ParamAdapter& GetAdapter(int index) const noexcept { return mAdapters[static_cast<std::size_t>(index)]; }
     /** Every adapter forgets its CC setting (CVST3ParamAdapter::DetachSetting). */
     void DetachSettings() noexcept;
+    /** Every adapter delivers its held notices (CVST3ParamAdapter::DeliverHeldNotices). */
+    void DeliverHeldNotices();
 
 private:
     std::deque<CVST3ParamAdapter> mAdapters;

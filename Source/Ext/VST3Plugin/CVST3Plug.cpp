@@ -34,7 +34,9 @@ using Velmor::Audio::Plugin::CAudioPluginInternalsBase;
 namespace
 {
 
-constexpr int kLatencyReportPeriodMs = 100;
+// The loop's report: a latency change to the host, and what the blocks held back from the
+// adapters' listeners (CVST3NoticeHold), as often as an editor's values refresh.
+constexpr int kLatencyReportPeriodMs = 50;
 
 bool operator==(const DSP::CProcessSetup& a, const DSP::CProcessSetup& b) noexcept
 {
@@ -203,12 +205,16 @@ tresult CVST3Plug::setActive(TBool state)
 
 tresult CVST3Plug::setState(IBStream* state)
 {
+    // What the blocks changed is told before the restore, never after it as if it came later.
+    mController->DeliverHeldNotices();
     CStateSerializer serializer(*mInternals, mController->GetInputAdapters());
     return ReadVST3State(state, serializer);
 }
 
 tresult CVST3Plug::getState(IBStream* state)
 {
+    // The state saved right after the blocks knows what they changed (the preset's edited mark).
+    mController->DeliverHeldNotices();
     CStateSerializer serializer(*mInternals, mController->GetInputAdapters());
     return WriteVST3State(state, serializer);
 }
@@ -260,6 +266,8 @@ tresult CVST3Plug::setupProcessing(ProcessSetup& setup)
 tresult CVST3Plug::setProcessing(TBool state)
 {
     mProcessing = state != 0;
+    if (state == 0)
+        mController->DeliverHeldNotices();
     mController->SetBlocksRunning(mActive && mProcessing);
     if (state != 0)
         mInternals->GetDSP()->Reset();
@@ -312,6 +320,7 @@ void CVST3Plug::CheckLatency()
 
 void CVST3Plug::ReportLatencyChange()
 {
+    mController->DeliverHeldNotices();
     if (mLatencyChanged.Take() != 0)
         mController->RestartComponent();
 }
@@ -389,6 +398,9 @@ tresult CVST3Plug::process(ProcessData& data)
     CAudioPluginInternalsBase& internals = *mInternals;
     DSP::IFilter& dsp = *internals.GetDSP();
     internals.BeginProcessCall();
+    // What the block changes is told to the adapters' listeners from the loop, never from here.
+    CVST3NoticeHold& hold = mController->GetNoticeHold();
+    hold.Begin();
     // The host's changes first: they overrule edits still waiting to go out, which would
     // otherwise reach the host as output changes ahead of its own values and come back.
     const bool parameterEvents = CollectParameterEvents(data.inputParameterChanges);
@@ -447,6 +459,7 @@ tresult CVST3Plug::process(ProcessData& data)
     if (mTail.load(std::memory_order_relaxed) != tail)
         mTail.store(tail, std::memory_order_relaxed);
     inputAdapters.EndBlock();
+    hold.End();
     internals.EndProcessCall();
 
     const int32 latency = internals.GetBypassManager().GetLatency();

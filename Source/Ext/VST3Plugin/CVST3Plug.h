@@ -87,7 +87,8 @@ public:
     /** Reads the processor's tail and latency; a latency change is reported by the next run of
         the report task. [main or loop thread] */
     void CheckLatency();
-    /** Tells the host about a latency change seen since the last run. [loop thread] */
+    /** Tells the host about a latency change seen since the last run, and the adapters'
+        listeners what the blocks held back. [loop thread] */
     void ReportLatencyChange();
     Velmor::Audio::Plugin::CAudioPluginInternalsBase& GetInternals() noexcept { return *mInternals; }
 

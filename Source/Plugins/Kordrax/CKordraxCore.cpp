@@ -341,12 +341,35 @@ void CKordraxCore::ShapeCurve(Velmor::Audio::DSP::Functions::CAsymWaveShapingFun
 
 void CKordraxCore::UpdateDerivedState() noexcept
 {
+    // While one value moves, the designs that do not take it stay as they are.
     const double* v = mRamp.GetValues();
-    mEnvelope.attackCoefficient = EnvelopeCoefficient(v[DynAttack]);
-    mEnvelope.releaseCoefficient = EnvelopeCoefficient(v[DynRelease]);
+    SDesignedFrom& from = mDesignedFrom;
+    if (v[DynAttack] != from.attack)
+    {
+        from.attack = v[DynAttack];
+        mEnvelope.attackCoefficient = EnvelopeCoefficient(v[DynAttack]);
+    }
+    if (v[DynRelease] != from.release)
+    {
+        from.release = v[DynRelease];
+        mEnvelope.releaseCoefficient = EnvelopeCoefficient(v[DynRelease]);
+    }
     UpdatePlainState();
-    ShapeCurve(mTransfer.GetCurve(), v[Drive]);
-    DesignPhaseShift();
+    if (v[Drive] != from.drive || v[Smooth] != from.smooth || v[Symmetric] != from.symmetric ||
+        !std::equal(from.curve.begin(), from.curve.end(), v + XPlusDown))
+    {
+        from.drive = v[Drive];
+        from.smooth = v[Smooth];
+        from.symmetric = v[Symmetric];
+        std::copy_n(v + XPlusDown, kCurveInputs, from.curve.begin());
+        ShapeCurve(mTransfer.GetCurve(), v[Drive]);
+    }
+    if (v[ShiftAmount] != from.shiftAmount || v[ShiftFreq] != from.shiftFreq)
+    {
+        from.shiftAmount = v[ShiftAmount];
+        from.shiftFreq = v[ShiftFreq];
+        DesignPhaseShift();
+    }
 }
 
 void CKordraxCore::UpdatePlainState() noexcept
@@ -497,6 +520,7 @@ void CKordraxCore::OnInputParamsChange(const Velmor::Containers::IConstValueVect
     ConvertParamValues(values, 0);
     SetOversampling(std::clamp(static_cast<int>(mRamp[Oversample] + 0.5), 0, 2));
     mDisplayRefresh = mRamp[ShapeMix] != mEnvelope.outputScale;
+    mDesignedFrom = SDesignedFrom();
     UpdateDerivedState();
     const int decimation = static_cast<int>(mRamp[Decimation] + 0.5);
     const int antiAlias = static_cast<int>(mRamp[AntiAlias] + 0.5);
@@ -515,6 +539,7 @@ void CKordraxCore::OnInit(const CProcessSetup& setup, double sampleRate)
 {
     const int inputs = GetInputChannelsCount();
     const int outputs = std::max(GetOutputChannelsCount(), 0);
+    mDesignedFrom = SDesignedFrom();
     mFrames.SetChannelsCount(inputs, outputs);
     mMainInputs = GetCurrentIOConfiguration().GetInputs().GetCount() / 2;
 
@@ -554,6 +579,7 @@ void CKordraxCore::OnInit(const CProcessSetup& setup, double sampleRate)
 
 void CKordraxCore::OnReset()
 {
+    mDesignedFrom = SDesignedFrom();
     for (CDecimatorChannel& decimator : mDecimators)
         decimator.Reset();
     mEnvelopeValue = 0.0;

@@ -227,6 +227,20 @@ private:
     int mSwitchLength = 1;
     /** Audio ran since the last Init or reset: a new stage count must not click. */
     bool mSounded = false;
+    /** The values each design of UpdateDerivedState was last made from: a grid point keeps a
+        design whose values stayed (the same values give the same design). NaN: to be made. */
+    static constexpr int kCurveInputs = YMinusMax - XPlusDown + 1;
+    struct SDesignedFrom
+    {
+        static constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
+        double attack = kNone, release = kNone, shiftAmount = kNone, shiftFreq = kNone;
+        double symmetric = kNone, smooth = kNone, drive = kNone;
+        std::array<double, kCurveInputs> curve = [] {
+            std::array<double, kCurveInputs> values{};
+            values.fill(kNone);
+            return values;
+        }();
+    } mDesignedFrom;
     static constexpr unsigned kDesignMask = (1u << Velmor::Audio::DSP::kDesignControlShift) - 1;
     // Samples of this block whose control update ran: the designs fall on every 32nd.
     unsigned mControlSample = 0;

@@ -186,6 +186,98 @@ TEST(CVST3ParamAdapter, SameNormalizedValueOrNotANumberChangesNothing)
     EXPECT_EQ(observed.changed.count, 2);
 }
 
+/** Records the notices of an adapter as words, in the order heard. */
+struct SNoticeLog
+{
+    explicit SNoticeLog(CVST3ParamAdapter& adapter)
+    {
+        adapter.GetValueChangedEventProvider()->AddListener(value);
+        adapter.GetBeginCaptureEventProvider()->AddListener(begin);
+        adapter.GetEndCaptureEventProvider()->AddListener(end);
+    }
+    class CWord final : public Velmor::Core::ICommand
+    {
+    public:
+        CWord(std::vector<std::string>& log, const char* word) : mLog(log), mWord(word) {}
+        void Execute() override { mLog.push_back(mWord); }
+
+    private:
+        std::vector<std::string>& mLog;
+        const char* mWord;
+    };
+    std::vector<std::string> heard;
+    CWord value{heard, "value"}, begin{heard, "begin"}, end{heard, "end"};
+};
+
+// What an adapter raises while a hold holds its thread reaches nobody there; the delivery tells
+// it in the order raised, gestures whole, the values as one change inside the first gesture.
+TEST(CVST3ParamAdapter, HeldNoticesAreDeliveredLaterInTheOrderRaised)
+{
+    const struct
+    {
+        bool capturingBefore;
+        const char* steps; // b: begin, v: set a new value, e: end
+        std::vector<std::string> delivered;
+    } cases[] = {
+        {false, "", {}},
+        {false, "vvv", {"value"}},
+        {false, "bv", {"begin", "value"}},
+        {false, "bve", {"begin", "value", "end"}},
+        {true, "ve", {"value", "end"}},
+        {true, "veb", {"value", "end", "begin"}},
+        {false, "bvebve", {"begin", "value", "end", "begin", "end"}},
+        {true, "ebe", {"end", "begin", "end"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.steps);
+        CVST3NoticeHold hold;
+        CVST3ParamAdapter adapter;
+        adapter.Init(2, Gain(), nullptr, nullptr, &hold);
+        if (c.capturingBefore)
+            adapter.BeginCapture();
+        SNoticeLog log(adapter);
+        hold.Begin();
+        double value = 0.0;
+        for (const char* step = c.steps; *step != '\0'; ++step)
+        {
+            if (*step == 'b')
+                adapter.BeginCapture();
+            else if (*step == 'e')
+                adapter.EndCapture();
+            else
+                adapter.SetValue(value += 1.0);
+        }
+        hold.End();
+        EXPECT_TRUE(log.heard.empty());
+        EXPECT_EQ(hold.TakeHeld(), !c.delivered.empty());
+        adapter.DeliverHeldNotices();
+        EXPECT_EQ(log.heard, c.delivered);
+        adapter.DeliverHeldNotices(); // once only
+        EXPECT_EQ(log.heard.size(), c.delivered.size());
+    }
+}
+
+// A notice raised on another thread delivers the held ones first: a gesture the audio thread
+// began and the loop ends is heard as begin, then end.
+TEST(CVST3ParamAdapter, ANoticeOffTheHoldingThreadComesAfterTheHeldOnes)
+{
+    CVST3NoticeHold hold;
+    CVST3ParamAdapter adapter;
+    adapter.Init(2, Gain(), nullptr, nullptr, &hold);
+    SNoticeLog log(adapter);
+    std::thread audio([&] {
+        hold.Begin();
+        adapter.BeginCapture();
+        adapter.SetValue(5.0);
+        hold.End();
+    });
+    audio.join();
+    EXPECT_TRUE(log.heard.empty());
+    adapter.EndCapture();
+    EXPECT_EQ(log.heard, (std::vector<std::string>{"begin", "value", "end"}));
+}
+
 TEST(CVST3ParamsAdapter, AdaptersTakeTheirDescriptionDefaultIdentifierAndSetting)
 {
     TList<CParamInfo, IConstParamInfo> params;

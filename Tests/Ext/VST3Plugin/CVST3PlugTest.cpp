@@ -482,17 +482,24 @@ TEST_F(VST3PlugTest, BlocksApplyHostValuesSendOutputsAsChangesAndNeverCallTheHan
     plug->terminate();
 }
 
-// Automation on the audio thread with nobody listening to the parameter (no editor open): the
-// blocks take no lock and allocate nothing, and the value arrives.
-TEST_F(VST3PlugTest, AutomatedBlocksTakeNoLockAndAllocateNothing)
+/** 32 blocks' host changes: "Gain" at 0.25, 0.26, ... at each block's last sample. */
+std::vector<std::unique_ptr<CChanges>> GainAutomation()
 {
-    Setup();
     std::vector<std::unique_ptr<CChanges>> changes;
     for (int b = 0; b < 32; ++b)
     {
         changes.push_back(std::make_unique<CChanges>());
         changes.back()->Add(1, {{63, 0.25 + 0.01 * b}});
     }
+    return changes;
+}
+
+// Automation on the audio thread with nobody listening to the parameter (no editor open): the
+// blocks take no lock and allocate nothing, and the value arrives.
+TEST_F(VST3PlugTest, AutomatedBlocksTakeNoLockAndAllocateNothing)
+{
+    Setup();
+    const std::vector<std::unique_ptr<CChanges>> changes = GainAutomation();
     std::int64_t locks = -1, allocations = -1;
     OnAudioThread([&] {
         Block(64, 0.5f); // past the first block's set-up
@@ -506,6 +513,70 @@ TEST_F(VST3PlugTest, AutomatedBlocksTakeNoLockAndAllocateNothing)
     EXPECT_EQ(locks, 0);
     EXPECT_EQ(allocations, 0);
     EXPECT_DOUBLE_EQ(controller->GetInputAdapters().GetAdapter(1).GetNormalizedValue(), 0.25 + 0.01 * 31);
+    plug->terminate();
+}
+
+/** A listener that counts the notices it hears on the audio thread apart, and keeps the value
+    its adapter had when it last heard one. */
+class CThreadListener final : public Velmor::Core::ICommand
+{
+public:
+    CThreadListener(const CVST3ParamAdapter& adapter, const std::atomic<std::thread::id>& audio)
+        : mAdapter(adapter), mAudio(audio)
+    {
+    }
+    void Execute() override
+    {
+        if (std::this_thread::get_id() == mAudio.load())
+            onAudio.fetch_add(1);
+        lastValue.store(mAdapter.GetValue());
+        count.fetch_add(1);
+    }
+    std::atomic<int> count{0}, onAudio{0};
+    std::atomic<double> lastValue{-1.0};
+
+private:
+    const CVST3ParamAdapter& mAdapter;
+    const std::atomic<std::thread::id>& mAudio;
+};
+
+// The same with an editor's model listening to the input and the output: the blocks still take
+// no lock and allocate nothing, and the listeners hear the changes from the loop, after the
+// blocks, never on the audio thread.
+TEST_F(VST3PlugTest, AutomatedBlocksWithListenersTakeNoLockAndTheLoopTellsTheListeners)
+{
+    Setup();
+    CVST3ParamAdapter& gain = controller->GetInputAdapters().GetAdapter(1);
+    CVST3ParamAdapter& level = controller->GetOutputAdapters().GetAdapter(0);
+    std::atomic<std::thread::id> audio{};
+    CThreadListener gainHeard(gain, audio), levelHeard(level, audio), gestures(gain, audio);
+    gain.GetValueChangedEventProvider()->AddListener(gainHeard);
+    gain.GetBeginCaptureEventProvider()->AddListener(gestures);
+    gain.GetEndCaptureEventProvider()->AddListener(gestures);
+    level.GetValueChangedEventProvider()->AddListener(levelHeard);
+    const std::vector<std::unique_ptr<CChanges>> changes = GainAutomation();
+    std::int64_t locks = -1, allocations = -1;
+    OnAudioThread([&] {
+        audio.store(std::this_thread::get_id());
+        Block(64, 0.5f);
+        const Velmor::Testing::CLockCounter lockCounter;
+        const Velmor::Testing::CAllocationCounter allocationCounter;
+        for (const auto& block : changes)
+            Block(64, 0.5f, block.get());
+        Block(0, 0.0f); // refreshes the outputs
+        locks = lockCounter.GetCount();
+        allocations = allocationCounter.GetCount();
+    });
+    EXPECT_EQ(locks, 0);
+    EXPECT_EQ(allocations, 0);
+    for (int i = 0; i < 300 && (gainHeard.lastValue.load() != gain.GetValue() || levelHeard.count.load() == 0); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_DOUBLE_EQ(gain.GetNormalizedValue(), 0.25 + 0.01 * 31);
+    EXPECT_EQ(gainHeard.lastValue.load(), gain.GetValue()) << "the last change is heard";
+    EXPECT_GE(levelHeard.count.load(), 1);
+    EXPECT_EQ(levelHeard.lastValue.load(), level.GetValue());
+    EXPECT_EQ(gainHeard.onAudio.load() + levelHeard.onAudio.load(), 0);
+    EXPECT_EQ(gestures.count.load(), 0); // host automation opens no gesture
     plug->terminate();
 }
 

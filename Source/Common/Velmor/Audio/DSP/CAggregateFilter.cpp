@@ -217,6 +217,38 @@ void CAggregateFilter::CFilterItem::MapProperties(const IConstFilterProperties& 
     mRefreshAll = false;
 }
 
+bool CAggregateFilter::CFilterItem::TakesChangesFrom(const IConstFilterPropertiesVariations& source) noexcept
+{
+    if (mRefreshAll || mFilter.Get() == nullptr)
+        return true;
+    const int params = static_cast<int>(EFilterPropertyKind::Params);
+    const int properties = static_cast<int>(EFilterPropertyKind::CustomProperties);
+    const IConstFilterProperties* sets[] = {&source.GetCurrent(), &source.GetNext()};
+    for (const IConstFilterProperties* set : sets)
+    {
+        const Containers::IVector<Core::IDirty>& flags = set->GetDirtyFlags(params);
+        if (IsDirtyAt(flags, mEnableParamIndex))
+            return true;
+        for (const CFilterParamMapper& mapper : mParamMappers)
+            if (mapper.sourceIndex >= 0 && IsDirtyAt(flags, mapper.sourceIndex))
+                return true;
+        const Containers::IVector<Core::IDirty>& propertyFlags = set->GetDirtyFlags(properties);
+        for (const int m : mPropertiesMap)
+            if (m >= 0 && IsDirtyAt(propertyFlags, m))
+                return true;
+    }
+    // The switch follows the enable parameter at every hand-over, changed or not, as the block
+    // ends (the mapping leaves it at the end values too).
+    const Containers::IConstValueVector<double>& values = source.GetNext().GetParamsValues();
+    if (mEnableParamIndex >= 0 && mBypassManager && mEnableParamIndex < values.GetCount())
+    {
+        const double value = values.GetValue(mEnableParamIndex);
+        mBypassed = !(mEnableTest != nullptr ? mEnableTest(value) : value >= 0.5);
+        mBypassManager->SetBypass(mBypassed);
+    }
+    return false;
+}
+
 void CAggregateFilter::CFilterItem::MapVariations(const IConstFilterPropertiesVariations& source,
                                                   CFilterPropertiesVariations& target) noexcept
 {
@@ -435,6 +467,9 @@ const IConstFilterPropertiesVariations*
 CAggregateFilter::MapSubFilterVariations(int index, const IConstFilterPropertiesVariations& source) noexcept
 {
     CFilterItem& item = *mItems[static_cast<std::size_t>(index)];
+    // A sub-filter the block's changes leave alone stands on its values: no ramp to run.
+    if (!item.TakesChangesFrom(source))
+        return nullptr;
     item.MapVariations(source, mScratchVariations);
     return &mScratchVariations;
 }

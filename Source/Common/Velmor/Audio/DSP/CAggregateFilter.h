@@ -107,6 +107,11 @@ public:
         /** The same for one block's start and end values and parameter increments. */
         void MapVariations(const IConstFilterPropertiesVariations& source,
                            CFilterPropertiesVariations& target) noexcept;
+        /** Whether the block's start or end values flag anything this sub-filter takes (its
+            enable parameter included), or it is to take every value again. Without, it stands
+            on its values already: the block needs no variations of its own, and the bypass
+            state follows the end values alone. */
+        bool TakesChangesFrom(const IConstFilterPropertiesVariations& source) noexcept;
 
         int GetEnableParamIndex() const noexcept { return mEnableParamIndex; }
         CFilterBypassManager* GetBypassManager() noexcept { return mBypassManager.get(); }

@@ -216,6 +216,59 @@ TEST(CAggregateFilter, VariationsAreScaledWithoutOffsetAndTrimmedWhenNothingMove
     }
 }
 
+// A block's variations go only to the sub-filters whose values they flag; one they leave alone
+// runs without, and its switch still follows the enable parameter as the block ends.
+TEST(CAggregateFilter, VariationsReachOnlyTheSubFiltersTheyFlagAndTheSwitchFollowsTheBlocksEnd)
+{
+    enum EMoved
+    {
+        kFirstGain,
+        kSecondGain,
+        kEnable
+    };
+    const struct
+    {
+        EMoved moved;
+        double value;
+        bool flagged;
+        bool firstTakes, secondTakes;
+        bool firstBypassed; // after a block that gives it no variations
+    } cases[] = {
+        {kFirstGain, 3.0, true, true, false, false},
+        {kSecondGain, 3.0, true, false, true, false},
+        {kEnable, 0.0, true, true, false, false},
+        // Unflagged: the switch still takes the end value, not the block's start.
+        {kEnable, 0.0, false, false, false, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.moved << " " << c.flagged);
+        CFilterChain chain(2);
+        chain.AddFilter(new COutputsFilter(), true);
+        const int first = chain.ExportLastFilterParam(0);
+        const int enable = chain.AddFilterEnableParam("On", true);
+        chain.AddFilter(new COutputsFilter(), true);
+        const int second = chain.ExportLastFilterParam(0);
+        chain.Init(CProcessSetup{}, 48000.0);
+        HandOver(chain, {}, false); // past the first hand-over, which takes everything
+        const int index = c.moved == kFirstGain ? first : (c.moved == kSecondGain ? second : enable);
+
+        CFilterPropertiesVariations source;
+        source.SetDefaults(chain, 1);
+        source.GetCurrentSet().ClearDirtyFlags();
+        source.GetNextSet().ClearDirtyFlags();
+        source.GetNextSet().GetParams().SetValue(index, c.value);
+        if (c.flagged)
+            source.GetNextSet().GetDirtyFlags(0).GetItem(index).SetDirty();
+        source.ComputeIncrements(100, nullptr);
+        EXPECT_EQ(chain.GetFilterItem(0).TakesChangesFrom(source), c.firstTakes);
+        EXPECT_EQ(chain.GetFilterItem(1).TakesChangesFrom(source), c.secondTakes);
+        if (!c.firstTakes)
+            EXPECT_EQ(chain.GetFilterItem(0).IsBypassed(), c.firstBypassed);
+        source.ReleaseValues();
+    }
+}
+
 TEST(CAggregateFilter, OutputGatheringMovesChangeFlagsAndLeavesOwnCurvesAlone)
 {
     auto* filter = new COutputsFilter();
