@@ -56,6 +56,10 @@ void AddEditorValues(AppEngine::CSkinModel& model, const AppEngine::ISkinModelEx
     for (const char* action : {"OpenMenu", "OpenPresetsMenu", "DisplayAbout", "Undo", "Redo", "NextPreset",
                                "PreviousPreset", "LoadPreset", "SavePreset"})
         model.AddAction(action, new CAction(), required, true);
+    // The controls' MIDI menus the labels open, which the editor makes for the inputs the skin names.
+    for (int input = 0; input < 128; ++input)
+        model.AddAction(("Show_dsp.input" + std::to_string(input) + "_ControlSetup").c_str(), new CAction(),
+                        required, true);
 }
 
 } // namespace
