@@ -6,10 +6,10 @@
 #include "Support/FunctionComparison.h"
 #include "Support/FuzzHarness.h"
 #include "Support/XmlInput.h"
-#include "Velmor/Audio/DSP/CAudioData.h"
-#include "Velmor/Audio/DSP/CAudioDataCurve.h"
-#include "Velmor/Audio/DSP/CAudioDataPropertyValue.h"
-#include "Velmor/Serialization/CXmlDataObject.h"
+#include "Velmor/Audio/DSP/AudioData/CAudioData.h"
+#include "Velmor/Audio/DSP/AudioData/CAudioDataCurve.h"
+#include "Velmor/Audio/DSP/AudioData/CAudioDataPropertyValue.h"
+#include "Velmor/Serialization/Documents/CXmlDataObject.h"
 
 #include <cstring>
 #include <memory>

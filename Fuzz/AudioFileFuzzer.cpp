@@ -6,8 +6,8 @@
 #include "Platform/AudioFile/CFloatWavWriter.h"
 #include "Support/CTemporaryFile.h"
 #include "Support/FuzzHarness.h"
-#include "Velmor/Audio/DSP/AudioFileDecoding.h"
-#include "Velmor/Audio/DSP/CAudioData.h"
+#include "Velmor/Audio/DSP/AudioData/AudioFileDecoding.h"
+#include "Velmor/Audio/DSP/AudioData/CAudioData.h"
 
 #include <cstring>
 #include <memory>

@@ -4,7 +4,7 @@
 // file URL it reads again unchanged.
 #include "Support/FuzzHarness.h"
 #include "Velmor/GUI/Private/ClipboardFormats.h"
-#include "Velmor/System/CMemoryClipboard.h"
+#include "Velmor/System/Clipboard/CMemoryClipboard.h"
 
 #include <cstring>
 #include <string>

@@ -3,13 +3,13 @@
 // unregistered again.
 #include "Support/CTemporaryFile.h"
 #include "Support/FuzzHarness.h"
-#include "Velmor/Graphics/CFont.h"
-#include "Velmor/Graphics/CSharedBitmap.h"
-#include "Velmor/Graphics/CairoBridges.h"
-#include "Velmor/Graphics/FontHelpers.h"
-#include "Velmor/Graphics/IDrawFont.h"
-#include "Velmor/Graphics/IDrawPath.h"
-#include "Velmor/Graphics/IDrawSurface.h"
+#include "Velmor/Graphics/Fonts/CFont.h"
+#include "Velmor/Graphics/Bitmaps/CSharedBitmap.h"
+#include "Velmor/Graphics/Drawing/CairoBridges.h"
+#include "Velmor/Graphics/Fonts/FontHelpers.h"
+#include "Velmor/Graphics/Fonts/IDrawFont.h"
+#include "Velmor/Graphics/Drawing/IDrawPath.h"
+#include "Velmor/Graphics/Drawing/IDrawSurface.h"
 
 #include <fontconfig/fontconfig.h>
 

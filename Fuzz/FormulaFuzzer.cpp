@@ -8,7 +8,7 @@
 #include "Velmor/Math/FunctionsLibrary.h"
 #include "Velmor/Math/TBinaryFunction.h"
 #include "Velmor/Math/TFunction.h"
-#include "Velmor/Serialization/CMemDataObject.h"
+#include "Velmor/Serialization/Documents/CMemDataObject.h"
 
 #include <memory>
 #include <string>

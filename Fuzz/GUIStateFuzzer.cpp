@@ -10,11 +10,11 @@
 #include "Support/MemDataComparison.h"
 #include "Support/XmlInput.h"
 #include "Velmor/Audio/Plugin/CDeferredPluginGUI.h"
-#include "Velmor/Audio/Plugin/CGUIConnections.h"
-#include "Velmor/Audio/Plugin/IAudioPluginDataPath.h"
+#include "Velmor/Audio/Plugin/Editor/CGUIConnections.h"
+#include "Velmor/Audio/Plugin/Package/IAudioPluginDataPath.h"
 #include "Velmor/Audio/Plugin/SkinGUI/CAudioPluginSkinGUI.h"
 #include "Velmor/Containers/CNamedAttributes.h"
-#include "Velmor/Serialization/CMemDataObject.h"
+#include "Velmor/Serialization/Documents/CMemDataObject.h"
 
 #include <memory>
 

@@ -3,12 +3,12 @@
 #include "Platform/UserFolders/UserFolders.h"
 #include "Support/CTemporaryFile.h"
 #include "Support/FuzzHarness.h"
-#include "Velmor/Audio/Plugin/CAudioPluginDefaultSettings.h"
-#include "Velmor/Audio/Plugin/CAudioPluginDllFilePaths.h"
-#include "Velmor/Audio/Plugin/CMIDICCSetting.h"
-#include "Velmor/Audio/Plugin/CPackageInfo.h"
+#include "Velmor/Audio/Plugin/Package/CAudioPluginDefaultSettings.h"
+#include "Velmor/Audio/Plugin/Package/CAudioPluginDllFilePaths.h"
+#include "Velmor/Audio/Plugin/MIDIControl/CMIDICCSetting.h"
+#include "Velmor/Audio/Plugin/Package/CPackageInfo.h"
 #include "Velmor/Audio/Plugin/Detail/TMIDICCSettingVector.h"
-#include "Velmor/DataModel/Objects/CParamInfo.h"
+#include "Velmor/DataModel/Objects/Params/CParamInfo.h"
 
 #include <unistd.h>
 

@@ -4,8 +4,8 @@
 #include "Support/CTemporaryFile.h"
 #include "Support/FuzzHarness.h"
 #include "Support/MemDataComparison.h"
-#include "Velmor/Serialization/CIniDataObject.h"
-#include "Velmor/Serialization/CMemDataObject.h"
+#include "Velmor/Serialization/Documents/CIniDataObject.h"
+#include "Velmor/Serialization/Documents/CMemDataObject.h"
 
 #include <string>
 

@@ -2,8 +2,8 @@
 // extension, by the native loader; both agree, stay within the bitmap bound and are opaque.
 #include "Support/CTemporaryFile.h"
 #include "Support/FuzzHarness.h"
-#include "Velmor/Graphics/CSharedBitmap.h"
-#include "Velmor/Graphics/ImageFiles.h"
+#include "Velmor/Graphics/Bitmaps/CSharedBitmap.h"
+#include "Velmor/Graphics/Images/ImageFiles.h"
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
 // The stored MIDI CC setting of a parameter: any XML document is read into an input setting;
 // a setting whose curve and kind have names writes and reads back into equal fields.
 #include "Support/FuzzHarness.h"
-#include "Velmor/Audio/Plugin/CInputMIDICCSetting.h"
-#include "Velmor/Serialization/CXmlDataObject.h"
+#include "Velmor/Audio/Plugin/MIDIControl/CInputMIDICCSetting.h"
+#include "Velmor/Serialization/Documents/CXmlDataObject.h"
 
 #include <cmath>
 

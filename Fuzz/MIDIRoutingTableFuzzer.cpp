@@ -2,7 +2,7 @@
 // and reads back into an equal table.
 #include "Support/FuzzHarness.h"
 #include "Velmor/Audio/MIDI/CMIDIRoutingTable.h"
-#include "Velmor/Serialization/CXmlDataObject.h"
+#include "Velmor/Serialization/Documents/CXmlDataObject.h"
 
 #include <algorithm>
 

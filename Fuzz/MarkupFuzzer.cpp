@@ -5,14 +5,14 @@
 // and must give the same elements with the same attribute sets (values holding '$' excepted:
 // the second pass may substitute them).
 #include "Support/FuzzHarness.h"
-#include "Velmor/AppEngine/CSkinParserToXmlString.h"
-#include "Velmor/AppEngine/IParsedTemplate.h"
-#include "Velmor/AppEngine/IParsedTemplateInstance.h"
+#include "Velmor/AppEngine/Parsing/CSkinParserToXmlString.h"
+#include "Velmor/AppEngine/Parsing/IParsedTemplate.h"
+#include "Velmor/AppEngine/Parsing/IParsedTemplateInstance.h"
 #include "Velmor/Containers/CNamedAttributes.h"
-#include "Velmor/Core/TArgReturnCommand.h"
-#include "Velmor/Core/TReturnCommand.h"
+#include "Velmor/Core/Commands/TArgReturnCommand.h"
+#include "Velmor/Core/Commands/TReturnCommand.h"
 #include "Velmor/CoreUtilities/CMemMessageLog.h"
-#include "Velmor/Serialization/CMemDataObject.h"
+#include "Velmor/Serialization/Documents/CMemDataObject.h"
 
 #include <pthread.h>
 #include <unistd.h>

@@ -5,7 +5,7 @@
 #include "Support/CDecodedStream.h"
 #include "Support/FuzzHarness.h"
 #include "Support/MemDataComparison.h"
-#include "Velmor/Serialization/CMemDataObject.h"
+#include "Velmor/Serialization/Documents/CMemDataObject.h"
 
 #include <string>
 

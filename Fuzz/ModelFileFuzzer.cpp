@@ -15,15 +15,15 @@
 #include "Velmor/AppEngine/CModelState.h"
 #include "Velmor/AppEngine/CSkinModel.h"
 #include "Velmor/AppEngine/CSkinModelFactory.h"
-#include "Velmor/AppEngine/CSkinParser.h"
-#include "Velmor/AppEngine/ICustomActionFactory.h"
-#include "Velmor/AppEngine/ModelActionRegistry.h"
+#include "Velmor/AppEngine/Parsing/CSkinParser.h"
+#include "Velmor/AppEngine/CustomActions/ICustomActionFactory.h"
+#include "Velmor/AppEngine/CustomActions/ModelActionRegistry.h"
 #include "Velmor/Containers/IConstValueIterator.h"
-#include "Velmor/Core/ICommand.h"
+#include "Velmor/Core/Commands/ICommand.h"
 #include "Velmor/CoreUtilities/CMemMessageLog.h"
-#include "Velmor/DataModel/ICollection.h"
-#include "Velmor/DataModel/Objects/IConstAction.h"
-#include "Velmor/Serialization/CMemDataObject.h"
+#include "Velmor/DataModel/Groups/ICollection.h"
+#include "Velmor/DataModel/Objects/Actions/IConstAction.h"
+#include "Velmor/Serialization/Documents/CMemDataObject.h"
 
 #include <memory>
 #include <string>

@@ -6,8 +6,8 @@
 #include "Support/XmlInput.h"
 #include "Support/MemDataComparison.h"
 #include "Velmor/AppEngine/CModelState.h"
-#include "Velmor/Serialization/CMemDataObject.h"
-#include "Velmor/Serialization/CXmlDataObject.h"
+#include "Velmor/Serialization/Documents/CMemDataObject.h"
+#include "Velmor/Serialization/Documents/CXmlDataObject.h"
 
 #include <string>
 

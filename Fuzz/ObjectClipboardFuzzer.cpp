@@ -5,9 +5,9 @@
 #include "Support/FuzzHarness.h"
 #include "Support/MemDataComparison.h"
 #include "Velmor/Math/IFunction.h"
-#include "Velmor/Serialization/CMemDataObject.h"
+#include "Velmor/Serialization/Documents/CMemDataObject.h"
 #include "Velmor/Serialization/CObjectClipboard.h"
-#include "Velmor/System/CMemoryClipboard.h"
+#include "Velmor/System/Clipboard/CMemoryClipboard.h"
 
 #include <memory>
 #include <string>

@@ -8,15 +8,15 @@
 #include "Support/MemDataComparison.h"
 #include "Velmor/DataModel/CDataModelPersistencyPolicy.h"
 #include "Velmor/DataModel/CDynamicObjectContext.h"
-#include "Velmor/DataModel/CObjectsGroup.h"
+#include "Velmor/DataModel/Groups/CObjectsGroup.h"
 #include "Velmor/DataModel/DynamicObjectBuilders.h"
-#include "Velmor/DataModel/Objects/CCaptureCurve.h"
-#include "Velmor/DataModel/Objects/CCaptureParam.h"
-#include "Velmor/DataModel/Objects/CCaptureString.h"
-#include "Velmor/DataModel/Objects/CParamInfo.h"
-#include "Velmor/DataModel/ObjectsGroupContentSerializers.h"
-#include "Velmor/Serialization/CMemDataObject.h"
-#include "Velmor/Serialization/CXmlDataObject.h"
+#include "Velmor/DataModel/Objects/Curves/CCaptureCurve.h"
+#include "Velmor/DataModel/Objects/Params/CCaptureParam.h"
+#include "Velmor/DataModel/Objects/Strings/CCaptureString.h"
+#include "Velmor/DataModel/Objects/Params/CParamInfo.h"
+#include "Velmor/DataModel/Groups/ObjectsGroupContentSerializers.h"
+#include "Velmor/Serialization/Documents/CMemDataObject.h"
+#include "Velmor/Serialization/Documents/CXmlDataObject.h"
 
 #include <memory>
 #include <string>

@@ -8,12 +8,12 @@
 #include "Support/FuzzHarness.h"
 #include "Velmor/AppEngine/CSkinModel.h"
 #include "Velmor/AppEngine/CSkinModelFactory.h"
-#include "Velmor/AppEngine/CSkinParser.h"
+#include "Velmor/AppEngine/Parsing/CSkinParser.h"
 #include "Velmor/AppEngine/ModelActions/CPCADataPropertyValue.h"
 #include "Velmor/CoreUtilities/CMemMessageLog.h"
-#include "Velmor/DataModel/Objects/IConstAction.h"
-#include "Velmor/Serialization/CMemDataObject.h"
-#include "Velmor/System/CPathPolicy.h"
+#include "Velmor/DataModel/Objects/Actions/IConstAction.h"
+#include "Velmor/Serialization/Documents/CMemDataObject.h"
+#include "Velmor/System/Files/CPathPolicy.h"
 
 #include <cmath>
 #include <cstdint>

@@ -3,9 +3,9 @@
 // (exactly where opaque, within one step of the premultiplied rounding where translucent).
 #include "Support/CTemporaryFile.h"
 #include "Support/FuzzHarness.h"
-#include "Velmor/Graphics/CSharedBitmap.h"
-#include "Velmor/Graphics/CairoBridges.h"
-#include "Velmor/Graphics/ImageFiles.h"
+#include "Velmor/Graphics/Bitmaps/CSharedBitmap.h"
+#include "Velmor/Graphics/Drawing/CairoBridges.h"
+#include "Velmor/Graphics/Images/ImageFiles.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -5,9 +5,9 @@
 #include "Support/CByteReader.h"
 #include "Support/FuzzHarness.h"
 #include "Velmor/DataModel/Controls/CParamTextControl.h"
-#include "Velmor/DataModel/Objects/CCaptureParam.h"
-#include "Velmor/DataModel/Objects/CEnumToText.h"
-#include "Velmor/DataModel/Objects/CParamValueToText.h"
+#include "Velmor/DataModel/Objects/Params/CCaptureParam.h"
+#include "Velmor/DataModel/Objects/ValueText/CEnumToText.h"
+#include "Velmor/DataModel/Objects/ValueText/CParamValueToText.h"
 
 #include <cmath>
 #include <cstring>

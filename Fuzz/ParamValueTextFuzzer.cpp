@@ -4,14 +4,14 @@
 // shows as some text, and typed parsing by parameter type takes any text.
 #include "Support/CByteReader.h"
 #include "Support/FuzzHarness.h"
-#include "Velmor/Core/TextFunctions.h"
-#include "Velmor/DataModel/Objects/CEnumToText.h"
-#include "Velmor/DataModel/Objects/CParamDataToText.h"
-#include "Velmor/DataModel/Objects/CParamInfo.h"
-#include "Velmor/DataModel/Objects/CParamValueToText.h"
-#include "Velmor/DataModel/Objects/CRatioToText.h"
-#include "Velmor/DataModel/Objects/EParamType.h"
-#include "Velmor/DataModel/Objects/ParamValueFunctions.h"
+#include "Velmor/Core/Text/TextFunctions.h"
+#include "Velmor/DataModel/Objects/ValueText/CEnumToText.h"
+#include "Velmor/DataModel/Objects/ValueText/CParamDataToText.h"
+#include "Velmor/DataModel/Objects/Params/CParamInfo.h"
+#include "Velmor/DataModel/Objects/ValueText/CParamValueToText.h"
+#include "Velmor/DataModel/Objects/ValueText/CRatioToText.h"
+#include "Velmor/DataModel/Objects/Params/EParamType.h"
+#include "Velmor/DataModel/Objects/Params/ParamValueFunctions.h"
 
 #include <cmath>
 #include <cstring>

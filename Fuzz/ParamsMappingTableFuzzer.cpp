@@ -2,7 +2,7 @@
 // XML document is read as both; what reads writes, reads back equal and writes the same text.
 #include "Support/FuzzHarness.h"
 #include "Velmor/Audio/PluginHost/SlotUI/CParamsMappingTable.h"
-#include "Velmor/Serialization/CXmlDataObject.h"
+#include "Velmor/Serialization/Documents/CXmlDataObject.h"
 
 #include <cstring>
 

@@ -6,7 +6,7 @@
 // created: files are opened without O_CREAT.
 #include "Support/CByteReader.h"
 #include "Support/FuzzHarness.h"
-#include "Velmor/System/CPathPolicy.h"
+#include "Velmor/System/Files/CPathPolicy.h"
 
 #include <fcntl.h>
 #include <unistd.h>

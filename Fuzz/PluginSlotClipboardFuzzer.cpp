@@ -8,15 +8,15 @@
 #include "Velmor/AppEngine/IAppModelConnect.h"
 #include "Velmor/Audio/PluginHost/CAudioPluginPropertyValue.h"
 #include "Velmor/Audio/PluginHost/SlotUI/CLoadAudioPluginAction.h"
-#include "Velmor/Core/CCharString.h"
+#include "Velmor/Core/Text/CCharString.h"
 #include "Velmor/DataModel/CDynamicObjectContext.h"
 #include "Velmor/DataModel/DynamicObjectBuilders.h"
-#include "Velmor/DataModel/Objects/CCaptureCustomProperty.h"
-#include "Velmor/DataModel/Objects/CCaptureParam.h"
-#include "Velmor/DataModel/Objects/CCaptureString.h"
+#include "Velmor/DataModel/Objects/Properties/CCaptureCustomProperty.h"
+#include "Velmor/DataModel/Objects/Params/CCaptureParam.h"
+#include "Velmor/DataModel/Objects/Strings/CCaptureString.h"
 #include "Velmor/Runtime/IDynamicObject.h"
 #include "Velmor/Serialization/CObjectClipboard.h"
-#include "Velmor/System/CClipboard.h"
+#include "Velmor/System/Clipboard/CClipboard.h"
 
 #include <cstring>
 #include <map>

@@ -6,7 +6,7 @@
 #include "Velmor/Audio/PluginHost/CAudioPluginPropertyValue.h"
 #include "Velmor/Audio/PluginHost/VST3Host/CVST3PluginPropertyValue.h"
 #include "Velmor/Audio/PluginHost/VSTHost/CVSTPluginPropertyValue.h"
-#include "Velmor/Serialization/CXmlDataObject.h"
+#include "Velmor/Serialization/Documents/CXmlDataObject.h"
 
 #include <cstring>
 #include <memory>

@@ -9,7 +9,7 @@
 #include "Support/TTestProcessor.h"
 #include "Velmor/Audio/Plugin/CAudioPluginInternalsBase.h"
 #include "Velmor/Audio/Plugin/SkinGUI/CAudioPluginSkinGUI.h"
-#include "Velmor/Serialization/CXmlDataObject.h"
+#include "Velmor/Serialization/Documents/CXmlDataObject.h"
 
 #include <string>
 

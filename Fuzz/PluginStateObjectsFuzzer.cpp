@@ -6,7 +6,7 @@
 #include "Support/TTestProcessor.h"
 #include "Velmor/Audio/Plugin/CAudioPluginInternalsBase.h"
 #include "Velmor/DataModel/Objects/CMTSharedMetadata.h"
-#include "Velmor/Serialization/CXmlDataObject.h"
+#include "Velmor/Serialization/Documents/CXmlDataObject.h"
 
 #include <string>
 

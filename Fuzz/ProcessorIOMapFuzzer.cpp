@@ -1,8 +1,8 @@
 // Stored processor I/O maps: any XML document is read; what reads writes, reads back equal and
 // writes the same text again.
 #include "Support/FuzzHarness.h"
-#include "Velmor/Audio/DSP/CProcessorIOMap.h"
-#include "Velmor/Serialization/CXmlDataObject.h"
+#include "Velmor/Audio/DSP/Setup/CProcessorIOMap.h"
+#include "Velmor/Serialization/Documents/CXmlDataObject.h"
 
 #include <cstring>
 

@@ -4,10 +4,10 @@
 // Requests never fail loudly; the memory counters never go negative, and a forced purge of both
 // managers empties them.
 #include "Support/FuzzHarness.h"
-#include "Velmor/Graphics/CGraphicResourcesManager.h"
-#include "Velmor/Graphics/CSharedBitmap.h"
-#include "Velmor/Graphics/CairoBridges.h"
-#include "Velmor/Graphics/IDrawSurface.h"
+#include "Velmor/Graphics/Images/CGraphicResourcesManager.h"
+#include "Velmor/Graphics/Bitmaps/CSharedBitmap.h"
+#include "Velmor/Graphics/Drawing/CairoBridges.h"
+#include "Velmor/Graphics/Drawing/IDrawSurface.h"
 
 #include <unistd.h>
 

@@ -6,11 +6,11 @@
 // view), however large the document's numbers.
 #include "Support/CTemporaryFile.h"
 #include "Support/FuzzHarness.h"
-#include "Velmor/Graphics/CSharedBitmap.h"
-#include "Velmor/Graphics/IDrawSurface.h"
-#include "Velmor/Graphics/IDrawTransform.h"
-#include "Velmor/Graphics/ImageFiles.h"
-#include "Velmor/Graphics/SVGRendering.h"
+#include "Velmor/Graphics/Bitmaps/CSharedBitmap.h"
+#include "Velmor/Graphics/Drawing/IDrawSurface.h"
+#include "Velmor/Graphics/Drawing/IDrawTransform.h"
+#include "Velmor/Graphics/Images/ImageFiles.h"
+#include "Velmor/Graphics/Images/SVGRendering.h"
 
 #include <cmath>
 #include <memory>

@@ -4,9 +4,9 @@
 // question never fail, and fitting gives a size that follows the picture.
 #include "Support/FuzzHarness.h"
 #include "Velmor/Containers/CNamedAttributes.h"
-#include "Velmor/Graphics/CSharedBitmap.h"
-#include "Velmor/Graphics/IDrawSurface.h"
-#include "Velmor/Graphics/SVGRendering.h"
+#include "Velmor/Graphics/Bitmaps/CSharedBitmap.h"
+#include "Velmor/Graphics/Drawing/IDrawSurface.h"
+#include "Velmor/Graphics/Images/SVGRendering.h"
 
 #include <memory>
 #include <string>

@@ -10,7 +10,7 @@
 #include "Support/MemDataComparison.h"
 #include "Support/XmlInput.h"
 #include "Velmor/AppEngine/SkinUI/CGUISkinWidget.h"
-#include "Velmor/Serialization/CMemDataObject.h"
+#include "Velmor/Serialization/Documents/CMemDataObject.h"
 
 #include <cstring>
 #include <memory>

@@ -8,12 +8,12 @@
 #include "Support/HandScheduling.h"
 #include "Support/MemDataComparison.h"
 #include "Support/XmlInput.h"
-#include "Velmor/AppEngine/CSkinParser.h"
+#include "Velmor/AppEngine/Parsing/CSkinParser.h"
 #include "Velmor/AppEngine/SkinUI/CGUISkinData.h"
 #include "Velmor/AppEngine/SkinUI/CGUISubSkinLightWidget.h"
 #include "Velmor/AppEngine/SkinUI/CSubSkinPersistentData.h"
 #include "Velmor/CoreUtilities/CMemMessageLog.h"
-#include "Velmor/Serialization/CMemDataObject.h"
+#include "Velmor/Serialization/Documents/CMemDataObject.h"
 
 #include <cstring>
 #include <memory>

@@ -10,7 +10,7 @@
 #include "Velmor/GUI/Private/ClipboardFormats.h"
 #include "Velmor/GUI/Private/UTF8Text.h"
 #include "Velmor/GUI/Widgets/CTextEditBox.h"
-#include "Velmor/System/CMemoryClipboard.h"
+#include "Velmor/System/Clipboard/CMemoryClipboard.h"
 
 #include <cstring>
 #include <string>

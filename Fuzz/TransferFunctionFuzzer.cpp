@@ -6,7 +6,7 @@
 #include "Support/FunctionComparison.h"
 #include "Support/FuzzHarness.h"
 #include "Support/XmlInput.h"
-#include "Velmor/Serialization/CXmlDataObject.h"
+#include "Velmor/Serialization/Documents/CXmlDataObject.h"
 
 #include <memory>
 #include <string>

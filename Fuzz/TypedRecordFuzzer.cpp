@@ -7,9 +7,9 @@
 #include "Support/FuzzHarness.h"
 #include "Support/XmlInput.h"
 #include "Support/MemDataComparison.h"
-#include "Velmor/DataModel/Objects/IDynamicPropertyValue.h"
-#include "Velmor/Serialization/CMemDataObject.h"
-#include "Velmor/Serialization/CXmlDataObject.h"
+#include "Velmor/DataModel/Objects/Properties/IDynamicPropertyValue.h"
+#include "Velmor/Serialization/Documents/CMemDataObject.h"
+#include "Velmor/Serialization/Documents/CXmlDataObject.h"
 
 #include <memory>
 #include <string>

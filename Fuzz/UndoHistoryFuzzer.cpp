@@ -4,8 +4,8 @@
 #include "Support/CByteReader.h"
 #include "Support/FuzzHarness.h"
 #include "Support/MemDataComparison.h"
-#include "Velmor/Serialization/CIncrementalHistoryManager.h"
-#include "Velmor/Serialization/CMemDataObject.h"
+#include "Velmor/Serialization/History/CIncrementalHistoryManager.h"
+#include "Velmor/Serialization/Documents/CMemDataObject.h"
 #include "Velmor/Serialization/IWriteDataStream.h"
 
 #include <memory>

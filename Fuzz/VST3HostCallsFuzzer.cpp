@@ -13,8 +13,8 @@
 #include "Support/FuzzHarness.h"
 #include "Support/PluginRig.h"
 #include "Support/TTestProcessor.h"
-#include "Velmor/Audio/DSP/CProcessContext.h"
-#include "Velmor/Audio/DSP/IAudioStream.h"
+#include "Velmor/Audio/DSP/Setup/CProcessContext.h"
+#include "Velmor/Audio/DSP/Streams/IAudioStream.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,8 +9,8 @@
 #include "Plugins/Kordrax/CKordrax.h"
 #include "Support/FuzzHarness.h"
 #include "Support/PluginRig.h"
-#include "Velmor/Audio/Plugin/CAudioPluginDefaultSettings.h"
-#include "Velmor/Audio/Plugin/IAudioPluginDataPath.h"
+#include "Velmor/Audio/Plugin/Package/CAudioPluginDefaultSettings.h"
+#include "Velmor/Audio/Plugin/Package/IAudioPluginDataPath.h"
 
 #include <algorithm>
 #include <cstring>

@@ -11,7 +11,7 @@
 #include "Support/FuzzHarness.h"
 #include "Support/PluginRig.h"
 #include "Velmor/Audio/Plugin/CAudioPluginCreationInfo.h"
-#include "Velmor/Audio/Plugin/IPluginStateSerializer.h"
+#include "Velmor/Audio/Plugin/Presets/IPluginStateSerializer.h"
 #include "Velmor/Audio/Plugin/SkinGUI/CAudioPluginSkinGUI.h"
 #include "Velmor/Serialization/IReadDataStream.h"
 #include "Velmor/Serialization/IWriteDataStream.h"

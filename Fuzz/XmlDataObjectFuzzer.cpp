@@ -8,8 +8,8 @@
 #include "Support/FuzzHarness.h"
 #include "Support/XmlInput.h"
 #include "Support/MemDataComparison.h"
-#include "Velmor/Serialization/CMemDataObject.h"
-#include "Velmor/Serialization/CXmlDataObject.h"
+#include "Velmor/Serialization/Documents/CMemDataObject.h"
+#include "Velmor/Serialization/Documents/CXmlDataObject.h"
 #include "Velmor/Serialization/IDeSerialize.h"
 #include "Velmor/Serialization/IReadDataStream.h"
 

@@ -6,7 +6,7 @@
 #   (and all its subfolders with RECURSE, or just the named SUBDIRS, whose namespaces belong to
 #   the same area, such as DataModel/Objects). <Area> is the path below Velmor, e.g. Core or Audio/DSP.
 #   Every library sees Source/Common and Source as include roots, so headers are included as
-#   "Velmor/Core/CCharString.h" or "Platform/Text/PrecomposedUTF8.h"; scripts/check-includes.py
+#   "Velmor/Core/Text/CCharString.h" or "Platform/Text/PrecomposedUTF8.h"; scripts/check-includes.py
 #   allows only the headers of the areas named in DEPS and PRIVATE_DEPS (and what their DEPS
 #   reach), plus interfaces (I*.h) of any area.
 #

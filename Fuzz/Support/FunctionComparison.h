@@ -4,10 +4,10 @@
 #include "Velmor/Math/IBinaryFunction.h"
 #include "Velmor/Math/IConstant.h"
 #include "Velmor/Math/IFunction.h"
-#include "Velmor/Serialization/CTypeSerializer.h"
+#include "Velmor/Serialization/TypeSerializers/CTypeSerializer.h"
 #include "Velmor/Serialization/IReadDataStream.h"
 #include "Velmor/Serialization/IWriteDataStream.h"
-#include "Velmor/Serialization/TRuntimeDeSerializer.h"
+#include "Velmor/Serialization/TypeSerializers/TRuntimeDeSerializer.h"
 
 #include <memory>
 #include <string>

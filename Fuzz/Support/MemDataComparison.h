@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Support/FuzzHarness.h"
-#include "Velmor/Serialization/CDataBuffer.h"
-#include "Velmor/Serialization/CMemDataObject.h"
-#include "Velmor/Serialization/DataBufferTypes.h"
+#include "Velmor/Serialization/Buffers/CDataBuffer.h"
+#include "Velmor/Serialization/Documents/CMemDataObject.h"
+#include "Velmor/Serialization/Buffers/DataBufferTypes.h"
 
 #include <cmath>
 #include <cstring>

@@ -4,7 +4,7 @@
 #include "Support/FuzzHarness.h"
 #include "Support/PluginRig.h"
 #include "Velmor/Audio/Plugin/CAudioPluginInternalsBase.h"
-#include "Velmor/Serialization/CXmlDataObject.h"
+#include "Velmor/Serialization/Documents/CXmlDataObject.h"
 
 #include <string>
 

@@ -4,8 +4,8 @@
 // input, and print and parse what they wrote to check that it reads back.
 #include "Support/CByteReader.h"
 #include "Support/FuzzHarness.h"
-#include "Velmor/Serialization/CMemDataObject.h"
-#include "Velmor/Serialization/CXmlDataObject.h"
+#include "Velmor/Serialization/Documents/CMemDataObject.h"
+#include "Velmor/Serialization/Documents/CXmlDataObject.h"
 
 #include <cstdint>
 #include <memory>

@@ -2,8 +2,8 @@
 
 // One block of samples over vectors, with the streams and the processing context over them, for
 // tests and benchmarks that run processors directly.
-#include "Velmor/Audio/DSP/CAudioStreams.h"
-#include "Velmor/Audio/DSP/CProcessContext.h"
+#include "Velmor/Audio/DSP/Streams/CAudioStreams.h"
+#include "Velmor/Audio/DSP/Setup/CProcessContext.h"
 
 #include <memory>
 #include <vector>

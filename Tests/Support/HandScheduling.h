@@ -2,9 +2,9 @@
 
 // A timer provider and a thread invoker driven by their one thread itself (a fuzz harness, a
 // benchmark), which decides when timers tick and posts run. Without locks, unlike SchedulingFakes.h.
-#include "Velmor/Core/ICommand.h"
-#include "Velmor/System/IThreadInvoker.h"
-#include "Velmor/System/ITimerProvider.h"
+#include "Velmor/Core/Commands/ICommand.h"
+#include "Velmor/System/Threads/IThreadInvoker.h"
+#include "Velmor/System/Timers/ITimerProvider.h"
 
 #include <deque>
 #include <map>

@@ -1,8 +1,8 @@
 #include "Support/PluginRig.h"
 
-#include "Velmor/Audio/DSP/CAudioStreams.h"
-#include "Velmor/Audio/DSP/CFilterPropertiesVariations.h"
-#include "Velmor/Audio/DSP/CProcessContext.h"
+#include "Velmor/Audio/DSP/Streams/CAudioStreams.h"
+#include "Velmor/Audio/DSP/FilterInfo/CFilterPropertiesVariations.h"
+#include "Velmor/Audio/DSP/Setup/CProcessContext.h"
 #include "Velmor/Audio/MIDI/CMIDIEvent.h"
 
 #include <filesystem>

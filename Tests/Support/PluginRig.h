@@ -4,11 +4,11 @@
 // one root, the process-wide settings over them, the host's parameter adapters, and the steps of
 // one block as a format runs them. Linked as Velmor::Testing::PluginRig, without the allocation
 // counter, so that benchmarks and fuzzers keep the standard operator new.
-#include "Velmor/Audio/Plugin/CAudioPluginDefaultSettings.h"
+#include "Velmor/Audio/Plugin/Package/CAudioPluginDefaultSettings.h"
 #include "Velmor/Audio/Plugin/CAudioPluginInternalsBase.h"
-#include "Velmor/Audio/Plugin/IAudioPluginDataPath.h"
-#include "Velmor/DataModel/Objects/CMTCaptureParam.h"
-#include "Velmor/System/CCriticalSection.h"
+#include "Velmor/Audio/Plugin/Package/IAudioPluginDataPath.h"
+#include "Velmor/DataModel/Objects/Params/CMTCaptureParam.h"
+#include "Velmor/System/Sync/CCriticalSection.h"
 
 #include <memory>
 #include <string>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Velmor/Core/ICommand.h"
-#include "Velmor/System/IThreadInvoker.h"
-#include "Velmor/System/ITimerProvider.h"
+#include "Velmor/Core/Commands/ICommand.h"
+#include "Velmor/System/Threads/IThreadInvoker.h"
+#include "Velmor/System/Timers/ITimerProvider.h"
 
 #include <algorithm>
 #include <atomic>

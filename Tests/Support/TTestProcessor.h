@@ -3,8 +3,8 @@
 // What every processor written for a test, benchmark or harness repeats: its product info, a
 // process info of N mono channels, and Clone by copy.
 #include "Velmor/Audio/DSP/CBaseCoreDSPFilter.h"
-#include "Velmor/Audio/DSP/CFilterProductInfo.h"
-#include "Velmor/Audio/DSP/CProcessInfo.h"
+#include "Velmor/Audio/DSP/FilterInfo/CFilterProductInfo.h"
+#include "Velmor/Audio/DSP/Setup/CProcessInfo.h"
 
 namespace Velmor::Testing
 {

@@ -1,15 +1,15 @@
 #include "SkinArt.h"
 
-#include "Velmor/Graphics/CSharedBitmap.h"
-#include "Velmor/Graphics/CairoBridges.h"
-#include "Velmor/Graphics/IDrawPath.h"
-#include "Velmor/Graphics/IDrawPattern.h"
-#include "Velmor/Graphics/IDrawPatternFactory.h"
-#include "Velmor/Graphics/IDrawPatternSelect.h"
-#include "Velmor/Graphics/IDrawSettings.h"
-#include "Velmor/Graphics/IDrawSurface.h"
-#include "Velmor/Graphics/IDrawTransform.h"
-#include "Velmor/Graphics/IGradientDrawPattern.h"
+#include "Velmor/Graphics/Bitmaps/CSharedBitmap.h"
+#include "Velmor/Graphics/Drawing/CairoBridges.h"
+#include "Velmor/Graphics/Drawing/IDrawPath.h"
+#include "Velmor/Graphics/Drawing/IDrawPattern.h"
+#include "Velmor/Graphics/Drawing/IDrawPatternFactory.h"
+#include "Velmor/Graphics/Drawing/IDrawPatternSelect.h"
+#include "Velmor/Graphics/Drawing/IDrawSettings.h"
+#include "Velmor/Graphics/Drawing/IDrawSurface.h"
+#include "Velmor/Graphics/Drawing/IDrawTransform.h"
+#include "Velmor/Graphics/Drawing/IGradientDrawPattern.h"
 
 #include <cmath>
 #include <filesystem>

@@ -22,7 +22,7 @@
 #include "Support/PluginBenchmarkSupport.h"
 #include "Support/RatioReporter.h"
 #include "Velmor/Audio/Plugin/Detail/CPeriodicTasks.h"
-#include "Velmor/Serialization/CXmlDataObject.h"
+#include "Velmor/Serialization/Documents/CXmlDataObject.h"
 
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>

@@ -4,10 +4,10 @@
 #include "Velmor/GUI/CLightWidget.h"
 #include "Velmor/GUI/CLightWidgetAdapter.h"
 #include "Velmor/Graphics/C2DGraphicsBase.h"
-#include "Velmor/Graphics/IDrawPath.h"
-#include "Velmor/Graphics/IDrawPatternSelect.h"
-#include "Velmor/Graphics/IDrawSettings.h"
-#include "Velmor/Graphics/IDrawSurface.h"
+#include "Velmor/Graphics/Drawing/IDrawPath.h"
+#include "Velmor/Graphics/Drawing/IDrawPatternSelect.h"
+#include "Velmor/Graphics/Drawing/IDrawSettings.h"
+#include "Velmor/Graphics/Drawing/IDrawSurface.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,8 +4,8 @@
 #include "Platform/X11/CX11Backend.h"
 #include "Platform/X11/CX11Clipboard.h"
 #include "Velmor/GUI/Private/ClipboardFormats.h"
-#include "Velmor/System/CMemoryClipboard.h"
-#include "Velmor/System/IClipboardData.h"
+#include "Velmor/System/Clipboard/CMemoryClipboard.h"
+#include "Velmor/System/Clipboard/IClipboardData.h"
 
 #include <benchmark/benchmark.h>
 

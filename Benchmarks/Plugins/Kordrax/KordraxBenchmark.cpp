@@ -6,11 +6,11 @@
 #include "Support/AudioBlock.h"
 #include "Support/BundleHost.h"
 #include "Support/InTurns.h"
-#include "Velmor/Audio/DSP/CAudioData.h"
-#include "Velmor/Audio/DSP/CAudioDataPropertyValue.h"
-#include "Velmor/Audio/DSP/CAudioStreams.h"
-#include "Velmor/Audio/DSP/CFilterProperties.h"
-#include "Velmor/Audio/DSP/CProcessSetup.h"
+#include "Velmor/Audio/DSP/AudioData/CAudioData.h"
+#include "Velmor/Audio/DSP/AudioData/CAudioDataPropertyValue.h"
+#include "Velmor/Audio/DSP/Streams/CAudioStreams.h"
+#include "Velmor/Audio/DSP/FilterInfo/CFilterProperties.h"
+#include "Velmor/Audio/DSP/Setup/CProcessSetup.h"
 
 #include "Support/RatioReporter.h"
 

@@ -7,10 +7,10 @@
 #include "Plugins/Kordrax/COversamplingFilterBank.h"
 #include "Support/AudioBlock.h"
 #include "Support/InTurns.h"
-#include "Velmor/Audio/DSP/CAudioStreams.h"
-#include "Velmor/Audio/DSP/CFilterProperties.h"
-#include "Velmor/Audio/DSP/CFilterPropertiesVariations.h"
-#include "Velmor/Audio/DSP/CProcessSetup.h"
+#include "Velmor/Audio/DSP/Streams/CAudioStreams.h"
+#include "Velmor/Audio/DSP/FilterInfo/CFilterProperties.h"
+#include "Velmor/Audio/DSP/FilterInfo/CFilterPropertiesVariations.h"
+#include "Velmor/Audio/DSP/Setup/CProcessSetup.h"
 
 #include <benchmark/benchmark.h>
 

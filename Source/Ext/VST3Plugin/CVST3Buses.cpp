@@ -1,10 +1,10 @@
 #include "Ext/VST3Plugin/CVST3Buses.h"
 
 #include "Platform/VST3/SpeakerArrangements.h"
-#include "Velmor/Audio/DSP/CProcessSetup.h"
-#include "Velmor/Audio/DSP/IBusInfo.h"
-#include "Velmor/Audio/DSP/IOConfigurations.h"
-#include "Velmor/Audio/DSP/IProcessInfo.h"
+#include "Velmor/Audio/DSP/Setup/CProcessSetup.h"
+#include "Velmor/Audio/DSP/Setup/IBusInfo.h"
+#include "Velmor/Audio/DSP/Setup/IOConfigurations.h"
+#include "Velmor/Audio/DSP/Setup/IProcessInfo.h"
 #include "Velmor/Audio/Plugin/BussesCounts.h"
 
 #include <algorithm>

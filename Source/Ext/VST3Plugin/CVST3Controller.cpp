@@ -7,8 +7,8 @@
 #include "Platform/VST3/IComponentHandler2.h"
 #include "Velmor/Audio/Plugin/CAudioPluginInternalsBase.h"
 #include "Velmor/Audio/Plugin/EditorLibrary.h"
-#include "Velmor/Core/AbbreviateString.h"
-#include "Velmor/DataModel/Objects/IParamValueToText.h"
+#include "Velmor/Core/Text/AbbreviateString.h"
+#include "Velmor/DataModel/Objects/ValueText/IParamValueToText.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include "Platform/VST3/IEditController.h"
 #include "Platform/VST3/IMidiMapping.h"
 #include "Platform/VST3/IUnitInfo.h"
-#include "Velmor/Core/TCommand.h"
+#include "Velmor/Core/Commands/TCommand.h"
 
 #include <atomic>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "Ext/VST3Plugin/CVST3ModuleFactory.h"
 
-#include "Velmor/Audio/DSP/FilterCategories.h"
+#include "Velmor/Audio/DSP/FilterInfo/FilterCategories.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,7 +3,7 @@
 #include "Platform/VST3/IComponentHandler.h"
 #include "Platform/VST3/IParamValueQueue.h"
 #include "Platform/VST3/IParameterChanges.h"
-#include "Velmor/DataModel/Objects/MIDIControllerConversions.h"
+#include "Velmor/DataModel/Objects/Params/MIDIControllerConversions.h"
 
 #include <cmath>
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "Platform/VST3/VST3Types.h"
-#include "Velmor/DataModel/Objects/CParamInfo.h"
-#include "Velmor/DataModel/TICaptureObject.h"
-#include "Velmor/System/CChangeBits.h"
-#include "Velmor/System/CMTEventProvider.h"
+#include "Velmor/DataModel/Objects/Params/CParamInfo.h"
+#include "Velmor/DataModel/CaptureTemplates/TICaptureObject.h"
+#include "Velmor/System/Sync/CChangeBits.h"
+#include "Velmor/System/Sync/CMTEventProvider.h"
 
 #include <atomic>
 #include <cstdint>

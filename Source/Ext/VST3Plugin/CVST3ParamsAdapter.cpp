@@ -1,6 +1,6 @@
 #include "Ext/VST3Plugin/CVST3ParamsAdapter.h"
 
-#include "Velmor/Audio/Plugin/IMIDICCSetting.h"
+#include "Velmor/Audio/Plugin/MIDIControl/IMIDICCSetting.h"
 
 namespace VelmorExt::VST3Plugin
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Ext/VST3Plugin/CVST3ParamAdapter.h"
-#include "Velmor/Audio/Plugin/IParamChangeCount.h"
+#include "Velmor/Audio/Plugin/Model/IParamChangeCount.h"
 #include "Velmor/Containers/IVector.h"
 
 #include <deque>

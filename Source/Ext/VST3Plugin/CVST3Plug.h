@@ -4,11 +4,11 @@
 #include "Ext/VST3Plugin/Detail/CMIDIInputBuffer.h"
 #include "Platform/VST3/IAudioProcessor.h"
 #include "Platform/VST3/IComponent.h"
-#include "Velmor/Audio/DSP/CAudioStream.h"
-#include "Velmor/Audio/DSP/CProcessSetup.h"
+#include "Velmor/Audio/DSP/Streams/CAudioStream.h"
+#include "Velmor/Audio/DSP/Setup/CProcessSetup.h"
 #include "Velmor/Audio/Plugin/CAudioPluginInternalsBase.h"
-#include "Velmor/Core/TCommand.h"
-#include "Velmor/System/CChangeBits.h"
+#include "Velmor/Core/Commands/TCommand.h"
+#include "Velmor/System/Sync/CChangeBits.h"
 
 #include <atomic>
 #include <memory>

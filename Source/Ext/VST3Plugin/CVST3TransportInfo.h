@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Platform/VST3/ProcessTypes.h"
-#include "Velmor/Audio/DSP/ITransportInfo.h"
+#include "Velmor/Audio/DSP/Setup/ITransportInfo.h"
 
 namespace VelmorExt::VST3Plugin
 {

@@ -1,8 +1,8 @@
 #include "Ext/VST3Plugin/VST3StateFraming.h"
 
 #include "Platform/VST3/IBStream.h"
-#include "Velmor/Audio/Plugin/IPluginStateSerializer.h"
-#include "Velmor/Serialization/CXmlDataObject.h"
+#include "Velmor/Audio/Plugin/Presets/IPluginStateSerializer.h"
+#include "Velmor/Serialization/Documents/CXmlDataObject.h"
 
 #include <cstring>
 #include <memory>

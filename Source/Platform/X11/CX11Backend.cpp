@@ -5,7 +5,7 @@
 #include "Platform/X11/X11Keys.h"
 #include "Velmor/GUI/IEvent.h"
 #include "Velmor/GUI/Private/GUIServices.h"
-#include "Velmor/Graphics/BitmapContexts.h"
+#include "Velmor/Graphics/Bitmaps/BitmapContexts.h"
 
 #include <algorithm>
 #include <cairo-xcb.h>

@@ -3,7 +3,7 @@
 #include "Platform/X11/CX11Connection.h"
 #include "Platform/X11/SelectionData.h"
 #include "Velmor/GUI/Private/ClipboardFormats.h"
-#include "Velmor/System/CClipboardTypesIterator.h"
+#include "Velmor/System/Clipboard/CClipboardTypesIterator.h"
 
 #include <algorithm>
 #include <chrono>

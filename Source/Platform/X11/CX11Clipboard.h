@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Velmor/System/CMemoryClipboard.h"
-#include "Velmor/System/IClipboard.h"
+#include "Velmor/System/Clipboard/CMemoryClipboard.h"
+#include "Velmor/System/Clipboard/IClipboard.h"
 
 #include <atomic>
 #include <map>

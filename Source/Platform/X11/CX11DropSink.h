@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Platform/X11/CX11Backend.h"
-#include "Velmor/System/CMemoryClipboard.h"
+#include "Velmor/System/Clipboard/CMemoryClipboard.h"
 
 namespace Velmor::Platform::X11
 {

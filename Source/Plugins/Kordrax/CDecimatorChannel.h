@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Plugins/Kordrax/COversamplingStage.h"
-#include "Velmor/Core/TCircularBuffer.h"
+#include "Velmor/Core/Storage/TCircularBuffer.h"
 
 namespace PluginsFilters
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Plugins/Kordrax/COversamplingStage.h"
-#include "Velmor/Core/Array.h"
+#include "Velmor/Core/Storage/Array.h"
 
 namespace PluginsFilters
 {

@@ -2,8 +2,8 @@
 
 #include "Ext/VST3Plugin/CVST3Buses.h"
 #include "Platform/VST3/SpeakerArrangements.h"
-#include "Velmor/Audio/DSP/CProcessInfo.h"
-#include "Velmor/Audio/DSP/CProcessSetup.h"
+#include "Velmor/Audio/DSP/Setup/CProcessInfo.h"
+#include "Velmor/Audio/DSP/Setup/CProcessSetup.h"
 
 #include <string>
 

@@ -3,9 +3,9 @@
 #include "Ext/VST3Plugin/CVST3ParamsAdapter.h"
 #include "Ext/VST3Plugin/VST3TestObjects.h"
 #include "Platform/VST3/IComponentHandler.h"
-#include "Velmor/Audio/Plugin/CMIDICCSetting.h"
-#include "Velmor/Core/ICommand.h"
-#include "Velmor/DataModel/Objects/CParamInfo.h"
+#include "Velmor/Audio/Plugin/MIDIControl/CMIDICCSetting.h"
+#include "Velmor/Core/Commands/ICommand.h"
+#include "Velmor/DataModel/Objects/Params/CParamInfo.h"
 
 #include <cmath>
 #include <cstdint>

@@ -4,8 +4,8 @@
 #include "Ext/VST3Plugin/VST3EventConversion.h"
 #include "Velmor/Audio/MIDI/CMIDIEvent.h"
 #include "Velmor/Audio/MIDI/MIDIEventFunctions.h"
-#include "Velmor/Audio/Plugin/CMIDICCSetting.h"
-#include "Velmor/DataModel/Objects/CParamInfo.h"
+#include "Velmor/Audio/Plugin/MIDIControl/CMIDICCSetting.h"
+#include "Velmor/DataModel/Objects/Params/CParamInfo.h"
 
 #include <cmath>
 #include <limits>

@@ -2,8 +2,8 @@
 
 #include "Ext/VST3Plugin/VST3StateFraming.h"
 #include "Ext/VST3Plugin/VST3TestObjects.h"
-#include "Velmor/Audio/Plugin/IPluginStateSerializer.h"
-#include "Velmor/Serialization/CXmlBaseDataObject.h"
+#include "Velmor/Audio/Plugin/Presets/IPluginStateSerializer.h"
+#include "Velmor/Serialization/Documents/CXmlBaseDataObject.h"
 #include "Velmor/Serialization/IReadDataStream.h"
 #include "Velmor/Serialization/IWriteDataStream.h"
 

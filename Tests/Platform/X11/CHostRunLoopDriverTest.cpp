@@ -3,7 +3,7 @@
 #include "Common/Velmor/GUI/LightWidgetTestSupport.h"
 #include "Velmor/GUI/CHostRunLoopDriver.h"
 #include "Platform/X11/CX11Connection.h"
-#include "Velmor/Core/ICommand.h"
+#include "Velmor/Core/Commands/ICommand.h"
 #include "Velmor/GUI/CLightWidgetAdapter.h"
 #include "Velmor/GUI/CWindow.h"
 #include "Velmor/GUI/IMouseTarget.h"

@@ -3,7 +3,7 @@
 #include "Platform/X11/CX11Clipboard.h"
 #include "Platform/X11/CX11Connection.h"
 #include "Velmor/GUI/Private/ClipboardFormats.h"
-#include "Velmor/System/IClipboardData.h"
+#include "Velmor/System/Clipboard/IClipboardData.h"
 
 #include <gtest/gtest.h>
 

@@ -6,16 +6,16 @@
 #include "XdndTestSource.h"
 
 #include "Common/Velmor/AppEngine/SkinUI/SkinWidgetTestSupport.h"
-#include "Velmor/AppEngine/FindAppObject.h"
+#include "Velmor/AppEngine/Connect/FindAppObject.h"
 #include "Velmor/AppEngine/GUIActions/CObjectTransfer.h"
-#include "Velmor/AppEngine/IAppObjectsDictionary.h"
+#include "Velmor/AppEngine/Connect/IAppObjectsDictionary.h"
 #include "Velmor/AppEngine/SkinUI/CGUISkinWidget.h"
-#include "Velmor/DataModel/Objects/CCaptureParam.h"
+#include "Velmor/DataModel/Objects/Params/CCaptureParam.h"
 #include "Velmor/GUI/CLightWidgetAdapter.h"
 #include "Velmor/GUI/DragDrop.h"
 #include "Velmor/GUI/Private/CGUIRunLoop.h"
 #include "Velmor/GUI/Private/ClipboardFormats.h"
-#include "Velmor/System/IClipboardData.h"
+#include "Velmor/System/Clipboard/IClipboardData.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "X11TestDisplay.h"
 
 #include "Velmor/DataModel/CCaptureText.h"
-#include "Velmor/DataModel/Objects/CAction.h"
+#include "Velmor/DataModel/Objects/Actions/CAction.h"
 #include "Velmor/GUI/CMenu.h"
 #include "Velmor/GUI/CWidget.h"
 #include "Velmor/GUI/CWindow.h"
@@ -13,7 +13,7 @@
 #include "Velmor/GUI/Widgets/CTabWidget.h"
 #include "Velmor/GUI/Widgets/CTextEditBox.h"
 #include "Velmor/GUI/Widgets/ControlPainter.h"
-#include "Velmor/Graphics/IDrawSurface.h"
+#include "Velmor/Graphics/Drawing/IDrawSurface.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "X11TestDisplay.h"
 
-#include "Velmor/Core/ICommand.h"
+#include "Velmor/Core/Commands/ICommand.h"
 #include "Velmor/GUI/Dialogs/CMessageBoxWindow.h"
 #include "Velmor/GUI/Private/CGUIRunLoop.h"
 

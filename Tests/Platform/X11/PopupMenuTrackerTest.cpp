@@ -1,7 +1,7 @@
 #include "X11TestDisplay.h"
 
 #include "Common/Velmor/GUI/LightWidgetTestSupport.h"
-#include "Velmor/Core/ICommand.h"
+#include "Velmor/Core/Commands/ICommand.h"
 #include "Velmor/GUI/CLightWidgetAdapter.h"
 #include "Velmor/GUI/Private/CGUIRunLoop.h"
 #include "Velmor/GUI/Widgets/CPopupMenuTracker.h"

@@ -5,10 +5,10 @@
 #include "Common/Velmor/AppEngine/SkinUI/SkinPictureTestSupport.h"
 #include "Common/Velmor/AppEngine/SkinUI/SkinScriptingTestSupport.h"
 #include "Common/Velmor/AppEngine/SkinUI/SkinWidgetTestSupport.h"
-#include "Velmor/AppEngine/FindAppObject.h"
-#include "Velmor/AppEngine/IAppObjectsDictionary.h"
+#include "Velmor/AppEngine/Connect/FindAppObject.h"
+#include "Velmor/AppEngine/Connect/IAppObjectsDictionary.h"
 #include "Velmor/AppEngine/SkinUI/CGUISkinWidget.h"
-#include "Velmor/DataModel/Objects/CCaptureParam.h"
+#include "Velmor/DataModel/Objects/Params/CCaptureParam.h"
 #include "Velmor/GUI/CLightWidgetAdapter.h"
 #include "Velmor/GUI/Private/CGUIRunLoop.h"
 

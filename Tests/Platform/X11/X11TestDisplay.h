@@ -3,7 +3,7 @@
 #include "Platform/X11/CX11Backend.h"
 #include "Velmor/GUI/CMenu.h"
 #include "Velmor/GUI/Private/CGUIRunLoop.h"
-#include "Velmor/Core/ICommand.h"
+#include "Velmor/Core/Commands/ICommand.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 #include "Plugins/Kordrax/CKordraxCore.h"
 #include "Support/AllocationCounter.h"
 #include "Support/AudioBlock.h"
-#include "Velmor/Audio/DSP/CAudioStreams.h"
-#include "Velmor/Audio/DSP/CFilterProperties.h"
-#include "Velmor/Audio/DSP/CFilterPropertiesVariations.h"
-#include "Velmor/Audio/DSP/CProcessSetup.h"
-#include "Velmor/Audio/DSP/IConstFilterProductInfo.h"
+#include "Velmor/Audio/DSP/Streams/CAudioStreams.h"
+#include "Velmor/Audio/DSP/FilterInfo/CFilterProperties.h"
+#include "Velmor/Audio/DSP/FilterInfo/CFilterPropertiesVariations.h"
+#include "Velmor/Audio/DSP/Setup/CProcessSetup.h"
+#include "Velmor/Audio/DSP/FilterInfo/IConstFilterProductInfo.h"
 
 #include <gtest/gtest.h>
 

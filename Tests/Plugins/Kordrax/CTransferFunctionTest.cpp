@@ -1,6 +1,6 @@
 #include "Plugins/Kordrax/CTransferFunction.h"
 #include "Velmor/Runtime/CObjectsFactory.h"
-#include "Velmor/Serialization/CMemDataObject.h"
+#include "Velmor/Serialization/Documents/CMemDataObject.h"
 
 #include <gtest/gtest.h>
 

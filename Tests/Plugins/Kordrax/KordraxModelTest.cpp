@@ -2,14 +2,14 @@
 #include "Common/Velmor/Audio/Plugin/PluginTestSupport.h"
 #include "Plugins/Kordrax/CKordrax.h"
 #include "Support/CTemporaryFolder.h"
-#include "Velmor/AppEngine/IAppObjectsDictionary.h"
-#include "Velmor/Audio/DSP/CAudioStreams.h"
-#include "Velmor/Audio/DSP/CProcessContext.h"
-#include "Velmor/Audio/DSP/CProcessSetup.h"
+#include "Velmor/AppEngine/Connect/IAppObjectsDictionary.h"
+#include "Velmor/Audio/DSP/Streams/CAudioStreams.h"
+#include "Velmor/Audio/DSP/Setup/CProcessContext.h"
+#include "Velmor/Audio/DSP/Setup/CProcessSetup.h"
 #include "Velmor/Audio/Plugin/CAudioPluginInternalsBase.h"
 #include "Velmor/Containers/IConstValueIterator.h"
 #include "Velmor/Runtime/IDynamicObject.h"
-#include "Velmor/Serialization/CXmlDataObject.h"
+#include "Velmor/Serialization/Documents/CXmlDataObject.h"
 
 #include <gtest/gtest.h>
 

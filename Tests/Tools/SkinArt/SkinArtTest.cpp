@@ -3,8 +3,8 @@
 #include "SkinArt.h"
 #include "Support/CTemporaryFolder.h"
 
-#include "Velmor/Graphics/CSharedBitmap.h"
-#include "Velmor/Graphics/ImageFiles.h"
+#include "Velmor/Graphics/Bitmaps/CSharedBitmap.h"
+#include "Velmor/Graphics/Images/ImageFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -12,10 +12,10 @@
 
 #include "Plugins/Kordrax/CKordrax.h"
 #include "RenderRuns.h"
-#include "Velmor/Audio/DSP/CAudioStreams.h"
-#include "Velmor/Audio/DSP/CFilterProperties.h"
-#include "Velmor/Audio/DSP/CProcessSetup.h"
-#include "Velmor/DataModel/Objects/IConstParamInfo.h"
+#include "Velmor/Audio/DSP/Streams/CAudioStreams.h"
+#include "Velmor/Audio/DSP/FilterInfo/CFilterProperties.h"
+#include "Velmor/Audio/DSP/Setup/CProcessSetup.h"
+#include "Velmor/DataModel/Objects/Params/IConstParamInfo.h"
 
 namespace
 {

@@ -4,8 +4,8 @@
 // REPEAT against the same elements written out.
 #include "Support/RatioReporter.h"
 #include "Support/XercesReference.h"
-#include "Velmor/AppEngine/CSkinParser.h"
-#include "Velmor/Core/TArgReturnCommand.h"
+#include "Velmor/AppEngine/Parsing/CSkinParser.h"
+#include "Velmor/Core/Commands/TArgReturnCommand.h"
 #include "Velmor/CoreUtilities/CMemMessageLog.h"
 
 #include <benchmark/benchmark.h>

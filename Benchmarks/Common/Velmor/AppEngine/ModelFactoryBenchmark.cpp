@@ -9,10 +9,10 @@
 #include "Support/XercesReference.h"
 #include "Velmor/AppEngine/CSkinModel.h"
 #include "Velmor/AppEngine/CSkinModelFactory.h"
-#include "Velmor/AppEngine/CSkinParser.h"
-#include "Velmor/AppEngine/FindAppObject.h"
+#include "Velmor/AppEngine/Parsing/CSkinParser.h"
+#include "Velmor/AppEngine/Connect/FindAppObject.h"
 #include "Velmor/CoreUtilities/CMemMessageLog.h"
-#include "Velmor/DataModel/Objects/CCaptureParam.h"
+#include "Velmor/DataModel/Objects/Params/CCaptureParam.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,14 +4,14 @@
 #include "Support/RatioReporter.h"
 #include "Velmor/AppEngine/CSkinModel.h"
 #include "Velmor/AppEngine/CSkinModelFactory.h"
-#include "Velmor/AppEngine/CSkinParser.h"
-#include "Velmor/Core/ICommand.h"
+#include "Velmor/AppEngine/Parsing/CSkinParser.h"
+#include "Velmor/Core/Commands/ICommand.h"
 #include "Velmor/CoreUtilities/CMemMessageLog.h"
-#include "Velmor/DataModel/ICollection.h"
-#include "Velmor/DataModel/Objects/IConstAction.h"
-#include "Velmor/System/CSortedDirectoryWalker.h"
-#include "Velmor/System/IThreadInvoker.h"
-#include "Velmor/System/ITimerProvider.h"
+#include "Velmor/DataModel/Groups/ICollection.h"
+#include "Velmor/DataModel/Objects/Actions/IConstAction.h"
+#include "Velmor/System/Files/CSortedDirectoryWalker.h"
+#include "Velmor/System/Threads/IThreadInvoker.h"
+#include "Velmor/System/Timers/ITimerProvider.h"
 
 #include <benchmark/benchmark.h>
 

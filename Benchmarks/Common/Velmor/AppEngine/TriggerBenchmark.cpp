@@ -5,14 +5,14 @@
 #include "Support/RatioReporter.h"
 #include "Velmor/AppEngine/CSkinModel.h"
 #include "Velmor/AppEngine/CSkinModelFactory.h"
-#include "Velmor/AppEngine/CSkinParser.h"
-#include "Velmor/AppEngine/ICustomAction.h"
-#include "Velmor/AppEngine/ICustomActionFactory.h"
-#include "Velmor/Core/ICommand.h"
+#include "Velmor/AppEngine/Parsing/CSkinParser.h"
+#include "Velmor/AppEngine/CustomActions/ICustomAction.h"
+#include "Velmor/AppEngine/CustomActions/ICustomActionFactory.h"
+#include "Velmor/Core/Commands/ICommand.h"
 #include "Velmor/CoreUtilities/CMemMessageLog.h"
 #include "Velmor/DataModel/DynamicObjectBuilders.h"
-#include "Velmor/DataModel/Objects/IConstAction.h"
-#include "Velmor/System/ITimerProvider.h"
+#include "Velmor/DataModel/Objects/Actions/IConstAction.h"
+#include "Velmor/System/Timers/ITimerProvider.h"
 
 #include <benchmark/benchmark.h>
 

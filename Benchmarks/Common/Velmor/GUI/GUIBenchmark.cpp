@@ -1,13 +1,13 @@
 #include "Support/RatioReporter.h"
 
 #include "Platform/HeadlessGUI/CHeadlessBackend.h"
-#include "Velmor/Core/TCommand.h"
+#include "Velmor/Core/Commands/TCommand.h"
 #include "Velmor/GUI/CLightWidgetAdapter.h"
 #include "Velmor/GUI/CWidget.h"
 #include "Velmor/GUI/Private/CGUIRunLoop.h"
 #include "Velmor/GUI/Private/CGUIThreadInvoker.h"
 #include "Velmor/Graphics/C2DGraphicsBase.h"
-#include "Velmor/System/CMessageLoop.h"
+#include "Velmor/System/Threads/CMessageLoop.h"
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>

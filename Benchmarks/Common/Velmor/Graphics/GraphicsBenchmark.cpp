@@ -1,16 +1,16 @@
 #include "Support/RatioReporter.h"
 
-#include "Velmor/Graphics/BitmapOperations.h"
-#include "Velmor/Graphics/CFont.h"
-#include "Velmor/Graphics/CGraphicResourcesManager.h"
-#include "Velmor/Graphics/CSharedBitmap.h"
-#include "Velmor/Graphics/CairoBridges.h"
+#include "Velmor/Graphics/Bitmaps/BitmapOperations.h"
+#include "Velmor/Graphics/Fonts/CFont.h"
+#include "Velmor/Graphics/Images/CGraphicResourcesManager.h"
+#include "Velmor/Graphics/Bitmaps/CSharedBitmap.h"
+#include "Velmor/Graphics/Drawing/CairoBridges.h"
 #include "Velmor/Graphics/DrawingHelpers.h"
-#include "Velmor/Graphics/IDrawFont.h"
-#include "Velmor/Graphics/IDrawPath.h"
-#include "Velmor/Graphics/IDrawSurface.h"
-#include "Velmor/Graphics/ImageFiles.h"
-#include "Velmor/Graphics/SVGRendering.h"
+#include "Velmor/Graphics/Fonts/IDrawFont.h"
+#include "Velmor/Graphics/Drawing/IDrawPath.h"
+#include "Velmor/Graphics/Drawing/IDrawSurface.h"
+#include "Velmor/Graphics/Images/ImageFiles.h"
+#include "Velmor/Graphics/Images/SVGRendering.h"
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>

@@ -1,10 +1,10 @@
 #include "Support/RatioReporter.h"
 #include "Velmor/AngelScriptEngine/CASEngine.h"
-#include "Velmor/Graphics/CSharedBitmap.h"
-#include "Velmor/Graphics/CurrentDrawSurface.h"
-#include "Velmor/Graphics/IDrawPath.h"
-#include "Velmor/Graphics/IDrawPatternSelect.h"
-#include "Velmor/Graphics/IDrawSurface.h"
+#include "Velmor/Graphics/Bitmaps/CSharedBitmap.h"
+#include "Velmor/Graphics/Drawing/CurrentDrawSurface.h"
+#include "Velmor/Graphics/Drawing/IDrawPath.h"
+#include "Velmor/Graphics/Drawing/IDrawPatternSelect.h"
+#include "Velmor/Graphics/Drawing/IDrawSurface.h"
 #include "Velmor/ScriptLibraries/ScriptLibraries.h"
 
 #include <benchmark/benchmark.h>

@@ -25,10 +25,10 @@
 #include "Support/RatioReporter.h"
 #include "Support/SchedulingFakes.h"
 #include "Velmor/AppEngine/SkinUI/CGUISkinWidget.h"
-#include "Velmor/DataModel/Objects/CAction.h"
-#include "Velmor/DataModel/Objects/CCaptureParam.h"
-#include "Velmor/DataModel/Objects/CCaptureString.h"
-#include "Velmor/DataModel/Objects/CParamInfo.h"
+#include "Velmor/DataModel/Objects/Actions/CAction.h"
+#include "Velmor/DataModel/Objects/Params/CCaptureParam.h"
+#include "Velmor/DataModel/Objects/Strings/CCaptureString.h"
+#include "Velmor/DataModel/Objects/Params/CParamInfo.h"
 #include "Velmor/GUI/CLightWidgetAdapter.h"
 
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Velmor/AngelScriptEngine/CASEngine.h"
-#include "Velmor/AppEngine/IBuildTimeScriptEngine.h"
+#include "Velmor/AppEngine/Scripts/IBuildTimeScriptEngine.h"
 
 #include <string>
 #include <vector>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Velmor/AngelScriptEngine/IASScript.h"
-#include "Velmor/Core/OwnedPtr.h"
-#include "Velmor/Core/RefCountItem.h"
+#include "Velmor/Core/Ownership/OwnedPtr.h"
+#include "Velmor/Core/Ownership/RefCountItem.h"
 
 namespace Velmor::AngelScriptEngine
 {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Velmor/AngelScriptEngine/IASScript.h"
-#include "Velmor/Core/ICommand.h"
-#include "Velmor/Core/TOwnership.h"
+#include "Velmor/Core/Commands/ICommand.h"
+#include "Velmor/Core/Ownership/TOwnership.h"
 
 namespace Velmor::AngelScriptEngine
 {

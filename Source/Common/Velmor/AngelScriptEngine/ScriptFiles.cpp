@@ -1,7 +1,7 @@
 #include "Velmor/AngelScriptEngine/ScriptFiles.h"
 
 #include "Velmor/AngelScriptEngine/CASEngine.h"
-#include "Velmor/System/CFileDescriptor.h"
+#include "Velmor/System/Files/CFileDescriptor.h"
 
 #include <angelscript/datetime.h>
 #include <angelscript/scriptarray.h>

@@ -1,6 +1,6 @@
 #include "Velmor/AppEngine/CAppEngineTimer.h"
 
-#include "Velmor/System/ITimerProvider.h"
+#include "Velmor/System/Timers/ITimerProvider.h"
 
 namespace Velmor::AppEngine
 {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Velmor/Containers/CNamedAttributes.h"
-#include "Velmor/Core/CCharString.h"
-#include "Velmor/Core/TIArgCommand.h"
+#include "Velmor/Core/Text/CCharString.h"
+#include "Velmor/Core/Commands/TIArgCommand.h"
 #include "Velmor/Serialization/ISerializable.h"
 
 #include <memory>

@@ -2,7 +2,7 @@
 
 #include "Velmor/AppEngine/ISkinCollectionItemFactory.h"
 #include "Velmor/Core/IMessageLog.h"
-#include "Velmor/DataModel/ICollectionItem.h"
+#include "Velmor/DataModel/Groups/ICollectionItem.h"
 
 #include <algorithm>
 #include <limits>

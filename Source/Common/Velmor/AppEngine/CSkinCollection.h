@@ -1,12 +1,12 @@
 #pragma once
 
 #include "Velmor/Containers/CNamedAttributes.h"
-#include "Velmor/Core/CCharString.h"
-#include "Velmor/Core/CEventProvider.h"
-#include "Velmor/Core/TArgCommand.h"
-#include "Velmor/Core/TArgEventProvider.h"
-#include "Velmor/Core/TCommand.h"
-#include "Velmor/DataModel/ICollection.h"
+#include "Velmor/Core/Text/CCharString.h"
+#include "Velmor/Core/Events/CEventProvider.h"
+#include "Velmor/Core/Commands/TArgCommand.h"
+#include "Velmor/Core/Events/TArgEventProvider.h"
+#include "Velmor/Core/Commands/TCommand.h"
+#include "Velmor/DataModel/Groups/ICollection.h"
 
 #include <memory>
 #include <string>

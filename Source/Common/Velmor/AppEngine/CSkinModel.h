@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Velmor/AppEngine/CAppObjectsDictionary.h"
+#include "Velmor/AppEngine/Connect/CAppObjectsDictionary.h"
 #include "Velmor/AppEngine/CSkinModelExposure.h"
 #include "Velmor/AppEngine/ISkinModel.h"
-#include "Velmor/Core/CCharString.h"
-#include "Velmor/Core/CEventProvider.h"
-#include "Velmor/Core/TCommand.h"
+#include "Velmor/Core/Text/CCharString.h"
+#include "Velmor/Core/Events/CEventProvider.h"
+#include "Velmor/Core/Commands/TCommand.h"
 
 #include <string>
 #include <unordered_map>

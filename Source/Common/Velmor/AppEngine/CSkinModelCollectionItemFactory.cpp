@@ -2,10 +2,10 @@
 
 #include "Velmor/AppEngine/CSkinModel.h"
 #include "Velmor/AppEngine/CSkinModelFactory.h"
-#include "Velmor/AppEngine/CSkinParser.h"
-#include "Velmor/AppEngine/IAppObjectsDictionary.h"
-#include "Velmor/AppEngine/IParsedTemplate.h"
-#include "Velmor/AppEngine/IParsedTemplateInstance.h"
+#include "Velmor/AppEngine/Parsing/CSkinParser.h"
+#include "Velmor/AppEngine/Connect/IAppObjectsDictionary.h"
+#include "Velmor/AppEngine/Parsing/IParsedTemplate.h"
+#include "Velmor/AppEngine/Parsing/IParsedTemplateInstance.h"
 #include "Velmor/AppEngine/ModelLoading.h"
 #include "Velmor/CoreUtilities/CMemMessageLog.h"
 

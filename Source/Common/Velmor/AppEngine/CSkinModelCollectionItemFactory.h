@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Velmor/AppEngine/ISkinCollectionItemFactory.h"
-#include "Velmor/DataModel/ICollectionItem.h"
-#include "Velmor/Serialization/CMemDataObject.h"
+#include "Velmor/DataModel/Groups/ICollectionItem.h"
+#include "Velmor/Serialization/Documents/CMemDataObject.h"
 
 #include <memory>
 #include <string>

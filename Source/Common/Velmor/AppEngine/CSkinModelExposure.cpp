@@ -1,6 +1,6 @@
 #include "Velmor/AppEngine/CSkinModelExposure.h"
 
-#include "Velmor/Core/TextFunctions.h"
+#include "Velmor/Core/Text/TextFunctions.h"
 
 #include <cstring>
 

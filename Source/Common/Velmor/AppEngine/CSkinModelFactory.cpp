@@ -1,20 +1,20 @@
 #include "Velmor/AppEngine/CSkinModelFactory.h"
 
-#include "Velmor/AppEngine/ScriptEngineRegistry.h"
+#include "Velmor/AppEngine/Scripts/ScriptEngineRegistry.h"
 
 #include "Velmor/AppEngine/CModelState.h"
 #include "Velmor/AppEngine/CSkinCollection.h"
 #include "Velmor/AppEngine/Detail/ModelElements.h"
-#include "Velmor/AppEngine/IAppObjectsDictionary.h"
-#include "Velmor/AppEngine/IAppScriptEngine.h"
-#include "Velmor/AppEngine/ICustomActionFactory.h"
+#include "Velmor/AppEngine/Connect/IAppObjectsDictionary.h"
+#include "Velmor/AppEngine/Scripts/IAppScriptEngine.h"
+#include "Velmor/AppEngine/CustomActions/ICustomActionFactory.h"
 #include "Velmor/AppEngine/ISkinModel.h"
-#include "Velmor/AppEngine/ModelActionRegistry.h"
+#include "Velmor/AppEngine/CustomActions/ModelActionRegistry.h"
 #include "Velmor/Containers/AttributeReaders.h"
 #include "Velmor/Core/IMessageLog.h"
 #include "Velmor/Core/IRefreshTime.h"
-#include "Velmor/DataModel/Objects/CCaptureString.h"
-#include "Velmor/DataModel/Objects/CParamTextEnumValueBuilderString.h"
+#include "Velmor/DataModel/Objects/Strings/CCaptureString.h"
+#include "Velmor/DataModel/Objects/ValueText/CParamTextEnumValueBuilderString.h"
 #include "Velmor/Runtime/IDynamicObject.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "Velmor/Core/IEnable.h"
 #include "Velmor/DataModel/DynamicObjectBuilders.h"
-#include "Velmor/DataModel/TICaptureObjectTimerProxy.h"
+#include "Velmor/DataModel/CaptureTemplates/TICaptureObjectTimerProxy.h"
 #include "Velmor/Serialization/ISerializable.h"
 
 namespace Velmor::Containers

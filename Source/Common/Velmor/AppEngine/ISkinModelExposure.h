@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Velmor/Core/TIArgCommand.h"
+#include "Velmor/Core/Commands/TIArgCommand.h"
 
 namespace Velmor::AppEngine
 {

@@ -1,13 +1,13 @@
 #include "Velmor/AppEngine/ModelLoading.h"
 
 #include "Velmor/AppEngine/CSkinModelFactory.h"
-#include "Velmor/AppEngine/CSkinParser.h"
-#include "Velmor/AppEngine/IAppObjectsDictionary.h"
+#include "Velmor/AppEngine/Parsing/CSkinParser.h"
+#include "Velmor/AppEngine/Connect/IAppObjectsDictionary.h"
 #include "Velmor/AppEngine/ISkinModel.h"
 #include "Velmor/AppEngine/ISkinModelExposure.h"
 #include "Velmor/Containers/IConstValueIterator.h"
 #include "Velmor/DataModel/Objects/CNamedObjectsMTProxyFactory.h"
-#include "Velmor/DataModel/TCaptureObjectKind.h"
+#include "Velmor/DataModel/CaptureTemplates/TCaptureObjectKind.h"
 #include "Velmor/Runtime/CDynamicObject.h"
 #include "Velmor/Runtime/IConstDynamicObjectsDictionary.h"
 

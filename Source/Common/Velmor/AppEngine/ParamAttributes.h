@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Velmor/DataModel/Objects/EParamType.h"
-#include "Velmor/DataModel/Objects/EParamValueCurve.h"
+#include "Velmor/DataModel/Objects/Params/EParamType.h"
+#include "Velmor/DataModel/Objects/Params/EParamValueCurve.h"
 
 namespace Velmor::Containers
 {

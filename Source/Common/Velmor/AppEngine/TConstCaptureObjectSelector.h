@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Velmor/Core/CEventProviderWrapper.h"
+#include "Velmor/Core/Events/CEventProviderWrapper.h"
 #include "Velmor/Core/IDisconnect.h"
-#include "Velmor/Core/TCommand.h"
-#include "Velmor/DataModel/TIConstCaptureObject.h"
+#include "Velmor/Core/Commands/TCommand.h"
+#include "Velmor/DataModel/CaptureTemplates/TIConstCaptureObject.h"
 
 #include <algorithm>
 #include <vector>

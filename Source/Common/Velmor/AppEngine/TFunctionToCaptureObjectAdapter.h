@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Velmor/Core/CEventProvider.h"
-#include "Velmor/DataModel/TIConstCaptureObject.h"
+#include "Velmor/Core/Events/CEventProvider.h"
+#include "Velmor/DataModel/CaptureTemplates/TIConstCaptureObject.h"
 
 namespace Velmor::AppEngine
 {

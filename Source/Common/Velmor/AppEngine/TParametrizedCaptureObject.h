@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Velmor/Core/CEventProvider.h"
-#include "Velmor/Core/TCommand.h"
+#include "Velmor/Core/Events/CEventProvider.h"
+#include "Velmor/Core/Commands/TCommand.h"
 #include "Velmor/DataModel/DynamicObjectBuilders.h"
 #include "Velmor/Math/IBinaryFunction.h"
 #include "Velmor/Math/IFunction.h"

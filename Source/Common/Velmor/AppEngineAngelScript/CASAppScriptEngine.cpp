@@ -2,13 +2,13 @@
 
 #include "Velmor/AngelScriptEngine/CASCommand.h"
 #include "Velmor/AngelScriptEngine/ScriptText.h"
-#include "Velmor/AppEngine/IConstAppObjectsDictionary.h"
+#include "Velmor/AppEngine/Connect/IConstAppObjectsDictionary.h"
 #include "Velmor/AppEngineAngelScript/CASProxies.h"
 #include "Velmor/Containers/IConstValueIterator.h"
-#include "Velmor/Core/IEventProvider.h"
+#include "Velmor/Core/Events/IEventProvider.h"
 #include "Velmor/Core/IMessageLog.h"
-#include "Velmor/DataModel/IConstCollection.h"
-#include "Velmor/DataModel/Objects/IConstAction.h"
+#include "Velmor/DataModel/Groups/IConstCollection.h"
+#include "Velmor/DataModel/Objects/Actions/IConstAction.h"
 #include "Velmor/Runtime/IDynamicObject.h"
 
 #include <angelscript/scripthandle.h>

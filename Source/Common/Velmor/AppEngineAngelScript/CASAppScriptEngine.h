@@ -1,10 +1,10 @@
 #pragma once
 
 #include "Velmor/AngelScriptEngine/CASEngine.h"
-#include "Velmor/AppEngine/IAppScriptEngine.h"
-#include "Velmor/AppEngine/IAppScriptEngineFactory.h"
+#include "Velmor/AppEngine/Scripts/IAppScriptEngine.h"
+#include "Velmor/AppEngine/Scripts/IAppScriptEngineFactory.h"
 #include "Velmor/AppEngineAngelScript/IASObjectLookup.h"
-#include "Velmor/Core/TCommand.h"
+#include "Velmor/Core/Commands/TCommand.h"
 
 #include <cstddef>
 #include <map>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Velmor/AppEngineAngelScript/CASProxyOwner.h"
-#include "Velmor/Core/TArgCommand.h"
-#include "Velmor/Core/TCommand.h"
+#include "Velmor/Core/Commands/TArgCommand.h"
+#include "Velmor/Core/Commands/TCommand.h"
 #include "Velmor/DataModel/DynamicObjectBuilders.h"
 
 #include <angelscript.h>

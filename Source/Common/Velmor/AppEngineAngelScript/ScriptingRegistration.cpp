@@ -1,8 +1,8 @@
 #include "Velmor/AngelScriptEngine/CASBuildTimeScriptEngine.h"
-#include "Velmor/AppEngine/ScriptEngineRegistry.h"
+#include "Velmor/AppEngine/Scripts/ScriptEngineRegistry.h"
 #include "Velmor/AppEngineAngelScript/CASAppScriptEngine.h"
 #include "Velmor/AppEngineAngelScript/Scripting.h"
-#include "Velmor/System/CPathPolicy.h"
+#include "Velmor/System/Files/CPathPolicy.h"
 
 #include <string>
 #include <vector>

@@ -1,8 +1,8 @@
 #include "Velmor/Containers/AttributeReaders.h"
 
 #include "Velmor/Containers/IConstNamedAttributes.h"
-#include "Velmor/Core/TextFunctions.h"
-#include "Velmor/System/CFilePath.h"
+#include "Velmor/Core/Text/TextFunctions.h"
+#include "Velmor/System/Files/CFilePath.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Velmor/Containers/INamedAttributes.h"
-#include "Velmor/Core/CCharString.h"
+#include "Velmor/Core/Text/CCharString.h"
 
 #include <cstdint>
 #include <string>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Velmor/Containers/IConstVector.h"
-#include "Velmor/Core/CStepGrowthStrategy.h"
-#include "Velmor/Core/TDynamicVector.h"
-#include "Velmor/Core/TMemoryCopier.h"
+#include "Velmor/Core/Storage/CStepGrowthStrategy.h"
+#include "Velmor/Core/Storage/TDynamicVector.h"
+#include "Velmor/Core/Storage/TMemoryCopier.h"
 
 namespace Velmor::Containers
 {

@@ -2,9 +2,9 @@
 
 #include "Velmor/Containers/ICount.h"
 #include "Velmor/Containers/IValueVector.h"
-#include "Velmor/Core/CStepGrowthStrategy.h"
-#include "Velmor/Core/TDynamicVector.h"
-#include "Velmor/Core/TMemoryCopier.h"
+#include "Velmor/Core/Storage/CStepGrowthStrategy.h"
+#include "Velmor/Core/Storage/TDynamicVector.h"
+#include "Velmor/Core/Storage/TMemoryCopier.h"
 
 namespace Velmor::Containers
 {

@@ -2,10 +2,10 @@
 
 #include "Velmor/Containers/ICount.h"
 #include "Velmor/Containers/IValueVector.h"
-#include "Velmor/Core/CCharString.h"
-#include "Velmor/Core/CStepGrowthStrategy.h"
-#include "Velmor/Core/RefCountItemPtr.h"
-#include "Velmor/Core/TDynamicVector.h"
+#include "Velmor/Core/Text/CCharString.h"
+#include "Velmor/Core/Storage/CStepGrowthStrategy.h"
+#include "Velmor/Core/Ownership/RefCountItemPtr.h"
+#include "Velmor/Core/Storage/TDynamicVector.h"
 
 namespace Velmor::Containers
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Velmor/Core/IValueChangedEventProvider.h"
+#include "Velmor/Core/Events/IValueChangedEventProvider.h"
 
 namespace Velmor::Core
 {

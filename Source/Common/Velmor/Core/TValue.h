@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Velmor/Core/DefaultEqualFunctor.h"
+#include "Velmor/Core/Storage/DefaultEqualFunctor.h"
 #include "Velmor/Core/TIValue.h"
-#include "Velmor/Core/TOwnership.h"
-#include "Velmor/Core/TextFunctions.h"
+#include "Velmor/Core/Ownership/TOwnership.h"
+#include "Velmor/Core/Text/TextFunctions.h"
 
 #include <atomic>
 #include <type_traits>

@@ -1,6 +1,6 @@
 #include "Velmor/CoreUtilities/CCallbackHelper.h"
 
-#include "Velmor/Core/IEventProvider.h"
+#include "Velmor/Core/Events/IEventProvider.h"
 
 namespace Velmor::CoreUtilities
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Velmor/Core/IDestroy.h"
+#include "Velmor/Core/Ownership/IDestroy.h"
 
 namespace Velmor::CoreUtilities
 {

@@ -1,6 +1,6 @@
 #include "Velmor/CoreUtilities/TextCodecs.h"
 
-#include "Velmor/Core/TextFunctions.h"
+#include "Velmor/Core/Text/TextFunctions.h"
 
 #include <climits>
 #include <cstring>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Velmor/Core/CCharString.h"
-#include "Velmor/Core/CEventProvider.h"
-#include "Velmor/DataModel/TICaptureValue.h"
+#include "Velmor/Core/Text/CCharString.h"
+#include "Velmor/Core/Events/CEventProvider.h"
+#include "Velmor/DataModel/CaptureTemplates/TICaptureValue.h"
 
 namespace Velmor::DataModel
 {

@@ -1,9 +1,9 @@
 #include "Velmor/DataModel/CCustomPropertyFileLoader.h"
 
-#include "Velmor/DataModel/Objects/IConstCustomPropertyInfo.h"
-#include "Velmor/DataModel/Objects/ICustomPropertyInit.h"
-#include "Velmor/DataModel/Objects/IDynamicPropertyValue.h"
-#include "Velmor/DataModel/Objects/IDynamicPropertyValueLoader.h"
+#include "Velmor/DataModel/Objects/Properties/IConstCustomPropertyInfo.h"
+#include "Velmor/DataModel/Objects/Properties/ICustomPropertyInit.h"
+#include "Velmor/DataModel/Objects/Properties/IDynamicPropertyValue.h"
+#include "Velmor/DataModel/Objects/Properties/IDynamicPropertyValueLoader.h"
 #include "Velmor/Runtime/IClonableNamedObjectsFactory.h"
 
 #include <string_view>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Velmor/DataModel/IFileLoader.h"
-#include "Velmor/DataModel/TICaptureObject.h"
+#include "Velmor/DataModel/CaptureTemplates/TICaptureObject.h"
 
 #include <memory>
 #include <string>

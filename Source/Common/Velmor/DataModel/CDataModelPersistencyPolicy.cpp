@@ -1,7 +1,7 @@
 #include "Velmor/DataModel/CDataModelPersistencyPolicy.h"
 
 #include "Velmor/Containers/IConstNamedAttributes.h"
-#include "Velmor/Core/TextFunctions.h"
+#include "Velmor/Core/Text/TextFunctions.h"
 #include "Velmor/DataModel/IConstObjectInfo.h"
 #include "Velmor/DataModel/MetadataItems.h"
 #include "Velmor/Runtime/IClonableNamedObjectsFactory.h"

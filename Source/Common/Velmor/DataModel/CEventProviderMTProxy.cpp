@@ -1,6 +1,6 @@
 #include "Velmor/DataModel/CEventProviderMTProxy.h"
 
-#include "Velmor/System/IThreadInvoker.h"
+#include "Velmor/System/Threads/IThreadInvoker.h"
 
 namespace Velmor::DataModel
 {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Velmor/Core/TCommand.h"
+#include "Velmor/Core/Commands/TCommand.h"
 #include "Velmor/DataModel/CPostedRelay.h"
-#include "Velmor/System/CMTEventProvider.h"
+#include "Velmor/System/Sync/CMTEventProvider.h"
 
 #include <atomic>
 

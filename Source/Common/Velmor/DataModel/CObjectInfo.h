@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Velmor/Core/CCharString.h"
-#include "Velmor/Core/CEventProvider.h"
-#include "Velmor/Core/TOwnership.h"
+#include "Velmor/Core/Text/CCharString.h"
+#include "Velmor/Core/Events/CEventProvider.h"
+#include "Velmor/Core/Ownership/TOwnership.h"
 #include "Velmor/DataModel/IObjectInfo.h"
 #include "Velmor/Runtime/IClonableNamedObjectsFactory.h"
 

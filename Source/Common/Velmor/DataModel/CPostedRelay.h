@@ -1,10 +1,10 @@
 #pragma once
 
 #include "Velmor/Core/CAutoLock.h"
-#include "Velmor/Core/ICommand.h"
-#include "Velmor/System/CCriticalSection.h"
-#include "Velmor/System/CPostableCommand.h"
-#include "Velmor/System/IThreadInvoker.h"
+#include "Velmor/Core/Commands/ICommand.h"
+#include "Velmor/System/Sync/CCriticalSection.h"
+#include "Velmor/System/Threads/CPostableCommand.h"
+#include "Velmor/System/Threads/IThreadInvoker.h"
 
 #include <atomic>
 

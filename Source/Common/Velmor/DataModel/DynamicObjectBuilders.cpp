@@ -2,16 +2,16 @@
 
 #include "Velmor/Core/ICapture.h"
 #include "Velmor/Core/IConstCapture.h"
-#include "Velmor/Core/IValueChangedEventProvider.h"
-#include "Velmor/Core/TOwnership.h"
+#include "Velmor/Core/Events/IValueChangedEventProvider.h"
+#include "Velmor/Core/Ownership/TOwnership.h"
 #include "Velmor/DataModel/CCustomPropertyFileLoader.h"
-#include "Velmor/DataModel/ICollection.h"
+#include "Velmor/DataModel/Groups/ICollection.h"
 #include "Velmor/DataModel/IConstObjectInfo.h"
-#include "Velmor/DataModel/IObjectsGroup.h"
+#include "Velmor/DataModel/Groups/IObjectsGroup.h"
 #include "Velmor/DataModel/ModelValueSerializers.h"
-#include "Velmor/DataModel/Objects/IConstAction.h"
-#include "Velmor/DataModel/Objects/ICustomPropertyInitFactory.h"
-#include "Velmor/DataModel/ObjectsGroupContentSerializers.h"
+#include "Velmor/DataModel/Objects/Actions/IConstAction.h"
+#include "Velmor/DataModel/Objects/Properties/ICustomPropertyInitFactory.h"
+#include "Velmor/DataModel/Groups/ObjectsGroupContentSerializers.h"
 
 #include <type_traits>
 

@@ -2,8 +2,8 @@
 
 #include "Velmor/DataModel/CDynamicObjectContext.h"
 #include "Velmor/DataModel/ObjectKinds.h"
-#include "Velmor/DataModel/TICaptureObject.h"
-#include "Velmor/DataModel/TIConstCaptureObject.h"
+#include "Velmor/DataModel/CaptureTemplates/TICaptureObject.h"
+#include "Velmor/DataModel/CaptureTemplates/TIConstCaptureObject.h"
 #include "Velmor/Runtime/CDynamicObject.h"
 
 namespace Velmor::DataModel::Objects

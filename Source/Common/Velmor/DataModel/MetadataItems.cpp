@@ -1,6 +1,6 @@
 #include "Velmor/DataModel/MetadataItems.h"
 
-#include "Velmor/DataModel/TIConstCaptureObject.h"
+#include "Velmor/DataModel/CaptureTemplates/TIConstCaptureObject.h"
 #include "Velmor/Runtime/INamedObjectsFactory.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #include "Velmor/GUI/CDefaultButtonManager.h"
 
-#include "Velmor/Core/IEventProvider.h"
+#include "Velmor/Core/Events/IEventProvider.h"
 #include "Velmor/GUI/IButton.h"
 
 #include <algorithm>

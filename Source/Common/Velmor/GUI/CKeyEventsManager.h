@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Velmor/Core/TArgEventProvider.h"
+#include "Velmor/Core/Events/TArgEventProvider.h"
 #include "Velmor/GUI/IKeyEventFilter.h"
 
 #include <memory>

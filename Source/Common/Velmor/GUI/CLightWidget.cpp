@@ -1,14 +1,14 @@
 #include "Velmor/GUI/CLightWidget.h"
 
 #include "Velmor/GUI/CWidget.h"
-#include "Velmor/Graphics/BitmapContexts.h"
-#include "Velmor/Graphics/CCairoBitmap.h"
-#include "Velmor/Graphics/IDrawClipping.h"
-#include "Velmor/Graphics/IDrawPath.h"
-#include "Velmor/Graphics/IDrawPatternSelect.h"
-#include "Velmor/Graphics/IDrawSettings.h"
-#include "Velmor/Graphics/IDrawSurface.h"
-#include "Velmor/Graphics/IDrawTransform.h"
+#include "Velmor/Graphics/Bitmaps/BitmapContexts.h"
+#include "Velmor/Graphics/Bitmaps/CCairoBitmap.h"
+#include "Velmor/Graphics/Drawing/IDrawClipping.h"
+#include "Velmor/Graphics/Drawing/IDrawPath.h"
+#include "Velmor/Graphics/Drawing/IDrawPatternSelect.h"
+#include "Velmor/Graphics/Drawing/IDrawSettings.h"
+#include "Velmor/Graphics/Drawing/IDrawSurface.h"
+#include "Velmor/Graphics/Drawing/IDrawTransform.h"
 
 #include <cairo.h>
 #include <cmath>

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "Velmor/Core/C2DPoint.h"
-#include "Velmor/Core/C2DRectangle.h"
-#include "Velmor/Core/C2DSize.h"
-#include "Velmor/Core/CEventProvider.h"
-#include "Velmor/Core/TArgCommand.h"
-#include "Velmor/Core/TArgEventProvider.h"
-#include "Velmor/Core/TCommand.h"
-#include "Velmor/Core/TOwnership.h"
+#include "Velmor/Core/Geometry/C2DPoint.h"
+#include "Velmor/Core/Geometry/C2DRectangle.h"
+#include "Velmor/Core/Geometry/C2DSize.h"
+#include "Velmor/Core/Events/CEventProvider.h"
+#include "Velmor/Core/Commands/TArgCommand.h"
+#include "Velmor/Core/Events/TArgEventProvider.h"
+#include "Velmor/Core/Commands/TCommand.h"
+#include "Velmor/Core/Ownership/TOwnership.h"
 #include "Velmor/Core/TValue.h"
 #include "Velmor/GUI/CCursor.h"
 #include "Velmor/GUI/CInputTargets.h"
@@ -17,7 +17,7 @@
 #include "Velmor/GUI/IInputManager.h"
 #include "Velmor/GUI/ILightWidget.h"
 #include "Velmor/GUI/IWidget.h"
-#include "Velmor/Graphics/I2DGraphics.h"
+#include "Velmor/Graphics/Drawing/I2DGraphics.h"
 
 #include <memory>
 #include <vector>

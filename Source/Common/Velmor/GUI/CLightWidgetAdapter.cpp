@@ -5,7 +5,7 @@
 #include "Velmor/GUI/Private/BackendEvents.h"
 #include "Velmor/GUI/Private/CGUIRunLoop.h"
 #include "Velmor/GUI/Private/CTranslatedMouseEvent.h"
-#include "Velmor/Graphics/IDrawSurface.h"
+#include "Velmor/Graphics/Drawing/IDrawSurface.h"
 
 #include <algorithm>
 #include <memory>

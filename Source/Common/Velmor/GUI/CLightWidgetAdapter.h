@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Velmor/Core/TOwnership.h"
+#include "Velmor/Core/Ownership/TOwnership.h"
 #include "Velmor/GUI/CLightWidget.h"
 #include "Velmor/GUI/CWidget.h"
 #include "Velmor/GUI/Private/CDragSession.h"

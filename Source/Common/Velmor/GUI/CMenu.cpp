@@ -1,9 +1,9 @@
 #include "Velmor/GUI/CMenu.h"
 
-#include "Velmor/Core/IEventProvider.h"
+#include "Velmor/Core/Events/IEventProvider.h"
 #include "Velmor/DataModel/IConstObjectInfo.h"
-#include "Velmor/DataModel/Objects/IConstAction.h"
-#include "Velmor/DataModel/Objects/IConstActionInfo.h"
+#include "Velmor/DataModel/Objects/Actions/IConstAction.h"
+#include "Velmor/DataModel/Objects/Actions/IConstActionInfo.h"
 
 #include <atomic>
 

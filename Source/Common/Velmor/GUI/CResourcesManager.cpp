@@ -2,7 +2,7 @@
 
 #include "Velmor/Core/CAutoLock.h"
 #include "Velmor/GUI/CGUIContext.h"
-#include "Velmor/Graphics/CFontManager.h"
+#include "Velmor/Graphics/Fonts/CFontManager.h"
 
 namespace Velmor::GUI
 {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Velmor/GUI/CCursor.h"
-#include "Velmor/Graphics/CGraphicResourcesManager.h"
-#include "Velmor/System/CCriticalSection.h"
+#include "Velmor/Graphics/Images/CGraphicResourcesManager.h"
+#include "Velmor/System/Sync/CCriticalSection.h"
 
 namespace Velmor::Graphics
 {

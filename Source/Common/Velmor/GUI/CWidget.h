@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Velmor/Core/C2DRectangle.h"
-#include "Velmor/Core/CEventProvider.h"
-#include "Velmor/Core/TArgEventProvider.h"
-#include "Velmor/Core/TCommand.h"
+#include "Velmor/Core/Geometry/C2DRectangle.h"
+#include "Velmor/Core/Events/CEventProvider.h"
+#include "Velmor/Core/Events/TArgEventProvider.h"
+#include "Velmor/Core/Commands/TCommand.h"
 #include "Velmor/GUI/CCursor.h"
 #include "Velmor/GUI/CInputTargets.h"
 #include "Velmor/GUI/CKeyEventsManager.h"
@@ -16,8 +16,8 @@
 #include "Velmor/GUI/Private/CGUITimerProvider.h"
 #include "Velmor/GUI/Private/CNativeInputDispatcher.h"
 #include "Velmor/GUI/Private/IGUIBackend.h"
-#include "Velmor/Graphics/I2DDrawer.h"
-#include "Velmor/Graphics/IDrawSurface.h"
+#include "Velmor/Graphics/Drawing/I2DDrawer.h"
+#include "Velmor/Graphics/Drawing/IDrawSurface.h"
 
 #include <memory>
 #include <vector>

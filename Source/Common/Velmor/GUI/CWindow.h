@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Velmor/Core/C2DPoint.h"
-#include "Velmor/Core/C2DSize.h"
-#include "Velmor/Core/CEventProvider.h"
-#include "Velmor/Core/TArgEventProvider.h"
-#include "Velmor/Core/TCommand.h"
+#include "Velmor/Core/Geometry/C2DPoint.h"
+#include "Velmor/Core/Geometry/C2DSize.h"
+#include "Velmor/Core/Events/CEventProvider.h"
+#include "Velmor/Core/Events/TArgEventProvider.h"
+#include "Velmor/Core/Commands/TCommand.h"
 #include "Velmor/GUI/CDefaultButtonManager.h"
 #include "Velmor/GUI/CWidget.h"
 #include "Velmor/GUI/IWindow.h"

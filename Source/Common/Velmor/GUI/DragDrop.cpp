@@ -1,6 +1,6 @@
 #include "Velmor/GUI/DragDrop.h"
 
-#include "Velmor/Core/ICommand.h"
+#include "Velmor/Core/Commands/ICommand.h"
 #include "Velmor/GUI/IEvent.h"
 
 namespace Velmor::GUI

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Velmor/Core/C2DPoint.h"
-#include "Velmor/Core/C2DRectangle.h"
-#include "Velmor/Core/C2DSize.h"
+#include "Velmor/Core/Geometry/C2DPoint.h"
+#include "Velmor/Core/Geometry/C2DRectangle.h"
+#include "Velmor/Core/Geometry/C2DSize.h"
 
 #include <cstdint>
 

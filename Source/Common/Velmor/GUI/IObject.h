@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Velmor/Core/C2DPoint.h"
-#include "Velmor/Core/C2DVector.h"
+#include "Velmor/Core/Geometry/C2DPoint.h"
+#include "Velmor/Core/Geometry/C2DVector.h"
 #include "Velmor/Core/IEnable.h"
-#include "Velmor/Core/TIArgEventProvider.h"
+#include "Velmor/Core/Events/TIArgEventProvider.h"
 #include "Velmor/Graphics/I2DSize.h"
 
 #include <cstdint>

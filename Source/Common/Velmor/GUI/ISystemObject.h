@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Velmor/Core/C2DRectangle.h"
-#include "Velmor/Core/C2DSize.h"
+#include "Velmor/Core/Geometry/C2DRectangle.h"
+#include "Velmor/Core/Geometry/C2DSize.h"
 #include "Velmor/GUI/IObject.h"
 
 namespace Velmor::Core

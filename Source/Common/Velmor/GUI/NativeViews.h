@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Velmor/Core/C2DPoint.h"
+#include "Velmor/Core/Geometry/C2DPoint.h"
 #include "Velmor/GUI/CGUIContext.h"
 
 /** Native views are backend windows, ours or made by others (a hosted plug-in's editor). Where a

@@ -1,8 +1,8 @@
 #include "Velmor/Graphics/C2DGraphicsBase.h"
 
 #include "Velmor/Graphics/DrawingHelpers.h"
-#include "Velmor/Graphics/IDrawSettings.h"
-#include "Velmor/Graphics/IDrawSurface.h"
+#include "Velmor/Graphics/Drawing/IDrawSettings.h"
+#include "Velmor/Graphics/Drawing/IDrawSurface.h"
 
 #include <algorithm>
 

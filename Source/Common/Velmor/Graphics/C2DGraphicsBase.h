@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Velmor/Core/CEventProvider.h"
-#include "Velmor/Core/TArgEventProvider.h"
-#include "Velmor/Graphics/I2DGraphics.h"
+#include "Velmor/Core/Events/CEventProvider.h"
+#include "Velmor/Core/Events/TArgEventProvider.h"
+#include "Velmor/Graphics/Drawing/I2DGraphics.h"
 
 namespace Velmor::Graphics
 {

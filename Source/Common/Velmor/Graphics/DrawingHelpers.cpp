@@ -1,12 +1,12 @@
 #include "Velmor/Graphics/DrawingHelpers.h"
 
-#include "Velmor/Graphics/IBitmap.h"
-#include "Velmor/Graphics/IDrawClipping.h"
-#include "Velmor/Graphics/IDrawPath.h"
-#include "Velmor/Graphics/IDrawPatternSelect.h"
-#include "Velmor/Graphics/IDrawSettings.h"
-#include "Velmor/Graphics/IDrawSurface.h"
-#include "Velmor/Graphics/IDrawTransform.h"
+#include "Velmor/Graphics/Bitmaps/IBitmap.h"
+#include "Velmor/Graphics/Drawing/IDrawClipping.h"
+#include "Velmor/Graphics/Drawing/IDrawPath.h"
+#include "Velmor/Graphics/Drawing/IDrawPatternSelect.h"
+#include "Velmor/Graphics/Drawing/IDrawSettings.h"
+#include "Velmor/Graphics/Drawing/IDrawSurface.h"
+#include "Velmor/Graphics/Drawing/IDrawTransform.h"
 
 #include <cmath>
 #include <limits>

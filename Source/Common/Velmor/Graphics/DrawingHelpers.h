@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Velmor/Core/C2DRectangle.h"
-#include "Velmor/Graphics/DrawTypes.h"
+#include "Velmor/Core/Geometry/C2DRectangle.h"
+#include "Velmor/Graphics/Drawing/DrawTypes.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Velmor/Core/C2DSize.h"
+#include "Velmor/Core/Geometry/C2DSize.h"
 
 namespace Velmor::Core
 {

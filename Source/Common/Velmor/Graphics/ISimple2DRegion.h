@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Velmor/Core/C2DRectangle.h"
+#include "Velmor/Core/Geometry/C2DRectangle.h"
 
 namespace Velmor::Graphics
 {

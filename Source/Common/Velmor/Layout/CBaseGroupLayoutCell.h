@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Velmor/Core/TCommand.h"
+#include "Velmor/Core/Commands/TCommand.h"
 #include "Velmor/Layout/CLayoutCell.h"
 #include "Velmor/Layout/IGroupLayoutCell.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Velmor/Core/CDirty.h"
-#include "Velmor/Core/CEventProvider.h"
+#include "Velmor/Core/Events/CEventProvider.h"
 #include "Velmor/Layout/CLayoutOptions.h"
 #include "Velmor/Layout/ILayoutCell.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Velmor/Core/Align.h"
+#include "Velmor/Core/Geometry/Align.h"
 #include "Velmor/Layout/ILayoutCell.h"
 
 #include <cstdint>

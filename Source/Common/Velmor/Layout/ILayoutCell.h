@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Velmor/Core/C2DDoubleVector.h"
-#include "Velmor/Core/C2DPoint.h"
-#include "Velmor/Core/C2DSize.h"
-#include "Velmor/Core/C2DVector.h"
+#include "Velmor/Core/Geometry/C2DDoubleVector.h"
+#include "Velmor/Core/Geometry/C2DPoint.h"
+#include "Velmor/Core/Geometry/C2DSize.h"
+#include "Velmor/Core/Geometry/C2DVector.h"
 #include "Velmor/Graphics/I2DSize.h"
 
 namespace Velmor::Layout

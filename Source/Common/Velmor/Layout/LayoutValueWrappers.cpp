@@ -1,7 +1,7 @@
 #include "Velmor/Layout/LayoutValueWrappers.h"
 
-#include "Velmor/DataModel/Objects/CEnumToText.h"
-#include "Velmor/DataModel/Objects/CParamValueToText.h"
+#include "Velmor/DataModel/Objects/ValueText/CEnumToText.h"
+#include "Velmor/DataModel/Objects/ValueText/CParamValueToText.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Velmor/DataModel/Objects/CParamInfo.h"
-#include "Velmor/DataModel/TCaptureValueSubStructWrapper.h"
-#include "Velmor/DataModel/TCaptureValueWrapper.h"
+#include "Velmor/DataModel/Objects/Params/CParamInfo.h"
+#include "Velmor/DataModel/CaptureTemplates/TCaptureValueSubStructWrapper.h"
+#include "Velmor/DataModel/CaptureTemplates/TCaptureValueWrapper.h"
 #include "Velmor/Layout/CGroupLayoutCell.h"
 #include "Velmor/Layout/IGroupLayoutCell.h"
 #include "Velmor/Layout/ILayoutOptions.h"

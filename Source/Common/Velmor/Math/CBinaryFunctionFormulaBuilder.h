@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Velmor/Core/CCharString.h"
+#include "Velmor/Core/Text/CCharString.h"
 #include "Velmor/Math/IBinaryFunction.h"
 #include "Velmor/Math/TLocalFormulaBuilder.h"
 

@@ -1,10 +1,10 @@
 #include "Velmor/Math/CFunctionMTRefCountProxy.h"
 
 #include "Velmor/Runtime/CObjectsFactory.h"
-#include "Velmor/Serialization/CTypeDeSerializerTester.h"
-#include "Velmor/Serialization/CTypeSerializer.h"
+#include "Velmor/Serialization/TypeSerializers/CTypeDeSerializerTester.h"
+#include "Velmor/Serialization/TypeSerializers/CTypeSerializer.h"
 #include "Velmor/Serialization/IWriteDataStream.h"
-#include "Velmor/Serialization/TRuntimeDeSerializer.h"
+#include "Velmor/Serialization/TypeSerializers/TRuntimeDeSerializer.h"
 
 namespace Velmor::Math
 {

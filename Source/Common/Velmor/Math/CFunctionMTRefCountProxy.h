@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Velmor/Core/MTRefCountItem.h"
-#include "Velmor/Core/OwnedPtr.h"
+#include "Velmor/Core/Ownership/MTRefCountItem.h"
+#include "Velmor/Core/Ownership/OwnedPtr.h"
 #include "Velmor/Math/IFunction.h"
 
 namespace Velmor::Math

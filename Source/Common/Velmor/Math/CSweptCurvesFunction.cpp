@@ -5,13 +5,13 @@
 #include "Velmor/Math/StoredValues.h"
 #include "Velmor/Math/SweptHistory.h"
 #include "Velmor/Runtime/CObjectsFactory.h"
-#include "Velmor/Serialization/CTypeSerializer.h"
+#include "Velmor/Serialization/TypeSerializers/CTypeSerializer.h"
 #include "Velmor/Serialization/DataStreamItems.h"
 #include "Velmor/Serialization/IReadDataStream.h"
 #include "Velmor/Serialization/IWriteDataStream.h"
-#include "Velmor/Serialization/TDynamicVectorDeSerializer.h"
-#include "Velmor/Serialization/TRuntimeDeSerializer.h"
-#include "Velmor/Serialization/TVectorSerializer.h"
+#include "Velmor/Serialization/TypeSerializers/TDynamicVectorDeSerializer.h"
+#include "Velmor/Serialization/TypeSerializers/TRuntimeDeSerializer.h"
+#include "Velmor/Serialization/TypeSerializers/TVectorSerializer.h"
 
 #include <vector>
 

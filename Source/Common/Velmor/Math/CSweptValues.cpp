@@ -5,8 +5,8 @@
 #include "Velmor/Runtime/CObjectsFactory.h"
 #include "Velmor/Serialization/IReadDataStream.h"
 #include "Velmor/Serialization/IWriteDataStream.h"
-#include "Velmor/Serialization/TDynamicVectorDeSerializer.h"
-#include "Velmor/Serialization/TVectorSerializer.h"
+#include "Velmor/Serialization/TypeSerializers/TDynamicVectorDeSerializer.h"
+#include "Velmor/Serialization/TypeSerializers/TVectorSerializer.h"
 
 namespace Velmor::Math
 {

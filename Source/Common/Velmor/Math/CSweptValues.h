@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Velmor/Core/CStepGrowthStrategy.h"
-#include "Velmor/Core/TDynamicVector.h"
-#include "Velmor/Core/TEqualOperatorCopier.h"
+#include "Velmor/Core/Storage/CStepGrowthStrategy.h"
+#include "Velmor/Core/Storage/TDynamicVector.h"
+#include "Velmor/Core/Storage/TEqualOperatorCopier.h"
 #include "Velmor/Math/IFunction.h"
 
 #include <cstdint>

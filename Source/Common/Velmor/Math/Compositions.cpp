@@ -3,9 +3,9 @@
 #include "Velmor/Math/CConstant.h"
 #include "Velmor/Math/SharedFunctions.h"
 #include "Velmor/Runtime/CObjectsFactory.h"
-#include "Velmor/Serialization/CTypeSerializer.h"
+#include "Velmor/Serialization/TypeSerializers/CTypeSerializer.h"
 #include "Velmor/Serialization/IWriteDataStream.h"
-#include "Velmor/Serialization/TOwnershipWithCloneTypeDeSerializer.h"
+#include "Velmor/Serialization/TypeSerializers/TOwnershipWithCloneTypeDeSerializer.h"
 
 namespace Velmor::Math
 {

@@ -2,7 +2,7 @@
 
 // The compositions: functions applied in turn to a constant, to x, or to a function of two variables.
 
-#include "Velmor/Core/TOwnershipWithClone.h"
+#include "Velmor/Core/Ownership/TOwnershipWithClone.h"
 #include "Velmor/Math/IBinaryFunction.h"
 #include "Velmor/Math/IConstant.h"
 #include "Velmor/Math/IFunction.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Velmor/Serialization/IReadDataStream.h"
-#include "Velmor/Serialization/TRuntimeDeSerializer.h"
+#include "Velmor/Serialization/TypeSerializers/TRuntimeDeSerializer.h"
 
 namespace Velmor::Math
 {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Velmor/Core/TConstrainedSplineInterpolator.h"
-#include "Velmor/Core/TLinearInterpolator.h"
-#include "Velmor/Core/TLookupTable.h"
-#include "Velmor/Core/TNearestInterpolator.h"
+#include "Velmor/Core/Interpolation/TConstrainedSplineInterpolator.h"
+#include "Velmor/Core/Interpolation/TLinearInterpolator.h"
+#include "Velmor/Core/Storage/TLookupTable.h"
+#include "Velmor/Core/Interpolation/TNearestInterpolator.h"
 
 // The six lookup tables the system uses and the class identifiers of the function objects built
 // on them (null where no such class is registered).

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Velmor/Containers/ICount.h"
-#include "Velmor/Core/TCircularBuffer.h"
+#include "Velmor/Core/Storage/TCircularBuffer.h"
 #include "Velmor/Math/CConstantFunction.h"
 #include "Velmor/Math/FunctionsLibrary.h"
 #include "Velmor/Math/TFunctionsOperation.h"

@@ -4,8 +4,8 @@
 #include "Velmor/Math/LookupTableTypes.h"
 #include "Velmor/Serialization/IReadDataStream.h"
 #include "Velmor/Serialization/IWriteDataStream.h"
-#include "Velmor/Serialization/TLookupTableDeSerializer.h"
-#include "Velmor/Serialization/TLookupTableSerializer.h"
+#include "Velmor/Serialization/TypeSerializers/TLookupTableDeSerializer.h"
+#include "Velmor/Serialization/TypeSerializers/TLookupTableSerializer.h"
 
 namespace Velmor::Math
 {

@@ -12,7 +12,7 @@
 #include "Velmor/Math/TBinaryFunction.h"
 #include "Velmor/Math/TFunction.h"
 #include "Velmor/Math/TFunctionsOperation.h"
-#include "Velmor/Serialization/CXmlBaseDataObject.h"
+#include "Velmor/Serialization/Documents/CXmlBaseDataObject.h"
 
 #include <cstring>
 #include <memory>

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "Velmor/Containers/ICount.h"
-#include "Velmor/Core/CStepGrowthStrategy.h"
-#include "Velmor/Core/TDynamicVector.h"
-#include "Velmor/Core/TMemoryCopier.h"
-#include "Velmor/Serialization/CTypeSerializer.h"
+#include "Velmor/Core/Storage/CStepGrowthStrategy.h"
+#include "Velmor/Core/Storage/TDynamicVector.h"
+#include "Velmor/Core/Storage/TMemoryCopier.h"
+#include "Velmor/Serialization/TypeSerializers/CTypeSerializer.h"
 #include "Velmor/Serialization/IReadDataStream.h"
 #include "Velmor/Serialization/IWriteDataStream.h"
-#include "Velmor/Serialization/TRuntimeDeSerializer.h"
+#include "Velmor/Serialization/TypeSerializers/TRuntimeDeSerializer.h"
 
 #include <string>
 #include <vector>

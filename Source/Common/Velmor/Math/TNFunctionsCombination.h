@@ -9,7 +9,7 @@
 #include "Velmor/Math/SharedFunctions.h"
 #include "Velmor/Math/TBinaryFunction.h"
 #include "Velmor/Math/TFunction.h"
-#include "Velmor/Serialization/CTypeSerializer.h"
+#include "Velmor/Serialization/TypeSerializers/CTypeSerializer.h"
 #include "Velmor/Serialization/IReadDataStream.h"
 #include "Velmor/Serialization/IWriteDataStream.h"
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Velmor/Core/TOwnershipWithClone.h"
-#include "Velmor/Serialization/CTypeSerializer.h"
+#include "Velmor/Core/Ownership/TOwnershipWithClone.h"
+#include "Velmor/Serialization/TypeSerializers/CTypeSerializer.h"
 #include "Velmor/Serialization/IReadDataStream.h"
 #include "Velmor/Serialization/IWriteDataStream.h"
-#include "Velmor/Serialization/TOwnershipWithCloneTypeDeSerializer.h"
+#include "Velmor/Serialization/TypeSerializers/TOwnershipWithCloneTypeDeSerializer.h"
 
 namespace Velmor::Math
 {

@@ -2,7 +2,7 @@
 
 #include "Velmor/Containers/TextHashMap.h"
 #include "Velmor/Core/IVoid.h"
-#include "Velmor/Core/TOwnership.h"
+#include "Velmor/Core/Ownership/TOwnership.h"
 #include "Velmor/Runtime/IDynamicObject.h"
 
 #include <memory>

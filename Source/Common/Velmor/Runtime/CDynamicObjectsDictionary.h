@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Velmor/Containers/TextHashMap.h"
-#include "Velmor/Core/TArgEventProvider.h"
-#include "Velmor/Core/TOwnership.h"
+#include "Velmor/Core/Events/TArgEventProvider.h"
+#include "Velmor/Core/Ownership/TOwnership.h"
 #include "Velmor/Runtime/IDynamicObjectsDictionary.h"
 
 namespace Velmor::Runtime

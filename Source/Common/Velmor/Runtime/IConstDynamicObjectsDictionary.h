@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Velmor/Containers/IConstValueIterator.h"
-#include "Velmor/Core/TIArgEventProvider.h"
+#include "Velmor/Core/Events/TIArgEventProvider.h"
 #include "Velmor/Runtime/IDynamicObject.h"
 
 namespace Velmor::Runtime

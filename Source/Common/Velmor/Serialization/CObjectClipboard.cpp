@@ -1,10 +1,10 @@
 #include "Velmor/Serialization/CObjectClipboard.h"
 
-#include "Velmor/Core/CCharString.h"
+#include "Velmor/Core/Text/CCharString.h"
 #include "Velmor/Runtime/CObjectsFactory.h"
-#include "Velmor/Serialization/CXmlDataObject.h"
+#include "Velmor/Serialization/Documents/CXmlDataObject.h"
 #include "Velmor/Serialization/ITypeSerializable.h"
-#include "Velmor/System/IClipboard.h"
+#include "Velmor/System/Clipboard/IClipboard.h"
 
 #include <climits>
 #include <cstring>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Velmor/Core/CCharString.h"
+#include "Velmor/Core/Text/CCharString.h"
 #include "Velmor/Serialization/ISerialize.h"
 #include "Velmor/Serialization/IWriteDataHolder.h"
 #include "Velmor/Serialization/IWriteDataStream.h"

@@ -1,6 +1,6 @@
 #include "Velmor/Serialization/TextValues.h"
 
-#include "Velmor/Core/ClassicLocale.h"
+#include "Velmor/Core/Text/ClassicLocale.h"
 #include "Velmor/CoreUtilities/TextCodecs.h"
 
 #include <charconv>

@@ -5,8 +5,8 @@
 #include "Platform/VST3/HostRunLoop.h"
 #include "Platform/VST3/IPlugFrame.h"
 #include "Platform/VST3/IRunLoop.h"
-#include "Velmor/Audio/Plugin/IPluginGUI.h"
-#include "Velmor/Core/IEventProvider.h"
+#include "Velmor/Audio/Plugin/Editor/IPluginGUI.h"
+#include "Velmor/Core/Events/IEventProvider.h"
 #include "Velmor/GUI/CWindow.h"
 
 #include <cstdint>

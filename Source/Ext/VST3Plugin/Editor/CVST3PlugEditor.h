@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Ext/VST3Plugin/IVST3EditorView.h"
-#include "Velmor/Core/C2DSize.h"
-#include "Velmor/Core/TCommand.h"
+#include "Velmor/Core/Geometry/C2DSize.h"
+#include "Velmor/Core/Commands/TCommand.h"
 
 #include <atomic>
 #include <memory>

@@ -2,7 +2,7 @@
 // library sits beside this module, and its static initialisers install the GUI object, the
 // editor view, the script engine and the markup reader when it loads. Markup is read by skins,
 // and by a model only where a product or a user gives one.
-#include "Velmor/AppEngine/CSkinParser.h"
+#include "Velmor/AppEngine/Parsing/CSkinParser.h"
 #include "Velmor/Audio/Plugin/EditorLibrary.h"
 
 #include <dlfcn.h>

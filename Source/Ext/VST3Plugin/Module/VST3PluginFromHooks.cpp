@@ -2,7 +2,7 @@
 // into a product's bundle next to its hooks.
 #include "Ext/VST3Plugin/CVST3Plug.h"
 #include "Ext/VST3Plugin/VST3PluginHooks.h"
-#include "Velmor/Audio/DSP/CFilterProductInfo.h"
+#include "Velmor/Audio/DSP/FilterInfo/CFilterProductInfo.h"
 #include "Velmor/Audio/DSP/ProcessResources.h"
 #include "Velmor/Audio/Plugin/CAudioPluginCreationInfo.h"
 #include "Velmor/Audio/Plugin/PluginEntryHooks.h"

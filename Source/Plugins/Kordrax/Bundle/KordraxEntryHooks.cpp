@@ -1,8 +1,8 @@
 // The product's entry hooks and descriptions, compiled into its bundle.
 #include "Plugins/Kordrax/CKordrax.h"
-#include "Velmor/Audio/DSP/CFilterProductInfo.h"
+#include "Velmor/Audio/DSP/FilterInfo/CFilterProductInfo.h"
 #include "Velmor/Audio/Plugin/CDeferredPluginGUI.h"
-#include "Velmor/Audio/Plugin/CPackageInfo.h"
+#include "Velmor/Audio/Plugin/Package/CPackageInfo.h"
 #include "Velmor/Audio/Plugin/PluginEntryHooks.h"
 
 namespace Velmor::Audio::Plugin

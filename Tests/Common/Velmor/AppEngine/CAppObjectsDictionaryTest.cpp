@@ -1,4 +1,4 @@
-#include "Velmor/AppEngine/CAppObjectsDictionary.h"
+#include "Velmor/AppEngine/Connect/CAppObjectsDictionary.h"
 
 #include "Velmor/CoreUtilities/CMemMessageLog.h"
 #include "Velmor/Runtime/CDynamicObject.h"

@@ -1,18 +1,18 @@
 #include "Velmor/AppEngine/CModelState.h"
 
 #include "Velmor/Containers/CNamedAttributes.h"
-#include "Velmor/Core/CEventProvider.h"
-#include "Velmor/DataModel/CObjectsGroup.h"
+#include "Velmor/Core/Events/CEventProvider.h"
+#include "Velmor/DataModel/Groups/CObjectsGroup.h"
 #include "Velmor/DataModel/DynamicObjectBuilders.h"
-#include "Velmor/DataModel/ICollection.h"
-#include "Velmor/DataModel/Objects/CCaptureParam.h"
-#include "Velmor/DataModel/Objects/CCaptureString.h"
+#include "Velmor/DataModel/Groups/ICollection.h"
+#include "Velmor/DataModel/Objects/Params/CCaptureParam.h"
+#include "Velmor/DataModel/Objects/Strings/CCaptureString.h"
 #include "Velmor/DataModel/Objects/CMTSharedMetadata.h"
-#include "Velmor/DataModel/Objects/CParamInfo.h"
+#include "Velmor/DataModel/Objects/Params/CParamInfo.h"
 #include "Velmor/Runtime/CDynamicObjectsDictionary.h"
-#include "Velmor/Serialization/CIniDataObject.h"
-#include "Velmor/Serialization/CMemDataObject.h"
-#include "Velmor/Serialization/CXmlDataObject.h"
+#include "Velmor/Serialization/Documents/CIniDataObject.h"
+#include "Velmor/Serialization/Documents/CMemDataObject.h"
+#include "Velmor/Serialization/Documents/CXmlDataObject.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 #include "ModelFileFixture.h"
-#include "Velmor/AppEngine/CActionTrigger.h"
+#include "Velmor/AppEngine/CustomActions/CActionTrigger.h"
 #include "Velmor/AppEngine/CAppEngineTimer.h"
-#include "Velmor/AppEngine/COpenUrlFunctionWrapperCommand.h"
+#include "Velmor/AppEngine/CustomActions/COpenUrlFunctionWrapperCommand.h"
 #include "Velmor/AppEngine/IAppModelConnect.h"
-#include "Velmor/AppEngine/ICustomAction.h"
-#include "Velmor/AppEngine/ICustomActionFactory.h"
+#include "Velmor/AppEngine/CustomActions/ICustomAction.h"
+#include "Velmor/AppEngine/CustomActions/ICustomActionFactory.h"
 #include "Velmor/Core/ICapture.h"
-#include "Velmor/DataModel/Objects/IConstAction.h"
-#include "Velmor/System/OpenWithApplication.h"
+#include "Velmor/DataModel/Objects/Actions/IConstAction.h"
+#include "Velmor/System/Files/OpenWithApplication.h"
 
 #include <cmath>
 #include <limits>

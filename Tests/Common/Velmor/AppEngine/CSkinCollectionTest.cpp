@@ -1,11 +1,11 @@
 #include "Velmor/AppEngine/CSkinCollection.h"
 #include "ModelFileFixture.h"
-#include "Velmor/AppEngine/CGroupModelListener.h"
+#include "Velmor/AppEngine/Connect/CGroupModelListener.h"
 #include "Velmor/AppEngine/CModelState.h"
-#include "Velmor/DataModel/ICollection.h"
-#include "Velmor/DataModel/ICollectionItem.h"
-#include "Velmor/DataModel/IObjectsGroup.h"
-#include "Velmor/DataModel/Objects/IParamInfo.h"
+#include "Velmor/DataModel/Groups/ICollection.h"
+#include "Velmor/DataModel/Groups/ICollectionItem.h"
+#include "Velmor/DataModel/Groups/IObjectsGroup.h"
+#include "Velmor/DataModel/Objects/Params/IParamInfo.h"
 
 #include <memory>
 

@@ -1,9 +1,9 @@
 #include "Velmor/AppEngine/CSkinModelFactory.h"
 
 #include "ModelFileFixture.h"
-#include "Velmor/DataModel/Objects/IConstCurveInfo.h"
-#include "Velmor/DataModel/Objects/IConstSurfaceInfo.h"
-#include "Velmor/DataModel/Objects/IParamPositionMapper.h"
+#include "Velmor/DataModel/Objects/Curves/IConstCurveInfo.h"
+#include "Velmor/DataModel/Objects/Curves/IConstSurfaceInfo.h"
+#include "Velmor/DataModel/Objects/Params/IParamPositionMapper.h"
 #include "Velmor/Math/IBinaryFunction.h"
 #include "Velmor/Math/IFunction.h"
 

@@ -1,10 +1,10 @@
 #include "Velmor/AppEngine/CSkinModelFactory.h"
 
 #include "ModelFileFixture.h"
-#include "Velmor/DataModel/Objects/CCaptureCurve.h"
-#include "Velmor/DataModel/Objects/CCaptureParam.h"
-#include "Velmor/DataModel/Objects/CCaptureParamTimerProxy.h"
-#include "Velmor/DataModel/Objects/IConstCustomPropertyInfo.h"
+#include "Velmor/DataModel/Objects/Curves/CCaptureCurve.h"
+#include "Velmor/DataModel/Objects/Params/CCaptureParam.h"
+#include "Velmor/DataModel/Objects/Params/CCaptureParamTimerProxy.h"
+#include "Velmor/DataModel/Objects/Properties/IConstCustomPropertyInfo.h"
 #include "Velmor/Math/FormulaBuilders.h"
 
 #include <gtest/gtest.h>

@@ -5,13 +5,13 @@
 #include "Support/CTemporaryFolder.h"
 #include "Support/SchedulingFakes.h"
 #include "Velmor/AppEngine/CSkinModel.h"
-#include "Velmor/AppEngine/FindAppObject.h"
+#include "Velmor/AppEngine/Connect/FindAppObject.h"
 #include "Velmor/AppEngine/ParamAttributes.h"
 #include "Velmor/Containers/CNamedAttributes.h"
 #include "Velmor/Core/CCapture.h"
 #include "Velmor/CoreUtilities/CMemMessageLog.h"
-#include "Velmor/DataModel/Objects/IConstAction.h"
-#include "Velmor/DataModel/TIConstCaptureObject.h"
+#include "Velmor/DataModel/Objects/Actions/IConstAction.h"
+#include "Velmor/DataModel/CaptureTemplates/TIConstCaptureObject.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 
 #include "ModelFileFixture.h"
 #include "Velmor/AppEngine/CModelState.h"
-#include "Velmor/AppEngine/ICustomActionFactory.h"
-#include "Velmor/DataModel/Objects/CCaptureParam.h"
-#include "Velmor/DataModel/Objects/CCaptureParamTimerProxy.h"
+#include "Velmor/AppEngine/CustomActions/ICustomActionFactory.h"
+#include "Velmor/DataModel/Objects/Params/CCaptureParam.h"
+#include "Velmor/DataModel/Objects/Params/CCaptureParamTimerProxy.h"
 
 #include <gtest/gtest.h>
 

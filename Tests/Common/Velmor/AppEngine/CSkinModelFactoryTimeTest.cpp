@@ -1,9 +1,9 @@
 #include "Velmor/AppEngine/CSkinModelFactory.h"
 
 #include "ModelFileFixture.h"
-#include "Velmor/DataModel/Objects/IConstCurveInfo.h"
-#include "Velmor/DataModel/Objects/IConstSurfaceInfo.h"
-#include "Velmor/DataModel/Objects/CCaptureParamAnimation.h"
+#include "Velmor/DataModel/Objects/Curves/IConstCurveInfo.h"
+#include "Velmor/DataModel/Objects/Curves/IConstSurfaceInfo.h"
+#include "Velmor/DataModel/Objects/Params/CCaptureParamAnimation.h"
 
 #include <gtest/gtest.h>
 

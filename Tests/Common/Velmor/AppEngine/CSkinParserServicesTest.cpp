@@ -1,14 +1,14 @@
 #include "ParserTestSupport.h"
 #include "Support/CTemporaryFolder.h"
-#include "Velmor/AppEngine/CSkinParser.h"
-#include "Velmor/AppEngine/CSkinParserToXmlString.h"
-#include "Velmor/AppEngine/IBuildTimeScriptEngine.h"
-#include "Velmor/AppEngine/IParsedTemplate.h"
-#include "Velmor/AppEngine/IParsedTemplateInstance.h"
+#include "Velmor/AppEngine/Parsing/CSkinParser.h"
+#include "Velmor/AppEngine/Parsing/CSkinParserToXmlString.h"
+#include "Velmor/AppEngine/Scripts/IBuildTimeScriptEngine.h"
+#include "Velmor/AppEngine/Parsing/IParsedTemplate.h"
+#include "Velmor/AppEngine/Parsing/IParsedTemplateInstance.h"
 #include "Velmor/Containers/CNamedAttributes.h"
-#include "Velmor/Core/TextFunctions.h"
+#include "Velmor/Core/Text/TextFunctions.h"
 #include "Velmor/CoreUtilities/CMemMessageLog.h"
-#include "Velmor/Serialization/CMemDataObject.h"
+#include "Velmor/Serialization/Documents/CMemDataObject.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "ParserTestSupport.h"
 #include "Support/CTemporaryFolder.h"
-#include "Velmor/AppEngine/CSkinParser.h"
+#include "Velmor/AppEngine/Parsing/CSkinParser.h"
 #include "Velmor/CoreUtilities/CMemMessageLog.h"
 
 #include <gtest/gtest.h>

@@ -1,15 +1,15 @@
-#include "Velmor/AppEngine/ControlConnectCommands.h"
+#include "Velmor/AppEngine/Connect/ControlConnectCommands.h"
 
-#include "Velmor/AppEngine/CAppObjectsDictionary.h"
-#include "Velmor/Core/TCommand.h"
+#include "Velmor/AppEngine/Connect/CAppObjectsDictionary.h"
+#include "Velmor/Core/Commands/TCommand.h"
 #include "Velmor/CoreUtilities/CMemMessageLog.h"
 #include "Velmor/DataModel/CDynamicObjectContext.h"
 #include "Velmor/DataModel/DynamicObjectBuilders.h"
-#include "Velmor/DataModel/Objects/CAction.h"
-#include "Velmor/DataModel/Objects/CCaptureCurve.h"
-#include "Velmor/DataModel/Objects/CCaptureParam.h"
-#include "Velmor/DataModel/Objects/CCaptureString.h"
-#include "Velmor/DataModel/Objects/CCaptureSurface.h"
+#include "Velmor/DataModel/Objects/Actions/CAction.h"
+#include "Velmor/DataModel/Objects/Curves/CCaptureCurve.h"
+#include "Velmor/DataModel/Objects/Params/CCaptureParam.h"
+#include "Velmor/DataModel/Objects/Strings/CCaptureString.h"
+#include "Velmor/DataModel/Objects/Curves/CCaptureSurface.h"
 #include "Velmor/Runtime/CDynamicObject.h"
 
 #include <gtest/gtest.h>

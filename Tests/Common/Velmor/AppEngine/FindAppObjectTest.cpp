@@ -1,12 +1,12 @@
-#include "Velmor/AppEngine/FindAppObject.h"
+#include "Velmor/AppEngine/Connect/FindAppObject.h"
 
-#include "Velmor/AppEngine/CAppObjectsDictionary.h"
-#include "Velmor/AppEngine/TConnectByRefCommand.h"
-#include "Velmor/AppEngine/TConnectCommand.h"
+#include "Velmor/AppEngine/Connect/CAppObjectsDictionary.h"
+#include "Velmor/AppEngine/Connect/TConnectByRefCommand.h"
+#include "Velmor/AppEngine/Connect/TConnectCommand.h"
 #include "Velmor/CoreUtilities/CMemMessageLog.h"
 #include "Velmor/DataModel/CDynamicObjectContext.h"
-#include "Velmor/DataModel/Objects/CCaptureParam.h"
-#include "Velmor/DataModel/Objects/CCaptureString.h"
+#include "Velmor/DataModel/Objects/Params/CCaptureParam.h"
+#include "Velmor/DataModel/Objects/Strings/CCaptureString.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "Velmor/AppEngine/ListenToMetadataValues.h"
+#include "Velmor/AppEngine/Connect/ListenToMetadataValues.h"
 
 #include "Support/SchedulingFakes.h"
 #include "Velmor/AppEngine/CSkinModel.h"
-#include "Velmor/DataModel/Objects/CMTCaptureParam.h"
+#include "Velmor/DataModel/Objects/Params/CMTCaptureParam.h"
 #include "Velmor/DataModel/Objects/CMTSharedMetadata.h"
-#include "Velmor/DataModel/Objects/CParamInfo.h"
+#include "Velmor/DataModel/Objects/Params/CParamInfo.h"
 
 #include <gtest/gtest.h>
 

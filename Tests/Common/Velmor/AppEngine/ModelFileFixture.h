@@ -5,14 +5,14 @@
 #include "Support/SchedulingFakes.h"
 #include "Velmor/AppEngine/CSkinModel.h"
 #include "Velmor/AppEngine/CSkinModelFactory.h"
-#include "Velmor/AppEngine/FindAppObject.h"
-#include "Velmor/AppEngine/IAppObjectsDictionary.h"
-#include "Velmor/Core/TArgCommand.h"
+#include "Velmor/AppEngine/Connect/FindAppObject.h"
+#include "Velmor/AppEngine/Connect/IAppObjectsDictionary.h"
+#include "Velmor/Core/Commands/TArgCommand.h"
 #include "Velmor/CoreUtilities/CMemMessageLog.h"
-#include "Velmor/DataModel/Objects/IConstStringInfo.h"
-#include "Velmor/DataModel/Objects/IParamInfo.h"
-#include "Velmor/DataModel/Objects/IParamValueToText.h"
-#include "Velmor/System/CPathPolicy.h"
+#include "Velmor/DataModel/Objects/Strings/IConstStringInfo.h"
+#include "Velmor/DataModel/Objects/Params/IParamInfo.h"
+#include "Velmor/DataModel/Objects/ValueText/IParamValueToText.h"
+#include "Velmor/System/Files/CPathPolicy.h"
 
 #include <gtest/gtest.h>
 

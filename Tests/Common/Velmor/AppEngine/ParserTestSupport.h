@@ -3,7 +3,7 @@
 // Helpers shared by the markup parser's tests: handlers that write down what reaches them and the
 // message log in one line.
 
-#include "Velmor/AppEngine/CSkinParser.h"
+#include "Velmor/AppEngine/Parsing/CSkinParser.h"
 #include "Velmor/Containers/IConstNamedAttributes.h"
 #include "Velmor/CoreUtilities/CMemMessageLog.h"
 

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "Velmor/AppEngine/CSkinModelFactory.h"
-#include "Velmor/AppEngine/IAppScriptEngine.h"
-#include "Velmor/AppEngine/IAppScriptEngineFactory.h"
-#include "Velmor/AppEngine/IConstAppObjectsDictionary.h"
+#include "Velmor/AppEngine/Scripts/IAppScriptEngine.h"
+#include "Velmor/AppEngine/Scripts/IAppScriptEngineFactory.h"
+#include "Velmor/AppEngine/Connect/IConstAppObjectsDictionary.h"
 #include "Velmor/Containers/IConstValueIterator.h"
-#include "Velmor/Core/ICommand.h"
+#include "Velmor/Core/Commands/ICommand.h"
 
 #include <memory>
 #include <string>

@@ -1,7 +1,7 @@
 #include "ScriptModelFixture.h"
 
-#include "Velmor/Core/ICommand.h"
-#include "Velmor/DataModel/Objects/IConstAction.h"
+#include "Velmor/Core/Commands/ICommand.h"
+#include "Velmor/DataModel/Objects/Actions/IConstAction.h"
 
 #include <angelscript/scripthandle.h>
 

@@ -2,12 +2,12 @@
 
 #include "ScriptModelFixture.h"
 #include "Velmor/AppEngineAngelScript/IASObjectLookup.h"
-#include "Velmor/Core/CEventProvider.h"
+#include "Velmor/Core/Events/CEventProvider.h"
 #include "Velmor/CoreUtilities/CMemMessageLog.h"
-#include "Velmor/DataModel/ICollection.h"
-#include "Velmor/DataModel/Objects/GenericPropertyValues.h"
-#include "Velmor/DataModel/Objects/IDynamicPropertyValue.h"
-#include "Velmor/DataModel/IObjectsGroup.h"
+#include "Velmor/DataModel/Groups/ICollection.h"
+#include "Velmor/DataModel/Objects/Properties/GenericPropertyValues.h"
+#include "Velmor/DataModel/Objects/Properties/IDynamicPropertyValue.h"
+#include "Velmor/DataModel/Groups/IObjectsGroup.h"
 #include "Velmor/Math/IBinaryFunction.h"
 #include "Velmor/Math/IFunction.h"
 

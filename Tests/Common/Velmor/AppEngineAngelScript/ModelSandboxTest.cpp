@@ -1,7 +1,7 @@
 #include "ScriptModelFixture.h"
 
-#include "Velmor/DataModel/Objects/IConstAction.h"
-#include "Velmor/System/CPathPolicy.h"
+#include "Velmor/DataModel/Objects/Actions/IConstAction.h"
+#include "Velmor/System/Files/CPathPolicy.h"
 
 #include <filesystem>
 #include <fstream>

@@ -4,7 +4,7 @@
 // loads models.
 #include "ScriptModelFixture.h"
 
-#include "Velmor/DataModel/Objects/IConstAction.h"
+#include "Velmor/DataModel/Objects/Actions/IConstAction.h"
 
 #include <chrono>
 #include <string>

@@ -1,6 +1,6 @@
 #include "Velmor/Containers/TConstValueIteratorCArrayAdapter.h"
-#include "Velmor/Core/CCharString.h"
-#include "Velmor/Core/TIdentityConverter.h"
+#include "Velmor/Core/Text/CCharString.h"
+#include "Velmor/Core/Interpolation/TIdentityConverter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "Velmor/Containers/TStdIterator.h"
 #include "Velmor/Containers/TStdConstIterator.h"
 #include "Velmor/Containers/TStdConstValueIterator.h"
-#include "Velmor/Core/TOwnership.h"
+#include "Velmor/Core/Ownership/TOwnership.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Velmor/Core/AbbreviateString.h"
+#include "Velmor/Core/Text/AbbreviateString.h"
 
 namespace Velmor::Core
 {

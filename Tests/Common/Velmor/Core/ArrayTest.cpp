@@ -1,4 +1,4 @@
-#include "Velmor/Core/Array.h"
+#include "Velmor/Core/Storage/Array.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "Velmor/Core/C2DRectangle.h"
-#include "Velmor/Core/C2DDoubleVector.h"
-#include "Velmor/Core/C2DPoint.h"
+#include "Velmor/Core/Geometry/C2DRectangle.h"
+#include "Velmor/Core/Geometry/C2DDoubleVector.h"
+#include "Velmor/Core/Geometry/C2DPoint.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "Velmor/Core/CCapture.h"
-#include "Velmor/Core/TCommand.h"
+#include "Velmor/Core/Commands/TCommand.h"
 
 #include <gtest/gtest.h>
 

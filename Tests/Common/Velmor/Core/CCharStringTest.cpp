@@ -1,4 +1,4 @@
-#include "Velmor/Core/CCharString.h"
+#include "Velmor/Core/Text/CCharString.h"
 
 #include <gtest/gtest.h>
 

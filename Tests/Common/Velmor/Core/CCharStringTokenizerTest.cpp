@@ -1,4 +1,4 @@
-#include "Velmor/Core/CCharStringTokenizer.h"
+#include "Velmor/Core/Text/CCharStringTokenizer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "Velmor/Core/TArgCommand.h"
-#include "Velmor/Core/TArgCommandWrapper.h"
-#include "Velmor/Core/TArgReturnCommand.h"
-#include "Velmor/Core/TCommand.h"
-#include "Velmor/Core/TConstArgCommand.h"
-#include "Velmor/Core/TConstCommand.h"
-#include "Velmor/Core/TReturnCommand.h"
+#include "Velmor/Core/Commands/TArgCommand.h"
+#include "Velmor/Core/Commands/TArgCommandWrapper.h"
+#include "Velmor/Core/Commands/TArgReturnCommand.h"
+#include "Velmor/Core/Commands/TCommand.h"
+#include "Velmor/Core/Commands/TConstArgCommand.h"
+#include "Velmor/Core/Commands/TConstCommand.h"
+#include "Velmor/Core/Commands/TReturnCommand.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "Velmor/Core/RefCountItem.h"
-#include "Velmor/Core/CCharString.h"
-#include "Velmor/Core/MTRefCountItem.h"
-#include "Velmor/Core/OwnedPtr.h"
-#include "Velmor/Core/RefCountItemPtr.h"
+#include "Velmor/Core/Ownership/RefCountItem.h"
+#include "Velmor/Core/Text/CCharString.h"
+#include "Velmor/Core/Ownership/MTRefCountItem.h"
+#include "Velmor/Core/Ownership/OwnedPtr.h"
+#include "Velmor/Core/Ownership/RefCountItemPtr.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Velmor/Core/TArgEventProvider.h"
+#include "Velmor/Core/Events/TArgEventProvider.h"
 
 #include <gtest/gtest.h>
 

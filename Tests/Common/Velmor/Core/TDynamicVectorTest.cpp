@@ -1,8 +1,8 @@
-#include "Velmor/Core/TDynamicVector.h"
-#include "Velmor/Core/CExpGrowthStrategy.h"
-#include "Velmor/Core/CStepGrowthStrategy.h"
-#include "Velmor/Core/TMemoryCopier.h"
-#include "Velmor/Core/TNCDynamicVector.h"
+#include "Velmor/Core/Storage/TDynamicVector.h"
+#include "Velmor/Core/Storage/CExpGrowthStrategy.h"
+#include "Velmor/Core/Storage/CStepGrowthStrategy.h"
+#include "Velmor/Core/Storage/TMemoryCopier.h"
+#include "Velmor/Core/Storage/TNCDynamicVector.h"
 
 #include "Support/AllocationCounter.h"
 

@@ -1,4 +1,4 @@
-#include "Velmor/Core/THolder.h"
+#include "Velmor/Core/Ownership/THolder.h"
 
 #include <gtest/gtest.h>
 

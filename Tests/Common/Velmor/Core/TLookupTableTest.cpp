@@ -1,8 +1,8 @@
-#include "Velmor/Core/TLookupTable.h"
+#include "Velmor/Core/Storage/TLookupTable.h"
 
-#include "Velmor/Core/TConstrainedSplineInterpolator.h"
-#include "Velmor/Core/TLinearInterpolator.h"
-#include "Velmor/Core/TNearestInterpolator.h"
+#include "Velmor/Core/Interpolation/TConstrainedSplineInterpolator.h"
+#include "Velmor/Core/Interpolation/TLinearInterpolator.h"
+#include "Velmor/Core/Interpolation/TNearestInterpolator.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Velmor/Core/TOwnership.h"
+#include "Velmor/Core/Ownership/TOwnership.h"
 
 #include <gtest/gtest.h>
 

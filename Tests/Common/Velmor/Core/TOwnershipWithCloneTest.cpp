@@ -1,4 +1,4 @@
-#include "Velmor/Core/TOwnershipWithClone.h"
+#include "Velmor/Core/Ownership/TOwnershipWithClone.h"
 
 #include <gtest/gtest.h>
 

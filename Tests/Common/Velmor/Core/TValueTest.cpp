@@ -1,6 +1,6 @@
 #include "Velmor/Core/TValue.h"
-#include "Velmor/Core/CEventProvider.h"
-#include "Velmor/Core/TCommand.h"
+#include "Velmor/Core/Events/CEventProvider.h"
+#include "Velmor/Core/Commands/TCommand.h"
 
 #include <gtest/gtest.h>
 

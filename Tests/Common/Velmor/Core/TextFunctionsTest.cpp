@@ -1,4 +1,4 @@
-#include "Velmor/Core/TextFunctions.h"
+#include "Velmor/Core/Text/TextFunctions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "Velmor/CoreUtilities/CCallbackHelper.h"
 
-#include "Velmor/Core/CEventProvider.h"
-#include "Velmor/Core/TCommand.h"
+#include "Velmor/Core/Events/CEventProvider.h"
+#include "Velmor/Core/Commands/TCommand.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "Velmor/DataModel/CCustomPropertyFileLoader.h"
 
-#include "Velmor/DataModel/Objects/CCaptureCustomProperty.h"
-#include "Velmor/DataModel/Objects/ICustomPropertyInit.h"
-#include "Velmor/DataModel/Objects/IDynamicPropertyValueLoader.h"
+#include "Velmor/DataModel/Objects/Properties/CCaptureCustomProperty.h"
+#include "Velmor/DataModel/Objects/Properties/ICustomPropertyInit.h"
+#include "Velmor/DataModel/Objects/Properties/IDynamicPropertyValueLoader.h"
 #include "Velmor/DataModel/Objects/TClassObjectFactory.h"
 #include "Velmor/Runtime/CObjectsFactory.h"
 

@@ -1,12 +1,12 @@
 #include "Velmor/DataModel/CEventProviderMTProxy.h"
 
 #include "Support/SchedulingFakes.h"
-#include "Velmor/Core/CEventProvider.h"
-#include "Velmor/System/CEvent.h"
-#include "Velmor/System/CMTEventProvider.h"
-#include "Velmor/System/CMessageLoop.h"
-#include "Velmor/System/CMessageLoopThread.h"
-#include "Velmor/System/CMutexThreadInvoker.h"
+#include "Velmor/Core/Events/CEventProvider.h"
+#include "Velmor/System/Sync/CEvent.h"
+#include "Velmor/System/Sync/CMTEventProvider.h"
+#include "Velmor/System/Threads/CMessageLoop.h"
+#include "Velmor/System/Threads/CMessageLoopThread.h"
+#include "Velmor/System/Threads/CMutexThreadInvoker.h"
 
 #include <gtest/gtest.h>
 

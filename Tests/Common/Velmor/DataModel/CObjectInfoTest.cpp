@@ -1,6 +1,6 @@
 #include "Velmor/DataModel/CObjectInfo.h"
 
-#include "Velmor/Core/TCommand.h"
+#include "Velmor/Core/Commands/TCommand.h"
 
 #include <gtest/gtest.h>
 

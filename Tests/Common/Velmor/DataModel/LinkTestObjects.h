@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Velmor/Core/CEventProvider.h"
-#include "Velmor/Core/ICommand.h"
-#include "Velmor/DataModel/TICaptureValue.h"
-#include "Velmor/System/CPreciseCPUWatch.h"
-#include "Velmor/System/ITimerProvider.h"
+#include "Velmor/Core/Events/CEventProvider.h"
+#include "Velmor/Core/Commands/ICommand.h"
+#include "Velmor/DataModel/CaptureTemplates/TICaptureValue.h"
+#include "Velmor/System/Timers/CPreciseCPUWatch.h"
+#include "Velmor/System/Timers/ITimerProvider.h"
 
 #include <cstdint>
 #include <functional>

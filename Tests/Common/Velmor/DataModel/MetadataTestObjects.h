@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Velmor/DataModel/Objects/CCaptureParam.h"
-#include "Velmor/DataModel/Objects/CCaptureString.h"
-#include "Velmor/DataModel/TIConstCaptureObject.h"
+#include "Velmor/DataModel/Objects/Params/CCaptureParam.h"
+#include "Velmor/DataModel/Objects/Strings/CCaptureString.h"
+#include "Velmor/DataModel/CaptureTemplates/TIConstCaptureObject.h"
 #include "Velmor/Runtime/IClonableNamedObjectsFactory.h"
 
 #include <map>

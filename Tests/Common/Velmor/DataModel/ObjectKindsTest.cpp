@@ -1,5 +1,5 @@
 #include "Velmor/DataModel/ObjectKinds.h"
-#include "Velmor/DataModel/TCaptureObjectKind.h"
+#include "Velmor/DataModel/CaptureTemplates/TCaptureObjectKind.h"
 
 #include <gtest/gtest.h>
 

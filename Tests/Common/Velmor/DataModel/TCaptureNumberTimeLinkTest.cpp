@@ -1,4 +1,4 @@
-#include "Velmor/DataModel/TCaptureNumberTimeLink.h"
+#include "Velmor/DataModel/CaptureTemplates/TCaptureNumberTimeLink.h"
 
 #include "LinkTestObjects.h"
 

@@ -1,10 +1,10 @@
-#include "Velmor/DataModel/TCaptureObjectLink.h"
+#include "Velmor/DataModel/CaptureTemplates/TCaptureObjectLink.h"
 
 #include "LinkTestObjects.h"
-#include "Velmor/DataModel/Objects/CCaptureCurveLink.h"
-#include "Velmor/DataModel/Objects/CCaptureCustomPropertyLink.h"
-#include "Velmor/DataModel/Objects/CCaptureStringLink.h"
-#include "Velmor/DataModel/Objects/CCaptureSurfaceLink.h"
+#include "Velmor/DataModel/Objects/Curves/CCaptureCurveLink.h"
+#include "Velmor/DataModel/Objects/Properties/CCaptureCustomPropertyLink.h"
+#include "Velmor/DataModel/Objects/Strings/CCaptureStringLink.h"
+#include "Velmor/DataModel/Objects/Curves/CCaptureSurfaceLink.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 #include "Support/AllocationCounter.h"
 
-#include "Velmor/Core/CEventProvider.h"
-#include "Velmor/Core/TCommand.h"
+#include "Velmor/Core/Events/CEventProvider.h"
+#include "Velmor/Core/Commands/TCommand.h"
 #include "Velmor/DataModel/CObjectInfo.h"
-#include "Velmor/DataModel/TCaptureObject.h"
-#include "Velmor/DataModel/TICaptureObjectWrapper.h"
+#include "Velmor/DataModel/CaptureTemplates/TCaptureObject.h"
+#include "Velmor/DataModel/CaptureTemplates/TICaptureObjectWrapper.h"
 #include "Velmor/Runtime/TTypeInfo.h"
-#include "Velmor/System/CCriticalSection.h"
-#include "Velmor/System/CMTEventProvider.h"
+#include "Velmor/System/Sync/CCriticalSection.h"
+#include "Velmor/System/Sync/CMTEventProvider.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "Velmor/DataModel/TCaptureObjectTimerProxy.h"
-#include "Velmor/Core/INotify.h"
-#include "Velmor/DataModel/Objects/CMTCaptureString.h"
+#include "Velmor/DataModel/CaptureTemplates/TCaptureObjectTimerProxy.h"
+#include "Velmor/Core/Events/INotify.h"
+#include "Velmor/DataModel/Objects/Strings/CMTCaptureString.h"
 #include "Velmor/Math/CConstantFunction.h"
 
 #include "Common/Velmor/DataModel/LinkTestObjects.h"

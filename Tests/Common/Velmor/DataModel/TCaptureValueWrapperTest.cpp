@@ -1,9 +1,9 @@
-#include "Velmor/DataModel/TCaptureValueWrapper.h"
-#include "Velmor/Core/C2DSize.h"
-#include "Velmor/Core/CEventProvider.h"
-#include "Velmor/DataModel/Objects/CParamInfo.h"
-#include "Velmor/DataModel/Objects/CStringInfo.h"
-#include "Velmor/DataModel/TCaptureValueSubStructWrapper.h"
+#include "Velmor/DataModel/CaptureTemplates/TCaptureValueWrapper.h"
+#include "Velmor/Core/Geometry/C2DSize.h"
+#include "Velmor/Core/Events/CEventProvider.h"
+#include "Velmor/DataModel/Objects/Params/CParamInfo.h"
+#include "Velmor/DataModel/Objects/Strings/CStringInfo.h"
+#include "Velmor/DataModel/CaptureTemplates/TCaptureValueSubStructWrapper.h"
 
 #include "Common/Velmor/DataModel/LinkTestObjects.h"
 

@@ -5,9 +5,9 @@
 #include "Platform/HeadlessGUI/CHeadlessBackend.h"
 #include "Velmor/GUI/CLightWidgetAdapter.h"
 #include "Velmor/GUI/Private/CGUIRunLoop.h"
-#include "Velmor/System/ITimerProvider.h"
+#include "Velmor/System/Timers/ITimerProvider.h"
 #include "Velmor/GUI/Private/ClipboardFormats.h"
-#include "Velmor/System/CMemoryClipboard.h"
+#include "Velmor/System/Clipboard/CMemoryClipboard.h"
 
 #include "Support/SchedulingFakes.h"
 

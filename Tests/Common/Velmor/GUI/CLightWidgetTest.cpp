@@ -3,8 +3,8 @@
 #include "Platform/HeadlessGUI/CHeadlessBackend.h"
 #include "Velmor/GUI/CLightWidgetAdapter.h"
 #include "Velmor/GUI/Private/Screenshots.h"
-#include "Velmor/Graphics/CCairoBitmap.h"
-#include "Velmor/Graphics/IDrawSurface.h"
+#include "Velmor/Graphics/Bitmaps/CCairoBitmap.h"
+#include "Velmor/Graphics/Drawing/IDrawSurface.h"
 
 #include <gtest/gtest.h>
 

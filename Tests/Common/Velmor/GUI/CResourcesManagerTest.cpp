@@ -1,7 +1,7 @@
 #include "Velmor/GUI/CCursor.h"
 #include "Velmor/GUI/CResourcesManager.h"
-#include "Velmor/Graphics/CFontManager.h"
-#include "Velmor/Graphics/ISharedBitmap.h"
+#include "Velmor/Graphics/Fonts/CFontManager.h"
+#include "Velmor/Graphics/Bitmaps/ISharedBitmap.h"
 
 #include "Support/CTemporaryFolder.h"
 

@@ -8,9 +8,9 @@
 #include "Velmor/GUI/CLightWidgetAdapter.h"
 #include "Velmor/GUI/CWindow.h"
 #include "Velmor/GUI/Private/CGUIRunLoop.h"
-#include "Velmor/Core/TArgCommand.h"
-#include "Velmor/Graphics/IDrawPath.h"
-#include "Velmor/Graphics/IDrawPatternSelect.h"
+#include "Velmor/Core/Commands/TArgCommand.h"
+#include "Velmor/Graphics/Drawing/IDrawPath.h"
+#include "Velmor/Graphics/Drawing/IDrawPatternSelect.h"
 
 #include "Support/SchedulingFakes.h"
 

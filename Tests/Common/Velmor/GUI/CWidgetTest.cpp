@@ -3,8 +3,8 @@
 #include "BackBufferTestSupport.h"
 #include "Platform/HeadlessGUI/CHeadlessBackend.h"
 #include "Velmor/GUI/Private/Screenshots.h"
-#include "Velmor/Graphics/IDrawPath.h"
-#include "Velmor/Graphics/IDrawPatternSelect.h"
+#include "Velmor/Graphics/Drawing/IDrawPath.h"
+#include "Velmor/Graphics/Drawing/IDrawPatternSelect.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "Velmor/Core/TCommand.h"
+#include "Velmor/Core/Commands/TCommand.h"
 #include "Velmor/GUI/DragDrop.h"
 #include "Velmor/GUI/Private/BackendEvents.h"
-#include "Velmor/System/CMemoryClipboard.h"
+#include "Velmor/System/Clipboard/CMemoryClipboard.h"
 
 #include "Support/SchedulingFakes.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Velmor/GUI/CWidget.h"
-#include "Velmor/Graphics/IDrawPath.h"
-#include "Velmor/Graphics/IDrawPatternSelect.h"
+#include "Velmor/Graphics/Drawing/IDrawPath.h"
+#include "Velmor/Graphics/Drawing/IDrawPatternSelect.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,10 +1,10 @@
-#include "Velmor/Graphics/BitmapContexts.h"
-#include "Velmor/Graphics/CCairoBitmap.h"
-#include "Velmor/Graphics/CSharedBitmap.h"
-#include "Velmor/Graphics/CSharedImage.h"
-#include "Velmor/Graphics/IDrawSurface.h"
-#include "Velmor/Graphics/IRGBPixelAccess.h"
-#include "Velmor/Graphics/NativeImages.h"
+#include "Velmor/Graphics/Bitmaps/BitmapContexts.h"
+#include "Velmor/Graphics/Bitmaps/CCairoBitmap.h"
+#include "Velmor/Graphics/Bitmaps/CSharedBitmap.h"
+#include "Velmor/Graphics/Images/CSharedImage.h"
+#include "Velmor/Graphics/Drawing/IDrawSurface.h"
+#include "Velmor/Graphics/Bitmaps/IRGBPixelAccess.h"
+#include "Velmor/Graphics/Images/NativeImages.h"
 
 #include "Platform/Bitmap/BitmapContext.h"
 

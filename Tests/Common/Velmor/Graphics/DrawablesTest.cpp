@@ -1,10 +1,10 @@
 #include "GraphicsTestSupport.h"
 
-#include "Velmor/Core/TArgCommand.h"
-#include "Velmor/Core/TCommand.h"
+#include "Velmor/Core/Commands/TArgCommand.h"
+#include "Velmor/Core/Commands/TCommand.h"
 #include "Velmor/Graphics/C2DGraphicsBase.h"
 #include "Velmor/Graphics/CSimple2DRegion.h"
-#include "Velmor/Graphics/IDrawPath.h"
+#include "Velmor/Graphics/Drawing/IDrawPath.h"
 
 #include <gtest/gtest.h>
 

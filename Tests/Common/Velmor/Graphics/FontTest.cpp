@@ -1,12 +1,12 @@
 #include "GraphicsTestSupport.h"
 
-#include "Velmor/Core/TCommand.h"
-#include "Velmor/Graphics/CFont.h"
-#include "Velmor/Graphics/CFontManager.h"
+#include "Velmor/Core/Commands/TCommand.h"
+#include "Velmor/Graphics/Fonts/CFont.h"
+#include "Velmor/Graphics/Fonts/CFontManager.h"
 #include "Velmor/Graphics/DrawingHelpers.h"
-#include "Velmor/Graphics/IDrawFont.h"
-#include "Velmor/Graphics/IDrawPath.h"
-#include "Velmor/Graphics/IDrawPatternSelect.h"
+#include "Velmor/Graphics/Fonts/IDrawFont.h"
+#include "Velmor/Graphics/Drawing/IDrawPath.h"
+#include "Velmor/Graphics/Drawing/IDrawPatternSelect.h"
 
 #include "Platform/Fonts/NativeFont.h"
 

@@ -1,8 +1,8 @@
 #include "GraphicsTestSupport.h"
 
-#include "Velmor/Graphics/CGraphicResourcesManager.h"
-#include "Velmor/Graphics/CairoDrawSurface.h"
-#include "Velmor/Graphics/IRGBPixelAccess.h"
+#include "Velmor/Graphics/Images/CGraphicResourcesManager.h"
+#include "Velmor/Graphics/Drawing/CairoDrawSurface.h"
+#include "Velmor/Graphics/Bitmaps/IRGBPixelAccess.h"
 
 #include "Platform/Bitmap/BitmapContext.h"
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Velmor/Core/TArgCommand.h"
-#include "Velmor/Graphics/CSharedBitmap.h"
-#include "Velmor/Graphics/I2DGraphics.h"
-#include "Velmor/Graphics/CairoBridges.h"
-#include "Velmor/Graphics/IDrawSurface.h"
+#include "Velmor/Core/Commands/TArgCommand.h"
+#include "Velmor/Graphics/Bitmaps/CSharedBitmap.h"
+#include "Velmor/Graphics/Drawing/I2DGraphics.h"
+#include "Velmor/Graphics/Drawing/CairoBridges.h"
+#include "Velmor/Graphics/Drawing/IDrawSurface.h"
 
 #include <gtest/gtest.h>
 #include <png.h>

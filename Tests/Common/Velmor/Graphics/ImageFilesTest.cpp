@@ -1,7 +1,7 @@
 #include "GraphicsTestSupport.h"
 
-#include "Velmor/Graphics/CSharedBitmap.h"
-#include "Velmor/Graphics/ImageFiles.h"
+#include "Velmor/Graphics/Bitmaps/CSharedBitmap.h"
+#include "Velmor/Graphics/Images/ImageFiles.h"
 
 #include "Support/CTemporaryFolder.h"
 

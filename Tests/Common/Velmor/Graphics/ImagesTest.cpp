@@ -1,12 +1,12 @@
 #include "GraphicsTestSupport.h"
 
-#include "Velmor/Core/TArgCommand.h"
-#include "Velmor/Graphics/BitmapOperations.h"
-#include "Velmor/Graphics/CImageCatalog.h"
-#include "Velmor/Graphics/CImageGraphics.h"
-#include "Velmor/Graphics/CMultiImageDrawers.h"
+#include "Velmor/Core/Commands/TArgCommand.h"
+#include "Velmor/Graphics/Bitmaps/BitmapOperations.h"
+#include "Velmor/Graphics/Images/CImageCatalog.h"
+#include "Velmor/Graphics/Images/CImageGraphics.h"
+#include "Velmor/Graphics/Images/CMultiImageDrawers.h"
 #include "Velmor/Graphics/DrawingHelpers.h"
-#include "Velmor/Graphics/IRGBPixelAccess.h"
+#include "Velmor/Graphics/Bitmaps/IRGBPixelAccess.h"
 
 #include <gtest/gtest.h>
 

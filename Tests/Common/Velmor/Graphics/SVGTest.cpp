@@ -1,9 +1,9 @@
 #include "GraphicsTestSupport.h"
 
-#include "Velmor/Graphics/IDrawSurface.h"
-#include "Velmor/Graphics/IDrawTransform.h"
-#include "Velmor/Graphics/ImageFiles.h"
-#include "Velmor/Graphics/SVGRendering.h"
+#include "Velmor/Graphics/Drawing/IDrawSurface.h"
+#include "Velmor/Graphics/Drawing/IDrawTransform.h"
+#include "Velmor/Graphics/Images/ImageFiles.h"
+#include "Velmor/Graphics/Images/SVGRendering.h"
 
 #include "Support/CTemporaryFolder.h"
 

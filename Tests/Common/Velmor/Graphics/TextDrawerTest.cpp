@@ -1,13 +1,13 @@
 #include "GraphicsTestSupport.h"
 
-#include "Velmor/Core/AbbreviateString.h"
-#include "Velmor/Core/CEventProvider.h"
-#include "Velmor/Core/TArgCommand.h"
+#include "Velmor/Core/Text/AbbreviateString.h"
+#include "Velmor/Core/Events/CEventProvider.h"
+#include "Velmor/Core/Commands/TArgCommand.h"
 #include "Velmor/Core/TValue.h"
-#include "Velmor/Graphics/CFont.h"
-#include "Velmor/Graphics/CTextDrawer.h"
-#include "Velmor/Graphics/IDrawFont.h"
-#include "Velmor/Graphics/IDrawPath.h"
+#include "Velmor/Graphics/Fonts/CFont.h"
+#include "Velmor/Graphics/Fonts/CTextDrawer.h"
+#include "Velmor/Graphics/Fonts/IDrawFont.h"
+#include "Velmor/Graphics/Drawing/IDrawPath.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "LayoutTestCells.h"
-#include "Velmor/Core/TCommand.h"
+#include "Velmor/Core/Commands/TCommand.h"
 #include "Velmor/Layout/CGroupLayoutCell.h"
 
 #include <gtest/gtest.h>

@@ -5,8 +5,8 @@
 #include "Velmor/Math/TBinaryFunction.h"
 #include "Velmor/Math/TFunction.h"
 #include "Velmor/Runtime/CObjectsFactory.h"
-#include "Velmor/Serialization/CTypeSerializer.h"
-#include "Velmor/Serialization/TRuntimeDeSerializer.h"
+#include "Velmor/Serialization/TypeSerializers/CTypeSerializer.h"
+#include "Velmor/Serialization/TypeSerializers/TRuntimeDeSerializer.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "Support/CMemoryDataStream.h"
 #include "Velmor/CoreUtilities/TextCodecs.h"
 #include "Velmor/Runtime/CObjectsFactory.h"
-#include "Velmor/Serialization/CXmlDataObject.h"
+#include "Velmor/Serialization/Documents/CXmlDataObject.h"
 
 #include <gtest/gtest.h>
 

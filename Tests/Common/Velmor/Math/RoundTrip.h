@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Support/CMemoryDataStream.h"
-#include "Velmor/Serialization/CTypeSerializer.h"
-#include "Velmor/Serialization/CXmlDataObject.h"
-#include "Velmor/Serialization/TRuntimeDeSerializer.h"
+#include "Velmor/Serialization/TypeSerializers/CTypeSerializer.h"
+#include "Velmor/Serialization/Documents/CXmlDataObject.h"
+#include "Velmor/Serialization/TypeSerializers/TRuntimeDeSerializer.h"
 
 #include <memory>
 

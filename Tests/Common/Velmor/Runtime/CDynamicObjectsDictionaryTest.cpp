@@ -1,6 +1,6 @@
 #include "Velmor/Runtime/CDynamicObjectsDictionary.h"
 
-#include "Velmor/Core/TArgCommand.h"
+#include "Velmor/Core/Commands/TArgCommand.h"
 #include "Velmor/Runtime/CDynamicObject.h"
 
 #include <gtest/gtest.h>

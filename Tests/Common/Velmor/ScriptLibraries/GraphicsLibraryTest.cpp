@@ -1,14 +1,14 @@
 #include "ScriptLibraryTestSupport.h"
 
 #include "Support/CTemporaryFolder.h"
-#include "Velmor/Graphics/BitmapContexts.h"
-#include "Velmor/Graphics/CBitmap.h"
-#include "Velmor/Graphics/CSharedBitmap.h"
-#include "Velmor/Graphics/CurrentDrawSurface.h"
-#include "Velmor/Graphics/IDrawPath.h"
-#include "Velmor/Graphics/IDrawPatternSelect.h"
-#include "Velmor/Graphics/IDrawSurface.h"
-#include "Velmor/Graphics/ImageFiles.h"
+#include "Velmor/Graphics/Bitmaps/BitmapContexts.h"
+#include "Velmor/Graphics/Bitmaps/CBitmap.h"
+#include "Velmor/Graphics/Bitmaps/CSharedBitmap.h"
+#include "Velmor/Graphics/Drawing/CurrentDrawSurface.h"
+#include "Velmor/Graphics/Drawing/IDrawPath.h"
+#include "Velmor/Graphics/Drawing/IDrawPatternSelect.h"
+#include "Velmor/Graphics/Drawing/IDrawSurface.h"
+#include "Velmor/Graphics/Images/ImageFiles.h"
 
 #include <cstdint>
 #include <filesystem>

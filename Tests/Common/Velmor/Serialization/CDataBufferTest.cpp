@@ -1,8 +1,8 @@
-#include "Velmor/Serialization/CDataBuffer.h"
+#include "Velmor/Serialization/Buffers/CDataBuffer.h"
 
 #include "Support/CRecordingWriteStream.h"
 #include "Velmor/Runtime/CObjectsFactory.h"
-#include "Velmor/Serialization/CMemDataObject.h"
+#include "Velmor/Serialization/Documents/CMemDataObject.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Velmor/Serialization/CEmptyDataObject.h"
+#include "Velmor/Serialization/Documents/CEmptyDataObject.h"
 
 #include "Support/StreamProbes.h"
 

@@ -1,6 +1,6 @@
-#include "Velmor/Serialization/CIncrementalMemDataObject.h"
+#include "Velmor/Serialization/Documents/CIncrementalMemDataObject.h"
 
-#include "Velmor/Serialization/CIncrementalDataBuffer.h"
+#include "Velmor/Serialization/Buffers/CIncrementalDataBuffer.h"
 #include "Velmor/Serialization/ISerialize.h"
 #include "Velmor/Serialization/IWriteDataStream.h"
 

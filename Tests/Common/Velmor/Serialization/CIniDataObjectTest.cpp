@@ -1,4 +1,4 @@
-#include "Velmor/Serialization/CIniDataObject.h"
+#include "Velmor/Serialization/Documents/CIniDataObject.h"
 
 #include "Support/StreamProbes.h"
 

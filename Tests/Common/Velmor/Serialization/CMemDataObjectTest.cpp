@@ -1,9 +1,9 @@
-#include "Velmor/Serialization/CMemDataObject.h"
+#include "Velmor/Serialization/Documents/CMemDataObject.h"
 
 #include "Support/CRecordingWriteStream.h"
 #include "Support/StreamProbes.h"
-#include "Velmor/Serialization/CMemDataObjectWriter.h"
-#include "Velmor/Serialization/CXmlDataObject.h"
+#include "Velmor/Serialization/Documents/CMemDataObjectWriter.h"
+#include "Velmor/Serialization/Documents/CXmlDataObject.h"
 
 #include <gtest/gtest.h>
 

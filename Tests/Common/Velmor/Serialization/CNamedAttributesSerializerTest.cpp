@@ -1,5 +1,5 @@
-#include "Velmor/Serialization/CNamedAttributesSerializer.h"
-#include "Velmor/Serialization/CNamedAttributesDeSerializer.h"
+#include "Velmor/Serialization/Documents/CNamedAttributesSerializer.h"
+#include "Velmor/Serialization/Documents/CNamedAttributesDeSerializer.h"
 
 #include "Velmor/Containers/CNamedAttributes.h"
 #include "Velmor/Serialization/IDeSerialize.h"

@@ -2,11 +2,11 @@
 
 #include "CNestedRecord.h"
 #include "Support/StreamProbes.h"
-#include "Velmor/Core/CCharString.h"
+#include "Velmor/Core/Text/CCharString.h"
 #include "Velmor/Runtime/CObjectsFactory.h"
-#include "Velmor/Serialization/CXmlDataObject.h"
+#include "Velmor/Serialization/Documents/CXmlDataObject.h"
 #include "Velmor/Serialization/ITypeSerializable.h"
-#include "Velmor/System/CMemoryClipboard.h"
+#include "Velmor/System/Clipboard/CMemoryClipboard.h"
 
 #include <gtest/gtest.h>
 

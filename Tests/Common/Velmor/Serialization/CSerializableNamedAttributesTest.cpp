@@ -1,8 +1,8 @@
-#include "Velmor/Serialization/CSerializableNamedAttributes.h"
-#include "Velmor/Serialization/TSerializableNamedPointer.h"
+#include "Velmor/Serialization/Documents/CSerializableNamedAttributes.h"
+#include "Velmor/Serialization/TypeSerializers/TSerializableNamedPointer.h"
 
 #include "Velmor/Containers/CNamedAttributes.h"
-#include "Velmor/Serialization/CMemDataObject.h"
+#include "Velmor/Serialization/Documents/CMemDataObject.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "Velmor/Serialization/CTypeDeSerializerTester.h"
+#include "Velmor/Serialization/TypeSerializers/CTypeDeSerializerTester.h"
 
 #include "Support/CMemoryDataStream.h"
 #include "Velmor/Math/CConstantFunction.h"
-#include "Velmor/Serialization/CTypeSerializer.h"
+#include "Velmor/Serialization/TypeSerializers/CTypeSerializer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Velmor/Serialization/CTypeSerializer.h"
+#include "Velmor/Serialization/TypeSerializers/CTypeSerializer.h"
 
 #include "Support/CRecordingWriteStream.h"
 #include "Velmor/Serialization/ITypeSerializable.h"

@@ -1,9 +1,9 @@
 #include "CNestedRecord.h"
 #include "CTestRecord.h"
 
-#include "Velmor/Serialization/CXmlDataObject.h"
-#include "Velmor/Serialization/TStdContainerDeSerializer.h"
-#include "Velmor/Serialization/TStdContainerSerializer.h"
+#include "Velmor/Serialization/Documents/CXmlDataObject.h"
+#include "Velmor/Serialization/TypeSerializers/TStdContainerDeSerializer.h"
+#include "Velmor/Serialization/TypeSerializers/TStdContainerSerializer.h"
 
 #include <gtest/gtest.h>
 

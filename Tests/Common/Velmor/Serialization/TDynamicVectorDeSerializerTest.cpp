@@ -1,12 +1,12 @@
 #include "CTestRecord.h"
 #include "Support/CMemoryDataStream.h"
 
-#include "Velmor/Core/Array.h"
-#include "Velmor/Core/CStepGrowthStrategy.h"
-#include "Velmor/Core/TDynamicVector.h"
-#include "Velmor/Serialization/TDynamicVectorDeSerializer.h"
-#include "Velmor/Serialization/TVectorDeSerializer.h"
-#include "Velmor/Serialization/TVectorSerializer.h"
+#include "Velmor/Core/Storage/Array.h"
+#include "Velmor/Core/Storage/CStepGrowthStrategy.h"
+#include "Velmor/Core/Storage/TDynamicVector.h"
+#include "Velmor/Serialization/TypeSerializers/TDynamicVectorDeSerializer.h"
+#include "Velmor/Serialization/TypeSerializers/TVectorDeSerializer.h"
+#include "Velmor/Serialization/TypeSerializers/TVectorSerializer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "Velmor/Serialization/TOwnershipWithCloneTypeDeSerializer.h"
+#include "Velmor/Serialization/TypeSerializers/TOwnershipWithCloneTypeDeSerializer.h"
 
 #include "Support/CMemoryDataStream.h"
-#include "Velmor/Core/TOwnershipWithClone.h"
+#include "Velmor/Core/Ownership/TOwnershipWithClone.h"
 #include "Velmor/Math/CConstantFunction.h"
-#include "Velmor/Serialization/CTypeSerializer.h"
+#include "Velmor/Serialization/TypeSerializers/CTypeSerializer.h"
 
 #include <gtest/gtest.h>
 

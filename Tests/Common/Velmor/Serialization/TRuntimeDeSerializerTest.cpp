@@ -1,12 +1,12 @@
-#include "Velmor/Serialization/TRuntimeDeSerializer.h"
+#include "Velmor/Serialization/TypeSerializers/TRuntimeDeSerializer.h"
 
 #include "Support/CMemoryDataStream.h"
 #include "Velmor/Math/CConstant.h"
 #include "Velmor/Math/CConstantBinaryFunction.h"
 #include "Velmor/Math/CConstantFunction.h"
-#include "Velmor/Serialization/CTypeSerializer.h"
-#include "Velmor/Serialization/TDynamicVectorDeSerializer.h"
-#include "Velmor/Serialization/TStdContainerDeSerializer.h"
+#include "Velmor/Serialization/TypeSerializers/CTypeSerializer.h"
+#include "Velmor/Serialization/TypeSerializers/TDynamicVectorDeSerializer.h"
+#include "Velmor/Serialization/TypeSerializers/TStdContainerDeSerializer.h"
 
 #include <gtest/gtest.h>
 

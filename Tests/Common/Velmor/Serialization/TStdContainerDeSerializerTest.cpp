@@ -1,10 +1,10 @@
 #include "CTestRecord.h"
 #include "Support/CMemoryDataStream.h"
 
-#include "Velmor/Core/CCharString.h"
-#include "Velmor/Core/TIArgCommand.h"
-#include "Velmor/Serialization/TStdContainerDeSerializer.h"
-#include "Velmor/Serialization/TStdContainerSerializer.h"
+#include "Velmor/Core/Text/CCharString.h"
+#include "Velmor/Core/Commands/TIArgCommand.h"
+#include "Velmor/Serialization/TypeSerializers/TStdContainerDeSerializer.h"
+#include "Velmor/Serialization/TypeSerializers/TStdContainerSerializer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Velmor/System/CChangeBits.h"
+#include "Velmor/System/Sync/CChangeBits.h"
 
 #include <gtest/gtest.h>
 

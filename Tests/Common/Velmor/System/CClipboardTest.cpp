@@ -1,6 +1,6 @@
-#include "Velmor/System/CClipboard.h"
+#include "Velmor/System/Clipboard/CClipboard.h"
 
-#include "Velmor/System/CMemoryClipboard.h"
+#include "Velmor/System/Clipboard/CMemoryClipboard.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Velmor/System/CCommandThread.h"
+#include "Velmor/System/Threads/CCommandThread.h"
 
 #include <gtest/gtest.h>
 

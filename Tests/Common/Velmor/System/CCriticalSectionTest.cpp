@@ -1,7 +1,7 @@
-#include "Velmor/System/CCriticalSection.h"
+#include "Velmor/System/Sync/CCriticalSection.h"
 
 #include "Velmor/Core/CAutoLock.h"
-#include "Velmor/System/CLockableBool.h"
+#include "Velmor/System/Sync/CLockableBool.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Velmor/System/CDirectoryWalker.h"
+#include "Velmor/System/Files/CDirectoryWalker.h"
 
 #include "Support/CTemporaryFolder.h"
 

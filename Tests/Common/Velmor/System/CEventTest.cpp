@@ -1,4 +1,4 @@
-#include "Velmor/System/CEvent.h"
+#include "Velmor/System/Sync/CEvent.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "Velmor/System/CFilePath.h"
+#include "Velmor/System/Files/CFilePath.h"
 
-#include "Velmor/System/IFindFileCheck.h"
+#include "Velmor/System/Files/IFindFileCheck.h"
 
 #include "Support/CTemporaryFolder.h"
 

@@ -1,7 +1,7 @@
-#include "Velmor/System/CMTEventProvider.h"
+#include "Velmor/System/Sync/CMTEventProvider.h"
 
-#include "Velmor/Core/TCommand.h"
-#include "Velmor/System/CEvent.h"
+#include "Velmor/Core/Commands/TCommand.h"
+#include "Velmor/System/Sync/CEvent.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Velmor/System/CMemoryClipboard.h"
+#include "Velmor/System/Clipboard/CMemoryClipboard.h"
 
 #include <gtest/gtest.h>
 

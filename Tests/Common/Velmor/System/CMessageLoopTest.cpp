@@ -1,6 +1,6 @@
-#include "Velmor/System/CMessageLoop.h"
-#include "Velmor/System/CMessageLoopThread.h"
-#include "Velmor/System/CPostableCommand.h"
+#include "Velmor/System/Threads/CMessageLoop.h"
+#include "Velmor/System/Threads/CMessageLoopThread.h"
+#include "Velmor/System/Threads/CPostableCommand.h"
 
 #include "Support/SchedulingFakes.h"
 

@@ -1,4 +1,4 @@
-#include "Velmor/System/CModulePath.h"
+#include "Velmor/System/Files/CModulePath.h"
 
 #include <gtest/gtest.h>
 

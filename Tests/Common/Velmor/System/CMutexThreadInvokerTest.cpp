@@ -1,7 +1,7 @@
-#include "Velmor/System/CMutexThreadInvoker.h"
+#include "Velmor/System/Threads/CMutexThreadInvoker.h"
 
 #include "Velmor/Core/CAutoLock.h"
-#include "Velmor/Core/TCommand.h"
+#include "Velmor/Core/Commands/TCommand.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Velmor/System/CPathPolicy.h"
+#include "Velmor/System/Files/CPathPolicy.h"
 
 #include "Support/CTemporaryFolder.h"
 

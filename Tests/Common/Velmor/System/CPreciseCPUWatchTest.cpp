@@ -1,4 +1,4 @@
-#include "Velmor/System/CPreciseCPUWatch.h"
+#include "Velmor/System/Timers/CPreciseCPUWatch.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "Velmor/System/CSortedDirectoryWalker.h"
+#include "Velmor/System/Files/CSortedDirectoryWalker.h"
 
-#include "Velmor/System/CDirectoryWalker.h"
+#include "Velmor/System/Files/CDirectoryWalker.h"
 
 #include "Support/CTemporaryFolder.h"
 

@@ -1,4 +1,4 @@
-#include "Velmor/System/CThreadInvokerSerializer.h"
+#include "Velmor/System/Threads/CThreadInvokerSerializer.h"
 
 #include "Support/SchedulingFakes.h"
 

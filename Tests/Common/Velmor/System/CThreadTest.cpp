@@ -1,6 +1,6 @@
-#include "Velmor/System/CThread.h"
+#include "Velmor/System/Threads/CThread.h"
 
-#include "Velmor/System/CEvent.h"
+#include "Velmor/System/Sync/CEvent.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Velmor/System/CThreadedTimer.h"
+#include "Velmor/System/Timers/CThreadedTimer.h"
 
 #include "Support/SchedulingFakes.h"
 

@@ -1,4 +1,4 @@
-#include "Velmor/System/CTimerCommandAdapter.h"
+#include "Velmor/System/Timers/CTimerCommandAdapter.h"
 
 #include "Support/SchedulingFakes.h"
 

@@ -1,4 +1,4 @@
-#include "Velmor/System/CTimerSerializer.h"
+#include "Velmor/System/Timers/CTimerSerializer.h"
 
 #include "Support/SchedulingFakes.h"
 

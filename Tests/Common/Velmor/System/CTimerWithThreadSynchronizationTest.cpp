@@ -1,4 +1,4 @@
-#include "Velmor/System/CTimerWithThreadSynchronization.h"
+#include "Velmor/System/Timers/CTimerWithThreadSynchronization.h"
 
 #include "Support/SchedulingFakes.h"
 

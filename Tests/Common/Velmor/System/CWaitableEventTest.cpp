@@ -1,4 +1,4 @@
-#include "Velmor/System/CWaitableEvent.h"
+#include "Velmor/System/Sync/CWaitableEvent.h"
 
 #include <gtest/gtest.h>
 

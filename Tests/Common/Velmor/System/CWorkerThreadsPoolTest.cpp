@@ -1,7 +1,7 @@
-#include "Velmor/System/CWorkerThreadsPool.h"
+#include "Velmor/System/Threads/CWorkerThreadsPool.h"
 
 #include "Support/SchedulingFakes.h"
-#include "Velmor/System/Threads.h"
+#include "Velmor/System/Threads/Threads.h"
 
 #include <gtest/gtest.h>
 

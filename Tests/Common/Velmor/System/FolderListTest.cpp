@@ -1,4 +1,4 @@
-#include "Velmor/System/FolderList.h"
+#include "Velmor/System/Files/FolderList.h"
 
 #include "Support/CTemporaryFolder.h"
 

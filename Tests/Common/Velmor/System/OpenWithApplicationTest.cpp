@@ -1,4 +1,4 @@
-#include "Velmor/System/OpenWithApplication.h"
+#include "Velmor/System/Files/OpenWithApplication.h"
 
 #include <gtest/gtest.h>
 

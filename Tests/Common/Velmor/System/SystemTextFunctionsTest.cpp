@@ -1,6 +1,6 @@
 #include "Velmor/System/SystemTextFunctions.h"
 
-#include "Velmor/Core/TextFunctions.h"
+#include "Velmor/Core/Text/TextFunctions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Velmor/System/Threads.h"
+#include "Velmor/System/Threads/Threads.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Velmor/System/UserFolders.h"
+#include "Velmor/System/Files/UserFolders.h"
 
 #include "Platform/UserFolders/UserFolders.h"
 

@@ -9,9 +9,9 @@
 #include "Support/XercesReference.h"
 #include "Velmor/AppEngine/ISkinModelExposure.h"
 #include "Velmor/AppEngine/SkinUI/CGUISkinWidget.h"
-#include "Velmor/DataModel/Objects/CCaptureParam.h"
-#include "Velmor/DataModel/Objects/CConstCaptureParamTimerProxy.h"
-#include "Velmor/DataModel/Objects/CParamInfo.h"
+#include "Velmor/DataModel/Objects/Params/CCaptureParam.h"
+#include "Velmor/DataModel/Objects/Params/CConstCaptureParamTimerProxy.h"
+#include "Velmor/DataModel/Objects/Params/CParamInfo.h"
 #include "Velmor/GUI/CLightWidgetAdapter.h"
 
 #include <benchmark/benchmark.h>

@@ -1,11 +1,11 @@
-#include "Velmor/Audio/DSP/AudioStreams.h"
-#include "Velmor/Audio/DSP/CAudioStreams.h"
+#include "Velmor/Audio/DSP/Streams/AudioStreams.h"
+#include "Velmor/Audio/DSP/Streams/CAudioStreams.h"
 #include "Velmor/Audio/DSP/CBaseCoreDSPFilter.h"
 #include "Velmor/Audio/DSP/CFilterChain.h"
-#include "Velmor/Audio/DSP/CFilterProductInfo.h"
-#include "Velmor/Audio/DSP/CProcessContext.h"
-#include "Velmor/Audio/DSP/CProcessInfo.h"
-#include "Velmor/Audio/DSP/CProcessSetup.h"
+#include "Velmor/Audio/DSP/FilterInfo/CFilterProductInfo.h"
+#include "Velmor/Audio/DSP/Setup/CProcessContext.h"
+#include "Velmor/Audio/DSP/Setup/CProcessInfo.h"
+#include "Velmor/Audio/DSP/Setup/CProcessSetup.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,4 +1,4 @@
-#include "Velmor/Audio/DSP/CAudioStreams.h"
+#include "Velmor/Audio/DSP/Streams/CAudioStreams.h"
 #include "Velmor/Audio/DSP/CFrameProcessor.h"
 
 #include <benchmark/benchmark.h>

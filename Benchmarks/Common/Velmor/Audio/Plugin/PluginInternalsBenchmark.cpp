@@ -4,7 +4,7 @@
 // printed after the report.
 #include "Support/PluginBenchmarkSupport.h"
 #include "Support/RatioReporter.h"
-#include "Velmor/Serialization/CXmlDataObject.h"
+#include "Velmor/Serialization/Documents/CXmlDataObject.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,9 +4,9 @@
 #include "Velmor/Audio/Plugin/IAudioProcessor.h"
 #include "Velmor/Audio/PluginHost/SlotUI/CMappedParameter.h"
 #include "Velmor/Audio/PluginHost/VSTHost/CVSTPluginAdapter.h"
-#include "Velmor/DataModel/Objects/CCaptureParam.h"
-#include "Velmor/DataModel/Objects/CParamInfo.h"
-#include "Velmor/System/IThreadInvoker.h"
+#include "Velmor/DataModel/Objects/Params/CCaptureParam.h"
+#include "Velmor/DataModel/Objects/Params/CParamInfo.h"
+#include "Velmor/System/Threads/IThreadInvoker.h"
 
 #include "Support/RatioReporter.h"
 

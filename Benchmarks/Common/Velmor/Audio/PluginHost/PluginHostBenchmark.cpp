@@ -1,12 +1,12 @@
 // The hosting engine's cost over the plug-ins it drives: each measure beside the same work done by
 // calling the plug-in directly, in the same run; ratios after the report.
 #include "Platform/X11/CX11Backend.h"
-#include "Velmor/Audio/DSP/CAudioData.h"
-#include "Velmor/Audio/DSP/CAudioStream.h"
-#include "Velmor/Audio/DSP/CAudioStreams.h"
-#include "Velmor/Audio/DSP/CProcessContext.h"
-#include "Velmor/Audio/DSP/CProcessSetup.h"
-#include "Velmor/Audio/Plugin/IPluginEditor.h"
+#include "Velmor/Audio/DSP/AudioData/CAudioData.h"
+#include "Velmor/Audio/DSP/Streams/CAudioStream.h"
+#include "Velmor/Audio/DSP/Streams/CAudioStreams.h"
+#include "Velmor/Audio/DSP/Setup/CProcessContext.h"
+#include "Velmor/Audio/DSP/Setup/CProcessSetup.h"
+#include "Velmor/Audio/Plugin/Editor/IPluginEditor.h"
 #include "Velmor/Audio/PluginHost/SlotUI/CPluginEditorWindow.h"
 #include "Velmor/Audio/PluginHost/ImpulseCapture.h"
 #include "Velmor/Audio/PluginHost/PluginFolders.h"
@@ -16,7 +16,7 @@
 #include "Velmor/Audio/PluginHost/VSTHost/CVSTPluginAdapter.h"
 #include "Velmor/GUI/CWindow.h"
 #include "Velmor/GUI/Private/CGUIRunLoop.h"
-#include "Velmor/Serialization/CMemDataObject.h"
+#include "Velmor/Serialization/Documents/CMemDataObject.h"
 
 #include "Platform/VST2/AEffect.h"
 #include "Platform/VST2/Opcodes.h"

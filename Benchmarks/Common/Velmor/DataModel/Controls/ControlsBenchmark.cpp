@@ -1,7 +1,7 @@
 #include "Support/RatioReporter.h"
 #include "Velmor/DataModel/Controls/CParamTextViewer.h"
 #include "Velmor/DataModel/Controls/CParamViewerConfig.h"
-#include "Velmor/DataModel/Objects/CCaptureParam.h"
+#include "Velmor/DataModel/Objects/Params/CCaptureParam.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,12 +3,12 @@
 #include "Support/RatioReporter.h"
 
 #include "Velmor/DataModel/Controls/CCurveViewer.h"
-#include "Velmor/DataModel/GUIWidgets/CCurveGraphics.h"
-#include "Velmor/DataModel/Objects/CCaptureCurve.h"
-#include "Velmor/DataModel/Objects/CCurveInfo.h"
-#include "Velmor/DataModel/Objects/CParamInfo.h"
-#include "Velmor/Graphics/CSharedBitmap.h"
-#include "Velmor/Graphics/IDrawSurface.h"
+#include "Velmor/DataModel/GUIWidgets/Graphs/CCurveGraphics.h"
+#include "Velmor/DataModel/Objects/Curves/CCaptureCurve.h"
+#include "Velmor/DataModel/Objects/Curves/CCurveInfo.h"
+#include "Velmor/DataModel/Objects/Params/CParamInfo.h"
+#include "Velmor/Graphics/Bitmaps/CSharedBitmap.h"
+#include "Velmor/Graphics/Drawing/IDrawSurface.h"
 #include "Velmor/Math/IFunction.h"
 
 #include <benchmark/benchmark.h>

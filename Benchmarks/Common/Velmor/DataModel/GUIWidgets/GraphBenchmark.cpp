@@ -2,12 +2,12 @@
 
 #include "Velmor/DataModel/Controls/CParamViewerConfig.h"
 #include "Velmor/DataModel/Controls/ICurveViewer.h"
-#include "Velmor/DataModel/GUIWidgets/CColorMapGraphics.h"
-#include "Velmor/DataModel/GUIWidgets/CCurveGraphics.h"
-#include "Velmor/DataModel/Objects/CParamInfo.h"
-#include "Velmor/Graphics/BitmapOperations.h"
-#include "Velmor/Graphics/CSharedBitmap.h"
-#include "Velmor/Graphics/IDrawSurface.h"
+#include "Velmor/DataModel/GUIWidgets/Graphs/CColorMapGraphics.h"
+#include "Velmor/DataModel/GUIWidgets/Graphs/CCurveGraphics.h"
+#include "Velmor/DataModel/Objects/Params/CParamInfo.h"
+#include "Velmor/Graphics/Bitmaps/BitmapOperations.h"
+#include "Velmor/Graphics/Bitmaps/CSharedBitmap.h"
+#include "Velmor/Graphics/Drawing/IDrawSurface.h"
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>

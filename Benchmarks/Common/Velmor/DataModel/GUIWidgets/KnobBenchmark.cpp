@@ -1,10 +1,10 @@
 #include "Support/RatioReporter.h"
 
-#include "Velmor/DataModel/GUIWidgets/CGUIImageParamKnob.h"
-#include "Velmor/DataModel/Objects/CCaptureParam.h"
+#include "Velmor/DataModel/GUIWidgets/ImageWidgets/CGUIImageParamKnob.h"
+#include "Velmor/DataModel/Objects/Params/CCaptureParam.h"
 #include "Velmor/Graphics/C2DGraphicsBase.h"
-#include "Velmor/Graphics/CSharedBitmap.h"
-#include "Velmor/Graphics/IDrawSurface.h"
+#include "Velmor/Graphics/Bitmaps/CSharedBitmap.h"
+#include "Velmor/Graphics/Drawing/IDrawSurface.h"
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>

@@ -1,9 +1,9 @@
 #include "Support/RatioReporter.h"
-#include "Velmor/DataModel/GUIWidgets/C3DPlotObjects.h"
-#include "Velmor/DataModel/Objects/CCaptureSurface.h"
-#include "Velmor/DataModel/Objects/CParamInfo.h"
+#include "Velmor/DataModel/GUIWidgets/Graphs/C3DPlotObjects.h"
+#include "Velmor/DataModel/Objects/Curves/CCaptureSurface.h"
+#include "Velmor/DataModel/Objects/Params/CParamInfo.h"
 #include "Velmor/GUI/OpenGL/CGUI3DObjectViewer.h"
-#include "Velmor/Graphics/BitmapOperations.h"
+#include "Velmor/Graphics/Bitmaps/BitmapOperations.h"
 #include "Velmor/Math/IBinaryFunction.h"
 
 #include <benchmark/benchmark.h>

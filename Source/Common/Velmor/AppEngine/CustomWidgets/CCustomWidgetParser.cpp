@@ -4,7 +4,7 @@
 #include "Velmor/AppEngine/CustomWidgets/ICustomGraphics.h"
 #include "Velmor/AppEngine/CustomWidgets/ICustomWidget.h"
 #include "Velmor/AppEngine/CustomWidgets/ICustomWidgetFactory.h"
-#include "Velmor/AppEngine/IAppObjectsDictionary.h"
+#include "Velmor/AppEngine/Connect/IAppObjectsDictionary.h"
 #include "Velmor/AppEngine/ISkinModel.h"
 #include "Velmor/Containers/AttributeReaders.h"
 #include "Velmor/GUI/IWidget.h"

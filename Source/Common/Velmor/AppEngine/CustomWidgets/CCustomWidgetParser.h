@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Velmor/AppEngine/CCustomActionWrapper.h"
+#include "Velmor/AppEngine/CustomActions/CCustomActionWrapper.h"
 #include "Velmor/AppEngine/CustomWidgets/CCustomWidgetWrapper.h"
 #include "Velmor/AppEngine/CustomWidgets/IAppGuiConnect.h"
-#include "Velmor/Core/C2DSize.h"
-#include "Velmor/Core/TIReturnCommand.h"
-#include "Velmor/Core/TOwnership.h"
+#include "Velmor/Core/Geometry/C2DSize.h"
+#include "Velmor/Core/Commands/TIReturnCommand.h"
+#include "Velmor/Core/Ownership/TOwnership.h"
 
 #include <memory>
 #include <string>

@@ -5,10 +5,10 @@
 #include "Velmor/AppEngine/CustomWidgets/ICustomMouseHandler.h"
 #include "Velmor/AppEngine/CustomWidgets/ICustomWidget.h"
 #include "Velmor/AppEngine/ISkinModel.h"
-#include "Velmor/Graphics/CairoBridges.h"
-#include "Velmor/Graphics/DrawTypes.h"
-#include "Velmor/Graphics/IDrawSurface.h"
-#include "Velmor/Graphics/NativeImages.h"
+#include "Velmor/Graphics/Drawing/CairoBridges.h"
+#include "Velmor/Graphics/Drawing/DrawTypes.h"
+#include "Velmor/Graphics/Drawing/IDrawSurface.h"
+#include "Velmor/Graphics/Images/NativeImages.h"
 
 #include <algorithm>
 

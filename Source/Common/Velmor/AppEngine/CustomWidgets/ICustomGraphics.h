@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Velmor/Graphics/BitmapContexts.h"
+#include "Velmor/Graphics/Bitmaps/BitmapContexts.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Velmor/AppEngine/CSkinModelExposure.h"
-#include "Velmor/AppEngine/CSkinParser.h"
+#include "Velmor/AppEngine/Parsing/CSkinParser.h"
 #include "Velmor/Containers/CNamedAttributes.h"
 #include "Velmor/DataModel/DynamicObjectBuilders.h"
 

@@ -4,17 +4,17 @@
 #include "Velmor/AppEngine/CSkinModelFactory.h"
 #include "Velmor/AppEngine/Detail/ModelElements.h"
 
-#include "Velmor/AppEngine/IAppObjectsDictionary.h"
+#include "Velmor/AppEngine/Connect/IAppObjectsDictionary.h"
 #include "Velmor/AppEngine/ISkinModel.h"
-#include "Velmor/AppEngine/TConnectCommand.h"
+#include "Velmor/AppEngine/Connect/TConnectCommand.h"
 #include "Velmor/Containers/AttributeReaders.h"
 #include "Velmor/Core/IRefreshTime.h"
-#include "Velmor/DataModel/Objects/CCaptureParamAnimation.h"
-#include "Velmor/DataModel/Objects/CCaptureParamTimeLink.h"
-#include "Velmor/DataModel/Objects/CCaptureSurfaceFromCurveOverTime.h"
-#include "Velmor/DataModel/Objects/CCurveFromParamOverTime.h"
-#include "Velmor/DataModel/Objects/CParamInfo.h"
-#include "Velmor/DataModel/TCaptureValueWrapper.h"
+#include "Velmor/DataModel/Objects/Params/CCaptureParamAnimation.h"
+#include "Velmor/DataModel/Objects/Params/CCaptureParamTimeLink.h"
+#include "Velmor/DataModel/Objects/Curves/CCaptureSurfaceFromCurveOverTime.h"
+#include "Velmor/DataModel/Objects/Curves/CCurveFromParamOverTime.h"
+#include "Velmor/DataModel/Objects/Params/CParamInfo.h"
+#include "Velmor/DataModel/CaptureTemplates/TCaptureValueWrapper.h"
 
 #include <algorithm>
 #include <string>

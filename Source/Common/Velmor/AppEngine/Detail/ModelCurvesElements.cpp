@@ -4,10 +4,10 @@
 #include "Velmor/AppEngine/Detail/ModelElements.h"
 
 #include "Velmor/AppEngine/ISkinModel.h"
-#include "Velmor/DataModel/Objects/CCaptureCurve.h"
-#include "Velmor/DataModel/Objects/CCaptureSurface.h"
-#include "Velmor/DataModel/Objects/CCurveInfo.h"
-#include "Velmor/DataModel/Objects/CSurfaceInfo.h"
+#include "Velmor/DataModel/Objects/Curves/CCaptureCurve.h"
+#include "Velmor/DataModel/Objects/Curves/CCaptureSurface.h"
+#include "Velmor/DataModel/Objects/Curves/CCurveInfo.h"
+#include "Velmor/DataModel/Objects/Curves/CSurfaceInfo.h"
 #include "Velmor/Math/CConstantBinaryFunction.h"
 #include "Velmor/Math/CConstantFunction.h"
 

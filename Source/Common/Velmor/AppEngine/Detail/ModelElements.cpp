@@ -2,7 +2,7 @@
 
 #include "Velmor/AppEngine/Detail/ModelElements.h"
 
-#include "Velmor/AppEngine/CSkinParser.h"
+#include "Velmor/AppEngine/Parsing/CSkinParser.h"
 
 namespace Velmor::AppEngine::Detail
 {

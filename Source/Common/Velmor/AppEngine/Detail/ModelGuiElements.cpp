@@ -1,14 +1,14 @@
 #include "Velmor/AppEngine/CSkinModelFactory.h"
 #include "Velmor/AppEngine/Detail/ModelElements.h"
-#include "Velmor/AppEngine/IAppObjectsDictionary.h"
+#include "Velmor/AppEngine/Connect/IAppObjectsDictionary.h"
 #include "Velmor/AppEngine/ISkinModel.h"
 #include "Velmor/AppEngine/ISkinModelExposure.h"
 #include "Velmor/Core/ICapture.h"
 #include "Velmor/CoreUtilities/CEventProviderMux.h"
 #include "Velmor/CoreUtilities/TDestroyAdapter.h"
-#include "Velmor/DataModel/Objects/CParamInfo.h"
-#include "Velmor/DataModel/Objects/TActionWrapper.h"
-#include "Velmor/DataModel/TConstCaptureValueWrapper.h"
+#include "Velmor/DataModel/Objects/Params/CParamInfo.h"
+#include "Velmor/DataModel/Objects/Actions/TActionWrapper.h"
+#include "Velmor/DataModel/CaptureTemplates/TConstCaptureValueWrapper.h"
 
 namespace Velmor::AppEngine
 {

@@ -1,11 +1,11 @@
-#include "Velmor/AppEngine/CAppObjectsDictionary.h"
-#include "Velmor/AppEngine/CListenerBinding.h"
+#include "Velmor/AppEngine/Connect/CAppObjectsDictionary.h"
+#include "Velmor/AppEngine/Connect/CListenerBinding.h"
 #include "Velmor/AppEngine/CSkinModelFactory.h"
 #include "Velmor/AppEngine/Detail/ModelElements.h"
-#include "Velmor/AppEngine/IAppScriptEngine.h"
+#include "Velmor/AppEngine/Scripts/IAppScriptEngine.h"
 #include "Velmor/AppEngine/ISkinModel.h"
 #include "Velmor/Containers/IConstValueIterator.h"
-#include "Velmor/Core/ICommand.h"
+#include "Velmor/Core/Commands/ICommand.h"
 #include "Velmor/CoreUtilities/TDestroyAdapter.h"
 
 #include <memory>

@@ -3,14 +3,14 @@
 #include "Velmor/AppEngine/CSkinModelFactory.h"
 #include "Velmor/AppEngine/Detail/ModelElements.h"
 
-#include "Velmor/AppEngine/IAppObjectsDictionary.h"
+#include "Velmor/AppEngine/Connect/IAppObjectsDictionary.h"
 #include "Velmor/AppEngine/ISkinModel.h"
-#include "Velmor/AppEngine/TConnectCommand.h"
+#include "Velmor/AppEngine/Connect/TConnectCommand.h"
 #include "Velmor/AppEngine/TConstCaptureObjectSelector.h"
-#include "Velmor/DataModel/Objects/CCustomPropertyInfo.h"
-#include "Velmor/DataModel/Objects/CEmptyDynamicPropertyValue.h"
-#include "Velmor/DataModel/Objects/CParamInfo.h"
-#include "Velmor/DataModel/TCaptureValueWrapper.h"
+#include "Velmor/DataModel/Objects/Properties/CCustomPropertyInfo.h"
+#include "Velmor/DataModel/Objects/Properties/CEmptyDynamicPropertyValue.h"
+#include "Velmor/DataModel/Objects/Params/CParamInfo.h"
+#include "Velmor/DataModel/CaptureTemplates/TCaptureValueWrapper.h"
 
 #include <string>
 

@@ -3,11 +3,11 @@
 #include "Velmor/AppEngine/CSkinModelFactory.h"
 #include "Velmor/AppEngine/Detail/ModelElements.h"
 
-#include "Velmor/AppEngine/IAppObjectsDictionary.h"
+#include "Velmor/AppEngine/Connect/IAppObjectsDictionary.h"
 #include "Velmor/AppEngine/ISkinModel.h"
-#include "Velmor/AppEngine/TConnectCommand.h"
-#include "Velmor/DataModel/Objects/CCaptureCurveValueParam.h"
-#include "Velmor/DataModel/Objects/CCaptureSurfaceValueParam.h"
+#include "Velmor/AppEngine/Connect/TConnectCommand.h"
+#include "Velmor/DataModel/Objects/Curves/CCaptureCurveValueParam.h"
+#include "Velmor/DataModel/Objects/Curves/CCaptureSurfaceValueParam.h"
 
 #include <string>
 

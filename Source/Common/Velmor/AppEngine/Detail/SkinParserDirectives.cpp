@@ -1,15 +1,15 @@
 // The preprocessor's directives, one row each in the table below: INCLUDE, INCLUDE_ONCE, DEFINE,
 // UNDEFINE, TEMPLATE, VARIABLE, LOCAL_VARIABLE and REPEAT.
 
-#include "Velmor/AppEngine/CSkinParser.h"
-#include "Velmor/AppEngine/IBuildTimeScriptEngine.h"
-#include "Velmor/AppEngine/IParsedTemplate.h"
-#include "Velmor/AppEngine/IParsedTemplateInstance.h"
+#include "Velmor/AppEngine/Parsing/CSkinParser.h"
+#include "Velmor/AppEngine/Scripts/IBuildTimeScriptEngine.h"
+#include "Velmor/AppEngine/Parsing/IParsedTemplate.h"
+#include "Velmor/AppEngine/Parsing/IParsedTemplateInstance.h"
 #include "Velmor/Containers/AttributeReaders.h"
-#include "Velmor/Core/ClassicLocale.h"
-#include "Velmor/Core/TArgReturnCommand.h"
-#include "Velmor/Core/TReturnCommand.h"
-#include "Velmor/Core/TextFunctions.h"
+#include "Velmor/Core/Text/ClassicLocale.h"
+#include "Velmor/Core/Commands/TArgReturnCommand.h"
+#include "Velmor/Core/Commands/TReturnCommand.h"
+#include "Velmor/Core/Text/TextFunctions.h"
 #include "Velmor/Math/FormulaBuilders.h"
 
 #include <cerrno>

@@ -2,10 +2,10 @@
 // recorded, inside DEFINE or UNDEFINE, and otherwise (definitions expanded, templates played,
 // content recorded or the element handed to its handler).
 
-#include "Velmor/AppEngine/CSkinParser.h"
+#include "Velmor/AppEngine/Parsing/CSkinParser.h"
 
-#include "Velmor/AppEngine/IBuildTimeScriptEngine.h"
-#include "Velmor/AppEngine/IParsedTemplateInstance.h"
+#include "Velmor/AppEngine/Scripts/IBuildTimeScriptEngine.h"
+#include "Velmor/AppEngine/Parsing/IParsedTemplateInstance.h"
 #include "Velmor/Containers/AttributeReaders.h"
 
 #include <cstring>

@@ -3,9 +3,9 @@
 // elements and messages to the parser; it is installed from outside, so that a program (a
 // plug-in's processing half) that reads no markup loads no XML library.
 
-#include "Velmor/AppEngine/CSkinParser.h"
+#include "Velmor/AppEngine/Parsing/CSkinParser.h"
 
-#include "Velmor/System/CFilePath.h"
+#include "Velmor/System/Files/CFilePath.h"
 
 #include <sys/stat.h>
 

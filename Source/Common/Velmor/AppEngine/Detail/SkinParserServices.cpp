@@ -1,19 +1,19 @@
 // What element handlers ask of the parser while it reads: numbers and formulas, expanded texts,
 // paths, recorded content and the public state.
 
-#include "Velmor/AppEngine/CSkinParser.h"
-#include "Velmor/AppEngine/IParsedTemplate.h"
-#include "Velmor/AppEngine/IParsedTemplateInstance.h"
+#include "Velmor/AppEngine/Parsing/CSkinParser.h"
+#include "Velmor/AppEngine/Parsing/IParsedTemplate.h"
+#include "Velmor/AppEngine/Parsing/IParsedTemplateInstance.h"
 #include "Velmor/Containers/AttributeReaders.h"
-#include "Velmor/Core/ClassicLocale.h"
-#include "Velmor/Core/TextFunctions.h"
+#include "Velmor/Core/Text/ClassicLocale.h"
+#include "Velmor/Core/Text/TextFunctions.h"
 #include "Velmor/CoreUtilities/VariableReplacement.h"
 #include "Velmor/Math/FormulaBuilders.h"
-#include "Velmor/Serialization/CNamedAttributesDeSerializer.h"
-#include "Velmor/Serialization/CNamedAttributesSerializer.h"
+#include "Velmor/Serialization/Documents/CNamedAttributesDeSerializer.h"
+#include "Velmor/Serialization/Documents/CNamedAttributesSerializer.h"
 #include "Velmor/Serialization/IReadDataStream.h"
 #include "Velmor/Serialization/IWriteDataStream.h"
-#include "Velmor/System/CFilePath.h"
+#include "Velmor/System/Files/CFilePath.h"
 
 #include <memory>
 #include <string>

@@ -2,8 +2,8 @@
 
 #include "Velmor/DataModel/DynamicObjectBuilders.h"
 #include "Velmor/GUI/DragDrop.h"
-#include "Velmor/System/IClipboard.h"
-#include "Velmor/System/IClipboardData.h"
+#include "Velmor/System/Clipboard/IClipboard.h"
+#include "Velmor/System/Clipboard/IClipboardData.h"
 
 #include <cstdint>
 #include <memory>

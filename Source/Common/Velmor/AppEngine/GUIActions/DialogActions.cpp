@@ -2,7 +2,7 @@
 
 #include "Velmor/Containers/IConstNamedAttributes.h"
 #include "Velmor/GUI/Dialogs/CFileDialog.h"
-#include "Velmor/System/CFilePath.h"
+#include "Velmor/System/Files/CFilePath.h"
 
 namespace Velmor::AppEngine::GUIActions
 {

@@ -4,8 +4,8 @@
 #include "Velmor/Core/ICapture.h"
 #include "Velmor/Core/IMessageLog.h"
 #include "Velmor/GUI/GUIBackend.h"
-#include "Velmor/System/CFilePath.h"
-#include "Velmor/System/UserFolders.h"
+#include "Velmor/System/Files/CFilePath.h"
+#include "Velmor/System/Files/UserFolders.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "Velmor/GUI/GUIBackendFwd.h"
-#include "Velmor/AppEngine/CBaseCustomAction.h"
-#include "Velmor/AppEngine/ConnectAppObject.h"
+#include "Velmor/AppEngine/CustomActions/CBaseCustomAction.h"
+#include "Velmor/AppEngine/Connect/ConnectAppObject.h"
 #include "Velmor/DataModel/DynamicObjectBuilders.h"
-#include "Velmor/System/FolderList.h"
+#include "Velmor/System/Files/FolderList.h"
 
 #include <functional>
 #include <string>

@@ -1,9 +1,9 @@
 #include "Velmor/AppEngine/GUIActions/ObjectActions.h"
 
 #include "Velmor/Containers/IConstNamedAttributes.h"
-#include "Velmor/System/CClipboard.h"
-#include "Velmor/System/CPathPolicy.h"
-#include "Velmor/System/ITimerProvider.h"
+#include "Velmor/System/Clipboard/CClipboard.h"
+#include "Velmor/System/Files/CPathPolicy.h"
+#include "Velmor/System/Timers/ITimerProvider.h"
 
 namespace Velmor::AppEngine::GUIActions
 {

@@ -2,7 +2,7 @@
 
 #include "Velmor/AppEngine/GUIActions/CObjectTransfer.h"
 #include "Velmor/AppEngine/GUIActions/GUIActionSupport.h"
-#include "Velmor/Core/TCommand.h"
+#include "Velmor/Core/Commands/TCommand.h"
 
 namespace Velmor::System
 {

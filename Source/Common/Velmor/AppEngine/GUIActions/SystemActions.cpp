@@ -2,9 +2,9 @@
 
 #include "Velmor/Containers/IConstNamedAttributes.h"
 #include "Velmor/Core/IMessageLog.h"
-#include "Velmor/DataModel/Objects/IConstAction.h"
+#include "Velmor/DataModel/Objects/Actions/IConstAction.h"
 #include "Velmor/GUI/GUIBackend.h"
-#include "Velmor/System/OpenWithApplication.h"
+#include "Velmor/System/Files/OpenWithApplication.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -2,7 +2,7 @@
 // parser's limits, and hands elements and messages to the parser. Installed into the parser when
 // this library starts.
 
-#include "Velmor/AppEngine/CSkinParser.h"
+#include "Velmor/AppEngine/Parsing/CSkinParser.h"
 
 #include "Velmor/AppEngine/MarkupReader/CXMLNamedAttributes.h"
 #include "Velmor/AppEngine/MarkupReader/XMLLibrary.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Velmor/AppEngine/ModelActions/CPCAModel.h"
-#include "Velmor/DataModel/Objects/IDynamicPropertyValue.h"
+#include "Velmor/DataModel/Objects/Properties/IDynamicPropertyValue.h"
 
 #include <cstdint>
 

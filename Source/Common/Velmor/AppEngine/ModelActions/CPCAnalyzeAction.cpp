@@ -4,11 +4,11 @@
 #include "Velmor/AppEngine/ModelActions/SandboxedFolders.h"
 #include "Velmor/Containers/IConstNamedAttributes.h"
 #include "Velmor/Core/IMessageLog.h"
-#include "Velmor/Core/TextFunctions.h"
-#include "Velmor/DataModel/ICollection.h"
-#include "Velmor/DataModel/ICollectionItem.h"
-#include "Velmor/DataModel/Objects/IConstParamInfo.h"
-#include "Velmor/DataModel/Objects/IParamPositionMapper.h"
+#include "Velmor/Core/Text/TextFunctions.h"
+#include "Velmor/DataModel/Groups/ICollection.h"
+#include "Velmor/DataModel/Groups/ICollectionItem.h"
+#include "Velmor/DataModel/Objects/Params/IConstParamInfo.h"
+#include "Velmor/DataModel/Objects/Params/IParamPositionMapper.h"
 
 #include <tinyxml2.h>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Velmor/AppEngine/CBaseCustomAction.h"
+#include "Velmor/AppEngine/CustomActions/CBaseCustomAction.h"
 #include "Velmor/AppEngine/ModelActions/CPCADataPropertyValue.h"
 #include "Velmor/DataModel/DynamicObjectBuilders.h"
-#include "Velmor/System/CPathPolicy.h"
-#include "Velmor/System/FolderList.h"
+#include "Velmor/System/Files/CPathPolicy.h"
+#include "Velmor/System/Files/FolderList.h"
 
 #include <cstddef>
 #include <set>

@@ -5,11 +5,11 @@
 #include "Velmor/AppEngine/ModelActions/ConnectObject.h"
 #include "Velmor/Containers/AttributeReaders.h"
 #include "Velmor/Containers/IConstNamedAttributes.h"
-#include "Velmor/Core/IEventProvider.h"
+#include "Velmor/Core/Events/IEventProvider.h"
 #include "Velmor/Core/IMessageLog.h"
 #include "Velmor/DataModel/MetadataItems.h"
-#include "Velmor/DataModel/Objects/IConstParamInfo.h"
-#include "Velmor/DataModel/Objects/IParamPositionMapper.h"
+#include "Velmor/DataModel/Objects/Params/IConstParamInfo.h"
+#include "Velmor/DataModel/Objects/Params/IParamPositionMapper.h"
 #include "Velmor/Runtime/IClonableNamedObjectsFactory.h"
 
 #include <cmath>

@@ -6,13 +6,13 @@
 #include "Velmor/Containers/AttributeReaders.h"
 #include "Velmor/Containers/IConstNamedAttributes.h"
 #include "Velmor/Core/IMessageLog.h"
-#include "Velmor/Core/TextFunctions.h"
-#include "Velmor/DataModel/ICollection.h"
-#include "Velmor/DataModel/ICollectionItem.h"
+#include "Velmor/Core/Text/TextFunctions.h"
+#include "Velmor/DataModel/Groups/ICollection.h"
+#include "Velmor/DataModel/Groups/ICollectionItem.h"
 #include "Velmor/Runtime/IDynamicObject.h"
-#include "Velmor/System/CCommandThread.h"
-#include "Velmor/System/CSortedDirectoryWalker.h"
-#include "Velmor/System/IThreadInvoker.h"
+#include "Velmor/System/Threads/CCommandThread.h"
+#include "Velmor/System/Files/CSortedDirectoryWalker.h"
+#include "Velmor/System/Threads/IThreadInvoker.h"
 
 #include <cstring>
 

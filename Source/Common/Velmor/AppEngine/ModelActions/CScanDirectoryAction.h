@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Velmor/AppEngine/CBaseCustomAction.h"
+#include "Velmor/AppEngine/CustomActions/CBaseCustomAction.h"
 #include "Velmor/DataModel/DynamicObjectBuilders.h"
-#include "Velmor/System/FolderList.h"
+#include "Velmor/System/Files/FolderList.h"
 
 #include <atomic>
 #include <memory>

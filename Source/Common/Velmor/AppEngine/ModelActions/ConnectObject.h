@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Velmor/AppEngine/ConnectAppObject.h"
+#include "Velmor/AppEngine/Connect/ConnectAppObject.h"
 
 namespace Velmor::AppEngine::ModelActions
 {

@@ -1,6 +1,6 @@
 #include "Velmor/AppEngine/ModelActions/ModelActions.h"
 
-#include "Velmor/AppEngine/ModelActionRegistry.h"
+#include "Velmor/AppEngine/CustomActions/ModelActionRegistry.h"
 #include "Velmor/AppEngine/ModelActions/CPCAnalyzeAction.h"
 #include "Velmor/AppEngine/ModelActions/CPCSynthesizeAction.h"
 #include "Velmor/AppEngine/ModelActions/CScanDirectoryAction.h"

@@ -1,6 +1,6 @@
 #include "Velmor/AppEngine/ModelActions/SandboxedFolders.h"
 
-#include "Velmor/System/CSortedDirectoryWalker.h"
+#include "Velmor/System/Files/CSortedDirectoryWalker.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Velmor/System/CPathPolicy.h"
+#include "Velmor/System/Files/CPathPolicy.h"
 
 #include <string>
 #include <vector>

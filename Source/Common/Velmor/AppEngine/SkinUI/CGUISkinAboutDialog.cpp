@@ -1,6 +1,6 @@
 #include "Velmor/AppEngine/SkinUI/CGUISkinAboutDialog.h"
 
-#include "Velmor/DataModel/Objects/CAction.h"
+#include "Velmor/DataModel/Objects/Actions/CAction.h"
 
 #include <string>
 

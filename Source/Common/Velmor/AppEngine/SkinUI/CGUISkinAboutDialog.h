@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Velmor/AppEngine/SkinUI/CGUISkinWidget.h"
-#include "Velmor/Core/CCharString.h"
-#include "Velmor/Core/TCommand.h"
+#include "Velmor/Core/Text/CCharString.h"
+#include "Velmor/Core/Commands/TCommand.h"
 #include "Velmor/DataModel/Objects/CProductInfo.h"
 #include "Velmor/GUI/CWindow.h"
 

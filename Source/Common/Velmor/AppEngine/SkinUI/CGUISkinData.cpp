@@ -1,9 +1,9 @@
 #include "Velmor/AppEngine/SkinUI/CGUISkinData.h"
 
-#include "Velmor/Core/ICommand.h"
+#include "Velmor/Core/Commands/ICommand.h"
 #include "Velmor/GUI/CLightWidget.h"
 #include "Velmor/GUI/CWidget.h"
-#include "Velmor/Graphics/FontHelpers.h"
+#include "Velmor/Graphics/Fonts/FontHelpers.h"
 #include "Velmor/Layout/ILayoutCell.h"
 #include "Velmor/Layout/ITableLayoutRow.h"
 

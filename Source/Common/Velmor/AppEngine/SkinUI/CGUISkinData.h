@@ -3,9 +3,9 @@
 #include "Velmor/AppEngine/CSkinModel.h"
 #include "Velmor/AppEngine/SkinUI/CWidgetOpenList.h"
 #include "Velmor/AppEngine/SkinUI/ISkinUI.h"
-#include "Velmor/Core/CEventProvider.h"
+#include "Velmor/Core/Events/CEventProvider.h"
 #include "Velmor/Core/ICapture.h"
-#include "Velmor/Core/TCommand.h"
+#include "Velmor/Core/Commands/TCommand.h"
 
 #include <memory>
 #include <string>

@@ -1,14 +1,14 @@
 #include "Velmor/AppEngine/SkinUI/CGUISkinWidget.h"
 
 #include "Velmor/AppEngine/CSkinModelExposure.h"
-#include "Velmor/AppEngine/IAppObjectsDictionary.h"
-#include "Velmor/Core/ICommand.h"
+#include "Velmor/AppEngine/Connect/IAppObjectsDictionary.h"
+#include "Velmor/Core/Commands/ICommand.h"
 #include "Velmor/Core/IRefreshTime.h"
-#include "Velmor/DataModel/Objects/IConstAction.h"
+#include "Velmor/DataModel/Objects/Actions/IConstAction.h"
 #include "Velmor/GUI/CGUIContext.h"
 #include "Velmor/GUI/SkinLoadingReport.h"
 #include "Velmor/Runtime/CDynamicObject.h"
-#include "Velmor/Serialization/IHistoryManager.h"
+#include "Velmor/Serialization/History/IHistoryManager.h"
 #include "Velmor/Serialization/IReadDataStream.h"
 #include "Velmor/Serialization/IWriteDataStream.h"
 

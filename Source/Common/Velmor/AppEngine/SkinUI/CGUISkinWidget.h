@@ -1,23 +1,23 @@
 #pragma once
 
 #include "Velmor/AppEngine/CModelState.h"
-#include "Velmor/AppEngine/CSkinParser.h"
+#include "Velmor/AppEngine/Parsing/CSkinParser.h"
 #include "Velmor/AppEngine/SkinUI/CGUISkinData.h"
 #include "Velmor/AppEngine/SkinUI/CSkinUIFactory.h"
 #include "Velmor/AppEngine/SkinUI/CSkinWidgetMouseTarget.h"
 #include "Velmor/AppEngine/SkinUI/ISkinWidget.h"
-#include "Velmor/Core/CCharString.h"
-#include "Velmor/Core/CEventProvider.h"
-#include "Velmor/Core/TArgCommand.h"
-#include "Velmor/Core/TCommand.h"
+#include "Velmor/Core/Text/CCharString.h"
+#include "Velmor/Core/Events/CEventProvider.h"
+#include "Velmor/Core/Commands/TArgCommand.h"
+#include "Velmor/Core/Commands/TCommand.h"
 #include "Velmor/CoreUtilities/CMemMessageLog.h"
 #include "Velmor/GUI/CLightWidgetAdapter.h"
 #include "Velmor/GUI/LightWidgets/CGraphicsLightWidget.h"
 #include "Velmor/Graphics/C2DGraphicsBase.h"
 #include "Velmor/Serialization/ISerializable.h"
-#include "Velmor/System/CThreadInvokerSerializer.h"
-#include "Velmor/System/CThreadedTimer.h"
-#include "Velmor/System/CTimerSerializer.h"
+#include "Velmor/System/Threads/CThreadInvokerSerializer.h"
+#include "Velmor/System/Timers/CThreadedTimer.h"
+#include "Velmor/System/Timers/CTimerSerializer.h"
 
 #include <atomic>
 #include <memory>

@@ -2,15 +2,15 @@
 
 #include "Velmor/AppEngine/CModelState.h"
 #include "Velmor/AppEngine/CSkinModelFactory.h"
-#include "Velmor/AppEngine/CSkinParser.h"
-#include "Velmor/AppEngine/IAppObjectsDictionary.h"
+#include "Velmor/AppEngine/Parsing/CSkinParser.h"
+#include "Velmor/AppEngine/Connect/IAppObjectsDictionary.h"
 #include "Velmor/AppEngine/ISkinModelExposure.h"
 #include "Velmor/AppEngine/SkinUI/CSkinUIFactory.h"
 #include "Velmor/Containers/IConstValueIterator.h"
 #include "Velmor/GUI/SkinLoadingReport.h"
 #include "Velmor/Graphics/C2DGraphicsBase.h"
-#include "Velmor/System/CFilePath.h"
-#include "Velmor/System/IThreadInvoker.h"
+#include "Velmor/System/Files/CFilePath.h"
+#include "Velmor/System/Threads/IThreadInvoker.h"
 
 #include <algorithm>
 #include <cstring>

@@ -5,13 +5,13 @@
 #include "Velmor/AppEngine/SkinUI/CSkinUIElementsHandler.h"
 #include "Velmor/AppEngine/SkinUI/CSkinWidgetMouseTarget.h"
 #include "Velmor/AppEngine/SkinUI/ISkinWidget.h"
-#include "Velmor/Core/CCharString.h"
-#include "Velmor/Core/CEventProvider.h"
-#include "Velmor/Core/ICommand.h"
+#include "Velmor/Core/Text/CCharString.h"
+#include "Velmor/Core/Events/CEventProvider.h"
+#include "Velmor/Core/Commands/ICommand.h"
 #include "Velmor/Core/IDisconnect.h"
 #include "Velmor/CoreUtilities/CMemMessageLog.h"
 #include "Velmor/GUI/LightWidgets/CGraphicsLightWidget.h"
-#include "Velmor/Serialization/CMemDataObject.h"
+#include "Velmor/Serialization/Documents/CMemDataObject.h"
 
 #include <list>
 #include <memory>

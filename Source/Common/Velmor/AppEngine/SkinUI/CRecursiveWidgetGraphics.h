@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Velmor/Core/TArgEventProvider.h"
-#include "Velmor/Graphics/I2DGraphics.h"
+#include "Velmor/Core/Events/TArgEventProvider.h"
+#include "Velmor/Graphics/Drawing/I2DGraphics.h"
 
 namespace Velmor::GUI
 {

@@ -4,8 +4,8 @@
 #include "Velmor/AppEngine/SkinUI/CGUISkinData.h"
 #include "Velmor/AppEngine/SkinUI/CSkinUIElementsHandler.h"
 #include "Velmor/CoreUtilities/CMemMessageLog.h"
-#include "Velmor/DataModel/ICollectionItem.h"
-#include "Velmor/Serialization/CMemDataObject.h"
+#include "Velmor/DataModel/Groups/ICollectionItem.h"
+#include "Velmor/Serialization/Documents/CMemDataObject.h"
 
 #include <memory>
 #include <string>

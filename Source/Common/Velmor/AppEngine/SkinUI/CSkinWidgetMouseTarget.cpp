@@ -1,6 +1,6 @@
 #include "Velmor/AppEngine/SkinUI/CSkinWidgetMouseTarget.h"
 
-#include "Velmor/DataModel/Objects/IConstAction.h"
+#include "Velmor/DataModel/Objects/Actions/IConstAction.h"
 #include "Velmor/GUI/IEvent.h"
 
 namespace Velmor::AppEngine

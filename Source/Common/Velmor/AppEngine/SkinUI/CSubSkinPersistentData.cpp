@@ -1,6 +1,6 @@
 #include "Velmor/AppEngine/SkinUI/CSubSkinPersistentData.h"
 
-#include "Velmor/AppEngine/CSkinParser.h"
+#include "Velmor/AppEngine/Parsing/CSkinParser.h"
 #include "Velmor/AppEngine/SkinUI/CGUISubSkinLightWidget.h"
 #include "Velmor/Runtime/CObjectsFactory.h"
 #include "Velmor/Serialization/IReadDataStream.h"

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "Velmor/Core/TCommand.h"
+#include "Velmor/Core/Commands/TCommand.h"
 #include "Velmor/AppEngine/CModelState.h"
-#include "Velmor/Core/CCharString.h"
-#include "Velmor/Core/CEventProvider.h"
-#include "Velmor/Core/ICommand.h"
+#include "Velmor/Core/Text/CCharString.h"
+#include "Velmor/Core/Events/CEventProvider.h"
+#include "Velmor/Core/Commands/ICommand.h"
 #include "Velmor/Core/IDisconnect.h"
-#include "Velmor/DataModel/Objects/CCustomPropertyInfo.h"
-#include "Velmor/DataModel/Objects/IDynamicPropertyValue.h"
-#include "Velmor/DataModel/TCaptureObject.h"
+#include "Velmor/DataModel/Objects/Properties/CCustomPropertyInfo.h"
+#include "Velmor/DataModel/Objects/Properties/IDynamicPropertyValue.h"
+#include "Velmor/DataModel/CaptureTemplates/TCaptureObject.h"
 
 #include <cstdint>
 #include <memory>

@@ -5,9 +5,9 @@
 #include "Velmor/AppEngine/ISkinModelExposure.h"
 #include "Velmor/Containers/AttributeReaders.h"
 #include "Velmor/DataModel/GUIWidgets/GUIObjectValueWrappers.h"
-#include "Velmor/DataModel/Objects/CParamInfo.h"
-#include "Velmor/DataModel/Objects/CParamValueToText.h"
-#include "Velmor/DataModel/TCaptureValueWrapper.h"
+#include "Velmor/DataModel/Objects/Params/CParamInfo.h"
+#include "Velmor/DataModel/Objects/ValueText/CParamValueToText.h"
+#include "Velmor/DataModel/CaptureTemplates/TCaptureValueWrapper.h"
 #include "Velmor/GUI/Widgets/SmallWindows.h"
 
 #include <algorithm>

@@ -2,9 +2,9 @@
 
 #include "Velmor/AppEngine/SkinUI/CWidgetOpenList.h"
 #include "Velmor/Containers/CNamedAttributes.h"
-#include "Velmor/Core/CEventProvider.h"
+#include "Velmor/Core/Events/CEventProvider.h"
 #include "Velmor/Core/IDisconnect.h"
-#include "Velmor/Core/TCommand.h"
+#include "Velmor/Core/Commands/TCommand.h"
 
 namespace Velmor::GUI::Widgets
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Velmor/Core/TIReturnCommand.h"
+#include "Velmor/Core/Commands/TIReturnCommand.h"
 #include "Velmor/GUI/IWidget.h"
 
 namespace Velmor::AppEngine

@@ -1,18 +1,18 @@
 #pragma once
 
-#include "Velmor/Audio/DSP/CDynamicParamsValues.h"
+#include "Velmor/Audio/DSP/FilterInfo/CDynamicParamsValues.h"
 #include "Velmor/Audio/DSP/CFilterBypassManager.h"
-#include "Velmor/Audio/DSP/CFilterProductInfo.h"
-#include "Velmor/Audio/DSP/CFilterProperties.h"
-#include "Velmor/Audio/DSP/CFilterPropertiesVariations.h"
-#include "Velmor/Audio/DSP/CProcessInfo.h"
-#include "Velmor/Audio/DSP/FilterDescriptions.h"
+#include "Velmor/Audio/DSP/FilterInfo/CFilterProductInfo.h"
+#include "Velmor/Audio/DSP/FilterInfo/CFilterProperties.h"
+#include "Velmor/Audio/DSP/FilterInfo/CFilterPropertiesVariations.h"
+#include "Velmor/Audio/DSP/Setup/CProcessInfo.h"
+#include "Velmor/Audio/DSP/FilterInfo/FilterDescriptions.h"
 #include "Velmor/Audio/DSP/IFilter.h"
 #include "Velmor/Containers/TConstVectorMapper.h"
 #include "Velmor/Containers/TPointersValueVector.h"
 #include "Velmor/Containers/ValueVector.h"
 #include "Velmor/Core/CDirty.h"
-#include "Velmor/Core/TOwnership.h"
+#include "Velmor/Core/Ownership/TOwnership.h"
 #include "Velmor/DataModel/ObjectKinds.h"
 
 #include <memory>

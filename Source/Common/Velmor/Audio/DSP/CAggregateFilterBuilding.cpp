@@ -4,8 +4,8 @@
 #include "Velmor/Audio/DSP/CAggregateFilter.h"
 
 #include "Velmor/Audio/DSP/CFilterBypassManager.h"
-#include "Velmor/Audio/DSP/IIOConfiguration.h"
-#include "Velmor/DataModel/Objects/CEnumToText.h"
+#include "Velmor/Audio/DSP/Setup/IIOConfiguration.h"
+#include "Velmor/DataModel/Objects/ValueText/CEnumToText.h"
 #include "Velmor/DataModel/Objects/CNamedObjectsFactoryAggregate.h"
 #include "Velmor/Math/IFunction.h"
 

@@ -1,12 +1,12 @@
 #include "Velmor/Audio/DSP/CBackgroundProcessingState.h"
 
-#include "Velmor/Audio/DSP/AudioStreams.h"
-#include "Velmor/Audio/DSP/CAudioStreams.h"
-#include "Velmor/Audio/DSP/CProcessContext.h"
+#include "Velmor/Audio/DSP/Streams/AudioStreams.h"
+#include "Velmor/Audio/DSP/Streams/CAudioStreams.h"
+#include "Velmor/Audio/DSP/Setup/CProcessContext.h"
 #include "Velmor/Audio/DSP/ProcessResources.h"
 #include "Velmor/Core/CAutoLock.h"
-#include "Velmor/System/CWorkerThreadsPool.h"
-#include "Velmor/System/IPoolWorkerTask.h"
+#include "Velmor/System/Threads/CWorkerThreadsPool.h"
+#include "Velmor/System/Threads/IPoolWorkerTask.h"
 
 #include <algorithm>
 

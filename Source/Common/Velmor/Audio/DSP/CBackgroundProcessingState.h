@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Velmor/Audio/DSP/CAudioStream.h"
-#include "Velmor/Audio/DSP/CDynamicAudioStream.h"
-#include "Velmor/Audio/DSP/CFilterProperties.h"
-#include "Velmor/Core/Array.h"
+#include "Velmor/Audio/DSP/Streams/CAudioStream.h"
+#include "Velmor/Audio/DSP/Streams/CDynamicAudioStream.h"
+#include "Velmor/Audio/DSP/FilterInfo/CFilterProperties.h"
+#include "Velmor/Core/Storage/Array.h"
 #include "Velmor/CoreUtilities/TDynamicCollection.h"
-#include "Velmor/System/CCriticalSection.h"
+#include "Velmor/System/Sync/CCriticalSection.h"
 
 #include <atomic>
 #include <cstdint>

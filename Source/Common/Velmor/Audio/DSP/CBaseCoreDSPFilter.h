@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Velmor/Audio/DSP/CProcessContext.h"
-#include "Velmor/Audio/DSP/FilterDescriptions.h"
+#include "Velmor/Audio/DSP/Setup/CProcessContext.h"
+#include "Velmor/Audio/DSP/FilterInfo/FilterDescriptions.h"
 #include "Velmor/Audio/DSP/IFilter.h"
 
 #include <cstdint>

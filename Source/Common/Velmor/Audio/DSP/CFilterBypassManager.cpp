@@ -1,14 +1,14 @@
 #include "Velmor/Audio/DSP/CFilterBypassManager.h"
 
-#include "Velmor/Audio/DSP/AudioStreams.h"
+#include "Velmor/Audio/DSP/Streams/AudioStreams.h"
 #include "Velmor/Audio/DSP/CDummyMidiTarget.h"
-#include "Velmor/Audio/DSP/CEmptyStreams.h"
-#include "Velmor/Audio/DSP/CProcessContext.h"
+#include "Velmor/Audio/DSP/Streams/CEmptyStreams.h"
+#include "Velmor/Audio/DSP/Setup/CProcessContext.h"
 #include "Velmor/Audio/DSP/IFilter.h"
-#include "Velmor/Audio/DSP/IIOConfiguration.h"
-#include "Velmor/Audio/DSP/IInputInfo.h"
-#include "Velmor/Audio/DSP/IOConfigurations.h"
-#include "Velmor/Audio/DSP/IOutputInfo.h"
+#include "Velmor/Audio/DSP/Setup/IIOConfiguration.h"
+#include "Velmor/Audio/DSP/Setup/IInputInfo.h"
+#include "Velmor/Audio/DSP/Setup/IOConfigurations.h"
+#include "Velmor/Audio/DSP/Setup/IOutputInfo.h"
 
 #include <algorithm>
 #include <climits>

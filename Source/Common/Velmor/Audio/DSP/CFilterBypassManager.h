@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Velmor/Audio/DSP/CBaseCoreDSPFilter.h"
-#include "Velmor/Audio/DSP/CDynamicAudioStream.h"
-#include "Velmor/Audio/DSP/CProcessContext.h"
+#include "Velmor/Audio/DSP/Streams/CDynamicAudioStream.h"
+#include "Velmor/Audio/DSP/Setup/CProcessContext.h"
 #include "Velmor/Audio/DSP/IFilter.h"
 #include "Velmor/Containers/TVectorMapper.h"
 #include "Velmor/CoreUtilities/TDynamicCollection.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Velmor/Audio/DSP/CAggregateFilter.h"
-#include "Velmor/Audio/DSP/CDynamicAudioStream.h"
-#include "Velmor/Audio/DSP/CEmptyStreams.h"
+#include "Velmor/Audio/DSP/Streams/CDynamicAudioStream.h"
+#include "Velmor/Audio/DSP/Streams/CEmptyStreams.h"
 #include "Velmor/Containers/TVectorMapper.h"
 
 #include <cstdint>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Velmor/Audio/DSP/CProcessContext.h"
+#include "Velmor/Audio/DSP/Setup/CProcessContext.h"
 #include "Velmor/Audio/DSP/Detail/FlushToZero.h"
-#include "Velmor/Audio/DSP/IAudioStream.h"
-#include "Velmor/Audio/DSP/IConstFilterProperties.h"
-#include "Velmor/Audio/DSP/IConstFilterPropertiesVariations.h"
-#include "Velmor/Core/Array.h"
+#include "Velmor/Audio/DSP/Streams/IAudioStream.h"
+#include "Velmor/Audio/DSP/FilterInfo/IConstFilterProperties.h"
+#include "Velmor/Audio/DSP/FilterInfo/IConstFilterPropertiesVariations.h"
+#include "Velmor/Core/Storage/Array.h"
 
 #include <algorithm>
 #include <cstddef>

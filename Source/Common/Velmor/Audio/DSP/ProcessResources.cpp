@@ -1,7 +1,7 @@
 #include "Velmor/Audio/DSP/ProcessResources.h"
 
 #include "Platform/FFT/TRealFFT.h"
-#include "Velmor/System/CWorkerThreadsPool.h"
+#include "Velmor/System/Threads/CWorkerThreadsPool.h"
 
 namespace Velmor::Audio::DSP
 {

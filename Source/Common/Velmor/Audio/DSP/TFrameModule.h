@@ -2,8 +2,8 @@
 
 #include "Velmor/Audio/DSP/CBaseCoreDSPFilter.h"
 #include "Velmor/Audio/DSP/CFrameProcessor.h"
-#include "Velmor/Audio/DSP/CProcessContext.h"
-#include "Velmor/Audio/DSP/IConstFilterPropertiesVariations.h"
+#include "Velmor/Audio/DSP/Setup/CProcessContext.h"
+#include "Velmor/Audio/DSP/FilterInfo/IConstFilterPropertiesVariations.h"
 
 namespace Velmor::Audio::DSP
 {

@@ -3,8 +3,8 @@
 #include "Velmor/Audio/MIDI/CMIDIEvent.h"
 #include "Velmor/Audio/MIDI/IMIDITarget.h"
 #include "Velmor/Containers/IVector.h"
-#include "Velmor/Core/CStepGrowthStrategy.h"
-#include "Velmor/Core/TNCDynamicVector.h"
+#include "Velmor/Core/Storage/CStepGrowthStrategy.h"
+#include "Velmor/Core/Storage/TNCDynamicVector.h"
 
 namespace Velmor::Audio::MIDI
 {

@@ -3,8 +3,8 @@
 #include "Velmor/Runtime/CObjectsFactory.h"
 #include "Velmor/Serialization/IReadDataStream.h"
 #include "Velmor/Serialization/IWriteDataStream.h"
-#include "Velmor/Serialization/TStdContainerDeSerializer.h"
-#include "Velmor/Serialization/TStdContainerSerializer.h"
+#include "Velmor/Serialization/TypeSerializers/TStdContainerDeSerializer.h"
+#include "Velmor/Serialization/TypeSerializers/TStdContainerSerializer.h"
 
 #include <tuple>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Velmor/DataModel/Objects/IDynamicPropertyValue.h"
+#include "Velmor/DataModel/Objects/Properties/IDynamicPropertyValue.h"
 #include "Velmor/Serialization/ISerializable.h"
 
 #include <list>

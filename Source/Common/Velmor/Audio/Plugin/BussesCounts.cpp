@@ -1,7 +1,7 @@
 #include "Velmor/Audio/Plugin/BussesCounts.h"
 
-#include "Velmor/Audio/DSP/IOConfigurations.h"
-#include "Velmor/Audio/DSP/IProcessInfo.h"
+#include "Velmor/Audio/DSP/Setup/IOConfigurations.h"
+#include "Velmor/Audio/DSP/Setup/IProcessInfo.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "Velmor/Audio/Plugin/CAudioPluginInternals.h"
 
-#include "Velmor/Audio/Plugin/CAudioPluginDllFilePaths.h"
+#include "Velmor/Audio/Plugin/Package/CAudioPluginDllFilePaths.h"
 #include "Velmor/Audio/Plugin/TAudioPluginConfig.h"
 
 namespace Velmor::Audio::Plugin

@@ -2,8 +2,8 @@
 
 #include "Velmor/AppEngine/CModelState.h"
 #include "Velmor/Containers/IConstNamedAttributes.h"
-#include "Velmor/Core/TextFunctions.h"
-#include "Velmor/Serialization/CMemDataObject.h"
+#include "Velmor/Core/Text/TextFunctions.h"
+#include "Velmor/Serialization/Documents/CMemDataObject.h"
 #include "Velmor/Serialization/IReadDataStream.h"
 #include "Velmor/Serialization/IWriteDataStream.h"
 

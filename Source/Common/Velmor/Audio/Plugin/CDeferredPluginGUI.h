@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Velmor/Audio/Plugin/CGUIConnections.h"
+#include "Velmor/Audio/Plugin/Editor/CGUIConnections.h"
 #include "Velmor/Audio/Plugin/EditorLibrary.h"
-#include "Velmor/Audio/Plugin/IPluginGUI.h"
-#include "Velmor/Core/CEventProviderWrapper.h"
+#include "Velmor/Audio/Plugin/Editor/IPluginGUI.h"
+#include "Velmor/Core/Events/CEventProviderWrapper.h"
 
 #include <memory>
 #include <mutex>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Velmor/Containers/IVector.h"
-#include "Velmor/DataModel/Objects/IConstParamInfo.h"
-#include "Velmor/DataModel/TICaptureObject.h"
+#include "Velmor/DataModel/Objects/Params/IConstParamInfo.h"
+#include "Velmor/DataModel/CaptureTemplates/TICaptureObject.h"
 
 namespace Velmor::Core
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Velmor/Audio/DSP/IAudioInit.h"
+#include "Velmor/Audio/DSP/Setup/IAudioInit.h"
 
 namespace Velmor::AppEngine
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Velmor/Audio/Plugin/CAudioPluginDefaultSettings.h"
+#include "Velmor/Audio/Plugin/Package/CAudioPluginDefaultSettings.h"
 #include "Velmor/Audio/Plugin/CAudioPluginInternalsBase.h"
 
 #include <mutex>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Velmor/Audio/DSP/CProcessorIOMap.h"
-#include "Velmor/Audio/DSP/IAudioInit.h"
-#include "Velmor/Audio/DSP/IAudioInitConfig.h"
-#include "Velmor/Audio/Plugin/IMetadataConnect.h"
+#include "Velmor/Audio/DSP/Setup/CProcessorIOMap.h"
+#include "Velmor/Audio/DSP/Setup/IAudioInit.h"
+#include "Velmor/Audio/DSP/Setup/IAudioInitConfig.h"
+#include "Velmor/Audio/Plugin/Model/IMetadataConnect.h"
 #include "Velmor/Audio/Plugin/IAudioPlugin.h"
-#include "Velmor/DataModel/Objects/IDynamicPropertyValue.h"
+#include "Velmor/DataModel/Objects/Properties/IDynamicPropertyValue.h"
 
 #include <memory>
 #include <string>

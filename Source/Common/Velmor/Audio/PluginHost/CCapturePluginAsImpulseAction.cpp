@@ -1,18 +1,18 @@
 #include "Velmor/Audio/PluginHost/CCapturePluginAsImpulseAction.h"
 
 #include "Velmor/AppEngine/IAppModelConnect.h"
-#include "Velmor/Audio/DSP/CAudioData.h"
+#include "Velmor/Audio/DSP/AudioData/CAudioData.h"
 #include "Velmor/Audio/Plugin/IAudioPlugin.h"
 #include "Velmor/Audio/Plugin/ProcessorHostContext.h"
 #include "Velmor/Audio/PluginHost/ImpulseCapture.h"
 #include "Velmor/Audio/PluginHost/ModelObjectLookup.h"
 #include "Velmor/Core/IMessageLog.h"
-#include "Velmor/DataModel/Objects/IDynamicPropertyValue.h"
-#include "Velmor/DataModel/TIConstCaptureObject.h"
+#include "Velmor/DataModel/Objects/Properties/IDynamicPropertyValue.h"
+#include "Velmor/DataModel/CaptureTemplates/TIConstCaptureObject.h"
 #include "Velmor/Runtime/IDynamicObject.h"
 #include "Velmor/Runtime/CObjectsFactory.h"
-#include "Velmor/Serialization/CMemDataObject.h"
-#include "Velmor/System/UserFolders.h"
+#include "Velmor/Serialization/Documents/CMemDataObject.h"
+#include "Velmor/System/Files/UserFolders.h"
 
 #include <cmath>
 #include <memory>

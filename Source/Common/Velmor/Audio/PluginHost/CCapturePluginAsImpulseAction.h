@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Velmor/AppEngine/ICustomAction.h"
+#include "Velmor/AppEngine/CustomActions/ICustomAction.h"
 #include "Velmor/DataModel/DynamicObjectBuilders.h"
 
 #include <string>

@@ -1,6 +1,6 @@
 #include "Velmor/Audio/PluginHost/CFilePluginPropertyValue.h"
 
-#include "Velmor/Audio/DSP/IConstFilterProductInfo.h"
+#include "Velmor/Audio/DSP/FilterInfo/IConstFilterProductInfo.h"
 #include "Velmor/Serialization/IReadDataStream.h"
 #include "Velmor/Serialization/IWriteDataStream.h"
 

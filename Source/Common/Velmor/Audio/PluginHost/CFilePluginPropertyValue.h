@@ -3,7 +3,7 @@
 #include "Velmor/Audio/PluginHost/CAudioPluginPropertyValue.h"
 #include "Velmor/Audio/PluginHost/CPendingState.h"
 #include "Velmor/Audio/PluginHost/PluginFolders.h"
-#include "Velmor/DataModel/Objects/IDynamicPropertyValueLoader.h"
+#include "Velmor/DataModel/Objects/Properties/IDynamicPropertyValueLoader.h"
 
 #include <memory>
 #include <string>

@@ -1,7 +1,7 @@
 #include "Velmor/Audio/PluginHost/CHostedAudioProcessorBase.h"
 
-#include "Velmor/Audio/DSP/CProcessContext.h"
-#include "Velmor/System/ITimerProvider.h"
+#include "Velmor/Audio/DSP/Setup/CProcessContext.h"
+#include "Velmor/System/Timers/ITimerProvider.h"
 
 #include <algorithm>
 

@@ -4,11 +4,11 @@
 #include "Velmor/Audio/Plugin/IAudioProcessor.h"
 #include "Velmor/Audio/PluginHost/CMultiChannelDelayLine.h"
 #include "Velmor/Core/CAutoLock.h"
-#include "Velmor/Core/ICommand.h"
-#include "Velmor/Core/TSingletonInstance.h"
-#include "Velmor/System/CCriticalSection.h"
-#include "Velmor/System/CMTEventProvider.h"
-#include "Velmor/System/CMessageLoopThread.h"
+#include "Velmor/Core/Commands/ICommand.h"
+#include "Velmor/Core/Ownership/TSingletonInstance.h"
+#include "Velmor/System/Sync/CCriticalSection.h"
+#include "Velmor/System/Sync/CMTEventProvider.h"
+#include "Velmor/System/Threads/CMessageLoopThread.h"
 
 #include <atomic>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Velmor/Audio/Plugin/IPluginEditor.h"
-#include "Velmor/Core/CEventProvider.h"
+#include "Velmor/Audio/Plugin/Editor/IPluginEditor.h"
+#include "Velmor/Core/Events/CEventProvider.h"
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Velmor/Audio/DSP/CFilterProductInfo.h"
+#include "Velmor/Audio/DSP/FilterInfo/CFilterProductInfo.h"
 #include "Velmor/Audio/Plugin/IAudioPlugin.h"
-#include "Velmor/Audio/Plugin/IPreset.h"
+#include "Velmor/Audio/Plugin/Presets/IPreset.h"
 #include "Velmor/Audio/PluginHost/CHostedPresetFile.h"
 #include "Velmor/Audio/PluginHost/TOwnedVector.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Velmor/System/IFileLoader.h"
-#include "Velmor/System/IFileSaver.h"
+#include "Velmor/System/Files/IFileLoader.h"
+#include "Velmor/System/Files/IFileSaver.h"
 
 #include <string>
 #include <vector>

@@ -1,8 +1,8 @@
 #include "Velmor/Audio/PluginHost/CMultiChannelDelayLine.h"
 
-#include "Velmor/Audio/DSP/AudioStreams.h"
-#include "Velmor/Audio/DSP/CProcessContext.h"
-#include "Velmor/Audio/DSP/IAudioStream.h"
+#include "Velmor/Audio/DSP/Streams/AudioStreams.h"
+#include "Velmor/Audio/DSP/Setup/CProcessContext.h"
+#include "Velmor/Audio/DSP/Streams/IAudioStream.h"
 
 #include <algorithm>
 #include <bit>

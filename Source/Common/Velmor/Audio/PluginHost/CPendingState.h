@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Velmor/Serialization/CMemDataObject.h"
+#include "Velmor/Serialization/Documents/CMemDataObject.h"
 #include "Velmor/Serialization/ISerializable.h"
 
 #include <vector>

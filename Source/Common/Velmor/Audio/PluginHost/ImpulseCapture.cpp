@@ -1,10 +1,10 @@
 #include "Velmor/Audio/PluginHost/ImpulseCapture.h"
 
-#include "Velmor/Audio/DSP/CAudioData.h"
-#include "Velmor/Audio/DSP/CAudioStream.h"
-#include "Velmor/Audio/DSP/CAudioStreams.h"
-#include "Velmor/Audio/DSP/CProcessContext.h"
-#include "Velmor/Audio/DSP/IIOConfiguration.h"
+#include "Velmor/Audio/DSP/AudioData/CAudioData.h"
+#include "Velmor/Audio/DSP/Streams/CAudioStream.h"
+#include "Velmor/Audio/DSP/Streams/CAudioStreams.h"
+#include "Velmor/Audio/DSP/Setup/CProcessContext.h"
+#include "Velmor/Audio/DSP/Setup/IIOConfiguration.h"
 #include "Velmor/Audio/Plugin/IAudioProcessor.h"
 
 #include <fcntl.h>

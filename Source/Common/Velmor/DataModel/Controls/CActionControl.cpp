@@ -1,7 +1,7 @@
 #include "Velmor/DataModel/Controls/CActionControl.h"
 
-#include "Velmor/DataModel/Objects/IConstAction.h"
-#include "Velmor/DataModel/Objects/IConstActionInfo.h"
+#include "Velmor/DataModel/Objects/Actions/IConstAction.h"
+#include "Velmor/DataModel/Objects/Actions/IConstActionInfo.h"
 
 namespace Velmor::DataModel::Controls
 {

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Velmor/Core/CCapture.h"
-#include "Velmor/Core/CEventProvider.h"
+#include "Velmor/Core/Events/CEventProvider.h"
 #include "Velmor/Core/IConstEnable.h"
-#include "Velmor/Core/TCommand.h"
+#include "Velmor/Core/Commands/TCommand.h"
 #include "Velmor/Core/TIConnect.h"
 #include "Velmor/DataModel/Controls/ControlTypes.h"
 

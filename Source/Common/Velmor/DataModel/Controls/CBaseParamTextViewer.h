@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Velmor/Core/CCharString.h"
-#include "Velmor/Core/CEventProvider.h"
+#include "Velmor/Core/Text/CCharString.h"
+#include "Velmor/Core/Events/CEventProvider.h"
 #include "Velmor/Core/IUpdate.h"
-#include "Velmor/Core/TCommand.h"
+#include "Velmor/Core/Commands/TCommand.h"
 #include "Velmor/DataModel/Controls/IParamTextViewer.h"
-#include "Velmor/DataModel/Objects/CParamDataToText.h"
+#include "Velmor/DataModel/Objects/ValueText/CParamDataToText.h"
 
 namespace Velmor::DataModel::Controls
 {

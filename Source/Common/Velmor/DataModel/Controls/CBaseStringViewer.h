@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Velmor/Core/CEventProvider.h"
-#include "Velmor/Core/TCommand.h"
+#include "Velmor/Core/Events/CEventProvider.h"
+#include "Velmor/Core/Commands/TCommand.h"
 #include "Velmor/DataModel/Controls/ControlTypes.h"
-#include "Velmor/DataModel/Objects/CStringInfo.h"
+#include "Velmor/DataModel/Objects/Strings/CStringInfo.h"
 
 namespace Velmor::DataModel::Controls
 {

@@ -1,7 +1,7 @@
 #include "Velmor/DataModel/Controls/CCurveViewer.h"
 
-#include "Velmor/DataModel/Objects/IConstCurveInfo.h"
-#include "Velmor/DataModel/Objects/IConstSurfaceInfo.h"
+#include "Velmor/DataModel/Objects/Curves/IConstCurveInfo.h"
+#include "Velmor/DataModel/Objects/Curves/IConstSurfaceInfo.h"
 #include "Velmor/Math/IBinaryFunction.h"
 #include "Velmor/Math/IFunction.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Velmor/Core/CEventProvider.h"
+#include "Velmor/Core/Events/CEventProvider.h"
 #include "Velmor/Core/IUpdate.h"
-#include "Velmor/Core/TCommand.h"
+#include "Velmor/Core/Commands/TCommand.h"
 #include "Velmor/Core/TIConnect.h"
 #include "Velmor/DataModel/Controls/CParamViewerConfig.h"
 #include "Velmor/DataModel/Controls/ICurveViewer.h"

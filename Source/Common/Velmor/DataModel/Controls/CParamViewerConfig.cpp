@@ -1,7 +1,7 @@
 #include "Velmor/DataModel/Controls/CParamViewerConfig.h"
 
-#include "Velmor/DataModel/Objects/IConstParamInfo.h"
-#include "Velmor/DataModel/Objects/IParamPositionMapper.h"
+#include "Velmor/DataModel/Objects/Params/IConstParamInfo.h"
+#include "Velmor/DataModel/Objects/Params/IParamPositionMapper.h"
 #include "Velmor/Math/IFunction.h"
 
 #include <algorithm>

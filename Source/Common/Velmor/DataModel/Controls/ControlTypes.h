@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Velmor/DataModel/DynamicObjectBuilders.h"
-#include "Velmor/DataModel/Objects/IConstParamInfo.h"
+#include "Velmor/DataModel/Objects/Params/IConstParamInfo.h"
 
 namespace Velmor::DataModel::Controls
 {

@@ -1,6 +1,6 @@
 #include "Velmor/DataModel/Controls/ControlValueWrappers.h"
 
-#include "Velmor/DataModel/Objects/CEnumToText.h"
+#include "Velmor/DataModel/Objects/ValueText/CEnumToText.h"
 
 #include <cstring>
 #include <limits>

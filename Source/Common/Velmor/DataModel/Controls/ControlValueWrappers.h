@@ -2,8 +2,8 @@
 
 #include "Velmor/DataModel/Controls/ICurveViewer.h"
 #include "Velmor/DataModel/Controls/IParamViewer.h"
-#include "Velmor/DataModel/Objects/CParamInfo.h"
-#include "Velmor/DataModel/TCaptureValueWrapper.h"
+#include "Velmor/DataModel/Objects/Params/CParamInfo.h"
+#include "Velmor/DataModel/CaptureTemplates/TCaptureValueWrapper.h"
 
 #include <memory>
 

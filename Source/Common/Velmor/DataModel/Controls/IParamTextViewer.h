@@ -2,8 +2,8 @@
 
 #include "Velmor/Core/IDisconnect.h"
 #include "Velmor/DataModel/Controls/ControlTypes.h"
-#include "Velmor/DataModel/TICaptureValue.h"
-#include "Velmor/DataModel/TIConstCaptureValue.h"
+#include "Velmor/DataModel/CaptureTemplates/TICaptureValue.h"
+#include "Velmor/DataModel/CaptureTemplates/TIConstCaptureValue.h"
 
 namespace Velmor::DataModel::Controls
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Velmor/DataModel/IReverse.h"
-#include "Velmor/DataModel/Objects/EParamValueCurve.h"
+#include "Velmor/DataModel/Objects/Params/EParamValueCurve.h"
 
 namespace Velmor::Math
 {

@@ -1,8 +1,8 @@
 #include "Velmor/DataModel/Controls/ParamTextFormat.h"
 
 #include "Velmor/Core/IMessageLog.h"
-#include "Velmor/DataModel/Objects/CParamValueToText.h"
-#include "Velmor/DataModel/Objects/ParamValueFunctions.h"
+#include "Velmor/DataModel/Objects/ValueText/CParamValueToText.h"
+#include "Velmor/DataModel/Objects/Params/ParamValueFunctions.h"
 
 #include <string>
 

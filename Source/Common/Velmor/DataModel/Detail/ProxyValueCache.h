@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Velmor/Core/TextFunctions.h"
+#include "Velmor/Core/Text/TextFunctions.h"
 
 #include <memory>
 #include <type_traits>

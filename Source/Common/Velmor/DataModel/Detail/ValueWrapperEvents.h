@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Velmor/Core/CCapture.h"
-#include "Velmor/Core/CEventProvider.h"
+#include "Velmor/Core/Events/CEventProvider.h"
 
 #include <memory>
 

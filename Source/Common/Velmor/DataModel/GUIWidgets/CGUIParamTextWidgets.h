@@ -3,10 +3,10 @@
 #include "Velmor/DataModel/Controls/CParamControl.h"
 #include "Velmor/DataModel/Controls/CParamTextViewer.h"
 #include "Velmor/DataModel/GUIWidgets/CParamKnobControls.h"
-#include "Velmor/DataModel/GUIWidgets/CPushableWidgetState.h"
+#include "Velmor/DataModel/GUIWidgets/ImageWidgets/CPushableWidgetState.h"
 #include "Velmor/DataModel/GUIWidgets/CTextControlGraphics.h"
 #include "Velmor/GUI/CLightWidget.h"
-#include "Velmor/Graphics/CTextDrawer.h"
+#include "Velmor/Graphics/Fonts/CTextDrawer.h"
 
 #include <optional>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Velmor/Core/C2DPoint.h"
+#include "Velmor/Core/Geometry/C2DPoint.h"
 #include "Velmor/DataModel/Controls/CStringViewer.h"
 #include "Velmor/GUI/CLightWidget.h"
 #include "Velmor/GUI/CWindow.h"
-#include "Velmor/Graphics/CTextDrawer.h"
+#include "Velmor/Graphics/Fonts/CTextDrawer.h"
 
 #include <functional>
 #include <memory>

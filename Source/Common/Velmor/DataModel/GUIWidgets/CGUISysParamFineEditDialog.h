@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Velmor/Core/TCommand.h"
+#include "Velmor/Core/Commands/TCommand.h"
 #include "Velmor/DataModel/Controls/ControlTypes.h"
 #include "Velmor/GUI/CInputTargets.h"
 #include "Velmor/GUI/CWidget.h"

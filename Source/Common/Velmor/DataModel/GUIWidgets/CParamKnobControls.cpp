@@ -1,7 +1,7 @@
 #include "Velmor/DataModel/GUIWidgets/CParamKnobControls.h"
 
 #include "Velmor/DataModel/Controls/IParamControl.h"
-#include "Velmor/DataModel/GUIWidgets/CPushableWidgetState.h"
+#include "Velmor/DataModel/GUIWidgets/ImageWidgets/CPushableWidgetState.h"
 #include "Velmor/GUI/CLightWidget.h"
 
 namespace Velmor::DataModel::GUIWidgets

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Velmor/Core/C2DPoint.h"
+#include "Velmor/Core/Geometry/C2DPoint.h"
 #include "Velmor/DataModel/GUIWidgets/CFineEditDialogOwner.h"
 #include "Velmor/GUI/CInputTargets.h"
 #include "Velmor/GUI/IEvent.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Velmor/Core/C2DPoint.h"
+#include "Velmor/Core/Geometry/C2DPoint.h"
 #include "Velmor/DataModel/Controls/CParamControl.h"
 #include "Velmor/DataModel/GUIWidgets/CFineEditDialogOwner.h"
-#include "Velmor/DataModel/GUIWidgets/CPushableWidgetState.h"
+#include "Velmor/DataModel/GUIWidgets/ImageWidgets/CPushableWidgetState.h"
 #include "Velmor/GUI/CInputTargets.h"
 #include "Velmor/GUI/CLightWidget.h"
 #include "Velmor/Graphics/C2DGraphicsBase.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Velmor/Core/TCommand.h"
+#include "Velmor/Core/Commands/TCommand.h"
 #include "Velmor/DataModel/Controls/CParamControl.h"
 #include "Velmor/DataModel/GUIWidgets/CParamKnobControls.h"
-#include "Velmor/DataModel/GUIWidgets/CPushableWidgetState.h"
+#include "Velmor/DataModel/GUIWidgets/ImageWidgets/CPushableWidgetState.h"
 #include "Velmor/DataModel/GUIWidgets/TGUISkinParamLinearMeterGraphics.h"
 #include "Velmor/GUI/CLightWidget.h"
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Velmor/Core/TArgCommand.h"
-#include "Velmor/Core/TCommand.h"
+#include "Velmor/Core/Commands/TArgCommand.h"
+#include "Velmor/Core/Commands/TCommand.h"
 #include "Velmor/Core/TIConstValue.h"
-#include "Velmor/DataModel/GUIWidgets/CPushableWidgetState.h"
+#include "Velmor/DataModel/GUIWidgets/ImageWidgets/CPushableWidgetState.h"
 #include "Velmor/Graphics/C2DGraphicsBase.h"
-#include "Velmor/Graphics/CTextDrawer.h"
+#include "Velmor/Graphics/Fonts/CTextDrawer.h"
 
 namespace Velmor::DataModel::GUIWidgets
 {

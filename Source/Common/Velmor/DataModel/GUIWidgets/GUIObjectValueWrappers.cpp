@@ -1,6 +1,6 @@
 #include "Velmor/DataModel/GUIWidgets/GUIObjectValueWrappers.h"
 
-#include "Velmor/DataModel/TConstCaptureValueWrapper.h"
+#include "Velmor/DataModel/CaptureTemplates/TConstCaptureValueWrapper.h"
 
 namespace Velmor::DataModel::GUIWidgets
 {

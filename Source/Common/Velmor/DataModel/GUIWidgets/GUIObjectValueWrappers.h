@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Velmor/DataModel/DynamicObjectBuilders.h"
-#include "Velmor/DataModel/Objects/CParamInfo.h"
-#include "Velmor/DataModel/Objects/CStringInfo.h"
-#include "Velmor/DataModel/TCaptureValueWrapper.h"
+#include "Velmor/DataModel/Objects/Params/CParamInfo.h"
+#include "Velmor/DataModel/Objects/Strings/CStringInfo.h"
+#include "Velmor/DataModel/CaptureTemplates/TCaptureValueWrapper.h"
 #include "Velmor/GUI/DragDrop.h"
 #include "Velmor/GUI/IWidgetBase.h"
 #include "Velmor/GUI/IWindow.h"

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "Velmor/Core/C2DPoint.h"
-#include "Velmor/Core/TArgCommand.h"
-#include "Velmor/Core/TCommand.h"
+#include "Velmor/Core/Geometry/C2DPoint.h"
+#include "Velmor/Core/Commands/TArgCommand.h"
+#include "Velmor/Core/Commands/TCommand.h"
 #include "Velmor/DataModel/Controls/IParamViewer.h"
-#include "Velmor/DataModel/GUIWidgets/CMultiBitmapLinearDrawer.h"
+#include "Velmor/DataModel/GUIWidgets/ImageWidgets/CMultiBitmapLinearDrawer.h"
 #include "Velmor/GUI/CLightWidget.h"
 #include "Velmor/Graphics/C2DGraphicsBase.h"
-#include "Velmor/Graphics/CMultiImageDrawers.h"
-#include "Velmor/Graphics/IDrawSurface.h"
-#include "Velmor/Graphics/IDrawTransform.h"
+#include "Velmor/Graphics/Images/CMultiImageDrawers.h"
+#include "Velmor/Graphics/Drawing/IDrawSurface.h"
+#include "Velmor/Graphics/Drawing/IDrawTransform.h"
 
 #include <algorithm>
 #include <climits>

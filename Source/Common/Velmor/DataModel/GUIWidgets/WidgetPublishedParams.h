@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Velmor/DataModel/Controls/CParamControl.h"
-#include "Velmor/DataModel/Objects/CParamInfo.h"
-#include "Velmor/DataModel/TCaptureValueWrapper.h"
+#include "Velmor/DataModel/Objects/Params/CParamInfo.h"
+#include "Velmor/DataModel/CaptureTemplates/TCaptureValueWrapper.h"
 
 #include <memory>
 

@@ -1,12 +1,12 @@
 #include "Velmor/DataModel/GUIWidgets/WidgetValueWrappers.h"
 
-#include "Velmor/DataModel/GUIWidgets/CGUIImageParamButton.h"
+#include "Velmor/DataModel/GUIWidgets/ImageWidgets/CGUIImageParamButton.h"
 #include "Velmor/DataModel/GUIWidgets/CGUIInvisibleWidgets.h"
 #include "Velmor/DataModel/GUIWidgets/CParamScratchPad.h"
-#include "Velmor/DataModel/GUIWidgets/CPushableWidgetState.h"
-#include "Velmor/DataModel/Objects/CEnumToText.h"
-#include "Velmor/DataModel/Objects/CParamInfo.h"
-#include "Velmor/DataModel/TCaptureValueWrapper.h"
+#include "Velmor/DataModel/GUIWidgets/ImageWidgets/CPushableWidgetState.h"
+#include "Velmor/DataModel/Objects/ValueText/CEnumToText.h"
+#include "Velmor/DataModel/Objects/Params/CParamInfo.h"
+#include "Velmor/DataModel/CaptureTemplates/TCaptureValueWrapper.h"
 
 #include <limits>
 

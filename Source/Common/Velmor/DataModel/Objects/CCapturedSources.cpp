@@ -1,6 +1,6 @@
 #include "Velmor/DataModel/Objects/CCapturedSources.h"
 
-#include "Velmor/Core/IEventProvider.h"
+#include "Velmor/Core/Events/IEventProvider.h"
 
 namespace Velmor::DataModel::Objects
 {

@@ -3,11 +3,11 @@
 #include "Velmor/Containers/TConstValueIteratorMux.h"
 #include "Velmor/Core/CAutoLock.h"
 #include "Velmor/DataModel/DynamicObjectBuilders.h"
-#include "Velmor/DataModel/Objects/CEnumToText.h"
+#include "Velmor/DataModel/Objects/ValueText/CEnumToText.h"
 #include "Velmor/DataModel/Objects/CNamedObjectsMTProxyFactory.h"
-#include "Velmor/DataModel/Objects/CParamInfo.h"
-#include "Velmor/DataModel/Objects/CStringInfo.h"
-#include "Velmor/DataModel/TICaptureObject.h"
+#include "Velmor/DataModel/Objects/Params/CParamInfo.h"
+#include "Velmor/DataModel/Objects/Strings/CStringInfo.h"
+#include "Velmor/DataModel/CaptureTemplates/TICaptureObject.h"
 #include "Velmor/Runtime/CDynamicObject.h"
 
 namespace Velmor::DataModel::Objects

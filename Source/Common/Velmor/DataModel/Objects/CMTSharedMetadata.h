@@ -1,14 +1,14 @@
 #pragma once
 
-#include "Velmor/DataModel/Objects/CMTCaptureCurve.h"
-#include "Velmor/DataModel/Objects/CMTCaptureCustomProperty.h"
-#include "Velmor/DataModel/Objects/CMTCaptureParam.h"
-#include "Velmor/DataModel/Objects/CMTCaptureString.h"
-#include "Velmor/DataModel/Objects/CMTCaptureSurface.h"
+#include "Velmor/DataModel/Objects/Curves/CMTCaptureCurve.h"
+#include "Velmor/DataModel/Objects/Properties/CMTCaptureCustomProperty.h"
+#include "Velmor/DataModel/Objects/Params/CMTCaptureParam.h"
+#include "Velmor/DataModel/Objects/Strings/CMTCaptureString.h"
+#include "Velmor/DataModel/Objects/Curves/CMTCaptureSurface.h"
 #include "Velmor/DataModel/Objects/CNamedObjectsFactoryAggregate.h"
 #include "Velmor/Runtime/CDynamicObjectsDictionary.h"
 #include "Velmor/Runtime/IClonableNamedObjectsFactory.h"
-#include "Velmor/System/CMutexThreadInvoker.h"
+#include "Velmor/System/Threads/CMutexThreadInvoker.h"
 
 #include <memory>
 

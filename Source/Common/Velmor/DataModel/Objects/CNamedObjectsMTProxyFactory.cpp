@@ -1,17 +1,17 @@
 #include "Velmor/DataModel/Objects/CNamedObjectsMTProxyFactory.h"
 
-#include "Velmor/Core/IValueChangedEventProvider.h"
-#include "Velmor/Core/TCommand.h"
+#include "Velmor/Core/Events/IValueChangedEventProvider.h"
+#include "Velmor/Core/Commands/TCommand.h"
 #include "Velmor/DataModel/CEventProviderMTProxy.h"
 #include "Velmor/DataModel/CObjectInfo.h"
 #include "Velmor/DataModel/CPostedRelay.h"
 #include "Velmor/DataModel/IConstObjectInfo.h"
 #include "Velmor/DataModel/Objects/CaptureObjectMTProxies.h"
-#include "Velmor/DataModel/TICaptureObjectProxy.h"
+#include "Velmor/DataModel/CaptureTemplates/TICaptureObjectProxy.h"
 #include "Velmor/Runtime/CDynamicObjectsDictionary.h"
 #include "Velmor/Serialization/IValueSerializable.h"
-#include "Velmor/System/CMTEventProvider.h"
-#include "Velmor/System/IThreadInvoker.h"
+#include "Velmor/System/Sync/CMTEventProvider.h"
+#include "Velmor/System/Threads/IThreadInvoker.h"
 
 #include <atomic>
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Velmor/Core/CEventProvider.h"
-#include "Velmor/Core/TCommand.h"
+#include "Velmor/Core/Events/CEventProvider.h"
+#include "Velmor/Core/Commands/TCommand.h"
 #include "Velmor/GUI/CDefaultButtonManager.h"
 #include "Velmor/GUI/CInputTargets.h"
 #include "Velmor/GUI/CLightWidgetAdapter.h"

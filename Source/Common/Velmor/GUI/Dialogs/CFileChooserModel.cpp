@@ -1,7 +1,7 @@
 #include "Velmor/GUI/Dialogs/CFileChooserModel.h"
 
-#include "Velmor/System/CFilePath.h"
-#include "Velmor/System/CSortedDirectoryWalker.h"
+#include "Velmor/System/Files/CFilePath.h"
+#include "Velmor/System/Files/CSortedDirectoryWalker.h"
 
 #include <algorithm>
 #include <cctype>

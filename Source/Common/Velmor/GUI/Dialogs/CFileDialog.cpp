@@ -1,6 +1,6 @@
 #include "Velmor/GUI/Dialogs/CFileDialog.h"
 
-#include "Velmor/System/CFilePath.h"
+#include "Velmor/System/Files/CFilePath.h"
 
 #include <atomic>
 

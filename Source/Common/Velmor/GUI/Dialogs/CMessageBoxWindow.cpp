@@ -1,6 +1,6 @@
 #include "Velmor/GUI/Dialogs/CMessageBoxWindow.h"
 
-#include "Velmor/Core/ICommand.h"
+#include "Velmor/Core/Commands/ICommand.h"
 #include "Velmor/GUI/IEvent.h"
 #include "Velmor/GUI/GUIBackend.h"
 #include "Velmor/GUI/Widgets/ControlPainter.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Velmor/GUI/CLightWidget.h"
-#include "Velmor/Graphics/CImageGraphics.h"
+#include "Velmor/Graphics/Images/CImageGraphics.h"
 
 namespace Velmor::GUI::LightWidgets
 {

@@ -2,7 +2,7 @@
 
 #include "Velmor/DataModel/CCaptureText.h"
 #include "Velmor/GUI/CLightWidget.h"
-#include "Velmor/Graphics/CTextDrawer.h"
+#include "Velmor/Graphics/Fonts/CTextDrawer.h"
 
 namespace Velmor::GUI::LightWidgets
 {

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Velmor/Core/THolder.h"
+#include "Velmor/Core/Ownership/THolder.h"
 #include "Velmor/DataModel/CCaptureText.h"
 #include "Velmor/GUI/CLightWidget.h"
 #include "Velmor/GUI/CWidget.h"
 #include "Velmor/GUI/CWindow.h"
-#include "Velmor/Graphics/IFont.h"
+#include "Velmor/Graphics/Fonts/IFont.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Velmor/Core/CEventProvider.h"
-#include "Velmor/Core/ICommand.h"
+#include "Velmor/Core/Events/CEventProvider.h"
+#include "Velmor/Core/Commands/ICommand.h"
 #include "Velmor/Core/IDisconnect.h"
-#include "Velmor/Core/TCommand.h"
+#include "Velmor/Core/Commands/TCommand.h"
 #include "Velmor/GUI/OpenGL/I3DObject.h"
 
 #include <array>

@@ -1,6 +1,6 @@
 #include "Velmor/GUI/OpenGL/CGUI3DObjectViewer.h"
 
-#include "Velmor/Core/CEventProvider.h"
+#include "Velmor/Core/Events/CEventProvider.h"
 
 namespace Velmor::GUI::OpenGL
 {

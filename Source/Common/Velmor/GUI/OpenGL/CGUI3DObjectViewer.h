@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Velmor/Core/TCommand.h"
+#include "Velmor/Core/Commands/TCommand.h"
 #include "Velmor/GUI/OpenGL/COpenGLWidget.h"
 #include "Velmor/GUI/OpenGL/I3DObject.h"
 

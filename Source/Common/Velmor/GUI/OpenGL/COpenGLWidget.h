@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Velmor/Core/C2DPoint.h"
+#include "Velmor/Core/Geometry/C2DPoint.h"
 #include "Velmor/Core/CCapture.h"
-#include "Velmor/Core/CEventProvider.h"
+#include "Velmor/Core/Events/CEventProvider.h"
 #include "Velmor/GUI/CInputTargets.h"
 #include "Velmor/GUI/OpenGL/COpenGLWidgetBase.h"
 

@@ -1,7 +1,7 @@
 #include "Velmor/GUI/OpenGL/COpenGLWidgetBase.h"
 
 #include "Platform/OffscreenGL/OffscreenGL.h"
-#include "Velmor/Graphics/CSharedBitmap.h"
+#include "Velmor/Graphics/Bitmaps/CSharedBitmap.h"
 #include "Velmor/Graphics/DrawingHelpers.h"
 
 #include <GL/gl.h>

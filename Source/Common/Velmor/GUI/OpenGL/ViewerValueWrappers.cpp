@@ -1,9 +1,9 @@
 #include "Velmor/GUI/OpenGL/ViewerValueWrappers.h"
 
-#include "Velmor/DataModel/Objects/CEnumToText.h"
-#include "Velmor/DataModel/Objects/CParamInfo.h"
-#include "Velmor/DataModel/Objects/CStringInfo.h"
-#include "Velmor/DataModel/TCaptureValueWrapper.h"
+#include "Velmor/DataModel/Objects/ValueText/CEnumToText.h"
+#include "Velmor/DataModel/Objects/Params/CParamInfo.h"
+#include "Velmor/DataModel/Objects/Strings/CStringInfo.h"
+#include "Velmor/DataModel/CaptureTemplates/TCaptureValueWrapper.h"
 #include "Velmor/GUI/OpenGL/COpenGLWidget.h"
 #include "Velmor/GUI/OpenGL/I3DObject.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Velmor/GUI/DragDrop.h"
-#include "Velmor/System/CMemoryClipboard.h"
+#include "Velmor/System/Clipboard/CMemoryClipboard.h"
 
 namespace Velmor::GUI::Private
 {

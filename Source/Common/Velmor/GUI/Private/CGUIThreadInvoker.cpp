@@ -1,6 +1,6 @@
 #include "Velmor/GUI/Private/CGUIThreadInvoker.h"
 
-#include "Velmor/Core/ICommand.h"
+#include "Velmor/Core/Commands/ICommand.h"
 #include "Velmor/GUI/Private/CGUIRunLoop.h"
 
 #include <condition_variable>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Velmor/System/IThreadInvoker.h"
+#include "Velmor/System/Threads/IThreadInvoker.h"
 
 #include <memory>
 

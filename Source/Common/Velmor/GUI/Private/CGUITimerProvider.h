@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Velmor/System/ITimerProvider.h"
+#include "Velmor/System/Timers/ITimerProvider.h"
 
 #include <unordered_map>
 

@@ -1,8 +1,8 @@
 #include "Velmor/GUI/Private/CModalInputScope.h"
 
 #include "Velmor/GUI/Private/CGUIRunLoop.h"
-#include "Velmor/Graphics/CCairoBitmap.h"
-#include "Velmor/Graphics/IDrawSurface.h"
+#include "Velmor/Graphics/Bitmaps/CCairoBitmap.h"
+#include "Velmor/Graphics/Drawing/IDrawSurface.h"
 
 #include <algorithm>
 #include <memory>

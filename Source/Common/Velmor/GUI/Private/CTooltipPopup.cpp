@@ -1,11 +1,11 @@
 #include "Velmor/GUI/Private/CTooltipPopup.h"
 
 #include "Velmor/GUI/Private/CGUIRunLoop.h"
-#include "Velmor/Graphics/CCairoBitmap.h"
-#include "Velmor/Graphics/IDrawFont.h"
-#include "Velmor/Graphics/IDrawPath.h"
-#include "Velmor/Graphics/IDrawPatternSelect.h"
-#include "Velmor/Graphics/IDrawSurface.h"
+#include "Velmor/Graphics/Bitmaps/CCairoBitmap.h"
+#include "Velmor/Graphics/Fonts/IDrawFont.h"
+#include "Velmor/Graphics/Drawing/IDrawPath.h"
+#include "Velmor/Graphics/Drawing/IDrawPatternSelect.h"
+#include "Velmor/Graphics/Drawing/IDrawSurface.h"
 
 #include <cairo.h>
 

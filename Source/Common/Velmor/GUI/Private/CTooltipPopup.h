@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Velmor/Core/C2DPoint.h"
-#include "Velmor/Core/TCommand.h"
+#include "Velmor/Core/Geometry/C2DPoint.h"
+#include "Velmor/Core/Commands/TCommand.h"
 #include "Velmor/GUI/Private/IGUIBackend.h"
 
 #include <string>

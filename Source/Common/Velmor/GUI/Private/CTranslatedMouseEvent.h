@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Velmor/Core/C2DVector.h"
+#include "Velmor/Core/Geometry/C2DVector.h"
 #include "Velmor/GUI/IEvent.h"
 
 namespace Velmor::GUI::Private

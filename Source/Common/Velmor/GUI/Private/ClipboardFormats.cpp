@@ -1,7 +1,7 @@
 #include "Velmor/GUI/Private/ClipboardFormats.h"
 
 #include "Velmor/CoreUtilities/TextCodecs.h"
-#include "Velmor/System/IClipboard.h"
+#include "Velmor/System/Clipboard/IClipboard.h"
 
 #include <cctype>
 #include <cstring>

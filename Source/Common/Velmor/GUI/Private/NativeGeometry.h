@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Velmor/Core/C2DPoint.h"
-#include "Velmor/Core/C2DRectangle.h"
+#include "Velmor/Core/Geometry/C2DPoint.h"
+#include "Velmor/Core/Geometry/C2DRectangle.h"
 #include "Velmor/GUI/Private/IGUIBackend.h"
 
 namespace Velmor::GUI::Private

@@ -1,7 +1,7 @@
 #include "Velmor/GUI/Private/Screenshots.h"
 
-#include "Velmor/Graphics/CCairoBitmap.h"
-#include "Velmor/Graphics/CairoBridges.h"
+#include "Velmor/Graphics/Bitmaps/CCairoBitmap.h"
+#include "Velmor/Graphics/Drawing/CairoBridges.h"
 
 #include <cairo.h>
 

@@ -1,6 +1,6 @@
 #include "Velmor/GUI/Private/SystemServices.h"
 
-#include "Velmor/System/OpenWithApplication.h"
+#include "Velmor/System/Files/OpenWithApplication.h"
 
 #include <atomic>
 #include <cstring>

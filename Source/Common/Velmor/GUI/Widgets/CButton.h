@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Velmor/Core/CEventProvider.h"
+#include "Velmor/Core/Events/CEventProvider.h"
 #include "Velmor/GUI/CInputTargets.h"
 #include "Velmor/GUI/CWidget.h"
 #include "Velmor/GUI/IButton.h"

@@ -1,10 +1,10 @@
 #include "Velmor/GUI/Widgets/CDirectoryMenuBuilder.h"
 
-#include "Velmor/Core/IEventProvider.h"
-#include "Velmor/DataModel/Objects/CAction.h"
-#include "Velmor/DataModel/Objects/CCaptureParam.h"
+#include "Velmor/Core/Events/IEventProvider.h"
+#include "Velmor/DataModel/Objects/Actions/CAction.h"
+#include "Velmor/DataModel/Objects/Params/CCaptureParam.h"
 #include "Velmor/GUI/CMenu.h"
-#include "Velmor/System/CSortedDirectoryWalker.h"
+#include "Velmor/System/Files/CSortedDirectoryWalker.h"
 
 #include <cmath>
 #include <sys/stat.h>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Velmor/Core/ICommand.h"
-#include "Velmor/DataModel/TICaptureValue.h"
-#include "Velmor/System/FolderList.h"
+#include "Velmor/Core/Commands/ICommand.h"
+#include "Velmor/DataModel/CaptureTemplates/TICaptureValue.h"
+#include "Velmor/System/Files/FolderList.h"
 
 #include <set>
 #include <string>

@@ -1,7 +1,7 @@
 #include "Velmor/GUI/Widgets/CLightWidgetLayoutCell.h"
 
 #include "Velmor/GUI/CLightWidget.h"
-#include "Velmor/Graphics/I2DGraphics.h"
+#include "Velmor/Graphics/Drawing/I2DGraphics.h"
 
 namespace Velmor::GUI::Widgets
 {

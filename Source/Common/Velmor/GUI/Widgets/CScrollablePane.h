@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Velmor/Core/TArgCommand.h"
-#include "Velmor/Core/TCommand.h"
+#include "Velmor/Core/Commands/TArgCommand.h"
+#include "Velmor/Core/Commands/TCommand.h"
 #include "Velmor/GUI/CInputTargets.h"
 #include "Velmor/GUI/CWidget.h"
 

@@ -1,9 +1,9 @@
 #include "Velmor/GUI/Widgets/CTextEditBox.h"
 
-#include "Velmor/Core/IEventProvider.h"
+#include "Velmor/Core/Events/IEventProvider.h"
 #include "Velmor/GUI/GUIBackend.h"
 #include "Velmor/GUI/IEvent.h"
-#include "Velmor/System/IClipboard.h"
+#include "Velmor/System/Clipboard/IClipboard.h"
 
 #include <algorithm>
 

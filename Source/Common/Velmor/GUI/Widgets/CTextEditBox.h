@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Velmor/Core/CEventProvider.h"
-#include "Velmor/Core/ICommand.h"
-#include "Velmor/DataModel/TICaptureValue.h"
+#include "Velmor/Core/Events/CEventProvider.h"
+#include "Velmor/Core/Commands/ICommand.h"
+#include "Velmor/DataModel/CaptureTemplates/TICaptureValue.h"
 
 #include <cstdint>
 #include <string>

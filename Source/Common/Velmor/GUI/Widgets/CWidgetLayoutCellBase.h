@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Velmor/Core/C2DSize.h"
-#include "Velmor/Core/ICommand.h"
-#include "Velmor/Core/IEventProvider.h"
+#include "Velmor/Core/Geometry/C2DSize.h"
+#include "Velmor/Core/Commands/ICommand.h"
+#include "Velmor/Core/Events/IEventProvider.h"
 #include "Velmor/Layout/CGroupLayoutCell.h"
 
 namespace Velmor::GUI::Widgets

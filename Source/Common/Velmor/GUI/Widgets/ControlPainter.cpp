@@ -3,13 +3,13 @@
 #include "Velmor/GUI/CMenu.h"
 #include "Velmor/GUI/GUIBackend.h"
 #include "Velmor/GUI/Widgets/CTextEditBox.h"
-#include "Velmor/Graphics/CFont.h"
-#include "Velmor/Graphics/CairoBridges.h"
-#include "Velmor/Graphics/IDrawFont.h"
-#include "Velmor/Graphics/IDrawPath.h"
-#include "Velmor/Graphics/IDrawPatternSelect.h"
-#include "Velmor/Graphics/IDrawSettings.h"
-#include "Velmor/Graphics/IDrawSurface.h"
+#include "Velmor/Graphics/Fonts/CFont.h"
+#include "Velmor/Graphics/Drawing/CairoBridges.h"
+#include "Velmor/Graphics/Fonts/IDrawFont.h"
+#include "Velmor/Graphics/Drawing/IDrawPath.h"
+#include "Velmor/Graphics/Drawing/IDrawPatternSelect.h"
+#include "Velmor/Graphics/Drawing/IDrawSettings.h"
+#include "Velmor/Graphics/Drawing/IDrawSurface.h"
 
 #include <algorithm>
 #include <cmath>

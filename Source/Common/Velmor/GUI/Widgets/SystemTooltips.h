@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Velmor/Core/THolder.h"
+#include "Velmor/Core/Ownership/THolder.h"
 #include "Velmor/DataModel/Controls/CParamTextViewer.h"
 #include "Velmor/DataModel/Controls/CStringViewer.h"
 #include "Velmor/GUI/LightWidgets/CTooltip.h"

@@ -1,6 +1,6 @@
 #include "Velmor/GUI/Widgets/SystemWidgets.h"
 
-#include "Velmor/DataModel/Objects/IConstParamInfo.h"
+#include "Velmor/DataModel/Objects/Params/IConstParamInfo.h"
 #include "Velmor/GUI/IEvent.h"
 
 #include <cmath>

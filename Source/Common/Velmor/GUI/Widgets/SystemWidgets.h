@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Velmor/Core/CEventProvider.h"
-#include "Velmor/Core/ICommand.h"
+#include "Velmor/Core/Events/CEventProvider.h"
+#include "Velmor/Core/Commands/ICommand.h"
 #include "Velmor/DataModel/Controls/CParamControl.h"
 #include "Velmor/DataModel/Controls/CParamTextControl.h"
 #include "Velmor/DataModel/Controls/CStringViewer.h"

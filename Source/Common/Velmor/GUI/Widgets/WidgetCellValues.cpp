@@ -1,8 +1,8 @@
 #include "Velmor/GUI/Widgets/WidgetCellValues.h"
 
-#include "Velmor/AppEngine/TConnectCommand.h"
+#include "Velmor/AppEngine/Connect/TConnectCommand.h"
 #include "Velmor/DataModel/DynamicObjectBuilders.h"
-#include "Velmor/DataModel/Objects/CEnumToText.h"
+#include "Velmor/DataModel/Objects/ValueText/CEnumToText.h"
 
 namespace Velmor::GUI::Widgets
 {

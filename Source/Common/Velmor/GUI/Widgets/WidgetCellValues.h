@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Velmor/AppEngine/IConstAppObjectsDictionary.h"
-#include "Velmor/Core/TCommand.h"
-#include "Velmor/Core/TIReturnCommand.h"
+#include "Velmor/AppEngine/Connect/IConstAppObjectsDictionary.h"
+#include "Velmor/Core/Commands/TCommand.h"
+#include "Velmor/Core/Commands/TIReturnCommand.h"
 #include "Velmor/GUI/Widgets/CDirectoryMenuBuilder.h"
 #include "Velmor/GUI/Widgets/CWidgetLayoutCellBase.h"
 #include "Velmor/Layout/LayoutValueWrappers.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Velmor/Core/CEventProvider.h"
+#include "Velmor/Core/Events/CEventProvider.h"
 
 #include <cstdint>
 #include <string>

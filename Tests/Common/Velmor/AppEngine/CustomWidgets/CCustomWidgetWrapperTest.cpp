@@ -4,9 +4,9 @@
 #include "Velmor/AppEngine/CustomWidgets/CCustomWidgetWrapper.h"
 #include "Velmor/Containers/CNamedAttributes.h"
 #include "Velmor/Graphics/C2DGraphicsBase.h"
-#include "Velmor/Graphics/CSharedBitmap.h"
-#include "Velmor/Graphics/IDrawSurface.h"
-#include "Velmor/Graphics/IDrawTransform.h"
+#include "Velmor/Graphics/Bitmaps/CSharedBitmap.h"
+#include "Velmor/Graphics/Drawing/IDrawSurface.h"
+#include "Velmor/Graphics/Drawing/IDrawTransform.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "Velmor/AppEngine/CustomWidgets/ICustomWidget.h"
 #include "Velmor/AppEngine/CustomWidgets/ICustomWidgetFactory.h"
 #include "Velmor/GUI/IEvent.h"
-#include "Velmor/Graphics/CairoBridges.h"
+#include "Velmor/Graphics/Drawing/CairoBridges.h"
 
 #include <cairo.h>
 

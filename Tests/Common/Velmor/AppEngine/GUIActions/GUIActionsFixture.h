@@ -3,9 +3,9 @@
 #include "../ModelFileFixture.h"
 #include "Platform/HeadlessGUI/CHeadlessBackend.h"
 #include "Velmor/AppEngine/GUIActions/GUIActions.h"
-#include "Velmor/DataModel/Objects/IConstAction.h"
+#include "Velmor/DataModel/Objects/Actions/IConstAction.h"
 #include "Velmor/GUI/Dialogs/CFileDialog.h"
-#include "Velmor/System/CClipboard.h"
+#include "Velmor/System/Clipboard/CClipboard.h"
 
 #include <string>
 #include <vector>

@@ -1,9 +1,9 @@
 #include "GUIActionsFixture.h"
-#include "Velmor/AppEngine/ICustomAction.h"
+#include "Velmor/AppEngine/CustomActions/ICustomAction.h"
 #include "Velmor/GUI/Dialogs/CMessageBoxWindow.h"
 #include "Velmor/GUI/Private/CGUIRunLoop.h"
 #include "Velmor/GUI/Private/SystemServices.h"
-#include "Velmor/System/OpenWithApplication.h"
+#include "Velmor/System/Files/OpenWithApplication.h"
 
 #include <filesystem>
 #include <functional>

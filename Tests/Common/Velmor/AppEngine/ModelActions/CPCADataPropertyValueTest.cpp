@@ -1,6 +1,6 @@
 #include "Velmor/AppEngine/ModelActions/CPCADataPropertyValue.h"
 #include "Velmor/Runtime/CObjectsFactory.h"
-#include "Velmor/Serialization/CMemDataObject.h"
+#include "Velmor/Serialization/Documents/CMemDataObject.h"
 
 #include <gtest/gtest.h>
 

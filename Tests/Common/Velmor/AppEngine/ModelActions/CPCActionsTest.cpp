@@ -1,6 +1,6 @@
 #include "../ModelFileFixture.h"
 #include "Velmor/AppEngine/ModelActions/CPCADataPropertyValue.h"
-#include "Velmor/DataModel/Objects/IConstAction.h"
+#include "Velmor/DataModel/Objects/Actions/IConstAction.h"
 
 namespace Velmor::AppEngine::ModelActions
 {

@@ -1,8 +1,8 @@
 #include "../ModelFileFixture.h"
 #include "Support/CTemporaryFolder.h"
 #include "Velmor/AppEngine/ModelActions/ModelActions.h"
-#include "Velmor/DataModel/ICollection.h"
-#include "Velmor/DataModel/Objects/IConstAction.h"
+#include "Velmor/DataModel/Groups/ICollection.h"
+#include "Velmor/DataModel/Objects/Actions/IConstAction.h"
 
 #include <filesystem>
 #include <fstream>

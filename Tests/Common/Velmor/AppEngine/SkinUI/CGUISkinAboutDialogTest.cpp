@@ -1,10 +1,10 @@
 #include "Velmor/AppEngine/SkinUI/CGUISkinAboutDialog.h"
 
 #include "SkinWidgetTestSupport.h"
-#include "Velmor/AppEngine/FindAppObject.h"
-#include "Velmor/AppEngine/IAppObjectsDictionary.h"
+#include "Velmor/AppEngine/Connect/FindAppObject.h"
+#include "Velmor/AppEngine/Connect/IAppObjectsDictionary.h"
 #include "Velmor/DataModel/DynamicObjectBuilders.h"
-#include "Velmor/DataModel/Objects/IConstAction.h"
+#include "Velmor/DataModel/Objects/Actions/IConstAction.h"
 #include "Velmor/GUI/IEvent.h"
 #include "Velmor/GUI/Private/CGUIRunLoop.h"
 #include "Velmor/GUI/Private/IGUIBackend.h"

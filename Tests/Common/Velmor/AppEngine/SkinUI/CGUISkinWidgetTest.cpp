@@ -1,11 +1,11 @@
 #include "Velmor/AppEngine/SkinUI/CGUISkinWidget.h"
 
 #include "SkinWidgetTestSupport.h"
-#include "Velmor/AppEngine/FindAppObject.h"
-#include "Velmor/AppEngine/IAppObjectsDictionary.h"
-#include "Velmor/DataModel/Objects/CCaptureParam.h"
+#include "Velmor/AppEngine/Connect/FindAppObject.h"
+#include "Velmor/AppEngine/Connect/IAppObjectsDictionary.h"
+#include "Velmor/DataModel/Objects/Params/CCaptureParam.h"
 #include "Velmor/GUI/CLightWidgetAdapter.h"
-#include "Velmor/Serialization/CMemDataObject.h"
+#include "Velmor/Serialization/Documents/CMemDataObject.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>

@@ -1,14 +1,14 @@
 #include "SkinUITestSupport.h"
 #include "SkinWidgetTestSupport.h"
 #include "Velmor/AppEngine/CModelState.h"
-#include "Velmor/AppEngine/IAppObjectsDictionary.h"
+#include "Velmor/AppEngine/Connect/IAppObjectsDictionary.h"
 #include "Velmor/AppEngine/SkinUI/CGUISubSkinLightWidget.h"
 #include "Velmor/AppEngine/SkinUI/CSubSkinPersistentData.h"
 #include "Velmor/DataModel/DynamicObjectBuilders.h"
-#include "Velmor/DataModel/Objects/CEmptyDynamicPropertyValue.h"
+#include "Velmor/DataModel/Objects/Properties/CEmptyDynamicPropertyValue.h"
 #include "Velmor/Runtime/CObjectsFactory.h"
 #include "Velmor/Runtime/IDynamicObject.h"
-#include "Velmor/Serialization/CMemDataObject.h"
+#include "Velmor/Serialization/Documents/CMemDataObject.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>

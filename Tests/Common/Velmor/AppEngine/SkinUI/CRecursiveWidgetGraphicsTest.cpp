@@ -4,10 +4,10 @@
 #include "Velmor/GUI/CWidget.h"
 #include "Velmor/GUI/CWidgetWindow.h"
 #include "Velmor/GUI/Private/CGUIRunLoop.h"
-#include "Velmor/Graphics/CCairoBitmap.h"
-#include "Velmor/Graphics/IDrawPath.h"
-#include "Velmor/Graphics/IDrawPatternSelect.h"
-#include "Velmor/Graphics/IDrawSurface.h"
+#include "Velmor/Graphics/Bitmaps/CCairoBitmap.h"
+#include "Velmor/Graphics/Drawing/IDrawPath.h"
+#include "Velmor/Graphics/Drawing/IDrawPatternSelect.h"
+#include "Velmor/Graphics/Drawing/IDrawSurface.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "SkinUITestSupport.h"
-#include "Velmor/AppEngine/IAppObjectsDictionary.h"
+#include "Velmor/AppEngine/Connect/IAppObjectsDictionary.h"
 #include "Velmor/AppEngine/SkinUI/CSkinUICollectionItemFactory.h"
 #include "Velmor/DataModel/DynamicObjectBuilders.h"
-#include "Velmor/DataModel/ICollection.h"
+#include "Velmor/DataModel/Groups/ICollection.h"
 #include "Velmor/Runtime/IDynamicObject.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "SkinWidgetTestSupport.h"
 #include "Velmor/AppEngine/SkinUI/CGUISubSkinLightWidget.h"
-#include "Velmor/DataModel/Objects/CAction.h"
+#include "Velmor/DataModel/Objects/Actions/CAction.h"
 #include "Velmor/GUI/CLightWidgetAdapter.h"
 
 #include <gtest/gtest.h>

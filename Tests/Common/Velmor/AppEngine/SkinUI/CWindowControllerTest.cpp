@@ -2,10 +2,10 @@
 #include "Velmor/AppEngine/SkinUI/TOpenWindowCommand.h"
 #include "Platform/HeadlessGUI/CHeadlessBackend.h"
 #include "SkinUITestSupport.h"
-#include "Velmor/AppEngine/FindAppObject.h"
+#include "Velmor/AppEngine/Connect/FindAppObject.h"
 #include "Velmor/DataModel/DynamicObjectBuilders.h"
-#include "Velmor/DataModel/Objects/CCaptureParam.h"
-#include "Velmor/DataModel/Objects/IConstParamInfo.h"
+#include "Velmor/DataModel/Objects/Params/CCaptureParam.h"
+#include "Velmor/DataModel/Objects/Params/IConstParamInfo.h"
 #include "Velmor/GUI/Private/CGUIRunLoop.h"
 #include "Velmor/GUI/Widgets/SmallWindows.h"
 

@@ -4,10 +4,10 @@
 #include "SkinPictureTestSupport.h"
 #include "SkinScriptingTestSupport.h"
 #include "SkinWidgetTestSupport.h"
-#include "Velmor/AppEngine/FindAppObject.h"
-#include "Velmor/AppEngine/IAppObjectsDictionary.h"
+#include "Velmor/AppEngine/Connect/FindAppObject.h"
+#include "Velmor/AppEngine/Connect/IAppObjectsDictionary.h"
 #include "Velmor/AppEngine/SkinUI/Detail/SkinElements.h"
-#include "Velmor/DataModel/Objects/CCaptureParam.h"
+#include "Velmor/DataModel/Objects/Params/CCaptureParam.h"
 #include "Velmor/GUI/CLightWidgetAdapter.h"
 
 #include <cairo.h>

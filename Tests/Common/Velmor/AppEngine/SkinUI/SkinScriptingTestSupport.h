@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Velmor/AppEngine/ScriptEngineRegistry.h"
+#include "Velmor/AppEngine/Scripts/ScriptEngineRegistry.h"
 #include "Velmor/AppEngineAngelScript/CASAppScriptEngine.h"
 #include "Velmor/ScriptLibraries/ScriptLibraries.h"
 

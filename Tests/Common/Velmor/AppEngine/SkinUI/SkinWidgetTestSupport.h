@@ -3,7 +3,7 @@
 #include "Platform/HeadlessGUI/CHeadlessBackend.h"
 #include "Support/SchedulingFakes.h"
 #include "Velmor/AppEngine/SkinUI/CGUISkinWidget.h"
-#include "Velmor/Core/ICommand.h"
+#include "Velmor/Core/Commands/ICommand.h"
 
 #include <gtest/gtest.h>
 

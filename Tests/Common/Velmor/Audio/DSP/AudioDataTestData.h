@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Velmor/Audio/DSP/CAudioData.h"
+#include "Velmor/Audio/DSP/AudioData/CAudioData.h"
 
 namespace Velmor::Audio::Testing
 {

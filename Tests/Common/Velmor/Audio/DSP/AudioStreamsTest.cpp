@@ -1,9 +1,9 @@
-#include "Velmor/Audio/DSP/AudioStreams.h"
+#include "Velmor/Audio/DSP/Streams/AudioStreams.h"
 
-#include "Velmor/Audio/DSP/CAudioStream.h"
-#include "Velmor/Audio/DSP/CAudioStreams.h"
-#include "Velmor/Audio/DSP/CDynamicAudioStream.h"
-#include "Velmor/Audio/DSP/CEmptyStreams.h"
+#include "Velmor/Audio/DSP/Streams/CAudioStream.h"
+#include "Velmor/Audio/DSP/Streams/CAudioStreams.h"
+#include "Velmor/Audio/DSP/Streams/CDynamicAudioStream.h"
+#include "Velmor/Audio/DSP/Streams/CEmptyStreams.h"
 #include "Velmor/Math/CConstantFunction.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "ChainTestSupport.h"
 #include "Velmor/Audio/DSP/CFilterBypassManager.h"
 #include "Velmor/Audio/DSP/CFilterChain.h"
-#include "Velmor/Audio/DSP/CProcessSetup.h"
+#include "Velmor/Audio/DSP/Setup/CProcessSetup.h"
 
 #include <gtest/gtest.h>
 

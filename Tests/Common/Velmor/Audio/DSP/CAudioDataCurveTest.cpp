@@ -1,10 +1,10 @@
 #include "AudioDataTestData.h"
 
-#include "Velmor/Audio/DSP/CAudioDataCurve.h"
-#include "Velmor/Audio/DSP/CAudioDataPropertyValue.h"
-#include "Velmor/Core/MTRefCountItem.h"
+#include "Velmor/Audio/DSP/AudioData/CAudioDataCurve.h"
+#include "Velmor/Audio/DSP/AudioData/CAudioDataPropertyValue.h"
+#include "Velmor/Core/Ownership/MTRefCountItem.h"
 #include "Velmor/Runtime/CObjectsFactory.h"
-#include "Velmor/Serialization/CMemDataObject.h"
+#include "Velmor/Serialization/Documents/CMemDataObject.h"
 
 #include <gtest/gtest.h>
 

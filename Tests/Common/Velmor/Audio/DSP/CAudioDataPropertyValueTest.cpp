@@ -1,11 +1,11 @@
 #include "AudioDataTestData.h"
 #include "Support/CTemporaryFolder.h"
 
-#include "Velmor/Audio/DSP/AudioFileLoaders.h"
-#include "Velmor/Audio/DSP/CAudioDataPropertyValue.h"
+#include "Velmor/Audio/DSP/AudioData/AudioFileLoaders.h"
+#include "Velmor/Audio/DSP/AudioData/CAudioDataPropertyValue.h"
 #include "Velmor/DataModel/Objects/CMTSharedMetadata.h"
 #include "Velmor/Runtime/CObjectsFactory.h"
-#include "Velmor/Serialization/CMemDataObject.h"
+#include "Velmor/Serialization/Documents/CMemDataObject.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 #include "Support/AllocationCounter.h"
 #include "Support/CTemporaryFolder.h"
 
-#include "Velmor/Audio/DSP/AudioFileDecoding.h"
-#include "Velmor/Audio/DSP/AudioStreams.h"
-#include "Velmor/Audio/DSP/CAudioData.h"
-#include "Velmor/Serialization/CMemDataObject.h"
+#include "Velmor/Audio/DSP/AudioData/AudioFileDecoding.h"
+#include "Velmor/Audio/DSP/Streams/AudioStreams.h"
+#include "Velmor/Audio/DSP/AudioData/CAudioData.h"
+#include "Velmor/Serialization/Documents/CMemDataObject.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 
 #include "Support/AllocationCounter.h"
 #include "TestFilter.h"
-#include "Velmor/Audio/DSP/CAudioStreams.h"
-#include "Velmor/Audio/DSP/CProcessContext.h"
+#include "Velmor/Audio/DSP/Streams/CAudioStreams.h"
+#include "Velmor/Audio/DSP/Setup/CProcessContext.h"
 #include "Velmor/Core/CAutoLock.h"
-#include "Velmor/Core/TCommand.h"
-#include "Velmor/System/CWorkerThreadsPool.h"
+#include "Velmor/Core/Commands/TCommand.h"
+#include "Velmor/System/Threads/CWorkerThreadsPool.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "ChainTestSupport.h"
 #include "Support/AllocationCounter.h"
 #include "Velmor/Audio/DSP/CFilterBypassManager.h"
-#include "Velmor/Audio/DSP/CProcessSetup.h"
+#include "Velmor/Audio/DSP/Setup/CProcessSetup.h"
 #include "Velmor/Audio/DSP/Filters/CSideChainSelector.h"
 #include "Velmor/Audio/MIDI/CMIDIEvent.h"
 #include "Velmor/Audio/MIDI/IMIDITarget.h"

@@ -1,4 +1,4 @@
-#include "Velmor/Audio/DSP/CFilterProductInfo.h"
+#include "Velmor/Audio/DSP/FilterInfo/CFilterProductInfo.h"
 
 #include "EventCounter.h"
 

@@ -1,8 +1,8 @@
 #include "Velmor/Audio/DSP/CFrameProcessor.h"
 
 #include "Support/AllocationCounter.h"
-#include "Velmor/Audio/DSP/CAudioStreams.h"
-#include "Velmor/Audio/DSP/CFilterPropertiesVariations.h"
+#include "Velmor/Audio/DSP/Streams/CAudioStreams.h"
+#include "Velmor/Audio/DSP/FilterInfo/CFilterPropertiesVariations.h"
 
 #include <gtest/gtest.h>
 

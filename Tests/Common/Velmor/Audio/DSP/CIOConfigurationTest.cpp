@@ -1,7 +1,7 @@
-#include "Velmor/Audio/DSP/CIOConfiguration.h"
+#include "Velmor/Audio/DSP/Setup/CIOConfiguration.h"
 
 #include "EventCounter.h"
-#include "Velmor/Audio/DSP/IOConfigurations.h"
+#include "Velmor/Audio/DSP/Setup/IOConfigurations.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "Velmor/Audio/DSP/CProcessInfo.h"
+#include "Velmor/Audio/DSP/Setup/CProcessInfo.h"
 
-#include "Velmor/Audio/DSP/CProcessSetup.h"
-#include "Velmor/Audio/DSP/IOConfigurations.h"
+#include "Velmor/Audio/DSP/Setup/CProcessSetup.h"
+#include "Velmor/Audio/DSP/Setup/IOConfigurations.h"
 
 #include <gtest/gtest.h>
 

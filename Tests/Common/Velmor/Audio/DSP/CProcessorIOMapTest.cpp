@@ -1,4 +1,4 @@
-#include "Velmor/Audio/DSP/CProcessorIOMap.h"
+#include "Velmor/Audio/DSP/Setup/CProcessorIOMap.h"
 
 #include "Support/CMemoryDataStream.h"
 

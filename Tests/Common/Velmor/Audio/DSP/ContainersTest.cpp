@@ -1,8 +1,8 @@
 #include "Velmor/Containers/TPointersValueVector.h"
 #include "Velmor/Containers/ValueVector.h"
 #include "Velmor/Core/CDirty.h"
-#include "Velmor/Core/RefCountItem.h"
-#include "Velmor/Core/TCircularBuffer.h"
+#include "Velmor/Core/Ownership/RefCountItem.h"
+#include "Velmor/Core/Storage/TCircularBuffer.h"
 
 #include <gtest/gtest.h>
 

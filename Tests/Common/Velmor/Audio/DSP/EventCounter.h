@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Velmor/Core/IEventProvider.h"
-#include "Velmor/Core/TCommand.h"
+#include "Velmor/Core/Events/IEventProvider.h"
+#include "Velmor/Core/Commands/TCommand.h"
 
 namespace Velmor::Audio::DSP::Testing
 {

@@ -1,7 +1,7 @@
-#include "Velmor/Audio/DSP/FilterDescriptions.h"
+#include "Velmor/Audio/DSP/FilterInfo/FilterDescriptions.h"
 
 #include "TestFilter.h"
-#include "Velmor/Audio/DSP/CFilterProperties.h"
+#include "Velmor/Audio/DSP/FilterInfo/CFilterProperties.h"
 
 #include <gtest/gtest.h>
 

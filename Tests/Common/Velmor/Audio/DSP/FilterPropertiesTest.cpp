@@ -1,7 +1,7 @@
-#include "Velmor/Audio/DSP/CFilterProperties.h"
-#include "Velmor/Audio/DSP/CFilterPropertiesVariations.h"
+#include "Velmor/Audio/DSP/FilterInfo/CFilterProperties.h"
+#include "Velmor/Audio/DSP/FilterInfo/CFilterPropertiesVariations.h"
 
-#include "Velmor/Audio/DSP/CParamsValues.h"
+#include "Velmor/Audio/DSP/FilterInfo/CParamsValues.h"
 
 #include <gtest/gtest.h>
 

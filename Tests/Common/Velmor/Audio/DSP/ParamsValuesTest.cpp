@@ -1,5 +1,5 @@
-#include "Velmor/Audio/DSP/CDynamicParamsValues.h"
-#include "Velmor/Audio/DSP/CParamsValues.h"
+#include "Velmor/Audio/DSP/FilterInfo/CDynamicParamsValues.h"
+#include "Velmor/Audio/DSP/FilterInfo/CParamsValues.h"
 
 #include <gtest/gtest.h>
 

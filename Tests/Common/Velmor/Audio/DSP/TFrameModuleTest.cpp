@@ -7,8 +7,8 @@
 #include "Velmor/Audio/DSP/Filters/ShelfFilters.h"
 
 #include "Filters/ModuleHarness.h"
-#include "Velmor/Audio/DSP/IConstFilterProductInfo.h"
-#include "Velmor/DataModel/Objects/IConstParamInfo.h"
+#include "Velmor/Audio/DSP/FilterInfo/IConstFilterProductInfo.h"
+#include "Velmor/DataModel/Objects/Params/IConstParamInfo.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "Velmor/Audio/DSP/CBaseCoreDSPFilter.h"
-#include "Velmor/Audio/DSP/CFilterProductInfo.h"
-#include "Velmor/Audio/DSP/CProcessContext.h"
-#include "Velmor/Audio/DSP/CProcessInfo.h"
-#include "Velmor/Audio/DSP/IAudioStream.h"
+#include "Velmor/Audio/DSP/FilterInfo/CFilterProductInfo.h"
+#include "Velmor/Audio/DSP/Setup/CProcessContext.h"
+#include "Velmor/Audio/DSP/Setup/CProcessInfo.h"
+#include "Velmor/Audio/DSP/Streams/IAudioStream.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "Velmor/Audio/MIDI/CMIDIRoutingTable.h"
 
 #include "Velmor/Runtime/CObjectsFactory.h"
-#include "Velmor/Serialization/CXmlDataObject.h"
+#include "Velmor/Serialization/Documents/CXmlDataObject.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Velmor/Audio/DSP/CProcessInfo.h"
+#include "Velmor/Audio/DSP/Setup/CProcessInfo.h"
 #include "Velmor/Audio/Plugin/BussesCounts.h"
 
 namespace Velmor::Audio::Plugin

@@ -1,8 +1,8 @@
-#include "Velmor/Audio/Plugin/CAudioPluginDefaultSettings.h"
-#include "Velmor/Audio/Plugin/CAudioPluginDllFilePaths.h"
-#include "Velmor/Audio/Plugin/CInputMIDICCSetting.h"
-#include "Velmor/Audio/Plugin/CPackageInfo.h"
-#include "Velmor/DataModel/Objects/CParamInfo.h"
+#include "Velmor/Audio/Plugin/Package/CAudioPluginDefaultSettings.h"
+#include "Velmor/Audio/Plugin/Package/CAudioPluginDllFilePaths.h"
+#include "Velmor/Audio/Plugin/MIDIControl/CInputMIDICCSetting.h"
+#include "Velmor/Audio/Plugin/Package/CPackageInfo.h"
+#include "Velmor/DataModel/Objects/Params/CParamInfo.h"
 
 #include "Platform/UserFolders/UserFolders.h"
 #include "PluginTestSupport.h"

@@ -1,12 +1,12 @@
-#include "Velmor/Audio/Plugin/CAudioPluginModel.h"
+#include "Velmor/Audio/Plugin/Model/CAudioPluginModel.h"
 #include "PluginTestSupport.h"
 #include "Support/CRecordingWriteStream.h"
 #include "Support/CTemporaryFolder.h"
 #include "Support/StreamProbes.h"
 #include "Velmor/AppEngine/ISkinModel.h"
-#include "Velmor/Audio/Plugin/CGUIConnections.h"
-#include "Velmor/Serialization/CMemDataObject.h"
-#include "Velmor/Serialization/CXmlDataObject.h"
+#include "Velmor/Audio/Plugin/Editor/CGUIConnections.h"
+#include "Velmor/Serialization/Documents/CMemDataObject.h"
+#include "Velmor/Serialization/Documents/CXmlDataObject.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "Velmor/Audio/Plugin/CDSPStateProperty.h"
+#include "Velmor/Audio/Plugin/Model/CDSPStateProperty.h"
 #include "Velmor/Audio/DSP/CBaseCoreDSPFilter.h"
-#include "Velmor/Audio/DSP/CFilterProductInfo.h"
-#include "Velmor/Audio/DSP/CProcessInfo.h"
-#include "Velmor/Audio/Plugin/CDSPStatePropertyValue.h"
+#include "Velmor/Audio/DSP/FilterInfo/CFilterProductInfo.h"
+#include "Velmor/Audio/DSP/Setup/CProcessInfo.h"
+#include "Velmor/Audio/Plugin/Model/CDSPStatePropertyValue.h"
 #include "Velmor/Runtime/CObjectsFactory.h"
-#include "Velmor/Serialization/CEmptyDataObject.h"
-#include "Velmor/Serialization/CXmlDataObject.h"
-#include "Velmor/System/CCriticalSection.h"
+#include "Velmor/Serialization/Documents/CEmptyDataObject.h"
+#include "Velmor/Serialization/Documents/CXmlDataObject.h"
+#include "Velmor/System/Sync/CCriticalSection.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "Velmor/Audio/Plugin/CDeferredPluginGUI.h"
 
-#include "Velmor/Audio/Plugin/CGUIConnections.h"
-#include "Velmor/Core/CEventProvider.h"
-#include "Velmor/Core/TCommand.h"
-#include "Velmor/Serialization/CMemDataObject.h"
+#include "Velmor/Audio/Plugin/Editor/CGUIConnections.h"
+#include "Velmor/Core/Events/CEventProvider.h"
+#include "Velmor/Core/Commands/TCommand.h"
+#include "Velmor/Serialization/Documents/CMemDataObject.h"
 #include "Velmor/Serialization/IReadDataStream.h"
 #include "Velmor/Serialization/IWriteDataStream.h"
 

@@ -1,4 +1,4 @@
-#include "Velmor/Audio/Plugin/CGUIConnections.h"
+#include "Velmor/Audio/Plugin/Editor/CGUIConnections.h"
 
 #include <gtest/gtest.h>
 

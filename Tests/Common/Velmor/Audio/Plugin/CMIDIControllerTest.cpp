@@ -1,7 +1,7 @@
-#include "Velmor/Audio/Plugin/CMIDIController.h"
-#include "Velmor/Audio/Plugin/CConstMIDICCMessageTimerProxy.h"
-#include "Velmor/Audio/Plugin/CMIDILearner.h"
-#include "Velmor/Core/ICommand.h"
+#include "Velmor/Audio/Plugin/MIDIControl/CMIDIController.h"
+#include "Velmor/Audio/Plugin/MIDIControl/CConstMIDICCMessageTimerProxy.h"
+#include "Velmor/Audio/Plugin/MIDIControl/CMIDILearner.h"
+#include "Velmor/Core/Commands/ICommand.h"
 
 #include "PluginTestSupport.h"
 #include "Support/SchedulingFakes.h"

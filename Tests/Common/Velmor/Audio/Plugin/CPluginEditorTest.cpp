@@ -1,4 +1,4 @@
-#include "Velmor/Audio/Plugin/CPluginEditor.h"
+#include "Velmor/Audio/Plugin/Editor/CPluginEditor.h"
 
 #include "FakePluginGUI.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Velmor/Audio/Plugin/IPluginGUI.h"
-#include "Velmor/Core/CEventProvider.h"
+#include "Velmor/Audio/Plugin/Editor/IPluginGUI.h"
+#include "Velmor/Core/Events/CEventProvider.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,7 +1,7 @@
-#include "Velmor/Audio/Plugin/CAudioPluginDllFilePaths.h"
-#include "Velmor/Audio/Plugin/CPackageInfo.h"
-#include "Velmor/Audio/Plugin/PluginFolders.h"
-#include "Velmor/System/CFilePath.h"
+#include "Velmor/Audio/Plugin/Package/CAudioPluginDllFilePaths.h"
+#include "Velmor/Audio/Plugin/Package/CPackageInfo.h"
+#include "Velmor/Audio/Plugin/Package/PluginFolders.h"
+#include "Velmor/System/Files/CFilePath.h"
 
 #include "Platform/UserFolders/UserFolders.h"
 #include "Support/CTemporaryFolder.h"

@@ -1,16 +1,16 @@
-#include "Velmor/Audio/Plugin/PluginModelExposure.h"
+#include "Velmor/Audio/Plugin/Model/PluginModelExposure.h"
 
 #include "PluginModelTestSupport.h"
 #include "Velmor/AppEngine/CSkinModelExposure.h"
-#include "Velmor/Audio/Plugin/IConstMIDICCMessage.h"
-#include "Velmor/Audio/Plugin/ICustomPropertyFactory.h"
-#include "Velmor/Audio/Plugin/IMIDICCSetting.h"
+#include "Velmor/Audio/Plugin/MIDIControl/IConstMIDICCMessage.h"
+#include "Velmor/Audio/Plugin/Model/ICustomPropertyFactory.h"
+#include "Velmor/Audio/Plugin/MIDIControl/IMIDICCSetting.h"
 #include "Velmor/Core/IRefreshTime.h"
-#include "Velmor/DataModel/Objects/CCaptureCustomProperty.h"
-#include "Velmor/DataModel/Objects/IConstStringInfo.h"
-#include "Velmor/DataModel/Objects/IParamValueToText.h"
-#include "Velmor/DataModel/TICaptureObject.h"
-#include "Velmor/DataModel/TIConstCaptureObject.h"
+#include "Velmor/DataModel/Objects/Properties/CCaptureCustomProperty.h"
+#include "Velmor/DataModel/Objects/Strings/IConstStringInfo.h"
+#include "Velmor/DataModel/Objects/ValueText/IParamValueToText.h"
+#include "Velmor/DataModel/CaptureTemplates/TICaptureObject.h"
+#include "Velmor/DataModel/CaptureTemplates/TIConstCaptureObject.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
-#include "Velmor/Audio/Plugin/PluginModelLoading.h"
+#include "Velmor/Audio/Plugin/Model/PluginModelLoading.h"
 
 #include "PluginModelTestSupport.h"
 #include "PluginTestSupport.h"
 #include "Support/CTemporaryFolder.h"
 #include "Velmor/AppEngine/CSkinModelExposure.h"
 #include "Velmor/AppEngine/ICustomAppModel.h"
-#include "Velmor/Audio/DSP/CFilterProductInfo.h"
-#include "Velmor/Audio/DSP/CProcessInfo.h"
-#include "Velmor/Audio/Plugin/CAudioPluginModel.h"
+#include "Velmor/Audio/DSP/FilterInfo/CFilterProductInfo.h"
+#include "Velmor/Audio/DSP/Setup/CProcessInfo.h"
+#include "Velmor/Audio/Plugin/Model/CAudioPluginModel.h"
 #include "Velmor/Containers/CNamedAttributes.h"
-#include "Velmor/DataModel/Objects/CCaptureParam.h"
+#include "Velmor/DataModel/Objects/Params/CCaptureParam.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Velmor/Audio/Plugin/PresetFolderScan.h"
+#include "Velmor/Audio/Plugin/Presets/PresetFolderScan.h"
 #include "Velmor/Audio/Plugin/Detail/CPresetList.h"
 #include "Velmor/Audio/Plugin/Detail/IPresetFileLoader.h"
 

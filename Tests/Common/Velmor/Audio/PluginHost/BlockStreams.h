@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Velmor/Audio/DSP/CAudioStream.h"
-#include "Velmor/Audio/DSP/CAudioStreams.h"
-#include "Velmor/Audio/DSP/CProcessContext.h"
-#include "Velmor/Audio/DSP/ITransportInfo.h"
+#include "Velmor/Audio/DSP/Streams/CAudioStream.h"
+#include "Velmor/Audio/DSP/Streams/CAudioStreams.h"
+#include "Velmor/Audio/DSP/Setup/CProcessContext.h"
+#include "Velmor/Audio/DSP/Setup/ITransportInfo.h"
 
 #include <cstdint>
 #include <memory>

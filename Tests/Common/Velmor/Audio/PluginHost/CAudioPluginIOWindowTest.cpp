@@ -4,7 +4,7 @@
 #include "Platform/HeadlessGUI/CHeadlessBackend.h"
 #include "Velmor/Audio/PluginHost/CAudioPluginPropertyValue.h"
 #include "Velmor/Audio/PluginHost/SlotUI/SlotIOMap.h"
-#include "Velmor/DataModel/Objects/CCaptureCustomProperty.h"
+#include "Velmor/DataModel/Objects/Properties/CCaptureCustomProperty.h"
 #include "Velmor/GUI/GUIBackend.h"
 #include "Velmor/GUI/IEvent.h"
 #include "Velmor/GUI/Private/CGUIRunLoop.h"

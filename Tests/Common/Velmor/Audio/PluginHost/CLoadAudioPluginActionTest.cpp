@@ -8,7 +8,7 @@
 #include "Velmor/Audio/MIDI/CMIDIRoutingTable.h"
 #include "Velmor/Audio/PluginHost/PluginFolders.h"
 #include "Velmor/Audio/PluginHost/VSTHost/CVSTPluginPropertyValue.h"
-#include "Velmor/Core/IEventProvider.h"
+#include "Velmor/Core/Events/IEventProvider.h"
 #include "Velmor/GUI/IEvent.h"
 #include "Velmor/GUI/Private/Screenshots.h"
 #include "Velmor/GUI/Widgets/CPopupMenuTracker.h"

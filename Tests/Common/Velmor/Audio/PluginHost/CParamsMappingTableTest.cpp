@@ -1,6 +1,6 @@
 #include "Velmor/Audio/PluginHost/SlotUI/CParamsMappingTable.h"
 #include "Velmor/Runtime/CObjectsFactory.h"
-#include "Velmor/Serialization/CXmlDataObject.h"
+#include "Velmor/Serialization/Documents/CXmlDataObject.h"
 
 #include "Support/CMemoryDataStream.h"
 

@@ -2,9 +2,9 @@
 #include "Velmor/Audio/PluginHost/SlotUI/CSlotEditorWindow.h"
 
 #include "Platform/HeadlessGUI/CHeadlessBackend.h"
-#include "Velmor/Audio/DSP/CFilterProductInfo.h"
-#include "Velmor/Audio/Plugin/IPluginEditor.h"
-#include "Velmor/Core/CEventProvider.h"
+#include "Velmor/Audio/DSP/FilterInfo/CFilterProductInfo.h"
+#include "Velmor/Audio/Plugin/Editor/IPluginEditor.h"
+#include "Velmor/Core/Events/CEventProvider.h"
 #include "Velmor/GUI/CWidget.h"
 #include "Velmor/GUI/CWindow.h"
 #include "Velmor/GUI/Private/CGUIRunLoop.h"

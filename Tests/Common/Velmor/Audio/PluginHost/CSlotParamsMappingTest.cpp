@@ -1,9 +1,9 @@
 #include "Velmor/Audio/PluginHost/SlotUI/CSlotParamsMapping.h"
-#include "Velmor/Core/ICommand.h"
-#include "Velmor/DataModel/Objects/CCaptureCustomProperty.h"
-#include "Velmor/DataModel/Objects/CCaptureString.h"
+#include "Velmor/Core/Commands/ICommand.h"
+#include "Velmor/DataModel/Objects/Properties/CCaptureCustomProperty.h"
+#include "Velmor/DataModel/Objects/Strings/CCaptureString.h"
 #include "Velmor/Serialization/CObjectClipboard.h"
-#include "Velmor/System/CMemoryClipboard.h"
+#include "Velmor/System/Clipboard/CMemoryClipboard.h"
 
 #include "Common/Velmor/Audio/PluginHost/FakeHostedPlugin.h"
 

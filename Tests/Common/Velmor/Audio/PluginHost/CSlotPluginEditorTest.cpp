@@ -1,6 +1,6 @@
 #include "Velmor/Audio/PluginHost/SlotUI/CSlotPluginEditor.h"
-#include "Velmor/Audio/Plugin/IPluginEditor.h"
-#include "Velmor/Core/CEventProvider.h"
+#include "Velmor/Audio/Plugin/Editor/IPluginEditor.h"
+#include "Velmor/Core/Events/CEventProvider.h"
 
 #include "Common/Velmor/Audio/PluginHost/FakeHostedPlugin.h"
 

@@ -2,8 +2,8 @@
 
 #include "Platform/HeadlessGUI/CHeadlessBackend.h"
 #include "Velmor/Audio/PluginHost/SlotUI/CVST3RunLoop.h"
-#include "Velmor/Core/ICommand.h"
-#include "Velmor/Core/IEventProvider.h"
+#include "Velmor/Core/Commands/ICommand.h"
+#include "Velmor/Core/Events/IEventProvider.h"
 #include "Velmor/GUI/Private/CGUIRunLoop.h"
 
 #include "Platform/VST3/IRunLoop.h"

@@ -1,7 +1,7 @@
 #include "Velmor/Audio/PluginHost/VSTHost/CVSTEditorAdapter.h"
 
-#include "Velmor/Core/ICommand.h"
-#include "Velmor/Core/IEventProvider.h"
+#include "Velmor/Core/Commands/ICommand.h"
+#include "Velmor/Core/Events/IEventProvider.h"
 
 #include "Platform/VST2/Opcodes.h"
 #include "Platform/VST2/Structs.h"

@@ -2,17 +2,17 @@
 
 // A hosted plug-in without a format: named parameters as plain model parameters, a fixed
 // channel layout, no editor. What the mapping and the generic editor read of a plug-in.
-#include "Velmor/Audio/DSP/CFilterProductInfo.h"
-#include "Velmor/Audio/DSP/CProcessInfo.h"
+#include "Velmor/Audio/DSP/FilterInfo/CFilterProductInfo.h"
+#include "Velmor/Audio/DSP/Setup/CProcessInfo.h"
 #include "Velmor/Audio/Plugin/IAudioPlugin.h"
 #include "Velmor/Audio/Plugin/IAudioProcessor.h"
-#include "Velmor/Audio/Plugin/IPreset.h"
+#include "Velmor/Audio/Plugin/Presets/IPreset.h"
 #include "Velmor/Audio/PluginHost/TOwnedVector.h"
-#include "Velmor/DataModel/Objects/CCaptureParam.h"
-#include "Velmor/DataModel/Objects/CParamInfo.h"
+#include "Velmor/DataModel/Objects/Params/CCaptureParam.h"
+#include "Velmor/DataModel/Objects/Params/CParamInfo.h"
 #include "Velmor/Serialization/IReadDataStream.h"
-#include "Velmor/System/IFileLoader.h"
-#include "Velmor/System/IFileSaver.h"
+#include "Velmor/System/Files/IFileLoader.h"
+#include "Velmor/System/Files/IFileSaver.h"
 
 #include <memory>
 #include <string>

@@ -2,11 +2,11 @@
 
 #include "Platform/X11/X11TestDisplay.h"
 #include "Tools/VST3Render/RenderRuns.h"
-#include "Velmor/Audio/Plugin/IPluginEditor.h"
+#include "Velmor/Audio/Plugin/Editor/IPluginEditor.h"
 #include "Velmor/Audio/PluginHost/VST3Host/CVST3PluginAdapter.h"
 #include "Velmor/Audio/PluginHost/VST3Host/VST3PresetFormat.h"
 #include "Velmor/Audio/PluginHost/VSTHost/CVSTPluginAdapter.h"
-#include "Velmor/Core/CEventProvider.h"
+#include "Velmor/Core/Events/CEventProvider.h"
 #include "Velmor/Core/IMessageLog.h"
 #include "Velmor/GUI/CWindow.h"
 #include "Velmor/GUI/Private/CGUIRunLoop.h"

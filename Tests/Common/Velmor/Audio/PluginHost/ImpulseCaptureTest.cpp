@@ -1,5 +1,5 @@
-#include "Velmor/Audio/DSP/CAudioData.h"
-#include "Velmor/Audio/DSP/CProcessSetup.h"
+#include "Velmor/Audio/DSP/AudioData/CAudioData.h"
+#include "Velmor/Audio/DSP/Setup/CProcessSetup.h"
 #include "Velmor/Audio/PluginHost/ImpulseCapture.h"
 #include "Velmor/Audio/PluginHost/VST3Host/CVST3PluginAdapter.h"
 #include "Velmor/Audio/PluginHost/VST3Host/VST3PresetFormat.h"
@@ -131,8 +131,8 @@ TEST(ImpulseCapture, MaFreeversResponseReproducesItsOutput)
 #include "Velmor/Audio/PluginHost/VST3Host/CVST3PluginPropertyValue.h"
 #include "Velmor/Core/IMessageLog.h"
 #include "Velmor/DataModel/CDynamicObjectContext.h"
-#include "Velmor/DataModel/Objects/CCaptureCustomProperty.h"
-#include "Velmor/DataModel/Objects/CCaptureParam.h"
+#include "Velmor/DataModel/Objects/Properties/CCaptureCustomProperty.h"
+#include "Velmor/DataModel/Objects/Params/CCaptureParam.h"
 #include "Velmor/Runtime/CDynamicObject.h"
 
 #include <map>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Velmor/Core/IEventProvider.h"
-#include "Velmor/DataModel/Objects/IConstParamInfo.h"
-#include "Velmor/DataModel/TICaptureObject.h"
+#include "Velmor/Core/Events/IEventProvider.h"
+#include "Velmor/DataModel/Objects/Params/IConstParamInfo.h"
+#include "Velmor/DataModel/CaptureTemplates/TICaptureObject.h"
 
 #include "Support/SchedulingFakes.h"
 

@@ -3,9 +3,9 @@
 #include "Velmor/Audio/PluginHost/SlotUI/CMappedParameter.h"
 #include "Velmor/Audio/PluginHost/SlotUI/CParamLearner.h"
 #include "Velmor/Audio/PluginHost/SlotUI/CSlotParamsMapping.h"
-#include "Velmor/DataModel/Objects/CCaptureCustomProperty.h"
-#include "Velmor/DataModel/Objects/CCaptureParam.h"
-#include "Velmor/DataModel/Objects/CCaptureString.h"
+#include "Velmor/DataModel/Objects/Properties/CCaptureCustomProperty.h"
+#include "Velmor/DataModel/Objects/Params/CCaptureParam.h"
+#include "Velmor/DataModel/Objects/Strings/CCaptureString.h"
 
 #include "Common/Velmor/Audio/PluginHost/FakeHostedPlugin.h"
 #include "Support/SchedulingFakes.h"

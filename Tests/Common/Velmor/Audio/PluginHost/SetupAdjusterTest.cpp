@@ -1,8 +1,8 @@
 // A slot value takes the setup its model's adjuster decides instead of the host's.
 #include "Common/Velmor/Audio/PluginHost/SlotControllerSupport.h"
 
-#include "Velmor/Audio/DSP/IAudioInitConfig.h"
-#include "Velmor/Audio/Plugin/IMetadataConnect.h"
+#include "Velmor/Audio/DSP/Setup/IAudioInitConfig.h"
+#include "Velmor/Audio/Plugin/Model/IMetadataConnect.h"
 #include "Velmor/Runtime/INamedObjectsFactory.h"
 
 #include <gtest/gtest.h>

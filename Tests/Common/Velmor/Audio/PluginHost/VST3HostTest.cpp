@@ -1,5 +1,5 @@
-#include "Velmor/Audio/DSP/CProcessSetup.h"
-#include "Velmor/Audio/DSP/ITransportInfo.h"
+#include "Velmor/Audio/DSP/Setup/CProcessSetup.h"
+#include "Velmor/Audio/DSP/Setup/ITransportInfo.h"
 #include "Velmor/Audio/MIDI/CBufferMIDITarget.h"
 #include "Velmor/Audio/PluginHost/FileBytes.h"
 #include "Velmor/Audio/PluginHost/VST3Host/CVST3PluginAdapter.h"

@@ -1,4 +1,4 @@
-#include "Velmor/Audio/DSP/CProcessSetup.h"
+#include "Velmor/Audio/DSP/Setup/CProcessSetup.h"
 #include "Velmor/Audio/PluginHost/PluginFolders.h"
 #include "Velmor/Audio/PluginHost/VST3Host/CVST3PluginAdapter.h"
 #include "Velmor/Audio/PluginHost/VST3Host/CVST3PluginPropertyValue.h"

@@ -1,7 +1,7 @@
 #include "ControlTestObjects.h"
 #include "Velmor/DataModel/Controls/CCurveViewer.h"
-#include "Velmor/DataModel/Objects/CCaptureCurve.h"
-#include "Velmor/DataModel/Objects/CCaptureSurface.h"
+#include "Velmor/DataModel/Objects/Curves/CCaptureCurve.h"
+#include "Velmor/DataModel/Objects/Curves/CCaptureSurface.h"
 #include "Velmor/Math/IBinaryFunction.h"
 
 #include <gtest/gtest.h>

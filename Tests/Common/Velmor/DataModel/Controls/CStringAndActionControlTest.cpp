@@ -1,8 +1,8 @@
 #include "ControlTestObjects.h"
 #include "Velmor/DataModel/Controls/CActionControl.h"
 #include "Velmor/DataModel/Controls/CStringViewer.h"
-#include "Velmor/DataModel/Objects/CAction.h"
-#include "Velmor/DataModel/Objects/CCaptureString.h"
+#include "Velmor/DataModel/Objects/Actions/CAction.h"
+#include "Velmor/DataModel/Objects/Strings/CCaptureString.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Velmor/Core/ICommand.h"
-#include "Velmor/Core/IEventProvider.h"
-#include "Velmor/DataModel/Objects/CCaptureParam.h"
+#include "Velmor/Core/Commands/ICommand.h"
+#include "Velmor/Core/Events/IEventProvider.h"
+#include "Velmor/DataModel/Objects/Params/CCaptureParam.h"
 
 #include <memory>
 #include <string>

@@ -1,9 +1,9 @@
 #include "Common/Velmor/DataModel/Controls/ControlTestObjects.h"
 #include "Common/Velmor/DataModel/GUIWidgets/GraphTestSupport.h"
 #include "Support/SchedulingFakes.h"
-#include "Velmor/DataModel/GUIWidgets/CColorMapGraphics.h"
-#include "Velmor/DataModel/GUIWidgets/CCurveOverTimeColorMap.h"
-#include "Velmor/DataModel/GUIWidgets/GraphDrawing.h"
+#include "Velmor/DataModel/GUIWidgets/Graphs/CColorMapGraphics.h"
+#include "Velmor/DataModel/GUIWidgets/Graphs/CCurveOverTimeColorMap.h"
+#include "Velmor/DataModel/GUIWidgets/Graphs/GraphDrawing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "Common/Velmor/DataModel/Controls/ControlTestObjects.h"
 #include "Common/Velmor/DataModel/GUIWidgets/GraphTestSupport.h"
-#include "Velmor/DataModel/GUIWidgets/CCurveGraphics.h"
-#include "Velmor/DataModel/GUIWidgets/GraphDrawing.h"
-#include "Velmor/DataModel/Objects/CCaptureCurve.h"
+#include "Velmor/DataModel/GUIWidgets/Graphs/CCurveGraphics.h"
+#include "Velmor/DataModel/GUIWidgets/Graphs/GraphDrawing.h"
+#include "Velmor/DataModel/Objects/Curves/CCaptureCurve.h"
 #include "Velmor/Graphics/DrawingHelpers.h"
 #include "Velmor/Math/CConstantFunction.h"
 

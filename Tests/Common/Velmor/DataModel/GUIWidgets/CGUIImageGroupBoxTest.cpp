@@ -1,6 +1,6 @@
 #include "Common/Velmor/DataModel/GUIWidgets/WidgetTestSupport.h"
-#include "Velmor/DataModel/GUIWidgets/CGUIImageGroupBox.h"
-#include "Velmor/Graphics/IDrawSurface.h"
+#include "Velmor/DataModel/GUIWidgets/ImageWidgets/CGUIImageGroupBox.h"
+#include "Velmor/Graphics/Drawing/IDrawSurface.h"
 
 #include <gtest/gtest.h>
 

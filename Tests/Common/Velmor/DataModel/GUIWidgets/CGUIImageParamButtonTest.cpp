@@ -1,10 +1,10 @@
 #include "Common/Velmor/DataModel/Controls/ControlTestObjects.h"
 #include "Common/Velmor/DataModel/GUIWidgets/WidgetTestSupport.h"
 #include "Support/SchedulingFakes.h"
-#include "Velmor/DataModel/GUIWidgets/CGUIImageActionButton.h"
-#include "Velmor/DataModel/GUIWidgets/CGUIImageParamButton.h"
-#include "Velmor/DataModel/GUIWidgets/CGUIImageParamToggleSwitch.h"
-#include "Velmor/DataModel/Objects/CAction.h"
+#include "Velmor/DataModel/GUIWidgets/ImageWidgets/CGUIImageActionButton.h"
+#include "Velmor/DataModel/GUIWidgets/ImageWidgets/CGUIImageParamButton.h"
+#include "Velmor/DataModel/GUIWidgets/ImageWidgets/CGUIImageParamToggleSwitch.h"
+#include "Velmor/DataModel/Objects/Actions/CAction.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "Common/Velmor/DataModel/Controls/ControlTestObjects.h"
 #include "Common/Velmor/DataModel/GUIWidgets/WidgetTestSupport.h"
 #include "Platform/HeadlessGUI/CHeadlessBackend.h"
-#include "Velmor/DataModel/GUIWidgets/CGUIImageParamDropDownList.h"
-#include "Velmor/DataModel/Objects/CEnumToText.h"
+#include "Velmor/DataModel/GUIWidgets/ImageWidgets/CGUIImageParamDropDownList.h"
+#include "Velmor/DataModel/Objects/ValueText/CEnumToText.h"
 #include "Velmor/GUI/CLightWidgetAdapter.h"
 #include "Velmor/GUI/CMenu.h"
 

@@ -1,11 +1,11 @@
 #include "Common/Velmor/DataModel/Controls/ControlTestObjects.h"
 #include "Common/Velmor/DataModel/GUIWidgets/WidgetTestSupport.h"
 #include "Platform/HeadlessGUI/CHeadlessBackend.h"
-#include "Velmor/DataModel/GUIWidgets/CGUIImageParamJoystick.h"
+#include "Velmor/DataModel/GUIWidgets/ImageWidgets/CGUIImageParamJoystick.h"
 #include "Velmor/GUI/CLightWidgetAdapter.h"
 #include "Velmor/GUI/Private/Screenshots.h"
-#include "Velmor/Graphics/CSharedBitmap.h"
-#include "Velmor/Graphics/IDrawSurface.h"
+#include "Velmor/Graphics/Bitmaps/CSharedBitmap.h"
+#include "Velmor/Graphics/Drawing/IDrawSurface.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "Common/Velmor/DataModel/Controls/ControlTestObjects.h"
 #include "Common/Velmor/DataModel/GUIWidgets/WidgetTestSupport.h"
-#include "Velmor/DataModel/GUIWidgets/CGUIImageParamMeters.h"
-#include "Velmor/Graphics/IDrawSurface.h"
+#include "Velmor/DataModel/GUIWidgets/ImageWidgets/CGUIImageParamMeters.h"
+#include "Velmor/Graphics/Drawing/IDrawSurface.h"
 
 #include <gtest/gtest.h>
 

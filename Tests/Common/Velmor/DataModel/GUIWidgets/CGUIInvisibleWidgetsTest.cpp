@@ -2,9 +2,9 @@
 #include "Common/Velmor/DataModel/GUIWidgets/WidgetTestSupport.h"
 #include "Velmor/DataModel/GUIWidgets/CGUIInvisibleWidgets.h"
 #include "Velmor/DataModel/GUIWidgets/WidgetValueWrappers.h"
-#include "Velmor/DataModel/Objects/CAction.h"
-#include "Velmor/Graphics/CSharedBitmap.h"
-#include "Velmor/Graphics/IDrawSurface.h"
+#include "Velmor/DataModel/Objects/Actions/CAction.h"
+#include "Velmor/Graphics/Bitmaps/CSharedBitmap.h"
+#include "Velmor/Graphics/Drawing/IDrawSurface.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "Common/Velmor/DataModel/Controls/ControlTestObjects.h"
 #include "Common/Velmor/DataModel/GUIWidgets/WidgetTestSupport.h"
-#include "Velmor/Core/TIArgCommand.h"
+#include "Velmor/Core/Commands/TIArgCommand.h"
 #include "Velmor/DataModel/GUIWidgets/CGUIParamTextWidgets.h"
-#include "Velmor/Graphics/CSharedBitmap.h"
-#include "Velmor/Graphics/IDrawSurface.h"
+#include "Velmor/Graphics/Bitmaps/CSharedBitmap.h"
+#include "Velmor/Graphics/Drawing/IDrawSurface.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "Common/Velmor/DataModel/GUIWidgets/GraphTestSupport.h"
-#include "Velmor/Core/TCommand.h"
-#include "Velmor/DataModel/GUIWidgets/CGUIRulerGraphics.h"
-#include "Velmor/DataModel/Objects/CCaptureCurve.h"
-#include "Velmor/Graphics/IDrawFont.h"
+#include "Velmor/Core/Commands/TCommand.h"
+#include "Velmor/DataModel/GUIWidgets/Graphs/CGUIRulerGraphics.h"
+#include "Velmor/DataModel/Objects/Curves/CCaptureCurve.h"
+#include "Velmor/Graphics/Fonts/IDrawFont.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 #include "Common/Velmor/DataModel/GUIWidgets/WidgetTestSupport.h"
 #include "Platform/HeadlessGUI/CHeadlessBackend.h"
 #include "Velmor/DataModel/GUIWidgets/CGUIStringWidgets.h"
-#include "Velmor/DataModel/Objects/CCaptureString.h"
-#include "Velmor/Graphics/CSharedBitmap.h"
-#include "Velmor/Graphics/IDrawSurface.h"
+#include "Velmor/DataModel/Objects/Strings/CCaptureString.h"
+#include "Velmor/Graphics/Bitmaps/CSharedBitmap.h"
+#include "Velmor/Graphics/Drawing/IDrawSurface.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>

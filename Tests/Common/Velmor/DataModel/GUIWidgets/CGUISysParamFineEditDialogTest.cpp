@@ -1,15 +1,15 @@
 #include "Common/Velmor/DataModel/Controls/ControlTestObjects.h"
 #include "Common/Velmor/DataModel/GUIWidgets/WidgetTestSupport.h"
 #include "Platform/HeadlessGUI/CHeadlessBackend.h"
-#include "Velmor/DataModel/GUIWidgets/CGUIImageParamKnob.h"
+#include "Velmor/DataModel/GUIWidgets/ImageWidgets/CGUIImageParamKnob.h"
 #include "Velmor/DataModel/GUIWidgets/CGUIStringWidgets.h"
 #include "Velmor/DataModel/GUIWidgets/CGUISysParamFineEditDialog.h"
 #include "Velmor/DataModel/GUIWidgets/CParamScratchPad.h"
-#include "Velmor/DataModel/Objects/CCaptureString.h"
+#include "Velmor/DataModel/Objects/Strings/CCaptureString.h"
 #include "Velmor/GUI/CLightWidgetAdapter.h"
 #include "Velmor/GUI/Private/CGUIRunLoop.h"
 #include "Velmor/GUI/Private/Screenshots.h"
-#include "Velmor/Graphics/CSharedBitmap.h"
+#include "Velmor/Graphics/Bitmaps/CSharedBitmap.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "Common/Velmor/DataModel/Controls/ControlTestObjects.h"
 #include "Common/Velmor/DataModel/GUIWidgets/GraphTestSupport.h"
-#include "Velmor/DataModel/GUIWidgets/CGridGraphics.h"
-#include "Velmor/DataModel/GUIWidgets/GraphDrawing.h"
+#include "Velmor/DataModel/GUIWidgets/Graphs/CGridGraphics.h"
+#include "Velmor/DataModel/GUIWidgets/Graphs/GraphDrawing.h"
 
 #include <gtest/gtest.h>
 

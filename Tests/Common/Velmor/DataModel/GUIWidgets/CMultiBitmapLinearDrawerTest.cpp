@@ -1,6 +1,6 @@
-#include "Velmor/DataModel/GUIWidgets/CMultiBitmapLinearDrawer.h"
-#include "Velmor/Graphics/CSharedBitmap.h"
-#include "Velmor/Graphics/IDrawSurface.h"
+#include "Velmor/DataModel/GUIWidgets/ImageWidgets/CMultiBitmapLinearDrawer.h"
+#include "Velmor/Graphics/Bitmaps/CSharedBitmap.h"
+#include "Velmor/Graphics/Drawing/IDrawSurface.h"
 
 #include <gtest/gtest.h>
 

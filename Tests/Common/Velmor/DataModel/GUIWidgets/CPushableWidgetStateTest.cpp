@@ -1,10 +1,10 @@
 #include "Common/Velmor/DataModel/Controls/ControlTestObjects.h"
 #include "Common/Velmor/DataModel/GUIWidgets/WidgetTestSupport.h"
-#include "Velmor/DataModel/GUIWidgets/CPushableImageWidgetGraphics.h"
-#include "Velmor/DataModel/GUIWidgets/CPushableWidgetState.h"
+#include "Velmor/DataModel/GUIWidgets/ImageWidgets/CPushableImageWidgetGraphics.h"
+#include "Velmor/DataModel/GUIWidgets/ImageWidgets/CPushableWidgetState.h"
 #include "Velmor/GUI/CLightWidget.h"
 #include "Velmor/Graphics/C2DGraphicsBase.h"
-#include "Velmor/Graphics/IDrawSurface.h"
+#include "Velmor/Graphics/Drawing/IDrawSurface.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 #include "Common/Velmor/DataModel/Controls/ControlTestObjects.h"
 #include "Common/Velmor/DataModel/GUIWidgets/WidgetTestSupport.h"
 #include "Support/SchedulingFakes.h"
-#include "Velmor/DataModel/GUIWidgets/CGUIImageParamKnob.h"
+#include "Velmor/DataModel/GUIWidgets/ImageWidgets/CGUIImageParamKnob.h"
 #include "Velmor/DataModel/GUIWidgets/CGUIParamTextWidgets.h"
 #include "Velmor/DataModel/GUIWidgets/CSkinLinearParamSlider.h"
-#include "Velmor/DataModel/Objects/CCaptureParamTimerProxy.h"
-#include "Velmor/Graphics/CSharedBitmap.h"
-#include "Velmor/Graphics/IDrawSurface.h"
+#include "Velmor/DataModel/Objects/Params/CCaptureParamTimerProxy.h"
+#include "Velmor/Graphics/Bitmaps/CSharedBitmap.h"
+#include "Velmor/Graphics/Drawing/IDrawSurface.h"
 
 #include <gtest/gtest.h>
 

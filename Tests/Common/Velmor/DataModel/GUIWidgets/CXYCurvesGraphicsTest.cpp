@@ -1,9 +1,9 @@
 #include "Common/Velmor/DataModel/Controls/ControlTestObjects.h"
 #include "Common/Velmor/DataModel/GUIWidgets/GraphTestSupport.h"
 #include "Common/Velmor/DataModel/GUIWidgets/WidgetTestSupport.h"
-#include "Velmor/DataModel/GUIWidgets/CGUIXYZoomSelector.h"
-#include "Velmor/DataModel/GUIWidgets/CXYCurvesGraphics.h"
-#include "Velmor/DataModel/GUIWidgets/GraphDrawing.h"
+#include "Velmor/DataModel/GUIWidgets/Graphs/CGUIXYZoomSelector.h"
+#include "Velmor/DataModel/GUIWidgets/Graphs/CXYCurvesGraphics.h"
+#include "Velmor/DataModel/GUIWidgets/Graphs/GraphDrawing.h"
 
 #include <gtest/gtest.h>
 

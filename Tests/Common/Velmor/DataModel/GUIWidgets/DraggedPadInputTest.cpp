@@ -2,11 +2,11 @@
 #include "Common/Velmor/DataModel/GUIWidgets/WidgetTestSupport.h"
 #include "Platform/HeadlessGUI/CHeadlessBackend.h"
 #include "Support/SchedulingFakes.h"
-#include "Velmor/DataModel/GUIWidgets/CGUIImageParamJoystick.h"
+#include "Velmor/DataModel/GUIWidgets/ImageWidgets/CGUIImageParamJoystick.h"
 #include "Velmor/DataModel/GUIWidgets/CGUIInvisibleWidgets.h"
 #include "Velmor/DataModel/GUIWidgets/CGUISysParamFineEditDialog.h"
 #include "Velmor/DataModel/GUIWidgets/CParamScratchPad.h"
-#include "Velmor/DataModel/Objects/CCaptureParamTimerProxy.h"
+#include "Velmor/DataModel/Objects/Params/CCaptureParamTimerProxy.h"
 #include "Velmor/GUI/CLightWidgetAdapter.h"
 #include "Velmor/GUI/Private/CGUIRunLoop.h"
 

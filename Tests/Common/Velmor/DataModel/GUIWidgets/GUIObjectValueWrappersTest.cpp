@@ -7,7 +7,7 @@
 #include "Velmor/GUI/CWindow.h"
 #include "Velmor/GUI/Private/CGUIRunLoop.h"
 #include "Velmor/Graphics/C2DGraphicsBase.h"
-#include "Velmor/System/CMemoryClipboard.h"
+#include "Velmor/System/Clipboard/CMemoryClipboard.h"
 
 #include "Support/SchedulingFakes.h"
 

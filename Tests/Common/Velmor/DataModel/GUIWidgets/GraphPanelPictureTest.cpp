@@ -1,13 +1,13 @@
 #include "Common/Velmor/DataModel/GUIWidgets/GraphTestSupport.h"
-#include "Velmor/DataModel/GUIWidgets/CColorMapGraphics.h"
-#include "Velmor/DataModel/GUIWidgets/CCurveGraphics.h"
-#include "Velmor/DataModel/GUIWidgets/CCurveOverTimeColorMap.h"
-#include "Velmor/DataModel/GUIWidgets/CGUIRulerGraphics.h"
-#include "Velmor/DataModel/GUIWidgets/CGUIXYZoomSelector.h"
-#include "Velmor/DataModel/GUIWidgets/CGridGraphics.h"
-#include "Velmor/Graphics/CTextDrawer.h"
+#include "Velmor/DataModel/GUIWidgets/Graphs/CColorMapGraphics.h"
+#include "Velmor/DataModel/GUIWidgets/Graphs/CCurveGraphics.h"
+#include "Velmor/DataModel/GUIWidgets/Graphs/CCurveOverTimeColorMap.h"
+#include "Velmor/DataModel/GUIWidgets/Graphs/CGUIRulerGraphics.h"
+#include "Velmor/DataModel/GUIWidgets/Graphs/CGUIXYZoomSelector.h"
+#include "Velmor/DataModel/GUIWidgets/Graphs/CGridGraphics.h"
+#include "Velmor/Graphics/Fonts/CTextDrawer.h"
 #include "Velmor/Graphics/DrawingHelpers.h"
-#include "Velmor/Graphics/IDrawTransform.h"
+#include "Velmor/Graphics/Drawing/IDrawTransform.h"
 
 #include <gtest/gtest.h>
 

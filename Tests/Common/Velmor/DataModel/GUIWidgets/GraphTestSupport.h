@@ -1,14 +1,14 @@
 #pragma once
 
-#include "Velmor/Core/CEventProvider.h"
+#include "Velmor/Core/Events/CEventProvider.h"
 #include "Velmor/DataModel/Controls/CParamViewerConfig.h"
 #include "Velmor/DataModel/Controls/ControlTypes.h"
 #include "Velmor/DataModel/Controls/ICurveViewer.h"
-#include "Velmor/DataModel/Objects/CParamInfo.h"
-#include "Velmor/Graphics/CSharedBitmap.h"
-#include "Velmor/Graphics/DrawTypes.h"
-#include "Velmor/Graphics/I2DGraphics.h"
-#include "Velmor/Graphics/IDrawSurface.h"
+#include "Velmor/DataModel/Objects/Params/CParamInfo.h"
+#include "Velmor/Graphics/Bitmaps/CSharedBitmap.h"
+#include "Velmor/Graphics/Drawing/DrawTypes.h"
+#include "Velmor/Graphics/Drawing/I2DGraphics.h"
+#include "Velmor/Graphics/Drawing/IDrawSurface.h"
 
 #include <cairo.h>
 

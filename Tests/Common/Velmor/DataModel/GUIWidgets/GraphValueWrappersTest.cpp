@@ -1,10 +1,10 @@
 #include "Common/Velmor/DataModel/Controls/ControlTestObjects.h"
 #include "Common/Velmor/DataModel/GUIWidgets/GraphTestSupport.h"
-#include "Velmor/DataModel/GUIWidgets/CCurveGraphics.h"
-#include "Velmor/DataModel/GUIWidgets/CCurveOverTimeColorMap.h"
-#include "Velmor/DataModel/GUIWidgets/CGridGraphics.h"
-#include "Velmor/DataModel/GUIWidgets/CXYCurvesGraphics.h"
-#include "Velmor/DataModel/TCaptureValueWrapper.h"
+#include "Velmor/DataModel/GUIWidgets/Graphs/CCurveGraphics.h"
+#include "Velmor/DataModel/GUIWidgets/Graphs/CCurveOverTimeColorMap.h"
+#include "Velmor/DataModel/GUIWidgets/Graphs/CGridGraphics.h"
+#include "Velmor/DataModel/GUIWidgets/Graphs/CXYCurvesGraphics.h"
+#include "Velmor/DataModel/CaptureTemplates/TCaptureValueWrapper.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "Platform/HeadlessGUI/CHeadlessBackend.h"
 #include "Velmor/DataModel/GUIWidgets/CGUIParamTextWidgets.h"
 #include "Velmor/DataModel/GUIWidgets/CGUIStringWidgets.h"
-#include "Velmor/DataModel/Objects/CCaptureString.h"
+#include "Velmor/DataModel/Objects/Strings/CCaptureString.h"
 #include "Velmor/GUI/CLightWidgetAdapter.h"
 #include "Velmor/GUI/Private/Screenshots.h"
 

@@ -2,11 +2,11 @@
 #include "Common/Velmor/DataModel/GUIWidgets/HeadlessTreeSupport.h"
 #include "Common/Velmor/DataModel/GUIWidgets/WidgetTestSupport.h"
 #include "Platform/HeadlessGUI/CHeadlessBackend.h"
-#include "Velmor/DataModel/GUIWidgets/CGUIImageParamKnob.h"
+#include "Velmor/DataModel/GUIWidgets/ImageWidgets/CGUIImageParamKnob.h"
 #include "Velmor/DataModel/GUIWidgets/CSkinLinearParamSlider.h"
 #include "Velmor/GUI/CLightWidgetAdapter.h"
 #include "Velmor/GUI/Private/Screenshots.h"
-#include "Velmor/Graphics/CSharedBitmap.h"
+#include "Velmor/Graphics/Bitmaps/CSharedBitmap.h"
 
 #include <gtest/gtest.h>
 

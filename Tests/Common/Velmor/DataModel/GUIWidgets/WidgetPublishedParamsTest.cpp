@@ -1,8 +1,8 @@
 #include "Common/Velmor/DataModel/Controls/ControlTestObjects.h"
 #include "Common/Velmor/DataModel/GUIWidgets/WidgetTestSupport.h"
-#include "Velmor/DataModel/GUIWidgets/CGUIImageParamKnob.h"
+#include "Velmor/DataModel/GUIWidgets/ImageWidgets/CGUIImageParamKnob.h"
 #include "Velmor/DataModel/GUIWidgets/WidgetPublishedParams.h"
-#include "Velmor/DataModel/Objects/ParamValueFunctions.h"
+#include "Velmor/DataModel/Objects/Params/ParamValueFunctions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Velmor/GUI/IEvent.h"
-#include "Velmor/Graphics/CSharedBitmap.h"
+#include "Velmor/Graphics/Bitmaps/CSharedBitmap.h"
 
 #include <cstdint>
 #include <initializer_list>

@@ -1,5 +1,5 @@
-#include "Velmor/DataModel/Objects/CAction.h"
-#include "Velmor/Core/TCommand.h"
+#include "Velmor/DataModel/Objects/Actions/CAction.h"
+#include "Velmor/Core/Commands/TCommand.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "Velmor/DataModel/Objects/CCaptureCurveLink.h"
+#include "Velmor/DataModel/Objects/Curves/CCaptureCurveLink.h"
 
 #include "ModelTestObjects.h"
-#include "Velmor/DataModel/Objects/CCaptureStringLink.h"
+#include "Velmor/DataModel/Objects/Strings/CCaptureStringLink.h"
 #include "Velmor/Math/CConstantFunction.h"
 
 #include <gtest/gtest.h>

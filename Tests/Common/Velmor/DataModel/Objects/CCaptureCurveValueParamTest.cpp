@@ -1,8 +1,8 @@
-#include "Velmor/DataModel/Objects/CCaptureCurveValueParam.h"
+#include "Velmor/DataModel/Objects/Curves/CCaptureCurveValueParam.h"
 
 #include "../LinkTestObjects.h"
 #include "ModelTestObjects.h"
-#include "Velmor/DataModel/Objects/CCaptureSurfaceValueParam.h"
+#include "Velmor/DataModel/Objects/Curves/CCaptureSurfaceValueParam.h"
 #include "Velmor/Math/CConstantFunction.h"
 #include "Velmor/Math/FunctionsLibrary.h"
 #include "Velmor/Math/TBinaryFunction.h"

@@ -1,4 +1,4 @@
-#include "Velmor/DataModel/Objects/CCaptureParamAnimation.h"
+#include "Velmor/DataModel/Objects/Params/CCaptureParamAnimation.h"
 
 #include "../LinkTestObjects.h"
 #include "ModelTestObjects.h"

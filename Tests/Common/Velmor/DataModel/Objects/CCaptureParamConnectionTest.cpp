@@ -1,4 +1,4 @@
-#include "Velmor/DataModel/Objects/CCaptureParamConnection.h"
+#include "Velmor/DataModel/Objects/Params/CCaptureParamConnection.h"
 
 #include "../LinkTestObjects.h"
 #include "ModelTestObjects.h"

@@ -1,4 +1,4 @@
-#include "Velmor/DataModel/Objects/CCaptureParamLink.h"
+#include "Velmor/DataModel/Objects/Params/CCaptureParamLink.h"
 
 #include "../LinkTestObjects.h"
 #include "ModelTestObjects.h"

@@ -1,7 +1,7 @@
 #include "Support/AllocationCounter.h"
 
-#include "Velmor/Core/TCommand.h"
-#include "Velmor/DataModel/Objects/CCaptureParam.h"
+#include "Velmor/Core/Commands/TCommand.h"
+#include "Velmor/DataModel/Objects/Params/CCaptureParam.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Velmor/DataModel/Objects/CCaptureParamTimeLink.h"
+#include "Velmor/DataModel/Objects/Params/CCaptureParamTimeLink.h"
 
 #include "../LinkTestObjects.h"
 #include "ModelTestObjects.h"

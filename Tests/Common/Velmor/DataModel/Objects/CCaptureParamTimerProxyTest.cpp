@@ -1,13 +1,13 @@
-#include "Velmor/DataModel/Objects/CCaptureParamTimerProxy.h"
+#include "Velmor/DataModel/Objects/Params/CCaptureParamTimerProxy.h"
 
 #include "Support/AllocationCounter.h"
 #include "Support/SchedulingFakes.h"
-#include "Velmor/Core/CEventProvider.h"
-#include "Velmor/DataModel/Objects/CMTCaptureParam.h"
+#include "Velmor/Core/Events/CEventProvider.h"
+#include "Velmor/DataModel/Objects/Params/CMTCaptureParam.h"
 
 #include <gtest/gtest.h>
 
-#include "Velmor/System/CCriticalSection.h"
+#include "Velmor/System/Sync/CCriticalSection.h"
 
 #include <atomic>
 #include <memory>

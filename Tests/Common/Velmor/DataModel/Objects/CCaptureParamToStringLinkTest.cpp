@@ -1,4 +1,4 @@
-#include "Velmor/DataModel/Objects/CCaptureParamToStringLink.h"
+#include "Velmor/DataModel/Objects/Params/CCaptureParamToStringLink.h"
 
 #include "ModelTestObjects.h"
 

@@ -1,4 +1,4 @@
-#include "Velmor/DataModel/Objects/CCaptureSurfaceFromCurveOverTime.h"
+#include "Velmor/DataModel/Objects/Curves/CCaptureSurfaceFromCurveOverTime.h"
 
 #include "../LinkTestObjects.h"
 #include "ModelTestObjects.h"

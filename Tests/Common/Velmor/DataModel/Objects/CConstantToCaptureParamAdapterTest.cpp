@@ -1,4 +1,4 @@
-#include "Velmor/DataModel/Objects/CConstantToCaptureParamAdapter.h"
+#include "Velmor/DataModel/Objects/Params/CConstantToCaptureParamAdapter.h"
 
 #include "Velmor/Math/CConstant.h"
 

@@ -1,4 +1,4 @@
-#include "Velmor/DataModel/Objects/CCurveFromParamOverTime.h"
+#include "Velmor/DataModel/Objects/Curves/CCurveFromParamOverTime.h"
 
 #include "../LinkTestObjects.h"
 #include "ModelTestObjects.h"

@@ -1,14 +1,14 @@
-#include "Velmor/DataModel/Objects/CMTCaptureCurve.h"
-#include "Velmor/DataModel/Objects/CMTCaptureCustomProperty.h"
-#include "Velmor/DataModel/Objects/CMTCaptureString.h"
-#include "Velmor/DataModel/Objects/CMTCaptureSurface.h"
+#include "Velmor/DataModel/Objects/Curves/CMTCaptureCurve.h"
+#include "Velmor/DataModel/Objects/Properties/CMTCaptureCustomProperty.h"
+#include "Velmor/DataModel/Objects/Strings/CMTCaptureString.h"
+#include "Velmor/DataModel/Objects/Curves/CMTCaptureSurface.h"
 
 #include "Common/Velmor/DataModel/Objects/ModelTestObjects.h"
 #include "Support/SchedulingFakes.h"
-#include "Velmor/DataModel/Objects/CEmptyDynamicPropertyValue.h"
+#include "Velmor/DataModel/Objects/Properties/CEmptyDynamicPropertyValue.h"
 #include "Velmor/Math/CConstantFunction.h"
-#include "Velmor/System/CCriticalSection.h"
-#include "Velmor/System/CEvent.h"
+#include "Velmor/System/Sync/CCriticalSection.h"
+#include "Velmor/System/Sync/CEvent.h"
 
 #include <gtest/gtest.h>
 

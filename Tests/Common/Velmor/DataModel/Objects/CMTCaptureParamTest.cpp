@@ -1,8 +1,8 @@
-#include "Velmor/DataModel/Objects/CMTCaptureParam.h"
+#include "Velmor/DataModel/Objects/Params/CMTCaptureParam.h"
 
 #include "Support/AllocationCounter.h"
 #include "Support/SchedulingFakes.h"
-#include "Velmor/System/CCriticalSection.h"
+#include "Velmor/System/Sync/CCriticalSection.h"
 
 #include <gtest/gtest.h>
 

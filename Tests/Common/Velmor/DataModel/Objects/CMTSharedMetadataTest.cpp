@@ -1,7 +1,7 @@
 #include "Velmor/DataModel/Objects/CMTSharedMetadata.h"
 
 #include "ModelTestObjects.h"
-#include "Velmor/DataModel/TICaptureObject.h"
+#include "Velmor/DataModel/CaptureTemplates/TICaptureObject.h"
 
 #include <gtest/gtest.h>
 

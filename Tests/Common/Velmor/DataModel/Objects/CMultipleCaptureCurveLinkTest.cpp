@@ -1,4 +1,4 @@
-#include "Velmor/DataModel/Objects/CMultipleCaptureCurveLink.h"
+#include "Velmor/DataModel/Objects/Curves/CMultipleCaptureCurveLink.h"
 
 #include "ModelTestObjects.h"
 #include "Velmor/Math/CConstantFunction.h"

@@ -1,4 +1,4 @@
-#include "Velmor/DataModel/Objects/CMultipleCaptureParamLink.h"
+#include "Velmor/DataModel/Objects/Params/CMultipleCaptureParamLink.h"
 
 #include "../LinkTestObjects.h"
 #include "ModelTestObjects.h"

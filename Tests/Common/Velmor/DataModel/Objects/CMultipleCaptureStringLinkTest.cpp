@@ -1,4 +1,4 @@
-#include "Velmor/DataModel/Objects/CMultipleCaptureStringLink.h"
+#include "Velmor/DataModel/Objects/Strings/CMultipleCaptureStringLink.h"
 
 #include "ModelTestObjects.h"
 

@@ -1,8 +1,8 @@
-#include "Velmor/DataModel/Objects/CParamDataToText.h"
+#include "Velmor/DataModel/Objects/ValueText/CParamDataToText.h"
 #include "ModelTestObjects.h"
-#include "Velmor/Core/ICommand.h"
-#include "Velmor/Core/IEventProvider.h"
-#include "Velmor/DataModel/Objects/CEnumToText.h"
+#include "Velmor/Core/Commands/ICommand.h"
+#include "Velmor/Core/Events/IEventProvider.h"
+#include "Velmor/DataModel/Objects/ValueText/CEnumToText.h"
 
 #include <gtest/gtest.h>
 

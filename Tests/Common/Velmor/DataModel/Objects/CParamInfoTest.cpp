@@ -1,9 +1,9 @@
-#include "Velmor/DataModel/Objects/CParamInfo.h"
+#include "Velmor/DataModel/Objects/Params/CParamInfo.h"
 #include "ModelTestObjects.h"
-#include "Velmor/Core/TCommand.h"
-#include "Velmor/DataModel/Objects/CEnumToText.h"
-#include "Velmor/DataModel/Objects/CParamValueToText.h"
-#include "Velmor/DataModel/Objects/PositionMappers.h"
+#include "Velmor/Core/Commands/TCommand.h"
+#include "Velmor/DataModel/Objects/ValueText/CEnumToText.h"
+#include "Velmor/DataModel/Objects/ValueText/CParamValueToText.h"
+#include "Velmor/DataModel/Objects/Params/PositionMappers.h"
 
 #include <gtest/gtest.h>
 

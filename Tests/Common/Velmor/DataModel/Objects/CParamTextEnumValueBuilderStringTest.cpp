@@ -1,7 +1,7 @@
-#include "Velmor/DataModel/Objects/CParamTextEnumValueBuilderString.h"
+#include "Velmor/DataModel/Objects/ValueText/CParamTextEnumValueBuilderString.h"
 #include "ModelTestObjects.h"
-#include "Velmor/DataModel/Objects/CParamInfo.h"
-#include "Velmor/DataModel/Objects/CParamValueToText.h"
+#include "Velmor/DataModel/Objects/Params/CParamInfo.h"
+#include "Velmor/DataModel/Objects/ValueText/CParamValueToText.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // optimiser makes of model objects held by value as the last member of another object, as the
 // drawers, viewers and test fixtures hold them.
 
-#include "Velmor/DataModel/Objects/CCaptureCurve.h"
-#include "Velmor/DataModel/Objects/CCaptureString.h"
-#include "Velmor/DataModel/Objects/CCaptureSurface.h"
+#include "Velmor/DataModel/Objects/Curves/CCaptureCurve.h"
+#include "Velmor/DataModel/Objects/Strings/CCaptureString.h"
+#include "Velmor/DataModel/Objects/Curves/CCaptureSurface.h"
 #include "Velmor/Math/CConstantBinaryFunction.h"
 #include "Velmor/Math/CConstantFunction.h"
 

@@ -3,12 +3,12 @@
 // stored documents.
 
 #include "ModelTestObjects.h"
-#include "Velmor/Core/CCharString.h"
-#include "Velmor/DataModel/Objects/CParamInfo.h"
-#include "Velmor/DataModel/Objects/IParamValueToText.h"
+#include "Velmor/Core/Text/CCharString.h"
+#include "Velmor/DataModel/Objects/Params/CParamInfo.h"
+#include "Velmor/DataModel/Objects/ValueText/IParamValueToText.h"
 #include "Velmor/Math/FormulaBuilders.h"
 #include "Velmor/Math/IFunction.h"
-#include "Velmor/Serialization/CXmlDataObject.h"
+#include "Velmor/Serialization/Documents/CXmlDataObject.h"
 
 #include <gtest/gtest.h>
 

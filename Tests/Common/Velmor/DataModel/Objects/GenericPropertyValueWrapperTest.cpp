@@ -1,11 +1,11 @@
-#include "Velmor/DataModel/Objects/CEmptyDynamicPropertyValue.h"
-#include "Velmor/DataModel/Objects/GenericPropertyValues.h"
+#include "Velmor/DataModel/Objects/Properties/CEmptyDynamicPropertyValue.h"
+#include "Velmor/DataModel/Objects/Properties/GenericPropertyValues.h"
 #include "Velmor/Math/CConstantBinaryFunction.h"
 #include "Velmor/Math/CConstantFunction.h"
 #include "Velmor/Math/FunctionsLibrary.h"
 #include "Velmor/Math/TFunction.h"
 #include "Velmor/Runtime/CObjectsFactory.h"
-#include "Velmor/Serialization/CXmlDataObject.h"
+#include "Velmor/Serialization/Documents/CXmlDataObject.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "Velmor/DataModel/Objects/MIDIControllerConversions.h"
+#include "Velmor/DataModel/Objects/Params/MIDIControllerConversions.h"
 
-#include "Velmor/Audio/Plugin/IMIDICCSetting.h"
-#include "Velmor/Core/CEventProvider.h"
-#include "Velmor/DataModel/Objects/CParamInfo.h"
-#include "Velmor/DataModel/Objects/PositionMappers.h"
+#include "Velmor/Audio/Plugin/MIDIControl/IMIDICCSetting.h"
+#include "Velmor/Core/Events/CEventProvider.h"
+#include "Velmor/DataModel/Objects/Params/CParamInfo.h"
+#include "Velmor/DataModel/Objects/Params/PositionMappers.h"
 #include "Velmor/Math/FunctionsLibrary.h"
 
 #include <gtest/gtest.h>

@@ -1,17 +1,17 @@
 #pragma once
 
 #include "Velmor/Containers/IConstValueIterator.h"
-#include "Velmor/Core/CEventProvider.h"
-#include "Velmor/Core/TCommand.h"
-#include "Velmor/DataModel/Objects/CCurveInfo.h"
-#include "Velmor/DataModel/Objects/CParamInfo.h"
-#include "Velmor/DataModel/Objects/CStringInfo.h"
-#include "Velmor/DataModel/Objects/CSurfaceInfo.h"
-#include "Velmor/DataModel/Objects/IConstParamInfo.h"
-#include "Velmor/DataModel/Objects/IDynamicPropertyValue.h"
-#include "Velmor/DataModel/Objects/IParamValueToText.h"
-#include "Velmor/DataModel/TCaptureObject.h"
-#include "Velmor/DataModel/TIConstCaptureObject.h"
+#include "Velmor/Core/Events/CEventProvider.h"
+#include "Velmor/Core/Commands/TCommand.h"
+#include "Velmor/DataModel/Objects/Curves/CCurveInfo.h"
+#include "Velmor/DataModel/Objects/Params/CParamInfo.h"
+#include "Velmor/DataModel/Objects/Strings/CStringInfo.h"
+#include "Velmor/DataModel/Objects/Curves/CSurfaceInfo.h"
+#include "Velmor/DataModel/Objects/Params/IConstParamInfo.h"
+#include "Velmor/DataModel/Objects/Properties/IDynamicPropertyValue.h"
+#include "Velmor/DataModel/Objects/ValueText/IParamValueToText.h"
+#include "Velmor/DataModel/CaptureTemplates/TCaptureObject.h"
+#include "Velmor/DataModel/CaptureTemplates/TIConstCaptureObject.h"
 #include "Velmor/Runtime/IClonableNamedObjectsFactory.h"
 
 #include <cstddef>

@@ -1,6 +1,6 @@
 #include "Velmor/DataModel/Objects/MuxFunctions.h"
 
-#include "Velmor/Core/CEventProvider.h"
+#include "Velmor/Core/Events/CEventProvider.h"
 #include "Velmor/Core/TIConstValue.h"
 
 #include <gtest/gtest.h>

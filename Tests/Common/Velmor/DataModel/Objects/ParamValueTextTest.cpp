@@ -1,10 +1,10 @@
 #include "ModelTestObjects.h"
-#include "Velmor/Core/TCommand.h"
-#include "Velmor/DataModel/Objects/CEnumToText.h"
-#include "Velmor/DataModel/Objects/CNumberFormat.h"
-#include "Velmor/DataModel/Objects/CParamValueToText.h"
-#include "Velmor/DataModel/Objects/CRatioToText.h"
-#include "Velmor/DataModel/Objects/ParamValueFunctions.h"
+#include "Velmor/Core/Commands/TCommand.h"
+#include "Velmor/DataModel/Objects/ValueText/CEnumToText.h"
+#include "Velmor/DataModel/Objects/ValueText/CNumberFormat.h"
+#include "Velmor/DataModel/Objects/ValueText/CParamValueToText.h"
+#include "Velmor/DataModel/Objects/ValueText/CRatioToText.h"
+#include "Velmor/DataModel/Objects/Params/ParamValueFunctions.h"
 
 #include <gtest/gtest.h>
 

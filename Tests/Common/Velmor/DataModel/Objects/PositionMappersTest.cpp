@@ -1,5 +1,5 @@
-#include "Velmor/DataModel/Objects/PositionMappers.h"
-#include "Velmor/DataModel/Objects/EParamValueCurve.h"
+#include "Velmor/DataModel/Objects/Params/PositionMappers.h"
+#include "Velmor/DataModel/Objects/Params/EParamValueCurve.h"
 #include "Velmor/Math/FunctionsLibrary.h"
 #include "Velmor/Math/TFunction.h"
 

@@ -4,7 +4,7 @@
 #include "Velmor/GUI/LightWidgets/CGraphicsLightWidget.h"
 #include "Velmor/GUI/Private/Screenshots.h"
 #include "Velmor/Graphics/C2DGraphicsBase.h"
-#include "Velmor/Graphics/CSharedBitmap.h"
+#include "Velmor/Graphics/Bitmaps/CSharedBitmap.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 #include "Common/Velmor/GUI/OpenGL/GLTestSupport.h"
 #include "Platform/OffscreenGL/OffscreenGL.h"
-#include "Velmor/Core/ICommand.h"
+#include "Velmor/Core/Commands/ICommand.h"
 #include "Velmor/GUI/IEvent.h"
 #include "Velmor/GUI/OpenGL/C3DObjectBase.h"
 #include "Velmor/GUI/OpenGL/CGUI3DObjectViewer.h"
-#include "Velmor/Graphics/CSharedBitmap.h"
-#include "Velmor/Graphics/IDrawSurface.h"
+#include "Velmor/Graphics/Bitmaps/CSharedBitmap.h"
+#include "Velmor/Graphics/Drawing/IDrawSurface.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "Common/Velmor/GUI/OpenGL/GLTestSupport.h"
-#include "Velmor/Core/ICommand.h"
+#include "Velmor/Core/Commands/ICommand.h"
 #include "Velmor/GUI/IEvent.h"
 #include "Velmor/GUI/OpenGL/C3DObjectBase.h"
 #include "Velmor/GUI/OpenGL/CGUI3DObjectViewer.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Platform/OffscreenGL/OffscreenGL.h"
-#include "Velmor/Core/ICommand.h"
+#include "Velmor/Core/Commands/ICommand.h"
 #include "Velmor/GUI/IEvent.h"
 
 #include <GL/gl.h>

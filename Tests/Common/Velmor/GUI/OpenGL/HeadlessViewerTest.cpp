@@ -1,12 +1,12 @@
 #include "Common/Velmor/GUI/BackBufferTestSupport.h"
 #include "Platform/HeadlessGUI/CHeadlessBackend.h"
-#include "Velmor/Core/ICommand.h"
+#include "Velmor/Core/Commands/ICommand.h"
 #include "Velmor/GUI/OpenGL/C3DObjectBase.h"
 #include "Velmor/GUI/OpenGL/CGUI3DObjectViewer.h"
 #include "Velmor/GUI/Private/Screenshots.h"
-#include "Velmor/Graphics/IDrawPath.h"
-#include "Velmor/Graphics/IDrawPatternSelect.h"
-#include "Velmor/Graphics/IDrawSurface.h"
+#include "Velmor/Graphics/Drawing/IDrawPath.h"
+#include "Velmor/Graphics/Drawing/IDrawPatternSelect.h"
+#include "Velmor/Graphics/Drawing/IDrawSurface.h"
 
 #include <gtest/gtest.h>
 

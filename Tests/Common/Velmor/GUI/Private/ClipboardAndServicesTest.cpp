@@ -1,6 +1,6 @@
 #include "Velmor/GUI/Private/ClipboardFormats.h"
 #include "Velmor/GUI/Private/SystemServices.h"
-#include "Velmor/System/CMemoryClipboard.h"
+#include "Velmor/System/Clipboard/CMemoryClipboard.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "Platform/HeadlessGUI/CHeadlessBackend.h"
-#include "Velmor/Core/ICommand.h"
-#include "Velmor/DataModel/Objects/CAction.h"
+#include "Velmor/Core/Commands/ICommand.h"
+#include "Velmor/DataModel/Objects/Actions/CAction.h"
 #include "Velmor/GUI/IEvent.h"
 #include "Velmor/GUI/Private/CGUIRunLoop.h"
 #include "Velmor/GUI/Widgets/CPopupMenuTracker.h"

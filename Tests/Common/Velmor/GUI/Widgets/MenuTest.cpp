@@ -1,4 +1,4 @@
-#include "Velmor/DataModel/Objects/CAction.h"
+#include "Velmor/DataModel/Objects/Actions/CAction.h"
 #include "Velmor/GUI/CMenu.h"
 
 #include <gtest/gtest.h>

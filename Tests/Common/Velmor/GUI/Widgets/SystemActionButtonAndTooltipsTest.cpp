@@ -2,9 +2,9 @@
 #include "Velmor/GUI/Widgets/SystemTooltips.h"
 
 #include "Platform/HeadlessGUI/CHeadlessBackend.h"
-#include "Velmor/DataModel/Objects/CAction.h"
-#include "Velmor/DataModel/Objects/CCaptureParam.h"
-#include "Velmor/DataModel/Objects/CCaptureString.h"
+#include "Velmor/DataModel/Objects/Actions/CAction.h"
+#include "Velmor/DataModel/Objects/Params/CCaptureParam.h"
+#include "Velmor/DataModel/Objects/Strings/CCaptureString.h"
 #include "Velmor/GUI/CWidgetWindow.h"
 #include "Velmor/GUI/Private/CGUIRunLoop.h"
 #include "Velmor/GUI/Private/Screenshots.h"

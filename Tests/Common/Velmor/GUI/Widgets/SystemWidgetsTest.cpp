@@ -1,7 +1,7 @@
 #include "Velmor/GUI/Widgets/SystemWidgets.h"
 
-#include "Velmor/DataModel/Objects/CCaptureParam.h"
-#include "Velmor/DataModel/Objects/CCaptureString.h"
+#include "Velmor/DataModel/Objects/Params/CCaptureParam.h"
+#include "Velmor/DataModel/Objects/Strings/CCaptureString.h"
 #include "Velmor/GUI/IEvent.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // in place, beside the same 100 parameter texts written out in one skin.
 #include "Support/InlineScheduling.h"
 #include "Support/RatioReporter.h"
-#include "Velmor/AppEngine/CSkinParser.h"
+#include "Velmor/AppEngine/Parsing/CSkinParser.h"
 #include "Velmor/AppEngine/SkinUI/CGUISkinData.h"
 #include "Velmor/AppEngine/SkinUI/CSkinUIFactory.h"
 #include "Velmor/AppEngine/SkinUI/ISkinWidget.h"

@@ -3,7 +3,7 @@
 // a fresh sub-skin.
 #include "Support/InlineScheduling.h"
 #include "Support/RatioReporter.h"
-#include "Velmor/AppEngine/CSkinParser.h"
+#include "Velmor/AppEngine/Parsing/CSkinParser.h"
 #include "Velmor/AppEngine/SkinUI/CGUISkinData.h"
 #include "Velmor/AppEngine/SkinUI/CGUISubSkinLightWidget.h"
 #include "Velmor/CoreUtilities/CMemMessageLog.h"

@@ -1,9 +1,9 @@
 // Each processing module on one channel at 48 kHz in blocks of 256 samples, next to a plain
 // biquad loop over the same block as the reference.
-#include "Velmor/Audio/DSP/CAudioStreams.h"
-#include "Velmor/Audio/DSP/CFilterProperties.h"
-#include "Velmor/Audio/DSP/CProcessContext.h"
-#include "Velmor/Audio/DSP/CProcessSetup.h"
+#include "Velmor/Audio/DSP/Streams/CAudioStreams.h"
+#include "Velmor/Audio/DSP/FilterInfo/CFilterProperties.h"
+#include "Velmor/Audio/DSP/Setup/CProcessContext.h"
+#include "Velmor/Audio/DSP/Setup/CProcessSetup.h"
 #include "Velmor/Audio/DSP/Filters/ButterworthFilters.h"
 #include "Velmor/Audio/DSP/Filters/CBrickwallLimiter.h"
 #include "Velmor/Audio/DSP/Filters/CCombFilter.h"

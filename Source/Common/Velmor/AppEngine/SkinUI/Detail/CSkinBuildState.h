@@ -3,8 +3,8 @@
 #include "Velmor/AppEngine/CSkinModelFactory.h"
 #include "Velmor/AppEngine/SkinUI/Detail/SkinStyleAttributes.h"
 #include "Velmor/Containers/CNamedAttributes.h"
-#include "Velmor/Core/C2DSize.h"
-#include "Velmor/Core/TIReturnCommand.h"
+#include "Velmor/Core/Geometry/C2DSize.h"
+#include "Velmor/Core/Commands/TIReturnCommand.h"
 
 #include <cstdint>
 #include <memory>

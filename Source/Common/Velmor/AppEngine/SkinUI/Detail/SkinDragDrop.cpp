@@ -1,21 +1,21 @@
 #include "Velmor/AppEngine/SkinUI/Detail/SkinDragDrop.h"
 
-#include "Velmor/AppEngine/FindAppObject.h"
-#include "Velmor/AppEngine/IAppObjectsDictionary.h"
+#include "Velmor/AppEngine/Connect/FindAppObject.h"
+#include "Velmor/AppEngine/Connect/IAppObjectsDictionary.h"
 #include "Velmor/AppEngine/ISkinModel.h"
 #include "Velmor/AppEngine/ISkinModelExposure.h"
 #include "Velmor/AppEngine/SkinUI/ISkinUI.h"
-#include "Velmor/Core/ICommand.h"
+#include "Velmor/Core/Commands/ICommand.h"
 #include "Velmor/CoreUtilities/TDestroyAdapter.h"
 #include "Velmor/DataModel/ObjectValues.h"
-#include "Velmor/DataModel/Objects/CParamInfo.h"
-#include "Velmor/DataModel/TConstCaptureValueWrapper.h"
+#include "Velmor/DataModel/Objects/Params/CParamInfo.h"
+#include "Velmor/DataModel/CaptureTemplates/TConstCaptureValueWrapper.h"
 #include "Velmor/GUI/GUIBackend.h"
 #include "Velmor/GUI/IWidgetBase.h"
 #include "Velmor/Serialization/IValueDeSerialize.h"
 #include "Velmor/Serialization/IValueSerialize.h"
-#include "Velmor/System/CFilePath.h"
-#include "Velmor/System/IClipboardData.h"
+#include "Velmor/System/Files/CFilePath.h"
+#include "Velmor/System/Clipboard/IClipboardData.h"
 
 #include <algorithm>
 #include <cctype>

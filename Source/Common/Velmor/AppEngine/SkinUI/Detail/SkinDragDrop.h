@@ -3,7 +3,7 @@
 #include "Velmor/AppEngine/GUIActions/CObjectTransfer.h"
 #include "Velmor/AppEngine/SkinUI/Detail/CSkinBuildState.h"
 #include "Velmor/Core/CCapture.h"
-#include "Velmor/Core/TIReturnCommand.h"
+#include "Velmor/Core/Commands/TIReturnCommand.h"
 #include "Velmor/GUI/DragDrop.h"
 
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "Velmor/AppEngine/SkinUI/Detail/SkinElements.h"
 
-#include "Velmor/AppEngine/CSkinParser.h"
+#include "Velmor/AppEngine/Parsing/CSkinParser.h"
 #include "Velmor/AppEngine/CustomWidgets/CCustomWidgetParser.h"
 #include "Velmor/AppEngine/ISkinModelExposure.h"
 #include "Velmor/AppEngine/SkinUI/ISkinUI.h"

@@ -1,17 +1,17 @@
 // LOAD_FONT makes a font file available while the skin is loaded; IMAGE_GROUP_BOX draws a frame of
 // nine pictures around its content.
 
-#include "Velmor/AppEngine/CSkinParser.h"
+#include "Velmor/AppEngine/Parsing/CSkinParser.h"
 #include "Velmor/AppEngine/SkinUI/Detail/SkinElements.h"
 #include "Velmor/AppEngine/SkinUI/Detail/SkinImageAttributes.h"
 #include "Velmor/AppEngine/SkinUI/Detail/SkinStyleAttributes.h"
 #include "Velmor/AppEngine/SkinUI/ISkinUI.h"
 #include "Velmor/Containers/AttributeReaders.h"
-#include "Velmor/Core/CCharString.h"
-#include "Velmor/DataModel/GUIWidgets/CGUIImageGroupBox.h"
+#include "Velmor/Core/Text/CCharString.h"
+#include "Velmor/DataModel/GUIWidgets/ImageWidgets/CGUIImageGroupBox.h"
 #include "Velmor/GUI/CResourcesManager.h"
-#include "Velmor/Graphics/FontHelpers.h"
-#include "Velmor/Graphics/ISharedBitmap.h"
+#include "Velmor/Graphics/Fonts/FontHelpers.h"
+#include "Velmor/Graphics/Bitmaps/ISharedBitmap.h"
 
 #include <string>
 

@@ -2,13 +2,13 @@
 
 #include "Velmor/AppEngine/SkinUI/Detail/SkinImageAttributes.h"
 
-#include "Velmor/AppEngine/CSkinParser.h"
+#include "Velmor/AppEngine/Parsing/CSkinParser.h"
 #include "Velmor/AppEngine/SkinUI/Detail/SkinStyleAttributes.h"
 #include "Velmor/Containers/AttributeReaders.h"
-#include "Velmor/Graphics/BitmapOperations.h"
-#include "Velmor/Graphics/CMultiImageDrawers.h"
-#include "Velmor/Graphics/IGraphicResourcesManager.h"
-#include "Velmor/Graphics/ISharedBitmap.h"
+#include "Velmor/Graphics/Bitmaps/BitmapOperations.h"
+#include "Velmor/Graphics/Images/CMultiImageDrawers.h"
+#include "Velmor/Graphics/Images/IGraphicResourcesManager.h"
+#include "Velmor/Graphics/Bitmaps/ISharedBitmap.h"
 
 #include <cstring>
 

@@ -9,15 +9,15 @@
 #include "Velmor/AppEngine/SkinUI/Detail/SkinStyleAttributes.h"
 #include "Velmor/Containers/AttributeReaders.h"
 #include "Velmor/DataModel/Controls/CParamControl.h"
-#include "Velmor/DataModel/GUIWidgets/CGUIImageParamJoystick.h"
+#include "Velmor/DataModel/GUIWidgets/ImageWidgets/CGUIImageParamJoystick.h"
 #include "Velmor/DataModel/GUIWidgets/CGUIInvisibleWidgets.h"
-#include "Velmor/DataModel/GUIWidgets/CGUIXYZoomSelector.h"
+#include "Velmor/DataModel/GUIWidgets/Graphs/CGUIXYZoomSelector.h"
 #include "Velmor/DataModel/GUIWidgets/CParamScratchPad.h"
 #include "Velmor/DataModel/GUIWidgets/WidgetValueWrappers.h"
-#include "Velmor/DataModel/Objects/CParamInfo.h"
-#include "Velmor/DataModel/TCaptureValueWrapper.h"
+#include "Velmor/DataModel/Objects/Params/CParamInfo.h"
+#include "Velmor/DataModel/CaptureTemplates/TCaptureValueWrapper.h"
 #include "Velmor/GUI/CResourcesManager.h"
-#include "Velmor/Graphics/ISharedBitmap.h"
+#include "Velmor/Graphics/Bitmaps/ISharedBitmap.h"
 
 #include <algorithm>
 #include <array>

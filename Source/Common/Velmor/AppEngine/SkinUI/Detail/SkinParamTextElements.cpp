@@ -5,11 +5,11 @@
 #include "Velmor/AppEngine/SkinUI/Detail/SkinStyleAttributes.h"
 #include "Velmor/AppEngine/SkinUI/Detail/SkinTextAttributes.h"
 #include "Velmor/Containers/AttributeReaders.h"
-#include "Velmor/DataModel/GUIWidgets/CColorMapGraphics.h"
+#include "Velmor/DataModel/GUIWidgets/Graphs/CColorMapGraphics.h"
 #include "Velmor/DataModel/GUIWidgets/CGUIParamTextWidgets.h"
-#include "Velmor/DataModel/GUIWidgets/CGUIRulerGraphics.h"
-#include "Velmor/Graphics/CTextDrawer.h"
-#include "Velmor/Graphics/IFont.h"
+#include "Velmor/DataModel/GUIWidgets/Graphs/CGUIRulerGraphics.h"
+#include "Velmor/Graphics/Fonts/CTextDrawer.h"
+#include "Velmor/Graphics/Fonts/IFont.h"
 
 #include <cstdint>
 

@@ -3,23 +3,23 @@
 // "OpenGL". The scripts are compiled by the skin model's script engine with the skin's other
 // scripts and run at every draw.
 
-#include "Velmor/AppEngine/IAppScriptEngine.h"
+#include "Velmor/AppEngine/Scripts/IAppScriptEngine.h"
 #include "Velmor/AppEngine/ISkinModel.h"
 #include "Velmor/AppEngine/SkinUI/Detail/SkinElements.h"
 #include "Velmor/AppEngine/SkinUI/Detail/SkinStyleAttributes.h"
 #include "Velmor/Containers/AttributeReaders.h"
-#include "Velmor/Core/ICommand.h"
+#include "Velmor/Core/Commands/ICommand.h"
 #include "Velmor/Core/IDisconnect.h"
-#include "Velmor/Core/TCommand.h"
+#include "Velmor/Core/Commands/TCommand.h"
 #include "Velmor/CoreUtilities/TDestroyAdapter.h"
-#include "Velmor/DataModel/Objects/CAction.h"
+#include "Velmor/DataModel/Objects/Actions/CAction.h"
 #include "Velmor/GUI/LightWidgets/CGraphicsLightWidget.h"
 #include "Velmor/GUI/OpenGL/C3DObjectBase.h"
 #include "Velmor/Graphics/C2DGraphicsBase.h"
-#include "Velmor/Graphics/CurrentDrawSurface.h"
-#include "Velmor/Graphics/IDrawPath.h"
-#include "Velmor/Graphics/IDrawSurface.h"
-#include "Velmor/Graphics/IDrawTransform.h"
+#include "Velmor/Graphics/Drawing/CurrentDrawSurface.h"
+#include "Velmor/Graphics/Drawing/IDrawPath.h"
+#include "Velmor/Graphics/Drawing/IDrawSurface.h"
+#include "Velmor/Graphics/Drawing/IDrawTransform.h"
 
 #include <memory>
 #include <string>

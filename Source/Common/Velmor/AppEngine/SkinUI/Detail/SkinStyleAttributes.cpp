@@ -3,13 +3,13 @@
 
 #include "Velmor/AppEngine/SkinUI/Detail/SkinStyleAttributes.h"
 
-#include "Velmor/AppEngine/CSkinParser.h"
+#include "Velmor/AppEngine/Parsing/CSkinParser.h"
 #include "Velmor/Containers/AttributeReaders.h"
 #include "Velmor/Core/IMessageLog.h"
 #include "Velmor/GUI/CCursor.h"
 #include "Velmor/GUI/CResourcesManager.h"
-#include "Velmor/Graphics/CFontManager.h"
-#include "Velmor/Graphics/IFontDescription.h"
+#include "Velmor/Graphics/Fonts/CFontManager.h"
+#include "Velmor/Graphics/Fonts/IFontDescription.h"
 
 #include <algorithm>
 #include <cctype>

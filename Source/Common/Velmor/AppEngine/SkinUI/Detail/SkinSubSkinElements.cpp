@@ -1,7 +1,7 @@
 // VLML_WIDGET: a skin loaded inside a widget of this one, with the objects it publishes.
 
 #include "Velmor/AppEngine/CSkinModelFactory.h"
-#include "Velmor/AppEngine/CSkinParser.h"
+#include "Velmor/AppEngine/Parsing/CSkinParser.h"
 #include "Velmor/AppEngine/ISkinModel.h"
 #include "Velmor/AppEngine/ISkinModelExposure.h"
 #include "Velmor/AppEngine/SkinUI/CGUISubSkinLightWidget.h"
@@ -9,14 +9,14 @@
 #include "Velmor/AppEngine/SkinUI/Detail/SkinElements.h"
 #include "Velmor/AppEngine/SkinUI/ISkinUI.h"
 #include "Velmor/Containers/AttributeReaders.h"
-#include "Velmor/Core/ICommand.h"
-#include "Velmor/Core/TReturnCommand.h"
+#include "Velmor/Core/Commands/ICommand.h"
+#include "Velmor/Core/Commands/TReturnCommand.h"
 #include "Velmor/CoreUtilities/CMemMessageLog.h"
-#include "Velmor/DataModel/Objects/CEnumToText.h"
-#include "Velmor/DataModel/Objects/CParamInfo.h"
-#include "Velmor/DataModel/Objects/CParamValueToText.h"
-#include "Velmor/DataModel/Objects/CStringInfo.h"
-#include "Velmor/DataModel/TCaptureValueWrapper.h"
+#include "Velmor/DataModel/Objects/ValueText/CEnumToText.h"
+#include "Velmor/DataModel/Objects/Params/CParamInfo.h"
+#include "Velmor/DataModel/Objects/ValueText/CParamValueToText.h"
+#include "Velmor/DataModel/Objects/Strings/CStringInfo.h"
+#include "Velmor/DataModel/CaptureTemplates/TCaptureValueWrapper.h"
 
 #include <memory>
 #include <string>

@@ -1,14 +1,14 @@
 // A picture written in the skin as SVG: the element's content is recorded instead of built, and
 // at its end written back as markup for an SVG drawer.
 
-#include "Velmor/AppEngine/CSkinParserToXmlString.h"
-#include "Velmor/AppEngine/IParsedTemplate.h"
-#include "Velmor/AppEngine/IParsedTemplateInstance.h"
+#include "Velmor/AppEngine/Parsing/CSkinParserToXmlString.h"
+#include "Velmor/AppEngine/Parsing/IParsedTemplate.h"
+#include "Velmor/AppEngine/Parsing/IParsedTemplateInstance.h"
 #include "Velmor/AppEngine/SkinUI/Detail/SkinElements.h"
 #include "Velmor/AppEngine/SkinUI/Detail/SkinStyleAttributes.h"
 #include "Velmor/Containers/AttributeReaders.h"
 #include "Velmor/GUI/LightWidgets/CGraphicsLightWidget.h"
-#include "Velmor/Graphics/SVGRendering.h"
+#include "Velmor/Graphics/Images/SVGRendering.h"
 
 #include <memory>
 

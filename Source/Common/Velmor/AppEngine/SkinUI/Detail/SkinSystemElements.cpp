@@ -7,7 +7,7 @@
 #include "Velmor/AppEngine/SkinUI/Detail/SkinStyleAttributes.h"
 #include "Velmor/AppEngine/SkinUI/ISkinUI.h"
 #include "Velmor/Containers/AttributeReaders.h"
-#include "Velmor/Core/TCommand.h"
+#include "Velmor/Core/Commands/TCommand.h"
 #include "Velmor/DataModel/Controls/CParamTextViewer.h"
 #include "Velmor/GUI/CDefaultButtonManager.h"
 #include "Velmor/GUI/IWindow.h"

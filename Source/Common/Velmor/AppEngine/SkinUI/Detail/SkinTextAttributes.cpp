@@ -5,9 +5,9 @@
 #include "Velmor/AppEngine/SkinUI/Detail/CSkinBuildState.h"
 #include "Velmor/AppEngine/SkinUI/Detail/SkinStyleAttributes.h"
 #include "Velmor/Containers/AttributeReaders.h"
-#include "Velmor/Graphics/CFont.h"
-#include "Velmor/Graphics/CFontDescription.h"
-#include "Velmor/Graphics/CTextDrawer.h"
+#include "Velmor/Graphics/Fonts/CFont.h"
+#include "Velmor/Graphics/Fonts/CFontDescription.h"
+#include "Velmor/Graphics/Fonts/CTextDrawer.h"
 
 #include <algorithm>
 #include <string>

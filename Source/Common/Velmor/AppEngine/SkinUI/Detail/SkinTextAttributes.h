@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Velmor/Containers/CNamedAttributes.h"
-#include "Velmor/Core/C2DSize.h"
+#include "Velmor/Core/Geometry/C2DSize.h"
 
 #include <cstdint>
 

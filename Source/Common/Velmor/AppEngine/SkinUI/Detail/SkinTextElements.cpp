@@ -13,9 +13,9 @@
 #include "Velmor/GUI/CResourcesManager.h"
 #include "Velmor/GUI/LightWidgets/CBitmapLightWidget.h"
 #include "Velmor/GUI/LightWidgets/CTextLightWidget.h"
-#include "Velmor/Graphics/CTextDrawer.h"
-#include "Velmor/Graphics/IFont.h"
-#include "Velmor/Graphics/ISharedBitmap.h"
+#include "Velmor/Graphics/Fonts/CTextDrawer.h"
+#include "Velmor/Graphics/Fonts/IFont.h"
+#include "Velmor/Graphics/Bitmaps/ISharedBitmap.h"
 
 namespace Velmor::AppEngine::Detail
 {

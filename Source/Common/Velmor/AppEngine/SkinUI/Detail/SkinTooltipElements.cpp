@@ -6,7 +6,7 @@
 #include "Velmor/AppEngine/SkinUI/Detail/SkinParamResponse.h"
 #include "Velmor/AppEngine/SkinUI/ISkinUI.h"
 #include "Velmor/Containers/AttributeReaders.h"
-#include "Velmor/Core/ICommand.h"
+#include "Velmor/Core/Commands/ICommand.h"
 #include "Velmor/GUI/CWindow.h"
 #include "Velmor/GUI/ISystemObject.h"
 #include "Velmor/GUI/Widgets/SystemTooltips.h"

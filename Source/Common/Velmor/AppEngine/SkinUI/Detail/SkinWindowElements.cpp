@@ -8,8 +8,8 @@
 #include "Velmor/AppEngine/SkinUI/Detail/SkinTextAttributes.h"
 #include "Velmor/AppEngine/SkinUI/ISkinUI.h"
 #include "Velmor/Containers/AttributeReaders.h"
-#include "Velmor/Core/ICommand.h"
-#include "Velmor/Core/TextFunctions.h"
+#include "Velmor/Core/Commands/ICommand.h"
+#include "Velmor/Core/Text/TextFunctions.h"
 #include "Velmor/GUI/CLightWidgetAdapter.h"
 #include "Velmor/GUI/Widgets/SmallWindows.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Velmor/Core/Array.h"
+#include "Velmor/Core/Storage/Array.h"
 
 namespace Velmor::Audio::DSP::Algorithm
 {

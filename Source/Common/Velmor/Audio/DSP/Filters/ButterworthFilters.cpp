@@ -1,12 +1,12 @@
 #include "Velmor/Audio/DSP/Filters/ButterworthFilters.h"
 
-#include "Velmor/Audio/DSP/CFilterProductInfo.h"
+#include "Velmor/Audio/DSP/FilterInfo/CFilterProductInfo.h"
 #include "Velmor/Audio/DSP/Filters/CBiquadFilter.h"
 #include "Velmor/Audio/DSP/Filters/Detail/ModuleDescriptions.h"
-#include "Velmor/Core/CCharString.h"
-#include "Velmor/DataModel/Objects/CEnumToText.h"
+#include "Velmor/Core/Text/CCharString.h"
+#include "Velmor/DataModel/Objects/ValueText/CEnumToText.h"
 #include "Velmor/DataModel/Objects/CMTSharedMetadata.h"
-#include "Velmor/DataModel/Objects/PositionMappers.h"
+#include "Velmor/DataModel/Objects/Params/PositionMappers.h"
 #include "Velmor/Math/FunctionsLibrary.h"
 #include "Velmor/Math/TFunction.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Velmor/Audio/DSP/Algorithm/ButterworthFilterProc.h"
-#include "Velmor/Audio/DSP/CProcessInfo.h"
+#include "Velmor/Audio/DSP/Setup/CProcessInfo.h"
 #include "Velmor/Audio/DSP/Functions/CFilterCascadeGainResponse.h"
 #include "Velmor/Audio/DSP/TFrameModule.h"
 #include "Velmor/Audio/DSP/TRamp.h"

@@ -1,7 +1,7 @@
 #include "Velmor/Audio/DSP/Filters/CBgFFTConvolver.h"
 
-#include "Velmor/System/CWorkerThreadsPool.h"
-#include "Velmor/System/IWaitablePoolWorkerTask.h"
+#include "Velmor/System/Threads/CWorkerThreadsPool.h"
+#include "Velmor/System/Threads/IWaitablePoolWorkerTask.h"
 
 namespace Velmor::Audio::DSP::Filters
 {

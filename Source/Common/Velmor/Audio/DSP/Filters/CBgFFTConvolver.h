@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Platform/Convolver/TwoStageFFTConvolver.h"
-#include "Velmor/Core/TCommand.h"
+#include "Velmor/Core/Commands/TCommand.h"
 
 namespace Velmor::System
 {

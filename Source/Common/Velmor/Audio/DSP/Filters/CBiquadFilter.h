@@ -2,11 +2,11 @@
 
 #include "Velmor/Audio/DSP/Algorithm/BiquadFiltersCascadeProc.h"
 #include "Velmor/Audio/DSP/Algorithm/CBiquadCascadeState.h"
-#include "Velmor/Audio/DSP/CProcessInfo.h"
+#include "Velmor/Audio/DSP/Setup/CProcessInfo.h"
 #include "Velmor/Audio/DSP/Functions/FrequencyResponses.h"
 #include "Velmor/Audio/DSP/TFrameModule.h"
 #include "Velmor/Containers/TPointersValueVector.h"
-#include "Velmor/Core/Array.h"
+#include "Velmor/Core/Storage/Array.h"
 #include "Velmor/Core/CDirty.h"
 #include "Velmor/CoreUtilities/TDynamicCollection.h"
 #include "Velmor/Math/Compositions.h"

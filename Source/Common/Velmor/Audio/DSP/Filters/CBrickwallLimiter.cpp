@@ -1,8 +1,8 @@
 #include "Velmor/Audio/DSP/Filters/CBrickwallLimiter.h"
 
-#include "Velmor/Audio/DSP/CFilterProductInfo.h"
+#include "Velmor/Audio/DSP/FilterInfo/CFilterProductInfo.h"
 #include "Velmor/Audio/DSP/Detail/FlushToZero.h"
-#include "Velmor/Audio/DSP/IAudioStream.h"
+#include "Velmor/Audio/DSP/Streams/IAudioStream.h"
 #include "Velmor/Math/FunctionsLibrary.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Velmor/Audio/DSP/CParamsValues.h"
-#include "Velmor/Audio/DSP/CProcessInfo.h"
+#include "Velmor/Audio/DSP/FilterInfo/CParamsValues.h"
+#include "Velmor/Audio/DSP/Setup/CProcessInfo.h"
 #include "Velmor/Audio/DSP/Filters/PeakEnvelopeProc.h"
 #include "Velmor/Audio/DSP/TFrameModule.h"
 #include "Velmor/Audio/DSP/TRamp.h"

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "Velmor/Audio/DSP/CProcessInfo.h"
+#include "Velmor/Audio/DSP/Setup/CProcessInfo.h"
 #include "Velmor/Audio/DSP/Functions/FrequencyResponses.h"
 #include "Velmor/Audio/DSP/TFrameModule.h"
 #include "Velmor/Audio/DSP/TRamp.h"
 #include "Velmor/Containers/TPointersValueVector.h"
 #include "Velmor/Core/CDirty.h"
-#include "Velmor/Core/TCircularBuffer.h"
+#include "Velmor/Core/Storage/TCircularBuffer.h"
 #include "Velmor/CoreUtilities/TDynamicCollection.h"
 #include "Velmor/Math/Compositions.h"
 

@@ -2,13 +2,13 @@
 
 #include "Velmor/Audio/DSP/CBackgroundProcessingState.h"
 #include "Velmor/Audio/DSP/CBaseCoreDSPFilter.h"
-#include "Velmor/Audio/DSP/CDynamicAudioStream.h"
-#include "Velmor/Audio/DSP/CParamsValues.h"
-#include "Velmor/Audio/DSP/CProcessInfo.h"
+#include "Velmor/Audio/DSP/Streams/CDynamicAudioStream.h"
+#include "Velmor/Audio/DSP/FilterInfo/CParamsValues.h"
+#include "Velmor/Audio/DSP/Setup/CProcessInfo.h"
 #include "Velmor/Audio/DSP/Filters/CConvolverProcessCommand.h"
 #include "Velmor/Containers/TPointersValueVector.h"
 #include "Velmor/Core/CDirty.h"
-#include "Velmor/Core/TCommand.h"
+#include "Velmor/Core/Commands/TCommand.h"
 #include "Velmor/CoreUtilities/TDynamicCollection.h"
 
 #include <atomic>

@@ -1,8 +1,8 @@
 #include "Velmor/Audio/DSP/Filters/CConvolverProcessCommand.h"
 
 #include "Platform/Convolver/TwoStageFFTConvolver.h"
-#include "Velmor/Audio/DSP/AudioStreams.h"
-#include "Velmor/Audio/DSP/IAudioStream.h"
+#include "Velmor/Audio/DSP/Streams/AudioStreams.h"
+#include "Velmor/Audio/DSP/Streams/IAudioStream.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 #include "Velmor/Audio/DSP/Filters/CGain.h"
 
-#include "Velmor/Audio/DSP/CFilterProductInfo.h"
+#include "Velmor/Audio/DSP/FilterInfo/CFilterProductInfo.h"
 #include "Velmor/Audio/DSP/Detail/FlushToZero.h"
 #include "Velmor/Audio/DSP/Filters/Detail/ModuleDescriptions.h"
-#include "Velmor/Audio/DSP/IConstFilterPropertiesVariations.h"
+#include "Velmor/Audio/DSP/FilterInfo/IConstFilterPropertiesVariations.h"
 #include "Velmor/Math/FunctionsLibrary.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Velmor/Audio/DSP/CProcessInfo.h"
-#include "Velmor/Audio/DSP/IAudioStream.h"
+#include "Velmor/Audio/DSP/Setup/CProcessInfo.h"
+#include "Velmor/Audio/DSP/Streams/IAudioStream.h"
 #include "Velmor/Audio/DSP/TFrameModule.h"
 #include "Velmor/Audio/DSP/TRamp.h"
 #include "Velmor/Containers/TPointersValueVector.h"

@@ -1,11 +1,11 @@
 #include "Velmor/Audio/DSP/Filters/CPeakMeter.h"
 
-#include "Velmor/Audio/DSP/CFilterProductInfo.h"
-#include "Velmor/Audio/DSP/CProcessContext.h"
-#include "Velmor/Audio/DSP/IAudioStream.h"
-#include "Velmor/Audio/DSP/IConstFilterPropertiesVariations.h"
-#include "Velmor/Core/CCharString.h"
-#include "Velmor/DataModel/Objects/CEnumToText.h"
+#include "Velmor/Audio/DSP/FilterInfo/CFilterProductInfo.h"
+#include "Velmor/Audio/DSP/Setup/CProcessContext.h"
+#include "Velmor/Audio/DSP/Streams/IAudioStream.h"
+#include "Velmor/Audio/DSP/FilterInfo/IConstFilterPropertiesVariations.h"
+#include "Velmor/Core/Text/CCharString.h"
+#include "Velmor/DataModel/Objects/ValueText/CEnumToText.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Velmor/Audio/DSP/CBaseCoreDSPFilter.h"
-#include "Velmor/Audio/DSP/CParamsValues.h"
-#include "Velmor/Audio/DSP/CProcessInfo.h"
+#include "Velmor/Audio/DSP/FilterInfo/CParamsValues.h"
+#include "Velmor/Audio/DSP/Setup/CProcessInfo.h"
 #include "Velmor/Audio/DSP/Filters/PeakEnvelopeProc.h"
 
 namespace Velmor::Audio::DSP::Filters

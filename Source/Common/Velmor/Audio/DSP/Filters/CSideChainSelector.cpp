@@ -1,11 +1,11 @@
 #include "Velmor/Audio/DSP/Filters/CSideChainSelector.h"
 
-#include "Velmor/Audio/DSP/AudioStreams.h"
-#include "Velmor/Audio/DSP/CFilterProductInfo.h"
-#include "Velmor/Audio/DSP/CProcessContext.h"
+#include "Velmor/Audio/DSP/Streams/AudioStreams.h"
+#include "Velmor/Audio/DSP/FilterInfo/CFilterProductInfo.h"
+#include "Velmor/Audio/DSP/Setup/CProcessContext.h"
 #include "Velmor/Audio/DSP/Filters/Detail/ModuleDescriptions.h"
-#include "Velmor/Audio/DSP/IConstFilterProperties.h"
-#include "Velmor/Audio/DSP/IConstFilterPropertiesVariations.h"
+#include "Velmor/Audio/DSP/FilterInfo/IConstFilterProperties.h"
+#include "Velmor/Audio/DSP/FilterInfo/IConstFilterPropertiesVariations.h"
 
 #include <algorithm>
 

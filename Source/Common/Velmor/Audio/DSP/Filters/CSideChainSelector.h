@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Velmor/Audio/DSP/CBaseCoreDSPFilter.h"
-#include "Velmor/Audio/DSP/CProcessInfo.h"
+#include "Velmor/Audio/DSP/Setup/CProcessInfo.h"
 
 namespace Velmor::Audio::DSP::Filters
 {

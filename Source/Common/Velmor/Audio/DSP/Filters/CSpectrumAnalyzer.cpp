@@ -1,18 +1,18 @@
 #include "Velmor/Audio/DSP/Filters/CSpectrumAnalyzer.h"
 
-#include "Velmor/Audio/DSP/CFilterProductInfo.h"
-#include "Velmor/Audio/DSP/CFilterProperties.h"
-#include "Velmor/Audio/DSP/CProcessContext.h"
-#include "Velmor/Audio/DSP/CProcessSetup.h"
+#include "Velmor/Audio/DSP/FilterInfo/CFilterProductInfo.h"
+#include "Velmor/Audio/DSP/FilterInfo/CFilterProperties.h"
+#include "Velmor/Audio/DSP/Setup/CProcessContext.h"
+#include "Velmor/Audio/DSP/Setup/CProcessSetup.h"
 #include "Velmor/Audio/DSP/Filters/Detail/ModuleDescriptions.h"
-#include "Velmor/Audio/DSP/IAudioStream.h"
-#include "Velmor/Audio/DSP/IConstFilterPropertiesVariations.h"
+#include "Velmor/Audio/DSP/Streams/IAudioStream.h"
+#include "Velmor/Audio/DSP/FilterInfo/IConstFilterPropertiesVariations.h"
 #include "Velmor/Core/CAutoLock.h"
-#include "Velmor/Core/CCharString.h"
+#include "Velmor/Core/Text/CCharString.h"
 #include "Velmor/Math/CConstantFunction.h"
 #include "Velmor/Math/CFunctionMTRefCountProxy.h"
 #include "Velmor/Math/TLUTFunction.h"
-#include "Velmor/System/IPoolWorkerTask.h"
+#include "Velmor/System/Threads/IPoolWorkerTask.h"
 
 #include <algorithm>
 #include <array>

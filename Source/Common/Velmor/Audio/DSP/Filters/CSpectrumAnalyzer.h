@@ -3,10 +3,10 @@
 #include "Velmor/Audio/DSP/Algorithm/TFFTAnalyzer.h"
 #include "Velmor/Audio/DSP/CBackgroundProcessingState.h"
 #include "Velmor/Audio/DSP/CBaseCoreDSPFilter.h"
-#include "Velmor/Audio/DSP/CProcessInfo.h"
+#include "Velmor/Audio/DSP/Setup/CProcessInfo.h"
 #include "Velmor/Containers/TPointersValueVector.h"
 #include "Velmor/Core/CDirty.h"
-#include "Velmor/Core/TCommand.h"
+#include "Velmor/Core/Commands/TCommand.h"
 #include "Velmor/CoreUtilities/TDynamicCollection.h"
 #include "Velmor/Math/LookupTableTypes.h"
 

@@ -1,8 +1,8 @@
 #include "Velmor/Audio/DSP/Filters/DynamicsFilters.h"
 
-#include "Velmor/Audio/DSP/CFilterProductInfo.h"
-#include "Velmor/DataModel/Objects/CRatioToText.h"
-#include "Velmor/DataModel/Objects/PositionMappers.h"
+#include "Velmor/Audio/DSP/FilterInfo/CFilterProductInfo.h"
+#include "Velmor/DataModel/Objects/ValueText/CRatioToText.h"
+#include "Velmor/DataModel/Objects/Params/PositionMappers.h"
 #include "Velmor/Math/FunctionsLibrary.h"
 #include "Velmor/Math/TFunction.h"
 

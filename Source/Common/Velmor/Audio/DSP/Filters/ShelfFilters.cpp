@@ -1,8 +1,8 @@
 #include "Velmor/Audio/DSP/Filters/ShelfFilters.h"
 
-#include "Velmor/Audio/DSP/CFilterProductInfo.h"
+#include "Velmor/Audio/DSP/FilterInfo/CFilterProductInfo.h"
 #include "Velmor/Audio/DSP/Filters/Detail/ModuleDescriptions.h"
-#include "Velmor/DataModel/Objects/PositionMappers.h"
+#include "Velmor/DataModel/Objects/Params/PositionMappers.h"
 #include "Velmor/Math/FunctionsLibrary.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Velmor/Audio/DSP/Functions/FrequencyResponses.h"
-#include "Velmor/Core/CStepGrowthStrategy.h"
-#include "Velmor/Core/TDynamicVector.h"
-#include "Velmor/Core/TEqualOperatorCopier.h"
+#include "Velmor/Core/Storage/CStepGrowthStrategy.h"
+#include "Velmor/Core/Storage/TDynamicVector.h"
+#include "Velmor/Core/Storage/TEqualOperatorCopier.h"
 
 namespace Velmor::Audio::DSP::Functions
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Velmor/System/CMTEventProvider.h"
+#include "Velmor/System/Sync/CMTEventProvider.h"
 
 #include <atomic>
 

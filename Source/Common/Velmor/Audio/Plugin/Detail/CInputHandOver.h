@@ -1,19 +1,19 @@
 #pragma once
 
-#include "Velmor/Audio/DSP/CFilterPropertiesVariations.h"
-#include "Velmor/Audio/DSP/CParamsValues.h"
-#include "Velmor/Audio/DSP/IAudioInit.h"
+#include "Velmor/Audio/DSP/FilterInfo/CFilterPropertiesVariations.h"
+#include "Velmor/Audio/DSP/FilterInfo/CParamsValues.h"
+#include "Velmor/Audio/DSP/Setup/IAudioInit.h"
 #include "Velmor/Audio/DSP/IFilter.h"
-#include "Velmor/Audio/Plugin/CGUIConnections.h"
-#include "Velmor/Audio/Plugin/IParamChangeCount.h"
-#include "Velmor/Audio/Plugin/IPluginGUIConnections.h"
-#include "Velmor/Audio/Plugin/TMTRefCountCaptureObjectFactories.h"
+#include "Velmor/Audio/Plugin/Editor/CGUIConnections.h"
+#include "Velmor/Audio/Plugin/Model/IParamChangeCount.h"
+#include "Velmor/Audio/Plugin/Editor/IPluginGUIConnections.h"
+#include "Velmor/Audio/Plugin/Model/TMTRefCountCaptureObjectFactories.h"
 #include "Velmor/DataModel/ObjectKinds.h"
-#include "Velmor/DataModel/Objects/CCurveInfo.h"
-#include "Velmor/DataModel/Objects/CCustomPropertyInfo.h"
-#include "Velmor/DataModel/Objects/CStringInfo.h"
-#include "Velmor/DataModel/Objects/CSurfaceInfo.h"
-#include "Velmor/System/CCriticalSection.h"
+#include "Velmor/DataModel/Objects/Curves/CCurveInfo.h"
+#include "Velmor/DataModel/Objects/Properties/CCustomPropertyInfo.h"
+#include "Velmor/DataModel/Objects/Strings/CStringInfo.h"
+#include "Velmor/DataModel/Objects/Curves/CSurfaceInfo.h"
+#include "Velmor/System/Sync/CCriticalSection.h"
 
 #include <cstdint>
 #include <utility>

@@ -2,10 +2,10 @@
 
 #include "Velmor/Audio/MIDI/IMIDIEvent.h"
 #include "Velmor/Audio/MIDI/MIDIEventFunctions.h"
-#include "Velmor/Audio/Plugin/IMIDICCSetting.h"
-#include "Velmor/DataModel/Objects/IConstParamInfo.h"
-#include "Velmor/DataModel/Objects/MIDIControllerConversions.h"
-#include "Velmor/DataModel/TICaptureObject.h"
+#include "Velmor/Audio/Plugin/MIDIControl/IMIDICCSetting.h"
+#include "Velmor/DataModel/Objects/Params/IConstParamInfo.h"
+#include "Velmor/DataModel/Objects/Params/MIDIControllerConversions.h"
+#include "Velmor/DataModel/CaptureTemplates/TICaptureObject.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Velmor/Audio/DSP/IFilter.h"
-#include "Velmor/Audio/Plugin/IPluginGUIConnections.h"
+#include "Velmor/Audio/Plugin/Editor/IPluginGUIConnections.h"
 
 #include <vector>
 

@@ -1,10 +1,10 @@
 #include "Velmor/Audio/Plugin/Detail/COutputPublisher.h"
 
-#include "Velmor/Audio/DSP/FilterObjectKinds.h"
+#include "Velmor/Audio/DSP/FilterInfo/FilterObjectKinds.h"
 #include "Velmor/Audio/DSP/IFilter.h"
-#include "Velmor/Audio/Plugin/IPreferencesConnect.h"
+#include "Velmor/Audio/Plugin/Model/IPreferencesConnect.h"
 #include "Velmor/Core/IDirty.h"
-#include "Velmor/DataModel/Objects/IDynamicPropertyValue.h"
+#include "Velmor/DataModel/Objects/Properties/IDynamicPropertyValue.h"
 #include "Velmor/Math/IBinaryFunction.h"
 #include "Velmor/Math/IFunction.h"
 

@@ -1,17 +1,17 @@
 #pragma once
 
 #include "Velmor/Audio/DSP/COutputDataSync.h"
-#include "Velmor/Audio/Plugin/CGUIConnections.h"
-#include "Velmor/Audio/Plugin/IPluginGUIConnections.h"
-#include "Velmor/Audio/Plugin/TConstMTCaptureObjectFactories.h"
+#include "Velmor/Audio/Plugin/Editor/CGUIConnections.h"
+#include "Velmor/Audio/Plugin/Editor/IPluginGUIConnections.h"
+#include "Velmor/Audio/Plugin/Model/TConstMTCaptureObjectFactories.h"
 #include "Velmor/DataModel/ObjectKinds.h"
-#include "Velmor/DataModel/Objects/CCurveInfo.h"
-#include "Velmor/DataModel/Objects/CCustomPropertyInfo.h"
-#include "Velmor/DataModel/Objects/CMTCaptureParam.h"
-#include "Velmor/DataModel/Objects/CStringInfo.h"
-#include "Velmor/DataModel/Objects/CSurfaceInfo.h"
-#include "Velmor/System/CChangeBits.h"
-#include "Velmor/System/CCriticalSection.h"
+#include "Velmor/DataModel/Objects/Curves/CCurveInfo.h"
+#include "Velmor/DataModel/Objects/Properties/CCustomPropertyInfo.h"
+#include "Velmor/DataModel/Objects/Params/CMTCaptureParam.h"
+#include "Velmor/DataModel/Objects/Strings/CStringInfo.h"
+#include "Velmor/DataModel/Objects/Curves/CSurfaceInfo.h"
+#include "Velmor/System/Sync/CChangeBits.h"
+#include "Velmor/System/Sync/CCriticalSection.h"
 
 #include <memory>
 #include <vector>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Velmor/Core/TCommand.h"
-#include "Velmor/System/CCriticalSection.h"
-#include "Velmor/System/CMessageLoop.h"
-#include "Velmor/System/CPostableCommand.h"
+#include "Velmor/Core/Commands/TCommand.h"
+#include "Velmor/System/Sync/CCriticalSection.h"
+#include "Velmor/System/Threads/CMessageLoop.h"
+#include "Velmor/System/Threads/CPostableCommand.h"
 
 #include <atomic>
 #include <thread>

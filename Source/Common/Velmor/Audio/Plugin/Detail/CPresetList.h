@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Velmor/Audio/Plugin/CXMLPresetFile.h"
+#include "Velmor/Audio/Plugin/Presets/CXMLPresetFile.h"
 #include "Velmor/Containers/IConstVector.h"
 
 #include <memory>

@@ -1,15 +1,15 @@
 #include "Velmor/Audio/Plugin/Detail/CPresetStore.h"
 
 #include "Velmor/Audio/Plugin/Detail/CProgramChangeTracker.h"
-#include "Velmor/Audio/Plugin/IAudioPluginDataPath.h"
-#include "Velmor/Audio/Plugin/PresetFolderScan.h"
+#include "Velmor/Audio/Plugin/Package/IAudioPluginDataPath.h"
+#include "Velmor/Audio/Plugin/Presets/PresetFolderScan.h"
 #include "Velmor/Containers/CNamedAttributes.h"
-#include "Velmor/Core/TextFunctions.h"
-#include "Velmor/Serialization/CXmlDataObject.h"
+#include "Velmor/Core/Text/TextFunctions.h"
+#include "Velmor/Serialization/Documents/CXmlDataObject.h"
 #include "Velmor/Serialization/ISerializable.h"
 #include "Velmor/Serialization/IReadDataStream.h"
 #include "Velmor/Serialization/IWriteDataStream.h"
-#include "Velmor/System/FolderList.h"
+#include "Velmor/System/Files/FolderList.h"
 
 #include <cstdio>
 

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "Velmor/Audio/Plugin/Detail/CPresetList.h"
-#include "Velmor/Audio/Plugin/Folder.h"
-#include "Velmor/Core/CCharString.h"
-#include "Velmor/System/CCriticalSection.h"
-#include "Velmor/System/CFilePath.h"
-#include "Velmor/System/CMTEventProvider.h"
+#include "Velmor/Audio/Plugin/Package/Folder.h"
+#include "Velmor/Core/Text/CCharString.h"
+#include "Velmor/System/Sync/CCriticalSection.h"
+#include "Velmor/System/Files/CFilePath.h"
+#include "Velmor/System/Sync/CMTEventProvider.h"
 
 #include <atomic>
 #include <vector>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Velmor/System/CChangeBits.h"
+#include "Velmor/System/Sync/CChangeBits.h"
 
 #include <atomic>
 #include <vector>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Velmor/Audio/DSP/IAudioInit.h"
+#include "Velmor/Audio/DSP/Setup/IAudioInit.h"
 #include "Velmor/Audio/Plugin/Detail/CInputHandOver.h"
 #include "Velmor/Core/TValue.h"
-#include "Velmor/System/CMTEventProvider.h"
+#include "Velmor/System/Sync/CMTEventProvider.h"
 
 namespace Velmor::Serialization
 {

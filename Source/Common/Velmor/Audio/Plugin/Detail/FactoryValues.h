@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Velmor/Core/TIConstValueFactory.h"
-#include "Velmor/Core/TextFunctions.h"
+#include "Velmor/Core/Text/TextFunctions.h"
 
 namespace Velmor::Audio::Plugin::Detail
 {

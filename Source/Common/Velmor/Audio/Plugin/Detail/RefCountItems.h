@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Velmor/Core/CCharString.h"
-#include "Velmor/Core/MTRefCountItem.h"
-#include "Velmor/Core/OwnedPtr.h"
+#include "Velmor/Core/Text/CCharString.h"
+#include "Velmor/Core/Ownership/MTRefCountItem.h"
+#include "Velmor/Core/Ownership/OwnedPtr.h"
 
 namespace Velmor::Audio::Plugin::Detail
 {

@@ -1,10 +1,10 @@
 #include "Velmor/Audio/Plugin/Detail/StateItemSerializers.h"
 
-#include "Velmor/Core/ClassicLocale.h"
-#include "Velmor/Core/TextFunctions.h"
-#include "Velmor/DataModel/Objects/IConstParamInfo.h"
-#include "Velmor/DataModel/Objects/MIDIControllerConversions.h"
-#include "Velmor/DataModel/TICaptureObject.h"
+#include "Velmor/Core/Text/ClassicLocale.h"
+#include "Velmor/Core/Text/TextFunctions.h"
+#include "Velmor/DataModel/Objects/Params/IConstParamInfo.h"
+#include "Velmor/DataModel/Objects/Params/MIDIControllerConversions.h"
+#include "Velmor/DataModel/CaptureTemplates/TICaptureObject.h"
 #include "Velmor/Math/IBinaryFunction.h"
 #include "Velmor/Math/IFunction.h"
 

@@ -3,14 +3,14 @@
 #include "Velmor/Audio/Plugin/Detail/CInputHandOver.h"
 #include "Velmor/DataModel/CDataModelPersistencyPolicy.h"
 #include "Velmor/DataModel/ObjectValues.h"
-#include "Velmor/DataModel/Objects/CStringInfo.h"
-#include "Velmor/DataModel/Objects/ICustomPropertyInit.h"
+#include "Velmor/DataModel/Objects/Strings/CStringInfo.h"
+#include "Velmor/DataModel/Objects/Properties/ICustomPropertyInit.h"
 #include "Velmor/Serialization/IReadDataStream.h"
 #include "Velmor/Serialization/ISerializable.h"
 #include "Velmor/Serialization/IWriteDataStream.h"
-#include "Velmor/Serialization/TRuntimeDeSerializer.h"
-#include "Velmor/Serialization/TVectorDeSerializer.h"
-#include "Velmor/Serialization/TVectorSerializer.h"
+#include "Velmor/Serialization/TypeSerializers/TRuntimeDeSerializer.h"
+#include "Velmor/Serialization/TypeSerializers/TVectorDeSerializer.h"
+#include "Velmor/Serialization/TypeSerializers/TVectorSerializer.h"
 
 #include <memory>
 #include <string>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Velmor/DataModel/TCaptureObjectKind.h"
-#include "Velmor/DataModel/TICaptureObject.h"
-#include "Velmor/DataModel/TICaptureObjectFactory.h"
+#include "Velmor/DataModel/CaptureTemplates/TCaptureObjectKind.h"
+#include "Velmor/DataModel/CaptureTemplates/TICaptureObject.h"
+#include "Velmor/DataModel/CaptureTemplates/TICaptureObjectFactory.h"
 
 #include <memory>
 #include <type_traits>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Velmor/Audio/Plugin/IMIDICCSetting.h"
+#include "Velmor/Audio/Plugin/MIDIControl/IMIDICCSetting.h"
 #include "Velmor/Containers/IVector.h"
-#include "Velmor/Core/CStepGrowthStrategy.h"
-#include "Velmor/Core/TDynamicVector.h"
+#include "Velmor/Core/Storage/CStepGrowthStrategy.h"
+#include "Velmor/Core/Storage/TDynamicVector.h"
 
 namespace Velmor::Audio::Plugin::Detail
 {

@@ -4,8 +4,8 @@
 #include "Velmor/Audio/Plugin/SkinGUI/GUIStatePaths.h"
 #include "Velmor/Containers/INamedAttributes.h"
 #include "Velmor/DataModel/IDataModelPersistencyPolicy.h"
-#include "Velmor/DataModel/Objects/ICustomPropertyInitFactory.h"
-#include "Velmor/Core/TextFunctions.h"
+#include "Velmor/DataModel/Objects/Properties/ICustomPropertyInitFactory.h"
+#include "Velmor/Core/Text/TextFunctions.h"
 #include "Velmor/Serialization/IReadDataStream.h"
 #include "Velmor/Serialization/IWriteDataStream.h"
 

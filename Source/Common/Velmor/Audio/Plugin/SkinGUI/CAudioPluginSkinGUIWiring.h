@@ -3,7 +3,7 @@
 // Private to the editor's sources: what ties its menus, dialogs and preset operations to it.
 
 #include "Velmor/AppEngine/SkinUI/CGUISkinAboutDialog.h"
-#include "Velmor/Audio/Plugin/CConstMIDICCMessageTimerProxy.h"
+#include "Velmor/Audio/Plugin/MIDIControl/CConstMIDICCMessageTimerProxy.h"
 #include "Velmor/Audio/Plugin/SkinGUI/CAudioPluginSkinGUI.h"
 #include "Velmor/Audio/Plugin/SkinGUI/CEditorPresets.h"
 #include "Velmor/Audio/Plugin/SkinGUI/CMIDIAutomSetupCommand.h"
@@ -12,8 +12,8 @@
 #include "Velmor/Audio/Plugin/SkinGUI/MenuActions.h"
 #include "Velmor/Audio/Plugin/SkinGUI/SettingsDialogs.h"
 #include "Velmor/GUI/CMenu.h"
-#include "Velmor/Serialization/CMemDataObject.h"
-#include "Velmor/System/CTimerCommandAdapter.h"
+#include "Velmor/Serialization/Documents/CMemDataObject.h"
+#include "Velmor/System/Timers/CTimerCommandAdapter.h"
 
 #include <functional>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "Velmor/Audio/Plugin/SkinGUI/CGUIControlSetupDialog.h"
 
-#include "Velmor/DataModel/Objects/IConstParamInfo.h"
+#include "Velmor/DataModel/Objects/Params/IConstParamInfo.h"
 
 namespace Velmor::Audio::Plugin
 {

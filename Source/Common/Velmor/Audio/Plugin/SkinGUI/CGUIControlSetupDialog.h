@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Velmor/Audio/Plugin/SkinGUI/CPluginSettingsDialog.h"
-#include "Velmor/Core/CEventProvider.h"
+#include "Velmor/Core/Events/CEventProvider.h"
 #include "Velmor/Core/ICapture.h"
 
 namespace Velmor::Audio::Plugin

@@ -1,6 +1,6 @@
 #include "Velmor/Audio/Plugin/SkinGUI/CGUIWorkQueue.h"
 
-#include "Velmor/Core/ICommand.h"
+#include "Velmor/Core/Commands/ICommand.h"
 #include "Velmor/GUI/GUIBackend.h"
 
 namespace Velmor::Audio::Plugin

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Velmor/GUI/GUIBackendFwd.h"
-#include "Velmor/System/IThreadInvoker.h"
+#include "Velmor/System/Threads/IThreadInvoker.h"
 
 #include <memory>
 #include <mutex>

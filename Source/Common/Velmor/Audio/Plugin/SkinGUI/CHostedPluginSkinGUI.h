@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Velmor/Audio/Plugin/CPluginEditor.h"
+#include "Velmor/Audio/Plugin/Editor/CPluginEditor.h"
 #include "Velmor/Audio/Plugin/SkinGUI/CAudioPluginSkinGUI.h"
 #include "Velmor/Audio/PluginHost/IGenericPluginEditor.h"
 

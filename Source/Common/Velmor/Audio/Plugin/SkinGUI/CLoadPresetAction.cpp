@@ -3,9 +3,9 @@
 #include "Velmor/AppEngine/ModelActions/ConnectObject.h"
 #include "Velmor/Audio/Plugin/SkinGUI/CEditorPresets.h"
 #include "Velmor/Containers/IConstNamedAttributes.h"
-#include "Velmor/DataModel/TIConstCaptureObject.h"
-#include "Velmor/System/CFilePath.h"
-#include "Velmor/System/IThreadInvoker.h"
+#include "Velmor/DataModel/CaptureTemplates/TIConstCaptureObject.h"
+#include "Velmor/System/Files/CFilePath.h"
+#include "Velmor/System/Threads/IThreadInvoker.h"
 
 namespace Velmor::Audio::Plugin
 {

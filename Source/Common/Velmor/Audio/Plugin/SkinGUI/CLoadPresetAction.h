@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Velmor/AppEngine/CBaseCustomAction.h"
-#include "Velmor/Core/TCommand.h"
+#include "Velmor/AppEngine/CustomActions/CBaseCustomAction.h"
+#include "Velmor/Core/Commands/TCommand.h"
 #include "Velmor/DataModel/Controls/ControlTypes.h"
 
 #include <string>

@@ -1,7 +1,7 @@
 #include "Velmor/Audio/Plugin/SkinGUI/CMIDIAutomSetupCommand.h"
 
-#include "Velmor/Audio/Plugin/CMIDILearner.h"
-#include "Velmor/Audio/Plugin/IMIDICCSetting.h"
+#include "Velmor/Audio/Plugin/MIDIControl/CMIDILearner.h"
+#include "Velmor/Audio/Plugin/MIDIControl/IMIDICCSetting.h"
 #include "Velmor/Audio/Plugin/SkinGUI/CGUIControlSetupDialog.h"
 #include "Velmor/Audio/Plugin/SkinGUI/MenuActions.h"
 #include "Velmor/Core/ICapture.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Velmor/Core/ICommand.h"
-#include "Velmor/Core/TCommand.h"
+#include "Velmor/Core/Commands/ICommand.h"
+#include "Velmor/Core/Commands/TCommand.h"
 #include "Velmor/GUI/CGUIContext.h"
 
 #include <functional>

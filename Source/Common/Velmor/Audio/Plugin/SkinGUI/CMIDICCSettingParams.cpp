@@ -1,9 +1,9 @@
 #include "Velmor/Audio/Plugin/SkinGUI/CMIDICCSettingParams.h"
 
-#include "Velmor/Audio/Plugin/IConstMIDICCMessage.h"
-#include "Velmor/Audio/Plugin/IMIDICCSetting.h"
-#include "Velmor/DataModel/Objects/CParamInfo.h"
-#include "Velmor/DataModel/TCaptureValueWrapper.h"
+#include "Velmor/Audio/Plugin/MIDIControl/IConstMIDICCMessage.h"
+#include "Velmor/Audio/Plugin/MIDIControl/IMIDICCSetting.h"
+#include "Velmor/DataModel/Objects/Params/CParamInfo.h"
+#include "Velmor/DataModel/CaptureTemplates/TCaptureValueWrapper.h"
 
 #include <algorithm>
 #include <cmath>

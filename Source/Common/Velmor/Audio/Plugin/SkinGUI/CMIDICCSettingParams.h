@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Velmor/Audio/Plugin/CMIDILearner.h"
+#include "Velmor/Audio/Plugin/MIDIControl/CMIDILearner.h"
 #include "Velmor/DataModel/Controls/ControlTypes.h"
 
 #include <memory>

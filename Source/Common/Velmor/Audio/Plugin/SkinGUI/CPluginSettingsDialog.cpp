@@ -2,16 +2,16 @@
 
 #include "Velmor/Audio/Plugin/SkinGUI/MenuActions.h"
 
-#include "Velmor/Audio/Plugin/IConstMIDICCMessage.h"
-#include "Velmor/Audio/Plugin/IMIDICCSetting.h"
+#include "Velmor/Audio/Plugin/MIDIControl/IConstMIDICCMessage.h"
+#include "Velmor/Audio/Plugin/MIDIControl/IMIDICCSetting.h"
 #include "Velmor/DataModel/CCaptureText.h"
-#include "Velmor/DataModel/Objects/CParamInfo.h"
-#include "Velmor/DataModel/TCaptureValueWrapper.h"
+#include "Velmor/DataModel/Objects/Params/CParamInfo.h"
+#include "Velmor/DataModel/CaptureTemplates/TCaptureValueWrapper.h"
 #include "Velmor/GUI/Dialogs/CFileDialog.h"
 #include "Velmor/GUI/Widgets/ControlPainter.h"
 #include "Velmor/Serialization/IReadDataStream.h"
 #include "Velmor/Serialization/IWriteDataStream.h"
-#include "Velmor/System/CFilePath.h"
+#include "Velmor/System/Files/CFilePath.h"
 
 #include <algorithm>
 #include <cmath>

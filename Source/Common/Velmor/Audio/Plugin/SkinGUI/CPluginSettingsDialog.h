@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Velmor/Audio/Plugin/IPluginGUIConnections.h"
+#include "Velmor/Audio/Plugin/Editor/IPluginGUIConnections.h"
 #include "Velmor/Audio/Plugin/SkinGUI/CMIDICCSettingParams.h"
-#include "Velmor/Core/C2DSize.h"
-#include "Velmor/Core/TCommand.h"
+#include "Velmor/Core/Geometry/C2DSize.h"
+#include "Velmor/Core/Commands/TCommand.h"
 #include "Velmor/Core/TValue.h"
 #include "Velmor/GUI/Widgets/CButton.h"
 #include "Velmor/GUI/Widgets/CScrollablePane.h"

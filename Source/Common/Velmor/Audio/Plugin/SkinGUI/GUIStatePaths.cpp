@@ -1,7 +1,7 @@
 #include "Velmor/Audio/Plugin/SkinGUI/GUIStatePaths.h"
 
-#include "Velmor/Audio/Plugin/IAudioPluginDataPath.h"
-#include "Velmor/System/CFilePath.h"
+#include "Velmor/Audio/Plugin/Package/IAudioPluginDataPath.h"
+#include "Velmor/System/Files/CFilePath.h"
 
 #include <algorithm>
 #include <cmath>

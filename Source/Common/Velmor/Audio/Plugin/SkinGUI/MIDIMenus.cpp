@@ -1,8 +1,8 @@
 #include "Velmor/Audio/Plugin/SkinGUI/MIDIMenus.h"
 
-#include "Velmor/Audio/Plugin/IAudioPluginDefaultSettings.h"
-#include "Velmor/Audio/Plugin/IMIDIController.h"
-#include "Velmor/Audio/Plugin/IPluginGUIConnections.h"
+#include "Velmor/Audio/Plugin/Package/IAudioPluginDefaultSettings.h"
+#include "Velmor/Audio/Plugin/MIDIControl/IMIDIController.h"
+#include "Velmor/Audio/Plugin/Editor/IPluginGUIConnections.h"
 #include "Velmor/Audio/Plugin/SkinGUI/MenuActions.h"
 #include "Velmor/Core/TIValue.h"
 #include "Velmor/GUI/CMenu.h"

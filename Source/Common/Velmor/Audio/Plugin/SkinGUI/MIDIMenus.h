@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Velmor/Core/ICommand.h"
+#include "Velmor/Core/Commands/ICommand.h"
 
 #include <string>
 

@@ -1,15 +1,15 @@
 #include "Velmor/Audio/Plugin/SkinGUI/MainMenu.h"
 
-#include "Velmor/Audio/DSP/IConstFilterProductInfo.h"
-#include "Velmor/Audio/Plugin/IAudioPluginDataPath.h"
-#include "Velmor/Audio/Plugin/IPluginGUIConnections.h"
+#include "Velmor/Audio/DSP/FilterInfo/IConstFilterProductInfo.h"
+#include "Velmor/Audio/Plugin/Package/IAudioPluginDataPath.h"
+#include "Velmor/Audio/Plugin/Editor/IPluginGUIConnections.h"
 #include "Velmor/Audio/Plugin/SkinGUI/CEditorPresets.h"
 #include "Velmor/Audio/Plugin/SkinGUI/MenuActions.h"
 #include "Velmor/GUI/CMenu.h"
 #include "Velmor/GUI/GUIBackend.h"
-#include "Velmor/System/CFilePath.h"
-#include "Velmor/System/CSortedDirectoryWalker.h"
-#include "Velmor/System/OpenWithApplication.h"
+#include "Velmor/System/Files/CFilePath.h"
+#include "Velmor/System/Files/CSortedDirectoryWalker.h"
+#include "Velmor/System/Files/OpenWithApplication.h"
 
 #include <cctype>
 #include <cstring>

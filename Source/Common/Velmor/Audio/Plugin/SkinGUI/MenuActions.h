@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Velmor/Core/ICommand.h"
-#include "Velmor/DataModel/Objects/CAction.h"
+#include "Velmor/Core/Commands/ICommand.h"
+#include "Velmor/DataModel/Objects/Actions/CAction.h"
 
 #include <functional>
 #include <utility>

@@ -1,17 +1,17 @@
 #include "Velmor/Audio/Plugin/SkinGUI/SettingsDialogs.h"
 
-#include "Velmor/Audio/DSP/IConstFilterProductInfo.h"
-#include "Velmor/Audio/Plugin/CMIDICCSetting.h"
-#include "Velmor/Audio/Plugin/CopyMIDICCSettings.h"
+#include "Velmor/Audio/DSP/FilterInfo/IConstFilterProductInfo.h"
+#include "Velmor/Audio/Plugin/MIDIControl/CMIDICCSetting.h"
+#include "Velmor/Audio/Plugin/MIDIControl/CopyMIDICCSettings.h"
 #include "Velmor/Audio/Plugin/Detail/TMIDICCSettingVector.h"
-#include "Velmor/Audio/Plugin/IAudioPluginDefaultSettings.h"
-#include "Velmor/Audio/Plugin/IMIDIController.h"
-#include "Velmor/Audio/Plugin/IPluginGUIConnections.h"
+#include "Velmor/Audio/Plugin/Package/IAudioPluginDefaultSettings.h"
+#include "Velmor/Audio/Plugin/MIDIControl/IMIDIController.h"
+#include "Velmor/Audio/Plugin/Editor/IPluginGUIConnections.h"
 #include "Velmor/Audio/Plugin/SkinGUI/CPluginSettingsDialog.h"
 #include "Velmor/Core/TIValue.h"
 #include "Velmor/DataModel/CCaptureText.h"
 #include "Velmor/Serialization/IReadWriteDataStream.h"
-#include "Velmor/System/CFilePath.h"
+#include "Velmor/System/Files/CFilePath.h"
 
 namespace Velmor::Audio::Plugin
 {

@@ -1,7 +1,7 @@
 #include "Velmor/Audio/PluginHost/SlotUI/CAudioPluginIOWindow.h"
 
-#include "Velmor/Audio/DSP/IIOConfiguration.h"
-#include "Velmor/Audio/DSP/IProcessInfo.h"
+#include "Velmor/Audio/DSP/Setup/IIOConfiguration.h"
+#include "Velmor/Audio/DSP/Setup/IProcessInfo.h"
 #include "Velmor/Audio/Plugin/IAudioProcessor.h"
 #include "Velmor/GUI/IEvent.h"
 #include "Velmor/GUI/Widgets/ControlPainter.h"

@@ -2,16 +2,16 @@
 
 #include <functional>
 
-#include "Velmor/Audio/DSP/CProcessorIOMap.h"
-#include "Velmor/Core/TCommand.h"
-#include "Velmor/DataModel/Objects/CParamInfo.h"
-#include "Velmor/DataModel/TCaptureValueWrapper.h"
+#include "Velmor/Audio/DSP/Setup/CProcessorIOMap.h"
+#include "Velmor/Core/Commands/TCommand.h"
+#include "Velmor/DataModel/Objects/Params/CParamInfo.h"
+#include "Velmor/DataModel/CaptureTemplates/TCaptureValueWrapper.h"
 #include "Velmor/GUI/CInputTargets.h"
 #include "Velmor/GUI/Widgets/CButton.h"
 #include "Velmor/GUI/Widgets/CDropDownList.h"
 #include "Velmor/GUI/Widgets/SmallWindows.h"
 #include "Velmor/GUI/Widgets/SystemParamWidgetViews.h"
-#include "Velmor/System/TAsyncCommand.h"
+#include "Velmor/System/Threads/TAsyncCommand.h"
 
 #include <memory>
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "Velmor/AppEngine/GUIActions/ObjectActions.h"
 #include "Velmor/AppEngine/IAppModelConnect.h"
-#include "Velmor/Audio/DSP/IConstFilterProductInfo.h"
+#include "Velmor/Audio/DSP/FilterInfo/IConstFilterProductInfo.h"
 #include "Velmor/Audio/Plugin/IAudioPlugin.h"
 #include "Velmor/Audio/Plugin/IAudioProcessor.h"
 #include "Velmor/Audio/PluginHost/CAudioPluginPropertyValue.h"
@@ -10,12 +10,12 @@
 #include "Velmor/Audio/PluginHost/SlotUI/CPluginSlotParamsMapping.h"
 #include "Velmor/Audio/PluginHost/SlotUI/Detail/SlotStepCommand.h"
 #include "Velmor/Core/ICapture.h"
-#include "Velmor/Core/IEventProvider.h"
+#include "Velmor/Core/Events/IEventProvider.h"
 #include "Velmor/Core/IMessageLog.h"
 #include "Velmor/GUI/CWidget.h"
 #include "Velmor/GUI/CWindow.h"
-#include "Velmor/System/IThreadInvoker.h"
-#include "Velmor/System/ITimerProvider.h"
+#include "Velmor/System/Threads/IThreadInvoker.h"
+#include "Velmor/System/Timers/ITimerProvider.h"
 
 
 namespace Velmor::Audio::PluginHost

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Velmor/AppEngine/CBaseCustomAction.h"
+#include "Velmor/AppEngine/CustomActions/CBaseCustomAction.h"
 #include "Velmor/Audio/PluginHost/CCapturePluginAsImpulseAction.h"
 #include "Velmor/Audio/PluginHost/SlotUI/ISlotMappingBinding.h"
 #include "Velmor/Audio/PluginHost/SlotUI/Detail/SlotEditTracker.h"
@@ -8,9 +8,9 @@
 #include "Velmor/Audio/PluginHost/SlotUI/Detail/SlotModelObjects.h"
 #include "Velmor/Audio/PluginHost/SlotUI/Detail/SlotOperations.h"
 #include "Velmor/Audio/PluginHost/SlotUI/PluginSlotServices.h"
-#include "Velmor/Core/TCommand.h"
+#include "Velmor/Core/Commands/TCommand.h"
 #include "Velmor/DataModel/DynamicObjectBuilders.h"
-#include "Velmor/DataModel/Objects/CCaptureString.h"
+#include "Velmor/DataModel/Objects/Strings/CCaptureString.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Velmor/AppEngine/CBaseCustomAction.h"
+#include "Velmor/AppEngine/CustomActions/CBaseCustomAction.h"
 #include "Velmor/Audio/PluginHost/SlotUI/PluginSlotServices.h"
 
 #include "Velmor/GUI/CMenu.h"

@@ -2,13 +2,13 @@
 
 #include "Velmor/AppEngine/IAppModelConnect.h"
 #include "Velmor/Audio/Plugin/IAudioPlugin.h"
-#include "Velmor/Audio/Plugin/IPresetsManager.h"
+#include "Velmor/Audio/Plugin/Presets/IPresetsManager.h"
 #include "Velmor/Audio/PluginHost/CAudioPluginPropertyValue.h"
 #include "Velmor/Audio/PluginHost/ModelObjectLookup.h"
 #include "Velmor/Containers/IConstNamedAttributes.h"
-#include "Velmor/Core/IEventProvider.h"
+#include "Velmor/Core/Events/IEventProvider.h"
 #include "Velmor/Core/IMessageLog.h"
-#include "Velmor/System/IThreadInvoker.h"
+#include "Velmor/System/Threads/IThreadInvoker.h"
 
 #include <cstring>
 

@@ -2,7 +2,7 @@
 
 #include "Velmor/Audio/Plugin/IAudioProcessor.h"
 #include "Velmor/Audio/PluginHost/SlotUI/CSlotParamsMapping.h"
-#include "Velmor/Core/IEventProvider.h"
+#include "Velmor/Core/Events/IEventProvider.h"
 
 namespace Velmor::Audio::PluginHost
 {

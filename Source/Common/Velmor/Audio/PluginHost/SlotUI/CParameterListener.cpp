@@ -1,6 +1,6 @@
 #include "Velmor/Audio/PluginHost/SlotUI/CParameterListener.h"
 
-#include "Velmor/Core/IEventProvider.h"
+#include "Velmor/Core/Events/IEventProvider.h"
 #include "Velmor/DataModel/CEventProviderMTProxy.h"
 
 namespace Velmor::Audio::PluginHost

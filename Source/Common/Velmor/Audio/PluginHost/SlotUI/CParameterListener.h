@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Velmor/Core/TCommand.h"
+#include "Velmor/Core/Commands/TCommand.h"
 #include "Velmor/DataModel/DynamicObjectBuilders.h"
-#include "Velmor/System/CMutexThreadInvoker.h"
+#include "Velmor/System/Threads/CMutexThreadInvoker.h"
 
 #include <memory>
 

@@ -3,8 +3,8 @@
 #include "Velmor/Runtime/CObjectsFactory.h"
 #include "Velmor/Serialization/IReadDataStream.h"
 #include "Velmor/Serialization/IWriteDataStream.h"
-#include "Velmor/Serialization/TDynamicVectorDeSerializer.h"
-#include "Velmor/Serialization/TStdContainerSerializer.h"
+#include "Velmor/Serialization/TypeSerializers/TDynamicVectorDeSerializer.h"
+#include "Velmor/Serialization/TypeSerializers/TStdContainerSerializer.h"
 
 namespace Velmor::Audio::PluginHost
 {

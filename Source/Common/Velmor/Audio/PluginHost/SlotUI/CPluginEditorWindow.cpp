@@ -1,7 +1,7 @@
 #include "Velmor/Audio/PluginHost/SlotUI/CPluginEditorWindow.h"
 
-#include "Velmor/Audio/DSP/IConstFilterProductInfo.h"
-#include "Velmor/Audio/Plugin/IPluginEditor.h"
+#include "Velmor/Audio/DSP/FilterInfo/IConstFilterProductInfo.h"
+#include "Velmor/Audio/Plugin/Editor/IPluginEditor.h"
 #include "Velmor/Audio/PluginHost/SlotUI/SlotWidgetWindow.h"
 #include "Velmor/GUI/GUIBackend.h"
 #include "Velmor/GUI/IEvent.h"

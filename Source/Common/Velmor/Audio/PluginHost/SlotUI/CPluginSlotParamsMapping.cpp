@@ -4,10 +4,10 @@
 #include "Velmor/Audio/Plugin/IAudioProcessor.h"
 #include "Velmor/Audio/PluginHost/SlotUI/PluginSlotMenu.h"
 #include "Velmor/Containers/IVector.h"
-#include "Velmor/DataModel/Objects/CAction.h"
-#include "Velmor/DataModel/Objects/IConstStringInfo.h"
+#include "Velmor/DataModel/Objects/Actions/CAction.h"
+#include "Velmor/DataModel/Objects/Strings/IConstStringInfo.h"
 #include "Velmor/GUI/CMenu.h"
-#include "Velmor/System/IThreadInvoker.h"
+#include "Velmor/System/Threads/IThreadInvoker.h"
 
 #include <algorithm>
 #include <functional>

@@ -2,7 +2,7 @@
 
 #include "Velmor/Audio/PluginHost/SlotUI/CPluginEditorWindow.h"
 #include "Velmor/Audio/PluginHost/SlotUI/PluginSlotServices.h"
-#include "Velmor/Core/TCommand.h"
+#include "Velmor/Core/Commands/TCommand.h"
 
 #include <memory>
 

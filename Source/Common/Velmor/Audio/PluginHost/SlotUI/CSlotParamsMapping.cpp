@@ -1,8 +1,8 @@
 #include "Velmor/Audio/PluginHost/SlotUI/CSlotParamsMapping.h"
 
 #include "Velmor/Audio/Plugin/IAudioProcessor.h"
-#include "Velmor/DataModel/Objects/IConstParamInfo.h"
-#include "Velmor/DataModel/Objects/IParamPositionMapper.h"
+#include "Velmor/DataModel/Objects/Params/IConstParamInfo.h"
+#include "Velmor/DataModel/Objects/Params/IParamPositionMapper.h"
 #include "Velmor/Serialization/IObjectClipboard.h"
 
 #include <algorithm>

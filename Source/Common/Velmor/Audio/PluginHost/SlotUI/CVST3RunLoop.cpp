@@ -1,6 +1,6 @@
 #include "Velmor/Audio/PluginHost/SlotUI/CVST3RunLoop.h"
 
-#include "Velmor/Core/ICommand.h"
+#include "Velmor/Core/Commands/ICommand.h"
 #include "Velmor/GUI/GUIBackend.h"
 
 #include <algorithm>

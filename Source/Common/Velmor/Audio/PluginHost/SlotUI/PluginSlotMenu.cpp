@@ -5,7 +5,7 @@
 
 #include "Velmor/Audio/Plugin/IAudioPlugin.h"
 #include "Velmor/Audio/Plugin/IAudioProcessor.h"
-#include "Velmor/Audio/Plugin/IPreset.h"
+#include "Velmor/Audio/Plugin/Presets/IPreset.h"
 #include "Velmor/Audio/PluginHost/CAudioPluginPropertyValue.h"
 #include "Velmor/Audio/PluginHost/SlotUI/CLoadAudioPluginActionFactory.h"
 #include "Velmor/Audio/PluginHost/SlotUI/Detail/SlotMIDIRouting.h"
@@ -14,14 +14,14 @@
 #include "Velmor/Audio/PluginHost/VSTHost/CVSTPluginPropertyValue.h"
 #include "Velmor/Containers/IVector.h"
 #include "Velmor/Core/ICapture.h"
-#include "Velmor/DataModel/Objects/CAction.h"
+#include "Velmor/DataModel/Objects/Actions/CAction.h"
 #include "Velmor/GUI/CLightWidget.h"
 #include "Velmor/GUI/CLightWidgetAdapter.h"
 #include "Velmor/GUI/CMenu.h"
 #include "Velmor/GUI/CWidget.h"
 #include "Velmor/GUI/CWindow.h"
 #include "Velmor/Serialization/CObjectClipboard.h"
-#include "Velmor/System/CClipboard.h"
+#include "Velmor/System/Clipboard/CClipboard.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Velmor/Audio/DSP/CDynamicAudioStream.h"
-#include "Velmor/Audio/DSP/CProcessInfo.h"
+#include "Velmor/Audio/DSP/Streams/CDynamicAudioStream.h"
+#include "Velmor/Audio/DSP/Setup/CProcessInfo.h"
 #include "Velmor/Audio/PluginHost/CHostedAudioProcessorBase.h"
 #include "Velmor/Audio/PluginHost/VST3Host/CVST3HostParams.h"
 #include "Velmor/Audio/PluginHost/VST3Host/VST3IOConfigurations.h"

@@ -3,7 +3,7 @@
 #include "Velmor/Audio/PluginHost/VST3Host/VST3Limits.h"
 
 #include "Platform/VST3/UTF16Text.h"
-#include "Velmor/DataModel/Objects/ParamValueFunctions.h"
+#include "Velmor/DataModel/Objects/Params/ParamValueFunctions.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "Velmor/Core/CEventProvider.h"
-#include "Velmor/DataModel/Objects/IConstParamInfo.h"
-#include "Velmor/DataModel/Objects/IParamPositionMapper.h"
-#include "Velmor/DataModel/Objects/IParamValueToText.h"
-#include "Velmor/DataModel/TICaptureObject.h"
+#include "Velmor/Core/Events/CEventProvider.h"
+#include "Velmor/DataModel/Objects/Params/IConstParamInfo.h"
+#include "Velmor/DataModel/Objects/Params/IParamPositionMapper.h"
+#include "Velmor/DataModel/Objects/ValueText/IParamValueToText.h"
+#include "Velmor/DataModel/CaptureTemplates/TICaptureObject.h"
 #include "Velmor/Audio/PluginHost/TOwnedVector.h"
-#include "Velmor/System/CMTEventProvider.h"
+#include "Velmor/System/Sync/CMTEventProvider.h"
 
 #include "Platform/VST3/ControllerTypes.h"
 #include "Platform/VST3/IEditController.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Velmor/Audio/DSP/CProcessInfo.h"
+#include "Velmor/Audio/DSP/Setup/CProcessInfo.h"
 
 #include "Platform/VST3/IAudioProcessor.h"
 #include "Platform/VST3/IComponent.h"

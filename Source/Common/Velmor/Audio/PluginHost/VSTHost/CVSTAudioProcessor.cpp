@@ -2,12 +2,12 @@
 
 #include "Velmor/Audio/PluginHost/VSTHost/VSTLimits.h"
 
-#include "Velmor/Audio/DSP/AudioStreams.h"
-#include "Velmor/Audio/DSP/CInputInfo.h"
-#include "Velmor/Audio/DSP/CProcessContext.h"
-#include "Velmor/Audio/DSP/CProcessSetup.h"
-#include "Velmor/Audio/DSP/IAudioStream.h"
-#include "Velmor/Audio/DSP/ITransportInfo.h"
+#include "Velmor/Audio/DSP/Streams/AudioStreams.h"
+#include "Velmor/Audio/DSP/Setup/CInputInfo.h"
+#include "Velmor/Audio/DSP/Setup/CProcessContext.h"
+#include "Velmor/Audio/DSP/Setup/CProcessSetup.h"
+#include "Velmor/Audio/DSP/Streams/IAudioStream.h"
+#include "Velmor/Audio/DSP/Setup/ITransportInfo.h"
 #include "Velmor/Audio/MIDI/CMIDIEvent.h"
 #include "Velmor/Audio/MIDI/IConstMIDIEvent.h"
 

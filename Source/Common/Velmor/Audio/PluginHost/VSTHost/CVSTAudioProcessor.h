@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Velmor/Audio/DSP/CDynamicAudioStream.h"
-#include "Velmor/Audio/DSP/CProcessInfo.h"
-#include "Velmor/Audio/DSP/ITransportInfo.h"
+#include "Velmor/Audio/DSP/Streams/CDynamicAudioStream.h"
+#include "Velmor/Audio/DSP/Setup/CProcessInfo.h"
+#include "Velmor/Audio/DSP/Setup/ITransportInfo.h"
 #include "Velmor/Audio/MIDI/IConstMIDIEvent.h"
 #include "Velmor/Audio/PluginHost/CHostedAudioProcessorBase.h"
 #include "Velmor/Audio/PluginHost/VSTHost/CVSTHostParams.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Velmor/Audio/PluginHost/CHostedEditorBase.h"
-#include "Velmor/Core/TCommand.h"
+#include "Velmor/Core/Commands/TCommand.h"
 
 #include "Platform/VST2/AEffect.h"
 

@@ -1,7 +1,7 @@
 #include "Velmor/Audio/PluginHost/VSTHost/CVSTHostParams.h"
 
 #include "Velmor/Audio/PluginHost/VSTHost/VSTLimits.h"
-#include "Velmor/DataModel/Objects/ParamValueFunctions.h"
+#include "Velmor/DataModel/Objects/Params/ParamValueFunctions.h"
 
 #include "Platform/VST2/Opcodes.h"
 

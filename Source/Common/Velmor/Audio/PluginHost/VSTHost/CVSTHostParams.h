@@ -1,12 +1,12 @@
 #pragma once
 
 #include "Velmor/Audio/PluginHost/TOwnedVector.h"
-#include "Velmor/Core/CEventProvider.h"
-#include "Velmor/DataModel/Objects/IConstParamInfo.h"
-#include "Velmor/DataModel/Objects/IParamValueToText.h"
-#include "Velmor/DataModel/Objects/PositionMappers.h"
-#include "Velmor/DataModel/TICaptureObject.h"
-#include "Velmor/System/CMTEventProvider.h"
+#include "Velmor/Core/Events/CEventProvider.h"
+#include "Velmor/DataModel/Objects/Params/IConstParamInfo.h"
+#include "Velmor/DataModel/Objects/ValueText/IParamValueToText.h"
+#include "Velmor/DataModel/Objects/Params/PositionMappers.h"
+#include "Velmor/DataModel/CaptureTemplates/TICaptureObject.h"
+#include "Velmor/System/Sync/CMTEventProvider.h"
 
 #include "Platform/VST2/AEffect.h"
 

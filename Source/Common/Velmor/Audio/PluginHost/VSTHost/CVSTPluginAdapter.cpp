@@ -5,7 +5,7 @@
 #include "Velmor/Audio/PluginHost/VSTHost/FXPresetFormat.h"
 #include "Velmor/Audio/PluginHost/VSTHost/VSTEntryCalls.h"
 #include "Velmor/Audio/PluginHost/VSTHost/VSTLimits.h"
-#include "Velmor/Serialization/CMemDataObject.h"
+#include "Velmor/Serialization/Documents/CMemDataObject.h"
 #include "Velmor/Serialization/IReadDataStream.h"
 #include "Velmor/Serialization/IWriteDataStream.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Velmor/Audio/Plugin/IPreferencesConnect.h"
+#include "Velmor/Audio/Plugin/Model/IPreferencesConnect.h"
 #include "Velmor/Audio/PluginHost/CFilePluginPropertyValue.h"
-#include "Velmor/DataModel/Objects/IConstStringInfo.h"
-#include "Velmor/DataModel/TIConstCaptureObject.h"
+#include "Velmor/DataModel/Objects/Strings/IConstStringInfo.h"
+#include "Velmor/DataModel/CaptureTemplates/TIConstCaptureObject.h"
 
 #include <memory>
 #include <mutex>

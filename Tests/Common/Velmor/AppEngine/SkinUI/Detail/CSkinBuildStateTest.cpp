@@ -1,8 +1,8 @@
 #include "Velmor/AppEngine/SkinUI/Detail/CSkinBuildState.h"
 
 #include "../SkinUITestSupport.h"
-#include "Velmor/AppEngine/FindAppObject.h"
-#include "Velmor/AppEngine/IAppObjectsDictionary.h"
+#include "Velmor/AppEngine/Connect/FindAppObject.h"
+#include "Velmor/AppEngine/Connect/IAppObjectsDictionary.h"
 #include "Platform/HeadlessGUI/CHeadlessBackend.h"
 #include "Velmor/DataModel/DynamicObjectBuilders.h"
 #include "Velmor/GUI/CLightWidgetAdapter.h"

@@ -2,17 +2,17 @@
 
 #include "../SkinUITestSupport.h"
 #include "../SkinWidgetTestSupport.h"
-#include "Velmor/AppEngine/FindAppObject.h"
+#include "Velmor/AppEngine/Connect/FindAppObject.h"
 #include "Velmor/AppEngine/GUIActions/CObjectTransfer.h"
-#include "Velmor/AppEngine/IAppObjectsDictionary.h"
+#include "Velmor/AppEngine/Connect/IAppObjectsDictionary.h"
 #include "Velmor/CoreUtilities/CMemMessageLog.h"
-#include "Velmor/DataModel/Objects/CCaptureParam.h"
+#include "Velmor/DataModel/Objects/Params/CCaptureParam.h"
 #include "Velmor/GUI/CLightWidgetAdapter.h"
 #include "Velmor/GUI/GUIBackend.h"
 #include "Velmor/GUI/IEvent.h"
 #include "Velmor/GUI/Private/CDragSession.h"
 #include "Velmor/GUI/Private/IGUIBackend.h"
-#include "Velmor/System/CMemoryClipboard.h"
+#include "Velmor/System/Clipboard/CMemoryClipboard.h"
 
 #include <gtest/gtest.h>
 

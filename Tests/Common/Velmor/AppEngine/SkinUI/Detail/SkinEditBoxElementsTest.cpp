@@ -1,7 +1,7 @@
 #include "../SkinViewTestSupport.h"
-#include "Velmor/AppEngine/FindAppObject.h"
-#include "Velmor/AppEngine/IAppObjectsDictionary.h"
-#include "Velmor/Core/INotify.h"
+#include "Velmor/AppEngine/Connect/FindAppObject.h"
+#include "Velmor/AppEngine/Connect/IAppObjectsDictionary.h"
+#include "Velmor/Core/Events/INotify.h"
 #include "Velmor/DataModel/GUIWidgets/CGUISysEditBoxes.h"
 #include "Velmor/DataModel/DynamicObjectBuilders.h"
 

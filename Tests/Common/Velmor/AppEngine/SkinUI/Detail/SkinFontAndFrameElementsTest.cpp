@@ -1,7 +1,7 @@
 #include "../SkinUITestSupport.h"
 #include "../SkinWidgetTestSupport.h"
-#include "Velmor/DataModel/GUIWidgets/CGUIImageGroupBox.h"
-#include "Velmor/Graphics/FontHelpers.h"
+#include "Velmor/DataModel/GUIWidgets/ImageWidgets/CGUIImageGroupBox.h"
+#include "Velmor/Graphics/Fonts/FontHelpers.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>

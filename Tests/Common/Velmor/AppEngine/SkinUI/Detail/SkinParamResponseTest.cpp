@@ -1,13 +1,13 @@
 #include "Velmor/AppEngine/SkinUI/Detail/SkinParamResponse.h"
 
 #include "../SkinUITestSupport.h"
-#include "Velmor/AppEngine/FindAppObject.h"
+#include "Velmor/AppEngine/Connect/FindAppObject.h"
 #include "Velmor/DataModel/Controls/CActionControl.h"
 #include "Velmor/DataModel/Controls/CParamControl.h"
 #include "Velmor/DataModel/Controls/CParamViewer.h"
-#include "Velmor/DataModel/Objects/CAction.h"
-#include "Velmor/DataModel/Objects/CCaptureParam.h"
-#include "Velmor/DataModel/Objects/CParamInfo.h"
+#include "Velmor/DataModel/Objects/Actions/CAction.h"
+#include "Velmor/DataModel/Objects/Params/CCaptureParam.h"
+#include "Velmor/DataModel/Objects/Params/CParamInfo.h"
 
 #include <gtest/gtest.h>
 

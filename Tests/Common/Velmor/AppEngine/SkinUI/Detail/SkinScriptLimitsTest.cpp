@@ -4,12 +4,12 @@
 #include "../SkinScriptingTestSupport.h"
 #include "../SkinWidgetTestSupport.h"
 #include "Velmor/AngelScriptEngine/CASEngine.h"
-#include "Velmor/AppEngine/FindAppObject.h"
-#include "Velmor/AppEngine/IAppObjectsDictionary.h"
+#include "Velmor/AppEngine/Connect/FindAppObject.h"
+#include "Velmor/AppEngine/Connect/IAppObjectsDictionary.h"
 #include "Velmor/AppEngine/SkinUI/CGUISkinWidget.h"
 #include "Velmor/AppEngineAngelScript/CASAppScriptEngine.h"
-#include "Velmor/DataModel/Objects/CCaptureParam.h"
-#include "Velmor/DataModel/Objects/IConstAction.h"
+#include "Velmor/DataModel/Objects/Params/CCaptureParam.h"
+#include "Velmor/DataModel/Objects/Actions/IConstAction.h"
 #include "Velmor/GUI/CLightWidgetAdapter.h"
 
 #include <gtest/gtest.h>

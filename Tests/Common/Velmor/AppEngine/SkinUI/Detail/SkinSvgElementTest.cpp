@@ -1,6 +1,6 @@
 #include "../SkinUITestSupport.h"
 #include "Velmor/GUI/LightWidgets/CGraphicsLightWidget.h"
-#include "Velmor/Graphics/SVGRendering.h"
+#include "Velmor/Graphics/Images/SVGRendering.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "../SkinViewTestSupport.h"
-#include "Velmor/AppEngine/FindAppObject.h"
-#include "Velmor/AppEngine/IAppObjectsDictionary.h"
+#include "Velmor/AppEngine/Connect/FindAppObject.h"
+#include "Velmor/AppEngine/Connect/IAppObjectsDictionary.h"
 #include "Velmor/DataModel/DynamicObjectBuilders.h"
 
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 
 #include "../SkinUITestSupport.h"
 #include "Platform/HeadlessGUI/CHeadlessBackend.h"
-#include "Velmor/AppEngine/FindAppObject.h"
-#include "Velmor/Core/TCommand.h"
-#include "Velmor/DataModel/Objects/IConstStringInfo.h"
+#include "Velmor/AppEngine/Connect/FindAppObject.h"
+#include "Velmor/Core/Commands/TCommand.h"
+#include "Velmor/DataModel/Objects/Strings/IConstStringInfo.h"
 #include "Velmor/GUI/CLightWidgetAdapter.h"
 #include "Velmor/GUI/IEvent.h"
 

@@ -2,8 +2,8 @@
 
 #include "../SkinUITestSupport.h"
 #include "../SkinWidgetTestSupport.h"
-#include "Velmor/AppEngine/FindAppObject.h"
-#include "Velmor/AppEngine/IAppObjectsDictionary.h"
+#include "Velmor/AppEngine/Connect/FindAppObject.h"
+#include "Velmor/AppEngine/Connect/IAppObjectsDictionary.h"
 #include "Velmor/AppEngine/SkinUI/CWindowController.h"
 #include "Velmor/AppEngine/SkinUI/Detail/SkinCellAttributes.h"
 #include "Velmor/AppEngine/SkinUI/TOpenWidgetCommand.h"

@@ -4,8 +4,8 @@
 #include "BackgroundTestSupport.h"
 #include "Platform/Convolver/TwoStageFFTConvolver.h"
 #include "Support/AllocationCounter.h"
-#include "Velmor/Audio/DSP/CAudioData.h"
-#include "Velmor/Audio/DSP/CAudioDataPropertyValue.h"
+#include "Velmor/Audio/DSP/AudioData/CAudioData.h"
+#include "Velmor/Audio/DSP/AudioData/CAudioDataPropertyValue.h"
 #include "Velmor/Math/IFunction.h"
 
 #include <gtest/gtest.h>

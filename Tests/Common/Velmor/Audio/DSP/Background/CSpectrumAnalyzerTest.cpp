@@ -5,9 +5,9 @@
 #include "Support/AllocationCounter.h"
 #include "Velmor/Audio/DSP/CFilterBypassManager.h"
 #include "Velmor/Audio/DSP/ProcessResources.h"
-#include "Velmor/Core/ICommand.h"
-#include "Velmor/System/CWorkerThreadsPool.h"
-#include "Velmor/System/IPoolWorkerTask.h"
+#include "Velmor/Core/Commands/ICommand.h"
+#include "Velmor/System/Threads/CWorkerThreadsPool.h"
+#include "Velmor/System/Threads/IPoolWorkerTask.h"
 #include "Velmor/Math/CConstantFunction.h"
 #include "Velmor/Math/IFunction.h"
 

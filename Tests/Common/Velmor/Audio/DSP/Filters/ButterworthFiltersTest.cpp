@@ -1,8 +1,8 @@
 #include "Velmor/Audio/DSP/Filters/ButterworthFilters.h"
 
 #include "ModuleHarness.h"
-#include "Velmor/DataModel/Objects/IConstParamInfo.h"
-#include "Velmor/DataModel/Objects/IParamValueToText.h"
+#include "Velmor/DataModel/Objects/Params/IConstParamInfo.h"
+#include "Velmor/DataModel/Objects/ValueText/IParamValueToText.h"
 #include "Velmor/Math/IFunction.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "Velmor/Audio/DSP/Filters/CPeakMeter.h"
 
 #include "ModuleHarness.h"
-#include "Velmor/DataModel/Objects/IConstParamInfo.h"
+#include "Velmor/DataModel/Objects/Params/IConstParamInfo.h"
 
 #include <gtest/gtest.h>
 

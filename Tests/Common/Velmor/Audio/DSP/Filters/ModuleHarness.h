@@ -4,11 +4,11 @@
 // application and ramps, impulse responses and their magnitude at a frequency.
 
 #include "Support/AudioBlock.h"
-#include "Velmor/Audio/DSP/CAudioStreams.h"
-#include "Velmor/Audio/DSP/CFilterProperties.h"
-#include "Velmor/Audio/DSP/CFilterPropertiesVariations.h"
-#include "Velmor/Audio/DSP/CProcessContext.h"
-#include "Velmor/Audio/DSP/CProcessSetup.h"
+#include "Velmor/Audio/DSP/Streams/CAudioStreams.h"
+#include "Velmor/Audio/DSP/FilterInfo/CFilterProperties.h"
+#include "Velmor/Audio/DSP/FilterInfo/CFilterPropertiesVariations.h"
+#include "Velmor/Audio/DSP/Setup/CProcessContext.h"
+#include "Velmor/Audio/DSP/Setup/CProcessSetup.h"
 #include "Velmor/Audio/DSP/IFilter.h"
 
 #include <algorithm>

@@ -10,8 +10,8 @@
 
 #include "Support/AllocationCounter.h"
 #include "ModuleHarness.h"
-#include "Velmor/Audio/DSP/IConstFilterProductInfo.h"
-#include "Velmor/DataModel/Objects/IConstParamInfo.h"
+#include "Velmor/Audio/DSP/FilterInfo/IConstFilterProductInfo.h"
+#include "Velmor/DataModel/Objects/Params/IConstParamInfo.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "Velmor/Audio/DSP/Functions/FrequencyResponses.h"
 #include "Velmor/Audio/DSP/Functions/CFilterCascadeGainResponse.h"
 #include "Velmor/Runtime/CObjectsFactory.h"
-#include "Velmor/Serialization/CMemDataObject.h"
+#include "Velmor/Serialization/Documents/CMemDataObject.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "Common/Velmor/Audio/DSP/ChainTestSupport.h"
 #include "Support/AllocationCounter.h"
 #include "Velmor/Audio/Plugin/Detail/CInputHandOver.h"
-#include "Velmor/Audio/Plugin/IParamChangeCount.h"
+#include "Velmor/Audio/Plugin/Model/IParamChangeCount.h"
 #include "Velmor/DataModel/Objects/CMTSharedMetadata.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "../PluginTestSupport.h"
 #include "Velmor/Audio/MIDI/CMIDIEvent.h"
 #include "Velmor/Audio/MIDI/MIDIEventFunctions.h"
-#include "Velmor/Audio/Plugin/CMIDIController.h"
+#include "Velmor/Audio/Plugin/MIDIControl/CMIDIController.h"
 #include "Velmor/Audio/Plugin/Detail/CLearnedControllers.h"
-#include "Velmor/Audio/Plugin/IMIDICCSetting.h"
+#include "Velmor/Audio/Plugin/MIDIControl/IMIDICCSetting.h"
 
 #include <gtest/gtest.h>
 

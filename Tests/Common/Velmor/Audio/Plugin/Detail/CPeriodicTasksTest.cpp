@@ -1,5 +1,5 @@
 #include "Velmor/Audio/Plugin/Detail/CPeriodicTasks.h"
-#include "Velmor/Core/ICommand.h"
+#include "Velmor/Core/Commands/ICommand.h"
 
 #include <gtest/gtest.h>
 

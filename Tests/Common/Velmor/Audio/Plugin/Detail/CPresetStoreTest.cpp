@@ -3,7 +3,7 @@
 #include "Velmor/Audio/Plugin/Detail/CPresetStore.h"
 #include "Velmor/Audio/Plugin/Detail/CProgramChangeTracker.h"
 #include "Velmor/Audio/Plugin/Detail/IPresetFileLoader.h"
-#include "Velmor/Serialization/CXmlDataObject.h"
+#include "Velmor/Serialization/Documents/CXmlDataObject.h"
 #include "Velmor/Serialization/IReadDataStream.h"
 #include "Velmor/Serialization/ISerializable.h"
 #include "Velmor/Serialization/IWriteDataStream.h"

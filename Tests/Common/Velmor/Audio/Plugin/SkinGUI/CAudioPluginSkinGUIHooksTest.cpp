@@ -5,20 +5,20 @@
 
 #include "SettingsDialogTestSupport.h"
 #include "SkinGUITestSupport.h"
-#include "Velmor/AppEngine/FindAppObject.h"
+#include "Velmor/AppEngine/Connect/FindAppObject.h"
 #include "Velmor/AppEngine/GUIActions/GUIActionSupport.h"
-#include "Velmor/Audio/DSP/CFilterProductInfo.h"
+#include "Velmor/Audio/DSP/FilterInfo/CFilterProductInfo.h"
 #include "Velmor/Audio/Plugin/SkinGUI/CEditorPresets.h"
 #include "Velmor/Audio/Plugin/SkinGUI/CPluginSettingsDialog.h"
 #include "Velmor/Audio/Plugin/SkinGUI/MainMenu.h"
-#include "Velmor/DataModel/Objects/IConstAction.h"
+#include "Velmor/DataModel/Objects/Actions/IConstAction.h"
 #include "Velmor/GUI/CLightWidgetAdapter.h"
 #include "Velmor/GUI/CMenu.h"
 #include "Velmor/GUI/IEvent.h"
 #include "Velmor/GUI/Private/Screenshots.h"
 #include "Velmor/GUI/Widgets/CPopupMenuTracker.h"
-#include "Velmor/Serialization/IHistoryManager.h"
-#include "Velmor/System/OpenWithApplication.h"
+#include "Velmor/Serialization/History/IHistoryManager.h"
+#include "Velmor/System/Files/OpenWithApplication.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 
 #include "SkinGUITestSupport.h"
 #include "Velmor/Containers/CNamedAttributes.h"
-#include "Velmor/Serialization/CMemDataObject.h"
-#include "Velmor/Serialization/CXmlDataObject.h"
+#include "Velmor/Serialization/Documents/CMemDataObject.h"
+#include "Velmor/Serialization/Documents/CXmlDataObject.h"
 
 #include <gtest/gtest.h>
 

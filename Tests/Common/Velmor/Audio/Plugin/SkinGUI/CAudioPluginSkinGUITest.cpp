@@ -1,9 +1,9 @@
 #include "Velmor/Audio/Plugin/SkinGUI/CAudioPluginSkinGUI.h"
 
 #include "SkinGUITestSupport.h"
-#include "Velmor/AppEngine/FindAppObject.h"
+#include "Velmor/AppEngine/Connect/FindAppObject.h"
 #include "Velmor/DataModel/DynamicObjectBuilders.h"
-#include "Velmor/DataModel/Objects/CCaptureParam.h"
+#include "Velmor/DataModel/Objects/Params/CCaptureParam.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 #include "Velmor/Audio/Plugin/SkinGUI/CEditorPresets.h"
 
 #include "Platform/HeadlessGUI/CHeadlessBackend.h"
-#include "Velmor/Audio/Plugin/CGUIConnections.h"
+#include "Velmor/Audio/Plugin/Editor/CGUIConnections.h"
 #include "Velmor/Core/TValue.h"
 #include "Velmor/GUI/CMenu.h"
 #include "Velmor/Serialization/IReadDataStream.h"
 #include "Velmor/Serialization/ISerializable.h"
 #include "Velmor/Serialization/IWriteDataStream.h"
-#include "Velmor/System/CMemoryClipboard.h"
+#include "Velmor/System/Clipboard/CMemoryClipboard.h"
 
 #include "Common/Velmor/Audio/Plugin/SkinGUI/EditorTestSupport.h"
 

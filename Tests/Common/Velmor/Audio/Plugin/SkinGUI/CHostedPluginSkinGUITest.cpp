@@ -2,8 +2,8 @@
 
 #include "SettingsDialogTestSupport.h"
 #include "SkinGUITestSupport.h"
-#include "Velmor/AppEngine/FindAppObject.h"
-#include "Velmor/Audio/DSP/IConstFilterProductInfo.h"
+#include "Velmor/AppEngine/Connect/FindAppObject.h"
+#include "Velmor/Audio/DSP/FilterInfo/IConstFilterProductInfo.h"
 #include "Velmor/Audio/PluginHost/VSTHost/CVSTPluginAdapter.h"
 #include "Velmor/DataModel/DynamicObjectBuilders.h"
 

@@ -2,14 +2,14 @@
 
 #include "Platform/HeadlessGUI/CHeadlessBackend.h"
 #include "Velmor/AppEngine/IAppModelConnect.h"
-#include "Velmor/Audio/Plugin/CGUIConnections.h"
+#include "Velmor/Audio/Plugin/Editor/CGUIConnections.h"
 #include "Velmor/Containers/CNamedAttributes.h"
 #include "Velmor/Core/IMessageLog.h"
 #include "Velmor/DataModel/CDynamicObjectContext.h"
 #include "Velmor/DataModel/DynamicObjectBuilders.h"
-#include "Velmor/DataModel/Objects/CCaptureParam.h"
+#include "Velmor/DataModel/Objects/Params/CCaptureParam.h"
 #include "Velmor/Runtime/CDynamicObject.h"
-#include "Velmor/DataModel/Objects/CCaptureString.h"
+#include "Velmor/DataModel/Objects/Strings/CCaptureString.h"
 
 #include "Common/Velmor/Audio/Plugin/SkinGUI/EditorTestSupport.h"
 #include "Support/SchedulingFakes.h"

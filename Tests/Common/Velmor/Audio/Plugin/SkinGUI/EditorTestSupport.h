@@ -1,12 +1,12 @@
 #pragma once
 
-#include "Velmor/Audio/Plugin/Folder.h"
-#include "Velmor/Audio/Plugin/IAudioPluginDataPath.h"
-#include "Velmor/Audio/Plugin/IPreset.h"
-#include "Velmor/Audio/Plugin/IPresetsManager.h"
+#include "Velmor/Audio/Plugin/Package/Folder.h"
+#include "Velmor/Audio/Plugin/Package/IAudioPluginDataPath.h"
+#include "Velmor/Audio/Plugin/Presets/IPreset.h"
+#include "Velmor/Audio/Plugin/Presets/IPresetsManager.h"
 #include "Velmor/Audio/Plugin/SkinGUI/CEditorPresets.h"
-#include "Velmor/Core/CEventProvider.h"
-#include "Velmor/Core/TextFunctions.h"
+#include "Velmor/Core/Events/CEventProvider.h"
+#include "Velmor/Core/Text/TextFunctions.h"
 #include "Support/MenuDump.h"
 #include "Velmor/GUI/CMenu.h"
 #include "Velmor/GUI/Dialogs/CFileDialog.h"

@@ -1,14 +1,14 @@
 #include "Velmor/Audio/Plugin/SkinGUI/MIDIMenus.h"
 
-#include "Velmor/Audio/Plugin/CAudioPluginDefaultSettings.h"
-#include "Velmor/Audio/Plugin/CGUIConnections.h"
-#include "Velmor/Audio/Plugin/CMIDICCMessage.h"
-#include "Velmor/Audio/Plugin/CMIDICCSetting.h"
+#include "Velmor/Audio/Plugin/Package/CAudioPluginDefaultSettings.h"
+#include "Velmor/Audio/Plugin/Editor/CGUIConnections.h"
+#include "Velmor/Audio/Plugin/MIDIControl/CMIDICCMessage.h"
+#include "Velmor/Audio/Plugin/MIDIControl/CMIDICCSetting.h"
 #include "Velmor/Audio/Plugin/Detail/TMIDICCSettingVector.h"
-#include "Velmor/Audio/Plugin/IMIDICCSetting.h"
-#include "Velmor/Audio/Plugin/IMIDIController.h"
+#include "Velmor/Audio/Plugin/MIDIControl/IMIDICCSetting.h"
+#include "Velmor/Audio/Plugin/MIDIControl/IMIDIController.h"
 #include "Velmor/Core/TValue.h"
-#include "Velmor/System/CFilePath.h"
+#include "Velmor/System/Files/CFilePath.h"
 
 #include "Common/Velmor/Audio/Plugin/SkinGUI/SettingsDialogTestSupport.h"
 

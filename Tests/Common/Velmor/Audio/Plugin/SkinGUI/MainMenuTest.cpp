@@ -1,9 +1,9 @@
 #include "Velmor/Audio/Plugin/SkinGUI/MainMenu.h"
 
 #include "Platform/HeadlessGUI/CHeadlessBackend.h"
-#include "Velmor/Audio/DSP/CFilterProductInfo.h"
-#include "Velmor/Audio/Plugin/CGUIConnections.h"
-#include "Velmor/DataModel/Objects/CAction.h"
+#include "Velmor/Audio/DSP/FilterInfo/CFilterProductInfo.h"
+#include "Velmor/Audio/Plugin/Editor/CGUIConnections.h"
+#include "Velmor/DataModel/Objects/Actions/CAction.h"
 #include "Velmor/GUI/Dialogs/CMessageBoxWindow.h"
 #include "Velmor/GUI/IEvent.h"
 #include "Velmor/GUI/Private/Screenshots.h"

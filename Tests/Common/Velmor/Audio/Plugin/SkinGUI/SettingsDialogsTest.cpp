@@ -4,7 +4,7 @@
 #include "Velmor/Audio/Plugin/SkinGUI/CPluginSettingsDialog.h"
 #include "Velmor/DataModel/CCaptureText.h"
 #include "Velmor/GUI/IEvent.h"
-#include "Velmor/Serialization/CMemDataObject.h"
+#include "Velmor/Serialization/Documents/CMemDataObject.h"
 
 #include "Common/Velmor/Audio/Plugin/SkinGUI/SettingsDialogTestSupport.h"
 #include "Common/Velmor/GUI/WindowInputTestSupport.h"

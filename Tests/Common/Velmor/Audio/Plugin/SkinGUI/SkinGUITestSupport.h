@@ -2,11 +2,11 @@
 
 #include "Platform/HeadlessGUI/CHeadlessBackend.h"
 #include "Support/SchedulingFakes.h"
-#include "Velmor/Audio/Plugin/CGUIConnections.h"
-#include "Velmor/Audio/Plugin/IAudioPluginDataPath.h"
-#include "Velmor/Audio/Plugin/IAudioPluginDefaultSettings.h"
+#include "Velmor/Audio/Plugin/Editor/CGUIConnections.h"
+#include "Velmor/Audio/Plugin/Package/IAudioPluginDataPath.h"
+#include "Velmor/Audio/Plugin/Package/IAudioPluginDefaultSettings.h"
 #include "Velmor/Audio/Plugin/SkinGUI/CAudioPluginSkinGUI.h"
-#include "Velmor/Core/CEventProvider.h"
+#include "Velmor/Core/Events/CEventProvider.h"
 #include "Velmor/GUI/Dialogs/CFileDialog.h"
 #include "Velmor/GUI/GUIBackend.h"
 

@@ -1,9 +1,9 @@
 #include "Velmor/Audio/Plugin/SkinGUI/CAudioPluginSkinGUI.h"
 
 #include "Platform/X11/X11TestDisplay.h"
-#include "Velmor/AppEngine/FindAppObject.h"
+#include "Velmor/AppEngine/Connect/FindAppObject.h"
 #include "Velmor/Audio/PluginHost/PluginFolders.h"
-#include "Velmor/DataModel/Objects/IConstAction.h"
+#include "Velmor/DataModel/Objects/Actions/IConstAction.h"
 #include "Velmor/GUI/CMenu.h"
 #include "Velmor/GUI/CWindow.h"
 #include "Velmor/GUI/Private/CGUIRunLoop.h"

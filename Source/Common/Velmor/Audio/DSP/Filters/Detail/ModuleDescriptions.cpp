@@ -1,6 +1,6 @@
 #include "Velmor/Audio/DSP/Filters/Detail/ModuleDescriptions.h"
 
-#include "Velmor/DataModel/Objects/CParamValueToText.h"
+#include "Velmor/DataModel/Objects/ValueText/CParamValueToText.h"
 
 namespace Velmor::Audio::DSP::Filters::Detail
 {

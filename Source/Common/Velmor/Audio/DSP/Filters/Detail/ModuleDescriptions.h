@@ -3,8 +3,8 @@
 // Pieces that the processing modules share to describe themselves: their maker, the number
 // converters of their parameters and the frequency axes of their response curves.
 
-#include "Velmor/Audio/DSP/FilterDescriptions.h"
-#include "Velmor/DataModel/Objects/CParamValueToText.h"
+#include "Velmor/Audio/DSP/FilterInfo/FilterDescriptions.h"
+#include "Velmor/DataModel/Objects/ValueText/CParamValueToText.h"
 
 #include <bit>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "Velmor/Audio/PluginHost/SlotUI/Detail/SlotEditTracker.h"
 
 #include "Velmor/Audio/Plugin/IAudioProcessor.h"
-#include "Velmor/Core/IEventProvider.h"
+#include "Velmor/Core/Events/IEventProvider.h"
 #include "Velmor/DataModel/DynamicObjectBuilders.h"
 
 namespace Velmor::Audio::PluginHost::Detail

@@ -1,8 +1,8 @@
 #include "Velmor/Audio/PluginHost/SlotUI/Detail/SlotEditorKeeper.h"
 
-#include "Velmor/Audio/DSP/IConstFilterProductInfo.h"
+#include "Velmor/Audio/DSP/FilterInfo/IConstFilterProductInfo.h"
 #include "Velmor/Audio/Plugin/IAudioPlugin.h"
-#include "Velmor/Audio/Plugin/IPluginEditor.h"
+#include "Velmor/Audio/Plugin/Editor/IPluginEditor.h"
 #include "Velmor/Audio/PluginHost/SlotUI/SlotWidgetWindow.h"
 #include "Velmor/Core/ICapture.h"
 #include "Velmor/GUI/CWidget.h"

@@ -1,7 +1,7 @@
 #include "Velmor/Audio/PluginHost/SlotUI/Detail/SlotMenuItems.h"
 
-#include "Velmor/Core/ICommand.h"
-#include "Velmor/DataModel/Objects/CAction.h"
+#include "Velmor/Core/Commands/ICommand.h"
+#include "Velmor/DataModel/Objects/Actions/CAction.h"
 #include "Velmor/GUI/CMenu.h"
 
 namespace Velmor::Audio::PluginHost::Detail

@@ -1,0 +1,183 @@
+#include "Velmor/Audio/DSP/FilterInfo/CFilterPropertiesVariations.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Velmor::Audio::DSP
+{
+
+namespace
+{
+
+/** Entry 0 of increments, with room for count values; false when it cannot be had (only when the
+    variations were never sized, which allocates here instead of writing out of bounds). */
+bool PrepareFirstEntry(CFilterPropertiesVariations::CIncrements& increments, int count)
+{
+    if (!increments.SetSize(1, false))
+        return false;
+    CDynamicParamsValues& entry = increments[0];
+    return entry.GetCount() >= count || entry.SetCount(count);
+}
+
+template <class Items, class SourceItems>
+void ShareFlagged(Items& current, const SourceItems& next, const Containers::IVector<Core::IDirty>& flags) noexcept
+{
+    const int count = std::min({current.GetCount(), next.GetCount(), flags.GetCount()});
+    for (int i = 0; i < count; ++i)
+        if (flags.GetItem(i).IsDirty())
+            current.SetValue(i, next.GetValue(i));
+}
+
+} // namespace
+
+const IConstFilterPropertiesVariations::IIncrements& CFilterPropertiesVariations::GetIncrements(int kind) const
+{
+    if (kind < 0 || kind >= kFilterPropertyKindsCount)
+        return mNoIncrements;
+    return mIncrements[kind];
+}
+
+void CFilterPropertiesVariations::Resize(const IFilter& filter, int entries)
+{
+    mSets[0].Resize(filter);
+    mSets[1].Resize(filter);
+    ReserveIncrements(entries);
+}
+
+void CFilterPropertiesVariations::SetDefaults(const IFilter& filter, int entries)
+{
+    mSets[0].SetDefaults(filter);
+    mSets[1].SetDefaults(filter);
+    GetNextSet().ClearDirtyFlags();
+    ReserveIncrements(entries);
+}
+
+void CFilterPropertiesVariations::ReserveIncrements(int entries)
+{
+    const int count = std::max(entries, 1);
+    for (int kind = 0; kind < kFilterPropertyKindsCount; ++kind)
+    {
+        CIncrements& increments = mIncrements[kind];
+        if (count > increments.GetCapacity())
+            increments.SetSize(count, false);
+        increments.SetSize(count, false);
+        const int values = std::max(mSets[0].GetCount(kind), mSets[1].GetCount(kind));
+        for (int i = 0; i < count; ++i)
+            if (increments[i].GetCount() < values)
+                increments[i].SetCount(values);
+        increments.SetSize(0, false);
+    }
+}
+
+void CFilterPropertiesVariations::ReleaseValues() noexcept
+{
+    mSets[0].ReleaseValues();
+    mSets[1].ReleaseValues();
+}
+
+int CFilterPropertiesVariations::ComputeIncrements(int n,
+                                                   const Containers::IConstValueVector<double>* maxSlopes) noexcept
+{
+    int heldBack = 0;
+    const double step = n > 0 ? 1.0 / n : 0.0;
+    CFilterProperties& current = GetCurrentSet();
+    CFilterProperties& next = GetNextSet();
+
+    // Parameters ramp linearly from the current to the next value.
+    {
+        CIncrements& increments = mIncrements[0];
+        const Containers::IVector<Core::IDirty>& flags = next.GetDirtyFlags(0);
+        const int count = std::min({current.GetParams().GetCount(), next.GetParams().GetCount(), flags.GetCount()});
+        bool any = false;
+        if (PrepareFirstEntry(increments, count))
+        {
+            CDynamicParamsValues& entry = increments[0];
+            const int slopes = maxSlopes != nullptr ? maxSlopes->GetCount() : 0;
+            for (int i = 0; i < count; ++i)
+            {
+                if (!flags.GetItem(i).IsDirty())
+                {
+                    entry.SetValue(i, 0.0);
+                    continue;
+                }
+                any = true;
+                const double from = current.GetParams().GetValue(i);
+                double increment = (next.GetParams().GetValue(i) - from) * step;
+                const double slope = i < slopes ? maxSlopes->GetValue(i) : 0.0;
+                if (slope != 0.0 && slope < std::fabs(increment))
+                {
+                    increment = increment < 0.0 ? -slope : slope;
+                    next.GetParams().SetValue(i, from + increment * n);
+                    ++heldBack;
+                }
+                entry.SetValue(i, increment);
+            }
+        }
+        if (!any)
+            increments.SetSize(0, false);
+    }
+
+    // The other kinds only mark which items change within the block.
+    for (int kind = 1; kind < kFilterPropertyKindsCount; ++kind)
+    {
+        CIncrements& increments = mIncrements[kind];
+        const Containers::IVector<Core::IDirty>& flags = next.GetDirtyFlags(kind);
+        const int count = std::min(next.GetCount(kind), flags.GetCount());
+        bool any = false;
+        if (PrepareFirstEntry(increments, count))
+        {
+            CDynamicParamsValues& entry = increments[0];
+            for (int i = 0; i < count; ++i)
+            {
+                const bool dirty = flags.GetItem(i).IsDirty();
+                entry.SetValue(i, dirty ? step : 0.0);
+                any = any || dirty;
+            }
+        }
+        if (!any)
+            increments.SetSize(0, false);
+    }
+    return heldBack;
+}
+
+void CFilterPropertiesVariations::ApplyChanges(bool clearCurrentFlags) noexcept
+{
+    CFilterProperties& current = GetCurrentSet();
+    const CFilterProperties& next = GetNextSet();
+    {
+        const Containers::IVector<Core::IDirty>& flags = next.GetDirtyFlags(0);
+        const int count = std::min({current.GetParams().GetCount(), next.GetParams().GetCount(), flags.GetCount()});
+        for (int i = 0; i < count; ++i)
+            if (flags.GetItem(i).IsDirty())
+                current.GetParams().SetValue(i, next.GetParams().GetValue(i));
+    }
+    ShareFlagged(current.GetStrings(), next.GetStrings(), next.GetDirtyFlags(1));
+    ShareFlagged(current.GetCurves(), next.GetCurves(), next.GetDirtyFlags(2));
+    ShareFlagged(current.GetSurfaces(), next.GetSurfaces(), next.GetDirtyFlags(3));
+    ShareFlagged(current.GetCustomProperties(), next.GetCustomProperties(), next.GetDirtyFlags(4));
+
+    mCurrent = 1 - mCurrent;
+    if (clearCurrentFlags)
+        GetCurrentSet().ClearDirtyFlags();
+    GetNextSet().ClearDirtyFlags();
+    for (CIncrements& increments : mIncrements)
+        increments.SetSize(0, false);
+}
+
+void CFilterPropertiesVariations::TrimZeroIncrements(CIncrements& increments) noexcept
+{
+    int count = increments.GetCount();
+    while (count > 0)
+    {
+        const CDynamicParamsValues& last = increments[count - 1];
+        bool zero = true;
+        for (int i = 0; i < last.GetCount() && zero; ++i)
+            zero = last.GetValue(i) == 0.0;
+        if (!zero)
+            break;
+        --count;
+    }
+    increments.SetSize(count, false);
+}
+
+} // namespace Velmor::Audio::DSP

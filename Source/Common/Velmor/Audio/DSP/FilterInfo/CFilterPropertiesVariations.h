@@ -1,0 +1,65 @@
+#pragma once
+
+#include "Velmor/Audio/DSP/FilterInfo/CDynamicParamsValues.h"
+#include "Velmor/Audio/DSP/FilterInfo/CFilterProperties.h"
+#include "Velmor/Audio/DSP/FilterInfo/IConstFilterPropertiesVariations.h"
+#include "Velmor/CoreUtilities/TDynamicCollection.h"
+
+namespace Velmor::Audio::DSP
+{
+
+/** The input values of a processor across one block: the current set, the next set and
+    per-sample increments. Its owner writes new values into the next set, computes increments
+    or applies the changes, hands it to the processor with the block and commits afterwards.
+    Sized off the audio thread (Resize, SetDefaults); the per-block operations allocate nothing
+    after that. No lock. */
+class CFilterPropertiesVariations : public virtual IConstFilterPropertiesVariations
+{
+public:
+    using CIncrements =
+        CoreUtilities::TDynamicCollection<CDynamicParamsValues, Containers::IConstValueVector<double>, IIncrements>;
+
+    CFilterPropertiesVariations() = default;
+    /** The copy's current and next sets are its own, in the source's order. */
+    CFilterPropertiesVariations(const CFilterPropertiesVariations& other) = default;
+    CFilterPropertiesVariations& operator=(const CFilterPropertiesVariations& other) = default;
+
+    const IConstFilterProperties& GetCurrent() const override { return mSets[mCurrent]; }
+    const IConstFilterProperties& GetNext() const override { return mSets[1 - mCurrent]; }
+    const IIncrements& GetIncrements(int kind) const override;
+
+    CFilterProperties& GetCurrentSet() noexcept { return mSets[mCurrent]; }
+    CFilterProperties& GetNextSet() noexcept { return mSets[1 - mCurrent]; }
+    /** The writable increments of a kind (an aggregate maps its own onto a sub-filter's); the
+        kind must be in range. */
+    CIncrements& GetIncrementsOf(int kind) noexcept { return mIncrements[kind]; }
+
+    /** Resizes both sets to the processor's inputs and reserves entries increment entries per
+        kind, each sized to the kind's values; no increments stay active. */
+    void Resize(const IFilter& filter, int entries);
+    /** Both sets at the inputs' defaults, the next set without flags; increments as Resize. */
+    void SetDefaults(const IFilter& filter, int entries);
+    void ReleaseValues() noexcept;
+
+    /** [audio thread] Increments for a block of n samples from the next set's flags. maxSlopes
+        (nullable) limits each parameter's change per sample (0: no limit); a limited parameter's
+        next value is moved to where its ramp ends. Answers how many parameters the limits held
+        back: their ramps go on in later blocks. */
+    int ComputeIncrements(int n, const Containers::IConstValueVector<double>* maxSlopes) noexcept;
+    /** [audio thread] Flagged next values go into the current set (items shared), the roles
+        swap, the new next set's flags and (when asked) the new current set's are cleared, and
+        the increments are emptied. */
+    void ApplyChanges(bool clearCurrentFlags) noexcept;
+    /** Drops trailing entries whose values are all 0. */
+    static void TrimZeroIncrements(CIncrements& increments) noexcept;
+
+private:
+    void ReserveIncrements(int entries);
+
+    CFilterProperties mSets[2];
+    int mCurrent = 0;
+    CIncrements mIncrements[kFilterPropertyKindsCount];
+    CIncrements mNoIncrements;
+};
+
+} // namespace Velmor::Audio::DSP

@@ -1,0 +1,355 @@
+#include "Velmor/Audio/DSP/Streams/AudioStreams.h"
+
+#include "Velmor/Audio/DSP/Streams/CEmptyStream.h"
+#include "Velmor/Audio/DSP/Detail/FlushToZero.h"
+#include "Velmor/Audio/DSP/Streams/IAudioStream.h"
+#include "Velmor/Math/IFunction.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+
+namespace Velmor::Audio::DSP
+{
+
+namespace
+{
+
+/** Read access that answers 0 past the stream's size or without data. */
+struct SReader
+{
+    explicit SReader(IAudioStream& stream) noexcept
+        : data(stream.GetData()), stride(stream.GetStride()), size(stream.GetSize())
+    {
+    }
+    SReader(const float* first, int step, int count) noexcept : data(first), stride(step), size(count) {}
+    float At(std::int64_t k) const noexcept { return data != nullptr && k >= 0 && k < size ? data[k * stride] : 0.0f; }
+
+    const float* data;
+    int stride;
+    int size;
+};
+
+void ZeroSamples(float* data, int stride, int count) noexcept
+{
+    if (data == nullptr || count <= 0)
+        return;
+    if (stride == 1)
+        std::fill_n(data, count, 0.0f);
+    else if (stride == 0)
+        data[0] = 0.0f;
+    else
+        for (std::int64_t k = 0; k < count; ++k)
+            data[k * stride] = 0.0f;
+}
+
+float Clamp01(float value) noexcept
+{
+    return std::clamp(value, 0.0f, 1.0f);
+}
+
+bool IsRunning(float position) noexcept
+{
+    return position > 0.0f && position < 1.0f;
+}
+
+template <bool Backward>
+bool Fade(IAudioStreams& sources, IAudioStreams& destinations, int n, float& position, const Math::IFunction* shape,
+          float step) noexcept
+{
+    const float start = position;
+    float reached = position;
+    const int sourcesCount = sources.GetCount();
+    for (int i = 0; i < destinations.GetCount(); ++i)
+    {
+        CEmptyStream silence(n);
+        IAudioStream& destination = destinations.GetItem(i);
+        const SReader source(i < sourcesCount ? sources.GetItem(i) : silence);
+        const int stride = destination.GetStride();
+        const int size = destination.GetSize();
+        float* out = destination.GetDataForWriting();
+        float p = start;
+        const int count = std::min(n, size);
+        for (int k = 0; out != nullptr && k < count; ++k)
+        {
+            const float gain = shape != nullptr ? Detail::NarrowAndFlush(shape->Evaluate(p)) : p;
+            const std::int64_t in = Backward ? source.size - 1 - k : k;
+            const std::int64_t at = Backward ? size - 1 - k : k;
+            out[at * stride] = Detail::FlushToZero(gain * source.At(in));
+            p = Clamp01(p + step);
+        }
+        reached = p;
+    }
+    position = reached;
+    return IsRunning(position);
+}
+
+} // namespace
+
+void CopyBetweenAudioStreams(IAudioStream& source, IAudioStream& destination, int n) noexcept
+{
+    // Each property asked once: these are calls through the interface, a few every block.
+    const float* in = source.GetData();
+    const int inStride = source.GetStride();
+    const int stride = destination.GetStride();
+    if (in == destination.GetData() && inStride == stride)
+        return;
+    const int inSize = source.GetSize();
+    const int outSize = destination.GetSize();
+    if (inSize >= n && outSize == n && source.IsSilent())
+    {
+        destination.SetSilent(true);
+        return;
+    }
+    float* out = destination.GetDataForWriting();
+    if (out == nullptr)
+        return;
+    const int count = std::min(stride == 0 ? std::min(n, 1) : n, outSize);
+    if (count <= 0)
+        return;
+    if (stride == 1 && inStride == 1 && in != nullptr)
+    {
+        const int copied = std::min(count, inSize);
+        if (copied > 0)
+            std::memmove(out, in, static_cast<std::size_t>(copied) * sizeof(float));
+        if (count > copied)
+            std::fill_n(out + std::max(copied, 0), count - std::max(copied, 0), 0.0f);
+        return;
+    }
+    const SReader reader{in, inStride, inSize};
+    for (std::int64_t k = 0; k < count; ++k)
+        out[k * stride] = reader.At(k);
+}
+
+void CopyAudioStreams(IAudioStreams& sources, IAudioStreams& destinations, int n) noexcept
+{
+    const int sourcesCount = sources.GetCount();
+    if (sourcesCount == 0)
+        return;
+    for (int i = 0; i < destinations.GetCount(); ++i)
+        CopyAudioStream(sources.GetItem(std::min(i, sourcesCount - 1)), destinations.GetItem(i), n);
+}
+
+void CopyOrClearAudioStreams(IAudioStreams& sources, IAudioStreams& destinations, int n) noexcept
+{
+    const int sourcesCount = sources.GetCount();
+    for (int i = 0; i < destinations.GetCount(); ++i)
+    {
+        if (i < sourcesCount)
+            CopyAudioStream(sources.GetItem(i), destinations.GetItem(i), n);
+        else
+            ClearAudioStream(destinations.GetItem(i), n);
+    }
+}
+
+void ClearAudioStream(IAudioStream& stream, int n) noexcept
+{
+    if (stream.GetData() == nullptr)
+        return;
+    if (n == stream.GetSize())
+    {
+        stream.SetSilent(true);
+        return;
+    }
+    const int stride = stream.GetStride();
+    const int count = std::min(stride == 0 ? std::min(n, 1) : n, stream.GetSize());
+    ZeroSamples(stream.GetDataForWriting(), stride, count);
+}
+
+void SilenceAudioStream(IAudioStream& stream) noexcept
+{
+    if (stream.GetData() != nullptr)
+        ZeroSamples(stream.GetDataForWriting(), stream.GetStride(), stream.GetSize());
+    stream.SetSilent(true);
+}
+
+void SilenceAudioStreams(IAudioStreams& streams) noexcept
+{
+    for (int i = 0; i < streams.GetCount(); ++i)
+        SilenceAudioStream(streams.GetItem(i));
+}
+
+bool AreAudioStreamsSilent(IAudioStreams& streams, float threshold) noexcept
+{
+    for (int i = 0; i < streams.GetCount(); ++i)
+    {
+        IAudioStream& stream = streams.GetItem(i);
+        if (stream.IsSilent())
+            continue;
+        const SReader reader(stream);
+        if (reader.data == nullptr || reader.size <= 0)
+            continue;
+        if (reader.stride == 0)
+        {
+            if (!(std::fabs(reader.data[0]) < threshold))
+                return false;
+            continue;
+        }
+        for (std::int64_t k = 0; k < reader.size; ++k)
+            if (std::fabs(reader.data[k * reader.stride]) > threshold)
+                return false;
+    }
+    return true;
+}
+
+bool AreAudioStreamsEqual(IAudioStream& first, IAudioStream& second, std::int64_t n) noexcept
+{
+    const std::int64_t firstSize = first.GetSize();
+    const std::int64_t secondSize = second.GetSize();
+    if (n < 0)
+        n = std::max(firstSize, secondSize);
+    if ((n < firstSize) != (n < secondSize))
+        return false;
+    n = std::min({n, firstSize, secondSize});
+    const SReader a(first);
+    const SReader b(second);
+    if (a.data == b.data && a.stride == b.stride)
+        return true;
+    if (a.data == nullptr || b.data == nullptr || n <= 0)
+        return true;
+    for (std::int64_t k = 0; k < n; ++k)
+    {
+        const float x = a.At(k);
+        const float y = b.At(k);
+        if (x < y || x > y)
+            return false;
+    }
+    return true;
+}
+
+bool AreAudioStreamVectorsEqual(IAudioStreams& first, IAudioStreams& second, std::int64_t n) noexcept
+{
+    if (first.GetCount() != second.GetCount())
+        return false;
+    for (int i = 0; i < first.GetCount(); ++i)
+        if (!AreAudioStreamsEqual(first.GetItem(i), second.GetItem(i), n))
+            return false;
+    return true;
+}
+
+float* GetInterleavedBuffer(IAudioStreams& streams, std::int64_t* length) noexcept
+{
+    if (length != nullptr)
+        *length = 0;
+    const int count = streams.GetCount();
+    if (count == 0)
+        return nullptr;
+    float* lowest = nullptr;
+    int largestSize = 0;
+    int largestStride = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        IAudioStream& stream = streams.GetItem(i);
+        float* data = stream.GetDataForWriting();
+        if (data == nullptr)
+            return nullptr;
+        if (lowest == nullptr || std::less<const float*>()(data, lowest))
+            lowest = data;
+        largestSize = std::max(largestSize, stream.GetSize());
+        largestStride = std::max(largestStride, stream.GetStride());
+    }
+    // Compared as addresses: the streams may be separate buffers.
+    const auto base = reinterpret_cast<std::uintptr_t>(lowest);
+    std::int64_t largestOffset = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        const auto address = reinterpret_cast<std::uintptr_t>(streams.GetItem(i).GetDataForWriting());
+        const std::uintptr_t distance = address - base;
+        if (distance % sizeof(float) != 0 || distance / sizeof(float) >= static_cast<std::uintptr_t>(largestStride))
+            return nullptr;
+        largestOffset = std::max<std::int64_t>(largestOffset, static_cast<std::int64_t>(distance / sizeof(float)));
+    }
+    if (length != nullptr)
+        *length = static_cast<std::int64_t>(largestStride) * (largestSize - 1) + largestOffset + 1;
+    return lowest;
+}
+
+int GetInterleavedChannelOffset(IAudioStreams& streams, int channel) noexcept
+{
+    if (channel < 0 || channel >= streams.GetCount())
+        return -1;
+    float* base = GetInterleavedBuffer(streams, nullptr);
+    if (base == nullptr)
+        return -1;
+    const auto distance = reinterpret_cast<std::uintptr_t>(streams.GetItem(channel).GetDataForWriting()) -
+                          reinterpret_cast<std::uintptr_t>(base);
+    return static_cast<int>(distance / sizeof(float));
+}
+
+int GetAudioStreamSignalLength(IAudioStream& stream, float threshold) noexcept
+{
+    if (stream.IsSilent())
+        return 0;
+    const SReader reader(stream);
+    if (reader.data == nullptr || reader.size <= 0)
+        return 0;
+    if (reader.stride == 0)
+        return std::fabs(reader.data[0]) >= threshold ? reader.size : 0;
+    for (std::int64_t k = reader.size - 1; k >= 0; --k)
+        if (std::fabs(reader.data[k * reader.stride]) > threshold)
+            return static_cast<int>(k + 1);
+    return 0;
+}
+
+int GetAudioStreamsSignalLength(IAudioStreams& streams, float threshold) noexcept
+{
+    int length = 0;
+    for (int i = 0; i < streams.GetCount(); ++i)
+        length = std::max(length, GetAudioStreamSignalLength(streams.GetItem(i), threshold));
+    return length;
+}
+
+bool CrossFadeAudioStream(IAudioStream& from, IAudioStream& to, IAudioStream& output, int n, float& position,
+                          float step) noexcept
+{
+    const SReader a(from);
+    const SReader b(to);
+    const int stride = output.GetStride();
+    const int count = std::min(n, output.GetSize());
+    float* out = output.GetDataForWriting();
+    float p = position;
+    for (std::int64_t k = 0; out != nullptr && k < count; ++k)
+    {
+        const float x = a.At(k);
+        out[k * stride] = Detail::FlushToZero((b.At(k) - x) * p + x);
+        p = Clamp01(p + step);
+    }
+    position = p;
+    return IsRunning(position);
+}
+
+bool CrossFadeAudioStreams(IAudioStreams& from, IAudioStreams& to, IAudioStreams& outputs, int n, float& position,
+                           int channelLimit, float step) noexcept
+{
+    int channels = outputs.GetCount();
+    if (channelLimit >= 0)
+        channels = std::min(channels, channelLimit);
+    const float start = position;
+    float reached = position;
+    for (int i = 0; i < channels; ++i)
+    {
+        CEmptyStream silentFrom(n);
+        CEmptyStream silentTo(n);
+        float p = start;
+        CrossFadeAudioStream(i < from.GetCount() ? from.GetItem(i) : silentFrom,
+                             i < to.GetCount() ? to.GetItem(i) : silentTo, outputs.GetItem(i), n, p, step);
+        reached = p;
+    }
+    position = reached;
+    return IsRunning(position);
+}
+
+bool FadeAudioStreams(IAudioStreams& sources, IAudioStreams& destinations, int n, float& position,
+                      const Math::IFunction* shape, float step) noexcept
+{
+    return Fade<false>(sources, destinations, n, position, shape, step);
+}
+
+bool FadeAudioStreamsBackward(IAudioStreams& sources, IAudioStreams& destinations, int n, float& position,
+                              const Math::IFunction* shape, float step) noexcept
+{
+    return Fade<true>(sources, destinations, n, position, shape, step);
+}
+
+} // namespace Velmor::Audio::DSP

@@ -1,0 +1,40 @@
+#include "Velmor/Audio/Plugin/MIDIControl/CConstMIDICCMessageTimerProxy.h"
+
+#include "Velmor/Core/Events/IEventProvider.h"
+#include "Velmor/System/Timers/ITimerProvider.h"
+
+namespace Velmor::Audio::Plugin
+{
+
+CConstMIDICCMessageTimerProxy::CConstMIDICCMessageTimerProxy(IConstMIDICCMessage& source,
+                                                             System::ITimerProvider& timers)
+    : mSource(source), mTimers(timers)
+{
+    mSource.GetReceivedEvent().AddListener(&mOnReceived);
+    mSource.GetChangedEvent().AddListener(&mOnChanged);
+    mTimers.StartTimer(mPeriodMs, &mTick);
+}
+
+CConstMIDICCMessageTimerProxy::~CConstMIDICCMessageTimerProxy()
+{
+    mSource.GetReceivedEvent().PurgeListener(&mOnReceived);
+    mSource.GetChangedEvent().PurgeListener(&mOnChanged);
+    mTimers.StopTimer(&mTick, false);
+}
+
+void CConstMIDICCMessageTimerProxy::SetRefreshTime(int milliseconds)
+{
+    mPeriodMs = System::TimerPeriodOf(milliseconds);
+    mTimers.StopTimer(&mTick, false);
+    mTimers.StartTimer(mPeriodMs, &mTick);
+}
+
+void CConstMIDICCMessageTimerProxy::Refresh()
+{
+    if (mPending.Take(kReceived) != 0)
+        mReceived.Notify();
+    if (mPending.Take(kChanged) != 0)
+        mChanged.Notify();
+}
+
+} // namespace Velmor::Audio::Plugin

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "Velmor/Audio/Plugin/Detail/CFactoryCapture.h"
+#include "Velmor/Audio/Plugin/Detail/FactoryValues.h"
+#include "Velmor/Core/ILock.h"
+#include "Velmor/DataModel/CaptureTemplates/TCaptureObjectKind.h"
+#include "Velmor/DataModel/CaptureTemplates/TICaptureObjectFactory.h"
+#include "Velmor/System/Sync/CMTEventProvider.h"
+
+#include <atomic>
+#include <type_traits>
+
+namespace Velmor::Audio::Plugin
+{
+
+/** The source through which the model reads one DSP output (a string, curve, surface or custom
+    property). The audio thread shares the DSP's own object (ShareValue, under the external
+    lock) and publishes the change afterwards; readers on other threads copy it under the same
+    lock (CreateValue). Owned by its collection; the external lock must outlive it. */
+template <class IInfo, class CInfo = typename DataModel::TCaptureObjectKind<IInfo>::InfoClass>
+class TMTCaptureObjectFactory
+    : public virtual DataModel::TICaptureObjectFactory<typename DataModel::TCaptureObjectKind<IInfo>::ValueType, IInfo>,
+      public virtual Core::ILock
+{
+public:
+    using Kind = DataModel::TCaptureObjectKind<IInfo>;
+    using T = typename Kind::ValueType;
+    using Created = typename Detail::TFactoryValue<T>::Created;
+
+    TMTCaptureObjectFactory() = default;
+    TMTCaptureObjectFactory(const TMTCaptureObjectFactory&) = delete;
+    TMTCaptureObjectFactory& operator=(const TMTCaptureObjectFactory&) = delete;
+    ~TMTCaptureObjectFactory() override = default;
+
+    Core::IEventProvider* GetValueChangedEventProvider() override { return &mValueChanged; }
+
+    /** A copy made under the lock; a string factory holding null answers null. */
+    Created CreateValue() const override
+    {
+        LockExternal();
+        Created copy = mCell.Copy();
+        UnlockExternal();
+        return copy;
+    }
+
+    const IInfo& GetInfo() const override { return mInfo; }
+    const DataModel::IConstObjectInfo& GetObjectInfo() const override { return mInfo; }
+
+    void Lock() override { LockExternal(); }
+    void Unlock() override { UnlockExternal(); }
+
+    /** Copies the value unless it equals the held one; the changed flag and the value-changed
+        event follow in every case (the event outside the lock). [not audio] */
+    void SetValue(T value) override
+    {
+        LockExternal();
+        if (!mCell.IsEqualTo(value))
+            mCell.Store(value);
+        mChanged.store(true, std::memory_order_release);
+        UnlockExternal();
+        mValueChanged.Notify();
+    }
+
+    void BeginCapture() override { mCapture.Begin(); }
+    void EndCapture() override { mCapture.End(); }
+    bool IsCapturing() const override { return mCapture.IsCapturing(); }
+    Core::IEventProvider* GetBeginCaptureEventProvider() override { return mCapture.GetBeginEvent(); }
+    Core::IEventProvider* GetEndCaptureEventProvider() override { return mCapture.GetEndEvent(); }
+
+    /** Holds the DSP's own object, not owned, until the next ShareValue or the teardown. The
+        caller holds the external lock. [audio thread] */
+    void ShareValue(T value) noexcept
+    {
+        mCell.Share(value);
+        mChanged.store(true, std::memory_order_release);
+    }
+
+    /** Notifies the value-changed event once after one or more changes. [audio thread] */
+    void PublishChange()
+    {
+        if (!mChanged.load(std::memory_order_acquire))
+            return;
+        LockExternal();
+        mChanged.store(false, std::memory_order_release);
+        UnlockExternal();
+        mValueChanged.Notify();
+    }
+
+    bool HasChanged() const noexcept { return mChanged.load(std::memory_order_acquire); }
+
+    /** Runs function on the held object under the lock; nothing while none is held. */
+    template <class F>
+    void VisitValue(F&& function) const requires(!std::is_same_v<T, const char*>)
+    {
+        LockExternal();
+        if (mCell.HasValue())
+            function(mCell.Get());
+        UnlockExternal();
+    }
+
+    /** Set once by the collection, before the factory is handed out; null does no locking. */
+    void SetExternalLock(Core::ILock* lock) noexcept { mExternalLock = lock; }
+    CInfo& GetInfoObject() noexcept { return mInfo; }
+
+private:
+    void LockExternal() const
+    {
+        if (mExternalLock != nullptr)
+            mExternalLock->Lock();
+    }
+
+    void UnlockExternal() const
+    {
+        if (mExternalLock != nullptr)
+            mExternalLock->Unlock();
+    }
+
+    Detail::TSharedValueCell<T, typename Kind::Equals> mCell;
+    Core::ILock* mExternalLock = nullptr;
+    CInfo mInfo;
+    System::CMTEventProvider mValueChanged;
+    Detail::CFactoryCapture mCapture;
+    std::atomic<bool> mChanged{true};
+};
+
+} // namespace Velmor::Audio::Plugin

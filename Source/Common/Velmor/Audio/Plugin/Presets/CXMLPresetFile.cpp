@@ -1,0 +1,22 @@
+#include "Velmor/Audio/Plugin/Presets/CXMLPresetFile.h"
+
+#include "Velmor/Audio/Plugin/Detail/IPresetFileLoader.h"
+
+namespace Velmor::Audio::Plugin
+{
+
+bool CXMLPresetFile::LoadWithContext(const char* context)
+{
+    if (mOwner == nullptr)
+        return false;
+    return mOwner->LoadPresetFileAt(mPath.GetPath(), context, mIndex);
+}
+
+void CXMLPresetFile::SetFile(int index, const char* path)
+{
+    mIndex = index;
+    mPath = path;
+    mName.Adopt(mPath.GetFileNameWithoutExtension());
+}
+
+} // namespace Velmor::Audio::Plugin

@@ -1,0 +1,118 @@
+#include "Velmor/DataModel/Objects/Params/MIDIControllerConversions.h"
+
+#include "Velmor/Audio/Plugin/MIDIControl/IMIDICCSetting.h"
+#include "Velmor/DataModel/Objects/Params/EParamValueCurve.h"
+#include "Velmor/DataModel/Objects/Params/IConstParamInfo.h"
+#include "Velmor/DataModel/Objects/Params/IParamPositionMapper.h"
+#include "Velmor/Math/IFunction.h"
+
+#include <cmath>
+
+namespace Velmor::DataModel::Objects
+{
+
+namespace
+{
+
+/** The setting's sub-range as positions, each end limited to the info's range: a setting read
+    from a file may hold any numbers. */
+void SubRangePositions(const IConstParamInfo& info, const Audio::Plugin::IMIDICCSetting& setting, double& lo,
+                       double& hi) noexcept
+{
+    const IParamPositionMapper& mapper = *info.GetPositionMapper();
+    lo = mapper.ValueToPosition(LimitToParamRange(info, setting.GetMin(), info.GetMinValue()));
+    hi = mapper.ValueToPosition(LimitToParamRange(info, setting.GetMax(), info.GetMaxValue()));
+}
+
+/** A setting's response: its curve, the curve's inverse and its sub-range as positions. */
+struct SSettingResponse
+{
+    const Math::IFunction* curve = nullptr;
+    const Math::IFunction* inverse = nullptr;
+    double lo = 0.0;
+    double hi = 0.0;
+};
+
+SSettingResponse ResponseOf(const IConstParamInfo& info, const Audio::Plugin::IMIDICCSetting& setting) noexcept
+{
+    SSettingResponse response;
+    GetParamValueCurveFunctions(setting.GetCurve(), response.curve, response.inverse);
+    SubRangePositions(info, setting, response.lo, response.hi);
+    return response;
+}
+
+void FullRangePositions(const IConstParamInfo& info, double& lo, double& hi) noexcept
+{
+    const IParamPositionMapper& mapper = *info.GetPositionMapper();
+    lo = mapper.ValueToPosition(info.GetMinValue());
+    hi = mapper.ValueToPosition(info.GetMaxValue());
+}
+
+double LimitFraction(double normalized) noexcept
+{
+    return std::isnan(normalized) ? 0.0 : (normalized < 0.0 ? 0.0 : (normalized > 1.0 ? 1.0 : normalized));
+}
+
+double ValueAtFraction(const IConstParamInfo& info, double lo, double hi, double t, double fallback) noexcept
+{
+    return LimitToParamRange(info, info.GetPositionMapper()->PositionToValue(lo + (hi - lo) * t), fallback);
+}
+
+double FractionOfValue(const IConstParamInfo& info, double lo, double hi, double value) noexcept
+{
+    double t = info.GetPositionMapper()->ValueToPosition(value) - lo;
+    if (lo < hi || lo > hi)
+        t /= hi - lo;
+    if (std::isnan(t))
+        t = 0.0; // an unreadable value must not reach the host as full scale
+    if (t > 1.0)
+        t = 1.0;
+    if (t < 0.0)
+        t = 0.0;
+    return t;
+}
+
+} // namespace
+
+double LimitToParamRange(const IConstParamInfo& info, double value, double fallback) noexcept
+{
+    if (std::isnan(value))
+        return fallback;
+    const double min = info.GetMinValue();
+    const double max = info.GetMaxValue();
+    const double lo = min < max ? min : max;
+    const double hi = min < max ? max : min;
+    return value < lo ? lo : (value > hi ? hi : value);
+}
+
+double NormalizedToParamValue(const IConstParamInfo& info, const Audio::Plugin::IMIDICCSetting& setting,
+                              double normalized) noexcept
+{
+    const SSettingResponse r = ResponseOf(info, setting);
+    return ValueAtFraction(info, r.lo, r.hi, r.curve->Evaluate(LimitFraction(normalized)), info.GetDefaultValue());
+}
+
+double ParamValueToNormalized(const IConstParamInfo& info, const Audio::Plugin::IMIDICCSetting& setting,
+                              double value) noexcept
+{
+    const SSettingResponse r = ResponseOf(info, setting);
+    return r.inverse->Evaluate(FractionOfValue(info, r.lo, r.hi, value));
+}
+
+double NormalizedToParamValue(const IConstParamInfo& info, double normalized, double fallback) noexcept
+{
+    double lo = 0.0;
+    double hi = 0.0;
+    FullRangePositions(info, lo, hi);
+    return ValueAtFraction(info, lo, hi, LimitFraction(normalized), fallback);
+}
+
+double ParamValueToNormalized(const IConstParamInfo& info, double value) noexcept
+{
+    double lo = 0.0;
+    double hi = 0.0;
+    FullRangePositions(info, lo, hi);
+    return FractionOfValue(info, lo, hi, value);
+}
+
+} // namespace Velmor::DataModel::Objects

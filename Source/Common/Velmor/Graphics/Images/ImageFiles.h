@@ -1,0 +1,27 @@
+#pragma once
+
+#include "Velmor/Graphics/Bitmaps/BitmapContexts.h"
+
+#include <cstddef>
+
+namespace Velmor::Graphics
+{
+
+// Picture loaders: a native 32-bit premultiplied context with the y axis pointing down, owned by
+// the caller (normally wrapped in a CBitmap at once), or null with the transparency flag false.
+// Pictures beyond the bitmap bound (kMaxBitmapSide, kMaxBitmapBytes) are refused before their
+// pixels are allocated. The flag, when asked for, tells whether some pixel has alpha below 255.
+
+/** By the extension of the file name: ".png" (any case) → PNG, ".svg" → SVG at scale 1, anything
+    else → the native loader. A null or empty path gives null and leaves the flag alone. */
+BitmapContextRef LoadImageFile(const char* path, bool* transparent);
+BitmapContextRef LoadPNGFile(const char* path, bool* transparent);
+BitmapContextRef LoadPNGData(const void* data, size_t size, bool* transparent);
+/** JPEG files (recognised by their content); other formats give null. Never transparent. */
+BitmapContextRef LoadNativeImageFile(const char* path, bool* transparent);
+BitmapContextRef LoadJPEGData(const void* data, size_t size, bool* transparent);
+
+/** The lower-case extension of the last path component, dot included ("" when it has none). */
+void GetPictureExtension(const char* path, char* extension, size_t capacity);
+
+} // namespace Velmor::Graphics

@@ -1,0 +1,16 @@
+#include "Velmor/System/Files/UserFolders.h"
+
+#include "Platform/UserFolders/UserFolders.h"
+
+namespace Velmor::System
+{
+char* GetUserDocumentsPath()
+{
+    return Platform::UserFolders::GetUserDocumentsPath();
+}
+
+char* GetUserPreferencesPath()
+{
+    return Platform::UserFolders::GetUserPreferencesPath();
+}
+} // namespace Velmor::System
