@@ -1,5 +1,7 @@
 #include "Platform/HeadlessGUI/CHeadlessBackend.h"
 
+#include "Velmor/GUI/Private/NativeGeometry.h"
+
 #include <algorithm>
 #include <cairo.h>
 
@@ -183,6 +185,11 @@ SBackendRect CHeadlessBackend::GetWindowFrame(BackendWindow window)
 {
     CWindow* record = Find(window);
     return record != nullptr ? record->frame : SBackendRect{};
+}
+
+SBackendRect CHeadlessBackend::GetMonitorBounds(std::int32_t x, std::int32_t y)
+{
+    return GUI::Private::MonitorAt(mMonitors, x, y, mScreen);
 }
 
 void CHeadlessBackend::ShowWindow(BackendWindow window, bool show)

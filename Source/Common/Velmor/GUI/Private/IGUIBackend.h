@@ -336,6 +336,14 @@ public:
     virtual void Present(BackendWindow window, const SBackendRect* rects, int count) = 0;
     virtual void SetCursor(BackendWindow window, std::int32_t kind) = 0;
     virtual SBackendRect GetScreenBounds() = 0;
+    /** The monitor holding the screen point, or the one nearest to it; the whole screen where
+        the display tells no monitors apart. What pop-ups are kept inside. */
+    virtual SBackendRect GetMonitorBounds(std::int32_t x, std::int32_t y)
+    {
+        (void)x;
+        (void)y;
+        return GetScreenBounds();
+    }
     /** The answered button index, -1 when closed without one or timed out, 0 without buttons. */
     virtual std::int32_t ShowMessageBox(const SBackendMessageBox& box) = 0;
     /** Shows the box and returns; onAnswer (may be empty) gets what ShowMessageBox would answer
