@@ -1,7 +1,5 @@
 #include "Platform/HeadlessGUI/CHeadlessBackend.h"
 
-#include "Velmor/GUI/Private/NativeGeometry.h"
-
 #include <algorithm>
 #include <cairo.h>
 

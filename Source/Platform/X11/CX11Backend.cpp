@@ -5,7 +5,6 @@
 #include "Platform/X11/X11Keys.h"
 #include "Velmor/GUI/IEvent.h"
 #include "Velmor/GUI/Private/GUIServices.h"
-#include "Velmor/GUI/Private/NativeGeometry.h"
 #include "Velmor/Graphics/BitmapContexts.h"
 
 #include <algorithm>

@@ -314,6 +314,32 @@ private:
     std::set<BackendWindow> mWindows;
 };
 
+/** Of the monitors' rectangles, the one holding the point (the first, where they overlap), else
+    the one nearest to it; the screen when there are none. */
+inline SBackendRect MonitorAt(const std::vector<SBackendRect>& monitors, std::int32_t x, std::int32_t y,
+                              const SBackendRect& screen)
+{
+    // A point in a gap between monitors of different sizes still opens on the one beside it.
+    const SBackendRect* nearest = nullptr;
+    std::int64_t nearestDistance = 0;
+    for (const SBackendRect& monitor : monitors)
+    {
+        if (monitor.width <= 0 || monitor.height <= 0)
+            continue;
+        const std::int64_t right = std::int64_t(monitor.x) + monitor.width - 1;
+        const std::int64_t bottom = std::int64_t(monitor.y) + monitor.height - 1;
+        const std::int64_t dx = x < monitor.x ? std::int64_t(monitor.x) - x : (x > right ? x - right : 0);
+        const std::int64_t dy = y < monitor.y ? std::int64_t(monitor.y) - y : (y > bottom ? y - bottom : 0);
+        const std::int64_t distance = dx * dx + dy * dy;
+        if (nearest == nullptr || distance < nearestDistance)
+        {
+            nearest = &monitor;
+            nearestDistance = distance;
+        }
+    }
+    return nearest != nullptr ? *nearest : screen;
+}
+
 /** What the toolkit needs of a display system. Called on the [main thread] only. */
 class IGUIBackend
 {

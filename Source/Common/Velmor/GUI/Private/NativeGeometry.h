@@ -4,9 +4,6 @@
 #include "Velmor/Core/C2DRectangle.h"
 #include "Velmor/GUI/Private/IGUIBackend.h"
 
-#include <cstdint>
-#include <vector>
-
 namespace Velmor::GUI::Private
 {
 
@@ -46,10 +43,5 @@ double KeepTopEdge(double originY, double oldHeight, double newHeight);
     cannot adds the frames up along the parents (at most 64 of them), which keep their frames in
     their parent's coordinates. */
 Core::C2DPoint WindowScreenOrigin(IGUIBackend& backend, BackendWindow window);
-
-/** Of the monitors' rectangles, the one holding the point (the first, where they overlap), else
-    the one nearest to it; the screen when there are none. */
-SBackendRect MonitorAt(const std::vector<SBackendRect>& monitors, std::int32_t x, std::int32_t y,
-                       const SBackendRect& screen);
 
 } // namespace Velmor::GUI::Private

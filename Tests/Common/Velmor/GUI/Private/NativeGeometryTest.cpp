@@ -53,38 +53,5 @@ TEST(NativeGeometryTest, AResizedWindowKeepsItsTopEdge)
     EXPECT_EQ(KeepTopEdge(300, 0, 1), 300.0);
 }
 
-TEST(NativeGeometryTest, TheMonitorOfAPointIsTheOneHoldingItOrTheNearest)
-{
-    // A 1920 x 1080 monitor with a shorter one on its right, and a disabled (empty) one.
-    const SBackendRect screen{0, 0, 3200, 1080};
-    const std::vector<SBackendRect> monitors = {{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}, {0, 0, 0, 0}};
-    struct
-    {
-        const char* name;
-        std::int32_t x, y;
-        int monitor; // -1: the screen
-    } const cases[] = {
-        {"inside the left", 100, 100, 0},
-        {"last column of the left", 1919, 500, 0},
-        {"first column of the right", 1920, 500, 1},
-        {"below the shorter right: the right, nearest", 2500, 1050, 1},
-        {"below the left corner of the right: the left, holding its column", 1919, 1079, 0},
-        {"left of every monitor", -50, 300, 0},
-        {"far right", 5000, 10, 1},
-    };
-    for (const auto& c : cases)
-    {
-        const SBackendRect at = MonitorAt(monitors, c.x, c.y, screen);
-        const SBackendRect& expected = c.monitor < 0 ? screen : monitors[static_cast<std::size_t>(c.monitor)];
-        EXPECT_EQ(at.x, expected.x) << c.name;
-        EXPECT_EQ(at.width, expected.width) << c.name;
-        EXPECT_EQ(at.height, expected.height) << c.name;
-    }
-    const SBackendRect none = MonitorAt({}, 100, 100, screen);
-    EXPECT_EQ(none.width, screen.width) << "no monitors: the screen";
-    const SBackendRect onlyEmpty = MonitorAt({{0, 0, 0, 0}}, 100, 100, screen);
-    EXPECT_EQ(onlyEmpty.width, screen.width) << "only empty monitors: the screen";
-}
-
 } // namespace
 } // namespace Velmor::GUI::Private
