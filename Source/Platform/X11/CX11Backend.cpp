@@ -671,10 +671,11 @@ SBackendRect CX11Backend::GetMonitorBounds(std::int32_t x, std::int32_t y)
             }
         }
     }
-    // The waits for replies may have read events ahead.
-    KeepQueuedEvents();
     const SBackendRect device = GUI::Private::MonitorAt(monitors, ToDevice(x), ToDevice(y), whole);
-    if (!wasOpen)
+    // The waits for replies may have read events ahead.
+    if (wasOpen)
+        KeepQueuedEvents();
+    else
         CloseConnectionIfUnused();
     // Whole logical pixels inside the monitor.
     const double scale = mContentScale;
