@@ -21,7 +21,7 @@ packages=(
     # Test only: a small face with Chinese characters, for the text fallback test.
     fonts-wqy-microhei
     librsvg2-dev
-    libxcb1-dev libxcb-icccm4-dev libxcb-cursor-dev libxcb-xkb-dev libxkbcommon-dev libxkbcommon-x11-dev
+    libxcb1-dev libxcb-icccm4-dev libxcb-cursor-dev libxcb-xkb-dev libxcb-randr0-dev libxkbcommon-dev libxkbcommon-x11-dev
     libxcb-xtest0-dev libxcb-xfixes0-dev xvfb xauth
     # vst3-render reads an editor larger than the screen from its off-screen copy.
     libxcb-composite0-dev

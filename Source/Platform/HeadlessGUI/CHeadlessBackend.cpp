@@ -185,6 +185,11 @@ SBackendRect CHeadlessBackend::GetWindowFrame(BackendWindow window)
     return record != nullptr ? record->frame : SBackendRect{};
 }
 
+SBackendRect CHeadlessBackend::GetMonitorBounds(std::int32_t x, std::int32_t y)
+{
+    return GUI::Private::MonitorAt(mMonitors, x, y, mScreen);
+}
+
 void CHeadlessBackend::ShowWindow(BackendWindow window, bool show)
 {
     if (CWindow* record = Find(window))

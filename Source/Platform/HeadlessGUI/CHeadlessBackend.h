@@ -67,6 +67,7 @@ public:
     void Present(BackendWindow window, const SBackendRect* rects, int count) override;
     void SetCursor(BackendWindow window, std::int32_t kind) override;
     SBackendRect GetScreenBounds() override { return mScreen; }
+    SBackendRect GetMonitorBounds(std::int32_t x, std::int32_t y) override;
     std::int32_t ShowMessageBox(const GUI::Private::SBackendMessageBox& box) override;
     GUI::CWindowRouter& GetRouter() override { return mRouter; }
     int GetDescriptor() override { return -1; }
@@ -102,6 +103,8 @@ public:
     int GetQueuedInputCount() const { return static_cast<int>(mQueue.size()); }
 
     void SetScreenBounds(const SBackendRect& screen) { mScreen = screen; }
+    /** The monitors the screen is split into; none (the default): the screen is one. */
+    void SetMonitors(std::vector<SBackendRect> monitors) { mMonitors = std::move(monitors); }
     /** Answers of the coming message boxes, first first; without one a box answers -1. */
     void ScriptMessageBoxAnswer(std::int32_t answer) { mAnswers.push_back(answer); }
     const std::vector<GUI::Private::SBackendMessageBox>& GetShownMessageBoxes() const { return mShownBoxes; }
@@ -127,6 +130,7 @@ private:
     BackendWindow mFocused = 0;
     BackendWindow mGrab = 0;
     SBackendRect mScreen{0, 0, 1920, 1080};
+    std::vector<SBackendRect> mMonitors;
     std::map<std::uintptr_t, std::pair<std::int32_t, std::int32_t>> mForeignOrigins;
     std::set<std::uintptr_t> mForeignFocus;
     BackendWindow FocusOutOf(BackendWindow window);

@@ -18,6 +18,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
+#include <xcb/randr.h>
 #include <xcb/xcb_icccm.h>
 
 namespace Velmor::Platform::X11
@@ -638,6 +639,51 @@ SBackendRect CX11Backend::GetScreenBounds()
     if (!wasOpen)
         CloseConnectionIfUnused();
     return bounds;
+}
+
+SBackendRect CX11Backend::GetMonitorBounds(std::int32_t x, std::int32_t y)
+{
+    const bool wasOpen = static_cast<bool>(mConnection);
+    if (!Connect())
+        return GetScreenBounds();
+    xcb_connection_t* connection = mConnection->Get();
+    xcb_screen_t* screen = mConnection->GetScreen();
+    const SBackendRect whole{0, 0, screen->width_in_pixels, screen->height_in_pixels};
+    // Monitors came with RandR 1.5; a server without them (or without RandR) has one screen.
+    std::vector<SBackendRect> monitors;
+    const xcb_query_extension_reply_t* randr = xcb_get_extension_data(connection, &xcb_randr_id);
+    if (randr != nullptr && randr->present)
+    {
+        xcb_randr_query_version_reply_t* version = xcb_randr_query_version_reply(
+            connection, xcb_randr_query_version(connection, XCB_RANDR_MAJOR_VERSION, XCB_RANDR_MINOR_VERSION), nullptr);
+        const bool hasMonitors =
+            version != nullptr && (version->major_version > 1 || (version->major_version == 1 && version->minor_version >= 5));
+        std::free(version);
+        if (hasMonitors)
+        {
+            if (xcb_randr_get_monitors_reply_t* reply = xcb_randr_get_monitors_reply(
+                    connection, xcb_randr_get_monitors(connection, screen->root, 1), nullptr))
+            {
+                for (xcb_randr_monitor_info_iterator_t it = xcb_randr_get_monitors_monitors_iterator(reply); it.rem > 0;
+                     xcb_randr_monitor_info_next(&it))
+                    monitors.push_back(SBackendRect{it.data->x, it.data->y, it.data->width, it.data->height});
+                std::free(reply);
+            }
+        }
+    }
+    const SBackendRect device = GUI::Private::MonitorAt(monitors, ToDevice(x), ToDevice(y), whole);
+    // The waits for replies may have read events ahead.
+    if (wasOpen)
+        KeepQueuedEvents();
+    else
+        CloseConnectionIfUnused();
+    // Whole logical pixels inside the monitor.
+    const double scale = mContentScale;
+    const auto left = static_cast<std::int32_t>(std::ceil(device.x / scale));
+    const auto top = static_cast<std::int32_t>(std::ceil(device.y / scale));
+    const auto right = static_cast<std::int32_t>(std::floor((double(device.x) + device.width) / scale));
+    const auto bottom = static_cast<std::int32_t>(std::floor((double(device.y) + device.height) / scale));
+    return SBackendRect{left, top, right - left, bottom - top};
 }
 
 std::int32_t CX11Backend::ShowMessageBox(const SBackendMessageBox& box)

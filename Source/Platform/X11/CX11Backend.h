@@ -76,6 +76,8 @@ public:
     void Present(BackendWindow window, const SBackendRect* rects, int count) override;
     void SetCursor(BackendWindow window, std::int32_t kind) override;
     SBackendRect GetScreenBounds() override;
+    /** The RandR monitor holding the point (or nearest to it); the whole screen without them. */
+    SBackendRect GetMonitorBounds(std::int32_t x, std::int32_t y) override;
     /** Through the message box presenter of the GUI services: X has no boxes of its own. */
     std::int32_t ShowMessageBox(const GUI::Private::SBackendMessageBox& box) override;
     void ShowMessageBoxAsync(const GUI::Private::SBackendMessageBox& box,

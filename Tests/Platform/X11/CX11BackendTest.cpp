@@ -18,6 +18,11 @@
 #include <memory>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
+#include <cstring>
+#include <vector>
+#include <xcb/randr.h>
+#include <xcb/xcbext.h>
 #include <xkbcommon/xkbcommon-keysyms.h>
 
 namespace Velmor::Platform::X11
@@ -647,6 +652,118 @@ TEST(X11BackendTest, ABrokenConnectionIsNoLongerWatched)
     EXPECT_EQ(backend.CreateWindow(params), 0u);
     backend.DestroyWindow(window);
     EXPECT_NE(backend.CreateWindow(params), 0u);
+}
+
+/** Monitors defined on the test display for the test's length, deleted again when it ends. */
+class CTestMonitors
+{
+public:
+    CTestMonitors() : mConnection(xcb_connect(nullptr, nullptr))
+    {
+        mRoot = xcb_setup_roots_iterator(xcb_get_setup(mConnection)).data->root;
+    }
+    ~CTestMonitors()
+    {
+        for (xcb_atom_t name : mNames)
+            std::free(xcb_request_check(mConnection, xcb_randr_delete_monitor_checked(mConnection, mRoot, name)));
+        xcb_disconnect(mConnection);
+    }
+    bool HasMonitors()
+    {
+        const xcb_query_extension_reply_t* randr = xcb_get_extension_data(mConnection, &xcb_randr_id);
+        if (randr == nullptr || !randr->present)
+            return false;
+        xcb_randr_query_version_reply_t* version =
+            xcb_randr_query_version_reply(mConnection, xcb_randr_query_version(mConnection, 1, 5), nullptr);
+        const bool has = version != nullptr && (version->major_version > 1 || version->minor_version >= 5);
+        std::free(version);
+        return has;
+    }
+    /** Defines a monitor without outputs; false when the server refused it. */
+    bool Add(const char* name, const SBackendRect& rect)
+    {
+        xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+            mConnection, xcb_intern_atom(mConnection, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+        if (atom == nullptr)
+            return false;
+        mNames.push_back(atom->atom);
+        // The request built by hand: the library's own sends a wrong length for a monitor without
+        // outputs, and the server drops the connection.
+        struct
+        {
+            std::uint8_t major = 0;
+            std::uint8_t minor = 0;
+            std::uint16_t length = 0;
+            xcb_window_t window = 0;
+            xcb_randr_monitor_info_t info{};
+        } request;
+        request.window = mRoot;
+        request.info.name = atom->atom;
+        request.info.x = static_cast<std::int16_t>(rect.x);
+        request.info.y = static_cast<std::int16_t>(rect.y);
+        request.info.width = static_cast<std::uint16_t>(rect.width);
+        request.info.height = static_cast<std::uint16_t>(rect.height);
+        request.info.width_in_millimeters = static_cast<std::uint32_t>(rect.width / 4);
+        request.info.height_in_millimeters = static_cast<std::uint32_t>(rect.height / 4);
+        std::free(atom);
+        iovec parts[3] = {};
+        parts[2].iov_base = &request;
+        parts[2].iov_len = sizeof request;
+        xcb_protocol_request_t protocol{1, &xcb_randr_id, XCB_RANDR_SET_MONITOR, 1};
+        const xcb_void_cookie_t cookie{xcb_send_request(mConnection, XCB_REQUEST_CHECKED, parts + 2, &protocol)};
+        xcb_generic_error_t* error = xcb_request_check(mConnection, cookie);
+        std::free(error);
+        return error == nullptr && xcb_connection_has_error(mConnection) == 0;
+    }
+
+private:
+    xcb_connection_t* mConnection;
+    xcb_window_t mRoot = 0;
+    std::vector<xcb_atom_t> mNames;
+};
+
+TEST(X11BackendTest, AnswersTheMonitorHoldingAPoint)
+{
+    VELMOR_REQUIRE_TEST_DISPLAY();
+    CX11Backend backend;
+    const SBackendRect screen = backend.GetScreenBounds();
+    ASSERT_GE(screen.width, 1000);
+    ASSERT_GE(screen.height, 800);
+    const auto same = [](const SBackendRect& a, const SBackendRect& b) {
+        return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+    };
+    // Without monitors of ours: the one screen, wherever the point is.
+    EXPECT_TRUE(same(backend.GetMonitorBounds(10, 10), screen));
+    EXPECT_TRUE(same(backend.GetMonitorBounds(screen.width - 1, screen.height - 1), screen));
+    {
+        CTestMonitors monitors;
+        ASSERT_TRUE(monitors.HasMonitors()) << "the virtual server has RandR 1.5";
+        const SBackendRect left{0, 0, screen.width / 2, screen.height};
+        const SBackendRect right{screen.width / 2, 0, screen.width - screen.width / 2, screen.height * 3 / 4};
+        ASSERT_TRUE(monitors.Add("VELMOR_TEST_LEFT", left));
+        ASSERT_TRUE(monitors.Add("VELMOR_TEST_RIGHT", right));
+        struct
+        {
+            const char* name;
+            std::int32_t x, y;
+            const SBackendRect* monitor;
+        } const cases[] = {
+            {"top left", 10, 10, &left},
+            {"last column of the left", left.width - 1, screen.height - 1, &left},
+            {"first column of the right", right.x, 10, &right},
+            {"inside the right", right.x + 100, right.height - 1, &right},
+        };
+        for (const auto& c : cases)
+            EXPECT_TRUE(same(backend.GetMonitorBounds(c.x, c.y), *c.monitor)) << c.name;
+
+        // At twice the scale the monitors are half as large in the toolkit's pixels.
+        backend.SetContentScale(2.0);
+        const SBackendRect scaled = backend.GetMonitorBounds(right.x / 2 + 1, 1);
+        EXPECT_TRUE(same(scaled, {right.x / 2, 0, right.width / 2, right.height / 2}))
+            << scaled.x << " " << scaled.width << " x " << scaled.height;
+        backend.SetContentScale(1.0);
+    }
+    EXPECT_TRUE(same(backend.GetMonitorBounds(screen.width - 1, 10), screen)) << "ours deleted: the screen again";
 }
 
 } // namespace

@@ -10,6 +10,8 @@
 #include "Velmor/GUI/GUIBackend.h"
 #include "Velmor/GUI/Widgets/ControlPainter.h"
 
+#include <algorithm>
+
 namespace Velmor::DataModel::GUIWidgets
 {
 
@@ -199,13 +201,24 @@ CFineEditDialogOwner::~CFineEditDialogOwner() = default;
 
 namespace
 {
-/** Shows a made panel with its top-left at the point of the widget, owned by the widget's window. */
+/** Shows a made panel with its top-left at the point of the widget, owned by the widget's window,
+    shifted inside the monitor of that point where it would cross an edge. */
 bool ShowPanelAt(CFineEditWindow& panel, const SHostPlacement& placement, Core::C2DPoint at)
 {
     panel.Show(false);
-    panel.SetPosition(Core::C2DPoint(placement.widgetOnScreen.x + at.x, placement.widgetOnScreen.y + at.y));
+    const Core::C2DPoint point(placement.widgetOnScreen.x + at.x, placement.widgetOnScreen.y + at.y);
+    panel.SetPosition(point);
     if (!panel.CreateNativeWindow(placement.window))
         return false;
+    const GUI::SBackendRect monitor = placement.context->GetBackend().GetMonitorBounds(point.x, point.y);
+    const Core::C2DSize size = panel.GetSize();
+    if (monitor.width > 0 && monitor.height > 0)
+    {
+        const Core::C2DPoint inside(std::max(monitor.x, std::min(point.x, monitor.x + monitor.width - size.width)),
+                                    std::max(monitor.y, std::min(point.y, monitor.y + monitor.height - size.height)));
+        if (inside != point)
+            panel.SetPosition(inside);
+    }
     // Shown first: a display gives the keyboard only to a window on the screen.
     panel.Show(true);
     panel.BringToFront();

@@ -79,8 +79,8 @@ bool CTooltipPopup::Show(BackendWindow over, Core::C2DPoint point, const std::st
         }
     }
     params.frame = {screenX, screenY + 20, int(std::ceil(width)) + 8, int(std::ceil(height)) + 6};
-    // Inside the screen: above the pointer at the bottom edge, shifted left at the right one.
-    const SBackendRect screen = mBackend.GetScreenBounds();
+    // Inside the monitor of the pointer: above it at the bottom edge, shifted left at the right one.
+    const SBackendRect screen = mBackend.GetMonitorBounds(screenX, screenY);
     if (screen.width > 0 && screen.height > 0)
     {
         if (params.frame.y + params.frame.height > screen.y + screen.height)

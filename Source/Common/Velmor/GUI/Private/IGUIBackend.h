@@ -314,6 +314,32 @@ private:
     std::set<BackendWindow> mWindows;
 };
 
+/** Of the monitors' rectangles, the one holding the point (the first, where they overlap), else
+    the one nearest to it; the screen when there are none. */
+inline SBackendRect MonitorAt(const std::vector<SBackendRect>& monitors, std::int32_t x, std::int32_t y,
+                              const SBackendRect& screen)
+{
+    // A point in a gap between monitors of different sizes still opens on the one beside it.
+    const SBackendRect* nearest = nullptr;
+    std::int64_t nearestDistance = 0;
+    for (const SBackendRect& monitor : monitors)
+    {
+        if (monitor.width <= 0 || monitor.height <= 0)
+            continue;
+        const std::int64_t right = std::int64_t(monitor.x) + monitor.width - 1;
+        const std::int64_t bottom = std::int64_t(monitor.y) + monitor.height - 1;
+        const std::int64_t dx = x < monitor.x ? std::int64_t(monitor.x) - x : (x > right ? x - right : 0);
+        const std::int64_t dy = y < monitor.y ? std::int64_t(monitor.y) - y : (y > bottom ? y - bottom : 0);
+        const std::int64_t distance = dx * dx + dy * dy;
+        if (nearest == nullptr || distance < nearestDistance)
+        {
+            nearest = &monitor;
+            nearestDistance = distance;
+        }
+    }
+    return nearest != nullptr ? *nearest : screen;
+}
+
 /** What the toolkit needs of a display system. Called on the [main thread] only. */
 class IGUIBackend
 {
@@ -336,6 +362,14 @@ public:
     virtual void Present(BackendWindow window, const SBackendRect* rects, int count) = 0;
     virtual void SetCursor(BackendWindow window, std::int32_t kind) = 0;
     virtual SBackendRect GetScreenBounds() = 0;
+    /** The monitor holding the screen point, or the one nearest to it; the whole screen where
+        the display tells no monitors apart. What pop-ups are kept inside. */
+    virtual SBackendRect GetMonitorBounds(std::int32_t x, std::int32_t y)
+    {
+        (void)x;
+        (void)y;
+        return GetScreenBounds();
+    }
     /** The answered button index, -1 when closed without one or timed out, 0 without buttons. */
     virtual std::int32_t ShowMessageBox(const SBackendMessageBox& box) = 0;
     /** Shows the box and returns; onAnswer (may be empty) gets what ShowMessageBox would answer

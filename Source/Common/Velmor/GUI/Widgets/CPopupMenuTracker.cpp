@@ -131,7 +131,8 @@ void CPopupMenuTracker::Track(CMenuBase& menu, BackendWindow owner, std::int32_t
     if (owner != 0)
         mBackend.ToScreen(owner, x, y);
     mOrigin = SBackendRect{x, y, 0, 0};
-    mScreen = mBackend.GetScreenBounds();
+    // The monitor it opens on: its submenus flip at that monitor's edges, not the screen's.
+    mScreen = mBackend.GetMonitorBounds(x, y);
     Sync();
     if (mWindows.empty())
     {

@@ -56,6 +56,10 @@ public:
     }
     void SetCursor(BackendWindow window, std::int32_t kind) override { mBackend.SetCursor(window, kind); }
     SBackendRect GetScreenBounds() override { return mBackend.GetScreenBounds(); }
+    SBackendRect GetMonitorBounds(std::int32_t x, std::int32_t y) override
+    {
+        return mBackend.GetMonitorBounds(x, y);
+    }
     std::int32_t ShowMessageBox(const SBackendMessageBox& box) override
     {
         return mBackend.ShowMessageBox(box);

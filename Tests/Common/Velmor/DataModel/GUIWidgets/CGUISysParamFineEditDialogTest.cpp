@@ -220,6 +220,44 @@ TEST(CGUISysParamFineEditDialogTests, ThePanelOpensAtTheControlsPlaceOnTheScreen
     }
 }
 
+TEST(CGUISysParamFineEditDialogTests, ThePanelIsShiftedInsideTheMonitorOfTheControl)
+{
+    // A 1280 x 1024 monitor with a taller one on its right; the knob's point is 25, 36 into the editor.
+    const GUI::SBackendRect left{0, 0, 1280, 1024};
+    const GUI::SBackendRect right{1280, 0, 1920, 1080};
+    struct SCase
+    {
+        const char* name;
+        C2DPoint editorAt;
+        bool shiftedLeft; // its right edge at the monitor's
+        bool shiftedUp;   // its bottom edge at the monitor's
+    };
+    const SCase cases[] = {
+        {"room on the left monitor: at the control", {600, 300}, false, false},
+        {"the left monitor's inner edge: shifted left, not across", {1200, 300}, true, false},
+        {"the left monitor's bottom, above which the right goes on", {600, 980}, false, true},
+        {"just inside the right monitor: at the control", {1260, 1000}, false, false},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SEditor e(c.editorAt);
+        e.backend.SetScreenBounds({0, 0, 3200, 1080});
+        e.backend.SetMonitors({left, right});
+        CTestEvent click(C2DPoint(5, 6));
+        e.knob->GetUserMouseTarget().OnLeftDoubleClick(click);
+        CGUISysParamFineEditDialog* dialog = e.KnobMouse().GetDialog();
+        ASSERT_NE(dialog, nullptr);
+        const auto* panel = e.backend.FindWindow(dialog->GetNativeHandle());
+        ASSERT_NE(panel, nullptr);
+        const C2DPoint point(c.editorAt.x + 25, c.editorAt.y + 36);
+        const GUI::SBackendRect& monitor = point.x < right.x ? left : right;
+        EXPECT_EQ(panel->frame.x, c.shiftedLeft ? monitor.x + monitor.width - panel->frame.width : point.x);
+        EXPECT_EQ(panel->frame.y, c.shiftedUp ? monitor.y + monitor.height - panel->frame.height : point.y);
+        EXPECT_EQ(dialog->GetPosition(), C2DPoint(panel->frame.x, panel->frame.y));
+    }
+}
+
 struct SCloseCase
 {
     const char* name;

@@ -231,7 +231,8 @@ TEST(TooltipTest, AHostWithAWindowOfItsOwnShowsTheTooltipsOfItsTree)
 TEST(TooltipTest, ShowsBelowThePointerOnTheScreenAsAPopupInsideTheScreen)
 {
     // The light widget L (20, 30, 40, 20) in a 150 × 100 host: embedded in a host's window that
-    // lies elsewhere on a 1920 × 1080 screen, only the display knows where the pointer is.
+    // lies elsewhere on a 1920 × 1080 screen, only the display knows where the pointer is. With
+    // two monitors, a shorter 1280 × 1024 one on the right, the tooltip stays on the pointer's.
     constexpr std::uintptr_t kHostWindow = 0x7000;
     struct SCase
     {
@@ -242,18 +243,29 @@ TEST(TooltipTest, ShowsBelowThePointerOnTheScreenAsAPopupInsideTheScreen)
         Core::C2DPoint restAt;
         bool below;            // else above the pointer, at the screen's bottom edge
         bool keepsX;           // else shifted left to end at the screen's right edge
+        bool twoMonitors = false;
     };
     const SCase cases[] = {
         {"a window of its own", {50, 60}, 0, {}, {25, 35}, true, true},
         {"embedded, the host's window elsewhere", {10, 20}, kHostWindow, {1290, 214}, {25, 35}, true, true},
         {"embedded near the bottom edge", {0, 0}, kHostWindow, {800, 1010}, {25, 45}, false, true},
         {"embedded at the right edge", {0, 0}, kHostWindow, {1860, 300}, {25, 35}, true, false},
+        {"two monitors, at the left one's inner edge", {0, 0}, kHostWindow, {1860, 300}, {25, 35}, true, false, true},
+        {"two monitors, at the bottom of the shorter one", {0, 0}, kHostWindow, {2500, 960}, {25, 35}, false, true, true},
+        {"two monitors, just inside the right one", {0, 0}, kHostWindow, {1900, 300}, {25, 35}, true, true, true},
     };
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.name);
         CHeadlessBackend backend;
         backend.SetForeignOrigin(kHostWindow, c.foreignOrigin.x, c.foreignOrigin.y);
+        const Private::SBackendRect left{0, 0, 1920, 1080};
+        const Private::SBackendRect right{1920, 0, 1280, 1024};
+        if (c.twoMonitors)
+        {
+            backend.SetScreenBounds({0, 0, 3200, 1080});
+            backend.SetMonitors({left, right});
+        }
         Private::CGUIRunLoop loop{&backend.GetClock()};
         auto* lightRoot = new CTipLightWidget({0, 0, 150, 100});
         auto* light = new CTipLightWidget({20, 30, 40, 20});
@@ -274,13 +286,14 @@ TEST(TooltipTest, ShowsBelowThePointerOnTheScreenAsAPopupInsideTheScreen)
         EXPECT_NE(backend.GetFocusedWindow(), host.GetTooltipWindow());
         const int pointerX = c.foreignOrigin.x + c.hostAt.x + c.restAt.x;
         const int pointerY = c.foreignOrigin.y + c.hostAt.y + c.restAt.y;
+        const Private::SBackendRect& monitor = pointerX < right.x ? left : right;
         if (c.keepsX)
         {
             EXPECT_EQ(record->frame.x, pointerX);
         }
         else
         {
-            EXPECT_EQ(record->frame.x + record->frame.width, 1920);
+            EXPECT_EQ(record->frame.x + record->frame.width, monitor.x + monitor.width);
         }
         if (c.below)
         {
@@ -290,7 +303,8 @@ TEST(TooltipTest, ShowsBelowThePointerOnTheScreenAsAPopupInsideTheScreen)
         {
             EXPECT_LT(record->frame.y + record->frame.height, pointerY) << "above the pointer";
         }
-        EXPECT_LE(record->frame.y + record->frame.height, 1080);
+        EXPECT_LE(record->frame.y + record->frame.height, monitor.y + monitor.height);
+        EXPECT_GE(record->frame.x, monitor.x);
     }
 }
 

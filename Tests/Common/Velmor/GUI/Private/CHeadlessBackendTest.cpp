@@ -158,5 +158,41 @@ TEST(HeadlessBackendTest, RunLoopReadsTheBackendClock)
     EXPECT_EQ(loop.GetNowMs(), 42);
 }
 
+TEST(HeadlessBackendTest, TheMonitorOfAPointIsTheOneHoldingItOrTheNearest)
+{
+    // A 1920 x 1080 monitor with a shorter one on its right, and a disabled (empty) one.
+    const SBackendRect screen{0, 0, 3200, 1080};
+    const std::vector<SBackendRect> monitors = {{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}, {0, 0, 0, 0}};
+    CHeadlessBackend backend;
+    backend.SetScreenBounds(screen);
+    EXPECT_EQ(backend.GetMonitorBounds(2500, 100).width, screen.width) << "none set: the screen is one";
+    backend.SetMonitors(monitors);
+    struct
+    {
+        const char* name;
+        std::int32_t x, y;
+        std::size_t monitor;
+    } const cases[] = {
+        {"inside the left", 100, 100, 0},
+        {"last column of the left", 1919, 500, 0},
+        {"first column of the right", 1920, 500, 1},
+        {"below the shorter right: the right, nearest", 2500, 1050, 1},
+        {"bottom right pixel of the left, beside the shorter right", 1919, 1079, 0},
+        {"left of every monitor", -50, 300, 0},
+        {"far right", 5000, 10, 1},
+    };
+    for (const auto& c : cases)
+    {
+        const SBackendRect at = backend.GetMonitorBounds(c.x, c.y);
+        const SBackendRect& expected = monitors[c.monitor];
+        EXPECT_EQ(at.x, expected.x) << c.name;
+        EXPECT_EQ(at.y, expected.y) << c.name;
+        EXPECT_EQ(at.width, expected.width) << c.name;
+        EXPECT_EQ(at.height, expected.height) << c.name;
+    }
+    backend.SetMonitors({{0, 0, 0, 0}});
+    EXPECT_EQ(backend.GetMonitorBounds(100, 100).width, screen.width) << "only empty monitors: the screen";
+}
+
 } // namespace
 } // namespace Velmor::GUI::Private

@@ -341,5 +341,67 @@ TEST_F(PopupMenuTrackerTest, OpensInsideTheScreenNearItsEdge)
     loop.RunPending();
 }
 
+TEST_F(PopupMenuTrackerTest, StaysOnTheMonitorItOpensOn)
+{
+    // Two monitors side by side, the right one shorter: the screen around them is 3200 x 1080.
+    const SBackendRect left{0, 0, 1920, 1080};
+    const SBackendRect right{1920, 0, 1280, 1024};
+    backend.SetScreenBounds({0, 0, 3200, 1080});
+    backend.SetMonitors({left, right});
+    struct CCase
+    {
+        const char* name;
+        std::int32_t x, y;
+        const SBackendRect* monitor;
+        bool shiftedLeft; // its right edge at the monitor's
+        bool flipped;     // above the point
+    };
+    const CCase cases[] = {
+        {"inner edge of the left monitor: shifted left, not across", 1915, 300, &left, true, false},
+        {"bottom of the left monitor", 600, 1070, &left, false, true},
+        {"inner edge of the right monitor: at the point", 1921, 300, &right, false, false},
+        {"bottom of the shorter right monitor, below which the screen goes on", 2500, 1015, &right, false, true},
+        {"outer corner of the right monitor", 3195, 1020, &right, true, true},
+    };
+    for (const CCase& test : cases)
+    {
+        CPopupMenu menu;
+        menu.AddTextItem("Cut", "");
+        menu.AddTextItem("Copy", "");
+        Open(menu, 0, test.x, test.y);
+        const SBackendRect& m = *test.monitor;
+        EXPECT_EQ(firstFrame.x, test.shiftedLeft ? m.x + m.width - firstFrame.width : test.x) << test.name;
+        EXPECT_EQ(firstFrame.y, test.flipped ? test.y - firstFrame.height : test.y) << test.name;
+        EXPECT_GE(firstFrame.x, m.x) << test.name;
+        EXPECT_LE(firstFrame.x + firstFrame.width, m.x + m.width) << test.name;
+        EXPECT_LE(firstFrame.y + firstFrame.height, m.y + m.height) << test.name;
+        Key(Keys::kVirtualKeyEsc);
+        loop.RunPending();
+    }
+}
+
+TEST_F(PopupMenuTrackerTest, ASubmenuFlipsAtTheInnerEdgeOfItsMonitor)
+{
+    backend.SetScreenBounds({0, 0, 3200, 1080});
+    backend.SetMonitors({{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}});
+    CPopupMenu menu;
+    auto* sub = new CMenu("Zoom");
+    sub->AddTextItem("100 %", "");
+    menu.AddSubMenu(sub, true);
+    Open(menu, 0, 1920 - CPopupMenuTracker::kMenuWidth - 10, 200);
+    const SBackendRect parent = firstFrame;
+    ASSERT_LE(parent.x + parent.width, 1920);
+    Mouse(EBackendInput::kMotion, tracker.GetWindows()[0], 20, RowY(0));
+    ASSERT_EQ(tracker.GetWindows().size(), 2u);
+    const CHeadlessBackend::CWindow* shown = backend.FindWindow(tracker.GetWindows()[1]);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_LT(shown->frame.x, parent.x) << "on the parent's left";
+    EXPECT_LE(shown->frame.x + shown->frame.width, 1920) << "not across on the right monitor";
+    Key(Keys::kVirtualKeyEsc); // the submenu
+    if (!tracker.GetWindows().empty())
+        Key(Keys::kVirtualKeyEsc);
+    loop.RunPending();
+}
+
 } // namespace
 } // namespace Velmor::GUI::Widgets
