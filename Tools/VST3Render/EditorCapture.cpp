@@ -30,8 +30,9 @@ using VST3Render::NowMs;
 
 // The host window's own colour: a pixel of another colour is the editor's.
 constexpr std::uint32_t kHostBackground = 0xFF00FF;
-// How long the editor may take to show something.
-constexpr int kPaintTimeoutMs = 10000;
+// How long the editor may take to show something: a sanitizer build on a loaded machine took more
+// than 10 s to load the editor half and its skin.
+constexpr int kPaintTimeoutMs = 30000;
 // Beyond the paint's bound, for writing the picture and closing the editor.
 constexpr int kFinishMs = 5000;
 
