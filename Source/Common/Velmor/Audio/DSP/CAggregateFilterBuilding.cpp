@@ -25,12 +25,22 @@ using DataModel::Objects::IConstParamInfo;
 namespace
 {
 
+/** Makes room for one more description in own; false when it cannot grow. */
+template <class T, class I>
+bool GrowByOne(TDescriptions<T, I>& own)
+{
+    // By half again: each reallocation deep-copies every description, so growing by one made
+    // building a chain of a few hundred parameters quadratic.
+    own.GetVector().GetGrowthStrategy().SetStep(std::max(4, own.GetCount() / 2));
+    return own.SetSize(own.GetCount() + 1, false);
+}
+
 /** Appends a copy of info to own and answers its index there. */
 template <class T, class I>
 int AppendCopy(TDescriptions<T, I>& own, const I& info)
 {
     const int index = own.GetCount();
-    own.SetSize(index + 1, false);
+    GrowByOne(own);
     own[index].CopyFrom(info);
     return index;
 }
@@ -83,7 +93,7 @@ int CAggregateFilter::AddFilterEnableParam(const char* name, bool defaultOn,
         return -1;
     const int index = mInputParams.GetCount();
     const int own = mOwnParams.GetCount();
-    if (!mOwnParams.SetSize(own + 1, false))
+    if (!GrowByOne(mOwnParams))
         return -1;
     CParamInfo& info = mOwnParams[own];
     info.SetName(name);
