@@ -157,6 +157,10 @@ private:
     double mJobSampleRate = 0.0;
     int mJobChannels = 0;
     std::atomic<int> mJobTail{0};
+    // The job's: settings read but not yet given to the analyzers, and the rate they were read at.
+    CAnalysisSettings mPendingSettings;
+    double mPendingSampleRate = 0.0;
+    bool mSettingsPending = false;
     // Wakes handed to the job (audio side) and the last of them a finished job had seen: equal,
     // no job is due or running.
     std::atomic<std::uint32_t> mJobsTriggered{0};

@@ -460,6 +460,36 @@ TEST(CSpectrumAnalyzer, SwitchedOffItParksOnlyWhileNoJobIsDueOrRunning)
     EXPECT_FALSE(manager.IsParked());
 }
 
+TEST(CSpectrumAnalyzer, MakesItsTransformOnlyOnceInputReachesIt)
+{
+    // Most instances keep their analyzers off: those plan no transform and hold no frames.
+    CSpectrumAnalyzer analyzer({});
+    Testing::InitModule(analyzer, 44100.0);
+    CFilterBypassManager manager;
+    manager.SetBypass(true);
+    manager.Init(&analyzer, 256, 44100.0);
+    SBlock block(1, 0, 256);
+    block.context.outputs = block.context.inputs;
+    ASSERT_TRUE(Testing::WaitUntil([&] {
+        manager.Process(block.context, true);
+        return manager.IsParked();
+    }));
+    EXPECT_EQ(analyzer.GetAnalyzers().front().GetFFTSize(), 0);
+    EXPECT_EQ(analyzer.GetTailSize(), 136396) << "the tail is told without the transform";
+
+    manager.SetBypass(false);
+    int start = 0;
+    ASSERT_TRUE(Testing::WaitUntil([&] {
+        for (int k = 0; k < 256; ++k)
+            block.in[0][k] = static_cast<float>(std::sin(2.0 * std::numbers::pi * 1000.0 * (start + k) / 44100.0));
+        start += 256;
+        manager.Process(block.context, true);
+        analyzer.UpdateOutputObjects();
+        return analyzer.GetOutputCurvesValues().GetValue(0).Evaluate(1000.0) > -100.0;
+    }));
+    EXPECT_EQ(analyzer.GetAnalyzers().front().GetFFTSize(), 2048);
+}
+
 TEST(CSpectrumAnalyzer, AudioThreadNeitherAllocatesNorWaitsForTheJob)
 {
     CSpectrumAnalyzer analyzer({});
