@@ -159,10 +159,9 @@ int CAggregateFilter::ExportFilterParam(int itemIndex, int paramIndex, const ICo
     return index;
 }
 
-CParamInfo CAggregateFilter::MakeNamedCopy(const IConstParamInfo& info, const char* prefix, const char* suffix,
-                                           const Runtime::IClonableNamedObjectsFactory* metadata) const
+void CAggregateFilter::MakeNamedCopy(CParamInfo& copy, const IConstParamInfo& info, const char* prefix,
+                                     const char* suffix, const Runtime::IClonableNamedObjectsFactory* metadata)
 {
-    CParamInfo copy;
     copy.CopyFrom(info);
     if (metadata != nullptr)
     {
@@ -180,7 +179,6 @@ CParamInfo CAggregateFilter::MakeNamedCopy(const IConstParamInfo& info, const ch
         }
     }
     copy.SetName(ComposeName(prefix, info.GetName(), suffix).c_str());
-    return copy;
 }
 
 int CAggregateFilter::ExportFilterParam(int itemIndex, int paramIndex, const char* prefix, const char* suffix,
@@ -193,8 +191,16 @@ int CAggregateFilter::ExportFilterParam(int itemIndex, int paramIndex, const cha
         return -1;
     if (prefix == nullptr && suffix == nullptr && metadata == nullptr)
         return ExportFilterParam(itemIndex, paramIndex, static_cast<const IConstParamInfo*>(nullptr));
-    const CParamInfo copy = MakeNamedCopy(filter->GetInputParamsInfo().GetItem(paramIndex), prefix, suffix, metadata);
-    return ExportFilterParam(itemIndex, paramIndex, &copy);
+    // Made in place: a copy made first and copied in cloned every metadata object twice.
+    const int own = mOwnParams.GetCount();
+    if (!GrowByOne(mOwnParams))
+        return -1;
+    MakeNamedCopy(mOwnParams[own], filter->GetInputParamsInfo().GetItem(paramIndex), prefix, suffix, metadata);
+    const int index = mInputParams.GetCount();
+    mInputParams.Add(mOwnParams, own);
+    // A later export of the same parameter takes over: the earlier entry then drives nothing.
+    GetFilterItem(itemIndex).mParamMappers[static_cast<std::size_t>(paramIndex)] = CFilterParamMapper{index, 1.0, 0.0};
+    return index;
 }
 
 int CAggregateFilter::ExportLastFilterParam(int paramIndex, const IConstParamInfo* info)
@@ -318,7 +324,8 @@ int CAggregateFilter::ExportLastFilterOutputParams(const char* prefix, const cha
             last = ExportLastFilterOutputParam(j);
         else
         {
-            const CParamInfo copy = MakeNamedCopy(filter->GetOutputParamsInfo().GetItem(j), prefix, suffix, nullptr);
+            CParamInfo copy;
+            MakeNamedCopy(copy, filter->GetOutputParamsInfo().GetItem(j), prefix, suffix, nullptr);
             last = ExportLastFilterOutputParam(j, &copy);
         }
     }
@@ -337,8 +344,8 @@ int CAggregateFilter::ExportLastFilterPrivateOutputParams(const char* prefix, co
             last = ExportLastFilterPrivateOutputParam(j);
         else
         {
-            const CParamInfo copy =
-                MakeNamedCopy(filter->GetPrivateOutputParamsInfo().GetItem(j), prefix, suffix, nullptr);
+            CParamInfo copy;
+            MakeNamedCopy(copy, filter->GetPrivateOutputParamsInfo().GetItem(j), prefix, suffix, nullptr);
             last = ExportLastFilterPrivateOutputParam(j, &copy);
         }
     }
