@@ -254,7 +254,8 @@ void CSpectrumAnalyzer::OnInit(const CProcessSetup& setup, double sampleRate)
     // when a frame is complete (SetSamplesDue), so the input may gather that long.
     constexpr int kMaxPrecision = 10;
     const int blockSize = setup.maxBlockSize > 0 ? setup.maxBlockSize : 256;
-    mState.Setup(mJobChannels, blockSize + FFTSizeFor(sampleRate, kMaxPrecision) / 2, 2);
+    // Made when the first signal arrives: most instances keep their analyzers off.
+    mState.SetupOnDemand(mJobChannels, blockSize + FFTSizeFor(sampleRate, kMaxPrecision) / 2, 2);
     // The outputs start empty again: the first spectrum goes out whatever it shows.
     mShownInstant.assign(mAnalyzers.size(), {});
     mShownMax.assign(mAnalyzers.size(), {});
@@ -375,6 +376,7 @@ bool CSpectrumAnalyzer::TakeVisibleChange(const Math::CDoubleSplineTable& table,
 void CSpectrumAnalyzer::ProcessBackground()
 {
     const std::uint32_t triggered = mJobsTriggered.load(std::memory_order_acquire);
+    mState.MakeRoomIfWanted();
     mState.SwapResults();
     if (mState.WasResetTaken())
         for (CAnalyzer& analyzer : mAnalyzers)

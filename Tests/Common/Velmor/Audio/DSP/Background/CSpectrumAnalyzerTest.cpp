@@ -281,17 +281,19 @@ TEST(CSpectrumAnalyzer, ASteadySpectrumGoesOutOnceAndAStepAgain)
     };
     // The level fed shows, within what counts as visible (a full-scale sine at a bin centre
     // shows at -6.02 dB).
-    auto showsLevel = [&] {
+    auto showsLevel = [&](int blocksPerWait = 0) {
         const double level = -6.02 + 20.0 * std::log10(amplitude);
         return Testing::WaitUntil([&] {
+            feed(blocksPerWait);
             take();
             return std::fabs(analyzer.GetOutputCurvesValues().GetValue(0).Evaluate(frequency) - level) <
                    CSpectrumAnalyzer::kVisibleChangeDb;
         });
     };
 
-    feed(16);
-    ASSERT_TRUE(showsLevel());
+    // The blocks that come before the job made the analyzer's room are not analysed: it is fed
+    // until the level shows.
+    ASSERT_TRUE(showsLevel(1));
     handedOver = 0;
     feed(375); // two seconds
     for (int i = 0; i < 20; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(5)))
