@@ -31,7 +31,9 @@ namespace Velmor::Audio::DSP::Filters
     update is due, and on the loop thread only while the host sends no blocks; the job holds the
     results lock just for its hand-over, so the audio thread waits at most that long. Replaced
     curves are freed later by the deferred calls; only when their list is full does the audio
-    thread free one itself, without allocating. */
+    thread free one itself, without allocating. The input room and the transforms are made by
+    the job once a signal first reaches the module (the blocks until then go unanalysed), so an
+    instance that keeps its analyzer off holds neither. */
 class CSpectrumAnalyzer final : public CBaseCoreDSPFilter
 {
 public:
