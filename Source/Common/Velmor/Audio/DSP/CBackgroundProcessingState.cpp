@@ -9,6 +9,7 @@
 #include "Velmor/System/Threads/IPoolWorkerTask.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace Velmor::Audio::DSP
 {
@@ -31,6 +32,16 @@ CBackgroundProcessingState::~CBackgroundProcessingState()
 
 void CBackgroundProcessingState::Setup(int channels, int blockSize, int factor)
 {
+    SetupRoom(channels, blockSize, factor, false);
+}
+
+void CBackgroundProcessingState::SetupOnDemand(int channels, int blockSize, int factor)
+{
+    SetupRoom(channels, blockSize, factor, true);
+}
+
+void CBackgroundProcessingState::SetupRoom(int channels, int blockSize, int factor, bool onDemand)
+{
     channels = std::max(channels, 0);
     const long long product = static_cast<long long>(blockSize) * factor;
     const int size = product > 0 && product <= INT32_MAX ? static_cast<int>(product) : kDefaultStreamSize;
@@ -39,7 +50,11 @@ void CBackgroundProcessingState::Setup(int channels, int blockSize, int factor)
     mAccumulation.SetSize(channels, true);
     mWorkingStreams.SetSize(channels, true);
     mViews.SetCount(channels);
-    for (int i = 0; i < channels; ++i)
+    mRoomSize = size;
+    mRoomWanted = false;
+    // Room held once stays in use: only a module that never had any waits for a push.
+    mRoomHeld = !onDemand || (channels > 0 && mAccumulation[0].GetCapacity() > 0);
+    for (int i = 0; i < channels && mRoomHeld; ++i)
     {
         mAccumulation[i].SetSize(size, false);
         mWorkingStreams[i].SetSize(size, false);
@@ -48,6 +63,37 @@ void CBackgroundProcessingState::Setup(int channels, int blockSize, int factor)
     mWorkingSamplesCount = 0;
     mGapPending = false;
     mSamplesDue = 0;
+    UpdateGapFullLocked();
+}
+
+void CBackgroundProcessingState::MakeRoomIfWanted()
+{
+    int channels = 0;
+    int size = 0;
+    {
+        Core::CAutoLock lock(mInputLock);
+        if (!mRoomWanted)
+            return;
+        channels = mAccumulation.GetCount();
+        size = mRoomSize;
+    }
+    CStreams accumulation(channels);
+    CStreams working(channels);
+    for (int i = 0; i < channels; ++i)
+    {
+        accumulation[i].SetSize(size, false);
+        working[i].SetSize(size, false);
+    }
+    Core::CAutoLock lock(mInputLock);
+    if (!mRoomWanted || mAccumulation.GetCount() != channels || mRoomSize != size)
+        return;
+    // Swapped, not copied: the audio thread waits on this lock. The empty streams go after it.
+    std::swap(mAccumulation.GetVector(), accumulation.GetVector());
+    std::swap(mWorkingStreams.GetVector(), working.GetVector());
+    mRoomWanted = false;
+    mRoomHeld = true;
+    mAccumulatedCount = 0;
+    mGapPending = false;
     UpdateGapFullLocked();
 }
 
@@ -140,6 +186,12 @@ bool CBackgroundProcessingState::PushInput(const CProcessContext& context) noexc
     if (context.inputs == nullptr || context.inputs->GetCount() == 0 || n <= 0)
         return false;
     Core::CAutoLock lock(mInputLock);
+    if (!mRoomHeld)
+    {
+        // Dropped: the streams cannot grow here. The job makes the room and takes the next.
+        mRoomWanted = true;
+        return true;
+    }
     const int limit = GetLimitLocked(n);
     int start = mAccumulatedCount;
     if (mGapPending)

@@ -46,6 +46,13 @@ public:
     /** [not audio] channels streams of blockSize × factor samples (256 when that is not
         positive) for both sides; counts back to 0. Never while blocks run. */
     void Setup(int channels, int blockSize, int factor);
+    /** [not audio] As Setup, but while the streams hold no room yet it is made only once a push
+        asks for it, by the job's MakeRoomIfWanted: a module that may never get input (a
+        switched-off analyzer) holds none. The pushes until then are dropped and wake the job. */
+    void SetupOnDemand(int channels, int blockSize, int factor);
+    /** [background] Makes the room a push asked for, outside the input lock but for the swap
+        into place; the job calls it before SwapResults. */
+    void MakeRoomIfWanted();
     /** [not audio] Sizes both value sets to the filter's inputs. */
     void CopyParams(const IFilter& filter);
     /** [not audio] A task on the shared background pool running command (not owned) on each
@@ -106,6 +113,7 @@ private:
     };
 
     int GetLimitLocked(int samplesCount) const noexcept;
+    void SetupRoom(int channels, int blockSize, int factor, bool onDemand);
     /** Under the input lock, after the gap or the count changed: what IsGapFull answers. */
     void UpdateGapFullLocked() noexcept;
 
@@ -127,6 +135,11 @@ private:
     Core::Array<STask> mTasks;
     Core::Array<CAudioStream> mViews;
     int mFactor = 1;
+    // Under the input lock: the samples each stream is to hold, whether they do, and whether a
+    // push found them without.
+    int mRoomSize = 0;
+    bool mRoomHeld = false;
+    bool mRoomWanted = false;
     int mSamplesDue = 0;
 };
 
