@@ -1,6 +1,6 @@
 // The product's editor object on the test display: the pictures its skins put in the process-wide
-// cache stay while an editor of the module is alive and go with the last one, and an editor made
-// after that shows its skin again.
+// cache stay while an editor of the module is alive and go with the last one, so do their fonts,
+// and an editor made after that shows its skin again.
 #include "Velmor/Audio/Plugin/SkinGUI/CAudioPluginSkinGUI.h"
 
 #include "Common/Velmor/Audio/Plugin/SkinGUI/SkinGUITestSupport.h"
@@ -8,6 +8,7 @@
 #include "Platform/X11/X11TestDisplay.h"
 #include "Support/CTemporaryFolder.h"
 #include "Velmor/GUI/CResourcesManager.h"
+#include "Velmor/Graphics/Fonts/CFontManager.h"
 #include "Velmor/GUI/CWindow.h"
 
 #include <cairo.h>
@@ -38,8 +39,10 @@ Graphics::CGraphicResourcesManagerBase& SharedPictures()
         GUI::CResourcesManager::GetInstance().GetGraphicResourcesManager());
 }
 
-/** A skin filled by one picture of one colour (0xRRGGBB): name.xml and name.png in the folder. */
-std::string WritePictureSkin(const std::filesystem::path& folder, const std::string& name, std::uint32_t colour)
+/** A skin of a picture of one colour (0xRRGGBB) above its name in a font of that size: name.xml and
+    name.png in the folder. */
+std::string WritePictureSkin(const std::filesystem::path& folder, const std::string& name, std::uint32_t colour,
+                             int fontSize)
 {
     std::filesystem::create_directories(folder);
     cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kPictureSide, kPictureSide);
@@ -50,8 +53,8 @@ std::string WritePictureSkin(const std::filesystem::path& folder, const std::str
     EXPECT_EQ(cairo_surface_write_to_png(picture, (folder / (name + ".png")).c_str()), CAIRO_STATUS_SUCCESS);
     cairo_surface_destroy(picture);
     const std::filesystem::path skin = folder / (name + ".xml");
-    std::ofstream(skin) << "<SKIN width='" << kPictureSide << "' height='" << kPictureSide << "'><IMAGE image='" << name
-                        << ".png'/></SKIN>";
+    std::ofstream(skin) << "<SKIN><COLUMN spacing='0' margin='0'><IMAGE image='" << name << ".png'/><TEXT value='"
+                        << name << "' font_size='" << fontSize << "'/></COLUMN></SKIN>";
     return skin.string();
 }
 
@@ -66,7 +69,7 @@ struct CProductEditor
         CGUIConnections::CFields& fields = connections.Edit();
         fields.dataPath = &paths;
         fields.defaultSettings = &settings;
-        hostWindow.SetSize({kPictureSide, kPictureSide});
+        hostWindow.SetSize({200, 100});
         EXPECT_TRUE(hostWindow.Create());
         hostWindow.Show(true);
         gui.reset(CreatePluginSkinGUI());
@@ -121,12 +124,15 @@ TEST(CreatePluginSkinGUI, LastEditorGoneEmptiesThePictureCacheAndANewEditorShows
     const std::shared_ptr<CSharedDisplay> display = CSharedDisplay::Acquire();
     (void)display->GetRunLoop();
     Velmor::Testing::CTemporaryFolder folder;
-    const std::string first = WritePictureSkin(folder.Path(), "first", 0x2040C0);
-    const std::string second = WritePictureSkin(folder.Path(), "second", 0xC06020);
+    const std::string first = WritePictureSkin(folder.Path(), "first", 0x2040C0, 17);
+    const std::string second = WritePictureSkin(folder.Path(), "second", 0xC06020, 19);
     // What another part of the program left to the cache alone goes too; what it holds stays.
     GUI::CResourcesManager::GetInstance().PurgeResources(false);
     const std::size_t others = SharedPictures().GetPictureCount();
     const std::int64_t othersMemory = SharedPictures().GetPictureMemory();
+    // The default font lives as long as the module.
+    (void)Graphics::CFontManager::GetInstance().GetDefaultFont();
+    const std::size_t fonts = Graphics::CFontManager::GetInstance().GetCachedCount();
 
     auto one = std::make_unique<CProductEditor>(*display, first);
     ASSERT_TRUE(one->opened);
@@ -136,6 +142,7 @@ TEST(CreatePluginSkinGUI, LastEditorGoneEmptiesThePictureCacheAndANewEditorShows
     ASSERT_TRUE(two->opened);
     EXPECT_TRUE(ShowsColour(*display, *two, 0xC06020));
     EXPECT_EQ(SharedPictures().GetPictureCount(), others + 2);
+    EXPECT_GT(Graphics::CFontManager::GetInstance().GetCachedCount(), fonts);
 
     // The first skin's picture stays for the next opening while the module has an editor.
     one.reset();
@@ -143,6 +150,7 @@ TEST(CreatePluginSkinGUI, LastEditorGoneEmptiesThePictureCacheAndANewEditorShows
     two.reset();
     EXPECT_EQ(SharedPictures().GetPictureCount(), others);
     EXPECT_EQ(SharedPictures().GetPictureMemory(), othersMemory);
+    EXPECT_EQ(Graphics::CFontManager::GetInstance().GetCachedCount(), fonts);
 
     // Opened and closed once more: the skin shows as it did, and leaves nothing again.
     for (int round = 0; round < 2; ++round)
@@ -154,6 +162,7 @@ TEST(CreatePluginSkinGUI, LastEditorGoneEmptiesThePictureCacheAndANewEditorShows
         EXPECT_EQ(SharedPictures().GetPictureCount(), others + 1);
         again.reset();
         EXPECT_EQ(SharedPictures().GetPictureCount(), others);
+        EXPECT_EQ(Graphics::CFontManager::GetInstance().GetCachedCount(), fonts);
     }
 }
 
