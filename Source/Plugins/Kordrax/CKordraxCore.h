@@ -144,11 +144,11 @@ protected:
 
 private:
     friend class Velmor::Audio::DSP::CFrameProcessor<double>;
+    using CProduct = Velmor::Math::TFunctionsOperation<&Velmor::Math::FunctionsLibrary::Product>;
     /** A published histogram curve: a reader's copy marks the histograms as read. */
-    class CReadHistogramDisplay final : public Velmor::Math::TFunctionsOperation<&Velmor::Math::FunctionsLibrary::Product>
+    class CReadHistogramDisplay final : public CProduct
     {
     public:
-        using CProduct = Velmor::Math::TFunctionsOperation<&Velmor::Math::FunctionsLibrary::Product>;
         CReadHistogramDisplay(CHistogram& histogram, std::atomic<bool>& read);
         Velmor::Math::IFunction* Clone() const override { return CloneAggregate(); }
         CProduct* CloneAggregate() const override
