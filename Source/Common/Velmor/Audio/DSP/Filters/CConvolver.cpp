@@ -233,8 +233,12 @@ void CConvolver::UpdateOutputObjects()
 {
     bool replaced = false;
     Math::IFunction* overflow[2] = {nullptr, nullptr};
+    // Published from the audio thread: a job handing over holds the lock, and its curves wait
+    // for the next publication.
+    System::CCriticalSection& results = mState.GetResultsLock();
+    if (!results.TryLock())
+        return;
     {
-        Core::CAutoLock lock(mState.GetResultsLock());
         Math::IFunction** pending[2] = {&mPendingWaveform, &mPendingSpectrum};
         for (int i = 0; i < 2; ++i)
         {
@@ -248,6 +252,7 @@ void CConvolver::UpdateOutputObjects()
             replaced = true;
         }
     }
+    results.Unlock();
     delete overflow[0];
     delete overflow[1];
     if (replaced)
@@ -256,6 +261,10 @@ void CConvolver::UpdateOutputObjects()
 
 bool CConvolver::IsSetPending()
 {
+    // The job takes the results lock again after a hand-over: a live block only tries it, and
+    // takes the set for sure once the job is done.
+    if (IsPreparing())
+        return false;
     Core::CAutoLock lock(mState.GetResultsLock());
     return mPublished != mAcknowledged;
 }
@@ -454,11 +463,19 @@ void CConvolver::ProcessBlock(const CProcessContext& context) noexcept
     }
     if (!IsCrossFading() && mPublished.load(std::memory_order_acquire) != mAcknowledged)
     {
-        Core::CAutoLock lock(mState.GetResultsLock());
-        if (mPublished != mAcknowledged)
+        // A job handing over holds the lock for a moment: a live block takes the new set with
+        // a later block rather than wait; an offline one, which waited for it anyway, waits.
+        System::CCriticalSection& results = mState.GetResultsLock();
+        if (context.offline)
+            results.Lock();
+        if (context.offline || results.TryLock())
         {
-            TakeOverLocked(mProcessedBlock);
-            changed = true;
+            if (mPublished != mAcknowledged)
+            {
+                TakeOverLocked(mProcessedBlock);
+                changed = true;
+            }
+            results.Unlock();
         }
     }
     if (changed)
