@@ -25,6 +25,7 @@ CBackgroundProcessingState::~CBackgroundProcessingState()
         Core::CAutoLock lock(mInputLock);
         mPendingValues.ReleaseValues();
         mWorkingValues.ReleaseValues();
+        mStagedValues.ReleaseValues();
     }
     ClearTasks();
 }
@@ -48,14 +49,17 @@ void CBackgroundProcessingState::Setup(int channels, int blockSize, int factor)
     mWorkingSamplesCount = 0;
     mGapPending = false;
     mSamplesDue = 0;
+    mSkippedSamples.store(0, std::memory_order_relaxed);
     UpdateGapFullLocked();
 }
 
 void CBackgroundProcessingState::CopyParams(const IFilter& filter)
 {
     Core::CAutoLock lock(mInputLock);
+    (void)TakeStagedLocked();
     mPendingValues.Resize(filter);
     mWorkingValues.Resize(filter);
+    mStagedValues.Resize(filter);
 }
 
 void CBackgroundProcessingState::PostTask(Core::ICommand& command)
@@ -75,10 +79,47 @@ void CBackgroundProcessingState::ReleaseProcessor()
     mTask = nullptr;
 }
 
-bool CBackgroundProcessingState::UpdateParamsValues(const IConstFilterProperties& values) noexcept
+void CBackgroundProcessingState::TakeSkippedLocked() noexcept
 {
-    Core::CAutoLock lock(mInputLock);
-    return mPendingValues.CopyDirtyFrom(values);
+    if (const int skipped = mSkippedSamples.exchange(0, std::memory_order_relaxed); skipped > 0)
+        MarkGapLocked(skipped);
+}
+
+bool CBackgroundProcessingState::TakeStagedLocked() noexcept
+{
+    if (!mHasStaged)
+        return false;
+    const bool copied = mPendingValues.CopyDirtyFrom(mStagedValues);
+    // The pending set holds them now: letting go here never frees one.
+    mStagedValues.ClearDirtyFlags();
+    mStagedValues.ReleaseValues();
+    mHasStaged = false;
+    return copied;
+}
+
+bool CBackgroundProcessingState::UpdateParamsValues(const IConstFilterProperties& values, bool wait) noexcept
+{
+    if (wait)
+        mInputLock.Lock();
+    else if (!mInputLock.TryLock())
+    {
+        // The job is taking its values: these wait here, the newest of each winning.
+        mHasStaged = mStagedValues.CopyDirtyFrom(values) || mHasStaged;
+        return false;
+    }
+    const bool staged = TakeStagedLocked();
+    const bool copied = mPendingValues.CopyDirtyFrom(values);
+    mInputLock.Unlock();
+    return copied || staged;
+}
+
+bool CBackgroundProcessingState::FlushStagedValues() noexcept
+{
+    if (!mHasStaged || !mInputLock.TryLock())
+        return false;
+    const bool copied = TakeStagedLocked();
+    mInputLock.Unlock();
+    return copied;
 }
 
 bool CBackgroundProcessingState::HasPendingChanges() noexcept
@@ -113,13 +154,24 @@ bool CBackgroundProcessingState::MarkGap(int n) noexcept
 {
     if (n <= 0)
         return false;
-    Core::CAutoLock lock(mInputLock);
+    if (!mInputLock.TryLock())
+    {
+        Skip(n);
+        return true;
+    }
+    TakeSkippedLocked();
+    MarkGapLocked(n);
+    mInputLock.Unlock();
+    return true;
+}
+
+void CBackgroundProcessingState::MarkGapLocked(int n) noexcept
+{
     mGapPending = true;
     // Counted, not written: bounded by the room the streams hold so a take stays within it.
     const int room = mAccumulation.GetCount() > 0 ? mAccumulation[0].GetCapacity() : 0;
     mAccumulatedCount = static_cast<int>(std::min<long long>(static_cast<long long>(mAccumulatedCount) + n, room));
     UpdateGapFullLocked();
-    return true;
 }
 
 void CBackgroundProcessingState::UpdateGapFullLocked() noexcept
@@ -134,12 +186,34 @@ bool CBackgroundProcessingState::IsGapFull() const noexcept
     return mGapFull.load(std::memory_order_acquire);
 }
 
-bool CBackgroundProcessingState::PushInput(const CProcessContext& context) noexcept
+bool CBackgroundProcessingState::PushInput(const CProcessContext& context, bool wait) noexcept
 {
     const int n = context.samplesCount;
     if (context.inputs == nullptr || context.inputs->GetCount() == 0 || n <= 0)
         return false;
-    Core::CAutoLock lock(mInputLock);
+    if (wait)
+        mInputLock.Lock();
+    else if (!mInputLock.TryLock())
+    {
+        Skip(n); // the job is taking the input: this block's is a gap
+        return false;
+    }
+    TakeSkippedLocked();
+    const bool due = PushInputLocked(context);
+    mInputLock.Unlock();
+    return due;
+}
+
+void CBackgroundProcessingState::Skip(int n) noexcept
+{
+    // Bounded like a gap's count: the room is far below this.
+    if (mSkippedSamples.load(std::memory_order_relaxed) < (1 << 30))
+        mSkippedSamples.fetch_add(n, std::memory_order_relaxed);
+}
+
+bool CBackgroundProcessingState::PushInputLocked(const CProcessContext& context) noexcept
+{
+    const int n = context.samplesCount;
     const int limit = GetLimitLocked(n);
     int start = mAccumulatedCount;
     if (mGapPending)
@@ -174,6 +248,7 @@ bool CBackgroundProcessingState::PushInput(const CProcessContext& context) noexc
 void CBackgroundProcessingState::SwapResults()
 {
     Core::CAutoLock lock(mInputLock);
+    TakeSkippedLocked();
     mWorkingValues = mPendingValues;
     mResetTaken = mResetRequested;
     mPendingValues.ClearDirtyFlags();

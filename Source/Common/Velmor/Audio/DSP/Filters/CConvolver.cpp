@@ -423,6 +423,7 @@ void CConvolver::OnProcess(const CProcessContext& context) noexcept
     // The common block (no values, nothing to take over, no response, no fade) stays out of the
     // whole block's set-up.
     if (context.variations != nullptr || !mActiveSetEmpty || IsCrossFading() || mUnsentChanges ||
+        mState.HasStagedValues() ||
         mPublished.load(std::memory_order_acquire) != mAcknowledged || (context.offline && IsPreparing()))
     {
         ProcessBlock(context);
@@ -436,14 +437,15 @@ void CConvolver::OnProcess(const CProcessContext& context) noexcept
 void CConvolver::ProcessBlock(const CProcessContext& context) noexcept
 {
     bool changed = false;
-    bool moved = false;
+    // Values an earlier block left on this side (the job held the input lock) go first.
+    bool moved = mState.FlushStagedValues();
     if (context.variations != nullptr)
     {
-        moved = mState.UpdateParamsValues(context.variations->GetCurrent());
-        moved = mState.UpdateParamsValues(context.variations->GetNext()) || moved;
-        if (moved)
-            mRequested.fetch_add(1, std::memory_order_release);
+        moved = mState.UpdateParamsValues(context.variations->GetCurrent(), context.offline) || moved;
+        moved = mState.UpdateParamsValues(context.variations->GetNext(), context.offline) || moved;
     }
+    if (moved)
+        mRequested.fetch_add(1, std::memory_order_release);
     // Every wake of the job costs the audio thread a system call: values that move block after
     // block wake it once per interval, and once more when they stop.
     mSamplesSinceTrigger = static_cast<int>(
