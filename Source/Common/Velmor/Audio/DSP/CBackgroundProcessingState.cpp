@@ -39,12 +39,16 @@ void CBackgroundProcessingState::Setup(int channels, int blockSize, int factor)
     mFactor = factor;
     mAccumulation.SetSize(channels, true);
     mWorkingStreams.SetSize(channels, true);
+    mStagedInput.SetSize(channels, true);
     mViews.SetCount(channels);
+    mStagedViews.SetCount(channels);
     for (int i = 0; i < channels; ++i)
     {
         mAccumulation[i].SetSize(size, false);
         mWorkingStreams[i].SetSize(size, false);
+        mStagedInput[i].SetSize(size, false);
     }
+    mStagedInputCount = 0;
     mAccumulatedCount = 0;
     mWorkingSamplesCount = 0;
     mGapPending = false;
@@ -154,6 +158,8 @@ bool CBackgroundProcessingState::MarkGap(int n) noexcept
 {
     if (n <= 0)
         return false;
+    // A gap starts the input over: what waits on this side goes with it.
+    mStagedInputCount = 0;
     if (!mInputLock.TryLock())
     {
         Skip(n);
@@ -195,13 +201,41 @@ bool CBackgroundProcessingState::PushInput(const CProcessContext& context, bool 
         mInputLock.Lock();
     else if (!mInputLock.TryLock())
     {
-        Skip(n); // the job is taking the input: this block's is a gap
+        StageInput(*context.inputs, n); // the job is taking the input: this block's waits here
         return false;
     }
     TakeSkippedLocked();
-    const bool due = PushInputLocked(context);
+    bool due = false;
+    if (mStagedInputCount > 0)
+    {
+        const int channels = mStagedInput.GetCount();
+        for (int i = 0; i < channels; ++i)
+            mStagedViews[i].SetView(mStagedInput[i].GetDataForWriting(), mStagedInputCount, 0, 1, false);
+        CAudioStreams staged(channels, mStagedViews.GetData());
+        due = PushInputLocked(staged, mStagedInputCount);
+        mStagedInputCount = 0;
+    }
+    due = PushInputLocked(*context.inputs, n) || due;
     mInputLock.Unlock();
     return due;
+}
+
+void CBackgroundProcessingState::StageInput(Containers::IVector<IAudioStream>& inputs, int n) noexcept
+{
+    const int channels = mStagedInput.GetCount();
+    const int room = channels > 0 ? mStagedInput[0].GetSize() : 0;
+    if (static_cast<long long>(mStagedInputCount) + n > room)
+    {
+        // More than the job could take at once: all of it counts as a gap.
+        Skip(mStagedInputCount + n);
+        mStagedInputCount = 0;
+        return;
+    }
+    for (int i = 0; i < channels; ++i)
+        mStagedViews[i].SetView(mStagedInput[i].GetDataForWriting(), n, mStagedInputCount, 1, false);
+    CAudioStreams staged(channels, mStagedViews.GetData());
+    CopyAudioStreams(inputs, staged, n);
+    mStagedInputCount += n;
 }
 
 void CBackgroundProcessingState::Skip(int n) noexcept
@@ -211,9 +245,8 @@ void CBackgroundProcessingState::Skip(int n) noexcept
         mSkippedSamples.fetch_add(n, std::memory_order_relaxed);
 }
 
-bool CBackgroundProcessingState::PushInputLocked(const CProcessContext& context) noexcept
+bool CBackgroundProcessingState::PushInputLocked(Containers::IVector<IAudioStream>& inputs, int n) noexcept
 {
-    const int n = context.samplesCount;
     const int limit = GetLimitLocked(n);
     int start = mAccumulatedCount;
     if (mGapPending)
@@ -239,7 +272,7 @@ bool CBackgroundProcessingState::PushInputLocked(const CProcessContext& context)
         mViews[i].SetView(mAccumulation[i].GetDataForWriting(), n, start, 1, false);
     }
     CAudioStreams views(channels, mViews.GetData());
-    CopyAudioStreams(*context.inputs, views, n);
+    CopyAudioStreams(inputs, views, n);
     mAccumulatedCount = static_cast<int>(end);
     UpdateGapFullLocked();
     return mAccumulatedCount >= mSamplesDue || 2LL * mAccumulatedCount >= limit;

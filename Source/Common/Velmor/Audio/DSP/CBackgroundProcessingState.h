@@ -30,7 +30,7 @@ struct CProcessContext;
     audio side pushes input and new values under the input lock; the job takes them into its own
     working copies under that lock and works without it. A live block only tries the lock: values
     that find it held wait in a copy on the audio side for the next block (FlushStagedValues), and
-    input that finds it held counts as a gap; an offline block waits for it. Objects the audio side retires are
+    so does input (past the room it holds, as a gap); an offline block waits for it. Objects the audio side retires are
     queued as deferred calls (room reserved with SetTasksCount beforehand) and run by the job,
     the next initialisation or the teardown, never on the audio thread. */
 class CBackgroundProcessingState
@@ -78,7 +78,7 @@ public:
     /** [audio thread] Appends the block's input; true when the job is due: the input was taken
         and it holds the samples the job asked for (SetSamplesDue), or half the room is used.
         False without inputs or samples. With wait false, input that finds the input lock held
-        is skipped as a gap, and false is answered. */
+        waits on the audio side for the next push, and false is answered. */
     bool PushInput(const CProcessContext& context, bool wait = true) noexcept;
     /** [background] The job's result changes only once n more samples than it took are in: the
         pushes before that need not wake it. A take or a reset asks for every push again. */
@@ -122,9 +122,11 @@ private:
     /** Under the input lock: the samples skipped meanwhile, as a gap. */
     void TakeSkippedLocked() noexcept;
     void MarkGapLocked(int n) noexcept;
-    bool PushInputLocked(const CProcessContext& context) noexcept;
+    bool PushInputLocked(Containers::IVector<IAudioStream>& inputs, int n) noexcept;
     /** [audio thread] n samples skipped while the lock was held, for the next locked call. */
     void Skip(int n) noexcept;
+    /** [audio thread] Keeps a block's input for the next push; past the room, a gap. */
+    void StageInput(Containers::IVector<IAudioStream>& inputs, int n) noexcept;
     /** Under the input lock, after the gap or the count changed: what IsGapFull answers. */
     void UpdateGapFullLocked() noexcept;
 
@@ -146,6 +148,9 @@ private:
     // taken by the job's SwapResults).
     CFilterProperties mStagedValues;
     bool mHasStaged = false;
+    CStreams mStagedInput;
+    Core::Array<CAudioStream> mStagedViews;
+    int mStagedInputCount = 0;
     std::atomic<int> mSkippedSamples{0};
     bool mResetRequested = false;
     Core::Array<STask> mTasks;
