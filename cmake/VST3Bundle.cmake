@@ -115,7 +115,13 @@ ${halves} {
 } VST3_MODULE;
 ")
     set_target_properties(${main} PROPERTIES LINK_DEPENDS ${exports})
-    target_link_options(${main} PRIVATE -Wl,--version-script=${exports} -Wl,-Bsymbolic -Wl,--no-undefined)
+    # Every symbol resolved at link time; except with clang's sanitizers, whose runtime a shared
+    # object leaves to the executable that loads it.
+    set(noUndefined -Wl,--no-undefined)
+    if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND VELMOR_SANITIZER)
+        set(noUndefined)
+    endif()
+    target_link_options(${main} PRIVATE -Wl,--version-script=${exports} -Wl,-Bsymbolic ${noUndefined})
     add_dependencies(${main} ${mainAreas})
 
     # The editor half: its own areas, linked against the processing half for everything else.
@@ -126,7 +132,7 @@ ${halves} {
     velmor_bundle_target_properties(${editor} ${name}Editor ${ARG_OUTPUT_DIRECTORY})
     set_target_properties(${editor} PROPERTIES LINKER_LANGUAGE CXX BUILD_RPATH_USE_ORIGIN ON
                           LIBRARY_OUTPUT_DIRECTORY ${ARG_OUTPUT_DIRECTORY}/${name}.vst3/Contents/x86_64-linux)
-    target_link_options(${editor} PRIVATE -Wl,--no-undefined)
+    target_link_options(${editor} PRIVATE ${noUndefined})
     add_dependencies(${editor} ${editorAreas})
 
     add_custom_target(${target} DEPENDS ${main} ${editor})

@@ -30,8 +30,9 @@ using VST3Render::NowMs;
 
 // The host window's own colour: a pixel of another colour is the editor's.
 constexpr std::uint32_t kHostBackground = 0xFF00FF;
-// How long the editor may take to show something.
-constexpr int kPaintTimeoutMs = 10000;
+// How long the editor may take to show something: a sanitizer build on a loaded machine took more
+// than 10 s to load the editor half and its skin.
+constexpr int kPaintTimeoutMs = 30000;
 // Beyond the paint's bound, for writing the picture and closing the editor.
 constexpr int kFinishMs = 5000;
 
@@ -226,6 +227,9 @@ bool CaptureEditor(IEditController& controller, const std::string& pngPath)
         loop.RunOnce(10);
     std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
     pixels = ReadPixels(connection, window, frame.width, frame.height, offScreen);
+    // Written while the editor is open: the copy of its pixels is ours, not the editor's heap.
+    const bool written = painted && !pixels.empty() && WritePNG(pixels, frame.width, frame.height, pngPath);
+    std::vector<std::uint32_t>().swap(pixels);
 
     const long long heapOpen = HeapInUse();
     (void)view->setFrame(nullptr);
@@ -237,7 +241,7 @@ bool CaptureEditor(IEditController& controller, const std::string& pngPath)
     std::printf("editor heap: %lld before, %lld open, %lld closed\n", heapBefore, heapOpen, HeapInUse());
     if (!painted)
         return Fail("the editor painted nothing");
-    if (pixels.empty() || !WritePNG(pixels, frame.width, frame.height, pngPath))
+    if (!written)
         return Fail("cannot write " + pngPath);
     std::printf("editor written to %s\n", pngPath.c_str());
     return true;

@@ -242,6 +242,8 @@ CKordraxCore::CKordraxCore(const CKordraxCore& other)
       mPhaseShift(other.mPhaseShift),
       mPrivateValues(other.mPrivateValues),
       mDisplayCurve(other.mDisplayCurve),
+      mHistogramsRead(other.mHistogramsRead.load(std::memory_order_relaxed)),
+      mHistogramSamplesLeft(other.mHistogramSamplesLeft),
       mAudibleTail(other.mAudibleTail.load(std::memory_order_relaxed)),
       mSwitchPhase(other.mSwitchPhase),
       mSwitchPosition(other.mSwitchPosition),
@@ -256,6 +258,13 @@ CKordraxCore::CKordraxCore(const CKordraxCore& other)
 }
 
 CKordraxCore::~CKordraxCore() = default;
+
+CKordraxCore::CReadHistogramDisplay::CReadHistogramDisplay(CHistogram& histogram, std::atomic<bool>& read)
+    : CProduct(2), mRead(read)
+{
+    SetFunction(0, &histogram.GetBins());
+    SetFunction(1, &histogram.GetDisplayScale());
+}
 
 const IConstFilterProductInfo& CKordraxCore::GetProductInfo() const
 {
@@ -277,10 +286,10 @@ void CKordraxCore::ConnectOutputCurves()
 {
     mCurveValues.SetCount(CurvesCount);
     mCurveValues.SetPointer(InputWaveform, &mPublishedWaveform);
-    mCurveValues.SetPointer(InputValues, &mPublishedInputHistogram.GetDisplay());
+    mCurveValues.SetPointer(InputValues, &mPublishedInputDisplay);
     mCurveValues.SetPointer(Response, &mDisplayCurve);
     mCurveValues.SetPointer(FullResponse, &mTransfer);
-    mCurveValues.SetPointer(OutputValues, &mPublishedOutputHistogram.GetDisplay());
+    mCurveValues.SetPointer(OutputValues, &mPublishedOutputDisplay);
     for (CHistogram* histogram :
          {&mInputHistogram, &mOutputHistogram, &mPublishedInputHistogram, &mPublishedOutputHistogram})
     {
@@ -629,11 +638,32 @@ void CKordraxCore::OnProcess(const CProcessContext& context) noexcept
     if (context.inputs != nullptr && GetInputChannelsCount() > 0 && context.samplesCount > 0)
         mDisplayRefresh = false;
     mControlSample = 0;
+    UpdateHistogramCounting(context.samplesCount);
     RunFrames(*this, context, [&] {
         mFrames.ProcessBlock(*this, context);
         if (context.samplesCount > 0)
             mSounded = true;
     });
+}
+
+void CKordraxCore::UpdateHistogramCounting(int samplesCount) noexcept
+{
+    if (mHistogramsRead.exchange(false, std::memory_order_relaxed))
+    {
+        mHistogramSamplesLeft = std::max(static_cast<int>(kHistogramHoldSeconds * mSampleRate + 0.5), 1);
+        return;
+    }
+    if (mHistogramSamplesLeft <= 0)
+        return;
+    mHistogramSamplesLeft = std::max(mHistogramSamplesLeft - std::max(samplesCount, 0), 0);
+    if (mHistogramSamplesLeft > 0)
+        return;
+    // Nobody reads them: they would only show values of long ago when a reader comes back.
+    for (CHistogram* histogram : {&mInputHistogram, &mOutputHistogram})
+    {
+        histogram->ClearBins();
+        histogram->ClearRing();
+    }
 }
 
 void CKordraxCore::UpdateEnvelope(double level) noexcept
@@ -707,14 +737,17 @@ void CKordraxCore::ProcessFrame(double* frame) noexcept
 
     const double mix = mRamp[Mix];
     const int channels = std::min(mChannelsCount, mPhaseShift.GetStates().GetCount());
+    const bool counting = mHistogramSamplesLeft > 0;
     double waveform = 0.0;
     for (int i = 0; i < channels; ++i)
     {
         double x = mPhaseShift.Process(mPhaseShift.GetState(i), frame[i]);
         waveform += x;
-        mInputHistogram.Add(static_cast<float>(x));
+        if (counting)
+            mInputHistogram.Add(static_cast<float>(x));
         ProcessBanks(x, i, true);
-        mOutputHistogram.Add(static_cast<float>(x));
+        if (counting)
+            mOutputHistogram.Add(static_cast<float>(x));
         mDecimators[static_cast<std::size_t>(i)].Process(x);
         x = Flush(x);
         if (mix < 1.0)

@@ -16,6 +16,7 @@
 #include "Velmor/Core/CDirty.h"
 #include "Velmor/CoreUtilities/TDynamicCollection.h"
 #include "Velmor/Math/TCircularLUTFunction.h"
+#include "Velmor/Math/TFunctionsOperation.h"
 #include "Velmor/Math/THistogram.h"
 
 #include <array>
@@ -31,7 +32,9 @@ namespace PluginsFilters
     dry/wet mix whose dry path gets the same oversampling filters. Inputs are N main channels then
     N side-chain channels; outputs N. Publishes the envelope and the effective distortion amount
     as private outputs, and the input waveform, both value histograms and the transfer curves as
-    output curves, written by the audio thread and copied without a lock on the model side. */
+    output curves, written by the audio thread and copied without a lock on the model side. The
+    histograms are only for a display: they count values while a reader copies them, and for
+    kHistogramHoldSeconds after its last copy, then they are emptied and stand still. */
 class CKordraxCore : public Velmor::Audio::DSP::TFrameModule<double>
 {
 public:
@@ -82,6 +85,8 @@ public:
         CurvesCount
     };
     static constexpr int kHistogramBins = 151;
+    /** How long the histograms keep counting after a reader last copied one of them. */
+    static constexpr double kHistogramHoldSeconds = 2.0;
     static constexpr int kMaxShiftOrder = 100;
 
     explicit CKordraxCore(int channelsCount);
@@ -126,6 +131,8 @@ public:
     bool IsSwitchingOversampling() const noexcept { return mSwitchPhase != kSwitchDone; }
     const CHistogram& GetInputHistogram() const noexcept { return mInputHistogram; }
     const CHistogram& GetOutputHistogram() const noexcept { return mOutputHistogram; }
+    /** Whether the last block counted values into the histograms. */
+    bool IsCountingHistograms() const noexcept { return mHistogramSamplesLeft > 0; }
 
 protected:
     void OnInputParamsChange(const Velmor::Containers::IConstValueVector<double>& values) noexcept override;
@@ -137,6 +144,22 @@ protected:
 
 private:
     friend class Velmor::Audio::DSP::CFrameProcessor<double>;
+    using CProduct = Velmor::Math::TFunctionsOperation<&Velmor::Math::FunctionsLibrary::Product>;
+    /** A published histogram curve: a reader's copy marks the histograms as read. */
+    class CReadHistogramDisplay final : public CProduct
+    {
+    public:
+        CReadHistogramDisplay(CHistogram& histogram, std::atomic<bool>& read);
+        Velmor::Math::IFunction* Clone() const override { return CloneAggregate(); }
+        CProduct* CloneAggregate() const override
+        {
+            mRead.store(true, std::memory_order_relaxed);
+            return new CProduct(*this);
+        }
+
+    private:
+        std::atomic<bool>& mRead;
+    };
     // The frame driver's hooks.
     void SetParamsIncrements(const Velmor::Containers::IConstValueVector<double>& increments, int slot) noexcept
     {
@@ -172,6 +195,8 @@ private:
     void UpdateEnvelope(double level) noexcept;
     void ShapeCurve(Velmor::Audio::DSP::Functions::CAsymWaveShapingFunction& curve, double drive) const noexcept;
     void ConnectOutputCurves();
+    /** Starts or stops the counting of the histograms for this block. [audio thread] */
+    void UpdateHistogramCounting(int samplesCount) noexcept;
 
     /** Two wet and two dry banks: the ones in use (index mActiveBanks) and, while a change of
         "Oversample" fades in, the ones of the previous stage count. */
@@ -202,6 +227,12 @@ private:
     Velmor::Audio::DSP::Functions::CAsymWaveShapingFunction mDisplayCurve;
     CHistogram mPublishedInputHistogram;
     CHistogram mPublishedOutputHistogram;
+    /** Set by a reader's copy of a histogram curve, taken by the next block. */
+    std::atomic<bool> mHistogramsRead{false};
+    /** Samples the histograms still count for; 0: they stand still, emptied. */
+    int mHistogramSamplesLeft = 0;
+    CReadHistogramDisplay mPublishedInputDisplay{mPublishedInputHistogram, mHistogramsRead};
+    CReadHistogramDisplay mPublishedOutputDisplay{mPublishedOutputHistogram, mHistogramsRead};
     Velmor::CoreUtilities::TDynamicCollection<Velmor::Core::CDirty, Velmor::Core::IDirty> mCurveFlags{CurvesCount};
     Velmor::Containers::TPointersValueVector<Velmor::Math::IFunction> mCurveValues;
     /** The two transfer curves at evenly spaced inputs when last flagged: a curve is flagged only

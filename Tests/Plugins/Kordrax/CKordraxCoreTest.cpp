@@ -85,6 +85,21 @@ std::vector<float> RunCore(IFilter& filter, const std::vector<float>& main, cons
     return output;
 }
 
+/** What an editor's read of a histogram curve does: it copies the published curve. */
+void ReadCurve(IFilter& filter, int curve)
+{
+    std::unique_ptr<Velmor::Math::IFunction>(filter.GetOutputCurvesValues().GetValue(curve).Clone());
+}
+
+float SumOfBins(const CKordraxCore::CHistogram& histogram)
+{
+    const float* bins = histogram.GetBins().GetTable().GetValues();
+    float total = 0.0f;
+    for (int b = 0; b < CKordraxCore::kHistogramBins; ++b)
+        total += bins[b];
+    return total;
+}
+
 std::vector<float> Sine(double frequency, double rate, int n, double amplitude = 0.5)
 {
     std::vector<float> x(static_cast<std::size_t>(n));
@@ -449,6 +464,7 @@ TEST(CKordraxCore, CountsValuesInSlidingHistograms)
 {
     CKordraxCore core(1);
     Init(core, 1000.0); // a window of 200 values
+    ReadCurve(core, P::InputValues);
     std::vector<float> input(300, 1.0f);
     input.insert(input.end(), {-1.0f, 0.0f});
     (void)RunCore(core, input);
@@ -471,6 +487,54 @@ TEST(CKordraxCore, CountsValuesInSlidingHistograms)
     for (int b = 0; b < CKordraxCore::kHistogramBins; ++b)
         ASSERT_EQ(core.GetInputHistogram().GetBins().GetTable().GetValues()[b], 0.0f);
     EXPECT_EQ(core.GetEnvelope(), 0.0);
+}
+
+// The histograms are only for a display: they count from the block after a reader's copy until
+// some time after the last one, then they are emptied; the sound is the same either way.
+TEST(CKordraxCore, CountsHistogramsOnlyWhileTheyAreRead)
+{
+    CKordraxCore read(1), unread(1);
+    Init(read, 1000.0); // a window of 200 values, counting for 2000 samples after a read
+    Init(unread, 1000.0);
+    const std::vector<float> input = Sine(50.0, 1000.0, 512);
+    EXPECT_EQ(RunCore(read, input), RunCore(unread, input));
+    EXPECT_EQ(SumOfBins(read.GetInputHistogram()), 0.0f);
+    EXPECT_FALSE(read.IsCountingHistograms());
+
+    for (const int curve : {P::InputValues, P::OutputValues})
+    {
+        SCOPED_TRACE(curve);
+        ReadCurve(read, curve);
+        EXPECT_EQ(RunCore(read, input), RunCore(unread, input));
+        EXPECT_TRUE(read.IsCountingHistograms());
+        EXPECT_EQ(SumOfBins(read.GetInputHistogram()), 200.0f);
+        EXPECT_EQ(SumOfBins(read.GetOutputHistogram()), 200.0f);
+        EXPECT_EQ(SumOfBins(unread.GetInputHistogram()), 0.0f);
+
+        // 2048 more samples without a read: past the hold, emptied, without allocating.
+        SBlock block(256);
+        std::fill(block.in[0].begin(), block.in[0].end(), 0.5f);
+        Velmor::Testing::CAllocationCounter counter;
+        for (int b = 0; b < 8; ++b)
+            read.Process(block.context);
+        EXPECT_EQ(counter.GetCount(), 0);
+        EXPECT_FALSE(read.IsCountingHistograms());
+        EXPECT_EQ(SumOfBins(read.GetInputHistogram()), 0.0f);
+        EXPECT_EQ(SumOfBins(read.GetOutputHistogram()), 0.0f);
+    }
+
+    // Reads that keep coming keep the count going, over a full window of the newest values.
+    for (int round = 0; round < 4; ++round)
+    {
+        ReadCurve(read, P::InputValues);
+        (void)RunCore(read, std::vector<float>(1024, 1.0f));
+    }
+    EXPECT_TRUE(read.IsCountingHistograms());
+    EXPECT_EQ(read.GetInputHistogram().GetBins().GetTable().GetValues()[150], 200.0f);
+
+    // A copy of the core goes on counting where its source stands.
+    std::unique_ptr<IFilter> copy(read.Clone());
+    EXPECT_TRUE(dynamic_cast<CKordraxCore&>(*copy).IsCountingHistograms());
 }
 
 // An editor redraws a curve when it is flagged: the transfer curves are flagged when they moved,

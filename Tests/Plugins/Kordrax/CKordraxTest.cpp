@@ -485,6 +485,26 @@ TEST(CKordrax, PublishesMetersDynamicsCurvesAndResponsesInOrder)
     EXPECT_EQ(product.GetPreSection().chain.GetFiltersCount(), 12);
 }
 
+// The core's value histograms count only while read: an editor reads them through the
+// product's exported curves, which must be the core's own objects for the read to reach it.
+TEST(CKordrax, AReadOfAnExportedHistogramCurveStartsTheCoresCount)
+{
+    const std::vector<float> input = Sine(1000.0, 48000.0, 4 * kBlock, 0.5);
+    for (const int curve : {13, 16})
+    {
+        SCOPED_TRACE(curve);
+        CKordrax reading({1, true}), unread({1, true});
+        Init(reading, 48000.0);
+        Init(unread, 48000.0);
+        ASSERT_STREQ(reading.GetOutputCurvesInfo().GetItem(curve).GetName(),
+                     curve == 13 ? "Input Values" : "Output Values");
+        std::unique_ptr<Velmor::Math::IFunction>(reading.GetOutputCurvesValues().GetValue(curve).Clone());
+        EXPECT_EQ(RunChain(reading, input), RunChain(unread, input));
+        EXPECT_TRUE(reading.GetCore().IsCountingHistograms());
+        EXPECT_FALSE(unread.GetCore().IsCountingHistograms());
+    }
+}
+
 TEST(CKordrax, PassesASineUnchangedAtDefaultSettings)
 {
     // Every equalizer band, the dynamics and the analyzers are off and the core's curve is the

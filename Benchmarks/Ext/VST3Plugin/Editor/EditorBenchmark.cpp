@@ -26,6 +26,7 @@
 #include "Support/SchedulingFakes.h"
 #include "Velmor/AppEngine/SkinUI/CGUISkinWidget.h"
 #include "Velmor/DataModel/Objects/Actions/CAction.h"
+#include "Velmor/DataModel/Objects/Curves/CCaptureCurve.h"
 #include "Velmor/DataModel/Objects/Params/CCaptureParam.h"
 #include "Velmor/DataModel/Objects/Strings/CCaptureString.h"
 #include "Velmor/DataModel/Objects/Params/CParamInfo.h"
@@ -37,6 +38,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <cctype>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -124,8 +126,10 @@ public:
 };
 
 /** The bundle's skin in the skin widget on the headless display, without the plug-in: what the
-    skin names is stood in for by plain objects (parameters for dotted ids, the preset's name as a
-    string, actions for the rest). */
+    editor would give the skin is stood in for by plain objects (curves for the output curves,
+    parameters for the plug-in's other ids, the zoom and the preset's flag, a string for the
+    preset's name, actions for the capitalised names, the controls' setup menus among them); the
+    skin makes its own objects itself. */
 struct SBareSkin
 {
     SBareSkin() : widget(backend, nullptr, &invoker, &timer) { widget.SetShowLoadingReport(false); }
@@ -143,18 +147,21 @@ struct SBareSkin
         required->EnumerateObjectIds(named, nullptr, nullptr);
         Velmor::AppEngine::ISkinModel& model = widget.GetSkinData().GetSkinModel();
         namespace Objects = Velmor::DataModel::Objects;
+        const auto startsWith = [](const std::string& id, const char* prefix) { return id.rfind(prefix, 0) == 0; };
         for (const std::string& id : named.Leaves())
         {
             if (id == "current_preset.name")
                 (void)model.AddConstString(id.c_str(), new Objects::CCaptureString(), nullptr, true);
-            else if (id.find('.') != std::string::npos)
+            else if (startsWith(id, "dsp.output_curve"))
+                (void)model.AddConstCurve(id.c_str(), new Objects::CCaptureCurve(), nullptr, true);
+            else if (startsWith(id, "dsp.") || startsWith(id, "gui.") || startsWith(id, "current_preset."))
             {
                 auto* param = new Objects::CCaptureParam();
                 param->GetInfoObject().CopyFrom(
                     Objects::CParamInfo(Objects::EParamType::Real, id.c_str(), "", "", nullptr, 0.0, 1.0, 0.5));
                 (void)model.AddCaptureParam(id.c_str(), param, nullptr, true);
             }
-            else
+            else if (!id.empty() && std::isupper(static_cast<unsigned char>(id[0])) != 0)
                 (void)model.AddAction(id.c_str(), new Objects::CAction(), nullptr, true);
         }
         return widget.LoadSkin(SkinPath().c_str(), 1.0) && widget.CreateView({0, 0}) &&
@@ -181,7 +188,7 @@ void BM_Ref_SkinAlone_LoadToFirstPaint(benchmark::State& state)
             (void)skin.widget.PreParseSkin(SkinPath().c_str());
             (void)skin.widget.LoadSkin(SkinPath().c_str(), 1.0);
             for (const auto& box : skin.backend.GetShownMessageBoxes())
-                fprintf(stderr, "DEBUG %s\n%s\n", box.title.c_str(), box.text.c_str());
+                fprintf(stderr, "%s\n%s\n", box.title.c_str(), box.text.c_str());
             state.SkipWithError("the skin did not load or paint");
             break;
         }

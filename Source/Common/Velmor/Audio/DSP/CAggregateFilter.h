@@ -337,9 +337,10 @@ private:
     CFilterItem* GetLastItem() noexcept { return mItems.empty() ? nullptr : mItems.back().get(); }
     IFilter* GetLastFilter() noexcept;
     int AppendInputParam(const IParamInfos& source, int index, const DataModel::Objects::IConstParamInfo* info);
-    DataModel::Objects::CParamInfo MakeNamedCopy(const DataModel::Objects::IConstParamInfo& info, const char* prefix,
-                                                 const char* suffix,
-                                                 const Runtime::IClonableNamedObjectsFactory* metadata) const;
+    /** Makes target a copy of info under the composed name, with metadata asked first. */
+    static void MakeNamedCopy(DataModel::Objects::CParamInfo& target, const DataModel::Objects::IConstParamInfo& info,
+                              const char* prefix, const char* suffix,
+                              const Runtime::IClonableNamedObjectsFactory* metadata);
     int ExportOutputParam(TOutputList<DataModel::Objects::IConstParamInfo>& list, CDynamicParamsValues& values,
                           bool privateList, int index, const DataModel::Objects::IConstParamInfo* info);
     void SizeScratchVariations(int entries);

@@ -25,12 +25,22 @@ using DataModel::Objects::IConstParamInfo;
 namespace
 {
 
+/** Makes room for one more description in own; false when it cannot grow. */
+template <class T, class I>
+bool GrowByOne(TDescriptions<T, I>& own)
+{
+    // By half again: each reallocation deep-copies every description, so growing by one made
+    // building a chain of a few hundred parameters quadratic.
+    own.GetVector().GetGrowthStrategy().SetStep(std::max(4, own.GetCount() / 2));
+    return own.SetSize(own.GetCount() + 1, false);
+}
+
 /** Appends a copy of info to own and answers its index there. */
 template <class T, class I>
 int AppendCopy(TDescriptions<T, I>& own, const I& info)
 {
     const int index = own.GetCount();
-    own.SetSize(index + 1, false);
+    GrowByOne(own);
     own[index].CopyFrom(info);
     return index;
 }
@@ -83,7 +93,7 @@ int CAggregateFilter::AddFilterEnableParam(const char* name, bool defaultOn,
         return -1;
     const int index = mInputParams.GetCount();
     const int own = mOwnParams.GetCount();
-    if (!mOwnParams.SetSize(own + 1, false))
+    if (!GrowByOne(mOwnParams))
         return -1;
     CParamInfo& info = mOwnParams[own];
     info.SetName(name);
@@ -149,10 +159,9 @@ int CAggregateFilter::ExportFilterParam(int itemIndex, int paramIndex, const ICo
     return index;
 }
 
-CParamInfo CAggregateFilter::MakeNamedCopy(const IConstParamInfo& info, const char* prefix, const char* suffix,
-                                           const Runtime::IClonableNamedObjectsFactory* metadata) const
+void CAggregateFilter::MakeNamedCopy(CParamInfo& copy, const IConstParamInfo& info, const char* prefix,
+                                     const char* suffix, const Runtime::IClonableNamedObjectsFactory* metadata)
 {
-    CParamInfo copy;
     copy.CopyFrom(info);
     if (metadata != nullptr)
     {
@@ -170,7 +179,6 @@ CParamInfo CAggregateFilter::MakeNamedCopy(const IConstParamInfo& info, const ch
         }
     }
     copy.SetName(ComposeName(prefix, info.GetName(), suffix).c_str());
-    return copy;
 }
 
 int CAggregateFilter::ExportFilterParam(int itemIndex, int paramIndex, const char* prefix, const char* suffix,
@@ -183,8 +191,16 @@ int CAggregateFilter::ExportFilterParam(int itemIndex, int paramIndex, const cha
         return -1;
     if (prefix == nullptr && suffix == nullptr && metadata == nullptr)
         return ExportFilterParam(itemIndex, paramIndex, static_cast<const IConstParamInfo*>(nullptr));
-    const CParamInfo copy = MakeNamedCopy(filter->GetInputParamsInfo().GetItem(paramIndex), prefix, suffix, metadata);
-    return ExportFilterParam(itemIndex, paramIndex, &copy);
+    // Made in place: a copy made first and copied in cloned every metadata object twice.
+    const int own = mOwnParams.GetCount();
+    if (!GrowByOne(mOwnParams))
+        return -1;
+    MakeNamedCopy(mOwnParams[own], filter->GetInputParamsInfo().GetItem(paramIndex), prefix, suffix, metadata);
+    const int index = mInputParams.GetCount();
+    mInputParams.Add(mOwnParams, own);
+    // A later export of the same parameter takes over: the earlier entry then drives nothing.
+    GetFilterItem(itemIndex).mParamMappers[static_cast<std::size_t>(paramIndex)] = CFilterParamMapper{index, 1.0, 0.0};
+    return index;
 }
 
 int CAggregateFilter::ExportLastFilterParam(int paramIndex, const IConstParamInfo* info)
@@ -308,7 +324,8 @@ int CAggregateFilter::ExportLastFilterOutputParams(const char* prefix, const cha
             last = ExportLastFilterOutputParam(j);
         else
         {
-            const CParamInfo copy = MakeNamedCopy(filter->GetOutputParamsInfo().GetItem(j), prefix, suffix, nullptr);
+            CParamInfo copy;
+            MakeNamedCopy(copy, filter->GetOutputParamsInfo().GetItem(j), prefix, suffix, nullptr);
             last = ExportLastFilterOutputParam(j, &copy);
         }
     }
@@ -327,8 +344,8 @@ int CAggregateFilter::ExportLastFilterPrivateOutputParams(const char* prefix, co
             last = ExportLastFilterPrivateOutputParam(j);
         else
         {
-            const CParamInfo copy =
-                MakeNamedCopy(filter->GetPrivateOutputParamsInfo().GetItem(j), prefix, suffix, nullptr);
+            CParamInfo copy;
+            MakeNamedCopy(copy, filter->GetPrivateOutputParamsInfo().GetItem(j), prefix, suffix, nullptr);
             last = ExportLastFilterPrivateOutputParam(j, &copy);
         }
     }

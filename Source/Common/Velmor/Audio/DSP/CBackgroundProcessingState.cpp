@@ -9,6 +9,7 @@
 #include "Velmor/System/Threads/IPoolWorkerTask.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace Velmor::Audio::DSP
 {
@@ -16,6 +17,8 @@ namespace Velmor::Audio::DSP
 namespace
 {
 constexpr int kDefaultStreamSize = 256;
+// What input waits on the audio side while the job holds the lock for a moment: a few blocks.
+constexpr int kMaxStagedSamples = 4096;
 } // namespace
 
 CBackgroundProcessingState::~CBackgroundProcessingState()
@@ -32,6 +35,16 @@ CBackgroundProcessingState::~CBackgroundProcessingState()
 
 void CBackgroundProcessingState::Setup(int channels, int blockSize, int factor)
 {
+    SetupRoom(channels, blockSize, factor, false);
+}
+
+void CBackgroundProcessingState::SetupOnDemand(int channels, int blockSize, int factor)
+{
+    SetupRoom(channels, blockSize, factor, true);
+}
+
+void CBackgroundProcessingState::SetupRoom(int channels, int blockSize, int factor, bool onDemand)
+{
     channels = std::max(channels, 0);
     const long long product = static_cast<long long>(blockSize) * factor;
     const int size = product > 0 && product <= INT32_MAX ? static_cast<int>(product) : kDefaultStreamSize;
@@ -42,11 +55,17 @@ void CBackgroundProcessingState::Setup(int channels, int blockSize, int factor)
     mStagedInput.SetSize(channels, true);
     mViews.SetCount(channels);
     mStagedViews.SetCount(channels);
-    for (int i = 0; i < channels; ++i)
+    mRoomSize = size;
+    mRoomWanted = false;
+    mStagedInputReady.SetSize(0, true);
+    mStagedReady = false;
+    // Room held once stays in use: only a module that never had any waits for a push.
+    mRoomHeld = !onDemand || (channels > 0 && mAccumulation[0].GetCapacity() > 0);
+    for (int i = 0; i < channels && mRoomHeld; ++i)
     {
         mAccumulation[i].SetSize(size, false);
         mWorkingStreams[i].SetSize(size, false);
-        mStagedInput[i].SetSize(size, false);
+        mStagedInput[i].SetSize(std::min(size, kMaxStagedSamples), false);
     }
     mStagedInputCount = 0;
     mAccumulatedCount = 0;
@@ -54,6 +73,42 @@ void CBackgroundProcessingState::Setup(int channels, int blockSize, int factor)
     mGapPending = false;
     mSamplesDue = 0;
     mSkippedSamples.store(0, std::memory_order_relaxed);
+    UpdateGapFullLocked();
+}
+
+void CBackgroundProcessingState::MakeRoomIfWanted()
+{
+    int channels = 0;
+    int size = 0;
+    {
+        Core::CAutoLock lock(mInputLock);
+        if (!mRoomWanted)
+            return;
+        channels = mAccumulation.GetCount();
+        size = mRoomSize;
+    }
+    CStreams accumulation(channels);
+    CStreams working(channels);
+    CStreams staging(channels);
+    for (int i = 0; i < channels; ++i)
+    {
+        accumulation[i].SetSize(size, false);
+        working[i].SetSize(size, false);
+        staging[i].SetSize(std::min(size, kMaxStagedSamples), false);
+    }
+    Core::CAutoLock lock(mInputLock);
+    if (!mRoomWanted || mAccumulation.GetCount() != channels || mRoomSize != size)
+        return;
+    // Swapped, not copied: the lock is held a moment only. The empty streams go after it.
+    std::swap(mAccumulation.GetVector(), accumulation.GetVector());
+    std::swap(mWorkingStreams.GetVector(), working.GetVector());
+    // The audio side's own copy, for input that finds this lock held, it takes at its next push.
+    std::swap(mStagedInputReady.GetVector(), staging.GetVector());
+    mStagedReady = true;
+    mRoomWanted = false;
+    mRoomHeld = true;
+    mAccumulatedCount = 0;
+    mGapPending = false;
     UpdateGapFullLocked();
 }
 
@@ -204,6 +259,14 @@ bool CBackgroundProcessingState::PushInput(const CProcessContext& context, bool 
         StageInput(*context.inputs, n); // the job is taking the input: this block's waits here
         return false;
     }
+    if (!mRoomHeld)
+    {
+        // Dropped: the streams cannot grow here. The job makes the room and takes the next.
+        mRoomWanted = true;
+        mInputLock.Unlock();
+        return true;
+    }
+    AdoptStagingLocked();
     TakeSkippedLocked();
     bool due = false;
     if (mStagedInputCount > 0)
@@ -236,6 +299,18 @@ void CBackgroundProcessingState::StageInput(Containers::IVector<IAudioStream>& i
     CAudioStreams staged(channels, mStagedViews.GetData());
     CopyAudioStreams(inputs, staged, n);
     mStagedInputCount += n;
+}
+
+void CBackgroundProcessingState::AdoptStagingLocked() noexcept
+{
+    // The job made the room for input that waits on this side: swapped in, never allocated here.
+    if (!mStagedReady)
+        return;
+    mStagedReady = false;
+    if (mStagedInputReady.GetCount() != mStagedInput.GetCount())
+        return;
+    std::swap(mStagedInput.GetVector(), mStagedInputReady.GetVector());
+    mStagedInputCount = 0;
 }
 
 void CBackgroundProcessingState::Skip(int n) noexcept

@@ -48,6 +48,13 @@ public:
     /** [not audio] channels streams of blockSize × factor samples (256 when that is not
         positive) for both sides; counts back to 0. Never while blocks run. */
     void Setup(int channels, int blockSize, int factor);
+    /** [not audio] As Setup, but while the streams hold no room yet it is made only once a push
+        asks for it, by the job's MakeRoomIfWanted: a module that may never get input (a
+        switched-off analyzer) holds none. The pushes until then are dropped and wake the job. */
+    void SetupOnDemand(int channels, int blockSize, int factor);
+    /** [background] Makes the room a push asked for, outside the input lock but for the swap
+        into place; the job calls it before SwapResults. */
+    void MakeRoomIfWanted();
     /** [not audio] Sizes both value sets to the filter's inputs. */
     void CopyParams(const IFilter& filter);
     /** [not audio] A task on the shared background pool running command (not owned) on each
@@ -127,6 +134,9 @@ private:
     void Skip(int n) noexcept;
     /** [audio thread] Keeps a block's input for the next push; past the room, a gap. */
     void StageInput(Containers::IVector<IAudioStream>& inputs, int n) noexcept;
+    /** [audio thread] Under the input lock: takes the room the job made for StageInput. */
+    void AdoptStagingLocked() noexcept;
+    void SetupRoom(int channels, int blockSize, int factor, bool onDemand);
     /** Under the input lock, after the gap or the count changed: what IsGapFull answers. */
     void UpdateGapFullLocked() noexcept;
 
@@ -149,6 +159,9 @@ private:
     CFilterProperties mStagedValues;
     bool mHasStaged = false;
     CStreams mStagedInput;
+    // Made by the job with the room on demand, under the input lock, for the audio side to take.
+    CStreams mStagedInputReady;
+    bool mStagedReady = false;
     Core::Array<CAudioStream> mStagedViews;
     int mStagedInputCount = 0;
     std::atomic<int> mSkippedSamples{0};
@@ -156,6 +169,11 @@ private:
     Core::Array<STask> mTasks;
     Core::Array<CAudioStream> mViews;
     int mFactor = 1;
+    // Under the input lock: the samples each stream is to hold, whether they do, and whether a
+    // push found them without.
+    int mRoomSize = 0;
+    bool mRoomHeld = false;
+    bool mRoomWanted = false;
     int mSamplesDue = 0;
 };
 

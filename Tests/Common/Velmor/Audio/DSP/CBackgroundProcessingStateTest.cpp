@@ -118,6 +118,44 @@ TEST(CBackgroundProcessingState, PushesWakeTheJobOnceTheSamplesItWantsAreInOrHal
     EXPECT_EQ(pushes(1), (std::vector<bool>{true}));
 }
 
+TEST(CBackgroundProcessingState, RoomOnDemandIsMadeByTheJobOnceAPushAsksAndKeptOnANewSetup)
+{
+    CBackgroundProcessingState state;
+    state.SetupOnDemand(2, 64, 2);
+    SInput block(64, 0.25f);
+    const auto room = [&] { return state.GetWorkingStreams()[0].GetCapacity(); };
+    EXPECT_EQ(room(), 0);
+    // A gap before any room counts nothing and is full at once: an idle module parks.
+    ASSERT_TRUE(state.MarkGap(64));
+    EXPECT_TRUE(state.IsGapFull());
+    {
+        Velmor::Testing::CAllocationCounter allocations;
+        EXPECT_TRUE(state.PushInput(block.context)) << "the push wakes the job to make the room";
+        EXPECT_EQ(allocations.GetCount(), 0);
+    }
+    EXPECT_EQ(state.GetAccumulatedSamplesCount(), 0) << "dropped";
+    state.MakeRoomIfWanted();
+    EXPECT_GE(room(), 128);
+    EXPECT_FALSE(state.IsGapFull());
+    {
+        Velmor::Testing::CAllocationCounter allocations;
+        ASSERT_TRUE(state.PushInput(block.context));
+        EXPECT_EQ(allocations.GetCount(), 0);
+    }
+    state.SwapResults();
+    EXPECT_FALSE(state.WasGapTaken());
+    ASSERT_EQ(state.GetWorkingSamplesCount(), 64);
+    EXPECT_EQ(state.GetWorkingStreams()[1].GetData()[63], 0.25f);
+
+    // Once made, a new setup sizes the room at once, as Setup does.
+    state.SetupOnDemand(2, 256, 2);
+    EXPECT_GE(room(), 512);
+    state.MakeRoomIfWanted(); // nothing asked: changes nothing
+    SInput large(256, 0.5f);
+    (void)state.PushInput(large.context);
+    EXPECT_EQ(state.GetAccumulatedSamplesCount(), 256) << "kept, not dropped";
+}
+
 TEST(CBackgroundProcessingState, PendingValuesAndResetReachTheJob)
 {
     const Testing::CTestFilter filter;

@@ -254,7 +254,8 @@ void CSpectrumAnalyzer::OnInit(const CProcessSetup& setup, double sampleRate)
     // when a frame is complete (SetSamplesDue), so the input may gather that long.
     constexpr int kMaxPrecision = 10;
     const int blockSize = setup.maxBlockSize > 0 ? setup.maxBlockSize : 256;
-    mState.Setup(mJobChannels, blockSize + FFTSizeFor(sampleRate, kMaxPrecision) / 2, 2);
+    // Made when the first signal arrives: most instances keep their analyzers off.
+    mState.SetupOnDemand(mJobChannels, blockSize + FFTSizeFor(sampleRate, kMaxPrecision) / 2, 2);
     // The outputs start empty again: the first spectrum goes out whatever it shows.
     mShownInstant.assign(mAnalyzers.size(), {});
     mShownMax.assign(mAnalyzers.size(), {});
@@ -376,6 +377,7 @@ bool CSpectrumAnalyzer::TakeVisibleChange(const Math::CDoubleSplineTable& table,
 void CSpectrumAnalyzer::ProcessBackground()
 {
     const std::uint32_t triggered = mJobsTriggered.load(std::memory_order_acquire);
+    mState.MakeRoomIfWanted();
     mState.SwapResults();
     if (mState.WasResetTaken())
         for (CAnalyzer& analyzer : mAnalyzers)
@@ -384,19 +386,30 @@ void CSpectrumAnalyzer::ProcessBackground()
     CAnalysisSettings settings;
     if (ReadParams(mState.GetWorkingValues(), settings))
     {
-        for (CAnalyzer& analyzer : mAnalyzers)
-        {
-            analyzer.Setup(settings.fftSize, settings.overlapCount, mJobSampleRate, settings.attackSamples,
-                           settings.releaseSamples, kAnalysedMaxFrequency);
-            analyzer.SetAbsThreshold(std::pow(10.0, settings.absThreshold / 10.0));
-            analyzer.SetRelThreshold(settings.relThreshold);
-            analyzer.SetPeakDecay(settings.peakDecay);
-        }
+        mPendingSettings = settings;
+        mPendingSampleRate = mJobSampleRate;
+        mSettingsPending = true;
         if (!mAnalyzers.empty())
             mJobTail.store(ComputeTail(settings), std::memory_order_relaxed);
     }
 
     const int n = mState.GetWorkingSamplesCount();
+    // The transforms, windows and tables are made once a signal reaches the analyzer: a
+    // switched-off one, as most instances keep theirs, sees only gaps and never plans a
+    // transform. Once made, they follow every change at once.
+    const bool madeAlready = !mAnalyzers.empty() && mAnalyzers.front().GetFFTSize() > 0;
+    if (mSettingsPending && ((n > 0 && !mState.WasGapTaken()) || madeAlready))
+    {
+        mSettingsPending = false;
+        for (CAnalyzer& analyzer : mAnalyzers)
+        {
+            analyzer.Setup(mPendingSettings.fftSize, mPendingSettings.overlapCount, mPendingSampleRate,
+                           mPendingSettings.attackSamples, mPendingSettings.releaseSamples, kAnalysedMaxFrequency);
+            analyzer.SetAbsThreshold(std::pow(10.0, mPendingSettings.absThreshold / 10.0));
+            analyzer.SetRelThreshold(mPendingSettings.relThreshold);
+            analyzer.SetPeakDecay(mPendingSettings.peakDecay);
+        }
+    }
     if (n > 0)
     {
         CBackgroundProcessingState::CStreams& streams = mState.GetWorkingStreams();

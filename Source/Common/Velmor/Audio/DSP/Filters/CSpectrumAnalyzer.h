@@ -31,7 +31,9 @@ namespace Velmor::Audio::DSP::Filters
     update is due, and on the loop thread only while the host sends no blocks; the job holds the
     results lock just for its hand-over, so the audio thread waits at most that long. Replaced
     curves are freed later by the deferred calls; only when their list is full does the audio
-    thread free one itself, without allocating. */
+    thread free one itself, without allocating. The input room and the transforms are made by
+    the job once a signal first reaches the module (the blocks until then go unanalysed), so an
+    instance that keeps its analyzer off holds neither. */
 class CSpectrumAnalyzer final : public CBaseCoreDSPFilter
 {
 public:
@@ -157,6 +159,10 @@ private:
     double mJobSampleRate = 0.0;
     int mJobChannels = 0;
     std::atomic<int> mJobTail{0};
+    // The job's: settings read but not yet given to the analyzers, and the rate they were read at.
+    CAnalysisSettings mPendingSettings;
+    double mPendingSampleRate = 0.0;
+    bool mSettingsPending = false;
     // Wakes handed to the job (audio side) and the last of them a finished job had seen: equal,
     // no job is due or running.
     std::atomic<std::uint32_t> mJobsTriggered{0};

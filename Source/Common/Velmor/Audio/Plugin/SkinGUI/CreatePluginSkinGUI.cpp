@@ -2,6 +2,7 @@
 #include "Platform/X11/CSharedDisplay.h"
 #include "Velmor/Audio/Plugin/SkinGUI/CAudioPluginSkinGUI.h"
 #include "Velmor/GUI/CMenu.h"
+#include "Velmor/GUI/CResourcesManager.h"
 #include "Velmor/GUI/Dialogs/CFileChooserWindow.h"
 #include "Velmor/GUI/Widgets/CPopupMenuTracker.h"
 
@@ -22,6 +23,33 @@ namespace
 // would take them, and leave that data, with it. They stay loaded from the module's load on.
 [[maybe_unused]] const bool gDrawingLibraryKept = dlopen("libcairo.so.2", RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE) != nullptr;
 
+std::mutex gEditorsLock;
+int gEditors = 0;
+
+void ReleaseEditorCaches()
+{
+    // Only what nobody else holds: a picture shown by another part of the program stays.
+    GUI::CResourcesManager::GetInstance().PurgeResources(false);
+}
+
+/** Counts the module's editors. The last one gone lets go of what the process-wide caches keep
+    only for editors (the skins' pictures), so that a closed editor leaves no memory behind; a
+    cache that another editor still uses stays. */
+struct SEditorCount
+{
+    SEditorCount()
+    {
+        const std::lock_guard<std::mutex> counting(gEditorsLock);
+        ++gEditors;
+    }
+    ~SEditorCount()
+    {
+        const std::lock_guard<std::mutex> counting(gEditorsLock);
+        if (--gEditors == 0)
+            ReleaseEditorCaches();
+    }
+};
+
 /** The shared display with the toolkit's own pop-up menus and file chooser over it. */
 struct SDisplayHolder
 {
@@ -38,8 +66,9 @@ std::mutex& InstallLock()
     return lock;
 }
 
-/** Held first and let go last, so the display outlives the editor built on it. */
-class CSharedDisplaySkinGUI final : private SDisplayHolder, public CAudioPluginSkinGUI
+/** The count is held first and let go last, after the editor and its display. The display outlives
+    the editor built on it. */
+class CSharedDisplaySkinGUI final : private SEditorCount, private SDisplayHolder, public CAudioPluginSkinGUI
 {
 public:
     CSharedDisplaySkinGUI() : CAudioPluginSkinGUI(display->GetBackend())

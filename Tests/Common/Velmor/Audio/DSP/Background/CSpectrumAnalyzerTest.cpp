@@ -282,17 +282,19 @@ TEST(CSpectrumAnalyzer, ASteadySpectrumGoesOutOnceAndAStepAgain)
     };
     // The level fed shows, within what counts as visible (a full-scale sine at a bin centre
     // shows at -6.02 dB).
-    auto showsLevel = [&] {
+    auto showsLevel = [&](int blocksPerWait = 0) {
         const double level = -6.02 + 20.0 * std::log10(amplitude);
         return Testing::WaitUntil([&] {
+            feed(blocksPerWait);
             take();
             return std::fabs(analyzer.GetOutputCurvesValues().GetValue(0).Evaluate(frequency) - level) <
                    CSpectrumAnalyzer::kVisibleChangeDb;
         });
     };
 
-    feed(16);
-    ASSERT_TRUE(showsLevel());
+    // The blocks that come before the job made the analyzer's room are not analysed: it is fed
+    // until the level shows.
+    ASSERT_TRUE(showsLevel(1));
     handedOver = 0;
     feed(375); // two seconds
     for (int i = 0; i < 20; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(5)))
@@ -459,6 +461,36 @@ TEST(CSpectrumAnalyzer, SwitchedOffItParksOnlyWhileNoJobIsDueOrRunning)
         return analyzer.GetOutputCurvesValues().GetValue(0).Evaluate(1000.0) > -100.0;
     }));
     EXPECT_FALSE(manager.IsParked());
+}
+
+TEST(CSpectrumAnalyzer, MakesItsTransformOnlyOnceInputReachesIt)
+{
+    // Most instances keep their analyzers off: those plan no transform and hold no frames.
+    CSpectrumAnalyzer analyzer({});
+    Testing::InitModule(analyzer, 44100.0);
+    CFilterBypassManager manager;
+    manager.SetBypass(true);
+    manager.Init(&analyzer, 256, 44100.0);
+    SBlock block(1, 0, 256);
+    block.context.outputs = block.context.inputs;
+    ASSERT_TRUE(Testing::WaitUntil([&] {
+        manager.Process(block.context, true);
+        return manager.IsParked();
+    }));
+    EXPECT_EQ(analyzer.GetAnalyzers().front().GetFFTSize(), 0);
+    EXPECT_EQ(analyzer.GetTailSize(), 136396) << "the tail is told without the transform";
+
+    manager.SetBypass(false);
+    int start = 0;
+    ASSERT_TRUE(Testing::WaitUntil([&] {
+        for (int k = 0; k < 256; ++k)
+            block.in[0][k] = static_cast<float>(std::sin(2.0 * std::numbers::pi * 1000.0 * (start + k) / 44100.0));
+        start += 256;
+        manager.Process(block.context, true);
+        analyzer.UpdateOutputObjects();
+        return analyzer.GetOutputCurvesValues().GetValue(0).Evaluate(1000.0) > -100.0;
+    }));
+    EXPECT_EQ(analyzer.GetAnalyzers().front().GetFFTSize(), 2048);
 }
 
 TEST(CSpectrumAnalyzer, AudioThreadNeitherAllocatesNorWaitsForTheJob)
