@@ -275,7 +275,7 @@ bool CBackgroundProcessingState::PushInput(const CProcessContext& context, bool 
         for (int i = 0; i < channels; ++i)
             mStagedViews[i].SetView(mStagedInput[i].GetDataForWriting(), mStagedInputCount, 0, 1, false);
         CAudioStreams staged(channels, mStagedViews.GetData());
-        due = PushInputLocked(staged, mStagedInputCount);
+        due = PushInputLocked(staged, mStagedInputCount, true);
         mStagedInputCount = 0;
     }
     due = PushInputLocked(*context.inputs, n) || due;
@@ -320,9 +320,10 @@ void CBackgroundProcessingState::Skip(int n) noexcept
         mSkippedSamples.fetch_add(n, std::memory_order_relaxed);
 }
 
-bool CBackgroundProcessingState::PushInputLocked(Containers::IVector<IAudioStream>& inputs, int n) noexcept
+bool CBackgroundProcessingState::PushInputLocked(Containers::IVector<IAudioStream>& inputs, int n, bool staged) noexcept
 {
-    const int limit = GetLimitLocked(n);
+    // Input that waited is several blocks at once: it fits the room held, never more.
+    const int limit = staged ? (mAccumulation.GetCount() > 0 ? mAccumulation[0].GetCapacity() : 0) : GetLimitLocked(n);
     int start = mAccumulatedCount;
     if (mGapPending)
     {

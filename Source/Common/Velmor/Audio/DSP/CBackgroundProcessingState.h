@@ -129,7 +129,7 @@ private:
     /** Under the input lock: the samples skipped meanwhile, as a gap. */
     void TakeSkippedLocked() noexcept;
     void MarkGapLocked(int n) noexcept;
-    bool PushInputLocked(Containers::IVector<IAudioStream>& inputs, int n) noexcept;
+    bool PushInputLocked(Containers::IVector<IAudioStream>& inputs, int n, bool staged = false) noexcept;
     /** [audio thread] n samples skipped while the lock was held, for the next locked call. */
     void Skip(int n) noexcept;
     /** [audio thread] Keeps a block's input for the next push; past the room, a gap. */

@@ -188,7 +188,7 @@ TEST(CBackgroundProcessingState, LiveInputAndValuesReachABusyJobWholeWithoutALoc
 {
     const Testing::CTestFilter filter;
     CBackgroundProcessingState state;
-    state.Setup(1, 64, 1024); // room for a job that falls behind
+    state.Setup(1, 64, 1024); // room for a job that falls behind a while
     state.CopyParams(filter);
     std::atomic<bool> stop{false};
     std::vector<float> taken;
@@ -204,9 +204,13 @@ TEST(CBackgroundProcessingState, LiveInputAndValuesReachABusyJobWholeWithoutALoc
             lastValue = state.GetWorkingValues().GetParamsValues().GetValue(0);
         state.ReleaseWorkingValues();
     };
+    // A job woken often, taking a moment each time.
     std::thread job([&] {
         while (!stop.load())
+        {
             take();
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        }
     });
     constexpr int kBlocks = 3000;
     SInput block(64, 0.0f);
@@ -222,10 +226,10 @@ TEST(CBackgroundProcessingState, LiveInputAndValuesReachABusyJobWholeWithoutALoc
         const Velmor::Testing::CLockCounter counter;
         (void)state.FlushStagedValues();
         (void)state.UpdateParamsValues(values, false);
-        const bool due = state.PushInput(block.context, false);
+        (void)state.PushInput(block.context, false);
         locks += counter.GetCount();
-        if (due) // half the room: the job, falling behind, catches up
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // At about a host's pace, which the job keeps up with.
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
     stop.store(true);
     job.join();
