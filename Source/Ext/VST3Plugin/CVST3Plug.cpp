@@ -206,7 +206,7 @@ tresult CVST3Plug::setActive(TBool state)
 tresult CVST3Plug::setState(IBStream* state)
 {
     // What the blocks changed is told before the restore, never after it as if it came later.
-    mController->DeliverHeldNotices();
+    DeliverHeldNotices();
     CStateSerializer serializer(*mInternals, mController->GetInputAdapters());
     return ReadVST3State(state, serializer);
 }
@@ -214,7 +214,7 @@ tresult CVST3Plug::setState(IBStream* state)
 tresult CVST3Plug::getState(IBStream* state)
 {
     // The state saved right after the blocks knows what they changed (the preset's edited mark).
-    mController->DeliverHeldNotices();
+    DeliverHeldNotices();
     CStateSerializer serializer(*mInternals, mController->GetInputAdapters());
     return WriteVST3State(state, serializer);
 }
@@ -267,7 +267,7 @@ tresult CVST3Plug::setProcessing(TBool state)
 {
     mProcessing = state != 0;
     if (state == 0)
-        mController->DeliverHeldNotices();
+        DeliverHeldNotices();
     mController->SetBlocksRunning(mActive && mProcessing);
     if (state != 0)
         mInternals->GetDSP()->Reset();
@@ -318,9 +318,15 @@ void CVST3Plug::CheckLatency()
         mLatencyChanged.Set();
 }
 
-void CVST3Plug::ReportLatencyChange()
+void CVST3Plug::DeliverHeldNotices()
 {
     mController->DeliverHeldNotices();
+    mInternals->DeliverHeldNotices();
+}
+
+void CVST3Plug::ReportLatencyChange()
+{
+    DeliverHeldNotices();
     if (mLatencyChanged.Take() != 0)
         mController->RestartComponent();
 }
@@ -398,7 +404,8 @@ tresult CVST3Plug::process(ProcessData& data)
     CAudioPluginInternalsBase& internals = *mInternals;
     DSP::IFilter& dsp = *internals.GetDSP();
     internals.BeginProcessCall();
-    // What the block changes is told to the adapters' listeners from the loop, never from here.
+    // What the block changes is told to the listeners from the loop, never from here: the
+    // adapters' (CVST3NoticeHold), the output objects' and the last control change's.
     CVST3NoticeHold& hold = mController->GetNoticeHold();
     hold.Begin();
     // The host's changes first: they overrule edits still waiting to go out, which would
@@ -487,7 +494,7 @@ void CVST3Plug::ReceiveEvents(CVST3ParamsAdapter& inputAdapters, int samples) no
     }
     inputAdapters.SetBlockOffset(std::max(samples - 1, 0));
     if (learned)
-        internals.GetMIDIController().GetLastMessage().Set({record.channel, record.number, record.value}, true);
+        internals.GetMIDIController().GetLastMessage().SetHeld({record.channel, record.number, record.value}, true);
 }
 
 void CVST3Plug::SilenceUnusedChannels(AudioBusBuffers& bus, int used, int samples) noexcept
@@ -528,12 +535,12 @@ void CVST3Plug::ProcessOutputs(IParameterChanges* outputChanges, bool forceRefre
             if (target != nullptr && internals.MakeOutputCCEvent(i, mScratchEvent))
                 (void)target->ReceiveEvent(mScratchEvent);
         }
-        internals.SetOutputObjectsPending(!internals.PublishOutputObjects(false));
+        internals.SetOutputObjectsPending(!internals.PublishOutputObjectsHeld());
         if (internals.IsOutputObjectsPending())
-            internals.SetOutputObjectsPending(!internals.PublishOutputObjects(false));
+            internals.SetOutputObjectsPending(!internals.PublishOutputObjectsHeld());
     }
     else if (internals.IsOutputObjectsPending())
-        internals.SetOutputObjectsPending(!internals.PublishOutputObjects(false));
+        internals.SetOutputObjectsPending(!internals.PublishOutputObjectsHeld());
 }
 
 void CVST3Plug::PassThroughAudio(ProcessData& data) noexcept

@@ -87,9 +87,12 @@ public:
     /** Reads the processor's tail and latency; a latency change is reported by the next run of
         the report task. [main or loop thread] */
     void CheckLatency();
-    /** Tells the host about a latency change seen since the last run, and the adapters'
-        listeners what the blocks held back. [loop thread] */
+    /** Tells the host about a latency change seen since the last run, and the listeners what
+        the blocks held back (DeliverHeldNotices). [loop thread] */
     void ReportLatencyChange();
+    /** Tells the adapters', the output objects' and the last control change's listeners what the
+        blocks held back. [not audio] */
+    void DeliverHeldNotices();
     Velmor::Audio::Plugin::CAudioPluginInternalsBase& GetInternals() noexcept { return *mInternals; }
 
 private:

@@ -11,12 +11,18 @@
 #include "Support/LockCounter.h"
 #include "Support/PluginRig.h"
 #include "Velmor/AppEngine/Connect/IAppObjectsDictionary.h"
+#include "Velmor/Audio/DSP/AudioData/CAudioData.h"
+#include "Velmor/Audio/DSP/AudioData/CAudioDataPropertyValue.h"
 #include "Velmor/Audio/DSP/CBaseCoreDSPFilter.h"
+#include "Velmor/Audio/DSP/FilterInfo/CFilterProperties.h"
+#include "Velmor/Audio/DSP/Filters/CConvolver.h"
 #include "Velmor/Audio/DSP/FilterInfo/CFilterProductInfo.h"
 #include "Velmor/Audio/DSP/Setup/CProcessContext.h"
 #include "Velmor/Audio/DSP/Setup/CProcessInfo.h"
+#include "Velmor/Audio/DSP/Streams/CAudioStreams.h"
 #include "Velmor/Audio/DSP/Streams/IAudioStream.h"
 #include "Velmor/Audio/MIDI/MIDIEventFunctions.h"
+#include "Velmor/Audio/Plugin/MIDIControl/CMIDICCMessage.h"
 #include "Velmor/Audio/Plugin/MIDIControl/IMIDICCSetting.h"
 #include "Velmor/Audio/Plugin/MIDIControl/IMIDIController.h"
 #include "Velmor/Runtime/IDynamicObject.h"
@@ -1237,6 +1243,343 @@ TEST(VST3PlugLifetime, ControllerOutlivingItsComponentAnswersSafely)
     EXPECT_EQ(controller->getParamValueByString(1, text, normalized), kResultOk);
     EXPECT_EQ(controller->terminate(), kResultOk);
     controller->release();
+}
+
+
+/** A response of n samples of 0.01 at 48 kHz, as the model's loader hands one to a convolver. */
+void GiveResponse(Velmor::Audio::DSP::Filters::CConvolver& convolver, int n)
+{
+    DSP::CFilterProperties properties;
+    properties.SetDefaults(convolver);
+    auto* response = new Velmor::Audio::CAudioData();
+    response->SetChannelsCount(1);
+    response->SetSampleRate(48000.0);
+    response->SetSamplesCount(n);
+    auto* samples = new float[static_cast<std::size_t>(n)];
+    std::fill_n(samples, n, 0.01f);
+    response->GetChannel(0) = DSP::CAudioStream(samples, n, 0, 1, true);
+    properties.SetCustomProperty(0, new Velmor::Audio::CAudioDataPropertyValue(response, false));
+    convolver.SetInputParamsValues(properties);
+    properties.ReleaseValues();
+}
+
+/** Mono "Gain" (0 ... 2) with its output "Level", and "Tone" (0 ... 1, unheard), into a
+    convolver whose response a test hands over directly; the convolver's curves and response
+    length are the processor's outputs. */
+class CGainConvolverProcessor final : public DSP::CBaseCoreDSPFilter
+{
+public:
+    CGainConvolverProcessor() : mProcessInfo(1)
+    {
+        mInputParamsInfo.SetSize(2, false);
+        mInputParamsInfo[0] = CParamInfo(EParamType::Real, "Gain", "", "", nullptr, 0.0, 2.0, 1.0);
+        mInputParamsInfo[1] = CParamInfo(EParamType::Real, "Tone", "", "", nullptr, 0.0, 1.0, 0.5);
+        mOutputParamsInfo.SetSize(1, false);
+        mOutputParamsInfo[0] = CParamInfo(EParamType::Real, "Level", "", "", nullptr, 0.0, 2.0, 0.0);
+        SetOutputCurvesInfo(convolver.GetOutputCurvesInfo());
+        DSP::CopyDescriptions(mPrivateOutputParamsInfo, convolver.GetPrivateOutputParamsInfo());
+    }
+
+    IFilter* Clone() const override { return new CGainConvolverProcessor; }
+    const DSP::IConstFilterProductInfo& GetProductInfo() const override
+    {
+        static const DSP::CFilterProductInfo info("Maker", "Gain and convolver");
+        return info;
+    }
+    const DSP::IProcessInfo& GetProcessInfo() const override { return mProcessInfo; }
+    const Velmor::Containers::IConstValueVector<double>& GetOutputParamsValues() const override { return mLevel; }
+    const Velmor::Containers::IConstValueVector<double>& GetPrivateOutputParamsValues() const override
+    {
+        return convolver.GetPrivateOutputParamsValues();
+    }
+    const Velmor::Containers::IConstValueVector<const Velmor::Math::IFunction&>& GetOutputCurvesValues() const override
+    {
+        return convolver.GetOutputCurvesValues();
+    }
+    IDirtyFlags& GetOutputCurvesDirtyFlags() override { return convolver.GetOutputCurvesDirtyFlags(); }
+    void UpdateOutputParams() override
+    {
+        DSP::CBaseCoreDSPFilter::UpdateOutputParams();
+        convolver.UpdateOutputParams();
+    }
+    void UpdateOutputObjects() override { convolver.UpdateOutputObjects(); }
+
+    Velmor::Audio::DSP::Filters::CConvolver convolver{1};
+
+protected:
+    void OnInit(const DSP::CProcessSetup& setup, double sampleRate) override
+    {
+        convolver.Init(setup, sampleRate);
+        mScratch.assign(static_cast<std::size_t>(std::max(setup.maxBlockSize, 1)), 0.0f);
+    }
+    void OnReset() override { convolver.Reset(); }
+    void OnInputParamsChange(const Velmor::Containers::IConstValueVector<double>& values) noexcept override
+    {
+        mGain = values.GetValue(0);
+    }
+    void PreProcess(Velmor::Containers::IVector<DSP::IAudioStream>*, Velmor::Containers::IVector<DSP::IAudioStream>*,
+                    int, const DSP::IConstFilterPropertiesVariations* variations) noexcept override
+    {
+        if (variations != nullptr)
+            mGain = variations->GetNext().GetParamsValues().GetValue(0);
+    }
+    void OnUpdateOutputParams() override { mLevel.value = mGain; }
+    void OnProcess(const DSP::CProcessContext& context) noexcept override
+    {
+        if (context.inputs == nullptr || context.outputs == nullptr || context.inputs->GetCount() == 0 ||
+            context.outputs->GetCount() == 0)
+            return;
+        const int n = std::min(context.samplesCount, static_cast<int>(mScratch.size()));
+        DSP::IAudioStream& in = context.inputs->GetItem(0);
+        for (int k = 0; k < n; ++k)
+            mScratch[static_cast<std::size_t>(k)] = static_cast<float>(in.GetData()[k * in.GetStride()] * mGain);
+        mView.SetView(mScratch.data(), n, 0, 1, false);
+        DSP::CAudioStreams inputs(1, &mView);
+        DSP::CProcessContext inner = context;
+        inner.inputs = &inputs;
+        inner.samplesCount = n;
+        inner.variations = nullptr;
+        convolver.Process(inner);
+    }
+
+private:
+    class CLevel final : public Velmor::Containers::IConstValueVector<double>
+    {
+    public:
+        int GetCount() const override { return 1; }
+        double GetValue(int) const override { return value; }
+        double value = 0.0;
+    };
+    DSP::CProcessInfo mProcessInfo;
+    CLevel mLevel;
+    double mGain = 1.0;
+    std::vector<float> mScratch;
+    DSP::CAudioStream mView;
+};
+
+/** Records the notices of several sources in the order heard, and counts those heard on the
+    audio thread. */
+class CNoticeLog
+{
+public:
+    explicit CNoticeLog(const std::atomic<std::thread::id>& audio) : mAudio(audio) {}
+
+    class CEntry final : public Velmor::Core::ICommand
+    {
+    public:
+        CEntry(CNoticeLog& log, std::string name) : mLog(log), mName(std::move(name)) {}
+        void Execute() override { mLog.Add(mName); }
+
+    private:
+        CNoticeLog& mLog;
+        std::string mName;
+    };
+
+    std::vector<std::string> Seen()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mSeen;
+    }
+    bool Heard(const std::string& name)
+    {
+        const std::vector<std::string> seen = Seen();
+        return std::find(seen.begin(), seen.end(), name) != seen.end();
+    }
+    void Clear()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mSeen.clear();
+    }
+    std::atomic<int> onAudio{0};
+
+private:
+    void Add(const std::string& name)
+    {
+        if (std::this_thread::get_id() == mAudio.load())
+            onAudio.fetch_add(1);
+        std::lock_guard<std::mutex> lock(mMutex);
+        mSeen.push_back(name);
+    }
+    const std::atomic<std::thread::id>& mAudio;
+    std::mutex mMutex;
+    std::vector<std::string> mSeen;
+};
+
+// An open editor listens to everything the blocks change: a parameter the host automates, one a
+// learned controller moves (with its gesture), the last control change, an output parameter and
+// the outputs a new response brings (the convolver's curves and its length). The blocks that
+// take the new response over, fade it in and publish it still take no lock and allocate
+// nothing; the listeners hear it all from the loop, in order, never on the audio thread.
+TEST(VST3PlugListenedTest, BlocksWithListenersLearnedControllersAndANewResponseTakeNoLockAndAllocateNothing)
+{
+    Velmor::Testing::CTemporaryFolder folder;
+    CStaticSettings config{folder.Path()};
+    Plugin::CAudioPluginCreationInfo info;
+    info.filter = new CGainConvolverProcessor;
+    CVST3Plug* plug = new CVST3Plug(info, config);
+    void* obj = nullptr;
+    ASSERT_EQ(plug->queryInterface(IEditController::iid.data(), &obj), kResultOk);
+    auto* controller = static_cast<CVST3Controller*>(static_cast<IEditController*>(obj));
+    Plugin::CAudioPluginInternalsBase& internals = plug->GetInternals();
+    auto& convolver = dynamic_cast<CGainConvolverProcessor&>(*internals.GetDSP()).convolver;
+    ProcessSetup setup{kRealtime, kSample32, 64, 48000.0};
+    ASSERT_EQ(plug->setupProcessing(setup), kResultOk);
+    plug->setActive(true);
+    plug->setProcessing(true);
+
+    // "Tone" (adapter 2) follows CC 7; the host automates "Gain" (adapter 1).
+    Plugin::IMIDICCSetting& setting = internals.GetMIDIController().GetInputCCSettings().GetItem(2);
+    setting.SetMIDIEnabled(true);
+    setting.SetType(0);
+    setting.SetChannel(0);
+    setting.SetNumber(7);
+    setting.SetMin(0.0);
+    setting.SetMax(1.0);
+
+    std::atomic<std::thread::id> audio{};
+    CNoticeLog log(audio);
+    CVST3ParamAdapter& gain = controller->GetInputAdapters().GetAdapter(1);
+    CVST3ParamAdapter& tone = controller->GetInputAdapters().GetAdapter(2);
+    CVST3ParamAdapter& level = controller->GetOutputAdapters().GetAdapter(0);
+    Plugin::CMIDICCMessage& message = internals.GetMIDIController().GetLastMessage();
+    auto& curves = internals.GetOutputCurves();
+    ASSERT_EQ(curves.GetCount(), 2);
+    auto* privateOutputs = internals.GetConnections().GetPrivateOutputParams();
+    ASSERT_NE(privateOutputs, nullptr);
+    ASSERT_EQ(privateOutputs->GetCount(), 1);
+    auto& length = privateOutputs->GetItem(0);
+    std::vector<std::unique_ptr<CNoticeLog::CEntry>> entries;
+    const auto listen = [&](Velmor::Core::IEventProvider* provider, const char* name) {
+        entries.push_back(std::make_unique<CNoticeLog::CEntry>(log, name));
+        provider->AddListener(*entries.back());
+    };
+    listen(gain.GetValueChangedEventProvider(), "gain");
+    listen(tone.GetBeginCaptureEventProvider(), "tone begin");
+    listen(tone.GetValueChangedEventProvider(), "tone");
+    listen(tone.GetEndCaptureEventProvider(), "tone end");
+    listen(level.GetValueChangedEventProvider(), "level");
+    listen(&message.GetChangedEvent(), "cc changed");
+    listen(&message.GetReceivedEvent(), "cc received");
+    listen(curves.GetItem(0).GetValueChangedEventProvider(), "waveform");
+    listen(curves.GetItem(1).GetValueChangedEventProvider(), "spectrum");
+    listen(length.GetValueChangedEventProvider(), "length");
+
+    std::vector<float> in(64, 0.5f), out(64, 0.0f);
+    CChanges outputChanges;
+    const auto block = [&](CChanges* changes, Testing::CEventList* events) {
+        float* inPointers[] = {in.data()};
+        float* outPointers[] = {out.data()};
+        AudioBusBuffers inBus;
+        inBus.numChannels = 1;
+        inBus.channelBuffers32 = inPointers;
+        AudioBusBuffers outBus;
+        outBus.numChannels = 1;
+        outBus.channelBuffers32 = outPointers;
+        ProcessData data;
+        data.processMode = kRealtime;
+        data.numSamples = 64;
+        data.numInputs = 1;
+        data.numOutputs = 1;
+        data.inputs = &inBus;
+        data.outputs = &outBus;
+        data.inputParameterChanges = changes;
+        outputChanges.Clear();
+        data.outputParameterChanges = &outputChanges;
+        data.inputEvents = events;
+        (void)plug->process(data);
+    };
+    // Blocks (about 1.5 times real time) until the response given is in use and faded in.
+    const auto blocksUntilTakenOver = [&](const std::vector<Velmor::Audio::DSP::Filters::CConvolver::CConvolverPtr>&
+                                              replaced,
+                                          int after) {
+        int since = -1;
+        for (int b = 0; b < 8000 && (since < 0 || since < after); ++b)
+        {
+            block(nullptr, nullptr);
+            const auto& active = convolver.GetActiveSet();
+            if (since < 0 && !active.empty() && active[0] != nullptr && active != replaced && !convolver.IsCrossFading())
+                since = 0;
+            else if (since >= 0)
+                ++since;
+            std::this_thread::sleep_for(std::chrono::microseconds(800));
+        }
+        return since >= 0;
+    };
+
+    GiveResponse(convolver, 480);
+    bool tookFirst = false;
+    OnAudioThread([&] { tookFirst = blocksUntilTakenOver({}, 64); });
+    ASSERT_TRUE(tookFirst);
+    const std::vector<Velmor::Audio::DSP::Filters::CConvolver::CConvolverPtr> first = convolver.GetActiveSet();
+    // What the first response brought is told by now (the loop's period is 50 ms).
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    log.Clear();
+
+    // Each block: the host's "Gain" and a learned CC 7 at offset 5; meanwhile a longer response
+    // is prepared.
+    std::vector<std::unique_ptr<CChanges>> changes;
+    std::vector<std::unique_ptr<Testing::CEventList>> events;
+    for (int b = 0; b < 16; ++b)
+    {
+        changes.push_back(std::make_unique<CChanges>());
+        changes.back()->Add(1, {{63, 0.25 + 0.01 * b}});
+        events.push_back(std::make_unique<Testing::CEventList>());
+        Event cc{};
+        cc.type = Event::kLegacyMIDICCOutEvent;
+        cc.sampleOffset = 5;
+        cc.midiCCOut.controlNumber = 7;
+        cc.midiCCOut.value = static_cast<int8>(64 + 2 * b);
+        events.back()->events.push_back(cc);
+    }
+    GiveResponse(convolver, 960);
+    std::int64_t locks = -1, allocations = -1;
+    bool tookSecond = false;
+    OnAudioThread([&] {
+        audio.store(std::this_thread::get_id());
+        const Velmor::Testing::CLockCounter lockCounter;
+        const Velmor::Testing::CAllocationCounter allocationCounter;
+        for (std::size_t b = 0; b < changes.size(); ++b)
+            block(changes[b].get(), events[b].get());
+        // On past the gesture's end, half a second after the last CC, and past a publication
+        // of the new response's outputs.
+        tookSecond = blocksUntilTakenOver(first, 400);
+        locks = lockCounter.GetCount();
+        allocations = allocationCounter.GetCount();
+    });
+    EXPECT_TRUE(tookSecond);
+    EXPECT_EQ(locks, 0);
+    EXPECT_EQ(allocations, 0);
+    EXPECT_FALSE(tone.IsCapturing());
+
+    const char* const expected[] = {"gain", "tone begin", "tone", "tone end", "level", "cc changed", "cc received",
+                                    "waveform", "spectrum", "length"};
+    const auto heardAll = [&] {
+        return std::all_of(std::begin(expected), std::end(expected), [&](const char* name) { return log.Heard(name); });
+    };
+    for (int i = 0; i < 300 && !heardAll(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (const char* name : expected)
+        EXPECT_TRUE(log.Heard(name)) << name;
+    EXPECT_EQ(log.onAudio.load(), 0);
+    EXPECT_EQ(message.GetNumber(), 7);
+    EXPECT_EQ(message.GetValue(), 64 + 2 * 15);
+    EXPECT_DOUBLE_EQ(gain.GetNormalizedValue(), 0.25 + 0.01 * 15);
+    EXPECT_DOUBLE_EQ(level.GetValue(), gain.GetValue());
+    EXPECT_DOUBLE_EQ(length.GetValue(), 960.0 / 48000.0);
+    // The learned controller's gesture as heard: its begin, the values, its end, once.
+    std::vector<std::string> gesture;
+    for (const std::string& seen : log.Seen())
+        if (seen.rfind("tone", 0) == 0)
+            gesture.push_back(seen);
+    ASSERT_GE(gesture.size(), 3u);
+    EXPECT_EQ(gesture.front(), "tone begin");
+    EXPECT_EQ(gesture[1], "tone");
+    EXPECT_EQ(gesture.back(), "tone end");
+    EXPECT_EQ(std::count(gesture.begin(), gesture.end(), "tone begin"), 1);
+    EXPECT_EQ(std::count(gesture.begin(), gesture.end(), "tone end"), 1);
+    plug->terminate();
+    controller->release();
+    plug->release();
 }
 
 } // namespace

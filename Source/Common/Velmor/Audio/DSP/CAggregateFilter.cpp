@@ -249,6 +249,41 @@ bool CAggregateFilter::CFilterItem::TakesChangesFrom(const IConstFilterPropertie
     return false;
 }
 
+bool CAggregateFilter::CFilterItem::TakesChangesFrom(const IConstFilterPropertiesVariations& source,
+                                                     const std::vector<unsigned char>& changed) noexcept
+{
+    if (mRefreshAll || mFilter.Get() == nullptr)
+        return true;
+    const std::size_t count = changed.size();
+    const auto isChanged = [&](int index) {
+        return static_cast<std::size_t>(index) < count && changed[static_cast<std::size_t>(index)] != 0;
+    };
+    if (isChanged(mEnableParamIndex))
+        return true;
+    for (const CFilterParamMapper& mapper : mParamMappers)
+        if (isChanged(mapper.sourceIndex))
+            return true;
+    if (!mPropertiesMap.empty())
+    {
+        const int properties = static_cast<int>(EFilterPropertyKind::CustomProperties);
+        for (const IConstFilterProperties* set : {&source.GetCurrent(), &source.GetNext()})
+        {
+            const Containers::IVector<Core::IDirty>& propertyFlags = set->GetDirtyFlags(properties);
+            for (const int m : mPropertiesMap)
+                if (m >= 0 && IsDirtyAt(propertyFlags, m))
+                    return true;
+        }
+    }
+    const Containers::IConstValueVector<double>& values = source.GetNext().GetParamsValues();
+    if (mEnableParamIndex >= 0 && mBypassManager && mEnableParamIndex < values.GetCount())
+    {
+        const double value = values.GetValue(mEnableParamIndex);
+        mBypassed = !(mEnableTest != nullptr ? mEnableTest(value) : value >= 0.5);
+        mBypassManager->SetBypass(mBypassed);
+    }
+    return false;
+}
+
 void CAggregateFilter::CFilterItem::MapVariations(const IConstFilterPropertiesVariations& source,
                                                   CFilterPropertiesVariations& target) noexcept
 {
@@ -376,6 +411,8 @@ void CAggregateFilter::Init(const CProcessSetup& setup, double sampleRate)
 {
     mSampleRate = sampleRate;
     mIOConfigurationIndex = setup.ioConfigurationIndex;
+    mChangedParams.assign(static_cast<std::size_t>(GetInputParamsInfo().GetCount()), 0);
+    mChangesRead = false;
     const IIOConfiguration& configuration = GetCurrentIOConfiguration();
     mInputChannelsCount =
         setup.inputChannelsCount < 0 ? configuration.GetInputs().GetCount() : setup.inputChannelsCount;
@@ -467,11 +504,35 @@ const IConstFilterPropertiesVariations*
 CAggregateFilter::MapSubFilterVariations(int index, const IConstFilterPropertiesVariations& source) noexcept
 {
     CFilterItem& item = *mItems[static_cast<std::size_t>(index)];
+    // Every sub-filter asks which values moved: the flags are read once a block, not once each.
+    if (!mChangesRead)
+    {
+        mChangesKnown = ReadChangedParams(source);
+        mChangesRead = true;
+    }
     // A sub-filter the block's changes leave alone stands on its values: no ramp to run.
-    if (!item.TakesChangesFrom(source))
+    if (!(mChangesKnown ? item.TakesChangesFrom(source, mChangedParams) : item.TakesChangesFrom(source)))
         return nullptr;
     item.MapVariations(source, mScratchVariations);
     return &mScratchVariations;
+}
+
+bool CAggregateFilter::ReadChangedParams(const IConstFilterPropertiesVariations& source) noexcept
+{
+    const int params = static_cast<int>(EFilterPropertyKind::Params);
+    const auto* current = dynamic_cast<const CDirtyFlags*>(&source.GetCurrent().GetDirtyFlags(params));
+    const auto* next = dynamic_cast<const CDirtyFlags*>(&source.GetNext().GetDirtyFlags(params));
+    const int count = static_cast<int>(mChangedParams.size());
+    if (current == nullptr || next == nullptr || current->GetVector().GetCount() > count ||
+        next->GetVector().GetCount() > count)
+        return false;
+    std::fill(mChangedParams.begin(), mChangedParams.end(), static_cast<unsigned char>(0));
+    // Read as the flags themselves, not through the interface: one plain load each.
+    for (const CDirtyFlags* flags : {current, next})
+        for (int i = 0; i < flags->GetVector().GetCount(); ++i)
+            if ((*flags)[i].CDirty::IsDirty())
+                mChangedParams[static_cast<std::size_t>(i)] = 1;
+    return true;
 }
 
 void CAggregateFilter::Reset()

@@ -112,6 +112,10 @@ public:
             on its values already: the block needs no variations of its own, and the bypass
             state follows the end values alone. */
         bool TakesChangesFrom(const IConstFilterPropertiesVariations& source) noexcept;
+        /** The same with the parameters' flags of both sets already read: changed[i] for the
+            aggregate's parameter i. */
+        bool TakesChangesFrom(const IConstFilterPropertiesVariations& source,
+                              const std::vector<unsigned char>& changed) noexcept;
 
         int GetEnableParamIndex() const noexcept { return mEnableParamIndex; }
         CFilterBypassManager* GetBypassManager() noexcept { return mBypassManager.get(); }
@@ -277,6 +281,9 @@ protected:
     const IConstFilterPropertiesVariations*
     MapSubFilterVariations(int index, const IConstFilterPropertiesVariations& source) noexcept;
     void ReleaseSubFilterVariations() noexcept { mScratchVariations.ReleaseValues(); }
+    /** [audio thread] A block starts: the flags of its variations are read again, once for all
+        sub-filters, by the first MapSubFilterVariations. */
+    void BeginBlockChanges() noexcept { mChangesRead = false; }
 
     /** Own output curve values, for the derived class to store its functions (and set flags). */
     Containers::TPointersValueVector<Math::IFunction>& GetOwnOutputCurvesValues() noexcept
@@ -345,6 +352,13 @@ private:
     std::vector<std::unique_ptr<CFilterItem>> mItems;
     CFilterProperties mScratchValues;
     CFilterPropertiesVariations mScratchVariations;
+    /** Reads which parameters the block's variations flag into mChangedParams; false when their
+        flags are not the properties' own (the sub-filters then read them one by one). */
+    bool ReadChangedParams(const IConstFilterPropertiesVariations& source) noexcept;
+    // The block's flagged parameters, one entry per input parameter (sized at Init).
+    std::vector<unsigned char> mChangedParams;
+    bool mChangesRead = false;
+    bool mChangesKnown = false;
     bool mBypassed = false;
     CParamInfos mOwnParams;
     DataModel::TPerKind<TObjectLists, DataModel::CObjectValueKinds> mObjects;

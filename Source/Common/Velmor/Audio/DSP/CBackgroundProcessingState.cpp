@@ -17,6 +17,8 @@ namespace Velmor::Audio::DSP
 namespace
 {
 constexpr int kDefaultStreamSize = 256;
+// What input waits on the audio side while the job holds the lock for a moment: a few blocks.
+constexpr int kMaxStagedSamples = 4096;
 } // namespace
 
 CBackgroundProcessingState::~CBackgroundProcessingState()
@@ -26,6 +28,7 @@ CBackgroundProcessingState::~CBackgroundProcessingState()
         Core::CAutoLock lock(mInputLock);
         mPendingValues.ReleaseValues();
         mWorkingValues.ReleaseValues();
+        mStagedValues.ReleaseValues();
     }
     ClearTasks();
 }
@@ -49,20 +52,27 @@ void CBackgroundProcessingState::SetupRoom(int channels, int blockSize, int fact
     mFactor = factor;
     mAccumulation.SetSize(channels, true);
     mWorkingStreams.SetSize(channels, true);
+    mStagedInput.SetSize(channels, true);
     mViews.SetCount(channels);
+    mStagedViews.SetCount(channels);
     mRoomSize = size;
     mRoomWanted = false;
+    mStagedInputReady.SetSize(0, true);
+    mStagedReady = false;
     // Room held once stays in use: only a module that never had any waits for a push.
     mRoomHeld = !onDemand || (channels > 0 && mAccumulation[0].GetCapacity() > 0);
     for (int i = 0; i < channels && mRoomHeld; ++i)
     {
         mAccumulation[i].SetSize(size, false);
         mWorkingStreams[i].SetSize(size, false);
+        mStagedInput[i].SetSize(std::min(size, kMaxStagedSamples), false);
     }
+    mStagedInputCount = 0;
     mAccumulatedCount = 0;
     mWorkingSamplesCount = 0;
     mGapPending = false;
     mSamplesDue = 0;
+    mSkippedSamples.store(0, std::memory_order_relaxed);
     UpdateGapFullLocked();
 }
 
@@ -79,17 +89,22 @@ void CBackgroundProcessingState::MakeRoomIfWanted()
     }
     CStreams accumulation(channels);
     CStreams working(channels);
+    CStreams staging(channels);
     for (int i = 0; i < channels; ++i)
     {
         accumulation[i].SetSize(size, false);
         working[i].SetSize(size, false);
+        staging[i].SetSize(std::min(size, kMaxStagedSamples), false);
     }
     Core::CAutoLock lock(mInputLock);
     if (!mRoomWanted || mAccumulation.GetCount() != channels || mRoomSize != size)
         return;
-    // Swapped, not copied: the audio thread waits on this lock. The empty streams go after it.
+    // Swapped, not copied: the lock is held a moment only. The empty streams go after it.
     std::swap(mAccumulation.GetVector(), accumulation.GetVector());
     std::swap(mWorkingStreams.GetVector(), working.GetVector());
+    // The audio side's own copy, for input that finds this lock held, it takes at its next push.
+    std::swap(mStagedInputReady.GetVector(), staging.GetVector());
+    mStagedReady = true;
     mRoomWanted = false;
     mRoomHeld = true;
     mAccumulatedCount = 0;
@@ -100,8 +115,10 @@ void CBackgroundProcessingState::MakeRoomIfWanted()
 void CBackgroundProcessingState::CopyParams(const IFilter& filter)
 {
     Core::CAutoLock lock(mInputLock);
+    (void)TakeStagedLocked();
     mPendingValues.Resize(filter);
     mWorkingValues.Resize(filter);
+    mStagedValues.Resize(filter);
 }
 
 void CBackgroundProcessingState::PostTask(Core::ICommand& command)
@@ -121,10 +138,47 @@ void CBackgroundProcessingState::ReleaseProcessor()
     mTask = nullptr;
 }
 
-bool CBackgroundProcessingState::UpdateParamsValues(const IConstFilterProperties& values) noexcept
+void CBackgroundProcessingState::TakeSkippedLocked() noexcept
 {
-    Core::CAutoLock lock(mInputLock);
-    return mPendingValues.CopyDirtyFrom(values);
+    if (const int skipped = mSkippedSamples.exchange(0, std::memory_order_relaxed); skipped > 0)
+        MarkGapLocked(skipped);
+}
+
+bool CBackgroundProcessingState::TakeStagedLocked() noexcept
+{
+    if (!mHasStaged)
+        return false;
+    const bool copied = mPendingValues.CopyDirtyFrom(mStagedValues);
+    // The pending set holds them now: letting go here never frees one.
+    mStagedValues.ClearDirtyFlags();
+    mStagedValues.ReleaseValues();
+    mHasStaged = false;
+    return copied;
+}
+
+bool CBackgroundProcessingState::UpdateParamsValues(const IConstFilterProperties& values, bool wait) noexcept
+{
+    if (wait)
+        mInputLock.Lock();
+    else if (!mInputLock.TryLock())
+    {
+        // The job is taking its values: these wait here, the newest of each winning.
+        mHasStaged = mStagedValues.CopyDirtyFrom(values) || mHasStaged;
+        return false;
+    }
+    const bool staged = TakeStagedLocked();
+    const bool copied = mPendingValues.CopyDirtyFrom(values);
+    mInputLock.Unlock();
+    return copied || staged;
+}
+
+bool CBackgroundProcessingState::FlushStagedValues() noexcept
+{
+    if (!mHasStaged || !mInputLock.TryLock())
+        return false;
+    const bool copied = TakeStagedLocked();
+    mInputLock.Unlock();
+    return copied;
 }
 
 bool CBackgroundProcessingState::HasPendingChanges() noexcept
@@ -159,13 +213,26 @@ bool CBackgroundProcessingState::MarkGap(int n) noexcept
 {
     if (n <= 0)
         return false;
-    Core::CAutoLock lock(mInputLock);
+    // A gap starts the input over: what waits on this side goes with it.
+    mStagedInputCount = 0;
+    if (!mInputLock.TryLock())
+    {
+        Skip(n);
+        return true;
+    }
+    TakeSkippedLocked();
+    MarkGapLocked(n);
+    mInputLock.Unlock();
+    return true;
+}
+
+void CBackgroundProcessingState::MarkGapLocked(int n) noexcept
+{
     mGapPending = true;
     // Counted, not written: bounded by the room the streams hold so a take stays within it.
     const int room = mAccumulation.GetCount() > 0 ? mAccumulation[0].GetCapacity() : 0;
     mAccumulatedCount = static_cast<int>(std::min<long long>(static_cast<long long>(mAccumulatedCount) + n, room));
     UpdateGapFullLocked();
-    return true;
 }
 
 void CBackgroundProcessingState::UpdateGapFullLocked() noexcept
@@ -180,19 +247,83 @@ bool CBackgroundProcessingState::IsGapFull() const noexcept
     return mGapFull.load(std::memory_order_acquire);
 }
 
-bool CBackgroundProcessingState::PushInput(const CProcessContext& context) noexcept
+bool CBackgroundProcessingState::PushInput(const CProcessContext& context, bool wait) noexcept
 {
     const int n = context.samplesCount;
     if (context.inputs == nullptr || context.inputs->GetCount() == 0 || n <= 0)
         return false;
-    Core::CAutoLock lock(mInputLock);
+    if (wait)
+        mInputLock.Lock();
+    else if (!mInputLock.TryLock())
+    {
+        StageInput(*context.inputs, n); // the job is taking the input: this block's waits here
+        return false;
+    }
     if (!mRoomHeld)
     {
         // Dropped: the streams cannot grow here. The job makes the room and takes the next.
         mRoomWanted = true;
+        mInputLock.Unlock();
         return true;
     }
-    const int limit = GetLimitLocked(n);
+    AdoptStagingLocked();
+    TakeSkippedLocked();
+    bool due = false;
+    if (mStagedInputCount > 0)
+    {
+        const int channels = mStagedInput.GetCount();
+        for (int i = 0; i < channels; ++i)
+            mStagedViews[i].SetView(mStagedInput[i].GetDataForWriting(), mStagedInputCount, 0, 1, false);
+        CAudioStreams staged(channels, mStagedViews.GetData());
+        due = PushInputLocked(staged, mStagedInputCount, true);
+        mStagedInputCount = 0;
+    }
+    due = PushInputLocked(*context.inputs, n) || due;
+    mInputLock.Unlock();
+    return due;
+}
+
+void CBackgroundProcessingState::StageInput(Containers::IVector<IAudioStream>& inputs, int n) noexcept
+{
+    const int channels = mStagedInput.GetCount();
+    const int room = channels > 0 ? mStagedInput[0].GetSize() : 0;
+    if (static_cast<long long>(mStagedInputCount) + n > room)
+    {
+        // More than the job could take at once: all of it counts as a gap.
+        Skip(mStagedInputCount + n);
+        mStagedInputCount = 0;
+        return;
+    }
+    for (int i = 0; i < channels; ++i)
+        mStagedViews[i].SetView(mStagedInput[i].GetDataForWriting(), n, mStagedInputCount, 1, false);
+    CAudioStreams staged(channels, mStagedViews.GetData());
+    CopyAudioStreams(inputs, staged, n);
+    mStagedInputCount += n;
+}
+
+void CBackgroundProcessingState::AdoptStagingLocked() noexcept
+{
+    // The job made the room for input that waits on this side: swapped in, never allocated here.
+    if (!mStagedReady)
+        return;
+    mStagedReady = false;
+    if (mStagedInputReady.GetCount() != mStagedInput.GetCount())
+        return;
+    std::swap(mStagedInput.GetVector(), mStagedInputReady.GetVector());
+    mStagedInputCount = 0;
+}
+
+void CBackgroundProcessingState::Skip(int n) noexcept
+{
+    // Bounded like a gap's count: the room is far below this.
+    if (mSkippedSamples.load(std::memory_order_relaxed) < (1 << 30))
+        mSkippedSamples.fetch_add(n, std::memory_order_relaxed);
+}
+
+bool CBackgroundProcessingState::PushInputLocked(Containers::IVector<IAudioStream>& inputs, int n, bool staged) noexcept
+{
+    // Input that waited is several blocks at once: it fits the room held, never more.
+    const int limit = staged ? (mAccumulation.GetCount() > 0 ? mAccumulation[0].GetCapacity() : 0) : GetLimitLocked(n);
     int start = mAccumulatedCount;
     if (mGapPending)
     {
@@ -217,7 +348,7 @@ bool CBackgroundProcessingState::PushInput(const CProcessContext& context) noexc
         mViews[i].SetView(mAccumulation[i].GetDataForWriting(), n, start, 1, false);
     }
     CAudioStreams views(channels, mViews.GetData());
-    CopyAudioStreams(*context.inputs, views, n);
+    CopyAudioStreams(inputs, views, n);
     mAccumulatedCount = static_cast<int>(end);
     UpdateGapFullLocked();
     return mAccumulatedCount >= mSamplesDue || 2LL * mAccumulatedCount >= limit;
@@ -226,6 +357,7 @@ bool CBackgroundProcessingState::PushInput(const CProcessContext& context) noexc
 void CBackgroundProcessingState::SwapResults()
 {
     Core::CAutoLock lock(mInputLock);
+    TakeSkippedLocked();
     mWorkingValues = mPendingValues;
     mResetTaken = mResetRequested;
     mPendingValues.ClearDirtyFlags();

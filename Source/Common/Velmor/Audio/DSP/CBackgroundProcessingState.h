@@ -28,7 +28,9 @@ struct CProcessContext;
 
 /** What a module shares with its background job (spectrum analysis, impulse preparation). The
     audio side pushes input and new values under the input lock; the job takes them into its own
-    working copies under that lock and works without it. Objects the audio side retires are
+    working copies under that lock and works without it. A live block only tries the lock: values
+    that find it held wait in a copy on the audio side for the next block (FlushStagedValues), and
+    so does input (past the room it holds, as a gap); an offline block waits for it. Objects the audio side retires are
     queued as deferred calls (room reserved with SetTasksCount beforehand) and run by the job,
     the next initialisation or the teardown, never on the audio thread. */
 class CBackgroundProcessingState
@@ -64,18 +66,27 @@ public:
     /** The task, to trigger it; null when none. */
     System::IPoolWorkerTask* GetTask() const noexcept { return mTask; }
 
-    /** [audio thread] Takes every flagged value into the pending set; true when any was. */
-    bool UpdateParamsValues(const IConstFilterProperties& values) noexcept;
+    /** [audio thread] Takes every flagged value into the pending set; true when any was. With
+        wait false, values that find the input lock held are kept for FlushStagedValues, and
+        false is answered for them. */
+    bool UpdateParamsValues(const IConstFilterProperties& values, bool wait = true) noexcept;
+    /** [audio thread] Hands the values kept by a live UpdateParamsValues to the pending set when
+        the lock is free; true when any went. */
+    bool FlushStagedValues() noexcept;
+    /** [audio thread] Values wait on the audio side. */
+    bool HasStagedValues() const noexcept { return mHasStaged; }
     bool HasPendingChanges() noexcept;
     void RequestReset() noexcept;
-    /** [audio thread] n skipped samples: a gap that the next push starts over from. */
+    /** [audio thread] n skipped samples: a gap that the next push starts over from. Counted
+        for a later call when the input lock is held. */
     bool MarkGap(int n) noexcept;
     /** [audio thread] A gap waits and counts all the room held: a further one changes nothing. */
     bool IsGapFull() const noexcept;
     /** [audio thread] Appends the block's input; true when the job is due: the input was taken
         and it holds the samples the job asked for (SetSamplesDue), or half the room is used.
-        False without inputs or samples. */
-    bool PushInput(const CProcessContext& context) noexcept;
+        False without inputs or samples. With wait false, input that finds the input lock held
+        waits on the audio side for the next push, and false is answered. */
+    bool PushInput(const CProcessContext& context, bool wait = true) noexcept;
     /** [background] The job's result changes only once n more samples than it took are in: the
         pushes before that need not wake it. A take or a reset asks for every push again. */
     void SetSamplesDue(int n) noexcept;
@@ -113,6 +124,18 @@ private:
     };
 
     int GetLimitLocked(int samplesCount) const noexcept;
+    /** Under the input lock: the staged values into the pending set; true when any went. */
+    bool TakeStagedLocked() noexcept;
+    /** Under the input lock: the samples skipped meanwhile, as a gap. */
+    void TakeSkippedLocked() noexcept;
+    void MarkGapLocked(int n) noexcept;
+    bool PushInputLocked(Containers::IVector<IAudioStream>& inputs, int n, bool staged = false) noexcept;
+    /** [audio thread] n samples skipped while the lock was held, for the next locked call. */
+    void Skip(int n) noexcept;
+    /** [audio thread] Keeps a block's input for the next push; past the room, a gap. */
+    void StageInput(Containers::IVector<IAudioStream>& inputs, int n) noexcept;
+    /** [audio thread] Under the input lock: takes the room the job made for StageInput. */
+    void AdoptStagingLocked() noexcept;
     void SetupRoom(int channels, int blockSize, int factor, bool onDemand);
     /** Under the input lock, after the gap or the count changed: what IsGapFull answers. */
     void UpdateGapFullLocked() noexcept;
@@ -131,6 +154,17 @@ private:
     /** Read without the lock by the audio thread's every idle block. */
     std::atomic<bool> mGapFull{false};
     CFilterProperties mPendingValues;
+    // Audio side: values that found the lock held, and samples skipped as a gap meanwhile (also
+    // taken by the job's SwapResults).
+    CFilterProperties mStagedValues;
+    bool mHasStaged = false;
+    CStreams mStagedInput;
+    // Made by the job with the room on demand, under the input lock, for the audio side to take.
+    CStreams mStagedInputReady;
+    bool mStagedReady = false;
+    Core::Array<CAudioStream> mStagedViews;
+    int mStagedInputCount = 0;
+    std::atomic<int> mSkippedSamples{0};
     bool mResetRequested = false;
     Core::Array<STask> mTasks;
     Core::Array<CAudioStream> mViews;

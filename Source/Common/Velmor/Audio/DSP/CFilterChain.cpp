@@ -440,6 +440,7 @@ void CFilterChain::Reroute(const CProcessContext& context) noexcept
 
 void CFilterChain::Process(const CProcessContext& context) noexcept
 {
+    BeginBlockChanges();
     // The rare cases live in functions of their own, so the usual block sets up little.
     if (GetFiltersCount() == 0)
     {
@@ -599,6 +600,7 @@ void CFilterChain::RunRouted(const CProcessContext& context) noexcept
 
 bool CFilterChain::ProcessIfActive(const CProcessContext& context) noexcept
 {
+    BeginBlockChanges();
     const int n = std::max(context.samplesCount, 0);
     if (GetFiltersCount() == 0)
     {

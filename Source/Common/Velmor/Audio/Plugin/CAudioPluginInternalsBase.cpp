@@ -415,6 +415,17 @@ bool CAudioPluginInternalsBase::PublishOutputObjects(bool wait) noexcept
     return mOutputs.Publish(*mDSP, ProcessingLock(), wait);
 }
 
+bool CAudioPluginInternalsBase::PublishOutputObjectsHeld() noexcept
+{
+    return mOutputs.PublishHeld(*mDSP, ProcessingLock());
+}
+
+void CAudioPluginInternalsBase::DeliverHeldNotices()
+{
+    mOutputs.DeliverHeldNotices();
+    mMIDIController.GetLastMessage().DeliverHeldNotices();
+}
+
 // MIDI.
 
 bool CAudioPluginInternalsBase::ReceiveMIDIEvent(const MIDI::IConstMIDIEvent& event, CCCRecord& record) noexcept

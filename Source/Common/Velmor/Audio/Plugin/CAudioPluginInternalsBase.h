@@ -159,8 +159,14 @@ public:
     DSP::CFilterPropertiesVariations* UpdateInputs(int samplesCount) noexcept;
     /** [audio thread] After the processor ran. */
     void AdvanceOutputSync(int samplesCount) noexcept;
-    /** [audio thread] False when the output-objects lock was busy and wait was false. */
+    /** [not audio] False when the output-objects lock was busy and wait was false. */
     bool PublishOutputObjects(bool wait) noexcept;
+    /** [audio thread] The same, only trying the lock; what changed is told by DeliverHeldNotices. */
+    bool PublishOutputObjectsHeld() noexcept;
+    /** [not audio] Tells the listeners what the blocks held back: the published outputs and the
+        last control change. A format calls it from the loop, and before a state is saved or
+        restored and when processing stops. */
+    void DeliverHeldNotices();
     /** The idle refresh; the caller holds the activity lock. */
     void RefreshOutputs();
     /** [audio thread] True when the event was a control change taken for learned parameters;

@@ -4,6 +4,7 @@
 #include "Velmor/System/Threads/Threads.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 
 namespace Velmor::System
@@ -60,29 +61,33 @@ CWorkerThreadsPool::CWaitableWorkerTask::CWaitableWorkerTask(CWorkerThreadsPool&
                                                              bool owned)
     : CWorkerTask(pool, command, owned)
 {
+    (void)sem_init(&mDone, 0, 0);
 }
 
 CWorkerThreadsPool::CWaitableWorkerTask::~CWaitableWorkerTask()
 {
-    // Before the event goes: a worker running the task still signals it.
+    // Before the semaphore goes: a worker running the task still posts it.
     RemoveFromPool();
+    (void)sem_destroy(&mDone);
 }
 
 void CWorkerThreadsPool::CWaitableWorkerTask::Run()
 {
     CWorkerTask::Run();
-    mDone.Set();
+    (void)sem_post(&mDone);
 }
 
 void CWorkerThreadsPool::CWaitableWorkerTask::Execute()
 {
     CWorkerTask::Execute();
-    mDone.Set();
+    (void)sem_post(&mDone);
 }
 
 void CWorkerThreadsPool::CWaitableWorkerTask::Wait()
 {
-    mDone.Wait(-1);
+    while (sem_wait(&mDone) != 0 && errno == EINTR)
+    {
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -121,6 +126,7 @@ void CWorkerThreadsPool::CPoolWorkerThread::Execute()
 CWorkerThreadsPool::CWorkerThreadsPool(int threadCount, float priority)
     : mSize(threadCount < 0 ? GetLogicalCPUCount() : threadCount), mPriority(priority)
 {
+    (void)sem_init(&mWork, 0, 0);
     mThreads.reserve(static_cast<size_t>(mSize));
 }
 
@@ -142,6 +148,7 @@ CWorkerThreadsPool::~CWorkerThreadsPool()
                 tasks->items[i]->mPool = nullptr;
     }
     delete tasks;
+    (void)sem_destroy(&mWork);
 }
 
 IPoolWorkerTask* CWorkerThreadsPool::CreateTask(Core::ICommand* command, bool owned)
@@ -259,11 +266,8 @@ void CWorkerThreadsPool::StopAllThreads()
         return;
     for (CPoolWorkerThread* worker : mThreads)
         worker->RequestStop();
-    {
-        std::lock_guard<std::mutex> lock(mSemaphoreMutex);
-        mSemaphoreCount += static_cast<int>(mThreads.size());
-    }
-    mSemaphoreCondition.notify_all();
+    for (std::size_t i = 0; i < mThreads.size(); ++i)
+        (void)sem_post(&mWork);
     for (CPoolWorkerThread* worker : mThreads)
         delete worker; // joins
     mThreads.clear();
@@ -271,21 +275,14 @@ void CWorkerThreadsPool::StopAllThreads()
 
 void CWorkerThreadsPool::Signal()
 {
-    {
-        std::lock_guard<std::mutex> lock(mSemaphoreMutex);
-        // Without workers nobody consumes the counts; they must not overflow.
-        if (mSemaphoreCount < INT_MAX)
-            mSemaphoreCount = std::max(mSemaphoreCount + 1, 1);
-        mSemaphoreCondition.notify_one();
-    }
+    // Without workers nobody takes the counts: past the semaphore's bound a post only fails.
+    (void)sem_post(&mWork);
 }
 
 bool CWorkerThreadsPool::WaitForWork(const CPoolWorkerThread& worker)
 {
+    while (sem_wait(&mWork) != 0 && errno == EINTR)
     {
-        std::unique_lock<std::mutex> lock(mSemaphoreMutex);
-        mSemaphoreCondition.wait(lock, [this] { return mSemaphoreCount > 0; });
-        --mSemaphoreCount;
     }
     return worker.IsRunning();
 }

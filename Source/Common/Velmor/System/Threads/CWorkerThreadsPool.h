@@ -4,15 +4,14 @@
 #include "Velmor/Core/Ownership/TOwnership.h"
 #include "Velmor/System/Threads/CCommandThread.h"
 #include "Velmor/System/Sync/CCriticalSection.h"
-#include "Velmor/System/Sync/CWaitableEvent.h"
 #include "Velmor/System/Threads/IPoolWorkerTask.h"
 #include "Velmor/System/Threads/IWaitablePoolWorkerTask.h"
 
+#include <semaphore.h>
+
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 namespace Velmor::System
@@ -21,7 +20,8 @@ namespace Velmor::System
 /** Runs background work for modules that must not do it on the audio thread. Worker threads are
     created as tasks are added, up to the pool size, and all end when the last task is removed.
     A task never runs on two workers at once, and the search for work starts after the task
-    served last, so busy tasks do not starve the others. Lock order: pool lock, task lock, a task's
+    served last, so busy tasks do not starve the others. Triggering a task, running it and waiting
+    for it take no lock (POSIX semaphores), so the audio thread may do all three. Lock order: pool lock, task lock, a task's
     own lock (held while it runs); so a running task must not create or destroy tasks of its pool. */
 class CWorkerThreadsPool
 {
@@ -80,9 +80,7 @@ private:
     CCriticalSection mPoolLock;
     std::vector<CPoolWorkerThread*> mThreads;
     int mSize;
-    std::mutex mSemaphoreMutex;
-    std::condition_variable mSemaphoreCondition;
-    int mSemaphoreCount = 0;
+    sem_t mWork; // one count per trigger, and one per worker to stop
     float mPriority;
 };
 
@@ -114,7 +112,7 @@ private:
     CCriticalSection mLock; // held by a worker while it runs the task
 };
 
-/** A task whose runs signal an event that Wait waits for. */
+/** A task whose runs each give one count that Wait takes: a wait follows each trigger. */
 class CWorkerThreadsPool::CWaitableWorkerTask : public virtual IWaitablePoolWorkerTask, public CWorkerTask
 {
 public:
@@ -126,7 +124,7 @@ public:
     void Wait() override;
 
 private:
-    CWaitableEvent mDone{false};
+    sem_t mDone;
 };
 
 /** One worker thread of a pool; destroying it joins the thread, whose running flag the pool has

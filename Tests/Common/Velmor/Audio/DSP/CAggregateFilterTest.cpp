@@ -269,6 +269,62 @@ TEST(CAggregateFilter, VariationsReachOnlyTheSubFiltersTheyFlagAndTheSwitchFollo
     }
 }
 
+/** A mono gain that keeps, block by block, whether the block came with variations. */
+class CVariationsRecorder final : public CGainFilter
+{
+public:
+    IFilter* Clone() const override { return new CVariationsRecorder(*this); }
+    std::vector<bool> blocks = std::vector<bool>(16);
+    int count = 0;
+
+protected:
+    void PreProcess(Velmor::Containers::IVector<IAudioStream>*, Velmor::Containers::IVector<IAudioStream>*, int,
+                    const IConstFilterPropertiesVariations* variations) noexcept override
+    {
+        if (count < static_cast<int>(blocks.size()))
+            blocks[static_cast<std::size_t>(count++)] = variations != nullptr;
+    }
+};
+
+// The chain reads which values a block flags once for all its sub-filters: block after block,
+// each sub-filter gets variations exactly when that block's own flags name one of its values.
+TEST(CAggregateFilter, EachBlocksFlagsReachTheSubFiltersTheyNameBlockAfterBlock)
+{
+    CFilterChain chain(1);
+    auto* first = new CVariationsRecorder();
+    auto* second = new CVariationsRecorder();
+    chain.AddFilter(first, true);
+    const int firstGain = chain.ExportLastFilterParam(0);
+    chain.AddFilter(second, true);
+    const int secondGain = chain.ExportLastFilterParam(0);
+    chain.Init(CProcessSetup{}, 48000.0);
+    HandOver(chain, {}, false);
+    const std::vector<std::vector<int>> flagged = {{firstGain}, {secondGain}, {}, {firstGain, secondGain}, {secondGain}};
+    SChannels block(1, 1, 16, [](int, int k) { return 0.25f * static_cast<float>(k); });
+    CFilterPropertiesVariations source;
+    source.SetDefaults(chain, 1);
+    for (const std::vector<int>& indices : flagged)
+    {
+        source.GetCurrentSet().ClearDirtyFlags();
+        source.GetNextSet().ClearDirtyFlags();
+        for (const int index : indices)
+        {
+            source.GetNextSet().GetParams().SetValue(index, 0.5);
+            source.GetNextSet().GetDirtyFlags(0).GetItem(index).SetDirty();
+        }
+        source.ComputeIncrements(16, nullptr);
+        block.context.variations = &source;
+        chain.Process(block.context);
+    }
+    source.ReleaseValues();
+    ASSERT_EQ(first->count, 5);
+    ASSERT_EQ(second->count, 5);
+    EXPECT_EQ(std::vector<bool>(first->blocks.begin(), first->blocks.begin() + 5),
+              (std::vector<bool>{true, false, false, true, false}));
+    EXPECT_EQ(std::vector<bool>(second->blocks.begin(), second->blocks.begin() + 5),
+              (std::vector<bool>{false, true, false, true, true}));
+}
+
 TEST(CAggregateFilter, OutputGatheringMovesChangeFlagsAndLeavesOwnCurvesAlone)
 {
     auto* filter = new COutputsFilter();

@@ -1,6 +1,7 @@
 #include "Velmor/Audio/DSP/CBackgroundProcessingState.h"
 
 #include "Support/AllocationCounter.h"
+#include "Support/LockCounter.h"
 #include "TestFilter.h"
 #include "Velmor/Audio/DSP/Streams/CAudioStreams.h"
 #include "Velmor/Audio/DSP/Setup/CProcessContext.h"
@@ -10,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 using namespace Velmor::Audio::DSP;
@@ -175,6 +179,72 @@ TEST(CBackgroundProcessingState, PendingValuesAndResetReachTheJob)
     EXPECT_FALSE(state.HasPendingChanges());
     state.SwapResults();
     EXPECT_FALSE(state.WasResetTaken());
+}
+
+// A live audio side takes no lock: while the job takes its input and values over and over,
+// what finds the lock held waits on the audio side, and the job still gets every sample once,
+// in order, without a gap, and the newest values.
+TEST(CBackgroundProcessingState, LiveInputAndValuesReachABusyJobWholeWithoutALock)
+{
+    const Testing::CTestFilter filter;
+    CBackgroundProcessingState state;
+    state.Setup(1, 64, 1024); // room for a job that falls behind a while
+    state.CopyParams(filter);
+    std::atomic<bool> stop{false};
+    std::vector<float> taken;
+    taken.reserve(1 << 18);
+    bool gap = false;
+    double lastValue = -1.0;
+    const auto take = [&] {
+        state.SwapResults();
+        gap = gap || state.WasGapTaken();
+        const float* samples = state.GetWorkingStreams()[0].GetData();
+        taken.insert(taken.end(), samples, samples + state.GetWorkingSamplesCount());
+        if (HasChanges(state.GetWorkingValues()))
+            lastValue = state.GetWorkingValues().GetParamsValues().GetValue(0);
+        state.ReleaseWorkingValues();
+    };
+    // A job woken often, taking a moment each time.
+    std::thread job([&] {
+        while (!stop.load())
+        {
+            take();
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        }
+    });
+    constexpr int kBlocks = 3000;
+    SInput block(64, 0.0f);
+    CFilterProperties values;
+    values.Resize(filter);
+    std::int64_t locks = 0;
+    for (int b = 0; b < kBlocks; ++b)
+    {
+        for (int k = 0; k < 64; ++k)
+            block.samples[static_cast<std::size_t>(k)] = static_cast<float>(64 * b + k);
+        values.GetParams().SetValue(0, 0.001 * b);
+        values.GetDirtyFlags(0).GetItem(0).SetDirty();
+        const Velmor::Testing::CLockCounter counter;
+        (void)state.FlushStagedValues();
+        (void)state.UpdateParamsValues(values, false);
+        (void)state.PushInput(block.context, false);
+        locks += counter.GetCount();
+        // At about a host's pace, which the job keeps up with.
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    stop.store(true);
+    job.join();
+    // What still waits goes with a push that waits for the lock.
+    SInput last(1, static_cast<float>(64 * kBlocks));
+    (void)state.UpdateParamsValues(values, true);
+    (void)state.PushInput(last.context, true);
+    take();
+    EXPECT_EQ(locks, 0);
+    EXPECT_FALSE(gap);
+    EXPECT_FALSE(state.HasStagedValues());
+    ASSERT_EQ(taken.size(), static_cast<std::size_t>(64 * kBlocks + 1));
+    for (std::size_t i = 0; i < taken.size(); ++i)
+        ASSERT_EQ(taken[i], static_cast<float>(i)) << "sample " << i;
+    EXPECT_DOUBLE_EQ(lastValue, 0.001 * (kBlocks - 1));
 }
 
 TEST(CBackgroundProcessingState, DeferredCallsRunOnceInOrderAndNeverAllocateWhenQueued)

@@ -233,8 +233,12 @@ void CConvolver::UpdateOutputObjects()
 {
     bool replaced = false;
     Math::IFunction* overflow[2] = {nullptr, nullptr};
+    // Published from the audio thread: a job handing over holds the lock, and its curves wait
+    // for the next publication.
+    System::CCriticalSection& results = mState.GetResultsLock();
+    if (!results.TryLock())
+        return;
     {
-        Core::CAutoLock lock(mState.GetResultsLock());
         Math::IFunction** pending[2] = {&mPendingWaveform, &mPendingSpectrum};
         for (int i = 0; i < 2; ++i)
         {
@@ -248,6 +252,7 @@ void CConvolver::UpdateOutputObjects()
             replaced = true;
         }
     }
+    results.Unlock();
     delete overflow[0];
     delete overflow[1];
     if (replaced)
@@ -256,6 +261,10 @@ void CConvolver::UpdateOutputObjects()
 
 bool CConvolver::IsSetPending()
 {
+    // The job takes the results lock again after a hand-over: a live block only tries it, and
+    // takes the set for sure once the job is done.
+    if (IsPreparing())
+        return false;
     Core::CAutoLock lock(mState.GetResultsLock());
     return mPublished != mAcknowledged;
 }
@@ -414,6 +423,7 @@ void CConvolver::OnProcess(const CProcessContext& context) noexcept
     // The common block (no values, nothing to take over, no response, no fade) stays out of the
     // whole block's set-up.
     if (context.variations != nullptr || !mActiveSetEmpty || IsCrossFading() || mUnsentChanges ||
+        mState.HasStagedValues() ||
         mPublished.load(std::memory_order_acquire) != mAcknowledged || (context.offline && IsPreparing()))
     {
         ProcessBlock(context);
@@ -427,14 +437,15 @@ void CConvolver::OnProcess(const CProcessContext& context) noexcept
 void CConvolver::ProcessBlock(const CProcessContext& context) noexcept
 {
     bool changed = false;
-    bool moved = false;
+    // Values an earlier block left on this side (the job held the input lock) go first.
+    bool moved = mState.FlushStagedValues();
     if (context.variations != nullptr)
     {
-        moved = mState.UpdateParamsValues(context.variations->GetCurrent());
-        moved = mState.UpdateParamsValues(context.variations->GetNext()) || moved;
-        if (moved)
-            mRequested.fetch_add(1, std::memory_order_release);
+        moved = mState.UpdateParamsValues(context.variations->GetCurrent(), context.offline) || moved;
+        moved = mState.UpdateParamsValues(context.variations->GetNext(), context.offline) || moved;
     }
+    if (moved)
+        mRequested.fetch_add(1, std::memory_order_release);
     // Every wake of the job costs the audio thread a system call: values that move block after
     // block wake it once per interval, and once more when they stop.
     mSamplesSinceTrigger = static_cast<int>(
@@ -454,11 +465,19 @@ void CConvolver::ProcessBlock(const CProcessContext& context) noexcept
     }
     if (!IsCrossFading() && mPublished.load(std::memory_order_acquire) != mAcknowledged)
     {
-        Core::CAutoLock lock(mState.GetResultsLock());
-        if (mPublished != mAcknowledged)
+        // A job handing over holds the lock for a moment: a live block takes the new set with
+        // a later block rather than wait; an offline one, which waited for it anyway, waits.
+        System::CCriticalSection& results = mState.GetResultsLock();
+        if (context.offline)
+            results.Lock();
+        if (context.offline || results.TryLock())
         {
-            TakeOverLocked(mProcessedBlock);
-            changed = true;
+            if (mPublished != mAcknowledged)
+            {
+                TakeOverLocked(mProcessedBlock);
+                changed = true;
+            }
+            results.Unlock();
         }
     }
     if (changed)

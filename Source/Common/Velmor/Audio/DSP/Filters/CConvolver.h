@@ -32,7 +32,9 @@ namespace Velmor::Audio::DSP::Filters
     reshaped by eleven parameters (shift, window, reversal, fades, normalisation, gain, dry/wet).
     A background job prepares one convolver per channel and the "Waveform" and "Spectrum" curves
     and hands them over under the results lock; the audio thread takes a new set at a block
-    boundary and cross-fades to it over 40 ms; channels run in parallel on the processing pool.
+    boundary and cross-fades to it over 40 ms. A live block and the outputs' publication only try
+    that lock and leave what they find it guarding to a later block or publication; an offline
+    block waits for it, as for the preparation; channels run in parallel on the processing pool.
     Replaced convolvers and curves are freed by the next job, never on the audio thread. An
     offline block waits (at most kOfflineWaitMs) for the preparations its values asked for, so
     that a render has every response from the block that brought it. */
@@ -77,7 +79,8 @@ public:
     /** For inspection when no block runs: the set feeding the output. */
     const std::vector<CConvolverPtr>& GetActiveSet() const noexcept { return mSets[mActiveSet]; }
     bool IsCrossFading() const noexcept { return mCrossFadeGain != 1.0f; }
-    /** A prepared set waits for the audio thread. [any thread] */
+    /** A prepared set waits for the audio thread and no preparation is under way: the next
+        block takes it. [not audio] */
     bool IsSetPending();
 
 protected:

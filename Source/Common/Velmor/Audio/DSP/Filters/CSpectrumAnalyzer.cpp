@@ -230,7 +230,7 @@ bool CSpectrumAnalyzer::StaysIdle() const noexcept
 {
     // The job first: once none is due or running, the tail and the gap read next stay as they
     // are until this module is called again.
-    if (!CBaseCoreDSPFilter::StaysIdle() ||
+    if (!CBaseCoreDSPFilter::StaysIdle() || mState.HasStagedValues() ||
         mJobsDone.load(std::memory_order_acquire) != mJobsTriggered.load(std::memory_order_relaxed))
         return false;
     return mTailSize == mJobTail.load(std::memory_order_relaxed) && mState.IsGapFull();
@@ -290,14 +290,15 @@ void CSpectrumAnalyzer::OnProcess(const CProcessContext& context) noexcept
     mTailSize = mJobTail.load(std::memory_order_relaxed);
     if (context.inputs != nullptr && !mSumChannels && context.inputs->GetCount() < static_cast<int>(mAnalyzers.size()))
         return;
-    bool changed = false;
+    // Values an earlier block left on this side (the job held the input lock) go first.
+    bool changed = mState.FlushStagedValues();
     if (context.variations != nullptr)
     {
         KeepParams(context.variations->GetNext());
-        changed = mState.UpdateParamsValues(context.variations->GetCurrent());
-        changed = mState.UpdateParamsValues(context.variations->GetNext()) || changed;
+        changed = mState.UpdateParamsValues(context.variations->GetCurrent(), context.offline) || changed;
+        changed = mState.UpdateParamsValues(context.variations->GetNext(), context.offline) || changed;
     }
-    if (mState.PushInput(context) || changed)
+    if (mState.PushInput(context, context.offline) || changed)
         Trigger();
 }
 
@@ -506,8 +507,12 @@ void CSpectrumAnalyzer::UpdateOutputObjects()
         else
             delete curve;
     };
+    // Published from the audio thread: a job handing over holds the lock, and its curves wait
+    // for the next publication.
+    System::CCriticalSection& results = mState.GetResultsLock();
+    if (!results.TryLock())
+        return;
     {
-        Core::CAutoLock lock(mState.GetResultsLock());
         const int analyzers = static_cast<int>(mPendingInstant.size());
         auto replace = [&](int entry, Math::IFunction* curve) {
             if (entry >= static_cast<int>(mOutputs.size()))
@@ -537,6 +542,7 @@ void CSpectrumAnalyzer::UpdateOutputObjects()
                     if (mOutputs[static_cast<std::size_t>(entry)] != mEmptyCurve)
                         replace(entry, mEmptyCurve);
     }
+    results.Unlock();
     for (std::size_t i = 0; i < overflowCount; ++i)
         delete overflow[i];
 }

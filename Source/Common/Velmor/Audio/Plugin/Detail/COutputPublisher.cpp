@@ -64,6 +64,7 @@ COutputPublisher::COutputPublisher(DSP::IFilter& filter)
         mPrivateOutputs.push_back(std::move(param));
     }
     mPrivateOutputsView = std::make_unique<CPrivateOutputs>(mPrivateOutputs);
+    mHeldPrivate = std::make_unique<std::atomic<double>[]>(mPrivateOutputs.size());
 }
 
 COutputPublisher::~COutputPublisher() = default;
@@ -90,17 +91,8 @@ bool COutputPublisher::HasObjects() const noexcept
     return count > 0;
 }
 
-bool COutputPublisher::Publish(DSP::IFilter& filter, System::CCriticalSection* processingLock, bool wait) noexcept
+void COutputPublisher::ShareLocked(DSP::IFilter& filter, System::CCriticalSection* processingLock) noexcept
 {
-    const Containers::IConstValueVector<double>& privateValues = filter.GetPrivateOutputParamsValues();
-    for (size_t i = 0; i < mPrivateOutputs.size(); ++i)
-        mPrivateOutputs[i]->SetValue(privateValues.GetValue(static_cast<int>(i)));
-    if (!HasObjects())
-        return true;
-    if (wait)
-        mLock.Lock();
-    else if (!mLock.TryLock())
-        return false;
     if (processingLock != nullptr)
         processingLock->Lock();
     filter.UpdateOutputObjects();
@@ -110,9 +102,55 @@ bool COutputPublisher::Publish(DSP::IFilter& filter, System::CCriticalSection* p
         using CObjects = DSP::TFilterObjects<TKind>;
         ShareChangedOutputs(factories, CObjects::OutputValues(filter), CObjects::OutputDirtyFlags(filter));
     });
+}
+
+bool COutputPublisher::Publish(DSP::IFilter& filter, System::CCriticalSection* processingLock, bool wait) noexcept
+{
+    DeliverHeldNotices(); // what the blocks published goes first
+    const Containers::IConstValueVector<double>& privateValues = filter.GetPrivateOutputParamsValues();
+    for (size_t i = 0; i < mPrivateOutputs.size(); ++i)
+        mPrivateOutputs[i]->SetValue(privateValues.GetValue(static_cast<int>(i)));
+    if (!HasObjects())
+        return true;
+    if (wait)
+        mLock.Lock();
+    else if (!mLock.TryLock())
+        return false;
+    ShareLocked(filter, processingLock);
     mLock.Unlock();
     mObjects.ForEach([](auto& factories, auto) { factories.PublishChanges(); });
     return true;
+}
+
+bool COutputPublisher::PublishHeld(DSP::IFilter& filter, System::CCriticalSection* processingLock) noexcept
+{
+    const Containers::IConstValueVector<double>& privateValues = filter.GetPrivateOutputParamsValues();
+    for (size_t i = 0; i < mPrivateOutputs.size(); ++i)
+        mHeldPrivate[i].store(privateValues.GetValue(static_cast<int>(i)), std::memory_order_relaxed);
+    if (!mPrivateOutputs.empty())
+        mHeld.Set(kHeldPrivate); // releases the stores
+    if (!HasObjects())
+        return true;
+    // Readers copy the shared objects under this lock: never waited for here, the block retries
+    // with the next one.
+    if (!mLock.TryLock())
+        return false;
+    ShareLocked(filter, processingLock);
+    mLock.Unlock();
+    mHeld.Set(kHeldObjects);
+    return true;
+}
+
+void COutputPublisher::DeliverHeldNotices()
+{
+    if (!mHeld.IsSet())
+        return;
+    const System::CChangeBits::Bits held = mHeld.Take();
+    if ((held & kHeldPrivate) != 0)
+        for (size_t i = 0; i < mPrivateOutputs.size(); ++i)
+            mPrivateOutputs[i]->SetValue(mHeldPrivate[i].load(std::memory_order_relaxed));
+    if ((held & kHeldObjects) != 0)
+        mObjects.ForEach([](auto& factories, auto) { factories.PublishChanges(); });
 }
 
 void COutputPublisher::DisconnectPreferences()

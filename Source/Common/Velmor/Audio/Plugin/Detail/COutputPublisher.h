@@ -13,6 +13,7 @@
 #include "Velmor/System/Sync/CChangeBits.h"
 #include "Velmor/System/Sync/CCriticalSection.h"
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -51,10 +52,18 @@ public:
     DSP::COutputDataSync& GetOwnSync() noexcept { return mOwnSync; }
     bool HasObjects() const noexcept;
 
-    /** [audio or loop thread] Copies the private outputs, then lets the filter update its
-        output objects (under processingLock when given) and shares those it flagged. False,
-        sharing nothing, when the output-objects lock was busy and wait was false. */
+    /** [not audio] Copies the private outputs, then lets the filter update its output objects
+        (under processingLock when given) and shares those it flagged, telling the listeners at
+        once, after what was held. False, sharing nothing, when the output-objects lock was busy
+        and wait was false. */
     bool Publish(DSP::IFilter& filter, System::CCriticalSection* processingLock, bool wait) noexcept;
+    /** [audio thread] The same without telling anyone: the private values and the objects'
+        changes wait for DeliverHeldNotices, so no listener runs here and no provider's lock is
+        taken; the output-objects lock is only tried (false when it was busy). */
+    bool PublishHeld(DSP::IFilter& filter, System::CCriticalSection* processingLock) noexcept;
+    /** [not audio] Tells the listeners what PublishHeld held back: the private outputs' values,
+        then the objects' changes. */
+    void DeliverHeldNotices();
     /** Whether a publication failed and is to be tried again. */
     bool IsPending() const noexcept { return mPending.IsSet(); }
     void SetPending(bool pending) noexcept { pending ? mPending.Set() : mPending.Clear(); }
@@ -65,10 +74,19 @@ public:
 private:
     class CPrivateOutputs;
 
+    /** Under the output-objects lock, taken: the filter's update and the shares. */
+    void ShareLocked(DSP::IFilter& filter, System::CCriticalSection* processingLock) noexcept;
+
+    static constexpr System::CChangeBits::Bits kHeldPrivate = 1;
+    static constexpr System::CChangeBits::Bits kHeldObjects = 2;
+
     System::CCriticalSection mLock;
     System::CChangeBits mPending;
     std::vector<std::unique_ptr<DataModel::Objects::CMTCaptureParam>> mPrivateOutputs;
     std::unique_ptr<CPrivateOutputs> mPrivateOutputsView;
+    // The private values the audio thread published, one per output, for the next delivery.
+    std::unique_ptr<std::atomic<double>[]> mHeldPrivate;
+    System::CChangeBits mHeld;
     CObjects mObjects;
     DSP::COutputDataSync mOwnSync;
 };

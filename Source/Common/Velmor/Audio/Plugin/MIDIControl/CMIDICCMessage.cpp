@@ -5,6 +5,7 @@ namespace Velmor::Audio::Plugin
 
 void CMIDICCMessage::SetOne(std::atomic<int>& field, int value)
 {
+    DeliverHeldNotices(); // what came before goes first
     if (field.exchange(value, std::memory_order_relaxed) != value)
         mChanged.Notify();
     mReceived.Notify();
@@ -30,17 +31,40 @@ void CMIDICCMessage::CopyFrom(const IConstMIDICCMessage& other, bool force)
     Set({other.GetChannel(), other.GetNumber(), other.GetValue()}, force);
 }
 
-void CMIDICCMessage::Set(const SMIDIControlChange& change, bool force)
+bool CMIDICCMessage::Store(const SMIDIControlChange& change, bool force) noexcept
 {
     const bool differs = change.channel != GetChannel() || change.number != GetNumber() || change.value != GetValue();
-    if (force || differs)
-    {
-        mChannel.store(change.channel, std::memory_order_relaxed);
-        mNumber.store(change.number, std::memory_order_relaxed);
-        mValue.store(change.value, std::memory_order_relaxed);
+    if (!force && !differs)
+        return false;
+    mChannel.store(change.channel, std::memory_order_relaxed);
+    mNumber.store(change.number, std::memory_order_relaxed);
+    mValue.store(change.value, std::memory_order_relaxed);
+    return true;
+}
+
+void CMIDICCMessage::Set(const SMIDIControlChange& change, bool force)
+{
+    DeliverHeldNotices();
+    if (Store(change, force))
         mChanged.Notify();
-    }
     mReceived.Notify();
+}
+
+void CMIDICCMessage::SetHeld(const SMIDIControlChange& change, bool force) noexcept
+{
+    // The bits' release orders the values' stores before the notices that tell them.
+    mHeld.Set(Store(change, force) ? kHeldChange | kHeldReception : kHeldReception);
+}
+
+void CMIDICCMessage::DeliverHeldNotices()
+{
+    if (!mHeld.IsSet())
+        return;
+    const System::CChangeBits::Bits held = mHeld.Take();
+    if ((held & kHeldChange) != 0)
+        mChanged.Notify();
+    if ((held & kHeldReception) != 0)
+        mReceived.Notify();
 }
 
 } // namespace Velmor::Audio::Plugin

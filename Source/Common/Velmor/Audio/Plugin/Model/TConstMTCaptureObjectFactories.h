@@ -49,7 +49,7 @@ public:
     /** The owner's view, for ShareValue and PublishChange. */
     Factory& GetFactory(int index) noexcept { return mFactories[index]; }
 
-    /** Publishes every factory whose value changed. [audio thread] */
+    /** Publishes every factory whose value changed. [not audio] */
     void PublishChanges()
     {
         for (int i = 0; i < mCount; ++i)

@@ -15,7 +15,7 @@ namespace Velmor::Audio::Plugin
 
 /** The source through which the model reads one DSP output (a string, curve, surface or custom
     property). The audio thread shares the DSP's own object (ShareValue, under the external
-    lock) and publishes the change afterwards; readers on other threads copy it under the same
+    lock) and another thread publishes the change afterwards; readers on other threads copy it under the same
     lock (CreateValue). Owned by its collection; the external lock must outlive it. */
 template <class IInfo, class CInfo = typename DataModel::TCaptureObjectKind<IInfo>::InfoClass>
 class TMTCaptureObjectFactory
@@ -75,7 +75,7 @@ public:
         mChanged.store(true, std::memory_order_release);
     }
 
-    /** Notifies the value-changed event once after one or more changes. [audio thread] */
+    /** Notifies the value-changed event once after one or more changes. [not audio] */
     void PublishChange()
     {
         if (!mChanged.load(std::memory_order_acquire))

@@ -4,6 +4,7 @@
 #include "BackgroundTestSupport.h"
 #include "Platform/Convolver/TwoStageFFTConvolver.h"
 #include "Support/AllocationCounter.h"
+#include "Support/LockCounter.h"
 #include "Velmor/Audio/DSP/AudioData/CAudioData.h"
 #include "Velmor/Audio/DSP/AudioData/CAudioDataPropertyValue.h"
 #include "Velmor/Math/IFunction.h"
@@ -393,6 +394,60 @@ TEST(CConvolver, TheLastOfValuesMovingEveryBlockReachesTheResponse)
         heard = RunBlocks(convolver, {impulse}, kBlock)[0][0];
         return std::fabs(heard - 0.5f) < 1e-4f;
     })) << "heard " << heard;
+}
+
+// Live blocks whose values move block after block, the take-over of the set the last of them
+// brought, its fade and the publication of its curves take no lock and allocate nothing: the
+// job's locks are only tried, and what finds one held waits for a later block.
+TEST(CConvolver, LiveBlocksOfMovingValuesUpToTheirResponseTakeNoLockAndAllocateNothing)
+{
+    constexpr double fs = 48000.0;
+    constexpr int kBlock = 64;
+    CConvolver convolver(1);
+    ASSERT_TRUE(InitAndSettle(convolver, fs, kBlock));
+    Give(convolver, NewResponse({{1.0f}}, fs), Plain());
+    ASSERT_TRUE(TakeNewSet(convolver));
+    const double target = 20.0 * std::log10(0.5);
+    std::vector<double> values = Plain();
+    Testing::CRamp ramp(convolver);
+    (void)ramp.To(values, kBlock);
+    ramp.Commit();
+    SBlock block(1, 1, kBlock);
+    std::int64_t locks = 0;
+    std::int64_t allocations = 0;
+    // A block as the plug-in runs it, its outputs published from the same thread.
+    const auto process = [&] {
+        const Velmor::Testing::CLockCounter lockCounter;
+        const Velmor::Testing::CAllocationCounter allocationCounter;
+        convolver.Process(block.context);
+        convolver.UpdateOutputObjects();
+        locks += lockCounter.GetCount();
+        allocations += allocationCounter.GetCount();
+    };
+    constexpr int kMoving = 40;
+    for (int b = 1; b <= kMoving; ++b)
+    {
+        values[Gain] = target * b / kMoving;
+        block.context.variations = &ramp.To(values, kBlock);
+        process();
+        ramp.Commit();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    block.context.variations = nullptr;
+    float heard = 0.0f;
+    for (int round = 0; round < 2000 && std::fabs(heard - 0.5f) >= 1e-4f; ++round)
+    {
+        std::fill(block.in[0].begin(), block.in[0].end(), 0.0f);
+        for (int b = 0; b < 64; ++b) // takes sets, ends fades
+            process();
+        block.in[0][0] = 1.0f;
+        process();
+        heard = block.out[0][0];
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_NEAR(heard, 0.5f, 1e-4f);
+    EXPECT_EQ(locks, 0);
+    EXPECT_EQ(allocations, 0);
 }
 
 // An export renders a response from the block that brought it, and the same on every run: an

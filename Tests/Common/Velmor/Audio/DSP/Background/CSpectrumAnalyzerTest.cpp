@@ -3,6 +3,7 @@
 #include "../Filters/ModuleHarness.h"
 #include "BackgroundTestSupport.h"
 #include "Support/AllocationCounter.h"
+#include "Support/LockCounter.h"
 #include "Velmor/Audio/DSP/CFilterBypassManager.h"
 #include "Velmor/Audio/DSP/ProcessResources.h"
 #include "Velmor/Core/Commands/ICommand.h"
@@ -504,6 +505,45 @@ TEST(CSpectrumAnalyzer, AudioThreadNeitherAllocatesNorWaitsForTheJob)
         analyzer.Process(block.context);
     analyzer.ProcessIfActive(block.context);
     EXPECT_EQ(counter.GetCount(), 0);
+}
+
+// Live blocks hand their input and moving values to the job and publish its curves without
+// taking a lock: the job's locks are only tried, and what finds one held waits for a later block.
+TEST(CSpectrumAnalyzer, LiveBlocksWithMovingValuesTakeNoLockAndTheSpectrumStillShows)
+{
+    constexpr double fs = 48000.0;
+    constexpr double frequency = 375.0;
+    CSpectrumAnalyzer analyzer({});
+    Testing::InitModule(analyzer, fs);
+    std::vector<double> values = Defaults();
+    Testing::CRamp ramp(analyzer);
+    (void)ramp.To(values, 256);
+    ramp.Commit();
+    SBlock block(1, 0, 256);
+    std::int64_t locks = 0;
+    int time = 0;
+    bool shown = false;
+    for (int b = 0; b < 4000 && !shown; ++b)
+    {
+        for (int k = 0; k < 256; ++k, ++time)
+            block.in[0][k] = static_cast<float>(0.5 * std::sin(2.0 * std::numbers::pi * frequency * time / fs));
+        if (b < 32)
+        {
+            values[Release] = 300.0 + 10.0 * b;
+            block.context.variations = &ramp.To(values, 256);
+        }
+        const Velmor::Testing::CLockCounter counter;
+        analyzer.Process(block.context);
+        analyzer.UpdateOutputObjects();
+        locks += counter.GetCount();
+        if (block.context.variations != nullptr)
+            ramp.Commit();
+        block.context.variations = nullptr;
+        shown = analyzer.GetOutputCurvesValues().GetValue(0).Evaluate(frequency) > -100.0;
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(locks, 0);
 }
 
 TEST(CSpectrumAnalyzer, CurvesCrossThreadsWhileAudioRuns)
