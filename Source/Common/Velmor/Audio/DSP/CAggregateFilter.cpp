@@ -222,9 +222,7 @@ bool CAggregateFilter::CFilterItem::TakesChangesFrom(const IConstFilterPropertie
     if (mRefreshAll || mFilter.Get() == nullptr)
         return true;
     const int params = static_cast<int>(EFilterPropertyKind::Params);
-    const int properties = static_cast<int>(EFilterPropertyKind::CustomProperties);
-    const IConstFilterProperties* sets[] = {&source.GetCurrent(), &source.GetNext()};
-    for (const IConstFilterProperties* set : sets)
+    for (const IConstFilterProperties* set : {&source.GetCurrent(), &source.GetNext()})
     {
         const Containers::IVector<Core::IDirty>& flags = set->GetDirtyFlags(params);
         if (IsDirtyAt(flags, mEnableParamIndex))
@@ -232,20 +230,10 @@ bool CAggregateFilter::CFilterItem::TakesChangesFrom(const IConstFilterPropertie
         for (const CFilterParamMapper& mapper : mParamMappers)
             if (mapper.sourceIndex >= 0 && IsDirtyAt(flags, mapper.sourceIndex))
                 return true;
-        const Containers::IVector<Core::IDirty>& propertyFlags = set->GetDirtyFlags(properties);
-        for (const int m : mPropertiesMap)
-            if (m >= 0 && IsDirtyAt(propertyFlags, m))
-                return true;
     }
-    // The switch follows the enable parameter at every hand-over, changed or not, as the block
-    // ends (the mapping leaves it at the end values too).
-    const Containers::IConstValueVector<double>& values = source.GetNext().GetParamsValues();
-    if (mEnableParamIndex >= 0 && mBypassManager && mEnableParamIndex < values.GetCount())
-    {
-        const double value = values.GetValue(mEnableParamIndex);
-        mBypassed = !(mEnableTest != nullptr ? mEnableTest(value) : value >= 0.5);
-        mBypassManager->SetBypass(mBypassed);
-    }
+    if (PropertiesFlagged(source))
+        return true;
+    FollowEnableAtBlockEnd(source);
     return false;
 }
 
@@ -263,17 +251,31 @@ bool CAggregateFilter::CFilterItem::TakesChangesFrom(const IConstFilterPropertie
     for (const CFilterParamMapper& mapper : mParamMappers)
         if (isChanged(mapper.sourceIndex))
             return true;
-    if (!mPropertiesMap.empty())
+    if (PropertiesFlagged(source))
+        return true;
+    FollowEnableAtBlockEnd(source);
+    return false;
+}
+
+bool CAggregateFilter::CFilterItem::PropertiesFlagged(const IConstFilterPropertiesVariations& source) const noexcept
+{
+    if (mPropertiesMap.empty())
+        return false;
+    const int properties = static_cast<int>(EFilterPropertyKind::CustomProperties);
+    for (const IConstFilterProperties* set : {&source.GetCurrent(), &source.GetNext()})
     {
-        const int properties = static_cast<int>(EFilterPropertyKind::CustomProperties);
-        for (const IConstFilterProperties* set : {&source.GetCurrent(), &source.GetNext()})
-        {
-            const Containers::IVector<Core::IDirty>& propertyFlags = set->GetDirtyFlags(properties);
-            for (const int m : mPropertiesMap)
-                if (m >= 0 && IsDirtyAt(propertyFlags, m))
-                    return true;
-        }
+        const Containers::IVector<Core::IDirty>& propertyFlags = set->GetDirtyFlags(properties);
+        for (const int m : mPropertiesMap)
+            if (m >= 0 && IsDirtyAt(propertyFlags, m))
+                return true;
     }
+    return false;
+}
+
+void CAggregateFilter::CFilterItem::FollowEnableAtBlockEnd(const IConstFilterPropertiesVariations& source) noexcept
+{
+    // The switch follows the enable parameter at every hand-over, changed or not, as the block
+    // ends (the mapping leaves it at the end values too).
     const Containers::IConstValueVector<double>& values = source.GetNext().GetParamsValues();
     if (mEnableParamIndex >= 0 && mBypassManager && mEnableParamIndex < values.GetCount())
     {
@@ -281,7 +283,6 @@ bool CAggregateFilter::CFilterItem::TakesChangesFrom(const IConstFilterPropertie
         mBypassed = !(mEnableTest != nullptr ? mEnableTest(value) : value >= 0.5);
         mBypassManager->SetBypass(mBypassed);
     }
-    return false;
 }
 
 void CAggregateFilter::CFilterItem::MapVariations(const IConstFilterPropertiesVariations& source,

@@ -128,6 +128,10 @@ public:
         friend class CAggregateFilter;
 
         CFilterBypassManager& EnsureBypassManager();
+        /** Whether either set of the block flags a custom property this sub-filter takes. */
+        bool PropertiesFlagged(const IConstFilterPropertiesVariations& source) const noexcept;
+        /** The bypass state from the enable parameter's value at the block's end. */
+        void FollowEnableAtBlockEnd(const IConstFilterPropertiesVariations& source) noexcept;
 
         int mEnableParamIndex = -1;
         std::unique_ptr<CFilterBypassManager> mBypassManager;
