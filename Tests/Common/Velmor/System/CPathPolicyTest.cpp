@@ -64,6 +64,7 @@ TEST(CPathPolicy, AllowsOnlyInsideItsRootsAfterResolvingThePath)
         {root / "skin/b.txt", EAccess::Write, false},     // read roots are read-only
         {root / "data/b.txt", EAccess::Write, false},
         {root / "user", EAccess::Write, false}, // not the write root itself
+        {root / "user/nothere/..", EAccess::Write, false}, // nor through a missing folder
         {root / "user", EAccess::Read, true},
         {"", EAccess::Read, false},
         {std::string("a.as\0/../../x", 12), EAccess::Read, false},
@@ -79,6 +80,10 @@ TEST(CPathPolicy, AllowsOnlyInsideItsRootsAfterResolvingThePath)
         if (c.allowed)
             EXPECT_TRUE(std::filesystem::path(resolved).is_absolute());
     }
+    // What is allowed is named as the place itself, without a trailing separator.
+    std::string resolved;
+    ASSERT_TRUE(folders.policy.Check("nothere/..", EAccess::Read, resolved));
+    EXPECT_EQ(resolved, std::filesystem::canonical(root / "skin").string());
 }
 
 TEST(CPathPolicy, RefusesEverythingWithoutRootsAndRelativePathsWithoutABaseFolder)

@@ -133,6 +133,9 @@ bool CPathPolicy::Resolve(std::string_view text, std::string& resolved) const
     path = fs::weakly_canonical(path, error);
     if (error || !path.is_absolute() || HasDanglingLink(path))
         return false;
+    // "missing/.." leaves a trailing separator, which would count as one more name below a root.
+    if (!path.has_filename() && path.has_relative_path())
+        path = path.parent_path();
     resolved = path.string();
     return true;
 }
