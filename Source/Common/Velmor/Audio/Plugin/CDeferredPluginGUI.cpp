@@ -50,7 +50,6 @@ public:
 /** The values of the GUI state; read from a stream over the kept ones. */
 struct SKeptState
 {
-    int version = 1;
     bool useDefault = true;
     std::string skinFile;
     double skinZoom = 1.0;
@@ -59,7 +58,7 @@ struct SKeptState
 
     void Write(Serialization::IWriteDataStream& stream) const
     {
-        (void)stream.WriteInt("version", version);
+        (void)stream.WriteInt("version", 1); // the GUI's
         (void)stream.WriteBool("useDefault", useDefault);
         if (!useDefault)
             (void)stream.WriteString("skinFile", skinFile.c_str());
@@ -70,7 +69,11 @@ struct SKeptState
     }
     void Read(const Serialization::IReadDataStream& stream)
     {
-        (void)stream.ReadInt("version", version);
+        // As the GUI reads it: a state without a version (or with another type) is of version 0,
+        // whose modified flag is not read.
+        int read = 0;
+        if (!stream.ReadInt("version", read))
+            read = 0;
         (void)stream.ReadBool("useDefault", useDefault);
         char* stored = nullptr;
         if (stream.ReadString("skinFile", stored))
@@ -81,7 +84,8 @@ struct SKeptState
         double zoom = skinZoom;
         if (!IsPresetStream(stream.GetContext()) && stream.ReadDouble("skinZoom", zoom))
             skinZoom = zoom;
-        (void)stream.ReadBool("changedSincePresetLoaded", changedSincePresetLoaded);
+        if (read > 0 || stream.GetModeFlag())
+            (void)stream.ReadBool("changedSincePresetLoaded", changedSincePresetLoaded);
         if (!stream.ReadObject("skin", skin) && !stream.GetModeFlag())
         {
             skin.version = 2;

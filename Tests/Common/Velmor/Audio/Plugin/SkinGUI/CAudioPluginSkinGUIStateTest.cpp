@@ -117,6 +117,24 @@ TEST(AudioPluginSkinGUIState, WithoutTheObjectTheStateIsWrittenAndKeptAsTheObjec
     ReadGUI(*reader.gui, WriteGUI(unopened));
     EXPECT_STREQ(reader.gui->GetSkinFilePath(), user.c_str());
     EXPECT_EQ(reader.gui->GetSkinZoom(), 1.5);
+
+    // The modified flag of a state without a version (or of version 0) is not read by the object,
+    // so a kept state must not carry it on either.
+    for (const char* text : {"<GUI version=\"1\" useDefault=\"1\" changedSincePresetLoaded=\"1\"/>",
+                             "<GUI useDefault=\"1\" changedSincePresetLoaded=\"1\"/>",
+                             "<GUI version=\"0\" useDefault=\"1\" changedSincePresetLoaded=\"1\"/>"})
+    {
+        SCOPED_TRACE(text);
+        CEditorHost direct;
+        direct.gui->SetConnections(&direct.connections);
+        ReadGUI(*direct.gui, text);
+        CDeferredPluginGUI kept([]() -> IPluginGUI* { return nullptr; });
+        ReadGUI(kept, text);
+        CEditorHost throughKept;
+        throughKept.gui->SetConnections(&throughKept.connections);
+        ReadGUI(*throughKept.gui, WriteGUI(kept));
+        EXPECT_EQ(WriteGUI(*throughKept.gui), WriteGUI(*direct.gui));
+    }
 }
 
 TEST(AudioPluginSkinGUIState, FollowingTheGlobalSkinStoresNoFileAndAPresetNoZoom)
