@@ -53,17 +53,53 @@ void SetDirtyAt(Containers::IVector<Core::IDirty>& flags, int index, bool dirty)
         flags.GetItem(index).ClearDirty();
 }
 
+using CStoredFlags = CFilterProperties::CDirtyFlags;
+
+/** Stores one flag of a set's own flags: one plain store, not a call through the interface. */
+void PutFlag(CStoredFlags& flags, int index, bool dirty) noexcept
+{
+    if (dirty)
+        flags[index].Core::CDirty::SetDirty();
+    else
+        flags[index].Core::CDirty::ClearDirty();
+}
+
+/** One kind of flags of a set a sub-filter's values are mapped from: read from the set's own
+    storage when it is a CFilterProperties (the hand-over's sets and an outer aggregate's
+    scratch), through the interface otherwise. Out of range reads clear, as IsDirtyAt. */
+class CFlagsReader
+{
+public:
+    CFlagsReader(const IConstFilterProperties& set, const CFilterProperties* stored, int kind) noexcept
+        : mStored(stored != nullptr ? &stored->GetFlags(kind) : nullptr),
+          mFlags(set.GetDirtyFlags(kind)),
+          mCount(mStored != nullptr ? mStored->GetVector().GetCount() : mFlags.GetCount())
+    {
+    }
+    bool At(int index) const noexcept
+    {
+        if (index < 0 || index >= mCount)
+            return false;
+        return mStored != nullptr ? (*mStored)[index].Core::CDirty::IsDirty() : mFlags.GetItem(index).IsDirty();
+    }
+
+private:
+    const CStoredFlags* mStored;
+    const Containers::IVector<Core::IDirty>& mFlags;
+    int mCount;
+};
+
 /** Slots 0 .. count - 1 of target take the item's own values, flagged as refresh says; later
     flags are cleared (the scratch keeps the largest count of any sub-filter). */
 template <class Values, class OwnValues>
-void MapOwnValues(Values& target, const OwnValues& own, Containers::IVector<Core::IDirty>& flags, int count,
-                  bool refresh) noexcept
+void MapOwnValues(Values& target, const OwnValues& own, CStoredFlags& flags, int count, bool refresh) noexcept
 {
     const int values = std::min({count, target.GetCount(), own.GetCount()});
     for (int j = 0; j < values; ++j)
         target.SetValue(j, own.GetValue(j));
-    for (int j = 0; j < flags.GetCount(); ++j)
-        SetDirtyAt(flags, j, j < count && refresh);
+    const int flagsCount = flags.GetVector().GetCount();
+    for (int j = 0; j < flagsCount; ++j)
+        PutFlag(flags, j, j < count && refresh);
 }
 
 } // namespace
@@ -138,13 +174,23 @@ bool CAggregateFilter::CFilterItem::ProcessIfActive(const CProcessContext& conte
 void CAggregateFilter::CFilterItem::MapProperties(const IConstFilterProperties& source,
                                                   CFilterProperties& target) noexcept
 {
+    MapProperties(source, dynamic_cast<const CFilterProperties*>(&source), target);
+}
+
+void CAggregateFilter::CFilterItem::MapProperties(const IConstFilterProperties& source,
+                                                  const CFilterProperties* stored, CFilterProperties& target) noexcept
+{
     const IFilter* filter = mFilter.Get();
     if (filter == nullptr)
         return;
+    // The usual source is a set of the hand-over's or an outer aggregate's scratch: its values
+    // and flags are then read from its storage, not item by item through the interface.
     const Containers::IConstValueVector<double>& sourceParams = source.GetParamsValues();
+    const int sourceCount = sourceParams.GetCount();
+    const double* sourceValues = stored != nullptr ? stored->GetParams().GetData() : nullptr;
 
     // The switch follows the enable parameter at every hand-over, changed or not.
-    if (mEnableParamIndex >= 0 && mBypassManager && mEnableParamIndex < sourceParams.GetCount())
+    if (mEnableParamIndex >= 0 && mBypassManager && mEnableParamIndex < sourceCount)
     {
         const double value = sourceParams.GetValue(mEnableParamIndex);
         const bool on = mEnableTest != nullptr ? mEnableTest(value) : value >= 0.5;
@@ -156,63 +202,67 @@ void CAggregateFilter::CFilterItem::MapProperties(const IConstFilterProperties& 
     CDynamicParamsValues& params = target.GetParams();
     if (params.GetCount() != paramsCount && !params.SetCount(paramsCount))
         return;
-    const Containers::IVector<Core::IDirty>& sourceParamFlags =
-        source.GetDirtyFlags(static_cast<int>(EFilterPropertyKind::Params));
-    Containers::IVector<Core::IDirty>& paramFlags = target.GetDirtyFlags(static_cast<int>(EFilterPropertyKind::Params));
+    const CFlagsReader sourceParamFlags(source, stored, static_cast<int>(EFilterPropertyKind::Params));
+    CStoredFlags& paramFlags = target.GetFlags(static_cast<int>(EFilterPropertyKind::Params));
+    const int paramFlagsCount = paramFlags.GetVector().GetCount();
+    double* values = params.GetData();
     for (int j = 0; j < paramsCount; ++j)
     {
         const CFilterParamMapper& mapper = mParamMappers[static_cast<std::size_t>(j)];
         const int s = mapper.sourceIndex;
-        if (s >= 0 && s < sourceParams.GetCount())
+        bool dirty = mRefreshAll;
+        if (s >= 0 && s < sourceCount)
         {
-            params.SetValue(j, sourceParams.GetValue(s) * mapper.scale + mapper.offset);
-            SetDirtyAt(paramFlags, j, IsDirtyAt(sourceParamFlags, s));
+            const double value = sourceValues != nullptr ? sourceValues[s] : sourceParams.GetValue(s);
+            values[j] = value * mapper.scale + mapper.offset;
+            dirty = sourceParamFlags.At(s);
         }
         else
         {
-            params.SetValue(j, mapper.offset);
-            SetDirtyAt(paramFlags, j, mRefreshAll);
+            values[j] = mapper.offset;
         }
+        if (j < paramFlagsCount)
+            PutFlag(paramFlags, j, dirty);
     }
-    for (int j = paramsCount; j < paramFlags.GetCount(); ++j)
-        SetDirtyAt(paramFlags, j, false);
+    for (int j = paramsCount; j < paramFlagsCount; ++j)
+        PutFlag(paramFlags, j, false);
 
     MapOwnValues(target.GetStrings(), mOwnValues.GetStrings(),
-                 target.GetDirtyFlags(static_cast<int>(EFilterPropertyKind::Strings)),
+                 target.GetFlags(static_cast<int>(EFilterPropertyKind::Strings)),
                  filter->GetInputStringsInfo().GetCount(), mRefreshAll);
     MapOwnValues(target.GetCurves(), mOwnValues.GetCurves(),
-                 target.GetDirtyFlags(static_cast<int>(EFilterPropertyKind::Curves)),
+                 target.GetFlags(static_cast<int>(EFilterPropertyKind::Curves)),
                  filter->GetInputCurvesInfo().GetCount(), mRefreshAll);
     MapOwnValues(target.GetSurfaces(), mOwnValues.GetSurfaces(),
-                 target.GetDirtyFlags(static_cast<int>(EFilterPropertyKind::Surfaces)),
+                 target.GetFlags(static_cast<int>(EFilterPropertyKind::Surfaces)),
                  filter->GetInputSurfacesInfo().GetCount(), mRefreshAll);
 
     // Custom properties come from the aggregate where exported, else from the item.
     const int propertiesCount = filter->GetInputPropertiesInfo().GetCount();
     Containers::IValueVector<IPropertyItem*>& properties = target.GetCustomProperties();
     const Containers::IConstValueVector<IPropertyItem*>& sourceProperties = source.GetCustomProperties();
-    const Containers::IVector<Core::IDirty>& sourcePropertyFlags =
-        source.GetDirtyFlags(static_cast<int>(EFilterPropertyKind::CustomProperties));
-    Containers::IVector<Core::IDirty>& propertyFlags =
-        target.GetDirtyFlags(static_cast<int>(EFilterPropertyKind::CustomProperties));
+    const CFlagsReader sourcePropertyFlags(source, stored, static_cast<int>(EFilterPropertyKind::CustomProperties));
+    CStoredFlags& propertyFlags = target.GetFlags(static_cast<int>(EFilterPropertyKind::CustomProperties));
+    const int propertyFlagsCount = propertyFlags.GetVector().GetCount();
     const int mapped = std::min({propertiesCount, properties.GetCount(), static_cast<int>(mPropertiesMap.size())});
     for (int j = 0; j < mapped; ++j)
     {
         const int m = mPropertiesMap[static_cast<std::size_t>(j)];
+        bool dirty = mRefreshAll;
         if (m >= 0 && m < sourceProperties.GetCount())
         {
             properties.SetValue(j, sourceProperties.GetValue(m));
-            SetDirtyAt(propertyFlags, j, IsDirtyAt(sourcePropertyFlags, m));
+            dirty = sourcePropertyFlags.At(m);
         }
-        else
+        else if (j < mOwnValues.GetCustomProperties().GetCount())
         {
-            if (j < mOwnValues.GetCustomProperties().GetCount())
-                properties.SetValue(j, mOwnValues.GetCustomProperties().GetValue(j));
-            SetDirtyAt(propertyFlags, j, mRefreshAll);
+            properties.SetValue(j, mOwnValues.GetCustomProperties().GetValue(j));
         }
+        if (j < propertyFlagsCount)
+            PutFlag(propertyFlags, j, dirty);
     }
-    for (int j = mapped; j < propertyFlags.GetCount(); ++j)
-        SetDirtyAt(propertyFlags, j, false);
+    for (int j = mapped; j < propertyFlagsCount; ++j)
+        PutFlag(propertyFlags, j, false);
 
     mRefreshAll = false;
 }
@@ -224,11 +274,11 @@ bool CAggregateFilter::CFilterItem::TakesChangesFrom(const IConstFilterPropertie
     const int params = static_cast<int>(EFilterPropertyKind::Params);
     for (const IConstFilterProperties* set : {&source.GetCurrent(), &source.GetNext()})
     {
-        const Containers::IVector<Core::IDirty>& flags = set->GetDirtyFlags(params);
-        if (IsDirtyAt(flags, mEnableParamIndex))
+        const CFlagsReader flags(*set, dynamic_cast<const CFilterProperties*>(set), params);
+        if (flags.At(mEnableParamIndex))
             return true;
         for (const CFilterParamMapper& mapper : mParamMappers)
-            if (mapper.sourceIndex >= 0 && IsDirtyAt(flags, mapper.sourceIndex))
+            if (mapper.sourceIndex >= 0 && flags.At(mapper.sourceIndex))
                 return true;
     }
     if (PropertiesFlagged(source))
@@ -264,9 +314,9 @@ bool CAggregateFilter::CFilterItem::PropertiesFlagged(const IConstFilterProperti
     const int properties = static_cast<int>(EFilterPropertyKind::CustomProperties);
     for (const IConstFilterProperties* set : {&source.GetCurrent(), &source.GetNext()})
     {
-        const Containers::IVector<Core::IDirty>& propertyFlags = set->GetDirtyFlags(properties);
+        const CFlagsReader propertyFlags(*set, dynamic_cast<const CFilterProperties*>(set), properties);
         for (const int m : mPropertiesMap)
-            if (m >= 0 && IsDirtyAt(propertyFlags, m))
+            if (m >= 0 && propertyFlags.At(m))
                 return true;
     }
     return false;
@@ -276,20 +326,40 @@ void CAggregateFilter::CFilterItem::FollowEnableAtBlockEnd(const IConstFilterPro
 {
     // The switch follows the enable parameter at every hand-over, changed or not, as the block
     // ends (the mapping leaves it at the end values too).
+    if (mEnableParamIndex < 0 || !mBypassManager)
+        return;
     const Containers::IConstValueVector<double>& values = source.GetNext().GetParamsValues();
-    if (mEnableParamIndex >= 0 && mBypassManager && mEnableParamIndex < values.GetCount())
-    {
-        const double value = values.GetValue(mEnableParamIndex);
-        mBypassed = !(mEnableTest != nullptr ? mEnableTest(value) : value >= 0.5);
-        mBypassManager->SetBypass(mBypassed);
-    }
+    if (mEnableParamIndex >= values.GetCount())
+        return;
+    const double value = values.GetValue(mEnableParamIndex);
+    mBypassed = !(mEnableTest != nullptr ? mEnableTest(value) : value >= 0.5);
+    // Asked of every sub-filter the block leaves alone: a running manager already in that state
+    // would change nothing (its processor's switch is the one it last gave it).
+    if (!mBypassManager->IsParked() && mBypassManager->IsActive() == !mBypassed)
+        return;
+    mBypassManager->SetBypass(mBypassed);
 }
 
 void CAggregateFilter::CFilterItem::MapVariations(const IConstFilterPropertiesVariations& source,
                                                   CFilterPropertiesVariations& target) noexcept
 {
-    MapProperties(source.GetCurrent(), target.GetCurrentSet());
-    MapProperties(source.GetNext(), target.GetNextSet());
+    MapVariations(source, dynamic_cast<const CFilterPropertiesVariations*>(&source), target);
+}
+
+void CAggregateFilter::CFilterItem::MapVariations(const IConstFilterPropertiesVariations& source,
+                                                  const CFilterPropertiesVariations* stored,
+                                                  CFilterPropertiesVariations& target) noexcept
+{
+    if (stored != nullptr)
+    {
+        MapProperties(source.GetCurrent(), &stored->GetCurrentSet(), target.GetCurrentSet());
+        MapProperties(source.GetNext(), &stored->GetNextSet(), target.GetNextSet());
+    }
+    else
+    {
+        MapProperties(source.GetCurrent(), target.GetCurrentSet());
+        MapProperties(source.GetNext(), target.GetNextSet());
+    }
 
     // Increments are differences: scaled, never offset.
     const IConstFilterPropertiesVariations::IIncrements& sourceIncrements =
@@ -309,11 +379,20 @@ void CAggregateFilter::CFilterItem::MapVariations(const IConstFilterPropertiesVa
             break;
         }
         const Containers::IConstValueVector<double>& from = sourceIncrements.GetItem(k);
+        const int fromCount = from.GetCount();
+        // The hand-over's and an outer aggregate's entries are plain arrays: read them as such.
+        const double* fromValues =
+            stored != nullptr ? stored->GetIncrementsOf(static_cast<int>(EFilterPropertyKind::Params))[k].GetData()
+                              : nullptr;
+        double* values = entry.GetData();
         for (int i = 0; i < count; ++i)
         {
             const CFilterParamMapper& mapper = mParamMappers[static_cast<std::size_t>(i)];
             const int s = mapper.sourceIndex;
-            entry.SetValue(i, s >= 0 && s < from.GetCount() ? from.GetValue(s) * mapper.scale : 0.0);
+            double value = 0.0;
+            if (s >= 0 && s < fromCount)
+                value = (fromValues != nullptr ? fromValues[s] : from.GetValue(s)) * mapper.scale;
+            values[i] = value;
         }
     }
     CFilterPropertiesVariations::TrimZeroIncrements(increments);
@@ -414,6 +493,7 @@ void CAggregateFilter::Init(const CProcessSetup& setup, double sampleRate)
     mIOConfigurationIndex = setup.ioConfigurationIndex;
     mChangedParams.assign(static_cast<std::size_t>(GetInputParamsInfo().GetCount()), 0);
     mChangesRead = false;
+    IndexReaders();
     const IIOConfiguration& configuration = GetCurrentIOConfiguration();
     mInputChannelsCount =
         setup.inputChannelsCount < 0 ? configuration.GetInputs().GetCount() : setup.inputChannelsCount;
@@ -506,33 +586,131 @@ CAggregateFilter::MapSubFilterVariations(int index, const IConstFilterProperties
 {
     CFilterItem& item = *mItems[static_cast<std::size_t>(index)];
     // Every sub-filter asks which values moved: the flags are read once a block, not once each.
-    if (!mChangesRead)
+    ReadBlockChanges(source);
+    // A sub-filter the block's changes leave alone stands on its values: no ramp to run. The
+    // block's reading already found the sub-filters its flags reach.
+    bool takes = false;
+    if (mChangesKnown && mTakingKnown && static_cast<std::size_t>(index) < mTakingItems.size())
     {
-        mChangesKnown = ReadChangedParams(source);
-        mChangesRead = true;
+        takes = mTakingItems[static_cast<std::size_t>(index)] != 0 || item.mRefreshAll || item.GetFilter() == nullptr;
+        if (!takes)
+            item.FollowEnableAtBlockEnd(source);
     }
-    // A sub-filter the block's changes leave alone stands on its values: no ramp to run.
-    if (!(mChangesKnown ? item.TakesChangesFrom(source, mChangedParams) : item.TakesChangesFrom(source)))
+    else
+    {
+        takes = mChangesKnown ? item.TakesChangesFrom(source, mChangedParams) : item.TakesChangesFrom(source);
+    }
+    if (!takes)
         return nullptr;
-    item.MapVariations(source, mScratchVariations);
+    item.MapVariations(source, mChangesKnown ? mStoredSource : nullptr, mScratchVariations);
     return &mScratchVariations;
+}
+
+bool CAggregateFilter::LeavesSubFilterAlone(int index, const IConstFilterPropertiesVariations& source) noexcept
+{
+    ReadBlockChanges(source);
+    if (!mChangesKnown || !mTakingKnown || static_cast<std::size_t>(index) >= mTakingItems.size())
+        return false;
+    const CFilterItem& item = *mItems[static_cast<std::size_t>(index)];
+    if (mTakingItems[static_cast<std::size_t>(index)] != 0 || item.mRefreshAll || item.GetFilter() == nullptr)
+        return false;
+    if (item.mEnableParamIndex < 0 || !item.mBypassManager)
+        return true;
+    const CFilterProperties& next = mStoredSource->GetNextSet();
+    if (item.mEnableParamIndex >= next.GetParams().GetCount())
+        return true;
+    const double value = next.GetParams().GetData()[item.mEnableParamIndex];
+    const bool on = item.mEnableTest != nullptr ? item.mEnableTest(value) : value >= 0.5;
+    return on == item.mBypassManager->IsActive() && on == !item.mBypassed;
+}
+
+void CAggregateFilter::IndexReaders()
+{
+    const int items = GetFiltersCount();
+    const auto index = [&](SReaders& list, int inputs, auto&& forEachRead) {
+        std::vector<std::vector<int>> readers(static_cast<std::size_t>(std::max(inputs, 0)));
+        for (int k = 0; k < items; ++k)
+            forEachRead(*mItems[static_cast<std::size_t>(k)], [&](int input) {
+                if (input < 0 || input >= inputs)
+                    return;
+                std::vector<int>& of = readers[static_cast<std::size_t>(input)];
+                if (of.empty() || of.back() != k)
+                    of.push_back(k);
+            });
+        list.start.assign(1, 0);
+        list.readers.clear();
+        for (const std::vector<int>& of : readers)
+        {
+            list.readers.insert(list.readers.end(), of.begin(), of.end());
+            list.start.push_back(static_cast<int>(list.readers.size()));
+        }
+    };
+    index(mParamReaders, GetInputParamsInfo().GetCount(), [](const CFilterItem& item, auto&& read) {
+        read(item.mEnableParamIndex);
+        for (const CFilterParamMapper& mapper : item.mParamMappers)
+            read(mapper.sourceIndex);
+    });
+    index(mPropertyReaders, GetInputPropertiesInfo().GetCount(), [](const CFilterItem& item, auto&& read) {
+        for (const int m : item.mPropertiesMap)
+            read(m);
+    });
+    mTakingItems.assign(static_cast<std::size_t>(items), 0);
 }
 
 bool CAggregateFilter::ReadChangedParams(const IConstFilterPropertiesVariations& source) noexcept
 {
     const int params = static_cast<int>(EFilterPropertyKind::Params);
-    const auto* current = dynamic_cast<const CDirtyFlags*>(&source.GetCurrent().GetDirtyFlags(params));
-    const auto* next = dynamic_cast<const CDirtyFlags*>(&source.GetNext().GetDirtyFlags(params));
-    const int count = static_cast<int>(mChangedParams.size());
-    if (current == nullptr || next == nullptr || current->GetVector().GetCount() > count ||
-        next->GetVector().GetCount() > count)
+    const int properties = static_cast<int>(EFilterPropertyKind::CustomProperties);
+    // One cast a block: the sets, their flags and increments are then at hand.
+    mStoredSource = dynamic_cast<const CFilterPropertiesVariations*>(&source);
+    mTakingKnown = false;
+    if (mStoredSource == nullptr)
         return false;
+    const CFilterProperties& currentSet = mStoredSource->GetCurrentSet();
+    const CFilterProperties& nextSet = mStoredSource->GetNextSet();
+    const CDirtyFlags* current = &currentSet.GetFlags(params);
+    const CDirtyFlags* next = &nextSet.GetFlags(params);
+    const CDirtyFlags* currentProperties = &currentSet.GetFlags(properties);
+    const CDirtyFlags* nextProperties = &nextSet.GetFlags(properties);
     std::fill(mChangedParams.begin(), mChangedParams.end(), static_cast<unsigned char>(0));
-    // Read as the flags themselves, not through the interface: one plain load each.
+    std::fill(mTakingItems.begin(), mTakingItems.end(), static_cast<unsigned char>(0));
+    // Read as the flags themselves, not through the interface: one plain load each. Flags past
+    // this aggregate's own inputs (an outer aggregate's scratch keeps the largest count of its
+    // sub-filters) name nothing a sub-filter reads. A flagged input marks its readers.
+    const auto read = [&](const CDirtyFlags* flags, const SReaders& readers, unsigned char* changed) {
+        const int count = static_cast<int>(readers.start.size()) - 1;
+        const int flagged = std::min(flags->GetVector().GetCount(), count);
+        for (int i = 0; i < flagged; ++i)
+        {
+            if (!(*flags)[i].CDirty::IsDirty())
+                continue;
+            if (changed != nullptr)
+                changed[i] = 1;
+            for (int r = readers.start[static_cast<std::size_t>(i)]; r < readers.start[static_cast<std::size_t>(i) + 1];
+                 ++r)
+                mTakingItems[static_cast<std::size_t>(readers.readers[static_cast<std::size_t>(r)])] = 1;
+        }
+    };
+    const bool indexed = mParamReaders.start.size() == mChangedParams.size() + 1 &&
+                         mTakingItems.size() == mItems.size() && !mPropertyReaders.start.empty();
+    if (!indexed)
+    {
+        // Not indexed yet (no Init since building): the parameters alone, for the items to ask.
+        const int count = static_cast<int>(mChangedParams.size());
+        for (const CDirtyFlags* flags : {current, next})
+        {
+            const int flagged = std::min(flags->GetVector().GetCount(), count);
+            for (int i = 0; i < flagged; ++i)
+                if ((*flags)[i].CDirty::IsDirty())
+                    mChangedParams[static_cast<std::size_t>(i)] = 1;
+        }
+        return true;
+    }
     for (const CDirtyFlags* flags : {current, next})
-        for (int i = 0; i < flags->GetVector().GetCount(); ++i)
-            if ((*flags)[i].CDirty::IsDirty())
-                mChangedParams[static_cast<std::size_t>(i)] = 1;
+        read(flags, mParamReaders, mChangedParams.data());
+    for (const CDirtyFlags* flags : {currentProperties, nextProperties})
+        read(flags, mPropertyReaders, nullptr);
+    mTakingKnown = true;
     return true;
 }
 

@@ -128,6 +128,12 @@ public:
         friend class CAggregateFilter;
 
         CFilterBypassManager& EnsureBypassManager();
+        /** MapProperties with source's own storage at hand (null: read through the interface). */
+        void MapProperties(const IConstFilterProperties& source, const CFilterProperties* stored,
+                           CFilterProperties& target) noexcept;
+        /** MapVariations with source's own storage at hand (null: read through the interface). */
+        void MapVariations(const IConstFilterPropertiesVariations& source, const CFilterPropertiesVariations* stored,
+                           CFilterPropertiesVariations& target) noexcept;
         /** Whether either set of the block flags a custom property this sub-filter takes. */
         bool PropertiesFlagged(const IConstFilterPropertiesVariations& source) const noexcept;
         /** The bypass state from the enable parameter's value at the block's end. */
@@ -285,6 +291,11 @@ protected:
     const IConstFilterPropertiesVariations*
     MapSubFilterVariations(int index, const IConstFilterPropertiesVariations& source) noexcept;
     void ReleaseSubFilterVariations() noexcept { mScratchVariations.ReleaseValues(); }
+    /** [audio thread] Whether the block's variations leave sub-filter index alone: they flag
+        nothing it takes and its enable parameter's end value keeps its switch where it is. Such
+        a sub-filter's block is as a block without variations; the switch is not touched. False
+        when the flags could not be read once for all (the sub-filter is then mapped as usual). */
+    bool LeavesSubFilterAlone(int index, const IConstFilterPropertiesVariations& source) noexcept;
     /** [audio thread] A block starts: the flags of its variations are read again, once for all
         sub-filters, by the first MapSubFilterVariations. */
     void BeginBlockChanges() noexcept { mChangesRead = false; }
@@ -356,11 +367,38 @@ private:
     std::vector<std::unique_ptr<CFilterItem>> mItems;
     CFilterProperties mScratchValues;
     CFilterPropertiesVariations mScratchVariations;
-    /** Reads which parameters the block's variations flag into mChangedParams; false when their
-        flags are not the properties' own (the sub-filters then read them one by one). */
+    /** Reads the block's flags once, for all sub-filters (MapSubFilterVariations). */
+    void ReadBlockChanges(const IConstFilterPropertiesVariations& source) noexcept
+    {
+        if (mChangesRead)
+            return;
+        mChangesKnown = ReadChangedParams(source);
+        mChangesRead = true;
+    }
+    /** Reads which parameters the block's variations flag into mChangedParams, and which
+        sub-filters read a flagged parameter or custom property into mTakingItems; false when
+        their flags are not the properties' own (the sub-filters then read them one by one). */
     bool ReadChangedParams(const IConstFilterPropertiesVariations& source) noexcept;
+    /** Lists, for every input parameter and custom property, the sub-filters that read it (its
+        mappers and enable parameter, its property map). Init, after building. */
+    void IndexReaders();
     // The block's flagged parameters, one entry per input parameter (sized at Init).
     std::vector<unsigned char> mChangedParams;
+    /** Which sub-filters read one input: those of input i are readers[start[i] .. start[i + 1]). */
+    struct SReaders
+    {
+        std::vector<int> start;
+        std::vector<int> readers;
+    };
+    SReaders mParamReaders;
+    SReaders mPropertyReaders;
+    // The sub-filters a flagged value of the block reaches, one entry per item (sized at Init).
+    std::vector<unsigned char> mTakingItems;
+    /** mTakingItems holds this block's answer (both kinds of flags were read). */
+    bool mTakingKnown = false;
+    /** The block's variations as their own storage, when they are a CFilterPropertiesVariations
+        (read by the block's first MapSubFilterVariations); null otherwise. */
+    const CFilterPropertiesVariations* mStoredSource = nullptr;
     bool mChangesRead = false;
     bool mChangesKnown = false;
     bool mBypassed = false;

@@ -460,8 +460,9 @@ void CFilterChain::Process(const CProcessContext& context) noexcept
             RunInPlace(0, context, onlyAudio);
             return;
         }
+        const bool audioOnly = CarriesOnlyAudioAndValues(context);
         for (int i = 0; i < GetFiltersCount(); ++i)
-            if (!PassParked(i, context, onlyAudio))
+            if (!PassParked(i, context, onlyAudio) && !PassParkedUnchanged(i, context, audioOnly))
                 ProcessSubFilter(i, context);
         return;
     }
@@ -568,6 +569,7 @@ void CFilterChain::RunRouted(const CProcessContext& context) noexcept
     mInPlace = mRouting.inPlace;
     mReadMap = &mInputMap;
     const bool onlyAudio = CFilterBypassManager::CarriesOnlyAudio(context);
+    const bool audioOnly = context.variations != nullptr && CarriesOnlyAudioAndValues(context);
     const int count = GetFiltersCount();
     int i = 0;
     if (context.variations == nullptr && mChannelsCount > 0 &&
@@ -591,7 +593,7 @@ void CFilterChain::RunRouted(const CProcessContext& context) noexcept
             mReadMap = &mThroughMap;
             mInPlace = true;
         }
-        if (!PassParked(i, context, onlyAudio))
+        if (!PassParked(i, context, onlyAudio) && !PassParkedUnchanged(i, context, audioOnly))
             ProcessSubFilter(i, context);
     }
     mReadMap->SetVisibleCount(mChannelsCount);

@@ -154,6 +154,28 @@ private:
         return true;
     }
 
+    /** PassParked for a block with variations: a parked sub-filter they leave alone
+        (LeavesSubFilterAlone) only counts the block, as it would without them. audioOnly: the
+        block carries nothing but audio and values (no events). */
+    bool PassParkedUnchanged(int index, const CProcessContext& context, bool audioOnly) noexcept
+    {
+        if (!audioOnly || !mInPlace || context.variations == nullptr ||
+            static_cast<std::size_t>(index) >= mSubFilterCounts.size())
+            return false;
+        CFilterBypassManager* manager = mSubFilterCounts[static_cast<std::size_t>(index)].manager;
+        if (manager == nullptr || !manager->IsParked() || !LeavesSubFilterAlone(index, *context.variations))
+            return false;
+        manager->AddParkedBlock(context.samplesCount);
+        return true;
+    }
+    /** CFilterBypassManager::CarriesOnlyAudio but for the variations. */
+    static bool CarriesOnlyAudioAndValues(const CProcessContext& context) noexcept
+    {
+        CProcessContext audio = context;
+        audio.variations = nullptr;
+        return CFilterBypassManager::CarriesOnlyAudio(audio);
+    }
+
     std::vector<SChannelCounts> mSubFilterCounts;
     /** Raised by the sub-filters' managers whenever one parks or leaves the parked state. */
     std::uint64_t mParkingChanges = 0;

@@ -591,6 +591,70 @@ TEST(CFilterChain, ParkedSubFiltersCountEveryBlockWhileOthersParkAndLeaveThePark
         EXPECT_EQ(silence(*deferred, i), silence(*eager, i)) << i;
 }
 
+TEST(CFilterChain, AParkedSubFilterStaysParkedWhileOthersValuesMoveAndTakesItsOwnWhenTheyMove)
+{
+    // A block's variations go only to the sub-filters that read what they flag: a switched-off
+    // sub-filter whose decay has ended stays parked while another one's value moves, but a value
+    // of its own, or its switch, reaches it in the block it moves in, parked or not.
+    for (const bool shared : {true, false})
+    {
+        SCOPED_TRACE(shared);
+        CFilterChain chain(2);
+        chain.AddFilter(new CGainFilter(1), true);
+        const int a = chain.ExportLastFilterParams("A ");
+        chain.AddFilter(new CGainFilter(1), true);
+        const int b = chain.ExportLastFilterParams("B ");
+        const int enable = chain.AddFilterEnableParam("B On", true);
+        CProcessSetup setup = BlockSetup(16);
+        setup.variationsCount = 1;
+        chain.Init(setup, 48000.0);
+        CFilterPropertiesVariations variations;
+        variations.SetDefaults(chain, 1);
+        SChannels block(1, 1, 16, ChainRamp);
+        if (shared)
+            block.context.outputs = block.context.inputs;
+        const auto& first = dynamic_cast<const CGainFilter&>(*chain.GetFilterItem(0).GetFilter());
+        const auto& second = dynamic_cast<const CGainFilter&>(*chain.GetFilterItem(1).GetFilter());
+        const CFilterBypassManager& manager = *chain.GetFilterItem(1).GetBypassManager();
+        // One block moving parameter index to value, as the hand-over gives it; -1: a quiet block.
+        const auto run = [&](int index, double value) {
+            block.context.variations = nullptr;
+            if (index >= 0)
+            {
+                variations.GetNextSet().GetParams().SetValue(index, value);
+                variations.GetNextSet().GetDirtyFlags(0).GetItem(index).SetDirty();
+                variations.ComputeIncrements(16, nullptr);
+                block.context.variations = &variations;
+            }
+            chain.Process(block.context);
+            if (index >= 0)
+                variations.ApplyChanges(true);
+        };
+
+        run(enable, 0.0);
+        for (int blocks = 0; blocks < 200 && !manager.IsParked(); ++blocks)
+            run(-1, 0.0);
+        ASSERT_TRUE(manager.IsParked());
+        const int firstProcessed = first.mProcessed;
+        const int processed = second.mProcessed;
+        for (int k = 1; k <= 4; ++k)
+        {
+            run(a, 1.0 + 0.25 * k);
+            EXPECT_TRUE(manager.IsParked()) << k;
+        }
+        EXPECT_EQ(first.mProcessed, firstProcessed + 4);
+        EXPECT_EQ(second.mProcessed, processed);
+
+        run(b, 3.0);
+        EXPECT_EQ(second.mGain, 3.0);
+        run(enable, 1.0);
+        EXPECT_FALSE(manager.IsParked());
+        EXPECT_TRUE(manager.IsActive());
+        EXPECT_EQ(second.mGain, 3.0);
+        variations.ReleaseValues();
+    }
+}
+
 TEST(CFilterChain, ABlockWithEventsReachesEverySubFilterParkedOrNot)
 {
     // Events must reach a switched-off sub-filter's manager (which hands them to the target) even

@@ -177,9 +177,13 @@ bool CFilterProperties::CopyDirtyFrom(const IConstFilterProperties& source) noex
 
 void CFilterProperties::ClearDirtyFlags() noexcept
 {
+    // Every block clears both sets: one plain store per flag, not a call through the interface.
     for (CDirtyFlags& flags : mFlags)
-        for (int i = 0; i < flags.GetCount(); ++i)
-            flags[i].ClearDirty();
+    {
+        const int count = flags.GetVector().GetCount();
+        for (int i = 0; i < count; ++i)
+            flags[i].Core::CDirty::ClearDirty();
+    }
 }
 
 void CFilterProperties::SetString(int index, const char* text)

@@ -62,6 +62,10 @@ public:
 
     CDynamicParamsValues& GetParams() noexcept { return mParams; }
     const CDynamicParamsValues& GetParams() const noexcept { return mParams; }
+    /** The flags of a kind in range as they are stored: the block's hand-over reads and writes
+        them one plain load or store each (CDirty's own functions, not the interface's). */
+    CDirtyFlags& GetFlags(int kind) noexcept { return mFlags[kind]; }
+    const CDirtyFlags& GetFlags(int kind) const noexcept { return mFlags[kind]; }
     /** Total values of a kind. */
     int GetCount(int kind) const noexcept;
 

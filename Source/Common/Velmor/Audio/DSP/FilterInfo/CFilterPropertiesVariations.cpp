@@ -20,11 +20,11 @@ bool PrepareFirstEntry(CFilterPropertiesVariations::CIncrements& increments, int
 }
 
 template <class Items, class SourceItems>
-void ShareFlagged(Items& current, const SourceItems& next, const Containers::IVector<Core::IDirty>& flags) noexcept
+void ShareFlagged(Items& current, const SourceItems& next, const CFilterProperties::CDirtyFlags& flags) noexcept
 {
-    const int count = std::min({current.GetCount(), next.GetCount(), flags.GetCount()});
+    const int count = std::min({current.GetCount(), next.GetCount(), flags.GetVector().GetCount()});
     for (int i = 0; i < count; ++i)
-        if (flags.GetItem(i).IsDirty())
+        if (flags[i].Core::CDirty::IsDirty())
             current.SetValue(i, next.GetValue(i));
 }
 
@@ -83,34 +83,37 @@ int CFilterPropertiesVariations::ComputeIncrements(int n,
     CFilterProperties& current = GetCurrentSet();
     CFilterProperties& next = GetNextSet();
 
-    // Parameters ramp linearly from the current to the next value.
+    // Parameters ramp linearly from the current to the next value. The sets' own storage is
+    // read and written directly: this runs every block that anything moves in.
     {
         CIncrements& increments = mIncrements[0];
-        const Containers::IVector<Core::IDirty>& flags = next.GetDirtyFlags(0);
-        const int count = std::min({current.GetParams().GetCount(), next.GetParams().GetCount(), flags.GetCount()});
+        const CFilterProperties::CDirtyFlags& flags = next.GetFlags(0);
+        const int count =
+            std::min({current.GetParams().GetCount(), next.GetParams().GetCount(), flags.GetVector().GetCount()});
         bool any = false;
         if (PrepareFirstEntry(increments, count))
         {
-            CDynamicParamsValues& entry = increments[0];
+            double* entry = increments[0].GetData();
+            const double* from = current.GetParams().GetData();
+            double* to = next.GetParams().GetData();
             const int slopes = maxSlopes != nullptr ? maxSlopes->GetCount() : 0;
             for (int i = 0; i < count; ++i)
             {
-                if (!flags.GetItem(i).IsDirty())
+                if (!flags[i].Core::CDirty::IsDirty())
                 {
-                    entry.SetValue(i, 0.0);
+                    entry[i] = 0.0;
                     continue;
                 }
                 any = true;
-                const double from = current.GetParams().GetValue(i);
-                double increment = (next.GetParams().GetValue(i) - from) * step;
+                double increment = (to[i] - from[i]) * step;
                 const double slope = i < slopes ? maxSlopes->GetValue(i) : 0.0;
                 if (slope != 0.0 && slope < std::fabs(increment))
                 {
                     increment = increment < 0.0 ? -slope : slope;
-                    next.GetParams().SetValue(i, from + increment * n);
+                    to[i] = from[i] + increment * n;
                     ++heldBack;
                 }
-                entry.SetValue(i, increment);
+                entry[i] = increment;
             }
         }
         if (!any)
@@ -121,16 +124,16 @@ int CFilterPropertiesVariations::ComputeIncrements(int n,
     for (int kind = 1; kind < kFilterPropertyKindsCount; ++kind)
     {
         CIncrements& increments = mIncrements[kind];
-        const Containers::IVector<Core::IDirty>& flags = next.GetDirtyFlags(kind);
-        const int count = std::min(next.GetCount(kind), flags.GetCount());
+        const CFilterProperties::CDirtyFlags& flags = next.GetFlags(kind);
+        const int count = std::min(next.GetCount(kind), flags.GetVector().GetCount());
         bool any = false;
         if (PrepareFirstEntry(increments, count))
         {
-            CDynamicParamsValues& entry = increments[0];
+            double* entry = increments[0].GetData();
             for (int i = 0; i < count; ++i)
             {
-                const bool dirty = flags.GetItem(i).IsDirty();
-                entry.SetValue(i, dirty ? step : 0.0);
+                const bool dirty = flags[i].Core::CDirty::IsDirty();
+                entry[i] = dirty ? step : 0.0;
                 any = any || dirty;
             }
         }
@@ -145,16 +148,19 @@ void CFilterPropertiesVariations::ApplyChanges(bool clearCurrentFlags) noexcept
     CFilterProperties& current = GetCurrentSet();
     const CFilterProperties& next = GetNextSet();
     {
-        const Containers::IVector<Core::IDirty>& flags = next.GetDirtyFlags(0);
-        const int count = std::min({current.GetParams().GetCount(), next.GetParams().GetCount(), flags.GetCount()});
+        const CFilterProperties::CDirtyFlags& flags = next.GetFlags(0);
+        const int count =
+            std::min({current.GetParams().GetCount(), next.GetParams().GetCount(), flags.GetVector().GetCount()});
+        double* to = current.GetParams().GetData();
+        const double* from = next.GetParams().GetData();
         for (int i = 0; i < count; ++i)
-            if (flags.GetItem(i).IsDirty())
-                current.GetParams().SetValue(i, next.GetParams().GetValue(i));
+            if (flags[i].Core::CDirty::IsDirty())
+                to[i] = from[i];
     }
-    ShareFlagged(current.GetStrings(), next.GetStrings(), next.GetDirtyFlags(1));
-    ShareFlagged(current.GetCurves(), next.GetCurves(), next.GetDirtyFlags(2));
-    ShareFlagged(current.GetSurfaces(), next.GetSurfaces(), next.GetDirtyFlags(3));
-    ShareFlagged(current.GetCustomProperties(), next.GetCustomProperties(), next.GetDirtyFlags(4));
+    ShareFlagged(current.GetStrings(), next.GetStrings(), next.GetFlags(1));
+    ShareFlagged(current.GetCurves(), next.GetCurves(), next.GetFlags(2));
+    ShareFlagged(current.GetSurfaces(), next.GetSurfaces(), next.GetFlags(3));
+    ShareFlagged(current.GetCustomProperties(), next.GetCustomProperties(), next.GetFlags(4));
 
     mCurrent = 1 - mCurrent;
     if (clearCurrentFlags)

@@ -30,9 +30,12 @@ public:
 
     CFilterProperties& GetCurrentSet() noexcept { return mSets[mCurrent]; }
     CFilterProperties& GetNextSet() noexcept { return mSets[1 - mCurrent]; }
+    const CFilterProperties& GetCurrentSet() const noexcept { return mSets[mCurrent]; }
+    const CFilterProperties& GetNextSet() const noexcept { return mSets[1 - mCurrent]; }
     /** The writable increments of a kind (an aggregate maps its own onto a sub-filter's); the
         kind must be in range. */
     CIncrements& GetIncrementsOf(int kind) noexcept { return mIncrements[kind]; }
+    const CIncrements& GetIncrementsOf(int kind) const noexcept { return mIncrements[kind]; }
 
     /** Resizes both sets to the processor's inputs and reserves entries increment entries per
         kind, each sized to the kind's values; no increments stay active. */

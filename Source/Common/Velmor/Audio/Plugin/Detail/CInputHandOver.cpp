@@ -174,21 +174,23 @@ DSP::CFilterProperties* CInputHandOver::Collect() noexcept
     // still hold what it took last time.
     if (mAdapters != nullptr && AdaptersMayHaveChanged())
     {
-        Containers::IValueVector<double>& values = next.GetParamsValues();
-        Containers::IVector<Core::IDirty>& flags = next.GetDirtyFlags(0);
-        const int count = std::min(mAdapters->GetCount() - 1, static_cast<int>(mRanges.size()));
+        // The set's own storage, read and written directly: this runs every block a value moves.
+        double* values = next.GetParams().GetData();
+        DSP::CFilterProperties::CDirtyFlags& flags = next.GetFlags(0);
+        const int count = std::min({mAdapters->GetCount() - 1, static_cast<int>(mRanges.size()),
+                                    next.GetParams().GetCount(), flags.GetVector().GetCount()});
         for (int i = 0; i < count; ++i)
         {
             // The last guard before the DSP: whatever an adapter was given, the DSP gets a value
             // of the parameter's range, and a NaN changes nothing.
-            const double held = values.GetValue(i);
+            const double held = values[i];
             const double given = mAdapters->GetItem(i + 1).GetValue();
             const auto [lo, hi] = mRanges[static_cast<std::size_t>(i)];
             const double value = given != given ? held : std::clamp(given, lo, hi);
             if (value < held || value > held)
             {
-                values.SetValue(i, value);
-                flags.GetItem(i).SetDirty();
+                values[i] = value;
+                flags[i].Core::CDirty::SetDirty();
                 changed = true;
             }
         }
