@@ -32,9 +32,11 @@ constexpr double kLn10 = 2.302585092994046;
 constexpr int kMaxShiftSections = CKordraxCore::kMaxShiftOrder / 2;
 
 /** pow, skipping the call for the linear shape (exponent 1), the default of both envelope shapes. */
-inline double ShapedStep(double distance, double exponent) noexcept
+inline double ShapedStep(double distance, double exponent, bool moving) noexcept
 {
-    return exponent == 1.0 ? distance : std::pow(distance, exponent);
+    if (exponent == 1.0)
+        return distance;
+    return moving ? CTransferFunction::PowMoving(distance, exponent) : std::pow(distance, exponent);
 }
 
 inline double Flush(double value) noexcept
@@ -381,7 +383,7 @@ void CKordraxCore::UpdateDerivedState() noexcept
     }
 }
 
-void CKordraxCore::UpdatePlainState() noexcept
+inline void CKordraxCore::UpdatePlainState() noexcept
 {
     const double* v = mRamp.GetValues();
     mEnvelope.attackExponent = v[DynAttackShape];
@@ -638,6 +640,7 @@ void CKordraxCore::OnProcess(const CProcessContext& context) noexcept
     if (context.inputs != nullptr && GetInputChannelsCount() > 0 && context.samplesCount > 0)
         mDisplayRefresh = false;
     mControlSample = 0;
+    mValuesMove = false;
     UpdateHistogramCounting(context.samplesCount);
     RunFrames(*this, context, [&] {
         mFrames.ProcessBlock(*this, context);
@@ -666,17 +669,17 @@ void CKordraxCore::UpdateHistogramCounting(int samplesCount) noexcept
     }
 }
 
-void CKordraxCore::UpdateEnvelope(double level) noexcept
+inline void CKordraxCore::UpdateEnvelope(double level) noexcept
 {
     const double x = std::fabs(level);
     double e = mEnvelopeValue;
     if (x > e)
     {
-        e = std::min(e + mEnvelope.attackCoefficient * ShapedStep(x - e, mEnvelope.attackExponent), x);
+        e = std::min(e + mEnvelope.attackCoefficient * ShapedStep(x - e, mEnvelope.attackExponent, mValuesMove), x);
     }
     else
     {
-        const double next = e - mEnvelope.releaseCoefficient * ShapedStep(e - x, mEnvelope.releaseExponent);
+        const double next = e - mEnvelope.releaseCoefficient * ShapedStep(e - x, mEnvelope.releaseExponent, mValuesMove);
         e = next >= 0.0 ? next : 0.0;
     }
     e = Flush(e);
@@ -696,12 +699,12 @@ void CKordraxCore::UpdateEnvelope(double level) noexcept
     mTransfer.SetShapeMix((t * mEnvelope.range + 1.0 - mEnvelope.range) * mEnvelope.outputScale);
 }
 
-void CKordraxCore::ProcessBanks(double& x, int channel, bool wet) noexcept
+inline void CKordraxCore::ProcessBanks(double& x, int channel, bool wet) noexcept
 {
     COversamplingFilterBank* banks = wet ? mWet : mDry;
     auto shape = [this, wet](double& sample) noexcept {
         if (wet)
-            sample = mTransfer.Evaluate(sample);
+            sample = mValuesMove ? mTransfer.EvaluateMoving(sample) : mTransfer.Evaluate(sample);
     };
     COversamplingFilterBank& current = banks[mActiveBanks];
     if (mSwitchPhase == kSwitchDone)
@@ -726,7 +729,7 @@ void CKordraxCore::ProcessBanks(double& x, int channel, bool wet) noexcept
     x = heard + (next - heard) * gain;
 }
 
-void CKordraxCore::ProcessFrame(double* frame) noexcept
+inline void CKordraxCore::ProcessFrame(double* frame) noexcept
 {
     const int main = mMainInputs;
     const int inputs = mFrames.GetInputsCount();

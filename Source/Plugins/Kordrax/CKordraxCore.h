@@ -164,6 +164,8 @@ private:
     void SetParamsIncrements(const Velmor::Containers::IConstValueVector<double>& increments, int slot) noexcept
     {
         ConvertParamValues(increments, slot);
+        for (int i = 0; i < increments.GetCount() && !mValuesMove; ++i)
+            mValuesMove = increments.GetValue(i) != 0.0;
     }
     void StepParams(int slot) noexcept { mRamp.Step(slot); }
     /** The plain values on every sample; the curve, the envelope's coefficients and the phase
@@ -275,6 +277,9 @@ private:
     static constexpr unsigned kDesignMask = (1u << Velmor::Audio::DSP::kDesignControlShift) - 1;
     // Samples of this block whose control update ran: the designs fall on every 32nd.
     unsigned mControlSample = 0;
+    /** A value moves in this block: the envelope's bent steps and the shape blend take their
+        powers through the cheaper forms, which a block of fixed values never uses. */
+    bool mValuesMove = false;
 };
 
 } // namespace PluginsFilters

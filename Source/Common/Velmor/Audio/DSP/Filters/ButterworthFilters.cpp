@@ -273,7 +273,7 @@ void CButterworthFilter::Design() noexcept
     mResponseChanged = true;
 }
 
-void CButterworthFilter::ProcessFrame(double* frame) noexcept
+inline void CButterworthFilter::ProcessFrame(double* frame) noexcept
 {
     auto& states = mProc.GetStates();
     const int count = states.GetCount();

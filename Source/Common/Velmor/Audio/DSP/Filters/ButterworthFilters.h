@@ -62,7 +62,7 @@ private:
         every sample (a weight held for a grid step would click); a change of the number of
         poles designs at once. */
     void FollowSlope() noexcept;
-    void ProcessFrame(double* frame) noexcept;
+    [[gnu::always_inline]] void ProcessFrame(double* frame) noexcept;
     void Design() noexcept;
     bool UpdateResponse() noexcept;
     void ReserveResponseSections();

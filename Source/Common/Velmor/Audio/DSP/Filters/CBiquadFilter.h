@@ -3,6 +3,7 @@
 #include "Velmor/Audio/DSP/Algorithm/BiquadFiltersCascadeProc.h"
 #include "Velmor/Audio/DSP/Algorithm/CBiquadCascadeState.h"
 #include "Velmor/Audio/DSP/Setup/CProcessInfo.h"
+#include "Velmor/Audio/DSP/Filters/Detail/ModuleDescriptions.h"
 #include "Velmor/Audio/DSP/Functions/FrequencyResponses.h"
 #include "Velmor/Audio/DSP/TFrameModule.h"
 #include "Velmor/Containers/TPointersValueVector.h"
@@ -53,8 +54,9 @@ protected:
     void OnInit(const CProcessSetup& setup, double sampleRate) override;
     void OnReset() override;
 
-    /** [audio thread] The section on frame samples below the number of states. */
-    void ProcessFrame(double* frame) noexcept;
+    /** [audio thread] The section on frame samples below the number of states; here, so that
+        the derived modules' frame loops inline it. */
+    [[gnu::always_inline]] void ProcessFrame(double* frame) noexcept;
 
     Algorithm::TBiquadCoefficients<double> mCoefficients;
     double mInverseSampleRate = 0.0;
@@ -72,5 +74,23 @@ private:
     CoreUtilities::TDynamicCollection<Core::CDirty, Core::IDirty> mCurveFlags{3};
     Containers::TPointersValueVector<Math::IFunction> mCurveValues;
 };
+
+inline void CBiquadFilter::ProcessFrame(double* frame) noexcept
+{
+    const Algorithm::TBiquadCoefficients<double> c = mCoefficients;
+    const int count = mStates.GetCount();
+    Algorithm::SBiquadState* states = mStates.GetData();
+    for (int i = 0; i < count; ++i)
+    {
+        Algorithm::SBiquadState& s = states[i];
+        const double x = frame[i];
+        const double y = Detail::FlushTiny(((c.b0 * x + c.b1 * s.x1) + (c.b2 * s.x2 + c.a1 * s.y1)) + c.a2 * s.y2);
+        frame[i] = y;
+        s.x2 = s.x1;
+        s.x1 = x;
+        s.y2 = s.y1;
+        s.y1 = y;
+    }
+}
 
 } // namespace Velmor::Audio::DSP::Filters

@@ -147,7 +147,7 @@ void CCombFilter::OnReset()
     mTailSize = mDelayInteger;
 }
 
-void CCombFilter::ProcessFrame(double* frame) noexcept
+inline void CCombFilter::ProcessFrame(double* frame) noexcept
 {
     mDelay = Detail::FlushTiny(mDelay + (mTargetDelay - mDelay) * mGlide);
     const int delay = static_cast<int>(mDelay);

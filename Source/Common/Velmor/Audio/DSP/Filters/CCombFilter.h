@@ -57,7 +57,7 @@ private:
     void SetParamsIncrements(const Containers::IConstValueVector<double>& increments, int slot) noexcept;
     void StepParams(int slot) noexcept { mRamp.Step(slot); }
     void UpdateControl() noexcept;
-    void ProcessFrame(double* frame) noexcept;
+    [[gnu::always_inline]] void ProcessFrame(double* frame) noexcept;
     void BindCurves();
 
     CProcessInfo mProcessInfo;

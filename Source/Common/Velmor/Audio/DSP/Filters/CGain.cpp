@@ -202,7 +202,7 @@ void CGain::SetParamsIncrements(const Containers::IConstValueVector<double>& inc
         mLevel.Set(slot, 0, static_cast<float>(FunctionsLibrary::FromdB(increments.GetValue(0))));
 }
 
-void CGain::ProcessFrame(float* frame) noexcept
+inline void CGain::ProcessFrame(float* frame) noexcept
 {
     const float gain = mLevel[0];
     const int outputs = mFrames.GetOutputsCount();

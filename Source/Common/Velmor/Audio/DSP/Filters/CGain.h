@@ -63,7 +63,7 @@ private:
     void SetParamsIncrements(const Containers::IConstValueVector<double>& increments, int slot) noexcept;
     void StepParams(int slot) noexcept { mLevel.Step(slot); }
     void UpdateControl() noexcept {}
-    void ProcessFrame(float* frame) noexcept;
+    [[gnu::always_inline]] void ProcessFrame(float* frame) noexcept;
     void BindCurves();
 
     /** Channels the pass over two vectors naming the same streams handles; more take the frame

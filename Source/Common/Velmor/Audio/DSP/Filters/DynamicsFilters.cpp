@@ -149,7 +149,7 @@ void CPeakDynamicsFilter::SetParamsIncrements(const Containers::IConstValueVecto
     mRamp.Set(slot, kRelease, increments.GetValue(Release) * 0.001 * mSampleRate);
 }
 
-void CPeakDynamicsFilter::ProcessFrame(double* frame) noexcept
+inline void CPeakDynamicsFilter::ProcessFrame(double* frame) noexcept
 {
     const int count = static_cast<int>(mFollower.channels.size());
     double m = 0.0;
